@@ -1,0 +1,42 @@
+#pragma once
+
+#include "basekit/Error.h"
+#include "basekit/UniversalPath.h"
+
+#include <cstdint>
+#include <cstdio>
+
+namespace Quarn {
+
+/// An open file of this machine.
+class File {
+public:
+    enum Mode { kRead, kWrite, kReadWrite };
+    /// Basekit's file errors, as the engine reports them.
+    enum : int32_t { kFileNotFound = -43, kFileIOError = -36, kFileBusy = -47 };
+
+    File() = default;
+    ~File() { Close(); }
+    File(const File&) = delete;
+    File& operator=(const File&) = delete;
+
+    Error Open(const UniversalPath& path, Mode mode);
+    void Close();
+    bool IsOpen() const { return mFile != nullptr; }
+    const UniversalPath& GetPath() const { return mPath; }
+
+    /// Reads up to n bytes; the count read goes to *read.
+    Error Read(void* buffer, size_t n, size_t* read);
+    Error Write(const void* data, size_t n);
+    Error Seek(int64_t position);
+    int64_t GetPosition() const;
+    int64_t GetSize() const;
+
+    static bool Exists(const UniversalPath& path);
+
+private:
+    std::FILE* mFile { nullptr };
+    UniversalPath mPath;
+};
+
+} // namespace Quarn

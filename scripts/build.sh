@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# Configures (once) and builds the project into build/.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+./scripts/deps.sh
+if [[ ! -f build/build.ninja ]]; then
+    cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE="${OV_BUILD_TYPE:-Debug}"
+fi
+cmake --build build "$@"
