@@ -10,6 +10,10 @@ class NotificationSubject;
 
 class NotificationObserver {
 public:
+    NotificationObserver() = default;
+    // A copy starts unattached: the subjects know only the original.
+    NotificationObserver(const NotificationObserver&) {}
+    NotificationObserver& operator=(const NotificationObserver&) { return *this; }
     virtual ~NotificationObserver();
     virtual void HandleNotification(NotificationSubject& subject, int32_t message, const void* data) = 0;
 
@@ -41,6 +45,8 @@ public:
 
 private:
     std::vector<NotificationObserver*> mObservers;
+    // Set while Notify runs, so that an observer that destroys the subject stops it.
+    bool* mDestroyedFlag { nullptr };
 };
 
 } // namespace Quarn

@@ -48,7 +48,8 @@ std::string CompressSCSU(const unistring& text) {
     Converter c = OpenSCSU(status);
     if (U_FAILURE(status))
         return {};
-    std::string out(text.size() * 3 + 16, '\0');
+    // ICU's own bound for a whole string, flush bytes included.
+    std::string out(UCNV_GET_MAX_BYTES_FOR_STRING(text.size(), ucnv_getMaxCharSize(c.get())), '\0');
     const int32_t n = ucnv_fromUChars(c.get(), out.data(), int32_t(out.size()),
                                       reinterpret_cast<const UChar*>(text.data()), int32_t(text.size()), &status);
     if (U_FAILURE(status))

@@ -1,0 +1,195 @@
+#include "basekit/ResourceModule.h"
+
+#include "basekit/File.h"
+#include "basekit/UniversalPath.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <mutex>
+
+namespace Quarn {
+
+namespace {
+
+constexpr char kMagic[8] = {'O', 'V', 'R', 'S', 'R', 'C', '\r', '\n'};
+constexpr size_t kEntryHeaderSize = 2 + 2 + 4 + 4 + 4;
+
+// Detects truncation and stray changes; not a guard against deliberate ones.
+uint32_t Hash(std::string_view bytes) {
+    uint32_t h = 2166136261u;
+    for (char c : bytes) {
+        h ^= static_cast<uint8_t>(c);
+        h *= 16777619u;
+    }
+    return h;
+}
+
+void Put16(std::string& out, uint16_t v) {
+    out.push_back(static_cast<char>(v & 0xFF));
+    out.push_back(static_cast<char>(v >> 8));
+}
+
+void Put32(std::string& out, uint32_t v) {
+    for (int shift = 0; shift < 32; shift += 8)
+        out.push_back(static_cast<char>((v >> shift) & 0xFF));
+}
+
+// Reads little-endian numbers and byte runs, refusing to pass the end.
+class Reader {
+public:
+    explicit Reader(std::string_view bytes) : mBytes(bytes) {}
+
+    bool Get16(uint16_t& v) {
+        uint32_t w = 0;
+        if (!GetBytes(2, w)) return false;
+        v = static_cast<uint16_t>(w);
+        return true;
+    }
+    bool Get32(uint32_t& v) { return GetBytes(4, v); }
+    bool GetRun(size_t n, std::string& out) {
+        if (mBytes.size() - mAt < n) return false;
+        out.assign(mBytes.substr(mAt, n));
+        mAt += n;
+        return true;
+    }
+    size_t Remaining() const { return mBytes.size() - mAt; }
+
+private:
+    bool GetBytes(size_t n, uint32_t& v) {
+        if (mBytes.size() - mAt < n) return false;
+        v = 0;
+        for (size_t i = 0; i < n; ++i)
+            v |= uint32_t(static_cast<uint8_t>(mBytes[mAt + i])) << (8 * i);
+        mAt += n;
+        return true;
+    }
+
+    std::string_view mBytes;
+    size_t mAt{0};
+};
+
+std::mutex sCurrentMutex;
+std::shared_ptr<const ResourceModule> sCurrent;
+
+} // namespace
+
+std::string ResourceModule::Encode(const std::vector<Entry>& entries) {
+    std::string out(kMagic, sizeof kMagic);
+    Put32(out, kFormatVersion);
+    Put32(out, static_cast<uint32_t>(entries.size()));
+    for (const Entry& e : entries) {
+        Put16(out, static_cast<uint16_t>(e.kind));
+        Put16(out, static_cast<uint16_t>(e.name.size()));
+        Put32(out, e.group);
+        Put32(out, e.number);
+        Put32(out, static_cast<uint32_t>(e.data.size()));
+        out += e.name;
+        out += e.data;
+    }
+    Put32(out, Hash(out));
+    return out;
+}
+
+std::shared_ptr<const ResourceModule> ResourceModule::FromBytes(std::string_view bytes,
+                                                                std::string* problem) {
+    auto fail = [&](const char* what) {
+        if (problem) *problem = what;
+        return nullptr;
+    };
+    if (bytes.size() < sizeof kMagic + 12 || std::memcmp(bytes.data(), kMagic, sizeof kMagic) != 0)
+        return fail("not a resource module");
+    const std::string_view body = bytes.substr(0, bytes.size() - 4);
+    Reader hashReader(bytes.substr(body.size()));
+    uint32_t hash = 0;
+    if (!hashReader.Get32(hash) || hash != Hash(body))
+        return fail("the module is damaged (its check value does not match)");
+    Reader r(body.substr(sizeof kMagic));
+    uint32_t version = 0;
+    uint32_t count = 0;
+    if (!r.Get32(version) || version != kFormatVersion) return fail("the module has another format version");
+    if (!r.Get32(count) || count > r.Remaining() / kEntryHeaderSize)
+        return fail("the module's entry count does not fit its size");
+    auto module = std::make_shared<ResourceModule>();
+    module->mEntries.reserve(count);
+    for (uint32_t i = 0; i < count; ++i) {
+        Entry e;
+        uint16_t kind = 0;
+        uint16_t nameLength = 0;
+        uint32_t dataLength = 0;
+        if (!r.Get16(kind) || !r.Get16(nameLength) || !r.Get32(e.group) || !r.Get32(e.number) ||
+            !r.Get32(dataLength) || !r.GetRun(nameLength, e.name) || !r.GetRun(dataLength, e.data))
+            return fail("the module ends inside an entry");
+        e.kind = static_cast<Kind>(kind);
+        const size_t index = module->mEntries.size();
+        const bool unique = e.name.empty()
+                                ? module->mByNumber.emplace(NumberKey{kind, e.group, e.number}, index).second
+                                : module->mByName.emplace(NameKey{kind, e.name}, index).second;
+        if (!unique) return fail("the module holds an entry twice");
+        if (e.kind == Kind::kString && e.name.empty())
+            module->mStrings.emplace(std::make_pair(e.group, e.number), unistring::FromUTF8(e.data));
+        module->mEntries.push_back(std::move(e));
+    }
+    if (r.Remaining() != 0) return fail("the module has bytes after its last entry");
+    return module;
+}
+
+Error ResourceModule::Load(const UniversalPath& path, std::shared_ptr<const ResourceModule>& module,
+                           std::string* problem) {
+    module.reset();
+    std::ifstream in(path.GetPlatformFormat(), std::ios::binary);
+    if (!in) {
+        const bool missing = errno == ENOENT || !File::Exists(path);
+        if (problem)
+            *problem = (missing ? "no resource module at " : "cannot read the resource module ") +
+                       path.GetPlatformFormat();
+        return Error(missing ? File::kFileNotFound : File::kFileIOError);
+    }
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) {
+        if (problem) *problem = "cannot read the resource module " + path.GetPlatformFormat();
+        return Error(File::kFileIOError);
+    }
+    std::string why;
+    module = FromBytes(bytes, &why);
+    if (!module) {
+        if (problem) *problem = path.GetPlatformFormat() + ": " + why;
+        return Error(kDamagedModule);
+    }
+    return Error();
+}
+
+bool ResourceModule::FindString(uint32_t group, uint32_t number, unistring& text) const {
+    const auto it = mStrings.find({group, number});
+    if (it == mStrings.end()) return false;
+    text = it->second;
+    return true;
+}
+
+unistring ResourceModule::GetString(uint32_t group, uint32_t number) const {
+    const auto it = mStrings.find({group, number});
+    return it == mStrings.end() ? unistring() : it->second;
+}
+
+const std::string* ResourceModule::Find(Kind kind, uint32_t group, uint32_t number) const {
+    const auto it = mByNumber.find(NumberKey{static_cast<uint16_t>(kind), group, number});
+    return it == mByNumber.end() ? nullptr : &mEntries[it->second].data;
+}
+
+const std::string* ResourceModule::Find(Kind kind, std::string_view name) const {
+    const auto it = mByName.find(NameKey{static_cast<uint16_t>(kind), std::string(name)});
+    return it == mByName.end() ? nullptr : &mEntries[it->second].data;
+}
+
+void ResourceModule::SetCurrent(std::shared_ptr<const ResourceModule> module) {
+    std::lock_guard guard(sCurrentMutex);
+    sCurrent = std::move(module);
+}
+
+std::shared_ptr<const ResourceModule> ResourceModule::GetCurrent() {
+    std::lock_guard guard(sCurrentMutex);
+    return sCurrent;
+}
+
+} // namespace Quarn

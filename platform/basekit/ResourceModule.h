@@ -1,0 +1,84 @@
+#pragma once
+
+#include "basekit/Error.h"
+#include "basekit/unistring.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+namespace Quarn {
+
+class UniversalPath;
+
+/// The compiled resource module of one interface language: the program's texts
+/// and, as they come, its dialog templates, menus, accelerators and images. Each
+/// entry has a kind and a key, either a group and a number or a name.
+///
+/// The file ("OVRsrc.DLL" in the language folder) is the project's own format,
+/// written by tools/rescomp, not a Windows library. All numbers little-endian:
+///   8 bytes  magic "OVRSRC\r\n"
+///   u32      format version (1)
+///   u32      entry count
+///   entries  u16 kind, u16 name length, u32 group, u32 number, u32 data length,
+///            then the name (UTF-8) and the data (texts: UTF-8)
+///   u32      FNV-1a hash of every byte before it
+/// Numbered entries have an empty name; named entries group and number 0. No key
+/// appears twice.
+class ResourceModule {
+public:
+    enum class Kind : uint16_t { kString = 1, kTemplate = 2, kMenu = 3, kAccelerator = 4, kImage = 5 };
+    /// The group of the module's own string table (texts loaded by number alone).
+    static constexpr uint32_t kStringTable = 0;
+    /// Load's error for a file that is not a whole module.
+    static constexpr int32_t kDamagedModule = -199;
+    static constexpr uint32_t kFormatVersion = 1;
+
+    struct Entry {
+        Kind kind{Kind::kString};
+        uint32_t group{0};
+        uint32_t number{0};
+        std::string name;
+        std::string data;
+    };
+
+    /// Reads a module file: File::kFileNotFound when it is missing, kDamagedModule
+    /// when it is not a whole module; `problem` then says what is wrong.
+    static Error Load(const UniversalPath& path, std::shared_ptr<const ResourceModule>& module,
+                      std::string* problem = nullptr);
+    /// The same from the bytes of a module; none when they are damaged.
+    static std::shared_ptr<const ResourceModule> FromBytes(std::string_view bytes,
+                                                           std::string* problem = nullptr);
+    /// The bytes of a module that holds these entries (their keys must differ).
+    static std::string Encode(const std::vector<Entry>& entries);
+
+    /// The text (group, number); false when the module has none.
+    bool FindString(uint32_t group, uint32_t number, unistring& text) const;
+    /// The text (group, number), or the empty text.
+    unistring GetString(uint32_t group, uint32_t number) const;
+    /// Raw data of an entry, or none.
+    const std::string* Find(Kind kind, uint32_t group, uint32_t number) const;
+    const std::string* Find(Kind kind, std::string_view name) const;
+    size_t GetEntryCount() const { return mEntries.size(); }
+
+    /// The module of the interface language, set by the application at start-up;
+    /// none before that. Every resource text of the program is read from it.
+    static void SetCurrent(std::shared_ptr<const ResourceModule> module);
+    static std::shared_ptr<const ResourceModule> GetCurrent();
+
+private:
+    using NumberKey = std::tuple<uint16_t, uint32_t, uint32_t>;
+    using NameKey = std::pair<uint16_t, std::string>;
+
+    std::vector<Entry> mEntries;
+    std::map<NumberKey, size_t> mByNumber;
+    std::map<NameKey, size_t> mByName;
+    std::map<std::pair<uint32_t, uint32_t>, unistring> mStrings;
+};
+
+} // namespace Quarn

@@ -1,0 +1,63 @@
+#include "basekit/Unicode.h"
+#include "basekit/unistring.h"
+
+#include <gtest/gtest.h>
+
+using namespace Quarn;
+
+TEST(Unistring, UTF8RoundTripsEveryPlane) {
+    const char* texts[] = {"", "plain", "caf\xC3\xA9", "\xE6\x97\xA5\xE6\x9C\xAC", "a\xF0\x9F\x98\x80z"};
+    for (const char* utf8 : texts) {
+        SCOPED_TRACE(utf8);
+        EXPECT_EQ(unistring::FromUTF8(utf8).ToUTF8(), utf8);
+    }
+    EXPECT_EQ(unistring::FromUTF8("\xF0\x9F\x98\x80"), u"\U0001F600")
+        << "a supplementary character is a surrogate pair";
+}
+
+TEST(Unistring, MalformedUTF8BecomesReplacementWithoutLosingNeighbours) {
+    struct Malformed {
+        const char* name;
+        const char* utf8;
+        std::u16string expected;
+    };
+    const Malformed cases[] = {
+        {"stray continuation", "a\x80z", u"a\uFFFDz"},
+        {"invalid lead", "\xFF", u"\uFFFD"},
+        {"cut at the end", "a\xC3", u"a\uFFFD"},
+        {"broken sequence keeps the next character", "\xE2\x82\x41", u"\uFFFD\x41"},
+        {"overlong form", "\xC0\xAF", u"\uFFFD"},
+        {"encoded surrogate", "\xED\xA0\x80", u"\uFFFD"},
+        {"beyond the last plane", "\xF4\x90\x80\x80", u"\uFFFD"},
+    };
+    for (const Malformed& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(unistring::FromUTF8(c.utf8), c.expected);
+    }
+}
+
+TEST(Unistring, LoneSurrogatesBecomeReplacementInUTF8) {
+    unistring text(u"a");
+    text.push_back(char16_t(0xD800));
+    text.push_back(u'b');
+    text.push_back(char16_t(0xDC00));
+    EXPECT_EQ(text.ToUTF8(), "a\xEF\xBF\xBD"
+                             "b\xEF\xBF\xBD");
+}
+
+TEST(UnicodeParamText, ReplacesOneToFourOnlyAndOnce) {
+    struct ParamCase {
+        const char16_t* text;
+        const char16_t* expected;
+    };
+    const ParamCase cases[] = {
+        {u"^1 of ^2", u"one of two"}, {u"^4^3", u"fourthree"},    {u"^1 and ^1", u"one and one"},
+        {u"100^", u"100^"},           {u"^5 stays", u"^5 stays"}, {u"^^1", u"^one"},
+        {u"no params", u"no params"},
+    };
+    for (const ParamCase& c : cases) {
+        SCOPED_TRACE(unistring(c.text).ToUTF8());
+        EXPECT_EQ(Unicode::ParamText(c.text, u"one", u"two", u"three", u"four"), c.expected);
+    }
+    EXPECT_EQ(Unicode::ParamText(u"^1", u"^2", u"x"), u"^2") << "substituted text is not searched again";
+}
