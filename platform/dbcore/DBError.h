@@ -1,0 +1,41 @@
+#pragma once
+
+#include "basekit/Error.h"
+
+#include <cstdint>
+
+namespace Quarn {
+
+/// The result of every engine call: 0 success, 1 user cancel, otherwise one of
+/// the codes below (or a code of a later engine part). The file the failure
+/// happened to and the storage library's own result ride along as attachments.
+class DBError : public Error {
+public:
+    enum : int32_t {
+        /// A call the engine cannot take: no open file, a malformed or overlong
+        /// key, a transaction that is not open, an empty or overlong name.
+        kInvalidRequest = 5,
+        /// The node or member asked for is not there.
+        kDataMissing = 10,
+        kFileNotFound = 100,
+        /// Another process holds the file.
+        kFileLocked = 300,
+        /// A member name that another member of the catalog already has.
+        kNameInUse = 504,
+        kDiskFull = 800,
+        kFileIOError = 802,
+        /// Not a key-tree file of ours, a newer format, or damaged beyond use.
+        kFileDamaged = 807,
+        /// Create refuses to replace a file that is already there.
+        kFileExists = 815,
+    };
+
+    DBError() = default;
+    DBError(int32_t code) : Error(code) {}
+    DBError(const Error& error) : Error(error) {}
+
+    /// A line for logs: the code, and the file's name when one is attached.
+    unistring GetErrorString() const;
+};
+
+} // namespace Quarn

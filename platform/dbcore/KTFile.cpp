@@ -1,0 +1,801 @@
+#include "dbcore/KTFile.h"
+
+#include "basekit/Task.h"
+#include "dbcore/BlobProxy.h"
+#include "dbcore/KTKeyConstants.h"
+#include "dbcore/KTPosition.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <span>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace Quarn {
+
+namespace {
+
+// Marks a file as ours in the SQLite header ("OVKT"), beside the format row of ktmeta.
+constexpr int32_t kApplicationId = 0x4F564B54;
+
+constexpr const char* kSchema =
+    "CREATE TABLE IF NOT EXISTS kt(parent BLOB NOT NULL, key BLOB NOT NULL, value BLOB, "
+    "PRIMARY KEY(parent, key)) WITHOUT ROWID;"
+    "CREATE TABLE IF NOT EXISTS ktmeta(name TEXT NOT NULL PRIMARY KEY, value INTEGER NOT NULL) WITHOUT "
+    "ROWID;";
+
+enum Statement : int {
+    kSelectNode,
+    kUpsertNode,
+    kInsertIfMissing,
+    kDeleteNode,
+    kDeleteBelow,
+    kFirstChildFrom,
+    kNextChild,
+    kPrevChild,
+    kSelectBelow,
+    kBegin,
+    kCommit,
+    kRollback,
+    kNestSavepoint,
+    kNestRelease,
+    kNestRollbackTo,
+    kWriteSavepoint,
+    kWriteRelease,
+    kWriteRollbackTo,
+    kSelectFormat,
+    kStatementCount
+};
+
+struct StatementText {
+    Statement id;
+    const char* sql;
+};
+
+// A node's row is (path of its parent, its own group, its data). The rows of a
+// subtree are those whose parent path starts with the subtree's path, which
+// is one range of the primary key.
+constexpr StatementText kStatements[] = {
+    {kSelectNode, "SELECT value FROM kt WHERE parent = ?1 AND key = ?2"},
+    {kUpsertNode, "INSERT INTO kt(parent, key, value) VALUES(?1, ?2, ?3) "
+                  "ON CONFLICT(parent, key) DO UPDATE SET value = excluded.value"},
+    {kInsertIfMissing, "INSERT OR IGNORE INTO kt(parent, key, value) VALUES(?1, ?2, NULL)"},
+    {kDeleteNode, "DELETE FROM kt WHERE parent = ?1 AND key = ?2"},
+    {kDeleteBelow, "DELETE FROM kt WHERE parent >= ?1 AND parent < ?2"},
+    {kFirstChildFrom, "SELECT key, value FROM kt WHERE parent = ?1 AND key >= ?2 ORDER BY key LIMIT 1"},
+    {kNextChild, "SELECT key, value FROM kt WHERE parent = ?1 AND key > ?2 ORDER BY key LIMIT ?3"},
+    {kPrevChild, "SELECT key, value FROM kt WHERE parent = ?1 AND key < ?2 ORDER BY key DESC LIMIT ?3"},
+    {kSelectBelow, "SELECT parent, key, value FROM kt WHERE parent >= ?1 AND parent < ?2"},
+    {kBegin, "BEGIN IMMEDIATE"},
+    {kCommit, "COMMIT"},
+    {kRollback, "ROLLBACK"},
+    {kNestSavepoint, "SAVEPOINT ktnest"},
+    {kNestRelease, "RELEASE ktnest"},
+    {kNestRollbackTo, "ROLLBACK TO ktnest"},
+    {kWriteSavepoint, "SAVEPOINT ktwrite"},
+    {kWriteRelease, "RELEASE ktwrite"},
+    {kWriteRollbackTo, "ROLLBACK TO ktwrite"},
+    {kSelectFormat, "SELECT value FROM ktmeta WHERE name = 'format'"},
+};
+
+constexpr bool StatementsInOrder() {
+    for (int i = 0; i < kStatementCount; ++i) {
+        if (kStatements[i].id != i) return false;
+    }
+    return sizeof(kStatements) / sizeof(kStatements[0]) == kStatementCount;
+}
+static_assert(StatementsInOrder());
+
+struct ResultMapping {
+    int result;
+    int32_t code;
+};
+
+constexpr ResultMapping kResultMappings[] = {
+    {SQLITE_BUSY, DBError::kFileLocked},    {SQLITE_LOCKED, DBError::kFileLocked},
+    {SQLITE_FULL, DBError::kDiskFull},      {SQLITE_CORRUPT, DBError::kFileDamaged},
+    {SQLITE_NOTADB, DBError::kFileDamaged},
+};
+
+/// Renames without ever replacing a file that is there.
+bool MoveIntoPlace(const std::string& from, const std::string& to) {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+    // Some file systems cannot rename that way; a hard link refuses the same.
+    if (errno != EINVAL && errno != ENOSYS) return false;
+    if (::link(from.c_str(), to.c_str()) != 0) return false;
+    ::unlink(from.c_str());
+    return true;
+}
+
+int32_t MapResult(int result) {
+    for (const auto& mapping : kResultMappings) {
+        if (mapping.result == (result & 0xFF)) return mapping.code;
+    }
+    return DBError::kFileIOError;
+}
+
+using Bytes = std::span<const uint8_t>;
+
+Bytes ContentOf(const KTAbstractKey& key) {
+    return {key.GetContent(), key.GetLength()};
+}
+
+/// A path's parent path and last group.
+struct PathSplit {
+    Bytes parent;
+    Bytes key;
+};
+
+PathSplit SplitPath(const KTAbstractKey& path) {
+    size_t offset = 0;
+    size_t last = 0;
+    KTKeyGroup group;
+    while (path.NextGroup(offset, group))
+        last = group.offset;
+    return {{path.GetContent(), last}, {path.GetContent() + last, path.GetLength() - last}};
+}
+
+/// The first byte string after every string that starts with the path. A
+/// path never starts with 255, so one exists.
+std::vector<uint8_t> Successor(Bytes path) {
+    std::vector<uint8_t> next(path.begin(), path.end());
+    while (!next.empty() && next.back() == 0xFF)
+        next.pop_back();
+    if (!next.empty()) ++next.back();
+    return next;
+}
+
+/// One prepared statement in use; it is reset for the next use when done.
+class Query {
+public:
+    explicit Query(sqlite3_stmt* statement) : mStatement(statement) {}
+    ~Query() {
+        if (mStatement) {
+            sqlite3_reset(mStatement);
+            sqlite3_clear_bindings(mStatement);
+        }
+    }
+    Query(const Query&) = delete;
+    Query& operator=(const Query&) = delete;
+
+    // Bound bytes must outlive the query; an empty blob is bound as one, never as NULL.
+    void Bind(int index, Bytes bytes) {
+        static const uint8_t kNothing = 0;
+        sqlite3_bind_blob(mStatement, index, bytes.empty() ? &kNothing : bytes.data(),
+                          static_cast<int>(bytes.size()), SQLITE_STATIC);
+    }
+    void BindData(int index, const uint8_t* data, uint32_t size) {
+        if (size == 0)
+            sqlite3_bind_null(mStatement, index);
+        else
+            sqlite3_bind_blob(mStatement, index, data, static_cast<int>(size), SQLITE_STATIC);
+    }
+    void BindInt(int index, int64_t value) { sqlite3_bind_int64(mStatement, index, value); }
+    int Step() { return mStatement ? sqlite3_step(mStatement) : SQLITE_MISUSE; }
+    Bytes Column(int column) {
+        const void* data = sqlite3_column_blob(mStatement, column);
+        return {static_cast<const uint8_t*>(data),
+                static_cast<size_t>(sqlite3_column_bytes(mStatement, column))};
+    }
+    int64_t ColumnInt(int column) { return sqlite3_column_int64(mStatement, column); }
+
+private:
+    sqlite3_stmt* mStatement;
+};
+
+/// A node's data copied out of the store.
+class VectorBlobProxy final : public BlobProxy {
+public:
+    void SetData(const uint8_t* data, uint32_t size) override { mBytes.assign(data, data + size); }
+    const uint8_t* GetData() const override { return mBytes.data(); }
+    uint32_t GetSize() const override { return static_cast<uint32_t>(mBytes.size()); }
+    std::vector<uint8_t>& Held() { return mBytes; }
+
+private:
+    std::vector<uint8_t> mBytes;
+};
+
+struct Row {
+    std::vector<uint8_t> parent;
+    std::vector<uint8_t> key;
+    std::vector<uint8_t> value;
+};
+
+struct Sibling {
+    std::vector<uint8_t> key;
+    std::vector<uint8_t> value;
+};
+
+bool Same(const std::vector<uint8_t>& bytes, Bytes other) {
+    return bytes.size() == other.size() && std::equal(bytes.begin(), bytes.end(), other.begin());
+}
+
+// How far a walk reads ahead: rows, and bytes of data.
+constexpr int64_t kWalkAheadRows = 64;
+constexpr size_t kWalkAheadBytes = 256 * 1024;
+
+} // namespace
+
+struct KTFile::Store {
+    sqlite3* db{nullptr};
+    sqlite3_stmt* statements[kStatementCount]{};
+    // A node known to be there while a transaction holds the write lock, so
+    // that puts of many children need not look up their parent every time.
+    bool hasKnownParent{false};
+    KTKey<255> knownParent;
+
+    // The siblings that follow the one a walk last moved to, read in one
+    // query: outside a transaction every query pays for a read transaction of
+    // its own. Good while the file's modification count stays the same.
+    struct WalkAhead {
+        bool valid{false};
+        bool forward{true};
+        bool reachedEnd{false};
+        uint64_t modCount{0};
+        std::vector<uint8_t> parent;
+        std::vector<Sibling> rows;
+        size_t next{0};
+    } walk;
+
+    ~Store() { Close(); }
+
+    int Close() {
+        for (auto*& statement : statements) {
+            sqlite3_finalize(statement);
+            statement = nullptr;
+        }
+        int result = sqlite3_close(db);
+        db = nullptr;
+        return result;
+    }
+
+    sqlite3_stmt* Prepare(Statement id) {
+        if (!statements[id])
+            sqlite3_prepare_v3(db, kStatements[id].sql, -1, SQLITE_PREPARE_PERSISTENT, &statements[id],
+                               nullptr);
+        return statements[id];
+    }
+};
+
+/// Makes a write of several statements all or nothing, inside or outside a transaction.
+class KTFile::WriteScope {
+public:
+    explicit WriteScope(KTFile& file) : mFile(file), mError(file.Run(kWriteSavepoint)) {}
+    ~WriteScope() {
+        if (mError.IsError() || mCommitted) return;
+        mFile.Run(kWriteRollbackTo);
+        mFile.Run(kWriteRelease);
+        mFile.ForgetKnownParent();
+    }
+    WriteScope(const WriteScope&) = delete;
+    WriteScope& operator=(const WriteScope&) = delete;
+
+    const DBError& GetError() const { return mError; }
+    DBError Commit() {
+        DBError error = mFile.Run(kWriteRelease);
+        if (!error.IsError()) mCommitted = true;
+        return error;
+    }
+
+private:
+    KTFile& mFile;
+    DBError mError;
+    bool mCommitted{false};
+};
+
+KTFile::KTFile() = default;
+
+KTFile::~KTFile() {
+    Close();
+}
+
+bool KTFile::IsOpen() const {
+    return mStore && mStore->db;
+}
+
+DBError KTFile::FailWith(int32_t code, int result) const {
+    DBError error(code);
+    if (!mTemporary && !mPath.IsEmpty()) error.AttachFileName(mPath.GetName());
+    if (result) error.AttachFileError(result);
+    return error;
+}
+
+DBError KTFile::Fail(int result) {
+    // Some failures make SQLite roll the whole transaction back on its own.
+    if (mTransactionDepth > 0 && IsOpen() && sqlite3_get_autocommit(mStore->db)) {
+        mTransactionDepth = 0;
+        ForgetKnownParent();
+        NoteWrite();
+    }
+    return FailWith(MapResult(result), result);
+}
+
+DBError KTFile::Run(int statement) {
+    Query query(mStore->Prepare(static_cast<Statement>(statement)));
+    int result = query.Step();
+    if (result != SQLITE_DONE && result != SQLITE_ROW) return Fail(result);
+    return {};
+}
+
+DBError KTFile::Execute(const char* sql) {
+    int result = sqlite3_exec(mStore->db, sql, nullptr, nullptr, nullptr);
+    return result == SQLITE_OK ? DBError() : Fail(result);
+}
+
+void KTFile::ForgetKnownParent() {
+    if (mStore) mStore->hasKnownParent = false;
+}
+
+DBError KTFile::OpenStore(const std::string& location, int flags) {
+    auto store = std::make_unique<Store>();
+    int result = sqlite3_open_v2(location.c_str(), &store->db, flags, nullptr);
+    if (result != SQLITE_OK) return FailWith(MapResult(result), result);
+    sqlite3_extended_result_codes(store->db, 1);
+    mStore = std::move(store);
+    return {};
+}
+
+DBError KTFile::CheckOurs(const std::string& location) const {
+    // Only reads, and on its own read-only connection, so that a file of
+    // another program is left exactly as it was.
+    static constexpr char kHeader[16] = "SQLite format 3";
+    char header[16]{};
+    std::FILE* file = std::fopen(location.c_str(), "rb");
+    if (!file) return FailWith(DBError::kFileIOError, 0);
+    size_t read = std::fread(header, 1, sizeof header, file);
+    std::fclose(file);
+    if (read != sizeof header || std::memcmp(header, kHeader, sizeof header) != 0)
+        return FailWith(DBError::kFileDamaged);
+
+    sqlite3* db = nullptr;
+    int result = sqlite3_open_v2(location.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+    int32_t applicationId = 0;
+    int64_t format = 0;
+    if (result == SQLITE_OK) {
+        sqlite3_stmt* statement = nullptr;
+        result = sqlite3_prepare_v2(db, "PRAGMA application_id", -1, &statement, nullptr);
+        if (result == SQLITE_OK && (result = sqlite3_step(statement)) == SQLITE_ROW)
+            applicationId = sqlite3_column_int(statement, 0);
+        sqlite3_finalize(statement);
+        if (applicationId == kApplicationId) {
+            statement = nullptr;
+            result = sqlite3_prepare_v2(db, kStatements[kSelectFormat].sql, -1, &statement, nullptr);
+            if (result == SQLITE_OK && (result = sqlite3_step(statement)) == SQLITE_ROW)
+                format = sqlite3_column_int64(statement, 0);
+            sqlite3_finalize(statement);
+        }
+    }
+    sqlite3_close(db);
+    if (format >= 1 && format <= kFormatVersion) return {};
+    int32_t code = MapResult(result);
+    if (code == DBError::kFileLocked) return FailWith(code, result);
+    return FailWith(DBError::kFileDamaged, result == SQLITE_ROW || result == SQLITE_DONE ? 0 : result);
+}
+
+DBError KTFile::Create(const UniversalPath& path) {
+    if (IsOpen()) return FailWith(DBError::kInvalidRequest);
+    mPath = path;
+    mTemporary = false;
+    if (!path.IsLocal()) return FailWith(DBError::kInvalidRequest);
+    std::string location = path.GetPlatformFormat();
+    struct stat info;
+    if (::stat(location.c_str(), &info) == 0) return FailWith(DBError::kFileExists);
+
+    // The file is built under another name and moved into place when
+    // complete, so that a crash while creating never leaves a half-made file.
+    std::string building = location + ".XXXXXX";
+    int descriptor = ::mkstemp(building.data());
+    if (descriptor < 0)
+        return FailWith(errno == ENOENT || errno == ENOTDIR ? DBError::kFileNotFound : DBError::kFileIOError);
+    ::close(descriptor);
+
+    DBError error = OpenStore(building, SQLITE_OPEN_READWRITE);
+    if (!error.IsError()) {
+        std::string setup =
+            "PRAGMA synchronous=FULL; BEGIN; PRAGMA application_id=" + std::to_string(kApplicationId) + ";" +
+            kSchema + "INSERT INTO ktmeta(name, value) VALUES('format', " + std::to_string(kFormatVersion) +
+            "); COMMIT; PRAGMA journal_mode=WAL;";
+        error = Execute(setup.c_str());
+        int result = mStore->Close();
+        mStore.reset();
+        if (!error.IsError() && result != SQLITE_OK) error = FailWith(MapResult(result), result);
+    }
+    if (!error.IsError() && !MoveIntoPlace(building, location))
+        error = FailWith(errno == EEXIST ? DBError::kFileExists : DBError::kFileIOError);
+    if (error.IsError()) {
+        for (const char* suffix : {"", "-journal", "-wal", "-shm"})
+            ::unlink((building + suffix).c_str());
+        return error;
+    }
+    // The new name is durable only once its folder is synced.
+    std::string folder = path.GetParent().GetPlatformFormat();
+    int folderDescriptor = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY);
+    if (folderDescriptor >= 0) {
+        ::fsync(folderDescriptor);
+        ::close(folderDescriptor);
+    }
+    return Open(path);
+}
+
+DBError KTFile::Open(const UniversalPath& path) {
+    if (IsOpen()) return FailWith(DBError::kInvalidRequest);
+    mPath = path;
+    mTemporary = false;
+    if (!path.IsLocal()) return FailWith(DBError::kInvalidRequest);
+    std::string location = path.GetPlatformFormat();
+    struct stat info;
+    if (::stat(location.c_str(), &info) != 0)
+        return FailWith(errno == ENOENT || errno == ENOTDIR ? DBError::kFileNotFound : DBError::kFileIOError);
+    if (!S_ISREG(info.st_mode)) return FailWith(DBError::kFileDamaged);
+    DBError error = CheckOurs(location);
+    if (!error.IsError()) error = OpenStore(location, SQLITE_OPEN_READWRITE);
+    if (!error.IsError()) error = Execute("PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;");
+    if (error.IsError()) mStore.reset();
+    return error;
+}
+
+DBError KTFile::CreateTemporary() {
+    if (IsOpen()) return FailWith(DBError::kInvalidRequest);
+    mPath = {};
+    mTemporary = true;
+    DBError error = OpenStore(":memory:", SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    if (!error.IsError()) error = Execute(kSchema);
+    if (error.IsError()) mStore.reset();
+    return error;
+}
+
+DBError KTFile::Close() {
+    if (!mStore) return {};
+    if (mTransactionDepth > 0 && !sqlite3_get_autocommit(mStore->db))
+        sqlite3_exec(mStore->db, "ROLLBACK", nullptr, nullptr, nullptr);
+    mTransactionDepth = 0;
+    int result = mStore->Close();
+    mStore.reset();
+    ++mModCount;
+    return result == SQLITE_OK ? DBError() : FailWith(MapResult(result), result);
+}
+
+DBError KTFile::BeginTransaction() {
+    if (!IsOpen()) return FailWith(DBError::kInvalidRequest);
+    DBError error = Run(mTransactionDepth == 0 ? kBegin : kNestSavepoint);
+    if (!error.IsError()) ++mTransactionDepth;
+    return error;
+}
+
+DBError KTFile::CommitTransaction() {
+    if (!IsOpen() || mTransactionDepth == 0) return FailWith(DBError::kInvalidRequest);
+    if (mTransactionDepth > 1) {
+        DBError error = Run(kNestRelease);
+        if (!error.IsError()) --mTransactionDepth;
+        return error;
+    }
+    DBError error = Run(kCommit);
+    if (!error.IsError() || sqlite3_get_autocommit(mStore->db)) {
+        mTransactionDepth = 0;
+        ForgetKnownParent();
+    }
+    return error;
+}
+
+DBError KTFile::AbortTransaction() {
+    if (!IsOpen() || mTransactionDepth == 0) return FailWith(DBError::kInvalidRequest);
+    DBError error;
+    if (mTransactionDepth > 1) {
+        error = Run(kNestRollbackTo);
+        if (!error.IsError()) error = Run(kNestRelease);
+        --mTransactionDepth;
+    } else {
+        error = Run(kRollback);
+        mTransactionDepth = 0;
+    }
+    ForgetKnownParent();
+    NoteWrite();
+    return error;
+}
+
+KTPosition KTFile::GetRootPosition() {
+    KTPosition position;
+    position.SetAnchorToRoot(*this);
+    return position;
+}
+
+bool KTFile::ParentExists(const KTAbstractKey& path) {
+    PathSplit split = SplitPath(path);
+    if (split.parent.size() == 0) return true;
+    if (mStore->hasKnownParent && mStore->knownParent.GetLength() == split.parent.size() &&
+        std::memcmp(mStore->knownParent.GetContent(), split.parent.data(), split.parent.size()) == 0)
+        return true;
+    KTKey<255> parent = KTKey<255>::FromContent(split.parent.data(), split.parent.size());
+    PathSplit above = SplitPath(parent);
+    Query query(mStore->Prepare(kSelectNode));
+    query.Bind(1, above.parent);
+    query.Bind(2, above.key);
+    if (query.Step() != SQLITE_ROW) return false;
+    if (mTransactionDepth > 0) {
+        mStore->knownParent = parent;
+        mStore->hasKnownParent = true;
+    }
+    return true;
+}
+
+DBError KTFile::EnsureAncestors(const KTAbstractKey& path) {
+    PathSplit split = SplitPath(path);
+    size_t offset = 0;
+    KTKeyGroup group;
+    while (path.NextGroup(offset, group) && group.offset < split.parent.size()) {
+        Query query(mStore->Prepare(kInsertIfMissing));
+        query.Bind(1, {path.GetContent(), group.offset});
+        query.Bind(2, {path.GetContent() + group.offset, group.size});
+        int result = query.Step();
+        if (result != SQLITE_DONE) return Fail(result);
+    }
+    if (mTransactionDepth > 0) {
+        mStore->knownParent = KTKey<255>::FromContent(split.parent.data(), split.parent.size());
+        mStore->hasKnownParent = true;
+    }
+    return {};
+}
+
+DBError KTFile::Upsert(std::span<const uint8_t> parent, std::span<const uint8_t> key, const uint8_t* data,
+                       uint32_t size) {
+    Query query(mStore->Prepare(kUpsertNode));
+    query.Bind(1, parent);
+    query.Bind(2, key);
+    query.BindData(3, data, size);
+    int result = query.Step();
+    return result == SQLITE_DONE ? DBError() : Fail(result);
+}
+
+DBError KTFile::DeleteSubtree(const KTAbstractKey& path, bool& found) {
+    PathSplit split = SplitPath(path);
+    {
+        Query query(mStore->Prepare(kDeleteNode));
+        query.Bind(1, split.parent);
+        query.Bind(2, split.key);
+        int result = query.Step();
+        if (result != SQLITE_DONE) return Fail(result);
+    }
+    found = sqlite3_changes(mStore->db) > 0;
+    // Every node's parent is there, so a missing node has nothing below it.
+    if (!found) return {};
+    std::vector<uint8_t> end = Successor(ContentOf(path));
+    Query query(mStore->Prepare(kDeleteBelow));
+    query.Bind(1, ContentOf(path));
+    query.Bind(2, {end.data(), end.size()});
+    int result = query.Step();
+    ForgetKnownParent();
+    return result == SQLITE_DONE ? DBError() : Fail(result);
+}
+
+int32_t KTFile::ReadNode(const KTAbstractKey& path, BlobProxy& proxy) {
+    if (!IsOpen()) return 0;
+    if (path.IsEmpty()) {
+        // The root is always there and holds no data.
+        if (!proxy.TakesData()) return 2;
+        proxy.SetData(nullptr, 0);
+        return 1;
+    }
+    PathSplit split = SplitPath(path);
+    Query query(mStore->Prepare(kSelectNode));
+    query.Bind(1, split.parent);
+    query.Bind(2, split.key);
+    if (query.Step() != SQLITE_ROW) return 0;
+    if (!proxy.TakesData()) return 2;
+    Bytes data = query.Column(0);
+    proxy.SetData(data.data(), static_cast<uint32_t>(data.size()));
+    return 1;
+}
+
+DBError KTFile::WriteNode(const KTAbstractKey& path, const uint8_t* data, uint32_t size, bool append) {
+    if (!IsOpen() || path.IsEmpty()) return FailWith(DBError::kInvalidRequest);
+    PathSplit split = SplitPath(path);
+    bool parentThere = ParentExists(path);
+    if (parentThere && !append) {
+        DBError error = Upsert(split.parent, split.key, data, size);
+        if (!error.IsError()) NoteWrite();
+        return error;
+    }
+    WriteScope scope(*this);
+    if (scope.GetError().IsError()) return scope.GetError();
+    DBError error = parentThere ? DBError() : EnsureAncestors(path);
+    if (error.IsError()) return error;
+    if (append) {
+        VectorBlobProxy present;
+        ReadNode(path, present);
+        present.Held().insert(present.Held().end(), data, data + size);
+        error = Upsert(split.parent, split.key, present.GetData(), present.GetSize());
+    } else {
+        error = Upsert(split.parent, split.key, data, size);
+    }
+    if (!error.IsError()) error = scope.Commit();
+    if (!error.IsError()) NoteWrite();
+    return error;
+}
+
+DBError KTFile::EnsureNode(const KTAbstractKey& path) {
+    if (!IsOpen()) return FailWith(DBError::kInvalidRequest);
+    if (path.IsEmpty()) return {};
+    WriteScope scope(*this);
+    if (scope.GetError().IsError()) return scope.GetError();
+    DBError error = EnsureAncestors(path);
+    if (error.IsError()) return error;
+    PathSplit split = SplitPath(path);
+    Query query(mStore->Prepare(kInsertIfMissing));
+    query.Bind(1, split.parent);
+    query.Bind(2, split.key);
+    int result = query.Step();
+    if (result != SQLITE_DONE) return Fail(result);
+    bool made = sqlite3_changes(mStore->db) > 0;
+    error = scope.Commit();
+    if (!error.IsError() && made) NoteWrite();
+    return error;
+}
+
+DBError KTFile::DeleteNode(const KTAbstractKey& path) {
+    if (!IsOpen() || path.IsEmpty()) return FailWith(DBError::kInvalidRequest);
+    WriteScope scope(*this);
+    if (scope.GetError().IsError()) return scope.GetError();
+    bool found = false;
+    DBError error = DeleteSubtree(path, found);
+    if (error.IsError()) return error;
+    if (!found) return FailWith(DBError::kDataMissing);
+    error = scope.Commit();
+    if (!error.IsError()) NoteWrite();
+    return error;
+}
+
+int32_t KTFile::StepChild(const KTAbstractKey& parent, const KTAbstractKey& from, bool forward,
+                          BlobProxy& proxy, KTKey<255>& child) {
+    if (!IsOpen()) return 0;
+    auto& ahead = mStore->walk;
+    bool continues = ahead.valid && ahead.modCount == mModCount && ahead.forward == forward &&
+                     ahead.next > 0 && Same(ahead.parent, ContentOf(parent)) &&
+                     Same(ahead.rows[ahead.next - 1].key, ContentOf(from));
+    if (continues && ahead.next == ahead.rows.size() && ahead.reachedEnd) return 0;
+    if (!continues || ahead.next == ahead.rows.size()) {
+        ahead.valid = false;
+        ahead.rows.clear();
+        // No group sorts below the empty string, and none reaches 0xFF.
+        static const uint8_t kAboveAll = 0xFF;
+        Bytes bound = ContentOf(from);
+        if (from.IsEmpty() && !forward) bound = {&kAboveAll, 1};
+        Query query(mStore->Prepare(forward ? kNextChild : kPrevChild));
+        query.Bind(1, ContentOf(parent));
+        query.Bind(2, bound);
+        query.BindInt(3, kWalkAheadRows);
+        size_t bytes = 0;
+        int result = SQLITE_DONE;
+        while (bytes < kWalkAheadBytes && (result = query.Step()) == SQLITE_ROW) {
+            Bytes key = query.Column(0);
+            Bytes value = query.Column(1);
+            ahead.rows.push_back({{key.begin(), key.end()}, {value.begin(), value.end()}});
+            bytes += value.size();
+        }
+        if (ahead.rows.empty()) return 0;
+        ahead.valid = true;
+        ahead.forward = forward;
+        ahead.reachedEnd = result == SQLITE_DONE && ahead.rows.size() < static_cast<size_t>(kWalkAheadRows);
+        ahead.modCount = mModCount;
+        ahead.parent.assign(parent.GetContent(), parent.GetContent() + parent.GetLength());
+        ahead.next = 0;
+    }
+    const Sibling& row = ahead.rows[ahead.next++];
+    if (!child.SetContent(row.key.data(), row.key.size())) return 0;
+    if (!proxy.TakesData()) return 2;
+    proxy.SetData(row.value.data(), static_cast<uint32_t>(row.value.size()));
+    return 1;
+}
+
+DBError KTFile::CopyChildren(KTFile& source, const KTAbstractKey& sourceParent, const KTAbstractKey& parent,
+                             const KTAbstractKey& first, const KTAbstractKey& last, int32_t mode,
+                             Task* task) {
+    if (!IsOpen() || !source.IsOpen()) return FailWith(DBError::kInvalidRequest);
+
+    // Everything is read before anything is written, so that a copy into the
+    // source's own subtree reads a fixed picture.
+    std::vector<std::vector<Row>> children;
+    Bytes from = ContentOf(first);
+    Statement step = kFirstChildFrom;
+    std::vector<uint8_t> previous;
+    for (;;) {
+        Row node;
+        {
+            Query query(source.mStore->Prepare(step));
+            query.Bind(1, ContentOf(sourceParent));
+            query.Bind(2, from);
+            if (step == kNextChild) query.BindInt(3, 1);
+            int result = query.Step();
+            if (result == SQLITE_DONE) break;
+            if (result != SQLITE_ROW) return source.Fail(result);
+            Bytes key = query.Column(0);
+            Bytes value = query.Column(1);
+            node.key.assign(key.data(), key.data() + key.size());
+            node.value.assign(value.data(), value.data() + value.size());
+        }
+        if (!last.IsEmpty() && last < KTKey<255>::FromContent(node.key.data(), node.key.size())) break;
+        std::vector<Row> rows;
+        node.parent.assign(sourceParent.GetContent(), sourceParent.GetContent() + sourceParent.GetLength());
+        KTKey<255> below(sourceParent);
+        if (!below.Append(KTKey<255>::FromContent(node.key.data(), node.key.size())))
+            return source.FailWith(DBError::kFileDamaged);
+        std::vector<uint8_t> end = Successor(ContentOf(below));
+        previous = node.key;
+        rows.push_back(std::move(node));
+        Query query(source.mStore->Prepare(kSelectBelow));
+        query.Bind(1, ContentOf(below));
+        query.Bind(2, {end.data(), end.size()});
+        int result;
+        while ((result = query.Step()) == SQLITE_ROW) {
+            Bytes rowParent = query.Column(0);
+            Bytes key = query.Column(1);
+            Bytes value = query.Column(2);
+            rows.push_back({{rowParent.data(), rowParent.data() + rowParent.size()},
+                            {key.data(), key.data() + key.size()},
+                            {value.data(), value.data() + value.size()}});
+        }
+        if (result != SQLITE_DONE) return source.Fail(result);
+        children.push_back(std::move(rows));
+        from = {previous.data(), previous.size()};
+        step = kNextChild;
+    }
+    if (children.empty() && !first.IsEmpty() && first == last) return FailWith(DBError::kDataMissing);
+
+    WriteScope scope(*this);
+    if (scope.GetError().IsError()) return scope.GetError();
+    DBError error = EnsureNode(parent);
+    size_t skip = sourceParent.GetLength();
+    for (const auto& rows : children) {
+        if (error.IsError()) return error;
+        if (task && !task->Continue()) return DBError(Error::kUserCancel);
+        if (mode == KTPosition::kCopyReplace) {
+            KTKey<255> target(parent);
+            target.Append(KTKey<255>::FromContent(rows.front().key.data(), rows.front().key.size()));
+            bool found = false;
+            error = DeleteSubtree(target, found);
+        }
+        for (const Row& row : rows) {
+            if (error.IsError()) break;
+            std::vector<uint8_t> newParent(parent.GetContent(), parent.GetContent() + parent.GetLength());
+            newParent.insert(newParent.end(), row.parent.begin() + static_cast<ptrdiff_t>(skip),
+                             row.parent.end());
+            if (newParent.size() + row.key.size() > KTAbstractKey::kMaxLength)
+                return FailWith(DBError::kInvalidRequest);
+            error = Upsert({newParent.data(), newParent.size()}, {row.key.data(), row.key.size()},
+                           row.value.data(), static_cast<uint32_t>(row.value.size()));
+        }
+    }
+    if (error.IsError()) return error;
+    error = scope.Commit();
+    ForgetKnownParent();
+    if (!error.IsError()) NoteWrite();
+    return error;
+}
+
+DBError KTFile::GenerateSerial(const KTAbstractKey& anchor, uint32_t step, uint64_t& value) {
+    if (!IsOpen()) return FailWith(DBError::kInvalidRequest);
+    KTKey<255> path(anchor);
+    if (!path.Append(KSerNum)) return FailWith(DBError::kInvalidRequest);
+    WriteScope scope(*this);
+    if (scope.GetError().IsError()) return scope.GetError();
+    uint8_t bytes[4]{};
+    BufferBlobProxy proxy(bytes, sizeof bytes);
+    if (ReadNode(path, proxy) == 1 && proxy.GetFullSize() != sizeof bytes)
+        return FailWith(DBError::kFileDamaged);
+    uint64_t next =
+        (uint64_t{bytes[0]} << 24 | uint64_t{bytes[1]} << 16 | uint64_t{bytes[2]} << 8 | bytes[3]) + step;
+    if (step == 0 || next > 0xFFFFFFFFu) return FailWith(DBError::kInvalidRequest);
+    for (int i = 0; i < 4; ++i)
+        bytes[i] = static_cast<uint8_t>(next >> (24 - 8 * i));
+    DBError error = WriteNode(path, bytes, sizeof bytes, false);
+    if (!error.IsError()) error = scope.Commit();
+    if (!error.IsError()) value = next;
+    return error;
+}
+
+} // namespace Quarn

@@ -1,0 +1,99 @@
+#pragma once
+
+#include "basekit/RefCountedObj.h"
+#include "basekit/UniversalPath.h"
+#include "dbcore/DBError.h"
+#include "dbcore/KTKey.h"
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+
+namespace Quarn {
+
+class BlobProxy;
+class KTPosition;
+class Task;
+
+/// The key tree of one database file: one SQLite database with one ordered
+/// table of nodes. A write outside a transaction is committed at once;
+/// transactions nest. Committed writes survive a crash at any moment (WAL
+/// journal, full sync), and an interrupted write never leaves a file that
+/// will not open.
+class KTFile : public RefCountedObj {
+public:
+    /// File type numbers as positions report them.
+    enum : int32_t { kTypeNone = 0, kTypeRemote = 3, kTypeLocal = 5 };
+    /// The storage format this build writes and reads.
+    static constexpr int32_t kFormatVersion = 1;
+
+    KTFile();
+    ~KTFile() override;
+    KTFile(const KTFile&) = delete;
+    KTFile& operator=(const KTFile&) = delete;
+
+    /// Makes a new, empty file; refuses a path where a file already is.
+    DBError Create(const UniversalPath& path);
+    /// Opens a file made by Create. Anything else is refused with
+    /// kFileDamaged and left exactly as it was.
+    DBError Open(const UniversalPath& path);
+    /// An empty tree in memory that is never saved.
+    DBError CreateTemporary();
+    /// Ends the file's work; an open transaction is rolled back.
+    DBError Close();
+
+    bool IsOpen() const;
+    bool IsTemporary() const { return mTemporary; }
+    int32_t GetType() const { return IsOpen() ? kTypeLocal : kTypeNone; }
+    const UniversalPath& GetPath() const { return mPath; }
+    /// Rises with every write, committed or rolled back.
+    uint64_t GetModCount() const { return mModCount; }
+
+    DBError BeginTransaction();
+    DBError CommitTransaction();
+    DBError AbortTransaction();
+    int32_t GetTransactionDepth() const { return mTransactionDepth; }
+
+    /// A position anchored at the root of this file.
+    KTPosition GetRootPosition();
+
+private:
+    friend class KTPosition;
+    struct Store;
+    class WriteScope;
+
+    // Node work for positions; paths are full paths from the root.
+    int32_t ReadNode(const KTAbstractKey& path, BlobProxy& proxy);
+    DBError WriteNode(const KTAbstractKey& path, const uint8_t* data, uint32_t size, bool append);
+    DBError EnsureNode(const KTAbstractKey& path);
+    DBError DeleteNode(const KTAbstractKey& path);
+    int32_t StepChild(const KTAbstractKey& parent, const KTAbstractKey& from, bool forward, BlobProxy& proxy,
+                      KTKey<255>& child);
+    DBError CopyChildren(KTFile& source, const KTAbstractKey& sourceParent, const KTAbstractKey& parent,
+                         const KTAbstractKey& first, const KTAbstractKey& last, int32_t mode, Task* task);
+    DBError GenerateSerial(const KTAbstractKey& anchor, uint32_t step, uint64_t& value);
+
+    bool ParentExists(const KTAbstractKey& path);
+    DBError EnsureAncestors(const KTAbstractKey& path);
+    DBError Upsert(std::span<const uint8_t> parent, std::span<const uint8_t> key, const uint8_t* data,
+                   uint32_t size);
+    DBError DeleteSubtree(const KTAbstractKey& path, bool& found);
+    DBError OpenStore(const std::string& location, int flags);
+    DBError CheckOurs(const std::string& location) const;
+    DBError Run(int statement);
+    DBError Execute(const char* sql);
+    /// The error of a SQLite result, with the file's name attached.
+    DBError Fail(int result);
+    DBError FailWith(int32_t code, int result = 0) const;
+    void NoteWrite() { ++mModCount; }
+    void ForgetKnownParent();
+
+    std::unique_ptr<Store> mStore;
+    UniversalPath mPath;
+    bool mTemporary{false};
+    int32_t mTransactionDepth{0};
+    uint64_t mModCount{0};
+};
+
+} // namespace Quarn

@@ -1,0 +1,203 @@
+#include "dbcore/KTPosition.h"
+
+#include "dbcore/KTFile.h"
+#include "dbcore/KTKeyConstants.h"
+
+namespace Quarn {
+
+KTPosition::KTPosition(const KTPosition& other) {
+    mTree.SetFile(other.GetFilePtr());
+    *this = other;
+}
+
+KTPosition::KTPosition(const KTPosition& position, const KTAbstractKey& key) {
+    mTree.SetFile(position.GetFilePtr());
+    SetAnchor(position, key);
+}
+
+KTPosition& KTPosition::operator=(const KTPosition& other) {
+    // The local identifier names this position object, so it stays.
+    if (this == &other) return *this;
+    mTree = other.mTree;
+    mSlot = other.mSlot;
+    mAnchorSlot = other.mAnchorSlot;
+    mAnchorPageNum = other.mAnchorPageNum;
+    mCurrentPageNum = other.mCurrentPageNum;
+    mAnchorSlotLevel = other.mAnchorSlotLevel;
+    mAnchorSlotIndex = other.mAnchorSlotIndex;
+    mCurrentSlotLevel = other.mCurrentSlotLevel;
+    mCurrentSlotIndex = other.mCurrentSlotIndex;
+    mModCount = other.mModCount;
+    mFrameHint = other.mFrameHint;
+    mAnchorPath = other.mAnchorPath;
+    mCurrentPath = other.mCurrentPath;
+    mKTType = other.mKTType;
+    mAnchored = other.mAnchored;
+    return *this;
+}
+
+DBError KTPosition::MakePath(const KTAbstractKey& key, KTKey<255>& path) const {
+    KTFile* file = GetFilePtr();
+    if (!file) return DBError(DBError::kInvalidRequest);
+    if (!mAnchored || !file->IsOpen() || !key.IsWellFormed()) return file->FailWith(DBError::kInvalidRequest);
+    path = mAnchorPath;
+    if (!path.Append(key)) return file->FailWith(DBError::kInvalidRequest);
+    return {};
+}
+
+void KTPosition::AnchorAt(KTFile& file, const KTKey<255>& path) {
+    mTree.SetFile(&file);
+    mKTType = file.GetType();
+    mAnchorPath = path;
+    mCurrentPath = path;
+    mModCount = file.GetModCount();
+    mAnchored = true;
+}
+
+DBError KTPosition::SetAnchorToRoot(KTFile& file) {
+    AnchorAt(file, KTKey<255>());
+    if (file.IsOpen()) return {};
+    mAnchored = false;
+    return file.FailWith(DBError::kInvalidRequest);
+}
+
+DBError KTPosition::SetAnchor(const KTPosition& position, const KTAbstractKey& key) {
+    KTKey<255> path;
+    DBError error = position.MakePath(key, path);
+    KTFile* file = position.GetFilePtr();
+    if (!error.IsError()) {
+        NullBlobProxy none;
+        if (file->ReadNode(path, none) == 0) error = file->FailWith(DBError::kDataMissing);
+    }
+    if (error.IsError()) {
+        if (file) {
+            mTree.SetFile(file);
+            mKTType = file->GetType();
+        }
+        Invalidate();
+        return error;
+    }
+    AnchorAt(*file, path);
+    return {};
+}
+
+DBError KTPosition::PutAnchor(const KTPosition& position, const KTAbstractKey& key) {
+    KTKey<255> path;
+    DBError error = position.MakePath(key, path);
+    KTFile* file = position.GetFilePtr();
+    if (!error.IsError()) error = file->EnsureNode(path);
+    if (error.IsError()) return error;
+    AnchorAt(*file, path);
+    return {};
+}
+
+void KTPosition::Invalidate() {
+    mAnchored = false;
+    mAnchorPath.Clear();
+    mCurrentPath.Clear();
+}
+
+int32_t KTPosition::Get(const KTAbstractKey& key) {
+    KTKey<255> path;
+    if (MakePath(key, path).IsError()) return 0;
+    NullBlobProxy none;
+    int32_t state = GetFilePtr()->ReadNode(path, none);
+    if (state) mCurrentPath = path;
+    return state;
+}
+
+int32_t KTPosition::Get(const KTAbstractKey& key, void* buffer, uint32_t& length, uint32_t width) {
+    length = 0;
+    KTKey<255> path;
+    if (MakePath(key, path).IsError()) return 0;
+    BufferBlobProxy proxy(buffer, width);
+    int32_t state = GetFilePtr()->ReadNode(path, proxy);
+    if (state) {
+        length = proxy.GetFullSize();
+        mCurrentPath = path;
+    }
+    return state;
+}
+
+DBError KTPosition::Put(const KTAbstractKey& key, const void* data, uint32_t length) {
+    KTKey<255> path;
+    DBError error = MakePath(key, path);
+    if (error.IsError()) return error;
+    return GetFilePtr()->WriteNode(path, static_cast<const uint8_t*>(data), length, false);
+}
+
+DBError KTPosition::Put(const KTAbstractKey& key, const BlobProxy& source, bool append, int32_t maxLength) {
+    KTKey<255> path;
+    DBError error = MakePath(key, path);
+    if (error.IsError()) return error;
+    if (maxLength < 0) return GetFilePtr()->FailWith(DBError::kInvalidRequest);
+    const uint8_t* data = source.GetData();
+    uint32_t size = data ? std::min(source.GetSize(), static_cast<uint32_t>(maxLength)) : 0;
+    return GetFilePtr()->WriteNode(path, data, size, append);
+}
+
+DBError KTPosition::Delete(const KTAbstractKey& key) {
+    KTKey<255> path;
+    DBError error = MakePath(key, path);
+    if (error.IsError()) return error;
+    return GetFilePtr()->DeleteNode(path);
+}
+
+int32_t KTPosition::Step(KTKey<255>& key, bool forward, BlobProxy& proxy) {
+    // The key's last group is the sibling to move from; the groups before it
+    // name the level to move in.
+    if (!key.IsWellFormed()) return 0;
+    KTKey<255> level(key);
+    level.RemoveLastGroup();
+    KTKey<255> from =
+        KTKey<255>::FromContent(key.GetContent() + level.GetLength(), key.GetLength() - level.GetLength());
+    KTKey<255> parent;
+    if (MakePath(level, parent).IsError()) return 0;
+    KTKey<255> child;
+    int32_t state = GetFilePtr()->StepChild(parent, from, forward, proxy, child);
+    if (state == 0) return 0;
+    mCurrentPath = parent;
+    mCurrentPath.Append(child);
+    key = level;
+    key.Append(child);
+    return state;
+}
+
+DBError KTPosition::CopyFrom(const KTPosition& source, const KTAbstractKey& first, const KTAbstractKey& last,
+                             int32_t mode, Task* task) {
+    KTFile* file = GetFilePtr();
+    if (!file || !source.GetFilePtr()) return DBError(DBError::kInvalidRequest);
+    if (mode != kCopyMerge && mode != kCopyReplace) return file->FailWith(DBError::kInvalidRequest);
+    KTKey<255> firstLevel(first);
+    KTKey<255> lastLevel(last);
+    firstLevel.RemoveLastGroup();
+    lastLevel.RemoveLastGroup();
+    if (!first.IsEmpty() && !last.IsEmpty() && !(firstLevel == lastLevel))
+        return file->FailWith(DBError::kInvalidRequest);
+    const KTKey<255>& level = first.IsEmpty() ? lastLevel : firstLevel;
+    KTKey<255> from = KTKey<255>::FromContent(first.GetContent() + firstLevel.GetLength(),
+                                              first.GetLength() - firstLevel.GetLength());
+    KTKey<255> to = KTKey<255>::FromContent(last.GetContent() + lastLevel.GetLength(),
+                                            last.GetLength() - lastLevel.GetLength());
+    KTKey<255> sourceParent;
+    KTKey<255> parent;
+    DBError error = source.MakePath(level, sourceParent);
+    if (!error.IsError()) error = MakePath(level, parent);
+    if (!error.IsError() && !(first.IsWellFormed() && last.IsWellFormed()))
+        error = file->FailWith(DBError::kInvalidRequest);
+    if (error.IsError()) return error;
+    return file->CopyChildren(*source.GetFilePtr(), sourceParent, parent, from, to, mode, task);
+}
+
+DBError KTPosition::CopyFrom(const KTPosition& source, int32_t mode, Task* task) {
+    return CopyFrom(source, KNull, KNull, mode, task);
+}
+
+DBError KTPosition::GenerateSerialNumber(uint64_t& value, uint32_t step) {
+    KTFile* file = GetFilePtr();
+    if (!file) return DBError(DBError::kInvalidRequest);
+    if (!mAnchored) return file->FailWith(DBError::kInvalidRequest);
+    return file->GenerateSerial(mAnchorPath, step, value);
+}
+
+} // namespace Quarn

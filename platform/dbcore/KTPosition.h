@@ -1,0 +1,266 @@
+#pragma once
+
+#include "dbcore/BlobProxy.h"
+#include "dbcore/DBError.h"
+#include "dbcore/KTKey.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cstring>
+#include <type_traits>
+
+namespace Quarn {
+
+class KTFile;
+class Task;
+class HFrame;
+
+/// The tree a position walks. The SQLite store needs no more of it than the file.
+class KTPlusTree {
+public:
+    KTFile* GetFile() const { return mFile; }
+    void SetFile(KTFile* file) { mFile = file; }
+
+private:
+    KTFile* mFile{nullptr};
+};
+
+/// Page and slot places of a paged tree. The SQLite store has neither, so
+/// they stay 0; they are kept for callers that read or log them.
+struct KTRESlot {
+    uint32_t page{0};
+    uint16_t index{0};
+};
+struct HSlotPos {
+    uint32_t page{0};
+    uint16_t level{0};
+    uint16_t index{0};
+};
+
+namespace KTByteOrder {
+template <typename T> void ToBigEndian(T value, uint8_t* out) {
+    std::memcpy(out, &value, sizeof(T));
+    if constexpr (std::endian::native == std::endian::little) std::reverse(out, out + sizeof(T));
+}
+template <typename T> void FromBigEndianInPlace(T& value) {
+    if constexpr (std::endian::native == std::endian::little) {
+        auto* bytes = reinterpret_cast<uint8_t*>(&value);
+        std::reverse(bytes, bytes + sizeof(T));
+    }
+}
+} // namespace KTByteOrder
+
+/// The numbers whose bytes the Swapped family moves.
+template <typename T>
+concept KTSwappable = std::is_arithmetic_v<T> && !std::is_same_v<T, bool>;
+
+/// A place in a file's key tree: anchored at a node, it reads, writes and
+/// walks the nodes below it. Keys given to it are paths relative to the
+/// anchor, one tree level per group.
+///
+/// Node states of reads and moves: 0 no node; 1 a node whose data went to
+/// the caller; 2 a node that is there but whose data was not transferred.
+class KTPosition {
+public:
+    /// Modes of CopyFrom: merge keeps nodes of the destination that the
+    /// source lacks; replace first empties each copied node's subtree.
+    enum CopyMode : int32_t { kCopyMerge = 0, kCopyReplace = 1 };
+
+    KTPosition() = default;
+    KTPosition(const KTPosition& other);
+    KTPosition(const KTPosition& position, const KTAbstractKey& key);
+    KTPosition& operator=(const KTPosition& other);
+    virtual ~KTPosition() = default;
+
+    uint32_t GetAnchorPageNum() const { return mAnchorPageNum; }
+    uint32_t GetCurrentPageNum() const { return mCurrentPageNum; }
+    const HSlotPos& GetAnchorSlot() const { return mAnchorSlot; }
+    uint16_t GetAnchorSlotLevel() const { return mAnchorSlotLevel; }
+    uint16_t GetAnchorSlotIndex() const { return mAnchorSlotIndex; }
+    uint16_t GetCurrentSlotLevel() const { return mCurrentSlotLevel; }
+    uint16_t GetCurrentSlotIndex() const { return mCurrentSlotIndex; }
+    /// The file's modification count when the position was anchored.
+    uint64_t GetModCount() const { return mModCount; }
+    HFrame* GetFrameHint() const { return mFrameHint; }
+    const KTRESlot& GetSlot() const { return mSlot; }
+    /// The anchor's full path from the root.
+    const KTKey<255>& GetAnchorPath() const { return mAnchorPath; }
+    /// The full path of the node last read or moved to.
+    const KTKey<255>& GetCurrentPath() const { return mCurrentPath; }
+    uint64_t GetLocalId() const { return mLocalId; }
+    int32_t GetKTType() const { return mKTType; }
+    KTFile* GetFilePtr() const { return mTree.GetFile(); }
+
+    bool IsAssociated() const { return mKTType > 0; }
+    bool IsLocalFile() const { return mKTType >= 5; }
+    bool IsRemoteFile() const { return mKTType == 3; }
+    bool IsAnchored() const { return mAnchored; }
+
+    /// Anchors at the root of the file.
+    DBError SetAnchorToRoot(KTFile& file);
+    /// Anchors at the node key below the other position's anchor (which may
+    /// be this one's); kDataMissing, and the position invalid, when it is not there.
+    DBError SetAnchor(const KTPosition& position, const KTAbstractKey& key);
+    DBError GetAnchor(const KTPosition& position, const KTAbstractKey& key) {
+        return SetAnchor(position, key);
+    }
+    /// Anchors at the node key below the other position's anchor, making it
+    /// and its missing ancestors.
+    DBError PutAnchor(const KTPosition& position, const KTAbstractKey& key);
+    /// Forgets the anchor; the position stays with its file.
+    void Invalidate();
+
+    bool GetAnchor(KTFile& file, const KTAbstractKey& key) {
+        SetAnchorToRoot(file);
+        if (GetAnchor(*this, key).IsError()) {
+            Invalidate();
+            return false;
+        }
+        return true;
+    }
+    DBError SetAnchor(KTFile& file, const KTAbstractKey& key) {
+        SetAnchorToRoot(file);
+        return SetAnchor(*this, key);
+    }
+    DBError PutAnchor(KTFile& file, const KTAbstractKey& key) {
+        SetAnchorToRoot(file);
+        return PutAnchor(*this, key);
+    }
+
+    /// The node's state, without transferring its data.
+    int32_t Get(const KTAbstractKey& key);
+    /// Reads at most width bytes of the node's data into buffer; length gets
+    /// the node's full data size, which may exceed width.
+    int32_t Get(const KTAbstractKey& key, void* buffer, uint32_t& length, uint32_t width);
+    bool NodeExists(const KTAbstractKey& key) { return Get(key) != 0; }
+
+    /// Stores the data at the node, making it and its missing ancestors.
+    DBError Put(const KTAbstractKey& key, const void* data, uint32_t length);
+    /// Stores at most maxLength bytes of the proxy's data, after the node's
+    /// present data when append is set.
+    DBError Put(const KTAbstractKey& key, const BlobProxy& source, bool append, int32_t maxLength);
+    /// Makes the node with no data.
+    DBError Put(const KTAbstractKey& key) {
+        NullBlobProxy none;
+        return Put(key, none, false, 2147483647);
+    }
+    /// Removes the node and everything below it; kDataMissing when it is not there.
+    DBError Delete(const KTAbstractKey& key);
+
+    /// Moves to the next (previous) sibling of the node key names, or from an
+    /// empty key to the anchor's first (last) child. The key becomes the node
+    /// moved to; a node whose key would not fit the caller's key counts as none.
+    template <size_t N> int32_t GetNext(KTKey<N>& key, BlobProxy& proxy) { return Move(key, true, proxy); }
+    template <size_t N> int32_t GetPrev(KTKey<N>& key, BlobProxy& proxy) { return Move(key, false, proxy); }
+    template <size_t N> int32_t GetNext(KTKey<N>& key) {
+        NullBlobProxy none;
+        return GetNext(key, none);
+    }
+    template <size_t N> int32_t GetPrev(KTKey<N>& key) {
+        NullBlobProxy none;
+        return GetPrev(key, none);
+    }
+
+    /// Copies the source's children from first to last (both included, with
+    /// their subtrees) to the same keys below this position. Both keys KNull
+    /// means every child; keys of several groups must share all but their last
+    /// group. The task may stop the copy (kUserCancel); nothing is then copied.
+    DBError CopyFrom(const KTPosition& source, const KTAbstractKey& first, const KTAbstractKey& last,
+                     int32_t mode, Task* task);
+    DBError CopyFrom(const KTPosition& source, const KTAbstractKey& key, int32_t mode, Task* task) {
+        return CopyFrom(source, key, key, mode, task);
+    }
+    DBError CopyFrom(const KTPosition& source, int32_t mode, Task* task);
+
+    /// Counts the anchor's KSerNum (a 32-bit number, 0 when missing) up by
+    /// step, stores it and gives its serial key.
+    template <size_t N> DBError GenerateSerialKey(KTSerialKey<N>& key, uint32_t step = 1) {
+        uint64_t value = 0;
+        DBError error = GenerateSerialNumber(value, step);
+        if (!error.IsError()) key.SetValue(value);
+        return error;
+    }
+
+    /// Reads a number stored most significant byte first; true only when the
+    /// node holds exactly the number's width.
+    template <KTSwappable T> bool GetSwapped(const KTAbstractKey& key, T& value) {
+        uint32_t length = 0;
+        int32_t state = Get(key, &value, length, sizeof(T));
+        if (state == 0 || length != sizeof(T)) return false;
+        KTByteOrder::FromBigEndianInPlace(value);
+        return true;
+    }
+    template <size_t N, KTSwappable T> bool GetNextSwapped(KTKey<N>& key, T& value) {
+        return MoveSwapped(key, true, value);
+    }
+    template <size_t N, KTSwappable T> bool GetPrevSwapped(KTKey<N>& key, T& value) {
+        return MoveSwapped(key, false, value);
+    }
+    template <KTSwappable T> DBError PutSwapped(const KTAbstractKey& key, T value) {
+        uint8_t bytes[sizeof(T)];
+        KTByteOrder::ToBigEndian(value, bytes);
+        return Put(key, bytes, sizeof(T));
+    }
+
+protected:
+    /// For positions on files that are not opened through KTFile (hosted files).
+    void SetKTType(int32_t type) { mKTType = type; }
+
+private:
+    DBError MakePath(const KTAbstractKey& key, KTKey<255>& path) const;
+    void AnchorAt(KTFile& file, const KTKey<255>& path);
+    int32_t Step(KTKey<255>& key, bool forward, BlobProxy& proxy);
+    DBError GenerateSerialNumber(uint64_t& value, uint32_t step);
+
+    template <size_t N> int32_t Move(KTKey<N>& key, bool forward, BlobProxy& proxy) {
+        KTKey<255> moved(key);
+        int32_t state = Step(moved, forward, proxy);
+        if (state == 0 || moved.GetLength() > N) return 0;
+        key = moved;
+        return state;
+    }
+    template <size_t N, typename T> bool MoveSwapped(KTKey<N>& key, bool forward, T& value) {
+        BufferBlobProxy proxy(&value, sizeof(T));
+        if (Move(key, forward, proxy) != 1 || proxy.GetFullSize() != sizeof(T)) return false;
+        KTByteOrder::FromBigEndianInPlace(value);
+        return true;
+    }
+
+    KTPlusTree mTree;
+    KTRESlot mSlot;
+    HSlotPos mAnchorSlot;
+    uint32_t mAnchorPageNum{0};
+    uint32_t mCurrentPageNum{0};
+    uint16_t mAnchorSlotLevel{0};
+    uint16_t mAnchorSlotIndex{0};
+    uint16_t mCurrentSlotLevel{0};
+    uint16_t mCurrentSlotIndex{0};
+    uint64_t mModCount{0};
+    HFrame* mFrameHint{nullptr};
+    KTKey<255> mAnchorPath;
+    KTKey<255> mCurrentPath;
+    uint64_t mLocalId{1};
+    int32_t mKTType{0};
+    bool mAnchored{false};
+};
+
+/// A position that carries a key of its own.
+class KTTempPosition : public KTPosition {
+public:
+    KTTempPosition() = default;
+    KTTempPosition(const KTTempPosition& other) = default;
+    KTTempPosition& operator=(const KTTempPosition& other) {
+        KTPosition::operator=(other);
+        mKey = other.mKey;
+        return *this;
+    }
+
+    const KTKey<255>& GetKey() const { return mKey; }
+    void SetKey(const KTAbstractKey& key) { mKey = key; }
+
+private:
+    KTKey<255> mKey;
+};
+
+} // namespace Quarn
