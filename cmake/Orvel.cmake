@@ -21,7 +21,8 @@ function(ov_test name)
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
     target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main)
     add_test(NAME ${name} COMMAND ${name})
-    # Tests find the built language folders and the fixtures through these.
+    # Tests find the built language folders and the fixtures through these, and
+    # never write into the real configuration folder of whoever runs them.
     set_tests_properties(${name} PROPERTIES ENVIRONMENT
-        "OV_TEST_BIN_DIR=${OV_BIN_DIR};OV_TEST_FIXTURES=${PROJECT_SOURCE_DIR}/tests/fixtures")
+        "OV_TEST_BIN_DIR=${OV_BIN_DIR};OV_TEST_FIXTURES=${PROJECT_SOURCE_DIR}/tests/fixtures;OV_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-config/${name}")
 endfunction()

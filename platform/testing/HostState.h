@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstdint>
+
+namespace Testing {
+
+/// Which keys and mouse buttons are down, by Win32 virtual-key number, and which
+/// toggle keys (Caps Lock, Num Lock) are on. Nothing is down at the start. A
+/// modifier asked for without a side (Shift 0x10, Ctrl 0x11, Alt 0x12) is down
+/// when either of its sided keys is, as the system reports it.
+class KeyState {
+public:
+    static void SetDown(int virtualKey, bool down = true);
+    static bool IsDown(int virtualKey);
+    static void SetToggled(int virtualKey, bool on);
+    static bool IsToggled(int virtualKey);
+    /// Everything up and off.
+    static void Reset();
+};
+
+/// The screen the program believes it draws on.
+class Screen {
+public:
+    static constexpr int kDefaultDPI = 96;
+    static int GetDPI();
+    static void SetDPI(int dpi);
+    static void Reset() { SetDPI(kDefaultDPI); }
+};
+
+/// The program's random numbers: a fixed sequence for a seed, the same on every
+/// machine, so that a run can be repeated.
+class Random {
+public:
+    static constexpr uint32_t kDefaultSeed = 5489;
+    static void Seed(uint32_t seed);
+    static uint32_t Next();
+    /// A number from 0 to n - 1; 0 when n is 0.
+    static uint32_t Below(uint32_t n);
+    static void Reset() { Seed(kDefaultSeed); }
+};
+
+} // namespace Testing

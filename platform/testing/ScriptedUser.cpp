@@ -1,0 +1,165 @@
+#include "testing/ScriptedUser.h"
+
+#include <array>
+#include <cstdio>
+#include <deque>
+
+namespace Testing {
+
+namespace {
+
+struct UserState {
+    std::deque<Answer> queue;
+    std::vector<TranscriptEntry> transcript;
+    bool echo{false};
+};
+
+UserState& State() {
+    static UserState state;
+    return state;
+}
+
+struct KindName {
+    ShownKind kind;
+    const char* name;
+};
+constexpr std::array<KindName, 5> kKindNames{{
+    {ShownKind::kDialog, "dialog"},
+    {ShownKind::kAlert, "alert"},
+    {ShownKind::kOpenFile, "open-file"},
+    {ShownKind::kSaveFile, "save-file"},
+    {ShownKind::kChooseFolder, "choose-folder"},
+}};
+
+const char* NameOf(ShownKind kind) {
+    for (const KindName& k : kKindNames) {
+        if (k.kind == kind) return k.name;
+    }
+    return "window";
+}
+
+// A text in double quotes on one line.
+void AppendQuoted(std::string& out, const std::string& utf8) {
+    out.push_back('"');
+    for (char c : utf8) {
+        switch (c) {
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        default:
+            out.push_back(c);
+        }
+    }
+    out.push_back('"');
+}
+
+} // namespace
+
+Answer Answer::Button(int button) {
+    Answer a;
+    a.button = button;
+    return a;
+}
+
+Answer Answer::Text(const Quarn::unistring& text, int button) {
+    Answer a;
+    a.text = text;
+    a.button = button;
+    return a;
+}
+
+Answer Answer::Path(const std::string& path, int button) {
+    Answer a;
+    a.path = path;
+    a.button = button;
+    return a;
+}
+
+Answer& Answer::SetItem(int item, const Quarn::unistring& text) {
+    items.push_back({item, text});
+    return *this;
+}
+
+Answer& Answer::SetItem(int item, int64_t number) {
+    items.push_back({item, number});
+    return *this;
+}
+
+void ScriptedUser::Queue(Answer answer) {
+    State().queue.push_back(std::move(answer));
+}
+
+Answer ScriptedUser::Take(const Shown& shown, const Answer& defaultAnswer) {
+    UserState& s = State();
+    TranscriptEntry entry{shown, defaultAnswer, s.queue.empty()};
+    if (!s.queue.empty()) {
+        entry.answer = std::move(s.queue.front());
+        s.queue.pop_front();
+    }
+    s.transcript.push_back(entry);
+    if (s.echo) {
+        std::printf("%s\n", FormatLine(entry).c_str());
+        std::fflush(stdout);
+    }
+    return entry.answer;
+}
+
+size_t ScriptedUser::GetPendingCount() {
+    return State().queue.size();
+}
+
+const std::vector<TranscriptEntry>& ScriptedUser::GetTranscript() {
+    return State().transcript;
+}
+
+std::string ScriptedUser::FormatLine(const TranscriptEntry& entry) {
+    std::string line = NameOf(entry.shown.kind);
+    line += " " + std::to_string(entry.shown.id) + " ";
+    AppendQuoted(line, entry.shown.title.ToUTF8());
+    line.push_back(' ');
+    AppendQuoted(line, entry.shown.text.ToUTF8());
+    line += " ->";
+    const Answer& a = entry.answer;
+    for (const ItemValue& item : a.items) {
+        line += " item " + std::to_string(item.item) + "=";
+        if (const auto* text = std::get_if<Quarn::unistring>(&item.value))
+            AppendQuoted(line, text->ToUTF8());
+        else
+            line += std::to_string(std::get<int64_t>(item.value));
+    }
+    if (!a.text.empty()) {
+        line += " text ";
+        AppendQuoted(line, a.text.ToUTF8());
+    }
+    if (!a.path.empty()) {
+        line += " path ";
+        AppendQuoted(line, a.path);
+    }
+    line += " button " + std::to_string(a.button);
+    if (entry.byDefault) line += " (default)";
+    return line;
+}
+
+void ScriptedUser::SetEcho(bool on) {
+    State().echo = on;
+}
+
+void ScriptedUser::Reset() {
+    UserState& s = State();
+    s.queue.clear();
+    s.transcript.clear();
+}
+
+} // namespace Testing

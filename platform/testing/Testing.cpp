@@ -1,0 +1,13 @@
+#include "testing/Testing.h"
+
+namespace Testing {
+
+void ResetAll() {
+    Clock::Reset();
+    KeyState::Reset();
+    Screen::Reset();
+    Random::Reset();
+    ScriptedUser::Reset();
+}
+
+} // namespace Testing

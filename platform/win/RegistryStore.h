@@ -1,0 +1,122 @@
+#pragma once
+
+#include "basekit/unistring.h"
+#include "win/WinTypes.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace Win {
+
+/// The registry behind the Reg* calls: one tree of keys with typed values under
+/// each predefined root, kept in one file of the user's configuration folder.
+///
+/// Folder: the one given to SetFolder, else $OV_CONFIG_HOME, else
+/// $XDG_CONFIG_HOME/orvel, else ~/.config/orvel. File: "registry.txt" there, a
+/// readable text (see RegistryStore.cpp) that is rewritten whole on every change:
+/// temporary file, fsync, rename, so a crash leaves the old or the new store and
+/// never half of one. A store that cannot be read is renamed aside
+/// ("registry.txt.damaged", then "-2", ...) with a message on stderr, and the
+/// registry starts empty.
+///
+/// Several processes of one user share the store (a second instance hands its
+/// command line over through it): changes are made under a lock file, and every
+/// call first reloads the file when another process has replaced it.
+///
+/// Key and value names compare without regard to case and keep the case they
+/// were created with. Subkeys enumerate in name order, values in creation order.
+class RegistryStore {
+public:
+    enum Root : int { kClassesRoot, kCurrentUser, kLocalMachine, kUsers, kRootCount };
+
+    struct KeyPath {
+        Root root{kCurrentUser};
+        std::vector<Quarn::unistring> names;
+    };
+
+    static RegistryStore& Get();
+
+    /// Points the store at another folder (tests use a temporary one); an empty
+    /// text goes back to the default. What was loaded is forgotten.
+    void SetFolder(const std::string& folder);
+    std::string GetFolder() const;
+    std::string GetFilePath() const;
+
+    /// Holds the store for this thread and the lock file against other processes,
+    /// so that a read and the write that depends on it happen as one step.
+    class Transaction {
+    public:
+        Transaction();
+        ~Transaction();
+        Transaction(const Transaction&) = delete;
+        Transaction& operator=(const Transaction&) = delete;
+    };
+
+    // Each takes the key of an open handle and, where it applies, a path below it.
+    // ERROR_KEY_DELETED when the handle's key is gone, ERROR_FILE_NOT_FOUND when
+    // the key or value below it is missing, ERROR_REGISTRY_IO_FAILED when a change
+    // could not be written (the change is then undone).
+    LONG OpenKey(const KeyPath& key, const std::vector<Quarn::unistring>& subkey);
+    LONG CreateKey(const KeyPath& key, const std::vector<Quarn::unistring>& subkey, bool* created);
+    /// Refuses (ERROR_ACCESS_DENIED) a key that still has subkeys, and a root.
+    LONG DeleteKey(const KeyPath& key, const std::vector<Quarn::unistring>& subkey);
+    LONG QueryValue(const KeyPath& key, const Quarn::unistring& name, DWORD* type, std::vector<BYTE>* data);
+    LONG SetValue(const KeyPath& key, const Quarn::unistring& name, DWORD type, std::vector<BYTE> data);
+    LONG DeleteValue(const KeyPath& key, const Quarn::unistring& name);
+    /// ERROR_NO_MORE_ITEMS past the last one.
+    LONG EnumKey(const KeyPath& key, DWORD index, Quarn::unistring* name);
+    LONG EnumValue(const KeyPath& key, DWORD index, Quarn::unistring* name, DWORD* type,
+                   std::vector<BYTE>* data);
+
+    /// The tree as held in memory.
+    struct Value {
+        Quarn::unistring name;
+        DWORD type{REG_NONE};
+        std::vector<BYTE> data;
+    };
+    struct Key {
+        Quarn::unistring name;
+        std::vector<Value> values;
+        std::map<Quarn::unistring, std::unique_ptr<Key>> subkeys; // by folded name
+    };
+    /// Names as they are compared: each UTF-16 unit case-folded.
+    static Quarn::unistring Fold(const Quarn::unistring& name);
+
+private:
+    RegistryStore() = default;
+
+    struct FileStamp {
+        bool exists{false};
+        uint64_t device{0};
+        uint64_t inode{0};
+        int64_t size{0};
+        int64_t modifiedNs{0};
+        bool operator==(const FileStamp&) const = default;
+    };
+
+    void Lock();
+    void Unlock();
+    void Refresh();
+    void Load();
+    void SetAside(const std::string& problem);
+    bool Save();
+    FileStamp StampOfFile() const;
+    Key* Find(const KeyPath& key);
+    /// Runs a change under the lock on the freshest store and writes it when it
+    /// reports that something changed; a failed write reloads the last good store.
+    template <typename Change> LONG Mutate(Change&& change);
+
+    mutable std::recursive_mutex mMutex;
+    std::string mFolder;
+    int mLockDepth{0};
+    int mLockFile{-1};
+    bool mLoaded{false};
+    FileStamp mStamp;
+    Key mRoots[kRootCount];
+};
+
+} // namespace Win

@@ -1,0 +1,237 @@
+#include "basekit/File.h"
+#include "basekit/ResourceModule.h"
+#include "basekit/UniversalPath.h"
+#include "dbcore/DBResource.h"
+#include "testing/TemporaryFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <sys/wait.h>
+
+namespace {
+
+using Quarn::DBResource;
+using Quarn::ResourceModule;
+using Quarn::unistring;
+using Quarn::UniversalPath;
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+void WriteFile(const std::string& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+std::string EnglishFolder() {
+    const char* bin = std::getenv("OV_TEST_BIN_DIR");
+    return std::string(bin ? bin : ".") + "/English";
+}
+
+// Keeps the process-wide module as the test found it.
+class CurrentModule : public ::testing::Test {
+protected:
+    void TearDown() override { ResourceModule::SetCurrent(nullptr); }
+};
+
+class EnglishModule : public CurrentModule {
+protected:
+    void SetUp() override {
+        std::shared_ptr<const ResourceModule> module;
+        std::string problem;
+        const auto path =
+            UniversalPath::FromPlatform(EnglishFolder() + "/" + Quarn::ToUTF8(DBResource::kResourceFileName));
+        ASSERT_EQ(ResourceModule::Load(path, module, &problem).GetError(), 0) << problem;
+        ResourceModule::SetCurrent(module);
+    }
+};
+
+TEST_F(EnglishModule, GivesTheProgramsTexts) {
+    EXPECT_EQ(DBResource::GetResourceString(329, 1923), u"Orvel Sample");
+    EXPECT_EQ(DBResource::GetResourceString(329, 989), u"Orvel");
+    EXPECT_FALSE(ResourceModule::GetCurrent()->GetString(ResourceModule::kStringTable, 5004).empty());
+    EXPECT_EQ(DBResource::GetResourceString(329, 999999), u"");
+    EXPECT_EQ(DBResource::GetResourceString(-1, 30), u"");
+    EXPECT_EQ(ReadFile(EnglishFolder() + "/lang.dat").find("winLangId:9"), 0u);
+}
+
+TEST_F(EnglishModule, ErrorTextsTakeTheirParameter) {
+    for (int id : {15, 30}) {
+        unistring text = DBResource::GetResourceString(329, id);
+        ASSERT_NE(text.find(u"^1"), unistring::npos) << id;
+        DBResource::SetParamText(text, {u"Sales.ov"});
+        EXPECT_NE(text.find(u"\"Sales.ov\""), unistring::npos) << id;
+        EXPECT_EQ(text.find(u'^'), unistring::npos) << id;
+    }
+}
+
+TEST_F(CurrentModule, NoModuleGivesEmptyTexts) {
+    ResourceModule::SetCurrent(nullptr);
+    EXPECT_EQ(DBResource::GetResourceString(329, 1923), u"");
+}
+
+TEST(ParamText, FillsOnlyTheMarkersGiven) {
+    struct Case {
+        const char16_t* text;
+        std::vector<unistring> params;
+        const char16_t* expected;
+    };
+    const Case cases[] = {
+        {u"^1 of ^2", {u"3", u"7"}, u"3 of 7"},
+        {u"^1 and ^3 stay ^2", {u"a"}, u"a and ^3 stay ^2"},
+        {u"^4^3^2^1", {u"a", u"b", u"c", u"d", u"ignored"}, u"dcba"},
+        {u"no markers ^5", {u"x"}, u"no markers ^5"},
+    };
+    for (const Case& c : cases) {
+        unistring text = c.text;
+        DBResource::SetParamText(text, c.params);
+        EXPECT_EQ(text, c.expected) << Quarn::ToUTF8(c.text);
+    }
+
+    unistring text = u"^1, then ^2";
+    DBResource::SetParamText(text, u"Layout", 1);
+    EXPECT_EQ(text, u"^1, then Layout");
+    DBResource::SetParamText(text, u"never", 4);
+    EXPECT_EQ(text, u"^1, then Layout");
+}
+
+TEST(ResourceModuleFile, RoundTripsEveryKindOfEntry) {
+    const std::vector<ResourceModule::Entry> entries = {
+        {ResourceModule::Kind::kString, 329, 1, {}, "Grüße"},
+        {ResourceModule::Kind::kString, ResourceModule::kStringTable, 1, {}, "table"},
+        {ResourceModule::Kind::kTemplate, 329, 1, {}, std::string("\0\1\2", 3)},
+        {ResourceModule::Kind::kImage, 0, 0, "SSL", "png bytes"},
+    };
+    const auto module = ResourceModule::FromBytes(ResourceModule::Encode(entries));
+    ASSERT_TRUE(module);
+    EXPECT_EQ(module->GetEntryCount(), 4u);
+    EXPECT_EQ(module->GetString(329, 1), u"Grüße");
+    EXPECT_EQ(module->GetString(ResourceModule::kStringTable, 1), u"table");
+    ASSERT_TRUE(module->Find(ResourceModule::Kind::kTemplate, 329, 1));
+    EXPECT_EQ(*module->Find(ResourceModule::Kind::kTemplate, 329, 1), std::string("\0\1\2", 3));
+    ASSERT_TRUE(module->Find(ResourceModule::Kind::kImage, "SSL"));
+    EXPECT_FALSE(module->Find(ResourceModule::Kind::kImage, "ssl"));
+    EXPECT_FALSE(module->Find(ResourceModule::Kind::kMenu, 329, 1));
+}
+
+TEST(ResourceModuleFile, MissingOrDamagedFilesAreRefusedClearly) {
+    Testing::TemporaryFolder folder;
+    std::shared_ptr<const ResourceModule> module;
+    std::string problem;
+    const auto missing = UniversalPath::FromPlatform(folder.Append("OVRsrc.DLL"));
+    EXPECT_EQ(ResourceModule::Load(missing, module, &problem).GetError(), Quarn::File::kFileNotFound);
+    EXPECT_NE(problem.find("no resource module"), std::string::npos) << problem;
+
+    const std::string good = ResourceModule::Encode({{ResourceModule::Kind::kString, 329, 1, {}, "text"}});
+    std::string flipped = good;
+    flipped[30] ^= 0x01;
+    std::string duplicated = ResourceModule::Encode(
+        {{ResourceModule::Kind::kString, 329, 1, {}, "a"}, {ResourceModule::Kind::kString, 329, 1, {}, "b"}});
+    struct Case {
+        const char* what;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"empty", ""},
+        {"another file", "MZ\x90\0 not ours at all, not ours at all"},
+        {"truncated", good.substr(0, good.size() - 3)},
+        {"changed byte", flipped},
+        {"entry twice", duplicated},
+    };
+    for (const Case& c : cases) {
+        WriteFile(missing.GetPlatformFormat(), c.bytes);
+        problem.clear();
+        EXPECT_EQ(ResourceModule::Load(missing, module, &problem).GetError(), ResourceModule::kDamagedModule)
+            << c.what;
+        EXPECT_FALSE(module) << c.what;
+        EXPECT_FALSE(problem.empty()) << c.what;
+    }
+}
+
+// Runs the resource compiler; its exit status, and what it printed in `output`.
+int RunCompiler(const std::string& arguments, std::string& output) {
+    const std::string command = std::string(OV_RESCOMP_PATH) + " " + arguments + " 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return -1;
+    char buffer[512];
+    output.clear();
+    while (const size_t n = fread(buffer, 1, sizeof buffer, pipe))
+        output.append(buffer, n);
+    const int status = pclose(pipe);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(ResourceCompiler, CompilesSectionsAndEscapes) {
+    Testing::TemporaryFolder folder;
+    WriteFile(folder.Append("a.txt"), "# texts\n[strings 329]\n"
+                                      "1 = Two\\nlines\n"
+                                      "2 =   \\sspaced\\s  \n"
+                                      "3 = caf\\u{e9} \\\\ tab\\there\n"
+                                      "4 =\n"
+                                      "[stringtable]\r\n"
+                                      "1 = table text\r\n");
+    const std::string out = folder.Append("OVRsrc.DLL");
+    std::string output;
+    ASSERT_EQ(RunCompiler("-o " + out + " " + folder.Append("a.txt"), output), 0) << output;
+    const auto module = ResourceModule::FromBytes(ReadFile(out));
+    ASSERT_TRUE(module);
+    EXPECT_EQ(module->GetString(329, 1), u"Two\nlines");
+    EXPECT_EQ(module->GetString(329, 2), u" spaced ");
+    EXPECT_EQ(module->GetString(329, 3), u"café \\ tab\there");
+    unistring empty = u"x";
+    EXPECT_TRUE(module->FindString(329, 4, empty));
+    EXPECT_EQ(empty, u"");
+    EXPECT_EQ(module->GetString(ResourceModule::kStringTable, 1), u"table text");
+}
+
+TEST(ResourceCompiler, RejectsBadSourcesNamingFileAndLine) {
+    struct Case {
+        const char* what;
+        std::string source;
+        std::string expected; // in the message, after "bad.txt:"
+    };
+    const Case cases[] = {
+        {"malformed line", "[strings 329]\n1 = fine\nnot an entry\n", "3: expected \"number = text\""},
+        {"number too large", "[strings 329]\n4294967296 = x\n", "2: expected \"number = text\""},
+        {"bad escape", "[strings 329]\n\n1 = a \\q b\n", "3: a bad escape \\q"},
+        {"bad character escape", "[strings 329]\n1 = \\u{d800}\n", "2: a bad escape"},
+        {"trailing backslash", "[strings 329]\n1 = end\\\n", "2: a backslash at the end"},
+        {"entry before a section", "# texts\n1 = x\n", "2: an entry before the first [section]"},
+        {"unknown section", "[menus 3]\n", "1: an unknown section kind \"menus\""},
+        {"group missing", "[strings]\n", "1: [strings] needs a group number"},
+        {"duplicate in one file", "[strings 329]\n7 = a\n7 = b\n", "3: text 329/7 is given twice"},
+        {"not UTF-8", "[strings 329]\n1 = \xff\n", "2: the line is not UTF-8"},
+    };
+    for (const Case& c : cases) {
+        Testing::TemporaryFolder folder;
+        WriteFile(folder.Append("bad.txt"), c.source);
+        std::string output;
+        EXPECT_EQ(RunCompiler("-o " + folder.Append("OVRsrc.DLL") + " " + folder.Append("bad.txt"), output),
+                  1)
+            << c.what;
+        EXPECT_NE(output.find("bad.txt:" + c.expected), std::string::npos) << c.what << ": " << output;
+        EXPECT_FALSE(Quarn::File::Exists(UniversalPath::FromPlatform(folder.Append("OVRsrc.DLL")))) << c.what;
+    }
+}
+
+TEST(ResourceCompiler, DuplicatesAcrossFilesNameBothPlaces) {
+    Testing::TemporaryFolder folder;
+    WriteFile(folder.Append("a.txt"), "[strings 329]\n1 = one\n\n30 = first\n");
+    WriteFile(folder.Append("b.txt"), "[strings 129]\n30 = other group\n[strings 329]\n30 = second\n");
+    std::string output;
+    EXPECT_EQ(
+        RunCompiler("-o " + folder.Append("m") + " " + folder.Append("a.txt") + " " + folder.Append("b.txt"),
+                    output),
+        1);
+    EXPECT_NE(output.find("b.txt:4: text 329/30 is given twice (first at " + folder.Append("a.txt") + ":4)"),
+              std::string::npos)
+        << output;
+}
+
+} // namespace

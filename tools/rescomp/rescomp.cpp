@@ -1,0 +1,303 @@
+// rescomp: compiles the resource sources of one language into its resource
+// module (the format of basekit/ResourceModule.h).
+//
+//   rescomp -o <module file> <source file>...
+//
+// A source file is UTF-8 text of sections and entries:
+//
+//   # a comment line
+//   [strings 329]            texts of group 329
+//   1923 = Orvel Sample
+//   30 = The file "^1" could not be opened.
+//   [stringtable]            the module's own string table (texts loaded by number alone)
+//   5004 = This resource file cannot be used.
+//
+// An entry is a number, "=", and its text; blanks around the text are dropped.
+// Escapes in a text: \n line feed, \r carriage return, \t tab, \s blank (keeps a
+// leading or trailing one), \\ backslash, \u{hex} any character. Every problem
+// (a malformed line, a bad escape, a number given twice) is reported as
+// "file:line: problem"; then nothing is written and the exit status is 1.
+
+#include "basekit/ResourceModule.h"
+
+#include <array>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <vector>
+
+using Quarn::ResourceModule;
+
+namespace {
+
+struct SectionKind {
+    std::string_view word;
+    ResourceModule::Kind kind;
+    bool numbered; // followed by a group number
+};
+constexpr std::array<SectionKind, 2> kSectionKinds{{
+    {"strings", ResourceModule::Kind::kString, true},
+    {"stringtable", ResourceModule::Kind::kString, false},
+}};
+
+struct Section {
+    ResourceModule::Kind kind{ResourceModule::Kind::kString};
+    uint32_t group{0};
+};
+
+struct Place {
+    std::string file;
+    int line{0};
+};
+
+class Compiler {
+public:
+    void CompileFile(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        if (!in) {
+            Report({path, 0}, "cannot be read");
+            return;
+        }
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::optional<Section> section;
+        int lineNumber = 0;
+        for (size_t start = 0; start < text.size();) {
+            size_t end = text.find('\n', start);
+            if (end == std::string::npos) end = text.size();
+            std::string_view line(text.data() + start, end - start);
+            start = end + 1;
+            ++lineNumber;
+            if (lineNumber == 1 && line.substr(0, 3) == "\xEF\xBB\xBF") line.remove_prefix(3);
+            CompileLine({path, lineNumber}, line, section);
+        }
+    }
+
+    bool Failed() const { return mFailed; }
+    const std::vector<ResourceModule::Entry>& Entries() const { return mEntries; }
+
+private:
+    void Report(const Place& at, const std::string& problem) {
+        std::fprintf(stderr, "%s:%d: %s\n", at.file.c_str(), at.line, problem.c_str());
+        mFailed = true;
+    }
+
+    void CompileLine(const Place& at, std::string_view line, std::optional<Section>& section) {
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        if (!IsUTF8(line)) return Report(at, "the line is not UTF-8 text");
+        line = Trim(line);
+        if (line.empty() || line[0] == '#') return;
+        if (line[0] == '[') return CompileSection(at, line, section);
+        if (!section) return Report(at, "an entry before the first [section]");
+        CompileEntry(at, line, *section);
+    }
+
+    void CompileSection(const Place& at, std::string_view line, std::optional<Section>& section) {
+        section.reset();
+        if (line.back() != ']') return Report(at, "a section header without its closing ]");
+        line = Trim(line.substr(1, line.size() - 2));
+        const size_t blank = line.find_first_of(" \t");
+        const std::string_view word = line.substr(0, blank);
+        const std::string_view rest =
+            blank == std::string_view::npos ? std::string_view() : Trim(line.substr(blank));
+        for (const SectionKind& k : kSectionKinds) {
+            if (k.word != word) continue;
+            Section s{k.kind, ResourceModule::kStringTable};
+            if (k.numbered) {
+                const auto group = ParseNumber(rest);
+                if (!group || *group == ResourceModule::kStringTable)
+                    return Report(at, "[" + std::string(word) + "] needs a group number above 0");
+                s.group = *group;
+            } else if (!rest.empty()) {
+                return Report(at, "[" + std::string(word) + "] takes no number");
+            }
+            section = s;
+            return;
+        }
+        Report(at, "an unknown section kind \"" + std::string(word) + "\"");
+    }
+
+    void CompileEntry(const Place& at, std::string_view line, const Section& section) {
+        const size_t equals = line.find('=');
+        const auto number =
+            equals == std::string_view::npos ? std::nullopt : ParseNumber(Trim(line.substr(0, equals)));
+        if (!number) return Report(at, "expected \"number = text\"");
+        std::string text;
+        if (!Unescape(at, Trim(line.substr(equals + 1)), text)) return;
+        const auto [it, added] = mSeen.emplace(std::make_tuple(section.kind, section.group, *number), at);
+        if (!added) {
+            return Report(at, "text " + std::to_string(section.group) + "/" + std::to_string(*number) +
+                                  " is given twice (first at " + it->second.file + ":" +
+                                  std::to_string(it->second.line) + ")");
+        }
+        mEntries.push_back({section.kind, section.group, *number, {}, std::move(text)});
+    }
+
+    bool Unescape(const Place& at, std::string_view in, std::string& out) {
+        for (size_t i = 0; i < in.size(); ++i) {
+            if (in[i] != '\\') {
+                out.push_back(in[i]);
+                continue;
+            }
+            if (++i == in.size()) {
+                Report(at, "a backslash at the end of the text");
+                return false;
+            }
+            switch (in[i]) {
+            case 'n':
+                out.push_back('\n');
+                continue;
+            case 'r':
+                out.push_back('\r');
+                continue;
+            case 't':
+                out.push_back('\t');
+                continue;
+            case 's':
+                out.push_back(' ');
+                continue;
+            case '\\':
+                out.push_back('\\');
+                continue;
+            case 'u':
+                break;
+            default:
+                Report(at, std::string("a bad escape \\") + in[i]);
+                return false;
+            }
+            const size_t close = in.find('}', i);
+            const auto code = close == std::string_view::npos || i + 1 >= in.size() || in[i + 1] != '{'
+                                  ? std::nullopt
+                                  : ParseHex(in.substr(i + 2, close - i - 2));
+            if (!code || *code > 0x10FFFF || (*code >= 0xD800 && *code <= 0xDFFF)) {
+                Report(at, "a bad escape: \\u needs {hex} of a character");
+                return false;
+            }
+            AppendUTF8(out, *code);
+            i = close;
+        }
+        return true;
+    }
+
+    static std::string_view Trim(std::string_view s) {
+        const size_t first = s.find_first_not_of(" \t");
+        if (first == std::string_view::npos) return {};
+        return s.substr(first, s.find_last_not_of(" \t") - first + 1);
+    }
+
+    static std::optional<uint32_t> ParseNumber(std::string_view s) {
+        if (s.empty() || s.size() > 10 || s.find_first_not_of("0123456789") != std::string_view::npos)
+            return std::nullopt;
+        uint64_t n = 0;
+        for (char c : s)
+            n = n * 10 + uint64_t(c - '0');
+        return n > 0xFFFFFFFFu ? std::nullopt : std::optional<uint32_t>(uint32_t(n));
+    }
+
+    static std::optional<uint32_t> ParseHex(std::string_view s) {
+        if (s.empty() || s.size() > 6) return std::nullopt;
+        uint32_t n = 0;
+        for (char c : s) {
+            const int digit = c >= '0' && c <= '9'   ? c - '0'
+                              : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                              : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                                     : -1;
+            if (digit < 0) return std::nullopt;
+            n = n * 16 + uint32_t(digit);
+        }
+        return n;
+    }
+
+    static void AppendUTF8(std::string& out, uint32_t c) {
+        if (c < 0x80) {
+            out.push_back(char(c));
+        } else if (c < 0x800) {
+            out.push_back(char(0xC0 | (c >> 6)));
+            out.push_back(char(0x80 | (c & 0x3F)));
+        } else if (c < 0x10000) {
+            out.push_back(char(0xE0 | (c >> 12)));
+            out.push_back(char(0x80 | ((c >> 6) & 0x3F)));
+            out.push_back(char(0x80 | (c & 0x3F)));
+        } else {
+            out.push_back(char(0xF0 | (c >> 18)));
+            out.push_back(char(0x80 | ((c >> 12) & 0x3F)));
+            out.push_back(char(0x80 | ((c >> 6) & 0x3F)));
+            out.push_back(char(0x80 | (c & 0x3F)));
+        }
+    }
+
+    // Well-formed UTF-8: no stray continuation bytes, overlong forms or surrogates.
+    static bool IsUTF8(std::string_view s) {
+        for (size_t i = 0; i < s.size();) {
+            const auto lead = static_cast<uint8_t>(s[i]);
+            const int extra = lead < 0x80             ? 0
+                              : (lead & 0xE0) == 0xC0 ? 1
+                              : (lead & 0xF0) == 0xE0 ? 2
+                              : (lead & 0xF8) == 0xF0 ? 3
+                                                      : -1;
+            if (extra < 0 || s.size() - i <= size_t(extra)) return false;
+            uint32_t c = extra == 0 ? lead : lead & (0x3F >> extra);
+            for (int k = 1; k <= extra; ++k) {
+                const auto b = static_cast<uint8_t>(s[i + size_t(k)]);
+                if ((b & 0xC0) != 0x80) return false;
+                c = (c << 6) | (b & 0x3F);
+            }
+            static constexpr uint32_t kMinimum[] = {0, 0x80, 0x800, 0x10000};
+            if (c < kMinimum[extra] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return false;
+            i += size_t(extra) + 1;
+        }
+        return true;
+    }
+
+    std::vector<ResourceModule::Entry> mEntries;
+    std::map<std::tuple<ResourceModule::Kind, uint32_t, uint32_t>, Place> mSeen;
+    bool mFailed{false};
+};
+
+// Writes beside the target and renames, so that a module is never half written.
+bool WriteModule(const std::string& path, const std::string& bytes) {
+    const std::string temporary = path + ".tmp";
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        if (!out.write(bytes.data(), std::streamsize(bytes.size())) || !out.flush()) {
+            std::remove(temporary.c_str());
+            return false;
+        }
+    }
+    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
+        std::remove(temporary.c_str());
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::string output;
+    std::vector<std::string> sources;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg == "-o" && i + 1 < argc)
+            output = argv[++i];
+        else
+            sources.emplace_back(arg);
+    }
+    if (output.empty() || sources.empty()) {
+        std::fprintf(stderr, "usage: rescomp -o <module file> <source file>...\n");
+        return 2;
+    }
+    Compiler compiler;
+    for (const std::string& source : sources)
+        compiler.CompileFile(source);
+    if (compiler.Failed()) return 1;
+    if (!WriteModule(output, ResourceModule::Encode(compiler.Entries()))) {
+        std::fprintf(stderr, "rescomp: cannot write %s\n", output.c_str());
+        return 1;
+    }
+    return 0;
+}
