@@ -11,13 +11,13 @@ namespace Quarn {
 /// happened to, the file error under it, and counts for messages such as
 /// "^1 of ^2 records".
 struct ErrorAttachment : RefCountedObj {
-    int32_t extendedError { 0 };
+    int32_t extendedError{0};
     unistring fileName;
-    bool hasFileName { false };
-    int32_t fileError { 0 };
-    bool hasCounts { false };
-    int64_t count { 0 };
-    int64_t count2 { 0 };
+    bool hasFileName{false};
+    int32_t fileError{0};
+    bool hasCounts{false};
+    int64_t count{0};
+    int64_t count2{0};
 };
 
 /// An error value: 0 is success. Copies share their attachment.
@@ -36,8 +36,7 @@ public:
 
     /// Sets the code only when none is set yet, so the first failure wins.
     void Set(int32_t code) {
-        if (mCode == kNoError)
-            mCode = code;
+        if (mCode == kNoError) mCode = code;
     }
     /// Replaces the code whatever it was; attachments stay.
     void Override(int32_t code) { mCode = code; }
@@ -65,7 +64,7 @@ public:
 private:
     ErrorAttachment& Edit();
 
-    int32_t mCode { kNoError };
+    int32_t mCode{kNoError};
     RefCountedObjPtr<ErrorAttachment> mAttachment;
 };
 

@@ -35,7 +35,7 @@ public:
     static bool Exists(const UniversalPath& path);
 
 private:
-    std::FILE* mFile { nullptr };
+    std::FILE* mFile{nullptr};
     UniversalPath mPath;
 };
 

@@ -22,4 +22,8 @@ class NotificationSubject;
 class NotificationObserver;
 class SwapIStream;
 class SwapOStream;
+class StringSwapStream;
+class FileSwapIStream;
+class BufferSwapIStream;
+class ResourceModule;
 } // namespace Quarn

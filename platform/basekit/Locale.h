@@ -17,7 +17,7 @@ public:
     Type GetType() const { return mType; }
 
 private:
-    Type mType { kEnglish };
+    Type mType{kEnglish};
 };
 
 namespace International {

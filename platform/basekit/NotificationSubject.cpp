@@ -16,7 +16,9 @@ struct Delayed {
 std::deque<Delayed> sDelayed;
 uint64_t sNextSerial = 0;
 
-template <typename T> void Erase(std::vector<T*>& v, T* item) { std::erase(v, item); }
+template <typename T> void Erase(std::vector<T*>& v, T* item) {
+    std::erase(v, item);
+}
 
 } // namespace
 
@@ -26,16 +28,14 @@ NotificationObserver::~NotificationObserver() {
 }
 
 NotificationSubject::~NotificationSubject() {
-    if (mDestroyedFlag)
-        *mDestroyedFlag = true;
+    if (mDestroyedFlag) *mDestroyedFlag = true;
     for (NotificationObserver* o : mObservers)
         Erase(o->mSubjects, this);
     std::erase_if(sDelayed, [this](const Delayed& d) { return d.subject == this; });
 }
 
 void NotificationSubject::AddObserver(NotificationObserver& observer) {
-    if (std::find(mObservers.begin(), mObservers.end(), &observer) != mObservers.end())
-        return;
+    if (std::find(mObservers.begin(), mObservers.end(), &observer) != mObservers.end()) return;
     mObservers.push_back(&observer);
     observer.mSubjects.push_back(this);
 }
@@ -51,13 +51,11 @@ void NotificationSubject::Notify(int32_t message, const void* data) {
     bool destroyed = false;
     bool* const outer = std::exchange(mDestroyedFlag, &destroyed);
     for (NotificationObserver* o : snapshot) {
-        if (std::find(mObservers.begin(), mObservers.end(), o) == mObservers.end())
-            continue;
+        if (std::find(mObservers.begin(), mObservers.end(), o) == mObservers.end()) continue;
         o->HandleNotification(*this, message, data);
         if (destroyed) {
             // An observer destroyed the subject: nothing of it may be touched any more.
-            if (outer)
-                *outer = true;
+            if (outer) *outer = true;
             return;
         }
     }
@@ -66,10 +64,9 @@ void NotificationSubject::Notify(int32_t message, const void* data) {
 
 void NotificationSubject::NotifyDelayed(int32_t message) {
     for (const Delayed& d : sDelayed) {
-        if (d.subject == this && d.message == message)
-            return;
+        if (d.subject == this && d.message == message) return;
     }
-    sDelayed.push_back({ this, message, sNextSerial++ });
+    sDelayed.push_back({this, message, sNextSerial++});
 }
 
 void NotificationSubject::DeliverDelayedNotifications() {
@@ -83,6 +80,8 @@ void NotificationSubject::DeliverDelayedNotifications() {
     }
 }
 
-size_t NotificationSubject::GetDelayedCount() { return sDelayed.size(); }
+size_t NotificationSubject::GetDelayedCount() {
+    return sDelayed.size();
+}
 
 } // namespace Quarn

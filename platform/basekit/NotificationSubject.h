@@ -46,7 +46,7 @@ public:
 private:
     std::vector<NotificationObserver*> mObservers;
     // Set while Notify runs, so that an observer that destroys the subject stops it.
-    bool* mDestroyedFlag { nullptr };
+    bool* mDestroyedFlag{nullptr};
 };
 
 } // namespace Quarn

@@ -11,7 +11,7 @@ namespace Quarn {
 class QuadChar {
 public:
     constexpr QuadChar() = default;
-    constexpr QuadChar(const char (&text)[5]) : mBytes { text[0], text[1], text[2], text[3] } {}
+    constexpr QuadChar(const char (&text)[5]) : mBytes{text[0], text[1], text[2], text[3]} {}
     static constexpr QuadChar FromBytes(const char* b) { return QuadChar(b[0], b[1], b[2], b[3]); }
     /// The code read as a big-endian number: the first character is the high byte.
     static constexpr QuadChar FromValue(uint32_t v) {
@@ -32,10 +32,10 @@ public:
     static const QuadChar kType_None;
 
 private:
-    constexpr QuadChar(char a, char b, char c, char d) : mBytes { a, b, c, d } {}
-    std::array<char, 4> mBytes { 0, 0, 0, 0 };
+    constexpr QuadChar(char a, char b, char c, char d) : mBytes{a, b, c, d} {}
+    std::array<char, 4> mBytes{0, 0, 0, 0};
 };
 
-inline constexpr QuadChar QuadChar::kType_None {};
+inline constexpr QuadChar QuadChar::kType_None{};
 
 } // namespace Quarn

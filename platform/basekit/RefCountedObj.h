@@ -16,8 +16,7 @@ public:
 
     virtual void AddReference() { ++mRefCount; }
     virtual void RemoveReference() {
-        if (--mRefCount == 0 && mDeleteOnRelease)
-            delete this;
+        if (--mRefCount == 0 && mDeleteOnRelease) delete this;
     }
 
     int32_t GetRefCount() const { return mRefCount; }
@@ -26,8 +25,8 @@ public:
     void SetDeleteOnRelease(bool on) { mDeleteOnRelease = on; }
 
 private:
-    bool mDeleteOnRelease { true };
-    int32_t mRefCount { 0 };
+    bool mDeleteOnRelease{true};
+    int32_t mRefCount{0};
 };
 
 /// The one intrusive pointer of the program: holds a reference on any object with
@@ -54,8 +53,7 @@ public:
             T* old = mPtr;
             mPtr = p;
             Retain();
-            if (old)
-                old->RemoveReference();
+            if (old) old->RemoveReference();
         }
         return *this;
     }
@@ -69,15 +67,13 @@ public:
 
 private:
     void Retain() {
-        if (mPtr)
-            mPtr->AddReference();
+        if (mPtr) mPtr->AddReference();
     }
     void Release() {
-        if (mPtr)
-            std::exchange(mPtr, nullptr)->RemoveReference();
+        if (mPtr) std::exchange(mPtr, nullptr)->RemoveReference();
     }
 
-    T* mPtr { nullptr };
+    T* mPtr{nullptr};
 };
 
 } // namespace Quarn

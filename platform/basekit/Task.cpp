@@ -11,11 +11,19 @@ TaskHandler sBuiltIn;
 void TaskHandler::BeginTask(Task&, const unistring*) {}
 void TaskHandler::SetTaskText(Task&, const unistring*) {}
 void TaskHandler::EndTask(Task&) {}
-bool TaskHandler::Continue(Task&) { return true; }
+bool TaskHandler::Continue(Task&) {
+    return true;
+}
 
-int TaskHandler::GetTaskCount() { return tTaskCount; }
-TaskHandler* TaskHandler::GetCurrent() { return tCurrent ? tCurrent : &sBuiltIn; }
-void TaskHandler::SetDefault(TaskHandler* handler) { tCurrent = handler; }
+int TaskHandler::GetTaskCount() {
+    return tTaskCount;
+}
+TaskHandler* TaskHandler::GetCurrent() {
+    return tCurrent ? tCurrent : &sBuiltIn;
+}
+void TaskHandler::SetDefault(TaskHandler* handler) {
+    tCurrent = handler;
+}
 
 Task::Task(int32_t id, const unistring* text, bool abortable)
     : mId(id), mAbortable(abortable), mHandler(TaskHandler::GetCurrent()) {
@@ -28,13 +36,13 @@ Task::~Task() {
     --tTaskCount;
 }
 
-void Task::SetText(const unistring& text) { mHandler->SetTaskText(*this, &text); }
+void Task::SetText(const unistring& text) {
+    mHandler->SetTaskText(*this, &text);
+}
 
 bool Task::Continue() {
-    if (mAborted)
-        return false;
-    if (!mHandler->Continue(*this) && mAbortable)
-        mAborted = true;
+    if (mAborted) return false;
+    if (!mHandler->Continue(*this) && mAbortable) mAborted = true;
     return !mAborted;
 }
 

@@ -61,10 +61,10 @@ public:
 private:
     int32_t mId;
     bool mAbortable;
-    bool mAborted { false };
-    int64_t mInitial { 0 };
-    int64_t mCurrent { 0 };
-    int64_t mEnd { 0 };
+    bool mAborted{false};
+    int64_t mInitial{0};
+    int64_t mCurrent{0};
+    int64_t mEnd{0};
     TaskHandler* mHandler;
 };
 

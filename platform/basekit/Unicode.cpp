@@ -8,7 +8,7 @@ namespace Quarn::Unicode {
 
 unistring ParamText(const unistring& text, const unistring& p1, const unistring& p2, const unistring& p3,
                     const unistring& p4) {
-    const unistring* params[4] = { &p1, &p2, &p3, &p4 };
+    const unistring* params[4] = {&p1, &p2, &p3, &p4};
     unistring out;
     out.reserve(text.size());
     for (size_t i = 0; i < text.size(); ++i) {
@@ -42,35 +42,30 @@ Converter OpenSCSU(UErrorCode& status) {
 } // namespace
 
 std::string CompressSCSU(const unistring& text) {
-    if (text.empty())
-        return {};
+    if (text.empty()) return {};
     UErrorCode status = U_ZERO_ERROR;
     Converter c = OpenSCSU(status);
-    if (U_FAILURE(status))
-        return {};
+    if (U_FAILURE(status)) return {};
     // ICU's own bound for a whole string, flush bytes included.
     std::string out(UCNV_GET_MAX_BYTES_FOR_STRING(text.size(), ucnv_getMaxCharSize(c.get())), '\0');
-    const int32_t n = ucnv_fromUChars(c.get(), out.data(), int32_t(out.size()),
-                                      reinterpret_cast<const UChar*>(text.data()), int32_t(text.size()), &status);
-    if (U_FAILURE(status))
-        return {};
+    const int32_t n =
+        ucnv_fromUChars(c.get(), out.data(), int32_t(out.size()), reinterpret_cast<const UChar*>(text.data()),
+                        int32_t(text.size()), &status);
+    if (U_FAILURE(status)) return {};
     out.resize(n);
     return out;
 }
 
 bool ExpandSCSU(const std::string& bytes, unistring& text) {
     text.clear();
-    if (bytes.empty())
-        return true;
+    if (bytes.empty()) return true;
     UErrorCode status = U_ZERO_ERROR;
     Converter c = OpenSCSU(status);
-    if (U_FAILURE(status))
-        return false;
+    if (U_FAILURE(status)) return false;
     std::u16string out(bytes.size() * 2 + 16, u'\0');
     const int32_t n = ucnv_toUChars(c.get(), reinterpret_cast<UChar*>(out.data()), int32_t(out.size()),
                                     bytes.data(), int32_t(bytes.size()), &status);
-    if (U_FAILURE(status))
-        return false;
+    if (U_FAILURE(status)) return false;
     out.resize(n);
     text = std::move(out);
     return true;

@@ -11,22 +11,19 @@ struct Prefix {
     UniversalPath::Kind kind;
     std::string_view text;
 };
-constexpr std::array<Prefix, 4> kPrefixes { {
-    { UniversalPath::kFile, "file:" },
-    { UniversalPath::kImage, "image:" },
-    { UniversalPath::kOVNet, "ovnet:" },
-    { UniversalPath::kOVCloud, "ovcloud:" },
-} };
+constexpr std::array<Prefix, 4> kPrefixes{{
+    {UniversalPath::kFile, "file:"},
+    {UniversalPath::kImage, "image:"},
+    {UniversalPath::kOVNet, "ovnet:"},
+    {UniversalPath::kOVCloud, "ovcloud:"},
+}};
 
 bool StartsWithNoCase(std::string_view s, std::string_view prefix) {
-    if (s.size() < prefix.size())
-        return false;
+    if (s.size() < prefix.size()) return false;
     for (size_t i = 0; i < prefix.size(); ++i) {
         char c = s[i];
-        if (c >= 'A' && c <= 'Z')
-            c = char(c - 'A' + 'a');
-        if (c != prefix[i])
-            return false;
+        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+        if (c != prefix[i]) return false;
     }
     return true;
 }
@@ -50,25 +47,21 @@ UniversalPath UniversalPath::FromPlatform(const std::string& utf8Path) {
 bool UniversalPath::SetUserEntryFormat(const unistring& text) {
     const std::string s = text.ToUTF8();
     for (const auto& prefix : kPrefixes) {
-        if (!StartsWithNoCase(s, prefix.text))
-            continue;
+        if (!StartsWithNoCase(s, prefix.text)) continue;
         std::string rest = s.substr(prefix.text.size());
         if (prefix.kind == kOVNet || prefix.kind == kOVCloud) {
             // "ovnet:/host/name": the host and the file name must both be there.
             while (!rest.empty() && rest.front() == '/')
                 rest.erase(rest.begin());
             const size_t slash = rest.find('/');
-            if (slash == std::string::npos || slash == 0 || slash + 1 == rest.size())
-                return false;
+            if (slash == std::string::npos || slash == 0 || slash + 1 == rest.size()) return false;
         }
-        if (rest.empty())
-            return false;
+        if (rest.empty()) return false;
         mKind = prefix.kind;
         mPath = rest;
         return true;
     }
-    if (s.empty())
-        return false;
+    if (s.empty()) return false;
     // Without a prefix the text is a local path.
     mKind = kFile;
     mPath = s;
@@ -79,8 +72,7 @@ unistring UniversalPath::GetUserEntryFormat() const {
     for (const auto& prefix : kPrefixes) {
         if (prefix.kind == mKind) {
             std::string s(prefix.text);
-            if (IsHosted())
-                s += '/';
+            if (IsHosted()) s += '/';
             return unistring::FromUTF8(s + mPath);
         }
     }
@@ -89,12 +81,13 @@ unistring UniversalPath::GetUserEntryFormat() const {
 
 unistring UniversalPath::GetCommandLineFormat() const {
     const unistring p = IsHosted() ? GetUserEntryFormat() : unistring::FromUTF8(mPath);
-    if (p.find(u' ') == unistring::npos)
-        return p;
+    if (p.find(u' ') == unistring::npos) return p;
     return u"\"" + p + u"\"";
 }
 
-unistring UniversalPath::GetName() const { return unistring::FromUTF8(mPath.substr(NameStart(mPath))); }
+unistring UniversalPath::GetName() const {
+    return unistring::FromUTF8(mPath.substr(NameStart(mPath)));
+}
 
 unistring UniversalPath::GetBaseName() const {
     const unistring name = GetName();
@@ -109,8 +102,7 @@ unistring UniversalPath::GetExtension() const {
 }
 
 void UniversalPath::SetName(const unistring& name) {
-    if (mKind == kEmpty)
-        return;
+    if (mKind == kEmpty) return;
     mPath = mPath.substr(0, NameStart(mPath)) + name.ToUTF8();
 }
 
@@ -127,10 +119,8 @@ UniversalPath UniversalPath::GetParent() const {
 
 UniversalPath UniversalPath::Append(const unistring& name) const {
     UniversalPath p = *this;
-    if (p.mKind == kEmpty)
-        p.mKind = kFile;
-    if (!p.mPath.empty() && p.mPath.back() != '/')
-        p.mPath += '/';
+    if (p.mKind == kEmpty) p.mKind = kFile;
+    if (!p.mPath.empty() && p.mPath.back() != '/') p.mPath += '/';
     p.mPath += name.ToUTF8();
     return p;
 }

@@ -43,7 +43,7 @@ public:
     bool operator==(const UniversalPath& o) const = default;
 
 private:
-    Kind mKind { kEmpty };
+    Kind mKind{kEmpty};
     std::string mPath; // platform form for local paths, "host/name" for hosted ones
 };
 

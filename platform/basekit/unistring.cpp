@@ -19,8 +19,7 @@ void AppendUTF16(std::u16string& out, char32_t c) {
 // Decodes one UTF-8 sequence at text[i]; advances i past what it consumed.
 char32_t DecodeUTF8(std::string_view text, size_t& i) {
     const auto lead = static_cast<unsigned char>(text[i++]);
-    if (lead < 0x80)
-        return lead;
+    if (lead < 0x80) return lead;
     int extra;
     char32_t c;
     char32_t minimum;
@@ -34,16 +33,13 @@ char32_t DecodeUTF8(std::string_view text, size_t& i) {
         return kReplacement;
     }
     for (int k = 0; k < extra; ++k) {
-        if (i >= text.size())
-            return kReplacement;
+        if (i >= text.size()) return kReplacement;
         const auto b = static_cast<unsigned char>(text[i]);
-        if ((b & 0xC0) != 0x80)
-            return kReplacement;
+        if ((b & 0xC0) != 0x80) return kReplacement;
         c = (c << 6) | (b & 0x3F);
         ++i;
     }
-    if (c < minimum || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
-        return kReplacement;
+    if (c < minimum || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return kReplacement;
     return c;
 }
 
@@ -85,7 +81,8 @@ std::string ToUTF8(std::u16string_view text) {
     out.reserve(text.size());
     for (size_t i = 0; i < text.size(); ++i) {
         char32_t c = text[i];
-        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+            text[i + 1] <= 0xDFFF) {
             c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
             ++i;
         } else if (c >= 0xD800 && c <= 0xDFFF) {
@@ -96,7 +93,9 @@ std::string ToUTF8(std::u16string_view text) {
     return out;
 }
 
-std::string unistring::ToUTF8() const { return Quarn::ToUTF8(*this); }
+std::string unistring::ToUTF8() const {
+    return Quarn::ToUTF8(*this);
+}
 
 std::vector<unistring> unistring::GetTokens(char16_t separator) const {
     std::vector<unistring> parts;
@@ -104,8 +103,7 @@ std::vector<unistring> unistring::GetTokens(char16_t separator) const {
     for (;;) {
         const size_t at = find(separator, start);
         parts.emplace_back(std::u16string_view(*this).substr(start, at == npos ? npos : at - start));
-        if (at == npos)
-            break;
+        if (at == npos) break;
         start = at + 1;
     }
     return parts;

@@ -80,18 +80,6 @@ bool SetBytes(const unistring& path, const unistring& name, DWORD type, const st
                                               static_cast<DWORD>(bytes.size())) == ERROR_SUCCESS;
 }
 
-std::vector<BYTE> BytesOf(const unistring& text) {
-    std::vector<BYTE> bytes;
-    bytes.reserve(text.size() * 2 + 2);
-    for (char16_t c : text) {
-        bytes.push_back(static_cast<BYTE>(c & 0xFF));
-        bytes.push_back(static_cast<BYTE>(c >> 8));
-    }
-    bytes.push_back(0);
-    bytes.push_back(0);
-    return bytes;
-}
-
 // Deletes the key `name` below `parent` after everything below it.
 bool DeleteTree(HKEY parent, const unistring& name) {
     {
@@ -162,7 +150,7 @@ bool XRegistry::Read(const unistring& section, const unistring& name, int32_t& v
 }
 
 bool XRegistry::Write(const unistring& section, const unistring& name, const unistring& value) {
-    return SetBytes(KeyPath(section), name, REG_SZ, BytesOf(value));
+    return SetBytes(KeyPath(section), name, REG_SZ, RegTextBytes(value));
 }
 
 bool XRegistry::Write(const unistring& section, const unistring& name, int32_t value) {

@@ -1,4 +1,5 @@
 #include "win/RegistryStore.h"
+#include "win/WinRegistry.h"
 
 #include <unicode/uchar.h>
 
@@ -322,18 +323,6 @@ std::optional<uint32_t> ParseNumber(const std::string& word) {
     return static_cast<uint32_t>(n);
 }
 
-std::vector<BYTE> TextBytes(const unistring& text) {
-    std::vector<BYTE> bytes;
-    bytes.reserve(text.size() * 2 + 2);
-    for (char16_t c : text) {
-        bytes.push_back(static_cast<BYTE>(c & 0xFF));
-        bytes.push_back(static_cast<BYTE>(c >> 8));
-    }
-    bytes.push_back(0);
-    bytes.push_back(0);
-    return bytes;
-}
-
 RegistryStore::Value* FindValue(RegistryStore::Key& key, const unistring& name) {
     const unistring folded = RegistryStore::Fold(name);
     for (RegistryStore::Value& v : key.values) {
@@ -372,7 +361,7 @@ bool ParseValue(const std::vector<Token>& t, RegistryStore::Key& key, std::strin
     const std::string& kind = t[2].word;
     if (kind == "sz" && t.size() == 4 && t[3].kind == Token::kText) {
         v.type = REG_SZ;
-        v.data = TextBytes(t[3].text);
+        v.data = RegTextBytes(t[3].text);
     } else if (kind == "dword" && t.size() == 4 && t[3].kind == Token::kWord && ParseNumber(t[3].word)) {
         const uint32_t n = *ParseNumber(t[3].word);
         v.type = REG_DWORD;

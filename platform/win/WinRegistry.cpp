@@ -214,3 +214,15 @@ LONG RegCloseKey(HKEY key) {
     std::lock_guard guard(table.mutex);
     return table.keys.erase(value) ? ERROR_SUCCESS : ERROR_INVALID_HANDLE;
 }
+
+std::vector<BYTE> RegTextBytes(const Quarn::unistring& text) {
+    std::vector<BYTE> bytes;
+    bytes.reserve(text.size() * 2 + 2);
+    for (char16_t c : text) {
+        bytes.push_back(static_cast<BYTE>(c & 0xFF));
+        bytes.push_back(static_cast<BYTE>(c >> 8));
+    }
+    bytes.push_back(0);
+    bytes.push_back(0);
+    return bytes;
+}

@@ -28,3 +28,10 @@ LONG RegEnumKeyExW(HKEY key, DWORD index, LPWSTR name, LPDWORD nameLength, LPDWO
 LONG RegEnumValueW(HKEY key, DWORD index, LPWSTR valueName, LPDWORD valueNameLength, LPDWORD reserved,
                    LPDWORD type, LPBYTE data, LPDWORD dataSize);
 LONG RegCloseKey(HKEY key);
+
+#include "basekit/unistring.h"
+
+#include <vector>
+
+/// A text as REG_SZ data: UTF-16 little-endian with its terminating NUL.
+std::vector<BYTE> RegTextBytes(const Quarn::unistring& text);

@@ -365,7 +365,7 @@ TEST_F(KTPositionTest, LongWalksSeeWritesMadeWhileTheyRun) {
         seen.push_back(value);
         if (value == 10) {
             ASSERT_FALSE(list.Delete(KTSerialKey<5>(11)).IsError());
-            ASSERT_FALSE(list.PutSwapped(KTSerialKey<5>(300), uint32_t { 300 }).IsError());
+            ASSERT_FALSE(list.PutSwapped(KTSerialKey<5>(300), uint32_t{300}).IsError());
         }
     }
     ASSERT_EQ(seen.size(), 150u);

@@ -89,8 +89,7 @@ TEST_F(Registry, ValuesSurviveIntoAFreshProcess) {
     const std::string folderVariable = "OV_CONFIG_HOME=" + mFolder.GetPath();
     std::vector<char*> environment;
     for (char** e = environ; *e; ++e) {
-        if (std::strncmp(*e, "OV_CONFIG_HOME=", 15) != 0)
-            environment.push_back(*e);
+        if (std::strncmp(*e, "OV_CONFIG_HOME=", 15) != 0) environment.push_back(*e);
     }
     environment.push_back(const_cast<char*>(folderVariable.c_str()));
     environment.push_back(const_cast<char*>("OV_REGISTRY_CHILD=1"));
