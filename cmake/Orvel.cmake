@@ -26,3 +26,19 @@ function(ov_test name)
     set_tests_properties(${name} PROPERTIES ENVIRONMENT
         "OV_TEST_BIN_DIR=${OV_BIN_DIR};OV_TEST_FIXTURES=${PROJECT_SOURCE_DIR}/tests/fixtures;OV_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-config/${name}")
 endfunction()
+
+# A subsystem of the system's own code: one static library of the folder's sources,
+# with src/ as its include root. Subsystems call each other both ways (the
+# application calls commands, commands call back into the application), so they
+# link only against the platform layers here, and programs and tests link the
+# whole system through `orvel_system`, which resolves the calls between them.
+function(ov_subsystem name)
+    cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+    file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+    # The platform entry (main.cpp) belongs to the program, not to the library.
+    list(FILTER sources EXCLUDE REGEX "/main\\.cpp$")
+    add_library(${name} STATIC ${sources})
+    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+    target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+    set_property(GLOBAL APPEND PROPERTY OV_SUBSYSTEMS ${name})
+endfunction()

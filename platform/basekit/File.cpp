@@ -5,6 +5,10 @@
 
 namespace Quarn {
 
+namespace {
+bool sUIAllowedOnResolve = false;
+} // namespace
+
 Error File::Open(const UniversalPath& path, Mode mode) {
     Close();
     if (!path.IsLocal()) return Error(kFileNotFound);
@@ -50,6 +54,50 @@ int64_t File::GetSize() const {
 bool File::Exists(const UniversalPath& path) {
     struct stat st {};
     return path.IsLocal() && ::stat(path.GetPlatformFormat().c_str(), &st) == 0;
+}
+
+void File::SetUIAllowedOnResolve(bool allowed) {
+    sUIAllowedOnResolve = allowed;
+}
+
+bool File::IsUIAllowedOnResolve() {
+    return sUIAllowedOnResolve;
+}
+
+Error File::CopyIfNewer(const UniversalPath& source, const UniversalPath& target) {
+    struct stat from {};
+    if (!source.IsLocal() || ::stat(source.GetPlatformFormat().c_str(), &from) != 0)
+        return Error(kFileNotFound);
+    struct stat to {};
+    if (target.IsLocal() && ::stat(target.GetPlatformFormat().c_str(), &to) == 0 &&
+        to.st_mtime >= from.st_mtime)
+        return Error();
+    File in;
+    if (Error e = in.Open(source, kRead); e.IsError()) return e;
+    const std::string partial = target.GetPlatformFormat() + ".partial";
+    File out;
+    if (Error e = out.Open(UniversalPath::FromPlatform(partial), kWrite); e.IsError()) return e;
+    char buffer[65536];
+    for (;;) {
+        size_t got = 0;
+        if (Error e = in.Read(buffer, sizeof buffer, &got); e.IsError()) {
+            out.Close();
+            std::remove(partial.c_str());
+            return e;
+        }
+        if (got == 0) break;
+        if (Error e = out.Write(buffer, got); e.IsError()) {
+            out.Close();
+            std::remove(partial.c_str());
+            return e;
+        }
+    }
+    out.Close();
+    if (std::rename(partial.c_str(), target.GetPlatformFormat().c_str()) != 0) {
+        std::remove(partial.c_str());
+        return Error(kFileIOError);
+    }
+    return Error();
 }
 
 } // namespace Quarn

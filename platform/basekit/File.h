@@ -33,6 +33,15 @@ public:
     int64_t GetSize() const;
 
     static bool Exists(const UniversalPath& path);
+    /// Copies the file over the target when the target is missing or older; the
+    /// copy is written beside the target and renamed into place.
+    static Error CopyIfNewer(const UniversalPath& source, const UniversalPath& target);
+
+    /// Whether resolving a link to a file may ask the user, for instance to find
+    /// a target that moved. The program allows it once at start-up; this
+    /// platform's links resolve without asking, so only the switch is kept.
+    static void SetUIAllowedOnResolve(bool allowed);
+    static bool IsUIAllowedOnResolve();
 
 private:
     std::FILE* mFile{nullptr};

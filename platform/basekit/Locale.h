@@ -16,6 +16,11 @@ public:
     explicit Locale(Type type) : mType(type) {}
     Type GetType() const { return mType; }
 
+    /// The locale of this machine's settings. It is read once and kept, since
+    /// formatting asks for it often; the program clears it when the settings change.
+    static Locale GetSystemLocale();
+    static void ClearCachedSystemLocale();
+
 private:
     Type mType{kEnglish};
 };

@@ -69,7 +69,7 @@ void NotificationSubject::NotifyDelayed(int32_t message) {
     sDelayed.push_back({this, message, sNextSerial++});
 }
 
-void NotificationSubject::DeliverDelayedNotifications() {
+void NotificationSubject::ProcessDelayedNotifications() {
     // Messages queued while delivering wait for the next delivery point. Counting the
     // queue would not do: a subject destroyed meanwhile takes its messages out of it.
     const uint64_t end = sNextSerial;

@@ -40,7 +40,7 @@ public:
     void NotifyDelayed(int32_t message);
 
     /// Delivers every queued message in order; called by the main loop.
-    static void DeliverDelayedNotifications();
+    static void ProcessDelayedNotifications();
     static size_t GetDelayedCount();
 
 private:

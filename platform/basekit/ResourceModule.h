@@ -65,6 +65,8 @@ public:
     const std::string* Find(Kind kind, uint32_t group, uint32_t number) const;
     const std::string* Find(Kind kind, std::string_view name) const;
     size_t GetEntryCount() const { return mEntries.size(); }
+    /// The number of texts, those of the string table included.
+    size_t GetStringCount() const { return mStrings.size(); }
 
     /// The module of the interface language, set by the application at start-up;
     /// none before that. Every resource text of the program is read from it.

@@ -1,9 +1,10 @@
 #include "basekit/Task.h"
 
+#include "basekit/Thread.h"
+
 namespace Quarn {
 
 namespace {
-thread_local TaskHandler* tCurrent = nullptr;
 thread_local int tTaskCount = 0;
 TaskHandler sBuiltIn;
 } // namespace
@@ -19,10 +20,11 @@ int TaskHandler::GetTaskCount() {
     return tTaskCount;
 }
 TaskHandler* TaskHandler::GetCurrent() {
-    return tCurrent ? tCurrent : &sBuiltIn;
+    TaskHandler* installed = Thread::CurrentThread()->GetDefaultTaskHandler();
+    return installed ? installed : &sBuiltIn;
 }
 void TaskHandler::SetDefault(TaskHandler* handler) {
-    tCurrent = handler;
+    Thread::CurrentThread()->SetDefaultTaskHandler(handler);
 }
 
 Task::Task(int32_t id, const unistring* text, bool abortable)

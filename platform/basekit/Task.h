@@ -8,8 +8,9 @@ namespace Quarn {
 
 class Task;
 
-/// Turns running tasks into feedback. Each thread has a current handler; the
-/// default one is used when nothing else is installed.
+/// Turns running tasks into feedback. Each thread has a current handler: the
+/// one installed on its Thread object (Thread::SetDefaultTaskHandler), else a
+/// built-in one that shows nothing.
 class TaskHandler {
 public:
     virtual ~TaskHandler() = default;
@@ -24,8 +25,10 @@ public:
 
     /// The number of tasks running on this thread.
     static int GetTaskCount();
+    /// Never null: the built-in handler stands in when none is installed.
     static TaskHandler* GetCurrent();
     /// Installs the handler of this thread; none restores the built-in one.
+    /// The same as Thread::CurrentThread()->SetDefaultTaskHandler.
     static void SetDefault(TaskHandler* handler);
 };
 

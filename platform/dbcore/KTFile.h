@@ -50,6 +50,13 @@ public:
     /// Rises with every write, committed or rolled back.
     uint64_t GetModCount() const { return mModCount; }
 
+    // Encryption at rest: files of this engine are not enciphered, so a file has no
+    // salt, no shared key identifier and no hint, and the key callbacks are never asked.
+    std::span<const uint8_t> GetEncryptionSalt() const { return {}; }
+    std::span<const uint8_t> GetSharedIdentifier() const { return {}; }
+    unistring GetEncryptionHint() const { return {}; }
+    bool IsOpenAllowEncryptedData() const { return false; }
+
     DBError BeginTransaction();
     DBError CommitTransaction();
     DBError AbortTransaction();

@@ -82,6 +82,14 @@ size_t Clock::GetPendingCount() {
     return s.due.size();
 }
 
+bool Clock::GetNextDueTime(int64_t& dueMs) {
+    ClockState& s = State();
+    std::lock_guard guard(s.mutex);
+    if (s.due.empty()) return false;
+    dueMs = s.due.begin()->first.first;
+    return true;
+}
+
 void Clock::Reset() {
     ClockState& s = State();
     std::lock_guard guard(s.mutex);

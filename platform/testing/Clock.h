@@ -35,6 +35,9 @@ public:
     /// False when the callback already ran or was cancelled.
     static bool Cancel(CallbackId id);
     static size_t GetPendingCount();
+    /// The due time of the earliest callback; false when none is registered. A
+    /// wait for work (the message pump's) advances to it.
+    static bool GetNextDueTime(int64_t& dueMs);
 
     /// Back to kStartMs with nothing registered.
     static void Reset();

@@ -38,6 +38,8 @@ bool InRange(int virtualKey) {
 }
 
 std::atomic<int> sDPI{Screen::kDefaultDPI};
+std::atomic<int> sWidth{Screen::kDefaultWidth};
+std::atomic<int> sHeight{Screen::kDefaultHeight};
 
 struct Generator {
     std::mutex mutex;
@@ -94,6 +96,18 @@ int Screen::GetDPI() {
 }
 void Screen::SetDPI(int dpi) {
     sDPI = dpi > 0 ? dpi : kDefaultDPI;
+}
+
+int Screen::GetWidth() {
+    return sWidth.load();
+}
+int Screen::GetHeight() {
+    return sHeight.load();
+}
+void Screen::SetSize(int width, int height) {
+    const bool valid = width > 0 && height > 0;
+    sWidth = valid ? width : kDefaultWidth;
+    sHeight = valid ? height : kDefaultHeight;
 }
 
 void Random::Seed(uint32_t seed) {

@@ -22,9 +22,18 @@ public:
 class Screen {
 public:
     static constexpr int kDefaultDPI = 96;
+    static constexpr int kDefaultWidth = 1920;
+    static constexpr int kDefaultHeight = 1080;
     static int GetDPI();
     static void SetDPI(int dpi);
-    static void Reset() { SetDPI(kDefaultDPI); }
+    /// In pixels; a size that is not positive puts the default back.
+    static int GetWidth();
+    static int GetHeight();
+    static void SetSize(int width, int height);
+    static void Reset() {
+        SetDPI(kDefaultDPI);
+        SetSize(kDefaultWidth, kDefaultHeight);
+    }
 };
 
 /// The program's random numbers: a fixed sequence for a seed, the same on every

@@ -8,6 +8,7 @@ void ResetAll() {
     Screen::Reset();
     Random::Reset();
     ScriptedUser::Reset();
+    CallTrace::Clear();
 }
 
 } // namespace Testing

@@ -6,12 +6,14 @@
 //   Clock            (testing/Clock.h)           the one source of time; moves only when told,
 //                                                runs due callbacks (timers) in time order
 //   KeyState         (testing/HostState.h)       keys and mouse buttons that are down
-//   Screen           (testing/HostState.h)       the screen's DPI, 96 unless set
+//   Screen           (testing/HostState.h)       the screen's DPI (96) and size (1920 x 1080) unless set
 //   Random           (testing/HostState.h)       seeded random numbers
 //   ScriptedUser     (testing/ScriptedUser.h)    queued answers for dialogs, alerts and file
 //                                                choosers, and the transcript of what was shown
 //   TemporaryFolder  (testing/TemporaryFolder.h) a scratch folder that cleans up after itself
+//   CallTrace        (testing/CallTrace.h)       the order of the stand-in calls that matter
 
+#include "testing/CallTrace.h"
 #include "testing/Clock.h"
 #include "testing/HostState.h"
 #include "testing/ScriptedUser.h"

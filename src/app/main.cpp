@@ -1,9 +1,11 @@
-// The program's entry. The application object takes over here as it grows; for
-// now the program starts, says where it runs from and ends cleanly.
-#include <cstdio>
+// The platform entry: the one application object runs its stages, and its end
+// ends the process.
+#include "app/COVProApp.h"
+#include "testing/ScriptedUser.h"
 
 int main(int argc, char** argv) {
-    (void)argc;
-    std::printf("orvel: started from %s\n", argv[0]);
-    return 0;
+    // Headless: whatever the user would have been shown is written to standard output.
+    Testing::ScriptedUser::SetEcho(true);
+    COVProApp app;
+    return AfxWinMain(argc, argv);
 }

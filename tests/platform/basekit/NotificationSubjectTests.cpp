@@ -29,7 +29,7 @@ protected:
     void SetUp() override { ASSERT_EQ(NotificationSubject::GetDelayedCount(), 0u); }
     void TearDown() override {
         while (NotificationSubject::GetDelayedCount() > 0)
-            NotificationSubject::DeliverDelayedNotifications();
+            NotificationSubject::ProcessDelayedNotifications();
     }
 };
 
@@ -72,7 +72,7 @@ TEST_F(NotificationSubjectTest, DelayedMessagesCoalesceAndArriveInOrder) {
     subject.NotifyDelayed(1);
     EXPECT_EQ(NotificationSubject::GetDelayedCount(), 2u);
     EXPECT_TRUE(r.messages.empty());
-    NotificationSubject::DeliverDelayedNotifications();
+    NotificationSubject::ProcessDelayedNotifications();
     EXPECT_EQ(r.messages, (std::vector<int32_t>{1, 2}));
 }
 
@@ -84,7 +84,7 @@ TEST_F(NotificationSubjectTest, DestroyedSubjectNeverDeliversQueuedMessage) {
         subject.NotifyDelayed(3);
     }
     EXPECT_EQ(NotificationSubject::GetDelayedCount(), 0u);
-    NotificationSubject::DeliverDelayedNotifications();
+    NotificationSubject::ProcessDelayedNotifications();
     EXPECT_TRUE(r.messages.empty());
 }
 
@@ -104,9 +104,9 @@ TEST_F(NotificationSubjectTest, MessagesQueuedDuringDeliveryWaitForNextDelivery)
     };
     first.NotifyDelayed(10);
     second->NotifyDelayed(20);
-    NotificationSubject::DeliverDelayedNotifications();
+    NotificationSubject::ProcessDelayedNotifications();
     EXPECT_EQ(r.messages, std::vector<int32_t>{10});
-    NotificationSubject::DeliverDelayedNotifications();
+    NotificationSubject::ProcessDelayedNotifications();
     EXPECT_EQ(r.messages, (std::vector<int32_t>{10, 30}));
 }
 

@@ -1,0 +1,7 @@
+#include "basekit/Debugger.h"
+
+namespace Quarn {
+
+Debugger gDebugger;
+
+} // namespace Quarn

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "basekit/RefCountedObj.h"
+
+#include <cstdint>
+
+namespace Quarn {
+
+class OVSession;
+
+/// The engine's script runtime of one session: whether a script runs, waits
+/// or is paused, and what the user may do to it. The program's runtime derives
+/// from it and drives the states; until scripts run here the base only keeps
+/// them and counts the requests to start and abort.
+class ScriptRuntimeBase : public RefCountedObj {
+public:
+    explicit ScriptRuntimeBase(OVSession* session = nullptr) : mSession(session) {}
+
+    /// The session that made the runtime; none for a runtime made on its own.
+    OVSession* GetSession() const { return mSession; }
+
+    bool IsRunning() const { return mRunning; }
+    void SetRunning(bool on) { mRunning = on; }
+    /// A script waits to start at the next chance the main loop gives.
+    bool IsQueued() const { return mQueued; }
+    void SetQueued(bool on) { mQueued = on; }
+    bool IsPaused() const { return mPaused; }
+    void SetPaused(bool on) { mPaused = on; }
+    /// Whether the user may stop the running script; scripts allow it unless
+    /// they turn it off.
+    bool AllowAbort() const { return mAllowAbort; }
+    void SetAllowAbort(bool on) { mAllowAbort = on; }
+    /// Whether user actions fire the script triggers of layouts and objects.
+    bool AreUserTriggersEnabled() const { return mUserTriggersEnabled; }
+    void SetUserTriggersEnabled(bool on) { mUserTriggersEnabled = on; }
+
+    virtual void StartQueuedScripts() { ++mStartQueuedCount; }
+    virtual void AbortScript() { ++mAbortCount; }
+    int32_t GetStartQueuedCount() const { return mStartQueuedCount; }
+    int32_t GetAbortCount() const { return mAbortCount; }
+
+private:
+    OVSession* mSession{nullptr};
+    bool mRunning{false};
+    bool mQueued{false};
+    bool mPaused{false};
+    bool mAllowAbort{true};
+    bool mUserTriggersEnabled{false};
+    int32_t mStartQueuedCount{0};
+    int32_t mAbortCount{0};
+};
+
+} // namespace Quarn

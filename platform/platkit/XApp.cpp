@@ -1,0 +1,55 @@
+#include "platkit/XApp.h"
+
+#include "basekit/ResourceModule.h"
+#include "win/AfxFrameWnd.h"
+#include "win/WinHost.h"
+
+namespace {
+HINSTANCE sMLResourceInstance = nullptr;
+} // namespace
+
+IMPLEMENT_DYNAMIC(CWXApp, CWinApp)
+IMPLEMENT_DYNAMIC(XApp, CWXApp)
+
+BEGIN_MESSAGE_MAP(XApp, CWXApp)
+END_MESSAGE_MAP()
+
+BOOL XApp::InitApplication() {
+    if (!MinimumSystemEnvironment()) return FALSE;
+    return CWXApp::InitApplication();
+}
+
+BOOL XApp::InitInstance() {
+    return CWXApp::InitInstance();
+}
+
+int XApp::ExitInstance() {
+    return CWXApp::ExitInstance();
+}
+
+BOOL XApp::OnIdle(LONG lCount) {
+    return CWXApp::OnIdle(lCount);
+}
+
+bool XApp::SetMLResourceInstance(HINSTANCE module) {
+    auto resources = Win::GetResourceModule(module);
+    if (!resources || resources->GetStringCount() == 0) return false;
+    Quarn::ResourceModule::SetCurrent(std::move(resources));
+    AfxSetResourceHandle(module);
+    sMLResourceInstance = module;
+    return true;
+}
+
+HINSTANCE XApp::GetMLResourceInstance() {
+    return sMLResourceInstance;
+}
+
+bool XApp::LoadMainFrame(CFrameWnd* frame, UINT nIDResource) {
+    if (!frame || !frame->LoadFrame(nIDResource, WS_OVERLAPPEDWINDOW)) return false;
+    m_pMainWnd = frame;
+    return true;
+}
+
+XApp* XGetApp() {
+    return dynamic_cast<XApp*>(AfxGetApp());
+}

@@ -1,0 +1,305 @@
+#include "win/AfxFrameWnd.h"
+
+#include "win/AfxApp.h"
+#include "win/AfxRes.h"
+
+#include <algorithm>
+#include <set>
+#include <unordered_map>
+#include <vector>
+
+namespace {
+
+// The MDI client's messages beside WM_MDIACTIVATE.
+constexpr UINT kMDIDestroy = 0x0221;
+constexpr UINT kMDIGetActive = 0x0229;
+constexpr const WCHAR* kMDIClientClass = u"MDIClient";
+
+// Frames asking their active child: the child leaves the application to them.
+thread_local int tRoutingDepth = 0;
+
+struct RoutingScope {
+    RoutingScope() { ++tRoutingDepth; }
+    ~RoutingScope() { --tRoutingDepth; }
+    RoutingScope(const RoutingScope&) = delete;
+    RoutingScope& operator=(const RoutingScope&) = delete;
+};
+
+// What an MDI client keeps: its children in activation order, the active one
+// first, and the class procedure it was made with.
+struct MDIClient {
+    WNDPROC classProc{nullptr};
+    std::vector<HWND> order;
+};
+
+std::unordered_map<HWND, MDIClient>& Clients() {
+    static std::unordered_map<HWND, MDIClient> clients;
+    return clients;
+}
+
+bool IsChildOf(HWND child, HWND client) {
+    return child && ::IsWindow(child) && ::GetParent(child) == client;
+}
+
+HWND ActiveChild(HWND client, MDIClient& state) {
+    std::erase_if(state.order, [client](HWND child) { return !IsChildOf(child, client); });
+    return state.order.empty() ? nullptr : state.order.front();
+}
+
+void NotifyActivation(HWND deactivated, HWND activated) {
+    const auto wParam = reinterpret_cast<WPARAM>(deactivated);
+    const auto lParam = reinterpret_cast<LPARAM>(activated);
+    if (deactivated) ::SendMessageW(deactivated, WM_MDIACTIVATE, wParam, lParam);
+    if (activated) ::SendMessageW(activated, WM_MDIACTIVATE, wParam, lParam);
+}
+
+void Activate(HWND client, MDIClient& state, HWND child) {
+    const HWND previous = ActiveChild(client, state);
+    if (child == previous || !IsChildOf(child, client)) return;
+    std::erase(state.order, child);
+    state.order.insert(state.order.begin(), child);
+    ::BringWindowToTop(child);
+    NotifyActivation(previous, child);
+}
+
+void Destroy(HWND client, MDIClient& state, HWND child) {
+    if (!IsChildOf(child, client)) return;
+    const bool wasActive = ActiveChild(client, state) == child;
+    std::erase(state.order, child);
+    if (wasActive && !state.order.empty()) {
+        const HWND next = state.order.front();
+        ::BringWindowToTop(next);
+        NotifyActivation(child, next);
+    }
+    ::DestroyWindow(child);
+}
+
+HWND ChildWithId(HWND client, MDIClient& state, UINT id) {
+    ActiveChild(client, state);
+    for (HWND child : state.order) {
+        if (static_cast<UINT>(::GetWindowLongPtrW(child, GWLP_ID)) == id) return child;
+    }
+    return nullptr;
+}
+
+// Put in front of the client class's own procedure: the MDI bookkeeping lives here.
+LRESULT MDIClientProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    const auto found = Clients().find(hWnd);
+    if (found == Clients().end()) return ::DefWindowProcW(hWnd, message, wParam, lParam);
+    MDIClient& state = found->second;
+    if (message == WM_MDIACTIVATE) {
+        Activate(hWnd, state, reinterpret_cast<HWND>(wParam));
+        return 0;
+    }
+    if (message == kMDIGetActive) {
+        const HWND active = ActiveChild(hWnd, state);
+        if (lParam) *reinterpret_cast<BOOL*>(lParam) = active && ::IsZoomed(active);
+        return reinterpret_cast<LRESULT>(active);
+    }
+    if (message == kMDIDestroy) {
+        Destroy(hWnd, state, reinterpret_cast<HWND>(wParam));
+        return 0;
+    }
+    if (message == WM_COMMAND && lParam == 0 && (wParam & 0xFFFF) >= AFX_IDM_FIRST_MDICHILD) {
+        if (HWND child = ChildWithId(hWnd, state, static_cast<UINT>(wParam & 0xFFFF)))
+            Activate(hWnd, state, child);
+        return 0;
+    }
+    const WNDPROC classProc = state.classProc;
+    if (message == WM_NCDESTROY) Clients().erase(found);
+    if (classProc) return ::CallWindowProcW(classProc, hWnd, message, wParam, lParam);
+    return ::DefWindowProcW(hWnd, message, wParam, lParam);
+}
+
+bool IsMDIClient(HWND hWnd) {
+    return hWnd && Clients().count(hWnd) != 0;
+}
+
+UINT FirstFreeChildId(HWND client) {
+    std::set<UINT> used;
+    for (HWND child = ::GetWindow(client, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT))
+        used.insert(static_cast<UINT>(::GetWindowLongPtrW(child, GWLP_ID)));
+    UINT id = AFX_IDM_FIRST_MDICHILD;
+    while (used.count(id))
+        ++id;
+    return id;
+}
+
+struct Placement {
+    int x{CW_USEDEFAULT};
+    int y{CW_USEDEFAULT};
+    int cx{CW_USEDEFAULT};
+    int cy{CW_USEDEFAULT};
+};
+
+Placement PlacementOf(const RECT& rect) {
+    if (rect.left == CW_USEDEFAULT) return {};
+    return {rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top};
+}
+
+std::u16string FrameTitle(UINT nIDResource) {
+    if (nIDResource == 0) return {};
+    WCHAR buffer[256] = {};
+    const int length = ::LoadStringW(AfxGetResourceHandle(), nIDResource, buffer, 256);
+    std::u16string title(buffer, static_cast<size_t>(std::max(length, 0)));
+    return title.substr(0, title.find(u'\n'));
+}
+
+} // namespace
+
+// CFrameWnd
+
+IMPLEMENT_DYNCREATE(CFrameWnd, CWnd)
+
+BEGIN_MESSAGE_MAP(CFrameWnd, CWnd)
+ON_WM_CLOSE()
+END_MESSAGE_MAP()
+
+const RECT CFrameWnd::rectDefault{CW_USEDEFAULT, CW_USEDEFAULT, 0, 0};
+
+BOOL CFrameWnd::Create(LPCWSTR lpszClassName, LPCWSTR lpszWindowName, DWORD dwStyle, const RECT& rect,
+                       CWnd* pParentWnd, DWORD dwExStyle) {
+    std::u16string title = lpszWindowName ? lpszWindowName : u"";
+    m_strTitle = title;
+    const Placement place = PlacementOf(rect);
+    return CreateEx(dwExStyle, lpszClassName, title.c_str(), dwStyle, place.x, place.y, place.cx, place.cy,
+                    pParentWnd ? pParentWnd->m_hWnd : nullptr, nullptr);
+}
+
+BOOL CFrameWnd::LoadFrame(UINT nIDResource, DWORD dwDefaultStyle, CWnd* pParentWnd) {
+    const std::u16string title = FrameTitle(nIDResource);
+    return Create(nullptr, title.c_str(), dwDefaultStyle, rectDefault, pParentWnd);
+}
+
+BOOL CFrameWnd::OnCmdMsg(UINT nID, int nCode, void* pExtra) {
+    if (CWnd::OnCmdMsg(nID, nCode, pExtra)) return TRUE;
+    if (tRoutingDepth > 0) return FALSE;
+    CWinApp* app = AfxGetApp();
+    return app && app->OnCmdMsg(nID, nCode, pExtra);
+}
+
+void CFrameWnd::OnClose() {
+    DestroyWindow();
+}
+
+// CMDIFrameWnd
+
+IMPLEMENT_DYNCREATE(CMDIFrameWnd, CFrameWnd)
+
+BEGIN_MESSAGE_MAP(CMDIFrameWnd, CFrameWnd)
+ON_WM_CREATE()
+END_MESSAGE_MAP()
+
+int CMDIFrameWnd::OnCreate(LPCREATESTRUCTW lpCreateStruct) {
+    if (CFrameWnd::OnCreate(lpCreateStruct) == -1) return -1;
+    return CreateClient(lpCreateStruct) ? 0 : -1;
+}
+
+BOOL CMDIFrameWnd::CreateClient(LPCREATESTRUCTW lpCreateStruct) {
+    WNDCLASSEXW info;
+    if (!::GetClassInfoExW(nullptr, kMDIClientClass, &info)) {
+        WNDCLASSEXW windowClass;
+        windowClass.lpfnWndProc = ::DefWindowProcW;
+        windowClass.lpszClassName = kMDIClientClass;
+        if (!::RegisterClassExW(&windowClass)) return FALSE;
+    }
+    constexpr DWORD kScrollBars = WS_HSCROLL | WS_VSCROLL;
+    const DWORD scrollBars = static_cast<DWORD>(lpCreateStruct->style) & kScrollBars;
+    RECT client;
+    ::GetClientRect(m_hWnd, &client);
+    HWND hWnd = ::CreateWindowExW(
+        0, kMDIClientClass, nullptr, WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | scrollBars, 0, 0, client.right,
+        client.bottom, m_hWnd, reinterpret_cast<HMENU>(static_cast<uintptr_t>(AFX_IDW_PANE_FIRST)),
+        AfxGetInstanceHandle(), nullptr);
+    if (!hWnd) return FALSE;
+    const auto frameStyle = static_cast<DWORD>(::GetWindowLongPtrW(m_hWnd, GWL_STYLE));
+    ::SetWindowLongPtrW(m_hWnd, GWL_STYLE, static_cast<LONG_PTR>(frameStyle & ~kScrollBars));
+
+    const auto classProc = reinterpret_cast<WNDPROC>(
+        ::SetWindowLongPtrW(hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&MDIClientProc)));
+    Clients()[hWnd].classProc = classProc;
+    m_hWndMDIClient = hWnd;
+    return TRUE;
+}
+
+CMDIChildWnd* CMDIFrameWnd::MDIGetActive(BOOL* pbMaximized) const {
+    BOOL maximized = FALSE;
+    HWND active = nullptr;
+    if (m_hWndMDIClient)
+        active = reinterpret_cast<HWND>(
+            ::SendMessageW(m_hWndMDIClient, kMDIGetActive, 0, reinterpret_cast<LPARAM>(&maximized)));
+    if (pbMaximized) *pbMaximized = maximized;
+    return dynamic_cast<CMDIChildWnd*>(FromHandlePermanent(active));
+}
+
+void CMDIFrameWnd::MDIActivate(CWnd* pWndActivate) {
+    if (!m_hWndMDIClient || !pWndActivate) return;
+    ::SendMessageW(m_hWndMDIClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(pWndActivate->m_hWnd), 0);
+}
+
+BOOL CMDIFrameWnd::OnCmdMsg(UINT nID, int nCode, void* pExtra) {
+    if (CMDIChildWnd* child = MDIGetActive()) {
+        RoutingScope scope;
+        if (child->OnCmdMsg(nID, nCode, pExtra)) return TRUE;
+    }
+    return CFrameWnd::OnCmdMsg(nID, nCode, pExtra);
+}
+
+BOOL CMDIFrameWnd::OnCommand(WPARAM wParam, LPARAM lParam) {
+    if (CFrameWnd::OnCommand(wParam, lParam)) return TRUE;
+    if (lParam != 0 || (wParam & 0xFFFF) < AFX_IDM_FIRST_MDICHILD || !m_hWndMDIClient) return FALSE;
+    ::SendMessageW(m_hWndMDIClient, WM_COMMAND, wParam & 0xFFFF, 0);
+    return TRUE;
+}
+
+// CMDIChildWnd
+
+IMPLEMENT_DYNCREATE(CMDIChildWnd, CFrameWnd)
+
+BOOL CMDIChildWnd::Create(LPCWSTR lpszClassName, LPCWSTR lpszWindowName, DWORD dwStyle, const RECT& rect,
+                          CMDIFrameWnd* pParentWnd) {
+    CMDIFrameWnd* frame = pParentWnd ? pParentWnd : dynamic_cast<CMDIFrameWnd*>(AfxGetMainWnd());
+    if (!frame || !frame->m_hWndMDIClient) {
+        PostNcDestroy();
+        return FALSE;
+    }
+    HWND client = frame->m_hWndMDIClient;
+    std::u16string title = lpszWindowName ? lpszWindowName : u"";
+    m_strTitle = title;
+    const Placement place = PlacementOf(rect);
+    const UINT id = FirstFreeChildId(client);
+    if (!CreateEx(0, lpszClassName, title.c_str(), dwStyle | WS_CHILD, place.x, place.y, place.cx, place.cy,
+                  client, reinterpret_cast<HMENU>(static_cast<uintptr_t>(id))))
+        return FALSE;
+    MDIActivate();
+    return TRUE;
+}
+
+BOOL CMDIChildWnd::LoadFrame(UINT nIDResource, DWORD dwDefaultStyle, CWnd* pParentWnd) {
+    const std::u16string title = FrameTitle(nIDResource);
+    return Create(nullptr, title.c_str(), dwDefaultStyle, rectDefault,
+                  dynamic_cast<CMDIFrameWnd*>(pParentWnd));
+}
+
+CMDIFrameWnd* CMDIChildWnd::GetMDIFrame() const {
+    return dynamic_cast<CMDIFrameWnd*>(FromHandlePermanent(::GetParent(::GetParent(m_hWnd))));
+}
+
+void CMDIChildWnd::MDIActivate() {
+    ::SendMessageW(::GetParent(m_hWnd), WM_MDIACTIVATE, reinterpret_cast<WPARAM>(m_hWnd), 0);
+}
+
+void CMDIChildWnd::MDIDestroy() {
+    ::SendMessageW(::GetParent(m_hWnd), kMDIDestroy, reinterpret_cast<WPARAM>(m_hWnd), 0);
+}
+
+BOOL CMDIChildWnd::DestroyWindow() {
+    if (!m_hWnd || !IsMDIClient(::GetParent(m_hWnd))) return CFrameWnd::DestroyWindow();
+    MDIDestroy();
+    return TRUE;
+}
+
+BOOL CMDIChildWnd::PreCreateWindow(CREATESTRUCTW& cs) {
+    cs.style |= static_cast<LONG>(WS_CHILD);
+    return CFrameWnd::PreCreateWindow(cs);
+}

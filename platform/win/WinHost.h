@@ -1,0 +1,53 @@
+#pragma once
+
+// What the Win32 stand-in offers beside the Win32 calls: what Platkit's window
+// layer keeps in each window, what the program's entry hands to the process
+// calls, and a reset for tests.
+
+#include "win/WinUser.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Quarn {
+class ResourceModule;
+}
+
+namespace Win {
+
+/// Platkit's window kind (10 a document window, ...); 0 until set. False for a
+/// dead window.
+bool SetWindowKind(HWND window, int kind);
+int GetWindowKind(HWND window);
+/// Every top-level window, hidden ones too, in z-order: top first.
+std::vector<HWND> GetTopLevelWindows();
+
+/// The text GetCommandLineW gives.
+void SetCommandLine(const std::u16string& commandLine);
+/// The command line of a program started with these arguments (UTF-8, the first
+/// the program's path): each is joined to the others with one blank, and one that
+/// is empty or holds a blank, tab or double quote is quoted so that the command
+/// line splits back into the same arguments: "a b", a\"b inside quotes, and the
+/// backslashes before a quote doubled.
+void SetCommandLineFromArgs(int argc, const char* const* argv);
+/// The program's path for GetModuleFileNameW; by default the running program's
+/// (/proc/self/exe, resolved).
+void SetModuleFileName(const std::u16string& path);
+
+/// The resource module behind a handle from LoadLibraryW; none for any other handle.
+std::shared_ptr<const Quarn::ResourceModule> GetResourceModule(HMODULE module);
+
+/// What TerminateProcess does with the exit code. By default it flushes the C
+/// streams and ends the process at once (std::_Exit); an empty hook puts that back.
+void SetTerminateHook(std::function<void(int)> hook);
+
+/// For tests: destroys every window (with their messages), empties the queue and
+/// the quit flag, drops timers, the program's classes and loaded modules, clears
+/// focus and activation, and puts the command line, module file name, error mode,
+/// last error and terminate hook back. Testing::ResetAll cannot reach this (the
+/// harness sits below platform/win): a test of windows calls both.
+void ResetWindowSystem();
+
+} // namespace Win

@@ -1,0 +1,424 @@
+#pragma once
+
+// The window system: one list of windows, their messages, the message queue and
+// timers. Windows are records in one process-wide list; nothing is drawn. Messages
+// sent are delivered at once; messages posted wait in the one queue of the UI
+// thread, and timers become WM_TIMER messages when the injected clock reaches
+// them. Waiting for a message never sleeps: it moves the clock to the next timer.
+//
+// What a caller can rely on beyond the calls' Win32 meaning:
+// - Everything runs on the UI thread, except PostMessageW and PostThreadMessageW,
+//   which any thread may call; the pump sees such a message at its next look.
+// - Window handles are never reused within a run: a destroyed window's handle
+//   stays dead (IsWindow FALSE; every call fails harmlessly, with
+//   ERROR_INVALID_WINDOW_HANDLE where Win32 sets an error).
+// - A window has no frame: its client area is the whole window. Rectangles are
+//   kept in screen coordinates for top-level windows and in the parent's client
+//   coordinates for children (as MoveWindow takes them); GetWindowRect always
+//   answers in screen coordinates.
+// - CW_USEDEFAULT places a top-level window at (kDefaultWindowLeft,
+//   kDefaultWindowTop) and gives it three quarters of the screen's width and
+//   height; for a child or pop-up window it means 0.
+// - Z-order: a new top-level window goes to the top, a new child below its
+//   siblings (so GW_CHILD is the first child made). Activating a top-level
+//   window (ShowWindow with an activating command, SetActiveWindow,
+//   SetForegroundWindow, BringWindowToTop) puts it on top and makes it the
+//   active and foreground window, and gives it the focus unless the focus is
+//   already inside it. When the active window is hidden or destroyed, its owner
+//   (when visible and enabled), else the topmost visible top-level window, else
+//   none becomes active. Focus and activation send no messages.
+// - A minimised window keeps its rectangle; a maximised one covers the screen
+//   (top-level) or its parent (child) and gets its old rectangle back when
+//   restored. ShowWindow sends WM_SHOWWINDOW when the visibility changes and
+//   WM_SIZE (SIZE_*) when the state changes.
+// - Classes are process-wide (the instance handle is not part of a class's
+//   name); "MDIClient" is a system class that exists from the start, and a class
+//   the program registers under a system class's name hides it, as in Win32.
+
+#include "win/WinKeyState.h"
+#include "win/WinTypes.h"
+
+#include <cstdint>
+
+using UINT = unsigned int;
+using INT = int;
+using UINT_PTR = uintptr_t;
+using LONG_PTR = intptr_t;
+using WPARAM = uintptr_t;
+using LPARAM = intptr_t;
+using LRESULT = intptr_t;
+using ATOM = WORD;
+using HRESULT = LONG;
+
+struct HWND__;
+using HWND = HWND__*;
+struct HINSTANCE__;
+using HINSTANCE = HINSTANCE__*;
+using HMODULE = HINSTANCE;
+struct HMENU__;
+using HMENU = HMENU__*;
+struct HICON__;
+using HICON = HICON__*;
+struct HCURSOR__;
+using HCURSOR = HCURSOR__*;
+struct HBRUSH__;
+using HBRUSH = HBRUSH__*;
+using HANDLE = void*;
+
+constexpr BOOL TRUE = 1;
+constexpr BOOL FALSE = 0;
+
+struct POINT {
+    LONG x{0};
+    LONG y{0};
+};
+struct SIZE {
+    LONG cx{0};
+    LONG cy{0};
+};
+struct RECT {
+    LONG left{0};
+    LONG top{0};
+    LONG right{0};
+    LONG bottom{0};
+};
+using LPRECT = RECT*;
+using LPPOINT = POINT*;
+
+struct MSG {
+    HWND hwnd{nullptr};
+    UINT message{0};
+    WPARAM wParam{0};
+    LPARAM lParam{0};
+    DWORD time{0};
+    POINT pt;
+};
+using LPMSG = MSG*;
+
+using WNDPROC = LRESULT (*)(HWND, UINT, WPARAM, LPARAM);
+using TIMERPROC = void (*)(HWND, UINT, UINT_PTR, DWORD);
+
+struct WNDCLASSEXW {
+    UINT cbSize{sizeof(WNDCLASSEXW)};
+    UINT style{0};
+    WNDPROC lpfnWndProc{nullptr};
+    int cbClsExtra{0};
+    int cbWndExtra{0};
+    HINSTANCE hInstance{nullptr};
+    HICON hIcon{nullptr};
+    HCURSOR hCursor{nullptr};
+    HBRUSH hbrBackground{nullptr};
+    LPCWSTR lpszMenuName{nullptr};
+    LPCWSTR lpszClassName{nullptr};
+    HICON hIconSm{nullptr};
+};
+
+struct CREATESTRUCTW {
+    void* lpCreateParams{nullptr};
+    HINSTANCE hInstance{nullptr};
+    HMENU hMenu{nullptr};
+    HWND hwndParent{nullptr};
+    int cy{0};
+    int cx{0};
+    int y{0};
+    int x{0};
+    LONG style{0};
+    LPCWSTR lpszName{nullptr};
+    LPCWSTR lpszClass{nullptr};
+    DWORD dwExStyle{0};
+};
+using LPCREATESTRUCTW = CREATESTRUCTW*;
+
+struct COPYDATASTRUCT {
+    uintptr_t dwData{0};
+    DWORD cbData{0};
+    void* lpData{nullptr};
+};
+using PCOPYDATASTRUCT = COPYDATASTRUCT*;
+
+// Messages.
+constexpr UINT WM_NULL = 0x0000;
+constexpr UINT WM_CREATE = 0x0001;
+constexpr UINT WM_DESTROY = 0x0002;
+constexpr UINT WM_MOVE = 0x0003;
+constexpr UINT WM_SIZE = 0x0005;
+constexpr UINT WM_ACTIVATE = 0x0006;
+constexpr UINT WM_SETFOCUS = 0x0007;
+constexpr UINT WM_KILLFOCUS = 0x0008;
+constexpr UINT WM_ENABLE = 0x000A;
+constexpr UINT WM_SETTEXT = 0x000C;
+constexpr UINT WM_GETTEXT = 0x000D;
+constexpr UINT WM_CLOSE = 0x0010;
+constexpr UINT WM_QUERYENDSESSION = 0x0011;
+constexpr UINT WM_QUIT = 0x0012;
+constexpr UINT WM_SHOWWINDOW = 0x0018;
+constexpr UINT WM_SETTINGCHANGE = 0x001A;
+constexpr UINT WM_ACTIVATEAPP = 0x001C;
+constexpr UINT WM_FONTCHANGE = 0x001D;
+constexpr UINT WM_SETCURSOR = 0x0020;
+constexpr UINT WM_WINDOWPOSCHANGED = 0x0047;
+constexpr UINT WM_COPYDATA = 0x004A;
+constexpr UINT WM_NOTIFY = 0x004E;
+constexpr UINT WM_NCCREATE = 0x0081;
+constexpr UINT WM_NCDESTROY = 0x0082;
+constexpr UINT WM_KEYDOWN = 0x0100;
+constexpr UINT WM_KEYUP = 0x0101;
+constexpr UINT WM_CHAR = 0x0102;
+constexpr UINT WM_COMMAND = 0x0111;
+constexpr UINT WM_SYSCOMMAND = 0x0112;
+constexpr UINT WM_TIMER = 0x0113;
+constexpr UINT WM_INITMENU = 0x0116;
+constexpr UINT WM_INITMENUPOPUP = 0x0117;
+constexpr UINT WM_LBUTTONDOWN = 0x0201;
+constexpr UINT WM_LBUTTONUP = 0x0202;
+constexpr UINT WM_RBUTTONDOWN = 0x0204;
+constexpr UINT WM_MDIACTIVATE = 0x0222;
+constexpr UINT WM_USER = 0x0400;
+constexpr UINT WM_APP = 0x8000;
+
+// Show commands.
+constexpr int SW_HIDE = 0;
+constexpr int SW_SHOWNORMAL = 1;
+constexpr int SW_SHOWMINIMIZED = 2;
+constexpr int SW_SHOWMAXIMIZED = 3;
+constexpr int SW_MAXIMIZE = 3;
+constexpr int SW_SHOWNOACTIVATE = 4;
+constexpr int SW_SHOW = 5;
+constexpr int SW_MINIMIZE = 6;
+constexpr int SW_RESTORE = 9;
+constexpr int SW_SHOWDEFAULT = 10;
+
+// Window styles.
+constexpr DWORD WS_OVERLAPPED = 0x00000000;
+constexpr DWORD WS_MAXIMIZEBOX = 0x00010000;
+constexpr DWORD WS_MINIMIZEBOX = 0x00020000;
+constexpr DWORD WS_THICKFRAME = 0x00040000;
+constexpr DWORD WS_SYSMENU = 0x00080000;
+constexpr DWORD WS_HSCROLL = 0x00100000;
+constexpr DWORD WS_VSCROLL = 0x00200000;
+constexpr DWORD WS_CAPTION = 0x00C00000;
+constexpr DWORD WS_MAXIMIZE = 0x01000000;
+constexpr DWORD WS_CLIPCHILDREN = 0x02000000;
+constexpr DWORD WS_CLIPSIBLINGS = 0x04000000;
+constexpr DWORD WS_DISABLED = 0x08000000;
+constexpr DWORD WS_VISIBLE = 0x10000000;
+constexpr DWORD WS_MINIMIZE = 0x20000000;
+constexpr DWORD WS_CHILD = 0x40000000;
+constexpr DWORD WS_POPUP = 0x80000000;
+constexpr DWORD WS_OVERLAPPEDWINDOW =
+    WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
+constexpr int CW_USEDEFAULT = static_cast<int>(0x80000000);
+
+// Window data indexes.
+constexpr int GWL_STYLE = -16;
+constexpr int GWL_EXSTYLE = -20;
+constexpr int GWLP_WNDPROC = -4;
+constexpr int GWLP_ID = -12;
+constexpr int GWLP_USERDATA = -21;
+
+// Relations for GetWindow.
+constexpr UINT GW_HWNDFIRST = 0;
+constexpr UINT GW_HWNDLAST = 1;
+constexpr UINT GW_HWNDNEXT = 2;
+constexpr UINT GW_HWNDPREV = 3;
+constexpr UINT GW_OWNER = 4;
+constexpr UINT GW_CHILD = 5;
+
+// PeekMessage options.
+constexpr UINT PM_NOREMOVE = 0x0000;
+constexpr UINT PM_REMOVE = 0x0001;
+
+// MessageBox styles and answers.
+constexpr UINT MB_OK = 0x0000;
+constexpr UINT MB_OKCANCEL = 0x0001;
+constexpr UINT MB_ABORTRETRYIGNORE = 0x0002;
+constexpr UINT MB_YESNOCANCEL = 0x0003;
+constexpr UINT MB_YESNO = 0x0004;
+constexpr UINT MB_RETRYCANCEL = 0x0005;
+constexpr UINT MB_TYPEMASK = 0x000F;
+constexpr UINT MB_ICONSTOP = 0x0010;
+constexpr UINT MB_DEFBUTTON1 = 0x0000;
+constexpr UINT MB_DEFBUTTON2 = 0x0100;
+constexpr UINT MB_DEFBUTTON3 = 0x0200;
+constexpr UINT MB_DEFMASK = 0x0F00;
+constexpr UINT MB_SYSTEMMODAL = 0x1000;
+constexpr int IDOK = 1;
+constexpr int IDCANCEL = 2;
+constexpr int IDABORT = 3;
+constexpr int IDRETRY = 4;
+constexpr int IDIGNORE = 5;
+constexpr int IDYES = 6;
+constexpr int IDNO = 7;
+
+// System metrics.
+constexpr int SM_CXSCREEN = 0;
+constexpr int SM_CYSCREEN = 1;
+constexpr int SM_MOUSEPRESENT = 19;
+
+// WM_SIZE kinds.
+constexpr WPARAM SIZE_RESTORED = 0;
+constexpr WPARAM SIZE_MINIMIZED = 1;
+constexpr WPARAM SIZE_MAXIMIZED = 2;
+
+// The error codes of the window system and the process (GetLastError).
+constexpr DWORD ERROR_INSUFFICIENT_BUFFER = 122;
+constexpr DWORD ERROR_MOD_NOT_FOUND = 126;
+constexpr DWORD ERROR_BAD_EXE_FORMAT = 193;
+constexpr DWORD ERROR_INVALID_WINDOW_HANDLE = 1400;
+constexpr DWORD ERROR_TLW_WITH_WSCHILD = 1406;
+constexpr DWORD ERROR_CANNOT_FIND_WND_CLASS = 1407;
+constexpr DWORD ERROR_CLASS_ALREADY_EXISTS = 1410;
+constexpr DWORD ERROR_CLASS_DOES_NOT_EXIST = 1411;
+constexpr DWORD ERROR_CLASS_HAS_WINDOWS = 1412;
+constexpr DWORD ERROR_INVALID_INDEX = 1413;
+constexpr DWORD ERROR_CONTROL_ID_NOT_FOUND = 1421;
+constexpr DWORD ERROR_INVALID_THREAD_ID = 1444;
+constexpr DWORD ERROR_RESOURCE_NAME_NOT_FOUND = 1814;
+
+// Error modes.
+constexpr UINT SEM_FAILCRITICALERRORS = 0x0001;
+
+// Virtual keys the program tests, beside the mouse buttons and modifiers of
+// WinKeyState.h.
+constexpr int VK_BACK = 0x08;
+constexpr int VK_TAB = 0x09;
+constexpr int VK_RETURN = 0x0D;
+constexpr int VK_ESCAPE = 0x1B;
+constexpr int VK_SPACE = 0x20;
+constexpr int VK_DELETE = 0x2E;
+
+// Where CW_USEDEFAULT puts a top-level window.
+constexpr int kDefaultWindowLeft = 32;
+constexpr int kDefaultWindowTop = 32;
+
+// Windows and classes.
+ATOM RegisterClassExW(const WNDCLASSEXW* windowClass);
+BOOL UnregisterClassW(LPCWSTR className, HINSTANCE instance);
+BOOL GetClassInfoExW(HINSTANCE instance, LPCWSTR className, WNDCLASSEXW* windowClass);
+/// Sends WM_NCCREATE, then WM_CREATE, each with a CREATESTRUCTW whose
+/// lpCreateParams is `param`; a refused WM_NCCREATE (FALSE) gives the window only
+/// WM_NCDESTROY, a WM_CREATE answered -1 destroys it in full; both return null.
+/// The title is set before WM_NCCREATE. WS_VISIBLE shows the window once it is
+/// made (it is hidden during WM_CREATE). A parent without WS_CHILD makes an owned
+/// top-level window, owned by the parent's top-level window.
+HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, int x, int y,
+                     int width, int height, HWND parent, HMENU menu, HINSTANCE instance, void* param);
+/// Owned windows are destroyed first, whole; then WM_DESTROY goes to the window
+/// and then to its children (parent first), and WM_NCDESTROY to the children and
+/// last to the window. The windows' timers go; messages posted to them are
+/// dropped when their turn comes. The window stays valid until its WM_NCDESTROY;
+/// destroying it again meanwhile (or one of its children) does nothing and gives FALSE.
+BOOL DestroyWindow(HWND window);
+BOOL IsWindow(HWND window);
+int GetClassNameW(HWND window, LPWSTR buffer, int maxCount);
+/// Sends WM_SETTEXT; DefWindowProcW keeps the text.
+BOOL SetWindowTextW(HWND window, LPCWSTR text);
+/// Reads the kept text (no WM_GETTEXT is sent).
+int GetWindowTextW(HWND window, LPWSTR buffer, int maxCount);
+int GetWindowTextLengthW(HWND window);
+/// GWL_STYLE, GWL_EXSTYLE, GWLP_WNDPROC (replacing it subclasses the window),
+/// GWLP_ID, GWLP_USERDATA, and byte offsets into the class's cbWndExtra bytes.
+LONG_PTR GetWindowLongPtrW(HWND window, int index);
+LONG_PTR SetWindowLongPtrW(HWND window, int index, LONG_PTR value);
+HWND GetParent(HWND window);
+HWND SetParent(HWND child, HWND newParent);
+HWND GetWindow(HWND window, UINT relation);
+HWND GetDlgItem(HWND dialog, int id);
+HWND FindWindowW(LPCWSTR className, LPCWSTR windowName);
+using WNDENUMPROC = BOOL (*)(HWND, LPARAM);
+BOOL EnumChildWindows(HWND parent, WNDENUMPROC callback, LPARAM param);
+
+// Showing, placing and activating.
+BOOL ShowWindow(HWND window, int command);
+BOOL IsWindowVisible(HWND window);
+BOOL IsIconic(HWND window);
+BOOL IsZoomed(HWND window);
+BOOL UpdateWindow(HWND window);
+BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL repaint);
+BOOL GetWindowRect(HWND window, LPRECT rect);
+BOOL GetClientRect(HWND window, LPRECT rect);
+BOOL EnableWindow(HWND window, BOOL enable);
+BOOL IsWindowEnabled(HWND window);
+HWND SetFocus(HWND window);
+HWND GetFocus();
+HWND SetActiveWindow(HWND window);
+HWND GetActiveWindow();
+BOOL SetForegroundWindow(HWND window);
+HWND GetForegroundWindow();
+BOOL BringWindowToTop(HWND window);
+int GetSystemMetrics(int index);
+
+// Messages.
+LRESULT SendMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+BOOL PostMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+BOOL PostThreadMessageW(DWORD threadId, UINT message, WPARAM wParam, LPARAM lParam);
+void PostQuitMessage(int exitCode);
+/// Looks, in this order, at: posted messages (the first that passes the filter,
+/// in posting order), the quit flag of PostQuitMessage (whatever the filter),
+/// then timers that are due (the earliest first; a timer that fell due several
+/// times gives one WM_TIMER and is set again from now when its message is
+/// removed). A window filter of (HWND)-1 takes thread messages only; 0, 0 as
+/// the range takes every message.
+BOOL PeekMessageW(LPMSG msg, HWND window, UINT filterMin, UINT filterMax, UINT removeOption);
+/// Waits for the next message: with nothing queued, the clock moves on to the
+/// next timer, or to the next callback registered on the clock when that comes
+/// sooner (it may post something). With nothing queued, no timer and no clock
+/// callback the wait could never end: it returns 0 as if WM_QUIT had come, and
+/// says so on stderr.
+BOOL GetMessageW(LPMSG msg, HWND window, UINT filterMin, UINT filterMax);
+/// A key-down of a letter, digit, Space, Return, Tab, Escape or Backspace posts
+/// its WM_CHAR (letters follow Shift and Caps Lock; digits ignore Shift).
+BOOL TranslateMessage(const MSG* msg);
+/// A WM_TIMER whose lParam is the TIMERPROC of a live timer calls that procedure.
+LRESULT DispatchMessageW(const MSG* msg);
+/// No dialog takes keyboard messages yet: always FALSE.
+BOOL IsDialogMessageW(HWND dialog, LPMSG msg);
+/// WM_NCCREATE gives TRUE, WM_CLOSE destroys the window, WM_SETTEXT keeps the
+/// text, WM_GETTEXT copies it; everything else gives 0.
+LRESULT DefWindowProcW(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT CallWindowProcW(WNDPROC proc, HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+DWORD GetMessageTime();
+/// The system's thread id. The UI thread, whose queue the pump reads, is the
+/// process's main thread: PostThreadMessageW takes its id only.
+DWORD GetCurrentThreadId();
+
+// Timers, on the injected clock. They are not callbacks on the clock: the pump
+// compares them with the clock when it looks for a message.
+/// A timer is due `elapseMs` (at least 10) after it was set, then again that long
+/// after each WM_TIMER taken from the queue. The same (window, id) replaces the
+/// timer; with no window the result is a new id (or `id` when it names a timer
+/// of no window that exists).
+UINT_PTR SetTimer(HWND window, UINT_PTR id, UINT elapseMs, TIMERPROC callback);
+BOOL KillTimer(HWND window, UINT_PTR id);
+DWORD GetTickCount();
+void Sleep(DWORD ms);
+
+// The process.
+/// The command line set by the program's entry (Win::SetCommandLine); empty until then.
+LPWSTR GetCommandLineW();
+/// The program's own instance for a null name; any other name gives null.
+HMODULE GetModuleHandleW(LPCWSTR moduleName);
+/// The program's path (Win::SetModuleFileName) for null or the program's
+/// instance, a loaded module's path for its handle. A buffer too small gets
+/// size - 1 characters and a NUL; the result is then `size`, with
+/// ERROR_INSUFFICIENT_BUFFER.
+DWORD GetModuleFileNameW(HMODULE module, LPWSTR buffer, DWORD size);
+/// Loads a resource module of the program's own format (the language folder's
+/// "OVRsrc.DLL"); any other file fails with a null handle (ERROR_BAD_EXE_FORMAT;
+/// ERROR_MOD_NOT_FOUND when there is no file). Loading a file again gives the
+/// same handle, counted; FreeLibrary lets it go with the last count.
+HMODULE LoadLibraryW(LPCWSTR path);
+BOOL FreeLibrary(HMODULE module);
+/// A text of the module's string table, cut to maxCount - 1 characters and a NUL;
+/// the result is the number of characters copied, 0 when there is no such text
+/// (or maxCount is 0: the read-only pointer form is not offered).
+int LoadStringW(HINSTANCE instance, UINT id, LPWSTR buffer, int maxCount);
+UINT SetErrorMode(UINT mode);
+DWORD GetLastError();
+void SetLastError(DWORD error);
+/// Answered by the scripted user (an alert, number 0, titled with the caption);
+/// the default answer is the first button, or the one MB_DEFBUTTON2/3 names.
+int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type);
+HANDLE GetCurrentProcess();
+/// Only the current process can be ended: through Win::SetTerminateHook's hook.
+BOOL TerminateProcess(HANDLE process, UINT exitCode);

@@ -1,0 +1,326 @@
+// Messages, the queue and timers. Timers are not registered on the clock: when
+// the pump looks for a message it compares them with the clock, and a pump that
+// has to wait moves the clock to the earliest due time.
+
+#include "testing/Clock.h"
+#include "testing/HostState.h"
+#include "win/WinUserState.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+namespace Win::Detail {
+
+void KillTimersOf(HWND window) {
+    std::erase_if(System().timers, [&](const Timer& t) { return t.window == window; });
+}
+
+void ResetMessages() {
+    WindowSystem& s = System();
+    s.timers.clear();
+    s.messageTime = 0;
+    std::lock_guard guard(s.queue.mutex);
+    s.queue.messages.clear();
+    s.queue.quitPosted = false;
+    s.queue.quitCode = 0;
+}
+
+namespace {
+
+// USER_TIMER_MINIMUM and USER_TIMER_MAXIMUM.
+constexpr UINT kMinimumElapseMs = 10;
+constexpr UINT kMaximumElapseMs = 0x7FFFFFFF;
+
+HWND ThreadMessagesOnly() {
+    return reinterpret_cast<HWND>(intptr_t{-1});
+}
+
+DWORD Now() {
+    return DWORD(Testing::Clock::GetMilliseconds());
+}
+
+bool WindowPasses(HWND window, HWND filter) {
+    if (!filter) return true;
+    if (filter == ThreadMessagesOnly()) return window == nullptr;
+    return window == filter;
+}
+
+bool MessagePasses(UINT message, UINT filterMin, UINT filterMax) {
+    return (filterMin == 0 && filterMax == 0) || (message >= filterMin && message <= filterMax);
+}
+
+// The first posted message that passes the filter, then the quit flag. Messages
+// to windows that have gone are dropped on the way.
+bool TakePosted(MSG& out, HWND filter, UINT filterMin, UINT filterMax, bool remove) {
+    MessageQueue& q = System().queue;
+    std::lock_guard guard(q.mutex);
+    for (auto it = q.messages.begin(); it != q.messages.end();) {
+        if (it->hwnd && !q.liveWindows.contains(it->hwnd)) {
+            it = q.messages.erase(it);
+            continue;
+        }
+        if (WindowPasses(it->hwnd, filter) && MessagePasses(it->message, filterMin, filterMax)) {
+            out = *it;
+            if (remove) q.messages.erase(it);
+            return true;
+        }
+        ++it;
+    }
+    if (!q.quitPosted) return false;
+    out = MSG{};
+    out.message = WM_QUIT;
+    out.wParam = WPARAM(q.quitCode);
+    out.time = Now();
+    if (remove) q.quitPosted = false;
+    return true;
+}
+
+// The timer the filter lets through that is due first (by time, then by the
+// order timers were set), due or not.
+Timer* FirstTimer(HWND filter, UINT filterMin, UINT filterMax) {
+    if (!MessagePasses(WM_TIMER, filterMin, filterMax)) return nullptr;
+    Timer* first = nullptr;
+    for (Timer& t : System().timers) {
+        if (!WindowPasses(t.window, filter)) continue;
+        if (!first || t.dueMs < first->dueMs || (t.dueMs == first->dueMs && t.order < first->order))
+            first = &t;
+    }
+    return first;
+}
+
+bool TakeTimer(MSG& out, HWND filter, UINT filterMin, UINT filterMax, bool remove) {
+    Timer* t = FirstTimer(filter, filterMin, filterMax);
+    const int64_t now = Testing::Clock::GetMilliseconds();
+    if (!t || t->dueMs > now) return false;
+    out = MSG{};
+    out.hwnd = t->window;
+    out.message = WM_TIMER;
+    out.wParam = t->id;
+    out.lParam = reinterpret_cast<LPARAM>(t->callback);
+    out.time = Now();
+    // However late it is, it fires once and starts over from now.
+    if (remove) t->dueMs = now + t->elapseMs;
+    return true;
+}
+
+bool IsFilterWindowValid(HWND filter) {
+    return !filter || filter == ThreadMessagesOnly() || Find(filter);
+}
+
+BOOL Post(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    MessageQueue& q = System().queue;
+    std::lock_guard guard(q.mutex);
+    if (window && !q.liveWindows.contains(window)) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return FALSE;
+    }
+    MSG msg;
+    msg.hwnd = window;
+    msg.message = message;
+    msg.wParam = wParam;
+    msg.lParam = lParam;
+    msg.time = Now();
+    q.messages.push_back(msg);
+    return TRUE;
+}
+
+// The characters TranslateMessage makes from keys other than letters and digits.
+struct KeyCharacter {
+    int virtualKey;
+    char16_t character;
+};
+constexpr std::array<KeyCharacter, 5> kKeyCharacters{{
+    {VK_BACK, 8},
+    {VK_TAB, 9},
+    {VK_RETURN, 13},
+    {VK_ESCAPE, 27},
+    {VK_SPACE, u' '},
+}};
+
+constexpr int kCapsLock = 0x14;
+
+char16_t CharacterOf(int virtualKey) {
+    if (virtualKey >= '0' && virtualKey <= '9') return char16_t(virtualKey);
+    if (virtualKey >= 'A' && virtualKey <= 'Z') {
+        const bool upper = Testing::KeyState::IsDown(VK_SHIFT) != Testing::KeyState::IsToggled(kCapsLock);
+        return char16_t(upper ? virtualKey : virtualKey - 'A' + 'a');
+    }
+    for (const KeyCharacter& k : kKeyCharacters) {
+        if (k.virtualKey == virtualKey) return k.character;
+    }
+    return 0;
+}
+
+} // namespace
+
+} // namespace Win::Detail
+
+using namespace Win::Detail;
+
+LRESULT SendMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    const Window* w = Find(window);
+    if (!w) return 0;
+    const WNDPROC procedure = w->procedure;
+    return procedure(window, message, wParam, lParam);
+}
+
+BOOL PostMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    return Post(window, message, wParam, lParam);
+}
+
+BOOL PostThreadMessageW(DWORD threadId, UINT message, WPARAM wParam, LPARAM lParam) {
+    // The main thread's id is the process id.
+    if (threadId != DWORD(getpid())) {
+        SetLastError(ERROR_INVALID_THREAD_ID);
+        return FALSE;
+    }
+    return Post(nullptr, message, wParam, lParam);
+}
+
+void PostQuitMessage(int exitCode) {
+    MessageQueue& q = System().queue;
+    std::lock_guard guard(q.mutex);
+    q.quitPosted = true;
+    q.quitCode = exitCode;
+}
+
+BOOL PeekMessageW(LPMSG msg, HWND window, UINT filterMin, UINT filterMax, UINT removeOption) {
+    if (!msg) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    if (!IsFilterWindowValid(window)) return FALSE;
+    const bool remove = (removeOption & PM_REMOVE) != 0;
+    MSG found;
+    if (!TakePosted(found, window, filterMin, filterMax, remove) &&
+        !TakeTimer(found, window, filterMin, filterMax, remove))
+        return FALSE;
+    *msg = found;
+    System().messageTime = found.time;
+    return TRUE;
+}
+
+BOOL GetMessageW(LPMSG msg, HWND window, UINT filterMin, UINT filterMax) {
+    if (!msg) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return -1;
+    }
+    if (!IsFilterWindowValid(window)) return -1;
+    for (;;) {
+        if (PeekMessageW(msg, window, filterMin, filterMax, PM_REMOVE)) return msg->message != WM_QUIT;
+
+        // Nothing yet: wait for the next timer, or for the next callback on the
+        // clock when that comes sooner (it may post something).
+        int64_t wakeMs = 0;
+        bool canWake = false;
+        if (const Timer* t = FirstTimer(window, filterMin, filterMax)) {
+            wakeMs = t->dueMs;
+            canWake = true;
+        }
+        int64_t callbackMs = 0;
+        if (Testing::Clock::GetNextDueTime(callbackMs) && (!canWake || callbackMs < wakeMs)) {
+            wakeMs = callbackMs;
+            canWake = true;
+        }
+        if (!canWake) {
+            std::fprintf(stderr,
+                         "GetMessageW: nothing is queued and no timer is set, so the wait would never "
+                         "end; returning 0 as for WM_QUIT\n");
+            *msg = MSG{};
+            msg->message = WM_QUIT;
+            return FALSE;
+        }
+        Testing::Clock::Advance(wakeMs - Testing::Clock::GetMilliseconds());
+    }
+}
+
+BOOL TranslateMessage(const MSG* msg) {
+    if (!msg) return FALSE;
+    if (msg->message == WM_KEYUP) return TRUE;
+    if (msg->message != WM_KEYDOWN) return FALSE;
+    if (const char16_t c = CharacterOf(int(msg->wParam))) PostMessageW(msg->hwnd, WM_CHAR, c, msg->lParam);
+    return TRUE;
+}
+
+LRESULT DispatchMessageW(const MSG* msg) {
+    if (!msg) return 0;
+    if (msg->message == WM_TIMER && msg->lParam) {
+        // Only a live timer's own procedure is called, never whatever a stale or
+        // forged message carries.
+        const auto callback = reinterpret_cast<TIMERPROC>(msg->lParam);
+        const auto& timers = System().timers;
+        const bool live = std::any_of(timers.begin(), timers.end(), [&](const Timer& t) {
+            return t.window == msg->hwnd && t.id == msg->wParam && t.callback == callback;
+        });
+        if (live) callback(msg->hwnd, WM_TIMER, msg->wParam, GetTickCount());
+        return 0;
+    }
+    if (!msg->hwnd) return 0;
+    return SendMessageW(msg->hwnd, msg->message, msg->wParam, msg->lParam);
+}
+
+BOOL IsDialogMessageW(HWND, LPMSG) {
+    return FALSE;
+}
+
+LRESULT CallWindowProcW(WNDPROC proc, HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    return proc ? proc(window, message, wParam, lParam) : 0;
+}
+
+DWORD GetMessageTime() {
+    return System().messageTime;
+}
+
+DWORD GetCurrentThreadId() {
+    return DWORD(syscall(SYS_gettid));
+}
+
+// Timers.
+
+UINT_PTR SetTimer(HWND window, UINT_PTR id, UINT elapseMs, TIMERPROC callback) {
+    WindowSystem& s = System();
+    if (window && !Find(window)) return 0;
+    auto same = [&](const Timer& t) { return t.window == window && t.id == id; };
+    if (!window && std::none_of(s.timers.begin(), s.timers.end(), same)) {
+        do {
+            id = ++s.lastThreadTimerId;
+        } while (id == 0 || std::any_of(s.timers.begin(), s.timers.end(), same));
+    }
+    Timer timer;
+    timer.window = window;
+    timer.id = id;
+    timer.elapseMs = std::clamp(elapseMs, kMinimumElapseMs, kMaximumElapseMs);
+    timer.callback = callback;
+    timer.dueMs = Testing::Clock::GetMilliseconds() + timer.elapseMs;
+    timer.order = ++s.timerOrder;
+    const auto existing = std::find_if(s.timers.begin(), s.timers.end(), same);
+    if (existing != s.timers.end())
+        *existing = timer;
+    else
+        s.timers.push_back(timer);
+    return window && id == 0 ? 1 : id;
+}
+
+BOOL KillTimer(HWND window, UINT_PTR id) {
+    if (window && !Find(window)) return FALSE;
+    auto& timers = System().timers;
+    const auto it = std::find_if(timers.begin(), timers.end(),
+                                 [&](const Timer& t) { return t.window == window && t.id == id; });
+    if (it == timers.end()) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    timers.erase(it);
+    return TRUE;
+}
+
+DWORD GetTickCount() {
+    return Now();
+}
+
+void Sleep(DWORD ms) {
+    Testing::Clock::Sleep(ms);
+}

@@ -1,0 +1,106 @@
+#pragma once
+
+// The state behind the window calls, shared by the files that implement them.
+// Not for callers outside platform/win: they use WinUser.h and WinHost.h.
+
+#include "basekit/unistring.h"
+#include "win/WinUser.h"
+
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+namespace Win::Detail {
+
+struct WindowClass {
+    Quarn::unistring name;
+    Quarn::unistring folded; // the name as classes are compared
+    Quarn::unistring menuName;
+    WNDCLASSEXW info; // lpszClassName and lpszMenuName point into this record
+    ATOM atom{0};
+    bool system{false};
+};
+
+enum class ShowState { kNormal, kMinimized, kMaximized };
+
+struct Window {
+    HWND handle{nullptr};
+    std::shared_ptr<const WindowClass> windowClass;
+    Quarn::unistring title;
+    DWORD style{0}; // WS_VISIBLE and WS_DISABLED here are the truth
+    DWORD exStyle{0};
+    RECT rect;        // screen coordinates for top-level windows, the parent's for children
+    RECT restoreRect; // where a minimised or maximised window goes back to
+    ShowState state{ShowState::kNormal};
+    HWND parent{nullptr};
+    HWND owner{nullptr};
+    std::vector<HWND> children; // z-order, top first
+    LONG_PTR id{0};             // GWLP_ID: a child's id, a top-level window's menu
+    LONG_PTR userData{0};
+    WNDPROC procedure{nullptr};
+    std::vector<BYTE> extraBytes;
+    int kind{0};
+    bool destroying{false};
+};
+
+struct Timer {
+    HWND window{nullptr};
+    UINT_PTR id{0};
+    UINT elapseMs{0};
+    TIMERPROC callback{nullptr};
+    int64_t dueMs{0};
+    uint64_t order{0}; // ties between timers due at the same time go by setting order
+};
+
+/// The posted messages. Any thread may post, so the queue, the quit flag and the
+/// set of live handles that posting checks have their own lock.
+struct MessageQueue {
+    std::mutex mutex;
+    std::deque<MSG> messages;
+    std::unordered_set<HWND> liveWindows;
+    bool quitPosted{false};
+    int quitCode{0};
+};
+
+struct WindowSystem {
+    std::unordered_map<HWND, std::unique_ptr<Window>> windows;
+    std::vector<HWND> topLevel; // z-order, top first
+    std::vector<std::shared_ptr<WindowClass>> classes;
+    uintptr_t lastHandle{0x10000}; // never reset: a handle is never given twice in a run
+    ATOM nextAtom{0xC000};
+    HWND focus{nullptr};
+    HWND active{nullptr};
+    HWND foreground{nullptr};
+    std::vector<Timer> timers;
+    UINT_PTR lastThreadTimerId{0};
+    uint64_t timerOrder{0};
+    DWORD messageTime{0};
+    MessageQueue queue;
+};
+
+WindowSystem& System();
+/// The live window of a handle, or none (and ERROR_INVALID_WINDOW_HANDLE when
+/// `setError`).
+Window* Find(HWND handle, bool setError = true);
+/// The registered class of a name or atom, the program's before the system's.
+std::shared_ptr<const WindowClass> FindClass(LPCWSTR nameOrAtom);
+
+/// Removes the window's timers (its handle or none: the timers of no window).
+void KillTimersOf(HWND window);
+/// Empties the queue and the timers; the live set goes with the windows.
+void ResetMessages();
+/// Forgets the windows without a message (after ResetWindowSystem destroyed what
+/// it could) and the program's classes.
+void ResetWindows();
+/// Back to an empty command line, the running program's path, no modules.
+void ResetProcess();
+
+/// Copies text into a caller's buffer: at most maxCount - 1 characters and a NUL.
+/// Returns the number of characters copied.
+int CopyText(std::u16string_view text, LPWSTR buffer, int maxCount);
+
+} // namespace Win::Detail

@@ -1,0 +1,837 @@
+// Windows and classes: creation, destruction, window data, relations, showing,
+// placing and activation.
+
+#include "testing/HostState.h"
+#include "win/RegistryStore.h"
+#include "win/WinUserState.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+namespace Win::Detail {
+
+namespace {
+
+// A class name given as MAKEINTATOM: a number below 0x10000 in the pointer.
+bool IsAtom(LPCWSTR name) {
+    return reinterpret_cast<uintptr_t>(name) < 0x10000;
+}
+
+ATOM AtomOf(LPCWSTR name) {
+    return static_cast<ATOM>(reinterpret_cast<uintptr_t>(name));
+}
+
+// The classes that exist before the program registers any. Their procedure is
+// the default one: what the framework does with them is its own business.
+struct SystemClass {
+    const char16_t* name;
+    ATOM atom;
+};
+constexpr std::array<SystemClass, 1> kSystemClasses{{
+    {u"MDIClient", 0x8001},
+}};
+
+void AddSystemClasses(WindowSystem& s) {
+    for (const SystemClass& c : kSystemClasses) {
+        auto windowClass = std::make_shared<WindowClass>();
+        windowClass->name = c.name;
+        windowClass->folded = RegistryStore::Fold(windowClass->name);
+        windowClass->info.lpfnWndProc = DefWindowProcW;
+        windowClass->info.lpszClassName = windowClass->name.c_str();
+        windowClass->atom = c.atom;
+        windowClass->system = true;
+        s.classes.push_back(std::move(windowClass));
+    }
+}
+
+} // namespace
+
+WindowSystem& System() {
+    // Never destroyed: static objects of the program may still destroy their
+    // windows while the process ends.
+    static WindowSystem* system = [] {
+        auto* s = new WindowSystem;
+        AddSystemClasses(*s);
+        return s;
+    }();
+    return *system;
+}
+
+Window* Find(HWND handle, bool setError) {
+    WindowSystem& s = System();
+    const auto it = s.windows.find(handle);
+    if (it != s.windows.end()) return it->second.get();
+    if (setError) SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return nullptr;
+}
+
+std::shared_ptr<const WindowClass> FindClass(LPCWSTR nameOrAtom) {
+    if (!nameOrAtom) return nullptr;
+    const bool byAtom = IsAtom(nameOrAtom);
+    const Quarn::unistring folded = byAtom ? Quarn::unistring() : RegistryStore::Fold(nameOrAtom);
+    std::shared_ptr<const WindowClass> systemMatch;
+    for (const auto& c : System().classes) {
+        const bool matches = byAtom ? c->atom == AtomOf(nameOrAtom) : c->folded == folded;
+        if (!matches) continue;
+        if (!c->system) return c;
+        systemMatch = c;
+    }
+    return systemMatch;
+}
+
+void ResetWindows() {
+    WindowSystem& s = System();
+    s.windows.clear();
+    s.topLevel.clear();
+    s.focus = s.active = s.foreground = nullptr;
+    s.classes.clear();
+    AddSystemClasses(s);
+    std::lock_guard guard(s.queue.mutex);
+    s.queue.liveWindows.clear();
+}
+
+int CopyText(std::u16string_view text, LPWSTR buffer, int maxCount) {
+    if (!buffer || maxCount <= 0) return 0;
+    const size_t count = std::min(text.size(), size_t(maxCount - 1));
+    std::copy_n(text.data(), count, buffer);
+    buffer[count] = 0;
+    return int(count);
+}
+
+namespace {
+
+std::u16string_view TextOf(LPCWSTR text) {
+    return text ? std::u16string_view(text) : std::u16string_view();
+}
+
+LONG Width(const RECT& r) {
+    return r.right - r.left;
+}
+LONG Height(const RECT& r) {
+    return r.bottom - r.top;
+}
+
+LPARAM MakeLParam(LONG low, LONG high) {
+    return LPARAM(DWORD(WORD(low)) | (DWORD(WORD(high)) << 16));
+}
+
+std::vector<HWND>& SiblingsOf(const Window& w) {
+    if (Window* parent = Find(w.parent, false)) return parent->children;
+    return System().topLevel;
+}
+
+void Unlink(const Window& w) {
+    std::vector<HWND>& siblings = SiblingsOf(w);
+    std::erase(siblings, w.handle);
+}
+
+void MoveToTop(const Window& w) {
+    std::vector<HWND>& siblings = SiblingsOf(w);
+    std::erase(siblings, w.handle);
+    siblings.insert(siblings.begin(), w.handle);
+}
+
+HWND RootOf(HWND handle) {
+    for (Window* w = Find(handle, false); w; w = Find(w->parent, false)) {
+        if (!w->parent) return w->handle;
+    }
+    return nullptr;
+}
+
+// Whether `inner` is `outer` or one of its descendants.
+bool IsInside(HWND inner, HWND outer) {
+    for (Window* w = Find(inner, false); w; w = Find(w->parent, false)) {
+        if (w->handle == outer) return true;
+    }
+    return false;
+}
+
+bool IsShown(const Window& w) {
+    return (w.style & WS_VISIBLE) != 0;
+}
+
+RECT ScreenRect(const Window& w) {
+    RECT r = w.rect;
+    for (Window* p = Find(w.parent, false); p; p = Find(p->parent, false)) {
+        r.left += p->rect.left;
+        r.right += p->rect.left;
+        r.top += p->rect.top;
+        r.bottom += p->rect.top;
+    }
+    return r;
+}
+
+RECT MaximizedRect(const Window& w) {
+    if (const Window* parent = Find(w.parent, false))
+        return RECT{0, 0, Width(parent->rect), Height(parent->rect)};
+    return RECT{0, 0, Testing::Screen::GetWidth(), Testing::Screen::GetHeight()};
+}
+
+void Activate(HWND topLevel) {
+    WindowSystem& s = System();
+    Window* w = Find(topLevel, false);
+    if (!w) return;
+    MoveToTop(*w);
+    s.active = s.foreground = topLevel;
+    if (!IsInside(s.focus, topLevel)) s.focus = topLevel;
+}
+
+bool CanTakeActivation(const Window* w, HWND leaving) {
+    return w && !w->destroying && !w->parent && w->handle != leaving && IsShown(*w) &&
+           !(w->style & WS_DISABLED);
+}
+
+// Moves the focus and the activation off a window that is being hidden or
+// destroyed, as the system does.
+void Leave(HWND leaving) {
+    WindowSystem& s = System();
+    const Window* w = Find(leaving, false);
+    if (!w) return;
+    if (IsInside(s.focus, leaving)) s.focus = w->parent;
+    if (s.foreground == leaving && s.active != leaving) s.foreground = nullptr;
+    if (s.active != leaving) return;
+
+    HWND next = nullptr;
+    if (CanTakeActivation(Find(w->owner, false), leaving)) next = w->owner;
+    for (size_t i = 0; !next && i < s.topLevel.size(); ++i) {
+        if (CanTakeActivation(Find(s.topLevel[i], false), leaving)) next = s.topLevel[i];
+    }
+    s.active = s.foreground = nullptr;
+    if (IsInside(s.focus, leaving)) s.focus = nullptr;
+    if (next) Activate(next);
+}
+
+// Sets the rectangle and tells the window what changed.
+void Reposition(HWND handle, const RECT& rect, bool stateChanged) {
+    Window* w = Find(handle, false);
+    if (!w) return;
+    const RECT old = w->rect;
+    w->rect = rect;
+    const bool moved = old.left != rect.left || old.top != rect.top;
+    const bool sized = stateChanged || Width(old) != Width(rect) || Height(old) != Height(rect);
+    const ShowState state = w->state;
+    if (moved) SendMessageW(handle, WM_MOVE, 0, MakeLParam(rect.left, rect.top));
+    if (!sized) return;
+    if (state == ShowState::kMinimized) {
+        SendMessageW(handle, WM_SIZE, SIZE_MINIMIZED, 0);
+        return;
+    }
+    const WPARAM kind = state == ShowState::kMaximized ? SIZE_MAXIMIZED : SIZE_RESTORED;
+    SendMessageW(handle, WM_SIZE, kind, MakeLParam(Width(rect), Height(rect)));
+}
+
+void SetState(HWND handle, ShowState state) {
+    Window* w = Find(handle, false);
+    if (!w || w->state == state) return;
+    if (w->state == ShowState::kNormal) w->restoreRect = w->rect;
+    w->state = state;
+    w->style &= ~(WS_MINIMIZE | WS_MAXIMIZE);
+    if (state == ShowState::kMinimized) w->style |= WS_MINIMIZE;
+    if (state == ShowState::kMaximized) w->style |= WS_MAXIMIZE;
+    Reposition(handle, state == ShowState::kMaximized ? MaximizedRect(*w) : w->restoreRect, true);
+}
+
+enum class Place { kKeep, kNormal, kMinimized, kMaximized };
+
+struct ShowCommand {
+    int command;
+    bool show;
+    Place place;
+    bool activate; // a top-level window becomes the active one
+    bool leave;    // the activation moves on to another window
+};
+constexpr std::array<ShowCommand, 9> kShowCommands{{
+    {SW_HIDE, false, Place::kKeep, false, true},
+    {SW_SHOWNORMAL, true, Place::kNormal, true, false},
+    {SW_SHOWMINIMIZED, true, Place::kMinimized, true, false},
+    {SW_SHOWMAXIMIZED, true, Place::kMaximized, true, false},
+    {SW_SHOWNOACTIVATE, true, Place::kNormal, false, false},
+    {SW_SHOW, true, Place::kKeep, true, false},
+    {SW_MINIMIZE, true, Place::kMinimized, false, true},
+    {SW_RESTORE, true, Place::kNormal, true, false},
+    {SW_SHOWDEFAULT, true, Place::kNormal, true, false},
+}};
+
+const ShowCommand* FindShowCommand(int command) {
+    for (const ShowCommand& c : kShowCommands) {
+        if (c.command == command) return &c;
+    }
+    return nullptr;
+}
+
+void MarkDestroying(HWND handle) {
+    Window* w = Find(handle, false);
+    if (!w) return;
+    w->destroying = true;
+    for (HWND child : w->children)
+        MarkDestroying(child);
+}
+
+// WM_DESTROY: the window first, then its children.
+void SendDestroy(HWND handle) {
+    SendMessageW(handle, WM_DESTROY, 0, 0);
+    const Window* w = Find(handle, false);
+    if (!w) return;
+    for (HWND child : std::vector<HWND>(w->children))
+        SendDestroy(child);
+}
+
+void Remove(HWND handle) {
+    WindowSystem& s = System();
+    Window* w = Find(handle, false);
+    if (!w) return;
+    for (HWND child : std::vector<HWND>(w->children))
+        Remove(child);
+    KillTimersOf(handle);
+    Unlink(*w);
+    for (auto& [other, record] : s.windows) {
+        if (record->owner == handle) record->owner = nullptr;
+    }
+    if (s.focus == handle) s.focus = nullptr;
+    if (s.active == handle) s.active = nullptr;
+    if (s.foreground == handle) s.foreground = nullptr;
+    {
+        std::lock_guard guard(s.queue.mutex);
+        s.queue.liveWindows.erase(handle);
+    }
+    s.windows.erase(handle);
+}
+
+// WM_NCDESTROY: the children first, the window last; each record goes after its message.
+void FinishDestroy(HWND handle) {
+    const Window* w = Find(handle, false);
+    if (!w) return;
+    for (HWND child : std::vector<HWND>(w->children))
+        FinishDestroy(child);
+    SendMessageW(handle, WM_NCDESTROY, 0, 0);
+    Remove(handle);
+}
+
+} // namespace
+
+} // namespace Win::Detail
+
+using namespace Win::Detail;
+
+// Windows and classes.
+
+ATOM RegisterClassExW(const WNDCLASSEXW* windowClass) {
+    if (!windowClass || windowClass->cbSize != sizeof(WNDCLASSEXW) || !windowClass->lpszClassName ||
+        IsAtom(windowClass->lpszClassName) || !windowClass->lpfnWndProc) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    WindowSystem& s = System();
+    auto record = std::make_shared<WindowClass>();
+    record->name = windowClass->lpszClassName;
+    record->folded = Win::RegistryStore::Fold(record->name);
+    for (const auto& c : s.classes) {
+        if (!c->system && c->folded == record->folded) {
+            SetLastError(ERROR_CLASS_ALREADY_EXISTS);
+            return 0;
+        }
+    }
+    record->info = *windowClass;
+    record->info.lpszClassName = record->name.c_str();
+    if (windowClass->lpszMenuName && !IsAtom(windowClass->lpszMenuName)) {
+        record->menuName = windowClass->lpszMenuName;
+        record->info.lpszMenuName = record->menuName.c_str();
+    }
+    record->atom = s.nextAtom++;
+    s.classes.push_back(record);
+    return record->atom;
+}
+
+BOOL UnregisterClassW(LPCWSTR className, HINSTANCE) {
+    WindowSystem& s = System();
+    const std::shared_ptr<const WindowClass> record = FindClass(className);
+    if (!record || record->system) {
+        SetLastError(ERROR_CLASS_DOES_NOT_EXIST);
+        return FALSE;
+    }
+    for (const auto& [handle, w] : s.windows) {
+        if (w->windowClass == record) {
+            SetLastError(ERROR_CLASS_HAS_WINDOWS);
+            return FALSE;
+        }
+    }
+    std::erase_if(s.classes, [&](const auto& c) { return c == record; });
+    return TRUE;
+}
+
+BOOL GetClassInfoExW(HINSTANCE, LPCWSTR className, WNDCLASSEXW* windowClass) {
+    const std::shared_ptr<const WindowClass> record = FindClass(className);
+    if (!record || !windowClass) {
+        SetLastError(record ? ERROR_INVALID_PARAMETER : ERROR_CLASS_DOES_NOT_EXIST);
+        return FALSE;
+    }
+    *windowClass = record->info;
+    windowClass->cbSize = sizeof(WNDCLASSEXW);
+    return record->atom;
+}
+
+HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, int x, int y,
+                     int width, int height, HWND parent, HMENU menu, HINSTANCE instance, void* param) {
+    const std::shared_ptr<const WindowClass> windowClass = FindClass(className);
+    if (!windowClass) {
+        SetLastError(ERROR_CANNOT_FIND_WND_CLASS);
+        return nullptr;
+    }
+    const bool child = (style & WS_CHILD) != 0;
+    if (parent && !Find(parent)) return nullptr;
+    if (child && !parent) {
+        SetLastError(ERROR_TLW_WITH_WSCHILD);
+        return nullptr;
+    }
+
+    // CW_USEDEFAULT is for overlapped windows; a child or pop-up gets zeros.
+    const bool overlapped = !(style & (WS_CHILD | WS_POPUP));
+    if (x == CW_USEDEFAULT) {
+        x = overlapped ? kDefaultWindowLeft : 0;
+        y = overlapped ? kDefaultWindowTop : 0;
+    }
+    if (width == CW_USEDEFAULT) {
+        width = overlapped ? Testing::Screen::GetWidth() * 3 / 4 : 0;
+        height = overlapped ? Testing::Screen::GetHeight() * 3 / 4 : 0;
+    }
+
+    WindowSystem& s = System();
+    auto record = std::make_unique<Window>();
+    const HWND handle = reinterpret_cast<HWND>(++s.lastHandle);
+    record->handle = handle;
+    record->windowClass = windowClass;
+    record->title = TextOf(windowName);
+    record->style = style & ~(WS_VISIBLE | WS_MINIMIZE | WS_MAXIMIZE);
+    record->exStyle = exStyle;
+    record->rect = RECT{x, y, x + std::max(width, 0), y + std::max(height, 0)};
+    record->restoreRect = record->rect;
+    record->parent = child ? parent : nullptr;
+    record->owner = child ? nullptr : RootOf(parent);
+    record->id = reinterpret_cast<LONG_PTR>(menu);
+    record->procedure = windowClass->info.lpfnWndProc;
+    record->extraBytes.assign(size_t(std::max(windowClass->info.cbWndExtra, 0)), 0);
+    if (child)
+        Find(parent)->children.push_back(handle);
+    else
+        s.topLevel.insert(s.topLevel.begin(), handle);
+    s.windows.emplace(handle, std::move(record));
+    {
+        std::lock_guard guard(s.queue.mutex);
+        s.queue.liveWindows.insert(handle);
+    }
+
+    CREATESTRUCTW create;
+    create.lpCreateParams = param;
+    create.hInstance = instance;
+    create.hMenu = menu;
+    create.hwndParent = parent;
+    create.cy = std::max(height, 0);
+    create.cx = std::max(width, 0);
+    create.y = y;
+    create.x = x;
+    create.style = LONG(style);
+    create.lpszName = windowName;
+    create.lpszClass = className;
+    create.dwExStyle = exStyle;
+    if (!SendMessageW(handle, WM_NCCREATE, 0, reinterpret_cast<LPARAM>(&create))) {
+        MarkDestroying(handle);
+        FinishDestroy(handle);
+        return nullptr;
+    }
+    if (SendMessageW(handle, WM_CREATE, 0, reinterpret_cast<LPARAM>(&create)) == -1) {
+        DestroyWindow(handle);
+        return nullptr;
+    }
+    if (!Find(handle, false)) return nullptr; // it destroyed itself while being made
+
+    if (style & WS_VISIBLE) {
+        const int command = (style & WS_MAXIMIZE)   ? SW_SHOWMAXIMIZED
+                            : (style & WS_MINIMIZE) ? SW_SHOWMINIMIZED
+                                                    : SW_SHOW;
+        ShowWindow(handle, command);
+    }
+    return handle;
+}
+
+BOOL DestroyWindow(HWND window) {
+    WindowSystem& s = System();
+    const Window* w = Find(window);
+    if (!w || w->destroying) return FALSE;
+    if (!w->parent) {
+        for (HWND other : std::vector<HWND>(s.topLevel)) {
+            const Window* owned = Find(other, false);
+            if (owned && owned->owner == window) DestroyWindow(other);
+        }
+    }
+    Window* self = Find(window, false);
+    if (!self || self->destroying) return TRUE; // an owned window's handler finished the job
+    self->style &= ~WS_VISIBLE;
+    Leave(window);
+    MarkDestroying(window);
+    SendDestroy(window);
+    FinishDestroy(window);
+    return TRUE;
+}
+
+BOOL IsWindow(HWND window) {
+    return Find(window, false) != nullptr;
+}
+
+int GetClassNameW(HWND window, LPWSTR buffer, int maxCount) {
+    const Window* w = Find(window);
+    return w ? CopyText(w->windowClass->name, buffer, maxCount) : 0;
+}
+
+BOOL SetWindowTextW(HWND window, LPCWSTR text) {
+    if (!Find(window)) return FALSE;
+    return SendMessageW(window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text)) ? TRUE : FALSE;
+}
+
+int GetWindowTextW(HWND window, LPWSTR buffer, int maxCount) {
+    const Window* w = Find(window);
+    if (!w) {
+        CopyText({}, buffer, maxCount);
+        return 0;
+    }
+    return CopyText(w->title, buffer, maxCount);
+}
+
+int GetWindowTextLengthW(HWND window) {
+    const Window* w = Find(window);
+    return w ? int(w->title.size()) : 0;
+}
+
+LONG_PTR GetWindowLongPtrW(HWND window, int index) {
+    const Window* w = Find(window);
+    if (!w) return 0;
+    switch (index) {
+    case GWL_STYLE:
+        return LONG_PTR(w->style);
+    case GWL_EXSTYLE:
+        return LONG_PTR(w->exStyle);
+    case GWLP_WNDPROC:
+        return reinterpret_cast<LONG_PTR>(w->procedure);
+    case GWLP_ID:
+        return w->id;
+    case GWLP_USERDATA:
+        return w->userData;
+    }
+    if (index < 0 || size_t(index) + sizeof(LONG_PTR) > w->extraBytes.size()) {
+        SetLastError(ERROR_INVALID_INDEX);
+        return 0;
+    }
+    LONG_PTR value = 0;
+    std::memcpy(&value, w->extraBytes.data() + index, sizeof value);
+    return value;
+}
+
+LONG_PTR SetWindowLongPtrW(HWND window, int index, LONG_PTR value) {
+    Window* w = Find(window);
+    if (!w) return 0;
+    if (index == GWLP_WNDPROC && !value) {
+        SetLastError(ERROR_INVALID_PARAMETER); // a window must keep a procedure
+        return 0;
+    }
+    SetLastError(ERROR_SUCCESS);
+    const LONG_PTR old = GetWindowLongPtrW(window, index);
+    if (GetLastError() == ERROR_INVALID_INDEX) return 0;
+    switch (index) {
+    case GWL_STYLE:
+        w->style = DWORD(value);
+        break;
+    case GWL_EXSTYLE:
+        w->exStyle = DWORD(value);
+        break;
+    case GWLP_WNDPROC:
+        w->procedure = reinterpret_cast<WNDPROC>(value);
+        break;
+    case GWLP_ID:
+        w->id = value;
+        break;
+    case GWLP_USERDATA:
+        w->userData = value;
+        break;
+    default:
+        std::memcpy(w->extraBytes.data() + index, &value, sizeof value);
+    }
+    return old;
+}
+
+HWND GetParent(HWND window) {
+    const Window* w = Find(window);
+    if (!w) return nullptr;
+    if (w->parent) return w->parent;
+    return (w->style & WS_POPUP) ? w->owner : nullptr;
+}
+
+HWND SetParent(HWND child, HWND newParent) {
+    WindowSystem& s = System();
+    Window* w = Find(child);
+    if (!w) return nullptr;
+    Window* parent = nullptr;
+    if (newParent) {
+        parent = Find(newParent);
+        if (!parent) return nullptr;
+        if (IsInside(newParent, child)) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return nullptr;
+        }
+    }
+    const HWND old = w->parent;
+    Unlink(*w);
+    w->parent = newParent;
+    if (parent) {
+        w->owner = nullptr;
+        parent->children.insert(parent->children.begin(), child);
+    } else {
+        s.topLevel.insert(s.topLevel.begin(), child);
+    }
+    return old;
+}
+
+HWND GetWindow(HWND window, UINT relation) {
+    const Window* w = Find(window);
+    if (!w) return nullptr;
+    const std::vector<HWND>& siblings = SiblingsOf(*w);
+    const auto at = std::find(siblings.begin(), siblings.end(), window);
+    switch (relation) {
+    case GW_HWNDFIRST:
+        return siblings.empty() ? nullptr : siblings.front();
+    case GW_HWNDLAST:
+        return siblings.empty() ? nullptr : siblings.back();
+    case GW_HWNDNEXT:
+        return at == siblings.end() || at + 1 == siblings.end() ? nullptr : *(at + 1);
+    case GW_HWNDPREV:
+        return at == siblings.end() || at == siblings.begin() ? nullptr : *(at - 1);
+    case GW_OWNER:
+        return w->owner;
+    case GW_CHILD:
+        return w->children.empty() ? nullptr : w->children.front();
+    }
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+}
+
+HWND GetDlgItem(HWND dialog, int id) {
+    const Window* w = Find(dialog);
+    if (!w) return nullptr;
+    for (HWND child : w->children) {
+        if (Find(child, false)->id == id) return child;
+    }
+    SetLastError(ERROR_CONTROL_ID_NOT_FOUND);
+    return nullptr;
+}
+
+HWND FindWindowW(LPCWSTR className, LPCWSTR windowName) {
+    const std::shared_ptr<const WindowClass> windowClass = className ? FindClass(className) : nullptr;
+    if (className && !windowClass) return nullptr;
+    const Quarn::unistring title = windowName ? Win::RegistryStore::Fold(windowName) : Quarn::unistring();
+    for (HWND handle : System().topLevel) {
+        const Window* w = Find(handle, false);
+        if (windowClass && w->windowClass != windowClass) continue;
+        if (windowName && Win::RegistryStore::Fold(w->title) != title) continue;
+        return handle;
+    }
+    return nullptr;
+}
+
+namespace {
+
+void CollectDescendants(HWND handle, std::vector<HWND>& out) {
+    for (HWND child : Find(handle, false)->children) {
+        out.push_back(child);
+        CollectDescendants(child, out);
+    }
+}
+
+} // namespace
+
+BOOL EnumChildWindows(HWND parent, WNDENUMPROC callback, LPARAM param) {
+    std::vector<HWND> windows;
+    if (parent) {
+        if (!Find(parent)) return FALSE;
+        CollectDescendants(parent, windows);
+    } else {
+        windows = System().topLevel;
+    }
+    for (HWND handle : windows) {
+        if (!IsWindow(handle)) continue; // gone during the walk
+        if (!callback(handle, param)) break;
+    }
+    return TRUE;
+}
+
+// Showing, placing and activating.
+
+BOOL ShowWindow(HWND window, int command) {
+    const Window* w = Find(window);
+    if (!w) return FALSE;
+    const ShowCommand* c = FindShowCommand(command);
+    if (!c) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    const bool wasVisible = IsShown(*w);
+    if (c->show != wasVisible) {
+        SendMessageW(window, WM_SHOWWINDOW, c->show ? TRUE : FALSE, 0);
+        Window* changed = Find(window, false);
+        if (!changed) return wasVisible;
+        changed->style = c->show ? changed->style | WS_VISIBLE : changed->style & ~WS_VISIBLE;
+    }
+    if (c->place == Place::kNormal) SetState(window, ShowState::kNormal);
+    if (c->place == Place::kMinimized) SetState(window, ShowState::kMinimized);
+    if (c->place == Place::kMaximized) SetState(window, ShowState::kMaximized);
+    if (c->leave) Leave(window);
+    const Window* now = Find(window, false);
+    if (c->activate && now && !now->parent) Activate(window);
+    return wasVisible;
+}
+
+BOOL IsWindowVisible(HWND window) {
+    const Window* w = Find(window, false);
+    for (; w; w = Find(w->parent, false)) {
+        if (!IsShown(*w)) return FALSE;
+        if (!w->parent) return TRUE;
+    }
+    return FALSE;
+}
+
+BOOL IsIconic(HWND window) {
+    const Window* w = Find(window, false);
+    return w && w->state == ShowState::kMinimized;
+}
+
+BOOL IsZoomed(HWND window) {
+    const Window* w = Find(window, false);
+    return w && w->state == ShowState::kMaximized;
+}
+
+BOOL UpdateWindow(HWND window) {
+    return Find(window) ? TRUE : FALSE; // nothing is drawn, so nothing waits to be painted
+}
+
+BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL) {
+    if (!Find(window)) return FALSE;
+    Reposition(window, RECT{x, y, x + std::max(width, 0), y + std::max(height, 0)}, false);
+    return TRUE;
+}
+
+BOOL GetWindowRect(HWND window, LPRECT rect) {
+    const Window* w = Find(window);
+    if (!w || !rect) return FALSE;
+    *rect = ScreenRect(*w);
+    return TRUE;
+}
+
+BOOL GetClientRect(HWND window, LPRECT rect) {
+    const Window* w = Find(window);
+    if (!w || !rect) return FALSE;
+    *rect = RECT{0, 0, Width(w->rect), Height(w->rect)};
+    return TRUE;
+}
+
+BOOL EnableWindow(HWND window, BOOL enable) {
+    Window* w = Find(window);
+    if (!w) return FALSE;
+    const bool wasDisabled = (w->style & WS_DISABLED) != 0;
+    if (wasDisabled == !enable) return wasDisabled;
+    w->style = enable ? w->style & ~WS_DISABLED : w->style | WS_DISABLED;
+    if (!enable && IsInside(System().focus, window)) System().focus = nullptr;
+    SendMessageW(window, WM_ENABLE, enable ? TRUE : FALSE, 0);
+    return wasDisabled;
+}
+
+BOOL IsWindowEnabled(HWND window) {
+    const Window* w = Find(window, false);
+    return w && !(w->style & WS_DISABLED);
+}
+
+HWND SetFocus(HWND window) {
+    WindowSystem& s = System();
+    if (window && !Find(window)) return nullptr;
+    const HWND old = s.focus;
+    s.focus = window;
+    return old;
+}
+
+HWND GetFocus() {
+    return System().focus;
+}
+
+HWND SetActiveWindow(HWND window) {
+    WindowSystem& s = System();
+    if (!Find(window)) return nullptr;
+    const HWND old = s.active;
+    Activate(RootOf(window));
+    return old;
+}
+
+HWND GetActiveWindow() {
+    return System().active;
+}
+
+BOOL SetForegroundWindow(HWND window) {
+    if (!Find(window)) return FALSE;
+    Activate(RootOf(window));
+    return TRUE;
+}
+
+HWND GetForegroundWindow() {
+    return System().foreground;
+}
+
+BOOL BringWindowToTop(HWND window) {
+    const Window* w = Find(window);
+    if (!w) return FALSE;
+    if (w->parent)
+        MoveToTop(*w);
+    else
+        Activate(window);
+    return TRUE;
+}
+
+namespace {
+
+struct SystemMetric {
+    int index;
+    int (*value)();
+};
+constexpr std::array<SystemMetric, 3> kSystemMetrics{{
+    {SM_CXSCREEN, &Testing::Screen::GetWidth},
+    {SM_CYSCREEN, &Testing::Screen::GetHeight},
+    {SM_MOUSEPRESENT, [] { return 1; }},
+}};
+
+} // namespace
+
+int GetSystemMetrics(int index) {
+    for (const SystemMetric& m : kSystemMetrics) {
+        if (m.index == index) return m.value();
+    }
+    return 0;
+}
+
+// The default procedure and the window system's own extras.
+
+LRESULT DefWindowProcW(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_NCCREATE:
+        return TRUE;
+    case WM_CLOSE:
+        DestroyWindow(window);
+        return 0;
+    case WM_SETTEXT:
+        if (Window* w = Find(window)) {
+            w->title = TextOf(reinterpret_cast<LPCWSTR>(lParam));
+            return TRUE;
+        }
+        return FALSE;
+    case WM_GETTEXT:
+        if (const Window* w = Find(window))
+            return CopyText(w->title, reinterpret_cast<LPWSTR>(lParam),
+                            int(std::min<WPARAM>(wParam, INT32_MAX)));
+        return 0;
+    }
+    return 0;
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "win/WinUser.h"
+
+#include <cstdint>
+
+/// Work that event handlers record and the idle and timer passes do later.
+enum PendingWork : uint8_t {
+    kPendingFontsChanged = 0x01,
+    kPendingLocaleChanged = 0x02,
+    kPendingMenuBarRefresh = 0x08,
+    kPendingWindowMenuUpdate = 0x10,
+    kPendingKioskCheck = 0x20,
+};
+
+void SetPendingWork(uint8_t bits);
+void ClearPendingWork(uint8_t bits);
+bool HasPendingWork(uint8_t bits);
+uint8_t GetPendingWork();
+/// Replaces every bit: instance start-up begins with exactly the window menu update.
+void SetPendingWorkExactly(uint8_t bits);
+
+/// True while the program is the foreground application.
+bool IsApplicationActive();
+void SetApplicationActive(bool active);
+
+/// No file is open any more: the next background pass outside modal interface
+/// and outside a paused script performs the exit command.
+bool IsQuitPending();
+void SetQuitPending(bool pending);
+
+/// Set once every file has closed during the quit; never cleared.
+bool IsShuttingDown();
+void SetShuttingDown();
+
+/// The dialog that sees each message first; nothing fills it yet.
+HWND GetCurrentModelessDialog();
+void SetCurrentModelessDialog(HWND dialog);
+
+/// Puts the state back to how the process starts (for tests).
+void ResetAppUIState();

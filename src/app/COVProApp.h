@@ -1,0 +1,116 @@
+#pragma once
+
+#include "basekit/Thread.h"
+#include "basekit/UniversalPath.h"
+#include "bridgekit/CAppServices.h"
+#include "find/FindsMenuCache.h"
+#include "layoutmode/commands/FormatPainter.h"
+#include "platkit/XApp.h"
+
+#include <memory>
+#include <vector>
+
+namespace Quarn {
+class DbcoreController;
+class OV_XML;
+} // namespace Quarn
+class OVAppSession;
+class CCmdUI;
+
+/// The services the managed-dialog bridge asks of the application.
+class COVProAppServices : public CAppServices {
+public:
+    const Quarn::unistring& GetRegistryRoot() const { return mRegistryRoot; }
+    void SetRegistryRoot(const Quarn::unistring& root) { mRegistryRoot = root; }
+    Quarn::unistring GetSystemString(int64_t id) const;
+    Quarn::unistring GetClientString(int64_t id) const;
+    void DiscardString(Quarn::unistring) const {}
+
+private:
+    Quarn::unistring mRegistryRoot;
+};
+
+/// What the storage engine hands back to the key request of an encrypted file.
+struct FileKeyContext;
+
+/// The one application object of the process: start-up, the main loop's
+/// overrides, the command entry and shut-down.
+class COVProApp : public XApp {
+public:
+    /// The framework's application identifier, also the main window class and the
+    /// first part of the single-instance mutex name.
+    static constexpr const char16_t* kApplicationId = u"OVPRO14.0RUNTIME";
+
+    COVProApp();
+    ~COVProApp() override;
+
+    static COVProApp* GetApp();
+
+    BOOL InitApplication() override;
+    BOOL InitInstance() override;
+    int ExitInstance() override;
+    BOOL OnIdle(LONG count) override;
+    BOOL IsIdleMessage(MSG* msg) override;
+    BOOL PreTranslateMessage(MSG* msg) override;
+
+    /// Appends a second instance's command line to the hand-over value.
+    virtual bool StoreHandedOverCommandLine(const Quarn::unistring& commandLine);
+    BOOL MinimumSystemEnvironment() override;
+    virtual OVAppSession* GetSession() { return mSession.get(); }
+
+    bool CreateMainFrame();
+    bool FinishMainFrameStartup(const Quarn::unistring& commandLine);
+    bool InitSessionServices();
+    void ResetStartupState();
+
+    bool IsStartedByCOM() const { return mStartedByCOM; }
+    bool IsStartupFinished() const { return mStartupFinished; }
+    /// True when a start-up stage failed: the process then ends with a non-zero code.
+    bool DidStartFail() const { return mStartFailed; }
+
+    COVProAppServices& GetServices() { return mServices; }
+    FileKeyContext& GetFileKeyContext() { return *mFileKeyContext; }
+    Quarn::OV_XML* GetXMLService() const { return mXMLService.get(); }
+
+    // The command entry: every program command reaches the command controller here.
+    BOOL OnAppCommand(UINT id);
+    void OnIndexedCommand(UINT id);
+    void OnUpdateAppCommand(CCmdUI* commandUI);
+    BOOL OnMDIWindowListCommand(UINT id);
+
+    DECLARE_MESSAGE_MAP()
+
+private:
+    void StartXMLService();
+
+    std::unique_ptr<Quarn::DbcoreController> mEngineController;
+    std::unique_ptr<OVAppSession> mSession;
+    std::unique_ptr<Quarn::OV_XML> mXMLService;
+    COVProAppServices mServices;
+    std::unique_ptr<FileKeyContext> mFileKeyContext;
+    std::vector<Quarn::UniversalPath> mDeferredOpens;
+    Quarn::Mutex mDeferredOpensMutex;
+    CFormatPainter mFormatPainter;
+    FindReplaceSettings mFindReplaceSettings;
+    FindsMenuCache mFindsMenuCache;
+    bool mRecoveryAtStart{false};
+    bool mStartedByCOM{false};
+    bool mStartupFinished{false};
+    bool mInstanceInitialised{false};
+    bool mStartFailed{false};
+
+    friend void OpenNextQueuedFile();
+    friend bool QueueFileToOpen(const Quarn::UniversalPath& path);
+};
+
+/// Runs the program's Help command on no particular window.
+void RunHelpCommand();
+/// Whether an argument of the command line is exactly `argument` (quoted
+/// arguments count as one).
+bool CommandLineHasArgument(const Quarn::unistring& commandLine, const Quarn::unistring& argument);
+/// The preferences' cache size when it is below 1,000,000, else 131072.
+uint32_t CacheSizeFromPreference(uint32_t preference);
+/// Writes the browser-control feature keys of the program when they are missing.
+void SetBrowserControlFeatureKeys();
+/// Copies the character-map files into the user's data folder when they are newer.
+void CopyCharacterMapFiles();

@@ -1,0 +1,10 @@
+#include "commands/CustomMenuManager.h"
+
+CustomMenuManager& CustomMenuManager::Instance() {
+    static CustomMenuManager manager;
+    return manager;
+}
+
+bool CustomMenuManager::ExecuteOverride(Quarn::OVWindowModel*, uint32_t) {
+    return false;
+}

@@ -1,0 +1,3 @@
+#include "definitions/CalculationDialog.h"
+
+int sCalcDialogNestCount = 0;

@@ -1,0 +1,4 @@
+#pragma once
+
+/// Raised while the Specify Calculation dialog runs.
+extern int sCalcDialogNestCount;

@@ -1,0 +1,4 @@
+#include "docwindow/OVDocWindow.h"
+
+void OVDocWindow::InvalidateWindowContent(Quarn::OVWindowModel*) {}
+void OVDocWindow::RefreshAfterSettingChange(Quarn::OVWindowModel*) {}

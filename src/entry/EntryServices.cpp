@@ -1,0 +1,20 @@
+#include "entry/EntryServices.h"
+
+namespace {
+bool sSpellingReady = false;
+}
+
+// The spelling engine is not built yet: starting it only marks it ready.
+void StartSpelling() {
+    sSpellingReady = true;
+}
+void StopSpelling() {
+    sSpellingReady = false;
+}
+bool IsSpellingReady() {
+    return sSpellingReady;
+}
+void InitKeyboardLayoutSupport() {}
+void* CloseFrontWindowPopup(int) {
+    return nullptr;
+}

@@ -1,0 +1,4 @@
+#include "print/PrintDialogs.h"
+
+int sPrintDialogNestCount = 0;
+int sPageSetupNestCount = 0;

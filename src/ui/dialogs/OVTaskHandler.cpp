@@ -1,0 +1,3 @@
+#include "ui/dialogs/OVTaskHandler.h"
+
+OVTaskHandler sDefaultTaskHandler;
