@@ -1,4 +1,5 @@
 #include "dbcore/DBPlugIn.h"
+#include "testing/CallTrace.h"
 
 namespace Quarn {
 
@@ -7,6 +8,7 @@ int32_t sShutdownAllCount = 0;
 } // namespace
 
 void DBPlugIn::ShutdownAll() {
+    Testing::CallTrace::Note("DBPlugIn::ShutdownAll");
     ++sShutdownAllCount;
 }
 

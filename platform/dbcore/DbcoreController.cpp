@@ -1,4 +1,5 @@
 #include "dbcore/DbcoreController.h"
+#include "testing/CallTrace.h"
 
 #include "dbcore/KTEngine.h"
 
@@ -22,6 +23,7 @@ DbcoreController* DbcoreController::GetController() {
 }
 
 DBError DbcoreController::Start(bool, uint32_t cacheSize, const void*, bool) {
+    Testing::CallTrace::Note("DbcoreController::Start");
     if (mEngine) return DBError::kInvalidRequest;
     mCacheSize = cacheSize;
     mEngine = std::make_unique<KTEngine>(cacheSize);

@@ -1,4 +1,5 @@
 #include "dbcore/KTEngine.h"
+#include "testing/CallTrace.h"
 
 namespace Quarn {
 
@@ -8,7 +9,8 @@ bool sClientOnlySharing = false;
 } // namespace
 
 void KTEngine::SetDefaultExtension(const unistring& extension) {
-    sDefaultExtension = extension.starts_with(u'.') ? unistring(extension.substr(1)) : extension;
+    Testing::CallTrace::Note("KTEngine::SetDefaultExtension");
+    sDefaultExtension = extension;
 }
 
 const unistring& KTEngine::GetDefaultExtension() {

@@ -25,8 +25,8 @@ public:
     // Settings of the process that hold before and after the engine exists;
     // callers reach them through the class or through sEngine alike.
 
-    /// The extension of database files, without the dot. A leading
-    /// dot given here is dropped, so a text with or without one gives the same.
+    /// The extension of database files as the resource module gives it, with its
+    /// dot (".ovp12"): a file's name is its base name followed by this text.
     static void SetDefaultExtension(const unistring& extension);
     static const unistring& GetDefaultExtension();
     /// Client-only sharing serves no files to others, even where sharing is on.

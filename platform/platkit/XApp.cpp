@@ -1,4 +1,5 @@
 #include "platkit/XApp.h"
+#include "testing/CallTrace.h"
 
 #include "basekit/ResourceModule.h"
 #include "win/AfxFrameWnd.h"
@@ -15,15 +16,18 @@ BEGIN_MESSAGE_MAP(XApp, CWXApp)
 END_MESSAGE_MAP()
 
 BOOL XApp::InitApplication() {
+    Testing::CallTrace::Note("XApp::InitApplication");
     if (!MinimumSystemEnvironment()) return FALSE;
     return CWXApp::InitApplication();
 }
 
 BOOL XApp::InitInstance() {
+    Testing::CallTrace::Note("XApp::InitInstance");
     return CWXApp::InitInstance();
 }
 
 int XApp::ExitInstance() {
+    Testing::CallTrace::Note("XApp::ExitInstance");
     return CWXApp::ExitInstance();
 }
 
@@ -32,6 +36,7 @@ BOOL XApp::OnIdle(LONG lCount) {
 }
 
 bool XApp::SetMLResourceInstance(HINSTANCE module) {
+    Testing::CallTrace::Note("XApp::SetMLResourceInstance");
     auto resources = Win::GetResourceModule(module);
     if (!resources || resources->GetStringCount() == 0) return false;
     Quarn::ResourceModule::SetCurrent(std::move(resources));
@@ -45,6 +50,7 @@ HINSTANCE XApp::GetMLResourceInstance() {
 }
 
 bool XApp::LoadMainFrame(CFrameWnd* frame, UINT nIDResource) {
+    Testing::CallTrace::Note("XApp::LoadMainFrame");
     if (!frame || !frame->LoadFrame(nIDResource, WS_OVERLAPPEDWINDOW)) return false;
     m_pMainWnd = frame;
     return true;

@@ -1,4 +1,5 @@
 #include "platkit/XTextMisc.h"
+#include "testing/CallTrace.h"
 
 namespace {
 // Widths come from the fixed font model, so the cache has nothing to hold but its state.
@@ -6,9 +7,11 @@ bool sFontWidthCache = false;
 } // namespace
 
 void XTextMisc::InitFontWidthCache() {
+    Testing::CallTrace::Note("XTextMisc::InitFontWidthCache");
     sFontWidthCache = true;
 }
 void XTextMisc::DeleteFontWidthCache() {
+    Testing::CallTrace::Note("XTextMisc::DeleteFontWidthCache");
     sFontWidthCache = false;
 }
 bool XTextMisc::HasFontWidthCache() {

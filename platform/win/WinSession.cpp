@@ -1,9 +1,13 @@
 #include "win/WinSession.h"
+#include "testing/CallTrace.h"
 
 BOOL WTSRegisterSessionNotification(HWND, DWORD) {
+    Testing::CallTrace::Note("WTSRegisterSessionNotification");
     return TRUE;
 }
 BOOL WTSUnRegisterSessionNotification(HWND) {
     return TRUE;
 }
-void CoUninitialize() {}
+void CoUninitialize() {
+    Testing::CallTrace::Note("CoUninitialize");
+}

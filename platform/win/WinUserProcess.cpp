@@ -4,6 +4,7 @@
 #include "basekit/File.h"
 #include "basekit/ResourceModule.h"
 #include "basekit/UniversalPath.h"
+#include "testing/CallTrace.h"
 #include "testing/ScriptedUser.h"
 #include "win/WinHost.h"
 #include "win/WinUserState.h"
@@ -177,6 +178,7 @@ DWORD GetModuleFileNameW(HMODULE module, LPWSTR buffer, DWORD size) {
 }
 
 HMODULE LoadLibraryW(LPCWSTR path) {
+    Testing::CallTrace::Note("LoadLibraryW");
     if (!path || !*path) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
@@ -202,6 +204,7 @@ HMODULE LoadLibraryW(LPCWSTR path) {
 }
 
 BOOL FreeLibrary(HMODULE module) {
+    Testing::CallTrace::Note("FreeLibrary");
     ProcessState& p = Process();
     const auto it = p.modules.find(module);
     if (it == p.modules.end()) {
@@ -225,6 +228,7 @@ int LoadStringW(HINSTANCE instance, UINT id, LPWSTR buffer, int maxCount) {
 }
 
 UINT SetErrorMode(UINT mode) {
+    Testing::CallTrace::Note("SetErrorMode");
     return std::exchange(Process().errorMode, mode);
 }
 

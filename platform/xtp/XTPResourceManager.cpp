@@ -1,4 +1,5 @@
 #include "xtp/XTPResourceManager.h"
+#include "testing/CallTrace.h"
 
 #include <memory>
 
@@ -12,6 +13,7 @@ std::unique_ptr<CXTPResourceManager>& Installed() {
 } // namespace
 
 void CXTPResourceManager::SetResourceManager(CXTPResourceManager* pResourceManager) {
+    Testing::CallTrace::Note("CXTPResourceManager::SetResourceManager");
     if (pResourceManager && pResourceManager == Installed().get()) return;
     Installed().reset(pResourceManager ? pResourceManager : new CXTPResourceManager);
 }

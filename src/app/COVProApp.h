@@ -71,6 +71,7 @@ public:
     COVProAppServices& GetServices() { return mServices; }
     FileKeyContext& GetFileKeyContext() { return *mFileKeyContext; }
     Quarn::OV_XML* GetXMLService() const { return mXMLService.get(); }
+    size_t GetQueuedFileCount() const;
 
     // The command entry: every program command reaches the command controller here.
     BOOL OnAppCommand(UINT id);
@@ -89,7 +90,7 @@ private:
     COVProAppServices mServices;
     std::unique_ptr<FileKeyContext> mFileKeyContext;
     std::vector<Quarn::UniversalPath> mDeferredOpens;
-    Quarn::Mutex mDeferredOpensMutex;
+    mutable Quarn::Mutex mDeferredOpensMutex;
     CFormatPainter mFormatPainter;
     FindReplaceSettings mFindReplaceSettings;
     FindsMenuCache mFindsMenuCache;

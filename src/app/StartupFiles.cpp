@@ -17,3 +17,8 @@ bool QueueFileToOpen(const Quarn::UniversalPath& path) {
     app->mDeferredOpens.push_back(path);
     return true;
 }
+
+size_t COVProApp::GetQueuedFileCount() const {
+    Quarn::Mutex::Locker lock(mDeferredOpensMutex);
+    return mDeferredOpens.size();
+}

@@ -1,0 +1,100 @@
+#include "AppFixture.h"
+
+#include "app/AppUIState.h"
+#include "app/CloseAndQuit.h"
+#include "basekit/Directory.h"
+#include "commands/CommandController.h"
+#include "platkit/XEvt.h"
+#include "ui/dialogs/ModalState.h"
+#include "win/AfxWin.h"
+#include "win/RegistryStore.h"
+#include "win/WinHost.h"
+#include "win/WinRegistry.h"
+
+#include <cstdlib>
+
+namespace {
+
+constexpr const char16_t* kPreferenceKey = u"Software\\Orvel\\Orvel Pro\\14.0\\Preferences";
+
+std::vector<const char*> Argv(const std::string& program, const std::vector<std::string>& arguments) {
+    std::vector<const char*> argv{program.c_str()};
+    for (const std::string& a : arguments)
+        argv.push_back(a.c_str());
+    argv.push_back(nullptr);
+    return argv;
+}
+
+} // namespace
+
+void AppFixture::SetUp() {
+    Testing::ResetAll();
+    Win::ResetWindowSystem();
+    Win::RegistryStore::Get().SetFolder(mConfig.GetPath());
+    Win::SetTerminateHook([this](int code) { mExitCode = code; });
+    ResetAppUIState();
+    ClearExecutedCommands();
+    sDialogModalCount = sSheetModalCount = sAlertModalCount = sModalBusyCount = 0;
+}
+
+void AppFixture::TearDown() {
+    EndProgram();
+    Win::ResetWindowSystem();
+    Win::SetTerminateHook(nullptr);
+}
+
+std::string AppFixture::ProgramPath() const {
+    const char* bin = std::getenv("OV_TEST_BIN_DIR");
+    return std::string(bin ? bin : ".") + "/orvel";
+}
+
+int AppFixture::RunProgram(const std::vector<std::string>& arguments) {
+    const std::string program = ProgramPath();
+    const std::vector<const char*> argv = Argv(program, arguments);
+    {
+        COVProApp app;
+        AfxWinMain(static_cast<int>(argv.size() - 1), const_cast<char**>(argv.data()));
+    }
+    return mExitCode.value_or(-1);
+}
+
+void AppFixture::StartProgram(const std::vector<std::string>& arguments) {
+    const std::string program = ProgramPath();
+    const std::vector<const char*> argv = Argv(program, arguments);
+    mApp = std::make_unique<COVProApp>();
+    Win::SetCommandLineFromArgs(static_cast<int>(argv.size() - 1), argv.data());
+    Win::SetModuleFileName(Quarn::unistring::FromUTF8(program));
+    Quarn::Directory::SetApplicationDirectory(Quarn::UniversalPath::FromPlatform(program).GetParent());
+    ASSERT_TRUE(mApp->InitApplication());
+    ASSERT_TRUE(mApp->InitInstance());
+}
+
+void AppFixture::EndProgram() {
+    if (!mApp) return;
+    if (CWnd* main = AfxGetMainWnd()) main->DestroyWindow();
+    mApp->ExitInstance();
+    mApp.reset();
+}
+
+std::optional<uint32_t> AppFixture::StoredLanguage() const {
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, kPreferenceKey, 0, KEY_READ, &key) != ERROR_SUCCESS)
+        return std::nullopt;
+    DWORD value = 0;
+    DWORD size = sizeof value;
+    DWORD type = 0;
+    const LONG result =
+        RegQueryValueExW(key, u"Language", nullptr, &type, reinterpret_cast<BYTE*>(&value), &size);
+    RegCloseKey(key);
+    if (result != ERROR_SUCCESS || type != REG_DWORD) return std::nullopt;
+    return value;
+}
+
+void AppFixture::StoreLanguage(uint32_t language) const {
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, kPreferenceKey, 0, nullptr, REG_OPTION_NON_VOLATILE,
+                              KEY_ALL_ACCESS, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    RegSetValueExW(key, u"Language", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&language), sizeof language);
+    RegCloseKey(key);
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "app/COVProApp.h"
+#include "testing/Testing.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+/// Runs the real application object in this process: a fresh registry in a
+/// temporary folder, the built language folders, and a terminate hook that keeps
+/// the test process alive and records the exit code instead.
+class AppFixture : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    /// Runs the platform entry on a fresh application object with these arguments
+    /// and returns the process's exit code (the one its end reported).
+    int RunProgram(const std::vector<std::string>& arguments = {});
+    /// Makes the application object and runs its two start-up stages, without the
+    /// message loop; the object stays for the test.
+    void StartProgram(const std::vector<std::string>& arguments = {});
+    void EndProgram();
+
+    /// The stored "Language" value of the product's preference key, if any.
+    std::optional<uint32_t> StoredLanguage() const;
+    void StoreLanguage(uint32_t language) const;
+
+    std::string ProgramPath() const;
+
+    Testing::TemporaryFolder mConfig;
+    std::unique_ptr<COVProApp> mApp;
+    std::optional<int> mExitCode;
+};

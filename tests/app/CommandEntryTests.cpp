@@ -1,0 +1,115 @@
+#include "AppFixture.h"
+
+#include "app/CloseAndQuit.h"
+#include "commands/CommandController.h"
+#include "scripting/ScriptRuntime.h"
+#include "win/AfxWin.h"
+
+#include <optional>
+
+namespace {
+
+// The command blocks of 256 ids that have a command and an update entry, in table order.
+constexpr UINT kIndexedBlocks[] = {0x8000, 0x8700, 0xA300, 0x8100, 0x8500, 0x8600, 0x8900, 0x8400,
+                                   0xA200, 0xA100, 0xA000, 0xA400, 0x8800, 0x8A00, 0x8B00, 0x8D00,
+                                   0x8C00, 0x8E00, 0x8F00, 0x9000, 0x9100, 0x9200, 0x9300, 0x9400,
+                                   0x9500, 0x9600, 0x9700, 0x9800, 0x9C00};
+
+} // namespace
+
+TEST(CommandEntry, TheApplicationMapHoldsItsEntriesInTableOrder) {
+    struct Expected {
+        int code;
+        UINT first, last;
+    };
+    std::vector<Expected> expected = {
+        {CN_COMMAND, 0xC000, 0xEFFF},
+        {CN_COMMAND, 0xFF00, 0xFFFF},
+        {CN_UPDATE_COMMAND_UI, 0xC000, 0xEFFF},
+        {CN_UPDATE_COMMAND_UI, 0xFF00, 0xFFFF},
+    };
+    for (UINT block : kIndexedBlocks) {
+        expected.push_back({CN_COMMAND, block, block + 0xFF});
+        expected.push_back({CN_UPDATE_COMMAND_UI, block, block + 0xFF});
+    }
+    expected.push_back({CN_COMMAND, 0x8200, 0x82FF});
+    expected.push_back({CN_COMMAND, 0xB400, 0xBBFF});
+    expected.push_back({CN_UPDATE_COMMAND_UI, 0xB400, 0xBBFF});
+
+    const AFX_MSGMAP* map = COVProApp::GetThisMessageMap();
+    EXPECT_EQ(map->pBaseMap, XApp::GetThisMessageMap());
+    size_t n = 0;
+    for (const AFX_MSGMAP_ENTRY* e = map->lpEntries; e->pfn; ++e, ++n) {
+        ASSERT_LT(n, expected.size());
+        EXPECT_EQ(e->nMessage, static_cast<UINT>(WM_COMMAND)) << n;
+        EXPECT_EQ(e->nCode, expected[n].code) << n;
+        EXPECT_EQ(e->nID, expected[n].first) << n;
+        EXPECT_EQ(e->nLastID, expected[n].last) << n;
+    }
+    EXPECT_EQ(n, 65u);
+}
+
+TEST_F(AppFixture, EveryCommandNumberReachesTheControllerAsTheMapSays) {
+    StartProgram();
+    struct Case {
+        UINT id;
+        bool handled;
+        std::optional<uint32_t> executed; // what reached the command controller
+    };
+    const Case cases[] = {
+        {0xC000, true, 0xC000}, {0xC42E, true, 0xC42E}, {0xEFFF, true, 0xEFFF},
+        {57649, false, {}},     {57652, false, {}}, // the framework arranges windows
+        {57666, true, 0xC01F},  {57669, true, 0xC01F},  {57670, true, 0xC01F},
+        {57671, true, 0xC01F}, // help becomes the program's Help command
+        {0x8000, true, 0x8000}, {0x80FF, true, 0x80FF}, {0x8705, true, 0x8705},
+        {0x9C10, true, 0x9C10}, {0xA4FF, true, 0xA4FF}, {0x8200, true, 0x8200},
+        {0xB400, true, 0xB400}, {0xBBFF, true, 0xBBFF}, // indexed blocks
+        {0x8300, false, {}},    {0x9900, false, {}},    {0x9D00, false, {}},
+        {0xA500, false, {}},    {0xB3FF, false, {}},    {0xBC00, false, {}}, // no entry
+        {0xFF00, false, {}}, // a window-list item with no such window
+    };
+    for (const Case& c : cases) {
+        ClearExecutedCommands();
+        EXPECT_EQ(bool(mApp->OnCmdMsg(c.id, CN_COMMAND, nullptr)), c.handled) << std::hex << c.id;
+        const auto& executed = GetExecutedCommands();
+        if (c.executed) {
+            ASSERT_EQ(executed.size(), 1u) << std::hex << c.id;
+            EXPECT_EQ(executed[0].commandId, *c.executed) << std::hex << c.id;
+            EXPECT_EQ(executed[0].window, nullptr);
+            EXPECT_EQ(executed[0].flag, 1);
+        } else {
+            EXPECT_TRUE(executed.empty()) << std::hex << c.id;
+        }
+    }
+}
+
+TEST_F(AppFixture, ItemsOfTheBlockWithoutUpdateEntryStayEnabled) {
+    StartProgram();
+    for (UINT id : {0x8200u, 0x82FFu}) {
+        CCmdUI item;
+        item.m_nID = id;
+        EXPECT_FALSE(item.DoUpdate(mApp.get(), TRUE));
+        EXPECT_TRUE(item.m_bEnabled) << std::hex << id;
+    }
+    CCmdUI unrouted;
+    unrouted.m_nID = 0x8300;
+    unrouted.DoUpdate(mApp.get(), TRUE);
+    EXPECT_FALSE(unrouted.m_bEnabled);
+}
+
+TEST_F(AppFixture, CommandsWhileAMouseButtonIsHeldAreDroppedUnlessAScriptRuns) {
+    StartProgram();
+    Testing::KeyState::SetDown(VK_LBUTTON);
+
+    EXPECT_TRUE(mApp->OnCmdMsg(0xC000, CN_COMMAND, nullptr));
+    EXPECT_TRUE(mApp->OnCmdMsg(57665, CN_COMMAND, nullptr));
+    EXPECT_TRUE(GetExecutedCommands().empty());
+    EXPECT_NE(AfxGetMainWnd(), nullptr); // the exit was dropped too
+
+    GetScriptRuntime()->SetRunning(true);
+    EXPECT_TRUE(mApp->OnCmdMsg(0xC000, CN_COMMAND, nullptr));
+    EXPECT_EQ(GetExecutedCommands().size(), 1u);
+    EXPECT_TRUE(mApp->OnCmdMsg(57665, CN_COMMAND, nullptr));
+    EXPECT_EQ(AfxGetMainWnd(), nullptr);
+    GetScriptRuntime()->SetRunning(false);
+}

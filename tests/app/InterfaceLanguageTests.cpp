@@ -1,0 +1,73 @@
+#include "AppFixture.h"
+
+#include "app/InterfaceLanguage.h"
+#include "win/WinHost.h"
+#include "xtp/XTPResourceManager.h"
+
+TEST(InterfaceLanguage, ToolkitTranslationsByLanguage) {
+    struct Case {
+        int language;
+        const char16_t* name;
+    };
+    const Case cases[] = {
+        {4, u"ToolkitPro.ResourceZhCn"},
+        {2052, u"ToolkitPro.ResourceZhCn"},
+        {1028, u"ToolkitPro.ResourceZhTw"},
+        {7, u"ToolkitPro.ResourceDe"},
+        {22, u"ToolkitPro.ResourcePtBR"},
+        {1046, u"ToolkitPro.ResourcePtBR"},
+        {18, u"ToolkitPro.ResourceKo"},
+        {1042, u"ToolkitPro.ResourceKo"},
+        {29, u"ToolkitPro.ResourceSv"},
+        {9, u""},
+        {1033, u""},
+        {-1, u""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ToolkitTranslationName(c.language), Quarn::unistring(c.name)) << c.language;
+}
+
+TEST(InterfaceLanguage, TranslationFilesLieBesideTheProgram) {
+    struct Case {
+        const char16_t* program;
+        const char16_t* path;
+    };
+    const Case cases[] = {
+        {u"/opt/orvel/orvel", u"/opt/orvel/XTPTrans/ToolkitPro.ResourceDe.xml"},
+        {u"orvel", u"XTPTrans/ToolkitPro.ResourceDe.xml"}, // no folder: a relative path
+    };
+    for (const Case& c : cases) {
+        Win::SetModuleFileName(c.program);
+        LoadToolkitTranslation(7);
+        auto* manager = dynamic_cast<CXTPResourceManagerXML*>(XTPResourceManager());
+        ASSERT_NE(manager, nullptr);
+        EXPECT_EQ(manager->GetPath(), c.path);
+    }
+    // English needs no file: the toolkit's own texts.
+    LoadToolkitTranslation(9);
+    EXPECT_EQ(dynamic_cast<CXTPResourceManagerXML*>(XTPResourceManager()), nullptr);
+    Win::ResetWindowSystem();
+}
+
+TEST_F(AppFixture, CopyApplicationNameCutsToTheBuffer) {
+    StartProgram();
+    struct Case {
+        size_t length;
+        bool registryName;
+        const char16_t* expected;
+    };
+    const Case cases[] = {
+        {1, false, u""},          {3, false, u"Or"},   {64, false, u"Orvel"},
+        {64, true, u"Orvel Pro"}, {6, true, u"Orvel"},
+    };
+    for (const Case& c : cases) {
+        char16_t buffer[64];
+        std::fill(std::begin(buffer), std::end(buffer), u'#');
+        CopyApplicationName(buffer, c.length, c.registryName);
+        EXPECT_EQ(Quarn::unistring(buffer), Quarn::unistring(c.expected)) << c.length;
+    }
+    char16_t untouched[2] = {u'#', u'#'};
+    CopyApplicationName(untouched, 0, false);
+    CopyApplicationName(nullptr, 5, false);
+    EXPECT_EQ(untouched[0], u'#');
+}
