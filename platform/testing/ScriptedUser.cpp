@@ -3,6 +3,8 @@
 #include <array>
 #include <cstdio>
 #include <deque>
+#include <fstream>
+#include <sstream>
 
 namespace Testing {
 
@@ -10,6 +12,9 @@ namespace {
 
 struct UserState {
     std::deque<Answer> queue;
+    std::deque<Input> inputs;
+    bool inputWaitStarted{false};
+    int64_t inputDueMs{0};
     std::vector<TranscriptEntry> transcript;
     bool echo{false};
 };
@@ -156,9 +161,102 @@ void ScriptedUser::SetEcho(bool on) {
     State().echo = on;
 }
 
+void ScriptedUser::QueueInput(Input input) {
+    State().inputs.push_back(input);
+}
+
+bool ScriptedUser::GetNextInputDueTime(int64_t nowMs, int64_t& dueMs) {
+    UserState& s = State();
+    if (s.inputs.empty())
+        return false;
+    if (!s.inputWaitStarted) {
+        s.inputWaitStarted = true;
+        s.inputDueMs = nowMs + s.inputs.front().afterMs;
+    }
+    dueMs = s.inputDueMs;
+    return true;
+}
+
+bool ScriptedUser::TakeInput(Input& input) {
+    UserState& s = State();
+    if (s.inputs.empty())
+        return false;
+    input = s.inputs.front();
+    s.inputs.pop_front();
+    s.inputWaitStarted = false;
+    if (s.echo) {
+        std::printf("user %s\n", input.kind == InputKind::kQuit ? "quit" : "close-window");
+        std::fflush(stdout);
+    }
+    return true;
+}
+
+size_t ScriptedUser::GetPendingInputCount() {
+    return State().inputs.size();
+}
+
+bool ScriptedUser::LoadRunScript(const std::string& path, std::string& error) {
+    std::ifstream in(path);
+    if (!in) {
+        error = path + ": cannot be read";
+        return false;
+    }
+    std::vector<Input> inputs;
+    std::vector<Answer> answers;
+    std::string line;
+    for (int number = 1; std::getline(in, line); ++number) {
+        if (const size_t hash = line.find('#'); hash != std::string::npos)
+            line.erase(hash);
+        std::istringstream words(line);
+        std::string verb;
+        if (!(words >> verb))
+            continue;
+        const auto fail = [&](const std::string& problem) {
+            error = path + ":" + std::to_string(number) + ": " + problem;
+            return false;
+        };
+        if (verb == "close-window" || verb == "quit") {
+            Input input{verb == "quit" ? InputKind::kQuit : InputKind::kCloseFrontWindow, 0};
+            std::string word;
+            if (words >> word) {
+                if (word != "after" || !(words >> input.afterMs) || input.afterMs < 0)
+                    return fail("expected \"after <milliseconds>\"");
+            }
+            if (words >> word)
+                return fail("unexpected \"" + word + "\"");
+            inputs.push_back(input);
+        } else if (verb == "answer") {
+            Answer answer;
+            if (!(words >> answer.button))
+                return fail("expected a button number");
+            std::string kind;
+            if (words >> kind) {
+                std::string rest;
+                std::getline(words >> std::ws, rest);
+                if (kind == "text")
+                    answer.text = Quarn::unistring::FromUTF8(rest);
+                else if (kind == "path")
+                    answer.path = rest;
+                else
+                    return fail("expected \"text\" or \"path\"");
+            }
+            answers.push_back(answer);
+        } else {
+            return fail("unknown action \"" + verb + "\"");
+        }
+    }
+    for (const Input& input : inputs)
+        QueueInput(input);
+    for (Answer& answer : answers)
+        Queue(std::move(answer));
+    return true;
+}
+
 void ScriptedUser::Reset() {
     UserState& s = State();
     s.queue.clear();
+    s.inputs.clear();
+    s.inputWaitStarted = false;
     s.transcript.clear();
 }
 

@@ -55,6 +55,17 @@ struct TranscriptEntry {
 /// with echo on (the headless program), printed to stdout as one line. Answers
 /// still queued at the end of a test were never asked for: check
 /// GetPendingCount. UI thread only.
+/// What the user does on their own, not in answer to a window: the program
+/// waits for input, and when the input's time comes the window system turns it
+/// into the message a real user's action would make.
+enum class InputKind { kCloseFrontWindow, kQuit };
+struct Input {
+    InputKind kind{InputKind::kCloseFrontWindow};
+    /// How long the user waits before acting, counted from the moment the
+    /// program starts waiting with this input next in line.
+    int64_t afterMs{0};
+};
+
 class ScriptedUser {
 public:
     static void Queue(Answer answer);
@@ -66,7 +77,24 @@ public:
     static std::string FormatLine(const TranscriptEntry& entry);
     static void SetEcho(bool on);
 
-    /// Empties the queue and the transcript; echo stays as it is.
+    static void QueueInput(Input input);
+    /// The clock time at which the next input is due; false when none is queued.
+    /// The first ask starts the input's wait.
+    static bool GetNextInputDueTime(int64_t nowMs, int64_t& dueMs);
+    /// Takes the next input and writes it to the transcript's echo.
+    static bool TakeInput(Input& input);
+    static size_t GetPendingInputCount();
+
+    /// Reads a run script: one action a line, '#' starts a comment.
+    ///   close-window [after <ms>]    closes the front document window
+    ///   quit [after <ms>]            closes the main window, as the user quitting
+    ///   answer <button> [text <text> | path <path>]
+    ///                                the answer to the next dialog, alert or chooser
+    /// False with `error` as "path:line: problem" when a line is not understood;
+    /// nothing is queued then.
+    static bool LoadRunScript(const std::string& path, std::string& error);
+
+    /// Empties the queues and the transcript; echo stays as it is.
     static void Reset();
 };
 

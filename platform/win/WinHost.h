@@ -50,4 +50,9 @@ void SetTerminateHook(std::function<void(int)> hook);
 /// harness sits below platform/win): a test of windows calls both.
 void ResetWindowSystem();
 
+/// With the environment variable OV_LOG_WINDOWS set, the window system prints a
+/// line to standard output for every document window (platform kind 10) and
+/// top-level window that opens or closes, so a headless run shows what it did.
+void LogWindow(const char* event, HWND window);
+
 } // namespace Win

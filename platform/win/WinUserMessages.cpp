@@ -3,6 +3,8 @@
 // has to wait moves the clock to the earliest due time.
 
 #include "testing/Clock.h"
+#include "win/WinHost.h"
+#include "testing/ScriptedUser.h"
 #include "testing/HostState.h"
 #include "win/WinUserState.h"
 
@@ -203,6 +205,47 @@ BOOL PeekMessageW(LPMSG msg, HWND window, UINT filterMin, UINT filterMax, UINT r
     return TRUE;
 }
 
+namespace {
+
+// The topmost visible window of platform kind 10 (a document window), searching
+// each top-level window and then its children in z-order.
+HWND FindFrontDocumentWindow(HWND window) {
+    if (!IsWindowVisible(window))
+        return nullptr;
+    if (Win::GetWindowKind(window) == 10)
+        return window;
+    for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        if (HWND found = FindFrontDocumentWindow(child))
+            return found;
+    }
+    return nullptr;
+}
+
+void DeliverUserInput() {
+    Testing::Input input;
+    if (!Testing::ScriptedUser::TakeInput(input))
+        return;
+    const std::vector<HWND> topLevel = Win::GetTopLevelWindows();
+    HWND target = nullptr;
+    if (input.kind == Testing::InputKind::kCloseFrontWindow) {
+        for (HWND window : topLevel) {
+            if ((target = FindFrontDocumentWindow(window)))
+                break;
+        }
+    } else {
+        for (HWND window : topLevel) {
+            if (IsWindowVisible(window) && !GetWindow(window, GW_OWNER)) {
+                target = window;
+                break;
+            }
+        }
+    }
+    if (target)
+        PostMessageW(target, WM_CLOSE, 0, 0);
+}
+
+} // namespace
+
 BOOL GetMessageW(LPMSG msg, HWND window, UINT filterMin, UINT filterMax) {
     if (!msg) {
         SetLastError(ERROR_INVALID_PARAMETER);
@@ -224,6 +267,19 @@ BOOL GetMessageW(LPMSG msg, HWND window, UINT filterMin, UINT filterMax) {
         if (Testing::Clock::GetNextDueTime(callbackMs) && (!canWake || callbackMs < wakeMs)) {
             wakeMs = callbackMs;
             canWake = true;
+        }
+        // The user acts while the program waits; the action arrives as the
+        // message a real user's action would make.
+        int64_t inputMs = 0;
+        if (Testing::ScriptedUser::GetNextInputDueTime(Testing::Clock::GetMilliseconds(), inputMs)) {
+            if (inputMs <= Testing::Clock::GetMilliseconds()) {
+                DeliverUserInput();
+                continue;
+            }
+            if (!canWake || inputMs < wakeMs) {
+                wakeMs = inputMs;
+                canWake = true;
+            }
         }
         if (!canWake) {
             std::fprintf(stderr,

@@ -4,6 +4,7 @@
 #include "testing/HostState.h"
 #include "win/RegistryStore.h"
 #include "win/WinUserState.h"
+#include "win/WinHost.h"
 
 #include <algorithm>
 #include <array>
@@ -451,6 +452,8 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
                                                     : SW_SHOW;
         ShowWindow(handle, command);
     }
+    if (!parent)
+        Win::LogWindow("opened", handle);
     return handle;
 }
 
@@ -466,6 +469,8 @@ BOOL DestroyWindow(HWND window) {
     }
     Window* self = Find(window, false);
     if (!self || self->destroying) return TRUE; // an owned window's handler finished the job
+    if (!self->parent || self->kind == 10)
+        Win::LogWindow("closed", window);
     self->style &= ~WS_VISIBLE;
     Leave(window);
     MarkDestroying(window);

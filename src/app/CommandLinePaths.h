@@ -1,0 +1,35 @@
+#pragma once
+
+#include "basekit/unistring.h"
+
+#include <vector>
+
+/// One path of the program's command line: its folder (ending with the separator)
+/// and its file name; folder followed by name is the full path.
+struct CommandLinePath {
+    Quarn::unistring folder;
+    Quarn::unistring name;
+    bool valid { false };
+    Quarn::unistring FullPath() const { return folder + name; }
+};
+
+/// The longest path the command line may name, in characters.
+constexpr size_t kMaxCommandLinePath = 259;
+
+/// Counts the file paths of a command line; `hasSwitch` tells whether the "/p"
+/// switch was given (paths are then read after it).
+///
+/// The command line is read as this platform writes it: a path is an absolute
+/// path ("/..."), quoted or not. An unquoted path may hold blanks: the words
+/// after it that do not begin a new path belong to it, joined by one blank. A
+/// word of the form "/word" (letters only) is a switch, not a path. A path that
+/// ends with the separator names a folder and is not counted.
+void CountCommandLinePaths(const Quarn::unistring& commandLine, bool& hasSwitch, int& count);
+/// Path n (from 1). An empty, invalid record when there are fewer paths, or when
+/// the path is longer than kMaxCommandLinePath.
+void ExtractCommandLinePath(int n, CommandLinePath& record, const Quarn::unistring& commandLine);
+/// Every path of the command line, including the invalid records of over-long ones.
+std::vector<CommandLinePath> ExtractCommandLinePaths(const Quarn::unistring& commandLine);
+/// True when the command line begins with the product address scheme "OVP://"
+/// (any case): such a command line opens no file at start-up.
+bool IsProductAddressCommandLine(const Quarn::unistring& commandLine);
