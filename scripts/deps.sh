@@ -4,7 +4,7 @@ set -euo pipefail
 
 packages=(
     cmake ninja-build g++ pkg-config
-    libsqlite3-dev libicu-dev
+    libsqlite3-dev libicu-dev libssl-dev
     googletest libgtest-dev libgmock-dev libbenchmark-dev
 )
 

@@ -17,7 +17,18 @@ public:
         kInvalidRequest = 5,
         /// The node or member asked for is not there.
         kDataMissing = 10,
+        /// The file is open already (the open hands back its file user), or
+        /// the member is still needed by another.
+        kInUse = 13,
         kFileNotFound = 100,
+        /// The account name or password do not match an account of the file.
+        kInvalidLogin = 212,
+        /// Logging in failed as often as an open allows.
+        kTooManyLoginAttempts = 214,
+        /// A find request without a criterion.
+        kNoFindCriteria = 400,
+        /// A find that matched no record (its row set is empty).
+        kNoRecordsMatch = 401,
         /// Another process holds the file.
         kFileLocked = 300,
         /// A member name that another member of the catalog already has.
@@ -28,6 +39,8 @@ public:
         kFileDamaged = 807,
         /// Create refuses to replace a file that is already there.
         kFileExists = 815,
+        /// A file of an older format: it opens only once converted.
+        kNeedsConversion = 816,
     };
 
     DBError() = default;

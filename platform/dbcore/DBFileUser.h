@@ -1,11 +1,120 @@
 #pragma once
 
 #include "basekit/RefCountedObj.h"
+#include "basekit/UniversalPath.h"
+#include "dbcore/DBAuthenticationInfo.h"
+#include "dbcore/DBError.h"
+#include "dbcore/KTKey.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
 
 namespace Quarn {
 
-/// One open file as the session sees it. The session's file-user list and the
-/// windows of the file hold references; the file closes with the last one.
-class DBFileUser : public RefCountedObj {};
+class DBCursor;
+class DBData;
+class DBFieldCatalog;
+class DBFieldSpec;
+class DBFile;
+class DBPrivilegesCatalog;
+class DBRequestSet;
+class DBRowSet;
+class DBSession;
+class DBTableAliasCatalog;
+class DBTableCatalog;
+class DBUserAccountCatalog;
+class DBValueListCatalog;
+class KTFile;
+class KTPosition;
+
+/// One open database file as a session sees it: its main key tree, a
+/// temporary store that is never saved, the account it was opened with and
+/// its catalogs. The session's file-user list and the windows of the file hold
+/// references; the files close when the session closes the file user, or
+/// with the last reference.
+///
+/// The file's document preferences are one 32-bit word at the root key
+/// KProfile of the main file.
+class DBFileUser : public RefCountedObj {
+public:
+    DBFileUser(DBSession& session, DBFile& file, KTFile& tempFile);
+    ~DBFileUser() override;
+    DBFileUser(const DBFileUser&) = delete;
+    DBFileUser& operator=(const DBFileUser&) = delete;
+
+    DBSession& GetSession() const { return mSession; }
+    /// None once the file user is closed.
+    DBFile* GetMainFile() const;
+    KTFile* GetTempFile() const;
+    /// A position at the root of the temporary store.
+    KTPosition GetTempFilePos() const;
+
+    const UniversalPath& GetPath() const { return mPath; }
+    /// The file's name with its extension, and without.
+    unistring GetFileName() const { return mPath.GetName(); }
+    unistring GetBaseName() const { return mPath.GetBaseName(); }
+    bool IsOpen() const;
+    /// Hosted files are not reached from here: every open file is local.
+    bool IsRemote() const { return false; }
+    bool IsLocal() const { return true; }
+    bool IsReadOnly() const;
+
+    /// The credentials the file was opened with, and the account they name
+    /// (KUnknown for a file without accounts).
+    const DBAuthenticationInfo& GetAuthenticationInfo() const { return mAuthentication; }
+    const KTSerialKey<9>& GetUserAccountKey() const { return mAccountKey; }
+
+    uint32_t GetPreferences() const;
+    DBError SetPreferences(uint32_t preferences);
+    bool HasDocumentPref(uint32_t bits) const { return (GetPreferences() & bits) == bits; }
+
+    DBTableCatalog& GetTableCatalog() { return *mTables; }
+    DBTableAliasCatalog& GetTableAliasCatalog() { return *mTableAliases; }
+    DBValueListCatalog& GetValueListCatalog() { return *mValueLists; }
+    DBUserAccountCatalog& GetUserAccountCatalog() { return *mAccounts; }
+    DBPrivilegesCatalog& GetPrivilegesCatalog() { return *mPrivileges; }
+    /// The fields of a table; none for a table that is not there.
+    DBFieldCatalog* GetFieldCatalog(const KTAbstractKey& tableKey);
+
+    /// A change of one of the file's catalogs: the catalog's root key, and the
+    /// member's key (KNull for the catalog as a whole). The engine does nothing more.
+    virtual void OnCatalogChange(const KTAbstractKey& catalogKey, const KTAbstractKey& memberKey);
+
+    /// The value of a field at the cursor's row: the field spec's table
+    /// occurrence must be one of the cursor's table (kInvalidRequest), the
+    /// cursor on a row of it (kDataMissing), the field one of the table's
+    /// (kDataMissing). An empty value has the field's data type.
+    DBError GetFieldData(const DBFieldSpec& fieldSpec, const DBCursor& cursor, DBData& data);
+    /// Every record of the table occurrence's table, in the order of creation.
+    DBError FindAll(const KTAbstractKey& tableAliasKey, RefCountedObjPtr<DBRowSet>& rowSet);
+    /// The records that meet the requests, in the order of creation;
+    /// kNoRecordsMatch with an empty row set when none does, kNoFindCriteria
+    /// for a request without criteria.
+    DBError FindRecords(const DBRequestSet& requests, RefCountedObjPtr<DBRowSet>& rowSet);
+
+    /// Closes the main file and the temporary store; the catalogs are then of no use.
+    DBError Close();
+
+private:
+    friend class DBSession;
+
+    void SetLogin(const DBAuthenticationInfo& info, const KTAbstractKey& accountKey);
+    template <typename Catalog> std::unique_ptr<Catalog> Watched(std::unique_ptr<Catalog> catalog);
+    DBError ResolveTable(const KTAbstractKey& tableAliasKey, KTSerialKey<9>& tableKey);
+
+    DBSession& mSession;
+    RefCountedObjPtr<DBFile> mFile;
+    RefCountedObjPtr<KTFile> mTempFile;
+    UniversalPath mPath;
+    DBAuthenticationInfo mAuthentication;
+    KTSerialKey<9> mAccountKey;
+    std::unique_ptr<DBTableCatalog> mTables;
+    std::unique_ptr<DBTableAliasCatalog> mTableAliases;
+    std::unique_ptr<DBValueListCatalog> mValueLists;
+    std::unique_ptr<DBUserAccountCatalog> mAccounts;
+    std::unique_ptr<DBPrivilegesCatalog> mPrivileges;
+    std::map<uint64_t, std::unique_ptr<DBFieldCatalog>> mFieldCatalogs;
+};
 
 } // namespace Quarn

@@ -14,6 +14,10 @@ public:
 
 class DBPrivileges : public DBCatalogMember {
 public:
+    /// The full-access set: the first set of a file, which every new file gets
+    /// ("[Full Access]", see DBSession::CreateFileUser).
+    static constexpr KTSerialKey<9> KFullAccess{uint64_t{1}};
+
     DBPrivileges(DBPrivilegesCatalog& catalog, const KTAbstractKey& key) : DBCatalogMember(catalog, key) {}
 };
 

@@ -1,14 +1,223 @@
 #include "dbcore/DBSession.h"
 
+#include "basekit/SecureClear.h"
+#include "basekit/UniversalPath.h"
+#include "dbcore/DBAuthenticationInfo.h"
+#include "dbcore/DBFile.h"
+#include "dbcore/DBPrivilegesCatalog.h"
+#include "dbcore/DBUserAccountCatalog.h"
+#include "dbcore/KTTransaction.h"
+#include "testing/Clock.h"
+
+#include <cstdio>
+#include <string>
+#include <sys/stat.h>
+
 namespace Quarn {
 
-DBError DBSession::CreateFileUserObject(DBFile&, KTFile&, RefCountedObjPtr<DBFileUser>& out) {
-    out.reset();
-    return DBError::kInvalidRequest;
+namespace {
+
+constexpr char16_t kFullAccessName[] = u"[Full Access]";
+
+bool SameFile(const UniversalPath& first, const UniversalPath& second) {
+    struct stat a {};
+    struct stat b {};
+    std::string firstPath = first.GetPlatformFormat();
+    std::string secondPath = second.GetPlatformFormat();
+    if (::stat(firstPath.c_str(), &a) == 0 && ::stat(secondPath.c_str(), &b) == 0)
+        return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+    return firstPath == secondPath;
+}
+
+DBError WithFileName(DBError error, const UniversalPath& path) {
+    if (error.IsError() && !error.HasFileName()) error.AttachFileName(path.GetName());
+    return error;
+}
+
+void RemoveFile(const UniversalPath& path) {
+    std::string location = path.GetPlatformFormat();
+    for (const char* suffix : {"", "-wal", "-shm"})
+        std::remove((location + suffix).c_str());
+}
+
+/// A new file's own nodes: the full-access set and the creator's account.
+DBError SetUpNewFile(DBFile& file, const DBAuthenticationInfo& authentication, KTSerialKey<9>& accountKey) {
+    KTTransaction transaction(file);
+    DBError error = transaction.GetError();
+    KTSerialKey<9> fullAccess;
+    if (!error.IsError()) error = DBPrivilegesCatalog(file).CreateMember(kFullAccessName, fullAccess);
+    if (!error.IsError() && !(fullAccess == DBPrivileges::KFullAccess))
+        error = DBError(DBError::kFileDamaged);
+    if (!error.IsError() && !authentication.GetAccountName().empty())
+        error = DBUserAccountCatalog(file).CreateAccount(
+            authentication.GetAccountName(), authentication.GetPassword(), fullAccess, accountKey);
+    if (!error.IsError()) error = transaction.Commit();
+    return error;
+}
+
+} // namespace
+
+DBSession::~DBSession() {
+    for (const auto& fileUser : mFileUsers.AtomicCopy()) {
+        DBError error;
+        DBSession::CloseFileUser(error, fileUser.get());
+    }
+}
+
+RefCountedObjPtr<DBFileUser> DBSession::FindFileUser(const UniversalPath& path) const {
+    for (const auto& fileUser : mFileUsers.AtomicCopy()) {
+        if (fileUser->IsOpen() && SameFile(fileUser->GetPath(), path)) return fileUser;
+    }
+    return {};
+}
+
+DBError DBSession::OpenFileUser(DBError& error, RefCountedObjPtr<DBFileUser>& fileUser,
+                                const UniversalPath& path, DBFileUser* host,
+                                const DBAuthenticationInfo& authentication, uint32_t) {
+    fileUser.reset();
+    error = WithFileName(OpenFile(fileUser, path, host, authentication), path);
+    return error;
+}
+
+DBError DBSession::OpenFile(RefCountedObjPtr<DBFileUser>& fileUser, const UniversalPath& path,
+                            DBFileUser* host, const DBAuthenticationInfo& authentication) {
+    // Hosted files need a host connection, which this engine does not make.
+    if (path.IsHosted()) return DBError(DBError::kFileIOError);
+    if (!path.IsLocal()) return DBError(DBError::kInvalidRequest);
+    if (RefCountedObjPtr<DBFileUser> open = FindFileUser(path)) {
+        fileUser = open;
+        return DBError(DBError::kInUse);
+    }
+    RefCountedObjPtr<DBFile> file(new DBFile);
+    DBError error = file->Open(path);
+    if (error.IsError()) return error;
+    DBAuthenticationInfo info = authentication;
+    KTSerialKey<9> accountKey;
+    error = LogIn(*file, path, info, accountKey);
+    if (error.IsError()) {
+        file->Close();
+        return error;
+    }
+    return Adopt(*file, info, accountKey, host == nullptr, false, fileUser);
+}
+
+DBError DBSession::CreateFileUser(DBError& error, RefCountedObjPtr<DBFileUser>& fileUser,
+                                  const UniversalPath& path, const DBAuthenticationInfo& authentication) {
+    fileUser.reset();
+    RefCountedObjPtr<DBFile> file(new DBFile);
+    error = path.IsLocal() ? file->Create(path) : DBError(DBError::kInvalidRequest);
+    KTSerialKey<9> accountKey;
+    if (!error.IsError()) {
+        error = file->SetFormatVersion(KTFile::kCurrentFileVersion);
+        if (!error.IsError())
+            error = SetUpNewFile(*file, authentication, accountKey);
+        if (error.IsError()) {
+            file->Close();
+            RemoveFile(path);
+        }
+    }
+    if (!error.IsError()) error = Adopt(*file, authentication, accountKey, true, true, fileUser);
+    error = WithFileName(error, path);
+    return error;
+}
+
+DBError DBSession::LogIn(DBFile& file, const UniversalPath& path, DBAuthenticationInfo& info,
+                         KTSerialKey<9>& accountKey) {
+    DBUserAccountCatalog accounts(file);
+    if (accounts.GetMemberCount() == 0) return {};
+    if (info.IsEmpty() && !OverrideDefaultAuthentication() && accounts.GetDefaultAccount(accountKey)) {
+        info.SetToUserNamePassword(accounts.GetMemberName(accountKey), {});
+        return {};
+    }
+    DBError previous;
+    int32_t attempts = 0;
+    if (!info.IsEmpty()) {
+        previous = accounts.LoginValid(info, accountKey);
+        ++attempts;
+    }
+    while (attempts == 0 || previous.IsError()) {
+        if (attempts >= kMaxLoginAttempts) return DBError(DBError::kTooManyLoginAttempts);
+        unistring newPassword;
+        uint32_t flags = kAuthNoGuest | (attempts > 0 ? uint32_t{kAuthContinue} : 0u);
+        DBError asked = Authenticate(previous, flags, path, info, newPassword, 0);
+        if (!asked.IsError()) {
+            previous = accounts.LoginValid(info, accountKey);
+            ++attempts;
+        }
+        if (!asked.IsError() && !previous.IsError() && !newPassword.empty()) {
+            previous = DBUserAccount(accounts, accountKey).SetPassword(newPassword);
+            if (!previous.IsError()) info.SetToUserNamePassword(info.GetAccountName(), newPassword);
+            SecureClear(newPassword);
+            return previous;
+        }
+        SecureClear(newPassword);
+        if (asked.IsError()) return asked;
+    }
+    return {};
+}
+
+DBError DBSession::Adopt(DBFile& file, const DBAuthenticationInfo& info, const KTAbstractKey& accountKey,
+                         bool explicitOpen, bool isNew, RefCountedObjPtr<DBFileUser>& fileUser) {
+    RefCountedObjPtr<KTFile> temp(new KTFile);
+    DBError error = temp->CreateTemporary();
+    RefCountedObjPtr<DBFileUser> made;
+    mExplicitOpen = explicitOpen;
+    if (!error.IsError()) error = CreateFileUserObject(file, *temp, made);
+    if (!error.IsError() && !made) error = DBError(DBError::kInvalidRequest);
+    if (!error.IsError()) {
+        made->SetLogin(info, accountKey);
+        mFileUsers.AtomicAdd(made.get());
+        error = FinishFileUserObject(*made, isNew);
+        if (error.IsError()) mFileUsers.AtomicRemove(made.get());
+    }
+    mExplicitOpen = false;
+    if (error.IsError()) {
+        if (made) made->Close();
+        file.Close();
+        return error;
+    }
+    fileUser = made;
+    return {};
+}
+
+DBError DBSession::CloseFileUser(DBError& error, DBFileUser* fileUser) {
+    // The list may hold the last reference.
+    RefCountedObjPtr<DBFileUser> closing(fileUser);
+    if (!fileUser || !mFileUsers.AtomicRemove(fileUser)) {
+        error = DBError(DBError::kInvalidRequest);
+        return error;
+    }
+    error = fileUser->Close();
+    return error;
+}
+
+DBError DBSession::CloseAllFileUsers() {
+    DBError result;
+    for (const auto& fileUser : mFileUsers.AtomicCopy()) {
+        DBError error;
+        CloseFileUser(error, fileUser.get());
+        if (error == kCloseTriggerPending) return error;
+        if (error.IsError()) result = DBError(kCloseRefused);
+    }
+    return result;
+}
+
+DBError DBSession::CreateFileUserObject(DBFile& file, KTFile& storage, RefCountedObjPtr<DBFileUser>& out) {
+    out = new DBFileUser(*this, file, storage);
+    return {};
 }
 
 DBError DBSession::FinishFileUserObject(DBFileUser&, bool) {
     return DBError();
+}
+
+void DBSession::IndicateNotIdle() {
+    mLastActivity = Testing::Clock::GetMilliseconds();
+}
+
+DBError DBSession::Authenticate(const DBError& previous, uint32_t, const UniversalPath&,
+                                DBAuthenticationInfo&, unistring&, int32_t) {
+    return previous.IsError() ? previous : DBError(DBError::kInvalidLogin);
 }
 
 DBError DBSession::AddAuthorization(const DBError& error, DBFileUser&, DBFileUser&) {

@@ -9,22 +9,49 @@
 
 namespace Quarn {
 
+class DBAuthenticationInfo;
 class DBFile;
 class KTFile;
+class UniversalPath;
 
 /// The open files of a session, in the order they were opened.
 using DBFileUserList = LockableList<DBFileUser>;
 
-/// The engine's session: it holds the open files and calls back through its
-/// virtual operations whenever the engine needs the program, to make the
-/// program's own objects or to ask the user something. The base answers each
-/// request the way an engine without user interface would.
+/// The engine's session: it opens, holds and closes the files and calls back
+/// through its virtual operations whenever the engine needs the program, to
+/// make the program's own objects or to ask the user something. The base
+/// answers each request the way an engine without user interface would.
+///
+/// Opening a file: the file is checked (100 not found, 807 not a database
+/// file or damaged, 816 an older format), then the login: a file without
+/// accounts opens as it is; without credentials (and unless
+/// OverrideDefaultAuthentication) the file's default account is taken (see
+/// DBUserAccountCatalog::GetDefaultAccount); otherwise the credentials are
+/// checked and, when they are missing or wrong, Authenticate is asked for
+/// others, up to kMaxLoginAttempts checks in all (then 214). Then
+/// CreateFileUserObject makes the file user, the session lists it and
+/// FinishFileUserObject completes it; a failure of either closes the file again.
 class DBSession {
 public:
+    /// Bits of Authenticate's flags: the call follows a failed attempt; no
+    /// guest login (the files here have no guest account); no keychain;
+    /// automatic login allowed.
+    enum : uint32_t {
+        kAuthContinue = 0x1,
+        kAuthNoGuest = 0x2,
+        kAuthNoKeychain = 0x4,
+        kAuthAutoLogin = 0x100
+    };
+    /// Results of CloseAllFileUsers besides 0: a file stayed open; a trigger
+    /// script must run before the files can close.
+    enum : int32_t { kCloseRefused = 104, kCloseTriggerPending = 3000 };
+    static constexpr int32_t kMaxLoginAttempts = 5;
+
     DBSession() = default;
     DBSession(const DBSession&) = delete;
     DBSession& operator=(const DBSession&) = delete;
-    virtual ~DBSession() = default;
+    /// Closes the files still open.
+    virtual ~DBSession();
 
     /// The name the session shows to hosts: the user name of the preferences.
     void SetSessionName(const unistring& name) { mSessionName = name; }
@@ -32,14 +59,51 @@ public:
 
     DBFileUserList& GetFileUserList() { return mFileUsers; }
     const DBFileUserList& GetFileUserList() const { return mFileUsers; }
+    /// The open file at the path (the same file on disk, whatever the path's form); none when it is not open.
+    RefCountedObjPtr<DBFileUser> FindFileUser(const UniversalPath& path) const;
 
-    /// Makes the object that stands for a file being opened. Only a program's
-    /// session can: the base refuses with kInvalidRequest and leaves out empty.
+    /// Opens the database file at the path. The host is the file that refers
+    /// to this one, none for a file the user opens; flags are none so far
+    /// (0). A file that is open already gives its file user and kInUse.
+    /// Hosted paths are not reachable here (kFileIOError). The result is also
+    /// stored into error.
+    DBError OpenFileUser(DBError& error, RefCountedObjPtr<DBFileUser>& fileUser, const UniversalPath& path,
+                         DBFileUser* host, const DBAuthenticationInfo& authentication, uint32_t flags);
+    /// Makes a new database file at the path (never over an existing file:
+    /// kFileExists) with the privilege set "[Full Access]"
+    /// (DBPrivileges::KFullAccess) and, when the credentials name an account,
+    /// that account with full access and their password; then opens it as
+    /// OpenFileUser does, with isNew set for FinishFileUserObject. A file whose
+    /// set-up fails is removed again.
+    DBError CreateFileUser(DBError& error, RefCountedObjPtr<DBFileUser>& fileUser, const UniversalPath& path,
+                           const DBAuthenticationInfo& authentication);
+    /// Closes the file and drops it from the list; kInvalidRequest for a file
+    /// user that is not in the list.
+    virtual DBError CloseFileUser(DBError& error, DBFileUser* fileUser);
+    /// Closes every file: 0, kCloseRefused when a file stayed open, or
+    /// kCloseTriggerPending as soon as a close answers it.
+    virtual DBError CloseAllFileUsers();
+
+    /// Makes the object that stands for a file being opened: the engine file
+    /// and the file's temporary store. The base makes a plain DBFileUser.
     virtual DBError CreateFileUserObject(DBFile& file, KTFile& storage, RefCountedObjPtr<DBFileUser>& out);
-    /// Completes a newly opened file once the engine's part is done.
+    /// Completes a newly opened (isNew: newly made) file once the engine's part is done.
     virtual DBError FinishFileUserObject(DBFileUser& fileUser, bool isNew);
+    /// Whether the open in progress was asked for by the user (no referring file).
+    virtual bool IsExplicitOpen() const { return mExplicitOpen; }
+    /// The user did something: the session is not idle.
+    virtual void IndicateNotIdle();
+    /// The clock's time of the last IndicateNotIdle (0 before the first).
+    int64_t GetLastActivity() const { return mLastActivity; }
     /// True asks for the login dialog even where automatic login would apply.
     virtual bool OverrideDefaultAuthentication() { return false; }
+    /// Supplies credentials for opening the file at the path: 0 with the
+    /// credentials set (and, when the user changed the password, the new one
+    /// in newPassword, which the engine then stores), 1 when the user
+    /// cancelled. The base cannot ask anyone: it returns the failure it was
+    /// given, or kInvalidLogin when there was none.
+    virtual DBError Authenticate(const DBError& previous, uint32_t flags, const UniversalPath& path,
+                                 DBAuthenticationInfo& info, unistring& newPassword, int32_t connectionType);
     /// Lets one file be authorized to use another; the base cannot ask anyone
     /// and returns the error it was given.
     virtual DBError AddAuthorization(const DBError& error, DBFileUser& first, DBFileUser& second);
@@ -54,8 +118,17 @@ public:
     virtual void OnIdle(bool modal);
 
 private:
+    DBError OpenFile(RefCountedObjPtr<DBFileUser>& fileUser, const UniversalPath& path, DBFileUser* host,
+                     const DBAuthenticationInfo& authentication);
+    DBError LogIn(DBFile& file, const UniversalPath& path, DBAuthenticationInfo& info,
+                  KTSerialKey<9>& accountKey);
+    DBError Adopt(DBFile& file, const DBAuthenticationInfo& info, const KTAbstractKey& accountKey,
+                  bool explicitOpen, bool isNew, RefCountedObjPtr<DBFileUser>& fileUser);
+
     unistring mSessionName;
     DBFileUserList mFileUsers;
+    bool mExplicitOpen{false};
+    int64_t mLastActivity{0};
 };
 
 } // namespace Quarn

@@ -1,9 +1,37 @@
 #include "dbcore/DBUserAccountCatalog.h"
 
+#include "dbcore/DBAuthenticationInfo.h"
+#include "dbcore/DBPrivilegesCatalog.h"
+#include "dbcore/KTFile.h"
+#include "dbcore/KTTransaction.h"
+
+#include <openssl/crypto.h>
+#include <openssl/evp.h>
+#include <openssl/rand.h>
+
+#include <array>
+#include <string>
+
 namespace Quarn {
 
 namespace {
+
 int32_t sMaxConnections = 0;
+
+constexpr uint8_t kHashFormat = 1;
+constexpr uint32_t kHashIterations = 100'000;
+constexpr size_t kSaltSize = 16;
+constexpr size_t kHashSize = 32;
+constexpr size_t kStoredSize = 1 + 4 + kSaltSize + kHashSize;
+
+bool DeriveHash(const unistring& password, const uint8_t* salt, uint32_t iterations, uint8_t* hash) {
+    std::string utf8 = password.ToUTF8();
+    bool done = PKCS5_PBKDF2_HMAC(utf8.data(), static_cast<int>(utf8.size()), salt, kSaltSize,
+                                  static_cast<int>(iterations), EVP_sha256(), kHashSize, hash) == 1;
+    OPENSSL_cleanse(utf8.data(), utf8.size());
+    return done;
+}
+
 } // namespace
 
 void DBUserAccountCatalog::SetMaxConnections(int32_t count) {
@@ -12,6 +40,100 @@ void DBUserAccountCatalog::SetMaxConnections(int32_t count) {
 
 int32_t DBUserAccountCatalog::GetMaxConnections() {
     return sMaxConnections;
+}
+
+DBError DBUserAccountCatalog::CreateAccount(const unistring& name, const unistring& password,
+                                            const KTAbstractKey& privilegesKey, KTSerialKey<9>& key) {
+    KTTransaction transaction(GetFile());
+    DBUserAccount account(*this, KUnknown);
+    DBError error = transaction.GetError();
+    if (!error.IsError()) error = account.Create(name);
+    if (!error.IsError()) error = account.SetPrivilegesKey(privilegesKey);
+    if (!error.IsError()) error = account.SetPassword(password);
+    if (!error.IsError()) error = account.Commit();
+    if (!error.IsError()) error = transaction.Commit();
+    if (error.IsError()) {
+        account.SetKey(KUnknown);
+        return error;
+    }
+    key = account.GetKey();
+    NoteChange(key);
+    return {};
+}
+
+DBError DBUserAccountCatalog::LoginValid(const DBAuthenticationInfo& info, KTSerialKey<9>& accountKey) {
+    KTSerialKey<9> key;
+    if (!GetKeyByName(info.GetAccountName(), key)) return DBError(DBError::kInvalidLogin);
+    DBError error = DBUserAccount(*this, key).TestOVPassword(info.GetPassword());
+    if (!error.IsError()) accountKey = key;
+    return error;
+}
+
+bool DBUserAccountCatalog::GetDefaultAccount(KTSerialKey<9>& accountKey) {
+    DBKeyIterator<DBUserAccountCatalog, DBUserAccount> accounts(*this, 0);
+    KTSerialKey<9> fullAccess;
+    while (accounts.Next()) {
+        DBUserAccount* account = accounts.Current();
+        if (account->IsAutoLogin()) {
+            accountKey = account->GetKey();
+            return true;
+        }
+        if (fullAccess == KUnknown && !account->HasPassword() &&
+            account->GetPrivilegesKey() == DBPrivileges::KFullAccess)
+            fullAccess = account->GetKey();
+    }
+    if (fullAccess == KUnknown) return false;
+    accountKey = fullAccess;
+    return true;
+}
+
+KTSerialKey<9> DBUserAccount::GetPrivilegesKey() const {
+    KTSerialKey<9> key;
+    return ReadKeyItem(KPrivilegeSet, key) ? key : KTSerialKey<9>();
+}
+
+DBError DBUserAccount::SetPrivilegesKey(const KTAbstractKey& privilegesKey) {
+    return WriteKeyItem(KPrivilegeSet, privilegesKey);
+}
+
+DBError DBUserAccount::SetPassword(const unistring& password) {
+    if (password.empty()) return RemoveItem(KPassword);
+    std::array<uint8_t, kStoredSize> stored{kHashFormat};
+    KTByteOrder::ToBigEndian(kHashIterations, stored.data() + 1);
+    uint8_t* salt = stored.data() + 5;
+    if (RAND_bytes(salt, kSaltSize) != 1 || !DeriveHash(password, salt, kHashIterations, salt + kSaltSize))
+        return DBError(DBError::kInvalidRequest);
+    return WriteItem(KPassword, stored);
+}
+
+bool DBUserAccount::HasPassword() const {
+    std::vector<uint8_t> stored;
+    return ReadItem(KPassword, stored) && !stored.empty();
+}
+
+DBError DBUserAccount::TestOVPassword(const unistring& password) const {
+    std::vector<uint8_t> stored;
+    if (!ReadItem(KPassword, stored) || stored.empty())
+        return password.empty() ? DBError() : DBError(DBError::kInvalidLogin);
+    if (stored.size() != kStoredSize || stored[0] != kHashFormat) return DBError(DBError::kInvalidLogin);
+    uint32_t iterations = 0;
+    std::memcpy(&iterations, stored.data() + 1, sizeof iterations);
+    KTByteOrder::FromBigEndianInPlace(iterations);
+    const uint8_t* salt = stored.data() + 5;
+    uint8_t hash[kHashSize];
+    if (iterations == 0 || !DeriveHash(password, salt, iterations, hash) ||
+        CRYPTO_memcmp(hash, salt + kSaltSize, kHashSize) != 0)
+        return DBError(DBError::kInvalidLogin);
+    return {};
+}
+
+uint32_t DBUserAccount::GetFlags() const {
+    uint32_t flags = 0;
+    return ReadSwapped(KProfile, flags) ? flags : 0;
+}
+
+DBError DBUserAccount::SetFlags(uint32_t flags) {
+    return WriteSwapped(KProfile, flags);
 }
 
 } // namespace Quarn

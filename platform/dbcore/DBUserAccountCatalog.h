@@ -1,16 +1,67 @@
 #pragma once
 
+#include "dbcore/DBCatalog.h"
+#include "dbcore/DBKeyIterator.h"
+#include "dbcore/KTKeyConstants.h"
+
 #include <cstdint>
 
 namespace Quarn {
 
-/// The user accounts of files. So far only the process-wide limit is here.
-class DBUserAccountCatalog {
+class DBAuthenticationInfo;
+
+/// The accounts of a file, below KUserAccountCatalog. Besides the catalog's
+/// nodes an account keeps KPrivilegeSet = the key of its privilege set,
+/// KProfile = its flags (4 bytes) and, when it has a password, KPassword =
+/// a salted PBKDF2-HMAC-SHA256 hash: format byte 1, the iteration count
+/// (4 bytes), 16 bytes of salt, 32 bytes of hash. Passwords are never stored.
+/// Account names are looked up without regard to case; passwords are exact.
+class DBUserAccountCatalog : public DBCatalog {
 public:
+    explicit DBUserAccountCatalog(KTFile& file) : DBCatalog(file, KUserAccountCatalog) {}
+
     /// How many connections one account may hold to a file at once; the desktop
     /// client allows one. 0 until set, which means no limit.
     static void SetMaxConnections(int32_t count);
     static int32_t GetMaxConnections();
+
+    /// An account with its password (empty: none) and privilege set, in one transaction.
+    DBError CreateAccount(const unistring& name, const unistring& password,
+                          const KTAbstractKey& privilegesKey, KTSerialKey<9>& key);
+    /// 0, with the account's key, when the name is an account's and the
+    /// password its own; kInvalidLogin for anything else.
+    DBError LoginValid(const DBAuthenticationInfo& info, KTSerialKey<9>& accountKey);
+    /// The account a file opens with when no credentials are given: the first
+    /// marked for automatic login, else the first with full access and no
+    /// password. False when there is none.
+    bool GetDefaultAccount(KTSerialKey<9>& accountKey);
+};
+
+class DBUserAccount : public DBCatalogMember {
+public:
+    /// Bits of the account's flags.
+    enum : uint32_t { kAutoLogin = 0x1 };
+    /// The account name that stands for a guest.
+    inline static const unistring sGuestAccountName{u"[Guest]"};
+
+    DBUserAccount(DBUserAccountCatalog& catalog, const KTAbstractKey& key) : DBCatalogMember(catalog, key) {}
+
+    /// KUnknown when the account has none.
+    KTSerialKey<9> GetPrivilegesKey() const;
+    DBError SetPrivilegesKey(const KTAbstractKey& privilegesKey);
+
+    /// Keeps a new salted hash of the password; the empty password removes it.
+    DBError SetPassword(const unistring& password);
+    bool HasPassword() const;
+    /// 0 when the password is the account's, kInvalidLogin when not.
+    DBError TestOVPassword(const unistring& password) const;
+
+    bool IsAutoLogin() const { return GetFlags() & kAutoLogin; }
+    DBError SetAutoLogin(bool on) {
+        return SetFlags(on ? GetFlags() | kAutoLogin : GetFlags() & ~kAutoLogin);
+    }
+    uint32_t GetFlags() const;
+    DBError SetFlags(uint32_t flags);
 };
 
 } // namespace Quarn

@@ -341,7 +341,7 @@ DBError KTFile::OpenStore(const std::string& location, int flags) {
     return {};
 }
 
-DBError KTFile::CheckOurs(const std::string& location) const {
+DBError KTFile::CheckOurs(const std::string& location, bool) const {
     // Only reads, and on its own read-only connection, so that a file of
     // another program is left exactly as it was.
     static constexpr char kHeader[16] = "SQLite format 3";
@@ -356,7 +356,8 @@ DBError KTFile::CheckOurs(const std::string& location) const {
     sqlite3* db = nullptr;
     int result = sqlite3_open_v2(location.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
     int32_t applicationId = 0;
-    int64_t format = 0;
+    // -1: no format row at all.
+    int64_t format = -1;
     if (result == SQLITE_OK) {
         sqlite3_stmt* statement = nullptr;
         result = sqlite3_prepare_v2(db, "PRAGMA application_id", -1, &statement, nullptr);
@@ -393,6 +394,11 @@ DBError KTFile::Create(const UniversalPath& path) {
     int descriptor = ::mkstemp(building.data());
     if (descriptor < 0)
         return FailWith(errno == ENOENT || errno == ENOTDIR ? DBError::kFileNotFound : DBError::kFileIOError);
+    // mkstemp makes the file private; a database file gets the permissions any
+    // new file of the user gets.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::fchmod(descriptor, 0666 & ~mask);
     ::close(descriptor);
 
     DBError error = OpenStore(building, SQLITE_OPEN_READWRITE);
@@ -423,7 +429,7 @@ DBError KTFile::Create(const UniversalPath& path) {
     return Open(path);
 }
 
-DBError KTFile::Open(const UniversalPath& path) {
+DBError KTFile::Open(const UniversalPath& path, bool acceptOlderFormat) {
     if (IsOpen()) return FailWith(DBError::kInvalidRequest);
     mPath = path;
     mTemporary = false;
@@ -433,9 +439,11 @@ DBError KTFile::Open(const UniversalPath& path) {
     if (::stat(location.c_str(), &info) != 0)
         return FailWith(errno == ENOENT || errno == ENOTDIR ? DBError::kFileNotFound : DBError::kFileIOError);
     if (!S_ISREG(info.st_mode)) return FailWith(DBError::kFileDamaged);
-    DBError error = CheckOurs(location);
+    DBError error = CheckOurs(location, acceptOlderFormat);
     if (!error.IsError()) error = OpenStore(location, SQLITE_OPEN_READWRITE);
     if (!error.IsError()) error = Execute("PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;");
+    if (!error.IsError() && !acceptOlderFormat && GetFormatVersion() < kCurrentFileVersion)
+        error = FailWith(DBError::kNeedsConversion);
     if (error.IsError()) mStore.reset();
     return error;
 }
@@ -497,6 +505,23 @@ DBError KTFile::AbortTransaction() {
     ForgetKnownParent();
     NoteWrite();
     return error;
+}
+
+bool KTFile::IsReadOnly() const {
+    return IsOpen() && sqlite3_db_readonly(mStore->db, "main") == 1;
+}
+
+DBError KTFile::SetFormatVersion(uint16_t version) {
+    if (!IsOpen() || mTemporary) return FailWith(DBError::kInvalidRequest);
+    KTPosition root = GetRootPosition();
+    return root.PutSwapped(KTAbstractKey::Concat<4>(KStatus, KVersion), version);
+}
+
+uint16_t KTFile::GetFormatVersion() {
+    uint16_t version = kCurrentFileVersion;
+    KTPosition root = GetRootPosition();
+    if (!root.GetSwapped(KTAbstractKey::Concat<4>(KStatus, KVersion), version)) return kCurrentFileVersion;
+    return version;
 }
 
 KTPosition KTFile::GetRootPosition() {

@@ -25,8 +25,12 @@ class KTFile : public RefCountedObj {
 public:
     /// File type numbers as positions report them.
     enum : int32_t { kTypeNone = 0, kTypeRemote = 3, kTypeLocal = 5 };
-    /// The storage format this build writes and reads.
+    /// The storage layout this build writes and reads (the ktmeta row "format").
     static constexpr int32_t kFormatVersion = 1;
+    /// The database format version of the files' contents: two bytes stored
+    /// big-endian under KStatus + KVersion. Files below this version are of an
+    /// older format and must be converted; a tree without the node is current.
+    static constexpr uint16_t kCurrentFileVersion = 1208;
 
     KTFile();
     ~KTFile() override;
@@ -35,15 +39,19 @@ public:
 
     /// Makes a new, empty file; refuses a path where a file already is.
     DBError Create(const UniversalPath& path);
-    /// Opens a file made by Create. Anything else is refused with
-    /// kFileDamaged and left exactly as it was.
-    DBError Open(const UniversalPath& path);
+    /// Opens a file made by Create. A file whose contents are of an older format
+    /// version is refused with kNeedsConversion (unless the caller reads it to
+    /// convert it: acceptOlderFormat), anything not ours with kFileDamaged; both
+    /// are left exactly as they were.
+    DBError Open(const UniversalPath& path, bool acceptOlderFormat = false);
     /// An empty tree in memory that is never saved.
     DBError CreateTemporary();
     /// Ends the file's work; an open transaction is rolled back.
     DBError Close();
 
     bool IsOpen() const;
+    /// True for a file the process may only read (its permissions forbid writing).
+    bool IsReadOnly() const;
     bool IsTemporary() const { return mTemporary; }
     int32_t GetType() const { return IsOpen() ? kTypeLocal : kTypeNone; }
     const UniversalPath& GetPath() const { return mPath; }
@@ -56,6 +64,13 @@ public:
     std::span<const uint8_t> GetSharedIdentifier() const { return {}; }
     unistring GetEncryptionHint() const { return {}; }
     bool IsOpenAllowEncryptedData() const { return false; }
+
+    /// Stores the contents' format version under KStatus + KVersion; a version
+    /// below kCurrentFileVersion marks a file that Open refuses with
+    /// kNeedsConversion until it is converted.
+    DBError SetFormatVersion(uint16_t version);
+    /// The stored format version; kCurrentFileVersion when none is stored.
+    uint16_t GetFormatVersion();
 
     DBError BeginTransaction();
     DBError CommitTransaction();
@@ -87,7 +102,7 @@ private:
                    uint32_t size);
     DBError DeleteSubtree(const KTAbstractKey& path, bool& found);
     DBError OpenStore(const std::string& location, int flags);
-    DBError CheckOurs(const std::string& location) const;
+    DBError CheckOurs(const std::string& location, bool acceptOlderFormat) const;
     DBError Run(int statement);
     DBError Execute(const char* sql);
     /// The error of a SQLite result, with the file's name attached.

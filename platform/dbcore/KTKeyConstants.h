@@ -72,6 +72,13 @@ inline constexpr KTNamedKey kKTNamedKeys[] = {
     {"KImportOrder", 116},
     {"KLocalToFile", 117},
     {"KStandardMenuSet", 118},
+    {"KFieldCatalog", 119},
+    {"KValueListCatalog", 120},
+    {"KUserAccountCatalog", 121},
+    {"KRecords", 122},
+    {"KBaseTable", 123},
+    {"KPassword", 124},
+    {"KPrivilegeSet", 125},
 };
 
 consteval uint8_t KTNamedKeyValue(std::string_view name) {
@@ -146,5 +153,17 @@ inline constexpr KTKey<2> KImportOrder{KTNamedKeyValue("KImportOrder")};
 inline constexpr KTKey<2> KLocalToFile{KTNamedKeyValue("KLocalToFile")};
 /// The menu-set key of the program's own menus.
 inline constexpr KTKey<2> KStandardMenuSet{KTNamedKeyValue("KStandardMenuSet")};
+/// Below a table's member node: the catalog of the table's fields.
+inline constexpr KTKey<2> KFieldCatalog{KTNamedKeyValue("KFieldCatalog")};
+inline constexpr KTKey<2> KValueListCatalog{KTNamedKeyValue("KValueListCatalog")};
+inline constexpr KTKey<2> KUserAccountCatalog{KTNamedKeyValue("KUserAccountCatalog")};
+/// The root of the records: KRecords / table key / record key / field key.
+inline constexpr KTKey<2> KRecords{KTNamedKeyValue("KRecords")};
+/// Below a table occurrence's member node: the key of its base table.
+inline constexpr KTKey<2> KBaseTable{KTNamedKeyValue("KBaseTable")};
+/// Below an account's member node: its salted password hash.
+inline constexpr KTKey<2> KPassword{KTNamedKeyValue("KPassword")};
+/// Below an account's member node: the key of its privilege set.
+inline constexpr KTKey<2> KPrivilegeSet{KTNamedKeyValue("KPrivilegeSet")};
 
 } // namespace Quarn

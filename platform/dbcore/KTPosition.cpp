@@ -119,6 +119,26 @@ int32_t KTPosition::Get(const KTAbstractKey& key, void* buffer, uint32_t& length
     return state;
 }
 
+int32_t KTPosition::Get(const KTAbstractKey& key, std::vector<uint8_t>& bytes) {
+    class VectorProxy final : public BlobProxy {
+    public:
+        explicit VectorProxy(std::vector<uint8_t>& bytes) : mBytes(bytes) {}
+        void SetData(const uint8_t* data, uint32_t size) override { mBytes.assign(data, data + size); }
+        const uint8_t* GetData() const override { return mBytes.data(); }
+        uint32_t GetSize() const override { return static_cast<uint32_t>(mBytes.size()); }
+
+    private:
+        std::vector<uint8_t>& mBytes;
+    };
+    bytes.clear();
+    KTKey<255> path;
+    if (MakePath(key, path).IsError()) return 0;
+    VectorProxy proxy(bytes);
+    int32_t state = GetFilePtr()->ReadNode(path, proxy);
+    if (state) mCurrentPath = path;
+    return state;
+}
+
 DBError KTPosition::Put(const KTAbstractKey& key, const void* data, uint32_t length) {
     KTKey<255> path;
     DBError error = MakePath(key, path);

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 #include <type_traits>
+#include <vector>
 
 namespace Quarn {
 
@@ -133,6 +134,8 @@ public:
     /// Reads at most width bytes of the node's data into buffer; length gets
     /// the node's full data size, which may exceed width.
     int32_t Get(const KTAbstractKey& key, void* buffer, uint32_t& length, uint32_t width);
+    /// Reads all of the node's data into bytes (emptied first).
+    int32_t Get(const KTAbstractKey& key, std::vector<uint8_t>& bytes);
     bool NodeExists(const KTAbstractKey& key) { return Get(key) != 0; }
 
     /// Stores the data at the node, making it and its missing ancestors.

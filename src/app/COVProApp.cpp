@@ -8,6 +8,7 @@
 #include "app/InterfaceLanguage.h"
 #include "app/KioskMode.h"
 #include "app/MainLoop.h"
+#include "app/OpenBatch.h"
 #include "app/OVAppSession.h"
 #include "app/PlugIns.h"
 #include "app/Preferences.h"
@@ -137,7 +138,8 @@ Quarn::unistring COVProAppServices::GetClientString(int64_t id) const {
     return Quarn::DBResource::GetResourceString(329, static_cast<int32_t>(id));
 }
 
-COVProApp::COVProApp() : mFileKeyContext(std::make_unique<FileKeyContext>()) {
+COVProApp::COVProApp()
+    : mFileKeyContext(std::make_unique<FileKeyContext>()), mOpenBatches(std::make_unique<OpenBatchStacks>()) {
     m_pszAppName = kApplicationId;
     EnableAutomation();
 }

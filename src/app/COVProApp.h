@@ -11,6 +11,8 @@
 #include <vector>
 
 namespace Quarn {
+class DBError;
+class OVWindowModel;
 class DbcoreController;
 class OV_XML;
 } // namespace Quarn
@@ -32,6 +34,7 @@ private:
 
 /// What the storage engine hands back to the key request of an encrypted file.
 struct FileKeyContext;
+struct OpenBatchStacks;
 
 /// The one application object of the process: start-up, the main loop's
 /// overrides, the command entry and shut-down.
@@ -58,6 +61,12 @@ public:
     BOOL MinimumSystemEnvironment() override;
     virtual OVAppSession* GetSession() { return mSession.get(); }
 
+    /// The basic open of a database file by path; every road that opens a file
+    /// ends here. The new window model, or none with the error set.
+    Quarn::OVWindowModel* OpenDatabaseFile(const Quarn::UniversalPath& path, Quarn::DBError& error,
+                                           const Quarn::unistring& account, const Quarn::unistring& password,
+                                           bool hidden, bool convertible, bool skipOpen);
+
     bool CreateMainFrame();
     bool FinishMainFrameStartup(const Quarn::unistring& commandLine);
     bool InitSessionServices();
@@ -72,6 +81,7 @@ public:
     FileKeyContext& GetFileKeyContext() { return *mFileKeyContext; }
     Quarn::OV_XML* GetXMLService() const { return mXMLService.get(); }
     size_t GetQueuedFileCount() const;
+    OpenBatchStacks& GetOpenBatches() { return *mOpenBatches; }
 
     // The command entry: every program command reaches the command controller here.
     BOOL OnAppCommand(UINT id);
@@ -89,6 +99,7 @@ private:
     std::unique_ptr<Quarn::OV_XML> mXMLService;
     COVProAppServices mServices;
     std::unique_ptr<FileKeyContext> mFileKeyContext;
+    std::unique_ptr<OpenBatchStacks> mOpenBatches;
     std::vector<Quarn::UniversalPath> mDeferredOpens;
     mutable Quarn::Mutex mDeferredOpensMutex;
     CFormatPainter mFormatPainter;

@@ -3,9 +3,21 @@
 #include "app/COVProApp.h"
 #include "testing/ScriptedUser.h"
 
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
 int main(int argc, char** argv) {
-    // Headless: whatever the user would have been shown is written to standard output.
+    // Headless: whatever the user would have been shown is written to standard
+    // output, and what the user does comes from the run script, when one is given.
     Testing::ScriptedUser::SetEcho(true);
+    if (const char* script = std::getenv("OV_RUN_SCRIPT"); script && *script) {
+        std::string error;
+        if (!Testing::ScriptedUser::LoadRunScript(script, error)) {
+            std::fprintf(stderr, "orvel: %s\n", error.c_str());
+            return 2;
+        }
+    }
     COVProApp app;
     return AfxWinMain(argc, argv);
 }

@@ -24,3 +24,10 @@ int GetCursorStackDepth() {
 void FillCursorTable() {
     sCursorTableFilled = true;
 }
+
+void PushCursor(int kind) { sCursorStack.push_back(kind); }
+
+void PopCursor() {
+    if (sCursorStack.size() > 1)
+        sCursorStack.pop_back();
+}

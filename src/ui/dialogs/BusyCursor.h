@@ -10,5 +10,8 @@ void ResetCursorStack();
 void SetCursorKind(int kind);
 int GetCursorKind();
 int GetCursorStackDepth();
+/// Shows a cursor of the kind over the one shown now; PopCursor takes it back.
+void PushCursor(int kind);
+void PopCursor();
 /// Loads the cursors of every kind from the resource module (2000 + 100 x kind).
 void FillCursorTable();

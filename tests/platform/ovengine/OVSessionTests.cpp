@@ -1,8 +1,15 @@
+#include "SolutionFixture.h"
+
+#include "dbcore/DBCursor.h"
+#include "dbcore/DBRowSet.h"
+#include "ovengine/OVLayout.h"
 #include "ovengine/OVSession.h"
+#include "ovengine/OVWindowModel.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 using namespace Quarn;
 
@@ -57,4 +64,191 @@ TEST(OVSession, EngineSessionMakesAPlainRuntime) {
     EXPECT_EQ(runtime->GetSession(), &session);
     EXPECT_FALSE(runtime->IsRunning());
     EXPECT_TRUE(runtime->AllowAbort());
+}
+
+namespace {
+
+using namespace OVTest;
+
+/// A window that says when it goes and can refuse to close.
+class TestWindow : public OVWindowModel {
+public:
+    using OVWindowModel::OVWindowModel;
+    ~TestWindow() override {
+        if (gone) *gone = true;
+    }
+    DBError OnCloseWindow() override { return refuseClose ? DBError(3000) : DBError(); }
+    void OnLayoutChange(bool switched) override { layoutChanges.push_back(switched); }
+    void OnRecordChange() override { ++recordChanges; }
+    void OnModeChange(int32_t oldMode) override { modeChanges.push_back(oldMode); }
+
+    bool* gone{nullptr};
+    bool refuseClose{false};
+    std::vector<bool> layoutChanges;
+    int32_t recordChanges{0};
+    std::vector<int32_t> modeChanges;
+};
+
+/// The program's side of the session: it makes the windows and hears of list changes.
+class WindowSession : public OVSession {
+public:
+    struct Made {
+        KTSerialKey<9> layoutKey;
+        bool named{false};
+        bool placed{false};
+        uint32_t windowId{0};
+        bool copy{false};
+    };
+
+    OVWindowModel* CreateWindowObject(OVFileUser& fileUser, const KTAbstractKey& layoutKey,
+                                      const unistring* windowName, const CoordRect* rect,
+                                      uint32_t windowId) override {
+        made.push_back({layoutKey, windowName != nullptr, rect != nullptr, windowId, false});
+        return new TestWindow(fileUser, layoutKey, windowName, rect, windowId);
+    }
+    OVWindowModel* CreateWindowObject(OVWindowModel& source, const KTAbstractKey& layoutKey,
+                                      const unistring* windowName, const CoordRect* rect,
+                                      uint32_t windowId) override {
+        made.push_back({layoutKey, windowName != nullptr, rect != nullptr, windowId, true});
+        return new TestWindow(static_cast<TestWindow&>(source), layoutKey, windowName, rect, windowId);
+    }
+    void OnWindowListChange() override {
+        ++listChanges;
+        OVSession::OnWindowListChange();
+    }
+
+    std::vector<Made> made;
+    int32_t listChanges{0};
+};
+
+class SessionWindowsTest : public SolutionTest<WindowSession> {
+protected:
+    TestWindow* Open(bool hidden) {
+        return static_cast<TestWindow*>(session.OpenWindow(*fileUser, hidden, true));
+    }
+};
+
+} // namespace
+
+TEST_F(SessionWindowsTest, OpenWindowShowsTheFirstLayoutWithAllRecordsAndTheFirstCurrent) {
+    TestWindow* window = Open(false);
+    ASSERT_NE(window, nullptr);
+    ASSERT_EQ(session.made.size(), 1u);
+    EXPECT_EQ(session.made[0].layoutKey, keys.formLayout);
+    EXPECT_FALSE(session.made[0].named || session.made[0].placed || session.made[0].copy);
+    EXPECT_EQ(window->GetWindowId(), session.made[0].windowId);
+
+    EXPECT_TRUE(window->IsInitialized());
+    ASSERT_NE(window->GetLayout(), nullptr);
+    EXPECT_EQ(window->GetLayout()->GetName(), u"Contact Details");
+    ASSERT_NE(window->GetRowSet(), nullptr);
+    EXPECT_EQ(window->GetRowSet()->GetRows(), keys.records);
+    EXPECT_EQ(window->GetCursor()->GetRowOffset(), 1u);
+    EXPECT_EQ(window->GetCursor()->GetRowKey(), keys.records[0]);
+    EXPECT_EQ(window->GetDisplayName(), u"Contacts");
+
+    EXPECT_EQ(session.listChanges, 1);
+    EXPECT_EQ(session.GetVisibleWindowCount(), 1);
+    EXPECT_EQ(session.GetHiddenWindowCount(), 0);
+    EXPECT_EQ(session.GetWindowByIndex(0), window);
+    EXPECT_EQ(session.GetWindowByFile(*fileUser), window);
+    EXPECT_EQ(fileUser->GetWindowCount(), 1u);
+    EXPECT_EQ(fileUser->GetTopWindow(true), window);
+}
+
+TEST_F(SessionWindowsTest, HiddenWindowIsListedApartAndTheStartLayoutOfTheFileWins) {
+    OVFileUser::FileOptions options;
+    options.startLayoutKey = keys.listLayout;
+    options.windowRect = {40, 40, 800, 600};
+    ASSERT_FALSE(fileUser->SetFileOptions(options).IsError());
+
+    TestWindow* hidden = Open(true);
+    ASSERT_NE(hidden, nullptr);
+    EXPECT_EQ(session.made.back().layoutKey, keys.listLayout);
+    EXPECT_TRUE(session.made.back().placed);
+    EXPECT_EQ(hidden->GetWindowRect(), options.windowRect);
+    EXPECT_EQ(hidden->GetViewStyle(), DataEntryView::kListView);
+    EXPECT_EQ(session.GetVisibleWindowCount(), 0);
+    EXPECT_EQ(session.GetHiddenWindowByIndex(0), hidden);
+    EXPECT_EQ(fileUser->GetTopWindow(true), nullptr);
+    EXPECT_EQ(fileUser->GetTopWindow(false), hidden);
+
+    TestWindow* visible = Open(false);
+    EXPECT_FALSE(session.made.back().placed) << "the file's rectangle places its first window only";
+    EXPECT_GT(visible->GetWindowId(), hidden->GetWindowId());
+    EXPECT_EQ(fileUser->GetTopWindow(true), visible);
+
+    const int32_t changes = session.listChanges;
+    hidden->ShowWindow();
+    visible->MinimizeWindow();
+    EXPECT_EQ(session.listChanges, changes + 2);
+    EXPECT_EQ(session.GetVisibleWindowCount(), 2);
+    EXPECT_EQ(session.GetMinimizedWindowCount(), 1);
+    EXPECT_EQ(session.GetHiddenWindowCount(), 0);
+}
+
+TEST_F(SessionWindowsTest, ClosingTheFileClosesItsWindowsFirst) {
+    bool firstGone = false;
+    bool secondGone = false;
+    Open(false)->gone = &firstGone;
+    Open(true)->gone = &secondGone;
+    const int32_t changes = session.listChanges;
+
+    DBError error;
+    ASSERT_FALSE(session.CloseFileUser(error, fileUser.get()).IsError());
+    EXPECT_TRUE(firstGone && secondGone);
+    EXPECT_EQ(session.GetVisibleWindowCount(), 0);
+    EXPECT_EQ(session.GetHiddenWindowCount(), 0);
+    EXPECT_TRUE(session.GetAllWindows().empty());
+    EXPECT_GE(session.listChanges, changes + 2);
+    EXPECT_EQ(session.GetFileUserList().AtomicCountOfItems(), 0u);
+    EXPECT_FALSE(fileUser->IsOpen());
+}
+
+TEST_F(SessionWindowsTest, WindowThatRefusesToCloseKeepsItsFileOpen) {
+    TestWindow* window = Open(false);
+    window->refuseClose = true;
+    DBError error;
+    EXPECT_EQ(session.CloseFileUser(error, fileUser.get()), 3000);
+    EXPECT_EQ(session.GetWindowByIndex(0), window);
+    EXPECT_TRUE(fileUser->IsOpen());
+    EXPECT_EQ(session.GetFileUserList().AtomicCountOfItems(), 1u);
+
+    window->refuseClose = false;
+    EXPECT_FALSE(window->CloseWindow().IsError());
+    EXPECT_EQ(session.GetVisibleWindowCount(), 0);
+    EXPECT_EQ(fileUser->GetWindowCount(), 0u);
+}
+
+TEST_F(SessionWindowsTest, WindowMovesThroughRecordsLayoutsAndModes) {
+    TestWindow* window = Open(false);
+    ASSERT_FALSE(window->SelectRow(3).IsError());
+    EXPECT_EQ(window->GetCursor()->GetRowKey(), keys.records[2]);
+    EXPECT_EQ(window->SelectRow(4), DBError::kDataMissing);
+    EXPECT_EQ(window->GetCursor()->GetRowOffset(), 3u);
+    EXPECT_EQ(window->recordChanges, 1);
+
+    // The same table occurrence: the found set and current record stay.
+    ASSERT_FALSE(window->GotoLayout(keys.listLayout).IsError());
+    EXPECT_EQ(window->layoutChanges, std::vector<bool>{true});
+    EXPECT_EQ(window->GetLayout()->GetName(), u"Contact List");
+    EXPECT_EQ(window->GetCursor()->GetRowKey(), keys.records[2]);
+    EXPECT_EQ(window->GotoLayout(KTSerialKey<9>(99)), DBError::kDataMissing);
+    EXPECT_EQ(window->GetLayoutKey(), keys.listLayout);
+
+    EXPECT_EQ(window->SetUserMode(7), DBError::kInvalidRequest);
+    ASSERT_FALSE(window->SetUserMode(DataEntryView::kFindMode).IsError());
+    ASSERT_FALSE(window->SetUserMode(DataEntryView::kLayoutMode).IsError());
+    EXPECT_EQ(window->modeChanges,
+              (std::vector<int32_t>{DataEntryView::kBrowseMode, DataEntryView::kFindMode}));
+
+    // A second window copied from this one starts where it stands, with a found set of its own.
+    TestWindow* copy = static_cast<TestWindow*>(
+        session.OpenWindow(*fileUser, window, nullptr, nullptr, false, true, KNull, 0x200000));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_TRUE(session.made.back().copy);
+    EXPECT_EQ(session.made.back().layoutKey, keys.listLayout);
+    EXPECT_TRUE(copy->HasFlag(0x200000));
+    EXPECT_EQ(copy->GetCursor()->GetRowKey(), keys.records[2]);
+    EXPECT_NE(copy->GetRowSet(), window->GetRowSet());
 }

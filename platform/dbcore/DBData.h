@@ -1,0 +1,90 @@
+#pragma once
+
+#include "basekit/QuadChar.h"
+#include "basekit/unistring.h"
+#include "dbcore/DBError.h"
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace Quarn {
+
+/// One value of a field: text, a number, a date, a time, a timestamp or a
+/// container, or empty. Numbers keep the text they were given, so that what
+/// the user typed comes back as typed; GetAsNumber reads it as a double.
+/// Dates count days, day 1 being 1 January of year 1 (proleptic Gregorian);
+/// times count seconds from midnight; timestamps count seconds from the start
+/// of day 1. A container holds bytes and their type code.
+///
+/// Text forms (GetAsText, and SetAsText for types other than text and number):
+/// dates "YYYY-MM-DD", times "H:MM:SS" (negative and beyond 24 hours allowed),
+/// timestamps "YYYY-MM-DD HH:MM:SS"; a container gives no text.
+///
+/// Stored form (Flatten): nothing for an empty value, else the data type as
+/// one byte followed by: SCSU text (text, number); days as 4 bytes (date);
+/// seconds as 8 bytes (time, timestamp); the type code's 4 bytes and the
+/// bytes (container). Numbers are big-endian.
+class DBData {
+public:
+    enum : int32_t {
+        kTypeNone = 0,
+        kTypeText = 1,
+        kTypeNumber = 2,
+        kTypeDate = 3,
+        kTypeTime = 4,
+        kTypeTimestamp = 5,
+        kTypeContainer = 6
+    };
+
+    DBData() = default;
+
+    int32_t GetDataType() const { return mType; }
+    bool IsEmpty() const { return mEmpty; }
+    /// Empty, of the type given.
+    void Clear(int32_t dataType = kTypeNone);
+
+    /// The text read as a value of the type: an empty text gives an empty
+    /// value. kInvalidRequest, and the value left empty, for a text that is
+    /// not in the type's form, or for the container type.
+    DBError SetAsText(const unistring& text, int32_t dataType = kTypeText);
+    unistring GetAsText() const;
+
+    /// A number from a double, with the shortest text that reads back the same.
+    void SetAsNumber(double number);
+    /// The number at the start of the text; 0 when there is none.
+    double GetAsNumber() const;
+    void SetAsDate(int32_t days);
+    int32_t GetAsDate() const { return mType == kTypeDate ? static_cast<int32_t>(mCount) : 0; }
+    void SetAsTime(int64_t seconds);
+    int64_t GetAsTime() const { return mType == kTypeTime ? mCount : 0; }
+    void SetAsTimestamp(int64_t seconds);
+    int64_t GetAsTimestamp() const { return mType == kTypeTimestamp ? mCount : 0; }
+    /// No bytes make an empty container.
+    void SetAsContainer(QuadChar type, std::vector<uint8_t> bytes);
+    QuadChar GetContainerType() const { return mContainerType; }
+    const std::vector<uint8_t>& GetContainerBytes() const { return mBytes; }
+
+    /// The day number of a date; 0 for a date that does not exist or lies
+    /// outside the years 1 to 9999.
+    static int32_t DateToDays(int32_t year, int32_t month, int32_t day);
+    static void DaysToDate(int32_t days, int32_t& year, int32_t& month, int32_t& day);
+
+    std::vector<uint8_t> Flatten() const;
+    /// False, and the value empty, for bytes that are not a stored value.
+    bool Unflatten(std::span<const uint8_t> bytes);
+
+    bool operator==(const DBData& other) const = default;
+
+private:
+    void SetCount(int32_t dataType, int64_t count);
+
+    int32_t mType{kTypeNone};
+    bool mEmpty{true};
+    unistring mText;
+    int64_t mCount{0};
+    QuadChar mContainerType;
+    std::vector<uint8_t> mBytes;
+};
+
+} // namespace Quarn

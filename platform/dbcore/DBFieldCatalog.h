@@ -1,0 +1,69 @@
+#pragma once
+
+#include "dbcore/DBCatalog.h"
+#include "dbcore/DBKeyIterator.h"
+#include "dbcore/KTKeyConstants.h"
+
+namespace Quarn {
+
+/// The fields of one table: the catalog below KTableCatalog / KItems /
+/// table key / KFieldCatalog. Field keys are serials of their own table.
+/// Besides the catalog's nodes a field keeps KType = its field type and
+/// KProfile = data type (4 bytes), maximum repetitions (4), options (4).
+class DBFieldCatalog : public DBCatalog {
+public:
+    DBFieldCatalog(KTFile& file, const KTAbstractKey& tableKey);
+
+    const KTSerialKey<9>& GetBaseTableKey() const { return mTableKey; }
+
+    /// Makes a field with one repetition and no options, in one transaction.
+    DBError CreateField(const unistring& name, int32_t dataType, KTSerialKey<9>& key, int32_t fieldType = 1);
+
+private:
+    KTSerialKey<9> mTableKey;
+};
+
+class DBField : public DBCatalogMember {
+public:
+    /// Field types: stored data, a calculation, a summary.
+    enum : int32_t { kFieldTypeData = 1, kFieldTypeCalculation = 2, kFieldTypeSummary = 3 };
+    /// Data types, as DBData numbers them.
+    enum : int32_t {
+        kDataText = 1,
+        kDataNumber = 2,
+        kDataDate = 3,
+        kDataTime = 4,
+        kDataTimestamp = 5,
+        kDataContainer = 6
+    };
+    static constexpr int32_t kMaxRepetitions = 32000;
+
+    DBField(DBFieldCatalog& catalog, const KTAbstractKey& key) : DBCatalogMember(catalog, key) {}
+
+    DBFieldCatalog& GetFieldCatalog() const { return static_cast<DBFieldCatalog&>(GetParentCatalog()); }
+
+    int32_t GetFieldType() const;
+    /// kInvalidRequest outside 1 to 3.
+    DBError SetFieldType(int32_t fieldType);
+    /// 0 for a field that is not there.
+    int32_t GetDataType() const;
+    /// kInvalidRequest outside 1 to 6.
+    DBError SetDataType(int32_t dataType);
+    int32_t GetMaxRepetitions() const;
+    /// kInvalidRequest outside 1 to kMaxRepetitions.
+    DBError SetMaxRepetitions(int32_t count);
+    uint32_t GetOptions() const;
+    DBError SetOptions(uint32_t options);
+    bool HasAnyOfOptions(uint32_t options) const { return (GetOptions() & options) != 0; }
+
+private:
+    struct Profile {
+        int32_t dataType{0};
+        int32_t maxRepetitions{1};
+        uint32_t options{0};
+    };
+    Profile ReadProfile() const;
+    DBError WriteProfile(const Profile& profile);
+};
+
+} // namespace Quarn

@@ -1,0 +1,19 @@
+#include "dbcore/DBFieldSpec.h"
+
+#include "dbcore/DBFieldCatalog.h"
+#include "dbcore/DBFileUser.h"
+#include "dbcore/DBTableAliasCatalog.h"
+
+namespace Quarn {
+
+unistring DBFieldSpec::GetName(DBFileUser& fileUser, int32_t form) const {
+    DBTableAliasCatalog& aliases = fileUser.GetTableAliasCatalog();
+    if (!aliases.MemberExists(mTableAliasKey)) return {};
+    DBFieldCatalog* fields = fileUser.GetFieldCatalog(aliases.GetBaseTableKey(mTableAliasKey));
+    if (!fields || !fields->MemberExists(mFieldKey)) return {};
+    unistring name = fields->GetMemberName(mFieldKey);
+    if (form != kNameQualified) return name;
+    return aliases.GetMemberName(mTableAliasKey) + u"::" + name;
+}
+
+} // namespace Quarn

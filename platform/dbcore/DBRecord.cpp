@@ -1,0 +1,139 @@
+#include "dbcore/DBRecord.h"
+
+#include "dbcore/DBFieldCatalog.h"
+#include "dbcore/DBFile.h"
+#include "dbcore/DBFileUser.h"
+#include "dbcore/KTKeyConstants.h"
+#include "dbcore/KTPosition.h"
+#include "dbcore/KTTransaction.h"
+
+namespace Quarn {
+
+namespace {
+
+/// The path of a value below the table's records node.
+KTKey<255> ValuePath(const KTAbstractKey& recordKey, const KTAbstractKey& fieldKey, uint16_t repetition) {
+    KTKey<255> path(recordKey);
+    path.Append(fieldKey);
+    if (repetition > 1) path.Append(KTInt16Key(repetition));
+    return path;
+}
+
+KTKey<255> TablePath(const KTAbstractKey& tableKey) {
+    KTKey<255> path(KRecords);
+    path.Append(tableKey);
+    return path;
+}
+
+} // namespace
+
+DBRecord::DBRecord(DBFileUser& fileUser, const KTAbstractKey& tableKey, const KTAbstractKey& recordKey)
+    : mFileUser(fileUser), mTableKey(tableKey), mKey(recordKey) {}
+
+bool DBRecord::Exists() const {
+    KTPosition records;
+    DBFile* file = mFileUser.GetMainFile();
+    return !IsNew() && file && records.GetAnchor(*file, TablePath(mTableKey)) && records.NodeExists(mKey);
+}
+
+DBError DBRecord::CheckField(const KTAbstractKey& fieldKey, uint16_t repetition, int32_t& dataType) const {
+    DBFieldCatalog* fields = mFileUser.GetFieldCatalog(mTableKey);
+    if (!fields) return DBError(DBError::kDataMissing);
+    DBField field(*fields, fieldKey);
+    if (!field.Exists()) return DBError(DBError::kDataMissing);
+    if (repetition < 1 || repetition > field.GetMaxRepetitions()) return DBError(DBError::kInvalidRequest);
+    dataType = field.GetDataType();
+    return {};
+}
+
+DBError DBRecord::ReadValue(KTFile& file, const KTAbstractKey& tableKey, const KTAbstractKey& recordKey,
+                            const KTAbstractKey& fieldKey, uint16_t repetition, int32_t dataType,
+                            DBData& data) {
+    data.Clear(dataType);
+    KTPosition records;
+    std::vector<uint8_t> stored;
+    if (!records.GetAnchor(file, TablePath(tableKey))) return {};
+    if (records.Get(ValuePath(recordKey, fieldKey, repetition), stored) == 0 || stored.empty()) return {};
+    if (!data.Unflatten(stored)) {
+        data.Clear(dataType);
+        return DBError(DBError::kFileDamaged);
+    }
+    // A value kept before its field changed type reads through its text; one
+    // that has no form in the new type reads as empty.
+    if (data.GetDataType() != dataType) data.SetAsText(data.GetAsText(), dataType);
+    return {};
+}
+
+DBError DBRecord::GetFieldData(const KTAbstractKey& fieldKey, DBData& data, uint16_t repetition) const {
+    int32_t dataType = 0;
+    DBError error = CheckField(fieldKey, repetition, dataType);
+    if (error.IsError()) {
+        data.Clear();
+        return error;
+    }
+    KTSerialKey<9> field(fieldKey);
+    if (auto pending = mPending.find({field.GetValue(), repetition}); pending != mPending.end()) {
+        data = pending->second;
+        return {};
+    }
+    if (IsNew()) {
+        data.Clear(dataType);
+        return {};
+    }
+    return ReadValue(*mFileUser.GetMainFile(), mTableKey, mKey, fieldKey, repetition, dataType, data);
+}
+
+DBError DBRecord::SetFieldData(const KTAbstractKey& fieldKey, const DBData& data, uint16_t repetition) {
+    int32_t dataType = 0;
+    DBError error = CheckField(fieldKey, repetition, dataType);
+    if (error.IsError()) return error;
+    DBField field(*mFileUser.GetFieldCatalog(mTableKey), fieldKey);
+    if (mFileUser.IsReadOnly() || field.GetFieldType() != DBField::kFieldTypeData ||
+        (!data.IsEmpty() && data.GetDataType() != dataType))
+        return DBError(DBError::kInvalidRequest);
+    DBData& pending = mPending[{KTSerialKey<9>(fieldKey).GetValue(), repetition}];
+    pending = data;
+    if (data.IsEmpty()) pending.Clear(dataType);
+    return {};
+}
+
+DBError DBRecord::Commit() {
+    DBFile* file = mFileUser.GetMainFile();
+    if (!file) return DBError(DBError::kInvalidRequest);
+    if (!IsNew() && !Exists()) return DBError(DBError::kDataMissing);
+    KTTransaction transaction(*file);
+    KTPosition records;
+    DBError error = transaction.GetError();
+    if (!error.IsError()) error = records.PutAnchor(*file, TablePath(mTableKey));
+    KTSerialKey<9> key = mKey;
+    if (!error.IsError() && IsNew()) error = records.GenerateSerialKey(key);
+    if (!error.IsError() && IsNew()) error = records.Put(key);
+    for (const auto& [place, data] : mPending) {
+        if (error.IsError()) break;
+        KTKey<255> path = ValuePath(key, KTSerialKey<9>(place.first), place.second);
+        std::vector<uint8_t> stored = data.Flatten();
+        // Repetition 1 is the field's node, which the others hang below.
+        if (!stored.empty() || place.second == 1)
+            error = records.Put(path, stored.data(), static_cast<uint32_t>(stored.size()));
+        else if (records.NodeExists(path))
+            error = records.Delete(path);
+    }
+    if (!error.IsError()) error = transaction.Commit();
+    if (error.IsError()) return error;
+    mKey = key;
+    mPending.clear();
+    return {};
+}
+
+DBError DBRecord::Delete() {
+    DBFile* file = mFileUser.GetMainFile();
+    if (!file || mFileUser.IsReadOnly()) return DBError(DBError::kInvalidRequest);
+    if (!Exists()) return DBError(DBError::kDataMissing);
+    KTPosition records;
+    DBError error = records.SetAnchor(*file, TablePath(mTableKey));
+    if (!error.IsError()) error = records.Delete(mKey);
+    if (!error.IsError()) mPending.clear();
+    return error;
+}
+
+} // namespace Quarn

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "dbcore/DBData.h"
+#include "dbcore/DBError.h"
+#include "dbcore/KTKey.h"
+#include "dbcore/KTKeyConstants.h"
+
+#include <cstdint>
+#include <map>
+#include <utility>
+#include <vector>
+
+namespace Quarn {
+
+class DBFileUser;
+class KTFile;
+
+/// One record of a table. Its values lie in the file's main key tree at
+///   KRecords / table key / record key / field key            repetition 1
+///   KRecords / table key / record key / field key / KTInt16Key repetition 2 and up
+/// each the stored form of a DBData (DBData::Flatten); a value never set
+/// reads as empty. Record keys are serials of their table
+/// (KRecords / table key / KSerNum), so creation order is key order.
+///
+/// Changes wait in the object until Commit writes them in one transaction;
+/// a new record (key KUnknown) gets its key there.
+class DBRecord {
+public:
+    DBRecord(DBFileUser& fileUser, const KTAbstractKey& tableKey, const KTAbstractKey& recordKey = KUnknown);
+
+    const KTSerialKey<9>& GetTableKey() const { return mTableKey; }
+    const KTSerialKey<9>& GetKey() const { return mKey; }
+    bool IsNew() const { return mKey == KUnknown; }
+    bool Exists() const;
+
+    /// The value of a field of the table, with the record's uncommitted
+    /// changes. kDataMissing for a field that is not there, kInvalidRequest
+    /// for a repetition outside the field's.
+    DBError GetFieldData(const KTAbstractKey& fieldKey, DBData& data, uint16_t repetition = 1) const;
+    /// As GetFieldData; besides, kInvalidRequest for a field whose values are
+    /// computed, a value of another data type than the field's (empty values
+    /// fit any), or a file that may not be written.
+    DBError SetFieldData(const KTAbstractKey& fieldKey, const DBData& data, uint16_t repetition = 1);
+    bool IsDirty() const { return !mPending.empty(); }
+    /// Writes the changes (and, for a new record, the record) in one
+    /// transaction; kDataMissing when the record was deleted meanwhile.
+    DBError Commit();
+    void Abort() { mPending.clear(); }
+    /// Removes the record and its values.
+    DBError Delete();
+
+    /// Reads one stored value as a value of the data type.
+    static DBError ReadValue(KTFile& file, const KTAbstractKey& tableKey, const KTAbstractKey& recordKey,
+                             const KTAbstractKey& fieldKey, uint16_t repetition, int32_t dataType,
+                             DBData& data);
+
+private:
+    DBError CheckField(const KTAbstractKey& fieldKey, uint16_t repetition, int32_t& dataType) const;
+
+    DBFileUser& mFileUser;
+    KTSerialKey<9> mTableKey;
+    KTSerialKey<9> mKey;
+    /// By field key and repetition.
+    std::map<std::pair<uint64_t, uint16_t>, DBData> mPending;
+};
+
+} // namespace Quarn

@@ -1,0 +1,176 @@
+#include "ovengine/DataEntryView.h"
+
+#include "dbcore/DBCursor.h"
+#include "dbcore/DBRequestSet.h"
+#include "dbcore/DBRowSet.h"
+#include "ovengine/ActiveObjectBase.h"
+#include "ovengine/OVFileUser.h"
+#include "ovengine/OVLayout.h"
+#include "ovengine/OVSession.h"
+
+namespace Quarn {
+
+DataEntryView::DataEntryView(OVFileUser& fileUser, const KTAbstractKey& layoutKey)
+    : mFileUser(&fileUser), mLayoutKey(layoutKey) {}
+
+DataEntryView::DataEntryView(const DataEntryView& source, const KTAbstractKey& layoutKey)
+    : RefCountedObj(), mFileUser(source.mFileUser), mLayoutKey(layoutKey), mUserMode(source.mUserMode),
+      mViewStyle(source.mViewStyle), mScaleFactor(source.mScaleFactor), mCopied(true) {
+    // The copy gets a found set of its own, so that sorting or finding in one
+    // window leaves the other as it is.
+    if (DBRowSet* rows = source.GetRowSet())
+        mCursor = new DBRecordCursor(new DBRowSet(*rows), source.mCursor->GetRowOffset());
+}
+
+DataEntryView::~DataEntryView() = default;
+
+OVSession& DataEntryView::GetSession() const {
+    return mFileUser->GetSession();
+}
+
+KTSerialKey<9> DataEntryView::CurrentRowKey() const {
+    return mCursor ? mCursor->GetRowKey() : KTSerialKey<9>();
+}
+
+DBRowSet* DataEntryView::GetRowSet() const {
+    return mCursor ? mCursor->GetRowSet() : nullptr;
+}
+
+DBError DataEntryView::Init() {
+    if (mInitialized) return DBError(DBError::kInvalidRequest);
+    DBError error = LoadLayout(mLayoutKey, mLayout);
+    if (error.IsError()) return error;
+    if (mLayout && !mCopied) mViewStyle = mLayout->GetViewStyle();
+    // A copy keeps its source's records while they are of the layout's table occurrence.
+    const bool keepRecords =
+        mCopied && mLayout && GetRowSet() && GetRowSet()->GetTableAliasKey() == mLayout->GetTableAliasKey();
+    if (!keepRecords) {
+        error = FindAllRecords(CurrentRowKey());
+        if (error.IsError()) return error;
+    }
+    mActiveObject.reset(CreateActiveObject());
+    mInitialized = true;
+    return DBError();
+}
+
+DBError DataEntryView::LoadLayout(const KTAbstractKey& layoutKey, std::unique_ptr<OVLayout>& layout) {
+    layout.reset();
+    if (layoutKey.IsEmpty() || layoutKey == KUnknown) return DBError();
+    auto loaded = std::make_unique<OVLayout>(mFileUser->GetLayoutCatalog(), layoutKey);
+    DBError error = loaded->Open();
+    if (error.IsError()) return error;
+    layout = std::move(loaded);
+    return DBError();
+}
+
+DBError DataEntryView::FindAllRecords(const KTAbstractKey& keepRow) {
+    if (!mLayout || mLayout->GetTableAliasKey() == KUnknown) {
+        mCursor.reset();
+        return DBError();
+    }
+    RefCountedObjPtr<DBRowSet> rows;
+    DBError error = mFileUser->FindAll(mLayout->GetTableAliasKey(), rows);
+    if (error.IsError()) return error;
+    const uint64_t kept = keepRow.IsEmpty() ? 0 : rows->FindRow(keepRow);
+    SetFoundSet(rows.get(), kept ? kept : 1);
+    return DBError();
+}
+
+void DataEntryView::SetFoundSet(DBRowSet* rowSet, uint64_t currentOffset) {
+    mCursor = new DBRecordCursor(rowSet, currentOffset);
+}
+
+DBError DataEntryView::GotoLayout(const KTAbstractKey& layoutKey) {
+    std::unique_ptr<OVLayout> layout;
+    DBError error = LoadLayout(layoutKey, layout);
+    if (!error.IsError() && !layout) error = DBError(DBError::kDataMissing);
+    if (error.IsError()) return error;
+    if (mActiveObject) mActiveObject->Exit(true);
+    const bool switched = !(mLayoutKey == layoutKey);
+    const bool sameTable =
+        mLayout && mLayout->GetTableAliasKey() == layout->GetTableAliasKey() && GetRowSet();
+    mLayoutKey = layoutKey;
+    mLayout = std::move(layout);
+    if (!sameTable) {
+        error = FindAllRecords(CurrentRowKey());
+        if (error.IsError()) return error;
+    }
+    OnLayoutChange(switched);
+    if (!sameTable) OnRecordChange();
+    return DBError();
+}
+
+DBError DataEntryView::SetUserMode(int32_t mode, bool commit, bool notify) {
+    if (mode < kBrowseMode || mode > kPrintMode) return DBError(DBError::kInvalidRequest);
+    if (mode == mUserMode) return DBError();
+    if (mActiveObject) {
+        DBError error = mActiveObject->Exit(commit);
+        if (error.IsError()) return error;
+    }
+    const int32_t oldMode = mUserMode;
+    mUserMode = mode;
+    if (notify) OnModeChange(oldMode);
+    return DBError();
+}
+
+DBError DataEntryView::SetViewStyle(int32_t style) {
+    if (style < kFormView || style > kTableView) return DBError(DBError::kInvalidRequest);
+    if (style == mViewStyle) return DBError();
+    mViewStyle = style;
+    OnViewChange();
+    return DBError();
+}
+
+DBError DataEntryView::SelectRow(uint64_t offset) {
+    if (!mCursor || offset == 0 || offset > GetRowSet()->GetRowCount()) return DBError(DBError::kDataMissing);
+    if (offset == mCursor->GetRowOffset()) return DBError();
+    if (mActiveObject) {
+        DBError error = mActiveObject->Exit(true);
+        if (error.IsError()) return error;
+    }
+    DBError error = mCursor->Get(offset);
+    if (!error.IsError()) OnRecordChange();
+    return error;
+}
+
+DBError DataEntryView::FindRecords(const DBRequestSet& requests) {
+    if (!mLayout || !(requests.GetTableAliasKey() == mLayout->GetTableAliasKey()))
+        return DBError(DBError::kInvalidRequest);
+    RefCountedObjPtr<DBRowSet> rows;
+    DBError error = mFileUser->FindRecords(requests, rows);
+    if (error.IsError()) return error;
+    if (mActiveObject) mActiveObject->Exit(true);
+    SetFoundSet(rows.get(), 1);
+    OnRecordChange();
+    return DBError();
+}
+
+DBError DataEntryView::ShowAllRecords() {
+    if (mActiveObject) mActiveObject->Exit(true);
+    DBError error = FindAllRecords(CurrentRowKey());
+    if (!error.IsError()) OnRecordChange();
+    return error;
+}
+
+DBError DataEntryView::GotoObject(const KTAbstractKey& objectKey, int32_t repetition) {
+    LayoutObject* object = mLayout ? mLayout->GetObjectStore().Get(objectKey) : nullptr;
+    if (!object || repetition < 1) return DBError(DBError::kDataMissing);
+    if (!mActiveObject) return DBError(DBError::kInvalidRequest);
+    return mActiveObject->Enter(object->GetType(), objectKey);
+}
+
+DBError DataEntryView::CommitRecord() {
+    return mActiveObject ? mActiveObject->Exit(true) : DBError();
+}
+
+void DataEntryView::OnIdle(bool) {}
+void DataEntryView::OnModeChange(int32_t) {}
+void DataEntryView::OnViewChange() {}
+void DataEntryView::OnLayoutChange(bool) {}
+void DataEntryView::OnRecordChange() {}
+
+ActiveObjectBase* DataEntryView::CreateActiveObject() {
+    return nullptr;
+}
+
+} // namespace Quarn

@@ -1,0 +1,133 @@
+#pragma once
+
+#include "basekit/RefCountedObj.h"
+#include "dbcore/DBError.h"
+#include "dbcore/KTKey.h"
+
+#include <cstdint>
+#include <memory>
+
+namespace Quarn {
+
+class ActiveObjectBase;
+class DBRecordCursor;
+class DBRequestSet;
+class DBRowSet;
+class OVFileUser;
+class OVLayout;
+class OVSession;
+
+/// The data-entry side of a window: the layout it shows, its user mode and
+/// view style, its found set and current record, and its active object.
+/// OVWindowModel adds the window; the program's document window derives from
+/// that and hears of every change through the virtual operations below.
+/// Elsewhere this face of the window is called its DataEntryModel.
+class DataEntryView : public RefCountedObj {
+public:
+    enum UserMode : int32_t {
+        kBrowseMode = 0,
+        kFindMode = 1,
+        kLayoutMode = 2,
+        kPreviewMode = 3,
+        kPrintMode = 4,
+    };
+    enum ViewStyle : int32_t { kFormView = 0, kListView = 1, kTableView = 2 };
+
+    DataEntryView(OVFileUser& fileUser, const KTAbstractKey& layoutKey);
+    /// A new window's data entry, copied from another's: the same file, mode,
+    /// view style, found set and current record, shown in layoutKey's layout.
+    DataEntryView(const DataEntryView& source, const KTAbstractKey& layoutKey);
+    ~DataEntryView() override;
+    DataEntryView& operator=(const DataEntryView&) = delete;
+
+    /// Loads the layout (none when the file has no layout of the key) and,
+    /// unless copied, finds every record of the layout's table occurrence
+    /// with the first one current; then the active object is made. Called
+    /// once, by the session, after the window object was made.
+    virtual DBError Init();
+    bool IsInitialized() const { return mInitialized; }
+
+    OVFileUser& GetFileUser() const { return *mFileUser; }
+    OVSession& GetSession() const;
+
+    /// The layout shown; none for a file without layouts.
+    OVLayout* GetLayout() const { return mLayout.get(); }
+    const KTSerialKey<9>& GetLayoutKey() const { return mLayoutKey; }
+    /// Shows another layout: loads it, finds all records again when its table
+    /// occurrence differs (the current record kept when it is among them), and
+    /// calls OnLayoutChange. kDataMissing for a key that is no layout of the file.
+    virtual DBError GotoLayout(const KTAbstractKey& layoutKey);
+
+    int32_t GetUserMode() const { return mUserMode; }
+    /// Changes the mode: the active object is left first (its changes kept
+    /// when commit is set); notify false skips OnModeChange. kInvalidRequest
+    /// for a mode that is not one.
+    virtual DBError SetUserMode(int32_t mode, bool commit = true, bool notify = true);
+    int32_t GetViewStyle() const { return mViewStyle; }
+    /// kInvalidRequest for a style that is not one; OnViewChange on a change.
+    DBError SetViewStyle(int32_t style);
+    bool IsMultiRowView() const { return mViewStyle != kFormView; }
+    bool IsListView() const { return mViewStyle == kListView; }
+    bool IsTableView() const { return mViewStyle == kTableView; }
+    /// The zoom of the content: 1.0 for 100 percent.
+    double GetScaleFactor() const { return mScaleFactor; }
+    virtual void SetScaleFactor(double factor) { mScaleFactor = factor; }
+
+    /// The found set and the current record; none before Init, and for a
+    /// window without a layout or whose layout shows no table occurrence.
+    DBRowSet* GetRowSet() const;
+    DBRecordCursor* GetCursor() const { return mCursor.get(); }
+    /// Makes the record at an offset (from 1) of the found set current; the
+    /// active object is left first. kDataMissing outside the found set.
+    DBError SelectRow(uint64_t offset);
+    /// Replaces the found set (of the layout's table occurrence) with the
+    /// records that meet the requests; the first becomes current. 401 when
+    /// none does: the found set then stays as it was.
+    DBError FindRecords(const DBRequestSet& requests);
+    /// Shows all records of the layout's table occurrence again.
+    DBError ShowAllRecords();
+
+    /// Enters an object of the layout at a repetition (from 1) for the current
+    /// record. kDataMissing for a key that is no object of the layout.
+    DBError GotoObject(const KTAbstractKey& objectKey, int32_t repetition = 1);
+    /// The active object, once Init made it; none when the window makes none.
+    ActiveObjectBase* GetActiveObject() const { return mActiveObject.get(); }
+    /// Leaves the active object keeping its changes.
+    DBError CommitRecord();
+
+    /// Idle time: modal says modal interface is up.
+    virtual void OnIdle(bool modal);
+
+protected:
+    /// After the mode changed from oldMode.
+    virtual void OnModeChange(int32_t oldMode);
+    virtual void OnViewChange();
+    /// After the layout was loaded; switched says another layout is now shown.
+    virtual void OnLayoutChange(bool switched);
+    /// After the current record or the found set changed.
+    virtual void OnRecordChange();
+    /// Makes the window's active object; the engine's window has none.
+    virtual ActiveObjectBase* CreateActiveObject();
+
+private:
+    DBError LoadLayout(const KTAbstractKey& layoutKey, std::unique_ptr<OVLayout>& layout);
+    DBError FindAllRecords(const KTAbstractKey& keepRow);
+    KTSerialKey<9> CurrentRowKey() const;
+    void SetFoundSet(DBRowSet* rowSet, uint64_t currentOffset);
+
+    RefCountedObjPtr<OVFileUser> mFileUser;
+    KTSerialKey<9> mLayoutKey;
+    std::unique_ptr<OVLayout> mLayout;
+    int32_t mUserMode{kBrowseMode};
+    int32_t mViewStyle{kFormView};
+    double mScaleFactor{1.0};
+    RefCountedObjPtr<DBRecordCursor> mCursor;
+    std::unique_ptr<ActiveObjectBase> mActiveObject;
+    bool mCopied{false};
+    bool mInitialized{false};
+};
+
+/// The window's data-entry face under the name other code uses for it.
+using DataEntryModel = DataEntryView;
+
+} // namespace Quarn

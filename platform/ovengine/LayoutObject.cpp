@@ -1,0 +1,170 @@
+#include "ovengine/LayoutObject.h"
+
+#include "dbcore/KTKeyConstants.h"
+#include "dbcore/KTPosition.h"
+#include "ovengine/NodeRecord.h"
+
+#include <algorithm>
+
+namespace Quarn {
+
+namespace {
+
+constexpr uint8_t kObjectRecordVersion = 1;
+
+void WriteFieldSpec(NodeRecordWriter& writer, const DBFieldSpec& field) {
+    writer.PutKey(field.GetTableAliasKey());
+    writer.PutKey(field.GetFieldKey());
+    writer.Stream().Put(field.GetRepetition());
+}
+
+bool ReadFieldSpec(NodeRecordReader& reader, DBFieldSpec& field) {
+    KTSerialKey<9> tableAlias;
+    KTSerialKey<9> fieldKey;
+    uint16_t repetition = 0;
+    reader.GetKey(tableAlias);
+    reader.GetKey(fieldKey);
+    reader.Stream().Get(repetition);
+    if (!reader.IsGood()) return false;
+    field = DBFieldSpec(tableAlias, fieldKey, repetition);
+    return true;
+}
+
+KTKey<255> ItemEntry(const KTAbstractKey& objectKey) {
+    KTKey<255> entry(KItems);
+    entry.Append(objectKey);
+    return entry;
+}
+
+} // namespace
+
+DBError LayoutObject::Write(KTPosition& objectPosition) const {
+    NodeRecordWriter record;
+    record.Stream().Put(kObjectRecordVersion);
+    record.Stream().Put(static_cast<int16_t>(mType));
+    record.Stream().Put(mFlags);
+    for (Coord value : {mBounds.x, mBounds.y, mBounds.width, mBounds.height})
+        record.Stream().Put(value.Value());
+    record.Stream().Put(mName);
+    record.Stream().Put(mText);
+    WriteFieldSpec(record, mFieldSpec);
+    return record.PutAt(objectPosition, KType);
+}
+
+DBError LayoutObject::Read(KTPosition& objectPosition) {
+    NodeRecordReader record;
+    if (!record.ReadFrom(objectPosition, KType)) return DBError(DBError::kFileDamaged);
+    uint8_t version = 0;
+    int16_t type = 0;
+    double bounds[4]{};
+    record.Stream().Get(version);
+    record.Stream().Get(type);
+    record.Stream().Get(mFlags);
+    for (double& value : bounds)
+        record.Stream().Get(value);
+    record.Stream().Get(mName);
+    record.Stream().Get(mText);
+    if (!ReadFieldSpec(record, mFieldSpec) || version != kObjectRecordVersion || type != mType)
+        return DBError(DBError::kFileDamaged);
+    mBounds = {bounds[0], bounds[1], bounds[2], bounds[3]};
+    return DBError();
+}
+
+std::unique_ptr<LayoutObject> LayoutObjectFactory::Create(int32_t type) {
+    if (!LayoutObject::IsValidType(type)) return nullptr;
+    return std::make_unique<LayoutObject>(type);
+}
+
+LayoutObject* LayoutObjectStore::Get(const KTAbstractKey& key) const {
+    for (const auto& object : mObjects) {
+        if (object->GetKey() == key) return object.get();
+    }
+    return nullptr;
+}
+
+LayoutObject* LayoutObjectStore::FindObjectByName(const unistring& name) const {
+    if (name.empty()) return nullptr;
+    for (const auto& object : mObjects) {
+        if (object->GetObjectName() == name) return object.get();
+    }
+    return nullptr;
+}
+
+LayoutObject& LayoutObjectStore::Add(std::unique_ptr<LayoutObject> object) {
+    object->mKey = KTSerialKey<9>(++mLastSerial);
+    mObjects.push_back(std::move(object));
+    return *mObjects.back();
+}
+
+bool LayoutObjectStore::Remove(const KTAbstractKey& key) {
+    auto found = std::find_if(mObjects.begin(), mObjects.end(),
+                              [&key](const auto& object) { return object->GetKey() == key; });
+    if (found == mObjects.end()) return false;
+    mObjects.erase(found);
+    return true;
+}
+
+void LayoutObjectStore::RemoveAll() {
+    // Keys are never handed out twice, so the serial stays.
+    mObjects.clear();
+}
+
+DBError LayoutObjectStore::Load(KTPosition& position) {
+    mObjects.clear();
+    mLastSerial = 0;
+    KTPosition items;
+    if (!items.SetAnchor(position, KItems).IsError()) {
+        uint32_t last = 0;
+        items.GetSwapped(KSerNum, last);
+        mLastSerial = last;
+    }
+    KTPosition order;
+    if (order.SetAnchor(position, KList).IsError()) return DBError();
+    KTInt32Key number;
+    number.Clear();
+    NullBlobProxy none;
+    while (order.GetNext(number, none)) {
+        NodeRecordReader entry;
+        KTSerialKey<9> key;
+        if (!entry.ReadFrom(order, number) || !entry.GetKey(key)) return DBError(DBError::kFileDamaged);
+        KTPosition objectPosition;
+        NodeRecordReader record;
+        int16_t type = 0;
+        uint8_t version = 0;
+        if (objectPosition.SetAnchor(position, ItemEntry(key)).IsError() ||
+            !record.ReadFrom(objectPosition, KType))
+            return DBError(DBError::kFileDamaged);
+        record.Stream().Get(version);
+        record.Stream().Get(type);
+        std::unique_ptr<LayoutObject> object = LayoutObjectFactory::Create(type);
+        if (!object) return DBError(DBError::kFileDamaged);
+        DBError error = object->Read(objectPosition);
+        if (error.IsError()) return error;
+        object->mKey = key;
+        mObjects.push_back(std::move(object));
+    }
+    return DBError();
+}
+
+DBError LayoutObjectStore::Save(KTPosition& position) const {
+    position.Delete(KItems);
+    position.Delete(KList);
+    KTPosition items;
+    KTPosition order;
+    DBError error = items.PutAnchor(position, KItems);
+    if (!error.IsError()) error = items.PutSwapped(KSerNum, static_cast<uint32_t>(mLastSerial));
+    if (!error.IsError()) error = order.PutAnchor(position, KList);
+    for (size_t i = 0; i < mObjects.size() && !error.IsError(); ++i) {
+        const LayoutObject& object = *mObjects[i];
+        KTPosition objectPosition;
+        error = objectPosition.PutAnchor(items, object.GetKey());
+        if (!error.IsError()) error = object.Write(objectPosition);
+        if (error.IsError()) break;
+        NodeRecordWriter entry;
+        entry.PutKey(object.GetKey());
+        error = entry.PutAt(order, KTInt32Key(static_cast<uint32_t>(i + 1)));
+    }
+    return error;
+}
+
+} // namespace Quarn

@@ -1,0 +1,134 @@
+#pragma once
+
+#include "basekit/Coord.h"
+#include "basekit/unistring.h"
+#include "dbcore/DBError.h"
+#include "dbcore/DBFieldSpec.h"
+#include "dbcore/KTKey.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace Quarn {
+
+class KTPosition;
+
+/// One object placed on a layout: a field, a text, a shape, a button, ...
+/// Its bounds are in layout coordinates (96 per inch) from the layout's
+/// top left; the part that holds it is the part whose band holds its top.
+class LayoutObject {
+public:
+    /// Object type numbers as they are stored.
+    enum ObjectType : int32_t {
+        kFieldObject = 1,
+        kTextObject = 2,
+        kGraphicObject = 3,
+        kLineObject = 4,
+        kRectangleObject = 5,
+        kRoundedRectangleObject = 6,
+        kOvalObject = 7,
+        kGroupObject = 8,
+        kPortalObject = 9,
+        kButtonObject = 10,
+        kTabControlObject = 11,
+        kTabPanelObject = 12,
+        kExternalObject = 13,
+        kPopoverButtonObject = 14,
+        kPopoverObject = 15,
+        kSlideControlObject = 16,
+        kSlidePanelObject = 17,
+        kButtonBarObject = 18,
+    };
+    static constexpr int32_t kFirstObjectType = kFieldObject;
+    static constexpr int32_t kLastObjectType = kButtonBarObject;
+    /// The key of no object.
+    static constexpr KTSerialKey<9> kNoObjectKey{};
+
+    explicit LayoutObject(int32_t type) : mType(type) {}
+    virtual ~LayoutObject() = default;
+
+    static bool IsValidType(int32_t type) { return type >= kFirstObjectType && type <= kLastObjectType; }
+
+    const KTSerialKey<9>& GetKey() const { return mKey; }
+    int32_t GetType() const { return mType; }
+    bool IsButton() const { return mType == kButtonObject || mType == kPopoverButtonObject; }
+
+    const CoordRect& GetBounds() const { return mBounds; }
+    void SetBounds(const CoordRect& bounds) { mBounds = bounds; }
+
+    /// Option bits; their meanings belong to the code that reads them.
+    uint32_t GetFlags() const { return mFlags; }
+    bool HasFlag(uint32_t bits) const { return (mFlags & bits) != 0; }
+    void SetFlag(uint32_t bits, bool on) { mFlags = on ? (mFlags | bits) : (mFlags & ~bits); }
+
+    /// The name scripts address the object by; empty for most objects.
+    const unistring& GetObjectName() const { return mName; }
+    void SetObjectName(const unistring& name) { mName = name; }
+
+    /// The field a field object shows.
+    const DBFieldSpec& GetFieldSpec() const { return mFieldSpec; }
+    void SetFieldSpec(const DBFieldSpec& field) { mFieldSpec = field; }
+    /// The text a text object shows (and a button's label).
+    const unistring& GetText() const { return mText; }
+    void SetText(const unistring& text) { mText = text; }
+
+    /// The record kept at the object's KType.
+    DBError Write(KTPosition& objectPosition) const;
+    DBError Read(KTPosition& objectPosition);
+
+private:
+    friend class LayoutObjectStore;
+
+    KTSerialKey<9> mKey;
+    int32_t mType;
+    CoordRect mBounds;
+    uint32_t mFlags{0};
+    unistring mName;
+    DBFieldSpec mFieldSpec;
+    unistring mText;
+};
+
+/// Makes the object of a stored type; kinds with more to them than the base
+/// come to it as subclasses.
+class LayoutObjectFactory {
+public:
+    /// None for a type that is not one.
+    static std::unique_ptr<LayoutObject> Create(int32_t type);
+};
+
+/// The objects of one layout, back to front. Stored below the layout member:
+/// KItems/<object key>/KType the object's record, KItems/KSerNum the last
+/// object serial, KList/<KTInt32Key n> the key of the n-th object from the back.
+class LayoutObjectStore {
+public:
+    LayoutObjectStore() = default;
+    LayoutObjectStore(const LayoutObjectStore&) = delete;
+    LayoutObjectStore& operator=(const LayoutObjectStore&) = delete;
+
+    /// None for a key that is not there.
+    LayoutObject* Get(const KTAbstractKey& key) const;
+    LayoutObject* FindObjectByName(const unistring& name) const;
+    size_t GetCount() const { return mObjects.size(); }
+    LayoutObject* GetAt(size_t index) const {
+        return index < mObjects.size() ? mObjects[index].get() : nullptr;
+    }
+
+    /// Puts the object in front of the others and gives it the next key.
+    LayoutObject& Add(std::unique_ptr<LayoutObject> object);
+    bool Remove(const KTAbstractKey& key);
+    void RemoveAll();
+
+    /// position stands on the layout member.
+    DBError Load(KTPosition& position);
+    DBError Save(KTPosition& position) const;
+
+    auto begin() const { return mObjects.begin(); }
+    auto end() const { return mObjects.end(); }
+
+private:
+    std::vector<std::unique_ptr<LayoutObject>> mObjects;
+    uint64_t mLastSerial{0};
+};
+
+} // namespace Quarn

@@ -1,0 +1,163 @@
+#include "ovengine/LayoutPart.h"
+
+#include "dbcore/KTKeyConstants.h"
+#include "dbcore/KTPosition.h"
+#include "ovengine/NodeRecord.h"
+
+#include <algorithm>
+
+namespace Quarn {
+
+namespace {
+
+struct PartTypeInfo {
+    int32_t type;
+    int32_t rank;
+    bool repeatable;
+};
+
+// Top to bottom.
+constexpr PartTypeInfo kPartTypes[] = {
+    {LayoutPart::kTopNavPart, 0, false},
+    {LayoutPart::kTitleHeaderPart, 1, false},
+    {LayoutPart::kHeaderPart, 2, false},
+    {LayoutPart::kLeadingGrandSummaryPart, 3, false},
+    {LayoutPart::kLeadingSubSummaryPart, 4, true},
+    {LayoutPart::kBodyPart, 5, false},
+    {LayoutPart::kTrailingSubSummaryPart, 6, true},
+    {LayoutPart::kTrailingGrandSummaryPart, 7, false},
+    {LayoutPart::kFooterPart, 8, false},
+    {LayoutPart::kTitleFooterPart, 9, false},
+    {LayoutPart::kBottomNavPart, 10, false},
+};
+
+const PartTypeInfo* FindPartType(int32_t type) {
+    for (const auto& info : kPartTypes) {
+        if (info.type == type) return &info;
+    }
+    return nullptr;
+}
+
+constexpr uint8_t kPartRecordVersion = 1;
+
+} // namespace
+
+bool LayoutPart::IsStorableType(int32_t type) {
+    return FindPartType(type) != nullptr;
+}
+
+int32_t LayoutPart::GetOrderRank(int32_t type) {
+    const PartTypeInfo* info = FindPartType(type);
+    return info ? info->rank : -1;
+}
+
+bool LayoutPart::IsRepeatableType(int32_t type) {
+    const PartTypeInfo* info = FindPartType(type);
+    return info && info->repeatable;
+}
+
+int32_t LayoutPartList::FindPart(int32_t type) const {
+    for (size_t i = 0; i < mParts.size(); ++i) {
+        if (mParts[i].GetType() == type) return static_cast<int32_t>(i);
+    }
+    return -1;
+}
+
+int32_t LayoutPartList::FindPartAt(Coord y) const {
+    for (size_t i = 0; i < mParts.size(); ++i) {
+        if (y >= mParts[i].GetTop() && y < mParts[i].GetBottom()) return static_cast<int32_t>(i);
+    }
+    return -1;
+}
+
+DBError LayoutPartList::AddPart(int32_t type, Coord height, uint16_t options, int32_t* index) {
+    if (!LayoutPart::IsStorableType(type) || height < 0) return DBError(DBError::kInvalidRequest);
+    if (!LayoutPart::IsRepeatableType(type) && FindPart(type) >= 0) return DBError(DBError::kInvalidRequest);
+    // A new sub-summary goes after those already there.
+    const int32_t rank = LayoutPart::GetOrderRank(type);
+    auto place = std::find_if(mParts.begin(), mParts.end(), [rank](const LayoutPart& part) {
+        return LayoutPart::GetOrderRank(part.GetType()) > rank;
+    });
+    place = mParts.insert(place, LayoutPart(type, height, options));
+    if (index) *index = static_cast<int32_t>(place - mParts.begin());
+    RecalcOffsets();
+    return DBError();
+}
+
+bool LayoutPartList::RemovePart(int32_t index) {
+    if (!IsValidIndex(index)) return false;
+    mParts.erase(mParts.begin() + index);
+    RecalcOffsets();
+    return true;
+}
+
+void LayoutPartList::SetPartHeight(int32_t index, Coord height) {
+    if (!IsValidIndex(index) || height < 0) return;
+    mParts[index].SetHeight(height);
+    RecalcOffsets();
+}
+
+Coord LayoutPartList::GetPartHeight(int32_t type) const {
+    const int32_t index = FindPart(type);
+    return index < 0 ? Coord::kZero : mParts[index].GetHeight();
+}
+
+Coord LayoutPartList::GetTotalHeight() const {
+    return mParts.empty() ? Coord::kZero : mParts.back().GetBottom();
+}
+
+void LayoutPartList::RecalcOffsets() {
+    Coord top = Coord::kZero;
+    for (auto& part : mParts) {
+        part.mTop = top;
+        top += part.GetHeight();
+    }
+}
+
+DBError LayoutPartList::Load(KTPosition& position) {
+    mParts.clear();
+    KTPosition parts;
+    if (parts.SetAnchor(position, KCustomList).IsError()) return DBError();
+    int32_t count = 0;
+    parts.GetSwapped(KSerNum, count);
+    for (int32_t n = 1; n <= count; ++n) {
+        KTKey<255> entry(KTSerialKey<5>(static_cast<uint64_t>(n)));
+        entry.Append(KType);
+        NodeRecordReader reader;
+        if (!reader.ReadFrom(parts, entry)) return DBError(DBError::kFileDamaged);
+        uint8_t version = 0;
+        int16_t type = 0;
+        uint16_t options = 0;
+        double height = 0;
+        reader.Stream().Get(version);
+        reader.Stream().Get(type);
+        reader.Stream().Get(options);
+        reader.Stream().Get(height);
+        if (!reader.IsGood() || version != kPartRecordVersion || !LayoutPart::IsStorableType(type))
+            return DBError(DBError::kFileDamaged);
+        mParts.emplace_back(type, height, options);
+    }
+    RecalcOffsets();
+    return DBError();
+}
+
+DBError LayoutPartList::Save(KTPosition& position) const {
+    position.Delete(KCustomList);
+    KTPosition parts;
+    DBError error = parts.PutAnchor(position, KCustomList);
+    if (!error.IsError()) error = parts.PutSwapped(KSerNum, static_cast<int32_t>(mParts.size()));
+    for (size_t i = 0; i < mParts.size() && !error.IsError(); ++i) {
+        const LayoutPart& part = mParts[i];
+        NodeRecordWriter writer;
+        writer.Stream().Put(kPartRecordVersion);
+        writer.Stream().Put(static_cast<int16_t>(part.GetType()));
+        writer.Stream().Put(part.GetOptions());
+        writer.Stream().Put(part.GetHeight().Value());
+        KTKey<255> entry(KTSerialKey<5>(static_cast<uint64_t>(i + 1)));
+        entry.Append(KType);
+        error = writer.PutAt(parts, entry);
+    }
+    return error;
+}
+
+} // namespace Quarn

@@ -1,0 +1,121 @@
+#pragma once
+
+#include "basekit/Coord.h"
+#include "dbcore/DBError.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace Quarn {
+
+class KTPosition;
+
+/// One horizontal band of a layout. Parts stack from the top in the order of
+/// their types; a part's top is the sum of the heights above it.
+class LayoutPart {
+public:
+    /// Part type numbers as they are stored. 11 marks the empty filler rows of
+    /// table view and is never stored.
+    enum PartType : int32_t {
+        kTitleHeaderPart = 0,
+        kHeaderPart = 1,
+        kLeadingGrandSummaryPart = 2,
+        kLeadingSubSummaryPart = 3,
+        kBodyPart = 4,
+        kTrailingSubSummaryPart = 5,
+        kTrailingGrandSummaryPart = 6,
+        kFooterPart = 7,
+        kTitleFooterPart = 8,
+        kEmptyRowPart = 11,
+        kTopNavPart = 12,
+        kBottomNavPart = 13,
+    };
+    /// Option bit: alternate rows of a body part take the alternate style.
+    static constexpr uint16_t kAltStylingOption = 0x8;
+
+    LayoutPart() = default;
+    LayoutPart(int32_t type, Coord height, uint16_t options = 0)
+        : mType(type), mHeight(height), mOptions(options) {}
+
+    int32_t GetType() const { return mType; }
+    Coord GetHeight() const { return mHeight; }
+    void SetHeight(Coord height) { mHeight = height; }
+    /// Distance from the layout's top; kept by LayoutPartList.
+    Coord GetTop() const { return mTop; }
+    Coord GetBottom() const { return mTop + mHeight; }
+
+    uint16_t GetOptions() const { return mOptions; }
+    void SetOptions(uint16_t options) { mOptions = options; }
+    bool HasOptions(uint16_t bits) const { return (mOptions & bits) != 0; }
+    bool UseAltStyling() const { return HasOptions(kAltStylingOption); }
+
+    /// Whether a layout may hold a part of this type.
+    static bool IsStorableType(int32_t type);
+    /// Where parts of the type stand from the top: smaller ranks come first.
+    static int32_t GetOrderRank(int32_t type);
+    /// Sub-summaries may repeat (one per break field); every other type is single.
+    static bool IsRepeatableType(int32_t type);
+
+private:
+    friend class LayoutPartList;
+
+    int32_t mType{kBodyPart};
+    Coord mHeight;
+    Coord mTop;
+    uint16_t mOptions{0};
+};
+
+/// The parts of one layout, top to bottom. Stored under the layout's
+/// KCustomList: KSerNum holds the count, and part n (KTSerialKey n, from 1)
+/// holds its record at KType.
+class LayoutPartList {
+public:
+    size_t GetCount() const { return mParts.size(); }
+    bool IsValidIndex(int32_t index) const { return index >= 0 && size_t(index) < mParts.size(); }
+    const LayoutPart* GetPart(int32_t index) const { return IsValidIndex(index) ? &mParts[index] : nullptr; }
+    LayoutPart* GetPart(int32_t index) { return IsValidIndex(index) ? &mParts[index] : nullptr; }
+    /// The index of the first part of the type, -1 when there is none.
+    int32_t FindPart(int32_t type) const;
+    /// The index of the part whose band holds y, -1 when none does.
+    int32_t FindPartAt(Coord y) const;
+
+    /// Puts the part in its place by type. A type that cannot be stored, a
+    /// second part of a single type and a negative height are refused with
+    /// kInvalidRequest. index (when given) receives the new part's index.
+    DBError AddPart(int32_t type, Coord height, uint16_t options = 0, int32_t* index = nullptr);
+    bool RemovePart(int32_t index);
+    void SetPartHeight(int32_t index, Coord height);
+    void RemoveAll() { mParts.clear(); }
+
+    /// The height of a part type, 0 when the layout has none.
+    Coord GetPartHeight(int32_t type) const;
+    Coord GetTotalHeight() const;
+
+    /// position stands on the layout member.
+    DBError Load(KTPosition& position);
+    DBError Save(KTPosition& position) const;
+
+    auto begin() const { return mParts.begin(); }
+    auto end() const { return mParts.end(); }
+
+private:
+    void RecalcOffsets();
+
+    std::vector<LayoutPart> mParts;
+};
+
+/// Indexed access to a layout's parts, as view code walks them.
+class LayoutPartListIter {
+public:
+    explicit LayoutPartListIter(const LayoutPartList& list) : mList(&list) {}
+
+    const LayoutPart* operator[](int32_t index) const { return mList->GetPart(index); }
+    bool IsValidIndex(int32_t index) const { return mList->IsValidIndex(index); }
+    int32_t FindPart(int32_t type) const { return mList->FindPart(type); }
+    int32_t GetCount() const { return static_cast<int32_t>(mList->GetCount()); }
+
+private:
+    const LayoutPartList* mList;
+};
+
+} // namespace Quarn

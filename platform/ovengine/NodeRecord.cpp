@@ -1,0 +1,39 @@
+#include "ovengine/NodeRecord.h"
+
+#include "dbcore/DBCatalog.h"
+#include "dbcore/KTKeyConstants.h"
+#include "dbcore/KTPosition.h"
+
+namespace Quarn {
+
+KTKey<255> CatalogMemberPath(const DBCatalogMember& member) {
+    KTKey<255> path(member.GetParentCatalog().GetRootKey());
+    path.Append(KItems);
+    path.Append(member.GetKey());
+    return path;
+}
+
+DBError NodeRecordWriter::PutAt(KTPosition& position, const KTAbstractKey& key) const {
+    if (mBytes.fail()) return DBError(DBError::kInvalidRequest);
+    const std::string bytes = mBytes.str();
+    return position.Put(key, bytes.data(), static_cast<uint32_t>(bytes.size()));
+}
+
+bool NodeRecordReader::ReadFrom(KTPosition& position, const KTAbstractKey& key) {
+    uint32_t length = 0;
+    if (position.Get(key, nullptr, length, 0) != 1 || length == 0) return false;
+    std::string bytes(length, '\0');
+    position.Get(key, bytes.data(), length, length);
+    mBytes.clear();
+    mBytes.str(std::move(bytes));
+    return true;
+}
+
+bool NodeRecordReader::GetKeyContent(std::string& content) {
+    unsigned char length = 0;
+    if (mIn.Get(length).fail()) return false;
+    content.assign(length, '\0');
+    return !mBytes.read(content.data(), length).fail();
+}
+
+} // namespace Quarn

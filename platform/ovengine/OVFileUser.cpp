@@ -1,0 +1,130 @@
+#include "ovengine/OVFileUser.h"
+
+#include "dbcore/DBFile.h"
+#include "dbcore/KTKeyConstants.h"
+#include "dbcore/KTPosition.h"
+#include "ovengine/NodeRecord.h"
+#include "ovengine/OVLayout.h"
+#include "ovengine/OVScript.h"
+#include "ovengine/OVSession.h"
+#include "ovengine/OVWindowModel.h"
+#include "ovengine/WindowForEachFunctor.h"
+
+namespace Quarn {
+
+namespace {
+
+constexpr uint8_t kFileOptionsVersion = 1;
+const KTKey<255> kFileOptionsEntry = KTAbstractKey::Concat(KProfileExtended, KDefaults);
+
+} // namespace
+
+OVFileUser::OVFileUser(OVSession& session, DBFile& file, KTFile& tempFile)
+    : DBFileUser(session, file, tempFile), mSession(session),
+      mLayouts(std::make_unique<OVLayoutCatalog>(file)), mScripts(std::make_unique<OVScriptCatalog>(file)) {
+    auto report = [this](const KTAbstractKey& catalogKey, const KTAbstractKey& memberKey) {
+        OnCatalogChange(catalogKey, memberKey);
+    };
+    mLayouts->SetChangeCallback(report);
+    mScripts->SetChangeCallback(report);
+}
+
+OVFileUser::~OVFileUser() = default;
+
+OVFileUser::FileOptions OVFileUser::GetFileOptions() const {
+    FileOptions options;
+    DBFile* file = GetMainFile();
+    KTPosition root;
+    NodeRecordReader reader;
+    if (!file || root.SetAnchorToRoot(*file).IsError() || !reader.ReadFrom(root, kFileOptionsEntry))
+        return options;
+    uint8_t version = 0;
+    FileOptions stored;
+    double rect[4]{};
+    reader.Stream().Get(version);
+    reader.Stream().Get(stored.flags);
+    reader.GetKey(stored.startLayoutKey);
+    for (double& value : rect)
+        reader.Stream().Get(value);
+    // Options that cannot be read are no options: the file opens with the defaults.
+    if (!reader.IsGood() || version != kFileOptionsVersion) return options;
+    stored.windowRect = {rect[0], rect[1], rect[2], rect[3]};
+    return stored;
+}
+
+DBError OVFileUser::SetFileOptions(const FileOptions& options) {
+    DBFile* file = GetMainFile();
+    if (!file) return DBError(DBError::kInvalidRequest);
+    NodeRecordWriter writer;
+    writer.Stream().Put(kFileOptionsVersion);
+    writer.Stream().Put(options.flags);
+    writer.PutKey(options.startLayoutKey);
+    for (Coord value :
+         {options.windowRect.x, options.windowRect.y, options.windowRect.width, options.windowRect.height})
+        writer.Stream().Put(value.Value());
+    KTPosition root = file->GetRootPosition();
+    return writer.PutAt(root, kFileOptionsEntry);
+}
+
+KTSerialKey<9> OVFileUser::GetDefaultLayoutKey() {
+    const std::vector<KTSerialKey<9>> layouts = mLayouts->GetLayoutKeys();
+    if (layouts.empty()) return KTSerialKey<9>();
+    const KTSerialKey<9> start = GetFileOptions().startLayoutKey;
+    for (const auto& key : layouts) {
+        if (key == start) return key;
+    }
+    return layouts.front();
+}
+
+void OVFileUser::RebuildWindowList() {
+    std::vector<OVWindowModel*> visible;
+    std::vector<OVWindowModel*> hidden;
+    mSession.CopyWindowLists(visible, hidden);
+    mWindows.clear();
+    for (OVWindowModel* window : visible) {
+        if (&window->GetFileUser() == this) mWindows.push_back(window);
+    }
+    mVisibleCount = mWindows.size();
+    for (OVWindowModel* window : hidden) {
+        if (&window->GetFileUser() == this) mWindows.push_back(window);
+    }
+}
+
+OVWindowModel* OVFileUser::GetTopWindow(bool visibleOnly) const {
+    if (mWindows.empty() || (visibleOnly && mVisibleCount == 0)) return nullptr;
+    return mWindows.front();
+}
+
+void OVFileUser::ForEachWindowDo(WindowForEachFunctor& functor) const {
+    // A copy: the work may open or close windows.
+    const std::vector<OVWindowModel*> windows = mWindows;
+    for (OVWindowModel* window : windows)
+        functor(*window);
+}
+
+OVWindowModel* OVFileUser::FindWindowIf(const std::function<bool(OVWindowModel&)>& test) const {
+    for (OVWindowModel* window : mWindows) {
+        if (test(*window)) return window;
+    }
+    return nullptr;
+}
+
+DBError OVFileUser::CloseAllWindows(uint32_t) {
+    // The session rebuilds the list with each close, so take the windows first.
+    std::vector<RefCountedObjPtr<OVWindowModel>> windows(mWindows.begin(), mWindows.end());
+    for (const auto& window : windows) {
+        DBError error = mSession.CloseWindow(*window, true);
+        if (error.IsError()) return error;
+    }
+    return DBError();
+}
+
+DBError OVFileUser::CommitAllWindows(bool) {
+    for (OVWindowModel* window : mWindows) {
+        DBError error = window->CommitRecord();
+        if (error.IsError()) return error;
+    }
+    return DBError();
+}
+
+} // namespace Quarn

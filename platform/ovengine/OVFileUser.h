@@ -1,0 +1,94 @@
+#pragma once
+
+#include "basekit/Coord.h"
+#include "dbcore/DBFileUser.h"
+#include "dbcore/KTKey.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace Quarn {
+
+class OVLayoutCatalog;
+class OVScriptCatalog;
+class OVSession;
+class OVWindowModel;
+class WindowForEachFunctor;
+
+/// The engine's file user: an open file with its layouts, scripts and windows.
+/// The program's file user derives from it.
+///
+/// The file's options live at the root of the main file under KProfileExtended:
+/// KDefaults holds the solution flags, the layout a new window shows and the
+/// first window's rectangle (FileOptions); KDescription the developer
+/// settings (OVDevToolNode).
+class OVFileUser : public DBFileUser {
+public:
+    /// Bits of FileOptions::flags.
+    enum : uint32_t {
+        /// The file belongs to a solution whose primary file is another one.
+        kNotPrimaryFile = 0x1,
+        /// The solution may run in kiosk mode.
+        kKioskModePossible = 0x2,
+    };
+
+    struct FileOptions {
+        uint32_t flags{0};
+        /// The layout a new window shows; KUnknown for the first layout.
+        KTSerialKey<9> startLayoutKey;
+        /// Where the first window opens; empty leaves it to the program.
+        CoordRect windowRect;
+    };
+
+    OVFileUser(OVSession& session, DBFile& file, KTFile& tempFile);
+    ~OVFileUser() override;
+
+    OVSession& GetSession() const { return mSession; }
+    OVLayoutCatalog& GetLayoutCatalog() { return *mLayouts; }
+    OVScriptCatalog& GetScriptCatalog() { return *mScripts; }
+
+    /// The options as stored; the defaults when the file has none.
+    FileOptions GetFileOptions() const;
+    DBError SetFileOptions(const FileOptions& options);
+    /// A file is the primary file of its solution unless its options say otherwise.
+    bool IsPrimaryFile() const { return !(GetFileOptions().flags & kNotPrimaryFile); }
+    bool IsKioskModePossible() const { return (GetFileOptions().flags & kKioskModePossible) != 0; }
+    /// The layout a new window shows: the start layout of the options when the
+    /// file still has it, else the first layout of the layouts menu; KUnknown
+    /// for a file without layouts.
+    KTSerialKey<9> GetDefaultLayoutKey();
+    uint32_t GetDocumentPreferences() const { return GetPreferences(); }
+
+    /// The file's windows, visible ones first, each list in the session's
+    /// order. The session rebuilds it whenever its own lists change.
+    void RebuildWindowList();
+    size_t GetWindowCount() const { return mWindows.size(); }
+    OVWindowModel* GetWindow(size_t index) const {
+        return index < mWindows.size() ? mWindows[index] : nullptr;
+    }
+    /// The first window of the list; with visibleOnly, none when all are hidden.
+    OVWindowModel* GetTopWindow(bool visibleOnly) const;
+    OVWindowModel* GetDefaultWindow() const { return GetTopWindow(false); }
+    /// The window that scripts and calculations of the file act in.
+    OVWindowModel* GetContextWindow() const { return GetTopWindow(false); }
+    void ForEachWindowDo(WindowForEachFunctor& functor) const;
+    OVWindowModel* FindWindowIf(const std::function<bool(OVWindowModel&)>& test) const;
+    /// Closes the file's windows through the session; the first refusal stops
+    /// and is the result. options are the program's close options, passed to
+    /// each window's close unchanged.
+    DBError CloseAllWindows(uint32_t options);
+    /// Lets every window commit the record it is editing; the first failure
+    /// is the result.
+    DBError CommitAllWindows(bool force);
+
+private:
+    OVSession& mSession;
+    std::unique_ptr<OVLayoutCatalog> mLayouts;
+    std::unique_ptr<OVScriptCatalog> mScripts;
+    std::vector<OVWindowModel*> mWindows;
+    size_t mVisibleCount{0};
+};
+
+} // namespace Quarn

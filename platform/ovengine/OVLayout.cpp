@@ -1,0 +1,142 @@
+#include "ovengine/OVLayout.h"
+
+#include "dbcore/KTFile.h"
+#include "dbcore/KTPosition.h"
+#include "dbcore/KTTransaction.h"
+#include "ovengine/NodeRecord.h"
+
+namespace Quarn {
+
+namespace {
+
+constexpr uint8_t kLayoutDefVersion = 1;
+// The layout's theme key sits under the key the program builds from 11.
+const KTKey<2> kThemeKeyEntry{uint8_t{11}};
+
+} // namespace
+
+OVLayout::OVLayout(OVLayoutCatalog& catalog, const KTAbstractKey& key) : DBCatalogMember(catalog, key) {}
+
+DBError OVLayout::Create(const unistring& name) {
+    DBError error = DBCatalogMember::Create(name);
+    if (error.IsError()) return error;
+    mDef = LayoutDef();
+    mThemeKey = KUnknown;
+    mParts.RemoveAll();
+    mObjects.RemoveAll();
+    return DBError();
+}
+
+DBError OVLayout::Open() {
+    DBError error = DBCatalogMember::Open();
+    if (error.IsError()) return error;
+    KTPosition member;
+    error = member.SetAnchor(GetParentCatalog().GetFile(), CatalogMemberPath(*this));
+    if (!error.IsError()) error = Read(member);
+    if (error.IsError()) Abort();
+    return error;
+}
+
+DBError OVLayout::Read(KTPosition& member) {
+    mDef = LayoutDef();
+    uint32_t length = 0;
+    // A member made through the plain catalog has only the catalog's 4-byte type:
+    // it is an empty layout with the defaults.
+    if (member.Get(KType, nullptr, length, 0) != 0 && length != 4) {
+        NodeRecordReader reader;
+        uint8_t version = 0;
+        double width = 0;
+        int16_t viewStyle = 0;
+        reader.ReadFrom(member, KType);
+        reader.Stream().Get(version);
+        reader.GetKey(mDef.tableAliasKey);
+        reader.Stream().Get(width);
+        reader.Stream().Get(mDef.flags);
+        reader.Stream().Get(viewStyle);
+        if (!reader.IsGood() || version != kLayoutDefVersion) return DBError(DBError::kFileDamaged);
+        mDef.baseWidth = width;
+        mDef.viewStyle = viewStyle;
+    }
+
+    mThemeKey = KUnknown;
+    NodeRecordReader theme;
+    if (theme.ReadFrom(member, kThemeKeyEntry) && !theme.GetKey(mThemeKey))
+        return DBError(DBError::kFileDamaged);
+
+    DBError error = mParts.Load(member);
+    if (!error.IsError()) error = mObjects.Load(member);
+    return error;
+}
+
+DBError OVLayout::Commit() {
+    if (!IsOpen()) return DBError(DBError::kInvalidRequest);
+    KTFile& file = GetParentCatalog().GetFile();
+    KTTransaction transaction(file);
+    DBError error = transaction.GetError();
+    KTPosition member;
+    if (!error.IsError()) error = member.PutAnchor(file, CatalogMemberPath(*this));
+    if (!error.IsError()) error = Write(member);
+    if (!error.IsError()) error = DBCatalogMember::Commit();
+    if (!error.IsError()) error = transaction.Commit();
+    // Inside the transaction the catalog leaves the report to its caller.
+    if (!error.IsError()) GetParentCatalog().NoteChange(GetKey());
+    return error;
+}
+
+DBError OVLayout::Write(KTPosition& member) const {
+    NodeRecordWriter def;
+    def.Stream().Put(kLayoutDefVersion);
+    def.PutKey(mDef.tableAliasKey);
+    def.Stream().Put(mDef.baseWidth.Value());
+    def.Stream().Put(mDef.flags);
+    def.Stream().Put(static_cast<int16_t>(mDef.viewStyle));
+    DBError error = def.PutAt(member, KType);
+
+    if (!error.IsError()) {
+        member.Delete(kThemeKeyEntry);
+        if (!(mThemeKey == KUnknown)) {
+            NodeRecordWriter theme;
+            theme.PutKey(mThemeKey);
+            error = theme.PutAt(member, kThemeKeyEntry);
+        }
+    }
+    if (!error.IsError()) error = mParts.Save(member);
+    if (!error.IsError()) error = mObjects.Save(member);
+    return error;
+}
+
+LayoutObject* OVLayout::AddObject(int32_t type, const CoordRect& bounds) {
+    std::unique_ptr<LayoutObject> object = LayoutObjectFactory::Create(type);
+    if (!object) return nullptr;
+    object->SetBounds(bounds);
+    return &mObjects.Add(std::move(object));
+}
+
+LayoutObject& OVLayout::AddFieldObject(const DBFieldSpec& field, const CoordRect& bounds) {
+    LayoutObject& object = *AddObject(LayoutObject::kFieldObject, bounds);
+    object.SetFieldSpec(field);
+    return object;
+}
+
+LayoutObject& OVLayout::AddTextObject(const unistring& text, const CoordRect& bounds) {
+    LayoutObject& object = *AddObject(LayoutObject::kTextObject, bounds);
+    object.SetText(text);
+    return object;
+}
+
+std::vector<KTSerialKey<9>> OVLayoutCatalog::GetLayoutKeys() const {
+    std::vector<KTSerialKey<9>> layouts;
+    for (const auto& key : GetOrder(KCustomList)) {
+        if (!(GetMemberFlags(key) & (kFolderBegin | kFolderEnd))) layouts.push_back(key);
+    }
+    return layouts;
+}
+
+bool OVLayoutCatalog::GetLayoutKey(uint32_t index, KTSerialKey<9>& key) const {
+    const std::vector<KTSerialKey<9>> layouts = GetLayoutKeys();
+    if (index == 0 || index > layouts.size()) return false;
+    key = layouts[index - 1];
+    return true;
+}
+
+} // namespace Quarn

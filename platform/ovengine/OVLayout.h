@@ -1,0 +1,115 @@
+#pragma once
+
+#include "basekit/Coord.h"
+#include "dbcore/DBCatalog.h"
+#include "dbcore/KTKeyConstants.h"
+#include "ovengine/LayoutObject.h"
+#include "ovengine/LayoutPart.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace Quarn {
+
+class OVLayoutCatalog;
+
+/// A layout of a file: the table occurrence it shows, its width, its parts and
+/// its objects. Lives in the layout catalog (root KLayoutDefs); the member holds
+/// besides the catalog's entries:
+///   KType          the layout's definition (LayoutDef)
+///   KCustomList    the parts (LayoutPartList)
+///   KItems, KList  the objects and their order (LayoutObjectStore)
+///   [1][11]        the key of its theme, when one is set
+/// The object is a working copy: Open reads it, Commit writes it back in one
+/// transaction. The catalog's KType of a layout is its definition record, so
+/// DBCatalog::GetMemberType gives 0 for layouts.
+class OVLayout : public DBCatalogMember {
+public:
+    /// The stored view styles.
+    enum ViewStyle : int32_t { kFormView = 0, kListView = 1, kTableView = 2 };
+    /// The width of a layout that has no object to measure.
+    static constexpr Coord kDefaultLayoutWidth{768};
+
+    /// The definition kept at the member's KType.
+    struct LayoutDef {
+        KTSerialKey<9> tableAliasKey;
+        Coord baseWidth{kDefaultLayoutWidth};
+        uint64_t flags{0};
+        int32_t viewStyle{kFormView};
+    };
+
+    OVLayout(OVLayoutCatalog& catalog, const KTAbstractKey& key);
+    explicit OVLayout(OVLayoutCatalog& catalog) : OVLayout(catalog, KUnknown) {}
+
+    /// Adds an empty layout to the end of the catalog's orders and leaves it
+    /// open: Commit stores it with what was built meanwhile; Abort (or the
+    /// object's end without Commit) removes it again.
+    DBError Create(const unistring& name);
+    /// Reads the stored layout into this object and leaves it open;
+    /// kDataMissing when the member is not there, kFileDamaged when its
+    /// records cannot be read.
+    DBError Open();
+    /// Writes the layout in one transaction. kInvalidRequest when not open; a
+    /// failure writes nothing and leaves the layout open.
+    DBError Commit();
+
+    const LayoutDef& GetDefinition() const { return mDef; }
+    const KTSerialKey<9>& GetTableAliasKey() const { return mDef.tableAliasKey; }
+    void SetTableAliasKey(const KTAbstractKey& key) { mDef.tableAliasKey = key; }
+    int32_t GetViewStyle() const { return mDef.viewStyle; }
+    void SetViewStyle(int32_t style) { mDef.viewStyle = style; }
+    bool IsTableLayout() const { return mDef.viewStyle == kTableView; }
+    Coord GetBaseWidth() const { return mDef.baseWidth; }
+    void SetBaseWidth(Coord width) { mDef.baseWidth = width; }
+    Coord GetLayoutWidth() const { return mDef.baseWidth; }
+    Coord GetLayoutHeight() const { return mParts.GetTotalHeight(); }
+    uint64_t GetLayoutFlags() const { return mDef.flags; }
+    void SetLayoutFlags(uint64_t flags) { mDef.flags = flags; }
+    bool HasLayoutFlag(uint64_t bits) const { return (mDef.flags & bits) != 0; }
+    /// KUnknown when the layout follows the file's default theme.
+    const KTSerialKey<9>& GetThemeKey() const { return mThemeKey; }
+    void SetThemeKey(const KTAbstractKey& key) { mThemeKey = key; }
+
+    LayoutPartList& GetPartList() { return mParts; }
+    const LayoutPartList& GetPartList() const { return mParts; }
+    LayoutObjectStore& GetObjectStore() { return mObjects; }
+    const LayoutObjectStore& GetObjectStore() const { return mObjects; }
+
+    Coord GetHeaderHeight() const { return mParts.GetPartHeight(LayoutPart::kHeaderPart); }
+    Coord GetFooterHeight() const { return mParts.GetPartHeight(LayoutPart::kFooterPart); }
+    Coord GetTopNavPartHeight() const { return mParts.GetPartHeight(LayoutPart::kTopNavPart); }
+    Coord GetBottomNavPartHeight() const { return mParts.GetPartHeight(LayoutPart::kBottomNavPart); }
+
+    /// The part index of the object's top; -1 when it lies outside every part.
+    int32_t FindPart(const LayoutObject& object) const { return mParts.FindPartAt(object.GetBounds().y); }
+
+    // Building a layout: each adds the object in front of the others.
+    LayoutObject& AddFieldObject(const DBFieldSpec& field, const CoordRect& bounds);
+    LayoutObject& AddTextObject(const unistring& text, const CoordRect& bounds);
+    /// None, and nothing added, for a type that is not one.
+    LayoutObject* AddObject(int32_t type, const CoordRect& bounds);
+
+private:
+    DBError Read(KTPosition& member);
+    DBError Write(KTPosition& member) const;
+
+    LayoutDef mDef;
+    KTSerialKey<9> mThemeKey;
+    LayoutPartList mParts;
+    LayoutObjectStore mObjects;
+};
+
+/// The layouts of a file.
+class OVLayoutCatalog : public DBCatalog {
+public:
+    explicit OVLayoutCatalog(KTFile& file) : DBCatalog(file, KLayoutDefs) {}
+
+    /// The layouts in the order of the layouts menu (the custom order), without
+    /// the markers of folders.
+    std::vector<KTSerialKey<9>> GetLayoutKeys() const;
+    /// The key of the layout at a position (from 1) of GetLayoutKeys; false
+    /// when there is none.
+    bool GetLayoutKey(uint32_t index, KTSerialKey<9>& key) const;
+};
+
+} // namespace Quarn

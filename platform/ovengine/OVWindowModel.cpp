@@ -1,0 +1,75 @@
+#include "ovengine/OVWindowModel.h"
+
+#include "ovengine/LayoutObject.h"
+#include "ovengine/OVFileUser.h"
+#include "ovengine/OVSession.h"
+
+namespace Quarn {
+
+OVWindowModel::OVWindowModel(OVFileUser& fileUser, const KTAbstractKey& layoutKey, const unistring* name,
+                             const CoordRect* rect, uint32_t windowId)
+    : DataEntryView(fileUser, layoutKey), mWindowId(windowId) {
+    if (name) mWindowName = *name;
+    if (rect) mWindowRect = *rect;
+}
+
+OVWindowModel::OVWindowModel(const OVWindowModel& source, const KTAbstractKey& layoutKey,
+                             const unistring* name, const CoordRect* rect, uint32_t windowId)
+    : DataEntryView(source, layoutKey), mWindowId(windowId), mWindowName(name ? *name : source.mWindowName),
+      mWindowRect(rect ? *rect : source.mWindowRect), mFlags(source.mFlags), mStyles(source.mStyles) {}
+
+OVWindowModel::~OVWindowModel() {
+    SetCardWindowParent(nullptr);
+    if (mChildCardWindow) mChildCardWindow->mCardWindowParent = nullptr;
+}
+
+void OVWindowModel::SetWindowName(const unistring& name) {
+    if (name == mWindowName) return;
+    mWindowName = name;
+    OnWindowNameChange();
+}
+
+unistring OVWindowModel::GetDisplayName() const {
+    return mWindowName.empty() ? GetFileUser().GetBaseName() : mWindowName;
+}
+
+void OVWindowModel::ShowWindow() {
+    SetVisibility(false, false);
+}
+
+void OVWindowModel::HideWindow() {
+    SetVisibility(true, false);
+}
+
+void OVWindowModel::MinimizeWindow() {
+    SetVisibility(false, true);
+}
+
+void OVWindowModel::SetVisibility(bool hidden, bool minimized) {
+    if (hidden == mHidden && minimized == mMinimized) return;
+    mHidden = hidden;
+    mMinimized = minimized;
+    if (IsInitialized()) GetSession().OnWindowListChange();
+}
+
+void OVWindowModel::SetCardWindowParent(OVWindowModel* parent) {
+    if (parent == mCardWindowParent) return;
+    if (mCardWindowParent) mCardWindowParent->mChildCardWindow = nullptr;
+    mCardWindowParent = parent;
+    if (parent) {
+        if (parent->mChildCardWindow) parent->mChildCardWindow->mCardWindowParent = nullptr;
+        parent->mChildCardWindow = this;
+    }
+}
+
+DBError OVWindowModel::CloseWindow() {
+    return GetSession().CloseWindow(*this, true);
+}
+
+DBError OVWindowModel::CallScriptTrigger(int32_t trigger, uint32_t flags, const LayoutObject* object) {
+    mLastTrigger = {trigger, flags, object ? object->GetKey() : LayoutObject::kNoObjectKey};
+    ++mTriggerCallCount;
+    return DBError();
+}
+
+} // namespace Quarn

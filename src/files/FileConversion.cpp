@@ -1,0 +1,36 @@
+#include "files/FileConversion.h"
+
+#include "dbcore/KTEngine.h"
+#include "testing/ScriptedUser.h"
+#include "ui/dialogs/OVTaskHandler.h"
+
+namespace {
+
+constexpr int kConvertedFileDialog = 135;
+
+Quarn::unistring ConvertedName(const Quarn::UniversalPath& oldPath) {
+    return oldPath.GetBaseName() + u" Converted" + Quarn::KTEngine::GetDefaultExtension();
+}
+
+} // namespace
+
+bool AskConvertedFileName(const Quarn::UniversalPath& oldPath, Quarn::UniversalPath& newPath,
+                          const Quarn::UniversalPath* folder) {
+    if (folder) {
+        newPath = folder->Append(ConvertedName(oldPath));
+        return true;
+    }
+    const Quarn::UniversalPath suggestion = oldPath.GetParent().Append(ConvertedName(oldPath));
+    const Testing::Answer answer =
+        Testing::ScriptedUser::Take({ Testing::ShownKind::kSaveFile, kConvertedFileDialog, {}, suggestion.GetName() },
+                                    Testing::Answer::Path(suggestion.GetPlatformFormat()));
+    if (answer.button != 1 || answer.path.empty())
+        return false;
+    newPath = Quarn::UniversalPath::FromPlatform(answer.path);
+    return true;
+}
+
+OVFileConverter::OVFileConverter(const Quarn::UniversalPath& oldPath, const Quarn::UniversalPath& newPath,
+                                 const Quarn::UniversalPath& logPath, uint32_t options,
+                                 const Quarn::UniversalPath& folder)
+    : Quarn::DBFileConverter(oldPath, newPath, { logPath, &sDefaultTaskHandler, options }), mFolder(folder) {}

@@ -1,0 +1,104 @@
+#include "dbcore/DBData.h"
+
+#include <gtest/gtest.h>
+
+using namespace Quarn;
+
+TEST(DBData, TextFormsReadBackAndSurviveStorage) {
+    struct Case {
+        int32_t type;
+        const char16_t* text;
+        const char16_t* shown;
+    };
+    const Case cases[] = {
+        {DBData::kTypeText, u"Grüße, 世界", u"Grüße, 世界"},
+        {DBData::kTypeNumber, u"007.50", u"007.50"},
+        {DBData::kTypeDate, u"2024-02-29", u"2024-02-29"},
+        {DBData::kTypeDate, u"0001-01-01", u"0001-01-01"},
+        {DBData::kTypeTime, u"7:05", u"7:05:00"},
+        {DBData::kTypeTime, u"-1:30:15", u"-1:30:15"},
+        {DBData::kTypeTime, u"36:00:00", u"36:00:00"},
+        {DBData::kTypeTimestamp, u"1999-12-31 23:59:59", u"1999-12-31 23:59:59"},
+    };
+    for (const auto& test : cases) {
+        DBData data;
+        ASSERT_FALSE(data.SetAsText(test.text, test.type).IsError()) << unistring(test.text).ToUTF8();
+        EXPECT_EQ(data.GetDataType(), test.type);
+        EXPECT_EQ(data.GetAsText(), test.shown);
+        DBData stored;
+        EXPECT_TRUE(stored.Unflatten(data.Flatten()));
+        EXPECT_EQ(stored, data) << unistring(test.text).ToUTF8();
+    }
+
+    DBData container;
+    container.SetAsContainer(QuadChar("JPEG"), {0xFF, 0xD8, 0x00});
+    DBData stored;
+    EXPECT_TRUE(stored.Unflatten(container.Flatten()));
+    EXPECT_EQ(stored.GetContainerType(), QuadChar("JPEG"));
+    EXPECT_EQ(stored.GetContainerBytes(), (std::vector<uint8_t>{0xFF, 0xD8, 0x00}));
+}
+
+TEST(DBData, TextThatIsNoValueOfItsTypeIsRefusedAndLeavesItEmpty) {
+    struct Case {
+        int32_t type;
+        const char16_t* text;
+    };
+    const Case cases[] = {
+        {DBData::kTypeDate, u"2023-02-29"},
+        {DBData::kTypeDate, u"24-1-1"},
+        {DBData::kTypeDate, u"2024-13-01"},
+        {DBData::kTypeTime, u"12:60"},
+        {DBData::kTypeTime, u"noon"},
+        {DBData::kTypeTimestamp, u"2024-01-01 24:00:00"},
+        {DBData::kTypeTimestamp, u"2024-01-01"},
+        {DBData::kTypeContainer, u"picture"},
+    };
+    for (const auto& test : cases) {
+        DBData data;
+        data.SetAsText(u"old");
+        EXPECT_EQ(data.SetAsText(test.text, test.type).GetError(), DBError::kInvalidRequest)
+            << unistring(test.text).ToUTF8();
+        EXPECT_TRUE(data.IsEmpty());
+        EXPECT_EQ(data.GetDataType(), test.type);
+    }
+}
+
+TEST(DBData, DatesCountDaysFromTheFirstDayOfYearOne) {
+    EXPECT_EQ(DBData::DateToDays(1, 1, 1), 1);
+    EXPECT_EQ(DBData::DateToDays(1, 12, 31), 365);
+    EXPECT_EQ(DBData::DateToDays(2000, 3, 1) - DBData::DateToDays(2000, 2, 28), 2) << "2000 is a leap year";
+    EXPECT_EQ(DBData::DateToDays(1900, 3, 1) - DBData::DateToDays(1900, 2, 28), 1) << "1900 is not";
+    EXPECT_EQ(DBData::DateToDays(1900, 2, 29), 0);
+    for (int32_t days = 1; days < DBData::DateToDays(9999, 12, 31); days += 997) {
+        int32_t year = 0, month = 0, day = 0;
+        DBData::DaysToDate(days, year, month, day);
+        ASSERT_EQ(DBData::DateToDays(year, month, day), days);
+    }
+}
+
+TEST(DBData, NumbersKeepTheirTextAndReadAsDoubles) {
+    DBData typed;
+    typed.SetAsText(u" 12.5 apples", DBData::kTypeNumber);
+    EXPECT_EQ(typed.GetAsText(), u" 12.5 apples");
+    EXPECT_DOUBLE_EQ(typed.GetAsNumber(), 12.5);
+    DBData made;
+    made.SetAsNumber(0.1);
+    EXPECT_EQ(made.GetAsText(), u"0.1");
+    DBData none;
+    none.SetAsText(u"none", DBData::kTypeNumber);
+    EXPECT_EQ(none.GetAsNumber(), 0);
+}
+
+TEST(DBData, BytesThatAreNoStoredValueAreRefused) {
+    const std::vector<std::vector<uint8_t>> bad = {
+        {9, 1}, {DBData::kTypeDate, 0, 0}, {DBData::kTypeTime, 1}, {DBData::kTypeContainer, 'P', 'N', 'G'}};
+    for (const auto& bytes : bad) {
+        DBData data;
+        EXPECT_FALSE(data.Unflatten(bytes));
+        EXPECT_TRUE(data.IsEmpty());
+    }
+    DBData empty;
+    EXPECT_TRUE(empty.Unflatten({}));
+    EXPECT_TRUE(empty.IsEmpty());
+    EXPECT_TRUE(empty.Flatten().empty());
+}

@@ -1,0 +1,210 @@
+#include "platform/dbcore/DBSampleFile.h"
+
+#include "dbcore/DBCursor.h"
+#include "dbcore/DBFieldSpec.h"
+#include "dbcore/DBPrivilegesCatalog.h"
+#include "dbcore/DBRequestSet.h"
+#include "dbcore/DBRowSet.h"
+#include "dbcore/DBUserAccountCatalog.h"
+
+#include "testing/TemporaryFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+using namespace Quarn;
+using namespace DBSample;
+
+namespace {
+
+template <typename Catalog, typename Member> std::vector<unistring> NamesOf(Catalog& catalog) {
+    std::vector<unistring> names;
+    DBKeyIterator<Catalog, Member> it(catalog, 0);
+    while (it.Next())
+        names.push_back(it.Current()->GetName());
+    return names;
+}
+
+std::vector<uint64_t> SerialsOf(const DBRowSet& rows) {
+    std::vector<uint64_t> serials;
+    for (const auto& key : rows.GetRows())
+        serials.push_back(key.GetValue());
+    return serials;
+}
+
+/// The sample file, made once for the suite and reopened by every test.
+class DBFileUserTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        folder = new Testing::TemporaryFolder;
+        path = UniversalPath::FromPlatform(folder->Append("sample.ovk"));
+        BuildFile(path, keys);
+    }
+    static void TearDownTestSuite() { delete folder; }
+
+    void SetUp() override {
+        ASSERT_FALSE(session.OpenFileUser(error, user, path, nullptr, kAdmin, 0).IsError())
+            << error.GetError();
+    }
+
+    DBData Read(const KTAbstractKey& field, const DBCursor& cursor, uint16_t repetition = 1) {
+        DBData data;
+        EXPECT_FALSE(
+            user->GetFieldData(DBFieldSpec(keys.contactsAlias, field, repetition), cursor, data).IsError());
+        return data;
+    }
+
+    RefCountedObjPtr<DBRowSet> Find(std::vector<DBRequestSet::Request> requests, int32_t expectedError = 0) {
+        DBRequestSet set(keys.contactsAlias);
+        for (auto& request : requests)
+            set.AddRequest(std::move(request));
+        RefCountedObjPtr<DBRowSet> rows;
+        EXPECT_EQ(user->FindRecords(set, rows).GetError(), expectedError);
+        return rows;
+    }
+
+    DBRequestSet::Criterion NameIs(const char16_t* text, DBRequestSet::Match match) {
+        return {DBFieldSpec(keys.contactsAlias, keys.name), text, match};
+    }
+
+    static inline Testing::TemporaryFolder* folder = nullptr;
+    static inline UniversalPath path;
+    static inline Keys keys;
+
+    DBSession session;
+    DBError error;
+    RefCountedObjPtr<DBFileUser> user;
+};
+
+} // namespace
+
+TEST_F(DBFileUserTest, CatalogsListTheirMembersInTheOrderTheyWereMade) {
+    EXPECT_EQ((NamesOf<DBTableCatalog, DBTable>(user->GetTableCatalog())),
+              (std::vector<unistring>{u"Contacts", u"Notes"}));
+    EXPECT_EQ((NamesOf<DBTableAliasCatalog, DBTableAlias>(user->GetTableAliasCatalog())),
+              (std::vector<unistring>{u"Contacts", u"Notes", u"Contacts 2"}));
+    EXPECT_EQ(user->GetTableAliasCatalog().GetBaseTableKey(keys.contactsAgain), keys.contacts);
+    EXPECT_EQ((NamesOf<DBPrivilegesCatalog, DBPrivileges>(user->GetPrivilegesCatalog())),
+              (std::vector<unistring>{u"[Full Access]"}));
+    EXPECT_EQ(user->GetUserAccountKey(), KTSerialKey<9>(uint64_t{1}));
+    EXPECT_EQ(DBUserAccount(user->GetUserAccountCatalog(), user->GetUserAccountKey()).GetPrivilegesKey(),
+              DBPrivileges::KFullAccess);
+
+    DBFieldCatalog* fields = user->GetFieldCatalog(keys.contacts);
+    ASSERT_NE(fields, nullptr);
+    struct Expected {
+        const char16_t* name;
+        int32_t fieldType;
+        int32_t dataType;
+        int32_t repetitions;
+    };
+    const Expected expected[] = {
+        {u"Name", 1, 1, 1},    {u"Age", 1, 2, 1},   {u"Born", 1, 3, 1}, {u"Alarm", 1, 4, 1},
+        {u"Updated", 1, 5, 1}, {u"Photo", 1, 6, 1}, {u"Tags", 1, 1, 3}, {u"Score", 2, 2, 1},
+    };
+    DBKeyIterator<DBFieldCatalog, DBField> it(*fields, 0);
+    for (const auto& field : expected) {
+        ASSERT_TRUE(it.Next()) << unistring(field.name).ToUTF8();
+        EXPECT_EQ(it.Current()->GetName(), field.name);
+        EXPECT_EQ(it.Current()->GetFieldType(), field.fieldType) << unistring(field.name).ToUTF8();
+        EXPECT_EQ(it.Current()->GetDataType(), field.dataType) << unistring(field.name).ToUTF8();
+        EXPECT_EQ(it.Current()->GetMaxRepetitions(), field.repetitions) << unistring(field.name).ToUTF8();
+    }
+    EXPECT_FALSE(it.Next());
+    EXPECT_EQ(user->GetFieldCatalog(KTSerialKey<9>(uint64_t{99})), nullptr);
+    EXPECT_EQ(DBFieldSpec(keys.contactsAgain, keys.born).GetName(*user, DBFieldSpec::kNameQualified),
+              u"Contacts 2::Born");
+
+    DBValueList colours(user->GetValueListCatalog(), keys.colours);
+    RefCountedObjPtr<DBValueListIter> values(new DBValueListIter(colours));
+    ASSERT_EQ(values->GetCount(), 3u);
+    EXPECT_EQ(values->GetValue(1), u"Green");
+    EXPECT_EQ(colours.GetCustomListData(), u"Red\rGreen\rBlue");
+}
+
+TEST_F(DBFileUserTest, RecordsReadBackWithEveryDataType) {
+    RefCountedObjPtr<DBRowSet> all;
+    ASSERT_FALSE(user->FindAll(keys.contactsAlias, all).IsError());
+    for (int i : {1, 17, kContactCount}) {
+        DBCursor cursor(all.get(), static_cast<uint64_t>(i));
+        EXPECT_EQ(Read(keys.name, cursor), Name(i));
+        EXPECT_EQ(Read(keys.age, cursor).GetAsText(), Text(std::to_string(i) + ".50"));
+        EXPECT_DOUBLE_EQ(Read(keys.age, cursor).GetAsNumber(), i + 0.5);
+        EXPECT_EQ(Read(keys.born, cursor), Born(i));
+        EXPECT_EQ(Read(keys.alarm, cursor), Alarm(i));
+        EXPECT_EQ(Read(keys.updated, cursor), Updated(i));
+        EXPECT_EQ(Read(keys.photo, cursor), Photo(i));
+        EXPECT_EQ(Read(keys.tags, cursor, kTagRepetitions).GetAsText(), i % 2 ? u"odd" : u"even");
+        DBData unset = Read(keys.tags, cursor, 2);
+        EXPECT_TRUE(unset.IsEmpty());
+        EXPECT_EQ(unset.GetDataType(), DBData::kTypeText);
+    }
+
+    DBCursor cursor(all.get());
+    DBData data;
+    EXPECT_EQ(user->GetFieldData(DBFieldSpec(keys.notesAlias, keys.noteText), cursor, data).GetError(),
+              DBError::kInvalidRequest)
+        << "a Notes field is not read from a Contacts row";
+    EXPECT_EQ(
+        user->GetFieldData(DBFieldSpec(keys.contactsAlias, keys.tags, kTagRepetitions + 1), cursor, data)
+            .GetError(),
+        DBError::kInvalidRequest);
+    EXPECT_EQ(user->GetFieldData(DBFieldSpec(keys.contactsAlias, KTSerialKey<9>(uint64_t{77})), cursor, data)
+                  .GetError(),
+              DBError::kDataMissing);
+}
+
+TEST_F(DBFileUserTest, FindAllGivesEveryRecordInCreationOrderAndTheCursorWalksBothWays) {
+    RefCountedObjPtr<DBRowSet> all;
+    ASSERT_FALSE(user->FindAll(keys.contactsAgain, all).IsError());
+    EXPECT_EQ(all->GetRowCount(), uint64_t{kContactCount});
+    EXPECT_EQ(all->GetTableKey(), keys.contacts);
+    EXPECT_EQ(all->GetRowOrder(), 0);
+    std::vector<uint64_t> serials = SerialsOf(*all);
+    for (size_t i = 0; i < serials.size(); ++i)
+        ASSERT_EQ(serials[i], i + 1);
+
+    RefCountedObjPtr<DBCursor> cursor = DBCursor::MakeCursor(all.get(), KTSerialKey<9>(uint64_t{48}));
+    EXPECT_EQ(cursor->GetRowOffset(), 48u);
+    EXPECT_FALSE(cursor->GetNext().IsError());
+    EXPECT_FALSE(cursor->GetNext().IsError());
+    EXPECT_EQ(cursor->GetNext().GetError(), DBError::kDataMissing);
+    EXPECT_EQ(cursor->GetRowOffset(), 50u) << "a failed move stays put";
+    int steps = 0;
+    while (!cursor->GetPrev().IsError())
+        ++steps;
+    EXPECT_EQ(steps, kContactCount - 1);
+    EXPECT_EQ(cursor->GetRowKey(), KTSerialKey<9>(uint64_t{1}));
+    EXPECT_FALSE(cursor->GetEnd().IsError());
+    EXPECT_EQ(Read(keys.name, *cursor), Name(kContactCount));
+    EXPECT_EQ(cursor->Set(KTSerialKey<9>(uint64_t{99})).GetError(), DBError::kDataMissing);
+
+    RefCountedObjPtr<DBRowSet> notes;
+    ASSERT_FALSE(user->FindAll(keys.notesAlias, notes).IsError());
+    EXPECT_EQ(notes->GetRowCount(), 2u);
+}
+
+TEST_F(DBFileUserTest, LiteralFindsMatchTextWithoutRegardToCase) {
+    using enum DBRequestSet::Match;
+    RefCountedObjPtr<DBRowSet> rows = Find({{NameIs(u"person 1", kMatchContains)}});
+    EXPECT_EQ(SerialsOf(*rows), (std::vector<uint64_t>{1, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19}));
+    EXPECT_EQ(rows->GetTableAliasKey(), keys.contactsAlias);
+
+    rows = Find({{NameIs(u"PERSON 1", kMatchEquals)}, {NameIs(u"Person 42", kMatchEquals)}});
+    EXPECT_EQ(SerialsOf(*rows), (std::vector<uint64_t>{1, 42})) << "requests add up";
+
+    DBRequestSet::Criterion even{DBFieldSpec(keys.contactsAlias, keys.tags, kTagRepetitions), u"EVEN",
+                                 kMatchEquals};
+    rows = Find({{NameIs(u"Person 2", kMatchContains), even}});
+    EXPECT_EQ(SerialsOf(*rows), (std::vector<uint64_t>{2, 20, 22, 24, 26, 28})) << "criteria narrow";
+
+    DBRequestSet::Criterion born{DBFieldSpec(keys.contactsAlias, keys.born), Born(5).GetAsText(),
+                                 kMatchEquals};
+    EXPECT_EQ(SerialsOf(*Find({{born}})), (std::vector<uint64_t>{5}));
+
+    rows = Find({{NameIs(u"Nobody", kMatchContains)}}, DBError::kNoRecordsMatch);
+    ASSERT_TRUE(rows);
+    EXPECT_TRUE(rows->IsEmpty());
+    Find({{}}, DBError::kNoFindCriteria);
+}

@@ -1,0 +1,167 @@
+#include "SolutionFixture.h"
+
+#include "dbcore/DBFile.h"
+#include "dbcore/KTPosition.h"
+
+#include <gtest/gtest.h>
+
+using namespace Quarn;
+using namespace OVTest;
+
+using StoredLayoutsTest = SolutionTest<OVSession>;
+
+TEST_F(StoredLayoutsTest, FormLayoutComesBackWithItsPartsAndObjectsInOrder) {
+    OVLayoutCatalog& layouts = fileUser->GetLayoutCatalog();
+    EXPECT_EQ(layouts.GetLayoutKeys(), (std::vector<KTSerialKey<9>>{keys.formLayout, keys.listLayout}));
+
+    OVLayout form(layouts, keys.formLayout);
+    ASSERT_FALSE(form.Open().IsError());
+    EXPECT_EQ(form.GetName(), u"Contact Details");
+    EXPECT_EQ(form.GetTableAliasKey(), keys.occurrence);
+    EXPECT_EQ(form.GetViewStyle(), OVLayout::kFormView);
+    EXPECT_EQ(form.GetLayoutWidth(), 600);
+
+    // Added body, footer, header: stored top to bottom.
+    const LayoutPartList& parts = form.GetPartList();
+    ASSERT_EQ(parts.GetCount(), 3u);
+    const struct {
+        int32_t type;
+        double top;
+        double height;
+    } expectedParts[] = {{LayoutPart::kHeaderPart, 0, 50},
+                         {LayoutPart::kBodyPart, 50, 200},
+                         {LayoutPart::kFooterPart, 250, 30}};
+    for (int32_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(parts.GetPart(i)->GetType(), expectedParts[i].type);
+        EXPECT_EQ(parts.GetPart(i)->GetTop(), expectedParts[i].top);
+        EXPECT_EQ(parts.GetPart(i)->GetHeight(), expectedParts[i].height);
+    }
+    EXPECT_EQ(form.GetLayoutHeight(), 280);
+    EXPECT_EQ(form.GetHeaderHeight(), 50);
+
+    const LayoutObjectStore& objects = form.GetObjectStore();
+    ASSERT_EQ(objects.GetCount(), 5u);
+    const struct {
+        int32_t type;
+        const char16_t* text;
+        CoordRect bounds;
+        int32_t part;
+    } expectedObjects[] = {
+        {LayoutObject::kTextObject, u"Contact Details", {20, 10, 300, 24}, 0},
+        {LayoutObject::kTextObject, u"First Name", {20, 70, 100, 20}, 1},
+        {LayoutObject::kFieldObject, u"", {130, 70, 200, 20}, 1},
+        {LayoutObject::kTextObject, u"City", {20, 100, 100, 20}, 1},
+        {LayoutObject::kFieldObject, u"", {130, 100, 200, 20}, 1},
+    };
+    for (size_t i = 0; i < objects.GetCount(); ++i) {
+        SCOPED_TRACE(i);
+        const LayoutObject& object = *objects.GetAt(i);
+        EXPECT_EQ(object.GetType(), expectedObjects[i].type);
+        EXPECT_EQ(object.GetText(), expectedObjects[i].text);
+        EXPECT_EQ(object.GetBounds(), expectedObjects[i].bounds);
+        EXPECT_EQ(form.FindPart(object), expectedObjects[i].part);
+        EXPECT_EQ(objects.Get(object.GetKey()), &object);
+    }
+    EXPECT_EQ(objects.GetAt(2)->GetFieldSpec(), DBFieldSpec(keys.occurrence, keys.firstName));
+    EXPECT_EQ(objects.GetAt(4)->GetFieldSpec(), DBFieldSpec(keys.occurrence, keys.city));
+    EXPECT_TRUE(objects.GetAt(4)->HasFlag(0x200));
+    EXPECT_EQ(objects.FindObjectByName(u"Title"), objects.GetAt(0));
+    EXPECT_EQ(objects.Get(LayoutObject::kNoObjectKey), nullptr);
+}
+
+TEST_F(StoredLayoutsTest, ListLayoutAndScriptComeBack) {
+    OVLayout list(fileUser->GetLayoutCatalog(), keys.listLayout);
+    ASSERT_FALSE(list.Open().IsError());
+    EXPECT_EQ(list.GetViewStyle(), OVLayout::kListView);
+    ASSERT_EQ(list.GetPartList().GetCount(), 1u);
+    EXPECT_EQ(list.GetPartList().GetPart(0)->GetType(), LayoutPart::kBodyPart);
+    ASSERT_EQ(list.GetObjectStore().GetCount(), 1u);
+    EXPECT_EQ(list.GetObjectStore().GetAt(0)->GetFieldSpec(), DBFieldSpec(keys.occurrence, keys.firstName));
+
+    OVScript script(fileUser->GetScriptCatalog(), keys.script);
+    ASSERT_FALSE(script.Open().IsError());
+    EXPECT_EQ(script.GetName(), u"Show Contacts");
+    ASSERT_EQ(script.GetStepCount(), 3u);
+    EXPECT_EQ(script.GetStep(0)->step.GetStepID(), 6);
+    EXPECT_EQ(script.GetStep(0)->text, u"Contact List");
+    EXPECT_EQ(script.GetStep(1)->step.GetStepID(), 89);
+    EXPECT_EQ(script.GetStep(1)->text, u"");
+    EXPECT_EQ(script.GetStep(2)->text, u"\u00c9t\u00e9 \u2014 sorted by city");
+    EXPECT_FALSE(script.GetStep(2)->step.IsDirty());
+}
+
+TEST_F(StoredLayoutsTest, EditedLayoutKeepsItsObjectKeysAndNeverReusesOne) {
+    OVLayout form(fileUser->GetLayoutCatalog(), keys.formLayout);
+    ASSERT_FALSE(form.Open().IsError());
+    const KTSerialKey<9> title = form.GetObjectStore().GetAt(0)->GetKey();
+    const KTSerialKey<9> last = form.GetObjectStore().GetAt(4)->GetKey();
+    ASSERT_TRUE(form.GetObjectStore().Remove(last));
+    const KTSerialKey<9> added = form.AddObject(LayoutObject::kRectangleObject, {0, 0, 10, 10})->GetKey();
+    EXPECT_FALSE(added == last);
+    ASSERT_FALSE(form.Commit().IsError());
+
+    OVLayout again(fileUser->GetLayoutCatalog(), keys.formLayout);
+    ASSERT_FALSE(again.Open().IsError());
+    ASSERT_EQ(again.GetObjectStore().GetCount(), 5u);
+    EXPECT_EQ(again.GetObjectStore().GetAt(0)->GetKey(), title);
+    EXPECT_EQ(again.GetObjectStore().Get(last), nullptr);
+    EXPECT_EQ(again.GetObjectStore().GetAt(4)->GetType(), LayoutObject::kRectangleObject);
+    EXPECT_FALSE(again.AddObject(LayoutObject::kRectangleObject, {})->GetKey() == added);
+}
+
+TEST_F(StoredLayoutsTest, DamagedObjectRecordIsRefusedAndAbandonedLayoutIsNotKept) {
+    OVLayout form(fileUser->GetLayoutCatalog(), keys.formLayout);
+    ASSERT_FALSE(form.Open().IsError());
+    KTKey<255> record(fileUser->GetLayoutCatalog().GetRootKey());
+    record.Append(KItems);
+    record.Append(keys.formLayout);
+    record.Append(KItems);
+    record.Append(form.GetObjectStore().GetAt(1)->GetKey());
+    record.Append(KType);
+    KTPosition root = fileUser->GetMainFile()->GetRootPosition();
+    const uint8_t garbage[] = {1, 0};
+    ASSERT_FALSE(root.Put(record, garbage, sizeof garbage).IsError());
+    OVLayout damaged(fileUser->GetLayoutCatalog(), keys.formLayout);
+    EXPECT_EQ(damaged.Open(), DBError::kFileDamaged);
+
+    {
+        OVLayout abandoned(fileUser->GetLayoutCatalog());
+        ASSERT_FALSE(abandoned.Create(u"Draft").IsError());
+    }
+    EXPECT_EQ(fileUser->GetLayoutCatalog().GetLayoutKeys().size(), 2u);
+}
+
+TEST(LayoutPartList, PartsStandInTypeOrderAndSingleTypesStaySingle) {
+    LayoutPartList parts;
+    const struct {
+        int32_t type;
+        double height;
+        bool accepted;
+    } steps[] = {
+        {LayoutPart::kFooterPart, 20, true},
+        {LayoutPart::kBodyPart, 100, true},
+        {LayoutPart::kTrailingSubSummaryPart, 30, true},
+        {LayoutPart::kTrailingSubSummaryPart, 31, true},
+        {LayoutPart::kBodyPart, 100, false},
+        {LayoutPart::kTopNavPart, 40, true},
+        {LayoutPart::kEmptyRowPart, 10, false},
+        {9, 10, false},
+        {LayoutPart::kHeaderPart, -1, false},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.type);
+        EXPECT_EQ(parts.AddPart(step.type, step.height).IsError(), !step.accepted);
+    }
+    std::vector<std::pair<int32_t, double>> order;
+    for (const LayoutPart& part : parts)
+        order.emplace_back(part.GetType(), part.GetTop());
+    EXPECT_EQ(order, (std::vector<std::pair<int32_t, double>>{{LayoutPart::kTopNavPart, 0},
+                                                              {LayoutPart::kBodyPart, 40},
+                                                              {LayoutPart::kTrailingSubSummaryPart, 140},
+                                                              {LayoutPart::kTrailingSubSummaryPart, 170},
+                                                              {LayoutPart::kFooterPart, 201}}));
+    EXPECT_EQ(parts.GetPart(3)->GetHeight(), 31);
+    EXPECT_EQ(parts.FindPartAt(150), 2);
+    EXPECT_EQ(parts.FindPartAt(221), -1);
+}

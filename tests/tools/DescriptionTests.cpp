@@ -1,0 +1,205 @@
+#include "ovbuild/RecordTable.h"
+#include "ovbuild/SolutionDescription.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace ovbuild;
+
+// A small solution that reads without a problem; each malformed case below
+// changes one line of it or adds one.
+constexpr const char* kGoodSolution = R"(# a comment line
+table People
+    field Name text
+    field "Born On" date
+occurrence People table=People
+valuelist Kinds
+    value "Friend \"close\""
+account Admin access=full autologin
+layout Card occurrence=People view=form width=300
+    part header height=40
+    part body height=100
+    text "Name" at=10,50 size=80,20
+    field Name at=100,50 size=150,20
+script Start
+    step "Go to Layout" Card
+    step "Go to Record/Request/Page" First
+records People file=people.csv
+)";
+
+std::vector<std::string> Parse(const std::string& text, Solution* solution = nullptr) {
+    std::vector<std::string> problems;
+    Solution parsed = ParseSolution("sol.txt", text, problems);
+    if (solution) *solution = std::move(parsed);
+    return problems;
+}
+
+TEST(SolutionDescription, ReadsBlocksQuotesAndPlacesInOrder) {
+    Solution solution;
+    ASSERT_EQ(Parse(kGoodSolution, &solution), std::vector<std::string>{});
+    ASSERT_EQ(solution.tables.size(), 1u);
+    ASSERT_EQ(solution.tables[0].fields.size(), 2u);
+    EXPECT_EQ(solution.tables[0].fields[1].name, "Born On");
+    EXPECT_EQ(solution.tables[0].fields[1].dataType, 3);
+    EXPECT_EQ(solution.valueLists[0].values, std::vector<std::string>{"Friend \"close\""});
+    EXPECT_TRUE(solution.accounts[0].fullAccess);
+    EXPECT_TRUE(solution.accounts[0].autoLogin);
+
+    const LayoutDef& layout = solution.layouts[0];
+    EXPECT_EQ(layout.width, 300);
+    ASSERT_EQ(layout.parts.size(), 2u);
+    EXPECT_EQ(layout.parts[1].type, 4);
+    ASSERT_EQ(layout.objects.size(), 2u);
+    EXPECT_EQ(layout.objects[1].kind, ObjectDef::Kind::kField);
+    EXPECT_EQ(layout.objects[1].field, "Name");
+    EXPECT_EQ(layout.objects[1].left, 100);
+    EXPECT_EQ(layout.objects[1].top, 50);
+    EXPECT_EQ(layout.objects[1].width, 150);
+    EXPECT_EQ(layout.objects[1].origin.line, 13);
+
+    ASSERT_EQ(solution.scripts[0].steps.size(), 2u);
+    EXPECT_EQ(solution.scripts[0].steps[0].stepId, 6);
+    EXPECT_EQ(solution.scripts[0].steps[0].parameter, "Card");
+    EXPECT_EQ(solution.scripts[0].steps[1].stepId, 16);
+    EXPECT_EQ(solution.records[0].file, "people.csv");
+}
+
+TEST(SolutionDescription, EveryMalformedLineIsReportedWithItsLine) {
+    struct Case {
+        const char* replace; // a line of the good solution, or "" to add at the end
+        const char* with;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"    field Name text", "    field Name blob", "sol.txt:3: unknown field type \"blob\""},
+        {"    field Name text", "field Name text", "sol.txt:3: \"field\" does not belong in the top level"},
+        {"    field Name text", "    value Name", "sol.txt:3: \"value\" does not belong in a table"},
+        {"    value \"Friend \\\"close\\\"\"", "    value \"Friend",
+         "sol.txt:7: a quoted text without its closing"},
+        {"account Admin access=full autologin", "account Admin access=some", "sol.txt:8: unknown access"},
+        {"account Admin access=full autologin", "account Admin", "sol.txt:8: \"account\" needs access="},
+        {"account Admin access=full autologin", "account Admin access=full password=x",
+         "sol.txt:8: "
+         "\"account\" takes no password="},
+        {"    part header height=40", "    part header height=-4",
+         "sol.txt:10: height= needs a whole number"},
+        {"    text \"Name\" at=10,50 size=80,20", "    text Name at=10,50 size=80",
+         "sol.txt:12: size= needs"},
+        {"    field Name at=100,50 size=150,20", "    field Nome at=100,50 size=150,20",
+         "sol.txt:13: the table \"People\" has no field \"Nome\""},
+        {"    field Name at=100,50 size=150,20", "    field Name at=100,30 size=150,20",
+         "sol.txt:13: the object does not lie within one part"},
+        {"    field Name at=100,50 size=150,20", "    field Name at=200,50 size=150,20",
+         "sol.txt:13: the object reaches beyond the layout's width"},
+        {"    part header height=40", "    part footer height=40",
+         "sol.txt:11: parts go header, body, footer"},
+        {"    step \"Go to Layout\" Card", "    step \"Go to Layout\" Nowhere",
+         "sol.txt:15: no layout \"Nowhere\""},
+        {"    step \"Go to Layout\" Card", "    step Jump", "sol.txt:15: unknown script step \"Jump\""},
+        {"    step \"Go to Record/Request/Page\" First", "    step \"Go to Record/Request/Page\" Middle",
+         "sol.txt:16: the step \"Go to Record/Request/Page\" goes to First"},
+        {"records People file=people.csv", "records People file=../people.csv",
+         "sol.txt:17: file= takes a file name"},
+        {"occurrence People table=People", "occurrence People table=Persons",
+         "sol.txt:5: no table \"Persons\""},
+        {"", "table people\n    field X text", "sol.txt:18: a table \"people\" is already defined at line 2"},
+        {"", "account Other access=full autologin", "sol.txt:18: only one account can log in automatically"},
+        {"", "   \xFF", "sol.txt:18: the line is not UTF-8 text"},
+    };
+    for (const Case& c : cases) {
+        std::string text = kGoodSolution;
+        if (*c.replace) {
+            const size_t at = text.find(std::string(c.replace) + "\n");
+            ASSERT_NE(at, std::string::npos) << c.replace;
+            text.replace(at, std::string(c.replace).size(), c.with);
+        } else {
+            text += std::string(c.with) + "\n";
+        }
+        const std::vector<std::string> problems = Parse(text);
+        ASSERT_FALSE(problems.empty()) << c.with;
+        EXPECT_EQ(problems[0].rfind(c.expected, 0), 0u) << "got: " << problems[0];
+    }
+}
+
+TEST(SolutionDescription, ProblemsOfSeveralLinesAreAllReportedInLineOrder) {
+    const std::vector<std::string> problems = Parse("table T\n    field A blob\nbogus\n    field B text\n");
+    ASSERT_EQ(problems.size(), 3u);
+    EXPECT_EQ(problems[0].rfind("sol.txt:2:", 0), 0u);
+    EXPECT_EQ(problems[1].rfind("sol.txt:3: unknown keyword", 0), 0u);
+    EXPECT_EQ(problems[2].rfind("sol.txt:4:", 0), 0u);
+}
+
+TEST(RecordTable, ReadsQuotedValuesAcrossLinesAndCountsLines) {
+    std::vector<std::string> problems;
+    const RecordTable table =
+        ParseRecords("r.csv", "Name,Note\r\n\"Lorne, A.\",\"say \"\"hi\"\"\nthere\"\n\nB,\n", problems);
+    ASSERT_EQ(problems, std::vector<std::string>{});
+    EXPECT_EQ(table.columns, (std::vector<std::string>{"Name", "Note"}));
+    ASSERT_EQ(table.rows.size(), 2u);
+    EXPECT_EQ(table.rows[0].values, (std::vector<std::string>{"Lorne, A.", "say \"hi\"\nthere"}));
+    EXPECT_EQ(table.rows[1].origin.line, 5);
+    EXPECT_EQ(table.rows[1].values, (std::vector<std::string>{"B", ""}));
+}
+
+TEST(RecordTable, MalformedRecordsAreReportedWithTheirLine) {
+    struct Case {
+        const char* text;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"A,B\n1,2\n3\n", "r.csv:3: 1 values where 2 columns are named"},
+        {"A,B\n1,\"2\n", "r.csv:2: a quoted value without its closing quote"},
+        {"A,B\n1,\"2\"x\n", "r.csv:2: a closing quote must end the value"},
+        {"A,B\n1,2\"\n", "r.csv:2: a quote inside an unquoted value"},
+        {"", "r.csv:1: no header line of field names"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> problems;
+        ParseRecords("r.csv", c.text, problems);
+        ASSERT_FALSE(problems.empty()) << c.text;
+        EXPECT_EQ(problems[0], c.expected);
+    }
+}
+
+TEST(RecordTable, ValuesAreCheckedAgainstTheirFieldsType) {
+    const TableDef table{{}, "T", {{{}, "N", 2}, {{}, "D", 3}, {{}, "P", 6}, {{}, "S", 5}}};
+    struct Case {
+        const char* row;
+        const char* expected; // "" when the row is good
+    };
+    const Case cases[] = {
+        {"-3.25,2024-02-29,a.png,2024-01-01 23:59:59", ""},
+        {",,,", ""},
+        {"1e5,,,", "r.csv:2: N: \"1e5\" is not a number"},
+        {"1.,,,", "r.csv:2: N: \"1.\" is not a number"},
+        {",2023-02-29,,", "r.csv:2: D: \"2023-02-29\" is not a date"},
+        {",2023-2-1,,", "r.csv:2: D: \"2023-2-1\" is not a date"},
+        {",,../a.png,", "r.csv:2: P: \"../a.png\" is not the name of a .png file"},
+        {",,,2024-01-01 24:00:00", "r.csv:2: S: \"2024-01-01 24:00:00\" is not a timestamp"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> problems;
+        const RecordTable records = ParseRecords("r.csv", std::string("N,D,P,S\n") + c.row + "\n", problems);
+        CheckRecords(table, "r.csv", records, problems);
+        if (*c.expected) {
+            ASSERT_EQ(problems.size(), 1u) << c.row;
+            EXPECT_EQ(problems[0].rfind(c.expected, 0), 0u) << problems[0];
+        } else {
+            EXPECT_EQ(problems, std::vector<std::string>{}) << c.row;
+        }
+    }
+}
+
+TEST(RecordTable, ColumnsMustNameFieldsOnce) {
+    const TableDef table{{}, "T", {{{}, "Name", 1}}};
+    std::vector<std::string> problems;
+    CheckRecords(table, "r.csv", ParseRecords("r.csv", "name,Age,Name\n", problems), problems);
+    EXPECT_EQ(problems, (std::vector<std::string>{"r.csv:1: the table \"T\" has no field \"Age\"",
+                                                  "r.csv:1: the field \"Name\" is named twice"}));
+}
+
+} // namespace

@@ -1,0 +1,326 @@
+#include "basekit/ResourceModule.h"
+#include "basekit/UniversalPath.h"
+#include "dbcore/DBAuthenticationInfo.h"
+#include "dbcore/DBCursor.h"
+#include "dbcore/DBData.h"
+#include "dbcore/DBFieldCatalog.h"
+#include "dbcore/DBFieldSpec.h"
+#include "dbcore/DBPrivilegesCatalog.h"
+#include "dbcore/DBRowSet.h"
+#include "dbcore/DBTableAliasCatalog.h"
+#include "dbcore/DBTableCatalog.h"
+#include "dbcore/DBUserAccountCatalog.h"
+#include "dbcore/DBValueListCatalog.h"
+#include "ovengine/OVFileUser.h"
+#include "ovengine/OVLayout.h"
+#include "ovengine/OVScript.h"
+#include "ovengine/OVSession.h"
+#include "testing/TemporaryFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using Quarn::DBData;
+using Quarn::KTSerialKey;
+using Quarn::unistring;
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+unistring U(const char* utf8) {
+    return unistring::FromUTF8(utf8);
+}
+
+// The built sample, opened from a copy so that the build's own file stays as built.
+class BuiltSample : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const std::string copy = mFolder.Append("sample.ovp12");
+        ASSERT_TRUE(fs::copy_file(OV_SAMPLE_FILE, copy));
+        Quarn::RefCountedObjPtr<Quarn::DBFileUser> opened;
+        Quarn::DBError error;
+        mSession.OpenFileUser(error, opened, Quarn::UniversalPath::FromPlatform(copy), nullptr,
+                              Quarn::DBAuthenticationInfo::EmptyInfo(), 0);
+        ASSERT_EQ(error.GetError(), 0);
+        mFile = dynamic_cast<Quarn::OVFileUser*>(opened.get());
+        ASSERT_NE(mFile, nullptr);
+        ASSERT_TRUE(mFile->GetTableAliasCatalog().GetKeyByName(u"Contacts", mContacts));
+        mTable = mFile->GetTableAliasCatalog().GetBaseTableKey(mContacts);
+    }
+
+    KTSerialKey<9> FieldKey(const char* name) {
+        KTSerialKey<9> key;
+        EXPECT_TRUE(mFile->GetFieldCatalog(mTable)->GetKeyByName(U(name), key)) << name;
+        return key;
+    }
+
+    std::vector<unistring> Names(const Quarn::DBCatalog& catalog) {
+        std::vector<unistring> names;
+        for (const KTSerialKey<9>& key : catalog.GetOrder(Quarn::KList))
+            names.push_back(catalog.GetMemberName(key));
+        return names;
+    }
+
+    Testing::TemporaryFolder mFolder;
+    Quarn::OVSession mSession;
+    Quarn::OVFileUser* mFile{nullptr};
+    KTSerialKey<9> mContacts;
+    KTSerialKey<9> mTable;
+};
+
+TEST(SampleFile, LiesBesideTheProgramUnderTheBoundSolutionsName) {
+    const char* bin = std::getenv("OV_TEST_BIN_DIR");
+    ASSERT_NE(bin, nullptr);
+    std::shared_ptr<const Quarn::ResourceModule> module;
+    ASSERT_EQ(Quarn::ResourceModule::Load(
+                  Quarn::UniversalPath::FromPlatform(std::string(bin) + "/English/OVRsrc.DLL"), module)
+                  .GetError(),
+              0);
+    const std::string name = Quarn::ToUTF8(module->GetString(329, 1923) + module->GetString(229, 5));
+    EXPECT_EQ(name, "Orvel Sample.ovp12");
+    EXPECT_EQ(fs::path(OV_SAMPLE_FILE), fs::path(bin) / name);
+    EXPECT_TRUE(fs::is_regular_file(OV_SAMPLE_FILE));
+}
+
+TEST_F(BuiltSample, OpensWithTheAutomaticFullAccessAccount) {
+    Quarn::DBUserAccountCatalog& accounts = mFile->GetUserAccountCatalog();
+    EXPECT_EQ(Names(accounts), std::vector<unistring>{u"Admin"});
+    Quarn::DBUserAccount admin(accounts, mFile->GetUserAccountKey());
+    EXPECT_EQ(admin.GetName(), u"Admin");
+    EXPECT_TRUE(admin.IsAutoLogin());
+    EXPECT_FALSE(admin.HasPassword());
+    EXPECT_EQ(admin.GetPrivilegesKey(), Quarn::DBPrivileges::KFullAccess);
+}
+
+TEST_F(BuiltSample, HasTheContactsSchemaAndValueList) {
+    EXPECT_EQ(Names(mFile->GetTableCatalog()), std::vector<unistring>{u"Contacts"});
+    EXPECT_EQ(Names(mFile->GetTableAliasCatalog()), std::vector<unistring>{u"Contacts"});
+
+    struct Expected {
+        const char* name;
+        int32_t dataType;
+    };
+    constexpr Expected kFields[] = {{"First Name", 1},     {"Last Name", 1}, {"Company", 1},  {"Email", 1},
+                                    {"Phone", 1},          {"City", 1},      {"Category", 1}, {"Orders", 2},
+                                    {"Customer Since", 3}, {"Photo", 6}};
+    Quarn::DBFieldCatalog& fields = *mFile->GetFieldCatalog(mTable);
+    const std::vector<KTSerialKey<9>> order = fields.GetOrder(Quarn::KList);
+    ASSERT_EQ(order.size(), std::size(kFields));
+    for (size_t i = 0; i < order.size(); ++i) {
+        const Quarn::DBField field(fields, order[i]);
+        EXPECT_EQ(field.GetName(), U(kFields[i].name));
+        EXPECT_EQ(field.GetDataType(), kFields[i].dataType) << kFields[i].name;
+        EXPECT_EQ(field.GetFieldType(), Quarn::DBField::kFieldTypeData);
+    }
+
+    Quarn::DBValueListCatalog& lists = mFile->GetValueListCatalog();
+    KTSerialKey<9> categories;
+    ASSERT_TRUE(lists.GetKeyByName(u"Categories", categories));
+    EXPECT_EQ(Quarn::DBValueList(lists, categories).GetCustomValues(),
+              (std::vector<unistring>{u"Customer", u"Supplier", u"Partner", u"Prospect"}));
+}
+
+TEST_F(BuiltSample, HasTheFormAndListLayoutsInOrder) {
+    Quarn::OVLayoutCatalog& catalog = mFile->GetLayoutCatalog();
+    EXPECT_EQ(Names(catalog), (std::vector<unistring>{u"Contacts", u"Contact List"}));
+    EXPECT_EQ(catalog.GetMemberName(mFile->GetDefaultLayoutKey()), u"Contacts");
+
+    struct Part {
+        int32_t type;
+        double top;
+        double height;
+    };
+    struct Expected {
+        int32_t viewStyle;
+        double width;
+        std::vector<Part> parts;
+        size_t objects;
+    };
+    const Expected expected[] = {
+        {Quarn::OVLayout::kFormView, 640, {{1, 0, 60}, {4, 60, 330}, {7, 390, 40}}, 22},
+        {Quarn::OVLayout::kListView, 720, {{1, 0, 50}, {4, 50, 30}, {7, 80, 30}}, 10},
+    };
+    for (uint32_t index = 1; index <= 2; ++index) {
+        KTSerialKey<9> key;
+        ASSERT_TRUE(catalog.GetLayoutKey(index, key));
+        Quarn::OVLayout layout(catalog, key);
+        ASSERT_EQ(layout.Open().GetError(), 0);
+        const Expected& e = expected[index - 1];
+        EXPECT_EQ(layout.GetTableAliasKey(), mContacts);
+        EXPECT_EQ(layout.GetViewStyle(), e.viewStyle);
+        EXPECT_EQ(layout.GetLayoutWidth().Value(), e.width);
+        ASSERT_EQ(layout.GetPartList().GetCount(), e.parts.size());
+        for (size_t p = 0; p < e.parts.size(); ++p) {
+            const Quarn::LayoutPart& part = *layout.GetPartList().GetPart(int32_t(p));
+            EXPECT_EQ(part.GetType(), e.parts[p].type);
+            EXPECT_EQ(part.GetTop().Value(), e.parts[p].top);
+            EXPECT_EQ(part.GetHeight().Value(), e.parts[p].height);
+        }
+        const Quarn::LayoutObjectStore& objects = layout.GetObjectStore();
+        ASSERT_EQ(objects.GetCount(), e.objects);
+        // Every field object shows a field of the layout's occurrence and lies in one part.
+        for (const auto& object : objects) {
+            EXPECT_GE(layout.FindPart(*object), 0);
+            if (object->GetType() != Quarn::LayoutObject::kFieldObject) continue;
+            EXPECT_EQ(object->GetFieldSpec().GetTableAliasKey(), mContacts);
+            EXPECT_FALSE(object->GetFieldSpec().GetName(*mFile).empty());
+        }
+    }
+
+    // The form's title, and a label with its field beside it in the body.
+    Quarn::OVLayout form(catalog, catalog.GetOrder(Quarn::KList)[0]);
+    ASSERT_EQ(form.Open().GetError(), 0);
+    const Quarn::LayoutObjectStore& objects = form.GetObjectStore();
+    EXPECT_EQ(objects.GetAt(0)->GetType(), Quarn::LayoutObject::kTextObject);
+    EXPECT_EQ(objects.GetAt(0)->GetText(), u"Contacts");
+    EXPECT_EQ(form.FindPart(*objects.GetAt(0)), form.GetPartList().FindPart(Quarn::LayoutPart::kHeaderPart));
+    const Quarn::LayoutObject& label = *objects.GetAt(1);
+    const Quarn::LayoutObject& field = *objects.GetAt(2);
+    EXPECT_EQ(label.GetText(), u"First Name");
+    EXPECT_EQ(field.GetType(), Quarn::LayoutObject::kFieldObject);
+    EXPECT_EQ(field.GetFieldSpec().GetFieldKey(), FieldKey("First Name"));
+    const Quarn::CoordRect bounds = field.GetBounds();
+    EXPECT_EQ(bounds.x.Value(), 140);
+    EXPECT_EQ(bounds.y.Value(), 80);
+    EXPECT_EQ(bounds.width.Value(), 260);
+    EXPECT_EQ(bounds.height.Value(), 20);
+    EXPECT_EQ(form.FindPart(field), form.GetPartList().FindPart(Quarn::LayoutPart::kBodyPart));
+    // Every field of the table is on the form.
+    size_t fieldObjects = 0;
+    for (const auto& object : objects)
+        fieldObjects += object->GetType() == Quarn::LayoutObject::kFieldObject;
+    EXPECT_EQ(fieldObjects, mFile->GetFieldCatalog(mTable)->GetMemberCount());
+}
+
+TEST_F(BuiltSample, HasTheScriptWithItsSteps) {
+    Quarn::OVScriptCatalog& catalog = mFile->GetScriptCatalog();
+    EXPECT_EQ(Names(catalog), std::vector<unistring>{u"Show Contact List"});
+    Quarn::OVScript script(catalog, catalog.GetOrder(Quarn::KList)[0]);
+    ASSERT_EQ(script.Open().GetError(), 0);
+    struct Step {
+        int16_t id;
+        const char16_t* text;
+    };
+    constexpr Step kSteps[] = {{6, u"Contact List"}, {23, u""}, {16, u"First"}};
+    ASSERT_EQ(script.GetStepCount(), std::size(kSteps));
+    for (size_t i = 0; i < std::size(kSteps); ++i) {
+        EXPECT_EQ(script.GetStep(i)->step.GetStepID(), kSteps[i].id);
+        EXPECT_EQ(script.GetStep(i)->text, kSteps[i].text);
+    }
+}
+
+TEST_F(BuiltSample, HoldsTheFiftyRecordsOfTheCSV) {
+    Quarn::RefCountedObjPtr<Quarn::DBRowSet> rows;
+    ASSERT_EQ(mFile->FindAll(mContacts, rows).GetError(), 0);
+    ASSERT_EQ(rows->GetRowCount(), 50u);
+
+    // Rows of records.csv, spot-checked: a picture, quoting, an empty phone, the last.
+    struct Expected {
+        uint64_t row;
+        const char* firstName;
+        const char* company;
+        const char* phone;
+        const char* orders;
+        int32_t year, month, day;
+        size_t pictureBytes;
+    };
+    const size_t adaPicture =
+        ReadFile((fs::path(OV_SAMPLE_DESCRIPTION).parent_path() / "images/ada-quillfeather.png").string())
+            .size();
+    ASSERT_GT(adaPicture, 0u);
+    const Expected expected[] = {
+        {1, "Ada", "Lumenforge Works", "555-0101", "42", 2015, 3, 12, adaPicture},
+        {6, "Fenna", "Fenwick, Lorne & Daughters", "555-0106", "21", 2011, 4, 8, 0},
+        {13, "Maelis", "The \"Lantern\" Press", "555-0113", "51", 2015, 8, 9, 0},
+        {48, "Violet", "Blackthorn Forge", "", "5", 2023, 10, 5, 0},
+        {50, "Ysolde", "Lumenforge Works", "555-0150", "77", 2017, 4, 15, 0},
+    };
+    const auto value = [&](Quarn::DBCursor& cursor, const char* field) {
+        DBData data;
+        EXPECT_EQ(
+            mFile->GetFieldData(Quarn::DBFieldSpec(mContacts, FieldKey(field)), cursor, data).GetError(), 0);
+        return data;
+    };
+    for (const Expected& e : expected) {
+        Quarn::DBCursor cursor(rows.get(), e.row);
+        EXPECT_EQ(value(cursor, "First Name").GetAsText(), U(e.firstName)) << e.row;
+        EXPECT_EQ(value(cursor, "Company").GetAsText(), U(e.company)) << e.row;
+        EXPECT_EQ(value(cursor, "Phone").GetAsText(), U(e.phone)) << e.row;
+        EXPECT_EQ(value(cursor, "Orders").GetAsText(), U(e.orders)) << e.row;
+        EXPECT_EQ(value(cursor, "Customer Since").GetAsDate(), DBData::DateToDays(e.year, e.month, e.day))
+            << e.row;
+        const DBData photo = value(cursor, "Photo");
+        EXPECT_EQ(photo.GetContainerBytes().size(), e.pictureBytes) << e.row;
+        if (e.pictureBytes) {
+            EXPECT_EQ(photo.GetContainerType(), Quarn::QuadChar("PNGf"));
+        }
+    }
+}
+
+// Runs the builder; its exit status, and what it printed in `output`.
+int RunBuilder(const std::string& arguments, std::string& output) {
+    const std::string command = std::string("\"") + OV_OVBUILD_PATH + "\" " + arguments + " 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return -1;
+    char buffer[512];
+    while (size_t n = std::fread(buffer, 1, sizeof buffer, pipe))
+        output.append(buffer, n);
+    const int status = pclose(pipe);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(SampleBuilder, AMalformedLineIsReportedWithItsPlaceAndLeavesNoFile) {
+    Testing::TemporaryFolder folder;
+    std::ofstream(folder.Append("solution.txt")) << "table T\n    field A text\n    field B blob\n";
+    const std::string output = folder.Append("out.ovp12");
+    std::string printed;
+    EXPECT_EQ(RunBuilder("\"" + folder.Append("solution.txt") + "\" \"" + output + "\"", printed), 1);
+    EXPECT_NE(printed.find("solution.txt:3: unknown field type \"blob\""), std::string::npos) << printed;
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder.GetPath()), fs::directory_iterator()), 1);
+}
+
+TEST(SampleBuilder, ReplacesAnExistingFileOnlyWhenForced) {
+    Testing::TemporaryFolder folder;
+    const std::string output = folder.Append("out.ovp12");
+    std::ofstream(output) << "keep";
+    const std::string arguments = "\"" + std::string(OV_SAMPLE_DESCRIPTION) + "\" \"" + output + "\"";
+    std::string printed;
+    EXPECT_EQ(RunBuilder(arguments, printed), 1);
+    EXPECT_NE(printed.find("already exists"), std::string::npos) << printed;
+    EXPECT_EQ(ReadFile(output), "keep");
+
+    printed.clear();
+    EXPECT_EQ(RunBuilder("--force " + arguments, printed), 0) << printed;
+    EXPECT_NE(ReadFile(output), "keep");
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder.GetPath()), fs::directory_iterator()), 1);
+}
+
+TEST(SampleBuilder, AFailedBuildLeavesTheEarlierFileAsItWas) {
+    Testing::TemporaryFolder folder;
+    // Reads well, but the engine refuses a field name of more than 100 characters
+    // once the new file is half made.
+    std::ofstream(folder.Append("solution.txt"))
+        << "table T\n    field " << std::string(101, 'x') << " text\n";
+    const std::string output = folder.Append("out.ovp12");
+    std::ofstream(output) << "keep";
+    std::string printed;
+    EXPECT_EQ(RunBuilder("--force \"" + folder.Append("solution.txt") + "\" \"" + output + "\"", printed), 1);
+    EXPECT_NE(printed.find("cannot make the field"), std::string::npos) << printed;
+    EXPECT_EQ(ReadFile(output), "keep");
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder.GetPath()), fs::directory_iterator()), 2);
+}
+
+} // namespace

@@ -1,0 +1,197 @@
+#include "RecordTable.h"
+
+#include "basekit/unistring.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+
+namespace ovbuild {
+
+namespace {
+
+std::string Where(const std::string& file, int line) {
+    return file + ":" + std::to_string(line) + ": ";
+}
+
+std::optional<int32_t> ParseDigits(std::string_view text, size_t count) {
+    if (text.size() != count || !std::ranges::all_of(text, [](char c) { return c >= '0' && c <= '9'; }))
+        return std::nullopt;
+    int32_t value = 0;
+    std::from_chars(text.data(), text.data() + text.size(), value);
+    return value;
+}
+
+bool IsTimestamp(std::string_view text) {
+    const size_t blank = text.find(' ');
+    return blank != std::string_view::npos && ParseDate(text.substr(0, blank)) &&
+           ParseTime(text.substr(blank + 1));
+}
+
+struct ValueRule {
+    int32_t dataType;
+    bool (*accepts)(std::string_view);
+    std::string_view expected;
+};
+
+constexpr std::array<ValueRule, 6> kValueRules{{
+    {1, [](std::string_view) { return true; }, "text"},
+    {2, IsDecimalNumber, "a number such as 12 or -3.25"},
+    {3, [](std::string_view t) { return ParseDate(t).has_value(); }, "a date written YYYY-MM-DD"},
+    {4, [](std::string_view t) { return ParseTime(t).has_value(); }, "a time written HH:MM:SS"},
+    {5, IsTimestamp, "a timestamp written YYYY-MM-DD HH:MM:SS"},
+    {6, IsImageName, "the name of a .png file in the images folder"},
+}};
+
+} // namespace
+
+RecordTable ParseRecords(const std::string& file, std::string_view text, std::vector<std::string>& problems) {
+    RecordTable table;
+    if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+    int line = 1;
+    size_t i = 0;
+    while (i < text.size()) {
+        if (text[i] == '\n' || text[i] == '\r') {
+            // Blank lines separate nothing; they are passed over.
+            if (text[i] == '\n') ++line;
+            ++i;
+            continue;
+        }
+        RecordRow row{{file, line}, {}};
+        // One record: values up to the end of a line that is outside quotes.
+        while (true) {
+            std::string value;
+            if (i < text.size() && text[i] == '"') {
+                const int opened = line;
+                for (++i;; ++i) {
+                    if (i == text.size()) {
+                        problems.push_back(Where(file, opened) + "a quoted value without its closing quote");
+                        return table;
+                    }
+                    if (text[i] == '"') {
+                        if (i + 1 < text.size() && text[i + 1] == '"') {
+                            ++i;
+                        } else {
+                            break;
+                        }
+                    }
+                    if (text[i] == '\n') ++line;
+                    value.push_back(text[i]);
+                }
+                ++i;
+                if (i < text.size() && text[i] != ',' && text[i] != '\n' && text[i] != '\r') {
+                    problems.push_back(Where(file, line) + "a closing quote must end the value");
+                    return table;
+                }
+            } else {
+                const size_t end = std::min(text.find_first_of(",\r\n", i), text.size());
+                value = std::string(text.substr(i, end - i));
+                i = end;
+                if (value.find('"') != std::string::npos) {
+                    problems.push_back(Where(file, line) + "a quote inside an unquoted value");
+                    return table;
+                }
+            }
+            row.values.push_back(std::move(value));
+            if (i < text.size() && text[i] == ',') {
+                ++i;
+                continue;
+            }
+            if (i < text.size() && text[i] == '\r') ++i;
+            if (i < text.size() && text[i] == '\n') ++i;
+            ++line;
+            break;
+        }
+        for (const std::string& value : row.values) {
+            if (Quarn::unistring::FromUTF8(value).ToUTF8() != value) {
+                problems.push_back(Where(file, row.origin.line) + "the line is not UTF-8 text");
+                break;
+            }
+        }
+        if (table.columns.empty()) {
+            table.columns = std::move(row.values);
+        } else if (row.values.size() != table.columns.size()) {
+            problems.push_back(Where(file, row.origin.line) + std::to_string(row.values.size()) +
+                               " values where " + std::to_string(table.columns.size()) +
+                               " columns are named");
+        } else {
+            table.rows.push_back(std::move(row));
+        }
+    }
+    if (table.columns.empty()) problems.push_back(Where(file, 1) + "no header line of field names");
+    return table;
+}
+
+std::optional<CalendarDate> ParseDate(std::string_view text) {
+    if (text.size() != 10 || text[4] != '-' || text[7] != '-') return std::nullopt;
+    const auto year = ParseDigits(text.substr(0, 4), 4);
+    const auto month = ParseDigits(text.substr(5, 2), 2);
+    const auto day = ParseDigits(text.substr(8, 2), 2);
+    if (!year || !month || !day || *year < 1 || *month < 1 || *month > 12 || *day < 1) return std::nullopt;
+    constexpr std::array<int32_t, 12> kDaysInMonth{31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (*year % 4 == 0 && *year % 100 != 0) || *year % 400 == 0;
+    const int32_t days = kDaysInMonth[size_t(*month - 1)] + (*month == 2 && leap ? 1 : 0);
+    if (*day > days) return std::nullopt;
+    return CalendarDate{*year, *month, *day};
+}
+
+std::optional<int32_t> ParseTime(std::string_view text) {
+    if (text.size() != 8 || text[2] != ':' || text[5] != ':') return std::nullopt;
+    const auto hours = ParseDigits(text.substr(0, 2), 2);
+    const auto minutes = ParseDigits(text.substr(3, 2), 2);
+    const auto seconds = ParseDigits(text.substr(6, 2), 2);
+    if (!hours || !minutes || !seconds || *hours > 23 || *minutes > 59 || *seconds > 59) return std::nullopt;
+    return *hours * 3600 + *minutes * 60 + *seconds;
+}
+
+bool IsDecimalNumber(std::string_view text) {
+    if (text.starts_with('-')) text.remove_prefix(1);
+    const size_t point = text.find('.');
+    const std::string_view whole = text.substr(0, point);
+    const std::string_view fraction = point == std::string_view::npos ? "0" : text.substr(point + 1);
+    const auto digits = [](std::string_view s) {
+        return !s.empty() && std::ranges::all_of(s, [](char c) { return c >= '0' && c <= '9'; });
+    };
+    return digits(whole) && digits(fraction);
+}
+
+bool IsImageName(std::string_view text) {
+    // A bare name: records never reach outside the images folder.
+    return text.size() > 4 && text.ends_with(".png") && !text.starts_with('.') &&
+           text.find_first_of("/\\") == std::string_view::npos;
+}
+
+void CheckRecords(const TableDef& table, const std::string& file, const RecordTable& records,
+                  std::vector<std::string>& problems) {
+    std::vector<const FieldDef*> fields;
+    for (const std::string& column : records.columns) {
+        const FieldDef* field = FindField(table, column);
+        if (!field) {
+            problems.push_back(Where(file, 1) + "the table \"" + table.name + "\" has no field \"" + column +
+                               "\"");
+        } else if (std::ranges::find(fields, field) != fields.end()) {
+            problems.push_back(Where(file, 1) + "the field \"" + column + "\" is named twice");
+        }
+        fields.push_back(field);
+    }
+    for (const RecordRow& row : records.rows) {
+        for (size_t c = 0; c < fields.size() && c < row.values.size(); ++c) {
+            const std::string& value = row.values[c];
+            if (!fields[c] || value.empty()) continue;
+            const auto rule = std::ranges::find(kValueRules, fields[c]->dataType, &ValueRule::dataType);
+            if (rule != kValueRules.end() && !rule->accepts(value)) {
+                problems.push_back(Where(file, row.origin.line) + fields[c]->name + ": \"" + value +
+                                   "\" is not " + std::string(rule->expected));
+            }
+        }
+    }
+}
+
+std::vector<const FieldDef*> MatchColumns(const TableDef& table, const RecordTable& records) {
+    std::vector<const FieldDef*> fields;
+    for (const std::string& column : records.columns)
+        fields.push_back(FindField(table, column));
+    return fields;
+}
+
+} // namespace ovbuild

@@ -1,0 +1,131 @@
+#include "SolutionBuilder.h"
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <system_error>
+
+namespace ovbuild {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+bool ReadWholeFile(const fs::path& path, std::string& text) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return !in.bad();
+}
+
+// SQLite keeps a file's journal beside it under these suffixes. One left by a
+// crashed run would be replayed into a new file of the same name.
+constexpr const char* kCompanionSuffixes[] = {"-wal", "-shm", "-journal"};
+
+void RemoveCompanions(const fs::path& path) {
+    std::error_code ignored;
+    for (const char* suffix : kCompanionSuffixes)
+        fs::remove(fs::path(path.string() + suffix), ignored);
+}
+
+void RemoveWithCompanions(const fs::path& path) {
+    std::error_code ignored;
+    fs::remove(path, ignored);
+    RemoveCompanions(path);
+}
+
+} // namespace
+
+bool LoadSolution(const std::string& path, SolutionSource& source, std::vector<std::string>& problems) {
+    const size_t before = problems.size();
+    std::string text;
+    if (!ReadWholeFile(path, text)) {
+        problems.push_back(path + ":0: cannot be read");
+        return false;
+    }
+    source.solution = ParseSolution(path, text, problems);
+    if (problems.size() != before) return false;
+
+    const fs::path folder = fs::path(path).parent_path();
+    for (const RecordsDef& def : source.solution.records) {
+        const std::string file = (folder / def.file).string();
+        RecordTable table;
+        if (!ReadWholeFile(file, text)) {
+            problems.push_back(def.origin.file + ":" + std::to_string(def.origin.line) +
+                               ": the records file " + file + " cannot be read");
+            continue;
+        }
+        const size_t beforeFile = problems.size();
+        table = ParseRecords(file, text, problems);
+        if (problems.size() == beforeFile)
+            CheckRecords(*source.solution.FindTable(def.table), file, table, problems);
+        if (problems.size() == beforeFile) {
+            // Every picture a record names is read now, so that a missing one
+            // stops the build before a file is made.
+            const std::vector<const FieldDef*> fields =
+                MatchColumns(*source.solution.FindTable(def.table), table);
+            for (const RecordRow& row : table.rows) {
+                for (size_t c = 0; c < fields.size(); ++c) {
+                    const std::string& name = row.values[c];
+                    if (fields[c]->dataType != 6 || name.empty() || source.images.contains(name)) continue;
+                    std::string bytes;
+                    if (!ReadWholeFile(folder / "images" / name, bytes)) {
+                        problems.push_back(file + ":" + std::to_string(row.origin.line) +
+                                           ": the picture images/" + name + " cannot be read");
+                        continue;
+                    }
+                    source.images.emplace(name, std::move(bytes));
+                }
+            }
+        }
+        source.records.push_back(std::move(table));
+    }
+    return problems.size() == before;
+}
+
+bool BuildSolution(const std::string& description, const std::string& output, bool force,
+                   std::vector<std::string>& problems) {
+    SolutionSource source;
+    if (!LoadSolution(description, source, problems)) return false;
+
+    const fs::path target(output);
+    std::error_code error;
+    if (fs::exists(target, error) && !force) {
+        problems.push_back(output + " already exists (give --force to replace it)");
+        return false;
+    }
+    if (fs::is_directory(target, error)) {
+        problems.push_back(output + " is a folder");
+        return false;
+    }
+
+    // Built under another name and renamed into place, so that a failed build
+    // leaves neither a half-made file nor a damaged earlier one.
+    const fs::path building(output + ".building");
+    RemoveWithCompanions(building);
+    std::string problem;
+    if (!WriteSolutionFile(source, building.string(), problem)) {
+        RemoveWithCompanions(building);
+        problems.push_back(output + ": " + problem);
+        return false;
+    }
+    // A closed file has folded its journal back in; one still beside it would
+    // be lost in the rename.
+    for (const char* suffix : kCompanionSuffixes) {
+        if (fs::exists(fs::path(building.string() + suffix), error)) {
+            RemoveWithCompanions(building);
+            problems.push_back(output + ": the new file was not closed cleanly");
+            return false;
+        }
+    }
+    RemoveCompanions(target);
+    fs::rename(building, target, error);
+    if (error) {
+        RemoveWithCompanions(building);
+        problems.push_back(output + ": cannot be put in place: " + error.message());
+        return false;
+    }
+    return true;
+}
+
+} // namespace ovbuild

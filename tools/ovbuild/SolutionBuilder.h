@@ -1,0 +1,37 @@
+#pragma once
+
+#include "RecordTable.h"
+#include "SolutionDescription.h"
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace ovbuild {
+
+/// A description with everything it names, read and checked before any
+/// database file is made.
+struct SolutionSource {
+    Solution solution;
+    std::vector<RecordTable> records;          // one for each of solution.records
+    std::map<std::string, std::string> images; // picture name -> the file's bytes
+};
+
+/// Reads the description at `path`, the records files beside it and the
+/// pictures the records name (in the images folder beside it). Every problem
+/// is added as "file:line: problem" (line 0 when the whole file is meant).
+bool LoadSolution(const std::string& path, SolutionSource& source, std::vector<std::string>& problems);
+
+/// Creates the database file at `path` (which must not exist) and writes the
+/// solution into it: schema, value lists, accounts, layouts, scripts, then the
+/// records in one transaction. On failure the problem is set; the caller
+/// removes what was left.
+bool WriteSolutionFile(const SolutionSource& source, const std::string& path, std::string& problem);
+
+/// The whole build: loads the description and writes its file to `output`
+/// through a temporary file beside it, renamed into place only when
+/// everything succeeded. An existing output is refused unless `force` is set.
+bool BuildSolution(const std::string& description, const std::string& output, bool force,
+                   std::vector<std::string>& problems);
+
+} // namespace ovbuild

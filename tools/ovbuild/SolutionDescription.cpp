@@ -1,0 +1,559 @@
+#include "SolutionDescription.h"
+
+#include "basekit/unistring.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <map>
+#include <optional>
+
+namespace ovbuild {
+
+namespace {
+
+// The blocks that indented lines belong to.
+enum class Block { kNone, kTable, kValueList, kScript, kLayout };
+
+struct NamedNumber {
+    std::string_view name;
+    int32_t value;
+};
+
+constexpr std::array<NamedNumber, 6> kDataTypes{{
+    {"text", 1},
+    {"number", 2},
+    {"date", 3},
+    {"time", 4},
+    {"timestamp", 5},
+    {"container", 6},
+}};
+
+// Parts must be written in this order, the order they stack on a layout.
+constexpr std::array<NamedNumber, 3> kPartTypes{{
+    {"header", 1},
+    {"body", 4},
+    {"footer", 7},
+}};
+
+constexpr std::array<NamedNumber, 2> kLayoutViews{{
+    {"form", int32_t(LayoutDef::View::kForm)},
+    {"list", int32_t(LayoutDef::View::kList)},
+}};
+
+constexpr int32_t kBodyPart = 4;
+
+enum class StepParameter { kNone, kLayout, kRecord };
+
+struct StepKind {
+    std::string_view name;
+    int16_t id;
+    StepParameter parameter;
+};
+
+// The engine's step ids of the steps a description may use.
+constexpr std::array<StepKind, 3> kStepKinds{{
+    {"Go to Layout", 6, StepParameter::kLayout},
+    {"Go to Record/Request/Page", 16, StepParameter::kRecord},
+    {"Show All Records", 23, StepParameter::kNone},
+}};
+
+constexpr std::array<std::string_view, 4> kRecordChoices{"First", "Last", "Previous", "Next"};
+
+// Layout coordinates are 16-bit in the engine's stored layouts.
+constexpr int32_t kMaxCoordinate = 32767;
+
+std::optional<int32_t> Lookup(const auto& table, std::string_view name) {
+    for (const NamedNumber& entry : table) {
+        if (entry.name == name) return entry.value;
+    }
+    return std::nullopt;
+}
+
+std::string Choices(const auto& table) {
+    std::string text;
+    for (const auto& entry : table) {
+        if (!text.empty()) text += ", ";
+        text += entry.name;
+    }
+    return text;
+}
+
+// One written word of a line: "key=value", or a value alone.
+struct Word {
+    std::string key;
+    std::string value;
+    bool quoted{false};
+};
+
+struct ParsedLine {
+    Origin origin;
+    bool indented{false};
+    std::string keyword;
+    std::vector<std::string> words; // the values written without a key, in order
+    std::map<std::string, std::string, std::less<>> attributes;
+    std::vector<std::string> flags;
+
+    const std::string& Attribute(std::string_view key) const { return attributes.find(key)->second; }
+    bool HasAttribute(std::string_view key) const { return attributes.contains(key); }
+    bool HasFlag(std::string_view flag) const { return std::ranges::find(flags, flag) != flags.end(); }
+};
+
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t';
+}
+
+bool IsKeyChar(char c) {
+    return (c >= 'a' && c <= 'z') || c == '-';
+}
+
+// Splits a line into words. A value in double quotes may hold blanks, \" and \\.
+std::optional<std::string> SplitWords(std::string_view line, std::vector<Word>& words) {
+    size_t i = 0;
+    while (true) {
+        while (i < line.size() && IsBlank(line[i]))
+            ++i;
+        if (i == line.size()) return std::nullopt;
+        Word word;
+        size_t keyEnd = i;
+        while (keyEnd < line.size() && IsKeyChar(line[keyEnd]))
+            ++keyEnd;
+        if (keyEnd > i && keyEnd < line.size() && line[keyEnd] == '=') {
+            word.key = std::string(line.substr(i, keyEnd - i));
+            i = keyEnd + 1;
+        }
+        if (i < line.size() && line[i] == '"') {
+            word.quoted = true;
+            for (++i;; ++i) {
+                if (i == line.size()) return "a quoted text without its closing quote";
+                if (line[i] == '"') break;
+                if (line[i] == '\\') {
+                    if (i + 1 == line.size() || (line[i + 1] != '"' && line[i + 1] != '\\'))
+                        return "a backslash in quotes stands only before \" or \\";
+                    ++i;
+                }
+                word.value.push_back(line[i]);
+            }
+            ++i;
+            if (i < line.size() && !IsBlank(line[i])) return "a closing quote must be followed by a blank";
+        } else {
+            const size_t start = i;
+            while (i < line.size() && !IsBlank(line[i])) {
+                if (line[i] == '"') return "a quote inside a word; quote the whole word";
+                ++i;
+            }
+            word.value = std::string(line.substr(start, i - start));
+            if (word.value.empty()) return "\"" + word.key + "=\" needs a value";
+        }
+        words.push_back(std::move(word));
+    }
+}
+
+std::optional<int32_t> ParseInt(std::string_view text) {
+    int32_t value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    return value;
+}
+
+// "x,y" with both in 0..kMaxCoordinate.
+std::optional<std::pair<int32_t, int32_t>> ParsePair(std::string_view text) {
+    const size_t comma = text.find(',');
+    if (comma == std::string_view::npos) return std::nullopt;
+    const auto a = ParseInt(text.substr(0, comma));
+    const auto b = ParseInt(text.substr(comma + 1));
+    if (!a || !b || *a < 0 || *b < 0 || *a > kMaxCoordinate || *b > kMaxCoordinate) return std::nullopt;
+    return std::pair{*a, *b};
+}
+
+class Parser;
+
+struct LineKind {
+    std::string_view keyword;
+    std::string_view usage;
+    Block within; // kNone: written at the left margin
+    int minWords;
+    int maxWords;
+    std::string_view attributes; // the keys the line needs, blank-separated
+    std::string_view flags;
+    void (*handle)(Parser&, const ParsedLine&);
+};
+
+bool ListHas(std::string_view list, std::string_view word) {
+    while (!list.empty()) {
+        const size_t blank = list.find(' ');
+        if (list.substr(0, blank) == word) return true;
+        if (blank == std::string_view::npos) break;
+        list.remove_prefix(blank + 1);
+    }
+    return false;
+}
+
+class Parser {
+public:
+    explicit Parser(const std::string& file) : mFile(file) {}
+
+    void ParseLine(int number, std::string_view line);
+    void Check();
+    bool HasProblems() const { return !mFound.empty(); }
+    /// The problems found, in line order.
+    void TakeProblems(std::vector<std::string>& problems) {
+        std::ranges::stable_sort(mFound, {}, &std::pair<int, std::string>::first);
+        for (auto& [line, problem] : mFound)
+            problems.push_back(std::move(problem));
+        mFound.clear();
+    }
+    Solution& GetSolution() { return mSolution; }
+
+    static void OnTable(Parser& p, const ParsedLine& l) {
+        p.mSolution.tables.push_back({l.origin, l.words[0], {}});
+        p.mBlock = Block::kTable;
+    }
+    static void OnTableField(Parser& p, const ParsedLine& l) {
+        const auto type = Lookup(kDataTypes, l.words[1]);
+        if (!type)
+            return p.Report(l.origin,
+                            "unknown field type \"" + l.words[1] + "\" (use " + Choices(kDataTypes) + ")");
+        p.mSolution.tables.back().fields.push_back({l.origin, l.words[0], *type});
+    }
+    static void OnOccurrence(Parser& p, const ParsedLine& l) {
+        p.mSolution.occurrences.push_back({l.origin, l.words[0], l.Attribute("table")});
+    }
+    static void OnValueList(Parser& p, const ParsedLine& l) {
+        p.mSolution.valueLists.push_back({l.origin, l.words[0], {}});
+        p.mBlock = Block::kValueList;
+    }
+    static void OnValue(Parser& p, const ParsedLine& l) {
+        ValueListDef& list = p.mSolution.valueLists.back();
+        if (std::ranges::find(list.values, l.words[0]) != list.values.end())
+            return p.Report(l.origin, "the value \"" + l.words[0] + "\" is given twice");
+        list.values.push_back(l.words[0]);
+    }
+    static void OnAccount(Parser& p, const ParsedLine& l) {
+        if (l.Attribute("access") != "full")
+            return p.Report(l.origin, "unknown access \"" + l.Attribute("access") + "\" (use full)");
+        p.mSolution.accounts.push_back({l.origin, l.words[0], true, l.HasFlag("autologin")});
+    }
+    static void OnScript(Parser& p, const ParsedLine& l) {
+        p.mSolution.scripts.push_back({l.origin, l.words[0], {}});
+        p.mBlock = Block::kScript;
+    }
+    static void OnStep(Parser& p, const ParsedLine& l) {
+        const auto kind = std::ranges::find(kStepKinds, l.words[0], &StepKind::name);
+        if (kind == kStepKinds.end())
+            return p.Report(l.origin,
+                            "unknown script step \"" + l.words[0] + "\" (use " + Choices(kStepKinds) + ")");
+        const bool hasParameter = l.words.size() > 1;
+        if (hasParameter != (kind->parameter != StepParameter::kNone)) {
+            return p.Report(l.origin, "the step \"" + l.words[0] + "\" " +
+                                          (hasParameter ? "takes no parameter" : "needs a parameter"));
+        }
+        if (kind->parameter == StepParameter::kRecord &&
+            std::ranges::find(kRecordChoices, l.words[1]) == kRecordChoices.end()) {
+            return p.Report(l.origin,
+                            "the step \"" + l.words[0] + "\" goes to First, Last, Previous or Next");
+        }
+        p.mSolution.scripts.back().steps.push_back({l.origin, kind->id, hasParameter ? l.words[1] : ""});
+    }
+    static void OnLayout(Parser& p, const ParsedLine& l) {
+        const auto view = Lookup(kLayoutViews, l.Attribute("view"));
+        if (!view) {
+            p.Report(l.origin,
+                     "unknown view \"" + l.Attribute("view") + "\" (use " + Choices(kLayoutViews) + ")");
+        }
+        const auto width = ParseInt(l.Attribute("width"));
+        if (!width || *width <= 0 || *width > kMaxCoordinate)
+            p.Report(l.origin, "width= needs a whole number from 1 to 32767");
+        p.mSolution.layouts.push_back({l.origin,
+                                       l.words[0],
+                                       l.Attribute("occurrence"),
+                                       LayoutDef::View(view.value_or(0)),
+                                       width.value_or(1),
+                                       {},
+                                       {}});
+        p.mBlock = Block::kLayout;
+    }
+    static void OnPart(Parser& p, const ParsedLine& l) {
+        const auto type = Lookup(kPartTypes, l.words[0]);
+        if (!type)
+            return p.Report(l.origin,
+                            "unknown part \"" + l.words[0] + "\" (use " + Choices(kPartTypes) + ")");
+        const auto height = ParseInt(l.Attribute("height"));
+        if (!height || *height <= 0 || *height > kMaxCoordinate)
+            return p.Report(l.origin, "height= needs a whole number from 1 to 32767");
+        p.mSolution.layouts.back().parts.push_back({l.origin, *type, *height});
+    }
+    static void OnLayoutField(Parser& p, const ParsedLine& l) {
+        ObjectDef object;
+        object.kind = ObjectDef::Kind::kField;
+        object.field = l.words[0];
+        p.AddObject(l, std::move(object));
+    }
+    static void OnText(Parser& p, const ParsedLine& l) {
+        ObjectDef object;
+        object.kind = ObjectDef::Kind::kText;
+        object.text = l.words[0];
+        p.AddObject(l, std::move(object));
+    }
+    static void OnRecords(Parser& p, const ParsedLine& l) {
+        const std::string& file = l.Attribute("file");
+        // The records file lies beside the description: a bare name keeps a
+        // description from reading anything else on this machine.
+        if (file.find_first_of("/\\") != std::string::npos || file.starts_with("."))
+            return p.Report(l.origin, "file= takes a file name beside the description, without folders");
+        p.mSolution.records.push_back({l.origin, l.words[0], file});
+    }
+
+private:
+    void Report(const Origin& at, const std::string& problem) {
+        mFound.emplace_back(at.line, at.file + ":" + std::to_string(at.line) + ": " + problem);
+    }
+
+    void AddObject(const ParsedLine& l, ObjectDef object) {
+        object.origin = l.origin;
+        const auto at = ParsePair(l.Attribute("at"));
+        const auto size = ParsePair(l.Attribute("size"));
+        if (!at) return Report(l.origin, "at= needs \"left,top\", whole numbers from 0 to 32767");
+        if (!size || size->first == 0 || size->second == 0)
+            return Report(l.origin, "size= needs \"width,height\", whole numbers from 1 to 32767");
+        object.left = at->first;
+        object.top = at->second;
+        object.width = size->first;
+        object.height = size->second;
+        mSolution.layouts.back().objects.push_back(std::move(object));
+    }
+
+    void CheckNames(const auto& items, std::string_view what);
+    void CheckLayout(const LayoutDef& layout);
+
+    const std::string& mFile;
+    std::vector<std::pair<int, std::string>> mFound;
+    Solution mSolution;
+    Block mBlock{Block::kNone};
+};
+
+constexpr std::array<LineKind, 13> kLineKinds{{
+    {"table", "table <name>", Block::kNone, 1, 1, "", "", &Parser::OnTable},
+    {"field", "field <name> <type>", Block::kTable, 2, 2, "", "", &Parser::OnTableField},
+    {"occurrence", "occurrence <name> table=<table>", Block::kNone, 1, 1, "table", "", &Parser::OnOccurrence},
+    {"valuelist", "valuelist <name>", Block::kNone, 1, 1, "", "", &Parser::OnValueList},
+    {"value", "value <text>", Block::kValueList, 1, 1, "", "", &Parser::OnValue},
+    {"account", "account <name> access=full [autologin]", Block::kNone, 1, 1, "access", "autologin",
+     &Parser::OnAccount},
+    {"script", "script <name>", Block::kNone, 1, 1, "", "", &Parser::OnScript},
+    {"step", "step <step name> [<parameter>]", Block::kScript, 1, 2, "", "", &Parser::OnStep},
+    {"layout", "layout <name> occurrence=<occurrence> view=form|list width=<width>", Block::kNone, 1, 1,
+     "occurrence view width", "", &Parser::OnLayout},
+    {"part", "part header|body|footer height=<height>", Block::kLayout, 1, 1, "height", "", &Parser::OnPart},
+    {"field", "field <field> at=<left>,<top> size=<width>,<height>", Block::kLayout, 1, 1, "at size", "",
+     &Parser::OnLayoutField},
+    {"text", "text <text> at=<left>,<top> size=<width>,<height>", Block::kLayout, 1, 1, "at size", "",
+     &Parser::OnText},
+    {"records", "records <table> file=<file name>", Block::kNone, 1, 1, "file", "", &Parser::OnRecords},
+}};
+
+std::string_view BlockName(Block block) {
+    constexpr std::array<std::string_view, 5> kNames{"", "table", "valuelist", "script", "layout"};
+    return kNames[size_t(block)];
+}
+
+void Parser::ParseLine(int number, std::string_view text) {
+    const Origin origin{mFile, number};
+    if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
+    if (Quarn::unistring::FromUTF8(text).ToUTF8() != text)
+        return Report(origin, "the line is not UTF-8 text");
+    const size_t first = text.find_first_not_of(" \t");
+    if (first == std::string_view::npos || text[first] == '#') return;
+    std::vector<Word> words;
+    if (const auto problem = SplitWords(text, words)) return Report(origin, *problem);
+
+    ParsedLine line;
+    line.origin = origin;
+    line.indented = first > 0;
+    if (!words[0].key.empty() || words[0].quoted) return Report(origin, "a line must begin with a keyword");
+    line.keyword = words[0].value;
+    if (!line.indented) mBlock = Block::kNone;
+
+    const LineKind* kind = nullptr;
+    for (const LineKind& k : kLineKinds) {
+        if (k.keyword == line.keyword && k.within == mBlock) kind = &k;
+    }
+    if (!kind) {
+        const bool known =
+            std::ranges::find(kLineKinds, line.keyword, &LineKind::keyword) != kLineKinds.end();
+        if (!known) return Report(origin, "unknown keyword \"" + line.keyword + "\"");
+        if (line.indented && mBlock == Block::kNone)
+            return Report(
+                origin, "an indented line must follow the table, valuelist, script or layout it belongs to");
+        return Report(origin, "\"" + line.keyword + "\" does not belong in " +
+                                  (mBlock == Block::kNone ? std::string("the top level")
+                                                          : "a " + std::string(BlockName(mBlock))) +
+                                  (line.indented ? "" : " (indent the lines of a block)"));
+    }
+
+    for (size_t i = 1; i < words.size(); ++i) {
+        Word& word = words[i];
+        if (!word.key.empty()) {
+            if (!ListHas(kind->attributes, word.key))
+                return Report(origin, "\"" + line.keyword + "\" takes no " + word.key + "=");
+            if (!line.attributes.emplace(word.key, std::move(word.value)).second)
+                return Report(origin, word.key + "= is given twice");
+        } else if (int(line.words.size()) < kind->maxWords) {
+            line.words.push_back(std::move(word.value));
+        } else if (!word.quoted && ListHas(kind->flags, word.value)) {
+            line.flags.push_back(std::move(word.value));
+        } else {
+            return Report(origin, "unexpected \"" + word.value + "\" after \"" + line.keyword + "\"");
+        }
+    }
+    if (int(line.words.size()) < kind->minWords)
+        return Report(origin, "too few words (write " + std::string(kind->usage) + ")");
+    for (std::string_view rest = kind->attributes; !rest.empty();) {
+        const size_t blank = rest.find(' ');
+        const std::string_view key = rest.substr(0, blank);
+        if (!line.HasAttribute(key))
+            return Report(origin, "\"" + line.keyword + "\" needs " + std::string(key) + "=");
+        rest = blank == std::string_view::npos ? std::string_view() : rest.substr(blank + 1);
+    }
+    for (const std::string& word : line.words) {
+        if (word.empty()) return Report(origin, "an empty name");
+    }
+    kind->handle(*this, line);
+}
+
+void Parser::CheckNames(const auto& items, std::string_view what) {
+    for (size_t i = 0; i < items.size(); ++i) {
+        for (size_t j = 0; j < i; ++j) {
+            if (SameName(items[i].name, items[j].name)) {
+                Report(items[i].origin, std::string(what) + " \"" + items[i].name +
+                                            "\" is already defined at line " +
+                                            std::to_string(items[j].origin.line));
+                break;
+            }
+        }
+    }
+}
+
+void Parser::CheckLayout(const LayoutDef& layout) {
+    const OccurrenceDef* occurrence = mSolution.FindOccurrence(layout.occurrence);
+    if (!occurrence) Report(layout.origin, "no table occurrence \"" + layout.occurrence + "\"");
+    const TableDef* table = occurrence ? mSolution.FindTable(occurrence->table) : nullptr;
+
+    bool hasBody = false;
+    for (size_t i = 0; i < layout.parts.size(); ++i) {
+        const PartDef& part = layout.parts[i];
+        hasBody = hasBody || part.type == kBodyPart;
+        if (i > 0 && part.type <= layout.parts[i - 1].type)
+            Report(part.origin, "parts go header, body, footer, each at most once");
+    }
+    if (!hasBody) Report(layout.origin, "the layout \"" + layout.name + "\" has no body part");
+
+    for (const ObjectDef& object : layout.objects) {
+        if (object.kind == ObjectDef::Kind::kField && table && !FindField(*table, object.field))
+            Report(object.origin, "the table \"" + table->name + "\" has no field \"" + object.field + "\"");
+        // An object belongs to the part its top lies in, and must end there.
+        int32_t partTop = 0;
+        bool fits = false;
+        for (const PartDef& part : layout.parts) {
+            const int32_t partBottom = partTop + part.height;
+            if (object.top >= partTop && object.top < partBottom) {
+                fits = object.top + object.height <= partBottom;
+                break;
+            }
+            partTop = partBottom;
+        }
+        if (!fits) Report(object.origin, "the object does not lie within one part of the layout");
+        if (object.left + object.width > layout.width)
+            Report(object.origin, "the object reaches beyond the layout's width");
+    }
+}
+
+void Parser::Check() {
+    const Solution& s = mSolution;
+    CheckNames(s.tables, "a table");
+    CheckNames(s.occurrences, "a table occurrence");
+    CheckNames(s.valueLists, "a value list");
+    CheckNames(s.accounts, "an account");
+    CheckNames(s.scripts, "a script");
+    CheckNames(s.layouts, "a layout");
+    for (const TableDef& table : s.tables) {
+        CheckNames(table.fields, "a field");
+        if (table.fields.empty()) Report(table.origin, "the table \"" + table.name + "\" has no fields");
+    }
+    for (const OccurrenceDef& occurrence : s.occurrences) {
+        if (!s.FindTable(occurrence.table))
+            Report(occurrence.origin, "no table \"" + occurrence.table + "\"");
+    }
+    for (const ValueListDef& list : s.valueLists) {
+        if (list.values.empty()) Report(list.origin, "the value list \"" + list.name + "\" has no values");
+    }
+    if (std::ranges::count_if(s.accounts, &AccountDef::autoLogin) > 1)
+        Report(s.accounts.back().origin, "only one account can log in automatically");
+    for (const ScriptDef& script : s.scripts) {
+        for (const StepDef& step : script.steps) {
+            const auto kind = std::ranges::find(kStepKinds, step.stepId, &StepKind::id);
+            if (kind->parameter == StepParameter::kLayout && !s.FindLayout(step.parameter))
+                Report(step.origin, "no layout \"" + step.parameter + "\"");
+        }
+    }
+    for (const LayoutDef& layout : s.layouts)
+        CheckLayout(layout);
+    for (size_t i = 0; i < s.records.size(); ++i) {
+        const RecordsDef& records = s.records[i];
+        if (!s.FindTable(records.table)) Report(records.origin, "no table \"" + records.table + "\"");
+        for (size_t j = 0; j < i; ++j) {
+            if (SameName(records.table, s.records[j].table))
+                Report(records.origin, "the records of \"" + records.table + "\" are already given");
+        }
+    }
+}
+
+template <typename T> const T* FindByName(const std::vector<T>& items, std::string_view name) {
+    const auto it = std::ranges::find_if(items, [&](const T& item) { return SameName(item.name, name); });
+    return it == items.end() ? nullptr : &*it;
+}
+
+} // namespace
+
+bool SameName(std::string_view a, std::string_view b) {
+    // Descriptions are written in ASCII names; the engine itself folds all of Unicode.
+    return std::ranges::equal(a, b, [](char x, char y) {
+        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+        return lower(x) == lower(y);
+    });
+}
+
+const TableDef* Solution::FindTable(std::string_view name) const {
+    return FindByName(tables, name);
+}
+const OccurrenceDef* Solution::FindOccurrence(std::string_view name) const {
+    return FindByName(occurrences, name);
+}
+const ValueListDef* Solution::FindValueList(std::string_view name) const {
+    return FindByName(valueLists, name);
+}
+const LayoutDef* Solution::FindLayout(std::string_view name) const {
+    return FindByName(layouts, name);
+}
+const FieldDef* FindField(const TableDef& table, std::string_view name) {
+    return FindByName(table.fields, name);
+}
+
+Solution ParseSolution(const std::string& file, std::string_view text, std::vector<std::string>& problems) {
+    Parser parser(file);
+    if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+    int number = 0;
+    for (size_t start = 0; start <= text.size();) {
+        size_t end = text.find('\n', start);
+        if (end == std::string_view::npos) end = text.size();
+        parser.ParseLine(++number, text.substr(start, end - start));
+        start = end + 1;
+    }
+    // Cross-references are checked only once every line reads well, so that one
+    // mistyped line does not bring a cascade of follow-on messages.
+    if (!parser.HasProblems()) parser.Check();
+    parser.TakeProblems(problems);
+    return std::move(parser.GetSolution());
+}
+
+} // namespace ovbuild

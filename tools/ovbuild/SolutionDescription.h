@@ -1,0 +1,122 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ovbuild {
+
+/// Where a definition was written, for "file:line: problem" messages.
+struct Origin {
+    std::string file;
+    int line{0};
+};
+
+struct FieldDef {
+    Origin origin;
+    std::string name;
+    int32_t dataType{0}; // 1 text, 2 number, 3 date, 4 time, 5 timestamp, 6 container
+};
+
+struct TableDef {
+    Origin origin;
+    std::string name;
+    std::vector<FieldDef> fields;
+};
+
+struct OccurrenceDef {
+    Origin origin;
+    std::string name;
+    std::string table;
+};
+
+struct ValueListDef {
+    Origin origin;
+    std::string name;
+    std::vector<std::string> values;
+};
+
+struct AccountDef {
+    Origin origin;
+    std::string name;
+    bool fullAccess{false};
+    bool autoLogin{false};
+};
+
+struct StepDef {
+    Origin origin;
+    int16_t stepId{0};
+    std::string parameter;
+};
+
+struct ScriptDef {
+    Origin origin;
+    std::string name;
+    std::vector<StepDef> steps;
+};
+
+struct PartDef {
+    Origin origin;
+    int32_t type{0}; // 1 header, 4 body, 7 footer
+    int32_t height{0};
+};
+
+/// A layout object, placed in layout coordinates (the parts stack from 0 down).
+struct ObjectDef {
+    enum class Kind { kField, kText };
+    Origin origin;
+    Kind kind{Kind::kText};
+    std::string field; // a field of the layout's occurrence, for kField
+    std::string text;  // for kText
+    int32_t left{0};
+    int32_t top{0};
+    int32_t width{0};
+    int32_t height{0};
+};
+
+struct LayoutDef {
+    enum class View { kForm = 0, kList = 1 };
+    Origin origin;
+    std::string name;
+    std::string occurrence;
+    View view{View::kForm};
+    int32_t width{0};
+    std::vector<PartDef> parts;
+    std::vector<ObjectDef> objects;
+};
+
+/// The records of one table: a CSV file beside the description.
+struct RecordsDef {
+    Origin origin;
+    std::string table;
+    std::string file; // relative to the description's folder
+};
+
+/// A whole solution as read from its description, in the order written.
+struct Solution {
+    std::vector<TableDef> tables;
+    std::vector<OccurrenceDef> occurrences;
+    std::vector<ValueListDef> valueLists;
+    std::vector<AccountDef> accounts;
+    std::vector<ScriptDef> scripts;
+    std::vector<LayoutDef> layouts;
+    std::vector<RecordsDef> records;
+
+    const TableDef* FindTable(std::string_view name) const;
+    const OccurrenceDef* FindOccurrence(std::string_view name) const;
+    const ValueListDef* FindValueList(std::string_view name) const;
+    const LayoutDef* FindLayout(std::string_view name) const;
+};
+
+const FieldDef* FindField(const TableDef& table, std::string_view name);
+
+/// Reads a description (UTF-8 text; `file` names it in messages). Every
+/// problem is added to `problems` as "file:line: problem"; the result is only
+/// usable when none was added.
+Solution ParseSolution(const std::string& file, std::string_view text, std::vector<std::string>& problems);
+
+/// Names of the engine's catalogs compare without regard to letter case.
+bool SameName(std::string_view a, std::string_view b);
+
+} // namespace ovbuild

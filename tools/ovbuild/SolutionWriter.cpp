@@ -1,0 +1,240 @@
+#include "SolutionBuilder.h"
+
+#include "basekit/Coord.h"
+#include "basekit/QuadChar.h"
+#include "basekit/UniversalPath.h"
+#include "dbcore/DBAuthenticationInfo.h"
+#include "dbcore/DBData.h"
+#include "dbcore/DBFieldCatalog.h"
+#include "dbcore/DBFieldSpec.h"
+#include "dbcore/DBFile.h"
+#include "dbcore/DBPrivilegesCatalog.h"
+#include "dbcore/DBRecord.h"
+#include "dbcore/DBTableAliasCatalog.h"
+#include "dbcore/DBTableCatalog.h"
+#include "dbcore/DBUserAccountCatalog.h"
+#include "dbcore/DBValueListCatalog.h"
+#include "dbcore/KTTransaction.h"
+#include "ovengine/OVFileUser.h"
+#include "ovengine/OVLayout.h"
+#include "ovengine/OVScript.h"
+#include "ovengine/OVSession.h"
+
+namespace ovbuild {
+
+namespace {
+
+using Quarn::DBError;
+using Quarn::KTSerialKey;
+using Quarn::unistring;
+
+// Pictures in containers are stored with this type code.
+constexpr Quarn::QuadChar kPNGType{"PNGf"};
+
+unistring Text(const std::string& utf8) {
+    return unistring::FromUTF8(utf8);
+}
+
+template <typename T> size_t IndexOf(const std::vector<T>& items, const T* item) {
+    return size_t(item - items.data());
+}
+
+// Writes one checked solution into an open, empty file.
+class Writer {
+public:
+    Writer(Quarn::OVFileUser& fileUser, const SolutionSource& source)
+        : mFileUser(fileUser), mSource(source) {}
+
+    bool Write(std::string& problem) {
+        return WriteTables(problem) && WriteOccurrences(problem) && WriteValueLists(problem) &&
+               WriteAccounts(problem) && WriteLayouts(problem) && WriteScripts(problem) &&
+               WriteRecords(problem);
+    }
+
+private:
+    static bool Failed(const DBError& error, const std::string& what, std::string& problem) {
+        if (!error.IsError()) return false;
+        problem = what + " (error " + std::to_string(error.GetError()) + ")";
+        return true;
+    }
+
+    bool WriteTables(std::string& problem) {
+        for (const TableDef& table : mSource.solution.tables) {
+            KTSerialKey<9> tableKey;
+            DBError error = mFileUser.GetTableCatalog().CreateTable(Text(table.name), tableKey);
+            if (Failed(error, "cannot make the table \"" + table.name + "\"", problem)) return false;
+            Quarn::DBFieldCatalog* fields = mFileUser.GetFieldCatalog(tableKey);
+            if (!fields)
+                return Failed(DBError::kDataMissing, "the table \"" + table.name + "\" is lost", problem);
+            mTableKeys.push_back(tableKey);
+            mFieldKeys.emplace_back();
+            for (const FieldDef& field : table.fields) {
+                KTSerialKey<9> fieldKey;
+                error = fields->CreateField(Text(field.name), field.dataType, fieldKey);
+                if (Failed(error, "cannot make the field \"" + field.name + "\"", problem)) return false;
+                mFieldKeys.back().push_back(fieldKey);
+            }
+        }
+        return true;
+    }
+
+    bool WriteOccurrences(std::string& problem) {
+        const Solution& solution = mSource.solution;
+        for (const OccurrenceDef& occurrence : solution.occurrences) {
+            const size_t table = IndexOf(solution.tables, solution.FindTable(occurrence.table));
+            KTSerialKey<9> key;
+            const DBError error = mFileUser.GetTableAliasCatalog().CreateTableAlias(Text(occurrence.name),
+                                                                                    mTableKeys[table], key);
+            if (Failed(error, "cannot make the table occurrence \"" + occurrence.name + "\"", problem))
+                return false;
+            mOccurrenceKeys.push_back(key);
+        }
+        return true;
+    }
+
+    bool WriteValueLists(std::string& problem) {
+        for (const ValueListDef& list : mSource.solution.valueLists) {
+            std::vector<unistring> values;
+            for (const std::string& value : list.values)
+                values.push_back(Text(value));
+            KTSerialKey<9> key;
+            const DBError error =
+                mFileUser.GetValueListCatalog().CreateValueList(Text(list.name), values, key);
+            if (Failed(error, "cannot make the value list \"" + list.name + "\"", problem)) return false;
+        }
+        return true;
+    }
+
+    bool WriteAccounts(std::string& problem) {
+        Quarn::DBUserAccountCatalog& accounts = mFileUser.GetUserAccountCatalog();
+        for (const AccountDef& account : mSource.solution.accounts) {
+            // Descriptions give no passwords: a password in a readable file
+            // would be no secret.
+            KTSerialKey<9> key;
+            DBError error = accounts.CreateAccount(Text(account.name), unistring(),
+                                                   Quarn::DBPrivileges::KFullAccess, key);
+            if (!error.IsError() && account.autoLogin)
+                error = Quarn::DBUserAccount(accounts, key).SetAutoLogin(true);
+            if (Failed(error, "cannot make the account \"" + account.name + "\"", problem)) return false;
+        }
+        return true;
+    }
+
+    bool WriteLayouts(std::string& problem) {
+        const Solution& solution = mSource.solution;
+        for (const LayoutDef& def : solution.layouts) {
+            const size_t occurrence = IndexOf(solution.occurrences, solution.FindOccurrence(def.occurrence));
+            const size_t table =
+                IndexOf(solution.tables, solution.FindTable(solution.occurrences[occurrence].table));
+            const KTSerialKey<9>& occurrenceKey = mOccurrenceKeys[occurrence];
+
+            Quarn::OVLayout layout(mFileUser.GetLayoutCatalog());
+            DBError error = layout.Create(Text(def.name));
+            layout.SetTableAliasKey(occurrenceKey);
+            layout.SetViewStyle(def.view == LayoutDef::View::kList ? Quarn::OVLayout::kListView
+                                                                   : Quarn::OVLayout::kFormView);
+            layout.SetBaseWidth(def.width);
+            for (const PartDef& part : def.parts) {
+                if (!error.IsError()) error = layout.GetPartList().AddPart(part.type, part.height);
+            }
+            for (const ObjectDef& object : def.objects) {
+                const Quarn::CoordRect bounds{object.left, object.top, object.width, object.height};
+                if (object.kind == ObjectDef::Kind::kText) {
+                    layout.AddTextObject(Text(object.text), bounds);
+                    continue;
+                }
+                const TableDef& tableDef = solution.tables[table];
+                const size_t field = IndexOf(tableDef.fields, FindField(tableDef, object.field));
+                layout.AddFieldObject(Quarn::DBFieldSpec(occurrenceKey, mFieldKeys[table][field]), bounds);
+            }
+            if (!error.IsError()) error = layout.Commit();
+            if (Failed(error, "cannot make the layout \"" + def.name + "\"", problem)) return false;
+        }
+        return true;
+    }
+
+    bool WriteScripts(std::string& problem) {
+        for (const ScriptDef& def : mSource.solution.scripts) {
+            Quarn::OVScript script(mFileUser.GetScriptCatalog());
+            DBError error = script.Create(Text(def.name));
+            for (const StepDef& step : def.steps)
+                script.AddStep(step.stepId, Text(step.parameter));
+            if (!error.IsError()) error = script.Commit();
+            if (Failed(error, "cannot make the script \"" + def.name + "\"", problem)) return false;
+        }
+        return true;
+    }
+
+    bool MakeValue(const FieldDef& field, const std::string& text, Quarn::DBData& data) const {
+        if (field.dataType != Quarn::DBData::kTypeContainer)
+            return !data.SetAsText(Text(text), field.dataType).IsError();
+        const std::string& bytes = mSource.images.at(text);
+        data.SetAsContainer(kPNGType, std::vector<uint8_t>(bytes.begin(), bytes.end()));
+        return true;
+    }
+
+    // All records of the file in one transaction: a failure leaves none.
+    bool WriteRecords(std::string& problem) {
+        const Solution& solution = mSource.solution;
+        Quarn::KTTransaction transaction(*mFileUser.GetMainFile());
+        if (Failed(transaction.GetError(), "cannot begin writing the records", problem)) return false;
+        for (size_t r = 0; r < solution.records.size(); ++r) {
+            const RecordsDef& def = solution.records[r];
+            const TableDef& table = *solution.FindTable(def.table);
+            const size_t tableIndex = IndexOf(solution.tables, &table);
+            const std::vector<const FieldDef*> columns = MatchColumns(table, mSource.records[r]);
+            for (const RecordRow& row : mSource.records[r].rows) {
+                const std::string where = row.origin.file + ":" + std::to_string(row.origin.line) + ": ";
+                Quarn::DBRecord record(mFileUser, mTableKeys[tableIndex]);
+                for (size_t c = 0; c < columns.size(); ++c) {
+                    if (row.values[c].empty()) continue;
+                    Quarn::DBData data;
+                    if (!MakeValue(*columns[c], row.values[c], data)) {
+                        problem =
+                            where + columns[c]->name + ": the engine does not take \"" + row.values[c] + "\"";
+                        return false;
+                    }
+                    const size_t field = IndexOf(table.fields, columns[c]);
+                    const DBError error = record.SetFieldData(mFieldKeys[tableIndex][field], data);
+                    if (Failed(error, where + "cannot set " + columns[c]->name, problem)) return false;
+                }
+                if (Failed(record.Commit(), where + "cannot write the record", problem)) return false;
+            }
+        }
+        return !Failed(transaction.Commit(), "cannot write the records", problem);
+    }
+
+    Quarn::OVFileUser& mFileUser;
+    const SolutionSource& mSource;
+    std::vector<KTSerialKey<9>> mTableKeys;              // by table
+    std::vector<std::vector<KTSerialKey<9>>> mFieldKeys; // by table, then field
+    std::vector<KTSerialKey<9>> mOccurrenceKeys;         // by occurrence
+};
+
+} // namespace
+
+bool WriteSolutionFile(const SolutionSource& source, const std::string& path, std::string& problem) {
+    Quarn::OVSession session;
+    Quarn::RefCountedObjPtr<Quarn::DBFileUser> fileUser;
+    DBError error;
+    session.CreateFileUser(error, fileUser, Quarn::UniversalPath::FromPlatform(path),
+                           Quarn::DBAuthenticationInfo::EmptyInfo());
+    if (error.IsError()) {
+        problem = "cannot make the database file (error " + std::to_string(error.GetError()) + ")";
+        return false;
+    }
+    auto* ovFileUser = dynamic_cast<Quarn::OVFileUser*>(fileUser.get());
+    bool written = ovFileUser && Writer(*ovFileUser, source).Write(problem);
+    if (!ovFileUser) problem = "the engine made no file user of its own kind";
+
+    DBError closeError;
+    session.CloseFileUser(closeError, fileUser.get());
+    fileUser.reset();
+    if (written && closeError.IsError()) {
+        problem = "cannot close the database file (error " + std::to_string(closeError.GetError()) + ")";
+        written = false;
+    }
+    return written;
+}
+
+} // namespace ovbuild

@@ -1,0 +1,68 @@
+// ovbuild: builds a database file from a solution description.
+//
+//   ovbuild [--force] <description> <database file>
+//
+// A description is UTF-8 text, one statement a line; '#' starts a comment
+// line. A line is a keyword and its words; a word with blanks goes in double
+// quotes (with \" and \\ inside), key=value words are settings, and indented
+// lines belong to the block above them:
+//
+//   table <name>                          a table, with its fields:
+//       field <name> text|number|date|time|timestamp|container
+//   occurrence <name> table=<table>       a table occurrence
+//   valuelist <name>                      a value list of custom values:
+//       value <text>
+//   account <name> access=full [autologin]   an account without password
+//   layout <name> occurrence=<occurrence> view=form|list width=<width>
+//       part header|body|footer height=<height>   in this order, stacked from 0
+//       text <text> at=<left>,<top> size=<width>,<height>
+//       field <field> at=<left>,<top> size=<width>,<height>
+//   script <name>
+//       step "Go to Layout" <layout>  |  step "Show All Records"
+//       step "Go to Record/Request/Page" First|Last|Previous|Next
+//   records <table> file=<file name>      a CSV file beside the description
+//
+// A records file is CSV: a header line of field names, then a record a line.
+// Numbers are written 12 or -3.25, dates YYYY-MM-DD, times HH:MM:SS,
+// timestamps "YYYY-MM-DD HH:MM:SS"; a container names a .png file in the
+// images folder beside the description; an empty value stays empty.
+//
+// Everything is read and checked, with the records and pictures, before any
+// file is made; every problem is printed as "file:line: problem" and the exit
+// status is 1. The file is written under a temporary name beside the output
+// and renamed into place once complete; an existing file is replaced only
+// with --force. The records go in one transaction.
+
+#include "SolutionBuilder.h"
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+int main(int argc, char** argv) {
+    bool force = false;
+    std::vector<std::string> paths;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view argument = argv[i];
+        if (argument == "--force") {
+            force = true;
+        } else if (argument.starts_with("-")) {
+            std::fprintf(stderr, "ovbuild: unknown option %s\n", argv[i]);
+            return 2;
+        } else {
+            paths.emplace_back(argument);
+        }
+    }
+    if (paths.size() != 2) {
+        std::fprintf(stderr, "usage: ovbuild [--force] <description> <database file>\n");
+        return 2;
+    }
+    std::vector<std::string> problems;
+    if (!ovbuild::BuildSolution(paths[0], paths[1], force, problems)) {
+        for (const std::string& problem : problems)
+            std::fprintf(stderr, "%s\n", problem.c_str());
+        return 1;
+    }
+    return 0;
+}
