@@ -23,7 +23,8 @@ function(ov_test name)
     add_test(NAME ${name} COMMAND ${name})
     # Tests find the built language folders and the fixtures through these, and
     # never write into the real configuration folder of whoever runs them.
-    set_tests_properties(${name} PROPERTIES ENVIRONMENT
+    # A test that hangs fails instead of holding the whole run.
+    set_tests_properties(${name} PROPERTIES TIMEOUT 300 ENVIRONMENT
         "OV_TEST_BIN_DIR=${OV_BIN_DIR};OV_TEST_FIXTURES=${PROJECT_SOURCE_DIR}/tests/fixtures;OV_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-config/${name}")
 endfunction()
 

@@ -87,7 +87,18 @@ std::string UserDataFolder() {
 UniversalPath Directory::GetDirectory(int kind) {
     if (kind == kApplication) return GetApplicationDirectory();
     if (kind == kUserData) return UniversalPath::FromPlatform(UserDataFolder());
+    if (kind == kDocuments) {
+        if (const char* documents = std::getenv("XDG_DOCUMENTS_DIR"); documents && *documents == '/')
+            return UniversalPath::FromPlatform(std::string(documents));
+        if (const char* home = std::getenv("HOME"); home && *home == '/')
+            return UniversalPath::FromPlatform(std::string(home) + "/Documents");
+    }
     return {};
+}
+
+bool Directory::IsFolder(const UniversalPath& path) {
+    std::error_code error;
+    return path.IsLocal() && std::filesystem::is_directory(path.GetPlatformFormat(), error);
 }
 
 bool Directory::Exists(const UniversalPath& path) {

@@ -20,6 +20,7 @@ public:
     enum Kind : int {
         kApplication = 0, ///< GetApplicationDirectory
         kUserData = 2,    ///< the user's data folder: $XDG_DATA_HOME, else ~/.local/share
+        kDocuments = 6,   ///< the user's documents: $XDG_DOCUMENTS_DIR, else ~/Documents
     };
     /// Empty for another kind, or when the user's data folder cannot be told.
     static UniversalPath GetDirectory(int kind);
@@ -30,6 +31,8 @@ public:
     static void SetApplicationDirectory(const UniversalPath& folder);
 
     static bool Exists(const UniversalPath& path);
+    /// True for an existing folder (not a file).
+    static bool IsFolder(const UniversalPath& path);
     /// Makes the folder (not its parents) when it is not there; true when it is
     /// there afterwards.
     static bool CreateIfMissing(const UniversalPath& folder);

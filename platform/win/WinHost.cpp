@@ -45,6 +45,7 @@ void ResetWindowSystem() {
     ResetWindows(); // whatever a procedure made while being destroyed
     ResetMessages();
     ResetProcess();
+    SetWaitLimit(0);
 }
 
 } // namespace Win

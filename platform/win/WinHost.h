@@ -50,6 +50,12 @@ void SetTerminateHook(std::function<void(int)> hook);
 /// harness sits below platform/win): a test of windows calls both.
 void ResetWindowSystem();
 
+/// The longest the clock may move while the program waits for messages, from
+/// the moment this is set; 0 (the default) sets no limit. A wait that would pass
+/// it ends as if WM_QUIT had come and says so on stderr, so a headless run whose
+/// user never closes it cannot run on for ever.
+void SetWaitLimit(int64_t ms);
+
 /// With the environment variable OV_LOG_WINDOWS set, the window system prints a
 /// line to standard output for every document window (platform kind 10) and
 /// top-level window that opens or closes, so a headless run shows what it did.

@@ -205,6 +205,18 @@ BOOL PeekMessageW(LPMSG msg, HWND window, UINT filterMin, UINT filterMax, UINT r
     return TRUE;
 }
 
+namespace Win::Detail {
+
+int64_t sWaitLimitMs = 0; // the clock time a wait may not pass; 0 for none
+
+bool WaitLimitPassed(int64_t wakeMs) { return sWaitLimitMs != 0 && wakeMs > sWaitLimitMs; }
+
+} // namespace Win::Detail
+
+void Win::SetWaitLimit(int64_t ms) {
+    Win::Detail::sWaitLimitMs = ms > 0 ? Testing::Clock::GetMilliseconds() + ms : 0;
+}
+
 namespace {
 
 // The topmost visible window of platform kind 10 (a document window), searching
@@ -280,6 +292,12 @@ BOOL GetMessageW(LPMSG msg, HWND window, UINT filterMin, UINT filterMax) {
                 wakeMs = inputMs;
                 canWake = true;
             }
+        }
+        if (canWake && Win::Detail::WaitLimitPassed(wakeMs)) {
+            std::fprintf(stderr, "GetMessageW: the run waited longer than its limit; returning 0 as for WM_QUIT\n");
+            *msg = MSG{};
+            msg->message = WM_QUIT;
+            return FALSE;
         }
         if (!canWake) {
             std::fprintf(stderr,

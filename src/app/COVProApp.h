@@ -1,5 +1,6 @@
 #pragma once
 
+#include "basekit/QuadChar.h"
 #include "basekit/Thread.h"
 #include "basekit/UniversalPath.h"
 #include "bridgekit/CAppServices.h"
@@ -12,12 +13,24 @@
 
 namespace Quarn {
 class DBError;
+class OVFileUser;
 class OVWindowModel;
 class DbcoreController;
 class OV_XML;
 } // namespace Quarn
 class OVAppSession;
 class CCmdUI;
+
+/// What the Open command asks the file chooser for.
+struct OpenFilesRequest {
+    bool firstChoice { false };
+    bool secondChoice { false };
+    bool thirdChoice { false };
+    Quarn::QuadChar fileType;
+    Quarn::UniversalPath startPath;
+    int passThrough1 { 0 };
+    int passThrough2 { 0 };
+};
 
 /// The services the managed-dialog bridge asks of the application.
 class COVProAppServices : public CAppServices {
@@ -66,6 +79,13 @@ public:
     Quarn::OVWindowModel* OpenDatabaseFile(const Quarn::UniversalPath& path, Quarn::DBError& error,
                                            const Quarn::unistring& account, const Quarn::unistring& password,
                                            bool hidden, bool convertible, bool skipOpen);
+
+    /// Opens one more window on a file that is open already.
+    Quarn::OVWindowModel* OpenFileWindow(Quarn::OVFileUser& file, bool hidden);
+    /// Asks for files with the chooser and opens them; the front window model after.
+    Quarn::OVWindowModel* OpenFilesWithDialog(const OpenFilesRequest& request);
+    bool IsRecoveryAtStart() const { return mRecoveryAtStart; }
+    void SetRecoveryAtStart(bool on) { mRecoveryAtStart = on; }
 
     bool CreateMainFrame();
     bool FinishMainFrameStartup(const Quarn::unistring& commandLine);

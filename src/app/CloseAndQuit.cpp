@@ -3,6 +3,8 @@
 #include "app/AppUIState.h"
 #include "app/COVProApp.h"
 #include "app/OVAppSession.h"
+#include "ovengine/OVFileUser.h"
+#include "ovengine/OVWindowModel.h"
 #include "scripting/ScriptRuntime.h"
 #include "win/AfxWin.h"
 
@@ -10,18 +12,37 @@ namespace {
 bool sClosing = false;
 }
 
-bool IsMainFrameClosing() {
-    return sClosing;
-}
+bool IsMainFrameClosing() { return sClosing; }
 
 bool CloseMainFrame() {
     CWnd* main = AfxGetMainWnd();
-    if (!main || sClosing) return false;
+    OVAppSession* session = COVProApp::GetApp()->GetSession();
+    if (!main || sClosing)
+        return false;
     sClosing = true;
-    // Files cannot be open yet, so nothing can refuse the quit.
+    if (session && session->CloseAllFileUsers().IsError()) {
+        // A file stayed open: the quit waits for a later try.
+        sClosing = false;
+        return false;
+    }
     SetShuttingDown();
-    if (ScriptRuntime* runtime = GetScriptRuntime()) runtime->Shutdown();
+    if (ScriptRuntime* runtime = GetScriptRuntime())
+        runtime->Shutdown();
     main->DestroyWindow();
     sClosing = false;
+    return true;
+}
+
+bool CloseDocumentWindow(Quarn::OVWindowModel& window) {
+    OVAppSession* session = COVProApp::GetApp()->GetSession();
+    if (!session)
+        return false;
+    Quarn::RefCountedObjPtr<Quarn::OVFileUser> file(&window.GetFileUser());
+    if (session->CloseWindow(window, false).IsError())
+        return false;
+    if (file->GetWindowCount() == 0) {
+        Quarn::DBError error;
+        session->CloseFileUser(error, file.get());
+    }
     return true;
 }

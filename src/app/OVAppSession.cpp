@@ -2,21 +2,155 @@
 
 #include "app/AppUIState.h"
 #include "app/KioskMode.h"
+#include "app/OVAppFileUser.h"
+#include "app/StartupFiles.h"
+#include "app/WindowList.h"
 #include "dbcore/DBResource.h"
+#include "docwindow/OVDocWindow.h"
+#include "entry/EntryServices.h"
 #include "scripting/ScriptRuntime.h"
+#include "testing/HostState.h"
+#include "ui/dialogs/COVAlert.h"
+#include "ui/dialogs/ErrorReporting.h"
+#include "win/WinUser.h"
+
+namespace {
+
+constexpr uint32_t kNoVisualSpellingPreference = 0x10;
+
+// Lets the program answer its messages while time passes, instead of blocking.
+void WaitWhilePumping(int64_t ms) {
+    bool done = false;
+    const UINT_PTR timer = SetTimer(nullptr, 0, static_cast<UINT>(ms), nullptr);
+    MSG msg;
+    while (!done && GetMessageW(&msg, nullptr, 0, 0)) {
+        if (msg.message == WM_TIMER && msg.hwnd == nullptr && msg.wParam == timer) {
+            done = true;
+            continue;
+        }
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+    KillTimer(nullptr, timer);
+    // A quit that arrived while waiting belongs to the main loop.
+    if (!done)
+        PostQuitMessage(static_cast<int>(msg.wParam));
+}
+
+} // namespace
+
+Quarn::DBError OVAppSession::CreateFileUserObject(Quarn::DBFile& file, Quarn::KTFile& storage,
+                                                  Quarn::RefCountedObjPtr<Quarn::DBFileUser>& out) {
+    IndicateNotIdle();
+    out = new OVAppFileUser(*this, file, storage, IsExplicitOpen());
+    return Quarn::DBError();
+}
+
+Quarn::DBError OVAppSession::FinishFileUserObject(Quarn::DBFileUser& fileUser, bool isNew) {
+    Quarn::DBError result = Quarn::OVSession::FinishFileUserObject(fileUser, isNew);
+    auto* file = dynamic_cast<OVAppFileUser*>(&fileUser);
+    if (result.IsError() || !file)
+        return result;
+    if (isNew)
+        file->GetPrintSettings().SetJobName(file->GetPath().GetBaseName());
+    SetUpFileSpelling(*file);
+    if (!IsBoundSolutionOpen())
+        SetBoundSolutionOpen(file->IsPrimaryFile());
+    file->SetVisualSpelling(!(file->GetDocumentPreferences() & kNoVisualSpellingPreference));
+    return result;
+}
+
+bool OVAppSession::OverrideDefaultAuthentication() { return Testing::KeyState::IsDown(VK_SHIFT); }
+
+Quarn::DBError OVAppSession::AddAuthorization(const Quarn::DBError& error, Quarn::DBFileUser&, Quarn::DBFileUser&) {
+    // Files here refer to no other files, so no authorization is ever asked for.
+    ReportError(error);
+    return error;
+}
+
+void OVAppSession::ErrorParamText(const Quarn::unistring& p1, const Quarn::unistring& p2, const Quarn::unistring& p3,
+                                  const Quarn::unistring& p4) {
+    SetAlertParams(p1, p2, p3, p4);
+}
+
+void OVAppSession::HandleError(const Quarn::DBError& error) {
+    const Quarn::DBError copy = error;
+    if (ShowErrorAlert(copy))
+        Quarn::OVSession::HandleError(error);
+}
+
+int32_t OVAppSession::ConfirmAction(const Quarn::DBError& code) { return ShowCodeAlert(code.GetError()); }
 
 void OVAppSession::OnIdle(bool modal) {
     if (modal) {
-        if (ScriptRuntime* runtime = ::GetScriptRuntime()) ScriptRuntime::FlushPendingUIUpdate(runtime);
-        return;
+        if (ScriptRuntime* runtime = ::GetScriptRuntime())
+            ScriptRuntime::FlushPendingUIUpdate(runtime);
+    } else {
+        if (HasPendingWork(kPendingKioskCheck))
+            UpdateKioskMode(nullptr);
+        ScriptRuntime* runtime = ::GetScriptRuntime();
+        if (!(runtime && runtime->IsRunning())) {
+            if (Quarn::OVWindowModel* front = GetFrontWindowModel())
+                front->OnIdle(false);
+        }
     }
-    if (HasPendingWork(kPendingKioskCheck)) UpdateKioskMode(nullptr);
+    Quarn::OVSession::OnIdle(modal);
+}
+
+void OVAppSession::OnWindowListChange() {
+    Quarn::OVSession::OnWindowListChange();
+    SetPendingWork(kPendingKioskCheck | kPendingMenuBarRefresh);
+    if (GetFileUserList().AtomicCountOfItems() == 0)
+        SetQuitPending(true);
+}
+
+Quarn::OVWindowModel* OVAppSession::CreateWindowObject(Quarn::OVFileUser& fileUser,
+                                                       const Quarn::KTAbstractKey& layoutKey,
+                                                       const Quarn::unistring* windowName,
+                                                       const Quarn::CoordRect* rect, uint32_t windowId) {
+    return new OVDocWindow(fileUser, layoutKey, windowName, rect, windowId);
+}
+
+Quarn::OVWindowModel* OVAppSession::CreateWindowObject(Quarn::OVWindowModel& source,
+                                                       const Quarn::KTAbstractKey& layoutKey,
+                                                       const Quarn::unistring* windowName,
+                                                       const Quarn::CoordRect* rect, uint32_t windowId) {
+    auto* document = dynamic_cast<OVDocWindow*>(&source);
+    if (!document)
+        return nullptr;
+    return new OVDocWindow(*document, layoutKey, windowName, rect, windowId);
+}
+
+bool OVAppSession::HandleReconnect() {
+    if (mReconnecting)
+        return true;
+    mReconnecting = true;
+    WaitWhilePumping(kReconnectDelayMs);
+    Quarn::DBError status = ReconnectDeadFiles(false);
+    if (!status.IsError())
+        status = CheckFilesAfterReconnect();
+    else
+        HandleError(status);
+    mReconnecting = false;
+    return !status.IsError();
+}
+
+Quarn::DBError OVAppSession::CheckFilesAfterReconnect() {
+    ScriptRuntime* runtime = ::GetScriptRuntime();
+    const bool triggers = runtime && runtime->AreUserTriggersEnabled();
+    if (runtime)
+        runtime->SetUserTriggersEnabled(false);
+    // Files here have no host whose credentials could have changed meanwhile.
+    const Quarn::DBError result;
+    if (runtime)
+        runtime->SetUserTriggersEnabled(triggers);
+    return result;
 }
 
 Quarn::ScriptRuntimeBase* OVAppSession::CreateScriptRuntime() {
-    return new ScriptRuntime(this);
+    auto* runtime = new ScriptRuntime(this);
+    runtime->SetUserTriggersEnabled(true);
+    return runtime;
 }
 
-Quarn::unistring GetApplicationDisplayName() {
-    return Quarn::DBResource::GetResourceString(329, 479);
-}
+Quarn::unistring GetApplicationDisplayName() { return Quarn::DBResource::GetResourceString(329, 479); }

@@ -8,16 +8,48 @@ class OVAppSession : public Quarn::OVSession {
 public:
     OVAppSession() = default;
 
-    /// Checks the hosts of open files; none are open yet.
+    Quarn::DBError CreateFileUserObject(Quarn::DBFile& file, Quarn::KTFile& storage,
+                                        Quarn::RefCountedObjPtr<Quarn::DBFileUser>& out) override;
+    Quarn::DBError FinishFileUserObject(Quarn::DBFileUser& fileUser, bool isNew) override;
+    /// True while Shift is held: the user wants the login dialog.
+    bool OverrideDefaultAuthentication() override;
+    Quarn::DBError AddAuthorization(const Quarn::DBError& error, Quarn::DBFileUser& first,
+                                    Quarn::DBFileUser& second) override;
+    void ErrorParamText(const Quarn::unistring& p1, const Quarn::unistring& p2, const Quarn::unistring& p3,
+                        const Quarn::unistring& p4) override;
+    /// Every ReportError of the program ends here.
+    void HandleError(const Quarn::DBError& error) override;
+    int32_t ConfirmAction(const Quarn::DBError& code) override;
+    /// Under modal interface it flushes the running script's pending update;
+    /// otherwise it re-checks kiosk mode when asked to and gives the front window
+    /// its idle work. The engine's own idle work runs last.
+    void OnIdle(bool modal) override;
+    void OnWindowListChange() override;
+    Quarn::OVWindowModel* CreateWindowObject(Quarn::OVFileUser& fileUser, const Quarn::KTAbstractKey& layoutKey,
+                                             const Quarn::unistring* windowName, const Quarn::CoordRect* rect,
+                                             uint32_t windowId) override;
+    Quarn::OVWindowModel* CreateWindowObject(Quarn::OVWindowModel& source, const Quarn::KTAbstractKey& layoutKey,
+                                             const Quarn::unistring* windowName, const Quarn::CoordRect* rect,
+                                             uint32_t windowId) override;
+    /// Recovers lost host connections after a pause in which the program keeps
+    /// answering; a request while one is being handled succeeds at once.
+    bool HandleReconnect() override;
+
+    /// Checks the hosts of open files; no file here has a host.
     void CheckHostConnections() {}
-    /// The session's idle hook: under modal interface it flushes the running
-    /// script's pending update; otherwise it re-checks kiosk mode when asked to.
-    void OnIdle(bool modal);
+    /// Re-checks files and credentials after a reconnection.
+    Quarn::DBError CheckFilesAfterReconnect();
     /// Tells every open file that its foreign-format state is stale.
     void ResetForeignFormatOfFiles() {}
 
+    /// How long a reconnection waits before it tries, in milliseconds.
+    static constexpr int64_t kReconnectDelayMs = 5000;
+
 protected:
     Quarn::ScriptRuntimeBase* CreateScriptRuntime() override;
+
+private:
+    bool mReconnecting { false };
 };
 
 /// Resource text (329, 479): the application's display name.

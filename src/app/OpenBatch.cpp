@@ -69,7 +69,7 @@ bool AddFileToOpenBatch(const Quarn::UniversalPath& path, Quarn::QuadChar fileTy
     OpenBatchStacks::Level* level = TopLevel();
     if (!level)
         return false;
-    if (Quarn::Directory::Exists(path))
+    if (Quarn::Directory::IsFolder(path))
         return OpenFolderInBatch(path, remaining);
     if (fileType == Quarn::OVTranslationData::FTNone || fileType == Quarn::OVTranslationData::FTAllAvailable)
         fileType = Quarn::OVTranslationManager::GuessFileType(path, fileType, true);
@@ -121,7 +121,7 @@ bool AddFileToOpenBatch(const Quarn::UniversalPath& path, Quarn::QuadChar fileTy
 }
 
 bool OpenFolderInBatch(const Quarn::UniversalPath& folder, int remaining) {
-    if (!Quarn::Directory::Exists(folder))
+    if (!Quarn::Directory::IsFolder(folder))
         return false;
     std::vector<Quarn::UniversalPath> files;
     Quarn::Directory::ForEachFile(folder, [&files](const Quarn::UniversalPath& file) { files.push_back(file); });

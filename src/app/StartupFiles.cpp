@@ -1,14 +1,280 @@
 #include "app/StartupFiles.h"
 
+#include "app/AppUIState.h"
 #include "app/COVProApp.h"
+#include "app/CommandLinePaths.h"
+#include "app/OVAppSession.h"
+#include "app/OpenBatch.h"
+#include "app/WindowList.h"
+#include "basekit/Directory.h"
+#include "basekit/File.h"
+#include "commands/CommandController.h"
+#include "dbcore/DBAuthenticationInfo.h"
+#include "dbcore/DBFileUser.h"
+#include "dbcore/DBResource.h"
+#include "dbcore/KTEngine.h"
+#include "files/FileDialogs.h"
+#include "ovengine/OVDevToolNode.h"
+#include "ovengine/OVFileUser.h"
+#include "ovengine/OVTranslationData.h"
+#include "ovengine/OVWindowModel.h"
+#include "scripting/ScriptRuntime.h"
+#include "testing/HostState.h"
+#include "ui/dialogs/BusyCursor.h"
+#include "ui/dialogs/COVAlert.h"
+#include "ui/dialogs/ErrorReporting.h"
+#include "win/AfxWin.h"
 
-// Files cannot be opened yet: with nothing open, the main loop ends the program.
-void OpenStartupFiles(int) {}
+namespace {
+
+constexpr int32_t kAlreadyOpen = 13;
+constexpr int32_t kNeedsConversion = 816;
+constexpr int32_t kTooManyLogins = 214;
+constexpr int32_t kSolutionMissing = 4546;
+constexpr int32_t kSolutionFailed = 4547;
+constexpr uint32_t kRecoverCommand = 0xC047;
+constexpr uint32_t kMaximizeRequestFlag = 0x200000;
+constexpr UINT kMDIMaximize = 0x225;
+constexpr int kSampleFileId = 1151;
+constexpr int kChooseDatabaseFlags = 130;
+
+struct StartupState {
+    bool solutionOpened { false };
+    bool boundSolution { false };
+    bool kioskPossible { false };
+    uint32_t closeSplashOptions { Quarn::OVDevToolNode::GetDefaultCloseSplashOptions() };
+    int32_t closeSplashDelay { Quarn::OVDevToolNode::GetDefaultCloseSplashSecsDelay() };
+    int modalWindows { 0 };
+};
+StartupState sState;
+
+Quarn::unistring SolutionName() { return Quarn::DBResource::GetResourceString(329, 1923); }
+
+void ReportWithSolutionName(int32_t code) {
+    SetAlertParams(SolutionName());
+    ReportError(Quarn::DBError(code));
+}
+
+OVAppSession* Session() { return COVProApp::GetApp()->GetSession(); }
+
+// Reads the solution's closing splash from its developer settings.
+void ReadSolutionSettings(Quarn::OVFileUser& file) {
+    sState.boundSolution = true;
+    sState.kioskPossible = file.IsKioskModePossible();
+    Quarn::OVDevToolNode settings(file);
+    const Quarn::DBError read = settings.Read();
+    if (read.GetError() == 10 || !settings.HasValidChecksum())
+        return;
+    sState.closeSplashOptions = settings.IsCloseSplashOn() ? settings.GetOptions() : 0;
+    sState.closeSplashDelay = settings.GetCloseSplashSecsDelay();
+    if (sState.closeSplashDelay < Quarn::OVDevToolNode::GetMinCloseSplashSecsDelay())
+        sState.closeSplashDelay = Quarn::OVDevToolNode::GetDefaultCloseSplashSecsDelay();
+}
+
+Quarn::OVFileUser* FileOf(Quarn::OVWindowModel* window) { return window ? &window->GetFileUser() : nullptr; }
+
+} // namespace
+
+Quarn::OVWindowModel* COVProApp::OpenDatabaseFile(const Quarn::UniversalPath& path, Quarn::DBError& error,
+                                                  const Quarn::unistring& account, const Quarn::unistring& password,
+                                                  bool hidden, bool convertible, bool skipOpen) {
+    const Quarn::DBAuthenticationInfo authentication(account, password);
+    PushCursor(kWaitCursor);
+    error = Quarn::DBError();
+    Quarn::RefCountedObjPtr<Quarn::DBFileUser> fileUser;
+    OVAppSession* session = GetSession();
+    if (!skipOpen && session)
+        session->OpenFileUser(error, fileUser, path, nullptr, authentication, 0);
+    if (convertible && session && (error.GetError() == kNeedsConversion || skipOpen)) {
+        Quarn::UniversalPath newPath;
+        Quarn::DBError conversion;
+        ConvertFile(conversion, path, newPath, false);
+        error = conversion;
+        if (!error.IsError())
+            session->OpenFileUser(error, fileUser, newPath, nullptr, authentication, 0);
+    }
+    Quarn::OVWindowModel* window = nullptr;
+    // A file that is open already gets one more window.
+    if ((!error.IsError() || error.GetError() == kAlreadyOpen) && fileUser && fileUser->IsOpen()) {
+        if (auto* file = dynamic_cast<Quarn::OVFileUser*>(fileUser.get()))
+            window = session->OpenWindow(*file, hidden, true);
+        if (window && !hidden) {
+            if (window->HasFlag(kMaximizeRequestFlag)) {
+                if (CWnd* main = AfxGetMainWnd())
+                    main->SendMessage(kMDIMaximize, reinterpret_cast<WPARAM>(GetPlatformWindowOf(window)), 0);
+            }
+            if (fileUser->IsRemote() && !fileUser->IsOpen()) {
+                error = Quarn::DBError(802);
+                error.AttachFileName(path.GetName());
+                error.AttachExtendedError(20602);
+                Quarn::DBError closing;
+                session->CloseFileUser(closing, fileUser.get());
+                window = nullptr;
+            }
+        }
+    }
+    if (error.GetError() == kAlreadyOpen)
+        error = Quarn::DBError();
+    PopCursor();
+    if (error.IsError())
+        SetAlertParams(path.GetName());
+    return window;
+}
+
+Quarn::UniversalPath GetBoundSolutionPath() {
+    return Quarn::Directory::GetApplicationDirectory().Append(SolutionName() +
+                                                              Quarn::KTEngine::GetDefaultExtension());
+}
+
+Quarn::OVWindowModel* COVProApp::OpenFileWindow(Quarn::OVFileUser& file, bool hidden) {
+    return GetSession() ? GetSession()->OpenWindow(file, hidden, true) : nullptr;
+}
+
+bool OpenBoundSolution(bool atStartup) {
+    const Quarn::UniversalPath path = GetBoundSolutionPath();
+    if (atStartup) {
+        sState.solutionOpened = false;
+        sState.boundSolution = false;
+        sState.kioskPossible = false;
+        sState.closeSplashOptions = Quarn::OVDevToolNode::GetDefaultCloseSplashOptions();
+        sState.closeSplashDelay = Quarn::OVDevToolNode::GetDefaultCloseSplashSecsDelay();
+    }
+    if (!Quarn::File::Exists(path)) {
+        ReportWithSolutionName(kSolutionMissing);
+        return false;
+    }
+    Quarn::DBError error;
+    Quarn::OVWindowModel* window = COVProApp::GetApp()->OpenDatabaseFile(path, error, {}, {}, false, false, false);
+    if (window && !error.IsError()) {
+        sState.solutionOpened = true;
+        Quarn::OVFileUser* file = FileOf(window);
+        if (atStartup && file && file->IsPrimaryFile())
+            ReadSolutionSettings(*file);
+        else if (atStartup)
+            ReportWithSolutionName(kSolutionFailed);
+        return true;
+    }
+    const int32_t code = error.GetError();
+    if (code == kTooManyLogins)
+        ReportError(error);
+    if (code == kTooManyLogins || code == 1 || code == -1) {
+        sState.solutionOpened = true;
+        SetQuitPending(true);
+    } else {
+        ReportWithSolutionName(code == 806 ? 806 : kSolutionFailed);
+    }
+    return false;
+}
+
+void OpenSolutionWithDialog() {
+    if (sState.boundSolution)
+        return;
+    Quarn::UniversalPath path;
+    Quarn::QuadChar type = Quarn::OVTranslationData::FTOVPro;
+    bool flag = false;
+    if (!ChooseFileToOpen(path, type, flag, kChooseDatabaseFlags, 0, {}, 0))
+        return;
+    Quarn::DBError error;
+    Quarn::OVWindowModel* window = COVProApp::GetApp()->OpenDatabaseFile(path, error, {}, {}, false, true, false);
+    Quarn::OVFileUser* file = FileOf(window);
+    if (file && file->IsPrimaryFile())
+        sState.boundSolution = true;
+    else
+        ReportError(error);
+}
+
+void OpenStartupFiles(int atStartup) {
+    COVProApp* app = COVProApp::GetApp();
+    if (atStartup) {
+        if (Testing::KeyState::IsDown(VK_SHIFT) && Testing::KeyState::IsDown(VK_CONTROL)) {
+            app->SetRecoveryAtStart(true);
+            while (app->IsRecoveryAtStart() && ExecuteCommand(nullptr, kRecoverCommand, 1)) {
+            }
+            app->SetRecoveryAtStart(false);
+        }
+        if (!OpenBoundSolution(true)) {
+            CWnd* main = AfxGetMainWnd();
+            if (!(main && IsIconic(main->GetSafeHwnd())))
+                OpenSolutionWithDialog();
+            if (!sState.boundSolution && Session() && Session()->GetFileUserList().AtomicCountOfItems() == 0)
+                SetQuitPending(true);
+        }
+    } else if (!sState.solutionOpened) {
+        OpenBoundSolution(true);
+    }
+
+    const Quarn::unistring commandLine = app->m_lpCmdLine ? Quarn::unistring(app->m_lpCmdLine) : Quarn::unistring();
+    ScriptRuntime* runtime = GetScriptRuntime();
+    const bool scriptBusy = runtime && (runtime->IsRunning() || runtime->IsPaused());
+    const bool modalWindow = Session() && Session()->GetLastModalDocWnd();
+    if (scriptBusy || modalWindow || IsProductAddressCommandLine(commandLine))
+        return;
+    const std::vector<CommandLinePath> paths = ExtractCommandLinePaths(commandLine);
+    if (paths.empty())
+        return;
+    BeginOpenBatch();
+    for (size_t n = 0; n < paths.size(); ++n) {
+        const int remaining = static_cast<int>(paths.size() - n - 1);
+        if (!paths[n].valid) {
+            // A path too long for the platform is refused, never opened as an empty path.
+            Quarn::DBError error(802);
+            error.AttachFileError(Quarn::File::kFileNotFound);
+            SetAlertParams(Quarn::unistring());
+            if (!HandleBatchFileError(error, remaining, {}))
+                break;
+            continue;
+        }
+        const Quarn::UniversalPath path = Quarn::UniversalPath::FromPlatform(paths[n].FullPath());
+        if (!AddFileToOpenBatch(path, Quarn::OVTranslationData::FTNone, remaining, {}, {}))
+            break;
+    }
+    EndOpenBatch(nullptr);
+}
+
+Quarn::OVWindowModel* OpenFileList(const std::vector<Quarn::UniversalPath>& paths, Quarn::QuadChar fileType) {
+    BeginOpenBatch();
+    for (size_t i = 0; i < paths.size(); ++i) {
+        if (!AddFileToOpenBatch(paths[i], fileType, static_cast<int>(paths.size() - i - 1), {}, {}))
+            break;
+    }
+    bool opened = false;
+    EndOpenBatch(&opened);
+    return opened ? GetVisibleActiveChildModel() : nullptr;
+}
+
+Quarn::OVWindowModel* COVProApp::OpenFilesWithDialog(const OpenFilesRequest& request) {
+    int flags = kChooseDatabaseFlags;
+    if (request.firstChoice)
+        flags |= 0x08;
+    if (request.thirdChoice)
+        flags |= 0x1000;
+    if (request.secondChoice)
+        flags |= 0x4000;
+    std::vector<Quarn::UniversalPath> paths { request.startPath };
+    Quarn::QuadChar type = request.fileType;
+    bool flag = false;
+    if (!ChooseFilesToOpen(paths, type, flag, flags, {}, request.passThrough1, request.passThrough2))
+        return nullptr;
+    return OpenFileList(paths, type);
+}
 
 void OpenNextQueuedFile() {
     COVProApp* app = COVProApp::GetApp();
     Quarn::Mutex::Locker lock(app->mDeferredOpensMutex);
-    if (!app->mDeferredOpens.empty()) app->mDeferredOpens.erase(app->mDeferredOpens.begin());
+    if (app->mDeferredOpens.empty())
+        return;
+    Quarn::UniversalPath path = app->mDeferredOpens.front();
+    Quarn::unistring extension = path.GetExtension();
+    for (char16_t& c : extension) {
+        if (c >= u'A' && c <= u'Z')
+            c = static_cast<char16_t>(c - u'A' + u'a');
+    }
+    if (extension != u"ovp12")
+        path.SetName(path.GetBaseName());
+    BeginOpenBatch();
+    AddFileToOpenBatch(path, Quarn::OVTranslationData::FTOVPro, 0, {}, {});
+    EndOpenBatch(nullptr);
+    app->mDeferredOpens.erase(app->mDeferredOpens.begin());
 }
 
 bool QueueFileToOpen(const Quarn::UniversalPath& path) {
@@ -22,3 +288,51 @@ size_t COVProApp::GetQueuedFileCount() const {
     Quarn::Mutex::Locker lock(mDeferredOpensMutex);
     return mDeferredOpens.size();
 }
+
+Quarn::DBError FindProgramFile(Quarn::DBError& error, Quarn::UniversalPath& path, int id) {
+    const Quarn::unistring name = Quarn::DBResource::GetResourceString(329, id);
+    error = Quarn::DBError(822);
+    SetAlertParams(name);
+    Quarn::UniversalPath folder =
+        Quarn::Directory::GetApplicationDirectory().Append(Quarn::DBResource::GetResourceString(329, 481));
+    if (id != kSampleFileId)
+        folder = folder.Append(Quarn::DBResource::GetResourceString(329, 1149));
+    const Quarn::UniversalPath candidate = folder.Append(name);
+    if (Quarn::Directory::IsFolder(folder) && Quarn::File::Exists(candidate)) {
+        path = candidate;
+        error = Quarn::DBError();
+    }
+    return error;
+}
+
+bool OpenSampleFile() {
+    Quarn::DBError error;
+    Quarn::UniversalPath source;
+    if (FindProgramFile(error, source, kSampleFileId).IsError()) {
+        ReportError(error);
+        return false;
+    }
+    const Quarn::UniversalPath target = Quarn::Directory::GetDirectory(Quarn::Directory::kDocuments)
+                                            .Append(Quarn::DBResource::GetResourceString(329, kSampleFileId));
+    if (!Quarn::File::Exists(target))
+        error = Quarn::File::CopyIfNewer(source, target);
+    if (!error.IsError()) {
+        if (!COVProApp::GetApp()->OpenDatabaseFile(target, error, {}, {}, false, true, false))
+            ReportError(error);
+    } else {
+        ReportError(error);
+    }
+    return !error.IsError();
+}
+
+bool IsSolutionOpened() { return sState.solutionOpened; }
+bool IsBoundSolutionOpen() { return sState.boundSolution; }
+void SetBoundSolutionOpen(bool open) { sState.boundSolution = open; }
+bool IsKioskModePossibleForSolution() { return sState.kioskPossible; }
+void EnterModalWindowCount() { ++sState.modalWindows; }
+void LeaveModalWindowCount() {
+    if (sState.modalWindows > 0)
+        --sState.modalWindows;
+}
+bool IsModalWindowUp() { return sState.modalWindows > 0; }
+void ResetStartupFilesState() { sState = StartupState {}; }

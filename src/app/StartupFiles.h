@@ -1,13 +1,46 @@
 #pragma once
 
+#include "basekit/QuadChar.h"
 #include "basekit/UniversalPath.h"
+#include "dbcore/DBError.h"
 
+#include <vector>
+
+namespace Quarn {
+class OVWindowModel;
+}
 class COVProApp;
 
-/// Opens the bound solution and the files of the command line (flag 1 at
-/// start-up, 0 for a handed-over command line).
+/// Opens the bound solution and the files of the command line (1 at start-up,
+/// 0 for a handed-over command line).
 void OpenStartupFiles(int atStartup);
+/// Opens the bound solution beside the program; true when it opened.
+bool OpenBoundSolution(bool atStartup);
+/// The open dialog used at start-up when the solution did not open.
+void OpenSolutionWithDialog();
+/// The bound solution's path: the program's folder, resource text (329, 1923)
+/// and the engine's default extension.
+Quarn::UniversalPath GetBoundSolutionPath();
+/// Opens the files in one batch; the front window model, or none when nothing opened.
+Quarn::OVWindowModel* OpenFileList(const std::vector<Quarn::UniversalPath>& paths, Quarn::QuadChar fileType);
 /// Opens and removes the first path of the deferred-open queue, if any.
 void OpenNextQueuedFile();
 /// Adds a path to the deferred-open queue.
 bool QueueFileToOpen(const Quarn::UniversalPath& path);
+/// Finds a file that comes with the program: resource text (329, id) in the
+/// program's folder named by (329, 481) and, unless id is 1151, its child (329, 1149).
+Quarn::DBError FindProgramFile(Quarn::DBError& error, Quarn::UniversalPath& path, int id);
+/// Copies the sample file into the user's documents when missing and opens it.
+bool OpenSampleFile();
+
+/// The start-up state.
+bool IsSolutionOpened();
+bool IsBoundSolutionOpen();
+void SetBoundSolutionOpen(bool open);
+bool IsKioskModePossibleForSolution();
+/// Document windows shown as modal windows.
+void EnterModalWindowCount();
+void LeaveModalWindowCount();
+bool IsModalWindowUp();
+/// Back to the state of a new process (for tests).
+void ResetStartupFilesState();

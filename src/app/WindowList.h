@@ -21,3 +21,8 @@ CMDIChildWnd* FindMDIChildById(CMDIFrameWnd& frame, UINT id);
 /// When the child is a document frame whose window shows a card window, shows
 /// that card window and brings it to the front. True when it did.
 bool ShowCardWindowOf(CMDIChildWnd& child);
+
+/// The front window's model: the topmost visible document window; none without one.
+Quarn::OVWindowModel* GetFrontWindowModel();
+/// The platform window of a document window's model; none for other models.
+HWND GetPlatformWindowOf(Quarn::OVWindowModel* window);

@@ -1,15 +1,39 @@
 #pragma once
 
-namespace Quarn {
-class OVWindowModel;
-}
+#include "docwindow/DSDocWindow.h"
+#include "win/WinUser.h"
 
-/// The document window. What other subsystems need of it is here; the window
-/// itself comes with the document-window subsystem.
-class OVDocWindow {
+class OVDocFrameWnd;
+
+/// The document window: the engine's window model realised as an MDI child
+/// window of the main frame. What it shows inside comes with the view host.
+class OVDocWindow : public DSDocWindow {
 public:
+    OVDocWindow(Quarn::OVFileUser& fileUser, const Quarn::KTAbstractKey& layoutKey, const Quarn::unistring* name,
+                const Quarn::CoordRect* rect, uint32_t windowId);
+    /// A new window on the source's file that starts from the source's state.
+    OVDocWindow(const OVDocWindow& source, const Quarn::KTAbstractKey& layoutKey, const Quarn::unistring* name,
+                const Quarn::CoordRect* rect, uint32_t windowId);
+    ~OVDocWindow() override;
+
+    /// Sets the window up and makes its platform window (unless hidden).
+    Quarn::DBError Init() override;
+    void ShowWindow() override;
+    void HideWindow() override;
+
+    HWND GetPlatformWindow() const;
+    /// The platform window is going away: forget it.
+    void DetachPlatformWindow() { mFrame = nullptr; }
+
     /// Invalidates the whole window content (views, status area, gutter, rulers).
     static void InvalidateWindowContent(Quarn::OVWindowModel* window);
     /// Re-applies changed system settings to the window.
     static void RefreshAfterSettingChange(Quarn::OVWindowModel* window);
+    /// Whether the window's platform window is visible.
+    static bool IsVisible(Quarn::OVWindowModel* window);
+
+private:
+    void CreatePlatformWindow();
+
+    OVDocFrameWnd* mFrame { nullptr };
 };

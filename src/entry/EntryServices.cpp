@@ -18,3 +18,6 @@ void InitKeyboardLayoutSupport() {}
 void* CloseFrontWindowPopup(int) {
     return nullptr;
 }
+
+// Files carry no spelling options yet.
+void SetUpFileSpelling(Quarn::OVFileUser&) {}

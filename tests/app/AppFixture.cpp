@@ -2,6 +2,7 @@
 
 #include "app/AppUIState.h"
 #include "app/CloseAndQuit.h"
+#include "app/StartupFiles.h"
 #include "basekit/Directory.h"
 #include "commands/CommandController.h"
 #include "platkit/XEvt.h"
@@ -12,6 +13,8 @@
 #include "win/WinRegistry.h"
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 
 namespace {
 
@@ -27,9 +30,28 @@ std::vector<const char*> Argv(const std::string& program, const std::vector<std:
 
 } // namespace
 
+namespace {
+
+std::string BuiltFolder() {
+    const char* bin = std::getenv("OV_TEST_BIN_DIR");
+    return bin ? bin : ".";
+}
+
+void CopyFile(const std::string& from, const std::string& to) {
+    std::ifstream in(from, std::ios::binary);
+    std::ofstream out(to, std::ios::binary);
+    out << in.rdbuf();
+}
+
+} // namespace
+
 void AppFixture::SetUp() {
     Testing::ResetAll();
     Win::ResetWindowSystem();
+    // A run whose user never ends it stops after ten minutes on the clock.
+    Win::SetWaitLimit(600000);
+    ResetStartupFilesState();
+    std::filesystem::create_symlink(BuiltFolder() + "/English", mProgram.GetPath() + "/English");
     Win::RegistryStore::Get().SetFolder(mConfig.GetPath());
     Win::SetTerminateHook([this](int code) { mExitCode = code; });
     ResetAppUIState();
@@ -43,9 +65,19 @@ void AppFixture::TearDown() {
     Win::SetTerminateHook(nullptr);
 }
 
-std::string AppFixture::ProgramPath() const {
-    const char* bin = std::getenv("OV_TEST_BIN_DIR");
-    return std::string(bin ? bin : ".") + "/orvel";
+std::string AppFixture::ProgramPath() const { return mProgram.GetPath() + "/orvel"; }
+
+
+std::string AppFixture::PlaceSolution() const {
+    const std::string path = mProgram.GetPath() + "/Orvel Sample.ovp12";
+    CopyFile(BuiltFolder() + "/Orvel Sample.ovp12", path);
+    return path;
+}
+
+std::string AppFixture::CopyOfSample(const std::string& name) const {
+    const std::string path = mFiles.GetPath() + "/" + name;
+    CopyFile(BuiltFolder() + "/Orvel Sample.ovp12", path);
+    return path;
 }
 
 int AppFixture::RunProgram(const std::vector<std::string>& arguments) {

@@ -30,9 +30,18 @@ protected:
     std::optional<uint32_t> StoredLanguage() const;
     void StoreLanguage(uint32_t language) const;
 
+    /// The program lies in a folder of its own with the built language folders;
+    /// the bound solution is there only after PlaceSolution.
     std::string ProgramPath() const;
+    std::string ProgramFolder() const { return mProgram.GetPath(); }
+    /// Puts a copy of the built sample solution beside the program; its path.
+    std::string PlaceSolution() const;
+    /// A copy of the built sample solution elsewhere, under the given name.
+    std::string CopyOfSample(const std::string& name) const;
 
     Testing::TemporaryFolder mConfig;
+    Testing::TemporaryFolder mProgram;
+    Testing::TemporaryFolder mFiles;
     std::unique_ptr<COVProApp> mApp;
     std::optional<int> mExitCode;
 };

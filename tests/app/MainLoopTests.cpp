@@ -25,6 +25,9 @@ protected:
         AppFixture::SetUp();
         StartProgram();
         mMain = AfxGetMainWnd()->GetSafeHwnd();
+        // No solution lies beside the program, so the start-up asked to quit.
+        EXPECT_TRUE(IsQuitPending());
+        SetQuitPending(false);
     }
     // A tick of timer 1 as the top-level loop delivers it.
     void Tick() { SendMessageW(mMain, WM_TIMER, kMainTimerId, 0); }

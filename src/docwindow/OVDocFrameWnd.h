@@ -1,0 +1,22 @@
+#pragma once
+
+#include "win/AfxWin.h"
+
+class OVDocWindow;
+
+/// The MDI child frame of a document window; platform window kind 10.
+class OVDocFrameWnd : public CMDIChildWnd {
+public:
+    explicit OVDocFrameWnd(OVDocWindow& window) : mWindow(&window) {}
+
+    OVDocWindow* GetDocWindow() const { return mWindow; }
+    void DetachDocWindow() { mWindow = nullptr; }
+
+    void OnClose();
+    void OnDestroy();
+
+    DECLARE_MESSAGE_MAP()
+
+private:
+    OVDocWindow* mWindow;
+};
