@@ -74,9 +74,11 @@ protected:
 
     DECLARE_MESSAGE_MAP()
 
-private:
-    friend int AfxWinMain(int argc, char** argv);
+    /// Takes the command line and the program's name from the process, as the
+    /// platform entry does before the stages run.
     void SetCurrentHandles();
+
+private:
 
     std::u16string m_strAppName;
     std::u16string m_strCmdLine;

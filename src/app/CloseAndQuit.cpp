@@ -41,8 +41,11 @@ bool CloseDocumentWindow(Quarn::OVWindowModel& window) {
     if (session->CloseWindow(window, false).IsError())
         return false;
     if (file->GetWindowCount() == 0) {
+        // With its last window the file closes, and the window lists learn that
+        // the file has gone.
         Quarn::DBError error;
         session->CloseFileUser(error, file.get());
+        session->OnWindowListChange();
     }
     return true;
 }

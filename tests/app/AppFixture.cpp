@@ -97,6 +97,7 @@ void AppFixture::StartProgram(const std::vector<std::string>& arguments) {
     Win::SetCommandLineFromArgs(static_cast<int>(argv.size() - 1), argv.data());
     Win::SetModuleFileName(Quarn::unistring::FromUTF8(program));
     Quarn::Directory::SetApplicationDirectory(Quarn::UniversalPath::FromPlatform(program).GetParent());
+    mApp->SetCurrentHandles();
     ASSERT_TRUE(mApp->InitApplication());
     ASSERT_TRUE(mApp->InitInstance());
 }

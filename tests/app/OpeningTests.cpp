@@ -1,0 +1,200 @@
+#include "AppFixture.h"
+
+#include "app/AppUIState.h"
+#include "app/OVAppFileUser.h"
+#include "app/OVAppSession.h"
+#include "app/StartupFiles.h"
+#include "app/WindowList.h"
+#include "basekit/Directory.h"
+#include "dbcore/DBRowSet.h"
+#include "dbcore/KTFile.h"
+#include "docwindow/OVDocWindow.h"
+#include "ovengine/OVFileUser.h"
+#include "win/AfxWin.h"
+#include "win/WinHost.h"
+
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+size_t OpenFileCount(COVProApp& app) { return app.GetSession()->GetFileUserList().AtomicCountOfItems(); }
+
+// How many alerts for the code the scripted user was shown.
+size_t AlertsFor(int32_t code) {
+    size_t n = 0;
+    const std::u16string number = Quarn::unistring::FromNumber(code);
+    for (const Testing::TranscriptEntry& e : Testing::ScriptedUser::GetTranscript())
+        n += e.shown.kind == Testing::ShownKind::kAlert && e.shown.text.find(number) != std::u16string::npos;
+    return n;
+}
+
+size_t Shown(Testing::ShownKind kind) {
+    size_t n = 0;
+    for (const Testing::TranscriptEntry& e : Testing::ScriptedUser::GetTranscript())
+        n += e.shown.kind == kind;
+    return n;
+}
+
+void MakeOlder(const std::string& path) {
+    Quarn::KTFile file;
+    ASSERT_FALSE(file.Open(Quarn::UniversalPath::FromPlatform(path)).IsError());
+    ASSERT_FALSE(file.SetFormatVersion(1000).IsError());
+    file.Close();
+}
+
+} // namespace
+
+TEST_F(AppFixture, TheBundledSolutionOpensInADocumentWindowAndClosingItQuits) {
+    PlaceSolution();
+    StartProgram();
+
+    ASSERT_EQ(OpenFileCount(*mApp), 1u);
+    Quarn::OVWindowModel* front = GetFrontWindowModel();
+    ASSERT_NE(front, nullptr);
+    EXPECT_NE(dynamic_cast<OVAppFileUser*>(&front->GetFileUser()), nullptr);
+    EXPECT_NE(dynamic_cast<OVDocWindow*>(front), nullptr);
+    HWND window = GetPlatformWindowOf(front);
+    EXPECT_EQ(Win::GetWindowKind(window), 10);
+    EXPECT_TRUE(IsBoundSolutionOpen());
+    EXPECT_FALSE(IsQuitPending());
+    ASSERT_NE(front->GetRowSet(), nullptr);
+    EXPECT_EQ(front->GetRowSet()->GetRowCount(), 50u);
+
+    // The user closes the window: its file closes, and the next tick quits.
+    SendMessageW(window, WM_CLOSE, 0, 0);
+    EXPECT_EQ(OpenFileCount(*mApp), 0u);
+    EXPECT_TRUE(IsQuitPending());
+    EXPECT_TRUE(HasPendingWork(kPendingKioskCheck | kPendingMenuBarRefresh));
+    SendMessageW(AfxGetMainWnd()->GetSafeHwnd(), WM_TIMER, 1, 0);
+    EXPECT_EQ(AfxGetMainWnd(), nullptr);
+}
+
+TEST_F(AppFixture, AWholeRunOpensTheSolutionUntilTheUserClosesIt) {
+    PlaceSolution();
+    Testing::ScriptedUser::QueueInput({ Testing::InputKind::kCloseFrontWindow, 2000 });
+
+    EXPECT_EQ(RunProgram(), 0);
+
+    EXPECT_GE(Testing::Clock::GetMilliseconds(), Testing::Clock::kStartMs + 2000);
+    EXPECT_EQ(Testing::ScriptedUser::GetPendingInputCount(), 0u);
+    EXPECT_EQ(AlertsFor(4546), 0u);
+}
+
+TEST_F(AppFixture, AMissingSolutionIsReportedAndTheOpenDialogShown) {
+    StartProgram();
+    EXPECT_EQ(AlertsFor(4546), 1u);
+    EXPECT_EQ(Shown(Testing::ShownKind::kOpenFile), 1u); // cancelled by default
+    EXPECT_TRUE(IsQuitPending());
+}
+
+TEST_F(AppFixture, AMinimisedStartDoesNotShowTheOpenDialog) {
+    mApp = std::make_unique<COVProApp>();
+    const std::string program = ProgramPath();
+    const char* argv[] = { program.c_str(), nullptr };
+    Win::SetCommandLineFromArgs(1, argv);
+    Quarn::Directory::SetApplicationDirectory(Quarn::UniversalPath::FromPlatform(ProgramFolder()));
+    mApp->SetCurrentHandles();
+    mApp->m_nCmdShow = SW_SHOWMINIMIZED;
+    ASSERT_TRUE(mApp->InitApplication());
+    ASSERT_TRUE(mApp->InitInstance());
+    EXPECT_EQ(AlertsFor(4546), 1u);
+    EXPECT_EQ(Shown(Testing::ShownKind::kOpenFile), 0u);
+}
+
+TEST_F(AppFixture, ASolutionThatIsNotThePrimaryFileIsReportedButStaysOpen) {
+    const std::string solution = PlaceSolution();
+    {
+        Quarn::OVSession session;
+        Quarn::DBError error;
+        Quarn::RefCountedObjPtr<Quarn::DBFileUser> file;
+        session.OpenFileUser(error, file, Quarn::UniversalPath::FromPlatform(solution), nullptr, {}, 0);
+        ASSERT_FALSE(error.IsError());
+        auto* ov = static_cast<Quarn::OVFileUser*>(file.get());
+        Quarn::OVFileUser::FileOptions options = ov->GetFileOptions();
+        options.flags |= Quarn::OVFileUser::kNotPrimaryFile;
+        ASSERT_FALSE(ov->SetFileOptions(options).IsError());
+    }
+    StartProgram();
+    EXPECT_EQ(AlertsFor(4547), 1u);
+    EXPECT_EQ(OpenFileCount(*mApp), 1u);
+}
+
+TEST_F(AppFixture, ASolutionThatCannotBeOpenedIsReported) {
+    std::ofstream(ProgramFolder() + "/Orvel Sample.ovp12") << "not a database";
+    StartProgram();
+    EXPECT_EQ(AlertsFor(4547), 1u);
+    EXPECT_EQ(OpenFileCount(*mApp), 0u);
+}
+
+TEST_F(AppFixture, CommandLinePathsOpenInOneBatch) {
+    PlaceSolution();
+    const std::string first = CopyOfSample("First Copy.ovp12");
+    const std::string second = CopyOfSample("Second Copy.ovp12");
+    const std::string tooLong = "/d/" + std::string(300, 'x') + ".ovp12";
+    StartProgram({ first, second, tooLong });
+
+    EXPECT_EQ(OpenFileCount(*mApp), 3u);
+    EXPECT_EQ(AlertsFor(802), 1u); // the over-long path is refused, not opened as an empty path
+}
+
+TEST_F(AppFixture, AProductAddressCommandLineOpensNoFile) {
+    PlaceSolution();
+    const std::string other = CopyOfSample("Other.ovp12");
+    StartProgram({ "OVP://$/Other", other });
+    EXPECT_EQ(OpenFileCount(*mApp), 1u); // the solution only
+}
+
+TEST_F(AppFixture, AnOlderFileIsConvertedBeforeItOpens) {
+    PlaceSolution();
+    StartProgram();
+    const std::string older = CopyOfSample("Old Contacts.ovp12");
+    MakeOlder(older);
+
+    Quarn::DBError error;
+    EXPECT_EQ(mApp->OpenDatabaseFile(Quarn::UniversalPath::FromPlatform(older), error, {}, {}, false, false, false),
+              nullptr);
+    EXPECT_EQ(error.GetError(), 816);
+
+    Quarn::OVWindowModel* window =
+        mApp->OpenDatabaseFile(Quarn::UniversalPath::FromPlatform(older), error, {}, {}, false, true, false);
+    ASSERT_NE(window, nullptr) << error.GetError();
+    EXPECT_EQ(window->GetFileUser().GetPath().GetName(), u"Old Contacts Converted.ovp12");
+    EXPECT_TRUE(std::filesystem::exists(mFiles.GetPath() + "/Old Contacts Converted.ovp12"));
+
+    // Declining the name of the converted file cancels the open.
+    Testing::ScriptedUser::Queue(Testing::Answer::Button(2));
+    const std::string another = CopyOfSample("Another.ovp12");
+    MakeOlder(another);
+    EXPECT_EQ(mApp->OpenDatabaseFile(Quarn::UniversalPath::FromPlatform(another), error, {}, {}, false, true, false),
+              nullptr);
+    EXPECT_EQ(error.GetError(), 1);
+}
+
+TEST_F(AppFixture, TheSessionAnswersTheEnginesRequests) {
+    StartProgram();
+    OVAppSession& session = *mApp->GetSession();
+
+    Testing::ScriptedUser::Queue(Testing::Answer::Button(2));
+    EXPECT_EQ(session.ConfirmAction(Quarn::DBError(4551)), 2);
+
+    const size_t before = Testing::ScriptedUser::GetTranscript().size();
+    session.HandleError(Quarn::DBError(8208));
+    ASSERT_EQ(Testing::ScriptedUser::GetTranscript().size(), before + 1);
+    EXPECT_EQ(AlertsFor(8208), 1u);
+}
+
+TEST_F(AppFixture, AReconnectWaitsOnTheClockWhileTheProgramKeepsAnswering) {
+    PlaceSolution();
+    StartProgram();
+    OVAppSession& session = *mApp->GetSession();
+    // A message posted before the wait is handled during it.
+    PostMessageW(AfxGetMainWnd()->GetSafeHwnd(), 0x5F5, 0, 0);
+    SetPendingWork(kPendingLocaleChanged);
+    const int64_t start = Testing::Clock::GetMilliseconds();
+
+    EXPECT_TRUE(session.HandleReconnect());
+
+    EXPECT_GE(Testing::Clock::GetMilliseconds() - start, OVAppSession::kReconnectDelayMs);
+    EXPECT_FALSE(HasPendingWork(kPendingLocaleChanged));
+}
