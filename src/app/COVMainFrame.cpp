@@ -5,9 +5,12 @@
 #include "app/MainLoop.h"
 #include "app/SingleInstance.h"
 #include "app/StartupFiles.h"
+#include "app/AppUIState.h"
 #include "platkit/XEvt.h"
+#include "platkit/XResource.h"
 
 BEGIN_MESSAGE_MAP(COVMainFrame, CMDIFrameWnd)
+ON_WM_CREATE()
 ON_WM_TIMER()
 ON_WM_CLOSE()
 ON_WM_DESTROY()
@@ -21,6 +24,14 @@ LRESULT COVMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     const LRESULT result = CMDIFrameWnd::WindowProc(message, wParam, lParam);
     XEvt::DecrementMessageCount();
     return result;
+}
+
+int COVMainFrame::OnCreate(LPCREATESTRUCTW createStruct) {
+    if (CMDIFrameWnd::OnCreate(createStruct) == -1)
+        return -1;
+    SetWindowText(XGetResString(329, 989, 2).c_str());
+    SetApplicationActive(true);
+    return 0;
 }
 
 void COVMainFrame::OnTimer(UINT_PTR id) {

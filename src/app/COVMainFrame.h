@@ -10,6 +10,7 @@ public:
 
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
+    int OnCreate(LPCREATESTRUCTW createStruct);
     void OnTimer(UINT_PTR id);
     void OnClose();
     void OnDestroy();

@@ -2,6 +2,7 @@
 // ends the process.
 #include "app/COVProApp.h"
 #include "testing/ScriptedUser.h"
+#include "win/WinHost.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +19,12 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
+    // A headless run whose user never ends it must still end: after this long on
+    // the program's clock without anything to do, it stops waiting.
+    int64_t limit = 10 * 60 * 1000;
+    if (const char* value = std::getenv("OV_WAIT_LIMIT_MS"); value && *value)
+        limit = std::strtoll(value, nullptr, 10);
+    Win::SetWaitLimit(limit);
     COVProApp app;
     return AfxWinMain(argc, argv);
 }
