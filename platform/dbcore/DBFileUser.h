@@ -81,7 +81,7 @@ public:
     /// member's key (KNull for the catalog as a whole). The engine does nothing more.
     virtual void OnCatalogChange(const KTAbstractKey& catalogKey, const KTAbstractKey& memberKey);
 
-    /// The value of a field at the cursor's row: the field spec's table
+    /// The value of a field at the cursor's row: the DBFieldSpec's table
     /// occurrence must be one of the cursor's table (kInvalidRequest), the
     /// cursor on a row of it (kDataMissing), the field one of the table's
     /// (kDataMissing). An empty value has the field's data type.
