@@ -24,4 +24,8 @@ void Error::AttachCounts(int64_t count, int64_t count2) {
     a.count2 = count2;
 }
 
+void Error::AttachDetail(ErrorDetail* detail) {
+    if (detail) Edit().details.emplace_back(detail);
+}
+
 } // namespace Quarn

@@ -4,8 +4,13 @@
 #include "basekit/unistring.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace Quarn {
+
+/// A detail that an engine layer attaches to an error in a class of its own (the
+/// holders of a lock, the failing field, ...); found again by its class.
+struct ErrorDetail : RefCountedObj {};
 
 /// What can ride along with an error code: an extended error, the file it
 /// happened to, the file error under it, and counts for messages such as
@@ -18,6 +23,7 @@ struct ErrorAttachment : RefCountedObj {
     bool hasCounts{false};
     int64_t count{0};
     int64_t count2{0};
+    std::vector<RefCountedObjPtr<ErrorDetail>> details;
 };
 
 /// An error value: 0 is success. Copies share their attachment.
@@ -60,6 +66,16 @@ public:
     int64_t GetCount() const { return mAttachment ? mAttachment->count : 0; }
     int64_t GetCount2() const { return mAttachment ? mAttachment->count2 : 0; }
     void AttachCounts(int64_t count, int64_t count2);
+
+    /// Details are shared between copies and never change once attached.
+    void AttachDetail(ErrorDetail* detail);
+    template <typename T> const T* FindDetail() const {
+        if (!mAttachment) return nullptr;
+        for (const auto& detail : mAttachment->details) {
+            if (const auto* found = dynamic_cast<const T*>(detail.get())) return found;
+        }
+        return nullptr;
+    }
 
 private:
     ErrorAttachment& Edit();

@@ -75,6 +75,74 @@ std::shared_ptr<const ResourceModule> sCurrent;
 
 } // namespace
 
+std::string DialogTemplate::Encode() const {
+    std::string out;
+    Put32(out, width);
+    Put32(out, height);
+    Put32(out, static_cast<uint32_t>(caption.size()));
+    out += caption;
+    Put32(out, static_cast<uint32_t>(items.size()));
+    for (const DialogItemTemplate& item : items) {
+        Put32(out, item.id);
+        Put16(out, static_cast<uint16_t>(item.kind));
+        Put16(out, static_cast<uint16_t>((item.enabled ? 0 : 1) | (item.visible ? 0 : 2)));
+        Put32(out, item.style);
+        Put32(out, static_cast<uint32_t>(item.text.size()));
+        out += item.text;
+    }
+    return out;
+}
+
+bool DialogTemplate::Decode(std::string_view bytes, DialogTemplate& out) {
+    Reader in(bytes);
+    DialogTemplate t;
+    uint32_t length = 0;
+    uint32_t count = 0;
+    if (!in.Get32(t.width) || !in.Get32(t.height) || !in.Get32(length) || !in.GetRun(length, t.caption) ||
+        !in.Get32(count))
+        return false;
+    for (uint32_t i = 0; i < count; ++i) {
+        DialogItemTemplate item;
+        uint16_t kind = 0;
+        uint16_t flags = 0;
+        if (!in.Get32(item.id) || !in.Get16(kind) || !in.Get16(flags) || !in.Get32(item.style) ||
+            !in.Get32(length) || !in.GetRun(length, item.text))
+            return false;
+        if (kind < uint16_t(DialogItemKind::kStatic) || kind > uint16_t(DialogItemKind::kGroup)) return false;
+        item.kind = static_cast<DialogItemKind>(kind);
+        item.enabled = (flags & 1) == 0;
+        item.visible = (flags & 2) == 0;
+        t.items.push_back(std::move(item));
+    }
+    if (in.Remaining() != 0) return false;
+    out = std::move(t);
+    return true;
+}
+
+std::string AcceleratorKey::EncodeTable(const std::vector<AcceleratorKey>& keys) {
+    std::string out;
+    for (const AcceleratorKey& k : keys) {
+        Put16(out, k.modifiers);
+        Put16(out, k.key);
+        Put32(out, k.command);
+    }
+    return out;
+}
+
+bool AcceleratorKey::DecodeTable(std::string_view bytes, std::vector<AcceleratorKey>& out) {
+    if (bytes.size() % 8 != 0) return false;
+    Reader in(bytes);
+    out.clear();
+    while (in.Remaining() > 0) {
+        AcceleratorKey k;
+        in.Get16(k.modifiers);
+        in.Get16(k.key);
+        in.Get32(k.command);
+        out.push_back(k);
+    }
+    return true;
+}
+
 std::string ResourceModule::Encode(const std::vector<Entry>& entries) {
     std::string out(kMagic, sizeof kMagic);
     Put32(out, kFormatVersion);

@@ -16,6 +16,57 @@ namespace Quarn {
 
 class UniversalPath;
 
+/// The kinds of item a dialog template holds.
+enum class DialogItemKind : uint16_t {
+    kStatic = 1,
+    kEdit = 2,
+    kButton = 3,
+    kDefaultButton = 4,
+    kCheckBox = 5,
+    kRadio = 6,
+    kList = 7,
+    kCombo = 8,
+    kGroup = 9,
+};
+
+struct DialogItemTemplate {
+    uint32_t id{0};
+    DialogItemKind kind{DialogItemKind::kStatic};
+    uint32_t style{0}; // extra window style bits
+    bool enabled{true};
+    bool visible{true};
+    std::string text; // UTF-8
+};
+
+/// A dialog template (kind kTemplate, group 0, the template id). Its data:
+///   u32 width, u32 height, u32 caption length, caption (UTF-8), u32 item count,
+///   items: u32 id, u16 kind, u16 flags (1 disabled, 2 hidden), u32 style,
+///          u32 text length, text (UTF-8)
+struct DialogTemplate {
+    uint32_t width{0};
+    uint32_t height{0};
+    std::string caption; // UTF-8
+    std::vector<DialogItemTemplate> items;
+
+    std::string Encode() const;
+    /// False when the bytes are not a whole template.
+    static bool Decode(std::string_view bytes, DialogTemplate& out);
+};
+
+/// One key of an accelerator table (kind kAccelerator, group 0, the number of the
+/// dialog template it belongs to). Data: entries of u16 modifiers, u16 virtual
+/// key, u32 command.
+struct AcceleratorKey {
+    enum Modifier : uint16_t { kCtrl = 1, kShift = 2, kAlt = 4 };
+    uint16_t modifiers{0};
+    uint16_t key{0};
+    uint32_t command{0};
+
+    static std::string EncodeTable(const std::vector<AcceleratorKey>& keys);
+    /// False when the bytes are not whole entries.
+    static bool DecodeTable(std::string_view bytes, std::vector<AcceleratorKey>& out);
+};
+
 /// The compiled resource module of one interface language: the program's texts
 /// and, as they come, its dialog templates, menus, accelerators and images. Each
 /// entry has a kind and a key, either a group and a number or a name.

@@ -49,6 +49,8 @@ public:
 
     /// A line for logs: the code, and the file's name when one is attached.
     unistring GetErrorString() const;
+    /// The engine's sentence for a file that could not be opened: its name and code.
+    unistring GetFileOpenErrorMessage() const;
 };
 
 } // namespace Quarn

@@ -22,7 +22,8 @@ DBError DBFileConverter::Run() {
     KTPosition to = target.GetRootPosition();
     error = target.BeginTransaction();
     if (!error.IsError()) error = to.CopyFrom(from, KTPosition::kCopyReplace, &task);
-    if (!error.IsError()) error = to.PutSwapped(KTAbstractKey::Concat<4>(KStatus, KVersion), KTFile::kCurrentFileVersion);
+    if (!error.IsError())
+        error = to.PutSwapped(KTAbstractKey::Concat<4>(KStatus, KVersion), KTFile::kCurrentFileVersion);
     if (!error.IsError())
         error = target.CommitTransaction();
     else

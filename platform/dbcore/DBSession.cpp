@@ -109,8 +109,7 @@ DBError DBSession::CreateFileUser(DBError& error, RefCountedObjPtr<DBFileUser>& 
     KTSerialKey<9> accountKey;
     if (!error.IsError()) {
         error = file->SetFormatVersion(KTFile::kCurrentFileVersion);
-        if (!error.IsError())
-            error = SetUpNewFile(*file, authentication, accountKey);
+        if (!error.IsError()) error = SetUpNewFile(*file, authentication, accountKey);
         if (error.IsError()) {
             file->Close();
             RemoveFile(path);

@@ -34,6 +34,17 @@ public:
     bool AreUserTriggersEnabled() const { return mUserTriggersEnabled; }
     void SetUserTriggersEnabled(bool on) { mUserTriggersEnabled = on; }
 
+    /// Errors of the running script are kept for the script to read, not shown.
+    bool CaptureErrors() const { return mCaptureErrors; }
+    void SetCaptureErrors(bool on) { mCaptureErrors = on; }
+    /// The current script step: its id (0 when none runs) and its step flags.
+    int32_t GetStepID() const { return mStepID; }
+    bool HasFlag(uint32_t flag) const { return (mStepFlags & flag) != 0; }
+    void SetCurrentStep(int32_t stepID, uint32_t flags) {
+        mStepID = stepID;
+        mStepFlags = flags;
+    }
+
     virtual void StartQueuedScripts() { ++mStartQueuedCount; }
     virtual void AbortScript() { ++mAbortCount; }
     int32_t GetStartQueuedCount() const { return mStartQueuedCount; }
@@ -46,6 +57,9 @@ private:
     bool mPaused{false};
     bool mAllowAbort{true};
     bool mUserTriggersEnabled{false};
+    bool mCaptureErrors{false};
+    int32_t mStepID{0};
+    uint32_t mStepFlags{0};
     int32_t mStartQueuedCount{0};
     int32_t mAbortCount{0};
 };

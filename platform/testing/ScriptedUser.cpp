@@ -167,8 +167,7 @@ void ScriptedUser::QueueInput(Input input) {
 
 bool ScriptedUser::GetNextInputDueTime(int64_t nowMs, int64_t& dueMs) {
     UserState& s = State();
-    if (s.inputs.empty())
-        return false;
+    if (s.inputs.empty()) return false;
     if (!s.inputWaitStarted) {
         s.inputWaitStarted = true;
         s.inputDueMs = nowMs + s.inputs.front().afterMs;
@@ -179,8 +178,7 @@ bool ScriptedUser::GetNextInputDueTime(int64_t nowMs, int64_t& dueMs) {
 
 bool ScriptedUser::TakeInput(Input& input) {
     UserState& s = State();
-    if (s.inputs.empty())
-        return false;
+    if (s.inputs.empty()) return false;
     input = s.inputs.front();
     s.inputs.pop_front();
     s.inputWaitStarted = false;
@@ -205,12 +203,10 @@ bool ScriptedUser::LoadRunScript(const std::string& path, std::string& error) {
     std::vector<Answer> answers;
     std::string line;
     for (int number = 1; std::getline(in, line); ++number) {
-        if (const size_t hash = line.find('#'); hash != std::string::npos)
-            line.erase(hash);
+        if (const size_t hash = line.find('#'); hash != std::string::npos) line.erase(hash);
         std::istringstream words(line);
         std::string verb;
-        if (!(words >> verb))
-            continue;
+        if (!(words >> verb)) continue;
         const auto fail = [&](const std::string& problem) {
             error = path + ":" + std::to_string(number) + ": " + problem;
             return false;
@@ -222,13 +218,11 @@ bool ScriptedUser::LoadRunScript(const std::string& path, std::string& error) {
                 if (word != "after" || !(words >> input.afterMs) || input.afterMs < 0)
                     return fail("expected \"after <milliseconds>\"");
             }
-            if (words >> word)
-                return fail("unexpected \"" + word + "\"");
+            if (words >> word) return fail("unexpected \"" + word + "\"");
             inputs.push_back(input);
         } else if (verb == "answer") {
             Answer answer;
-            if (!(words >> answer.button))
-                return fail("expected a button number");
+            if (!(words >> answer.button)) return fail("expected a button number");
             std::string kind;
             if (words >> kind) {
                 std::string rest;

@@ -79,7 +79,6 @@ protected:
     void SetCurrentHandles();
 
 private:
-
     std::u16string m_strAppName;
     std::u16string m_strCmdLine;
     std::u16string m_strRegistryKey;

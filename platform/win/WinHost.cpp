@@ -14,16 +14,14 @@ bool SetWindowKind(HWND window, int kind) {
     Window* w = Find(window);
     if (!w) return false;
     w->kind = kind;
-    if (kind == 10)
-        LogWindow("opened", window);
+    if (kind == 10) LogWindow("opened", window);
     return true;
 }
 
 void LogWindow(const char* event, HWND window) {
     static const bool enabled = std::getenv("OV_LOG_WINDOWS") != nullptr;
     const Window* w = Find(window, false);
-    if (!enabled || !w)
-        return;
+    if (!enabled || !w) return;
     const char* what = w->kind == 10 ? "document window" : "window";
     std::printf("%s %s \"%s\"\n", what, event, w->title.ToUTF8().c_str());
     std::fflush(stdout);

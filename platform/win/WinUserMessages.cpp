@@ -3,9 +3,9 @@
 // has to wait moves the clock to the earliest due time.
 
 #include "testing/Clock.h"
-#include "win/WinHost.h"
-#include "testing/ScriptedUser.h"
 #include "testing/HostState.h"
+#include "testing/ScriptedUser.h"
+#include "win/WinHost.h"
 #include "win/WinUserState.h"
 
 #include <algorithm>
@@ -209,7 +209,9 @@ namespace Win::Detail {
 
 int64_t sWaitLimitMs = 0; // the clock time a wait may not pass; 0 for none
 
-bool WaitLimitPassed(int64_t wakeMs) { return sWaitLimitMs != 0 && wakeMs > sWaitLimitMs; }
+bool WaitLimitPassed(int64_t wakeMs) {
+    return sWaitLimitMs != 0 && wakeMs > sWaitLimitMs;
+}
 
 } // namespace Win::Detail
 
@@ -222,27 +224,22 @@ namespace {
 // The topmost visible window of platform kind 10 (a document window), searching
 // each top-level window and then its children in z-order.
 HWND FindFrontDocumentWindow(HWND window) {
-    if (!IsWindowVisible(window))
-        return nullptr;
-    if (Win::GetWindowKind(window) == 10)
-        return window;
+    if (!IsWindowVisible(window)) return nullptr;
+    if (Win::GetWindowKind(window) == 10) return window;
     for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
-        if (HWND found = FindFrontDocumentWindow(child))
-            return found;
+        if (HWND found = FindFrontDocumentWindow(child)) return found;
     }
     return nullptr;
 }
 
 void DeliverUserInput() {
     Testing::Input input;
-    if (!Testing::ScriptedUser::TakeInput(input))
-        return;
+    if (!Testing::ScriptedUser::TakeInput(input)) return;
     const std::vector<HWND> topLevel = Win::GetTopLevelWindows();
     HWND target = nullptr;
     if (input.kind == Testing::InputKind::kCloseFrontWindow) {
         for (HWND window : topLevel) {
-            if ((target = FindFrontDocumentWindow(window)))
-                break;
+            if ((target = FindFrontDocumentWindow(window))) break;
         }
     } else {
         for (HWND window : topLevel) {
@@ -252,8 +249,7 @@ void DeliverUserInput() {
             }
         }
     }
-    if (target)
-        PostMessageW(target, WM_CLOSE, 0, 0);
+    if (target) PostMessageW(target, WM_CLOSE, 0, 0);
 }
 
 } // namespace
@@ -294,7 +290,8 @@ BOOL GetMessageW(LPMSG msg, HWND window, UINT filterMin, UINT filterMax) {
             }
         }
         if (canWake && Win::Detail::WaitLimitPassed(wakeMs)) {
-            std::fprintf(stderr, "GetMessageW: the run waited longer than its limit; returning 0 as for WM_QUIT\n");
+            std::fprintf(stderr,
+                         "GetMessageW: the run waited longer than its limit; returning 0 as for WM_QUIT\n");
             *msg = MSG{};
             msg->message = WM_QUIT;
             return FALSE;

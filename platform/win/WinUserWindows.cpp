@@ -3,8 +3,8 @@
 
 #include "testing/HostState.h"
 #include "win/RegistryStore.h"
-#include "win/WinUserState.h"
 #include "win/WinHost.h"
+#include "win/WinUserState.h"
 
 #include <algorithm>
 #include <array>
@@ -452,8 +452,7 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
                                                     : SW_SHOW;
         ShowWindow(handle, command);
     }
-    if (!parent)
-        Win::LogWindow("opened", handle);
+    if (!parent) Win::LogWindow("opened", handle);
     return handle;
 }
 
@@ -469,8 +468,7 @@ BOOL DestroyWindow(HWND window) {
     }
     Window* self = Find(window, false);
     if (!self || self->destroying) return TRUE; // an owned window's handler finished the job
-    if (!self->parent || self->kind == 10)
-        Win::LogWindow("closed", window);
+    if (!self->parent || self->kind == 10) Win::LogWindow("closed", window);
     self->style &= ~WS_VISIBLE;
     Leave(window);
     MarkDestroying(window);

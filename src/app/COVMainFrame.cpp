@@ -1,11 +1,11 @@
 #include "app/COVMainFrame.h"
 
+#include "app/AppUIState.h"
 #include "app/COVProApp.h"
 #include "app/CloseAndQuit.h"
 #include "app/MainLoop.h"
 #include "app/SingleInstance.h"
 #include "app/StartupFiles.h"
-#include "app/AppUIState.h"
 #include "platkit/XEvt.h"
 #include "platkit/XResource.h"
 
@@ -27,8 +27,7 @@ LRESULT COVMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 int COVMainFrame::OnCreate(LPCREATESTRUCTW createStruct) {
-    if (CMDIFrameWnd::OnCreate(createStruct) == -1)
-        return -1;
+    if (CMDIFrameWnd::OnCreate(createStruct) == -1) return -1;
     SetWindowText(XGetResString(329, 989, 2).c_str());
     SetApplicationActive(true);
     return 0;

@@ -23,13 +23,13 @@ class CCmdUI;
 
 /// What the Open command asks the file chooser for.
 struct OpenFilesRequest {
-    bool firstChoice { false };
-    bool secondChoice { false };
-    bool thirdChoice { false };
+    bool firstChoice{false};
+    bool secondChoice{false};
+    bool thirdChoice{false};
     Quarn::QuadChar fileType;
     Quarn::UniversalPath startPath;
-    int passThrough1 { 0 };
-    int passThrough2 { 0 };
+    int passThrough1{0};
+    int passThrough2{0};
 };
 
 /// The services the managed-dialog bridge asks of the application.

@@ -12,13 +12,14 @@ namespace {
 bool sClosing = false;
 }
 
-bool IsMainFrameClosing() { return sClosing; }
+bool IsMainFrameClosing() {
+    return sClosing;
+}
 
 bool CloseMainFrame() {
     CWnd* main = AfxGetMainWnd();
     OVAppSession* session = COVProApp::GetApp()->GetSession();
-    if (!main || sClosing)
-        return false;
+    if (!main || sClosing) return false;
     sClosing = true;
     if (session && session->CloseAllFileUsers().IsError()) {
         // A file stayed open: the quit waits for a later try.
@@ -26,8 +27,7 @@ bool CloseMainFrame() {
         return false;
     }
     SetShuttingDown();
-    if (ScriptRuntime* runtime = GetScriptRuntime())
-        runtime->Shutdown();
+    if (ScriptRuntime* runtime = GetScriptRuntime()) runtime->Shutdown();
     main->DestroyWindow();
     sClosing = false;
     return true;
@@ -35,11 +35,9 @@ bool CloseMainFrame() {
 
 bool CloseDocumentWindow(Quarn::OVWindowModel& window) {
     OVAppSession* session = COVProApp::GetApp()->GetSession();
-    if (!session)
-        return false;
+    if (!session) return false;
     Quarn::RefCountedObjPtr<Quarn::OVFileUser> file(&window.GetFileUser());
-    if (session->CloseWindow(window, false).IsError())
-        return false;
+    if (session->CloseWindow(window, false).IsError()) return false;
     if (file->GetWindowCount() == 0) {
         // With its last window the file closes, and the window lists learn that
         // the file has gone.

@@ -6,7 +6,7 @@ namespace {
 
 struct Word {
     Quarn::unistring text;
-    bool quoted { false };
+    bool quoted{false};
 };
 
 // Splits at blanks outside double quotes; a quoted word keeps its blanks.
@@ -16,8 +16,7 @@ std::vector<Word> SplitWords(const Quarn::unistring& line) {
     while (i < line.size()) {
         while (i < line.size() && (line[i] == u' ' || line[i] == u'\t'))
             ++i;
-        if (i >= line.size())
-            break;
+        if (i >= line.size()) break;
         Word word;
         bool inQuotes = false;
         for (; i < line.size(); ++i) {
@@ -27,8 +26,7 @@ std::vector<Word> SplitWords(const Quarn::unistring& line) {
                 word.quoted = true;
                 continue;
             }
-            if (!inQuotes && (c == u' ' || c == u'\t'))
-                break;
+            if (!inQuotes && (c == u' ' || c == u'\t')) break;
             word.text.push_back(c);
         }
         words.push_back(std::move(word));
@@ -37,15 +35,18 @@ std::vector<Word> SplitWords(const Quarn::unistring& line) {
 }
 
 bool IsSwitch(const Word& word) {
-    if (word.quoted || word.text.size() < 2 || word.text[0] != u'/')
-        return false;
+    if (word.quoted || word.text.size() < 2 || word.text[0] != u'/') return false;
     return std::all_of(word.text.begin() + 1, word.text.end(),
                        [](char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); });
 }
 
-bool IsPathSwitch(const Word& word) { return !word.quoted && (word.text == u"/p" || word.text == u"/P"); }
+bool IsPathSwitch(const Word& word) {
+    return !word.quoted && (word.text == u"/p" || word.text == u"/P");
+}
 
-bool BeginsPath(const Word& word) { return !word.text.empty() && word.text[0] == u'/' && !IsSwitch(word); }
+bool BeginsPath(const Word& word) {
+    return !word.text.empty() && word.text[0] == u'/' && !IsSwitch(word);
+}
 
 // The paths as typed: after the last "/p" switch when there is one.
 std::vector<Quarn::unistring> TypedPaths(const Quarn::unistring& commandLine, bool& hasSwitch) {
@@ -74,8 +75,7 @@ std::vector<Quarn::unistring> TypedPaths(const Quarn::unistring& commandLine, bo
 
 CommandLinePath MakeRecord(const Quarn::unistring& path) {
     CommandLinePath record;
-    if (path.size() > kMaxCommandLinePath)
-        return record;
+    if (path.size() > kMaxCommandLinePath) return record;
     const size_t separator = path.find_last_of(u'/');
     record.folder = path.substr(0, separator + 1);
     record.name = path.substr(separator + 1);
@@ -92,7 +92,7 @@ void CountCommandLinePaths(const Quarn::unistring& commandLine, bool& hasSwitch,
 void ExtractCommandLinePath(int n, CommandLinePath& record, const Quarn::unistring& commandLine) {
     bool hasSwitch = false;
     const std::vector<Quarn::unistring> paths = TypedPaths(commandLine, hasSwitch);
-    record = n >= 1 && n <= static_cast<int>(paths.size()) ? MakeRecord(paths[n - 1]) : CommandLinePath {};
+    record = n >= 1 && n <= static_cast<int>(paths.size()) ? MakeRecord(paths[n - 1]) : CommandLinePath{};
 }
 
 std::vector<CommandLinePath> ExtractCommandLinePaths(const Quarn::unistring& commandLine) {
@@ -105,14 +105,11 @@ std::vector<CommandLinePath> ExtractCommandLinePaths(const Quarn::unistring& com
 
 bool IsProductAddressCommandLine(const Quarn::unistring& commandLine) {
     static constexpr std::u16string_view kScheme = u"ovp://";
-    if (commandLine.size() < kScheme.size())
-        return false;
+    if (commandLine.size() < kScheme.size()) return false;
     for (size_t i = 0; i < kScheme.size(); ++i) {
         char16_t c = commandLine[i];
-        if (c >= u'A' && c <= u'Z')
-            c = static_cast<char16_t>(c - u'A' + u'a');
-        if (c != kScheme[i])
-            return false;
+        if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
+        if (c != kScheme[i]) return false;
     }
     return true;
 }

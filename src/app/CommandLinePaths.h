@@ -9,7 +9,7 @@
 struct CommandLinePath {
     Quarn::unistring folder;
     Quarn::unistring name;
-    bool valid { false };
+    bool valid{false};
     Quarn::unistring FullPath() const { return folder + name; }
 };
 

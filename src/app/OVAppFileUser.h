@@ -15,6 +15,6 @@ public:
 
 private:
     bool mExplicitOpen;
-    bool mVisualSpelling { false };
+    bool mVisualSpelling{false};
     PrintSettings mPrintSettings;
 };

@@ -33,8 +33,7 @@ void WaitWhilePumping(int64_t ms) {
     }
     KillTimer(nullptr, timer);
     // A quit that arrived while waiting belongs to the main loop.
-    if (!done)
-        PostQuitMessage(static_cast<int>(msg.wParam));
+    if (!done) PostQuitMessage(static_cast<int>(msg.wParam));
 }
 
 } // namespace
@@ -49,49 +48,47 @@ Quarn::DBError OVAppSession::CreateFileUserObject(Quarn::DBFile& file, Quarn::KT
 Quarn::DBError OVAppSession::FinishFileUserObject(Quarn::DBFileUser& fileUser, bool isNew) {
     Quarn::DBError result = Quarn::OVSession::FinishFileUserObject(fileUser, isNew);
     auto* file = dynamic_cast<OVAppFileUser*>(&fileUser);
-    if (result.IsError() || !file)
-        return result;
-    if (isNew)
-        file->GetPrintSettings().SetJobName(file->GetPath().GetBaseName());
+    if (result.IsError() || !file) return result;
+    if (isNew) file->GetPrintSettings().SetJobName(file->GetPath().GetBaseName());
     SetUpFileSpelling(*file);
-    if (!IsBoundSolutionOpen())
-        SetBoundSolutionOpen(file->IsPrimaryFile());
+    if (!IsBoundSolutionOpen()) SetBoundSolutionOpen(file->IsPrimaryFile());
     file->SetVisualSpelling(!(file->GetDocumentPreferences() & kNoVisualSpellingPreference));
     return result;
 }
 
-bool OVAppSession::OverrideDefaultAuthentication() { return Testing::KeyState::IsDown(VK_SHIFT); }
+bool OVAppSession::OverrideDefaultAuthentication() {
+    return Testing::KeyState::IsDown(VK_SHIFT);
+}
 
-Quarn::DBError OVAppSession::AddAuthorization(const Quarn::DBError& error, Quarn::DBFileUser&, Quarn::DBFileUser&) {
+Quarn::DBError OVAppSession::AddAuthorization(const Quarn::DBError& error, Quarn::DBFileUser&,
+                                              Quarn::DBFileUser&) {
     // Files here refer to no other files, so no authorization is ever asked for.
     ReportError(error);
     return error;
 }
 
-void OVAppSession::ErrorParamText(const Quarn::unistring& p1, const Quarn::unistring& p2, const Quarn::unistring& p3,
-                                  const Quarn::unistring& p4) {
+void OVAppSession::ErrorParamText(const Quarn::unistring& p1, const Quarn::unistring& p2,
+                                  const Quarn::unistring& p3, const Quarn::unistring& p4) {
     SetAlertParams(p1, p2, p3, p4);
 }
 
 void OVAppSession::HandleError(const Quarn::DBError& error) {
     const Quarn::DBError copy = error;
-    if (ShowErrorAlert(copy))
-        Quarn::OVSession::HandleError(error);
+    if (ShowErrorAlert(copy)) Quarn::OVSession::HandleError(error);
 }
 
-int32_t OVAppSession::ConfirmAction(const Quarn::DBError& code) { return ShowCodeAlert(code.GetError()); }
+int32_t OVAppSession::ConfirmAction(const Quarn::DBError& code) {
+    return ShowCodeAlert(code.GetError());
+}
 
 void OVAppSession::OnIdle(bool modal) {
     if (modal) {
-        if (ScriptRuntime* runtime = ::GetScriptRuntime())
-            ScriptRuntime::FlushPendingUIUpdate(runtime);
+        if (ScriptRuntime* runtime = ::GetScriptRuntime()) ScriptRuntime::FlushPendingUIUpdate(runtime);
     } else {
-        if (HasPendingWork(kPendingKioskCheck))
-            UpdateKioskMode(nullptr);
+        if (HasPendingWork(kPendingKioskCheck)) UpdateKioskMode(nullptr);
         ScriptRuntime* runtime = ::GetScriptRuntime();
         if (!(runtime && runtime->IsRunning())) {
-            if (Quarn::OVWindowModel* front = GetFrontWindowModel())
-                front->OnIdle(false);
+            if (Quarn::OVWindowModel* front = GetFrontWindowModel()) front->OnIdle(false);
         }
     }
     Quarn::OVSession::OnIdle(modal);
@@ -100,8 +97,7 @@ void OVAppSession::OnIdle(bool modal) {
 void OVAppSession::OnWindowListChange() {
     Quarn::OVSession::OnWindowListChange();
     SetPendingWork(kPendingKioskCheck | kPendingMenuBarRefresh);
-    if (GetFileUserList().AtomicCountOfItems() == 0)
-        SetQuitPending(true);
+    if (GetFileUserList().AtomicCountOfItems() == 0) SetQuitPending(true);
 }
 
 Quarn::OVWindowModel* OVAppSession::CreateWindowObject(Quarn::OVFileUser& fileUser,
@@ -116,14 +112,12 @@ Quarn::OVWindowModel* OVAppSession::CreateWindowObject(Quarn::OVWindowModel& sou
                                                        const Quarn::unistring* windowName,
                                                        const Quarn::CoordRect* rect, uint32_t windowId) {
     auto* document = dynamic_cast<OVDocWindow*>(&source);
-    if (!document)
-        return nullptr;
+    if (!document) return nullptr;
     return new OVDocWindow(*document, layoutKey, windowName, rect, windowId);
 }
 
 bool OVAppSession::HandleReconnect() {
-    if (mReconnecting)
-        return true;
+    if (mReconnecting) return true;
     mReconnecting = true;
     WaitWhilePumping(kReconnectDelayMs);
     Quarn::DBError status = ReconnectDeadFiles(false);
@@ -138,12 +132,10 @@ bool OVAppSession::HandleReconnect() {
 Quarn::DBError OVAppSession::CheckFilesAfterReconnect() {
     ScriptRuntime* runtime = ::GetScriptRuntime();
     const bool triggers = runtime && runtime->AreUserTriggersEnabled();
-    if (runtime)
-        runtime->SetUserTriggersEnabled(false);
+    if (runtime) runtime->SetUserTriggersEnabled(false);
     // Files here have no host whose credentials could have changed meanwhile.
     const Quarn::DBError result;
-    if (runtime)
-        runtime->SetUserTriggersEnabled(triggers);
+    if (runtime) runtime->SetUserTriggersEnabled(triggers);
     return result;
 }
 
@@ -153,4 +145,6 @@ Quarn::ScriptRuntimeBase* OVAppSession::CreateScriptRuntime() {
     return runtime;
 }
 
-Quarn::unistring GetApplicationDisplayName() { return Quarn::DBResource::GetResourceString(329, 479); }
+Quarn::unistring GetApplicationDisplayName() {
+    return Quarn::DBResource::GetResourceString(329, 479);
+}

@@ -25,10 +25,12 @@ public:
     /// its idle work. The engine's own idle work runs last.
     void OnIdle(bool modal) override;
     void OnWindowListChange() override;
-    Quarn::OVWindowModel* CreateWindowObject(Quarn::OVFileUser& fileUser, const Quarn::KTAbstractKey& layoutKey,
+    Quarn::OVWindowModel* CreateWindowObject(Quarn::OVFileUser& fileUser,
+                                             const Quarn::KTAbstractKey& layoutKey,
                                              const Quarn::unistring* windowName, const Quarn::CoordRect* rect,
                                              uint32_t windowId) override;
-    Quarn::OVWindowModel* CreateWindowObject(Quarn::OVWindowModel& source, const Quarn::KTAbstractKey& layoutKey,
+    Quarn::OVWindowModel* CreateWindowObject(Quarn::OVWindowModel& source,
+                                             const Quarn::KTAbstractKey& layoutKey,
                                              const Quarn::unistring* windowName, const Quarn::CoordRect* rect,
                                              uint32_t windowId) override;
     /// Recovers lost host connections after a pause in which the program keeps
@@ -49,7 +51,7 @@ protected:
     Quarn::ScriptRuntimeBase* CreateScriptRuntime() override;
 
 private:
-    bool mReconnecting { false };
+    bool mReconnecting{false};
 };
 
 /// Resource text (329, 479): the application's display name.

@@ -1,15 +1,15 @@
 #include "app/OpenBatch.h"
 
+#include "app/AppUIState.h"
 #include "app/COVProApp.h"
 #include "app/FileKeys.h"
 #include "app/KioskMode.h"
-#include "app/AppUIState.h"
 #include "basekit/Directory.h"
 #include "basekit/Task.h"
+#include "dbcore/DBResource.h"
 #include "dbcore/KTFile.h"
 #include "dbcore/KTKeyConstants.h"
 #include "dbcore/KTPosition.h"
-#include "dbcore/DBResource.h"
 #include "files/FileConversion.h"
 #include "ovengine/OVTranslationData.h"
 #include "ui/dialogs/BusyCursor.h"
@@ -26,7 +26,9 @@ constexpr int32_t kAskGoOnAfterError = 4552;
 constexpr int32_t kSingleOpenTask = 304;
 constexpr int32_t kBatchOpenTask = 2302;
 
-OpenBatchStacks& Stacks() { return COVProApp::GetApp()->GetOpenBatches(); }
+OpenBatchStacks& Stacks() {
+    return COVProApp::GetApp()->GetOpenBatches();
+}
 
 OpenBatchStacks::Level* TopLevel() {
     OpenBatchStacks& stacks = Stacks();
@@ -36,8 +38,7 @@ OpenBatchStacks::Level* TopLevel() {
 Quarn::DBError FileError(int32_t code, const Quarn::UniversalPath& path, int32_t fileError = 0) {
     Quarn::DBError error(code);
     error.AttachFileName(path.GetName());
-    if (fileError)
-        error.AttachFileError(fileError);
+    if (fileError) error.AttachFileError(fileError);
     return error;
 }
 
@@ -45,8 +46,7 @@ Quarn::DBError FileError(int32_t code, const Quarn::UniversalPath& path, int32_t
 Quarn::DBError ReadFormatVersion(const Quarn::UniversalPath& path, uint16_t& version) {
     Quarn::KTFile file;
     Quarn::DBError error = file.Open(path, true);
-    if (error.IsError())
-        return error;
+    if (error.IsError()) return error;
     Quarn::KTPosition root = file.GetRootPosition();
     const Quarn::KTKey<4> key = Quarn::KTAbstractKey::Concat<4>(Quarn::KStatus, Quarn::KVersion);
     // A tree without the node is of the current format.
@@ -67,17 +67,15 @@ void BeginOpenBatch() {
 bool AddFileToOpenBatch(const Quarn::UniversalPath& path, Quarn::QuadChar fileType, int remaining,
                         const Quarn::unistring& account, const Quarn::unistring& password) {
     OpenBatchStacks::Level* level = TopLevel();
-    if (!level)
-        return false;
-    if (Quarn::Directory::IsFolder(path))
-        return OpenFolderInBatch(path, remaining);
+    if (!level) return false;
+    if (Quarn::Directory::IsFolder(path)) return OpenFolderInBatch(path, remaining);
     if (fileType == Quarn::OVTranslationData::FTNone || fileType == Quarn::OVTranslationData::FTAllAvailable)
         fileType = Quarn::OVTranslationManager::GuessFileType(path, fileType, true);
 
     Quarn::DBError error;
     bool result = true;
     if (fileType == Quarn::OVTranslationData::FTOVPro) {
-        const OpenRequest request { path, fileType, account, password };
+        const OpenRequest request{path, fileType, account, password};
         if (path.IsHosted()) {
             level->openList.push_back(request);
             return true;
@@ -100,9 +98,9 @@ bool AddFileToOpenBatch(const Quarn::UniversalPath& path, Quarn::QuadChar fileTy
                     level->cancelled = true;
                     return false;
                 }
-                if (level->choice->value().createNoNewFiles)
-                    return false;
-            } else if (level->choice && level->choice->has_value() && level->choice->value().createNoNewFiles) {
+                if (level->choice->value().createNoNewFiles) return false;
+            } else if (level->choice && level->choice->has_value() &&
+                       level->choice->value().createNoNewFiles) {
                 return result;
             }
             level->conversionList.push_back(request);
@@ -114,17 +112,16 @@ bool AddFileToOpenBatch(const Quarn::UniversalPath& path, Quarn::QuadChar fileTy
 
     if (error.IsError() && !level->cancelled) {
         result = HandleBatchFileError(error, remaining, path);
-        if (result && error.GetError() == kCancel)
-            error.Clear();
+        if (result && error.GetError() == kCancel) error.Clear();
     }
     return result;
 }
 
 bool OpenFolderInBatch(const Quarn::UniversalPath& folder, int remaining) {
-    if (!Quarn::Directory::IsFolder(folder))
-        return false;
+    if (!Quarn::Directory::IsFolder(folder)) return false;
     std::vector<Quarn::UniversalPath> files;
-    Quarn::Directory::ForEachFile(folder, [&files](const Quarn::UniversalPath& file) { files.push_back(file); });
+    Quarn::Directory::ForEachFile(folder,
+                                  [&files](const Quarn::UniversalPath& file) { files.push_back(file); });
     for (size_t i = 0; i < files.size(); ++i) {
         const int more = static_cast<int>(files.size() - i - 1);
         if (!AddFileToOpenBatch(files[i], Quarn::OVTranslationData::FTNone, remaining + more, {}, {}))
@@ -135,13 +132,11 @@ bool OpenFolderInBatch(const Quarn::UniversalPath& folder, int remaining) {
 
 const BatchConversionChoice* GetBatchConversionChoice(const Quarn::UniversalPath& path) {
     OpenBatchStacks::Level* level = TopLevel();
-    if (!level)
-        return nullptr;
-    if (level->choice)
-        return level->choice->has_value() ? &level->choice->value() : nullptr;
+    if (!level) return nullptr;
+    if (level->choice) return level->choice->has_value() ? &level->choice->value() : nullptr;
     // The batch open dialog asks where new files go; until it exists, they go
     // beside the files they are made from.
-    level->choice = BatchConversionChoice { false, path.GetParent() };
+    level->choice = BatchConversionChoice{false, path.GetParent()};
     return &level->choice->value();
 }
 
@@ -157,19 +152,17 @@ bool HandleBatchFileError(const Quarn::DBError& error, int remaining, const Quar
         return ShowCodeAlert(kAskGoOnAfterCancel) == 1;
     }
     if (code == 0 || remaining < 1) {
-        if (code != 0 && !(code == kNoFileError && IsBatchConversionChosen()))
-            ReportError(error);
+        if (code != 0 && !(code == kNoFileError && IsBatchConversionChosen())) ReportError(error);
         return true;
     }
-    if (code == kNoFileError)
-        return true;
+    if (code == kNoFileError) return true;
     ReportError(error);
     SetAlertParams({}, path.GetName());
     return ShowCodeAlert(kAskGoOnAfterError) == 1;
 }
 
-Quarn::DBError ConvertFile(Quarn::DBError& error, const Quarn::UniversalPath& oldPath, Quarn::UniversalPath& newPath,
-                           bool withOption) {
+Quarn::DBError ConvertFile(Quarn::DBError& error, const Quarn::UniversalPath& oldPath,
+                           Quarn::UniversalPath& newPath, bool withOption) {
     error = Quarn::DBError();
     const OpenBatchStacks::Level* level = TopLevel();
     const Quarn::UniversalPath folder = level && level->choice && level->choice->has_value()
@@ -179,7 +172,8 @@ Quarn::DBError ConvertFile(Quarn::DBError& error, const Quarn::UniversalPath& ol
         error = Quarn::DBError(kCancel);
         return error;
     }
-    const Quarn::UniversalPath log = newPath.GetParent().Append(Quarn::DBResource::GetResourceString(129, 919));
+    const Quarn::UniversalPath log =
+        newPath.GetParent().Append(Quarn::DBResource::GetResourceString(129, 919));
     OVFileConverter converter(oldPath, newPath, log, withOption ? 0x20000 : 0, folder);
     const int32_t result = converter.Run().GetError();
     switch (result) {
@@ -203,8 +197,7 @@ Quarn::DBError ConvertFile(Quarn::DBError& error, const Quarn::UniversalPath& ol
 
 void EndOpenBatch(bool* opened) {
     OpenBatchStacks& stacks = Stacks();
-    if (stacks.levels.empty())
-        return;
+    if (stacks.levels.empty()) return;
     OpenBatchStacks::Level& level = stacks.levels.back();
     int n = static_cast<int>(level.conversionList.size() + level.openList.size());
     {
@@ -216,7 +209,7 @@ void EndOpenBatch(bool* opened) {
             Quarn::UniversalPath newPath;
             ConvertFile(error, request.path, newPath, false);
             if (!error.IsError())
-                level.openList.push_back({ newPath, request.fileType, request.account, request.password });
+                level.openList.push_back({newPath, request.fileType, request.account, request.password});
             else
                 --n;
             const bool goOn = HandleBatchFileError(error, n, request.path);
@@ -230,13 +223,11 @@ void EndOpenBatch(bool* opened) {
             Quarn::DBError error;
             Quarn::OVWindowModel* window = COVProApp::GetApp()->OpenDatabaseFile(
                 request.path, error, request.account, request.password, false, false, false);
-            if (window && opened)
-                *opened = true;
+            if (window && opened) *opened = true;
             const int after = static_cast<int>(level.openList.size() - i - 1);
             const bool goOn = HandleBatchFileError(error, after, request.path);
             task.SetCurrent(static_cast<int64_t>(i + 1));
-            if (!task.Continue() || !goOn)
-                stop = true;
+            if (!task.Continue() || !goOn) stop = true;
         }
     }
     stacks.levels.pop_back();

@@ -18,7 +18,7 @@ struct OpenRequest {
 /// What to do with files that need new files (older formats): none made, or made
 /// in a folder.
 struct BatchConversionChoice {
-    bool createNoNewFiles { false };
+    bool createNoNewFiles{false};
     Quarn::UniversalPath folder;
 };
 
@@ -29,7 +29,7 @@ struct OpenBatchStacks {
         std::optional<std::optional<BatchConversionChoice>> choice;
         std::vector<OpenRequest> conversionList;
         std::vector<OpenRequest> openList;
-        bool cancelled { false };
+        bool cancelled{false};
     };
     std::vector<Level> levels;
 };

@@ -39,23 +39,27 @@ constexpr int kSampleFileId = 1151;
 constexpr int kChooseDatabaseFlags = 130;
 
 struct StartupState {
-    bool solutionOpened { false };
-    bool boundSolution { false };
-    bool kioskPossible { false };
-    uint32_t closeSplashOptions { Quarn::OVDevToolNode::GetDefaultCloseSplashOptions() };
-    int32_t closeSplashDelay { Quarn::OVDevToolNode::GetDefaultCloseSplashSecsDelay() };
-    int modalWindows { 0 };
+    bool solutionOpened{false};
+    bool boundSolution{false};
+    bool kioskPossible{false};
+    uint32_t closeSplashOptions{Quarn::OVDevToolNode::GetDefaultCloseSplashOptions()};
+    int32_t closeSplashDelay{Quarn::OVDevToolNode::GetDefaultCloseSplashSecsDelay()};
+    int modalWindows{0};
 };
 StartupState sState;
 
-Quarn::unistring SolutionName() { return Quarn::DBResource::GetResourceString(329, 1923); }
+Quarn::unistring SolutionName() {
+    return Quarn::DBResource::GetResourceString(329, 1923);
+}
 
 void ReportWithSolutionName(int32_t code) {
     SetAlertParams(SolutionName());
     ReportError(Quarn::DBError(code));
 }
 
-OVAppSession* Session() { return COVProApp::GetApp()->GetSession(); }
+OVAppSession* Session() {
+    return COVProApp::GetApp()->GetSession();
+}
 
 // Reads the solution's closing splash from its developer settings.
 void ReadSolutionSettings(Quarn::OVFileUser& file) {
@@ -63,35 +67,35 @@ void ReadSolutionSettings(Quarn::OVFileUser& file) {
     sState.kioskPossible = file.IsKioskModePossible();
     Quarn::OVDevToolNode settings(file);
     const Quarn::DBError read = settings.Read();
-    if (read.GetError() == 10 || !settings.HasValidChecksum())
-        return;
+    if (read.GetError() == 10 || !settings.HasValidChecksum()) return;
     sState.closeSplashOptions = settings.IsCloseSplashOn() ? settings.GetOptions() : 0;
     sState.closeSplashDelay = settings.GetCloseSplashSecsDelay();
     if (sState.closeSplashDelay < Quarn::OVDevToolNode::GetMinCloseSplashSecsDelay())
         sState.closeSplashDelay = Quarn::OVDevToolNode::GetDefaultCloseSplashSecsDelay();
 }
 
-Quarn::OVFileUser* FileOf(Quarn::OVWindowModel* window) { return window ? &window->GetFileUser() : nullptr; }
+Quarn::OVFileUser* FileOf(Quarn::OVWindowModel* window) {
+    return window ? &window->GetFileUser() : nullptr;
+}
 
 } // namespace
 
 Quarn::OVWindowModel* COVProApp::OpenDatabaseFile(const Quarn::UniversalPath& path, Quarn::DBError& error,
-                                                  const Quarn::unistring& account, const Quarn::unistring& password,
-                                                  bool hidden, bool convertible, bool skipOpen) {
+                                                  const Quarn::unistring& account,
+                                                  const Quarn::unistring& password, bool hidden,
+                                                  bool convertible, bool skipOpen) {
     const Quarn::DBAuthenticationInfo authentication(account, password);
     PushCursor(kWaitCursor);
     error = Quarn::DBError();
     Quarn::RefCountedObjPtr<Quarn::DBFileUser> fileUser;
     OVAppSession* session = GetSession();
-    if (!skipOpen && session)
-        session->OpenFileUser(error, fileUser, path, nullptr, authentication, 0);
+    if (!skipOpen && session) session->OpenFileUser(error, fileUser, path, nullptr, authentication, 0);
     if (convertible && session && (error.GetError() == kNeedsConversion || skipOpen)) {
         Quarn::UniversalPath newPath;
         Quarn::DBError conversion;
         ConvertFile(conversion, path, newPath, false);
         error = conversion;
-        if (!error.IsError())
-            session->OpenFileUser(error, fileUser, newPath, nullptr, authentication, 0);
+        if (!error.IsError()) session->OpenFileUser(error, fileUser, newPath, nullptr, authentication, 0);
     }
     Quarn::OVWindowModel* window = nullptr;
     // A file that is open already gets one more window.
@@ -113,11 +117,9 @@ Quarn::OVWindowModel* COVProApp::OpenDatabaseFile(const Quarn::UniversalPath& pa
             }
         }
     }
-    if (error.GetError() == kAlreadyOpen)
-        error = Quarn::DBError();
+    if (error.GetError() == kAlreadyOpen) error = Quarn::DBError();
     PopCursor();
-    if (error.IsError())
-        SetAlertParams(path.GetName());
+    if (error.IsError()) SetAlertParams(path.GetName());
     return window;
 }
 
@@ -144,7 +146,8 @@ bool OpenBoundSolution(bool atStartup) {
         return false;
     }
     Quarn::DBError error;
-    Quarn::OVWindowModel* window = COVProApp::GetApp()->OpenDatabaseFile(path, error, {}, {}, false, false, false);
+    Quarn::OVWindowModel* window =
+        COVProApp::GetApp()->OpenDatabaseFile(path, error, {}, {}, false, false, false);
     if (window && !error.IsError()) {
         sState.solutionOpened = true;
         Quarn::OVFileUser* file = FileOf(window);
@@ -155,8 +158,7 @@ bool OpenBoundSolution(bool atStartup) {
         return true;
     }
     const int32_t code = error.GetError();
-    if (code == kTooManyLogins)
-        ReportError(error);
+    if (code == kTooManyLogins) ReportError(error);
     if (code == kTooManyLogins || code == 1 || code == -1) {
         sState.solutionOpened = true;
         SetQuitPending(true);
@@ -167,15 +169,14 @@ bool OpenBoundSolution(bool atStartup) {
 }
 
 void OpenSolutionWithDialog() {
-    if (sState.boundSolution)
-        return;
+    if (sState.boundSolution) return;
     Quarn::UniversalPath path;
     Quarn::QuadChar type = Quarn::OVTranslationData::FTOVPro;
     bool flag = false;
-    if (!ChooseFileToOpen(path, type, flag, kChooseDatabaseFlags, 0, {}, 0))
-        return;
+    if (!ChooseFileToOpen(path, type, flag, kChooseDatabaseFlags, 0, {}, 0)) return;
     Quarn::DBError error;
-    Quarn::OVWindowModel* window = COVProApp::GetApp()->OpenDatabaseFile(path, error, {}, {}, false, true, false);
+    Quarn::OVWindowModel* window =
+        COVProApp::GetApp()->OpenDatabaseFile(path, error, {}, {}, false, true, false);
     Quarn::OVFileUser* file = FileOf(window);
     if (file && file->IsPrimaryFile())
         sState.boundSolution = true;
@@ -194,8 +195,7 @@ void OpenStartupFiles(int atStartup) {
         }
         if (!OpenBoundSolution(true)) {
             CWnd* main = AfxGetMainWnd();
-            if (!(main && IsIconic(main->GetSafeHwnd())))
-                OpenSolutionWithDialog();
+            if (!(main && IsIconic(main->GetSafeHwnd()))) OpenSolutionWithDialog();
             if (!sState.boundSolution && Session() && Session()->GetFileUserList().AtomicCountOfItems() == 0)
                 SetQuitPending(true);
         }
@@ -203,15 +203,14 @@ void OpenStartupFiles(int atStartup) {
         OpenBoundSolution(true);
     }
 
-    const Quarn::unistring commandLine = app->m_lpCmdLine ? Quarn::unistring(app->m_lpCmdLine) : Quarn::unistring();
+    const Quarn::unistring commandLine =
+        app->m_lpCmdLine ? Quarn::unistring(app->m_lpCmdLine) : Quarn::unistring();
     ScriptRuntime* runtime = GetScriptRuntime();
     const bool scriptBusy = runtime && (runtime->IsRunning() || runtime->IsPaused());
     const bool modalWindow = Session() && Session()->GetLastModalDocWnd();
-    if (scriptBusy || modalWindow || IsProductAddressCommandLine(commandLine))
-        return;
+    if (scriptBusy || modalWindow || IsProductAddressCommandLine(commandLine)) return;
     const std::vector<CommandLinePath> paths = ExtractCommandLinePaths(commandLine);
-    if (paths.empty())
-        return;
+    if (paths.empty()) return;
     BeginOpenBatch();
     for (size_t n = 0; n < paths.size(); ++n) {
         const int remaining = static_cast<int>(paths.size() - n - 1);
@@ -220,13 +219,11 @@ void OpenStartupFiles(int atStartup) {
             Quarn::DBError error(802);
             error.AttachFileError(Quarn::File::kFileNotFound);
             SetAlertParams(Quarn::unistring());
-            if (!HandleBatchFileError(error, remaining, {}))
-                break;
+            if (!HandleBatchFileError(error, remaining, {})) break;
             continue;
         }
         const Quarn::UniversalPath path = Quarn::UniversalPath::FromPlatform(paths[n].FullPath());
-        if (!AddFileToOpenBatch(path, Quarn::OVTranslationData::FTNone, remaining, {}, {}))
-            break;
+        if (!AddFileToOpenBatch(path, Quarn::OVTranslationData::FTNone, remaining, {}, {})) break;
     }
     EndOpenBatch(nullptr);
 }
@@ -234,8 +231,7 @@ void OpenStartupFiles(int atStartup) {
 Quarn::OVWindowModel* OpenFileList(const std::vector<Quarn::UniversalPath>& paths, Quarn::QuadChar fileType) {
     BeginOpenBatch();
     for (size_t i = 0; i < paths.size(); ++i) {
-        if (!AddFileToOpenBatch(paths[i], fileType, static_cast<int>(paths.size() - i - 1), {}, {}))
-            break;
+        if (!AddFileToOpenBatch(paths[i], fileType, static_cast<int>(paths.size() - i - 1), {}, {})) break;
     }
     bool opened = false;
     EndOpenBatch(&opened);
@@ -244,13 +240,10 @@ Quarn::OVWindowModel* OpenFileList(const std::vector<Quarn::UniversalPath>& path
 
 Quarn::OVWindowModel* COVProApp::OpenFilesWithDialog(const OpenFilesRequest& request) {
     int flags = kChooseDatabaseFlags;
-    if (request.firstChoice)
-        flags |= 0x08;
-    if (request.thirdChoice)
-        flags |= 0x1000;
-    if (request.secondChoice)
-        flags |= 0x4000;
-    std::vector<Quarn::UniversalPath> paths { request.startPath };
+    if (request.firstChoice) flags |= 0x08;
+    if (request.thirdChoice) flags |= 0x1000;
+    if (request.secondChoice) flags |= 0x4000;
+    std::vector<Quarn::UniversalPath> paths{request.startPath};
     Quarn::QuadChar type = request.fileType;
     bool flag = false;
     if (!ChooseFilesToOpen(paths, type, flag, flags, {}, request.passThrough1, request.passThrough2))
@@ -261,16 +254,13 @@ Quarn::OVWindowModel* COVProApp::OpenFilesWithDialog(const OpenFilesRequest& req
 void OpenNextQueuedFile() {
     COVProApp* app = COVProApp::GetApp();
     Quarn::Mutex::Locker lock(app->mDeferredOpensMutex);
-    if (app->mDeferredOpens.empty())
-        return;
+    if (app->mDeferredOpens.empty()) return;
     Quarn::UniversalPath path = app->mDeferredOpens.front();
     Quarn::unistring extension = path.GetExtension();
     for (char16_t& c : extension) {
-        if (c >= u'A' && c <= u'Z')
-            c = static_cast<char16_t>(c - u'A' + u'a');
+        if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
     }
-    if (extension != u"ovp12")
-        path.SetName(path.GetBaseName());
+    if (extension != u"ovp12") path.SetName(path.GetBaseName());
     BeginOpenBatch();
     AddFileToOpenBatch(path, Quarn::OVTranslationData::FTOVPro, 0, {}, {});
     EndOpenBatch(nullptr);
@@ -295,8 +285,7 @@ Quarn::DBError FindProgramFile(Quarn::DBError& error, Quarn::UniversalPath& path
     SetAlertParams(name);
     Quarn::UniversalPath folder =
         Quarn::Directory::GetApplicationDirectory().Append(Quarn::DBResource::GetResourceString(329, 481));
-    if (id != kSampleFileId)
-        folder = folder.Append(Quarn::DBResource::GetResourceString(329, 1149));
+    if (id != kSampleFileId) folder = folder.Append(Quarn::DBResource::GetResourceString(329, 1149));
     const Quarn::UniversalPath candidate = folder.Append(name);
     if (Quarn::Directory::IsFolder(folder) && Quarn::File::Exists(candidate)) {
         path = candidate;
@@ -314,8 +303,7 @@ bool OpenSampleFile() {
     }
     const Quarn::UniversalPath target = Quarn::Directory::GetDirectory(Quarn::Directory::kDocuments)
                                             .Append(Quarn::DBResource::GetResourceString(329, kSampleFileId));
-    if (!Quarn::File::Exists(target))
-        error = Quarn::File::CopyIfNewer(source, target);
+    if (!Quarn::File::Exists(target)) error = Quarn::File::CopyIfNewer(source, target);
     if (!error.IsError()) {
         if (!COVProApp::GetApp()->OpenDatabaseFile(target, error, {}, {}, false, true, false))
             ReportError(error);
@@ -325,14 +313,27 @@ bool OpenSampleFile() {
     return !error.IsError();
 }
 
-bool IsSolutionOpened() { return sState.solutionOpened; }
-bool IsBoundSolutionOpen() { return sState.boundSolution; }
-void SetBoundSolutionOpen(bool open) { sState.boundSolution = open; }
-bool IsKioskModePossibleForSolution() { return sState.kioskPossible; }
-void EnterModalWindowCount() { ++sState.modalWindows; }
-void LeaveModalWindowCount() {
-    if (sState.modalWindows > 0)
-        --sState.modalWindows;
+bool IsSolutionOpened() {
+    return sState.solutionOpened;
 }
-bool IsModalWindowUp() { return sState.modalWindows > 0; }
-void ResetStartupFilesState() { sState = StartupState {}; }
+bool IsBoundSolutionOpen() {
+    return sState.boundSolution;
+}
+void SetBoundSolutionOpen(bool open) {
+    sState.boundSolution = open;
+}
+bool IsKioskModePossibleForSolution() {
+    return sState.kioskPossible;
+}
+void EnterModalWindowCount() {
+    ++sState.modalWindows;
+}
+void LeaveModalWindowCount() {
+    if (sState.modalWindows > 0) --sState.modalWindows;
+}
+bool IsModalWindowUp() {
+    return sState.modalWindows > 0;
+}
+void ResetStartupFilesState() {
+    sState = StartupState{};
+}

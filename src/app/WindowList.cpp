@@ -6,16 +6,19 @@
 
 namespace {
 
-CMDIFrameWnd* MainFrame() { return dynamic_cast<CMDIFrameWnd*>(AfxGetMainWnd()); }
+CMDIFrameWnd* MainFrame() {
+    return dynamic_cast<CMDIFrameWnd*>(AfxGetMainWnd());
+}
 
 // The document windows of the main frame's MDI client, front first.
 std::vector<OVDocFrameWnd*> DocumentFrames() {
     std::vector<OVDocFrameWnd*> frames;
     CMDIFrameWnd* main = MainFrame();
-    if (!main)
-        return frames;
-    for (HWND child = GetWindow(main->m_hWndMDIClient, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
-        if (auto* frame = dynamic_cast<OVDocFrameWnd*>(CWnd::FromHandlePermanent(child)); frame && frame->GetDocWindow())
+    if (!main) return frames;
+    for (HWND child = GetWindow(main->m_hWndMDIClient, GW_CHILD); child;
+         child = GetWindow(child, GW_HWNDNEXT)) {
+        if (auto* frame = dynamic_cast<OVDocFrameWnd*>(CWnd::FromHandlePermanent(child));
+            frame && frame->GetDocWindow())
             frames.push_back(frame);
     }
     return frames;
@@ -31,15 +34,13 @@ void ForEachEligibleWindowModel(const std::function<void(Quarn::OVWindowModel&)>
 Quarn::OVWindowModel* GetVisibleActiveChildModel() {
     CMDIFrameWnd* main = MainFrame();
     auto* active = main ? dynamic_cast<OVDocFrameWnd*>(main->MDIGetActive()) : nullptr;
-    if (!active || !active->GetDocWindow() || !IsWindowVisible(active->GetSafeHwnd()))
-        return nullptr;
+    if (!active || !active->GetDocWindow() || !IsWindowVisible(active->GetSafeHwnd())) return nullptr;
     return active->GetDocWindow();
 }
 
 Quarn::OVWindowModel* GetFrontWindowModel() {
     for (OVDocFrameWnd* frame : DocumentFrames()) {
-        if (IsWindowVisible(frame->GetSafeHwnd()))
-            return frame->GetDocWindow();
+        if (IsWindowVisible(frame->GetSafeHwnd())) return frame->GetDocWindow();
     }
     return nullptr;
 }
@@ -63,8 +64,7 @@ bool ShowCardWindowOf(CMDIChildWnd& child) {
     Quarn::OVWindowModel* card =
         frame && frame->GetDocWindow() ? frame->GetDocWindow()->GetChildCardWindow() : nullptr;
     HWND window = GetPlatformWindowOf(card);
-    if (!window)
-        return false;
+    if (!window) return false;
     ShowWindow(window, SW_SHOW);
     BringWindowToTop(window);
     return true;

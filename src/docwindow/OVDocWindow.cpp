@@ -27,15 +27,13 @@ OVDocWindow::~OVDocWindow() {
 
 Quarn::DBError OVDocWindow::Init() {
     Quarn::DBError error = DSDocWindow::Init();
-    if (!error.IsError() && !IsHidden())
-        CreatePlatformWindow();
+    if (!error.IsError() && !IsHidden()) CreatePlatformWindow();
     return error;
 }
 
 void OVDocWindow::CreatePlatformWindow() {
     auto* main = dynamic_cast<CMDIFrameWnd*>(AfxGetMainWnd());
-    if (!main || mFrame)
-        return;
+    if (!main || mFrame) return;
     auto* frame = new OVDocFrameWnd(*this);
     // A frame that fails to be made deletes itself.
     if (!frame->Create(nullptr, GetDisplayName().c_str(), WS_CHILD | WS_VISIBLE | WS_OVERLAPPEDWINDOW,
@@ -55,11 +53,12 @@ void OVDocWindow::ShowWindow() {
 
 void OVDocWindow::HideWindow() {
     DSDocWindow::HideWindow();
-    if (mFrame)
-        mFrame->ShowWindow(SW_HIDE);
+    if (mFrame) mFrame->ShowWindow(SW_HIDE);
 }
 
-HWND OVDocWindow::GetPlatformWindow() const { return mFrame ? mFrame->GetSafeHwnd() : nullptr; }
+HWND OVDocWindow::GetPlatformWindow() const {
+    return mFrame ? mFrame->GetSafeHwnd() : nullptr;
+}
 
 void OVDocWindow::InvalidateWindowContent(Quarn::OVWindowModel*) {}
 void OVDocWindow::RefreshAfterSettingChange(Quarn::OVWindowModel*) {}
@@ -83,8 +82,7 @@ void OVDocFrameWnd::OnClose() {
 }
 
 void OVDocFrameWnd::OnDestroy() {
-    if (mWindow)
-        mWindow->DetachPlatformWindow();
+    if (mWindow) mWindow->DetachPlatformWindow();
     mWindow = nullptr;
     CMDIChildWnd::OnDestroy();
 }

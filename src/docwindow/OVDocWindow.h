@@ -9,11 +9,11 @@ class OVDocFrameWnd;
 /// window of the main frame. What it shows inside comes with the view host.
 class OVDocWindow : public DSDocWindow {
 public:
-    OVDocWindow(Quarn::OVFileUser& fileUser, const Quarn::KTAbstractKey& layoutKey, const Quarn::unistring* name,
-                const Quarn::CoordRect* rect, uint32_t windowId);
+    OVDocWindow(Quarn::OVFileUser& fileUser, const Quarn::KTAbstractKey& layoutKey,
+                const Quarn::unistring* name, const Quarn::CoordRect* rect, uint32_t windowId);
     /// A new window on the source's file that starts from the source's state.
-    OVDocWindow(const OVDocWindow& source, const Quarn::KTAbstractKey& layoutKey, const Quarn::unistring* name,
-                const Quarn::CoordRect* rect, uint32_t windowId);
+    OVDocWindow(const OVDocWindow& source, const Quarn::KTAbstractKey& layoutKey,
+                const Quarn::unistring* name, const Quarn::CoordRect* rect, uint32_t windowId);
     ~OVDocWindow() override;
 
     /// Sets the window up and makes its platform window (unless hidden).
@@ -35,5 +35,5 @@ public:
 private:
     void CreatePlatformWindow();
 
-    OVDocFrameWnd* mFrame { nullptr };
+    OVDocFrameWnd* mFrame{nullptr};
 };

@@ -2,7 +2,8 @@
 
 namespace {
 bool sSpellingReady = false;
-}
+int sLockHolderMessageRequests = 0;
+} // namespace
 
 // The spelling engine is not built yet: starting it only marks it ready.
 void StartSpelling() {
@@ -21,3 +22,10 @@ void* CloseFrontWindowPopup(int) {
 
 // Files carry no spelling options yet.
 void SetUpFileSpelling(Quarn::OVFileUser&) {}
+
+void SendMessageToLockHolder(const Quarn::Error&) {
+    ++sLockHolderMessageRequests;
+}
+int GetLockHolderMessageRequestCount() {
+    return sLockHolderMessageRequests;
+}

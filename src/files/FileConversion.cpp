@@ -21,11 +21,10 @@ bool AskConvertedFileName(const Quarn::UniversalPath& oldPath, Quarn::UniversalP
         return true;
     }
     const Quarn::UniversalPath suggestion = oldPath.GetParent().Append(ConvertedName(oldPath));
-    const Testing::Answer answer =
-        Testing::ScriptedUser::Take({ Testing::ShownKind::kSaveFile, kConvertedFileDialog, {}, suggestion.GetName() },
-                                    Testing::Answer::Path(suggestion.GetPlatformFormat()));
-    if (answer.button != 1 || answer.path.empty())
-        return false;
+    const Testing::Answer answer = Testing::ScriptedUser::Take(
+        {Testing::ShownKind::kSaveFile, kConvertedFileDialog, {}, suggestion.GetName()},
+        Testing::Answer::Path(suggestion.GetPlatformFormat()));
+    if (answer.button != 1 || answer.path.empty()) return false;
     newPath = Quarn::UniversalPath::FromPlatform(answer.path);
     return true;
 }
@@ -33,4 +32,4 @@ bool AskConvertedFileName(const Quarn::UniversalPath& oldPath, Quarn::UniversalP
 OVFileConverter::OVFileConverter(const Quarn::UniversalPath& oldPath, const Quarn::UniversalPath& newPath,
                                  const Quarn::UniversalPath& logPath, uint32_t options,
                                  const Quarn::UniversalPath& folder)
-    : Quarn::DBFileConverter(oldPath, newPath, { logPath, &sDefaultTaskHandler, options }), mFolder(folder) {}
+    : Quarn::DBFileConverter(oldPath, newPath, {logPath, &sDefaultTaskHandler, options}), mFolder(folder) {}

@@ -13,7 +13,8 @@ bool AskConvertedFileName(const Quarn::UniversalPath& oldPath, Quarn::UniversalP
 class OVFileConverter : public Quarn::DBFileConverter {
 public:
     OVFileConverter(const Quarn::UniversalPath& oldPath, const Quarn::UniversalPath& newPath,
-                    const Quarn::UniversalPath& logPath, uint32_t options, const Quarn::UniversalPath& folder);
+                    const Quarn::UniversalPath& logPath, uint32_t options,
+                    const Quarn::UniversalPath& folder);
 
     const Quarn::UniversalPath& GetFolder() const { return mFolder; }
 

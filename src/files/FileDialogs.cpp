@@ -14,10 +14,9 @@ namespace {
 // The chooser of a headless run is the scripted user: a path answer with OK
 // chooses it; anything else cancels, which is also the default.
 bool AskForPath(int dialogKind, const Quarn::unistring& title, Quarn::UniversalPath& chosen) {
-    const Testing::Answer answer = Testing::ScriptedUser::Take({ Testing::ShownKind::kOpenFile, dialogKind, title, {} },
-                                                               Testing::Answer::Button(2));
-    if (answer.button != 1 || answer.path.empty())
-        return false;
+    const Testing::Answer answer = Testing::ScriptedUser::Take(
+        {Testing::ShownKind::kOpenFile, dialogKind, title, {}}, Testing::Answer::Button(2));
+    if (answer.button != 1 || answer.path.empty()) return false;
     chosen = Quarn::UniversalPath::FromPlatform(answer.path);
     return true;
 }
@@ -34,8 +33,7 @@ bool ChooseFilesToOpen(std::vector<Quarn::UniversalPath>& paths, Quarn::QuadChar
                        const Quarn::unistring& title, int, int) {
     flag = false;
     Quarn::UniversalPath chosen;
-    if (!AskForPath(flags, title, chosen))
-        return false;
+    if (!AskForPath(flags, title, chosen)) return false;
     paths.assign(1, chosen);
     return true;
 }

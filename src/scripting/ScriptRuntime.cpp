@@ -14,6 +14,11 @@ void ScriptRuntime::Shutdown() {
     SetPaused(false);
 }
 
+// Scripts do not run here yet, so no error is ever captured that must be shown.
+bool ScriptRuntime::MustReportError(const Quarn::Error&) const {
+    return false;
+}
+
 ScriptRuntime* GetScriptRuntime() {
     return sScriptRuntime;
 }

@@ -1,6 +1,11 @@
 #pragma once
 
+#include "basekit/unistring.h"
 #include "ovengine/ScriptRuntimeBase.h"
+
+namespace Quarn {
+class Error;
+}
 
 /// The program's script runtime: the engine's script steps that need the user
 /// interface run here.
@@ -15,9 +20,15 @@ public:
     bool HasPendingUIUpdate() const { return mPendingUIUpdate; }
     /// Stops running and queued scripts for good: the program is quitting.
     void Shutdown();
+    /// True when the runtime must still show the error although it captures errors.
+    bool MustReportError(const Quarn::Error& error) const;
+    /// The name of the current script step as the user sees it; empty when none runs.
+    const Quarn::unistring& GetStepName() const { return mStepName; }
+    void SetStepName(const Quarn::unistring& name) { mStepName = name; }
 
 private:
     bool mPendingUIUpdate{false};
+    Quarn::unistring mStepName;
 };
 
 /// The session's script runtime, set at start-up; none before and after.

@@ -65,8 +65,9 @@ void AppFixture::TearDown() {
     Win::SetTerminateHook(nullptr);
 }
 
-std::string AppFixture::ProgramPath() const { return mProgram.GetPath() + "/orvel"; }
-
+std::string AppFixture::ProgramPath() const {
+    return mProgram.GetPath() + "/orvel";
+}
 
 std::string AppFixture::PlaceSolution() const {
     const std::string path = mProgram.GetPath() + "/Orvel Sample.ovp12";

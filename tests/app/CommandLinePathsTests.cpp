@@ -23,22 +23,29 @@ TEST(CommandLinePaths, ReadsThePathsOfACommandLine) {
     const std::u16string longPath = u"/d/" + std::u16string(256, u'x');
     const std::u16string tooLong = u"/d/" + std::u16string(257, u'x');
     const Case cases[] = {
-        { "nothing", u"", {}, false },
-        { "one path", u"/home/ann/a.ovp12", { u"/home/ann/a.ovp12" }, false },
-        { "two unquoted paths, no trailing blank", u"/a/b.ovp12 /c/d.ovp12", { u"/a/b.ovp12", u"/c/d.ovp12" }, false },
-        { "a quoted path loses its quotes", u"\"/a/my file.ovp12\"", { u"/a/my file.ovp12" }, false },
-        { "two quoted paths both count", u"\"/a/one two.ovp12\" \"/b/three four.ovp12\"",
-          { u"/a/one two.ovp12", u"/b/three four.ovp12" }, false },
-        { "an unquoted path with blanks", u"/home/ann/My Files/a.ovp12 /tmp/b.ovp12",
-          { u"/home/ann/My Files/a.ovp12", u"/tmp/b.ovp12" }, false },
-        { "a trailing separator names a folder", u"/a/b.ovp12 /srv/share/", { u"/a/b.ovp12" }, false },
-        { "paths after the /p switch only", u"/a/ignored.ovp12 /p /b/used.ovp12", { u"/b/used.ovp12" }, true },
-        { "/P works too", u"/P /b/used.ovp12", { u"/b/used.ovp12" }, true },
-        { "/p inside a path is no switch", u"/home/pat/x.ovp12", { u"/home/pat/x.ovp12" }, false },
-        { "switches are not paths", u"/Embedding /a/b.ovp12", { u"/a/b.ovp12" }, false },
-        { "relative words do not start a path", u"readme /a/b.ovp12", { u"/a/b.ovp12" }, false },
-        { "the longest path", longPath.c_str(), { longPath }, false },
-        { "an over-long path is invalid", tooLong.c_str(), { u"<invalid>" }, false },
+        {"nothing", u"", {}, false},
+        {"one path", u"/home/ann/a.ovp12", {u"/home/ann/a.ovp12"}, false},
+        {"two unquoted paths, no trailing blank",
+         u"/a/b.ovp12 /c/d.ovp12",
+         {u"/a/b.ovp12", u"/c/d.ovp12"},
+         false},
+        {"a quoted path loses its quotes", u"\"/a/my file.ovp12\"", {u"/a/my file.ovp12"}, false},
+        {"two quoted paths both count",
+         u"\"/a/one two.ovp12\" \"/b/three four.ovp12\"",
+         {u"/a/one two.ovp12", u"/b/three four.ovp12"},
+         false},
+        {"an unquoted path with blanks",
+         u"/home/ann/My Files/a.ovp12 /tmp/b.ovp12",
+         {u"/home/ann/My Files/a.ovp12", u"/tmp/b.ovp12"},
+         false},
+        {"a trailing separator names a folder", u"/a/b.ovp12 /srv/share/", {u"/a/b.ovp12"}, false},
+        {"paths after the /p switch only", u"/a/ignored.ovp12 /p /b/used.ovp12", {u"/b/used.ovp12"}, true},
+        {"/P works too", u"/P /b/used.ovp12", {u"/b/used.ovp12"}, true},
+        {"/p inside a path is no switch", u"/home/pat/x.ovp12", {u"/home/pat/x.ovp12"}, false},
+        {"switches are not paths", u"/Embedding /a/b.ovp12", {u"/a/b.ovp12"}, false},
+        {"relative words do not start a path", u"readme /a/b.ovp12", {u"/a/b.ovp12"}, false},
+        {"the longest path", longPath.c_str(), {longPath}, false},
+        {"an over-long path is invalid", tooLong.c_str(), {u"<invalid>"}, false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Paths(c.commandLine), c.paths) << c.what;
@@ -62,8 +69,8 @@ TEST(CommandLinePaths, ExtractsByNumberAndSplitsFolderAndName) {
 }
 
 TEST(CommandLinePaths, ProductAddressesOpenNoFileAtStartUp) {
-    for (const char16_t* line : { u"OVP://host/Contacts", u"ovp://$/Contacts?script=Go", u"Ovp://~/x" })
+    for (const char16_t* line : {u"OVP://host/Contacts", u"ovp://$/Contacts?script=Go", u"Ovp://~/x"})
         EXPECT_TRUE(IsProductAddressCommandLine(line));
-    for (const char16_t* line : { u"/a/b.ovp12", u"OVP:/x", u"" })
+    for (const char16_t* line : {u"/a/b.ovp12", u"OVP:/x", u""})
         EXPECT_FALSE(IsProductAddressCommandLine(line));
 }

@@ -18,15 +18,24 @@
 
 namespace {
 
-size_t OpenFileCount(COVProApp& app) { return app.GetSession()->GetFileUserList().AtomicCountOfItems(); }
+size_t OpenFileCount(COVProApp& app) {
+    return app.GetSession()->GetFileUserList().AtomicCountOfItems();
+}
 
-// How many alerts for the code the scripted user was shown.
-size_t AlertsFor(int32_t code) {
+// How many alerts the scripted user was shown whose text holds the words.
+size_t AlertsWith(std::u16string_view words) {
     size_t n = 0;
-    const std::u16string number = Quarn::unistring::FromNumber(code);
     for (const Testing::TranscriptEntry& e : Testing::ScriptedUser::GetTranscript())
-        n += e.shown.kind == Testing::ShownKind::kAlert && e.shown.text.find(number) != std::u16string::npos;
+        n += e.shown.kind == Testing::ShownKind::kAlert && e.shown.text.find(words) != std::u16string::npos;
     return n;
+}
+
+// The alerts of the two solution errors name the solution.
+size_t SolutionMissingAlerts() {
+    return AlertsWith(u"\"Orvel Sample\" could not be found");
+}
+size_t SolutionFailedAlerts() {
+    return AlertsWith(u"\"Orvel Sample\" could not be opened");
 }
 
 size_t Shown(Testing::ShownKind kind) {
@@ -72,18 +81,18 @@ TEST_F(AppFixture, TheBundledSolutionOpensInADocumentWindowAndClosingItQuits) {
 
 TEST_F(AppFixture, AWholeRunOpensTheSolutionUntilTheUserClosesIt) {
     PlaceSolution();
-    Testing::ScriptedUser::QueueInput({ Testing::InputKind::kCloseFrontWindow, 2000 });
+    Testing::ScriptedUser::QueueInput({Testing::InputKind::kCloseFrontWindow, 2000});
 
     EXPECT_EQ(RunProgram(), 0);
 
     EXPECT_GE(Testing::Clock::GetMilliseconds(), Testing::Clock::kStartMs + 2000);
     EXPECT_EQ(Testing::ScriptedUser::GetPendingInputCount(), 0u);
-    EXPECT_EQ(AlertsFor(4546), 0u);
+    EXPECT_EQ(SolutionMissingAlerts(), 0u);
 }
 
 TEST_F(AppFixture, AMissingSolutionIsReportedAndTheOpenDialogShown) {
     StartProgram();
-    EXPECT_EQ(AlertsFor(4546), 1u);
+    EXPECT_EQ(SolutionMissingAlerts(), 1u);
     EXPECT_EQ(Shown(Testing::ShownKind::kOpenFile), 1u); // cancelled by default
     EXPECT_TRUE(IsQuitPending());
 }
@@ -91,14 +100,14 @@ TEST_F(AppFixture, AMissingSolutionIsReportedAndTheOpenDialogShown) {
 TEST_F(AppFixture, AMinimisedStartDoesNotShowTheOpenDialog) {
     mApp = std::make_unique<COVProApp>();
     const std::string program = ProgramPath();
-    const char* argv[] = { program.c_str(), nullptr };
+    const char* argv[] = {program.c_str(), nullptr};
     Win::SetCommandLineFromArgs(1, argv);
     Quarn::Directory::SetApplicationDirectory(Quarn::UniversalPath::FromPlatform(ProgramFolder()));
     mApp->SetCurrentHandles();
     mApp->m_nCmdShow = SW_SHOWMINIMIZED;
     ASSERT_TRUE(mApp->InitApplication());
     ASSERT_TRUE(mApp->InitInstance());
-    EXPECT_EQ(AlertsFor(4546), 1u);
+    EXPECT_EQ(SolutionMissingAlerts(), 1u);
     EXPECT_EQ(Shown(Testing::ShownKind::kOpenFile), 0u);
 }
 
@@ -116,14 +125,14 @@ TEST_F(AppFixture, ASolutionThatIsNotThePrimaryFileIsReportedButStaysOpen) {
         ASSERT_FALSE(ov->SetFileOptions(options).IsError());
     }
     StartProgram();
-    EXPECT_EQ(AlertsFor(4547), 1u);
+    EXPECT_EQ(SolutionFailedAlerts(), 1u);
     EXPECT_EQ(OpenFileCount(*mApp), 1u);
 }
 
 TEST_F(AppFixture, ASolutionThatCannotBeOpenedIsReported) {
     std::ofstream(ProgramFolder() + "/Orvel Sample.ovp12") << "not a database";
     StartProgram();
-    EXPECT_EQ(AlertsFor(4547), 1u);
+    EXPECT_EQ(SolutionFailedAlerts(), 1u);
     EXPECT_EQ(OpenFileCount(*mApp), 0u);
 }
 
@@ -132,16 +141,16 @@ TEST_F(AppFixture, CommandLinePathsOpenInOneBatch) {
     const std::string first = CopyOfSample("First Copy.ovp12");
     const std::string second = CopyOfSample("Second Copy.ovp12");
     const std::string tooLong = "/d/" + std::string(300, 'x') + ".ovp12";
-    StartProgram({ first, second, tooLong });
+    StartProgram({first, second, tooLong});
 
     EXPECT_EQ(OpenFileCount(*mApp), 3u);
-    EXPECT_EQ(AlertsFor(802), 1u); // the over-long path is refused, not opened as an empty path
+    EXPECT_EQ(AlertsWith(u"(error 802)"), 1u); // the over-long path is refused, not opened as an empty path
 }
 
 TEST_F(AppFixture, AProductAddressCommandLineOpensNoFile) {
     PlaceSolution();
     const std::string other = CopyOfSample("Other.ovp12");
-    StartProgram({ "OVP://$/Other", other });
+    StartProgram({"OVP://$/Other", other});
     EXPECT_EQ(OpenFileCount(*mApp), 1u); // the solution only
 }
 
@@ -152,8 +161,9 @@ TEST_F(AppFixture, AnOlderFileIsConvertedBeforeItOpens) {
     MakeOlder(older);
 
     Quarn::DBError error;
-    EXPECT_EQ(mApp->OpenDatabaseFile(Quarn::UniversalPath::FromPlatform(older), error, {}, {}, false, false, false),
-              nullptr);
+    EXPECT_EQ(
+        mApp->OpenDatabaseFile(Quarn::UniversalPath::FromPlatform(older), error, {}, {}, false, false, false),
+        nullptr);
     EXPECT_EQ(error.GetError(), 816);
 
     Quarn::OVWindowModel* window =
@@ -166,7 +176,8 @@ TEST_F(AppFixture, AnOlderFileIsConvertedBeforeItOpens) {
     Testing::ScriptedUser::Queue(Testing::Answer::Button(2));
     const std::string another = CopyOfSample("Another.ovp12");
     MakeOlder(another);
-    EXPECT_EQ(mApp->OpenDatabaseFile(Quarn::UniversalPath::FromPlatform(another), error, {}, {}, false, true, false),
+    EXPECT_EQ(mApp->OpenDatabaseFile(Quarn::UniversalPath::FromPlatform(another), error, {}, {}, false, true,
+                                     false),
               nullptr);
     EXPECT_EQ(error.GetError(), 1);
 }
@@ -181,7 +192,7 @@ TEST_F(AppFixture, TheSessionAnswersTheEnginesRequests) {
     const size_t before = Testing::ScriptedUser::GetTranscript().size();
     session.HandleError(Quarn::DBError(8208));
     ASSERT_EQ(Testing::ScriptedUser::GetTranscript().size(), before + 1);
-    EXPECT_EQ(AlertsFor(8208), 1u);
+    EXPECT_EQ(Testing::ScriptedUser::GetTranscript().back().shown.id, 2512);
 }
 
 TEST_F(AppFixture, AReconnectWaitsOnTheClockWhileTheProgramKeepsAnswering) {

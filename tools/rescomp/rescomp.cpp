@@ -11,6 +11,14 @@
 //   30 = The file "^1" could not be opened.
 //   [stringtable]            the module's own string table (texts loaded by number alone)
 //   5004 = This resource file cannot be used.
+//   [template 10000]         a dialog template: caption, size, then its items
+//   caption = Orvel
+//   size = 320 120
+//   100 static = ^1          item number, kind, optional "disabled"/"hidden", text
+//   1 default = OK           kinds: static edit button default check radio list combo group
+//   [accelerators 10000]     the accelerator table of the template with that number
+//   500 = Ctrl+C             command = keys (Ctrl, Shift, Alt; a letter, digit,
+//                            Insert, Delete or F1 to F12)
 //
 // An entry is a number, "=", and its text; blanks around the text are dropped.
 // Escapes in a text: \n line feed, \r carriage return, \t tab, \s blank (keeps a
@@ -20,7 +28,9 @@
 
 #include "basekit/ResourceModule.h"
 
+#include <algorithm>
 #include <array>
+#include <cctype>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -40,10 +50,34 @@ struct SectionKind {
     ResourceModule::Kind kind;
     bool numbered; // followed by a group number
 };
-constexpr std::array<SectionKind, 2> kSectionKinds{{
+constexpr std::array<SectionKind, 4> kSectionKinds{{
     {"strings", ResourceModule::Kind::kString, true},
     {"stringtable", ResourceModule::Kind::kString, false},
+    {"template", ResourceModule::Kind::kTemplate, true},
+    {"accelerators", ResourceModule::Kind::kAccelerator, true},
 }};
+
+struct ItemKindWord {
+    std::string_view word;
+    Quarn::DialogItemKind kind;
+};
+constexpr std::array<ItemKindWord, 9> kItemKinds{{
+    {"static", Quarn::DialogItemKind::kStatic},
+    {"edit", Quarn::DialogItemKind::kEdit},
+    {"button", Quarn::DialogItemKind::kButton},
+    {"default", Quarn::DialogItemKind::kDefaultButton},
+    {"check", Quarn::DialogItemKind::kCheckBox},
+    {"radio", Quarn::DialogItemKind::kRadio},
+    {"list", Quarn::DialogItemKind::kList},
+    {"combo", Quarn::DialogItemKind::kCombo},
+    {"group", Quarn::DialogItemKind::kGroup},
+}};
+
+struct KeyWord {
+    std::string_view word;
+    uint16_t key;
+};
+constexpr std::array<KeyWord, 2> kKeyWords{{{"Insert", 45}, {"Delete", 46}}};
 
 struct Section {
     ResourceModule::Kind kind{ResourceModule::Kind::kString};
@@ -78,7 +112,18 @@ public:
     }
 
     bool Failed() const { return mFailed; }
-    const std::vector<ResourceModule::Entry>& Entries() const { return mEntries; }
+    std::vector<ResourceModule::Entry> Entries() const {
+        std::vector<ResourceModule::Entry> entries = mEntries;
+        for (const auto& [number, t] : mTemplates)
+            entries.push_back({ResourceModule::Kind::kTemplate, 0, number, {}, t.Encode()});
+        for (const auto& [number, keys] : mAccelerators)
+            entries.push_back({ResourceModule::Kind::kAccelerator,
+                               0,
+                               number,
+                               {},
+                               Quarn::AcceleratorKey::EncodeTable(keys)});
+        return entries;
+    }
 
 private:
     void Report(const Place& at, const std::string& problem) {
@@ -122,6 +167,8 @@ private:
     }
 
     void CompileEntry(const Place& at, std::string_view line, const Section& section) {
+        if (section.kind == ResourceModule::Kind::kTemplate) return CompileItem(at, line, section);
+        if (section.kind == ResourceModule::Kind::kAccelerator) return CompileAccelerator(at, line, section);
         const size_t equals = line.find('=');
         const auto number =
             equals == std::string_view::npos ? std::nullopt : ParseNumber(Trim(line.substr(0, equals)));
@@ -135,6 +182,88 @@ private:
                                   std::to_string(it->second.line) + ")");
         }
         mEntries.push_back({section.kind, section.group, *number, {}, std::move(text)});
+    }
+
+    // Sections of one template or table may be split; their lines add up.
+    void CompileItem(const Place& at, std::string_view line, const Section& section) {
+        const size_t equals = line.find('=');
+        if (equals == std::string_view::npos) return Report(at, "expected \"item kind = text\"");
+        std::string text;
+        if (!Unescape(at, Trim(line.substr(equals + 1)), text)) return;
+        Quarn::DialogTemplate& t = mTemplates[section.group];
+        const std::string_view head = Trim(line.substr(0, equals));
+        if (head == "caption") {
+            t.caption = std::move(text);
+            return;
+        }
+        if (head == "size") {
+            const size_t blank = text.find(' ');
+            const auto w = ParseNumber(text.substr(0, blank));
+            const auto h = blank == std::string::npos ? std::nullopt : ParseNumber(Trim(text.substr(blank)));
+            if (!w || !h) return Report(at, "size needs a width and a height");
+            t.width = *w;
+            t.height = *h;
+            return;
+        }
+        std::vector<std::string_view> words;
+        for (size_t i = 0; i < head.size();) {
+            const size_t end = std::min(head.find_first_of(" \t", i), head.size());
+            if (end > i) words.push_back(head.substr(i, end - i));
+            i = end + 1;
+        }
+        const auto id = words.empty() ? std::nullopt : ParseNumber(words[0]);
+        if (!id || words.size() < 2) return Report(at, "expected \"item kind = text\"");
+        Quarn::DialogItemTemplate item{*id, {}, 0, true, true, std::move(text)};
+        const auto kind = std::find_if(kItemKinds.begin(), kItemKinds.end(),
+                                       [&](const ItemKindWord& k) { return k.word == words[1]; });
+        if (kind == kItemKinds.end())
+            return Report(at, "an unknown item kind \"" + std::string(words[1]) + "\"");
+        item.kind = kind->kind;
+        for (size_t i = 2; i < words.size(); ++i) {
+            if (words[i] == "disabled")
+                item.enabled = false;
+            else if (words[i] == "hidden")
+                item.visible = false;
+            else
+                return Report(at, "an unknown item option \"" + std::string(words[i]) + "\"");
+        }
+        for (const Quarn::DialogItemTemplate& other : t.items)
+            if (other.id == item.id) return Report(at, "item " + std::to_string(item.id) + " is given twice");
+        t.items.push_back(std::move(item));
+    }
+
+    void CompileAccelerator(const Place& at, std::string_view line, const Section& section) {
+        const size_t equals = line.find('=');
+        const auto command =
+            equals == std::string_view::npos ? std::nullopt : ParseNumber(Trim(line.substr(0, equals)));
+        if (!command) return Report(at, "expected \"command = keys\"");
+        Quarn::AcceleratorKey key{0, 0, *command};
+        std::string_view keys = Trim(line.substr(equals + 1));
+        for (;;) {
+            const size_t plus = keys.find('+');
+            const std::string_view word = keys.substr(0, plus);
+            if (plus == std::string_view::npos) {
+                if (word.size() == 1 && std::isalnum(static_cast<unsigned char>(word[0])))
+                    key.key = static_cast<uint16_t>(std::toupper(static_cast<unsigned char>(word[0])));
+                else if (word.size() >= 2 && word[0] == 'F' && ParseNumber(word.substr(1)).value_or(0) >= 1 &&
+                         ParseNumber(word.substr(1)).value_or(99) <= 12)
+                    key.key = static_cast<uint16_t>(0x6F + *ParseNumber(word.substr(1)));
+                for (const KeyWord& k : kKeyWords)
+                    if (k.word == word) key.key = k.key;
+                break;
+            }
+            if (word == "Ctrl")
+                key.modifiers |= Quarn::AcceleratorKey::kCtrl;
+            else if (word == "Shift")
+                key.modifiers |= Quarn::AcceleratorKey::kShift;
+            else if (word == "Alt")
+                key.modifiers |= Quarn::AcceleratorKey::kAlt;
+            else
+                return Report(at, "an unknown modifier \"" + std::string(word) + "\"");
+            keys.remove_prefix(plus + 1);
+        }
+        if (key.key == 0) return Report(at, "an unknown key \"" + std::string(keys) + "\"");
+        mAccelerators[section.group].push_back(key);
     }
 
     bool Unescape(const Place& at, std::string_view in, std::string& out) {
@@ -255,6 +384,8 @@ private:
 
     std::vector<ResourceModule::Entry> mEntries;
     std::map<std::tuple<ResourceModule::Kind, uint32_t, uint32_t>, Place> mSeen;
+    std::map<uint32_t, Quarn::DialogTemplate> mTemplates;
+    std::map<uint32_t, std::vector<Quarn::AcceleratorKey>> mAccelerators;
     bool mFailed{false};
 };
 

@@ -3,6 +3,7 @@
 namespace {
 bool sStarted = false;
 HWND sModalDisabledWindow = nullptr;
+int sClassicModalDepth = 0;
 } // namespace
 
 void StartClassicDialogs() {
@@ -23,4 +24,13 @@ HWND GetModalDisabledWindow() {
 // No classic dialog can be shown yet.
 bool IsClassicDialogUp() {
     return false;
+}
+void EnterClassicModal() {
+    ++sClassicModalDepth;
+}
+void LeaveClassicModal() {
+    if (sClassicModalDepth > 0) --sClassicModalDepth;
+}
+int GetClassicModalDepth() {
+    return sClassicModalDepth;
 }

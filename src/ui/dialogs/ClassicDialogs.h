@@ -11,3 +11,7 @@ void SetModalDisabledWindow(HWND window);
 HWND GetModalDisabledWindow();
 /// True while a classic dialog or a print progress window is up.
 bool IsClassicDialogUp();
+/// The classic modal depth: every modal dialog, sheet and alert raises it while it runs.
+void EnterClassicModal();
+void LeaveClassicModal();
+int GetClassicModalDepth();

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "bridgekit/WPFCDialog.h"
+
+class XModel;
+
+/// Platkit's property sheet. The three options are kept for the sheet's styling.
+class XPropertySheet : public WPFCPropertySheet {
+public:
+    XPropertySheet(const std::u16string& caption, XModel* model, CWnd* parent, int option1 = 0,
+                   int option2 = 0, int option3 = 0)
+        : WPFCPropertySheet(caption, parent), mModel(model), mOptions{option1, option2, option3} {}
+
+    XModel* GetModel() const { return mModel; }
+
+protected:
+    XModel* mModel{nullptr};
+    int mOptions[3]{};
+};

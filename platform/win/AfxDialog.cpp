@@ -1,0 +1,435 @@
+#include "win/AfxDialog.h"
+
+#include "basekit/ResourceModule.h"
+#include "basekit/unistring.h"
+#include "testing/ScriptedUser.h"
+
+#include <algorithm>
+#include <array>
+#include <memory>
+
+using Quarn::DialogItemKind;
+
+namespace {
+
+struct ItemClass {
+    DialogItemKind kind;
+    const WCHAR* className;
+};
+constexpr std::array<ItemClass, 9> kItemClasses{{
+    {DialogItemKind::kStatic, u"Static"},
+    {DialogItemKind::kEdit, u"Edit"},
+    {DialogItemKind::kButton, u"Button"},
+    {DialogItemKind::kDefaultButton, u"Button"},
+    {DialogItemKind::kCheckBox, u"Button"},
+    {DialogItemKind::kRadio, u"Button"},
+    {DialogItemKind::kList, u"ListBox"},
+    {DialogItemKind::kCombo, u"ComboBox"},
+    {DialogItemKind::kGroup, u"Button"},
+}};
+
+// What an item keeps beside its window text.
+struct ItemState {
+    DialogItemKind kind{DialogItemKind::kStatic};
+    int check{BST_UNCHECKED};
+    std::vector<std::u16string> rows;
+    int selection{LB_ERR};
+};
+
+ItemState* StateOf(HWND item) {
+    return reinterpret_cast<ItemState*>(::GetWindowLongPtrW(item, GWLP_USERDATA));
+}
+
+LRESULT ItemWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    ItemState* state = StateOf(window);
+    if (message == WM_NCCREATE) {
+        const auto* cs = reinterpret_cast<CREATESTRUCTW*>(lParam);
+        auto* created = new ItemState;
+        created->kind = *static_cast<const DialogItemKind*>(cs->lpCreateParams);
+        ::SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(created));
+    }
+    if (message == WM_NCDESTROY) {
+        delete state;
+        ::SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+        return 0;
+    }
+    if (!state) return ::DefWindowProcW(window, message, wParam, lParam);
+    switch (message) {
+    case BM_GETCHECK:
+        return state->check;
+    case BM_SETCHECK:
+        state->check = std::clamp(static_cast<int>(wParam), BST_UNCHECKED, BST_INDETERMINATE);
+        return 0;
+    case LB_ADDSTRING:
+        state->rows.emplace_back(reinterpret_cast<const WCHAR*>(lParam));
+        return static_cast<LRESULT>(state->rows.size() - 1);
+    case LB_RESETCONTENT:
+        state->rows.clear();
+        state->selection = LB_ERR;
+        return 0;
+    case LB_GETCOUNT:
+        return static_cast<LRESULT>(state->rows.size());
+    case LB_SETCURSEL: {
+        const auto row = static_cast<int>(static_cast<intptr_t>(wParam));
+        state->selection = row >= 0 && row < static_cast<int>(state->rows.size()) ? row : LB_ERR;
+        return state->selection == row ? row : LB_ERR;
+    }
+    case LB_GETCURSEL:
+        return state->selection;
+    case LB_GETTEXT:
+        if (wParam >= state->rows.size()) return LB_ERR;
+        *reinterpret_cast<std::u16string*>(lParam) = state->rows[wParam];
+        return static_cast<LRESULT>(state->rows[wParam].size());
+    default:
+        return ::DefWindowProcW(window, message, wParam, lParam);
+    }
+}
+
+void RegisterItemClasses() {
+    for (const ItemClass& c : kItemClasses) {
+        WNDCLASSEXW existing;
+        if (::GetClassInfoExW(nullptr, c.className, &existing)) continue;
+        WNDCLASSEXW wc;
+        wc.lpfnWndProc = ItemWndProc;
+        wc.lpszClassName = c.className;
+        ::RegisterClassExW(&wc);
+    }
+}
+
+std::u16string WindowText(HWND window) {
+    const int length = ::GetWindowTextLengthW(window);
+    std::u16string text(static_cast<size_t>(length) + 1, u'\0');
+    text.resize(static_cast<size_t>(::GetWindowTextW(window, text.data(), length + 1)));
+    return text;
+}
+
+} // namespace
+
+const WCHAR* DialogItemClassName(DialogItemKind kind) {
+    for (const ItemClass& c : kItemClasses)
+        if (c.kind == kind) return c.className;
+    return u"Static";
+}
+
+DialogItemKind GetDialogItemKind(HWND item) {
+    const ItemState* state = StateOf(item);
+    return state ? state->kind : DialogItemKind::kStatic;
+}
+
+void DDX_Text(CDataExchange* pDX, int id, std::u16string& value) {
+    pDX->PrepareCtrl(id);
+    if (pDX->m_bSaveAndValidate)
+        value = pDX->m_pDlgWnd->GetDlgItemText(id);
+    else
+        pDX->m_pDlgWnd->SetDlgItemText(id, value);
+}
+
+void DDX_Check(CDataExchange* pDX, int id, int& value) {
+    pDX->PrepareCtrl(id);
+    if (pDX->m_bSaveAndValidate)
+        value = pDX->m_pDlgWnd->IsDlgButtonChecked(id);
+    else
+        pDX->m_pDlgWnd->CheckDlgButton(id, value);
+}
+
+void DDX_LBIndex(CDataExchange* pDX, int id, int& index) {
+    pDX->PrepareCtrl(id);
+    if (pDX->m_bSaveAndValidate)
+        index = pDX->m_pDlgWnd->GetItemSelection(id);
+    else
+        pDX->m_pDlgWnd->SetItemSelection(id, index);
+}
+
+IMPLEMENT_DYNAMIC(CDialog, CWnd)
+
+BEGIN_MESSAGE_MAP(CDialog, CWnd)
+ON_COMMAND(IDOK, OnOK)
+ON_COMMAND(IDCANCEL, OnCancel)
+END_MESSAGE_MAP()
+
+CDialog::CDialog(UINT templateId, CWnd* parent) : m_nIDTemplate(templateId), m_pParentWnd(parent) {}
+
+CDialog::~CDialog() {
+    if (m_hWnd) DestroyWindow();
+}
+
+BOOL CDialog::CreateDialogWindow(HWND owner, DWORD style) {
+    Quarn::DialogTemplate t;
+    if (m_nIDTemplate != 0) {
+        const auto module = Quarn::ResourceModule::GetCurrent();
+        const std::string* data =
+            module ? module->Find(Quarn::ResourceModule::Kind::kTemplate, 0, m_nIDTemplate) : nullptr;
+        if (!data || !Quarn::DialogTemplate::Decode(*data, t)) return FALSE;
+    }
+    m_bEnded = false;
+    m_nModalResult = -1;
+    m_itemIds.clear();
+    const std::u16string caption = Quarn::unistring::FromUTF8(t.caption);
+    if (!CreateEx(0, u"#32770", caption.c_str(), style, CW_USEDEFAULT, CW_USEDEFAULT,
+                  static_cast<int>(t.width), static_cast<int>(t.height), owner, nullptr))
+        return FALSE;
+    return BuildItems(t) ? TRUE : FALSE;
+}
+
+bool CDialog::BuildItems(const Quarn::DialogTemplate& t) {
+    for (const Quarn::DialogItemTemplate& item : t.items) {
+        const DWORD style = item.style | (item.visible ? WS_VISIBLE : 0) | (item.enabled ? 0 : WS_DISABLED);
+        if (!AddItem(item.kind, static_cast<int>(item.id), Quarn::unistring::FromUTF8(item.text), style))
+            return false;
+    }
+    return true;
+}
+
+HWND CDialog::AddItem(DialogItemKind kind, int id, const std::u16string& text, DWORD style) {
+    if (!m_hWnd || ::GetDlgItem(m_hWnd, id)) return nullptr;
+    RegisterItemClasses();
+    if (kind == DialogItemKind::kDefaultButton) style |= BS_DEFPUSHBUTTON;
+    HWND item = ::CreateWindowExW(0, DialogItemClassName(kind), text.c_str(), WS_CHILD | style, 0, 0, 0, 0,
+                                  m_hWnd, reinterpret_cast<HMENU>(static_cast<intptr_t>(id)), nullptr, &kind);
+    if (item) m_itemIds.push_back(id);
+    return item;
+}
+
+CWnd* CDialog::GetDlgItem(int id) const {
+    return CWnd::FromHandle(::GetDlgItem(m_hWnd, id));
+}
+
+void CDialog::SetDlgItemText(int id, const std::u16string& text) {
+    if (HWND item = ::GetDlgItem(m_hWnd, id)) ::SetWindowTextW(item, text.c_str());
+}
+
+std::u16string CDialog::GetDlgItemText(int id) const {
+    HWND item = ::GetDlgItem(m_hWnd, id);
+    return item ? WindowText(item) : std::u16string();
+}
+
+void CDialog::CheckDlgButton(int id, int check) {
+    if (HWND item = ::GetDlgItem(m_hWnd, id))
+        ::SendMessageW(item, BM_SETCHECK, static_cast<WPARAM>(check), 0);
+}
+
+int CDialog::IsDlgButtonChecked(int id) const {
+    HWND item = ::GetDlgItem(m_hWnd, id);
+    return item ? static_cast<int>(::SendMessageW(item, BM_GETCHECK, 0, 0)) : BST_UNCHECKED;
+}
+
+void CDialog::AddItemRow(int id, const std::u16string& row) {
+    if (HWND item = ::GetDlgItem(m_hWnd, id))
+        ::SendMessageW(item, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(row.c_str()));
+}
+
+std::vector<std::u16string> CDialog::GetItemRows(int id) const {
+    std::vector<std::u16string> rows;
+    HWND item = ::GetDlgItem(m_hWnd, id);
+    const auto count = item ? static_cast<size_t>(::SendMessageW(item, LB_GETCOUNT, 0, 0)) : 0;
+    rows.resize(count);
+    for (size_t i = 0; i < count; ++i)
+        ::SendMessageW(item, LB_GETTEXT, i, reinterpret_cast<LPARAM>(&rows[i]));
+    return rows;
+}
+
+void CDialog::SetItemSelection(int id, int row) {
+    if (HWND item = ::GetDlgItem(m_hWnd, id))
+        ::SendMessageW(item, LB_SETCURSEL, static_cast<WPARAM>(static_cast<intptr_t>(row)), 0);
+}
+
+int CDialog::GetItemSelection(int id) const {
+    HWND item = ::GetDlgItem(m_hWnd, id);
+    return item ? static_cast<int>(::SendMessageW(item, LB_GETCURSEL, 0, 0)) : LB_ERR;
+}
+
+void CDialog::GotoDlgCtrl(int id) {
+    if (HWND item = ::GetDlgItem(m_hWnd, id)) ::SetFocus(item);
+}
+
+std::vector<int> CDialog::GetItemIds() const {
+    return m_itemIds;
+}
+
+int CDialog::GetDefaultButton() const {
+    for (int id : m_itemIds)
+        if (GetDialogItemKind(::GetDlgItem(m_hWnd, id)) == DialogItemKind::kDefaultButton) return id;
+    return IDOK;
+}
+
+std::u16string CDialog::GetMainText() const {
+    for (int id : m_itemIds) {
+        HWND item = ::GetDlgItem(m_hWnd, id);
+        if (GetDialogItemKind(item) == DialogItemKind::kStatic) return WindowText(item);
+    }
+    return {};
+}
+
+void CDialog::PressButton(int id) {
+    HWND item = ::GetDlgItem(m_hWnd, id);
+    SendMessage(WM_COMMAND, MAKEWPARAM(static_cast<UINT>(id), BN_CLICKED), reinterpret_cast<LPARAM>(item));
+}
+
+void CDialog::CenterWindow(CWnd* reference) {
+    RECT outer{0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)};
+    if (reference && reference->m_hWnd) reference->GetWindowRect(&outer);
+    RECT r;
+    GetWindowRect(&r);
+    const LONG w = r.right - r.left;
+    const LONG h = r.bottom - r.top;
+    ::MoveWindow(m_hWnd, outer.left + (outer.right - outer.left - w) / 2,
+                 outer.top + (outer.bottom - outer.top - h) / 2, w, h, FALSE);
+}
+
+LRESULT CDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_INITDIALOG) return OnInitDialog();
+    return CWnd::WindowProc(message, wParam, lParam);
+}
+
+BOOL CDialog::OnInitDialog() {
+    UpdateData(FALSE);
+    return TRUE;
+}
+
+void CDialog::OnOK() {
+    if (UpdateData(TRUE)) EndDialog(IDOK);
+}
+
+void CDialog::OnCancel() {
+    EndDialog(IDCANCEL);
+}
+
+void CDialog::EndDialog(int result) {
+    m_nModalResult = result;
+    m_bEnded = true;
+}
+
+BOOL CDialog::UpdateData(BOOL saveAndValidate) {
+    CDataExchange dx(this, saveAndValidate);
+    DoDataExchange(&dx);
+    return dx.m_bFailed ? FALSE : TRUE;
+}
+
+namespace {
+
+// Puts the user's values into the items, each the way its kind takes one.
+void ApplyItemValues(CDialog& dialog, const std::vector<Testing::ItemValue>& values) {
+    for (const Testing::ItemValue& v : values) {
+        CWnd* item = dialog.GetDlgItem(v.item);
+        if (!item) continue;
+        const DialogItemKind kind = GetDialogItemKind(item->m_hWnd);
+        const auto* text = std::get_if<Quarn::unistring>(&v.value);
+        const int64_t number = text ? 0 : std::get<int64_t>(v.value);
+        switch (kind) {
+        case DialogItemKind::kCheckBox:
+        case DialogItemKind::kRadio:
+            dialog.CheckDlgButton(v.item, static_cast<int>(number));
+            break;
+        case DialogItemKind::kList:
+        case DialogItemKind::kCombo:
+            if (!text) {
+                dialog.SetItemSelection(v.item, static_cast<int>(number));
+                break;
+            }
+            [[fallthrough]];
+        default:
+            dialog.SetDlgItemText(v.item,
+                                  text ? std::u16string(*text) : Quarn::unistring::FromNumber(number));
+        }
+    }
+}
+
+// Runs a made window with the scripted user: its values, its button, then the
+// default button when that press did not end the dialog; a dialog that refuses
+// even that is cancelled, as a user would give up.
+void RunWithScriptedUser(CDialog& dialog, HWND owner, const std::u16string& title) {
+    const bool disableOwner = owner && ::IsWindowEnabled(owner);
+    if (disableOwner) ::EnableWindow(owner, FALSE);
+    dialog.ShowWindow(SW_SHOW);
+    if (!dialog.IsEnded()) {
+        const int defaultButton = dialog.GetDefaultButton();
+        const Testing::ShownKind kind = dialog.GetShownAs() == CDialog::ShownAs::kAlert
+                                            ? Testing::ShownKind::kAlert
+                                            : Testing::ShownKind::kDialog;
+        const Testing::Answer answer = Testing::ScriptedUser::Take(
+            {kind, static_cast<int>(dialog.GetTemplateId()), title, dialog.GetMainText()},
+            Testing::Answer::Button(defaultButton));
+        ApplyItemValues(dialog, answer.items);
+        dialog.PressButton(answer.button);
+        if (!dialog.IsEnded()) dialog.PressButton(defaultButton);
+        if (!dialog.IsEnded()) dialog.EndDialog(IDCANCEL);
+    }
+    if (disableOwner) ::EnableWindow(owner, TRUE);
+}
+
+} // namespace
+
+int CDialog::DoModal() {
+    HWND owner = m_pParentWnd ? m_pParentWnd->m_hWnd : ::GetActiveWindow();
+    if (!CreateDialogWindow(owner)) {
+        if (m_hWnd) DestroyWindow();
+        return -1;
+    }
+    SendMessage(WM_INITDIALOG, 0, 0);
+    RunWithScriptedUser(*this, owner, GetWindowText());
+    const int result = m_nModalResult;
+    DestroyWindow();
+    if (owner && ::IsWindow(owner)) ::SetActiveWindow(owner);
+    return result;
+}
+
+IMPLEMENT_DYNAMIC(CPropertyPage, CDialog)
+IMPLEMENT_DYNAMIC(CPropertySheet, CWnd)
+
+CPropertySheet::~CPropertySheet() {
+    if (m_hWnd) DestroyWindow();
+}
+
+namespace {
+
+// The sheet's own window ends through this stand-in dialog: its OK applies every
+// page, and the scripted user sees the sheet as one dialog.
+class SheetFrame : public CDialog {
+public:
+    explicit SheetFrame(CPropertySheet& sheet) : mSheet(sheet) {}
+    void OnOK() override {
+        for (int i = 0; i < mSheet.GetPageCount(); ++i)
+            if (!mSheet.GetPage(i)->OnApply()) return;
+        EndDialog(IDOK);
+    }
+    void ApplyValues(const std::vector<Testing::ItemValue>& values) {
+        for (const Testing::ItemValue& v : values)
+            for (int i = 0; i < mSheet.GetPageCount(); ++i)
+                if (mSheet.GetPage(i)->GetDlgItem(v.item)) ApplyItemValues(*mSheet.GetPage(i), {v});
+    }
+
+private:
+    CPropertySheet& mSheet;
+};
+
+} // namespace
+
+int CPropertySheet::DoModal() {
+    HWND owner = m_pParentWnd ? m_pParentWnd->m_hWnd : ::GetActiveWindow();
+    SheetFrame frame(*this);
+    if (!frame.CreateDialogWindow(owner)) return -1;
+    frame.SetWindowText(m_strCaption.c_str());
+    frame.AddItem(DialogItemKind::kDefaultButton, IDOK, u"OK");
+    frame.AddItem(DialogItemKind::kButton, IDCANCEL, u"Cancel");
+    for (CPropertyPage* page : m_pages) {
+        if (!page->CreateDialogWindow(frame.m_hWnd, WS_CHILD)) return -1;
+        page->SendMessage(WM_INITDIALOG, 0, 0);
+    }
+    const bool disableOwner = owner && ::IsWindowEnabled(owner);
+    if (disableOwner) ::EnableWindow(owner, FALSE);
+    const std::u16string text = m_pages.empty() ? std::u16string() : m_pages.front()->GetMainText();
+    const Testing::Answer answer = Testing::ScriptedUser::Take(
+        {Testing::ShownKind::kDialog,
+         m_pages.empty() ? 0 : static_cast<int>(m_pages.front()->GetTemplateId()), m_strCaption, text},
+        Testing::Answer::Button(IDOK));
+    frame.ApplyValues(answer.items);
+    frame.PressButton(answer.button);
+    if (!frame.IsEnded()) frame.PressButton(IDOK);
+    if (!frame.IsEnded()) frame.EndDialog(IDCANCEL);
+    if (disableOwner) ::EnableWindow(owner, TRUE);
+    for (CPropertyPage* page : m_pages)
+        if (page->m_hWnd) page->DestroyWindow();
+    const int ended = frame.GetModalResult();
+    frame.DestroyWindow();
+    return ended;
+}

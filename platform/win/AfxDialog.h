@@ -1,0 +1,178 @@
+#pragma once
+
+// Dialogs over the one window list. A dialog is a top-level window of class
+// "#32770" whose items are child windows (their id is the item number): "Static",
+// "Edit", "Button", "ListBox" and "ComboBox". Each item keeps its own state (text,
+// check state 0/1/2, rows, selection, enabled, visible), so every dialog class of
+// the program reads and sets items the same way, whether the item came from a
+// template of the resource module or was added at run time.
+//
+// Nothing is drawn and no one types: DoModal hands the dialog to the scripted
+// user, who sets item values and presses a button; the press is a WM_COMMAND
+// BN_CLICKED from that item, so the dialog's own handlers run.
+
+#include "win/AfxWnd.h"
+
+#include <string>
+#include <vector>
+
+namespace Quarn {
+struct DialogTemplate;
+enum class DialogItemKind : uint16_t;
+} // namespace Quarn
+
+constexpr UINT WM_HELP = 0x0053;
+constexpr UINT WM_INITDIALOG = 0x0110;
+constexpr UINT BN_CLICKED = 0;
+constexpr UINT BM_GETCHECK = 0x00F0;
+constexpr UINT BM_SETCHECK = 0x00F1;
+constexpr UINT LB_ADDSTRING = 0x0180;
+constexpr UINT LB_SETCURSEL = 0x0186;
+constexpr UINT LB_GETCURSEL = 0x0188;
+constexpr UINT LB_GETTEXT = 0x0189;
+constexpr UINT LB_GETCOUNT = 0x018B;
+constexpr UINT LB_RESETCONTENT = 0x0184;
+constexpr int BST_UNCHECKED = 0;
+constexpr int BST_CHECKED = 1;
+constexpr int BST_INDETERMINATE = 2;
+constexpr int LB_ERR = -1;
+/// Style bit of the item the dialog presses when the user accepts it.
+constexpr DWORD BS_DEFPUSHBUTTON = 0x0001;
+
+constexpr WPARAM MAKEWPARAM(UINT low, UINT high) {
+    return WPARAM((low & 0xFFFF) | ((high & 0xFFFF) << 16));
+}
+constexpr UINT LOWORD(WPARAM v) {
+    return UINT(v & 0xFFFF);
+}
+constexpr UINT HIWORD(WPARAM v) {
+    return UINT((v >> 16) & 0xFFFF);
+}
+
+/// The window class of an item of this kind.
+const WCHAR* DialogItemClassName(Quarn::DialogItemKind kind);
+/// The kind an item window was made as.
+Quarn::DialogItemKind GetDialogItemKind(HWND item);
+
+class CDialog;
+
+/// The least data exchange: which way values go, and the item whose value failed.
+class CDataExchange {
+public:
+    CDataExchange(CDialog* dialog, BOOL saveAndValidate)
+        : m_pDlgWnd(dialog), m_bSaveAndValidate(saveAndValidate) {}
+    /// Notes the item the next value belongs to.
+    void PrepareCtrl(int id) { m_idLastControl = id; }
+    /// Ends the exchange as failed; UpdateData then answers FALSE.
+    void Fail() { m_bFailed = true; }
+
+    CDialog* m_pDlgWnd{nullptr};
+    BOOL m_bSaveAndValidate{FALSE};
+    int m_idLastControl{0};
+    bool m_bFailed{false};
+};
+
+void DDX_Text(CDataExchange* pDX, int id, std::u16string& value);
+void DDX_Check(CDataExchange* pDX, int id, int& value);
+void DDX_LBIndex(CDataExchange* pDX, int id, int& index);
+
+class CDialog : public CWnd {
+    DECLARE_DYNAMIC(CDialog)
+public:
+    /// The shown kind a headless run reports for this dialog.
+    enum class ShownAs { kDialog, kAlert };
+
+    explicit CDialog(UINT templateId = 0, CWnd* parent = nullptr);
+    ~CDialog() override;
+
+    /// Makes the window (from the template, when it has one), runs OnInitDialog,
+    /// lets the scripted user answer and returns the EndDialog result; -1 when the
+    /// window could not be made.
+    virtual int DoModal();
+    /// Makes the window without running it: for dialogs built in code, and for
+    /// pages of a sheet. FALSE when the template is missing.
+    BOOL CreateDialogWindow(HWND owner, DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU);
+
+    virtual BOOL OnInitDialog();
+    virtual void OnOK();
+    virtual void OnCancel();
+    void EndDialog(int result);
+    bool IsEnded() const { return m_bEnded; }
+    int GetModalResult() const { return m_nModalResult; }
+    /// Values between the items and the members; FALSE when the exchange failed.
+    BOOL UpdateData(BOOL saveAndValidate = TRUE);
+    virtual void DoDataExchange(CDataExchange*) {}
+    virtual ShownAs GetShownAs() const { return ShownAs::kDialog; }
+
+    UINT GetTemplateId() const { return m_nIDTemplate; }
+    /// Adds an item at run time; its window, or null when the id is taken.
+    HWND AddItem(Quarn::DialogItemKind kind, int id, const std::u16string& text, DWORD style = 0);
+
+    CWnd* GetDlgItem(int id) const;
+    void SetDlgItemText(int id, const std::u16string& text);
+    std::u16string GetDlgItemText(int id) const;
+    void CheckDlgButton(int id, int check);
+    int IsDlgButtonChecked(int id) const;
+    void AddItemRow(int id, const std::u16string& row);
+    std::vector<std::u16string> GetItemRows(int id) const;
+    void SetItemSelection(int id, int row);
+    int GetItemSelection(int id) const;
+    /// Gives the focus to an item.
+    void GotoDlgCtrl(int id);
+    /// The item numbers in the order the items were made.
+    std::vector<int> GetItemIds() const;
+    /// The default button's number: the item made as the default button, else 1.
+    int GetDefaultButton() const;
+    /// The first static text item's text: what the scripted user is told.
+    std::u16string GetMainText() const;
+    /// Presses an item as the user would: a WM_COMMAND BN_CLICKED from it.
+    void PressButton(int id);
+    /// Centres on the owner or the screen.
+    void CenterWindow(CWnd* reference = nullptr);
+
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+protected:
+    UINT m_nIDTemplate{0};
+    CWnd* m_pParentWnd{nullptr};
+    int m_nModalResult{-1};
+    bool m_bEnded{false};
+
+    DECLARE_MESSAGE_MAP()
+
+private:
+    bool BuildItems(const Quarn::DialogTemplate& t);
+    std::vector<int> m_itemIds;
+};
+
+/// A page of a property sheet: a child dialog of the sheet's window.
+class CPropertyPage : public CDialog {
+    DECLARE_DYNAMIC(CPropertyPage)
+public:
+    CPropertyPage() = default;
+    explicit CPropertyPage(UINT templateId) { Construct(templateId); }
+    void Construct(UINT templateId) { m_nIDTemplate = templateId; }
+    /// The sheet's OK: the page's values are saved; FALSE keeps the sheet open.
+    virtual BOOL OnApply() { return UpdateData(TRUE); }
+};
+
+/// A sheet of pages. Headless, every page is made at once, so the scripted user's
+/// item values reach items of any page.
+class CPropertySheet : public CWnd {
+    DECLARE_DYNAMIC(CPropertySheet)
+public:
+    explicit CPropertySheet(const std::u16string& caption = {}, CWnd* parent = nullptr)
+        : m_strCaption(caption), m_pParentWnd(parent) {}
+    ~CPropertySheet() override;
+
+    void AddPage(CPropertyPage* page) { m_pages.push_back(page); }
+    int GetPageCount() const { return static_cast<int>(m_pages.size()); }
+    CPropertyPage* GetPage(int index) const { return m_pages.at(static_cast<size_t>(index)); }
+    /// IDOK when every page applied, IDCANCEL; -1 when a window could not be made.
+    virtual int DoModal();
+
+protected:
+    std::u16string m_strCaption;
+    CWnd* m_pParentWnd{nullptr};
+    std::vector<CPropertyPage*> m_pages;
+};
