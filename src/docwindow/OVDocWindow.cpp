@@ -2,6 +2,7 @@
 
 #include "app/CloseAndQuit.h"
 #include "docwindow/OVDocFrameWnd.h"
+#include "layoutmode/views/SelectionViewManager.h"
 #include "win/WinHost.h"
 
 namespace {

@@ -3,7 +3,10 @@
 #include "docwindow/DSDocWindow.h"
 #include "win/WinUser.h"
 
+#include <memory>
+
 class OVDocFrameWnd;
+class SelectionViewManager;
 
 /// The document window: the engine's window model realised as an MDI child
 /// window of the main frame. What it shows inside comes with the view host.
@@ -22,6 +25,8 @@ public:
     void HideWindow() override;
 
     HWND GetPlatformWindow() const;
+    /// The window's layout-mode selection manager; none while the window has none.
+    SelectionViewManager* GetSelectionViewManager() const { return mSelectionViewManager.get(); }
     /// The platform window is going away: forget it.
     void DetachPlatformWindow() { mFrame = nullptr; }
 
@@ -36,4 +41,5 @@ private:
     void CreatePlatformWindow();
 
     OVDocFrameWnd* mFrame{nullptr};
+    std::unique_ptr<SelectionViewManager> mSelectionViewManager;
 };

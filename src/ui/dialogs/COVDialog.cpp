@@ -1,5 +1,9 @@
 #include "ui/dialogs/COVDialog.h"
 
+#include "app/WindowList.h"
+#include "docwindow/OVDocWindow.h"
+#include "layoutmode/views/SelectionViewManager.h"
+
 #include "basekit/Unicode.h"
 #include "entry/EntryServices.h"
 #include "platkit/XEvt.h"
@@ -82,8 +86,17 @@ COVDialog::COVDialog(UINT templateId, XModel* model, CWnd* parent, int countsAsB
 
 // Document windows have no selection view manager yet, so the front window's
 // selection listener and modifier state are not touched here.
+void UpdateFrontSelectionListener() {
+    auto* front = dynamic_cast<OVDocWindow*>(GetFrontWindowModel());
+    if (SelectionViewManager* manager = front ? front->GetSelectionViewManager() : nullptr)
+        manager->UpdateSelectionListener();
+    // The top-level view's remembered modifier state is cleared here once
+    // document windows have their view host.
+}
+
 int COVDialog::DoModal() {
     CloseFrontWindowPopup(0);
+    UpdateFrontSelectionListener();
     if (XEvt::HasCapture()) XEvt::SetCapture(nullptr);
     XEvt::FixCursor();
     ++sDialogModalCount;

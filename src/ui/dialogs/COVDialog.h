@@ -112,3 +112,6 @@ protected:
 
     DECLARE_MESSAGE_MAP()
 };
+
+/// Before a dialog or sheet runs: the front window brings its selection listener up to date.
+void UpdateFrontSelectionListener();

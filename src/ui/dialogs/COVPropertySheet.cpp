@@ -1,4 +1,5 @@
 #include "ui/dialogs/COVPropertySheet.h"
+#include "ui/dialogs/COVDialog.h"
 
 #include "entry/EntryServices.h"
 #include "ui/dialogs/BusyCursor.h"
@@ -8,6 +9,7 @@
 // The sheet leaves the mouse capture alone, unlike a dialog.
 int COVPropertySheet::DoModal() {
     CloseFrontWindowPopup(0);
+    UpdateFrontSelectionListener();
     EnterClassicModal();
     ++sSheetModalCount;
     SetCursorKind(kArrowCursor);

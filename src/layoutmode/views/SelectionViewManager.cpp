@@ -1,0 +1,1 @@
+#include "layoutmode/views/SelectionViewManager.h"
