@@ -13,7 +13,7 @@ void TaskHandler::BeginTask(Task&, const unistring*) {}
 void TaskHandler::SetTaskText(Task&, const unistring*) {}
 void TaskHandler::EndTask(Task&) {}
 bool TaskHandler::Continue(Task&) {
-    return true;
+    return !mAborted;
 }
 
 int TaskHandler::GetTaskCount() {

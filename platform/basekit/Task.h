@@ -23,6 +23,10 @@ public:
     virtual void OnStartNetworkingActivity() {}
     virtual void OnEndNetworkingActivity() {}
 
+    /// The user asked the running tasks to stop; Continue then answers false.
+    void SetAborted(bool on) { mAborted = on; }
+    bool IsAborted() const { return mAborted; }
+
     /// The number of tasks running on this thread.
     static int GetTaskCount();
     /// Never null: the built-in handler stands in when none is installed.
@@ -30,6 +34,9 @@ public:
     /// Installs the handler of this thread; none restores the built-in one.
     /// The same as Thread::CurrentThread()->SetDefaultTaskHandler.
     static void SetDefault(TaskHandler* handler);
+
+private:
+    bool mAborted{false};
 };
 
 /// A long operation with a numeric id, a progress range and an abort state.

@@ -129,6 +129,14 @@ DBFieldCatalog* DBFileUser::GetFieldCatalog(const KTAbstractKey& tableKey) {
 
 void DBFileUser::OnCatalogChange(const KTAbstractKey&, const KTAbstractKey&) {}
 
+DBError DBFileUser::SetShareable(bool on) {
+    if (!IsOpen()) return DBError(DBError::kInvalidRequest);
+    mShareable = on;
+    return DBError();
+}
+
+void DBFileUser::OnDisconnect(int32_t, const unistring&) {}
+
 DBError DBFileUser::ResolveTable(const KTAbstractKey& tableAliasKey, KTSerialKey<9>& tableKey) {
     if (!IsOpen()) return DBError(DBError::kInvalidRequest);
     if (!mTableAliases->MemberExists(tableAliasKey)) return DBError(DBError::kDataMissing);

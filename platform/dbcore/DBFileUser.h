@@ -81,6 +81,14 @@ public:
     /// member's key (KNull for the catalog as a whole). The engine does nothing more.
     virtual void OnCatalogChange(const KTAbstractKey& catalogKey, const KTAbstractKey& memberKey);
 
+    /// Switches network sharing of the file. No host serves files here, so no
+    /// guest is ever connected and the switch cannot fail on their account.
+    virtual DBError SetShareable(bool on);
+    bool IsShareable() const { return mShareable; }
+    /// The connection to the file's host is gone (kind, the host's notice). The
+    /// engine does nothing more.
+    virtual void OnDisconnect(int32_t kind, const unistring& notification);
+
     /// The value of a field at the cursor's row: the DBFieldSpec's table
     /// occurrence must be one of the cursor's table (kInvalidRequest), the
     /// cursor on a row of it (kDataMissing), the field one of the table's
@@ -115,6 +123,7 @@ private:
     std::unique_ptr<DBUserAccountCatalog> mAccounts;
     std::unique_ptr<DBPrivilegesCatalog> mPrivileges;
     std::map<uint64_t, std::unique_ptr<DBFieldCatalog>> mFieldCatalogs;
+    bool mShareable{false};
 };
 
 } // namespace Quarn

@@ -61,6 +61,16 @@ public:
     KTSerialKey<9> GetDefaultLayoutKey();
     uint32_t GetDocumentPreferences() const { return GetPreferences(); }
 
+    /// Flags of the file's state kept for the program; their meaning lies with it.
+    void SetStateFlags(uint32_t flags) { mStateFlags |= flags; }
+    void ClearStateFlags(uint32_t flags) { mStateFlags &= ~flags; }
+    bool HasStateFlag(uint32_t flags) const { return (mStateFlags & flags) != 0; }
+    uint32_t GetStateFlags() const { return mStateFlags; }
+
+    /// Saves what the program keeps of the file's state; the session calls it
+    /// before the file closes. The engine keeps nothing more of its own.
+    virtual DBError SaveState() { return DBError(); }
+
     /// The file's windows, visible ones first, each list in the session's
     /// order. The session rebuilds it whenever its own lists change.
     void RebuildWindowList();
@@ -89,6 +99,7 @@ private:
     std::unique_ptr<OVScriptCatalog> mScripts;
     std::vector<OVWindowModel*> mWindows;
     size_t mVisibleCount{0};
+    uint32_t mStateFlags{0};
 };
 
 } // namespace Quarn

@@ -223,6 +223,7 @@ DBError OVSession::CloseFileUser(DBError& error, DBFileUser* fileUser) {
         ovFileUser->RebuildWindowList();
         error = ovFileUser->CloseAllWindows(0);
         if (error.IsError()) return error;
+        ovFileUser->SaveState();
         return DBSession::CloseFileUser(error, fileUser);
     }
     return DBSession::CloseFileUser(error, fileUser);

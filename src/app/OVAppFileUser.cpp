@@ -1,5 +1,201 @@
 #include "app/OVAppFileUser.h"
 
+#include "basekit/SwapStream.h"
+#include "dbcore/DBFile.h"
+#include "dbcore/DBValueListCatalog.h"
+#include "dbcore/KTKeyConstants.h"
+#include "dbcore/KTPosition.h"
+#include "docwindow/OVDocWindow.h"
+#include "ovengine/OVScript.h"
+#include "ovengine/OVSession.h"
+#include "ovengine/WindowForEachFunctor.h"
+#include "platkit/XRegistry.h"
+#include "print/PageFormat.h"
+#include "print/PrintSettings.h"
+#include "ui/dialogs/COVAlert.h"
+#include "ui/dialogs/ErrorReporting.h"
+
+#include <algorithm>
+#include <sstream>
+#include <vector>
+
+namespace {
+
+constexpr int32_t kLostConnectionError = 821;
+constexpr int32_t kGuestsConnectedError = 823;
+constexpr int32_t kHostedSharingError = 3;
+constexpr uint32_t kMainFileNoNetworkFlag = 4;
+
+const Quarn::KTKey<255> kPageFormatEntry = Quarn::KTAbstractKey::Concat(Quarn::KStatus, Quarn::KPageFormat);
+const Quarn::KTKey<255> kPrintSettingsEntry =
+    Quarn::KTAbstractKey::Concat(Quarn::KStatus, Quarn::KPrintSettings);
+
+class InvalWindows : public Quarn::WindowForEachFunctor {
+public:
+    void operator()(Quarn::OVWindowModel& window) override { OVDocWindow::InvalidateWindowContent(&window); }
+};
+
+/// Whether this computer lets files be shared on the network: read once a run.
+bool IsNetworkSharingEnabled() {
+    static const bool enabled = [] {
+        int32_t value = 1;
+        XGetAppRegistry().Read(u"OVNetSharing", u"Enable", value, 1);
+        return value != 0;
+    }();
+    return enabled;
+}
+
+/// Builds the stored object from the node's bytes; an object of defaults when
+/// the node is missing or cannot be read.
+template <typename Stored>
+std::unique_ptr<Stored> ReadStored(Quarn::DBFile* file, const Quarn::KTAbstractKey& key) {
+    std::vector<uint8_t> bytes;
+    if (file) {
+        Quarn::KTPosition root = file->GetRootPosition();
+        root.Get(key, bytes);
+    }
+    std::istringstream in(std::string(bytes.begin(), bytes.end()));
+    Quarn::SwapIStream stream(in);
+    return std::make_unique<Stored>(stream);
+}
+
+template <typename Stored>
+Quarn::DBError WriteStored(Quarn::KTPosition& root, const Quarn::KTAbstractKey& key, Stored& stored) {
+    std::ostringstream out;
+    Quarn::SwapOStream stream(out);
+    stored.Write(stream);
+    if (out.fail()) return Quarn::DBError(Quarn::DBError::kInvalidRequest);
+    const std::string bytes = out.str();
+    Quarn::DBError error = root.Put(key, bytes.data(), static_cast<uint32_t>(bytes.size()));
+    if (!error.IsError()) stored.SetModified(false);
+    return error;
+}
+
+} // namespace
+
 OVAppFileUser::OVAppFileUser(Quarn::OVSession& session, Quarn::DBFile& file, Quarn::KTFile& storage,
                              bool explicitOpen)
     : DSFileUser(session, file, storage), mExplicitOpen(explicitOpen) {}
+
+OVAppFileUser::~OVAppFileUser() = default;
+
+PageFormat& OVAppFileUser::GetPageFormat() {
+    if (!mPageFormat) mPageFormat = ReadStored<PageFormat>(GetMainFile(), kPageFormatEntry);
+    return *mPageFormat;
+}
+
+PrintSettings& OVAppFileUser::GetPrintSettings() {
+    if (!mPrintSettings) mPrintSettings = ReadStored<PrintSettings>(GetMainFile(), kPrintSettingsEntry);
+    return *mPrintSettings;
+}
+
+Quarn::DBError OVAppFileUser::SaveState() {
+    Quarn::DBFile* file = GetMainFile();
+    if (file && !IsReadOnly() && IsLocal()) {
+        Quarn::KTPosition root = file->GetRootPosition();
+        // What cannot be written stays modified, so that the next save tries again.
+        if (mPageFormat && mPageFormat->IsModified()) WriteStored(root, kPageFormatEntry, *mPageFormat);
+        if (mPrintSettings && mPrintSettings->IsModified())
+            WriteStored(root, kPrintSettingsEntry, *mPrintSettings);
+    }
+    return DSFileUser::SaveState();
+}
+
+Quarn::DBError OVAppFileUser::SetShareable(bool on) {
+    if (IsRemote()) return Quarn::DBError(on ? kHostedSharingError : 0);
+    Quarn::DBFile* file = GetMainFile();
+    if (!file) return Quarn::DBError(Quarn::DBError::kInvalidRequest);
+
+    const bool sharingEnabled = IsNetworkSharingEnabled();
+    const uint32_t flags = file->GetFlags();
+    file->SetFlags(sharingEnabled ? flags & ~kMainFileNoNetworkFlag : flags | kMainFileNoNetworkFlag);
+
+    Quarn::DBError result = DSFileUser::SetShareable(on);
+    if (!on) {
+        if (result.GetError() != kGuestsConnectedError) return result;
+        // No host serves files here, so there are no guests to ask to close:
+        // the second attempt decides.
+        result = DSFileUser::SetShareable(on);
+        return result;
+    }
+    if (!sharingEnabled && !HasShownSharingAlert() && !result.IsError() && mExplicitOpen &&
+        UsesNetworkPrivilege())
+        return Quarn::DBError(kSharingDisabledError);
+    return result;
+}
+
+bool OVAppFileUser::UsesNetworkPrivilege() const {
+    // The privilege sets here carry no extended privileges, so none grants
+    // network access.
+    return false;
+}
+
+void OVAppFileUser::OnCatalogChange(const Quarn::KTAbstractKey& catalogKey,
+                                    const Quarn::KTAbstractKey& memberKey) {
+    if (catalogKey == GetScriptCatalog().GetRootKey() && mScriptsMenu && memberKey.IsEmpty())
+        SetStateFlags(kScriptsMenuChanged);
+
+    if (catalogKey.IsEmpty()) {
+        InvalWindows inval;
+        GetSession().ForEachVisibleWindowDo(inval);
+    } else if (catalogKey == GetValueListCatalog().GetRootKey()) {
+        InvalidateWindows();
+    }
+    DSFileUser::OnCatalogChange(catalogKey, memberKey);
+}
+
+void OVAppFileUser::OnDisconnect(int32_t kind, const Quarn::unistring& notification) {
+    if (mHandlingDisconnect) return;
+    mHandlingDisconnect = true;
+    ShowDisconnectAlert(notification);
+    DSFileUser::OnDisconnect(kind, notification);
+    SetStateFlags(kConnectionLost);
+    mHandlingDisconnect = false;
+}
+
+void OVAppFileUser::ShowDisconnectAlert(const Quarn::unistring& notification) {
+    SetAlertParams(notification);
+    ReportError(Quarn::DBError(kLostConnectionError));
+}
+
+const OVAppFileUser::ScriptsMenu& OVAppFileUser::GetScriptsMenu(bool shortcutsWanted, bool withFixedItems) {
+    if (!mScriptsMenu) {
+        mScriptsMenu = std::make_unique<ScriptsMenu>();
+        SetStateFlags(kScriptsMenuChanged);
+    }
+    mScriptsMenu->hasFixedItems = withFixedItems;
+    if (!HasStateFlag(kScriptsMenuChanged) && shortcutsWanted == HasStateFlag(kScriptsMenuShortcuts))
+        return *mScriptsMenu;
+    ClearStateFlags(kScriptsMenuChanged);
+    if (shortcutsWanted)
+        SetStateFlags(kScriptsMenuShortcuts);
+    else
+        ClearStateFlags(kScriptsMenuShortcuts);
+    mScriptsMenu->showsShortcuts = shortcutsWanted;
+    ++mScriptsMenu->buildCount;
+    return *mScriptsMenu;
+}
+
+void OVAppFileUser::AddRecentQuickFind(const Quarn::unistring& text) {
+    if (auto found = std::find(mRecentQuickFinds.begin(), mRecentQuickFinds.end(), text);
+        found != mRecentQuickFinds.end())
+        mRecentQuickFinds.erase(found);
+    else if (mRecentQuickFinds.size() >= kMaxRecentQuickFinds)
+        mRecentQuickFinds.pop_front();
+    mRecentQuickFinds.push_back(text);
+    InvalidateWindows();
+}
+
+void OVAppFileUser::ClearRecentQuickFinds() {
+    mRecentQuickFinds.clear();
+    InvalidateWindows();
+}
+
+Quarn::DBError OVAppFileUser::PrepareToClose(bool) {
+    return Quarn::DBError();
+}
+
+void OVAppFileUser::InvalidateWindows() {
+    InvalWindows inval;
+    ForEachWindowDo(inval);
+}

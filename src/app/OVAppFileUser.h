@@ -1,20 +1,105 @@
 #pragma once
 
+#include "basekit/unistring.h"
 #include "docwindow/DSFileUser.h"
+#include "find/RecentFindsManager.h"
+#include "find/SavedFindsManager.h"
 #include "print/PrintSettings.h"
 
+#include <cstdint>
+#include <deque>
+#include <memory>
+
+class PageFormat;
+
 /// The program's per-file object: what the program keeps for one open file.
+///
+/// The page format and print settings live in the main file under KStatus
+/// followed by KPageFormat or KPrintSettings, each one node holding the
+/// object's stored form; they are read on first use and written back when the
+/// file's state is saved, if they changed.
 class OVAppFileUser : public DSFileUser {
 public:
+    /// State flags of the file that the program uses.
+    enum : uint32_t {
+        kCloseNoticeSeen = 0x1 | 0x4,
+        kScriptsMenuChanged = 32,
+        kScriptsMenuShortcuts = 512,
+        kConnectionLost = 2048,
+    };
+
+    /// Error 4000: sharing was switched on while this computer has network
+    /// sharing turned off, for a file whose privilege sets use network access.
+    static constexpr int32_t kSharingDisabledError = 4000;
+    static constexpr size_t kMaxRecentQuickFinds = 10;
+
+    /// What the file keeps of its Scripts menu: the menu code fills the items;
+    /// here the file knows when they must be built again.
+    struct ScriptsMenu {
+        bool showsShortcuts{false};
+        bool hasFixedItems{false};
+        uint32_t buildCount{0};
+    };
+
     OVAppFileUser(Quarn::OVSession& session, Quarn::DBFile& file, Quarn::KTFile& storage, bool explicitOpen);
+    ~OVAppFileUser() override;
 
     bool WasOpenedExplicitly() const { return mExplicitOpen; }
-    PrintSettings& GetPrintSettings() { return mPrintSettings; }
+
+    PageFormat& GetPageFormat();
+    PrintSettings& GetPrintSettings();
+    Quarn::DBError SaveState() override;
+
+    Quarn::DBError SetShareable(bool on) override;
+    void OnCatalogChange(const Quarn::KTAbstractKey& catalogKey,
+                         const Quarn::KTAbstractKey& memberKey) override;
+    void OnDisconnect(int32_t kind, const Quarn::unistring& notification) override;
+
     bool IsVisualSpellingOn() const { return mVisualSpelling; }
     void SetVisualSpelling(bool on) { mVisualSpelling = on; }
+    /// Text entry turns straight quotes into typographic ones.
+    bool UsesSmartQuotes() const { return (GetPreferences() & 0x8) != 0; }
+
+    uint32_t GetIdleDisconnectLimit() const { return mIdleDisconnectLimit; }
+    void SetIdleDisconnectLimit(uint32_t seconds) { mIdleDisconnectLimit = seconds; }
+
+    /// The file's Scripts menu, made on first use and built again when the
+    /// scripts changed or the shortcuts wanted differ from those it shows.
+    const ScriptsMenu& GetScriptsMenu(bool shortcutsWanted, bool withFixedItems);
+    bool HasScriptsMenu() const { return mScriptsMenu != nullptr; }
+
+    RecentFindsManager& GetRecentFindsManager() { return mRecentFinds; }
+    SavedFindsManager& GetSavedFindsManager() { return mSavedFinds; }
+
+    /// The quick-find texts the user entered last, oldest first, at most ten.
+    void AddRecentQuickFind(const Quarn::unistring& text);
+    void ClearRecentQuickFinds();
+    const Quarn::unistring& GetRecentQuickFind(size_t index) const { return mRecentQuickFinds[index]; }
+    size_t GetRecentQuickFindCount() const { return mRecentQuickFinds.size(); }
+
+    /// No script of a file is ever being edited, and no editor has to be asked
+    /// before a file closes.
+    bool EditingScripts() const { return false; }
+    Quarn::DBError PrepareToClose(bool prepareOnly);
+
+protected:
+    /// Shows the lost-connection alert; the engine's handling follows it.
+    virtual void ShowDisconnectAlert(const Quarn::unistring& notification);
 
 private:
-    bool mExplicitOpen;
+    void InvalidateWindows();
+    bool UsesNetworkPrivilege() const;
+
+    std::unique_ptr<ScriptsMenu> mScriptsMenu;
+    std::unique_ptr<PageFormat> mPageFormat;
+    std::unique_ptr<PrintSettings> mPrintSettings;
     bool mVisualSpelling{false};
-    PrintSettings mPrintSettings;
+    uint32_t mIdleDisconnectLimit{0};
+    RecentFindsManager mRecentFinds;
+    SavedFindsManager mSavedFinds;
+    std::deque<Quarn::unistring> mRecentQuickFinds;
+    bool mExplicitOpen;
+    // Per file: while one file's lost-connection alert is up, another file's
+    // disconnection is still reported and still reaches the engine.
+    bool mHandlingDisconnect{false};
 };

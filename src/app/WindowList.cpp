@@ -1,8 +1,12 @@
 #include "app/WindowList.h"
 
+#include "app/AppUIState.h"
 #include "docwindow/OVDocFrameWnd.h"
 #include "docwindow/OVDocWindow.h"
+#include "platkit/XMLWindow.h"
 #include "win/AfxWin.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -10,39 +14,117 @@ CMDIFrameWnd* MainFrame() {
     return dynamic_cast<CMDIFrameWnd*>(AfxGetMainWnd());
 }
 
-// The document windows of the main frame's MDI client, front first.
-std::vector<OVDocFrameWnd*> DocumentFrames() {
-    std::vector<OVDocFrameWnd*> frames;
-    CMDIFrameWnd* main = MainFrame();
-    if (!main) return frames;
-    for (HWND child = GetWindow(main->m_hWndMDIClient, GW_CHILD); child;
-         child = GetWindow(child, GW_HWNDNEXT)) {
-        if (auto* frame = dynamic_cast<OVDocFrameWnd*>(CWnd::FromHandlePermanent(child));
-            frame && frame->GetDocWindow())
-            frames.push_back(frame);
-    }
-    return frames;
+OVDocFrameWnd* DocumentFrameOf(HWND window) {
+    auto* frame = dynamic_cast<OVDocFrameWnd*>(CWnd::FromHandlePermanent(window));
+    return frame && frame->GetDocWindow() ? frame : nullptr;
+}
+
+// A document window answers for its own visibility; every other window goes by Platkit's.
+bool IsVisibleInList(XMLWindow& window) {
+    if (window.GetWindowKind() == XMLWindow::kDocumentKind)
+        return OVDocWindow::IsVisible(WindowModelOf(&window));
+    return window.GetVisible();
+}
+
+bool IsEligible(XMLWindow& window, bool documentsOnly, bool hiddenToo) {
+    const int kind = window.GetWindowKind();
+    if (kind == XMLWindow::kFloatingKind || kind == XMLWindow::kUtilityKind) return false;
+    if (documentsOnly && kind != XMLWindow::kDocumentKind) return false;
+    return hiddenToo || IsVisibleInList(window);
 }
 
 } // namespace
 
+Quarn::OVWindowModel* WindowModelOf(XMLWindow* window) {
+    if (!window || window->GetWindowKind() != XMLWindow::kDocumentKind) return nullptr;
+    OVDocFrameWnd* frame = DocumentFrameOf(window->GetHWND());
+    return frame ? frame->GetDocWindow() : nullptr;
+}
+
+XMLWindow* FindEligibleWindow(XMLWindow* start, bool documentsOnly, bool hiddenToo) {
+    if (!start) return nullptr;
+    const std::vector<XMLWindow*> list = XMLWindow::GetWindowList();
+    auto position = std::find(list.begin(), list.end(), start);
+    for (; position != list.end(); ++position) {
+        if (IsEligible(**position, documentsOnly, hiddenToo)) return *position;
+    }
+    return nullptr;
+}
+
 void ForEachEligibleWindowModel(const std::function<void(Quarn::OVWindowModel&)>& action) {
-    for (OVDocFrameWnd* frame : DocumentFrames())
-        action(*frame->GetDocWindow());
+    const std::vector<XMLWindow*> list = XMLWindow::GetWindowList();
+    for (XMLWindow* window : list) {
+        if (!IsEligible(*window, true, true)) continue;
+        if (Quarn::OVWindowModel* model = WindowModelOf(window)) action(*model);
+    }
 }
 
 Quarn::OVWindowModel* GetVisibleActiveChildModel() {
-    CMDIFrameWnd* main = MainFrame();
-    auto* active = main ? dynamic_cast<OVDocFrameWnd*>(main->MDIGetActive()) : nullptr;
-    if (!active || !active->GetDocWindow() || !IsWindowVisible(active->GetSafeHwnd())) return nullptr;
-    return active->GetDocWindow();
+    XMLWindow* active = XMLWindow::GetWindowPtr(XMLWindow::GetHMDIActive());
+    if (!active || !IsWindowVisible(active->GetHWND())) return nullptr;
+    return WindowModelOf(active);
 }
 
-Quarn::OVWindowModel* GetFrontWindowModel() {
-    for (OVDocFrameWnd* frame : DocumentFrames()) {
-        if (IsWindowVisible(frame->GetSafeHwnd())) return frame->GetDocWindow();
+Quarn::OVWindowModel* GetActiveChildWindowModel() {
+    // The MDI client keeps one active child, so the visible one and the hidden
+    // fallback are the same window here.
+    return WindowModelOf(XMLWindow::GetWindowPtr(XMLWindow::GetHMDIActive()));
+}
+
+Quarn::OVWindowModel* GetFrontWindowModel(bool hiddenToo, bool activeChildOnly) {
+    if (activeChildOnly) {
+        XMLWindow* active = XMLWindow::GetWindowPtr(XMLWindow::GetHMDIActive());
+        if (!active || !(hiddenToo || IsVisibleInList(*active))) return nullptr;
+        return WindowModelOf(active);
     }
-    return nullptr;
+    return WindowModelOf(FindEligibleWindow(XMLWindow::FrontWindow(), false, hiddenToo));
+}
+
+XMLWindow* GetFrontAppWindow(bool documentsOnly) {
+    return FindEligibleWindow(XMLWindow::FrontWindow(), documentsOnly, false);
+}
+
+XMLWindow* GetActiveAppWindow() {
+    HWND active = GetActiveWindow();
+    if (XMLWindow* window = XMLWindow::GetWindowPtr(active); window && window->GetWindowKind() != 0)
+        return window;
+    HWND child = XMLWindow::GetHMDIActive();
+    if (child && IsWindowVisible(child)) return XMLWindow::GetWindowPtr(child);
+    return FindEligibleWindow(XMLWindow::FrontWindowFocus(), false, false);
+}
+
+XMLWindow* GetFirstAppWindow() {
+    const std::vector<XMLWindow*> list = XMLWindow::GetWindowList();
+    return list.empty() ? nullptr : FindEligibleWindow(list.front(), false, true);
+}
+
+bool GetVisibleXMLWindow(HWND window, XMLWindow*& out) {
+    out = XMLWindow::GetWindowPtr(window);
+    if (out && out->GetWindowKind() == 0) out = nullptr;
+    return out && out->GetVisible();
+}
+
+LRESULT ShowAndActivateWindow(HWND window, bool showPlainly) {
+    ShowWindow(window, showPlainly ? SW_SHOW : SW_SHOWNORMAL);
+    const LRESULT broughtToTop = BringWindowToTop(window);
+    if (!IsApplicationActive()) return broughtToTop;
+    CMDIFrameWnd* main = MainFrame();
+    if (!main || !main->m_hWndMDIClient) return 0;
+    return SendMessageW(main->m_hWndMDIClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(window), 0);
+}
+
+LRESULT ShowWindowModelWindow(XMLWindow* window) {
+    if (!window) return 0;
+    window->ShowWindow();
+    return ShowAndActivateWindow(window->GetHWND(), false);
+}
+
+void SendCancelCommand(HWND window) {
+    if (window) SendMessageW(window, WM_COMMAND, IDCANCEL, 0);
+}
+
+bool HasModelessDialog() {
+    return GetCurrentModelessDialog() != nullptr;
 }
 
 HWND GetPlatformWindowOf(Quarn::OVWindowModel* window) {

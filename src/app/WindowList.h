@@ -7,22 +7,56 @@
 namespace Quarn {
 class OVWindowModel;
 }
+class XMLWindow;
+class CMDIFrameWnd;
+class CMDIChildWnd;
 
 /// Calls the action for the window model of every window of the platform window
 /// list, from the first eligible one on, hidden windows included.
 void ForEachEligibleWindowModel(const std::function<void(Quarn::OVWindowModel&)>& action);
 /// The window model of the active MDI child when that child is visible; else none.
 Quarn::OVWindowModel* GetVisibleActiveChildModel();
+/// The model of the active MDI child, a visible one or else a hidden one; none
+/// without an active document window.
+Quarn::OVWindowModel* GetActiveChildWindowModel();
 
-class CMDIFrameWnd;
-class CMDIChildWnd;
 /// The MDI child of the frame whose window id is `id`; none when there is none.
 CMDIChildWnd* FindMDIChildById(CMDIFrameWnd& frame, UINT id);
 /// When the child is a document frame whose window shows a card window, shows
 /// that card window and brings it to the front. True when it did.
 bool ShowCardWindowOf(CMDIChildWnd& child);
 
-/// The front window's model: the topmost visible document window; none without one.
-Quarn::OVWindowModel* GetFrontWindowModel();
+/// The first eligible window of the window list from `start` on: kinds 11 and 12
+/// never are, hidden ones only when `hiddenToo`, and only document windows when
+/// `documentsOnly`. None for no start or at the end of the list.
+XMLWindow* FindEligibleWindow(XMLWindow* start, bool documentsOnly, bool hiddenToo);
+/// The front document window's model: with `activeChildOnly` the active MDI
+/// child's, else that of the first eligible window from the front window on.
+Quarn::OVWindowModel* GetFrontWindowModel(bool hiddenToo = false, bool activeChildOnly = false);
+/// The first eligible visible window from the front window on.
+XMLWindow* GetFrontAppWindow(bool documentsOnly);
+/// The system's active window when it is a window of the program's list; else the
+/// visible active MDI child; else the first eligible visible window from the one
+/// holding the focus.
+XMLWindow* GetActiveAppWindow();
+/// The first eligible window of the whole list, hidden ones included.
+XMLWindow* GetFirstAppWindow();
+/// The platform window of `window` into `out` (none for a null or foreign
+/// handle); true when there is one and it is visible.
+bool GetVisibleXMLWindow(HWND window, XMLWindow*& out);
+
+/// Shows the window (SW_SHOW when `showPlainly`, else SW_SHOWNORMAL) and brings it
+/// to the top; while the program is the active application it also becomes the
+/// active MDI child. The answer to that activation, else that of bringing it to the top.
+LRESULT ShowAndActivateWindow(HWND window, bool showPlainly);
+/// Shows a platform window and activates it as above; 0 for none.
+LRESULT ShowWindowModelWindow(XMLWindow* window);
+/// Sends the window the Cancel command.
+void SendCancelCommand(HWND window);
+/// True while a modeless dialog sees messages first.
+bool HasModelessDialog();
+
 /// The platform window of a document window's model; none for other models.
 HWND GetPlatformWindowOf(Quarn::OVWindowModel* window);
+/// The model of a document window (kind 10); none for any other window.
+Quarn::OVWindowModel* WindowModelOf(XMLWindow* window);

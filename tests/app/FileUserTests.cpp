@@ -1,0 +1,226 @@
+#include "AppFixture.h"
+
+#include "app/OVAppFileUser.h"
+#include "app/OVAppSession.h"
+#include "app/WindowList.h"
+#include "basekit/SwapStream.h"
+#include "dbcore/DBFile.h"
+#include "dbcore/KTKeyConstants.h"
+#include "ovengine/OVScript.h"
+#include "ovengine/OVWindowModel.h"
+#include "print/PageFormat.h"
+#include "print/PrintSettings.h"
+#include "win/AfxWin.h"
+#include "win/WinHost.h"
+
+#include <functional>
+#include <sstream>
+#include <utility>
+
+namespace {
+
+OVAppFileUser* FrontFile() {
+    Quarn::OVWindowModel* front = GetFrontWindowModel();
+    return front ? dynamic_cast<OVAppFileUser*>(&front->GetFileUser()) : nullptr;
+}
+
+size_t AlertCount() {
+    size_t n = 0;
+    for (const Testing::TranscriptEntry& e : Testing::ScriptedUser::GetTranscript())
+        n += e.shown.kind == Testing::ShownKind::kAlert;
+    return n;
+}
+
+/// A file user whose lost-connection alert lets the test act while it is up.
+class AlertHookFileUser : public OVAppFileUser {
+public:
+    using OVAppFileUser::OVAppFileUser;
+    std::function<void()> whileAlertUp;
+
+protected:
+    void ShowDisconnectAlert(const Quarn::unistring& notification) override {
+        OVAppFileUser::ShowDisconnectAlert(notification);
+        if (auto hook = std::exchange(whileAlertUp, nullptr)) hook();
+    }
+};
+
+} // namespace
+
+TEST(PrintStoreTest, PageFormatAndPrintSettingsSurviveTheirStoredForm) {
+    PageFormat format;
+    format.SetOrientation(PageFormat::kLandscape);
+    format.SetScale(80);
+    format.SetMargins({10, 20, 30, 40});
+    PrintSettings settings;
+    settings.SetJobName(u"Kontakte – März");
+    settings.SetCopies(3);
+    settings.SetPageRange(2, 5);
+    settings.SetCollated(false);
+
+    std::ostringstream out;
+    Quarn::SwapOStream writer(out);
+    format.Write(writer);
+    settings.Write(writer);
+    std::istringstream in(out.str());
+    Quarn::SwapIStream reader(in);
+    const PageFormat readFormat(reader);
+    const PrintSettings readSettings(reader);
+
+    EXPECT_EQ(readFormat.GetOrientation(), PageFormat::kLandscape);
+    EXPECT_EQ(readFormat.GetScale(), 80);
+    EXPECT_EQ(readFormat.GetMargins(), (PageFormat::Margins{10, 20, 30, 40}));
+    EXPECT_EQ(readSettings.GetJobName(), u"Kontakte – März");
+    EXPECT_EQ(readSettings.GetCopies(), 3);
+    EXPECT_EQ(readSettings.GetLastPage(), 5);
+    EXPECT_FALSE(readSettings.IsCollated());
+    EXPECT_FALSE(readFormat.IsModified());
+    EXPECT_FALSE(readSettings.IsModified());
+
+    // A cut-off stored form gives the defaults, never a half-read object.
+    const std::string whole = out.str();
+    std::istringstream cut(whole.substr(0, 30));
+    Quarn::SwapIStream cutReader(cut);
+    const PageFormat partial(cutReader);
+    EXPECT_EQ(partial.GetOrientation(), PageFormat::kPortrait);
+    EXPECT_EQ(partial.GetScale(), 100);
+}
+
+TEST_F(AppFixture, PageFormatAndPrintSettingsAreKeptWithTheFile) {
+    PlaceSolution();
+    StartProgram();
+    OVAppFileUser* file = FrontFile();
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(file->GetPageFormat().GetScale(), 100);
+    file->GetPageFormat().SetScale(75);
+    file->GetPrintSettings().SetCopies(4);
+    EXPECT_TRUE(file->GetPageFormat().IsModified());
+
+    // Closing the file saves its state.
+    SendMessageW(GetPlatformWindowOf(GetFrontWindowModel()), WM_CLOSE, 0, 0);
+    ASSERT_EQ(mApp->GetSession()->GetFileUserList().AtomicCountOfItems(), 0u);
+    EndProgram();
+
+    StartProgram();
+    file = FrontFile();
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(file->GetPageFormat().GetScale(), 75);
+    EXPECT_EQ(file->GetPrintSettings().GetCopies(), 4);
+    EXPECT_FALSE(file->GetPageFormat().IsModified());
+    EXPECT_FALSE(file->GetPrintSettings().IsModified());
+}
+
+TEST_F(AppFixture, RecentQuickFindsKeepTheLastTenWithoutRepeats) {
+    PlaceSolution();
+    StartProgram();
+    OVAppFileUser* file = FrontFile();
+    ASSERT_NE(file, nullptr);
+    for (char16_t c = u'a'; c < u'a' + 10; ++c)
+        file->AddRecentQuickFind(Quarn::unistring(1, c));
+
+    // A repeat moves to the end and drops nothing.
+    file->AddRecentQuickFind(u"c");
+    ASSERT_EQ(file->GetRecentQuickFindCount(), 10u);
+    EXPECT_EQ(file->GetRecentQuickFind(0), u"a");
+    EXPECT_EQ(file->GetRecentQuickFind(9), u"c");
+
+    // The eleventh distinct text drops the oldest.
+    file->AddRecentQuickFind(u"k");
+    ASSERT_EQ(file->GetRecentQuickFindCount(), 10u);
+    EXPECT_EQ(file->GetRecentQuickFind(0), u"b");
+    EXPECT_EQ(file->GetRecentQuickFind(9), u"k");
+
+    file->ClearRecentQuickFinds();
+    EXPECT_EQ(file->GetRecentQuickFindCount(), 0u);
+}
+
+TEST_F(AppFixture, SharingSwitchesAndClearsTheNoNetworkFlag) {
+    PlaceSolution();
+    StartProgram();
+    OVAppFileUser* file = FrontFile();
+    ASSERT_NE(file, nullptr);
+    Quarn::DBFile* main = file->GetMainFile();
+    main->SetFlags(4 | 2);
+
+    EXPECT_EQ(file->SetShareable(true).GetError(), 0);
+    EXPECT_TRUE(file->IsShareable());
+    EXPECT_EQ(main->GetFlags(), 2u);
+    EXPECT_EQ(file->SetShareable(false).GetError(), 0);
+    EXPECT_FALSE(file->IsShareable());
+}
+
+TEST_F(AppFixture, ScriptsMenuIsRebuiltOnlyWhenScriptsOrShortcutsChange) {
+    PlaceSolution();
+    StartProgram();
+    OVAppFileUser* file = FrontFile();
+    ASSERT_NE(file, nullptr);
+    const Quarn::KTKey<255> scripts = file->GetScriptCatalog().GetRootKey();
+
+    // Without a menu a change of the scripts marks nothing.
+    file->OnCatalogChange(scripts, Quarn::KNull);
+    EXPECT_FALSE(file->HasStateFlag(OVAppFileUser::kScriptsMenuChanged));
+
+    EXPECT_EQ(file->GetScriptsMenu(true, true).buildCount, 1u);
+    EXPECT_TRUE(file->HasStateFlag(OVAppFileUser::kScriptsMenuShortcuts));
+    EXPECT_FALSE(file->HasStateFlag(OVAppFileUser::kScriptsMenuChanged));
+    EXPECT_EQ(file->GetScriptsMenu(true, true).buildCount, 1u);
+
+    EXPECT_EQ(file->GetScriptsMenu(false, true).buildCount, 2u);
+    EXPECT_FALSE(file->HasStateFlag(OVAppFileUser::kScriptsMenuShortcuts));
+
+    // A change of one script leaves the menu; a change of the catalog rebuilds it.
+    file->OnCatalogChange(scripts, Quarn::KTSerialKey<9>(uint64_t{1}));
+    EXPECT_FALSE(file->HasStateFlag(OVAppFileUser::kScriptsMenuChanged));
+    file->OnCatalogChange(scripts, Quarn::KNull);
+    EXPECT_TRUE(file->HasStateFlag(OVAppFileUser::kScriptsMenuChanged));
+    EXPECT_EQ(file->GetScriptsMenu(false, true).buildCount, 3u);
+}
+
+TEST_F(AppFixture, SpellingAndQuoteOptionsFollowTheFile) {
+    PlaceSolution();
+    StartProgram();
+    OVAppFileUser* file = FrontFile();
+    ASSERT_NE(file, nullptr);
+    const bool opened = file->IsVisualSpellingOn();
+    file->SetVisualSpelling(!opened);
+    EXPECT_EQ(file->IsVisualSpellingOn(), !opened);
+
+    const uint32_t preferences = file->GetPreferences();
+    ASSERT_FALSE(file->SetPreferences(preferences | 0x8).IsError());
+    EXPECT_TRUE(file->UsesSmartQuotes());
+    ASSERT_FALSE(file->SetPreferences(preferences & ~uint32_t{0x8}).IsError());
+    EXPECT_FALSE(file->UsesSmartQuotes());
+    EXPECT_FALSE(file->EditingScripts());
+    EXPECT_EQ(file->PrepareToClose(false).GetError(), 0);
+}
+
+TEST_F(AppFixture, EachFileReportsItsLostConnectionEvenWhileAnotherIsShown) {
+    PlaceSolution();
+    StartProgram();
+    Quarn::OVSession& session = *mApp->GetSession();
+    auto open = [&](const std::string& name) {
+        Quarn::RefCountedObjPtr<Quarn::DBFile> main(new Quarn::DBFile);
+        Quarn::RefCountedObjPtr<Quarn::KTFile> temp(new Quarn::KTFile);
+        EXPECT_FALSE(main->Open(Quarn::UniversalPath::FromPlatform(CopyOfSample(name))).IsError());
+        EXPECT_FALSE(temp->CreateTemporary().IsError());
+        return Quarn::RefCountedObjPtr<AlertHookFileUser>(new AlertHookFileUser(session, *main, *temp, true));
+    };
+    auto first = open("first.ovp12");
+    auto second = open("second.ovp12");
+    const size_t alertsBefore = AlertCount();
+
+    // While the first file's alert is up, the first file is told again (ignored)
+    // and the second file loses its connection (reported).
+    first->whileAlertUp = [&] {
+        first->OnDisconnect(1, u"again");
+        second->OnDisconnect(1, u"Host B");
+    };
+    first->OnDisconnect(1, u"Host A");
+
+    EXPECT_EQ(AlertCount() - alertsBefore, 2u);
+    EXPECT_TRUE(first->HasStateFlag(OVAppFileUser::kConnectionLost));
+    EXPECT_TRUE(second->HasStateFlag(OVAppFileUser::kConnectionLost));
+
+    // Once the alert is gone, a new disconnection is reported again.
+    first->OnDisconnect(1, u"Host A");
+    EXPECT_EQ(AlertCount() - alertsBefore, 3u);
+}

@@ -1,0 +1,213 @@
+#include "AppFixture.h"
+
+#include "app/AppUIState.h"
+#include "app/COVMainFrame.h"
+#include "app/MainLoop.h"
+#include "app/OVAppSession.h"
+#include "platkit/XRegistry.h"
+#include "testing/Clock.h"
+#include "testing/HostState.h"
+#include "win/AfxWin.h"
+
+namespace {
+
+XRegistry ProgramRegistry() {
+    XRegistry registry;
+    registry.SetRoot(u"Orvel", u"Orvel Pro", u"14.0");
+    return registry;
+}
+
+std::optional<Quarn::unistring> StoredPlacement() {
+    Quarn::unistring value;
+    if (!ProgramRegistry().Read(u"Settings", u"Window", value)) return std::nullopt;
+    return value;
+}
+
+void StorePlacement(const Quarn::unistring& value) {
+    ASSERT_TRUE(ProgramRegistry().Write(u"Settings", u"Window", value));
+}
+
+HWND MainWindow() {
+    CWnd* main = AfxGetMainWnd();
+    return main ? main->GetSafeHwnd() : nullptr;
+}
+
+RECT WindowRect(HWND window) {
+    RECT rect;
+    GetWindowRect(window, &rect);
+    return rect;
+}
+
+LRESULT SendCopyData(HWND sender, uintptr_t kind, const std::u16string& payload) {
+    COPYDATASTRUCT record;
+    record.dwData = kind;
+    record.cbData = static_cast<DWORD>(payload.size() * sizeof(char16_t));
+    record.lpData = const_cast<char16_t*>(payload.data());
+    return SendMessageW(MainWindow(), WM_COPYDATA, reinterpret_cast<WPARAM>(sender),
+                        reinterpret_cast<LPARAM>(&record));
+}
+
+size_t OpenFileCount(COVProApp& app) {
+    return app.GetSession()->GetFileUserList().AtomicCountOfItems();
+}
+
+// Whether the main timer comes due within `ms` on the clock.
+bool MainTimerDueWithin(int64_t ms) {
+    Testing::Clock::Advance(ms);
+    MSG message;
+    return PeekMessageW(&message, MainWindow(), WM_TIMER, WM_TIMER, PM_NOREMOVE) &&
+           message.wParam == kMainTimerId;
+}
+
+} // namespace
+
+TEST(MainWindowPlacement, StoredPlacementIsKeptOnTheScreen) {
+    Testing::Screen::SetSize(1000, 800);
+    constexpr int D = CW_USEDEFAULT;
+    struct Case {
+        const char16_t* stored;
+        int showCommand;
+        MainWindowPlacement expected;
+    };
+    const Case cases[] = {
+        {u"10 20 300 200", SW_SHOWNORMAL, {10, 20, 300, 200, SW_SHOWNORMAL}},
+        // Pulled back inside the right and bottom edges.
+        {u"900 700 300 200", SW_SHOWNORMAL, {700, 600, 300, 200, SW_SHOWNORMAL}},
+        // Shrunk to the screen; a negative position stays.
+        {u"-50 -20 3000 2000", SW_SHOWNORMAL, {-50, -20, 1000, 800, SW_SHOWNORMAL}},
+        {u"0x10 010 100 100", SW_SHOWNORMAL, {16, 8, 100, 100, SW_SHOWNORMAL}},
+        // Closed maximised: a normal start opens maximised, a minimised one stays so.
+        {u"", SW_SHOWNORMAL, {D, D, D, D, SW_SHOWMAXIMIZED}},
+        {u"", SW_SHOWDEFAULT, {D, D, D, D, SW_SHOWMAXIMIZED}},
+        {u"", SW_SHOWMINIMIZED, {D, D, D, D, SW_SHOWMINIMIZED}},
+        // Malformed values leave the place to the system.
+        {u"1 2 3", SW_SHOWNORMAL, {D, D, D, D, SW_SHOWNORMAL}},
+        {u"left 2 3 4", SW_SHOWNORMAL, {D, D, D, D, SW_SHOWNORMAL}},
+        {u"99999999999 2 3 4", SW_SHOWNORMAL, {D, D, D, D, SW_SHOWNORMAL}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Quarn::unistring(c.stored).ToUTF8());
+        const MainWindowPlacement p = PlacementFromSetting(c.stored, c.showCommand);
+        EXPECT_EQ(p.left, c.expected.left);
+        EXPECT_EQ(p.top, c.expected.top);
+        EXPECT_EQ(p.width, c.expected.width);
+        EXPECT_EQ(p.height, c.expected.height);
+        EXPECT_EQ(p.showCommand, c.expected.showCommand);
+    }
+    Testing::Screen::Reset();
+}
+
+TEST_F(AppFixture, TheMainWindowOpensWhereItWasAndStoresWhereItIsAtTheEnd) {
+    PlaceSolution();
+    StorePlacement(u"40 50 600 400");
+    StartProgram();
+    const RECT opened = WindowRect(MainWindow());
+    EXPECT_EQ(opened.left, 40);
+    EXPECT_EQ(opened.top, 50);
+    EXPECT_EQ(opened.right, 640);
+    EXPECT_EQ(opened.bottom, 450);
+    EXPECT_FALSE(IsZoomed(MainWindow()));
+
+    MoveWindow(MainWindow(), 100, 120, 500, 300, TRUE);
+    EndProgram();
+    EXPECT_EQ(StoredPlacement(), Quarn::unistring(u"100 120 500 300"));
+}
+
+TEST_F(AppFixture, AMinimisedMainWindowStoresItsLastNormalPlace) {
+    PlaceSolution();
+    StorePlacement(u"40 50 600 400");
+    StartProgram();
+    MoveWindow(MainWindow(), 70, 80, 500, 300, TRUE);
+    ShowWindow(MainWindow(), SW_MINIMIZE);
+    EndProgram();
+    EXPECT_EQ(StoredPlacement(), Quarn::unistring(u"70 80 500 300"));
+}
+
+TEST_F(AppFixture, ClosingMaximisedStoresNothingAndTheNextStartOpensMaximised) {
+    PlaceSolution();
+    StorePlacement(u"40 50 600 400");
+    StartProgram();
+    ShowWindow(MainWindow(), SW_MAXIMIZE);
+    EndProgram();
+    EXPECT_EQ(StoredPlacement(), Quarn::unistring());
+
+    StartProgram(); // with the normal show command
+    EXPECT_TRUE(IsZoomed(MainWindow()));
+}
+
+TEST_F(AppFixture, CopyDataAnswersOnlyTheProgramsOwnWindows) {
+    PlaceSolution();
+    const std::string another = CopyOfSample("Another.ovp12");
+    StartProgram();
+    ASSERT_EQ(OpenFileCount(*mApp), 1u);
+    const HWND own = MainWindow();
+    const LPWSTR programCommandLine = mApp->m_lpCmdLine;
+    const HWND foreign = reinterpret_cast<HWND>(static_cast<uintptr_t>(0x7FFF0001));
+
+    EXPECT_EQ(SendCopyData(own, 1, {}), 1);
+    EXPECT_EQ(SendCopyData(foreign, 1, {}), 0);
+    EXPECT_EQ(SendCopyData(nullptr, 1, {}), 0);
+
+    const std::u16string commandLine = u"\"" + Quarn::unistring::FromUTF8(another) + u"\"";
+    EXPECT_EQ(SendCopyData(foreign, 0, commandLine), 0);
+    EXPECT_EQ(OpenFileCount(*mApp), 1u);
+    EXPECT_EQ(SendCopyData(own, 0, {}), 1); // an empty command line opens nothing
+    EXPECT_EQ(OpenFileCount(*mApp), 1u);
+    EXPECT_EQ(SendCopyData(own, 0, commandLine), 1);
+    EXPECT_EQ(OpenFileCount(*mApp), 2u);
+    EXPECT_EQ(mApp->m_lpCmdLine, programCommandLine); // the program's own is back
+}
+
+TEST_F(AppFixture, CopyDataBeforeStartUpHasFinishedAnswersNotYet) {
+    mApp = std::make_unique<COVProApp>();
+    mApp->SetCurrentHandles();
+    auto* frame = new COVMainFrame;
+    ASSERT_TRUE(frame->LoadFrame(1));
+    EXPECT_FALSE(mApp->IsStartupFinished());
+    EXPECT_EQ(SendCopyData(frame->GetSafeHwnd(), 1, {}), 0);
+    frame->DestroyWindow();
+}
+
+TEST_F(AppFixture, SettingChangesMarkTheFontAndLocaleWork) {
+    PlaceSolution();
+    StartProgram();
+    struct Case {
+        const char16_t* section; // none: the whole system changed
+        uint8_t expected;
+    };
+    const Case cases[] = {
+        {nullptr, kPendingFontsChanged | kPendingLocaleChanged},
+        {u"", kPendingFontsChanged | kPendingLocaleChanged},
+        {u"Fonts", kPendingFontsChanged},
+        {u"fONTsize", kPendingFontsChanged},
+        {u"intl", kPendingLocaleChanged},
+        {u"INT", 0},
+        {u"Windows", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.section ? Quarn::unistring(c.section).ToUTF8() : "(none)");
+        ClearPendingWork(0xFF);
+        SendMessageW(MainWindow(), WM_SETTINGCHANGE, 0, reinterpret_cast<LPARAM>(c.section));
+        EXPECT_EQ(GetPendingWork(), c.expected);
+    }
+    ClearPendingWork(0xFF);
+    SendMessageW(MainWindow(), WM_FONTCHANGE, 0, 0);
+    EXPECT_EQ(GetPendingWork(), kPendingFontsChanged);
+}
+
+TEST_F(AppFixture, GoingToTheBackgroundSlowsTheMainTimer) {
+    PlaceSolution();
+    StartProgram();
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+    }
+
+    SendMessageW(MainWindow(), WM_ACTIVATEAPP, FALSE, 0);
+    EXPECT_FALSE(IsApplicationActive());
+    EXPECT_FALSE(MainTimerDueWithin(200));
+    EXPECT_TRUE(MainTimerDueWithin(50));
+
+    SendMessageW(MainWindow(), WM_ACTIVATEAPP, TRUE, 0);
+    EXPECT_TRUE(IsApplicationActive());
+    EXPECT_TRUE(MainTimerDueWithin(50));
+}
