@@ -422,3 +422,24 @@ int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type);
 HANDLE GetCurrentProcess();
 /// Only the current process can be ended: through Win::SetTerminateHook's hook.
 BOOL TerminateProcess(HANDLE process, UINT exitCode);
+
+// The main frame's system messages and what they carry.
+constexpr UINT WM_NCLBUTTONDOWN = 0x00A1;
+constexpr UINT WM_NCLBUTTONDBLCLK = 0x00A3;
+constexpr UINT WM_ENTERSIZEMOVE = 0x0231;
+constexpr UINT WM_EXITSIZEMOVE = 0x0232;
+constexpr UINT WM_DROPFILES = 0x0233;
+constexpr UINT WM_WTSSESSION_CHANGE = 0x02B1;
+constexpr UINT WM_COMMANDHELP = 0x0365;
+/// Hit-test codes of a non-client click.
+constexpr WPARAM HTSYSMENU = 3;
+constexpr WPARAM HTMENU = 5;
+/// Terminal-session events of WM_WTSSESSION_CHANGE.
+constexpr WPARAM WTS_CONSOLE_CONNECT = 1;
+constexpr WPARAM WTS_CONSOLE_DISCONNECT = 2;
+constexpr WPARAM WTS_SESSION_LOCK = 7;
+constexpr WPARAM WTS_SESSION_UNLOCK = 8;
+/// The touch digitizer's capabilities; this machine has none, so the metric is 0.
+constexpr int SM_DIGITIZER = 94;
+constexpr int NID_INTEGRATED_TOUCH = 0x01;
+constexpr int NID_READY = 0x80;

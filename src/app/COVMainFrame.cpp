@@ -9,11 +9,24 @@
 #include "app/OVAppSession.h"
 #include "app/SingleInstance.h"
 #include "app/StartupFiles.h"
+#include "app/WindowList.h"
+#include "commands/CommandController.h"
+#include "commands/MenuBar.h"
 #include "docwindow/OVDocFrameWnd.h"
+#include "entry/EntryServices.h"
+#include "ovengine/ActiveObjectBase.h"
+#include "ovengine/OVWindowModel.h"
 #include "ovengine/ScriptRuntimeBase.h"
 #include "platkit/XEvt.h"
 #include "platkit/XMLWindow.h"
 #include "platkit/XResource.h"
+#include "platkit/XSound.h"
+#include "scripting/ScriptRuntime.h"
+#include "ui/dialogs/BusyCursor.h"
+#include "ui/dialogs/ClassicDialogs.h"
+#include "ui/dialogs/ErrorReporting.h"
+#include "ui/dialogs/ModalState.h"
+#include "win/WinKeyState.h"
 
 #include <algorithm>
 #include <array>
@@ -30,8 +43,28 @@ constexpr const char16_t* kPlacementValue = u"Window";
 constexpr const char16_t* kDocumentWindowClass = u"ZAROZ14.0UZE";
 
 constexpr UINT kAbortScriptMessage = WM_USER + 1;
+constexpr UINT kSendEscapeMessage = WM_USER + 3;
+constexpr UINT kTouchKeyboardMessage = WM_USER + 4;
+constexpr UINT kContextHelpMessage = WM_USER + 5;
 constexpr UINT kOpenHandedOverFilesMessage = 0x5F4;
 constexpr UINT kApplySystemChangesMessage = 0x5F5;
+constexpr UINT kBringForwardMessage = 0x5F7;
+
+constexpr uint32_t kExitCommand = 57665;
+constexpr int kFrameTheme = 6;
+constexpr uint32_t kDefaultHelpCommand = 0xE147;
+constexpr int32_t kHelpUnavailableError = 2043;
+constexpr int32_t kSizeMoveEndTrigger = 111;
+constexpr uint32_t kSizeMoveEndTriggerFlags = 0x40000;
+constexpr int32_t kFieldObjectKind = 1;
+// Escape's keyboard scan code, in bits 16 to 23 of a key message's lParam.
+constexpr LPARAM kEscapeScanCode = 0x01;
+
+// The context ids of the framework's own help topics, which go to the default help.
+constexpr UINT kFrameworkHelpContexts[] = {0xAA00, 0xAB00, 0xAC00, 0xAD00, 0xAE00};
+
+bool sConsoleConnected = true;
+bool sSessionLocked = false;
 
 constexpr uintptr_t kCopyDataCommandLine = 0;
 constexpr uintptr_t kCopyDataStartupFinished = 1;
@@ -62,6 +95,28 @@ bool IsFromThisProgram(HWND sender) {
     // Every live window of this window system belongs to this process: a handle
     // that is not one came from somewhere else (another program or another user).
     return sender && IsWindow(sender);
+}
+
+bool IsScriptRunning() {
+    const ScriptRuntime* runtime = GetScriptRuntime();
+    return runtime && runtime->IsRunning();
+}
+
+bool IsAnyDialogOpen() {
+    return sDialogModalCount > 0 || sSheetModalCount > 0 || sAlertModalCount > 0;
+}
+
+bool IsWindowOrChildOf(HWND window, HWND ancestor) {
+    for (; window; window = GetParent(window)) {
+        if (window == ancestor) return true;
+    }
+    return false;
+}
+
+bool HasModalDocumentWindow() {
+    COVProApp* app = COVProApp::GetApp();
+    OVAppSession* session = app ? app->GetSession() : nullptr;
+    return session && session->GetLastModalDocWnd();
 }
 
 bool SectionStartsWith(LPCWSTR section, const char16_t* prefix) {
@@ -122,7 +177,21 @@ void SaveMainWindowPlacement(CWnd& window, const RECT& lastNormalRect) {
     XGetAppRegistry().Write(MainWindowPlacementSection(), kPlacementValue, value);
 }
 
-BEGIN_MESSAGE_MAP(COVMainFrame, CMDIFrameWnd)
+bool IsConsoleConnected() {
+    return sConsoleConnected;
+}
+
+bool IsSessionLocked() {
+    return sSessionLocked;
+}
+
+void ResetSessionState() {
+    sConsoleConnected = true;
+    sSessionLocked = false;
+    XSound::SetSoundEnabled(true);
+}
+
+BEGIN_MESSAGE_MAP(COVMainFrame, CXTPMDIFrameWnd)
 ON_WM_CREATE()
 ON_WM_DESTROY()
 ON_WM_CLOSE()
@@ -136,6 +205,18 @@ ON_WM_SETTINGCHANGE()
 ON_WM_ACTIVATEAPP()
 ON_MESSAGE(WM_MOVE, OnMoveMessage)
 ON_MESSAGE(WM_SIZE, OnSizeMessage)
+ON_MESSAGE(WM_QUERYENDSESSION, OnQueryEndSession)
+ON_MESSAGE(WM_COMMANDHELP, OnCommandHelp)
+ON_MESSAGE(WM_SETCURSOR, OnSetCursorMessage)
+ON_MESSAGE(WM_NCLBUTTONDBLCLK, OnNonClientClick)
+ON_MESSAGE(WM_NCLBUTTONDOWN, OnNonClientClick)
+ON_MESSAGE(kTouchKeyboardMessage, OnTouchKeyboard)
+ON_MESSAGE(WM_INITMENU, OnInitMenuMessage)
+ON_MESSAGE(kSendEscapeMessage, OnSendEscape)
+ON_MESSAGE(WM_WTSSESSION_CHANGE, OnSessionChange)
+ON_MESSAGE(WM_ENTERSIZEMOVE, OnEnterSizeMove)
+ON_MESSAGE(WM_EXITSIZEMOVE, OnExitSizeMove)
+ON_MESSAGE(kContextHelpMessage, OnContextHelp)
 END_MESSAGE_MAP()
 
 void COVMainFrame::SetCreationPlacement(const MainWindowPlacement& placement) {
@@ -143,7 +224,7 @@ void COVMainFrame::SetCreationPlacement(const MainWindowPlacement& placement) {
 }
 
 BOOL COVMainFrame::PreCreateWindow(CREATESTRUCTW& cs) {
-    if (!CMDIFrameWnd::PreCreateWindow(cs)) return FALSE;
+    if (!CXTPMDIFrameWnd::PreCreateWindow(cs)) return FALSE;
     cs.style |= static_cast<LONG>(WS_CLIPCHILDREN);
     // The frame hands its scroll bars to the MDI client; a kiosk shows no scroll bars.
     if (!IsKioskModeOn()) cs.style |= static_cast<LONG>(WS_HSCROLL | WS_VSCROLL);
@@ -154,10 +235,28 @@ BOOL COVMainFrame::PreCreateWindow(CREATESTRUCTW& cs) {
     return TRUE;
 }
 
+BOOL COVMainFrame::PreTranslateMessage(MSG* message) {
+    const bool ctrlTab =
+        message->message == WM_KEYDOWN && message->wParam == VK_TAB && GetKeyState(VK_CONTROL) < 0;
+    if (!ctrlTab) return CXTPMDIFrameWnd::PreTranslateMessage(message);
+    Quarn::OVWindowModel* front = GetVisibleActiveChildModel();
+    if (!front) front = GetActiveChildWindowModel();
+    const Quarn::ActiveObjectBase* active = front ? front->GetActiveObject() : nullptr;
+    const bool browseOrFind = front && (front->GetUserMode() == 0 || front->GetUserMode() == 1);
+    if (browseOrFind && active && active->GetKind() == kFieldObjectKind) {
+        // The field moves on to its next one instead of the MDI windows cycling.
+        TranslateMessage(message);
+        DispatchMessageW(message);
+        return TRUE;
+    }
+    // No window cycling under a modal document window.
+    return HasModalDocumentWindow();
+}
+
 LRESULT COVMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     // The main loop tells a tick of the top-level loop by this count being 1.
     XEvt::IncrementMessageCount();
-    const LRESULT result = CMDIFrameWnd::WindowProc(message, wParam, lParam);
+    const LRESULT result = CXTPMDIFrameWnd::WindowProc(message, wParam, lParam);
     XEvt::DecrementMessageCount();
     return result;
 }
@@ -168,6 +267,7 @@ int COVMainFrame::OnCreate(LPCREATESTRUCTW createStruct) {
     SetTitle(title.c_str());
     SetWindowText(title.c_str());
     SetApplicationActive(true);
+    CXTPPaintManager::SetTheme(kFrameTheme);
     RememberNormalRect();
     return 0;
 }
@@ -182,7 +282,7 @@ void COVMainFrame::OnClose() {
 
 void COVMainFrame::OnDestroy() {
     SaveMainWindowPlacement(*this, mLastNormalRect);
-    CMDIFrameWnd::OnDestroy();
+    CXTPMDIFrameWnd::OnDestroy();
     PostQuitMessage(0);
 }
 
@@ -198,7 +298,7 @@ void COVMainFrame::OnActivateApp(BOOL active, DWORD threadId) {
     }
     // The timer runs slower while the program is in the background.
     ResetMainTimer();
-    CMDIFrameWnd::OnActivateApp(active, threadId);
+    CXTPMDIFrameWnd::OnActivateApp(active, threadId);
 }
 
 void COVMainFrame::OnSettingChange(UINT flags, LPCWSTR section) {
@@ -206,11 +306,11 @@ void COVMainFrame::OnSettingChange(UINT flags, LPCWSTR section) {
     if (everything || SectionStartsWith(section, u"FONT")) SetPendingWork(kPendingFontsChanged);
     if (everything || SectionStartsWith(section, u"INTL")) SetPendingWork(kPendingLocaleChanged);
     if (!section) RefreshWindowsAfterSettingChange();
-    CMDIFrameWnd::OnSettingChange(flags, section);
+    CXTPMDIFrameWnd::OnSettingChange(flags, section);
 }
 
 void COVMainFrame::OnFontChange() {
-    CMDIFrameWnd::OnFontChange();
+    CXTPMDIFrameWnd::OnFontChange();
     SetPendingWork(kPendingFontsChanged);
 }
 
@@ -272,6 +372,129 @@ LRESULT COVMainFrame::OnApplySystemChanges(WPARAM, LPARAM) {
     return 0;
 }
 
+LRESULT COVMainFrame::OnQueryEndSession(WPARAM, LPARAM) {
+    BringWindowToTop();
+    if (IsInModalState()) {
+        // The user is in the middle of something: refuse and come forward so
+        // that they see why.
+        PostMessage(kBringForwardMessage, 0, 0);
+        return FALSE;
+    }
+    // The quit destroys the frame when every file closed: nothing of it is
+    // touched afterwards.
+    PerformCommand(nullptr, kExitCommand, 0, 1);
+    return IsShuttingDown() ? TRUE : FALSE;
+}
+
+LRESULT COVMainFrame::OnCommandHelp(WPARAM, LPARAM contextId) {
+    // No menu is ever tracked here, so a help request without a context goes
+    // to the default help, as do the framework's own topics.
+    const auto context = static_cast<UINT>(contextId);
+    const bool frameworkTopic =
+        std::ranges::find(kFrameworkHelpContexts, context) != std::end(kFrameworkHelpContexts);
+    if (context == 0 || frameworkTopic) {
+        PerformCommand(nullptr, kDefaultHelpCommand, 0, 1);
+        return TRUE;
+    }
+    return Default();
+}
+
+LRESULT COVMainFrame::OnSetCursorMessage(WPARAM window, LPARAM) {
+    if (IsScriptRunning() && !IsAnyDialogOpen() && !IsClassicDialogUp()) {
+        XEvt::FixCursor();
+        // There is no pointer position here: the window the message names is the
+        // one under the pointer.
+        if (IsWindowOrChildOf(reinterpret_cast<HWND>(window), GetSafeHwnd())) {
+            AnimateBusyCursor();
+            return TRUE;
+        }
+        return Default();
+    }
+    if (IsClassicDialogUp()) return TRUE;
+    return Default();
+}
+
+LRESULT COVMainFrame::OnNonClientClick(WPARAM hitTest, LPARAM) {
+    // A document window running modally keeps the system menu and the menu bar shut.
+    if (IsModalWindowUp() && (hitTest == HTSYSMENU || hitTest == HTMENU)) return 0;
+    CloseFrontWindowPopup(0);
+    return Default();
+}
+
+LRESULT COVMainFrame::OnTouchKeyboard(WPARAM, LPARAM) {
+    constexpr int kTouchReady = NID_READY | NID_INTEGRATED_TOUCH;
+    if ((GetSystemMetrics(SM_DIGITIZER) & kTouchReady) != kTouchReady) return 0;
+    // A touch machine starts the touch keyboard program here; this window system
+    // starts no programs, and its digitizer metric is 0, so this is never reached.
+    return 0;
+}
+
+LRESULT COVMainFrame::OnInitMenuMessage(WPARAM, LPARAM) {
+    XEvt::FixCursor();
+    CloseFrontWindowPopup(0);
+    RefreshMenuBar(nullptr, 0);
+    return Default();
+}
+
+LRESULT COVMainFrame::OnSendEscape(WPARAM, LPARAM) {
+    // Posted by the program itself (the queue takes nothing from other
+    // processes). There is no keyboard to synthesize on: the focus window gets
+    // the key press the keyboard would have made.
+    HWND target = ::GetFocus();
+    if (!target) target = GetSafeHwnd();
+    constexpr LPARAM kDown = 1 | (kEscapeScanCode << 16);
+    constexpr LPARAM kUp = kDown | (LPARAM{1} << 30) | (LPARAM{1} << 31);
+    ::PostMessageW(target, WM_KEYDOWN, VK_ESCAPE, kDown);
+    ::PostMessageW(target, WM_KEYUP, VK_ESCAPE, kUp);
+    return 0;
+}
+
+LRESULT COVMainFrame::OnSessionChange(WPARAM event, LPARAM) {
+    switch (event) {
+    case WTS_CONSOLE_CONNECT:
+        sConsoleConnected = true;
+        break;
+    case WTS_CONSOLE_DISCONNECT:
+        sConsoleConnected = false;
+        break;
+    case WTS_SESSION_LOCK:
+        sSessionLocked = true;
+        break;
+    case WTS_SESSION_UNLOCK:
+        sSessionLocked = false;
+        break;
+    default:
+        break;
+    }
+    XSound::SetSoundEnabled(sConsoleConnected && !sSessionLocked);
+    return 0;
+}
+
+LRESULT COVMainFrame::OnEnterSizeMove(WPARAM, LPARAM) {
+    Default();
+    mSizeMoveState = SizeMoveState::kMoving;
+    return 0;
+}
+
+LRESULT COVMainFrame::OnExitSizeMove(WPARAM, LPARAM) {
+    Default();
+    // The front window's trigger runs once the move ends, not for every step of
+    // a resize of its frame.
+    if (mSizeMoveState == SizeMoveState::kDocumentResized) {
+        if (Quarn::OVWindowModel* front = GetFrontWindowModel())
+            front->CallScriptTrigger(kSizeMoveEndTrigger, kSizeMoveEndTriggerFlags);
+    }
+    mSizeMoveState = SizeMoveState::kIdle;
+    return 0;
+}
+
+LRESULT COVMainFrame::OnContextHelp(WPARAM, LPARAM) {
+    // There is no help engine on this machine: neither the context nor the
+    // topic page can be shown.
+    ReportError(Quarn::DBError(kHelpUnavailableError));
+    return 0;
+}
+
 void COVMainFrame::RememberNormalRect() {
     GetWindowRect(&mLastNormalRect);
 }
@@ -283,6 +506,7 @@ bool COVProApp::CreateMainFrame() {
     const MainWindowPlacement placement = PlacementFromSetting(stored, m_nCmdShow);
     m_nCmdShow = placement.showCommand;
     COVMainFrame::SetCreationPlacement(placement);
+    ResetSessionState();
     auto* frame = new COVMainFrame;
     return LoadMainFrame(frame, 1);
 }

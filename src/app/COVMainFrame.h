@@ -2,6 +2,7 @@
 
 #include "basekit/unistring.h"
 #include "win/AfxWin.h"
+#include "xtp/XTPFrameWnd.h"
 
 /// Where the main frame opens: the four numbers for its creation (CW_USEDEFAULT
 /// leaves them to the system) and the show command it is shown with.
@@ -23,10 +24,20 @@ MainWindowPlacement PlacementFromSetting(const Quarn::unistring& value, int show
 /// when minimised or in kiosk mode; else its window rectangle.
 void SaveMainWindowPlacement(CWnd& window, const RECT& lastNormalRect);
 
+/// The terminal session as the main frame last heard of it: sounds play only
+/// while the console is connected and the session is not locked.
+bool IsConsoleConnected();
+bool IsSessionLocked();
+/// Back to a connected, unlocked session, as at start-up.
+void ResetSessionState();
+
+/// Where a user move or resize of the main frame stands.
+enum class SizeMoveState : int { kIdle = 0, kMoving = 1, kDocumentResized = 2 };
+
 /// The program's single top-level window: an MDI frame whose client holds the
 /// document windows. It gets the main timer, the system's messages and the close
 /// of the program.
-class COVMainFrame : public CMDIFrameWnd {
+class COVMainFrame : public CXTPMDIFrameWnd {
 public:
     COVMainFrame() = default;
 
@@ -34,9 +45,14 @@ public:
     static void SetCreationPlacement(const MainWindowPlacement& placement);
 
     BOOL PreCreateWindow(CREATESTRUCTW& cs) override;
+    BOOL PreTranslateMessage(MSG* message) override;
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
     const RECT& GetLastNormalRect() const { return mLastNormalRect; }
+    /// A document frame resized during the user's move or resize of the frame
+    /// marks it, so that the front window's trigger runs when the move ends.
+    SizeMoveState GetSizeMoveState() const { return mSizeMoveState; }
+    void SetSizeMoveState(SizeMoveState state) { mSizeMoveState = state; }
 
     int OnCreate(LPCREATESTRUCTW createStruct);
     void OnTimer(UINT_PTR id);
@@ -51,11 +67,24 @@ public:
     LRESULT OnAbortScript(WPARAM, LPARAM);
     LRESULT OnOpenHandedOverFiles(WPARAM, LPARAM);
     LRESULT OnApplySystemChanges(WPARAM, LPARAM);
+    LRESULT OnQueryEndSession(WPARAM, LPARAM);
+    LRESULT OnCommandHelp(WPARAM, LPARAM contextId);
+    LRESULT OnSetCursorMessage(WPARAM window, LPARAM hitTest);
+    LRESULT OnSessionChange(WPARAM event, LPARAM);
+    LRESULT OnSendEscape(WPARAM, LPARAM);
+    LRESULT OnTouchKeyboard(WPARAM, LPARAM);
+    LRESULT OnContextHelp(WPARAM contextId, LPARAM);
+    LRESULT OnInitMenuMessage(WPARAM, LPARAM);
+    LRESULT OnEnterSizeMove(WPARAM, LPARAM);
+    LRESULT OnExitSizeMove(WPARAM, LPARAM);
+    LRESULT OnDropFiles(WPARAM, LPARAM);
+    LRESULT OnNonClientClick(WPARAM hitTest, LPARAM);
 
     DECLARE_MESSAGE_MAP()
 
 private:
     void RememberNormalRect();
 
-    RECT mLastNormalRect;
+    RECT mLastNormalRect{};
+    SizeMoveState mSizeMoveState{SizeMoveState::kIdle};
 };

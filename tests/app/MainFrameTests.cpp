@@ -4,9 +4,16 @@
 #include "app/COVMainFrame.h"
 #include "app/MainLoop.h"
 #include "app/OVAppSession.h"
+#include "app/WindowList.h"
+#include "commands/CommandController.h"
+#include "ovengine/OVWindowModel.h"
 #include "platkit/XRegistry.h"
+#include "platkit/XResource.h"
+#include "platkit/XSound.h"
 #include "testing/Clock.h"
 #include "testing/HostState.h"
+#include "testing/ScriptedUser.h"
+#include "ui/dialogs/ModalState.h"
 #include "win/AfxWin.h"
 
 namespace {
@@ -210,4 +217,100 @@ TEST_F(AppFixture, GoingToTheBackgroundSlowsTheMainTimer) {
     SendMessageW(MainWindow(), WM_ACTIVATEAPP, TRUE, 0);
     EXPECT_TRUE(IsApplicationActive());
     EXPECT_TRUE(MainTimerDueWithin(50));
+}
+
+TEST_F(AppFixture, ALogOffIsRefusedWhileADialogIsUpAndQuitsOtherwise) {
+    PlaceSolution();
+    StartProgram();
+    const HWND frame = MainWindow();
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+    }
+
+    ++sDialogModalCount;
+    EXPECT_EQ(SendMessageW(frame, WM_QUERYENDSESSION, 0, 0), FALSE);
+    --sDialogModalCount;
+    EXPECT_TRUE(IsWindow(frame));
+    EXPECT_FALSE(IsShuttingDown());
+    // The refusal brings the program forward, so that the user sees why.
+    EXPECT_TRUE(PeekMessageW(&message, frame, 0x5F7, 0x5F7, PM_REMOVE));
+
+    EXPECT_EQ(SendMessageW(frame, WM_QUERYENDSESSION, 0, 0), TRUE);
+    EXPECT_TRUE(IsShuttingDown());
+    EXPECT_FALSE(IsWindow(frame));
+    EXPECT_EQ(OpenFileCount(*mApp), 0u);
+}
+
+TEST_F(AppFixture, ALockedOrDisconnectedSessionMutesTheProgram) {
+    PlaceSolution();
+    StartProgram();
+    struct Step {
+        WPARAM event;
+        bool connected;
+        bool locked;
+    };
+    // Each step follows the one before it.
+    const Step steps[] = {
+        {WTS_SESSION_LOCK, true, true},     {WTS_CONSOLE_DISCONNECT, false, true},
+        {WTS_SESSION_UNLOCK, false, false}, {3, false, false}, // a remote connect changes nothing
+        {WTS_CONSOLE_CONNECT, true, false},
+    };
+    EXPECT_TRUE(XSound::IsSoundEnabled());
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.event);
+        EXPECT_EQ(SendMessageW(MainWindow(), WM_WTSSESSION_CHANGE, step.event, 0), 0);
+        EXPECT_EQ(IsConsoleConnected(), step.connected);
+        EXPECT_EQ(IsSessionLocked(), step.locked);
+        EXPECT_EQ(XSound::IsSoundEnabled(), step.connected && !step.locked);
+    }
+}
+
+TEST_F(AppFixture, TheFrontWindowHearsOfAMoveOnlyWhenItsFrameWasResized) {
+    PlaceSolution();
+    StartProgram();
+    Quarn::OVWindowModel* front = GetFrontWindowModel();
+    ASSERT_NE(front, nullptr);
+    auto* frame = static_cast<COVMainFrame*>(AfxGetMainWnd());
+    const int32_t callsBefore = front->GetScriptTriggerCallCount();
+
+    SendMessageW(MainWindow(), WM_ENTERSIZEMOVE, 0, 0);
+    EXPECT_EQ(frame->GetSizeMoveState(), SizeMoveState::kMoving);
+    SendMessageW(MainWindow(), WM_EXITSIZEMOVE, 0, 0);
+    EXPECT_EQ(front->GetScriptTriggerCallCount(), callsBefore);
+
+    SendMessageW(MainWindow(), WM_ENTERSIZEMOVE, 0, 0);
+    frame->SetSizeMoveState(SizeMoveState::kDocumentResized); // as the document frame does
+    SendMessageW(MainWindow(), WM_EXITSIZEMOVE, 0, 0);
+    EXPECT_EQ(front->GetScriptTriggerCallCount(), callsBefore + 1);
+    EXPECT_EQ(front->GetLastScriptTriggerCall().trigger, 111);
+    EXPECT_EQ(front->GetLastScriptTriggerCall().flags, 0x40000u);
+    EXPECT_EQ(frame->GetSizeMoveState(), SizeMoveState::kIdle);
+}
+
+TEST_F(AppFixture, HelpRequestsGoToTheDefaultHelpOrReportThatHelpIsMissing) {
+    PlaceSolution();
+    StartProgram();
+    struct Case {
+        LPARAM context;
+        bool defaultHelp;
+    };
+    const Case cases[] = {{0, true}, {0xAA00, true}, {0xAE00, true}, {0x1234, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.context);
+        ClearExecutedCommands();
+        SendMessageW(MainWindow(), WM_COMMANDHELP, 0, c.context);
+        const auto& executed = GetExecutedCommands();
+        const bool ran = !executed.empty() && executed.back().commandId == 0xE147;
+        EXPECT_EQ(ran, c.defaultHelp);
+    }
+
+    Testing::ScriptedUser::Reset();
+    EXPECT_EQ(SendMessageW(MainWindow(), WM_USER + 5, 42, 0), 0);
+    const auto& transcript = Testing::ScriptedUser::GetTranscript();
+    ASSERT_EQ(transcript.size(), 1u);
+    EXPECT_EQ(transcript[0].shown.kind, Testing::ShownKind::kAlert);
+    // Error 2043's alert: the general alert with the help-missing text.
+    EXPECT_EQ(transcript[0].shown.id, 10000);
+    EXPECT_EQ(transcript[0].shown.text, XGetResString(329, 84));
+    EXPECT_FALSE(transcript[0].shown.text.empty());
 }
