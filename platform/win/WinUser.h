@@ -443,3 +443,21 @@ constexpr WPARAM WTS_SESSION_UNLOCK = 8;
 constexpr int SM_DIGITIZER = 94;
 constexpr int NID_INTEGRATED_TOUCH = 0x01;
 constexpr int NID_READY = 0x80;
+
+// The rest of the main frame's map: painting and scrolling of the MDI client,
+// menus, focus, the clipboard chain and owned pop-ups.
+constexpr UINT WM_ERASEBKGND = 0x0014;
+constexpr UINT WM_CONTEXTMENU = 0x007B;
+constexpr UINT WM_HSCROLL = 0x0114;
+constexpr UINT WM_VSCROLL = 0x0115;
+constexpr UINT WM_MENUCHAR = 0x0120;
+constexpr UINT WM_RENDERFORMAT = 0x0305;
+constexpr UINT WM_RENDERALLFORMATS = 0x0306;
+constexpr UINT WM_DESTROYCLIPBOARD = 0x0307;
+constexpr UINT WM_DRAWCLIPBOARD = 0x0308;
+constexpr UINT WM_CHANGECBCHAIN = 0x030D;
+/// The low word of WM_ACTIVATE's wParam.
+constexpr WPARAM WA_INACTIVE = 0;
+/// Hides the visible top-level windows the owner owns, or shows again the ones
+/// that an earlier call hid.
+BOOL ShowOwnedPopups(HWND owner, BOOL show);

@@ -20,13 +20,17 @@
 #include "platkit/XEvt.h"
 #include "platkit/XMLWindow.h"
 #include "platkit/XResource.h"
+#include "platkit/XScrap.h"
 #include "platkit/XSound.h"
 #include "scripting/ScriptRuntime.h"
 #include "ui/dialogs/BusyCursor.h"
 #include "ui/dialogs/ClassicDialogs.h"
 #include "ui/dialogs/ErrorReporting.h"
+#include "ui/dialogs/FileDrop.h"
 #include "ui/dialogs/ModalState.h"
+#include "win/AfxDialog.h"
 #include "win/WinKeyState.h"
+#include "win/WinShellDrop.h"
 
 #include <algorithm>
 #include <array>
@@ -48,6 +52,7 @@ constexpr UINT kTouchKeyboardMessage = WM_USER + 4;
 constexpr UINT kContextHelpMessage = WM_USER + 5;
 constexpr UINT kOpenHandedOverFilesMessage = 0x5F4;
 constexpr UINT kApplySystemChangesMessage = 0x5F5;
+constexpr UINT kRefreshMenuBarMessage = WM_USER + 2;
 constexpr UINT kBringForwardMessage = 0x5F7;
 
 constexpr uint32_t kExitCommand = 57665;
@@ -65,6 +70,9 @@ constexpr UINT kFrameworkHelpContexts[] = {0xAA00, 0xAB00, 0xAC00, 0xAD00, 0xAE0
 
 bool sConsoleConnected = true;
 bool sSessionLocked = false;
+
+constexpr DWORD kStatusBarStyle = WS_CHILD | WS_VISIBLE | CBRS_BOTTOM;
+constexpr UINT kStatusIndicators[] = {ID_SEPARATOR, ID_INDICATOR_CAPS, ID_INDICATOR_NUM, ID_INDICATOR_SCRL};
 
 constexpr uintptr_t kCopyDataCommandLine = 0;
 constexpr uintptr_t kCopyDataStartupFinished = 1;
@@ -217,6 +225,20 @@ ON_MESSAGE(WM_WTSSESSION_CHANGE, OnSessionChange)
 ON_MESSAGE(WM_ENTERSIZEMOVE, OnEnterSizeMove)
 ON_MESSAGE(WM_EXITSIZEMOVE, OnExitSizeMove)
 ON_MESSAGE(kContextHelpMessage, OnContextHelp)
+ON_MESSAGE(WM_NCDESTROY, OnNcDestroyMessage)
+ON_MESSAGE(WM_CONTEXTMENU, OnDefaultHandling)
+ON_MESSAGE(WM_HELP, OnHelpMessage)
+ON_MESSAGE(WM_DROPFILES, OnDropFiles)
+ON_MESSAGE(WM_DRAWCLIPBOARD, OnDrawClipboard)
+ON_MESSAGE(WM_CHANGECBCHAIN, OnChangeClipboardChain)
+ON_MESSAGE(WM_RENDERFORMAT, OnRenderFormat)
+ON_MESSAGE(WM_RENDERALLFORMATS, OnRenderAllFormats)
+ON_MESSAGE(WM_DESTROYCLIPBOARD, OnDestroyClipboard)
+ON_MESSAGE(kRefreshMenuBarMessage, OnRefreshMenuBar)
+ON_MESSAGE(WM_MENUCHAR, OnDefaultHandling)
+ON_MESSAGE(WM_ACTIVATE, OnActivateMessage)
+ON_MESSAGE(WM_SHOWWINDOW, OnShowWindowMessage)
+ON_MESSAGE(WM_SETFOCUS, OnDefaultHandling)
 END_MESSAGE_MAP()
 
 void COVMainFrame::SetCreationPlacement(const MainWindowPlacement& placement) {
@@ -266,10 +288,22 @@ int COVMainFrame::OnCreate(LPCREATESTRUCTW createStruct) {
     const Quarn::unistring title = XGetResString(329, 989, 2);
     SetTitle(title.c_str());
     SetWindowText(title.c_str());
+    EnableFileDrop(GetSafeHwnd(), true);
     SetApplicationActive(true);
+    if (!IsKioskModeOn() && !CreateStatusBar()) return -1;
     CXTPPaintManager::SetTheme(kFrameTheme);
+    if (!mMDIClient.SubclassWindow(m_hWndMDIClient)) return -1;
     RememberNormalRect();
     return 0;
+}
+
+bool COVMainFrame::CreateStatusBar() {
+    if (!mStatusBar.Create(this, kStatusBarStyle, AFX_IDW_STATUS_BAR)) return false;
+    if (!mStatusBar.SetIndicators(kStatusIndicators, static_cast<int>(std::size(kStatusIndicators))))
+        return false;
+    // Made for the framework's idle messages, but never shown.
+    mStatusBar.ShowWindow(SW_HIDE);
+    return true;
 }
 
 void COVMainFrame::OnTimer(UINT_PTR id) {
@@ -282,6 +316,8 @@ void COVMainFrame::OnClose() {
 
 void COVMainFrame::OnDestroy() {
     SaveMainWindowPlacement(*this, mLastNormalRect);
+    EnableFileDrop(GetSafeHwnd(), false);
+    XScrap::StopWinScrap();
     CXTPMDIFrameWnd::OnDestroy();
     PostQuitMessage(0);
 }
@@ -493,6 +529,85 @@ LRESULT COVMainFrame::OnContextHelp(WPARAM, LPARAM) {
     // topic page can be shown.
     ReportError(Quarn::DBError(kHelpUnavailableError));
     return 0;
+}
+
+LRESULT COVMainFrame::OnNcDestroyMessage(WPARAM, LPARAM) {
+    // The seven menu-bar slots are never filled yet (the mode menu bars are not
+    // made here), so there is no bar to uninstall or release; nor are COM class
+    // objects registered at start-up, so none are revoked.
+    return Default();
+}
+
+LRESULT COVMainFrame::OnHelpMessage(WPARAM, LPARAM) {
+    // F1 help goes to the custom menu set's provider or to the solution's help
+    // script; there are no custom menu sets yet and the Help command runs no help
+    // script, so the request is swallowed rather than opening the framework's help.
+    return TRUE;
+}
+
+LRESULT COVMainFrame::OnActivateMessage(WPARAM state, LPARAM) {
+    if ((state & 0xFFFF) == WA_INACTIVE) CloseFrontWindowPopup(0);
+    // Giving the focus to the front window's active object needs active objects,
+    // which do not exist yet.
+    return Default();
+}
+
+LRESULT COVMainFrame::OnShowWindowMessage(WPARAM show, LPARAM) {
+    ShowOwnedPopups(GetSafeHwnd(), show ? TRUE : FALSE);
+    return Default();
+}
+
+LRESULT COVMainFrame::OnDropFiles(WPARAM drop, LPARAM) {
+    auto* files = reinterpret_cast<HDROP>(drop);
+    // Nothing opens under a dialog or a modal document window; the drop is
+    // released all the same.
+    if (IsInModalState() || HasModalDocumentWindow()) {
+        DragFinish(files);
+        return 0;
+    }
+    OpenDroppedFiles(files);
+    return 0;
+}
+
+LRESULT COVMainFrame::OnDrawClipboard(WPARAM wParam, LPARAM lParam) {
+    XScrap::DrawClipMsg(wParam, lParam);
+    return 0;
+}
+
+LRESULT COVMainFrame::OnChangeClipboardChain(WPARAM wParam, LPARAM lParam) {
+    XScrap::ChangeChainMsg(wParam, lParam);
+    return 0;
+}
+
+LRESULT COVMainFrame::OnRenderFormat(WPARAM format, LPARAM) {
+    PushCursor(kWaitCursor);
+    XScrap::RenderMsg(format);
+    PopCursor();
+    return 0;
+}
+
+LRESULT COVMainFrame::OnRenderAllFormats(WPARAM, LPARAM) {
+    PushCursor(kWaitCursor);
+    XScrap::RenderAllMsg();
+    PopCursor();
+    return 0;
+}
+
+LRESULT COVMainFrame::OnDestroyClipboard(WPARAM, LPARAM) {
+    XScrap::DestroyClipMsg();
+    return 0;
+}
+
+LRESULT COVMainFrame::OnRefreshMenuBar(WPARAM, LPARAM) {
+    RefreshMenuBar(nullptr, 0);
+    return 0;
+}
+
+LRESULT COVMainFrame::OnDefaultHandling(WPARAM, LPARAM) {
+    // The special cases of these messages (command-bar context menus, Tab in a
+    // menu, the focus of the front window's active object) need command bars and
+    // active objects, which do not exist yet.
+    return Default();
 }
 
 void COVMainFrame::RememberNormalRect() {

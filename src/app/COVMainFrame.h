@@ -1,6 +1,8 @@
 #pragma once
 
+#include "app/COVMDIClientWnd.h"
 #include "basekit/unistring.h"
+#include "win/AfxStatusBar.h"
 #include "win/AfxWin.h"
 #include "xtp/XTPFrameWnd.h"
 
@@ -77,14 +79,33 @@ public:
     LRESULT OnInitMenuMessage(WPARAM, LPARAM);
     LRESULT OnEnterSizeMove(WPARAM, LPARAM);
     LRESULT OnExitSizeMove(WPARAM, LPARAM);
-    LRESULT OnDropFiles(WPARAM, LPARAM);
+    LRESULT OnDropFiles(WPARAM drop, LPARAM);
     LRESULT OnNonClientClick(WPARAM hitTest, LPARAM);
+    LRESULT OnNcDestroyMessage(WPARAM, LPARAM);
+    LRESULT OnHelpMessage(WPARAM, LPARAM);
+    LRESULT OnActivateMessage(WPARAM state, LPARAM);
+    LRESULT OnShowWindowMessage(WPARAM show, LPARAM);
+    LRESULT OnDrawClipboard(WPARAM, LPARAM);
+    LRESULT OnChangeClipboardChain(WPARAM, LPARAM);
+    LRESULT OnRenderFormat(WPARAM format, LPARAM);
+    LRESULT OnRenderAllFormats(WPARAM, LPARAM);
+    LRESULT OnDestroyClipboard(WPARAM, LPARAM);
+    LRESULT OnRefreshMenuBar(WPARAM, LPARAM);
+    LRESULT OnDefaultHandling(WPARAM, LPARAM);
+
+    /// The status bar; none in kiosk mode.
+    CStatusBar* GetStatusBar() { return mStatusBar.GetSafeHwnd() ? &mStatusBar : nullptr; }
+    COVMDIClientWnd& GetMDIClient() { return mMDIClient; }
 
     DECLARE_MESSAGE_MAP()
 
 private:
     void RememberNormalRect();
 
+    bool CreateStatusBar();
+
+    COVMDIClientWnd mMDIClient;
+    CStatusBar mStatusBar;
     RECT mLastNormalRect{};
     SizeMoveState mSizeMoveState{SizeMoveState::kIdle};
 };

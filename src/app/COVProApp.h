@@ -73,6 +73,7 @@ public:
     virtual bool StoreHandedOverCommandLine(const Quarn::unistring& commandLine);
     BOOL MinimumSystemEnvironment() override;
     virtual OVAppSession* GetSession() { return mSession.get(); }
+    FindsMenuCache& GetFindsMenuCache() { return mFindsMenuCache; }
 
     /// The basic open of a database file by path; every road that opens a file
     /// ends here. The new window model, or none with the error set.

@@ -1,18 +1,24 @@
 #include "app/OVAppFileUser.h"
 
+#include "app/COVProApp.h"
 #include "basekit/SwapStream.h"
+#include "commands/CustomMenuManager.h"
 #include "dbcore/DBFile.h"
 #include "dbcore/DBValueListCatalog.h"
 #include "dbcore/KTKeyConstants.h"
 #include "dbcore/KTPosition.h"
+#include "definitions/CDocPrefSheet.h"
 #include "docwindow/OVDocWindow.h"
+#include "find/FindsMenuCache.h"
 #include "ovengine/OVScript.h"
 #include "ovengine/OVSession.h"
 #include "ovengine/WindowForEachFunctor.h"
 #include "platkit/XRegistry.h"
+#include "platkit/XResource.h"
 #include "print/PageFormat.h"
 #include "print/PrintSettings.h"
 #include "ui/dialogs/COVAlert.h"
+#include "ui/dialogs/CatalogChangeListenerRegistry.h"
 #include "ui/dialogs/ErrorReporting.h"
 
 #include <algorithm>
@@ -34,6 +40,29 @@ class InvalWindows : public Quarn::WindowForEachFunctor {
 public:
     void operator()(Quarn::OVWindowModel& window) override { OVDocWindow::InvalidateWindowContent(&window); }
 };
+
+// The windows here lay their layout out afresh whenever their content is drawn:
+// they keep no document view controller nor style cache of their own, so
+// repainting the content is the whole update.
+class LayoutViewNeedsUpdates : public Quarn::WindowForEachFunctor {
+public:
+    void operator()(Quarn::OVWindowModel& window) override { OVDocWindow::InvalidateWindowContent(&window); }
+};
+
+class ClearStyleCacheAndUpdateLayoutView : public Quarn::WindowForEachFunctor {
+public:
+    void operator()(Quarn::OVWindowModel& window) override { OVDocWindow::InvalidateWindowContent(&window); }
+};
+
+class ResetPreferences : public Quarn::WindowForEachFunctor {
+public:
+    void operator()(Quarn::OVWindowModel& window) override { OVDocWindow::InvalidateWindowContent(&window); }
+};
+
+FindsMenuCache* GetFindsMenuCache() {
+    COVProApp* app = COVProApp::GetApp();
+    return app ? &app->GetFindsMenuCache() : nullptr;
+}
 
 /// Whether this computer lets files be shared on the network: read once a run.
 bool IsNetworkSharingEnabled() {
@@ -77,7 +106,13 @@ OVAppFileUser::OVAppFileUser(Quarn::OVSession& session, Quarn::DBFile& file, Qua
                              bool explicitOpen)
     : DSFileUser(session, file, storage), mExplicitOpen(explicitOpen) {}
 
-OVAppFileUser::~OVAppFileUser() = default;
+OVAppFileUser::~OVAppFileUser() {
+    if (FindsMenuCache* finds = GetFindsMenuCache()) finds->SaveForFile(*this);
+}
+
+void OVAppFileUser::LoadFinds() {
+    if (FindsMenuCache* finds = GetFindsMenuCache()) finds->LoadForFile(*this);
+}
 
 PageFormat& OVAppFileUser::GetPageFormat() {
     if (!mPageFormat) mPageFormat = ReadStored<PageFormat>(GetMainFile(), kPageFormatEntry);
@@ -97,6 +132,7 @@ Quarn::DBError OVAppFileUser::SaveState() {
         if (mPageFormat && mPageFormat->IsModified()) WriteStored(root, kPageFormatEntry, *mPageFormat);
         if (mPrintSettings && mPrintSettings->IsModified())
             WriteStored(root, kPrintSettingsEntry, *mPrintSettings);
+        if (OVDocWindow* window = GetDirtyWindow()) window->SaveWindowPlacement();
     }
     return DSFileUser::SaveState();
 }
@@ -135,12 +171,21 @@ void OVAppFileUser::OnCatalogChange(const Quarn::KTAbstractKey& catalogKey,
     if (catalogKey == GetScriptCatalog().GetRootKey() && mScriptsMenu && memberKey.IsEmpty())
         SetStateFlags(kScriptsMenuChanged);
 
+    if (CustomMenuManager::IsCustomMenuCatalog(*this, catalogKey)) {
+        CustomMenuManager& menus = CustomMenuManager::Instance();
+        if (menus.GetMenuBarFile() == this) menus.InvalidateMenus();
+        menus.SetDirty(true);
+    }
+    if (FindsMenuCache* finds = GetFindsMenuCache()) finds->OnCatalogChange(*this, catalogKey, memberKey);
+
     if (catalogKey.IsEmpty()) {
         InvalWindows inval;
         GetSession().ForEachVisibleWindowDo(inval);
     } else if (catalogKey == GetValueListCatalog().GetRootKey()) {
         InvalidateWindows();
+        MarkLayoutViewsForUpdate();
     }
+    GetCatalogChangeListenerRegistry().Broadcast(*this, catalogKey, memberKey);
     DSFileUser::OnCatalogChange(catalogKey, memberKey);
 }
 
@@ -193,6 +238,42 @@ void OVAppFileUser::ClearRecentQuickFinds() {
 
 Quarn::DBError OVAppFileUser::PrepareToClose(bool) {
     return Quarn::DBError();
+}
+
+void OVAppFileUser::MarkLayoutViewsForUpdate() {
+    LayoutViewNeedsUpdates update;
+    ForEachWindowDo(update);
+}
+
+void OVAppFileUser::ClearStyleCaches() {
+    ClearStyleCacheAndUpdateLayoutView update;
+    ForEachWindowDo(update);
+}
+
+void OVAppFileUser::ShowFileOptions() {
+    CDocPrefModel model(*this);
+    const Quarn::unistring title = XGetResString(329, 1001) + XGetResString(129, 1009) +
+                                   GetPath().GetBaseName() + XGetResString(129, 1010);
+    CDocPrefSheet sheet(title, model, 2, 0);
+    if (sheet.DoModal() != 1) return;
+    if (Quarn::DBError error = model.Apply(); error.IsError()) {
+        ReportError(error);
+        return;
+    }
+    ResetWindowPreferences();
+}
+
+void OVAppFileUser::ResetWindowPreferences() {
+    ResetPreferences reset;
+    ForEachWindowDo(reset);
+}
+
+OVDocWindow* OVAppFileUser::GetDirtyWindow() const {
+    for (size_t i = 0; i < GetWindowCount(); ++i) {
+        auto* window = dynamic_cast<OVDocWindow*>(GetWindow(i));
+        if (window && window->HasUnsavedPlacement()) return window;
+    }
+    return nullptr;
 }
 
 void OVAppFileUser::InvalidateWindows() {

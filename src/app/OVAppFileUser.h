@@ -10,6 +10,7 @@
 #include <deque>
 #include <memory>
 
+class OVDocWindow;
 class PageFormat;
 
 /// The program's per-file object: what the program keeps for one open file.
@@ -55,6 +56,15 @@ public:
                          const Quarn::KTAbstractKey& memberKey) override;
     void OnDisconnect(int32_t kind, const Quarn::unistring& notification) override;
 
+    /// The file's layouts must be laid out again in every window.
+    void MarkLayoutViewsForUpdate();
+    /// The theme changed: every window's styles are taken anew.
+    void ClearStyleCaches();
+    /// Runs the File Options sheet; confirmed changes reach the file and its windows.
+    void ShowFileOptions();
+    /// No network stack is built into the program, so no file is reachable over it.
+    bool IsNetworkAccessible() const { return false; }
+
     bool IsVisualSpellingOn() const { return mVisualSpelling; }
     void SetVisualSpelling(bool on) { mVisualSpelling = on; }
     /// Text entry turns straight quotes into typographic ones.
@@ -68,6 +78,8 @@ public:
     const ScriptsMenu& GetScriptsMenu(bool shortcutsWanted, bool withFixedItems);
     bool HasScriptsMenu() const { return mScriptsMenu != nullptr; }
 
+    /// Loads the file's recent and saved finds; the session has finished opening it.
+    void LoadFinds();
     RecentFindsManager& GetRecentFindsManager() { return mRecentFinds; }
     SavedFindsManager& GetSavedFindsManager() { return mSavedFinds; }
 
@@ -88,6 +100,9 @@ protected:
 
 private:
     void InvalidateWindows();
+    void ResetWindowPreferences();
+    /// The first of the file's windows whose placement moved since it was recorded.
+    OVDocWindow* GetDirtyWindow() const;
     bool UsesNetworkPrivilege() const;
 
     std::unique_ptr<ScriptsMenu> mScriptsMenu;

@@ -53,6 +53,7 @@ Quarn::DBError OVAppSession::FinishFileUserObject(Quarn::DBFileUser& fileUser, b
     SetUpFileSpelling(*file);
     if (!IsBoundSolutionOpen()) SetBoundSolutionOpen(file->IsPrimaryFile());
     file->SetVisualSpelling(!(file->GetDocumentPreferences() & kNoVisualSpellingPreference));
+    file->LoadFinds();
     return result;
 }
 

@@ -8,3 +8,7 @@ CustomMenuManager& CustomMenuManager::Instance() {
 bool CustomMenuManager::ExecuteOverride(Quarn::OVWindowModel*, uint32_t) {
     return false;
 }
+
+bool CustomMenuManager::IsCustomMenuCatalog(const Quarn::OVFileUser&, const Quarn::KTAbstractKey&) {
+    return false;
+}

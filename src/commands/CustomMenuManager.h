@@ -3,8 +3,10 @@
 #include <cstdint>
 
 namespace Quarn {
+class KTAbstractKey;
+class OVFileUser;
 class OVWindowModel;
-}
+} // namespace Quarn
 
 /// The process-wide custom-menu manager.
 class CustomMenuManager {
@@ -17,7 +19,23 @@ public:
     void RegisterStandardMenus() { mStandardMenusRegistered = true; }
     bool AreStandardMenusRegistered() const { return mStandardMenusRegistered; }
 
+    /// Whether the key is the root of the file's custom menu set catalog or its
+    /// custom menu catalog. Files carry neither yet.
+    static bool IsCustomMenuCatalog(const Quarn::OVFileUser& fileUser,
+                                    const Quarn::KTAbstractKey& catalogKey);
+    /// The file whose custom menu bar is in force; none while the standard menus are.
+    const Quarn::OVFileUser* GetMenuBarFile() const { return mMenuBarFile; }
+    /// The menus in force must be built again from their definitions.
+    void InvalidateMenus() { ++mInvalidationCount; }
+    uint32_t GetInvalidationCount() const { return mInvalidationCount; }
+    /// Some custom menu definition changed since the menus were last built.
+    void SetDirty(bool dirty) { mDirty = dirty; }
+    bool IsDirty() const { return mDirty; }
+
 private:
     CustomMenuManager() = default;
     bool mStandardMenusRegistered{false};
+    const Quarn::OVFileUser* mMenuBarFile{nullptr};
+    uint32_t mInvalidationCount{0};
+    bool mDirty{false};
 };

@@ -14,6 +14,9 @@ public:
 
     void OnClose();
     void OnDestroy();
+    /// A resize during the user's move or resize of the main frame tells the main
+    /// frame, whose end of the move then runs the front window's trigger.
+    LRESULT OnSizeMessage(WPARAM, LPARAM);
 
     DECLARE_MESSAGE_MAP()
 

@@ -1,5 +1,6 @@
 #include "docwindow/OVDocWindow.h"
 
+#include "app/COVMainFrame.h"
 #include "app/CloseAndQuit.h"
 #include "docwindow/OVDocFrameWnd.h"
 #include "layoutmode/views/SelectionViewManager.h"
@@ -7,7 +8,12 @@
 
 namespace {
 constexpr int kDocumentWindowKind = 10;
+
+Quarn::CoordRect ToCoordRect(const RECT& r) {
+    return {static_cast<Quarn::Coord>(r.left), static_cast<Quarn::Coord>(r.top),
+            static_cast<Quarn::Coord>(r.right - r.left), static_cast<Quarn::Coord>(r.bottom - r.top)};
 }
+} // namespace
 
 OVDocWindow::OVDocWindow(Quarn::OVFileUser& fileUser, const Quarn::KTAbstractKey& layoutKey,
                          const Quarn::unistring* name, const Quarn::CoordRect* rect, uint32_t windowId)
@@ -61,6 +67,23 @@ HWND OVDocWindow::GetPlatformWindow() const {
     return mFrame ? mFrame->GetSafeHwnd() : nullptr;
 }
 
+void OVDocWindow::SaveWindowPlacement() {
+    HWND window = GetPlatformWindow();
+    if (!window) return;
+    RECT r;
+    if (!::GetWindowRect(window, &r)) return;
+    SetWindowBounds(ToCoordRect(r));
+    mSavedMaximized = IsZoomed(window) != FALSE;
+}
+
+bool OVDocWindow::HasUnsavedPlacement() const {
+    HWND window = GetPlatformWindow();
+    if (!window) return false;
+    RECT r;
+    if (!::GetWindowRect(window, &r)) return false;
+    return !(ToCoordRect(r) == GetWindowRect()) || (IsZoomed(window) != FALSE) != mSavedMaximized;
+}
+
 void OVDocWindow::InvalidateWindowContent(Quarn::OVWindowModel*) {}
 void OVDocWindow::RefreshAfterSettingChange(Quarn::OVWindowModel*) {}
 
@@ -72,6 +95,7 @@ bool OVDocWindow::IsVisible(Quarn::OVWindowModel* window) {
 BEGIN_MESSAGE_MAP(OVDocFrameWnd, CMDIChildWnd)
 ON_WM_CLOSE()
 ON_WM_DESTROY()
+ON_MESSAGE(WM_SIZE, OnSizeMessage)
 END_MESSAGE_MAP()
 
 void OVDocFrameWnd::OnClose() {
@@ -86,4 +110,11 @@ void OVDocFrameWnd::OnDestroy() {
     if (mWindow) mWindow->DetachPlatformWindow();
     mWindow = nullptr;
     CMDIChildWnd::OnDestroy();
+}
+
+LRESULT OVDocFrameWnd::OnSizeMessage(WPARAM, LPARAM) {
+    auto* main = dynamic_cast<COVMainFrame*>(AfxGetMainWnd());
+    if (main && main->GetSizeMoveState() == SizeMoveState::kMoving)
+        main->SetSizeMoveState(SizeMoveState::kDocumentResized);
+    return Default();
 }

@@ -30,6 +30,14 @@ public:
     /// The platform window is going away: forget it.
     void DetachPlatformWindow() { mFrame = nullptr; }
 
+    /// Records where the platform window stands (its rectangle, and whether it
+    /// is maximised) in the window model, for the file's saved state.
+    void SaveWindowPlacement();
+    /// Whether the platform window moved, was resized, maximised or restored
+    /// since its placement was last recorded.
+    bool HasUnsavedPlacement() const;
+    bool IsSavedMaximized() const { return mSavedMaximized; }
+
     /// Invalidates the whole window content (views, status area, gutter, rulers).
     static void InvalidateWindowContent(Quarn::OVWindowModel* window);
     /// Re-applies changed system settings to the window.
@@ -41,5 +49,6 @@ private:
     void CreatePlatformWindow();
 
     OVDocFrameWnd* mFrame{nullptr};
+    bool mSavedMaximized{false};
     std::unique_ptr<SelectionViewManager> mSelectionViewManager;
 };

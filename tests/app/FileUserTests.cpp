@@ -1,15 +1,21 @@
 #include "AppFixture.h"
 
+#include "app/COVProApp.h"
 #include "app/OVAppFileUser.h"
 #include "app/OVAppSession.h"
 #include "app/WindowList.h"
 #include "basekit/SwapStream.h"
 #include "dbcore/DBFile.h"
+#include "dbcore/DBValueListCatalog.h"
 #include "dbcore/KTKeyConstants.h"
+#include "definitions/CDocPrefSheet.h"
+#include "docwindow/OVDocWindow.h"
+#include "find/FindsMenuCache.h"
 #include "ovengine/OVScript.h"
 #include "ovengine/OVWindowModel.h"
 #include "print/PageFormat.h"
 #include "print/PrintSettings.h"
+#include "ui/dialogs/CatalogChangeListenerRegistry.h"
 #include "win/AfxWin.h"
 #include "win/WinHost.h"
 
@@ -42,6 +48,28 @@ protected:
         OVAppFileUser::ShowDisconnectAlert(notification);
         if (auto hook = std::exchange(whileAlertUp, nullptr)) hook();
     }
+};
+
+/// Notes what it heard, and may act on the registry while a broadcast runs.
+class Listener : public ICatalogChangeListener {
+public:
+    Listener() { GetCatalogChangeListenerRegistry().Add(this); }
+    ~Listener() override { GetCatalogChangeListenerRegistry().Remove(this); }
+
+    void OnCatalogChange(OVAppFileUser& fileUser, const Quarn::KTAbstractKey& catalogKey,
+                         const Quarn::KTAbstractKey& memberKey) override {
+        ++heard;
+        lastFile = &fileUser;
+        lastCatalog = catalogKey;
+        lastMemberWasNull = memberKey.IsEmpty();
+        if (auto act = std::exchange(whenHeard, nullptr)) act();
+    }
+
+    int heard{0};
+    const OVAppFileUser* lastFile{nullptr};
+    Quarn::KTKey<255> lastCatalog;
+    bool lastMemberWasNull{false};
+    std::function<void()> whenHeard;
 };
 
 } // namespace
@@ -223,4 +251,122 @@ TEST_F(AppFixture, EachFileReportsItsLostConnectionEvenWhileAnotherIsShown) {
     // Once the alert is gone, a new disconnection is reported again.
     first->OnDisconnect(1, u"Host A");
     EXPECT_EQ(AlertCount() - alertsBefore, 3u);
+}
+
+TEST_F(AppFixture, CatalogChangeReachesListenersAndTheFindsCache) {
+    PlaceSolution();
+    StartProgram();
+    OVAppFileUser* file = FrontFile();
+    ASSERT_NE(file, nullptr);
+    FindsMenuCache& finds = mApp->GetFindsMenuCache();
+    EXPECT_TRUE(finds.HasFindsMenu());
+    EXPECT_GE(finds.GetLoadCount(), 1u);
+    const uint32_t changesBefore = finds.GetCatalogChangeCount();
+
+    Listener listener;
+    CatalogChangeListenerRegistry& registry = GetCatalogChangeListenerRegistry();
+    EXPECT_FALSE(registry.Add(&listener));
+    const Quarn::KTKey<255> valueLists = file->GetValueListCatalog().GetRootKey();
+    file->OnCatalogChange(valueLists, Quarn::KNull);
+
+    EXPECT_EQ(listener.heard, 1);
+    EXPECT_EQ(listener.lastFile, file);
+    EXPECT_TRUE(listener.lastCatalog == valueLists);
+    EXPECT_TRUE(listener.lastMemberWasNull);
+    EXPECT_EQ(finds.GetCatalogChangeCount(), changesBefore + 1);
+    EXPECT_EQ(finds.GetLastChangedFile(), file);
+
+    // Closing the file saves its finds.
+    const uint32_t savesBefore = finds.GetSaveCount();
+    SendMessageW(GetPlatformWindowOf(GetFrontWindowModel()), WM_CLOSE, 0, 0);
+    ASSERT_EQ(mApp->GetSession()->GetFileUserList().AtomicCountOfItems(), 0u);
+    EXPECT_EQ(finds.GetSaveCount(), savesBefore + 1);
+}
+
+TEST_F(AppFixture, ListenersMayJoinAndLeaveWhileABroadcastRuns) {
+    PlaceSolution();
+    StartProgram();
+    OVAppFileUser* file = FrontFile();
+    ASSERT_NE(file, nullptr);
+    CatalogChangeListenerRegistry& registry = GetCatalogChangeListenerRegistry();
+    Listener a;
+    Listener b;
+    auto joining = std::make_unique<Listener>();
+    ASSERT_TRUE(registry.Remove(joining.get()));
+    EXPECT_FALSE(registry.Remove(joining.get()));
+
+    // Whichever of the two hears first makes the other leave and a third join:
+    // the one that left is not called, the one that joined hears the next change.
+    Listener* first = std::less<Listener*>()(&a, &b) ? &a : &b;
+    Listener* second = first == &a ? &b : &a;
+    first->whenHeard = [&] {
+        registry.Remove(second);
+        registry.Add(joining.get());
+    };
+    file->OnCatalogChange(Quarn::KTSerialKey<9>(uint64_t{7}), Quarn::KNull);
+    EXPECT_EQ(first->heard, 1);
+    EXPECT_EQ(second->heard, 0);
+    EXPECT_EQ(joining->heard, 0);
+
+    file->OnCatalogChange(Quarn::KTSerialKey<9>(uint64_t{7}), Quarn::KNull);
+    EXPECT_EQ(first->heard, 2);
+    EXPECT_EQ(second->heard, 0);
+    EXPECT_EQ(joining->heard, 1);
+}
+
+TEST_F(AppFixture, SavingTheStateRecordsWhereTheWindowStands) {
+    PlaceSolution();
+    StartProgram();
+    OVAppFileUser* file = FrontFile();
+    auto* window = dynamic_cast<OVDocWindow*>(GetFrontWindowModel());
+    ASSERT_NE(file, nullptr);
+    ASSERT_NE(window, nullptr);
+    HWND platform = window->GetPlatformWindow();
+    ASSERT_NE(platform, nullptr);
+
+    MoveWindow(platform, 40, 30, 500, 300, TRUE);
+    EXPECT_TRUE(window->HasUnsavedPlacement());
+    ASSERT_FALSE(file->SaveState().IsError());
+    RECT r;
+    GetWindowRect(platform, &r);
+    const Quarn::CoordRect saved = window->GetWindowRect();
+    EXPECT_EQ(saved.Left(), Quarn::Coord(r.left));
+    EXPECT_EQ(saved.Top(), Quarn::Coord(r.top));
+    EXPECT_EQ(saved.width, Quarn::Coord(500));
+    EXPECT_EQ(saved.height, Quarn::Coord(300));
+    EXPECT_FALSE(window->IsSavedMaximized());
+    EXPECT_FALSE(window->HasUnsavedPlacement());
+
+    ShowWindow(platform, SW_MAXIMIZE);
+    EXPECT_TRUE(window->HasUnsavedPlacement());
+    ASSERT_FALSE(file->SaveState().IsError());
+    EXPECT_TRUE(window->IsSavedMaximized());
+    EXPECT_FALSE(window->HasUnsavedPlacement());
+}
+
+TEST_F(AppFixture, FileOptionsReachTheFileOnlyWhenConfirmed) {
+    struct Case {
+        int button;
+        bool applied;
+    };
+    constexpr Case kCases[] = {{IDOK, true}, {IDCANCEL, false}};
+    PlaceSolution();
+    StartProgram();
+    OVAppFileUser* file = FrontFile();
+    ASSERT_NE(file, nullptr);
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.button);
+        ASSERT_FALSE(file->SetPreferences(0).IsError());
+        file->SetVisualSpelling(true);
+        Testing::ScriptedUser::Queue(Testing::Answer::Button(c.button).SetItem(100, 1).SetItem(101, 0));
+        file->ShowFileOptions();
+
+        const Testing::TranscriptEntry& shown = Testing::ScriptedUser::GetTranscript().back();
+        EXPECT_EQ(shown.shown.id, static_cast<int>(CDocPrefSheet::kGeneralPageTemplate));
+        EXPECT_EQ(shown.shown.title, u"File Options \"" + file->GetPath().GetBaseName() + u"\"");
+        EXPECT_EQ(file->UsesSmartQuotes(), c.applied);
+        EXPECT_EQ(file->IsVisualSpellingOn(), !c.applied);
+        EXPECT_EQ(file->GetPreferences(),
+                  c.applied ? uint32_t{CDocPrefModel::kSmartQuotes | CDocPrefModel::kNoVisualSpelling} : 0u);
+    }
 }

@@ -9,12 +9,16 @@
 #include "ovengine/OVWindowModel.h"
 #include "platkit/XRegistry.h"
 #include "platkit/XResource.h"
+#include "platkit/XScrap.h"
 #include "platkit/XSound.h"
 #include "testing/Clock.h"
 #include "testing/HostState.h"
 #include "testing/ScriptedUser.h"
+#include "ui/dialogs/BusyCursor.h"
 #include "ui/dialogs/ModalState.h"
+#include "win/AfxStatusBar.h"
 #include "win/AfxWin.h"
+#include "win/WinShellDrop.h"
 
 namespace {
 
@@ -313,4 +317,89 @@ TEST_F(AppFixture, HelpRequestsGoToTheDefaultHelpOrReportThatHelpIsMissing) {
     EXPECT_EQ(transcript[0].shown.id, 10000);
     EXPECT_EQ(transcript[0].shown.text, XGetResString(329, 84));
     EXPECT_FALSE(transcript[0].shown.text.empty());
+}
+
+TEST_F(AppFixture, DroppedFilesOpenUnlessTheProgramIsModal) {
+    PlaceSolution();
+    const std::string first = CopyOfSample("Dropped One.ovp12");
+    const std::string second = CopyOfSample("Dropped Two.ovp12");
+    StartProgram();
+    ASSERT_EQ(OpenFileCount(*mApp), 1u);
+    EXPECT_TRUE(Win::AcceptsDroppedFiles(MainWindow()));
+    const std::vector<std::u16string> paths = {Quarn::unistring::FromUTF8(first),
+                                               Quarn::unistring::FromUTF8(second)};
+    auto drop = [&] {
+        SendMessageW(MainWindow(), WM_DROPFILES, reinterpret_cast<WPARAM>(Win::CreateDrop(paths)), 0);
+    };
+
+    ++sDialogModalCount;
+    drop();
+    --sDialogModalCount;
+    EXPECT_EQ(OpenFileCount(*mApp), 1u);
+
+    drop();
+    EXPECT_EQ(OpenFileCount(*mApp), 3u);
+    const HWND frame = MainWindow();
+    EndProgram();
+    EXPECT_FALSE(Win::AcceptsDroppedFiles(frame));
+}
+
+TEST_F(AppFixture, TheStatusBarIsMadeHiddenAndTheClientIsSubclassed) {
+    PlaceSolution();
+    StartProgram();
+    auto* frame = static_cast<COVMainFrame*>(AfxGetMainWnd());
+    const HWND bar = GetDlgItem(MainWindow(), AFX_IDW_STATUS_BAR);
+    ASSERT_NE(bar, nullptr);
+    EXPECT_FALSE(IsWindowVisible(bar));
+    ASSERT_NE(frame->GetStatusBar(), nullptr);
+    EXPECT_EQ(frame->GetStatusBar()->GetSafeHwnd(), bar);
+    const std::vector<UINT> indicators = {ID_SEPARATOR, ID_INDICATOR_CAPS, ID_INDICATOR_NUM,
+                                          ID_INDICATOR_SCRL};
+    EXPECT_EQ(frame->GetStatusBar()->GetIndicators(), indicators);
+
+    EXPECT_EQ(frame->GetMDIClient().GetSafeHwnd(), frame->m_hWndMDIClient);
+    // Outside kiosk mode the client erases as usual, never black.
+    SendMessageW(frame->m_hWndMDIClient, WM_ERASEBKGND, 0, 0);
+    EXPECT_EQ(frame->GetMDIClient().GetBlackErasureCount(), 0);
+}
+
+TEST_F(AppFixture, RenderingTheClipboardShowsTheWaitCursor) {
+    PlaceSolution();
+    StartProgram();
+    const int depthBefore = GetCursorStackDepth();
+    std::vector<int> kindsDuringRender;
+    XScrap::SetRenderObserver([&] { kindsDuringRender.push_back(GetCursorKind()); });
+    Testing::CallTrace::Clear();
+    SendMessageW(MainWindow(), WM_RENDERFORMAT, 13, 0);
+    SendMessageW(MainWindow(), WM_RENDERALLFORMATS, 0, 0);
+    SendMessageW(MainWindow(), WM_DRAWCLIPBOARD, 0, 0);
+    SendMessageW(MainWindow(), WM_DESTROYCLIPBOARD, 0, 0);
+    XScrap::SetRenderObserver({});
+
+    EXPECT_EQ(kindsDuringRender, (std::vector<int>{kWaitCursor, kWaitCursor}));
+    EXPECT_EQ(GetCursorStackDepth(), depthBefore);
+    EXPECT_TRUE(Testing::CallTrace::ContainsInOrder(
+        {"XScrap::RenderMsg 13", "XScrap::RenderAllMsg", "XScrap::DrawClipMsg", "XScrap::DestroyClipMsg"}));
+}
+
+TEST_F(AppFixture, ADocumentResizedDuringAMoveRunsTheFrontWindowsTrigger) {
+    PlaceSolution();
+    StartProgram();
+    Quarn::OVWindowModel* front = GetFrontWindowModel();
+    ASSERT_NE(front, nullptr);
+    auto* frame = static_cast<COVMainFrame*>(AfxGetMainWnd());
+    const HWND document = GetWindow(frame->m_hWndMDIClient, GW_CHILD);
+    ASSERT_NE(document, nullptr);
+    const int32_t callsBefore = front->GetScriptTriggerCallCount();
+
+    // A resize outside a move of the main frame changes nothing.
+    MoveWindow(document, 0, 0, 300, 200, TRUE);
+    EXPECT_EQ(frame->GetSizeMoveState(), SizeMoveState::kIdle);
+
+    SendMessageW(MainWindow(), WM_ENTERSIZEMOVE, 0, 0);
+    MoveWindow(document, 0, 0, 320, 220, TRUE);
+    EXPECT_EQ(frame->GetSizeMoveState(), SizeMoveState::kDocumentResized);
+    SendMessageW(MainWindow(), WM_EXITSIZEMOVE, 0, 0);
+    EXPECT_EQ(front->GetScriptTriggerCallCount(), callsBefore + 1);
+    EXPECT_EQ(front->GetLastScriptTriggerCall().trigger, 111);
 }

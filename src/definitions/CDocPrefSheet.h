@@ -1,0 +1,58 @@
+#pragma once
+
+#include "platkit/XModel.h"
+#include "ui/dialogs/COVPropertySheet.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+class OVAppFileUser;
+
+namespace Quarn {
+class DBError;
+}
+
+/// The File Options model: the file's document preferences as the sheet edits
+/// them. Nothing reaches the file before Apply.
+class CDocPrefModel : public XModel {
+public:
+    /// Bits of the file's document preferences.
+    enum : uint32_t {
+        kSmartQuotes = 0x8,
+        kNoVisualSpelling = 0x10,
+    };
+
+    explicit CDocPrefModel(OVAppFileUser& fileUser);
+
+    OVAppFileUser& GetFileUser() const { return mFileUser; }
+    uint32_t GetPreferences() const { return mPreferences; }
+    bool UsesSmartQuotes() const { return (mPreferences & kSmartQuotes) != 0; }
+    void SetSmartQuotes(bool on) { SetBits(kSmartQuotes, on); }
+    bool IsVisualSpellingOn() const { return (mPreferences & kNoVisualSpelling) == 0; }
+    void SetVisualSpelling(bool on) { SetBits(kNoVisualSpelling, !on); }
+
+    /// Writes the changed preferences to the file and turns its visual
+    /// spelling on or off to match.
+    Quarn::DBError Apply();
+
+private:
+    void SetBits(uint32_t bits, bool on) { mPreferences = on ? mPreferences | bits : mPreferences & ~bits; }
+
+    OVAppFileUser& mFileUser;
+    uint32_t mPreferences{0};
+};
+
+/// The File Options sheet over a CDocPrefModel; its pages write into the model
+/// when the sheet is confirmed.
+class CDocPrefSheet : public COVPropertySheet {
+public:
+    static constexpr unsigned kGeneralPageTemplate = 1450;
+
+    CDocPrefSheet(const std::u16string& title, CDocPrefModel& model, int option1, int option2);
+    ~CDocPrefSheet() override;
+
+private:
+    class GeneralPage;
+    std::unique_ptr<GeneralPage> mGeneralPage;
+};
