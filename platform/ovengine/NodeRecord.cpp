@@ -6,6 +6,16 @@
 
 namespace Quarn {
 
+DBError OpenMemberAndRead(DBCatalogMember& member, const std::function<DBError(KTPosition&)>& read) {
+    DBError error = member.DBCatalogMember::Open();
+    if (error.IsError()) return error;
+    KTPosition position;
+    error = position.SetAnchor(member.GetParentCatalog().GetFile(), CatalogMemberPath(member));
+    if (!error.IsError()) error = read(position);
+    if (error.IsError()) member.Abort();
+    return error;
+}
+
 KTKey<255> CatalogMemberPath(const DBCatalogMember& member) {
     KTKey<255> path(member.GetParentCatalog().GetRootKey());
     path.Append(KItems);

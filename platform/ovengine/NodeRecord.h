@@ -7,6 +7,8 @@
 #include <sstream>
 #include <string>
 
+#include <functional>
+
 namespace Quarn {
 
 class DBCatalogMember;
@@ -14,6 +16,9 @@ class KTPosition;
 
 /// The path from the file's root to a catalog member's node.
 KTKey<255> CatalogMemberPath(const DBCatalogMember& member);
+/// Opens a catalog member and reads its own nodes with `read`; a failed read
+/// aborts the open, so the member is never left half loaded.
+DBError OpenMemberAndRead(DBCatalogMember& member, const std::function<DBError(KTPosition&)>& read);
 
 /// The bytes of one stored record, built with the byte-order stream and put at
 /// one node: numbers most significant byte first, texts as SCSU strings, keys

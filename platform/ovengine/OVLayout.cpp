@@ -28,13 +28,7 @@ DBError OVLayout::Create(const unistring& name) {
 }
 
 DBError OVLayout::Open() {
-    DBError error = DBCatalogMember::Open();
-    if (error.IsError()) return error;
-    KTPosition member;
-    error = member.SetAnchor(GetParentCatalog().GetFile(), CatalogMemberPath(*this));
-    if (!error.IsError()) error = Read(member);
-    if (error.IsError()) Abort();
-    return error;
+    return OpenMemberAndRead(*this, [this](KTPosition& member) { return Read(member); });
 }
 
 DBError OVLayout::Read(KTPosition& member) {

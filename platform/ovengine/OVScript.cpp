@@ -32,13 +32,7 @@ DBError OVScript::Create(const unistring& name) {
 }
 
 DBError OVScript::Open() {
-    DBError error = DBCatalogMember::Open();
-    if (error.IsError()) return error;
-    KTPosition member;
-    error = member.SetAnchor(GetParentCatalog().GetFile(), CatalogMemberPath(*this));
-    if (!error.IsError()) error = Read(member);
-    if (error.IsError()) Abort();
-    return error;
+    return OpenMemberAndRead(*this, [this](KTPosition& member) { return Read(member); });
 }
 
 DBError OVScript::Read(KTPosition& member) {
