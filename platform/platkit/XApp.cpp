@@ -1,5 +1,7 @@
 #include "platkit/XApp.h"
 #include "testing/CallTrace.h"
+#include "testing/Clock.h"
+#include "viewkit/Viewkit.h"
 
 #include "basekit/ResourceModule.h"
 #include "win/AfxFrameWnd.h"
@@ -29,6 +31,27 @@ BOOL XApp::InitInstance() {
 int XApp::ExitInstance() {
     Testing::CallTrace::Note("XApp::ExitInstance");
     return CWXApp::ExitInstance();
+}
+
+XApp::XApp(LPCWSTR lpszAppName) : CWXApp(lpszAppName) {
+    // A view message or timer falls due while the loop waits: a null message
+    // wakes it, and the turn that takes it delivers what is due.
+    const DWORD thread = GetCurrentThreadId();
+    Viewkit::SetWakeHook([thread](int64_t dueMs) {
+        Testing::Clock::CallAt(dueMs, [thread] { PostThreadMessageW(thread, WM_NULL, 0, 0); });
+    });
+}
+
+XApp::~XApp() {
+    Viewkit::SetWakeHook(nullptr);
+}
+
+BOOL XApp::PumpMessage() {
+    const BOOL result = CWXApp::PumpMessage();
+    Viewkit::DeliverPostedMessages();
+    Viewkit::DeliverDueTimers();
+    Viewkit::ForceFlushAutoReleasedViews();
+    return result;
 }
 
 BOOL XApp::OnIdle(LONG lCount) {

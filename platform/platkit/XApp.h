@@ -12,13 +12,18 @@ class CFrameWnd;
 class XApp : public CWXApp {
     DECLARE_DYNAMIC(XApp)
 public:
-    explicit XApp(LPCWSTR lpszAppName = nullptr) : CWXApp(lpszAppName) {}
+    /// Wakes the message loop when the view system has a message or timer due.
+    explicit XApp(LPCWSTR lpszAppName = nullptr);
+    ~XApp() override;
 
     /// Fails when the machine does not have what the program needs.
     BOOL InitApplication() override;
     BOOL InitInstance() override;
     int ExitInstance() override;
     BOOL OnIdle(LONG lCount) override;
+    /// One turn of the one pump, in its fixed order: the next posted message, then
+    /// the view system's due messages and timers, then its autorelease flush.
+    BOOL PumpMessage() override;
 
     XRegistry& GetRegistry() { return XGetAppRegistry(); }
     /// The application's name in the registry's key paths.

@@ -1,0 +1,315 @@
+#include "viewkit/IView.h"
+
+#include "viewkit/IGraphics.h"
+#include "viewkit/ViewEvent.h"
+#include "viewkit/Viewkit.h"
+#include "viewkit/ViewkitInternal.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+using Quarn::CoordPoint;
+using Quarn::CoordRect;
+
+namespace {
+
+// Never reset, so an id once dead stays dead for the whole run.
+ViewID sNextViewID = 1;
+std::unordered_map<ViewID, IView*> sViewsByID;
+std::vector<ViewID> sHookChain;
+ViewID sCaptureView = IView::kNullViewID;
+
+using Handler = bool (IView::*)(const ViewEvent&);
+struct EventRoute {
+    ViewEvent::Kind kind;
+    Handler handler;
+};
+constexpr EventRoute kEventRoutes[] = {
+    {ViewEvent::Kind::MouseDown, &IView::OnMouseDown},
+    {ViewEvent::Kind::MouseUp, &IView::OnMouseUp},
+    {ViewEvent::Kind::MouseMove, &IView::OnMouseMove},
+    {ViewEvent::Kind::MouseDrag, &IView::OnMouseDrag},
+    {ViewEvent::Kind::MouseEnter, &IView::OnMouseEnter},
+    {ViewEvent::Kind::MouseLeave, &IView::OnMouseLeave},
+    {ViewEvent::Kind::ScrollWheel, &IView::OnScrollWheel},
+    {ViewEvent::Kind::KeyDown, &IView::OnKeyDown},
+    {ViewEvent::Kind::KeyUp, &IView::OnKeyUp},
+    {ViewEvent::Kind::ModifiersChanged, &IView::OnModifiersChanged},
+};
+
+} // namespace
+
+IView::IView() : mID(sNextViewID++) {
+    // The creator's reference.
+    AddReference();
+    sViewsByID.emplace(mID, this);
+}
+
+IView::~IView() {
+    sViewsByID.erase(mID);
+    std::erase(sHookChain, mID);
+    if (sCaptureView == mID) sCaptureView = kNullViewID;
+    ViewkitInternal::ForgetTimersOfView(mID);
+    // Only a view that never deleted itself through Release can still have a parent.
+    if (mParent) mParent->DetachChild(this);
+    for (IView* child : std::exchange(mChildren, {})) {
+        child->mParent = nullptr;
+        child->Release();
+    }
+}
+
+IView* IView::ViewByIDIfExists(ViewID id) {
+    const auto it = sViewsByID.find(id);
+    return it == sViewsByID.end() ? nullptr : it->second;
+}
+
+IView* IView::ViewByIDIfExistsAndIsNotInOrphanedHierarchy(ViewID id) {
+    IView* view = ViewByIDIfExists(id);
+    return view && !view->IsInOrphanedHierarchy() ? view : nullptr;
+}
+
+size_t IView::GetLiveViewCount() {
+    return sViewsByID.size();
+}
+
+bool IView::IsInOrphanedHierarchy() const {
+    for (const IView* v = this; v; v = v->mParent)
+        if (v->mIsWindowRoot) return false;
+    return true;
+}
+
+IView* IView::GetTopLevelView() {
+    IView* top = this;
+    while (top->mParent)
+        top = top->mParent;
+    return top;
+}
+
+bool IView::IsDescendantOf(const IView* ancestor) const {
+    for (const IView* v = mParent; v; v = v->mParent)
+        if (v == ancestor) return true;
+    return false;
+}
+
+void IView::DetachChild(IView* child) {
+    std::erase(mChildren, child);
+    child->mParent = nullptr;
+}
+
+void IView::AddChild(IView* child) {
+    InsertChildViewBelowChildView(child, nullptr);
+}
+
+void IView::InsertChildViewBelowChildView(IView* child, IView* sibling) {
+    if (!child || child == this || IsDescendantOf(child)) return;
+    child->AddReference();
+    if (child->mParent) {
+        child->mParent->DetachChild(child);
+        child->RemoveReference();
+    }
+    const auto at = std::find(mChildren.begin(), mChildren.end(), sibling);
+    mChildren.insert(at, child);
+    child->mParent = this;
+}
+
+void IView::BringChildViewToFront(IView* child) {
+    const auto it = std::find(mChildren.begin(), mChildren.end(), child);
+    if (it != mChildren.end()) std::rotate(it, it + 1, mChildren.end());
+}
+
+void IView::SendChildViewToBack(IView* child) {
+    const auto it = std::find(mChildren.begin(), mChildren.end(), child);
+    if (it != mChildren.end()) std::rotate(mChildren.begin(), it, it + 1);
+}
+
+void IView::RemoveFromParent() {
+    if (!mParent) return;
+    mParent->DetachChild(this);
+    Release();
+}
+
+void IView::SetFrame(const CoordRect& frame) {
+    mFrame = frame;
+    mUnrotatedFrame = frame;
+    mRotation = 0;
+}
+
+void IView::SetFrame(const CoordRect& frame, const CoordRect& unrotatedFrame, double rotationDegrees) {
+    SetFrame(frame);
+    mUnrotatedFrame = unrotatedFrame;
+    mRotation = rotationDegrees;
+}
+
+CoordPoint IView::ToTop(CoordPoint p) const {
+    for (const IView* v = this; v->mParent; v = v->mParent) {
+        p.x = p.x - v->mBoundsOrigin.x + v->mFrame.x;
+        p.y = p.y - v->mBoundsOrigin.y + v->mFrame.y;
+    }
+    return p;
+}
+
+CoordPoint IView::FromTop(CoordPoint p) const {
+    if (!mParent) return p;
+    p = mParent->FromTop(p);
+    return {p.x - mFrame.x + mBoundsOrigin.x, p.y - mFrame.y + mBoundsOrigin.y};
+}
+
+// Views in different trees meet at their top-level views' origins.
+CoordPoint IView::ConvertPointToView(CoordPoint point, const IView* other) const {
+    const CoordPoint top = ToTop(point);
+    return other ? other->FromTop(top) : top;
+}
+
+CoordPoint IView::ConvertPointFromView(CoordPoint point, const IView* other) const {
+    return FromTop(other ? other->ToTop(point) : point);
+}
+
+CoordRect IView::GetBoundingRectOfRectInTermsOfView(const CoordRect& rect, const IView* other) const {
+    const CoordPoint origin = ConvertPointToView(rect.Origin(), other);
+    return {origin.x, origin.y, rect.width, rect.height};
+}
+
+bool IView::IsVisibleInHierarchy() const {
+    for (const IView* v = this; v; v = v->mParent)
+        if (!v->mVisible) return false;
+    return true;
+}
+
+IView* IView::HitTest(CoordPoint point) {
+    if (!mVisible || !GetBounds().Contains(point)) return nullptr;
+    for (auto it = mChildren.rbegin(); it != mChildren.rend(); ++it) {
+        IView* child = *it;
+        const CoordPoint inChild{point.x - child->mFrame.x + child->mBoundsOrigin.x,
+                                 point.y - child->mFrame.y + child->mBoundsOrigin.y};
+        if (IView* hit = child->HitTest(inChild)) return hit;
+    }
+    return this;
+}
+
+void IView::Draw(IGraphics& graphics, const CoordRect& dirty) {
+    if (!mVisible) return;
+    if (mDrawsContent) DrawView(graphics, dirty);
+    for (IView* child : mChildren) {
+        if (!child->mVisible || !child->mFrame.DoesIntersect(dirty)) continue;
+        const Quarn::Coord dx = child->mFrame.x - child->mBoundsOrigin.x;
+        const Quarn::Coord dy = child->mFrame.y - child->mBoundsOrigin.y;
+        graphics.SaveState();
+        graphics.Translate(dx, dy);
+        graphics.ClipToRect(child->GetBounds());
+        child->Draw(graphics, {dirty.x - dx, dirty.y - dy, dirty.width, dirty.height});
+        graphics.RestoreState();
+    }
+}
+
+void IView::DrawView(IGraphics&, const CoordRect&) {}
+
+void IView::OnMessage(void*, uint64_t, int64_t, bool) {}
+
+void IView::OnTimer(ViewTimerID) {}
+
+bool IView::HandleEvent(const ViewEvent& event) {
+    for (const EventRoute& route : kEventRoutes)
+        if (route.kind == event.kind) return (this->*route.handler)(event);
+    return false;
+}
+
+bool IView::PassEventToView(IView* target, const ViewEvent& event) {
+    if (!target) return false;
+    ViewEvent local = event;
+    local.location = ConvertPointToView(event.location, target);
+    local.startLocation = ConvertPointToView(event.startLocation, target);
+    // A handler may drop the last reference of a view on the way up.
+    Quarn::RefCountedObjPtr<IView> hold(target);
+    for (IView* v = target; v; v = v->mParent) {
+        if (v->HandleEvent(local)) return true;
+        if (!v->mParent) break;
+        local.location = v->ConvertPointToView(local.location, v->mParent);
+        local.startLocation = v->ConvertPointToView(local.startLocation, v->mParent);
+    }
+    return false;
+}
+
+void IView::PushOntoEventHookChain() {
+    std::erase(sHookChain, mID);
+    sHookChain.push_back(mID);
+}
+
+void IView::RemoveFromEventHookChain() {
+    std::erase(sHookChain, mID);
+}
+
+bool IView::OnHookedEvent(const ViewEvent&) {
+    return false;
+}
+
+void IView::SetMouseCapture() {
+    sCaptureView = mID;
+}
+
+void IView::ReleaseMouseCapture() {
+    if (sCaptureView == mID) sCaptureView = kNullViewID;
+}
+
+IView* IView::GetMouseCaptureView() {
+    return ViewByIDIfExists(sCaptureView);
+}
+
+bool IView::OnMouseDown(const ViewEvent&) {
+    return false;
+}
+bool IView::OnMouseUp(const ViewEvent&) {
+    return false;
+}
+bool IView::OnMouseMove(const ViewEvent&) {
+    return false;
+}
+bool IView::OnMouseDrag(const ViewEvent&) {
+    return false;
+}
+bool IView::OnMouseEnter(const ViewEvent&) {
+    return false;
+}
+bool IView::OnMouseLeave(const ViewEvent&) {
+    return false;
+}
+bool IView::OnScrollWheel(const ViewEvent&) {
+    return false;
+}
+bool IView::OnKeyDown(const ViewEvent&) {
+    return false;
+}
+bool IView::OnKeyUp(const ViewEvent&) {
+    return false;
+}
+bool IView::OnModifiersChanged(const ViewEvent&) {
+    return false;
+}
+
+bool Viewkit::DispatchEvent(IView* target, const ViewEvent& event) {
+    if (!target) return false;
+    const ViewID targetID = target->ID();
+    // A copy: a hook may push or remove hooks while it runs.
+    const std::vector<ViewID> hooks = sHookChain;
+    for (auto it = hooks.rbegin(); it != hooks.rend(); ++it) {
+        IView* hook = IView::ViewByIDIfExists(*it);
+        if (!hook) continue;
+        ViewEvent hooked = event;
+        hooked.location = target->ConvertPointToView(event.location, hook);
+        hooked.startLocation = target->ConvertPointToView(event.startLocation, hook);
+        if (hook->OnHookedEvent(hooked)) return true;
+        // The hook may have closed the target.
+        if (!IView::Exists(targetID)) return true;
+    }
+    return target->PassEventToView(target, event);
+}
+
+bool Viewkit::DispatchMouseEvent(IView* root, const ViewEvent& event) {
+    if (!root) return false;
+    IView* target = IView::GetMouseCaptureView();
+    if (!target) target = root->HitTest(event.location);
+    if (!target) return false;
+    ViewEvent local = event;
+    local.location = root->ConvertPointToView(event.location, target);
+    local.startLocation = root->ConvertPointToView(event.startLocation, target);
+    return DispatchEvent(target, local);
+}

@@ -1,0 +1,154 @@
+#pragma once
+
+#include "basekit/Coord.h"
+#include "basekit/RefCountedObj.h"
+#include "viewkit/Forward.h"
+
+#include <vector>
+
+/// A node of the view tree. A parent retains its children and draws, hits and
+/// converts through them; everything else keeps the view's id and looks it up
+/// again, so that a message or a timer for a view that died finds nothing.
+///
+/// Lifetime: a new view holds one reference, its creator's. The usual pattern is
+/// to hand it to Viewkit::AutoReleaseView at once and let each holder retain it;
+/// the last Release deletes it, which releases its children in turn.
+///
+/// Geometry: the frame is in the parent's coordinates; the bounds are the view's
+/// own coordinates, at its bounds origin (0, 0 unless scrolled) with the frame's
+/// size. Rotation is kept for callers but conversions treat views as unrotated.
+class IView : public Quarn::RefCountedObj {
+public:
+    static constexpr ViewID kNullViewID = 0;
+
+    IView();
+    ~IView() override;
+    IView(const IView&) = delete;
+    IView& operator=(const IView&) = delete;
+
+    // Identity and lifetime.
+    ViewID ID() const { return mID; }
+    static IView* ViewByIDIfExists(ViewID id);
+    /// The live view, provided a window root is reachable from it.
+    static IView* ViewByIDIfExistsAndIsNotInOrphanedHierarchy(ViewID id);
+    static bool Exists(ViewID id) { return ViewByIDIfExists(id) != nullptr; }
+    static size_t GetLiveViewCount();
+    void Release() { RemoveReference(); }
+
+    /// A window root stands for a window's content; views not under one are orphaned.
+    void SetIsWindowRoot(bool on) { mIsWindowRoot = on; }
+    bool IsWindowRoot() const { return mIsWindowRoot; }
+    bool IsInOrphanedHierarchy() const;
+
+    // The tree. Children run back to front: the last child is frontmost.
+    IView* GetParent() const { return mParent; }
+    const std::vector<IView*>& GetChildren() const { return mChildren; }
+    IView* GetTopLevelView();
+    bool IsDescendantOf(const IView* ancestor) const;
+    /// Adds the view in front of the other children, taking it from its old parent.
+    void AddChild(IView* child);
+    void InsertChildViewBelowChildView(IView* child, IView* sibling);
+    void BringChildViewToFront(IView* child);
+    void SendChildViewToBack(IView* child);
+    /// Drops the parent's reference, which may be the last.
+    void RemoveFromParent();
+
+    // Geometry.
+    virtual void SetFrame(const Quarn::CoordRect& frame);
+    void SetFrame(const Quarn::CoordRect& frame, const Quarn::CoordRect& unrotatedFrame,
+                  double rotationDegrees);
+    const Quarn::CoordRect& GetFrame() const { return mFrame; }
+    const Quarn::CoordRect& GetUnrotatedFrame() const { return mUnrotatedFrame; }
+    double GetRotation() const { return mRotation; }
+    Quarn::CoordRect GetBounds() const {
+        return {mBoundsOrigin.x, mBoundsOrigin.y, mFrame.width, mFrame.height};
+    }
+    void SetBoundsOrigin(Quarn::CoordPoint origin) { mBoundsOrigin = origin; }
+
+    /// A point in this view's coordinates, in the other view's; a null view means
+    /// the coordinates of this view's top-level view.
+    Quarn::CoordPoint ConvertPointToView(Quarn::CoordPoint point, const IView* other) const;
+    Quarn::CoordPoint ConvertPointFromView(Quarn::CoordPoint point, const IView* other) const;
+    Quarn::CoordPoint GetPointInTermsOfView(Quarn::CoordPoint point, const IView* other) const {
+        return ConvertPointToView(point, other);
+    }
+    Quarn::CoordRect GetBoundingRectOfRectInTermsOfView(const Quarn::CoordRect& rect,
+                                                        const IView* other) const;
+
+    void SetVisible(bool visible) { mVisible = visible; }
+    bool IsVisible() const { return mVisible; }
+    /// Visible itself and every ancestor.
+    bool IsVisibleInHierarchy() const;
+    void SetDoesDrawContent(bool on) { mDrawsContent = on; }
+    bool DoesDrawContent() const { return mDrawsContent; }
+
+    /// The frontmost visible view at the point (this view's coordinates): this
+    /// view, a descendant, or null when the point lies outside the bounds.
+    virtual IView* HitTest(Quarn::CoordPoint point);
+
+    // Drawing.
+    /// Draws this view and its visible children; `dirty` is in this view's coordinates.
+    void Draw(IGraphics& graphics, const Quarn::CoordRect& dirty);
+    virtual void DrawView(IGraphics& graphics, const Quarn::CoordRect& dirty);
+
+    // Messages. A message to a vanished view is dropped.
+    /// Runs the target's OnMessage now; false when it did not run.
+    static bool SendMessage(ViewID target, void* data, uint64_t message, int64_t argument, bool flag = false);
+    /// Queues the message for Viewkit::DeliverPostedMessages, in posting order, no
+    /// earlier than `delaySeconds` on the clock.
+    static void PostMessage(ViewID target, void* data, uint64_t message, int64_t argument,
+                            double delaySeconds = 0);
+    static void SetMessagesEnabled(bool on);
+    static bool GetMessagesEnabled();
+    virtual void OnMessage(void* data, uint64_t message, int64_t argument, bool flag);
+
+    // Timers on the clock, repeating every `seconds` until released.
+    ViewTimerID AcquireTimer(double seconds);
+    void ReleaseTimer(ViewTimerID timer);
+    virtual void OnTimer(ViewTimerID timer);
+
+    // Events.
+    /// Gives the view the event, then its ancestors until one handles it; the
+    /// location is taken from this view's coordinates into the target's.
+    bool PassEventToView(IView* target, const ViewEvent& event);
+    /// Hooked views see every dispatched event before its target, the latest
+    /// pushed first; OnHookedEvent returning true consumes it.
+    void PushOntoEventHookChain();
+    void RemoveFromEventHookChain();
+    virtual bool OnHookedEvent(const ViewEvent& event);
+    /// Mouse events go to the capturing view whatever lies under the mouse.
+    void SetMouseCapture();
+    void ReleaseMouseCapture();
+    static IView* GetMouseCaptureView();
+
+    /// The handlers; true when the view handled the event.
+    virtual bool OnMouseDown(const ViewEvent& event);
+    virtual bool OnMouseUp(const ViewEvent& event);
+    virtual bool OnMouseMove(const ViewEvent& event);
+    virtual bool OnMouseDrag(const ViewEvent& event);
+    virtual bool OnMouseEnter(const ViewEvent& event);
+    virtual bool OnMouseLeave(const ViewEvent& event);
+    virtual bool OnScrollWheel(const ViewEvent& event);
+    virtual bool OnKeyDown(const ViewEvent& event);
+    virtual bool OnKeyUp(const ViewEvent& event);
+    virtual bool OnModifiersChanged(const ViewEvent& event);
+
+private:
+    friend class Viewkit;
+    bool HandleEvent(const ViewEvent& event);
+    void DetachChild(IView* child);
+    /// The point in the top-level view's coordinates.
+    Quarn::CoordPoint ToTop(Quarn::CoordPoint point) const;
+    Quarn::CoordPoint FromTop(Quarn::CoordPoint point) const;
+
+    ViewID mID{kNullViewID};
+    IView* mParent{nullptr};
+    std::vector<IView*> mChildren;
+    Quarn::CoordRect mFrame;
+    Quarn::CoordRect mUnrotatedFrame;
+    double mRotation{0};
+    Quarn::CoordPoint mBoundsOrigin;
+    bool mVisible{true};
+    bool mDrawsContent{true};
+    bool mIsWindowRoot{false};
+};

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "basekit/Coord.h"
+
+#include <cstdint>
+
+/// One input event as a view receives it. `location` is in the coordinates of the
+/// view handling it; passing the event on converts it.
+struct ViewEvent {
+    enum class Kind : uint8_t {
+        MouseDown,
+        MouseUp,
+        MouseMove,
+        MouseDrag,
+        MouseEnter,
+        MouseLeave,
+        ScrollWheel,
+        KeyDown,
+        KeyUp,
+        ModifiersChanged,
+    };
+    enum Button : uint8_t { kLeftButton = 0, kRightButton = 1 };
+
+    // Modifier bits of `modifiers`.
+    static constexpr uint64_t kShift = 0x1;
+    static constexpr uint64_t kControl = 0x2;
+    static constexpr uint64_t kAlt = 0x4;
+
+    Kind kind{Kind::MouseMove};
+    uint8_t button{kLeftButton};
+    uint64_t modifiers{0};
+    Quarn::CoordPoint location{};
+    /// Where a drag began, in the same coordinates as `location`.
+    Quarn::CoordPoint startLocation{};
+    int32_t clickCount{0};
+    Quarn::CoordPoint wheelDelta{};
+    uint32_t virtualKey{0};
+    char16_t character{0};
+
+    bool IsMouse() const { return kind <= Kind::ScrollWheel; }
+};
