@@ -5,6 +5,8 @@
 class IView;
 class BaseView;
 class CVComposite;
+class IOwningView;
+class ScrollView;
 class IGraphics;
 class IImage;
 class RecordingGraphics;

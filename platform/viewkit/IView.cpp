@@ -1,6 +1,7 @@
 #include "viewkit/IView.h"
 
 #include "viewkit/IGraphics.h"
+#include "viewkit/IOwningView.h"
 #include "viewkit/ViewEvent.h"
 #include "viewkit/Viewkit.h"
 #include "viewkit/ViewkitInternal.h"
@@ -36,6 +37,14 @@ constexpr EventRoute kEventRoutes[] = {
     {ViewEvent::Kind::KeyUp, &IView::OnKeyUp},
     {ViewEvent::Kind::ModifiersChanged, &IView::OnModifiersChanged},
 };
+
+CoordRect Intersection(const CoordRect& a, const CoordRect& b) {
+    const double l = std::max<double>(a.x, b.x), t = std::max<double>(a.y, b.y);
+    const double r = std::min<double>(a.Right(), b.Right()),
+                 bottom = std::min<double>(a.Bottom(), b.Bottom());
+    if (r <= l || bottom <= t) return {};
+    return {l, t, r - l, bottom - t};
+}
 
 } // namespace
 
@@ -85,6 +94,12 @@ IView* IView::GetTopLevelView() {
     return top;
 }
 
+IView* IView::GetOwnerOrParent() const {
+    if (const auto* owned = dynamic_cast<const IOwningView*>(this))
+        if (IView* owner = owned->GetOwner()) return owner;
+    return mParent;
+}
+
 bool IView::IsDescendantOf(const IView* ancestor) const {
     for (const IView* v = mParent; v; v = v->mParent)
         if (v == ancestor) return true;
@@ -110,6 +125,9 @@ void IView::InsertChildViewBelowChildView(IView* child, IView* sibling) {
     const auto at = std::find(mChildren.begin(), mChildren.end(), sibling);
     mChildren.insert(at, child);
     child->mParent = this;
+    // What the child gathered as a top-level view now shows through this tree.
+    child->mDirtyRect = {};
+    child->InvalidateFrameInParent();
 }
 
 void IView::BringChildViewToFront(IView* child) {
@@ -124,12 +142,16 @@ void IView::SendChildViewToBack(IView* child) {
 
 void IView::RemoveFromParent() {
     if (!mParent) return;
+    InvalidateFrameInParent();
     mParent->DetachChild(this);
     Release();
 }
 
 void IView::SetFrame(const CoordRect& frame) {
+    const bool moved = !(frame == mFrame);
+    if (moved) InvalidateFrameInParent();
     mFrame = frame;
+    if (moved) InvalidateFrameInParent();
     mUnrotatedFrame = frame;
     mRotation = 0;
 }
@@ -167,6 +189,38 @@ CoordPoint IView::ConvertPointFromView(CoordPoint point, const IView* other) con
 CoordRect IView::GetBoundingRectOfRectInTermsOfView(const CoordRect& rect, const IView* other) const {
     const CoordPoint origin = ConvertPointToView(rect.Origin(), other);
     return {origin.x, origin.y, rect.width, rect.height};
+}
+
+void IView::SetVisible(bool visible) {
+    if (visible == mVisible) return;
+    // Invalidated while visible, so that both showing and hiding reach the parent.
+    if (!visible) InvalidateFrameInParent();
+    mVisible = visible;
+    if (visible) InvalidateFrameInParent();
+}
+
+void IView::InvalidateFrameInParent() {
+    if (mParent && mVisible) mParent->NeedsDisplayInRect(mFrame, false);
+}
+
+void IView::NeedsDisplay(bool contentChanged) {
+    NeedsDisplayInRect(GetBounds(), contentChanged);
+}
+
+void IView::NeedsDisplayInRect(const CoordRect& rect, bool) {
+    CoordRect area = rect;
+    IView* v = this;
+    for (;;) {
+        if (!v->mVisible) return;
+        // A view paints only inside its bounds, as Draw clips it.
+        area = Intersection(area, v->GetBounds());
+        if (area.IsEmpty()) return;
+        if (!v->mParent) break;
+        area.x = area.x - v->mBoundsOrigin.x + v->mFrame.x;
+        area.y = area.y - v->mBoundsOrigin.y + v->mFrame.y;
+        v = v->mParent;
+    }
+    v->mDirtyRect = v->mDirtyRect.Union(area);
 }
 
 bool IView::IsVisibleInHierarchy() const {

@@ -42,6 +42,10 @@ public:
 
     // The tree. Children run back to front: the last child is frontmost.
     IView* GetParent() const { return mParent; }
+    /// The next view on a walk up: the owner of a view that implements IOwningView
+    /// and has one, else the parent. Owned views are shown away from their owner
+    /// (a popover's content, a portal's rows) but belong to it.
+    IView* GetOwnerOrParent() const;
     const std::vector<IView*>& GetChildren() const { return mChildren; }
     IView* GetTopLevelView();
     bool IsDescendantOf(const IView* ancestor) const;
@@ -63,6 +67,7 @@ public:
     Quarn::CoordRect GetBounds() const {
         return {mBoundsOrigin.x, mBoundsOrigin.y, mFrame.width, mFrame.height};
     }
+    /// Scrolls the view's content; the caller marks what it wants redrawn.
     void SetBoundsOrigin(Quarn::CoordPoint origin) { mBoundsOrigin = origin; }
 
     /// A point in this view's coordinates, in the other view's; a null view means
@@ -75,7 +80,7 @@ public:
     Quarn::CoordRect GetBoundingRectOfRectInTermsOfView(const Quarn::CoordRect& rect,
                                                         const IView* other) const;
 
-    void SetVisible(bool visible) { mVisible = visible; }
+    void SetVisible(bool visible);
     bool IsVisible() const { return mVisible; }
     /// Visible itself and every ancestor.
     bool IsVisibleInHierarchy() const;
@@ -90,6 +95,19 @@ public:
     /// Draws this view and its visible children; `dirty` is in this view's coordinates.
     void Draw(IGraphics& graphics, const Quarn::CoordRect& dirty);
     virtual void DrawView(IGraphics& graphics, const Quarn::CoordRect& dirty);
+
+    // Invalidation. Requests gather, clipped by each ancestor's bounds, into one
+    // dirty rectangle kept by the top-level view in its own coordinates; the
+    // window's host draws that rectangle and clears it. A hidden view asks nothing.
+    /// `contentChanged`: the view's drawing itself changed, not only what lies
+    /// over it. It is for overrides that keep their drawing in an image; the
+    /// dirty rectangle grows the same either way.
+    virtual void NeedsDisplay(bool contentChanged = true);
+    /// `rect` in this view's coordinates.
+    virtual void NeedsDisplayInRect(const Quarn::CoordRect& rect, bool contentChanged = true);
+    /// What the top-level view gathered; empty when nothing waits or on other views.
+    const Quarn::CoordRect& GetDirtyRect() const { return mDirtyRect; }
+    void ClearDirty() { mDirtyRect = {}; }
 
     // Messages. A message to a vanished view is dropped.
     /// Runs the target's OnMessage now; false when it did not run.
@@ -140,6 +158,8 @@ private:
     /// The point in the top-level view's coordinates.
     Quarn::CoordPoint ToTop(Quarn::CoordPoint point) const;
     Quarn::CoordPoint FromTop(Quarn::CoordPoint point) const;
+    /// The area the view covers in its parent, for a change of frame, visibility or parent.
+    void InvalidateFrameInParent();
 
     ViewID mID{kNullViewID};
     IView* mParent{nullptr};
@@ -148,6 +168,7 @@ private:
     Quarn::CoordRect mUnrotatedFrame;
     double mRotation{0};
     Quarn::CoordPoint mBoundsOrigin;
+    Quarn::CoordRect mDirtyRect;
     bool mVisible{true};
     bool mDrawsContent{true};
     bool mIsWindowRoot{false};

@@ -1,0 +1,124 @@
+#include "viewkit/ScrollView.h"
+#include "viewkit/Viewkit.h"
+
+#include "testing/Testing.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Quarn::CoordPoint;
+using Quarn::CoordRect;
+
+class ScrollViewTest : public ::testing::Test {
+protected:
+    void SetUp() override { Testing::ResetAll(); }
+    void TearDown() override {
+        Viewkit::ForceFlushAutoReleasedViews();
+        Testing::ResetAll();
+    }
+};
+
+template <typename T = CVComposite> T* MakeView(CoordRect frame, IView* parent = nullptr) {
+    T* view = new T;
+    Viewkit::AutoReleaseView(view);
+    view->SetFrame(frame);
+    if (parent) parent->AddChild(view);
+    return view;
+}
+
+// A window root with a 100x50 scroll view at (10, 20) over a 400x300 document
+// whose coordinates start at (0, -40), as a list with a header above row 0 does.
+struct ScrolledDocument {
+    IView* root = MakeView({0, 0, 300, 300});
+    ScrollView* scroller = MakeView<ScrollView>({10, 20, 100, 50}, root);
+    IView* document = MakeView({});
+    IView* item = MakeView({200, 100, 20, 20}, document);
+    ScrolledDocument() {
+        root->SetIsWindowRoot(true);
+        scroller->SetDocumentView(document);
+        scroller->SetDocumentBounds({0, -40, 400, 300});
+    }
+};
+
+TEST_F(ScrollViewTest, ScrollPositionsStayWithinTheDocument) {
+    ScrolledDocument t;
+    EXPECT_EQ(t.scroller->GetDocumentView(), t.document);
+    // A new document keeps the position while it lies inside it.
+    EXPECT_EQ(t.scroller->GetCurScrollPos(), (CoordPoint{0, 0}));
+
+    struct Case {
+        CoordPoint asked;
+        CoordPoint expected;
+    };
+    const Case cases[] = {
+        {{50, 60}, {50, 60}},
+        {{-5, -100}, {0, -40}},   // before the start
+        {{900, 900}, {300, 210}}, // right and bottom less the view's size
+    };
+    for (const Case& c : cases) {
+        t.scroller->ScrollTo(c.asked);
+        EXPECT_EQ(t.scroller->GetCurScrollPos(), c.expected) << c.asked.x << "," << c.asked.y;
+    }
+    EXPECT_EQ(t.scroller->GetVisibleDocumentRect(), (CoordRect{300, 210, 100, 50}));
+
+    // Scroll reports what it could do, not what was asked.
+    t.scroller->Scroll({-20, 1000});
+    EXPECT_EQ(t.scroller->GetCurScrollPos(), (CoordPoint{280, 210}));
+
+    // A shrinking document pulls the position back; one smaller than the view pins it.
+    t.scroller->SetDocumentBounds({0, 0, 350, 60});
+    EXPECT_EQ(t.scroller->GetCurScrollPos(), (CoordPoint{250, 10}));
+    t.scroller->SetDocumentBounds({0, 0, 40, 30});
+    EXPECT_EQ(t.scroller->GetCurScrollPos(), (CoordPoint{0, 0}));
+    // So does a larger view.
+    t.scroller->SetDocumentBounds({0, 0, 400, 300});
+    t.scroller->ScrollTo({300, 250});
+    t.scroller->SetFrame({10, 20, 200, 100});
+    EXPECT_EQ(t.scroller->GetCurScrollPos(), (CoordPoint{200, 200}));
+}
+
+TEST_F(ScrollViewTest, ScrollingMovesHitTestingAndConversion) {
+    ScrolledDocument t;
+    // Unscrolled, the item (document 200,100) lies outside the view.
+    EXPECT_EQ(t.root->HitTest({15, 25}), t.document);
+
+    t.scroller->ScrollTo({190, 80});
+    // Document (205, 105) shows at scroll view (15, 25), root (25, 45).
+    EXPECT_EQ(t.root->HitTest({25, 45}), t.item);
+    EXPECT_EQ(t.item->ConvertPointToView({5, 5}, t.root), (CoordPoint{25, 45}));
+    EXPECT_EQ(t.root->ConvertPointToView({25, 45}, t.document), (CoordPoint{205, 105}));
+    EXPECT_EQ(
+        t.document->GetBoundingRectOfRectInTermsOfView(t.scroller->GetVisibleDocumentRect(), t.scroller),
+        (CoordRect{0, 0, 100, 50}));
+    // Document outside the scroll view's rectangle is not hit even where it lies.
+    EXPECT_EQ(t.root->HitTest({150, 45}), t.root);
+}
+
+TEST_F(ScrollViewTest, ScrollingMarksTheShownAreaUnlessTold) {
+    ScrolledDocument t;
+    t.root->ClearDirty();
+    t.scroller->ScrollTo({10, 10}, false);
+    EXPECT_TRUE(t.root->GetDirtyRect().IsEmpty());
+    t.scroller->ScrollTo({20, 10});
+    EXPECT_EQ(t.root->GetDirtyRect(), (CoordRect{10, 20, 100, 50}));
+    // Standing still redraws nothing.
+    t.root->ClearDirty();
+    t.scroller->ScrollTo({20, 10});
+    EXPECT_TRUE(t.root->GetDirtyRect().IsEmpty());
+}
+
+TEST_F(ScrollViewTest, ADocumentViewTakenAwayIsGone) {
+    ScrolledDocument t;
+    Viewkit::RetainView(t.document);
+    t.document->RemoveFromParent();
+    EXPECT_EQ(t.scroller->GetDocumentView(), nullptr);
+    // Replacing it with another document leaves the first one out.
+    IView* other = MakeView({});
+    t.scroller->SetDocumentView(other);
+    EXPECT_EQ(other->GetFrame(), (CoordRect{0, -40, 400, 300}));
+    EXPECT_EQ(t.document->GetParent(), nullptr);
+    t.document->Release();
+}
+
+} // namespace

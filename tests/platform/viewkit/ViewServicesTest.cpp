@@ -1,0 +1,109 @@
+#include "viewkit/CVComposite.h"
+#include "viewkit/IOwningView.h"
+#include "viewkit/Viewkit.h"
+
+#include "testing/Testing.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+using Quarn::CoordRect;
+
+class ViewServices : public ::testing::Test {
+protected:
+    void SetUp() override { Testing::ResetAll(); }
+    void TearDown() override {
+        Viewkit::ForceFlushAutoReleasedViews();
+        Testing::ResetAll();
+    }
+};
+
+template <typename T = CVComposite> T* MakeView(CoordRect frame, IView* parent = nullptr) {
+    T* view = new T;
+    Viewkit::AutoReleaseView(view);
+    view->SetFrame(frame);
+    if (parent) parent->AddChild(view);
+    return view;
+}
+
+// root 200x200 > panel at 20,30 100x100 scrolled by (0, 10) > box at 5,15 10x10.
+struct Tree {
+    IView* root = MakeView({0, 0, 200, 200});
+    IView* panel = MakeView({20, 30, 100, 100}, root);
+    IView* box = MakeView({5, 15, 10, 10}, panel);
+    Tree() {
+        panel->SetBoundsOrigin({0, 10});
+        root->ClearDirty();
+    }
+};
+
+TEST_F(ViewServices, InvalidationGathersInTheTopLevelViewClippedByAncestors) {
+    Tree t;
+    t.box->NeedsDisplay();
+    EXPECT_EQ(t.root->GetDirtyRect(), (CoordRect{25, 35, 10, 10}));
+    EXPECT_TRUE(t.box->GetDirtyRect().IsEmpty());
+
+    // Grows to the union; the part outside the panel is cut off.
+    t.panel->NeedsDisplayInRect({90, 100, 50, 50}, false);
+    EXPECT_EQ(t.root->GetDirtyRect(), (CoordRect{25, 35, 95, 95}));
+
+    t.root->ClearDirty();
+    t.box->NeedsDisplayInRect({50, 50, 5, 5}); // outside the box itself
+    EXPECT_TRUE(t.root->GetDirtyRect().IsEmpty());
+    t.panel->SetVisible(false);
+    t.root->ClearDirty();
+    t.box->NeedsDisplay(); // under a hidden view
+    EXPECT_TRUE(t.root->GetDirtyRect().IsEmpty());
+}
+
+TEST_F(ViewServices, TreeChangesMarkTheAreaTheyUncoverOrCover) {
+    Tree t;
+    t.box->SetFrame({50, 60, 10, 10});
+    EXPECT_EQ(t.root->GetDirtyRect(), (CoordRect{25, 35, 55, 55}));
+
+    t.root->ClearDirty();
+    t.box->SetVisible(false);
+    EXPECT_EQ(t.root->GetDirtyRect(), (CoordRect{70, 80, 10, 10}));
+
+    // A tree built away from the window brings its own gathered area no further
+    // than its new frame.
+    IView* loose = MakeView({0, 0, 40, 40});
+    MakeView({0, 0, 40, 40}, loose)->NeedsDisplay();
+    EXPECT_EQ(loose->GetDirtyRect(), (CoordRect{0, 0, 40, 40}));
+    t.root->ClearDirty();
+    t.root->AddChild(loose);
+    loose->SetFrame({150, 150, 40, 40});
+    EXPECT_TRUE(loose->GetDirtyRect().IsEmpty());
+    EXPECT_EQ(t.root->GetDirtyRect(), (CoordRect{0, 0, 190, 190}));
+}
+
+// A popover's content sits under the window's overlay but belongs to its button.
+class OwnedContent : public CVComposite, public IOwningView {
+public:
+    IView* GetOwner() const override { return owner; }
+    IView* owner{nullptr};
+};
+
+TEST_F(ViewServices, AWalkUpFromAnOwnedViewReachesItsOwner) {
+    IView* window = MakeView({0, 0, 200, 200});
+    IView* form = MakeView({0, 0, 200, 200}, window);
+    IView* button = MakeView({10, 10, 20, 20}, form);
+    IView* overlay = MakeView({0, 0, 200, 200}, window);
+    auto* content = MakeView<OwnedContent>({50, 50, 80, 80}, overlay);
+    content->owner = button;
+    IView* field = MakeView({5, 5, 10, 10}, content);
+
+    std::vector<IView*> walk;
+    for (IView* v = field; v; v = v->GetOwnerOrParent())
+        walk.push_back(v);
+    EXPECT_EQ(walk, (std::vector<IView*>{field, content, button, form, window}));
+
+    // Without an owner the content is an ordinary child.
+    content->owner = nullptr;
+    EXPECT_EQ(content->GetOwnerOrParent(), overlay);
+}
+
+} // namespace
