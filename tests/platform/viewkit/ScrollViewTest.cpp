@@ -1,4 +1,5 @@
 #include "viewkit/ScrollView.h"
+#include "ViewTestSupport.h"
 #include "viewkit/Viewkit.h"
 
 #include "testing/Testing.h"
@@ -10,22 +11,7 @@ namespace {
 using Quarn::CoordPoint;
 using Quarn::CoordRect;
 
-class ScrollViewTest : public ::testing::Test {
-protected:
-    void SetUp() override { Testing::ResetAll(); }
-    void TearDown() override {
-        Viewkit::ForceFlushAutoReleasedViews();
-        Testing::ResetAll();
-    }
-};
-
-template <typename T = CVComposite> T* MakeView(CoordRect frame, IView* parent = nullptr) {
-    T* view = new T;
-    Viewkit::AutoReleaseView(view);
-    view->SetFrame(frame);
-    if (parent) parent->AddChild(view);
-    return view;
-}
+using ScrollViewTest = ViewTest;
 
 // A window root with a 100x50 scroll view at (10, 20) over a 400x300 document
 // whose coordinates start at (0, -40), as a list with a header above row 0 does.

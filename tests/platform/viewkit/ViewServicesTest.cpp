@@ -1,3 +1,4 @@
+#include "ViewTestSupport.h"
 #include "viewkit/CVComposite.h"
 #include "viewkit/IOwningView.h"
 #include "viewkit/Viewkit.h"
@@ -12,22 +13,7 @@ namespace {
 
 using Quarn::CoordRect;
 
-class ViewServices : public ::testing::Test {
-protected:
-    void SetUp() override { Testing::ResetAll(); }
-    void TearDown() override {
-        Viewkit::ForceFlushAutoReleasedViews();
-        Testing::ResetAll();
-    }
-};
-
-template <typename T = CVComposite> T* MakeView(CoordRect frame, IView* parent = nullptr) {
-    T* view = new T;
-    Viewkit::AutoReleaseView(view);
-    view->SetFrame(frame);
-    if (parent) parent->AddChild(view);
-    return view;
-}
+using ViewServices = ViewTest;
 
 // root 200x200 > panel at 20,30 100x100 scrolled by (0, 10) > box at 5,15 10x10.
 struct Tree {

@@ -1,3 +1,4 @@
+#include "ViewTestSupport.h"
 #include "viewkit/CVComposite.h"
 #include "viewkit/Viewkit.h"
 
@@ -10,23 +11,7 @@ namespace {
 using Quarn::CoordPoint;
 using Quarn::CoordRect;
 
-class ViewTree : public ::testing::Test {
-protected:
-    void SetUp() override { Testing::ResetAll(); }
-    void TearDown() override {
-        Viewkit::ForceFlushAutoReleasedViews();
-        Testing::ResetAll();
-    }
-};
-
-// Each view made by this helper is auto-released once, as the program does.
-template <typename T = CVComposite> T* MakeView(CoordRect frame, IView* parent = nullptr) {
-    T* view = new T;
-    Viewkit::AutoReleaseView(view);
-    view->SetFrame(frame);
-    if (parent) parent->AddChild(view);
-    return view;
-}
+using ViewTree = ViewTest;
 
 TEST_F(ViewTree, AutoReleaseFreesAtTheFlushPointAndParentsKeepChildren) {
     const size_t before = IView::GetLiveViewCount();
