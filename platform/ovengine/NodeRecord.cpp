@@ -3,6 +3,7 @@
 #include "dbcore/DBCatalog.h"
 #include "dbcore/KTKeyConstants.h"
 #include "dbcore/KTPosition.h"
+#include "dbcore/KTTransaction.h"
 
 namespace Quarn {
 
@@ -13,6 +14,21 @@ DBError OpenMemberAndRead(DBCatalogMember& member, const std::function<DBError(K
     error = position.SetAnchor(member.GetParentCatalog().GetFile(), CatalogMemberPath(member));
     if (!error.IsError()) error = read(position);
     if (error.IsError()) member.Abort();
+    return error;
+}
+
+DBError CommitMemberWithWrite(DBCatalogMember& member, const std::function<DBError(KTPosition&)>& write) {
+    if (!member.IsOpen()) return DBError(DBError::kInvalidRequest);
+    KTFile& file = member.GetParentCatalog().GetFile();
+    KTTransaction transaction(file);
+    DBError error = transaction.GetError();
+    KTPosition position;
+    if (!error.IsError()) error = position.PutAnchor(file, CatalogMemberPath(member));
+    if (!error.IsError()) error = write(position);
+    if (!error.IsError()) error = member.DBCatalogMember::Commit();
+    if (!error.IsError()) error = transaction.Commit();
+    // Inside the transaction the catalog leaves the report to its caller.
+    if (!error.IsError()) member.GetParentCatalog().NoteChange(member.GetKey());
     return error;
 }
 

@@ -19,6 +19,9 @@ KTKey<255> CatalogMemberPath(const DBCatalogMember& member);
 /// Opens a catalog member and reads its own nodes with `read`; a failed read
 /// aborts the open, so the member is never left half loaded.
 DBError OpenMemberAndRead(DBCatalogMember& member, const std::function<DBError(KTPosition&)>& read);
+/// Writes an open member's own nodes with `write` and commits the member, all in
+/// one transaction, then reports the change to its catalog.
+DBError CommitMemberWithWrite(DBCatalogMember& member, const std::function<DBError(KTPosition&)>& write);
 
 /// The bytes of one stored record, built with the byte-order stream and put at
 /// one node: numbers most significant byte first, texts as SCSU strings, keys

@@ -63,18 +63,7 @@ DBError OVLayout::Read(KTPosition& member) {
 }
 
 DBError OVLayout::Commit() {
-    if (!IsOpen()) return DBError(DBError::kInvalidRequest);
-    KTFile& file = GetParentCatalog().GetFile();
-    KTTransaction transaction(file);
-    DBError error = transaction.GetError();
-    KTPosition member;
-    if (!error.IsError()) error = member.PutAnchor(file, CatalogMemberPath(*this));
-    if (!error.IsError()) error = Write(member);
-    if (!error.IsError()) error = DBCatalogMember::Commit();
-    if (!error.IsError()) error = transaction.Commit();
-    // Inside the transaction the catalog leaves the report to its caller.
-    if (!error.IsError()) GetParentCatalog().NoteChange(GetKey());
-    return error;
+    return CommitMemberWithWrite(*this, [this](KTPosition& member) { return Write(member); });
 }
 
 DBError OVLayout::Write(KTPosition& member) const {

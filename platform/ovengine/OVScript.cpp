@@ -72,21 +72,11 @@ DBError OVScript::Read(KTPosition& member) {
 }
 
 DBError OVScript::Commit() {
-    if (!IsOpen()) return DBError(DBError::kInvalidRequest);
-    KTFile& file = GetParentCatalog().GetFile();
-    KTTransaction transaction(file);
-    DBError error = transaction.GetError();
-    KTPosition member;
-    if (!error.IsError()) error = member.PutAnchor(file, CatalogMemberPath(*this));
-    if (!error.IsError()) error = Write(member);
-    if (!error.IsError()) error = DBCatalogMember::Commit();
-    if (!error.IsError()) error = transaction.Commit();
+    DBError error = CommitMemberWithWrite(*this, [this](KTPosition& member) { return Write(member); });
     if (error.IsError()) return error;
-    // Inside the transaction the catalog leaves the report to its caller.
-    GetParentCatalog().NoteChange(GetKey());
     for (auto& step : mSteps)
         step.step.SetDirty(false);
-    return DBError();
+    return error;
 }
 
 DBError OVScript::Write(KTPosition& member) const {
