@@ -1,12 +1,15 @@
 #include "viewkit/IView.h"
 
+#include "viewkit/CVScrollableContent.h"
 #include "viewkit/IGraphics.h"
 #include "viewkit/IOwningView.h"
+#include "viewkit/ScrollView.h"
 #include "viewkit/ViewEvent.h"
 #include "viewkit/Viewkit.h"
 #include "viewkit/ViewkitInternal.h"
 
 #include <algorithm>
+#include <cmath>
 #include <unordered_map>
 
 using Quarn::CoordPoint;
@@ -221,7 +224,10 @@ void IView::NeedsDisplayInRect(const CoordRect& rect, bool) {
         v = v->mParent;
     }
     v->mDirtyRect = v->mDirtyRect.Union(area);
+    v->DirtyRectGrew(area);
 }
+
+void IView::DirtyRectGrew(const CoordRect&) {}
 
 bool IView::IsVisibleInHierarchy() const {
     for (const IView* v = this; v; v = v->mParent)
@@ -242,7 +248,7 @@ IView* IView::HitTest(CoordPoint point) {
 
 void IView::Draw(IGraphics& graphics, const CoordRect& dirty) {
     if (!mVisible) return;
-    if (mDrawsContent) DrawView(graphics, dirty);
+    if (mDrawsContent) RenderContent(graphics, dirty);
     for (IView* child : mChildren) {
         if (!child->mVisible || !child->mFrame.DoesIntersect(dirty)) continue;
         const Quarn::Coord dx = child->mFrame.x - child->mBoundsOrigin.x;
@@ -256,6 +262,79 @@ void IView::Draw(IGraphics& graphics, const CoordRect& dirty) {
 }
 
 void IView::DrawView(IGraphics&, const CoordRect&) {}
+
+void IView::RenderContent(IGraphics& graphics, const CoordRect& dirty) {
+    DrawView(graphics, dirty);
+}
+
+void IView::SetBackingScaleFactor(double scale) {
+    if (scale > 0) mBackingScale = scale;
+}
+
+double IView::GetBackingScaleFactor() const {
+    for (const IView* v = this; v; v = v->mParent)
+        if (v->mIsWindowRoot) return v->mBackingScale;
+    return 1;
+}
+
+CoordRect IView::GetVisibleBounds() const {
+    CoordRect visible = GetBounds();
+    CoordPoint offset; // this view's coordinates less the current view's
+    for (const IView* v = this; v; v = v->mParent) {
+        if (!v->mVisible) return {};
+        const CoordRect bounds = v->GetBounds();
+        visible =
+            Intersection(visible, {bounds.x + offset.x, bounds.y + offset.y, bounds.width, bounds.height});
+        if (visible.IsEmpty()) return {};
+        offset = {offset.x - v->mFrame.x + v->mBoundsOrigin.x, offset.y - v->mFrame.y + v->mBoundsOrigin.y};
+    }
+    return visible;
+}
+
+bool IView::GetVisibleBounds_Accurate(CoordRect& visible) const {
+    visible = GetVisibleBounds();
+    return !visible.IsEmpty();
+}
+
+void IView::ScrollRectToVisible(const CoordRect& rect, bool) {
+    ScrollView* scroller = nullptr;
+    for (IView* v = mParent; v && !scroller; v = v->mParent)
+        scroller = dynamic_cast<ScrollView*>(v);
+    if (!scroller || !scroller->GetContentView()) return;
+    const CoordRect wanted = GetBoundingRectOfRectInTermsOfView(rect, scroller->GetContentView());
+    const CoordRect shown = scroller->GetVisibleDocumentRect();
+    // Per axis: the least move that brings the far edge in, then the near edge,
+    // so that a rectangle larger than the view shows its start.
+    const auto least = [](double lo, double hi, double shownLo, double extent) {
+        double start = shownLo;
+        if (hi > start + extent) start = hi - extent;
+        if (lo < start) start = lo;
+        return start;
+    };
+    scroller->ScrollTo({least(wanted.x, wanted.Right(), shown.x, shown.width),
+                        least(wanted.y, wanted.Bottom(), shown.y, shown.height)});
+}
+
+void IView::SnapRectToPhysicalPixels_ToEnsureAbuttment(CoordRect& rect) const {
+    const double scale = GetBackingScaleFactor();
+    // Conversions are translations, so one offset takes every edge to the window.
+    const CoordPoint offset = ToTop({0, 0});
+    const auto snap = [scale](double edge, double shift) {
+        return std::round((edge + shift) * scale) / scale - shift;
+    };
+    const double left = snap(rect.x, offset.x), top = snap(rect.y, offset.y);
+    const double right = snap(rect.Right(), offset.x), bottom = snap(rect.Bottom(), offset.y);
+    rect = {left, top, right - left, bottom - top};
+}
+
+void IView::SnapHeightToPhysicalPixels_ToEnsureAbuttment(Quarn::Coord& height, bool roundUp,
+                                                         bool keepVisible) const {
+    const double scale = GetBackingScaleFactor();
+    const double pixels = height * scale;
+    double snapped = roundUp ? std::ceil(pixels - 1e-9) : std::round(pixels);
+    if (keepVisible && pixels > 0 && snapped < 1) snapped = 1;
+    height = snapped / scale;
+}
 
 void IView::OnMessage(void*, uint64_t, int64_t, bool) {}
 

@@ -2,6 +2,7 @@
 
 #include "basekit/Coord.h"
 #include "basekit/RefCountedObj.h"
+#include "basekit/unistring.h"
 #include "viewkit/Forward.h"
 
 #include <vector>
@@ -39,6 +40,10 @@ public:
     void SetIsWindowRoot(bool on) { mIsWindowRoot = on; }
     bool IsWindowRoot() const { return mIsWindowRoot; }
     bool IsInOrphanedHierarchy() const;
+    /// Device pixels per view unit on a window root; views take their root's (1
+    /// without one). The root's owner sizes and redraws after changing it.
+    void SetBackingScaleFactor(double scale);
+    double GetBackingScaleFactor() const;
 
     // The tree. Children run back to front: the last child is frontmost.
     IView* GetParent() const { return mParent; }
@@ -80,6 +85,25 @@ public:
     Quarn::CoordRect GetBoundingRectOfRectInTermsOfView(const Quarn::CoordRect& rect,
                                                         const IView* other) const;
 
+    /// The part of the bounds that shows through every ancestor's bounds; empty
+    /// when nothing shows (hidden here or above).
+    Quarn::CoordRect GetVisibleBounds() const;
+    /// The same; false when nothing shows.
+    bool GetVisibleBounds_Accurate(Quarn::CoordRect& visible) const;
+    /// Scrolls the nearest enclosing ScrollView by the least amount that shows the
+    /// rectangle (this view's coordinates); a rectangle larger than the view
+    /// shows its top-left part. `animate` is accepted; scrolling here is immediate.
+    void ScrollRectToVisible(const Quarn::CoordRect& rect, bool animate);
+
+    /// Moves each edge of the rectangle (this view's coordinates) to the nearest
+    /// device pixel of the window, so that views sharing an edge still share it.
+    void SnapRectToPhysicalPixels_ToEnsureAbuttment(Quarn::CoordRect& rect) const;
+    /// Makes the height a whole number of device pixels: rounded up when
+    /// `roundUp`, else to the nearest; with `keepVisible` a positive height never
+    /// becomes 0 (it keeps one pixel).
+    void SnapHeightToPhysicalPixels_ToEnsureAbuttment(Quarn::Coord& height, bool roundUp,
+                                                      bool keepVisible) const;
+
     void SetVisible(bool visible);
     bool IsVisible() const { return mVisible; }
     /// Visible itself and every ancestor.
@@ -95,6 +119,10 @@ public:
     /// Draws this view and its visible children; `dirty` is in this view's coordinates.
     void Draw(IGraphics& graphics, const Quarn::CoordRect& dirty);
     virtual void DrawView(IGraphics& graphics, const Quarn::CoordRect& dirty);
+
+    /// The key of the picture this view shares with the views that answer the same
+    /// key (see BaseBackedView); empty: the view keeps its own.
+    virtual Quarn::unistring GetImageCacheKey() const { return {}; }
 
     // Invalidation. Requests gather, clipped by each ancestor's bounds, into one
     // dirty rectangle kept by the top-level view in its own coordinates; the
@@ -151,6 +179,13 @@ public:
     virtual bool OnKeyUp(const ViewEvent& event);
     virtual bool OnModifiersChanged(const ViewEvent& event);
 
+protected:
+    /// Paints the view's own content for Draw; DrawView unless a subclass keeps
+    /// its drawing elsewhere (a backing image).
+    virtual void RenderContent(IGraphics& graphics, const Quarn::CoordRect& dirty);
+    /// Told, on the top-level view, each area its dirty rectangle took in.
+    virtual void DirtyRectGrew(const Quarn::CoordRect& area);
+
 private:
     friend class Viewkit;
     bool HandleEvent(const ViewEvent& event);
@@ -172,4 +207,5 @@ private:
     bool mVisible{true};
     bool mDrawsContent{true};
     bool mIsWindowRoot{false};
+    double mBackingScale{1};
 };

@@ -89,29 +89,60 @@ LayoutPtr MakeLayout(cairo_t* cr, double fontSize) {
 } // namespace
 
 RasterGraphics::RasterGraphics(int pixelWidth, int pixelHeight, double scale)
-    : mPixelWidth(pixelWidth), mPixelHeight(pixelHeight),
-      mSurface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pixelWidth, pixelHeight)),
-      mCairo(cairo_create(mSurface)) {
-    cairo_scale(mCairo, scale, scale);
+    : mTarget(IImage::CreateWithSize(std::max(0, pixelWidth), std::max(0, pixelHeight))) {
+    // A size beyond the image limits paints into nothing rather than failing later.
+    if (!mTarget) mTarget = IImage::CreateWithSize(0, 0);
+    Attach(scale);
+}
+
+RasterGraphics::RasterGraphics(IImage* target, double scale) : mTarget(target) {
+    if (!mTarget) mTarget = IImage::CreateWithSize(0, 0);
+    Attach(scale);
+}
+
+void RasterGraphics::Attach(double scale) {
+    mPixelWidth = mTarget->GetWidth();
+    mPixelHeight = mTarget->GetHeight();
+    // The image's rows are unpadded, which is cairo's own stride for 32-bit pixels.
+    mSurface =
+        cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(mTarget->GetBits()),
+                                            CAIRO_FORMAT_ARGB32, mPixelWidth, mPixelHeight, mPixelWidth * 4);
+    mCairo = cairo_create(mSurface);
+    if (scale > 0) cairo_scale(mCairo, scale, scale);
     cairo_set_line_width(mCairo, 1);
 }
 
 RasterGraphics::~RasterGraphics() {
     cairo_destroy(mCairo);
+    cairo_surface_finish(mSurface);
     cairo_surface_destroy(mSurface);
+}
+
+IImage* RasterGraphics::GetImage() const {
+    cairo_surface_flush(mSurface);
+    return mTarget.get();
+}
+
+template <typename Step> void RasterGraphics::WithOwnPath(Step step) {
+    cairo_path_t* callers = cairo_copy_path(mCairo);
+    cairo_new_path(mCairo);
+    step();
+    cairo_new_path(mCairo);
+    cairo_append_path(mCairo, callers);
+    cairo_path_destroy(callers);
 }
 
 void RasterGraphics::SaveState() {
     cairo_save(mCairo);
-    mSavedColors.push_back(mColors);
+    mSavedStates.push_back(mState);
 }
 
 void RasterGraphics::RestoreState() {
     // An unbalanced restore would put cairo into an error state for good.
-    if (mSavedColors.empty()) return;
+    if (mSavedStates.empty()) return;
     cairo_restore(mCairo);
-    mColors = mSavedColors.back();
-    mSavedColors.pop_back();
+    mState = std::move(mSavedStates.back());
+    mSavedStates.pop_back();
 }
 
 void RasterGraphics::Translate(Quarn::Coord dx, Quarn::Coord dy) {
@@ -125,45 +156,156 @@ void RasterGraphics::Scale(double sx, double sy) {
 }
 
 void RasterGraphics::ClipToRect(const CoordRect& rect) {
-    cairo_rectangle(mCairo, rect.x, rect.y, std::max(0.0, rect.width.Value()),
-                    std::max(0.0, rect.height.Value()));
-    cairo_clip(mCairo);
+    WithOwnPath([&] {
+        cairo_rectangle(mCairo, rect.x, rect.y, std::max(0.0, rect.width.Value()),
+                        std::max(0.0, rect.height.Value()));
+        cairo_clip(mCairo);
+    });
 }
 
 void RasterGraphics::SetFillColor(const igColor& color) {
-    mColors.fill = color;
+    mState.fill = color;
 }
 
 void RasterGraphics::SetStrokeColor(const igColor& color) {
-    mColors.stroke = color;
+    mState.stroke = color;
 }
 
 void RasterGraphics::SetStrokeWidth(double width) {
     cairo_set_line_width(mCairo, std::max(0.0, width));
 }
 
+void RasterGraphics::SetLineDash(const igDashArray& dashes) {
+    // Cairo refuses negative lengths and an all-zero pattern; both mean solid here.
+    double total = 0;
+    for (double length : dashes.lengths) {
+        if (!(length >= 0)) {
+            total = 0;
+            break;
+        }
+        total += length;
+    }
+    if (total <= 0) {
+        cairo_set_dash(mCairo, nullptr, 0, 0);
+        return;
+    }
+    cairo_set_dash(mCairo, dashes.lengths.data(), int(dashes.lengths.size()), dashes.phase);
+}
+
+void RasterGraphics::SetAlpha(double alpha) {
+    mState.alpha = std::clamp(alpha, 0.0, 1.0);
+}
+
 void RasterGraphics::SetSource(const igColor& color) {
-    cairo_set_source_rgba(mCairo, color.red, color.green, color.blue, color.alpha);
+    cairo_set_source_rgba(mCairo, color.red, color.green, color.blue, color.alpha * mState.alpha);
 }
 
 void RasterGraphics::FillRect(const CoordRect& rect) {
     if (rect.IsEmpty()) return;
-    SetSource(mColors.fill);
-    cairo_rectangle(mCairo, rect.x, rect.y, rect.width, rect.height);
-    cairo_fill(mCairo);
+    WithOwnPath([&] {
+        SetSource(mState.fill);
+        cairo_rectangle(mCairo, rect.x, rect.y, rect.width, rect.height);
+        cairo_fill(mCairo);
+    });
 }
 
 void RasterGraphics::StrokeRect(const CoordRect& rect) {
-    SetSource(mColors.stroke);
-    cairo_rectangle(mCairo, rect.x, rect.y, rect.width, rect.height);
-    cairo_stroke(mCairo);
+    WithOwnPath([&] {
+        SetSource(mState.stroke);
+        cairo_rectangle(mCairo, rect.x, rect.y, rect.width, rect.height);
+        cairo_stroke(mCairo);
+    });
 }
 
 void RasterGraphics::StrokeLine(CoordPoint from, CoordPoint to) {
-    SetSource(mColors.stroke);
-    cairo_move_to(mCairo, from.x, from.y);
-    cairo_line_to(mCairo, to.x, to.y);
+    WithOwnPath([&] {
+        SetSource(mState.stroke);
+        cairo_move_to(mCairo, from.x, from.y);
+        cairo_line_to(mCairo, to.x, to.y);
+        cairo_stroke(mCairo);
+    });
+}
+
+void RasterGraphics::DrawImage(const IImage* image, const CoordRect& rect) {
+    if (!image || image->GetWidth() <= 0 || image->GetHeight() <= 0 || rect.IsEmpty()) return;
+    // Cairo only reads a source surface.
+    auto* bits = reinterpret_cast<unsigned char*>(const_cast<uint32_t*>(image->GetBits()));
+    cairo_surface_t* source = cairo_image_surface_create_for_data(
+        bits, CAIRO_FORMAT_ARGB32, image->GetWidth(), image->GetHeight(), image->GetWidth() * 4);
+    WithOwnPath([&] {
+        cairo_save(mCairo);
+        cairo_translate(mCairo, rect.x, rect.y);
+        cairo_scale(mCairo, rect.width / image->GetWidth(), rect.height / image->GetHeight());
+        cairo_rectangle(mCairo, 0, 0, image->GetWidth(), image->GetHeight());
+        cairo_clip(mCairo);
+        cairo_set_source_surface(mCairo, source, 0, 0);
+        // Padding keeps a scaled image's edges as solid as its inside.
+        cairo_pattern_set_extend(cairo_get_source(mCairo), CAIRO_EXTEND_PAD);
+        cairo_paint_with_alpha(mCairo, mState.alpha);
+        cairo_restore(mCairo);
+    });
+    cairo_surface_finish(source);
+    cairo_surface_destroy(source);
+}
+
+void RasterGraphics::BeginPath() {
+    cairo_new_path(mCairo);
+}
+
+void RasterGraphics::MoveToPoint(CoordPoint point) {
+    cairo_move_to(mCairo, point.x, point.y);
+}
+
+void RasterGraphics::AddLineToPoint(CoordPoint point) {
+    cairo_line_to(mCairo, point.x, point.y);
+}
+
+void RasterGraphics::AddCurveToPoint(CoordPoint control1, CoordPoint control2, CoordPoint end) {
+    cairo_curve_to(mCairo, control1.x, control1.y, control2.x, control2.y, end.x, end.y);
+}
+
+void RasterGraphics::ClosePath() {
+    cairo_close_path(mCairo);
+}
+
+void RasterGraphics::FillPath() {
+    SetSource(mState.fill);
+    cairo_fill(mCairo);
+}
+
+void RasterGraphics::StrokePath() {
+    SetSource(mState.stroke);
     cairo_stroke(mCairo);
+}
+
+void RasterGraphics::IntersectClipWithCurrentPath() {
+    // The fill rule belongs to the drawing state; it is even-odd for clipping alone.
+    const cairo_fill_rule_t rule = cairo_get_fill_rule(mCairo);
+    cairo_set_fill_rule(mCairo, CAIRO_FILL_RULE_EVEN_ODD);
+    cairo_clip(mCairo);
+    cairo_set_fill_rule(mCairo, rule);
+}
+
+void RasterGraphics::SetLinearGradient(const igGradient& gradient, CoordPoint start, CoordPoint end) {
+    mState.hasGradient = true;
+    mState.gradient = gradient;
+    mState.gradientStart = start;
+    mState.gradientEnd = end;
+}
+
+void RasterGraphics::FillLinearGradientRect(const CoordRect& rect) {
+    if (!mState.hasGradient || rect.IsEmpty()) return;
+    cairo_pattern_t* pattern = cairo_pattern_create_linear(mState.gradientStart.x, mState.gradientStart.y,
+                                                           mState.gradientEnd.x, mState.gradientEnd.y);
+    for (const igGradient::Stop& stop : mState.gradient.stops)
+        cairo_pattern_add_color_stop_rgba(pattern, std::clamp(stop.offset, 0.0, 1.0), stop.color.red,
+                                          stop.color.green, stop.color.blue, stop.color.alpha * mState.alpha);
+    WithOwnPath([&] {
+        cairo_set_source(mCairo, pattern);
+        cairo_rectangle(mCairo, rect.x, rect.y, rect.width, rect.height);
+        cairo_fill(mCairo);
+    });
+    cairo_pattern_destroy(pattern);
 }
 
 void RasterGraphics::DrawText(const Quarn::unistring& text, CoordPoint origin, double fontSize) {
@@ -174,43 +316,43 @@ void RasterGraphics::DrawText(const Quarn::unistring& text, CoordPoint origin, d
         width += g.advance * fontSize;
     if (width <= 0) return;
 
-    cairo_save(mCairo);
-    // The font's own ink may reach beyond the model's line box; the box is what
-    // was measured, so nothing is painted outside it.
-    cairo_rectangle(mCairo, origin.x, origin.y - kAscent * fontSize, width, fontSize);
-    cairo_clip(mCairo);
-    SetSource(mColors.fill);
+    WithOwnPath([&] {
+        cairo_save(mCairo);
+        // The font's own ink may reach beyond the model's line box; the box is what
+        // was measured, so nothing is painted outside it.
+        cairo_rectangle(mCairo, origin.x, origin.y - kAscent * fontSize, width, fontSize);
+        cairo_clip(mCairo);
+        SetSource(mState.fill);
 
-    LayoutPtr layout = MakeLayout(mCairo, fontSize);
-    double x = origin.x;
-    for (const Grapheme& g : graphemes) {
-        const double cell = g.advance * fontSize;
-        if (cell <= 0) continue;
-        pango_layout_set_text(layout.get(), g.utf8.c_str(), static_cast<int>(g.utf8.size()));
-        PangoRectangle logical{};
-        pango_layout_get_extents(layout.get(), nullptr, &logical);
-        const double ascent = static_cast<double>(pango_layout_get_baseline(layout.get())) / PANGO_SCALE;
-        const double descent = static_cast<double>(logical.height) / PANGO_SCALE - ascent;
-        const double glyphWidth = static_cast<double>(logical.width) / PANGO_SCALE;
-        if (ascent > 0 && descent > 0 && glyphWidth > 0) {
-            // Shrink the font's line to the model's ascent and descent, and a glyph
-            // wider than its cell to the cell; narrower glyphs sit in the middle.
-            const double sy = std::min(kAscent * fontSize / ascent, kDescent * fontSize / descent);
-            const double sx = std::min(sy, cell / glyphWidth);
-            cairo_save(mCairo);
-            cairo_translate(mCairo, x + (cell - glyphWidth * sx) / 2, origin.y);
-            cairo_scale(mCairo, sx, sy);
-            cairo_move_to(mCairo, -logical.x / static_cast<double>(PANGO_SCALE), -ascent);
-            pango_cairo_update_layout(mCairo, layout.get());
-            pango_cairo_show_layout(mCairo, layout.get());
-            cairo_restore(mCairo);
+        LayoutPtr layout = MakeLayout(mCairo, fontSize);
+        double x = origin.x;
+        for (const Grapheme& g : graphemes) {
+            const double cell = g.advance * fontSize;
+            if (cell <= 0) continue;
+            pango_layout_set_text(layout.get(), g.utf8.c_str(), static_cast<int>(g.utf8.size()));
+            PangoRectangle logical{};
+            pango_layout_get_extents(layout.get(), nullptr, &logical);
+            const double ascent = static_cast<double>(pango_layout_get_baseline(layout.get())) / PANGO_SCALE;
+            const double descent = static_cast<double>(logical.height) / PANGO_SCALE - ascent;
+            const double glyphWidth = static_cast<double>(logical.width) / PANGO_SCALE;
+            if (ascent > 0 && descent > 0 && glyphWidth > 0) {
+                // Shrink the font's line to the model's ascent and descent, and a glyph
+                // wider than its cell to the cell; narrower glyphs sit in the middle.
+                const double sy = std::min(kAscent * fontSize / ascent, kDescent * fontSize / descent);
+                const double sx = std::min(sy, cell / glyphWidth);
+                cairo_save(mCairo);
+                cairo_translate(mCairo, x + (cell - glyphWidth * sx) / 2, origin.y);
+                cairo_scale(mCairo, sx, sy);
+                cairo_move_to(mCairo, -logical.x / static_cast<double>(PANGO_SCALE), -ascent);
+                pango_cairo_update_layout(mCairo, layout.get());
+                pango_cairo_show_layout(mCairo, layout.get());
+                cairo_restore(mCairo);
+            }
+            x += cell;
         }
-        x += cell;
-    }
-    cairo_restore(mCairo);
+        cairo_restore(mCairo);
+    });
 }
-
-void RasterGraphics::DrawImage(const IImage*, const CoordRect&) {}
 
 Quarn::Error RasterGraphics::WritePNG(const Quarn::UniversalPath& path) const {
     if (!path.IsLocal()) return Quarn::File::kFileIOError;
@@ -219,9 +361,13 @@ Quarn::Error RasterGraphics::WritePNG(const Quarn::UniversalPath& path) const {
     const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
     if (!std::filesystem::is_directory(folder, ec)) return Quarn::File::kFileNotFound;
 
-    cairo_surface_flush(mSurface);
+    const std::vector<uint8_t> png = GetImage()->EncodePNG();
+    if (png.empty()) return Quarn::File::kFileIOError;
     const std::string temporary = target.string() + ".tmp";
-    if (cairo_surface_write_to_png(mSurface, temporary.c_str()) != CAIRO_STATUS_SUCCESS) {
+    FILE* file = std::fopen(temporary.c_str(), "wb");
+    if (!file) return Quarn::File::kFileIOError;
+    const bool written = std::fwrite(png.data(), 1, png.size(), file) == png.size();
+    if (std::fclose(file) != 0 || !written) {
         std::filesystem::remove(temporary, ec);
         return Quarn::File::kFileIOError;
     }

@@ -2,6 +2,7 @@
 
 #include "viewkit/Forward.h"
 #include "viewkit/IGraphics.h"
+#include "viewkit/IImage.h"
 
 #include <vector>
 
@@ -12,17 +13,20 @@ class Error;
 class UniversalPath;
 } // namespace Quarn
 
-/// A drawing backend that paints into an image of its own (cairo, 32-bit ARGB,
-/// transparent at first) and writes it as PNG. User space starts at the image's
-/// top left, one unit being `scale` pixels. Text is drawn grapheme by grapheme
-/// at the positions of the one font model, so a picture matches the measured
-/// layout whatever the installed sans font's own widths are.
+/// A drawing backend that paints into an image (cairo, 32-bit premultiplied
+/// ARGB, transparent at first) and writes it as PNG. User space starts at the
+/// image's top left, one unit being `scale` pixels. Text is drawn grapheme by
+/// grapheme at the positions of the one font model, so a picture matches the
+/// measured layout whatever the installed sans font's own widths are.
 class RasterGraphics : public IGraphics {
 public:
     /// No view to draw from.
     static constexpr int32_t kNoViewError = -50;
 
+    /// Paints into an image of its own of that many pixels (at most IImage's limits).
     RasterGraphics(int pixelWidth, int pixelHeight, double scale = 1);
+    /// Paints into the image, which it keeps alive meanwhile.
+    explicit RasterGraphics(IImage* target, double scale = 1);
     ~RasterGraphics() override;
     RasterGraphics(const RasterGraphics&) = delete;
     RasterGraphics& operator=(const RasterGraphics&) = delete;
@@ -35,15 +39,31 @@ public:
     void SetFillColor(const igColor& color) override;
     void SetStrokeColor(const igColor& color) override;
     void SetStrokeWidth(double width) override;
+    using IGraphics::SetLineDash;
+    void SetLineDash(const igDashArray& dashes) override;
+    void SetAlpha(double alpha) override;
     void FillRect(const Quarn::CoordRect& rect) override;
     void StrokeRect(const Quarn::CoordRect& rect) override;
     void StrokeLine(Quarn::CoordPoint from, Quarn::CoordPoint to) override;
     void DrawText(const Quarn::unistring& text, Quarn::CoordPoint origin, double fontSize) override;
-    /// Images carry no pixels yet, so nothing is drawn for them.
     void DrawImage(const IImage* image, const Quarn::CoordRect& rect) override;
+    void BeginPath() override;
+    void MoveToPoint(Quarn::CoordPoint point) override;
+    void AddLineToPoint(Quarn::CoordPoint point) override;
+    void AddCurveToPoint(Quarn::CoordPoint control1, Quarn::CoordPoint control2,
+                         Quarn::CoordPoint end) override;
+    void ClosePath() override;
+    void FillPath() override;
+    void StrokePath() override;
+    void IntersectClipWithCurrentPath() override;
+    void SetLinearGradient(const igGradient& gradient, Quarn::CoordPoint start,
+                           Quarn::CoordPoint end) override;
+    void FillLinearGradientRect(const Quarn::CoordRect& rect) override;
 
     int GetPixelWidth() const { return mPixelWidth; }
     int GetPixelHeight() const { return mPixelHeight; }
+    /// The picture so far.
+    IImage* GetImage() const;
 
     /// Writes the picture as PNG, through a temporary file beside the target so
     /// that a failure leaves no file and an older picture untouched. Errors:
@@ -52,20 +72,29 @@ public:
     Quarn::Error WritePNG(const Quarn::UniversalPath& path) const;
 
 private:
-    struct Colors {
+    struct State {
         igColor fill{0, 0, 0, 1};
         igColor stroke{0, 0, 0, 1};
+        double alpha{1};
+        bool hasGradient{false};
+        igGradient gradient;
+        Quarn::CoordPoint gradientStart;
+        Quarn::CoordPoint gradientEnd;
     };
 
+    void Attach(double scale);
     void SetSource(const igColor& color);
+    /// Runs a drawing step that builds its own path, keeping the caller's path.
+    template <typename Step> void WithOwnPath(Step step);
 
+    Quarn::RefCountedObjPtr<IImage> mTarget;
     int mPixelWidth{0};
     int mPixelHeight{0};
     _cairo_surface* mSurface{nullptr};
     _cairo* mCairo{nullptr};
-    Colors mColors;
-    // Colours follow save and restore like the rest of the drawing state.
-    std::vector<Colors> mSavedColors;
+    State mState;
+    // The rest of the drawing state follows save and restore like cairo's own.
+    std::vector<State> mSavedStates;
 };
 
 /// Draws the view and its visible children into a picture of the view's size

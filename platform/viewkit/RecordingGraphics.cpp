@@ -1,7 +1,9 @@
 #include "viewkit/RecordingGraphics.h"
 
 #include "basekit/unistring.h"
+#include "viewkit/IImage.h"
 
+#include <cstdint>
 #include <cstdio>
 
 using Quarn::CoordPoint;
@@ -76,6 +78,72 @@ void RecordingGraphics::DrawImage(const IImage* image, const CoordRect& rect) {
     call.image = image;
 }
 
+void RecordingGraphics::SetLineDash(const igDashArray& dashes) {
+    Call& call = Add(Op::Dash);
+    call.values = dashes.lengths;
+    call.value = dashes.phase;
+}
+
+void RecordingGraphics::SetAlpha(double alpha) {
+    Add(Op::Alpha).value = alpha;
+}
+
+void RecordingGraphics::BeginPath() {
+    Add(Op::BeginPath);
+}
+
+void RecordingGraphics::MoveToPoint(CoordPoint point) {
+    Add(Op::MoveTo).to = point;
+}
+
+void RecordingGraphics::AddLineToPoint(CoordPoint point) {
+    Add(Op::LineTo).to = point;
+}
+
+void RecordingGraphics::AddCurveToPoint(CoordPoint control1, CoordPoint control2, CoordPoint end) {
+    Call& call = Add(Op::CurveTo);
+    call.values = {control1.x, control1.y, control2.x, control2.y};
+    call.to = end;
+}
+
+void RecordingGraphics::ClosePath() {
+    Add(Op::ClosePath);
+}
+
+void RecordingGraphics::EmitRoundedRectPath(const CoordRect& rect, Quarn::CoordSize topLeft,
+                                            Quarn::CoordSize topRight, Quarn::CoordSize bottomRight,
+                                            Quarn::CoordSize bottomLeft) {
+    Call& call = Add(Op::RoundedRect);
+    call.rect = rect;
+    call.values = {topLeft.width,     topLeft.height,     topRight.width,   topRight.height,
+                   bottomRight.width, bottomRight.height, bottomLeft.width, bottomLeft.height};
+}
+
+void RecordingGraphics::FillPath() {
+    Add(Op::FillPath);
+}
+
+void RecordingGraphics::StrokePath() {
+    Add(Op::StrokePath);
+}
+
+void RecordingGraphics::IntersectClipWithCurrentPath() {
+    Add(Op::ClipPath);
+}
+
+void RecordingGraphics::SetLinearGradient(const igGradient& gradient, CoordPoint start, CoordPoint end) {
+    Call& call = Add(Op::LinearGradient);
+    call.from = start;
+    call.to = end;
+    for (const igGradient::Stop& stop : gradient.stops)
+        call.values.insert(call.values.end(), {stop.offset, stop.color.red, stop.color.green, stop.color.blue,
+                                               stop.color.alpha});
+}
+
+void RecordingGraphics::FillLinearGradientRect(const CoordRect& rect) {
+    Add(Op::GradientFill).rect = rect;
+}
+
 namespace {
 
 struct OpName {
@@ -96,6 +164,19 @@ constexpr OpName kOpNames[] = {
     {RecordingGraphics::Op::Line, "line"},
     {RecordingGraphics::Op::Text, "text"},
     {RecordingGraphics::Op::Image, "image"},
+    {RecordingGraphics::Op::Dash, "dash"},
+    {RecordingGraphics::Op::Alpha, "alpha"},
+    {RecordingGraphics::Op::BeginPath, "beginpath"},
+    {RecordingGraphics::Op::MoveTo, "moveto"},
+    {RecordingGraphics::Op::LineTo, "lineto"},
+    {RecordingGraphics::Op::CurveTo, "curveto"},
+    {RecordingGraphics::Op::ClosePath, "closepath"},
+    {RecordingGraphics::Op::RoundedRect, "roundedrect"},
+    {RecordingGraphics::Op::FillPath, "fillpath"},
+    {RecordingGraphics::Op::StrokePath, "strokepath"},
+    {RecordingGraphics::Op::ClipPath, "clippath"},
+    {RecordingGraphics::Op::LinearGradient, "lineargradient"},
+    {RecordingGraphics::Op::GradientFill, "gradientfill"},
 };
 
 const char* NameOf(RecordingGraphics::Op op) {
@@ -113,6 +194,17 @@ std::string Num(double v) {
 
 std::string RectText(const CoordRect& r) {
     return Num(r.x) + " " + Num(r.y) + " " + Num(r.width) + " " + Num(r.height);
+}
+
+std::string PointText(const CoordPoint& p) {
+    return Num(p.x) + " " + Num(p.y);
+}
+
+std::string ValuesText(const std::vector<double>& values, size_t from = 0, size_t count = SIZE_MAX) {
+    std::string text;
+    for (size_t i = from; i < values.size() && i - from < count; ++i)
+        text += " " + Num(values[i]);
+    return text;
 }
 
 std::string ColorText(const igColor& c) {
@@ -134,8 +226,35 @@ std::vector<std::string> RecordingGraphics::Lines() const {
         case Op::Clip:
         case Op::FillRect:
         case Op::StrokeRect:
-        case Op::Image:
+        case Op::GradientFill:
             line += " " + RectText(call.rect);
+            break;
+        case Op::Image:
+            line += " " + RectText(call.rect) + " " +
+                    (call.image ? std::to_string(call.image->GetWidth()) + "x" +
+                                      std::to_string(call.image->GetHeight())
+                                : std::string("none"));
+            break;
+        case Op::Dash:
+            line += ValuesText(call.values) + " phase " + Num(call.value);
+            break;
+        case Op::Alpha:
+            line += " " + Num(call.value);
+            break;
+        case Op::MoveTo:
+        case Op::LineTo:
+            line += " " + PointText(call.to);
+            break;
+        case Op::CurveTo:
+            line += ValuesText(call.values) + " " + PointText(call.to);
+            break;
+        case Op::RoundedRect:
+            line += " " + RectText(call.rect) + " r" + ValuesText(call.values);
+            break;
+        case Op::LinearGradient:
+            line += " " + PointText(call.from) + " " + PointText(call.to);
+            for (size_t i = 0; i + 5 <= call.values.size(); i += 5)
+                line += " stop" + ValuesText(call.values, i, 5);
             break;
         case Op::FillColor:
         case Op::StrokeColor:

@@ -23,6 +23,19 @@ public:
         Line,
         Text,
         Image,
+        Dash,
+        Alpha,
+        BeginPath,
+        MoveTo,
+        LineTo,
+        CurveTo,
+        ClosePath,
+        RoundedRect,
+        FillPath,
+        StrokePath,
+        ClipPath,
+        LinearGradient,
+        GradientFill,
     };
 
     struct Call {
@@ -34,6 +47,9 @@ public:
         double value{0};
         std::u16string text;
         const IImage* image{nullptr};
+        /// Dash lengths, corner radii, curve control points, gradient stops
+        /// (offset, red, green, blue, alpha each), as the line shows them.
+        std::vector<double> values;
     };
 
     void SaveState() override;
@@ -49,9 +65,29 @@ public:
     void StrokeLine(Quarn::CoordPoint from, Quarn::CoordPoint to) override;
     void DrawText(const Quarn::unistring& text, Quarn::CoordPoint origin, double fontSize) override;
     void DrawImage(const IImage* image, const Quarn::CoordRect& rect) override;
+    using IGraphics::SetLineDash;
+    void SetLineDash(const igDashArray& dashes) override;
+    void SetAlpha(double alpha) override;
+    void BeginPath() override;
+    void MoveToPoint(Quarn::CoordPoint point) override;
+    void AddLineToPoint(Quarn::CoordPoint point) override;
+    void AddCurveToPoint(Quarn::CoordPoint control1, Quarn::CoordPoint control2,
+                         Quarn::CoordPoint end) override;
+    void ClosePath() override;
+    void EmitRoundedRectPath(const Quarn::CoordRect& rect, Quarn::CoordSize topLeft,
+                             Quarn::CoordSize topRight, Quarn::CoordSize bottomRight,
+                             Quarn::CoordSize bottomLeft) override;
+    void FillPath() override;
+    void StrokePath() override;
+    void IntersectClipWithCurrentPath() override;
+    void SetLinearGradient(const igGradient& gradient, Quarn::CoordPoint start,
+                           Quarn::CoordPoint end) override;
+    void FillLinearGradientRect(const Quarn::CoordRect& rect) override;
 
     const std::vector<Call>& GetCalls() const { return mCalls; }
-    /// The calls as text, one a line: "fill 0 0 10 20", "translate 5 5", ...
+    /// The calls as text, one a line: "fill 0 0 10 20", "translate 5 5",
+    /// "image 0 0 20 20 4x4" (the image's pixel size last), "dash 3 1 phase 0.5",
+    /// "roundedrect 0 0 20 10 r 2 2 2 2 0 0 0 0" (radii top-left first), ...
     std::vector<std::string> Lines() const;
     /// Save and restore depth now; a balanced drawing ends at 0.
     int GetStateDepth() const { return mDepth; }

@@ -1,27 +1,28 @@
 #include "viewkit/ScrollView.h"
 
+#include "viewkit/CVScrollableContent.h"
+
 #include <algorithm>
 
 using Quarn::CoordPoint;
 using Quarn::CoordRect;
 
 ScrollView::ScrollView() {
-    auto* content = new CVComposite;
+    auto* content = new CVScrollableContent;
     mContentViewID = content->ID();
     AddChild(content);
     // The scroll view's reference is the one that keeps it.
     content->Release();
 }
 
-IView* ScrollView::GetContentView() const {
-    IView* content = ViewByIDIfExists(mContentViewID);
+CVScrollableContent* ScrollView::GetContentView() const {
+    auto* content = dynamic_cast<CVScrollableContent*>(ViewByIDIfExists(mContentViewID));
     return content && content->GetParent() == this ? content : nullptr;
 }
 
 IView* ScrollView::GetDocumentView() const {
-    IView* document = ViewByIDIfExists(mDocumentViewID);
-    IView* content = GetContentView();
-    return document && content && document->GetParent() == content ? document : nullptr;
+    CVScrollableContent* content = GetContentView();
+    return content ? content->GetDocumentView() : nullptr;
 }
 
 void ScrollView::SetFrame(const CoordRect& frame) {
@@ -31,12 +32,10 @@ void ScrollView::SetFrame(const CoordRect& frame) {
 }
 
 void ScrollView::SetDocumentView(IView* view) {
-    IView* content = GetContentView();
+    CVScrollableContent* content = GetContentView();
     if (!content) return;
-    if (IView* old = GetDocumentView(); old && old != view) old->RemoveFromParent();
-    mDocumentViewID = view ? view->ID() : kNullViewID;
+    content->SetDocumentView(view);
     if (!view) return;
-    content->AddChild(view);
     view->SetFrame(mDocumentBounds);
     view->SetBoundsOrigin(mDocumentBounds.Origin());
 }
@@ -72,12 +71,41 @@ void ScrollView::Scroll(CoordPoint delta, bool redisplay) {
 }
 
 void ScrollView::ApplyScrollPos(CoordPoint position, bool redisplay) {
-    IView* content = GetContentView();
-    const bool moved = !(position == mScrollPos) || (content && !(content->GetBounds().Origin() == position));
     mScrollPos = position;
-    if (!content || !moved) return;
-    content->SetBoundsOrigin(position);
-    if (redisplay) content->NeedsDisplay(false);
+    UpdateScrollers();
+    if (CVScrollableContent* content = GetContentView()) content->ScrollToPoint(position, redisplay);
+}
+
+void ScrollView::UpdateScrollers() {
+    const CoordRect frame = GetFrame();
+    const CoordPoint high = GetMaxScrollPos();
+    mHorizontal.mMinimum = mDocumentBounds.x;
+    mHorizontal.mMaximum = high.x;
+    mHorizontal.mCurrent = mScrollPos.x;
+    mHorizontal.mPageSize = frame.width;
+    mHorizontal.mDocumentExtent = mDocumentBounds.width;
+    mVertical.mMinimum = mDocumentBounds.y;
+    mVertical.mMaximum = high.y;
+    mVertical.mCurrent = mScrollPos.y;
+    mVertical.mPageSize = frame.height;
+    mVertical.mDocumentExtent = mDocumentBounds.height;
+}
+
+double ScrollView::AxisScroller::GetValue() const {
+    const double range = mMaximum - mMinimum;
+    return range > 0 ? (mCurrent - mMinimum) / range : 0;
+}
+
+void ScrollView::AxisScroller::SetValue(double value) {
+    const double position = mMinimum + std::clamp(value, 0.0, 1.0) * (mMaximum - mMinimum);
+    CoordPoint target = mOwner.GetCurScrollPos();
+    (mAxis == kHorizontal ? target.x : target.y) = position;
+    mOwner.ScrollTo(target);
+}
+
+double ScrollView::AxisScroller::GetKnobProportion() const {
+    if (mDocumentExtent <= 0) return 1;
+    return std::clamp<double>(mPageSize / mDocumentExtent, 0.0, 1.0);
 }
 
 CoordRect ScrollView::GetVisibleDocumentRect() const {

@@ -1,24 +1,60 @@
 #pragma once
 
 #include "viewkit/CVComposite.h"
+#include "viewkit/IViewScroller.h"
 
-/// Shows part of a document view through a content view that fills the scroll
-/// view. The document view's frame and bounds are both the document bounds, so
-/// document coordinates are the content view's: a scroll position is the
-/// document point shown at the top-left, and scrolling moves the content view's
-/// bounds origin. Positions stay within the document; a document smaller than
-/// the view stays at its top-left.
+class CVScrollableContent;
+
+/// Shows part of a document view through a content view (a CVScrollableContent)
+/// that fills the scroll view. The document view's frame and bounds are both
+/// the document bounds, so document coordinates are the content view's: a
+/// scroll position is the document point shown at the top-left, and scrolling
+/// moves the content view's bounds origin. Positions stay within the document;
+/// a document smaller than the view stays at its top-left.
 ///
 /// The content and document views are children, found again by id, so that one
 /// taken out of the tree by someone else is simply gone.
 class ScrollView : public CVComposite {
 public:
+    enum Axis { kHorizontal = 0, kVertical = 1 };
+
+    /// The scroll view's own scroller of one axis, in document units. It follows
+    /// every change of position, document bounds and size; setting its value scrolls.
+    class AxisScroller final : public IViewScroller {
+    public:
+        AxisScroller(ScrollView& owner, Axis axis) : mOwner(owner), mAxis(axis) {}
+
+        double GetValue() const override;
+        void SetValue(double value) override;
+        double GetKnobProportion() const override;
+        /// The proportion follows the document; a caller's value is not kept.
+        void SetKnobProportion(double) override {}
+
+        Quarn::Coord GetMinimum() const { return mMinimum; }
+        Quarn::Coord GetMaximum() const { return mMaximum; }
+        Quarn::Coord GetCurrent() const { return mCurrent; }
+        /// The visible extent: the scroll view's size along the axis.
+        Quarn::Coord GetPageSize() const { return mPageSize; }
+
+    private:
+        friend class ScrollView;
+        ScrollView& mOwner;
+        Axis mAxis;
+        Quarn::Coord mMinimum;
+        Quarn::Coord mMaximum;
+        Quarn::Coord mCurrent;
+        Quarn::Coord mPageSize;
+        Quarn::Coord mDocumentExtent;
+    };
+
     ScrollView();
+    ScrollView(const ScrollView&) = delete;
+    ScrollView& operator=(const ScrollView&) = delete;
 
     using IView::SetFrame;
     void SetFrame(const Quarn::CoordRect& frame) override;
 
-    IView* GetContentView() const;
+    CVScrollableContent* GetContentView() const;
     IView* GetDocumentView() const;
     /// Replaces the document view (null: none); the content view retains it.
     void SetDocumentView(IView* view);
@@ -37,12 +73,17 @@ public:
     /// at the scroll position (it may reach past a small document).
     Quarn::CoordRect GetVisibleDocumentRect() const;
 
+    AxisScroller& GetScroller(Axis axis) { return axis == kHorizontal ? mHorizontal : mVertical; }
+    const AxisScroller& GetScroller(Axis axis) const { return axis == kHorizontal ? mHorizontal : mVertical; }
+
 private:
     Quarn::CoordPoint Clamp(Quarn::CoordPoint position) const;
     void ApplyScrollPos(Quarn::CoordPoint position, bool redisplay);
+    void UpdateScrollers();
 
     ViewID mContentViewID{kNullViewID};
-    ViewID mDocumentViewID{kNullViewID};
     Quarn::CoordRect mDocumentBounds;
     Quarn::CoordPoint mScrollPos;
+    AxisScroller mHorizontal{*this, kHorizontal};
+    AxisScroller mVertical{*this, kVertical};
 };

@@ -21,10 +21,14 @@ struct ViewEvent {
     };
     enum Button : uint8_t { kLeftButton = 0, kRightButton = 1 };
 
-    // Modifier bits of `modifiers`.
+    // Modifier bits of `modifiers`. Drags keep their own encoding (Shift 0x200, Alt 0x800).
     static constexpr uint64_t kShift = 0x1;
-    static constexpr uint64_t kControl = 0x2;
-    static constexpr uint64_t kAlt = 0x4;
+    static constexpr uint64_t kCapsLock = 0x2;
+    static constexpr uint64_t kControl = 0x4;
+    static constexpr uint64_t kWindowsKey = 0x20; // either one
+    static constexpr uint64_t kAlt = 0x40;
+    static constexpr uint64_t kNumLock = 0x80;
+    static constexpr uint64_t kHelpKey = 0x100;
 
     Kind kind{Kind::MouseMove};
     uint8_t button{kLeftButton};

@@ -253,7 +253,10 @@ constexpr int IDNO = 7;
 // System metrics.
 constexpr int SM_CXSCREEN = 0;
 constexpr int SM_CYSCREEN = 1;
+constexpr int SM_CYCAPTION = 4;
 constexpr int SM_MOUSEPRESENT = 19;
+constexpr int SM_CXHSCROLL = 21;
+constexpr int SM_CYEDGE = 46;
 
 // WM_SIZE kinds.
 constexpr WPARAM SIZE_RESTORED = 0;
@@ -337,6 +340,28 @@ BOOL UpdateWindow(HWND window);
 BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL repaint);
 BOOL GetWindowRect(HWND window, LPRECT rect);
 BOOL GetClientRect(HWND window, LPRECT rect);
+/// Converts points from one window's client coordinates to another's (null: the
+/// screen). Answers the horizontal offset in its low word and the vertical one
+/// in its high word, as Win32 does; 0 on failure.
+int MapWindowPoints(HWND from, HWND to, LPPOINT points, UINT count);
+
+struct WINDOWPLACEMENT {
+    UINT length{0};
+    UINT flags{0};
+    UINT showCmd{0};
+    POINT ptMinPosition{};
+    POINT ptMaxPosition{};
+    RECT rcNormalPosition{};
+};
+/// The show state and the normal (restored) rectangle, in the parent's client
+/// coordinates. `length` must be sizeof(WINDOWPLACEMENT).
+BOOL GetWindowPlacement(HWND window, WINDOWPLACEMENT* placement);
+/// Adds the rectangle (client coordinates; null: the whole client area), cut to
+/// the client area, to the window's update rectangle. Nothing is painted here,
+/// so no WM_PAINT follows; whoever draws the window reads the rectangle back.
+BOOL InvalidateRect(HWND window, const RECT* rect, BOOL erase);
+/// The update rectangle; FALSE when it is empty.
+BOOL GetUpdateRect(HWND window, LPRECT rect, BOOL erase);
 BOOL EnableWindow(HWND window, BOOL enable);
 BOOL IsWindowEnabled(HWND window);
 HWND SetFocus(HWND window);
@@ -347,6 +372,8 @@ BOOL SetForegroundWindow(HWND window);
 HWND GetForegroundWindow();
 BOOL BringWindowToTop(HWND window);
 int GetSystemMetrics(int index);
+/// The screen's dots per inch (96 at 100 percent).
+UINT GetDpiForSystem();
 
 // Messages.
 LRESULT SendMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

@@ -35,6 +35,7 @@ struct Window {
     DWORD exStyle{0};
     RECT rect;        // screen coordinates for top-level windows, the parent's for children
     RECT restoreRect; // where a minimised or maximised window goes back to
+    RECT updateRect;  // client coordinates; empty when nothing waits to be painted
     ShowState state{ShowState::kNormal};
     HWND parent{nullptr};
     HWND owner{nullptr};

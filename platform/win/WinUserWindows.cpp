@@ -727,11 +727,66 @@ BOOL GetWindowRect(HWND window, LPRECT rect) {
     return TRUE;
 }
 
+int MapWindowPoints(HWND from, HWND to, LPPOINT points, UINT count) {
+    POINT offset{0, 0};
+    for (auto [handle, sign] : {std::pair{from, 1}, std::pair{to, -1}}) {
+        if (!handle) continue;
+        const Window* w = Find(handle);
+        if (!w) return 0;
+        // A window has no frame: its client origin is its window origin.
+        const RECT r = ScreenRect(*w);
+        offset.x += sign * r.left;
+        offset.y += sign * r.top;
+    }
+    for (UINT i = 0; points && i < count; ++i) {
+        points[i].x += offset.x;
+        points[i].y += offset.y;
+    }
+    return int((uint32_t(offset.x) & 0xFFFF) | (uint32_t(offset.y) << 16));
+}
+
+BOOL GetWindowPlacement(HWND window, WINDOWPLACEMENT* placement) {
+    const Window* w = Find(window);
+    if (!w || !placement || placement->length != sizeof(WINDOWPLACEMENT)) return FALSE;
+    placement->flags = 0;
+    placement->showCmd = w->state == ShowState::kMaximized   ? SW_SHOWMAXIMIZED
+                         : w->state == ShowState::kMinimized ? SW_SHOWMINIMIZED
+                                                             : SW_SHOWNORMAL;
+    placement->rcNormalPosition = w->state == ShowState::kNormal ? w->rect : w->restoreRect;
+    return TRUE;
+}
+
 BOOL GetClientRect(HWND window, LPRECT rect) {
     const Window* w = Find(window);
     if (!w || !rect) return FALSE;
     *rect = RECT{0, 0, Width(w->rect), Height(w->rect)};
     return TRUE;
+}
+
+BOOL InvalidateRect(HWND window, const RECT* rect, BOOL) {
+    Window* w = Find(window);
+    if (!w) return FALSE;
+    const RECT client{0, 0, Width(w->rect), Height(w->rect)};
+    RECT area = rect ? *rect : client;
+    area = RECT{std::max(area.left, client.left), std::max(area.top, client.top),
+                std::min(area.right, client.right), std::min(area.bottom, client.bottom)};
+    if (Width(area) <= 0 || Height(area) <= 0) return TRUE;
+    RECT& update = w->updateRect;
+    if (Width(update) <= 0 || Height(update) <= 0)
+        update = area;
+    else
+        update = RECT{std::min(update.left, area.left), std::min(update.top, area.top),
+                      std::max(update.right, area.right), std::max(update.bottom, area.bottom)};
+    return TRUE;
+}
+
+BOOL GetUpdateRect(HWND window, LPRECT rect, BOOL) {
+    const Window* w = Find(window);
+    if (!w) return FALSE;
+    const RECT& update = w->updateRect;
+    const bool empty = Width(update) <= 0 || Height(update) <= 0;
+    if (rect) *rect = empty ? RECT{} : update;
+    return empty ? FALSE : TRUE;
 }
 
 BOOL EnableWindow(HWND window, BOOL enable) {
@@ -800,10 +855,18 @@ struct SystemMetric {
     int index;
     int (*value)();
 };
-constexpr std::array<SystemMetric, 3> kSystemMetrics{{
+// Sizes of the desktop's parts at 96 dots per inch, scaled with the screen.
+int ScaledMetric(int at96) {
+    return at96 * Testing::Screen::GetDPI() / Testing::Screen::kDefaultDPI;
+}
+
+constexpr std::array<SystemMetric, 6> kSystemMetrics{{
     {SM_CXSCREEN, &Testing::Screen::GetWidth},
     {SM_CYSCREEN, &Testing::Screen::GetHeight},
+    {SM_CYCAPTION, [] { return ScaledMetric(23); }},
     {SM_MOUSEPRESENT, [] { return 1; }},
+    {SM_CXHSCROLL, [] { return ScaledMetric(17); }},
+    {SM_CYEDGE, [] { return ScaledMetric(2); }},
 }};
 
 } // namespace
@@ -813,6 +876,10 @@ int GetSystemMetrics(int index) {
         if (m.index == index) return m.value();
     }
     return 0;
+}
+
+UINT GetDpiForSystem() {
+    return UINT(Testing::Screen::GetDPI());
 }
 
 // The default procedure and the window system's own extras.

@@ -108,3 +108,62 @@ TEST_F(ScrollViewTest, ADocumentViewTakenAwayIsGone) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ScrollViewTest, ScrollRectToVisibleMovesTheLeastThatShowsTheRect) {
+    ScrolledDocument t; // a 100x50 view on a 400x300 document starting at (0, -40)
+    struct Case {
+        CoordPoint from;
+        CoordRect rect; // in the item's coordinates; the item is at document (200, 100)
+        CoordPoint expected;
+    };
+    const Case cases[] = {
+        {{0, 0}, {0, 0, 20, 20}, {120, 70}},       // below and right: its far edges come in
+        {{250, 150}, {0, 0, 20, 20}, {200, 100}},  // above and left: its near edges come in
+        {{150, 80}, {0, 0, 20, 20}, {150, 80}},    // already shown: no move
+        {{150, 80}, {0, 0, 200, 100}, {200, 100}}, // larger than the view: its top-left shows
+        {{0, 0}, {500, 500, 10, 10}, {300, 210}},  // past the document: as far as it goes
+    };
+    for (const Case& c : cases) {
+        t.scroller->ScrollTo(c.from);
+        t.item->ScrollRectToVisible(c.rect, true);
+        EXPECT_EQ(t.scroller->GetCurScrollPos(), c.expected) << c.rect.x << "," << c.rect.width;
+    }
+    // Outside any scroll view nothing moves and nothing fails.
+    t.root->ScrollRectToVisible({0, 0, 10, 10}, false);
+}
+
+TEST_F(ScrollViewTest, EachAxisScrollerFollowsTheScrollView) {
+    ScrolledDocument t;
+    t.scroller->ScrollTo({150, 80});
+    const ScrollView::AxisScroller& h = t.scroller->GetScroller(ScrollView::kHorizontal);
+    const ScrollView::AxisScroller& v = t.scroller->GetScroller(ScrollView::kVertical);
+    EXPECT_EQ(h.GetMinimum(), 0);
+    EXPECT_EQ(h.GetMaximum(), 300);
+    EXPECT_EQ(h.GetCurrent(), 150);
+    EXPECT_EQ(h.GetPageSize(), 100);
+    EXPECT_DOUBLE_EQ(h.GetValue(), 0.5);
+    EXPECT_DOUBLE_EQ(h.GetKnobProportion(), 0.25);
+    EXPECT_EQ(v.GetMinimum(), -40);
+    EXPECT_EQ(v.GetMaximum(), 210);
+    EXPECT_EQ(v.GetCurrent(), 80);
+    EXPECT_EQ(v.GetPageSize(), 50);
+
+    // A smaller document moves the position and the range together.
+    t.scroller->SetDocumentBounds({0, 0, 200, 60});
+    EXPECT_EQ(h.GetMaximum(), 100);
+    EXPECT_EQ(h.GetCurrent(), 100);
+    EXPECT_DOUBLE_EQ(h.GetValue(), 1);
+    EXPECT_EQ(v.GetCurrent(), 10);
+
+    // Setting a scroller's value scrolls its axis only.
+    t.scroller->GetScroller(ScrollView::kVertical).SetValue(0);
+    EXPECT_EQ(t.scroller->GetCurScrollPos(), (CoordPoint{100, 0}));
+    // Nothing to scroll: value 0, and the knob covers it all.
+    t.scroller->SetDocumentBounds({0, 0, 50, 20});
+    EXPECT_DOUBLE_EQ(h.GetValue(), 0);
+    EXPECT_DOUBLE_EQ(h.GetKnobProportion(), 1);
+}
+
+} // namespace

@@ -92,4 +92,51 @@ TEST_F(ViewServices, AWalkUpFromAnOwnedViewReachesItsOwner) {
     EXPECT_EQ(content->GetOwnerOrParent(), overlay);
 }
 
+TEST_F(ViewServices, VisibleBoundsAreWhatEveryAncestorLetsThrough) {
+    Tree t;
+    EXPECT_EQ(t.box->GetVisibleBounds(), (CoordRect{0, 0, 10, 10}));
+    // Reaching past the scrolled panel's bounds (x 0..100, y 10..110).
+    IView* corner = MakeView({95, 100, 20, 20}, t.panel);
+    CoordRect visible;
+    EXPECT_TRUE(corner->GetVisibleBounds_Accurate(visible));
+    EXPECT_EQ(visible, (CoordRect{0, 0, 5, 10}));
+    t.panel->SetVisible(false);
+    EXPECT_FALSE(corner->GetVisibleBounds_Accurate(visible));
+    EXPECT_TRUE(t.box->GetVisibleBounds().IsEmpty());
+}
+
+TEST_F(ViewServices, SnappingFollowsTheWindowsDevicePixels) {
+    Tree t; // the box's origin is (25, 35) in the root
+    t.root->SetIsWindowRoot(true);
+    t.root->SetBackingScaleFactor(2);
+
+    // Edges move to the nearest half unit in the window, so neighbours keep abutting.
+    CoordRect rect{0.3, 0.2, 5.1, 4.6};
+    t.box->SnapRectToPhysicalPixels_ToEnsureAbuttment(rect);
+    EXPECT_EQ(rect, (CoordRect{0.5, 0, 5, 5}));
+    CoordRect left{0, 0, 3.3, 1}, right{3.3, 0, 2, 1};
+    t.box->SnapRectToPhysicalPixels_ToEnsureAbuttment(left);
+    t.box->SnapRectToPhysicalPixels_ToEnsureAbuttment(right);
+    EXPECT_EQ(left.Right(), right.x);
+
+    struct Case {
+        double height;
+        bool roundUp, keepVisible;
+        double expected;
+    };
+    constexpr Case kCases[] = {
+        {10.2, true, true, 10.5}, {10.2, false, false, 10}, {10.5, true, true, 10.5},
+        {0.1, false, true, 0.5},  {0.1, false, false, 0},   {0, true, true, 0},
+    };
+    for (const Case& c : kCases) {
+        Quarn::Coord height = c.height;
+        t.box->SnapHeightToPhysicalPixels_ToEnsureAbuttment(height, c.roundUp, c.keepVisible);
+        EXPECT_DOUBLE_EQ(height, c.expected) << c.height << " " << c.roundUp << c.keepVisible;
+    }
+    // Outside a window root a unit is one pixel.
+    Quarn::Coord loose = 10.2;
+    MakeView({0, 0, 5, 5})->SnapHeightToPhysicalPixels_ToEnsureAbuttment(loose, true, true);
+    EXPECT_DOUBLE_EQ(loose, 11);
+}
+
 } // namespace

@@ -1,0 +1,58 @@
+#include "viewkit/BaseView.h"
+
+#include "viewkit/RasterGraphics.h"
+
+#include <cmath>
+
+ImageCacheEntry::Ptr BaseView::CreateImageCacheForView() {
+    return ImageCacheEntry::Ptr(new ImageCacheEntry);
+}
+
+void BaseBackedView::NeedsDisplayInRect(const Quarn::CoordRect& rect, bool contentChanged) {
+    // Even a hidden view's picture is out of date once its content changed.
+    if (contentChanged && mEntry) mEntry->Invalidate();
+    IView::NeedsDisplayInRect(rect, contentChanged);
+}
+
+ImageCacheEntry* BaseBackedView::AcquireEntry() {
+    const Quarn::unistring key = GetImageCacheKey();
+    if (mEntry && mEntry->GetKey() == key) return mEntry.get();
+    mEntry = nullptr;
+    if (ImageCacheEntry* shared = key.empty() ? nullptr : ImageCacheEntry::FindShared(key)) {
+        mEntry = shared;
+        return shared;
+    }
+    mEntry = CreateImageCacheForView();
+    if (!mEntry) mEntry = BaseView::CreateImageCacheForView();
+    mEntry->ShareUnder(key);
+    return mEntry.get();
+}
+
+void BaseBackedView::RenderContent(IGraphics& graphics, const Quarn::CoordRect& dirty) {
+    const Quarn::CoordRect bounds = GetBounds();
+    if (graphics.IsPrintEnvironment() || bounds.IsEmpty()) {
+        DrawView(graphics, dirty);
+        return;
+    }
+    ImageCacheEntry* entry = AcquireEntry();
+    const double scale = GetBackingScaleFactor();
+    const int width = int(std::ceil(bounds.width * scale - 1e-9));
+    const int height = int(std::ceil(bounds.height * scale - 1e-9));
+    IImage* image = entry->GetImage();
+    if (!image || image->GetWidth() != width || image->GetHeight() != height) {
+        IImage::Ptr fresh = IImage::CreateWithSize(width, height);
+        // A picture beyond the image limits is not kept: the view draws directly.
+        if (!fresh) {
+            DrawView(graphics, dirty);
+            return;
+        }
+        {
+            RasterGraphics backing(fresh.get(), scale);
+            backing.Translate(-bounds.x, -bounds.y);
+            DrawView(backing, bounds);
+        }
+        entry->SetImage(fresh.get());
+        image = fresh.get();
+    }
+    graphics.DrawImage(image, {bounds.x, bounds.y, width / scale, height / scale});
+}

@@ -1,0 +1,24 @@
+#include "viewkit/CVScrollableContent.h"
+
+void CVScrollableContent::Init(IView* documentView, IScrollViewDelegate* delegate, bool flag) {
+    mDelegate = delegate;
+    mInitFlag = flag;
+    SetDocumentView(documentView);
+}
+
+IView* CVScrollableContent::GetDocumentView() const {
+    IView* document = ViewByIDIfExists(mDocumentViewID);
+    return document && document->GetParent() == this ? document : nullptr;
+}
+
+void CVScrollableContent::SetDocumentView(IView* view) {
+    if (IView* old = GetDocumentView(); old && old != view) old->RemoveFromParent();
+    mDocumentViewID = view ? view->ID() : kNullViewID;
+    if (view && view->GetParent() != this) AddChild(view);
+}
+
+void CVScrollableContent::ScrollToPoint(Quarn::CoordPoint position, bool redisplay) {
+    if (GetBounds().Origin() == position) return;
+    SetBoundsOrigin(position);
+    if (redisplay) NeedsDisplay(false);
+}

@@ -1,0 +1,156 @@
+#include "viewkit/IImage.h"
+
+#include <png.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace {
+
+uint8_t Premultiply(uint8_t channel, uint8_t alpha) {
+    return uint8_t((channel * alpha + 127) / 255);
+}
+
+uint8_t Unpremultiply(uint8_t channel, uint8_t alpha) {
+    if (alpha == 0) return 0;
+    return uint8_t(std::min(255, (channel * 255 + alpha / 2) / alpha));
+}
+
+// PNG rows are R, G, B, A bytes with straight alpha.
+uint32_t FromRGBA(const uint8_t* p) {
+    const uint8_t a = p[3];
+    return uint32_t(a) << 24 | uint32_t(Premultiply(p[0], a)) << 16 | uint32_t(Premultiply(p[1], a)) << 8 |
+           Premultiply(p[2], a);
+}
+
+void ToRGBA(uint32_t pixel, uint8_t* p) {
+    const uint8_t a = uint8_t(pixel >> 24);
+    p[0] = Unpremultiply(uint8_t(pixel >> 16), a);
+    p[1] = Unpremultiply(uint8_t(pixel >> 8), a);
+    p[2] = Unpremultiply(uint8_t(pixel), a);
+    p[3] = a;
+}
+
+bool SizeAllowed(int64_t width, int64_t height) {
+    return width >= 0 && height >= 0 && width <= IImage::kMaxSide && height <= IImage::kMaxSide &&
+           width * height <= IImage::kMaxPixels;
+}
+
+} // namespace
+
+IImage::IImage(int width, int height)
+    : mWidth(width), mHeight(height),
+      // Never a null buffer, so that a drawing surface can always be made over it.
+      mPixels(std::max<size_t>(1, size_t(width) * size_t(height)), 0) {}
+
+IImage::Ptr IImage::CreateWithSize(int width, int height) {
+    if (!SizeAllowed(width, height)) return {};
+    return Ptr(new IImage(width, height));
+}
+
+IImage::Ptr IImage::CreateFromEncodedRawBits(const void* bytes, size_t length) {
+    if (!bytes || length == 0) return {};
+    png_image png{};
+    png.version = PNG_IMAGE_VERSION;
+    // The simplified reader reports every failure (truncation, bad checksums,
+    // garbage) as a zero result and never prints or jumps out of this frame.
+    if (!png_image_begin_read_from_memory(&png, bytes, length)) return {};
+    if (png.width == 0 || png.height == 0 || !SizeAllowed(png.width, png.height)) {
+        png_image_free(&png);
+        return {};
+    }
+    png.format = PNG_FORMAT_RGBA;
+    std::vector<uint8_t> rgba(PNG_IMAGE_SIZE(png));
+    if (!png_image_finish_read(&png, nullptr, rgba.data(), 0, nullptr)) return {};
+
+    Ptr image(new IImage(int(png.width), int(png.height)));
+    for (size_t i = 0; i < size_t(png.width) * png.height; ++i)
+        image->mPixels[i] = FromRGBA(&rgba[i * 4]);
+    return image;
+}
+
+uint32_t IImage::GetPixel(int x, int y) const {
+    if (x < 0 || y < 0 || x >= mWidth || y >= mHeight) return 0;
+    return mPixels[size_t(y) * mWidth + x];
+}
+
+void IImage::SetPixel(int x, int y, uint32_t premultipliedARGB) {
+    if (x < 0 || y < 0 || x >= mWidth || y >= mHeight) return;
+    mPixels[size_t(y) * mWidth + x] = premultipliedARGB;
+}
+
+std::vector<uint8_t> IImage::EncodePNG() const {
+    if (mWidth <= 0 || mHeight <= 0) return {};
+    std::vector<uint8_t> rgba(size_t(mWidth) * mHeight * 4);
+    for (size_t i = 0; i < size_t(mWidth) * mHeight; ++i)
+        ToRGBA(mPixels[i], &rgba[i * 4]);
+
+    png_image png{};
+    png.version = PNG_IMAGE_VERSION;
+    png.width = png_uint_32(mWidth);
+    png.height = png_uint_32(mHeight);
+    png.format = PNG_FORMAT_RGBA;
+    png_alloc_size_t size = 0;
+    if (!png_image_write_to_memory(&png, nullptr, &size, 0, rgba.data(), 0, nullptr)) return {};
+    std::vector<uint8_t> encoded(size);
+    if (!png_image_write_to_memory(&png, encoded.data(), &size, 0, rgba.data(), 0, nullptr)) return {};
+    encoded.resize(size);
+    return encoded;
+}
+
+int GetPaddingRequiredForConvolvedIImageWithCSSGausianBlur(double radius) {
+    if (!(radius > 0)) return 0;
+    return int(std::ceil(1.5 * radius));
+}
+
+void BlurImageWithCSSGaussianBlur(IImage& image, double radius) {
+    const int reach = GetPaddingRequiredForConvolvedIImageWithCSSGausianBlur(radius);
+    const int width = image.GetWidth(), height = image.GetHeight();
+    if (reach == 0 || width == 0 || height == 0) return;
+    const double sigma = radius / 2;
+    std::vector<double> kernel(size_t(2 * reach + 1));
+    double sum = 0;
+    for (int i = -reach; i <= reach; ++i)
+        sum += kernel[size_t(i + reach)] = std::exp(-(i * i) / (2 * sigma * sigma));
+    for (double& k : kernel)
+        k /= sum;
+
+    // Premultiplied channels blur independently; outside the image is transparent.
+    using Channels = std::array<double, 4>;
+    std::vector<Channels> planes(size_t(width) * height);
+    uint32_t* bits = image.GetBits();
+    for (size_t i = 0; i < planes.size(); ++i)
+        for (int c = 0; c < 4; ++c)
+            planes[i][size_t(c)] = (bits[i] >> (24 - 8 * c)) & 0xFF;
+
+    std::vector<Channels> pass(planes.size());
+    const auto convolve = [&](const std::vector<Channels>& from, std::vector<Channels>& to, int dx, int dy) {
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                Channels total{};
+                for (int i = -reach; i <= reach; ++i) {
+                    const int sx = x + i * dx, sy = y + i * dy;
+                    if (sx < 0 || sy < 0 || sx >= width || sy >= height) continue;
+                    const Channels& s = from[size_t(sy) * width + sx];
+                    for (size_t c = 0; c < 4; ++c)
+                        total[c] += s[c] * kernel[size_t(i + reach)];
+                }
+                to[size_t(y) * width + x] = total;
+            }
+    };
+    convolve(planes, pass, 1, 0);
+    convolve(pass, planes, 0, 1);
+
+    for (size_t i = 0; i < planes.size(); ++i) {
+        uint32_t pixel = 0;
+        const auto alpha = uint32_t(std::clamp(std::lround(planes[i][0]), 0L, 255L));
+        pixel |= alpha << 24;
+        for (int c = 1; c < 4; ++c) {
+            // Rounding must not leave a colour channel above its alpha.
+            const auto v = uint32_t(std::clamp(std::lround(planes[i][size_t(c)]), 0L, long(alpha)));
+            pixel |= v << (24 - 8 * c);
+        }
+        bits[i] = pixel;
+    }
+}

@@ -1,0 +1,132 @@
+#include "ViewTestSupport.h"
+#include "viewkit/BaseView.h"
+#include "viewkit/RasterGraphics.h"
+#include "viewkit/RecordingGraphics.h"
+#include "viewkit/ShadowView.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Quarn::CoordRect;
+
+// A backed view that counts how often it really draws.
+class Counted : public BaseBackedView {
+public:
+    void DrawView(IGraphics& g, const CoordRect&) override {
+        ++draws;
+        g.SetFillColor(color);
+        g.FillRect(GetBounds());
+    }
+    Quarn::unistring GetImageCacheKey() const override { return key; }
+
+    int draws{0};
+    igColor color{1, 0, 0, 1};
+    Quarn::unistring key;
+};
+
+using BackedViewTest = ViewTest;
+
+// What the view drew, inside the save, translate, clip and restore around it.
+std::string DrawnBy(const RecordingGraphics& g) {
+    const std::vector<std::string> lines = g.Lines();
+    return lines.size() >= 2 ? lines[lines.size() - 2] : std::string();
+}
+
+// Two 10x10 views at (0, 0) and (20, 0) sharing the key "badge" under a 40x10 root.
+struct SharedPair {
+    IView* root = MakeView({0, 0, 40, 10});
+    Counted* first = MakeView<Counted>({0, 0, 10, 10}, root);
+    Counted* second = MakeView<Counted>({20, 0, 10, 10}, root);
+    SharedPair() {
+        root->SetIsWindowRoot(true);
+        first->key = second->key = u"badge";
+    }
+    int Draws() const { return first->draws + second->draws; }
+    uint32_t Paint(RasterGraphics& g) {
+        root->Draw(g, root->GetBounds());
+        return g.GetImage()->GetPixel(25, 5);
+    }
+};
+
+TEST_F(BackedViewTest, ViewsWithOneKeyDrawTheirPictureOnce) {
+    SharedPair t;
+    RasterGraphics g(40, 10);
+    // Both places show the one picture.
+    EXPECT_EQ(t.Paint(g), 0xFFFF0000u);
+    EXPECT_EQ(g.GetImage()->GetPixel(5, 5), 0xFFFF0000u);
+    EXPECT_EQ(t.Draws(), 1);
+    EXPECT_TRUE(ImageCacheEntry::FindShared(u"badge"));
+
+    // Redrawing what lies over them copies the picture.
+    t.second->NeedsDisplay(false);
+    t.Paint(g);
+    EXPECT_EQ(t.Draws(), 1);
+
+    // A content change of either redraws the shared picture for both.
+    t.first->color = {0, 0, 1, 1};
+    t.first->NeedsDisplay(true);
+    EXPECT_EQ(t.Paint(g), 0xFF0000FFu);
+    EXPECT_EQ(t.Draws(), 2);
+
+    // A view with a key of its own gets a picture of its own.
+    t.second->key = u"other";
+    t.Paint(g);
+    EXPECT_EQ(t.Draws(), 3);
+}
+
+TEST_F(BackedViewTest, ASharedPictureGoesWithItsLastView) {
+    SharedPair t;
+    RasterGraphics g(40, 10);
+    t.Paint(g);
+    // The tree goes; the second view stays with a reference of ours.
+    Viewkit::RetainView(t.second);
+    Viewkit::ForceFlushAutoReleasedViews();
+    EXPECT_TRUE(ImageCacheEntry::FindShared(u"badge"));
+    t.second->Release();
+    EXPECT_FALSE(ImageCacheEntry::FindShared(u"badge"));
+}
+
+TEST_F(BackedViewTest, APictureFollowsSizeAndScaleAndIsSkippedForPrinting) {
+    IView* root = MakeView({0, 0, 40, 40});
+    root->SetIsWindowRoot(true);
+    Counted* view = MakeView<Counted>({0, 0, 10, 10}, root);
+
+    RecordingGraphics recording;
+    root->Draw(recording, root->GetBounds());
+    EXPECT_EQ(DrawnBy(recording), "image 0 0 10 10 10x10");
+
+    root->SetBackingScaleFactor(2);
+    recording.Clear();
+    root->Draw(recording, root->GetBounds());
+    EXPECT_EQ(DrawnBy(recording), "image 0 0 10 10 20x20");
+    view->SetFrame({0, 0, 12, 10});
+    root->Draw(recording, root->GetBounds());
+    EXPECT_EQ(view->draws, 3);
+
+    class Printer : public RecordingGraphics {
+        bool IsPrintEnvironment() const override { return true; }
+    } printer;
+    root->Draw(printer, root->GetBounds());
+    EXPECT_EQ(DrawnBy(printer), "fill 0 0 12 10");
+}
+
+TEST_F(BackedViewTest, AShadowIsTheBlurredRectangleMovedByItsOffset) {
+    IView* root = MakeView({0, 0, 60, 60});
+    auto* shadow = MakeView<ShadowView>({0, 0, 60, 60}, root);
+    // Blur 4 reaches 6 units; the rectangle lands at (20, 20)-(40, 40).
+    shadow->SetShadow({15, 18, 20, 20}, {0, 0, 0, 1}, {5, 2}, 4);
+    EXPECT_EQ(shadow->GetShadowBounds(), (CoordRect{14, 14, 32, 32}));
+
+    RasterGraphics g(60, 60);
+    root->Draw(g, root->GetBounds());
+    const auto alphaAt = [&g](int x, int y) { return g.GetImage()->GetPixel(x, y) >> 24; };
+    EXPECT_EQ(alphaAt(30, 30), 0xFFu);
+    EXPECT_GT(alphaAt(18, 30), 0u);    // blurred past the edge
+    EXPECT_LT(alphaAt(20, 30), 0xFFu); // and softened inside it
+    EXPECT_EQ(alphaAt(12, 30), 0u);    // nothing past the padding
+    // The shadow takes no clicks.
+    EXPECT_EQ(root->HitTest({30, 30}), root);
+}
+
+} // namespace

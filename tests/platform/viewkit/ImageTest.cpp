@@ -1,0 +1,182 @@
+#include "viewkit/IImage.h"
+#include "viewkit/RasterGraphics.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using Quarn::CoordRect;
+
+constexpr uint32_t kRed = 0xFFFF0000;
+constexpr uint32_t kBlue = 0xFF0000FF;
+constexpr uint32_t kClear = 0;
+
+TEST(IImage, PNGRoundTripKeepsEveryPixel) {
+    IImage::Ptr image = IImage::CreateWithSize(3, 2);
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->GetPixel(2, 1), kClear); // a new image is transparent
+    // Opaque, clear and half-covered pixels (premultiplied: colour at most alpha).
+    const uint32_t pixels[2][3] = {{kRed, kClear, 0x80402010}, {kBlue, 0x01010000, 0xFF123456}};
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 3; ++x)
+            image->SetPixel(x, y, pixels[y][x]);
+
+    const std::vector<uint8_t> png = image->EncodePNG();
+    ASSERT_FALSE(png.empty());
+    IImage::Ptr decoded = IImage::CreateFromEncodedRawBits(png.data(), png.size());
+    ASSERT_TRUE(decoded);
+    ASSERT_EQ(decoded->GetWidth(), 3);
+    ASSERT_EQ(decoded->GetHeight(), 2);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 3; ++x)
+            EXPECT_EQ(decoded->GetPixel(x, y), pixels[y][x]) << x << "," << y;
+}
+
+TEST(IImage, DamagedOrForeignBytesGiveNoImage) {
+    IImage::Ptr image = IImage::CreateWithSize(8, 8);
+    image->SetPixel(3, 3, kRed);
+    const std::vector<uint8_t> png = image->EncodePNG();
+    ASSERT_GT(png.size(), 40u);
+
+    std::vector<uint8_t> badChecksum = png;
+    badChecksum[30] ^= 0xFF; // inside the header chunk
+    const std::string text = "GIF89a, not a picture we read";
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+    };
+    const Case cases[] = {
+        {"empty", {}},
+        {"text", {text.begin(), text.end()}},
+        {"signature only", {png.begin(), png.begin() + 8}},
+        {"cut in the header", {png.begin(), png.begin() + 20}},
+        {"cut before the end", {png.begin(), png.end() - 20}},
+        {"bad checksum", badChecksum},
+    };
+    for (const Case& c : cases)
+        EXPECT_FALSE(IImage::CreateFromEncodedRawBits(c.bytes.data(), c.bytes.size())) << c.what;
+    EXPECT_FALSE(IImage::CreateFromEncodedRawBits(nullptr, 10));
+    EXPECT_FALSE(IImage::CreateWithSize(-1, 4));
+    EXPECT_FALSE(IImage::CreateWithSize(IImage::kMaxSide + 1, 1));
+    EXPECT_TRUE(IImage::CreateWithSize(0, 0)->EncodePNG().empty());
+}
+
+TEST(IImage, BlurPaddingIsThreeStandardDeviations) {
+    struct Case {
+        double radius;
+        int padding;
+    };
+    constexpr Case kCases[] = {{-4, 0}, {0, 0}, {0.5, 1}, {1, 2}, {2, 3}, {4, 6}, {10, 15}, {3.4, 6}};
+    for (const Case& c : kCases)
+        EXPECT_EQ(GetPaddingRequiredForConvolvedIImageWithCSSGausianBlur(c.radius), c.padding) << c.radius;
+}
+
+TEST(IImage, BlurSpreadsWithinThePaddingAndKeepsTheMiddle) {
+    constexpr double kRadius = 4; // padding 6
+    IImage::Ptr image = IImage::CreateWithSize(40, 40);
+    for (int y = 10; y < 30; ++y)
+        for (int x = 10; x < 30; ++x)
+            image->SetPixel(x, y, 0xFF000000);
+    BlurImageWithCSSGaussianBlur(*image, kRadius);
+    EXPECT_EQ(image->GetPixel(20, 20), 0xFF000000u);
+    const uint32_t edgeAlpha = image->GetPixel(10, 20) >> 24;
+    EXPECT_GT(edgeAlpha, 100u);
+    EXPECT_LT(edgeAlpha, 155u);
+    EXPECT_GT(image->GetPixel(7, 20) >> 24, 0u);
+    EXPECT_EQ(image->GetPixel(3, 20), kClear); // beyond the padding
+}
+
+// Pixels of a RasterGraphics, read back through its image.
+uint32_t At(const RasterGraphics& g, int x, int y) {
+    return g.GetImage()->GetPixel(x, y);
+}
+
+TEST(RasterGraphicsDrawing, ImageLandsScaledInItsRectangle) {
+    IImage::Ptr picture = IImage::CreateWithSize(2, 1);
+    picture->SetPixel(0, 0, kRed);
+    picture->SetPixel(1, 0, kBlue);
+
+    RasterGraphics g(20, 20);
+    // Each picture pixel becomes 4x4; the probes keep clear of the smoothed seam.
+    g.DrawImage(picture.get(), {4, 6, 8, 4});
+    struct Probe {
+        int x, y;
+        uint32_t pixel;
+    };
+    constexpr Probe kProbes[] = {
+        {4, 6, kRed},   {5, 9, kRed},   {10, 6, kBlue},  {11, 9, kBlue},
+        {3, 6, kClear}, {4, 5, kClear}, {12, 6, kClear}, {8, 10, kClear},
+    };
+    for (const Probe& p : kProbes)
+        EXPECT_EQ(At(g, p.x, p.y), p.pixel) << p.x << "," << p.y;
+
+    // Half alpha halves what is painted.
+    RasterGraphics faint(4, 4);
+    faint.SetAlpha(0.5);
+    faint.DrawImage(picture.get(), {0, 0, 4, 4});
+    EXPECT_NEAR(double(At(faint, 0, 0) >> 24), 128, 1);
+}
+
+TEST(RasterGraphicsDrawing, RoundedRectFillLeavesItsCornersOut) {
+    RasterGraphics g(40, 30);
+    g.SetFillColor({1, 0, 0, 1});
+    g.BeginPath();
+    // A large top-left radius, a small top-right one, square bottom corners.
+    g.EmitRoundedRectPath({0, 0, 40, 30}, {10, 10}, {4, 4}, {0, 0}, {-3, 5});
+    g.FillPath();
+    struct Probe {
+        int x, y;
+        uint32_t pixel;
+    };
+    constexpr Probe kProbes[] = {
+        {0, 0, kClear}, {1, 1, kClear}, {39, 0, kClear}, {5, 5, kRed},  {20, 15, kRed},
+        {0, 29, kRed},  {39, 29, kRed}, {37, 2, kRed},   {15, 0, kRed}, {0, 15, kRed},
+    };
+    for (const Probe& p : kProbes)
+        EXPECT_EQ(At(g, p.x, p.y), p.pixel) << p.x << "," << p.y;
+}
+
+TEST(RasterGraphicsDrawing, DashedLinePaintsDashesAndSkipsGaps) {
+    RasterGraphics g(30, 5);
+    g.SetStrokeColor({0, 0, 1, 1});
+    g.SetStrokeWidth(2);
+    g.SetLineDash({4, 2}, 1); // starting one unit into the first dash
+    g.StrokeLine({0, 2}, {30, 2});
+    // Dashes cover x in [0,3), [5,9), [11,15), ...; gaps [3,5), [9,11), ...
+    constexpr int kDash[] = {0, 2, 5, 8, 11};
+    constexpr int kGap[] = {3, 4, 9, 10, 15};
+    for (int x : kDash)
+        EXPECT_EQ(At(g, x, 2), kBlue) << x;
+    for (int x : kGap)
+        EXPECT_EQ(At(g, x, 2), kClear) << x;
+    // An empty pattern is solid again.
+    g.SetLineDash(igDashArray{});
+    g.StrokeLine({0, 2}, {30, 2});
+    EXPECT_EQ(At(g, 3, 2), kBlue);
+}
+
+TEST(RasterGraphicsDrawing, PathClipAndGradientFill) {
+    RasterGraphics g(20, 20);
+    // A ring: the outer square less the inner one, by the even-odd rule.
+    g.BeginPath();
+    g.EmitRoundedRectPath({0, 0, 20, 20}, {}, {}, {}, {});
+    g.EmitRoundedRectPath({5, 5, 10, 10}, {}, {}, {}, {});
+    g.IntersectClipWithCurrentPath();
+    igGradient gradient;
+    gradient.AddColorStop({1, 0, 0, 1}, 0);
+    gradient.AddColorStop({0, 0, 1, 1}, 1);
+    g.SetLinearGradient(gradient, {0, 0}, {20, 0});
+    g.FillLinearGradientRect({0, 0, 20, 20});
+
+    EXPECT_EQ(At(g, 10, 10), kClear); // the hole
+    const uint32_t left = At(g, 0, 10), right = At(g, 19, 10);
+    EXPECT_GT((left >> 16) & 0xFF, 0xE0u);
+    EXPECT_LT(left & 0xFF, 0x20u);
+    EXPECT_LT((right >> 16) & 0xFF, 0x20u);
+    EXPECT_GT(right & 0xFF, 0xE0u);
+}
+
+} // namespace
