@@ -131,4 +131,10 @@ UniversalPath UniversalPath::WithExtension(const unistring& extension) const {
     return p;
 }
 
+bool UniversalPath::MakePlatformSpec(unistring& out) const {
+    if (!IsLocal() || mPath.empty()) return false;
+    out = unistring::FromUTF8(mPath);
+    return true;
+}
+
 } // namespace Quarn

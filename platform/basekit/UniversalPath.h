@@ -24,6 +24,9 @@ public:
     /// Quoted when it holds a space, as a command line needs it.
     unistring GetCommandLineFormat() const;
     std::string GetPlatformFormat() const { return mPath; }
+    /// The platform form of a local path; false, and `out` untouched, for a
+    /// hosted or empty one, which has no platform form.
+    bool MakePlatformSpec(unistring& out) const;
 
     Kind GetKind() const { return mKind; }
     bool IsEmpty() const { return mKind == kEmpty; }

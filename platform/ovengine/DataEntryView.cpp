@@ -103,6 +103,7 @@ DBError DataEntryView::GotoLayout(const KTAbstractKey& layoutKey) {
 DBError DataEntryView::SetUserMode(int32_t mode, bool commit, bool notify) {
     if (mode < kBrowseMode || mode > kPrintMode) return DBError(DBError::kInvalidRequest);
     if (mode == mUserMode) return DBError();
+    if (DBError error = ExitMode(mode); error.IsError()) return error;
     if (mActiveObject) {
         DBError error = mActiveObject->Exit(commit);
         if (error.IsError()) return error;
@@ -110,6 +111,10 @@ DBError DataEntryView::SetUserMode(int32_t mode, bool commit, bool notify) {
     const int32_t oldMode = mUserMode;
     mUserMode = mode;
     if (notify) OnModeChange(oldMode);
+    return DBError();
+}
+
+DBError DataEntryView::ExitMode(int32_t) {
     return DBError();
 }
 

@@ -91,9 +91,13 @@ public:
     /// record. kDataMissing for a key that is no object of the layout.
     DBError GotoObject(const KTAbstractKey& objectKey, int32_t repetition = 1);
     /// The active object, once Init made it; none when the window makes none.
-    ActiveObjectBase* GetActiveObject() const { return mActiveObject.get(); }
+    virtual ActiveObjectBase* GetActiveObject() const { return mActiveObject.get(); }
     /// Leaves the active object keeping its changes.
     DBError CommitRecord();
+
+    /// The window leaves its mode for newMode: SetUserMode calls it before the
+    /// change; an error keeps the mode.
+    virtual DBError ExitMode(int32_t newMode);
 
     /// Idle time: modal says modal interface is up.
     virtual void OnIdle(bool modal);

@@ -10,7 +10,9 @@ namespace Quarn {
 
 namespace {
 
-constexpr uint8_t kObjectRecordVersion = 1;
+// Version 2 added the anchors and the parent key; version 1 records read with
+// the defaults (anchored left and top, on the layout itself).
+constexpr uint8_t kObjectRecordVersion = 2;
 
 void WriteFieldSpec(NodeRecordWriter& writer, const DBFieldSpec& field) {
     writer.PutKey(field.GetTableAliasKey());
@@ -48,6 +50,8 @@ DBError LayoutObject::Write(KTPosition& objectPosition) const {
     record.Stream().Put(mName);
     record.Stream().Put(mText);
     WriteFieldSpec(record, mFieldSpec);
+    record.Stream().Put(mAnchors);
+    record.PutKey(mParentKey);
     return record.PutAt(objectPosition, KType);
 }
 
@@ -64,8 +68,15 @@ DBError LayoutObject::Read(KTPosition& objectPosition) {
         record.Stream().Get(value);
     record.Stream().Get(mName);
     record.Stream().Get(mText);
-    if (!ReadFieldSpec(record, mFieldSpec) || version != kObjectRecordVersion || type != mType)
+    if (!ReadFieldSpec(record, mFieldSpec) || version < 1 || version > kObjectRecordVersion || type != mType)
         return DBError(DBError::kFileDamaged);
+    if (version >= 2) {
+        record.Stream().Get(mAnchors);
+        mAnchors &= kAnchorMask;
+        KTSerialKey<9> parent;
+        if (!record.GetKey(parent)) return DBError(DBError::kFileDamaged);
+        mParentKey = parent;
+    }
     mBounds = {bounds[0], bounds[1], bounds[2], bounds[3]};
     return DBError();
 }
@@ -73,6 +84,13 @@ DBError LayoutObject::Read(KTPosition& objectPosition) {
 std::unique_ptr<LayoutObject> LayoutObjectFactory::Create(int32_t type) {
     if (!LayoutObject::IsValidType(type)) return nullptr;
     return std::make_unique<LayoutObject>(type);
+}
+
+std::vector<LayoutObject*> LayoutObjectStore::GetChildren(const KTAbstractKey& parentKey) const {
+    std::vector<LayoutObject*> children;
+    for (const auto& object : mObjects)
+        if (object->GetParentKey() == parentKey) children.push_back(object.get());
+    return children;
 }
 
 LayoutObject* LayoutObjectStore::Get(const KTAbstractKey& key) const {

@@ -62,6 +62,23 @@ public:
     bool HasFlag(uint32_t bits) const { return (mFlags & bits) != 0; }
     void SetFlag(uint32_t bits, bool on) { mFlags = on ? (mFlags | bits) : (mFlags & ~bits); }
 
+    /// Anchoring as the engine reports it: kAnchorLeft | kAnchorTop (a fixed
+    /// object) unless the object was given other anchors.
+    enum AnchorFlags : uint32_t {
+        kAnchorLeft = 0x10000000,
+        kAnchorTop = 0x20000000,
+        kAnchorRight = 0x40000000,
+        kAnchorBottom = 0x80000000,
+        kAnchorMask = 0xF0000000,
+    };
+    uint32_t GetConstrainedAutoresizingFlags() const { return mAnchors; }
+    void SetAnchors(uint32_t anchors) { mAnchors = anchors & kAnchorMask; }
+
+    /// The group (or other object list) the object lies in; kNoObjectKey for an
+    /// object of the layout itself.
+    const KTSerialKey<9>& GetParentKey() const { return mParentKey; }
+    void SetParentKey(const KTAbstractKey& key) { mParentKey = key; }
+
     /// The name scripts address the object by; empty for most objects.
     const unistring& GetObjectName() const { return mName; }
     void SetObjectName(const unistring& name) { mName = name; }
@@ -87,6 +104,8 @@ private:
     unistring mName;
     DBFieldSpec mFieldSpec;
     unistring mText;
+    uint32_t mAnchors{kAnchorLeft | kAnchorTop};
+    KTSerialKey<9> mParentKey;
 };
 
 /// Makes the object of a stored type; kinds with more to them than the base
@@ -116,6 +135,9 @@ public:
 
     /// Puts the object in front of the others and gives it the next key.
     LayoutObject& Add(std::unique_ptr<LayoutObject> object);
+    /// The objects whose parent is `parentKey` (kNoObjectKey: the layout's own),
+    /// back to front: the object tree's walk goes through it.
+    std::vector<LayoutObject*> GetChildren(const KTAbstractKey& parentKey) const;
     bool Remove(const KTAbstractKey& key);
     void RemoveAll();
 

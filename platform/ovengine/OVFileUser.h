@@ -60,6 +60,10 @@ public:
     /// for a file without layouts.
     KTSerialKey<9> GetDefaultLayoutKey();
     uint32_t GetDocumentPreferences() const { return GetPreferences(); }
+    /// The text preferences of the file's user interface (line breaking and the
+    /// like); kept for the session, 0 until set.
+    uint32_t GetTextPreferences() const { return mTextPreferences; }
+    void SetTextPreferences(uint32_t preferences) { mTextPreferences = preferences; }
 
     /// Flags of the file's state kept for the program; their meaning lies with it.
     void SetStateFlags(uint32_t flags) { mStateFlags |= flags; }
@@ -100,6 +104,7 @@ private:
     std::vector<OVWindowModel*> mWindows;
     size_t mVisibleCount{0};
     uint32_t mStateFlags{0};
+    uint32_t mTextPreferences{0};
 };
 
 } // namespace Quarn

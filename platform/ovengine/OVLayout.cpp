@@ -1,5 +1,7 @@
 #include "ovengine/OVLayout.h"
 
+#include <algorithm>
+
 #include "dbcore/KTFile.h"
 #include "dbcore/KTPosition.h"
 #include "dbcore/KTTransaction.h"
@@ -120,6 +122,21 @@ bool OVLayoutCatalog::GetLayoutKey(uint32_t index, KTSerialKey<9>& key) const {
     if (index == 0 || index > layouts.size()) return false;
     key = layouts[index - 1];
     return true;
+}
+
+Coord OVLayout::GetMinimumContentWidth() const {
+    Coord right = 0;
+    for (const auto& object : mObjects)
+        right = std::max<Coord>(right, object->GetBounds().x + object->GetBounds().width);
+    return right;
+}
+
+OVLayout::AutoresizeResult OVLayout::SetAutoresizeViewSize(const CoordSize& size) {
+    if (mAutoresizeSet && size == mAutoresizeSize) return kAutoresizeUnchanged;
+    const bool first = !mAutoresizeSet;
+    mAutoresizeSet = true;
+    mAutoresizeSize = size;
+    return first ? kAutoresizeAll : kAutoresizeAnchored;
 }
 
 } // namespace Quarn

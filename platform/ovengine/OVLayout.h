@@ -29,6 +29,19 @@ public:
     enum ViewStyle : int32_t { kFormView = 0, kListView = 1, kTableView = 2 };
     /// The width of a layout that has no object to measure.
     static constexpr Coord kDefaultLayoutWidth{768};
+    /// Layout flags.
+    enum LayoutFlag : uint64_t {
+        /// The layout may be shown as a table.
+        kTableViewFlag = 0x1,
+        /// The layout is drawn in the classic theme.
+        kClassicThemeFlag = 0x2,
+        /// Text fields show the text ruler.
+        kTextRulerFlag = 0x1000,
+    };
+    /// The width table view gives its column that creates a new field.
+    static constexpr Coord kCreateNewFieldColumnWidth{100};
+    /// The height of the table view's column header row.
+    static constexpr Coord kTableHeaderHeight{20};
 
     /// The definition kept at the member's KType.
     struct LayoutDef {
@@ -59,6 +72,19 @@ public:
     int32_t GetViewStyle() const { return mDef.viewStyle; }
     void SetViewStyle(int32_t style) { mDef.viewStyle = style; }
     bool IsTableLayout() const { return mDef.viewStyle == kTableView; }
+    bool IsClassicTheme() const { return HasLayoutFlag(kClassicThemeFlag); }
+    Coord GetCreateNewFieldColumnWidth() const { return kCreateNewFieldColumnWidth; }
+    Coord GetTableHeaderSize() const { return kTableHeaderHeight; }
+    /// The narrowest the content may be drawn: the right edge of the rightmost object.
+    Coord GetMinimumContentWidth() const;
+
+    /// The size of the view that shows the layout, which anchored objects follow.
+    /// Answers what the objects' views need: kAutoresizeUnchanged when the size
+    /// is what it was, kAutoresizeAll the first time (every object is placed),
+    /// kAutoresizeAnchored when only anchored objects move or stretch.
+    enum AutoresizeResult : int32_t { kAutoresizeAll = 0, kAutoresizeAnchored = 1, kAutoresizeUnchanged = 2 };
+    AutoresizeResult SetAutoresizeViewSize(const CoordSize& size);
+    const CoordSize& GetAutoresizeViewSize() const { return mAutoresizeSize; }
     Coord GetBaseWidth() const { return mDef.baseWidth; }
     void SetBaseWidth(Coord width) { mDef.baseWidth = width; }
     Coord GetLayoutWidth() const { return mDef.baseWidth; }
@@ -97,6 +123,8 @@ private:
     KTSerialKey<9> mThemeKey;
     LayoutPartList mParts;
     LayoutObjectStore mObjects;
+    CoordSize mAutoresizeSize;
+    bool mAutoresizeSet{false};
 };
 
 /// The layouts of a file.

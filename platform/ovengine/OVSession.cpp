@@ -51,10 +51,9 @@ OVWindowModel* OVSession::OpenWindow(OVFileUser& fileUser, OVWindowModel* source
 
     const uint32_t windowId = ++mLastWindowId;
     RefCountedObjPtr<OVWindowModel> window(source
-                                               ? CreateWindowObject(*source, layout, name, rect, windowId)
-                                               : CreateWindowObject(fileUser, layout, name, rect, windowId));
+                                               ? CreateWindowObject(*source, layout, name, rect, windowId, windowFlags)
+                                               : CreateWindowObject(fileUser, layout, name, rect, windowId, windowFlags));
     if (!window) return nullptr;
-    window->SetFlag(windowFlags, true);
     if (hidden) window->mHidden = true;
     DBError error = window->Init();
     if (error.IsError()) {
@@ -66,19 +65,22 @@ OVWindowModel* OVSession::OpenWindow(OVFileUser& fileUser, OVWindowModel* source
         mWindows.push_back(window);
     }
     OnWindowListChange();
+    // The window is put on screen once it is in the lists, so that what its
+    // showing sets off finds it there.
+    if (!hidden) window->ShowWindow();
     return window.get();
 }
 
 OVWindowModel* OVSession::CreateWindowObject(OVFileUser& fileUser, const KTAbstractKey& layoutKey,
                                              const unistring* windowName, const CoordRect* rect,
-                                             uint32_t windowId) {
-    return new OVWindowModel(fileUser, layoutKey, windowName, rect, windowId);
+                                             uint32_t windowId, uint32_t flags) {
+    return new OVWindowModel(fileUser, layoutKey, windowName, rect, windowId, flags);
 }
 
 OVWindowModel* OVSession::CreateWindowObject(OVWindowModel& source, const KTAbstractKey& layoutKey,
                                              const unistring* windowName, const CoordRect* rect,
-                                             uint32_t windowId) {
-    return new OVWindowModel(source, layoutKey, windowName, rect, windowId);
+                                             uint32_t windowId, uint32_t flags) {
+    return new OVWindowModel(source, layoutKey, windowName, rect, windowId, flags);
 }
 
 DBError OVSession::CloseWindow(OVWindowModel& window, bool) {

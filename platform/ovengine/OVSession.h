@@ -64,11 +64,11 @@ public:
     /// own kind; the engine makes a plain OVWindowModel.
     virtual OVWindowModel* CreateWindowObject(OVFileUser& fileUser, const KTAbstractKey& layoutKey,
                                               const unistring* windowName, const CoordRect* rect,
-                                              uint32_t windowId);
+                                              uint32_t windowId, uint32_t flags);
     /// Makes a new window object as a copy of another window.
     virtual OVWindowModel* CreateWindowObject(OVWindowModel& source, const KTAbstractKey& layoutKey,
                                               const unistring* windowName, const CoordRect* rect,
-                                              uint32_t windowId);
+                                              uint32_t windowId, uint32_t flags);
     /// Drops the window from the session's lists and lets go of it.
     virtual void DeleteWindow(OVWindowModel& window);
     /// The windows of the session changed: opened, closed, shown or hidden.

@@ -1,26 +1,44 @@
 #include "ovengine/OVWindowModel.h"
 
+#include "ovengine/CommandManager.h"
 #include "ovengine/LayoutObject.h"
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVSession.h"
+#include "testing/CallTrace.h"
 
 namespace Quarn {
 
 OVWindowModel::OVWindowModel(OVFileUser& fileUser, const KTAbstractKey& layoutKey, const unistring* name,
-                             const CoordRect* rect, uint32_t windowId)
-    : DataEntryView(fileUser, layoutKey), mWindowId(windowId) {
+                             const CoordRect* rect, uint32_t windowId, uint32_t flags)
+    : DataEntryView(fileUser, layoutKey), mWindowId(windowId), mFlags(flags) {
     if (name) mWindowName = *name;
-    if (rect) mWindowRect = *rect;
+    if (rect) mState = {*rect, *rect};
 }
 
 OVWindowModel::OVWindowModel(const OVWindowModel& source, const KTAbstractKey& layoutKey,
-                             const unistring* name, const CoordRect* rect, uint32_t windowId)
+                             const unistring* name, const CoordRect* rect, uint32_t windowId, uint32_t flags)
     : DataEntryView(source, layoutKey), mWindowId(windowId), mWindowName(name ? *name : source.mWindowName),
-      mWindowRect(rect ? *rect : source.mWindowRect), mFlags(source.mFlags), mStyles(source.mStyles) {}
+      mState(rect ? WindowState{*rect, *rect} : source.mState), mRulerUnits(source.mRulerUnits),
+      mFlags(source.mFlags | flags), mStyles(source.mStyles) {}
 
 OVWindowModel::~OVWindowModel() {
+    Testing::CallTrace::Note("OVWindowModel::~OVWindowModel");
     SetCardWindowParent(nullptr);
     if (mChildCardWindow) mChildCardWindow->mCardWindowParent = nullptr;
+}
+
+void OVWindowModel::SetWindowBounds(const CoordRect& rect) {
+    mState.frameRect = rect;
+    Testing::CallTrace::Note("OVWindowModel::SetWindowBounds");
+}
+
+CommandManager& OVWindowModel::GetLayoutUndoManager() {
+    if (!mLayoutUndoManager) mLayoutUndoManager = std::make_unique<CommandManager>();
+    return *mLayoutUndoManager;
+}
+
+ScriptRuntimeBase* OVWindowModel::GetScriptRuntime() const {
+    return GetSession().GetScriptRuntime();
 }
 
 void OVWindowModel::SetWindowName(const unistring& name) {

@@ -5,10 +5,14 @@
 #include "ovengine/DataEntryView.h"
 
 #include <cstdint>
+#include <memory>
 
 namespace Quarn {
 
+class ChartRenderer;
+class CommandManager;
 class LayoutObject;
+class ScriptRuntimeBase;
 
 /// The engine's model of one window of a file: its name, rectangle, id,
 /// flags and state on top of the data entry it shows. The session makes it
@@ -31,11 +35,20 @@ public:
     /// name and rect may be none: the window then takes the file's name as
     /// its display name and leaves its place to the program.
     OVWindowModel(OVFileUser& fileUser, const KTAbstractKey& layoutKey, const unistring* name,
-                  const CoordRect* rect, uint32_t windowId);
+                  const CoordRect* rect, uint32_t windowId, uint32_t flags = 0);
     /// A new window on the source's file that starts from the source's state.
     OVWindowModel(const OVWindowModel& source, const KTAbstractKey& layoutKey, const unistring* name,
-                  const CoordRect* rect, uint32_t windowId);
+                  const CoordRect* rect, uint32_t windowId, uint32_t flags = 0);
     ~OVWindowModel() override;
+
+    /// Where the window stands, in 96-per-inch units: its frame and, for a
+    /// maximised or minimised window, the frame it is restored to.
+    struct WindowState {
+        CoordRect frameRect;
+        CoordRect restoredRect;
+    };
+    /// Ruler units of the window: 0 inches, 1 centimetres, 2 points.
+    enum RulerUnits : int32_t { kInches = 0, kCentimeters = 1, kPoints = 2 };
 
     uint32_t GetWindowId() const { return mWindowId; }
     /// Empty when the window has no name of its own.
@@ -43,8 +56,43 @@ public:
     void SetWindowName(const unistring& name);
     /// The window's name, or the file's name without extension when it has none.
     unistring GetDisplayName() const;
-    const CoordRect& GetWindowRect() const { return mWindowRect; }
-    void SetWindowBounds(const CoordRect& rect) { mWindowRect = rect; }
+    const CoordRect& GetWindowRect() const { return mState.frameRect; }
+    /// The program tells the engine where the window now stands.
+    void SetWindowBounds(const CoordRect& rect);
+    WindowState& GetWindowState() { return mState; }
+    const WindowState& GetWindowState() const { return mState; }
+
+    int32_t GetRulerUnits() const { return mRulerUnits; }
+    void SetRulerUnits(int32_t units) { mRulerUnits = units; }
+    /// The layout changed under the window and must be read again before it is shown.
+    bool NeedLayoutReload() const { return mNeedLayoutReload; }
+    void SetNeedLayoutReload(bool on) { mNeedLayoutReload = on; }
+    /// The undo manager of layout editing in this window.
+    CommandManager& GetLayoutUndoManager();
+    /// The session's script runtime.
+    ScriptRuntimeBase* GetScriptRuntime() const;
+
+    /// While raised, the window's display is not brought up to date.
+    void SuspendUpdates() { ++mUpdateSuspendCount; }
+    void ResumeUpdates() {
+        if (mUpdateSuspendCount > 0) --mUpdateSuspendCount;
+    }
+    void ClearUpdateSuspension() { mUpdateSuspendCount = 0; }
+    int32_t GetUpdateSuspendCount() const { return mUpdateSuspendCount; }
+
+    /// The window's display shows the model as it now is.
+    virtual void MarkRefreshed() { mRefreshed = true; }
+    bool IsRefreshed() const { return mRefreshed; }
+    void ClearRefreshed() { mRefreshed = false; }
+    /// Brings the current record's row into view; the engine's window has no view.
+    virtual void RevealCurrentRow() {}
+    /// Rounds a height so that views stacked at it meet on whole device pixels.
+    virtual void SnapHeightToPhysicalPixels(Coord& /*height*/) {}
+    /// The data the objects show became invalid; `ignore` says the caller
+    /// refreshes them itself.
+    virtual void OnObjectDataInvalid(bool /*ignore*/) {}
+    /// The renderer of the window's charts; none.
+    virtual ChartRenderer* GetChartRenderer() const { return nullptr; }
 
     /// The window's option bits (as the program gives them when it opens one).
     uint32_t GetFlags() const { return mFlags; }
@@ -99,7 +147,12 @@ private:
 
     uint32_t mWindowId;
     unistring mWindowName;
-    CoordRect mWindowRect;
+    WindowState mState;
+    int32_t mRulerUnits{kInches};
+    bool mNeedLayoutReload{false};
+    bool mRefreshed{false};
+    int32_t mUpdateSuspendCount{0};
+    std::unique_ptr<CommandManager> mLayoutUndoManager;
     uint32_t mFlags{0};
     uint32_t mStyles{0};
     uint32_t mTriggerFlags{0};

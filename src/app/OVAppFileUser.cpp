@@ -132,7 +132,7 @@ Quarn::DBError OVAppFileUser::SaveState() {
         if (mPageFormat && mPageFormat->IsModified()) WriteStored(root, kPageFormatEntry, *mPageFormat);
         if (mPrintSettings && mPrintSettings->IsModified())
             WriteStored(root, kPrintSettingsEntry, *mPrintSettings);
-        if (OVDocWindow* window = GetDirtyWindow()) window->SaveWindowPlacement();
+        if (OVDocWindow* window = GetDirtyWindow()) window->SaveWindowState();
     }
     return DSFileUser::SaveState();
 }

@@ -104,17 +104,17 @@ void OVAppSession::OnWindowListChange() {
 Quarn::OVWindowModel* OVAppSession::CreateWindowObject(Quarn::OVFileUser& fileUser,
                                                        const Quarn::KTAbstractKey& layoutKey,
                                                        const Quarn::unistring* windowName,
-                                                       const Quarn::CoordRect* rect, uint32_t windowId) {
-    return new OVDocWindow(fileUser, layoutKey, windowName, rect, windowId);
+                                                       const Quarn::CoordRect* rect, uint32_t windowId, uint32_t flags) {
+    return new OVDocWindow(fileUser, layoutKey, windowName, rect, windowId, flags);
 }
 
 Quarn::OVWindowModel* OVAppSession::CreateWindowObject(Quarn::OVWindowModel& source,
                                                        const Quarn::KTAbstractKey& layoutKey,
                                                        const Quarn::unistring* windowName,
-                                                       const Quarn::CoordRect* rect, uint32_t windowId) {
+                                                       const Quarn::CoordRect* rect, uint32_t windowId, uint32_t flags) {
     auto* document = dynamic_cast<OVDocWindow*>(&source);
     if (!document) return nullptr;
-    return new OVDocWindow(*document, layoutKey, windowName, rect, windowId);
+    return new OVDocWindow(*document, layoutKey, windowName, rect, windowId, flags);
 }
 
 bool OVAppSession::HandleReconnect() {

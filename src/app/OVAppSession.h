@@ -28,11 +28,11 @@ public:
     Quarn::OVWindowModel* CreateWindowObject(Quarn::OVFileUser& fileUser,
                                              const Quarn::KTAbstractKey& layoutKey,
                                              const Quarn::unistring* windowName, const Quarn::CoordRect* rect,
-                                             uint32_t windowId) override;
+                                             uint32_t windowId, uint32_t flags) override;
     Quarn::OVWindowModel* CreateWindowObject(Quarn::OVWindowModel& source,
                                              const Quarn::KTAbstractKey& layoutKey,
                                              const Quarn::unistring* windowName, const Quarn::CoordRect* rect,
-                                             uint32_t windowId) override;
+                                             uint32_t windowId, uint32_t flags) override;
     /// Recovers lost host connections after a pause in which the program keeps
     /// answering; a request while one is being handled succeeds at once.
     bool HandleReconnect() override;

@@ -1,9 +1,176 @@
 #pragma once
 
+#include "basekit/Coord.h"
+#include "constants/TableViewColumns.h"
+#include "docwindow/DSActiveObjectBase.h"
+#include "ovengine/OVStyle.h"
 #include "ovengine/OVWindowModel.h"
 
-/// The shared client tier's document window, over the engine's window model.
-class DSDocWindow : public Quarn::OVWindowModel {
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+class CVColumnHeaderView;
+class ContainerRenderer;
+class DSDocPreviewControllerBase;
+class IGraphics;
+class ISelectionViewManager;
+class IView;
+class LayoutObjectRenderProxyManager;
+class LayoutViewController;
+class ScrollView;
+class SharedToolState;
+class WindowRefreshCoordinator;
+struct ViewEvent;
+namespace Quarn {
+class DBFieldSpec;
+class LayoutObject;
+} // namespace Quarn
+
+/// Gives text code the graphics it measures with; the window supplies it.
+class ITextReferenceIGraphicsProvider {
 public:
-    using Quarn::OVWindowModel::OVWindowModel;
+    virtual ~ITextReferenceIGraphicsProvider() = default;
+};
+
+/// The shared client tier's document window over the engine's window model:
+/// what every platform's window adds to the model (the refresh coordinator,
+/// the table view's sort indicators, columns and column editing, the anchoring
+/// pass) and the operations through which shared code asks the platform window
+/// for its controllers, managers, tools and drawing context. The base answers
+/// them neutrally; the document window answers for real.
+class DSDocWindow : public Quarn::OVWindowModel, public ITextReferenceIGraphicsProvider {
+public:
+    /// Anchoring flags of a layout object (Quarn::LayoutObject::AnchorFlags).
+    static constexpr uint32_t kFixedObject = 0x30000000;
+    /// An object skipped by the table view's columns, and one whose column cannot be edited.
+    static constexpr uint32_t kHiddenInTableViewFlag = 0x4000000;
+    static constexpr uint32_t kNotEditableInTableViewFlag = 0x1000;
+    /// Text preference bits that give the line-break option.
+    static constexpr uint32_t kLineBreakBitA = 0x1;
+    static constexpr uint32_t kLineBreakBitB = 0x2;
+    /// Sort indicators of a table-view column.
+    enum SortIndicator : int32_t {
+        kSortAscending = 0,
+        kSortDescending = 1,
+        kSortCustomAscending = 2,
+        kSortCustomDescending = 3,
+        kNoSortIndicator = 4,
+    };
+
+    DSDocWindow(Quarn::OVFileUser& fileUser, const Quarn::KTAbstractKey& layoutKey, const Quarn::unistring* name,
+                const Quarn::CoordRect* rect, uint32_t windowId, uint32_t flags);
+    /// A new window opened from the source; it takes over the source's subclass value.
+    DSDocWindow(const DSDocWindow& source, const Quarn::KTAbstractKey& layoutKey, const Quarn::unistring* name,
+                const Quarn::CoordRect* rect, uint32_t windowId, uint32_t flags);
+    ~DSDocWindow() override;
+
+    // Engine operations the base answers.
+    void OnLayoutChange(bool switched) override;
+    void RevealCurrentRow() override;
+    Quarn::DBError SetUserMode(int32_t mode, bool commit = true, bool notify = true) override;
+    /// The active object when it is one of this tier's; none otherwise.
+    DSActiveObjectBase* GetActiveObject() const override;
+    void MarkRefreshed() override;
+    void SnapHeightToPhysicalPixels(Quarn::Coord& height) override;
+    void OnObjectDataInvalid(bool ignore) override;
+
+    /// The text engine's line-break option (0-3) from the file's text preferences.
+    int32_t GetLineBreakOption() const;
+    /// The width the layout's content is drawn at; kept until the layout, the
+    /// mode or the autoresize size changes, and measured anew in layout mode.
+    Quarn::Coord GetLayoutContentWidth();
+    SortIndicator GetSortIndicator(const Quarn::DBFieldSpec& field) const;
+    /// The name of the picture of the field's sort indicator; empty for none.
+    Quarn::unistring GetSortIndicatorName(const Quarn::DBFieldSpec& field) const;
+    static Quarn::unistring GetSortIndicatorName(SortIndicator indicator);
+    Quarn::Coord GetTableHeaderSize() const;
+    /// An engine data-change notice, for the refresh coordinator.
+    void NoteDataChange(int32_t change, const Quarn::KTAbstractKey& tableKey, const Quarn::KTAbstractKey& recordKey,
+                        const Quarn::DBFieldSpec& field);
+    /// The preview controller of printing code, made on first use.
+    DSDocPreviewControllerBase& GetPreviewController();
+    /// After the layout's autoresize size was set: `kind` is what setting it
+    /// answered (Quarn::OVLayout::AutoresizeResult).
+    void UpdateAnchoredObjects(int32_t kind);
+
+    WindowRefreshCoordinator& GetRefreshCoordinator() const { return *mRefreshCoordinator; }
+    /// The table view's column editing state; the table-view editing code sets it.
+    FieldEditState& GetFieldEditState() { return mFieldEdit; }
+    const Quarn::KTSerialKey<9>& GetEditedColumnObjectKey() const { return mEditedColumnObjectKey; }
+    void SetEditedColumnObjectKey(const Quarn::KTAbstractKey& key) { mEditedColumnObjectKey = key; }
+    uint32_t GetSubclassValue() const { return mSubclassValue; }
+    void SetSubclassValue(uint32_t value) { mSubclassValue = value; }
+
+    // The platform window's operations; the base answers neutrally.
+    virtual void UpdateAutoresizeSize(bool quiet);
+    virtual bool IsVisible() const { return true; }
+    virtual LayoutViewController* GetLayoutViewController() const { return nullptr; }
+    virtual void NotifyChartRenderer(int32_t a, int32_t b, int32_t c);
+    virtual void UpdateViewsIfNeeded() {}
+    virtual bool IsViewRebuildPending() const { return false; }
+    virtual bool GetProxyStateFlag() const { return false; }
+    virtual int32_t GetCurrentTool() const { return 0; }
+    virtual void SetCurrentTool(int32_t /*tool*/, bool /*sticky*/) {}
+    virtual void SetCurrentToolState(int32_t /*tool*/, bool /*sticky*/) {}
+    virtual bool GetStatusModelState() const { return false; }
+    virtual void NotifyStatusArea(int32_t /*value*/) {}
+    virtual SharedToolState* GetSharedToolState() const { return nullptr; }
+    virtual ISelectionViewManager* GetSelectionViewManagerInterface() const { return nullptr; }
+    virtual LayoutObjectRenderProxyManager* GetRenderProxyManager() const { return nullptr; }
+    virtual LayoutObjectRenderProxyManager* GetPreviewRenderProxyManager() const { return nullptr; }
+    virtual void ReapplyZoomAndScroll() {}
+    virtual void ReservedHook(int64_t /*a*/, int64_t /*b*/) {}
+    virtual void ShowObjectContextMenu(IView* /*view*/, int32_t /*part*/) {}
+    virtual void ShowContextMenuAt(Quarn::CoordPoint /*point*/, int32_t /*partIndex*/) {}
+    virtual void SetDragAnchorPoint(Quarn::CoordPoint /*point*/) {}
+    virtual void SetDragState(bool /*value*/) {}
+    virtual Quarn::Coord GetChromeBarHeight() const { return 20.0; }
+    virtual bool CanCreateRecordInTableView() const { return false; }
+    virtual bool SuppressesNewFieldColumn() const { return false; }
+    virtual void HandleColumnHeaderEvent(IView* /*view*/, const ViewEvent& /*event*/) {}
+    virtual void HandleColumnHeaderMenuEvent(IView* /*view*/, const ViewEvent& /*event*/) {}
+    virtual CVColumnHeaderView* CreateColumnHeaderView() { return nullptr; }
+    virtual Quarn::OVStyle::Color GetTableViewBackgroundColor() { return Quarn::OVStyle::kNoColor; }
+    virtual void GetPrintMargins(Quarn::CoordRect& /*rect*/) const {}
+    virtual void GetPrintableArea(Quarn::CoordRect& /*rect*/) const {}
+    /// Whether the view is the active object's view or one of the layout-object
+    /// views it lies in, for the record and row being edited.
+    virtual bool IsActiveObjectOrAncestorView(IView* view) const;
+    virtual IView* GetActiveObjectView() const { return nullptr; }
+    virtual ScrollView* GetScrollView() const { return nullptr; }
+    virtual IView* GetHeaderViewRoot() const { return nullptr; }
+    virtual IView* GetFooterViewRoot() const { return nullptr; }
+    virtual IView* GetTopNavigationViewRoot() const { return nullptr; }
+    virtual IView* GetBottomNavigationViewRoot() const { return nullptr; }
+    virtual bool HasModelessDialog() const { return false; }
+    virtual bool IsFrontWindow() const { return false; }
+    virtual void ClampRectToScreen(Quarn::CoordRect& /*rect*/) const {}
+    /// Scroll requests: 1 home, 2 end, 3 page up, 4 page down, 5 to the active object.
+    virtual void ScrollWindow(int32_t /*kind*/) {}
+    virtual ContainerRenderer* CreateContainerRenderer(const Quarn::LayoutObject& object) = 0;
+    virtual Quarn::CoordRect GetVisibleContentOrigin() const { return {}; }
+    virtual void UpdateDocumentBounds(bool /*flag*/) {}
+    virtual void RefreshGutter() {}
+    virtual Quarn::CoordRect GetScrollerBounds() const { return {}; }
+    virtual void BuildColumnList(TableViewColumnList& list);
+    virtual DSDocPreviewControllerBase* GetActivePreviewController() { return nullptr; }
+    virtual void FlushPortalUpdatesAndActivate(IView* /*view*/) {}
+    virtual void ActivateTextHost(IView* /*view*/) {}
+    virtual IGraphics* GetDrawingGraphics() const { return nullptr; }
+    virtual void SetDrawingGraphics(IGraphics* /*graphics*/) {}
+
+protected:
+    /// The object view under which each object of the layout is reached, for
+    /// the anchoring pass; walked depth first.
+    void VisitAnchoredObjects(const Quarn::KTAbstractKey& parentKey, uint32_t parentFlags, bool force,
+                              LayoutObjectRenderProxyManager& manager);
+
+private:
+    FieldEditState mFieldEdit;
+    Quarn::KTSerialKey<9> mEditedColumnObjectKey;
+    std::unique_ptr<WindowRefreshCoordinator> mRefreshCoordinator;
+    uint32_t mSubclassValue{0};
+    std::unique_ptr<DSDocPreviewControllerBase> mPreviewController;
+    std::optional<Quarn::Coord> mLayoutContentWidth;
 };

@@ -1,87 +1,449 @@
 #include "docwindow/OVDocWindow.h"
 
+#include "app/AppUIState.h"
+#include "app/Automation.h"
 #include "app/COVMainFrame.h"
 #include "app/CloseAndQuit.h"
+#include "app/KioskMode.h"
+#include "app/WindowList.h"
+#include "commands/status/DocWindowStatus.h"
+#include "docwindow/DocWindowOperations.h"
 #include "docwindow/OVDocFrameWnd.h"
-#include "layoutmode/views/SelectionViewManager.h"
-#include "win/WinHost.h"
+#include "docwindow/controllers/DocWinControllerWin32.h"
+#include "docwindow/host/DPIConversion.h"
+#include "entry/ActiveObject.h"
+#include "layout/objects/ProLayoutObjectRenderProxyManager.h"
+#include "layout/objects/TextViewRegistry.h"
+#include "layoutmode/commands/LMU_CommandFactory.h"
+#include "layoutmode/inspector/PropertyManagers.h"
+#include "ovengine/OVFileUser.h"
+#include "ovengine/OVLayout.h"
+#include "ovengine/OVSession.h"
+#include "platkit/XMLWindow.h"
+#include "print/DSDocPreviewController.h"
+#include "scripting/ScriptRuntime.h"
+#include "ui/dialogs/BusyCursor.h"
+#include "ui/dialogs/ClassicDialogs.h"
+#include "viewkit/IView.h"
+#include "viewkit/Viewkit.h"
+#include "web/ELOManager.h"
+
+#include <algorithm>
 
 namespace {
-constexpr int kDocumentWindowKind = 10;
 
-Quarn::CoordRect ToCoordRect(const RECT& r) {
-    return {static_cast<Quarn::Coord>(r.left), static_cast<Quarn::Coord>(r.top),
-            static_cast<Quarn::Coord>(r.right - r.left), static_cast<Quarn::Coord>(r.bottom - r.top)};
+// Windows are numbered in the order they are made, from 1.
+uint64_t sLastSerialNumber = 0;
+
+bool OverlapsEnough(const Quarn::CoordRect& a, const Quarn::CoordRect& b) {
+    const double width = std::min<double>(a.x + a.width, b.x + b.width) - std::max<double>(a.x, b.x);
+    const double height = std::min<double>(a.y + a.height, b.y + b.height) - std::max<double>(a.y, b.y);
+    return width > OVDocWindow::kMinimumOverlap && height > OVDocWindow::kMinimumOverlap;
 }
+
+// The longest file name handed to automation when the path has no platform form.
+constexpr size_t kMaxPathLength = 260;
+
 } // namespace
 
 OVDocWindow::OVDocWindow(Quarn::OVFileUser& fileUser, const Quarn::KTAbstractKey& layoutKey,
-                         const Quarn::unistring* name, const Quarn::CoordRect* rect, uint32_t windowId)
-    : DSDocWindow(fileUser, layoutKey, name, rect, windowId) {}
+                         const Quarn::unistring* name, const Quarn::CoordRect* rect, uint32_t windowId, uint32_t flags)
+    : DSDocWindow(fileUser, layoutKey, name, rect, windowId, flags), mTrackedObjectKey(Quarn::LayoutObject::kNoObjectKey),
+      mOperations(std::make_unique<DocWindowOperations>(*this)) {
+    Construct(nullptr, rect);
+}
 
 OVDocWindow::OVDocWindow(const OVDocWindow& source, const Quarn::KTAbstractKey& layoutKey,
-                         const Quarn::unistring* name, const Quarn::CoordRect* rect, uint32_t windowId)
-    : DSDocWindow(source, layoutKey, name, rect, windowId) {}
+                         const Quarn::unistring* name, const Quarn::CoordRect* rect, uint32_t windowId, uint32_t flags)
+    : DSDocWindow(source, layoutKey, name, rect, windowId, flags), mInheritedEntryFlag(source.mInheritedEntryFlag),
+      mCurrentFieldSpec(source.mCurrentFieldSpec), mTrackedObjectKey(Quarn::LayoutObject::kNoObjectKey),
+      mOperations(std::make_unique<DocWindowOperations>(*this, *source.mOperations)) {
+    mPreviewZoom = source.mPreviewZoom;
+    mOtherZoom = source.mOtherZoom;
+    Construct(&source, rect);
+}
+
+void OVDocWindow::Construct(const OVDocWindow* source, const Quarn::CoordRect* rect) {
+    mStatusModel = std::make_unique<DocWindowStatusModel>(*this);
+    mStatusController = std::make_unique<DocWindowStatusController>(*this, *mStatusModel);
+    mSelectionPropMgr = std::make_unique<SelectionPropMgr>(*this);
+    mDocWindowPropMgr = std::make_unique<DocWindowPropMgr>(*this);
+    mSerialNumber = ++sLastSerialNumber;
+    mRenderProxyManager = std::make_unique<ProLayoutObjectRenderProxyManager>(this);
+    mPreviewRenderProxyManager = std::make_unique<ProLayoutObjectRenderProxyManager>(this);
+    if (!source) mSelectionPropMgr->GetDefaultAttrs().InitForFile(GetFileUser());
+    mLayoutCommandFactory = std::make_unique<LMU_CommandFactory>(*this);
+    GetLayoutUndoManager().SetLayoutCommandFactory(mLayoutCommandFactory.get());
+    if (source) {
+        if (GetUserMode() == kPreviewMode)
+            mPreviewZoom = mOperations->GetZoom();
+        else
+            mOtherZoom = mOperations->GetZoom();
+    }
+
+    const bool kiosk = IsKioskModeOn();
+    const bool noKiosk = HasFlag(kNoKioskFlag);
+    if (rect) {
+        CreatePlatformWindow(*rect, *rect, false, source ? kiosk && !noKiosk : kiosk);
+    } else if (!source) {
+        WindowState& state = GetWindowState();
+        if (state.frameRect.IsEmpty() && GetDefaultWindowRect(state.frameRect)) state.restoredRect = state.frameRect;
+        CreatePlatformWindow(state.frameRect, state.restoredRect, true, kiosk && !noKiosk);
+    } else {
+        Quarn::CoordRect frame;
+        Quarn::CoordRect restored;
+        source->GetWindowRects(frame, restored, true, false);
+        const Quarn::Coord offset = source->mController ? source->mController->GetNewWindowOffset()
+                                                        : DocWinControllerWin32::kNewWindowOffset;
+        frame.x += offset;
+        frame.y += offset;
+        CreatePlatformWindow(frame, restored, true, kiosk);
+    }
+
+    if (HasStyle(kScriptedInterfaceStyle)) ScriptRuntime::FullUIUpdate();
+}
 
 OVDocWindow::~OVDocWindow() {
-    if (mFrame) {
-        OVDocFrameWnd* frame = mFrame;
-        mFrame = nullptr;
-        frame->DetachDocWindow();
-        frame->DestroyWindow();
+    if (Quarn::OVWindowModel* parent = GetCardWindowParent(); parent && parent->GetChildCardWindow() == this)
+        SetCardWindowParent(nullptr);
+    const ViewID contentViewID = IView::kNullViewID;
+    const bool card = IsCardWindow();
+    if (!card) PushCursor(kWaitCursor);
+    SaveWindowState();
+    UpdateSolutionMenus(true);
+    if (mAutomationCookie != 0) {
+        Quarn::unistring path;
+        if (!GetFileUser().GetPath().MakePlatformSpec(path))
+            path = GetFileUser().GetFileName().substr(0, kMaxPathLength);
+        if (AutomationDocuments* documents = GetAutomationDocuments()) documents->Remove(path);
+        mAutomationCookie = 0;
     }
+    GetSelectionPropGroupProxy().DetachFrom(mSelectionPropMgr.get());
+    GetDocWindowPropGroupProxy().DetachFrom(mDocWindowPropMgr.get());
+    DestroyPlatformWindow();
+    mPreviewController.reset();
+    mStatusController.reset();
+    mStatusModel.reset();
+    SetPendingWork(kPendingWindowMenuUpdate);
+    if (!card) PopCursor();
+
+    OVDocWindow* front = dynamic_cast<OVDocWindow*>(GetFrontWindowModel());
+    if (front && front != this)
+        front->UpdateCursor();
+    else
+        SetCursorKind(kArrowCursor);
+    if (HasStyle(kScriptedInterfaceStyle) && !GetSession().GetLastModalDocWnd()) ScriptRuntime::FullUIUpdate();
+
+    Viewkit::ForceFlushAutoReleasedViews();
+    if (contentViewID != IView::kNullViewID) TextViewRegistry::RemoveEntries(contentViewID);
+    mRenderProxyManager.reset();
+    mPreviewRenderProxyManager.reset();
+
+    // The engine's undo manager outlives this window's part: it must not keep the factory.
+    GetLayoutUndoManager().SetLayoutCommandFactory(nullptr);
+    mLayoutCommandFactory.reset();
+    mDocWindowPropMgr.reset();
+    mSelectionPropMgr.reset();
+    mOperations.reset();
+}
+
+bool OVDocWindow::GetDefaultWindowRect(Quarn::CoordRect& rect) {
+    auto* main = dynamic_cast<CMDIFrameWnd*>(AfxGetMainWnd());
+    if (!main || !main->GetSafeHwnd()) return false;
+    RECT client{};
+    HWND clientWindow = main->m_hWndMDIClient ? main->m_hWndMDIClient : main->GetSafeHwnd();
+    if (!::GetClientRect(clientWindow, &client)) return false;
+    client.bottom -= 4 * GetSystemMetrics(SM_CYCAPTION);
+    client.right -= GetSystemMetrics(SM_CXHSCROLL);
+    rect = PixelsToUnits(client);
+    return true;
+}
+
+XMLWindow* OVDocWindow::CreatePlatformWindow(const Quarn::CoordRect& rectIn, const Quarn::CoordRect& restoredIn,
+                                             bool fitToScreen, bool kiosk) {
+    Quarn::CoordRect rect = rectIn;
+    Quarn::CoordRect restored = restoredIn;
+    const bool recreation = mPlatformWindow != nullptr || mController != nullptr;
+    if (recreation) DestroyPlatformWindow();
+    Quarn::CoordRect defaultRect;
+    if (fitToScreen && GetDefaultWindowRect(defaultRect) && !OverlapsEnough(rect, defaultRect))
+        rect = restored = defaultRect;
+    if (IsCardWindow()) mCardFrameRect = rect;
+
+    auto controller = std::make_unique<DocWinControllerWin32>(*this, GetDisplayName(), rect, nullptr, true, kiosk);
+    XMLWindow* platformWindow = controller->GetPlatformWindow();
+    // A controller that could make no frame leaves the window without a platform window.
+    if (!controller->IsValid() || !platformWindow) return nullptr;
+    mController = std::move(controller);
+    mPlatformWindow = platformWindow;
+    mPlatformWindow->SetWindowKind(XMLWindow::kDocumentKind);
+    mPlatformWindow->SetRefCon(static_cast<Quarn::OVWindowModel*>(this));
+    const int32_t oldKiosk = mKioskFlag;
+    if (kiosk)
+        mKioskFlag = 1;
+    else if (mKioskFlag == 1)
+        mKioskFlag = 0;
+    SetWindowBounds(rect);
+    GetWindowState().restoredRect = restored;
+    if (recreation) {
+        RefreshWindowLayout();
+        if (!IsHidden()) mController->ActivatePlatformWindow();
+        (void)oldKiosk;
+    }
+    return mPlatformWindow;
+}
+
+void OVDocWindow::DestroyPlatformWindow() {
+    if (mPlatformWindow) mPlatformWindow->SetWindowKind(0);
+    {
+        // External objects going away must not count as the user's doing.
+        EnterClassicModal();
+        ELOManager::DeleteInstances(nullptr);
+        LeaveClassicModal();
+    }
+    mController.reset();
+    mPlatformWindow = nullptr;
+}
+
+void OVDocWindow::DetachPlatformWindow() {
+    if (mController) mController->ForgetPlatformWindow();
+    mController.reset();
+    mPlatformWindow = nullptr;
+}
+
+HWND OVDocWindow::GetPlatformWindow() const {
+    return mController ? mController->GetFrameHWND() : nullptr;
 }
 
 Quarn::DBError OVDocWindow::Init() {
     Quarn::DBError error = DSDocWindow::Init();
-    if (!error.IsError() && !IsHidden()) CreatePlatformWindow();
+    if (error.IsError()) return error;
+    const bool triggersWereHeld = HasTriggerFlag(kTriggersHeld);
+    SetTriggerFlags(kTriggersHeld);
+    PushCursor(kWaitCursor);
+    mLayoutEditValueA = 0;
+    mLayoutEditValueB = 0;
+    LoadDefaultObjectAttrs();
+    mOperations->UpdateScreenScale();
+    mStatusModel->FullRefresh();
+    RefreshWindowLayout();
+    mPendingUpdates |= kPendingFullStatusRefresh;
+    if (IsInitialized()) mPendingUpdates |= kPendingRowGutter;
+    RefreshWindowLayout();
+    ClearUpdateSuspension();
+    UpdateSolutionMenus(false);
+    PopCursor();
+    if (!triggersWereHeld) ClearTriggerFlags(kTriggersHeld);
+    if (AutomationDocuments* documents = GetAutomationDocuments()) mAutomationCookie = documents->Register(*this);
+    if (mKioskFlag == 1 && mController) {
+        mController->ActivatePlatformWindow();
+        Quarn::CoordRect frame;
+        Quarn::CoordRect restored;
+        GetWindowRects(frame, restored, true, false);
+        const RECT r = UnitsToPixels(frame);
+        if (HWND window = GetPlatformWindow()) {
+            // Moving twice makes the frame lay its contents out once.
+            MoveWindow(window, r.left, r.top, r.right - r.left - 1, r.bottom - r.top + 1, TRUE);
+            MoveWindow(window, r.left, r.top, r.right - r.left, r.bottom - r.top, TRUE);
+        }
+    }
+    if (GetUserMode() == kPreviewMode) StartPreview();
     return error;
 }
 
-void OVDocWindow::CreatePlatformWindow() {
-    auto* main = dynamic_cast<CMDIFrameWnd*>(AfxGetMainWnd());
-    if (!main || mFrame) return;
-    auto* frame = new OVDocFrameWnd(*this);
-    // A frame that fails to be made deletes itself.
-    if (!frame->Create(nullptr, GetDisplayName().c_str(), WS_CHILD | WS_VISIBLE | WS_OVERLAPPEDWINDOW,
-                       CFrameWnd::rectDefault, main))
-        return;
-    mFrame = frame;
-    Win::SetWindowKind(frame->GetSafeHwnd(), kDocumentWindowKind);
+void OVDocWindow::RefreshWindowLayout() {
+    if (!mController) return;
+    mController->LayoutViews();
+    mOperations->ReapplyScrollPosition();
+    if (DSActiveObjectBase* active = GetActiveObject()) {
+        if (active->IsActive()) active->ReenterView();
+        active->RefreshViewState();
+    }
 }
 
 void OVDocWindow::ShowWindow() {
     DSDocWindow::ShowWindow();
-    if (!mFrame)
-        CreatePlatformWindow();
-    else
-        mFrame->ShowWindow(SW_SHOW);
+    if (mController) mController->ActivatePlatformWindow();
 }
 
 void OVDocWindow::HideWindow() {
     DSDocWindow::HideWindow();
-    if (mFrame) mFrame->ShowWindow(SW_HIDE);
+    if (HWND window = GetPlatformWindow()) ::ShowWindow(window, SW_HIDE);
 }
 
-HWND OVDocWindow::GetPlatformWindow() const {
-    return mFrame ? mFrame->GetSafeHwnd() : nullptr;
+void OVDocWindow::MinimizeWindow() {
+    DSDocWindow::MinimizeWindow();
+    if (HWND window = GetPlatformWindow()) ::ShowWindow(window, SW_MINIMIZE);
 }
 
-void OVDocWindow::SaveWindowPlacement() {
+void OVDocWindow::SetScaleFactor(double factor) {
+    DSDocWindow::SetScaleFactor(factor);
+    mOperations->SetZoom(float(factor));
+}
+
+Quarn::DBError OVDocWindow::ExitMode(int32_t newMode) {
+    // The zoom is kept per mode family: preview, and the other modes.
+    if (GetUserMode() == kPreviewMode)
+        mPreviewZoom = mOperations->GetZoom();
+    else
+        mOtherZoom = mOperations->GetZoom();
+    return DSDocWindow::ExitMode(newMode);
+}
+
+void OVDocWindow::OnModeChange(int32_t oldMode) {
+    const bool triggersWereHeld = HasTriggerFlag(kTriggersHeld);
+    SetTriggerFlags(kTriggersHeld);
+    DSDocWindow::OnModeChange(oldMode);
+    if (GetUserMode() != kPrintMode) {
+        const float zoom = GetUserMode() == kPreviewMode ? mPreviewZoom : mOtherZoom;
+        mOperations->SetZoom(zoom);
+        DSDocWindow::SetScaleFactor(zoom);
+        RefreshWindowLayout();
+    }
+    if (!triggersWereHeld) ClearTriggerFlags(kTriggersHeld);
+}
+
+void OVDocWindow::OnWindowNameChange() {
+    if (mController) mController->SetTitle(GetDisplayName());
+}
+
+Quarn::ActiveObjectBase* OVDocWindow::CreateActiveObject() {
+    return new ActiveObject(*this);
+}
+
+bool OVDocWindow::IsVisible() const {
+    return mController && mController->IsPlatformWindowVisible();
+}
+
+int32_t OVDocWindow::GetCurrentTool() const {
+    return mOperations->GetCurrentTool();
+}
+
+void OVDocWindow::SetCurrentTool(int32_t tool, bool sticky) {
+    mOperations->SetCurrentTool(tool, sticky);
+}
+
+void OVDocWindow::SetCurrentToolState(int32_t tool, bool sticky) {
+    mOperations->SetCurrentTool(tool, sticky);
+}
+
+bool OVDocWindow::GetStatusModelState() const {
+    return mStatusModel && mStatusModel->GetState();
+}
+
+void OVDocWindow::NotifyStatusArea(int32_t value) {
+    if (mStatusModel) mStatusModel->Notify(value);
+}
+
+LayoutObjectRenderProxyManager* OVDocWindow::GetRenderProxyManager() const {
+    return mRenderProxyManager.get();
+}
+
+LayoutObjectRenderProxyManager* OVDocWindow::GetPreviewRenderProxyManager() const {
+    return mPreviewRenderProxyManager.get();
+}
+
+ContainerRenderer* OVDocWindow::CreateContainerRenderer(const Quarn::LayoutObject&) {
+    // Container fields are drawn by the object views, which are not built yet.
+    return nullptr;
+}
+
+DSDocPreviewControllerBase* OVDocWindow::GetActivePreviewController() {
+    if (mPreviewController) return mPreviewController.get();
+    return &GetDefaultPreviewController();
+}
+
+void OVDocWindow::UpdateCursor() {
+    SetCursorKind(kArrowCursor);
+}
+
+DocViewController* OVDocWindow::GetDocViewController() const {
+    return mController ? mController->GetDocViewController() : nullptr;
+}
+
+ScrollerViewController* OVDocWindow::GetScrollerViewController() const {
+    return mController ? mController->GetScrollerViewController() : nullptr;
+}
+
+SelectionViewManager* OVDocWindow::GetSelectionViewManager() const {
+    // The layout-mode views belong to the document view controller.
+    return nullptr;
+}
+
+OVContentViewController* OVDocWindow::GetViewPartControllerForObject(const Quarn::LayoutObject&) const {
+    return nullptr;
+}
+
+void OVDocWindow::ResolveFieldSpecTable(Quarn::DBFieldSpec& field) const {
+    if (field.GetTableAliasKey() != Quarn::KUnknown) return;
+    field.Set(mCurrentFieldSpec.GetTableAliasKey(), field.GetFieldKey(), field.GetRepetition());
+    if (field.GetTableAliasKey() == Quarn::KUnknown && GetLayout())
+        field.Set(GetLayout()->GetTableAliasKey(), field.GetFieldKey(), field.GetRepetition());
+}
+
+void OVDocWindow::GetWindowRects(Quarn::CoordRect& frame, Quarn::CoordRect& restored, bool forPlacement,
+                                 bool client) const {
+    frame = restored = {};
     HWND window = GetPlatformWindow();
     if (!window) return;
-    RECT r;
-    if (!::GetWindowRect(window, &r)) return;
-    SetWindowBounds(ToCoordRect(r));
-    mSavedMaximized = IsZoomed(window) != FALSE;
+    const bool minimized = IsIconic(window) != FALSE;
+    const bool maximized = IsZoomed(window) != FALSE;
+    RECT r{};
+    if (!forPlacement && minimized) return;
+    if (!forPlacement && maximized) {
+        ::GetClientRect(window, &r);
+    } else if (minimized || maximized) {
+        WINDOWPLACEMENT placement;
+        placement.length = sizeof(placement);
+        if (!GetWindowPlacement(window, &placement)) return;
+        r = placement.rcNormalPosition;
+    } else if (client) {
+        ::GetClientRect(window, &r);
+    } else {
+        ::GetWindowRect(window, &r);
+        POINT corners[2]{{r.left, r.top}, {r.right, r.bottom}};
+        MapWindowPoints(nullptr, ::GetParent(window), corners, 2);
+        r = {corners[0].x, corners[0].y, corners[1].x, corners[1].y};
+    }
+    frame = restored = PixelsToUnits(r);
+}
+
+void OVDocWindow::SaveWindowState() {
+    HWND window = GetPlatformWindow();
+    if (!window) return;
+    SetFlag(kMaximizedFlag, IsZoomed(window) != FALSE);
+    if (!mController->KeepsWindowState()) {
+        WindowState& state = GetWindowState();
+        GetWindowRects(state.frameRect, state.restoredRect, true, false);
+    }
+    GetWindowRects(mSavedPlacement, mSavedPlacement, true, false);
+    mSavedPlacementKnown = true;
 }
 
 bool OVDocWindow::HasUnsavedPlacement() const {
     HWND window = GetPlatformWindow();
     if (!window) return false;
-    RECT r;
-    if (!::GetWindowRect(window, &r)) return false;
-    return !(ToCoordRect(r) == GetWindowRect()) || (IsZoomed(window) != FALSE) != mSavedMaximized;
+    Quarn::CoordRect frame;
+    Quarn::CoordRect restored;
+    GetWindowRects(frame, restored, true, false);
+    return !mSavedPlacementKnown || !(frame == mSavedPlacement) || (IsZoomed(window) != FALSE) != IsSavedMaximized();
+}
+
+void OVDocWindow::LoadDefaultObjectAttrs() {
+    // The attributes a new object gets start from the file's; a window's own
+    // changes to them are kept with the layout-mode format commands.
+    mSelectionPropMgr->GetDefaultAttrs().InitForFile(GetFileUser());
+}
+
+void OVDocWindow::UpdateSolutionMenus(bool) {
+    // The layouts and scripts menus are rebuilt when the menu bar is next shown.
+    SetPendingWork(kPendingWindowMenuUpdate);
+}
+
+void OVDocWindow::StartPreview() {
+    if (!mPreviewController) mPreviewController = std::make_unique<ProDocPreviewControllerWin>(this);
+    mPreviewFlag = true;
+    mPreviewPage = mPreviewController->GetCurrentPage();
 }
 
 void OVDocWindow::InvalidateWindowContent(Quarn::OVWindowModel*) {}
@@ -89,7 +451,7 @@ void OVDocWindow::RefreshAfterSettingChange(Quarn::OVWindowModel*) {}
 
 bool OVDocWindow::IsVisible(Quarn::OVWindowModel* window) {
     auto* doc = dynamic_cast<OVDocWindow*>(window);
-    return doc && doc->mFrame && IsWindowVisible(doc->mFrame->GetSafeHwnd());
+    return doc && doc->IsVisible();
 }
 
 BEGIN_MESSAGE_MAP(OVDocFrameWnd, CMDIChildWnd)

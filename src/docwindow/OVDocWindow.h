@@ -1,42 +1,153 @@
 #pragma once
 
 #include "docwindow/DSDocWindow.h"
+#include "docwindow/OVDocWindowProxy.h"
 #include "win/WinUser.h"
 
+#include <cstdint>
 #include <memory>
 
+class DocViewController;
+class DocWinControllerWin32;
+class DocWindowOperations;
+class DocWindowPropMgr;
+class DocWindowStatusController;
+class DocWindowStatusModel;
+class LMU_CommandFactory;
+class OVContentViewController;
 class OVDocFrameWnd;
+class ProDocPreviewControllerWin;
+class ProLayoutObjectRenderProxyManager;
+class ScrollerViewController;
+class SelectionPropMgr;
 class SelectionViewManager;
+class XMLWindow;
 
-/// The document window: the engine's window model realised as an MDI child
-/// window of the main frame. What it shows inside comes with the view host.
-class OVDocWindow : public DSDocWindow {
+/// The document window: one per open window of a database file. It is the
+/// engine's window model itself, realised as an MDI child window of the main
+/// frame; it owns the window's controllers, status area, property managers,
+/// render-proxy managers and window operations, and answers the engine's
+/// operations on the window.
+class OVDocWindow : public DSDocWindow, public OVDocWindowProxy {
 public:
-    OVDocWindow(Quarn::OVFileUser& fileUser, const Quarn::KTAbstractKey& layoutKey,
-                const Quarn::unistring* name, const Quarn::CoordRect* rect, uint32_t windowId);
-    /// A new window on the source's file that starts from the source's state.
-    OVDocWindow(const OVDocWindow& source, const Quarn::KTAbstractKey& layoutKey,
-                const Quarn::unistring* name, const Quarn::CoordRect* rect, uint32_t windowId);
+    /// Pending-update bits (the idle pass performs them).
+    static constexpr uint32_t kPendingFullStatusRefresh = 0x10;
+    static constexpr uint32_t kPendingRowGutter = 0x100;
+    /// Construction flag: the window is not to be made for kiosk mode.
+    static constexpr uint32_t kNoKioskFlag = 0x4;
+    /// Advanced window style: script-driven interface updates follow the window.
+    static constexpr uint32_t kScriptedInterfaceStyle = 4;
+    /// Window flag: the platform window was maximized.
+    static constexpr uint32_t kMaximizedFlag = 0x200000;
+    /// A fitted rectangle must overlap the default rectangle by more than this
+    /// in both directions, or the default rectangle replaces it.
+    static constexpr Quarn::Coord kMinimumOverlap{32};
+
+    OVDocWindow(Quarn::OVFileUser& fileUser, const Quarn::KTAbstractKey& layoutKey, const Quarn::unistring* name,
+                const Quarn::CoordRect* rect, uint32_t windowId, uint32_t flags = 0);
+    /// A new window copied from the source window.
+    OVDocWindow(const OVDocWindow& source, const Quarn::KTAbstractKey& layoutKey, const Quarn::unistring* name,
+                const Quarn::CoordRect* rect, uint32_t windowId, uint32_t flags = 0);
     ~OVDocWindow() override;
 
-    /// Sets the window up and makes its platform window (unless hidden).
+    // Engine operations.
     Quarn::DBError Init() override;
     void ShowWindow() override;
     void HideWindow() override;
+    void MinimizeWindow() override;
+    bool IsDocumentModal() const override { return false; }
+    void SetScaleFactor(double factor) override;
+    Quarn::DBError ExitMode(int32_t newMode) override;
+    void OnModeChange(int32_t oldMode) override;
+    void OnWindowNameChange() override;
+    Quarn::ActiveObjectBase* CreateActiveObject() override;
 
+    // Shared window operations answered by the platform window.
+    bool IsVisible() const override;
+    bool GetProxyStateFlag() const override { return mExplicitUpdate; }
+    int32_t GetCurrentTool() const override;
+    void SetCurrentTool(int32_t tool, bool sticky) override;
+    void SetCurrentToolState(int32_t tool, bool sticky) override;
+    bool GetStatusModelState() const override;
+    void NotifyStatusArea(int32_t value) override;
+    LayoutObjectRenderProxyManager* GetRenderProxyManager() const override;
+    LayoutObjectRenderProxyManager* GetPreviewRenderProxyManager() const override;
+    void SetDragAnchorPoint(Quarn::CoordPoint point) override { mDragAnchorPoint = point; }
+    void SetDragState(bool value) override { mDragState = value; }
+    bool SuppressesNewFieldColumn() const override { return false; }
+    Quarn::OVStyle::Color GetTableViewBackgroundColor() override { return mTableViewBackgroundColor; }
+    ContainerRenderer* CreateContainerRenderer(const Quarn::LayoutObject& object) override;
+    DSDocPreviewControllerBase* GetActivePreviewController() override;
+    IGraphics* GetDrawingGraphics() const override { return mDrawingGraphics; }
+    void SetDrawingGraphics(IGraphics* graphics) override { mDrawingGraphics = graphics; }
+
+    // The proxy face.
+    void UpdateCursor() override;
+
+    // Operations of the class.
+    DocViewController* GetDocViewController() const;
+    ScrollerViewController* GetScrollerViewController() const;
+    /// The layout-mode selection manager; none while the window has none.
+    SelectionViewManager* GetSelectionViewManager() const;
+    /// The view controller of the view part that holds the object; none yet.
+    OVContentViewController* GetViewPartControllerForObject(const Quarn::LayoutObject& object) const;
+
+    /// Makes the platform window, destroying the one there is first (a re-creation).
+    XMLWindow* CreatePlatformWindow(const Quarn::CoordRect& rect, const Quarn::CoordRect& restoredRect, bool fitToScreen,
+                                    bool kiosk);
+    void DestroyPlatformWindow();
+    /// The platform window and its native handle; none while the window has none.
+    XMLWindow* GetXMLWindow() const { return mPlatformWindow; }
     HWND GetPlatformWindow() const;
-    /// The window's layout-mode selection manager; none while the window has none.
-    SelectionViewManager* GetSelectionViewManager() const { return mSelectionViewManager.get(); }
-    /// The platform window is going away: forget it.
-    void DetachPlatformWindow() { mFrame = nullptr; }
+    DocWinControllerWin32* GetWindowController() const { return mController.get(); }
+    /// The platform window went away under the window (the frame was destroyed).
+    void DetachPlatformWindow();
+    /// Lays the views out again after an initialisation, mode, view or layout change.
+    void RefreshWindowLayout();
 
-    /// Records where the platform window stands (its rectangle, and whether it
-    /// is maximised) in the window model, for the file's saved state.
-    void SaveWindowPlacement();
-    /// Whether the platform window moved, was resized, maximised or restored
-    /// since its placement was last recorded.
+    /// The engine's rectangles of the platform window, in 96-per-inch units.
+    /// `forPlacement`: the rectangles to store (a minimized or maximized window
+    /// gives its restored one); `client`: the client area's.
+    void GetWindowRects(Quarn::CoordRect& frame, Quarn::CoordRect& restored, bool forPlacement, bool client) const;
+    /// Records where the platform window stands in the engine's window state.
+    void SaveWindowState();
+    /// Whether the platform window moved or changed its show state since the
+    /// window state was last saved.
     bool HasUnsavedPlacement() const;
-    bool IsSavedMaximized() const { return mSavedMaximized; }
+    bool IsSavedMaximized() const { return HasFlag(kMaximizedFlag); }
+    /// The main frame's client area less room for cascading, in 96-per-inch
+    /// units; false without a main frame.
+    static bool GetDefaultWindowRect(Quarn::CoordRect& rect);
+
+    /// Starts preview mode's pagination (the window's preview controller).
+    void StartPreview();
+    /// Loads the window's default object attributes from the file's temporary store.
+    void LoadDefaultObjectAttrs();
+    /// Brings the layouts and scripts menus up to date for this window.
+    void UpdateSolutionMenus(bool closing);
+
+    uint64_t GetSerialNumber() const { return mSerialNumber; }
+    uint32_t GetPendingUpdates() const { return mPendingUpdates; }
+    void SetPendingUpdates(uint32_t bits) { mPendingUpdates |= bits; }
+    uint32_t GetAutomationCookie() const { return mAutomationCookie; }
+    bool IsKioskWindow() const { return mKioskFlag == 1; }
+    float GetPreviewZoom() const { return mPreviewZoom; }
+    float GetOtherModesZoom() const { return mOtherZoom; }
+    const Quarn::CoordRect& GetCardFrameRect() const { return mCardFrameRect; }
+    Quarn::CoordPoint GetDragAnchorPoint() const { return mDragAnchorPoint; }
+    bool GetDragState() const { return mDragState; }
+    const Quarn::DBFieldSpec& GetCurrentFieldSpec() const { return mCurrentFieldSpec; }
+    void SetCurrentFieldSpec(const Quarn::DBFieldSpec& field) { mCurrentFieldSpec = field; }
+    /// A field spec whose table occurrence is unknown takes the current one's,
+    /// then the layout's.
+    void ResolveFieldSpecTable(Quarn::DBFieldSpec& field) const;
+
+    DocWindowOperations& GetOperations() const { return *mOperations; }
+    DocWindowStatusModel& GetStatusModel() const { return *mStatusModel; }
+    DocWindowStatusController& GetStatusController() const { return *mStatusController; }
+    SelectionPropMgr& GetSelectionPropMgr() const { return *mSelectionPropMgr; }
+    DocWindowPropMgr& GetDocWindowPropMgr() const { return *mDocWindowPropMgr; }
+    LMU_CommandFactory& GetLayoutCommandFactory() const { return *mLayoutCommandFactory; }
 
     /// Invalidates the whole window content (views, status area, gutter, rulers).
     static void InvalidateWindowContent(Quarn::OVWindowModel* window);
@@ -46,9 +157,62 @@ public:
     static bool IsVisible(Quarn::OVWindowModel* window);
 
 private:
-    void CreatePlatformWindow();
+    void Construct(const OVDocWindow* source, const Quarn::CoordRect* rect);
 
-    OVDocFrameWnd* mFrame{nullptr};
-    bool mSavedMaximized{false};
-    std::unique_ptr<SelectionViewManager> mSelectionViewManager;
+    // Deferred window updates.
+    uint32_t mPendingUpdates{0};
+    bool mReservedFlag{false};
+    // The two values of layout-mode editing, cleared by Init and ResetUndo.
+    int32_t mLayoutEditValueA{0};
+    int32_t mLayoutEditValueB{0};
+    uint32_t mAutomationCookie{0};
+    // Taken over by a copied window; the active object reads it.
+    bool mInheritedEntryFlag{true};
+    int32_t mLayoutToolValue{0};
+    bool mToolSticky{true};
+    bool mLayoutFlagA{false};
+    bool mLayoutFlagB{false};
+    int16_t mSelectedPartIndex{-1};
+    Quarn::DBFieldSpec mCurrentFieldSpec;
+    Quarn::Coord mUndoCoordA{0};
+    Quarn::Coord mUndoCoordB{0};
+    int16_t mUndoValue{0};
+    bool mPreviewFlag{false};
+    int64_t mPreviewPage{0};
+    std::unique_ptr<ProDocPreviewControllerWin> mPreviewController;
+    XMLWindow* mPlatformWindow{nullptr};
+    std::unique_ptr<DocWinControllerWin32> mController;
+    // True while the proxy's view update runs.
+    bool mExplicitUpdate{false};
+    bool mExplicitUpdateB{false};
+    Quarn::CoordRect mReservedRect;
+    Quarn::CoordRect mCardFrameRect;
+    bool mDragState{false};
+    Quarn::CoordPoint mDragAnchorPoint;
+    Quarn::KTSerialKey<9> mTrackedObjectKey;
+    Quarn::CoordRect mTrackedObjectRect;
+    std::unique_ptr<DocWindowOperations> mOperations;
+    std::unique_ptr<DocWindowStatusModel> mStatusModel;
+    std::unique_ptr<DocWindowStatusController> mStatusController;
+    std::unique_ptr<SelectionPropMgr> mSelectionPropMgr;
+    std::unique_ptr<DocWindowPropMgr> mDocWindowPropMgr;
+    float mPreviewZoom{1.0f};
+    float mOtherZoom{1.0f};
+    bool mKeepsFocus{false};
+    int32_t mReservedValues[3]{};
+    // 1 while the platform window was made for kiosk mode.
+    int32_t mKioskFlag{0};
+    Quarn::CoordRect mHighlightedColumnRect;
+    bool mActiveObjectInputFlag{false};
+    bool mComposing{false};
+    bool mUnhandledInput{false};
+    IGraphics* mDrawingGraphics{nullptr};
+    uint64_t mSerialNumber{0};
+    std::unique_ptr<ProLayoutObjectRenderProxyManager> mRenderProxyManager;
+    std::unique_ptr<ProLayoutObjectRenderProxyManager> mPreviewRenderProxyManager;
+    Quarn::OVStyle::Color mTableViewBackgroundColor{0.9f, 0.9f, 0.9f, 1.0f};
+    std::unique_ptr<LMU_CommandFactory> mLayoutCommandFactory;
+    // Where the platform window stood when the window state was last saved.
+    Quarn::CoordRect mSavedPlacement;
+    bool mSavedPlacementKnown{false};
 };

@@ -25,3 +25,16 @@ ScriptRuntime* GetScriptRuntime() {
 void SetScriptRuntime(ScriptRuntime* runtime) {
     sScriptRuntime = runtime;
 }
+
+namespace {
+int32_t sFullUIUpdateCount = 0;
+}
+
+void ScriptRuntime::FullUIUpdate() {
+    // The menus and status areas read their state when they are next shown.
+    ++sFullUIUpdateCount;
+}
+
+int32_t ScriptRuntime::GetFullUIUpdateCount() {
+    return sFullUIUpdateCount;
+}

@@ -18,6 +18,11 @@ public:
     static void FlushPendingUIUpdate(ScriptRuntime* runtime);
     void SetPendingUIUpdate(bool pending) { mPendingUIUpdate = pending; }
     bool HasPendingUIUpdate() const { return mPendingUIUpdate; }
+    /// Brings the whole interface (menus, status areas, windows) up to date with
+    /// what scripts changed.
+    static void FullUIUpdate();
+    static int32_t GetFullUIUpdateCount();
+
     /// Stops running and queued scripts for good: the program is quitting.
     void Shutdown();
     /// True when the runtime must still show the error although it captures errors.

@@ -102,15 +102,15 @@ public:
 
     OVWindowModel* CreateWindowObject(OVFileUser& fileUser, const KTAbstractKey& layoutKey,
                                       const unistring* windowName, const CoordRect* rect,
-                                      uint32_t windowId) override {
+                                      uint32_t windowId, uint32_t flags) override {
         made.push_back({layoutKey, windowName != nullptr, rect != nullptr, windowId, false});
-        return new TestWindow(fileUser, layoutKey, windowName, rect, windowId);
+        return new TestWindow(fileUser, layoutKey, windowName, rect, windowId, flags);
     }
     OVWindowModel* CreateWindowObject(OVWindowModel& source, const KTAbstractKey& layoutKey,
                                       const unistring* windowName, const CoordRect* rect,
-                                      uint32_t windowId) override {
+                                      uint32_t windowId, uint32_t flags) override {
         made.push_back({layoutKey, windowName != nullptr, rect != nullptr, windowId, true});
-        return new TestWindow(static_cast<TestWindow&>(source), layoutKey, windowName, rect, windowId);
+        return new TestWindow(static_cast<TestWindow&>(source), layoutKey, windowName, rect, windowId, flags);
     }
     void OnWindowListChange() override {
         ++listChanges;

@@ -1,0 +1,251 @@
+#include "docwindow/DSDocWindow.h"
+
+#include "dbcore/DBCursor.h"
+#include "dbcore/DBRowSet.h"
+#include "dbcore/DBSchema.h"
+#include "layout/objects/LayoutObjectView.h"
+#include "layout/render/LayoutObjectRenderProxyManager.h"
+#include "layout/render/WindowRefreshCoordinator.h"
+#include "ovengine/OVFileUser.h"
+#include "ovengine/OVLayout.h"
+#include "print/DSDocPreviewController.h"
+#include "viewkit/IView.h"
+
+#include <algorithm>
+
+namespace {
+
+using Quarn::LayoutObject;
+
+constexpr uint32_t kStretchesHorizontally = LayoutObject::kAnchorLeft | LayoutObject::kAnchorRight;
+constexpr uint32_t kStretchesVertically = LayoutObject::kAnchorTop | LayoutObject::kAnchorBottom;
+
+bool Has(uint32_t flags, uint32_t bits) {
+    return (flags & bits) == bits;
+}
+
+// The names of the sort indicators' pictures, by indicator.
+constexpr const char16_t* kSortIndicatorNames[] = {
+    u"SortAscendingTableView",
+    u"SortDescendingTableView",
+    u"SortCustomTableView",
+    u"SortDescendingCustomTableView",
+    u"",
+};
+
+} // namespace
+
+DSDocWindow::DSDocWindow(Quarn::OVFileUser& fileUser, const Quarn::KTAbstractKey& layoutKey,
+                         const Quarn::unistring* name, const Quarn::CoordRect* rect, uint32_t windowId, uint32_t flags)
+    : Quarn::OVWindowModel(fileUser, layoutKey, name, rect, windowId, flags),
+      mEditedColumnObjectKey(LayoutObject::kNoObjectKey),
+      mRefreshCoordinator(std::make_unique<WindowRefreshCoordinator>(*this)) {}
+
+DSDocWindow::DSDocWindow(const DSDocWindow& source, const Quarn::KTAbstractKey& layoutKey,
+                         const Quarn::unistring* name, const Quarn::CoordRect* rect, uint32_t windowId, uint32_t flags)
+    : Quarn::OVWindowModel(source, layoutKey, name, rect, windowId, flags),
+      mEditedColumnObjectKey(LayoutObject::kNoObjectKey),
+      mRefreshCoordinator(std::make_unique<WindowRefreshCoordinator>(*this)), mSubclassValue(source.mSubclassValue) {}
+
+DSDocWindow::~DSDocWindow() {
+    mPreviewController.reset();
+    mRefreshCoordinator.reset();
+    mLayoutContentWidth.reset();
+    // A column edit still open gives its schema change up: a half-made change never stays.
+    if (mFieldEdit.schema && mFieldEdit.schema->IsOpen()) mFieldEdit.schema->Abort();
+    mFieldEdit.schema.reset();
+}
+
+void DSDocWindow::OnLayoutChange(bool switched) {
+    mLayoutContentWidth.reset();
+    Quarn::OVWindowModel::OnLayoutChange(switched);
+}
+
+Quarn::DBError DSDocWindow::SetUserMode(int32_t mode, bool commit, bool notify) {
+    mLayoutContentWidth.reset();
+    return Quarn::OVWindowModel::SetUserMode(mode, commit, notify);
+}
+
+DSActiveObjectBase* DSDocWindow::GetActiveObject() const {
+    return dynamic_cast<DSActiveObjectBase*>(Quarn::OVWindowModel::GetActiveObject());
+}
+
+void DSDocWindow::MarkRefreshed() {
+    Quarn::OVWindowModel::MarkRefreshed();
+    mRefreshCoordinator->SetWorkPending(false);
+}
+
+void DSDocWindow::SnapHeightToPhysicalPixels(Quarn::Coord&) {
+    // The layout view's root snaps to its window's pixels; the layout view
+    // controller that holds it comes with the document view, and without it
+    // there is nothing to line up with.
+}
+
+void DSDocWindow::OnObjectDataInvalid(bool ignore) {
+    if (!ignore) mRefreshCoordinator->RequestFullRefresh();
+}
+
+int32_t DSDocWindow::GetLineBreakOption() const {
+    const uint32_t preferences = GetFileUser().GetTextPreferences();
+    const bool a = (preferences & kLineBreakBitA) != 0;
+    const bool b = (preferences & kLineBreakBitB) != 0;
+    if (a && b) return 0;
+    if (b) return 2;
+    if (a) return 1;
+    return 3;
+}
+
+Quarn::Coord DSDocWindow::GetLayoutContentWidth() {
+    const bool layoutMode = GetUserMode() == kLayoutMode;
+    if (mLayoutContentWidth && !layoutMode) return *mLayoutContentWidth;
+    const Quarn::OVLayout* layout = GetLayout();
+    if (!layout) return 0;
+    Quarn::Coord width = layout->GetLayoutWidth();
+    // The layout view answers whether an object moves or stretches sideways; with
+    // no layout view shown, none does.
+    const bool anchoredHorizontally = false;
+    if (!layoutMode) {
+        if (IsTableView() && !SuppressesNewFieldColumn()) width -= layout->GetCreateNewFieldColumnWidth();
+        if (!IsTableView() && (layout->IsClassicTheme() || anchoredHorizontally))
+            width = std::max<Quarn::Coord>(width, layout->GetMinimumContentWidth());
+    }
+    mLayoutContentWidth = width;
+    return width;
+}
+
+DSDocWindow::SortIndicator DSDocWindow::GetSortIndicator(const Quarn::DBFieldSpec& field) const {
+    const Quarn::DBRowSet* rowSet = GetRowSet();
+    if (!rowSet) return kNoSortIndicator;
+    const Quarn::DBSortSpec::Entry* entry = rowSet->GetSortSpec().FindEntry(field);
+    if (!entry || entry->options != 0 || entry->valueListKey == Quarn::DBSortSpec::kReorderKey)
+        return kNoSortIndicator;
+    if (entry->valueListKey.GetValue() != 0) return entry->ascending ? kSortCustomAscending : kSortCustomDescending;
+    return entry->ascending ? kSortAscending : kSortDescending;
+}
+
+Quarn::unistring DSDocWindow::GetSortIndicatorName(SortIndicator indicator) {
+    if (indicator < kSortAscending || indicator > kNoSortIndicator) return {};
+    return kSortIndicatorNames[indicator];
+}
+
+Quarn::unistring DSDocWindow::GetSortIndicatorName(const Quarn::DBFieldSpec& field) const {
+    return GetSortIndicatorName(GetSortIndicator(field));
+}
+
+Quarn::Coord DSDocWindow::GetTableHeaderSize() const {
+    return GetLayout() ? GetLayout()->GetTableHeaderSize() : Quarn::Coord(0);
+}
+
+void DSDocWindow::NoteDataChange(int32_t change, const Quarn::KTAbstractKey& tableKey,
+                                 const Quarn::KTAbstractKey& recordKey, const Quarn::DBFieldSpec& field) {
+    mRefreshCoordinator->NoteDataChange(change, tableKey, recordKey, field);
+}
+
+DSDocPreviewControllerBase& DSDocWindow::GetPreviewController() {
+    if (!mPreviewController) mPreviewController = std::make_unique<DSDocPreviewControllerBase>(this);
+    return *mPreviewController;
+}
+
+void DSDocWindow::UpdateAutoresizeSize(bool) {
+    mLayoutContentWidth.reset();
+}
+
+void DSDocWindow::NotifyChartRenderer(int32_t, int32_t, int32_t) {
+    // Charts are drawn by the engine's chart renderer, which windows here do not have.
+}
+
+void DSDocWindow::UpdateAnchoredObjects(int32_t kind) {
+    if (kind == Quarn::OVLayout::kAutoresizeUnchanged || GetUserMode() == kPrintMode) return;
+    Quarn::OVLayout* layout = GetLayout();
+    LayoutObjectRenderProxyManager* manager = GetRenderProxyManager();
+    UpdateViewsIfNeeded();
+    if (layout && manager && IView::GetMessagesEnabled())
+        VisitAnchoredObjects(LayoutObject::kNoObjectKey, kFixedObject, kind == Quarn::OVLayout::kAutoresizeAll,
+                             *manager);
+    if (IsMultiRowView())
+        mRefreshCoordinator->RequestRowRebuild(true);
+}
+
+void DSDocWindow::VisitAnchoredObjects(const Quarn::KTAbstractKey& parentKey, uint32_t parentFlags, bool force,
+                                       LayoutObjectRenderProxyManager& manager) {
+    const Quarn::KTSerialKey<9> activeKey =
+        GetActiveObject() && GetActiveObject()->IsActive() ? GetActiveObject()->GetObjKey() : LayoutObject::kNoObjectKey;
+    for (LayoutObject* object : GetLayout()->GetObjectStore().GetChildren(parentKey)) {
+        const uint32_t flags = object->GetConstrainedAutoresizingFlags();
+        bool reframe = false;
+        bool redisplay = false;
+        if (flags == kFixedObject) {
+            redisplay = force || (parentKey != LayoutObject::kNoObjectKey && parentFlags != kFixedObject);
+        } else if (Has(flags, kStretchesHorizontally) || (force && Has(flags, kStretchesVertically))) {
+            reframe = true;
+        } else {
+            const bool left = (flags & LayoutObject::kAnchorLeft) != 0;
+            const bool right = (flags & LayoutObject::kAnchorRight) != 0;
+            redisplay = right || (!left && !right) || force;
+        }
+        if (reframe || redisplay) {
+            if (object->GetKey() == activeKey)
+                manager.PostMessageToObjectProxies(object->GetKey(), LayoutObjectRenderProxyManager::kBoundsChangedMessage);
+            else
+                manager.SendMessageToObjectProxies(object->GetKey(), reframe ? LayoutObjectRenderProxyManager::kNewFrameMessage
+                                                                              : LayoutObjectRenderProxyManager::kRedisplayMessage);
+        }
+        VisitAnchoredObjects(object->GetKey(), flags, force, manager);
+    }
+}
+
+void DSDocWindow::RevealCurrentRow() {
+    if (!IsMultiRowView()) return;
+    if (IsViewRebuildPending() || mRefreshCoordinator->AreRowsToBeRebuilt()) {
+        mRefreshCoordinator->SetRevealCurrentRowRequest();
+        return;
+    }
+    // The rows are drawn by the layout view controller's multi-row builder;
+    // without one no row can be revealed now, so the request waits for it.
+    if (!GetLayoutViewController()) mRefreshCoordinator->SetRevealCurrentRowRequest();
+}
+
+bool DSDocWindow::IsActiveObjectOrAncestorView(IView* view) const {
+    IView* activeView = GetActiveObjectView();
+    const DSActiveObjectBase* active = GetActiveObject();
+    if (!activeView || !active || !view) return false;
+    const int32_t entryState = active->GetEntryState();
+    if (entryState == DSActiveObjectBase::kNoEntry || entryState == DSActiveObjectBase::kViewlessEntry) return false;
+    auto* objectView = dynamic_cast<LayoutObjectView*>(view);
+    if (!objectView || objectView->GetLayoutObjectKey() == LayoutObject::kNoObjectKey) return false;
+    if (const Quarn::DBRecordCursor* cursor = GetCursor(); cursor && objectView->GetRecordKey() != cursor->GetRowKey())
+        return false;
+    if (objectView->IsInPortalRow() && objectView->GetPortalRowKey() != active->GetActiveRowKey()) return false;
+    if (objectView->GetLayoutObjectKey() == active->GetObjKey()) return true;
+    for (IView* up = activeView; up; up = up->GetOwnerOrParent()) {
+        auto* enclosing = dynamic_cast<LayoutObjectView*>(up);
+        if (enclosing && enclosing->GetLayoutObjectKey() == objectView->GetLayoutObjectKey()) return true;
+    }
+    return false;
+}
+
+void DSDocWindow::BuildColumnList(TableViewColumnList& list) {
+    const Quarn::OVLayout* layout = GetLayout();
+    if (!layout) return;
+    const int32_t body = layout->GetPartList().FindPart(Quarn::LayoutPart::kBodyPart);
+    if (body < 0) return;
+    list.SetTextStyleFile(&GetFileUser());
+    if (!layout->HasLayoutFlag(Quarn::OVLayout::kTableViewFlag)) return;
+    const Quarn::DBRowSet* rowSet = GetRowSet();
+    const bool sorted = rowSet && rowSet->GetRowOrder() != 0;
+    const Quarn::Coord headerSize = layout->GetTableHeaderSize();
+    int32_t index = 0;
+    for (const auto& object : layout->GetObjectStore()) {
+        if (object->GetType() != LayoutObject::kFieldObject || object->HasFlag(kHiddenInTableViewFlag)) continue;
+        if (layout->FindPart(*object) != body) continue;
+        const Quarn::DBFieldSpec& field = object->GetFieldSpec();
+        const bool qualified = field.GetTableAliasKey() != layout->GetTableAliasKey();
+        const Quarn::unistring name = field.GetName(
+            GetFileUser(), qualified ? Quarn::DBFieldSpec::kNameQualified : Quarn::DBFieldSpec::kNameField);
+        const Quarn::CoordRect bounds{object->GetBounds().x, 0, object->GetBounds().width, headerSize};
+        const uint8_t editable = object->HasFlag(kNotEditableInTableViewFlag) ? 0 : 1;
+        list.Append(std::make_unique<TableViewColumn>(&field, bounds, name,
+                                                      sorted ? GetSortIndicatorName(field) : Quarn::unistring(),
+                                                      object->GetKey(), editable, index++));
+    }
+}

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "docwindow/DSActiveObjectBase.h"
+
+/// The program's active object: the field, button or row of a window that has
+/// the focus for data entry. Field editing comes with the field views; until
+/// then it enters and leaves objects as the engine asks.
+class ActiveObject : public DSActiveObjectBase {
+public:
+    using DSActiveObjectBase::DSActiveObjectBase;
+
+    /// The text engine's line-break option (0-3) for the text being edited.
+    void SetLineBreakOption(int32_t option) { mLineBreakOption = option; }
+    int32_t GetLineBreakOption() const { return mLineBreakOption; }
+
+private:
+    int32_t mLineBreakOption{0};
+};

@@ -1,0 +1,3 @@
+#include "web/ELOManager.h"
+
+void ELOManager::DeleteInstances(Quarn::OVWindowModel*) {}
