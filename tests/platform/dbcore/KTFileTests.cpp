@@ -1,3 +1,4 @@
+#include "dbcore/DBSchema.h"
 #include "dbcore/KTFile.h"
 #include "dbcore/KTKeyConstants.h"
 #include "dbcore/KTPosition.h"
@@ -156,4 +157,35 @@ TEST(KTFile, TheTemporaryStoreIsNeverAFileOnDisk) {
     EXPECT_EQ(temporary.GetType(), KTFile::kTypeNone);
     ASSERT_FALSE(temporary.CreateTemporary().IsError());
     EXPECT_FALSE(Has(temporary, KStatus));
+}
+
+TEST(DBSchemaEdit, CommitKeepsAbortUndoesAndAnEditLeftOpenIsAborted) {
+    Quarn::KTFile file;
+    ASSERT_FALSE(file.CreateTemporary().IsError());
+    const Quarn::KTKey<2> entry(Quarn::KTNamedKeyValue("KType"));
+    const uint8_t value = 7;
+    const auto has = [&] {
+        Quarn::KTPosition root = file.GetRootPosition();
+        return root.NodeExists(entry);
+    };
+    for (int way = 0; way < 3; ++way) {
+        {
+            Quarn::DBSchema schema(file);
+            ASSERT_FALSE(schema.Begin().IsError());
+            EXPECT_EQ(schema.Begin(), Quarn::DBError::kInvalidRequest);
+            Quarn::KTPosition root = file.GetRootPosition();
+            ASSERT_FALSE(root.Put(entry, &value, 1).IsError());
+            if (way == 0) {
+                ASSERT_FALSE(schema.Commit().IsError());
+            } else if (way == 1) {
+                ASSERT_FALSE(schema.Abort().IsError());
+            }
+        }
+        EXPECT_EQ(has(), way == 0) << way;
+        EXPECT_EQ(file.GetTransactionDepth(), 0);
+        if (way == 0) {
+            Quarn::KTPosition root = file.GetRootPosition();
+            ASSERT_FALSE(root.Delete(entry).IsError());
+        }
+    }
 }

@@ -110,6 +110,35 @@ TEST_F(StoredLayoutsTest, EditedLayoutKeepsItsObjectKeysAndNeverReusesOne) {
     EXPECT_FALSE(again.AddObject(LayoutObject::kRectangleObject, {})->GetKey() == added);
 }
 
+TEST_F(StoredLayoutsTest, AnchorsAndGroupMembershipAreKept) {
+    OVLayout form(fileUser->GetLayoutCatalog(), keys.formLayout);
+    ASSERT_FALSE(form.Open().IsError());
+    EXPECT_EQ(form.GetObjectStore().GetAt(0)->GetConstrainedAutoresizingFlags(),
+              LayoutObject::kAnchorLeft | LayoutObject::kAnchorTop);
+    LayoutObject* group = form.AddObject(LayoutObject::kGroupObject, {0, 0, 40, 40});
+    LayoutObject& member = form.AddTextObject(u"in", {0, 0, 10, 10});
+    member.SetParentKey(group->GetKey());
+    member.SetAnchors(LayoutObject::kAnchorRight | LayoutObject::kAnchorBottom | 0x5);
+    const KTSerialKey<9> groupKey = group->GetKey();
+    ASSERT_FALSE(form.Commit().IsError());
+
+    OVLayout again(fileUser->GetLayoutCatalog(), keys.formLayout);
+    ASSERT_FALSE(again.Open().IsError());
+    const std::vector<LayoutObject*> members = again.GetObjectStore().GetChildren(groupKey);
+    ASSERT_EQ(members.size(), 1u);
+    EXPECT_EQ(members[0]->GetConstrainedAutoresizingFlags(), LayoutObject::kAnchorRight | LayoutObject::kAnchorBottom);
+    EXPECT_EQ(again.GetObjectStore().GetChildren(LayoutObject::kNoObjectKey).size(),
+              again.GetObjectStore().GetCount() - 1);
+}
+
+TEST_F(StoredLayoutsTest, AutoresizeTellsWhatTheObjectsNeed) {
+    OVLayout form(fileUser->GetLayoutCatalog(), keys.formLayout);
+    ASSERT_FALSE(form.Open().IsError());
+    EXPECT_EQ(form.SetAutoresizeViewSize({600, 400}), OVLayout::kAutoresizeAll);
+    EXPECT_EQ(form.SetAutoresizeViewSize({600, 400}), OVLayout::kAutoresizeUnchanged);
+    EXPECT_EQ(form.SetAutoresizeViewSize({700, 400}), OVLayout::kAutoresizeAnchored);
+}
+
 TEST_F(StoredLayoutsTest, DamagedObjectRecordIsRefusedAndAbandonedLayoutIsNotKept) {
     OVLayout form(fileUser->GetLayoutCatalog(), keys.formLayout);
     ASSERT_FALSE(form.Open().IsError());

@@ -286,4 +286,28 @@ TEST_F(Windows, RelationsFollowCreationOrder) {
     EXPECT_EQ(Win::GetWindowKind(top), 0);
 }
 
+TEST_F(Windows, PointsMapBetweenWindowsAndPlacementKeepsTheNormalRectangle) {
+    const HWND top = CreateWindowExW(0, WindowTest::kClassName, u"", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 50, 400,
+                                     300, nullptr, nullptr, nullptr, nullptr);
+    const HWND child = CreateWindowExW(0, WindowTest::kClassName, u"", WS_CHILD | WS_VISIBLE, 10, 20, 100, 80, top,
+                                       nullptr, nullptr, nullptr);
+    ASSERT_NE(child, nullptr);
+    POINT p{5, 6};
+    const int offsets = MapWindowPoints(child, nullptr, &p, 1);
+    EXPECT_EQ(p.x, 115);
+    EXPECT_EQ(p.y, 76);
+    EXPECT_EQ(offsets, 110 | (70 << 16));
+    MapWindowPoints(nullptr, top, &p, 1);
+    EXPECT_EQ(p.x, 15);
+    EXPECT_EQ(p.y, 26);
+
+    WINDOWPLACEMENT placement;
+    EXPECT_FALSE(GetWindowPlacement(child, &placement)) << "the length must be set";
+    placement.length = sizeof placement;
+    ShowWindow(child, SW_SHOWMAXIMIZED);
+    ASSERT_TRUE(GetWindowPlacement(child, &placement));
+    EXPECT_EQ(placement.showCmd, UINT(SW_SHOWMAXIMIZED));
+    EXPECT_TRUE(SameRect(placement.rcNormalPosition, RECT{10, 20, 110, 100}));
+}
+
 } // namespace
