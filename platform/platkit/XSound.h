@@ -6,7 +6,13 @@ class XSound {
 public:
     static void SetSoundEnabled(bool enabled) { sEnabled = enabled; }
     static bool IsSoundEnabled() { return sEnabled; }
+    /// The system's alert sound, `count` times. Nothing is heard here; the beeps
+    /// are counted, muted or not, so that a refusal the user would hear shows.
+    static void SysBeep(int count) { sBeepCount += count > 0 ? count : 0; }
+    static int GetBeepCount() { return sBeepCount; }
+    static void ResetBeepCount() { sBeepCount = 0; }
 
 private:
     static inline bool sEnabled{true};
+    static inline int sBeepCount{0};
 };

@@ -2,8 +2,6 @@
 
 #include "app/AppUIState.h"
 #include "app/Automation.h"
-#include "app/COVMainFrame.h"
-#include "app/CloseAndQuit.h"
 #include "app/KioskMode.h"
 #include "app/WindowList.h"
 #include "commands/status/DocWindowStatus.h"
@@ -452,31 +450,4 @@ void OVDocWindow::RefreshAfterSettingChange(Quarn::OVWindowModel*) {}
 bool OVDocWindow::IsVisible(Quarn::OVWindowModel* window) {
     auto* doc = dynamic_cast<OVDocWindow*>(window);
     return doc && doc->IsVisible();
-}
-
-BEGIN_MESSAGE_MAP(OVDocFrameWnd, CMDIChildWnd)
-ON_WM_CLOSE()
-ON_WM_DESTROY()
-ON_MESSAGE(WM_SIZE, OnSizeMessage)
-END_MESSAGE_MAP()
-
-void OVDocFrameWnd::OnClose() {
-    // The window model decides; its end takes this frame with it.
-    if (mWindow)
-        CloseDocumentWindow(*mWindow);
-    else
-        CMDIChildWnd::OnClose();
-}
-
-void OVDocFrameWnd::OnDestroy() {
-    if (mWindow) mWindow->DetachPlatformWindow();
-    mWindow = nullptr;
-    CMDIChildWnd::OnDestroy();
-}
-
-LRESULT OVDocFrameWnd::OnSizeMessage(WPARAM, LPARAM) {
-    auto* main = dynamic_cast<COVMainFrame*>(AfxGetMainWnd());
-    if (main && main->GetSizeMoveState() == SizeMoveState::kMoving)
-        main->SetSizeMoveState(SizeMoveState::kDocumentResized);
-    return Default();
 }

@@ -37,6 +37,12 @@ public:
     static constexpr uint32_t kNoKioskFlag = 0x4;
     /// Advanced window style: script-driven interface updates follow the window.
     static constexpr uint32_t kScriptedInterfaceStyle = 4;
+    /// Window flags: rulers shown in layout mode, the status area shown, the zoom
+    /// and the status area locked by a script.
+    static constexpr uint32_t kLayoutRulersFlag = 0x10;
+    static constexpr uint32_t kStatusAreaFlag = 0x80;
+    static constexpr uint32_t kZoomLockedFlag = 0x8000000;
+    static constexpr uint32_t kStatusLockedFlag = 0x1000000;
     /// Window flag: the platform window was maximized.
     static constexpr uint32_t kMaximizedFlag = 0x200000;
     /// A fitted rectangle must overlap the default rectangle by more than this
@@ -82,7 +88,72 @@ public:
     void SetDrawingGraphics(IGraphics* graphics) override { mDrawingGraphics = graphics; }
 
     // The proxy face.
+    void GetScrollableViewBounds(Quarn::CoordRect& bounds) const override;
+    void ScrollBy(int32_t dx, Quarn::Coord dy) override;
+    void SetScrollX(Quarn::Coord x) override;
+    void SetScrollY(Quarn::Coord y) override;
+    void GetContentSize(Quarn::Coord& width, Quarn::Coord& height, bool withOuterFrame,
+                        bool includeNavigationParts) const override;
+    bool BeginUserAction() override;
+    void RelayoutWindow() override;
+    void OnActivate(bool active) override;
+    bool CanUserAct() const override;
+    bool OnKeyDown(const ViewEvent& event) override;
+    bool IsViewUpdateSuspended() const override;
+    void ForceViewUpdate(bool rebuild, bool refreshObjects) override;
+    void IndicateNotIdle() override;
+    DocWindowStatusModel* GetStatusModel() const override { return mStatusModel.get(); }
+    DocWindowStatusController* GetStatusController() const override { return mStatusController.get(); }
+    void PerformCommand(uint32_t command) override;
+    int32_t GetUserMode() const override { return DSDocWindow::GetUserMode(); }
+    int32_t GetCoreUserMode() const override;
+    bool IsMultiRowView() const override { return DSDocWindow::IsMultiRowView(); }
+    int32_t GetViewStyle() const override { return DSDocWindow::GetViewStyle(); }
+    bool IsTableView() const override { return DSDocWindow::IsTableView(); }
+    Quarn::CoordSize GetLayoutSize() const override;
+    double GetScaleFactor() const override { return DSDocWindow::GetScaleFactor(); }
+    ZoomState GetZoomState() const override;
+    float GetMinZoom() const override { return 0.25f; }
+    float GetMaxZoom() const override;
+    HMENU GetModeMenu() override { return nullptr; }
+    void GetModeName(Quarn::unistring& name) const override;
+    bool IsZoomLocked() const override { return HasFlag(kZoomLockedFlag); }
+    bool IsStatusLocked() const override { return HasFlag(kStatusLockedFlag); }
+    void ToggleStatusArea() override;
+    void ZoomIn() override;
+    void ZoomOut() override;
+    void ToggleZoom() override;
+    void TogglePartLabels() override {}
+    bool IsStatusAreaVisible() const override;
+    bool IsTriggerAutoPaused() const override;
+    bool IsFormattingBarVisible() const override;
+    bool AreLayoutRulersShown() const override;
+    bool AreRulersShown() const override;
+    Quarn::Coord GetGutterWidth() const override;
+    int32_t ShowContextMenu(Quarn::CoordPoint point) override;
+    void OnRightMouseRequest(const ViewEvent& event, int32_t a, bool consumed) override;
     void UpdateCursor() override;
+    bool HasActiveText() const override;
+    bool GetActiveObjectInputFlag() const override { return mActiveObjectInputFlag; }
+    void OnScrollWheel(Quarn::CoordPoint point, double dx, double dy, int32_t ignored, bool zoomModifier,
+                       int32_t ignored2) override;
+    void ForwardToActiveObject(bool clearTypeAhead, bool clearSubset) override;
+    OVDocWindow& GetWindow() override { return *this; }
+    void SetZoom(float factor) override;
+    void CompleteInputComposition() override;
+    bool HandleTextInputKey(const ViewEvent& key) override;
+    bool UsesInlineInput() const override;
+    bool IsTextFieldActive() const override;
+    void BeginComposition() override;
+    bool EndComposition() override;
+    void PlaceCompositionWindow() override {}
+    void UpdateCompositionPosition(int32_t) override {}
+    int32_t GetActiveObjectKind() const override;
+    int32_t GetText(Quarn::unistring& text, int32_t start, int32_t end) const override;
+    void GetSelection(int32_t& start, int32_t& end) const override;
+    void GetTextBounds(Quarn::CoordRect& bounds) const override { bounds = {}; }
+    void InsertText(const TextInput& input) override;
+    void UpdateComposition(const TextComposition& composition) override;
 
     // Operations of the class.
     DocViewController* GetDocViewController() const;
@@ -143,8 +214,6 @@ public:
     void ResolveFieldSpecTable(Quarn::DBFieldSpec& field) const;
 
     DocWindowOperations& GetOperations() const { return *mOperations; }
-    DocWindowStatusModel& GetStatusModel() const { return *mStatusModel; }
-    DocWindowStatusController& GetStatusController() const { return *mStatusController; }
     SelectionPropMgr& GetSelectionPropMgr() const { return *mSelectionPropMgr; }
     DocWindowPropMgr& GetDocWindowPropMgr() const { return *mDocWindowPropMgr; }
     LMU_CommandFactory& GetLayoutCommandFactory() const { return *mLayoutCommandFactory; }

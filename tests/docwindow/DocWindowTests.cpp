@@ -78,8 +78,8 @@ TEST_F(DocWindowTest, TheBundledSolutionsWindowIsADocumentWindowInTheWindowList)
               dynamic_cast<CMDIFrameWnd*>(AfxGetMainWnd())->m_hWndMDIClient);
 
     // What the window made for itself is bound to it.
-    EXPECT_EQ(&window->GetStatusModel().GetWindow(), window);
-    EXPECT_EQ(&window->GetStatusController().GetModel(), &window->GetStatusModel());
+    EXPECT_EQ(&window->GetStatusModel()->GetWindow(), window);
+    EXPECT_EQ(&window->GetStatusController()->GetModel(), window->GetStatusModel());
     EXPECT_EQ(window->GetLayoutUndoManager().GetLayoutCommandFactory(), &window->GetLayoutCommandFactory());
     EXPECT_EQ(window->GetRenderProxyManager()->GetWindow(), window);
     EXPECT_NE(window->GetRenderProxyManager(), window->GetPreviewRenderProxyManager());
@@ -90,7 +90,7 @@ TEST_F(DocWindowTest, TheBundledSolutionsWindowIsADocumentWindowInTheWindowList)
 TEST_F(DocWindowTest, InitialisationLeavesTheWindowReadyAndRegistered) {
     EXPECT_EQ(window->GetPendingUpdates() & (OVDocWindow::kPendingFullStatusRefresh | OVDocWindow::kPendingRowGutter),
               OVDocWindow::kPendingFullStatusRefresh | OVDocWindow::kPendingRowGutter);
-    EXPECT_EQ(window->GetStatusModel().GetFullRefreshCount(), 1);
+    EXPECT_EQ(window->GetStatusModel()->GetFullRefreshCount(), 1);
     EXPECT_EQ(window->GetWindowController()->GetLayoutCount(), 2);
     EXPECT_FALSE(window->HasTriggerFlag(Quarn::OVWindowModel::kTriggersHeld));
     EXPECT_EQ(window->GetUpdateSuspendCount(), 0);
