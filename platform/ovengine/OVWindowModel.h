@@ -6,10 +6,12 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace Quarn {
 
 class ChartRenderer;
+class DBRowSet;
 class CommandManager;
 class LayoutObject;
 class ScriptRuntimeBase;
@@ -91,6 +93,36 @@ public:
     /// The data the objects show became invalid; `ignore` says the caller
     /// refreshes them itself.
     virtual void OnObjectDataInvalid(bool /*ignore*/) {}
+    // What the engine tells the window of changes. The engine's own handling is
+    // none: the program's window turns them into refreshes.
+    /// Data of records changed: the change flags (the kind in bits 0x700), the table and the records.
+    virtual void OnDataChange(uint32_t /*changeFlags*/, const KTAbstractKey& /*tableKey*/,
+                              const std::vector<KTSerialKey<9>>& /*records*/) {}
+    /// Data of one record changed.
+    virtual void OnDataChange(uint32_t /*changeFlags*/, const KTAbstractKey& /*tableKey*/,
+                              const KTAbstractKey& /*recordKey*/) {}
+    virtual void OnRowCountChange(DBRowSet* /*rowSet*/) {}
+    virtual void OnRowSetChange(DBRowSet* /*rowSet*/, int32_t /*a*/, bool /*reselect*/) {}
+    virtual void OnRowSelectionChange(int32_t /*a*/, int32_t /*b*/, const KTAbstractKey& /*recordKey*/) {}
+    virtual void OnRowStateChange() {}
+    virtual void OnLayoutListChange() {}
+    virtual void OnThemeChange() {}
+    virtual void OnPreferencesChange() {}
+    /// The window is to show the model afresh; the engine's part marks it for redrawing.
+    virtual void RefreshWindow(bool /*a*/, bool /*b*/, bool /*c*/) { mRedraw = true; }
+    /// The engine asked for the window to be drawn again.
+    bool HasRedrawFlag() const { return mRedraw; }
+    void ClearRedrawFlag() { mRedraw = false; }
+    /// Raised while the window is being drawn.
+    void RaiseDrawingCount() { ++mDrawingCount; }
+    void LowerDrawingCount() {
+        if (mDrawingCount > 0) --mDrawingCount;
+    }
+    int32_t GetDrawingCount() const { return mDrawingCount; }
+
+    /// Whether the window is the active one of its kind on screen; the engine's
+    /// window never is.
+    virtual bool IsWindowActive() const { return false; }
     /// The renderer of the window's charts; none.
     virtual ChartRenderer* GetChartRenderer() const { return nullptr; }
 
@@ -152,6 +184,8 @@ private:
     bool mNeedLayoutReload{false};
     bool mRefreshed{false};
     int32_t mUpdateSuspendCount{0};
+    int32_t mDrawingCount{0};
+    bool mRedraw{false};
     std::unique_ptr<CommandManager> mLayoutUndoManager;
     uint32_t mFlags{0};
     uint32_t mStyles{0};

@@ -7,6 +7,7 @@
 namespace Quarn {
 
 class OVSession;
+class OVWindowModel;
 
 /// The engine's script runtime of one session: whether a script runs, waits
 /// or is paused, and what the user may do to it. The program's runtime derives
@@ -26,6 +27,15 @@ public:
     void SetQueued(bool on) { mQueued = on; }
     bool IsPaused() const { return mPaused; }
     void SetPaused(bool on) { mPaused = on; }
+    /// Paused by a script trigger that waits for the user, not by the script's
+    /// own Pause step.
+    bool IsTriggerAutoPaused() const { return mTriggerAutoPaused; }
+    void SetTriggerAutoPaused(bool on) { mTriggerAutoPaused = on; }
+    /// Paused by the script itself and waiting for the user to go on.
+    bool IsTrulyPaused() const { return mPaused && !mTriggerAutoPaused; }
+    /// The window a paused script waits in; none.
+    OVWindowModel* GetPausedWindow() const { return mPausedWindow; }
+    void SetPausedWindow(OVWindowModel* window) { mPausedWindow = window; }
     /// Whether the user may stop the running script; scripts allow it unless
     /// they turn it off.
     bool AllowAbort() const { return mAllowAbort; }
@@ -55,6 +65,8 @@ private:
     bool mRunning{false};
     bool mQueued{false};
     bool mPaused{false};
+    bool mTriggerAutoPaused{false};
+    OVWindowModel* mPausedWindow{nullptr};
     bool mAllowAbort{true};
     bool mUserTriggersEnabled{false};
     bool mCaptureErrors{false};

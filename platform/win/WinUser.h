@@ -173,6 +173,25 @@ constexpr UINT WM_LBUTTONDOWN = 0x0201;
 constexpr UINT WM_LBUTTONUP = 0x0202;
 constexpr UINT WM_RBUTTONDOWN = 0x0204;
 constexpr UINT WM_MDIACTIVATE = 0x0222;
+// Painting, the mouse and the view host's other messages.
+constexpr UINT WM_SETREDRAW = 0x000B;
+constexpr UINT WM_PAINT = 0x000F;
+constexpr UINT WM_GETOBJECT = 0x003D;
+constexpr UINT WM_DISPLAYCHANGE = 0x007E;
+constexpr UINT WM_SYSKEYDOWN = 0x0104;
+constexpr UINT WM_SYSKEYUP = 0x0105;
+constexpr UINT WM_GESTURE = 0x0119;
+constexpr UINT WM_MOUSEMOVE = 0x0200;
+constexpr UINT WM_RBUTTONUP = 0x0205;
+constexpr UINT WM_MOUSEWHEEL = 0x020A;
+constexpr UINT WM_MOUSELEAVE = 0x02A3;
+// Mouse-message wParam bits and the drag key state.
+constexpr WPARAM MK_LBUTTON = 0x0001;
+constexpr WPARAM MK_RBUTTON = 0x0002;
+constexpr WPARAM MK_SHIFT = 0x0004;
+constexpr WPARAM MK_CONTROL = 0x0008;
+constexpr WPARAM MK_MBUTTON = 0x0010;
+constexpr WPARAM MK_ALT = 0x0020;
 constexpr UINT WM_USER = 0x0400;
 constexpr UINT WM_APP = 0x8000;
 
@@ -196,6 +215,7 @@ constexpr DWORD WS_THICKFRAME = 0x00040000;
 constexpr DWORD WS_SYSMENU = 0x00080000;
 constexpr DWORD WS_HSCROLL = 0x00100000;
 constexpr DWORD WS_VSCROLL = 0x00200000;
+constexpr DWORD WS_BORDER = 0x00800000;
 constexpr DWORD WS_CAPTION = 0x00C00000;
 constexpr DWORD WS_MAXIMIZE = 0x01000000;
 constexpr DWORD WS_CLIPCHILDREN = 0x02000000;
@@ -208,6 +228,10 @@ constexpr DWORD WS_POPUP = 0x80000000;
 constexpr DWORD WS_OVERLAPPEDWINDOW =
     WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
 constexpr int CW_USEDEFAULT = static_cast<int>(0x80000000);
+
+// Class styles.
+constexpr UINT CS_VREDRAW = 0x0001;
+constexpr UINT CS_HREDRAW = 0x0002;
 
 // Window data indexes.
 constexpr int GWL_STYLE = -16;
@@ -336,6 +360,7 @@ BOOL ShowWindow(HWND window, int command);
 BOOL IsWindowVisible(HWND window);
 BOOL IsIconic(HWND window);
 BOOL IsZoomed(HWND window);
+/// Sends WM_PAINT when the update rectangle is not empty.
 BOOL UpdateWindow(HWND window);
 BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL repaint);
 BOOL GetWindowRect(HWND window, LPRECT rect);
@@ -357,11 +382,51 @@ struct WINDOWPLACEMENT {
 /// coordinates. `length` must be sizeof(WINDOWPLACEMENT).
 BOOL GetWindowPlacement(HWND window, WINDOWPLACEMENT* placement);
 /// Adds the rectangle (client coordinates; null: the whole client area), cut to
-/// the client area, to the window's update rectangle. Nothing is painted here,
-/// so no WM_PAINT follows; whoever draws the window reads the rectangle back.
+/// the client area, to the window's update rectangle. No WM_PAINT follows on
+/// its own: UpdateWindow and RedrawWindow with RDW_UPDATENOW send it.
 BOOL InvalidateRect(HWND window, const RECT* rect, BOOL erase);
 /// The update rectangle; FALSE when it is empty.
 BOOL GetUpdateRect(HWND window, LPRECT rect, BOOL erase);
+/// Clears the rectangle (null: everything) from the update rectangle.
+BOOL ValidateRect(HWND window, const RECT* rect);
+/// RDW_INVALIDATE adds the rectangle (null: the client area) to the update
+/// rectangle, RDW_UPDATENOW then paints as UpdateWindow does; RDW_ALLCHILDREN
+/// does the same to every child.
+constexpr UINT RDW_INVALIDATE = 0x0001;
+constexpr UINT RDW_ERASE = 0x0004;
+constexpr UINT RDW_ALLCHILDREN = 0x0080;
+constexpr UINT RDW_UPDATENOW = 0x0100;
+BOOL RedrawWindow(HWND window, const RECT* rect, void* region, UINT flags);
+/// Moves and sizes as MoveWindow does, unless SWP_NOMOVE or SWP_NOSIZE; the
+/// z-order is kept (insertAfter is not used).
+constexpr UINT SWP_NOSIZE = 0x0001;
+constexpr UINT SWP_NOMOVE = 0x0002;
+constexpr UINT SWP_NOZORDER = 0x0004;
+constexpr UINT SWP_NOCOPYBITS = 0x0100;
+BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int width, int height, UINT flags);
+BOOL ScreenToClient(HWND window, LPPOINT point);
+BOOL ClientToScreen(HWND window, LPPOINT point);
+/// The mouse position in screen coordinates; there is no mouse, so it is where
+/// the last SetCursorPos put it ((0, 0) at first).
+BOOL GetCursorPos(LPPOINT point);
+BOOL SetCursorPos(int x, int y);
+/// The mouse capture: one window or none. No messages are sent.
+HWND SetCapture(HWND window);
+BOOL ReleaseCapture();
+HWND GetCapture();
+/// Leave tracking: the request is kept for the window until WM_MOUSELEAVE
+/// would end it; with no mouse nothing ever sends it on its own.
+constexpr DWORD TME_LEAVE = 0x00000002;
+constexpr DWORD TME_CANCEL = 0x80000000;
+struct TRACKMOUSEEVENT {
+    DWORD cbSize{sizeof(TRACKMOUSEEVENT)};
+    DWORD dwFlags{0};
+    HWND hwndTrack{nullptr};
+    DWORD dwHoverTime{0};
+};
+BOOL TrackMouseEvent(TRACKMOUSEEVENT* request);
+/// Whether leave tracking is requested for the window.
+BOOL IsTrackingMouseLeave(HWND window);
 BOOL EnableWindow(HWND window, BOOL enable);
 BOOL IsWindowEnabled(HWND window);
 HWND SetFocus(HWND window);
@@ -401,7 +466,8 @@ LRESULT DispatchMessageW(const MSG* msg);
 /// No dialog takes keyboard messages yet: always FALSE.
 BOOL IsDialogMessageW(HWND dialog, LPMSG msg);
 /// WM_NCCREATE gives TRUE, WM_CLOSE destroys the window, WM_SETTEXT keeps the
-/// text, WM_GETTEXT copies it; everything else gives 0.
+/// text, WM_GETTEXT copies it, WM_PAINT validates the window; everything else
+/// gives 0.
 LRESULT DefWindowProcW(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT CallWindowProcW(WNDPROC proc, HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 DWORD GetMessageTime();
@@ -419,6 +485,18 @@ UINT_PTR SetTimer(HWND window, UINT_PTR id, UINT elapseMs, TIMERPROC callback);
 BOOL KillTimer(HWND window, UINT_PTR id);
 DWORD GetTickCount();
 void Sleep(DWORD ms);
+/// The performance counter runs on the same clock: kPerformanceFrequency counts
+/// to the second.
+union LARGE_INTEGER {
+    int64_t QuadPart;
+};
+constexpr int64_t kPerformanceFrequency = 10'000'000;
+BOOL QueryPerformanceCounter(LARGE_INTEGER* count);
+BOOL QueryPerformanceFrequency(LARGE_INTEGER* frequency);
+/// The longest time between the clicks of a double click, in milliseconds (500
+/// at first); setting 0 puts the default back.
+UINT GetDoubleClickTime();
+BOOL SetDoubleClickTime(UINT ms);
 
 // The process.
 /// The command line set by the program's entry (Win::SetCommandLine); empty until then.

@@ -444,7 +444,9 @@ void OVDocWindow::StartPreview() {
     mPreviewPage = mPreviewController->GetCurrentPage();
 }
 
-void OVDocWindow::InvalidateWindowContent(Quarn::OVWindowModel*) {}
+void OVDocWindow::InvalidateWindowContent(Quarn::OVWindowModel* window) {
+    if (auto* document = dynamic_cast<OVDocWindow*>(window)) document->InvalidateWindowContent();
+}
 void OVDocWindow::RefreshAfterSettingChange(Quarn::OVWindowModel*) {}
 
 bool OVDocWindow::IsVisible(Quarn::OVWindowModel* window) {

@@ -30,9 +30,18 @@ class XMLWindow;
 /// operations on the window.
 class OVDocWindow : public DSDocWindow, public OVDocWindowProxy {
 public:
-    /// Pending-update bits (the idle pass performs them).
+    /// Pending-update bits: work recorded now and performed in a later pass.
+    static constexpr uint32_t kPendingTextRuler = 0x2;
+    static constexpr uint32_t kPendingWindowMoved = 0x4;
     static constexpr uint32_t kPendingFullStatusRefresh = 0x10;
+    static constexpr uint32_t kPendingFormattingBar = 0x20;
+    static constexpr uint32_t kPendingDeferredStatusRefresh = 0x40;
+    static constexpr uint32_t kPendingRecordStateRefresh = 0x80;
     static constexpr uint32_t kPendingRowGutter = 0x100;
+    static constexpr uint32_t kPendingPartialStatusRefresh = 0x200;
+    /// The kind of a data change that touches many records at once.
+    static constexpr uint32_t kChangeKindMask = 0x700;
+    static constexpr uint32_t kChangeKindMany = 0x400;
     /// Construction flag: the window is not to be made for kiosk mode.
     static constexpr uint32_t kNoKioskFlag = 0x4;
     /// Advanced window style: script-driven interface updates follow the window.
@@ -66,9 +75,26 @@ public:
     Quarn::DBError ExitMode(int32_t newMode) override;
     void OnModeChange(int32_t oldMode) override;
     void OnWindowNameChange() override;
+    void OnIdle(bool busy) override;
+    void RefreshWindow(bool a, bool b, bool c) override;
+    void OnDataChange(uint32_t changeFlags, const Quarn::KTAbstractKey& tableKey,
+                      const std::vector<Quarn::KTSerialKey<9>>& records) override;
+    void OnDataChange(uint32_t changeFlags, const Quarn::KTAbstractKey& tableKey,
+                      const Quarn::KTAbstractKey& recordKey) override;
+    void OnRowCountChange(Quarn::DBRowSet* rowSet) override;
+    void OnRowSetChange(Quarn::DBRowSet* rowSet, int32_t a, bool reselect) override;
+    void OnRowSelectionChange(int32_t a, int32_t b, const Quarn::KTAbstractKey& recordKey) override;
+    void OnRowStateChange() override;
+    void OnViewChange() override;
+    void OnLayoutListChange() override;
+    void OnThemeChange() override;
+    void OnPreferencesChange() override;
     Quarn::ActiveObjectBase* CreateActiveObject() override;
 
+    bool IsWindowActive() const override;
+
     // Shared window operations answered by the platform window.
+    bool IsFrontWindow() const override;
     bool IsVisible() const override;
     bool GetProxyStateFlag() const override { return mExplicitUpdate; }
     int32_t GetCurrentTool() const override;
@@ -163,6 +189,20 @@ public:
     /// The view controller of the view part that holds the object; none yet.
     OVContentViewController* GetViewPartControllerForObject(const Quarn::LayoutObject& object) const;
 
+    /// The first visible, not minimized document window of the platform window
+    /// list other than this one; none.
+    Quarn::OVWindowModel* FindNextVisibleWindow() const;
+    /// Activates the window when it is given and not hidden, else selects the
+    /// front application window.
+    static void ActivateWindowOrFront(Quarn::OVWindowModel* window);
+    bool IsChildCardWindowFront() const;
+    /// Brings the record display of every visible document window up to date.
+    static void RefreshVisibleWindows(bool alsoScroller);
+    /// The view controller of a view part kind (1 header, 7 footer, 10 column
+    /// header cell, 12 and 13 navigation parts); the document view controller
+    /// for the others and outside browse and find.
+    OVContentViewController* GetViewPartController(int32_t partKind) const;
+
     /// Makes the platform window, destroying the one there is first (a re-creation).
     XMLWindow* CreatePlatformWindow(const Quarn::CoordRect& rect, const Quarn::CoordRect& restoredRect, bool fitToScreen,
                                     bool kiosk);
@@ -197,9 +237,28 @@ public:
     /// Brings the layouts and scripts menus up to date for this window.
     void UpdateSolutionMenus(bool closing);
 
+    // Deferred updates.
     uint64_t GetSerialNumber() const { return mSerialNumber; }
     uint32_t GetPendingUpdates() const { return mPendingUpdates; }
     void SetPendingUpdates(uint32_t bits) { mPendingUpdates |= bits; }
+    /// Sets the full status refresh (with the row gutter's once initialised);
+    /// answers whether the window is initialised.
+    bool InvalidateStatusArea();
+    void InvalidateRecordDisplay();
+    void InvalidateWindowContent();
+    void InvalidateColumnHeaders();
+    void UpdateRulers();
+    void NoteWindowMoved() { mPendingUpdates |= kPendingWindowMoved; }
+    void SetNeedsAutoresize() { mNeedsAutoresize = true; }
+    bool NeedsAutoresize() const { return mNeedsAutoresize; }
+    void ApplyPendingGutterRefresh();
+    /// Performs the status-area bits in their fixed order.
+    void FlushPendingUpdates();
+    /// Brings the views up to date at once; `immediate` paints them too.
+    void UpdateViewsNow(bool immediate);
+    /// Around each render pass: false when the window is not to be drawn now.
+    bool BeginRenderPass();
+    void EndRenderPass();
     uint32_t GetAutomationCookie() const { return mAutomationCookie; }
     bool IsKioskWindow() const { return mKioskFlag == 1; }
     float GetPreviewZoom() const { return mPreviewZoom; }
@@ -218,7 +277,7 @@ public:
     DocWindowPropMgr& GetDocWindowPropMgr() const { return *mDocWindowPropMgr; }
     LMU_CommandFactory& GetLayoutCommandFactory() const { return *mLayoutCommandFactory; }
 
-    /// Invalidates the whole window content (views, status area, gutter, rulers).
+    /// Invalidates the whole window content of a document window (views, status area, gutter, rulers).
     static void InvalidateWindowContent(Quarn::OVWindowModel* window);
     /// Re-applies changed system settings to the window.
     static void RefreshAfterSettingChange(Quarn::OVWindowModel* window);
@@ -281,6 +340,12 @@ private:
     std::unique_ptr<ProLayoutObjectRenderProxyManager> mPreviewRenderProxyManager;
     Quarn::OVStyle::Color mTableViewBackgroundColor{0.9f, 0.9f, 0.9f, 1.0f};
     std::unique_ptr<LMU_CommandFactory> mLayoutCommandFactory;
+    void SetFullStatusRefresh();
+    /// Whether this window's or the front window's active object edits a portal row.
+    bool HasActiveRowHereOrInFront() const;
+    void MarkSummariesUntouched();
+
+    bool mNeedsAutoresize{false};
     // Where the platform window stood when the window state was last saved.
     Quarn::CoordRect mSavedPlacement;
     bool mSavedPlacementKnown{false};

@@ -28,7 +28,6 @@ bool OVDocWindow::OnKeyDown(const ViewEvent&) {
 bool OVDocWindow::IsViewUpdateSuspended() const {
     return false;
 }
-void OVDocWindow::ForceViewUpdate(bool, bool) {}
 void OVDocWindow::IndicateNotIdle() {}
 void OVDocWindow::PerformCommand(uint32_t) {}
 int32_t OVDocWindow::GetCoreUserMode() const {

@@ -28,6 +28,24 @@ void SetScriptRuntime(ScriptRuntime* runtime) {
 
 namespace {
 int32_t sFullUIUpdateCount = 0;
+int32_t sDataViewerRefreshCount = 0;
+bool sDataViewerShown = false;
+} // namespace
+
+void ScriptRuntime::RefreshDataViewer(bool) {
+    if (sDataViewerShown) ++sDataViewerRefreshCount;
+}
+
+int32_t ScriptRuntime::GetDataViewerRefreshCount() {
+    return sDataViewerRefreshCount;
+}
+
+bool ScriptRuntime::IsDataViewerShown() {
+    return sDataViewerShown;
+}
+
+void ScriptRuntime::SetDataViewerShown(bool shown) {
+    sDataViewerShown = shown;
 }
 
 void ScriptRuntime::FullUIUpdate() {

@@ -18,6 +18,21 @@ public:
     static void FlushPendingUIUpdate(ScriptRuntime* runtime);
     void SetPendingUIUpdate(bool pending) { mPendingUIUpdate = pending; }
     bool HasPendingUIUpdate() const { return mPendingUIUpdate; }
+    /// The data viewer watches expressions; it reads them again when refreshed
+    /// while it is shown.
+    static void RefreshDataViewer(bool force);
+    static int32_t GetDataViewerRefreshCount();
+    static bool IsDataViewerShown();
+    static void SetDataViewerShown(bool shown);
+
+    /// A script froze the window it runs in (Freeze Window): its display waits.
+    bool IsWindowFrozen() const { return mWindowFrozen; }
+    void SetWindowFrozen(bool on) { mWindowFrozen = on; }
+    /// Tells the runtime's observers (the script debugger, the status areas)
+    /// that the display was brought up to date.
+    void NotifyObservers() { ++mObserverNotifications; }
+    int32_t GetObserverNotificationCount() const { return mObserverNotifications; }
+
     /// Brings the whole interface (menus, status areas, windows) up to date with
     /// what scripts changed.
     static void FullUIUpdate();
@@ -33,6 +48,8 @@ public:
 
 private:
     bool mPendingUIUpdate{false};
+    bool mWindowFrozen{false};
+    int32_t mObserverNotifications{0};
     Quarn::unistring mStepName;
 };
 

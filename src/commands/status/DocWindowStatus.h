@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 class OVDocWindow;
 
@@ -14,9 +15,28 @@ public:
     DocWindowStatusModel& operator=(const DocWindowStatusModel&) = delete;
 
     OVDocWindow& GetWindow() const { return mWindow; }
+    /// The refreshes, by what they read again. Each is counted until the status
+    /// area's bars exist to show what they read.
+    enum Refresh : uint8_t {
+        kFull,
+        kRecordState,
+        kSecondPartial,
+        kFormattingA,
+        kFormattingB,
+        kScriptPause,
+        kRefreshKinds,
+    };
     /// Reads everything the status area shows again.
-    void FullRefresh() { ++mFullRefreshCount; }
-    int32_t GetFullRefreshCount() const { return mFullRefreshCount; }
+    void FullRefresh() { Count(kFull); }
+    void RecordStateRefresh() { Count(kRecordState); }
+    void SecondPartialRefresh() { Count(kSecondPartial); }
+    void FormattingRefreshA() { Count(kFormattingA); }
+    void FormattingRefreshB() { Count(kFormattingB); }
+    void ScriptPauseRefresh() { Count(kScriptPause); }
+    int32_t GetFullRefreshCount() const { return mCounts[kFull]; }
+    int32_t GetRefreshCount(Refresh kind) const { return mCounts[kind]; }
+    /// The kinds of refresh in the order they ran.
+    const std::vector<Refresh>& GetRefreshLog() const { return mLog; }
 
     /// The two states the window asks of its status model: whether the status
     /// area shows the window's own state (not a script's), and a value the
@@ -26,8 +46,14 @@ public:
     int32_t GetNotifiedValue() const { return mNotifiedValue; }
 
 private:
+    void Count(Refresh kind) {
+        ++mCounts[kind];
+        mLog.push_back(kind);
+    }
+
     OVDocWindow& mWindow;
-    int32_t mFullRefreshCount{0};
+    int32_t mCounts[kRefreshKinds]{};
+    std::vector<Refresh> mLog;
     bool mState{false};
     int32_t mNotifiedValue{0};
 };

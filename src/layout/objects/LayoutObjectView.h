@@ -3,6 +3,8 @@
 #include "dbcore/KTKey.h"
 #include "viewkit/BaseView.h"
 
+class LayoutObjectRenderProxy;
+
 /// The view of one layout object for one record (and portal row). The object
 /// kinds' own views come with the object views; this is what the window and
 /// the render code ask of any of them.
@@ -18,9 +20,18 @@ public:
     const Quarn::KTSerialKey<9>& GetPortalRowKey() const { return mPortalRowKey; }
     void SetPortalRow(const Quarn::KTAbstractKey& rowKey) { mPortalRowKey = rowKey; }
     bool IsInPortalRow() const { return mPortalRowKey.GetValue() != 0; }
+    /// The repetition of the field it shows (from 1).
+    int16_t GetRepetition() const { return mRepetition; }
+    void SetRepetition(int16_t repetition) { mRepetition = repetition; }
+    /// The proxy through which the view hears of its object's changes; none
+    /// until the view is registered with a render-proxy manager.
+    LayoutObjectRenderProxy* GetRenderProxy() const { return mRenderProxy; }
+    void SetRenderProxy(LayoutObjectRenderProxy* proxy) { mRenderProxy = proxy; }
 
 private:
     Quarn::KTSerialKey<9> mObjectKey;
     Quarn::KTSerialKey<9> mRecordKey;
     Quarn::KTSerialKey<9> mPortalRowKey;
+    int16_t mRepetition{1};
+    LayoutObjectRenderProxy* mRenderProxy{nullptr};
 };

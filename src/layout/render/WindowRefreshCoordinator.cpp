@@ -11,3 +11,13 @@ void WindowRefreshCoordinator::NoteDataChange(int32_t, const Quarn::KTAbstractKe
     ++mDataChanges;
     mWorkPending = true;
 }
+
+void WindowRefreshCoordinator::Flush(bool) {
+    ++mFlushCount;
+    mFullRefresh = false;
+    mRevealCurrentRow = false;
+    mRowRebuild = false;
+    mRowRebuildReset = false;
+    mRequests.clear();
+    mWorkPending = false;
+}

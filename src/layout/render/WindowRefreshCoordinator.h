@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 namespace Quarn {
 class DBFieldSpec;
@@ -38,6 +39,32 @@ public:
     bool AreRowsToBeRebuilt() const { return mRowRebuild; }
     bool IsRowRebuildReset() const { return mRowRebuildReset; }
 
+    /// The requests that have no state of their own yet, in the order made;
+    /// the flush clears them.
+    enum class Request : uint8_t {
+        kCurrentRowRefresh,
+        kCurrentRecordChange,
+        kActiveObjectRestyle,
+        kPopoverRestyle,
+        kResetPortalScrolling,
+        kAuxiliaryViewsRefresh,
+        kRecordRefreshNow,
+        kRecordPartsRefresh,
+        kSummaryChange,
+    };
+    void Note(Request request) {
+        mRequests.push_back(request);
+        mWorkPending = true;
+    }
+    const std::vector<Request>& GetRequests() const { return mRequests; }
+    /// Whether the layout must be read again before anything is refreshed.
+    bool NeedsLayoutReload() const { return mLayoutReload; }
+    void SetNeedsLayoutReload(bool on) { mLayoutReload = on; }
+    /// Performs the collected requests; `idle` at the idle pass. Until the
+    /// layout views exist the work is only cleared.
+    void Flush(bool idle);
+    int32_t GetFlushCount() const { return mFlushCount; }
+
     /// An engine data-change notice (change kind, table, record, field).
     void NoteDataChange(int32_t change, const Quarn::KTAbstractKey& tableKey, const Quarn::KTAbstractKey& recordKey,
                         const Quarn::DBFieldSpec& field);
@@ -51,4 +78,7 @@ private:
     bool mRowRebuild{false};
     bool mRowRebuildReset{false};
     int32_t mDataChanges{0};
+    std::vector<Request> mRequests;
+    bool mLayoutReload{false};
+    int32_t mFlushCount{0};
 };

@@ -53,11 +53,19 @@ public:
     TSelectionAttrs& GetDefaultAttrs() { return mDefaultAttrs; }
     void SetDirty() { mDirty = true; }
     bool IsDirty() const { return mDirty; }
+    /// Reads the properties of the text being edited again when they are stale
+    /// or when forced; until the inspector shows them this only clears the mark.
+    void UpdateTextProps(bool force) {
+        if (mDirty || force) ++mTextPropsUpdates;
+        mDirty = false;
+    }
+    int32_t GetTextPropsUpdateCount() const { return mTextPropsUpdates; }
 
 private:
     OVDocWindow& mWindow;
     TSelectionAttrs mDefaultAttrs;
     bool mDirty{false};
+    int32_t mTextPropsUpdates{0};
 };
 
 /// The inspector's property group of the window itself.

@@ -1,0 +1,303 @@
+#include "docwindow/OVDocWindow.h"
+
+#include "app/AppUIState.h"
+#include "app/WindowList.h"
+#include "commands/status/DocWindowStatus.h"
+#include "dbcore/DBCursor.h"
+#include "dbcore/DBRowSet.h"
+#include "docwindow/DocWindowOperations.h"
+#include "docwindow/controllers/DocWinControllerWin32.h"
+#include "entry/ActiveObject.h"
+#include "layout/render/LayoutObjectRenderProxyManager.h"
+#include "layout/render/WindowRefreshCoordinator.h"
+#include "layoutmode/inspector/PropertyManagers.h"
+#include "ovengine/OVFileUser.h"
+#include "ovengine/OVLayout.h"
+#include "scripting/ScriptRuntime.h"
+#include "viewkit/Viewkit.h"
+
+// Deferred window updates: callers record work as bits of the pending-update
+// mask or as requests to the refresh coordinator, and the idle pass (or an
+// explicit refresh) performs it once however often it was asked for.
+
+namespace {
+
+using Request = WindowRefreshCoordinator::Request;
+
+bool ScriptRunning() {
+    const ScriptRuntime* runtime = GetScriptRuntime();
+    return runtime && runtime->IsRunning();
+}
+
+bool ScriptRunningOrPaused() {
+    const ScriptRuntime* runtime = GetScriptRuntime();
+    return runtime && (runtime->IsRunning() || runtime->IsPaused());
+}
+
+bool HasActiveRow(const Quarn::OVWindowModel* window) {
+    const auto* document = dynamic_cast<const OVDocWindow*>(window);
+    const DSActiveObjectBase* active = document ? document->GetActiveObject() : nullptr;
+    return active && active->GetActiveRowKey().GetValue() != 0;
+}
+
+} // namespace
+
+void OVDocWindow::SetFullStatusRefresh() {
+    mPendingUpdates |= kPendingFullStatusRefresh;
+    if (IsInitialized()) mPendingUpdates |= kPendingRowGutter;
+}
+
+bool OVDocWindow::InvalidateStatusArea() {
+    SetFullStatusRefresh();
+    return IsInitialized();
+}
+
+bool OVDocWindow::HasActiveRowHereOrInFront() const {
+    return HasActiveRow(this) || HasActiveRow(GetFrontWindowModel());
+}
+
+void OVDocWindow::MarkSummariesUntouched() {
+    if (Quarn::DBRowSet* rows = GetRowSet()) rows->SetSummariesTouched(false);
+}
+
+void OVDocWindow::InvalidateRecordDisplay() {
+    WindowRefreshCoordinator& coordinator = GetRefreshCoordinator();
+    if (!coordinator.NeedsLayoutReload()) {
+        coordinator.RequestFullRefresh();
+        // The header, footer and gutter of list and table view come with the
+        // document view controller's auxiliary controllers.
+    }
+    if (GetUpdateSuspendCount() != 0 || HasActiveRow(this)) return;
+    if (!HasActiveRow(GetFrontWindowModel())) MarkSummariesUntouched();
+}
+
+void OVDocWindow::InvalidateWindowContent() {
+    if (!mController) return;
+    SetFullStatusRefresh();
+    GetRefreshCoordinator().RequestFullRefresh();
+    if (GetUpdateSuspendCount() == 0 && !HasActiveRowHereOrInFront()) MarkSummariesUntouched();
+}
+
+void OVDocWindow::InvalidateColumnHeaders() {
+    // The column headers of table view are rebuilt by their controller, which
+    // comes with the table header.
+}
+
+void OVDocWindow::UpdateRulers() {
+    // The rulers and the unit tile belong to the scroller view controller.
+}
+
+void OVDocWindow::ApplyPendingGutterRefresh() {
+    // The gutter controller refreshes when the multi-row gutter is shown; it
+    // comes with the row gutter. The bit is cleared in every case.
+    mPendingUpdates &= ~kPendingRowGutter;
+}
+
+void OVDocWindow::OnIdle(bool busy) {
+    if (!IsInitialized()) return;
+    DSDocWindow::OnIdle(busy);
+    const bool full = !busy && !ScriptRunning();
+    if (!busy && ScriptRunning()) return;
+    if (full) {
+        GetRefreshCoordinator().Flush(true);
+        Viewkit::DeliverPostedMessages();
+        if ((mPendingUpdates & kPendingWindowMoved) != 0) {
+            // The active object's composition window follows the platform window;
+            // input methods come with field entry.
+            mPendingUpdates &= ~kPendingWindowMoved;
+        }
+        if ((mPendingUpdates & kPendingTextRuler) != 0) {
+            const Quarn::OVLayout* layout = GetLayout();
+            if ((GetUserMode() == kBrowseMode || GetUserMode() == kFindMode) && layout &&
+                layout->HasLayoutFlag(Quarn::OVLayout::kTextRulerFlag))
+                UpdateRulers();
+            mPendingUpdates &= ~kPendingTextRuler;
+        }
+        Quarn::DBRowSet* rows = GetRowSet();
+        if (rows && rows->SummariesTouched() && !HasActiveRowHereOrInFront())
+            GetRefreshCoordinator().Note(Request::kSummaryChange);
+    }
+    FlushPendingUpdates();
+    if (full) mSelectionPropMgr->UpdateTextProps(false);
+}
+
+void OVDocWindow::FlushPendingUpdates() {
+    if ((mPendingUpdates & kPendingDeferredStatusRefresh) != 0 && !ScriptRunningOrPaused()) {
+        SetFullStatusRefresh();
+        mPendingUpdates &= ~kPendingDeferredStatusRefresh;
+    }
+    if ((mPendingUpdates & kPendingFullStatusRefresh) != 0) {
+        mStatusController->Refresh();
+        mStatusModel->FullRefresh();
+        mPendingUpdates &= ~(kPendingFullStatusRefresh | kPendingRecordStateRefresh);
+    } else if ((mPendingUpdates & kPendingRecordStateRefresh) != 0) {
+        mStatusModel->RecordStateRefresh();
+        mPendingUpdates &= ~kPendingRecordStateRefresh;
+    } else if ((mPendingUpdates & kPendingPartialStatusRefresh) != 0) {
+        mStatusModel->SecondPartialRefresh();
+        mPendingUpdates &= ~kPendingPartialStatusRefresh;
+    }
+    if ((mPendingUpdates & kPendingFormattingBar) != 0) {
+        mStatusModel->FormattingRefreshA();
+        mStatusModel->FormattingRefreshB();
+        mPendingUpdates &= ~kPendingFormattingBar;
+    }
+}
+
+void OVDocWindow::RefreshWindow(bool a, bool b, bool c) {
+    DSDocWindow::RefreshWindow(a, b, c);
+    if (a || b) ScriptRuntime::RefreshDataViewer(false);
+    if (!GetRefreshCoordinator().NeedsLayoutReload()) InvalidateWindowContent();
+    ForceViewUpdate(false, true);
+    SetFullStatusRefresh();
+    FlushPendingUpdates();
+}
+
+void OVDocWindow::UpdateViewsNow(bool) {
+    // The views are brought up to date by the top-level view's back end, which
+    // the document view controller's content view leads to.
+    if (IsViewUpdateSuspended() || !GetDocViewController()) return;
+}
+
+void OVDocWindow::ForceViewUpdate(bool rebuild, bool refreshObjects) {
+    mExplicitUpdate = true;
+    if (!rebuild) {
+        if (ScriptRuntime* runtime = ::GetScriptRuntime()) runtime->NotifyObservers();
+    }
+    if (refreshObjects && mRenderProxyManager) {
+        // The render-proxy manager refreshes the data of every object it serves.
+    }
+    mExplicitUpdate = false;
+}
+
+bool OVDocWindow::BeginRenderPass() {
+    if (!mController || IsViewUpdateSuspended() || !IsVisible() || !GetFileUser().IsOpen()) return false;
+    const DSActiveObjectBase* active = GetActiveObject();
+    if (GetRefreshCoordinator().NeedsLayoutReload() && !(active && active->IsActive())) return false;
+    SuspendUpdates();
+    RaiseDrawingCount();
+    mOperations->UpdateScreenScale();
+    return true;
+}
+
+void OVDocWindow::EndRenderPass() {
+    ResumeUpdates();
+    LowerDrawingCount();
+    ClearRedrawFlag();
+}
+
+void OVDocWindow::OnDataChange(uint32_t changeFlags, const Quarn::KTAbstractKey& tableKey,
+                               const std::vector<Quarn::KTSerialKey<9>>& records) {
+    DSDocWindow::OnDataChange(changeFlags, tableKey, records);
+    const Quarn::DBFieldSpec noField;
+    // A change of one kind over many records is one note, not one per record.
+    if ((changeFlags & kChangeKindMask) == kChangeKindMany && records.size() >= 2)
+        NoteDataChange(int32_t(changeFlags), tableKey, Quarn::KTSerialKey<9>(), noField);
+    else
+        for (const Quarn::KTSerialKey<9>& record : records)
+            NoteDataChange(int32_t(changeFlags), tableKey, record, noField);
+    if (IsFrontWindow()) ScriptRuntime::RefreshDataViewer(false);
+}
+
+void OVDocWindow::OnDataChange(uint32_t changeFlags, const Quarn::KTAbstractKey& tableKey,
+                               const Quarn::KTAbstractKey& recordKey) {
+    DSDocWindow::OnDataChange(changeFlags, tableKey, recordKey);
+    NoteDataChange(int32_t(changeFlags), tableKey, recordKey, Quarn::DBFieldSpec());
+    if (IsFrontWindow()) ScriptRuntime::RefreshDataViewer(false);
+}
+
+void OVDocWindow::OnRowCountChange(Quarn::DBRowSet* rowSet) {
+    DSDocWindow::OnRowCountChange(rowSet);
+    if (!rowSet || rowSet != GetRowSet()) return;
+    WindowRefreshCoordinator& coordinator = GetRefreshCoordinator();
+    if (GetUserMode() == kBrowseMode || GetUserMode() == kFindMode) {
+        SetFullStatusRefresh();
+        if (IsMultiRowView()) {
+            coordinator.RequestRowRebuild(true);
+            const DSActiveObjectBase* active = GetActiveObject();
+            if (active && active->IsActive()) coordinator.Note(Request::kCurrentRowRefresh);
+            mOperations->ReapplyScrollPosition();
+            coordinator.Note(Request::kCurrentRecordChange);
+        }
+    }
+    ScriptRuntime::RefreshDataViewer(false);
+}
+
+void OVDocWindow::OnRowSetChange(Quarn::DBRowSet* rowSet, int32_t a, bool reselect) {
+    DSDocWindow::OnRowSetChange(rowSet, a, reselect);
+    if (!rowSet || rowSet != GetRowSet()) return;
+    WindowRefreshCoordinator& coordinator = GetRefreshCoordinator();
+    if (GetUserMode() == kBrowseMode || GetUserMode() == kFindMode) {
+        if (IsMultiRowView()) {
+            coordinator.RequestRowRebuild(true);
+            const DSActiveObjectBase* active = GetActiveObject();
+            if (active && active->IsActive()) {
+                coordinator.Note(Request::kActiveObjectRestyle);
+                coordinator.Note(Request::kCurrentRowRefresh);
+            }
+            mOperations->ReapplyScrollPosition();
+            coordinator.Note(Request::kCurrentRecordChange);
+            coordinator.Note(Request::kCurrentRowRefresh);
+            if (IsTableView()) InvalidateColumnHeaders();
+        }
+        InvalidateRecordDisplay();
+        if (reselect)
+            OnRowSelectionChange(0, 0, Quarn::KTSerialKey<9>());
+        else
+            SetFullStatusRefresh();
+    }
+    ScriptRuntime::RefreshDataViewer(false);
+}
+
+void OVDocWindow::OnRowSelectionChange(int32_t a, int32_t b, const Quarn::KTAbstractKey& recordKey) {
+    DSDocWindow::OnRowSelectionChange(a, b, recordKey);
+    WindowRefreshCoordinator& coordinator = GetRefreshCoordinator();
+    coordinator.Note(Request::kResetPortalScrolling);
+    coordinator.SetRevealCurrentRowRequest();
+    SetFullStatusRefresh();
+    ScriptRuntime::RefreshDataViewer(false);
+    const bool layoutFlag1 = GetLayout() && GetLayout()->HasLayoutFlag(Quarn::OVLayout::kTableViewFlag);
+    const bool noRecord = recordKey.IsEmpty() || Quarn::KTSerialKey<9>(recordKey).GetValue() == 0;
+    if (!IsMultiRowView() || (layoutFlag1 && noRecord)) {
+        coordinator.RequestFullRefresh();
+        return;
+    }
+    coordinator.Note(Request::kAuxiliaryViewsRefresh);
+    if (layoutFlag1) {
+        coordinator.Note(Request::kRecordRefreshNow);
+        coordinator.Note(Request::kRecordRefreshNow);
+    }
+    if (!noRecord) coordinator.Note(Request::kRecordPartsRefresh);
+    coordinator.Note(Request::kRecordPartsRefresh);
+}
+
+void OVDocWindow::OnRowStateChange() {
+    DSDocWindow::OnRowStateChange();
+    SetFullStatusRefresh();
+    ScriptRuntime::RefreshDataViewer(false);
+    GetRefreshCoordinator().Note(Request::kCurrentRecordChange);
+}
+
+void OVDocWindow::OnViewChange() {
+    DSDocWindow::OnViewChange();
+    SetFullStatusRefresh();
+    RefreshWindowLayout();
+    SetPendingWork(kPendingMenuBarRefresh | kPendingWindowMenuUpdate);
+    ScriptRuntime::RefreshDataViewer(false);
+}
+
+void OVDocWindow::OnLayoutListChange() {
+    if (GetUserMode() == kLayoutMode) SetFullStatusRefresh();
+    SetPendingWork(kPendingMenuBarRefresh | kPendingWindowMenuUpdate);
+}
+
+void OVDocWindow::OnThemeChange() {
+    DSDocWindow::OnThemeChange();
+    mSelectionPropMgr->SetDirty();
+}
+
+void OVDocWindow::OnPreferencesChange() {
+    if (auto* active = dynamic_cast<ActiveObject*>(DSDocWindow::GetActiveObject()))
+        active->SetLineBreakOption(GetLineBreakOption());
+    InvalidateRecordDisplay();
+}
