@@ -23,7 +23,17 @@ public:
     ActiveObjectBase(const ActiveObjectBase&) = delete;
     ActiveObjectBase& operator=(const ActiveObjectBase&) = delete;
 
-    OVWindowModel& GetOwner() const { return *mOwner; }
+    OVWindowModel& GetWindow() const { return *mOwner; }
+    /// Who handles the keys: 0 none, 1 data entry in browse or find mode, 2 layout
+    /// editing, 3 the window itself (preview, escape), 6 table-view editing.
+    enum Owner : int32_t { kNoOwner = 0, kDataEntryOwner = 1, kLayoutOwner = 2, kWindowOwner = 3, kTableViewOwner = 6 };
+    int32_t GetOwner() const { return mOwnerKind; }
+    void SetOwner(int32_t owner) { mOwnerKind = owner; }
+    /// Flags of the entry: 0x100 a list is being read, 0x40000 its pop-up is open.
+    static constexpr uint32_t kReadingListFlag = 0x100;
+    static constexpr uint32_t kPopupOpenFlag = 0x40000;
+    bool HasFlag(uint32_t bits) const { return (mFlags & bits) != 0; }
+    void SetFlag(uint32_t bits, bool on) { mFlags = on ? (mFlags | bits) : (mFlags & ~bits); }
     int32_t GetKind() const { return mKind; }
     bool IsActive() const { return mKind != kNoObject; }
     /// The layout object that is active; kUnknown when none is.
@@ -47,6 +57,8 @@ public:
 
 private:
     OVWindowModel* mOwner;
+    int32_t mOwnerKind{kNoOwner};
+    uint32_t mFlags{0};
     int32_t mKind{kNoObject};
     KTSerialKey<9> mObjKey;
 };

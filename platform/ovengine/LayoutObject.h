@@ -133,6 +133,11 @@ public:
         return index < mObjects.size() ? mObjects[index].get() : nullptr;
     }
 
+    /// The popover open on the layout now; none. Not stored: a popover is open
+    /// only while the window shows it.
+    LayoutObject* GetActivePopover() const { return mActivePopoverKey.GetValue() ? Get(mActivePopoverKey) : nullptr; }
+    void SetActivePopover(const KTAbstractKey& key) { mActivePopoverKey = key; }
+
     /// Puts the object in front of the others and gives it the next key.
     LayoutObject& Add(std::unique_ptr<LayoutObject> object);
     /// The objects whose parent is `parentKey` (kNoObjectKey: the layout's own),
@@ -151,6 +156,7 @@ public:
 private:
     std::vector<std::unique_ptr<LayoutObject>> mObjects;
     uint64_t mLastSerial{0};
+    KTSerialKey<9> mActivePopoverKey;
 };
 
 } // namespace Quarn

@@ -27,6 +27,10 @@ OVWindowModel::~OVWindowModel() {
     if (mChildCardWindow) mChildCardWindow->mCardWindowParent = nullptr;
 }
 
+bool OVWindowModel::IsValidActiveDocWindow() const {
+    return IsInitialized() && !mHidden && GetFileUser().IsOpen();
+}
+
 void OVWindowModel::SetWindowBounds(const CoordRect& rect) {
     mState.frameRect = rect;
     Testing::CallTrace::Note("OVWindowModel::SetWindowBounds");

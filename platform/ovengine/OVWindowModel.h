@@ -120,6 +120,9 @@ public:
     }
     int32_t GetDrawingCount() const { return mDrawingCount; }
 
+    /// A window the user may work in: initialised, shown and on a file that is open.
+    bool IsValidActiveDocWindow() const;
+
     /// Whether the window is the active one of its kind on screen; the engine's
     /// window never is.
     virtual bool IsWindowActive() const { return false; }

@@ -2,6 +2,8 @@
 
 #include "ovengine/ActiveObjectBase.h"
 
+struct ViewEvent;
+
 /// The shared client tier's active object, over the engine's: what every
 /// platform's active object answers the window.
 class DSActiveObjectBase : public Quarn::ActiveObjectBase {
@@ -20,7 +22,15 @@ public:
     virtual void ReenterView() {}
     /// Brings what its view shows of the entry (focus, selection) up to date.
     virtual void RefreshViewState() {}
+    /// The keys of data entry; false when the key is not the entry's.
+    virtual bool HandleKey(const ViewEvent& /*event*/) { return false; }
+    /// Scrolls its own content (a portal, a text) by lines at the wheel's point;
+    /// false when it has nothing to scroll.
+    virtual bool ScrollSelf(int32_t /*lines*/) { return false; }
+    virtual void SetFocused(bool focused) { mFocused = focused; }
+    bool IsFocused() const { return mFocused; }
 
 private:
     Quarn::KTSerialKey<9> mActiveRowKey;
+    bool mFocused{false};
 };

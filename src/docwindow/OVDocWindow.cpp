@@ -351,10 +351,6 @@ DSDocPreviewControllerBase* OVDocWindow::GetActivePreviewController() {
     return &GetDefaultPreviewController();
 }
 
-void OVDocWindow::UpdateCursor() {
-    SetCursorKind(kArrowCursor);
-}
-
 DocViewController* OVDocWindow::GetDocViewController() const {
     return mController ? mController->GetDocViewController() : nullptr;
 }

@@ -52,6 +52,12 @@ public:
     static constexpr uint32_t kStatusAreaFlag = 0x80;
     static constexpr uint32_t kZoomLockedFlag = 0x8000000;
     static constexpr uint32_t kStatusLockedFlag = 0x1000000;
+    static constexpr uint32_t kFormattingBarFlag = 0x20000;
+    static constexpr uint32_t kLayoutFormattingBarFlag = 0x80000;
+    static constexpr uint32_t kNoFormattingBarFlag = 0x40000000;
+    /// The layout tool of the shared format painter, and the kind of an active field.
+    static constexpr int32_t kFormatPainterTool = 11;
+    static constexpr int32_t kFieldKind = 1;
     /// Window flag: the platform window was maximized.
     static constexpr uint32_t kMaximizedFlag = 0x200000;
     /// A fitted rectangle must overlap the default rectangle by more than this
@@ -198,6 +204,9 @@ public:
     bool IsChildCardWindowFront() const;
     /// Brings the record display of every visible document window up to date.
     static void RefreshVisibleWindows(bool alsoScroller);
+    /// Makes the next (or previous) record of the found set current.
+    void GoToAdjacentRecord(bool next);
+
     /// The view controller of a view part kind (1 header, 7 footer, 10 column
     /// header cell, 12 and 13 navigation parts); the document view controller
     /// for the others and outside browse and find.
@@ -341,6 +350,10 @@ private:
     Quarn::OVStyle::Color mTableViewBackgroundColor{0.9f, 0.9f, 0.9f, 1.0f};
     std::unique_ptr<LMU_CommandFactory> mLayoutCommandFactory;
     void SetFullStatusRefresh();
+    /// The key dispatch to whoever owns the keys now: the active object, the
+    /// window itself or table-view editing.
+    bool GeneralKeyDispatch(const ViewEvent& event);
+    bool HasActivePopover() const;
     /// Whether this window's or the front window's active object edits a portal row.
     bool HasActiveRowHereOrInFront() const;
     void MarkSummariesUntouched();

@@ -1,105 +1,510 @@
 #include "docwindow/OVDocWindow.h"
 
-// The proxy face of the document window. Operations whose work belongs to
-// controllers not built yet answer neutrally here.
+#include "app/AppUIState.h"
+#include "app/COVProApp.h"
+#include "app/OVAppSession.h"
+#include "app/WindowList.h"
+#include "commands/status/DocWindowStatus.h"
+#include "dbcore/DBCursor.h"
+#include "dbcore/DBRowSet.h"
+#include "docwindow/DocWindowOperations.h"
+#include "docwindow/controllers/DocWinControllerWin32.h"
+#include "entry/ActiveObject.h"
+#include "entry/EntryServices.h"
+#include "layoutmode/inspector/PropertyManagers.h"
+#include "ovengine/OVFileUser.h"
+#include "ovengine/OVLayout.h"
+#include "platkit/XKeyDown.h"
+#include "platkit/XSound.h"
+#include "scripting/ScriptRuntime.h"
+#include "ui/dialogs/BusyCursor.h"
+#include "ui/dialogs/ClassicDialogs.h"
+#include "ui/dialogs/ErrorReporting.h"
+#include "ui/dialogs/ModalState.h"
+#include "viewkit/ViewEvent.h"
+#include "win/AfxWin.h"
+#include "win/WinSystemParams.h"
+
+#include <cmath>
+#include <cstdlib>
+
+// The proxy face of the document window: what views, controllers, the status
+// area and the active object ask of their window.
+
+namespace {
+
+// The error of a key no one takes in browse or find mode.
+constexpr int32_t kKeyNotAllowedError = 3850;
+// The one script step during which the user may act in the window.
+constexpr int32_t kUserActionStep = 31;
+// Record navigation commands, and zooming, as the wheel runs them.
+constexpr uint32_t kNextRecordCommand = 49249;
+constexpr uint32_t kPreviousRecordCommand = 49250;
+constexpr uint32_t kZoomInCommand = 49254;
+constexpr uint32_t kZoomOutCommand = 49255;
+// Advanced window style: the wheel zooms with its modifier.
+constexpr uint32_t kWheelZoomStyle = 0x80000;
+// Document preference: text is typed in the input method's own window.
+constexpr uint32_t kNoInlineInputPreference = 4;
+// A wheel notch.
+constexpr double kWheelDelta = 120;
+
+enum ScrollKind : int32_t { kNoScroll = 0, kToStart = 1, kToEnd = 2, kLineBack = 3, kLineForward = 4, kPageBack = 5, kPageForward = 6 };
+
+// Window scrolling of the navigation keys, one step each: (horizontal, vertical).
+struct KeyScroll {
+    XKeyDownType kind;
+    int32_t horizontal;
+    int32_t vertical;
+};
+constexpr KeyScroll kKeyScrolls[] = {
+    {kKeyEnd, kNoScroll, kToEnd},         {kKeyHome, kNoScroll, kToStart},
+    {kKeyLeftArrow, kLineBack, kNoScroll}, {kKeyUpArrow, kNoScroll, kLineBack},
+    {kKeyRightArrow, kLineForward, kNoScroll}, {kKeyDownArrow, kNoScroll, kLineForward},
+};
+
+ScriptRuntime* Runtime() {
+    return GetScriptRuntime();
+}
+
+bool ScriptRunningOrQueued() {
+    const ScriptRuntime* runtime = Runtime();
+    return runtime && (runtime->IsRunning() || runtime->IsQueued());
+}
+
+bool HasModifier(const ViewEvent& event, uint64_t bits) {
+    return (event.modifiers & bits) != 0;
+}
+
+bool IsAltDown(const ViewEvent& event) {
+    return HasModifier(event, ViewEvent::kAlt);
+}
+
+bool IsControlDown(const ViewEvent& event) {
+    return HasModifier(event, ViewEvent::kControl);
+}
+
+} // namespace
 
 void OVDocWindow::GetScrollableViewBounds(Quarn::CoordRect& bounds) const {
+    // The scroller's bounds; without a scroller the window shows nothing to scroll.
     bounds = {};
 }
-void OVDocWindow::ScrollBy(int32_t, Quarn::Coord) {}
+
+void OVDocWindow::ScrollBy(int32_t dx, Quarn::Coord dy) {
+    if (dx != 0) mOperations->ScrollByKinds(dx > 0 ? kLineForward : kLineBack, kNoScroll, std::abs(dx));
+    if (dy != 0) mOperations->ScrollByKinds(kNoScroll, dy > 0 ? kLineForward : kLineBack, int32_t(std::fabs(double(dy))));
+}
+
 void OVDocWindow::SetScrollX(Quarn::Coord) {}
 void OVDocWindow::SetScrollY(Quarn::Coord) {}
+
 void OVDocWindow::GetContentSize(Quarn::Coord& width, Quarn::Coord& height, bool, bool) const {
-    width = height = 0;
+    const Quarn::OVLayout* layout = GetLayout();
+    width = layout ? layout->GetLayoutWidth() : Quarn::Coord(0);
+    height = layout ? layout->GetLayoutHeight() : Quarn::Coord(0);
 }
+
 bool OVDocWindow::BeginUserAction() {
-    return true;
+    const ScriptRuntime* runtime = Runtime();
+    if (runtime && runtime->IsRunning() && runtime->GetStepID() != kUserActionStep) return false;
+    if (runtime && runtime->IsPaused()) return false;
+    if (HasModelessDialog()) return false;
+    CloseFrontWindowPopup(0);
+    return IsValidActiveDocWindow();
 }
+
 void OVDocWindow::RelayoutWindow() {
     if (mController) RefreshWindowLayout();
 }
-void OVDocWindow::OnActivate(bool) {}
+
+void OVDocWindow::OnActivate(bool active) {
+    DSActiveObjectBase* activeObject = GetActiveObject();
+    if (!active) {
+        CloseFrontWindowPopup(0);
+        if (SelectionViewManager* selection = GetSelectionViewManager()) (void)selection;
+        if (GetUserMode() != kLayoutMode && sDialogModalCount < 1 && sAlertModalCount < 1 && activeObject)
+            (void)activeObject->ExitNonDataEntry();
+    } else {
+        if (NeedLayoutReload() && !(activeObject && activeObject->IsActive()) && GetClassicModalDepth() == 0) {
+            (void)GotoLayout(GetLayoutKey());
+            SetNeedLayoutReload(false);
+        }
+        UpdateSolutionMenus(false);
+        SetPendingWork(kPendingWindowMenuUpdate);
+        GetSession().OnWindowListChange();
+        // The shared format-painting tool of layout mode is the window's tool 11.
+        if (GetCurrentTool() == kFormatPainterTool && GetUserMode() != kLayoutMode) SetCurrentTool(0, false);
+        const ScriptRuntime* runtime = Runtime();
+        if (runtime && runtime->IsTrulyPaused()) mStatusModel->ScriptPauseRefresh();
+    }
+    if (GetClassicModalDepth() == 0 && activeObject && (active || !mKeepsFocus)) activeObject->SetFocused(active);
+    ScriptRuntime::RefreshDataViewer(false);
+    SetFullStatusRefresh();
+    if (active) SetPendingWork(kPendingMenuBarRefresh | kPendingKioskCheck);
+}
+
 bool OVDocWindow::CanUserAct() const {
+    return !ScriptRunningOrQueued();
+}
+
+bool OVDocWindow::IsViewUpdateSuspended() const {
+    if (GetUpdateSuspendCount() > 0 || GetClassicModalDepth() > 0) return true;
+    if (GetProxyStateFlag() || HasRedrawFlag()) return false;
+    const ScriptRuntime* runtime = Runtime();
+    if (!runtime || !runtime->IsRunning() || runtime->IsWindowFrozen()) return false;
+    if (CWnd* main = AfxGetMainWnd(); main && !IsWindowEnabled(main->GetSafeHwnd())) return false;
     return true;
 }
-bool OVDocWindow::OnKeyDown(const ViewEvent&) {
+
+bool OVDocWindow::GeneralKeyDispatch(const ViewEvent& event) {
+    const ScriptRuntime* runtime = Runtime();
+    if (ScriptRunningOrQueued() || (runtime && runtime->IsTriggerAutoPaused())) {
+        XSound::SysBeep(1);
+        return true;
+    }
+    DSActiveObjectBase* active = GetActiveObject();
+    int32_t owner = active ? active->GetOwner() : Quarn::ActiveObjectBase::kNoOwner;
+    if (owner == Quarn::ActiveObjectBase::kNoOwner) {
+        if (XGetKeyDownType(event) == kKeyEscape && !HasActivePopover())
+            owner = Quarn::ActiveObjectBase::kWindowOwner;
+        else if (GetUserMode() == kBrowseMode || GetUserMode() == kFindMode)
+            owner = Quarn::ActiveObjectBase::kDataEntryOwner;
+        else if (GetUserMode() == kPreviewMode)
+            owner = Quarn::ActiveObjectBase::kWindowOwner;
+    }
+    switch (owner) {
+    case Quarn::ActiveObjectBase::kDataEntryOwner:
+        return active && active->HandleKey(event);
+    case Quarn::ActiveObjectBase::kWindowOwner:
+        return mOperations->HandleKey(event);
+    case Quarn::ActiveObjectBase::kTableViewOwner:
+        // Table-view editing takes its keys with the column editing.
+        return false;
+    default:
+        return false;
+    }
+}
+
+bool OVDocWindow::OnKeyDown(const ViewEvent& event) {
+    // Whatever becomes of the key, the inspector reads the selection again.
+    struct MarkDirty {
+        SelectionPropMgr& manager;
+        ~MarkDirty() { manager.SetDirty(); }
+    } markDirty{*mSelectionPropMgr};
+
+    DSActiveObjectBase* active = GetActiveObject();
+    const XKeyDownType kind = XGetKeyDownType(event);
+    const bool entered = active && active->IsActive();
+    const bool popupOpen = entered && active->HasFlag(Quarn::ActiveObjectBase::kPopupOpenFlag);
+    switch (kind) {
+    case kKeyPageUp:
+    case kKeyPageDown:
+        if (popupOpen) {
+            GeneralKeyDispatch(event);
+            return true;
+        }
+        if (IsControlDown(event))
+            mOperations->ScrollByKinds(kind == kKeyPageUp ? kPageBack : kPageForward, kNoScroll);
+        else
+            mOperations->ScrollByKinds(kNoScroll, kind == kKeyPageUp ? kPageBack : kPageForward);
+        return true;
+    case kKeyLeftArrow:
+    case kKeyUpArrow:
+    case kKeyRightArrow:
+    case kKeyDownArrow:
+    case kKeyBackspace:
+    case kKeyInsert:
+    case kKeyClear:
+    case kKeyHelp:
+        if (IsAltDown(event)) return true;
+        break;
+    case kKeyForwardDelete:
+        if (IsControlDown(event)) return true;
+        break;
+    case kKeyEscape: {
+        const int32_t owner = active ? active->GetOwner() : 0;
+        if (GetUserMode() != kLayoutMode || (owner != Quarn::ActiveObjectBase::kNoOwner && owner != Quarn::ActiveObjectBase::kLayoutOwner)) {
+            // The table-view selection is cleared with the table-view editing.
+        } else if (GetCurrentTool() != 1) {
+            SetCurrentTool(owner == Quarn::ActiveObjectBase::kLayoutOwner ? 2 : 0, false);
+        }
+        break;
+    }
+    case kKeyNone:
+    case kKeyEnd:
+    case kKeyHome:
+    case kKeyReturn:
+    case kKeyEnter:
+    case kKeyPause:
+        break;
+    default:
+        if (IsAltDown(event) || IsControlDown(event)) return false;
+        break;
+    }
+
+    const bool handled = GeneralKeyDispatch(event);
+    if (handled || IsControlDown(event)) return handled;
+
+    for (const KeyScroll& scroll : kKeyScrolls) {
+        if (scroll.kind == kind) {
+            mOperations->ScrollByKinds(scroll.horizontal, scroll.vertical);
+            return true;
+        }
+    }
+    if (kind == kKeyReturn || kind == kKeyEnter || kind == kKeyPause) return mOperations->HandleKey(event);
+    if (GetUserMode() == kBrowseMode || GetUserMode() == kFindMode) {
+        ReportError(Quarn::Error(kKeyNotAllowedError));
+        return true;
+    }
     return false;
 }
-bool OVDocWindow::IsViewUpdateSuspended() const {
-    return false;
+
+void OVDocWindow::IndicateNotIdle() {
+    GetSession().IndicateNotIdle();
 }
-void OVDocWindow::IndicateNotIdle() {}
-void OVDocWindow::PerformCommand(uint32_t) {}
+
+void OVDocWindow::PerformCommand(uint32_t command) {
+    if (COVProApp* app = COVProApp::GetApp()) app->OnAppCommand(command);
+}
+
 int32_t OVDocWindow::GetCoreUserMode() const {
     return GetUserMode();
 }
+
 Quarn::CoordSize OVDocWindow::GetLayoutSize() const {
-    return {};
+    const Quarn::OVLayout* layout = GetLayout();
+    if (!layout) return {};
+    return {layout->GetLayoutWidth(), layout->GetLayoutHeight()};
 }
+
 ZoomState OVDocWindow::GetZoomState() const {
-    return {};
+    return {mOperations->GetZoom(), mOperations->GetPreviousZoom(), mOperations->GetScreenScale()};
 }
+
 float OVDocWindow::GetMaxZoom() const {
-    return 4.0f;
+    return mOperations->GetMaxZoom();
 }
+
 void OVDocWindow::GetModeName(Quarn::unistring& name) const {
-    name.clear();
+    static constexpr const char16_t* kModeNames[] = {u"Browse", u"Find", u"Layout", u"Preview", u"Preview"};
+    const int32_t mode = GetUserMode();
+    name = mode >= 0 && mode <= kPrintMode ? kModeNames[mode] : u"";
 }
-void OVDocWindow::ToggleStatusArea() {}
-void OVDocWindow::ZoomIn() {}
-void OVDocWindow::ZoomOut() {}
-void OVDocWindow::ToggleZoom() {}
+
+void OVDocWindow::ToggleStatusArea() {
+    SetFlag(kStatusAreaFlag, !HasFlag(kStatusAreaFlag));
+    SetFullStatusRefresh();
+}
+
+void OVDocWindow::ZoomIn() {
+    mOperations->ZoomIn();
+    DSDocWindow::SetScaleFactor(mOperations->GetZoom());
+}
+
+void OVDocWindow::ZoomOut() {
+    mOperations->ZoomOut();
+    DSDocWindow::SetScaleFactor(mOperations->GetZoom());
+}
+
+void OVDocWindow::ToggleZoom() {
+    mOperations->ToggleZoom();
+    DSDocWindow::SetScaleFactor(mOperations->GetZoom());
+}
+
+void OVDocWindow::SetZoom(float factor) {
+    SetScaleFactor(factor);
+}
+
 bool OVDocWindow::IsStatusAreaVisible() const {
-    return false;
+    return HasFlag(kStatusAreaFlag) && !(IsKioskWindow() && !IsDialogWindow());
 }
+
 bool OVDocWindow::IsTriggerAutoPaused() const {
-    return false;
+    const ScriptRuntime* runtime = Runtime();
+    return runtime && runtime->IsTriggerAutoPaused();
 }
+
 bool OVDocWindow::IsFormattingBarVisible() const {
-    return false;
+    if (GetUserMode() == kLayoutMode) return HasFlag(kLayoutFormattingBarFlag);
+    return HasFlag(kFormattingBarFlag) && (!IsKioskWindow() || IsDialogWindow()) && !HasFlag(kNoFormattingBarFlag);
 }
+
 bool OVDocWindow::AreLayoutRulersShown() const {
-    return false;
+    return GetUserMode() == kLayoutMode && HasFlag(kLayoutRulersFlag);
 }
+
 bool OVDocWindow::AreRulersShown() const {
-    return false;
+    const int32_t mode = GetUserMode();
+    if (mode == kBrowseMode || mode == kFindMode)
+        return GetLayout() && GetLayout()->HasLayoutFlag(Quarn::OVLayout::kTextRulerFlag);
+    return mode == kLayoutMode && HasFlag(kLayoutRulersFlag);
 }
+
 Quarn::Coord OVDocWindow::GetGutterWidth() const {
-    return 0;
+    const double width = IsTableView() ? 23 : 4;
+    return GetViewStyle() == kListView ? width - 1 : width;
 }
+
 int32_t OVDocWindow::ShowContextMenu(Quarn::CoordPoint) {
+    // The window's context menu is built with field entry's menus.
+    UpdateViewsNow(false);
     return 0;
 }
-void OVDocWindow::OnRightMouseRequest(const ViewEvent&, int32_t, bool) {}
+
+void OVDocWindow::OnRightMouseRequest(const ViewEvent&, int32_t, bool consumed) {
+    CloseFrontWindowPopup(0);
+    if (consumed) return;
+    const ScriptRuntime* runtime = Runtime();
+    const bool scriptBusy = runtime && (runtime->IsRunning() || runtime->IsPaused());
+    if (!IsFrontWindow() && (scriptBusy || HasModelessDialog())) return;
+    if (!IsValidActiveDocWindow()) XSound::SysBeep(1);
+    if (runtime && runtime->IsTriggerAutoPaused()) XSound::SysBeep(1);
+}
+
+void OVDocWindow::UpdateCursor() {
+    // The views under the mouse set the cursor through the event system's
+    // bounds tracking, which comes with the view host's input; until a view
+    // takes it the arrow stands.
+    SetCursorKind(kArrowCursor);
+}
+
 bool OVDocWindow::HasActiveText() const {
-    return false;
+    const DSActiveObjectBase* active = GetActiveObject();
+    return active && active->IsActive() && active->GetKind() == kFieldKind;
 }
-void OVDocWindow::OnScrollWheel(Quarn::CoordPoint, double, double, int32_t, bool, int32_t) {}
-void OVDocWindow::ForwardToActiveObject(bool, bool) {}
-void OVDocWindow::SetZoom(float) {}
-void OVDocWindow::CompleteInputComposition() {}
-bool OVDocWindow::HandleTextInputKey(const ViewEvent&) {
-    return false;
+
+void OVDocWindow::GoToAdjacentRecord(bool next) {
+    const Quarn::DBRecordCursor* cursor = GetCursor();
+    if (!cursor || !cursor->IsValid()) return;
+    const uint64_t offset = cursor->GetRowOffset();
+    if (!next && offset <= 1) return;
+    (void)SelectRow(next ? offset + 1 : offset - 1);
 }
+
+void OVDocWindow::OnScrollWheel(Quarn::CoordPoint, double dx, double dy, int32_t, bool zoomModifier, int32_t) {
+    if (ScriptRunningOrQueued()) return;
+    const int32_t notches = int32_t(std::fabs(dy / kWheelDelta));
+    UINT lines = 0;
+    if (!SystemParametersInfoW(SPI_GETWHEELSCROLLLINES, 0, &lines, 0)) lines = 1;
+    const int32_t amount = int32_t(lines) * notches * (dy > 0 ? -1 : 1);
+
+    DSActiveObjectBase* active = GetActiveObject();
+    if (active && active->IsActive() && active->HasFlag(Quarn::ActiveObjectBase::kPopupOpenFlag)) {
+        // The open drop-down list takes the wheel; it comes with field entry.
+        return;
+    }
+    if (zoomModifier) {
+        if (HasStyle(kWheelZoomStyle)) PerformCommand(dy > 0 ? kZoomInCommand : kZoomOutCommand);
+        return;
+    }
+    const ScriptRuntime* runtime = Runtime();
+    if (dy != 0 && !(runtime && runtime->IsWindowFrozen()) && active && active->ScrollSelf(amount)) return;
+
+    if (GetUserMode() == kBrowseMode && GetViewStyle() == kFormView) {
+        if (!IsStatusAreaVisible() && IsStatusLocked()) return;
+        if (active && active->GetKind() != 0) return;
+        const uint32_t command = dy > 0 ? kPreviousRecordCommand : kNextRecordCommand;
+        if (mStatusController->IsCommandAvailable(command) && !HasActivePopover())
+            for (int32_t i = 0; i < notches; ++i)
+                GoToAdjacentRecord(dy < 0);
+        return;
+    }
+    const int32_t horizontal = std::fabs(dx) < 1 ? kNoScroll : dx > 0 ? kLineBack : kLineForward;
+    const int32_t vertical = std::fabs(dy) < 1 ? kNoScroll : dy > 0 ? kLineBack : kLineForward;
+    mOperations->ScrollByKinds(horizontal, kNoScroll, int32_t(std::fabs(dx)));
+    // The second step scrolls vertically only: read as written it would repeat
+    // the horizontal scroll whenever both deltas are set.
+    mOperations->ScrollByKinds(kNoScroll, vertical, std::abs(amount));
+}
+
+void OVDocWindow::ForwardToActiveObject(bool clearTypeAhead, bool clearSubset) {
+    if (auto* active = dynamic_cast<ActiveObject*>(DSDocWindow::GetActiveObject()))
+        active->ClosePopupWindow(clearTypeAhead, clearSubset);
+}
+
+void OVDocWindow::CompleteInputComposition() {
+    const DSActiveObjectBase* active = GetActiveObject();
+    if (!active || IsHidden()) return;
+    // Input methods come with field entry; a composition in progress is
+    // completed by the view that hosts the active object.
+}
+
+bool OVDocWindow::HandleTextInputKey(const ViewEvent& key) {
+    const ScriptRuntime* runtime = Runtime();
+    if (runtime && runtime->IsRunning()) {
+        if (!runtime->AllowAbort()) return false;
+        if (key.character == 27) {
+            if (CWnd* main = AfxGetMainWnd()) ::PostMessageW(main->GetSafeHwnd(), WM_USER + 1, 0, 0);
+        }
+        return false;
+    }
+    IndicateNotIdle();
+    return OnKeyDown(key);
+}
+
 bool OVDocWindow::UsesInlineInput() const {
-    return true;
+    return !GetFileUser().HasDocumentPref(kNoInlineInputPreference);
 }
+
 bool OVDocWindow::IsTextFieldActive() const {
-    return false;
+    const DSActiveObjectBase* active = GetActiveObject();
+    return active && active->GetKind() == kFieldKind;
 }
-void OVDocWindow::BeginComposition() {}
+
+void OVDocWindow::BeginComposition() {
+    mUnhandledInput = false;
+    if (IsTextFieldActive()) mComposing = true;
+}
+
 bool OVDocWindow::EndComposition() {
+    if (IsTextFieldActive()) {
+        mComposing = false;
+        return true;
+    }
+    if (mUnhandledInput) ReportError(Quarn::Error(kKeyNotAllowedError));
+    mUnhandledInput = false;
     return false;
 }
+
 int32_t OVDocWindow::GetActiveObjectKind() const {
-    return 0;
+    const DSActiveObjectBase* active = GetActiveObject();
+    return active ? active->GetKind() : 0;
 }
+
 int32_t OVDocWindow::GetText(Quarn::unistring& text, int32_t, int32_t) const {
+    // The active object's text comes with field entry.
     text.clear();
     return 0;
 }
+
 void OVDocWindow::GetSelection(int32_t& start, int32_t& end) const {
     start = end = 0;
 }
-void OVDocWindow::InsertText(const TextInput&) {}
-void OVDocWindow::UpdateComposition(const TextComposition&) {}
+
+void OVDocWindow::InsertText(const TextInput& input) {
+    if (input.text.empty()) return;
+    const bool modeless = HasModelessDialog() && !input.fromComposition;
+    if (!HasActiveText() || modeless) {
+        // Typing with no field to take it goes the key's way.
+        bool taken = false;
+        for (char16_t c : input.text) {
+            ViewEvent event;
+            event.kind = ViewEvent::Kind::KeyDown;
+            event.character = c;
+            taken = OnKeyDown(event) || taken;
+        }
+        if (!taken) mUnhandledInput = true;
+        return;
+    }
+    // Field entry inserts the text into the active field.
+}
+
+void OVDocWindow::UpdateComposition(const TextComposition&) {
+    // The input area of the active field follows the composition with field entry.
+}
+
+bool OVDocWindow::HasActivePopover() const {
+    const Quarn::OVLayout* layout = GetLayout();
+    return layout && layout->GetObjectStore().GetActivePopover() != nullptr;
+}

@@ -12,6 +12,9 @@ public:
     /// The text engine's line-break option (0-3) for the text being edited.
     void SetLineBreakOption(int32_t option) { mLineBreakOption = option; }
     int32_t GetLineBreakOption() const { return mLineBreakOption; }
+    /// Closes the open drop-down list or calendar: its pop-up flag is cleared;
+    /// a list still being read only notes that it must close.
+    void ClosePopupWindow(bool clearTypeAhead, bool clearSubset);
 
 private:
     int32_t mLineBreakOption{0};

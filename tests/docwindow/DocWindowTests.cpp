@@ -37,7 +37,7 @@ public:
     using ActiveObject::ActiveObject;
     void RefreshViewState() override {
         ++refreshes;
-        triggersHeldDuringInit = triggersHeldDuringInit && GetOwner().HasTriggerFlag(Quarn::OVWindowModel::kTriggersHeld);
+        triggersHeldDuringInit = triggersHeldDuringInit && GetWindow().HasTriggerFlag(Quarn::OVWindowModel::kTriggersHeld);
     }
     int refreshes{0};
     bool triggersHeldDuringInit{true};

@@ -69,6 +69,9 @@ public:
     DocWindowStatusModel& GetModel() const { return mModel; }
     void Refresh() { ++mRefreshCount; }
     int32_t GetRefreshCount() const { return mRefreshCount; }
+    /// Whether a record-navigation command (49249 next, 49250 previous) can run
+    /// in the window's found set now.
+    bool IsCommandAvailable(uint32_t command) const;
 
 private:
     OVDocWindow& mWindow;

@@ -1,0 +1,36 @@
+#include "platkit/XKeyDown.h"
+
+#include "viewkit/ViewEvent.h"
+#include "win/WinKeyState.h"
+#include "win/WinUser.h"
+
+namespace {
+
+struct KeyKind {
+    int virtualKey;
+    XKeyDownType kind;
+};
+
+constexpr KeyKind kKeyKinds[] = {
+    {VK_PRIOR, kKeyPageUp},   {VK_NEXT, kKeyPageDown},        {VK_END, kKeyEnd},
+    {VK_HOME, kKeyHome},      {VK_LEFT, kKeyLeftArrow},       {VK_UP, kKeyUpArrow},
+    {VK_RIGHT, kKeyRightArrow}, {VK_DOWN, kKeyDownArrow},     {VK_TAB, kKeyTab},
+    {VK_BACK, kKeyBackspace}, {VK_DELETE, kKeyForwardDelete}, {VK_INSERT, kKeyInsert},
+    {VK_ESCAPE, kKeyEscape},  {VK_RETURN, kKeyReturn},        {VK_SEPARATOR, kKeyEnter},
+    {VK_CLEAR, kKeyClear},    {VK_HELP, kKeyHelp},            {VK_PAUSE, kKeyPause},
+    {VK_SHIFT, kKeyModifier}, {VK_CONTROL, kKeyModifier},     {VK_MENU, kKeyModifier},
+    {VK_CAPITAL, kKeyModifier}, {VK_LWIN, kKeyModifier},      {VK_RWIN, kKeyModifier},
+    {VK_NUMLOCK, kKeyModifier},
+};
+
+} // namespace
+
+XKeyDownType XGetKeyDownType(const ViewEvent& event) {
+    const int key = int(event.virtualKey);
+    for (const KeyKind& k : kKeyKinds)
+        if (k.virtualKey == key) return k.kind;
+    if (key >= VK_F1 && key <= VK_F24) return kKeyFunction;
+    if (event.character >= 0x20 && event.character != 0x7F) return kKeyCharacter;
+    if (key != 0) return kKeyCharacter;
+    return kKeyNone;
+}
