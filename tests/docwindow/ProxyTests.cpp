@@ -1,0 +1,265 @@
+#include "AppFixture.h"
+
+#include "app/WindowList.h"
+#include "dbcore/DBCursor.h"
+#include "dbcore/DBRowSet.h"
+#include "docwindow/DocWindowOperations.h"
+#include "docwindow/DocWindowServices.h"
+#include "docwindow/OVDocWindow.h"
+#include "entry/ActiveObject.h"
+#include "ovengine/OVFileUser.h"
+#include "ovengine/OVSession.h"
+#include "platkit/XKeyDown.h"
+#include "platkit/XMLWindow.h"
+#include "platkit/XSound.h"
+#include "scripting/ScriptRuntime.h"
+#include "viewkit/ViewEvent.h"
+#include "win/AfxWin.h"
+#include "win/WinKeyState.h"
+
+namespace {
+
+using Scroll = DocWindowOperations::ScrollRequest;
+
+size_t ErrorAlerts() {
+    size_t n = 0;
+    for (const Testing::TranscriptEntry& e : Testing::ScriptedUser::GetTranscript())
+        n += e.shown.kind == Testing::ShownKind::kAlert;
+    return n;
+}
+
+ViewEvent Key(int virtualKey, uint64_t modifiers = 0, char16_t character = 0) {
+    ViewEvent event;
+    event.kind = ViewEvent::Kind::KeyDown;
+    event.virtualKey = uint32_t(virtualKey);
+    event.modifiers = modifiers;
+    event.character = character;
+    return event;
+}
+
+class ProxyTest : public AppFixture {
+protected:
+    void SetUp() override {
+        AppFixture::SetUp();
+        PlaceSolution();
+        StartProgram();
+        window = dynamic_cast<OVDocWindow*>(GetFrontWindowModel());
+        ASSERT_NE(window, nullptr);
+        runtime = GetScriptRuntime();
+        ASSERT_NE(runtime, nullptr);
+        XSound::ResetBeepCount();
+    }
+    void TearDown() override {
+        if (runtime) {
+            runtime->SetRunning(false);
+            runtime->SetQueued(false);
+            runtime->SetTriggerAutoPaused(false);
+        }
+        AppFixture::TearDown();
+    }
+    std::vector<Scroll> Scrolls() {
+        std::vector<Scroll> out = window->GetOperations().GetScrollRequests();
+        window->GetOperations().ClearScrollRequests();
+        return out;
+    }
+    OVDocWindowProxy& Proxy() { return *window; }
+
+    OVDocWindow* window{nullptr};
+    ScriptRuntime* runtime{nullptr};
+};
+
+} // namespace
+
+TEST_F(ProxyTest, NavigationKeysScrollTheWindowByTheirKind) {
+    struct Case {
+        int key;
+        uint64_t modifiers;
+        bool handled;
+        std::vector<Scroll> scrolls;
+    };
+    const Case cases[] = {
+        {VK_NEXT, 0, true, {{0, 6, 1}}},
+        {VK_NEXT, ViewEvent::kControl, true, {{6, 0, 1}}},
+        {VK_PRIOR, 0, true, {{0, 5, 1}}},
+        {VK_END, 0, true, {{0, 2, 1}}},
+        {VK_HOME, 0, true, {{0, 1, 1}}},
+        {VK_LEFT, 0, true, {{3, 0, 1}}},
+        {VK_UP, 0, true, {{0, 3, 1}}},
+        {VK_RIGHT, 0, true, {{4, 0, 1}}},
+        {VK_DOWN, 0, true, {{0, 4, 1}}},
+        {VK_DOWN, ViewEvent::kAlt, true, {}},
+        {VK_DELETE, ViewEvent::kControl, true, {}},
+    };
+    ASSERT_FALSE(window->SetUserMode(Quarn::DataEntryView::kLayoutMode).IsError());
+    for (const Case& c : cases) {
+        EXPECT_EQ(Proxy().OnKeyDown(Key(c.key, c.modifiers)), c.handled) << c.key;
+        EXPECT_EQ(Scrolls(), c.scrolls) << c.key << " " << c.modifiers;
+    }
+}
+
+TEST_F(ProxyTest, AKeyNoOneTakesIsAnErrorInBrowseModeOnly) {
+    const ViewEvent tab = Key(VK_TAB);
+    const size_t alerts = ErrorAlerts();
+    EXPECT_TRUE(Proxy().OnKeyDown(tab));
+    EXPECT_EQ(ErrorAlerts(), alerts + 1);
+    EXPECT_FALSE(Proxy().OnKeyDown(Key(VK_TAB, ViewEvent::kControl))) << "a shortcut is left to the menus";
+    ASSERT_FALSE(window->SetUserMode(Quarn::DataEntryView::kLayoutMode).IsError());
+    EXPECT_FALSE(Proxy().OnKeyDown(tab));
+    EXPECT_EQ(ErrorAlerts(), alerts + 1);
+}
+
+TEST_F(ProxyTest, WhileAScriptRunsEveryDispatchedKeyBeeps) {
+    for (auto set : {+[](ScriptRuntime& r) { r.SetRunning(true); }, +[](ScriptRuntime& r) { r.SetQueued(true); },
+                     +[](ScriptRuntime& r) { r.SetTriggerAutoPaused(true); }}) {
+        set(*runtime);
+        XSound::ResetBeepCount();
+        EXPECT_TRUE(Proxy().OnKeyDown(Key(VK_TAB)));
+        EXPECT_EQ(XSound::GetBeepCount(), 1);
+        runtime->SetRunning(false);
+        runtime->SetQueued(false);
+        runtime->SetTriggerAutoPaused(false);
+    }
+}
+
+TEST_F(ProxyTest, TheWheelMovesRecordsInFormViewAndScrollsElsewhere) {
+    Quarn::DBRecordCursor* cursor = window->GetCursor();
+    ASSERT_NE(cursor, nullptr);
+    ASSERT_GE(window->GetRowSet()->GetRowCount(), 3u);
+    ASSERT_EQ(cursor->GetRowOffset(), 1u);
+
+    Proxy().OnScrollWheel({}, 0, 60, 0, false, 0);
+    EXPECT_EQ(cursor->GetRowOffset(), 1u) << "half a notch moves no record";
+    Proxy().OnScrollWheel({}, 0, -240, 0, false, 0);
+    EXPECT_EQ(cursor->GetRowOffset(), 3u) << "two notches forward, two records";
+    Proxy().OnScrollWheel({}, 0, 120, 0, false, 0);
+    EXPECT_EQ(cursor->GetRowOffset(), 2u);
+    EXPECT_TRUE(Scrolls().empty());
+
+    ASSERT_FALSE(window->SetViewStyle(Quarn::DataEntryView::kListView).IsError());
+    Proxy().OnScrollWheel({}, 0, -240, 0, false, 0);
+    EXPECT_EQ(Scrolls(), (std::vector<Scroll>{{0, 0, 0}, {0, 4, 6}})) << "three lines a notch, forward";
+    Proxy().OnScrollWheel({}, 0, 60, 0, false, 0);
+    EXPECT_EQ(Scrolls(), (std::vector<Scroll>{{0, 0, 0}, {0, 3, 0}}));
+    Proxy().OnScrollWheel({}, 30, 120, 0, false, 0);
+    EXPECT_EQ(Scrolls(), (std::vector<Scroll>{{3, 0, 30}, {0, 3, 3}})) << "the second step is vertical only";
+
+    runtime->SetRunning(true);
+    Proxy().OnScrollWheel({}, 0, -120, 0, false, 0);
+    EXPECT_TRUE(Scrolls().empty());
+}
+
+TEST_F(ProxyTest, AnOpenDropDownTakesTheWheel) {
+    auto* active = dynamic_cast<ActiveObject*>(window->Quarn::OVWindowModel::GetActiveObject());
+    ASSERT_NE(active, nullptr);
+    ASSERT_FALSE(active->Enter(1, Quarn::KTSerialKey<9>(uint64_t{1})).IsError());
+    active->SetFlag(Quarn::ActiveObjectBase::kPopupOpenFlag, true);
+    ASSERT_FALSE(window->SetViewStyle(Quarn::DataEntryView::kListView).IsError());
+    Proxy().OnScrollWheel({}, 0, -120, 0, false, 0);
+    EXPECT_TRUE(Scrolls().empty());
+    Proxy().ForwardToActiveObject(false, false);
+    EXPECT_FALSE(active->HasFlag(Quarn::ActiveObjectBase::kPopupOpenFlag));
+}
+
+TEST_F(ProxyTest, TheUserGateAndSuspension) {
+    EXPECT_TRUE(Proxy().CanUserAct());
+    EXPECT_TRUE(Proxy().BeginUserAction());
+    EXPECT_FALSE(Proxy().IsViewUpdateSuspended());
+
+    runtime->SetRunning(true);
+    EXPECT_FALSE(Proxy().CanUserAct());
+    EXPECT_FALSE(Proxy().BeginUserAction());
+    runtime->SetCurrentStep(31, 0);
+    EXPECT_TRUE(Proxy().BeginUserAction()) << "the one step during which the user may act";
+    EXPECT_TRUE(Proxy().IsViewUpdateSuspended()) << "a running script holds the display";
+    runtime->SetWindowFrozen(true);
+    EXPECT_FALSE(Proxy().IsViewUpdateSuspended());
+    runtime->SetWindowFrozen(false);
+    window->RefreshWindow(false, false, false);
+    EXPECT_FALSE(Proxy().IsViewUpdateSuspended()) << "the engine asked for a redraw";
+    window->ClearRedrawFlag();
+    runtime->SetCurrentStep(0, 0);
+    runtime->SetRunning(false);
+    runtime->SetQueued(true);
+    EXPECT_FALSE(Proxy().CanUserAct());
+    runtime->SetQueued(false);
+
+    window->SuspendUpdates();
+    EXPECT_TRUE(Proxy().IsViewUpdateSuspended()) << "the counter comes first";
+    window->ResumeUpdates();
+}
+
+TEST_F(ProxyTest, GutterWidthAndRulersFollowTheView) {
+    struct Case {
+        int32_t style;
+        double gutter;
+    };
+    for (const Case& c : {Case{0, 4}, Case{1, 3}, Case{2, 23}}) {
+        ASSERT_FALSE(window->SetViewStyle(c.style).IsError());
+        EXPECT_EQ(Proxy().GetGutterWidth(), Quarn::Coord(c.gutter)) << c.style;
+    }
+    window->SetFlag(OVDocWindow::kLayoutRulersFlag, true);
+    EXPECT_FALSE(Proxy().AreRulersShown());
+    ASSERT_FALSE(window->SetUserMode(Quarn::DataEntryView::kLayoutMode).IsError());
+    EXPECT_TRUE(Proxy().AreRulersShown());
+    EXPECT_TRUE(Proxy().AreLayoutRulersShown());
+}
+
+TEST_F(ProxyTest, TextNoOneTakesIsReportedOnceAtTheCompositionsEnd) {
+    const size_t alerts = ErrorAlerts();
+    ASSERT_FALSE(window->SetUserMode(Quarn::DataEntryView::kLayoutMode).IsError());
+    Proxy().BeginComposition();
+    Proxy().InsertText({u"x", true});
+    EXPECT_FALSE(Proxy().EndComposition());
+    EXPECT_EQ(ErrorAlerts(), alerts + 1);
+    EXPECT_FALSE(Proxy().EndComposition());
+    EXPECT_EQ(ErrorAlerts(), alerts + 1);
+}
+
+TEST_F(ProxyTest, KeyKindsOfThePlatform) {
+    struct Case {
+        ViewEvent event;
+        XKeyDownType kind;
+    };
+    const Case cases[] = {
+        {Key(VK_PRIOR), kKeyPageUp},  {Key(VK_NEXT), kKeyPageDown}, {Key(VK_ESCAPE), kKeyEscape},
+        {Key(0, 0, u'a'), kKeyCharacter}, {Key(0), kKeyNone},       {Key(VK_F1 + 4), kKeyFunction},
+        {Key(VK_SHIFT), kKeyModifier}, {Key(VK_RETURN), kKeyReturn},
+    };
+    for (const Case& c : cases) EXPECT_EQ(XGetKeyDownType(c.event), c.kind) << c.event.virtualKey;
+}
+
+TEST_F(ProxyTest, WindowsAreFoundByKindAndTheNextVisibleOne) {
+    XMLWindow* platform = window->GetXMLWindow();
+    EXPECT_EQ(WindowModelFromXMLWindow(platform, true), window);
+    EXPECT_EQ(WindowModelFromHWND(window->GetPlatformWindow()), window);
+    EXPECT_EQ(FileUserFromXMLWindow(platform), &window->GetFileUser());
+    EXPECT_EQ(WindowModelFromXMLWindow(nullptr, false), nullptr);
+    EXPECT_EQ(WindowModelFromHWND(reinterpret_cast<HWND>(uintptr_t{0x7fff0001})), nullptr) << "not a window";
+    EXPECT_EQ(WindowModelFromHWND(AfxGetMainWnd()->GetSafeHwnd()), nullptr) << "not a document window";
+
+    // A window that belongs to a file (kinds 20011 to 20014) leads to the file's default window.
+    XMLWindow* fileWindow = XMLWindow::GetWindowPtr(AfxGetMainWnd()->GetSafeHwnd());
+    ASSERT_NE(fileWindow, nullptr);
+    const int kind = fileWindow->GetWindowKind();
+    void* refCon = fileWindow->GetRefCon();
+    fileWindow->SetWindowKind(20012);
+    fileWindow->SetRefCon(&window->GetFileUser());
+    EXPECT_EQ(FileUserFromXMLWindow(fileWindow), &window->GetFileUser());
+    EXPECT_EQ(WindowModelFromXMLWindow(fileWindow, false), window->GetFileUser().GetDefaultWindow());
+    EXPECT_EQ(WindowModelFromXMLWindow(fileWindow, true), nullptr);
+    fileWindow->SetWindowKind(kind);
+    fileWindow->SetRefCon(refCon);
+
+    EXPECT_EQ(window->FindNextVisibleWindow(), nullptr);
+    Quarn::OVFileUser& file = window->GetFileUser();
+    auto* second = dynamic_cast<OVDocWindow*>(
+        file.GetSession().OpenWindow(file, nullptr, nullptr, nullptr, false, true, Quarn::KUnknown, 0));
+    auto* third = dynamic_cast<OVDocWindow*>(
+        file.GetSession().OpenWindow(file, nullptr, nullptr, nullptr, false, true, Quarn::KUnknown, 0));
+    ASSERT_NE(third, nullptr);
+    third->MinimizeWindow();
+    EXPECT_EQ(window->FindNextVisibleWindow(), second);
+    second->HideWindow();
+    EXPECT_EQ(window->FindNextVisibleWindow(), nullptr);
+    EXPECT_NE(third->FindNextVisibleWindow(), third);
+}
