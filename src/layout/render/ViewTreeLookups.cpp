@@ -62,6 +62,7 @@ void WriteKeyForDebug(std::ostream& out, const Quarn::KTAbstractKey& key) {
     const std::ios_base::fmtflags flags = out.flags();
     const std::streamsize width = out.width();
     const char fill = out.fill();
+    out.width(0);
     const uint8_t* bytes = key.GetBytes() + 1;
     const size_t length = key.GetLength();
     size_t at = 0;
