@@ -92,6 +92,13 @@ struct CoordRect {
     }
     CoordRect Inset(Coord dx, Coord dy) const { return {x + dx, y + dy, width - 2 * dx, height - 2 * dy}; }
     CoordRect Outset(Coord dx, Coord dy) const { return Inset(-dx, -dy); }
+    /// The area both rectangles cover; empty when they do not meet.
+    CoordRect Intersection(const CoordRect& o) const {
+        const double l = std::max<double>(x, o.x), t = std::max<double>(y, o.y);
+        const double r = std::min<double>(Right(), o.Right()), b = std::min<double>(Bottom(), o.Bottom());
+        if (r <= l || b <= t) return {};
+        return {l, t, r - l, b - t};
+    }
     CoordRect Union(const CoordRect& o) const {
         if (IsEmpty()) return o;
         if (o.IsEmpty()) return *this;

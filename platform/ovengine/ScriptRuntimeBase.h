@@ -27,6 +27,12 @@ public:
     void SetQueued(bool on) { mQueued = on; }
     bool IsPaused() const { return mPaused; }
     void SetPaused(bool on) { mPaused = on; }
+    /// A script's full access is off while drawing (TemporaryFullAccessDisabler); nests.
+    void DisableFullAccess() { ++mFullAccessDisabled; }
+    void RestoreFullAccess() {
+        if (mFullAccessDisabled > 0) --mFullAccessDisabled;
+    }
+    bool IsFullAccessDisabled() const { return mFullAccessDisabled > 0; }
     /// Paused by a script trigger that waits for the user, not by the script's
     /// own Pause step.
     bool IsTriggerAutoPaused() const { return mTriggerAutoPaused; }
@@ -65,6 +71,7 @@ private:
     bool mRunning{false};
     bool mQueued{false};
     bool mPaused{false};
+    int32_t mFullAccessDisabled{0};
     bool mTriggerAutoPaused{false};
     OVWindowModel* mPausedWindow{nullptr};
     bool mAllowAbort{true};

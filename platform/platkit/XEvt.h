@@ -10,6 +10,9 @@ class XEvt {
 public:
     /// Ticks of the program's clock, 60 to the second.
     static int64_t TickCount();
+    /// The longest time between the clicks of a double click, in milliseconds:
+    /// the system's double-click time.
+    static uint32_t GetDblTime() { return ::GetDoubleClickTime(); }
 
     /// Raised around each level of message processing; 1 inside the top-level loop.
     static void IncrementMessageCount() { ++sMessageCount; }

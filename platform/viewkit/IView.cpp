@@ -41,14 +41,6 @@ constexpr EventRoute kEventRoutes[] = {
     {ViewEvent::Kind::ModifiersChanged, &IView::OnModifiersChanged},
 };
 
-CoordRect Intersection(const CoordRect& a, const CoordRect& b) {
-    const double l = std::max<double>(a.x, b.x), t = std::max<double>(a.y, b.y);
-    const double r = std::min<double>(a.Right(), b.Right()),
-                 bottom = std::min<double>(a.Bottom(), b.Bottom());
-    if (r <= l || bottom <= t) return {};
-    return {l, t, r - l, bottom - t};
-}
-
 } // namespace
 
 IView::IView() : mID(sNextViewID++) {
@@ -216,7 +208,7 @@ void IView::NeedsDisplayInRect(const CoordRect& rect, bool) {
     for (;;) {
         if (!v->mVisible) return;
         // A view paints only inside its bounds, as Draw clips it.
-        area = Intersection(area, v->GetBounds());
+        area = area.Intersection(v->GetBounds());
         if (area.IsEmpty()) return;
         if (!v->mParent) break;
         area.x = area.x - v->mBoundsOrigin.x + v->mFrame.x;
@@ -284,7 +276,7 @@ CoordRect IView::GetVisibleBounds() const {
         if (!v->mVisible) return {};
         const CoordRect bounds = v->GetBounds();
         visible =
-            Intersection(visible, {bounds.x + offset.x, bounds.y + offset.y, bounds.width, bounds.height});
+            visible.Intersection({bounds.x + offset.x, bounds.y + offset.y, bounds.width, bounds.height});
         if (visible.IsEmpty()) return {};
         offset = {offset.x - v->mFrame.x + v->mBoundsOrigin.x, offset.y - v->mFrame.y + v->mBoundsOrigin.y};
     }

@@ -167,6 +167,10 @@ public:
     void ReleaseMouseCapture();
     static IView* GetMouseCaptureView();
 
+    /// Ends what the event system tracks for mouse input (the pressed view, the
+    /// mouse capture) without telling the views, after input was refused half way.
+    void CleanupEventSystem();
+
     /// The handlers; true when the view handled the event.
     virtual bool OnMouseDown(const ViewEvent& event);
     virtual bool OnMouseUp(const ViewEvent& event);
@@ -178,6 +182,25 @@ public:
     virtual bool OnKeyDown(const ViewEvent& event);
     virtual bool OnKeyUp(const ViewEvent& event);
     virtual bool OnModifiersChanged(const ViewEvent& event);
+    /// The window holding the view tree lost or got back the keyboard focus.
+    virtual void OnKeyboardFocusLost() {}
+    virtual void OnKeyboardFocusRestored() {}
+
+    // Drops. `drag` is the platform's drag reference, which the view asks for
+    // the drag's location, modifiers, action and data.
+    /// The view that takes a drop at the point (this view's coordinates).
+    virtual IView* GetViewForDropAtPoint(Quarn::CoordPoint point) { return HitTest(point); }
+    virtual bool CanBeDragTarget(void* /*drag*/) { return false; }
+    virtual void OnDragTargetEntered(void* /*drag*/) {}
+    virtual void OnDragTargetUpdated(void* /*drag*/) {}
+    virtual void OnDragTargetExited(void* /*drag*/) {}
+    /// True when the view took the drop.
+    virtual bool OnDragTargetDrop(void* /*drag*/) { return false; }
+
+    /// Told by a top-level back end with which the view registered, around each
+    /// presentation of its back buffer.
+    virtual void OnBackBufferWillDisplay() {}
+    virtual void OnBackBufferDidDisplay() {}
 
 protected:
     /// Paints the view's own content for Draw; DrawView unless a subclass keeps

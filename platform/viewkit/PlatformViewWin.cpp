@@ -12,6 +12,10 @@ PlatformViewWin::PlatformViewWin(HWND window) : mWindow(window) {
 
 PlatformViewWin::PlatformViewWin(CWnd* window) : PlatformViewWin(window ? window->GetSafeHwnd() : nullptr) {}
 
+CWnd* PlatformViewWin::GetCWnd() const {
+    return mWindow ? CWnd::FromHandlePermanent(mWindow) : nullptr;
+}
+
 void PlatformViewWin::SizeToWindow() {
     RECT client{};
     if (!::GetClientRect(mWindow, &client)) return;

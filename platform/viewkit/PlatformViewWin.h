@@ -16,6 +16,8 @@ public:
     explicit PlatformViewWin(CWnd* window);
 
     HWND__* GetHWND() const { return mWindow; }
+    /// The framework's window object of the window; none.
+    CWnd* GetCWnd() const;
     /// Takes the window's client size again, after the window or the scale changed.
     void SizeToWindow();
 

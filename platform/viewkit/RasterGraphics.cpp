@@ -92,21 +92,29 @@ RasterGraphics::RasterGraphics(int pixelWidth, int pixelHeight, double scale)
     : mTarget(IImage::CreateWithSize(std::max(0, pixelWidth), std::max(0, pixelHeight))) {
     // A size beyond the image limits paints into nothing rather than failing later.
     if (!mTarget) mTarget = IImage::CreateWithSize(0, 0);
-    Attach(scale);
+    mPixelWidth = mTarget->GetWidth();
+    mPixelHeight = mTarget->GetHeight();
+    // The image's rows are unpadded, which is cairo's own stride for 32-bit pixels.
+    Attach(mTarget->GetBits(), mPixelWidth * 4, scale);
 }
 
 RasterGraphics::RasterGraphics(IImage* target, double scale) : mTarget(target) {
     if (!mTarget) mTarget = IImage::CreateWithSize(0, 0);
-    Attach(scale);
-}
-
-void RasterGraphics::Attach(double scale) {
     mPixelWidth = mTarget->GetWidth();
     mPixelHeight = mTarget->GetHeight();
-    // The image's rows are unpadded, which is cairo's own stride for 32-bit pixels.
-    mSurface =
-        cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(mTarget->GetBits()),
-                                            CAIRO_FORMAT_ARGB32, mPixelWidth, mPixelHeight, mPixelWidth * 4);
+    Attach(mTarget->GetBits(), mPixelWidth * 4, scale);
+}
+
+RasterGraphics::RasterGraphics(uint32_t* bits, int pixelWidth, int pixelHeight, int strideBytes, double scale) {
+    const bool usable = bits && pixelWidth > 0 && pixelHeight > 0 && strideBytes >= pixelWidth * 4;
+    mPixelWidth = usable ? pixelWidth : 0;
+    mPixelHeight = usable ? pixelHeight : 0;
+    Attach(usable ? bits : nullptr, usable ? strideBytes : 0, scale);
+}
+
+void RasterGraphics::Attach(uint32_t* bits, int strideBytes, double scale) {
+    mSurface = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(bits), CAIRO_FORMAT_ARGB32,
+                                                   mPixelWidth, mPixelHeight, strideBytes);
     mCairo = cairo_create(mSurface);
     if (scale > 0) cairo_scale(mCairo, scale, scale);
     cairo_set_line_width(mCairo, 1);
@@ -361,7 +369,9 @@ Quarn::Error RasterGraphics::WritePNG(const Quarn::UniversalPath& path) const {
     const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
     if (!std::filesystem::is_directory(folder, ec)) return Quarn::File::kFileNotFound;
 
-    const std::vector<uint8_t> png = GetImage()->EncodePNG();
+    const IImage* image = GetImage();
+    if (!image) return Quarn::File::kFileIOError;
+    const std::vector<uint8_t> png = image->EncodePNG();
     if (png.empty()) return Quarn::File::kFileIOError;
     const std::string temporary = target.string() + ".tmp";
     FILE* file = std::fopen(temporary.c_str(), "wb");

@@ -27,6 +27,10 @@ public:
     RasterGraphics(int pixelWidth, int pixelHeight, double scale = 1);
     /// Paints into the image, which it keeps alive meanwhile.
     explicit RasterGraphics(IImage* target, double scale = 1);
+    /// Paints into memory of the same pixel layout that the caller owns and keeps
+    /// alive meanwhile (a bitmap's bits), rows `strideBytes` apart. There is no
+    /// image then: GetImage answers null and WritePNG fails.
+    RasterGraphics(uint32_t* bits, int pixelWidth, int pixelHeight, int strideBytes, double scale = 1);
     ~RasterGraphics() override;
     RasterGraphics(const RasterGraphics&) = delete;
     RasterGraphics& operator=(const RasterGraphics&) = delete;
@@ -62,7 +66,7 @@ public:
 
     int GetPixelWidth() const { return mPixelWidth; }
     int GetPixelHeight() const { return mPixelHeight; }
-    /// The picture so far.
+    /// The picture so far; null when painting into the caller's memory.
     IImage* GetImage() const;
 
     /// Writes the picture as PNG, through a temporary file beside the target so
@@ -82,7 +86,7 @@ private:
         Quarn::CoordPoint gradientEnd;
     };
 
-    void Attach(double scale);
+    void Attach(uint32_t* bits, int strideBytes, double scale);
     void SetSource(const igColor& color);
     /// Runs a drawing step that builds its own path, keeping the caller's path.
     template <typename Step> void WithOwnPath(Step step);

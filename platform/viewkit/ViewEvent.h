@@ -37,6 +37,8 @@ struct ViewEvent {
     /// Where a drag began, in the same coordinates as `location`.
     Quarn::CoordPoint startLocation{};
     int32_t clickCount{0};
+    /// When it happened: milliseconds of the platform's tick counter.
+    double time{0};
     Quarn::CoordPoint wheelDelta{};
     uint32_t virtualKey{0};
     char16_t character{0};

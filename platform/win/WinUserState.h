@@ -46,6 +46,11 @@ struct Window {
     std::vector<BYTE> extraBytes;
     int kind{0};
     bool destroying{false};
+    bool trackingLeave{false}; // TrackMouseEvent with TME_LEAVE
+    // What was copied to the window's device context (WinGdi.h).
+    int surfaceWidth{0};
+    int surfaceHeight{0};
+    std::vector<uint32_t> surface;
 };
 
 struct Timer {
@@ -80,6 +85,9 @@ struct WindowSystem {
     UINT_PTR lastThreadTimerId{0};
     uint64_t timerOrder{0};
     DWORD messageTime{0};
+    HWND capture{nullptr};
+    POINT cursor;
+    UINT doubleClickMs{0}; // 0: the default
     MessageQueue queue;
 };
 

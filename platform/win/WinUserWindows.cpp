@@ -85,7 +85,9 @@ void ResetWindows() {
     WindowSystem& s = System();
     s.windows.clear();
     s.topLevel.clear();
-    s.focus = s.active = s.foreground = nullptr;
+    s.focus = s.active = s.foreground = s.capture = nullptr;
+    s.cursor = POINT{};
+    s.doubleClickMs = 0;
     s.classes.clear();
     AddSystemClasses(s);
     std::lock_guard guard(s.queue.mutex);
@@ -711,7 +713,9 @@ BOOL IsZoomed(HWND window) {
 }
 
 BOOL UpdateWindow(HWND window) {
-    return Find(window) ? TRUE : FALSE; // nothing is drawn, so nothing waits to be painted
+    if (!Find(window)) return FALSE;
+    if (GetUpdateRect(window, nullptr, FALSE)) SendMessageW(window, WM_PAINT, 0, 0);
+    return TRUE;
 }
 
 BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL) {
@@ -897,6 +901,9 @@ LRESULT DefWindowProcW(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
             return TRUE;
         }
         return FALSE;
+    case WM_PAINT:
+        ValidateRect(window, nullptr);
+        return 0;
     case WM_GETTEXT:
         if (const Window* w = Find(window))
             return CopyText(w->title, reinterpret_cast<LPWSTR>(lParam),

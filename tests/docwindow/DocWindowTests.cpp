@@ -1,4 +1,4 @@
-#include "AppFixture.h"
+#include "DocWindowFixture.h"
 
 #include "app/Automation.h"
 #include "app/OVAppSession.h"
@@ -50,18 +50,9 @@ public:
     ObservedActiveObject* Observed() const { return static_cast<ObservedActiveObject*>(Quarn::OVWindowModel::GetActiveObject()); }
 };
 
-class DocWindowTest : public AppFixture {
+class DocWindowTest : public DocWindowFixture {
 protected:
-    void SetUp() override {
-        AppFixture::SetUp();
-        PlaceSolution();
-        StartProgram();
-        window = FrontDocWindow();
-        ASSERT_NE(window, nullptr);
-    }
     Quarn::OVFileUser& File() const { return window->GetFileUser(); }
-
-    OVDocWindow* window{nullptr};
 };
 
 } // namespace

@@ -1,4 +1,4 @@
-#include "AppFixture.h"
+#include "DocWindowFixture.h"
 
 #include "app/WindowList.h"
 #include "commands/status/DocWindowStatus.h"
@@ -11,26 +11,13 @@ namespace {
 
 using Refresh = DocWindowStatusModel::Refresh;
 
-class PendingUpdatesTest : public AppFixture {
+class PendingUpdatesTest : public DocWindowFixture {
 protected:
     void SetUp() override {
-        AppFixture::SetUp();
-        PlaceSolution();
-        StartProgram();
-        window = dynamic_cast<OVDocWindow*>(GetFrontWindowModel());
-        ASSERT_NE(window, nullptr);
-        runtime = GetScriptRuntime();
-        ASSERT_NE(runtime, nullptr);
+        DocWindowFixture::SetUp();
         window->FlushPendingUpdates();
         window->ApplyPendingGutterRefresh();
         ASSERT_EQ(window->GetPendingUpdates(), 0u);
-    }
-    void TearDown() override {
-        if (runtime) {
-            runtime->SetRunning(false);
-            runtime->SetPaused(false);
-        }
-        AppFixture::TearDown();
     }
     std::vector<Refresh> Flushed() {
         const size_t before = window->GetStatusModel()->GetRefreshLog().size();
@@ -38,9 +25,6 @@ protected:
         const auto& log = window->GetStatusModel()->GetRefreshLog();
         return {log.begin() + long(before), log.end()};
     }
-
-    OVDocWindow* window{nullptr};
-    ScriptRuntime* runtime{nullptr};
 };
 
 } // namespace

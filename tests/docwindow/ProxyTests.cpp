@@ -1,4 +1,4 @@
-#include "AppFixture.h"
+#include "DocWindowFixture.h"
 
 #include "app/WindowList.h"
 #include "dbcore/DBCursor.h"
@@ -37,25 +37,11 @@ ViewEvent Key(int virtualKey, uint64_t modifiers = 0, char16_t character = 0) {
     return event;
 }
 
-class ProxyTest : public AppFixture {
+class ProxyTest : public DocWindowFixture {
 protected:
     void SetUp() override {
-        AppFixture::SetUp();
-        PlaceSolution();
-        StartProgram();
-        window = dynamic_cast<OVDocWindow*>(GetFrontWindowModel());
-        ASSERT_NE(window, nullptr);
-        runtime = GetScriptRuntime();
-        ASSERT_NE(runtime, nullptr);
+        DocWindowFixture::SetUp();
         XSound::ResetBeepCount();
-    }
-    void TearDown() override {
-        if (runtime) {
-            runtime->SetRunning(false);
-            runtime->SetQueued(false);
-            runtime->SetTriggerAutoPaused(false);
-        }
-        AppFixture::TearDown();
     }
     std::vector<Scroll> Scrolls() {
         std::vector<Scroll> out = window->GetOperations().GetScrollRequests();
@@ -63,9 +49,6 @@ protected:
         return out;
     }
     OVDocWindowProxy& Proxy() { return *window; }
-
-    OVDocWindow* window{nullptr};
-    ScriptRuntime* runtime{nullptr};
 };
 
 } // namespace

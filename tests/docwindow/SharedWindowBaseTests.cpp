@@ -1,4 +1,4 @@
-#include "AppFixture.h"
+#include "DocWindowFixture.h"
 
 #include "app/WindowList.h"
 #include "dbcore/DBFile.h"
@@ -19,14 +19,10 @@ namespace {
 using Quarn::LayoutObject;
 using Manager = LayoutObjectRenderProxyManager;
 
-class SharedWindowBaseTest : public AppFixture {
+class SharedWindowBaseTest : public DocWindowFixture {
 protected:
     void SetUp() override {
-        AppFixture::SetUp();
-        PlaceSolution();
-        StartProgram();
-        window = dynamic_cast<OVDocWindow*>(GetFrontWindowModel());
-        ASSERT_NE(window, nullptr);
+        DocWindowFixture::SetUp();
         ASSERT_NE(window->GetLayout(), nullptr);
         ASSERT_NE(window->GetRowSet(), nullptr);
     }
@@ -43,8 +39,6 @@ protected:
         Quarn::DBRowSet* rows = window->GetRowSet();
         rows->SetRows(rows->GetRows(), spec);
     }
-
-    OVDocWindow* window{nullptr};
 };
 
 } // namespace

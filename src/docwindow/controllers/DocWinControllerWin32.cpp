@@ -34,6 +34,11 @@ OVDocFrameWnd* DocWinControllerWin32::GetFrame() const {
     return dynamic_cast<OVDocFrameWnd*>(CWnd::FromHandlePermanent(mFrameWindow));
 }
 
+CTopLevelView* DocWinControllerWin32::GetTopLevelView() const {
+    OVDocFrameWnd* frame = GetFrame();
+    return frame ? frame->GetTopLevelView() : nullptr;
+}
+
 bool DocWinControllerWin32::IsPlatformWindowVisible() const {
     return mFrameWindow && IsWindowVisible(mFrameWindow);
 }

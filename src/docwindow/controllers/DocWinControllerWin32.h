@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+class CTopLevelView;
 class DocViewController;
 class OVDocFrameWnd;
 class OVDocWindow;
@@ -35,6 +36,8 @@ public:
     /// None when the frame could not be made or is gone.
     XMLWindow* GetPlatformWindow() const;
     OVDocFrameWnd* GetFrame() const;
+    /// The host of the window's view tree, which the frame holds; none without frame.
+    CTopLevelView* GetTopLevelView() const;
     HWND GetFrameHWND() const { return mFrameWindow; }
     /// The platform window was destroyed by someone else (its frame is going).
     void ForgetPlatformWindow() { mFrameWindow = nullptr; }

@@ -1,22 +1,21 @@
 #include "docwindow/host/DPIConversion.h"
 
-#include "win/WinUser.h"
+#include "docwindow/host/ScreenDpiCache.h"
 
 #include <cmath>
 
-namespace {
-double UnitsPerPixel() {
-    return 96.0 / double(GetDpiForSystem());
-}
-} // namespace
+// The one source of the screen's resolution is the shared DPI cache.
 
 Quarn::CoordRect PixelsToUnits(const RECT& pixels) {
-    const double k = UnitsPerPixel();
-    return {pixels.left * k, pixels.top * k, (pixels.right - pixels.left) * k, (pixels.bottom - pixels.top) * k};
+    const ScreenDpiCache& dpi = ScreenDpiCache::GetShared();
+    const double kx = 96.0 / dpi.dpiX, ky = 96.0 / dpi.dpiY;
+    return {pixels.left * kx, pixels.top * ky, (pixels.right - pixels.left) * kx,
+            (pixels.bottom - pixels.top) * ky};
 }
 
 RECT UnitsToPixels(const Quarn::CoordRect& units) {
-    const double k = 1.0 / UnitsPerPixel();
-    const auto px = [k](double v) { return LONG(std::lround(v * k)); };
-    return {px(units.x), px(units.y), px(units.x + units.width), px(units.y + units.height)};
+    const ScreenDpiCache& dpi = ScreenDpiCache::GetShared();
+    const double kx = dpi.dpiX / 96.0, ky = dpi.dpiY / 96.0;
+    const auto px = [](double v, double k) { return LONG(std::lround(v * k)); };
+    return {px(units.x, kx), px(units.y, ky), px(units.x + units.width, kx), px(units.y + units.height, ky)};
 }

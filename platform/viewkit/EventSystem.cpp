@@ -1,0 +1,128 @@
+#include "viewkit/EventSystem.h"
+
+#include "viewkit/DragSystem.h"
+#include "viewkit/IView.h"
+#include "viewkit/ViewEvent.h"
+#include "viewkit/Viewkit.h"
+
+#include <utility>
+
+using Quarn::CoordPoint;
+
+namespace {
+
+ViewID sPressedView = IView::kNullViewID;
+ViewID sHoveredView = IView::kNullViewID;
+CoordPoint sPressPoint;
+
+ViewEvent MakeEvent(ViewEvent::Kind kind, CoordPoint point, double time, uint64_t modifiers) {
+    ViewEvent event;
+    event.kind = kind;
+    event.location = point;
+    event.time = time;
+    event.modifiers = modifiers;
+    return event;
+}
+
+// Sends the event to the pressed view, else as any mouse event.
+bool Route(IView* root, const ViewEvent& event) {
+    IView* pressed = IView::ViewByIDIfExists(sPressedView);
+    if (!pressed || IView::GetMouseCaptureView()) return Viewkit::DispatchMouseEvent(root, event);
+    ViewEvent local = event;
+    local.location = root->ConvertPointToView(event.location, pressed);
+    local.startLocation = root->ConvertPointToView(event.startLocation, pressed);
+    return Viewkit::DispatchEvent(pressed, local);
+}
+
+IView* HitOrCapture(IView* root, CoordPoint point) {
+    if (IView* capture = IView::GetMouseCaptureView()) return capture;
+    return root->HitTest(point);
+}
+
+} // namespace
+
+bool EventSystem::SystemEventRelativeToView_MouseDown(IView* root, CoordPoint point, int button, double time,
+                                                      int32_t clickCount, bool, uint64_t modifiers) {
+    if (!root) return false;
+    ViewEvent event = MakeEvent(ViewEvent::Kind::MouseDown, point, time, modifiers);
+    event.button = uint8_t(button);
+    event.clickCount = clickCount;
+    event.startLocation = point;
+    IView* target = HitOrCapture(root, point);
+    sPressedView = target ? target->ID() : IView::kNullViewID;
+    sPressPoint = point;
+    return Viewkit::DispatchMouseEvent(root, event);
+}
+
+bool EventSystem::SystemEventRelativeToView_MouseUp(IView* root, CoordPoint point, int button, double time,
+                                                    int32_t clickCount, uint64_t modifiers) {
+    if (!root) return false;
+    ViewEvent event = MakeEvent(ViewEvent::Kind::MouseUp, point, time, modifiers);
+    event.button = uint8_t(button);
+    event.clickCount = clickCount;
+    event.startLocation = sPressPoint;
+    const bool handled = Route(root, event);
+    sPressedView = IView::kNullViewID;
+    return handled;
+}
+
+bool EventSystem::SystemEventRelativeToView_MouseMove(IView* root, CoordPoint point, double time,
+                                                      bool noButtonDown, uint64_t modifiers) {
+    if (!root) return false;
+    const bool dragging = !noButtonDown && IView::Exists(sPressedView);
+    ViewEvent event =
+        MakeEvent(dragging ? ViewEvent::Kind::MouseDrag : ViewEvent::Kind::MouseMove, point, time, modifiers);
+    event.startLocation = dragging ? sPressPoint : point;
+    if (!dragging) {
+        IView* hovered = HitOrCapture(root, point);
+        sHoveredView = hovered ? hovered->ID() : IView::kNullViewID;
+    }
+    return dragging ? Route(root, event) : Viewkit::DispatchMouseEvent(root, event);
+}
+
+bool EventSystem::SystemEventRelativeToView_MouseEnter(IView* root, CoordPoint point, uint64_t modifiers) {
+    if (!root) return false;
+    IView* hovered = HitOrCapture(root, point);
+    sHoveredView = hovered ? hovered->ID() : IView::kNullViewID;
+    return Viewkit::DispatchMouseEvent(root, MakeEvent(ViewEvent::Kind::MouseEnter, point, 0, modifiers));
+}
+
+bool EventSystem::SystemEventRelativeToView_MouseLeave(IView* root) {
+    IView* hovered = IView::ViewByIDIfExists(std::exchange(sHoveredView, IView::kNullViewID));
+    if (!root || !hovered) return false;
+    return Viewkit::DispatchEvent(hovered, MakeEvent(ViewEvent::Kind::MouseLeave, {}, 0, 0));
+}
+
+bool EventSystem::SystemEventRelativeToView_ScrollWheel(IView* root, CoordPoint point, double time,
+                                                        const double (&vector)[3], int32_t, int32_t,
+                                                        uint64_t modifiers) {
+    if (!root) return false;
+    ViewEvent event = MakeEvent(ViewEvent::Kind::ScrollWheel, point, time, modifiers);
+    event.wheelDelta = {vector[0], vector[1]};
+    return Viewkit::DispatchMouseEvent(root, event);
+}
+
+void EventSystem::SystemEventRelativeToView_KeyboardFocusLost(IView* root) {
+    if (root) root->OnKeyboardFocusLost();
+}
+
+void EventSystem::SystemEventRelativeToView_KeyboardFocusRestored(IView* root) {
+    if (root) root->OnKeyboardFocusRestored();
+}
+
+IView* EventSystem::GetPressedView() {
+    return IView::ViewByIDIfExists(sPressedView);
+}
+
+void IView::CleanupEventSystem() {
+    sPressedView = kNullViewID;
+    if (IView* capture = GetMouseCaptureView()) capture->ReleaseMouseCapture();
+}
+
+void DragSystem::SetCurrentDropTarget(IView* view) {
+    sCurrentDropTarget = view ? view->ID() : IView::kNullViewID;
+}
+
+IView* DragSystem::GetCurrentDropTarget() {
+    return IView::ViewByIDIfExistsAndIsNotInOrphanedHierarchy(sCurrentDropTarget);
+}

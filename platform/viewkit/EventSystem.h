@@ -1,0 +1,35 @@
+#pragma once
+
+#include "basekit/Coord.h"
+#include "viewkit/Forward.h"
+
+#include <cstdint>
+
+/// Turns a window host's input into view events. Positions are in the
+/// top-level view's coordinates and go to the view under them, or to the
+/// view that took the mouse: a press makes its view the pressed view, which
+/// gets the drags and the release whatever lies under the mouse.
+class EventSystem {
+public:
+    static bool SystemEventRelativeToView_MouseDown(IView* root, Quarn::CoordPoint point, int button,
+                                                    double time, int32_t clickCount, bool flag,
+                                                    uint64_t modifiers = 0);
+    static bool SystemEventRelativeToView_MouseUp(IView* root, Quarn::CoordPoint point, int button,
+                                                  double time, int32_t clickCount, uint64_t modifiers = 0);
+    /// A move with a button down is a drag of the pressed view.
+    static bool SystemEventRelativeToView_MouseMove(IView* root, Quarn::CoordPoint point, double time,
+                                                    bool noButtonDown, uint64_t modifiers = 0);
+    static bool SystemEventRelativeToView_MouseEnter(IView* root, Quarn::CoordPoint point,
+                                                     uint64_t modifiers = 0);
+    /// Goes to the view the mouse was last over.
+    static bool SystemEventRelativeToView_MouseLeave(IView* root);
+    /// `vector` is (dx, dy, dz) of the wheel; the two integers are kept for callers.
+    static bool SystemEventRelativeToView_ScrollWheel(IView* root, Quarn::CoordPoint point, double time,
+                                                      const double (&vector)[3], int32_t a, int32_t b,
+                                                      uint64_t modifiers = 0);
+    static void SystemEventRelativeToView_KeyboardFocusLost(IView* root);
+    static void SystemEventRelativeToView_KeyboardFocusRestored(IView* root);
+
+    /// The view that took the last press and has not had its release; null.
+    static IView* GetPressedView();
+};

@@ -1,0 +1,255 @@
+#include "win/WinGdi.h"
+
+#include "testing/HostState.h"
+#include "win/WinUserState.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <memory>
+
+using namespace Win::Detail;
+
+namespace {
+
+struct Bitmap {
+    int width{0};
+    int height{0};
+    std::vector<uint32_t> pixels;
+    HDC selectedInto{nullptr};
+};
+
+enum class DcKind { kScreen, kWindow, kMemory };
+struct Dc {
+    DcKind kind{DcKind::kMemory};
+    HWND window{nullptr};
+    HBITMAP bitmap{nullptr};
+};
+
+struct Gdi {
+    // Never reset, so a dead handle stays dead.
+    uintptr_t lastHandle{0x70000};
+    std::map<HDC, Dc> dcs;
+    std::map<HBITMAP, std::unique_ptr<Bitmap>> bitmaps;
+    HBITMAP stock{nullptr};
+};
+
+Gdi& State() {
+    static Gdi gdi;
+    return gdi;
+}
+
+template <typename Handle> Handle NewHandle() {
+    return reinterpret_cast<Handle>(State().lastHandle += 0x10);
+}
+
+HBITMAP StockBitmap() {
+    Gdi& g = State();
+    if (!g.stock) {
+        g.stock = NewHandle<HBITMAP>();
+        auto stock = std::make_unique<Bitmap>();
+        stock->width = stock->height = 1;
+        stock->pixels.assign(1, 0);
+        g.bitmaps.emplace(g.stock, std::move(stock));
+    }
+    return g.stock;
+}
+
+Dc* FindDc(HDC dc) {
+    const auto it = State().dcs.find(dc);
+    return it == State().dcs.end() ? nullptr : &it->second;
+}
+
+Bitmap* FindBitmap(HBITMAP bitmap) {
+    const auto it = State().bitmaps.find(bitmap);
+    return it == State().bitmaps.end() ? nullptr : it->second.get();
+}
+
+HDC NewDc(DcKind kind, HWND window) {
+    const HDC dc = NewHandle<HDC>();
+    State().dcs.emplace(dc, Dc{kind, window, nullptr});
+    return dc;
+}
+
+// The pixels behind a context: a memory context's bitmap, a window's surface
+// fitted to its client size. The screen has none.
+struct Pixels {
+    uint32_t* data{nullptr};
+    int width{0};
+    int height{0};
+};
+
+Pixels PixelsOf(HDC handle) {
+    Dc* dc = FindDc(handle);
+    if (!dc) return {};
+    if (dc->kind == DcKind::kMemory) {
+        Bitmap* bitmap = FindBitmap(dc->bitmap);
+        if (!bitmap) return {};
+        return {bitmap->pixels.data(), bitmap->width, bitmap->height};
+    }
+    if (dc->kind != DcKind::kWindow) return {};
+    Window* w = Find(dc->window, false);
+    if (!w) return {};
+    const int width = std::max(0, int(w->rect.right - w->rect.left));
+    const int height = std::max(0, int(w->rect.bottom - w->rect.top));
+    if (width != w->surfaceWidth || height != w->surfaceHeight) {
+        std::vector<uint32_t> fitted(size_t(width) * height, 0);
+        for (int y = 0; y < std::min(height, w->surfaceHeight); ++y)
+            std::copy_n(w->surface.begin() + size_t(y) * w->surfaceWidth, std::min(width, w->surfaceWidth),
+                        fitted.begin() + size_t(y) * width);
+        w->surface = std::move(fitted);
+        w->surfaceWidth = width;
+        w->surfaceHeight = height;
+    }
+    return {w->surface.data(), width, height};
+}
+
+} // namespace
+
+HDC GetDC(HWND window) {
+    if (!window) return NewDc(DcKind::kScreen, nullptr);
+    if (!Find(window)) return nullptr;
+    return NewDc(DcKind::kWindow, window);
+}
+
+int ReleaseDC(HWND, HDC dc) {
+    Dc* record = FindDc(dc);
+    if (!record || record->kind == DcKind::kMemory) return 0;
+    State().dcs.erase(dc);
+    return 1;
+}
+
+HDC CreateCompatibleDC(HDC) {
+    const HDC dc = NewDc(DcKind::kMemory, nullptr);
+    FindDc(dc)->bitmap = StockBitmap();
+    return dc;
+}
+
+BOOL DeleteDC(HDC dc) {
+    Dc* record = FindDc(dc);
+    if (!record) return FALSE;
+    if (Bitmap* bitmap = FindBitmap(record->bitmap); bitmap && record->bitmap != State().stock)
+        bitmap->selectedInto = nullptr;
+    State().dcs.erase(dc);
+    return TRUE;
+}
+
+HBITMAP CreateDIBSection(HDC, const BITMAPINFO* info, UINT usage, void** bits, HANDLE, DWORD) {
+    if (bits) *bits = nullptr;
+    if (!info || usage != DIB_RGB_COLORS) return nullptr;
+    const BITMAPINFOHEADER& h = info->bmiHeader;
+    const int64_t height = std::abs(int64_t(h.biHeight));
+    if (h.biBitCount != 32 || h.biPlanes != 1 || h.biCompression != BI_RGB || h.biWidth <= 0 || height == 0 ||
+        int64_t(h.biWidth) * height > (int64_t(1) << 28))
+        return nullptr;
+    auto bitmap = std::make_unique<Bitmap>();
+    bitmap->width = h.biWidth;
+    bitmap->height = int(height);
+    bitmap->pixels.assign(size_t(h.biWidth) * height, 0);
+    if (bits) *bits = bitmap->pixels.data();
+    const HBITMAP handle = NewHandle<HBITMAP>();
+    State().bitmaps.emplace(handle, std::move(bitmap));
+    return handle;
+}
+
+HGDIOBJ SelectObject(HDC dc, HGDIOBJ object) {
+    Dc* record = FindDc(dc);
+    const auto handle = static_cast<HBITMAP>(object);
+    Bitmap* bitmap = FindBitmap(handle);
+    if (!record || record->kind != DcKind::kMemory || !bitmap) return nullptr;
+    if (handle != State().stock && bitmap->selectedInto && bitmap->selectedInto != dc) return nullptr;
+    const HBITMAP previous = record->bitmap;
+    if (Bitmap* old = FindBitmap(previous); old && previous != State().stock) old->selectedInto = nullptr;
+    record->bitmap = handle;
+    if (handle != State().stock) bitmap->selectedInto = dc;
+    return previous;
+}
+
+BOOL DeleteObject(HGDIOBJ object) {
+    const auto handle = static_cast<HBITMAP>(object);
+    Bitmap* bitmap = FindBitmap(handle);
+    if (!bitmap || handle == State().stock || bitmap->selectedInto) return FALSE;
+    State().bitmaps.erase(handle);
+    return TRUE;
+}
+
+BOOL BitBlt(HDC destination, int x, int y, int width, int height, HDC source, int sourceX, int sourceY,
+            DWORD rop) {
+    if (rop != SRCCOPY) return FALSE;
+    const Pixels from = PixelsOf(source);
+    const Pixels to = PixelsOf(destination);
+    if (!from.data || !to.data) return FALSE;
+    for (int row = 0; row < height; ++row) {
+        const int sy = sourceY + row, dy = y + row;
+        if (sy < 0 || dy < 0 || sy >= from.height || dy >= to.height) continue;
+        for (int column = 0; column < width; ++column) {
+            const int sx = sourceX + column, dx = x + column;
+            if (sx < 0 || dx < 0 || sx >= from.width || dx >= to.width) continue;
+            to.data[size_t(dy) * to.width + dx] = from.data[size_t(sy) * from.width + sx];
+        }
+    }
+    return TRUE;
+}
+
+int GetDeviceCaps(HDC dc, int index) {
+    if (!FindDc(dc)) return 0;
+    switch (index) {
+    case LOGPIXELSX:
+    case LOGPIXELSY:
+        return Testing::Screen::GetDPI();
+    case HORZRES:
+        return Testing::Screen::GetWidth();
+    case VERTRES:
+        return Testing::Screen::GetHeight();
+    case BITSPIXEL:
+        return 32;
+    }
+    return 0;
+}
+
+HDC BeginPaint(HWND window, PAINTSTRUCT* paint) {
+    if (!paint || !Find(window)) return nullptr;
+    *paint = PAINTSTRUCT{};
+    GetUpdateRect(window, &paint->rcPaint, FALSE);
+    ValidateRect(window, nullptr);
+    paint->hdc = GetDC(window);
+    return paint->hdc;
+}
+
+BOOL EndPaint(HWND window, const PAINTSTRUCT* paint) {
+    if (paint && paint->hdc) ReleaseDC(window, paint->hdc);
+    return TRUE;
+}
+
+int MulDiv(int value, int numerator, int denominator) {
+    if (denominator == 0) return -1;
+    const int64_t product = int64_t(value) * numerator;
+    const int64_t half = std::abs(int64_t(denominator)) / 2;
+    int64_t magnitude = (std::abs(product) + half) / std::abs(int64_t(denominator));
+    if ((product < 0) != (denominator < 0)) magnitude = -magnitude;
+    if (magnitude > INT32_MAX || magnitude < INT32_MIN) return -1;
+    return int(magnitude);
+}
+
+COLORREF GetSysColor(int index) {
+    return index == COLOR_WINDOW ? 0x00FFFFFF : 0x00C0C0C0;
+}
+
+namespace Win {
+
+bool ReadWindowSurface(HWND window, WindowSurface& surface) {
+    const Detail::Window* w = Detail::Find(window, false);
+    surface = WindowSurface{};
+    if (!w) return false;
+    surface.width = w->surfaceWidth;
+    surface.height = w->surfaceHeight;
+    surface.pixels = w->surface;
+    return true;
+}
+
+size_t GetLiveGdiObjectCount() {
+    const Gdi& g = State();
+    return g.dcs.size() + g.bitmaps.size() - (g.stock ? 1 : 0);
+}
+
+} // namespace Win

@@ -1,0 +1,417 @@
+#include "docwindow/host/CTopLevelView.h"
+
+#include "docwindow/DocWindowServices.h"
+#include "docwindow/OVDocFrameWnd.h"
+#include "docwindow/OVDocWindow.h"
+#include "docwindow/host/ScreenDpiCache.h"
+#include "docwindow/host/TopLevelViewWin32.h"
+#include "platkit/XDrag.h"
+#include "platkit/XSound.h"
+#include "scripting/ScriptRuntime.h"
+#include "ui/dialogs/ModalState.h"
+#include "viewkit/DragSystem.h"
+#include "viewkit/EventSystem.h"
+#include "win/AfxWin.h"
+#include "win/WinSession.h"
+
+using Quarn::CoordPoint;
+
+BEGIN_MESSAGE_MAP(CTopLevelView, CWnd)
+ON_MESSAGE(WM_CREATE, OnCreateMessage)
+ON_MESSAGE(WM_PAINT, OnPaintMessage)
+ON_MESSAGE(WM_SIZE, OnSizeMessage)
+ON_MESSAGE(WM_MOUSEMOVE, OnMouseMove)
+ON_MESSAGE(WM_MOUSELEAVE, OnMouseLeave)
+ON_MESSAGE(WM_LBUTTONDOWN, OnLButtonDown)
+ON_MESSAGE(WM_LBUTTONUP, OnLButtonUp)
+ON_MESSAGE(WM_RBUTTONDOWN, OnRButtonDown)
+ON_MESSAGE(WM_RBUTTONUP, OnRButtonUp)
+ON_MESSAGE(WM_MOUSEWHEEL, OnMouseWheel)
+ON_MESSAGE(WM_DISPLAYCHANGE, OnConsumedMessage)
+ON_MESSAGE(WM_WTSSESSION_CHANGE, OnConsumedMessage)
+END_MESSAGE_MAP()
+
+namespace {
+
+// Signed 16-bit halves of a message parameter.
+int LowWord(LPARAM value) {
+    return int16_t(uint16_t(uint32_t(value) & 0xFFFF));
+}
+int HighWord(uintptr_t value) {
+    return int16_t(uint16_t((uint32_t(value) >> 16) & 0xFFFF));
+}
+
+struct ModifierKey {
+    int virtualKey;
+    uint64_t flag;
+    bool toggleCounts;
+};
+constexpr int kLeftWindowsKey = 0x5B;
+constexpr int kRightWindowsKey = 0x5C;
+constexpr int kNumLockKey = 0x90;
+constexpr int kHelpKey = 0x2F;
+constexpr ModifierKey kModifierKeys[] = {
+    {VK_SHIFT, 0x1, false},         {VK_CAPITAL, 0x2, true},         {VK_CONTROL, 0x4, false},
+    {kLeftWindowsKey, 0x20, false}, {kRightWindowsKey, 0x20, false}, {VK_MENU, 0x40, false},
+    {kNumLockKey, 0x80, false},     {kHelpKey, 0x100, false},
+};
+
+struct BitMapping {
+    uint32_t from;
+    uint32_t to;
+};
+constexpr BitMapping kDropEffects[] = {
+    {XDragRef::kCopy, CTopLevelView::kDropEffectCopy},
+    {XDragRef::kMove, CTopLevelView::kDropEffectMove},
+    {XDragRef::kAlias, CTopLevelView::kDropEffectLink},
+    {0x80000000u, 0x80000000u},
+};
+constexpr BitMapping kDragModifiers[] = {
+    {uint32_t(MK_SHIFT), XDragRef::kShiftModifier},
+    {uint32_t(MK_CONTROL), XDragRef::kControlModifier},
+    {uint32_t(MK_ALT), XDragRef::kAltModifier},
+};
+
+template <size_t N> uint32_t MapBits(uint32_t value, const BitMapping (&table)[N]) {
+    uint32_t mapped = 0;
+    for (const BitMapping& m : table)
+        if (value & m.from) mapped |= m.to;
+    return mapped;
+}
+
+constexpr int kLayoutMode = 2;
+
+} // namespace
+
+CTopLevelView::CTopLevelView() {
+    mView = std::shared_ptr<TopLevelViewWin32>(new TopLevelViewWin32(this),
+                                               [](TopLevelViewWin32* view) { view->Release(); });
+}
+
+CTopLevelView::~CTopLevelView() {
+    if (mDropTarget) XUnregisterDragTarget(mDropTarget);
+    mDropTarget = nullptr;
+    ForgetDrag();
+    if (mView) mView->DetachNativeWindow();
+    // The input-method handler of the host goes here, with input methods.
+    mView.reset();
+}
+
+LPCWSTR CTopLevelView::RegisterHostWindowClass() {
+    static std::u16string sClassName;
+    if (!sClassName.empty()) return sClassName.c_str();
+    sClassName = u"OVTopLevelView";
+    WNDCLASSEXW windowClass{};
+    windowClass.style = CS_HREDRAW;
+    windowClass.lpfnWndProc = AfxWndProc;
+    windowClass.lpszClassName = sClassName.c_str();
+    ::RegisterClassExW(&windowClass);
+    return sClassName.c_str();
+}
+
+BOOL CTopLevelView::Create(CWnd* parent, const RECT& rect) {
+    DWORD style = kHostStyle;
+    if (auto* frame = dynamic_cast<OVDocFrameWnd*>(parent); frame && frame->GetDocWindow()) {
+        const OVDocWindow& window = *frame->GetDocWindow();
+        if (window.HasStyle(kCardWindowStyle))
+            style |= window.HasStyle(kResizableStyle) ? WS_THICKFRAME : WS_BORDER;
+    }
+    if (!CreateEx(0, RegisterHostWindowClass(), u"", style, rect, parent, 0)) return FALSE;
+    // The first size message, which makes the back buffer.
+    RECT client{};
+    ::GetClientRect(m_hWnd, &client);
+    SendMessage(WM_SIZE, SIZE_RESTORED,
+                LPARAM((uint32_t(uint16_t(client.bottom)) << 16) | uint16_t(client.right)));
+    ::WTSRegisterSessionNotification(m_hWnd, NOTIFY_FOR_THIS_SESSION);
+    // The input-method handler is made here, with input methods.
+    mDropTarget = XRegisterDragTarget(m_hWnd, &CTopLevelView::DragTargetCallback, this);
+    return TRUE;
+}
+
+LRESULT CTopLevelView::OnCreateMessage(WPARAM wParam, LPARAM lParam) {
+    if (mView) mView->OnNativeWindowCreated();
+    return DefWindowProc(WM_CREATE, wParam, lParam);
+}
+
+LRESULT CTopLevelView::OnPaintMessage(WPARAM, LPARAM) {
+    RECT update{};
+    const bool pending = ::GetUpdateRect(m_hWnd, &update, FALSE);
+    if (pending && mView) return mView->PresentBackBuffer(update), 0;
+    if (!mView) return Default();
+    return 0;
+}
+
+LRESULT CTopLevelView::OnSizeMessage(WPARAM, LPARAM lParam) {
+    if (!mView) return 0;
+    const double ratio = mView->GetPhysicalToLogicalPixelRatio();
+    const Quarn::CoordSize size{(lParam & 0xFFFF) / ratio, ((lParam >> 16) & 0xFFFF) / ratio};
+    const Quarn::CoordSize oldSize = mView->GetBounds().Size();
+    mView->SetFrame({0, 0, size.width, size.height});
+    mView->ResizeSubviewsWithOldSize(oldSize);
+    mView->EnsureBackBufferSize(size);
+    mView->NeedsDisplay();
+    mView->OnResizeComplete();
+    return 0;
+}
+
+void CTopLevelView::SetHostFrame(const Quarn::CoordRect& rect) {
+    SendMessage(WM_SETREDRAW, FALSE);
+    ::SetWindowPos(m_hWnd, nullptr, int(rect.x), int(rect.y), int(rect.width), int(rect.height),
+                   SWP_NOZORDER | SWP_NOCOPYBITS);
+    SendMessage(WM_SETREDRAW, TRUE);
+    ::RedrawWindow(m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+}
+
+void CTopLevelView::OnKeyboardFocusLost() {
+    EventSystem::SystemEventRelativeToView_KeyboardFocusLost(mView.get());
+    // The active object's views are redrawn through the render-proxy manager once it draws.
+}
+
+void CTopLevelView::OnKeyboardFocusRestored() {
+    EventSystem::SystemEventRelativeToView_KeyboardFocusRestored(mView.get());
+}
+
+uint64_t CTopLevelView::GetModifierFlags() {
+    uint64_t flags = 0;
+    for (const ModifierKey& key : kModifierKeys) {
+        const SHORT state = ::GetKeyState(key.virtualKey);
+        if (state < 0 || (key.toggleCounts && (state & 1))) flags |= key.flag;
+    }
+    return flags;
+}
+
+bool CTopLevelView::IsInputBlocked(bool buttonOrLeave) {
+    Quarn::OVWindowModel* model = mView ? mView->GetWindowModel() : nullptr;
+    if (!model || !model->IsValidActiveDocWindow()) return true;
+    const ScriptRuntime* runtime = ::GetScriptRuntime();
+    if (runtime && runtime->IsPaused() && runtime->GetPausedWindow() != model) return true;
+    if (runtime && runtime->IsRunning()) return true;
+    if (buttonOrLeave) {
+        auto* proxy = dynamic_cast<OVDocWindowProxy*>(model);
+        if (proxy && proxy->IsTriggerAutoPaused()) return true;
+    }
+    return IsInModalState();
+}
+
+LRESULT CTopLevelView::HandleMouseMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    const bool release = message == WM_LBUTTONUP || message == WM_RBUTTONUP;
+    if (!mView && !release) return 0;
+    POINT pixel{LowWord(lParam), HighWord(uintptr_t(lParam))};
+    if (message == WM_MOUSEWHEEL) ::ScreenToClient(m_hWnd, &pixel);
+    const ScreenDpiCache& dpi = ScreenDpiCache::GetShared();
+    const CoordPoint point{double(::MulDiv(pixel.x, 96, dpi.dpiX)), double(::MulDiv(pixel.y, 96, dpi.dpiY))};
+    const uint64_t modifiers = GetModifierFlags();
+    const double now = double(uint32_t(::GetTickCount()));
+    int32_t clicks = 1;
+    const int button = message == WM_LBUTTONDOWN || message == WM_LBUTTONUP   ? 0
+                       : message == WM_RBUTTONDOWN || message == WM_RBUTTONUP ? 1
+                                                                              : -1;
+    if (button >= 0 && mView)
+        clicks =
+            mView->CountClick(button, message == WM_LBUTTONDOWN || message == WM_RBUTTONDOWN, point, now);
+    TopLevelViewWin32* view = mView.get();
+    const auto userMayAct = [view]() {
+        auto* proxy = dynamic_cast<OVDocWindowProxy*>(view->GetWindowModel());
+        return proxy && proxy->CanUserAct();
+    };
+    const auto focusDocuments = []() {
+        if (auto* main = dynamic_cast<CMDIFrameWnd*>(AfxGetMainWnd()); main && main->m_hWndMDIClient)
+            ::SendMessageW(main->m_hWndMDIClient, WM_SETFOCUS, 0, 0);
+    };
+
+    switch (message) {
+    case WM_MOUSEMOVE:
+        if (IsInputBlocked(false)) return 0;
+        if (!mTrackingMouse) {
+            TRACKMOUSEEVENT request{};
+            request.dwFlags = TME_LEAVE;
+            request.hwndTrack = m_hWnd;
+            if (::TrackMouseEvent(&request)) mTrackingMouse = true;
+            EventSystem::SystemEventRelativeToView_MouseEnter(view, point, modifiers);
+        }
+        if (LowWord(lParam) != mLastX || HighWord(uintptr_t(lParam)) != mLastY) {
+            mLastX = LowWord(lParam);
+            mLastY = HighWord(uintptr_t(lParam));
+            const bool noButton = (wParam & (MK_LBUTTON | MK_RBUTTON | MK_MBUTTON)) == 0;
+            EventSystem::SystemEventRelativeToView_MouseMove(view, point, now, noButton, modifiers);
+        }
+        return 0;
+    case WM_MOUSELEAVE:
+        if (IsInputBlocked(true)) return 0;
+        mTrackingMouse = false;
+        EventSystem::SystemEventRelativeToView_MouseLeave(view);
+        return 0;
+    case WM_LBUTTONDOWN:
+        if (IsInputBlocked(true)) return 0;
+        if (!userMayAct()) {
+            XSound::SysBeep(1);
+            return 0;
+        }
+        focusDocuments();
+        ::SetCapture(m_hWnd);
+        mHasCapture = true;
+        // An input method's composition is completed here, with input methods.
+        EventSystem::SystemEventRelativeToView_MouseDown(view, point, 0, now, clicks, false, modifiers);
+        return 0;
+    case WM_LBUTTONUP:
+        if (!mHasCapture) return 0;
+        ::ReleaseCapture();
+        mHasCapture = false;
+        if (!view || IsInputBlocked(true)) {
+            if (view) view->CleanupEventSystem();
+            return 0;
+        }
+        EventSystem::SystemEventRelativeToView_MouseUp(view, point, 0, now, clicks, modifiers);
+        return 0;
+    case WM_RBUTTONDOWN:
+        if (IsInputBlocked(true) || !userMayAct()) return 0;
+        focusDocuments();
+        EventSystem::SystemEventRelativeToView_MouseDown(view, point, 1, now, clicks, false, modifiers);
+        return 0;
+    case WM_RBUTTONUP:
+        if (!view || IsInputBlocked(true)) {
+            if (view) view->CleanupEventSystem();
+            return 0;
+        }
+        EventSystem::SystemEventRelativeToView_MouseUp(view, point, 1, now, clicks, modifiers);
+        return 0;
+    case WM_MOUSEWHEEL: {
+        const double vector[3] = {0, double(HighWord(wParam)), 0};
+        EventSystem::SystemEventRelativeToView_ScrollWheel(view, point, now, vector, 0, 0, modifiers);
+        return 0;
+    }
+    }
+    return 0;
+}
+
+uint32_t CTopLevelView::MapDragActionToDropEffect(uint32_t action) {
+    return MapBits(action, kDropEffects);
+}
+
+uint32_t CTopLevelView::DragModifiersFromKeyState(uint32_t keyState) {
+    return MapBits(keyState, kDragModifiers);
+}
+
+int32_t CTopLevelView::DragTargetCallback(int32_t kind, void* dataObject, void* context, DWORD keyState,
+                                          DWORD* effect) {
+    if (effect) *effect = 0;
+    auto* host = static_cast<CTopLevelView*>(context);
+    if (!host) return 0;
+    switch (kind) {
+    case kXDragEnter:
+        return host->OnDragEnter(dataObject, keyState, effect);
+    case kXDragOver:
+        return host->OnDragOver(keyState, effect);
+    case kXDragLeave:
+        return host->OnDragLeave(effect);
+    case kXDrop:
+        return host->OnDrop(keyState, effect);
+    }
+    return 0;
+}
+
+IView* CTopLevelView::FindDropTargetView(POINT screen, bool hook, CoordPoint& local) {
+    if (!mView) return nullptr;
+    ::ScreenToClient(m_hWnd, &screen);
+    const CoordPoint point{double(DeviceToLogicalX(screen.x)), double(DeviceToLogicalY(screen.y))};
+    if (hook) mView->TrackDragPoint(point);
+    IView* view = mView->GetViewForDropAtPoint(point);
+    if (view) local = mView->ConvertPointToView(point, view);
+    return view;
+}
+
+void CTopLevelView::UpdateDragLocation(const DWORD* keyState, IView* view) {
+    if (!mDrag || !mView) return;
+    POINT cursor{};
+    ::GetCursorPos(&cursor);
+    ::ScreenToClient(m_hWnd, &cursor);
+    CoordPoint point{double(DeviceToLogicalX(cursor.x)), double(DeviceToLogicalY(cursor.y))};
+    Quarn::OVWindowModel* model = mView->GetWindowModel();
+    if (view && !(model && model->GetUserMode() == kLayoutMode))
+        point = mView->ConvertPointToView(point, view);
+    mDrag->SetMouseLocation(point);
+    if (keyState) mDrag->SetDragModifiers(DragModifiersFromKeyState(*keyState));
+}
+
+int32_t CTopLevelView::OnDragEnter(void* dataObject, DWORD keyState, DWORD* effect) {
+    POINT cursor{};
+    ::GetCursorPos(&cursor);
+    CoordPoint local;
+    IView* view = FindDropTargetView(cursor, false, local);
+    DragSystem::SetCurrentDropTarget(view);
+    ForgetDrag();
+    mDrag = XDrag::GetTrackedInternalDrag() ? XDrag::GetTrackedInternalDrag()
+                                            : XDrag::NewDragForDataObject(m_hWnd, dataObject);
+    if (!view || IsInputBlocked(false) || !view->CanBeDragTarget(mDrag)) return 0;
+    UpdateDragLocation(&keyState, view);
+    view->OnDragTargetEntered(mDrag);
+    if (effect) *effect = MapDragActionToDropEffect(mDrag->GetDragAction());
+    return 1;
+}
+
+int32_t CTopLevelView::OnDragOver(DWORD keyState, DWORD* effect) {
+    POINT cursor{};
+    ::GetCursorPos(&cursor);
+    CoordPoint local;
+    IView* view = FindDropTargetView(cursor, true, local);
+    IView* previous = DragSystem::GetCurrentDropTarget();
+    UpdateDragLocation(&keyState, previous);
+    const bool changed = view != previous;
+    if (changed) {
+        DragSystem::SetCurrentDropTarget(view);
+        if (previous && previous->CanBeDragTarget(mDrag)) previous->OnDragTargetExited(mDrag);
+    }
+    if (!view || !mDrag || IsInputBlocked(false)) return 0;
+    XDragRef* current = XDrag::GetCurrentDrag();
+    XDrag::SetCurrentDrag(mDrag);
+    const bool accepts = view->CanBeDragTarget(mDrag);
+    XDrag::SetCurrentDrag(current);
+    if (!accepts) return 0;
+    UpdateDragLocation(&keyState, view);
+    if (changed) view->OnDragTargetEntered(mDrag);
+    view->OnDragTargetUpdated(mDrag);
+    if (effect) *effect = MapDragActionToDropEffect(mDrag->GetDragAction());
+    return 1;
+}
+
+int32_t CTopLevelView::OnDragLeave(DWORD* effect) {
+    IView* previous = DragSystem::GetCurrentDropTarget();
+    DragSystem::SetCurrentDropTarget(nullptr);
+    int32_t result = 0;
+    if (previous && mDrag && previous->CanBeDragTarget(mDrag)) {
+        UpdateDragLocation(nullptr, previous);
+        previous->OnDragTargetExited(mDrag);
+        if (effect) *effect = MapDragActionToDropEffect(mDrag->GetDragAction());
+        result = 1;
+    }
+    ForgetDrag();
+    return result;
+}
+
+int32_t CTopLevelView::OnDrop(DWORD keyState, DWORD* effect) {
+    const ViewID targetID = DragSystem::GetCurrentDropTargetID();
+    IView* target = DragSystem::GetCurrentDropTarget();
+    if (!target) {
+        DragSystem::SetCurrentDropTarget(nullptr);
+        ForgetDrag();
+        return 0;
+    }
+    int32_t result = 0;
+    if (mDrag && target->CanBeDragTarget(mDrag)) {
+        UpdateDragLocation(&keyState, target);
+        // The view may go away while it takes the drop.
+        const bool dropped = target->OnDragTargetDrop(mDrag);
+        if (effect) *effect = dropped ? MapDragActionToDropEffect(mDrag->GetDragAction()) : 0;
+        if (IView* still = IView::ViewByIDIfExistsAndIsNotInOrphanedHierarchy(targetID))
+            still->OnDragTargetExited(mDrag);
+        result = 1;
+    }
+    DragSystem::SetCurrentDropTarget(nullptr);
+    ForgetDrag();
+    return result;
+}
+
+void CTopLevelView::ForgetDrag() {
+    if (mDrag && mDrag != XDrag::GetTrackedInternalDrag()) XDrag::DisposeDrag(mDrag);
+    mDrag = nullptr;
+}

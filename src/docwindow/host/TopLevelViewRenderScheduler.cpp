@@ -1,0 +1,176 @@
+#include "docwindow/host/TopLevelViewRenderScheduler.h"
+
+#include "docwindow/OVDocWindow.h"
+#include "docwindow/host/ITopLevelViewRenderingHost.h"
+#include "docwindow/host/TopLevelViewWin32.h"
+#include "layout/render/WindowRefreshCoordinator.h"
+#include "ovengine/DataAccessFilter.h"
+#include "scripting/ScriptRuntime.h"
+#include "viewkit/IGraphics.h"
+#include "viewkit/Viewkit.h"
+#include "win/WinUser.h"
+
+#include <algorithm>
+
+using Quarn::CoordRect;
+
+namespace {
+
+constexpr int32_t kPrintingMode = 4;
+// The tick waits this share of a frame interval after a pass.
+constexpr double kMinimumShareOfInterval = 0.75;
+// Elapsed times against the interval of the current skip level, beyond which
+// the level rises, and below which it falls.
+constexpr double kSlowFactor = 5.75;
+constexpr double kFastFactor = 5.35;
+
+// Process-wide: the counter's frequency is the same for every scheduler.
+double sFrequency = 0;
+
+} // namespace
+
+TopLevelViewRenderScheduler::TopLevelViewRenderScheduler(ITopLevelViewRenderingHost& host,
+                                                         double frameInterval)
+    : mHost(host), mFrequency(&sFrequency), mLastPassEnd(Now()), mFrameInterval(frameInterval) {}
+
+TopLevelViewRenderScheduler::~TopLevelViewRenderScheduler() = default;
+
+int64_t TopLevelViewRenderScheduler::Now() {
+    LARGE_INTEGER count{};
+    ::QueryPerformanceCounter(&count);
+    return count.QuadPart;
+}
+
+bool TopLevelViewRenderScheduler::BeginRenderingGuard() {
+    auto* window = dynamic_cast<OVDocWindow*>(mHost.GetWindowModel());
+    if (!window || window->GetUserMode() == kPrintingMode || !window->BeginRenderPass()) return false;
+    if (!mFilter && !mDisabler) {
+        mFilter = std::make_unique<Quarn::DataAccessFilter>(*window);
+        mDisabler = std::make_unique<Quarn::TemporaryFullAccessDisabler>(::GetScriptRuntime());
+    }
+    return true;
+}
+
+void TopLevelViewRenderScheduler::EndRenderingGuard() {
+    auto* window = dynamic_cast<OVDocWindow*>(mHost.GetWindowModel());
+    if (window) {
+        window->EndRenderPass();
+        if (window->GetDrawingCount() > 0) return;
+    }
+    mDisabler.reset();
+    mFilter.reset();
+}
+
+void TopLevelViewRenderScheduler::PrepareViews() {
+    auto* window = dynamic_cast<OVDocWindow*>(mHost.GetWindowModel());
+    if (!window) return;
+    // In layout mode the selection's text properties are refreshed here once
+    // the inspector's property model exists.
+    WindowRefreshCoordinator& coordinator = window->GetRefreshCoordinator();
+    // The document view controller's update pass runs here once it exists;
+    // until then the window brings what it has up to date.
+    window->UpdateViewsIfNeeded();
+    if (window->NeedsAutoresize()) window->UpdateAutoresizeSize(true);
+    coordinator.Flush(false);
+    Viewkit::DeliverPostedMessages();
+    // The render-proxy manager's portal follow-ups and the layout view's layout
+    // pass come here with the layout view.
+    window->ApplyPendingGutterRefresh();
+    Viewkit::DeliverPostedMessages();
+    // Then the render-proxy manager's queued view updates, and this view
+    // becomes the active text-view host.
+}
+
+bool TopLevelViewRenderScheduler::RenderNow(const CoordRect* area) {
+    // A pass started from inside a pass (a view message delivered while the
+    // views are prepared) is refused; the depth is lowered on every path so
+    // that rendering goes on after it.
+    if (mPassDepth > 0) {
+        mLastPassEnd = Now();
+        return false;
+    }
+    ++mPassDepth;
+    const bool allowed = BeginRenderingGuard();
+    if (allowed) {
+        PrepareViews();
+        const std::vector<CoordRect> scheduled = mHost.GetScheduledRects();
+        if (!scheduled.empty() || area) {
+            CoordRect united;
+            for (const CoordRect& rect : scheduled)
+                united = united.Union(rect);
+            if (area) united = *area;
+            RenderUpdateCommands(united);
+            if (!area) {
+                mHost.InvalidateNativeRect(united);
+                mHost.ClearScheduledRects();
+            }
+            if (TopLevelViewWin32* top = mHost.GetTopLevelView()) {
+                top->NotifyRegisteredViewsBeforeBackBufferDisplay();
+                top->UpdateViewsForPendingDisplay(false);
+            }
+        }
+        EndRenderingGuard();
+    }
+    --mPassDepth;
+    mLastPassEnd = Now();
+    return allowed;
+}
+
+void TopLevelViewRenderScheduler::RenderUpdateCommands(const CoordRect& area) {
+    mHost.FitBackBufferToBounds();
+    TopLevelViewWin32* top = mHost.GetTopLevelView();
+    if (!top) return;
+    const ScreenUpdateCommands commands = top->BeginUpdate();
+    const double ratio = top->GetPhysicalToLogicalPixelRatio();
+    for (const ScreenUpdateCommand& command : commands) {
+        if (command.type == ScreenUpdateCommand::kScroll) {
+            mHost.ScrollBackBuffer(command.scrollRect, command.delta);
+            continue;
+        }
+        if (command.type != ScreenUpdateCommand::kRender) continue;
+        const CoordRect pixels = mHost.GetBackBufferBounds();
+        const CoordRect limit = 
+            area.Intersection({pixels.x / ratio, pixels.y / ratio, pixels.width / ratio, pixels.height / ratio});
+        std::vector<CoordRect> rects;
+        for (const CoordRect& rect : command.rects)
+            if (const CoordRect clipped = rect.Intersection(limit); !clipped.IsEmpty())
+                rects.push_back(clipped);
+        CoordRect single;
+        IGraphics* graphics = mHost.CreateBackBufferGraphics(single);
+        if (!graphics) continue;
+        if (!single.IsEmpty()) rects = {single};
+        ITopLevelViewBackEnd::UpdateRectList(*top, *graphics, rects);
+        mHost.DestroyGraphics(graphics);
+    }
+    top->EndUpdate();
+}
+
+void TopLevelViewRenderScheduler::Tick() {
+    if (!mHost.HasNativeWindow()) return;
+    if (*mFrequency == 0) {
+        LARGE_INTEGER frequency{};
+        ::QueryPerformanceFrequency(&frequency);
+        *mFrequency = double(frequency.QuadPart);
+    }
+    const double elapsed = double(Now() - mLastPassEnd) / *mFrequency;
+    const double interval = (mSkipLevel + 1) * mFrameInterval;
+    const double upper = interval * kSlowFactor;
+    const double lower = interval * kFastFactor;
+    if (elapsed < mFrameInterval * kMinimumShareOfInterval) return;
+    if (mSkipCountdown > 0) {
+        --mSkipCountdown;
+        return;
+    }
+    mSkipCountdown = mSkipLevel;
+    RenderNow(nullptr);
+    if (lower > elapsed) {
+        const int32_t level = mSkipLevel > 7 ? mSkipLevel / 2 : std::max(mSkipLevel - 1, 0);
+        mSkipCountdown = std::max(mSkipCountdown - (mSkipLevel - level), 0);
+        mSkipLevel = level;
+    }
+    if (elapsed > upper) {
+        const int32_t level = mSkipLevel == 0 ? 3 : std::min(mSkipLevel * 2, mMaxSkipLevel);
+        mSkipCountdown += level - mSkipLevel;
+        mSkipLevel = level;
+    }
+}

@@ -1,0 +1,347 @@
+#include "docwindow/host/TopLevelViewWin32.h"
+
+#include "docwindow/DocWindowServices.h"
+#include "docwindow/OVDocWindow.h"
+#include "docwindow/host/ScreenDpiCache.h"
+#include "docwindow/host/TopLevelViewRenderScheduler.h"
+#include "layout/render/WindowRefreshCoordinator.h"
+#include "platkit/XEvt.h"
+#include "scripting/ScriptRuntime.h"
+#include "ui/dialogs/BusyCursor.h"
+#include "viewkit/PlatformViewWin.h"
+#include "viewkit/RasterGraphics.h"
+#include "viewkit/Viewkit.h"
+#include "win/AfxWnd.h"
+
+#include <algorithm>
+#include <cmath>
+
+using Quarn::CoordPoint;
+using Quarn::CoordRect;
+
+namespace {
+
+constexpr uint64_t kPresentWholeViewMessage = 1;
+
+// View-system cursor kinds to the application's: ranges that map with an offset.
+struct CursorRange {
+    int32_t first;
+    int32_t last;
+    int32_t offset;
+};
+constexpr CursorRange kCursorRanges[] = {{1, 9, 0}, {10, 25, 1}};
+constexpr int32_t kUnchangedCursor = 26;
+
+} // namespace
+
+TopLevelViewWin32::TopLevelViewWin32(CWnd* owner)
+    : TopLevelViewBackEndWin32(owner), mHostWindow(owner),
+      mScheduler(std::make_unique<TopLevelViewRenderScheduler>(*this, kFrameInterval)) {
+    // The view itself paints nothing: the back buffer starts in the window colour.
+    SetDoesDrawContent(false);
+}
+
+TopLevelViewWin32::~TopLevelViewWin32() {
+    if (mViewTimer) ReleaseTimer(mViewTimer);
+    DeleteBackBuffer();
+    if (mBufferDC) ::DeleteDC(mBufferDC);
+    if (mPlatformView) mPlatformView->Release();
+    mScheduler.reset();
+}
+
+HWND TopLevelViewWin32::OwnerHWND() const {
+    return mHostWindow ? mHostWindow->GetSafeHwnd() : nullptr;
+}
+
+float TopLevelViewWin32::GetPhysicalToLogicalPixelRatio() const {
+    return float(::MulDiv(1000, ScreenDpiCache::GetShared().dpiX, 96)) / 1000.0f;
+}
+
+void TopLevelViewWin32::InvalidateNativeRect(const CoordRect& rect) {
+    if (!mHostWindow) return;
+    const double p = GetPhysicalToLogicalPixelRatio();
+    const CoordRect buffer = GetBackBufferBounds();
+    const CoordRect area =
+        rect.Intersection({buffer.x / p, buffer.y / p, buffer.width / p, buffer.height / p});
+    if (area.IsEmpty()) return;
+    const RECT pixels{LONG(area.x * p), LONG(area.y * p), LONG(area.Right() * p), LONG(area.Bottom() * p)};
+    ::InvalidateRect(OwnerHWND(), &pixels, TRUE);
+}
+
+void TopLevelViewWin32::UpdateNativeWindow() {
+    if (mHostWindow) ::UpdateWindow(OwnerHWND());
+}
+
+IGraphics* TopLevelViewWin32::CreateBackBufferGraphics(CoordRect& rect) {
+    rect = {};
+    if (!mHasBuffer) return nullptr;
+    return new RasterGraphics(mBits, mWidth, mHeight, mStride, GetPhysicalToLogicalPixelRatio());
+}
+
+void TopLevelViewWin32::DestroyGraphics(IGraphics* graphics) {
+    delete graphics;
+}
+
+void TopLevelViewWin32::FitBackBufferToBounds() {
+    if (!mHostWindow) return;
+    const CoordRect bounds = GetBounds();
+    if (!bounds.IsEmpty()) EnsureBackBufferSize(bounds.Size());
+}
+
+CoordRect TopLevelViewWin32::GetBackBufferBounds() const {
+    return {0, 0, double(mWidth), double(mHeight)};
+}
+
+Quarn::OVWindowModel* TopLevelViewWin32::GetWindowModel() const {
+    const HWND owner = OwnerHWND();
+    return owner ? WindowModelFromHWND(::GetParent(owner)) : nullptr;
+}
+
+void TopLevelViewWin32::ScrollBackBuffer(const CoordRect& rect, CoordPoint delta) {
+    ScrollBackingStore(rect, delta);
+}
+
+void TopLevelViewWin32::DetachNativeWindow() {
+    mHostWindow = nullptr;
+}
+
+void TopLevelViewWin32::OnNativeWindowCreated() {
+    // The tooltip window comes with the host's tooltips.
+    if (!mPlatformView && OwnerHWND()) mPlatformView = new PlatformViewWin(OwnerHWND());
+    if (!mViewTimer) mViewTimer = AcquireTimer(kViewTimerSeconds);
+}
+
+void TopLevelViewWin32::TrackDragPoint(CoordPoint) {
+    // Handed to the layout view controller's drag tracking once the layout view exists.
+}
+
+// Growing, or shrinking below half, leaves 25% headroom; a size inside that
+// band gets a buffer of exactly the size needed. The old content is not kept.
+void TopLevelViewWin32::EnsureBackBufferSize(Quarn::CoordSize size) {
+    const double p = GetPhysicalToLogicalPixelRatio();
+    int w = int(std::ceil(size.width * p));
+    int h = int(std::ceil(size.height * p));
+    if (w < mWidth / 2 || w > mWidth) w = w * 5 / 4;
+    if (h < mHeight / 2 || h > mHeight) h = h * 5 / 4;
+    if (mHasBuffer && w == mWidth && h == mHeight) return;
+    MakeBackBuffer(w, h, true, false);
+}
+
+void TopLevelViewWin32::MakeBackBuffer(int width, int height, bool clear, bool copy) {
+    if (width <= 0 || height <= 0) return;
+    if (!mBufferDC) {
+        HDC screen = ::GetDC(nullptr);
+        mBufferDC = ::CreateCompatibleDC(screen);
+        ::ReleaseDC(nullptr, screen);
+    } else if (mPreviousBitmap) {
+        ::SelectObject(mBufferDC, mPreviousBitmap);
+    }
+    BITMAPINFO info{};
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    const HBITMAP bitmap = ::CreateDIBSection(mBufferDC, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (!bitmap) {
+        if (mBitmap) ::SelectObject(mBufferDC, mBitmap);
+        return;
+    }
+    mPreviousBitmap = ::SelectObject(mBufferDC, bitmap);
+    auto* pixels = static_cast<uint32_t*>(bits);
+    if (clear) {
+        const COLORREF c = ::GetSysColor(COLOR_WINDOW);
+        const uint32_t window =
+            0xFF000000u | uint32_t(GetRValue(c)) << 16 | uint32_t(GetGValue(c)) << 8 | GetBValue(c);
+        std::fill_n(pixels, size_t(width) * height, window);
+    }
+    if (copy && mBits) {
+        for (int y = 0; y < std::min(height, mHeight); ++y)
+            std::copy_n(mBits + size_t(y) * mWidth, std::min(width, mWidth), pixels + size_t(y) * width);
+    }
+    if (mBitmap) ::DeleteObject(mBitmap);
+    mBitmap = bitmap;
+    mBits = pixels;
+    mWidth = width;
+    mHeight = height;
+    mStride = width * 4;
+    mHasBuffer = true;
+}
+
+void TopLevelViewWin32::DeleteBackBuffer() {
+    if (!mHasBuffer) return;
+    if (mPreviousBitmap) ::SelectObject(mBufferDC, mPreviousBitmap);
+    ::DeleteObject(mBitmap);
+    mBitmap = nullptr;
+    mBits = nullptr;
+    mHasBuffer = false;
+}
+
+void TopLevelViewWin32::OnMessage(void* data, uint64_t message, int64_t argument, bool flag) {
+    if (message == kPresentWholeViewMessage && !flag) {
+        ScheduleRectForPresentation(GetBounds());
+        return;
+    }
+    TopLevelViewBackEndWin32::OnMessage(data, message, argument, flag);
+}
+
+void TopLevelViewWin32::OnTimer(ViewTimerID timer) {
+    if (timer == mViewTimer) mScheduler->Tick();
+}
+
+void TopLevelViewWin32::ResizeSubviewsWithOldSize(Quarn::CoordSize oldSize) {
+    // Children follow the view's size change as far as their frames reached its edges.
+    const CoordRect bounds = GetBounds();
+    const double dw = bounds.width - oldSize.width, dh = bounds.height - oldSize.height;
+    for (IView* child : GetChildren()) {
+        CoordRect frame = child->GetFrame();
+        if (frame.Right() >= oldSize.width) frame.width = std::max(0.0, frame.width + dw);
+        if (frame.Bottom() >= oldSize.height) frame.height = std::max(0.0, frame.height + dh);
+        child->SetFrame(frame);
+    }
+}
+
+CoordPoint TopLevelViewWin32::GetScreenCoordinatesFromLocal(CoordPoint point) const {
+    const HWND owner = OwnerHWND();
+    if (!::IsWindow(owner)) return {};
+    const double p = GetPhysicalToLogicalPixelRatio();
+    POINT pixel{LONG(point.x * p), LONG(point.y * p)};
+    ::ClientToScreen(owner, &pixel);
+    return {double(pixel.x), double(pixel.y)};
+}
+
+CoordPoint TopLevelViewWin32::GetLocalCoordinatesFromScreen(CoordPoint point) const {
+    const HWND owner = OwnerHWND();
+    if (!::IsWindow(owner)) return {};
+    const double p = GetPhysicalToLogicalPixelRatio();
+    POINT pixel{LONG(point.x), LONG(point.y)};
+    ::ScreenToClient(owner, &pixel);
+    return {pixel.x / p, pixel.y / p};
+}
+
+CoordPoint TopLevelViewWin32::GetWindowCoordinatesFromLocal(CoordPoint point) const {
+    const HWND owner = OwnerHWND();
+    if (!::IsWindow(owner)) return {};
+    const double p = GetPhysicalToLogicalPixelRatio();
+    POINT pixel{LONG(point.x * p), LONG(point.y * p)};
+    ::ClientToScreen(owner, &pixel);
+    ::ScreenToClient(::GetParent(owner), &pixel);
+    return {double(pixel.x), double(pixel.y)};
+}
+
+CoordPoint TopLevelViewWin32::GetLocalCoordinatesFromWindow(CoordPoint point) const {
+    const HWND owner = OwnerHWND();
+    if (!::IsWindow(owner)) return {};
+    const double p = GetPhysicalToLogicalPixelRatio();
+    POINT pixel{LONG(point.x), LONG(point.y)};
+    ::ClientToScreen(::GetParent(owner), &pixel);
+    ::ScreenToClient(owner, &pixel);
+    return {pixel.x / p, pixel.y / p};
+}
+
+void TopLevelViewWin32::DisplayIfNeeded() {
+    if (!HasScheduledRects()) return;
+    if (!mScheduler->RenderNow(nullptr)) return;
+    UpdateNativeWindow();
+    ClearScheduledRects();
+}
+
+void TopLevelViewWin32::DoPreEventDispatchBehavior() {
+    auto* window = dynamic_cast<OVDocWindow*>(GetWindowModel());
+    if (!window) return;
+    // The document view controller's update pass comes first once it exists.
+    window->GetRefreshCoordinator().Flush(false);
+    Viewkit::DeliverPostedMessages();
+}
+
+void TopLevelViewWin32::DoPreUpdateBehavior() {
+    mScheduler->PrepareViews();
+}
+
+void TopLevelViewWin32::OnResizeComplete() {
+    if (auto* window = dynamic_cast<OVDocWindow*>(GetWindowModel())) window->SetNeedsAutoresize();
+    // The layout-mode badge is placed again here with layout mode's views, and
+    // a window frozen by a script step is not rendered.
+    mScheduler->RenderNow(nullptr);
+}
+
+bool TopLevelViewWin32::BeginRendering() {
+    return mScheduler->BeginRenderingGuard();
+}
+
+void TopLevelViewWin32::EndRendering() {
+    mScheduler->EndRenderingGuard();
+}
+
+int32_t TopLevelViewWin32::MapCursorKind(int32_t kind) {
+    if (kind == kUnchangedCursor) return -1;
+    for (const CursorRange& range : kCursorRanges)
+        if (kind >= range.first && kind <= range.last) return kind + range.offset;
+    return kArrowCursor;
+}
+
+void TopLevelViewWin32::SetCurrentVisibleCursor(int32_t kind) {
+    if (const ScriptRuntime* runtime = ::GetScriptRuntime(); runtime && runtime->IsRunning()) return;
+    const int32_t mapped = MapCursorKind(kind);
+    if (mapped >= 0) SetCursorKind(mapped);
+}
+
+ScreenUpdateCommands TopLevelViewWin32::BeginUpdate() {
+    return TakeUpdateCommands();
+}
+
+void TopLevelViewWin32::EndUpdate() {
+    ClearDirty();
+}
+
+void TopLevelViewWin32::PresentBackBuffer(const RECT& update) {
+    const HWND owner = OwnerHWND();
+    PAINTSTRUCT paint{};
+    if (!mHasBuffer) {
+        ::BeginPaint(owner, &paint);
+        ::EndPaint(owner, &paint);
+        return;
+    }
+    // A paint from inside the notification below would copy the same pixels again.
+    if (mPaintDepth > 0) return;
+    ++mPaintDepth;
+    HDC target = ::BeginPaint(owner, &paint);
+    HDC source = ::CreateCompatibleDC(target);
+    // A bitmap lives in one context at a time: it leaves the buffer's for the copy.
+    ::SelectObject(mBufferDC, mPreviousBitmap);
+    HGDIOBJ sourcePrevious = ::SelectObject(source, mBitmap);
+    ::BitBlt(target, update.left, update.top, update.right - update.left, update.bottom - update.top, source,
+             update.left, update.top, SRCCOPY);
+    ::SelectObject(source, sourcePrevious);
+    ::SelectObject(mBufferDC, mBitmap);
+    ::DeleteDC(source);
+    ::EndPaint(owner, &paint);
+    NotifyRegisteredViewsAfterBackBufferDisplay();
+    --mPaintDepth;
+}
+
+void TopLevelViewWin32::ScrollBackingStore(const CoordRect& rect, CoordPoint delta) {
+    const double p = GetPhysicalToLogicalPixelRatio();
+    if (!mHasBuffer) return;
+    ScrollARGBBitmap(mBits, mWidth, mHeight, mStride, int(std::floor(rect.x * p)),
+                     int(std::floor(rect.y * p)), int(std::ceil(rect.Right() * p)),
+                     int(std::ceil(rect.Bottom() * p)), int(std::lround(delta.x * p)),
+                     int(std::lround(delta.y * p)));
+}
+
+int32_t TopLevelViewWin32::CountClick(int32_t button, bool press, CoordPoint point, double now) {
+    const double elapsed = now - mLastClickTime;
+    if (button != mLastClickButton)
+        mClickCount = 1;
+    else if (elapsed > double(XEvt::GetDblTime()))
+        mClickCount = 1;
+    else if (!(point == mLastPressPoint))
+        mClickCount = 1;
+    else if (press)
+        ++mClickCount;
+    mLastClickButton = button;
+    mLastClickTime = now;
+    if (press) mLastPressPoint = point;
+    return mClickCount;
+}

@@ -1,0 +1,118 @@
+#pragma once
+
+#include "docwindow/host/ITopLevelViewRenderingHost.h"
+#include "docwindow/host/TopLevelViewBackEndWin32.h"
+#include "win/WinGdi.h"
+
+#include <memory>
+
+class PlatformViewWin;
+class TopLevelViewRenderScheduler;
+
+/// The root of a document window's view tree and its back end in the host
+/// window (CTopLevelView). The tree renders into a 32-bit back buffer in
+/// device pixels; WM_PAINT copies the update rectangle of it to the window.
+/// View units are 96 to the inch; device pixels follow the screen's DPI.
+class TopLevelViewWin32 : public TopLevelViewBackEndWin32, public ITopLevelViewRenderingHost {
+public:
+    /// The view timer that drives the render scheduler's tick: 1/24 second.
+    static constexpr float kViewTimerSeconds = 0.041666668f;
+    static constexpr double kFrameInterval = 1.0 / 30;
+    /// Autoresizing: width and height follow the superview.
+    static constexpr int32_t kAutoresizingMask = 18;
+
+    explicit TopLevelViewWin32(CWnd* owner);
+    ~TopLevelViewWin32() override;
+
+    // Rendering host.
+    bool HasNativeWindow() const override { return mHostWindow != nullptr; }
+    std::vector<Quarn::CoordRect> GetScheduledRects() const override {
+        return ITopLevelViewBackEnd::GetScheduledRects();
+    }
+    void ClearScheduledRects() override { ITopLevelViewBackEnd::ClearScheduledRects(); }
+    void InvalidateNativeRect(const Quarn::CoordRect& rect) override;
+    void UpdateNativeWindow() override;
+    IGraphics* CreateBackBufferGraphics(Quarn::CoordRect& rect) override;
+    void DestroyGraphics(IGraphics* graphics) override;
+    void FitBackBufferToBounds() override;
+    Quarn::CoordRect GetBackBufferBounds() const override;
+    TopLevelViewWin32* GetTopLevelView() override { return this; }
+    Quarn::OVWindowModel* GetWindowModel() const override;
+    void ScrollBackBuffer(const Quarn::CoordRect& rect, Quarn::CoordPoint delta) override;
+
+    // The top-level view's own.
+    virtual void DetachNativeWindow();
+    virtual void OnNativeWindowCreated();
+    virtual void TrackDragPoint(Quarn::CoordPoint point);
+    /// `size` in view units; see the sizing rule in the source.
+    virtual void EnsureBackBufferSize(Quarn::CoordSize size);
+
+    void OnMessage(void* data, uint64_t message, int64_t argument, bool flag) override;
+    void OnTimer(ViewTimerID timer) override;
+    int32_t GetAutoresizingMask() const { return kAutoresizingMask; }
+    /// Sizes the subviews that follow this view after its size changed.
+    void ResizeSubviewsWithOldSize(Quarn::CoordSize oldSize);
+
+    Quarn::CoordPoint GetScreenCoordinatesFromLocal(Quarn::CoordPoint point) const;
+    Quarn::CoordPoint GetLocalCoordinatesFromScreen(Quarn::CoordPoint point) const;
+    Quarn::CoordPoint GetWindowCoordinatesFromLocal(Quarn::CoordPoint point) const;
+    Quarn::CoordPoint GetLocalCoordinatesFromWindow(Quarn::CoordPoint point) const;
+    /// Device pixels per view unit: MulDiv(1000, dpiX, 96) / 1000.
+    float GetPhysicalToLogicalPixelRatio() const;
+
+    // Back end.
+    void DisplayIfNeeded() override;
+    void DoPreEventDispatchBehavior() override;
+    void DoPreUpdateBehavior() override;
+    void OnResizeComplete() override;
+    bool BeginRendering() override;
+    void EndRendering() override;
+    void SetCurrentVisibleCursor(int32_t kind) override;
+    /// The application's cursor kind for a view-system cursor kind; -1: unchanged.
+    static int32_t MapCursorKind(int32_t kind);
+
+    /// The update's commands: the scrolls asked for, then the dirty rectangles.
+    ScreenUpdateCommands BeginUpdate();
+    void EndUpdate();
+    /// Copies the rectangle (device pixels) of the back buffer to the window (WM_PAINT).
+    void PresentBackBuffer(const RECT& update);
+    /// Moves the back buffer's pixels in the rectangle (view units) by the delta.
+    void ScrollBackingStore(const Quarn::CoordRect& rect, Quarn::CoordPoint delta);
+
+    PlatformViewWin* GetPlatformView() const { return mPlatformView; }
+    TopLevelViewRenderScheduler& GetScheduler() const { return *mScheduler; }
+    ViewTimerID GetViewTimer() const { return mViewTimer; }
+    bool HasBackBuffer() const { return mHasBuffer; }
+    HBITMAP GetBackBufferBitmap() const { return mBitmap; }
+    uint32_t* GetBackBufferBits() const { return mBits; }
+    int GetBackBufferStride() const { return mStride; }
+
+    // Click state of the host's mouse path.
+    /// Counts the click of a button message (0 left, 1 right) at the point
+    /// (view units) and time (milliseconds); answers the click count.
+    int32_t CountClick(int32_t button, bool press, Quarn::CoordPoint point, double now);
+
+private:
+    void MakeBackBuffer(int width, int height, bool clear, bool copy);
+    void DeleteBackBuffer();
+    HWND__* OwnerHWND() const;
+
+    CWnd* mHostWindow{nullptr};
+    PlatformViewWin* mPlatformView{nullptr};
+    HDC mBufferDC{nullptr};
+    HBITMAP mBitmap{nullptr};
+    HGDIOBJ mPreviousBitmap{nullptr};
+    uint32_t* mBits{nullptr};
+    int mWidth{0};
+    int mHeight{0};
+    int mStride{0};
+    bool mHasBuffer{false};
+    int32_t mPaintDepth{0};
+    ViewTimerID mViewTimer{0};
+    std::unique_ptr<TopLevelViewRenderScheduler> mScheduler;
+
+    double mLastClickTime{0};
+    int32_t mClickCount{1};
+    int32_t mLastClickButton{-1};
+    Quarn::CoordPoint mLastPressPoint;
+};

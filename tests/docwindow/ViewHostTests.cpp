@@ -1,0 +1,414 @@
+#include "DocWindowFixture.h"
+
+#include "app/WindowList.h"
+#include "basekit/UniversalPath.h"
+#include "docwindow/OVDocFrameWnd.h"
+#include "docwindow/OVDocWindow.h"
+#include "docwindow/controllers/DocWinControllerWin32.h"
+#include "docwindow/host/CTopLevelView.h"
+#include "docwindow/host/ITopLevelViewRenderingHost.h"
+#include "docwindow/host/ScreenDpiCache.h"
+#include "docwindow/host/TopLevelViewRenderScheduler.h"
+#include "docwindow/host/TopLevelViewWin32.h"
+#include "platkit/XDrag.h"
+#include "platkit/XSound.h"
+#include "scripting/ScriptRuntime.h"
+#include "viewkit/BaseView.h"
+#include "viewkit/ViewEvent.h"
+#include "viewkit/WindowPicture.h"
+#include "win/WinGdi.h"
+#include "win/WinHost.h"
+
+#include <filesystem>
+
+namespace {
+
+using Quarn::CoordPoint;
+using Quarn::CoordRect;
+
+constexpr uint32_t kWhite = 0xFFFFFFFF;
+
+LPARAM PointParam(int x, int y) {
+    return LPARAM((uint32_t(uint16_t(y)) << 16) | uint16_t(x));
+}
+
+// A view over the whole host that notes the mouse events it gets.
+class RecordingView : public CVBasic {
+public:
+    struct Press {
+        ViewEvent::Kind kind;
+        int button;
+        int clicks;
+        CoordPoint at;
+    };
+    bool OnMouseDown(const ViewEvent& e) override { return Note(e); }
+    bool OnMouseUp(const ViewEvent& e) override { return Note(e); }
+    bool OnMouseMove(const ViewEvent& e) override { return Note(e); }
+    bool OnMouseEnter(const ViewEvent& e) override { return Note(e); }
+    bool OnScrollWheel(const ViewEvent& e) override {
+        wheel = e.wheelDelta;
+        return Note(e);
+    }
+    void OnMessage(void*, uint64_t, int64_t, bool) override {
+        nestedResult = scheduler->RenderNow(nullptr);
+        ++nestedCalls;
+    }
+    void OnBackBufferDidDisplay() override {
+        if (!repaintOnDisplay) return;
+        repaintOnDisplay = false;
+        // A distinct pixel that a second copy would bring to the window.
+        top->GetBackBufferBits()[0] = 0xFF0000FF;
+        RECT corner{0, 0, 1, 1};
+        ::InvalidateRect(host, &corner, FALSE);
+        ::SendMessageW(host, WM_PAINT, 0, 0);
+    }
+    bool Note(const ViewEvent& e) {
+        events.push_back({e.kind, e.button, e.clickCount, e.location});
+        return true;
+    }
+    std::vector<Press> events;
+    CoordPoint wheel;
+    TopLevelViewRenderScheduler* scheduler{nullptr};
+    bool nestedResult{true};
+    int nestedCalls{0};
+    bool repaintOnDisplay{false};
+    TopLevelViewWin32* top{nullptr};
+    HWND host{nullptr};
+};
+
+class ViewHostTest : public DocWindowFixture {
+protected:
+    void SetUp() override {
+        ScreenDpiCache::ForgetAll();
+        DocWindowFixture::SetUp();
+        host = window->GetWindowController()->GetTopLevelView();
+        ASSERT_NE(host, nullptr);
+        top = host->GetTopLevelView();
+        recorder = new RecordingView;
+        recorder->SetFrame(top->GetBounds());
+        top->AddChild(recorder);
+        recorder->Release();
+        recorder->scheduler = &top->GetScheduler();
+        recorder->top = top;
+        recorder->host = host->GetSafeHwnd();
+    }
+    void TearDown() override {
+        ScreenDpiCache::ForgetAll();
+        DocWindowFixture::TearDown();
+    }
+    LRESULT Send(UINT message, WPARAM wParam, LPARAM lParam) {
+        return host->SendMessage(message, wParam, lParam);
+    }
+
+    CTopLevelView* host{nullptr};
+    TopLevelViewWin32* top{nullptr};
+    RecordingView* recorder{nullptr};
+};
+
+} // namespace
+
+TEST_F(ViewHostTest, TheHostFillsTheFrameAndIsTheParentFramesView) {
+    RECT frame{}, client{};
+    ::GetClientRect(window->GetPlatformWindow(), &frame);
+    ::GetClientRect(host->GetSafeHwnd(), &client);
+    EXPECT_EQ(::GetParent(host->GetSafeHwnd()), window->GetPlatformWindow());
+    EXPECT_EQ(client.right, frame.right);
+    EXPECT_EQ(client.bottom, frame.bottom);
+    EXPECT_EQ(top->GetWindowModel(), static_cast<Quarn::OVWindowModel*>(window));
+    EXPECT_EQ(top->GetBounds().width, frame.right);
+    EXPECT_NE(top->GetViewTimer(), 0u);
+
+    // A resize of the frame reaches the view and its back buffer.
+    ::MoveWindow(window->GetPlatformWindow(), 0, 0, 500, 400, TRUE);
+    EXPECT_EQ(top->GetBounds().Size(), (Quarn::CoordSize{500, 400}));
+    EXPECT_GE(top->GetBackBufferBounds().width, 500);
+}
+
+TEST_F(ViewHostTest, MousePositionsAreScaledToNinetySixDotsPerInch) {
+    Testing::Screen::SetDPI(120);
+    ScreenDpiCache::ForgetAll();
+    Send(WM_LBUTTONDOWN, MK_LBUTTON, PointParam(120, 60));
+    Send(WM_LBUTTONUP, 0, PointParam(120, 60));
+    ASSERT_EQ(recorder->events.size(), 2u);
+    EXPECT_EQ(recorder->events[0].at, (CoordPoint{96, 48}));
+    EXPECT_EQ(DeviceToLogicalX(120), 96);
+    EXPECT_EQ(DeviceToLogicalY(60), 48);
+}
+
+TEST_F(ViewHostTest, ClicksAreCountedOnTheClockWithTheDoubleClickTime) {
+    ::SetDoubleClickTime(500);
+    struct Step {
+        UINT message;
+        int x;
+        int64_t advanceMs;
+        int clicks;
+    };
+    const struct {
+        const char* name;
+        std::vector<Step> steps;
+    } cases[] = {
+        {"double click",
+         {{WM_LBUTTONDOWN, 10, 0, 1},
+          {WM_LBUTTONUP, 10, 0, 1},
+          {WM_LBUTTONDOWN, 10, 200, 2},
+          {WM_LBUTTONUP, 10, 0, 2}}},
+        {"one unit away",
+         {{WM_LBUTTONDOWN, 10, 0, 1}, {WM_LBUTTONUP, 10, 0, 1}, {WM_LBUTTONDOWN, 11, 100, 1}}},
+        {"too late", {{WM_LBUTTONDOWN, 10, 0, 1}, {WM_LBUTTONUP, 10, 0, 1}, {WM_LBUTTONDOWN, 10, 501, 1}}},
+        {"left then right",
+         {{WM_LBUTTONDOWN, 10, 0, 1}, {WM_LBUTTONUP, 10, 0, 1}, {WM_RBUTTONDOWN, 10, 100, 1}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Far apart from the case before.
+        Testing::Clock::Advance(5000);
+        recorder->events.clear();
+        for (const Step& step : c.steps) {
+            Testing::Clock::Advance(step.advanceMs);
+            Send(step.message, 0, PointParam(step.x, 20));
+        }
+        ASSERT_EQ(recorder->events.size(), c.steps.size());
+        for (size_t i = 0; i < c.steps.size(); ++i)
+            EXPECT_EQ(recorder->events[i].clicks, c.steps[i].clicks) << i;
+        Send(WM_RBUTTONUP, 0, PointParam(10, 20));
+    }
+}
+
+TEST_F(ViewHostTest, TheGateRefusesInputWhileScriptsRunOrTheWindowIsNotActive) {
+    ScriptRuntime* runtime = ::GetScriptRuntime();
+    ASSERT_NE(runtime, nullptr);
+    EXPECT_FALSE(host->IsInputBlocked(true));
+    runtime->SetRunning(true);
+    EXPECT_TRUE(host->IsInputBlocked(false));
+    // A press refused by the window beeps; nothing is dispatched, moves neither.
+    const int beeps = XSound::GetBeepCount();
+    Send(WM_MOUSEMOVE, 0, PointParam(5, 5));
+    EXPECT_TRUE(recorder->events.empty());
+    runtime->SetRunning(false);
+
+    runtime->SetPaused(true);
+    runtime->SetPausedWindow(nullptr);
+    EXPECT_TRUE(host->IsInputBlocked(false)); // paused in another window
+    runtime->SetPaused(false);
+
+    window->HideWindow();
+    EXPECT_TRUE(host->IsInputBlocked(false));
+    window->ShowWindow();
+    EXPECT_FALSE(host->IsInputBlocked(false));
+
+    // A release with no accepted press is ignored.
+    Send(WM_LBUTTONUP, 0, PointParam(5, 5));
+    EXPECT_TRUE(recorder->events.empty());
+    EXPECT_EQ(XSound::GetBeepCount(), beeps);
+}
+
+TEST_F(ViewHostTest, MovesEnterOnceAndRepeatNothingAndTheWheelKeepsItsDelta) {
+    Send(WM_MOUSEMOVE, 0, PointParam(30, 40));
+    Send(WM_MOUSEMOVE, 0, PointParam(30, 40));
+    ASSERT_EQ(recorder->events.size(), 2u);
+    EXPECT_EQ(recorder->events[0].kind, ViewEvent::Kind::MouseEnter);
+    EXPECT_EQ(recorder->events[1].kind, ViewEvent::Kind::MouseMove);
+    EXPECT_TRUE(::IsTrackingMouseLeave(host->GetSafeHwnd()));
+
+    POINT screen{30, 40};
+    ::ClientToScreen(host->GetSafeHwnd(), &screen);
+    Send(WM_MOUSEWHEEL, WPARAM(uint32_t(uint16_t(int16_t(-120))) << 16), PointParam(screen.x, screen.y));
+    EXPECT_EQ(recorder->wheel, (CoordPoint{0, -120}));
+    EXPECT_EQ(recorder->events.back().at, (CoordPoint{30, 40}));
+}
+
+TEST_F(ViewHostTest, TheBackBufferGrowsWithHeadroomAndShrinksBelowHalf) {
+    // The buffer made at the first size is replaced by the sequence below.
+    const struct {
+        double width, height;
+        int bufferWidth, bufferHeight;
+        bool sameBuffer;
+    } steps[] = {
+        {800, 600, 1000, 750, false},  {900, 700, 900, 700, false}, {900, 700, 900, 700, true},
+        {1100, 700, 1375, 700, false}, {400, 300, 500, 375, false},
+    };
+    // From a buffer of one pixel, so that the first size grows it.
+    top->EnsureBackBufferSize({1, 1});
+    HBITMAP previous = nullptr;
+    for (const auto& step : steps) {
+        top->EnsureBackBufferSize({step.width, step.height});
+        EXPECT_EQ(top->GetBackBufferBounds().Size(),
+                  (Quarn::CoordSize{double(step.bufferWidth), double(step.bufferHeight)}));
+        EXPECT_EQ(top->GetBackBufferBitmap() == previous, step.sameBuffer) << step.width;
+        previous = top->GetBackBufferBitmap();
+    }
+}
+
+TEST_F(ViewHostTest, AtOneHundredFortyFourDotsPerInchTheBufferIsInDevicePixels) {
+    Testing::Screen::SetDPI(144);
+    ScreenDpiCache::ForgetAll();
+    EXPECT_FLOAT_EQ(top->GetPhysicalToLogicalPixelRatio(), 1.5f);
+    top->EnsureBackBufferSize({1, 1});
+    top->EnsureBackBufferSize({100, 100}); // 150 pixels needed, 187 with headroom
+    EXPECT_EQ(top->GetBackBufferBounds().width, 187);
+}
+
+TEST_F(ViewHostTest, PaintingCopiesOnlyTheUpdateRectangle) {
+    const HWND hostWindow = host->GetSafeHwnd();
+    ASSERT_TRUE(top->HasBackBuffer());
+    ::ValidateRect(hostWindow, nullptr);
+    RECT corner{10, 20, 30, 25};
+    ::InvalidateRect(hostWindow, &corner, FALSE);
+    ::UpdateWindow(hostWindow);
+
+    Win::WindowSurface surface;
+    ASSERT_TRUE(Win::ReadWindowSurface(hostWindow, surface));
+    EXPECT_EQ(surface.At(10, 20), kWhite);
+    EXPECT_EQ(surface.At(29, 24), kWhite);
+    EXPECT_EQ(surface.At(30, 24), 0u);
+    EXPECT_EQ(surface.At(9, 20), 0u);
+    EXPECT_FALSE(::GetUpdateRect(hostWindow, nullptr, FALSE));
+
+    // A paint asked for while the registered views hear of the last one copies nothing.
+    top->RegisterViewForBackBufferDisplay(recorder->ID());
+    recorder->repaintOnDisplay = true;
+    RECT all{0, 0, 40, 40};
+    ::InvalidateRect(hostWindow, &all, FALSE);
+    ::UpdateWindow(hostWindow);
+    ASSERT_TRUE(Win::ReadWindowSurface(hostWindow, surface));
+    EXPECT_EQ(surface.At(0, 0), kWhite);
+    EXPECT_TRUE(::GetUpdateRect(hostWindow, nullptr, FALSE));
+}
+
+TEST_F(ViewHostTest, TheWindowIsRenderedThroughItsBackBufferAndWrittenAsPNG) {
+    // A dirty view is rendered by the pass and presented by the paint.
+    recorder->NeedsDisplay();
+    top->DisplayIfNeeded();
+    EXPECT_FALSE(top->HasScheduledRects());
+    Win::WindowSurface surface;
+    ASSERT_TRUE(Win::ReadWindowSurface(host->GetSafeHwnd(), surface));
+    RECT client{};
+    ::GetClientRect(host->GetSafeHwnd(), &client);
+    ASSERT_EQ(surface.width, client.right);
+    EXPECT_EQ(surface.At(client.right - 1, client.bottom - 1), kWhite);
+    EXPECT_FALSE(top->GetScheduler().HoldsDataAccessGuards());
+
+    const std::string path = mFiles.GetPath() + "/window.png";
+    ASSERT_FALSE(
+        WriteWindowPicturePNG(host->GetSafeHwnd(), Quarn::UniversalPath::FromPlatform(path)).IsError());
+    EXPECT_GT(std::filesystem::file_size(path), 0u);
+}
+
+TEST_F(ViewHostTest, ARenderFromInsideAPassIsRefusedAndRenderingGoesOn) {
+    // The view message is delivered while the pass prepares the views.
+    IView::PostMessage(recorder->ID(), nullptr, 7, 0);
+    recorder->NeedsDisplay();
+    top->DisplayIfNeeded();
+    EXPECT_EQ(recorder->nestedCalls, 1);
+    EXPECT_FALSE(recorder->nestedResult);
+    recorder->NeedsDisplay();
+    EXPECT_TRUE(top->GetScheduler().RenderNow(nullptr));
+}
+
+TEST_F(ViewHostTest, APrintingWindowIsNeverRendered) {
+    window->SetUserMode(4, false, false);
+    recorder->NeedsDisplay();
+    EXPECT_FALSE(top->GetScheduler().RenderNow(nullptr));
+}
+
+TEST(DropEffects, DragActionsBecomeDropEffectsAndKeyStatesDragModifiers) {
+    const struct {
+        uint32_t action, effect;
+    } effects[] = {{0x1, 0x1},  {0x10, 0x2},   {0x2, 0x4}, {0x80000000u, 0x80000000u},
+                   {0x11, 0x3}, {0x4 | 0x8, 0}};
+    for (const auto& e : effects)
+        EXPECT_EQ(CTopLevelView::MapDragActionToDropEffect(e.action), e.effect) << std::hex << e.action;
+    const struct {
+        uint32_t keyState, modifiers;
+    } modifiers[] = {{MK_SHIFT, 0x200},
+                     {MK_CONTROL, 0x100},
+                     {MK_ALT, 0x800},
+                     {MK_LBUTTON, 0},
+                     {MK_SHIFT | MK_CONTROL | MK_ALT, 0xB00}};
+    for (const auto& m : modifiers)
+        EXPECT_EQ(CTopLevelView::DragModifiersFromKeyState(m.keyState), m.modifiers) << m.keyState;
+}
+
+namespace {
+
+// A host without a window model: every pass is refused by the guard, which
+// lets the tick's timing show through the passes it asks for.
+class TimingHost : public ITopLevelViewRenderingHost {
+public:
+    bool HasNativeWindow() const override { return true; }
+    std::vector<CoordRect> GetScheduledRects() const override { return {}; }
+    void ClearScheduledRects() override {}
+    void InvalidateNativeRect(const CoordRect&) override {}
+    void UpdateNativeWindow() override {}
+    IGraphics* CreateBackBufferGraphics(CoordRect&) override { return nullptr; }
+    void DestroyGraphics(IGraphics*) override {}
+    void FitBackBufferToBounds() override {}
+    CoordRect GetBackBufferBounds() const override { return {}; }
+    TopLevelViewWin32* GetTopLevelView() override { return nullptr; }
+    void ScrollBackBuffer(const CoordRect&, CoordPoint) override {}
+    Quarn::OVWindowModel* GetWindowModel() const override {
+        ++passes;
+        if (nestInto) nestedResult = std::exchange(nestInto, nullptr)->RenderNow(nullptr) ? 1 : 0;
+        return nullptr;
+    }
+    mutable int passes{0};
+    mutable TopLevelViewRenderScheduler* nestInto{nullptr};
+    mutable int nestedResult{-1};
+};
+
+} // namespace
+
+TEST(RenderScheduler, TheTickAdaptsItsSkipLevelToPassTimes) {
+    Testing::Clock::Reset();
+    TimingHost host;
+    TopLevelViewRenderScheduler scheduler(host, 1.0 / 30);
+    // Too soon after the last pass: 0.02 s is below three quarters of a frame.
+    Testing::Clock::Advance(20);
+    scheduler.Tick();
+    EXPECT_EQ(host.passes, 0);
+
+    // A pass 0.25 s late: level 3, and the next three ticks render nothing.
+    Testing::Clock::Advance(230);
+    scheduler.Tick();
+    EXPECT_EQ(host.passes, 1);
+    EXPECT_EQ(scheduler.GetSkipLevel(), 3);
+    EXPECT_EQ(scheduler.GetSkipCountdown(), 3);
+    for (int i = 0; i < 3; ++i) {
+        Testing::Clock::Advance(40);
+        scheduler.Tick();
+    }
+    EXPECT_EQ(host.passes, 1);
+    // Late again (above 4 * 5.75 / 30 s): doubled, then up to at most 20.
+    const int expected[] = {6, 12, 20, 20};
+    for (int level : expected) {
+        while (scheduler.GetSkipCountdown() > 0) {
+            Testing::Clock::Advance(30);
+            scheduler.Tick();
+        }
+        Testing::Clock::Advance(5000);
+        scheduler.Tick();
+        EXPECT_EQ(scheduler.GetSkipLevel(), level);
+    }
+    // Quick passes bring it down: halved above 7, then one at a time.
+    const int falling[] = {10, 5, 4};
+    for (int level : falling) {
+        while (scheduler.GetSkipCountdown() > 0) {
+            Testing::Clock::Advance(30);
+            scheduler.Tick();
+        }
+        Testing::Clock::Advance(30);
+        scheduler.Tick();
+        EXPECT_EQ(scheduler.GetSkipLevel(), level);
+    }
+}
+
+TEST(RenderScheduler, ANestedRenderIsRefusedAndLaterPassesStillRun) {
+    TimingHost host;
+    TopLevelViewRenderScheduler scheduler(host, 1.0 / 30);
+    host.nestInto = &scheduler;
+    scheduler.RenderNow(nullptr);
+    EXPECT_EQ(host.nestedResult, 0);
+    EXPECT_EQ(host.passes, 1);
+    scheduler.RenderNow(nullptr);
+    EXPECT_EQ(host.passes, 2);
+}

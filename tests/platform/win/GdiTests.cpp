@@ -1,0 +1,100 @@
+#include "testing/Testing.h"
+#include "win/WinGdi.h"
+#include "win/WinHost.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class GdiTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Testing::ResetAll();
+        Win::ResetWindowSystem();
+    }
+    void TearDown() override { Win::ResetWindowSystem(); }
+};
+
+HWND MakeWindow(int width, int height) {
+    WNDCLASSEXW windowClass{};
+    windowClass.lpfnWndProc = DefWindowProcW;
+    windowClass.lpszClassName = u"GdiTestWindow";
+    RegisterClassExW(&windowClass);
+    return CreateWindowExW(0, u"GdiTestWindow", u"", 0, 0, 0, width, height, nullptr, nullptr, nullptr,
+                           nullptr);
+}
+
+} // namespace
+
+TEST(MulDiv, RoundsHalfAwayFromZeroAndRefusesZeroDenominators) {
+    const struct {
+        int value, numerator, denominator, result;
+    } cases[] = {{120, 96, 120, 96}, {60, 96, 120, 48}, {1, 1, 2, 1},
+                 {-1, 1, 2, -1},     {3, 1, 4, 1},      {5, 7, 0, -1}};
+    for (const auto& c : cases)
+        EXPECT_EQ(MulDiv(c.value, c.numerator, c.denominator), c.result) << c.value << "/" << c.denominator;
+}
+
+TEST_F(GdiTest, ADibSectionCopiedToAWindowLandsOnItsSurface) {
+    const HWND window = MakeWindow(8, 4);
+    HDC screen = GetDC(nullptr);
+    EXPECT_EQ(GetDeviceCaps(screen, LOGPIXELSX), 96);
+    HDC memory = CreateCompatibleDC(screen);
+    ReleaseDC(nullptr, screen);
+    BITMAPINFO info{};
+    info.bmiHeader.biWidth = 4;
+    info.bmiHeader.biHeight = -4;
+    info.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    ASSERT_NE(bits, nullptr);
+    std::fill_n(static_cast<uint32_t*>(bits), 16, 0xFF112233u);
+    HGDIOBJ stock = SelectObject(memory, bitmap);
+    EXPECT_FALSE(DeleteObject(bitmap)) << "a selected bitmap is not deleted";
+
+    InvalidateRect(window, nullptr, FALSE);
+    PAINTSTRUCT paint{};
+    HDC target = BeginPaint(window, &paint);
+    EXPECT_EQ(paint.rcPaint.right, 8);
+    EXPECT_FALSE(GetUpdateRect(window, nullptr, FALSE));
+    EXPECT_TRUE(BitBlt(target, 2, 1, 10, 10, memory, 1, 1, SRCCOPY));
+    EndPaint(window, &paint);
+
+    Win::WindowSurface surface;
+    ASSERT_TRUE(Win::ReadWindowSurface(window, surface));
+    EXPECT_EQ(surface.width, 8);
+    EXPECT_EQ(surface.At(2, 1), 0xFF112233u);
+    EXPECT_EQ(surface.At(4, 3), 0xFF112233u);
+    EXPECT_EQ(surface.At(5, 3), 0u); // past the source's right edge
+    EXPECT_EQ(surface.At(1, 1), 0u);
+
+    SelectObject(memory, stock);
+    EXPECT_TRUE(DeleteObject(bitmap));
+    DeleteDC(memory);
+    EXPECT_EQ(Win::GetLiveGdiObjectCount(), 0u);
+}
+
+TEST_F(GdiTest, UpdateWindowPaintsOnlyWhatIsInvalid) {
+    const HWND window = MakeWindow(10, 10);
+    EXPECT_TRUE(UpdateWindow(window));
+    RECT part{0, 0, 10, 4};
+    InvalidateRect(window, &part, FALSE);
+    ValidateRect(window, &part);
+    EXPECT_FALSE(GetUpdateRect(window, nullptr, FALSE));
+    InvalidateRect(window, nullptr, FALSE);
+    // The default procedure validates on WM_PAINT.
+    UpdateWindow(window);
+    EXPECT_FALSE(GetUpdateRect(window, nullptr, FALSE));
+}
+
+TEST_F(GdiTest, ThePerformanceCounterAndDoubleClickTimeFollowTheHarness) {
+    LARGE_INTEGER before{}, after{}, frequency{};
+    QueryPerformanceFrequency(&frequency);
+    QueryPerformanceCounter(&before);
+    Testing::Clock::Advance(250);
+    QueryPerformanceCounter(&after);
+    EXPECT_EQ(double(after.QuadPart - before.QuadPart) / double(frequency.QuadPart), 0.25);
+    EXPECT_EQ(GetDoubleClickTime(), 500u);
+    SetDoubleClickTime(300);
+    EXPECT_EQ(GetDoubleClickTime(), 300u);
+}
