@@ -1,5 +1,11 @@
 #pragma once
 
+#include <cstdint>
+#include <map>
+#include <tuple>
+#include <variant>
+#include <vector>
+
 namespace Quarn {
 
 /// RGBA in 0..1; an alpha below 0 means no colour.
@@ -11,14 +17,347 @@ struct OVStyleColor {
 
     bool operator==(const OVStyleColor&) const = default;
     bool IsNoColor() const { return alpha < 0; }
+    /// Whether filling with it leaves a mark.
+    bool HasColorFill() const { return alpha > 0; }
 };
 
-/// Styles of layouts and their objects. What the program reads of them so far
-/// is the colour value.
+/// One style state of an object (normal, hover, pressed, ...).
+struct OVStyleState {
+    int32_t value{0};
+
+    constexpr bool operator==(const OVStyleState&) const = default;
+    constexpr auto operator<=>(const OVStyleState&) const = default;
+
+    class Transition;
+};
+
+/// The states an object is in at once, and the one of them its style shows:
+/// pressed over hover over focus over placeholder over normal.
+class OVStyleState::Transition {
+public:
+    /// Sets or clears one state; true when the state shown changed.
+    bool SetState(OVStyleState state, bool on);
+    bool HasState(OVStyleState state) const;
+    OVStyleState GetCurrentState() const;
+
+private:
+    uint32_t mStates{0};
+};
+
+/// The style model of layouts and their objects: values per component of the
+/// styled object, per state and per property. A state without a value of its
+/// own shows the normal state's.
 class OVStyle {
 public:
     using Color = OVStyleColor;
+    using State = OVStyleState;
     static constexpr Color kNoColor{};
+
+    static constexpr State kNormal{0};
+    static constexpr State kHover{1};
+    static constexpr State kPressed{2};
+    static constexpr State kFocus{3};
+    static constexpr State kPlaceholder{4};
+
+    /// The parts of a styled object that carry styles of their own.
+    enum Component : int32_t {
+        kSelf = 0,
+        kContents,
+        kUnscrollableContents,
+        kInnerBorder,
+        kTabInnerBorder,
+        kPanelInnerBorder,
+        kPanel,
+        kPortalRow,
+        kAltPortalRow,
+        kBaseline,
+        kRepeatBorder,
+        kIcon,
+        kText,
+        kScrollbarTrack,
+        kScrollbarThumb,
+    };
+
+    /// Kinds of styled objects. Layout objects keep their stored type numbers;
+    /// kinds that the style tells apart beyond them follow, then the parts
+    /// (kFirstPart + the part type).
+    enum ObjectType : int32_t {
+        kNoObjectType = 0,
+        kField = 1,
+        kTextBox = 2,
+        kGraphic = 3,
+        kLine = 4,
+        kRectangle = 5,
+        kRoundedRectangle = 6,
+        kOval = 7,
+        kGroup = 8,
+        kPortal = 9,
+        kButton = 10,
+        kTabControl = 11,
+        kTabPanel = 12,
+        kExternal = 13,
+        kPopoverButton = 14,
+        kPopover = 15,
+        kSlideControl = 16,
+        kSlidePanel = 17,
+        kButtonBar = 18,
+        kDotControl = 19,
+        /// A field shown as a pop-up menu.
+        kFieldPopUpMenu = 20,
+        /// A field shown as check boxes or radio buttons.
+        kFieldOptions = 21,
+        kLayoutBackground = 30,
+        kFirstPart = 40,
+        kTitleHeaderPart = 40,
+        kHeaderPart = 41,
+        kBodyPart = 44,
+        kFooterPart = 47,
+        kTitleFooterPart = 48,
+        kTopNavPart = 52,
+        kBottomNavPart = 53,
+        kLastPart = 53,
+    };
+
+    enum Property : int32_t {
+        kWidth = 1,
+        kHeight,
+        kLeft,
+        kRight,
+        kTop,
+        kBottom,
+        kMarginLeft,
+        kMarginRight,
+        kMarginTop,
+        kMarginBottom,
+        kPaddingLeft,
+        kPaddingRight,
+        kPaddingTop,
+        kPaddingBottom,
+        kBorderTopLeftRadius,
+        kBorderTopRightRadius,
+        kBorderBottomRightRadius,
+        kBorderBottomLeftRadius,
+        kTabTopLeftRadius,
+        kTabTopRightRadius,
+        kBorderLeftColor,
+        kBorderLeftStyle,
+        kBorderLeftWidth,
+        kBorderRightColor,
+        kBorderRightStyle,
+        kBorderRightWidth,
+        kBorderTopColor,
+        kBorderTopStyle,
+        kBorderTopWidth,
+        kBorderBottomColor,
+        kBorderBottomStyle,
+        kBorderBottomWidth,
+        kBorderImageSource,
+        kBorderImageSlice,
+        kBorderImageWidth,
+        kBorderImageOutset,
+        kBorderImageRepeat,
+        kBackgroundColor,
+        kBackgroundImage,
+        kBackgroundPosition,
+        kBackgroundSize,
+        kBackgroundOrigin,
+        kBackgroundClip,
+        kBackgroundRepeat,
+        kBoxShadow,
+        kFillEffect,
+        kPosition,
+        kFloat,
+        kClear,
+        kBoxSizing,
+        kUseDefaultAppearance,
+        kIconType,
+        kIconColor,
+        kIconGradient,
+        kIconSize,
+        kTextAlign,
+        kVerticalAlign,
+        kPictureDisplay,
+    };
+
+    enum UnitValue : int32_t { kUnitPixels = 0, kUnitPercent = 1, kUnitPoints = 6 };
+    enum LengthAutoValue : int32_t { kLengthSet = 0, kLengthAuto = 3 };
+
+    struct Length {
+        double value{0};
+        int32_t unit{kUnitPixels};
+        int32_t autoValue{kLengthSet};
+
+        bool operator==(const Length&) const = default;
+        bool IsAuto() const { return autoValue == kLengthAuto; }
+        static constexpr Length Pixels(double v) { return {v, kUnitPixels, kLengthSet}; }
+        static constexpr Length Percent(double v) { return {v, kUnitPercent, kLengthSet}; }
+        static constexpr Length Auto() { return {0, kUnitPixels, kLengthAuto}; }
+    };
+
+    enum BorderStyleValue : int32_t {
+        kBorderNone = 1,
+        kBorderHidden = 2,
+        kBorderDotted = 3,
+        kBorderDashed = 4,
+        kBorderSolid = 5,
+        kBorderDouble = 6,
+        kBorderGroove = 7,
+        kBorderRidge = 8,
+        kBorderInset = 9,
+        kBorderOutset = 10,
+    };
+
+    /// A horizontal and a vertical radius.
+    struct Radius {
+        Length horizontal;
+        Length vertical;
+        bool operator==(const Radius&) const = default;
+    };
+
+    /// Four lengths in the order top, right, bottom, left.
+    struct BoxLengths {
+        Length top;
+        Length right;
+        Length bottom;
+        Length left;
+        bool operator==(const BoxLengths&) const = default;
+    };
+
+    struct GradientStop {
+        Color color;
+        double offset{0};
+        bool operator==(const GradientStop&) const = default;
+    };
+
+    enum GradientType : int32_t { kLinearGradient = 1, kRadialGradient = 2 };
+
+    /// A gradient between two positions of the box. A linear gradient's angle
+    /// follows CSS: 180 degrees runs top to bottom, 270 right to left.
+    struct Gradient {
+        int32_t type{kLinearGradient};
+        double angle{180};
+        Length startX{Length::Percent(50)};
+        Length startY{Length::Percent(0)};
+        Length endX{Length::Percent(50)};
+        Length endY{Length::Percent(100)};
+        std::vector<GradientStop> stops;
+
+        bool operator==(const Gradient&) const = default;
+        double GetAngle() const { return angle; }
+        /// A linear gradient across the box at the angle, from edge to edge
+        /// through the centre.
+        static Gradient Linear(double angle, std::vector<GradientStop> stops);
+        /// A radial gradient from the centre to the middle of the right edge.
+        static Gradient Radial(std::vector<GradientStop> stops);
+    };
+
+    enum ImageType : int32_t { kNoImage = 0, kGradientImage = 1, kLibraryPicture = 2 };
+
+    /// A background or border picture: a gradient or a picture of the file's
+    /// picture library, by its key.
+    struct Image {
+        int32_t type{kNoImage};
+        Gradient gradient;
+        uint64_t pictureKey{0};
+        bool operator==(const Image&) const = default;
+    };
+
+    enum BackgroundSizeKeyword : int32_t {
+        kSizeAuto = 1,
+        kSizeLengths = 2,
+        kSizeCover = 3,
+        kSizeContain = 4,
+    };
+    struct BackgroundSize {
+        Length width{Length::Auto()};
+        Length height{Length::Auto()};
+        int32_t keyword{kSizeAuto};
+        bool operator==(const BackgroundSize&) const = default;
+    };
+
+    enum BackgroundRepeatValue : int32_t { kRepeat = 1, kRepeatSpace = 2, kRepeatRound = 3, kNoRepeat = 4 };
+    struct BackgroundRepeat {
+        int32_t horizontal{kRepeat};
+        int32_t vertical{kRepeat};
+        bool operator==(const BackgroundRepeat&) const = default;
+    };
+
+    /// Keywords 2 to 10 place the picture at a corner, edge or the centre:
+    /// 2, 3, 4 left top, centre, bottom; 5, 6, 7 right; 8, 9, 10 centre. Any
+    /// other keyword places it by the two lengths.
+    struct BackgroundPosition {
+        Length x{Length::Percent(0)};
+        Length y{Length::Percent(0)};
+        int32_t keyword{0};
+        bool operator==(const BackgroundPosition&) const = default;
+    };
+
+    /// Background origin and clip boxes.
+    enum BackgroundBox : int32_t { kBorderBox = 1, kPaddingBox = 2, kContentBox = 3 };
+
+    enum ShadowType : int32_t { kNoShadow = 0, kShadowOn = 1 };
+    struct Shadow {
+        int32_t type{kNoShadow};
+        bool inset{false};
+        Color color;
+        Length offsetX;
+        Length offsetY;
+        Length blur;
+        Length spread;
+        bool operator==(const Shadow&) const = default;
+    };
+
+    using Value =
+        std::variant<std::monostate, int32_t, double, Length, Radius, BoxLengths, Color, Gradient, Image,
+                     std::vector<Image>, std::vector<BackgroundSize>, std::vector<BackgroundRepeat>,
+                     std::vector<BackgroundPosition>, std::vector<int32_t>, std::vector<Shadow>>;
+
+    void Set(Component component, State state, Property property, Value value);
+    void Set(Property property, Value value) { Set(kSelf, kNormal, property, std::move(value)); }
+    /// The value of the state, else of the normal state; none when neither has one.
+    const Value* Find(Component component, State state, Property property) const;
+    bool IsEmpty() const { return mValues.empty(); }
+
+private:
+    std::map<std::tuple<int32_t, int32_t, int32_t>, Value> mValues;
+};
+
+/// The engine's face of a style as the drawing side reads it: the values of
+/// an object, part or layout, with what its theme supplies beneath.
+class IStyle {
+public:
+    virtual ~IStyle() = default;
+    virtual const OVStyle::Value* FindValue(OVStyle::Component component, OVStyle::State state,
+                                            OVStyle::Property property) const = 0;
+    /// The kind of styled object (OVStyle::ObjectType).
+    virtual int32_t GetObjectType() const = 0;
+};
+
+/// The style of one object, part or layout: its own values over its theme's
+/// style for its kind (ThemeDef::GetStyle).
+class ObjectStyle : public IStyle {
+public:
+    explicit ObjectStyle(int32_t objectType, const OVStyle* themeStyle = nullptr)
+        : mObjectType(objectType), mThemeStyle(themeStyle) {}
+
+    OVStyle& GetOwnStyle() { return mOwn; }
+    const OVStyle* GetThemeStyle() const { return mThemeStyle; }
+
+    const OVStyle::Value* FindValue(OVStyle::Component component, OVStyle::State state,
+                                    OVStyle::Property property) const override;
+    int32_t GetObjectType() const override { return mObjectType; }
+    bool IsFieldType() const { return IsFieldType(mObjectType); }
+    bool IsPartType() const { return IsPartType(mObjectType); }
+
+    static bool IsFieldType(int32_t type) {
+        return type == OVStyle::kField || type == OVStyle::kFieldPopUpMenu || type == OVStyle::kFieldOptions;
+    }
+    static bool IsPartType(int32_t type) { return type >= OVStyle::kFirstPart && type <= OVStyle::kLastPart; }
+
+private:
+    int32_t mObjectType{OVStyle::kNoObjectType};
+    const OVStyle* mThemeStyle{nullptr};
+    OVStyle mOwn;
 };
 
 } // namespace Quarn

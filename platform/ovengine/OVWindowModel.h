@@ -155,6 +155,9 @@ public:
     OVWindowModel* GetChildCardWindow() const { return mChildCardWindow; }
     OVWindowModel* GetCardWindowParent() const { return mCardWindowParent; }
     void SetCardWindowParent(OVWindowModel* parent);
+    /// Whether the engine wants a card window shown and closed with its fade.
+    bool PlayCardWindowAnimation() const { return mPlayCardAnimation; }
+    void SetPlayCardWindowAnimation(bool on) { mPlayCardAnimation = on; }
     virtual bool IsDialogWindow() const { return false; }
     virtual bool IsFloatingWindow() const { return false; }
     /// Whether the window runs modally over the others.
@@ -197,6 +200,7 @@ private:
     bool mMinimized{false};
     OVWindowModel* mCardWindowParent{nullptr};
     OVWindowModel* mChildCardWindow{nullptr};
+    bool mPlayCardAnimation{false};
     ScriptTriggerCall mLastTrigger;
     int32_t mTriggerCallCount{0};
 };

@@ -1,5 +1,7 @@
 #include "platkit/XMLWindow.h"
 
+#include "platkit/XMDIWindow.h"
+
 #include "win/AfxWin.h"
 #include "win/WinHost.h"
 
@@ -109,4 +111,60 @@ bool XMLWindow::GetVisible() const {
 
 void XMLWindow::ShowWindow() {
     ::ShowWindow(mWindow, SW_SHOWNOACTIVATE);
+}
+
+XMLWindow* XMLWindow::NewWindow(const RECT& rect, const Quarn::unistring& title, bool visible, int type,
+                                XMLWindow* parent, int32_t, void* refCon, uint32_t styles) {
+    const CRuntimeClass* frameClass = GetDocumentFrameClass();
+    CWnd* parentWindow = parent ? CWnd::FromHandlePermanent(parent->GetHWND()) : AfxGetMainWnd();
+    auto* main = dynamic_cast<CMDIFrameWnd*>(parentWindow);
+    if (!frameClass || !main || !main->m_hWndMDIClient) return nullptr;
+    CObject* object = frameClass->CreateObject();
+    auto* frame = dynamic_cast<XMDIWindow*>(object);
+    if (!frame) {
+        delete object;
+        return nullptr;
+    }
+    frame->SetCreationRecord({kDocumentKind, refCon, styles, type});
+    const Quarn::unistring& className = GetDocumentClassName();
+    const DWORD style = WS_CHILD | WS_OVERLAPPEDWINDOW | (visible ? WS_VISIBLE : 0);
+    // A frame that could not be made has deleted itself.
+    if (!frame->Create(className.empty() ? nullptr : className.c_str(), title.c_str(), style, rect, main))
+        return nullptr;
+    return GetWindowPtr(frame->GetSafeHwnd());
+}
+
+void XMLWindow::HideWindow() {
+    ::ShowWindow(mWindow, SW_HIDE);
+}
+
+void XMLWindow::SendBehind(XMLWindow* behind) {
+    HWND parent = ::GetParent(mWindow);
+    if (!parent || !::IsWindow(mWindow)) return;
+    // Siblings can only be brought to the top: bringing up, from the bottom,
+    // every sibling that is to stay in front leaves this one behind them.
+    std::vector<HWND> inFront;
+    for (HWND sibling = ::GetWindow(parent, GW_CHILD); sibling; sibling = ::GetWindow(sibling, GW_HWNDNEXT)) {
+        if (sibling != mWindow) inFront.push_back(sibling);
+        if (behind && sibling == behind->GetHWND()) break;
+    }
+    for (auto it = inFront.rbegin(); it != inFront.rend(); ++it)
+        ::BringWindowToTop(*it);
+}
+
+void XMLWindow::SelectWindow() {
+    if (!::IsWindow(mWindow)) return;
+    ::ShowWindow(mWindow, SW_SHOW);
+    HWND parent = ::GetParent(mWindow);
+    auto* frame = dynamic_cast<CMDIFrameWnd*>(AfxGetMainWnd());
+    if (frame && parent && parent == frame->m_hWndMDIClient) {
+        ::SendMessageW(parent, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(mWindow), 0);
+        return;
+    }
+    ::SetForegroundWindow(mWindow);
+}
+
+void XMLWindow::CloseWindow() {
+    HideWindow();
+    SetWindowKind(0);
 }

@@ -8,6 +8,7 @@
 #include "basekit/unistring.h"
 #include "win/WinUser.h"
 
+#include <cstdint>
 #include <vector>
 
 struct CRuntimeClass;
@@ -42,6 +43,18 @@ public:
     static XMLWindow* FrontWindowFocus();
     /// The main frame's active MDI child; none without one.
     static HWND GetHMDIActive();
+
+    /// Makes a document window: a frame of the class given to InitWindows, made
+    /// by dynamic creation as an MDI child of `parent` (none: the main frame),
+    /// at `rect` (pixels of the MDI client), shown only when `visible`. Its record
+    /// is of the document kind with `refCon`, set before the frame's own creation
+    /// runs, so the frame finds its owner from its first message on; `styles` are
+    /// the owner's window styles, which the frame reads while it is created, and
+    /// `type` the kind of frame the owner asked for. `flag` is passed through for
+    /// the frame class; the document frame takes none. None when the class or
+    /// the main frame is missing or the frame could not be made.
+    static XMLWindow* NewWindow(const RECT& rect, const Quarn::unistring& title, bool visible, int type,
+                                XMLWindow* parent, int32_t flag, void* refCon, uint32_t styles);
     static bool IsFileWindowKind(int kind) {
         return kind >= kFirstFileWindowKind && kind <= kLastFileWindowKind;
     }
@@ -54,6 +67,20 @@ public:
     bool GetVisible() const;
     /// Shows the window without activating it.
     void ShowWindow();
+    void HideWindow();
+    /// Puts the window behind every sibling (behind = none) or just behind `behind`.
+    void SendBehind(XMLWindow* behind);
+    /// Shows the window and brings it to the front: an MDI child becomes the
+    /// active one, a top-level window the active and foreground window.
+    void SelectWindow();
+    /// Takes the window off the window list: hidden and of kind 0. The window
+    /// itself ends with its owner's destruction of it.
+    void CloseWindow();
+    /// What the window is drawn into: the window itself (there is no port apart).
+    HWND GetWindowPort() const { return mWindow; }
+    /// The kind of frame NewWindow was asked for; 0 for other windows.
+    int GetWindowType() const { return mType; }
+    void SetWindowType(int type) { mType = type; }
     /// Nothing is drawn here, so a moved window has no region to bring up to date.
     void MoveUpdateRgn() {}
 
@@ -62,6 +89,7 @@ public:
 private:
     HWND mWindow{nullptr};
     void* mRefCon{nullptr};
+    int mType{0};
 };
 
 /// The iteration of the window list, front to back.

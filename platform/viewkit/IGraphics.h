@@ -1,10 +1,11 @@
 #pragma once
 
 #include "basekit/Coord.h"
+#include "viewkit/IImage.h"
 
+#include <cstdint>
 #include <vector>
 
-class IImage;
 namespace Quarn {
 class unistring;
 }
@@ -18,9 +19,20 @@ struct igColor {
 
     bool operator==(const igColor&) const = default;
 
+    /// The shade drawn for the shadowed half of inset and outset borders: half
+    /// the brightness, the same alpha.
+    igColor Dark() const { return {red * 0.5f, green * 0.5f, blue * 0.5f, alpha}; }
+
     /// The desktop never runs in high contrast here.
     static bool IsHighContrastMode() { return false; }
+
+    static const igColor kBlack;
+    static const igColor kWhite;
+    static const igColor kTransparentWhite;
 };
+inline constexpr igColor igColor::kBlack{0, 0, 0, 1};
+inline constexpr igColor igColor::kWhite{1, 1, 1, 1};
+inline constexpr igColor igColor::kTransparentWhite{1, 1, 1, 0};
 
 /// A dash pattern: lengths of dash, gap, dash, ... repeated along the stroke,
 /// starting `phase` into the pattern. No lengths: a solid stroke.
@@ -31,7 +43,8 @@ struct igDashArray {
 
 /// Colour stops along a gradient, offsets 0..1 in the order added. The start and
 /// end points are the caller's record of the gradient's geometry; the drawing
-/// calls take the points they are to use.
+/// calls take the points they are to use. A radial gradient runs from its start
+/// point (the centre) out to a circle through its end point.
 struct igGradient {
     struct Stop {
         igColor color;
@@ -39,6 +52,7 @@ struct igGradient {
     };
     Quarn::CoordPoint start;
     Quarn::CoordPoint end;
+    bool radial{false};
     std::vector<Stop> stops;
 
     void AddColorStop(const igColor& color, double offset) { stops.push_back({color, offset}); }
@@ -53,6 +67,23 @@ struct igGradient {
 /// uses it up.
 class IGraphics {
 public:
+    /// A picture cut in nine for a box's borders: the slice rectangle is the
+    /// picture's middle piece, the width rectangle the border widths as the
+    /// inner rectangle of a box of the picture's size, the outset rectangle
+    /// how far the borders reach out (left, top, right, bottom as x, y, width,
+    /// height). The repeat modes (0 stretch, 1 repeat, 2 round) are kept for
+    /// the horizontal and vertical edges; every edge is stretched here.
+    struct ImagedBox {
+        IImage::Ptr picture;
+        Quarn::CoordRect slice;
+        Quarn::CoordRect width;
+        Quarn::CoordRect outset;
+        int32_t firstRepeat{0};
+        int32_t secondRepeat{0};
+
+        bool HasPicture() const { return picture && picture->GetWidth() > 0 && picture->GetHeight() > 0; }
+    };
+
     virtual ~IGraphics() = default;
 
     virtual void SaveState() = 0;
@@ -94,12 +125,32 @@ public:
     virtual void EmitRoundedRectPath(const Quarn::CoordRect& rect, Quarn::CoordSize topLeft,
                                      Quarn::CoordSize topRight, Quarn::CoordSize bottomRight,
                                      Quarn::CoordSize bottomLeft);
+    /// Adds a closed ellipse touching the rectangle's sides.
+    virtual void AddEllipseInRect(const Quarn::CoordRect& rect);
+    /// Adds a closed rectangle, clockwise from its top left.
+    virtual void AddRect(const Quarn::CoordRect& rect);
+    /// Adds the outline inside borders of the given widths around a rounded
+    /// rectangle: the rectangle inset by the widths, each corner's radii
+    /// reduced by the widths of the sides that meet there (as CSS does).
+    virtual void EmitRoundedRectPathInsideBorder(const Quarn::CoordRect& rect, Quarn::Coord left,
+                                                 Quarn::Coord top, Quarn::Coord right, Quarn::Coord bottom,
+                                                 Quarn::CoordSize topLeft, Quarn::CoordSize topRight,
+                                                 Quarn::CoordSize bottomRight, Quarn::CoordSize bottomLeft);
+    /// The length of the outline EmitRoundedRectPath adds.
+    static double RoundedRectPathLength(const Quarn::CoordRect& rect, Quarn::CoordSize topLeft,
+                                        Quarn::CoordSize topRight, Quarn::CoordSize bottomRight,
+                                        Quarn::CoordSize bottomLeft);
     /// Fills with the fill colour, by the nonzero winding rule.
     virtual void FillPath() = 0;
+    /// Fills with the fill colour, by the even-odd rule, so that an outer and an
+    /// inner outline fill the ring between them.
+    virtual void FillPathEvenOdd() = 0;
     virtual void StrokePath() = 0;
     /// Intersects the clip with the path, by the even-odd rule, so that an outer
     /// and an inner outline leave the ring between them.
     virtual void IntersectClipWithCurrentPath() = 0;
+    /// Intersects the clip with the closed polygon. Uses up the current path.
+    virtual void IntersectClipPolygon(const std::vector<Quarn::CoordPoint>& points);
 
     // Gradients.
     /// Makes the gradient, running from `start` to `end` in user space, the
@@ -108,6 +159,31 @@ public:
                                    Quarn::CoordPoint end) = 0;
     /// Without a gradient set, nothing is painted.
     virtual void FillLinearGradientRect(const Quarn::CoordRect& rect) = 0;
+    /// Makes the gradient, from `start` (the centre) out to the circle through
+    /// `end`, the one FillRadialGradientRect paints.
+    virtual void SetRadialGradient(const igGradient& gradient, Quarn::CoordPoint start,
+                                   Quarn::CoordPoint end) = 0;
+    virtual void FillRadialGradientRect(const Quarn::CoordRect& rect) = 0;
+
+    // Pictures.
+    /// Covers `area` with tiles of the image: the part `source` of it (which
+    /// may reach beyond the image, leaving the rest of a tile clear) is drawn
+    /// into `firstTile` and into copies of it stepped by its size in both
+    /// directions.
+    virtual void DrawTiledImageFromRect(const Quarn::CoordRect& area, const IImage* image,
+                                        const Quarn::CoordRect& source,
+                                        const Quarn::CoordRect& firstTile) = 0;
+    /// Draws the eight border pieces of the picture around the rectangle.
+    virtual void DrawImagedBox(const Quarn::CoordRect& rect, const ImagedBox& box);
+
+    /// Smooth edges for what is drawn afterwards.
+    virtual void SetAntiAlias(bool /*on*/) {}
+    /// Device pixels per unit of user space on each axis now.
+    virtual Quarn::CoordSize GetEffectiveScaling() const { return {1, 1}; }
+    /// True when the output has no colour: callers draw in black.
+    virtual bool IsMonochrome() const { return false; }
+    /// True when drawing into a PDF document rather than pixels.
+    virtual bool IsPDFGraphics() const { return false; }
 
     /// True while drawing for a printer, where views leave out screen-only marks.
     virtual bool IsPrintEnvironment() const { return false; }

@@ -105,7 +105,8 @@ RasterGraphics::RasterGraphics(IImage* target, double scale) : mTarget(target) {
     Attach(mTarget->GetBits(), mPixelWidth * 4, scale);
 }
 
-RasterGraphics::RasterGraphics(uint32_t* bits, int pixelWidth, int pixelHeight, int strideBytes, double scale) {
+RasterGraphics::RasterGraphics(uint32_t* bits, int pixelWidth, int pixelHeight, int strideBytes,
+                               double scale) {
     const bool usable = bits && pixelWidth > 0 && pixelHeight > 0 && strideBytes >= pixelWidth * 4;
     mPixelWidth = usable ? pixelWidth : 0;
     mPixelHeight = usable ? pixelHeight : 0;
@@ -113,8 +114,8 @@ RasterGraphics::RasterGraphics(uint32_t* bits, int pixelWidth, int pixelHeight, 
 }
 
 void RasterGraphics::Attach(uint32_t* bits, int strideBytes, double scale) {
-    mSurface = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(bits), CAIRO_FORMAT_ARGB32,
-                                                   mPixelWidth, mPixelHeight, strideBytes);
+    mSurface = cairo_image_surface_create_for_data(
+        reinterpret_cast<unsigned char*>(bits), CAIRO_FORMAT_ARGB32, mPixelWidth, mPixelHeight, strideBytes);
     mCairo = cairo_create(mSurface);
     if (scale > 0) cairo_scale(mCairo, scale, scale);
     cairo_set_line_width(mCairo, 1);
@@ -296,15 +297,32 @@ void RasterGraphics::IntersectClipWithCurrentPath() {
 
 void RasterGraphics::SetLinearGradient(const igGradient& gradient, CoordPoint start, CoordPoint end) {
     mState.hasGradient = true;
+    mState.radialGradient = false;
     mState.gradient = gradient;
     mState.gradientStart = start;
     mState.gradientEnd = end;
 }
 
+void RasterGraphics::SetRadialGradient(const igGradient& gradient, CoordPoint start, CoordPoint end) {
+    SetLinearGradient(gradient, start, end);
+    mState.radialGradient = true;
+}
+
 void RasterGraphics::FillLinearGradientRect(const CoordRect& rect) {
-    if (!mState.hasGradient || rect.IsEmpty()) return;
-    cairo_pattern_t* pattern = cairo_pattern_create_linear(mState.gradientStart.x, mState.gradientStart.y,
-                                                           mState.gradientEnd.x, mState.gradientEnd.y);
+    FillGradientRect(rect, false);
+}
+
+void RasterGraphics::FillRadialGradientRect(const CoordRect& rect) {
+    FillGradientRect(rect, true);
+}
+
+void RasterGraphics::FillGradientRect(const CoordRect& rect, bool radial) {
+    // A gradient set for the other kind of fill paints nothing.
+    if (!mState.hasGradient || mState.radialGradient != radial || rect.IsEmpty()) return;
+    const CoordPoint a = mState.gradientStart, b = mState.gradientEnd;
+    cairo_pattern_t* pattern =
+        radial ? cairo_pattern_create_radial(a.x, a.y, 0, a.x, a.y, std::hypot(b.x - a.x, b.y - a.y))
+               : cairo_pattern_create_linear(a.x, a.y, b.x, b.y);
     for (const igGradient::Stop& stop : mState.gradient.stops)
         cairo_pattern_add_color_stop_rgba(pattern, std::clamp(stop.offset, 0.0, 1.0), stop.color.red,
                                           stop.color.green, stop.color.blue, stop.color.alpha * mState.alpha);
@@ -314,6 +332,62 @@ void RasterGraphics::FillLinearGradientRect(const CoordRect& rect) {
         cairo_fill(mCairo);
     });
     cairo_pattern_destroy(pattern);
+}
+
+void RasterGraphics::FillPathEvenOdd() {
+    const cairo_fill_rule_t rule = cairo_get_fill_rule(mCairo);
+    cairo_set_fill_rule(mCairo, CAIRO_FILL_RULE_EVEN_ODD);
+    SetSource(mState.fill);
+    cairo_fill(mCairo);
+    cairo_set_fill_rule(mCairo, rule);
+}
+
+void RasterGraphics::DrawTiledImageFromRect(const CoordRect& area, const IImage* image,
+                                            const CoordRect& source, const CoordRect& firstTile) {
+    if (!image || image->GetWidth() <= 0 || image->GetHeight() <= 0) return;
+    if (area.IsEmpty() || source.IsEmpty() || firstTile.IsEmpty()) return;
+    auto* bits = reinterpret_cast<unsigned char*>(const_cast<uint32_t*>(image->GetBits()));
+    cairo_surface_t* surface = cairo_image_surface_create_for_data(
+        bits, CAIRO_FORMAT_ARGB32, image->GetWidth(), image->GetHeight(), image->GetWidth() * 4);
+    // The first column and row of tiles at or before the area's start.
+    const double startX = firstTile.x - std::ceil((firstTile.x - area.x) / firstTile.width) * firstTile.width;
+    const double startY =
+        firstTile.y - std::ceil((firstTile.y - area.y) / firstTile.height) * firstTile.height;
+    WithOwnPath([&] {
+        cairo_save(mCairo);
+        cairo_rectangle(mCairo, area.x, area.y, area.width, area.height);
+        cairo_clip(mCairo);
+        for (double y = startY; y < area.Bottom(); y += firstTile.height) {
+            for (double x = startX; x < area.Right(); x += firstTile.width) {
+                cairo_save(mCairo);
+                cairo_rectangle(mCairo, x, y, firstTile.width, firstTile.height);
+                cairo_clip(mCairo);
+                cairo_translate(mCairo, x, y);
+                cairo_scale(mCairo, firstTile.width / source.width, firstTile.height / source.height);
+                // Beyond the picture a tile stays clear (spaced tiles).
+                cairo_set_source_surface(mCairo, surface, -source.x, -source.y);
+                cairo_paint_with_alpha(mCairo, mState.alpha);
+                cairo_restore(mCairo);
+            }
+        }
+        cairo_restore(mCairo);
+    });
+    cairo_surface_finish(surface);
+    cairo_surface_destroy(surface);
+}
+
+void RasterGraphics::SetAntiAlias(bool on) {
+    cairo_set_antialias(mCairo, on ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
+}
+
+Quarn::CoordSize RasterGraphics::GetEffectiveScaling() const {
+    double x = 1, y = 0;
+    cairo_user_to_device_distance(mCairo, &x, &y);
+    const double sx = std::hypot(x, y);
+    x = 0;
+    y = 1;
+    cairo_user_to_device_distance(mCairo, &x, &y);
+    return {sx, std::hypot(x, y)};
 }
 
 void RasterGraphics::DrawText(const Quarn::unistring& text, CoordPoint origin, double fontSize) {

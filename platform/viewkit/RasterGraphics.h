@@ -63,6 +63,14 @@ public:
     void SetLinearGradient(const igGradient& gradient, Quarn::CoordPoint start,
                            Quarn::CoordPoint end) override;
     void FillLinearGradientRect(const Quarn::CoordRect& rect) override;
+    void FillPathEvenOdd() override;
+    void SetRadialGradient(const igGradient& gradient, Quarn::CoordPoint start,
+                           Quarn::CoordPoint end) override;
+    void FillRadialGradientRect(const Quarn::CoordRect& rect) override;
+    void DrawTiledImageFromRect(const Quarn::CoordRect& area, const IImage* image,
+                                const Quarn::CoordRect& source, const Quarn::CoordRect& firstTile) override;
+    void SetAntiAlias(bool on) override;
+    Quarn::CoordSize GetEffectiveScaling() const override;
 
     int GetPixelWidth() const { return mPixelWidth; }
     int GetPixelHeight() const { return mPixelHeight; }
@@ -81,6 +89,7 @@ private:
         igColor stroke{0, 0, 0, 1};
         double alpha{1};
         bool hasGradient{false};
+        bool radialGradient{false};
         igGradient gradient;
         Quarn::CoordPoint gradientStart;
         Quarn::CoordPoint gradientEnd;
@@ -88,6 +97,7 @@ private:
 
     void Attach(uint32_t* bits, int strideBytes, double scale);
     void SetSource(const igColor& color);
+    void FillGradientRect(const Quarn::CoordRect& rect, bool radial);
     /// Runs a drawing step that builds its own path, keeping the caller's path.
     template <typename Step> void WithOwnPath(Step step);
 

@@ -144,6 +144,56 @@ void RecordingGraphics::FillLinearGradientRect(const CoordRect& rect) {
     Add(Op::GradientFill).rect = rect;
 }
 
+void RecordingGraphics::AddEllipseInRect(const CoordRect& rect) {
+    Add(Op::Ellipse).rect = rect;
+}
+
+void RecordingGraphics::AddRect(const CoordRect& rect) {
+    Add(Op::AddRect).rect = rect;
+}
+
+void RecordingGraphics::FillPathEvenOdd() {
+    Add(Op::FillPathEvenOdd);
+}
+
+void RecordingGraphics::IntersectClipPolygon(const std::vector<CoordPoint>& points) {
+    Call& call = Add(Op::ClipPolygon);
+    for (const CoordPoint& p : points)
+        call.values.insert(call.values.end(), {p.x, p.y});
+}
+
+void RecordingGraphics::SetRadialGradient(const igGradient& gradient, CoordPoint start, CoordPoint end) {
+    Call& call = Add(Op::RadialGradient);
+    call.from = start;
+    call.to = end;
+    for (const igGradient::Stop& stop : gradient.stops)
+        call.values.insert(call.values.end(), {stop.offset, stop.color.red, stop.color.green, stop.color.blue,
+                                               stop.color.alpha});
+}
+
+void RecordingGraphics::FillRadialGradientRect(const CoordRect& rect) {
+    Add(Op::RadialGradientFill).rect = rect;
+}
+
+void RecordingGraphics::DrawTiledImageFromRect(const CoordRect& area, const IImage* image,
+                                               const CoordRect& source, const CoordRect& firstTile) {
+    Call& call = Add(Op::TiledImage);
+    call.rect = area;
+    call.image = image;
+    call.values = {source.x,    source.y,    source.width,    source.height,
+                   firstTile.x, firstTile.y, firstTile.width, firstTile.height};
+}
+
+void RecordingGraphics::DrawImagedBox(const CoordRect& rect, const ImagedBox& box) {
+    Call& call = Add(Op::ImagedBox);
+    call.rect = rect;
+    call.image = box.picture.get();
+}
+
+void RecordingGraphics::SetAntiAlias(bool on) {
+    Add(Op::AntiAlias).value = on ? 1 : 0;
+}
+
 namespace {
 
 struct OpName {
@@ -177,6 +227,15 @@ constexpr OpName kOpNames[] = {
     {RecordingGraphics::Op::ClipPath, "clippath"},
     {RecordingGraphics::Op::LinearGradient, "lineargradient"},
     {RecordingGraphics::Op::GradientFill, "gradientfill"},
+    {RecordingGraphics::Op::Ellipse, "ellipse"},
+    {RecordingGraphics::Op::AddRect, "addrect"},
+    {RecordingGraphics::Op::FillPathEvenOdd, "eofillpath"},
+    {RecordingGraphics::Op::ClipPolygon, "clippolygon"},
+    {RecordingGraphics::Op::RadialGradient, "radialgradient"},
+    {RecordingGraphics::Op::RadialGradientFill, "radialgradientfill"},
+    {RecordingGraphics::Op::TiledImage, "tiledimage"},
+    {RecordingGraphics::Op::ImagedBox, "imagedbox"},
+    {RecordingGraphics::Op::AntiAlias, "antialias"},
 };
 
 const char* NameOf(RecordingGraphics::Op op) {
@@ -211,6 +270,10 @@ std::string ColorText(const igColor& c) {
     return Num(c.red) + " " + Num(c.green) + " " + Num(c.blue) + " " + Num(c.alpha);
 }
 
+std::string ImageSizeText(const IImage* image) {
+    return image ? std::to_string(image->GetWidth()) + "x" + std::to_string(image->GetHeight()) : "none";
+}
+
 } // namespace
 
 std::vector<std::string> RecordingGraphics::Lines() const {
@@ -227,13 +290,24 @@ std::vector<std::string> RecordingGraphics::Lines() const {
         case Op::FillRect:
         case Op::StrokeRect:
         case Op::GradientFill:
+        case Op::RadialGradientFill:
+        case Op::Ellipse:
+        case Op::AddRect:
             line += " " + RectText(call.rect);
             break;
         case Op::Image:
-            line += " " + RectText(call.rect) + " " +
-                    (call.image ? std::to_string(call.image->GetWidth()) + "x" +
-                                      std::to_string(call.image->GetHeight())
-                                : std::string("none"));
+        case Op::ImagedBox:
+            line += " " + RectText(call.rect) + " " + ImageSizeText(call.image);
+            break;
+        case Op::TiledImage:
+            line += " " + RectText(call.rect) + " src" + ValuesText(call.values, 0, 4) + " tile" +
+                    ValuesText(call.values, 4, 4) + " " + ImageSizeText(call.image);
+            break;
+        case Op::ClipPolygon:
+            line += ValuesText(call.values);
+            break;
+        case Op::AntiAlias:
+            line += " " + Num(call.value);
             break;
         case Op::Dash:
             line += ValuesText(call.values) + " phase " + Num(call.value);
@@ -252,6 +326,7 @@ std::vector<std::string> RecordingGraphics::Lines() const {
             line += " " + RectText(call.rect) + " r" + ValuesText(call.values);
             break;
         case Op::LinearGradient:
+        case Op::RadialGradient:
             line += " " + PointText(call.from) + " " + PointText(call.to);
             for (size_t i = 0; i + 5 <= call.values.size(); i += 5)
                 line += " stop" + ValuesText(call.values, i, 5);

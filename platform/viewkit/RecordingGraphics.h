@@ -36,6 +36,15 @@ public:
         ClipPath,
         LinearGradient,
         GradientFill,
+        Ellipse,
+        AddRect,
+        FillPathEvenOdd,
+        ClipPolygon,
+        RadialGradient,
+        RadialGradientFill,
+        TiledImage,
+        ImagedBox,
+        AntiAlias,
     };
 
     struct Call {
@@ -83,11 +92,34 @@ public:
     void SetLinearGradient(const igGradient& gradient, Quarn::CoordPoint start,
                            Quarn::CoordPoint end) override;
     void FillLinearGradientRect(const Quarn::CoordRect& rect) override;
+    void AddEllipseInRect(const Quarn::CoordRect& rect) override;
+    void AddRect(const Quarn::CoordRect& rect) override;
+    void FillPathEvenOdd() override;
+    void IntersectClipPolygon(const std::vector<Quarn::CoordPoint>& points) override;
+    void SetRadialGradient(const igGradient& gradient, Quarn::CoordPoint start,
+                           Quarn::CoordPoint end) override;
+    void FillRadialGradientRect(const Quarn::CoordRect& rect) override;
+    void DrawTiledImageFromRect(const Quarn::CoordRect& area, const IImage* image,
+                                const Quarn::CoordRect& source, const Quarn::CoordRect& firstTile) override;
+    void DrawImagedBox(const Quarn::CoordRect& rect, const ImagedBox& box) override;
+    void SetAntiAlias(bool on) override;
+    Quarn::CoordSize GetEffectiveScaling() const override { return mScaling; }
+    bool IsMonochrome() const override { return mMonochrome; }
+    bool IsPDFGraphics() const override { return mPDF; }
+    bool IsPrintEnvironment() const override { return mPrint; }
+
+    // The environment a test draws in.
+    void SetEffectiveScaling(Quarn::CoordSize scaling) { mScaling = scaling; }
+    void SetMonochrome(bool on) { mMonochrome = on; }
+    void SetPDFGraphics(bool on) { mPDF = on; }
+    void SetPrintEnvironment(bool on) { mPrint = on; }
 
     const std::vector<Call>& GetCalls() const { return mCalls; }
     /// The calls as text, one a line: "fill 0 0 10 20", "translate 5 5",
     /// "image 0 0 20 20 4x4" (the image's pixel size last), "dash 3 1 phase 0.5",
-    /// "roundedrect 0 0 20 10 r 2 2 2 2 0 0 0 0" (radii top-left first), ...
+    /// "roundedrect 0 0 20 10 r 2 2 2 2 0 0 0 0" (radii top-left first),
+    /// "clippolygon 0 0 10 0 5 5" (the points), "tiledimage 0 0 20 20 src 0 0 4 4
+    /// tile 0 0 8 8 4x4", ...
     std::vector<std::string> Lines() const;
     /// Save and restore depth now; a balanced drawing ends at 0.
     int GetStateDepth() const { return mDepth; }
@@ -105,4 +137,8 @@ private:
 
     std::vector<Call> mCalls;
     int mDepth{0};
+    Quarn::CoordSize mScaling{1, 1};
+    bool mMonochrome{false};
+    bool mPDF{false};
+    bool mPrint{false};
 };

@@ -10,8 +10,8 @@
 
 namespace {
 
-// The MDI client's messages beside WM_MDIACTIVATE.
-constexpr UINT kMDIDestroy = 0x0221;
+// The MDI client's messages beside WM_MDIACTIVATE and WM_MDIDESTROY.
+constexpr UINT kMDIDestroy = WM_MDIDESTROY;
 constexpr UINT kMDIGetActive = 0x0229;
 constexpr const WCHAR* kMDIClientClass = u"MDIClient";
 

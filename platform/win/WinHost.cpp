@@ -13,8 +13,10 @@ namespace Win {
 bool SetWindowKind(HWND window, int kind) {
     Window* w = Find(window);
     if (!w) return false;
+    // A document window is announced once, when it becomes one.
+    const bool becomesDocument = kind == 10 && w->kind != 10;
     w->kind = kind;
-    if (kind == 10) LogWindow("opened", window);
+    if (becomesDocument) LogWindow("opened", window);
     return true;
 }
 

@@ -172,6 +172,7 @@ constexpr UINT WM_INITMENUPOPUP = 0x0117;
 constexpr UINT WM_LBUTTONDOWN = 0x0201;
 constexpr UINT WM_LBUTTONUP = 0x0202;
 constexpr UINT WM_RBUTTONDOWN = 0x0204;
+constexpr UINT WM_MDIDESTROY = 0x0221;
 constexpr UINT WM_MDIACTIVATE = 0x0222;
 // Painting, the mouse and the view host's other messages.
 constexpr UINT WM_SETREDRAW = 0x000B;
@@ -305,6 +306,10 @@ constexpr DWORD ERROR_RESOURCE_NAME_NOT_FOUND = 1814;
 // Error modes.
 constexpr UINT SEM_FAILCRITICALERRORS = 0x0001;
 
+// Edit control messages.
+constexpr UINT EM_SETSEL = 0x00B1;
+constexpr UINT EM_SCROLLCARET = 0x00B7;
+
 // Virtual keys the program tests, beside the mouse buttons and modifiers of
 // WinKeyState.h.
 constexpr int VK_BACK = 0x08;
@@ -402,6 +407,10 @@ BOOL RedrawWindow(HWND window, const RECT* rect, void* region, UINT flags);
 constexpr UINT SWP_NOSIZE = 0x0001;
 constexpr UINT SWP_NOMOVE = 0x0002;
 constexpr UINT SWP_NOZORDER = 0x0004;
+constexpr UINT SWP_NOACTIVATE = 0x0010;
+/// Where SetWindowPos puts a window in the z-order (besides after a sibling).
+inline const HWND HWND_TOP = nullptr;
+inline const HWND HWND_BOTTOM = reinterpret_cast<HWND>(uintptr_t{1});
 constexpr UINT SWP_NOCOPYBITS = 0x0100;
 BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int width, int height, UINT flags);
 BOOL ScreenToClient(HWND window, LPPOINT point);

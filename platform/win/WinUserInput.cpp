@@ -49,9 +49,10 @@ BOOL RedrawWindow(HWND window, const RECT* rect, void*, UINT flags) {
     return TRUE;
 }
 
-BOOL SetWindowPos(HWND window, HWND, int x, int y, int width, int height, UINT flags) {
+BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int width, int height, UINT flags) {
     RECT r{};
     if (!Find(window)) return FALSE;
+    if (!(flags & SWP_NOZORDER) && insertAfter != window) PlaceAfter(window, insertAfter);
     GetWindowRect(window, &r);
     POINT origin{r.left, r.top};
     if (HWND parent = GetParent(window)) ScreenToClient(parent, &origin);

@@ -108,6 +108,10 @@ void ResetWindows();
 /// Back to an empty command line, the running program's path, no modules.
 void ResetProcess();
 
+/// Puts the window just below `after` among its siblings; a null `after` puts
+/// it on top, HWND_BOTTOM (1) at the bottom. False when either is no sibling.
+bool PlaceAfter(HWND window, HWND after);
+
 /// Copies text into a caller's buffer: at most maxCount - 1 characters and a NUL.
 /// Returns the number of characters copied.
 int CopyText(std::u16string_view text, LPWSTR buffer, int maxCount);

@@ -103,6 +103,26 @@ int CopyText(std::u16string_view text, LPWSTR buffer, int maxCount) {
 }
 
 namespace {
+std::vector<HWND>& SiblingsOf(const Window& w);
+} // namespace
+
+bool PlaceAfter(HWND window, HWND after) {
+    const Window* w = Find(window, false);
+    if (!w) return false;
+    std::vector<HWND>& siblings = SiblingsOf(*w);
+    const bool toBottom = after == reinterpret_cast<HWND>(uintptr_t{1});
+    if (after && !toBottom && std::find(siblings.begin(), siblings.end(), after) == siblings.end()) return false;
+    std::erase(siblings, window);
+    if (!after)
+        siblings.insert(siblings.begin(), window);
+    else if (toBottom)
+        siblings.push_back(window);
+    else
+        siblings.insert(std::find(siblings.begin(), siblings.end(), after) + 1, window);
+    return true;
+}
+
+namespace {
 
 std::u16string_view TextOf(LPCWSTR text) {
     return text ? std::u16string_view(text) : std::u16string_view();

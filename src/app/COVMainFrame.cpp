@@ -615,7 +615,7 @@ void COVMainFrame::RememberNormalRect() {
 }
 
 bool COVProApp::CreateMainFrame() {
-    XMLWindow::InitWindows(kDocumentWindowClass, RUNTIME_CLASS(CMDIChildWnd));
+    XMLWindow::InitWindows(kDocumentWindowClass, RUNTIME_CLASS(OVDocFrameWnd));
     Quarn::unistring stored;
     GetRegistry().Read(MainWindowPlacementSection(), kPlacementValue, stored);
     const MainWindowPlacement placement = PlacementFromSetting(stored, m_nCmdShow);

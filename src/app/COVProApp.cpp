@@ -1,6 +1,7 @@
 #include "app/COVProApp.h"
 
 #include "app/AppUIState.h"
+#include "app/CloseAndQuit.h"
 #include "app/Automation.h"
 #include "app/COVMainFrame.h"
 #include "app/FileAssociation.h"
@@ -15,6 +16,7 @@
 #include "app/SharingListener.h"
 #include "app/SingleInstance.h"
 #include "app/StartupFiles.h"
+#include "app/WindowList.h"
 #include "basekit/ApplicationInfo.h"
 #include "basekit/Debugger.h"
 #include "basekit/Directory.h"
@@ -38,7 +40,9 @@
 #include "ovengine/OV_XML.h"
 #include "platkit/CWinGraphicControl.h"
 #include "platkit/XEvt.h"
+#include "platkit/XMLWindow.h"
 #include "platkit/XResource.h"
+#include "platkit/XSound.h"
 #include "platkit/XScrap.h"
 #include "platkit/XTextMisc.h"
 #include "scripting/ScriptRuntime.h"
@@ -393,4 +397,19 @@ void CopyCharacterMapFiles() {
     Quarn::Directory::ForEachFile(source, [&target](const Quarn::UniversalPath& file) {
         (void)Quarn::File::CopyIfNewer(file, target.Append(file.GetName()));
     });
+}
+
+bool COVProApp::RequestCloseWindow(XMLWindow* window) {
+    constexpr uint32_t kCloseCommand = 57602;
+    const ScriptRuntime* runtime = GetScriptRuntime();
+    const bool scriptHolds =
+        runtime && ((runtime->IsRunning() && !runtime->AllowAbort()) || runtime->IsTriggerAutoPaused());
+    if (scriptHolds || HasModelessDialog()) {
+        XSound::SysBeep(1);
+        return false;
+    }
+    Quarn::OVWindowModel* model = WindowModelFromXMLWindow(window, false);
+    if (!model) return false;
+    if (CustomMenuManager::Instance().ExecuteOverride(model, kCloseCommand)) return false;
+    return CloseDocumentWindow(*model);
 }

@@ -19,6 +19,7 @@ class DbcoreController;
 class OV_XML;
 } // namespace Quarn
 class OVAppSession;
+class XMLWindow;
 class CCmdUI;
 
 /// What the Open command asks the file chooser for.
@@ -109,6 +110,12 @@ public:
     void OnIndexedCommand(UINT id);
     void OnUpdateAppCommand(CCmdUI* commandUI);
     BOOL OnMDIWindowListCommand(UINT id);
+
+    /// The user asks to close a document window. Refused with a beep while a
+    /// script runs that may not be aborted, a trigger paused the script or a
+    /// modeless dialog is up; a custom menu set's Close runs in place of the
+    /// close. False when the window stayed.
+    bool RequestCloseWindow(XMLWindow* window);
 
     DECLARE_MESSAGE_MAP()
 

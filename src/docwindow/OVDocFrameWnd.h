@@ -1,34 +1,157 @@
 #pragma once
 
+#include "basekit/Coord.h"
+#include "platkit/XMDIWindow.h"
 #include "win/AfxWin.h"
+#include "xtp/XTPFrameWnd.h"
 
+#include <cstdint>
 #include <memory>
+#include <string>
 
+class CBrowseNavDialog;
+class CBrowseQuickFindDialog;
+class CCmdUI;
+class CFindNavDialog;
+class CPreviewNavDialog;
+class CStatusNavDialog;
 class CTopLevelView;
+class CXTPCommandBars;
+class CXTPToolBar;
 class OVDocWindow;
+namespace Quarn {
+class OVWindowModel;
+}
 
-/// The MDI child frame of a document window; platform window kind 10.
-class OVDocFrameWnd : public CMDIChildWnd {
+/// The MDI child frame of a document window; platform window kind 10. It is
+/// made by dynamic creation (XMLWindow::NewWindow) and finds its window through
+/// its platform window's record. It holds the view host, owns the window's
+/// command bars (the navigation and status toolbars of browse, find and preview
+/// mode), keeps their state in the registry, runs their customisation, and turns
+/// the user's close into the application's close operation.
+class OVDocFrameWnd : public XMDIWindow, public CXTPOffice2007FrameHook {
+    DECLARE_DYNCREATE(OVDocFrameWnd)
 public:
+    /// Window-model styles the frame's window style follows.
+    static constexpr uint32_t kCardStyle = 0x8;
+    static constexpr uint32_t kResizableStyle = 0x200;
+    static constexpr uint32_t kMaximizableStyle = 0x40000;
+    /// The toolbars, by their resource numbers.
+    static constexpr UINT kBrowseNavigationBar = 1100;
+    static constexpr UINT kBrowseStatusBar = 1102;
+    static constexpr UINT kFindNavigationBar = 1104;
+    static constexpr UINT kFindStatusBar = 1106;
+    static constexpr UINT kPreviewNavigationBar = 1112;
+    static constexpr UINT kPreviewStatusBar = 1113;
+    static constexpr UINT kCustomizeToolbarsCommand = 50143;
+    /// One-shot timers of a card frame: its fade-in, and its close after the fade.
+    static constexpr UINT_PTR kShowCardTimer = 111;
+    static constexpr UINT_PTR kCloseCardTimer = 112;
+    static constexpr UINT kCardTimerInterval = 5;
+    /// Where the bars' state is kept, below the application's registry key.
+    static constexpr const char16_t* kCommandBarStateKey = u"14.0\\ToolBars\\CommandBars";
+
+    OVDocFrameWnd();
+    /// A frame for a window that makes it itself (Create), not through NewWindow.
     explicit OVDocFrameWnd(OVDocWindow& window);
     ~OVDocFrameWnd() override;
 
-    OVDocWindow* GetDocWindow() const { return mWindow; }
-    void DetachDocWindow() { mWindow = nullptr; }
+    /// The window of the frame; none once detached or when the record has none.
+    OVDocWindow* GetDocWindow() const;
+    Quarn::OVWindowModel* GetWindowModel() const;
+    void DetachDocWindow() { mDetached = true; }
 
     /// The host of the window's view tree; it fills the client area.
-    CTopLevelView* GetTopLevelView() const { return mTopLevelView.get(); }
+    CTopLevelView* GetTopLevelView() const { return mHostView.get(); }
+    CWnd* GetSizeBox() const { return mSizeBox.get(); }
+    CXTPCommandBars* GetCommandBars() const { return mCommandBars.get(); }
+
+    /// Makes the six toolbars with their dialogs, reads their saved state and
+    /// hides them all (the status area shows the ones of the mode). 0, or -1
+    /// without one of the three navigation bars.
+    int BuildCommandBars();
+    CXTPToolBar* GetBrowseNavigationBar(bool rebuild);
+    CXTPToolBar* GetFindNavigationBar(bool rebuild);
+    CXTPToolBar* GetPreviewNavigationBar(bool rebuild);
+    CXTPToolBar* GetBrowseStatusBar() const { return mBrowseStatusBar; }
+    CXTPToolBar* GetFindStatusBar() const { return mFindStatusBar; }
+    CXTPToolBar* GetPreviewStatusBar() const { return mPreviewStatusBar; }
+    /// The key the bars' state is kept under once a frame built its bars; none before.
+    static const char16_t* GetCommandBarStateKey();
+    /// The tick count when the first frame of the process was made.
+    static DWORD GetFirstCreationTick();
+
+    void LoadCommandBarState(const char16_t* key, bool silent);
+    void SaveCommandBarState(const char16_t* key);
+
+    /// The user's close: a card window with its fade closes after timer 112;
+    /// otherwise the bars' state is saved and the application decides.
+    void RequestClose();
+    bool IsCustomizing() const { return mCustomizing; }
+    UINT_PTR GetRunningTimer() const { return mTimerId; }
+
+    int GetFrameBorderWidth() const;
+    int GetFrameCaptionHeight() const;
+    int GetContentTopInset() const;
+    /// The user's application-data folder; always found.
+    static bool GetAppDataFolder(std::u16string& path);
+    /// The status-bar prompt of a command: indexed commands (0x8000 to 0xBFFF)
+    /// share the prompt of their block's first id.
+    void GetMessageString(UINT id, std::u16string& message) const;
+    static UINT PromptCommandId(UINT id);
+
+    BOOL PreCreateWindow(CREATESTRUCTW& cs) override;
+    BOOL LoadFrame(UINT nIDResource, DWORD dwDefaultStyle = WS_CHILD | WS_VISIBLE | WS_OVERLAPPEDWINDOW,
+                   CWnd* pParentWnd = nullptr) override;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    void OnSetPreviewMode(BOOL preview);
+    void RecalcLayout();
 
     LRESULT OnCreateMessage(WPARAM, LPARAM);
     void OnClose();
     void OnDestroy();
+    void OnTimer(UINT_PTR id);
     /// A resize during the user's move or resize of the main frame tells the main
     /// frame, whose end of the move then runs the front window's trigger.
     LRESULT OnSizeMessage(WPARAM, LPARAM);
+    LRESULT OnCreateControl(WPARAM, LPARAM);
+    LRESULT OnCustomizationEnd(WPARAM, LPARAM);
+    void OnCustomizeToolbars();
+    void OnUpdateCustomizeToolbars(CCmdUI* commandUI);
+    BOOL OnStatusCommand(UINT id);
+    void OnUpdateStatusCommand(CCmdUI* commandUI);
 
     DECLARE_MESSAGE_MAP()
 
 private:
-    OVDocWindow* mWindow;
-    std::unique_ptr<CTopLevelView> mTopLevelView;
+    void CreateSizeBox(const RECT& client);
+    CXTPToolBar* PrepareNavigationBar(CXTPToolBar* bar, CStatusNavDialog* first, CStatusNavDialog* second,
+                                      bool rebuild);
+    void ShowCardWindowAnimated();
+    void CloseThroughApplication();
+
+    std::unique_ptr<CXTPCommandBars> mCommandBars;
+    bool mBarEditHasFocus{false};
+    int32_t mSysMenuClick{0};
+    bool mCustomizing{false};
+    CXTPToolBar* mBrowseNavigationBar{nullptr};
+    CXTPToolBar* mBrowseStatusBar{nullptr};
+    std::unique_ptr<CBrowseNavDialog> mBrowseNavDialog;
+    std::unique_ptr<CBrowseQuickFindDialog> mBrowseQuickFindDialog;
+    CXTPToolBar* mFindNavigationBar{nullptr};
+    CXTPToolBar* mFindStatusBar{nullptr};
+    std::unique_ptr<CFindNavDialog> mFindNavDialog;
+    CXTPToolBar* mPreviewNavigationBar{nullptr};
+    CXTPToolBar* mPreviewStatusBar{nullptr};
+    std::unique_ptr<CPreviewNavDialog> mPreviewNavDialog;
+    int32_t mMouseTracking{0};
+    Quarn::CoordRect mRect;
+    std::unique_ptr<CTopLevelView> mHostView;
+    std::unique_ptr<CWnd> mSizeBox;
+    int32_t mZOrderByCode{0};
+    int32_t mSwallowNextActivate{0};
+    int32_t mLastFrameWidth{0};
+    int32_t mLastFrameHeight{0};
+    UINT_PTR mTimerId{0};
+    bool mDetached{false};
 };

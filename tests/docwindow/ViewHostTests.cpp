@@ -19,6 +19,7 @@
 #include "win/WinGdi.h"
 #include "win/WinHost.h"
 
+#include <algorithm>
 #include <filesystem>
 
 namespace {
@@ -252,16 +253,21 @@ TEST_F(ViewHostTest, PaintingCopiesOnlyTheUpdateRectangle) {
     const HWND hostWindow = host->GetSafeHwnd();
     ASSERT_TRUE(top->HasBackBuffer());
     ::ValidateRect(hostWindow, nullptr);
+    // A colour the window never showed, in the whole buffer: only the update
+    // rectangle may bring it to the window.
+    constexpr uint32_t kMarker = 0xFF00FF00;
+    const CoordRect buffer = top->GetBackBufferBounds();
+    std::fill_n(top->GetBackBufferBits(), size_t(buffer.width) * size_t(buffer.height), kMarker);
     RECT corner{10, 20, 30, 25};
     ::InvalidateRect(hostWindow, &corner, FALSE);
     ::UpdateWindow(hostWindow);
 
     Win::WindowSurface surface;
     ASSERT_TRUE(Win::ReadWindowSurface(hostWindow, surface));
-    EXPECT_EQ(surface.At(10, 20), kWhite);
-    EXPECT_EQ(surface.At(29, 24), kWhite);
-    EXPECT_EQ(surface.At(30, 24), 0u);
-    EXPECT_EQ(surface.At(9, 20), 0u);
+    EXPECT_EQ(surface.At(10, 20), kMarker);
+    EXPECT_EQ(surface.At(29, 24), kMarker);
+    EXPECT_NE(surface.At(30, 24), kMarker);
+    EXPECT_NE(surface.At(9, 20), kMarker);
     EXPECT_FALSE(::GetUpdateRect(hostWindow, nullptr, FALSE));
 
     // A paint asked for while the registered views hear of the last one copies nothing.
@@ -271,7 +277,7 @@ TEST_F(ViewHostTest, PaintingCopiesOnlyTheUpdateRectangle) {
     ::InvalidateRect(hostWindow, &all, FALSE);
     ::UpdateWindow(hostWindow);
     ASSERT_TRUE(Win::ReadWindowSurface(hostWindow, surface));
-    EXPECT_EQ(surface.At(0, 0), kWhite);
+    EXPECT_EQ(surface.At(0, 0), kMarker) << "the copy made for the nested paint never reaches the window";
     EXPECT_TRUE(::GetUpdateRect(hostWindow, nullptr, FALSE));
 }
 

@@ -1,6 +1,7 @@
 #include "docwindow/controllers/OVContentViewController.h"
 
 #include "docwindow/OVDocWindow.h"
+#include "docwindow/auxviews/CVContentView.h"
 #include "docwindow/host/TopLevelViewWin32.h"
 #include "viewkit/IView.h"
 #include "viewkit/PlatformViewWin.h"
@@ -13,8 +14,7 @@ void* OVContentViewController::GetPlatformView() const {
 }
 
 void OVContentViewController::SetZoom(float zoom) {
-    // The content views scale their content by the zoom themselves.
-    (void)zoom;
+    SetViewScale(GetView(), zoom, zoom);
 }
 
 bool OVContentViewController::ContainsPoint(Quarn::CoordPoint screenPoint) const {

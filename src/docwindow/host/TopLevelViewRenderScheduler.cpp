@@ -1,6 +1,7 @@
 #include "docwindow/host/TopLevelViewRenderScheduler.h"
 
 #include "docwindow/OVDocWindow.h"
+#include "docwindow/controllers/DocViewController.h"
 #include "docwindow/host/ITopLevelViewRenderingHost.h"
 #include "docwindow/host/TopLevelViewWin32.h"
 #include "layout/render/WindowRefreshCoordinator.h"
@@ -67,9 +68,10 @@ void TopLevelViewRenderScheduler::PrepareViews() {
     // In layout mode the selection's text properties are refreshed here once
     // the inspector's property model exists.
     WindowRefreshCoordinator& coordinator = window->GetRefreshCoordinator();
-    // The document view controller's update pass runs here once it exists;
-    // until then the window brings what it has up to date.
-    window->UpdateViewsIfNeeded();
+    // The document view controller's update pass; a window without one yet
+    // brings what it has up to date.
+    if (DocViewController* controller = window->GetDocViewController()) controller->UpdateIfNeeded();
+    else window->UpdateViewsIfNeeded();
     if (window->NeedsAutoresize()) window->UpdateAutoresizeSize(true);
     coordinator.Flush(false);
     Viewkit::DeliverPostedMessages();

@@ -1,0 +1,116 @@
+#pragma once
+
+// The status area's share of a document frame's command bars: the toolbar
+// class, the navigation dialogs shown inside the navigation bars, the drop-down
+// controls, and the making of one status toolbar.
+
+#include "win/AfxDialog.h"
+#include "xtp/XTPCommandBars.h"
+
+class CCmdUI;
+class CXTPCommandBars;
+class OVDocWindow;
+
+/// The toolbar class of a document frame's command bars.
+class CStatusToolBar : public CXTPToolBar {
+    DECLARE_DYNCREATE(CStatusToolBar)
+public:
+    CStatusToolBar() = default;
+};
+
+/// A dialog shown inside a navigation bar: made from its template without a
+/// window; the window comes when the bar's custom control is attached.
+class CStatusNavDialog : public CDialog {
+public:
+    explicit CStatusNavDialog(UINT templateId) : CDialog(templateId) {}
+    bool HasWindow() const { return m_hWnd != nullptr; }
+    /// Makes the dialog's window as a child of the frame; false without its template.
+    bool CreateInFrame(CWnd& frame);
+    OVDocWindow* GetDocWindow() const { return mWindow; }
+    void SetDocWindow(OVDocWindow* window) { mWindow = window; }
+
+private:
+    OVDocWindow* mWindow{nullptr};
+};
+
+class CBrowseNavDialog : public CStatusNavDialog {
+public:
+    static constexpr UINT kTemplate = 11077;
+    CBrowseNavDialog() : CStatusNavDialog(kTemplate) {}
+};
+class CBrowseQuickFindDialog : public CStatusNavDialog {
+public:
+    static constexpr UINT kTemplate = 11090;
+    CBrowseQuickFindDialog() : CStatusNavDialog(kTemplate) {}
+};
+class CFindNavDialog : public CStatusNavDialog {
+public:
+    static constexpr UINT kTemplate = 11078;
+    CFindNavDialog() : CStatusNavDialog(kTemplate) {}
+};
+class CPreviewNavDialog : public CStatusNavDialog {
+public:
+    static constexpr UINT kTemplate = 11079;
+    CPreviewNavDialog() : CStatusNavDialog(kTemplate) {}
+};
+
+/// The drop-downs of the navigation bars: saved finds (control 1117), finds
+/// (1140) and sharing (1149). What they list is the find and sharing services'.
+class CControlPopupSavedFinds : public CXTPControlPopup {
+public:
+    static constexpr int kControlId = 1117;
+    CControlPopupSavedFinds() : CXTPControlPopup(kControlId, {}) {}
+
+protected:
+    std::unique_ptr<CXTPControl> MakeCopy() const override {
+        return std::make_unique<CControlPopupSavedFinds>();
+    }
+};
+class CControlPopupFind : public CXTPControlPopup {
+public:
+    static constexpr int kControlId = 1140;
+    CControlPopupFind() : CXTPControlPopup(kControlId, {}) {}
+
+protected:
+    std::unique_ptr<CXTPControl> MakeCopy() const override { return std::make_unique<CControlPopupFind>(); }
+};
+class CControlPopupCloud : public CXTPControlPopup {
+public:
+    static constexpr int kControlId = 1149;
+    CControlPopupCloud() : CXTPControlPopup(kControlId, {}) {}
+
+protected:
+    std::unique_ptr<CXTPControl> MakeCopy() const override { return std::make_unique<CControlPopupCloud>(); }
+};
+
+/// Resource texts of the status toolbars (group 329): the title of a bar with a
+/// dialog, of one without, and the two categories of the customisation sheet.
+constexpr uint32_t kStatusTextGroup = 329;
+constexpr uint32_t kNavigationBarTitleText = 697;
+constexpr uint32_t kStatusBarTitleText = 698;
+constexpr uint32_t kNavigationCategoryText = 699;
+constexpr uint32_t kStatusCategoryText = 700;
+
+/// Makes toolbar `id` from its resource, titled by 329/697 with a first dialog
+/// and 329/698 without; docked at the top, dockable only at the top and bottom,
+/// not closable, without context menu, customise entry or gripper. The first
+/// dialog becomes a custom control (its template number as id) inserted first,
+/// the second one a custom control appended last. None when the resource is missing.
+CXTPToolBar* CreateStatusToolBar(CXTPCommandBars& bars, UINT id, CStatusNavDialog* first, UINT firstTemplate,
+                                 CStatusNavDialog* second, UINT secondTemplate, OVDocWindow* window,
+                                 bool visible);
+/// Gives the dialogs their windows (in the bars' frame) when they have none and
+/// attaches them to the bar's custom controls of their templates.
+void AttachToolbarCustomControls(CXTPToolBar& bar, CStatusNavDialog* dialog, UINT dialogTemplate,
+                                 CStatusNavDialog* second, UINT secondTemplate, OVDocWindow* window);
+
+/// The status area's part in a customisation of the bars: at its start the
+/// window's status toolbars become customisable, at its end no longer.
+void BeginStatusToolbarCustomization(CXTPCommandBars& bars);
+void EndStatusToolbarCustomization(CXTPCommandBars& bars);
+/// The status area's commands 1114 to 1160. Their handlers come with the status
+/// area's own bars; until then none is taken (false) and the commands stay enabled.
+constexpr UINT kFirstStatusCommand = 1114;
+constexpr UINT kLastStatusCommand = 1160;
+bool RunStatusCommand(OVDocWindow& window, UINT id);
+void UpdateStatusCommand(OVDocWindow& window, CCmdUI* commandUI);

@@ -1,0 +1,194 @@
+#include "docwindow/auxviews/AuxRulerViewController.h"
+
+#include "ovengine/OVLayout.h"
+#include "ovengine/OVWindowModel.h"
+#include "viewkit/CVScrollableContent.h"
+#include "viewkit/ScrollView.h"
+
+#include <algorithm>
+
+using Quarn::Coord;
+using Quarn::CoordPoint;
+using Quarn::CoordRect;
+using Quarn::DataEntryView;
+using Quarn::LayoutPart;
+
+namespace {
+
+bool InBrowseOrFind(const Quarn::OVWindowModel& window) {
+    const int32_t mode = window.GetUserMode();
+    return window.GetLayout() && (mode == DataEntryView::kBrowseMode || mode == DataEntryView::kFindMode);
+}
+
+bool LayoutHasPart(const Quarn::OVWindowModel& window, int32_t type) {
+    return window.GetLayout()->GetPartList().FindPart(type) >= 0;
+}
+
+} // namespace
+
+bool ShouldDisplayAnyMultiRowViews(const Quarn::OVWindowModel& window) {
+    return InBrowseOrFind(window) && window.IsMultiRowView();
+}
+
+bool ShouldDisplayMultiRowViewHeader(const Quarn::OVWindowModel& window) {
+    return ShouldDisplayAnyMultiRowViews(window) && LayoutHasPart(window, LayoutPart::kHeaderPart);
+}
+
+bool ShouldDisplayMultiRowViewFooter(const Quarn::OVWindowModel& window) {
+    return ShouldDisplayAnyMultiRowViews(window) && LayoutHasPart(window, LayoutPart::kFooterPart);
+}
+
+bool ShouldDisplayMultiRowViewTopNavigation(const Quarn::OVWindowModel& window) {
+    return InBrowseOrFind(window) && LayoutHasPart(window, LayoutPart::kTopNavPart);
+}
+
+bool ShouldDisplayMultiRowViewBottomNavigation(const Quarn::OVWindowModel& window) {
+    return InBrowseOrFind(window) && LayoutHasPart(window, LayoutPart::kBottomNavPart);
+}
+
+bool ShouldDisplayMultiRowViewGutter(const Quarn::OVWindowModel& window) {
+    return ShouldDisplayAnyMultiRowViews(window);
+}
+
+void CVAuxRulerView::SetController(AuxRulerViewController* controller) {
+    mController = controller;
+    SetTextInputTarget(controller ? controller->GetProxy() : nullptr, controller);
+}
+
+void CVAuxRulerView::FollowDocumentScroll(IView* documentView) {
+    if (!mController || !documentView) return;
+    const int32_t axis = mController->GetScrollAxis();
+    if (axis == AuxRulerViewController::kNoAxis) return;
+    CoordPoint document = documentView->GetParent() ? documentView->GetParent()->GetBounds().Origin()
+                                                    : documentView->GetBounds().Origin();
+    auto* container = dynamic_cast<CVScrollableContent*>(GetParent());
+    if (!container) return;
+    CoordPoint origin = container->GetScrollPosition();
+    if (mController->ScalesWithZoom()) {
+        const double scale = mController->GetScaleFactor();
+        if (scale > 0) document = {document.x / scale, document.y / scale};
+    }
+    CoordPoint target = origin;
+    if (axis == AuxRulerViewController::kHorizontalAxis)
+        target.x = document.x;
+    else
+        target.y = document.y;
+    if (target == origin) return;
+    container->ScrollToPoint(target, true);
+}
+
+AuxRulerViewController::AuxRulerViewController(OVDocWindowProxy* proxy, CVAuxRulerView* view)
+    : OVContentViewController(proxy, view) {
+    mContainer = new CVScrollableContent;
+    mContainer->Init(view, nullptr, true);
+    view->SetController(this);
+}
+
+AuxRulerViewController::~AuxRulerViewController() {
+    if (CVAuxRulerView* view = GetAuxView()) {
+        view->SetController(nullptr);
+        view->Release();
+    }
+    if (mContainer) {
+        mContainer->RemoveFromParent();
+        mContainer->Release();
+    }
+}
+
+IView* AuxRulerViewController::GetContainerView() const {
+    return mContainer;
+}
+
+void AuxRulerViewController::SetZoom(float zoom) {
+    SetViewScale(GetView(), zoom, zoom);
+}
+
+int32_t AuxRulerViewController::GetScrollAxis() const {
+    switch (GetEdge()) {
+    case kLeftEdge:
+        return kVerticalAxis;
+    case kNoEdge:
+        return kNoAxis;
+    default:
+        return kHorizontalAxis;
+    }
+}
+
+CVAuxRulerView* AuxRulerViewController::GetAuxView() const {
+    return static_cast<CVAuxRulerView*>(GetView());
+}
+
+void AuxRulerViewController::AttachTo(IView* parent) {
+    mScrollViewID = parent ? parent->ID() : 0;
+    // The part content goes with the detached view; the next rebuild brings it back.
+    if (!parent) mPartIndex = -1;
+}
+
+ScrollView* AuxRulerViewController::GetScrollView() const {
+    return dynamic_cast<ScrollView*>(IView::ViewByIDIfExists(mScrollViewID));
+}
+
+void AuxRulerViewController::FollowDocumentScroll(IView* documentView) {
+    if (CVAuxRulerView* view = GetAuxView()) view->FollowDocumentScroll(documentView);
+}
+
+void AuxRulerViewController::RebuildPartContent() {
+    Quarn::OVWindowModel* window = GetWindowModel();
+    Quarn::OVLayout* layout = window ? window->GetLayout() : nullptr;
+    // The parts view that shows the part's objects is made by the layout
+    // view's builders; the controller keeps which part it shows.
+    mPartIndex = layout ? layout->GetPartList().FindPart(GetViewPartKind()) : -1;
+}
+
+double AuxRulerViewController::GetScaleFactor() const {
+    Quarn::OVWindowModel* window = GetWindowModel();
+    return window ? window->GetScaleFactor() : 1.0;
+}
+
+void AuxRulerViewController::SetContainerFrame(const CoordRect& rect, Coord width, Coord height) {
+    CoordRect frame = rect;
+    switch (GetEdge()) {
+    case kTopEdge:
+        frame.width = width;
+        frame.height = height;
+        break;
+    case kBottomEdge:
+        frame = {rect.x, rect.Bottom() - height, width, height};
+        break;
+    case kLeftEdge:
+        frame.width = width;
+        break;
+    default:
+        break;
+    }
+    if (IView* parent = mContainer->GetParent()) parent->SnapRectToPhysicalPixels_ToEnsureAbuttment(frame);
+    mContainer->SetFrame(frame);
+    UpdateDocumentBounds();
+    UpdateCornerSpacer();
+}
+
+void AuxRulerViewController::UpdateDocumentBounds() {
+    if (GetScrollAxis() == kNoAxis) return;
+    CVAuxRulerView* view = GetAuxView();
+    ScrollView* scrollView = GetScrollView();
+    if (!view || !scrollView) return;
+    const CoordRect document = scrollView->GetDocumentBounds();
+    const CoordRect container = mContainer->GetBounds();
+    // The view's own coordinates are the container's here: no transform lies between them.
+    CoordRect bounds{0, 0, container.width, container.height};
+    switch (GetEdge()) {
+    case kTopEdge:
+    case kBottomEdge:
+        bounds.x = document.x;
+        bounds.width = std::max<double>(bounds.width, document.width);
+        break;
+    case kLeftEdge:
+        bounds.y = document.y;
+        bounds.height = std::max<double>(bounds.height, document.height);
+        break;
+    default:
+        break;
+    }
+    view->SetFrame(bounds);
+    view->SetBoundsOrigin(bounds.Origin());
+}

@@ -1,0 +1,89 @@
+#pragma once
+
+#include "docwindow/auxviews/CVContentView.h"
+#include "docwindow/controllers/OVContentViewController.h"
+
+class AuxRulerViewController;
+class CVScrollableContent;
+class ScrollView;
+namespace Quarn {
+class OVWindowModel;
+}
+
+/// Which bands of list and table view the window shows, as the window model
+/// answers them: in browse and find mode, the header and footer of a
+/// multi-row view when the layout has the part, the navigation parts when the
+/// layout has them, the row gutter in any multi-row view.
+bool ShouldDisplayAnyMultiRowViews(const Quarn::OVWindowModel& window);
+bool ShouldDisplayMultiRowViewHeader(const Quarn::OVWindowModel& window);
+bool ShouldDisplayMultiRowViewFooter(const Quarn::OVWindowModel& window);
+bool ShouldDisplayMultiRowViewTopNavigation(const Quarn::OVWindowModel& window);
+bool ShouldDisplayMultiRowViewBottomNavigation(const Quarn::OVWindowModel& window);
+bool ShouldDisplayMultiRowViewGutter(const Quarn::OVWindowModel& window);
+
+/// The base of the auxiliary views: it scrolls with the document view along
+/// its controller's axis.
+class CVAuxRulerView : public CVContentView {
+public:
+    /// The controller also becomes the view's text-input target with its window.
+    void SetController(AuxRulerViewController* controller);
+    AuxRulerViewController* GetController() const { return mController; }
+    virtual void FollowDocumentScroll(IView* documentView);
+
+private:
+    AuxRulerViewController* mController{nullptr};
+};
+
+/// The base of the controllers of the views at the edges of a window's
+/// scroller. The view lies in a scroll container of its own, which the
+/// scroller docks to one edge of its content and keeps in step with the
+/// document. Earlier controllers of the scroller's list sit further out.
+class AuxRulerViewController : public OVContentViewController {
+public:
+    enum Edge : int32_t { kTopEdge = 0, kBottomEdge = 1, kLeftEdge = 2, kNoEdge = 3 };
+    enum ScrollAxis : int32_t { kHorizontalAxis = 0, kVerticalAxis = 1, kNoAxis = 2 };
+    /// View-part kinds: the layout's part types, 9 for areas of no part.
+    static constexpr int32_t kNoPartKind = 9;
+
+    /// The controller takes over its creator's reference to the view; the
+    /// container is made here.
+    AuxRulerViewController(OVDocWindowProxy* proxy, CVAuxRulerView* view);
+    ~AuxRulerViewController() override;
+
+    IView* GetContainerView() const override;
+    void SetZoom(float zoom) override;
+    void DrawContent() override {}
+
+    virtual void LayoutInRect(const Quarn::CoordRect& contentRect) = 0;
+    virtual int32_t GetEdge() const = 0;
+    virtual int32_t GetScrollAxis() const;
+    virtual CVAuxRulerView* GetAuxView() const;
+    /// The scroller hands the scroll view it docks the controller in; none on removal.
+    virtual void AttachTo(IView* parent);
+    virtual void UpdateCornerSpacer() {}
+    virtual void FollowDocumentScroll(IView* documentView);
+    /// Finds the controller's part in the layout again for the part content.
+    virtual void RebuildPartContent();
+    virtual bool ScalesWithZoom() const { return true; }
+    virtual double GetScaleFactor() const;
+    virtual void SetAttached(bool attached) { mAttached = attached; }
+    bool IsAttached() const { return mAttached; }
+
+    /// Docks the container to the edge inside `rect` with the size given.
+    void SetContainerFrame(const Quarn::CoordRect& rect, Quarn::Coord width, Quarn::Coord height);
+    /// The container's document bounds follow the window's document along the axis.
+    void UpdateDocumentBounds();
+    /// The index in the layout's part list of the part shown; -1 for none.
+    int32_t GetPartIndex() const { return mPartIndex; }
+
+protected:
+    /// The scroll view the controller is docked in; none while detached.
+    ScrollView* GetScrollView() const;
+    CVScrollableContent* GetContainer() const { return mContainer; }
+
+private:
+    bool mAttached{false};
+    CVScrollableContent* mContainer{nullptr};
+    uint64_t mScrollViewID{0};
+    int32_t mPartIndex{-1};
+};

@@ -1,0 +1,233 @@
+#include "DocWindowFixture.h"
+
+#include "commands/status/StatusToolbars.h"
+#include "docwindow/OVDocFrameWnd.h"
+#include "docwindow/OVDocWindow.h"
+#include "docwindow/controllers/DocWinControllerWin32.h"
+#include "ovengine/OVFileUser.h"
+#include "platkit/XMLWindow.h"
+#include "platkit/XSound.h"
+#include "scripting/ScriptRuntime.h"
+#include "xtp/XTPCommandBars.h"
+
+namespace {
+
+class FrameTest : public DocWindowFixture {
+protected:
+    OVDocFrameWnd* FrameOf(Quarn::OVWindowModel* model) {
+        auto* docWindow = dynamic_cast<OVDocWindow*>(model);
+        return docWindow && docWindow->GetWindowController() ? docWindow->GetWindowController()->GetFrame()
+                                                             : nullptr;
+    }
+    OVDocWindow* OpenSecondWindow() {
+        return dynamic_cast<OVDocWindow*>(mApp->OpenFileWindow(window->GetFileUser(), false));
+    }
+    // Delivers the timer messages that are due.
+    static void PumpTimers() {
+        MSG msg;
+        while (::PeekMessageW(&msg, nullptr, WM_TIMER, WM_TIMER, PM_REMOVE))
+            ::DispatchMessageW(&msg);
+    }
+};
+
+TEST_F(FrameTest, TheFrameStyleFollowsTheWindowModelStyles) {
+    struct Case {
+        uint32_t styles;
+        bool thickFrame;
+        bool caption;
+        bool maximizeBox;
+    };
+    constexpr Case kCases[] = {
+        {0, false, true, false},
+        {OVDocFrameWnd::kResizableStyle, true, true, false},
+        {OVDocFrameWnd::kMaximizableStyle, false, true, true},
+        {OVDocFrameWnd::kResizableStyle | OVDocFrameWnd::kMaximizableStyle, true, true, true},
+        {OVDocFrameWnd::kCardStyle | OVDocFrameWnd::kResizableStyle, false, false, false},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.styles);
+        XMLWindow* record =
+            XMLWindow::NewWindow(RECT{10, 10, 310, 210}, u"Styles", false, 8, nullptr, 0, nullptr, c.styles);
+        ASSERT_NE(record, nullptr);
+        EXPECT_EQ(record->GetWindowKind(), XMLWindow::kDocumentKind);
+        EXPECT_EQ(record->GetWindowType(), 8);
+        EXPECT_FALSE(record->GetVisible());
+        const auto style = static_cast<DWORD>(::GetWindowLongPtrW(record->GetHWND(), GWL_STYLE));
+        EXPECT_EQ((style & WS_THICKFRAME) != 0, c.thickFrame);
+        EXPECT_EQ((style & WS_CAPTION) == WS_CAPTION, c.caption);
+        EXPECT_EQ((style & WS_MAXIMIZEBOX) != 0, c.maximizeBox);
+        EXPECT_TRUE(style & WS_MINIMIZEBOX);
+        ::DestroyWindow(record->GetHWND());
+    }
+}
+
+TEST_F(FrameTest, NewWindowGivesTheFrameItsModelFromItsFirstMessage) {
+    window->SetWindowStyles(OVDocFrameWnd::kResizableStyle);
+    XMLWindow* record =
+        XMLWindow::NewWindow(RECT{0, 0, 400, 300}, u"Model", false, 2, nullptr, 0,
+                             static_cast<Quarn::OVWindowModel*>(window), window->GetWindowStyles());
+    ASSERT_NE(record, nullptr);
+    auto* frame = dynamic_cast<OVDocFrameWnd*>(CWnd::FromHandlePermanent(record->GetHWND()));
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->GetDocWindow(), window);
+    ASSERT_NE(frame->GetSizeBox(), nullptr);
+    RECT box{};
+    ::GetWindowRect(frame->GetSizeBox()->GetSafeHwnd(), &box);
+    RECT client{};
+    ::GetWindowRect(record->GetHWND(), &client);
+    EXPECT_EQ(box.right, client.right) << "the size box sits in the bottom-right corner";
+    EXPECT_EQ(box.bottom, client.bottom);
+    EXPECT_TRUE(::IsWindowEnabled(frame->GetSizeBox()->GetSafeHwnd()));
+    frame->DetachDocWindow();
+    ::DestroyWindow(record->GetHWND());
+}
+
+TEST_F(FrameTest, TheBarsAreBuiltAsTheirTableSaysAndHidden) {
+    OVDocFrameWnd* frame = FrameOf(window);
+    ASSERT_NE(frame, nullptr);
+    // The window's controller had the bars built when it made the frame.
+    ASSERT_NE(OVDocFrameWnd::GetCommandBarStateKey(), nullptr);
+
+    struct Bar {
+        UINT id;
+        UINT imageList;
+        int firstCustom; // the dialog shown first, 0 for none
+        int lastCustom;  // the dialog shown last, 0 for none
+    };
+    constexpr Bar kBars[] = {
+        {OVDocFrameWnd::kBrowseStatusBar, 1103, 0, 0},
+        {OVDocFrameWnd::kFindStatusBar, 1107, 0, 0},
+        {OVDocFrameWnd::kPreviewStatusBar, 0, 0, 0},
+        {OVDocFrameWnd::kBrowseNavigationBar, 1101, CBrowseNavDialog::kTemplate,
+         CBrowseQuickFindDialog::kTemplate},
+        {OVDocFrameWnd::kFindNavigationBar, 1105, CFindNavDialog::kTemplate, 0},
+        {OVDocFrameWnd::kPreviewNavigationBar, 0, CPreviewNavDialog::kTemplate, 0},
+    };
+    CXTPCommandBars* bars = frame->GetCommandBars();
+    ASSERT_EQ(bars->GetCount(), 6);
+    for (int i = 0; i < 6; ++i) {
+        const Bar& expected = kBars[i];
+        SCOPED_TRACE(expected.id);
+        CXTPToolBar* bar = bars->GetAt(i);
+        ASSERT_EQ(bar->GetBarID(), expected.id) << "made in this order";
+        EXPECT_NE(dynamic_cast<CStatusToolBar*>(bar), nullptr);
+        EXPECT_FALSE(bar->IsVisible());
+        EXPECT_FALSE(bar->IsCloseable());
+        EXPECT_FALSE(bar->IsGripperShown());
+        EXPECT_EQ(bar->GetDockingFlags(), xtpFlagAlignTop | xtpFlagAlignBottom);
+        EXPECT_EQ(bar->GetImageList(), expected.imageList);
+        CXTPControls* controls = bar->GetControls();
+        const auto* first = dynamic_cast<CXTPControlCustom*>(controls->GetAt(0));
+        const auto* last = dynamic_cast<CXTPControlCustom*>(controls->GetAt(controls->GetCount() - 1));
+        EXPECT_EQ(first ? first->GetID() : 0, expected.firstCustom);
+        EXPECT_EQ(last && last != first ? last->GetID() : 0, expected.lastCustom);
+    }
+
+    // The drop-downs made on the kit's request.
+    CXTPToolBar* browse = frame->GetBrowseNavigationBar(false);
+    EXPECT_NE(dynamic_cast<CControlPopupFind*>(browse->GetControls()->FindControl(1140)), nullptr);
+    EXPECT_NE(dynamic_cast<CControlPopupCloud*>(browse->GetControls()->FindControl(1149)), nullptr);
+    auto* layouts = dynamic_cast<CXTPControlPopup*>(browse->GetControls()->FindControl(1115));
+    ASSERT_NE(layouts, nullptr);
+    EXPECT_EQ(layouts->GetMenuId(), 155u);
+    auto* sort =
+        dynamic_cast<CXTPControlPopup*>(frame->GetBrowseStatusBar()->GetControls()->FindControl(1116));
+    ASSERT_NE(sort, nullptr);
+    EXPECT_EQ(sort->GetMenuId(), 157u);
+    EXPECT_EQ(dynamic_cast<CXTPControlPopup*>(frame->GetBrowseStatusBar()->GetControls()->FindControl(1119)),
+              nullptr);
+
+    // The find bar's saved finds carry their flag into the original controls.
+    CXTPControls* originals = frame->GetFindNavigationBar(false)->GetControls()->GetOriginalControls();
+    ASSERT_NE(originals, nullptr);
+    CXTPControl* savedFinds = originals->FindControl(CControlPopupSavedFinds::kControlId);
+    ASSERT_NE(dynamic_cast<CControlPopupSavedFinds*>(savedFinds), nullptr);
+    EXPECT_EQ(savedFinds->GetFlags(), 1u);
+
+    // Asking for a navigation bar gives its dialogs their windows in the frame.
+    auto* dialog = dynamic_cast<CXTPControlCustom*>(browse->GetControls()->GetAt(0));
+    ASSERT_NE(dialog->GetControl(), nullptr);
+    EXPECT_EQ(::GetParent(dialog->GetControl()->GetSafeHwnd()), frame->GetSafeHwnd());
+}
+
+TEST_F(FrameTest, BarStateIsSavedOnCloseAndAfterCustomisingAndReadBackByTheNextFrame) {
+    OVDocWindow* second = OpenSecondWindow();
+    ASSERT_NE(second, nullptr);
+    OVDocFrameWnd* secondFrame = FrameOf(second);
+    ASSERT_NE(secondFrame, nullptr);
+    secondFrame->GetBrowseStatusBar()->SetPosition(xtpBarBottom);
+    const size_t windows = window->GetFileUser().GetWindowCount();
+    secondFrame->SendMessage(WM_CLOSE);
+    EXPECT_EQ(window->GetFileUser().GetWindowCount(), windows - 1);
+
+    OVDocWindow* third = OpenSecondWindow();
+    ASSERT_NE(third, nullptr);
+    OVDocFrameWnd* frame = FrameOf(third);
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->GetBrowseStatusBar()->GetPosition(), xtpBarBottom);
+    EXPECT_FALSE(frame->GetBrowseStatusBar()->IsVisible()) << "shown only by the status area";
+
+    // The customisation sheet ends with the bars' state saved.
+    frame->GetFindStatusBar()->SetPosition(xtpBarBottom);
+    frame->SendMessage(WM_COMMAND, OVDocFrameWnd::kCustomizeToolbarsCommand, 0);
+    EXPECT_FALSE(frame->IsCustomizing());
+    CXTPCommandBars fresh;
+    CXTPToolBar* find = fresh.AddToolBar(u"", OVDocFrameWnd::kFindStatusBar);
+    ASSERT_NE(find, nullptr);
+    fresh.LoadBarState(OVDocFrameWnd::kCommandBarStateKey, false);
+    EXPECT_EQ(find->GetPosition(), xtpBarBottom);
+}
+
+TEST_F(FrameTest, ACardWithItsFadeClosesAfterItsDelayOnTheClock) {
+    struct Case {
+        bool animated;
+        bool closedAtOnce;
+    };
+    for (const Case c : {Case{false, true}, Case{true, false}}) {
+        SCOPED_TRACE(c.animated);
+        OVDocWindow* card = OpenSecondWindow();
+        ASSERT_NE(card, nullptr);
+        card->SetCardWindowParent(window);
+        card->SetPlayCardWindowAnimation(c.animated);
+        OVDocFrameWnd* frame = FrameOf(card);
+        ASSERT_NE(frame, nullptr);
+        const HWND hwnd = frame->GetSafeHwnd();
+        const size_t windows = window->GetFileUser().GetWindowCount();
+
+        frame->SendMessage(WM_CLOSE);
+        EXPECT_EQ(!::IsWindow(hwnd), c.closedAtOnce);
+        if (c.closedAtOnce) continue;
+        EXPECT_EQ(frame->GetRunningTimer(), OVDocFrameWnd::kCloseCardTimer);
+        PumpTimers();
+        EXPECT_TRUE(::IsWindow(hwnd)) << "not before its time";
+        Testing::Clock::Advance(10);
+        PumpTimers();
+        EXPECT_FALSE(::IsWindow(hwnd));
+        EXPECT_EQ(window->GetFileUser().GetWindowCount(), windows - 1);
+    }
+}
+
+TEST_F(FrameTest, AScriptThatMayNotBeAbortedKeepsTheWindowOpen) {
+    OVDocWindow* second = OpenSecondWindow();
+    ASSERT_NE(second, nullptr);
+    const HWND hwnd = FrameOf(second)->GetSafeHwnd();
+    runtime->SetRunning(true);
+    runtime->SetAllowAbort(false);
+    const int beeps = XSound::GetBeepCount();
+    ::SendMessageW(hwnd, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(::IsWindow(hwnd));
+    EXPECT_EQ(XSound::GetBeepCount(), beeps + 1);
+
+    runtime->SetAllowAbort(true);
+    ::SendMessageW(hwnd, WM_CLOSE, 0, 0);
+    EXPECT_FALSE(::IsWindow(hwnd));
+}
+
+TEST(FramePrompts, IndexedCommandsShareTheirBlocksPrompt) {
+    EXPECT_EQ(OVDocFrameWnd::PromptCommandId(0x8603), 0x8600u);
+    EXPECT_EQ(OVDocFrameWnd::PromptCommandId(0xBFFF), 0xBF00u);
+    EXPECT_EQ(OVDocFrameWnd::PromptCommandId(0xC003), 0xC003u);
+    EXPECT_EQ(OVDocFrameWnd::PromptCommandId(1114), 1114u);
+}
+
+} // namespace
