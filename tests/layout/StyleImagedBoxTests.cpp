@@ -58,6 +58,8 @@ TEST(StyleConverter, ClassifiesBackgroundsAndGradientDirections) {
         {"gradient 180", std::vector{GradientImage(180)}, {}, false, 2, 1, 4},
         {"gradient 270", std::vector{GradientImage(270)}, {}, false, 2, 2, 4},
         {"gradient 45", std::vector{GradientImage(45)}, {}, false, 2, 3, 4},
+        {"gradient -45", std::vector{GradientImage(-45)}, {}, false, 2, 3, 4},
+        {"gradient -90", std::vector{GradientImage(-90)}, {}, false, 2, 2, 4},
         {"radial", std::vector{radial}, {}, false, 2, 3, 4},
         {"picture", std::vector{picture}, {}, false, 3, 0, 4},
         {"border image", std::vector{GradientImage(180)}, {1, 1, 1, 1}, true, 3, 0, 3},

@@ -94,8 +94,9 @@ int32_t StyleConverter::GetGradientDirectionKind() const {
     const OVStyle::Gradient gradient = GetImages(OVStyle::kBackgroundImage).front().gradient;
     if (gradient.type != OVStyle::kLinearGradient) return kOtherGradient;
     const double angle = gradient.GetAngle();
-    if (std::fmod(angle, 180) < 1) return kVerticalGradient;
-    if (std::fmod(angle, 90) < 1) return kHorizontalGradient;
+    // The remainder keeps the angle's sign: -45 degrees is neither vertical nor horizontal.
+    if (std::fabs(std::fmod(angle, 180)) < 1) return kVerticalGradient;
+    if (std::fabs(std::fmod(angle, 90)) < 1) return kHorizontalGradient;
     return kOtherGradient;
 }
 
