@@ -15,6 +15,8 @@ public:
         /// A call the engine cannot take: no open file, a malformed or overlong
         /// key, a transaction that is not open, an empty or overlong name.
         kInvalidRequest = 5,
+        /// The account's privilege set does not grant what the operation needs.
+        kAccessDenied = 200,
         /// The node or member asked for is not there.
         kDataMissing = 10,
         /// The file is open already (the open hands back its file user), or

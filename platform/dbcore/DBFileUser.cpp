@@ -95,6 +95,21 @@ bool DBFileUser::IsOpen() const {
     return mFile && mFile->IsOpen();
 }
 
+bool DBFileUser::HasAccess(uint32_t bits) const {
+    if (mAccountKey == KUnknown || !IsOpen()) return true;
+    const KTSerialKey<9> setKey = DBUserAccount(*mAccounts, mAccountKey).GetPrivilegesKey();
+    if (setKey == DBPrivileges::KFullAccess) return true;
+    return (DBPrivileges(*mPrivileges, setKey).GetAccessBits() & bits) == bits;
+}
+
+bool DBFileUser::HasNormalMenuAccess() const {
+    return HasAccess(DBPrivileges::kNormalMenusPrivilege);
+}
+
+DBError DBFileUser::CheckAccess(uint32_t bits) const {
+    return HasAccess(bits) ? DBError() : DBError(DBError::kAccessDenied);
+}
+
 bool DBFileUser::IsReadOnly() const {
     return IsOpen() && mFile->IsReadOnly();
 }

@@ -64,6 +64,14 @@ public:
     /// (KUnknown for a file without accounts).
     const DBAuthenticationInfo& GetAuthenticationInfo() const { return mAuthentication; }
     const KTSerialKey<9>& GetUserAccountKey() const { return mAccountKey; }
+    /// Whether the account the file was opened with grants every one of the
+    /// bits (DBPrivileges). A file without accounts grants everything, and so
+    /// does the full-access set.
+    bool HasAccess(uint32_t bits) const;
+    bool HasNormalMenuAccess() const;
+    /// The engine's own guard of an operation that needs the bits: 0, or
+    /// kAccessDenied with nothing done.
+    DBError CheckAccess(uint32_t bits) const;
 
     uint32_t GetPreferences() const;
     DBError SetPreferences(uint32_t preferences);

@@ -18,7 +18,22 @@ public:
     /// ("[Full Access]", see DBSession::CreateFileUser).
     static constexpr KTSerialKey<9> KFullAccess{uint64_t{1}};
 
+    /// Access bits a set grants. The full-access set grants every bit.
+    static constexpr uint32_t kPrintPrivilege = 4;
+    static constexpr uint32_t kExportPrivilege = 512;
+    static constexpr uint32_t kManageLayoutsPrivilege = 4096;
+    static constexpr uint32_t kEditPrivilege = 8192;
+    static constexpr uint32_t kQuickFindPrivilege = 0x4000;
+    /// The program's normal menus (a set without it sees only the minimal ones).
+    static constexpr uint32_t kNormalMenusPrivilege = 0x10000;
+
     DBPrivileges(DBPrivilegesCatalog& catalog, const KTAbstractKey& key) : DBCatalogMember(catalog, key) {}
+
+    /// Stored below the set's node as a big-endian 32-bit value under KProfile;
+    /// a set without it grants nothing.
+    uint32_t GetAccessBits() const;
+    /// The set must be open; the bits go in with its Commit.
+    DBError SetAccessBits(uint32_t bits) { return WriteSwapped(KProfile, bits); }
 };
 
 /// A privilege-set walk always starts before the first set; the position

@@ -137,3 +137,13 @@ DBError DBUserAccount::SetFlags(uint32_t flags) {
 }
 
 } // namespace Quarn
+
+namespace Quarn {
+
+uint32_t DBPrivileges::GetAccessBits() const {
+    if (GetKey() == KFullAccess) return 0xFFFFFFFF;
+    uint32_t bits = 0;
+    return ReadSwapped(KProfile, bits) ? bits : 0;
+}
+
+} // namespace Quarn

@@ -11,8 +11,15 @@ namespace Quarn {
 namespace {
 
 // Version 2 added the anchors and the parent key; version 1 records read with
-// the defaults (anchored left and top, on the layout itself).
-constexpr uint8_t kObjectRecordVersion = 2;
+// the defaults (anchored left and top, on the layout itself). Version 3 added
+// the repetitions shown; older records show the first one only.
+constexpr uint8_t kObjectRecordVersion = 3;
+
+constexpr int32_t kContainerTypes[] = {
+    LayoutObject::kGroupObject,      LayoutObject::kPortalObject,    LayoutObject::kTabControlObject,
+    LayoutObject::kTabPanelObject,   LayoutObject::kPopoverObject,   LayoutObject::kSlideControlObject,
+    LayoutObject::kSlidePanelObject, LayoutObject::kButtonBarObject,
+};
 
 void WriteFieldSpec(NodeRecordWriter& writer, const DBFieldSpec& field) {
     writer.PutKey(field.GetTableAliasKey());
@@ -52,6 +59,8 @@ DBError LayoutObject::Write(KTPosition& objectPosition) const {
     WriteFieldSpec(record, mFieldSpec);
     record.Stream().Put(mAnchors);
     record.PutKey(mParentKey);
+    record.Stream().Put(mFirstRepetition);
+    record.Stream().Put(mRepetitionsShown);
     return record.PutAt(objectPosition, KType);
 }
 
@@ -77,12 +86,21 @@ DBError LayoutObject::Read(KTPosition& objectPosition) {
         if (!record.GetKey(parent)) return DBError(DBError::kFileDamaged);
         mParentKey = parent;
     }
+    if (version >= 3) {
+        record.Stream().Get(mFirstRepetition);
+        record.Stream().Get(mRepetitionsShown);
+    }
     mBounds = {bounds[0], bounds[1], bounds[2], bounds[3]};
     return DBError();
 }
 
+bool ContainerLayoutObject::IsContainerType(int32_t type) {
+    return std::ranges::find(kContainerTypes, type) != std::end(kContainerTypes);
+}
+
 std::unique_ptr<LayoutObject> LayoutObjectFactory::Create(int32_t type) {
     if (!LayoutObject::IsValidType(type)) return nullptr;
+    if (ContainerLayoutObject::IsContainerType(type)) return std::make_unique<ContainerLayoutObject>(type);
     return std::make_unique<LayoutObject>(type);
 }
 

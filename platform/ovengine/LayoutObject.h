@@ -90,6 +90,14 @@ public:
     const unistring& GetText() const { return mText; }
     void SetText(const unistring& text) { mText = text; }
 
+    /// The repetitions of its field that a field object shows: from the first
+    /// (from 1), as many as the count's absolute value (a negative count lays
+    /// them out across rather than down).
+    int16_t GetFirstRepetition() const { return mFirstRepetition; }
+    void SetFirstRepetition(int16_t first) { mFirstRepetition = first; }
+    int16_t GetRepetitionsShown() const { return mRepetitionsShown; }
+    void SetRepetitionsShown(int16_t count) { mRepetitionsShown = count; }
+
     /// The record kept at the object's KType.
     DBError Write(KTPosition& objectPosition) const;
     DBError Read(KTPosition& objectPosition);
@@ -106,6 +114,20 @@ private:
     unistring mText;
     uint32_t mAnchors{kAnchorLeft | kAnchorTop};
     KTSerialKey<9> mParentKey;
+    int16_t mFirstRepetition{1};
+    int16_t mRepetitionsShown{1};
+};
+
+/// An object that holds other objects: a group, a portal, a popover, the
+/// controls of tabs and slides and their panels, a button bar. Its objects
+/// are those of the layout's store whose parent key is its key.
+class ContainerLayoutObject : public LayoutObject {
+public:
+    using LayoutObject::LayoutObject;
+
+    static bool IsContainerType(int32_t type);
+    /// A panel of a tab or slide control.
+    bool IsPanel() const { return GetType() == kTabPanelObject || GetType() == kSlidePanelObject; }
 };
 
 /// Makes the object of a stored type; kinds with more to them than the base
@@ -135,7 +157,9 @@ public:
 
     /// The popover open on the layout now; none. Not stored: a popover is open
     /// only while the window shows it.
-    LayoutObject* GetActivePopover() const { return mActivePopoverKey.GetValue() ? Get(mActivePopoverKey) : nullptr; }
+    LayoutObject* GetActivePopover() const {
+        return mActivePopoverKey.GetValue() ? Get(mActivePopoverKey) : nullptr;
+    }
     void SetActivePopover(const KTAbstractKey& key) { mActivePopoverKey = key; }
 
     /// Puts the object in front of the others and gives it the next key.

@@ -317,6 +317,12 @@ public:
     /// The value of the state, else of the normal state; none when neither has one.
     const Value* Find(Component component, State state, Property property) const;
     bool IsEmpty() const { return mValues.empty(); }
+    /// Every value set, by component, state and property.
+    template <typename Visit> void ForEachValue(Visit visit) const {
+        for (const auto& [where, value] : mValues)
+            visit(Component(std::get<0>(where)), State{std::get<1>(where)}, Property(std::get<2>(where)),
+                  value);
+    }
 
 private:
     std::map<std::tuple<int32_t, int32_t, int32_t>, Value> mValues;

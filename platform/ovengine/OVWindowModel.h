@@ -71,6 +71,14 @@ public:
     void SetNeedLayoutReload(bool on) { mNeedLayoutReload = on; }
     /// The undo manager of layout editing in this window.
     CommandManager& GetLayoutUndoManager();
+    /// What the window's next undo and redo take back: an operation number, or
+    /// -1 when there is nothing to undo or redo.
+    int32_t GetUndoOperation() const { return mUndoOperation; }
+    int32_t GetRedoOperation() const { return mRedoOperation; }
+    void SetUndoState(int32_t undoOperation, int32_t redoOperation) {
+        mUndoOperation = undoOperation;
+        mRedoOperation = redoOperation;
+    }
     /// The session's script runtime.
     ScriptRuntimeBase* GetScriptRuntime() const;
 
@@ -193,6 +201,8 @@ private:
     int32_t mDrawingCount{0};
     bool mRedraw{false};
     std::unique_ptr<CommandManager> mLayoutUndoManager;
+    int32_t mUndoOperation{-1};
+    int32_t mRedoOperation{-1};
     uint32_t mFlags{0};
     uint32_t mStyles{0};
     uint32_t mTriggerFlags{0};

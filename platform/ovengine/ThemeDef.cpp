@@ -1,10 +1,329 @@
 #include "ovengine/ThemeDef.h"
 
+#include "dbcore/KTFile.h"
+#include "dbcore/KTKeyConstants.h"
+#include "dbcore/KTPosition.h"
+#include "dbcore/KTTransaction.h"
+#include "ovengine/NodeRecord.h"
+#include "ovengine/OVLayout.h"
+
 namespace Quarn {
+
+namespace {
+
+constexpr uint8_t kThemeRecordVersion = 1;
+// A count beyond this is a damaged record, not a theme.
+constexpr uint32_t kMaxThemeValues = 100000;
+
+enum ValueKind : uint8_t {
+    kIntValue = 1,
+    kDoubleValue,
+    kLengthValue,
+    kRadiusValue,
+    kBoxLengthsValue,
+    kColorValue,
+    kGradientValue,
+    kImageValue,
+    kImageListValue,
+    kShadowListValue,
+    kIntListValue,
+};
+
+class ValueWriter {
+public:
+    explicit ValueWriter(SwapOStream& out) : mOut(out) {}
+
+    void Put(const OVStyle::Length& l) {
+        mOut.Put(l.value);
+        mOut.Put(l.unit);
+        mOut.Put(l.autoValue);
+    }
+    void Put(const OVStyle::Color& c) {
+        mOut.Put(c.red);
+        mOut.Put(c.green);
+        mOut.Put(c.blue);
+        mOut.Put(c.alpha);
+    }
+    void Put(const OVStyle::Gradient& g) {
+        mOut.Put(g.type);
+        mOut.Put(g.angle);
+        for (const OVStyle::Length* l : {&g.startX, &g.startY, &g.endX, &g.endY})
+            Put(*l);
+        mOut.Put(uint32_t(g.stops.size()));
+        for (const OVStyle::GradientStop& stop : g.stops) {
+            Put(stop.color);
+            mOut.Put(stop.offset);
+        }
+    }
+    void Put(const OVStyle::Image& i) {
+        mOut.Put(i.type);
+        Put(i.gradient);
+        mOut.Put(i.pictureKey);
+    }
+    void Put(const OVStyle::Shadow& s) {
+        mOut.Put(s.type);
+        mOut.Put(uint8_t(s.inset));
+        Put(s.color);
+        for (const OVStyle::Length* l : {&s.offsetX, &s.offsetY, &s.blur, &s.spread})
+            Put(*l);
+    }
+    template <typename T> void PutList(const std::vector<T>& list) {
+        mOut.Put(uint32_t(list.size()));
+        for (const T& item : list)
+            Put(item);
+    }
+    void Put(int32_t v) { mOut.Put(v); }
+
+    /// False for a kind a theme does not store.
+    bool PutValue(const OVStyle::Value& value) {
+        return std::visit(
+            [this](const auto& v) {
+                using T = std::decay_t<decltype(v)>;
+                if constexpr (std::is_same_v<T, int32_t>) {
+                    mOut.Put(uint8_t(kIntValue));
+                    mOut.Put(v);
+                } else if constexpr (std::is_same_v<T, double>) {
+                    mOut.Put(uint8_t(kDoubleValue));
+                    mOut.Put(v);
+                } else if constexpr (std::is_same_v<T, OVStyle::Length>) {
+                    mOut.Put(uint8_t(kLengthValue));
+                    Put(v);
+                } else if constexpr (std::is_same_v<T, OVStyle::Radius>) {
+                    mOut.Put(uint8_t(kRadiusValue));
+                    Put(v.horizontal);
+                    Put(v.vertical);
+                } else if constexpr (std::is_same_v<T, OVStyle::BoxLengths>) {
+                    mOut.Put(uint8_t(kBoxLengthsValue));
+                    for (const OVStyle::Length* l : {&v.top, &v.right, &v.bottom, &v.left})
+                        Put(*l);
+                } else if constexpr (std::is_same_v<T, OVStyle::Color>) {
+                    mOut.Put(uint8_t(kColorValue));
+                    Put(v);
+                } else if constexpr (std::is_same_v<T, OVStyle::Gradient>) {
+                    mOut.Put(uint8_t(kGradientValue));
+                    Put(v);
+                } else if constexpr (std::is_same_v<T, OVStyle::Image>) {
+                    mOut.Put(uint8_t(kImageValue));
+                    Put(v);
+                } else if constexpr (std::is_same_v<T, std::vector<OVStyle::Image>>) {
+                    mOut.Put(uint8_t(kImageListValue));
+                    PutList(v);
+                } else if constexpr (std::is_same_v<T, std::vector<OVStyle::Shadow>>) {
+                    mOut.Put(uint8_t(kShadowListValue));
+                    PutList(v);
+                } else if constexpr (std::is_same_v<T, std::vector<int32_t>>) {
+                    mOut.Put(uint8_t(kIntListValue));
+                    PutList(v);
+                } else {
+                    return false;
+                }
+                return true;
+            },
+            value);
+    }
+
+private:
+    SwapOStream& mOut;
+};
+
+class ValueReader {
+public:
+    explicit ValueReader(NodeRecordReader& record) : mRecord(record), mIn(record.Stream()) {}
+
+    void Get(OVStyle::Length& l) {
+        mIn.Get(l.value);
+        mIn.Get(l.unit);
+        mIn.Get(l.autoValue);
+    }
+    void Get(OVStyle::Color& c) {
+        mIn.Get(c.red);
+        mIn.Get(c.green);
+        mIn.Get(c.blue);
+        mIn.Get(c.alpha);
+    }
+    void Get(OVStyle::Gradient& g) {
+        mIn.Get(g.type);
+        mIn.Get(g.angle);
+        for (OVStyle::Length* l : {&g.startX, &g.startY, &g.endX, &g.endY})
+            Get(*l);
+        g.stops.resize(GetCount());
+        for (OVStyle::GradientStop& stop : g.stops) {
+            Get(stop.color);
+            mIn.Get(stop.offset);
+        }
+    }
+    void Get(OVStyle::Image& i) {
+        mIn.Get(i.type);
+        Get(i.gradient);
+        mIn.Get(i.pictureKey);
+    }
+    void Get(OVStyle::Shadow& s) {
+        uint8_t inset = 0;
+        mIn.Get(s.type);
+        mIn.Get(inset);
+        s.inset = inset != 0;
+        Get(s.color);
+        for (OVStyle::Length* l : {&s.offsetX, &s.offsetY, &s.blur, &s.spread})
+            Get(*l);
+    }
+    void Get(int32_t& v) { mIn.Get(v); }
+    template <typename T> std::vector<T> GetList() {
+        std::vector<T> list(GetCount());
+        for (T& item : list)
+            Get(item);
+        return list;
+    }
+
+    bool GetValue(OVStyle::Value& value) {
+        uint8_t kind = 0;
+        if (mIn.Get(kind).fail()) return false;
+        switch (kind) {
+        case kIntValue:
+            value = GetAs<int32_t>();
+            break;
+        case kDoubleValue: {
+            double v = 0;
+            mIn.Get(v);
+            value = v;
+            break;
+        }
+        case kLengthValue:
+            value = GetAs<OVStyle::Length>();
+            break;
+        case kRadiusValue: {
+            OVStyle::Radius r;
+            Get(r.horizontal);
+            Get(r.vertical);
+            value = r;
+            break;
+        }
+        case kBoxLengthsValue: {
+            OVStyle::BoxLengths b;
+            for (OVStyle::Length* l : {&b.top, &b.right, &b.bottom, &b.left})
+                Get(*l);
+            value = b;
+            break;
+        }
+        case kColorValue:
+            value = GetAs<OVStyle::Color>();
+            break;
+        case kGradientValue:
+            value = GetAs<OVStyle::Gradient>();
+            break;
+        case kImageValue:
+            value = GetAs<OVStyle::Image>();
+            break;
+        case kImageListValue:
+            value = GetList<OVStyle::Image>();
+            break;
+        case kShadowListValue:
+            value = GetList<OVStyle::Shadow>();
+            break;
+        case kIntListValue:
+            value = GetList<int32_t>();
+            break;
+        default:
+            return false;
+        }
+        return !mBad && mRecord.IsGood();
+    }
+
+private:
+    template <typename T> T GetAs() {
+        T v{};
+        Get(v);
+        return v;
+    }
+    // A count the record cannot hold leaves the stream failed and the list empty.
+    uint32_t GetCount() {
+        uint32_t count = 0;
+        mIn.Get(count);
+        if (count > kMaxThemeValues) {
+            mBad = true;
+            return 0;
+        }
+        return count;
+    }
+
+    NodeRecordReader& mRecord;
+    SwapIStream& mIn;
+    bool mBad{false};
+};
+
+} // namespace
 
 const OVStyle* ThemeDef::GetStyle(int32_t objectType) const {
     const auto it = mStyles.find(objectType);
     return it == mStyles.end() ? nullptr : &it->second;
+}
+
+DBError ThemeDef::Write(KTPosition& layoutMember) const {
+    NodeRecordWriter record;
+    SwapOStream& out = record.Stream();
+    uint32_t count = 0;
+    for (const auto& [type, style] : mStyles)
+        style.ForEachValue([&count](auto, auto, auto, const auto&) { ++count; });
+    out.Put(kThemeRecordVersion);
+    out.Put(count);
+    ValueWriter writer(out);
+    bool storable = true;
+    for (const auto& [type, style] : mStyles) {
+        style.ForEachValue([&](OVStyle::Component component, OVStyle::State state, OVStyle::Property property,
+                               const OVStyle::Value& value) {
+            out.Put(type);
+            out.Put(int32_t(component));
+            out.Put(state.value);
+            out.Put(int32_t(property));
+            storable = writer.PutValue(value) && storable;
+        });
+    }
+    if (!storable) return DBError(DBError::kInvalidRequest);
+    return record.PutAt(layoutMember, KLayoutStyleDefs);
+}
+
+DBError ThemeDef::Read(KTPosition& layoutMember) {
+    mStyles.clear();
+    NodeRecordReader record;
+    if (!record.ReadFrom(layoutMember, KLayoutStyleDefs)) return DBError();
+    SwapIStream& in = record.Stream();
+    uint8_t version = 0;
+    uint32_t count = 0;
+    in.Get(version);
+    in.Get(count);
+    bool good = record.IsGood() && version == kThemeRecordVersion && count <= kMaxThemeValues;
+    ValueReader reader(record);
+    for (uint32_t i = 0; good && i < count; ++i) {
+        int32_t type = 0, component = 0, state = 0, property = 0;
+        in.Get(type);
+        in.Get(component);
+        in.Get(state);
+        in.Get(property);
+        OVStyle::Value value;
+        good = record.IsGood() && reader.GetValue(value);
+        if (good)
+            mStyles[type].Set(OVStyle::Component(component), OVStyle::State{state},
+                              OVStyle::Property(property), std::move(value));
+    }
+    if (good) return DBError();
+    mStyles.clear();
+    return DBError(DBError::kFileDamaged);
+}
+
+DBError ThemeDef::ReadLayoutTheme(const OVLayout& layout, ThemeDef& theme) {
+    KTPosition member;
+    DBError error = member.SetAnchor(layout.GetParentCatalog().GetFile(), CatalogMemberPath(layout));
+    return error.IsError() ? error : theme.Read(member);
+}
+
+DBError ThemeDef::WriteLayoutTheme(const OVLayout& layout, const ThemeDef& theme) {
+    KTFile& file = layout.GetParentCatalog().GetFile();
+    KTTransaction transaction(file);
+    DBError error = transaction.GetError();
+    KTPosition member;
+    if (!error.IsError()) error = member.SetAnchor(file, CatalogMemberPath(layout));
+    if (!error.IsError()) error = theme.Write(member);
+    if (!error.IsError()) error = transaction.Commit();
+    return error;
 }
 
 } // namespace Quarn

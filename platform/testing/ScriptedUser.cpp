@@ -28,12 +28,13 @@ struct KindName {
     ShownKind kind;
     const char* name;
 };
-constexpr std::array<KindName, 5> kKindNames{{
+constexpr std::array<KindName, 6> kKindNames{{
     {ShownKind::kDialog, "dialog"},
     {ShownKind::kAlert, "alert"},
     {ShownKind::kOpenFile, "open-file"},
     {ShownKind::kSaveFile, "save-file"},
     {ShownKind::kChooseFolder, "choose-folder"},
+    {ShownKind::kPopupMenu, "popup-menu"},
 }};
 
 const char* NameOf(ShownKind kind) {

@@ -32,7 +32,8 @@ struct Answer {
     Answer& SetItem(int item, int64_t number);
 };
 
-enum class ShownKind { kDialog, kAlert, kOpenFile, kSaveFile, kChooseFolder };
+/// A pop-up menu shows its command texts; the answer's button is the command chosen.
+enum class ShownKind { kDialog, kAlert, kOpenFile, kSaveFile, kChooseFolder, kPopupMenu };
 
 /// A window put in front of the user: its kind, template or alert number, title
 /// and main text.

@@ -1,6 +1,7 @@
 // The window system's own extras.
 
 #include "win/WinHost.h"
+#include "win/WinMenu.h"
 #include "win/WinUserState.h"
 
 #include <cstdio>
@@ -46,6 +47,7 @@ void ResetWindowSystem() {
     ResetMessages();
     ResetProcess();
     SetWaitLimit(0);
+    ResetMenus();
 }
 
 } // namespace Win

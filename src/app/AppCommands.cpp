@@ -4,6 +4,7 @@
 #include "app/CloseAndQuit.h"
 #include "app/WindowList.h"
 #include "commands/CommandController.h"
+#include "commands/CommandEnabling.h"
 #include "commands/CustomMenuManager.h"
 #include "scripting/ScriptRuntime.h"
 #include "win/AfxWin.h"

@@ -12,6 +12,7 @@
 #include "app/WindowList.h"
 #include "commands/CommandController.h"
 #include "commands/MenuBar.h"
+#include "commands/WindowMenu.h"
 #include "docwindow/OVDocFrameWnd.h"
 #include "entry/EntryServices.h"
 #include "ovengine/ActiveObjectBase.h"
@@ -294,6 +295,7 @@ int COVMainFrame::OnCreate(LPCREATESTRUCTW createStruct) {
     CXTPPaintManager::SetTheme(kFrameTheme);
     if (!mMDIClient.SubclassWindow(m_hWndMDIClient)) return -1;
     RememberNormalRect();
+    SetHelpFilePath();
     return 0;
 }
 
@@ -318,6 +320,7 @@ void COVMainFrame::OnDestroy() {
     SaveMainWindowPlacement(*this, mLastNormalRect);
     EnableFileDrop(GetSafeHwnd(), false);
     XScrap::StopWinScrap();
+    QuitWinHelp(GetSafeHwnd());
     CXTPMDIFrameWnd::OnDestroy();
     PostQuitMessage(0);
 }

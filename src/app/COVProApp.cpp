@@ -27,6 +27,7 @@
 #include "commands/CustomMenuManager.h"
 #include "commands/HelpModuleState.h"
 #include "commands/MenuBar.h"
+#include "commands/WindowMenu.h"
 #include "dbcore/DBFileThumbnails.h"
 #include "dbcore/DBPlugIn.h"
 #include "dbcore/DBResource.h"

@@ -1,30 +1,413 @@
 #include "commands/CommandController.h"
 
+#include "app/COVProApp.h"
+#include "app/OVAppSession.h"
+#include "app/WindowList.h"
+#include "commands/CommandEnabling.h"
+#include "commands/CommandHandlers.h"
+#include "commands/CustomMenuManager.h"
+#include "commands/WindowMenu.h"
+#include "dbcore/DBPrivilegesCatalog.h"
+#include "docwindow/DocWindowServices.h"
+#include "docwindow/OVDocWindow.h"
+#include "ovengine/ActiveObjectBase.h"
+#include "ovengine/OVFileUser.h"
+#include "scripting/ScriptRuntime.h"
+#include "ui/dialogs/ErrorReporting.h"
 #include "win/AfxWin.h"
 
+#include <array>
+
 namespace {
+
 std::vector<ExecutedCommand> sExecuted;
-constexpr uint32_t kExitCommand = 57665;
+
+constexpr std::array<CommandAlias, 29> kAliases{{
+    {49280, 49273}, {49281, 49274}, {49282, 49275}, {49283, 49276}, {49284, 49277}, {49285, 49278},
+    {49286, 49279}, {49300, 49249}, {49301, 49250}, {50231, 50225}, {50232, 50226}, {50270, 49197},
+    {50271, 49198}, {50272, 49199}, {50273, 49200}, {50274, 49212}, {50275, 49213}, {50276, 49214},
+    {50277, 49215}, {50278, 49162}, {51180, 51154}, {51256, 51319}, {51306, 51283}, {51307, 51284},
+    {51308, 51286}, {51309, 51288}, {51310, 51289}, {51311, 51291}, {51358, 51187},
+}};
+
+struct CommandContext {
+    Quarn::OVWindowModel* window{nullptr};
+    uint32_t command{0};
+    bool confirm{false};
+};
+
+/// What happens after the handler: the file learns the window changed and the
+/// selection properties go stale (kDirty), only the latter (kProps), or nothing
+/// because the window may be gone (kNone).
+enum class Finish : uint8_t { kDirty, kProps, kNone };
+
+using Handler = void (*)(const CommandContext&);
+
+struct CommandRow {
+    uint32_t first;
+    uint32_t last;
+    Handler handler;
+    Finish finish;
+    bool needsWindow;
+};
+
+constexpr Handler kRecord = [](const CommandContext& c) {
+    constexpr uint32_t kLeaveEntryFirst = 50158, kLeaveEntryLast = 50159;
+    if (c.window && c.command >= kLeaveEntryFirst && c.command <= kLeaveEntryLast) {
+        Quarn::ActiveObjectBase* active = c.window->GetActiveObject();
+        if (active && active->ExitNonDataEntry().IsError()) return;
+    }
+    DoRecordCommand(c.window, c.command, c.confirm);
+};
+constexpr Handler kPreferences = [](const CommandContext& c) { DoPreferencesCommand(c.window, c.command); };
+constexpr Handler kWindow = [](const CommandContext& c) { DoWindowCommand(*c.window, c.command); };
+constexpr Handler kFile = [](const CommandContext& c) { DoFileCommand(c.window, c.command); };
+constexpr Handler kSpelling = [](const CommandContext& c) { DoSpellingCommand(c.window, c.command); };
+constexpr Handler kEdit = [](const CommandContext& c) { DoEditCommand(c.window, c.command); };
+constexpr Handler kActiveObject = [](const CommandContext& c) {
+    DoActiveObjectCommand(*c.window, c.command);
+};
+constexpr Handler kFontSize = [](const CommandContext& c) { DoFontSizeCommand(c.window, c.command); };
+constexpr Handler kRulerUnits = [](const CommandContext& c) { DoRulerUnitsCommand(c.window, c.command); };
+constexpr Handler kHelp = [](const CommandContext& c) { RunCustomHelpScript(c.window); };
+constexpr Handler kTextStyle = [](const CommandContext& c) { DoTextStyleCommand(c.window, c.command); };
+constexpr Handler kTextAlign = [](const CommandContext& c) { DoTextAlignCommand(c.window, c.command); };
+constexpr Handler kLineSpacing = [](const CommandContext& c) { DoLineSpacingCommand(c.window, c.command); };
+constexpr Handler kStatusArea = [](const CommandContext& c) { RunStatusAreaCommand(*c.window); };
+constexpr Handler kInsert = [](const CommandContext& c) { DoInsertCommand(c.window, c.command); };
+constexpr Handler kZoom = [](const CommandContext& c) { StepZoom(*c.window, c.command); };
+constexpr Handler kNothing = [](const CommandContext&) {};
+constexpr Handler kFindReplace = [](const CommandContext& c) { DoFindReplaceCommand(c.window, c.command); };
+constexpr Handler kThemes = [](const CommandContext& c) { DoManageThemesCommand(c.window); };
+constexpr Handler kGoToRecord = [](const CommandContext& c) { GoToRecordDialog(*c.window); };
+constexpr Handler kHelpLink = [](const CommandContext& c) {
+    struct Link {
+        uint32_t command;
+        int text;
+    };
+    constexpr Link kLinks[] = {{49312, 1141}, {49316, 1154}, {49317, 1140}, {49366, 1139}, {49367, 1143}};
+    for (const Link& link : kLinks)
+        if (link.command == c.command) return OpenURLFromResource(1, link.text);
+    DoHelpLinkCommand(c.window, c.command);
+};
+constexpr Handler kQuickFind = [](const CommandContext& c) { QuickFind(*c.window); };
+constexpr Handler kCycleRuler = [](const CommandContext& c) { CycleRulerUnits(*c.window); };
+constexpr Handler kGuide = [](const CommandContext& c) { DoGuideCommand(c.window, c.command); };
+constexpr Handler kImportExport = [](const CommandContext& c) { DoImportExportCommand(c.window, c.command); };
+constexpr Handler kRulerFormats = [](const CommandContext& c) {
+    DoRulerOrSystemFormatsCommand(c.window, c.command);
+};
+constexpr Handler kTableView = [](const CommandContext& c) { DoTableViewCommand(c.window, c.command); };
+constexpr Handler kInsertFile = [](const CommandContext& c) { DoInsertFileCommand(c.window, c.command); };
+constexpr Handler kSort = [](const CommandContext& c) { DoSortCommand(c.window, c.command, 0); };
+constexpr Handler kFindMatching = [](const CommandContext& c) { FindMatchingRecords(*c.window, c.command); };
+constexpr Handler kSavedFinds = [](const CommandContext& c) { DoSavedFindsCommand(c.window, c.command); };
+constexpr Handler kTextColor = [](const CommandContext& c) { ApplyTextColor(c.window); };
+constexpr Handler kWindowMenu = [](const CommandContext& c) { DoWindowMenuCommand(c.window, c.command, 0); };
+constexpr Handler kForgetPart = [](const CommandContext& c) { SetRememberedLayoutPart(*c.window, 0xFFFF); };
+constexpr Handler kEditPart = [](const CommandContext& c) {
+    const uint16_t part = GetRememberedLayoutPart(*c.window);
+    if (part != 0xFFFF) EditLayoutPart(*c.window, part);
+};
+constexpr Handler kPalette = [](const CommandContext& c) { DoPaletteCommand(c.window, c.command); };
+constexpr Handler kLayoutStyle = [](const CommandContext& c) {
+    PerformLayoutStyleCommand(c.window, c.command, true);
+};
+constexpr Handler kOtherTextColor = [](const CommandContext& c) { DoOtherTextColorCommand(c.window); };
+constexpr Handler kAbout = [](const CommandContext& c) { DoAboutCommand(c.window); };
+
+using enum Finish;
+
+// Sorted by number; a number appears in one row only.
+constexpr CommandRow kFixedCommands[] = {
+    {49153, 49154, kPreferences, kDirty, false},
+    {49155, 49158, kRecord, kDirty, false},
+    {49159, 49159, kWindow, kDirty, true},
+    {49160, 49160, kFile, kProps, false},
+    {49162, 49167, kSpelling, kDirty, false},
+    {49168, 49168, kEdit, kDirty, false},
+    {49169, 49169, kFile, kProps, false},
+    {49170, 49170, kActiveObject, kDirty, true},
+    {49171, 49171, kFile, kNone, false},
+    {49173, 49174, kWindow, kDirty, true},
+    {49175, 49178, kFontSize, kDirty, false},
+    {49179, 49181, kRulerUnits, kDirty, false},
+    {49182, 49182, kEdit, kDirty, false},
+    {49183, 49183, kHelp, kDirty, false},
+    {49184, 49196, kFontSize, kDirty, false},
+    {49197, 49211, kTextStyle, kDirty, false},
+    {49212, 49218, kTextAlign, kDirty, false},
+    {49219, 49221, kLineSpacing, kDirty, false},
+    {49222, 49224, kFile, kProps, false},
+    {49225, 49226, kFontSize, kDirty, false},
+    {49236, 49236, kStatusArea, kDirty, true},
+    {49242, 49244, kInsert, kDirty, false},
+    {49245, 49245, kEdit, kDirty, false},
+    {49246, 49248, kInsert, kDirty, false},
+    {49249, 49250, kWindow, kDirty, true},
+    {49251, 49251, kActiveObject, kDirty, true},
+    {49253, 49253, kActiveObject, kDirty, true},
+    {49254, 49255, kZoom, kDirty, true},
+    {49256, 49256, kNothing, kDirty, false},
+    {49271, 49271, kFile, kProps, false},
+    {49273, 49279, kFindReplace, kDirty, false},
+    {49287, 49287, kNothing, kProps, false},
+    {49289, 49289, kNothing, kDirty, false},
+    {49291, 49291, kNothing, kProps, false},
+    {49293, 49293, kNothing, kProps, false},
+    {49296, 49296, kGoToRecord, kDirty, true},
+    {49299, 49299, kFile, kProps, false},
+    {49303, 49305, kSpelling, kDirty, false},
+    {49309, 49309, kFile, kProps, false},
+    {49310, 49312, kHelpLink, kDirty, false},
+    {49314, 49314, kHelpLink, kDirty, false},
+    {49316, 49317, kHelpLink, kDirty, false},
+    {49320, 49321, kEdit, kDirty, false},
+    {49322, 49323, kWindow, kDirty, true},
+    {49326, 49326, kRecord, kDirty, false},
+    {49327, 49327, kTextStyle, kDirty, false},
+    {49328, 49329, kWindow, kDirty, true},
+    {49330, 49330, kQuickFind, kDirty, true},
+    {49331, 49331, kCycleRuler, kDirty, true},
+    {49332, 49364, kFile, kProps, false},
+    {49366, 49367, kHelpLink, kDirty, false},
+    {49369, 49369, kFile, kProps, false},
+    {49405, 49407, kGuide, kDirty, false},
+    {49409, 49409, kThemes, kProps, false},
+    // Shown with the cloud interface only, which the engine never shows here.
+    {49410, 49412, kNothing, kDirty, false},
+    {49413, 49413, kNothing, kProps, false},
+    {49414, 49414, kNothing, kDirty, false},
+    {49415, 49415, kNothing, kProps, false},
+    {49440, 49440, kNothing, kDirty, false},
+    {50152, 50152, kFile, kProps, false},
+    {50155, 50155, kRecord, kDirty, false},
+    {50156, 50156, kEdit, kDirty, false},
+    {50157, 50165, kRecord, kDirty, false},
+    {50166, 50166, kWindow, kDirty, true},
+    {50167, 50167, kImportExport, kDirty, false},
+    {50170, 50170, kImportExport, kDirty, false},
+    {50171, 50172, kRecord, kDirty, false},
+    {50190, 50192, kRecord, kDirty, false},
+    {50195, 50199, kRecord, kDirty, false},
+    {50200, 50201, kRulerFormats, kDirty, false},
+    {50204, 50204, kWindow, kDirty, true},
+    {50206, 50208, kTableView, kDirty, false},
+    {50209, 50211, kRecord, kDirty, false},
+    {50212, 50212, kEdit, kDirty, false},
+    {50213, 50215, kRecord, kDirty, false},
+    {50216, 50217, kInsertFile, kDirty, false},
+    {50218, 50220, kImportExport, kDirty, false},
+    {50222, 50223, kSort, kDirty, false},
+    {50224, 50224, kRecord, kDirty, false},
+    {50225, 50226, kWindow, kDirty, true},
+    {50227, 50227, kGoToRecord, kDirty, true},
+    {50228, 50230, kFindMatching, kDirty, true},
+    {50233, 50233, kSavedFinds, kDirty, false},
+    {50234, 50235, kRecord, kDirty, false},
+    {50237, 50241, kTableView, kDirty, false},
+    {50244, 50255, kTableView, kDirty, false},
+    {50257, 50257, kInsertFile, kDirty, false},
+    {50264, 50264, kTextColor, kDirty, false},
+    {50269, 50269, kWindowMenu, kProps, false},
+    {50279, 50280, kWindowMenu, kProps, false},
+    {50281, 50282, kImportExport, kDirty, false},
+    {50283, 50283, kTableView, kDirty, false},
+    {50285, 50285, kImportExport, kDirty, false},
+    {50290, 50294, kTableView, kDirty, false},
+    {50301, 50302, kInsertFile, kDirty, false},
+    {50304, 50307, kEdit, kDirty, false},
+    {50308, 50308, kForgetPart, kProps, true},
+    {50408, 50408, kFile, kProps, false},
+    {50410, 50410, kFile, kProps, false},
+    {51221, 51221, kPalette, kDirty, true},
+    {51228, 51228, kWindow, kDirty, true},
+    {51229, 51236, kInsert, kDirty, false},
+    {51251, 51251, kInsert, kDirty, false},
+    {51262, 51262, kEditPart, kDirty, true},
+    {51263, 51271, kInsert, kDirty, false},
+    {51283, 51284, kWindow, kDirty, true},
+    {51285, 51285, kGoToRecord, kDirty, true},
+    {51314, 51314, kInsert, kDirty, false},
+    {51322, 51323, kSavedFinds, kDirty, false},
+    {51328, 51328, kNothing, kDirty, false},
+    {51347, 51347, kInsert, kDirty, false},
+    {51352, 51357, kInsert, kDirty, false},
+    {51362, 51362, kInsert, kDirty, false},
+    {51421, 51421, kInsert, kDirty, false},
+    {51437, 51437, kInsert, kDirty, false},
+    {51438, 51440, kLayoutStyle, kDirty, false},
+    {54282, 54283, kPalette, kDirty, true},
+    {54284, 54284, kOtherTextColor, kDirty, false},
+    {57600, 57601, kFile, kProps, false},
+    {57602, 57602, kFile, kNone, false},
+    {57606, 57607, kFile, kProps, false},
+    {57632, 57632, kEdit, kDirty, false},
+    {57634, 57635, kEdit, kDirty, false},
+    {57637, 57637, kEdit, kDirty, false},
+    {57642, 57643, kEdit, kDirty, false},
+    {57648, 57652, kWindowMenu, kProps, false},
+    {57664, 57664, kAbout, kDirty, false},
+};
+
+const CommandRow* FindFixedRow(uint32_t command) {
+    for (const CommandRow& row : kFixedCommands)
+        if (command >= row.first && command <= row.last) return &row;
+    return nullptr;
+}
+
+// The indexed blocks: the low byte n selects the item.
+void RunIndexed(Quarn::OVWindowModel* window, uint32_t command) {
+    const uint32_t block = Commands::BlockOf(command);
+    const int n = Commands::IndexOf(command);
+    if (block == 0x8000) return DoScriptsMenuCommand(window, n + 1);
+    if (block == 0x8700) return DoScriptsMenuCommand(window, n + 257);
+    if (block == 0x8400 || (block >= 0x8E00 && block <= 0x9700)) return DoTableViewCommand(window, command);
+    if (block == 0x8500) return DoFindOperatorCommand(window, n + 1);
+    if (block == 0x8600) return GoToLayoutNumber(window, n == 255 ? kLastLayout : n + 1);
+    if (block == 0x8800) return DoWindowMenuCommand(window, command, n);
+    if (block == 0x8900) return DoSortCommand(window, 0x8900, n);
+    if (block == 0x8A00) return DoMenuSetCommand(window, n);
+    if (block == 0x8B00) return ApplySpellingSuggestion(window, n);
+    if (block == 0x8C00 || block == 0x8D00) return DoFindsMenuCommand(window, command);
+    if (block == 0xA000 || block == 0xA100 || block == 0xA200 || block == 0xA400)
+        return DoPaletteCommand(window, command);
+    if (block == 0xA300) return DoTextColorMenuCommand(window, n);
+    if (block >= 0xB400 && block <= 0xBB00) return DoFontMenuCommand(window, command);
+    // 0x8100, 0x8200, 0x9800-0x9F00 and 0xBC00-0xBF00 run nothing.
+}
+
+void FinishCommand(Quarn::OVWindowModel* window, Finish finish) {
+    if (!window || finish == kNone) return;
+    if (finish == kDirty) SetDirtyWindow(*window);
+    MarkSelectionPropsStale(*window);
+}
+
+// Menus, shortcuts and buttons reach ExecuteCommand without the enabling having
+// been asked, so the privileges the enabling tests are checked again here.
+// A running script's commands are left to the engine, which judges the
+// script's own privileges.
+bool IsRefusedForPrivilege(Quarn::OVWindowModel* window, uint32_t command) {
+    const uint32_t bits = GetCommandPrivilege(command);
+    if (!bits || !window) return false;
+    const ScriptRuntime* runtime = GetScriptRuntime();
+    if (runtime && runtime->IsRunning()) return false;
+    const Quarn::DBError error = window->GetFileUser().CheckAccess(bits);
+    if (!error.IsError()) return false;
+    ReportError(error);
+    return true;
+}
+
 } // namespace
 
-bool ExecuteCommand(Quarn::OVWindowModel* window, uint32_t commandId, int flag) {
-    sExecuted.push_back({window, commandId, flag});
-    return false;
+std::span<const CommandAlias> GetCommandAliasTable() {
+    return kAliases;
 }
 
-bool PerformCommand(Quarn::OVWindowModel* window, uint32_t commandId, int, int flag) {
-    if (commandId == kExitCommand) {
-        CWinApp* app = AfxGetApp();
-        return app && app->OnCmdMsg(commandId, CN_COMMAND, nullptr);
+uint32_t GetCommandPrivilege(uint32_t command) {
+    struct Needs {
+        uint32_t first, last, bits;
+    };
+    using Quarn::DBPrivileges;
+    constexpr Needs kNeeds[] = {
+        {49224, 49224, DBPrivileges::kExportPrivilege},
+        {50152, 50152, DBPrivileges::kPrintPrivilege},
+        {50167, 50167, DBPrivileges::kExportPrivilege | DBPrivileges::kEditPrivilege},
+        {50170, 50170, DBPrivileges::kEditPrivilege},
+        {50218, 50220, DBPrivileges::kEditPrivilege},
+        {50281, 50281, DBPrivileges::kExportPrivilege | DBPrivileges::kEditPrivilege},
+        {Commands::kFirstCustomMenuItem, Commands::kLastCustomMenuItem, DBPrivileges::kNormalMenusPrivilege},
+    };
+    for (const Needs& n : kNeeds)
+        if (command >= n.first && command <= n.last) return n.bits;
+    return 0;
+}
+
+uint32_t MapCommandAlias(uint32_t command, Quarn::OVWindowModel* window) {
+    if (command >= Commands::kFirstCustomMenuItem && command <= Commands::kLastCustomMenuItem)
+        command = CustomMenuManager::Instance().MapToBaseCommand(window, command);
+    for (const CommandAlias& a : kAliases)
+        if (a.alias == command) return a.base;
+    return command;
+}
+
+uint32_t UnmapCommandAlias(uint32_t command) {
+    for (const CommandAlias& a : kAliases)
+        if (a.base == command) return a.alias;
+    return command;
+}
+
+Quarn::OVWindowModel* ChooseCommandWindow(Quarn::OVWindowModel* given) {
+    if (given) return given;
+    XMLWindow* active = GetActiveAppWindow();
+    if (!active) return nullptr;
+    if (Quarn::OVWindowModel* model = WindowModelFromXMLWindow(active, true)) return model;
+    return GetFrontWindowModel(true, true);
+}
+
+bool ExecuteCommand(Quarn::OVWindowModel* given, uint32_t command, int confirm) {
+    sExecuted.push_back({given, command, confirm});
+    if (COVProApp* app = COVProApp::GetApp(); app && app->GetSession()) app->GetSession()->IndicateNotIdle();
+    Quarn::OVWindowModel* window = ChooseCommandWindow(given);
+
+    if (command >= Commands::kFirstCustomMenuItem && command <= Commands::kLastCustomMenuItem) {
+        if (IsRefusedForPrivilege(window, command)) return false;
+        CustomMenuManager& menus = CustomMenuManager::Instance();
+        if (menus.HasCustomMenuBar() && menus.PerformCustomItem(window, command)) {
+            FinishCommand(window, kProps);
+            return true;
+        }
     }
-    return ExecuteCommand(window, commandId, flag);
+    command = MapCommandAlias(command, window);
+    const CommandContext context{window, command, confirm != 0};
+
+    if (Commands::IsIndexed(command)) {
+        RunIndexed(window, command);
+        FinishCommand(window, kProps);
+        return true;
+    }
+    const CommandRow* row = FindFixedRow(command);
+    if (!row) {
+        FinishCommand(window, kProps);
+        return false;
+    }
+    if (row->needsWindow && !window) return false;
+    if (IsRefusedForPrivilege(window, command)) return false;
+    row->handler(context);
+    FinishCommand(window, row->finish);
+    return true;
 }
 
-void UpdateCommandUI(Quarn::OVWindowModel*, CCmdUI*, int) {}
+bool PerformCommand(Quarn::OVWindowModel* window, uint32_t command, int forScript, int confirm) {
+    OVAppSession* session = COVProApp::GetApp() ? COVProApp::GetApp()->GetSession() : nullptr;
+    if (command == Commands::kExitCommand && session && session->GetLastModalDocWnd()) return false;
+    const bool toFramework = (command >= 50652 && command <= 51151) ||
+                             (command >= 57649 && command <= 57652) || command == Commands::kExitCommand ||
+                             command == 57666 || (command >= 57669 && command <= 57671);
+    if (toFramework) {
+        CWinApp* app = AfxGetApp();
+        return app && app->OnCmdMsg(command, CN_COMMAND, nullptr);
+    }
+    if (!IsCommandEnabled(window, command, forScript != 0)) return false;
+
+    ScriptRuntime* runtime = GetScriptRuntime();
+    if (runtime && session && runtime->IsQueued() && !runtime->IsRunning()) {
+        // The queued script may close the window: look it up again by its id.
+        const uint32_t windowId = window ? window->GetWindowId() : 0;
+        runtime->StartQueuedScripts();
+        if (window) {
+            window = session->FindWindowIf(
+                [windowId](Quarn::OVWindowModel& w) { return w.GetWindowId() == windowId; });
+        }
+    }
+    ExecuteCommand(window, command, confirm);
+    return true;
+}
 
 const std::vector<ExecutedCommand>& GetExecutedCommands() {
     return sExecuted;
 }
+
 void ClearExecutedCommands() {
     sExecuted.clear();
 }

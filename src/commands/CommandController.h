@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 namespace Quarn {
@@ -8,19 +9,58 @@ class OVWindowModel;
 }
 class CCmdUI;
 
-/// Runs a command on the given window, or on the active or front document window
-/// when none is given. True when the command ran.
-bool ExecuteCommand(Quarn::OVWindowModel* window, uint32_t commandId, int flag);
+/// Command numbers the controller and the enabling share.
+namespace Commands {
+constexpr uint32_t kFirstIndexed = 0x8000;
+constexpr uint32_t kLastIndexed = 0xBFFF;
+constexpr uint32_t kFirstCustomMenuItem = 53152;
+constexpr uint32_t kLastCustomMenuItem = 54151;
+constexpr uint32_t kFirstMDIChild = 0xFF00;
+constexpr uint32_t kExitCommand = 57665;
+constexpr uint32_t kHelpCommand = 49183;
+constexpr bool IsIndexed(uint32_t command) {
+    return command >= kFirstIndexed && command <= kLastIndexed;
+}
+constexpr uint32_t BlockOf(uint32_t command) {
+    return command & 0xFF00;
+}
+constexpr int IndexOf(uint32_t command) {
+    return static_cast<int>(command & 0xFF);
+}
+} // namespace Commands
 
-/// Runs a command from code. The exit command goes through the application
-/// object's command map; other commands must be enabled first.
-bool PerformCommand(Quarn::OVWindowModel* window, uint32_t commandId, int option = 0, int flag = 1);
+/// Runs a command without asking whether it is enabled: on the given window, or
+/// on the active application window's model (its front window model when it has
+/// none), or on no window when no application window is active. Custom-menu
+/// numbers go to the custom menu bar first, aliases are folded, and the handler
+/// that owns the number runs, then its finish step. A command whose privilege
+/// the window's file does not grant is refused and the refusal shown, whoever
+/// issued it (a script's own privileges are the engine's to judge). True when a
+/// handler took the number.
+bool ExecuteCommand(Quarn::OVWindowModel* window, uint32_t commandId, int confirm);
 
-/// Enables, checks and renames the menu item or button of a command.
-void UpdateCommandUI(Quarn::OVWindowModel* window, CCmdUI* commandUI, int option);
+/// Runs a command from code. The window arrangement, exit and help numbers go
+/// through the application's command routing; any other runs only when
+/// IsCommandEnabled allows it. False when refused; a refusal shows nothing.
+bool PerformCommand(Quarn::OVWindowModel* window, uint32_t commandId, int forScript = 0, int confirm = 1);
 
-/// The commands that reached the controller, oldest first: the controller itself
-/// is not built yet, so it records what it was asked to run and runs nothing.
+/// Folds an alias onto its base command (a custom-menu number first through the
+/// custom menu bar in force); any other number is returned as it is.
+uint32_t MapCommandAlias(uint32_t command, Quarn::OVWindowModel* window = nullptr);
+/// The alias of a base command; any other number as it is.
+uint32_t UnmapCommandAlias(uint32_t command);
+
+struct CommandAlias {
+    uint32_t alias;
+    uint32_t base;
+};
+std::span<const CommandAlias> GetCommandAliasTable();
+
+/// The privilege bits a command needs of the window's file (0 for none).
+uint32_t GetCommandPrivilege(uint32_t command);
+
+/// The commands that reached ExecuteCommand, oldest first, with the window they
+/// were given (before the target was chosen). Kept for tests of the routing.
 struct ExecutedCommand {
     Quarn::OVWindowModel* window;
     uint32_t commandId;
@@ -28,3 +68,6 @@ struct ExecutedCommand {
 };
 const std::vector<ExecutedCommand>& GetExecutedCommands();
 void ClearExecutedCommands();
+
+/// The window a command with no given window runs on (see ExecuteCommand).
+Quarn::OVWindowModel* ChooseCommandWindow(Quarn::OVWindowModel* given);

@@ -12,3 +12,15 @@ bool CustomMenuManager::ExecuteOverride(Quarn::OVWindowModel*, uint32_t) {
 bool CustomMenuManager::IsCustomMenuCatalog(const Quarn::OVFileUser&, const Quarn::KTAbstractKey&) {
     return false;
 }
+
+bool CustomMenuManager::PerformCustomItem(Quarn::OVWindowModel*, uint32_t&) {
+    return false;
+}
+
+uint32_t CustomMenuManager::MapToBaseCommand(Quarn::OVWindowModel*, uint32_t commandId) const {
+    return commandId;
+}
+
+bool CustomMenuManager::IsCommandOffered(uint32_t) const {
+    return true;
+}

@@ -16,6 +16,14 @@ public:
     /// True when the window uses a custom menu set that replaces the command with
     /// an enabled replacement, which has then run. No custom menu sets exist yet.
     bool ExecuteOverride(Quarn::OVWindowModel* window, uint32_t commandId);
+    /// Whether a custom menu bar is in force; the custom-menu numbers are its.
+    bool HasCustomMenuBar() const { return false; }
+    /// Offers a custom-menu number to the bar in force; true when it ran it.
+    bool PerformCustomItem(Quarn::OVWindowModel* window, uint32_t& commandId);
+    /// The command a custom-menu number stands for; the number itself without a bar.
+    uint32_t MapToBaseCommand(Quarn::OVWindowModel* window, uint32_t commandId) const;
+    /// Whether the menus in force offer the command (the standard menus offer all).
+    bool IsCommandOffered(uint32_t commandId) const;
     void RegisterStandardMenus() { mStandardMenusRegistered = true; }
     bool AreStandardMenusRegistered() const { return mStandardMenusRegistered; }
 

@@ -1,18 +1,147 @@
 #include "commands/MenuBar.h"
 
 #include "app/AppUIState.h"
-#include "ui/dialogs/ModalState.h"
+#include "commands/CommandEnabling.h"
+#include "commands/CustomMenuManager.h"
+#include "commands/WindowMenu.h"
+#include "platkit/XMenu.h"
+#include "win/AfxWin.h"
+#include "win/WinMenu.h"
 
-void RefreshMenuBar(Quarn::OVWindowModel*, int) {
-    // Menus are not built yet: the refresh only consumes the work it was asked for.
+#include <memory>
+
+namespace {
+
+struct ItemDef {
+    uint32_t command; // 0: a separator; kSubMenu: the window list
+    const char16_t* text;
+};
+constexpr uint32_t kSubMenu = 1;
+
+struct MenuDef {
+    int id;
+    const char16_t* title;
+    std::initializer_list<ItemDef> items;
+};
+
+// The standard menus until the resource module carries menu templates.
+const MenuDef kStandardMenus[] = {
+    {1,
+     u"&File",
+     {{57601, u"&Open..."},
+      {49171, u"&Close"},
+      {0, nullptr},
+      {49154, u"File &Options..."},
+      {49224, u"Save a &Copy As..."},
+      {50167, u"&Export Records..."},
+      {50170, u"&Import Records..."},
+      {0, nullptr},
+      {50152, u"&Print..."},
+      {57665, u"E&xit"}}},
+    {2,
+     u"&Edit",
+     {{57643, u"&Undo"},
+      {49320, u"Undo"},
+      {49321, u"Redo"},
+      {0, nullptr},
+      {57635, u"Cu&t"},
+      {57634, u"&Copy"},
+      {57637, u"&Paste"},
+      {57632, u"Cle&ar"},
+      {57642, u"Select &All"},
+      {0, nullptr},
+      {49153, u"P&references..."}}},
+    {3,
+     u"&View",
+     {{49155, u"&Browse Mode"},
+      {49158, u"&Find Mode"},
+      {49157, u"Pre&view Mode"},
+      {49156, u"&Layout Mode"},
+      {0, nullptr},
+      {49254, u"Zoom &In"},
+      {49255, u"Zoom &Out"}}},
+    {5, u"&Records", {{49249, u"&Next Record"}, {49250, u"&Previous Record"}, {49296, u"&Go to Record..."}}},
+    {8, u"&Scripts", {}},
+    {kWindowMenuId,
+     u"&Window",
+     {{57648, u"&New Window"},
+      {kSubMenu, u"&Show Window"},
+      {50269, u"&Hide Window"},
+      {50279, u"&Minimize Window"},
+      {0, nullptr},
+      {57650, u"&Cascade Windows"},
+      {57651, u"Tile &Horizontally"},
+      {57652, u"Tile &Vertically"},
+      {57649, u"&Arrange Icons"}}},
+    {156, u"&Help", {{49183, u"&Help"}, {57664, u"&About..."}}},
+};
+
+void UpdateItems(XMenu& menu, CCmdTarget& target) {
+    for (int i = 0; i < menu.GetItemCount(); ++i) {
+        if (XMenu* sub = menu.GetSubMenuAt(i)) {
+            UpdateItems(*sub, target);
+            continue;
+        }
+        const UINT command = menu.GetItemCommand(i);
+        if (!command) continue;
+        XMenuCmdUI ui(menu, command);
+        ui.DoUpdate(&target, TRUE);
+    }
+}
+
+bool IsBarInstalledOn(XMenuBar* bar, CWnd& main) {
+    return bar && IsMenu(bar->GetHMENU()) && bar->GetInstalledWindow() == main.GetSafeHwnd() &&
+           GetMenu(main.GetSafeHwnd()) == bar->GetHMENU();
+}
+
+} // namespace
+
+void BuildStandardMenuBar(XMenuBar& bar) {
+    for (const MenuDef& def : kStandardMenus) {
+        auto menu = std::make_unique<XMenu>(def.id, def.title);
+        for (const ItemDef& item : def.items) {
+            if (item.command == 0)
+                menu->AppendSeparator();
+            else if (item.command == kSubMenu)
+                menu->AppendSubMenu(std::make_unique<XMenu>(kWindowListMenuId, item.text));
+            else
+                menu->AppendItem(item.command, item.text);
+        }
+        bar.AppendMenu(std::move(menu));
+    }
+}
+
+void RefreshMenuBar(Quarn::OVWindowModel* window, int) {
     ClearPendingWork(kPendingMenuBarRefresh);
     if (HasPendingWork(kPendingWindowMenuUpdate)) ClearPendingWork(kPendingWindowMenuUpdate);
+    CWnd* main = AfxGetMainWnd();
+    if (!main || !main->GetSafeHwnd()) return;
+    XMenuBar* bar = CWinGetMainMenuBar(false);
+    if (!IsBarInstalledOn(bar, *main)) {
+        auto fresh = std::make_unique<XMenuBar>();
+        BuildStandardMenuBar(*fresh);
+        fresh->Install(main->GetSafeHwnd());
+        CWinSetMainMenuBar(std::move(fresh));
+        bar = CWinGetMainMenuBar(false);
+        ResetWindowList();
+    }
+    UpdateFrontWindowKind(window, true);
+    UpdateWindowMenu();
+    for (int i = 0; i < bar->GetMenuCount(); ++i)
+        UpdateItems(*bar->GetMenuAt(i), *main);
+    DrawMenuBar(main->GetSafeHwnd());
+}
+
+bool IsCommandInMenuSet(uint32_t command) {
+    // Custom menu sets are not read from files yet: the standard menus are in
+    // force and offer every command.
+    return CustomMenuManager::Instance().IsCommandOffered(command);
 }
 
 void PrepareMenuBarUtilities() {}
-void ReleaseCustomMenuBar() {}
-void ReleaseToolbarFaceImages() {}
 
-void ResetBusyState() {
-    sModalBusyCount = 0;
+void ReleaseCustomMenuBar() {
+    CWinSetMainMenuBar(nullptr);
 }
+
+void ReleaseToolbarFaceImages() {}

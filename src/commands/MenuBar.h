@@ -1,16 +1,26 @@
 #pragma once
 
+#include <cstdint>
+
 namespace Quarn {
 class OVWindowModel;
 }
+class XMenuBar;
 
-/// Brings the main menu bar up to date for the window (none: the state without an
-/// open file). Clears the menu-bar refresh bit of the pending work and, when the
-/// window-specific update bit is set, clears it too and rebuilds the Layouts menu.
+/// Brings the main menu bar up to date for the window (none: the front one):
+/// installs the standard menu bar on the main frame when it has none, classifies
+/// the front window, refreshes the Window menu and sets every item's state from
+/// the enabling. Clears the menu-bar refresh bit of the pending work and, when
+/// the menu-set bit is set, clears it too.
 void RefreshMenuBar(Quarn::OVWindowModel* window, int option);
+/// The standard menu bar: File, Edit, View, Records, Scripts, Window (with its
+/// window list) and Help.
+void BuildStandardMenuBar(XMenuBar& bar);
+/// Whether the menu set in force offers the command; the standard menus offer
+/// every command.
+bool IsCommandInMenuSet(uint32_t command);
 /// Reads the font-size menu's point sizes and prepares the standard menu layout.
 void PrepareMenuBarUtilities();
+/// Exit processing: the custom menu bar and the main frame's menu bar go.
 void ReleaseCustomMenuBar();
 void ReleaseToolbarFaceImages();
-/// Tells the power manager the program is not busy and sets the busy count to 0.
-void ResetBusyState();

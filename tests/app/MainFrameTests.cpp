@@ -304,7 +304,8 @@ TEST_F(AppFixture, HelpRequestsGoToTheDefaultHelpOrReportThatHelpIsMissing) {
         ClearExecutedCommands();
         SendMessageW(MainWindow(), WM_COMMANDHELP, 0, c.context);
         const auto& executed = GetExecutedCommands();
-        const bool ran = !executed.empty() && executed.back().commandId == 0xE147;
+        const bool ran = !executed.empty() &&
+                         executed.back().commandId == 0xC01F; // the default help runs as the Help command
         EXPECT_EQ(ran, c.defaultHelp);
     }
 

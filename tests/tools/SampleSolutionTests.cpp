@@ -15,6 +15,7 @@
 #include "ovengine/OVLayout.h"
 #include "ovengine/OVScript.h"
 #include "ovengine/OVSession.h"
+#include "ovengine/ThemeDef.h"
 #include "testing/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -203,6 +204,34 @@ TEST_F(BuiltSample, HasTheFormAndListLayoutsInOrder) {
     for (const auto& object : objects)
         fieldObjects += object->GetType() == Quarn::LayoutObject::kFieldObject;
     EXPECT_EQ(fieldObjects, mFile->GetFieldCatalog(mTable)->GetMemberCount());
+}
+
+TEST_F(BuiltSample, EveryLayoutReadsBackItsTheme) {
+    Quarn::OVLayoutCatalog& catalog = mFile->GetLayoutCatalog();
+    for (const KTSerialKey<9>& key : catalog.GetLayoutKeys()) {
+        Quarn::OVLayout layout(catalog, key);
+        ASSERT_EQ(layout.Open().GetError(), 0);
+        Quarn::ThemeDef theme;
+        ASSERT_EQ(Quarn::ThemeDef::ReadLayoutTheme(layout, theme).GetError(), 0);
+        const Quarn::OVStyle* field = theme.GetStyle(Quarn::OVStyle::kField);
+        const Quarn::OVStyle* header = theme.GetStyle(Quarn::OVStyle::kHeaderPart);
+        ASSERT_TRUE(field && header);
+        using S = Quarn::OVStyle;
+        const auto* radius =
+            std::get_if<S::Radius>(field->Find(S::kSelf, S::kNormal, S::kBorderTopLeftRadius));
+        ASSERT_NE(radius, nullptr);
+        EXPECT_EQ(radius->horizontal, S::Length::Pixels(4));
+        const auto* shadows =
+            std::get_if<std::vector<S::Shadow>>(field->Find(S::kSelf, S::kNormal, S::kBoxShadow));
+        ASSERT_TRUE(shadows && shadows->size() == 1);
+        EXPECT_EQ(shadows->front().blur, S::Length::Pixels(3));
+        EXPECT_FLOAT_EQ(shadows->front().color.alpha, 0x40 / 255.0f);
+        const auto* images =
+            std::get_if<std::vector<S::Image>>(header->Find(S::kSelf, S::kNormal, S::kBackgroundImage));
+        ASSERT_TRUE(images && images->size() == 1);
+        EXPECT_EQ(images->front().gradient.stops.size(), 2u);
+        layout.Abort();
+    }
 }
 
 TEST_F(BuiltSample, HasTheScriptWithItsSteps) {

@@ -1,5 +1,7 @@
 #include "SolutionDescription.h"
 
+#include "ovengine/ThemeDef.h"
+
 #include "basekit/unistring.h"
 
 #include <algorithm>
@@ -13,7 +15,7 @@ namespace ovbuild {
 namespace {
 
 // The blocks that indented lines belong to.
-enum class Block { kNone, kTable, kValueList, kScript, kLayout };
+enum class Block { kNone, kTable, kValueList, kScript, kLayout, kTheme };
 
 struct NamedNumber {
     std::string_view name;
@@ -270,8 +272,26 @@ public:
                                        LayoutDef::View(view.value_or(0)),
                                        width.value_or(1),
                                        {},
+                                       {},
+                                       {},
                                        {}});
         p.mBlock = Block::kLayout;
+    }
+    static void OnTheme(Parser& p, const ParsedLine& l) {
+        p.mSolution.themes.push_back({l.origin, l.words[0], {}});
+        p.mBlock = Block::kTheme;
+    }
+    static void OnStyle(Parser& p, const ParsedLine& l) {
+        ThemeStyleLine style{l.words[0], l.words[1], {l.words.begin() + 2, l.words.end()}};
+        Quarn::ThemeDef scratch;
+        if (const auto problem = ApplyThemeStyle(style, scratch)) return p.Report(l.origin, *problem);
+        p.mSolution.themes.back().styles.push_back(std::move(style));
+    }
+    static void OnLayoutTheme(Parser& p, const ParsedLine& l) {
+        LayoutDef& layout = p.mSolution.layouts.back();
+        if (!layout.theme.empty()) return p.Report(l.origin, "the layout has a theme already");
+        layout.theme = l.words[0];
+        layout.themeOrigin = l.origin;
     }
     static void OnPart(Parser& p, const ParsedLine& l) {
         const auto type = Lookup(kPartTypes, l.words[0]);
@@ -332,7 +352,7 @@ private:
     Block mBlock{Block::kNone};
 };
 
-constexpr std::array<LineKind, 13> kLineKinds{{
+constexpr std::array<LineKind, 16> kLineKinds{{
     {"table", "table <name>", Block::kNone, 1, 1, "", "", &Parser::OnTable},
     {"field", "field <name> <type>", Block::kTable, 2, 2, "", "", &Parser::OnTableField},
     {"occurrence", "occurrence <name> table=<table>", Block::kNone, 1, 1, "table", "", &Parser::OnOccurrence},
@@ -350,10 +370,13 @@ constexpr std::array<LineKind, 13> kLineKinds{{
     {"text", "text <text> at=<left>,<top> size=<width>,<height>", Block::kLayout, 1, 1, "at size", "",
      &Parser::OnText},
     {"records", "records <table> file=<file name>", Block::kNone, 1, 1, "file", "", &Parser::OnRecords},
+    {"theme", "theme <name>", Block::kNone, 1, 1, "", "", &Parser::OnTheme},
+    {"style", "style <kind> <property> <value>...", Block::kTheme, 3, 6, "", "", &Parser::OnStyle},
+    {"theme", "theme <theme>", Block::kLayout, 1, 1, "", "", &Parser::OnLayoutTheme},
 }};
 
 std::string_view BlockName(Block block) {
-    constexpr std::array<std::string_view, 5> kNames{"", "table", "valuelist", "script", "layout"};
+    constexpr std::array<std::string_view, 6> kNames{"", "table", "valuelist", "script", "layout", "theme"};
     return kNames[size_t(block)];
 }
 
@@ -384,7 +407,8 @@ void Parser::ParseLine(int number, std::string_view text) {
         if (!known) return Report(origin, "unknown keyword \"" + line.keyword + "\"");
         if (line.indented && mBlock == Block::kNone)
             return Report(
-                origin, "an indented line must follow the table, valuelist, script or layout it belongs to");
+                origin,
+                "an indented line must follow the table, valuelist, script, layout or theme it belongs to");
         return Report(origin, "\"" + line.keyword + "\" does not belong in " +
                                   (mBlock == Block::kNone ? std::string("the top level")
                                                           : "a " + std::string(BlockName(mBlock))) +
@@ -476,6 +500,7 @@ void Parser::Check() {
     CheckNames(s.accounts, "an account");
     CheckNames(s.scripts, "a script");
     CheckNames(s.layouts, "a layout");
+    CheckNames(s.themes, "a theme");
     for (const TableDef& table : s.tables) {
         CheckNames(table.fields, "a field");
         if (table.fields.empty()) Report(table.origin, "the table \"" + table.name + "\" has no fields");
@@ -496,8 +521,11 @@ void Parser::Check() {
                 Report(step.origin, "no layout \"" + step.parameter + "\"");
         }
     }
-    for (const LayoutDef& layout : s.layouts)
+    for (const LayoutDef& layout : s.layouts) {
         CheckLayout(layout);
+        if (!layout.theme.empty() && !s.FindTheme(layout.theme))
+            Report(layout.themeOrigin, "no theme \"" + layout.theme + "\"");
+    }
     for (size_t i = 0; i < s.records.size(); ++i) {
         const RecordsDef& records = s.records[i];
         if (!s.FindTable(records.table)) Report(records.origin, "no table \"" + records.table + "\"");
@@ -534,6 +562,9 @@ const ValueListDef* Solution::FindValueList(std::string_view name) const {
 }
 const LayoutDef* Solution::FindLayout(std::string_view name) const {
     return FindByName(layouts, name);
+}
+const ThemeDescriptionDef* Solution::FindTheme(std::string_view name) const {
+    return FindByName(themes, name);
 }
 const FieldDef* FindField(const TableDef& table, std::string_view name) {
     return FindByName(table.fields, name);

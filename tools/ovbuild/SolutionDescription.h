@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ThemeDescription.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -84,6 +86,15 @@ struct LayoutDef {
     int32_t width{0};
     std::vector<PartDef> parts;
     std::vector<ObjectDef> objects;
+    std::string theme; // empty: the layout has no theme of its own
+    Origin themeOrigin;
+};
+
+/// A theme's style lines (see ThemeDescription.h), checked as they are read.
+struct ThemeDescriptionDef {
+    Origin origin;
+    std::string name;
+    std::vector<ThemeStyleLine> styles;
 };
 
 /// The records of one table: a CSV file beside the description.
@@ -102,11 +113,13 @@ struct Solution {
     std::vector<ScriptDef> scripts;
     std::vector<LayoutDef> layouts;
     std::vector<RecordsDef> records;
+    std::vector<ThemeDescriptionDef> themes;
 
     const TableDef* FindTable(std::string_view name) const;
     const OccurrenceDef* FindOccurrence(std::string_view name) const;
     const ValueListDef* FindValueList(std::string_view name) const;
     const LayoutDef* FindLayout(std::string_view name) const;
+    const ThemeDescriptionDef* FindTheme(std::string_view name) const;
 };
 
 const FieldDef* FindField(const TableDef& table, std::string_view name);

@@ -19,6 +19,7 @@
 #include "ovengine/OVLayout.h"
 #include "ovengine/OVScript.h"
 #include "ovengine/OVSession.h"
+#include "ovengine/ThemeDef.h"
 
 namespace ovbuild {
 
@@ -148,9 +149,19 @@ private:
                 layout.AddFieldObject(Quarn::DBFieldSpec(occurrenceKey, mFieldKeys[table][field]), bounds);
             }
             if (!error.IsError()) error = layout.Commit();
+            if (!error.IsError() && !def.theme.empty())
+                error = WriteTheme(layout, *solution.FindTheme(def.theme));
             if (Failed(error, "cannot make the layout \"" + def.name + "\"", problem)) return false;
         }
         return true;
+    }
+
+    // The theme is kept with each layout that uses it.
+    static DBError WriteTheme(const Quarn::OVLayout& layout, const ThemeDescriptionDef& def) {
+        Quarn::ThemeDef theme;
+        for (const ThemeStyleLine& line : def.styles)
+            ApplyThemeStyle(line, theme); // checked when the description was read
+        return Quarn::ThemeDef::WriteLayoutTheme(layout, theme);
     }
 
     bool WriteScripts(std::string& problem) {

@@ -6,4 +6,11 @@
 class GroupLayoutObjectView : public LayoutObjectView {
 public:
     using LayoutObjectView::LayoutObjectView;
+
+    /// The builder added or removed member views.
+    virtual void OnChildrenChanged() { ++mChildrenChanges; }
+    int32_t GetChildrenChangeCount() const { return mChildrenChanges; }
+
+private:
+    int32_t mChildrenChanges{0};
 };

@@ -1,22 +1,50 @@
 #include "layoutmode/views/ProLayoutViewController.h"
 
-#include "viewkit/CVComposite.h"
+#include "docwindow/OVDocWindow.h"
+#include "docwindow/controllers/DocViewController.h"
+#include "layout/objects/LayoutObjectViewFactory.h"
+#include "layout/render/LayoutView.h"
+
+ProLayoutViewController::ProLayoutViewController(OVDocWindow& window)
+    : mWindow(window), mFactory(std::make_unique<LayoutObjectViewFactory>()) {}
 
 ProLayoutViewController::~ProLayoutViewController() {
-    if (IView* view = GetLayoutView()) view->RemoveFromParent();
+    // The window's views go with it.
+    if (IView* view = GetLayoutView(); view && view->GetParent()) view->RemoveFromParent();
 }
 
 void ProLayoutViewController::MakeLayoutView(IView* documentView) {
     if (GetLayoutView() || !documentView) return;
-    auto* view = new CVComposite;
-    documentView->AddChild(view);
-    // The document view holds the view from now on.
-    view->Release();
-    mLayoutViewID = view->ID();
+    CreateLayoutView(documentView);
 }
 
-IView* ProLayoutViewController::GetLayoutView() const {
-    return IView::ViewByIDIfExists(mLayoutViewID);
+bool ProLayoutViewController::IsInUpdatePass() const {
+    return GetLayoutView() && GetLayoutView()->IsInUpdate();
 }
 
-void ProLayoutViewController::BuildViews() {}
+void ProLayoutViewController::SetInUpdatePass(bool on) {
+    if (LayoutView* view = GetLayoutView()) view->SetInUpdate(on);
+}
+
+IView* ProLayoutViewController::GetActiveObjectView() const {
+    const DocViewController* docViewController = mWindow.GetDocViewController();
+    return docViewController ? docViewController->GetActiveObjectView() : nullptr;
+}
+
+DSDocWindow* ProLayoutViewController::GetWindowModel() const {
+    return &mWindow;
+}
+
+SelectionViewManager* ProLayoutViewController::GetSelectionViewManager() const {
+    return mWindow.GetUserMode() == Quarn::DataEntryView::kLayoutMode ? mWindow.GetSelectionViewManager()
+                                                                      : nullptr;
+}
+
+LayoutViewBuilder* ProLayoutViewController::GetOrCreateViewBuilder() {
+    if (mWindow.GetUserMode() != Quarn::DataEntryView::kLayoutMode)
+        return LayoutViewController::GetOrCreateViewBuilder();
+    if (!mDesignModeBuilder)
+        mDesignModeBuilder = std::make_unique<DesignModeLayoutViewBuilder>(
+            &mWindow, GetLayoutView(), mFactory.get(), mWindow.GetRenderProxyManager());
+    return mDesignModeBuilder.get();
+}

@@ -1,36 +1,46 @@
 #pragma once
 
-#include "viewkit/Forward.h"
+#include "layout/render/LayoutView.h"
+#include "layout/render/LayoutViewBuilder.h"
+#include "layout/render/LayoutViewController.h"
 
-#include <cstdint>
+#include <memory>
 
+class LayoutObjectViewFactory;
 class OVDocWindow;
 
-/// The controller of a document window's layout view: it makes the view in
-/// the document view and builds the current layout's views into it (the
-/// preview pages in preview). The builders come with the layout view's own
-/// work; until then a build leaves the view as the update pass emptied it.
-class ProLayoutViewController {
+/// The layout-mode builder: the form build, over which layout mode lays its
+/// overlay views (part labels, badges); those come with layout mode's views.
+class DesignModeLayoutViewBuilder : public LayoutViewBuilder {
 public:
-    explicit ProLayoutViewController(OVDocWindow& window) : mWindow(window) {}
-    ~ProLayoutViewController();
-    ProLayoutViewController(const ProLayoutViewController&) = delete;
-    ProLayoutViewController& operator=(const ProLayoutViewController&) = delete;
+    using LayoutViewBuilder::LayoutViewBuilder;
+};
+
+/// The layout view controller of a document window: it makes the layout view
+/// in the document view and builds the current layout's views into it; in
+/// layout mode it builds with the layout-mode builder and gives the window's
+/// selection views to the object views.
+class ProLayoutViewController : public LayoutViewController {
+public:
+    explicit ProLayoutViewController(OVDocWindow& window);
+    ~ProLayoutViewController() override;
 
     /// Makes the layout view as a child of the document view.
     void MakeLayoutView(IView* documentView);
-    /// None until made, or once someone else took it out of the tree.
-    IView* GetLayoutView() const;
-    /// Whether the document view controller's update pass is rebuilding the
-    /// layout view; kept here until the layout view keeps it itself.
-    bool IsInUpdatePass() const { return mInUpdatePass; }
-    void SetInUpdatePass(bool on) { mInUpdatePass = on; }
-    void BuildViews();
+    /// Whether the document view controller's update pass is rebuilding the layout view.
+    bool IsInUpdatePass() const;
+    void SetInUpdatePass(bool on);
+
+    IView* GetActiveObjectView() const override;
+    DSDocWindow* GetWindowModel() const override;
+    LayoutObjectViewFactory* GetObjectViewFactory() const override { return mFactory.get(); }
+    SelectionViewManager* GetSelectionViewManager() const override;
+    LayoutViewBuilder* GetOrCreateViewBuilder() override;
 
     OVDocWindow& GetWindow() const { return mWindow; }
 
 private:
     OVDocWindow& mWindow;
-    ViewID mLayoutViewID{0};
-    bool mInUpdatePass{false};
+    std::unique_ptr<LayoutObjectViewFactory> mFactory;
+    std::unique_ptr<DesignModeLayoutViewBuilder> mDesignModeBuilder;
 };

@@ -334,14 +334,20 @@ void CSSBoxRenderer::PaintContentView() {
     useClipStyleBox = false;
     graphics->IntersectClipWithCurrentPath();
     graphics->SaveState();
-    // The context draws in the coordinates of the content view's top-most view.
-    IView* top = contentView;
-    while (top->GetParent())
-        top = top->GetParent();
+    IView* top = contextView;
+    if (!top) {
+        top = contentView;
+        while (top->GetParent())
+            top = top->GetParent();
+    }
     const CoordRect bounds = contentView->GetBounds();
     const CoordPoint origin = contentView->ConvertPointToView(bounds.Origin(), top);
     graphics->Translate(origin.x - bounds.x, origin.y - bounds.y);
-    contentView->Draw(*graphics, bounds);
+    // A content view is often hidden so that the tree does not draw it a second time.
+    if (contentView->IsVisible())
+        contentView->Draw(*graphics, bounds);
+    else
+        contentView->DrawView(*graphics, bounds);
     graphics->RestoreState();
     graphics->RestoreState();
 }

@@ -67,6 +67,9 @@ public:
     igColor borderColorOverride{igColor::kBlack};
     igColor iconColor{igColor::kBlack};
     IView* contentView{nullptr};
+    /// The view in whose coordinates the context draws; none: the content
+    /// view's top-most view.
+    IView* contextView{nullptr};
     const StyleImagedBox* clipStyleBox{nullptr};
 
     bool paintBackground{true};

@@ -1,0 +1,167 @@
+#include "ovengine/FieldDrawing.h"
+
+#include "dbcore/DBCursor.h"
+#include "dbcore/DBData.h"
+#include "dbcore/DBFieldSpec.h"
+#include "ovengine/DataEntryView.h"
+#include "ovengine/OVFileUser.h"
+
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+namespace Quarn {
+
+namespace {
+
+constexpr std::array<const char*, 12> kMonthNames{"January",   "February", "March",    "April",
+                                                  "May",       "June",     "July",     "August",
+                                                  "September", "October",  "November", "December"};
+
+unistring ReadMark() {
+    return u"?";
+}
+
+std::string FormatDate(int32_t days, int32_t format) {
+    int32_t year = 0, month = 0, day = 0;
+    DBData::DaysToDate(days, year, month, day);
+    if (month < 1 || month > 12) return {};
+    if (format == FieldLayoutObject::kDateNumeric)
+        return std::to_string(month) + "/" + std::to_string(day) + "/" + std::to_string(year);
+    return std::string(kMonthNames[month - 1]) + " " + std::to_string(day) + ", " + std::to_string(year);
+}
+
+std::string FormatHoursMinutes(int64_t seconds) {
+    const bool negative = seconds < 0;
+    const int64_t s = negative ? -seconds : seconds;
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%s%lld:%02lld", negative ? "-" : "",
+                  static_cast<long long>(s / 3600), static_cast<long long>(s / 60 % 60));
+    return buffer;
+}
+
+// Halves round away from zero, as people round money, not to even as printf does.
+std::string FormatNumber(double number, int32_t decimals) {
+    const double scale = std::pow(10.0, decimals);
+    number = std::round(number * scale) / scale;
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.*f", decimals, number);
+    return buffer;
+}
+
+} // namespace
+
+int32_t FieldLayoutObject::DisplayTypeOf(const LayoutObject& object) {
+    const auto* field = dynamic_cast<const FieldLayoutObject*>(&object);
+    return field ? field->GetDisplayType() : kEditBox;
+}
+
+DrawParams::DrawParams(const DataEntryView& window) {
+    switch (window.GetUserMode()) {
+    case DataEntryView::kLayoutMode:
+        flags |= kShowFieldNames;
+        break;
+    case DataEntryView::kPrintMode:
+        flags |= kPrinting;
+        break;
+    default:
+        break;
+    }
+}
+
+DBError GetFieldData(const DataEntryView& window, const DrawParams&, const DBCursor* cursor,
+                     const LayoutObject&, const DBFieldSpec& field, int32_t, DBData& data) {
+    DBError error;
+    if (!cursor || !cursor->GetRowSet())
+        error = kDrawNoRecord;
+    else if (cursor->GetRowKey().GetValue() == 0)
+        error = kDrawNoRecord;
+    else
+        error = window.GetFileUser().GetFieldData(field, *cursor, data);
+    if (error.GetError() == DBError::kDataMissing) error = kDrawRecordMissing;
+    if (error.GetError() == DBError::kInvalidRequest) error = kDrawFieldNotRelated;
+    if (error.IsError()) (void)data.SetAsText(ReadMark());
+    return error;
+}
+
+bool AllowPlaceholderText(const DataEntryView& window, const LayoutObject& object) {
+    return window.GetUserMode() != DataEntryView::kFindMode && !GetPlaceholderText(object).empty();
+}
+
+bool ShowPlaceholderText(const DataEntryView& window, const DrawParams&, const LayoutObject& object,
+                         const DBData& data) {
+    return AllowPlaceholderText(window, object) && data.IsEmpty();
+}
+
+unistring GetPlaceholderText(const LayoutObject& object) {
+    const auto* field = dynamic_cast<const FieldLayoutObject*>(&object);
+    return field ? field->GetPlaceholder() : unistring();
+}
+
+DBError GetFieldName(const DataEntryView& window, const LayoutObject& object, int16_t repetition,
+                     unistring& name) {
+    name = object.GetFieldSpec().GetName(window.GetFileUser());
+    if (name.empty()) return DBError::kDataMissing;
+    if (repetition > 1) name += unistring::FromUTF8("[" + std::to_string(repetition) + "]");
+    return {};
+}
+
+DBError EvaluateCalc(const DataEntryView&, const DBCursor*, const unistring& calculation, DBData& result) {
+    const std::string text = calculation.ToUTF8();
+    if (text.size() >= 2 && text.front() == '"' && text.back() == '"')
+        return result.SetAsText(unistring::FromUTF8(text.substr(1, text.size() - 2)));
+    return result.SetAsText(calculation, DBData::kTypeNumber);
+}
+
+bool ApplyDataFormat(const OVFileUser&, const DBData& data, const LayoutObject& object, bool format,
+                     unistring& text) {
+    const auto* field = dynamic_cast<const FieldLayoutObject*>(&object);
+    if (!format || !field || data.IsEmpty()) return false;
+    const FieldLayoutObject::Format& f = field->GetFormat();
+    switch (data.GetDataType()) {
+    case DBData::kTypeNumber:
+        if (f.decimals == FieldLayoutObject::kDecimalsAsEntered) return false;
+        text = unistring::FromUTF8(FormatNumber(data.GetAsNumber(), f.decimals));
+        return true;
+    case DBData::kTypeDate:
+        if (f.dateFormat == FieldLayoutObject::kDateAsStored) return false;
+        text = unistring::FromUTF8(FormatDate(data.GetAsDate(), f.dateFormat));
+        return true;
+    case DBData::kTypeTime:
+        if (f.timeFormat == FieldLayoutObject::kTimeAsStored) return false;
+        text = unistring::FromUTF8(FormatHoursMinutes(data.GetAsTime()));
+        return true;
+    case DBData::kTypeTimestamp: {
+        if (f.dateFormat == FieldLayoutObject::kDateAsStored &&
+            f.timeFormat == FieldLayoutObject::kTimeAsStored)
+            return false;
+        constexpr int64_t kDay = 86400;
+        const int64_t seconds = data.GetAsTimestamp();
+        // Timestamps count from the start of day 1.
+        const auto days = static_cast<int32_t>(seconds / kDay + 1);
+        DBData date;
+        date.SetAsDate(days);
+        std::string datePart = f.dateFormat == FieldLayoutObject::kDateAsStored
+                                   ? date.GetAsText().ToUTF8()
+                                   : FormatDate(days, f.dateFormat);
+        DBData time;
+        time.SetAsTime(seconds % kDay);
+        std::string timePart = f.timeFormat == FieldLayoutObject::kTimeAsStored
+                                   ? time.GetAsText().ToUTF8()
+                                   : FormatHoursMinutes(seconds % kDay);
+        text = unistring::FromUTF8(datePart + " " + timePart);
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+bool ApplyNegativeColor(const LayoutObject& object, const DBData& data) {
+    const auto* field = dynamic_cast<const FieldLayoutObject*>(&object);
+    return field && field->GetFormat().negativeInColor && data.GetDataType() == DBData::kTypeNumber &&
+           !data.IsEmpty() && data.GetAsNumber() < 0;
+}
+
+} // namespace Quarn

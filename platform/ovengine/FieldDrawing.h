@@ -1,0 +1,112 @@
+#pragma once
+
+#include "basekit/unistring.h"
+#include "dbcore/DBError.h"
+#include "ovengine/LayoutObject.h"
+
+#include <cstdint>
+
+namespace Quarn {
+
+class DBCursor;
+class DBData;
+class DBFieldSpec;
+class DataEntryView;
+class OVFileUser;
+
+/// A field object with what it needs to show its value: how it is displayed,
+/// how its value is formatted, and the placeholder it shows while empty.
+class FieldLayoutObject : public LayoutObject {
+public:
+    enum DisplayType : int32_t {
+        kEditBox = 0,
+        kDropDownList = 1,
+        kPopUpMenu = 2,
+        kCheckBoxSet = 3,
+        kRadioButtonSet = 4,
+        kDropDownCalendar = 5,
+    };
+    /// Dates: as stored (YYYY-MM-DD), numeric (M/D/YYYY), long (January 5, 2024).
+    enum DateFormat : int32_t { kDateAsStored = 0, kDateNumeric = 1, kDateLong = 2 };
+    /// Times: as stored (H:MM:SS), hours and minutes (H:MM).
+    enum TimeFormat : int32_t { kTimeAsStored = 0, kTimeHoursMinutes = 1 };
+    /// Numbers as they were entered.
+    static constexpr int32_t kDecimalsAsEntered = -1;
+
+    struct Format {
+        int32_t decimals{kDecimalsAsEntered};
+        bool negativeInColor{false};
+        int32_t dateFormat{kDateAsStored};
+        int32_t timeFormat{kTimeAsStored};
+    };
+
+    FieldLayoutObject() : LayoutObject(kFieldObject) {}
+
+    int32_t GetDisplayType() const { return mDisplayType; }
+    void SetDisplayType(int32_t type) { mDisplayType = type; }
+    const Format& GetFormat() const { return mFormat; }
+    void SetFormat(const Format& format) { mFormat = format; }
+    /// A literal text; empty: the field shows no placeholder.
+    const unistring& GetPlaceholder() const { return mPlaceholder; }
+    void SetPlaceholder(const unistring& text) { mPlaceholder = text; }
+
+    /// The display type of any object: an edit box unless it is a field object that says otherwise.
+    static int32_t DisplayTypeOf(const LayoutObject& object);
+
+private:
+    int32_t mDisplayType{kEditBox};
+    Format mFormat;
+    unistring mPlaceholder;
+};
+
+/// How the engine is asked to draw data for a window.
+struct DrawParams {
+    enum : uint32_t {
+        /// The value is wanted raw, unformatted.
+        kRawData = 0x8,
+        /// Fields show their names rather than their values (layout mode).
+        kShowFieldNames = 0x10,
+        /// Conditional formats are asked for.
+        kConditionalFormats = 0x20,
+        kBlankForm = 0x1000,
+        kPrinting = 0x100000,
+    };
+    DrawParams() = default;
+    explicit DrawParams(const DataEntryView& window);
+    uint32_t flags{0};
+};
+
+/// The engine's errors of reading data to draw.
+enum : int32_t {
+    /// The record the field would be read from is not there.
+    kDrawRecordMissing = 101,
+    /// The field's table occurrence is not the cursor's.
+    kDrawFieldNotRelated = 103,
+    /// The cursor stands on no record (an empty found set, a new portal row).
+    kDrawNoRecord = 7100,
+};
+
+/// The field's value at the cursor's row for drawing. On an error the value
+/// is the text "?", the mark of a value that could not be read.
+DBError GetFieldData(const DataEntryView& window, const DrawParams& params, const DBCursor* cursor,
+                     const LayoutObject& object, const DBFieldSpec& field, int32_t partIndex, DBData& data);
+/// The object may show a placeholder: a field object that has one, outside find mode.
+bool AllowPlaceholderText(const DataEntryView& window, const LayoutObject& object);
+/// Whether the placeholder shows for the value: it does while the value is empty.
+bool ShowPlaceholderText(const DataEntryView& window, const DrawParams& params, const LayoutObject& object,
+                         const DBData& data);
+unistring GetPlaceholderText(const LayoutObject& object);
+/// The field's name, with "[n]" after it for a repetition above 1.
+DBError GetFieldName(const DataEntryView& window, const LayoutObject& object, int16_t repetition,
+                     unistring& name);
+/// A calculation of one literal: a quoted text or a number; kInvalidRequest otherwise.
+DBError EvaluateCalc(const DataEntryView& window, const DBCursor* cursor, const unistring& calculation,
+                     DBData& result);
+/// The value as the object's format shows it; false when the object formats
+/// nothing (raw data asked for, or a type without a format).
+bool ApplyDataFormat(const OVFileUser& fileUser, const DBData& data, const LayoutObject& object, bool format,
+                     unistring& text);
+/// The value is negative and the object shows negatives in their colour.
+bool ApplyNegativeColor(const LayoutObject& object, const DBData& data);
+
+} // namespace Quarn

@@ -1,0 +1,154 @@
+#pragma once
+
+// Platkit's menus over the window system's menu handles: a menu with an id (the
+// menu's number in the program's menu resources), command items, separators,
+// submenus and the indexed command blocks of generated menus; a menu bar of such
+// menus installed on a frame window; and the command-update objects that set an
+// item's state from the program's enabling.
+
+#include "basekit/unistring.h"
+#include "win/AfxCmdTarget.h"
+#include "win/WinUser.h"
+
+#include <memory>
+#include <vector>
+
+class XMenu {
+public:
+    /// An indexed block holds 256 numbers: high byte the block, low byte the item.
+    static constexpr UINT kIndexedBlockSize = 256;
+    static constexpr UINT BlockOf(UINT command) { return command & 0xFF00; }
+    static constexpr bool IsIndexedCommand(UINT command) { return command >= 0x8000 && command <= 0xBFFF; }
+
+    /// A new, empty pop-up menu.
+    explicit XMenu(int menuId, Quarn::unistring title = {});
+    /// Destroys the menu handle unless a menu bar or another menu holds it.
+    ~XMenu();
+    XMenu(const XMenu&) = delete;
+    XMenu& operator=(const XMenu&) = delete;
+
+    int GetMenuId() const { return mMenuId; }
+    const Quarn::unistring& GetTitle() const { return mTitle; }
+    HMENU GetHMENU() const { return mMenu; }
+
+    int GetItemCount() const;
+    /// The command at the index; 0 for a separator or a submenu.
+    UINT GetItemCommand(int index) const;
+    /// The submenu at the index; none.
+    XMenu* GetSubMenuAt(int index) const;
+    /// The submenu of that menu id, searched through the submenus; none.
+    XMenu* FindSubMenu(int menuId);
+    Quarn::unistring GetItemText(int index) const;
+    bool HasCommand(UINT command) const;
+
+    void AppendItem(UINT command, const Quarn::unistring& text);
+    void AppendSeparator();
+    /// The menu holds the submenu from now on.
+    void AppendSubMenu(std::unique_ptr<XMenu> submenu);
+    bool InsertItemBefore(UINT beforeCommand, UINT command, const Quarn::unistring& text);
+    bool DeleteItemAt(int index);
+    bool DeleteCommand(UINT command);
+    void DeleteAll();
+
+    bool EnableCommand(UINT command, bool enabled);
+    bool IsCommandEnabled(UINT command) const;
+    bool CheckCommand(UINT command, bool checked);
+    bool IsCommandChecked(UINT command) const;
+    bool SetCommandText(UINT command, const Quarn::unistring& text);
+    Quarn::unistring GetCommandText(UINT command) const;
+
+    /// Items of the block in this menu (not its submenus).
+    int GetIndexedCmdCount(UINT block) const;
+    /// Appends the next item of the block. A block has 256 numbers: once it is
+    /// full nothing is added and the answer is false, so that no item ever
+    /// stands for another's number.
+    bool AddIndexedCmdItem(UINT block, const Quarn::unistring& text);
+    /// Removes every item of the block.
+    void DeleteIndexedCmd(UINT block);
+    /// The text of the item at `index` of a generated list: the first nine get
+    /// their number as a keyboard mnemonic ("&1 Name").
+    static Quarn::unistring DecorateIndexedCmdItem(const Quarn::unistring& text, int index);
+
+    /// Draws the menu as a pop-up for the scripted user; the command chosen, 0 for none.
+    UINT Track(HWND owner) const;
+
+private:
+    friend class XMenuBar;
+    int mMenuId{0};
+    Quarn::unistring mTitle;
+    HMENU mMenu{nullptr};
+    std::vector<std::unique_ptr<XMenu>> mSubMenus;
+};
+
+/// Doubles every ampersand, so that a name shows its ampersands and makes no mnemonic.
+Quarn::unistring XDoubleAmpersands(const Quarn::unistring& text);
+
+/// A menu bar: its menus in order, each with its id and title.
+class XMenuBar {
+public:
+    XMenuBar();
+    ~XMenuBar();
+    XMenuBar(const XMenuBar&) = delete;
+    XMenuBar& operator=(const XMenuBar&) = delete;
+
+    HMENU GetHMENU() const { return mBar; }
+    void AppendMenu(std::unique_ptr<XMenu> menu);
+    int GetMenuCount() const { return static_cast<int>(mMenus.size()); }
+    XMenu* GetMenuAt(int index) const;
+    /// A menu of the bar or a submenu of one, by its id; none.
+    XMenu* FindMenu(int menuId) const;
+    /// The menu (or submenu) that holds the command; none.
+    XMenu* FindMenuOfCommand(UINT command) const;
+
+    /// Makes the bar the window's menu bar and redraws it.
+    bool Install(HWND window);
+    HWND GetInstalledWindow() const { return mWindow; }
+
+private:
+    HMENU mBar{nullptr};
+    HWND mWindow{nullptr};
+    std::vector<std::unique_ptr<XMenu>> mMenus;
+};
+
+/// The menu bar of the main frame. It is made empty on first use when `create`
+/// is set; none otherwise until one is set.
+XMenuBar* CWinGetMainMenuBar(bool create);
+/// Replaces the main frame's menu bar (none removes it).
+void CWinSetMainMenuBar(std::unique_ptr<XMenuBar> bar);
+
+/// Updates one command item of a menu from the program's enabling.
+class XMenuCmdUI : public CCmdUI {
+public:
+    XMenuCmdUI(XMenu& menu, UINT command);
+    void Enable(BOOL on = TRUE) override;
+    void SetCheck(int check = 1) override;
+    void SetText(LPCWSTR text) override;
+    XMenu& GetMenu() const { return mMenu; }
+    /// The item's own number; m_nID may be folded onto another by the enabling.
+    UINT GetItemCommand() const { return mItem; }
+
+private:
+    XMenu& mMenu;
+    UINT mItem{0};
+};
+
+/// All items of one indexed block in one menu: Enable sets them all,
+/// EnableIndexed one of them.
+class XIndexedCmdUI : public CCmdUI {
+public:
+    XIndexedCmdUI(XMenu& menu, UINT command);
+    void Enable(BOOL on = TRUE) override;
+    void EnableIndexed(int index, bool on);
+    XMenu& GetMenu() const { return mMenu; }
+
+private:
+    XMenu& mMenu;
+};
+
+/// Asks only whether a command is enabled: it starts disabled and records the
+/// last Enable.
+class CWinTestCmdUI : public CCmdUI {
+public:
+    explicit CWinTestCmdUI(UINT command);
+    bool IsEnabled() const { return m_bEnabled != FALSE; }
+};

@@ -1,0 +1,71 @@
+#pragma once
+
+// The handlers the command controller dispatches to. Each belongs to the
+// subsystem that owns the work; until that subsystem is built its handler stands
+// here in least form under its real name: it notes its call in the call trace
+// ("DoRecordCommand 49155") and does nothing else, so that the routing can be
+// seen. A subsystem that builds its handler takes the declaration with it.
+
+#include <cstdint>
+
+namespace Quarn {
+class OVWindowModel;
+}
+
+void DoPreferencesCommand(Quarn::OVWindowModel* window, uint32_t command);
+void DoRecordCommand(Quarn::OVWindowModel* window, uint32_t command, bool confirm);
+/// Saving a copy (49224) asks the engine first, which refuses it without
+/// privilege 512 (DBFileUser::CheckAccess); the refusal is reported.
+void DoFileCommand(Quarn::OVWindowModel* window, uint32_t command);
+void DoSpellingCommand(Quarn::OVWindowModel* window, uint32_t command);
+void DoEditCommand(Quarn::OVWindowModel* window, uint32_t command);
+void DoActiveObjectCommand(Quarn::OVWindowModel& window, uint32_t command);
+void DoFontSizeCommand(Quarn::OVWindowModel* window, uint32_t command);
+void DoRulerUnitsCommand(Quarn::OVWindowModel* window, uint32_t command);
+void DoTextStyleCommand(Quarn::OVWindowModel* window, uint32_t command);
+void DoTextAlignCommand(Quarn::OVWindowModel* window, uint32_t command);
+void DoLineSpacingCommand(Quarn::OVWindowModel* window, uint32_t command);
+void DoWindowCommand(Quarn::OVWindowModel& window, uint32_t command);
+void RunStatusAreaCommand(Quarn::OVWindowModel& window);
+void DoInsertCommand(Quarn::OVWindowModel* window, uint32_t command);
+void StepZoom(Quarn::OVWindowModel& window, uint32_t command);
+void DoFindReplaceCommand(Quarn::OVWindowModel* window, uint32_t command);
+void DoManageThemesCommand(Quarn::OVWindowModel* window);
+void GoToRecordDialog(Quarn::OVWindowModel& window);
+void DoHelpLinkCommand(Quarn::OVWindowModel* window, uint32_t command);
+void OpenURLFromResource(int group, int textNumber);
+void CycleRulerUnits(Quarn::OVWindowModel& window);
+void DoGuideCommand(Quarn::OVWindowModel* window, uint32_t command);
+void DoImportExportCommand(Quarn::OVWindowModel* window, uint32_t command);
+void DoRulerOrSystemFormatsCommand(Quarn::OVWindowModel* window, uint32_t command);
+void DoTableViewCommand(Quarn::OVWindowModel* window, uint32_t command);
+void DoInsertFileCommand(Quarn::OVWindowModel* window, uint32_t command);
+void DoSortCommand(Quarn::OVWindowModel* window, uint32_t command, int fieldIndex);
+void FindMatchingRecords(Quarn::OVWindowModel& window, uint32_t command);
+void DoSavedFindsCommand(Quarn::OVWindowModel* window, uint32_t command);
+void ApplyTextColor(Quarn::OVWindowModel* window);
+void EditLayoutPart(Quarn::OVWindowModel& window, int partIndex);
+void DoPaletteCommand(Quarn::OVWindowModel* window, uint32_t command);
+void PerformLayoutStyleCommand(Quarn::OVWindowModel* window, uint32_t command, bool flag);
+void DoOtherTextColorCommand(Quarn::OVWindowModel* window);
+void DoAboutCommand(Quarn::OVWindowModel* window);
+void QuickFind(Quarn::OVWindowModel& window);
+/// The solution's custom Help script: nothing runs while the solution offers none.
+void RunCustomHelpScript(Quarn::OVWindowModel* window);
+
+// Indexed blocks (n is the low byte).
+void DoScriptsMenuCommand(Quarn::OVWindowModel* window, int scriptNumber);
+void DoFindOperatorCommand(Quarn::OVWindowModel* window, int operatorNumber);
+/// Goes to layout `number` (from 1) of the window; kLastLayout: its last layout.
+constexpr int kLastLayout = 0;
+void GoToLayoutNumber(Quarn::OVWindowModel* window, int number);
+void DoMenuSetCommand(Quarn::OVWindowModel* window, int n);
+void ApplySpellingSuggestion(Quarn::OVWindowModel* window, int n);
+void DoFindsMenuCommand(Quarn::OVWindowModel* window, uint32_t command);
+void DoTextColorMenuCommand(Quarn::OVWindowModel* window, int n);
+void DoFontMenuCommand(Quarn::OVWindowModel* window, uint32_t command);
+
+// The finish steps: the file is told that the window changed, and the window's
+// selection properties are marked stale.
+void SetDirtyWindow(Quarn::OVWindowModel& window);
+void MarkSelectionPropsStale(Quarn::OVWindowModel& window);

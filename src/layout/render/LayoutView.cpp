@@ -1,0 +1,365 @@
+#include "layout/render/LayoutView.h"
+
+#include "docwindow/DSDocWindow.h"
+#include "layout/objects/LayoutObjectView.h"
+#include "layout/objects/PopoverLayoutObjectView.h"
+#include "layout/render/LayoutBackgroundView.h"
+#include "layout/render/LayoutViewBuilder.h"
+#include "layout/render/LayoutViewController.h"
+#include "layout/render/rows/PartsView.h"
+#include "ovengine/OVLayout.h"
+#include "viewkit/IGraphics.h"
+#include "viewkit/ScrollView.h"
+#include "viewkit/Viewkit.h"
+
+#include <algorithm>
+
+using Quarn::Coord;
+using Quarn::CoordRect;
+using Quarn::DataEntryView;
+using Quarn::LayoutObject;
+using Quarn::LayoutPart;
+
+namespace {
+
+// Anchoring masks: an object is fixed on an axis when only its left (top)
+// anchor of that axis is set.
+constexpr uint32_t kHorizontalAnchors = LayoutObject::kAnchorLeft | LayoutObject::kAnchorRight;
+constexpr uint32_t kVerticalAnchors = LayoutObject::kAnchorTop | LayoutObject::kAnchorBottom;
+
+constexpr float kFrameGrey = 0.7765f;
+constexpr float kLayoutEndGrey = 0.4f;
+
+bool IsOwnedByPopover(const Quarn::LayoutObjectStore& store, const LayoutObject& object) {
+    for (const LayoutObject* up = store.Get(object.GetParentKey()); up; up = store.Get(up->GetParentKey()))
+        if (up->GetType() == LayoutObject::kPopoverObject) return true;
+    return false;
+}
+
+} // namespace
+
+LayoutView* FindEnclosingLayoutView(IView* view) {
+    for (IView* v = view; v; v = v->GetOwnerOrParent())
+        if (auto* layoutView = dynamic_cast<LayoutView*>(v)) return layoutView;
+    return nullptr;
+}
+
+LayoutView::~LayoutView() {
+    StopDragTimer();
+    ReleaseDragTimers();
+    RemoveFromEventHookChain();
+    if (mBackgroundView) mBackgroundView->Release();
+}
+
+void LayoutView::Initialize(DSDocWindow* window, LayoutViewController* controller) {
+    mWindow = window;
+    mController = controller;
+    if (window) mLayoutKey = window->GetLayoutKey();
+    if (window && !mBackgroundView) {
+        mBackgroundView = new LayoutBackgroundView(*window, *this);
+        mBackgroundView->Init();
+    }
+    PushOntoEventHookChain();
+}
+
+bool LayoutView::KeepsObjectMap() const {
+    return IsPrinting() || (mWindow && mWindow->GetUserMode() == DataEntryView::kLayoutMode);
+}
+
+void LayoutView::RemoveAllChildren() {
+    mPopoverInsertBelow = 0;
+    mPartsView = nullptr;
+    if (IView* popover = GetActivePopoverView(); popover && popover->GetParent()) popover->RemoveFromParent();
+    mActivePopoverView = 0;
+    while (!GetChildren().empty())
+        GetChildren().back()->RemoveFromParent();
+    mObjectViews.clear();
+    Viewkit::ForceFlushAutoReleasedViews();
+    Notify(0);
+}
+
+void LayoutView::SetFrame(const CoordRect& frame) {
+    DragHandlerView::SetFrame(frame);
+    LayoutIfNeeded(true);
+}
+
+void LayoutView::MarkBackgroundForLayout() {
+    if (mBackgroundView) mBackgroundView->MarkContentForLayout();
+    mNeedsLayout = true;
+}
+
+void LayoutView::LayoutIfNeeded(bool force) {
+    if (force && mBackgroundView) {
+        mBackgroundView->Update();
+        MarkBackgroundForLayout();
+    }
+    while (mBackgroundView && mNeedsLayout) {
+        mNeedsLayout = false;
+        if (mBackgroundView->GetContentLayoutFlags() & LayoutBackgroundView::kPendingLayoutFlags) {
+            mBackgroundView->LayoutContent();
+            if (mController) mController->OnLayoutDone(mBackgroundView->GetContentView());
+            mBackgroundView->NeedsDisplay();
+        }
+        NeedsDisplay();
+    }
+}
+
+void LayoutView::SetLayoutBounds(const CoordRect& bounds) {
+    if (bounds == mLayoutBounds) return;
+    mLayoutBounds = bounds;
+    MarkBackgroundForLayout();
+}
+
+CoordRect LayoutView::GetLayoutBounds(bool limitToWindow) const {
+    CoordRect bounds = mLayoutBounds;
+    if (!limitToWindow || !mWindow || mWindow->GetUserMode() != DataEntryView::kLayoutMode ||
+        !mWindow->HasFlag(kFramedPresentationFlag))
+        return bounds;
+    if (const ScrollView* scrollView = GetEnclosingScrollView())
+        bounds.width = std::min<double>(bounds.width, scrollView->GetFrame().width);
+    return bounds;
+}
+
+CoordRect LayoutView::CalcDrawBounds(bool withNavigation) const {
+    const CoordRect limited = GetLayoutBounds(true);
+    CoordRect bounds{0, 0, limited.width, mLayoutBounds.height};
+    if (!mWindow) return bounds;
+    const int32_t mode = mWindow->GetUserMode();
+    const bool listOutsideLayout = mWindow->IsListView() && mode != DataEntryView::kLayoutMode;
+    if (!(IsPrinting() && listOutsideLayout))
+        if (const ScrollView* scrollView = GetEnclosingScrollView())
+            bounds.y = scrollView->GetVisibleDocumentRect().y;
+    const Quarn::OVLayout* layout = mWindow->GetLayout();
+    if (!listOutsideLayout || !layout) return bounds;
+    const Quarn::LayoutPartList& parts = layout->GetPartList();
+    if (mode == DataEntryView::kPreviewMode || mode == DataEntryView::kPrintMode) {
+        const Coord titleHeader = parts.GetPartHeight(LayoutPart::kTitleHeaderPart);
+        bounds.height += titleHeader;
+        if (withNavigation) bounds.y -= titleHeader;
+        bounds.height += parts.GetPartHeight(LayoutPart::kTitleFooterPart);
+    }
+    const Coord header = parts.GetPartHeight(LayoutPart::kHeaderPart);
+    bounds.height += header;
+    if (withNavigation) bounds.y -= header;
+    return bounds;
+}
+
+void LayoutView::RegisterObjectView(const Quarn::KTAbstractKey& objectKey, int16_t repetition,
+                                    LayoutObjectView* view) {
+    if (!KeepsObjectMap() || !view) return;
+    mObjectViews[{Quarn::KTSerialKey<9>(objectKey), repetition}] = view->ID();
+}
+
+LayoutObjectView* LayoutView::FindViewForObject(const LayoutObject& object, bool build) {
+    const int16_t repetition =
+        object.GetType() == LayoutObject::kFieldObject ? object.GetFirstRepetition() : 1;
+    return FindViewForObjectKey(object.GetKey(), repetition, build);
+}
+
+LayoutObjectView* LayoutView::FindViewForObjectKey(const Quarn::KTAbstractKey& objectKey, int16_t repetition,
+                                                   bool build) {
+    auto lookUp = [&]() -> LayoutObjectView* {
+        if (!KeepsObjectMap()) return nullptr;
+        const auto it = mObjectViews.find({Quarn::KTSerialKey<9>(objectKey), repetition});
+        return it == mObjectViews.end()
+                   ? nullptr
+                   : dynamic_cast<LayoutObjectView*>(IView::ViewByIDIfExists(it->second));
+    };
+    if (LayoutObjectView* found = lookUp()) return found;
+    if (!build || !mWindow || !mWindow->GetLayout() || !mController) return nullptr;
+    const Quarn::LayoutObjectStore& store = mWindow->GetLayout()->GetObjectStore();
+    const LayoutObject* object = store.Get(objectKey);
+    if (!object) return nullptr;
+    std::vector<const LayoutObject*> chain;
+    for (const LayoutObject* up = object; up; up = store.Get(up->GetParentKey()))
+        chain.push_back(up);
+    LayoutViewBuilder* builder = mController->GetOrCreateViewBuilder();
+    LayoutObjectView* view = nullptr;
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+        const LayoutObject& link = **it;
+        if (link.GetType() == LayoutObject::kPopoverObject) {
+            // A popover's view belongs to its button's view, which makes it on demand.
+            view = view ? view->GetPopoverView(true) : nullptr;
+        } else {
+            view = FindViewForObject(link, false);
+        }
+        if (!view) break;
+        if (link.GetType() == LayoutObject::kPortalObject) view->BuildPortalRows();
+        if (builder) view->BuildContainedObjectViews(true, *builder);
+    }
+    return lookUp();
+}
+
+void LayoutView::ForgetObjectView(const LayoutObjectView* view) {
+    if (!view) return;
+    const auto it =
+        std::ranges::find_if(mObjectViews, [&](const auto& entry) { return entry.second == view->ID(); });
+    if (it != mObjectViews.end()) mObjectViews.erase(it);
+}
+
+bool LayoutView::HasAnchoredObjects(bool* horizontal, bool* vertical) const {
+    bool foundHorizontal = false;
+    bool foundVertical = false;
+    if (mWindow && mWindow->GetLayout()) {
+        const Quarn::LayoutObjectStore& store = mWindow->GetLayout()->GetObjectStore();
+        // The store holds every object, nested ones included, so one pass walks
+        // the root list and each object list below it.
+        for (const auto& object : store) {
+            if ((!horizontal || foundHorizontal) && (!vertical || foundVertical)) break;
+            if (object->GetType() == LayoutObject::kPopoverObject || IsOwnedByPopover(store, *object))
+                continue;
+            const uint32_t anchors = object->GetConstrainedAutoresizingFlags();
+            if ((anchors & kHorizontalAnchors) != LayoutObject::kAnchorLeft) foundHorizontal = true;
+            if ((anchors & kVerticalAnchors) != LayoutObject::kAnchorTop) foundVertical = true;
+        }
+    }
+    if (horizontal) *horizontal = foundHorizontal;
+    if (vertical) *vertical = foundVertical;
+    return foundHorizontal || foundVertical;
+}
+
+IView* LayoutView::GetActiveObjectView() const {
+    return mController ? mController->GetActiveObjectView() : nullptr;
+}
+
+PopoverLayoutObjectView* LayoutView::GetActivePopoverView() const {
+    if (!mWindow || !mWindow->GetLayout() || !mWindow->GetLayout()->GetObjectStore().GetActivePopover())
+        return nullptr;
+    return dynamic_cast<PopoverLayoutObjectView*>(IView::ViewByIDIfExists(mActivePopoverView));
+}
+
+void LayoutView::SetActivePopoverView(PopoverLayoutObjectView* view) {
+    mActivePopoverView = view ? view->ID() : 0;
+}
+
+IView* LayoutView::GetPopoverInsertBelow() const {
+    return IView::ViewByIDIfExists(mPopoverInsertBelow);
+}
+
+void LayoutView::SetPopoverInsertBelow(IView* view) {
+    mPopoverInsertBelow = view ? view->ID() : 0;
+}
+
+void LayoutView::SetPrintPage(const CoordRect& pageRect, int16_t partIndex, int32_t pageNumber) {
+    mPrintPageRect = pageRect;
+    mPrintPartIndex = partIndex;
+    mPageNumber = pageNumber;
+}
+
+void LayoutView::NoteRebuild() {
+    mLastBuildWasNewLayout = mNewLayoutPending;
+    mNewLayoutPending = false;
+}
+
+void LayoutView::DrawView(IGraphics& graphics, const CoordRect& dirty) {
+    if (!mWindow) return;
+    const int32_t mode = mWindow->GetUserMode();
+    const double scale = mWindow->GetScaleFactor() > 0 ? mWindow->GetScaleFactor() : 1.0;
+    const double half = 0.5 / scale;
+
+    graphics.SaveState();
+    graphics.SetAntiAlias(false);
+    graphics.SetStrokeWidth(1 / scale);
+    if (mode == DataEntryView::kLayoutMode && mWindow->HasFlag(kFramedPresentationFlag)) {
+        CoordRect margins;
+        mWindow->GetPrintMargins(margins);
+        const double left = margins.x, top = margins.y, right = margins.width, bottom = margins.height;
+        const CoordRect frame{-left, -top, mWindow->GetLayoutContentWidth() + 2 * left + right,
+                              mLayoutBounds.height + 2 * top + bottom};
+        graphics.SetFillColor({kFrameGrey, kFrameGrey, kFrameGrey, 1});
+        graphics.SetStrokeColor(igColor::kBlack);
+        graphics.FillRect(frame);
+        graphics.StrokeRect(frame);
+        graphics.SetLineDash({{2, 2}, 0});
+        graphics.StrokeRect(CalcDrawBounds(true).Outset(half, half));
+    } else if (mode == DataEntryView::kLayoutMode) {
+        // A line marks where the layout ends.
+        const double y = (mPartsView ? double(mPartsView->CalcHeight()) : 0.0) + half;
+        graphics.SetStrokeColor({kLayoutEndGrey, kLayoutEndGrey, kLayoutEndGrey, 1});
+        graphics.StrokeLine({std::max<double>(dirty.x, 0), y}, {dirty.Right(), y});
+    }
+    graphics.RestoreState();
+
+    if (mode == DataEntryView::kPreviewMode && !IsPrinting()) {
+        graphics.SetFillColor({kPreviewGrey, kPreviewGrey, kPreviewGrey, 1});
+        graphics.FillRect(dirty);
+        return;
+    }
+    if (mSuppressDrawing) return;
+    // The list view's filler below the rows comes with the row stack.
+    if (mWindow->IsTableView() && mode != DataEntryView::kLayoutMode && IsPrinting()) {
+        const Quarn::OVStyle::Color color = mWindow->GetTableViewBackgroundColor();
+        const bool white = color.red == 1 && color.green == 1 && color.blue == 1 && color.alpha == 1;
+        if (color.alpha > 0 && !white) {
+            graphics.SetFillColor({color.red, color.green, color.blue, color.alpha});
+            graphics.FillRect(dirty);
+        }
+    }
+}
+
+bool LayoutView::TrackDrag(Quarn::CoordPoint start, Quarn::CoordPoint current, uint64_t modifiers) {
+    if (mController) mController->OnTrackDrag(start, current, modifiers, 0);
+    return true;
+}
+
+bool LayoutView::OnMouseDown(const ViewEvent& event) {
+    DragHandlerView::OnMouseDown(event);
+    if (mController) mController->OnMouseDown(event);
+    return true;
+}
+
+bool LayoutView::OnMouseUp(const ViewEvent& event) {
+    DragHandlerView::OnMouseUp(event);
+    if (mController) mController->OnMouseUp(event);
+    return true;
+}
+
+bool LayoutView::OnModifiersChanged(const ViewEvent& event) {
+    DragHandlerView::OnModifiersChanged(event);
+    if (mController) mController->OnKeyModifiersChanged(event);
+    return false;
+}
+
+void LayoutView::OnMouseDragBegin(const ViewEvent& event) {
+    DragHandlerView::OnMouseDragBegin(event);
+    if (mController) mController->OnMouseDragBegin(event);
+}
+
+void LayoutView::OnMouseDragEnd(const ViewEvent& event) {
+    DragHandlerView::OnMouseDragEnd(event);
+    if (mController) mController->OnMouseDragEnd(event);
+}
+
+void LayoutView::StartDragTimer(double seconds, int64_t value) {
+    StopDragTimer();
+    mDragTimer = AcquireTimer(seconds);
+    mDragTimerValue = value;
+}
+
+void LayoutView::StopDragTimer() {
+    if (mDragTimer) ReleaseTimer(std::exchange(mDragTimer, 0));
+}
+
+void LayoutView::OnTimer(ViewTimerID timer) {
+    if (timer != 0 && timer == mDragTimer) {
+        if (mController) mController->OnDragTimer(mDragTimerValue);
+        return;
+    }
+    DragHandlerView::OnTimer(timer);
+}
+
+void LayoutView::OnDragTargetEntered(void* drag) {
+    if (mController) mController->OnDragTargetEntered(drag);
+}
+
+void LayoutView::OnDragTargetUpdated(void* drag) {
+    if (mController) mController->OnDragTargetUpdated(drag);
+}
+
+void LayoutView::OnDragTargetExited(void* drag) {
+    if (mController) mController->OnDragTargetExited(drag);
+}
+
+bool LayoutView::OnDragTargetDrop(void* drag) {
+    return mController && mController->OnDragTargetDrop(drag);
+}

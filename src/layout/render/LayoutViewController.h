@@ -1,0 +1,67 @@
+#pragma once
+
+#include "basekit/Coord.h"
+#include "basekit/RefCountedObj.h"
+#include "viewkit/Forward.h"
+
+#include <cstdint>
+#include <memory>
+
+class DSDocWindow;
+class LayoutObjectViewFactory;
+class LayoutView;
+class LayoutViewBuilder;
+class SelectionViewManager;
+
+/// Makes a window's layout view and chooses the builder that fills it:
+/// form view builds one record, list and table view their rows. The input
+/// the layout view receives comes here; the base ignores it, and the
+/// layout-mode controller gives it meaning.
+class LayoutViewController {
+public:
+    LayoutViewController() = default;
+    virtual ~LayoutViewController();
+    LayoutViewController(const LayoutViewController&) = delete;
+    LayoutViewController& operator=(const LayoutViewController&) = delete;
+
+    /// Makes the layout view, initialised with the window and this controller, in the parent.
+    virtual LayoutView* CreateLayoutView(IView* parent);
+    virtual LayoutView* GetLayoutView() const { return mLayoutView.get(); }
+    virtual SelectionViewManager* GetSelectionViewManager() const { return nullptr; }
+    virtual IView* GetActiveObjectView() const = 0;
+    /// None without a window model or factory.
+    virtual LayoutViewBuilder* GetOrCreateViewBuilder();
+    virtual LayoutViewBuilder* GetMultiRowViewBuilder();
+    virtual DSDocWindow* GetWindowModel() const = 0;
+    virtual LayoutObjectViewFactory* GetObjectViewFactory() const = 0;
+    virtual int32_t GetDefaultCursor() const { return 0; }
+
+    virtual void OnMouseDown(const ViewEvent&) {}
+    virtual void OnTrackDrag(Quarn::CoordPoint /*start*/, Quarn::CoordPoint /*current*/,
+                             uint64_t /*modifiers*/, uint32_t /*flags*/) {}
+    virtual void OnMouseUp(const ViewEvent&) {}
+    virtual void OnMouseDragBegin(const ViewEvent&) {}
+    virtual void OnMouseDragEnd(const ViewEvent&) {}
+    virtual void OnKeyModifiersChanged(const ViewEvent&) {}
+    virtual void OnDragTargetEntered(void* /*drag*/) {}
+    virtual void OnDragTargetUpdated(void* /*drag*/) {}
+    virtual void OnDragTargetExited(void* /*drag*/) {}
+    virtual bool OnDragTargetDrop(void* /*drag*/) { return false; }
+    /// A tick of the layout view's drag timer; true when it scrolled.
+    virtual bool OnDragTimer(int64_t /*value*/) { return false; }
+    virtual void OnLayoutDone(IView* /*contentView*/) {}
+    /// The view that receives the layout background view.
+    virtual IView* GetBackgroundHost() const;
+
+    /// Rebuilds the layout view with the builder for the window's view.
+    void BuildViews();
+
+protected:
+    /// The builder of list and table view's rows.
+    virtual std::unique_ptr<LayoutViewBuilder> MakeMultiRowViewBuilder();
+
+private:
+    Quarn::RefCountedObjPtr<LayoutView> mLayoutView;
+    std::unique_ptr<LayoutViewBuilder> mFormBuilder;
+    std::unique_ptr<LayoutViewBuilder> mMultiRowBuilder;
+};

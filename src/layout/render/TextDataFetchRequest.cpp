@@ -1,0 +1,174 @@
+#include "layout/render/TextDataFetchRequest.h"
+
+#include "dbcore/DBCursor.h"
+#include "dbcore/DBData.h"
+#include "layout/objects/LayoutObjectView.h"
+#include "layout/render/LayoutObjectRenderProxy.h"
+#include "layout/render/LayoutObjectRenderProxyManager.h"
+#include "layout/render/RenderProxyTextProxy.h"
+#include "ovengine/OVFileUser.h"
+#include "ovengine/OVLayout.h"
+#include "ovengine/OVWindowModel.h"
+
+namespace {
+
+using Quarn::FieldLayoutObject;
+using Quarn::LayoutObject;
+
+/// Browse mode reads with this access flag on the cursor.
+constexpr uint32_t kBrowseReadAccess = 0x4000;
+
+struct LineBreakEntry {
+    uint32_t bits;
+    int32_t option;
+};
+constexpr LineBreakEntry kLineBreakOptions[] = {{0x3, 0}, {0x2, 2}, {0x1, 1}, {0x0, 3}};
+
+bool ShowsChoices(int32_t displayType) {
+    return displayType == FieldLayoutObject::kCheckBoxSet ||
+           displayType == FieldLayoutObject::kRadioButtonSet;
+}
+
+/// The text of a calculation as written, without its quotation marks.
+Quarn::unistring WithoutQuotes(const Quarn::unistring& calculation) {
+    Quarn::unistring text;
+    for (char16_t c : calculation)
+        if (c != u'"') text.push_back(c);
+    return text;
+}
+
+} // namespace
+
+TextDataFetchRequest::TextDataFetchRequest(Quarn::OVWindowModel& window, LayoutObjectRenderProxy& proxy)
+    : mWindow(window), mProxy(proxy), mParams(window) {}
+
+int32_t TextDataFetchRequest::LineBreakOption(uint32_t textPreferences) {
+    for (const LineBreakEntry& entry : kLineBreakOptions)
+        if ((textPreferences & 0x3) == entry.bits) return entry.option;
+    return 3;
+}
+
+bool TextDataFetchRequest::InLayoutMode() const {
+    return mWindow.GetUserMode() == Quarn::DataEntryView::kLayoutMode;
+}
+
+void TextDataFetchRequest::Run() {
+    Fetch();
+    mProxy.SetFetched(true);
+}
+
+bool TextDataFetchRequest::Fetch() {
+    const LayoutObject* object = mProxy.GetLayoutObject();
+    if (!object) return false;
+    ProxyText& text = mProxy.GetTextProxy().GetText();
+    mProxy.GetTextProxy().GetConditionalFormats().clear();
+    bool ok = false;
+    switch (object->GetType()) {
+    case LayoutObject::kFieldObject:
+        ok = FetchField(*object, text);
+        break;
+    case LayoutObject::kTextObject:
+    case LayoutObject::kButtonObject:
+    case LayoutObject::kPopoverButtonObject:
+    case LayoutObject::kTabPanelObject:
+        ok = FetchText(*object, text);
+        break;
+    case LayoutObject::kPopoverObject:
+        ok = FetchCalculatedTitle(*object, text);
+        break;
+    case LayoutObject::kExternalObject:
+    case LayoutObject::kSlidePanelObject:
+        text = ProxyText{};
+        ok = true;
+        break;
+    default:
+        return false;
+    }
+    if (!mProxy.OwnsTextBuffer()) mProxy.GetManager().SetSharedBufferOwner(mProxy.GetSerial());
+    return ok;
+}
+
+bool TextDataFetchRequest::FetchField(const LayoutObject& object, ProxyText& text) {
+    Quarn::DBData& data = mProxy.GetTextProxy().GetData();
+    const LayoutObjectView* view = mProxy.GetView();
+    const int16_t repetition = view ? view->GetRepetition() : 1;
+    text = ProxyText{};
+    text.lineBreakOption = view ? LineBreakOption(mWindow.GetFileUser().GetTextPreferences()) : 0;
+    mProxy.SetShowsPlaceholder(false);
+
+    const bool placeholderAllowed = Quarn::AllowPlaceholderText(mWindow, object);
+    if ((mParams.flags & Quarn::DrawParams::kShowFieldNames) && !placeholderAllowed) {
+        Quarn::unistring name;
+        const Quarn::DBError error = Quarn::GetFieldName(mWindow, object, repetition, name);
+        text.text = name;
+        (void)data.SetAsText(name);
+        return !error.IsError();
+    }
+
+    Quarn::DBFieldSpec field = object.GetFieldSpec();
+    field.SetRepetition(static_cast<uint16_t>(repetition));
+    const Quarn::OVLayout* layout = mWindow.GetLayout();
+    const int32_t partIndex = layout ? layout->FindPart(object) : -1;
+
+    Quarn::DBRecordCursor& cursor = mProxy.GetRecordCursor();
+    const uint32_t access = cursor.GetAccessFlags();
+    if (mWindow.GetUserMode() == Quarn::DataEntryView::kBrowseMode)
+        cursor.SetAccessFlags(access | kBrowseReadAccess);
+    Quarn::DBError error = Quarn::GetFieldData(mWindow, mParams, &cursor, object, field, partIndex, data);
+    cursor.SetAccessFlags(access);
+
+    const int32_t displayType = FieldLayoutObject::DisplayTypeOf(object);
+    // No record to read from is no failure: the field shows nothing.
+    if (error.GetError() == Quarn::kDrawNoRecord) {
+        data.Clear();
+        error = Quarn::DBError();
+    } else if (error.GetError() == Quarn::kDrawFieldNotRelated && ShowsChoices(displayType)) {
+        data.Clear();
+    }
+
+    const bool placeholder = placeholderAllowed && Quarn::ShowPlaceholderText(mWindow, mParams, object, data);
+    mProxy.SetShowsPlaceholder(placeholder);
+    if (placeholder) {
+        text.text = Quarn::GetPlaceholderText(object);
+        text.styleState = kPlaceholderState;
+        return !error.IsError();
+    }
+
+    text.text = data.GetAsText();
+    const bool formats = displayType != FieldLayoutObject::kPopUpMenu && !ShowsChoices(displayType);
+    if (!error.IsError() && formats) {
+        Quarn::unistring formatted;
+        const bool format = (mParams.flags & Quarn::DrawParams::kRawData) == 0;
+        if (Quarn::ApplyDataFormat(mWindow.GetFileUser(), data, object, format, formatted)) {
+            text.text = formatted;
+            text.negativeColor = Quarn::ApplyNegativeColor(object, data);
+        }
+    }
+    return !error.IsError();
+}
+
+bool TextDataFetchRequest::FetchText(const LayoutObject& object, ProxyText& text) {
+    text = ProxyText{};
+    text.lineBreakOption =
+        object.IsButton() ? 0 : LineBreakOption(mWindow.GetFileUser().GetTextPreferences());
+    text.text = object.GetText();
+    (void)mProxy.GetTextProxy().GetData().SetAsText(object.GetText());
+    return true;
+}
+
+bool TextDataFetchRequest::FetchCalculatedTitle(const LayoutObject& object, ProxyText& text) {
+    text = ProxyText{};
+    text.lineBreakOption = 3;
+    Quarn::DBData& data = mProxy.GetTextProxy().GetData();
+    if (InLayoutMode()) {
+        text.text = WithoutQuotes(object.GetText());
+        (void)data.SetAsText(text.text);
+        return true;
+    }
+    const Quarn::DBError error =
+        Quarn::EvaluateCalc(mWindow, &mProxy.GetRecordCursor(), object.GetText(), data);
+    text.text = data.GetAsText();
+    for (char16_t& c : text.text)
+        if (c == u'\r' || c == u'\n') c = u' ';
+    return !error.IsError();
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "ovengine/FieldDrawing.h"
+
+class LayoutObjectRenderProxy;
+struct ProxyText;
+namespace Quarn {
+class LayoutObject;
+class OVWindowModel;
+} // namespace Quarn
+
+/// Fills one render proxy's text for the record, portal row and repetition
+/// of its view: the engine reads and formats the data, this chooses which
+/// engine calls run and with which style state. Made on the stack by a stale
+/// proxy and run once.
+class TextDataFetchRequest {
+public:
+    /// The style states the fetch picks.
+    static constexpr int32_t kNormalState = 0;
+    static constexpr int32_t kPlaceholderState = 4;
+
+    TextDataFetchRequest(Quarn::OVWindowModel& window, LayoutObjectRenderProxy& proxy);
+    virtual ~TextDataFetchRequest() = default;
+
+    /// Fetches, then marks the proxy fetched whatever the result.
+    virtual void Run();
+    /// False when the object is gone or the engine reported an error it does not clear.
+    bool Fetch();
+
+    /// The line-break option of the file's text preferences (bits 0x1 and 0x2).
+    static int32_t LineBreakOption(uint32_t textPreferences);
+
+private:
+    bool FetchField(const Quarn::LayoutObject& object, ProxyText& text);
+    bool FetchText(const Quarn::LayoutObject& object, ProxyText& text);
+    bool FetchCalculatedTitle(const Quarn::LayoutObject& object, ProxyText& text);
+    bool InLayoutMode() const;
+
+    Quarn::OVWindowModel& mWindow;
+    LayoutObjectRenderProxy& mProxy;
+    Quarn::DrawParams mParams;
+};

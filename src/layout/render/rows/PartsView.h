@@ -1,0 +1,53 @@
+#pragma once
+
+#include "basekit/Coord.h"
+#include "viewkit/CVComposite.h"
+
+#include <cstdint>
+#include <vector>
+
+class DSDocWindow;
+class LayoutObjectRenderProxyManager;
+class LayoutView;
+struct RowContext;
+
+/// The stack of one record's layout parts: in form view the layout view's
+/// own one, in list and table view one per row. Its parts' blocks come with
+/// the parts' styling; here it keeps which parts it shows and their extent,
+/// and the object views of the record lie in it at their layout positions.
+class PartsView : public CVComposite {
+public:
+    /// `row` is none in form view.
+    PartsView(DSDocWindow& window, LayoutObjectRenderProxyManager* manager, RowContext* row)
+        : mWindow(window), mProxyManager(manager), mRow(row) {}
+
+    DSDocWindow& GetWindow() const { return mWindow; }
+    LayoutObjectRenderProxyManager* GetRenderProxyManager() const { return mProxyManager; }
+    RowContext* GetRow() const { return mRow; }
+
+    void SetOwningLayoutView(LayoutView* layoutView) { mOwningLayoutView = layoutView; }
+    LayoutView* GetOwningLayoutView() const { return mOwningLayoutView; }
+    /// Marks the parts view that the layout view holds itself (not a row's).
+    void SetIsLayoutViewPartsView(bool on) { mIsLayoutViewPartsView = on; }
+    bool IsLayoutViewPartsView() const { return mIsLayoutViewPartsView; }
+
+    /// The indexes of the layout's parts it shows, top to bottom.
+    void AddShownPart(int32_t partIndex) { mShownParts.push_back(partIndex); }
+    const std::vector<int32_t>& GetShownParts() const { return mShownParts; }
+    bool IsPartShown(int32_t partIndex) const;
+
+    void BuildPartBlockViews() {}
+    void UpdatePartBlocks() {}
+    void RefreshDirtyPartBlocks() {}
+    /// The height of the shown parts; sub-summaries count only when asked
+    /// for, since they show only in sorted previews.
+    Quarn::Coord CalcHeight(bool withSubSummaries = false) const;
+
+private:
+    DSDocWindow& mWindow;
+    LayoutObjectRenderProxyManager* mProxyManager;
+    RowContext* mRow;
+    LayoutView* mOwningLayoutView{nullptr};
+    bool mIsLayoutViewPartsView{false};
+    std::vector<int32_t> mShownParts;
+};

@@ -1,0 +1,391 @@
+#include "layout/render/boxes/CSSBlockView.h"
+#include "layout/render/boxes/IBlockHostView.h"
+#include "layout/render/boxes/IBlockViewDelegate.h"
+#include "layout/render/boxes/InnerShadowMaskView.h"
+#include "layout/render/boxes/OuterShadowClipView.h"
+#include "layout/render/boxes/StyleImagedBox.h"
+#include "viewkit/RasterGraphics.h"
+#include "viewkit/ShadowView.h"
+#include "viewkit/ViewEvent.h"
+#include "viewkit/Viewkit.h"
+
+#include <gtest/gtest.h>
+
+#include "basekit/UniversalPath.h"
+#include "ovengine/ThemeDef.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <tuple>
+
+using namespace Quarn;
+
+namespace {
+
+// A host of fixed boxes, one per state, that places outer shadows below the block.
+class TestHost : public IBlockHostView {
+public:
+    StyleImagedBox& Box(State state = OVStyle::kNormal) {
+        auto& box = boxes[state.value];
+        if (!box) box = std::make_unique<StyleImagedBox>();
+        return *box;
+    }
+
+    CoordRect GetBlockRect() override { return blockRect; }
+    State GetBlockState() override { return state; }
+    void UpdateBlocks(bool, bool) override {}
+    const StyleImagedBox* GetStyleBoxForUpdate(const CoordRect& rect, Component component, State s) override {
+        return GetStyleBox(rect, component, s);
+    }
+    const StyleImagedBox* GetStyleBox(const CoordRect&, Component, State s) override {
+        auto it = boxes.find(s.value);
+        if (it == boxes.end()) it = boxes.find(OVStyle::kNormal.value);
+        return it == boxes.end() ? nullptr : it->second.get();
+    }
+    void PlaceShadowView(IView* view, CSSBlockView* block) override {
+        if (placed) placed->RemoveFromParent();
+        placed = view;
+        if (view) block->GetParent()->InsertChildViewBelowChildView(view, block);
+    }
+    bool ForcesBorderOutline(bool) override { return forcesOutline; }
+    bool KeepsFocusBorderWidth(Component) override { return keepsFocusWidth; }
+
+    std::map<int32_t, std::unique_ptr<StyleImagedBox>> boxes;
+    CoordRect blockRect;
+    State state{OVStyle::kNormal};
+    IView* placed{nullptr};
+    bool forcesOutline{false};
+    bool keepsFocusWidth{false};
+};
+
+class RecordingDelegate : public IBlockViewDelegate {
+public:
+    void OnBlockMouseDrag(CSSBlockView*, const ViewEvent&) override { ++received; }
+    void OnBlockMouseDown(CSSBlockView*, const ViewEvent&) override { ++received; }
+    void OnBlockMouseUp(CSSBlockView*, const ViewEvent&) override { ++received; }
+    void OnBlockMouseEnter(CSSBlockView*, const ViewEvent&) override { ++received; }
+    void OnBlockMouseLeave(CSSBlockView*, const ViewEvent&) override { ++received; }
+    void OnBlockEndMouseTracking(CSSBlockView*) override { ++received; }
+    int32_t GetAutomationViewType() const override { return 10; }
+    bool IsSelected() const override { return false; }
+    int16_t GetItemIndex() const override { return 0; }
+    unistring GetTitle() const override { return u"Customer"; }
+
+    int received{0};
+};
+
+// The view under the block: paints white and counts the presses it gets.
+class ParentView : public IView {
+public:
+    bool OnMouseDown(const ViewEvent&) override { return ++received, true; }
+    bool OnMouseUp(const ViewEvent&) override { return ++received, true; }
+    void DrawView(IGraphics& g, const CoordRect&) override {
+        g.SetFillColor(igColor::kWhite);
+        g.FillRect(GetBounds());
+    }
+    int received{0};
+};
+
+class CSSBlockViewTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root = new ParentView;
+        root->SetIsWindowRoot(true);
+        root->SetFrame({0, 0, 160, 100});
+    }
+    void TearDown() override {
+        root->Release();
+        Viewkit::ForceFlushAutoReleasedViews();
+    }
+    CSSBlockView* AddBlock(const CoordRect& rect, IBlockViewDelegate* delegate = nullptr,
+                           bool interactive = true) {
+        host.blockRect = rect;
+        auto* block = new CSSBlockView;
+        block->Init(&host, OVStyle::kSelf, rect, delegate, interactive);
+        root->AddChild(block);
+        block->Release();
+        return block;
+    }
+    // The host takes the shadow out before the block goes.
+    void RemoveBlock(CSSBlockView* block) {
+        if (host.placed) host.PlaceShadowView(nullptr, block);
+        block->RemoveFromParent();
+    }
+    static void Restyle(CSSBlockView* block) {
+        block->needsStyleUpdate = true;
+        block->Relayout();
+    }
+
+    TestHost host;
+    ParentView* root{nullptr};
+};
+
+void SetShadow(StyleImagedBox& box, bool inset, double spread = 0, igColor color = {0, 0, 0, 0.5f}) {
+    box.hasShadow = true;
+    box.shadow = {color, 4, -6, 5, spread, inset};
+}
+
+void SetFill(StyleImagedBox& box, int32_t kind, float alpha) {
+    box.backgroundFillKind = kind;
+    box.backgroundLayers.backgroundColor = {1, 1, 1, alpha};
+}
+
+} // namespace
+
+TEST_F(CSSBlockViewTest, TheDelegateGetsMouseEventsButNeverTheRightButton) {
+    struct Case {
+        const char* what;
+        bool delegated;
+        bool interactive;
+        uint8_t button;
+        bool delegateGetsIt;
+    };
+    const Case cases[] = {
+        {"left button on an item", true, true, ViewEvent::kLeftButton, true},
+        {"right button on an item", true, true, ViewEvent::kRightButton, false},
+        {"no delegate", false, true, ViewEvent::kLeftButton, false},
+        {"not interactive", true, false, ViewEvent::kLeftButton, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RecordingDelegate delegate;
+        CSSBlockView* block = AddBlock({20, 20, 40, 20}, c.delegated ? &delegate : nullptr, c.interactive);
+        root->received = 0;
+        for (ViewEvent::Kind kind : {ViewEvent::Kind::MouseDown, ViewEvent::Kind::MouseUp}) {
+            ViewEvent event;
+            event.kind = kind;
+            event.button = c.button;
+            event.location = {30, 30};
+            Viewkit::DispatchMouseEvent(root, event);
+        }
+        EXPECT_EQ(delegate.received, c.delegateGetsIt ? 2 : 0);
+        EXPECT_EQ(root->received, c.delegateGetsIt ? 0 : 2) << "each event reaches the parent once";
+        EXPECT_EQ(root->HitTest({30, 30}), c.delegated && c.interactive ? static_cast<IView*>(block) : root);
+        block->RemoveFromParent();
+    }
+}
+
+TEST_F(CSSBlockViewTest, AnOuterShadowIsClippedOnlyUnderABoxThatDoesNotCoverIt) {
+    struct Case {
+        const char* what;
+        int32_t fillKind;
+        float alpha;
+        bool inset;
+        bool clipped;
+    };
+    const Case cases[] = {
+        {"opaque colour", StyleConverter::kColorFill, 1, false, false},
+        {"translucent colour", StyleConverter::kColorFill, 0.5f, false, true},
+        {"gradient", StyleConverter::kGradientFill, 1, false, true},
+        {"no fill", StyleConverter::kNoFill, 0, false, true},
+        {"inset under a translucent colour", StyleConverter::kColorFill, 0.5f, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetFill(host.Box(), c.fillKind, c.alpha);
+        SetShadow(host.Box(), c.inset);
+        CSSBlockView* block = AddBlock({30, 20, 100, 50});
+        Restyle(block);
+        ASSERT_NE(block->GetShadowView(), nullptr);
+        EXPECT_EQ(block->GetClipView() != nullptr, c.clipped);
+        EXPECT_EQ(block->GetMaskView() != nullptr, c.inset);
+        if (c.inset) {
+            EXPECT_EQ(host.placed, nullptr);
+            EXPECT_EQ(block->GetShadowView()->GetParent(), block);
+            EXPECT_FALSE(block->GetShadowView()->IsVisible());
+        } else {
+            // The clip stands where the shadow would, just below the block.
+            IView* placed = c.clipped ? static_cast<IView*>(block->GetClipView()) : block->GetShadowView();
+            EXPECT_EQ(host.placed, placed);
+            const auto& siblings = root->GetChildren();
+            EXPECT_EQ(std::find(siblings.begin(), siblings.end(), placed) + 1,
+                      std::find(siblings.begin(), siblings.end(), block));
+        }
+        RemoveBlock(block);
+    }
+}
+
+TEST_F(CSSBlockViewTest, ShadowChangesRebuildOrRedrawTheShadowViews) {
+    SetFill(host.Box(), StyleConverter::kColorFill, 1);
+    SetShadow(host.Box(), false);
+    CSSBlockView* block = AddBlock({30, 20, 100, 50});
+    Restyle(block);
+    ShadowView* outer = block->GetShadowView();
+    ASSERT_NE(outer, nullptr);
+
+    SetShadow(host.Box(), false, 0, {1, 0, 0, 1});
+    host.Box().shadow.blurRadius = 9;
+    Restyle(block);
+    EXPECT_EQ(block->GetShadowView(), outer) << "colour and blur only redraw";
+    EXPECT_EQ(outer->GetShadowColor(), (igColor{1, 0, 0, 1}));
+    EXPECT_EQ(outer->GetBlurRadius(), 9);
+
+    SetShadow(host.Box(), true);
+    Restyle(block);
+    EXPECT_NE(block->GetMaskView(), nullptr) << "outer to inset rebuilds";
+    EXPECT_EQ(host.placed, nullptr);
+
+    host.Box().hasShadow = false;
+    Restyle(block);
+    EXPECT_NE(block->GetShadowView(), nullptr) << "an inset shadow's views stay until the next rebuild";
+
+    SetShadow(host.Box(), false);
+    Restyle(block);
+    host.Box().hasShadow = false;
+    Restyle(block);
+    EXPECT_EQ(block->GetShadowView(), nullptr) << "an outer shadow goes with the style's";
+    EXPECT_EQ(host.placed, nullptr);
+}
+
+TEST_F(CSSBlockViewTest, SpreadScalesTheShadowAndTheMaskReachesPastTheBlur) {
+    struct Case {
+        const char* what;
+        CoordRect frame;
+        bool inset;
+        CoordSize scale;
+    };
+    const Case cases[] = {
+        {"outer", {0, 0, 100, 50}, false, {1.06, 1.12}},
+        {"inset", {0, 0, 100, 50}, true, {0.94, 0.88}},
+        {"empty frame", {0, 0, 0, 50}, false, {1, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetFill(host.Box(), StyleConverter::kColorFill, 1);
+        SetShadow(host.Box(), c.inset, 3);
+        CSSBlockView* block = AddBlock(c.frame);
+        Restyle(block);
+        ASSERT_NE(block->GetShadowView(), nullptr);
+        const CoordSize scale = block->GetShadowView()->GetSpreadScale();
+        EXPECT_NEAR(scale.width, c.scale.width, 1e-9);
+        EXPECT_NEAR(scale.height, c.scale.height, 1e-9);
+        EXPECT_EQ(block->GetShadowView()->GetOffset(), (CoordPoint{4, -6}));
+        if (c.inset) {
+            // Offset (4, -6) and blur 5: 6 + the blur's padding + 1 beyond the block.
+            const int outset = 6 + GetPaddingRequiredForConvolvedIImageWithCSSGausianBlur(5) + 1;
+            EXPECT_EQ(block->GetMaskView()->GetOutset(), outset);
+            EXPECT_EQ(block->GetMaskView()->GetBounds(), CoordRect(0, 0, 100, 50).Outset(outset, outset));
+        }
+        RemoveBlock(block);
+    }
+}
+
+TEST_F(CSSBlockViewTest, BorderWidthsFollowHiddenSidesOutlinesAndTheFocusState) {
+    CSSBlockView* block = AddBlock({0, 0, 100, 50});
+    StyleImagedBox& normal = host.Box();
+    normal.borders.top = normal.borders.right = normal.borders.bottom = normal.borders.left = {{}, 0, 5};
+    host.forcesOutline = true;
+    block->hideLeft = true;
+    EXPECT_EQ(block->GetBorderTop(), 1) << "an outline is at least 1 wide";
+    EXPECT_EQ(block->GetBorderBottom(), 1);
+    EXPECT_EQ(block->GetBorderLeft(), 0) << "a hidden side stays 0";
+    host.forcesOutline = false;
+
+    normal.borders.right = {{}, 3, OVStyle::kBorderSolid};
+    StyleImagedBox& focus = host.Box(OVStyle::kFocus);
+    focus.borders.right = {{}, 1, OVStyle::kBorderSolid};
+    host.state = OVStyle::kFocus;
+    EXPECT_EQ(block->GetBorderRight(), 1);
+    host.keepsFocusWidth = true;
+    EXPECT_EQ(block->GetBorderRight(), 3) << "focus never thins a border";
+    EXPECT_EQ(block->GetHorizontalInsets(), 3);
+}
+
+TEST_F(CSSBlockViewTest, AHairlineBorderStaysVisibleAtHalfScale) {
+    root->SetBackingScaleFactor(0.5);
+    StyleImagedBox& box = host.Box();
+    box.rect = {0, 0, 40, 20};
+    SetFill(box, StyleConverter::kColorFill, 1);
+    box.borders.top = box.borders.right = box.borders.bottom =
+        box.borders.left = {igColor::kBlack, 1, OVStyle::kBorderSolid};
+    // Rounded corners draw the border as the ring inside the outline.
+    box.topLeftRadius = box.topRightRadius = box.bottomRightRadius = box.bottomLeftRadius = {6, 6};
+    AddBlock({20, 20, 40, 20});
+    RasterGraphics g(80, 50, 0.5);
+    root->Draw(g, root->GetBounds());
+    // One unit is half a pixel here: the border reaches in far enough to cover
+    // its pixel rather than leave a pale grey line.
+    const uint32_t edge = g.GetImage()->GetPixel(10, 15);
+    EXPECT_LT(edge >> 16 & 0xFF, 0x50u) << std::hex << edge;
+    EXPECT_EQ(g.GetImage()->GetPixel(20, 15), 0xFFFFFFFFu) << "the inside stays white";
+}
+
+namespace {
+
+// A field's box as a theme gives it: a vertical gradient, a rounded border
+// and an outer shadow down and to the right.
+ThemeDef PictureTheme() {
+    ThemeDef theme;
+    OVStyle& field = theme.EditStyle(OVStyle::kField);
+    OVStyle::Image gradient;
+    gradient.type = OVStyle::kGradientImage;
+    gradient.gradient =
+        OVStyle::Gradient::Linear(180, {{{0.93f, 0.96f, 1, 1}, 0}, {{0.55f, 0.70f, 0.90f, 1}, 1}});
+    field.Set(OVStyle::kBackgroundImage, std::vector{gradient});
+    for (auto [color, style, width] :
+         {std::tuple{OVStyle::kBorderTopColor, OVStyle::kBorderTopStyle, OVStyle::kBorderTopWidth},
+          std::tuple{OVStyle::kBorderRightColor, OVStyle::kBorderRightStyle, OVStyle::kBorderRightWidth},
+          std::tuple{OVStyle::kBorderBottomColor, OVStyle::kBorderBottomStyle, OVStyle::kBorderBottomWidth},
+          std::tuple{OVStyle::kBorderLeftColor, OVStyle::kBorderLeftStyle, OVStyle::kBorderLeftWidth}}) {
+        field.Set(color, OVStyle::Color{0.15f, 0.30f, 0.55f, 1});
+        field.Set(style, int32_t(OVStyle::kBorderSolid));
+        field.Set(width, OVStyle::Length::Pixels(2));
+    }
+    for (OVStyle::Property corner : {OVStyle::kBorderTopLeftRadius, OVStyle::kBorderTopRightRadius,
+                                     OVStyle::kBorderBottomRightRadius, OVStyle::kBorderBottomLeftRadius})
+        field.Set(corner, OVStyle::Radius{OVStyle::Length::Pixels(10), OVStyle::Length::Pixels(10)});
+    field.Set(OVStyle::kBoxShadow, std::vector{OVStyle::Shadow{OVStyle::kShadowOn,
+                                                               false,
+                                                               {0, 0, 0, 0.5f},
+                                                               OVStyle::Length::Pixels(4),
+                                                               OVStyle::Length::Pixels(4),
+                                                               OVStyle::Length::Pixels(6),
+                                                               OVStyle::Length::Pixels(0)}});
+    return theme;
+}
+
+std::string FixturePath(const char* name) {
+    const char* folder = std::getenv("OV_TEST_FIXTURES");
+    return std::string(folder ? folder : "tests/fixtures") + "/" + name;
+}
+
+} // namespace
+
+TEST_F(CSSBlockViewTest, AThemedFieldBoxMatchesItsReferencePicture) {
+    const ThemeDef theme = PictureTheme();
+    const ObjectStyle style(OVStyle::kField, theme.GetStyle(OVStyle::kField));
+    host.boxes[OVStyle::kNormal.value] =
+        std::make_unique<StyleImagedBox>(CoordRect{0, 0, 100, 50}, nullptr, &style, OVStyle::kSelf,
+                                         OVStyle::kNormal, 0, nullptr, false, nullptr);
+    CSSBlockView* block = AddBlock({30, 20, 100, 50});
+    Restyle(block);
+    ASSERT_NE(block->GetClipView(), nullptr) << "a gradient does not hide the shadow under it";
+
+    RasterGraphics g(160, 100);
+    root->Draw(g, root->GetBounds());
+    const std::string path = FixturePath("styled_field_box.png");
+    std::ifstream file(path, std::ios::binary);
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), {});
+    const IImage::Ptr reference = IImage::CreateFromEncodedRawBits(bytes.data(), bytes.size());
+    const char* data = std::getenv("XDG_DATA_HOME");
+    const auto keepActual = [&] {
+        if (data) g.WritePNG(UniversalPath::FromPlatform(std::string(data) + "/styled_field_box.png"));
+    };
+    if (!reference) keepActual();
+    ASSERT_TRUE(reference) << "no reference picture at " << path;
+    const IImage& actual = *g.GetImage();
+    ASSERT_EQ(reference->GetWidth(), actual.GetWidth());
+    ASSERT_EQ(reference->GetHeight(), actual.GetHeight());
+    int worst = 0;
+    for (int y = 0; y < actual.GetHeight(); ++y)
+        for (int x = 0; x < actual.GetWidth(); ++x)
+            for (int shift = 0; shift < 32; shift += 8) {
+                const int a = actual.GetPixel(x, y) >> shift & 0xFF,
+                          b = reference->GetPixel(x, y) >> shift & 0xFF;
+                worst = std::max(worst, std::abs(a - b));
+            }
+    if (worst > 3) keepActual();
+    EXPECT_LE(worst, 3) << "the picture drawn now is kept in XDG_DATA_HOME";
+}

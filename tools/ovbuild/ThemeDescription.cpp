@@ -1,0 +1,148 @@
+#include "ThemeDescription.h"
+
+#include "ovengine/ThemeDef.h"
+
+#include <array>
+#include <charconv>
+#include <cstdint>
+#include <string_view>
+
+using Quarn::OVStyle;
+
+namespace ovbuild {
+
+namespace {
+
+struct NamedValue {
+    std::string_view name;
+    int32_t value;
+};
+
+constexpr std::array<NamedValue, 5> kKinds{{
+    {"field", OVStyle::kField},
+    {"text", OVStyle::kTextBox},
+    {"header", OVStyle::kHeaderPart},
+    {"body", OVStyle::kBodyPart},
+    {"footer", OVStyle::kFooterPart},
+}};
+
+constexpr std::array<NamedValue, 4> kBorderStyles{{
+    {"solid", OVStyle::kBorderSolid},
+    {"dotted", OVStyle::kBorderDotted},
+    {"dashed", OVStyle::kBorderDashed},
+    {"double", OVStyle::kBorderDouble},
+}};
+
+struct SideProperties {
+    OVStyle::Property color;
+    OVStyle::Property style;
+    OVStyle::Property width;
+};
+constexpr std::array<SideProperties, 4> kSides{{
+    {OVStyle::kBorderTopColor, OVStyle::kBorderTopStyle, OVStyle::kBorderTopWidth},
+    {OVStyle::kBorderRightColor, OVStyle::kBorderRightStyle, OVStyle::kBorderRightWidth},
+    {OVStyle::kBorderBottomColor, OVStyle::kBorderBottomStyle, OVStyle::kBorderBottomWidth},
+    {OVStyle::kBorderLeftColor, OVStyle::kBorderLeftStyle, OVStyle::kBorderLeftWidth},
+}};
+
+constexpr std::array<OVStyle::Property, 4> kCorners{
+    OVStyle::kBorderTopLeftRadius, OVStyle::kBorderTopRightRadius, OVStyle::kBorderBottomRightRadius,
+    OVStyle::kBorderBottomLeftRadius};
+
+template <size_t N>
+std::optional<int32_t> Find(const std::array<NamedValue, N>& table, std::string_view name) {
+    for (const NamedValue& entry : table)
+        if (entry.name == name) return entry.value;
+    return std::nullopt;
+}
+
+std::optional<OVStyle::Color> ParseColour(std::string_view text) {
+    if (text.size() != 7 && text.size() != 9) return std::nullopt;
+    if (text[0] != '#') return std::nullopt;
+    float channels[4] = {0, 0, 0, 1};
+    for (size_t i = 0; i + 1 < text.size(); i += 2) {
+        unsigned value = 0;
+        const char* first = text.data() + 1 + i;
+        const auto [end, error] = std::from_chars(first, first + 2, value, 16);
+        if (error != std::errc() || end != first + 2) return std::nullopt;
+        channels[i / 2] = float(value) / 255;
+    }
+    return OVStyle::Color{channels[0], channels[1], channels[2], channels[3]};
+}
+
+// Lengths up to 1000 points, as a box would want.
+std::optional<double> ParseLength(std::string_view text, bool allowNegative) {
+    double value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    if (value > 1000 || value < (allowNegative ? -1000 : 0)) return std::nullopt;
+    return value;
+}
+
+} // namespace
+
+std::optional<std::string> ApplyThemeStyle(const ThemeStyleLine& line, Quarn::ThemeDef& theme) {
+    const auto kind = Find(kKinds, line.kind);
+    if (!kind) return "unknown kind \"" + line.kind + "\" (use field, text, header, body or footer)";
+    const std::vector<std::string>& v = line.values;
+    const auto wants = [&](size_t count, const char* usage) -> std::optional<std::string> {
+        if (v.size() == count) return std::nullopt;
+        return "write " + line.property + " " + usage;
+    };
+    OVStyle& style = theme.EditStyle(*kind);
+    if (line.property == "background") {
+        if (auto problem = wants(1, "<colour>")) return problem;
+        const auto colour = ParseColour(v[0]);
+        if (!colour) return "\"" + v[0] + "\" is no colour (write #RRGGBB or #RRGGBBAA)";
+        style.Set(OVStyle::kBackgroundColor, *colour);
+        return std::nullopt;
+    }
+    if (line.property == "gradient") {
+        if (auto problem = wants(3, "<angle> <colour> <colour>")) return problem;
+        const auto angle = ParseLength(v[0], true);
+        const auto from = ParseColour(v[1]), to = ParseColour(v[2]);
+        if (!angle || !from || !to) return std::string("write gradient <angle> #RRGGBB #RRGGBB");
+        OVStyle::Image image;
+        image.type = OVStyle::kGradientImage;
+        image.gradient = OVStyle::Gradient::Linear(*angle, {{*from, 0}, {*to, 1}});
+        style.Set(OVStyle::kBackgroundImage, std::vector{image});
+        return std::nullopt;
+    }
+    if (line.property == "border") {
+        if (auto problem = wants(3, "<width> solid|dotted|dashed|double <colour>")) return problem;
+        const auto width = ParseLength(v[0], false);
+        const auto borderStyle = Find(kBorderStyles, v[1]);
+        const auto colour = ParseColour(v[2]);
+        if (!width || !borderStyle || !colour)
+            return std::string("write border <width> solid|dotted|dashed|double #RRGGBB");
+        for (const SideProperties& side : kSides) {
+            style.Set(side.color, *colour);
+            style.Set(side.style, *borderStyle);
+            style.Set(side.width, OVStyle::Length::Pixels(*width));
+        }
+        return std::nullopt;
+    }
+    if (line.property == "radius") {
+        if (auto problem = wants(1, "<radius>")) return problem;
+        const auto radius = ParseLength(v[0], false);
+        if (!radius) return "\"" + v[0] + "\" is no radius";
+        for (OVStyle::Property corner : kCorners)
+            style.Set(corner,
+                      OVStyle::Radius{OVStyle::Length::Pixels(*radius), OVStyle::Length::Pixels(*radius)});
+        return std::nullopt;
+    }
+    if (line.property == "shadow") {
+        if (auto problem = wants(4, "<x> <y> <blur> <colour>")) return problem;
+        const auto x = ParseLength(v[0], true), y = ParseLength(v[1], true), blur = ParseLength(v[2], false);
+        const auto colour = ParseColour(v[3]);
+        if (!x || !y || !blur || !colour) return std::string("write shadow <x> <y> <blur> #RRGGBBAA");
+        style.Set(OVStyle::kBoxShadow,
+                  std::vector{OVStyle::Shadow{OVStyle::kShadowOn, false, *colour, OVStyle::Length::Pixels(*x),
+                                              OVStyle::Length::Pixels(*y), OVStyle::Length::Pixels(*blur),
+                                              OVStyle::Length::Pixels(0)}});
+        return std::nullopt;
+    }
+    return "unknown property \"" + line.property + "\" (use background, gradient, border, radius or shadow)";
+}
+
+} // namespace ovbuild
