@@ -1,4 +1,5 @@
 #include "commands/CommandEnabling.h"
+#include "docwindow/OVDocWindow.h"
 
 #include "app/AppUIState.h"
 #include "app/COVProApp.h"
@@ -24,7 +25,6 @@
 namespace {
 
 bool sBusy = false;
-std::map<uint32_t, uint16_t> sRememberedParts;
 
 enum UserMode : int32_t { kBrowse = 0, kFind = 1, kLayout = 2, kPreview = 3 };
 
@@ -391,12 +391,12 @@ void UpdateUndoRedoText(Quarn::OVWindowModel* window, CCmdUI* ui) {
 }
 
 uint16_t GetRememberedLayoutPart(Quarn::OVWindowModel& window) {
-    auto it = sRememberedParts.find(window.GetWindowId());
-    return it == sRememberedParts.end() ? 0xFFFF : it->second;
+    auto* document = dynamic_cast<OVDocWindow*>(&window);
+    return document ? uint16_t(document->GetSelectedPartIndex()) : 0xFFFF;
 }
 
 void SetRememberedLayoutPart(Quarn::OVWindowModel& window, uint16_t part) {
-    sRememberedParts[window.GetWindowId()] = part;
+    if (auto* document = dynamic_cast<OVDocWindow*>(&window)) document->SetSelectedPartIndex(int16_t(part));
 }
 
 void UpdateCommandUI(Quarn::OVWindowModel* window, CCmdUI* ui, int forScript) {

@@ -7,7 +7,10 @@
 #include "commands/status/DocWindowStatus.h"
 #include "docwindow/DocWindowOperations.h"
 #include "docwindow/OVDocFrameWnd.h"
+#include "docwindow/controllers/DocViewController.h"
 #include "docwindow/controllers/DocWinControllerWin32.h"
+#include "layout/render/LayoutView.h"
+#include "layoutmode/views/ProLayoutViewController.h"
 #include "docwindow/host/DPIConversion.h"
 #include "entry/ActiveObject.h"
 #include "layout/objects/ProLayoutObjectRenderProxyManager.h"
@@ -299,6 +302,35 @@ void OVDocWindow::OnModeChange(int32_t oldMode) {
         RefreshWindowLayout();
     }
     if (!triggersWereHeld) ClearTriggerFlags(kTriggersHeld);
+}
+
+LayoutViewController* OVDocWindow::GetLayoutViewController() const {
+    DocViewController* controller = GetDocViewController();
+    return controller ? controller->GetLayoutViewController() : nullptr;
+}
+
+void OVDocWindow::UpdateViewsIfNeeded() {
+    if (DocViewController* controller = GetDocViewController()) controller->UpdateIfNeeded();
+}
+
+bool OVDocWindow::IsViewRebuildPending() const {
+    const DocViewController* controller = GetDocViewController();
+    return controller && controller->NeedsUpdate();
+}
+
+void OVDocWindow::OnLayoutChange(bool switched) {
+    DSDocWindow::OnLayoutChange(switched);
+    // What belonged to the layout shown before goes with it.
+    mLayoutToolValue = 0;
+    mLayoutFlagA = false;
+    mSelectedPartIndex = -1;
+    mTableViewBackgroundColor = Quarn::OVStyle::kNoColor;
+    if (DocViewController* controller = GetDocViewController()) {
+        if (LayoutViewController* layoutController = controller->GetLayoutViewController())
+            if (LayoutView* view = layoutController->GetLayoutView()) view->SetNewLayoutPending();
+        controller->SetNeedsUpdate(1);
+    }
+    RefreshWindowLayout();
 }
 
 void OVDocWindow::OnWindowNameChange() {

@@ -98,10 +98,14 @@ public:
     Quarn::ActiveObjectBase* CreateActiveObject() override;
 
     bool IsWindowActive() const override;
+    void OnLayoutChange(bool switched) override;
 
     // Shared window operations answered by the platform window.
     bool IsFrontWindow() const override;
     bool IsVisible() const override;
+    LayoutViewController* GetLayoutViewController() const override;
+    void UpdateViewsIfNeeded() override;
+    bool IsViewRebuildPending() const override;
     bool GetProxyStateFlag() const override { return mExplicitUpdate; }
     int32_t GetCurrentTool() const override;
     void SetCurrentTool(int32_t tool, bool sticky) override;
@@ -275,6 +279,9 @@ public:
     const Quarn::CoordRect& GetCardFrameRect() const { return mCardFrameRect; }
     Quarn::CoordPoint GetDragAnchorPoint() const { return mDragAnchorPoint; }
     bool GetDragState() const { return mDragState; }
+    /// The layout part chosen last in layout mode; -1 for none.
+    int16_t GetSelectedPartIndex() const { return mSelectedPartIndex; }
+    void SetSelectedPartIndex(int16_t index) { mSelectedPartIndex = index; }
     const Quarn::DBFieldSpec& GetCurrentFieldSpec() const { return mCurrentFieldSpec; }
     void SetCurrentFieldSpec(const Quarn::DBFieldSpec& field) { mCurrentFieldSpec = field; }
     /// A field spec whose table occurrence is unknown takes the current one's,

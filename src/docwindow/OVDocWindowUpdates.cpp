@@ -6,6 +6,7 @@
 #include "dbcore/DBCursor.h"
 #include "dbcore/DBRowSet.h"
 #include "docwindow/DocWindowOperations.h"
+#include "docwindow/controllers/DocViewController.h"
 #include "docwindow/controllers/DocWinControllerWin32.h"
 #include "entry/ActiveObject.h"
 #include "layout/render/LayoutObjectRenderProxyManager.h"
@@ -282,6 +283,7 @@ void OVDocWindow::OnViewChange() {
     DSDocWindow::OnViewChange();
     SetFullStatusRefresh();
     RefreshWindowLayout();
+    if (DocViewController* controller = GetDocViewController()) controller->SetNeedsUpdate(1);
     SetPendingWork(kPendingMenuBarRefresh | kPendingWindowMenuUpdate);
     ScriptRuntime::RefreshDataViewer(false);
 }
@@ -293,6 +295,7 @@ void OVDocWindow::OnLayoutListChange() {
 
 void OVDocWindow::OnThemeChange() {
     DSDocWindow::OnThemeChange();
+    if (DocViewController* controller = GetDocViewController()) controller->SetNeedsUpdate(1);
     mSelectionPropMgr->SetDirty();
 }
 
