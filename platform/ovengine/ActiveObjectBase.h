@@ -26,7 +26,13 @@ public:
     OVWindowModel& GetWindow() const { return *mOwner; }
     /// Who handles the keys: 0 none, 1 data entry in browse or find mode, 2 layout
     /// editing, 3 the window itself (preview, escape), 6 table-view editing.
-    enum Owner : int32_t { kNoOwner = 0, kDataEntryOwner = 1, kLayoutOwner = 2, kWindowOwner = 3, kTableViewOwner = 6 };
+    enum Owner : int32_t {
+        kNoOwner = 0,
+        kDataEntryOwner = 1,
+        kLayoutOwner = 2,
+        kWindowOwner = 3,
+        kTableViewOwner = 6
+    };
     int32_t GetOwner() const { return mOwnerKind; }
     void SetOwner(int32_t owner) { mOwnerKind = owner; }
     /// Flags of the entry: 0x100 a list is being read, 0x40000 its pop-up is open.
@@ -36,6 +42,9 @@ public:
     void SetFlag(uint32_t bits, bool on) { mFlags = on ? (mFlags | bits) : (mFlags & ~bits); }
     int32_t GetKind() const { return mKind; }
     bool IsActive() const { return mKind != kNoObject; }
+    /// The entered object may not be changed (a field without entry, a file opened read-only).
+    bool IsReadOnly() const { return mReadOnly; }
+    void SetReadOnly(bool on) { mReadOnly = on; }
     /// The layout object that is active; kUnknown when none is.
     const KTSerialKey<9>& GetObjKey() const { return mObjKey; }
 
@@ -61,6 +70,7 @@ private:
     uint32_t mFlags{0};
     int32_t mKind{kNoObject};
     KTSerialKey<9> mObjKey;
+    bool mReadOnly{false};
 };
 
 } // namespace Quarn

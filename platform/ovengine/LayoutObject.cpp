@@ -5,6 +5,9 @@
 #include "ovengine/NodeRecord.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <string>
 
 namespace Quarn {
 
@@ -92,6 +95,46 @@ DBError LayoutObject::Read(KTPosition& objectPosition) {
     }
     mBounds = {bounds[0], bounds[1], bounds[2], bounds[3]};
     return DBError();
+}
+
+namespace {
+LayoutObject::HideConditionEvaluator& HideEvaluator() {
+    static LayoutObject::HideConditionEvaluator evaluator;
+    return evaluator;
+}
+} // namespace
+
+void LayoutObject::SetHideConditionEvaluator(HideConditionEvaluator evaluator) {
+    HideEvaluator() = std::move(evaluator);
+}
+
+bool LayoutObject::IsObjectVisibleBasedOnHideCondition(const OVWindowModel* window) const {
+    if (!HasHideCondition()) return true;
+    if (HideEvaluator()) return !HideEvaluator()(*this, window);
+    const std::string text = mHideCondition.ToUTF8();
+    char* end = nullptr;
+    const double value = std::strtod(text.c_str(), &end);
+    return end == text.c_str() || value == 0;
+}
+
+bool LayoutObject::PtInObject(const CoordRect& box, CoordPoint point, Coord strokeWidth) const {
+    if (mType == kOvalObject) {
+        if (box.width <= 0 || box.height <= 0) return false;
+        const double rx = box.width / 2, ry = box.height / 2;
+        const double dx = (point.x - (box.x + rx)) / rx, dy = (point.y - (box.y + ry)) / ry;
+        return dx * dx + dy * dy <= 1;
+    }
+    if (mType == kLineObject) {
+        const double reach = std::max<double>(strokeWidth / 2, 2);
+        const double x0 = box.x, y0 = box.y, x1 = box.x + box.width, y1 = box.y + box.height;
+        const double length = std::hypot(x1 - x0, y1 - y0);
+        if (length == 0) return std::hypot(point.x - x0, point.y - y0) <= reach;
+        const double t = std::clamp(
+            ((point.x - x0) * (x1 - x0) + (point.y - y0) * (y1 - y0)) / (length * length), 0.0, 1.0);
+        return std::hypot(point.x - (x0 + t * (x1 - x0)), point.y - (y0 + t * (y1 - y0))) <= reach;
+    }
+    return point.x >= box.x && point.x < box.x + box.width && point.y >= box.y &&
+           point.y < box.y + box.height;
 }
 
 bool ContainerLayoutObject::IsContainerType(int32_t type) {

@@ -7,12 +7,14 @@
 #include "dbcore/KTKey.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
 namespace Quarn {
 
 class KTPosition;
+class OVWindowModel;
 
 /// One object placed on a layout: a field, a text, a shape, a button, ...
 /// Its bounds are in layout coordinates (96 per inch) from the layout's
@@ -98,6 +100,33 @@ public:
     int16_t GetRepetitionsShown() const { return mRepetitionsShown; }
     void SetRepetitionsShown(int16_t count) { mRepetitionsShown = count; }
 
+    /// Selected in layout mode: an object flag, so that every view of the object sees it.
+    static constexpr uint32_t kSelectedFlag = 0x400000;
+    bool IsSelected() const { return HasFlag(kSelectedFlag); }
+    void Select(bool on) { SetFlag(kSelectedFlag, on); }
+
+    /// Rotation in tenths of a degree (0, 900, 1800, 2700).
+    int32_t GetRotation() const { return mRotation; }
+    void SetRotation(int32_t tenths) { mRotation = tenths; }
+    double GetRotationDegrees() const { return mRotation / 10.0; }
+
+    /// The calculation that hides the object when it is true; empty for none.
+    /// Not yet part of the stored record.
+    bool HasHideCondition() const { return !mHideCondition.empty(); }
+    const unistring& GetHideCondition() const { return mHideCondition; }
+    void SetHideCondition(const unistring& calculation) { mHideCondition = calculation; }
+    /// Answers whether the condition holds (the object is hidden) for the window's record.
+    using HideConditionEvaluator = std::function<bool(const LayoutObject&, const OVWindowModel*)>;
+    /// The calculation engine installs its evaluator; without one a condition
+    /// is read as a number and any value but 0 hides.
+    static void SetHideConditionEvaluator(HideConditionEvaluator evaluator);
+    bool IsObjectVisibleBasedOnHideCondition(const OVWindowModel* window) const;
+
+    /// Whether the point lies on the object's shape drawn in `box`: the ellipse
+    /// of an oval, within half the stroke (at least 2) of a line's diagonal,
+    /// the box itself for every other object.
+    bool PtInObject(const CoordRect& box, CoordPoint point, Coord strokeWidth = 1) const;
+
     /// The record kept at the object's KType.
     DBError Write(KTPosition& objectPosition) const;
     DBError Read(KTPosition& objectPosition);
@@ -116,6 +145,8 @@ private:
     KTSerialKey<9> mParentKey;
     int16_t mFirstRepetition{1};
     int16_t mRepetitionsShown{1};
+    int32_t mRotation{0};
+    unistring mHideCondition;
 };
 
 /// An object that holds other objects: a group, a portal, a popover, the

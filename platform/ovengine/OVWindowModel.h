@@ -182,6 +182,32 @@ public:
     const ScriptTriggerCall& GetLastScriptTriggerCall() const { return mLastTrigger; }
     int32_t GetScriptTriggerCallCount() const { return mTriggerCallCount; }
 
+    /// What the account's privilege set allows on the layout shown (0 none,
+    /// 1 view only, 2 modifiable, 3 full) and on the data it shows (the same
+    /// levels). The engine without accounts grants full access.
+    int32_t GetLayoutAccess() const { return mLayoutAccess; }
+    int32_t GetLayoutDataAccess() const { return mLayoutDataAccess; }
+    void SetLayoutAccess(int32_t layoutAccess, int32_t dataAccess) {
+        mLayoutAccess = layoutAccess;
+        mLayoutDataAccess = dataAccess;
+    }
+    /// Layout-mode settings of the window: the grid's flags and the guides' flags.
+    bool HasGridFlag(uint32_t bits) const { return (mGridFlags & bits) != 0; }
+    void SetGridFlag(uint32_t bits, bool on) { mGridFlags = on ? (mGridFlags | bits) : (mGridFlags & ~bits); }
+    bool HasGuideFlag(uint32_t bits) const { return (mGuideFlags & bits) != 0; }
+    void SetGuideFlag(uint32_t bits, bool on) {
+        mGuideFlags = on ? (mGuideFlags | bits) : (mGuideFlags & ~bits);
+    }
+    /// The layout being edited in the window has changes not yet saved.
+    bool HasUnsavedLayoutChanges() const { return mUnsavedLayoutChanges; }
+    void SetUnsavedLayoutChanges(bool on) { mUnsavedLayoutChanges = on; }
+    /// Whether the engine lets a record or file command run in the window.
+    /// The stand-in cannot judge a command by itself: it allows one on an
+    /// initialised window that shows a found set.
+    virtual bool IsCommandEnabled(uint32_t /*command*/, bool /*menuContext*/) const {
+        return IsInitialized() && GetRowSet() != nullptr;
+    }
+
 protected:
     virtual void OnWindowNameChange() {}
 
@@ -213,6 +239,11 @@ private:
     bool mPlayCardAnimation{false};
     ScriptTriggerCall mLastTrigger;
     int32_t mTriggerCallCount{0};
+    int32_t mLayoutAccess{3};
+    int32_t mLayoutDataAccess{3};
+    uint32_t mGridFlags{0};
+    uint32_t mGuideFlags{0};
+    bool mUnsavedLayoutChanges{false};
 };
 
 } // namespace Quarn

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "basekit/NotificationSubject.h"
 #include "basekit/RefCountedObj.h"
 
 #include <cstdint>
@@ -12,8 +13,9 @@ class OVWindowModel;
 /// The engine's script runtime of one session: whether a script runs, waits
 /// or is paused, and what the user may do to it. The program's runtime derives
 /// from it and drives the states; until scripts run here the base only keeps
-/// them and counts the requests to start and abort.
-class ScriptRuntimeBase : public RefCountedObj {
+/// them and counts the requests to start and abort. Its observers hear when
+/// the display a script held back may catch up (a frozen window let go).
+class ScriptRuntimeBase : public RefCountedObj, public NotificationSubject {
 public:
     explicit ScriptRuntimeBase(OVSession* session = nullptr) : mSession(session) {}
 

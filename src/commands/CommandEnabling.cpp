@@ -20,7 +20,10 @@
 #include "scripting/ScriptRuntime.h"
 #include "win/AfxWin.h"
 
-#include <map>
+#include "ovengine/LayoutPart.h"
+#include "ovengine/OVLayout.h"
+
+#include <initializer_list>
 
 namespace {
 
@@ -61,6 +64,67 @@ bool HasAccessInMenus(Quarn::OVWindowModel& window, uint32_t bits) {
 bool IsStatusLockedAndHidden(Quarn::OVWindowModel& window) {
     constexpr uint32_t kStatusAreaFlag = 0x80, kStatusLockedFlag = 0x1000000;
     return window.HasFlag(kStatusLockedFlag) && !window.HasFlag(kStatusAreaFlag);
+}
+
+EnablingQueries sQueries;
+
+bool Ask(bool (*query)()) {
+    return query && query();
+}
+bool Ask(bool (*query)(Quarn::OVWindowModel&), Quarn::OVWindowModel& window) {
+    return query && query(window);
+}
+
+OVDocWindow* DocWindow(Quarn::OVWindowModel* window) {
+    return dynamic_cast<OVDocWindow*>(window);
+}
+bool IsStatusVisible(Quarn::OVWindowModel& window) {
+    OVDocWindow* document = DocWindow(&window);
+    return document ? document->IsStatusAreaVisible() : window.HasFlag(OVDocWindow::kStatusAreaFlag);
+}
+bool IsFormattingBarVisible(Quarn::OVWindowModel& window) {
+    OVDocWindow* document = DocWindow(&window);
+    return document && document->IsFormattingBarVisible();
+}
+int32_t CurrentLayoutTool(Quarn::OVWindowModel& window) {
+    OVDocWindow* document = DocWindow(&window);
+    return document ? document->GetCurrentTool() : 0;
+}
+bool FullLayoutAccess(Quarn::OVWindowModel& window) {
+    constexpr int32_t kFullAccess = 3;
+    return window.GetLayoutAccess() == kFullAccess;
+}
+bool HasFoundSet(Quarn::OVWindowModel& window) {
+    return window.GetRowSet() != nullptr;
+}
+uint64_t FoundCount(Quarn::OVWindowModel& window) {
+    const Quarn::DBRowSet* rows = window.GetRowSet();
+    return rows ? rows->GetRowCount() : 0;
+}
+const Quarn::ActiveObjectBase* ActiveObjectOf(Quarn::OVWindowModel& window) {
+    const Quarn::ActiveObjectBase* active = window.GetActiveObject();
+    return active && active->IsActive() ? active : nullptr;
+}
+int32_t ActiveKind(Quarn::OVWindowModel& window) {
+    const Quarn::ActiveObjectBase* active = ActiveObjectOf(window);
+    return active ? active->GetKind() : Quarn::ActiveObjectBase::kNoObject;
+}
+bool ActiveIsWritable(Quarn::OVWindowModel& window) {
+    const Quarn::ActiveObjectBase* active = ActiveObjectOf(window);
+    return active && !active->IsReadOnly();
+}
+constexpr int32_t kTextFieldKind = 1;
+bool HasTextSelection(Quarn::OVWindowModel& window) {
+    OVDocWindow* document = DocWindow(&window);
+    if (!document || ActiveKind(window) != kTextFieldKind) return false;
+    int32_t start = 0, end = 0;
+    document->GetSelection(start, end);
+    return start != end;
+}
+bool InList(uint32_t command, std::initializer_list<uint32_t> list) {
+    for (uint32_t c : list)
+        if (c == command) return true;
+    return false;
 }
 
 struct Query {
@@ -153,39 +217,112 @@ void Update49365(const Query& q) {
     q.ui->Enable(!IsBlockedByScript() && !ScriptPaused() && !HasModalDocWindow());
 }
 
-// The file command family as far as the enabling decides it here: the commands
-// that need a privilege of the file.
+bool EngineAllows(const Query& q) {
+    return q.window && DocumentGuard() && q.window->IsCommandEnabled(q.command, IsMenuContext());
+}
+
+bool SessionHasOpenFile() {
+    COVProApp* app = COVProApp::GetApp();
+    return app && app->GetSession() && app->GetSession()->GetFileUserList().AtomicCountOfItems() > 0;
+}
+
 void UpdateFileCommandUI(const Query& q) {
     Quarn::OVWindowModel* w = q.window;
     const uint8_t kind = Kind();
+    const uint32_t c = q.command;
+    if (InList(c, {49160, 49169, 49299, 49309, 50282, 50285, 57607})) return q.ui->Enable(EngineAllows(q));
+    if (c == 49171 || c == 57602) {
+        constexpr uint32_t kClosableStyle = 0x10000;
+        const ScriptRuntime* runtime = Runtime();
+        bool enabled = kind != kNoDocumentFront && !IsBlockedByScript();
+        if (enabled && kind == kDocumentFront)
+            enabled = !TriggerAutoPaused() && (!runtime || runtime->AllowAbort()) && w &&
+                      w->HasStyle(kClosableStyle);
+        return q.ui->Enable(enabled);
+    }
+    if (InList(c, {49223, 50410, 57601}))
+        return q.ui->Enable(!ScriptPaused() && !IsBlockedByScript() && !HasModalDocWindow());
+    if (c == 49271) return q.ui->Enable(SessionHasOpenFile() && !IsBlockedByScript() && !ScriptPaused());
+    if (c == 57606) {
+        const bool kindOk =
+            kind == kDocumentFront || kind == kFileWindowFront || kind == kFileWindow20014Front;
+        return q.ui->Enable(HasMenuAccess(w) && kindOk && !IsBlockedByScript() &&
+                            !(kind == kDocumentFront && TriggerAutoPaused()));
+    }
+    if (c == 57665) return q.ui->Enable((!Runtime() || Runtime()->AllowAbort()) && !HasModalDocWindow());
+    if (c >= 49332 && c <= 49362)
+        return q.ui->Enable(!HasModalDocWindow() && !ScriptPaused() && !IsBlockedByScript());
+
     const bool base = w && HasMenuAccess(w) && !ScriptPaused() && !IsBlockedByScript() &&
                       (kind == kDocumentFront || kind == kFileWindowFront || kind == kFileWindow20013Front ||
                        kind == kFileWindow20014Front);
     if (!base) return q.ui->Enable(FALSE);
-    switch (q.command) {
+    switch (c) {
     case 49154:
         return q.ui->Enable(Writable(*w));
     case 49224:
         return q.ui->Enable(w->GetFileUser().IsLocal() &&
                             w->GetFileUser().HasAccess(Quarn::DBPrivileges::kExportPrivilege));
     case 50152:
-        return q.ui->Enable(w->GetFileUser().HasAccess(Quarn::DBPrivileges::kPrintPrivilege));
+        return q.ui->Enable(w->GetFileUser().HasAccess(Quarn::DBPrivileges::kPrintPrivilege) &&
+                            Ask(sQueries.hasRealAccount, *w));
     default:
         return q.ui->Enable(FALSE);
     }
+}
+
+void UpdateRecordCommandUI(const Query& q) {
+    q.ui->Enable(EngineAllows(q));
+    if (q.window && q.command >= 50197 && q.command <= 50199)
+        q.ui->SetRadio(q.window->GetViewStyle() == int32_t(q.command - 50197));
 }
 
 void UpdateImportExportUI(const Query& q) {
     Quarn::OVWindowModel* w = q.window;
     if (!w || !DocumentGuard() || !HasEditPrivilege(w)) return q.ui->Enable(FALSE);
     const bool notFind = w->GetUserMode() != kFind;
-    if (q.command == 50167 || q.command == 50281) {
-        return q.ui->Enable(notFind && !ScriptPaused() && HasMenuAccess(w) && w->GetRowSet() &&
+    const uint32_t c = q.command;
+    constexpr int32_t kContainer = 2, kInteractiveContainer = 12;
+    const int32_t active = ActiveKind(*w);
+    const bool writable = ActiveIsWritable(*w);
+    if (c == 50167 || c == 50281)
+        return q.ui->Enable(notFind && !ScriptPaused() && HasMenuAccess(w) && HasFoundSet(*w) &&
                             w->GetFileUser().HasAccess(Quarn::DBPrivileges::kExportPrivilege));
+    if (c == 50170 || (c >= 50218 && c <= 50220))
+        return q.ui->Enable(notFind && !ScriptPaused() && HasMenuAccess(w) && w->GetLayoutDataAccess() == 3 &&
+                            !(IsMenuContext() && !Writable(*w)));
+    switch (c) {
+    case 50216:
+        return q.ui->Enable((active == kContainer || active == kInteractiveContainer) && writable);
+    case 50217:
+        return q.ui->Enable(active != Quarn::ActiveObjectBase::kNoObject);
+    case 50257:
+        if (w->GetUserMode() == kLayout) return q.ui->Enable(Writable(*w) && FullLayoutAccess(*w));
+        return q.ui->Enable(active == kContainer && writable);
+    case 50301:
+        return q.ui->Enable(active == kInteractiveContainer && writable);
+    case 50302:
+        return q.ui->Enable(active == kInteractiveContainer && writable && Ask(sQueries.hasPDFReader));
+    default:
+        return q.ui->Enable(FALSE);
     }
-    if (q.command == 50170 || (q.command >= 50218 && q.command <= 50220))
-        return q.ui->Enable(notFind && !ScriptPaused() && HasMenuAccess(w) && Writable(*w));
-    q.ui->Enable(FALSE);
+}
+
+void UpdateRulerFormatsUI(const Query& q) {
+    Quarn::OVWindowModel* w = q.window;
+    const int32_t mode = w ? w->GetUserMode() : kBrowse;
+    bool enabled = w && DocumentGuard() && HasEditPrivilege(w) && mode != kLayout && mode != kPreview &&
+                   w->GetLayoutAccess() > 1;
+    const Quarn::OVLayout* layout = w ? w->GetLayout() : nullptr;
+    if (q.command == 50200) {
+        constexpr uint64_t kRulerFormatsFlag = 4096;
+        q.ui->SetCheck(layout && layout->HasLayoutFlag(kRulerFormatsFlag) ? 1 : 0);
+    } else {
+        constexpr uint32_t kForeignFormatsFlag = 0x40000;
+        enabled = enabled && Ask(sQueries.hasForeignFormats, *w) && !w->IsCardWindow();
+        q.ui->SetCheck(w && w->HasFlag(kForeignFormatsFlag) ? 1 : 0);
+    }
+    q.ui->Enable(enabled);
 }
 
 void UpdatePerWindowCommandUI(const Query& q) {
@@ -194,7 +331,120 @@ void UpdatePerWindowCommandUI(const Query& q) {
         if (q.command == 49173) q.ui->SetCheck(0);
         return q.ui->Enable(FALSE);
     }
+    constexpr uint32_t kPrintableStyle = 512, kNoFormattingBarFlag = 0x40000000;
+    switch (q.command) {
+    case 49173:
+        q.ui->SetCheck(IsStatusVisible(*w) ? 1 : 0);
+        return q.ui->Enable(!w->IsCardWindow() &&
+                            !(IsMenuContext() && w->HasFlag(OVDocWindow::kStatusLockedFlag)));
+    case 49174:
+        return q.ui->Enable(w->HasStyle(kPrintableStyle));
+    case 49322:
+        return q.ui->Enable(IsStatusVisible(*w) && !w->HasFlag(OVDocWindow::kStatusLockedFlag) &&
+                            !ScriptPaused());
+    case 50166:
+        return q.ui->Enable(w->GetUserMode() == kFind && !(IsMenuContext() && IsStatusLockedAndHidden(*w)));
+    case 50204:
+        q.ui->SetCheck(IsFormattingBarVisible(*w) ? 1 : 0);
+        return q.ui->Enable(w->GetUserMode() == kBrowse && !w->IsCardWindow() &&
+                            !w->HasFlag(kNoFormattingBarFlag));
+    case 51228:
+        q.ui->SetCheck(IsFormattingBarVisible(*w) ? 1 : 0);
+        return q.ui->Enable(TRUE);
+    default:
+        return q.ui->Enable(TRUE);
+    }
+}
+
+void UpdateFindInStatusUI(const Query& q) {
+    Quarn::OVWindowModel* w = q.window;
+    q.ui->Enable(w && IsStatusVisible(*w) && w->GetUserMode() == kFind);
+}
+
+// The spelling family; 49166 (user dictionaries) and 49167 (options) ask less
+// than the commands that check text.
+void UpdateSpellingUI(const Query& q) {
+    Quarn::OVWindowModel* w = q.window;
+    if (!w || Kind() != kDocumentFront || !HasEditPrivilege(w) || IsBlockedByScript() ||
+        TriggerAutoPaused() || !HasFoundSet(*w))
+        return q.ui->Enable(FALSE);
+    if (q.command == 49167) return q.ui->Enable(Writable(*w));
+    if (q.command == 49166)
+        return q.ui->Enable(Ask(sQueries.hasMainDictionary, *w) && Ask(sQueries.hasUserDictionary, *w));
+    const int32_t mode = w->GetUserMode();
+    const bool accessOk = (mode == kBrowse && w->GetLayoutDataAccess() >= 2) ||
+                          (mode == kLayout && FullLayoutAccess(*w) && Writable(*w));
+    if (!accessOk || !Ask(sQueries.hasMainDictionary, *w)) return q.ui->Enable(FALSE);
+    switch (q.command) {
+    case 49162:
+        return q.ui->Enable(Ask(sQueries.isCorrectWordAvailable, *w));
+    case 49163:
+        return q.ui->Enable(HasTextSelection(*w));
+    case 49164:
+        return q.ui->Enable(!ScriptPaused() && (mode == kLayout || FoundCount(*w) > 0));
+    default: // 49165
+        return q.ui->Enable(mode == kBrowse && HasMenuAccess(w) && !ScriptPaused() && FoundCount(*w) > 0 &&
+                            !(IsMenuContext() && IsStatusLockedAndHidden(*w)));
+    }
+}
+
+void UpdateFindReplaceUI(const Query& q) {
+    Quarn::OVWindowModel* w = q.window;
+    if (!w || !HasMenuAccess(w) || IsBlockedByScript()) return q.ui->Enable(FALSE);
+    const int32_t mode = w->GetUserMode();
+    if (q.command >= 49278) return q.ui->Enable(HasTextSelection(*w));
+    const bool layoutMode = mode == kLayout;
+    if (q.command == 49273)
+        return q.ui->Enable(layoutMode ? w->GetLayoutAccess() > 1
+                                       : (mode == kBrowse || mode == kFind) && w->GetLayoutDataAccess() > 1);
+    const bool accessOk =
+        layoutMode ? Writable(*w) : (mode == kBrowse || mode == kFind) && w->GetLayoutDataAccess() > 1;
+    q.ui->Enable(Ask(sQueries.hasSavedFindText) && accessOk);
+}
+
+void EnabledUnlessBlocked(const Query& q) {
+    q.ui->Enable(!IsBlockedByScript());
+}
+
+void UpdateScriptDebugUI(const Query& q) {
+    const ScriptRuntime* runtime = Runtime();
+    constexpr int kStepInto = 1995, kStepIntoRunning = 1996, kTriggersOff = 1997, kTriggersOn = 1998;
+    if (q.command <= 49265) {
+        q.ui->Enable(FALSE);
+        if (q.command == 49264) {
+            const Quarn::unistring text = XGetResString(329, ScriptRuns() ? kStepIntoRunning : kStepInto);
+            q.ui->SetText(text.c_str());
+        }
+        return;
+    }
+    if (q.command == 49308) {
+        const bool on = Ask(sQueries.pausesOnError);
+        q.ui->SetCheck(on ? 1 : 0);
+        return q.ui->Enable(on);
+    }
+    if (q.command == 49318) {
+        const bool allow = runtime && runtime->AreUserTriggersEnabled();
+        const Quarn::unistring text = XGetResString(329, allow ? kTriggersOn : kTriggersOff);
+        q.ui->SetText(text.c_str());
+        return q.ui->Enable(allow);
+    }
+    // 49266-49269 follow the script runtime's own updates.
+}
+
+// Decided: the flag is the runtime's frozen-window state, the one flag of the
+// runtime a user sees from the menus.
+void UpdateFreezeWindowUI(const Query& q) {
     q.ui->Enable(TRUE);
+    q.ui->SetCheck(Runtime() && Runtime()->IsWindowFrozen() ? 1 : 0);
+}
+
+void UpdateUserDictionaryUI(const Query& q) {
+    q.ui->Enable(Ask(sQueries.isUserDictionaryWritable));
+}
+
+void UpdateGuideUI(const Query& q) {
+    q.ui->Enable(TRUE);
+    q.ui->SetCheck(sQueries.guideSetting && sQueries.guideSetting(q.command == 49405 ? 0 : 1) ? 1 : 0);
 }
 
 void UpdateEditCommandUI(const Query& q) {
@@ -206,6 +456,162 @@ void UpdateEditCommandUI(const Query& q) {
             q.ui->Enable(q.command == 49320 ? w->GetUndoOperation() >= 0 : w->GetRedoOperation() >= 0);
         UpdateUndoRedoText(w, q.ui);
     }
+}
+
+// Table view and list commands. Items the table view itself judges (its
+// columns, sorting, part colours) stay disabled here until it answers them.
+void UpdateTableViewUI(const Query& q) {
+    Quarn::OVWindowModel* w = q.window;
+    const uint32_t c = q.command;
+    const bool blocked = !w || !DocumentGuard();
+    if (blocked || w->GetLayoutAccess() == 1 || ScriptPaused() || !HasMenuAccess(w) || !HasFoundSet(*w)) {
+        if (blocked && c >= 51252 && c <= 51255) q.ui->SetRadio(FALSE);
+        return q.ui->Enable(FALSE);
+    }
+    const uint32_t block = c & 0xFF00;
+    const bool isBlock = c >= 0x8000 && c <= 0xBFFF;
+    const bool decidedByTableView =
+        InList(c, {50237, 50238, 50239, 50240, 50241, 50245, 50246, 50247, 50290, 50291, 50292, 50293, 50252,
+                   50206}) ||
+        (isBlock && InList(block, {0x8E00, 0x8F00, 0x9000, 0x9200, 0x9300, 0x9400}));
+    if (decidedByTableView) return q.ui->Enable(FALSE);
+    const Quarn::OVLayout* layout = w->GetLayout();
+    if (c == 50294) {
+        q.ui->SetCheck(w->IsTableView() ? 1 : 0);
+        return q.ui->Enable(TRUE);
+    }
+    if (isBlock && (block == 0x8400 || block == 0x8900))
+        return q.ui->Enable(w->GetUserMode() != kFind && FoundCount(*w) > 0);
+    if (isBlock && block == 0x9700) return q.ui->Enable(w->GetLayoutAccess() > 1);
+    constexpr uint16_t kNoPart = 0xFFFF;
+    if (c == 50248 || (isBlock && block == 0x9500))
+        return q.ui->Enable(GetRememberedLayoutPart(*w) != kNoPart);
+    if (InList(c, {50249, 50254}) || (isBlock && block == 0x9600)) {
+        const int32_t body = layout ? layout->GetPartList().FindPart(Quarn::LayoutPart::kBodyPart) : -1;
+        const Quarn::LayoutPart* part = layout ? layout->GetPartList().GetPart(body) : nullptr;
+        if (c == 50249) q.ui->SetCheck(part && part->UseAltStyling() ? 1 : 0);
+        return q.ui->Enable(part != nullptr);
+    }
+    q.ui->Enable(TRUE);
+}
+
+bool CanChangeLayoutView(Quarn::OVWindowModel* w) {
+    const uint8_t kind = Kind();
+    const bool kindOk = kind == kDocumentFront || kind == kFileWindowFront || kind == kFileWindow20013Front ||
+                        kind == kFileWindow20014Front;
+    return w && HasEditPrivilege(w) && w->GetUserMode() == kLayout && kindOk && FullLayoutAccess(*w) &&
+           Writable(*w) && !IsBlockedByScript();
+}
+
+struct ViewOption {
+    uint32_t command;
+    enum Source : uint8_t { kWindowFlag, kGridFlag, kGuideFlag } source;
+    uint32_t bits;
+    bool checkedWhenClear;
+};
+constexpr ViewOption kViewOptions[] = {
+    {51153, ViewOption::kGridFlag, 2, false},           {51197, ViewOption::kGridFlag, 1, false},
+    {51203, ViewOption::kGuideFlag, 1, false},          {51368, ViewOption::kGuideFlag, 2, false},
+    {51369, ViewOption::kGuideFlag, 4, false},          {51370, ViewOption::kGuideFlag, 8, false},
+    {51192, ViewOption::kWindowFlag, 2048, false},      {51193, ViewOption::kWindowFlag, 512, false},
+    {51194, ViewOption::kWindowFlag, 16, false},        {51195, ViewOption::kWindowFlag, 256, false},
+    {51196, ViewOption::kWindowFlag, 8192, false},      {51198, ViewOption::kWindowFlag, 64, false},
+    {51200, ViewOption::kWindowFlag, 4096, false},      {51201, ViewOption::kWindowFlag, 1024, false},
+    {51302, ViewOption::kWindowFlag, 0x80000000, true}, {51304, ViewOption::kWindowFlag, 0x800000, true},
+    {51305, ViewOption::kWindowFlag, 0x4000, false},    {51321, ViewOption::kWindowFlag, 0x8000, true},
+    {51325, ViewOption::kWindowFlag, 0x10000000, true}, {51326, ViewOption::kWindowFlag, 0x20000000, true},
+    {51411, ViewOption::kWindowFlag, 4, false},         {51433, ViewOption::kWindowFlag, 0x1000000, false},
+};
+
+void UpdateLayoutViewOptionsUI(const Query& q) {
+    Quarn::OVWindowModel* w = q.window;
+    if (!CanChangeLayoutView(w)) return q.ui->Enable(FALSE);
+    bool enabled = true;
+    if (q.command == 51195) {
+        const Quarn::OVLayout* layout = w->GetLayout();
+        enabled = !layout || (layout->GetPartList().FindPart(Quarn::LayoutPart::kTopNavPart) < 0 &&
+                              layout->GetPartList().FindPart(Quarn::LayoutPart::kBottomNavPart) < 0);
+    }
+    q.ui->Enable(enabled);
+    ViewOption option{q.command, ViewOption::kWindowFlag, 1, false};
+    for (const ViewOption& o : kViewOptions)
+        if (o.command == q.command) option = o;
+    bool set = false;
+    switch (option.source) {
+    case ViewOption::kGridFlag:
+        set = w->HasGridFlag(option.bits);
+        break;
+    case ViewOption::kGuideFlag:
+        set = w->HasGuideFlag(option.bits);
+        break;
+    case ViewOption::kWindowFlag:
+        set = w->HasFlag(option.bits);
+        break;
+    }
+    q.ui->SetCheck(set != option.checkedWhenClear ? 1 : 0);
+}
+
+void UpdateLayoutCommandUI(const Query& q) {
+    Quarn::OVWindowModel* w = q.window;
+    const uint32_t c = q.command;
+    if (!w || Kind() != kDocumentFront || IsBlockedByScript() || (c != 51324 && w->GetUserMode() != kLayout))
+        return q.ui->Enable(FALSE);
+    const bool writable = Writable(*w);
+    const bool manages = w->GetFileUser().HasAccess(Quarn::DBPrivileges::kManageLayoutsPrivilege);
+    switch (c) {
+    case 51161:
+    case 51324:
+        return q.ui->Enable(writable && manages && !w->IsDialogWindow() && !w->IsCardWindow());
+    case 51162:
+        return q.ui->Enable(writable && FullLayoutAccess(*w) &&
+                            w->GetFileUser().GetLayoutCatalog().GetLayoutKeys().size() >= 2);
+    case 51163:
+        return q.ui->Enable(writable && w->GetLayoutAccess() >= 2 && manages);
+    case 51174:
+    case 51175:
+        return q.ui->Enable(w->HasUnsavedLayoutChanges());
+    case 51430:
+        return q.ui->Enable(FullLayoutAccess(*w));
+    default: // 51164, 51165, 51188, 51403
+        return q.ui->Enable(writable && FullLayoutAccess(*w));
+    }
+}
+
+struct ToolOf {
+    uint32_t command;
+    int32_t tool;
+};
+constexpr ToolOf kLayoutTools[] = {{51240, 1}, {51241, 2}, {51242, 3},  {51243, 4}, {51246, 5},
+                                   {51247, 6}, {51248, 7}, {51249, 10}, {51312, 9}, {51348, 8}};
+
+void UpdateLayoutToolUI(const Query& q) {
+    Quarn::OVWindowModel* w = q.window;
+    if (!w || Kind() != kDocumentFront || w->GetUserMode() != kLayout || IsBlockedByScript())
+        return q.ui->Enable(FALSE);
+    q.ui->Enable(TRUE);
+    for (const ToolOf& t : kLayoutTools)
+        if (t.command == q.command) q.ui->SetCheck(CurrentLayoutTool(*w) == t.tool ? 1 : 0);
+}
+
+void UpdateRememberedPartUI(const Query& q) {
+    Quarn::OVWindowModel* w = q.window;
+    constexpr uint16_t kNoPart = 0xFFFF;
+    q.ui->Enable(w && w->GetUserMode() == kLayout && GetRememberedLayoutPart(*w) != kNoPart);
+}
+
+void UpdateFormatPainterUI(const Query& q) {
+    const uint8_t kind = Kind();
+    Quarn::OVWindowModel* w = q.window;
+    if (kind < 1 || kind > 3 || !w) return q.ui->Enable(FALSE);
+    q.ui->SetCheck(CurrentLayoutTool(*w) == OVDocWindow::kFormatPainterTool ? 1 : 0);
+    q.ui->Enable(Writable(*w) && w->GetLayoutAccess() > 2);
+}
+
+void UpdateInspectorUI(const Query& q) {
+    const bool visible = Ask(sQueries.isInspectorVisible);
+    if (q.command == 51330) return q.ui->Enable(visible);
+    q.ui->Enable(TRUE);
+    q.ui->SetCheck((q.command == 51329 ? visible : Ask(sQueries.isInspectorSecondPanel)) ? 1 : 0);
 }
 
 // Decided: these two act on the text being edited in a field, so they are
@@ -264,64 +670,164 @@ struct RuleRow {
 // Fixed numbers and whole blocks, sorted; a number without a row is left as it is.
 constexpr RuleRow kRules[] = {
     {0x8000, 0x80FF, UpdateScriptsMenuUI},
+    {0x8100, 0x81FF, EnabledUnlessBlocked},
+    {0x8200, 0x82FF, KeepsItsState},
+    {0x8400, 0x84FF, UpdateTableViewUI},
     {0x8500, 0x85FF, UpdateEntryBlockUI},
     {0x8600, 0x86FF, UpdateLayoutsBlockUI},
     {0x8700, 0x87FF, UpdateScriptsMenuUI},
     {0x8800, 0x88FF, UpdateWindowMenuUI},
+    {0x8900, 0x89FF, UpdateTableViewUI},
     {0x8B00, 0x8BFF, UpdateEntryBlockUI},
+    {0x8E00, 0x97FF, UpdateTableViewUI},
     {0x9800, 0x98FF, Update9800UI},
     {49153, 49153, UpdatePreferencesUI},
     {49154, 49154, UpdateFileCommandUI},
     {49155, 49158, UpdateModeCommandUI},
     {49159, 49159, UpdatePerWindowCommandUI},
+    {49160, 49160, UpdateFileCommandUI},
+    {49162, 49167, UpdateSpellingUI},
     {49168, 49168, UpdateEditCommandUI},
+    {49169, 49169, UpdateFileCommandUI},
+    {49171, 49171, UpdateFileCommandUI},
     {49173, 49174, UpdatePerWindowCommandUI},
     {49179, 49181, UpdateRulerUnitsUI},
     {49182, 49182, UpdateEditCommandUI},
     {49183, 49183, UpdateHelpScriptUI},
-    {49224, 49224, UpdateFileCommandUI},
+    {49222, 49224, UpdateFileCommandUI},
+    {49236, 49236, UpdateFindInStatusUI},
     {49242, 49248, UpdateEditCommandUI},
     {49249, 49250, UpdateRecordNavigationUI},
     {49254, 49255, UpdateZoomUI},
     {49256, 49256, KeepsItsState},
+    {49260, 49260, UpdateScriptsMenuUI},
+    {49261, 49269, UpdateScriptDebugUI},
+    {49271, 49272, UpdateFileCommandUI},
+    {49273, 49279, UpdateFindReplaceUI},
+    {49287, 49287, EnabledUnlessBlocked},
     {49289, 49290, Enabled},
+    {49291, 49291, EnabledUnlessBlocked},
+    {49293, 49293, EnabledUnlessBlocked},
     {49296, 49296, UpdateRecordNavigationUI},
+    {49297, 49297, UpdateFreezeWindowUI},
+    {49299, 49299, UpdateFileCommandUI},
     {49302, 49303, Enabled},
+    {49304, 49304, UpdateUserDictionaryUI},
     {49305, 49305, Enabled},
     {49306, 49306, Disabled},
+    {49308, 49308, UpdateScriptDebugUI},
+    {49309, 49309, UpdateFileCommandUI},
     {49310, 49312, Enabled},
     {49314, 49314, Enabled},
     {49316, 49317, Enabled},
+    {49318, 49318, UpdateScriptDebugUI},
     {49320, 49321, UpdateEditCommandUI},
     {49322, 49323, UpdatePerWindowCommandUI},
     {49325, 49325, Disabled},
     {49326, 49326, UpdateModeCommandUI},
     {49328, 49329, UpdatePerWindowCommandUI},
+    {49332, 49364, UpdateFileCommandUI},
     {49365, 49365, Update49365},
     {49366, 49367, Enabled},
+    {49369, 49369, UpdateFileCommandUI},
+    {49405, 49406, UpdateGuideUI},
+    {49409, 49409, UpdateFileCommandUI},
+    {49410, 49415, EnabledUnlessBlocked},
     {50152, 50152, UpdateFileCommandUI},
+    {50155, 50155, UpdateRecordCommandUI},
     {50156, 50156, UpdateEditCommandUI},
+    {50157, 50165, UpdateRecordCommandUI},
     {50166, 50166, UpdatePerWindowCommandUI},
     {50167, 50167, UpdateImportExportUI},
     {50170, 50170, UpdateImportExportUI},
+    {50171, 50172, UpdateRecordCommandUI},
+    {50190, 50192, UpdateRecordCommandUI},
+    {50195, 50199, UpdateRecordCommandUI},
+    {50200, 50201, UpdateRulerFormatsUI},
     {50204, 50204, UpdatePerWindowCommandUI},
+    {50206, 50208, UpdateTableViewUI},
+    {50209, 50211, UpdateRecordCommandUI},
     {50212, 50212, UpdateEditCommandUI},
-    {50218, 50220, UpdateImportExportUI},
+    {50213, 50215, UpdateRecordCommandUI},
+    {50216, 50220, UpdateImportExportUI},
+    {50222, 50224, UpdateRecordCommandUI},
     {50225, 50227, UpdateRecordNavigationUI},
+    {50228, 50230, UpdateRecordCommandUI},
+    {50234, 50235, UpdateRecordCommandUI},
+    {50236, 50241, UpdateTableViewUI},
+    {50244, 50255, UpdateTableViewUI},
+    {50257, 50257, UpdateImportExportUI},
     {50269, 50269, UpdateWindowMenuUI},
     {50279, 50280, UpdateWindowMenuUI},
     {50281, 50281, UpdateImportExportUI},
+    {50282, 50282, UpdateFileCommandUI},
+    {50283, 50283, UpdateTableViewUI},
+    {50285, 50285, UpdateFileCommandUI},
+    {50290, 50294, UpdateTableViewUI},
+    {50301, 50302, UpdateImportExportUI},
     {50304, 50307, UpdateEditCommandUI},
+    {50408, 50408, UpdateFileCommandUI},
+    {50410, 50410, UpdateFileCommandUI},
+    {51153, 51153, UpdateLayoutViewOptionsUI},
+    {51154, 51156, UpdateFileCommandUI},
+    {51158, 51158, UpdateFileCommandUI},
+    {51159, 51159, UpdateScriptsMenuUI},
+    {51160, 51160, UpdateFileCommandUI},
+    {51161, 51165, UpdateLayoutCommandUI},
+    {51167, 51168, UpdateTableViewUI},
+    {51172, 51172, UpdateTableViewUI},
+    {51174, 51175, UpdateLayoutCommandUI},
+    {51187, 51187, UpdateFileCommandUI},
+    {51188, 51188, UpdateLayoutCommandUI},
+    {51191, 51191, UpdateFileCommandUI},
+    {51192, 51198, UpdateLayoutViewOptionsUI},
+    {51200, 51201, UpdateLayoutViewOptionsUI},
+    {51203, 51203, UpdateLayoutViewOptionsUI},
     {51209, 51210, UpdateArrangeUI},
+    {51222, 51222, UpdateFileCommandUI},
     {51228, 51228, UpdatePerWindowCommandUI},
+    {51240, 51243, UpdateLayoutToolUI},
+    {51246, 51249, UpdateLayoutToolUI},
+    {51262, 51262, UpdateRememberedPartUI},
+    {51281, 51281, UpdateFileCommandUI},
+    {51282, 51282, UpdateFormatPainterUI},
     {51283, 51285, UpdateRecordNavigationUI},
+    {51302, 51302, UpdateLayoutViewOptionsUI},
+    {51303, 51303, UpdateTableViewUI},
+    {51304, 51305, UpdateLayoutViewOptionsUI},
+    {51312, 51312, UpdateLayoutToolUI},
+    {51313, 51313, UpdateTableViewUI},
+    {51315, 51315, UpdateTableViewUI},
+    {51319, 51319, UpdateScriptsMenuUI},
+    {51320, 51320, UpdateTableViewUI},
+    {51321, 51321, UpdateLayoutViewOptionsUI},
+    {51324, 51324, UpdateLayoutCommandUI},
+    {51325, 51326, UpdateLayoutViewOptionsUI},
+    {51329, 51330, UpdateInspectorUI},
+    {51342, 51342, UpdateFileCommandUI},
+    {51346, 51346, UpdateTableViewUI},
+    {51348, 51348, UpdateLayoutToolUI},
+    {51359, 51359, UpdateFileCommandUI},
+    {51361, 51361, UpdateFileCommandUI},
+    {51368, 51370, UpdateLayoutViewOptionsUI},
+    {51402, 51402, UpdateInspectorUI},
+    {51403, 51403, UpdateLayoutCommandUI},
+    {51411, 51411, UpdateLayoutViewOptionsUI},
+    {51426, 51427, UpdateTableViewUI},
+    {51430, 51430, UpdateLayoutCommandUI},
+    {51432, 51432, UpdateTableViewUI},
+    {51433, 51433, UpdateLayoutViewOptionsUI},
+    {51434, 51435, UpdateTableViewUI},
     {53152, 54151, UpdateCustomMenuItemUI},
+    {57600, 57602, UpdateFileCommandUI},
+    {57606, 57607, UpdateFileCommandUI},
     {57632, 57632, UpdateEditCommandUI},
     {57634, 57635, UpdateEditCommandUI},
     {57637, 57637, UpdateEditCommandUI},
     {57642, 57643, UpdateEditCommandUI},
     {57648, 57652, UpdateWindowMenuUI},
     {57664, 57664, Enabled},
+    {57665, 57665, UpdateFileCommandUI},
     {57670, 57670, Enabled},
     {0xFF00, 0xFFFF, UpdateMDIChildUI},
 };
@@ -388,6 +894,14 @@ Quarn::unistring GetUndoRedoText(uint32_t command, Quarn::OVWindowModel* window,
 void UpdateUndoRedoText(Quarn::OVWindowModel* window, CCmdUI* ui) {
     const Quarn::unistring text = GetUndoRedoText(ui->m_nID, window, ui->m_bEnabled != FALSE);
     ui->SetText(text.c_str());
+}
+
+void SetEnablingQueries(const EnablingQueries& queries) {
+    sQueries = queries;
+}
+
+const EnablingQueries& GetEnablingQueries() {
+    return sQueries;
 }
 
 uint16_t GetRememberedLayoutPart(Quarn::OVWindowModel& window) {

@@ -31,6 +31,33 @@ bool CanEditActiveText(Quarn::OVWindowModel* window);
 Quarn::unistring GetUndoRedoText(uint32_t command, Quarn::OVWindowModel* window, bool enabled);
 void UpdateUndoRedoText(Quarn::OVWindowModel* window, CCmdUI* commandUI);
 
+/// What the rules ask of parts of the program that sit above the command
+/// layer: spelling, the inspector, the guide manager, find and replace, the
+/// account in use and the system. Each owner installs its answers when it
+/// starts; a query nobody installed answers false, which disables the items
+/// that need it.
+struct EnablingQueries {
+    bool (*hasMainDictionary)(Quarn::OVWindowModel&) = nullptr;
+    bool (*hasUserDictionary)(Quarn::OVWindowModel&) = nullptr;
+    bool (*isCorrectWordAvailable)(Quarn::OVWindowModel&) = nullptr;
+    bool (*isUserDictionaryWritable)() = nullptr;
+    bool (*isInspectorVisible)() = nullptr;
+    bool (*isInspectorSecondPanel)() = nullptr;
+    /// The guide manager's settings: 0 the first, 1 the second.
+    bool (*guideSetting)(int index) = nullptr;
+    /// The application's saved find text is not empty.
+    bool (*hasSavedFindText)() = nullptr;
+    bool (*hasPDFReader)() = nullptr;
+    /// The script runtime's data model pauses on errors.
+    bool (*pausesOnError)() = nullptr;
+    /// The file's current account is a real account of user type 0.
+    bool (*hasRealAccount)(Quarn::OVWindowModel&) = nullptr;
+    /// The window's file keeps formats of another platform.
+    bool (*hasForeignFormats)(Quarn::OVWindowModel&) = nullptr;
+};
+void SetEnablingQueries(const EnablingQueries& queries);
+const EnablingQueries& GetEnablingQueries();
+
 /// The remembered layout part of a window (0xFFFF: none).
 uint16_t GetRememberedLayoutPart(Quarn::OVWindowModel& window);
 void SetRememberedLayoutPart(Quarn::OVWindowModel& window, uint16_t part);

@@ -15,7 +15,11 @@ public:
     /// Closes the open drop-down list or calendar: its pop-up flag is cleared;
     /// a list still being read only notes that it must close.
     void ClosePopupWindow(bool clearTypeAhead, bool clearSubset);
+    /// The repetition (from 1) of the field that is active.
+    int16_t GetRepetition() const { return mRepetition; }
+    void SetRepetition(int16_t repetition) { mRepetition = repetition; }
 
 private:
     int32_t mLineBreakOption{0};
+    int16_t mRepetition{1};
 };

@@ -2,14 +2,20 @@
 
 #include "basekit/Coord.h"
 #include "basekit/unistring.h"
+#include "dbcore/DBError.h"
+#include "ovengine/OVStyle.h"
 #include "viewkit/CVComposite.h"
 
 #include <cstdint>
 
+class LayoutObjectView;
 class OVDocWindow;
 class ProActiveObjectHandler;
 struct TextComposition;
 struct TextInput;
+namespace Quarn {
+class KTAbstractKey;
+}
 
 /// What the text view of the active object asks of its host while text is
 /// typed or composed: the host answers for the window.
@@ -51,6 +57,16 @@ public:
 
     OVDocWindow& GetWindow() const { return mWindow; }
     ProActiveObjectHandler& GetHandler() const { return mHandler; }
+
+    /// Makes the view's object the window's active object, at the view's
+    /// repetition and in its portal row; the event (none from code) is the
+    /// click that asked for it. Field editing's own steps come with its views.
+    Quarn::DBError GotoObject(LayoutObjectView& view, const ViewEvent* event);
+    /// The same, in a portal row given by its key (the null key outside
+    /// portals) and from the object's drawn state.
+    Quarn::DBError GotoObjectWithOptions(LayoutObjectView& view, const ViewEvent* event,
+                                         const Quarn::KTAbstractKey& portalRowKey,
+                                         Quarn::OVStyle::State state);
 
 private:
     OVDocWindow& mWindow;

@@ -26,6 +26,10 @@ public:
 
 class CommandEnablingTest : public DocWindowFixture {};
 
+// What the installed queries answer in the test that installs them.
+bool sDictionaryAnswer = false;
+bool sInspectorAnswer = false;
+
 } // namespace
 
 TEST_F(CommandEnablingTest, RuleFamiliesFollowModeScriptAndKind) {
@@ -53,8 +57,8 @@ TEST_F(CommandEnablingTest, RuleFamiliesFollowModeScriptAndKind) {
         {49155, true, {true, true, true, true, true, false}},       // browse mode for a script
         {49156, false, {false, false, false, false, false, false}}, // layout mode: never
         {49296, false, {true, false, false, false, true, false}},   // go to record: browse or preview
-        {50227, false, {false, true, false, false, false, false}},   // go to request: find
-        {51285, false, {false, false, true, false, false, false}},   // go to layout record: layout
+        {50227, false, {false, true, false, false, false, false}},  // go to request: find
+        {51285, false, {false, false, true, false, false, false}},  // go to layout record: layout
         {49289, false, {true, true, true, true, true, true}},       // always
         {49325, false, {false, false, false, false, false, false}}, // never
         {57648, false, {true, true, true, false, false, false}},    // new window
@@ -62,6 +66,25 @@ TEST_F(CommandEnablingTest, RuleFamiliesFollowModeScriptAndKind) {
         {53200, false, {true, true, true, false, true, false}},     // a custom menu item
         {0x8005, false, {true, true, true, false, true, false}},    // Scripts menu item
         {0xFF01, false, {true, true, true, false, false, true}},    // a window-list entry
+        {49173, false, {true, true, true, false, true, false}},     // show the status area
+        {50166, false, {false, true, false, false, false, false}},  // find-mode status item
+        {49167, false, {true, true, true, false, true, false}},     // spelling options
+        // Find and replace reads only the window's access: the hidden window, still
+        // the active one, answers for itself.
+        {49273, false, {true, true, true, false, true, true}},
+        {50157, false, {true, true, true, false, true, false}},     // a record command: the engine agrees
+        {49271, false, {true, true, true, false, false, true}},     // needs an open file
+        {49332, false, {true, true, true, false, false, true}},     // an open-recent item
+        {57665, false, {true, true, true, true, true, true}},       // exit
+        {50200, false, {true, true, false, false, true, false}},    // ruler formats: not in layout mode
+        {50294, false, {true, true, true, false, false, false}},    // table view state
+        {0x8401,
+         false,
+         {true, false, true, false, false, false}}, // a table-view block item: not in find mode
+        {51192, false, {false, false, true, false, false, false}}, // a layout view option
+        {51164, false, {false, false, true, false, false, false}}, // a layout command
+        {51324, false, {true, true, true, false, true, false}},    // a layout command of every mode
+        {51240, false, {false, false, true, false, false, false}}, // a layout tool
     };
     for (size_t s = 0; s < std::size(states); ++s) {
         const State& st = states[s];
@@ -183,4 +206,109 @@ TEST_F(CommandEnablingTest, TheArrangeItemsNeedAnEditableTextField) {
     }
     window->SetFlag(0x2, false);
     active->Exit(false);
+}
+
+TEST_F(CommandEnablingTest, AccessLevelsGateTheLayoutAndDataRules) {
+    struct Case {
+        uint32_t command;
+        int32_t mode, layoutAccess, dataAccess;
+        bool expected;
+    };
+    const Case cases[] = {
+        {49273, 0, 3, 2, true},  {49273, 0, 3, 1, false},  // find and replace reads the data access
+        {49273, 2, 2, 0, true},  {49273, 2, 1, 3, false},  // and in layout mode the layout access
+        {50170, 0, 3, 3, true},  {50170, 0, 3, 2, false},  // import needs full data access
+        {51164, 2, 3, 3, true},  {51164, 2, 2, 3, false},  // layout commands need full layout access
+        {51163, 2, 2, 3, true},  {51163, 2, 1, 3, false},  //   or at least 2
+        {51192, 2, 3, 3, true},  {51192, 2, 2, 3, false},  // view options
+        {51282, 2, 3, 3, true},  {51282, 2, 2, 3, false},  // the format painter needs more than 2
+        {0x9701, 0, 2, 3, true}, {0x9701, 0, 1, 3, false}, // block 0x9700 needs above 1
+        {50294, 0, 0, 3, true},                            // the table view refuses only access 1
+    };
+    for (const Case& c : cases) {
+        ASSERT_FALSE(window->SetUserMode(c.mode).IsError());
+        window->SetLayoutAccess(c.layoutAccess, c.dataAccess);
+        EXPECT_EQ(IsCommandEnabled(window, c.command, false), c.expected)
+            << c.command << " mode " << c.mode << " access " << c.layoutAccess << "/" << c.dataAccess;
+    }
+    window->SetLayoutAccess(3, 3);
+}
+
+TEST_F(CommandEnablingTest, LayoutViewOptionsAreCheckedByTheirSetting) {
+    ASSERT_FALSE(window->SetUserMode(2).IsError());
+    struct Case {
+        uint32_t command;
+        std::function<void(bool)> set;
+        bool checkedWhenSet;
+    };
+    const Case cases[] = {
+        {51153, [&](bool on) { window->SetGridFlag(2, on); }, true},
+        {51197, [&](bool on) { window->SetGridFlag(1, on); }, true},
+        {51369, [&](bool on) { window->SetGuideFlag(4, on); }, true},
+        {51192, [&](bool on) { window->SetFlag(2048, on); }, true},
+        {51433, [&](bool on) { window->SetFlag(0x1000000, on); }, true},
+        {51302, [&](bool on) { window->SetFlag(0x80000000, on); }, false}, // checked while clear
+        {51321, [&](bool on) { window->SetFlag(0x8000, on); }, false},
+    };
+    for (const Case& c : cases) {
+        for (bool on : {true, false}) {
+            c.set(on);
+            CCmdUI ui;
+            ui.m_nID = c.command;
+            UpdateCommandUI(window, &ui, 0);
+            EXPECT_TRUE(ui.m_bEnabled) << c.command;
+            EXPECT_EQ(ui.m_nCheck != 0, on == c.checkedWhenSet) << c.command << " " << on;
+        }
+    }
+}
+
+TEST_F(CommandEnablingTest, RulesThatNeedAnotherPartOfTheProgramAskItsQueries) {
+    EnablingQueries queries;
+    queries.hasMainDictionary = [](Quarn::OVWindowModel&) { return sDictionaryAnswer; };
+    queries.hasUserDictionary = [](Quarn::OVWindowModel&) { return sDictionaryAnswer; };
+    queries.isInspectorVisible = [] { return sInspectorAnswer; };
+    const EnablingQueries saved = GetEnablingQueries();
+    SetEnablingQueries(queries);
+    struct Case {
+        uint32_t command;
+        bool* answer;
+    };
+    const Case cases[] = {
+        {49166, &sDictionaryAnswer}, {49164, &sDictionaryAnswer}, {51330, &sInspectorAnswer}};
+    for (const Case& c : cases) {
+        for (bool on : {false, true}) {
+            *c.answer = on;
+            EXPECT_EQ(IsCommandEnabled(window, c.command, false), on) << c.command;
+        }
+    }
+    SetEnablingQueries({});
+    EXPECT_FALSE(IsCommandEnabled(window, 49166, false)); // nobody answers: disabled
+    SetEnablingQueries(saved);
+}
+
+TEST_F(CommandEnablingTest, ImportAndExportFollowTheActiveObject) {
+    Quarn::ActiveObjectBase* active = window->GetActiveObject();
+    ASSERT_NE(active, nullptr);
+    struct Case {
+        int32_t kind;
+        bool readOnly;
+        bool insert, exportData, insertPicture, insertObject;
+    };
+    const Case cases[] = {
+        {0, false, false, false, false, false}, {1, false, false, true, false, false},
+        {2, false, true, true, true, false},    {2, true, false, true, false, false},
+        {12, false, true, true, false, true},   {12, true, false, true, false, false},
+    };
+    for (const Case& c : cases) {
+        if (c.kind) {
+            ASSERT_FALSE(active->Enter(c.kind, Quarn::KTSerialKey<9>(uint64_t{1})).IsError());
+        }
+        active->SetReadOnly(c.readOnly);
+        EXPECT_EQ(IsCommandEnabled(window, 50216, false), c.insert) << c.kind << c.readOnly;
+        EXPECT_EQ(IsCommandEnabled(window, 50217, false), c.exportData) << c.kind << c.readOnly;
+        EXPECT_EQ(IsCommandEnabled(window, 50257, false), c.insertPicture) << c.kind << c.readOnly;
+        EXPECT_EQ(IsCommandEnabled(window, 50301, false), c.insertObject) << c.kind << c.readOnly;
+        active->SetReadOnly(false);
+        active->Exit(false);
+    }
 }

@@ -1,17 +1,128 @@
 #include "layout/objects/LayoutObjectView.h"
 
 #include "docwindow/DSDocWindow.h"
+#include "layout/objects/EnclosingViewLookups.h"
 #include "layout/objects/PopoverLayoutObjectView.h"
+#include "layout/objects/PortalRowView.h"
+#include "layout/objects/behaviors/LayoutObjectBehavior.h"
 #include "layout/render/LayoutObjectRenderProxy.h"
 #include "layout/render/LayoutObjectRenderProxyManager.h"
 #include "layout/render/LayoutView.h"
 #include "layout/render/LayoutViewBuilder.h"
 #include "layout/render/LayoutViewController.h"
+#include "layout/render/boxes/CSSBlockView.h"
+#include "layout/render/boxes/StyleImagedBox.h"
 #include "layout/render/rows/PartsView.h"
 #include "ovengine/OVLayout.h"
+#include "scripting/ScriptRuntime.h"
+#include "viewkit/ScrollView.h"
+#include "viewkit/ViewEvent.h"
+#include "viewkit/Viewkit.h"
 
+#include <algorithm>
+#include <cmath>
+
+using Quarn::CoordPoint;
+using Quarn::CoordRect;
 using Quarn::DataEntryView;
 using Quarn::LayoutObject;
+using Quarn::OVStyle;
+using Manager = LayoutObjectRenderProxyManager;
+
+namespace {
+
+/// What a view does with each message it handles; those not listed are
+/// handled by the view's own code or ignored.
+enum class Reaction {
+    kRestyle,
+    kRedisplay,
+    kFieldRedisplay,
+    kSyncFrame,
+    kLayout,
+    kAppearance,
+    kNewFrame,
+    kPressedOn,
+    kPressedOff,
+    kRowStale,
+    kContents,
+    kVisibility
+};
+
+struct MessageReaction {
+    uint64_t message;
+    Reaction reaction;
+};
+
+constexpr MessageReaction kReactions[] = {
+    {Manager::kRestyleMessage, Reaction::kRestyle},
+    {Manager::kRedisplayMessage, Reaction::kRedisplay},
+    {Manager::kFieldRedisplayMessage, Reaction::kFieldRedisplay},
+    {Manager::kBoundsChangedMessage, Reaction::kSyncFrame},
+    {Manager::kDeferredContentMessage, Reaction::kLayout},
+    {Manager::kAppearanceDirtyMessage, Reaction::kAppearance},
+    {Manager::kNewFrameMessage, Reaction::kNewFrame},
+    {Manager::kRecordScrollResetMessage, Reaction::kNewFrame},
+    {Manager::kPressedOnMessage, Reaction::kPressedOn},
+    {Manager::kPressedOffMessage, Reaction::kPressedOff},
+    {Manager::kRowHostUpdateMessage, Reaction::kRowStale},
+    {Manager::kContentsChangedMessage, Reaction::kContents},
+    {Manager::kVisibilityMessage, Reaction::kVisibility},
+};
+
+/// Handled even for a view that cannot show them yet: they decide whether it shows.
+constexpr uint64_t kAtOnceMessages[] = {Manager::kRestyleMessage, Manager::kBoundsChangedMessage,
+                                        Manager::kContentsChangedMessage, Manager::kVisibilityMessage};
+
+const MessageReaction* FindReaction(uint64_t message) {
+    for (const MessageReaction& entry : kReactions)
+        if (entry.message == message) return &entry;
+    return nullptr;
+}
+
+bool InRadiusSquare(CoordPoint p, CoordPoint corner, Quarn::CoordSize radius, bool right, bool bottom) {
+    const double dx = right ? corner.x - p.x : p.x - corner.x;
+    const double dy = bottom ? corner.y - p.y : p.y - corner.y;
+    return dx >= 0 && dx < radius.width && dy >= 0 && dy < radius.height;
+}
+
+bool InCornerEllipse(CoordPoint p, CoordPoint corner, Quarn::CoordSize radius, bool right, bool bottom) {
+    const double cx = right ? corner.x - radius.width : corner.x + radius.width;
+    const double cy = bottom ? corner.y - radius.height : corner.y + radius.height;
+    const double nx = (p.x - cx) / radius.width, ny = (p.y - cy) / radius.height;
+    return nx * nx + ny * ny <= 1;
+}
+
+/// Whether the point lies in the rect with the box's corners rounded off.
+bool InRoundedRect(CoordPoint p, const CoordRect& rect, const StyleImagedBox* box) {
+    if (!rect.Contains(p)) return false;
+    if (!box) return true;
+    struct Corner {
+        CoordPoint at;
+        Quarn::CoordSize radius;
+        bool right, bottom;
+    };
+    const Corner corners[] = {
+        {{rect.x, rect.y}, box->topLeftRadius, false, false},
+        {{rect.Right(), rect.y}, box->topRightRadius, true, false},
+        {{rect.Right(), rect.Bottom()}, box->bottomRightRadius, true, true},
+        {{rect.x, rect.Bottom()}, box->bottomLeftRadius, false, true},
+    };
+    for (const Corner& c : corners) {
+        if (c.radius.width <= 0 || c.radius.height <= 0) continue;
+        if (InRadiusSquare(p, c.at, c.radius, c.right, c.bottom))
+            return InCornerEllipse(p, c.at, c.radius, c.right, c.bottom);
+    }
+    return true;
+}
+
+CoordRect InsetByBorders(const CoordRect& rect, const StyleImagedBox& box, Quarn::Coord extra) {
+    const BoxBorderSet& b = box.borders;
+    return {rect.x + b.LeftWidth() + extra, rect.y + b.TopWidth() + extra,
+            rect.width - b.LeftWidth() - b.RightWidth() - 2 * extra,
+            rect.height - b.TopWidth() - b.BottomWidth() - 2 * extra};
+}
+
+} // namespace
 
 LayoutObjectView::LayoutObjectView(const Quarn::KTAbstractKey& objectKey,
                                    const Quarn::KTAbstractKey& recordKey)
@@ -23,7 +134,10 @@ LayoutObjectView::LayoutObjectView(DSDocWindow& window, const Quarn::KTAbstractK
 
 LayoutObjectView::~LayoutObjectView() {
     ReleaseDragTimers();
+    StopObservingScriptRuntime();
     if (mProxyManager && mRenderProxy) mProxyManager->UnregisterProxy(mRenderProxy);
+    for (CSSBlockView* block : {mInnerBlockView, mSelfBlockView})
+        if (block) block->Release();
 }
 
 void LayoutObjectView::Init(const Quarn::CoordRect* frame, LayoutObjectRenderProxyManager* manager) {
@@ -34,9 +148,769 @@ void LayoutObjectView::Init(const Quarn::CoordRect* frame, LayoutObjectRenderPro
     manager->RegisterProxy(mRenderProxy);
 }
 
-const LayoutObject* LayoutObjectView::GetLayoutObject() const {
+void LayoutObjectView::InitWithBehavior(std::shared_ptr<LayoutObjectBehavior> behavior,
+                                        ILayoutObjectViewDelegate* delegate,
+                                        LayoutObjectRenderProxyManager* manager) {
+    if (behavior) mBehavior = std::move(behavior);
+    mDelegate = delegate;
+    Init(nullptr, manager);
+}
+
+Quarn::LayoutObject* LayoutObjectView::FetchLayoutObject(bool refresh) {
+    if (mBehavior) return mBehavior->FetchLayoutObject(refresh);
+    return GetLayoutObject();
+}
+
+Quarn::LayoutObject* LayoutObjectView::FetchLayoutObjectIfAny(bool refresh) {
+    return mBehavior ? mBehavior->FetchLayoutObject(refresh) : nullptr;
+}
+
+LayoutObject* LayoutObjectView::GetLayoutObject() const {
+    if (mBehavior) return mBehavior->GetLayoutObject();
     const Quarn::OVLayout* layout = mWindow ? mWindow->GetLayout() : nullptr;
     return layout ? layout->GetObjectStore().Get(mObjectKey) : nullptr;
+}
+
+bool LayoutObjectView::IsLayoutModeWindow() const {
+    return mWindow && mWindow->GetUserMode() == DataEntryView::kLayoutMode;
+}
+
+PortalRowView* LayoutObjectView::GetPortalRowView() const {
+    return dynamic_cast<PortalRowView*>(IView::ViewByIDIfExists(mPortalRowView));
+}
+
+LayoutView* LayoutObjectView::GetEnclosingLayoutView() {
+    if (PartsView* parts = GetPartsView())
+        if (LayoutView* layoutView = FindEnclosingLayoutView(parts)) return layoutView;
+    return FindEnclosingLayoutView(this);
+}
+
+uint64_t LayoutObjectView::GetPortalRow() const {
+    const PortalRowView* row = GetPortalRowView();
+    return row ? row->GetRecordNumber() : 0;
+}
+
+// Behaviour answers ----------------------------------------------------------
+
+LayoutObjectView::State LayoutObjectView::BehaviorState() const {
+    return mBehavior ? mBehavior->GetState() : OVStyle::kNormal;
+}
+
+bool LayoutObjectView::BehaviorPassesToParent(CoordPoint point) const {
+    return mBehavior && mBehavior->ShouldPassEventToParent(point);
+}
+
+bool LayoutObjectView::BehaviorIsActiveObject() const {
+    return mBehavior && mBehavior->IsActiveObject(false);
+}
+
+// Binding and block views ----------------------------------------------------
+
+void LayoutObjectView::BindToRow(bool, bool buildNow, PartsView* partsView, PortalRowView* portalRowView) {
+    mPartsView = partsView ? partsView->ID() : 0;
+    mPortalRowView = portalRowView ? portalRowView->ID() : 0;
+    if (portalRowView) mPortalRowKey = portalRowView->GetRowKey();
+    SetBlockViewSharingEnabled(false);
+    SyncFrameWithObject();
+    UpdateVisibility(true);
+    const LayoutObject* object = GetLayoutObject();
+    const bool selected = object && object->IsSelected();
+    if (!buildNow && !BehaviorIsActiveObject() && !HasVisibleArea() && !selected)
+        NotifyWhenVisible();
+    else
+        BuildSubviewsIfNeeded();
+    if (BehaviorIsActiveObject()) mBehavior->EnterObject(nullptr);
+}
+
+CSSBlockView* LayoutObjectView::MakeBlockView(Component component) {
+    auto* block = new CSSBlockView;
+    const bool tableCell = IsTableViewBodyCell();
+    // Table cells draw their own grid: the block leaves those sides to it.
+    block->rightIsRepetitionBorder = !tableCell;
+    block->bottomIsRepetitionBorder = !tableCell;
+    IBlockViewDelegate* delegate = mBehavior ? mBehavior->GetComponentEventDelegate(component) : nullptr;
+    block->Init(this, component, GetBounds(), delegate, true);
+    return block;
+}
+
+CSSBlockView* LayoutObjectView::BuildSubviews() {
+    SetViewFlag(kBlockViewsBuiltFlag, true);
+    if (!mSelfBlockView) {
+        mSelfBlockView = MakeBlockView(OVStyle::kSelf);
+        AddChild(mSelfBlockView);
+        SendChildViewToBack(mSelfBlockView);
+    }
+    if (!mInnerBlockView) {
+        mInnerBlockView = MakeBlockView(OVStyle::kInnerBorder);
+        mSelfBlockView->AddChild(mInnerBlockView);
+    }
+    if (mBehavior && mBehavior->IsRepeating() && !BehaviorIsActiveObject()) {
+        const bool notFirst = !mBehavior->IsFirstRepetition(), notLast = !mBehavior->IsLastRepetition();
+        for (CSSBlockView* block : {mSelfBlockView, mInnerBlockView}) {
+            if (mBehavior->AreRepetitionsHorizontal()) {
+                block->hideRight = notLast;
+                block->hideLeft = notFirst;
+            } else {
+                block->hideBottom = notLast;
+                block->hideTop = notFirst;
+            }
+        }
+    }
+    return mInnerBlockView;
+}
+
+void LayoutObjectView::BuildSubviewsIfNeeded() {
+    if (HasViewFlag(kBlockViewsBuiltFlag)) return;
+    BuildSubviews();
+    RequestBlockLayout(true, false);
+}
+
+void LayoutObjectView::AttachBlockViews() {
+    // The blocks know their host from their Init; a shared block would take
+    // this view here once block-view sharing arrives.
+}
+
+bool LayoutObjectView::BuildContentObjectViews(bool force, LayoutViewBuilder* builder) {
+    BuildSubviewsIfNeeded();
+    if (HasViewFlag(kContentsBuiltFlag)) return true;
+    if (!builder) {
+        LayoutView* layoutView = FindEnclosingLayoutView(this);
+        LayoutViewController* controller = layoutView ? layoutView->GetController() : nullptr;
+        builder = controller ? controller->GetOrCreateViewBuilder() : nullptr;
+        if (!builder) return true;
+    }
+    const bool built = BuildContainedObjectViews(force, *builder);
+    if (!built) NotifyWhenVisible();
+    return built;
+}
+
+void LayoutObjectView::RequestBlockLayout(bool needed, bool now) {
+    if (!mRenderProxy) return;
+    const bool previewing = mWindow && mWindow->GetUserMode() >= DataEntryView::kPreviewMode;
+    if (!previewing && mWindow && mWindow->IsViewRebuildPending()) return;
+    if (mSelfBlockView) {
+        mSelfBlockView->MarkNeedsLayout();
+        if (now) mSelfBlockView->LayoutFromHost();
+    }
+    SetViewFlag(kNeedsBlockLayoutFlag, needed);
+    if (needed && mProxyManager) mProxyManager->QueueViewForUpdate(ID());
+}
+
+void LayoutObjectView::LayoutIfNeeded(bool force) {
+    if (force) RequestBlockLayout(true, true);
+    bool ran = false;
+    while (mSelfBlockView && HasViewFlag(kNeedsBlockLayoutFlag)) {
+        SetViewFlag(kNeedsBlockLayoutFlag, false);
+        mSelfBlockView->SetBlockRect(GetBlockRect());
+        mSelfBlockView->LayoutFromHost();
+        if (mInnerBlockView) {
+            mInnerBlockView->SetBlockRect(GetBlockRect());
+            mInnerBlockView->LayoutFromHost();
+        }
+        ran = true;
+    }
+    if (!ran) return;
+    UpdateContentFrame();
+    LayoutContents(GetBounds());
+}
+
+void LayoutObjectView::Restyle() {
+    if (!GetTopLevelView() || IsInOrphanedHierarchy()) return;
+    if (mSelfBlockView) RequestBlockLayout(true, false);
+    SyncFrameWithObject();
+    if (BehaviorIsActiveObject()) mBehavior->EnterObject(nullptr);
+    if (mRenderProxy) mRenderProxy->ClearFetched();
+}
+
+// Frames ----------------------------------------------------------------------
+
+Quarn::CoordRect LayoutObjectView::ComputeFrameRect(Quarn::CoordRect* unrotated) {
+    const LayoutObject* object = GetLayoutObject();
+    if (!object) return {};
+    CoordRect frame = mBehavior ? mBehavior->GetBounds() : object->GetBounds();
+    // Object bounds are layout coordinates; a view inside another object's
+    // view is placed relative to that one's object.
+    if (!HasViewFlag(kBuiltApartFlag))
+        if (auto* container = dynamic_cast<LayoutObjectView*>(GetParent()))
+            if (const LayoutObject* outer = container->GetLayoutObject()) {
+                frame.x -= outer->GetBounds().x;
+                frame.y -= outer->GetBounds().y;
+            }
+    if (unrotated) *unrotated = {0, 0, frame.width, frame.height};
+    if (IsTableBody() && mWindow && mWindow->GetUserMode() < DataEntryView::kPreviewMode) {
+        SnapRectToPhysicalPixels_ToEnsureAbuttment(frame);
+        if (unrotated) SnapRectToPhysicalPixels_ToEnsureAbuttment(*unrotated);
+    }
+    return frame;
+}
+
+void LayoutObjectView::RecomputeFrame() {
+    SyncFrameWithObject();
+}
+
+void LayoutObjectView::SyncFrameWithObject() {
+    const LayoutObject* object = GetLayoutObject();
+    if (!object) return;
+    CoordRect unrotated;
+    const CoordRect frame = ComputeFrameRect(&unrotated);
+    IView::SetFrame(frame, unrotated, -object->GetRotationDegrees());
+    mCachedFrame = {};
+    if (mBlockRectOverride == kNoBlockRectOverride) RequestBlockLayout(true, false);
+}
+
+void LayoutObjectView::SetFrame(const Quarn::CoordRect& frame) {
+    const CoordRect before = GetBounds();
+    DragHandlerView::SetFrame(frame);
+    if (!(GetBounds() == before)) RequestBlockLayout(true, false);
+}
+
+Quarn::CoordRect LayoutObjectView::GetCachedFrame() {
+    if (mCachedFrame.IsEmpty()) mCachedFrame = GetFrame();
+    return mCachedFrame;
+}
+
+Quarn::CoordRect LayoutObjectView::GetFrameInParent() {
+    return mBehavior && GetParent() ? GetCachedFrame() : CoordRect{};
+}
+
+Quarn::CoordRect LayoutObjectView::GetInvalidationRect() {
+    const CoordRect frame = GetObjectFrame();
+    if (frame.IsEmpty() || !GetParent()) return frame;
+    LayoutView* layoutView = GetEnclosingLayoutView();
+    return GetParent()->GetBoundingRectOfRectInTermsOfView(frame, layoutView).Outset(2, 2);
+}
+
+Quarn::CoordPoint LayoutObjectView::GetBadgeAnchorPoint() {
+    if (!GetParent()) return {};
+    const CoordRect frame = GetObjectFrame();
+    CoordPoint corner = GetParent()->ConvertPointToView({frame.Right(), frame.Bottom()}, this);
+    corner.x -= 2;
+    corner.y -= 2;
+    return corner;
+}
+
+Quarn::CoordRect LayoutObjectView::GetContentRect(Quarn::CoordRect* frame, bool) {
+    const CoordRect rect = ComputeFrameRect(nullptr);
+    if (frame) *frame = rect;
+    const StyleImagedBox* box = GetStyleBox(GetBlockRect(), OVStyle::kSelf, BehaviorState());
+    if (!box) return rect;
+    return {rect.x + box->contentRect.x - box->rect.x, rect.y + box->contentRect.y - box->rect.y,
+            box->contentRect.width, box->contentRect.height};
+}
+
+IView* LayoutObjectView::GetComponentViewAndRect(Quarn::CoordRect& rect, Component) {
+    rect = GetBlockRect();
+    return this;
+}
+
+void LayoutObjectView::MoveObjectBy(Quarn::CoordPoint delta, const Quarn::CoordPoint* grid) {
+    LayoutObject* object = GetLayoutObject();
+    if (!object || object->HasFlag(kLockedObjectFlag)) return;
+    if (!mBehavior || mBehavior->IsFirstRepetition()) {
+        CoordRect bounds = object->GetBounds();
+        bounds.x += delta.x;
+        bounds.y += delta.y;
+        if (grid && grid->x > 0) bounds.x = std::round(bounds.x / grid->x) * grid->x;
+        if (grid && grid->y > 0) bounds.y = std::round(bounds.y / grid->y) * grid->y;
+        object->SetBounds(bounds);
+    }
+    SyncFrameWithObject();
+    mCachedFrame = {};
+    if (mProxyManager) mProxyManager->NotifyObjectBoundsChanged(mObjectKey);
+}
+
+void LayoutObjectView::ResizeObjectBy(const Quarn::CoordRect& bounds, int32_t, int32_t, bool skip,
+                                      bool keep) {
+    if (!skip && (!mBehavior || mBehavior->IsFirstRepetition())) {
+        if (mBehavior)
+            mBehavior->SetBounds(bounds, keep);
+        else if (LayoutObject* object = GetLayoutObject())
+            object->SetBounds(bounds);
+    }
+    mCachedFrame = {};
+    OnObjectBoundsChanged();
+}
+
+void LayoutObjectView::OnObjectBoundsChanged() {
+    mCachedFrame = {};
+    SyncFrameWithObject();
+    if (mProxyManager) mProxyManager->PostObjectBoundsChanged(mObjectKey);
+}
+
+bool LayoutObjectView::SetSelected(bool selected, bool) {
+    LayoutObject* object = GetLayoutObject();
+    if (!object) return false;
+    const bool representative =
+        object->GetType() == LayoutObject::kTabPanelObject ||
+        (!BehaviorIsActiveObject() && object->GetParentKey() == LayoutObject::kNoObjectKey &&
+         (!mBehavior || mBehavior->IsFirstRepetition()));
+    if (!representative || object->IsSelected() == selected) return false;
+    object->Select(selected);
+    if (mProxyManager) mProxyManager->RedrawObjectViews(mObjectKey);
+    return true;
+}
+
+bool LayoutObjectView::IsTableView() {
+    return mWindow && mWindow->GetViewStyle() == DataEntryView::kTableView && !IsLayoutModeWindow();
+}
+
+bool LayoutObjectView::IsTableBody() {
+    return mWindow && mWindow->GetViewStyle() == DataEntryView::kTableView && !IsLayoutModeWindow();
+}
+
+bool LayoutObjectView::IsInHeaderFooterOrNavigationPart() {
+    return mBehavior && mBehavior->IsInFixedPart();
+}
+
+bool LayoutObjectView::IsTableViewBodyCell() {
+    return IsTableView() && !IsInHeaderFooterOrNavigationPart();
+}
+
+// Visibility --------------------------------------------------------------------
+
+bool LayoutObjectView::ShouldBeVisible() {
+    if (mBehavior) return mBehavior->IsVisibleByHideCondition(false);
+    const LayoutObject* object = GetLayoutObject();
+    return !object || object->IsObjectVisibleBasedOnHideCondition(mWindow);
+}
+
+void LayoutObjectView::UpdateVisibility(bool force) {
+    if (!GetLayoutObject()) return;
+    const bool visible = ShouldBeVisible();
+    // An object being edited is never hidden under the user.
+    if (!force && !visible && mWindow && mWindow->IsActiveObjectOrAncestorView(this)) return;
+    SetVisibleAndRedisplay(visible);
+}
+
+void LayoutObjectView::SetVisibleAndRedisplay(bool visible) {
+    if (IsVisible() == visible) return;
+    SetVisible(visible);
+    NeedsDisplay(true);
+    if (visible && mVisibilityRequested && HasVisibleArea()) ViewVisibleNotification();
+}
+
+bool LayoutObjectView::HasVisibleArea() const {
+    CoordRect visible;
+    return GetVisibleBounds_Accurate(visible);
+}
+
+bool LayoutObjectView::IsVisibleOrActive() {
+    return HasVisibleArea() || BehaviorIsActiveObject();
+}
+
+void LayoutObjectView::ViewVisibleNotification() {
+    mVisibilityRequested = false;
+    SetViewFlag(kVisibleMessagePendingFlag, true);
+    IView::PostMessage(ID(), nullptr, Manager::kBecameVisibleMessage, 0);
+}
+
+// Hit testing ---------------------------------------------------------------------
+
+bool LayoutObjectView::IsHitOnOutlineOnly(const StyleImagedBox* box) {
+    const LayoutObject* object = GetLayoutObject();
+    return box && IsLayoutModeWindow() && box->backgroundFillKind == StyleConverter::kNoFill && object &&
+           object->GetType() != LayoutObject::kGraphicObject;
+}
+
+bool LayoutObjectView::HitTestObjectShape(Quarn::CoordPoint point) {
+    const CoordRect rect = GetBlockRect();
+    if (!IsVisible()) return false;
+    const StyleImagedBox* box = GetStyleBox(rect, OVStyle::kSelf, BehaviorState());
+    if (!InRoundedRect(point, rect, box)) return false;
+    if (!IsHitOnOutlineOnly(box)) return true;
+    return !InRoundedRect(point, InsetByBorders(rect, *box, 2), box);
+}
+
+IView* LayoutObjectView::HitTest(Quarn::CoordPoint point) {
+    const LayoutObject* object = GetLayoutObject();
+    if (!object) return DragHandlerView::HitTest(point);
+    bool hit = false;
+    switch (object->GetType()) {
+    case LayoutObject::kLineObject:
+    case LayoutObject::kOvalObject:
+    case LayoutObject::kTabControlObject: {
+        if (!IsVisible()) return nullptr;
+        const CoordRect rect = GetBlockRect();
+        const StyleImagedBox* box = GetStyleBox(rect, OVStyle::kSelf, BehaviorState());
+        hit = object->PtInObject(rect, point, box ? box->borders.TopWidth() : 1);
+        // An unfilled oval in layout mode is taken by its ring only.
+        if (hit && object->GetType() == LayoutObject::kOvalObject && IsHitOnOutlineOnly(box)) {
+            Quarn::LayoutObject oval(LayoutObject::kOvalObject);
+            hit = !oval.PtInObject(InsetByBorders(rect, *box, 0), point);
+        }
+        break;
+    }
+    default:
+        hit = HitTestObjectShape(point);
+    }
+    if (!hit) return nullptr;
+    IView* inside = DragHandlerView::HitTest(point);
+    return inside ? inside : this;
+}
+
+bool LayoutObjectView::HitTest(const Quarn::CoordRect& rect, bool contained) {
+    const CoordRect block = GetBlockRect();
+    if (contained)
+        return rect.x >= block.x && rect.y >= block.y && rect.Right() <= block.Right() &&
+               rect.Bottom() <= block.Bottom();
+    return block.DoesIntersect(rect);
+}
+
+bool LayoutObjectView::IsEnclosedByRect(const Quarn::CoordRect& rect) {
+    const CoordRect frame = GetFrame();
+    return frame.x >= rect.x && frame.y >= rect.y && frame.Right() <= rect.Right() &&
+           frame.Bottom() <= rect.Bottom();
+}
+
+// Drawing -----------------------------------------------------------------------------
+
+void LayoutObjectView::DrawView(IGraphics& graphics, const Quarn::CoordRect&) {
+    if (mVisibilityRequested) ViewVisibleNotification();
+    RestoreSharedBlockViews();
+    graphics.SetAntiAlias(true);
+    const LayoutObject* object = GetLayoutObject();
+    if (!object || object->GetType() != LayoutObject::kLineObject) return;
+    const CoordRect rect{0, 0, object->GetBounds().width, object->GetBounds().height};
+    const StyleImagedBox* box = GetStyleBox(rect, OVStyle::kSelf, BehaviorState());
+    const double w = box ? box->borders.TopWidth() : 1;
+    if (w <= 0) return;
+    // Odd widths fall on pixel centres.
+    const double shift = (w < 1 || static_cast<int64_t>(w) % 2 == 1) ? 0.5 : 0;
+    const bool wide = rect.width >= rect.height;
+    const double sx = (w < 1 && !wide) ? 0 : shift, sy = (w < 1 && wide) ? 0 : shift;
+    graphics.SaveState();
+    graphics.SetStrokeWidth(w);
+    if (box) graphics.SetStrokeColor(box->borders.top.color);
+    graphics.StrokeLine({rect.x + sx, rect.y + sy}, {rect.Right() + sx, rect.Bottom() + sy});
+    graphics.RestoreState();
+}
+
+void LayoutObjectView::DrawSelectionGlow(IGraphics& graphics) {
+    const LayoutObject* object = GetLayoutObject();
+    if (!object) return;
+    AttachBlockViews();
+    const bool locked = IsLayoutModeWindow() && object->HasFlag(kLockedObjectFlag);
+    CoordRect rect = GetObjectFrame();
+    if (rect == CoordRect::kZero) return;
+    if (GetParent()) rect = GetParent()->GetBoundingRectOfRectInTermsOfView(rect, GetEnclosingLayoutView());
+    rect = rect.Outset(2, 2);
+    graphics.SaveState();
+    graphics.SetStrokeColor(locked ? kLockedSelectionGlowColor : kSelectionGlowColor);
+    graphics.SetStrokeWidth(2);
+    graphics.BeginPath();
+    if (object->GetType() == LayoutObject::kOvalObject)
+        graphics.AddEllipseInRect(rect.Inset(1, 1));
+    else
+        graphics.EmitRoundedRectPath(rect, {2, 2}, {2, 2}, {2, 2}, {2, 2});
+    graphics.StrokePath();
+    graphics.RestoreState();
+}
+
+bool LayoutObjectView::GetFocusRingColor(igColor& color) {
+    if (GetBackgroundColorOverride(OVStyle::kSelf, OVStyle::kFocus, color) && color.alpha > 0) return true;
+    color = ColorBeneathObject();
+    return true;
+}
+
+igColor LayoutObjectView::ColorBeneathObject() {
+    return igColor::kWhite;
+}
+
+// The block views' host ----------------------------------------------------------
+
+Quarn::CoordRect LayoutObjectView::GetBlockRect() {
+    return mBlockRectOverride == kNoBlockRectOverride ? GetBounds() : mBlockRectOverride;
+}
+
+LayoutObjectView::State LayoutObjectView::GetBlockState() {
+    return BehaviorState();
+}
+
+void LayoutObjectView::UpdateBlocks(bool recompute, bool redraw) {
+    if (recompute) RequestBlockLayout(true, false);
+    if (redraw) NeedsDisplay(true);
+}
+
+const StyleImagedBox* LayoutObjectView::GetStyleBoxForUpdate(const Quarn::CoordRect& rect,
+                                                             Component component, State state) {
+    return GetStyleBox(rect, component, state);
+}
+
+const StyleImagedBox* LayoutObjectView::GetStyleBox(const Quarn::CoordRect&, Component, State) {
+    return nullptr;
+}
+
+bool LayoutObjectView::DrawsComponentBox(Component component) {
+    return !mBehavior || mBehavior->DrawsBordersAndBackground(component);
+}
+
+void LayoutObjectView::PlaceShadowView(IView* view, CSSBlockView*) {
+    if (!view || !mSelfBlockView || !mSelfBlockView->GetParent()) return;
+    mSelfBlockView->GetParent()->InsertChildViewBelowChildView(view, mSelfBlockView);
+    view->SetVisible(DrawsComponentBox(OVStyle::kSelf));
+}
+
+bool LayoutObjectView::GetBackgroundColorOverride(Component component, State state, igColor& color) {
+    return GetIconColorOverride(component, state, color);
+}
+
+bool LayoutObjectView::GetIconColorOverride(Component, State, igColor&) {
+    // Conditional formats reach the view through its render proxy once the
+    // formatting styles are read; until then the style's own colours stand.
+    return false;
+}
+
+// Messages -------------------------------------------------------------------------
+
+bool LayoutObjectView::MustWaitForFrozenWindow() {
+    LayoutView* layoutView = GetEnclosingLayoutView();
+    if (!layoutView || layoutView->IsPrinting() || !mWindow) return false;
+    auto* runtime = dynamic_cast<ScriptRuntime*>(mWindow->GetScriptRuntime());
+    if (!runtime) runtime = GetScriptRuntime();
+    if (!runtime || !runtime->IsRunning() || !runtime->IsWindowFrozen()) return false;
+    if (mObservedRuntime != runtime) {
+        StopObservingScriptRuntime();
+        runtime->AddObserver(*this);
+        mObservedRuntime = runtime;
+    }
+    return true;
+}
+
+void LayoutObjectView::StopObservingScriptRuntime() {
+    if (mObservedRuntime) mObservedRuntime->RemoveObserver(*this);
+    mObservedRuntime = nullptr;
+}
+
+bool LayoutObjectView::CanReceiveMessages() {
+    if (!IView::ViewByIDIfExistsAndIsNotInOrphanedHierarchy(ID())) return false;
+    if (const PortalRowView* row = GetPortalRowView(); row && row->IsInReusePool()) return false;
+    LayoutView* layoutView = GetEnclosingLayoutView();
+    const bool printing = layoutView && layoutView->IsPrinting();
+    if (!printing && mWindow && mWindow->IsViewRebuildPending()) return false;
+    return FetchLayoutObject(true) != nullptr;
+}
+
+void LayoutObjectView::QueueMessage(uint64_t message, bool requestVisibility) {
+    if (std::find(mPendingMessages.begin(), mPendingMessages.end(), message) == mPendingMessages.end())
+        mPendingMessages.push_back(message);
+    if (requestVisibility) NotifyWhenVisible();
+}
+
+void LayoutObjectView::OnMessage(void*, uint64_t message, int64_t, bool) {
+    if (IsBeingClosed() || message == Manager::kDeferredRemovalMessage) {
+        Viewkit::RetainView(this);
+        RemoveFromParent();
+        QueueMessage(message, false);
+        Viewkit::AutoReleaseView(this);
+        return;
+    }
+    if (message == Manager::kBecameVisibleMessage) {
+        SetViewFlag(kVisibleMessagePendingFlag, false);
+        ProcessPendingMessages();
+        return;
+    }
+    if (message == Manager::kStayCheckMessage) {
+        if (FetchLayoutObjectIfAny(true) || (!mBehavior && GetLayoutObject())) return;
+        if (LayoutView* layoutView = GetEnclosingLayoutView()) layoutView->ForgetObjectView(this);
+        Viewkit::RetainView(this);
+        RemoveFromParent();
+        Viewkit::AutoReleaseView(this);
+        return;
+    }
+    if (!CanReceiveMessages()) {
+        QueueMessage(message, !HasVisibleArea());
+        return;
+    }
+    if (MustWaitForFrozenWindow()) {
+        QueueMessage(message, false);
+        return;
+    }
+    const bool atOnce = std::find(std::begin(kAtOnceMessages), std::end(kAtOnceMessages), message) !=
+                        std::end(kAtOnceMessages);
+    LayoutView* layoutView = GetEnclosingLayoutView();
+    const bool printingEmpty =
+        layoutView && layoutView->IsPrinting() && (GetBounds().width == 0 || GetBounds().height == 0);
+    const bool activePopover = layoutView && layoutView->GetActivePopoverView() == this;
+    if (atOnce || printingEmpty || HasVisibleArea() || BehaviorIsActiveObject() || activePopover) {
+        HandleViewMessage(message);
+        return;
+    }
+    QueueMessage(message, true);
+}
+
+void LayoutObjectView::ProcessPendingMessages() {
+    if (mWindow && mWindow->IsViewRebuildPending()) {
+        LayoutView* layoutView = GetEnclosingLayoutView();
+        if (!layoutView || !layoutView->IsPrinting()) return;
+    }
+    BuildContentObjectViews(false, nullptr);
+    std::vector<uint64_t> messages;
+    messages.swap(mPendingMessages);
+    for (uint64_t message : messages)
+        OnMessage(nullptr, message, 0, false);
+}
+
+void LayoutObjectView::HandleNotification(Quarn::NotificationSubject&, int32_t, const void*) {
+    ProcessPendingMessages();
+    if (mPendingMessages.empty()) StopObservingScriptRuntime();
+}
+
+void LayoutObjectView::HandleViewMessage(uint64_t message) {
+    const MessageReaction* entry = FindReaction(message);
+    if (!entry) return;
+    switch (entry->reaction) {
+    case Reaction::kRestyle:
+        UpdateVisibility(false);
+        RequestBlockLayout(true, false);
+        Restyle();
+        break;
+    case Reaction::kRedisplay:
+        UpdateVisibility(false);
+        NeedsDisplay(true);
+        break;
+    case Reaction::kFieldRedisplay:
+        UpdateVisibility(false);
+        NeedsDisplay(false);
+        break;
+    case Reaction::kSyncFrame:
+        SyncFrameWithObject();
+        break;
+    case Reaction::kLayout:
+        LayoutIfNeeded(false);
+        break;
+    case Reaction::kAppearance:
+        RequestBlockLayout(true, true);
+        if (mRenderProxy) mRenderProxy->ClearFetched();
+        break;
+    case Reaction::kNewFrame:
+        UpdateVisibility(false);
+        if (BehaviorIsActiveObject()) mBehavior->EnterObject(nullptr);
+        NeedsDisplay(false);
+        break;
+    case Reaction::kPressedOn:
+    case Reaction::kPressedOff:
+        if (mBehavior) mBehavior->SetState(OVStyle::kPressed, entry->reaction == Reaction::kPressedOn);
+        break;
+    case Reaction::kRowStale:
+        NeedsDisplay(false);
+        break;
+    case Reaction::kContents:
+        NeedsDisplay(true);
+        if (mProxyManager && Quarn::ContainerLayoutObject::IsContainerType(GetLayoutObject()->GetType()))
+            for (const LayoutObject* inner : mWindow->GetLayout()->GetObjectStore().GetChildren(mObjectKey))
+                mProxyManager->RefreshObjectContentsInRow(inner->GetKey(), GetRecordID(),
+                                                          IsInPortalRow() ? &mPortalRowKey : nullptr);
+        break;
+    case Reaction::kVisibility:
+        UpdateVisibility(false);
+        break;
+    }
+}
+
+// Input -------------------------------------------------------------------------------
+
+bool LayoutObjectView::RefusesMouseEvent(const ViewEvent& event) {
+    const LayoutObject* object = GetLayoutObject();
+    return event.button == ViewEvent::kLeftButton && IsLayoutModeWindow() && object &&
+           object->HasFlag(kLockedObjectFlag);
+}
+
+bool LayoutObjectView::OnMouseDown(const ViewEvent& event) {
+    DragHandlerView::OnMouseDown(event);
+    if (BehaviorPassesToParent(event.location)) return GetParent() && PassEventToView(GetParent(), event);
+    return mBehavior && mBehavior->OnMouseDown(event);
+}
+
+bool LayoutObjectView::OnMouseUp(const ViewEvent& event) {
+    DragHandlerView::OnMouseUp(event);
+    if (BehaviorPassesToParent(event.location)) return GetParent() && PassEventToView(GetParent(), event);
+    return mBehavior && mBehavior->OnMouseUp(event);
+}
+
+void LayoutObjectView::OnMouseDragBegin(const ViewEvent& event) {
+    if (BehaviorPassesToParent(event.location)) {
+        if (GetParent()) PassEventToView(GetParent(), event);
+        return;
+    }
+    DragHandlerView::OnMouseDragBegin(event);
+    if (mBehavior) mBehavior->OnMouseDragBegin(event);
+}
+
+void LayoutObjectView::OnMouseDragEnd(const ViewEvent& event) {
+    if (BehaviorPassesToParent(event.location)) {
+        if (GetParent()) PassEventToView(GetParent(), event);
+        return;
+    }
+    DragHandlerView::OnMouseDragEnd(event);
+    if (mBehavior) mBehavior->OnMouseDragEnd(event);
+}
+
+bool LayoutObjectView::OnMouseDrag(const ViewEvent& event) {
+    if (mBehavior && mBehavior->OnMouseDrag(this, event)) return true;
+    return DragHandlerView::OnMouseDrag(event);
+}
+
+bool LayoutObjectView::OnMouseEnter(const ViewEvent& event) {
+    if (!mBehavior || mBehavior->PassesEventsThrough(event.location)) return false;
+    mBehavior->OnMouseEnter(event);
+    return true;
+}
+
+bool LayoutObjectView::OnMouseLeave(const ViewEvent& event) {
+    if (!mBehavior) return false;
+    mBehavior->OnMouseLeave(event);
+    return true;
+}
+
+// Keys go to the behaviour through the active object's text views; the view
+// itself hands them up the tree.
+bool LayoutObjectView::OnKeyDown(const ViewEvent& event) {
+    return DragHandlerView::OnKeyDown(event);
+}
+
+bool LayoutObjectView::OnKeyUp(const ViewEvent& event) {
+    return DragHandlerView::OnKeyUp(event);
+}
+
+bool LayoutObjectView::OnModifiersChanged(const ViewEvent& event) {
+    DragHandlerView::OnModifiersChanged(event);
+    if (BehaviorPassesToParent({}) && GetParent()) return PassEventToView(GetParent(), event);
+    return true;
+}
+
+void LayoutObjectView::OnEndMouseTracking() {
+    if (mBehavior) mBehavior->OnEndMouseTracking();
+}
+
+bool LayoutObjectView::CanBeDragTarget(void*) {
+    return mBehavior && mBehavior->CanBeDragTarget();
+}
+
+void LayoutObjectView::OnDragTargetEntered(void* drag) {
+    if (mBehavior) mBehavior->OnDragTargetEntered(drag);
+}
+
+void LayoutObjectView::OnDragTargetUpdated(void* drag) {
+    if (mBehavior) mBehavior->OnDragTargetUpdated(drag);
+}
+
+void LayoutObjectView::OnDragTargetExited(void* drag) {
+    if (mBehavior) mBehavior->OnDragTargetExited(drag);
+}
+
+bool LayoutObjectView::OnDragTargetDrop(void* drag) {
+    return mBehavior && mBehavior->OnDragTargetDrop(drag);
+}
+
+Quarn::CoordPoint LayoutObjectView::GetAutoScrollDelta(Quarn::CoordPoint point) {
+    if (!GetEnclosingScrollView() || !mBehavior || !mBehavior->AllowsAutoScroll()) return {};
+    return DragHandlerView::GetAutoScrollDelta(point);
+}
+
+void LayoutObjectView::GoToObject() {
+    if (!mWindow || !GetLayoutObject()) return;
+    // The engine's error is not the view's to report.
+    (void)mWindow->GotoObject(mObjectKey, BehaviorRepetition());
 }
 
 void LayoutObjectView::SetBuildContext(uint32_t extraFlags, bool buildFlag, PartsView* partsView,
@@ -62,21 +936,6 @@ bool LayoutObjectView::BuildContainedObjectViews(bool buildFlag, LayoutViewBuild
     return builder.BuildContainedObjectViews(*this, buildFlag, GetPartsView(), mRow);
 }
 
-void LayoutObjectView::RecomputeFrame() {
-    const LayoutObject* object = GetLayoutObject();
-    if (!object) return;
-    Quarn::CoordRect frame = object->GetBounds();
-    // Object bounds are layout coordinates; a view inside another object's
-    // view is placed relative to that one's object.
-    if (auto* container = dynamic_cast<LayoutObjectView*>(GetParent())) {
-        if (const LayoutObject* outer = container->GetLayoutObject()) {
-            frame.x -= outer->GetBounds().x;
-            frame.y -= outer->GetBounds().y;
-        }
-    }
-    SetFrame(frame);
-}
-
 PopoverLayoutObjectView* LayoutObjectView::GetPopoverView(bool build) {
     if (auto* view = dynamic_cast<PopoverLayoutObjectView*>(IView::ViewByIDIfExists(mPopoverView)))
         return view;
@@ -95,10 +954,12 @@ void LayoutObjectView::SetPopoverView(PopoverLayoutObjectView* view) {
     mPopoverView = view ? view->ID() : 0;
 }
 
-bool LayoutObjectView::TrackDrag(Quarn::CoordPoint, Quarn::CoordPoint, uint64_t) {
+bool LayoutObjectView::TrackDrag(Quarn::CoordPoint start, Quarn::CoordPoint current, uint64_t modifiers) {
     const LayoutObject* object = GetLayoutObject();
-    const bool layoutMode = mWindow && mWindow->GetUserMode() == DataEntryView::kLayoutMode;
-    return !(layoutMode && object && object->HasFlag(kLockedObjectFlag));
+    if (BehaviorPassesToParent(start)) return false;
+    if (IsLayoutModeWindow() && object && object->HasFlag(kLockedObjectFlag)) return false;
+    if (mBehavior) mBehavior->HandleDrag(start, current, modifiers);
+    return true;
 }
 
 LayoutObjectView* PopoverLayoutObjectView::GetButtonView() const {

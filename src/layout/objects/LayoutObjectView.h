@@ -1,11 +1,22 @@
 #pragma once
 
+#include "basekit/NotificationSubject.h"
 #include "dbcore/KTKey.h"
 #include "layout/render/DragHandlerView.h"
+#include "layout/render/boxes/IBlockHostView.h"
 
 #include <cstdint>
+#include <memory>
+#include <vector>
 
+class CSSBlockView;
 class DSDocWindow;
+class ILayoutObjectViewDelegate;
+class IPlatformControlViewFactory;
+class LayoutObjectBehavior;
+class LayoutView;
+class PortalRowView;
+class SlideMgr;
 class LayoutObjectRenderProxy;
 class LayoutObjectRenderProxyManager;
 class LayoutViewBuilder;
@@ -17,17 +28,34 @@ class LayoutObject;
 }
 
 /// The view of one layout object for one record (and portal row) and
-/// repetition. The object kinds' own views come with the object views; this
-/// is what the window, the builders and the render code ask of any of them.
-class LayoutObjectView : public DragHandlerView {
+/// repetition. It draws the object on two styled block views (the object's box
+/// and its inner border) and follows the object through its render proxy,
+/// whose changes arrive as numbered view messages; its behaviour decides what
+/// input does. The object kinds' own views build on it.
+class LayoutObjectView : public DragHandlerView, public IBlockHostView, public Quarn::NotificationObserver {
 public:
-    /// View flags: the contents were built; made apart from its parent's view;
-    /// the first view of its object (later repetitions and segments have it clear).
+    /// View flags.
+    static constexpr uint32_t kBlockViewsBuiltFlag = 0x1;
     static constexpr uint32_t kContentsBuiltFlag = 0x2;
+    /// The became-visible message is on its way.
+    static constexpr uint32_t kVisibleMessagePendingFlag = 0x4;
+    /// The block views need layout; no cached picture is taken meanwhile.
+    static constexpr uint32_t kNeedsBlockLayoutFlag = 0x8;
+    static constexpr uint32_t kLayoutModeFieldTextFlag = 0x10;
+    /// The frame comes from the object's layout-wide bounds; made apart from
+    /// its parent's view.
     static constexpr uint32_t kBuiltApartFlag = 0x20;
+    /// The first view of its object (later repetitions and segments have it clear).
     static constexpr uint32_t kPrimaryViewFlag = 0x40;
-    /// Object flag: locked against editing in layout mode.
+    static constexpr uint32_t kBlockViewSharingFlag = 0x80;
+    /// Object flags.
     static constexpr uint32_t kLockedObjectFlag = 0x2;
+    static constexpr uint32_t kHasToolTipObjectFlag = 0x4000;
+    /// Layout-view flag under which views take messages however the window stands.
+    static constexpr uint32_t kPrintingLayoutViewFlag = 0x100000;
+    /// Colours of the layout-mode selection glow.
+    static constexpr igColor kSelectionGlowColor{0.333f, 0.612f, 0.949f, 0.5f};
+    static constexpr igColor kLockedSelectionGlowColor{0.616f, 0.706f, 1.0f, 0.3f};
 
     /// A view that stands for an object outside any window.
     LayoutObjectView(const Quarn::KTAbstractKey& objectKey, const Quarn::KTAbstractKey& recordKey);
@@ -38,10 +66,13 @@ public:
     /// Takes the frame (when given) and makes the view's render proxy, which
     /// the manager registers and keeps; the view's end unregisters it.
     void Init(const Quarn::CoordRect* frame, LayoutObjectRenderProxyManager* manager);
+    void SetControlViewFactory(IPlatformControlViewFactory* factory) { mControlViewFactory = factory; }
+    IPlatformControlViewFactory* GetControlViewFactory() const { return mControlViewFactory; }
+    const std::shared_ptr<LayoutObjectBehavior>& GetBehavior() const { return mBehavior; }
+    ILayoutObjectViewDelegate* GetDelegate() const { return mDelegate; }
 
     DSDocWindow* GetWindow() const { return mWindow; }
-    /// The object in the window's layout now; none outside a window or once it is gone.
-    const Quarn::LayoutObject* GetLayoutObject() const;
+    const Quarn::KTSerialKey<9>& GetObjectKey() const { return mObjectKey; }
     /// kNoObjectKey for a view that shows no object.
     const Quarn::KTSerialKey<9>& GetLayoutObjectKey() const { return mObjectKey; }
     const Quarn::KTSerialKey<9>& GetRecordKey() const { return mRecordKey; }
@@ -78,6 +109,152 @@ public:
     /// Places the view at its object's bounds in its parent.
     void RecomputeFrame();
 
+    // The view's own operations, in the order every object view knows them.
+    virtual LayoutObjectView* CreateClone() { return nullptr; }
+    /// The object; `refresh` forgets a cached one first. None once it is gone.
+    virtual Quarn::LayoutObject* FetchLayoutObject(bool refresh);
+    virtual Quarn::LayoutObject* FetchLayoutObjectIfAny(bool refresh);
+    virtual const Quarn::LayoutObject* GetLayoutObjectConst() const { return GetLayoutObject(); }
+    /// The object in the window's layout now; none outside a window or once it is gone.
+    virtual Quarn::LayoutObject* GetLayoutObject() const;
+    virtual bool IsBeingClosed() const { return false; }
+    virtual void BindToRow(bool select, bool buildNow, PartsView* partsView, PortalRowView* portalRowView);
+    /// Makes the two block views; answers the inner one, under which content goes.
+    virtual CSSBlockView* BuildSubviews();
+    virtual void BuildSubviewsIfNeeded();
+    /// Only the outline counts as the object: layout mode, a box without fill,
+    /// and not a graphic object.
+    virtual bool IsHitOnOutlineOnly(const StyleImagedBox* box);
+    virtual bool IsEnclosedByRect(const Quarn::CoordRect& rect);
+    virtual bool HitTestObjectShape(Quarn::CoordPoint point);
+    virtual bool IsTableViewBodyCell();
+    virtual bool IsVisibleOrActive();
+    virtual bool BuildContentObjectViews(bool force, LayoutViewBuilder* builder);
+    virtual void MarkContentObjectViewsBuilt() { SetViewFlag(kContentsBuiltFlag, true); }
+    virtual bool SetSelected(bool selected, bool exclusive);
+    virtual Quarn::CoordRect GetCachedFrame();
+    virtual Quarn::CoordRect GetObjectFrame() { return GetCachedFrame(); }
+    virtual Quarn::CoordPoint GetBadgeAnchorPoint();
+    virtual void MoveObjectBy(Quarn::CoordPoint delta, const Quarn::CoordPoint* grid);
+    virtual void ResizeObjectBy(const Quarn::CoordRect& bounds, int32_t a, int32_t b, bool skip, bool keep);
+    virtual void BeginInteractiveChange() {}
+    virtual void EndInteractiveChange() {}
+    virtual void UpdateVisibility(bool force);
+    virtual void SetVisibleAndRedisplay(bool visible);
+    /// The hide condition's answer.
+    virtual bool ShouldBeVisible();
+    virtual Quarn::CoordRect GetFrameInParent();
+    virtual void DrawSelectionGlow(IGraphics& graphics);
+    virtual Quarn::CoordRect GetInvalidationRect();
+    virtual void RedisplayObject() { NeedsDisplay(true); }
+    virtual bool RedrawsOnEveryStateChange() { return false; }
+    virtual void OnRecordDataChanged() {}
+    virtual IView* GetTextObject() { return nullptr; }
+    virtual bool RefusesMouseEvent(const ViewEvent& event);
+    virtual void SetBlockRectOverride(const Quarn::CoordRect& rect) { mBlockRectOverride = rect; }
+    virtual void Restyle();
+    virtual void LayoutContents(const Quarn::CoordRect& /*bounds*/) {}
+    virtual void LayoutIfNeeded(bool force);
+    virtual void MapStyleComponent(StyleImagedBox& /*box*/, Component /*component*/, State /*state*/) {}
+    virtual void RegisterForSliding(SlideMgr& /*manager*/) {}
+    virtual void ApplySliding(SlideMgr& /*manager*/) {}
+    virtual Quarn::CoordRect GetContentRect(Quarn::CoordRect* frame, bool flag);
+    virtual void SetRepetitionEdges(bool /*first*/, bool /*last*/) {}
+    virtual bool IsPrintTextAdjustable() { return false; }
+    virtual void PrepareTextForPrint(bool /*a*/, bool /*b*/) {}
+    virtual void AdjustForPageBreak(Quarn::Coord /*y*/) {}
+    virtual bool IsTableView();
+    virtual IView* GetComponentViewAndRect(Quarn::CoordRect& rect, Component component);
+    virtual void OnObjectBoundsChanged();
+    virtual IView* GetInteractiveContentView() { return this; }
+    virtual IView* GetTextView() { return nullptr; }
+    virtual const void* GetAuxiliaryState() { return nullptr; }
+    virtual void SetAuxiliaryState(const void* /*value*/) {}
+    virtual const Quarn::KTSerialKey<9>& GetRecordID() const { return mRecordKey; }
+    virtual uint64_t GetPortalRow() const;
+    virtual void GoToObject();
+    virtual bool GetFocusRingColor(igColor& color);
+    /// The frame in the parent and the unrotated frame (origin 0, 0) of the object.
+    virtual Quarn::CoordRect ComputeFrameRect(Quarn::CoordRect* unrotated);
+    virtual bool IsBlockViewSharingEnabled() const { return HasViewFlag(kBlockViewSharingFlag); }
+    virtual void SetBlockViewSharingEnabled(bool on) { SetViewFlag(kBlockViewSharingFlag, on); }
+    virtual void UpdateContentFrame() {}
+    virtual void AttachBlockViews();
+    virtual void RestoreSharedBlockViews() {}
+    virtual void HandleViewMessage(uint64_t message);
+    virtual void SyncFrameWithObject();
+    virtual bool CanCacheImage() { return !HasViewFlag(kNeedsBlockLayoutFlag); }
+    /// With the behaviour (none before the behaviours are made), the delegate
+    /// (layout mode only) and the window's render-proxy manager.
+    virtual void InitWithBehavior(std::shared_ptr<LayoutObjectBehavior> behavior,
+                                  ILayoutObjectViewDelegate* delegate,
+                                  LayoutObjectRenderProxyManager* manager);
+
+    CSSBlockView* GetSelfBlockView() const { return mSelfBlockView; }
+    CSSBlockView* GetInnerBlockView() const { return mInnerBlockView; }
+    PortalRowView* GetPortalRowView() const;
+    /// The parts view's layout view, else the nearest one up the tree.
+    LayoutView* GetEnclosingLayoutView();
+    bool IsLayoutModeWindow() const;
+    /// The messages waiting, in arrival order.
+    const std::vector<uint64_t>& GetPendingMessages() const { return mPendingMessages; }
+    bool IsWaitingForVisibility() const { return mVisibilityRequested; }
+    /// Told (once per request) when the view shows after asking; Viewkit's
+    /// drawing and the view's own visibility changes bring it.
+    virtual void ViewVisibleNotification();
+    void NotifyWhenVisible() { mVisibilityRequested = true; }
+
+    // Views.
+    void SetFrame(const Quarn::CoordRect& frame) override;
+    IView* HitTest(Quarn::CoordPoint point) override;
+    bool HitTest(const Quarn::CoordRect& rect, bool contained);
+    bool DoesIntersect(const Quarn::CoordRect& rect) const { return GetBounds().DoesIntersect(rect); }
+    void DrawView(IGraphics& graphics, const Quarn::CoordRect& dirty) override;
+    void OnMessage(void* data, uint64_t message, int64_t argument, bool flag) override;
+    bool OnMouseDown(const ViewEvent& event) override;
+    bool OnMouseUp(const ViewEvent& event) override;
+    bool OnMouseDrag(const ViewEvent& event) override;
+    bool OnMouseEnter(const ViewEvent& event) override;
+    bool OnMouseLeave(const ViewEvent& event) override;
+    bool OnKeyDown(const ViewEvent& event) override;
+    bool OnKeyUp(const ViewEvent& event) override;
+    bool OnModifiersChanged(const ViewEvent& event) override;
+    void OnMouseDragBegin(const ViewEvent& event) override;
+    void OnMouseDragEnd(const ViewEvent& event) override;
+    void OnEndMouseTracking() override;
+    bool CanBeDragTarget(void* drag) override;
+    void OnDragTargetEntered(void* drag) override;
+    void OnDragTargetUpdated(void* drag) override;
+    void OnDragTargetExited(void* drag) override;
+    bool OnDragTargetDrop(void* drag) override;
+    Quarn::CoordPoint GetAutoScrollDelta(Quarn::CoordPoint point) override;
+
+    // The block views' host.
+    Quarn::CoordRect GetBlockRect() override;
+    State GetBlockState() override;
+    void UpdateBlocks(bool recompute, bool redraw) override;
+    const StyleImagedBox* GetStyleBoxForUpdate(const Quarn::CoordRect& rect, Component component,
+                                               State state) override;
+    /// None until objects carry styles: the blocks then draw nothing of their own.
+    const StyleImagedBox* GetStyleBox(const Quarn::CoordRect& rect, Component component,
+                                      State state) override;
+    bool DrawsComponentBox(Component component) override;
+    bool DrawsContent() override { return GetLayoutObject() != nullptr; }
+    void PlaceShadowView(IView* view, CSSBlockView* block) override;
+    bool GetBackgroundColorOverride(Component component, State state, igColor& color) override;
+    bool GetIconColorOverride(Component component, State state, igColor& color) override;
+    /// Block layout is gathered: bits are set now and the manager sends one
+    /// deferred-content message per view later.
+    void RequestBlockLayout(bool needed, bool now);
+    bool IsTableBody();
+    bool IsInHeaderFooterOrNavigationPart();
+    bool IsLayoutMode() { return IsLayoutModeWindow(); }
+    bool HasTintColor(Component, State) { return false; }
+    bool UsesSharedBlockViews() const { return false; }
+
+    /// The script runtime let a frozen window go.
+    void HandleNotification(Quarn::NotificationSubject& subject, int32_t message, const void* data) override;
+
     /// A popover button's popover view, made with the window's builder when
     /// `build` and there is none; none for other views.
     PopoverLayoutObjectView* GetPopoverView(bool build);
@@ -86,6 +263,34 @@ public:
     bool TrackDrag(Quarn::CoordPoint start, Quarn::CoordPoint current, uint64_t modifiers) override;
 
 private:
+    /// Whether a message may be handled now (see OnMessage).
+    bool CanReceiveMessages();
+    bool MustWaitForFrozenWindow();
+    void QueueMessage(uint64_t message, bool requestVisibility);
+    void ProcessPendingMessages();
+    void StopObservingScriptRuntime();
+    bool HasVisibleArea() const;
+    /// The behaviour's answers, with what a view without one stands for.
+    State BehaviorState() const;
+    bool BehaviorPassesToParent(Quarn::CoordPoint point) const;
+    bool BehaviorIsActiveObject() const;
+    int16_t BehaviorRepetition() const { return mRepetition; }
+    igColor ColorBeneathObject();
+    CSSBlockView* MakeBlockView(Component component);
+
+    std::shared_ptr<LayoutObjectBehavior> mBehavior;
+    ILayoutObjectViewDelegate* mDelegate{nullptr};
+    IPlatformControlViewFactory* mControlViewFactory{nullptr};
+    std::vector<uint64_t> mPendingMessages;
+    bool mVisibilityRequested{false};
+    Quarn::NotificationSubject* mObservedRuntime{nullptr};
+    CSSBlockView* mSelfBlockView{nullptr};
+    CSSBlockView* mInnerBlockView{nullptr};
+    ViewID mPortalRowView{0};
+    Quarn::CoordRect mBlockRectOverride{kNoBlockRectOverride};
+    Quarn::CoordRect mCachedFrame;
+    static constexpr Quarn::CoordRect kNoBlockRectOverride{Quarn::Coord::kMaximum, Quarn::Coord::kMaximum,
+                                                           Quarn::Coord::kMaximum, Quarn::Coord::kMaximum};
     DSDocWindow* mWindow{nullptr};
     Quarn::KTSerialKey<9> mObjectKey;
     Quarn::KTSerialKey<9> mRecordKey;
@@ -93,7 +298,7 @@ private:
     int16_t mRepetition{1};
     LayoutObjectRenderProxy* mRenderProxy{nullptr};
     LayoutObjectRenderProxyManager* mProxyManager{nullptr};
-    uint32_t mViewFlags{kPrimaryViewFlag};
+    uint32_t mViewFlags{kPrimaryViewFlag | kNeedsBlockLayoutFlag};
     uint32_t mExtraFlags{0};
     bool mBuildFlag{false};
     ViewID mPartsView{0};

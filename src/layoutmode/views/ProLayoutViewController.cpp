@@ -6,7 +6,7 @@
 #include "layout/render/LayoutView.h"
 
 ProLayoutViewController::ProLayoutViewController(OVDocWindow& window)
-    : mWindow(window), mFactory(std::make_unique<LayoutObjectViewFactory>()) {}
+    : mWindow(window), mFactory(std::make_unique<ProLayoutObjectViewFactory>()) {}
 
 ProLayoutViewController::~ProLayoutViewController() {
     // The window's views go with it.

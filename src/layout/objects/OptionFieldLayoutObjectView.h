@@ -1,0 +1,9 @@
+#pragma once
+
+#include "layout/objects/LayoutObjectView.h"
+
+/// The view of a field shown as check boxes or radio buttons.
+class OptionFieldLayoutObjectView : public LayoutObjectView {
+public:
+    using LayoutObjectView::LayoutObjectView;
+};

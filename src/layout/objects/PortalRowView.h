@@ -1,0 +1,26 @@
+#pragma once
+
+#include "dbcore/KTKey.h"
+#include "viewkit/CVComposite.h"
+
+#include <cstdint>
+
+/// One row of a portal: the views of the portal's objects for one related
+/// record. Rows scrolled out of sight wait in the portal's reuse pool.
+class PortalRowView : public CVComposite {
+public:
+    /// The related record's number in the portal (from 1); 0 for none.
+    uint64_t GetRecordNumber() const { return mRecordNumber; }
+    const Quarn::KTSerialKey<9>& GetRowKey() const { return mRowKey; }
+    void SetRow(uint64_t recordNumber, const Quarn::KTAbstractKey& rowKey) {
+        mRecordNumber = recordNumber;
+        mRowKey = rowKey;
+    }
+    bool IsInReusePool() const { return mInReusePool; }
+    void SetInReusePool(bool on) { mInReusePool = on; }
+
+private:
+    uint64_t mRecordNumber{0};
+    Quarn::KTSerialKey<9> mRowKey;
+    bool mInReusePool{false};
+};

@@ -1,0 +1,103 @@
+#include "layout/objects/behaviors/BrowseLayoutObjectBehavior.h"
+
+#include "docwindow/DSDocWindow.h"
+#include "entry/ActiveObjectView.h"
+#include "layout/objects/LayoutObjectView.h"
+#include "layout/render/LayoutView.h"
+#include "layout/render/LayoutViewController.h"
+#include "ovengine/LayoutObject.h"
+#include "ovengine/OVSession.h"
+#include "viewkit/ViewEvent.h"
+
+#include <algorithm>
+
+using Quarn::LayoutObject;
+using Quarn::OVStyle;
+
+namespace {
+
+/// The kinds whose views want the pointer for themselves; texts, shapes and
+/// containers let it pass and never look hovered or pressed.
+constexpr int32_t kPointerObjectTypes[] = {
+    LayoutObject::kFieldObject,    LayoutObject::kButtonObject,        LayoutObject::kTabControlObject,
+    LayoutObject::kExternalObject, LayoutObject::kPopoverButtonObject, LayoutObject::kSlideControlObject,
+};
+
+bool WantsPointer(const LayoutObject& object) {
+    return std::ranges::find(kPointerObjectTypes, object.GetType()) != std::end(kPointerObjectTypes);
+}
+
+ActiveObjectView* FindActiveObjectView(DSDocWindow& window, LayoutObjectView& view) {
+    const LayoutView* layoutView = FindEnclosingLayoutView(&view);
+    const LayoutViewController* controller = layoutView ? layoutView->GetController() : nullptr;
+    IView* host = controller ? controller->GetActiveObjectView() : window.GetActiveObjectView();
+    return dynamic_cast<ActiveObjectView*>(host);
+}
+
+} // namespace
+
+BrowseLayoutObjectBehavior::State BrowseLayoutObjectBehavior::GetState() const {
+    return GetTransition().GetCurrentState();
+}
+
+bool BrowseLayoutObjectBehavior::ShouldPassEventToParent(Quarn::CoordPoint point) {
+    if (!GetLayoutObject() || IsActiveObject(false)) return false;
+    return PassesEventsThrough(point);
+}
+
+bool BrowseLayoutObjectBehavior::EnterObject(const ViewEvent* event) {
+    LayoutObjectView* view = GetView();
+    DSDocWindow* window = GetDocWindow();
+    if (!view || !window) return false;
+    SetState(OVStyle::kFocus, true);
+    ActiveObjectView* host = FindActiveObjectView(*window, *view);
+    const Quarn::DBError error =
+        host ? host->GotoObjectWithOptions(*view, event, view->GetPortalRowKey(), GetState())
+             : Quarn::DBError(Quarn::DBError::kInvalidRequest);
+    // The session shows the alert that belongs to the error.
+    window->GetSession().HandleError(error);
+    SetState(OVStyle::kFocus, IsActiveObject(false));
+    return !error.IsError();
+}
+
+bool BrowseLayoutObjectBehavior::OnMouseDown(const ViewEvent& event) {
+    if (event.button == ViewEvent::kLeftButton) SetState(OVStyle::kPressed, true);
+    return PassToParent(event);
+}
+
+bool BrowseLayoutObjectBehavior::OnMouseUp(const ViewEvent& event) {
+    SetState(OVStyle::kPressed, false);
+    return PassToParent(event);
+}
+
+void BrowseLayoutObjectBehavior::HandleDrag(Quarn::CoordPoint, Quarn::CoordPoint current, uint64_t) {
+    LayoutObjectView* view = GetView();
+    if (!view) return;
+    // The pressed look follows the pointer while the button is held.
+    SetState(OVStyle::kPressed, view->HitTest(current) != nullptr);
+}
+
+void BrowseLayoutObjectBehavior::OnMouseEnter(const ViewEvent&) {
+    if (GetDocWindow() && GetDocWindow()->IsWindowActive()) SetState(OVStyle::kHover, true);
+}
+
+void BrowseLayoutObjectBehavior::OnMouseLeave(const ViewEvent&) {
+    SetState(OVStyle::kHover, false);
+}
+
+bool BrowseLayoutObjectBehavior::IsEnterLeaveEventReceived(Quarn::CoordPoint point) {
+    const LayoutObject* object = GetLayoutObject();
+    if (!object || !LayoutObjectBehavior::IsEnterLeaveEventReceived(point)) return false;
+    return WantsPointer(*object);
+}
+
+void BrowseLayoutObjectBehavior::OnEndMouseTracking() {
+    SetState(OVStyle::kPressed, false);
+    LayoutObjectBehavior::OnEndMouseTracking();
+}
+
+bool BrowseLayoutObjectBehavior::PassToParent(const ViewEvent& event) {
+    LayoutObjectView* view = GetView();
+    IView* parent = view ? view->GetParent() : nullptr;
+    return parent && view->PassEventToView(parent, event);
+}

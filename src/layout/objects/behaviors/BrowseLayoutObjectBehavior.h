@@ -1,0 +1,31 @@
+#pragma once
+
+#include "layout/objects/behaviors/LayoutObjectBehavior.h"
+
+/// The behaviour of objects in browse, find and preview mode: it tracks hover,
+/// pressed and focus, and enters the object through the window's active object.
+class BrowseLayoutObjectBehavior : public LayoutObjectBehavior {
+public:
+    using LayoutObjectBehavior::LayoutObjectBehavior;
+
+    State GetState() const override;
+    bool ShouldPassEventToParent(Quarn::CoordPoint point) override;
+    bool PassesEventsThrough(Quarn::CoordPoint /*point*/) override { return false; }
+    bool CanEnterObject(const ViewEvent* /*event*/) override { return true; }
+    bool EnterObject(const ViewEvent* event) override;
+    bool OnMouseDown(const ViewEvent& event) override;
+    bool OnMouseUp(const ViewEvent& event) override;
+    void HandleDrag(Quarn::CoordPoint start, Quarn::CoordPoint current, uint64_t modifiers) override;
+    void OnMouseDragBegin(const ViewEvent& /*event*/) override {}
+    void OnMouseDragEnd(const ViewEvent& /*event*/) override {}
+    void OnMouseEnter(const ViewEvent& event) override;
+    void OnMouseLeave(const ViewEvent& event) override;
+    bool IsEnterLeaveEventReceived(Quarn::CoordPoint point) override;
+    void OnEndMouseTracking() override;
+    bool OnMouseDrag(IView* /*view*/, const ViewEvent& /*event*/) override { return false; }
+
+private:
+    /// Hands the event to the parent of the view, where the layout view
+    /// enters objects and selects rows.
+    bool PassToParent(const ViewEvent& event);
+};

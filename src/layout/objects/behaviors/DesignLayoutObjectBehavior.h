@@ -1,0 +1,29 @@
+#pragma once
+
+#include "layout/objects/behaviors/LayoutObjectBehavior.h"
+
+/// The behaviour of objects in layout mode. Selecting, moving and resizing go
+/// to the layout-mode delegate of the view; until that is wired in, clicks
+/// and drags do nothing here and the object shows its normal state.
+class DesignLayoutObjectBehavior : public LayoutObjectBehavior {
+public:
+    using LayoutObjectBehavior::LayoutObjectBehavior;
+
+    State GetState() const override { return Quarn::OVStyle::kNormal; }
+    bool ShouldPassEventToParent(Quarn::CoordPoint point) override;
+    bool PassesEventsThrough(Quarn::CoordPoint /*point*/) override { return false; }
+    /// Entering an object in layout mode belongs to the text tool.
+    bool CanEnterObject(const ViewEvent* /*event*/) override { return false; }
+    bool OnMouseDown(const ViewEvent& /*event*/) override { return false; }
+    bool OnMouseUp(const ViewEvent& /*event*/) override { return false; }
+    void HandleDrag(Quarn::CoordPoint, Quarn::CoordPoint, uint64_t) override {}
+    bool AllowsAutoScroll() override { return true; }
+    void OnMouseDragBegin(const ViewEvent& /*event*/) override {}
+    void OnMouseDragEnd(const ViewEvent& /*event*/) override {}
+    void OnMouseEnter(const ViewEvent& /*event*/) override {}
+    void OnMouseLeave(const ViewEvent& /*event*/) override {}
+    bool OnMouseDrag(IView* /*view*/, const ViewEvent& /*event*/) override { return false; }
+
+    /// The view of this object's first shown repetition in the enclosing layout view.
+    virtual LayoutObjectView* FindObjectView();
+};

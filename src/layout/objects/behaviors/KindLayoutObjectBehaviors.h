@@ -1,0 +1,73 @@
+#pragma once
+
+#include "layout/objects/behaviors/BrowseLayoutObjectBehavior.h"
+#include "layout/objects/behaviors/DesignLayoutObjectBehavior.h"
+
+// The behaviours of the object kinds with rules of their own. What sets each
+// apart comes with its kind's views; until then they act as their bases.
+
+class BrowseGroupLayoutObjectBehavior : public BrowseLayoutObjectBehavior {
+public:
+    using BrowseLayoutObjectBehavior::BrowseLayoutObjectBehavior;
+};
+
+class BrowseTabPanelLayoutObjectBehavior : public BrowseLayoutObjectBehavior {
+public:
+    using BrowseLayoutObjectBehavior::BrowseLayoutObjectBehavior;
+};
+
+class BrowseDotPanelLayoutObjectBehavior : public BrowseLayoutObjectBehavior {
+public:
+    using BrowseLayoutObjectBehavior::BrowseLayoutObjectBehavior;
+};
+
+class BrowsePortalLayoutObjectBehavior : public BrowseLayoutObjectBehavior {
+public:
+    using BrowseLayoutObjectBehavior::BrowseLayoutObjectBehavior;
+};
+
+class DesignTabPanelLayoutObjectBehavior : public DesignLayoutObjectBehavior {
+public:
+    using DesignLayoutObjectBehavior::DesignLayoutObjectBehavior;
+};
+
+class DesignDotPanelLayoutObjectBehavior : public DesignLayoutObjectBehavior {
+public:
+    using DesignLayoutObjectBehavior::DesignLayoutObjectBehavior;
+};
+
+class DesignPortalLayoutObjectBehavior : public DesignLayoutObjectBehavior {
+public:
+    using DesignLayoutObjectBehavior::DesignLayoutObjectBehavior;
+};
+
+class BrowseTextLayoutObjectBehavior : public BrowseLayoutObjectBehavior {
+public:
+    using BrowseLayoutObjectBehavior::BrowseLayoutObjectBehavior;
+};
+
+class DesignTextLayoutObjectBehavior : public DesignLayoutObjectBehavior {
+public:
+    using DesignLayoutObjectBehavior::DesignLayoutObjectBehavior;
+};
+
+class BrowseButtonLayoutObjectBehavior : public BrowseLayoutObjectBehavior {
+public:
+    using BrowseLayoutObjectBehavior::BrowseLayoutObjectBehavior;
+};
+
+class DesignButtonLayoutObjectBehavior : public DesignLayoutObjectBehavior {
+public:
+    using DesignLayoutObjectBehavior::DesignLayoutObjectBehavior;
+};
+
+/// A button of a button bar.
+class BrowseSegmentLayoutObjectBehavior : public BrowseButtonLayoutObjectBehavior {
+public:
+    using BrowseButtonLayoutObjectBehavior::BrowseButtonLayoutObjectBehavior;
+};
+
+class DesignSegmentLayoutObjectBehavior : public DesignButtonLayoutObjectBehavior {
+public:
+    using DesignButtonLayoutObjectBehavior::DesignButtonLayoutObjectBehavior;
+};

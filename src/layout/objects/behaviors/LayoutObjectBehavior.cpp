@@ -1,0 +1,181 @@
+#include "layout/objects/behaviors/LayoutObjectBehavior.h"
+
+#include "docwindow/DSActiveObjectBase.h"
+#include "docwindow/DSDocWindow.h"
+#include "entry/ActiveObject.h"
+#include "layout/objects/LayoutObjectView.h"
+#include "layout/render/LayoutObjectRenderProxy.h"
+#include "layout/render/LayoutView.h"
+#include "layout/render/rows/PartsView.h"
+#include "ovengine/LayoutObject.h"
+#include "ovengine/LayoutPart.h"
+#include "ovengine/OVLayout.h"
+
+using Quarn::DataEntryView;
+using Quarn::LayoutObject;
+
+namespace {
+
+int16_t ActiveRepetition(const DSActiveObjectBase& active) {
+    const auto* entry = dynamic_cast<const ActiveObject*>(&active);
+    return entry ? entry->GetRepetition() : 1;
+}
+
+} // namespace
+
+LayoutObjectBehavior::LayoutObjectBehavior(LayoutObjectView* view, DSDocWindow* window,
+                                           const LayoutObject* object)
+    : mObjectKey(object ? object->GetKey() : LayoutObject::kNoObjectKey),
+      mObject(const_cast<LayoutObject*>(object)), mOriginalView(view), mWindow(window) {}
+
+LayoutObjectBehavior::~LayoutObjectBehavior() = default;
+
+void LayoutObjectBehavior::HandleNotification(Quarn::NotificationSubject&, int32_t, const void*) {
+    mObject = nullptr;
+    if (LayoutObjectRenderProxy* proxy = mOriginalView ? mOriginalView->GetRenderProxy() : nullptr)
+        proxy->SetFetched(false);
+}
+
+LayoutObjectView* LayoutObjectBehavior::GetViewConst() const {
+    return GetView();
+}
+
+LayoutObjectView* LayoutObjectBehavior::GetView() const {
+    return mInteractiveView ? mInteractiveView : mOriginalView;
+}
+
+LayoutObjectView* LayoutObjectBehavior::GetOriginalView() const {
+    return mOriginalView;
+}
+
+LayoutObjectView* LayoutObjectBehavior::GetInteractiveView() const {
+    return mInteractiveView;
+}
+
+void LayoutObjectBehavior::SetInteractiveView(LayoutObjectView* view) {
+    mInteractiveView = view;
+}
+
+LayoutObject* LayoutObjectBehavior::FetchLayoutObject(bool forget) {
+    // The object store tells nobody of its changes, so the object is looked up
+    // by key on every use: a cached pointer could outlive its object.
+    (void)forget;
+    mObject = nullptr;
+    if (!mWindow || mObjectKey == LayoutObject::kNoObjectKey) return nullptr;
+    Quarn::OVLayout* layout = mWindow->GetLayout();
+    if (!layout) return nullptr;
+    const LayoutView* shown = mOriginalView ? FindEnclosingLayoutView(mOriginalView) : nullptr;
+    // A view of a layout the window no longer shows has no object.
+    if (shown && shown->GetLayoutKey().GetValue() != 0 && shown->GetLayoutKey() != mWindow->GetLayoutKey())
+        return nullptr;
+    mObject = layout->GetObjectStore().Get(mObjectKey);
+    return mObject;
+}
+
+const LayoutObject* LayoutObjectBehavior::GetLayoutObjectConst() {
+    return FetchLayoutObject(false);
+}
+
+LayoutObject* LayoutObjectBehavior::GetLayoutObject() {
+    return FetchLayoutObject(false);
+}
+
+Quarn::CoordRect LayoutObjectBehavior::GetBounds() {
+    const LayoutObject* object = GetLayoutObject();
+    return object ? object->GetBounds() : Quarn::CoordRect{};
+}
+
+Quarn::CoordRect LayoutObjectBehavior::GetUnrotatedBounds() {
+    return GetBounds();
+}
+
+void LayoutObjectBehavior::SetBounds(const Quarn::CoordRect& rect, bool) {
+    if (LayoutObject* object = GetLayoutObject()) object->SetBounds(rect);
+}
+
+Quarn::OVWindowModel* LayoutObjectBehavior::GetWindowModel() const {
+    return GetDocWindow();
+}
+
+DSDocWindow* LayoutObjectBehavior::GetDocWindow() const {
+    return mWindow;
+}
+
+void LayoutObjectBehavior::SetState(State state, bool on, LayoutObjectView* view) {
+    if (!GetLayoutObject()) return;
+    const bool hoverOrPressed = state == Quarn::OVStyle::kHover || state == Quarn::OVStyle::kPressed;
+    // Objects that take no enter and leave events never look hovered or pressed.
+    if (on && hoverOrPressed && !IsEnterLeaveEventReceived({-1, -1})) return;
+    if (!view) view = GetView();
+    if (!view) return;
+    const bool tableCell = mWindow->GetViewStyle() == DataEntryView::kTableView &&
+                           mWindow->GetUserMode() != DataEntryView::kLayoutMode &&
+                           state != Quarn::OVStyle::kFocus && !IsInFixedPart();
+    // The table draws the looks of its body cells itself.
+    if (!tableCell) {
+        if (mTransition.SetState(state, on)) {
+            if (LayoutObjectRenderProxy* proxy = view->GetRenderProxy()) proxy->SetFetched(false);
+        } else if (!view->RedrawsOnEveryStateChange()) {
+            return;
+        }
+    } else if (!view->RedrawsOnEveryStateChange()) {
+        return;
+    }
+    if (!IgnoresStateChange(state)) view->RedisplayObject();
+}
+
+bool LayoutObjectBehavior::EnterObject(const ViewEvent*) {
+    SetState(Quarn::OVStyle::kFocus, IsActiveObject(false));
+    return true;
+}
+
+void LayoutObjectBehavior::ExitObject(const ViewEvent*) {
+    SetState(Quarn::OVStyle::kFocus, false, mOriginalView);
+}
+
+bool LayoutObjectBehavior::DrawsIconOrScrollbar() {
+    if (!mWindow || mWindow->GetViewStyle() != DataEntryView::kTableView ||
+        mWindow->GetUserMode() == DataEntryView::kLayoutMode)
+        return true;
+    return IsActiveObject(false) || IsInFixedPart();
+}
+
+bool LayoutObjectBehavior::IsEnterLeaveEventReceived(Quarn::CoordPoint) {
+    return GetView() != nullptr;
+}
+
+void LayoutObjectBehavior::OnEndMouseTracking() {}
+
+bool LayoutObjectBehavior::IsActiveObject(bool anyRepetition) {
+    if (!mWindow) return false;
+    const auto* active = dynamic_cast<const DSActiveObjectBase*>(mWindow->GetActiveObject());
+    if (!active || !active->IsActive() || active->GetObjKey() != mObjectKey) return false;
+    if (active->GetKind() == kViewlessEntryKind || !IsInCurrentRecordRow()) return false;
+    const LayoutObjectView* view = GetView();
+    if (view && view->IsInPortalRow() && mWindow->GetUserMode() == DataEntryView::kBrowseMode &&
+        active->GetActiveRowKey() != view->GetPortalRowKey())
+        return false;
+    if (anyRepetition) return true;
+    const LayoutObject* object = GetLayoutObject();
+    if (!object || object->GetType() != LayoutObject::kFieldObject) return true;
+    return ActiveRepetition(*active) == GetRepetition();
+}
+
+bool LayoutObjectBehavior::IsInCurrentRecordRow() const {
+    if (!mWindow || mWindow->GetViewStyle() == DataEntryView::kFormView) return true;
+    const LayoutObjectView* view = GetView();
+    // Rows of list and table views tell their record once they carry one.
+    return !view || !view->GetPartsView() || !view->GetPartsView()->GetRow();
+}
+
+bool LayoutObjectBehavior::IsInFixedPart() {
+    const LayoutObject* object = GetLayoutObject();
+    const Quarn::OVLayout* layout = mWindow ? mWindow->GetLayout() : nullptr;
+    if (!object || !layout) return false;
+    const Quarn::LayoutPart* part = layout->GetPartList().GetPart(layout->FindPart(*object));
+    if (!part) return false;
+    const int32_t type = part->GetType();
+    if (type == Quarn::LayoutPart::kTopNavPart || type == Quarn::LayoutPart::kBottomNavPart) return true;
+    return mWindow->IsMultiRowView() &&
+           (type == Quarn::LayoutPart::kHeaderPart || type == Quarn::LayoutPart::kFooterPart);
+}

@@ -1,0 +1,209 @@
+#include "DocWindowFixture.h"
+
+#include "docwindow/OVDocWindow.h"
+#include "docwindow/controllers/DocViewController.h"
+#include "layout/objects/ButtonLayoutObjectView.h"
+#include "layout/objects/ContainerLayoutObjectView.h"
+#include "layout/objects/FieldTextView.h"
+#include "layout/objects/GroupLayoutObjectView.h"
+#include "layout/objects/LayoutObjectViewFactory.h"
+#include "layout/objects/OptionFieldLayoutObjectView.h"
+#include "layout/objects/ProExternalLayoutObjectView.h"
+#include "layout/objects/ShapeLayoutObjectView.h"
+#include "layout/objects/TabPanelLayoutObjectView.h"
+#include "layout/objects/TextLayoutObjectView.h"
+#include "layout/objects/UnsupportedLayoutObjectView.h"
+#include "layout/objects/behaviors/FieldLayoutObjectBehaviors.h"
+#include "layout/objects/behaviors/KindLayoutObjectBehaviors.h"
+#include "layout/render/LayoutView.h"
+#include "layoutmode/views/ProLayoutViewController.h"
+#include "ovengine/ActiveObjectBase.h"
+#include "ovengine/FieldDrawing.h"
+#include "ovengine/OVLayout.h"
+#include "viewkit/ViewEvent.h"
+
+#include <gtest/gtest.h>
+
+#include <typeinfo>
+
+using Quarn::DataEntryView;
+using Quarn::LayoutObject;
+using Quarn::OVStyle;
+
+namespace {
+
+class LayoutObjectBehaviorTest : public DocWindowFixture {
+protected:
+    void SetUp() override {
+        DocWindowFixture::SetUp();
+        ASSERT_NE(window->GetLayout(), nullptr);
+    }
+    void TearDown() override {
+        for (LayoutObjectView* view : made)
+            view->Release();
+        DocWindowFixture::TearDown();
+    }
+
+    Quarn::OVLayout& Layout() { return *window->GetLayout(); }
+    LayoutView& View() { return *window->GetDocViewController()->GetLayoutViewController()->GetLayoutView(); }
+    LayoutObject& Add(int32_t type) { return *Layout().AddObject(type, {20, 100, 80, 20}); }
+    LayoutObject& AddField(int32_t display = Quarn::FieldLayoutObject::kEditBox) {
+        auto field = std::make_unique<Quarn::FieldLayoutObject>();
+        field->SetFieldSpec(Layout().GetObjectStore().GetAt(0)->GetFieldSpec());
+        field->SetBounds({20, 100, 80, 20});
+        field->SetDisplayType(display);
+        return Layout().GetObjectStore().Add(std::move(field));
+    }
+    LayoutObjectView* Make(LayoutObjectViewFactory& factory, const LayoutObject& object, int32_t mode) {
+        EXPECT_FALSE(window->SetUserMode(mode).IsError());
+        LayoutObjectView* view = factory.CreateView(*window, View(), object, nullptr, 1, false, nullptr);
+        if (view) made.push_back(view);
+        return view;
+    }
+
+    ProLayoutObjectViewFactory proFactory;
+    LayoutObjectViewFactory baseFactory;
+    std::vector<LayoutObjectView*> made;
+};
+
+TEST_F(LayoutObjectBehaviorTest, EachKindGetsItsViewAndTheBehaviourOfTheMode) {
+    constexpr int32_t browse = DataEntryView::kBrowseMode;
+    constexpr int32_t find = DataEntryView::kFindMode;
+    constexpr int32_t layout = DataEntryView::kLayoutMode;
+    struct Case {
+        const char* name;
+        LayoutObject* object;
+        bool baseOnly;
+        int32_t mode;
+        const std::type_info& view;
+        const std::type_info& behavior;
+    };
+    LayoutObject& field = AddField();
+    LayoutObject& checkBoxes = AddField(Quarn::FieldLayoutObject::kCheckBoxSet);
+    LayoutObject& text = Add(LayoutObject::kTextObject);
+    LayoutObject& oval = Add(LayoutObject::kOvalObject);
+    LayoutObject& group = Add(LayoutObject::kGroupObject);
+    LayoutObject& button = Add(LayoutObject::kButtonObject);
+    LayoutObject& bar = Add(LayoutObject::kButtonBarObject);
+    LayoutObject& segment = Add(LayoutObject::kButtonObject);
+    segment.SetParentKey(bar.GetKey());
+    LayoutObject& emptyBar = Add(LayoutObject::kButtonBarObject);
+    LayoutObject& panel = Add(LayoutObject::kTabPanelObject);
+    LayoutObject& graphic = Add(LayoutObject::kGraphicObject);
+    LayoutObject& external = Add(LayoutObject::kExternalObject);
+    const Case cases[] = {
+        {"field", &field, false, browse, typeid(FieldTextView), typeid(ProBrowseFieldLayoutObjectBehavior)},
+        {"field", &field, false, layout, typeid(FieldTextView), typeid(DesignFieldLayoutObjectBehavior)},
+        {"check boxes", &checkBoxes, false, find, typeid(OptionFieldLayoutObjectView),
+         typeid(ProBrowseFieldLayoutObjectBehavior)},
+        {"text", &text, false, browse, typeid(TextLayoutObjectView), typeid(BrowseTextLayoutObjectBehavior)},
+        {"text", &text, false, layout, typeid(TextLayoutObjectView), typeid(DesignTextLayoutObjectBehavior)},
+        {"oval", &oval, false, find, typeid(ShapeLayoutObjectView), typeid(BrowseLayoutObjectBehavior)},
+        {"group", &group, false, browse, typeid(GroupLayoutObjectView),
+         typeid(BrowseGroupLayoutObjectBehavior)},
+        {"group", &group, false, layout, typeid(GroupLayoutObjectView), typeid(DesignLayoutObjectBehavior)},
+        {"button", &button, false, browse, typeid(ButtonLayoutObjectView),
+         typeid(BrowseButtonLayoutObjectBehavior)},
+        {"segment", &segment, false, browse, typeid(ButtonLayoutObjectView),
+         typeid(BrowseSegmentLayoutObjectBehavior)},
+        {"segment", &segment, false, layout, typeid(ButtonLayoutObjectView),
+         typeid(DesignSegmentLayoutObjectBehavior)},
+        {"bar without buttons", &emptyBar, false, browse, typeid(UnsupportedLayoutObjectView),
+         typeid(BrowseLayoutObjectBehavior)},
+        {"tab panel", &panel, false, layout, typeid(TabPanelLayoutObjectView),
+         typeid(DesignTabPanelLayoutObjectBehavior)},
+        {"graphic", &graphic, false, browse, typeid(ContainerLayoutObjectView),
+         typeid(ContainerBrowseLayoutObjectBehavior)},
+        {"graphic", &graphic, false, layout, typeid(ContainerLayoutObjectView),
+         typeid(DesignLayoutObjectBehavior)},
+        {"external", &external, false, browse, typeid(ProExternalLayoutObjectView),
+         typeid(ExternalBrowseLayoutObjectBehavior)},
+        {"external, base factory", &external, true, browse, typeid(UnsupportedLayoutObjectView),
+         typeid(BrowseLayoutObjectBehavior)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.name << " in mode " << c.mode);
+        LayoutObjectView* view = Make(c.baseOnly ? baseFactory : proFactory, *c.object, c.mode);
+        ASSERT_NE(view, nullptr);
+        EXPECT_EQ(typeid(*view), c.view);
+        ASSERT_NE(view->GetBehavior(), nullptr);
+        EXPECT_EQ(typeid(*view->GetBehavior()), c.behavior);
+        EXPECT_EQ(view->GetBehavior()->GetOriginalView(), view);
+        EXPECT_EQ(view->GetFrame(), c.object->GetBounds());
+    }
+}
+
+TEST_F(LayoutObjectBehaviorTest, BrowseStateFollowsThePointerAndTheFocus) {
+    LayoutObjectView* buttonView =
+        Make(proFactory, Add(LayoutObject::kButtonObject), DataEntryView::kBrowseMode);
+    LayoutObjectView* textView = Make(proFactory, Add(LayoutObject::kTextObject), DataEntryView::kBrowseMode);
+    ASSERT_TRUE(buttonView && textView);
+    LayoutObjectBehavior& button = *buttonView->GetBehavior();
+    LayoutObjectBehavior& text = *textView->GetBehavior();
+
+    ViewEvent down{ViewEvent::Kind::MouseDown};
+    button.OnMouseDown(down);
+    EXPECT_EQ(button.GetState(), OVStyle::kPressed);
+    // The pressed look follows the pointer out of the view and back.
+    button.HandleDrag({1, 1}, {500, 500}, 0);
+    EXPECT_EQ(button.GetState(), OVStyle::kNormal);
+    button.HandleDrag({1, 1}, {2, 2}, 0);
+    EXPECT_EQ(button.GetState(), OVStyle::kPressed);
+    button.SetState(OVStyle::kHover, true);
+    button.SetState(OVStyle::kFocus, true);
+    EXPECT_EQ(button.GetState(), OVStyle::kPressed) << "pressed shows over hover and focus";
+    button.OnMouseUp(ViewEvent{ViewEvent::Kind::MouseUp});
+    EXPECT_EQ(button.GetState(), OVStyle::kHover);
+    button.OnMouseLeave(ViewEvent{ViewEvent::Kind::MouseLeave});
+    EXPECT_EQ(button.GetState(), OVStyle::kFocus);
+    button.ExitObject(nullptr);
+    EXPECT_EQ(button.GetState(), OVStyle::kNormal);
+
+    // A text takes no enter and leave events: it never looks hovered or pressed.
+    text.SetState(OVStyle::kHover, true);
+    text.OnMouseDown(down);
+    EXPECT_EQ(text.GetState(), OVStyle::kNormal);
+    text.SetState(OVStyle::kFocus, true);
+    EXPECT_EQ(text.GetState(), OVStyle::kFocus);
+
+    // Once its object is gone the behaviour changes nothing.
+    ASSERT_TRUE(Layout().GetObjectStore().Remove(button.GetObjectKey()));
+    button.SetState(OVStyle::kFocus, true);
+    EXPECT_EQ(button.GetLayoutObject(), nullptr);
+    EXPECT_EQ(button.GetState(), OVStyle::kNormal);
+}
+
+TEST_F(LayoutObjectBehaviorTest, ClickInBrowseModeEntersTheFieldThroughTheActiveObject) {
+    LayoutObject& field = AddField();
+    field.SetFirstRepetition(1);
+    field.SetRepetitionsShown(2);
+    ASSERT_FALSE(window->SetUserMode(DataEntryView::kBrowseMode).IsError());
+    LayoutObjectView* first = proFactory.CreateView(*window, View(), field, nullptr, 1, false, nullptr);
+    LayoutObjectView* second = proFactory.CreateView(*window, View(), field, nullptr, 2, false, nullptr);
+    made = {first, second};
+    View().AddChild(first);
+    View().AddChild(second);
+    LayoutObjectBehavior& behavior = *second->GetBehavior();
+    EXPECT_TRUE(behavior.IsRepeating());
+    EXPECT_TRUE(behavior.IsLastRepetition());
+
+    ViewEvent click{ViewEvent::Kind::MouseDown};
+    ASSERT_TRUE(behavior.CanEnterObject(&click));
+    EXPECT_TRUE(behavior.EnterObject(&click));
+    const Quarn::ActiveObjectBase* active = window->GetActiveObject();
+    ASSERT_NE(active, nullptr);
+    EXPECT_EQ(active->GetObjKey(), field.GetKey());
+    EXPECT_TRUE(behavior.IsActiveObject(false));
+    EXPECT_EQ(behavior.GetState(), OVStyle::kFocus);
+    // The other repetition of the same field is not the one being edited.
+    EXPECT_FALSE(first->GetBehavior()->IsActiveObject(false));
+    EXPECT_TRUE(first->GetBehavior()->IsActiveObject(true));
+
+    // An object that is gone cannot be entered; the focus follows the outcome.
+    first->GetBehavior()->ExitObject(nullptr);
+    ASSERT_TRUE(Layout().GetObjectStore().Remove(field.GetKey()));
+    EXPECT_FALSE(first->GetBehavior()->EnterObject(&click));
+    EXPECT_EQ(first->GetBehavior()->GetState(), OVStyle::kNormal);
+}
+
+} // namespace
