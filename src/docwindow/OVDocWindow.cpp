@@ -393,7 +393,8 @@ ScrollerViewController* OVDocWindow::GetScrollerViewController() const {
 
 SelectionViewManager* OVDocWindow::GetSelectionViewManager() const {
     // The layout-mode views belong to the document view controller.
-    return nullptr;
+    DocViewController* controller = GetDocViewController();
+    return controller ? controller->GetSelectionViewManager() : nullptr;
 }
 
 OVContentViewController* OVDocWindow::GetViewPartControllerForObject(const Quarn::LayoutObject&) const {

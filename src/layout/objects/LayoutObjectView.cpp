@@ -2,6 +2,7 @@
 
 #include "docwindow/DSDocWindow.h"
 #include "layout/objects/EnclosingViewLookups.h"
+#include "layout/objects/ILayoutObjectViewDelegate.h"
 #include "layout/objects/PopoverLayoutObjectView.h"
 #include "layout/objects/PortalRowView.h"
 #include "layout/objects/behaviors/LayoutObjectBehavior.h"
@@ -353,6 +354,9 @@ void LayoutObjectView::SyncFrameWithObject() {
     if (!object) return;
     CoordRect unrotated;
     const CoordRect frame = ComputeFrameRect(&unrotated);
+    const bool tellDelegate =
+        mDelegate && IsLayoutModeWindow() && object->IsSelected() && !(GetFrame() == frame);
+    if (tellDelegate) mDelegate->SelectionFrameChanged();
     IView::SetFrame(frame, unrotated, -object->GetRotationDegrees());
     mCachedFrame = {};
     if (mBlockRectOverride == kNoBlockRectOverride) RequestBlockLayout(true, false);
@@ -437,7 +441,7 @@ void LayoutObjectView::OnObjectBoundsChanged() {
     if (mProxyManager) mProxyManager->PostObjectBoundsChanged(mObjectKey);
 }
 
-bool LayoutObjectView::SetSelected(bool selected, bool) {
+bool LayoutObjectView::SetSelected(bool selected, bool exclusive) {
     LayoutObject* object = GetLayoutObject();
     if (!object) return false;
     const bool representative =
@@ -445,6 +449,8 @@ bool LayoutObjectView::SetSelected(bool selected, bool) {
         (!BehaviorIsActiveObject() && object->GetParentKey() == LayoutObject::kNoObjectKey &&
          (!mBehavior || mBehavior->IsFirstRepetition()));
     if (!representative || object->IsSelected() == selected) return false;
+    if (selected && mDelegate && !mDelegate->SelectView(*this, exclusive, false)) return false;
+    if (!selected && mDelegate) mDelegate->DeselectView(*this);
     object->Select(selected);
     if (mProxyManager) mProxyManager->RedrawObjectViews(mObjectKey);
     return true;
@@ -818,13 +824,36 @@ bool LayoutObjectView::RefusesMouseEvent(const ViewEvent& event) {
 bool LayoutObjectView::OnMouseDown(const ViewEvent& event) {
     DragHandlerView::OnMouseDown(event);
     if (BehaviorPassesToParent(event.location)) return GetParent() && PassEventToView(GetParent(), event);
-    return mBehavior && mBehavior->OnMouseDown(event);
+    if (mBehavior && mBehavior->OnMouseDown(event)) return true;
+    return HandleLayoutModePress(event);
 }
 
 bool LayoutObjectView::OnMouseUp(const ViewEvent& event) {
     DragHandlerView::OnMouseUp(event);
     if (BehaviorPassesToParent(event.location)) return GetParent() && PassEventToView(GetParent(), event);
-    return mBehavior && mBehavior->OnMouseUp(event);
+    if (mBehavior && mBehavior->OnMouseUp(event)) return true;
+    if (!mDelegate || !IsLayoutModeWindow() || event.button != ViewEvent::kLeftButton) return false;
+    mDelegate->ObjectMouseButton(*this, ToLayoutViewPoint(event.location), false);
+    return true;
+}
+
+bool LayoutObjectView::HandleLayoutModePress(const ViewEvent& event) {
+    mLayoutDragVetoed = false;
+    if (!mDelegate || !IsLayoutModeWindow() || !mDelegate->IsActive()) return false;
+    if (event.button != ViewEvent::kLeftButton || RefusesMouseEvent(event)) return false;
+    const LayoutObject* object = GetLayoutObject();
+    if (!object) return false;
+    // Shift toggles the object in the selection; a plain click makes it the selection.
+    const bool toggle = (event.modifiers & ViewEvent::kShift) != 0;
+    const bool wish = !toggle || !object->IsSelected();
+    if (object->IsSelected() != wish && (!SetSelected(wish, !toggle) || !wish)) mLayoutDragVetoed = true;
+    mDelegate->ObjectMouseButton(*this, ToLayoutViewPoint(event.location), true);
+    return true;
+}
+
+Quarn::CoordPoint LayoutObjectView::ToLayoutViewPoint(Quarn::CoordPoint point) {
+    LayoutView* layoutView = GetEnclosingLayoutView();
+    return layoutView ? ConvertPointToView(point, layoutView) : point;
 }
 
 void LayoutObjectView::OnMouseDragBegin(const ViewEvent& event) {
@@ -959,6 +988,10 @@ bool LayoutObjectView::TrackDrag(Quarn::CoordPoint start, Quarn::CoordPoint curr
     if (BehaviorPassesToParent(start)) return false;
     if (IsLayoutModeWindow() && object && object->HasFlag(kLockedObjectFlag)) return false;
     if (mBehavior) mBehavior->HandleDrag(start, current, modifiers);
+    // The delegate measures each step from the press it was told of, so the
+    // start point (in this moving view's coordinates) is only a fallback.
+    if (mDelegate && IsLayoutModeWindow() && !mLayoutDragVetoed)
+        mDelegate->HandleObjectDrag(ToLayoutViewPoint(start), ToLayoutViewPoint(current), modifiers);
     return true;
 }
 

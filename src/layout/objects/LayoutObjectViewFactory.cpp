@@ -22,6 +22,7 @@
 #include "layout/objects/UnsupportedLayoutObjectView.h"
 #include "layout/objects/behaviors/FieldLayoutObjectBehaviors.h"
 #include "layout/objects/behaviors/KindLayoutObjectBehaviors.h"
+#include "layoutmode/views/SelectionViewManager.h"
 #include "ovengine/FieldDrawing.h"
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVLayout.h"
@@ -147,7 +148,8 @@ bool IsSegment(const DSDocWindow& window, const LayoutObject& object) {
 }
 
 LayoutObjectView* LayoutObjectViewFactory::CreateView(DSDocWindow& window, LayoutView&,
-                                                      const LayoutObject& object, SelectionViewManager*,
+                                                      const LayoutObject& object,
+                                                      SelectionViewManager* selectionViewManager,
                                                       int16_t repetition, bool,
                                                       LayoutObjectRenderProxyManager* proxyManager) {
     const KindEntry kind = FindKind(window, object);
@@ -155,19 +157,21 @@ LayoutObjectView* LayoutObjectViewFactory::CreateView(DSDocWindow& window, Layou
     if (!view) return nullptr;
     const BehaviorMaker maker = IsLayoutMode(window) ? kind.design : kind.browse;
     BehaviorPtr behavior = maker ? maker(view, &window, &object) : nullptr;
-    return FinishView(view, std::move(behavior), window, object, kind.usesControlViewFactory, proxyManager);
+    return FinishView(view, std::move(behavior), window, object, kind.usesControlViewFactory, proxyManager,
+                      selectionViewManager);
 }
 
 LayoutObjectView* LayoutObjectViewFactory::FinishView(LayoutObjectView* view, BehaviorPtr behavior,
                                                       DSDocWindow& window, const LayoutObject& object,
                                                       bool usesControlViewFactory,
-                                                      LayoutObjectRenderProxyManager* proxyManager) {
+                                                      LayoutObjectRenderProxyManager* proxyManager,
+                                                      SelectionViewManager* selectionViewManager) {
     const bool layoutMode = IsLayoutMode(window);
     if (usesControlViewFactory) view->SetControlViewFactory(mControlViewFactory);
     if (!behavior) behavior = MakeGeneric(layoutMode, view, &window, &object);
     view->SetFrame(object.GetBounds());
-    // The selection view manager becomes the layout-mode delegate once it is one.
-    view->InitWithBehavior(std::move(behavior), nullptr, proxyManager);
+    ILayoutObjectViewDelegate* delegate = layoutMode ? selectionViewManager : nullptr;
+    view->InitWithBehavior(std::move(behavior), delegate, proxyManager);
     AddBadgeViews(*view, layoutMode);
     return view;
 }
@@ -231,5 +235,6 @@ LayoutObjectView* ProLayoutObjectViewFactory::CreateView(DSDocWindow& window, La
     if (!view)
         return LayoutObjectViewFactory::CreateView(window, layoutView, object, selectionViewManager,
                                                    repetition, forceFieldText, proxyManager);
-    return FinishView(view, std::move(behavior), window, object, usesControlViewFactory, proxyManager);
+    return FinishView(view, std::move(behavior), window, object, usesControlViewFactory, proxyManager,
+                      selectionViewManager);
 }

@@ -40,10 +40,12 @@ public:
 protected:
     /// The steps after the view and its behaviour were chosen: the control
     /// view factory when the kind uses one, the generic behaviour when none
-    /// was made, the behaviour handed to the view, the badges.
+    /// was made, the behaviour and (in layout mode) the selection view
+    /// manager as delegate handed to the view, the badges.
     LayoutObjectView* FinishView(LayoutObjectView* view, std::shared_ptr<LayoutObjectBehavior> behavior,
                                  DSDocWindow& window, const Quarn::LayoutObject& object,
-                                 bool usesControlViewFactory, LayoutObjectRenderProxyManager* proxyManager);
+                                 bool usesControlViewFactory, LayoutObjectRenderProxyManager* proxyManager,
+                                 SelectionViewManager* selectionViewManager);
 
 private:
     IPlatformControlViewFactory* mControlViewFactory{nullptr};

@@ -3,10 +3,12 @@
 #include "docwindow/OVDocWindow.h"
 #include "docwindow/controllers/DocViewController.h"
 #include "layout/objects/LayoutObjectViewFactory.h"
+#include "layout/objects/OVControlViewFactory.h"
 #include "layout/render/LayoutView.h"
 
 ProLayoutViewController::ProLayoutViewController(OVDocWindow& window)
-    : mWindow(window), mFactory(std::make_unique<ProLayoutObjectViewFactory>()) {}
+    : mWindow(window),
+      mFactory(std::make_unique<ProLayoutObjectViewFactory>(&GetSharedControlViewFactory())) {}
 
 ProLayoutViewController::~ProLayoutViewController() {
     // The window's views go with it.
@@ -36,8 +38,10 @@ DSDocWindow* ProLayoutViewController::GetWindowModel() const {
 }
 
 SelectionViewManager* ProLayoutViewController::GetSelectionViewManager() const {
-    return mWindow.GetUserMode() == Quarn::DataEntryView::kLayoutMode ? mWindow.GetSelectionViewManager()
-                                                                      : nullptr;
+    if (mWindow.GetUserMode() != Quarn::DataEntryView::kLayoutMode) return nullptr;
+    // The document view controller makes and keeps the window's layout-mode views.
+    const DocViewController* docViewController = mWindow.GetDocViewController();
+    return docViewController ? docViewController->GetSelectionViewManager() : nullptr;
 }
 
 LayoutViewBuilder* ProLayoutViewController::GetOrCreateViewBuilder() {
