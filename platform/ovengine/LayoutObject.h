@@ -80,6 +80,9 @@ public:
     /// object of the layout itself.
     const KTSerialKey<9>& GetParentKey() const { return mParentKey; }
     void SetParentKey(const KTAbstractKey& key) { mParentKey = key; }
+    /// The text object that names this one for accessibility; kNoObjectKey for none.
+    const KTSerialKey<9>& GetLabelKey() const { return mLabelKey; }
+    void SetLabelKey(const KTAbstractKey& key) { mLabelKey = key; }
 
     /// The name scripts address the object by; empty for most objects.
     const unistring& GetObjectName() const { return mName; }
@@ -121,6 +124,9 @@ public:
     /// is read as a number and any value but 0 hides.
     static void SetHideConditionEvaluator(HideConditionEvaluator evaluator);
     bool IsObjectVisibleBasedOnHideCondition(const OVWindowModel* window) const;
+    /// Find mode ignores the hide condition unless the object asks for it.
+    bool HasEvaluateHideConditionInFindMode() const { return mEvaluateHideConditionInFindMode; }
+    void SetEvaluateHideConditionInFindMode(bool on) { mEvaluateHideConditionInFindMode = on; }
 
     /// Whether the point lies on the object's shape drawn in `box`: the ellipse
     /// of an oval, within half the stroke (at least 2) of a line's diagonal,
@@ -143,10 +149,12 @@ private:
     unistring mText;
     uint32_t mAnchors{kAnchorLeft | kAnchorTop};
     KTSerialKey<9> mParentKey;
+    KTSerialKey<9> mLabelKey;
     int16_t mFirstRepetition{1};
     int16_t mRepetitionsShown{1};
     int32_t mRotation{0};
     unistring mHideCondition;
+    bool mEvaluateHideConditionInFindMode{false};
 };
 
 /// An object that holds other objects: a group, a portal, a popover, the

@@ -4,15 +4,20 @@
 #include "docwindow/controllers/DocViewController.h"
 #include "layout/objects/ButtonLayoutObjectView.h"
 #include "layout/objects/ContainerLayoutObjectView.h"
+#include "layout/objects/DotPanelLayoutObjectView.h"
 #include "layout/objects/FieldTextView.h"
 #include "layout/objects/GroupLayoutObjectView.h"
 #include "layout/objects/LayoutObjectViewFactory.h"
 #include "layout/objects/OptionFieldLayoutObjectView.h"
+#include "layout/objects/PortalLayoutObjectView.h"
 #include "layout/objects/ProExternalLayoutObjectView.h"
+#include "layout/objects/SegmentedBarLayoutObjectView.h"
 #include "layout/objects/ShapeLayoutObjectView.h"
+#include "layout/objects/TabLayoutObjectView.h"
 #include "layout/objects/TabPanelLayoutObjectView.h"
 #include "layout/objects/TextLayoutObjectView.h"
 #include "layout/objects/UnsupportedLayoutObjectView.h"
+#include "layout/objects/behaviors/DesignLayoutObjectBehavior.h"
 #include "layout/objects/behaviors/FieldLayoutObjectBehaviors.h"
 #include "layout/objects/behaviors/KindLayoutObjectBehaviors.h"
 #include "layout/render/LayoutView.h"
@@ -91,6 +96,12 @@ TEST_F(LayoutObjectBehaviorTest, EachKindGetsItsViewAndTheBehaviourOfTheMode) {
     LayoutObject& panel = Add(LayoutObject::kTabPanelObject);
     LayoutObject& graphic = Add(LayoutObject::kGraphicObject);
     LayoutObject& external = Add(LayoutObject::kExternalObject);
+    LayoutObject& radios = AddField(Quarn::FieldLayoutObject::kRadioButtonSet);
+    LayoutObject& line = Add(LayoutObject::kLineObject);
+    LayoutObject& portal = Add(LayoutObject::kPortalObject);
+    LayoutObject& tabs = Add(LayoutObject::kTabControlObject);
+    LayoutObject& slides = Add(LayoutObject::kSlidePanelObject);
+    LayoutObject& popoverButton = Add(LayoutObject::kPopoverButtonObject);
     const Case cases[] = {
         {"field", &field, false, browse, typeid(FieldTextView), typeid(ProBrowseFieldLayoutObjectBehavior)},
         {"field", &field, false, layout, typeid(FieldTextView), typeid(DesignFieldLayoutObjectBehavior)},
@@ -120,6 +131,21 @@ TEST_F(LayoutObjectBehaviorTest, EachKindGetsItsViewAndTheBehaviourOfTheMode) {
          typeid(ExternalBrowseLayoutObjectBehavior)},
         {"external, base factory", &external, true, browse, typeid(UnsupportedLayoutObjectView),
          typeid(BrowseLayoutObjectBehavior)},
+        {"radio buttons", &radios, false, layout, typeid(OptionFieldLayoutObjectView),
+         typeid(DesignFieldLayoutObjectBehavior)},
+        {"line", &line, false, layout, typeid(ShapeLayoutObjectView), typeid(DesignLayoutObjectBehavior)},
+        {"portal", &portal, false, browse, typeid(PortalLayoutObjectView),
+         typeid(BrowsePortalLayoutObjectBehavior)},
+        {"portal", &portal, false, layout, typeid(PortalLayoutObjectView),
+         typeid(DesignPortalLayoutObjectBehavior)},
+        {"tab control", &tabs, false, browse, typeid(TabLayoutObjectView),
+         typeid(BrowseLayoutObjectBehavior)},
+        {"slide panel", &slides, false, find, typeid(DotPanelLayoutObjectView),
+         typeid(BrowseDotPanelLayoutObjectBehavior)},
+        {"popover button", &popoverButton, false, layout, typeid(ButtonLayoutObjectView),
+         typeid(DesignButtonLayoutObjectBehavior)},
+        {"bar with buttons", &bar, false, browse, typeid(SegmentedBarLayoutObjectView),
+         typeid(BrowseLayoutObjectBehavior)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.name << " in mode " << c.mode);
@@ -130,6 +156,71 @@ TEST_F(LayoutObjectBehaviorTest, EachKindGetsItsViewAndTheBehaviourOfTheMode) {
         EXPECT_EQ(typeid(*view->GetBehavior()), c.behavior);
         EXPECT_EQ(view->GetBehavior()->GetOriginalView(), view);
         EXPECT_EQ(view->GetFrame(), c.object->GetBounds());
+    }
+}
+
+TEST_F(LayoutObjectBehaviorTest, TheHideConditionIsReadAsTheModeAndTheObjectAsk) {
+    struct Case {
+        const char* name;
+        int32_t mode;
+        const char16_t* condition;
+        bool nonPrinting;
+        bool evaluateInFind;
+        bool force;
+        bool visible;
+    };
+    constexpr uint32_t nonPrinting = BrowseLayoutObjectBehavior::kNonPrintingObjectFlag;
+    const Case cases[] = {
+        {"browse, hiding condition", DataEntryView::kBrowseMode, u"1", false, false, false, false},
+        {"browse, condition false", DataEntryView::kBrowseMode, u"0", false, false, false, true},
+        {"find ignores the condition", DataEntryView::kFindMode, u"1", false, false, false, true},
+        {"find evaluates when asked", DataEntryView::kFindMode, u"1", false, true, false, false},
+        {"forced, find evaluates anyway", DataEntryView::kFindMode, u"1", false, false, true, false},
+        {"non-printing in browse", DataEntryView::kBrowseMode, u"", true, false, false, true},
+        {"non-printing in preview", DataEntryView::kPreviewMode, u"", true, false, true, false},
+        {"layout hides nothing", DataEntryView::kLayoutMode, u"1", true, false, true, true},
+    };
+    for (const Case& c : cases) {
+        LayoutObject& object = Add(LayoutObject::kRectangleObject);
+        object.SetHideCondition(c.condition);
+        object.SetFlag(nonPrinting, c.nonPrinting);
+        object.SetEvaluateHideConditionInFindMode(c.evaluateInFind);
+        LayoutObjectView* view = Make(proFactory, object, c.mode);
+        ASSERT_NE(view, nullptr) << c.name;
+        EXPECT_EQ(view->GetBehavior()->IsVisibleByHideCondition(c.force), c.visible) << c.name;
+    }
+}
+
+TEST_F(LayoutObjectBehaviorTest, EachModeDrawsTheStatesItsBehaviourTakes) {
+    struct Case {
+        const char* name;
+        int32_t mode;
+        int32_t type;
+        OVStyle::State switched;
+        OVStyle::State shown;
+    };
+    const Case cases[] = {
+        {"browse button hovered", DataEntryView::kBrowseMode, LayoutObject::kButtonObject, OVStyle::kHover,
+         OVStyle::kHover},
+        {"find button pressed", DataEntryView::kFindMode, LayoutObject::kButtonObject, OVStyle::kPressed,
+         OVStyle::kPressed},
+        {"browse shape hovered", DataEntryView::kBrowseMode, LayoutObject::kRectangleObject, OVStyle::kHover,
+         OVStyle::kNormal},
+        {"find text pressed", DataEntryView::kFindMode, LayoutObject::kTextObject, OVStyle::kPressed,
+         OVStyle::kNormal},
+        {"layout button pressed", DataEntryView::kLayoutMode, LayoutObject::kButtonObject, OVStyle::kPressed,
+         OVStyle::kNormal},
+        {"layout button focused", DataEntryView::kLayoutMode, LayoutObject::kButtonObject, OVStyle::kFocus,
+         OVStyle::kNormal},
+    };
+    for (const Case& c : cases) {
+        LayoutObjectView* view = Make(proFactory, Add(c.type), c.mode);
+        ASSERT_NE(view, nullptr) << c.name;
+        LayoutObjectBehavior& behavior = *view->GetBehavior();
+        behavior.SetState(c.switched, true);
+        EXPECT_EQ(behavior.GetState(), c.shown) << c.name;
+        behavior.SetState(c.switched, false);
+        EXPECT_EQ(behavior.GetState(), OVStyle::kNormal) << c.name;
     }
 }
 
@@ -204,6 +295,56 @@ TEST_F(LayoutObjectBehaviorTest, ClickInBrowseModeEntersTheFieldThroughTheActive
     ASSERT_TRUE(Layout().GetObjectStore().Remove(field.GetKey()));
     EXPECT_FALSE(first->GetBehavior()->EnterObject(&click));
     EXPECT_EQ(first->GetBehavior()->GetState(), OVStyle::kNormal);
+}
+
+TEST_F(LayoutObjectBehaviorTest, LabelPickingHighlightsTextObjectsAndAClickPicksOne) {
+    LayoutObject& field = AddField();
+    LayoutObject& label = *Layout().AddObject(LayoutObject::kTextObject, {20, 140, 80, 20});
+    LayoutObject& shape = *Layout().AddObject(LayoutObject::kRectangleObject, {20, 180, 80, 20});
+    const auto show = [&](const LayoutObject& object) {
+        LayoutObjectView* view = Make(proFactory, object, DataEntryView::kLayoutMode);
+        View().AddChild(view);
+        return view;
+    };
+    View().SetFrame({0, 0, 800, 800});
+    LayoutObjectView* picker = show(field);
+    LayoutObjectView* labelView = show(label);
+    show(shape);
+    const auto at = [&](Quarn::CoordPoint point, ViewEvent::Kind kind) {
+        ViewEvent event{kind};
+        event.location = View().ConvertPointToView(point, picker);
+        return picker->OnHookedEvent(event);
+    };
+    constexpr Quarn::CoordPoint onField{60, 110}, onLabel{60, 150}, onShape{60, 190}, empty{400, 400};
+    auto& design = dynamic_cast<DesignLayoutObjectBehavior&>(*picker->GetBehavior());
+
+    picker->SetLabelPickingMode(1);
+    EXPECT_TRUE(at(onField, ViewEvent::Kind::MouseMove));
+    EXPECT_EQ(LayoutObjectView::GetLabelPickingHighlightedView(), nullptr) << "its own object is no label";
+    EXPECT_TRUE(at(onLabel, ViewEvent::Kind::MouseMove));
+    EXPECT_EQ(LayoutObjectView::GetLabelPickingHighlightedView(), labelView);
+    EXPECT_TRUE(at(onShape, ViewEvent::Kind::MouseMove));
+    EXPECT_EQ(LayoutObjectView::GetLabelPickingHighlightedView(), nullptr) << "only text objects are labels";
+
+    // A rebuild ends the highlighted view while picking goes on.
+    EXPECT_TRUE(at(onLabel, ViewEvent::Kind::MouseMove));
+    made.erase(std::find(made.begin(), made.end(), labelView));
+    labelView->RemoveFromParent();
+    labelView->Release();
+    EXPECT_EQ(LayoutObjectView::GetLabelPickingHighlightedView(), nullptr);
+
+    labelView = show(label);
+    EXPECT_TRUE(at(onLabel, ViewEvent::Kind::MouseDown));
+    EXPECT_EQ(field.GetLabelKey(), label.GetKey());
+    EXPECT_NE(design.GetLabelPickingMode(), 1) << "a pick ends picking";
+    EXPECT_FALSE(at(onShape, ViewEvent::Kind::MouseDown)) << "events go on once picking is over";
+
+    picker->SetLabelPickingMode(1);
+    EXPECT_TRUE(at(empty, ViewEvent::Kind::MouseDown));
+    EXPECT_NE(design.GetLabelPickingMode(), 1);
+    EXPECT_EQ(field.GetLabelKey(), label.GetKey()) << "cancelling keeps the label";
+    picker->SetLabelPickingMode(0);
+    EXPECT_EQ(field.GetLabelKey(), LayoutObject::kNoObjectKey);
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include "scripting/ScriptRuntime.h"
 #include "viewkit/CVComposite.h"
 #include "viewkit/IOwningView.h"
+#include "viewkit/RecordingGraphics.h"
 #include "viewkit/Viewkit.h"
 
 #include <gtest/gtest.h>
@@ -103,6 +104,23 @@ TEST_F(LayoutObjectViewTest, ShowsTheObjectOnTwoBlockViewsFramedFromItsBoundsAnd
     EXPECT_FALSE(manager.HasProxiesOfObject(key)) << "the view's end unregisters its proxy";
 }
 
+TEST_F(LayoutObjectViewTest, EachViewHasItsOwnProxyAndMakesItsBlocksOnlyOnceSeen) {
+    LayoutObject& object = AddObject(LayoutObject::kRectangleObject, {900, 900, 50, 20});
+    BoxedView* first = ShowObject(object);
+    BoxedView* second = ShowObject(object);
+    ASSERT_NE(first->GetRenderProxy(), nullptr);
+    EXPECT_NE(first->GetRenderProxy(), second->GetRenderProxy());
+
+    first->BindToRow(false, false, nullptr, nullptr);
+    EXPECT_EQ(first->GetSelfBlockView(), nullptr) << "out of sight, no blocks yet";
+    EXPECT_TRUE(first->IsWaitingForVisibility());
+    RecordingGraphics graphics;
+    first->DrawView(graphics, first->GetBounds());
+    Viewkit::DeliverPostedMessages();
+    EXPECT_NE(first->GetSelfBlockView(), nullptr) << "drawn once, it builds them";
+    EXPECT_FALSE(first->IsWaitingForVisibility());
+}
+
 TEST_F(LayoutObjectViewTest, TheHideConditionHidesTheViewUnlessItsObjectIsBeingEdited) {
     LayoutObject& object = AddObject(LayoutObject::kRectangleObject, {0, 0, 50, 20});
     BoxedView* view = ShowObject(object);
@@ -163,6 +181,39 @@ TEST_F(LayoutObjectViewTest, HitTestingFollowsTheObjectsShape) {
         EXPECT_EQ(view->HitTest(c.point) == view, c.hit) << c.name;
         view->SetVisible(false);
         EXPECT_EQ(view->HitTest(c.point), nullptr) << c.name << ": a hidden view is never hit";
+        view->RemoveFromParent();
+    }
+}
+
+TEST_F(LayoutObjectViewTest, ALineOfOddWidthIsShiftedHalfAUnitOntoPixelCentres) {
+    struct Case {
+        const char* name;
+        CoordRect bounds;
+        double width; // 0: no style box, drawn 1 wide
+        CoordPoint from, to;
+    };
+    const Case cases[] = {
+        {"unstyled", {0, 0, 100, 40}, 0, {0.5, 0.5}, {100.5, 40.5}},
+        {"odd width", {0, 0, 100, 40}, 3, {0.5, 0.5}, {100.5, 40.5}},
+        {"even width", {0, 0, 100, 40}, 2, {0, 0}, {100, 40}},
+        {"hairline, wide: across only", {0, 0, 100, 40}, 0.5, {0.5, 0}, {100.5, 40}},
+        {"hairline, tall: down only", {0, 0, 10, 50}, 0.5, {0, 0.5}, {10, 50.5}},
+    };
+    for (const Case& c : cases) {
+        BoxedView* view = ShowObject(AddObject(LayoutObject::kLineObject, c.bounds));
+        if (c.width > 0) {
+            view->box = std::make_unique<StyleImagedBox>();
+            view->box->borders.top.width = c.width;
+            view->box->borders.top.style = Quarn::OVStyle::kBorderSolid;
+        }
+        RecordingGraphics graphics;
+        view->DrawView(graphics, c.bounds);
+        const auto line =
+            std::find_if(graphics.GetCalls().begin(), graphics.GetCalls().end(),
+                         [](const auto& call) { return call.op == RecordingGraphics::Op::Line; });
+        ASSERT_NE(line, graphics.GetCalls().end()) << c.name;
+        EXPECT_EQ(line->from, c.from) << c.name;
+        EXPECT_EQ(line->to, c.to) << c.name;
         view->RemoveFromParent();
     }
 }
@@ -228,6 +279,33 @@ TEST_F(LayoutObjectViewTest, AHiddenViewKeepsEachMessageOnceUntilItShows) {
     Viewkit::DeliverPostedMessages(); // the became-visible message
     EXPECT_TRUE(view->GetPendingMessages().empty());
     EXPECT_FALSE(root->GetDirtyRect().IsEmpty()) << "the kept redraw ran";
+}
+
+TEST_F(LayoutObjectViewTest, AClosingViewOutlivesTheMessageThatRemovesIt) {
+    BoxedView* view = ShowObject(AddObject(LayoutObject::kRectangleObject, {0, 0, 50, 20}));
+    const auto id = view->ID(); // its parent holds the only reference
+    IView::SendMessage(id, nullptr, 10020, 0);
+    EXPECT_TRUE(root->GetChildren().empty());
+    auto* removed = dynamic_cast<LayoutObjectView*>(IView::ViewByIDIfExists(id));
+    ASSERT_NE(removed, nullptr) << "the view lives until the call is over";
+    EXPECT_EQ(removed->GetPendingMessages(), std::vector<uint64_t>{10020});
+    Viewkit::ForceFlushAutoReleasedViews();
+    EXPECT_EQ(IView::ViewByIDIfExists(id), nullptr);
+}
+
+TEST_F(LayoutObjectViewTest, InvalidationCoversTheGlowAndALockedObjectStaysPut) {
+    LayoutObject& object = AddObject(LayoutObject::kRectangleObject, {40, 60, 120, 30});
+    BoxedView* view = ShowObject(object);
+    EXPECT_EQ(view->GetInvalidationRect(), (CoordRect{38, 58, 124, 34}));
+
+    view->MoveObjectBy({10, 5}, nullptr);
+    EXPECT_EQ(object.GetBounds(), (CoordRect{50, 65, 120, 30}));
+    EXPECT_EQ(view->GetFrame(), object.GetBounds());
+    EXPECT_EQ(view->GetInvalidationRect(), (CoordRect{48, 63, 124, 34})) << "the frame is not cached stale";
+
+    object.SetFlag(LayoutObjectView::kLockedObjectFlag, true);
+    view->MoveObjectBy({10, 5}, nullptr);
+    EXPECT_EQ(object.GetBounds(), (CoordRect{50, 65, 120, 30}));
 }
 
 TEST_F(LayoutObjectViewTest, AFrozenWindowHoldsMessagesUntilTheScriptRuntimeLetsItGo) {

@@ -11,7 +11,9 @@
 #include "viewkit/CVComposite.h"
 #include "viewkit/Viewkit.h"
 
+#include <functional>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -177,6 +179,48 @@ TEST_F(TextDataFetchTest, ProxiesSharingTheBufferRefetchOnlyAfterAnotherUsedIt) 
     EXPECT_EQ(second.GetDisplayText().text, u"Bruno");
     EXPECT_EQ(first.GetDisplayText().text, u"Adele") << "the shared buffer held another's text";
     EXPECT_EQ(manager->GetSharedBufferOwner(), first.GetSerial());
+}
+
+/// Runs drawing from inside the first fetch that reads data, as a text engine
+/// asked to lay out may do.
+class DrawingDuringFetchManager : public ProLayoutObjectRenderProxyManager {
+public:
+    using ProLayoutObjectRenderProxyManager::ProLayoutObjectRenderProxyManager;
+    std::unique_ptr<ITextProxy> MakeTextProxy(LayoutObjectRenderProxy& proxy) override {
+        return std::make_unique<HookedTextProxy>(*this, proxy);
+    }
+    std::function<void()> drawDuringFetch;
+
+private:
+    class HookedTextProxy : public RenderProxyTextProxy {
+    public:
+        HookedTextProxy(DrawingDuringFetchManager& manager, LayoutObjectRenderProxy& proxy)
+            : RenderProxyTextProxy(manager, proxy), mManager(manager) {}
+        Quarn::DBData& GetData() override {
+            if (auto draw = std::exchange(mManager.drawDuringFetch, nullptr)) draw();
+            return RenderProxyTextProxy::GetData();
+        }
+
+    private:
+        DrawingDuringFetchManager& mManager;
+    };
+};
+
+TEST_F(TextDataFetchTest, AFetchRunFromInsideAnotherLeavesTheSharedBufferToTheOuterOne) {
+    auto drawing = std::make_unique<DrawingDuringFetchManager>(window);
+    DrawingDuringFetchManager& hooked = *drawing;
+    manager = std::move(drawing);
+    LayoutObjectRenderProxy& first = AddView(AddField(keys.firstName), keys.records[0]);
+    LayoutObjectRenderProxy& second = AddView(AddField(keys.firstName), keys.records[1]);
+    ASSERT_FALSE(second.OwnsTextBuffer());
+    unistring drawn = u"not drawn";
+    hooked.drawDuringFetch = [&] { drawn = second.GetDisplayText().text; };
+
+    EXPECT_EQ(first.GetDisplayText().text, u"Ada");
+    EXPECT_EQ(drawn, u"") << "the inner fetch did not write the buffer being filled";
+    EXPECT_EQ(manager->GetSharedBufferOwner(), first.GetSerial());
+    EXPECT_TRUE(second.IsStale());
+    EXPECT_EQ(second.GetDisplayText().text, u"Bruno") << "asked again outside, it fetches";
 }
 
 TEST_F(TextDataFetchTest, InLayoutModeEveryProxyOwnsItsBufferAndShowsFieldNames) {

@@ -5,12 +5,14 @@
 #include "layout/objects/ILayoutObjectViewDelegate.h"
 #include "layout/objects/PopoverLayoutObjectView.h"
 #include "layout/objects/PortalRowView.h"
+#include "layout/objects/behaviors/DesignLayoutObjectBehavior.h"
 #include "layout/objects/behaviors/LayoutObjectBehavior.h"
 #include "layout/render/LayoutObjectRenderProxy.h"
 #include "layout/render/LayoutObjectRenderProxyManager.h"
 #include "layout/render/LayoutView.h"
 #include "layout/render/LayoutViewBuilder.h"
 #include "layout/render/LayoutViewController.h"
+#include "layout/render/ViewTreeLookups.h"
 #include "layout/render/boxes/CSSBlockView.h"
 #include "layout/render/boxes/StyleImagedBox.h"
 #include "layout/render/rows/PartsView.h"
@@ -123,6 +125,15 @@ CoordRect InsetByBorders(const CoordRect& rect, const StyleImagedBox& box, Quarn
             rect.height - b.TopWidth() - b.BottomWidth() - 2 * extra};
 }
 
+/// The view highlighted during label picking, by id: a rebuild may end it
+/// while picking goes on.
+ViewID gLabelPickingHighlight = 0;
+
+void ClearLabelPickingHighlight() {
+    if (IView* view = IView::ViewByIDIfExists(gLabelPickingHighlight)) view->NeedsDisplay(true);
+    gLabelPickingHighlight = 0;
+}
+
 } // namespace
 
 LayoutObjectView::LayoutObjectView(const Quarn::KTAbstractKey& objectKey,
@@ -134,6 +145,11 @@ LayoutObjectView::LayoutObjectView(DSDocWindow& window, const Quarn::KTAbstractK
     : mWindow(&window), mObjectKey(objectKey), mRecordKey(recordKey), mRepetition(repetition) {}
 
 LayoutObjectView::~LayoutObjectView() {
+    if (auto* design = dynamic_cast<DesignLayoutObjectBehavior*>(mBehavior.get());
+        design && design->GetLabelPickingMode() == 1) {
+        RemoveFromEventHookChain();
+        design->SetLabelPickingMode(2);
+    }
     ReleaseDragTimers();
     StopObservingScriptRuntime();
     if (mProxyManager && mRenderProxy) mProxyManager->UnregisterProxy(mRenderProxy);
@@ -997,4 +1013,54 @@ bool LayoutObjectView::TrackDrag(Quarn::CoordPoint start, Quarn::CoordPoint curr
 
 LayoutObjectView* PopoverLayoutObjectView::GetButtonView() const {
     return dynamic_cast<LayoutObjectView*>(IView::ViewByIDIfExists(mButtonView));
+}
+
+// Label picking ------------------------------------------------------------------
+
+void LayoutObjectView::SetLabelPickingMode(int32_t mode) {
+    auto* design = dynamic_cast<DesignLayoutObjectBehavior*>(mBehavior.get());
+    if (!design || !IsLayoutModeWindow()) return;
+    if (mode == 1) {
+        PushOntoEventHookChain();
+    } else {
+        RemoveFromEventHookChain();
+        ClearLabelPickingHighlight();
+        LayoutObject* object = GetLayoutObject();
+        if (mode == 0 && object) object->SetLabelKey(LayoutObject::kNoObjectKey);
+    }
+    design->SetLabelPickingMode(mode);
+}
+
+bool LayoutObjectView::OnHookedEvent(const ViewEvent& event) {
+    const auto* design = dynamic_cast<const DesignLayoutObjectBehavior*>(mBehavior.get());
+    if (!design || design->GetLabelPickingMode() != 1 || !IsLayoutModeWindow()) return false;
+    const bool move = event.kind == ViewEvent::Kind::MouseMove;
+    if (!move && event.kind != ViewEvent::Kind::MouseDown) return false;
+    LayoutView* layoutView = GetEnclosingLayoutView();
+    LayoutObjectView* under = layoutView ? FindEnclosingLayoutObjectView(layoutView->HitTest(
+                                               ConvertPointToView(event.location, layoutView)))
+                                         : nullptr;
+    const LayoutObject* label = under ? under->GetLayoutObject() : nullptr;
+    if (label && (label->GetType() != LayoutObject::kTextObject || label->GetKey() == mObjectKey))
+        label = nullptr;
+    if (move && label) {
+        if (gLabelPickingHighlight != under->ID()) {
+            ClearLabelPickingHighlight();
+            gLabelPickingHighlight = under->ID();
+            under->NeedsDisplay(true);
+        }
+        return true;
+    }
+    if (!move) {
+        LayoutObject* object = GetLayoutObject();
+        if (object && label) object->SetLabelKey(label->GetKey());
+        // Picked or cancelled, picking is over; the label stays as it now is.
+        SetLabelPickingMode(2);
+    }
+    ClearLabelPickingHighlight();
+    return true;
+}
+
+LayoutObjectView* LayoutObjectView::GetLabelPickingHighlightedView() {
+    return dynamic_cast<LayoutObjectView*>(IView::ViewByIDIfExists(gLabelPickingHighlight));
 }

@@ -262,6 +262,15 @@ public:
 
     bool TrackDrag(Quarn::CoordPoint start, Quarn::CoordPoint current, uint64_t modifiers) override;
 
+    /// Label picking (layout mode, Design behaviour only): mode 1 hooks the
+    /// view into event dispatch so that pointing at a text object highlights
+    /// it and clicking it makes it the object's label; any other mode unhooks
+    /// it, and mode 0 also clears the label.
+    void SetLabelPickingMode(int32_t mode);
+    bool OnHookedEvent(const ViewEvent& event) override;
+    /// The text object's view highlighted while picking; none once that view is gone.
+    static LayoutObjectView* GetLabelPickingHighlightedView();
+
 private:
     /// Whether a message may be handled now (see OnMessage).
     bool CanReceiveMessages();

@@ -39,6 +39,16 @@ bool FieldHasOwnBuffer(Quarn::OVFileUser& fileUser, const Quarn::DBFieldSpec& sp
         .HasAnyOfOptions(LayoutObjectRenderProxy::kOwnBufferFieldOption);
 }
 
+/// The manager whose shared buffer a fetch is filling now. A fetch may run
+/// drawing, and drawing may ask another proxy's text: writing the same buffer
+/// then would leave the outer fetch reading the inner one's text.
+const LayoutObjectRenderProxyManager* gFillingSharedBuffer = nullptr;
+
+/// What a proxy refused a fetch shows until it is asked again.
+const ProxyText kNoText;
+const Quarn::DBData kNoData;
+const std::vector<int32_t> kNoStyles;
+
 /// The names of resources are at most this long in 8-bit text.
 constexpr size_t kMaxIconNameBytes = 256;
 
@@ -86,10 +96,24 @@ bool LayoutObjectRenderProxy::IsStale() const {
     return !mOwnsTextBuffer && mManager.GetSharedBufferOwner() != mSerial;
 }
 
-void LayoutObjectRenderProxy::RefetchIfStale() {
-    if (!IsStale()) return;
+bool LayoutObjectRenderProxy::RefetchIfStale() {
+    if (!IsStale()) return true;
+    if (mOwnsTextBuffer) {
+        if (mWindow) TextDataFetchRequest(*mWindow, *this).Run();
+        SetFetched(true);
+        return true;
+    }
+    if (gFillingSharedBuffer == &mManager) return false;
+    struct Filling {
+        const LayoutObjectRenderProxyManager* outer;
+        explicit Filling(const LayoutObjectRenderProxyManager& manager) : outer(gFillingSharedBuffer) {
+            gFillingSharedBuffer = &manager;
+        }
+        ~Filling() { gFillingSharedBuffer = outer; }
+    } filling(mManager);
     if (mWindow) TextDataFetchRequest(*mWindow, *this).Run();
     SetFetched(true);
+    return true;
 }
 
 ITextProxy& LayoutObjectRenderProxy::GetTextProxy() {
@@ -98,7 +122,10 @@ ITextProxy& LayoutObjectRenderProxy::GetTextProxy() {
 }
 
 const ProxyText& LayoutObjectRenderProxy::GetDisplayText(std::vector<int32_t>* styles) {
-    RefetchIfStale();
+    if (!RefetchIfStale()) {
+        if (styles) styles->clear();
+        return kNoText;
+    }
     if (styles) *styles = GetTextProxy().GetConditionalFormats();
     return GetTextProxy().GetText();
 }
@@ -111,7 +138,10 @@ const ProxyText& LayoutObjectRenderProxy::GetDisplayTextAndState(bool& placehold
 }
 
 const Quarn::DBData& LayoutObjectRenderProxy::GetDisplayData(std::vector<int32_t>* styles) {
-    RefetchIfStale();
+    if (!RefetchIfStale()) {
+        if (styles) styles->clear();
+        return kNoData;
+    }
     if (styles) *styles = GetTextProxy().GetConditionalFormats();
     return GetTextProxy().GetData();
 }
@@ -121,7 +151,7 @@ bool LayoutObjectRenderProxy::IsDisplayDataEmpty() {
 }
 
 const std::vector<int32_t>& LayoutObjectRenderProxy::GetConditionalFormatStyles() {
-    RefetchIfStale();
+    if (!RefetchIfStale()) return kNoStyles;
     return GetTextProxy().GetConditionalFormats();
 }
 

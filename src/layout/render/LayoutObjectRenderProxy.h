@@ -63,8 +63,10 @@ public:
     /// Not fetched, or the shared buffer holds another proxy's text.
     bool IsStale() const;
     /// Fetches when stale; a failed fetch counts as fetched all the same, so
-    /// that a failing field is not read again until it is invalidated.
-    void RefetchIfStale();
+    /// that a failing field is not read again until it is invalidated. False
+    /// when the shared buffer is being filled by another fetch under this one
+    /// (drawing run from inside a fetch): the proxy then stays stale.
+    bool RefetchIfStale();
     const ProxyText& GetDisplayText(std::vector<int32_t>* styles = nullptr);
     const ProxyText& GetDisplayTextAndState(bool& placeholder, std::vector<int32_t>* styles = nullptr);
     const Quarn::DBData& GetDisplayData(std::vector<int32_t>* styles = nullptr);

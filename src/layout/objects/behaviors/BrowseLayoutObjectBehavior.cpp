@@ -101,3 +101,17 @@ bool BrowseLayoutObjectBehavior::PassToParent(const ViewEvent& event) {
     IView* parent = view ? view->GetParent() : nullptr;
     return parent && view->PassEventToView(parent, event);
 }
+
+bool BrowseLayoutObjectBehavior::IsVisibleByHideCondition(bool force) {
+    const Quarn::LayoutObject* object = GetLayoutObject();
+    const Quarn::OVWindowModel* window = GetWindowModel();
+    if (!object) return true;
+    const int32_t mode = window ? window->GetUserMode() : Quarn::DataEntryView::kBrowseMode;
+    const bool previewing =
+        mode == Quarn::DataEntryView::kPreviewMode || mode == Quarn::DataEntryView::kPrintMode;
+    if (previewing && object->HasFlag(kNonPrintingObjectFlag)) return false;
+    const bool skippedInFind =
+        mode == Quarn::DataEntryView::kFindMode && !object->HasEvaluateHideConditionInFindMode();
+    if (!force && (!object->HasHideCondition() || skippedInFind)) return true;
+    return object->IsObjectVisibleBasedOnHideCondition(window);
+}

@@ -7,6 +7,8 @@
 class BrowseLayoutObjectBehavior : public LayoutObjectBehavior {
 public:
     using LayoutObjectBehavior::LayoutObjectBehavior;
+    /// Object flag of objects that are not printed.
+    static constexpr uint32_t kNonPrintingObjectFlag = 0x200;
 
     State GetState() const override;
     bool ShouldPassEventToParent(Quarn::CoordPoint point) override;
@@ -23,6 +25,8 @@ public:
     bool IsEnterLeaveEventReceived(Quarn::CoordPoint point) override;
     void OnEndMouseTracking() override;
     bool OnMouseDrag(IView* /*view*/, const ViewEvent& /*event*/) override { return false; }
+    /// A non-printing object is hidden in preview and print even when forced.
+    bool IsVisibleByHideCondition(bool force) override;
 
 private:
     /// Hands the event to the parent of the view, where the layout view

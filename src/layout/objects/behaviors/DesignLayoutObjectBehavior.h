@@ -26,4 +26,11 @@ public:
 
     /// The view of this object's first shown repetition in the enclosing layout view.
     virtual LayoutObjectView* FindObjectView();
+
+    /// 1 while the user picks the object's label; see LayoutObjectView::SetLabelPickingMode.
+    int32_t GetLabelPickingMode() const { return mLabelPickingMode; }
+    void SetLabelPickingMode(int32_t mode) { mLabelPickingMode = mode; }
+
+private:
+    int32_t mLabelPickingMode{0};
 };

@@ -5,6 +5,29 @@
 
 #include <algorithm>
 
+PartsView::~PartsView() {
+    delete mRow;
+}
+
+void PartsView::SetRow(const RowContext& row) {
+    if (!mRow) return;
+    if (mRow->key == row.key && mRow->offset == row.offset && !mRowForced) return;
+    const bool wasAltRow = IsAltRow();
+    *mRow = row;
+    mRowForced = false;
+    if (IsAltRow() == wasAltRow) return;
+    UpdatePartBlocks();
+    PostMessage(ID(), nullptr, kRowStateChangedMessage, 0);
+}
+
+bool PartsView::IsAltRow() const {
+    const Quarn::OVLayout* layout = mWindow.GetLayout();
+    if (!mRow || !layout) return false;
+    const int32_t body = layout->GetPartList().FindPart(Quarn::LayoutPart::kBodyPart);
+    const Quarn::LayoutPart* part = layout->GetPartList().GetPart(body);
+    return part && part->UseAltStyling() && mRow->offset % 2 == 0;
+}
+
 bool PartsView::IsPartShown(int32_t partIndex) const {
     return std::ranges::find(mShownParts, partIndex) != mShownParts.end();
 }
