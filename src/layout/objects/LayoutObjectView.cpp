@@ -658,8 +658,14 @@ const StyleImagedBox* LayoutObjectView::GetStyleBoxForUpdate(const Quarn::CoordR
     return GetStyleBox(rect, component, state);
 }
 
-const StyleImagedBox* LayoutObjectView::GetStyleBox(const Quarn::CoordRect&, Component, State) {
-    return nullptr;
+const StyleImagedBox* LayoutObjectView::GetStyleBox(const Quarn::CoordRect& rect, Component component,
+                                                    State state) {
+    if (!mRenderProxy) return nullptr;
+    const LayoutView* layoutView = GetEnclosingLayoutView();
+    const BoxLayoutViewInfo info{layoutView ? layoutView->GetPrintFlags() : 0};
+    BoxRendererCache::BoxOptions options;
+    options.layoutView = layoutView ? &info : nullptr;
+    return mRenderProxy->GetBoxRenderer(rect, component, state, options).get();
 }
 
 bool LayoutObjectView::DrawsComponentBox(Component component) {

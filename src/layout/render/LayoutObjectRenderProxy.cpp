@@ -9,6 +9,7 @@
 #include "layout/render/LayoutObjectRenderProxyManager.h"
 #include "layout/render/RenderProxyTextProxy.h"
 #include "layout/render/TextDataFetchRequest.h"
+#include "layout/render/boxes/StyleImagedBox.h"
 #include "ovengine/LayoutObject.h"
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVLayout.h"
@@ -179,6 +180,24 @@ void LayoutObjectRenderProxy::DeliverMessage(uint64_t message, bool mayPost) {
 
 // The container renderer comes with the container views; until then a proxy has none to reset.
 void LayoutObjectRenderProxy::ResetContainerRenderer() {}
+
+std::shared_ptr<StyleImagedBox> LayoutObjectRenderProxy::GetBoxRenderer(
+    const Quarn::CoordRect& rect, Quarn::OVStyle::Component component, Quarn::OVStyle::State state,
+    const BoxRendererCache::BoxOptions& options, const Quarn::LayoutObject* object) {
+    if (!object) object = GetLayoutObject();
+    const Quarn::OVLayout* layout = mWindow ? mWindow->GetLayout() : nullptr;
+    if (!object || !layout) return nullptr;
+    BoxRendererCache& cache = mManager.GetBoxRendererCache();
+    const Quarn::IStyle* style = cache.GetObjectStyle(*layout, *object);
+    if (!style) return nullptr;
+    bool changed = false;
+    std::shared_ptr<StyleImagedBox> box =
+        cache.GetForObject(*object, style, component, state, &rect, mWindow, options, &changed);
+    if (changed && box)
+        if (LayoutObjectView* view = GetView()) view->MapStyleComponent(*box, component, state);
+    mBoxes[{component, state.value}] = box;
+    return box;
+}
 
 void LayoutObjectRenderProxy::InvalidateData() {
     ClearFetched();

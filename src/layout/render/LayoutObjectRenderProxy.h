@@ -3,9 +3,12 @@
 #include "basekit/Coord.h"
 #include "basekit/unistring.h"
 #include "dbcore/KTKey.h"
+#include "layout/render/BoxRendererCache.h"
 
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class ITextProxy;
@@ -85,6 +88,17 @@ public:
     void ClearFetched() { SetFetched(false); }
     /// Drops what the container renderer made for the old data.
     void ResetContainerRenderer();
+    /// The object's box for the component and state at the rectangle, from the
+    /// window's box cache (`object` none: the proxy's own). When a new box was
+    /// built, the view adjusts it (MapStyleComponent). None when no style
+    /// applies to the object. The proxy keeps the box it answered, so that the
+    /// view may draw with it after the cache let it go.
+    std::shared_ptr<StyleImagedBox> GetBoxRenderer(const Quarn::CoordRect& rect,
+                                                   Quarn::OVStyle::Component component,
+                                                   Quarn::OVStyle::State state,
+                                                   const BoxRendererCache::BoxOptions& options,
+                                                   const Quarn::LayoutObject* object = nullptr);
+
     /// The proxy's own deliveries, outside the manager's operations.
     void InvalidateData();
     void InvalidateContents();
@@ -104,6 +118,7 @@ private:
     uint32_t mFlags{0};
     std::unique_ptr<ITextProxy> mTextProxy;
     std::unique_ptr<Quarn::DBData> mScratchData;
+    std::map<std::pair<int32_t, int32_t>, std::shared_ptr<StyleImagedBox>> mBoxes;
 };
 
 // Container icons of the interactive container page.

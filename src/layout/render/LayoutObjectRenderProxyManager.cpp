@@ -3,6 +3,7 @@
 #include "dbcore/DBCursor.h"
 #include "docwindow/DSDocWindow.h"
 #include "layout/objects/LayoutObjectView.h"
+#include "layout/render/BoxRendererCache.h"
 #include "layout/render/LayoutObjectRenderProxy.h"
 #include "layout/render/ViewTreeLookups.h"
 #include "ovengine/LayoutObject.h"
@@ -26,7 +27,7 @@ bool RowMatches(const LayoutObjectView& view, const Quarn::KTAbstractKey* rowKey
 } // namespace
 
 LayoutObjectRenderProxyManager::LayoutObjectRenderProxyManager(Quarn::OVWindowModel* window)
-    : mWindow(window) {}
+    : mWindow(window), mBoxRenderers(std::make_unique<BoxRendererCache>()) {}
 
 // The proxies go with the map; a walk still running holds its own references.
 LayoutObjectRenderProxyManager::~LayoutObjectRenderProxyManager() = default;
@@ -169,6 +170,8 @@ void LayoutObjectRenderProxyManager::SendQueuedViewUpdates() {
 }
 
 void LayoutObjectRenderProxyManager::InvalidateObjectAppearance(const Quarn::KTAbstractKey& objectKey) {
+    // The boxes were built from the old style.
+    mBoxRenderers->RemoveObject(objectKey);
     ForEachProxyOfObject(
         [this](LayoutObjectRenderProxy& proxy) {
             Deliver(proxy, kRedisplayMessage);
@@ -178,6 +181,7 @@ void LayoutObjectRenderProxyManager::InvalidateObjectAppearance(const Quarn::KTA
 }
 
 void LayoutObjectRenderProxyManager::InvalidateAllAppearances() {
+    mBoxRenderers->Clear();
     ForEachProxy(
         [this](LayoutObjectRenderProxy& proxy) {
             Deliver(proxy, kRedisplayMessage);

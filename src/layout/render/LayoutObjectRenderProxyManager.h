@@ -10,6 +10,7 @@
 #include <unordered_set>
 #include <vector>
 
+class BoxRendererCache;
 class DSDocWindow;
 class IView;
 class ITextProxy;
@@ -166,6 +167,9 @@ public:
     /// The cursor that proxies share to reach the records the views show.
     Quarn::DBRecordCursor& GetRecordCursor();
 
+    /// The built style boxes of the window's objects.
+    BoxRendererCache& GetBoxRendererCache() { return *mBoxRenderers; }
+
 private:
     using ProxyRef = std::shared_ptr<LayoutObjectRenderProxy>;
 
@@ -189,4 +193,5 @@ private:
     bool mHasPendingPortalUpdates{false};
     bool mForceMessages{false};
     std::vector<LoggedMessage> mLog;
+    std::unique_ptr<BoxRendererCache> mBoxRenderers;
 };

@@ -166,6 +166,8 @@ LayoutObjectView* LayoutViewBuilder::CreateObjectViews(IView& parent, const Layo
         view->SetBuildContext(extraFlags, buildFlag, mCurrentParent, mCurrentRow);
         if (repetition != first) view->SetViewFlag(kPrimaryRepetitionFlag, false);
         RegisterObjectView(object, int16_t(repetition), view);
+        // The view builds its styled block views now, or when it first shows.
+        view->BindToRow(false, false, mCurrentParent, nullptr);
         if (object.GetType() == LayoutObject::kPortalObject) view->BuildPortalRows();
         view->BuildContainedObjectViews(mPassBuildFlag ? buildFlag : false, *this);
         last = view;

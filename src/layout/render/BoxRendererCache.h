@@ -1,0 +1,92 @@
+#pragma once
+
+#include "basekit/Coord.h"
+#include "dbcore/KTKey.h"
+#include "ovengine/OVStyle.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <unordered_map>
+
+class StyleImagedBox;
+struct BoxLayoutViewInfo;
+namespace Quarn {
+class LayoutObject;
+class OVLayout;
+class OVWindowModel;
+class ThemeDef;
+} // namespace Quarn
+
+/// The built style boxes of one window's layout objects, by object and then by
+/// (component, state). Building a box is costly and the same box is drawn on
+/// every repaint and every record row, so boxes are kept and handed out as
+/// shared references: a view keeps drawing with its box even after the cache
+/// let it go.
+class BoxRendererCache {
+public:
+    using Component = Quarn::OVStyle::Component;
+    using State = Quarn::OVStyle::State;
+    using BoxRef = std::shared_ptr<StyleImagedBox>;
+
+    /// What a box is built with besides its style, component and state.
+    struct BoxOptions {
+        /// None: the box is built as if for no layout view.
+        const BoxLayoutViewInfo* layoutView{nullptr};
+        bool ignoreBlankForm{false};
+    };
+
+    BoxRendererCache();
+    ~BoxRendererCache();
+    BoxRendererCache(const BoxRendererCache&) = delete;
+    BoxRendererCache& operator=(const BoxRendererCache&) = delete;
+
+    /// The box of the object's component in the state. Without a rectangle the
+    /// kept box, if any, is answered as it stands. With one, a kept box that
+    /// does not depend on its rectangle (or whose size is unchanged) is moved
+    /// to it; a box that does and changed size, or that was built without a
+    /// layout view when one is now given, is built anew and `changed` is set.
+    BoxRef GetForObject(const Quarn::LayoutObject& object, const Quarn::IStyle* style, Component component,
+                        State state, const Quarn::CoordRect* rect, Quarn::OVWindowModel* window,
+                        const BoxOptions& options, bool* changed = nullptr);
+
+    /// Every box of the object; with the unknown key, every object's boxes.
+    void RemoveObject(const Quarn::KTAbstractKey& objectKey);
+    void Clear();
+
+    /// The rectangle record kept with the object's box, when its size is `size`.
+    std::optional<std::pair<Quarn::CoordRect, Quarn::CoordSize>>
+    GetCachedBoxRect(const Quarn::KTAbstractKey& objectKey, Component component, State state,
+                     Quarn::CoordSize size) const;
+    /// False when the object has no box for the component and state yet.
+    bool SetCachedBoxRect(const Quarn::KTAbstractKey& objectKey, const Quarn::CoordRect& rect,
+                          Component component, State state, Quarn::CoordSize size);
+
+    /// The style of the object in the layout: the layout's theme style for the
+    /// object's kind. The theme is read once per layout; none when the layout
+    /// has no theme for the kind or the theme cannot be read.
+    const Quarn::IStyle* GetObjectStyle(const Quarn::OVLayout& layout, const Quarn::LayoutObject& object);
+
+private:
+    struct SlotKey {
+        int32_t component{0};
+        int32_t state{0};
+        bool operator==(const SlotKey&) const = default;
+    };
+    struct SlotHash {
+        size_t operator()(const SlotKey& key) const;
+    };
+    struct ObjectHash {
+        size_t operator()(uint64_t key) const;
+    };
+    using BoxMap = std::unordered_map<SlotKey, BoxRef, SlotHash>;
+
+    const BoxRef* FindSlot(const Quarn::KTAbstractKey& objectKey, Component component, State state) const;
+
+    std::unordered_map<uint64_t, BoxMap, ObjectHash> mObjects;
+    /// The theme of the last layout asked about, with one style per kind.
+    std::optional<Quarn::KTSerialKey<9>> mThemeLayout;
+    std::unique_ptr<Quarn::ThemeDef> mTheme;
+    std::map<int32_t, std::unique_ptr<Quarn::ObjectStyle>> mStyles;
+};
