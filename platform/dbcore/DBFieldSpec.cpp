@@ -6,10 +6,15 @@
 
 namespace Quarn {
 
+DBFieldCatalog* DBFieldSpec::GetFieldCatalog(DBFileUser& fileUser) const {
+    DBTableAliasCatalog& aliases = fileUser.GetTableAliasCatalog();
+    if (!aliases.MemberExists(mTableAliasKey)) return nullptr;
+    return fileUser.GetFieldCatalog(aliases.GetBaseTableKey(mTableAliasKey));
+}
+
 unistring DBFieldSpec::GetName(DBFileUser& fileUser, int32_t form) const {
     DBTableAliasCatalog& aliases = fileUser.GetTableAliasCatalog();
-    if (!aliases.MemberExists(mTableAliasKey)) return {};
-    DBFieldCatalog* fields = fileUser.GetFieldCatalog(aliases.GetBaseTableKey(mTableAliasKey));
+    DBFieldCatalog* fields = GetFieldCatalog(fileUser);
     if (!fields || !fields->MemberExists(mFieldKey)) return {};
     unistring name = fields->GetMemberName(mFieldKey);
     if (form != kNameQualified) return name;

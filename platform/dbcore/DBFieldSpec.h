@@ -8,6 +8,7 @@
 
 namespace Quarn {
 
+class DBFieldCatalog;
 class DBFileUser;
 
 /// A field as layouts, finds and sorts name it: the table occurrence it is
@@ -31,6 +32,9 @@ public:
     uint16_t GetRepetition() const { return mRepetition; }
     void SetRepetition(uint16_t repetition) { mRepetition = repetition; }
 
+    /// The fields of the occurrence's base table; none when the occurrence or
+    /// its table is not there.
+    DBFieldCatalog* GetFieldCatalog(DBFileUser& fileUser) const;
     /// The empty text when the occurrence or the field is not there.
     unistring GetName(DBFileUser& fileUser, int32_t form = kNameField) const;
 

@@ -14,7 +14,7 @@ class DBSchema;
 class OVFileUser;
 } // namespace Quarn
 
-/// One shown column of a table view. The field spec is a private copy shared
+/// One shown column of a table view. The field is a private copy shared
 /// by copies of the record; a column without a field holds none.
 struct TableViewColumn {
     TableViewColumn(const Quarn::DBFieldSpec* field, const Quarn::CoordRect& bounds, const Quarn::unistring& name,

@@ -284,7 +284,7 @@ public:
     void SetSelectedPartIndex(int16_t index) { mSelectedPartIndex = index; }
     const Quarn::DBFieldSpec& GetCurrentFieldSpec() const { return mCurrentFieldSpec; }
     void SetCurrentFieldSpec(const Quarn::DBFieldSpec& field) { mCurrentFieldSpec = field; }
-    /// A field spec whose table occurrence is unknown takes the current one's,
+    /// A field whose table occurrence is unknown takes the current field's,
     /// then the layout's.
     void ResolveFieldSpecTable(Quarn::DBFieldSpec& field) const;
 

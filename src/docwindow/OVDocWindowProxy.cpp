@@ -12,6 +12,7 @@
 #include "entry/ActiveObject.h"
 #include "entry/EntryServices.h"
 #include "layoutmode/inspector/PropertyManagers.h"
+#include "layoutmode/views/SelectionViewManager.h"
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVLayout.h"
 #include "platkit/XKeyDown.h"
@@ -122,7 +123,7 @@ void OVDocWindow::OnActivate(bool active) {
     DSActiveObjectBase* activeObject = GetActiveObject();
     if (!active) {
         CloseFrontWindowPopup(0);
-        if (SelectionViewManager* selection = GetSelectionViewManager()) (void)selection;
+        if (SelectionViewManager* selection = GetSelectionViewManager()) selection->UpdateSelectionListener();
         if (GetUserMode() != kLayoutMode && sDialogModalCount < 1 && sAlertModalCount < 1 && activeObject)
             (void)activeObject->ExitNonDataEntry();
     } else {

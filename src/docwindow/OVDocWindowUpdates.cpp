@@ -9,7 +9,7 @@
 #include "docwindow/controllers/DocViewController.h"
 #include "docwindow/controllers/DocWinControllerWin32.h"
 #include "entry/ActiveObject.h"
-#include "layout/render/LayoutObjectRenderProxyManager.h"
+#include "layout/objects/ProLayoutObjectRenderProxyManager.h"
 #include "layout/render/WindowRefreshCoordinator.h"
 #include "layoutmode/inspector/PropertyManagers.h"
 #include "ovengine/OVFileUser.h"
@@ -165,8 +165,9 @@ void OVDocWindow::ForceViewUpdate(bool rebuild, bool refreshObjects) {
     if (!rebuild) {
         if (ScriptRuntime* runtime = ::GetScriptRuntime()) runtime->NotifyObservers();
     }
-    if (refreshObjects && mRenderProxyManager) {
-        // The render-proxy manager refreshes the data of every object it serves.
+    if (refreshObjects) {
+        UpdateViewsIfNeeded();
+        if (mRenderProxyManager) mRenderProxyManager->RefreshAllObjectData();
     }
     mExplicitUpdate = false;
 }
@@ -238,7 +239,10 @@ void OVDocWindow::OnRowSetChange(Quarn::DBRowSet* rowSet, int32_t a, bool resele
             }
             mOperations->ReapplyScrollPosition();
             coordinator.Note(Request::kCurrentRecordChange);
-            coordinator.Note(Request::kCurrentRowRefresh);
+            if (HasActivePopover()) {
+                coordinator.Note(Request::kCurrentRowRefresh);
+                coordinator.Note(Request::kPopoverRestyle);
+            }
             if (IsTableView()) InvalidateColumnHeaders();
         }
         InvalidateRecordDisplay();

@@ -28,10 +28,11 @@ public:
     /// A script froze the window it runs in (Freeze Window): its display waits.
     bool IsWindowFrozen() const { return mWindowFrozen; }
     void SetWindowFrozen(bool on) { mWindowFrozen = on; }
-    /// Tells the runtime's observers (the script debugger, the status areas)
-    /// that the display was brought up to date.
-    void NotifyObservers() { ++mObserverNotifications; }
-    int32_t GetObserverNotificationCount() const { return mObserverNotifications; }
+    /// The message of NotifyObservers.
+    static constexpr int32_t kDisplayCaughtUp = 0;
+    /// Tells the runtime's observers (the views it held back, the script
+    /// debugger, the status areas) that the display was brought up to date.
+    void NotifyObservers() { Notify(kDisplayCaughtUp); }
 
     /// Brings the whole interface (menus, status areas, windows) up to date with
     /// what scripts changed.
@@ -49,7 +50,6 @@ public:
 private:
     bool mPendingUIUpdate{false};
     bool mWindowFrozen{false};
-    int32_t mObserverNotifications{0};
     Quarn::unistring mStepName;
 };
 

@@ -126,13 +126,10 @@ BehaviorPtr MakeGeneric(bool layoutMode, LayoutObjectView* view, DSDocWindow* wi
 
 bool IsContainerField(const DSDocWindow& window, const LayoutObject& object) {
     if (object.GetType() != LayoutObject::kFieldObject) return false;
-    Quarn::OVFileUser& fileUser = window.GetFileUser();
-    const Quarn::DBFieldSpec& spec = object.GetFieldSpec();
-    const Quarn::KTSerialKey<9> table =
-        fileUser.GetTableAliasCatalog().GetBaseTableKey(spec.GetTableAliasKey());
-    Quarn::DBFieldCatalog* fields = fileUser.GetFieldCatalog(table);
+    const Quarn::DBFieldSpec& field = object.GetFieldSpec();
+    Quarn::DBFieldCatalog* fields = field.GetFieldCatalog(window.GetFileUser());
     return fields &&
-           Quarn::DBField(*fields, spec.GetFieldKey()).GetDataType() == Quarn::DBField::kDataContainer;
+           Quarn::DBField(*fields, field.GetFieldKey()).GetDataType() == Quarn::DBField::kDataContainer;
 }
 
 bool IsWebContainer(const LayoutObject&) {

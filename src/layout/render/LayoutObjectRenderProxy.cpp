@@ -31,12 +31,10 @@ bool CarriesOwnText(int32_t type) {
            type == O::kTabPanelObject || type == O::kPopoverObject;
 }
 
-bool FieldHasOwnBuffer(Quarn::OVFileUser& fileUser, const Quarn::DBFieldSpec& spec) {
-    const Quarn::KTSerialKey<9> table =
-        fileUser.GetTableAliasCatalog().GetBaseTableKey(spec.GetTableAliasKey());
-    Quarn::DBFieldCatalog* fields = fileUser.GetFieldCatalog(table);
+bool FieldHasOwnBuffer(Quarn::OVFileUser& fileUser, const Quarn::DBFieldSpec& field) {
+    Quarn::DBFieldCatalog* fields = field.GetFieldCatalog(fileUser);
     if (!fields) return false;
-    return Quarn::DBField(*fields, spec.GetFieldKey())
+    return Quarn::DBField(*fields, field.GetFieldKey())
         .HasAnyOfOptions(LayoutObjectRenderProxy::kOwnBufferFieldOption);
 }
 
