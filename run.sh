@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the client and runs it, headless, on the bundled sample solution. What
 # the user does comes from a run script (OV_RUN_SCRIPT; by default the one that
-# closes the solution's window after a moment); windows opened and closed are
-# printed (OV_LOG_WINDOWS).
+# writes a picture of the solution's window to build/window.png and then closes
+# the window); windows opened and closed are printed (OV_LOG_WINDOWS), and so is
+# where the picture went.
 set -euo pipefail
 cd "$(dirname "$0")"
 ./scripts/build.sh

@@ -1,76 +1,272 @@
 #pragma once
 
+#include "basekit/Coord.h"
+#include "basekit/unistring.h"
+#include "dbcore/DBData.h"
 #include "dbcore/DBError.h"
+#include "dbcore/DBFieldSpec.h"
 #include "dbcore/KTKey.h"
 
 #include <cstdint>
 
+struct ViewEvent;
+
 namespace Quarn {
 
+class DBRecordCursor;
+class FieldLayoutObject;
+class LayoutObject;
 class OVWindowModel;
 
 /// The object of a window that has the focus for data entry: a field, a
-/// button, a portal row, ... The window makes it through CreateActiveObject
-/// and owns it; the program's active object derives from this one.
+/// button, a portal row, a panel, a popover, an external object. The window
+/// makes it through CreateActiveObject and owns it; the program's active
+/// object derives from this one and hears of every step through the
+/// notification operations, which do nothing here.
+///
+/// A field's value is loaded into the entry's text when the field is entered
+/// and written into the record (and so the file) when the entry is saved.
 class ActiveObjectBase {
 public:
-    /// The kind of what is active is its layout object's type (1 a field);
-    /// 0 when nothing is.
-    static constexpr int32_t kNoObject = 0;
-
-    explicit ActiveObjectBase(OVWindowModel& owner) : mOwner(&owner) {}
-    virtual ~ActiveObjectBase() = default;
-    ActiveObjectBase(const ActiveObjectBase&) = delete;
-    ActiveObjectBase& operator=(const ActiveObjectBase&) = delete;
-
-    OVWindowModel& GetWindow() const { return *mOwner; }
-    /// Who handles the keys: 0 none, 1 data entry in browse or find mode, 2 layout
-    /// editing, 3 the window itself (preview, escape), 6 table-view editing.
+    /// What is entered.
+    enum Kind : int32_t {
+        kNoObject = 0,
+        kTextKind = 1,
+        kContainerKind = 2,
+        kOptionSetKind = 3,
+        kPopupMenuKind = 4,
+        kPortalRowKind = 6,
+        /// Left behind while a field is exited, or when a click on a button
+        /// only activates a portal row.
+        kExitedKind = 7,
+        kButtonKind = 8,
+        kPanelTabKind = 9,
+        kExternalKind = 10,
+        kPopoverKind = 11,
+        kInteractiveContainerKind = 12,
+    };
+    /// Who drives the entry.
     enum Owner : int32_t {
         kNoOwner = 0,
         kDataEntryOwner = 1,
         kLayoutOwner = 2,
+        /// The window itself (preview, escape) and plain text entries.
         kWindowOwner = 3,
+        kPlainTextOwner = 5,
         kTableViewOwner = 6
     };
+    /// Entry flags.
+    static constexpr uint32_t kEditRefusedFlag = 0x1;
+    /// A drop-down window or the field's pop-up menu is open.
+    static constexpr uint32_t kPopupOpenFlag = 0x2;
+    static constexpr uint32_t kVerticalScrollBarFlag = 0x4;
+    static constexpr uint32_t kReturnRefusedFlag = 0x8;
+    static constexpr uint32_t kNoTextStyleMenusFlag = 0x10;
+    static constexpr uint32_t kOpenDropDownAtIdleFlag = 0x40;
+    static constexpr uint32_t kTrackingPopupMenuFlag = 0x80;
+    static constexpr uint32_t kCloseDropDownAtIdleFlag = 0x100;
+    static constexpr uint32_t kContainerDisplayFlag = 0x200;
+    static constexpr uint32_t kAutoCompleteFlag = 0x40000;
+    static constexpr uint32_t kInteractiveContentFlag = 0x80000;
+    static constexpr uint32_t kInteractiveChangedFlag = 0x100000;
+    static constexpr uint32_t kValueListIterFlag = 0x200000;
+    /// EnterObject's flags: select the whole value once entered.
+    static constexpr uint32_t kSelectAllOnEntry = 0x1;
+
+    /// Refused because a script trigger took the event first.
+    static constexpr int32_t kTriggerTookEvent = 3000;
+
+    explicit ActiveObjectBase(OVWindowModel& owner) : mWindow(&owner) {}
+    ActiveObjectBase(const ActiveObjectBase&) = delete;
+    ActiveObjectBase& operator=(const ActiveObjectBase&) = delete;
+
+    // The engine's virtual operations, in their order.
+    virtual ~ActiveObjectBase();
+    virtual bool WantsVerticalScrollbar() const { return HasFlag(kVerticalScrollBarFlag); }
+    /// Enters an object of the window's layout for the current record at a
+    /// repetition (from 1), in a portal row (the null key outside portals).
+    /// The active object is left first, keeping its changes. `entered` says
+    /// whether the object was entered: objects that take no entry (texts,
+    /// shapes) are not, and answer no error. kDataMissing for a key that is no
+    /// object of the layout; kInvalidRequest outside browse and find mode.
+    virtual DBError EnterObject(const KTAbstractKey& objectKey, int16_t repetition,
+                                const KTAbstractKey& rowKey, uint32_t flags, const ViewEvent* event,
+                                bool& entered, int32_t styleState);
+    /// Leaves the entered object; `save` writes a changed value first. A
+    /// failed save goes to HandleError; while the object stays entered the
+    /// error is returned.
+    virtual DBError ExitObject(bool save);
+    /// The entered object was entered again.
+    virtual DBError RefocusObject(const ViewEvent* event);
+    virtual void OnBelatedEnterObject() {}
+    /// Replaces the selection with the text.
+    virtual DBError InsertData(const unistring& text);
+    virtual DBError DeleteSelection();
+    virtual DBError BeginModify();
+    virtual DBError EndModify() { return DBError(); }
+    /// Reads the field's value into the entry's text.
+    virtual DBError LoadField();
+    /// Writes the entry's text into the record when it changed.
+    virtual DBError SaveField();
+    /// 0 when the entry may be written.
+    virtual DBError GrabWriteAccess();
+    /// Takes back the last change of the entry's text, or does it again.
+    virtual DBError DoUndo();
+    virtual DBError DoCut();
+    virtual DBError DoCopy();
+    virtual DBError DoPaste();
+    virtual DBError DoSetSelection(int32_t start, int32_t end);
+    virtual DBError DoSelectAll();
+    virtual void Invalidate() {}
+    virtual bool ResizeToWindow() { return false; }
+    virtual bool CalcFrames(DBRecordCursor* cursor, const KTAbstractKey& objectKey,
+                            const KTAbstractKey& rowKey, int16_t repetition, CoordRect& frame,
+                            CoordRect& border, int32_t mode);
+    virtual void FinishInput() {}
+    /// The text factory: the text object of a text entry; none in the engine.
+    virtual void* CreateInteractiveText() { return nullptr; }
+    virtual void OnEnterRow() {}
+    virtual void OnExitRow() {}
+    virtual void OnSetupPortal(double /*scale*/) {}
+    virtual void OnEnterPortal() {}
+    virtual void OnExitPortal() {}
+    virtual void OnSetupField(bool /*byEvent*/, const ViewEvent* /*event*/, int32_t /*styleState*/) {}
+    virtual void OnEnterField(bool /*byEvent*/, const ViewEvent* /*event*/) {}
+    virtual void OnLoadField() {}
+    virtual void OnSaveField() {}
+    virtual void OnExitField() {}
+    /// False when the button is not to stay entered.
+    virtual bool OnEnterButton(bool /*byEvent*/, const ViewEvent* /*event*/) { return true; }
+    virtual void OnExitButton() {}
+    virtual void OnEnterPanelContainer() {}
+    virtual void OnExitPanelContainer() {}
+    virtual void OnSelectPanel() {}
+    virtual void OnSwitchPanel() {}
+    virtual void OnOpenPopover() {}
+    virtual void OnExitPopover() {}
+    virtual void OnSelectionChange() {}
+    virtual void OnEnterExternal(const ViewEvent* /*event*/) {}
+    virtual void OnModifyExternal() {}
+    virtual void OnExitExternal() {}
+    virtual void OnRefocusObject(const ViewEvent* /*event*/) {}
+    virtual void SetupBounds();
+    virtual bool IsDrawingEnabled() const { return mDrawingEnabled; }
+    virtual void SetDrawingEnabled(bool on) { mDrawingEnabled = on; }
+    /// An error met while entering, saving or leaving; the engine's handling
+    /// is the session's.
+    virtual void HandleError(const DBError& error);
+    virtual bool IsUndoingIMETyping() const { return false; }
+    virtual bool IsIMETyping() const { return false; }
+    virtual void* GetValidationHandler(int32_t /*a*/, int32_t /*b*/) { return nullptr; }
+    virtual void OnEnterField_WebContainerPreSetup() {}
+    virtual void OnEnterField_WebContainerPostSetup(const ViewEvent* /*event*/) {}
+
+    // State.
+    int32_t GetKind() const { return mKind; }
     int32_t GetOwner() const { return mOwnerKind; }
     void SetOwner(int32_t owner) { mOwnerKind = owner; }
-    /// Flags of the entry: 0x100 a list is being read, 0x40000 its pop-up is open.
-    static constexpr uint32_t kReadingListFlag = 0x100;
-    static constexpr uint32_t kPopupOpenFlag = 0x40000;
     bool HasFlag(uint32_t bits) const { return (mFlags & bits) != 0; }
     void SetFlag(uint32_t bits, bool on) { mFlags = on ? (mFlags | bits) : (mFlags & ~bits); }
-    int32_t GetKind() const { return mKind; }
     bool IsActive() const { return mKind != kNoObject; }
-    /// The entered object may not be changed (a field without entry, a file opened read-only).
+    /// The entered object may not be changed (a calculated field, a file opened read-only).
     bool IsReadOnly() const { return mReadOnly; }
     void SetReadOnly(bool on) { mReadOnly = on; }
-    /// The layout object that is active; kUnknown when none is.
-    const KTSerialKey<9>& GetObjKey() const { return mObjKey; }
-
-    /// Makes the object active. The base only remembers it.
-    virtual DBError Enter(int32_t kind, const KTAbstractKey& objectKey) {
-        mKind = kind;
-        mObjKey = objectKey;
-        return DBError();
-    }
-    /// Leaves the object; commit says whether its changes are kept.
-    virtual DBError Exit(bool /*commit*/) {
-        mKind = kNoObject;
-        mObjKey = KTSerialKey<9>();
-        return DBError();
-    }
+    bool HasActiveText() const { return mKind == kTextKind || (mKind == kContainerKind && mHasText); }
+    bool IsFieldObject() const;
+    bool IsColumnHeader() const { return mOwnerKind == kTableViewOwner; }
+    bool IsPortalSelected() const { return mKind == kPortalRowKind; }
+    bool HasActiveRow() const;
+    /// Back to nothing entered, or to the given kind with the object kept.
+    void ResetState(int32_t kind = kNoObject);
+    bool GetSelectAllOnEntry() const { return mSelectAllOnEntry; }
+    bool NeedsRefreshRelated() const { return mRefreshRelated; }
+    void SetRefreshRelated(bool on) { mRefreshRelated = on; }
+    /// Writes the state as an entry would leave it, without the entry's steps.
+    DBError Enter(int32_t kind, const KTAbstractKey& objectKey);
+    /// ExitObject under its older name.
+    DBError Exit(bool save) { return ExitObject(save); }
     /// Leaves any editing that is not data entry (a text selection on a
     /// layout, a pop-up state); the base has none.
     virtual DBError ExitNonDataEntry() { return DBError(); }
+    /// The keyboard-focus item of an option set (from 1; 0 none).
+    int32_t GetOptionFocusItem() const { return mOptionFocusItem; }
+    void SetOptionFocusItem(int32_t item) { mOptionFocusItem = item; }
+
+    // The entered object.
+    OVWindowModel& GetWindow() const { return *mWindow; }
+    /// kNoObjectKey when nothing is entered.
+    const KTSerialKey<9>& GetObjKey() const { return mObjKey; }
+    int16_t GetRepetition() const { return mRepetition; }
+    /// The layout object in the window's layout now; none once it is gone.
+    LayoutObject* GetLayoutObj() const;
+    LayoutObject* LayoutObj() const { return GetLayoutObj(); }
+    const LayoutObject* GetOriginalLayoutObj() const { return GetLayoutObj(); }
+    FieldLayoutObject* GetFieldLayoutObj() const;
+    uint32_t GetLayoutObjAttrs() const;
+    const DBFieldSpec& GetFieldSpec() const { return mFieldSpec; }
+    /// The value as loaded (or last saved).
+    const DBData& GetData() const { return mData; }
+    DBRecordCursor* GetCursor() const;
+    LayoutObject* GetPortalObj() const;
+    const KTSerialKey<9>& GetPortalObjKey() const { return mPortalKey; }
+    /// The portal row entered; the null key outside portals.
+    const KTSerialKey<9>& GetPortalRow() const { return mRowKey; }
+    int32_t GetOwningViewPartType() const { return 0; }
+    CoordPoint GetObjectOffset() const { return {}; }
+    int32_t GetWebContainerType() const { return 0; }
+    /// The entry's text: the field's value as text while a field is entered.
+    const unistring& GetTextObj() const { return mText; }
+    /// Replaces the entry's text as typing would: the change can be undone
+    /// and is saved when the object is left.
+    DBError SetText(const unistring& text);
+    int32_t GetSelectionStart() const { return mSelStart; }
+    int32_t GetSelectionEnd() const { return mSelEnd; }
+
+    // Panels and popovers.
+    const KTSerialKey<9>& GetSelectedPanelKey() const { return mPanelKey; }
+    void SetSelectedPanelKey(const KTAbstractKey& key) { mPanelKey = key; }
+
+    // Editing.
+    bool IsDirty() const { return mDirty; }
+    void SetDirty(bool on) { mDirty = on; }
+    bool CanUndo() const { return mUndoDirty; }
+    void ResetUndo();
+    void MakeUndoDirty() { mUndoDirty = true; }
+
+protected:
+    /// The kind an object takes when entered; kNoObject for objects without entry.
+    static int32_t KindOfObject(const LayoutObject& object, int32_t dataType);
 
 private:
-    OVWindowModel* mOwner;
+    /// The base table and data type of the entered field; an error when the
+    /// field cannot be written through the window's records.
+    DBError ResolveField(KTSerialKey<9>& tableKey, int32_t& dataType) const;
+    void ReplaceSelection(const unistring& text);
+    void ExitByKind(int32_t kind);
+
+    OVWindowModel* mWindow;
     int32_t mOwnerKind{kNoOwner};
     uint32_t mFlags{0};
     int32_t mKind{kNoObject};
     KTSerialKey<9> mObjKey;
+    int16_t mRepetition{1};
+    KTSerialKey<9> mRowKey;
+    KTSerialKey<9> mPortalKey;
+    KTSerialKey<9> mPanelKey;
+    DBFieldSpec mFieldSpec;
+    DBData mData;
+    unistring mText;
+    unistring mUndoText;
+    int32_t mSelStart{0};
+    int32_t mSelEnd{0};
+    int32_t mOptionFocusItem{0};
     bool mReadOnly{false};
+    bool mHasText{false};
+    bool mDirty{false};
+    bool mUndoDirty{false};
+    bool mSelectAllOnEntry{false};
+    bool mRefreshRelated{false};
+    bool mDrawingEnabled{true};
 };
 
 } // namespace Quarn

@@ -7,6 +7,7 @@
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVLayout.h"
 #include "ovengine/OVSession.h"
+#include "ovengine/OVWindowModel.h"
 
 namespace Quarn {
 
@@ -161,7 +162,19 @@ DBError DataEntryView::GotoObject(const KTAbstractKey& objectKey, int32_t repeti
     LayoutObject* object = mLayout ? mLayout->GetObjectStore().Get(objectKey) : nullptr;
     if (!object || repetition < 1) return DBError(DBError::kDataMissing);
     if (!mActiveObject) return DBError(DBError::kInvalidRequest);
-    return mActiveObject->Enter(object->GetType(), objectKey);
+    bool entered = false;
+    return mActiveObject->EnterObject(objectKey, static_cast<int16_t>(repetition), KTSerialKey<9>(), 0, nullptr,
+                                      entered, 0);
+}
+
+bool DataEntryView::CanEnterObject(const KTAbstractKey& objectKey) const {
+    const LayoutObject* object = mLayout ? mLayout->GetObjectStore().Get(objectKey) : nullptr;
+    if (!object || (mUserMode != kBrowseMode && mUserMode != kFindMode)) return false;
+    return object->IsObjectVisibleBasedOnHideCondition(dynamic_cast<const OVWindowModel*>(this));
+}
+
+DBError DataEntryView::Abort() {
+    return mActiveObject ? mActiveObject->ExitObject(false) : DBError();
 }
 
 DBError DataEntryView::CommitRecord() {

@@ -94,6 +94,11 @@ public:
     virtual ActiveObjectBase* GetActiveObject() const { return mActiveObject.get(); }
     /// Leaves the active object keeping its changes.
     DBError CommitRecord();
+    /// Whether the object may be entered now: it is on the layout, the window
+    /// is in browse or find mode, and its hide condition does not hide it.
+    bool CanEnterObject(const KTAbstractKey& objectKey) const;
+    /// Leaves the active object dropping the changes of its entry.
+    DBError Abort();
 
     /// The window leaves its mode for newMode: SetUserMode calls it before the
     /// change; an error keeps the mode.

@@ -52,6 +52,11 @@ std::string FormatNumber(double number, int32_t decimals) {
 
 } // namespace
 
+bool FieldLayoutObject::DisplayAsModifiable(const DataEntryView& window, bool findMode) const {
+    if (findMode && window.GetUserMode() == DataEntryView::kFindMode) return mFindEntry;
+    return mBrowseEntry;
+}
+
 int32_t FieldLayoutObject::DisplayTypeOf(const LayoutObject& object) {
     const auto* field = dynamic_cast<const FieldLayoutObject*>(&object);
     return field ? field->GetDisplayType() : kEditBox;

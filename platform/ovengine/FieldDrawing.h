@@ -5,6 +5,8 @@
 #include "ovengine/LayoutObject.h"
 
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 namespace Quarn {
 
@@ -50,6 +52,17 @@ public:
     const unistring& GetPlaceholder() const { return mPlaceholder; }
     void SetPlaceholder(const unistring& text) { mPlaceholder = text; }
 
+    /// Field option bits (0x100 vertical scroll bar, 0x400 icon, 0x40000 overlay scroll bar).
+    uint32_t GetFieldFlags() const { return mFieldFlags; }
+    void SetFieldFlags(uint32_t flags) { mFieldFlags = flags; }
+    bool HasIcon() const { return (mFieldFlags & 0x400) != 0; }
+    /// Whether the field takes entry in the window's mode (`findMode`: find mode's own rule).
+    bool DisplayAsModifiable(const DataEntryView& window, bool findMode) const;
+    void SetEntryAllowed(bool browse, bool find) { mBrowseEntry = browse, mFindEntry = find; }
+    /// The flag words of the object's conditional-format entries, in order.
+    const std::vector<uint32_t>& GetConditionalFormatFlags() const { return mConditionalFormatFlags; }
+    void SetConditionalFormatFlags(std::vector<uint32_t> flags) { mConditionalFormatFlags = std::move(flags); }
+
     /// The display type of any object: an edit box unless it is a field object that says otherwise.
     static int32_t DisplayTypeOf(const LayoutObject& object);
 
@@ -57,6 +70,10 @@ private:
     int32_t mDisplayType{kEditBox};
     Format mFormat;
     unistring mPlaceholder;
+    uint32_t mFieldFlags{0};
+    bool mBrowseEntry{true};
+    bool mFindEntry{true};
+    std::vector<uint32_t> mConditionalFormatFlags;
 };
 
 /// How the engine is asked to draw data for a window.

@@ -1,5 +1,6 @@
 #include "ovengine/LayoutObject.h"
 
+#include "dbcore/DBData.h"
 #include "dbcore/KTKeyConstants.h"
 #include "dbcore/KTPosition.h"
 #include "ovengine/NodeRecord.h"
@@ -7,7 +8,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 #include <string>
+#include <tuple>
 
 namespace Quarn {
 
@@ -15,8 +18,9 @@ namespace {
 
 // Version 2 added the anchors and the parent key; version 1 records read with
 // the defaults (anchored left and top, on the layout itself). Version 3 added
-// the repetitions shown; older records show the first one only.
-constexpr uint8_t kObjectRecordVersion = 3;
+// the repetitions shown; older records show the first one only. Version 4
+// added the conditional formats; older records have none.
+constexpr uint8_t kObjectRecordVersion = 4;
 
 constexpr int32_t kContainerTypes[] = {
     LayoutObject::kGroupObject,      LayoutObject::kPortalObject,    LayoutObject::kTabControlObject,
@@ -42,6 +46,78 @@ bool ReadFieldSpec(NodeRecordReader& reader, DBFieldSpec& field) {
     return true;
 }
 
+/// The value of a date, time, timestamp or number as one comparable number.
+double ComparableValue(const DBData& data) {
+    switch (data.GetDataType()) {
+    case DBData::kTypeDate:
+        return data.GetAsDate();
+    case DBData::kTypeTime:
+        return static_cast<double>(data.GetAsTime());
+    case DBData::kTypeTimestamp:
+        return static_cast<double>(data.GetAsTimestamp());
+    default:
+        return data.GetAsNumber();
+    }
+}
+
+bool ComparesByValue(const DBData& data) {
+    const int32_t type = data.GetDataType();
+    return !data.IsEmpty() && type >= DBData::kTypeNumber && type <= DBData::kTypeTimestamp;
+}
+
+/// -1, 0 or 1; nullopt when the constant is not in the value's form.
+std::optional<int> Compare(const DBData& value, const unistring& constant) {
+    if (ComparesByValue(value)) {
+        DBData other;
+        if (other.SetAsText(constant, value.GetDataType()).IsError() || other.IsEmpty()) return std::nullopt;
+        const double a = ComparableValue(value), b = ComparableValue(other);
+        return a < b ? -1 : (a > b ? 1 : 0);
+    }
+    const int order = value.GetAsText().compare(constant);
+    return order < 0 ? -1 : (order > 0 ? 1 : 0);
+}
+
+// Only colours are stored: a conditional format changes colours and nothing else.
+void WriteConditionalFormat(SwapOStream& out, const ConditionalFormat& format) {
+    out.Put(format.flags);
+    out.Put(format.test);
+    out.Put(format.constant);
+    std::vector<std::tuple<int32_t, int32_t, int32_t, OVStyle::Color>> colors;
+    format.style.ForEachValue([&](OVStyle::Component component, OVStyle::State state,
+                                  OVStyle::Property property, const OVStyle::Value& value) {
+        if (const auto* color = std::get_if<OVStyle::Color>(&value))
+            colors.emplace_back(component, state.value, property, *color);
+    });
+    out.Put(static_cast<uint16_t>(colors.size()));
+    for (const auto& [component, state, property, color] : colors) {
+        out.Put(component);
+        out.Put(state);
+        out.Put(property);
+        for (float channel : {color.red, color.green, color.blue, color.alpha})
+            out.Put(channel);
+    }
+}
+
+bool ReadConditionalFormat(SwapIStream& in, ConditionalFormat& format) {
+    uint16_t count = 0;
+    in.Get(format.flags);
+    in.Get(format.test);
+    in.Get(format.constant);
+    in.Get(count);
+    for (uint16_t i = 0; i < count && in->good(); ++i) {
+        int32_t component = 0, state = 0, property = 0;
+        OVStyle::Color color;
+        in.Get(component);
+        in.Get(state);
+        in.Get(property);
+        for (float* channel : {&color.red, &color.green, &color.blue, &color.alpha})
+            in.Get(*channel);
+        format.style.Set(OVStyle::Component(component), OVStyle::State{state}, OVStyle::Property(property),
+                         color);
+    }
+    return in->good();
+}
+
 KTKey<255> ItemEntry(const KTAbstractKey& objectKey) {
     KTKey<255> entry(KItems);
     entry.Append(objectKey);
@@ -64,6 +140,9 @@ DBError LayoutObject::Write(KTPosition& objectPosition) const {
     record.PutKey(mParentKey);
     record.Stream().Put(mFirstRepetition);
     record.Stream().Put(mRepetitionsShown);
+    record.Stream().Put(static_cast<uint16_t>(mConditionalFormats.size()));
+    for (const ConditionalFormat& format : mConditionalFormats)
+        WriteConditionalFormat(record.Stream(), format);
     return record.PutAt(objectPosition, KType);
 }
 
@@ -93,6 +172,16 @@ DBError LayoutObject::Read(KTPosition& objectPosition) {
         record.Stream().Get(mFirstRepetition);
         record.Stream().Get(mRepetitionsShown);
     }
+    std::vector<ConditionalFormat> formats;
+    if (version >= 4) {
+        uint16_t count = 0;
+        record.Stream().Get(count);
+        formats.resize(record.IsGood() ? count : 0);
+        for (ConditionalFormat& format : formats)
+            if (!ReadConditionalFormat(record.Stream(), format)) return DBError(DBError::kFileDamaged);
+    }
+    if (!record.IsGood()) return DBError(DBError::kFileDamaged);
+    SetConditionalFormats(std::move(formats));
     mBounds = {bounds[0], bounds[1], bounds[2], bounds[3]};
     return DBError();
 }
@@ -115,6 +204,30 @@ bool LayoutObject::IsObjectVisibleBasedOnHideCondition(const OVWindowModel* wind
     char* end = nullptr;
     const double value = std::strtod(text.c_str(), &end);
     return end == text.c_str() || value == 0;
+}
+
+bool ConditionalFormat::Matches(const DBData& value) const {
+    if (test == kEmpty) return value.IsEmpty();
+    if (test == kContains) return value.GetAsText().find(constant) != unistring::npos;
+    const std::optional<int> order = Compare(value, constant);
+    if (!order) return test == kNotEquals;
+    switch (test) {
+    case kEquals:
+        return *order == 0;
+    case kNotEquals:
+        return *order != 0;
+    case kLess:
+        return *order < 0;
+    case kGreater:
+        return *order > 0;
+    default:
+        return false;
+    }
+}
+
+void LayoutObject::SetConditionalFormats(std::vector<ConditionalFormat> formats) {
+    mConditionalFormats = std::move(formats);
+    SetFlag(kConditionalFormattingFlag, !mConditionalFormats.empty());
 }
 
 bool LayoutObject::PtInObject(const CoordRect& box, CoordPoint point, Coord strokeWidth) const {

@@ -5,6 +5,7 @@
 #include "dbcore/DBError.h"
 #include "dbcore/DBFieldSpec.h"
 #include "dbcore/KTKey.h"
+#include "ovengine/OVStyle.h"
 
 #include <cstdint>
 #include <functional>
@@ -13,8 +14,34 @@
 
 namespace Quarn {
 
+class DBData;
 class KTPosition;
 class OVWindowModel;
+
+/// One conditional format of an object: when its test holds for the value the
+/// object shows, its style's colours are drawn in place of the object's own.
+/// The test compares the value with a constant; it never evaluates a formula.
+struct ConditionalFormat {
+    /// Flag bits: the style applies to the object's own style, and which of
+    /// its colours it sets.
+    static constexpr uint32_t kAppliesToObjectStyle = 0x1;
+    static constexpr uint32_t kSetsBackground = 0x4;
+    static constexpr uint32_t kSetsIconColor = 0x80;
+
+    /// Stored as a byte; values outside the list never match.
+    enum Test : uint8_t { kEquals = 1, kNotEquals, kLess, kGreater, kContains, kEmpty };
+
+    uint32_t flags{0};
+    uint8_t test{kEquals};
+    unistring constant;
+    /// Only colour values are kept with the object.
+    OVStyle style;
+
+    /// Dates, times and numbers compare by value (a constant not in the
+    /// value's form matches only kNotEquals); everything else compares as
+    /// text, code unit by code unit. kEmpty ignores the constant.
+    bool Matches(const DBData& value) const;
+};
 
 /// One object placed on a layout: a field, a text, a shape, a button, ...
 /// Its bounds are in layout coordinates (96 per inch) from the layout's
@@ -128,6 +155,13 @@ public:
     bool HasEvaluateHideConditionInFindMode() const { return mEvaluateHideConditionInFindMode; }
     void SetEvaluateHideConditionInFindMode(bool on) { mEvaluateHideConditionInFindMode = on; }
 
+    /// Object flag: the object has conditional formats.
+    static constexpr uint32_t kConditionalFormattingFlag = 0x1;
+    bool HasConditionalFormatting() const { return HasFlag(kConditionalFormattingFlag); }
+    const std::vector<ConditionalFormat>& GetConditionalFormats() const { return mConditionalFormats; }
+    /// Sets the entries and, with them, the conditional-formatting flag.
+    void SetConditionalFormats(std::vector<ConditionalFormat> formats);
+
     /// Whether the point lies on the object's shape drawn in `box`: the ellipse
     /// of an oval, within half the stroke (at least 2) of a line's diagonal,
     /// the box itself for every other object.
@@ -155,6 +189,7 @@ private:
     int32_t mRotation{0};
     unistring mHideCondition;
     bool mEvaluateHideConditionInFindMode{false};
+    std::vector<ConditionalFormat> mConditionalFormats;
 };
 
 /// An object that holds other objects: a group, a portal, a popover, the

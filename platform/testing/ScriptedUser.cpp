@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdio>
 #include <deque>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -17,6 +18,7 @@ struct UserState {
     int64_t inputDueMs{0};
     std::vector<TranscriptEntry> transcript;
     bool echo{false};
+    PictureWriter pictureWriter{nullptr};
 };
 
 UserState& State() {
@@ -36,6 +38,11 @@ constexpr std::array<KindName, 6> kKindNames{{
     {ShownKind::kChooseFolder, "choose-folder"},
     {ShownKind::kPopupMenu, "popup-menu"},
 }};
+
+const char* NameOf(InputKind kind) {
+    constexpr std::array<const char*, 3> kInputNames{"close-window", "quit", "write-picture"};
+    return kInputNames[static_cast<size_t>(kind)];
+}
 
 const char* NameOf(ShownKind kind) {
     for (const KindName& k : kKindNames) {
@@ -184,7 +191,7 @@ bool ScriptedUser::TakeInput(Input& input) {
     s.inputs.pop_front();
     s.inputWaitStarted = false;
     if (s.echo) {
-        std::printf("user %s\n", input.kind == InputKind::kQuit ? "quit" : "close-window");
+        std::printf("user %s\n", NameOf(input.kind));
         std::fflush(stdout);
     }
     return true;
@@ -192,6 +199,24 @@ bool ScriptedUser::TakeInput(Input& input) {
 
 size_t ScriptedUser::GetPendingInputCount() {
     return State().inputs.size();
+}
+
+void ScriptedUser::SetPictureWriter(PictureWriter writer) {
+    State().pictureWriter = writer;
+}
+
+bool ScriptedUser::WritePicture(void* window, const std::string& path) {
+    const UserState& s = State();
+    std::string error = window ? "this program draws no pictures" : "no document window is open";
+    const bool written = window && s.pictureWriter && s.pictureWriter(window, path, error);
+    if (s.echo) {
+        if (written)
+            std::printf("window picture written to %s\n", path.c_str());
+        else
+            std::printf("window picture not written to %s: %s\n", path.c_str(), error.c_str());
+        std::fflush(stdout);
+    }
+    return written;
 }
 
 bool ScriptedUser::LoadRunScript(const std::string& path, std::string& error) {
@@ -212,8 +237,16 @@ bool ScriptedUser::LoadRunScript(const std::string& path, std::string& error) {
             error = path + ":" + std::to_string(number) + ": " + problem;
             return false;
         };
-        if (verb == "close-window" || verb == "quit") {
-            Input input{verb == "quit" ? InputKind::kQuit : InputKind::kCloseFrontWindow, 0};
+        if (verb == "close-window" || verb == "quit" || verb == "write-picture") {
+            Input input{verb == "quit" ? InputKind::kQuit : InputKind::kCloseFrontWindow, 0, {}};
+            if (verb == "write-picture") {
+                input.kind = InputKind::kWritePicture;
+                std::string where;
+                if (!(words >> where)) return fail("expected the picture's path");
+                std::error_code failed;
+                input.path = std::filesystem::absolute(where, failed).lexically_normal().string();
+                if (failed) return fail("\"" + where + "\" is not a usable path");
+            }
             std::string word;
             if (words >> word) {
                 if (word != "after" || !(words >> input.afterMs) || input.afterMs < 0)

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -59,13 +60,22 @@ struct TranscriptEntry {
 /// What the user does on their own, not in answer to a window: the program
 /// waits for input, and when the input's time comes the window system turns it
 /// into the message a real user's action would make.
-enum class InputKind { kCloseFrontWindow, kQuit };
+enum class InputKind { kCloseFrontWindow, kQuit, kWritePicture };
 struct Input {
+    Input(InputKind kind = InputKind::kCloseFrontWindow, int64_t afterMs = 0, std::string path = {})
+        : kind(kind), afterMs(afterMs), path(std::move(path)) {}
+
     InputKind kind{InputKind::kCloseFrontWindow};
     /// How long the user waits before acting, counted from the moment the
     /// program starts waiting with this input next in line.
     int64_t afterMs{0};
+    /// Where a picture of the front window goes (absolute).
+    std::string path;
 };
+
+/// Writes a picture of a window as PNG; false with `error` when it cannot.
+/// The program supplies it, since drawing lies above this layer.
+using PictureWriter = bool (*)(void* window, const std::string& path, std::string& error);
 
 class ScriptedUser {
 public:
@@ -85,10 +95,17 @@ public:
     /// Takes the next input and writes it to the transcript's echo.
     static bool TakeInput(Input& input);
     static size_t GetPendingInputCount();
+    static void SetPictureWriter(PictureWriter writer);
+    /// Writes the window's picture through the program's writer and says
+    /// where it went ("window picture written to <path>") or why it did not.
+    static bool WritePicture(void* window, const std::string& path);
 
     /// Reads a run script: one action a line, '#' starts a comment.
     ///   close-window [after <ms>]    closes the front document window
     ///   quit [after <ms>]            closes the main window, as the user quitting
+    ///   write-picture <path> [after <ms>]
+    ///                                writes a PNG of the front document window;
+    ///                                a relative path is taken from the working folder
     ///   answer <button> [text <text> | path <path>]
     ///                                the answer to the next dialog, alert or chooser
     /// False with `error` as "path:line: problem" when a line is not understood;

@@ -145,3 +145,11 @@ void IGraphics::DrawImagedBox(const Quarn::CoordRect& rect, const ImagedBox& box
         }
     }
 }
+
+void IGraphics::DrawStyledText(const Quarn::unistring& text, Quarn::CoordPoint origin, const igFontSpec& font,
+                               const igColor& color) {
+    SaveState();
+    SetFillColor(color);
+    DrawText(text, origin, font.size);
+    RestoreState();
+}

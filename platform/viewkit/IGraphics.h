@@ -4,6 +4,7 @@
 #include "viewkit/IImage.h"
 
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 namespace Quarn {
@@ -33,6 +34,14 @@ struct igColor {
 inline constexpr igColor igColor::kBlack{0, 0, 0, 1};
 inline constexpr igColor igColor::kWhite{1, 1, 1, 1};
 inline constexpr igColor igColor::kTransparentWhite{1, 1, 1, 0};
+
+/// The font a run of styled text is drawn in; sizes in user-space units.
+struct igFontSpec {
+    std::u16string_view family{u"Sans"};
+    double size{12};
+    bool bold{false};
+    bool italic{false};
+};
 
 /// A dash pattern: lengths of dash, gap, dash, ... repeated along the stroke,
 /// starting `phase` into the pattern. No lengths: a solid stroke.
@@ -108,6 +117,11 @@ public:
     virtual void StrokeLine(Quarn::CoordPoint from, Quarn::CoordPoint to) = 0;
     /// `origin` is the left end of the text's baseline.
     virtual void DrawText(const Quarn::unistring& text, Quarn::CoordPoint origin, double fontSize) = 0;
+    /// Text in a named font and a colour, as the text engine lays it out;
+    /// `origin` is the left end of the baseline. The fill colour is left as it
+    /// was. The base draws it with DrawText at the font's size.
+    virtual void DrawStyledText(const Quarn::unistring& text, Quarn::CoordPoint origin, const igFontSpec& font,
+                                const igColor& color);
     /// The whole image, scaled into the rectangle. A null image draws nothing.
     virtual void DrawImage(const IImage* image, const Quarn::CoordRect& rect) = 0;
 

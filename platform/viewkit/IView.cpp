@@ -241,6 +241,7 @@ IView* IView::HitTest(CoordPoint point) {
 void IView::Draw(IGraphics& graphics, const CoordRect& dirty) {
     if (!mVisible) return;
     if (mDrawsContent) RenderContent(graphics, dirty);
+    if (mExcludedUserFlags) return;
     for (IView* child : mChildren) {
         if (!child->mVisible || !child->mFrame.DoesIntersect(dirty)) continue;
         const Quarn::Coord dx = child->mFrame.x - child->mBoundsOrigin.x;

@@ -55,7 +55,7 @@ public:
     IView* GetTopLevelView();
     bool IsDescendantOf(const IView* ancestor) const;
     /// Adds the view in front of the other children, taking it from its old parent.
-    void AddChild(IView* child);
+    virtual void AddChild(IView* child);
     void InsertChildViewBelowChildView(IView* child, IView* sibling);
     void BringChildViewToFront(IView* child);
     void SendChildViewToBack(IView* child);
@@ -110,6 +110,10 @@ public:
     bool IsVisibleInHierarchy() const;
     void SetDoesDrawContent(bool on) { mDrawsContent = on; }
     bool DoesDrawContent() const { return mDrawsContent; }
+    /// Nonzero user flags keep the view's descendants out of Draw: the view
+    /// stands for them itself (a cached picture of the subtree).
+    void SetDescendentsExcludedFromRenderByUserFlags(uint32_t flags) { mExcludedUserFlags = flags; }
+    uint32_t GetDescendentsExcludedFromRenderByUserFlags() const { return mExcludedUserFlags; }
 
     /// The frontmost visible view at the point (this view's coordinates): this
     /// view, a descendant, or null when the point lies outside the bounds.
@@ -229,6 +233,7 @@ private:
     Quarn::CoordRect mDirtyRect;
     bool mVisible{true};
     bool mDrawsContent{true};
+    uint32_t mExcludedUserFlags{0};
     bool mIsWindowRoot{false};
     double mBackingScale{1};
 };

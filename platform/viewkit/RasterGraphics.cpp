@@ -86,6 +86,20 @@ LayoutPtr MakeLayout(cairo_t* cr, double fontSize) {
     return layout;
 }
 
+// A layout in the font the text engine names; drawing and measuring both go
+// through it so that they agree.
+LayoutPtr MakeStyledLayout(cairo_t* cr, const igFontSpec& spec) {
+    LayoutPtr layout = MakeLayout(cr, spec.size);
+    const std::string family = Quarn::ToUTF8(spec.family);
+    PangoFontDescription* font = pango_font_description_from_string(family.empty() ? "Sans" : family.c_str());
+    pango_font_description_set_absolute_size(font, spec.size * PANGO_SCALE);
+    pango_font_description_set_weight(font, spec.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+    pango_font_description_set_style(font, spec.italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
+    pango_layout_set_font_description(layout.get(), font);
+    pango_font_description_free(font);
+    return layout;
+}
+
 } // namespace
 
 RasterGraphics::RasterGraphics(int pixelWidth, int pixelHeight, double scale)
@@ -472,4 +486,40 @@ Quarn::Error DrawViewTreeToPNG(IView* root, const Quarn::UniversalPath& path, do
     graphics.ClipToRect(bounds);
     root->Draw(graphics, bounds);
     return graphics.WritePNG(path);
+}
+
+void RasterGraphics::DrawStyledText(const Quarn::unistring& text, CoordPoint origin, const igFontSpec& font,
+                                    const igColor& color) {
+    if (text.empty() || font.size <= 0) return;
+    WithOwnPath([&] {
+        cairo_save(mCairo);
+        cairo_set_source_rgba(mCairo, color.red, color.green, color.blue, color.alpha * mState.alpha);
+        LayoutPtr layout = MakeStyledLayout(mCairo, font);
+        const std::string utf8 = Quarn::ToUTF8(text);
+        pango_layout_set_text(layout.get(), utf8.c_str(), static_cast<int>(utf8.size()));
+        const double baseline = static_cast<double>(pango_layout_get_baseline(layout.get())) / PANGO_SCALE;
+        cairo_move_to(mCairo, origin.x, origin.y - baseline);
+        pango_cairo_update_layout(mCairo, layout.get());
+        pango_cairo_show_layout(mCairo, layout.get());
+        cairo_restore(mCairo);
+    });
+}
+
+RasterGraphics::TextExtents RasterGraphics::MeasureStyledText(std::u16string_view text, const igFontSpec& font) {
+    TextExtents extents;
+    if (font.size <= 0) return extents;
+    // A scratch context at scale 1: unhinted metrics scale linearly, so what is
+    // measured here holds at any scale the text is drawn at.
+    static cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
+    cairo_t* cr = cairo_create(surface);
+    LayoutPtr layout = MakeStyledLayout(cr, font);
+    const std::string utf8 = Quarn::ToUTF8(text);
+    pango_layout_set_text(layout.get(), utf8.c_str(), static_cast<int>(utf8.size()));
+    PangoRectangle logical{};
+    pango_layout_get_extents(layout.get(), nullptr, &logical);
+    extents.width = static_cast<double>(logical.width) / PANGO_SCALE;
+    extents.ascent = static_cast<double>(pango_layout_get_baseline(layout.get())) / PANGO_SCALE;
+    extents.descent = static_cast<double>(logical.height) / PANGO_SCALE - extents.ascent;
+    cairo_destroy(cr);
+    return extents;
 }

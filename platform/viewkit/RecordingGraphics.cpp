@@ -72,6 +72,17 @@ void RecordingGraphics::DrawText(const Quarn::unistring& text, CoordPoint origin
     call.text = text;
 }
 
+void RecordingGraphics::DrawStyledText(const Quarn::unistring& text, CoordPoint origin, const igFontSpec& font,
+                                       const igColor& color) {
+    Call& call = Add(Op::StyledText);
+    call.from = origin;
+    call.value = font.size;
+    call.text = text;
+    call.font = font.family;
+    call.color = color;
+    call.values = {font.bold ? 1.0 : 0.0, font.italic ? 1.0 : 0.0};
+}
+
 void RecordingGraphics::DrawImage(const IImage* image, const CoordRect& rect) {
     Call& call = Add(Op::Image);
     call.rect = rect;
@@ -236,6 +247,7 @@ constexpr OpName kOpNames[] = {
     {RecordingGraphics::Op::TiledImage, "tiledimage"},
     {RecordingGraphics::Op::ImagedBox, "imagedbox"},
     {RecordingGraphics::Op::AntiAlias, "antialias"},
+    {RecordingGraphics::Op::StyledText, "styledtext"},
 };
 
 const char* NameOf(RecordingGraphics::Op op) {
@@ -344,6 +356,12 @@ std::vector<std::string> RecordingGraphics::Lines() const {
             break;
         case Op::Text:
             line += " " + Num(call.from.x) + " " + Num(call.from.y) + " " + Num(call.value) + " " +
+                    Quarn::ToUTF8(call.text);
+            break;
+        case Op::StyledText:
+            line += " " + Num(call.from.x) + " " + Num(call.from.y) + " " + Num(call.value) + " " +
+                    Quarn::ToUTF8(call.font) + (call.values.at(0) != 0 ? " bold" : "") +
+                    (call.values.at(1) != 0 ? " italic" : "") + " " + ColorText(call.color) + " " +
                     Quarn::ToUTF8(call.text);
             break;
         default:

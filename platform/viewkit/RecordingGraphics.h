@@ -45,6 +45,7 @@ public:
         TiledImage,
         ImagedBox,
         AntiAlias,
+        StyledText,
     };
 
     struct Call {
@@ -55,6 +56,8 @@ public:
         igColor color;
         double value{0};
         std::u16string text;
+        /// Styled text: the family and, in `values`, bold and italic as 0 or 1.
+        std::u16string font;
         const IImage* image{nullptr};
         /// Dash lengths, corner radii, curve control points, gradient stops
         /// (offset, red, green, blue, alpha each), as the line shows them.
@@ -73,6 +76,10 @@ public:
     void StrokeRect(const Quarn::CoordRect& rect) override;
     void StrokeLine(Quarn::CoordPoint from, Quarn::CoordPoint to) override;
     void DrawText(const Quarn::unistring& text, Quarn::CoordPoint origin, double fontSize) override;
+    /// Kept as "styledtext x y size family [bold] [italic] r g b a text"; `font`
+    /// holds the family.
+    void DrawStyledText(const Quarn::unistring& text, Quarn::CoordPoint origin, const igFontSpec& font,
+                        const igColor& color) override;
     void DrawImage(const IImage* image, const Quarn::CoordRect& rect) override;
     using IGraphics::SetLineDash;
     void SetLineDash(const igDashArray& dashes) override;

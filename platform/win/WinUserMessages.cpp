@@ -237,9 +237,13 @@ void DeliverUserInput() {
     if (!Testing::ScriptedUser::TakeInput(input)) return;
     const std::vector<HWND> topLevel = Win::GetTopLevelWindows();
     HWND target = nullptr;
-    if (input.kind == Testing::InputKind::kCloseFrontWindow) {
+    if (input.kind != Testing::InputKind::kQuit) {
         for (HWND window : topLevel) {
             if ((target = FindFrontDocumentWindow(window))) break;
+        }
+        if (input.kind == Testing::InputKind::kWritePicture) {
+            Testing::ScriptedUser::WritePicture(target, input.path);
+            return;
         }
     } else {
         for (HWND window : topLevel) {

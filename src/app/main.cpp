@@ -1,17 +1,55 @@
 // The platform entry: the one application object runs its stages, and its end
 // ends the process.
 #include "app/COVProApp.h"
+#include "basekit/Error.h"
+#include "basekit/UniversalPath.h"
 #include "testing/ScriptedUser.h"
+#include "viewkit/WindowPicture.h"
+#include "win/WinGdi.h"
 #include "win/WinHost.h"
+#include "win/WinUser.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
+namespace {
+
+// The window of a document window that shows its views: the drawn window
+// under it with the largest picture (the view host, below the frame).
+HWND FindDrawnWindow(HWND window, size_t& bestArea) {
+    HWND best = nullptr;
+    Win::WindowSurface surface;
+    if (::IsWindowVisible(window) && Win::ReadWindowSurface(window, surface) &&
+        size_t(surface.width) * size_t(surface.height) > bestArea) {
+        bestArea = size_t(surface.width) * size_t(surface.height);
+        best = window;
+    }
+    for (HWND child = ::GetWindow(window, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT))
+        if (HWND found = FindDrawnWindow(child, bestArea)) best = found;
+    return best;
+}
+
+bool WriteFrontWindowPicture(void* window, const std::string& path, std::string& error) {
+    size_t area = 0;
+    HWND drawn = FindDrawnWindow(static_cast<HWND>(window), area);
+    if (!drawn) {
+        error = "the window has not been drawn yet";
+        return false;
+    }
+    const Quarn::Error written = WriteWindowPicturePNG(drawn, Quarn::UniversalPath::FromPlatform(path));
+    if (!written.IsError()) return true;
+    error = "error " + std::to_string(written.GetError());
+    return false;
+}
+
+} // namespace
+
 int main(int argc, char** argv) {
     // Headless: whatever the user would have been shown is written to standard
     // output, and what the user does comes from the run script, when one is given.
     Testing::ScriptedUser::SetEcho(true);
+    Testing::ScriptedUser::SetPictureWriter(WriteFrontWindowPicture);
     if (const char* script = std::getenv("OV_RUN_SCRIPT"); script && *script) {
         std::string error;
         if (!Testing::ScriptedUser::LoadRunScript(script, error)) {

@@ -1,23 +1,24 @@
 #pragma once
 
+#include "basekit/Coord.h"
 #include "ovengine/ActiveObjectBase.h"
 
 struct ViewEvent;
 
-/// The shared client tier's active object, over the engine's: what every
-/// platform's active object answers the window.
+/// The shared client tier's active object, over the engine's: it keeps no
+/// data of its own and declares what every platform's active object adds for
+/// the views, the document window and the dialogs, with empty defaults.
 class DSActiveObjectBase : public Quarn::ActiveObjectBase {
 public:
     /// Entry states: 0 nothing entered; 7 an entry that no view stands for.
-    static constexpr int32_t kNoEntry = 0;
-    static constexpr int32_t kViewlessEntry = 7;
+    static constexpr int32_t kNoEntry = kNoObject;
+    static constexpr int32_t kViewlessEntry = kExitedKind;
 
     using Quarn::ActiveObjectBase::ActiveObjectBase;
 
-    virtual int32_t GetEntryState() const { return IsActive() ? 1 : kNoEntry; }
+    virtual int32_t GetEntryState() const { return GetKind(); }
     /// The portal row being edited; the null key when the entry is not in a portal.
-    const Quarn::KTSerialKey<9>& GetActiveRowKey() const { return mActiveRowKey; }
-    void SetActiveRowKey(const Quarn::KTAbstractKey& rowKey) { mActiveRowKey = rowKey; }
+    const Quarn::KTSerialKey<9>& GetActiveRowKey() const { return GetPortalRow(); }
     /// Puts the active object back into its view after the views were laid out again.
     virtual void ReenterView() {}
     /// Brings what its view shows of the entry (focus, selection) up to date.
@@ -30,7 +31,33 @@ public:
     virtual void SetFocused(bool focused) { mFocused = focused; }
     bool IsFocused() const { return mFocused; }
 
+    // What the program adds to the engine's operations, in their order.
+    /// A text entry that is no field value (a column header's name, a find value).
+    virtual Quarn::DBError BeginPlainTextEntry(int32_t /*owner*/, const Quarn::unistring& /*text*/) {
+        return Quarn::DBError();
+    }
+    virtual Quarn::DBError EndTextEntry(bool /*save*/) { return Quarn::DBError(); }
+    virtual Quarn::DBError BeginLayoutTextEdit(const Quarn::KTAbstractKey& /*objectKey*/) {
+        return Quarn::DBError();
+    }
+    virtual Quarn::DBError CommitLayoutTextEdit() { return Quarn::DBError(); }
+    virtual void ReservedOperation1() {}
+    virtual bool AcceptClickInText(bool /*entering*/) { return true; }
+    virtual void NoteTextChanged(bool /*spellingPass*/) {}
+    virtual void ToggleDropDown() {}
+    virtual void OpenFieldPopupMenu() {}
+    virtual void ShowFieldContextMenu(Quarn::CoordPoint /*point*/) {}
+    virtual bool HasOpenPopup() const { return false; }
+    virtual void CommitOpenDropDown() {}
+    virtual void RevealActiveObject(bool /*scrollNow*/, bool /*b*/) {}
+    virtual bool ChooseValueListItem(int32_t /*item*/) { return false; }
+    virtual bool RepositionDropDown() { return false; }
+    virtual void ChooseValueListItemAt(int32_t item) { (void)ChooseValueListItem(item); }
+    virtual bool IsDropDownShown() const { return false; }
+    virtual void CloseDropDown(bool /*apply*/, bool /*now*/) {}
+    /// The active object view attached a view to the entry; nothing here.
+    virtual void OnViewAttached() {}
+
 private:
-    Quarn::KTSerialKey<9> mActiveRowKey;
     bool mFocused{false};
 };

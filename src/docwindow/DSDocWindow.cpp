@@ -5,6 +5,9 @@
 #include "dbcore/DBSchema.h"
 #include "layout/objects/LayoutObjectView.h"
 #include "layout/render/LayoutObjectRenderProxyManager.h"
+#include "layout/render/LayoutView.h"
+#include "layout/render/LayoutViewController.h"
+#include "layout/render/MultiRowViewBuilder.h"
 #include "layout/render/WindowRefreshCoordinator.h"
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVLayout.h"
@@ -202,7 +205,25 @@ void DSDocWindow::RevealCurrentRow() {
     }
     // The rows are drawn by the layout view controller's multi-row builder;
     // without one no row can be revealed now, so the request waits for it.
-    if (!GetLayoutViewController()) mRefreshCoordinator->SetRevealCurrentRowRequest();
+    LayoutViewController* controller = GetLayoutViewController();
+    MultiRowViewBuilder* rows = controller ? controller->GetMultiRowViewBuilder() : nullptr;
+    if (!rows) {
+        mRefreshCoordinator->SetRevealCurrentRowRequest();
+        return;
+    }
+    const Quarn::DBRecordCursor* cursor = GetCursor();
+    if (!cursor) return;
+    // A cursor at the beginning of the found set shows its first record.
+    const uint64_t offset = std::max<uint64_t>(cursor->GetRowOffset(), 1);
+    rows->RefreshRow(offset);
+    Quarn::CoordRect rect = rows->GetRowRect(offset);
+    LayoutView* layoutView = controller->GetLayoutView();
+    if (rect.IsEmpty() || !layoutView) return;
+    // Only vertical scrolling: the row takes what is shown across.
+    const Quarn::CoordRect shown = layoutView->GetVisibleBounds();
+    rect.x = shown.x;
+    rect.width = shown.width;
+    layoutView->ScrollRectToVisible(rect, true);
 }
 
 bool DSDocWindow::IsActiveObjectOrAncestorView(IView* view) const {

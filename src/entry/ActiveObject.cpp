@@ -1,7 +1,323 @@
 #include "entry/ActiveObject.h"
 
-void ActiveObject::ClosePopupWindow(bool, bool) {
+#include "commands/CommandController.h"
+#include "commands/MenuBar.h"
+#include "dbcore/DBCursor.h"
+#include "definitions/OVFieldPopupMenu_Win.h"
+#include "docwindow/OVDocWindow.h"
+#include "docwindow/controllers/DocViewController.h"
+#include "entry/ActiveObjectView.h"
+#include "layout/render/LayoutObjectRenderProxyManager.h"
+#include "layout/render/WindowRefreshCoordinator.h"
+#include "ovengine/FieldDrawing.h"
+#include "ovengine/LayoutObject.h"
+#include "ovengine/OVLayout.h"
+#include "ovengine/OVSession.h"
+#include "platkit/XKeyDown.h"
+#include "scripting/ScriptRuntime.h"
+#include "viewkit/ViewEvent.h"
+
+namespace {
+
+using Quarn::LayoutObject;
+
+/// The error that asks whether a changed record may be kept.
+constexpr int32_t kRecordChangedError = 307;
+/// The alert's answer that keeps the record being edited.
+constexpr int32_t kKeepEditAnswer = 2;
+/// The answer when the alert could not be shown.
+constexpr int32_t kNoAlertAnswer = -1;
+constexpr uint32_t kDeletePortalRowCommand = 50234;
+/// Pending-update bit of the document window: record position and counts.
+constexpr uint32_t kPendingRecordPosition = 0x200;
+/// Field option: the field shows no list arrow, so its list opens on entry.
+constexpr uint32_t kNoListArrowFlag = 1024;
+
+/// How a kind's key handler answers: its own result, or consumed after the
+/// menu bar was brought up to date.
+enum class KeyResult : uint8_t { kHandlers, kConsumedAfterMenuRefresh };
+struct KeyDispatch {
+    int32_t kind;
+    bool (ActiveObject::*handler)(const ViewEvent&);
+    KeyResult result;
+};
+
+bool IsDeleteKey(const ViewEvent& event) {
+    const XKeyDownType type = XGetKeyDownType(event);
+    return type == kKeyBackspace || type == kKeyForwardDelete;
+}
+
+bool IsWindowFrozen() {
+    const ScriptRuntime* runtime = GetScriptRuntime();
+    return runtime && runtime->IsWindowFrozen();
+}
+
+bool IsScriptRunning() {
+    const ScriptRuntime* runtime = GetScriptRuntime();
+    return runtime && runtime->IsRunning();
+}
+
+} // namespace
+
+// The dispatch of keys by kind; the handlers it names are the active object's own.
+class ActiveObjectKeys {
+public:
+    static constexpr KeyDispatch kTable[] = {
+        {Quarn::ActiveObjectBase::kTextKind, &ActiveObject::HandleTextKeyDown, KeyResult::kHandlers},
+        {Quarn::ActiveObjectBase::kContainerKind, &ActiveObject::HandleContainerKeyDown,
+         KeyResult::kConsumedAfterMenuRefresh},
+        {Quarn::ActiveObjectBase::kInteractiveContainerKind, &ActiveObject::HandleContainerKeyDown,
+         KeyResult::kConsumedAfterMenuRefresh},
+        {Quarn::ActiveObjectBase::kOptionSetKind, &ActiveObject::HandleOptionSetKeyDown,
+         KeyResult::kConsumedAfterMenuRefresh},
+        {Quarn::ActiveObjectBase::kPopupMenuKind, &ActiveObject::HandlePopupMenuKeyDown,
+         KeyResult::kConsumedAfterMenuRefresh},
+        {Quarn::ActiveObjectBase::kPortalRowKind, &ActiveObject::HandlePortalRowKeyDown,
+         KeyResult::kConsumedAfterMenuRefresh},
+        {Quarn::ActiveObjectBase::kButtonKind, &ActiveObject::HandleButtonKeyDown, KeyResult::kHandlers},
+        {Quarn::ActiveObjectBase::kPanelTabKind, &ActiveObject::HandlePanelTabKeyDown, KeyResult::kHandlers},
+    };
+};
+
+ActiveObject::ActiveObject(Quarn::OVWindowModel& window) : DSActiveObjectBase(window) {}
+
+ActiveObject::~ActiveObject() = default;
+
+OVDocWindow* ActiveObject::GetDocWindow() const {
+    return dynamic_cast<OVDocWindow*>(&GetWindow());
+}
+
+ActiveObjectView* ActiveObject::GetActiveObjectView() const {
+    const OVDocWindow* window = GetDocWindow();
+    const DocViewController* controller = window ? window->GetDocViewController() : nullptr;
+    return controller ? controller->GetActiveObjectView() : nullptr;
+}
+
+Quarn::DBError ActiveObject::EnterObject(const Quarn::KTAbstractKey& objectKey, int16_t repetition,
+                                         const Quarn::KTAbstractKey& rowKey, uint32_t flags,
+                                         const ViewEvent* event, bool& entered, int32_t styleState) {
+    Quarn::KTSerialKey<9> key(objectKey);
+    // A button bar is entered at its first segment that may be entered.
+    const Quarn::OVLayout* layout = GetWindow().GetLayout();
+    const LayoutObject* object = layout ? layout->GetObjectStore().Get(objectKey) : nullptr;
+    if (object && object->GetType() == LayoutObject::kButtonBarObject) {
+        for (const LayoutObject* segment : layout->GetObjectStore().GetChildren(objectKey)) {
+            if (GetWindow().CanEnterObject(segment->GetKey())) {
+                key = segment->GetKey();
+                break;
+            }
+        }
+    }
+    mRefocused = false;
+    Quarn::DBError error =
+        DSActiveObjectBase::EnterObject(key, repetition, rowKey, flags, event, entered, styleState);
+    if (error.IsError() || !entered) return error;
+    OVDocWindow* window = GetDocWindow();
+    if (!window) return error;
+    if (IsWindowFrozen()) {
+        window->GetRefreshCoordinator().Note(WindowRefreshCoordinator::Request::kActiveObjectRestyle);
+    } else if (LayoutObjectRenderProxyManager* manager = window->GetRenderProxyManager()) {
+        const Quarn::DBRecordCursor* cursor = GetCursor();
+        manager->RestyleObjectForRecord(GetObjKey(), cursor ? cursor->GetRowKey() : Quarn::KTSerialKey<9>());
+    }
+    return error;
+}
+
+Quarn::DBError ActiveObject::ExitObject(bool save) {
+    mRefocused = false;
+    Quarn::DBError error;
+    switch (GetOwner()) {
+    case kDataEntryOwner:
+        if (OVDocWindow* window = GetDocWindow()) window->SetPendingUpdates(kPendingRecordPosition);
+        error = DSActiveObjectBase::ExitObject(save);
+        break;
+    case kWindowOwner:
+    case kPlainTextOwner:
+        error = EndTextEntry(true);
+        if (!error.IsError()) error = DSActiveObjectBase::ExitObject(save);
+        break;
+    default:
+        error = DSActiveObjectBase::ExitObject(save);
+        break;
+    }
+    if (!error.IsError() && !IsActive()) {
+        if (ActiveObjectView* view = GetActiveObjectView()) view->DetachActiveView();
+    }
+    return error;
+}
+
+void ActiveObject::OnSetupField(bool, const ViewEvent*, int32_t) {
+    SetOptionFocusItem(0);
+    const LayoutObject* object = GetLayoutObj();
+    mRotation = object ? static_cast<int16_t>(object->GetRotation()) : 0;
+    mBoundsFlag = false;
+}
+
+void ActiveObject::OnEnterField(bool, const ViewEvent* event) {
+    OVDocWindow* window = GetDocWindow();
+    switch (GetKind()) {
+    case kTextKind:
+        mDrawingByText = true;
+        RevealAfterEnter(event);
+        break;
+    case kContainerKind:
+    case kInteractiveContainerKind:
+        if (!HasFlag(kInteractiveContentFlag) || HasFlag(kInteractiveChangedFlag)) RevealAfterEnter(event);
+        break;
+    case kOptionSetKind:
+        RevealAfterEnter(event);
+        if (!(event && event->kind == ViewEvent::Kind::MouseDown)) SetOptionFocusItem(1);
+        break;
+    case kPopupMenuKind: {
+        const LayoutObject* object = GetLayoutObj();
+        mFieldPopupMenu = std::make_unique<OVFieldPopupMenu_Win>(
+            object ? object->GetBounds() : Quarn::CoordRect(), GetWindow().GetScaleFactor());
+        RevealAfterEnter(event);
+        break;
+    }
+    default:
+        break;
+    }
+    // Lists, pop-up menus and calendars without their arrow open by themselves,
+    // at the next idle pass.
+    const LayoutObject* object = GetLayoutObj();
+    if (window && window->IsFrontWindow() && object && !object->HasFlag(kNoListArrowFlag) && IsActive()) {
+        const int32_t display = Quarn::FieldLayoutObject::DisplayTypeOf(*object);
+        if (display == Quarn::FieldLayoutObject::kDropDownList ||
+            display == Quarn::FieldLayoutObject::kPopUpMenu ||
+            display == Quarn::FieldLayoutObject::kDropDownCalendar)
+            SetFlag(kOpenDropDownAtIdleFlag, true);
+    }
+    if (window) window->InvalidateStatusArea();
+}
+
+void ActiveObject::OnExitField() {
+    if (GetKind() == kTextKind) {
+        CloseDropDown(false, false);
+        if (OVDocWindow* window = GetDocWindow())
+            window->GetRefreshCoordinator().Note(WindowRefreshCoordinator::Request::kCurrentRowRefresh);
+        mDrawingByText = false;
+    } else if (GetKind() == kContainerKind && HasFlag(kContainerDisplayFlag)) {
+        Invalidate();
+    }
+    mFieldPopupMenu.reset();
+    ResetState(kExitedKind);
+}
+
+bool ActiveObject::OnEnterButton(bool, const ViewEvent* event) {
+    // A click runs the button; it does not stay entered.
+    if (event && event->kind == ViewEvent::Kind::MouseDown) {
+        ResetState(kExitedKind);
+        return false;
+    }
+    SetupBounds();
+    RevealActiveObject(false, false);
+    Invalidate();
+    return true;
+}
+
+void ActiveObject::OnSetupPortal(double scale) {
+    DSActiveObjectBase::OnSetupPortal(scale);
+    const LayoutObject* portal = GetLayoutObj();
+    mPortalScrolls = portal && portal->HasFlag(1);
+}
+
+void ActiveObject::OnExitPortal() {
+    if (IsPortalSelected()) Invalidate();
+    mPortalScrolls = false;
+    if (OVDocWindow* window = GetDocWindow()) window->GetRefreshCoordinator().Flush(false);
+}
+
+void ActiveObject::OnRefocusObject(const ViewEvent*) {
+    mRefocused = true;
+}
+
+void ActiveObject::HandleError(const Quarn::DBError& error) {
+    if (error.GetError() != kRecordChangedError) {
+        DSActiveObjectBase::HandleError(error);
+        return;
+    }
+    const int32_t answer = GetWindow().GetSession().ConfirmAction(error);
+    // Without an answer (no alert could be shown) the user's edit stays.
+    if (answer == kKeepEditAnswer || answer == kNoAlertAnswer) return;
+    (void)GetWindow().Abort();
+}
+
+bool ActiveObject::HasOpenPopup() const {
+    return HasFlag(kPopupOpenFlag) || mFieldPopupMenu != nullptr;
+}
+
+void ActiveObject::ToggleDropDown() {
+    if (HasFlag(kPopupOpenFlag)) {
+        CloseDropDown(false, true);
+        return;
+    }
+    if (GetKind() == kTextKind) SetFlag(kPopupOpenFlag, true);
+}
+
+void ActiveObject::CloseDropDown(bool, bool now) {
+    SetFlag(kOpenDropDownAtIdleFlag, false);
     if (!HasFlag(kPopupOpenFlag)) return;
-    if (HasFlag(kReadingListFlag)) return;
-    SetFlag(kPopupOpenFlag, false);
+    if (now) {
+        SetFlag(kPopupOpenFlag | kCloseDropDownAtIdleFlag, false);
+        return;
+    }
+    SetFlag(kCloseDropDownAtIdleFlag, true);
+}
+
+void ActiveObject::ClosePopupWindow(bool, bool) {
+    CloseDropDown(false, true);
+}
+
+void ActiveObject::DoIdle() {
+    if (HasFlag(kCloseDropDownAtIdleFlag)) {
+        SetFlag(kCloseDropDownAtIdleFlag | kPopupOpenFlag, false);
+        return;
+    }
+    if (!HasFlag(kOpenDropDownAtIdleFlag)) return;
+    SetFlag(kOpenDropDownAtIdleFlag, false);
+    if (IsActive() && !HasFlag(kPopupOpenFlag)) ToggleDropDown();
+}
+
+void ActiveObject::RevealActiveObject(bool scrollNow, bool b) {
+    ActiveObjectView* view = GetActiveObjectView();
+    if (scrollNow && !IsWindowFrozen() && view) {
+        view->RevealActiveView(!b);
+        return;
+    }
+    if (OVDocWindow* window = GetDocWindow()) window->GetRefreshCoordinator().SetRevealCurrentRowRequest();
+}
+
+void ActiveObject::RevealAfterEnter(const ViewEvent* event) {
+    if (event && event->kind == ViewEvent::Kind::MouseDown && !IsRotated()) return;
+    RevealActiveObject(false, IsScriptRunning());
+}
+
+void ActiveObject::SetFocused(bool focused) {
+    DSActiveObjectBase::SetFocused(focused);
+}
+
+bool ActiveObject::HandlePortalRowKeyDown(const ViewEvent& event) {
+    if (!IsDeleteKey(event)) return false;
+    const bool confirm = (event.modifiers & ViewEvent::kShift) == 0;
+    return PerformCommand(&GetWindow(), kDeletePortalRowCommand, 0, confirm ? 1 : 0);
+}
+
+bool ActiveObject::HandleKeyDown(const ViewEvent& event) {
+    for (const KeyDispatch& entry : ActiveObjectKeys::kTable) {
+        if (entry.kind != GetKind()) continue;
+        if (entry.kind == kButtonKind) {
+            const LayoutObject* object = GetLayoutObj();
+            const Quarn::OVLayout* layout = GetWindow().GetLayout();
+            const LayoutObject* parent =
+                object && layout ? layout->GetObjectStore().Get(object->GetParentKey()) : nullptr;
+            if (parent && parent->GetType() == LayoutObject::kButtonBarObject)
+                return HandleButtonBarKeyDown(event);
+        }
+        const bool handled = (this->*entry.handler)(event);
+        if (entry.result == KeyResult::kHandlers) return handled;
+        RefreshMenuBar(&GetWindow(), 0);
+        return true;
+    }
+    return false;
 }

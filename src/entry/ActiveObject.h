@@ -2,24 +2,95 @@
 
 #include "docwindow/DSActiveObjectBase.h"
 
-/// The program's active object: the field, button or row of a window that has
-/// the focus for data entry. Field editing comes with the field views; until
-/// then it enters and leaves objects as the engine asks.
+#include <cstdint>
+#include <memory>
+
+class ActiveObjectView;
+class OVDocWindow;
+class OVFieldPopupMenu_Win;
+
+/// The program's active object: the field, button, row, panel or external
+/// object of a window that has the focus for data entry. The engine decides
+/// when objects are entered, loaded, saved and left; this half sets up what
+/// the window shows and how each kind of object takes the keys.
 class ActiveObject : public DSActiveObjectBase {
 public:
-    using DSActiveObjectBase::DSActiveObjectBase;
+    explicit ActiveObject(Quarn::OVWindowModel& window);
+    ~ActiveObject() override;
 
+    // The engine's operations it adds to.
+    Quarn::DBError EnterObject(const Quarn::KTAbstractKey& objectKey, int16_t repetition,
+                               const Quarn::KTAbstractKey& rowKey, uint32_t flags, const ViewEvent* event,
+                               bool& entered, int32_t styleState) override;
+    Quarn::DBError ExitObject(bool save) override;
+    void OnSetupField(bool byEvent, const ViewEvent* event, int32_t styleState) override;
+    void OnEnterField(bool byEvent, const ViewEvent* event) override;
+    void OnExitField() override;
+    bool OnEnterButton(bool byEvent, const ViewEvent* event) override;
+    void OnExitButton() override { Invalidate(); }
+    void OnSetupPortal(double scale) override;
+    void OnExitPortal() override;
+    void OnSelectionChange() override {}
+    void OnRefocusObject(const ViewEvent* event) override;
+    /// Error 307 asks the user: only an explicit answer other than 2 drops the
+    /// edit; when the question could not be shown the edit is kept.
+    void HandleError(const Quarn::DBError& error) override;
+
+    // What the program adds.
+    bool HasOpenPopup() const override;
+    bool IsDropDownShown() const override { return HasFlag(kPopupOpenFlag); }
+    void ToggleDropDown() override;
+    void CloseDropDown(bool apply, bool now) override;
+    void RevealActiveObject(bool scrollNow, bool b) override;
+
+    /// The text view's focus: a text entry takes or loses the keyboard; other
+    /// kinds do nothing.
+    void SetFocused(bool focused) override;
+    /// Dispatches a key-down by kind; true when the entry consumed it.
+    bool HandleKeyDown(const ViewEvent& event);
+    bool HandleKey(const ViewEvent& event) override { return HandleKeyDown(event); }
+    /// The idle pass: opens (flag 64) or closes (flag 256) the drop-down.
+    void DoIdle();
+    /// The active object view of the window's document view; none without views.
+    ActiveObjectView* GetActiveObjectView() const;
+    /// Reveals the object after entering, unless a click on an unrotated
+    /// object entered it.
+    void RevealAfterEnter(const ViewEvent* event);
+
+    /// Closes the open drop-down list or calendar at once.
+    void ClosePopupWindow(bool clearTypeAhead, bool clearSubset);
     /// The text engine's line-break option (0-3) for the text being edited.
     void SetLineBreakOption(int32_t option) { mLineBreakOption = option; }
     int32_t GetLineBreakOption() const { return mLineBreakOption; }
-    /// Closes the open drop-down list or calendar: its pop-up flag is cleared;
-    /// a list still being read only notes that it must close.
-    void ClosePopupWindow(bool clearTypeAhead, bool clearSubset);
-    /// The repetition (from 1) of the field that is active.
-    int16_t GetRepetition() const { return mRepetition; }
-    void SetRepetition(int16_t repetition) { mRepetition = repetition; }
+    /// The entered object's rotation in tenths of a degree.
+    int16_t GetRotation() const { return mRotation; }
+    bool IsRefocused() const { return mRefocused; }
+    bool IsDrawingByText() const { return mDrawingByText; }
+    OVFieldPopupMenu_Win* GetFieldPopupMenu() const { return mFieldPopupMenu.get(); }
+
+protected:
+    // The key handlers of each kind; they come with the editing of each kind
+    // and consume nothing here.
+    virtual bool HandleTextKeyDown(const ViewEvent& /*event*/) { return false; }
+    virtual bool HandleContainerKeyDown(const ViewEvent& /*event*/) { return false; }
+    virtual bool HandleOptionSetKeyDown(const ViewEvent& /*event*/) { return false; }
+    virtual bool HandlePopupMenuKeyDown(const ViewEvent& /*event*/) { return false; }
+    virtual bool HandleButtonKeyDown(const ViewEvent& /*event*/) { return false; }
+    virtual bool HandleButtonBarKeyDown(const ViewEvent& /*event*/) { return false; }
+    virtual bool HandlePanelTabKeyDown(const ViewEvent& /*event*/) { return false; }
+    /// A portal row takes only the delete keys: they delete the row.
+    bool HandlePortalRowKeyDown(const ViewEvent& event);
 
 private:
+    friend class ActiveObjectKeys;
+    OVDocWindow* GetDocWindow() const;
+    bool IsRotated() const { return mRotation == 900 || mRotation == 2700; }
+
+    std::unique_ptr<OVFieldPopupMenu_Win> mFieldPopupMenu;
+    int16_t mRotation{0};
+    bool mPortalScrolls{false};
+    bool mBoundsFlag{false};
+    bool mDrawingByText{false};
+    bool mRefocused{false};
     int32_t mLineBreakOption{0};
-    int16_t mRepetition{1};
 };

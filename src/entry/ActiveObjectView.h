@@ -1,6 +1,7 @@
 #pragma once
 
 #include "basekit/Coord.h"
+#include "basekit/NotificationSubject.h"
 #include "basekit/unistring.h"
 #include "dbcore/DBError.h"
 #include "ovengine/OVStyle.h"
@@ -8,7 +9,10 @@
 
 #include <cstdint>
 
+class ActiveTextView;
+class FieldBoundaryView;
 class LayoutObjectView;
+class LayoutView;
 class OVDocWindow;
 class ProActiveObjectHandler;
 struct TextComposition;
@@ -42,12 +46,34 @@ public:
     virtual bool UsesInlineInput() const = 0;
 };
 
-/// The view that hosts the active object's views inside the layout view.
-/// Field entry's own work fills it; here it keeps its place and its delegate.
-class ActiveObjectView : public CVComposite {
+/// The view of the window's active object. It holds the layout-object view
+/// that is active; an object edited in place hands out an edit view, which
+/// this view lifts out of the layout to float above it at the object's place,
+/// and which grows with the text typed into it. It lives in the layout view,
+/// hidden while nothing floats in it.
+class ActiveObjectView : public CVComposite, public Quarn::NotificationObserver {
 public:
-    ActiveObjectView(OVDocWindow& window, ProActiveObjectHandler& handler)
-        : mWindow(window), mHandler(handler) {}
+    /// Where the frame of a growing text may reach (in the superview's coordinates).
+    struct HeightLimits {
+        /// The host view's bottom.
+        Quarn::Coord hostBottom{Quarn::Coord::kMaximum};
+        /// The object's own height: the frame never gets lower (none in layout mode).
+        Quarn::Coord minHeight{0};
+        /// The top of the first native view below the object, and the bottom
+        /// of the portal's contents (none in layout mode).
+        Quarn::Coord nativeViewTop{Quarn::Coord::kMaximum};
+        Quarn::Coord portalBottom{Quarn::Coord::kMaximum};
+    };
+    /// A change of the needed size this small leaves the frame alone.
+    static constexpr double kGrowthThreshold = 0.9;
+    /// Text alignments that move the left edge while the text grows.
+    static constexpr int32_t kCenterAlignment = 2;
+    static constexpr int32_t kRightAlignment = 3;
+    /// Pending reveals.
+    enum PendingReveal : int32_t { kNoReveal = 0, kRevealWhenSet = 1, kForcedRevealWhenSet = 2 };
+
+    ActiveObjectView(OVDocWindow& window, ProActiveObjectHandler& handler);
+    ~ActiveObjectView() override;
 
     /// Lies in the layout view from now on, in front of its other children.
     void AttachTo(IView* layoutView, IActiveTextViewDelegate* delegate);
@@ -58,9 +84,51 @@ public:
     OVDocWindow& GetWindow() const { return mWindow; }
     ProActiveObjectHandler& GetHandler() const { return mHandler; }
 
+    /// Observes the layout view (none: observes nothing); a notice from it
+    /// drops the active view.
+    void SetLayoutView(LayoutView* layoutView);
+    void HandleNotification(Quarn::NotificationSubject& subject, int32_t message, const void* data) override;
+
+    /// Makes a layout-object view (or none) the active view; `notifyPrevious`
+    /// tells the view left that it lost the focus.
+    void SetActiveView(LayoutObjectView* view, const ViewEvent* event, bool notifyPrevious);
+    /// Drops the active view as the window or the active object ends an entry.
+    void DetachActiveView();
+    LayoutObjectView* GetActiveView() const { return mActiveView; }
+    LayoutObjectView* GetEditView() const { return mEditView; }
+    IView* GetBoundaryView() const;
+    ActiveTextView* GetTextView() const { return mTextView; }
+    int32_t GetPendingReveal() const { return mPendingReveal; }
+
+    /// Computes and applies the active frame; empty when nothing is active.
+    Quarn::CoordRect LayoutActiveFrame(bool force);
+    /// Scrolls the edited object into view; without a shown view the reveal
+    /// waits for the next active view.
+    void RevealActiveView(bool force);
+    /// Activates the text view; the click flag makes the entering click place
+    /// the insertion point. A text scroll saved before a rebuild is restored once.
+    void ActivateText(bool click);
+    void SetSavedTextScroll(Quarn::CoordPoint position) { mSavedTextScroll = position; }
+    Quarn::CoordPoint GetSavedTextScroll() const { return mSavedTextScroll; }
+    static constexpr Quarn::CoordPoint kNoSavedScroll{-1, -1};
+
+    /// The text's content grew or shrank: the new frame height or width, or 0
+    /// when no interactive text is being edited.
+    Quarn::Coord OnTextHeightChanged(Quarn::Coord contentHeight);
+    Quarn::Coord OnTextWidthChanged(Quarn::Coord contentWidth, int32_t alignment);
+    /// The frame for a needed width: alignment 2 keeps the centre, 3 the right
+    /// edge, others the left edge; never left of 0. A change of 0.9 or less
+    /// keeps the frame.
+    static Quarn::CoordRect GrowWidth(const Quarn::CoordRect& frame, Quarn::Coord neededWidth,
+                                      int32_t alignment);
+    /// The frame for a needed height within the limits; a change of 0.9 or
+    /// less keeps the frame.
+    static Quarn::CoordRect GrowHeight(const Quarn::CoordRect& frame, Quarn::Coord neededHeight,
+                                       const HeightLimits& limits);
+
     /// Makes the view's object the window's active object, at the view's
     /// repetition and in its portal row; the event (none from code) is the
-    /// click that asked for it. Field editing's own steps come with its views.
+    /// click that asked for it.
     Quarn::DBError GotoObject(LayoutObjectView& view, const ViewEvent* event);
     /// The same, in a portal row given by its key (the null key outside
     /// portals) and from the object's drawn state.
@@ -68,8 +136,30 @@ public:
                                          const Quarn::KTAbstractKey& portalRowKey,
                                          Quarn::OVStyle::State state);
 
+protected:
+    /// The view that an active view hands out for editing in place; the
+    /// layout-object views do not hand one out yet, so there is none.
+    virtual LayoutObjectView* EditViewOf(LayoutObjectView& /*view*/) { return nullptr; }
+    /// The view the edit view floats in: the layout view of the active view.
+    IView* FindHostView(LayoutObjectView& view) const;
+
 private:
+    void SetActiveFrame(const Quarn::CoordRect& rect);
+    void ReleaseTextKeyboard();
+    void DropPrevious(LayoutObjectView* previous, const ViewEvent* event, bool notifyPrevious);
+    void RemoveBoundaryView();
+
     OVDocWindow& mWindow;
+    LayoutView* mLayoutView{nullptr};
     ProActiveObjectHandler& mHandler;
+    LayoutObjectView* mActiveView{nullptr};
+    ActiveTextView* mTextView{nullptr};
+    LayoutObjectView* mEditView{nullptr};
+    ViewID mBoundaryView{0};
     IActiveTextViewDelegate* mDelegate{nullptr};
+    bool mHookArmed{true};
+    bool mRevealing{false};
+    bool mEntering{false};
+    int32_t mPendingReveal{kNoReveal};
+    Quarn::CoordPoint mSavedTextScroll{kNoSavedScroll};
 };

@@ -139,7 +139,8 @@ TEST_F(SharedWindowBaseTest, AnchoredObjectsAreMessagedAfterAnAutoresize) {
                                                                       {key(tall), Manager::kNewFrameMessage}}));
 
     // The active object's own object is told its bounds changed, later.
-    ASSERT_FALSE(window->GotoObject(moves.GetKey()).IsError());
+    // A text takes no entry; the state is written as an entry would leave it.
+    ASSERT_FALSE(window->GetActiveObject()->Enter(Quarn::ActiveObjectBase::kTextKind, moves.GetKey()).IsError());
     manager.ClearMessageLog();
     window->UpdateAnchoredObjects(Quarn::OVLayout::kAutoresizeAnchored);
     ASSERT_EQ(manager.GetMessageLog().size(), 2u);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <set>
 #include <vector>
 
@@ -55,6 +56,7 @@ public:
     explicit FixedRows(int count) : count(count) {}
 
     bool GetNextRow(StackedRowEntry& entry, const IStackedScrollableViewInstanceInfo& current) override {
+        ++nextQueries;
         return Fill(entry, RowOf(current) + 1, 0);
     }
     bool GetPreviousRow(StackedRowEntry& entry, const IStackedScrollableViewInstanceInfo& current) override {
@@ -93,6 +95,9 @@ public:
     std::vector<Binding> reshown;
     std::set<int> held;
     int positionQueries{0};
+    int nextQueries{0};
+    /// Rows from this one on have no height.
+    int flatFrom{std::numeric_limits<int>::max()};
     int count;
 
 private:
@@ -100,7 +105,7 @@ private:
         if (row < 0 || row >= count) return false;
         entry.instanceInfo = std::make_shared<RowIndex>(row);
         entry.typeKey = std::make_shared<RowKind>(row % 2);
-        entry.size = {kRowWidth, kRowHeight};
+        entry.size = {kRowWidth, row >= flatFrom ? 0 : kRowHeight};
         entry.offset = offset;
         return true;
     }
@@ -196,6 +201,24 @@ TEST_F(ScrollableViewStackTest, StopsAtTheEndsOfTheRows) {
     stack.SetLoadRect({0, 100 * kRowHeight - 30, kRowWidth, 100});
     EXPECT_EQ(LoadedRows(), (std::vector<int>{98, 99}));
     EXPECT_TRUE(stack.ReachedLast());
+}
+
+TEST_F(ScrollableViewStackTest, RowsOfNoHeightAreLoadedOnceAndDoNotRunThroughTheRest) {
+    rows.count = 1'000'000;
+    rows.flatFrom = 3;
+    stack.SetDocumentBounds({0, 0, kRowWidth, 3 * kRowHeight + 1});
+    const CoordRect tall{0, 0, kRowWidth, 100};
+    stack.SetLoadRect(tall);
+    EXPECT_EQ(LoadedRows(), (std::vector<int>{0, 1, 2, 3}));
+    EXPECT_LT(rows.nextQueries, 10);
+
+    // Unchanged rows are neither released nor bound again.
+    const std::vector<IView*> shown = stack.GetLoadedViews();
+    const size_t binds = rows.bound.size();
+    stack.SetLoadRect(tall);
+    EXPECT_EQ(stack.GetLoadedViews(), shown);
+    EXPECT_EQ(rows.bound.size(), binds);
+    EXPECT_TRUE(rows.reshown.empty());
 }
 
 TEST_F(ScrollableViewStackTest, ShrinkingTheDocumentReleasesRowsInsideTheLoadRect) {

@@ -14,8 +14,11 @@
 #include "layout/render/LayoutViewController.h"
 #include "layout/render/ViewTreeLookups.h"
 #include "layout/render/boxes/CSSBlockView.h"
+#include "layout/render/boxes/StyleConverter.h"
 #include "layout/render/boxes/StyleImagedBox.h"
 #include "layout/render/rows/PartsView.h"
+#include "layoutmode/views/LayoutObjectBadgeView.h"
+#include "ovengine/FieldDrawing.h"
 #include "ovengine/OVLayout.h"
 #include "scripting/ScriptRuntime.h"
 #include "viewkit/ScrollView.h"
@@ -24,6 +27,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <sstream>
 
 using Quarn::CoordPoint;
 using Quarn::CoordRect;
@@ -128,6 +133,37 @@ CoordRect InsetByBorders(const CoordRect& rect, const StyleImagedBox& box, Quarn
 /// The view highlighted during label picking, by id: a rebuild may end it
 /// while picking goes on.
 ViewID gLabelPickingHighlight = 0;
+
+/// The entry of the view's object and repetition while the view draws with
+/// shared blocks; none otherwise.
+LayoutView::SharedBlockViewEntry* SharedEntryOf(LayoutObjectView& view) {
+    if (!view.UsesSharedBlockViews()) return nullptr;
+    LayoutView* layoutView = view.GetEnclosingLayoutView();
+    return layoutView ? layoutView->FindSharedBlockViewEntry(view.GetObjectKey(), view.GetRepetition())
+                      : nullptr;
+}
+
+/// A field's badges make room for what it shows at its right edge: a themed
+/// vertical scroll bar on a single repetition, an icon, or a pop-up menu.
+constexpr double kFieldBadgeShift = 18;
+constexpr uint32_t kVerticalScrollBarFieldFlag = 0x100;
+constexpr uint32_t kIconFieldFlag = 0x400;
+constexpr uint32_t kOverlayScrollBarFieldFlag = 0x40000;
+
+bool NeedsFieldBadgeShift(const LayoutObject& object) {
+    const auto* field = dynamic_cast<const Quarn::FieldLayoutObject*>(&object);
+    if (!field) return false;
+    const uint32_t flags = field->GetFieldFlags();
+    const bool themedScrollBar = (flags & kVerticalScrollBarFieldFlag) &&
+                                 std::abs(field->GetRepetitionsShown()) == 1 &&
+                                 !(flags & kOverlayScrollBarFieldFlag);
+    return themedScrollBar || (flags & kIconFieldFlag) ||
+           field->GetDisplayType() == Quarn::FieldLayoutObject::kPopUpMenu;
+}
+
+void WriteColor(std::ostream& out, const igColor& color) {
+    out << "rgba(" << color.red << "," << color.green << "," << color.blue << "," << color.alpha << ")";
+}
 
 void ClearLabelPickingHighlight() {
     if (IView* view = IView::ViewByIDIfExists(gLabelPickingHighlight)) view->NeedsDisplay(true);
@@ -250,12 +286,40 @@ CSSBlockView* LayoutObjectView::MakeBlockView(Component component) {
     return block;
 }
 
+void LayoutObjectView::TakeBlockViews(CSSBlockView* self, CSSBlockView* inner) {
+    for (CSSBlockView* block : {self, inner})
+        block->AddReference();
+    // A block of this view's own making leaves it with the view's hold on it.
+    if (mSelfBlockView && mSelfBlockView != self && mSelfBlockView->GetParent() == this)
+        mSelfBlockView->RemoveFromParent();
+    for (CSSBlockView* old : {mSelfBlockView, mInnerBlockView})
+        if (old) Viewkit::AutoReleaseView(old);
+    mSelfBlockView = self;
+    mInnerBlockView = inner;
+}
+
 CSSBlockView* LayoutObjectView::BuildSubviews() {
     SetViewFlag(kBlockViewsBuiltFlag, true);
+    LayoutView* sharingView = IsBlockViewSharingEnabled() ? GetEnclosingLayoutView() : nullptr;
+    if (sharingView)
+        if (LayoutView::SharedBlockViewEntry* entry =
+                sharingView->FindSharedBlockViewEntry(mObjectKey, mRepetition)) {
+            auto* self = dynamic_cast<CSSBlockView*>(entry->GetView(OVStyle::kSelf));
+            auto* inner = dynamic_cast<CSSBlockView*>(entry->GetView(OVStyle::kInnerBorder));
+            if (self && inner) {
+                if (self != mSelfBlockView || inner != mInnerBlockView) TakeBlockViews(self, inner);
+                mUsesSharedBlockViews = true;
+                AttachBlockViews();
+                return mInnerBlockView;
+            }
+        }
     if (!mSelfBlockView) {
         mSelfBlockView = MakeBlockView(OVStyle::kSelf);
-        AddChild(mSelfBlockView);
-        SendChildViewToBack(mSelfBlockView);
+        // A shared block goes under whichever view draws it (RestoreSharedBlockViews).
+        if (!sharingView) {
+            AddChild(mSelfBlockView);
+            SendChildViewToBack(mSelfBlockView);
+        }
     }
     if (!mInnerBlockView) {
         mInnerBlockView = MakeBlockView(OVStyle::kInnerBorder);
@@ -273,6 +337,13 @@ CSSBlockView* LayoutObjectView::BuildSubviews() {
             }
         }
     }
+    if (sharingView) {
+        LayoutView::SharedBlockViewEntry& entry =
+            sharingView->GetSharedBlockViewEntry(mObjectKey, mRepetition);
+        entry.SetView(OVStyle::kSelf, mSelfBlockView);
+        entry.SetView(OVStyle::kInnerBorder, mInnerBlockView);
+        mUsesSharedBlockViews = true;
+    }
     return mInnerBlockView;
 }
 
@@ -283,8 +354,20 @@ void LayoutObjectView::BuildSubviewsIfNeeded() {
 }
 
 void LayoutObjectView::AttachBlockViews() {
-    // The blocks know their host from their Init; a shared block would take
-    // this view here once block-view sharing arrives.
+    for (CSSBlockView* block : {mSelfBlockView, mInnerBlockView})
+        if (block) block->SetBlockHost(this);
+}
+
+void LayoutObjectView::RestoreSharedBlockViews() {
+    if (!IsBlockViewSharingEnabled() || !mSelfBlockView) return;
+    // Re-adding a block that is already here would only invalidate the view again.
+    if (mSelfBlockView->GetParent() != this) AddChild(mSelfBlockView);
+    SendChildViewToBack(mSelfBlockView);
+    AttachBlockViews();
+    if (LayoutView::SharedBlockViewEntry* entry = SharedEntryOf(*this); entry && entry->GetShadowView())
+        PlaceShadowView(entry->GetShadowView(), mSelfBlockView);
+    const LayoutObject* object = GetLayoutObject();
+    if (object && object->HasConditionalFormatting() && mRenderProxy) mRenderProxy->ClearFetched();
 }
 
 bool LayoutObjectView::BuildContentObjectViews(bool force, LayoutViewBuilder* builder) {
@@ -381,7 +464,22 @@ void LayoutObjectView::SyncFrameWithObject() {
 void LayoutObjectView::SetFrame(const Quarn::CoordRect& frame) {
     const CoordRect before = GetBounds();
     DragHandlerView::SetFrame(frame);
+    if (LayoutObjectBadgeView* badge = GetBadgeView()) badge->UpdateFrame();
     if (!(GetBounds() == before)) RequestBlockLayout(true, false);
+}
+
+LayoutObjectBadgeView* LayoutObjectView::GetBadgeView() const {
+    return dynamic_cast<LayoutObjectBadgeView*>(IView::ViewByIDIfExists(mBadgeView));
+}
+
+void LayoutObjectView::SetBadgeView(LayoutObjectBadgeView* view) {
+    mBadgeView = view ? view->ID() : 0;
+}
+
+void LayoutObjectView::AddChild(IView* child) {
+    DragHandlerView::AddChild(child);
+    if (IView* badge = GetBadgeView(); badge && badge != child && badge->GetParent() == this)
+        BringChildViewToFront(badge);
 }
 
 Quarn::CoordRect LayoutObjectView::GetCachedFrame() {
@@ -401,11 +499,15 @@ Quarn::CoordRect LayoutObjectView::GetInvalidationRect() {
 }
 
 Quarn::CoordPoint LayoutObjectView::GetBadgeAnchorPoint() {
-    if (!GetParent()) return {};
-    const CoordRect frame = GetObjectFrame();
-    CoordPoint corner = GetParent()->ConvertPointToView({frame.Right(), frame.Bottom()}, this);
+    CoordPoint corner;
+    if (GetParent()) {
+        const CoordRect frame = GetObjectFrame();
+        corner = GetParent()->ConvertPointToView({frame.Right(), frame.Bottom()}, this);
+    }
     corner.x -= 2;
     corner.y -= 2;
+    if (const LayoutObject* object = GetLayoutObject(); object && NeedsFieldBadgeShift(*object))
+        corner.x -= kFieldBadgeShift;
     return corner;
 }
 
@@ -673,19 +775,121 @@ bool LayoutObjectView::DrawsComponentBox(Component component) {
 }
 
 void LayoutObjectView::PlaceShadowView(IView* view, CSSBlockView*) {
+    if (LayoutView::SharedBlockViewEntry* entry = SharedEntryOf(*this);
+        entry && entry->GetShadowView() != view) {
+        if (IView* old = entry->GetShadowView(); old && old->GetParent()) old->RemoveFromParent();
+        entry->SetShadowView(view);
+        if (view && view->GetParent()) {
+            // Another row's view drew last: this one takes the blocks back.
+            if (mSelfBlockView && mSelfBlockView->GetParent() != this) RestoreSharedBlockViews();
+            return;
+        }
+    }
     if (!view || !mSelfBlockView || !mSelfBlockView->GetParent()) return;
     mSelfBlockView->GetParent()->InsertChildViewBelowChildView(view, mSelfBlockView);
     view->SetVisible(DrawsComponentBox(OVStyle::kSelf));
 }
 
-bool LayoutObjectView::GetBackgroundColorOverride(Component component, State state, igColor& color) {
-    return GetIconColorOverride(component, state, color);
+bool LayoutObjectView::ConditionalColorsSuppressed(State state) {
+    const LayoutObject* object = GetLayoutObject();
+    if (!object || !object->HasConditionalFormatting() || state == OVStyle::kFocus) return true;
+    const LayoutView* layoutView = GetEnclosingLayoutView();
+    const uint32_t flags = layoutView ? layoutView->GetPrintFlags() : 0;
+    return (flags & LayoutView::kBlankFormFlag) &&
+           (flags & (LayoutView::kBlankFormBoxedFlag | LayoutView::kBlankFormUnderlinedFlag));
 }
 
-bool LayoutObjectView::GetIconColorOverride(Component, State, igColor&) {
-    // Conditional formats reach the view through its render proxy once the
-    // formatting styles are read; until then the style's own colours stand.
+bool LayoutObjectView::FocusBackgroundOverride(Component component, State state, igColor& color) {
+    const LayoutObject* object = GetLayoutObject();
+    if (component != OVStyle::kSelf || !object || object->GetType() != LayoutObject::kFieldObject)
+        return false;
+    if (state != OVStyle::kFocus && !(mBehavior && mBehavior->DrawsActiveBorders(false))) return false;
+    const Quarn::OVLayout* layout = mWindow ? mWindow->GetLayout() : nullptr;
+    if (!(layout && layout->IsClassicTheme()) && !IsTableView()) return false;
+    // Only a transparent object takes the colour beneath it.
+    const StyleImagedBox* box = GetStyleBox(GetBlockRect(), OVStyle::kSelf, state);
+    if (!box || box->backgroundLayers.backgroundColor.alpha > 0) return false;
+    if (box->backgroundFillKind != StyleConverter::kNoFill &&
+        box->backgroundFillKind != StyleConverter::kColorFill)
+        return false;
+    color = ColorBeneathObject();
+    return true;
+}
+
+bool LayoutObjectView::FindConditionalColor(Component component, int32_t property, igColor& color) {
+    const LayoutObject* object = GetLayoutObject();
+    if (!object || !mRenderProxy) return false;
+    const std::vector<Quarn::ConditionalFormat>& formats = object->GetConditionalFormats();
+    const std::vector<int32_t>& applying = mRenderProxy->GetConditionalFormatStyles();
+    // The last format that applies wins.
+    for (auto it = applying.rbegin(); it != applying.rend(); ++it) {
+        if (*it < 0 || static_cast<size_t>(*it) >= formats.size()) continue;
+        const OVStyle::Value* value =
+            formats[*it].style.Find(component, OVStyle::kNormal, OVStyle::Property(property));
+        if (const auto* found = value ? std::get_if<OVStyle::Color>(value) : nullptr) {
+            color = StyleConverter::ToColor(*found);
+            return true;
+        }
+    }
     return false;
+}
+
+bool LayoutObjectView::GetBackgroundColorOverride(Component component, State state, igColor& color) {
+    if (ConditionalColorsSuppressed(state)) return FocusBackgroundOverride(component, state, color);
+    return FindConditionalColor(component, OVStyle::kBackgroundColor, color);
+}
+
+bool LayoutObjectView::GetIconColorOverride(Component component, State state, igColor& color) {
+    if (ConditionalColorsSuppressed(state)) return false;
+    return FindConditionalColor(component, OVStyle::kIconColor, color);
+}
+
+// Image cache keys -------------------------------------------------------------------
+
+Quarn::unistring LayoutObjectView::BuildImageCacheKey() {
+    std::ostringstream key;
+    key << "LOV[";
+    WriteKeyForDebug(key, mObjectKey);
+    key << "] state:" << BehaviorState().value;
+    if (mBehavior && mBehavior->IsRepeating()) {
+        const bool first = mBehavior->IsFirstRepetition(), last = mBehavior->IsLastRepetition();
+        if (first || last)
+            key << " rep:" << (last ? 0 : 1) << ":" << (first ? 0 : 1);
+        else
+            key << " rep:{" << static_cast<float>(GetFrame().height) << ", "
+                << static_cast<float>(GetFrame().width) << "}";
+    }
+    if (DrawsComponentBox(OVStyle::kSelf)) key << " bordersAndBg";
+    if (mBehavior && mBehavior->DrawsActiveBorders(false)) key << " activeBorders";
+    if (mBehavior && mBehavior->DrawsIconOrScrollbar()) key << " iconOrScrollbar";
+    const LayoutObject* object = GetLayoutObject();
+    if (object && object->HasConditionalFormatting()) {
+        igColor color;
+        if (GetBackgroundColorOverride(OVStyle::kSelf, BehaviorState(), color)) {
+            key << " backgroundColor:";
+            WriteColor(key, color);
+        }
+        if (GetIconColorOverride(OVStyle::kIcon, BehaviorState(), color)) {
+            key << " iconColor:";
+            WriteColor(key, color);
+        }
+    }
+    return Quarn::unistring::FromUTF8(key.str());
+}
+
+IBlockImageCacheSource* LayoutObjectView::GetImageCacheSource() {
+    return &mImageCacheSource;
+}
+
+Quarn::unistring LayoutObjectView::BlockImageCacheSource::GetImageCacheKey(Component component) const {
+    // Pictures are shared within one layout view only: object keys repeat across files.
+    LayoutView* layoutView = mView.GetEnclosingLayoutView();
+    if (!layoutView || !mView.GetLayoutObject()) return {};
+    Quarn::unistring key = mView.BuildImageCacheKey();
+    const std::string scope =
+        " in:" + std::to_string(layoutView->ID()) + " component:" + std::to_string(component);
+    key.append(Quarn::unistring::FromUTF8(scope));
+    return key;
 }
 
 // Messages -------------------------------------------------------------------------

@@ -13,6 +13,7 @@ class CSSBlockView;
 class DSDocWindow;
 class ILayoutObjectViewDelegate;
 class IPlatformControlViewFactory;
+class LayoutObjectBadgeView;
 class LayoutObjectBehavior;
 class LayoutView;
 class PortalRowView;
@@ -180,10 +181,15 @@ public:
     virtual void SetBlockViewSharingEnabled(bool on) { SetViewFlag(kBlockViewSharingFlag, on); }
     virtual void UpdateContentFrame() {}
     virtual void AttachBlockViews();
-    virtual void RestoreSharedBlockViews() {}
+    /// With sharing on, the view that draws takes the shared blocks (and the
+    /// self block's shadow) back under itself.
+    virtual void RestoreSharedBlockViews();
     virtual void HandleViewMessage(uint64_t message);
     virtual void SyncFrameWithObject();
     virtual bool CanCacheImage() { return !HasViewFlag(kNeedsBlockLayoutFlag); }
+    /// The key of the object's box as drawn now: object, state, repetition
+    /// edges, what the behaviour draws and the conditional colours.
+    virtual Quarn::unistring BuildImageCacheKey();
     /// With the behaviour (none before the behaviours are made), the delegate
     /// (layout mode only) and the window's render-proxy manager.
     virtual void InitWithBehavior(std::shared_ptr<LayoutObjectBehavior> behavior,
@@ -204,7 +210,13 @@ public:
     virtual void ViewVisibleNotification();
     void NotifyWhenVisible() { mVisibilityRequested = true; }
 
+    /// The layout-mode badge view the factory added; none.
+    LayoutObjectBadgeView* GetBadgeView() const;
+    void SetBadgeView(LayoutObjectBadgeView* view);
+
     // Views.
+    /// The badge view stays in front of every other child.
+    void AddChild(IView* child) override;
     void SetFrame(const Quarn::CoordRect& frame) override;
     IView* HitTest(Quarn::CoordPoint point) override;
     bool HitTest(const Quarn::CoordRect& rect, bool contained);
@@ -250,7 +262,8 @@ public:
     bool IsInHeaderFooterOrNavigationPart();
     bool IsLayoutMode() { return IsLayoutModeWindow(); }
     bool HasTintColor(Component, State) { return false; }
-    bool UsesSharedBlockViews() const { return false; }
+    bool UsesSharedBlockViews() const { return mUsesSharedBlockViews; }
+    IBlockImageCacheSource* GetImageCacheSource() override;
 
     /// The script runtime let a frozen window go.
     void HandleNotification(Quarn::NotificationSubject& subject, int32_t message, const void* data) override;
@@ -290,6 +303,28 @@ private:
     int16_t BehaviorRepetition() const { return mRepetition; }
     igColor ColorBeneathObject();
     CSSBlockView* MakeBlockView(Component component);
+    /// Holds these two as the block views (retained), letting the old ones go.
+    void TakeBlockViews(CSSBlockView* self, CSSBlockView* inner);
+    /// Whether conditional colours are out of the question for the state:
+    /// no formats, a blank form that draws no backgrounds, or a focus state.
+    bool ConditionalColorsSuppressed(State state);
+    bool FocusBackgroundOverride(Component component, State state, igColor& color);
+    /// The last applying format that sets the property for the component.
+    bool FindConditionalColor(Component component, int32_t property, igColor& color);
+
+    /// The block views' key source: the view's key, per component and window.
+    class BlockImageCacheSource : public IBlockImageCacheSource {
+    public:
+        explicit BlockImageCacheSource(LayoutObjectView& view) : mView(view) {}
+        Quarn::unistring GetImageCacheKey(Component component) const override;
+        bool CanRenderIntoAncestorNativeView(Component) const override { return false; }
+        const Quarn::IStyle* GetStyle(Component) const override { return nullptr; }
+        bool UsesUniformBorder() const override { return false; }
+        bool CachesFill(Component) const override { return false; }
+
+    private:
+        LayoutObjectView& mView;
+    };
 
     std::shared_ptr<LayoutObjectBehavior> mBehavior;
     ILayoutObjectViewDelegate* mDelegate{nullptr};
@@ -319,4 +354,7 @@ private:
     ViewID mPartsView{0};
     RowContext* mRow{nullptr};
     ViewID mPopoverView{0};
+    ViewID mBadgeView{0};
+    bool mUsesSharedBlockViews{false};
+    BlockImageCacheSource mImageCacheSource{*this};
 };

@@ -22,10 +22,13 @@
 #include "layout/objects/UnsupportedLayoutObjectView.h"
 #include "layout/objects/behaviors/FieldLayoutObjectBehaviors.h"
 #include "layout/objects/behaviors/KindLayoutObjectBehaviors.h"
+#include "layoutmode/views/LayoutBadgeSet.h"
+#include "layoutmode/views/LayoutObjectBadgeView.h"
 #include "layoutmode/views/SelectionViewManager.h"
 #include "ovengine/FieldDrawing.h"
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVLayout.h"
+#include "viewkit/Viewkit.h"
 
 #include <algorithm>
 #include <new>
@@ -173,9 +176,16 @@ LayoutObjectView* LayoutObjectViewFactory::FinishView(LayoutObjectView* view, Be
     return view;
 }
 
-void LayoutObjectViewFactory::AddBadgeViews(LayoutObjectView&, bool layoutMode) {
+void LayoutObjectViewFactory::AddBadgeViews(LayoutObjectView& view, bool layoutMode) {
     if (!layoutMode) return;
-    // Layout badges come with the layout-mode views; until then no object has any.
+    const LayoutBadgeSet badges(view);
+    if (badges.GetCount() + badges.GetSlideCount() < 1) return;
+    auto* badgeView = new LayoutObjectBadgeView;
+    Viewkit::AutoReleaseView(badgeView);
+    badgeView->InitForView(view);
+    view.SetBadgeView(badgeView);
+    view.AddChild(badgeView);
+    badgeView->UpdateFrame();
 }
 
 LayoutObjectView* ProLayoutObjectViewFactory::CreateView(DSDocWindow& window, LayoutView& layoutView,

@@ -1,16 +1,19 @@
 #include "layout/objects/TextViewRegistry.h"
 
+#include <algorithm>
 #include <map>
 
 namespace {
-std::multimap<uint64_t, uint64_t>& Entries() {
-    static std::multimap<uint64_t, uint64_t> entries;
+std::map<uint64_t, std::vector<uint64_t>>& Entries() {
+    static std::map<uint64_t, std::vector<uint64_t>> entries;
     return entries;
 }
+uint64_t gActiveHostID = 0;
 } // namespace
 
 void TextViewRegistry::Add(uint64_t topViewID, uint64_t textViewID) {
-    Entries().emplace(topViewID, textViewID);
+    std::vector<uint64_t>& views = Entries()[topViewID];
+    if (std::find(views.begin(), views.end(), textViewID) == views.end()) views.push_back(textViewID);
 }
 
 void TextViewRegistry::RemoveEntries(uint64_t topViewID) {
@@ -18,9 +21,14 @@ void TextViewRegistry::RemoveEntries(uint64_t topViewID) {
 }
 
 std::vector<uint64_t> TextViewRegistry::GetTextViews(uint64_t topViewID) {
-    std::vector<uint64_t> views;
-    auto [first, last] = Entries().equal_range(topViewID);
-    for (auto it = first; it != last; ++it)
-        views.push_back(it->second);
-    return views;
+    auto it = Entries().find(topViewID);
+    return it == Entries().end() ? std::vector<uint64_t>{} : it->second;
+}
+
+void TextViewRegistry::SetActiveHostID(uint64_t topViewID) {
+    gActiveHostID = topViewID;
+}
+
+uint64_t TextViewRegistry::GetActiveHostID() {
+    return gActiveHostID;
 }

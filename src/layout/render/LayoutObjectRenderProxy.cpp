@@ -99,6 +99,7 @@ bool LayoutObjectRenderProxy::RefetchIfStale() {
     if (!IsStale()) return true;
     if (mOwnsTextBuffer) {
         if (mWindow) TextDataFetchRequest(*mWindow, *this).Run();
+        CollectConditionalFormats();
         SetFetched(true);
         return true;
     }
@@ -111,8 +112,23 @@ bool LayoutObjectRenderProxy::RefetchIfStale() {
         ~Filling() { gFillingSharedBuffer = outer; }
     } filling(mManager);
     if (mWindow) TextDataFetchRequest(*mWindow, *this).Run();
+    CollectConditionalFormats();
     SetFetched(true);
     return true;
+}
+
+void LayoutObjectRenderProxy::CollectConditionalFormats() {
+    std::vector<int32_t>& applying = GetTextProxy().GetConditionalFormats();
+    applying.clear();
+    const Quarn::LayoutObject* object = GetLayoutObject();
+    if (!object || !object->HasConditionalFormatting()) return;
+    // Only a field has a value; other objects test an empty one.
+    static const Quarn::DBData kEmpty;
+    const Quarn::DBData& value =
+        object->GetType() == Quarn::LayoutObject::kFieldObject ? GetTextProxy().GetData() : kEmpty;
+    const std::vector<Quarn::ConditionalFormat>& formats = object->GetConditionalFormats();
+    for (size_t index = 0; index < formats.size(); ++index)
+        if (formats[index].Matches(value)) applying.push_back(static_cast<int32_t>(index));
 }
 
 ITextProxy& LayoutObjectRenderProxy::GetTextProxy() {

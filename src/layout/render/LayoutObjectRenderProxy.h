@@ -74,6 +74,7 @@ public:
     const ProxyText& GetDisplayTextAndState(bool& placeholder, std::vector<int32_t>* styles = nullptr);
     const Quarn::DBData& GetDisplayData(std::vector<int32_t>* styles = nullptr);
     bool IsDisplayDataEmpty();
+    /// The indexes of the object's conditional formats that apply to the current value.
     const std::vector<int32_t>& GetConditionalFormatStyles();
 
     /// The proxy's text proxy, made on first use by the manager.
@@ -106,6 +107,9 @@ public:
     void RefreshState();
 
 private:
+    /// The indexes of the object's conditional formats that hold for the
+    /// value just fetched, in the object's order.
+    void CollectConditionalFormats();
     void SetFlag(uint32_t bit, bool on) { mFlags = on ? (mFlags | bit) : (mFlags & ~bit); }
 
     uint64_t mSerial;

@@ -4,6 +4,7 @@
 #include "docwindow/DSDocWindow.h"
 #include "layout/objects/LayoutObjectView.h"
 #include "layout/render/BoxRendererCache.h"
+#include "layout/render/FieldBitmapCache.h"
 #include "layout/render/LayoutObjectRenderProxy.h"
 #include "layout/render/ViewTreeLookups.h"
 #include "ovengine/LayoutObject.h"
@@ -27,10 +28,13 @@ bool RowMatches(const LayoutObjectView& view, const Quarn::KTAbstractKey* rowKey
 } // namespace
 
 LayoutObjectRenderProxyManager::LayoutObjectRenderProxyManager(Quarn::OVWindowModel* window)
-    : mWindow(window), mBoxRenderers(std::make_unique<BoxRendererCache>()) {}
+    : mWindow(window), mBoxRenderers(std::make_unique<BoxRendererCache>()),
+      mFieldBitmaps(std::make_unique<FieldBitmapCache>()) {}
 
 // The proxies go with the map; a walk still running holds its own references.
-LayoutObjectRenderProxyManager::~LayoutObjectRenderProxyManager() = default;
+LayoutObjectRenderProxyManager::~LayoutObjectRenderProxyManager() {
+    mFieldBitmaps->PurgeIdle();
+}
 
 DSDocWindow* LayoutObjectRenderProxyManager::GetDocWindow() const {
     return dynamic_cast<DSDocWindow*>(mWindow);
@@ -172,6 +176,7 @@ void LayoutObjectRenderProxyManager::SendQueuedViewUpdates() {
 void LayoutObjectRenderProxyManager::InvalidateObjectAppearance(const Quarn::KTAbstractKey& objectKey) {
     // The boxes were built from the old style.
     mBoxRenderers->RemoveObject(objectKey);
+    mFieldBitmaps->InvalidateObject(objectKey);
     ForEachProxyOfObject(
         [this](LayoutObjectRenderProxy& proxy) {
             Deliver(proxy, kRedisplayMessage);
@@ -182,6 +187,7 @@ void LayoutObjectRenderProxyManager::InvalidateObjectAppearance(const Quarn::KTA
 
 void LayoutObjectRenderProxyManager::InvalidateAllAppearances() {
     mBoxRenderers->Clear();
+    mFieldBitmaps->InvalidateAll();
     ForEachProxy(
         [this](LayoutObjectRenderProxy& proxy) {
             Deliver(proxy, kRedisplayMessage);

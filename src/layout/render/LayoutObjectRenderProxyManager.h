@@ -11,6 +11,7 @@
 #include <vector>
 
 class BoxRendererCache;
+class FieldBitmapCache;
 class DSDocWindow;
 class IView;
 class ITextProxy;
@@ -169,6 +170,8 @@ public:
 
     /// The built style boxes of the window's objects.
     BoxRendererCache& GetBoxRendererCache() { return *mBoxRenderers; }
+    /// The finished pictures of the window's field views.
+    FieldBitmapCache& GetFieldBitmapCache() { return *mFieldBitmaps; }
 
 private:
     using ProxyRef = std::shared_ptr<LayoutObjectRenderProxy>;
@@ -194,4 +197,5 @@ private:
     bool mForceMessages{false};
     std::vector<LoggedMessage> mLog;
     std::unique_ptr<BoxRendererCache> mBoxRenderers;
+    std::unique_ptr<FieldBitmapCache> mFieldBitmaps;
 };

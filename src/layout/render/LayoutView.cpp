@@ -74,6 +74,7 @@ void LayoutView::RemoveAllChildren() {
     while (!GetChildren().empty())
         GetChildren().back()->RemoveFromParent();
     mObjectViews.clear();
+    ClearSharedBlockViews();
     Viewkit::ForceFlushAutoReleasedViews();
     Notify(0);
 }
@@ -362,4 +363,50 @@ void LayoutView::OnDragTargetExited(void* drag) {
 
 bool LayoutView::OnDragTargetDrop(void* drag) {
     return mController && mController->OnDragTargetDrop(drag);
+}
+
+// Shared block views -----------------------------------------------------------
+
+LayoutView::SharedBlockViewEntry::~SharedBlockViewEntry() {
+    for (const auto& [component, view] : mViews)
+        view->Release();
+    if (mShadowView) mShadowView->Release();
+}
+
+IView* LayoutView::SharedBlockViewEntry::GetView(int32_t component) const {
+    const auto found = mViews.find(component);
+    return found == mViews.end() ? nullptr : found->second;
+}
+
+void LayoutView::SharedBlockViewEntry::SetView(int32_t component, IView* view) {
+    IView* old = GetView(component);
+    if (old == view) return;
+    if (view) {
+        view->AddReference();
+        mViews[component] = view;
+    } else {
+        mViews.erase(component);
+    }
+    if (old) old->Release();
+}
+
+void LayoutView::SharedBlockViewEntry::SetShadowView(IView* view) {
+    if (view == mShadowView) return;
+    if (view) view->AddReference();
+    IView* old = mShadowView;
+    mShadowView = view;
+    if (old) old->Release();
+}
+
+LayoutView::SharedBlockViewEntry* LayoutView::FindSharedBlockViewEntry(const Quarn::KTAbstractKey& objectKey,
+                                                                       int16_t repetition) {
+    const auto found = mSharedBlockViews.find({Quarn::KTSerialKey<9>(objectKey), repetition});
+    return found == mSharedBlockViews.end() ? nullptr : found->second.get();
+}
+
+LayoutView::SharedBlockViewEntry& LayoutView::GetSharedBlockViewEntry(const Quarn::KTAbstractKey& objectKey,
+                                                                      int16_t repetition) {
+    auto& entry = mSharedBlockViews[{Quarn::KTSerialKey<9>(objectKey), repetition}];
+    if (!entry) entry = std::make_unique<SharedBlockViewEntry>();
+    return *entry;
 }

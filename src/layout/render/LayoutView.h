@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <utility>
 
 class DSDocWindow;
@@ -115,6 +116,34 @@ public:
     void OnDragTargetExited(void* drag) override;
     bool OnDragTargetDrop(void* drag) override;
 
+    // Block views shared by the rows that show one object and repetition.
+    /// The box views that every row's view of one object and repetition draws
+    /// with while block-view sharing is on: the block views by style
+    /// component and the self block's outer shadow, each retained here.
+    class SharedBlockViewEntry {
+    public:
+        SharedBlockViewEntry() = default;
+        ~SharedBlockViewEntry();
+        SharedBlockViewEntry(const SharedBlockViewEntry&) = delete;
+        SharedBlockViewEntry& operator=(const SharedBlockViewEntry&) = delete;
+
+        IView* GetView(int32_t component) const;
+        /// Retains the view (none clears the slot) and releases the one it replaces.
+        void SetView(int32_t component, IView* view);
+        IView* GetShadowView() const { return mShadowView; }
+        void SetShadowView(IView* view);
+
+    private:
+        std::map<int32_t, IView*> mViews;
+        IView* mShadowView{nullptr};
+    };
+    /// None until a view of the object and repetition stored its blocks.
+    SharedBlockViewEntry* FindSharedBlockViewEntry(const Quarn::KTAbstractKey& objectKey, int16_t repetition);
+    SharedBlockViewEntry& GetSharedBlockViewEntry(const Quarn::KTAbstractKey& objectKey, int16_t repetition);
+    /// A rebuild starts without shared blocks.
+    void ClearSharedBlockViews() { mSharedBlockViews.clear(); }
+    size_t GetSharedBlockViewEntryCount() const { return mSharedBlockViews.size(); }
+
     /// The controller's drag timer: every tick hands `value` back to it.
     void StartDragTimer(double seconds, int64_t value);
     void StopDragTimer();
@@ -143,6 +172,7 @@ private:
     bool mNewLayoutPending{true};
     bool mLastBuildWasNewLayout{true};
     Quarn::KTSerialKey<9> mLayoutKey;
+    std::map<ObjectViewKey, std::unique_ptr<SharedBlockViewEntry>> mSharedBlockViews;
 };
 
 /// The nearest layout view from the view up, through owners before parents.

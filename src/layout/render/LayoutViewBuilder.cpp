@@ -112,7 +112,8 @@ void LayoutViewBuilder::BuildObjectViewsForParts(PartsView& partsView,
                                                  const std::vector<LayoutObject*>& objects,
                                                  DSDocWindow& window, bool part11Flag) {
     mCurrentParent = &partsView;
-    mCurrentRow = nullptr;
+    // A row's views take its record with them; the form's parts view has none.
+    mCurrentRow = partsView.GetRow();
     const Quarn::OVLayout* layout = window.GetLayout();
     if (!layout) return;
     const Quarn::LayoutObjectStore& store = layout->GetObjectStore();

@@ -68,6 +68,9 @@ public:
     bool IsInLayoutMode() const { return mInLayoutMode; }
 
 protected:
+    LayoutObjectViewFactory* GetFactory() const { return mFactory; }
+    LayoutObjectRenderProxyManager* GetRenderProxyManager() const { return mProxyManager; }
+
     bool mPassBuildFlag{false};
 
 private:

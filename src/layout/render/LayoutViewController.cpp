@@ -3,6 +3,7 @@
 #include "docwindow/DSDocWindow.h"
 #include "layout/render/LayoutView.h"
 #include "layout/render/LayoutViewBuilder.h"
+#include "layout/render/MultiRowViewBuilder.h"
 
 LayoutViewController::~LayoutViewController() {
     if (mLayoutView) mLayoutView->ClearController();
@@ -35,17 +36,15 @@ LayoutViewBuilder* LayoutViewController::GetOrCreateViewBuilder() {
     return mMultiRowBuilder.get();
 }
 
-LayoutViewBuilder* LayoutViewController::GetMultiRowViewBuilder() {
+MultiRowViewBuilder* LayoutViewController::GetMultiRowViewBuilder() {
     if (!mMultiRowBuilder) GetOrCreateViewBuilder();
     return mMultiRowBuilder.get();
 }
 
-std::unique_ptr<LayoutViewBuilder> LayoutViewController::MakeMultiRowViewBuilder() {
-    // The rows of list and table view come with the row builder; until then
-    // those views show the current record as form view does.
+std::unique_ptr<MultiRowViewBuilder> LayoutViewController::MakeMultiRowViewBuilder() {
     DSDocWindow* window = GetWindowModel();
-    return std::make_unique<LayoutViewBuilder>(window, GetLayoutView(), GetObjectViewFactory(),
-                                               window ? window->GetRenderProxyManager() : nullptr);
+    return std::make_unique<MultiRowViewBuilder>(window, GetLayoutView(), GetObjectViewFactory(),
+                                                 window ? window->GetRenderProxyManager() : nullptr);
 }
 
 IView* LayoutViewController::GetBackgroundHost() const {
@@ -53,5 +52,8 @@ IView* LayoutViewController::GetBackgroundHost() const {
 }
 
 void LayoutViewController::BuildViews() {
-    if (LayoutViewBuilder* builder = GetOrCreateViewBuilder()) builder->Build();
+    LayoutViewBuilder* builder = GetOrCreateViewBuilder();
+    // The rows of an earlier list or table view go before another builder fills the view.
+    if (mMultiRowBuilder && builder != mMultiRowBuilder.get()) mMultiRowBuilder->DropRows();
+    if (builder) builder->Build();
 }

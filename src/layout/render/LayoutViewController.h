@@ -2,6 +2,8 @@
 
 #include "basekit/Coord.h"
 #include "basekit/RefCountedObj.h"
+// Subclasses destroy the owned builders, so their types must be complete.
+#include "layout/render/MultiRowViewBuilder.h"
 #include "viewkit/Forward.h"
 
 #include <cstdint>
@@ -10,7 +12,6 @@
 class DSDocWindow;
 class LayoutObjectViewFactory;
 class LayoutView;
-class LayoutViewBuilder;
 class SelectionViewManager;
 
 /// Makes a window's layout view and chooses the builder that fills it:
@@ -31,7 +32,8 @@ public:
     virtual IView* GetActiveObjectView() const = 0;
     /// None without a window model or factory.
     virtual LayoutViewBuilder* GetOrCreateViewBuilder();
-    virtual LayoutViewBuilder* GetMultiRowViewBuilder();
+    /// None in form view until the window first showed list or table view.
+    virtual MultiRowViewBuilder* GetMultiRowViewBuilder();
     virtual DSDocWindow* GetWindowModel() const = 0;
     virtual LayoutObjectViewFactory* GetObjectViewFactory() const = 0;
     virtual int32_t GetDefaultCursor() const { return 0; }
@@ -58,10 +60,10 @@ public:
 
 protected:
     /// The builder of list and table view's rows.
-    virtual std::unique_ptr<LayoutViewBuilder> MakeMultiRowViewBuilder();
+    virtual std::unique_ptr<MultiRowViewBuilder> MakeMultiRowViewBuilder();
 
 private:
     Quarn::RefCountedObjPtr<LayoutView> mLayoutView;
     std::unique_ptr<LayoutViewBuilder> mFormBuilder;
-    std::unique_ptr<LayoutViewBuilder> mMultiRowBuilder;
+    std::unique_ptr<MultiRowViewBuilder> mMultiRowBuilder;
 };

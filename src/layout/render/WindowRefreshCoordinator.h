@@ -8,6 +8,7 @@ class DBFieldSpec;
 class KTAbstractKey;
 } // namespace Quarn
 class DSDocWindow;
+class MultiRowViewBuilder;
 
 /// A document window's collector of refresh requests: changes are noted as they
 /// come and flushed into refreshes of objects, records and rows in one pass.
@@ -60,17 +61,23 @@ public:
     /// Whether the layout must be read again before anything is refreshed.
     bool NeedsLayoutReload() const { return mLayoutReload; }
     void SetNeedsLayoutReload(bool on) { mLayoutReload = on; }
-    /// Performs the collected requests; `idle` at the idle pass. Until the
-    /// layout views exist the work is only cleared.
+    /// Performs the collected requests; `idle` at the idle pass. The rows of
+    /// list and table view are brought in line at every flush, since the
+    /// render pass's flush is the one that follows scrolling; the other
+    /// requests are only cleared until their refreshes exist.
     void Flush(bool idle);
     int32_t GetFlushCount() const { return mFlushCount; }
 
     /// An engine data-change notice (change kind, table, record, field).
-    void NoteDataChange(int32_t change, const Quarn::KTAbstractKey& tableKey, const Quarn::KTAbstractKey& recordKey,
-                        const Quarn::DBFieldSpec& field);
+    void NoteDataChange(int32_t change, const Quarn::KTAbstractKey& tableKey,
+                        const Quarn::KTAbstractKey& recordKey, const Quarn::DBFieldSpec& field);
     int32_t GetNotedDataChangeCount() const { return mDataChanges; }
 
 private:
+    /// The window's row builder in list and table view; none in form view.
+    MultiRowViewBuilder* GetRowBuilder() const;
+    void FlushRows();
+
     DSDocWindow& mWindow;
     bool mFullRefresh{false};
     bool mWorkPending{false};

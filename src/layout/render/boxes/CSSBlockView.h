@@ -36,6 +36,8 @@ public:
               IBlockViewDelegate* delegate, bool interactive);
 
     virtual IBlockHostView* GetBlockHost() const { return mHost; }
+    /// A block shared by several hosts is lent to the one that uses it.
+    void SetBlockHost(IBlockHostView* host) { mHost = host; }
     virtual void RemoveShadow();
     /// The style box of the current state; none when no style applies.
     virtual const StyleImagedBox* GetStyleBox();

@@ -3,6 +3,7 @@
 #include "dbcore/DBCursor.h"
 #include "dbcore/DBRowSet.h"
 #include "docwindow/DSDocWindow.h"
+#include "layout/objects/LayoutObjectView.h"
 #include "layout/render/LayoutObjectRenderProxyManager.h"
 #include "layout/render/LayoutViewBuilder.h"
 #include "layout/render/LayoutViewController.h"
@@ -16,6 +17,7 @@
 #include <cmath>
 #include <string>
 #include <tuple>
+#include <vector>
 
 using Quarn::Coord;
 using Quarn::CoordRect;
@@ -26,7 +28,7 @@ namespace {
 // The window's own answers: one PartsView per row, built from the layout's part.
 class WindowRowSource : public IMultiRowViewSource {
 public:
-    explicit WindowRowSource(DSDocWindow& window) : mWindow(window) {}
+    WindowRowSource(DSDocWindow& window, LayoutViewBuilder* builder) : mWindow(window), mBuilder(builder) {}
 
     const Quarn::LayoutPartList* GetPartList() const override {
         const Quarn::OVLayout* layout = mWindow.GetLayout();
@@ -58,21 +60,35 @@ public:
         LayoutViewController* controller = mWindow.GetLayoutViewController();
         if (controller) partsView->SetOwningLayoutView(controller->GetLayoutView());
         partsView->AddShownPart(partIndex);
+        // Object bounds are layout coordinates: the row shows its part's band of them.
+        const Quarn::LayoutPartList* parts = GetPartList();
+        if (const LayoutPart* part = parts ? parts->GetPart(partIndex) : nullptr)
+            partsView->SetBoundsOrigin({0, part->GetTop()});
         partsView->BuildPartBlockViews();
-        if (LayoutViewBuilder* builder = controller ? controller->GetOrCreateViewBuilder() : nullptr) {
+        LayoutViewBuilder* builder = mBuilder;
+        if (!builder && controller) builder = controller->GetOrCreateViewBuilder();
+        if (builder) {
             builder->BuildObjectViewsForParts(
                 *partsView, LayoutViewBuilder::GetPartObjects(mWindow, partIndex), mWindow, emptyRow);
         }
         return partsView;
     }
 
-    void BindRowView(IView& view, const RowContext& row, bool /*firstBind*/, bool /*sizeChanged*/) override {
+    void BindRowView(IView& view, const RowContext& row, bool firstBind, bool /*sizeChanged*/) override {
         auto* partsView = dynamic_cast<PartsView*>(&view);
         if (!partsView) return;
         const Quarn::unistring cacheKey = partsView->GetImageCacheKey();
         partsView->SetRowForced();
         partsView->SetRow(row);
         if (partsView->GetImageCacheKey() != cacheKey) partsView->NeedsDisplay();
+        // A recycled row's object views were bound when they were built; they
+        // take the row again, with their frames, for the record it now shows.
+        if (!firstBind) {
+            const std::vector<IView*> children = partsView->GetChildren();
+            for (IView* child : children)
+                if (auto* objectView = dynamic_cast<LayoutObjectView*>(child))
+                    objectView->BindToRow(false, false, partsView, nullptr);
+        }
         Refresh(*partsView);
     }
 
@@ -102,6 +118,7 @@ private:
     }
 
     DSDocWindow& mWindow;
+    LayoutViewBuilder* mBuilder;
 };
 
 } // namespace
@@ -124,8 +141,8 @@ bool MultiRowViewPartViewInstanceInfo::IsLess(const IStackedScrollableViewInstan
     return mSlot < info.mSlot;
 }
 
-MultiRowViewManager::MultiRowViewManager(DSDocWindow& window)
-    : MultiRowViewManager(std::make_unique<WindowRowSource>(window)) {}
+MultiRowViewManager::MultiRowViewManager(DSDocWindow& window, LayoutViewBuilder* builder)
+    : MultiRowViewManager(std::make_unique<WindowRowSource>(window, builder)) {}
 
 MultiRowViewManager::MultiRowViewManager(std::unique_ptr<IMultiRowViewSource> source)
     : mSource(std::move(source)) {}

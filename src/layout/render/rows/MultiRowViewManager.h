@@ -10,6 +10,7 @@
 
 class DSDocWindow;
 class IView;
+class LayoutViewBuilder;
 struct RowContext;
 namespace Quarn {
 class LayoutPartList;
@@ -89,7 +90,9 @@ public:
     static constexpr Quarn::Coord kLoadBudget = 20000.0;
     static constexpr Quarn::Coord kVirtualExtentLimit = 1000000.0;
 
-    explicit MultiRowViewManager(DSDocWindow& window);
+    /// Rows of the window's found set whose object views `builder` builds
+    /// (without one, the window's layout view controller's builder).
+    explicit MultiRowViewManager(DSDocWindow& window, LayoutViewBuilder* builder = nullptr);
     explicit MultiRowViewManager(std::unique_ptr<IMultiRowViewSource> source);
     ~MultiRowViewManager() override;
 

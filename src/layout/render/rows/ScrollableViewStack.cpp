@@ -136,6 +136,8 @@ void ScrollableViewStack::LoadRowsAbove() {
             mReachedFirst = true;
             return;
         }
+        // Rows of no height do not move the edge: one of them is placed, a run of them ends the pass.
+        if (supplied.size.height <= 0 && mLoadedRows.front().size.height <= 0) return;
         const Quarn::Coord top = mLoadedRows.front().GetOrigin() - supplied.size.height;
         mLoadedRows.push_front(MakeRow(supplied, top));
         ShowRow(mLoadedRows.front());
@@ -151,6 +153,7 @@ void ScrollableViewStack::LoadRowsBelow() {
             mReachedLast = true;
             return;
         }
+        if (supplied.size.height <= 0 && mLoadedRows.back().size.height <= 0) return;
         const Quarn::Coord top = mLoadedRows.back().GetBottom();
         mLoadedRows.push_back(MakeRow(supplied, top));
         ShowRow(mLoadedRows.back());
@@ -208,9 +211,20 @@ void ScrollableViewStack::ReleaseRow(const StackedRowEntry& entry) {
     mReusePool.insert(pooled);
 }
 
+namespace {
+
+// A row of no height never intersects anything; it counts as inside where
+// its top line lies, or it would be released and loaded again at every update.
+bool RowMeets(const Quarn::CoordRect& frame, const Quarn::CoordRect& rect) {
+    if (frame.height > 0) return frame.DoesIntersect(rect);
+    return frame.x < rect.Right() && rect.x < frame.Right() && frame.y >= rect.y && frame.y < rect.Bottom();
+}
+
+} // namespace
+
 bool ScrollableViewStack::IsRowInside(const StackedRowEntry& entry) const {
     const Quarn::CoordRect& frame = entry.GetView()->GetFrame();
-    return frame.DoesIntersect(mLoadRect) && frame.DoesIntersect(mDocumentBounds);
+    return RowMeets(frame, mLoadRect) && RowMeets(frame, mDocumentBounds);
 }
 
 void ScrollableViewStack::ReleaseRowsOutside() {

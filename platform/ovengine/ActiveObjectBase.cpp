@@ -1,0 +1,426 @@
+#include "ovengine/ActiveObjectBase.h"
+
+#include "dbcore/DBCursor.h"
+#include "dbcore/DBFieldCatalog.h"
+#include "dbcore/DBRecord.h"
+#include "dbcore/DBTableAliasCatalog.h"
+#include "ovengine/FieldDrawing.h"
+#include "ovengine/LayoutObject.h"
+#include "ovengine/OVFileUser.h"
+#include "ovengine/OVLayout.h"
+#include "ovengine/OVSession.h"
+#include "ovengine/OVWindowModel.h"
+
+#include <algorithm>
+
+namespace Quarn {
+
+namespace {
+
+// The one clipboard of the engine's text entries.
+unistring sEntryClipboard;
+
+struct KindOfType {
+    int32_t objectType;
+    int32_t kind;
+};
+constexpr KindOfType kKindOfType[] = {
+    {LayoutObject::kPortalObject, ActiveObjectBase::kPortalRowKind},
+    {LayoutObject::kButtonObject, ActiveObjectBase::kButtonKind},
+    {LayoutObject::kPopoverButtonObject, ActiveObjectBase::kButtonKind},
+    {LayoutObject::kButtonBarObject, ActiveObjectBase::kButtonKind},
+    {LayoutObject::kTabPanelObject, ActiveObjectBase::kPanelTabKind},
+    {LayoutObject::kSlidePanelObject, ActiveObjectBase::kPanelTabKind},
+    {LayoutObject::kExternalObject, ActiveObjectBase::kExternalKind},
+    {LayoutObject::kPopoverObject, ActiveObjectBase::kPopoverKind},
+};
+
+struct KindOfDisplay {
+    int32_t displayType;
+    int32_t kind;
+};
+constexpr KindOfDisplay kKindOfDisplay[] = {
+    {FieldLayoutObject::kPopUpMenu, ActiveObjectBase::kPopupMenuKind},
+    {FieldLayoutObject::kCheckBoxSet, ActiveObjectBase::kOptionSetKind},
+    {FieldLayoutObject::kRadioButtonSet, ActiveObjectBase::kOptionSetKind},
+};
+
+bool IsFieldKind(int32_t kind) {
+    return kind == ActiveObjectBase::kTextKind || kind == ActiveObjectBase::kContainerKind ||
+           kind == ActiveObjectBase::kOptionSetKind || kind == ActiveObjectBase::kPopupMenuKind ||
+           kind == ActiveObjectBase::kInteractiveContainerKind;
+}
+
+} // namespace
+
+ActiveObjectBase::~ActiveObjectBase() = default;
+
+int32_t ActiveObjectBase::KindOfObject(const LayoutObject& object, int32_t dataType) {
+    if (object.GetType() == LayoutObject::kFieldObject) {
+        if (dataType == DBField::kDataContainer) return kContainerKind;
+        const int32_t display = FieldLayoutObject::DisplayTypeOf(object);
+        for (const KindOfDisplay& entry : kKindOfDisplay)
+            if (entry.displayType == display) return entry.kind;
+        return kTextKind;
+    }
+    for (const KindOfType& entry : kKindOfType)
+        if (entry.objectType == object.GetType()) return entry.kind;
+    return kNoObject;
+}
+
+DBError ActiveObjectBase::EnterObject(const KTAbstractKey& objectKey, int16_t repetition,
+                                      const KTAbstractKey& rowKey, uint32_t flags, const ViewEvent* event,
+                                      bool& entered, int32_t styleState) {
+    entered = false;
+    OVWindowModel& window = GetWindow();
+    if (window.GetUserMode() != OVWindowModel::kBrowseMode &&
+        window.GetUserMode() != OVWindowModel::kFindMode)
+        return DBError(DBError::kInvalidRequest);
+    OVLayout* layout = window.GetLayout();
+    LayoutObject* object = layout ? layout->GetObjectStore().Get(objectKey) : nullptr;
+    if (!object || repetition < 1) return DBError(DBError::kDataMissing);
+
+    if (IsActive() && mObjKey == objectKey && mRepetition == repetition && mRowKey == rowKey) {
+        entered = true;
+        return RefocusObject(event);
+    }
+    if (IsActive()) {
+        if (DBError error = ExitObject(true); error.IsError()) return error;
+    }
+
+    int32_t dataType = 0;
+    if (object->GetType() == LayoutObject::kFieldObject) {
+        DBFieldSpec spec = object->GetFieldSpec();
+        if (DBFieldCatalog* fields = spec.GetFieldCatalog(window.GetFileUser()))
+            dataType = DBField(*fields, spec.GetFieldKey()).GetDataType();
+    }
+    const int32_t kind = KindOfObject(*object, dataType);
+    if (kind == kNoObject) return DBError();
+
+    mKind = kind;
+    mOwnerKind = kDataEntryOwner;
+    mObjKey = objectKey;
+    mRepetition = repetition;
+    mRowKey = rowKey;
+    mSelectAllOnEntry = (flags & kSelectAllOnEntry) != 0;
+    mPortalKey = KTSerialKey<9>();
+    for (LayoutObject* parent = layout->GetObjectStore().Get(object->GetParentKey()); parent;
+         parent = layout->GetObjectStore().Get(parent->GetParentKey())) {
+        if (parent->GetType() == LayoutObject::kPortalObject) {
+            mPortalKey = parent->GetKey();
+            break;
+        }
+    }
+    const bool byEvent = event != nullptr;
+    if (HasActiveRow()) OnEnterRow();
+
+    switch (kind) {
+    case kTextKind:
+    case kContainerKind:
+    case kOptionSetKind:
+    case kPopupMenuKind: {
+        mFieldSpec = object->GetFieldSpec();
+        mFieldSpec.SetRepetition(static_cast<uint16_t>(repetition));
+        KTSerialKey<9> tableKey;
+        int32_t type = 0;
+        mReadOnly = window.GetFileUser().IsReadOnly() || ResolveField(tableKey, type).IsError();
+        mHasText = kind != kContainerKind;
+        OnSetupField(byEvent, event, styleState);
+        if (DBError error = LoadField(); error.IsError()) {
+            ResetState();
+            return error;
+        }
+        OnEnterField(byEvent, event);
+        break;
+    }
+    case kPortalRowKind:
+        OnSetupPortal(window.GetScaleFactor());
+        OnEnterPortal();
+        break;
+    case kButtonKind:
+        if (!OnEnterButton(byEvent, event)) {
+            ResetState();
+            return DBError();
+        }
+        break;
+    case kPanelTabKind:
+        mPanelKey = objectKey;
+        OnEnterPanelContainer();
+        OnSelectPanel();
+        break;
+    case kPopoverKind:
+        OnOpenPopover();
+        break;
+    case kExternalKind:
+        OnEnterExternal(event);
+        break;
+    default:
+        break;
+    }
+    entered = IsActive();
+    return DBError();
+}
+
+DBError ActiveObjectBase::ExitObject(bool save) {
+    if (!IsActive()) return DBError();
+    if (save && mDirty) {
+        if (DBError error = SaveField(); error.IsError()) {
+            HandleError(error);
+            // Kept: the user goes on with the edit.
+            if (IsActive() && mDirty) return error;
+        }
+    }
+    if (!IsActive()) return DBError();
+    ExitByKind(mKind);
+    if (HasActiveRow()) OnExitRow();
+    ResetState();
+    return DBError();
+}
+
+void ActiveObjectBase::ExitByKind(int32_t kind) {
+    if (IsFieldKind(kind)) {
+        OnExitField();
+        return;
+    }
+    switch (kind) {
+    case kPortalRowKind:
+        OnExitPortal();
+        break;
+    case kButtonKind:
+        OnExitButton();
+        break;
+    case kPanelTabKind:
+        OnExitPanelContainer();
+        break;
+    case kPopoverKind:
+        OnExitPopover();
+        break;
+    case kExternalKind:
+        OnExitExternal();
+        break;
+    default:
+        break;
+    }
+}
+
+DBError ActiveObjectBase::RefocusObject(const ViewEvent* event) {
+    OnRefocusObject(event);
+    return DBError();
+}
+
+void ActiveObjectBase::ResetState(int32_t kind) {
+    mKind = kind;
+    if (kind != kNoObject) return;
+    mOwnerKind = kNoOwner;
+    mObjKey = KTSerialKey<9>();
+    mRepetition = 1;
+    mRowKey = KTSerialKey<9>();
+    mPortalKey = KTSerialKey<9>();
+    mFieldSpec = DBFieldSpec();
+    mData.Clear();
+    mText.clear();
+    mSelStart = mSelEnd = 0;
+    mOptionFocusItem = 0;
+    mReadOnly = mHasText = mDirty = mSelectAllOnEntry = false;
+    ResetUndo();
+}
+
+DBError ActiveObjectBase::Enter(int32_t kind, const KTAbstractKey& objectKey) {
+    mKind = kind;
+    mObjKey = objectKey;
+    return DBError();
+}
+
+bool ActiveObjectBase::IsFieldObject() const {
+    const LayoutObject* object = GetLayoutObj();
+    return object && object->GetType() == LayoutObject::kFieldObject;
+}
+
+bool ActiveObjectBase::HasActiveRow() const {
+    const DBRecordCursor* cursor = GetCursor();
+    return cursor && cursor->IsValid();
+}
+
+LayoutObject* ActiveObjectBase::GetLayoutObj() const {
+    const OVLayout* layout = mWindow->GetLayout();
+    return layout && IsActive() ? layout->GetObjectStore().Get(mObjKey) : nullptr;
+}
+
+FieldLayoutObject* ActiveObjectBase::GetFieldLayoutObj() const {
+    return dynamic_cast<FieldLayoutObject*>(GetLayoutObj());
+}
+
+uint32_t ActiveObjectBase::GetLayoutObjAttrs() const {
+    const LayoutObject* object = GetLayoutObj();
+    return object ? object->GetFlags() : 0;
+}
+
+DBRecordCursor* ActiveObjectBase::GetCursor() const {
+    return mWindow->GetCursor();
+}
+
+LayoutObject* ActiveObjectBase::GetPortalObj() const {
+    const OVLayout* layout = mWindow->GetLayout();
+    return layout && mPortalKey.GetValue() ? layout->GetObjectStore().Get(mPortalKey) : nullptr;
+}
+
+DBError ActiveObjectBase::ResolveField(KTSerialKey<9>& tableKey, int32_t& dataType) const {
+    OVFileUser& file = mWindow->GetFileUser();
+    DBFieldCatalog* fields = mFieldSpec.GetFieldCatalog(file);
+    if (!fields) return DBError(DBError::kDataMissing);
+    const DBField field(*fields, mFieldSpec.GetFieldKey());
+    dataType = field.GetDataType();
+    if (dataType == 0) return DBError(DBError::kDataMissing);
+    if (field.GetFieldType() != DBField::kFieldTypeData) return DBError(DBError::kInvalidRequest);
+    tableKey = fields->GetBaseTableKey();
+    // Outside a portal the field must be one of the window's own records.
+    const DBRecordCursor* cursor = GetCursor();
+    if (mRowKey.GetValue() == 0 && (!cursor || !cursor->IsValid() || !cursor->GetRowSet() ||
+                                    !(cursor->GetRowSet()->GetTableKey() == tableKey)))
+        return DBError(DBError::kInvalidRequest);
+    return DBError();
+}
+
+DBError ActiveObjectBase::LoadField() {
+    mData.Clear();
+    mText.clear();
+    KTSerialKey<9> tableKey;
+    int32_t dataType = 0;
+    // A field the window cannot reach shows empty and takes no entry.
+    if (!ResolveField(tableKey, dataType).IsError()) {
+        const KTSerialKey<9> recordKey = mRowKey.GetValue() ? mRowKey : GetCursor()->GetRowKey();
+        DBError error = DBRecord(mWindow->GetFileUser(), tableKey, recordKey)
+                            .GetFieldData(mFieldSpec.GetFieldKey(), mData, mFieldSpec.GetRepetition());
+        if (error.IsError()) return error;
+        if (dataType != DBField::kDataContainer) mText = mData.GetAsText();
+    }
+    mDirty = false;
+    mSelStart = 0;
+    mSelEnd = mSelectAllOnEntry ? static_cast<int32_t>(mText.size()) : 0;
+    ResetUndo();
+    OnLoadField();
+    return DBError();
+}
+
+DBError ActiveObjectBase::SaveField() {
+    if (!mDirty) return DBError();
+    if (DBError error = GrabWriteAccess(); error.IsError()) return error;
+    KTSerialKey<9> tableKey;
+    int32_t dataType = 0;
+    if (DBError error = ResolveField(tableKey, dataType); error.IsError()) return error;
+    DBData value;
+    if (DBError error = value.SetAsText(mText, dataType); error.IsError()) return error;
+    const KTSerialKey<9> recordKey = mRowKey.GetValue() ? mRowKey : GetCursor()->GetRowKey();
+    DBRecord record(mWindow->GetFileUser(), tableKey, recordKey);
+    if (DBError error = record.SetFieldData(mFieldSpec.GetFieldKey(), value, mFieldSpec.GetRepetition());
+        error.IsError())
+        return error;
+    if (DBError error = record.Commit(); error.IsError()) return error;
+    mData = value;
+    mDirty = false;
+    OnSaveField();
+    return DBError();
+}
+
+DBError ActiveObjectBase::GrabWriteAccess() {
+    if (mReadOnly || mWindow->GetFileUser().IsReadOnly()) return DBError(DBError::kAccessDenied);
+    return DBError();
+}
+
+DBError ActiveObjectBase::SetText(const unistring& text) {
+    if (!HasActiveText()) return DBError(DBError::kInvalidRequest);
+    if (DBError error = BeginModify(); error.IsError()) return error;
+    mUndoText = mText;
+    mText = text;
+    mSelStart = mSelEnd = static_cast<int32_t>(mText.size());
+    mDirty = true;
+    MakeUndoDirty();
+    return EndModify();
+}
+
+DBError ActiveObjectBase::BeginModify() {
+    if (!HasActiveText()) return DBError(DBError::kInvalidRequest);
+    return GrabWriteAccess();
+}
+
+void ActiveObjectBase::ReplaceSelection(const unistring& text) {
+    const int32_t size = static_cast<int32_t>(mText.size());
+    const int32_t start = std::clamp(std::min(mSelStart, mSelEnd), 0, size);
+    const int32_t end = std::clamp(std::max(mSelStart, mSelEnd), 0, size);
+    unistring changed = mText.substr(0, start) + text + mText.substr(end);
+    mUndoText = mText;
+    mText = std::move(changed);
+    mSelStart = mSelEnd = start + static_cast<int32_t>(text.size());
+    mDirty = true;
+    MakeUndoDirty();
+}
+
+DBError ActiveObjectBase::InsertData(const unistring& text) {
+    if (DBError error = BeginModify(); error.IsError()) return error;
+    ReplaceSelection(text);
+    return EndModify();
+}
+
+DBError ActiveObjectBase::DeleteSelection() {
+    return InsertData(unistring());
+}
+
+DBError ActiveObjectBase::DoUndo() {
+    if (!mUndoDirty) return DBError();
+    std::swap(mText, mUndoText);
+    mSelStart = mSelEnd = static_cast<int32_t>(mText.size());
+    mDirty = true;
+    return DBError();
+}
+
+DBError ActiveObjectBase::DoCopy() {
+    if (!HasActiveText()) return DBError(DBError::kInvalidRequest);
+    const int32_t size = static_cast<int32_t>(mText.size());
+    const int32_t start = std::clamp(std::min(mSelStart, mSelEnd), 0, size);
+    const int32_t end = std::clamp(std::max(mSelStart, mSelEnd), 0, size);
+    sEntryClipboard = mText.substr(start, end - start);
+    return DBError();
+}
+
+DBError ActiveObjectBase::DoCut() {
+    if (DBError error = DoCopy(); error.IsError()) return error;
+    return DeleteSelection();
+}
+
+DBError ActiveObjectBase::DoPaste() {
+    return InsertData(sEntryClipboard);
+}
+
+DBError ActiveObjectBase::DoSetSelection(int32_t start, int32_t end) {
+    const int32_t size = static_cast<int32_t>(mText.size());
+    mSelStart = std::clamp(start, 0, size);
+    mSelEnd = std::clamp(end, 0, size);
+    OnSelectionChange();
+    return DBError();
+}
+
+DBError ActiveObjectBase::DoSelectAll() {
+    return DoSetSelection(0, static_cast<int32_t>(mText.size()));
+}
+
+bool ActiveObjectBase::CalcFrames(DBRecordCursor*, const KTAbstractKey& objectKey, const KTAbstractKey&,
+                                  int16_t, CoordRect& frame, CoordRect& border, int32_t) {
+    const OVLayout* layout = mWindow->GetLayout();
+    const LayoutObject* object = layout ? layout->GetObjectStore().Get(objectKey) : nullptr;
+    if (!object) return false;
+    frame = border = object->GetBounds();
+    return true;
+}
+
+void ActiveObjectBase::SetupBounds() {}
+
+void ActiveObjectBase::HandleError(const DBError& error) {
+    mWindow->GetSession().HandleError(error);
+}
+
+void ActiveObjectBase::ResetUndo() {
+    mUndoText.clear();
+    mUndoDirty = false;
+}
+
+} // namespace Quarn

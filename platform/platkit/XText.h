@@ -1,0 +1,265 @@
+#pragma once
+
+#include "basekit/Coord.h"
+#include "basekit/unistring.h"
+#include "viewkit/IGraphics.h"
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+/// The character style of a run of text.
+struct XCharStyle {
+    Quarn::unistring fontName{u"Sans"};
+    double size{12};
+    bool bold{false};
+    bool italic{false};
+    igColor color{igColor::kBlack};
+
+    bool operator==(const XCharStyle&) const = default;
+};
+
+/// Where the text engine takes its character widths and line metrics from.
+class IXTextMetrics {
+public:
+    virtual ~IXTextMetrics() = default;
+    /// Advance width of the characters set in the style.
+    virtual double MeasureWidth(std::u16string_view characters, const XCharStyle& style) const = 0;
+    virtual double GetAscent(const XCharStyle& style) const = 0;
+    virtual double GetDescent(const XCharStyle& style) const = 0;
+    /// Distance from one baseline to the next.
+    virtual double GetLineHeight(const XCharStyle& style) const = 0;
+};
+
+/// Metrics that depend on nothing installed, for tests and headless runs: every
+/// character is 0.5 of the size wide, the ascent is 0.8 and the descent 0.2 of
+/// the size, and baselines lie 1.2 sizes apart (the extra 0.2 is leading below
+/// the descent). A 10-point "abc" is 15 wide; a line of it is 12 high.
+class XFixedTextMetrics final : public IXTextMetrics {
+public:
+    static constexpr double kAdvance = 0.5;
+    static constexpr double kAscent = 0.8;
+    static constexpr double kDescent = 0.2;
+    static constexpr double kLineHeight = 1.2;
+
+    double MeasureWidth(std::u16string_view characters, const XCharStyle& style) const override;
+    double GetAscent(const XCharStyle& style) const override { return kAscent * style.size; }
+    double GetDescent(const XCharStyle& style) const override { return kDescent * style.size; }
+    double GetLineHeight(const XCharStyle& style) const override { return kLineHeight * style.size; }
+
+    static const XFixedTextMetrics& Shared();
+};
+
+/// Metrics measured by pango with the font description the raster backend draws
+/// with (IGraphics::DrawStyledText), so that measured and drawn text agree.
+class XPangoTextMetrics final : public IXTextMetrics {
+public:
+    double MeasureWidth(std::u16string_view characters, const XCharStyle& style) const override;
+    double GetAscent(const XCharStyle& style) const override;
+    double GetDescent(const XCharStyle& style) const override;
+    double GetLineHeight(const XCharStyle& style) const override;
+
+    static const XPangoTextMetrics& Shared();
+};
+
+/// What a text tells the view that shows it. Sizes carry a sequence number that
+/// grows with each report, so that a report applied late can be told stale.
+class ITextNotifications {
+public:
+    virtual ~ITextNotifications() = default;
+    /// `rect` in text coordinates.
+    virtual void TextInvalidateRect(const Quarn::CoordRect& rect) = 0;
+    virtual void TextHeightChanged(Quarn::Coord height, uint64_t sequence) = 0;
+    virtual void TextWidthChanged(Quarn::Coord width, uint64_t sequence) = 0;
+    virtual void TextCaretOrSelectionMoved() = 0;
+    /// A drag went outside the visible rect toward the point.
+    virtual void TextAutoscrollTowardPoint(Quarn::CoordPoint point) = 0;
+    virtual Quarn::CoordRect TextGetVisibleRect() = 0;
+    virtual igColor TextGetBackgroundColor() = 0;
+    virtual void TextSelectionChanged() = 0;
+    virtual void TextCaretStart() = 0;
+    virtual void TextCaretStop() = 0;
+};
+
+/// A styled text laid out into lines by word wrap within the width of its
+/// destination rect. Coordinates are the destination's: the first line's top is
+/// the destination's top (moved down by vertical justification when the text is
+/// shorter than the destination).
+class XText {
+public:
+    enum Alignment : int32_t { kAlignLeft = 0, kAlignCenter = 1, kAlignRight = 2, kAlignJustified = 3 };
+    enum VerticalJustification : int32_t { kVJustifyTop = 0, kVJustifyCenter = 1, kVJustifyBottom = 2 };
+
+    struct Run {
+        size_t start{0};
+        size_t length{0};
+        XCharStyle style;
+    };
+    /// One laid-out line: its characters (a trailing break or the spaces at a
+    /// wrap are counted in `length` but not in `width`), its top, ascent and height.
+    struct Line {
+        size_t start{0};
+        size_t length{0};
+        Quarn::Coord top{0};
+        Quarn::Coord ascent{0};
+        Quarn::Coord height{0};
+        Quarn::Coord width{0};
+        /// The paragraph's last line (a justified text does not stretch it).
+        bool endsParagraph{true};
+    };
+
+    XText();
+    virtual ~XText();
+    XText(const XText&) = delete;
+    XText& operator=(const XText&) = delete;
+
+    virtual bool IsInteractive() const { return false; }
+
+    /// None: the fixed metrics.
+    void SetMetrics(const IXTextMetrics* metrics);
+    const IXTextMetrics& GetMetrics() const { return *mMetrics; }
+    void SetNotifications(ITextNotifications* sink) { mSink = sink; }
+    ITextNotifications* GetNotifications() const { return mSink; }
+
+    // Content.
+    /// Replaces the characters, all in the default style.
+    void SetCharacters(const Quarn::unistring& characters);
+    /// Copies characters, runs, alignment and justification of the other text.
+    void CopyFrom(const XText& other);
+    const Quarn::unistring& GetCharacters() const { return mCharacters; }
+    /// The style of new text and of an empty text; setting it restyles the whole text.
+    void SetDefaultCharStyle(const XCharStyle& style);
+    const XCharStyle& GetDefaultCharStyle() const { return mDefaultStyle; }
+    /// Gives the characters [start, start + length) the style.
+    void SetCharStyle(size_t start, size_t length, const XCharStyle& style);
+    const XCharStyle& GetCharStyleAt(size_t offset) const;
+    const std::vector<Run>& GetRuns() const { return mRuns; }
+    void SetAlignment(int32_t alignment);
+    int32_t GetAlignment() const { return mAlignment; }
+    void SetVerticalJustification(int32_t justification);
+    int32_t GetVerticalJustification() const { return mVJustification; }
+    void SetWantsVerticalScrollbar(bool on) { mWantsVerticalScrollbar = on; }
+    bool WantsVerticalScrollbar() const { return mWantsVerticalScrollbar; }
+
+    // Geometry.
+    /// The width lines wrap in and the box vertical justification works in.
+    void SetDestRect(const Quarn::CoordRect& rect);
+    const Quarn::CoordRect& GetDestRect() const { return mDestRect; }
+    /// The part of the text shown; drawing leaves out lines outside it.
+    void SetViewport(const Quarn::CoordRect& rect) { mViewport = rect; }
+    const Quarn::CoordRect& GetViewport() const { return mViewport; }
+
+    // Layout. Lines are laid out on demand; a change marks them stale.
+    void MarkNeedsLayout() { mNeedsLayout = true; }
+    /// Lays out when stale and reports a changed height or width.
+    void UpdateLayout();
+    size_t GetLineCount();
+    const Line& GetLine(size_t index);
+    /// Height of all lines.
+    Quarn::Coord GetTextHeight();
+    /// Width of the widest line.
+    Quarn::Coord GetTextWidth();
+    /// Baseline distance of the default style.
+    Quarn::Coord GetDefaultLineHeight() const;
+    /// Width of the first `count` characters of the string in the default style.
+    Quarn::Coord MeasurePrefix(std::u16string_view characters, size_t count) const;
+    /// The caret before the character at `offset`: width 0, the line's height.
+    Quarn::CoordRect GetCaretRect(size_t offset);
+    /// The character boundary nearest the point.
+    size_t GetOffsetAtPoint(Quarn::CoordPoint point);
+    /// The first line's baseline start; false for an empty layout.
+    bool GetFirstBaseline(Quarn::CoordPoint& baseline);
+
+    /// Draws the lines that meet the viewport (every line without one).
+    virtual void Draw(IGraphics& graphics);
+
+protected:
+    void NotifyInvalidate(const Quarn::CoordRect& rect);
+    /// Left edge of the line's characters given its alignment.
+    Quarn::Coord LineStartX(const Line& line) const;
+    /// x of the character boundary at `offset` within the line.
+    Quarn::Coord XOfOffset(const Line& line, size_t offset) const;
+    size_t LineOfOffset(size_t offset);
+    /// How far vertical justification moves the lines down in the destination.
+    Quarn::Coord VerticalOffset() const;
+    /// Extra width each space of a justified line gets.
+    Quarn::Coord JustifyExtra(const Line& line) const;
+    /// Keeps runs covering the characters after an edit of [start, start + removed) by `inserted`.
+    void ReplaceCharacters(size_t start, size_t removed, std::u16string_view inserted);
+
+private:
+    void Layout();
+    Quarn::Coord MeasureRange(size_t start, size_t end) const;
+    void NormalizeRuns();
+
+    const IXTextMetrics* mMetrics;
+    ITextNotifications* mSink{nullptr};
+    Quarn::unistring mCharacters;
+    XCharStyle mDefaultStyle;
+    std::vector<Run> mRuns;
+    std::vector<Line> mLines;
+    Quarn::CoordRect mDestRect;
+    Quarn::CoordRect mViewport;
+    int32_t mAlignment{kAlignLeft};
+    int32_t mVJustification{kVJustifyTop};
+    Quarn::Coord mTextHeight{0};
+    Quarn::Coord mTextWidth{0};
+    Quarn::Coord mReportedHeight{-1};
+    Quarn::Coord mReportedWidth{-1};
+    /// Shared by every text, so that a view that changes texts still sees
+    /// its reports numbered in order.
+    static inline uint64_t sSequence{0};
+    bool mNeedsLayout{true};
+    bool mWantsVerticalScrollbar{false};
+};
+
+/// An editable text: a selection (the caret when empty) and the editing
+/// operations. Offsets are UTF-16 code units.
+class XInteractiveText : public XText {
+public:
+    bool IsInteractive() const override { return true; }
+
+    void SetSelection(size_t start, size_t end);
+    size_t GetSelectionStart() const { return mSelStart; }
+    size_t GetSelectionEnd() const { return mSelEnd; }
+    void SelectAll();
+    /// Replaces the selection by the characters (in the style at the selection)
+    /// and puts the caret after them.
+    void InsertText(const Quarn::unistring& characters);
+    void DeleteSelection();
+    /// The caret at the selection's end.
+    Quarn::CoordRect GetSelectionCaretRect();
+    /// One rect per line the selection covers; none for a caret.
+    std::vector<Quarn::CoordRect> GetSelectionRects();
+    /// The scroll position, nearest to `visible`'s, that shows the selection's
+    /// caret: moves just enough to show its top or bottom edge.
+    Quarn::CoordPoint ScrollSelectionIntoView(const Quarn::CoordRect& visible);
+
+    /// The caret shows while the text is active.
+    void Activate();
+    void Deactivate();
+    bool IsActive() const { return mActive; }
+
+    // Mouse editing; points in text coordinates.
+    /// An odd count places the caret (Shift extends), an even one selects the word.
+    void MouseClick(Quarn::CoordPoint point, int32_t clickCount, uint64_t modifiers);
+    /// Extends the selection from the click to the point; outside the visible
+    /// rect asks the view to autoscroll toward it.
+    void MouseDrag(Quarn::CoordPoint point);
+    void MouseUp(Quarn::CoordPoint point);
+
+    void Draw(IGraphics& graphics) override;
+
+private:
+    void SelectionMoved(size_t oldStart, size_t oldEnd);
+
+    size_t mSelStart{0};
+    size_t mSelEnd{0};
+    size_t mAnchor{0};
+    bool mActive{false};
+};
+
+/// The system caret blink time in milliseconds; -1 when the caret does not blink.
+int32_t GetCaretBlinkTime();
+/// Set by the platform from the user's settings (and by tests).
+void SetCaretBlinkTime(int32_t milliseconds);

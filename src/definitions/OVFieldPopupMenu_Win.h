@@ -1,0 +1,42 @@
+#pragma once
+
+#include "basekit/Coord.h"
+#include "basekit/unistring.h"
+
+#include <cstdint>
+#include <vector>
+
+/// The pop-up menu window of a pop-up-menu field: the field's value-list
+/// items with the current values checked. Tracking it comes with the value
+/// lists; here it holds its items.
+class OVFieldPopupMenu_Win {
+public:
+    OVFieldPopupMenu_Win(const Quarn::CoordRect& frame, double scale) : mFrame(frame), mScale(scale) {}
+
+    void AddItem(int32_t number, const Quarn::unistring& text) { mItems.push_back({number, text, false}); }
+    void AddSeparator() { mItems.push_back({0, {}, false}); }
+    int32_t GetItemCount() const { return static_cast<int32_t>(mItems.size()); }
+    /// Items are counted from 1; false outside the menu.
+    bool IsItemChecked(int32_t n) const { return n >= 1 && n <= GetItemCount() && mItems[n - 1].checked; }
+    void CheckItem(int32_t n) {
+        if (n >= 1 && n <= GetItemCount()) mItems[n - 1].checked = true;
+    }
+    void ClearChecks() {
+        for (Item& item : mItems)
+            item.checked = false;
+    }
+    /// The chosen item's number (from 1); 0 when none was chosen.
+    int32_t Track() { return 0; }
+    const Quarn::CoordRect& GetFrame() const { return mFrame; }
+    double GetScale() const { return mScale; }
+
+private:
+    struct Item {
+        int32_t number{0};
+        Quarn::unistring text;
+        bool checked{false};
+    };
+    Quarn::CoordRect mFrame;
+    double mScale{1.0};
+    std::vector<Item> mItems;
+};

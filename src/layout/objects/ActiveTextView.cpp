@@ -1,0 +1,1 @@
+#include "layout/objects/ActiveTextView.h"

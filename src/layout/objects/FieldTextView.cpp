@@ -1,0 +1,541 @@
+#include "layout/objects/FieldTextView.h"
+
+#include "dbcore/DBFieldCatalog.h"
+#include "docwindow/DSDocWindow.h"
+#include "docwindow/OVDocWindow.h"
+#include "layout/objects/IPlatformControlViewFactory.h"
+#include "layout/objects/IconBlockView.h"
+#include "layout/objects/SearchGlassView.h"
+#include "layout/objects/TextView.h"
+#include "layout/objects/behaviors/FieldLayoutObjectBehaviors.h"
+#include "layout/render/LayoutObjectRenderProxy.h"
+#include "layout/render/LayoutObjectRenderProxyManager.h"
+#include "layout/render/RenderProxyTextProxy.h"
+#include "layout/render/boxes/StyleImagedBox.h"
+#include "layout/render/scrollbars/OVScrollBar.h"
+#include "ovengine/FieldDrawing.h"
+#include "ovengine/OVFileUser.h"
+#include "platkit/XText.h"
+#include "viewkit/ScrollView.h"
+#include "viewkit/ViewEvent.h"
+#include "viewkit/Viewkit.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+using Quarn::Coord;
+using Quarn::CoordRect;
+using Quarn::DataEntryView;
+using Quarn::FieldLayoutObject;
+using Quarn::LayoutObject;
+using Quarn::OVStyle;
+using Manager = LayoutObjectRenderProxyManager;
+
+FieldTextView::~FieldTextView() {
+    ReleaseCacheEntry();
+    if (mSearchGlass) mSearchGlass->Release();
+    if (mTextView) {
+        mTextView->SetTextObjectProvider(nullptr);
+        mTextView->Release();
+    }
+    delete mProvidedText;
+    if (mScrollBar) mScrollBar->Release();
+    for (CSSBlockView* block : {static_cast<CSSBlockView*>(mScrollBarTrackBlock),
+                                static_cast<CSSBlockView*>(mIconBlock), mTextBlock})
+        if (block) block->Release();
+}
+
+// Object answers -------------------------------------------------------------------
+
+const FieldLayoutObject* FieldTextView::GetFieldObject() const {
+    return dynamic_cast<const FieldLayoutObject*>(GetLayoutObject());
+}
+
+bool FieldTextView::IsEmptyTableCell() const {
+    return GetBehavior() && GetBehavior()->IsEmptyTableCell();
+}
+
+bool FieldTextView::IsActiveObject() const {
+    return GetBehavior() && GetBehavior()->IsActiveObject(false);
+}
+
+bool FieldTextView::IsTableViewBodyCell() {
+    return IsEmptyTableCell() || LayoutObjectView::IsTableViewBodyCell();
+}
+
+FieldBitmapCache* FieldTextView::GetBitmapCache() const {
+    LayoutObjectRenderProxyManager* manager = GetRenderProxyManager();
+    return manager ? &manager->GetFieldBitmapCache() : nullptr;
+}
+
+// Sub-views ---------------------------------------------------------------------------
+
+CSSBlockView* FieldTextView::MakeFieldBlock(Component component) {
+    CSSBlockView* block = component == OVStyle::kIcon ? new IconBlockView(this) : new CSSBlockView;
+    const bool tableCell = IsTableViewBodyCell();
+    block->rightIsRepetitionBorder = !tableCell;
+    block->bottomIsRepetitionBorder = !tableCell;
+    IBlockViewDelegate* delegate =
+        GetBehavior() ? GetBehavior()->GetComponentEventDelegate(component) : nullptr;
+    block->Init(this, component, GetBounds(), delegate, true);
+    return block;
+}
+
+CSSBlockView* FieldTextView::BuildSubviews() {
+    const FieldLayoutObject* field = GetFieldObject();
+    const bool emptyCell = IsEmptyTableCell();
+    const uint32_t flags = field ? field->GetFieldFlags() : 0;
+    // The style has no way yet to hide the icon component, so a field with
+    // an icon shows it.
+    const bool wantsIcon = field && field->HasIcon();
+    const bool wantsScrollBar = !emptyCell && (flags & kVerticalScrollBarFieldFlag) != 0 &&
+                                std::abs(field->GetRepetitionsShown()) == 1;
+    if (wantsIcon || wantsScrollBar) SetBlockViewSharingEnabled(false);
+
+    CSSBlockView* container = LayoutObjectView::BuildSubviews();
+    if (!mTextBlock) {
+        mTextBlock = MakeFieldBlock(OVStyle::kText);
+        container->AddChild(mTextBlock);
+    }
+    if (!emptyCell && wantsIcon && !mIconBlock) {
+        mIconBlock = static_cast<IconBlockView*>(MakeFieldBlock(OVStyle::kIcon));
+        container->AddChild(mIconBlock);
+    }
+    mHasIcon = mIconBlock != nullptr;
+    if (emptyCell) return container;
+
+    DSDocWindow* window = GetWindow();
+    if (!mTextView && GetControlViewFactory() && window)
+        if (TextView* view = GetControlViewFactory()->CreateTextView(window, this)) SetTextView(view);
+    if (wantsScrollBar && !mScrollBarTrackBlock) {
+        mScrollBarTrackBlock = MakeFieldBlock(OVStyle::kScrollbarTrack);
+        container->AddChild(mScrollBarTrackBlock);
+        // The style cannot hide the track yet, so the bar is always made.
+        const int32_t kind = (flags & kOverlayScrollBarFieldFlag) ? kOverlayScrollBar : kThemedScrollBar;
+        mScrollBar = CreateScrollBar(this, window, kind);
+        if (mScrollBar) {
+            // The factory hands the bar over auto-released; the view keeps it.
+            Viewkit::RetainView(mScrollBar);
+            mScrollBar->Init();
+            mScrollBar->SetLayoutObject(field);
+            mScrollBarTrackBlock->AddChild(mScrollBar);
+            mScrollBar->SetFrame(mScrollBarTrackBlock->GetBounds());
+        }
+    }
+    if (mTextView) {
+        mTextView->Init(mScrollBar);
+        container->AddChild(mTextView);
+    }
+    if (GetBehavior())
+        SetRepetitionEdges(GetBehavior()->IsFirstRepetition(), GetBehavior()->IsLastRepetition());
+    UpdateFindBadge();
+    return container;
+}
+
+void FieldTextView::SetTextView(TextView* view) {
+    if (view == mTextView) return;
+    if (view) Viewkit::RetainView(view);
+    if (mTextView) {
+        mTextView->SetTextObjectProvider(nullptr);
+        mTextView->RemoveFromParent();
+        mTextView->Release();
+    }
+    mTextView = view;
+}
+
+IView* FieldTextView::GetTextView() {
+    return mTextView;
+}
+
+bool FieldTextView::IsInteractiveTextEnabled() {
+    const LayoutObject* object = GetLayoutObject();
+    if (!object || object->GetType() != LayoutObject::kFieldObject) return false;
+    if (!dynamic_cast<BrowseFieldLayoutObjectBehavior*>(GetBehavior().get())) return false;
+    const int32_t display = FieldLayoutObject::DisplayTypeOf(*object);
+    return (display == FieldLayoutObject::kEditBox || display == FieldLayoutObject::kDropDownList ||
+            display == FieldLayoutObject::kDropDownCalendar);
+}
+
+void FieldTextView::SetAuxiliaryState(const void* value) {
+    mAuxiliaryState = value;
+}
+
+IView* FieldTextView::GetTextObject() {
+    if (mTextView) return mTextView;
+    DSDocWindow* window = GetWindow();
+    return window ? window->GetActiveObjectView() : nullptr;
+}
+
+void FieldTextView::SetRepetitionEdges(bool first, bool last) {
+    LayoutObjectBehavior* behavior = GetBehavior().get();
+    if (!mIconBlock || !behavior || !behavior->IsRepeating() || IsActiveObject()) return;
+    if (behavior->AreRepetitionsHorizontal()) {
+        mIconBlock->hideRight = !last;
+    } else {
+        mIconBlock->hideBottom = !last;
+        mIconBlock->hideTop = !first;
+    }
+}
+
+IView* FieldTextView::GetComponentViewAndRect(CoordRect& rect, Component component) {
+    if (component == OVStyle::kIcon && mIconBlock) {
+        rect = mIconBlock->GetBounds();
+        return mIconBlock;
+    }
+    return LayoutObjectView::GetComponentViewAndRect(rect, component);
+}
+
+// Layout ------------------------------------------------------------------------------
+
+Coord FieldTextView::StripWidth(Component component) {
+    if (LayoutObjectBehavior* behavior = GetBehavior().get())
+        if (const Coord width = behavior->GetIconOrScrollbarWidth(); width > 0) return width;
+    if (component == OVStyle::kScrollbarTrack && mScrollBar) {
+        const Coord preferred = mScrollBar->GetPreferredScrollerSize();
+        if (preferred > 0) return preferred;
+    }
+    return kDefaultStripWidth;
+}
+
+void FieldTextView::LayoutFieldBlocks() {
+    CSSBlockView* container = GetInnerBlockView();
+    if (!container || !mTextBlock) return;
+    const CoordRect inside = container->GetBounds();
+    CoordRect text = inside;
+    CSSBlockView* strip = mIconBlock ? static_cast<CSSBlockView*>(mIconBlock) : mScrollBarTrackBlock;
+    if (strip) {
+        const Coord width = std::min<Coord>(StripWidth(strip->GetComponent()), inside.width);
+        text.width = inside.width - width;
+        strip->SetBlockRect({inside.x + text.width, inside.y, width, inside.height});
+        strip->LayoutFromHost();
+    }
+    if (mIconBlock && mScrollBarTrackBlock) {
+        mScrollBarTrackBlock->SetBlockRect(mIconBlock->GetBlockRect());
+        mScrollBarTrackBlock->LayoutFromHost();
+    }
+    if (mScrollBar && mScrollBarTrackBlock) mScrollBar->SetFrame(mScrollBarTrackBlock->GetBounds());
+    mTextBlock->SetBlockRect(text);
+    mTextBlock->LayoutFromHost();
+}
+
+void FieldTextView::UpdateContentFrame() {
+    LayoutFieldBlocks();
+    if (!mTextView || !mTextBlock) return;
+    // The content box of the text block, in the text view's parent's coordinates.
+    const CoordRect block = mTextBlock->GetFrame();
+    const Coord left = mTextBlock->GetBorderLeft() + mTextBlock->GetPaddingLeft();
+    const Coord top = mTextBlock->GetBorderTop() + mTextBlock->GetPaddingTop();
+    CoordRect content{block.x + left, block.y + top,
+                      block.width - left - mTextBlock->GetBorderRight() - mTextBlock->GetPaddingRight(),
+                      block.height - top - mTextBlock->GetBorderBottom() - mTextBlock->GetPaddingBottom()};
+    if (mSearchGlass && mSearchGlass->IsVisible()) {
+        IView* parent = mTextView->GetParent() ? mTextView->GetParent() : this;
+        const Quarn::CoordPoint origin = parent->ConvertPointToView({content.x, content.y}, this);
+        mSearchGlass->SetFrame({origin.x, origin.y, SearchGlassView::kSize, SearchGlassView::kSize});
+        const LayoutObject* object = GetLayoutObject();
+        DSDocWindow* window = GetWindow();
+        if (object && window && GetBlockState() == OVStyle::kPlaceholder &&
+            Quarn::AllowPlaceholderText(*window, *object)) {
+            content.x += left + SearchGlassView::kSize;
+            content.width -= left + SearchGlassView::kSize;
+        }
+    }
+    mTextView->SetFrame(content);
+}
+
+void FieldTextView::LayoutContents(const CoordRect&) {
+    if (!mTextView) return;
+    if (IsTableView() && mTextView->GetTextObjectProvider() == this) return;
+    mTextView->SetTextObjectProvider(this);
+}
+
+void FieldTextView::LayoutIfNeeded(bool force) {
+    LayoutObjectView::LayoutIfNeeded(force);
+}
+
+CoordRect FieldTextView::GetContentRect(CoordRect* frame, bool flag) {
+    CoordRect rect = LayoutObjectView::GetContentRect(frame, flag);
+    if (LayoutObjectBehavior* behavior = GetBehavior().get())
+        rect.width -= behavior->GetIconOrScrollbarWidth();
+    return rect;
+}
+
+bool FieldTextView::GetFirstBaseline(Quarn::CoordPoint& point) {
+    if (!mTextView || !mTextView->GetFirstBaseline(point)) return false;
+    point = mTextView->ConvertPointToView(point, this);
+    return true;
+}
+
+Coord FieldTextView::GetFirstLineHeight() {
+    XText* text = mTextView ? mTextView->GetText() : nullptr;
+    return text ? text->GetDefaultLineHeight() : Coord(0);
+}
+
+// The text -------------------------------------------------------------------------------
+
+void FieldTextView::GetDisplayText(Quarn::unistring& text, bool& placeholder) {
+    text.clear();
+    placeholder = false;
+    LayoutObjectRenderProxy* proxy = GetRenderProxy();
+    if (!proxy) return;
+    text = proxy->GetDisplayTextAndState(placeholder).text;
+    if (!IsLayoutModeWindow() && GetBehavior()) GetBehavior()->SetState(OVStyle::kPlaceholder, placeholder);
+    if (IsEmptyTableCell()) text.clear();
+}
+
+bool FieldTextView::IsProvidingText() const {
+    return !IsEmptyTableCell();
+}
+
+XText* FieldTextView::AcquireTextObject() {
+    if (!mProvidedText) mProvidedText = new XText;
+    Quarn::unistring text;
+    bool placeholder = false;
+    GetDisplayText(text, placeholder);
+    if (!(mProvidedText->GetCharacters() == text)) mProvidedText->SetCharacters(text);
+    const LayoutObject* object = GetLayoutObject();
+    if (mTextView && object && !text.empty()) {
+        const CoordRect frame = mTextView->GetFrame();
+        mProvidedText->SetDestRect({0, 0, frame.width, frame.height});
+        if (ShowsOverflowMark(FieldDataType(), FieldLayoutObject::DisplayTypeOf(*object),
+                              IsLayoutModeWindow(), GetBounds().height, mProvidedText->GetDefaultLineHeight(),
+                              mProvidedText->GetLineCount()))
+            mProvidedText->SetCharacters(u"?");
+    }
+    return mProvidedText;
+}
+
+bool FieldTextView::ShowsOverflowMark(int32_t dataType, int32_t displayType, bool layoutMode,
+                                      Coord viewHeight, Coord lineHeight, size_t lineCount) {
+    if (dataType != Quarn::DBField::kDataNumber || displayType == FieldLayoutObject::kPopUpMenu || layoutMode)
+        return false;
+    return viewHeight < 1.75 * lineHeight && lineCount > 1;
+}
+
+int32_t FieldTextView::FieldDataType() const {
+    const LayoutObject* object = GetLayoutObject();
+    DSDocWindow* window = GetWindow();
+    if (!object || !window) return 0;
+    Quarn::DBFieldCatalog* fields = object->GetFieldSpec().GetFieldCatalog(window->GetFileUser());
+    return fields ? Quarn::DBField(*fields, object->GetFieldSpec().GetFieldKey()).GetDataType() : 0;
+}
+
+void FieldTextView::ReleaseTextObject(XText*) {}
+
+// The find badge ---------------------------------------------------------------------------
+
+void FieldTextView::UpdateFindBadge() {
+    bool wanted = false;
+    const FieldLayoutObject* field = GetFieldObject();
+    DSDocWindow* window = GetWindow();
+    if (field && window && window->GetUserMode() == DataEntryView::kFindMode && !IsActiveObject() &&
+        field->GetDisplayType() != FieldLayoutObject::kPopUpMenu &&
+        field->DisplayAsModifiable(*window, true)) {
+        Quarn::unistring text;
+        bool placeholder = false;
+        GetDisplayText(text, placeholder);
+        wanted = text.empty() || GetBlockState() == OVStyle::kPlaceholder;
+    }
+    const bool shown = mSearchGlass && mSearchGlass->IsVisible();
+    if (wanted == shown) return;
+    if (wanted) {
+        if (!mSearchGlass) {
+            mSearchGlass = new SearchGlassView;
+            mSearchGlass->Init(this);
+            AddChild(mSearchGlass);
+            RequestBlockLayout(true, false);
+        }
+        mSearchGlass->SetVisible(true);
+    } else {
+        mSearchGlass->SetVisible(false);
+    }
+    UpdateContentFrame();
+}
+
+void FieldTextView::OnRecordDataChanged() {
+    if (GetWindow() && GetWindow()->GetUserMode() == DataEntryView::kFindMode) UpdateFindBadge();
+}
+
+// Messages -----------------------------------------------------------------------------------
+
+void FieldTextView::HandleViewMessage(uint64_t message) {
+    LayoutObjectView::HandleViewMessage(message);
+    const bool refresh = message == Manager::kDataChangedMessage ||
+                         message == Manager::kContentsChangedMessage ||
+                         (message == Manager::kRestyleMessage && IsLayoutModeWindow());
+    if (!refresh) return;
+    if (mTextView) {
+        mTextView->SetTextObjectProvider(nullptr);
+        mTextView->SetTextObjectProvider(this);
+    }
+    UpdateFindBadge();
+    NeedsDisplay(message == Manager::kContentsChangedMessage);
+}
+
+void FieldTextView::NeedsDisplay(bool contentChanged) {
+    LayoutObjectView::NeedsDisplay(contentChanged);
+    if (mTextView) mTextView->NeedsDisplay(contentChanged);
+}
+
+// Block-host answers ---------------------------------------------------------------------------
+
+bool FieldTextView::GetBackgroundColorOverride(Component component, State state, igColor& color) {
+    if (IsEmptyTableCell() && component == OVStyle::kSelf) {
+        // The window keeps no body background colour of its own yet: the
+        // body is drawn white, and the empty cell is that made darker.
+        color = igColor::kWhite.Dark();
+        return true;
+    }
+    return LayoutObjectView::GetBackgroundColorOverride(component, state, color);
+}
+
+bool FieldTextView::HasBorderColorOverride(Component component, State) {
+    return IsEmptyTableCell() && component == OVStyle::kInnerBorder;
+}
+
+igColor FieldTextView::GetBorderColorOverride(Component component, State) {
+    if (IsEmptyTableCell() && component == OVStyle::kInnerBorder) return {1, 1, 1, 0};
+    return igColor::kWhite;
+}
+
+void FieldTextView::PlaceShadowView(IView* view, CSSBlockView* block) {
+    LayoutObjectView::PlaceShadowView(view, block);
+    if (view && IsEmptyTableCell()) view->SetVisible(false);
+}
+
+// The bitmap cache ------------------------------------------------------------------------------
+
+void FieldTextView::InitWithBehavior(std::shared_ptr<LayoutObjectBehavior> behavior,
+                                     ILayoutObjectViewDelegate* delegate,
+                                     LayoutObjectRenderProxyManager* manager) {
+    LayoutObjectView::InitWithBehavior(std::move(behavior), delegate, manager);
+    mSelfColorInKey = mIconColorInKey = false;
+    const FieldLayoutObject* field = GetFieldObject();
+    if (!field || !field->HasFlag(kConditionalFormatObjectFlag)) return;
+    if (IsLayoutModeWindow()) {
+        mSelfColorInKey = mIconColorInKey = true;
+        return;
+    }
+    for (uint32_t entry : field->GetConditionalFormatFlags()) {
+        if (!(entry & kFormatAppliesFlag)) continue;
+        if (entry & kFormatSelfColorFlag)
+            mSelfColorInKey = true;
+        else if (entry & kFormatIconColorFlag)
+            mIconColorInKey = true;
+        if (mSelfColorInKey && mIconColorInKey) break;
+    }
+}
+
+bool FieldTextView::NeedsLiveDrawing() {
+    const LayoutObject* object = GetLayoutObject();
+    if (!object || HasViewFlag(kNeedsBlockLayoutFlag) || object->GetRotation() != 0) return true;
+    if (IsLayoutModeWindow() && object->HasFlag(kConditionalFormatObjectFlag)) return true;
+    LayoutObjectBehavior* behavior = GetBehavior().get();
+    const bool tableView = IsTableView();
+    if (behavior && (!tableView || !IsLayoutModeWindow())) {
+        const State state = GetBlockState();
+        const bool focused = state == OVStyle::kFocus || behavior->DrawsActiveBorders(false);
+        const StyleImagedBox* self = focused ? GetStyleBox(GetBounds(), OVStyle::kSelf, state) : nullptr;
+        if (self && self->backgroundFillKind == StyleConverter::kNoFill) return true;
+    }
+    // A table row that is not bound yet has no record to key the picture by.
+    return tableView && !GetRow() && !GetPartsView();
+}
+
+bool FieldTextView::CanUseBitmapCache() {
+    return GetImageCacheKey().empty() && !NeedsLiveDrawing() && !IsActiveObject() && GetBitmapCache();
+}
+
+void FieldTextView::BuildBitmapCacheKey(FieldBitmapKey& key) {
+    key = {};
+    key.objectKey = GetObjectKey();
+    double zoom = 1;
+    if (auto* window = dynamic_cast<OVDocWindow*>(GetWindow())) zoom = window->GetZoomState().zoom;
+    key.width = GetBounds().width * zoom;
+    key.height = GetBounds().height * zoom;
+    key.pixelRatio = FieldBitmapCache::GetPixelRatio(*this);
+    const int32_t mode = IsTableView() ? 3 : IsLayoutModeWindow() ? 2 : 1;
+    const State state = GetBlockState();
+    key.stateWord =
+        uint32_t(state.value & 0xFF) | uint32_t(mode) << 8 | uint32_t(uint16_t(GetRepetition())) << 16;
+    if (LayoutObjectBehavior* behavior = GetBehavior().get()) {
+        if (behavior->DrawsActiveBorders(false)) key.flagWord |= kKeyActiveBordersBit;
+        if (behavior->DrawsBordersAndBackground(OVStyle::kSelf)) key.flagWord |= kKeyBordersAndBackgroundBit;
+        if (behavior->IsEmptyTableCell()) key.flagWord |= kKeyEmptyTableCellBit;
+    }
+    key.firstColor = key.secondColor = kNoKeyColor;
+    igColor color;
+    if (mSelfColorInKey && GetBackgroundColorOverride(OVStyle::kSelf, state, color)) key.firstColor = color;
+    if (mIconColorInKey && GetIconColorOverride(OVStyle::kIcon, state, color)) key.secondColor = color;
+}
+
+void FieldTextView::ReleaseCacheEntry() {
+    if (mCacheEntry)
+        if (FieldBitmapCache* cache = mCacheEntry->cache) cache->ReleaseEntry(mCacheEntry);
+    mCacheEntry = nullptr;
+}
+
+bool FieldTextView::UpdateBitmapCacheEntry() {
+    struct Updating {
+        bool& flag;
+        explicit Updating(bool& f) : flag(f) { flag = true; }
+        ~Updating() { flag = false; }
+    } updating(mUpdatingCache);
+    FieldBitmapCache* cache = GetBitmapCache();
+    if (!cache) return false;
+    FieldBitmapKey key;
+    BuildBitmapCacheKey(key);
+    const bool keyChanged = !(key == mLastCacheKey);
+    if (keyChanged || !mCacheEntry || !mCacheEntry->IsReady()) {
+        NeedsDisplayInRect(GetVisibleBounds(), true);
+        if (keyChanged) {
+            ReleaseCacheEntry();
+            mCacheEntry = cache->Acquire(*this, key);
+            if (mCacheEntry) mLastCacheKey = key;
+        }
+    }
+    if (!mCacheEntry) return false;
+    if (mCacheEntry->IsReady()) return true;
+    if (!mCacheEntry->IsRendered())
+        cache->Render(*mCacheEntry, *this, FieldBitmapCache::kEvictAsNeeded);
+    else if (cache->GetFreeBytes() >= mCacheEntry->neededBytes)
+        cache->Render(*mCacheEntry, *this, FieldBitmapCache::kNoEviction);
+    return mCacheEntry->IsReady();
+}
+
+void FieldTextView::DrawView(IGraphics& graphics, const CoordRect& dirty) {
+    RestoreSharedBlockViews();
+    if (!CanUseBitmapCache()) {
+        ReleaseCacheEntry();
+        mLastCacheKey = {};
+    } else if (!mUpdatingCache && UpdateBitmapCacheEntry()) {
+        mCacheEntry->StampDrawn();
+        graphics.DrawImage(mCacheEntry->image.get(), mCacheEntry->rect);
+        return;
+    }
+    LayoutObjectView::DrawView(graphics, dirty);
+}
+
+// Clones, scroll bars --------------------------------------------------------------------------------
+
+LayoutObjectView* FieldTextView::CreateClone() {
+    DSDocWindow* window = GetWindow();
+    if (!window) return nullptr;
+    auto* clone = new FieldTextView(*window, GetObjectKey(), GetRecordKey(), GetRepetition());
+    clone->SetViewFlag(kBuiltApartFlag | kLayoutModeFieldTextFlag, false);
+    clone->SetViewFlag(GetViewFlags() & (kBuiltApartFlag | kLayoutModeFieldTextFlag), true);
+    clone->SetControlViewFactory(GetControlViewFactory());
+    clone->InitWithBehavior(GetBehavior(), GetDelegate(), GetRenderProxyManager());
+    Viewkit::AutoReleaseView(clone);
+    return clone;
+}
+
+void FieldTextView::SetScrollBarEnabled(bool enabled) {
+    if (mScrollBar) mScrollBar->SetEnabled(enabled);
+}
+
+void FieldTextView::ForwardScrollWheel(const ViewEvent& event) {
+    if (!mTextView) return;
+    IView* target = mTextView->GetScrollView();
+    PassEventToView(target ? target : mTextView, event);
+}

@@ -1,0 +1,286 @@
+#include "layout/render/scrollbars/OVScrollBar.h"
+
+#include "basekit/unistring.h"
+#include "dbcore/DBResource.h"
+#include "layout/objects/FieldTextView.h"
+#include "layout/objects/LayoutObjectView.h"
+#include "layout/objects/behaviors/LayoutObjectBehavior.h"
+#include "layout/render/boxes/StyleImagedBox.h"
+#include "ovengine/LayoutObject.h"
+#include "ovengine/OVStyle.h"
+#include "viewkit/ViewEvent.h"
+#include "viewkit/Viewkit.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+
+using Quarn::Coord;
+using Quarn::CoordPoint;
+using Quarn::CoordRect;
+
+namespace {
+
+constexpr int32_t kThemedKind = 2;
+constexpr int32_t kOverlayKind = 3;
+
+} // namespace
+
+// OVScrollBar ------------------------------------------------------------------
+
+OVScrollBar::OVScrollBar(IView* owner, Quarn::OVWindowModel* window)
+    : ScrollBar(window), mOwner(owner ? owner->ID() : IView::kNullViewID) {
+    SetMinimumThumbLength(kMinimumThumbLength);
+}
+
+LayoutObjectView* OVScrollBar::GetOwnerView() const {
+    return dynamic_cast<LayoutObjectView*>(IView::ViewByIDIfExistsAndIsNotInOrphanedHierarchy(mOwner));
+}
+
+bool OVScrollBar::OnScrollWheel(const ViewEvent& event) {
+    if (!IsScrollEnabled()) return false;
+    auto* field = dynamic_cast<FieldTextView*>(GetOwnerView());
+    if (!field) return false;
+    field->ForwardScrollWheel(event);
+    return true;
+}
+
+Quarn::unistring OVScrollBar::Automation_GetTitle() const {
+    return Quarn::DBResource::GetResourceString(kTitleGroup, kTitleText);
+}
+
+Quarn::unistring OVScrollBar::Automation_GetValue() const {
+    std::ostringstream text;
+    text << GetValue();
+    return Quarn::unistring::FromUTF8(text.str());
+}
+
+bool OVScrollBar::Automation_SetValue(const Quarn::unistring& text) {
+    const std::string utf8 = text.ToUTF8();
+    char* end = nullptr;
+    const double parsed = std::strtod(utf8.c_str(), &end);
+    if (end == utf8.c_str()) return false;
+    // The plain control's operation: the overlay bar does not flash for automation.
+    ScrollBar::SetValue(std::clamp(parsed, 0.0, 1.0));
+    return true;
+}
+
+// OVThemedScrollBar ---------------------------------------------------------
+
+OVThemedScrollBar::OVThemedScrollBar(IView* owner, Quarn::OVWindowModel* window)
+    : OVScrollBar(owner, window) {
+    if (LayoutObjectView* view = GetOwnerView()) SetLayoutObject(view->GetLayoutObject());
+}
+
+void OVThemedScrollBar::SetLayoutObject(const Quarn::LayoutObject* object) {
+    mUseDefaultAppearance = true;
+    mBackground.reset();
+    mPreferredSize.reset();
+    if (!object) return;
+    mBelongsToPortal = object->GetType() == Quarn::OVStyle::kPortal;
+}
+
+Coord OVThemedScrollBar::GetPreferredScrollerSize() const {
+    return mPreferredSize ? *mPreferredSize : GetPlatformPreferredScrollerSize();
+}
+
+void OVThemedScrollBar::GetLineColorAndWidth(igColor& color, double& width) const {
+    color = igColor::kBlack;
+    width = 1.0;
+    LayoutObjectView* owner = GetOwnerView();
+    if (!owner) return;
+    const StyleImagedBox* box =
+        owner->GetStyleBox(owner->GetBounds(), Quarn::OVStyle::kSelf, Quarn::OVStyle::kNormal);
+    if (!box) return;
+    color = box->borders.right.color;
+    width = box->borders.right.width;
+}
+
+igColor OVThemedScrollBar::BackgroundColor() const {
+    return mBackground ? *mBackground : igColor::kWhite;
+}
+
+void OVThemedScrollBar::DrawView(IGraphics& graphics, const CoordRect&) {
+    for (int32_t part = kWholeBar; part <= kThumb; ++part)
+        if (!GetPartRect(part).IsEmpty()) DrawPart(graphics, part);
+}
+
+void OVThemedScrollBar::DrawPart(IGraphics& graphics, int32_t part) {
+    PartPaint paint;
+    paint.rect = GetPartRect(part);
+    paint.part = part;
+    paint.pressed = IsPartPressed(part);
+    paint.enabled = HasScrollRange();
+    paint.background = BackgroundColor();
+    GetLineColorAndWidth(paint.line, paint.lineWidth);
+    paint.portalRule = mBelongsToPortal;
+    PaintClassicPart(graphics, paint);
+}
+
+void OVThemedScrollBar::SetHoveredPart(int32_t part) {
+    if (part == mHoveredPart) return;
+    mHoveredPart = part;
+    NeedsDisplay();
+}
+
+bool OVThemedScrollBar::OnMouseMove(const ViewEvent& event) {
+    if (IsScrollEnabled()) SetHoveredPart(HitTestPart(event.location));
+    return true;
+}
+
+bool OVThemedScrollBar::OnMouseEnter(const ViewEvent& event) {
+    if (IsScrollEnabled()) SetHoveredPart(HitTestPart(event.location));
+    return true;
+}
+
+bool OVThemedScrollBar::OnMouseLeave(const ViewEvent&) {
+    if (IsScrollEnabled()) SetHoveredPart(kNoPart);
+    return true;
+}
+
+// OVOverlayScrollBar --------------------------------------------------------
+
+OVOverlayScrollBar::~OVOverlayScrollBar() {
+    StopTimers();
+}
+
+void OVOverlayScrollBar::Init() {
+    OVScrollBar::Init();
+    Show();
+}
+
+void OVOverlayScrollBar::SetValue(double value) {
+    if (value == GetValue()) return;
+    OVScrollBar::SetValue(value);
+    Show();
+}
+
+void OVOverlayScrollBar::SetKnobProportion(double proportion) {
+    const double before = GetKnobProportion();
+    OVScrollBar::SetKnobProportion(proportion);
+    if (GetKnobProportion() != before) Show();
+}
+
+void OVOverlayScrollBar::StopTimers() {
+    if (mHoldTimer) ReleaseTimer(mHoldTimer);
+    if (mFadeTimer) ReleaseTimer(mFadeTimer);
+    mHoldTimer = 0;
+    mFadeTimer = 0;
+}
+
+void OVOverlayScrollBar::Show() {
+    StopTimers();
+    mOpacity = 1.0f;
+    mHoldTimer = AcquireTimer(kHoldSeconds);
+    mVisible = true;
+    NeedsDisplay();
+}
+
+bool OVOverlayScrollBar::OnMouseEnter(const ViewEvent&) {
+    if (!IsScrollEnabled()) return true;
+    mHovered = true;
+    Show();
+    return true;
+}
+
+bool OVOverlayScrollBar::OnMouseLeave(const ViewEvent&) {
+    mHovered = false;
+    if (IsScrollEnabled()) Show();
+    return true;
+}
+
+bool OVOverlayScrollBar::OnMouseUp(const ViewEvent& event) {
+    const bool handled = OVScrollBar::OnMouseUp(event);
+    OnEndMouseTracking();
+    return handled;
+}
+
+void OVOverlayScrollBar::OnEndMouseTracking() {
+    Show();
+}
+
+void OVOverlayScrollBar::OnTimer(ViewTimerID timer) {
+    if (timer != 0 && timer == mHoldTimer) {
+        StopTimers();
+        mOpacity = 1.0f;
+        if (!mHovered && !IsTracking()) mFadeTimer = AcquireTimer(kFadeStepSeconds);
+        return;
+    }
+    if (timer != 0 && timer == mFadeTimer) {
+        ReleaseTimer(mFadeTimer);
+        mFadeTimer = 0;
+        mOpacity -= kFadeStep;
+        if (mOpacity <= 0) {
+            mVisible = false;
+        } else {
+            mFadeTimer = AcquireTimer(kFadeStepSeconds);
+        }
+        NeedsDisplay();
+        return;
+    }
+    OVScrollBar::OnTimer(timer);
+}
+
+CoordRect OVOverlayScrollBar::GetDrawingStrip() const {
+    CoordRect strip{0, 0, GetFrame().width, GetFrame().height};
+    if (IsVertical() && strip.width > kStripThickness) {
+        strip.x = strip.width - kStripThickness;
+        strip.width = kStripThickness;
+    } else if (!IsVertical() && strip.height > kStripThickness) {
+        strip.y = strip.height - kStripThickness;
+        strip.height = kStripThickness;
+    }
+    return strip;
+}
+
+IView* OVOverlayScrollBar::HitTest(CoordPoint point) {
+    if (!GetDrawingStrip().Contains(point)) return nullptr;
+    return OVScrollBar::HitTest(point);
+}
+
+void OVOverlayScrollBar::DrawView(IGraphics& graphics, const CoordRect&) {
+    if (!mHovered && !mVisible && !IsTracking()) return;
+    const bool emphasised = mHovered || IsTracking();
+    const CoordRect strip = GetDrawingStrip();
+    if (emphasised && HasScrollRange()) {
+        graphics.SetFillColor({0.9f, 0.9f, 0.9f, 0.5f * mOpacity});
+        graphics.FillRect(strip);
+        graphics.SetAntiAlias(false);
+        graphics.SetStrokeWidth(0.5);
+        graphics.SetStrokeColor({0.6f, 0.6f, 0.6f, mOpacity});
+        if (IsVertical())
+            graphics.StrokeLine({strip.x, strip.y}, {strip.x, strip.Bottom()});
+        else
+            graphics.StrokeLine({strip.x, strip.y}, {strip.Right(), strip.y});
+    }
+    CoordRect thumb = GetPartRect(kThumb);
+    if (thumb.IsEmpty()) return;
+    const double thickness = IsVertical() ? strip.width : strip.height;
+    const double s = thickness > 10 ? 8 : thickness - 2;
+    if (IsVertical()) {
+        thumb.x = strip.x + strip.width / 2 - s / 2 + 0.5;
+        thumb.width = s;
+    } else {
+        thumb.y = strip.y + strip.height / 2 - s / 2 + 0.5;
+        thumb.height = s;
+    }
+    graphics.SetAntiAlias(true);
+    graphics.SetFillColor({0.6f, 0.6f, 0.6f, mOpacity * (emphasised ? 1.0f : 0.6f)});
+    graphics.SetStrokeColor({1, 1, 1, 0.6f});
+    graphics.SetStrokeWidth(1.0);
+    graphics.FillRect(thumb);
+    graphics.StrokeRect(thumb);
+}
+
+// Creation ------------------------------------------------------------------
+
+OVScrollBar* CreateScrollBar(IView* owner, Quarn::OVWindowModel* window, int32_t kind) {
+    OVScrollBar* bar = nullptr;
+    if (kind == kThemedKind)
+        bar = new OVThemedScrollBar(owner, window);
+    else if (kind == kOverlayKind)
+        bar = new OVOverlayScrollBar(owner, window);
+    if (bar) Viewkit::AutoReleaseView(bar);
+    return bar;
+}

@@ -1,0 +1,274 @@
+#include "DocWindowFixture.h"
+
+#include "app/WindowList.h"
+#include "basekit/ResourceModule.h"
+#include "dbcore/DBError.h"
+#include "docwindow/OVDocWindow.h"
+#include "entry/ActiveObject.h"
+#include "ovengine/FieldDrawing.h"
+#include "ovengine/LayoutObject.h"
+#include "ovengine/OVFileUser.h"
+#include "ovengine/OVLayout.h"
+#include "platkit/XKeyDown.h"
+#include "viewkit/ViewEvent.h"
+
+#include <memory>
+
+namespace {
+
+using Quarn::ActiveObjectBase;
+using Quarn::LayoutObject;
+using Quarn::LayoutObjectFactory;
+
+class ActiveObjectTest : public DocWindowFixture {
+protected:
+    ActiveObject& Active() const {
+        auto* active = dynamic_cast<ActiveObject*>(window->Quarn::OVWindowModel::GetActiveObject());
+        EXPECT_NE(active, nullptr);
+        return *active;
+    }
+    Quarn::LayoutObjectStore& Store() const { return window->GetLayout()->GetObjectStore(); }
+    /// The layout's field object of the sample's field with this name.
+    LayoutObject* Field(const char16_t* name) const {
+        for (const auto& object : Store()) {
+            if (object->GetType() == LayoutObject::kFieldObject &&
+                object->GetFieldSpec().GetName(window->GetFileUser()) == name)
+                return object.get();
+        }
+        ADD_FAILURE() << "no field";
+        return nullptr;
+    }
+    bool Enter(const LayoutObject& object) {
+        bool entered = false;
+        EXPECT_FALSE(Active()
+                         .EnterObject(object.GetKey(), 1, Quarn::KTSerialKey<9>(), 0, nullptr, entered, 0)
+                         .IsError());
+        return entered;
+    }
+    LayoutObject& Add(int32_t type, const Quarn::KTAbstractKey& parent = LayoutObject::kNoObjectKey) {
+        std::unique_ptr<LayoutObject> object = LayoutObjectFactory::Create(type);
+        object->SetParentKey(parent);
+        object->SetBounds({20, 420, 60, 20});
+        return Store().Add(std::move(object));
+    }
+    static ViewEvent Key(uint32_t virtualKey, char16_t character = 0, uint64_t modifiers = 0) {
+        ViewEvent event{ViewEvent::Kind::KeyDown};
+        event.virtualKey = virtualKey;
+        event.character = character;
+        event.modifiers = modifiers;
+        return event;
+    }
+};
+
+TEST_F(ActiveObjectTest, EnteringAnObjectRecordsItsKindOwnerAndValue) {
+    struct Case {
+        const char16_t* field;
+        int32_t kind;
+        const char16_t* text;
+    };
+    const Case cases[] = {
+        {u"First Name", ActiveObjectBase::kTextKind, u"Ada"},
+        {u"Orders", ActiveObjectBase::kTextKind, u"42"},
+        {u"Photo", ActiveObjectBase::kContainerKind, u""},
+    };
+    for (const Case& c : cases) {
+        LayoutObject* field = Field(c.field);
+        ASSERT_NE(field, nullptr);
+        ASSERT_TRUE(Enter(*field)) << Quarn::unistring(c.field).ToUTF8();
+        EXPECT_EQ(Active().GetKind(), c.kind) << Quarn::unistring(c.field).ToUTF8();
+        EXPECT_EQ(Active().GetOwner(), ActiveObjectBase::kDataEntryOwner);
+        EXPECT_EQ(Active().GetObjKey(), field->GetKey());
+        EXPECT_EQ(Active().GetTextObj(), c.text) << Quarn::unistring(c.field).ToUTF8();
+        EXPECT_EQ(Active().GrabWriteAccess().GetError(), 0);
+    }
+    // Entering another object leaves the first; a text label takes no entry.
+    LayoutObject* label = nullptr;
+    for (const auto& object : Store())
+        if (object->GetType() == LayoutObject::kTextObject) label = object.get();
+    ASSERT_NE(label, nullptr);
+    EXPECT_FALSE(Enter(*label));
+    EXPECT_FALSE(Active().IsActive());
+
+    struct ObjectCase {
+        int32_t type;
+        int32_t kind;
+    };
+    for (const ObjectCase& c : {ObjectCase{LayoutObject::kButtonObject, ActiveObjectBase::kButtonKind},
+                                ObjectCase{LayoutObject::kTabPanelObject, ActiveObjectBase::kPanelTabKind},
+                                ObjectCase{LayoutObject::kPortalObject, ActiveObjectBase::kPortalRowKind},
+                                ObjectCase{LayoutObject::kPopoverObject, ActiveObjectBase::kPopoverKind},
+                                ObjectCase{LayoutObject::kExternalObject, ActiveObjectBase::kExternalKind}}) {
+        LayoutObject& object = Add(c.type);
+        ASSERT_TRUE(Enter(object)) << c.type;
+        EXPECT_EQ(Active().GetKind(), c.kind) << c.type;
+        EXPECT_EQ(Active().GetOwner(), ActiveObjectBase::kDataEntryOwner);
+    }
+
+    // A click on a button runs it rather than entering it.
+    LayoutObject& button = Add(LayoutObject::kButtonObject);
+    const ViewEvent click{ViewEvent::Kind::MouseDown};
+    bool entered = true;
+    ASSERT_FALSE(
+        Active().EnterObject(button.GetKey(), 1, Quarn::KTSerialKey<9>(), 0, &click, entered, 0).IsError());
+    EXPECT_FALSE(entered);
+
+    // Outside browse and find mode nothing is entered.
+    ASSERT_FALSE(window->SetUserMode(Quarn::DataEntryView::kLayoutMode).IsError());
+    EXPECT_EQ(Active()
+                  .EnterObject(Field(u"City")->GetKey(), 1, Quarn::KTSerialKey<9>(), 0, nullptr, entered, 0)
+                  .GetError(),
+              Quarn::DBError::kInvalidRequest);
+}
+
+TEST_F(ActiveObjectTest, AButtonBarIsEnteredAtItsFirstSegmentThatMayBeEntered) {
+    LayoutObject& bar = Add(LayoutObject::kButtonBarObject);
+    LayoutObject& hidden = Add(LayoutObject::kButtonObject, bar.GetKey());
+    hidden.SetHideCondition(u"1");
+    LayoutObject& second = Add(LayoutObject::kButtonObject, bar.GetKey());
+    Add(LayoutObject::kButtonObject, bar.GetKey());
+    ASSERT_TRUE(Enter(bar));
+    EXPECT_EQ(Active().GetObjKey(), second.GetKey());
+    EXPECT_EQ(Active().GetKind(), ActiveObjectBase::kButtonKind);
+
+    // A bar without a segment to enter is entered as itself.
+    LayoutObject& empty = Add(LayoutObject::kButtonBarObject);
+    ASSERT_TRUE(Enter(empty));
+    EXPECT_EQ(Active().GetObjKey(), empty.GetKey());
+}
+
+TEST_F(ActiveObjectTest, KeysGoToTheHandlerOfTheEnteredKind) {
+    constexpr uint32_t kVkDelete = 0x2E;
+    struct Case {
+        int32_t kind;
+        ViewEvent key;
+        bool consumed;
+    };
+    const Case cases[] = {
+        {ActiveObjectBase::kNoObject, Key(0, u'a'), false},
+        // The text, button and panel handlers answer for themselves.
+        {ActiveObjectBase::kTextKind, Key(0, u'a'), false},
+        {ActiveObjectBase::kButtonKind, Key(0, u'a'), false},
+        {ActiveObjectBase::kPanelTabKind, Key(0, u'a'), false},
+        // Containers, option sets, pop-up menus and portal rows consume every key.
+        {ActiveObjectBase::kContainerKind, Key(0, u'a'), true},
+        {ActiveObjectBase::kInteractiveContainerKind, Key(0, u'a'), true},
+        {ActiveObjectBase::kOptionSetKind, Key(0, u'a'), true},
+        {ActiveObjectBase::kPopupMenuKind, Key(0, u'a'), true},
+        {ActiveObjectBase::kPortalRowKind, Key(0, u'a'), true},
+        {ActiveObjectBase::kPortalRowKind, Key(kVkDelete), true},
+        {ActiveObjectBase::kExitedKind, Key(0, u'a'), false},
+        {ActiveObjectBase::kExternalKind, Key(0, u'a'), false},
+    };
+    for (const Case& c : cases) {
+        ASSERT_FALSE(Active().Enter(c.kind, Field(u"City")->GetKey()).IsError());
+        EXPECT_EQ(Active().HandleKeyDown(c.key), c.consumed) << c.kind;
+        EXPECT_EQ(Active().HandleKey(c.key), c.consumed) << c.kind;
+        Active().ResetState();
+    }
+}
+
+TEST_F(ActiveObjectTest, LeavingFollowsTheOwner) {
+    struct Case {
+        int32_t owner;
+        bool statusRefresh;
+    };
+    for (const Case& c :
+         {Case{ActiveObjectBase::kDataEntryOwner, true}, Case{ActiveObjectBase::kLayoutOwner, false},
+          Case{ActiveObjectBase::kTableViewOwner, false}}) {
+        ASSERT_TRUE(Enter(*Field(u"City")));
+        Active().SetOwner(c.owner);
+        window->FlushPendingUpdates();
+        const uint32_t before = window->GetPendingUpdates();
+        ASSERT_FALSE(Active().ExitObject(true).IsError());
+        EXPECT_FALSE(Active().IsActive()) << c.owner;
+        EXPECT_EQ((window->GetPendingUpdates() & ~before & 0x200) != 0, c.statusRefresh) << c.owner;
+    }
+}
+
+TEST_F(ActiveObjectTest, DropDownsOpenAndCloseAtTheNextIdlePass) {
+    auto list = std::make_unique<Quarn::FieldLayoutObject>();
+    list->SetFieldSpec(Field(u"Category")->GetFieldSpec());
+    list->SetDisplayType(Quarn::FieldLayoutObject::kDropDownList);
+    LayoutObject* category = &Store().Add(std::move(list));
+    window->ShowWindow();
+    ASSERT_TRUE(window->IsFrontWindow());
+    ASSERT_TRUE(Enter(*category));
+    EXPECT_TRUE(Active().HasFlag(ActiveObjectBase::kOpenDropDownAtIdleFlag));
+    EXPECT_FALSE(Active().IsDropDownShown());
+    Active().DoIdle();
+    EXPECT_FALSE(Active().HasFlag(ActiveObjectBase::kOpenDropDownAtIdleFlag));
+    EXPECT_TRUE(Active().IsDropDownShown());
+
+    Active().CloseDropDown(false, false);
+    EXPECT_TRUE(Active().HasFlag(ActiveObjectBase::kCloseDropDownAtIdleFlag));
+    EXPECT_TRUE(Active().IsDropDownShown());
+    Active().DoIdle();
+    EXPECT_FALSE(Active().HasFlag(ActiveObjectBase::kCloseDropDownAtIdleFlag));
+    EXPECT_FALSE(Active().IsDropDownShown());
+
+    // A field left while its list is open closes the list without applying it.
+    Active().ToggleDropDown();
+    ASSERT_FALSE(Active().SetText(u"Partner").IsError());
+    ASSERT_FALSE(Active().ExitObject(false).IsError());
+    Active().DoIdle();
+    EXPECT_FALSE(Active().IsDropDownShown());
+    ASSERT_TRUE(Enter(*category));
+    EXPECT_EQ(Active().GetTextObj(), u"Customer");
+}
+
+TEST_F(ActiveObjectTest, Error307DropsTheEditOnlyOnAnExplicitAnswer) {
+    struct Case {
+        int answer; // -1: no alert could be made
+        bool kept;
+    };
+    for (const Case& c : {Case{2, true}, Case{1, false}, Case{-1, true}}) {
+        LayoutObject* city = Field(u"City");
+        ASSERT_TRUE(Enter(*city));
+        ASSERT_FALSE(Active().SetText(u"Elsewhere").IsError());
+        std::shared_ptr<const Quarn::ResourceModule> saved = Quarn::ResourceModule::GetCurrent();
+        if (c.answer < 0)
+            Quarn::ResourceModule::SetCurrent(
+                Quarn::ResourceModule::FromBytes(Quarn::ResourceModule::Encode({})));
+        else
+            Testing::ScriptedUser::Queue(Testing::Answer::Button(c.answer));
+        Active().HandleError(Quarn::DBError(307));
+        Quarn::ResourceModule::SetCurrent(saved);
+
+        EXPECT_EQ(Active().IsActive(), c.kept) << c.answer;
+        if (c.kept) {
+            EXPECT_EQ(Active().GetTextObj(), u"Elsewhere") << c.answer;
+            ASSERT_FALSE(Active().ExitObject(false).IsError());
+        }
+        ASSERT_TRUE(Enter(*city));
+        EXPECT_EQ(Active().GetTextObj(), u"Marrowby") << "the record was not written";
+        ASSERT_FALSE(Active().ExitObject(false).IsError());
+    }
+    EXPECT_EQ(Testing::ScriptedUser::GetPendingCount(), 0u);
+}
+
+TEST_F(ActiveObjectTest, ACommittedEditChangesTheRecordInTheFile) {
+    ASSERT_TRUE(Enter(*Field(u"First Name")));
+    ASSERT_FALSE(Active().SetText(u"Adaline").IsError());
+    ASSERT_FALSE(Active().DoUndo().IsError());
+    EXPECT_EQ(Active().GetTextObj(), u"Ada");
+    ASSERT_FALSE(Active().DoUndo().IsError());
+    EXPECT_EQ(Active().GetTextObj(), u"Adaline");
+    ASSERT_FALSE(window->CommitRecord().IsError());
+    EXPECT_FALSE(Active().IsActive());
+
+    // A value that does not fit the field's type is refused and stays in the entry.
+    ASSERT_TRUE(Enter(*Field(u"Customer Since")));
+    ASSERT_FALSE(Active().SetText(u"not a date").IsError());
+    EXPECT_TRUE(Active().SaveField().IsError());
+    EXPECT_TRUE(Active().IsDirty());
+    ASSERT_FALSE(Active().ExitObject(false).IsError());
+
+    EndProgram();
+    StartProgram();
+    window = dynamic_cast<OVDocWindow*>(GetFrontWindowModel());
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(Enter(*Field(u"First Name")));
+    EXPECT_EQ(Active().GetTextObj(), u"Adaline");
+}
+
+} // namespace

@@ -1,0 +1,292 @@
+#include "DocWindowFixture.h"
+
+#include "dbcore/DBFieldCatalog.h"
+#include "docwindow/OVDocWindow.h"
+#include "docwindow/controllers/DocViewController.h"
+#include "layout/objects/FieldTextView.h"
+#include "layout/objects/IconBlockView.h"
+#include "layout/objects/OVControlViewFactory.h"
+#include "layout/objects/ProLayoutObjectRenderProxyManager.h"
+#include "layout/objects/SearchGlassView.h"
+#include "layout/objects/TextView.h"
+#include "layout/objects/behaviors/FieldLayoutObjectBehaviors.h"
+#include "layout/render/LayoutObjectRenderProxy.h"
+#include "layout/render/LayoutView.h"
+#include "layout/render/RenderProxyTextProxy.h"
+#include "layout/render/scrollbars/OVScrollBar.h"
+#include "ovengine/FieldDrawing.h"
+#include "ovengine/OVLayout.h"
+#include "viewkit/RecordingGraphics.h"
+#include "viewkit/Viewkit.h"
+
+#include <gtest/gtest.h>
+
+using Quarn::CoordRect;
+using Quarn::FieldLayoutObject;
+
+namespace {
+
+/// A field behaviour whose active-object answer the test sets.
+class TestFieldBehavior : public BrowseFieldLayoutObjectBehavior {
+public:
+    using BrowseFieldLayoutObjectBehavior::BrowseFieldLayoutObjectBehavior;
+    bool IsActiveObject(bool) override { return active; }
+    bool active{false};
+};
+
+/// A field view that conditional formatting gives an icon colour.
+class FormattedFieldView : public FieldTextView {
+public:
+    using FieldTextView::FieldTextView;
+    bool GetIconColorOverride(Component component, State, igColor& color) override {
+        if (component != Quarn::OVStyle::kIcon) return false;
+        color = iconColor;
+        return true;
+    }
+    igColor iconColor{1, 0, 0, 1};
+};
+
+class FieldTextViewTest : public DocWindowFixture {
+protected:
+    void SetUp() override {
+        DocWindowFixture::SetUp();
+        if (HasFatalFailure()) return;
+        ASSERT_NE(window->GetLayout(), nullptr);
+        BuildWindowViews();
+        root = new LayoutView;
+        root->SetIsWindowRoot(true);
+        root->SetFrame({0, 0, 800, 800});
+    }
+    void TearDown() override {
+        Viewkit::DeliverPostedMessages();
+        if (root) root->Release();
+        Viewkit::ForceFlushAutoReleasedViews();
+        DocWindowFixture::TearDown();
+    }
+    void BuildWindowViews() {
+        window->GetDocViewController()->SetNeedsUpdate(0);
+        window->GetDocViewController()->UpdateIfNeeded();
+    }
+    void SetMode(int32_t mode) {
+        ASSERT_FALSE(window->SetUserMode(mode).IsError());
+        BuildWindowViews();
+    }
+    FieldLayoutObject& AddField(uint32_t fieldFlags, int32_t displayType = FieldLayoutObject::kEditBox,
+                                int16_t repetitions = 1) {
+        auto field = std::make_unique<FieldLayoutObject>();
+        field->SetBounds({20, 20, 160, 24});
+        field->SetFieldFlags(fieldFlags);
+        field->SetDisplayType(displayType);
+        field->SetRepetitionsShown(repetitions);
+        return static_cast<FieldLayoutObject&>(window->GetLayout()->GetObjectStore().Add(std::move(field)));
+    }
+    /// A view of the field with its behaviour, its blocks built and laid out.
+    template <typename View = FieldTextView>
+    View* ShowField(FieldLayoutObject& field, bool emptyCell = false, bool active = false) {
+        auto* view = new View(*window, field.GetKey(), Quarn::KTSerialKey<9>(), 1);
+        root->AddChild(view);
+        view->Release();
+        view->SetControlViewFactory(&GetSharedControlViewFactory());
+        auto behavior = std::make_shared<TestFieldBehavior>(view, window, &field, 1, emptyCell);
+        behavior->active = active;
+        view->InitWithBehavior(behavior, nullptr, &manager);
+        view->SyncFrameWithObject();
+        view->BuildSubviewsIfNeeded();
+        view->LayoutIfNeeded(false);
+        return view;
+    }
+
+    LayoutView* root{nullptr};
+    ProLayoutObjectRenderProxyManager manager;
+};
+
+TEST_F(FieldTextViewTest, BlocksFollowTheFieldFlags) {
+    struct Case {
+        const char* name;
+        uint32_t flags;
+        int16_t repetitions;
+        bool emptyCell;
+        bool icon, track, textView;
+    };
+    const Case cases[] = {
+        {"plain", 0, 1, false, false, false, true},
+        {"icon", FieldTextView::kIconFieldFlag, 1, false, true, false, true},
+        {"scroll bar", FieldTextView::kVerticalScrollBarFieldFlag, 1, false, false, true, true},
+        {"both", FieldTextView::kIconFieldFlag | FieldTextView::kVerticalScrollBarFieldFlag, 1, false, true,
+         true, true},
+        {"three repetitions: no bar", FieldTextView::kVerticalScrollBarFieldFlag, 3, false, false, false,
+         true},
+        {"three across: no bar", FieldTextView::kVerticalScrollBarFieldFlag, -3, false, false, false, true},
+        {"empty table cell", FieldTextView::kIconFieldFlag | FieldTextView::kVerticalScrollBarFieldFlag, 1,
+         true, false, false, false},
+    };
+    for (const Case& c : cases) {
+        FieldTextView* view =
+            ShowField(AddField(c.flags, FieldLayoutObject::kEditBox, c.repetitions), c.emptyCell);
+        ASSERT_NE(view->GetTextBlockView(), nullptr) << c.name;
+        EXPECT_EQ(view->GetTextBlockView()->GetParent(), view->GetInnerBlockView()) << c.name;
+        EXPECT_EQ(view->GetIconBlockView() != nullptr, c.icon) << c.name;
+        EXPECT_EQ(view->HasIcon(), c.icon) << c.name;
+        EXPECT_EQ(view->GetScrollBarTrackBlockView() != nullptr, c.track) << c.name;
+        EXPECT_EQ(view->GetScrollBar() != nullptr, c.track) << c.name;
+        EXPECT_EQ(view->GetTextView() != nullptr, c.textView) << c.name;
+        EXPECT_EQ(view->IsProvidingText(), !c.emptyCell) << c.name;
+        if (c.icon || c.track) {
+            EXPECT_FALSE(view->IsBlockViewSharingEnabled()) << c.name << ": an icon or bar is the view's own";
+        }
+        if (c.icon) {
+            const CoordRect icon = view->GetIconBlockView()->GetFrame();
+            EXPECT_EQ(icon.Right(), view->GetInnerBlockView()->GetBounds().Right()) << c.name;
+            EXPECT_LE(view->GetTextBlockView()->GetFrame().Right(), icon.x)
+                << c.name << ": text stops at the icon";
+        }
+        view->RemoveFromParent();
+    }
+}
+
+TEST_F(FieldTextViewTest, TheOverlayFlagChoosesTheOverlayScrollBar) {
+    FieldTextView* classic = ShowField(AddField(FieldTextView::kVerticalScrollBarFieldFlag));
+    FieldTextView* overlay = ShowField(
+        AddField(FieldTextView::kVerticalScrollBarFieldFlag | FieldTextView::kOverlayScrollBarFieldFlag));
+    EXPECT_NE(dynamic_cast<OVThemedScrollBar*>(classic->GetScrollBar()), nullptr);
+    EXPECT_NE(dynamic_cast<OVOverlayScrollBar*>(overlay->GetScrollBar()), nullptr);
+    for (FieldTextView* view : {classic, overlay}) {
+        EXPECT_EQ(view->GetScrollBar()->GetParent(), view->GetScrollBarTrackBlockView());
+        auto* text = dynamic_cast<TextView*>(view->GetTextView());
+        ASSERT_NE(text, nullptr);
+        EXPECT_EQ(text->GetScrollerHost(), view->GetScrollBar()) << "the bar scrolls the text";
+    }
+}
+
+TEST_F(FieldTextViewTest, TheFindBadgeShowsInEmptyEnterableFieldsInFindMode) {
+    struct Case {
+        const char* name;
+        int32_t mode;
+        int32_t displayType;
+        const char16_t* text;
+        bool active;
+        bool findEntry;
+        bool badge;
+    };
+    using D = Quarn::DataEntryView;
+    const Case cases[] = {
+        {"find, empty", D::kFindMode, FieldLayoutObject::kEditBox, u"", false, true, true},
+        {"find, filled", D::kFindMode, FieldLayoutObject::kEditBox, u"Smith", false, true, false},
+        {"find, drop-down list, empty", D::kFindMode, FieldLayoutObject::kDropDownList, u"", false, true,
+         true},
+        {"find, pop-up menu", D::kFindMode, FieldLayoutObject::kPopUpMenu, u"", false, true, false},
+        {"find, being edited", D::kFindMode, FieldLayoutObject::kEditBox, u"", true, true, false},
+        {"find, no entry in find", D::kFindMode, FieldLayoutObject::kEditBox, u"", false, false, false},
+        {"browse, empty", D::kBrowseMode, FieldLayoutObject::kEditBox, u"", false, true, false},
+    };
+    for (const Case& c : cases) {
+        SetMode(c.mode);
+        FieldLayoutObject& field = AddField(0, c.displayType);
+        field.SetEntryAllowed(true, c.findEntry);
+        auto* view = new FieldTextView(*window, field.GetKey(), Quarn::KTSerialKey<9>(), 1);
+        root->AddChild(view);
+        view->Release();
+        view->SetControlViewFactory(&GetSharedControlViewFactory());
+        auto behavior = std::make_shared<TestFieldBehavior>(view, window, &field, 1);
+        behavior->active = c.active;
+        view->InitWithBehavior(behavior, nullptr, &manager);
+        view->SyncFrameWithObject();
+        // The view's text as its proxy fetched it, then replaced by the case's.
+        LayoutObjectRenderProxy* proxy = view->GetRenderProxy();
+        ASSERT_NE(proxy, nullptr);
+        proxy->GetDisplayText();
+        proxy->GetTextProxy().GetText().text = c.text;
+        view->BuildSubviewsIfNeeded();
+        view->LayoutIfNeeded(false);
+        SearchGlassView* glass = view->GetSearchGlassView();
+        EXPECT_EQ(glass && glass->IsVisible(), c.badge) << c.name;
+        if (c.badge) {
+            EXPECT_EQ(glass->GetParent(), view) << c.name;
+            EXPECT_EQ(glass->GetFrame().width, 12) << c.name;
+            // Typing a value hides the badge, and the badge stays for next time.
+            proxy->GetTextProxy().GetText().text = u"x";
+            view->OnRecordDataChanged();
+            EXPECT_FALSE(glass->IsVisible()) << c.name;
+            EXPECT_EQ(view->GetSearchGlassView(), glass) << c.name;
+        }
+        view->RemoveFromParent();
+    }
+}
+
+TEST_F(FieldTextViewTest, ARotatedFieldIsNeverDrawnFromTheBitmapCache) {
+    FieldLayoutObject& field = AddField(0);
+    FieldTextView* view = ShowField(field);
+    EXPECT_FALSE(view->NeedsLiveDrawing());
+    EXPECT_TRUE(view->CanUseBitmapCache());
+
+    field.SetRotation(900);
+    view->SyncFrameWithObject();
+    view->LayoutIfNeeded(false);
+    EXPECT_TRUE(view->NeedsLiveDrawing());
+    EXPECT_FALSE(view->CanUseBitmapCache());
+    RecordingGraphics graphics;
+    view->DrawView(graphics, view->GetBounds());
+    EXPECT_EQ(view->GetCacheEntry(), nullptr);
+    EXPECT_EQ(view->GetLastCacheKey(), FieldBitmapKey{});
+}
+
+TEST_F(FieldTextViewTest, AConditionalIconColourChangesTheCacheKeyOnlyWhenItsEntryAsksForIt) {
+    struct Case {
+        const char* name;
+        bool formatted;
+        std::vector<uint32_t> entries;
+        bool keyChanges;
+    };
+    const Case cases[] = {
+        {"icon colour entry", true, {0x1 | FieldTextView::kFormatIconColorFlag}, true},
+        {"entry not applying", true, {FieldTextView::kFormatIconColorFlag}, false},
+        {"self colour entry only", true, {0x1 | FieldTextView::kFormatSelfColorFlag}, false},
+        {"no conditional formatting", false, {0x1 | FieldTextView::kFormatIconColorFlag}, false},
+    };
+    for (const Case& c : cases) {
+        FieldLayoutObject& field = AddField(FieldTextView::kIconFieldFlag, FieldLayoutObject::kDropDownList);
+        field.SetFlag(FieldTextView::kConditionalFormatObjectFlag, c.formatted);
+        field.SetConditionalFormatFlags(c.entries);
+        auto* view = ShowField<FormattedFieldView>(field);
+        FieldBitmapKey red, blue;
+        view->BuildBitmapCacheKey(red);
+        view->iconColor = {0, 0, 1, 1};
+        view->BuildBitmapCacheKey(blue);
+        EXPECT_EQ(!(red == blue), c.keyChanges) << c.name;
+        EXPECT_EQ(red.objectKey, field.GetKey()) << c.name;
+        if (!c.keyChanges) {
+            EXPECT_EQ(red.secondColor, FieldTextView::kNoKeyColor) << c.name;
+        }
+        view->RemoveFromParent();
+    }
+}
+
+TEST(FieldTextViewOverflow, ANumberTooLongForItsOneLineViewShowsAQuestionMark) {
+    struct Case {
+        const char* name;
+        int32_t dataType;
+        int32_t displayType;
+        bool layoutMode;
+        double viewHeight;
+        size_t lines;
+        bool mark;
+    };
+    using F = FieldLayoutObject;
+    constexpr int32_t kNumber = Quarn::DBField::kDataNumber, kText = Quarn::DBField::kDataText;
+    // The line height is 12: a view lower than 21 holds one line.
+    const Case cases[] = {
+        {"number wraps in one line", kNumber, F::kEditBox, false, 20, 2, true},
+        {"number fits", kNumber, F::kEditBox, false, 20, 1, false},
+        {"view holds two lines", kNumber, F::kEditBox, false, 21, 2, false},
+        {"text wraps", kText, F::kEditBox, false, 20, 2, false},
+        {"pop-up menu", kNumber, F::kPopUpMenu, false, 20, 2, false},
+        {"layout mode", kNumber, F::kEditBox, true, 20, 2, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FieldTextView::ShowsOverflowMark(c.dataType, c.displayType, c.layoutMode, c.viewHeight, 12,
+                                                   c.lines),
+                  c.mark)
+            << c.name;
+}
+
+} // namespace

@@ -1,0 +1,199 @@
+#include "layout/render/MultiRowViewBuilder.h"
+
+#include "DocWindowFixture.h"
+
+#include "dbcore/DBCursor.h"
+#include "dbcore/DBRowSet.h"
+#include "docwindow/OVDocWindow.h"
+#include "docwindow/controllers/DocViewController.h"
+#include "layout/objects/LayoutObjectView.h"
+#include "layout/render/LayoutObjectRenderProxyManager.h"
+#include "layout/render/LayoutView.h"
+#include "layout/render/LayoutViewController.h"
+#include "layout/render/WindowRefreshCoordinator.h"
+#include "layout/render/rows/MultiRowViewManager.h"
+#include "layout/render/rows/PartsView.h"
+#include "layout/render/rows/ScrollableViewStack.h"
+#include "ovengine/LayoutPart.h"
+#include "ovengine/OVFileUser.h"
+#include "ovengine/OVLayout.h"
+#include "viewkit/BaseView.h"
+#include "viewkit/ScrollView.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+#include <vector>
+
+using Quarn::CoordRect;
+
+namespace {
+
+constexpr double kBodyHeight = 30; // the sample's list layout
+
+// The bundled solution's window switched to its list layout, with its rows built.
+class MultiRowViewBuilderTest : public DocWindowFixture {
+protected:
+    void SetUp() override {
+        DocWindowFixture::SetUp();
+        Quarn::KTSerialKey<9> list;
+        ASSERT_TRUE(window->GetFileUser().GetLayoutCatalog().GetLayoutKey(2, list));
+        ASSERT_FALSE(window->GotoLayout(list).IsError());
+        // The layout is made for list view, which the window shows it in.
+        ASSERT_FALSE(window->SetViewStyle(Quarn::DataEntryView::kListView).IsError());
+        ASSERT_EQ(window->GetLayout()->GetName(), u"Contact List");
+        ASSERT_TRUE(window->IsListView());
+        Settle();
+        layoutView = window->GetLayoutViewController()->GetLayoutView();
+        builder = window->GetLayoutViewController()->GetMultiRowViewBuilder();
+        ASSERT_NE(builder, nullptr);
+        ASSERT_NE(builder->GetRowStack(), nullptr);
+        scrollView = layoutView->GetEnclosingScrollView();
+        ASSERT_NE(scrollView, nullptr);
+    }
+
+    // The view update pass and the flush that follows it, as a render pass runs them.
+    void Settle() {
+        window->UpdateViewsIfNeeded();
+        window->GetRefreshCoordinator().Flush(false);
+    }
+    void ScrollTo(double y) {
+        scrollView->ScrollTo({0, y});
+        window->GetRefreshCoordinator().RequestRowRebuild(false);
+        Settle();
+    }
+    std::vector<IView*> ShownRows() const {
+        const CoordRect visible = scrollView->GetVisibleDocumentRect();
+        std::vector<IView*> shown;
+        for (IView* row : builder->GetRowStack()->GetHostView()->GetChildren())
+            if (row->IsVisible() && row->GetFrame().DoesIntersect(visible)) shown.push_back(row);
+        return shown;
+    }
+    uint64_t RecordCount() const { return window->GetRowSet()->GetRowCount(); }
+
+    LayoutView* layoutView{nullptr};
+    MultiRowViewBuilder* builder{nullptr};
+    ScrollView* scrollView{nullptr};
+};
+
+TEST_F(MultiRowViewBuilderTest, TheListShowsOneBodyRowPerRecordThatFitsWithItsObjectsBoundToTheRow) {
+    const CoordRect visible = scrollView->GetVisibleDocumentRect();
+    ASSERT_GT(visible.height, 0);
+    const std::vector<IView*> shown = ShownRows();
+    const auto fitting = uint64_t(std::ceil(visible.height / kBodyHeight));
+    EXPECT_EQ(shown.size(), std::min(fitting, RecordCount()));
+    // Rows share their objects, so none of their views stands for an object.
+    EXPECT_TRUE(layoutView->GetObjectViews().empty());
+
+    const Quarn::DBRowSet& found = *window->GetRowSet();
+    for (IView* view : shown) {
+        auto* row = dynamic_cast<PartsView*>(view);
+        ASSERT_NE(row, nullptr);
+        ASSERT_NE(row->GetRow(), nullptr);
+        const uint64_t offset = uint64_t(view->GetFrame().y / kBodyHeight) + 1;
+        EXPECT_EQ(row->GetRow()->offset, offset);
+        EXPECT_EQ(row->GetRow()->key, found.GetRowKey(offset));
+        int fields = 0;
+        for (IView* child : row->GetChildren()) {
+            auto* object = dynamic_cast<LayoutObjectView*>(child);
+            if (!object) continue;
+            ++fields;
+            EXPECT_EQ(object->GetPartsView(), row);
+            EXPECT_EQ(object->GetRow(), row->GetRow());
+            // Layout coordinates: the field lies inside its row's band.
+            EXPECT_TRUE(row->GetBounds().DoesIntersect(object->GetFrame()));
+        }
+        EXPECT_EQ(fields, 5);
+    }
+}
+
+TEST_F(MultiRowViewBuilderTest, ScrolledRowsReuseViewsForTheirNewRecordsAndHintTheReadAhead) {
+    const CoordRect visible = scrollView->GetVisibleDocumentRect();
+    if (RecordCount() * kBodyHeight <= visible.height + 3 * kBodyHeight)
+        GTEST_SKIP() << "the list fits the window";
+    const std::set<IView*> before(builder->GetRowStack()->GetHostView()->GetChildren().begin(),
+                                  builder->GetRowStack()->GetHostView()->GetChildren().end());
+    const int32_t screen = int32_t(visible.height / kBodyHeight) + 2;
+    const Quarn::DBRecordCursor& cursor = window->GetRenderProxyManager()->GetRecordCursor();
+
+    ScrollTo(3 * kBodyHeight);
+    EXPECT_EQ(cursor.GetReadAheadHint(), screen);
+    for (IView* view : ShownRows()) {
+        // No new views: the rows that left handed theirs on.
+        EXPECT_TRUE(before.contains(view));
+        const auto* row = static_cast<PartsView*>(view);
+        EXPECT_EQ(row->GetRow()->offset, uint64_t(view->GetFrame().y / kBodyHeight) + 1);
+    }
+
+    ScrollTo(kBodyHeight);
+    EXPECT_EQ(cursor.GetReadAheadHint(), -screen);
+
+    // A body without height gives no screen to count by.
+    Quarn::LayoutPartList& parts = window->GetLayout()->GetPartList();
+    parts.SetPartHeight(parts.FindPart(Quarn::LayoutPart::kBodyPart), 0);
+    ScrollTo(0);
+    EXPECT_EQ(cursor.GetReadAheadHint(), -MultiRowViewBuilder::kReadAheadWithoutBody);
+}
+
+TEST_F(MultiRowViewBuilderTest, AWiderWindowRebuildsEveryRowATallerOneOnlyAddsRows) {
+    const std::vector<IView*> before = ShownRows();
+    ASSERT_FALSE(before.empty());
+    CoordRect frame = scrollView->GetFrame();
+
+    frame.height += kBodyHeight;
+    scrollView->SetFrame(frame);
+    builder->UpdateRows();
+    std::vector<IView*> taller = ShownRows();
+    ASSERT_GE(taller.size(), before.size());
+    EXPECT_TRUE(std::equal(before.begin(), before.end(), taller.begin()));
+
+    frame.width += 50;
+    scrollView->SetFrame(frame);
+    builder->UpdateRows();
+    for (IView* view : ShownRows())
+        EXPECT_EQ(std::ranges::find(taller, view), taller.end());
+    EXPECT_EQ(ShownRows().size(), taller.size());
+}
+
+TEST_F(MultiRowViewBuilderTest, RefreshRowForNoRecordOrBeforeAnyBuildDoesNothing) {
+    const std::vector<IView*> shown = builder->GetRowStack()->GetLoadedViews();
+    const uint64_t first = builder->GetRowManager()->GetFirstLoadedRecord();
+    builder->RefreshRow(0);
+    EXPECT_EQ(builder->GetRowStack()->GetLoadedViews(), shown);
+    EXPECT_EQ(builder->GetRowManager()->GetFirstLoadedRecord(), first);
+    EXPECT_TRUE(builder->GetRowRect(0).IsEmpty());
+    EXPECT_EQ(builder->GetRowRect(2),
+              (CoordRect{0, kBodyHeight, window->GetLayoutContentWidth(), kBodyHeight}));
+
+    MultiRowViewBuilder unbuilt(window, layoutView, nullptr, nullptr);
+    unbuilt.RefreshRow(1);
+    unbuilt.UpdateRows();
+    EXPECT_EQ(unbuilt.GetRowStack(), nullptr);
+    EXPECT_TRUE(unbuilt.GetRowRect(1).IsEmpty());
+}
+
+TEST_F(MultiRowViewBuilderTest, RevealingTheCurrentRowScrollsItIntoSight) {
+    const CoordRect visible = scrollView->GetVisibleDocumentRect();
+    const uint64_t last = RecordCount();
+    if (last * kBodyHeight <= visible.height) GTEST_SKIP() << "the list fits the window";
+    ASSERT_FALSE(window->GetCursor()->Set(window->GetRowSet()->GetRowKey(last)).IsError());
+
+    window->GetRefreshCoordinator().SetRevealCurrentRowRequest();
+    Settle();
+
+    const CoordRect lastRow = builder->GetRowRect(last);
+    EXPECT_TRUE(scrollView->GetVisibleDocumentRect().DoesIntersect(lastRow));
+    EXPECT_FALSE(window->GetRefreshCoordinator().HasRevealCurrentRowRequest());
+}
+
+TEST_F(MultiRowViewBuilderTest, BackInFormViewTheRowsAreGone) {
+    ASSERT_FALSE(window->SetViewStyle(Quarn::DataEntryView::kFormView).IsError());
+    window->GetDocViewController()->SetNeedsUpdate(1);
+    Settle();
+    EXPECT_EQ(builder->GetRowStack(), nullptr);
+    EXPECT_NE(layoutView->GetPartsView(), nullptr);
+}
+
+} // namespace

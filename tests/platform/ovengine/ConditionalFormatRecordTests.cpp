@@ -1,0 +1,140 @@
+#include "basekit/UniversalPath.h"
+#include "dbcore/DBData.h"
+#include "dbcore/KTFile.h"
+#include "dbcore/KTKeyConstants.h"
+#include "dbcore/KTPosition.h"
+#include "ovengine/LayoutObject.h"
+#include "ovengine/NodeRecord.h"
+#include "testing/TemporaryFolder.h"
+
+#include <gtest/gtest.h>
+
+using namespace Quarn;
+
+namespace {
+
+ConditionalFormat Format(uint8_t test, const char16_t* constant, uint32_t flags, OVStyle::Color background) {
+    ConditionalFormat format;
+    format.flags = flags;
+    format.test = test;
+    format.constant = constant;
+    format.style.Set(OVStyle::kSelf, OVStyle::kNormal, OVStyle::kBackgroundColor, background);
+    return format;
+}
+
+DBData Text(const char16_t* text) {
+    DBData data;
+    EXPECT_FALSE(data.SetAsText(text).IsError());
+    return data;
+}
+
+DBData Number(double value) {
+    DBData data;
+    data.SetAsNumber(value);
+    return data;
+}
+
+class ConditionalFormatRecordTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_FALSE(file.Create(UniversalPath::FromPlatform(folder.Append("objects.ovk"))).IsError());
+        node = file.GetRootPosition();
+    }
+    Testing::TemporaryFolder folder;
+    KTFile file;
+    KTPosition node;
+};
+
+TEST_F(ConditionalFormatRecordTest, FormatsComeBackWithTheirTestsAndColoursAndOlderRecordsHaveNone) {
+    LayoutObject object(LayoutObject::kFieldObject);
+    ConditionalFormat icon = Format(ConditionalFormat::kContains, u"ab", 0x81, {0, 0, 1, 1});
+    icon.style.Set(OVStyle::kIcon, OVStyle::kNormal, OVStyle::kIconColor, OVStyle::Color{1, 0, 0, 0.5f});
+    icon.style.Set(OVStyle::kSelf, OVStyle::kNormal, OVStyle::kBorderTopWidth, 3.0);
+    object.SetConditionalFormats({Format(ConditionalFormat::kGreater, u"10", 0x5, {1, 0, 0, 1}), icon});
+    EXPECT_TRUE(object.HasConditionalFormatting());
+    ASSERT_FALSE(object.Write(node).IsError());
+
+    LayoutObject read(LayoutObject::kFieldObject);
+    ASSERT_FALSE(read.Read(node).IsError());
+    EXPECT_TRUE(read.HasFlag(LayoutObject::kConditionalFormattingFlag));
+    ASSERT_EQ(read.GetConditionalFormats().size(), 2u);
+    const ConditionalFormat& back = read.GetConditionalFormats()[1];
+    EXPECT_EQ(back.flags, 0x81u);
+    EXPECT_EQ(back.test, ConditionalFormat::kContains);
+    EXPECT_EQ(back.constant, u"ab");
+    const OVStyle::Value* color = back.style.Find(OVStyle::kIcon, OVStyle::kNormal, OVStyle::kIconColor);
+    ASSERT_NE(color, nullptr);
+    EXPECT_EQ(std::get<OVStyle::Color>(*color), (OVStyle::Color{1, 0, 0, 0.5f}));
+    EXPECT_EQ(back.style.Find(OVStyle::kSelf, OVStyle::kNormal, OVStyle::kBorderTopWidth), nullptr)
+        << "only colours are kept";
+
+    // A version 3 record, as written before conditional formats were kept.
+    NodeRecordWriter old;
+    old.Stream().Put(static_cast<uint8_t>(3));
+    old.Stream().Put(static_cast<int16_t>(LayoutObject::kFieldObject));
+    old.Stream().Put(uint32_t{LayoutObject::kConditionalFormattingFlag});
+    for (double value : {1.0, 2.0, 30.0, 40.0})
+        old.Stream().Put(value);
+    old.Stream().Put(unistring());
+    old.Stream().Put(unistring());
+    old.PutKey(KTSerialKey<9>());
+    old.PutKey(KTSerialKey<9>());
+    old.Stream().Put(uint16_t{0});
+    old.Stream().Put(uint32_t{LayoutObject::kAnchorLeft | LayoutObject::kAnchorTop});
+    old.PutKey(KTSerialKey<9>());
+    old.Stream().Put(int16_t{1});
+    old.Stream().Put(int16_t{1});
+    ASSERT_FALSE(old.PutAt(node, KType).IsError());
+    ASSERT_FALSE(read.Read(node).IsError());
+    EXPECT_TRUE(read.GetConditionalFormats().empty());
+    EXPECT_FALSE(read.HasConditionalFormatting());
+    EXPECT_EQ(read.GetBounds(), (CoordRect{1, 2, 30, 40}));
+}
+
+TEST_F(ConditionalFormatRecordTest, ARecordCutShortInItsFormatsIsDamaged) {
+    LayoutObject object(LayoutObject::kFieldObject);
+    object.SetConditionalFormats({Format(ConditionalFormat::kEquals, u"x", 0x5, {1, 1, 0, 1})});
+    ASSERT_FALSE(object.Write(node).IsError());
+    NodeRecordReader reader;
+    ASSERT_TRUE(reader.ReadFrom(node, KType));
+    std::string bytes = reader.GetBytes();
+    bytes.resize(bytes.size() - 6);
+    ASSERT_FALSE(node.Put(KType, bytes.data(), static_cast<uint32_t>(bytes.size())).IsError());
+    LayoutObject read(LayoutObject::kFieldObject);
+    EXPECT_EQ(read.Read(node).GetError(), DBError::kFileDamaged);
+}
+
+TEST(ConditionalFormat, TestsCompareTheValueWithTheConstant) {
+    struct Case {
+        const char* name;
+        DBData value;
+        uint8_t test;
+        const char16_t* constant;
+        bool matches;
+    };
+    const Case cases[] = {
+        {"text equals", Text(u"Rome"), ConditionalFormat::kEquals, u"Rome", true},
+        {"text is case-exact", Text(u"rome"), ConditionalFormat::kEquals, u"Rome", false},
+        {"text not equals", Text(u"Oslo"), ConditionalFormat::kNotEquals, u"Rome", true},
+        {"text orders by code unit", Text(u"Bari"), ConditionalFormat::kLess, u"Rome", true},
+        {"contains", Text(u"Milano"), ConditionalFormat::kContains, u"lan", true},
+        {"does not contain", Text(u"Milano"), ConditionalFormat::kContains, u"x", false},
+        {"empty", DBData(), ConditionalFormat::kEmpty, u"", true},
+        {"not empty", Text(u"a"), ConditionalFormat::kEmpty, u"", false},
+        {"numbers by value, not text", Number(9), ConditionalFormat::kLess, u"10", true},
+        {"number greater", Number(10.5), ConditionalFormat::kGreater, u"10", true},
+        {"number equals", Number(10), ConditionalFormat::kEquals, u"10.0", true},
+        {"constant not a number", Number(10), ConditionalFormat::kEquals, u"ten", false},
+        {"constant not a number differs", Number(10), ConditionalFormat::kNotEquals, u"ten", true},
+        {"unknown test", Text(u"a"), 0, u"a", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ConditionalFormat format;
+        format.test = c.test;
+        format.constant = c.constant;
+        EXPECT_EQ(format.Matches(c.value), c.matches);
+    }
+}
+
+} // namespace

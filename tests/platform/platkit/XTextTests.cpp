@@ -1,0 +1,270 @@
+#include "platkit/XText.h"
+
+#include "viewkit/RasterGraphics.h"
+#include "viewkit/RecordingGraphics.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using Quarn::CoordPoint;
+using Quarn::CoordRect;
+
+namespace {
+
+// With the fixed metrics a 10-point character is 5 wide and a line 12 high.
+XCharStyle Style(double size = 10) {
+    XCharStyle style;
+    style.size = size;
+    return style;
+}
+
+std::vector<std::u16string> LinesOf(XText& text) {
+    std::vector<std::u16string> lines;
+    for (size_t i = 0; i < text.GetLineCount(); ++i) {
+        const XText::Line& line = text.GetLine(i);
+        lines.push_back(text.GetCharacters().substr(line.start, line.length));
+    }
+    return lines;
+}
+
+class SizeRecorder : public ITextNotifications {
+public:
+    void TextInvalidateRect(const CoordRect&) override {}
+    void TextHeightChanged(Quarn::Coord height, uint64_t sequence) override {
+        heights.push_back(height);
+        sequences.push_back(sequence);
+    }
+    void TextWidthChanged(Quarn::Coord, uint64_t sequence) override { sequences.push_back(sequence); }
+    void TextCaretOrSelectionMoved() override { ++moves; }
+    void TextAutoscrollTowardPoint(CoordPoint point) override { autoscrolls.push_back(point); }
+    CoordRect TextGetVisibleRect() override { return visible; }
+    igColor TextGetBackgroundColor() override { return igColor::kWhite; }
+    void TextSelectionChanged() override {}
+    void TextCaretStart() override { ++caretStarts; }
+    void TextCaretStop() override {}
+
+    std::vector<double> heights;
+    std::vector<uint64_t> sequences;
+    std::vector<CoordPoint> autoscrolls;
+    CoordRect visible{0, 0, 100, 24};
+    int moves{0};
+    int caretStarts{0};
+};
+
+} // namespace
+
+TEST(XTextTest, BreaksLinesAtWordsThenCharactersAndAtBreaks) {
+    struct Case {
+        const char16_t* characters;
+        double width;
+        std::vector<std::u16string> lines;
+    };
+    const Case cases[] = {
+        // 10 characters fit in 50; the spaces at a wrap stay on the line they end.
+        {u"hello world foo", 50, {u"hello ", u"world foo"}},
+        {u"abcdefghijklmno", 50, {u"abcdefghij", u"klmno"}},
+        {u"ab cdefghijklmnop", 50, {u"ab ", u"cdefghijkl", u"mnop"}},
+        {u"one\ntwo", 0, {u"one\n", u"two"}},
+        {u"one\r\n", 0, {u"one\r\n", u""}},
+        {u"", 50, {u""}},
+        {u"no wrap without a width", 0, {u"no wrap without a width"}},
+    };
+    for (const Case& c : cases) {
+        XText text;
+        text.SetDefaultCharStyle(Style());
+        text.SetCharacters(c.characters);
+        text.SetDestRect({0, 0, c.width, 100});
+        EXPECT_EQ(LinesOf(text), c.lines) << Quarn::ToUTF8(c.characters);
+    }
+}
+
+TEST(XTextTest, MeasuresWithTheFixedMetrics) {
+    XText text;
+    text.SetDefaultCharStyle(Style());
+    text.SetCharacters(u"hello world foo");
+    text.SetDestRect({0, 0, 50, 100});
+    EXPECT_EQ(text.GetLineCount(), 2u);
+    EXPECT_DOUBLE_EQ(text.GetTextHeight(), 24);
+    EXPECT_DOUBLE_EQ(text.GetTextWidth(), 45); // "world foo"; the trailing space is not counted
+    EXPECT_DOUBLE_EQ(text.MeasurePrefix(u"abcd", 2), 10);
+    EXPECT_DOUBLE_EQ(text.MeasurePrefix(u"ab", 9), 10);
+
+    // A larger run makes its line taller and pushes "foo" to a line of its own.
+    text.SetCharStyle(6, 5, Style(20));
+    ASSERT_EQ(LinesOf(text), (std::vector<std::u16string>{u"hello ", u"world ", u"foo"}));
+    EXPECT_DOUBLE_EQ(text.GetLine(1).height, 24);
+    EXPECT_DOUBLE_EQ(text.GetLine(1).ascent, 16);
+    EXPECT_DOUBLE_EQ(text.GetLine(2).top, 36);
+    EXPECT_DOUBLE_EQ(text.GetTextHeight(), 48);
+}
+
+TEST(XTextTest, CaretRectsAndOffsetsFollowLinesAndAlignment) {
+    XText text;
+    text.SetDefaultCharStyle(Style());
+    text.SetCharacters(u"hello world");
+    text.SetDestRect({0, 0, 50, 100});
+    EXPECT_EQ(text.GetCaretRect(3), (CoordRect{15, 0, 0, 12}));
+    // The offset at a wrap starts the next line.
+    EXPECT_EQ(text.GetCaretRect(6), (CoordRect{0, 12, 0, 12}));
+    EXPECT_EQ(text.GetCaretRect(11), (CoordRect{25, 12, 0, 12}));
+    EXPECT_EQ(text.GetOffsetAtPoint({17, 5}), 3u);
+    EXPECT_EQ(text.GetOffsetAtPoint({12, 5}), 2u);
+    EXPECT_EQ(text.GetOffsetAtPoint({99, 5}), 5u);
+    EXPECT_EQ(text.GetOffsetAtPoint({7, 15}), 7u);
+    EXPECT_EQ(text.GetOffsetAtPoint({99, 99}), 11u);
+
+    struct Case {
+        int32_t alignment;
+        double firstX;
+    };
+    for (const Case c :
+         {Case{XText::kAlignLeft, 0}, Case{XText::kAlignCenter, 42.5}, Case{XText::kAlignRight, 85}}) {
+        XText aligned;
+        aligned.SetDefaultCharStyle(Style());
+        aligned.SetCharacters(u"abc");
+        aligned.SetDestRect({0, 0, 100, 40});
+        aligned.SetAlignment(c.alignment);
+        EXPECT_DOUBLE_EQ(aligned.GetCaretRect(0).x, c.firstX) << c.alignment;
+        EXPECT_EQ(aligned.GetOffsetAtPoint({c.firstX + 6, 3}), 1u) << c.alignment;
+    }
+}
+
+TEST(XTextTest, FirstBaselineHonoursVerticalJustification) {
+    XText text;
+    text.SetDefaultCharStyle(Style());
+    text.SetCharacters(u"abc");
+    text.SetDestRect({0, 0, 100, 100});
+    CoordPoint baseline;
+    ASSERT_TRUE(text.GetFirstBaseline(baseline));
+    EXPECT_EQ(baseline, (CoordPoint{0, 8}));
+    text.SetVerticalJustification(XText::kVJustifyCenter);
+    ASSERT_TRUE(text.GetFirstBaseline(baseline));
+    EXPECT_EQ(baseline, (CoordPoint{0, 52})); // (100 - 12) / 2 + 8
+    text.SetVerticalJustification(XText::kVJustifyBottom);
+    EXPECT_DOUBLE_EQ(text.GetCaretRect(0).y, 88);
+}
+
+TEST(XTextTest, JustifiedLinesStretchTheirSpacesButNotTheLastLine) {
+    XText text;
+    text.SetDefaultCharStyle(Style());
+    text.SetCharacters(u"ab cd efghij");
+    text.SetDestRect({0, 0, 40, 100});
+    text.SetAlignment(XText::kAlignJustified);
+    ASSERT_EQ(LinesOf(text), (std::vector<std::u16string>{u"ab cd ", u"efghij"}));
+    // "ab cd" is 25 wide; its one inner space takes the 15 left over.
+    EXPECT_DOUBLE_EQ(text.GetCaretRect(3).x, 30);
+    EXPECT_DOUBLE_EQ(text.GetCaretRect(8).x, 10);
+}
+
+TEST(XTextTest, ReportsSizeChangesWithGrowingSequenceNumbers) {
+    XText text;
+    SizeRecorder sink;
+    text.SetNotifications(&sink);
+    text.SetDefaultCharStyle(Style());
+    text.SetCharacters(u"abc");
+    text.SetDestRect({0, 0, 50, 100});
+    text.UpdateLayout();
+    text.SetCharacters(u"abcdefghijkl");
+    text.UpdateLayout();
+    text.UpdateLayout(); // nothing changed: no report
+    EXPECT_EQ(sink.heights, (std::vector<double>{12, 24}));
+    ASSERT_EQ(sink.sequences.size(), 4u);
+    for (size_t i = 1; i < sink.sequences.size(); ++i)
+        EXPECT_GT(sink.sequences[i], sink.sequences[i - 1]);
+}
+
+TEST(XTextTest, EditingKeepsStylesAndMovesTheCaret) {
+    XInteractiveText text;
+    SizeRecorder sink;
+    text.SetNotifications(&sink);
+    text.SetDefaultCharStyle(Style());
+    text.SetCharacters(u"hello world");
+    XCharStyle bold = Style();
+    bold.bold = true;
+    text.SetCharStyle(6, 5, bold);
+    text.SetSelection(0, 5);
+    text.InsertText(u"hi");
+    EXPECT_EQ(text.GetCharacters(), u"hi world");
+    EXPECT_EQ(text.GetSelectionStart(), 2u);
+    EXPECT_EQ(text.GetSelectionEnd(), 2u);
+    EXPECT_FALSE(text.GetCharStyleAt(1).bold);
+    EXPECT_TRUE(text.GetCharStyleAt(3).bold);
+
+    text.SelectAll();
+    EXPECT_EQ(text.GetSelectionEnd(), 8u);
+    text.DeleteSelection();
+    EXPECT_EQ(text.GetCharacters(), u"");
+    EXPECT_GT(sink.moves, 0);
+}
+
+TEST(XTextTest, MouseSelectsWordsExtendsAndAsksForAutoscroll) {
+    XInteractiveText text;
+    SizeRecorder sink;
+    text.SetNotifications(&sink);
+    text.SetDefaultCharStyle(Style());
+    text.SetCharacters(u"one two three");
+    text.SetDestRect({0, 0, 100, 100});
+
+    text.MouseClick({27, 5}, 2, 0); // a double click in "two"
+    EXPECT_EQ(text.GetSelectionStart(), 4u);
+    EXPECT_EQ(text.GetSelectionEnd(), 7u);
+    text.MouseClick({5, 5}, 1, 0);
+    text.MouseClick({35, 5}, 1, 0x1); // Shift extends from the anchor
+    EXPECT_EQ(text.GetSelectionStart(), 1u);
+    EXPECT_EQ(text.GetSelectionEnd(), 7u);
+    EXPECT_EQ(text.GetSelectionRects(), (std::vector<CoordRect>{{5, 0, 30, 12}}));
+
+    text.MouseDrag({10, 40}); // below the visible rect
+    ASSERT_EQ(sink.autoscrolls.size(), 1u);
+    EXPECT_EQ(text.GetSelectionEnd(), 2u); // the nearest offset on the last line
+}
+
+TEST(XTextTest, DrawsStyledPiecesOfTheLinesInTheViewport) {
+    XText text;
+    text.SetDefaultCharStyle(Style());
+    text.SetCharacters(u"ab cd\nsecond");
+    XCharStyle red = Style();
+    red.color = {1, 0, 0, 1};
+    red.fontName = u"Serif";
+    red.italic = true;
+    text.SetCharStyle(3, 2, red);
+    text.SetDestRect({0, 0, 100, 100});
+    text.SetViewport({0, 0, 100, 10}); // the first line only
+
+    RecordingGraphics graphics;
+    text.Draw(graphics);
+    EXPECT_EQ(graphics.Lines(), (std::vector<std::string>{"styledtext 0 8 10 Sans 0 0 0 1 ab ",
+                                                          "styledtext 15 8 10 Serif italic 1 0 0 1 cd"}));
+}
+
+TEST(XTextTest, RasterBackendPaintsGlyphsWherePangoMeasuredThem) {
+    RasterGraphics graphics(120, 30);
+    graphics.SetFillColor(igColor::kWhite);
+    graphics.FillRect({0, 0, 120, 30});
+
+    XText text;
+    text.SetMetrics(&XPangoTextMetrics::Shared());
+    XCharStyle style = Style(16);
+    text.SetDefaultCharStyle(style);
+    text.SetCharacters(u"HHHH");
+    text.SetDestRect({4, 4, 110, 24});
+    const double width = text.GetTextWidth();
+    ASSERT_GT(width, 10);
+    ASSERT_LT(width, 100);
+    text.Draw(graphics);
+
+    auto darkIn = [&](int x0, int x1) {
+        int dark = 0;
+        for (int y = 0; y < 30; ++y)
+            for (int x = x0; x < x1; ++x) {
+                const uint32_t pixel = graphics.GetImage()->GetPixel(x, y);
+                if (((pixel >> 8) & 0xff) < 128) ++dark;
+            }
+        return dark;
+    };
+    const int textEnd = 4 + static_cast<int>(width);
+    EXPECT_GT(darkIn(4, textEnd), 20);
+    EXPECT_EQ(darkIn(textEnd + 3, 120), 0);
+}
