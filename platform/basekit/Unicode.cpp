@@ -1,5 +1,7 @@
 #include "basekit/Unicode.h"
 
+#include <array>
+
 #include <unicode/ucnv.h>
 
 #include <memory>
@@ -70,5 +72,20 @@ bool ExpandSCSU(const std::string& bytes, unistring& text) {
     text = std::move(out);
     return true;
 }
+
+namespace {
+
+constexpr std::array<uint8_t, 256> MakeClassTable() {
+    std::array<uint8_t, 256> table{};
+    for (int c = 0; c < 0x20; ++c)
+        table[c] = c == u'\t' ? 0 : 1;
+    for (int c = 0x7F; c < 0xA0; ++c)
+        table[c] = 1;
+    return table;
+}
+
+} // namespace
+
+const std::array<uint8_t, 256> gClassTable = MakeClassTable();
 
 } // namespace Quarn::Unicode

@@ -2,6 +2,7 @@
 
 #include "basekit/unistring.h"
 
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -28,5 +29,13 @@ unistring ParamText(const unistring& text, const unistring& p1 = {}, const unist
 std::string CompressSCSU(const unistring& text);
 /// False when the bytes are not valid SCSU; text then holds what could be read.
 bool ExpandSCSU(const std::string& bytes, unistring& text);
+
+/// Character classes of the first 256 code points: 0 for a character that may
+/// be typed into a text, 1 for a control character (every C0 control except
+/// the tab, DEL and the C1 controls). Characters above 255 are all of class 0.
+extern const std::array<uint8_t, 256> gClassTable;
+inline uint8_t CharacterClass(char16_t c) {
+    return c < 256 ? gClassTable[c] : 0;
+}
 
 } // namespace Quarn::Unicode

@@ -2,8 +2,11 @@
 
 #include "basekit/NotificationSubject.h"
 #include "basekit/RefCountedObj.h"
+#include "ovengine/TriggerAction.h"
 
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 namespace Quarn {
 
@@ -68,6 +71,22 @@ public:
     int32_t GetStartQueuedCount() const { return mStartQueuedCount; }
     int32_t GetAbortCount() const { return mAbortCount; }
 
+    /// Takes an action that a trigger's script interrupted; it is performed
+    /// once the script is done (`withState`: the active object's state was
+    /// saved with it).
+    void CaptureTriggerAction(std::unique_ptr<TriggerAction> action, bool /*withState*/) {
+        mCapturedActions.push_back(std::move(action));
+    }
+    size_t GetCapturedActionCount() const { return mCapturedActions.size(); }
+    /// After the trigger's script: performs and deletes the captured actions,
+    /// in their order; those they capture again wait for the next time.
+    void PerformCapturedActions(OVWindowModel& window) {
+        std::vector<std::unique_ptr<TriggerAction>> actions = std::move(mCapturedActions);
+        mCapturedActions.clear();
+        for (const std::unique_ptr<TriggerAction>& action : actions)
+            action->PerformAction(window);
+    }
+
 private:
     OVSession* mSession{nullptr};
     bool mRunning{false};
@@ -83,6 +102,7 @@ private:
     uint32_t mStepFlags{0};
     int32_t mStartQueuedCount{0};
     int32_t mAbortCount{0};
+    std::vector<std::unique_ptr<TriggerAction>> mCapturedActions;
 };
 
 } // namespace Quarn

@@ -13,7 +13,7 @@ using Quarn::CoordRect;
 namespace {
 
 bool IsBreak(char16_t c) {
-    return c == u'\n' || c == u'\r';
+    return c == u'\n' || c == u'\r' || c == u'\u2028';
 }
 
 bool IsWordChar(char16_t c) {
@@ -599,4 +599,187 @@ void XInteractiveText::Draw(IGraphics& graphics) {
         graphics.RestoreState();
     }
     XText::Draw(graphics);
+}
+
+// Input ---------------------------------------------------------------------------
+
+namespace {
+
+constexpr char16_t kLineSeparator = u'\u2028';
+constexpr char16_t kParagraphSeparator = u'\r';
+
+/// Characters after which a typed quote opens.
+bool OpensQuote(char16_t before) {
+    constexpr std::u16string_view kOpeners = u" \t\r\n\u2028([{<\u2018\u201C";
+    return kOpeners.find(before) != std::u16string_view::npos;
+}
+
+} // namespace
+
+size_t XInteractiveText::WordBoundary(size_t offset, bool forward) const {
+    const Quarn::unistring& chars = GetCharacters();
+    if (forward) {
+        while (offset < chars.size() && !IsWordChar(chars[offset]))
+            ++offset;
+        while (offset < chars.size() && IsWordChar(chars[offset]))
+            ++offset;
+        return offset;
+    }
+    while (offset > 0 && !IsWordChar(chars[offset - 1]))
+        --offset;
+    while (offset > 0 && IsWordChar(chars[offset - 1]))
+        --offset;
+    return offset;
+}
+
+size_t XInteractiveText::VerticalNeighbour(size_t offset, bool down) {
+    const size_t line = LineOfOffset(offset);
+    if (!down && line == 0) return 0;
+    if (down && line + 1 >= GetLineCount()) return GetCharacters().size();
+    const CoordRect caret = GetCaretRect(offset);
+    const Line& next = GetLine(down ? line + 1 : line - 1);
+    return GetOffsetAtPoint({caret.x, GetDestRect().y + VerticalOffset() + next.top + next.height / 2});
+}
+
+void XInteractiveText::MoveTo(size_t offset, bool extend) {
+    const size_t anchor = extend ? mAnchor : offset;
+    SetSelection(std::min(anchor, offset), std::max(anchor, offset));
+    mAnchor = anchor;
+    mCaretOn = true;
+}
+
+bool XInteractiveText::InputCommand(int32_t command, bool interactive) {
+    if (interactive) FinishInput();
+    const size_t size = GetCharacters().size();
+    const size_t moving = MovingEnd();
+    const bool selected = mSelStart != mSelEnd;
+    const auto lineOf = [this](size_t offset) -> const Line& { return GetLine(LineOfOffset(offset)); };
+    const auto lineEnd = [&](size_t offset) {
+        const Line& line = lineOf(offset);
+        size_t end = line.start + line.length;
+        while (end > line.start && IsBreak(GetCharacters()[end - 1]))
+            --end;
+        return end;
+    };
+    switch (command) {
+    case kLineBreak:
+        InsertText(Quarn::unistring(1, kLineSeparator));
+        return true;
+    case kParagraphBreak:
+        InsertText(Quarn::unistring(1, kParagraphSeparator));
+        return true;
+    case kDeleteBackward:
+    case kDeleteWordBackward:
+        if (!selected) {
+            if (mSelStart == 0) return true;
+            const size_t from = command == kDeleteBackward ? mSelStart - 1 : WordBoundary(mSelStart, false);
+            SetSelection(from, mSelEnd);
+        }
+        DeleteSelection();
+        return true;
+    case kDeleteForward:
+    case kDeleteWordForward:
+        if (!selected) {
+            if (mSelEnd >= size) return true;
+            const size_t to = command == kDeleteForward ? mSelEnd + 1 : WordBoundary(mSelEnd, true);
+            SetSelection(mSelStart, to);
+        }
+        DeleteSelection();
+        return true;
+    case kCharLeft:
+        MoveTo(selected ? mSelStart : (mSelStart > 0 ? mSelStart - 1 : 0), false);
+        return true;
+    case kCharRight:
+        MoveTo(selected ? mSelEnd : std::min(size, mSelEnd + 1), false);
+        return true;
+    case kExtendCharLeft:
+        MoveTo(moving > 0 ? moving - 1 : 0, true);
+        return true;
+    case kExtendCharRight:
+        MoveTo(std::min(size, moving + 1), true);
+        return true;
+    case kWordLeft:
+    case kExtendWordLeft:
+        MoveTo(WordBoundary(command == kWordLeft ? mSelStart : moving, false), command == kExtendWordLeft);
+        return true;
+    case kWordRight:
+    case kExtendWordRight:
+        MoveTo(WordBoundary(command == kWordRight ? mSelEnd : moving, true), command == kExtendWordRight);
+        return true;
+    case kLineUp:
+    case kExtendLineUp:
+        MoveTo(VerticalNeighbour(command == kLineUp ? mSelStart : moving, false), command == kExtendLineUp);
+        return true;
+    case kLineDown:
+    case kExtendLineDown:
+        MoveTo(VerticalNeighbour(command == kLineDown ? mSelEnd : moving, true), command == kExtendLineDown);
+        return true;
+    case kLineStart:
+    case kExtendLineStart:
+        MoveTo(lineOf(command == kLineStart ? mSelStart : moving).start, command == kExtendLineStart);
+        return true;
+    case kLineEnd:
+    case kExtendLineEnd:
+        MoveTo(lineEnd(command == kLineEnd ? mSelEnd : moving), command == kExtendLineEnd);
+        return true;
+    case kTextStart:
+    case kExtendTextStart:
+        MoveTo(0, command == kExtendTextStart);
+        return true;
+    case kTextEnd:
+    case kExtendTextEnd:
+        MoveTo(size, command == kExtendTextEnd);
+        return true;
+    default:
+        return false;
+    }
+}
+
+Quarn::unistring XInteractiveText::ConvertToSmartQuotes(const Quarn::unistring& characters) const {
+    if (!mSmartQuotes || mSingleQuotes.size() < 2 || mDoubleQuotes.size() < 2) return characters;
+    Quarn::unistring converted = characters;
+    const Quarn::unistring& text = GetCharacters();
+    char16_t before = mSelStart > 0 ? text[mSelStart - 1] : u' ';
+    for (char16_t& c : converted) {
+        if (c == u'\'' || c == u'"') {
+            const Quarn::unistring& pair = c == u'"' ? mDoubleQuotes : mSingleQuotes;
+            c = OpensQuote(before) ? pair[0] : pair[1];
+        }
+        before = c;
+    }
+    return converted;
+}
+
+void XInteractiveText::SetErrorFunction(ErrorFunction function, void* context) {
+    mErrorFunction = function;
+    mErrorContext = context;
+}
+
+bool XInteractiveText::HandlePendingError() {
+    const int32_t code = mPendingError;
+    mPendingError = 0;
+    if (code == 0) return false;
+    if (mErrorFunction) mErrorFunction(mErrorContext, code);
+    return true;
+}
+
+void XInteractiveText::SetMouseClickFunction(MouseClickFunction function, void* context) {
+    mMouseClickFunction = function;
+    mMouseClickContext = context;
+}
+
+CoordPoint XInteractiveText::AutoScrollStep(CoordPoint mouse) const {
+    return mMouseClickFunction ? mMouseClickFunction(mouse, mMouseClickContext) : CoordPoint{};
+}
+
+void XInteractiveText::SetTextBorder(const CoordRect& border, const CoordRect& insets, int32_t mode) {
+    mBorder = border;
+    mBorderInsets = insets;
+    mBorderMode = mode;
+}
+
+void XInteractiveText::BlinkCaret() {
+    if (!mActive || GetCaretBlinkTime() < 0) return;
+    mCaretOn = !mCaretOn;
+    NotifyInvalidate(GetSelectionCaretRect().Outset(1, 0));
 }

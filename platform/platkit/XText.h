@@ -217,7 +217,89 @@ private:
 /// operations. Offsets are UTF-16 code units.
 class XInteractiveText : public XText {
 public:
+    /// The input commands of the keyboard: breaks, deletions, caret moves (the
+    /// Shift forms extend the selection from its anchor).
+    enum InputCommandCode : int32_t {
+        kLineBreak = 1,
+        kParagraphBreak = 2,
+        kDeleteBackward = 3,
+        kDeleteWordBackward = 4,
+        kDeleteForward = 5,
+        kDeleteWordForward = 6,
+        kLineUp = 8,
+        kLineDown = 9,
+        kCharLeft = 10,
+        kCharRight = 11,
+        kExtendLineUp = 12,
+        kExtendLineDown = 13,
+        kExtendCharLeft = 14,
+        kExtendCharRight = 15,
+        kWordLeft = 16,
+        kWordRight = 17,
+        kExtendWordLeft = 18,
+        kExtendWordRight = 19,
+        kLineStart = 22,
+        kLineEnd = 23,
+        kExtendLineStart = 24,
+        kExtendLineEnd = 25,
+        kTextStart = 26,
+        kTextEnd = 27,
+        kExtendTextStart = 28,
+        kExtendTextEnd = 29,
+    };
+    /// Border modes of SetTextBorder.
+    static constexpr int32_t kBorderFrame = 1;
+    static constexpr int32_t kBorderInset = 3;
+    /// The engine's internal errors go to this function with its context.
+    using ErrorFunction = void (*)(void* context, int32_t code);
+    /// Asked while the mouse drags a selection: the scroll step toward the point.
+    using MouseClickFunction = Quarn::CoordPoint (*)(Quarn::CoordPoint mouse, void* context);
+
     bool IsInteractive() const override { return true; }
+
+    /// Carries out an input command; false for a code that is none. Commands
+    /// typed by the user are interactive: they end any input in progress first.
+    bool InputCommand(int32_t command, bool interactive);
+    /// Replaces the selection with typed characters (smart quotes already
+    /// converted by the caller).
+    void InputSelection(const Quarn::unistring& characters) { InsertText(characters); }
+    /// Ends an input in progress (an input method's composition); none here.
+    void FinishInput() {}
+
+    /// Typed straight quotes become the pair that suits their place: opening
+    /// after a space, a break, an opening bracket or at the text's start.
+    void SetSmartQuotes(bool on) { mSmartQuotes = on; }
+    bool UsesSmartQuotes() const { return mSmartQuotes; }
+    /// Two characters each: opening and closing.
+    void SetSingleQuotes(const Quarn::unistring& pair) { mSingleQuotes = pair; }
+    void SetDoubleQuotes(const Quarn::unistring& pair) { mDoubleQuotes = pair; }
+    /// The characters with their straight quotes converted for insertion at
+    /// the selection; unchanged while smart quotes are off.
+    Quarn::unistring ConvertToSmartQuotes(const Quarn::unistring& characters) const;
+
+    /// Internal errors are held until the owner asks for them to be handled.
+    void SetErrorFunction(ErrorFunction function, void* context);
+    void PostError(int32_t code) { mPendingError = code; }
+    /// Hands a held error to the error function; true when there was one.
+    bool HandlePendingError();
+
+    void SetMouseClickFunction(MouseClickFunction function, void* context);
+    /// The scroll step for a drag at the point; (0, 0) without a function.
+    Quarn::CoordPoint AutoScrollStep(Quarn::CoordPoint mouse) const;
+    /// 0 keeps the frame; 2 lets the text grow its frame downward.
+    void SetExpansionOption(int32_t option) { mExpansionOption = option; }
+    int32_t GetExpansionOption() const { return mExpansionOption; }
+    /// The text's border: its rectangle, the insets (left, top, right, bottom)
+    /// and the mode (1 the frame itself, 3 inset from it).
+    void SetTextBorder(const Quarn::CoordRect& border, const Quarn::CoordRect& insets, int32_t mode);
+    const Quarn::CoordRect& GetBorderRect() const { return mBorder; }
+    const Quarn::CoordRect& GetBorderInsets() const { return mBorderInsets; }
+    int32_t GetBorderMode() const { return mBorderMode; }
+
+    /// The caret shows while the text is active and nothing is selected;
+    /// the blink toggles it on the caret-blink time.
+    bool IsCaretShown() const { return mActive && mSelStart == mSelEnd && mCaretOn; }
+    void BlinkCaret();
 
     void SetSelection(size_t start, size_t end);
     size_t GetSelectionStart() const { return mSelStart; }
@@ -252,11 +334,30 @@ public:
 
 private:
     void SelectionMoved(size_t oldStart, size_t oldEnd);
+    /// Moves the caret (or the selection's moving end, when extending).
+    void MoveTo(size_t offset, bool extend);
+    size_t WordBoundary(size_t offset, bool forward) const;
+    size_t VerticalNeighbour(size_t offset, bool down);
+    /// The moving end of the selection: the end that is not the anchor.
+    size_t MovingEnd() const { return mAnchor == mSelStart ? mSelEnd : mSelStart; }
 
     size_t mSelStart{0};
     size_t mSelEnd{0};
     size_t mAnchor{0};
     bool mActive{false};
+    bool mCaretOn{true};
+    bool mSmartQuotes{false};
+    Quarn::unistring mSingleQuotes{u"\u2018\u2019"};
+    Quarn::unistring mDoubleQuotes{u"\u201C\u201D"};
+    ErrorFunction mErrorFunction{nullptr};
+    void* mErrorContext{nullptr};
+    int32_t mPendingError{0};
+    MouseClickFunction mMouseClickFunction{nullptr};
+    void* mMouseClickContext{nullptr};
+    int32_t mExpansionOption{0};
+    Quarn::CoordRect mBorder;
+    Quarn::CoordRect mBorderInsets;
+    int32_t mBorderMode{0};
 };
 
 /// The system caret blink time in milliseconds; -1 when the caret does not blink.

@@ -1,5 +1,6 @@
 #include "testing/ScriptedUser.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <deque>
@@ -40,7 +41,8 @@ constexpr std::array<KindName, 6> kKindNames{{
 }};
 
 const char* NameOf(InputKind kind) {
-    constexpr std::array<const char*, 3> kInputNames{"close-window", "quit", "write-picture"};
+    constexpr std::array<const char*, 6> kInputNames{"close-window", "quit", "write-picture",
+                                                     "click",        "type", "key"};
     return kInputNames[static_cast<size_t>(kind)];
 }
 
@@ -219,6 +221,39 @@ bool ScriptedUser::WritePicture(void* window, const std::string& path) {
     return written;
 }
 
+Input Input::Click(int x, int y, int64_t afterMs) {
+    Input input(InputKind::kClick, afterMs);
+    input.x = x;
+    input.y = y;
+    return input;
+}
+
+Input Input::Type(const Quarn::unistring& text, int64_t afterMs) {
+    Input input(InputKind::kType, afterMs);
+    input.text = text;
+    return input;
+}
+
+Input Input::Key(uint32_t virtualKey, int64_t afterMs) {
+    Input input(InputKind::kKey, afterMs);
+    input.virtualKey = virtualKey;
+    return input;
+}
+
+namespace {
+
+struct KeyName {
+    const char* name;
+    uint32_t virtualKey;
+};
+// The platform's virtual key numbers.
+constexpr KeyName kKeyNames[] = {
+    {"backspace", 0x08}, {"tab", 0x09}, {"return", 0x0D}, {"escape", 0x1B}, {"end", 0x23},    {"home", 0x24},
+    {"left", 0x25},      {"up", 0x26},  {"right", 0x27},  {"down", 0x28},   {"delete", 0x2E}, {"enter", 0x6C},
+};
+
+} // namespace
+
 bool ScriptedUser::LoadRunScript(const std::string& path, std::string& error) {
     std::ifstream in(path);
     if (!in) {
@@ -254,6 +289,31 @@ bool ScriptedUser::LoadRunScript(const std::string& path, std::string& error) {
             }
             if (words >> word) return fail("unexpected \"" + word + "\"");
             inputs.push_back(input);
+        } else if (verb == "click" || verb == "key") {
+            Input input;
+            if (verb == "click") {
+                if (!(words >> input.x >> input.y)) return fail("expected the point's x and y");
+                input.kind = InputKind::kClick;
+            } else {
+                std::string name;
+                words >> name;
+                const auto* key = std::find_if(std::begin(kKeyNames), std::end(kKeyNames),
+                                               [&](const KeyName& k) { return name == k.name; });
+                if (key == std::end(kKeyNames)) return fail("unknown key \"" + name + "\"");
+                input = Input::Key(key->virtualKey);
+            }
+            std::string word;
+            if (words >> word) {
+                if (word != "after" || !(words >> input.afterMs) || input.afterMs < 0)
+                    return fail("expected \"after <milliseconds>\"");
+            }
+            if (words >> word) return fail("unexpected \"" + word + "\"");
+            inputs.push_back(input);
+        } else if (verb == "type") {
+            std::string rest;
+            std::getline(words >> std::ws, rest);
+            if (rest.empty()) return fail("expected the text to type");
+            inputs.push_back(Input::Type(Quarn::unistring::FromUTF8(rest)));
         } else if (verb == "answer") {
             Answer answer;
             if (!(words >> answer.button)) return fail("expected a button number");

@@ -60,10 +60,17 @@ struct TranscriptEntry {
 /// What the user does on their own, not in answer to a window: the program
 /// waits for input, and when the input's time comes the window system turns it
 /// into the message a real user's action would make.
-enum class InputKind { kCloseFrontWindow, kQuit, kWritePicture };
+enum class InputKind { kCloseFrontWindow, kQuit, kWritePicture, kClick, kType, kKey };
 struct Input {
     Input(InputKind kind = InputKind::kCloseFrontWindow, int64_t afterMs = 0, std::string path = {})
         : kind(kind), afterMs(afterMs), path(std::move(path)) {}
+    /// A click of the primary button at a point of the front document window's
+    /// picture (its view host's pixels); the window clicked takes the keyboard.
+    static Input Click(int x, int y, int64_t afterMs = 0);
+    /// Characters typed, one key each, into the window that has the keyboard.
+    static Input Type(const Quarn::unistring& text, int64_t afterMs = 0);
+    /// One key pressed and released (a virtual key number, e.g. 9 for Tab).
+    static Input Key(uint32_t virtualKey, int64_t afterMs = 0);
 
     InputKind kind{InputKind::kCloseFrontWindow};
     /// How long the user waits before acting, counted from the moment the
@@ -71,6 +78,10 @@ struct Input {
     int64_t afterMs{0};
     /// Where a picture of the front window goes (absolute).
     std::string path;
+    int x{0};
+    int y{0};
+    Quarn::unistring text;
+    uint32_t virtualKey{0};
 };
 
 /// Writes a picture of a window as PNG; false with `error` when it cannot.
@@ -106,6 +117,12 @@ public:
     ///   write-picture <path> [after <ms>]
     ///                                writes a PNG of the front document window;
     ///                                a relative path is taken from the working folder
+    ///   click <x> <y> [after <ms>]  clicks the front document window at a point
+    ///                                of its picture
+    ///   type <text>                  types the rest of the line
+    ///   key <name> [after <ms>]      presses a key: tab, return, enter, escape,
+    ///                                backspace, delete, left, right, up, down,
+    ///                                home, end
     ///   answer <button> [text <text> | path <path>]
     ///                                the answer to the next dialog, alert or chooser
     /// False with `error` as "path:line: problem" when a line is not understood;

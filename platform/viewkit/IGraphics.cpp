@@ -1,5 +1,8 @@
 #include "viewkit/IGraphics.h"
 
+#include <unicode/uchar.h>
+#include <unicode/utf16.h>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -152,4 +155,25 @@ void IGraphics::DrawStyledText(const Quarn::unistring& text, Quarn::CoordPoint o
     SetFillColor(color);
     DrawText(text, origin, font.size);
     RestoreState();
+}
+
+double igFontModel::AdvanceOf(char32_t c) {
+    constexpr UCharCategory kZeroWidth[] = {
+        U_NON_SPACING_MARK, U_ENCLOSING_MARK, U_COMBINING_SPACING_MARK, U_FORMAT_CHAR, U_CONTROL_CHAR,
+    };
+    const auto category = static_cast<UCharCategory>(u_charType(UChar32(c)));
+    for (UCharCategory zero : kZeroWidth)
+        if (category == zero) return 0;
+    const int width = u_getIntPropertyValue(UChar32(c), UCHAR_EAST_ASIAN_WIDTH);
+    return width == U_EA_WIDE || width == U_EA_FULLWIDTH ? kWideAdvance : kNarrowAdvance;
+}
+
+double igFontModel::Measure(std::u16string_view text) {
+    double advance = 0;
+    for (size_t i = 0; i < text.size();) {
+        UChar32 c = 0;
+        U16_NEXT(text.data(), i, text.size(), c);
+        advance += AdvanceOf(char32_t(c));
+    }
+    return advance;
 }

@@ -35,6 +35,22 @@ inline constexpr igColor igColor::kBlack{0, 0, 0, 1};
 inline constexpr igColor igColor::kWhite{1, 1, 1, 1};
 inline constexpr igColor igColor::kTransparentWhite{1, 1, 1, 0};
 
+/// The program's one font model, in fractions of the font size: every measure
+/// of text (the text engine, the font metrics, the print reference) and every
+/// backend that draws text place characters by it, so that what is measured is
+/// what is drawn on any machine.
+struct igFontModel {
+    static constexpr double kAscent = 0.8;
+    static constexpr double kDescent = 0.2;
+    static constexpr double kNarrowAdvance = 0.5;
+    static constexpr double kWideAdvance = 1.0;
+    /// 0 for combining marks, format and control characters; 1 for East Asian
+    /// wide and full-width characters; 0.5 otherwise.
+    static double AdvanceOf(char32_t c);
+    /// The advance of a text, in font sizes.
+    static double Measure(std::u16string_view text);
+};
+
 /// The font a run of styled text is drawn in; sizes in user-space units.
 struct igFontSpec {
     std::u16string_view family{u"Sans"};

@@ -9,10 +9,20 @@
 
 void ITopLevelViewBackEnd::ScheduleRectForPresentation(const Quarn::CoordRect& rect) {
     if (rect.IsEmpty()) return;
+    if (mPassDepth > 0) {
+        mRectsForNextPass.push_back(rect);
+        return;
+    }
     // A rectangle inside one already scheduled adds nothing.
     for (const Quarn::CoordRect& scheduled : mScheduledRects)
         if (scheduled.Union(rect) == scheduled) return;
     mScheduledRects.push_back(rect);
+}
+
+void ITopLevelViewBackEnd::EndPresentationPass() {
+    if (mPassDepth == 0 || --mPassDepth > 0) return;
+    for (const Quarn::CoordRect& rect : std::exchange(mRectsForNextPass, {}))
+        ScheduleRectForPresentation(rect);
 }
 
 void ITopLevelViewBackEnd::UpdateViewsForPendingDisplay(bool force) {

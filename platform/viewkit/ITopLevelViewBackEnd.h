@@ -46,6 +46,11 @@ public:
     const std::vector<Quarn::CoordRect>& GetScheduledRects() const { return mScheduledRects; }
     void ClearScheduledRects() { mScheduledRects.clear(); }
     bool HasScheduledRects() const { return !mScheduledRects.empty(); }
+    /// While a pass draws, what views schedule (a block view laid out as it
+    /// first shows) is for the next pass: the pass clears what it drew, and
+    /// would otherwise drop those rectangles with it.
+    void BeginPresentationPass() { ++mPassDepth; }
+    void EndPresentationPass();
 
     /// The back buffer's pixels in the rectangle are to move by the delta
     /// before the next render (a scrolled view whose content did not change).
@@ -64,6 +69,8 @@ public:
 
 private:
     std::vector<Quarn::CoordRect> mScheduledRects;
+    std::vector<Quarn::CoordRect> mRectsForNextPass;
+    int32_t mPassDepth{0};
     std::vector<ScreenUpdateCommand> mScrolls;
     std::vector<ViewID> mRegisteredViews;
 };

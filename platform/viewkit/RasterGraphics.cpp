@@ -21,23 +21,8 @@ using Quarn::CoordRect;
 
 namespace {
 
-// The font model, as fractions of the font size.
-constexpr double kAscent = 0.8;
-constexpr double kDescent = 0.2;
-constexpr double kNarrowAdvance = 0.5;
-constexpr double kWideAdvance = 1.0;
-
-constexpr UCharCategory kZeroWidthCategories[] = {
-    U_NON_SPACING_MARK, U_ENCLOSING_MARK, U_COMBINING_SPACING_MARK, U_FORMAT_CHAR, U_CONTROL_CHAR,
-};
-
-double AdvanceOf(UChar32 c) {
-    const auto category = static_cast<UCharCategory>(u_charType(c));
-    for (UCharCategory zero : kZeroWidthCategories)
-        if (category == zero) return 0;
-    const int width = u_getIntPropertyValue(c, UCHAR_EAST_ASIAN_WIDTH);
-    return width == U_EA_WIDE || width == U_EA_FULLWIDTH ? kWideAdvance : kNarrowAdvance;
-}
+constexpr double kAscent = igFontModel::kAscent;
+constexpr double kDescent = igFontModel::kDescent;
 
 struct Grapheme {
     std::string utf8;
@@ -56,7 +41,7 @@ std::vector<Grapheme> SplitGraphemes(const Quarn::unistring& text) {
          start = end, end = it->next()) {
         Grapheme& g = graphemes.emplace_back();
         for (int32_t i = start; i < end; i = ustr.moveIndex32(i, 1))
-            g.advance += AdvanceOf(ustr.char32At(i));
+            g.advance += igFontModel::AdvanceOf(char32_t(ustr.char32At(i)));
         g.utf8 = Quarn::ToUTF8(std::u16string_view(text).substr(start, end - start));
     }
     return graphemes;
@@ -405,6 +390,21 @@ Quarn::CoordSize RasterGraphics::GetEffectiveScaling() const {
 }
 
 void RasterGraphics::DrawText(const Quarn::unistring& text, CoordPoint origin, double fontSize) {
+    igFontSpec font;
+    font.size = fontSize;
+    DrawModelText(text, origin, font, nullptr);
+}
+
+void RasterGraphics::DrawStyledText(const Quarn::unistring& text, CoordPoint origin, const igFontSpec& font,
+                                    const igColor& color) {
+    DrawModelText(text, origin, font, &color);
+}
+
+// Each grapheme is painted in the font, fitted into the cell the font model
+// gives it, so that the picture matches the measured layout.
+void RasterGraphics::DrawModelText(const Quarn::unistring& text, CoordPoint origin, const igFontSpec& font,
+                                   const igColor* color) {
+    const double fontSize = font.size;
     if (text.empty() || fontSize <= 0) return;
     const std::vector<Grapheme> graphemes = SplitGraphemes(text);
     double width = 0;
@@ -418,9 +418,12 @@ void RasterGraphics::DrawText(const Quarn::unistring& text, CoordPoint origin, d
         // was measured, so nothing is painted outside it.
         cairo_rectangle(mCairo, origin.x, origin.y - kAscent * fontSize, width, fontSize);
         cairo_clip(mCairo);
-        SetSource(mState.fill);
+        if (color)
+            cairo_set_source_rgba(mCairo, color->red, color->green, color->blue, color->alpha * mState.alpha);
+        else
+            SetSource(mState.fill);
 
-        LayoutPtr layout = MakeLayout(mCairo, fontSize);
+        LayoutPtr layout = MakeStyledLayout(mCairo, font);
         double x = origin.x;
         for (const Grapheme& g : graphemes) {
             const double cell = g.advance * fontSize;
@@ -448,6 +451,15 @@ void RasterGraphics::DrawText(const Quarn::unistring& text, CoordPoint origin, d
         }
         cairo_restore(mCairo);
     });
+}
+
+RasterGraphics::TextExtents RasterGraphics::MeasureStyledText(std::u16string_view text, const igFontSpec& font) {
+    TextExtents extents;
+    if (font.size <= 0) return extents;
+    extents.width = igFontModel::Measure(text) * font.size;
+    extents.ascent = kAscent * font.size;
+    extents.descent = kDescent * font.size;
+    return extents;
 }
 
 Quarn::Error RasterGraphics::WritePNG(const Quarn::UniversalPath& path) const {
@@ -488,38 +500,3 @@ Quarn::Error DrawViewTreeToPNG(IView* root, const Quarn::UniversalPath& path, do
     return graphics.WritePNG(path);
 }
 
-void RasterGraphics::DrawStyledText(const Quarn::unistring& text, CoordPoint origin, const igFontSpec& font,
-                                    const igColor& color) {
-    if (text.empty() || font.size <= 0) return;
-    WithOwnPath([&] {
-        cairo_save(mCairo);
-        cairo_set_source_rgba(mCairo, color.red, color.green, color.blue, color.alpha * mState.alpha);
-        LayoutPtr layout = MakeStyledLayout(mCairo, font);
-        const std::string utf8 = Quarn::ToUTF8(text);
-        pango_layout_set_text(layout.get(), utf8.c_str(), static_cast<int>(utf8.size()));
-        const double baseline = static_cast<double>(pango_layout_get_baseline(layout.get())) / PANGO_SCALE;
-        cairo_move_to(mCairo, origin.x, origin.y - baseline);
-        pango_cairo_update_layout(mCairo, layout.get());
-        pango_cairo_show_layout(mCairo, layout.get());
-        cairo_restore(mCairo);
-    });
-}
-
-RasterGraphics::TextExtents RasterGraphics::MeasureStyledText(std::u16string_view text, const igFontSpec& font) {
-    TextExtents extents;
-    if (font.size <= 0) return extents;
-    // A scratch context at scale 1: unhinted metrics scale linearly, so what is
-    // measured here holds at any scale the text is drawn at.
-    static cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
-    cairo_t* cr = cairo_create(surface);
-    LayoutPtr layout = MakeStyledLayout(cr, font);
-    const std::string utf8 = Quarn::ToUTF8(text);
-    pango_layout_set_text(layout.get(), utf8.c_str(), static_cast<int>(utf8.size()));
-    PangoRectangle logical{};
-    pango_layout_get_extents(layout.get(), nullptr, &logical);
-    extents.width = static_cast<double>(logical.width) / PANGO_SCALE;
-    extents.ascent = static_cast<double>(pango_layout_get_baseline(layout.get())) / PANGO_SCALE;
-    extents.descent = static_cast<double>(logical.height) / PANGO_SCALE - extents.ascent;
-    cairo_destroy(cr);
-    return extents;
-}

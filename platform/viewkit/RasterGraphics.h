@@ -50,12 +50,12 @@ public:
     void StrokeRect(const Quarn::CoordRect& rect) override;
     void StrokeLine(Quarn::CoordPoint from, Quarn::CoordPoint to) override;
     void DrawText(const Quarn::unistring& text, Quarn::CoordPoint origin, double fontSize) override;
-    /// Lays the text out with pango in the named font, as MeasureStyledText measures it.
+    /// In the named font, each character in the cell the font model gives it.
     void DrawStyledText(const Quarn::unistring& text, Quarn::CoordPoint origin, const igFontSpec& font,
                         const igColor& color) override;
 
     /// What DrawStyledText takes for the text: its advance width and the font's
-    /// ascent and descent, in user-space units.
+    /// ascent and descent, in user-space units (the font model's).
     struct TextExtents {
         double width{0};
         double ascent{0};
@@ -96,6 +96,8 @@ public:
     Quarn::Error WritePNG(const Quarn::UniversalPath& path) const;
 
 private:
+    void DrawModelText(const Quarn::unistring& text, Quarn::CoordPoint origin, const igFontSpec& font,
+                       const igColor* color);
     struct State {
         igColor fill{0, 0, 0, 1};
         igColor stroke{0, 0, 0, 1};

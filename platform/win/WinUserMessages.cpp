@@ -5,6 +5,7 @@
 #include "testing/Clock.h"
 #include "testing/HostState.h"
 #include "testing/ScriptedUser.h"
+#include "win/WinGdi.h"
 #include "win/WinHost.h"
 #include "win/WinUserState.h"
 
@@ -189,6 +190,39 @@ void PostQuitMessage(int exitCode) {
     q.quitCode = exitCode;
 }
 
+namespace {
+
+// A visible window, the given one or one below it, that has something to
+// repaint.
+HWND FindWindowToPaint(HWND window) {
+    if (!IsWindowVisible(window)) return nullptr;
+    if (GetUpdateRect(window, nullptr, FALSE)) return window;
+    for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+        if (HWND found = FindWindowToPaint(child)) return found;
+    return nullptr;
+}
+
+// As the system does: once nothing is posted, a window with an update region
+// gets WM_PAINT, and keeps getting it until its painting validates it.
+bool TakePaint(MSG& found, HWND window, UINT filterMin, UINT filterMax) {
+    if ((filterMin || filterMax) && (WM_PAINT < filterMin || WM_PAINT > filterMax)) return false;
+    HWND target = nullptr;
+    if (window) {
+        target = FindWindowToPaint(window);
+    } else {
+        for (HWND top : Win::GetTopLevelWindows())
+            if ((target = FindWindowToPaint(top))) break;
+    }
+    if (!target) return false;
+    found = MSG{};
+    found.hwnd = target;
+    found.message = WM_PAINT;
+    found.time = DWORD(Testing::Clock::GetMilliseconds());
+    return true;
+}
+
+} // namespace
+
 BOOL PeekMessageW(LPMSG msg, HWND window, UINT filterMin, UINT filterMax, UINT removeOption) {
     if (!msg) {
         SetLastError(ERROR_INVALID_PARAMETER);
@@ -198,6 +232,7 @@ BOOL PeekMessageW(LPMSG msg, HWND window, UINT filterMin, UINT filterMax, UINT r
     const bool remove = (removeOption & PM_REMOVE) != 0;
     MSG found;
     if (!TakePosted(found, window, filterMin, filterMax, remove) &&
+        !TakePaint(found, window, filterMin, filterMax) &&
         !TakeTimer(found, window, filterMin, filterMax, remove))
         return FALSE;
     *msg = found;
@@ -232,6 +267,44 @@ HWND FindFrontDocumentWindow(HWND window) {
     return nullptr;
 }
 
+// The window that shows a document window's views: its drawn window with the
+// largest picture (the view host below the frame); the user's clicks land there.
+HWND FindDrawnWindow(HWND window, size_t& bestArea) {
+    HWND best = nullptr;
+    Win::WindowSurface surface;
+    if (IsWindowVisible(window) && Win::ReadWindowSurface(window, surface) &&
+        size_t(surface.width) * size_t(surface.height) > bestArea) {
+        bestArea = size_t(surface.width) * size_t(surface.height);
+        best = window;
+    }
+    for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+        if (HWND found = FindDrawnWindow(child, bestArea)) best = found;
+    return best;
+}
+
+// Clicks and keys arrive as the messages the system makes for them.
+void DeliverPointerOrKeys(const Testing::Input& input, HWND documentWindow) {
+    if (input.kind == Testing::InputKind::kClick) {
+        size_t area = 0;
+        HWND host = documentWindow ? FindDrawnWindow(documentWindow, area) : nullptr;
+        if (!host) return;
+        SetFocus(host);
+        const LPARAM point = LPARAM((uint32_t(input.y) & 0xFFFF) << 16 | (uint32_t(input.x) & 0xFFFF));
+        PostMessageW(host, WM_LBUTTONDOWN, MK_LBUTTON, point);
+        PostMessageW(host, WM_LBUTTONUP, 0, point);
+        return;
+    }
+    HWND focus = GetFocus();
+    if (!focus) return;
+    if (input.kind == Testing::InputKind::kType) {
+        for (char16_t c : input.text)
+            PostMessageW(focus, WM_CHAR, c, 1);
+        return;
+    }
+    PostMessageW(focus, WM_KEYDOWN, input.virtualKey, 1);
+    PostMessageW(focus, WM_KEYUP, input.virtualKey, 1);
+}
+
 void DeliverUserInput() {
     Testing::Input input;
     if (!Testing::ScriptedUser::TakeInput(input)) return;
@@ -243,6 +316,10 @@ void DeliverUserInput() {
         }
         if (input.kind == Testing::InputKind::kWritePicture) {
             Testing::ScriptedUser::WritePicture(target, input.path);
+            return;
+        }
+        if (input.kind != Testing::InputKind::kCloseFrontWindow) {
+            DeliverPointerOrKeys(input, target);
             return;
         }
     } else {

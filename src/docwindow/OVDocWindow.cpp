@@ -13,6 +13,7 @@
 #include "layoutmode/views/ProLayoutViewController.h"
 #include "docwindow/host/DPIConversion.h"
 #include "entry/ActiveObject.h"
+#include "entry/ActiveObjectView.h"
 #include "layout/objects/ProLayoutObjectRenderProxyManager.h"
 #include "layout/objects/TextViewRegistry.h"
 #include "layoutmode/commands/LMU_CommandFactory.h"
@@ -381,6 +382,11 @@ ContainerRenderer* OVDocWindow::CreateContainerRenderer(const Quarn::LayoutObjec
 DSDocPreviewControllerBase* OVDocWindow::GetActivePreviewController() {
     if (mPreviewController) return mPreviewController.get();
     return &GetDefaultPreviewController();
+}
+
+IView* OVDocWindow::GetActiveObjectView() const {
+    const DocViewController* controller = GetDocViewController();
+    return controller ? controller->GetActiveObjectView() : nullptr;
 }
 
 DocViewController* OVDocWindow::GetDocViewController() const {

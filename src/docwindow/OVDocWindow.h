@@ -102,6 +102,7 @@ public:
 
     // Shared window operations answered by the platform window.
     bool IsFrontWindow() const override;
+    IView* GetActiveObjectView() const override;
     bool IsVisible() const override;
     LayoutViewController* GetLayoutViewController() const override;
     void UpdateViewsIfNeeded() override;

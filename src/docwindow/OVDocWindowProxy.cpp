@@ -498,7 +498,7 @@ void OVDocWindow::InsertText(const TextInput& input) {
         if (!taken) mUnhandledInput = true;
         return;
     }
-    // Field entry inserts the text into the active field.
+    if (auto* active = dynamic_cast<ActiveObject*>(DSDocWindow::GetActiveObject())) active->InputText(input.text);
 }
 
 void OVDocWindow::UpdateComposition(const TextComposition&) {

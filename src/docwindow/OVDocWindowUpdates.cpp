@@ -114,6 +114,9 @@ void OVDocWindow::OnIdle(bool busy) {
                 UpdateRulers();
             mPendingUpdates &= ~kPendingTextRuler;
         }
+        // Drop-down lists and calendars open and close here, out of the
+        // handlers that asked for them.
+        if (auto* active = dynamic_cast<ActiveObject*>(DSDocWindow::GetActiveObject())) active->DoIdle();
         Quarn::DBRowSet* rows = GetRowSet();
         if (rows && rows->SummariesTouched() && !HasActiveRowHereOrInFront())
             GetRefreshCoordinator().Note(Request::kSummaryChange);

@@ -7,6 +7,7 @@
 #include "docwindow/OVDocWindow.h"
 #include "docwindow/controllers/DocViewController.h"
 #include "entry/ActiveObjectView.h"
+#include "entry/DocWindowKeys.h"
 #include "layout/render/LayoutObjectRenderProxyManager.h"
 #include "layout/render/WindowRefreshCoordinator.h"
 #include "ovengine/FieldDrawing.h"
@@ -14,6 +15,7 @@
 #include "ovengine/OVLayout.h"
 #include "ovengine/OVSession.h"
 #include "platkit/XKeyDown.h"
+#include "platkit/XText.h"
 #include "scripting/ScriptRuntime.h"
 #include "viewkit/ViewEvent.h"
 
@@ -111,7 +113,9 @@ Quarn::DBError ActiveObject::EnterObject(const Quarn::KTAbstractKey& objectKey, 
     mRefocused = false;
     Quarn::DBError error =
         DSActiveObjectBase::EnterObject(key, repetition, rowKey, flags, event, entered, styleState);
-    if (error.IsError() || !entered) return error;
+    // The object entered already is only refocused: its views keep their style
+    // (restyling them would ask for it to be entered again).
+    if (error.IsError() || !entered || mRefocused) return error;
     OVDocWindow* window = GetDocWindow();
     if (!window) return error;
     if (IsWindowFrozen()) {
@@ -304,6 +308,7 @@ bool ActiveObject::HandlePortalRowKeyDown(const ViewEvent& event) {
 }
 
 bool ActiveObject::HandleKeyDown(const ViewEvent& event) {
+    if (HandleDocWindowKeyDown(*this, event)) return true;
     for (const KeyDispatch& entry : ActiveObjectKeys::kTable) {
         if (entry.kind != GetKind()) continue;
         if (entry.kind == kButtonKind) {

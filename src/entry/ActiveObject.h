@@ -8,6 +8,7 @@
 class ActiveObjectView;
 class OVDocWindow;
 class OVFieldPopupMenu_Win;
+class XInteractiveText;
 
 /// The program's active object: the field, button, row, panel or external
 /// object of a window that has the focus for data entry. The engine decides
@@ -68,10 +69,30 @@ public:
     bool IsDrawingByText() const { return mDrawingByText; }
     OVFieldPopupMenu_Win* GetFieldPopupMenu() const { return mFieldPopupMenu.get(); }
 
+    // Text editing (ActiveObjectText.cpp).
+    /// The text engine of text entries, made once and kept by the active object.
+    void* CreateInteractiveText() override;
+    XInteractiveText* GetInteractiveText() const { return mText.get(); }
+    void OnLoadField() override;
+    /// Text typed or committed by an input method, with the range of the text
+    /// it replaces (none: the selection); the rules of a typed character.
+    void InputText(const Quarn::unistring& text, int32_t replaceFirst = -1, int32_t replaceLast = -1);
+    /// The text engine's internal errors: code 7 reports 201, codes 2 to 6 report 2013.
+    static void OnTextEngineError(void* context, int32_t code);
+    /// The scroll step while the mouse drags a selection at `mouse`.
+    static Quarn::CoordPoint AutoScrollDelta(Quarn::CoordPoint mouse, void* context);
+    /// The step for a point against the visible frame: 2 within 16 units of
+    /// an edge, else 10, toward the point; doubled with Alt where the text
+    /// reaches beyond that edge.
+    static Quarn::CoordPoint AutoScrollStep(const Quarn::CoordRect& text, const Quarn::CoordRect& visible,
+                                            Quarn::CoordPoint mouse, bool altDown);
+    /// The undo operation of the last reset (1 typing, 4 deleting a selection, 8 clearing).
+    int32_t GetUndoOperation() const { return mUndoOperation; }
+
 protected:
     // The key handlers of each kind; they come with the editing of each kind
     // and consume nothing here.
-    virtual bool HandleTextKeyDown(const ViewEvent& /*event*/) { return false; }
+    virtual bool HandleTextKeyDown(const ViewEvent& event);
     virtual bool HandleContainerKeyDown(const ViewEvent& /*event*/) { return false; }
     virtual bool HandleOptionSetKeyDown(const ViewEvent& /*event*/) { return false; }
     virtual bool HandlePopupMenuKeyDown(const ViewEvent& /*event*/) { return false; }
@@ -93,4 +114,14 @@ private:
     bool mDrawingByText{false};
     bool mRefocused{false};
     int32_t mLineBreakOption{0};
+
+    // Text editing.
+    void SetupTextOptions();
+    void ResetTextUndo(int32_t operation);
+    void SyncTextFromEntry();
+    /// Writes the text engine's characters and selection into the entry.
+    void StoreText();
+    bool InputCharacters(const Quarn::unistring& text, int32_t replaceFirst, int32_t replaceLast);
+    std::unique_ptr<XInteractiveText> mText;
+    int32_t mUndoOperation{0};
 };

@@ -4,21 +4,45 @@
 #include "entry/ActiveObject.h"
 #include "layout/objects/ActiveTextView.h"
 #include "layout/objects/EnclosingViewLookups.h"
+#include "layout/objects/IInteractiveTextLayoutObjectView.h"
 #include "layout/objects/LayoutObjectView.h"
+#include "layout/objects/PopoverLayoutObjectView.h"
+#include "layout/objects/PortalLayoutObjectView.h"
+#include "layout/objects/behaviors/LayoutObjectBehavior.h"
+#include "layout/render/LayoutObjectRenderProxyManager.h"
 #include "layout/render/LayoutView.h"
+#include "layout/render/boxes/CSSBlockView.h"
+#include "layout/render/boxes/CSSBoxRenderer.h"
+#include "layout/render/boxes/StyleImagedBox.h"
+#include "layout/render/rows/PartsView.h"
 #include "ovengine/LayoutObject.h"
+#include "viewkit/ScrollView.h"
 #include "viewkit/ViewEvent.h"
 #include "viewkit/Viewkit.h"
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 /// Paints the boundary of a field turned by a quarter, whose edit view floats
-/// unturned above it.
+/// upright above it.
 class FieldBoundaryView : public CVComposite {
 public:
     explicit FieldBoundaryView(LayoutObjectView& activeView) : mActiveView(activeView.ID()) {}
     ViewID GetActiveViewID() const { return mActiveView; }
+
+    void DrawView(IGraphics& graphics, const Quarn::CoordRect&) override {
+        auto* view = dynamic_cast<LayoutObjectView*>(IView::ViewByIDIfExists(mActiveView));
+        const StyleImagedBox* box =
+            view ? view->GetStyleBox(GetBounds(), Quarn::OVStyle::kSelf, view->GetBlockState()) : nullptr;
+        if (!box) return;
+        // Only the border: the object's own view draws nothing while it is
+        // edited, and the edit view brings its own background.
+        CSSBoxRenderer renderer(&graphics, box);
+        renderer.paintBackground = false;
+        renderer.rectOverride = GetBounds();
+        renderer.Paint();
+    }
 
 private:
     ViewID mActiveView{0};
@@ -37,6 +61,37 @@ bool IsLayoutObjectViewShown(IView* view) {
         if (dynamic_cast<LayoutObjectView*>(up) && !up->IsVisible()) return false;
     }
     return true;
+}
+
+/// The first scroll view below a view, nearer levels first.
+ScrollView* FindContentScrollView(const IView& view) {
+    for (IView* child : view.GetChildren())
+        if (auto* scroll = dynamic_cast<ScrollView*>(child)) return scroll;
+    for (IView* child : view.GetChildren())
+        if (ScrollView* scroll = FindContentScrollView(*child)) return scroll;
+    return nullptr;
+}
+
+ScrollView* FindAncestorScrollView(IView* view) {
+    for (IView* up = view; up; up = up->GetParent())
+        if (auto* scroll = dynamic_cast<ScrollView*>(up)) return scroll;
+    return nullptr;
+}
+
+PartsView* FindParentPartsView(IView* view) {
+    for (IView* up = view; up; up = up->GetParent())
+        if (auto* parts = dynamic_cast<PartsView*>(up)) return parts;
+    return nullptr;
+}
+
+/// Every view below and including `view` that hosts a native view, in tree order.
+void CollectNativeViewHosts(IView* view, std::vector<LayoutObjectView*>& hosts, bool stopAtHost) {
+    auto* objectView = dynamic_cast<LayoutObjectView*>(view);
+    const bool host = objectView && objectView->HostsNativeView();
+    if (host) hosts.push_back(objectView);
+    if (host && stopAtHost) return;
+    for (IView* child : view->GetChildren())
+        CollectNativeViewHosts(child, hosts, stopAtHost);
 }
 
 } // namespace
@@ -91,19 +146,31 @@ void ActiveObjectView::ReleaseTextKeyboard() {
     if (mTextView && mWindow.IsFrontWindow()) mTextView->ReleaseKeyboard();
 }
 
-void ActiveObjectView::DropPrevious(LayoutObjectView* previous, const ViewEvent*, bool) {
-    (void)previous;
+void ActiveObjectView::DropPrevious(LayoutObjectView* previous, const ViewEvent* event, bool notifyPrevious) {
+    LayoutObjectBehavior* behavior = previous->GetBehavior().get();
+    if (notifyPrevious) {
+        if (behavior) behavior->DropFocusState(event);
+        previous->OnLeaveActive();
+    }
     SetVisible(false);
     NeedsDisplay(true);
     ReleaseTextKeyboard();
     while (!GetChildren().empty())
         GetChildren().back()->RemoveFromParent();
     mEditView = nullptr;
+    if (behavior) {
+        const Quarn::LayoutObject* object = previous->GetLayoutObject();
+        LayoutObjectRenderProxyManager* manager = previous->GetRenderProxyManager();
+        if (behavior->WantsVisibilityRefresh() && object && object->HasHideCondition() && manager)
+            manager->RefreshObjectVisibilityInRow(object->GetKey(), previous->GetRecordKey(),
+                                                  &previous->GetPortalRowKey());
+        behavior->SetInteractiveView(nullptr);
+    }
     RemoveBoundaryView();
 }
 
 void ActiveObjectView::SetActiveView(LayoutObjectView* view, const ViewEvent* event, bool notifyPrevious) {
-    if (view == mActiveView || (view && view->IsDescendantOf(this))) return;
+    if (view == mActiveView || (view && view->BelongsToActiveObject(false))) return;
     // The view left stays alive until this step is done with it.
     LayoutObjectView* previous = mActiveView;
     Viewkit::RetainView(view);
@@ -111,7 +178,12 @@ void ActiveObjectView::SetActiveView(LayoutObjectView* view, const ViewEvent* ev
     if (previous) DropPrevious(previous, event, notifyPrevious);
 
     if (view) {
-        if (LayoutObjectView* edit = EditViewOf(*view)) {
+        // The edit view is made with the scroll bar the active object wants.
+        const bool savedScrollBar = view->HasVerticalScrollBarFlag();
+        auto* active = dynamic_cast<ActiveObject*>(mWindow.Quarn::OVWindowModel::GetActiveObject());
+        view->SetVerticalScrollBarFlag(active && active->WantsVerticalScrollbar());
+        mEditView = view->GetEditView();
+        if (LayoutObjectView* edit = mEditView) {
             IView* host = FindHostView(*view);
             const bool shown = IsLayoutObjectViewShown(view);
             view->SetVisible(false);
@@ -128,14 +200,34 @@ void ActiveObjectView::SetActiveView(LayoutObjectView* view, const ViewEvent* ev
                 host->AddChild(this);
                 host->BringChildViewToFront(this);
             }
-            mEditView = edit;
+            if (LayoutObjectBehavior* behavior = edit->GetBehavior().get())
+                behavior->SetInteractiveView(edit);
+            view->SetVerticalScrollBarFlag(savedScrollBar);
             AddChild(edit);
+            edit->PrepareSubviewsForEditing(0, 1, edit->GetPartsView(), 0);
             LayoutActiveFrame(true);
-            ActivateText(event && event->IsMouse());
-            (void)shown;
-            SetVisible(true);
+            if (IsEditingInteractiveText()) {
+                auto* interactive = dynamic_cast<IInteractiveTextLayoutObjectView*>(edit);
+                IView* ownText = interactive->GetTextView();
+                if (mTextView) mTextView->SetTextObject(ownText);
+                if (ownText) ownText->RemoveFromParent();
+                interactive->SetTextViewInCharge(false);
+                if (mTextView) {
+                    mTextView->Reset();
+                    if (CSSBlockView* textHost = interactive->GetTextBlockView())
+                        textHost->AddFillingSubview(mTextView);
+                    else
+                        edit->AddChild(mTextView);
+                }
+                edit->FinishEntryLayout(false);
+                ActivateText(event && event->IsMouse());
+            } else {
+                edit->FinishEntryLayout(false);
+            }
+            SetVisible(shown || view->ShowsWhenActive(true));
             NeedsDisplay(true);
         } else {
+            view->SetVerticalScrollBarFlag(savedScrollBar);
             if (mLayoutView && GetParent() != mLayoutView) mLayoutView->AddChild(this);
             SetVisible(false);
         }
@@ -149,29 +241,86 @@ void ActiveObjectView::SetActiveView(LayoutObjectView* view, const ViewEvent* ev
 void ActiveObjectView::DetachActiveView() {
     const ViewID id = mActiveView ? mActiveView->ID() : 0;
     SetActiveView(nullptr, nullptr, true);
-    (void)IView::ViewByIDIfExistsAndIsNotInOrphanedHierarchy(id);
+    auto* left = dynamic_cast<LayoutObjectView*>(IView::ViewByIDIfExistsAndIsNotInOrphanedHierarchy(id));
+    for (IView* up = left; up; up = up->GetOwnerOrParent())
+        if (auto* objectView = dynamic_cast<LayoutObjectView*>(up)) objectView->SetHoldsActiveObject(false);
+}
+
+bool ActiveObjectView::IsEditingInteractiveText() const {
+    if (!mEditView || !mEditView->GetLayoutObject()) return false;
+    auto* interactive = dynamic_cast<IInteractiveTextLayoutObjectView*>(mEditView);
+    return interactive && interactive->IsInteractiveTextEnabled();
 }
 
 IView* ActiveObjectView::FindHostView(LayoutObjectView& view) const {
+    const bool layoutMode = mWindow.GetUserMode() == Quarn::DataEntryView::kLayoutMode;
+    PopoverLayoutObjectView* popover = FindEnclosingPopoverView(&view);
+    PortalLayoutObjectView* portal = FindEnclosingPortalView(&view);
+    if (popover && (layoutMode || !portal || portal == FindEnclosingPortalView(popover))) {
+        ScrollView* scroll = popover->GetScrollView();
+        if (IView* contents = scroll ? scroll->GetDocumentView() : nullptr) return contents;
+        return popover;
+    }
+    if (portal && !layoutMode && (!popover || FindEnclosingPopoverView(portal) == popover)) {
+        if (ScrollView* scroll = FindContentScrollView(*portal))
+            if (IView* document = scroll->GetDocumentView()) return document;
+    }
     if (LayoutView* layoutView = FindEnclosingLayoutView(&view)) return layoutView;
-    return mLayoutView;
+    return FindParentPartsView(&view);
 }
 
-Quarn::CoordRect ActiveObjectView::LayoutActiveFrame(bool) {
+Quarn::CoordRect ActiveObjectView::LayoutActiveFrame(bool force) {
     if (!mActiveView) return {};
     IView* host = FindHostView(*mActiveView);
     if (!host || !mActiveView->IsDescendantOf(host)) return {};
-    IView* superview = mActiveView->GetParent();
     Quarn::CoordRect rect = mActiveView->GetFrame();
-    if (superview) rect = superview->GetBoundingRectOfRectInTermsOfView(rect, host);
-    SetActiveFrame(rect);
+    if (LayoutObjectBehavior* behavior = mActiveView->GetBehavior().get()) {
+        const Quarn::CoordRect active = behavior->GetActiveFrameRect();
+        if (!active.IsEmpty()) {
+            rect.width = active.width;
+            rect.height = active.height;
+        }
+    }
+    if (IView* superview = mActiveView->GetParent())
+        rect = superview->GetBoundingRectOfRectInTermsOfView(rect, host);
+    if (force || !IsEditingInteractiveText())
+        SetActiveFrame(rect);
+    else
+        ApplyActiveFrame(rect);
     if (IView* boundary = GetBoundaryView()) boundary->SetFrame(mActiveView->GetFrame());
     return rect;
 }
 
 void ActiveObjectView::SetActiveFrame(const Quarn::CoordRect& rect) {
     SetFrame(rect);
-    if (mEditView) mEditView->SetFrame({0, 0, rect.width, rect.height});
+    if (!mEditView) return;
+    const Quarn::CoordRect inside{0, 0, rect.width, rect.height};
+    mEditView->SetFrame(inside);
+    mEditView->SetInPlaceRect(rect);
+    mEditView->FinishEntryLayout(true);
+}
+
+void ActiveObjectView::ApplyActiveFrame(const Quarn::CoordRect& rect) {
+    SetActiveFrame(rect);
+    const Quarn::LayoutObject* object = mActiveView ? mActiveView->GetLayoutObject() : nullptr;
+    ScrollView* scroll = FindAncestorScrollView(GetParent());
+    if (scroll && object && object->GetRotation() != 0)
+        scroll->SetDocumentBounds(GetActiveFrameDocumentBounds(*scroll));
+}
+
+Quarn::CoordRect ActiveObjectView::GetActiveFrameDocumentBounds(const ScrollView& scrollView) const {
+    Quarn::CoordRect bounds = scrollView.GetDocumentBounds();
+    const Quarn::LayoutObject* object = mActiveView ? mActiveView->GetLayoutObject() : nullptr;
+    IView* document = scrollView.GetDocumentView();
+    if (!object || !mEditView || !document) return bounds;
+    LayoutObjectBehavior* behavior = mActiveView->GetBehavior().get();
+    Quarn::CoordRect upright = behavior ? behavior->GetUnrotatedBounds() : object->GetBounds();
+    upright.x = 0;
+    upright.y = 0;
+    upright = mEditView->GetBoundingRectOfRectInTermsOfView(upright, document);
+    bounds.width = std::max<double>(bounds.width, upright.Right() - bounds.x);
+    bounds.height = std::max<double>(bounds.height, upright.Bottom() - bounds.y);
+    return bounds;
 }
 
 void ActiveObjectView::RevealActiveView(bool force) {
@@ -232,23 +381,79 @@ Quarn::CoordRect ActiveObjectView::GrowHeight(const Quarn::CoordRect& frame, Qua
     return grown;
 }
 
-Quarn::Coord ActiveObjectView::OnTextHeightChanged(Quarn::Coord contentHeight) {
-    if (!GetParent() || !mEditView || !mActiveView) return 0;
-    Quarn::CoordRect frame = GetFrame();
+Quarn::Coord ActiveObjectView::GetTextInsets(bool vertical) const {
+    const Quarn::CoordRect block = mEditView->GetBlockRect();
+    if (mWindow.GetUserMode() == Quarn::DataEntryView::kLayoutMode) {
+        // The text's own size is what the text view shows now.
+        const Quarn::CoordRect text = mTextView ? mTextView->GetFrame() : block;
+        const double inset = vertical ? block.height - text.height : block.width - text.width;
+        return inset < 0 ? 2 : inset;
+    }
+    const StyleImagedBox* box = mEditView->GetStyleBox(block, Quarn::OVStyle::kSelf, Quarn::OVStyle::kFocus);
+    if (!box) return 0;
+    return vertical ? box->rect.height - box->contentRect.height : box->rect.width - box->contentRect.width;
+}
+
+ActiveObjectView::HeightLimits ActiveObjectView::ComputeHeightLimits(const Quarn::CoordRect& frame) const {
     HeightLimits limits;
-    if (IView* host = FindHostView(*mActiveView)) limits.hostBottom = host->GetBounds().Bottom();
-    if (mWindow.GetUserMode() != Quarn::DataEntryView::kLayoutMode)
-        limits.minHeight = mActiveView->GetFrame().height;
-    const Quarn::CoordRect grown = GrowHeight(frame, contentHeight, limits);
-    if (!(grown == frame)) SetActiveFrame(grown);
+    IView* superview = GetParent();
+    IView* host = FindHostView(*mActiveView);
+    if (host)
+        limits.hostBottom = host->GetBoundingRectOfRectInTermsOfView(host->GetBounds(), superview).Bottom();
+    if (mWindow.GetUserMode() == Quarn::DataEntryView::kLayoutMode) return limits;
+
+    const Quarn::CoordRect own =
+        mActiveView->GetParent()
+            ? mActiveView->GetParent()->GetBoundingRectOfRectInTermsOfView(mActiveView->GetFrame(), superview)
+            : frame;
+    limits.minHeight = own.height;
+    const double ownBottom = frame.y + own.height;
+    std::vector<LayoutObjectView*> hosts;
+    if (host) CollectNativeViewHosts(host, hosts, true);
+    for (LayoutObjectView* native : hosts) {
+        if (mEditView && native->IsDescendantOf(mEditView)) continue;
+        if (native->GetVisibleBounds().IsEmpty()) continue;
+        const Quarn::CoordRect placed =
+            native->GetBoundingRectOfRectInTermsOfView(native->GetBounds(), superview);
+        if (placed.y < ownBottom) continue;
+        const Quarn::CoordRect reach{frame.x, frame.y, frame.width, Quarn::Coord::kMaximum - frame.y};
+        if (!placed.DoesIntersect(reach)) continue;
+        limits.nativeViewTop = std::min<double>(limits.nativeViewTop, placed.y);
+    }
+    PortalLayoutObjectView* portal = FindEnclosingPortalView(mActiveView);
+    const Quarn::LayoutObject* portalObject = portal ? portal->GetLayoutObject() : nullptr;
+    if (portalObject && !portalObject->HasFlag(kPortalGrowthOptionFlag)) {
+        PopoverLayoutObjectView* popover = FindEnclosingPopoverView(mActiveView);
+        LayoutObjectView* button = popover ? popover->GetButtonView() : nullptr;
+        if (!button || !button->IsDescendantOf(portal)) {
+            ScrollView* scroll = FindContentScrollView(*portal);
+            IView* contents = scroll ? static_cast<IView*>(scroll) : portal;
+            limits.portalBottom =
+                contents->GetBoundingRectOfRectInTermsOfView(contents->GetBounds(), superview).Bottom();
+        }
+    }
+    return limits;
+}
+
+Quarn::Coord ActiveObjectView::OnTextHeightChanged(Quarn::Coord contentHeight) {
+    if (!GetParent() || !IsEditingInteractiveText() || !mActiveView) return 0;
+    const Quarn::CoordRect frame =
+        mEditView->GetBoundingRectOfRectInTermsOfView(mEditView->GetBlockRect(), GetParent());
+    const double needed = std::ceil(static_cast<double>(contentHeight) + GetTextInsets(true));
+    const Quarn::CoordRect grown = GrowHeight(frame, needed, ComputeHeightLimits(frame));
+    if (grown == frame) return frame.height;
+    ApplyActiveFrame(grown);
     return grown.height;
 }
 
 Quarn::Coord ActiveObjectView::OnTextWidthChanged(Quarn::Coord contentWidth, int32_t alignment) {
-    if (!GetParent() || !mEditView || !mActiveView) return 0;
-    const Quarn::CoordRect frame = GetFrame();
-    const Quarn::CoordRect grown = GrowWidth(frame, contentWidth, alignment);
-    if (!(grown == frame)) SetActiveFrame(grown);
+    if (!GetParent() || !IsEditingInteractiveText() || !mActiveView) return 0;
+    const Quarn::CoordRect frame =
+        mEditView->GetBoundingRectOfRectInTermsOfView(mEditView->GetBlockRect(), GetParent());
+    const double needed = std::ceil(static_cast<double>(contentWidth) + GetTextInsets(false));
+    const Quarn::CoordRect grown = GrowWidth(frame, needed, alignment);
+    if (grown == frame) return frame.width;
+    ApplyActiveFrame(grown);
     return grown.width;
 }
 

@@ -15,6 +15,7 @@ class LayoutObjectView;
 class LayoutView;
 class OVDocWindow;
 class ProActiveObjectHandler;
+class ScrollView;
 struct TextComposition;
 struct TextInput;
 namespace Quarn {
@@ -69,6 +70,8 @@ public:
     /// Text alignments that move the left edge while the text grows.
     static constexpr int32_t kCenterAlignment = 2;
     static constexpr int32_t kRightAlignment = 3;
+    /// The portal's first option bit lets a text grow past the portal's contents.
+    static constexpr uint32_t kPortalGrowthOptionFlag = 0x1;
     /// Pending reveals.
     enum PendingReveal : int32_t { kNoReveal = 0, kRevealWhenSet = 1, kForcedRevealWhenSet = 2 };
 
@@ -136,15 +139,23 @@ public:
                                          const Quarn::KTAbstractKey& portalRowKey,
                                          Quarn::OVStyle::State state);
 
-protected:
-    /// The view that an active view hands out for editing in place; the
-    /// layout-object views do not hand one out yet, so there is none.
-    virtual LayoutObjectView* EditViewOf(LayoutObjectView& /*view*/) { return nullptr; }
-    /// The view the edit view floats in: the layout view of the active view.
+    /// The view an edit view floats in: inside a popover its contents, inside
+    /// a portal (outside layout mode) the portal's scrolled document, else
+    /// the layout view (or parts view) that holds the view.
     IView* FindHostView(LayoutObjectView& view) const;
+    /// Whether the edit view shows interactive text that is being edited.
+    bool IsEditingInteractiveText() const;
+    /// The document bounds of the scroll view the active view sits in, grown
+    /// to hold the turned object's upright bounds.
+    Quarn::CoordRect GetActiveFrameDocumentBounds(const ScrollView& scrollView) const;
 
 private:
     void SetActiveFrame(const Quarn::CoordRect& rect);
+    void ApplyActiveFrame(const Quarn::CoordRect& rect);
+    /// How far a growing text frame may reach (superview coordinates).
+    HeightLimits ComputeHeightLimits(const Quarn::CoordRect& frame) const;
+    /// Top plus bottom (or left plus right) insets of the edited text.
+    Quarn::Coord GetTextInsets(bool vertical) const;
     void ReleaseTextKeyboard();
     void DropPrevious(LayoutObjectView* previous, const ViewEvent* event, bool notifyPrevious);
     void RemoveBoundaryView();

@@ -8,6 +8,7 @@
 #include "docwindow/controllers/DocWinControllerWin32.h"
 #include "docwindow/host/CTopLevelView.h"
 #include "docwindow/host/TopLevelViewWin32.h"
+#include "layout/objects/FieldTextView.h"
 #include "layout/objects/LayoutObjectView.h"
 #include "layout/render/LayoutView.h"
 #include "layout/render/LayoutViewController.h"
@@ -45,14 +46,14 @@ protected:
         top = host->GetTopLevelView();
     }
 
-    // Render passes of the whole window. Object views that first show build
-    // their boxes while a pass draws, and the redraw they ask for is not kept
-    // past that pass, so the whole window is asked for again each time.
+    // The whole window asked for, then passes as the program's render ticks
+    // would run them: object views that first show build their boxes and take
+    // their text while a pass draws, and ask for the next one.
     Win::WindowSurface Draw() {
-        for (int pass = 0; pass < 3; ++pass) {
-            top->NeedsDisplay();
+        top->NeedsDisplay();
+        for (int pass = 0; pass < 5 && top->HasScheduledRects(); ++pass)
             top->DisplayIfNeeded();
-        }
+        EXPECT_FALSE(top->HasScheduledRects()) << "the window keeps asking to be drawn";
         Win::WindowSurface surface;
         EXPECT_TRUE(Win::ReadWindowSurface(host->GetSafeHwnd(), surface));
         return surface;
@@ -72,6 +73,18 @@ protected:
             for (int x = left; x < right; ++x)
                 if (surface.At(x, y) != first) return false;
         return true;
+    }
+
+    // Text: some pixel much darker than white.
+    static bool HasDarkPixels(const Win::WindowSurface& surface, const CoordRect& rect) {
+        const int left = std::max(0, int(rect.x)), right = std::min(surface.width, int(rect.Right()));
+        const int upper = std::max(0, int(rect.y)), lower = std::min(surface.height, int(rect.Bottom()));
+        for (int y = upper; y < lower; ++y)
+            for (int x = left; x < right; ++x) {
+                const uint32_t pixel = surface.At(x, y);
+                if (((pixel >> 16) & 0xFF) + ((pixel >> 8) & 0xFF) + (pixel & 0xFF) < 3 * 96) return true;
+            }
+        return false;
     }
 
     CTopLevelView* host{nullptr};
@@ -94,8 +107,23 @@ TEST_F(EndToEndDrawingTest, TheFormsFieldsAndTheListsRowsAreDrawn) {
         EXPECT_FALSE(IsBlank(form, where)) << "field at " << where.x << "," << where.y;
     }
     EXPECT_GT(fields, 0);
-    // The first record's values drawn in its fields are checked here once field
-    // values are drawn as text.
+    // The first record's values, as the sample's records give them, are the
+    // texts the fields show, and glyphs are drawn where they show them.
+    std::vector<std::string> shown;
+    for (IView* child : parts->GetChildren()) {
+        auto* field = dynamic_cast<FieldTextView*>(child);
+        if (!field) continue;
+        Quarn::unistring text;
+        bool placeholder = false;
+        field->GetDisplayText(text, placeholder);
+        if (placeholder || text.empty()) continue;
+        shown.push_back(text.ToUTF8());
+        const IView* textView = field->GetTextView();
+        ASSERT_NE(textView, nullptr);
+        EXPECT_TRUE(HasDarkPixels(form, InPicture(*textView, textView->GetBounds()))) << shown.back();
+    }
+    for (const char* value : {"Ada", "Quillfeather", "Lumenforge Works", "555-0101", "42", "2015-03-12"})
+        EXPECT_NE(std::find(shown.begin(), shown.end(), value), shown.end()) << value;
 
     const std::string path = mFiles.GetPath() + "/form.png";
     ASSERT_FALSE(
@@ -125,6 +153,26 @@ TEST_F(EndToEndDrawingTest, TheFormsFieldsAndTheListsRowsAreDrawn) {
 
     const CoordRect body = InPicture(*builder->GetRowStack()->GetHostView(), visible);
     EXPECT_FALSE(IsBlank(rows, body));
+    // Each row shows its own record: the first two rows the sample's first two.
+    std::vector<IView*> loaded = builder->GetRowStack()->GetLoadedViews();
+    std::sort(loaded.begin(), loaded.end(),
+              [](IView* a, IView* b) { return a->GetFrame().y < b->GetFrame().y; });
+    ASSERT_GE(loaded.size(), 2u);
+    const auto rowTexts = [](IView* row) {
+        std::vector<std::string> texts;
+        for (IView* child : row->GetChildren())
+            if (auto* field = dynamic_cast<FieldTextView*>(child)) {
+                Quarn::unistring text;
+                bool placeholder = false;
+                field->GetDisplayText(text, placeholder);
+                texts.push_back(text.ToUTF8());
+            }
+        return texts;
+    };
+    for (const auto& [row, value] : {std::pair{0, "Ada"}, std::pair{1, "Bram"}}) {
+        const std::vector<std::string> texts = rowTexts(loaded[size_t(row)]);
+        EXPECT_NE(std::find(texts.begin(), texts.end(), value), texts.end()) << "row " << row;
+    }
     // The first row's first field, as in the form.
     const auto* firstRow = dynamic_cast<PartsView*>(builder->GetRowStack()->GetLoadedViews().front());
     ASSERT_NE(firstRow, nullptr);

@@ -81,19 +81,21 @@ TEST_F(ProxyTest, NavigationKeysScrollTheWindowByTheirKind) {
 }
 
 TEST_F(ProxyTest, AKeyNoOneTakesIsAnErrorInBrowseModeOnly) {
-    const ViewEvent tab = Key(VK_TAB);
+    // F5: no window key and no field's (Tab moves to the next object).
+    const ViewEvent unused = Key(VK_F1 + 4);
     const size_t alerts = ErrorAlerts();
-    EXPECT_TRUE(Proxy().OnKeyDown(tab));
+    EXPECT_TRUE(Proxy().OnKeyDown(unused));
     EXPECT_EQ(ErrorAlerts(), alerts + 1);
     EXPECT_FALSE(Proxy().OnKeyDown(Key(VK_TAB, ViewEvent::kControl))) << "a shortcut is left to the menus";
     ASSERT_FALSE(window->SetUserMode(Quarn::DataEntryView::kLayoutMode).IsError());
-    EXPECT_FALSE(Proxy().OnKeyDown(tab));
+    EXPECT_FALSE(Proxy().OnKeyDown(unused));
     EXPECT_EQ(ErrorAlerts(), alerts + 1);
 }
 
 TEST_F(ProxyTest, WhileAScriptRunsEveryDispatchedKeyBeeps) {
-    for (auto set : {+[](ScriptRuntime& r) { r.SetRunning(true); }, +[](ScriptRuntime& r) { r.SetQueued(true); },
-                     +[](ScriptRuntime& r) { r.SetTriggerAutoPaused(true); }}) {
+    for (auto set :
+         {+[](ScriptRuntime& r) { r.SetRunning(true); }, +[](ScriptRuntime& r) { r.SetQueued(true); },
+          +[](ScriptRuntime& r) { r.SetTriggerAutoPaused(true); }}) {
         set(*runtime);
         XSound::ResetBeepCount();
         EXPECT_TRUE(Proxy().OnKeyDown(Key(VK_TAB)));
@@ -204,11 +206,12 @@ TEST_F(ProxyTest, KeyKindsOfThePlatform) {
         XKeyDownType kind;
     };
     const Case cases[] = {
-        {Key(VK_PRIOR), kKeyPageUp},  {Key(VK_NEXT), kKeyPageDown}, {Key(VK_ESCAPE), kKeyEscape},
-        {Key(0, 0, u'a'), kKeyCharacter}, {Key(0), kKeyNone},       {Key(VK_F1 + 4), kKeyFunction},
-        {Key(VK_SHIFT), kKeyModifier}, {Key(VK_RETURN), kKeyReturn},
+        {Key(VK_PRIOR), kKeyPageUp},      {Key(VK_NEXT), kKeyPageDown}, {Key(VK_ESCAPE), kKeyEscape},
+        {Key(0, 0, u'a'), kKeyCharacter}, {Key(0), kKeyNone},           {Key(VK_F1 + 4), kKeyFunction},
+        {Key(VK_SHIFT), kKeyModifier},    {Key(VK_RETURN), kKeyReturn},
     };
-    for (const Case& c : cases) EXPECT_EQ(XGetKeyDownType(c.event), c.kind) << c.event.virtualKey;
+    for (const Case& c : cases)
+        EXPECT_EQ(XGetKeyDownType(c.event), c.kind) << c.event.virtualKey;
 }
 
 TEST_F(ProxyTest, WindowsAreFoundByKindAndTheNextVisibleOne) {

@@ -63,6 +63,14 @@ public:
         ::InvalidateRect(host, &corner, FALSE);
         ::SendMessageW(host, WM_PAINT, 0, 0);
     }
+    void DrawView(IGraphics& graphics, const CoordRect& rect) override {
+        ++draws;
+        if (askWhileDrawing > 0) {
+            --askWhileDrawing;
+            NeedsDisplayInRect({0, 0, 10, 10}, true);
+        }
+        CVBasic::DrawView(graphics, rect);
+    }
     bool Note(const ViewEvent& e) {
         events.push_back({e.kind, e.button, e.clickCount, e.location});
         return true;
@@ -73,6 +81,8 @@ public:
     bool nestedResult{true};
     int nestedCalls{0};
     bool repaintOnDisplay{false};
+    int draws{0};
+    int askWhileDrawing{0};
     TopLevelViewWin32* top{nullptr};
     HWND host{nullptr};
 };
@@ -281,10 +291,25 @@ TEST_F(ViewHostTest, PaintingCopiesOnlyTheUpdateRectangle) {
     EXPECT_TRUE(::GetUpdateRect(hostWindow, nullptr, FALSE));
 }
 
+TEST_F(ViewHostTest, ARedrawAskedForWhileAPassDrawsIsLeftForTheNextPass) {
+    for (int pass = 0; pass < 5 && top->HasScheduledRects(); ++pass)
+        top->DisplayIfNeeded();
+    recorder->askWhileDrawing = 1;
+    recorder->NeedsDisplay();
+    const int before = recorder->draws;
+    top->DisplayIfNeeded();
+    EXPECT_EQ(recorder->draws, before + 1);
+    EXPECT_TRUE(top->HasScheduledRects()) << "what the view asked for while it drew was dropped";
+    top->DisplayIfNeeded();
+    EXPECT_EQ(recorder->draws, before + 2);
+    EXPECT_FALSE(top->HasScheduledRects());
+}
+
 TEST_F(ViewHostTest, TheWindowIsRenderedThroughItsBackBufferAndWrittenAsPNG) {
     // A dirty view is rendered by the pass and presented by the paint.
     recorder->NeedsDisplay();
-    top->DisplayIfNeeded();
+    for (int pass = 0; pass < 5 && top->HasScheduledRects(); ++pass)
+        top->DisplayIfNeeded();
     EXPECT_FALSE(top->HasScheduledRects());
     Win::WindowSurface surface;
     ASSERT_TRUE(Win::ReadWindowSurface(host->GetSafeHwnd(), surface));
@@ -344,6 +369,8 @@ public:
     bool HasNativeWindow() const override { return true; }
     std::vector<CoordRect> GetScheduledRects() const override { return {}; }
     void ClearScheduledRects() override {}
+    void BeginPresentationPass() override {}
+    void EndPresentationPass() override {}
     void InvalidateNativeRect(const CoordRect&) override {}
     void UpdateNativeWindow() override {}
     IGraphics* CreateBackBufferGraphics(CoordRect&) override { return nullptr; }

@@ -10,6 +10,7 @@
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVLayout.h"
 #include "platkit/XKeyDown.h"
+#include "scripting/ScriptRuntime.h"
 #include "viewkit/ViewEvent.h"
 
 #include <memory>
@@ -145,8 +146,8 @@ TEST_F(ActiveObjectTest, KeysGoToTheHandlerOfTheEnteredKind) {
     };
     const Case cases[] = {
         {ActiveObjectBase::kNoObject, Key(0, u'a'), false},
-        // The text, button and panel handlers answer for themselves.
-        {ActiveObjectBase::kTextKind, Key(0, u'a'), false},
+        // The text handler takes every key; buttons and panels answer for themselves.
+        {ActiveObjectBase::kTextKind, Key(0, u'a'), true},
         {ActiveObjectBase::kButtonKind, Key(0, u'a'), false},
         {ActiveObjectBase::kPanelTabKind, Key(0, u'a'), false},
         // Containers, option sets, pop-up menus and portal rows consume every key.
@@ -266,6 +267,8 @@ TEST_F(ActiveObjectTest, ACommittedEditChangesTheRecordInTheFile) {
     EndProgram();
     StartProgram();
     window = dynamic_cast<OVDocWindow*>(GetFrontWindowModel());
+    // The first program's runtime went with it.
+    runtime = GetScriptRuntime();
     ASSERT_NE(window, nullptr);
     ASSERT_TRUE(Enter(*Field(u"First Name")));
     EXPECT_EQ(Active().GetTextObj(), u"Adaline");

@@ -6,11 +6,13 @@
 #include "docwindow/host/ScreenDpiCache.h"
 #include "docwindow/host/TopLevelViewWin32.h"
 #include "platkit/XDrag.h"
+#include "platkit/XKeyDown.h"
 #include "platkit/XSound.h"
 #include "scripting/ScriptRuntime.h"
 #include "ui/dialogs/ModalState.h"
 #include "viewkit/DragSystem.h"
 #include "viewkit/EventSystem.h"
+#include "viewkit/ViewEvent.h"
 #include "win/AfxWin.h"
 #include "win/WinSession.h"
 
@@ -27,6 +29,8 @@ ON_MESSAGE(WM_LBUTTONUP, OnLButtonUp)
 ON_MESSAGE(WM_RBUTTONDOWN, OnRButtonDown)
 ON_MESSAGE(WM_RBUTTONUP, OnRButtonUp)
 ON_MESSAGE(WM_MOUSEWHEEL, OnMouseWheel)
+ON_MESSAGE(WM_KEYDOWN, OnKeyDownMessage)
+ON_MESSAGE(WM_CHAR, OnCharMessage)
 ON_MESSAGE(WM_DISPLAYCHANGE, OnConsumedMessage)
 ON_MESSAGE(WM_WTSSESSION_CHANGE, OnConsumedMessage)
 END_MESSAGE_MAP()
@@ -414,4 +418,30 @@ int32_t CTopLevelView::OnDrop(DWORD keyState, DWORD* effect) {
 void CTopLevelView::ForgetDrag() {
     if (mDrag && mDrag != XDrag::GetTrackedInternalDrag()) XDrag::DisposeDrag(mDrag);
     mDrag = nullptr;
+}
+
+LRESULT CTopLevelView::OnKeyDownMessage(WPARAM virtualKey, LPARAM) {
+    auto* window = dynamic_cast<OVDocWindowProxy*>(mView ? mView->GetWindowModel() : nullptr);
+    if (!window || IsInputBlocked(false)) return 0;
+    ViewEvent event;
+    event.kind = ViewEvent::Kind::KeyDown;
+    event.virtualKey = uint32_t(virtualKey);
+    event.modifiers = GetModifierFlags();
+    // A key that types a character arrives again as WM_CHAR, which types it.
+    const XKeyDownType kind = XGetKeyDownType(event);
+    if (kind == kKeyCharacter || kind == kKeyModifier || kind == kKeyNone) return 0;
+    window->HandleTextInputKey(event);
+    return 0;
+}
+
+LRESULT CTopLevelView::OnCharMessage(WPARAM character, LPARAM) {
+    auto* window = dynamic_cast<OVDocWindowProxy*>(mView ? mView->GetWindowModel() : nullptr);
+    // Control characters came with their key-down (Tab, Return, Backspace, Escape).
+    if (!window || IsInputBlocked(false) || character < 0x20 || character == 0x7F) return 0;
+    ViewEvent event;
+    event.kind = ViewEvent::Kind::KeyDown;
+    event.character = char16_t(character);
+    event.modifiers = GetModifierFlags();
+    window->HandleTextInputKey(event);
+    return 0;
 }

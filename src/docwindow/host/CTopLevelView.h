@@ -65,6 +65,10 @@ public:
     LRESULT OnRButtonUp(WPARAM w, LPARAM l) { return HandleMouseMessage(WM_RBUTTONUP, w, l); }
     LRESULT OnMouseWheel(WPARAM w, LPARAM l) { return HandleMouseMessage(WM_MOUSEWHEEL, w, l); }
     LRESULT OnConsumedMessage(WPARAM, LPARAM) { return 0; }
+    /// Keys go to the window's key handling, typed characters as
+    /// character keys (which the active field types).
+    LRESULT OnKeyDownMessage(WPARAM virtualKey, LPARAM);
+    LRESULT OnCharMessage(WPARAM character, LPARAM);
 
     DECLARE_MESSAGE_MAP()
 

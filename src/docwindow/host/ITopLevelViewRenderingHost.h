@@ -18,6 +18,9 @@ public:
     virtual bool HasNativeWindow() const = 0;
     virtual std::vector<Quarn::CoordRect> GetScheduledRects() const = 0;
     virtual void ClearScheduledRects() = 0;
+    /// Rectangles scheduled between these two calls are kept for the next pass.
+    virtual void BeginPresentationPass() = 0;
+    virtual void EndPresentationPass() = 0;
     /// `rect` in view units; the window's pixels under it need painting.
     virtual void InvalidateNativeRect(const Quarn::CoordRect& rect) = 0;
     virtual void UpdateNativeWindow() = 0;

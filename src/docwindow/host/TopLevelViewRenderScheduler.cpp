@@ -4,6 +4,10 @@
 #include "docwindow/controllers/DocViewController.h"
 #include "docwindow/host/ITopLevelViewRenderingHost.h"
 #include "docwindow/host/TopLevelViewWin32.h"
+#include "layout/objects/TextView.h"
+#include "layout/render/LayoutObjectRenderProxyManager.h"
+#include "layout/render/LayoutView.h"
+#include "layout/render/LayoutViewController.h"
 #include "layout/render/WindowRefreshCoordinator.h"
 #include "ovengine/DataAccessFilter.h"
 #include "scripting/ScriptRuntime.h"
@@ -75,12 +79,16 @@ void TopLevelViewRenderScheduler::PrepareViews() {
     if (window->NeedsAutoresize()) window->UpdateAutoresizeSize(true);
     coordinator.Flush(false);
     Viewkit::DeliverPostedMessages();
-    // The render-proxy manager's portal follow-ups and the layout view's layout
-    // pass come here with the layout view.
+    LayoutObjectRenderProxyManager* proxies = window->GetRenderProxyManager();
+    if (proxies && proxies->HasPendingPortalUpdates()) proxies->FlushPendingPortalUpdates();
+    if (LayoutViewController* layout = window->GetLayoutViewController())
+        if (LayoutView* view = layout->GetLayoutView(); view && view->NeedsLayout()) view->LayoutIfNeeded(false);
     window->ApplyPendingGutterRefresh();
     Viewkit::DeliverPostedMessages();
-    // Then the render-proxy manager's queued view updates, and this view
-    // becomes the active text-view host.
+    if (proxies) proxies->SendQueuedViewUpdates();
+    // Text views of this window that wait for their text (a provider handed
+    // over while the window was not drawing) get it now.
+    SetActiveTextViewHost(mHost.GetTopLevelView());
 }
 
 bool TopLevelViewRenderScheduler::RenderNow(const CoordRect* area) {
@@ -101,11 +109,13 @@ bool TopLevelViewRenderScheduler::RenderNow(const CoordRect* area) {
             for (const CoordRect& rect : scheduled)
                 united = united.Union(rect);
             if (area) united = *area;
+            mHost.BeginPresentationPass();
             RenderUpdateCommands(united);
             if (!area) {
                 mHost.InvalidateNativeRect(united);
                 mHost.ClearScheduledRects();
             }
+            mHost.EndPresentationPass();
             if (TopLevelViewWin32* top = mHost.GetTopLevelView()) {
                 top->NotifyRegisteredViewsBeforeBackBufferDisplay();
                 top->UpdateViewsForPendingDisplay(false);

@@ -243,8 +243,8 @@ CoordPoint TopLevelViewWin32::GetLocalCoordinatesFromWindow(CoordPoint point) co
 void TopLevelViewWin32::DisplayIfNeeded() {
     if (!HasScheduledRects()) return;
     if (!mScheduler->RenderNow(nullptr)) return;
+    // The pass cleared what it drew; what was scheduled while it drew stays.
     UpdateNativeWindow();
-    ClearScheduledRects();
 }
 
 void TopLevelViewWin32::DoPreEventDispatchBehavior() {

@@ -30,6 +30,8 @@ public:
         return ITopLevelViewBackEnd::GetScheduledRects();
     }
     void ClearScheduledRects() override { ITopLevelViewBackEnd::ClearScheduledRects(); }
+    void BeginPresentationPass() override { ITopLevelViewBackEnd::BeginPresentationPass(); }
+    void EndPresentationPass() override { ITopLevelViewBackEnd::EndPresentationPass(); }
     void InvalidateNativeRect(const Quarn::CoordRect& rect) override;
     void UpdateNativeWindow() override;
     IGraphics* CreateBackBufferGraphics(Quarn::CoordRect& rect) override;

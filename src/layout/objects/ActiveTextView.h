@@ -37,6 +37,9 @@ public:
     /// The text's scroll position inside its scroll view.
     void ScrollTo(Quarn::CoordPoint position) { mScroll = position; }
     Quarn::CoordPoint GetScrollPosition() const { return mScroll; }
+    /// The text view of the edited object, whose text this view edits in its place.
+    void SetTextObject(IView* text) { mTextObject = text ? text->ID() : 0; }
+    IView* GetTextObject() const { return mTextObject ? IView::ViewByIDIfExists(mTextObject) : nullptr; }
     /// The active object view leaves the keyboard.
     void ReleaseKeyboard() { mActive = false; }
 
@@ -47,4 +50,5 @@ private:
     bool mActive{false};
     bool mClickPending{false};
     Quarn::CoordPoint mScroll{};
+    ViewID mTextObject{0};
 };

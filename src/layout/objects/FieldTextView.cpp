@@ -73,8 +73,8 @@ FieldBitmapCache* FieldTextView::GetBitmapCache() const {
 CSSBlockView* FieldTextView::MakeFieldBlock(Component component) {
     CSSBlockView* block = component == OVStyle::kIcon ? new IconBlockView(this) : new CSSBlockView;
     const bool tableCell = IsTableViewBodyCell();
-    block->rightIsRepetitionBorder = !tableCell;
-    block->bottomIsRepetitionBorder = !tableCell;
+    block->appliesPadding = !tableCell;
+    block->appliesMarginsAndOffsets = !tableCell;
     IBlockViewDelegate* delegate =
         GetBehavior() ? GetBehavior()->GetComponentEventDelegate(component) : nullptr;
     block->Init(this, component, GetBounds(), delegate, true);
@@ -528,6 +528,15 @@ LayoutObjectView* FieldTextView::CreateClone() {
     clone->InitWithBehavior(GetBehavior(), GetDelegate(), GetRenderProxyManager());
     Viewkit::AutoReleaseView(clone);
     return clone;
+}
+
+LayoutObjectView* FieldTextView::GetEditView() {
+    if (!IsInteractiveTextEnabled()) return nullptr;
+    return CreateClone();
+}
+
+void FieldTextView::ReloadText() {
+    HandleViewMessage(Manager::kDataChangedMessage);
 }
 
 void FieldTextView::SetScrollBarEnabled(bool enabled) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "layout/objects/IInteractiveTextLayoutObjectView.h"
 #include "layout/objects/ITextViewTextObjectProvider.h"
 #include "layout/objects/LayoutObjectView.h"
 #include "layout/render/FieldBitmapCache.h"
@@ -21,7 +22,9 @@ class FieldLayoutObject;
 /// an icon block at its right for lists and calendars, an optional vertical
 /// scroll bar, and in find mode a badge in empty fields. Whenever its look is
 /// described by the cache key it draws from the window's field bitmap cache.
-class FieldTextView : public LayoutObjectView, public ITextViewTextObjectProvider {
+class FieldTextView : public LayoutObjectView,
+                      public IInteractiveTextLayoutObjectView,
+                      public ITextViewTextObjectProvider {
 public:
     /// Field flag words (FieldLayoutObject::GetFieldFlags).
     static constexpr uint32_t kVerticalScrollBarFieldFlag = 0x100;
@@ -77,8 +80,13 @@ public:
 
     // Interactive text.
     void SetTextView(TextView* view);
-    bool IsInteractiveTextEnabled();
-    CSSBlockView* GetTextBlockView() const { return mTextBlock; }
+    bool IsInteractiveTextEnabled() override;
+    CSSBlockView* GetTextBlockView() const override { return mTextBlock; }
+    void SetTextViewInCharge(bool inCharge) override { mTextViewInCharge = inCharge; }
+    bool IsTextViewInCharge() const override { return mTextViewInCharge; }
+    /// A field edited as text floats as an interactive copy of this view.
+    LayoutObjectView* GetEditView() override;
+    void ReloadText() override;
     IconBlockView* GetIconBlockView() const { return mIconBlock; }
     CSSBlockView* GetScrollBarTrackBlockView() const { return mScrollBarTrackBlock; }
     OVScrollBar* GetScrollBar() const { return mScrollBar; }
@@ -131,6 +139,7 @@ private:
     SearchGlassView* mSearchGlass{nullptr};
     bool mHasIcon{false};
     TextView* mTextView{nullptr};
+    bool mTextViewInCharge{true};
     CSSBlockView* mTextBlock{nullptr};
     IconBlockView* mIconBlock{nullptr};
     CSSBlockView* mScrollBarTrackBlock{nullptr};

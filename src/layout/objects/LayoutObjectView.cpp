@@ -5,6 +5,7 @@
 #include "layout/objects/ILayoutObjectViewDelegate.h"
 #include "layout/objects/PopoverLayoutObjectView.h"
 #include "layout/objects/PortalRowView.h"
+#include "layout/objects/SegmentedBarLayoutObjectView.h"
 #include "layout/objects/behaviors/DesignLayoutObjectBehavior.h"
 #include "layout/objects/behaviors/LayoutObjectBehavior.h"
 #include "layout/render/LayoutObjectRenderProxy.h"
@@ -259,6 +260,14 @@ bool LayoutObjectView::BehaviorIsActiveObject() const {
 
 // Binding and block views ----------------------------------------------------
 
+const Quarn::KTSerialKey<9>& LayoutObjectView::GetRecordKey() const {
+    // A pooled row takes another record without its object views being made
+    // again: the row is asked each time.
+    if (const auto* parts = dynamic_cast<const PartsView*>(ViewByIDIfExists(mPartsView)))
+        if (const RowContext* row = parts->GetRow()) return row->key;
+    return mRecordKey;
+}
+
 void LayoutObjectView::BindToRow(bool, bool buildNow, PartsView* partsView, PortalRowView* portalRowView) {
     mPartsView = partsView ? partsView->ID() : 0;
     mPortalRowView = portalRowView ? portalRowView->ID() : 0;
@@ -278,9 +287,9 @@ void LayoutObjectView::BindToRow(bool, bool buildNow, PartsView* partsView, Port
 CSSBlockView* LayoutObjectView::MakeBlockView(Component component) {
     auto* block = new CSSBlockView;
     const bool tableCell = IsTableViewBodyCell();
-    // Table cells draw their own grid: the block leaves those sides to it.
-    block->rightIsRepetitionBorder = !tableCell;
-    block->bottomIsRepetitionBorder = !tableCell;
+    // A table cell's box is the cell itself: no padding, margins or offsets.
+    block->appliesPadding = !tableCell;
+    block->appliesMarginsAndOffsets = !tableCell;
     IBlockViewDelegate* delegate = mBehavior ? mBehavior->GetComponentEventDelegate(component) : nullptr;
     block->Init(this, component, GetBounds(), delegate, true);
     return block;
@@ -327,14 +336,18 @@ CSSBlockView* LayoutObjectView::BuildSubviews() {
     }
     if (mBehavior && mBehavior->IsRepeating() && !BehaviorIsActiveObject()) {
         const bool notFirst = !mBehavior->IsFirstRepetition(), notLast = !mBehavior->IsLastRepetition();
-        for (CSSBlockView* block : {mSelfBlockView, mInnerBlockView}) {
-            if (mBehavior->AreRepetitionsHorizontal()) {
-                block->hideRight = notLast;
-                block->hideLeft = notFirst;
-            } else {
-                block->hideBottom = notLast;
-                block->hideTop = notFirst;
-            }
+        // Between repetitions the outer box is open and the inner box draws
+        // the style's repetition border.
+        if (mBehavior->AreRepetitionsHorizontal()) {
+            mSelfBlockView->hideRight = notLast;
+            mSelfBlockView->hideLeft = notFirst;
+            mInnerBlockView->rightIsRepetitionBorder = notLast;
+            mInnerBlockView->hideLeft = notFirst;
+        } else {
+            mSelfBlockView->hideBottom = notLast;
+            mSelfBlockView->hideTop = notFirst;
+            mInnerBlockView->bottomIsRepetitionBorder = notLast;
+            mInnerBlockView->hideTop = notFirst;
         }
     }
     if (sharingView) {
@@ -1225,6 +1238,44 @@ LayoutObjectView* PopoverLayoutObjectView::GetButtonView() const {
     return dynamic_cast<LayoutObjectView*>(IView::ViewByIDIfExists(mButtonView));
 }
 
+/// The first scroll view below a view, nearer levels first.
+static ScrollView* FindDescendantScrollView(const IView& view) {
+    for (IView* child : view.GetChildren())
+        if (auto* scroll = dynamic_cast<ScrollView*>(child)) return scroll;
+    for (IView* child : view.GetChildren())
+        if (ScrollView* scroll = FindDescendantScrollView(*child)) return scroll;
+    return nullptr;
+}
+
+ScrollView* PopoverLayoutObjectView::GetScrollView() const {
+    return FindDescendantScrollView(*this);
+}
+
+const Quarn::KTSerialKey<9>& SegmentedBarLayoutObjectView::GetAdjacentSegmentKey(const Quarn::KTAbstractKey& key,
+                                                                                int32_t step) {
+    static const Quarn::KTSerialKey<9> kNone;
+    const LayoutObject* bar = GetLayoutObject();
+    DSDocWindow* window = GetWindow();
+    const Quarn::OVLayout* layout = window ? window->GetLayout() : nullptr;
+    if (!bar || !layout) return kNone;
+    const std::vector<LayoutObject*> segments = layout->GetObjectStore().GetChildren(bar->GetKey());
+    for (size_t index = 0; index < segments.size(); ++index) {
+        if (!(segments[index]->GetKey() == key)) continue;
+        const auto next = static_cast<std::ptrdiff_t>(index) + step;
+        if (next < 0 || next >= static_cast<std::ptrdiff_t>(segments.size())) return kNone;
+        return segments[static_cast<size_t>(next)]->GetKey();
+    }
+    return kNone;
+}
+
+LayoutObjectView* SegmentedBarLayoutObjectView::FindSegmentView(IView* view) {
+    for (IView* up = view; up; up = up->GetOwnerOrParent()) {
+        auto* segment = dynamic_cast<LayoutObjectView*>(up);
+        if (segment && dynamic_cast<SegmentedBarLayoutObjectView*>(segment->GetOwnerOrParent())) return segment;
+    }
+    return nullptr;
+}
+
 // Label picking ------------------------------------------------------------------
 
 void LayoutObjectView::SetLabelPickingMode(int32_t mode) {
@@ -1273,4 +1324,39 @@ bool LayoutObjectView::OnHookedEvent(const ViewEvent& event) {
 
 LayoutObjectView* LayoutObjectView::GetLabelPickingHighlightedView() {
     return dynamic_cast<LayoutObjectView*>(IView::ViewByIDIfExists(gLabelPickingHighlight));
+}
+
+IView* LayoutObjectView::FindActiveObjectView() {
+    if (LayoutView* layoutView = GetEnclosingLayoutView())
+        if (IView* view = layoutView->GetActiveObjectView()) return view;
+    return mWindow ? mWindow->GetActiveObjectView() : nullptr;
+}
+
+bool LayoutObjectView::BelongsToActiveObject(bool strict) {
+    IView* activeObjectView = FindActiveObjectView();
+    if (activeObjectView && IsDescendantOf(activeObjectView)) return true;
+    // The original view of an object edited in its interactive copy.
+    return strict && mBehavior && mBehavior->GetOriginalView() == this && mBehavior->GetInteractiveView() &&
+           mBehavior->GetInteractiveView() != this;
+}
+
+void LayoutObjectView::PrepareSubviewsForEditing(int32_t, int32_t, PartsView* partsView, int32_t) {
+    if (partsView && !GetPartsView()) mPartsView = partsView->ID();
+    BuildSubviewsIfNeeded();
+}
+
+void LayoutObjectView::FinishEntryLayout(bool final) {
+    LayoutIfNeeded(final);
+}
+
+void LayoutObjectView::GetFocusStateFrame(Quarn::CoordRect& frame) {
+    frame = GetFrame();
+    const StyleImagedBox* box = GetStyleBox(GetBlockRect(), OVStyle::kSelf, OVStyle::kFocus);
+    if (!box || box->rect.IsEmpty()) return;
+    frame.width = box->rect.width;
+    frame.height = box->rect.height;
+}
+
+bool LayoutObjectView::AcceptsActiveObjectEvent(const ViewEvent& event) {
+    return mBehavior && mBehavior->CanEnterObject(&event);
 }

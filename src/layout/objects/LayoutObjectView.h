@@ -2,6 +2,7 @@
 
 #include "basekit/NotificationSubject.h"
 #include "dbcore/KTKey.h"
+#include "layout/objects/IActiveObjectViewEventTarget.h"
 #include "layout/render/DragHandlerView.h"
 #include "layout/render/boxes/IBlockHostView.h"
 
@@ -33,7 +34,10 @@ class LayoutObject;
 /// and its inner border) and follows the object through its render proxy,
 /// whose changes arrive as numbered view messages; its behaviour decides what
 /// input does. The object kinds' own views build on it.
-class LayoutObjectView : public DragHandlerView, public IBlockHostView, public Quarn::NotificationObserver {
+class LayoutObjectView : public DragHandlerView,
+                         public IBlockHostView,
+                         public IActiveObjectViewEventTarget,
+                         public Quarn::NotificationObserver {
 public:
     /// View flags.
     static constexpr uint32_t kBlockViewsBuiltFlag = 0x1;
@@ -54,6 +58,8 @@ public:
     static constexpr uint32_t kHasToolTipObjectFlag = 0x4000;
     /// Layout-view flag under which views take messages however the window stands.
     static constexpr uint32_t kPrintingLayoutViewFlag = 0x100000;
+    /// State-byte flag: the view shows a vertical scroll bar.
+    static constexpr uint8_t kVerticalScrollBarStateFlag = 0x10;
     /// Colours of the layout-mode selection glow.
     static constexpr igColor kSelectionGlowColor{0.333f, 0.612f, 0.949f, 0.5f};
     static constexpr igColor kLockedSelectionGlowColor{0.616f, 0.706f, 1.0f, 0.3f};
@@ -76,7 +82,8 @@ public:
     const Quarn::KTSerialKey<9>& GetObjectKey() const { return mObjectKey; }
     /// kNoObjectKey for a view that shows no object.
     const Quarn::KTSerialKey<9>& GetLayoutObjectKey() const { return mObjectKey; }
-    const Quarn::KTSerialKey<9>& GetRecordKey() const { return mRecordKey; }
+    /// The record shown: the row's, in a list or table row; else the one the view was made for.
+    const Quarn::KTSerialKey<9>& GetRecordKey() const;
     /// The portal row the view lies in; the null key outside portals.
     const Quarn::KTSerialKey<9>& GetPortalRowKey() const { return mPortalRowKey; }
     void SetPortalRow(const Quarn::KTAbstractKey& rowKey) { mPortalRowKey = rowKey; }
@@ -171,7 +178,7 @@ public:
     virtual IView* GetTextView() { return nullptr; }
     virtual const void* GetAuxiliaryState() { return nullptr; }
     virtual void SetAuxiliaryState(const void* /*value*/) {}
-    virtual const Quarn::KTSerialKey<9>& GetRecordID() const { return mRecordKey; }
+    virtual const Quarn::KTSerialKey<9>& GetRecordID() const { return GetRecordKey(); }
     virtual uint64_t GetPortalRow() const;
     virtual void GoToObject();
     virtual bool GetFocusRingColor(igColor& color);
@@ -195,6 +202,47 @@ public:
     virtual void InitWithBehavior(std::shared_ptr<LayoutObjectBehavior> behavior,
                                   ILayoutObjectViewDelegate* delegate,
                                   LayoutObjectRenderProxyManager* manager);
+
+    // The active object's operations.
+    /// The view that floats above the layout while the object is edited in
+    /// place; none for objects edited where they stand.
+    virtual LayoutObjectView* GetEditView() { return nullptr; }
+    /// Whether the view lies inside the window's active object view; `strict`
+    /// also counts the original view of an object edited in an interactive copy.
+    bool BelongsToActiveObject(bool strict);
+    /// The window's active object view: the enclosing layout view's, else the window's own.
+    IView* FindActiveObjectView();
+    /// Whether an active object view shows the view while it is active; it
+    /// answers `shown` unless a kind knows better.
+    virtual bool ShowsWhenActive(bool shown) { return shown; }
+    /// The view stops being the active view.
+    virtual void OnLeaveActive() {}
+    virtual void SetHoldsActiveObject(bool holds) { mHoldsActiveObject = holds; }
+    bool HoldsActiveObject() const { return mHoldsActiveObject; }
+    /// Readies the sub-views of an edit view inside its parts view.
+    virtual void PrepareSubviewsForEditing(int32_t first, int32_t second, PartsView* partsView,
+                                           int32_t third);
+    /// Lays the edit view out once it floats at its place; `final` after the
+    /// frame is set for good.
+    virtual void FinishEntryLayout(bool final);
+    void SetInPlaceRect(const Quarn::CoordRect& rect) { mInPlaceRect = rect; }
+    const Quarn::CoordRect& GetInPlaceRect() const { return mInPlaceRect; }
+    /// The frame of the view in the focus state: the block rect of the focused box.
+    virtual void GetFocusStateFrame(Quarn::CoordRect& frame);
+    /// The flag the style metrics of the view are built with.
+    virtual bool GetStyleMetricsFlag(int32_t /*which*/) { return IsTableViewBodyCell(); }
+    /// The engine loaded the field again: the shown text follows.
+    virtual void ReloadText() { OnRecordDataChanged(); }
+    /// Native views (web viewers and other platform controls) stop a growing
+    /// text frame above them.
+    virtual bool HostsNativeView() const { return false; }
+    bool HasVerticalScrollBarFlag() const { return (mStateByte & kVerticalScrollBarStateFlag) != 0; }
+    void SetVerticalScrollBarFlag(bool on) {
+        mStateByte =
+            on ? (mStateByte | kVerticalScrollBarStateFlag) : (mStateByte & ~kVerticalScrollBarStateFlag);
+    }
+    /// Takes the event itself while an object is active when the object can be entered.
+    bool AcceptsActiveObjectEvent(const ViewEvent& event) override;
 
     CSSBlockView* GetSelfBlockView() const { return mSelfBlockView; }
     CSSBlockView* GetInnerBlockView() const { return mInnerBlockView; }
@@ -356,5 +404,8 @@ private:
     ViewID mPopoverView{0};
     ViewID mBadgeView{0};
     bool mUsesSharedBlockViews{false};
+    bool mHoldsActiveObject{false};
+    uint8_t mStateByte{0};
+    Quarn::CoordRect mInPlaceRect;
     BlockImageCacheSource mImageCacheSource{*this};
 };

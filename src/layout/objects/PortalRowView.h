@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dbcore/KTKey.h"
+#include "layout/objects/EnclosingViewLookups.h"
 #include "viewkit/CVComposite.h"
 
 #include <cstdint>
@@ -16,6 +17,8 @@ public:
         mRecordNumber = recordNumber;
         mRowKey = rowKey;
     }
+    /// The portal's view, which the row lies in.
+    PortalLayoutObjectView* GetPortalView() { return FindEnclosingPortalView(GetParent()); }
     bool IsInReusePool() const { return mInReusePool; }
     void SetInReusePool(bool on) { mInReusePool = on; }
 

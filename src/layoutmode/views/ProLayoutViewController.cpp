@@ -2,9 +2,11 @@
 
 #include "docwindow/OVDocWindow.h"
 #include "docwindow/controllers/DocViewController.h"
+#include "entry/ClickRouting.h"
 #include "layout/objects/LayoutObjectViewFactory.h"
 #include "layout/objects/OVControlViewFactory.h"
 #include "layout/render/LayoutView.h"
+#include "viewkit/EventSystem.h"
 
 ProLayoutViewController::ProLayoutViewController(OVDocWindow& window)
     : mWindow(window),
@@ -51,4 +53,8 @@ LayoutViewBuilder* ProLayoutViewController::GetOrCreateViewBuilder() {
         mDesignModeBuilder = std::make_unique<DesignModeLayoutViewBuilder>(
             &mWindow, GetLayoutView(), mFactory.get(), mWindow.GetRenderProxyManager());
     return mDesignModeBuilder.get();
+}
+
+void ProLayoutViewController::OnMouseDown(const ViewEvent& event) {
+    (void)EnterClickedObject(mWindow, EventSystem::GetPressedView(), event);
 }

@@ -36,6 +36,8 @@ public:
     LayoutObjectViewFactory* GetObjectViewFactory() const override { return mFactory.get(); }
     SelectionViewManager* GetSelectionViewManager() const override;
     LayoutViewBuilder* GetOrCreateViewBuilder() override;
+    /// In browse and find mode a click enters the object pressed.
+    void OnMouseDown(const ViewEvent& event) override;
 
     OVDocWindow& GetWindow() const { return mWindow; }
 

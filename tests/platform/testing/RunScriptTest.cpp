@@ -64,4 +64,36 @@ TEST_F(RunScript, APictureStepWithoutAPathIsRefusedWithItsLineAndQueuesNothing) 
     EXPECT_EQ(ScriptedUser::GetPendingInputCount(), 0u);
 }
 
+TEST_F(RunScript, TheUsersClicksTypingAndKeys) {
+    std::string error;
+    ASSERT_TRUE(
+        ScriptedUser::LoadRunScript(Script("click 270 95\ntype Ada Lovelace\nkey tab after 20\n"), error))
+        << error;
+    Input input;
+    ASSERT_TRUE(ScriptedUser::TakeInput(input));
+    EXPECT_EQ(input.kind, InputKind::kClick);
+    EXPECT_EQ(input.x, 270);
+    EXPECT_EQ(input.y, 95);
+    ASSERT_TRUE(ScriptedUser::TakeInput(input));
+    EXPECT_EQ(input.kind, InputKind::kType);
+    EXPECT_EQ(input.text, u"Ada Lovelace");
+    ASSERT_TRUE(ScriptedUser::TakeInput(input));
+    EXPECT_EQ(input.kind, InputKind::kKey);
+    EXPECT_EQ(input.virtualKey, 0x09u);
+    EXPECT_EQ(input.afterMs, 20);
+
+    struct Bad {
+        const char* line;
+        const char* problem;
+    };
+    for (const Bad& bad :
+         {Bad{"click 10", "expected the point's x and y"}, Bad{"key pgup", "unknown key \"pgup\""},
+          Bad{"type", "expected the text to type"}}) {
+        const std::string path = Script(std::string(bad.line) + "\n");
+        EXPECT_FALSE(ScriptedUser::LoadRunScript(path, error)) << bad.line;
+        EXPECT_EQ(error, path + ":1: " + bad.problem);
+    }
+    EXPECT_EQ(ScriptedUser::GetPendingInputCount(), 0u);
+}
+
 } // namespace

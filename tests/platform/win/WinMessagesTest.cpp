@@ -49,6 +49,28 @@ TEST_F(Messages, PostedMessagesKeepTheirOrderThroughFilters) {
     EXPECT_EQ(GetLastError(), ERROR_INVALID_THREAD_ID);
 }
 
+TEST_F(Messages, AnInvalidVisibleWindowIsPaintedOnceNothingIsPosted) {
+    const HWND shown = Make(WS_OVERLAPPEDWINDOW | WS_VISIBLE);
+    const HWND hidden = Make();
+    RECT area{0, 0, 10, 10};
+    InvalidateRect(hidden, &area, FALSE);
+    InvalidateRect(shown, &area, FALSE);
+    PostMessageW(shown, WM_USER, 0, 0);
+
+    MSG msg;
+    ASSERT_TRUE(PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE));
+    EXPECT_EQ(msg.message, UINT(WM_USER)) << "posted messages come first";
+    ASSERT_TRUE(PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE));
+    EXPECT_EQ(msg.hwnd, shown);
+    EXPECT_EQ(msg.message, UINT(WM_PAINT));
+    EXPECT_FALSE(PeekMessageW(&msg, nullptr, WM_USER, WM_USER, PM_REMOVE)) << "outside the filter";
+    // Until its painting validates it, the window keeps asking.
+    ASSERT_TRUE(PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE));
+    EXPECT_EQ(msg.message, UINT(WM_PAINT));
+    DispatchMessageW(&msg);
+    EXPECT_FALSE(PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) << "the hidden window is not painted";
+}
+
 TEST_F(Messages, MessagesPostedToADestroyedWindowAreDropped) {
     const HWND a = Make();
     const HWND b = Make();

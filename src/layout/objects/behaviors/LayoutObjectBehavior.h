@@ -110,6 +110,19 @@ public:
     virtual bool IsVisibleByHideCondition(bool /*force*/) { return true; }
     virtual bool IgnoresStateChange(State state) { return state == Quarn::OVStyle::kPlaceholder; }
 
+    // What the active object view asks while the object is active.
+    /// The rectangle whose size the edit view takes: the object's unrotated
+    /// bounds, since the edit view floats upright above a turned object.
+    virtual Quarn::CoordRect GetActiveFrameRect() { return GetUnrotatedBounds(); }
+    /// Whether the object's visibility is refreshed in its row once it is left.
+    virtual bool WantsVisibilityRefresh() { return false; }
+    /// The object lost the focus through the event (none from code).
+    virtual void DropFocusState(const ViewEvent* event) { ExitObject(event); }
+    /// Whether a hit on the view is refused when a saved click is replayed.
+    virtual bool RefusesHit() { return false; }
+    /// Whether the view may become the active view again without a go-to.
+    virtual bool MayBecomeActiveWithoutGoto(bool /*flag*/) { return false; }
+
     const Quarn::KTSerialKey<9>& GetObjectKey() const { return mObjectKey; }
     /// In form view every view is in the current record's row.
     bool IsInCurrentRecordRow() const;

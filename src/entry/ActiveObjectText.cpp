@@ -1,0 +1,339 @@
+// Text editing in the active object: the text engine of text entries, the
+// keys of text fields and the rules for typed characters.
+#include "entry/ActiveObject.h"
+
+#include "app/OVAppFileUser.h"
+#include "basekit/Unicode.h"
+#include "ovengine/LayoutObject.h"
+#include "ovengine/OVWindowModel.h"
+#include "platkit/XKeyDown.h"
+#include "platkit/XResource.h"
+#include "platkit/XSound.h"
+#include "platkit/XText.h"
+#include "ui/dialogs/COVAlert.h"
+#include "ui/dialogs/ErrorReporting.h"
+#include "viewkit/ViewEvent.h"
+#include "win/WinKeyState.h"
+
+#include <algorithm>
+
+using Quarn::CoordPoint;
+using Quarn::CoordRect;
+
+namespace {
+
+/// Error reported for the text engine's code 7, and for codes 2 to 6.
+constexpr int32_t kTextEngineFullError = 201;
+constexpr int32_t kTextEngineError = 2013;
+/// A column header's name is at most this long (error 3951).
+constexpr size_t kColumnNameLimit = 100;
+constexpr int32_t kColumnNameTooLongError = 3951;
+/// Resource texts of the smart quote pairs.
+constexpr int32_t kQuoteGroup = 329;
+constexpr int32_t kSingleQuotesText = 2601;
+constexpr int32_t kDoubleQuotesText = 2602;
+/// Field option: the field shows its list arrow, which takes the right inset.
+constexpr uint32_t kListArrowFlag = 1024;
+/// Room the vertical scroll bar takes from the text.
+constexpr double kScrollBarWidth = 12;
+
+/// Undo operations of the entry.
+constexpr int32_t kUndoTyping = 1;
+constexpr int32_t kUndoDeleteSelection = 4;
+constexpr int32_t kUndoClear = 8;
+
+/// Scrolling while a selection is dragged past the visible frame.
+constexpr double kNearEdge = 16;
+constexpr double kSlowStep = 2;
+constexpr double kFastStep = 10;
+
+using Text = XInteractiveText;
+
+bool HasShift(const ViewEvent& event) {
+    return (event.modifiers & ViewEvent::kShift) != 0;
+}
+bool HasControl(const ViewEvent& event) {
+    return (event.modifiers & ViewEvent::kControl) != 0;
+}
+bool HasOption(const ViewEvent& event) {
+    return (event.modifiers & ViewEvent::kAlt) != 0;
+}
+bool HasCommand(const ViewEvent& event) {
+    return (event.modifiers & ViewEvent::kWindowsKey) != 0;
+}
+
+/// The caret keys: the command for each modifier, plain and with Shift.
+struct CaretKey {
+    XKeyDownType key;
+    int32_t plain, word, line, shiftPlain, shiftWord, shiftLine;
+};
+constexpr CaretKey kCaretKeys[] = {
+    {kKeyLeftArrow, Text::kCharLeft, Text::kWordLeft, Text::kLineStart, Text::kExtendCharLeft,
+     Text::kExtendWordLeft, Text::kExtendLineStart},
+    {kKeyRightArrow, Text::kCharRight, Text::kWordRight, Text::kLineEnd, Text::kExtendCharRight,
+     Text::kExtendWordRight, Text::kExtendLineEnd},
+};
+
+/// Home and End: the command for no modifier, Shift, Control and both.
+struct EdgeKey {
+    XKeyDownType key;
+    int32_t commands[4];
+};
+constexpr EdgeKey kEdgeKeys[] = {
+    {kKeyHome, {Text::kLineStart, Text::kExtendLineStart, Text::kTextStart, Text::kExtendTextStart}},
+    {kKeyEnd, {Text::kLineEnd, Text::kExtendLineEnd, Text::kTextEnd, Text::kExtendTextEnd}},
+};
+
+/// One axis of the autoscroll step: toward a point before `low` or after `high`.
+double AxisStep(double point, double low, double high) {
+    if (point < low) return low - point <= kNearEdge ? -kSlowStep : -kFastStep;
+    if (point > high) return point - high <= kNearEdge ? kSlowStep : kFastStep;
+    return 0;
+}
+
+/// Whether the text reaches beyond the visible frame on the side of the step.
+bool ReachesBeyond(double step, double textLow, double textHigh, double low, double high) {
+    return (step < 0 && textLow < low) || (step > 0 && textHigh > high);
+}
+
+} // namespace
+
+void* ActiveObject::CreateInteractiveText() {
+    if (mText) return mText.get();
+    mText = std::make_unique<XInteractiveText>();
+    mText->SetErrorFunction(&ActiveObject::OnTextEngineError, this);
+    const auto* fileUser = dynamic_cast<const OVAppFileUser*>(&GetWindow().GetFileUser());
+    mText->SetSmartQuotes(fileUser && fileUser->UsesSmartQuotes());
+    if (mText->UsesSmartQuotes()) {
+        const Quarn::unistring single = XGetResString(kQuoteGroup, kSingleQuotesText);
+        const Quarn::unistring dual = XGetResString(kQuoteGroup, kDoubleQuotesText);
+        if (single.size() >= 2) mText->SetSingleQuotes(single);
+        if (dual.size() >= 2) mText->SetDoubleQuotes(dual);
+    }
+    return mText.get();
+}
+
+void ActiveObject::OnLoadField() {
+    if (GetKind() != kTextKind) return;
+    CreateInteractiveText();
+    mText->SetCharacters(GetTextObj());
+    mText->SetSelection(static_cast<size_t>(GetSelectionStart()), static_cast<size_t>(GetSelectionEnd()));
+    SetupTextOptions();
+    mText->Activate();
+}
+
+void ActiveObject::SetupTextOptions() {
+    const Quarn::LayoutObject* object = GetLayoutObj();
+    const bool scrollBar = HasFlag(kVerticalScrollBarFlag);
+    const CoordRect frame = object ? object->GetBounds() : CoordRect();
+    if (GetKind() == kPopupMenuKind) {
+        mText->SetTextBorder(frame, {}, XInteractiveText::kBorderFrame);
+    } else {
+        // The inner frame is the outer one here: the insets start at 0.
+        CoordRect insets;
+        if (scrollBar) insets.width += kScrollBarWidth;
+        if (object && object->HasFlag(kListArrowFlag) && insets.width > 1) insets.width = 1;
+        mText->SetTextBorder(frame, insets, XInteractiveText::kBorderInset);
+    }
+    mText->SetExpansionOption(GetKind() == kTextKind && !scrollBar ? 2 : 0);
+    mText->SetWantsVerticalScrollbar(scrollBar);
+    mText->SetMouseClickFunction(&ActiveObject::AutoScrollDelta, this);
+}
+
+void ActiveObject::SyncTextFromEntry() {
+    // The entry's text also changes without the keys (paste, inserted data, undo).
+    if (mText && mText->GetCharacters() == GetTextObj() &&
+        mText->GetSelectionStart() == size_t(GetSelectionStart()) &&
+        mText->GetSelectionEnd() == size_t(GetSelectionEnd()))
+        return;
+    OnLoadField();
+}
+
+void ActiveObject::ResetTextUndo(int32_t operation) {
+    mUndoOperation = operation;
+    ResetUndo();
+}
+
+void ActiveObject::StoreText() {
+    (void)SetText(mText->GetCharacters());
+    (void)DoSetSelection(static_cast<int32_t>(mText->GetSelectionStart()),
+                         static_cast<int32_t>(mText->GetSelectionEnd()));
+}
+
+void ActiveObject::OnTextEngineError(void*, int32_t code) {
+    if (code == 7) {
+        ReportError(Quarn::DBError(kTextEngineFullError));
+        return;
+    }
+    // Code 1 belongs to layout-mode text.
+    if (code >= 2 && code <= 6) ReportError(Quarn::DBError(kTextEngineError));
+}
+
+CoordPoint ActiveObject::AutoScrollStep(const CoordRect& text, const CoordRect& visible, CoordPoint mouse,
+                                        bool altDown) {
+    CoordPoint step{AxisStep(mouse.x, visible.x, visible.Right()),
+                    AxisStep(mouse.y, visible.y, visible.Bottom())};
+    const bool beyondVertically = ReachesBeyond(step.y, text.y, text.Bottom(), visible.y, visible.Bottom());
+    const bool beyondHorizontally = ReachesBeyond(step.x, text.x, text.Right(), visible.x, visible.Right());
+    if (altDown && beyondVertically) step.y = step.y * 2.0;
+    if (altDown && step.x != 0 && (beyondHorizontally || beyondVertically)) step.x = step.x * 2.0;
+    return step;
+}
+
+CoordPoint ActiveObject::AutoScrollDelta(CoordPoint mouse, void* context) {
+    auto* self = static_cast<ActiveObject*>(context);
+    const int32_t owner = self ? self->GetOwner() : kNoOwner;
+    if (!self || !self->mText ||
+        (owner != kDataEntryOwner && owner != kLayoutOwner && owner != kTableViewOwner))
+        return {};
+    const CoordRect text = self->mText->GetDestRect();
+    const CoordRect viewport = self->mText->GetViewport();
+    const CoordRect visible = viewport.IsEmpty() ? text : viewport;
+    return AutoScrollStep({text.x, text.y, text.width, self->mText->GetTextHeight()}, visible, mouse,
+                          ::GetKeyState(VK_MENU) < 0);
+}
+
+void ActiveObject::InputText(const Quarn::unistring& text, int32_t replaceFirst, int32_t replaceLast) {
+    if (GetKind() != kTextKind) return;
+    SyncTextFromEntry();
+    (void)InputCharacters(text, replaceFirst, replaceLast);
+}
+
+bool ActiveObject::InputCharacters(const Quarn::unistring& text, int32_t replaceFirst, int32_t replaceLast) {
+    if (text.empty() || (text.size() == 1 && Quarn::Unicode::CharacterClass(text[0]) != 0)) {
+        XSound::SysBeep(1);
+        return false;
+    }
+    if (Quarn::DBError error = GrabWriteAccess(); error.IsError()) {
+        ReportError(error);
+        return false;
+    }
+    const size_t size = mText->GetCharacters().size();
+    const size_t selected = mText->GetSelectionEnd() - mText->GetSelectionStart();
+    const bool replaces = replaceFirst >= 0 && replaceLast >= replaceFirst && size_t(replaceLast) < size;
+    const size_t removed = replaces ? size_t(replaceLast - replaceFirst + 1) : selected;
+    // A column header's name may not grow past its limit, counting every
+    // character the input brings (an input method commits several at once).
+    if (GetOwner() == kTableViewOwner && size - removed + text.size() > kColumnNameLimit) {
+        SetAlertParams(Quarn::unistring::FromUTF8(std::to_string(kColumnNameLimit)));
+        ReportError(Quarn::DBError(kColumnNameTooLongError));
+        return false;
+    }
+    ResetTextUndo(kUndoTyping);
+    const Quarn::unistring converted = mText->ConvertToSmartQuotes(text);
+    if (replaces) {
+        // A selection wholly before the range is erased first, moving the range.
+        size_t first = size_t(replaceFirst);
+        size_t last = size_t(replaceLast) + 1;
+        const size_t start = mText->GetSelectionStart();
+        const size_t end = mText->GetSelectionEnd();
+        if (start != end && end <= first) {
+            mText->DeleteSelection();
+            first -= end - start;
+            last -= end - start;
+        }
+        mText->SetSelection(first, last);
+    }
+    mText->InputSelection(converted);
+    mText->HandlePendingError();
+    StoreText();
+    return true;
+}
+
+bool ActiveObject::HandleTextKeyDown(const ViewEvent& event) {
+    SyncTextFromEntry();
+    if (!mText) return true;
+    const XKeyDownType key = XGetKeyDownType(event);
+    const bool shift = HasShift(event);
+    const bool control = HasControl(event);
+    const bool autoComplete = HasFlag(kAutoCompleteFlag);
+    Quarn::DBError error;
+
+    const auto caretCommand = [&](int32_t command) {
+        mText->InputCommand(command, true);
+        (void)DoSetSelection(static_cast<int32_t>(mText->GetSelectionStart()),
+                             static_cast<int32_t>(mText->GetSelectionEnd()));
+        MakeUndoDirty();
+    };
+
+    switch (key) {
+    case kKeyCharacter:
+    case kKeyTab:
+        (void)InputCharacters(key == kKeyTab ? Quarn::unistring(u"\t") : Quarn::unistring(1, event.character),
+                              -1, -1);
+        return true;
+    case kKeyHome:
+    case kKeyEnd:
+        for (const EdgeKey& edge : kEdgeKeys)
+            if (edge.key == key) caretCommand(edge.commands[(shift ? 1 : 0) + (control ? 2 : 0)]);
+        return true;
+    case kKeyLeftArrow:
+    case kKeyRightArrow: {
+        if (autoComplete) CloseDropDown(false, true);
+        for (const CaretKey& caret : kCaretKeys) {
+            if (caret.key != key) continue;
+            const bool word = HasOption(event) || control;
+            const bool line = !word && HasCommand(event);
+            caretCommand(word   ? (shift ? caret.shiftWord : caret.word)
+                         : line ? (shift ? caret.shiftLine : caret.line)
+                                : (shift ? caret.shiftPlain : caret.plain));
+        }
+        return true;
+    }
+    case kKeyUpArrow:
+    case kKeyDownArrow:
+        // Control with Up or Down moves nothing; the undo state is still touched.
+        if (control) {
+            MakeUndoDirty();
+            return true;
+        }
+        if (key == kKeyUpArrow)
+            caretCommand(shift ? Text::kExtendLineUp : Text::kLineUp);
+        else
+            caretCommand(shift ? Text::kExtendLineDown : Text::kLineDown);
+        return true;
+    case kKeyReturn:
+        if (HasFlag(kReturnRefusedFlag)) {
+            XSound::SysBeep(1);
+            return true;
+        }
+        CloseDropDown(true, true);
+        error = GrabWriteAccess();
+        if (error.IsError()) break;
+        ResetTextUndo(kUndoTyping);
+        mText->InputCommand(shift ? Text::kLineBreak : Text::kParagraphBreak, true);
+        mText->HandlePendingError();
+        StoreText();
+        break;
+    case kKeyBackspace:
+    case kKeyForwardDelete: {
+        error = GrabWriteAccess();
+        if (error.IsError()) break;
+        const bool selection = mText->GetSelectionStart() != mText->GetSelectionEnd();
+        ResetTextUndo(selection ? kUndoDeleteSelection : kUndoTyping);
+        const bool word = HasOption(event) || control;
+        if (key == kKeyBackspace)
+            mText->InputCommand(word ? Text::kDeleteWordBackward : Text::kDeleteBackward, true);
+        else
+            mText->InputCommand(word ? Text::kDeleteWordForward : Text::kDeleteForward, true);
+        StoreText();
+        break;
+    }
+    case kKeyClear:
+        error = GrabWriteAccess();
+        if (error.IsError()) break;
+        ResetTextUndo(kUndoClear);
+        mText->SelectAll();
+        mText->DeleteSelection();
+        StoreText();
+        break;
+    case kKeyEscape:
+        if (IsFieldObject()) ToggleDropDown();
+        break;
+    default:
+        if (autoComplete) CloseDropDown(false, true);
+        break;
+    }
+    if (error.IsError()) ReportError(error);
+    return true;
+}

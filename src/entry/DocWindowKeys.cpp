@@ -1,0 +1,75 @@
+#include "entry/DocWindowKeys.h"
+
+#include "entry/ActiveObject.h"
+#include "ovengine/LayoutObject.h"
+#include "ovengine/OVLayout.h"
+#include "ovengine/OVWindowModel.h"
+#include "platkit/XKeyDown.h"
+#include "viewkit/ViewEvent.h"
+
+#include <vector>
+
+namespace {
+
+/// Field flags: the key leaves the field for the next object.
+constexpr uint32_t kTabLeavesField = 32;
+constexpr uint32_t kEnterLeavesField = 128;
+/// No object could be entered.
+constexpr int32_t kNoObjectToEnter = 101;
+
+} // namespace
+
+int32_t GotoNextObject(ActiveObject& active, bool forward) {
+    Quarn::OVWindowModel& window = active.GetWindow();
+    const Quarn::OVLayout* layout = window.GetLayout();
+    if (!layout) return kNoObjectToEnter;
+    std::vector<const Quarn::LayoutObject*> fields;
+    size_t current = 0;
+    bool found = false;
+    for (const auto& object : layout->GetObjectStore()) {
+        if (object->GetType() != Quarn::LayoutObject::kFieldObject) continue;
+        if (active.IsActive() && object->GetKey() == active.GetObjKey()) {
+            current = fields.size();
+            found = true;
+        }
+        fields.push_back(object.get());
+    }
+    const size_t count = fields.size();
+    for (size_t step = 1; step <= count; ++step) {
+        // Without an active field the first (or last) field comes first.
+        const size_t start = found ? current : (forward ? count - 1 : 0);
+        const size_t index = forward ? (start + step) % count : (start + count - step % count) % count;
+        const Quarn::LayoutObject* next = fields[index];
+        if (!window.CanEnterObject(next->GetKey())) continue;
+        const Quarn::DBError error = window.GotoObject(next->GetKey());
+        if (error.IsError() || active.IsActive()) return error.GetError();
+    }
+    return kNoObjectToEnter;
+}
+
+bool HandleDocWindowKeyDown(ActiveObject& active, const ViewEvent& event) {
+    const XKeyDownType key = XGetKeyDownType(event);
+    if (key != kKeyTab && key != kKeyEnter) return false;
+    const bool forward = (event.modifiers & ViewEvent::kShift) == 0;
+    const Quarn::LayoutObject* object = active.IsActive() ? active.GetLayoutObj() : nullptr;
+    const bool isField = object && object->GetType() == Quarn::LayoutObject::kFieldObject;
+    if (!isField) {
+        if (key == kKeyTab)
+            (void)GotoNextObject(active, forward);
+        else
+            (void)active.GetWindow().CommitRecord();
+        return true;
+    }
+    // The field's options are kept in its layout object's flags.
+    const uint32_t flags = object->GetFlags();
+    if (key == kKeyTab) {
+        if ((flags & kTabLeavesField) == 0 || (event.modifiers & ViewEvent::kControl) != 0) return false;
+        (void)GotoNextObject(active, forward);
+        return true;
+    }
+    if ((flags & kEnterLeavesField) != 0)
+        (void)GotoNextObject(active, forward);
+    else
+        (void)active.GetWindow().CommitRecord();
+    return true;
+}

@@ -1,0 +1,264 @@
+// Editing the text of the active field: the keys, typed characters and their
+// refusals, smart quotes, the column-header limit, autoscroll and the text
+// engine's errors.
+#include "DocWindowFixture.h"
+
+#include "docwindow/OVDocWindow.h"
+#include "entry/ActiveObject.h"
+#include "ovengine/LayoutObject.h"
+#include "ovengine/OVFileUser.h"
+#include "ovengine/OVLayout.h"
+#include "platkit/XSound.h"
+#include "platkit/XText.h"
+#include "testing/ScriptedUser.h"
+#include "ui/dialogs/COVAlert.h"
+#include "ui/dialogs/ErrorReporting.h"
+#include "viewkit/ViewEvent.h"
+
+namespace {
+
+using Quarn::ActiveObjectBase;
+using Quarn::CoordPoint;
+using Quarn::CoordRect;
+
+constexpr uint32_t kVkBack = 0x08, kVkTab = 0x09, kVkReturn = 0x0D, kVkClear = 0x0C, kVkEnd = 0x23,
+                   kVkHome = 0x24, kVkLeft = 0x25, kVkUp = 0x26, kVkRight = 0x27, kVkDown = 0x28,
+                   kVkDelete = 0x2E;
+constexpr uint64_t kShift = ViewEvent::kShift, kCtrl = ViewEvent::kControl, kAlt = ViewEvent::kAlt,
+                   kWin = ViewEvent::kWindowsKey;
+
+class TextEditingTest : public DocWindowFixture {
+protected:
+    void SetUp() override {
+        DocWindowFixture::SetUp();
+        ASSERT_NE(window, nullptr);
+        for (const auto& object : window->GetLayout()->GetObjectStore())
+            if (object->GetType() == Quarn::LayoutObject::kFieldObject &&
+                object->GetFieldSpec().GetName(window->GetFileUser()) == u"City")
+                field = object.get();
+        ASSERT_NE(field, nullptr);
+        ASSERT_FALSE(window->GotoObject(field->GetKey()).IsError());
+        ASSERT_EQ(Active().GetKind(), ActiveObjectBase::kTextKind);
+        XSound::ResetBeepCount();
+    }
+    ActiveObject& Active() const {
+        return dynamic_cast<ActiveObject&>(*window->Quarn::OVWindowModel::GetActiveObject());
+    }
+    /// The entry holds the text with the selection [start, end).
+    void Prepare(const Quarn::unistring& text, int32_t start, int32_t end) {
+        ASSERT_FALSE(Active().SetText(text).IsError());
+        ASSERT_FALSE(Active().DoSetSelection(start, end).IsError());
+    }
+    static ViewEvent Key(uint32_t virtualKey, uint64_t modifiers = 0, char16_t character = 0) {
+        ViewEvent event{ViewEvent::Kind::KeyDown};
+        event.virtualKey = virtualKey;
+        event.modifiers = modifiers;
+        event.character = character;
+        return event;
+    }
+    /// The text of the last alert shown, and none after it.
+    static Quarn::unistring LastAlert() {
+        const auto& transcript = Testing::ScriptedUser::GetTranscript();
+        return transcript.empty() ? Quarn::unistring() : transcript.back().shown.text;
+    }
+
+    Quarn::LayoutObject* field{nullptr};
+};
+
+TEST_F(TextEditingTest, KeysBecomeTheTextEnginesInputCommands) {
+    struct Case {
+        const char* what;
+        const char16_t* text;
+        int32_t start, end;
+        ViewEvent key;
+        const char16_t* expected;
+        int32_t expectedStart, expectedEnd;
+    };
+    const Case cases[] = {
+        {"left", u"ab cd", 3, 3, Key(kVkLeft), u"ab cd", 2, 2},
+        {"left collapses a selection", u"ab cd", 1, 4, Key(kVkLeft), u"ab cd", 1, 1},
+        {"shift left", u"ab cd", 3, 3, Key(kVkLeft, kShift), u"ab cd", 2, 3},
+        {"control left: word", u"ab cd", 5, 5, Key(kVkLeft, kCtrl), u"ab cd", 3, 3},
+        {"option left: word", u"ab cd", 5, 5, Key(kVkLeft, kAlt), u"ab cd", 3, 3},
+        {"shift control left", u"ab cd", 5, 5, Key(kVkLeft, kShift | kCtrl), u"ab cd", 3, 5},
+        {"command left: line start", u"ab cd", 4, 4, Key(kVkLeft, kWin), u"ab cd", 0, 0},
+        {"right", u"ab cd", 0, 0, Key(kVkRight), u"ab cd", 1, 1},
+        {"control right: word", u"ab cd", 0, 0, Key(kVkRight, kCtrl), u"ab cd", 2, 2},
+        {"shift command right", u"ab cd", 1, 1, Key(kVkRight, kShift | kWin), u"ab cd", 1, 5},
+        {"home: line start", u"ab\rcd", 4, 4, Key(kVkHome), u"ab\rcd", 3, 3},
+        {"control home: text start", u"ab\rcd", 4, 4, Key(kVkHome, kCtrl), u"ab\rcd", 0, 0},
+        {"shift control end", u"ab\rcd", 1, 1, Key(kVkEnd, kShift | kCtrl), u"ab\rcd", 1, 5},
+        {"end: line end", u"ab\rcd", 0, 0, Key(kVkEnd), u"ab\rcd", 2, 2},
+        {"down", u"ab\rcd", 1, 1, Key(kVkDown), u"ab\rcd", 4, 4},
+        {"shift up", u"ab\rcd", 4, 4, Key(kVkUp, kShift), u"ab\rcd", 1, 4},
+        {"control up moves nothing", u"ab\rcd", 4, 4, Key(kVkUp, kCtrl), u"ab\rcd", 4, 4},
+        {"backspace", u"ab cd", 3, 3, Key(kVkBack), u"abcd", 2, 2},
+        {"backspace at the start", u"ab", 0, 0, Key(kVkBack), u"ab", 0, 0},
+        {"control backspace: word", u"ab cd", 5, 5, Key(kVkBack, kCtrl), u"ab ", 3, 3},
+        {"delete", u"ab cd", 0, 0, Key(kVkDelete), u"b cd", 0, 0},
+        {"option delete: word", u"ab cd", 0, 0, Key(kVkDelete, kAlt), u" cd", 0, 0},
+        {"delete a selection", u"ab cd", 1, 4, Key(kVkDelete), u"ad", 1, 1},
+        {"return", u"ab", 1, 1, Key(kVkReturn), u"a\rb", 2, 2},
+        {"shift return: line break", u"ab", 1, 1, Key(kVkReturn, kShift), u"a\u2028b", 2, 2},
+        {"clear", u"ab cd", 1, 1, Key(kVkClear), u"", 0, 0},
+        {"tab types a tab", u"ab", 2, 2, Key(kVkTab), u"ab\t", 3, 3},
+        {"character", u"ab", 1, 2, Key(0, 0, u'x'), u"ax", 2, 2},
+    };
+    for (const Case& c : cases) {
+        Prepare(c.text, c.start, c.end);
+        EXPECT_TRUE(Active().HandleKeyDown(c.key)) << c.what;
+        EXPECT_EQ(Active().GetTextObj(), c.expected) << c.what;
+        EXPECT_EQ(Active().GetSelectionStart(), c.expectedStart) << c.what;
+        EXPECT_EQ(Active().GetSelectionEnd(), c.expectedEnd) << c.what;
+    }
+    EXPECT_EQ(XSound::GetBeepCount(), 0);
+    EXPECT_TRUE(Testing::ScriptedUser::GetTranscript().empty());
+
+    // Deleting a selection is its own undo step, unless nothing is selected.
+    Prepare(u"ab cd", 1, 3);
+    Active().HandleKeyDown(Key(kVkBack));
+    EXPECT_EQ(Active().GetUndoOperation(), 4);
+    Active().HandleKeyDown(Key(kVkBack));
+    EXPECT_EQ(Active().GetUndoOperation(), 1);
+}
+
+TEST_F(TextEditingTest, RefusedInputBeepsAndChangesNothing) {
+    struct Case {
+        const char* what;
+        Quarn::unistring input;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"nothing", u"", true},
+        {"a control character", Quarn::unistring(1, u'\x01'), true},
+        {"a C1 control", Quarn::unistring(1, u'\x85'), true},
+        {"DEL", Quarn::unistring(1, u'\x7F'), true},
+        {"a tab", u"\t", false},
+        {"a letter beyond Latin-1", u"\u0416", false},
+        {"several characters with a control among them", u"a\x01", false},
+    };
+    for (const Case& c : cases) {
+        Prepare(u"ab", 2, 2);
+        XSound::ResetBeepCount();
+        Active().InputText(c.input);
+        EXPECT_EQ(XSound::GetBeepCount(), c.refused ? 1 : 0) << c.what;
+        EXPECT_EQ(Active().GetTextObj(), c.refused ? u"ab" : u"ab" + c.input) << c.what;
+    }
+
+    // Return in a field that refuses it.
+    Prepare(u"ab", 1, 1);
+    Active().SetFlag(ActiveObjectBase::kReturnRefusedFlag, true);
+    XSound::ResetBeepCount();
+    Active().HandleKeyDown(Key(kVkReturn));
+    EXPECT_EQ(XSound::GetBeepCount(), 1);
+    EXPECT_EQ(Active().GetTextObj(), u"ab");
+}
+
+TEST_F(TextEditingTest, StraightQuotesBecomeSmartQuotesWhenTheFileAsksForThem) {
+    XInteractiveText* text = Active().GetInteractiveText();
+    ASSERT_NE(text, nullptr);
+    Prepare(u"", 0, 0);
+    for (char16_t c : std::u16string_view(u"\"it's\" 'x'"))
+        Active().HandleKeyDown(Key(0, 0, c));
+    EXPECT_EQ(Active().GetTextObj(), u"\"it's\" 'x'");
+
+    text->SetSmartQuotes(true);
+    Prepare(u"", 0, 0);
+    for (char16_t c : std::u16string_view(u"\"it's\" 'x'"))
+        Active().HandleKeyDown(Key(0, 0, c));
+    EXPECT_EQ(Active().GetTextObj(), u"\u201Cit\u2019s\u201D \u2018x\u2019");
+}
+
+TEST_F(TextEditingTest, AColumnHeaderNameStopsAtOneHundredCharactersCountingTheInput) {
+    // The alert of the limit, with its number.
+    SetAlertParams(u"100");
+    ReportError(Quarn::DBError(3951));
+    const Quarn::unistring limitAlert = LastAlert();
+    ASSERT_FALSE(limitAlert.empty());
+
+    Active().SetOwner(ActiveObjectBase::kTableViewOwner);
+    const Quarn::unistring ninetyEight(98, u'n');
+    struct Case {
+        const char* what;
+        int32_t start, end;
+        Quarn::unistring input;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"two characters fill it", 98, 98, u"ab", false},
+        // An input method commits several characters at once.
+        {"three characters overflow it", 98, 98, u"abc", true},
+        {"a selection is free room", 96, 98, u"abcd", false},
+        {"replacing a selection still counts the input", 97, 98, u"abcd", true},
+    };
+    for (const Case& c : cases) {
+        Prepare(ninetyEight, c.start, c.end);
+        Testing::ScriptedUser::Reset();
+        Active().InputText(c.input);
+        Quarn::unistring expected = ninetyEight;
+        if (!c.refused) expected.replace(size_t(c.start), size_t(c.end - c.start), c.input);
+        EXPECT_EQ(Active().GetTextObj(), expected) << c.what;
+        EXPECT_EQ(Testing::ScriptedUser::GetTranscript().size(), c.refused ? 1u : 0u) << c.what;
+        if (c.refused) {
+            EXPECT_EQ(LastAlert(), limitAlert) << c.what;
+        }
+    }
+}
+
+TEST_F(TextEditingTest, TheTextEnginesErrorsAreReportedAs201And2013) {
+    const auto alertOf = [](int32_t error) {
+        Testing::ScriptedUser::Reset();
+        if (error) ReportError(Quarn::DBError(error));
+        return LastAlert();
+    };
+    ASSERT_NE(alertOf(201), alertOf(2013));
+    struct Case {
+        int32_t code;
+        int32_t error;
+    };
+    for (const Case& c :
+         {Case{1, 0}, Case{2, 2013}, Case{4, 2013}, Case{6, 2013}, Case{7, 201}, Case{8, 0}}) {
+        const Quarn::unistring expected = alertOf(c.error);
+        Testing::ScriptedUser::Reset();
+        ActiveObject::OnTextEngineError(&Active(), c.code);
+        EXPECT_EQ(LastAlert(), expected) << c.code;
+    }
+
+    // An error the text engine meets while typing is reported after the input.
+    Prepare(u"ab", 2, 2);
+    Active().GetInteractiveText()->PostError(7);
+    Testing::ScriptedUser::Reset();
+    Active().HandleKeyDown(Key(0, 0, u'c'));
+    EXPECT_EQ(LastAlert(), alertOf(201));
+}
+
+TEST(TextAutoscrollTest, DraggingPastTheVisibleFrameScrollsTowardThePoint) {
+    const CoordRect visible{0, 100, 200, 100};
+    const CoordRect inside{0, 100, 200, 100};
+    const CoordRect taller{0, 0, 200, 300}; // reaches beyond the frame above and below
+    struct Case {
+        const char* what;
+        CoordRect text;
+        CoordPoint mouse;
+        bool alt;
+        CoordPoint step;
+    };
+    const Case cases[] = {
+        {"inside", inside, {50, 150}, false, {0, 0}},
+        {"10 above", inside, {50, 90}, false, {0, -2}},
+        {"16 above is still near", inside, {50, 84}, false, {0, -2}},
+        {"20 above", inside, {50, 80}, false, {0, -10}},
+        {"20 above with Alt and no more text", inside, {50, 80}, true, {0, -10}},
+        {"20 above with Alt and more text above", taller, {50, 80}, true, {0, -20}},
+        {"10 below with Alt and more text below", taller, {50, 210}, true, {0, 4}},
+        {"left of the frame", inside, {-30, 150}, false, {-10, 0}},
+        {"right of the frame and below", taller, {205, 230}, true, {4, 20}},
+    };
+    for (const Case& c : cases) {
+        const CoordPoint step = ActiveObject::AutoScrollStep(c.text, visible, c.mouse, c.alt);
+        EXPECT_EQ(step.x, c.step.x) << c.what;
+        EXPECT_EQ(step.y, c.step.y) << c.what;
+    }
+}
+
+} // namespace
