@@ -12,6 +12,7 @@
 #include "ovengine/OVWindowModel.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace Quarn {
 
@@ -318,6 +319,14 @@ DBError ActiveObjectBase::SaveField() {
     if (DBError error = record.Commit(); error.IsError()) return error;
     mData = value;
     mDirty = false;
+    // Every window of the file hears of the change; a window may close
+    // another while it listens, so the list is taken first.
+    OVFileUser& file = mWindow->GetFileUser();
+    std::vector<RefCountedObjPtr<OVWindowModel>> windows;
+    for (size_t index = 0; index < file.GetWindowCount(); ++index)
+        if (OVWindowModel* window = file.GetWindow(index)) windows.emplace_back(window);
+    for (const RefCountedObjPtr<OVWindowModel>& window : windows)
+        window->OnDataChange(0, tableKey, recordKey);
     OnSaveField();
     return DBError();
 }

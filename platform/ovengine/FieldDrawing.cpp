@@ -1,5 +1,6 @@
 #include "ovengine/FieldDrawing.h"
 
+#include "basekit/SwapStream.h"
 #include "dbcore/DBCursor.h"
 #include "dbcore/DBData.h"
 #include "dbcore/DBFieldSpec.h"
@@ -9,6 +10,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <istream>
 #include <string>
 
 namespace Quarn {
@@ -167,6 +169,45 @@ bool ApplyNegativeColor(const LayoutObject& object, const DBData& data) {
     const auto* field = dynamic_cast<const FieldLayoutObject*>(&object);
     return field && field->GetFormat().negativeInColor && data.GetDataType() == DBData::kTypeNumber &&
            !data.IsEmpty() && data.GetAsNumber() < 0;
+}
+
+} // namespace Quarn
+
+namespace Quarn {
+
+std::vector<uint32_t> FieldLayoutObject::GetConditionalFormatFlags() const {
+    std::vector<uint32_t> flags;
+    for (const ConditionalFormat& format : GetConditionalFormats())
+        flags.push_back(format.flags);
+    return flags;
+}
+
+void FieldLayoutObject::WriteKindData(SwapOStream& out) const {
+    out.Put(mDisplayType);
+    out.Put(mFieldFlags);
+    out.Put(static_cast<uint8_t>((mBrowseEntry ? 0x1 : 0) | (mFindEntry ? 0x2 : 0)));
+    out.Put(mFormat.decimals);
+    out.Put(static_cast<uint8_t>(mFormat.negativeInColor ? 1 : 0));
+    out.Put(mFormat.dateFormat);
+    out.Put(mFormat.timeFormat);
+    out.Put(mPlaceholder);
+}
+
+bool FieldLayoutObject::ReadKindData(SwapIStream& in, uint8_t) {
+    uint8_t entry = 0, negativeInColor = 0;
+    in.Get(mDisplayType);
+    in.Get(mFieldFlags);
+    in.Get(entry);
+    in.Get(mFormat.decimals);
+    in.Get(negativeInColor);
+    in.Get(mFormat.dateFormat);
+    in.Get(mFormat.timeFormat);
+    // A failed read leaves the stream failed, so the last one tells.
+    const bool good = bool(in.Get(mPlaceholder));
+    mBrowseEntry = (entry & 0x1) != 0;
+    mFindEntry = (entry & 0x2) != 0;
+    mFormat.negativeInColor = negativeInColor != 0;
+    return good;
 }
 
 } // namespace Quarn

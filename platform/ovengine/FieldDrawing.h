@@ -52,16 +52,19 @@ public:
     const unistring& GetPlaceholder() const { return mPlaceholder; }
     void SetPlaceholder(const unistring& text) { mPlaceholder = text; }
 
-    /// Field option bits (0x100 vertical scroll bar, 0x400 icon, 0x40000 overlay scroll bar).
+    /// Field option bits (0x20 Tab moves to the next object, 0x80 Enter does,
+    /// 0x100 vertical scroll bar, 0x400 icon, 0x40000 overlay scroll bar).
+    static constexpr uint32_t kTabMovesFlag = 0x20;
+    static constexpr uint32_t kEnterMovesFlag = 0x80;
     uint32_t GetFieldFlags() const { return mFieldFlags; }
     void SetFieldFlags(uint32_t flags) { mFieldFlags = flags; }
+    bool HasFieldFlag(uint32_t flag) const { return (mFieldFlags & flag) != 0; }
     bool HasIcon() const { return (mFieldFlags & 0x400) != 0; }
     /// Whether the field takes entry in the window's mode (`findMode`: find mode's own rule).
     bool DisplayAsModifiable(const DataEntryView& window, bool findMode) const;
     void SetEntryAllowed(bool browse, bool find) { mBrowseEntry = browse, mFindEntry = find; }
     /// The flag words of the object's conditional-format entries, in order.
-    const std::vector<uint32_t>& GetConditionalFormatFlags() const { return mConditionalFormatFlags; }
-    void SetConditionalFormatFlags(std::vector<uint32_t> flags) { mConditionalFormatFlags = std::move(flags); }
+    std::vector<uint32_t> GetConditionalFormatFlags() const;
 
     /// The display type of any object: an edit box unless it is a field object that says otherwise.
     static int32_t DisplayTypeOf(const LayoutObject& object);
@@ -73,7 +76,10 @@ private:
     uint32_t mFieldFlags{0};
     bool mBrowseEntry{true};
     bool mFindEntry{true};
-    std::vector<uint32_t> mConditionalFormatFlags;
+
+protected:
+    void WriteKindData(SwapOStream& out) const override;
+    bool ReadKindData(SwapIStream& in, uint8_t version) override;
 };
 
 /// How the engine is asked to draw data for a window.

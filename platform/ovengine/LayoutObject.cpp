@@ -1,5 +1,7 @@
 #include "ovengine/LayoutObject.h"
 
+#include "ovengine/FieldDrawing.h"
+
 #include "dbcore/DBData.h"
 #include "dbcore/KTKeyConstants.h"
 #include "dbcore/KTPosition.h"
@@ -19,8 +21,10 @@ namespace {
 // Version 2 added the anchors and the parent key; version 1 records read with
 // the defaults (anchored left and top, on the layout itself). Version 3 added
 // the repetitions shown; older records show the first one only. Version 4
-// added the conditional formats; older records have none.
-constexpr uint8_t kObjectRecordVersion = 4;
+// added the conditional formats; older records have none. Version 5 added
+// what a kind of object keeps of its own (a field's display type and flags);
+// older records take the kind's defaults.
+constexpr uint8_t kObjectRecordVersion = 5;
 
 constexpr int32_t kContainerTypes[] = {
     LayoutObject::kGroupObject,      LayoutObject::kPortalObject,    LayoutObject::kTabControlObject,
@@ -143,6 +147,7 @@ DBError LayoutObject::Write(KTPosition& objectPosition) const {
     record.Stream().Put(static_cast<uint16_t>(mConditionalFormats.size()));
     for (const ConditionalFormat& format : mConditionalFormats)
         WriteConditionalFormat(record.Stream(), format);
+    WriteKindData(record.Stream());
     return record.PutAt(objectPosition, KType);
 }
 
@@ -180,6 +185,7 @@ DBError LayoutObject::Read(KTPosition& objectPosition) {
         for (ConditionalFormat& format : formats)
             if (!ReadConditionalFormat(record.Stream(), format)) return DBError(DBError::kFileDamaged);
     }
+    if (version >= 5 && !ReadKindData(record.Stream(), version)) return DBError(DBError::kFileDamaged);
     if (!record.IsGood()) return DBError(DBError::kFileDamaged);
     SetConditionalFormats(std::move(formats));
     mBounds = {bounds[0], bounds[1], bounds[2], bounds[3]};
@@ -257,6 +263,7 @@ bool ContainerLayoutObject::IsContainerType(int32_t type) {
 std::unique_ptr<LayoutObject> LayoutObjectFactory::Create(int32_t type) {
     if (!LayoutObject::IsValidType(type)) return nullptr;
     if (ContainerLayoutObject::IsContainerType(type)) return std::make_unique<ContainerLayoutObject>(type);
+    if (type == LayoutObject::kFieldObject) return std::make_unique<FieldLayoutObject>();
     return std::make_unique<LayoutObject>(type);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "basekit/Coord.h"
+#include "basekit/Forward.h"
 #include "basekit/unistring.h"
 #include "dbcore/DBError.h"
 #include "dbcore/DBFieldSpec.h"
@@ -170,6 +171,12 @@ public:
     /// The record kept at the object's KType.
     DBError Write(KTPosition& objectPosition) const;
     DBError Read(KTPosition& objectPosition);
+
+protected:
+    /// What a kind of object keeps beyond every object's data, at the end of
+    /// its record; `version` is the record's. False: the data are damaged.
+    virtual void WriteKindData(SwapOStream& /*out*/) const {}
+    virtual bool ReadKindData(SwapIStream& /*in*/, uint8_t /*version*/) { return true; }
 
 private:
     friend class LayoutObjectStore;

@@ -1,6 +1,6 @@
 #include "platkit/XText.h"
 
-#include "viewkit/RasterGraphics.h"
+#include "viewkit/IGraphics.h"
 #include "viewkit/ViewEvent.h"
 
 #include <algorithm>
@@ -37,34 +37,11 @@ void SetCaretBlinkTime(int32_t milliseconds) {
 }
 
 double XFixedTextMetrics::MeasureWidth(std::u16string_view characters, const XCharStyle& style) const {
-    return static_cast<double>(characters.size()) * kAdvance * style.size;
+    return igFontModel::Measure(characters) * style.size;
 }
 
 const XFixedTextMetrics& XFixedTextMetrics::Shared() {
     static const XFixedTextMetrics metrics;
-    return metrics;
-}
-
-double XPangoTextMetrics::MeasureWidth(std::u16string_view characters, const XCharStyle& style) const {
-    if (characters.empty()) return 0;
-    return RasterGraphics::MeasureStyledText(characters, FontOf(style)).width;
-}
-
-double XPangoTextMetrics::GetAscent(const XCharStyle& style) const {
-    return RasterGraphics::MeasureStyledText(u"", FontOf(style)).ascent;
-}
-
-double XPangoTextMetrics::GetDescent(const XCharStyle& style) const {
-    return RasterGraphics::MeasureStyledText(u"", FontOf(style)).descent;
-}
-
-double XPangoTextMetrics::GetLineHeight(const XCharStyle& style) const {
-    const RasterGraphics::TextExtents extents = RasterGraphics::MeasureStyledText(u"", FontOf(style));
-    return extents.ascent + extents.descent;
-}
-
-const XPangoTextMetrics& XPangoTextMetrics::Shared() {
-    static const XPangoTextMetrics metrics;
     return metrics;
 }
 

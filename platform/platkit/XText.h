@@ -31,35 +31,20 @@ public:
     virtual double GetLineHeight(const XCharStyle& style) const = 0;
 };
 
-/// Metrics that depend on nothing installed, for tests and headless runs: every
-/// character is 0.5 of the size wide, the ascent is 0.8 and the descent 0.2 of
-/// the size, and baselines lie 1.2 sizes apart (the extra 0.2 is leading below
-/// the descent). A 10-point "abc" is 15 wide; a line of it is 12 high.
+/// The program's font model (igFontModel), which every backend draws by: an
+/// ordinary character is 0.5 of the size wide (East Asian wide ones 1, combining
+/// marks 0), the ascent is 0.8 and the descent 0.2 of the size, and baselines lie
+/// one size apart. A 10-point "abc" is 15 wide; a line of it is 10 high.
 class XFixedTextMetrics final : public IXTextMetrics {
 public:
-    static constexpr double kAdvance = 0.5;
-    static constexpr double kAscent = 0.8;
-    static constexpr double kDescent = 0.2;
-    static constexpr double kLineHeight = 1.2;
-
     double MeasureWidth(std::u16string_view characters, const XCharStyle& style) const override;
-    double GetAscent(const XCharStyle& style) const override { return kAscent * style.size; }
-    double GetDescent(const XCharStyle& style) const override { return kDescent * style.size; }
-    double GetLineHeight(const XCharStyle& style) const override { return kLineHeight * style.size; }
+    double GetAscent(const XCharStyle& style) const override { return igFontModel::kAscent * style.size; }
+    double GetDescent(const XCharStyle& style) const override { return igFontModel::kDescent * style.size; }
+    double GetLineHeight(const XCharStyle& style) const override {
+        return (igFontModel::kAscent + igFontModel::kDescent) * style.size;
+    }
 
     static const XFixedTextMetrics& Shared();
-};
-
-/// Metrics measured by pango with the font description the raster backend draws
-/// with (IGraphics::DrawStyledText), so that measured and drawn text agree.
-class XPangoTextMetrics final : public IXTextMetrics {
-public:
-    double MeasureWidth(std::u16string_view characters, const XCharStyle& style) const override;
-    double GetAscent(const XCharStyle& style) const override;
-    double GetDescent(const XCharStyle& style) const override;
-    double GetLineHeight(const XCharStyle& style) const override;
-
-    static const XPangoTextMetrics& Shared();
 };
 
 /// What a text tells the view that shows it. Sizes carry a sequence number that

@@ -453,15 +453,6 @@ void RasterGraphics::DrawModelText(const Quarn::unistring& text, CoordPoint orig
     });
 }
 
-RasterGraphics::TextExtents RasterGraphics::MeasureStyledText(std::u16string_view text, const igFontSpec& font) {
-    TextExtents extents;
-    if (font.size <= 0) return extents;
-    extents.width = igFontModel::Measure(text) * font.size;
-    extents.ascent = kAscent * font.size;
-    extents.descent = kDescent * font.size;
-    return extents;
-}
-
 Quarn::Error RasterGraphics::WritePNG(const Quarn::UniversalPath& path) const {
     if (!path.IsLocal()) return Quarn::File::kFileIOError;
     const std::filesystem::path target(path.GetPlatformFormat());
@@ -499,4 +490,3 @@ Quarn::Error DrawViewTreeToPNG(IView* root, const Quarn::UniversalPath& path, do
     root->Draw(graphics, bounds);
     return graphics.WritePNG(path);
 }
-

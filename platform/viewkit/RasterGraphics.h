@@ -54,14 +54,6 @@ public:
     void DrawStyledText(const Quarn::unistring& text, Quarn::CoordPoint origin, const igFontSpec& font,
                         const igColor& color) override;
 
-    /// What DrawStyledText takes for the text: its advance width and the font's
-    /// ascent and descent, in user-space units (the font model's).
-    struct TextExtents {
-        double width{0};
-        double ascent{0};
-        double descent{0};
-    };
-    static TextExtents MeasureStyledText(std::u16string_view text, const igFontSpec& font);
     void DrawImage(const IImage* image, const Quarn::CoordRect& rect) override;
     void BeginPath() override;
     void MoveToPoint(Quarn::CoordPoint point) override;

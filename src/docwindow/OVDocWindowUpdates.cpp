@@ -41,6 +41,14 @@ bool HasActiveRow(const Quarn::OVWindowModel* window) {
     return active && active->GetActiveRowKey().GetValue() != 0;
 }
 
+/// The views showing a changed record fetch its data again and hand their
+/// text views the new value (view messages 10002, 10019, 10003): the
+/// coordinator only counts the notice.
+void RefreshChangedRecordViews(LayoutObjectRenderProxyManager* manager,
+                               const Quarn::KTAbstractKey& recordKey) {
+    if (manager) manager->RefreshRecordData(recordKey, false, false);
+}
+
 } // namespace
 
 void OVDocWindow::SetFullStatusRefresh() {
@@ -201,6 +209,8 @@ void OVDocWindow::OnDataChange(uint32_t changeFlags, const Quarn::KTAbstractKey&
     else
         for (const Quarn::KTSerialKey<9>& record : records)
             NoteDataChange(int32_t(changeFlags), tableKey, record, noField);
+    for (const Quarn::KTSerialKey<9>& record : records)
+        RefreshChangedRecordViews(mRenderProxyManager.get(), record);
     if (IsFrontWindow()) ScriptRuntime::RefreshDataViewer(false);
 }
 
@@ -208,6 +218,7 @@ void OVDocWindow::OnDataChange(uint32_t changeFlags, const Quarn::KTAbstractKey&
                                const Quarn::KTAbstractKey& recordKey) {
     DSDocWindow::OnDataChange(changeFlags, tableKey, recordKey);
     NoteDataChange(int32_t(changeFlags), tableKey, recordKey, Quarn::DBFieldSpec());
+    RefreshChangedRecordViews(mRenderProxyManager.get(), recordKey);
     if (IsFrontWindow()) ScriptRuntime::RefreshDataViewer(false);
 }
 

@@ -2,6 +2,7 @@
 
 #include "docwindow/OVDocWindow.h"
 #include "entry/ActiveObject.h"
+#include "entry/ClickRouting.h"
 #include "layout/objects/ActiveTextView.h"
 #include "layout/objects/EnclosingViewLookups.h"
 #include "layout/objects/IInteractiveTextLayoutObjectView.h"
@@ -97,7 +98,7 @@ void CollectNativeViewHosts(IView* view, std::vector<LayoutObjectView*>& hosts, 
 } // namespace
 
 ActiveObjectView::ActiveObjectView(OVDocWindow& window, ProActiveObjectHandler& handler)
-    : mWindow(window), mHandler(handler) {
+    : mWindow(window), mHandler(handler), mHook(std::make_unique<ActiveObjectEventHook>()) {
     mTextView = new ActiveTextView;
     mTextView->Init(*this, 0);
     SetVisible(false);
@@ -112,14 +113,24 @@ ActiveObjectView::~ActiveObjectView() {
 void ActiveObjectView::AttachTo(IView* layoutView, IActiveTextViewDelegate* delegate) {
     mDelegate = delegate;
     SetLayoutView(dynamic_cast<LayoutView*>(layoutView));
-    if (layoutView) layoutView->AddChild(this);
+    if (!layoutView) return;
+    layoutView->AddChild(this);
+    // Pushed after the layout view's own hook, so it sees the events first.
+    PushOntoEventHookChain();
 }
 
 void ActiveObjectView::Detach() {
+    RemoveFromEventHookChain();
     mDelegate = nullptr;
     SetActiveView(nullptr, nullptr, false);
     SetLayoutView(nullptr);
     if (GetParent()) RemoveFromParent();
+}
+
+bool ActiveObjectView::OnHookedEvent(const ViewEvent& event) {
+    // The event arrives in this view's coordinates.
+    WindowEventHookContext context(mWindow, *this, *this);
+    return !mHook->Route(context, event);
 }
 
 void ActiveObjectView::SetLayoutView(LayoutView* layoutView) {

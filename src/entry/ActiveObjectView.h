@@ -8,7 +8,9 @@
 #include "viewkit/CVComposite.h"
 
 #include <cstdint>
+#include <memory>
 
+class ActiveObjectEventHook;
 class ActiveTextView;
 class FieldBoundaryView;
 class LayoutObjectView;
@@ -78,9 +80,13 @@ public:
     ActiveObjectView(OVDocWindow& window, ProActiveObjectHandler& handler);
     ~ActiveObjectView() override;
 
-    /// Lies in the layout view from now on, in front of its other children.
+    /// Lies in the layout view from now on, in front of its other children,
+    /// and sees every event of the window before its target.
     void AttachTo(IView* layoutView, IActiveTextViewDelegate* delegate);
     void Detach();
+    /// While an object is active, a click that needs it committed first
+    /// commits it; true when the event is swallowed.
+    bool OnHookedEvent(const ViewEvent& event) override;
     void SetTextDelegate(IActiveTextViewDelegate* delegate) { mDelegate = delegate; }
     IActiveTextViewDelegate* GetTextDelegate() const { return mDelegate; }
 
@@ -168,7 +174,7 @@ private:
     LayoutObjectView* mEditView{nullptr};
     ViewID mBoundaryView{0};
     IActiveTextViewDelegate* mDelegate{nullptr};
-    bool mHookArmed{true};
+    std::unique_ptr<ActiveObjectEventHook> mHook;
     bool mRevealing{false};
     bool mEntering{false};
     int32_t mPendingReveal{kNoReveal};

@@ -1,6 +1,7 @@
 #include "entry/DocWindowKeys.h"
 
 #include "entry/ActiveObject.h"
+#include "ovengine/FieldDrawing.h"
 #include "ovengine/LayoutObject.h"
 #include "ovengine/OVLayout.h"
 #include "ovengine/OVWindowModel.h"
@@ -12,8 +13,6 @@
 namespace {
 
 /// Field flags: the key leaves the field for the next object.
-constexpr uint32_t kTabLeavesField = 32;
-constexpr uint32_t kEnterLeavesField = 128;
 /// No object could be entered.
 constexpr int32_t kNoObjectToEnter = 101;
 
@@ -60,14 +59,16 @@ bool HandleDocWindowKeyDown(ActiveObject& active, const ViewEvent& event) {
             (void)active.GetWindow().CommitRecord();
         return true;
     }
-    // The field's options are kept in its layout object's flags.
-    const uint32_t flags = object->GetFlags();
+    const auto* field = dynamic_cast<const Quarn::FieldLayoutObject*>(object);
+    const uint32_t flags = field ? field->GetFieldFlags() : 0;
     if (key == kKeyTab) {
-        if ((flags & kTabLeavesField) == 0 || (event.modifiers & ViewEvent::kControl) != 0) return false;
+        if ((flags & Quarn::FieldLayoutObject::kTabMovesFlag) == 0 ||
+            (event.modifiers & ViewEvent::kControl) != 0)
+            return false;
         (void)GotoNextObject(active, forward);
         return true;
     }
-    if ((flags & kEnterLeavesField) != 0)
+    if ((flags & Quarn::FieldLayoutObject::kEnterMovesFlag) != 0)
         (void)GotoNextObject(active, forward);
     else
         (void)active.GetWindow().CommitRecord();

@@ -181,6 +181,22 @@ TEST_F(EndToEndDrawingTest, TheFormsFieldsAndTheListsRowsAreDrawn) {
         EXPECT_FALSE(IsBlank(rows, InPicture(*firstRow, child->GetFrame())));
         break;
     }
+    // One object in two rows with other values: two pictures, not one shared.
+    const auto pixelsOfFirstField = [&](IView* row) {
+        std::vector<uint32_t> pixels;
+        for (IView* child : row->GetChildren()) {
+            if (!dynamic_cast<FieldTextView*>(child)) continue;
+            const CoordRect where = InPicture(*row, child->GetFrame());
+            for (int y = int(where.y); y < int(where.Bottom()) && y < rows.height; ++y)
+                for (int x = int(where.x); x < int(where.Right()) && x < rows.width; ++x)
+                    pixels.push_back(rows.At(x, y));
+            break;
+        }
+        return pixels;
+    };
+    const std::vector<uint32_t> ada = pixelsOfFirstField(loaded[0]);
+    EXPECT_FALSE(ada.empty());
+    EXPECT_NE(ada, pixelsOfFirstField(loaded[1]));
 }
 
 } // namespace

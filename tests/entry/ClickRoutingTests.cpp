@@ -18,7 +18,6 @@
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVLayout.h"
 #include "scripting/ScriptRuntime.h"
-#include "viewkit/CVComposite.h"
 #include "viewkit/EventSystem.h"
 #include "viewkit/ViewEvent.h"
 #include "viewkit/Viewkit.h"
@@ -210,22 +209,6 @@ TEST(EventHookTest, AnOpenPopover) {
     EXPECT_EQ(layout.closes, 0);
 }
 
-/// Hooks the window's events through the event hook, as the active object
-/// view does once it is hooked; it lies in the layout view without taking clicks.
-class HookView : public CVComposite {
-public:
-    HookView(OVDocWindow& window, ActiveObjectView& view) : mWindow(window), mView(view) {}
-    bool OnHookedEvent(const ViewEvent& event) override {
-        WindowEventHookContext context(mWindow, mView, *this);
-        return !mHook.Route(context, event);
-    }
-
-private:
-    OVDocWindow& mWindow;
-    ActiveObjectView& mView;
-    ActiveObjectEventHook mHook;
-};
-
 class ClickRoutingTest : public DocWindowFixture {
 protected:
     void SetUp() override {
@@ -241,13 +224,6 @@ protected:
         activeObjectView = window->GetDocViewController()->GetActiveObjectView();
         ASSERT_NE(layoutView, nullptr);
         ASSERT_NE(activeObjectView, nullptr);
-    }
-    void TearDown() override {
-        if (hookView) {
-            hookView->RemoveFromEventHookChain();
-            hookView->RemoveFromParent();
-        }
-        DocWindowFixture::TearDown();
     }
     ActiveObject& Active() const {
         return dynamic_cast<ActiveObject&>(*window->Quarn::OVWindowModel::GetActiveObject());
@@ -282,12 +258,6 @@ protected:
         EventSystem::SystemEventRelativeToView_MouseDown(top, point, 0, 0, 1, false);
         EventSystem::SystemEventRelativeToView_MouseUp(top, point, 0, 0, 1);
     }
-    void Hook() {
-        hookView = new HookView(*window, *activeObjectView);
-        Viewkit::AutoReleaseView(hookView);
-        layoutView->AddChild(hookView);
-        hookView->PushOntoEventHookChain();
-    }
     bool IsIn(const char16_t* name) const {
         return Active().IsActive() && Active().GetObjKey() == Field(name)->GetKey();
     }
@@ -295,11 +265,10 @@ protected:
     TopLevelViewWin32* top{nullptr};
     LayoutView* layoutView{nullptr};
     ActiveObjectView* activeObjectView{nullptr};
-    HookView* hookView{nullptr};
 };
 
 TEST_F(ClickRoutingTest, ABackgroundClickInAFormCommitsTheFieldAndDoesNothingElse) {
-    Hook();
+    // The window's active object view hooks its events.
     Click(CentreOf(u"City"));
     ASSERT_TRUE(IsIn(u"City"));
     // The entered field's views settle: restyling them does not enter it again.

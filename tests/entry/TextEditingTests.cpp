@@ -5,6 +5,7 @@
 
 #include "docwindow/OVDocWindow.h"
 #include "entry/ActiveObject.h"
+#include "ovengine/FieldDrawing.h"
 #include "ovengine/LayoutObject.h"
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVLayout.h"
@@ -37,6 +38,8 @@ protected:
                 object->GetFieldSpec().GetName(window->GetFileUser()) == u"City")
                 field = object.get();
         ASSERT_NE(field, nullptr);
+        // The sample's fields move on with Tab; this one takes Tab as a character.
+        if (auto* options = dynamic_cast<Quarn::FieldLayoutObject*>(field)) options->SetFieldFlags(0);
         ASSERT_FALSE(window->GotoObject(field->GetKey()).IsError());
         ASSERT_EQ(Active().GetKind(), ActiveObjectBase::kTextKind);
         XSound::ResetBeepCount();

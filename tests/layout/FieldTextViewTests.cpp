@@ -245,8 +245,11 @@ TEST_F(FieldTextViewTest, AConditionalIconColourChangesTheCacheKeyOnlyWhenItsEnt
     };
     for (const Case& c : cases) {
         FieldLayoutObject& field = AddField(FieldTextView::kIconFieldFlag, FieldLayoutObject::kDropDownList);
+        std::vector<Quarn::ConditionalFormat> formats(c.entries.size());
+        for (size_t i = 0; i < formats.size(); ++i)
+            formats[i].flags = c.entries[i];
+        field.SetConditionalFormats(std::move(formats));
         field.SetFlag(FieldTextView::kConditionalFormatObjectFlag, c.formatted);
-        field.SetConditionalFormatFlags(c.entries);
         auto* view = ShowField<FormattedFieldView>(field);
         FieldBitmapKey red, blue;
         view->BuildBitmapCacheKey(red);
@@ -287,6 +290,29 @@ TEST(FieldTextViewOverflow, ANumberTooLongForItsOneLineViewShowsAQuestionMark) {
                                                    c.lines),
                   c.mark)
             << c.name;
+}
+
+} // namespace
+
+namespace {
+
+// One object shown with other data (another row of a list, or a value just
+// committed) must not draw from the picture of the old data.
+TEST_F(FieldTextViewTest, TheCacheKeyFollowsTheTextShown) {
+    FieldLayoutObject& field = AddField(0);
+    FieldTextView* view = ShowField(field);
+    LayoutObjectRenderProxy* proxy = view->GetRenderProxy();
+    ASSERT_NE(proxy, nullptr);
+    proxy->GetDisplayText();
+    const auto keyFor = [&](const char16_t* text) {
+        proxy->GetTextProxy().GetText().text = text;
+        FieldBitmapKey key;
+        view->BuildBitmapCacheKey(key);
+        return key;
+    };
+    const FieldBitmapKey ada = keyFor(u"Ada");
+    EXPECT_FALSE(ada == keyFor(u"Bram"));
+    EXPECT_TRUE(ada == keyFor(u"Ada"));
 }
 
 } // namespace

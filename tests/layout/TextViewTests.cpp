@@ -19,7 +19,7 @@ using Quarn::CoordRect;
 
 namespace {
 
-// Fixed metrics: a 10-point character is 5 wide, a line 12 high.
+// The font model: a 10-point character is 5 wide, a line 10 high.
 XCharStyle TenPoint() {
     XCharStyle style;
     style.size = 10;
@@ -198,7 +198,7 @@ TEST_F(TextViewTest, CaretChangesStateOncePerBlinkTime) {
     view->Draw(graphics, view->GetBounds());
     const auto& calls = graphics.GetCalls();
     EXPECT_TRUE(std::any_of(calls.begin(), calls.end(), [](const RecordingGraphics::Call& call) {
-        return call.op == RecordingGraphics::Op::FillRect && call.rect.width == 1 && call.rect.height == 12;
+        return call.op == RecordingGraphics::Op::FillRect && call.rect.width == 1 && call.rect.height == 10;
     }));
 
     text.Deactivate();
@@ -266,27 +266,27 @@ TEST_F(TextViewTest, DraggingBelowTheTextScrollsOnEachAutoscrollTick) {
 TEST_F(TextViewTest, SizeReportsDuringDrawingArriveLaterAndStaleOnesAreDropped) {
     MakeView(false);
     view->GetText()->SetDefaultCharStyle(TenPoint());
-    view->SetTextContent(u"a\nb\nc"); // three lines, 36 high, laid out first while drawing
+    view->SetTextContent(u"a\nb\nc"); // three lines, 30 high, laid out first while drawing
     TextContentView* content = view->GetContentView();
     DrawnTexts();
     EXPECT_FALSE(content->IsHeightKnown());
     Viewkit::DeliverPostedMessages();
     ASSERT_TRUE(content->IsHeightKnown());
-    EXPECT_DOUBLE_EQ(content->GetReportedTextHeight(), 36);
+    EXPECT_DOUBLE_EQ(content->GetReportedTextHeight(), 30);
     EXPECT_DOUBLE_EQ(content->GetContentSize().height, 50);
 
     // A report numbered before the one applied is stale, one after it is not.
     ITextNotifications& sink = *content;
     sink.TextHeightChanged(12, 1);
-    EXPECT_DOUBLE_EQ(content->GetReportedTextHeight(), 36);
+    EXPECT_DOUBLE_EQ(content->GetReportedTextHeight(), 30);
     view->SetTextContent(u"1\n2\n3\n4\n5\n6");
     view->GetText()->UpdateLayout();
-    EXPECT_DOUBLE_EQ(content->GetReportedTextHeight(), 72);
-    EXPECT_DOUBLE_EQ(content->GetContentSize().height, 72);
+    EXPECT_DOUBLE_EQ(content->GetReportedTextHeight(), 60);
+    EXPECT_DOUBLE_EQ(content->GetContentSize().height, 60);
 }
 
 TEST_F(TextViewTest, BatchedFrameChangeKeepsTheScrollPosition) {
-    // 40 words wrap to 10 lines (120 high) at 100 wide, and to 20 (240 high) at 50.
+    // 40 words wrap to 10 lines (100 high) at 100 wide, and to 20 (200 high) at 50.
     auto scrollAfterNarrowing = [&](bool batched) {
         MakeView(true, {0, 0, 100, 50});
         editable.SetDefaultCharStyle(TenPoint());
@@ -297,8 +297,8 @@ TEST_F(TextViewTest, BatchedFrameChangeKeepsTheScrollPosition) {
         view->AttachText(&editable);
         editable.UpdateLayout();
         ScrollView* scroll = view->GetScrollView();
-        scroll->ScrollTo({0, 70});
-        EXPECT_EQ(scroll->GetCurScrollPos(), (CoordPoint{0, 70}));
+        scroll->ScrollTo({0, 50});
+        EXPECT_EQ(scroll->GetCurScrollPos(), (CoordPoint{0, 50}));
         if (batched) view->BeginBatch();
         view->SetFrame({0, 0, 50, 60});
         if (batched) view->EndBatch();
@@ -310,9 +310,9 @@ TEST_F(TextViewTest, BatchedFrameChangeKeepsTheScrollPosition) {
         view = nullptr;
         return y;
     };
-    EXPECT_DOUBLE_EQ(scrollAfterNarrowing(true), 70);
+    EXPECT_DOUBLE_EQ(scrollAfterNarrowing(true), 50);
     // Without the batch the old, shorter document clamps the position first.
-    EXPECT_DOUBLE_EQ(scrollAfterNarrowing(false), 60);
+    EXPECT_DOUBLE_EQ(scrollAfterNarrowing(false), 40);
 }
 
 TEST_F(TextViewTest, MeasuresInTheDefaultStyleAndScrollsOnlyEditableText) {

@@ -307,6 +307,8 @@ public:
         ObjectDef object;
         object.kind = ObjectDef::Kind::kField;
         object.field = l.words[0];
+        object.tabMoves = l.HasFlag("tabmoves");
+        object.enterMoves = l.HasFlag("entermoves");
         p.AddObject(l, std::move(object));
     }
     static void OnText(Parser& p, const ParsedLine& l) {
@@ -365,8 +367,8 @@ constexpr std::array<LineKind, 16> kLineKinds{{
     {"layout", "layout <name> occurrence=<occurrence> view=form|list width=<width>", Block::kNone, 1, 1,
      "occurrence view width", "", &Parser::OnLayout},
     {"part", "part header|body|footer height=<height>", Block::kLayout, 1, 1, "height", "", &Parser::OnPart},
-    {"field", "field <field> at=<left>,<top> size=<width>,<height>", Block::kLayout, 1, 1, "at size", "",
-     &Parser::OnLayoutField},
+    {"field", "field <field> at=<left>,<top> size=<width>,<height> [tabmoves] [entermoves]", Block::kLayout,
+     1, 1, "at size", "tabmoves entermoves", &Parser::OnLayoutField},
     {"text", "text <text> at=<left>,<top> size=<width>,<height>", Block::kLayout, 1, 1, "at size", "",
      &Parser::OnText},
     {"records", "records <table> file=<file name>", Block::kNone, 1, 1, "file", "", &Parser::OnRecords},

@@ -69,8 +69,10 @@ struct ObjectDef {
     enum class Kind { kField, kText };
     Origin origin;
     Kind kind{Kind::kText};
-    std::string field; // a field of the layout's occurrence, for kField
-    std::string text;  // for kText
+    std::string field;      // a field of the layout's occurrence, for kField
+    std::string text;       // for kText
+    bool tabMoves{false};   // a field that Tab leaves for the next one
+    bool enterMoves{false}; // a field that Enter leaves for the next one
     int32_t left{0};
     int32_t top{0};
     int32_t width{0};

@@ -15,6 +15,7 @@
 #include "dbcore/DBUserAccountCatalog.h"
 #include "dbcore/DBValueListCatalog.h"
 #include "dbcore/KTTransaction.h"
+#include "ovengine/FieldDrawing.h"
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVLayout.h"
 #include "ovengine/OVScript.h"
@@ -146,7 +147,12 @@ private:
                 }
                 const TableDef& tableDef = solution.tables[table];
                 const size_t field = IndexOf(tableDef.fields, FindField(tableDef, object.field));
-                layout.AddFieldObject(Quarn::DBFieldSpec(occurrenceKey, mFieldKeys[table][field]), bounds);
+                Quarn::LayoutObject& added = layout.AddFieldObject(
+                    Quarn::DBFieldSpec(occurrenceKey, mFieldKeys[table][field]), bounds);
+                if (auto* fieldObject = dynamic_cast<Quarn::FieldLayoutObject*>(&added))
+                    fieldObject->SetFieldFlags(
+                        (object.tabMoves ? Quarn::FieldLayoutObject::kTabMovesFlag : 0) |
+                        (object.enterMoves ? Quarn::FieldLayoutObject::kEnterMovesFlag : 0));
             }
             if (!error.IsError()) error = layout.Commit();
             if (!error.IsError() && !def.theme.empty())

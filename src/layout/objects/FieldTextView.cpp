@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 
 using Quarn::Coord;
 using Quarn::CoordRect;
@@ -449,6 +450,10 @@ bool FieldTextView::CanUseBitmapCache() {
 void FieldTextView::BuildBitmapCacheKey(FieldBitmapKey& key) {
     key = {};
     key.objectKey = GetObjectKey();
+    Quarn::unistring text;
+    bool placeholder = false;
+    GetDisplayText(text, placeholder);
+    key.contentHash = std::hash<std::u16string_view>{}(std::u16string_view(text)) * 2 + (placeholder ? 1 : 0);
     double zoom = 1;
     if (auto* window = dynamic_cast<OVDocWindow*>(GetWindow())) zoom = window->GetZoomState().zoom;
     key.width = GetBounds().width * zoom;

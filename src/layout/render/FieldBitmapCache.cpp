@@ -29,6 +29,7 @@ int CompareColors(const igColor& a, const igColor& b) {
 
 int FieldBitmapKey::Compare(const FieldBitmapKey& other) const {
     if (int c = objectKey.Compare(other.objectKey)) return c;
+    if (int c = CompareValues(contentHash, other.contentHash)) return c;
     if (int c = CompareValues(stateWord, other.stateWord)) return c;
     if (int c = CompareValues(width, other.width)) return c;
     if (int c = CompareValues(height, other.height)) return c;

@@ -21,6 +21,10 @@ struct FieldBitmapKey {
     static constexpr int kRenderFlagsShift = 12;
 
     Quarn::KTSerialKey<9> objectKey;
+    /// What the picture shows of the data (a hash of the text and whether it is
+    /// the placeholder): the rows of a list, and a field whose value changed,
+    /// show one object with other data and must not share its picture.
+    uint64_t contentHash{0};
     uint32_t stateWord{0};
     /// The view's size times the window's scale factor.
     double width{0};

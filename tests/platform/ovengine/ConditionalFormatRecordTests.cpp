@@ -3,6 +3,7 @@
 #include "dbcore/KTFile.h"
 #include "dbcore/KTKeyConstants.h"
 #include "dbcore/KTPosition.h"
+#include "ovengine/FieldDrawing.h"
 #include "ovengine/LayoutObject.h"
 #include "ovengine/NodeRecord.h"
 #include "testing/TemporaryFolder.h"
@@ -102,6 +103,54 @@ TEST_F(ConditionalFormatRecordTest, ARecordCutShortInItsFormatsIsDamaged) {
     ASSERT_FALSE(node.Put(KType, bytes.data(), static_cast<uint32_t>(bytes.size())).IsError());
     LayoutObject read(LayoutObject::kFieldObject);
     EXPECT_EQ(read.Read(node).GetError(), DBError::kFileDamaged);
+}
+
+TEST_F(ConditionalFormatRecordTest, AFieldKeepsItsDisplayAndOptionsAndOlderFieldsTakeTheDefaults) {
+    std::unique_ptr<LayoutObject> made = LayoutObjectFactory::Create(LayoutObject::kFieldObject);
+    auto* field = dynamic_cast<FieldLayoutObject*>(made.get());
+    ASSERT_NE(field, nullptr) << "the factory makes field objects of their own class";
+    field->SetDisplayType(FieldLayoutObject::kDropDownList);
+    field->SetFieldFlags(FieldLayoutObject::kTabMovesFlag | 0x400);
+    field->SetEntryAllowed(true, false);
+    field->SetFormat({2, true, FieldLayoutObject::kDateLong, FieldLayoutObject::kTimeHoursMinutes});
+    field->SetPlaceholder(u"Name");
+    field->SetConditionalFormats({Format(ConditionalFormat::kEquals, u"x", 0x5, {1, 1, 0, 1})});
+    ASSERT_FALSE(field->Write(node).IsError());
+
+    FieldLayoutObject read;
+    ASSERT_FALSE(read.Read(node).IsError());
+    EXPECT_EQ(read.GetDisplayType(), FieldLayoutObject::kDropDownList);
+    EXPECT_TRUE(read.HasFieldFlag(FieldLayoutObject::kTabMovesFlag));
+    EXPECT_TRUE(read.HasIcon());
+    EXPECT_EQ(read.GetFormat().decimals, 2);
+    EXPECT_TRUE(read.GetFormat().negativeInColor);
+    EXPECT_EQ(read.GetFormat().dateFormat, FieldLayoutObject::kDateLong);
+    EXPECT_EQ(read.GetPlaceholder(), u"Name");
+    EXPECT_EQ(read.GetConditionalFormatFlags(), (std::vector<uint32_t>{0x5}));
+
+    // A version 4 record of a field, written before fields kept their own data.
+    NodeRecordWriter old;
+    old.Stream().Put(static_cast<uint8_t>(4));
+    old.Stream().Put(static_cast<int16_t>(LayoutObject::kFieldObject));
+    old.Stream().Put(uint32_t{0});
+    for (double value : {1.0, 2.0, 30.0, 40.0})
+        old.Stream().Put(value);
+    old.Stream().Put(unistring());
+    old.Stream().Put(unistring());
+    old.PutKey(KTSerialKey<9>());
+    old.PutKey(KTSerialKey<9>());
+    old.Stream().Put(uint16_t{0});
+    old.Stream().Put(uint32_t{LayoutObject::kAnchorLeft | LayoutObject::kAnchorTop});
+    old.PutKey(KTSerialKey<9>());
+    old.Stream().Put(int16_t{1});
+    old.Stream().Put(int16_t{1});
+    old.Stream().Put(uint16_t{0});
+    ASSERT_FALSE(old.PutAt(node, KType).IsError());
+    FieldLayoutObject older;
+    ASSERT_FALSE(older.Read(node).IsError());
+    EXPECT_EQ(older.GetDisplayType(), FieldLayoutObject::kEditBox);
+    EXPECT_EQ(older.GetFieldFlags(), 0u);
+    EXPECT_EQ(older.GetBounds(), (CoordRect{1, 2, 30, 40}));
 }
 
 TEST(ConditionalFormat, TestsCompareTheValueWithTheConstant) {

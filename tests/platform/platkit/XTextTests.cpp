@@ -86,7 +86,7 @@ TEST(XTextTest, MeasuresWithTheFixedMetrics) {
     text.SetCharacters(u"hello world foo");
     text.SetDestRect({0, 0, 50, 100});
     EXPECT_EQ(text.GetLineCount(), 2u);
-    EXPECT_DOUBLE_EQ(text.GetTextHeight(), 24);
+    EXPECT_DOUBLE_EQ(text.GetTextHeight(), 20);
     EXPECT_DOUBLE_EQ(text.GetTextWidth(), 45); // "world foo"; the trailing space is not counted
     EXPECT_DOUBLE_EQ(text.MeasurePrefix(u"abcd", 2), 10);
     EXPECT_DOUBLE_EQ(text.MeasurePrefix(u"ab", 9), 10);
@@ -94,10 +94,10 @@ TEST(XTextTest, MeasuresWithTheFixedMetrics) {
     // A larger run makes its line taller and pushes "foo" to a line of its own.
     text.SetCharStyle(6, 5, Style(20));
     ASSERT_EQ(LinesOf(text), (std::vector<std::u16string>{u"hello ", u"world ", u"foo"}));
-    EXPECT_DOUBLE_EQ(text.GetLine(1).height, 24);
+    EXPECT_DOUBLE_EQ(text.GetLine(1).height, 20);
     EXPECT_DOUBLE_EQ(text.GetLine(1).ascent, 16);
-    EXPECT_DOUBLE_EQ(text.GetLine(2).top, 36);
-    EXPECT_DOUBLE_EQ(text.GetTextHeight(), 48);
+    EXPECT_DOUBLE_EQ(text.GetLine(2).top, 30);
+    EXPECT_DOUBLE_EQ(text.GetTextHeight(), 40);
 }
 
 TEST(XTextTest, CaretRectsAndOffsetsFollowLinesAndAlignment) {
@@ -105,14 +105,14 @@ TEST(XTextTest, CaretRectsAndOffsetsFollowLinesAndAlignment) {
     text.SetDefaultCharStyle(Style());
     text.SetCharacters(u"hello world");
     text.SetDestRect({0, 0, 50, 100});
-    EXPECT_EQ(text.GetCaretRect(3), (CoordRect{15, 0, 0, 12}));
+    EXPECT_EQ(text.GetCaretRect(3), (CoordRect{15, 0, 0, 10}));
     // The offset at a wrap starts the next line.
-    EXPECT_EQ(text.GetCaretRect(6), (CoordRect{0, 12, 0, 12}));
-    EXPECT_EQ(text.GetCaretRect(11), (CoordRect{25, 12, 0, 12}));
+    EXPECT_EQ(text.GetCaretRect(6), (CoordRect{0, 10, 0, 10}));
+    EXPECT_EQ(text.GetCaretRect(11), (CoordRect{25, 10, 0, 10}));
     EXPECT_EQ(text.GetOffsetAtPoint({17, 5}), 3u);
     EXPECT_EQ(text.GetOffsetAtPoint({12, 5}), 2u);
     EXPECT_EQ(text.GetOffsetAtPoint({99, 5}), 5u);
-    EXPECT_EQ(text.GetOffsetAtPoint({7, 15}), 7u);
+    EXPECT_EQ(text.GetOffsetAtPoint({7, 13}), 7u);
     EXPECT_EQ(text.GetOffsetAtPoint({99, 99}), 11u);
 
     struct Case {
@@ -141,9 +141,9 @@ TEST(XTextTest, FirstBaselineHonoursVerticalJustification) {
     EXPECT_EQ(baseline, (CoordPoint{0, 8}));
     text.SetVerticalJustification(XText::kVJustifyCenter);
     ASSERT_TRUE(text.GetFirstBaseline(baseline));
-    EXPECT_EQ(baseline, (CoordPoint{0, 52})); // (100 - 12) / 2 + 8
+    EXPECT_EQ(baseline, (CoordPoint{0, 53})); // (100 - 10) / 2 + 8
     text.SetVerticalJustification(XText::kVJustifyBottom);
-    EXPECT_DOUBLE_EQ(text.GetCaretRect(0).y, 88);
+    EXPECT_DOUBLE_EQ(text.GetCaretRect(0).y, 90);
 }
 
 TEST(XTextTest, JustifiedLinesStretchTheirSpacesButNotTheLastLine) {
@@ -169,7 +169,7 @@ TEST(XTextTest, ReportsSizeChangesWithGrowingSequenceNumbers) {
     text.SetCharacters(u"abcdefghijkl");
     text.UpdateLayout();
     text.UpdateLayout(); // nothing changed: no report
-    EXPECT_EQ(sink.heights, (std::vector<double>{12, 24}));
+    EXPECT_EQ(sink.heights, (std::vector<double>{10, 20}));
     ASSERT_EQ(sink.sequences.size(), 4u);
     for (size_t i = 1; i < sink.sequences.size(); ++i)
         EXPECT_GT(sink.sequences[i], sink.sequences[i - 1]);
@@ -214,7 +214,7 @@ TEST(XTextTest, MouseSelectsWordsExtendsAndAsksForAutoscroll) {
     text.MouseClick({35, 5}, 1, 0x1); // Shift extends from the anchor
     EXPECT_EQ(text.GetSelectionStart(), 1u);
     EXPECT_EQ(text.GetSelectionEnd(), 7u);
-    EXPECT_EQ(text.GetSelectionRects(), (std::vector<CoordRect>{{5, 0, 30, 12}}));
+    EXPECT_EQ(text.GetSelectionRects(), (std::vector<CoordRect>{{5, 0, 30, 10}}));
 
     text.MouseDrag({10, 40}); // below the visible rect
     ASSERT_EQ(sink.autoscrolls.size(), 1u);
@@ -239,13 +239,12 @@ TEST(XTextTest, DrawsStyledPiecesOfTheLinesInTheViewport) {
                                                           "styledtext 15 8 10 Serif italic 1 0 0 1 cd"}));
 }
 
-TEST(XTextTest, RasterBackendPaintsGlyphsWherePangoMeasuredThem) {
+TEST(XTextTest, RasterBackendPaintsGlyphsWhereTheTextMeasuredThem) {
     RasterGraphics graphics(120, 30);
     graphics.SetFillColor(igColor::kWhite);
     graphics.FillRect({0, 0, 120, 30});
 
     XText text;
-    text.SetMetrics(&XPangoTextMetrics::Shared());
     XCharStyle style = Style(16);
     text.SetDefaultCharStyle(style);
     text.SetCharacters(u"HHHH");
