@@ -35,6 +35,25 @@ DBData Number(double value) {
     return data;
 }
 
+// An older field record as it was written, from its version to the repetitions
+// shown: bounds (1, 2, 30, 40), no name, text or field, anchored left and top.
+void PutFieldRecordUpToRepetitions(NodeRecordWriter& record, uint8_t version, uint32_t flags) {
+    record.Stream().Put(version);
+    record.Stream().Put(static_cast<int16_t>(LayoutObject::kFieldObject));
+    record.Stream().Put(flags);
+    for (double value : {1.0, 2.0, 30.0, 40.0})
+        record.Stream().Put(value);
+    record.Stream().Put(unistring());
+    record.Stream().Put(unistring());
+    record.PutKey(KTSerialKey<9>());
+    record.PutKey(KTSerialKey<9>());
+    record.Stream().Put(uint16_t{0});
+    record.Stream().Put(uint32_t{LayoutObject::kAnchorLeft | LayoutObject::kAnchorTop});
+    record.PutKey(KTSerialKey<9>());
+    record.Stream().Put(int16_t{1});
+    record.Stream().Put(int16_t{1});
+}
+
 class ConditionalFormatRecordTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -71,20 +90,7 @@ TEST_F(ConditionalFormatRecordTest, FormatsComeBackWithTheirTestsAndColoursAndOl
 
     // A version 3 record, as written before conditional formats were kept.
     NodeRecordWriter old;
-    old.Stream().Put(static_cast<uint8_t>(3));
-    old.Stream().Put(static_cast<int16_t>(LayoutObject::kFieldObject));
-    old.Stream().Put(uint32_t{LayoutObject::kConditionalFormattingFlag});
-    for (double value : {1.0, 2.0, 30.0, 40.0})
-        old.Stream().Put(value);
-    old.Stream().Put(unistring());
-    old.Stream().Put(unistring());
-    old.PutKey(KTSerialKey<9>());
-    old.PutKey(KTSerialKey<9>());
-    old.Stream().Put(uint16_t{0});
-    old.Stream().Put(uint32_t{LayoutObject::kAnchorLeft | LayoutObject::kAnchorTop});
-    old.PutKey(KTSerialKey<9>());
-    old.Stream().Put(int16_t{1});
-    old.Stream().Put(int16_t{1});
+    PutFieldRecordUpToRepetitions(old, 3, LayoutObject::kConditionalFormattingFlag);
     ASSERT_FALSE(old.PutAt(node, KType).IsError());
     ASSERT_FALSE(read.Read(node).IsError());
     EXPECT_TRUE(read.GetConditionalFormats().empty());
@@ -130,20 +136,7 @@ TEST_F(ConditionalFormatRecordTest, AFieldKeepsItsDisplayAndOptionsAndOlderField
 
     // A version 4 record of a field, written before fields kept their own data.
     NodeRecordWriter old;
-    old.Stream().Put(static_cast<uint8_t>(4));
-    old.Stream().Put(static_cast<int16_t>(LayoutObject::kFieldObject));
-    old.Stream().Put(uint32_t{0});
-    for (double value : {1.0, 2.0, 30.0, 40.0})
-        old.Stream().Put(value);
-    old.Stream().Put(unistring());
-    old.Stream().Put(unistring());
-    old.PutKey(KTSerialKey<9>());
-    old.PutKey(KTSerialKey<9>());
-    old.Stream().Put(uint16_t{0});
-    old.Stream().Put(uint32_t{LayoutObject::kAnchorLeft | LayoutObject::kAnchorTop});
-    old.PutKey(KTSerialKey<9>());
-    old.Stream().Put(int16_t{1});
-    old.Stream().Put(int16_t{1});
+    PutFieldRecordUpToRepetitions(old, 4, 0);
     old.Stream().Put(uint16_t{0});
     ASSERT_FALSE(old.PutAt(node, KType).IsError());
     FieldLayoutObject older;
