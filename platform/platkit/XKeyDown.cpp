@@ -12,15 +12,44 @@ struct KeyKind {
 };
 
 constexpr KeyKind kKeyKinds[] = {
-    {VK_PRIOR, kKeyPageUp},   {VK_NEXT, kKeyPageDown},        {VK_END, kKeyEnd},
-    {VK_HOME, kKeyHome},      {VK_LEFT, kKeyLeftArrow},       {VK_UP, kKeyUpArrow},
-    {VK_RIGHT, kKeyRightArrow}, {VK_DOWN, kKeyDownArrow},     {VK_TAB, kKeyTab},
-    {VK_BACK, kKeyBackspace}, {VK_DELETE, kKeyForwardDelete}, {VK_INSERT, kKeyInsert},
-    {VK_ESCAPE, kKeyEscape},  {VK_RETURN, kKeyReturn},        {VK_SEPARATOR, kKeyEnter},
-    {VK_CLEAR, kKeyClear},    {VK_HELP, kKeyHelp},            {VK_PAUSE, kKeyPause},
-    {VK_SHIFT, kKeyModifier}, {VK_CONTROL, kKeyModifier},     {VK_MENU, kKeyModifier},
-    {VK_CAPITAL, kKeyModifier}, {VK_LWIN, kKeyModifier},      {VK_RWIN, kKeyModifier},
+    {VK_PRIOR, kKeyPageUp},
+    {VK_NEXT, kKeyPageDown},
+    {VK_END, kKeyEnd},
+    {VK_HOME, kKeyHome},
+    {VK_LEFT, kKeyLeftArrow},
+    {VK_UP, kKeyUpArrow},
+    {VK_RIGHT, kKeyRightArrow},
+    {VK_DOWN, kKeyDownArrow},
+    {VK_TAB, kKeyTab},
+    {VK_BACK, kKeyBackspace},
+    {VK_DELETE, kKeyForwardDelete},
+    {VK_INSERT, kKeyInsert},
+    {VK_ESCAPE, kKeyEscape},
+    {VK_RETURN, kKeyReturn},
+    {VK_SEPARATOR, kKeyEnter},
+    {VK_CLEAR, kKeyClear},
+    {VK_HELP, kKeyHelp},
+    {VK_PAUSE, kKeyPause},
+    {VK_SHIFT, kKeyModifier},
+    {VK_CONTROL, kKeyModifier},
+    {VK_MENU, kKeyModifier},
+    {VK_CAPITAL, kKeyModifier},
+    {VK_LWIN, kKeyModifier},
+    {VK_RWIN, kKeyModifier},
     {VK_NUMLOCK, kKeyModifier},
+    {VK_SPACE, kKeySpace},
+};
+
+// A key-down known only by its character: the control characters of the keys
+// above, and the space.
+struct CharacterKind {
+    char16_t character;
+    XKeyDownType kind;
+};
+
+constexpr CharacterKind kCharacterKinds[] = {
+    {8, kKeyBackspace}, {9, kKeyTab},    {10, kKeyEnter},          {13, kKeyReturn},
+    {27, kKeyEscape},   {32, kKeySpace}, {127, kKeyForwardDelete},
 };
 
 } // namespace
@@ -30,7 +59,9 @@ XKeyDownType XGetKeyDownType(const ViewEvent& event) {
     for (const KeyKind& k : kKeyKinds)
         if (k.virtualKey == key) return k.kind;
     if (key >= VK_F1 && key <= VK_F24) return kKeyFunction;
-    if (event.character >= 0x20 && event.character != 0x7F) return kKeyCharacter;
+    for (const CharacterKind& c : kCharacterKinds)
+        if (c.character == event.character) return c.kind;
+    if (event.character >= 0x20) return kKeyCharacter;
     if (key != 0) return kKeyCharacter;
     return kKeyNone;
 }

@@ -4,11 +4,12 @@
 
 struct ViewEvent;
 
-/// The kinds Platkit sorts a key-down into. Navigation keys and the keys the
-/// windows act on have kinds of their own; characters are kind 1.
+/// The kinds Platkit sorts a key-down into, numbered as the windows and the
+/// text engine compare them: a key that types text is 0; navigation, editing
+/// and the keys the windows act on have kinds of their own; any other key is 1.
 enum XKeyDownType : int32_t {
-    kKeyNone = 0,
-    kKeyCharacter = 1,
+    kKeyCharacter = 0,
+    kKeyNone = 1,
     kKeyPageUp = 2,
     kKeyPageDown = 3,
     kKeyEnd = 4,
@@ -17,18 +18,19 @@ enum XKeyDownType : int32_t {
     kKeyUpArrow = 7,
     kKeyRightArrow = 8,
     kKeyDownArrow = 9,
-    kKeyTab = 10,
-    kKeyBackspace = 11,
-    kKeyForwardDelete = 12,
-    kKeyInsert = 13,
+    kKeyInsert = 10,
+    kKeyForwardDelete = 11,
+    kKeyBackspace = 12,
+    kKeyClear = 13,
     kKeyEscape = 14,
-    kKeyReturn = 15,
-    kKeyEnter = 16,
-    kKeyClear = 17,
-    kKeyHelp = 18,
-    kKeyFunction = 19,
-    kKeyModifier = 20,
+    kKeyEnter = 15,
+    kKeyReturn = 16,
+    kKeyTab = 17,
+    kKeySpace = 18,
+    kKeyHelp = 19,
+    kKeyFunction = 20,
     kKeyPause = 21,
+    kKeyModifier = 22,
 };
 
 /// The kind of a key-down event, from its virtual key, else its character.

@@ -258,6 +258,7 @@ bool ActiveObject::HandleTextKeyDown(const ViewEvent& event) {
 
     switch (key) {
     case kKeyCharacter:
+    case kKeySpace:
     case kKeyTab:
         (void)InputCharacters(key == kKeyTab ? Quarn::unistring(u"\t") : Quarn::unistring(1, event.character),
                               -1, -1);

@@ -201,17 +201,37 @@ TEST_F(ProxyTest, TextNoOneTakesIsReportedOnceAtTheCompositionsEnd) {
 }
 
 TEST_F(ProxyTest, KeyKindsOfThePlatform) {
+    // The numbers are the ones the windows, the text engine and scripts compare.
     struct Case {
         ViewEvent event;
-        XKeyDownType kind;
+        int32_t kind;
     };
     const Case cases[] = {
-        {Key(VK_PRIOR), kKeyPageUp},      {Key(VK_NEXT), kKeyPageDown}, {Key(VK_ESCAPE), kKeyEscape},
-        {Key(0, 0, u'a'), kKeyCharacter}, {Key(0), kKeyNone},           {Key(VK_F1 + 4), kKeyFunction},
-        {Key(VK_SHIFT), kKeyModifier},    {Key(VK_RETURN), kKeyReturn},
+        {Key(0, 0, u'a'), 0},
+        {Key(0), 1},
+        {Key(VK_PRIOR), 2},
+        {Key(VK_NEXT), 3},
+        {Key(VK_END), 4},
+        {Key(VK_HOME), 5},
+        {Key(VK_LEFT), 6},
+        {Key(VK_DOWN), 9},
+        {Key(VK_INSERT), 10},
+        {Key(VK_DELETE), 11},
+        {Key(VK_BACK), 12},
+        {Key(VK_CLEAR), 13},
+        {Key(VK_ESCAPE), 14},
+        {Key(0, 0, 10), 15},
+        {Key(VK_RETURN), 16},
+        {Key(VK_TAB), 17},
+        {Key(0, 0, u' '), 18},
+        {Key(VK_SPACE), 18},
+        {Key(0, 0, 9), 17},
+        {Key(0, 0, 127), 11},
+        {Key(VK_F1 + 4), kKeyFunction},
+        {Key(VK_SHIFT), kKeyModifier},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(XGetKeyDownType(c.event), c.kind) << c.event.virtualKey;
+        EXPECT_EQ(XGetKeyDownType(c.event), c.kind) << c.event.virtualKey << " " << int(c.event.character);
 }
 
 TEST_F(ProxyTest, WindowsAreFoundByKindAndTheNextVisibleOne) {

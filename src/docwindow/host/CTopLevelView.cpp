@@ -429,7 +429,7 @@ LRESULT CTopLevelView::OnKeyDownMessage(WPARAM virtualKey, LPARAM) {
     event.modifiers = GetModifierFlags();
     // A key that types a character arrives again as WM_CHAR, which types it.
     const XKeyDownType kind = XGetKeyDownType(event);
-    if (kind == kKeyCharacter || kind == kKeyModifier || kind == kKeyNone) return 0;
+    if (kind == kKeyCharacter || kind == kKeySpace || kind == kKeyModifier || kind == kKeyNone) return 0;
     window->HandleTextInputKey(event);
     return 0;
 }
