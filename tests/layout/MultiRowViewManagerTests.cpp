@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <vector>
 
 using Quarn::CoordRect;
@@ -107,6 +109,52 @@ TEST_F(MultiRowViewManagerTest, TheExtentLimitCapsTheDocumentOfAHugeFoundSet) {
     rows.SetExtentLimit(MultiRowViewManager::kVirtualExtentLimit);
     EXPECT_EQ(rows.CalcDocumentRect(true).Bottom(), MultiRowViewManager::kVirtualExtentLimit);
     EXPECT_EQ(rows.CalcDocumentRect(false).Bottom(), MultiRowViewManager::kVirtualExtentLimit);
+}
+
+TEST_F(MultiRowViewManagerTest, LoadingMeasuresNoMoreThanTheBudgetWhateverTheFoundSet) {
+    const auto fitting = static_cast<uint64_t>(std::ceil(MultiRowViewManager::kLoadBudget / kBody));
+    for (uint64_t count : {uint64_t{100}, uint64_t{1'000'000}}) {
+        MultiRowViewManager& rows = Manager(count);
+        ASSERT_TRUE(rows.EnsureRecordLoaded(count / 2));
+        EXPECT_EQ(rows.GetFirstLoadedRecord(), count / 2) << count;
+        EXPECT_EQ(rows.GetLastLoadedRecord() - rows.GetFirstLoadedRecord() + 1,
+                  std::min(fitting, count - count / 2 + 1))
+            << count;
+        EXPECT_FALSE(rows.EnsureRecordLoaded(count / 2 + 1)) << "already loaded";
+    }
+}
+
+TEST_F(MultiRowViewManagerTest, AJumpToTheMiddleLandsOnTheMiddleRecord) {
+    struct Case {
+        const char* what;
+        bool capped;
+        uint64_t record;
+        double rowOffset;
+    };
+    // 1,000,000 records: their bodies reach 20,000,030, beyond the cap of 1,000,000.
+    const Case cases[] = {
+        {"every row in the document", false, 500'000, 0},
+        {"a capped document: the same fraction of the set", true, 500'001, -10},
+    };
+    for (const Case& c : cases) {
+        MultiRowViewManager& rows = Manager(1'000'000);
+        if (c.capped) {
+            rows.SetVirtualExtent(true);
+            rows.SetExtentLimit(MultiRowViewManager::kVirtualExtentLimit);
+        }
+        // Capped: half of one record's share of the document past its middle,
+        // which is record 500,001 entered half-way down its row.
+        const CoordRect bodies = rows.CalcDocumentRect(false);
+        const double share = bodies.height / 1'000'000;
+        const double middle =
+            c.capped ? bodies.y + bodies.height / 2 + share / 2 : kLeading + 499'999 * kBody;
+        StackedRowEntry entry;
+        ASSERT_TRUE(rows.GetRowAtPosition(entry, middle)) << c.what;
+        const auto& info = static_cast<const MultiRowViewPartViewInstanceInfo&>(*entry.instanceInfo);
+        EXPECT_EQ(info.GetOffset(), c.record) << c.what;
+        EXPECT_NEAR(entry.offset, c.rowOffset, 0.5) << c.what;
+        EXPECT_EQ(rows.GetFirstLoadedRecord(), c.record) << c.what;
+    }
 }
 
 TEST_F(MultiRowViewManagerTest, RecordRectsTakeTheSummariesNextToTheFirstAndLastRecords) {

@@ -271,9 +271,21 @@ bool MultiRowViewManager::GetRowAtPosition(StackedRowEntry& entry, Coord positio
     const Coord p = std::max<double>(position, 0);
     uint64_t offset = 0;
     int32_t slot = kLeadingSummary;
+    const Coord bodiesBottom = heights.leading + static_cast<double>(count) * heights.body;
+    const CoordRect bodies = CalcDocumentRect(false);
     if (p < heights.leading && HasSlot(1, kLeadingSummary)) {
         offset = 1;
-    } else if (heights.body > 0 && p < heights.leading + static_cast<double>(count) * heights.body) {
+    } else if (heights.body > 0 && bodies.Bottom() < bodiesBottom && p < bodies.Bottom()) {
+        // The document is capped below its real extent: a position stands for
+        // the record at the same fraction of the found set, and falls at the
+        // same fraction inside that record's row.
+        const double fraction = std::clamp((p - bodies.y) / std::max<double>(bodies.height, 1), 0.0, 1.0);
+        const double exact = 1 + fraction * static_cast<double>(count);
+        offset = std::min<uint64_t>(count, static_cast<uint64_t>(exact));
+        FillRowEntry(entry, offset, kBody, -(exact - std::floor(exact)) * heights.body);
+        mFirstRecord = mLastRecord = offset;
+        return true;
+    } else if (heights.body > 0 && p < bodiesBottom) {
         offset = std::min<uint64_t>(count, static_cast<uint64_t>((p - heights.leading) / heights.body) + 1);
         slot = kBody;
     } else {
