@@ -21,4 +21,9 @@ unistring DBFieldSpec::GetName(DBFileUser& fileUser, int32_t form) const {
     return aliases.GetMemberName(mTableAliasKey) + u"::" + name;
 }
 
+int32_t DBFieldSpec::GetDataType(DBFileUser& fileUser) const {
+    DBFieldCatalog* fields = GetFieldCatalog(fileUser);
+    return fields ? DBField(*fields, mFieldKey).GetDataType() : 0;
+}
+
 } // namespace Quarn

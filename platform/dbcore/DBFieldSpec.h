@@ -37,6 +37,8 @@ public:
     DBFieldCatalog* GetFieldCatalog(DBFileUser& fileUser) const;
     /// The empty text when the occurrence or the field is not there.
     unistring GetName(DBFileUser& fileUser, int32_t form = kNameField) const;
+    /// The field's data type; 0 when the occurrence or the field is not there.
+    int32_t GetDataType(DBFileUser& fileUser) const;
 
     bool operator==(const DBFieldSpec& other) const {
         return mTableAliasKey == other.mTableAliasKey && mFieldKey == other.mFieldKey &&

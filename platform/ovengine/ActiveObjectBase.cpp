@@ -89,12 +89,9 @@ DBError ActiveObjectBase::EnterObject(const KTAbstractKey& objectKey, int16_t re
         if (DBError error = ExitObject(true); error.IsError()) return error;
     }
 
-    int32_t dataType = 0;
-    if (object->GetType() == LayoutObject::kFieldObject) {
-        DBFieldSpec spec = object->GetFieldSpec();
-        if (DBFieldCatalog* fields = spec.GetFieldCatalog(window.GetFileUser()))
-            dataType = DBField(*fields, spec.GetFieldKey()).GetDataType();
-    }
+    const int32_t dataType = object->GetType() == LayoutObject::kFieldObject
+                                 ? object->GetFieldSpec().GetDataType(window.GetFileUser())
+                                 : 0;
     const int32_t kind = KindOfObject(*object, dataType);
     if (kind == kNoObject) return DBError();
 

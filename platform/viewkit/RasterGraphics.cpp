@@ -73,13 +73,13 @@ LayoutPtr MakeLayout(cairo_t* cr, double fontSize) {
 
 // A layout in the font the text engine names; drawing and measuring both go
 // through it so that they agree.
-LayoutPtr MakeStyledLayout(cairo_t* cr, const igFontSpec& spec) {
-    LayoutPtr layout = MakeLayout(cr, spec.size);
-    const std::string family = Quarn::ToUTF8(spec.family);
+LayoutPtr MakeStyledLayout(cairo_t* cr, const igFontSpec& style) {
+    LayoutPtr layout = MakeLayout(cr, style.size);
+    const std::string family = Quarn::ToUTF8(style.family);
     PangoFontDescription* font = pango_font_description_from_string(family.empty() ? "Sans" : family.c_str());
-    pango_font_description_set_absolute_size(font, spec.size * PANGO_SCALE);
-    pango_font_description_set_weight(font, spec.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
-    pango_font_description_set_style(font, spec.italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
+    pango_font_description_set_absolute_size(font, style.size * PANGO_SCALE);
+    pango_font_description_set_weight(font, style.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+    pango_font_description_set_style(font, style.italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
     pango_layout_set_font_description(layout.get(), font);
     pango_font_description_free(font);
     return layout;

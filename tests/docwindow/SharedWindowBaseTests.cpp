@@ -34,10 +34,10 @@ protected:
         return {};
     }
     void SortBy(const Quarn::DBSortSpec::Entry& entry) const {
-        Quarn::DBSortSpec spec;
-        spec.AddEntry(entry);
+        Quarn::DBSortSpec order;
+        order.AddEntry(entry);
         Quarn::DBRowSet* rows = window->GetRowSet();
-        rows->SetRows(rows->GetRows(), spec);
+        rows->SetRows(rows->GetRows(), order);
     }
 };
 
@@ -118,7 +118,8 @@ TEST_F(SharedWindowBaseTest, AnchoredObjectsAreMessagedAfterAnAutoresize) {
 
     const auto messages = [&] {
         std::vector<std::pair<uint64_t, uint64_t>> out;
-        for (const Manager::LoggedMessage& m : manager.GetMessageLog()) out.push_back({m.objectKey.GetValue(), m.message});
+        for (const Manager::LoggedMessage& m : manager.GetMessageLog())
+            out.push_back({m.objectKey.GetValue(), m.message});
         return out;
     };
     const auto key = [](const LayoutObject& o) { return o.GetKey().GetValue(); };
@@ -128,19 +129,22 @@ TEST_F(SharedWindowBaseTest, AnchoredObjectsAreMessagedAfterAnAutoresize) {
     EXPECT_TRUE(messages().empty());
 
     window->UpdateAnchoredObjects(Quarn::OVLayout::kAutoresizeAnchored);
-    EXPECT_EQ(messages(), (std::vector<std::pair<uint64_t, uint64_t>>{{key(stretches), Manager::kNewFrameMessage},
-                                                                      {key(moves), Manager::kRedisplayMessage}}));
+    EXPECT_EQ(messages(),
+              (std::vector<std::pair<uint64_t, uint64_t>>{{key(stretches), Manager::kNewFrameMessage},
+                                                          {key(moves), Manager::kRedisplayMessage}}));
 
     manager.ClearMessageLog();
     window->UpdateAnchoredObjects(Quarn::OVLayout::kAutoresizeAll);
-    EXPECT_EQ(messages(), (std::vector<std::pair<uint64_t, uint64_t>>{{key(fixed), Manager::kRedisplayMessage},
-                                                                      {key(stretches), Manager::kNewFrameMessage},
-                                                                      {key(moves), Manager::kRedisplayMessage},
-                                                                      {key(tall), Manager::kNewFrameMessage}}));
+    EXPECT_EQ(messages(),
+              (std::vector<std::pair<uint64_t, uint64_t>>{{key(fixed), Manager::kRedisplayMessage},
+                                                          {key(stretches), Manager::kNewFrameMessage},
+                                                          {key(moves), Manager::kRedisplayMessage},
+                                                          {key(tall), Manager::kNewFrameMessage}}));
 
     // The active object's own object is told its bounds changed, later.
     // A text takes no entry; the state is written as an entry would leave it.
-    ASSERT_FALSE(window->GetActiveObject()->Enter(Quarn::ActiveObjectBase::kTextKind, moves.GetKey()).IsError());
+    ASSERT_FALSE(
+        window->GetActiveObject()->Enter(Quarn::ActiveObjectBase::kTextKind, moves.GetKey()).IsError());
     manager.ClearMessageLog();
     window->UpdateAnchoredObjects(Quarn::OVLayout::kAutoresizeAnchored);
     ASSERT_EQ(manager.GetMessageLog().size(), 2u);

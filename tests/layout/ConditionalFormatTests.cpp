@@ -1,4 +1,4 @@
-#include "DocWindowFixture.h"
+#include "ObjectViewFixture.h"
 
 #include "dbcore/DBCursor.h"
 #include "dbcore/DBData.h"
@@ -45,17 +45,11 @@ ConditionalFormat Format(uint8_t test, const Quarn::unistring& constant,
 }
 
 // A field of the sample's form shown for the window's record.
-class ConditionalFormatTest : public DocWindowFixture {
+class ConditionalFormatTest : public ObjectViewFixture {
 protected:
     void SetUp() override {
-        DocWindowFixture::SetUp();
+        ObjectViewFixture::SetUp();
         if (HasFatalFailure()) return;
-        ASSERT_NE(window->GetLayout(), nullptr);
-        window->GetDocViewController()->SetNeedsUpdate(0);
-        window->GetDocViewController()->UpdateIfNeeded();
-        root = new LayoutView;
-        root->SetIsWindowRoot(true);
-        root->SetFrame({0, 0, 400, 400});
         auto made = std::make_unique<Quarn::FieldLayoutObject>();
         for (const auto& object : window->GetLayout()->GetObjectStore())
             if (object->GetType() == LayoutObject::kFieldObject) {
@@ -72,12 +66,6 @@ protected:
         value = view->GetRenderProxy()->GetDisplayData().GetAsText();
         ASSERT_FALSE(value.empty()) << "the record shows a value";
     }
-    void TearDown() override {
-        Viewkit::DeliverPostedMessages();
-        if (root) root->Release();
-        Viewkit::ForceFlushAutoReleasedViews();
-        DocWindowFixture::TearDown();
-    }
     void SetFormats(std::vector<ConditionalFormat> formats) {
         field->SetConditionalFormats(std::move(formats));
         view->GetRenderProxy()->ClearFetched();
@@ -88,8 +76,6 @@ protected:
         return color;
     }
 
-    LayoutView* root{nullptr};
-    ProLayoutObjectRenderProxyManager manager;
     LayoutObject* field{nullptr};
     LayoutObjectView* view{nullptr};
     Quarn::unistring value;

@@ -1,4 +1,4 @@
-#include "DocWindowFixture.h"
+#include "ObjectViewFixture.h"
 
 #include "dbcore/DBFieldCatalog.h"
 #include "docwindow/OVDocWindow.h"
@@ -46,27 +46,8 @@ public:
     igColor iconColor{1, 0, 0, 1};
 };
 
-class FieldTextViewTest : public DocWindowFixture {
+class FieldTextViewTest : public ObjectViewFixture {
 protected:
-    void SetUp() override {
-        DocWindowFixture::SetUp();
-        if (HasFatalFailure()) return;
-        ASSERT_NE(window->GetLayout(), nullptr);
-        BuildWindowViews();
-        root = new LayoutView;
-        root->SetIsWindowRoot(true);
-        root->SetFrame({0, 0, 800, 800});
-    }
-    void TearDown() override {
-        Viewkit::DeliverPostedMessages();
-        if (root) root->Release();
-        Viewkit::ForceFlushAutoReleasedViews();
-        DocWindowFixture::TearDown();
-    }
-    void BuildWindowViews() {
-        window->GetDocViewController()->SetNeedsUpdate(0);
-        window->GetDocViewController()->UpdateIfNeeded();
-    }
     void SetMode(int32_t mode) {
         ASSERT_FALSE(window->SetUserMode(mode).IsError());
         BuildWindowViews();
@@ -95,9 +76,6 @@ protected:
         view->LayoutIfNeeded(false);
         return view;
     }
-
-    LayoutView* root{nullptr};
-    ProLayoutObjectRenderProxyManager manager;
 };
 
 TEST_F(FieldTextViewTest, BlocksFollowTheFieldFlags) {

@@ -1,4 +1,4 @@
-#include "DocWindowFixture.h"
+#include "ObjectViewFixture.h"
 
 #include "docwindow/OVDocWindow.h"
 #include "layout/objects/GroupLayoutObjectView.h"
@@ -22,21 +22,12 @@ using Quarn::LayoutObject;
 
 namespace {
 
-class LayoutBadgeTest : public DocWindowFixture {
+class LayoutBadgeTest : public ObjectViewFixture {
 protected:
     void SetUp() override {
-        DocWindowFixture::SetUp();
+        ObjectViewFixture::SetUp();
         if (HasFatalFailure()) return;
-        ASSERT_NE(window->GetLayout(), nullptr);
-        root = new LayoutView;
-        root->SetIsWindowRoot(true);
-        root->SetFrame({0, 0, 400, 400});
-    }
-    void TearDown() override {
-        Viewkit::DeliverPostedMessages();
-        if (root) root->Release();
-        Viewkit::ForceFlushAutoReleasedViews();
-        DocWindowFixture::TearDown();
+        root->SetFrame({0, 0, 400, 400}); // the anchors below are measured in it
     }
     Quarn::OVLayout& Layout() { return *window->GetLayout(); }
     LayoutObject& Add(int32_t type, const CoordRect& bounds) { return *Layout().AddObject(type, bounds); }
@@ -63,9 +54,7 @@ protected:
         object.SetConditionalFormats({Quarn::ConditionalFormat{}});
     }
 
-    LayoutView* root{nullptr};
     ProLayoutObjectViewFactory factory;
-    ProLayoutObjectRenderProxyManager manager;
 };
 
 TEST_F(LayoutBadgeTest, LayoutModeGivesDesignBehavioursAndBadgeViewsToObjectsWithBadges) {

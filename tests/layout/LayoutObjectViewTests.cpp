@@ -1,4 +1,4 @@
-#include "DocWindowFixture.h"
+#include "ObjectViewFixture.h"
 
 #include "docwindow/OVDocWindow.h"
 #include "docwindow/controllers/DocViewController.h"
@@ -38,28 +38,8 @@ public:
     std::unique_ptr<StyleImagedBox> box;
 };
 
-class LayoutObjectViewTest : public DocWindowFixture {
+class LayoutObjectViewTest : public ObjectViewFixture {
 protected:
-    void SetUp() override {
-        DocWindowFixture::SetUp();
-        if (HasFatalFailure()) return;
-        ASSERT_NE(window->GetLayout(), nullptr);
-        BuildWindowViews();
-        root = new LayoutView;
-        root->SetIsWindowRoot(true);
-        root->SetFrame({0, 0, 800, 800});
-    }
-    void TearDown() override {
-        Viewkit::DeliverPostedMessages();
-        if (root) root->Release();
-        Viewkit::ForceFlushAutoReleasedViews();
-        DocWindowFixture::TearDown();
-    }
-    /// The window's own views are built, so that messages are not held for a rebuild.
-    void BuildWindowViews() {
-        window->GetDocViewController()->SetNeedsUpdate(0);
-        window->GetDocViewController()->UpdateIfNeeded();
-    }
     LayoutObject& AddObject(int32_t type, const CoordRect& bounds) {
         return *window->GetLayout()->AddObject(type, bounds);
     }
@@ -72,9 +52,6 @@ protected:
         view->SyncFrameWithObject();
         return view;
     }
-
-    LayoutView* root{nullptr};
-    ProLayoutObjectRenderProxyManager manager;
 };
 
 TEST_F(LayoutObjectViewTest, ShowsTheObjectOnTwoBlockViewsFramedFromItsBoundsAndRegistered) {

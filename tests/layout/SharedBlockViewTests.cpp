@@ -1,4 +1,4 @@
-#include "DocWindowFixture.h"
+#include "ObjectViewFixture.h"
 
 #include "docwindow/OVDocWindow.h"
 #include "docwindow/controllers/DocViewController.h"
@@ -19,24 +19,8 @@ using Quarn::LayoutObject;
 namespace {
 
 // Two rows of a list under one layout view, each with a view of the same object.
-class SharedBlockViewTest : public DocWindowFixture {
+class SharedBlockViewTest : public ObjectViewFixture {
 protected:
-    void SetUp() override {
-        DocWindowFixture::SetUp();
-        if (HasFatalFailure()) return;
-        ASSERT_NE(window->GetLayout(), nullptr);
-        window->GetDocViewController()->SetNeedsUpdate(0);
-        window->GetDocViewController()->UpdateIfNeeded();
-        root = new LayoutView;
-        root->SetIsWindowRoot(true);
-        root->SetFrame({0, 0, 400, 400});
-    }
-    void TearDown() override {
-        Viewkit::DeliverPostedMessages();
-        if (root) root->Release();
-        Viewkit::ForceFlushAutoReleasedViews();
-        DocWindowFixture::TearDown();
-    }
     /// A row bound to its record, with a view of the object built with sharing as given.
     LayoutObjectView* ShowInRow(const LayoutObject& object, uint64_t record, bool sharing) {
         auto* row = new PartsView(*window, &manager, nullptr);
@@ -52,9 +36,6 @@ protected:
         view->BuildSubviews();
         return view;
     }
-
-    LayoutView* root{nullptr};
-    ProLayoutObjectRenderProxyManager manager;
 };
 
 TEST_F(SharedBlockViewTest, RowsShareOnePairOfBlockViewsOnlyWithSharingOn) {

@@ -317,8 +317,7 @@ int32_t FieldTextView::FieldDataType() const {
     const LayoutObject* object = GetLayoutObject();
     DSDocWindow* window = GetWindow();
     if (!object || !window) return 0;
-    Quarn::DBFieldCatalog* fields = object->GetFieldSpec().GetFieldCatalog(window->GetFileUser());
-    return fields ? Quarn::DBField(*fields, object->GetFieldSpec().GetFieldKey()).GetDataType() : 0;
+    return object->GetFieldSpec().GetDataType(window->GetFileUser());
 }
 
 void FieldTextView::ReleaseTextObject(XText*) {}

@@ -129,10 +129,7 @@ BehaviorPtr MakeGeneric(bool layoutMode, LayoutObjectView* view, DSDocWindow* wi
 
 bool IsContainerField(const DSDocWindow& window, const LayoutObject& object) {
     if (object.GetType() != LayoutObject::kFieldObject) return false;
-    const Quarn::DBFieldSpec& field = object.GetFieldSpec();
-    Quarn::DBFieldCatalog* fields = field.GetFieldCatalog(window.GetFileUser());
-    return fields &&
-           Quarn::DBField(*fields, field.GetFieldKey()).GetDataType() == Quarn::DBField::kDataContainer;
+    return object.GetFieldSpec().GetDataType(window.GetFileUser()) == Quarn::DBField::kDataContainer;
 }
 
 bool IsWebContainer(const LayoutObject&) {
