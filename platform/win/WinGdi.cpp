@@ -247,6 +247,28 @@ bool ReadWindowSurface(HWND window, WindowSurface& surface) {
     return true;
 }
 
+namespace {
+
+HWND FindLargestDrawnWindow(HWND window, size_t& bestArea) {
+    HWND best = nullptr;
+    const Detail::Window* w = Detail::Find(window, false);
+    const size_t area = w ? size_t(w->surfaceWidth) * size_t(w->surfaceHeight) : 0;
+    if (IsWindowVisible(window) && area > bestArea) {
+        bestArea = area;
+        best = window;
+    }
+    for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+        if (HWND found = FindLargestDrawnWindow(child, bestArea)) best = found;
+    return best;
+}
+
+} // namespace
+
+HWND FindLargestDrawnWindow(HWND window) {
+    size_t area = 0;
+    return window ? FindLargestDrawnWindow(window, area) : nullptr;
+}
+
 size_t GetLiveGdiObjectCount() {
     const Gdi& g = State();
     return g.dcs.size() + g.bitmaps.size() - (g.stock ? 1 : 0);

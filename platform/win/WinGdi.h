@@ -119,6 +119,10 @@ struct WindowSurface {
     }
 };
 bool ReadWindowSurface(HWND window, WindowSurface& surface);
+/// The visible window, the given one or one below it, with the largest drawn
+/// surface: the window that shows a document window's views (its view host).
+/// None when nothing below was drawn.
+HWND FindLargestDrawnWindow(HWND window);
 /// Contexts and bitmaps not yet deleted or released (stock objects excluded).
 size_t GetLiveGdiObjectCount();
 

@@ -267,26 +267,11 @@ HWND FindFrontDocumentWindow(HWND window) {
     return nullptr;
 }
 
-// The window that shows a document window's views: its drawn window with the
-// largest picture (the view host below the frame); the user's clicks land there.
-HWND FindDrawnWindow(HWND window, size_t& bestArea) {
-    HWND best = nullptr;
-    Win::WindowSurface surface;
-    if (IsWindowVisible(window) && Win::ReadWindowSurface(window, surface) &&
-        size_t(surface.width) * size_t(surface.height) > bestArea) {
-        bestArea = size_t(surface.width) * size_t(surface.height);
-        best = window;
-    }
-    for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
-        if (HWND found = FindDrawnWindow(child, bestArea)) best = found;
-    return best;
-}
-
 // Clicks and keys arrive as the messages the system makes for them.
 void DeliverPointerOrKeys(const Testing::Input& input, HWND documentWindow) {
     if (input.kind == Testing::InputKind::kClick) {
-        size_t area = 0;
-        HWND host = documentWindow ? FindDrawnWindow(documentWindow, area) : nullptr;
+        // The user's clicks land on the window that shows the views.
+        HWND host = Win::FindLargestDrawnWindow(documentWindow);
         if (!host) return;
         SetFocus(host);
         const LPARAM point = LPARAM((uint32_t(input.y) & 0xFFFF) << 16 | (uint32_t(input.x) & 0xFFFF));

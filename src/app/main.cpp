@@ -15,24 +15,8 @@
 
 namespace {
 
-// The window of a document window that shows its views: the drawn window
-// under it with the largest picture (the view host, below the frame).
-HWND FindDrawnWindow(HWND window, size_t& bestArea) {
-    HWND best = nullptr;
-    Win::WindowSurface surface;
-    if (::IsWindowVisible(window) && Win::ReadWindowSurface(window, surface) &&
-        size_t(surface.width) * size_t(surface.height) > bestArea) {
-        bestArea = size_t(surface.width) * size_t(surface.height);
-        best = window;
-    }
-    for (HWND child = ::GetWindow(window, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT))
-        if (HWND found = FindDrawnWindow(child, bestArea)) best = found;
-    return best;
-}
-
 bool WriteFrontWindowPicture(void* window, const std::string& path, std::string& error) {
-    size_t area = 0;
-    HWND drawn = FindDrawnWindow(static_cast<HWND>(window), area);
+    HWND drawn = Win::FindLargestDrawnWindow(static_cast<HWND>(window));
     if (!drawn) {
         error = "the window has not been drawn yet";
         return false;

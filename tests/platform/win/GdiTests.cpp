@@ -87,6 +87,38 @@ TEST_F(GdiTest, UpdateWindowPaintsOnlyWhatIsInvalid) {
     EXPECT_FALSE(GetUpdateRect(window, nullptr, FALSE));
 }
 
+TEST_F(GdiTest, TheLargestDrawnVisibleWindowIsFoundBelowAWindow) {
+    const HWND frame = MakeWindow(100, 100);
+    const auto child = [&](int size, bool visible) {
+        const HWND window = CreateWindowExW(0, u"GdiTestWindow", u"", WS_CHILD | (visible ? WS_VISIBLE : 0),
+                                            0, 0, size, size, frame, nullptr, nullptr, nullptr);
+        // Copying pixels into it gives the window its surface.
+        HDC memory = CreateCompatibleDC(nullptr);
+        BITMAPINFO info{};
+        info.bmiHeader.biWidth = 1;
+        info.bmiHeader.biHeight = -1;
+        info.bmiHeader.biBitCount = 32;
+        void* bits = nullptr;
+        HBITMAP bitmap = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+        HGDIOBJ previous = SelectObject(memory, bitmap);
+        PAINTSTRUCT paint{};
+        InvalidateRect(window, nullptr, FALSE);
+        BitBlt(BeginPaint(window, &paint), 0, 0, 1, 1, memory, 0, 0, SRCCOPY);
+        EndPaint(window, &paint);
+        SelectObject(memory, previous);
+        DeleteObject(bitmap);
+        DeleteDC(memory);
+        return window;
+    };
+    EXPECT_EQ(Win::FindLargestDrawnWindow(frame), nullptr) << "nothing drawn yet";
+    child(20, true);
+    const HWND large = child(40, true);
+    child(60, false);
+    ShowWindow(frame, SW_SHOW);
+    EXPECT_EQ(Win::FindLargestDrawnWindow(frame), large) << "the hidden one does not count";
+    EXPECT_EQ(Win::FindLargestDrawnWindow(nullptr), nullptr);
+}
+
 TEST_F(GdiTest, ThePerformanceCounterAndDoubleClickTimeFollowTheHarness) {
     LARGE_INTEGER before{}, after{}, frequency{};
     QueryPerformanceFrequency(&frequency);
