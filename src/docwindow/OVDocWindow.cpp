@@ -9,15 +9,17 @@
 #include "docwindow/OVDocFrameWnd.h"
 #include "docwindow/controllers/DocViewController.h"
 #include "docwindow/controllers/DocWinControllerWin32.h"
-#include "layout/render/LayoutView.h"
-#include "layoutmode/views/ProLayoutViewController.h"
+#include "docwindow/host/CTopLevelView.h"
 #include "docwindow/host/DPIConversion.h"
+#include "docwindow/host/TopLevelViewWin32.h"
 #include "entry/ActiveObject.h"
 #include "entry/ActiveObjectView.h"
 #include "layout/objects/ProLayoutObjectRenderProxyManager.h"
-#include "layout/objects/TextViewRegistry.h"
+#include "layout/objects/TextView.h"
+#include "layout/render/LayoutView.h"
 #include "layoutmode/commands/LMU_CommandFactory.h"
 #include "layoutmode/inspector/PropertyManagers.h"
+#include "layoutmode/views/ProLayoutViewController.h"
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVLayout.h"
 #include "ovengine/OVSession.h"
@@ -49,16 +51,20 @@ constexpr size_t kMaxPathLength = 260;
 } // namespace
 
 OVDocWindow::OVDocWindow(Quarn::OVFileUser& fileUser, const Quarn::KTAbstractKey& layoutKey,
-                         const Quarn::unistring* name, const Quarn::CoordRect* rect, uint32_t windowId, uint32_t flags)
-    : DSDocWindow(fileUser, layoutKey, name, rect, windowId, flags), mTrackedObjectKey(Quarn::LayoutObject::kNoObjectKey),
+                         const Quarn::unistring* name, const Quarn::CoordRect* rect, uint32_t windowId,
+                         uint32_t flags)
+    : DSDocWindow(fileUser, layoutKey, name, rect, windowId, flags),
+      mTrackedObjectKey(Quarn::LayoutObject::kNoObjectKey),
       mOperations(std::make_unique<DocWindowOperations>(*this)) {
     Construct(nullptr, rect);
 }
 
 OVDocWindow::OVDocWindow(const OVDocWindow& source, const Quarn::KTAbstractKey& layoutKey,
-                         const Quarn::unistring* name, const Quarn::CoordRect* rect, uint32_t windowId, uint32_t flags)
-    : DSDocWindow(source, layoutKey, name, rect, windowId, flags), mInheritedEntryFlag(source.mInheritedEntryFlag),
-      mCurrentFieldSpec(source.mCurrentFieldSpec), mTrackedObjectKey(Quarn::LayoutObject::kNoObjectKey),
+                         const Quarn::unistring* name, const Quarn::CoordRect* rect, uint32_t windowId,
+                         uint32_t flags)
+    : DSDocWindow(source, layoutKey, name, rect, windowId, flags),
+      mInheritedEntryFlag(source.mInheritedEntryFlag), mCurrentFieldSpec(source.mCurrentFieldSpec),
+      mTrackedObjectKey(Quarn::LayoutObject::kNoObjectKey),
       mOperations(std::make_unique<DocWindowOperations>(*this, *source.mOperations)) {
     mPreviewZoom = source.mPreviewZoom;
     mOtherZoom = source.mOtherZoom;
@@ -89,7 +95,8 @@ void OVDocWindow::Construct(const OVDocWindow* source, const Quarn::CoordRect* r
         CreatePlatformWindow(*rect, *rect, false, source ? kiosk && !noKiosk : kiosk);
     } else if (!source) {
         WindowState& state = GetWindowState();
-        if (state.frameRect.IsEmpty() && GetDefaultWindowRect(state.frameRect)) state.restoredRect = state.frameRect;
+        if (state.frameRect.IsEmpty() && GetDefaultWindowRect(state.frameRect))
+            state.restoredRect = state.frameRect;
         CreatePlatformWindow(state.frameRect, state.restoredRect, true, kiosk && !noKiosk);
     } else {
         Quarn::CoordRect frame;
@@ -108,7 +115,11 @@ void OVDocWindow::Construct(const OVDocWindow* source, const Quarn::CoordRect* r
 OVDocWindow::~OVDocWindow() {
     if (Quarn::OVWindowModel* parent = GetCardWindowParent(); parent && parent->GetChildCardWindow() == this)
         SetCardWindowParent(nullptr);
-    const ViewID contentViewID = IView::kNullViewID;
+    // The host's root view is gone with the platform window; its id keys the
+    // text views waiting for this window.
+    CTopLevelView* host = mController ? mController->GetTopLevelView() : nullptr;
+    const IView* root = host ? host->GetTopLevelView() : nullptr;
+    const ViewID contentViewID = root ? root->ID() : IView::kNullViewID;
     const bool card = IsCardWindow();
     if (!card) PushCursor(kWaitCursor);
     SaveWindowState();
@@ -134,10 +145,11 @@ OVDocWindow::~OVDocWindow() {
         front->UpdateCursor();
     else
         SetCursorKind(kArrowCursor);
-    if (HasStyle(kScriptedInterfaceStyle) && !GetSession().GetLastModalDocWnd()) ScriptRuntime::FullUIUpdate();
+    if (HasStyle(kScriptedInterfaceStyle) && !GetSession().GetLastModalDocWnd())
+        ScriptRuntime::FullUIUpdate();
 
     Viewkit::ForceFlushAutoReleasedViews();
-    if (contentViewID != IView::kNullViewID) TextViewRegistry::RemoveEntries(contentViewID);
+    TextViewWindowDestroyed(contentViewID);
     mRenderProxyManager.reset();
     mPreviewRenderProxyManager.reset();
 
@@ -161,8 +173,9 @@ bool OVDocWindow::GetDefaultWindowRect(Quarn::CoordRect& rect) {
     return true;
 }
 
-XMLWindow* OVDocWindow::CreatePlatformWindow(const Quarn::CoordRect& rectIn, const Quarn::CoordRect& restoredIn,
-                                             bool fitToScreen, bool kiosk) {
+XMLWindow* OVDocWindow::CreatePlatformWindow(const Quarn::CoordRect& rectIn,
+                                             const Quarn::CoordRect& restoredIn, bool fitToScreen,
+                                             bool kiosk) {
     Quarn::CoordRect rect = rectIn;
     Quarn::CoordRect restored = restoredIn;
     const bool recreation = mPlatformWindow != nullptr || mController != nullptr;
@@ -172,7 +185,8 @@ XMLWindow* OVDocWindow::CreatePlatformWindow(const Quarn::CoordRect& rectIn, con
         rect = restored = defaultRect;
     if (IsCardWindow()) mCardFrameRect = rect;
 
-    auto controller = std::make_unique<DocWinControllerWin32>(*this, GetDisplayName(), rect, nullptr, true, kiosk);
+    auto controller =
+        std::make_unique<DocWinControllerWin32>(*this, GetDisplayName(), rect, nullptr, true, kiosk);
     XMLWindow* platformWindow = controller->GetPlatformWindow();
     // A controller that could make no frame leaves the window without a platform window.
     if (!controller->IsValid() || !platformWindow) return nullptr;
@@ -236,7 +250,8 @@ Quarn::DBError OVDocWindow::Init() {
     UpdateSolutionMenus(false);
     PopCursor();
     if (!triggersWereHeld) ClearTriggerFlags(kTriggersHeld);
-    if (AutomationDocuments* documents = GetAutomationDocuments()) mAutomationCookie = documents->Register(*this);
+    if (AutomationDocuments* documents = GetAutomationDocuments())
+        mAutomationCookie = documents->Register(*this);
     if (mKioskFlag == 1 && mController) {
         mController->ActivatePlatformWindow();
         Quarn::CoordRect frame;
@@ -459,7 +474,8 @@ bool OVDocWindow::HasUnsavedPlacement() const {
     Quarn::CoordRect frame;
     Quarn::CoordRect restored;
     GetWindowRects(frame, restored, true, false);
-    return !mSavedPlacementKnown || !(frame == mSavedPlacement) || (IsZoomed(window) != FALSE) != IsSavedMaximized();
+    return !mSavedPlacementKnown || !(frame == mSavedPlacement) ||
+           (IsZoomed(window) != FALSE) != IsSavedMaximized();
 }
 
 void OVDocWindow::LoadDefaultObjectAttrs() {

@@ -7,7 +7,10 @@
 #include "docwindow/DocWindowOperations.h"
 #include "docwindow/OVDocWindow.h"
 #include "docwindow/controllers/DocWinControllerWin32.h"
+#include "docwindow/host/CTopLevelView.h"
+#include "docwindow/host/TopLevelViewWin32.h"
 #include "entry/ActiveObject.h"
+#include "layout/objects/TextViewRegistry.h"
 #include "layout/render/LayoutObjectRenderProxyManager.h"
 #include "layoutmode/commands/LMU_CommandFactory.h"
 #include "layoutmode/inspector/PropertyManagers.h"
@@ -26,7 +29,8 @@ OVDocWindow* FrontDocWindow() {
 }
 
 // Opens another window of the file through the session, as a copy of `source` when given.
-OVDocWindow* OpenWindow(Quarn::OVFileUser& file, OVDocWindow* source = nullptr, const CoordRect* rect = nullptr) {
+OVDocWindow* OpenWindow(Quarn::OVFileUser& file, OVDocWindow* source = nullptr,
+                        const CoordRect* rect = nullptr) {
     return dynamic_cast<OVDocWindow*>(
         file.GetSession().OpenWindow(file, source, nullptr, rect, false, true, Quarn::KUnknown, 0));
 }
@@ -37,7 +41,8 @@ public:
     using ActiveObject::ActiveObject;
     void RefreshViewState() override {
         ++refreshes;
-        triggersHeldDuringInit = triggersHeldDuringInit && GetWindow().HasTriggerFlag(Quarn::OVWindowModel::kTriggersHeld);
+        triggersHeldDuringInit =
+            triggersHeldDuringInit && GetWindow().HasTriggerFlag(Quarn::OVWindowModel::kTriggersHeld);
     }
     int refreshes{0};
     bool triggersHeldDuringInit{true};
@@ -47,7 +52,9 @@ class ObservedWindow : public OVDocWindow {
 public:
     using OVDocWindow::OVDocWindow;
     Quarn::ActiveObjectBase* CreateActiveObject() override { return new ObservedActiveObject(*this); }
-    ObservedActiveObject* Observed() const { return static_cast<ObservedActiveObject*>(Quarn::OVWindowModel::GetActiveObject()); }
+    ObservedActiveObject* Observed() const {
+        return static_cast<ObservedActiveObject*>(Quarn::OVWindowModel::GetActiveObject());
+    }
 };
 
 class DocWindowTest : public DocWindowFixture {
@@ -79,7 +86,8 @@ TEST_F(DocWindowTest, TheBundledSolutionsWindowIsADocumentWindowInTheWindowList)
 }
 
 TEST_F(DocWindowTest, InitialisationLeavesTheWindowReadyAndRegistered) {
-    EXPECT_EQ(window->GetPendingUpdates() & (OVDocWindow::kPendingFullStatusRefresh | OVDocWindow::kPendingRowGutter),
+    EXPECT_EQ(window->GetPendingUpdates() &
+                  (OVDocWindow::kPendingFullStatusRefresh | OVDocWindow::kPendingRowGutter),
               OVDocWindow::kPendingFullStatusRefresh | OVDocWindow::kPendingRowGutter);
     EXPECT_EQ(window->GetStatusModel()->GetFullRefreshCount(), 1);
     EXPECT_EQ(window->GetWindowController()->GetLayoutCount(), 2);
@@ -181,8 +189,15 @@ TEST_F(DocWindowTest, ClosingTakesTheWindowDownInOrder) {
     XMLWindow* platform = second->GetXMLWindow();
     ASSERT_EQ(GetAutomationDocuments()->GetCount(), 2u);
 
+    // Text views waiting for the window's tree, and the tree as the active one.
+    const uint64_t tree = second->GetWindowController()->GetTopLevelView()->GetTopLevelView()->ID();
+    TextViewRegistry::Add(tree, 12345);
+    TextViewRegistry::SetActiveHostID(tree);
+
     Testing::CallTrace::Clear();
     ASSERT_FALSE(second->CloseWindow().IsError());
+    EXPECT_TRUE(TextViewRegistry::GetTextViews(tree).empty());
+    EXPECT_EQ(TextViewRegistry::GetActiveHostID(), 0u);
     EXPECT_TRUE(Testing::CallTrace::ContainsInOrder(
         {"CommandManager::ClearLayoutCommandFactory", "OVWindowModel::~OVWindowModel"}));
     EXPECT_EQ(selectionProxy.GetGroup(), nullptr);

@@ -448,10 +448,10 @@ void SetActiveTextViewHost(IView* host) {
         IView::PostMessage(id, nullptr, TextView::kDeferredUpdateMessage, 0);
 }
 
-void TextViewWindowDestroyed(IView* topLevelView) {
-    if (topLevelView) {
-        TextViewRegistry::RemoveEntries(topLevelView->ID());
-        if (TextViewRegistry::GetActiveHostID() == topLevelView->ID()) TextViewRegistry::SetActiveHostID(0);
+void TextViewWindowDestroyed(uint64_t topLevelViewID) {
+    if (topLevelViewID != 0) {
+        TextViewRegistry::RemoveEntries(topLevelViewID);
+        if (TextViewRegistry::GetActiveHostID() == topLevelViewID) TextViewRegistry::SetActiveHostID(0);
     }
     const std::vector<uint64_t> orphans = TextViewRegistry::GetTextViews(0);
     TextViewRegistry::RemoveEntries(0);

@@ -168,4 +168,4 @@ private:
 void SetActiveTextViewHost(IView* host);
 /// A document window's view tree is going away: its waiting views are dropped
 /// and those under no window updated at once.
-void TextViewWindowDestroyed(IView* topLevelView);
+void TextViewWindowDestroyed(uint64_t topLevelViewID);
