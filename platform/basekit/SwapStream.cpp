@@ -52,6 +52,49 @@ template <typename Enum> std::istream& ReadByteEnum(std::istream& s, Enum& value
     return s;
 }
 
+int64_t RemainingIn(std::istream& s) {
+    std::streambuf* buffer = s.rdbuf();
+    if (!buffer) return -1;
+    // Asked of the buffer, so that the stream's state and position are untouched.
+    const auto here = buffer->pubseekoff(0, std::ios_base::cur, std::ios_base::in);
+    if (here == std::streampos(-1)) return -1;
+    const auto end = buffer->pubseekoff(0, std::ios_base::end, std::ios_base::in);
+    buffer->pubseekpos(here, std::ios_base::in);
+    if (end == std::streampos(-1)) return -1;
+    return std::max<int64_t>(0, int64_t(end) - int64_t(here));
+}
+
+template <typename Count>
+std::istream& ReadCount(SwapIStream& in, Count& count, size_t minItemBytes, uint32_t limit) {
+    std::istream& s = *in.operator->();
+    count = 0;
+    Count read = 0;
+    if (in.Get(read).fail()) return s;
+    const int64_t left = in.GetRemaining();
+    // Items of no bytes at all would let any count through: count them as one byte.
+    const uint64_t need = uint64_t(read) * std::max<size_t>(minItemBytes, 1);
+    if (read > limit || (left >= 0 && need > uint64_t(left))) {
+        s.setstate(std::ios_base::failbit);
+        return s;
+    }
+    count = read;
+    return s;
+}
+
+template <typename T> std::istream& ReadInRange(SwapIStream& in, T& value, T low, T high) {
+    std::istream& s = *in.operator->();
+    T read = low;
+    in.Get(read);
+    // Written so that a NaN fails too.
+    if (s.fail() || !(read >= low && read <= high)) {
+        s.setstate(std::ios_base::failbit);
+        value = low;
+        return s;
+    }
+    value = read;
+    return s;
+}
+
 // A count larger than the stream holds only reads until the data runs out, so a
 // corrupt count costs no more memory than the bytes that are really there.
 constexpr size_t kReadChunk = 64 * 1024;
@@ -60,6 +103,8 @@ constexpr uint32_t kMaxSCSUBytes = uint32_t(std::numeric_limits<int32_t>::max())
 
 bool ReadBytes(std::istream& s, uint32_t count, std::string& bytes) {
     bytes.clear();
+    // Where the stream can tell, a count beyond its end fails before anything is allocated.
+    if (const int64_t left = RemainingIn(s); left >= 0 && count > uint64_t(left)) return false;
     while (bytes.size() < count) {
         const size_t want = std::min<size_t>(kReadChunk, count - bytes.size());
         const size_t had = bytes.size();
@@ -92,6 +137,26 @@ int64_t SwapIStream::SizeOf() {
     const auto end = buffer->pubseekoff(0, std::ios_base::end, std::ios_base::in);
     buffer->pubseekpos(here, std::ios_base::in);
     return end == std::streampos(-1) ? -1 : int64_t(end);
+}
+
+int64_t SwapIStream::GetRemaining() {
+    return RemainingIn(*mStream);
+}
+
+std::istream& SwapIStream::GetCount(uint16_t& count, size_t minItemBytes, uint32_t limit) {
+    return ReadCount(*this, count, minItemBytes, limit);
+}
+
+std::istream& SwapIStream::GetCount(uint32_t& count, size_t minItemBytes, uint32_t limit) {
+    return ReadCount(*this, count, minItemBytes, limit);
+}
+
+std::istream& SwapIStream::GetInRange(double& value, double low, double high) {
+    return ReadInRange(*this, value, low, high);
+}
+
+std::istream& SwapIStream::GetInRange(float& value, float low, float high) {
+    return ReadInRange(*this, value, low, high);
 }
 
 std::istream& SwapIStream::Get(char& value) {

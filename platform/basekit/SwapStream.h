@@ -88,6 +88,21 @@ public:
     /// a null buffer reads nothing.
     std::istream& Get(char16_t* buffer, size_t capacity);
 
+    /// Checked reads for decoders of stored records, so that damaged bytes fail the
+    /// stream instead of steering an allocation or a conversion.
+    ///
+    /// The bytes between the read position and the end; -1 when the stream cannot tell.
+    int64_t GetRemaining();
+    /// A count of items that take at least minItemBytes each: above limit, or more than
+    /// the bytes left can hold, it fails the stream and reads as 0. Size a container by
+    /// it, never by a count read unchecked.
+    std::istream& GetCount(uint16_t& count, size_t minItemBytes, uint32_t limit = UINT16_MAX);
+    std::istream& GetCount(uint32_t& count, size_t minItemBytes, uint32_t limit);
+    /// A number that must lie in [low, high]: outside it, or not a number, it fails the
+    /// stream and reads as low.
+    std::istream& GetInRange(double& value, double low, double high);
+    std::istream& GetInRange(float& value, float low, float high);
+
     /// The pointer forms read like the reference forms; a null pointer reads nothing.
     template <typename T> std::istream& Get(T* value) {
         if (!value) return *mStream;

@@ -101,20 +101,26 @@ std::vector<uint8_t> IImage::EncodePNG() const {
 
 int GetPaddingRequiredForConvolvedIImageWithCSSGausianBlur(double radius) {
     if (!(radius > 0)) return 0;
-    return int(std::ceil(1.5 * radius));
+    // No image is wider than kMaxSide, so a wider margin could never be made; the cap
+    // also keeps a damaged radius from overflowing the conversion.
+    return int(std::min(std::ceil(1.5 * radius), double(IImage::kMaxSide)));
 }
 
 void BlurImageWithCSSGaussianBlur(IImage& image, double radius) {
-    const int reach = GetPaddingRequiredForConvolvedIImageWithCSSGausianBlur(radius);
+    const int padding = GetPaddingRequiredForConvolvedIImageWithCSSGausianBlur(radius);
     const int width = image.GetWidth(), height = image.GetHeight();
-    if (reach == 0 || width == 0 || height == 0) return;
+    if (padding == 0 || width == 0 || height == 0) return;
     const double sigma = radius / 2;
-    std::vector<double> kernel(size_t(2 * reach + 1));
+    const auto weight = [sigma](int i) { return std::exp(-double(i) * i / (2 * sigma * sigma)); };
     double sum = 0;
+    for (int i = -padding; i <= padding; ++i)
+        sum += weight(i);
+    // Beyond the image's own size the kernel only meets transparent pixels, so only
+    // that much of it is kept, weighted as the whole kernel.
+    const int reach = std::min(padding, std::max(width, height));
+    std::vector<double> kernel(size_t(2 * reach + 1));
     for (int i = -reach; i <= reach; ++i)
-        sum += kernel[size_t(i + reach)] = std::exp(-(i * i) / (2 * sigma * sigma));
-    for (double& k : kernel)
-        k /= sum;
+        kernel[size_t(i + reach)] = weight(i) / sum;
 
     // Premultiplied channels blur independently; outside the image is transparent.
     using Channels = std::array<double, 4>;

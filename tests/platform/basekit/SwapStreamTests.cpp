@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -235,6 +236,63 @@ TEST(SwapStreamString, BadFramesFailAndLeaveStringEmpty) {
         s.Get(read);
         EXPECT_TRUE(in.fail());
         EXPECT_TRUE(read.empty());
+    }
+}
+
+TEST(SwapStreamCheckedReads, CountsTheRecordCannotHoldFailTheStreamAndReadAsZero) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        size_t itemBytes;
+        uint32_t limit;
+        uint32_t count; // 0 where the read must fail
+    };
+    const Case cases[] = {
+        {"items fill the rest exactly", Bytes({0, 0, 0, 2, 1, 2, 3, 4}), 2, 10, 2},
+        {"one item more than the rest holds", Bytes({0, 0, 0, 3, 1, 2, 3, 4}), 2, 10, 0},
+        {"above the limit", Bytes({0, 0, 0, 11, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}), 1, 10, 0},
+        {"a count of gigabytes over a few bytes", Bytes({0xFF, 0xFF, 0xFF, 0xFF, 1, 2}), 8, UINT32_MAX, 0},
+        {"items said to take no bytes", Bytes({0, 0, 0, 5, 1, 2}), 0, 10, 0},
+        {"the count cut short", Bytes({0, 0}), 1, 10, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::istringstream in(c.bytes);
+        SwapIStream s(in);
+        uint32_t count = 99;
+        s.GetCount(count, c.itemBytes, c.limit);
+        EXPECT_EQ(count, c.count);
+        EXPECT_EQ(in.fail(), c.count == 0);
+    }
+    std::istringstream in(Bytes({0xFF, 0xFF, 1, 2}));
+    SwapIStream s(in);
+    uint16_t shortCount = 7;
+    s.GetCount(shortCount, 1);
+    EXPECT_EQ(shortCount, 0);
+    EXPECT_TRUE(in.fail());
+}
+
+TEST(SwapStreamCheckedReads, NumbersOutOfTheirRangeFailTheStream) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double infinity = std::numeric_limits<double>::infinity();
+    const struct {
+        double stored;
+        bool good;
+    } cases[] = {{0, true},       {-10, true},  {10, true},       {10.5, false},
+                 {-1e300, false}, {nan, false}, {infinity, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        StringSwapStream s;
+        s.Put(c.stored);
+        s.Put(float(c.stored));
+        double value = 1;
+        float single = 1;
+        s.GetInRange(value, -10, 10);
+        EXPECT_EQ(!s.SwapIStream::operator->()->fail(), c.good);
+        EXPECT_EQ(value, c.good ? c.stored : -10);
+        s.SwapIStream::operator->()->clear();
+        s.GetInRange(single, -10.0f, 10.0f);
+        EXPECT_EQ(!s.SwapIStream::operator->()->fail(), c.good);
     }
 }
 

@@ -3,10 +3,35 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
 namespace {
+
+uint32_t Crc32(const uint8_t* bytes, size_t length) {
+    uint32_t crc = 0xFFFFFFFF;
+    for (size_t i = 0; i < length; ++i) {
+        crc ^= bytes[i];
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1)));
+    }
+    return ~crc;
+}
+
+// The PNG with its header's size replaced and the header's checksum made good
+// again, so that only the size is wrong.
+std::vector<uint8_t> WithHeaderSize(std::vector<uint8_t> png, uint32_t width, uint32_t height) {
+    constexpr size_t kHeaderType = 12, kWidth = 16, kHeaderEnd = 29;
+    for (int i = 0; i < 4; ++i) {
+        png[kWidth + i] = uint8_t(width >> (24 - 8 * i));
+        png[kWidth + 4 + i] = uint8_t(height >> (24 - 8 * i));
+    }
+    const uint32_t crc = Crc32(&png[kHeaderType], kHeaderEnd - kHeaderType);
+    for (int i = 0; i < 4; ++i)
+        png[kHeaderEnd + i] = uint8_t(crc >> (24 - 8 * i));
+    return png;
+}
 
 using Quarn::CoordRect;
 
@@ -55,12 +80,17 @@ TEST(IImage, DamagedOrForeignBytesGiveNoImage) {
         {"cut in the header", {png.begin(), png.begin() + 20}},
         {"cut before the end", {png.begin(), png.end() - 20}},
         {"bad checksum", badChecksum},
+        {"a side beyond the limit", WithHeaderSize(png, IImage::kMaxSide + 1, 8)},
+        {"gigapixels", WithHeaderSize(png, 0x7FFFFFFF, 0x7FFFFFFF)},
+        {"too many pixels within the sides", WithHeaderSize(png, IImage::kMaxSide, IImage::kMaxSide)},
     };
     for (const Case& c : cases)
         EXPECT_FALSE(IImage::CreateFromEncodedRawBits(c.bytes.data(), c.bytes.size())) << c.what;
     EXPECT_FALSE(IImage::CreateFromEncodedRawBits(nullptr, 10));
     EXPECT_FALSE(IImage::CreateWithSize(-1, 4));
     EXPECT_FALSE(IImage::CreateWithSize(IImage::kMaxSide + 1, 1));
+    ASSERT_TRUE(IImage::CreateFromEncodedRawBits(WithHeaderSize(png, 8, 8).data(), png.size()))
+        << "the checksum repair itself is sound";
     EXPECT_TRUE(IImage::CreateWithSize(0, 0)->EncodePNG().empty());
 }
 
@@ -69,9 +99,29 @@ TEST(IImage, BlurPaddingIsThreeStandardDeviations) {
         double radius;
         int padding;
     };
-    constexpr Case kCases[] = {{-4, 0}, {0, 0}, {0.5, 1}, {1, 2}, {2, 3}, {4, 6}, {10, 15}, {3.4, 6}};
+    // No image is wider than kMaxSide, so no margin is either, whatever a damaged style asks for.
+    constexpr Case kCases[] = {{-4, 0},
+                               {0, 0},
+                               {0.5, 1},
+                               {1, 2},
+                               {2, 3},
+                               {4, 6},
+                               {10, 15},
+                               {3.4, 6},
+                               {1e12, IImage::kMaxSide},
+                               {std::numeric_limits<double>::infinity(), IImage::kMaxSide},
+                               {std::numeric_limits<double>::quiet_NaN(), 0}};
     for (const Case& c : kCases)
         EXPECT_EQ(GetPaddingRequiredForConvolvedIImageWithCSSGausianBlur(c.radius), c.padding) << c.radius;
+}
+
+TEST(IImage, AHugeBlurCostsNoMoreThanTheImageAndKeepsItsWeight) {
+    // A radius far beyond the image spreads a dot so thin that nothing shows, as
+    // a kernel of its whole width would.
+    IImage::Ptr image = IImage::CreateWithSize(9, 9);
+    image->SetPixel(4, 4, 0xFF000000);
+    BlurImageWithCSSGaussianBlur(*image, 1e12);
+    EXPECT_EQ(image->GetPixel(4, 4), kClear);
 }
 
 TEST(IImage, BlurSpreadsWithinThePaddingAndKeepsTheMiddle) {
