@@ -98,6 +98,19 @@ uint64_t GetBigEndian(std::span<const uint8_t> bytes) {
     return value;
 }
 
+/// Every lead surrogate followed by a trail surrogate, and no trail without one.
+bool IsWellFormed(const unistring& text) {
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i];
+        if (c >= 0xDC00 && c <= 0xDFFF) return false;
+        if (c >= 0xD800 && c <= 0xDBFF) {
+            if (i + 1 >= text.size() || text[i + 1] < 0xDC00 || text[i + 1] > 0xDFFF) return false;
+            ++i;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 void DBData::Clear(int32_t dataType) {
@@ -215,14 +228,19 @@ void DBData::DaysToDate(int32_t days, int32_t& year, int32_t& month, int32_t& da
     year = static_cast<int32_t>(yearOfEra + era * 400 + (month <= 2));
 }
 
-std::vector<uint8_t> DBData::Flatten() const {
-    std::vector<uint8_t> bytes;
-    if (mEmpty) return bytes;
+DBError DBData::Flatten(std::vector<uint8_t>& bytes) const {
+    bytes.clear();
+    if (mEmpty) return {};
     bytes.push_back(static_cast<uint8_t>(mType));
     switch (mType) {
     case kTypeText:
     case kTypeNumber: {
-        std::string stored = Unicode::CompressSCSU(mText);
+        // A type byte alone would read back as a damaged file.
+        std::string stored = IsWellFormed(mText) ? Unicode::CompressSCSU(mText) : std::string();
+        if (stored.empty()) {
+            bytes.clear();
+            return DBError(DBError::kInvalidRequest);
+        }
         bytes.insert(bytes.end(), stored.begin(), stored.end());
         break;
     }
@@ -240,7 +258,7 @@ std::vector<uint8_t> DBData::Flatten() const {
     default:
         bytes.clear();
     }
-    return bytes;
+    return {};
 }
 
 bool DBData::Unflatten(std::span<const uint8_t> bytes) {
@@ -252,7 +270,9 @@ bool DBData::Unflatten(std::span<const uint8_t> bytes) {
     case kTypeText:
     case kTypeNumber: {
         unistring text;
-        if (!Unicode::ExpandSCSU(std::string(payload.begin(), payload.end()), text) || text.empty()) break;
+        if (!Unicode::ExpandSCSU(std::string(payload.begin(), payload.end()), text) || text.empty() ||
+            !IsWellFormed(text))
+            break;
         Clear(type);
         mText = std::move(text);
         mEmpty = false;

@@ -24,7 +24,9 @@ namespace Quarn {
 /// Stored form (Flatten): nothing for an empty value, else the data type as
 /// one byte followed by: SCSU text (text, number); days as 4 bytes (date);
 /// seconds as 8 bytes (time, timestamp); the type code's 4 bytes and the
-/// bytes (container). Numbers are big-endian.
+/// bytes (container). Numbers are big-endian. Text is well-formed UTF-16 both
+/// ways: a lone surrogate has no stored form, and stored bytes that decode to
+/// one are not a stored value.
 class DBData {
 public:
     enum : int32_t {
@@ -70,7 +72,9 @@ public:
     static int32_t DateToDays(int32_t year, int32_t month, int32_t day);
     static void DaysToDate(int32_t days, int32_t& year, int32_t& month, int32_t& day);
 
-    std::vector<uint8_t> Flatten() const;
+    /// kInvalidRequest, and no bytes, for a value that has no stored form
+    /// (text with a lone surrogate).
+    DBError Flatten(std::vector<uint8_t>& bytes) const;
     /// False, and the value empty, for bytes that are not a stored value.
     bool Unflatten(std::span<const uint8_t> bytes);
 

@@ -101,6 +101,14 @@ DBError DBRecord::Commit() {
     DBFile* file = mFileUser.GetMainFile();
     if (!file) return DBError(DBError::kInvalidRequest);
     if (!IsNew() && !Exists()) return DBError(DBError::kDataMissing);
+    // Every value is flattened before anything is written: one that has no
+    // stored form fails the commit with the record's values untouched.
+    std::vector<std::vector<uint8_t>> flattened;
+    flattened.reserve(mPending.size());
+    for (const auto& pending : mPending) {
+        flattened.emplace_back();
+        if (DBError error = pending.second.Flatten(flattened.back()); error.IsError()) return error;
+    }
     KTTransaction transaction(*file);
     KTPosition records;
     DBError error = transaction.GetError();
@@ -108,10 +116,12 @@ DBError DBRecord::Commit() {
     KTSerialKey<9> key = mKey;
     if (!error.IsError() && IsNew()) error = records.GenerateSerialKey(key);
     if (!error.IsError() && IsNew()) error = records.Put(key);
-    for (const auto& [place, data] : mPending) {
+    auto value = flattened.begin();
+    for (const auto& pending : mPending) {
         if (error.IsError()) break;
+        const auto& place = pending.first;
         KTKey<255> path = ValuePath(key, KTSerialKey<9>(place.first), place.second);
-        std::vector<uint8_t> stored = data.Flatten();
+        const std::vector<uint8_t>& stored = *value++;
         // Repetition 1 is the field's node, which the others hang below.
         if (!stored.empty() || place.second == 1)
             error = records.Put(path, stored.data(), static_cast<uint32_t>(stored.size()));

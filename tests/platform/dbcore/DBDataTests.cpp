@@ -4,6 +4,16 @@
 
 using namespace Quarn;
 
+namespace {
+
+std::vector<uint8_t> Stored(const DBData& data) {
+    std::vector<uint8_t> bytes;
+    EXPECT_FALSE(data.Flatten(bytes).IsError());
+    return bytes;
+}
+
+} // namespace
+
 TEST(DBData, TextFormsReadBackAndSurviveStorage) {
     struct Case {
         int32_t type;
@@ -12,6 +22,7 @@ TEST(DBData, TextFormsReadBackAndSurviveStorage) {
     };
     const Case cases[] = {
         {DBData::kTypeText, u"Grüße, 世界", u"Grüße, 世界"},
+        {DBData::kTypeText, u"a \U0001F600 pair", u"a \U0001F600 pair"},
         {DBData::kTypeNumber, u"007.50", u"007.50"},
         {DBData::kTypeDate, u"2024-02-29", u"2024-02-29"},
         {DBData::kTypeDate, u"0001-01-01", u"0001-01-01"},
@@ -26,14 +37,14 @@ TEST(DBData, TextFormsReadBackAndSurviveStorage) {
         EXPECT_EQ(data.GetDataType(), test.type);
         EXPECT_EQ(data.GetAsText(), test.shown);
         DBData stored;
-        EXPECT_TRUE(stored.Unflatten(data.Flatten()));
+        EXPECT_TRUE(stored.Unflatten(Stored(data)));
         EXPECT_EQ(stored, data) << unistring(test.text).ToUTF8();
     }
 
     DBData container;
     container.SetAsContainer(QuadChar("JPEG"), {0xFF, 0xD8, 0x00});
     DBData stored;
-    EXPECT_TRUE(stored.Unflatten(container.Flatten()));
+    EXPECT_TRUE(stored.Unflatten(Stored(container)));
     EXPECT_EQ(stored.GetContainerType(), QuadChar("JPEG"));
     EXPECT_EQ(stored.GetContainerBytes(), (std::vector<uint8_t>{0xFF, 0xD8, 0x00}));
 }
@@ -90,8 +101,18 @@ TEST(DBData, NumbersKeepTheirTextAndReadAsDoubles) {
 }
 
 TEST(DBData, BytesThatAreNoStoredValueAreRefused) {
+    constexpr uint8_t kQuoteUnit = 0x0E; // SCSU: the next two bytes are one UTF-16 unit
     const std::vector<std::vector<uint8_t>> bad = {
-        {9, 1}, {DBData::kTypeDate, 0, 0}, {DBData::kTypeTime, 1}, {DBData::kTypeContainer, 'P', 'N', 'G'}};
+        {9, 1},
+        {DBData::kTypeDate, 0, 0},
+        {DBData::kTypeTime, 1},
+        {DBData::kTypeContainer, 'P', 'N', 'G'},
+        // A text's type byte alone, an SCSU tag cut short, a lone surrogate.
+        {DBData::kTypeText},
+        {DBData::kTypeText, 'a', kQuoteUnit, 0xD8},
+        {DBData::kTypeText, 'a', kQuoteUnit, 0xD8, 0x3D},
+        {DBData::kTypeNumber, kQuoteUnit, 0xDE, 0x00, '1'},
+    };
     for (const auto& bytes : bad) {
         DBData data;
         EXPECT_FALSE(data.Unflatten(bytes));
@@ -100,5 +121,15 @@ TEST(DBData, BytesThatAreNoStoredValueAreRefused) {
     DBData empty;
     EXPECT_TRUE(empty.Unflatten({}));
     EXPECT_TRUE(empty.IsEmpty());
-    EXPECT_TRUE(empty.Flatten().empty());
+    EXPECT_TRUE(Stored(empty).empty());
+}
+
+TEST(DBData, TextWithALoneSurrogateHasNoStoredForm) {
+    for (const char16_t* text : {u"cut \xD83D", u"\xDE00 cut", u"\xD83D\xD83D", u"a\xD83Dz"}) {
+        DBData data;
+        ASSERT_FALSE(data.SetAsText(text).IsError());
+        std::vector<uint8_t> bytes{1, 2, 3};
+        EXPECT_EQ(data.Flatten(bytes).GetError(), DBError::kInvalidRequest) << unistring(text).ToUTF8();
+        EXPECT_TRUE(bytes.empty());
+    }
 }

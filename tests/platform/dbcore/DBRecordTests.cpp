@@ -113,3 +113,29 @@ TEST_F(DBRecordTest, DeletedRecordsAndTablesTakeTheirValuesWithThem) {
     RefCountedObjPtr<DBRowSet> rows;
     EXPECT_EQ(user->FindAll(alias, rows).GetError(), DBError::kDataMissing);
 }
+
+TEST_F(DBRecordTest, AValueWithoutAStoredFormFailsTheCommitAndWritesNothing) {
+    KTSerialKey<9> note;
+    ASSERT_FALSE(user->GetFieldCatalog(table)->CreateField(u"Note", DBData::kTypeText, note).IsError());
+    DBRecord first(*user, table);
+    ASSERT_FALSE(first.SetFieldData(title, Text(u"Kept")).IsError());
+    ASSERT_FALSE(first.SetFieldData(note, Text(u"Also kept")).IsError());
+    ASSERT_FALSE(first.Commit().IsError());
+
+    DBRecord edited(*user, table, first.GetKey());
+    ASSERT_FALSE(edited.SetFieldData(note, Text(u"Changed")).IsError());
+    ASSERT_FALSE(edited.SetFieldData(title, Text(u"Cut \xD83D")).IsError());
+    EXPECT_EQ(edited.Commit().GetError(), DBError::kInvalidRequest);
+    EXPECT_TRUE(edited.IsDirty());
+    DBRecord added(*user, table);
+    ASSERT_FALSE(added.SetFieldData(title, Text(u"\xDE00")).IsError());
+    EXPECT_EQ(added.Commit().GetError(), DBError::kInvalidRequest);
+
+    EXPECT_EQ(AllRows(), std::vector<uint64_t>{first.GetKey().GetValue()});
+    DBRecord stored(*user, table, first.GetKey());
+    DBData data;
+    ASSERT_FALSE(stored.GetFieldData(title, data).IsError());
+    EXPECT_EQ(data.GetAsText(), u"Kept");
+    ASSERT_FALSE(stored.GetFieldData(note, data).IsError());
+    EXPECT_EQ(data.GetAsText(), u"Also kept");
+}
