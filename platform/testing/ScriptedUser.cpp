@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cstdio>
 #include <deque>
 #include <filesystem>
@@ -254,25 +255,130 @@ constexpr KeyName kKeyNames[] = {
 
 } // namespace
 
-bool ScriptedUser::LoadRunScript(const std::string& path, std::string& error) {
-    std::ifstream in(path);
-    if (!in) {
-        error = path + ": cannot be read";
+namespace {
+
+constexpr const char* kBlanks = " \t";
+
+std::string TrimmedRight(const std::string& text) {
+    const size_t last = text.find_last_not_of(kBlanks);
+    return last == std::string::npos ? std::string() : text.substr(0, last + 1);
+}
+
+bool ParseMilliseconds(const std::string& word, int64_t& ms) {
+    if (word.empty() || word.find_first_not_of("0123456789") != std::string::npos) return false;
+    const auto [end, failed] = std::from_chars(word.data(), word.data() + word.size(), ms);
+    return failed == std::errc() && end == word.data() + word.size();
+}
+
+// What may follow a step: nothing, or "after <ms>". False with the problem.
+bool ParseTail(std::istream& words, int64_t& afterMs, std::string& problem) {
+    std::string word;
+    if (!(words >> word)) return true;
+    std::string ms;
+    if (word != "after" || !(words >> ms) || !ParseMilliseconds(ms, afterMs)) {
+        problem = "expected \"after <milliseconds>\"";
         return false;
     }
-    std::vector<Input> inputs;
-    std::vector<Answer> answers;
+    if (words >> word) {
+        problem = "unexpected \"" + word + "\"";
+        return false;
+    }
+    return true;
+}
+
+// `rest` starts at the opening quote; the text between the quotes goes to
+// `text`, what follows the closing one to `tail`.
+bool ParseQuoted(const std::string& rest, std::string& text, std::string& tail, std::string& problem) {
+    for (size_t i = 1; i < rest.size(); ++i) {
+        const char c = rest[i];
+        if (c == '"') {
+            tail = rest.substr(i + 1);
+            return true;
+        }
+        if (c != '\\') {
+            text.push_back(c);
+            continue;
+        }
+        if (++i == rest.size()) break;
+        switch (rest[i]) {
+        case '"':
+        case '\\':
+            text.push_back(rest[i]);
+            break;
+        case 'n':
+            text.push_back('\n');
+            break;
+        case 't':
+            text.push_back('\t');
+            break;
+        default:
+            problem = std::string("unknown escape \"\\") + rest[i] + "\"";
+            return false;
+        }
+    }
+    problem = "expected the closing quote";
+    return false;
+}
+
+// "type" and what follows it on the line. An unquoted text ends before a
+// closing "after <ms>"; a quoted one is taken as it stands.
+bool ParseType(const std::string& rest, Input& input, std::string& problem) {
+    std::string text;
+    if (!rest.empty() && rest[0] == '"') {
+        std::string tail;
+        if (!ParseQuoted(rest, text, tail, problem)) return false;
+        std::istringstream words(tail);
+        if (!ParseTail(words, input.afterMs, problem)) return false;
+    } else {
+        text = TrimmedRight(rest);
+        const size_t lastBlank = text.find_last_of(kBlanks);
+        int64_t ms = 0;
+        if (lastBlank != std::string::npos && ParseMilliseconds(text.substr(lastBlank + 1), ms)) {
+            const std::string before = TrimmedRight(text.substr(0, lastBlank));
+            const size_t blank = before.find_last_of(kBlanks);
+            const size_t wordStart = blank == std::string::npos ? 0 : blank + 1;
+            if (before.compare(wordStart, std::string::npos, "after") == 0) {
+                input.afterMs = ms;
+                text = TrimmedRight(before.substr(0, wordStart));
+            }
+        }
+    }
+    if (text.empty()) {
+        problem = "expected the text to type";
+        return false;
+    }
+    input.kind = InputKind::kType;
+    input.text = Quarn::unistring::FromUTF8(text);
+    return true;
+}
+
+} // namespace
+
+bool ScriptedUser::ParseRunScript(const std::string& text, const std::string& name, RunScript& script,
+                                  std::string& error) {
+    script = RunScript{};
+    std::istringstream lines(text);
     std::string line;
-    for (int number = 1; std::getline(in, line); ++number) {
-        if (const size_t hash = line.find('#'); hash != std::string::npos) line.erase(hash);
-        std::istringstream words(line);
+    for (int number = 1; std::getline(lines, line); ++number) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        const size_t start = line.find_first_not_of(kBlanks);
+        if (start == std::string::npos || line[start] == '#') continue;
+        std::istringstream words(line.substr(start));
         std::string verb;
-        if (!(words >> verb)) continue;
-        const auto fail = [&](const std::string& problem) {
-            error = path + ":" + std::to_string(number) + ": " + problem;
+        words >> verb;
+        std::string problem;
+        const auto fail = [&](const std::string& why) {
+            error = name + ":" + std::to_string(number) + ": " + why;
+            script = RunScript{};
             return false;
         };
-        if (verb == "close-window" || verb == "quit" || verb == "write-picture") {
+        if (verb == "keep") {
+            if (script.keep || !script.inputs.empty() || !script.answers.empty())
+                return fail("\"keep\" comes before the first step");
+            std::string word;
+            if (words >> word) return fail("unexpected \"" + word + "\"");
+            script.keep = true;
+        } else if (verb == "close-window" || verb == "quit" || verb == "write-picture") {
             Input input{verb == "quit" ? InputKind::kQuit : InputKind::kCloseFrontWindow, 0, {}};
             if (verb == "write-picture") {
                 input.kind = InputKind::kWritePicture;
@@ -282,38 +388,30 @@ bool ScriptedUser::LoadRunScript(const std::string& path, std::string& error) {
                 input.path = std::filesystem::absolute(where, failed).lexically_normal().string();
                 if (failed) return fail("\"" + where + "\" is not a usable path");
             }
-            std::string word;
-            if (words >> word) {
-                if (word != "after" || !(words >> input.afterMs) || input.afterMs < 0)
-                    return fail("expected \"after <milliseconds>\"");
-            }
-            if (words >> word) return fail("unexpected \"" + word + "\"");
-            inputs.push_back(input);
+            if (!ParseTail(words, input.afterMs, problem)) return fail(problem);
+            script.inputs.push_back(input);
         } else if (verb == "click" || verb == "key") {
             Input input;
             if (verb == "click") {
                 if (!(words >> input.x >> input.y)) return fail("expected the point's x and y");
                 input.kind = InputKind::kClick;
             } else {
-                std::string name;
-                words >> name;
-                const auto* key = std::find_if(std::begin(kKeyNames), std::end(kKeyNames),
-                                               [&](const KeyName& k) { return name == k.name; });
-                if (key == std::end(kKeyNames)) return fail("unknown key \"" + name + "\"");
-                input = Input::Key(key->virtualKey);
+                std::string key;
+                words >> key;
+                const auto* found = std::find_if(std::begin(kKeyNames), std::end(kKeyNames),
+                                                 [&](const KeyName& k) { return key == k.name; });
+                if (found == std::end(kKeyNames)) return fail("unknown key \"" + key + "\"");
+                input = Input::Key(found->virtualKey);
             }
-            std::string word;
-            if (words >> word) {
-                if (word != "after" || !(words >> input.afterMs) || input.afterMs < 0)
-                    return fail("expected \"after <milliseconds>\"");
-            }
-            if (words >> word) return fail("unexpected \"" + word + "\"");
-            inputs.push_back(input);
+            if (!ParseTail(words, input.afterMs, problem)) return fail(problem);
+            script.inputs.push_back(input);
         } else if (verb == "type") {
-            std::string rest;
-            std::getline(words >> std::ws, rest);
-            if (rest.empty()) return fail("expected the text to type");
-            inputs.push_back(Input::Type(Quarn::unistring::FromUTF8(rest)));
+            const size_t textStart = line.find_first_not_of(kBlanks, start + verb.size());
+            Input input;
+            if (!ParseType(textStart == std::string::npos ? std::string() : line.substr(textStart), input,
+                           problem))
+                return fail(problem);
+            script.inputs.push_back(input);
         } else if (verb == "answer") {
             Answer answer;
             if (!(words >> answer.button)) return fail("expected a button number");
@@ -328,16 +426,36 @@ bool ScriptedUser::LoadRunScript(const std::string& path, std::string& error) {
                 else
                     return fail("expected \"text\" or \"path\"");
             }
-            answers.push_back(answer);
+            script.answers.push_back(answer);
         } else {
             return fail("unknown action \"" + verb + "\"");
         }
     }
-    for (const Input& input : inputs)
-        QueueInput(input);
-    for (Answer& answer : answers)
-        Queue(std::move(answer));
     return true;
+}
+
+bool ScriptedUser::LoadRunScript(const std::string& path, std::string& error, bool* keep) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = path + ": cannot be read";
+        return false;
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    RunScript script;
+    if (!ParseRunScript(text.str(), path, script, error)) return false;
+    for (const Input& input : script.inputs)
+        QueueInput(input);
+    for (Answer& answer : script.answers)
+        Queue(std::move(answer));
+    if (keep) *keep = script.keep;
+    return true;
+}
+
+void ScriptedUser::EchoLine(const std::string& line) {
+    if (!State().echo) return;
+    std::printf("%s\n", line.c_str());
+    std::fflush(stdout);
 }
 
 void ScriptedUser::Reset() {

@@ -88,6 +88,14 @@ struct Input {
 /// The program supplies it, since drawing lies above this layer.
 using PictureWriter = bool (*)(void* window, const std::string& path, std::string& error);
 
+/// A run script as read: what the user does and answers, in order, and
+/// whether the run continues with the solution copy of the run before it.
+struct RunScript {
+    bool keep{false};
+    std::vector<Input> inputs;
+    std::vector<Answer> answers;
+};
+
 class ScriptedUser {
 public:
     static void Queue(Answer answer);
@@ -111,7 +119,10 @@ public:
     /// where it went ("window picture written to <path>") or why it did not.
     static bool WritePicture(void* window, const std::string& path);
 
-    /// Reads a run script: one action a line, '#' starts a comment.
+    /// Reads a run script: one step a line; a line whose first non-blank
+    /// character is '#' is a comment, and so is a blank line.
+    ///   keep                         before the first step: the run continues with
+    ///                                the solution copy of the run before it
     ///   close-window [after <ms>]    closes the front document window
     ///   quit [after <ms>]            closes the main window, as the user quitting
     ///   write-picture <path> [after <ms>]
@@ -119,15 +130,25 @@ public:
     ///                                a relative path is taken from the working folder
     ///   click <x> <y> [after <ms>]  clicks the front document window at a point
     ///                                of its picture
-    ///   type <text>                  types the rest of the line
+    ///   type <text> [after <ms>]     types the text: the rest of the line, blanks
+    ///                                at either end dropped
+    ///   type "<text>" [after <ms>]   types the text between the quotes exactly,
+    ///                                with \" \\ \n \t for a quote, a backslash,
+    ///                                a line feed and a tab
     ///   key <name> [after <ms>]      presses a key: tab, return, enter, escape,
     ///                                backspace, delete, left, right, up, down,
     ///                                home, end
     ///   answer <button> [text <text> | path <path>]
     ///                                the answer to the next dialog, alert or chooser
-    /// False with `error` as "path:line: problem" when a line is not understood;
-    /// nothing is queued then.
-    static bool LoadRunScript(const std::string& path, std::string& error);
+    /// False with `error` as "<name>:line: problem" when a line is not understood.
+    static bool ParseRunScript(const std::string& text, const std::string& name, RunScript& script,
+                               std::string& error);
+    /// Reads the file and queues its steps and answers; nothing is queued when
+    /// a line is not understood. `keep`, when given, tells whether the script
+    /// asked to continue with the previous run's solution copy.
+    static bool LoadRunScript(const std::string& path, std::string& error, bool* keep = nullptr);
+    /// A line of the headless run's account, printed with echo on.
+    static void EchoLine(const std::string& line);
 
     /// Empties the queues and the transcript; echo stays as it is.
     static void Reset();

@@ -1,5 +1,7 @@
 #include "testing/Testing.h"
 
+#include "testing/RunCopy.h"
+
 namespace Testing {
 
 void ResetAll() {
@@ -9,6 +11,7 @@ void ResetAll() {
     Random::Reset();
     ScriptedUser::Reset();
     CallTrace::Clear();
+    RunCopy::Release();
 }
 
 } // namespace Testing

@@ -11,6 +11,7 @@
 //   ScriptedUser     (testing/ScriptedUser.h)    queued answers for dialogs, alerts and file
 //                                                choosers, and the transcript of what was shown
 //   TemporaryFolder  (testing/TemporaryFolder.h) a scratch folder that cleans up after itself
+//   RunCopy          (testing/RunCopy.h)         the database file a headless run works on
 //   CallTrace        (testing/CallTrace.h)       the order of the stand-in calls that matter
 
 #include "testing/CallTrace.h"

@@ -97,3 +97,93 @@ TEST_F(RunScript, TheUsersClicksTypingAndKeys) {
 }
 
 } // namespace
+
+namespace {
+
+Testing::RunScript Parse(const std::string& text) {
+    Testing::RunScript script;
+    std::string error;
+    EXPECT_TRUE(ScriptedUser::ParseRunScript(text, "run.txt", script, error)) << text << ": " << error;
+    return script;
+}
+
+TEST(RunScriptLines, TypeTakesItsTextAndItsPauseApart) {
+    struct Case {
+        const char* line;
+        const char16_t* typed;
+        int64_t afterMs;
+    };
+    const Case cases[] = {
+        {"type Ada after 500", u"Ada", 500},
+        {"type \"after 500\"", u"after 500", 0},
+        {"type \"after 500\" after 20", u"after 500", 20},
+        {"type after after 5", u"after", 5},
+        {"type 3 after", u"3 after", 0},
+        {"type Ada after5", u"Ada after5", 0},
+        {"type a#b", u"a#b", 0},
+        {"type #42", u"#42", 0},
+        {"  type   Ada Lovelace  \r", u"Ada Lovelace", 0},
+        {"type Ada\tafter\t7", u"Ada", 7},
+        {"type say \"hi\"", u"say \"hi\"", 0},
+        {"type \"  blanks kept \"", u"  blanks kept ", 0},
+        {R"(type "a \"b\" \\ c\nd\te")", u"a \"b\" \\ c\nd\te", 0},
+        {R"(type "#" after 1)", u"#", 1},
+    };
+    for (const Case& c : cases) {
+        const Testing::RunScript script = Parse(c.line);
+        ASSERT_EQ(script.inputs.size(), 1u) << c.line;
+        EXPECT_EQ(script.inputs[0].kind, InputKind::kType) << c.line;
+        EXPECT_EQ(script.inputs[0].text, c.typed) << c.line;
+        EXPECT_EQ(script.inputs[0].afterMs, c.afterMs) << c.line;
+        EXPECT_FALSE(script.keep);
+    }
+}
+
+TEST(RunScriptLines, CommentsStartALineAndKeepComesFirst) {
+    Testing::RunScript script = Parse("# a restart check\n\n  keep\n   # the value typed before\nkey tab\n");
+    EXPECT_TRUE(script.keep);
+    ASSERT_EQ(script.inputs.size(), 1u);
+    EXPECT_EQ(script.inputs[0].kind, InputKind::kKey);
+
+    script = Parse("# keep\n\t# quit\nclose-window after 10\n");
+    EXPECT_FALSE(script.keep);
+    ASSERT_EQ(script.inputs.size(), 1u);
+    EXPECT_EQ(script.inputs[0].kind, InputKind::kCloseFrontWindow);
+    EXPECT_EQ(script.inputs[0].afterMs, 10);
+
+    // An answer's text is the rest of its line, "#" and all.
+    script = Parse("answer 1 text Room #4\n");
+    ASSERT_EQ(script.answers.size(), 1u);
+    EXPECT_EQ(script.answers[0].text, u"Room #4");
+}
+
+TEST(RunScriptLines, ALineNotUnderstoodNamesItsPlaceAndTheScriptGivesNothing) {
+    struct Bad {
+        const char* text;
+        const char* problem;
+    };
+    const Bad cases[] = {
+        {"type after 500", "1: expected the text to type"},
+        {"type \"\"", "1: expected the text to type"},
+        {"type \"open", "1: expected the closing quote"},
+        {"type \"ends in \\", "1: expected the closing quote"},
+        {R"(type "a\qb")", R"(1: unknown escape "\q")"},
+        {"type \"a\" b", "1: expected \"after <milliseconds>\""},
+        {"type \"a\" after 5 more", "1: unexpected \"more\""},
+        {"type \"a\" after -5", "1: expected \"after <milliseconds>\""},
+        {"close-window # bye", "1: expected \"after <milliseconds>\""},
+        {"keep now", "1: unexpected \"now\""},
+        {"type x\nkeep", "2: \"keep\" comes before the first step"},
+        {"keep\nkeep", "2: \"keep\" comes before the first step"},
+        {"answer 1\nkeep", "2: \"keep\" comes before the first step"},
+    };
+    for (const Bad& bad : cases) {
+        Testing::RunScript script;
+        std::string error;
+        EXPECT_FALSE(ScriptedUser::ParseRunScript(bad.text, "run.txt", script, error)) << bad.text;
+        EXPECT_EQ(error, std::string("run.txt:") + bad.problem) << bad.text;
+        EXPECT_TRUE(script.inputs.empty() && script.answers.empty() && !script.keep) << bad.text;
+    }
+}
+
+} // namespace
