@@ -102,8 +102,7 @@ DBError ActiveObjectBase::EnterObject(const KTAbstractKey& objectKey, int16_t re
     mRowKey = rowKey;
     mSelectAllOnEntry = (flags & kSelectAllOnEntry) != 0;
     mPortalKey = KTSerialKey<9>();
-    for (LayoutObject* parent = layout->GetObjectStore().Get(object->GetParentKey()); parent;
-         parent = layout->GetObjectStore().Get(parent->GetParentKey())) {
+    for (LayoutObject* parent : layout->GetObjectStore().GetAncestors(*object)) {
         if (parent->GetType() == LayoutObject::kPortalObject) {
             mPortalKey = parent->GetKey();
             break;

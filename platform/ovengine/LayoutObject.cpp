@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <tuple>
+#include <unordered_map>
 
 namespace Quarn {
 
@@ -25,6 +26,12 @@ namespace {
 // what a kind of object keeps of its own (a field's display type and flags);
 // older records take the kind's defaults.
 constexpr uint8_t kObjectRecordVersion = 5;
+
+// The least bytes a stored conditional format and one of its colours take, so
+// that a count is checked against what is left of the record before anything
+// is made for it.
+constexpr size_t kMinFormatBytes = 4 + 1 + 4 + 2;
+constexpr size_t kFormatColorBytes = 3 * 4 + 4 * 4;
 
 constexpr int32_t kContainerTypes[] = {
     LayoutObject::kGroupObject,      LayoutObject::kPortalObject,    LayoutObject::kTabControlObject,
@@ -107,15 +114,14 @@ bool ReadConditionalFormat(SwapIStream& in, ConditionalFormat& format) {
     in.Get(format.flags);
     in.Get(format.test);
     in.Get(format.constant);
-    in.Get(count);
+    in.GetCount(count, kFormatColorBytes);
     for (uint16_t i = 0; i < count && in->good(); ++i) {
         int32_t component = 0, state = 0, property = 0;
         OVStyle::Color color;
         in.Get(component);
         in.Get(state);
         in.Get(property);
-        for (float* channel : {&color.red, &color.green, &color.blue, &color.alpha})
-            in.Get(*channel);
+        ReadStoredColor(in, color);
         format.style.Set(OVStyle::Component(component), OVStyle::State{state}, OVStyle::Property(property),
                          color);
     }
@@ -161,7 +167,7 @@ DBError LayoutObject::Read(KTPosition& objectPosition) {
     record.Stream().Get(type);
     record.Stream().Get(mFlags);
     for (double& value : bounds)
-        record.Stream().Get(value);
+        record.Stream().GetInRange(value, -Coord::kMaximum, Coord::kMaximum);
     record.Stream().Get(mName);
     record.Stream().Get(mText);
     if (!ReadFieldSpec(record, mFieldSpec) || version < 1 || version > kObjectRecordVersion || type != mType)
@@ -180,8 +186,8 @@ DBError LayoutObject::Read(KTPosition& objectPosition) {
     std::vector<ConditionalFormat> formats;
     if (version >= 4) {
         uint16_t count = 0;
-        record.Stream().Get(count);
-        formats.resize(record.IsGood() ? count : 0);
+        record.Stream().GetCount(count, kMinFormatBytes);
+        formats.resize(count);
         for (ConditionalFormat& format : formats)
             if (!ReadConditionalFormat(record.Stream(), format)) return DBError(DBError::kFileDamaged);
     }
@@ -274,6 +280,16 @@ std::vector<LayoutObject*> LayoutObjectStore::GetChildren(const KTAbstractKey& p
     return children;
 }
 
+std::vector<LayoutObject*> LayoutObjectStore::GetAncestors(const LayoutObject& object) const {
+    std::vector<LayoutObject*> ancestors;
+    for (LayoutObject* up = Get(object.GetParentKey()); up && up != &object; up = Get(up->GetParentKey())) {
+        if (ancestors.size() == kMaxNestingDepth || std::ranges::find(ancestors, up) != ancestors.end())
+            break;
+        ancestors.push_back(up);
+    }
+    return ancestors;
+}
+
 LayoutObject* LayoutObjectStore::Get(const KTAbstractKey& key) const {
     for (const auto& object : mObjects) {
         if (object->GetKey() == key) return object.get();
@@ -340,12 +356,38 @@ DBError LayoutObjectStore::Load(KTPosition& position) {
         DBError error = object->Read(objectPosition);
         if (error.IsError()) return error;
         object->mKey = key;
+        // A damaged serial must never make Add hand out a key that is taken.
+        mLastSerial = std::max(mLastSerial, key.GetValue());
         mObjects.push_back(std::move(object));
+    }
+    if (DBError error = CheckKeysAndParents(); error.IsError()) {
+        mObjects.clear();
+        return error;
+    }
+    return DBError();
+}
+
+DBError LayoutObjectStore::CheckKeysAndParents() const {
+    std::unordered_map<uint64_t, const LayoutObject*> byKey;
+    for (const auto& object : mObjects)
+        if (object->GetKey() == LayoutObject::kNoObjectKey ||
+            !byKey.emplace(object->GetKey().GetValue(), object.get()).second)
+            return DBError(DBError::kFileDamaged);
+    for (const auto& object : mObjects) {
+        size_t depth = 0;
+        for (KTSerialKey<9> up = object->GetParentKey(); up != LayoutObject::kNoObjectKey;) {
+            const auto parent = byKey.find(up.GetValue());
+            // A loop of parents goes deeper for ever, so the depth catches it too.
+            if (parent == byKey.end() || ++depth > kMaxNestingDepth) return DBError(DBError::kFileDamaged);
+            up = parent->second->GetParentKey();
+        }
     }
     return DBError();
 }
 
 DBError LayoutObjectStore::Save(KTPosition& position) const {
+    // What Load would refuse is never written.
+    if (CheckKeysAndParents().IsError()) return DBError(DBError::kInvalidRequest);
     position.Delete(KItems);
     position.Delete(KList);
     KTPosition items;

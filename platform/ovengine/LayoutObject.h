@@ -224,6 +224,10 @@ public:
 /// object serial, KList/<KTInt32Key n> the key of the n-th object from the back.
 class LayoutObjectStore {
 public:
+    /// Objects lie at most this many object lists deep. A stored layout whose objects
+    /// lie deeper, in a parent that is not there or in a loop of parents, is damaged.
+    static constexpr size_t kMaxNestingDepth = 64;
+
     LayoutObjectStore() = default;
     LayoutObjectStore(const LayoutObjectStore&) = delete;
     LayoutObjectStore& operator=(const LayoutObjectStore&) = delete;
@@ -248,17 +252,25 @@ public:
     /// The objects whose parent is `parentKey` (kNoObjectKey: the layout's own),
     /// back to front: the object tree's walk goes through it.
     std::vector<LayoutObject*> GetChildren(const KTAbstractKey& parentKey) const;
+    /// The objects that `object` lies in, nearest first. Every walk up the parents
+    /// goes through it: it stops after kMaxNestingDepth of them or at one met before,
+    /// so that parents set into a loop in memory never hold the program up.
+    std::vector<LayoutObject*> GetAncestors(const LayoutObject& object) const;
     bool Remove(const KTAbstractKey& key);
     void RemoveAll();
 
-    /// position stands on the layout member.
+    /// position stands on the layout member. kFileDamaged, and no objects, when a
+    /// record cannot be read or the parents break the rules above.
     DBError Load(KTPosition& position);
+    /// kInvalidRequest, and nothing written, for objects Load would refuse.
     DBError Save(KTPosition& position) const;
 
     auto begin() const { return mObjects.begin(); }
     auto end() const { return mObjects.end(); }
 
 private:
+    DBError CheckKeysAndParents() const;
+
     std::vector<std::unique_ptr<LayoutObject>> mObjects;
     uint64_t mLastSerial{0};
     KTSerialKey<9> mActivePopoverKey;

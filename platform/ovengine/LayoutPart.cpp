@@ -132,9 +132,16 @@ DBError LayoutPartList::Load(KTPosition& position) {
         reader.Stream().Get(version);
         reader.Stream().Get(type);
         reader.Stream().Get(options);
-        reader.Stream().Get(height);
+        reader.Stream().GetInRange(height, 0, Coord::kMaximum);
         if (!reader.IsGood() || version != kPartRecordVersion || !LayoutPart::IsStorableType(type))
             return DBError(DBError::kFileDamaged);
+        // Parts are stored top to bottom, each single type once, as AddPart keeps them.
+        if (!mParts.empty()) {
+            const int32_t above = mParts.back().GetType();
+            if (LayoutPart::GetOrderRank(type) < LayoutPart::GetOrderRank(above) ||
+                (type == above && !LayoutPart::IsRepeatableType(type)))
+                return DBError(DBError::kFileDamaged);
+        }
         mParts.emplace_back(type, height, options);
     }
     RecalcOffsets();

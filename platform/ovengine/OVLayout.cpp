@@ -46,10 +46,12 @@ DBError OVLayout::Read(KTPosition& member) {
         reader.ReadFrom(member, KType);
         reader.Stream().Get(version);
         reader.GetKey(mDef.tableAliasKey);
-        reader.Stream().Get(width);
+        reader.Stream().GetInRange(width, 0, Coord::kMaximum);
         reader.Stream().Get(mDef.flags);
         reader.Stream().Get(viewStyle);
-        if (!reader.IsGood() || version != kLayoutDefVersion) return DBError(DBError::kFileDamaged);
+        if (!reader.IsGood() || version != kLayoutDefVersion || viewStyle < kFormView ||
+            viewStyle > kTableView)
+            return DBError(DBError::kFileDamaged);
         mDef.baseWidth = width;
         mDef.viewStyle = viewStyle;
     }

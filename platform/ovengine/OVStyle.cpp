@@ -1,6 +1,10 @@
 #include "ovengine/OVStyle.h"
 
+#include "basekit/Coord.h"
+#include "basekit/SwapStream.h"
+
 #include <cmath>
+#include <istream>
 #include <numbers>
 
 namespace Quarn {
@@ -73,6 +77,18 @@ const OVStyle::Value* ObjectStyle::FindValue(OVStyle::Component component, OVSty
                                              OVStyle::Property property) const {
     if (const OVStyle::Value* own = mOwn.Find(component, state, property)) return own;
     return mThemeStyle ? mThemeStyle->Find(component, state, property) : nullptr;
+}
+
+bool ReadStoredColor(SwapIStream& in, OVStyle::Color& color) {
+    for (float* channel : {&color.red, &color.green, &color.blue})
+        in.GetInRange(*channel, 0.0f, 1.0f);
+    return !in.GetInRange(color.alpha, -1.0f, 1.0f).fail();
+}
+
+bool ReadStoredLength(SwapIStream& in, OVStyle::Length& length) {
+    in.GetInRange(length.value, -Coord::kMaximum, Coord::kMaximum);
+    in.Get(length.unit);
+    return !in.Get(length.autoValue).fail();
 }
 
 } // namespace Quarn

@@ -328,6 +328,15 @@ private:
     std::map<std::tuple<int32_t, int32_t, int32_t>, Value> mValues;
 };
 
+class SwapIStream;
+
+/// The stored forms of style values that several records share. A value out of its
+/// range (a colour channel outside 0..1, an alpha outside -1..1, a length that is not
+/// a number or beyond Coord::kMaximum) fails the stream: the record is damaged.
+/// A colour is four floats, red to alpha; a length its value, unit and auto value.
+bool ReadStoredColor(SwapIStream& in, OVStyle::Color& color);
+bool ReadStoredLength(SwapIStream& in, OVStyle::Length& length);
+
 /// The engine's face of a style as the drawing side reads it: the values of
 /// an object, part or layout, with what its theme supplies beneath.
 class IStyle {

@@ -15,6 +15,17 @@ constexpr uint8_t kThemeRecordVersion = 1;
 // A count beyond this is a damaged record, not a theme.
 constexpr uint32_t kMaxThemeValues = 100000;
 
+// The bytes the stored forms take at least, so that a count is checked against
+// what is left of the record before a list is made for it.
+constexpr size_t kColorBytes = 4 * 4;
+constexpr size_t kLengthBytes = 8 + 4 + 4;
+constexpr size_t kGradientBytes = 4 + 8 + 4 * kLengthBytes + 4;
+constexpr size_t kGradientStopBytes = kColorBytes + 8;
+constexpr size_t kImageBytes = 4 + kGradientBytes + 8;
+constexpr size_t kShadowBytes = 4 + 1 + kColorBytes + 4 * kLengthBytes;
+// Object type, component, state, property, the kind byte and the least value.
+constexpr size_t kThemeValueBytes = 4 * 4 + 1 + 4;
+
 enum ValueKind : uint8_t {
     kIntValue = 1,
     kDoubleValue,
@@ -130,26 +141,17 @@ class ValueReader {
 public:
     explicit ValueReader(NodeRecordReader& record) : mRecord(record), mIn(record.Stream()) {}
 
-    void Get(OVStyle::Length& l) {
-        mIn.Get(l.value);
-        mIn.Get(l.unit);
-        mIn.Get(l.autoValue);
-    }
-    void Get(OVStyle::Color& c) {
-        mIn.Get(c.red);
-        mIn.Get(c.green);
-        mIn.Get(c.blue);
-        mIn.Get(c.alpha);
-    }
+    void Get(OVStyle::Length& l) { ReadStoredLength(mIn, l); }
+    void Get(OVStyle::Color& c) { ReadStoredColor(mIn, c); }
     void Get(OVStyle::Gradient& g) {
         mIn.Get(g.type);
-        mIn.Get(g.angle);
+        GetNumber(g.angle);
         for (OVStyle::Length* l : {&g.startX, &g.startY, &g.endX, &g.endY})
             Get(*l);
-        g.stops.resize(GetCount());
+        g.stops.resize(GetCount(kGradientStopBytes));
         for (OVStyle::GradientStop& stop : g.stops) {
             Get(stop.color);
-            mIn.Get(stop.offset);
+            GetNumber(stop.offset);
         }
     }
     void Get(OVStyle::Image& i) {
@@ -167,8 +169,8 @@ public:
             Get(*l);
     }
     void Get(int32_t& v) { mIn.Get(v); }
-    template <typename T> std::vector<T> GetList() {
-        std::vector<T> list(GetCount());
+    template <typename T> std::vector<T> GetList(size_t itemBytes) {
+        std::vector<T> list(GetCount(itemBytes));
         for (T& item : list)
             Get(item);
         return list;
@@ -183,7 +185,7 @@ public:
             break;
         case kDoubleValue: {
             double v = 0;
-            mIn.Get(v);
+            GetNumber(v);
             value = v;
             break;
         }
@@ -214,18 +216,18 @@ public:
             value = GetAs<OVStyle::Image>();
             break;
         case kImageListValue:
-            value = GetList<OVStyle::Image>();
+            value = GetList<OVStyle::Image>(kImageBytes);
             break;
         case kShadowListValue:
-            value = GetList<OVStyle::Shadow>();
+            value = GetList<OVStyle::Shadow>(kShadowBytes);
             break;
         case kIntListValue:
-            value = GetList<int32_t>();
+            value = GetList<int32_t>(4);
             break;
         default:
             return false;
         }
-        return !mBad && mRecord.IsGood();
+        return mRecord.IsGood();
     }
 
 private:
@@ -235,19 +237,15 @@ private:
         return v;
     }
     // A count the record cannot hold leaves the stream failed and the list empty.
-    uint32_t GetCount() {
+    uint32_t GetCount(size_t itemBytes) {
         uint32_t count = 0;
-        mIn.Get(count);
-        if (count > kMaxThemeValues) {
-            mBad = true;
-            return 0;
-        }
+        mIn.GetCount(count, itemBytes, kMaxThemeValues);
         return count;
     }
+    void GetNumber(double& v) { mIn.GetInRange(v, -Coord::kMaximum, Coord::kMaximum); }
 
     NodeRecordReader& mRecord;
     SwapIStream& mIn;
-    bool mBad{false};
 };
 
 } // namespace
@@ -289,8 +287,8 @@ DBError ThemeDef::Read(KTPosition& layoutMember) {
     uint8_t version = 0;
     uint32_t count = 0;
     in.Get(version);
-    in.Get(count);
-    bool good = record.IsGood() && version == kThemeRecordVersion && count <= kMaxThemeValues;
+    in.GetCount(count, kThemeValueBytes, kMaxThemeValues);
+    bool good = record.IsGood() && version == kThemeRecordVersion;
     ValueReader reader(record);
     for (uint32_t i = 0; good && i < count; ++i) {
         int32_t type = 0, component = 0, state = 0, property = 0;

@@ -170,7 +170,8 @@ void DSDocWindow::UpdateAnchoredObjects(int32_t kind) {
 }
 
 void DSDocWindow::VisitAnchoredObjects(const Quarn::KTAbstractKey& parentKey, uint32_t parentFlags, bool force,
-                                       LayoutObjectRenderProxyManager& manager) {
+                                       LayoutObjectRenderProxyManager& manager, size_t depth) {
+    if (depth > Quarn::LayoutObjectStore::kMaxNestingDepth) return;
     const Quarn::KTSerialKey<9> activeKey =
         GetActiveObject() && GetActiveObject()->IsActive() ? GetActiveObject()->GetObjKey() : LayoutObject::kNoObjectKey;
     for (LayoutObject* object : GetLayout()->GetObjectStore().GetChildren(parentKey)) {
@@ -193,7 +194,7 @@ void DSDocWindow::VisitAnchoredObjects(const Quarn::KTAbstractKey& parentKey, ui
                 manager.SendMessageToObjectProxies(object->GetKey(), reframe ? LayoutObjectRenderProxyManager::kNewFrameMessage
                                                                               : LayoutObjectRenderProxyManager::kRedisplayMessage);
         }
-        VisitAnchoredObjects(object->GetKey(), flags, force, manager);
+        VisitAnchoredObjects(object->GetKey(), flags, force, manager, depth + 1);
     }
 }
 

@@ -162,9 +162,10 @@ public:
 
 protected:
     /// The object view under which each object of the layout is reached, for
-    /// the anchoring pass; walked depth first.
+    /// the anchoring pass; walked depth first, never deeper than the object
+    /// store's nesting limit.
     void VisitAnchoredObjects(const Quarn::KTAbstractKey& parentKey, uint32_t parentFlags, bool force,
-                              LayoutObjectRenderProxyManager& manager);
+                              LayoutObjectRenderProxyManager& manager, size_t depth = 0);
 
 private:
     FieldEditState mFieldEdit;

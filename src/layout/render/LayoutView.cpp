@@ -31,9 +31,9 @@ constexpr float kFrameGrey = 0.7765f;
 constexpr float kLayoutEndGrey = 0.4f;
 
 bool IsOwnedByPopover(const Quarn::LayoutObjectStore& store, const LayoutObject& object) {
-    for (const LayoutObject* up = store.Get(object.GetParentKey()); up; up = store.Get(up->GetParentKey()))
-        if (up->GetType() == LayoutObject::kPopoverObject) return true;
-    return false;
+    return std::ranges::any_of(store.GetAncestors(object), [](const LayoutObject* up) {
+        return up->GetType() == LayoutObject::kPopoverObject;
+    });
 }
 
 } // namespace
@@ -171,8 +171,8 @@ LayoutObjectView* LayoutView::FindViewForObjectKey(const Quarn::KTAbstractKey& o
     const Quarn::LayoutObjectStore& store = mWindow->GetLayout()->GetObjectStore();
     const LayoutObject* object = store.Get(objectKey);
     if (!object) return nullptr;
-    std::vector<const LayoutObject*> chain;
-    for (const LayoutObject* up = object; up; up = store.Get(up->GetParentKey()))
+    std::vector<const LayoutObject*> chain{object};
+    for (const LayoutObject* up : store.GetAncestors(*object))
         chain.push_back(up);
     LayoutViewBuilder* builder = mController->GetOrCreateViewBuilder();
     LayoutObjectView* view = nullptr;

@@ -29,6 +29,15 @@ bool InPreviewOrPrinting(const DSDocWindow& window) {
            window.GetUserMode() == DataEntryView::kPrintMode;
 }
 
+// How many object views hold this one, itself included: the view tree has no
+// loops, so this bounds the building even where objects' parents would.
+size_t ObjectViewDepth(IView& view) {
+    size_t depth = 0;
+    for (IView* up = &view; up; up = up->GetOwnerOrParent())
+        depth += dynamic_cast<LayoutObjectView*>(up) != nullptr;
+    return depth;
+}
+
 } // namespace
 
 LayoutViewBuilder::LayoutViewBuilder(DSDocWindow* window, LayoutView* layoutView,
@@ -189,7 +198,7 @@ bool LayoutViewBuilder::BuildContainedObjectViews(LayoutObjectView& containerVie
     RowContext* savedRow = std::exchange(mCurrentRow, row);
     containerView.SetViewFlag(LayoutObjectView::kContentsBuiltFlag, true);
     const Quarn::OVLayout* layout = mWindow ? mWindow->GetLayout() : nullptr;
-    if (layout) {
+    if (layout && ObjectViewDepth(containerView) <= Quarn::LayoutObjectStore::kMaxNestingDepth) {
         for (const LayoutObject* object : layout->GetObjectStore().GetChildren(container->GetKey())) {
             if (object->GetType() == LayoutObject::kPopoverObject) continue;
             if (partsView && partsView->IsPartShown(layout->FindPart(*object)))

@@ -1,0 +1,364 @@
+#include "SolutionFixture.h"
+
+#include "dbcore/DBFile.h"
+#include "dbcore/KTKeyConstants.h"
+#include "dbcore/KTPosition.h"
+#include "ovengine/NodeRecord.h"
+#include "ovengine/OVDevToolNode.h"
+#include "ovengine/ThemeDef.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <limits>
+#include <string>
+
+using namespace Quarn;
+using namespace OVTest;
+
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+KTKey<255> Path(KTKey<255> path, std::initializer_list<const KTAbstractKey*> below) {
+    for (const KTAbstractKey* key : below)
+        path.Append(*key);
+    return path;
+}
+
+// A text object's record of version 4 (the last before kinds kept data of their
+// own), with its conditional formats written by `formats`.
+std::string TextObjectRecord(const CoordRect& bounds, const std::function<void(SwapOStream&)>& formats) {
+    NodeRecordWriter record;
+    SwapOStream& out = record.Stream();
+    out.Put(uint8_t(4));
+    out.Put(int16_t(LayoutObject::kTextObject));
+    out.Put(uint32_t(0));
+    for (double value : {bounds.x.Value(), bounds.y.Value(), bounds.width.Value(), bounds.height.Value()})
+        out.Put(value);
+    out.Put(unistring());
+    out.Put(unistring(u"Label"));
+    record.PutKey(KTSerialKey<9>());
+    record.PutKey(KTSerialKey<9>());
+    out.Put(uint16_t(1));
+    out.Put(uint32_t(LayoutObject::kAnchorLeft | LayoutObject::kAnchorTop));
+    record.PutKey(LayoutObject::kNoObjectKey);
+    out.Put(int16_t(1));
+    out.Put(int16_t(1));
+    formats(out);
+    return record.GetBytes();
+}
+
+void PutColor(SwapOStream& out, float red) {
+    for (float channel : {red, 0.0f, 0.0f, 1.0f})
+        out.Put(channel);
+}
+
+// One conditional format with `colors` colours said to follow and one written.
+std::function<void(SwapOStream&)> OneFormat(uint16_t colors, float red) {
+    return [=](SwapOStream& out) {
+        out.Put(uint16_t(1));
+        out.Put(uint32_t(ConditionalFormat::kAppliesToObjectStyle));
+        out.Put(uint8_t(ConditionalFormat::kEquals));
+        out.Put(unistring(u"x"));
+        out.Put(colors);
+        for (int32_t n : {1, 0, 2})
+            out.Put(n);
+        PutColor(out, red);
+    };
+}
+
+std::string PartRecord(int16_t type, double height) {
+    NodeRecordWriter record;
+    record.Stream().Put(uint8_t(1));
+    record.Stream().Put(type);
+    record.Stream().Put(uint16_t(0));
+    record.Stream().Put(height);
+    return record.GetBytes();
+}
+
+std::string LayoutDefRecord(double width, int16_t viewStyle) {
+    NodeRecordWriter record;
+    record.Stream().Put(uint8_t(1));
+    record.PutKey(KTSerialKey<9>(1));
+    record.Stream().Put(width);
+    record.Stream().Put(uint64_t(0));
+    record.Stream().Put(viewStyle);
+    return record.GetBytes();
+}
+
+// A theme of `count` values of which one is written: its kind byte, then `value`.
+std::string ThemeRecord(uint32_t count, uint8_t kind, const std::function<void(SwapOStream&)>& value) {
+    NodeRecordWriter record;
+    record.Stream().Put(uint8_t(1));
+    record.Stream().Put(count);
+    for (int32_t n : {int32_t(OVStyle::kField), 0, 0, 0})
+        record.Stream().Put(n);
+    record.Stream().Put(kind);
+    value(record.Stream());
+    return record.GetBytes();
+}
+
+// The kinds of stored theme values, as numbered in the record.
+enum : uint8_t { kDoubleKind = 2, kLengthKind = 3, kColorKind = 6, kGradientKind = 7, kImageListKind = 9 };
+
+void PutGradientUpToStops(SwapOStream& out, uint32_t stops) {
+    out.Put(int32_t(OVStyle::kLinearGradient));
+    out.Put(180.0);
+    for (int i = 0; i < 4; ++i) {
+        out.Put(50.0);
+        out.Put(int32_t(OVStyle::kUnitPercent));
+        out.Put(int32_t(OVStyle::kLengthSet));
+    }
+    out.Put(stops);
+}
+
+class DamagedRecordTest : public SolutionTest<OVSession> {
+protected:
+    // A node below the form layout's member.
+    KTKey<255> FormPath(std::initializer_list<const KTAbstractKey*> below) const {
+        return Path(Path(fileUser->GetLayoutCatalog().GetRootKey(), {&KItems, &keys.formLayout}), below);
+    }
+    KTKey<255> FormObjectRecord(size_t index) {
+        OVLayout form(fileUser->GetLayoutCatalog(), keys.formLayout);
+        EXPECT_FALSE(form.Open().IsError());
+        const KTSerialKey<9> object = form.GetObjectStore().GetAt(index)->GetKey();
+        return FormPath({&KItems, &object, &KType});
+    }
+    KTKey<255> FormPartRecord(uint64_t number) const {
+        const KTSerialKey<5> entry(number);
+        return FormPath({&KCustomList, &entry, &KType});
+    }
+
+    std::string Get(const KTAbstractKey& path) {
+        std::vector<uint8_t> bytes;
+        KTPosition root = fileUser->GetMainFile()->GetRootPosition();
+        root.Get(path, bytes);
+        return {bytes.begin(), bytes.end()};
+    }
+    void Put(const KTAbstractKey& path, const std::string& bytes) {
+        KTPosition root = fileUser->GetMainFile()->GetRootPosition();
+        ASSERT_FALSE(root.Put(path, bytes.data(), uint32_t(bytes.size())).IsError());
+    }
+
+    DBError OpenForm() {
+        OVLayout form(fileUser->GetLayoutCatalog(), keys.formLayout);
+        return form.Open();
+    }
+    DBError ReadFormTheme() {
+        OVLayout form(fileUser->GetLayoutCatalog(), keys.formLayout);
+        ThemeDef theme;
+        return ThemeDef::ReadLayoutTheme(form, theme);
+    }
+    DBError OpenScript() {
+        OVScript script(fileUser->GetScriptCatalog(), keys.script);
+        return script.Open();
+    }
+};
+
+TEST_F(DamagedRecordTest, EveryRecordCutShortIsDamaged) {
+    ThemeDef theme;
+    theme.EditStyle(OVStyle::kField)
+        .Set(OVStyle::kSelf, OVStyle::kNormal, OVStyle::kBackgroundImage,
+             std::vector<OVStyle::Image>{
+                 {OVStyle::kGradientImage,
+                  OVStyle::Gradient::Linear(90, {{{1, 0, 0, 1}, 0}, {{0, 0, 1, 1}, 1}}), 0}});
+    theme.EditStyle(OVStyle::kField)
+        .Set(OVStyle::kSelf, OVStyle::kNormal, OVStyle::kBorderTopWidth, OVStyle::Length::Pixels(2));
+    OVDevToolNode settings(*fileUser);
+    settings.SetScriptMenuName(u"Tools");
+    ASSERT_FALSE(settings.Write().IsError());
+    {
+        OVLayout form(fileUser->GetLayoutCatalog(), keys.formLayout);
+        ASSERT_FALSE(ThemeDef::WriteLayoutTheme(form, theme).IsError());
+    }
+    const KTInt32Key firstStep(1);
+    const KTKey<255> scriptSteps =
+        Path(fileUser->GetScriptCatalog().GetRootKey(), {&KItems, &keys.script, &KList});
+
+    const struct {
+        const char* name;
+        KTKey<255> path;
+        std::function<DBError()> read;
+        size_t readsAsDefaults; // a length that is a record of its own; 0 for none
+    } records[] = {
+        {"layout object", FormObjectRecord(2), [&] { return OpenForm(); }, 0},
+        {"layout part", FormPartRecord(2), [&] { return OpenForm(); }, 0},
+        {"layout definition", FormPath({&KType}), [&] { return OpenForm(); }, 4},
+        {"theme", FormPath({&KLayoutStyleDefs}), [&] { return ReadFormTheme(); }, 0},
+        {"script step", Path(scriptSteps, {&firstStep, &KType}), [&] { return OpenScript(); }, 0},
+        {"script step text", Path(scriptSteps, {&firstStep, &KFormula}), [&] { return OpenScript(); }, 0},
+        {"developer settings", KTAbstractKey::Concat(KProfileExtended, KDescription),
+         [&] { return settings.Read(); }, 0},
+    };
+    for (const auto& record : records) {
+        SCOPED_TRACE(record.name);
+        const std::string whole = Get(record.path);
+        ASSERT_GT(whole.size(), 1u);
+        for (size_t length = 1; length < whole.size(); ++length) {
+            if (length == record.readsAsDefaults) continue;
+            Put(record.path, whole.substr(0, length));
+            EXPECT_EQ(record.read(), DBError::kFileDamaged) << "cut to " << length << " bytes";
+        }
+        Put(record.path, whole);
+        EXPECT_FALSE(record.read().IsError());
+    }
+}
+
+TEST_F(DamagedRecordTest, CountsAndNumbersBeyondWhatARecordHoldsAreDamaged) {
+    const auto noFormats = [](SwapOStream& out) { out.Put(uint16_t(0)); };
+    const KTKey<255> object = FormObjectRecord(0);
+    const KTKey<255> def = FormPath({&KType});
+    const KTKey<255> theme = FormPath({&KLayoutStyleDefs});
+    const auto color = [](float red) { return [red](SwapOStream& out) { PutColor(out, red); }; };
+    const auto length = [](double value) {
+        return [value](SwapOStream& out) {
+            out.Put(value);
+            out.Put(int32_t(OVStyle::kUnitPixels));
+            out.Put(int32_t(OVStyle::kLengthSet));
+        };
+    };
+
+    const struct {
+        const char* name;
+        KTKey<255> path;
+        std::string bytes;
+        bool good;
+    } cases[] = {
+        // Each record's well-formed case shows that its damaged ones differ only in what they name.
+        {"object well formed", object, TextObjectRecord({1, 2, 3, 4}, OneFormat(1, 1)), true},
+        {"object bounds not a number", object, TextObjectRecord({kNaN, 2, 3, 4}, noFormats), false},
+        {"object wider than any layout", object, TextObjectRecord({1, 2, 1e300, 4}, noFormats), false},
+        {"more formats than bytes", object,
+         TextObjectRecord({1, 2, 3, 4}, [](SwapOStream& out) { out.Put(uint16_t(0xFFFF)); }), false},
+        {"more format colours than bytes", object, TextObjectRecord({1, 2, 3, 4}, OneFormat(0xFFFF, 1)),
+         false},
+        {"format colour out of range", object, TextObjectRecord({1, 2, 3, 4}, OneFormat(1, 2)), false},
+
+        {"part well formed", FormPartRecord(2), PartRecord(LayoutPart::kBodyPart, 10), true},
+        {"part of negative height", FormPartRecord(2), PartRecord(LayoutPart::kBodyPart, -1), false},
+        {"part height not a number", FormPartRecord(2), PartRecord(LayoutPart::kBodyPart, kNaN), false},
+        {"part above the one before it", FormPartRecord(2), PartRecord(LayoutPart::kTopNavPart, 10), false},
+        {"single part twice", FormPartRecord(2), PartRecord(LayoutPart::kHeaderPart, 10), false},
+
+        {"definition well formed", def, LayoutDefRecord(600, OVLayout::kListView), true},
+        {"definition width not a number", def, LayoutDefRecord(kNaN, OVLayout::kFormView), false},
+        {"definition of no view", def, LayoutDefRecord(600, 7), false},
+
+        {"theme well formed", theme, ThemeRecord(1, kColorKind, color(1)), true},
+        {"theme of more values than bytes", theme, ThemeRecord(0xFFFFFFFF, kColorKind, color(1)), false},
+        {"theme colour out of range", theme, ThemeRecord(1, kColorKind, color(kNaN)), false},
+        {"theme length not a number", theme, ThemeRecord(1, kLengthKind, length(kNaN)), false},
+        {"theme length beyond any layout", theme, ThemeRecord(1, kLengthKind, length(1e300)), false},
+        {"theme number infinite", theme,
+         ThemeRecord(1, kDoubleKind,
+                     [](SwapOStream& out) { out.Put(std::numeric_limits<double>::infinity()); }),
+         false},
+        {"gradient of more stops than bytes", theme,
+         ThemeRecord(1, kGradientKind, [](SwapOStream& out) { PutGradientUpToStops(out, 100000); }), false},
+        {"list of more images than bytes", theme,
+         ThemeRecord(1, kImageListKind, [](SwapOStream& out) { out.Put(uint32_t(100000)); }), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string whole = Get(c.path);
+        Put(c.path, c.bytes);
+        const DBError error = c.path == theme ? ReadFormTheme() : OpenForm();
+        EXPECT_EQ(error.GetError(), c.good ? DBError::kNoError : DBError::kFileDamaged);
+        Put(c.path, whole);
+    }
+}
+
+// The form with objects nested in groups, stored through the engine; the keys of
+// its groups, outermost first.
+class DamagedParentsTest : public DamagedRecordTest {
+protected:
+    std::vector<KTSerialKey<9>> StoreNestedGroups(size_t depth) {
+        OVLayout form(fileUser->GetLayoutCatalog(), keys.formLayout);
+        EXPECT_FALSE(form.Open().IsError());
+        std::vector<KTSerialKey<9>> groups;
+        for (size_t i = 0; i < depth; ++i) {
+            LayoutObject* group = form.AddObject(LayoutObject::kGroupObject, {10, 10, 50, 50});
+            if (!groups.empty()) group->SetParentKey(groups.back());
+            groups.push_back(group->GetKey());
+        }
+        EXPECT_FALSE(form.Commit().IsError());
+        return groups;
+    }
+
+    // Replaces, in the object's stored record, the key of its parent.
+    void SetStoredParent(const KTSerialKey<9>& object, const KTSerialKey<9>& from, const KTSerialKey<9>& to) {
+        const KTKey<255> path = FormPath({&KItems, &object, &KType});
+        std::string bytes = Get(path);
+        const std::string old(reinterpret_cast<const char*>(from.GetBytes()), from.GetLength() + 1u);
+        const std::string now(reinterpret_cast<const char*>(to.GetBytes()), to.GetLength() + 1u);
+        ASSERT_EQ(old.size(), now.size());
+        const size_t at = bytes.find(old);
+        ASSERT_NE(at, std::string::npos);
+        ASSERT_EQ(bytes.find(old, at + 1), std::string::npos) << "the parent key is the only match";
+        bytes.replace(at, old.size(), now);
+        Put(path, bytes);
+    }
+};
+
+TEST_F(DamagedParentsTest, ParentsMissingInALoopOrTooDeepAreDamagedAndNeverWritten) {
+    const size_t limit = LayoutObjectStore::kMaxNestingDepth;
+    // Groups 0..limit: the innermost lies limit deep, as deep as objects may.
+    const std::vector<KTSerialKey<9>> groups = StoreNestedGroups(limit + 1);
+    ASSERT_FALSE(OpenForm().IsError());
+
+    const struct {
+        const char* name;
+        size_t object;
+        size_t from;
+        KTSerialKey<9> to;
+    } cases[] = {
+        {"its own parent", 1, 0, groups[1]},
+        {"a loop of two", 1, 0, groups[2]},
+        {"a loop through the whole chain", 1, 0, groups[limit]},
+        {"a parent that is not there", 1, 0, KTSerialKey<9>(999)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetStoredParent(groups[c.object], groups[c.from], c.to);
+        EXPECT_EQ(OpenForm(), DBError::kFileDamaged);
+        SetStoredParent(groups[c.object], c.to, groups[c.from]);
+        EXPECT_FALSE(OpenForm().IsError());
+    }
+
+    // One more level puts the innermost group beyond the limit.
+    OVLayout form(fileUser->GetLayoutCatalog(), keys.formLayout);
+    ASSERT_FALSE(form.Open().IsError());
+    form.AddObject(LayoutObject::kGroupObject, {0, 0, 5, 5})->SetParentKey(groups[0]);
+    const KTSerialKey<9> deepest =
+        form.GetObjectStore().GetAt(form.GetObjectStore().GetCount() - 1)->GetKey();
+    ASSERT_FALSE(form.Commit().IsError());
+    SetStoredParent(deepest, groups[0], groups[limit]);
+    EXPECT_EQ(OpenForm(), DBError::kFileDamaged);
+    SetStoredParent(deepest, groups[limit], groups[0]);
+
+    // Parents looped in memory are refused, and the stored layout is left as it was.
+    ASSERT_FALSE(form.Open().IsError());
+    form.GetObjectStore().Get(groups[0])->SetParentKey(groups[limit]);
+    EXPECT_EQ(form.Commit(), DBError::kInvalidRequest);
+    EXPECT_FALSE(OpenForm().IsError());
+}
+
+TEST(LayoutObjectStoreWalks, WalksUpTheParentsEndWhereParentsLoopOrRunDeep) {
+    LayoutObjectStore store;
+    std::vector<LayoutObject*> chain;
+    for (size_t i = 0; i < LayoutObjectStore::kMaxNestingDepth + 10; ++i) {
+        chain.push_back(&store.Add(LayoutObjectFactory::Create(LayoutObject::kGroupObject)));
+        if (i > 0) chain[i]->SetParentKey(chain[i - 1]->GetKey());
+    }
+    EXPECT_EQ(store.GetAncestors(*chain[3]), (std::vector<LayoutObject*>{chain[2], chain[1], chain[0]}));
+    EXPECT_EQ(store.GetAncestors(*chain.back()).size(), LayoutObjectStore::kMaxNestingDepth);
+
+    chain[0]->SetParentKey(chain[0]->GetKey());
+    EXPECT_EQ(store.GetAncestors(*chain[1]), (std::vector<LayoutObject*>{chain[0]}));
+    EXPECT_TRUE(store.GetAncestors(*chain[0]).empty());
+    chain[0]->SetParentKey(chain[2]->GetKey());
+    EXPECT_EQ(store.GetAncestors(*chain[2]), (std::vector<LayoutObject*>{chain[1], chain[0]}));
+}
+
+} // namespace
