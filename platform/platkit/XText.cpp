@@ -20,6 +20,14 @@ bool IsWordChar(char16_t c) {
     return c != u' ' && c != u'\t' && !IsBreak(c);
 }
 
+bool IsLeadSurrogate(char16_t c) {
+    return c >= 0xD800 && c <= 0xDBFF;
+}
+
+bool IsTrailSurrogate(char16_t c) {
+    return c >= 0xDC00 && c <= 0xDFFF;
+}
+
 igFontSpec FontOf(const XCharStyle& style) {
     return {style.fontName, style.size, style.bold, style.italic};
 }
@@ -58,7 +66,47 @@ void XText::SetMetrics(const IXTextMetrics* metrics) {
     mNeedsLayout = true;
 }
 
+void XText::ChangeSpan::Note(size_t start, size_t removed, size_t sizeBefore) {
+    const size_t after = sizeBefore - start - removed;
+    prefix = changed ? std::min(prefix, start) : start;
+    suffix = changed ? std::min(suffix, after) : after;
+    changed = true;
+}
+
+bool XText::GetChangedRange(size_t& start, size_t& removed, size_t& inserted) const {
+    if (!mClientChanges.changed) return false;
+    start = mClientChanges.prefix;
+    removed = mClientChanges.baseSize - mClientChanges.prefix - mClientChanges.suffix;
+    inserted = mCharacters.size() - mClientChanges.prefix - mClientChanges.suffix;
+    return true;
+}
+
+size_t XText::NextCharBoundary(size_t offset) const {
+    if (offset >= mCharacters.size()) return mCharacters.size();
+    ++offset;
+    if (offset < mCharacters.size() && IsTrailSurrogate(mCharacters[offset]) &&
+        IsLeadSurrogate(mCharacters[offset - 1]))
+        ++offset;
+    return offset;
+}
+
+size_t XText::PreviousCharBoundary(size_t offset) const {
+    offset = std::min(offset, mCharacters.size());
+    if (offset == 0) return 0;
+    --offset;
+    return CharBoundaryAtOrBefore(offset);
+}
+
+size_t XText::CharBoundaryAtOrBefore(size_t offset) const {
+    offset = std::min(offset, mCharacters.size());
+    if (offset > 0 && offset < mCharacters.size() && IsTrailSurrogate(mCharacters[offset]) &&
+        IsLeadSurrogate(mCharacters[offset - 1]))
+        --offset;
+    return offset;
+}
+
 void XText::SetCharacters(const Quarn::unistring& characters) {
+    mClientChanges.Note(0, mCharacters.size(), mCharacters.size());
     mCharacters = characters;
     mRuns.clear();
     NormalizeRuns();
@@ -66,6 +114,7 @@ void XText::SetCharacters(const Quarn::unistring& characters) {
 }
 
 void XText::CopyFrom(const XText& other) {
+    mClientChanges.Note(0, mCharacters.size(), mCharacters.size());
     mCharacters = other.mCharacters;
     mDefaultStyle = other.mDefaultStyle;
     mRuns = other.mRuns;
@@ -162,10 +211,11 @@ void XText::ReplaceCharacters(size_t start, size_t removed, std::u16string_view 
     }
     runs.push_back({start, inserted.size(), style});
     std::sort(runs.begin(), runs.end(), [](const Run& a, const Run& b) { return a.start < b.start; });
+    mLayoutChanges.Note(start, removed, mCharacters.size());
+    mClientChanges.Note(start, removed, mCharacters.size());
     mCharacters.replace(start, removed, inserted);
     mRuns = std::move(runs);
     NormalizeRuns();
-    mNeedsLayout = true;
 }
 
 Coord XText::MeasureRange(size_t start, size_t end) const {
@@ -180,99 +230,181 @@ Coord XText::MeasureRange(size_t start, size_t end) const {
     return width;
 }
 
-void XText::Layout() {
-    mNeedsLayout = false;
-    mLines.clear();
+XText::Line XText::MakeLine(size_t start, size_t end, bool endsParagraph, Coord top) const {
+    size_t visibleEnd = end;
+    while (visibleEnd > start && !IsWordChar(mCharacters[visibleEnd - 1]))
+        --visibleEnd;
+    Line line;
+    line.start = start;
+    line.length = end - start;
+    line.width = MeasureRange(start, visibleEnd);
+    Coord ascent = 0;
+    Coord descent = 0;
+    Coord height = 0;
+    auto take = [&](const XCharStyle& style) {
+        ascent = std::max<Coord>(ascent, mMetrics->GetAscent(style));
+        descent = std::max<Coord>(descent, mMetrics->GetDescent(style));
+        height = std::max<Coord>(height, mMetrics->GetLineHeight(style));
+    };
+    if (start == end) take(GetCharStyleAt(start));
+    for (const Run& run : mRuns)
+        if (run.start < end && run.start + run.length > start) take(run.style);
+    line.ascent = ascent;
+    line.height = std::max<Coord>(height, ascent + descent);
+    line.top = top;
+    line.endsParagraph = endsParagraph;
+    return line;
+}
+
+XText::LineEnd XText::FindLineEnd(size_t lineStart) const {
+    // Words are taken while they fit; the spaces after a word stay on its line.
+    // Only the characters up to the first word that does not fit are read, so
+    // that a line costs its own length and not its paragraph's.
     const bool wrap = mDestRect.width > 0;
     const size_t size = mCharacters.size();
-    Coord top = 0;
-
-    auto emit = [&](size_t start, size_t end, bool endsParagraph) {
-        size_t visibleEnd = end;
-        while (visibleEnd > start && !IsWordChar(mCharacters[visibleEnd - 1]))
-            --visibleEnd;
-        Line line;
-        line.start = start;
-        line.length = end - start;
-        line.width = MeasureRange(start, visibleEnd);
-        Coord ascent = 0;
-        Coord descent = 0;
-        Coord height = 0;
-        auto take = [&](const XCharStyle& style) {
-            ascent = std::max<Coord>(ascent, mMetrics->GetAscent(style));
-            descent = std::max<Coord>(descent, mMetrics->GetDescent(style));
-            height = std::max<Coord>(height, mMetrics->GetLineHeight(style));
-        };
-        if (start == end) take(GetCharStyleAt(start));
-        for (const Run& run : mRuns)
-            if (run.start < end && run.start + run.length > start) take(run.style);
-        line.ascent = ascent;
-        line.height = std::max<Coord>(height, ascent + descent);
-        line.top = top;
-        line.endsParagraph = endsParagraph;
-        top += line.height;
-        mLines.push_back(line);
-    };
-
-    size_t paragraph = 0;
-    while (true) {
-        size_t paragraphEnd = paragraph;
-        while (paragraphEnd < size && !IsBreak(mCharacters[paragraphEnd]))
-            ++paragraphEnd;
-        // The break belongs to the paragraph's last line; CR LF is one break.
-        size_t next = paragraphEnd;
-        if (next < size) {
-            next += (mCharacters[next] == u'\r' && next + 1 < size && mCharacters[next + 1] == u'\n') ? 2 : 1;
-        }
-
-        size_t lineStart = paragraph;
-        do {
-            size_t end = lineStart;
-            size_t pos = lineStart;
-            while (pos < paragraphEnd) {
-                size_t wordEnd = pos;
-                while (wordEnd < paragraphEnd && IsWordChar(mCharacters[wordEnd]))
-                    ++wordEnd;
-                size_t spaceEnd = wordEnd;
-                while (spaceEnd < paragraphEnd && !IsWordChar(mCharacters[spaceEnd]))
-                    ++spaceEnd;
-                if (wrap && MeasureRange(lineStart, wordEnd) > mDestRect.width) {
-                    if (end > lineStart) break;
-                    // A word wider than the line is broken between characters.
-                    size_t fit = lineStart + 1;
-                    while (fit < wordEnd && MeasureRange(lineStart, fit + 1) <= mDestRect.width)
-                        ++fit;
-                    end = fit;
-                    break;
-                }
-                end = spaceEnd;
-                pos = spaceEnd;
-            }
-            if (end == lineStart) end = paragraphEnd;
-            const bool last = end >= paragraphEnd;
-            emit(lineStart, last ? next : end, last);
-            lineStart = end;
-        } while (lineStart < paragraphEnd);
-
-        if (paragraphEnd >= size) break;
-        paragraph = next;
-        // A text that ends with a break has an empty last line after it.
-        if (paragraph >= size) {
-            emit(size, size, true);
+    size_t pos = lineStart;
+    while (pos < size && !IsBreak(mCharacters[pos])) {
+        size_t wordEnd = pos;
+        while (wordEnd < size && IsWordChar(mCharacters[wordEnd]))
+            ++wordEnd;
+        size_t spaceEnd = wordEnd;
+        while (spaceEnd < size && !IsWordChar(mCharacters[spaceEnd]) && !IsBreak(mCharacters[spaceEnd]))
+            ++spaceEnd;
+        if (wrap && MeasureRange(lineStart, wordEnd) > mDestRect.width) {
+            if (pos > lineStart) return {pos, false, 0};
+            // A word wider than the line is broken between characters.
+            size_t fit = NextCharBoundary(lineStart);
+            while (fit < wordEnd && MeasureRange(lineStart, NextCharBoundary(fit)) <= mDestRect.width)
+                fit = NextCharBoundary(fit);
+            if (fit < size && !IsBreak(mCharacters[fit])) return {fit, false, 0};
+            pos = fit;
             break;
         }
+        pos = spaceEnd;
     }
+    // The paragraph ends at pos; its break belongs to its last line.
+    size_t breakLength = 0;
+    if (pos < size)
+        breakLength = (mCharacters[pos] == u'\r' && pos + 1 < size && mCharacters[pos + 1] == u'\n') ? 2 : 1;
+    return {pos + breakLength, true, breakLength};
+}
 
+size_t XText::LayOutLines(size_t start, Coord& top, std::vector<Line>& lines, size_t changeEnd,
+                          ptrdiff_t delta, size_t firstOld, bool resync) const {
+    const size_t size = mCharacters.size();
+    size_t old = firstOld;
+    size_t pos = start;
+    while (true) {
+        if (resync && pos >= changeEnd) {
+            // Past the change the text is the old one moved by delta: a line
+            // that starts where an old line started lays out as that one did.
+            while (old < mLines.size() && ptrdiff_t(mLines[old].start) + delta < ptrdiff_t(pos))
+                ++old;
+            if (old < mLines.size() && ptrdiff_t(mLines[old].start) + delta == ptrdiff_t(pos)) return old;
+        }
+        const LineEnd end = FindLineEnd(pos);
+        lines.push_back(MakeLine(pos, end.next, end.endsParagraph, top));
+        top += lines.back().height;
+        // A text that ends with a break has an empty last line after it.
+        if (end.next >= size && end.breakLength == 0) break;
+        pos = end.next;
+    }
+    return mLines.size();
+}
+
+void XText::Layout() {
+    mNeedsLayout = false;
+    std::vector<Line> lines;
+    Coord top = 0;
+    LayOutLines(0, top, lines, 0, 0, 0, false);
+    mLines = std::move(lines);
     mTextHeight = top;
     mTextWidth = 0;
     for (const Line& line : mLines)
         mTextWidth = std::max(mTextWidth, line.width);
 }
 
+void XText::RelayoutChanged() {
+    const ChangeSpan& change = mLayoutChanges;
+    const size_t start = change.prefix;
+    const size_t oldEnd = change.baseSize - change.suffix;
+    const size_t newEnd = mCharacters.size() - change.suffix;
+    const ptrdiff_t delta = ptrdiff_t(newEnd) - ptrdiff_t(oldEnd);
+
+    // From the line of the character before the edit (a line feed typed after
+    // a return joins the return's break). A line broke before its successor's
+    // first word because that word did not fit: when the edit touches that
+    // word, the line before is laid out again too.
+    const size_t anchor = start > 0 ? start - 1 : 0;
+    auto after = std::upper_bound(mLines.begin(), mLines.end(), anchor,
+                                  [](size_t offset, const Line& line) { return offset < line.start; });
+    size_t first = after == mLines.begin() ? 0 : size_t(after - mLines.begin()) - 1;
+    const auto firstWordReachesEdit = [&](size_t lineStart) {
+        size_t pos = lineStart;
+        while (pos < start && IsWordChar(mCharacters[pos]))
+            ++pos;
+        return pos >= start;
+    };
+    while (first > 0 && !mLines[first - 1].endsParagraph && firstWordReachesEdit(mLines[first].start))
+        --first;
+
+    const Coord oldHeight = mTextHeight;
+    const Coord oldWidth = mTextWidth;
+    Coord top = mLines[first].top;
+    std::vector<Line> fresh;
+    const size_t resumed = LayOutLines(mLines[first].start, top, fresh, newEnd, delta, first + 1, true);
+    const bool reachedEnd = resumed >= mLines.size();
+
+    bool widestGone = false;
+    for (size_t i = first; i < resumed; ++i)
+        widestGone = widestGone || mLines[i].width >= mTextWidth;
+    const Coord shift = reachedEnd ? 0 : top - mLines[resumed].top;
+    for (size_t i = resumed; i < mLines.size(); ++i) {
+        mLines[i].start = size_t(ptrdiff_t(mLines[i].start) + delta);
+        mLines[i].top += shift;
+    }
+    const size_t replaced = resumed - first;
+    if (fresh.size() == replaced) {
+        std::copy(fresh.begin(), fresh.end(), mLines.begin() + ptrdiff_t(first));
+    } else {
+        mLines.erase(mLines.begin() + ptrdiff_t(first), mLines.begin() + ptrdiff_t(resumed));
+        mLines.insert(mLines.begin() + ptrdiff_t(first), fresh.begin(), fresh.end());
+    }
+
+    mTextHeight = mLines.back().top + mLines.back().height;
+    Coord freshWidth = 0;
+    for (const Line& line : fresh)
+        freshWidth = std::max(freshWidth, line.width);
+    if (widestGone && freshWidth < mTextWidth) {
+        mTextWidth = 0;
+        for (const Line& line : mLines)
+            mTextWidth = std::max(mTextWidth, line.width);
+    } else {
+        mTextWidth = std::max(mTextWidth, freshWidth);
+    }
+
+    // Only the lines laid out again change, unless the lines after them moved
+    // or the whole text moved with its height.
+    if (mTextHeight != oldHeight && mVJustification != kVJustifyTop) {
+        NotifyInvalidate(mDestRect);
+        return;
+    }
+    const Coord bandTop = fresh.empty() ? top : fresh.front().top;
+    const Coord bandBottom = !reachedEnd && shift == 0 ? top : std::max(oldHeight, mTextHeight);
+    const Coord width = std::max({mDestRect.width, oldWidth, mTextWidth});
+    NotifyInvalidate({mDestRect.x, mDestRect.y + VerticalOffset() + bandTop, width, bandBottom - bandTop});
+}
+
 void XText::UpdateLayout() {
-    if (!mNeedsLayout) return;
-    Layout();
-    NotifyInvalidate(mDestRect);
+    if (mNeedsLayout || mLines.empty()) {
+        Layout();
+        NotifyInvalidate(mDestRect);
+    } else if (mLayoutChanges.changed) {
+        RelayoutChanged();
+    } else {
+        return;
+    }
+    mLayoutChanges.Reset(mCharacters.size());
     if (!mSink) return;
     if (mTextHeight != mReportedHeight) {
         mReportedHeight = mTextHeight;
@@ -353,15 +485,12 @@ Coord XText::XOfOffset(const Line& line, size_t offset) const {
 
 size_t XText::LineOfOffset(size_t offset) {
     UpdateLayout();
-    for (size_t i = 0; i < mLines.size(); ++i) {
-        const Line& line = mLines[i];
-        const size_t end = line.start + line.length;
-        // An offset at a wrap belongs to the next line; one before a break to this one.
-        if (offset < end ||
-            (offset == end && line.endsParagraph && (end == line.start || !IsBreak(mCharacters[end - 1]))))
-            return i;
-    }
-    return mLines.empty() ? 0 : mLines.size() - 1;
+    // Lines follow each other without gaps: an offset at a wrap belongs to the
+    // next line, one before a break to the break's line, and the end of a text
+    // that ends with a break to the empty line after it.
+    auto after = std::upper_bound(mLines.begin(), mLines.end(), offset,
+                                  [](size_t value, const Line& line) { return value < line.start; });
+    return after == mLines.begin() ? 0 : size_t(after - mLines.begin()) - 1;
 }
 
 CoordRect XText::GetCaretRect(size_t offset) {
@@ -376,20 +505,21 @@ size_t XText::GetOffsetAtPoint(CoordPoint point) {
     UpdateLayout();
     if (mLines.empty()) return 0;
     const Coord y = point.y - mDestRect.y - VerticalOffset();
-    size_t index = 0;
-    while (index + 1 < mLines.size() && y >= mLines[index].top + mLines[index].height)
-        ++index;
-    const Line& line = mLines[index];
+    auto below = std::upper_bound(mLines.begin(), mLines.end() - 1, y, [](Coord value, const Line& line) {
+        return value < line.top + line.height;
+    });
+    const Line& line = *below;
     size_t last = line.start + line.length;
     if (line.endsParagraph) {
         while (last > line.start && IsBreak(mCharacters[last - 1]))
             --last;
     } else if (last > line.start) {
-        --last; // the wrap's end is the next line's start
+        last = PreviousCharBoundary(last); // the wrap's end is the next line's start
     }
     size_t best = line.start;
     Coord bestDistance = std::abs(point.x - XOfOffset(line, line.start));
-    for (size_t offset = line.start + 1; offset <= last; ++offset) {
+    for (size_t offset = line.start; offset < last;) {
+        offset = NextCharBoundary(offset);
         const Coord distance = std::abs(point.x - XOfOffset(line, offset));
         if (distance < bestDistance) {
             best = offset;
@@ -414,8 +544,16 @@ void XText::NotifyInvalidate(const CoordRect& rect) {
 void XText::Draw(IGraphics& graphics) {
     UpdateLayout();
     const Coord top = mDestRect.y + VerticalOffset();
-    for (const Line& line : mLines) {
+    // Lines above the viewport are skipped without a look at each.
+    auto line0 = mLines.begin();
+    if (!mViewport.IsEmpty())
+        line0 =
+            std::upper_bound(mLines.begin(), mLines.end(), mViewport.y - top,
+                             [](Coord value, const Line& line) { return value < line.top + line.height; });
+    for (auto it = line0; it != mLines.end(); ++it) {
+        const Line& line = *it;
         const CoordRect box{mDestRect.x, top + line.top, std::max(mDestRect.width, line.width), line.height};
+        if (!mViewport.IsEmpty() && box.y >= mViewport.y + mViewport.height) break;
         if (!mViewport.IsEmpty() && !box.DoesIntersect(mViewport)) continue;
         const Coord baseline = top + line.top + line.ascent;
         size_t visibleEnd = line.start + line.length;
@@ -440,9 +578,8 @@ void XText::Draw(IGraphics& graphics) {
 // ---------------------------------------------------------------------------
 
 void XInteractiveText::SetSelection(size_t start, size_t end) {
-    const size_t size = GetCharacters().size();
-    start = std::min(start, size);
-    end = std::min(end, size);
+    start = CharBoundaryAtOrBefore(start);
+    end = CharBoundaryAtOrBefore(end);
     if (start > end) std::swap(start, end);
     const size_t oldStart = mSelStart;
     const size_t oldEnd = mSelEnd;
@@ -649,7 +786,8 @@ bool XInteractiveText::InputCommand(int32_t command, bool interactive) {
     case kDeleteWordBackward:
         if (!selected) {
             if (mSelStart == 0) return true;
-            const size_t from = command == kDeleteBackward ? mSelStart - 1 : WordBoundary(mSelStart, false);
+            const size_t from =
+                command == kDeleteBackward ? PreviousCharBoundary(mSelStart) : WordBoundary(mSelStart, false);
             SetSelection(from, mSelEnd);
         }
         DeleteSelection();
@@ -658,22 +796,23 @@ bool XInteractiveText::InputCommand(int32_t command, bool interactive) {
     case kDeleteWordForward:
         if (!selected) {
             if (mSelEnd >= size) return true;
-            const size_t to = command == kDeleteForward ? mSelEnd + 1 : WordBoundary(mSelEnd, true);
+            const size_t to =
+                command == kDeleteForward ? NextCharBoundary(mSelEnd) : WordBoundary(mSelEnd, true);
             SetSelection(mSelStart, to);
         }
         DeleteSelection();
         return true;
     case kCharLeft:
-        MoveTo(selected ? mSelStart : (mSelStart > 0 ? mSelStart - 1 : 0), false);
+        MoveTo(selected ? mSelStart : PreviousCharBoundary(mSelStart), false);
         return true;
     case kCharRight:
-        MoveTo(selected ? mSelEnd : std::min(size, mSelEnd + 1), false);
+        MoveTo(selected ? mSelEnd : NextCharBoundary(mSelEnd), false);
         return true;
     case kExtendCharLeft:
-        MoveTo(moving > 0 ? moving - 1 : 0, true);
+        MoveTo(PreviousCharBoundary(moving), true);
         return true;
     case kExtendCharRight:
-        MoveTo(std::min(size, moving + 1), true);
+        MoveTo(NextCharBoundary(moving), true);
         return true;
     case kWordLeft:
     case kExtendWordLeft:

@@ -109,6 +109,11 @@ public:
     // Content.
     /// Replaces the characters, all in the default style.
     void SetCharacters(const Quarn::unistring& characters);
+    /// Where the characters changed since the last ResetChangedRange, summed up
+    /// over every edit: [start, start + inserted) of the text now stands where
+    /// [start, start + removed) stood then. False when nothing changed.
+    bool GetChangedRange(size_t& start, size_t& removed, size_t& inserted) const;
+    void ResetChangedRange() { mClientChanges.Reset(mCharacters.size()); }
     /// Copies characters, runs, alignment and justification of the other text.
     void CopyFrom(const XText& other);
     const Quarn::unistring& GetCharacters() const { return mCharacters; }
@@ -134,7 +139,9 @@ public:
     void SetViewport(const Quarn::CoordRect& rect) { mViewport = rect; }
     const Quarn::CoordRect& GetViewport() const { return mViewport; }
 
-    // Layout. Lines are laid out on demand; a change marks them stale.
+    // Layout. Lines are laid out on demand; a change marks them stale. An
+    // edit of the characters lays out again only the lines from the one
+    // before the edit until the lines meet the old ones again.
     void MarkNeedsLayout() { mNeedsLayout = true; }
     /// Lays out when stale and reports a changed height or width.
     void UpdateLayout();
@@ -152,6 +159,12 @@ public:
     Quarn::CoordRect GetCaretRect(size_t offset);
     /// The character boundary nearest the point.
     size_t GetOffsetAtPoint(Quarn::CoordPoint point);
+
+    // Character boundaries: a surrogate pair is one character and is never split.
+    size_t NextCharBoundary(size_t offset) const;
+    size_t PreviousCharBoundary(size_t offset) const;
+    /// The offset itself, or the start of the character it falls inside.
+    size_t CharBoundaryAtOrBefore(size_t offset) const;
     /// The first line's baseline start; false for an empty layout.
     bool GetFirstBaseline(Quarn::CoordPoint& baseline);
 
@@ -173,7 +186,36 @@ protected:
     void ReplaceCharacters(size_t start, size_t removed, std::u16string_view inserted);
 
 private:
+    /// The unchanged start and end of the text since a point, so that any
+    /// number of edits sums up to one changed range.
+    struct ChangeSpan {
+        size_t baseSize{0};
+        size_t prefix{0};
+        size_t suffix{0};
+        bool changed{false};
+
+        void Reset(size_t size) { *this = ChangeSpan{size}; }
+        void Note(size_t start, size_t removed, size_t sizeBefore);
+    };
+    /// Where the line starting at an offset ends.
+    struct LineEnd {
+        /// The next line's start.
+        size_t next{0};
+        bool endsParagraph{false};
+        /// The break's characters at the line's end (CR LF is one break).
+        size_t breakLength{0};
+    };
+
     void Layout();
+    /// Lays out the lines the edits since the last layout touched.
+    void RelayoutChanged();
+    /// Appends the lines from `start` (a line start) at `top` to `lines`.
+    /// With `resync`, stops where a line would start at an old line's start
+    /// past the change (shifted by `delta`), and says at which old line.
+    size_t LayOutLines(size_t start, Quarn::Coord& top, std::vector<Line>& lines, size_t changeEnd,
+                       ptrdiff_t delta, size_t firstOld, bool resync) const;
+    LineEnd FindLineEnd(size_t lineStart) const;
+    Line MakeLine(size_t start, size_t end, bool endsParagraph, Quarn::Coord top) const;
     Quarn::Coord MeasureRange(size_t start, size_t end) const;
     void NormalizeRuns();
 
@@ -196,10 +238,14 @@ private:
     static inline uint64_t sSequence{0};
     bool mNeedsLayout{true};
     bool mWantsVerticalScrollbar{false};
+    /// Edits since the last layout, and since the client last asked.
+    ChangeSpan mLayoutChanges;
+    ChangeSpan mClientChanges;
 };
 
 /// An editable text: a selection (the caret when empty) and the editing
-/// operations. Offsets are UTF-16 code units.
+/// operations. Offsets are UTF-16 code units; the selection's ends, the caret
+/// moves and the deletions never fall inside a surrogate pair.
 class XInteractiveText : public XText {
 public:
     /// The input commands of the keyboard: breaks, deletions, caret moves (the

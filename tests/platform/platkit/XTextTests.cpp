@@ -267,3 +267,148 @@ TEST(XTextTest, RasterBackendPaintsGlyphsWhereTheTextMeasuredThem) {
     EXPECT_GT(darkIn(4, textEnd), 20);
     EXPECT_EQ(darkIn(textEnd + 3, 120), 0);
 }
+
+TEST(XTextTest, CaretMovesAndDeletionsNeverSplitASurrogatePair) {
+    // x, space, two characters of two units each, space, y.
+    const std::u16string text = u"x \U0001F600\U0001F601 y";
+    const std::u16string same = text;
+    struct Case {
+        const char* what;
+        size_t start, end;
+        int32_t command;
+        std::u16string expected;
+        size_t expectedStart, expectedEnd;
+    };
+    const Case cases[] = {
+        {"backspace", 4, 4, XInteractiveText::kDeleteBackward, u"x \U0001F601 y", 2, 2},
+        {"delete", 4, 4, XInteractiveText::kDeleteForward, u"x \U0001F600 y", 4, 4},
+        {"word backspace", 6, 6, XInteractiveText::kDeleteWordBackward, u"x  y", 2, 2},
+        {"word delete", 2, 2, XInteractiveText::kDeleteWordForward, u"x  y", 2, 2},
+        {"left", 4, 4, XInteractiveText::kCharLeft, same, 2, 2},
+        {"right", 4, 4, XInteractiveText::kCharRight, same, 6, 6},
+        {"shift left", 6, 6, XInteractiveText::kExtendCharLeft, same, 4, 6},
+        {"shift right", 2, 2, XInteractiveText::kExtendCharRight, same, 2, 4},
+        {"shift left twice from a selection's end", 2, 6, XInteractiveText::kExtendCharLeft, same, 2, 4},
+        {"word left", 6, 6, XInteractiveText::kWordLeft, same, 2, 2},
+        {"word right", 2, 2, XInteractiveText::kWordRight, same, 6, 6},
+        {"shift word right", 2, 2, XInteractiveText::kExtendWordRight, same, 2, 6},
+        // A caret put inside a pair stands before it.
+        {"backspace from inside", 3, 3, XInteractiveText::kDeleteBackward, u"x\U0001F600\U0001F601 y", 1, 1},
+        {"delete from inside", 5, 5, XInteractiveText::kDeleteForward, u"x \U0001F600 y", 4, 4},
+        {"right from inside", 3, 3, XInteractiveText::kCharRight, same, 4, 4},
+    };
+    for (const Case& c : cases) {
+        XInteractiveText edited;
+        edited.SetCharacters(text);
+        edited.SetSelection(c.start, c.end);
+        EXPECT_TRUE(edited.InputCommand(c.command, true)) << c.what;
+        EXPECT_EQ(edited.GetCharacters(), c.expected) << c.what;
+        EXPECT_EQ(edited.GetSelectionStart(), c.expectedStart) << c.what;
+        EXPECT_EQ(edited.GetSelectionEnd(), c.expectedEnd) << c.what;
+    }
+
+    // A click between the two units of a pair puts the caret beside it.
+    XInteractiveText clicked;
+    clicked.SetDefaultCharStyle(Style());
+    clicked.SetCharacters(u"\U0001F600\U0001F600");
+    clicked.SetDestRect({0, 0, 100, 100});
+    for (double x = 0; x <= 20; x += 1) {
+        clicked.MouseClick({x, 5}, 1, 0);
+        EXPECT_EQ(clicked.GetSelectionStart() % 2, 0u) << x;
+    }
+    // A word wider than the line breaks between characters, not inside one.
+    clicked.SetCharacters(u"\U0001F600\U0001F600\U0001F600");
+    clicked.SetDestRect({0, 0, 25, 100});
+    EXPECT_EQ(LinesOf(clicked), (std::vector<std::u16string>{u"\U0001F600\U0001F600", u"\U0001F600"}));
+}
+
+TEST(XTextTest, AnEditLaysOutTheSameLinesAsTheWholeTextLaidOutAgain) {
+    XInteractiveText text;
+    text.SetDefaultCharStyle(Style());
+    text.SetCharacters(
+        u"one two three four five six\rseven eight nine ten\r\rabcdefghijklmnopqrstuvwxyz end");
+    text.SetCharStyle(8, 5, Style(20)); // "three" makes its line taller
+    text.SetDestRect({0, 0, 60, 400});
+    text.UpdateLayout();
+    struct Edit {
+        const char* what;
+        size_t start, end;
+        std::u16string typed;
+    };
+    const Edit edits[] = {
+        {"a letter in the first word", 1, 1, u"x"},
+        {"a space splits a word", 6, 6, u" "},
+        {"the space taken out again", 6, 7, u""},
+        {"a break", 20, 20, u"\r"},
+        {"the break taken out again", 20, 21, u""},
+        {"a paragraph's break taken out", 28, 29, u""},
+        {"a line feed after a return", 49, 49, u"\n"},
+        {"inside the long word", 60, 60, u"ZZZZ"},
+        {"the long word shortened", 54, 69, u""},
+        {"a break at the end", 70, 70, u"\r"},
+        {"everything", 0, 71, u""},
+        {"into the empty text", 0, 0, u"fresh words to wrap once more"},
+        {"all of it", 0, 29, u"ab cdefghijklm"},
+        {"the end of a word that then fits the line before", 12, 14, u""},
+    };
+    for (const Edit& e : edits) {
+        const std::u16string before = text.GetCharacters();
+        ASSERT_LE(e.end, before.size()) << e.what;
+        text.ResetChangedRange();
+        text.SetSelection(e.start, e.end);
+        text.InsertText(e.typed);
+
+        XText fresh;
+        fresh.SetDefaultCharStyle(Style());
+        fresh.CopyFrom(text);
+        fresh.SetDestRect(text.GetDestRect());
+        ASSERT_EQ(text.GetLineCount(), fresh.GetLineCount()) << e.what;
+        for (size_t i = 0; i < fresh.GetLineCount(); ++i) {
+            const XText::Line& a = text.GetLine(i);
+            const XText::Line& b = fresh.GetLine(i);
+            EXPECT_EQ(a.start, b.start) << e.what << " line " << i;
+            EXPECT_EQ(a.length, b.length) << e.what << " line " << i;
+            EXPECT_EQ(a.top, b.top) << e.what << " line " << i;
+            EXPECT_EQ(a.height, b.height) << e.what << " line " << i;
+            EXPECT_EQ(a.width, b.width) << e.what << " line " << i;
+            EXPECT_EQ(a.endsParagraph, b.endsParagraph) << e.what << " line " << i;
+        }
+        EXPECT_EQ(text.GetTextHeight(), fresh.GetTextHeight()) << e.what;
+        EXPECT_EQ(text.GetTextWidth(), fresh.GetTextWidth()) << e.what;
+
+        // The changed range turns the text before into the text after.
+        size_t start = 0, removed = 0, inserted = 0;
+        ASSERT_TRUE(text.GetChangedRange(start, removed, inserted)) << e.what;
+        std::u16string replayed = before;
+        replayed.replace(start, removed, text.GetCharacters().substr(start, inserted));
+        EXPECT_EQ(replayed, text.GetCharacters()) << e.what;
+    }
+}
+
+TEST(XTextTest, AnEditRedrawsTheLinesItChangedAndNoOthers) {
+    class Invalidations : public SizeRecorder {
+    public:
+        void TextInvalidateRect(const CoordRect& rect) override { rects.push_back(rect); }
+        std::vector<CoordRect> rects;
+    } sink;
+    XInteractiveText text;
+    text.SetDefaultCharStyle(Style());
+    text.SetCharacters(u"first\rsecond\rthird");
+    text.SetDestRect({0, 0, 100, 100});
+    text.SetNotifications(&sink);
+    text.UpdateLayout();
+
+    // Typing in the last paragraph redraws its line only (lines are 10 high).
+    text.SetSelection(18, 18);
+    sink.rects.clear();
+    text.InsertText(u"s");
+    ASSERT_FALSE(sink.rects.empty());
+    EXPECT_EQ(sink.rects.front(), (CoordRect{0, 20, 100, 10}));
+
+    // A break in the first paragraph moves every line after it.
+    text.SetSelection(2, 2);
+    sink.rects.clear();
+    text.InsertText(u"\r");
+    ASSERT_FALSE(sink.rects.empty());
+    EXPECT_EQ(sink.rects.front(), (CoordRect{0, 0, 100, 40}));
+}
