@@ -100,6 +100,10 @@ DBError ActiveObjectBase::EnterObject(const KTAbstractKey& objectKey, int16_t re
     mObjKey = objectKey;
     mRepetition = repetition;
     mRowKey = rowKey;
+    // The entry belongs to the record current as it is entered: its value is
+    // written back there even if the window's cursor moves meanwhile.
+    const DBRecordCursor* cursor = GetCursor();
+    mRecordKey = cursor && cursor->IsValid() ? cursor->GetRowKey() : KTSerialKey<9>();
     mSelectAllOnEntry = (flags & kSelectAllOnEntry) != 0;
     mPortalKey = KTSerialKey<9>();
     for (LayoutObject* parent : layout->GetObjectStore().GetAncestors(*object)) {
@@ -212,6 +216,7 @@ void ActiveObjectBase::ResetState(int32_t kind) {
     mObjKey = KTSerialKey<9>();
     mRepetition = 1;
     mRowKey = KTSerialKey<9>();
+    mRecordKey = KTSerialKey<9>();
     mPortalKey = KTSerialKey<9>();
     mFieldSpec = DBFieldSpec();
     mData.Clear();
@@ -285,7 +290,7 @@ DBError ActiveObjectBase::LoadField() {
     int32_t dataType = 0;
     // A field the window cannot reach shows empty and takes no entry.
     if (!ResolveField(tableKey, dataType).IsError()) {
-        const KTSerialKey<9> recordKey = mRowKey.GetValue() ? mRowKey : GetCursor()->GetRowKey();
+        const KTSerialKey<9> recordKey = GetEntryRecordKey();
         DBError error = DBRecord(mWindow->GetFileUser(), tableKey, recordKey)
                             .GetFieldData(mFieldSpec.GetFieldKey(), mData, mFieldSpec.GetRepetition());
         if (error.IsError()) return error;
@@ -307,7 +312,7 @@ DBError ActiveObjectBase::SaveField() {
     if (DBError error = ResolveField(tableKey, dataType); error.IsError()) return error;
     DBData value;
     if (DBError error = value.SetAsText(mText, dataType); error.IsError()) return error;
-    const KTSerialKey<9> recordKey = mRowKey.GetValue() ? mRowKey : GetCursor()->GetRowKey();
+    const KTSerialKey<9> recordKey = GetEntryRecordKey();
     DBRecord record(mWindow->GetFileUser(), tableKey, recordKey);
     if (DBError error = record.SetFieldData(mFieldSpec.GetFieldKey(), value, mFieldSpec.GetRepetition());
         error.IsError())

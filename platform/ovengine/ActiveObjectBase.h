@@ -211,6 +211,9 @@ public:
     const KTSerialKey<9>& GetPortalObjKey() const { return mPortalKey; }
     /// The portal row entered; the null key outside portals.
     const KTSerialKey<9>& GetPortalRow() const { return mRowKey; }
+    /// The record the entry reads and writes: the portal row in a portal, else
+    /// the window's record that was current when the object was entered.
+    const KTSerialKey<9>& GetEntryRecordKey() const { return mRowKey.GetValue() ? mRowKey : mRecordKey; }
     int32_t GetOwningViewPartType() const { return 0; }
     CoordPoint GetObjectOffset() const { return {}; }
     int32_t GetWebContainerType() const { return 0; }
@@ -251,6 +254,7 @@ private:
     KTSerialKey<9> mObjKey;
     int16_t mRepetition{1};
     KTSerialKey<9> mRowKey;
+    KTSerialKey<9> mRecordKey;
     KTSerialKey<9> mPortalKey;
     KTSerialKey<9> mPanelKey;
     DBFieldSpec mFieldSpec;

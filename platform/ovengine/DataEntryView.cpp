@@ -4,10 +4,13 @@
 #include "dbcore/DBRequestSet.h"
 #include "dbcore/DBRowSet.h"
 #include "ovengine/ActiveObjectBase.h"
+#include "ovengine/LayoutObject.h"
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVLayout.h"
 #include "ovengine/OVSession.h"
 #include "ovengine/OVWindowModel.h"
+
+#include <cstdint>
 
 namespace Quarn {
 
@@ -165,6 +168,29 @@ DBError DataEntryView::GotoObject(const KTAbstractKey& objectKey, int32_t repeti
     bool entered = false;
     return mActiveObject->EnterObject(objectKey, static_cast<int16_t>(repetition), KTSerialKey<9>(), 0, nullptr,
                                       entered, 0);
+}
+
+DBError DataEntryView::GotoObject(const KTAbstractKey& objectKey, int32_t repetition,
+                                  const KTAbstractKey& portalRowKey, const int64_t* row, const ViewEvent* event,
+                                  int32_t styleState) {
+    const bool noObject = objectKey == LayoutObject::kNoObjectKey;
+    // Judged before the record changes, so that a refused go-to moves nothing.
+    if (!noObject) {
+        const LayoutObject* object = mLayout ? mLayout->GetObjectStore().Get(objectKey) : nullptr;
+        if (!object || repetition < 1 || repetition > INT16_MAX) return DBError(DBError::kDataMissing);
+        if (!mActiveObject) return DBError(DBError::kInvalidRequest);
+    }
+    if (row && *row > 0) {
+        const DBRowSet* rows = GetRowSet();
+        if (!rows || static_cast<uint64_t>(*row) > rows->GetRowCount()) return DBError(DBError::kDataMissing);
+        // SelectRow leaves the active object first, so the record left keeps
+        // what was typed into it before the cursor moves.
+        if (DBError error = SelectRow(static_cast<uint64_t>(*row)); error.IsError()) return error;
+    }
+    if (noObject) return mActiveObject ? mActiveObject->Exit(true) : DBError();
+    bool entered = false;
+    return mActiveObject->EnterObject(objectKey, static_cast<int16_t>(repetition), portalRowKey, 0, event, entered,
+                                      styleState);
 }
 
 bool DataEntryView::CanEnterObject(const KTAbstractKey& objectKey) const {

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <memory>
 
+struct ViewEvent;
+
 namespace Quarn {
 
 class ActiveObjectBase;
@@ -90,6 +92,16 @@ public:
     /// Enters an object of the layout at a repetition (from 1) for the current
     /// record. kDataMissing for a key that is no object of the layout.
     DBError GotoObject(const KTAbstractKey& objectKey, int32_t repetition = 1);
+    /// Goes to an object in a record row: the row (an offset from 1 in the
+    /// found set; none, or not above 0, for the current record) becomes the
+    /// current record first, the record left committed as any record change
+    /// commits it; then the object is entered at the repetition, in the
+    /// portal row (the null key outside portals). kNoObjectKey enters nothing
+    /// and leaves the active object, keeping its changes. kDataMissing for a
+    /// row outside the found set or a key that is no object of the layout;
+    /// either leaves the current record as it was.
+    DBError GotoObject(const KTAbstractKey& objectKey, int32_t repetition, const KTAbstractKey& portalRowKey,
+                       const int64_t* row, const ViewEvent* event, int32_t styleState);
     /// The active object, once Init made it; none when the window makes none.
     virtual ActiveObjectBase* GetActiveObject() const { return mActiveObject.get(); }
     /// Leaves the active object keeping its changes.
