@@ -3,6 +3,7 @@
 #include "app/COVProApp.h"
 #include "app/OVAppSession.h"
 #include "app/WindowList.h"
+#include "commands/BuiltCommands.h"
 #include "commands/CommandEnabling.h"
 #include "commands/CommandHandlers.h"
 #include "commands/CustomMenuManager.h"
@@ -12,6 +13,7 @@
 #include "docwindow/OVDocWindow.h"
 #include "ovengine/ActiveObjectBase.h"
 #include "ovengine/OVFileUser.h"
+#include "platkit/XSound.h"
 #include "scripting/ScriptRuntime.h"
 #include "ui/dialogs/ErrorReporting.h"
 #include "win/AfxWin.h"
@@ -19,8 +21,6 @@
 #include <array>
 
 namespace {
-
-std::vector<ExecutedCommand> sExecuted;
 
 constexpr std::array<CommandAlias, 29> kAliases{{
     {49280, 49273}, {49281, 49274}, {49282, 49275}, {49283, 49276}, {49284, 49277}, {49285, 49278},
@@ -284,18 +284,32 @@ void FinishCommand(Quarn::OVWindowModel* window, Finish finish) {
 }
 
 // Menus, shortcuts and buttons reach ExecuteCommand without the enabling having
-// been asked, so the privileges the enabling tests are checked again here.
-// A running script's commands are left to the engine, which judges the
-// script's own privileges.
+// been asked, so the privilege is checked again before any handler runs. A
+// script runs under the account that started it and gains none of its rights.
 bool IsRefusedForPrivilege(Quarn::OVWindowModel* window, uint32_t command) {
     const uint32_t bits = GetCommandPrivilege(command);
     if (!bits || !window) return false;
-    const ScriptRuntime* runtime = GetScriptRuntime();
-    if (runtime && runtime->IsRunning()) return false;
     const Quarn::DBError error = window->GetFileUser().CheckAccess(bits);
     if (!error.IsError()) return false;
     ReportError(error);
     return true;
+}
+
+// A command whose handler is not built never looks as if it ran.
+bool RefuseNotBuilt() {
+    XSound::SysBeep(1);
+    return false;
+}
+
+// The framework's own numbers: the application's command routing runs them.
+bool IsFrameworkCommand(uint32_t command) {
+    return (command >= 50652 && command <= 51151) || (command >= 57649 && command <= 57652) ||
+           command == Commands::kExitCommand || command == 57666 || (command >= 57669 && command <= 57671);
+}
+
+bool RouteToApplication(uint32_t command) {
+    CWinApp* app = AfxGetApp();
+    return app && app->OnCmdMsg(command, CN_COMMAND, nullptr);
 }
 
 } // namespace
@@ -345,8 +359,12 @@ Quarn::OVWindowModel* ChooseCommandWindow(Quarn::OVWindowModel* given) {
     return GetFrontWindowModel(true, true);
 }
 
+bool HasCommandPrivilege(Quarn::OVWindowModel* window, uint32_t command) {
+    const uint32_t bits = GetCommandPrivilege(command);
+    return !bits || !window || window->GetFileUser().HasAccess(bits);
+}
+
 bool ExecuteCommand(Quarn::OVWindowModel* given, uint32_t command, int confirm) {
-    sExecuted.push_back({given, command, confirm});
     if (COVProApp* app = COVProApp::GetApp(); app && app->GetSession()) app->GetSession()->IndicateNotIdle();
     Quarn::OVWindowModel* window = ChooseCommandWindow(given);
 
@@ -359,7 +377,10 @@ bool ExecuteCommand(Quarn::OVWindowModel* given, uint32_t command, int confirm) 
         }
     }
     command = MapCommandAlias(command, window);
-    const CommandContext context{window, command, confirm != 0};
+    // The privilege comes first, so that a caller without the right is told so
+    // whether or not the command is built yet.
+    if (IsRefusedForPrivilege(window, command)) return false;
+    if (!IsCommandBuilt(command)) return RefuseNotBuilt();
 
     if (Commands::IsIndexed(command)) {
         RunIndexed(window, command);
@@ -368,12 +389,13 @@ bool ExecuteCommand(Quarn::OVWindowModel* given, uint32_t command, int confirm) 
     }
     const CommandRow* row = FindFixedRow(command);
     if (!row) {
-        FinishCommand(window, kProps);
-        return false;
+        // Exit and the window entries are built in the application's routing.
+        if (IsFrameworkCommand(command) || command >= Commands::kFirstMDIChild)
+            return RouteToApplication(command);
+        return RefuseNotBuilt();
     }
     if (row->needsWindow && !window) return false;
-    if (IsRefusedForPrivilege(window, command)) return false;
-    row->handler(context);
+    row->handler({window, command, confirm != 0});
     FinishCommand(window, row->finish);
     return true;
 }
@@ -381,13 +403,8 @@ bool ExecuteCommand(Quarn::OVWindowModel* given, uint32_t command, int confirm) 
 bool PerformCommand(Quarn::OVWindowModel* window, uint32_t command, int forScript, int confirm) {
     OVAppSession* session = COVProApp::GetApp() ? COVProApp::GetApp()->GetSession() : nullptr;
     if (command == Commands::kExitCommand && session && session->GetLastModalDocWnd()) return false;
-    const bool toFramework = (command >= 50652 && command <= 51151) ||
-                             (command >= 57649 && command <= 57652) || command == Commands::kExitCommand ||
-                             command == 57666 || (command >= 57669 && command <= 57671);
-    if (toFramework) {
-        CWinApp* app = AfxGetApp();
-        return app && app->OnCmdMsg(command, CN_COMMAND, nullptr);
-    }
+    if (!IsCommandBuilt(MapCommandAlias(command, window))) return RefuseNotBuilt();
+    if (IsFrameworkCommand(command)) return RouteToApplication(command);
     if (!IsCommandEnabled(window, command, forScript != 0)) return false;
 
     ScriptRuntime* runtime = GetScriptRuntime();
@@ -400,14 +417,5 @@ bool PerformCommand(Quarn::OVWindowModel* window, uint32_t command, int forScrip
                 [windowId](Quarn::OVWindowModel& w) { return w.GetWindowId() == windowId; });
         }
     }
-    ExecuteCommand(window, command, confirm);
-    return true;
-}
-
-const std::vector<ExecutedCommand>& GetExecutedCommands() {
-    return sExecuted;
-}
-
-void ClearExecutedCommands() {
-    sExecuted.clear();
+    return ExecuteCommand(window, command, confirm);
 }

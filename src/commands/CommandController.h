@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <span>
-#include <vector>
 
 namespace Quarn {
 class OVWindowModel;
@@ -35,13 +34,15 @@ constexpr int IndexOf(uint32_t command) {
 /// numbers go to the custom menu bar first, aliases are folded, and the handler
 /// that owns the number runs, then its finish step. A command whose privilege
 /// the window's file does not grant is refused and the refusal shown, whoever
-/// issued it (a script's own privileges are the engine's to judge). True when a
-/// handler took the number.
+/// issued it, a running script included; a command whose handler is not built
+/// (IsCommandBuilt) is refused with a beep. True when a handler ran.
 bool ExecuteCommand(Quarn::OVWindowModel* window, uint32_t commandId, int confirm);
 
-/// Runs a command from code. The window arrangement, exit and help numbers go
-/// through the application's command routing; any other runs only when
-/// IsCommandEnabled allows it. False when refused; a refusal shows nothing.
+/// Runs a command from code, a script's steps included. A command whose handler
+/// is not built is refused with a beep. The window arrangement, exit and help
+/// numbers go through the application's command routing; any other runs only
+/// when IsCommandEnabled allows it, and that refusal shows nothing. True when
+/// the command ran.
 bool PerformCommand(Quarn::OVWindowModel* window, uint32_t commandId, int forScript = 0, int confirm = 1);
 
 /// Folds an alias onto its base command (a custom-menu number first through the
@@ -58,16 +59,9 @@ std::span<const CommandAlias> GetCommandAliasTable();
 
 /// The privilege bits a command needs of the window's file (0 for none).
 uint32_t GetCommandPrivilege(uint32_t command);
-
-/// The commands that reached ExecuteCommand, oldest first, with the window they
-/// were given (before the target was chosen). Kept for tests of the routing.
-struct ExecutedCommand {
-    Quarn::OVWindowModel* window;
-    uint32_t commandId;
-    int flag;
-};
-const std::vector<ExecutedCommand>& GetExecutedCommands();
-void ClearExecutedCommands();
+/// Whether the window's file grants the command's privilege bits; true without a
+/// window or for a command that needs none. Menus and scripts are asked alike.
+bool HasCommandPrivilege(Quarn::OVWindowModel* window, uint32_t command);
 
 /// The window a command with no given window runs on (see ExecuteCommand).
 Quarn::OVWindowModel* ChooseCommandWindow(Quarn::OVWindowModel* given);

@@ -5,6 +5,7 @@
 #include "app/COVProApp.h"
 #include "app/KioskMode.h"
 #include "app/OVAppSession.h"
+#include "commands/BuiltCommands.h"
 #include "commands/CommandController.h"
 #include "commands/CustomMenuManager.h"
 #include "commands/MenuBar.h"
@@ -56,9 +57,6 @@ bool DocumentGuard() {
 }
 bool Writable(Quarn::OVWindowModel& window) {
     return !window.GetFileUser().IsReadOnly();
-}
-bool HasAccessInMenus(Quarn::OVWindowModel& window, uint32_t bits) {
-    return !IsMenuContext() || window.GetFileUser().HasAccess(bits);
 }
 
 bool IsStatusLockedAndHidden(Quarn::OVWindowModel& window) {
@@ -852,8 +850,10 @@ bool HasMenuAccess(Quarn::OVWindowModel* window) {
     return window && (!IsMenuContext() || window->GetFileUser().HasNormalMenuAccess());
 }
 
+// A right over the data: a script running under the account has it no more than
+// the menus do.
 bool HasEditPrivilege(Quarn::OVWindowModel* window) {
-    return window && HasAccessInMenus(*window, Quarn::DBPrivileges::kEditPrivilege);
+    return window && window->GetFileUser().HasAccess(Quarn::DBPrivileges::kEditPrivilege);
 }
 
 bool IsDocumentCommandAllowed(Quarn::OVWindowModel* window) {
@@ -930,6 +930,9 @@ void UpdateCommandUI(Quarn::OVWindowModel* window, CCmdUI* ui, int forScript) {
     } else if (Rule rule = FindRule(command)) {
         rule({window, ui, command});
     }
+    // The rule still sets the item's marks and text; a command without a built
+    // handler, or one the account has no right to, is never offered.
+    if (!IsCommandBuilt(command) || !HasCommandPrivilege(window, command)) ui->Enable(FALSE);
     sBusy = false;
 }
 

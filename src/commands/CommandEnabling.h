@@ -13,7 +13,8 @@ class CCmdUI;
 /// number. The front window kind and the menu context are recomputed first;
 /// a query that arises during another (a rule that opens or updates a menu)
 /// returns at once and changes nothing, neither its item nor the outer
-/// query's kind and context.
+/// query's kind and context. A command whose handler is not built, or whose
+/// privilege the window's file does not grant, is disabled whatever its rule.
 void UpdateCommandUI(Quarn::OVWindowModel* window, CCmdUI* commandUI, int forScript);
 /// Whether the command may run on the window. For a script, a paused script is
 /// unpaused for the query and paused again after it.
@@ -22,6 +23,7 @@ bool IsCommandEnabled(Quarn::OVWindowModel* window, uint32_t command, bool forSc
 // Guards the rules share; they read the kind and menu context of the query.
 bool IsBlockedByScript();
 bool HasMenuAccess(Quarn::OVWindowModel* window);
+/// The window's file grants editing, asked alike for the menus and for scripts.
 bool HasEditPrivilege(Quarn::OVWindowModel* window);
 bool IsDocumentCommandAllowed(Quarn::OVWindowModel* window);
 bool CanEditActiveText(Quarn::OVWindowModel* window);

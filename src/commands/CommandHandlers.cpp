@@ -1,170 +1,159 @@
 #include "commands/CommandHandlers.h"
 
-#include "dbcore/DBPrivilegesCatalog.h"
 #include "docwindow/OVDocWindow.h"
 #include "layoutmode/inspector/PropertyManagers.h"
-#include "ovengine/OVFileUser.h"
-#include "testing/CallTrace.h"
-#include "ui/dialogs/ErrorReporting.h"
-
-#include <string>
+#include "platkit/XSound.h"
 
 namespace {
 
-void Note(const char* handler, uint32_t value) {
-    Testing::CallTrace::Note(std::string(handler) + " " + std::to_string(value));
+// The controller runs none of these until the built table lists its numbers; a
+// caller that reaches one by another road hears the refusal instead of silence.
+void NotBuilt() {
+    XSound::SysBeep(1);
 }
-
-constexpr uint32_t kSaveCopyCommand = 49224;
 
 } // namespace
 
-void DoPreferencesCommand(Quarn::OVWindowModel*, uint32_t command) {
-    Note("DoPreferencesCommand", command);
+void DoPreferencesCommand(Quarn::OVWindowModel*, uint32_t) {
+    NotBuilt();
 }
-void DoRecordCommand(Quarn::OVWindowModel*, uint32_t command, bool) {
-    Note("DoRecordCommand", command);
+void DoRecordCommand(Quarn::OVWindowModel*, uint32_t, bool) {
+    NotBuilt();
 }
-void DoFileCommand(Quarn::OVWindowModel* window, uint32_t command) {
-    Note("DoFileCommand", command);
-    if (command == kSaveCopyCommand && window) {
-        // The engine guards the copy itself, whoever asked for it.
-        const Quarn::DBError error = window->GetFileUser().CheckAccess(Quarn::DBPrivileges::kExportPrivilege);
-        if (error.IsError()) ReportError(error);
-    }
+void DoFileCommand(Quarn::OVWindowModel*, uint32_t) {
+    NotBuilt();
 }
-void DoSpellingCommand(Quarn::OVWindowModel*, uint32_t command) {
-    Note("DoSpellingCommand", command);
+void DoSpellingCommand(Quarn::OVWindowModel*, uint32_t) {
+    NotBuilt();
 }
-void DoEditCommand(Quarn::OVWindowModel*, uint32_t command) {
-    Note("DoEditCommand", command);
+void DoEditCommand(Quarn::OVWindowModel*, uint32_t) {
+    NotBuilt();
 }
-void DoActiveObjectCommand(Quarn::OVWindowModel&, uint32_t command) {
-    Note("ActiveObject::DoCommand", command);
+void DoActiveObjectCommand(Quarn::OVWindowModel&, uint32_t) {
+    NotBuilt();
 }
-void DoFontSizeCommand(Quarn::OVWindowModel*, uint32_t command) {
-    Note("DoFontSizeCommand", command);
+void DoFontSizeCommand(Quarn::OVWindowModel*, uint32_t) {
+    NotBuilt();
 }
-void DoRulerUnitsCommand(Quarn::OVWindowModel*, uint32_t command) {
-    Note("DoRulerUnitsCommand", command);
+void DoRulerUnitsCommand(Quarn::OVWindowModel*, uint32_t) {
+    NotBuilt();
 }
-void DoTextStyleCommand(Quarn::OVWindowModel*, uint32_t command) {
-    Note("DoTextStyleCommand", command);
+void DoTextStyleCommand(Quarn::OVWindowModel*, uint32_t) {
+    NotBuilt();
 }
-void DoTextAlignCommand(Quarn::OVWindowModel*, uint32_t command) {
-    Note("DoTextAlignCommand", command);
+void DoTextAlignCommand(Quarn::OVWindowModel*, uint32_t) {
+    NotBuilt();
 }
-void DoLineSpacingCommand(Quarn::OVWindowModel*, uint32_t command) {
-    Note("DoLineSpacingCommand", command);
+void DoLineSpacingCommand(Quarn::OVWindowModel*, uint32_t) {
+    NotBuilt();
 }
-void DoWindowCommand(Quarn::OVWindowModel&, uint32_t command) {
-    Note("OVDocWindow::DoWindowCommand", command);
+void DoWindowCommand(Quarn::OVWindowModel&, uint32_t) {
+    NotBuilt();
 }
 void RunStatusAreaCommand(Quarn::OVWindowModel&) {
-    Note("OVDocWindow::RunStatusAreaCommand", 49236);
+    NotBuilt();
 }
-void DoInsertCommand(Quarn::OVWindowModel*, uint32_t command) {
-    Note("DoInsertCommand", command);
+void DoInsertCommand(Quarn::OVWindowModel*, uint32_t) {
+    NotBuilt();
 }
-void StepZoom(Quarn::OVWindowModel&, uint32_t command) {
-    Note("OVDocWindow::StepZoom", command);
+void StepZoom(Quarn::OVWindowModel&, uint32_t) {
+    NotBuilt();
 }
-void DoFindReplaceCommand(Quarn::OVWindowModel*, uint32_t command) {
-    Note("DoFindReplaceCommand", command);
+void DoFindReplaceCommand(Quarn::OVWindowModel*, uint32_t) {
+    NotBuilt();
 }
 void DoManageThemesCommand(Quarn::OVWindowModel*) {
-    Note("DoManageThemesCommand", 49409);
+    NotBuilt();
 }
 void GoToRecordDialog(Quarn::OVWindowModel&) {
-    Note("OVDocWindow::GoToRecordDialog", 0);
+    NotBuilt();
 }
-void DoHelpLinkCommand(Quarn::OVWindowModel*, uint32_t command) {
-    Note("DoHelpLinkCommand", command);
+void DoHelpLinkCommand(Quarn::OVWindowModel*, uint32_t) {
+    NotBuilt();
 }
-void OpenURLFromResource(int, int textNumber) {
-    Note("OpenURLFromResource", static_cast<uint32_t>(textNumber));
+void OpenURLFromResource(int, int) {
+    NotBuilt();
 }
 void CycleRulerUnits(Quarn::OVWindowModel&) {
-    Note("CycleRulerUnits", 49331);
+    NotBuilt();
 }
-void DoGuideCommand(Quarn::OVWindowModel*, uint32_t command) {
-    Note("DoGuideCommand", command);
+void DoGuideCommand(Quarn::OVWindowModel*, uint32_t) {
+    NotBuilt();
 }
-void DoImportExportCommand(Quarn::OVWindowModel*, uint32_t command) {
-    Note("DoImportExportCommand", command);
+void DoImportExportCommand(Quarn::OVWindowModel*, uint32_t) {
+    NotBuilt();
 }
-void DoRulerOrSystemFormatsCommand(Quarn::OVWindowModel*, uint32_t command) {
-    Note("DoRulerOrSystemFormatsCommand", command);
+void DoRulerOrSystemFormatsCommand(Quarn::OVWindowModel*, uint32_t) {
+    NotBuilt();
 }
-void DoTableViewCommand(Quarn::OVWindowModel*, uint32_t command) {
-    Note("DoTableViewCommand", command);
+void DoTableViewCommand(Quarn::OVWindowModel*, uint32_t) {
+    NotBuilt();
 }
-void DoInsertFileCommand(Quarn::OVWindowModel*, uint32_t command) {
-    Note("DoInsertFileCommand", command);
+void DoInsertFileCommand(Quarn::OVWindowModel*, uint32_t) {
+    NotBuilt();
 }
-void DoSortCommand(Quarn::OVWindowModel*, uint32_t command, int) {
-    Note("DoSortCommand", command);
+void DoSortCommand(Quarn::OVWindowModel*, uint32_t, int) {
+    NotBuilt();
 }
-void FindMatchingRecords(Quarn::OVWindowModel&, uint32_t command) {
-    Note("FindMatchingRecords", command);
+void FindMatchingRecords(Quarn::OVWindowModel&, uint32_t) {
+    NotBuilt();
 }
-void DoSavedFindsCommand(Quarn::OVWindowModel*, uint32_t command) {
-    Note("DoSavedFindsCommand", command);
+void DoSavedFindsCommand(Quarn::OVWindowModel*, uint32_t) {
+    NotBuilt();
 }
 void ApplyTextColor(Quarn::OVWindowModel*) {
-    Note("ApplyTextColor", 50264);
+    NotBuilt();
 }
-void EditLayoutPart(Quarn::OVWindowModel&, int partIndex) {
-    Note("EditLayoutPart", static_cast<uint32_t>(partIndex));
+void EditLayoutPart(Quarn::OVWindowModel&, int) {
+    NotBuilt();
 }
-void DoPaletteCommand(Quarn::OVWindowModel*, uint32_t command) {
-    Note("DoPaletteCommand", command);
+void DoPaletteCommand(Quarn::OVWindowModel*, uint32_t) {
+    NotBuilt();
 }
-void PerformLayoutStyleCommand(Quarn::OVWindowModel*, uint32_t command, bool) {
-    Note("PerformLayoutStyleCommand", command);
+void PerformLayoutStyleCommand(Quarn::OVWindowModel*, uint32_t, bool) {
+    NotBuilt();
 }
 void DoOtherTextColorCommand(Quarn::OVWindowModel*) {
-    Note("DoOtherTextColorCommand", 54284);
+    NotBuilt();
 }
 void DoAboutCommand(Quarn::OVWindowModel*) {
-    Note("DoAboutCommand", 57664);
+    NotBuilt();
 }
 void QuickFind(Quarn::OVWindowModel&) {
-    Note("QuickFind", 49330);
+    NotBuilt();
 }
 void RunCustomHelpScript(Quarn::OVWindowModel*) {
-    Note("RunCustomHelpScript", 49183);
+    NotBuilt();
 }
-void DoScriptsMenuCommand(Quarn::OVWindowModel*, int scriptNumber) {
-    Note("DoScriptsMenuCommand", static_cast<uint32_t>(scriptNumber));
+void DoScriptsMenuCommand(Quarn::OVWindowModel*, int) {
+    NotBuilt();
 }
-void DoFindOperatorCommand(Quarn::OVWindowModel*, int operatorNumber) {
-    Note("DoFindOperatorCommand", static_cast<uint32_t>(operatorNumber));
+void DoFindOperatorCommand(Quarn::OVWindowModel*, int) {
+    NotBuilt();
 }
-void GoToLayoutNumber(Quarn::OVWindowModel*, int n) {
-    Note("GoToLayoutNumber", static_cast<uint32_t>(n));
+void GoToLayoutNumber(Quarn::OVWindowModel*, int) {
+    NotBuilt();
 }
-void DoMenuSetCommand(Quarn::OVWindowModel*, int n) {
-    Note("DoMenuSetCommand", static_cast<uint32_t>(n));
+void DoMenuSetCommand(Quarn::OVWindowModel*, int) {
+    NotBuilt();
 }
-void ApplySpellingSuggestion(Quarn::OVWindowModel*, int n) {
-    Note("ApplySpellingSuggestion", static_cast<uint32_t>(n));
+void ApplySpellingSuggestion(Quarn::OVWindowModel*, int) {
+    NotBuilt();
 }
-void DoFindsMenuCommand(Quarn::OVWindowModel*, uint32_t command) {
-    Note("FindsMenuCache::DoCommand", command);
+void DoFindsMenuCommand(Quarn::OVWindowModel*, uint32_t) {
+    NotBuilt();
 }
-void DoTextColorMenuCommand(Quarn::OVWindowModel*, int n) {
-    Note("DoTextColorMenuCommand", static_cast<uint32_t>(n));
+void DoTextColorMenuCommand(Quarn::OVWindowModel*, int) {
+    NotBuilt();
 }
-void DoFontMenuCommand(Quarn::OVWindowModel*, uint32_t command) {
-    Note("DoFontMenuCommand", command);
+void DoFontMenuCommand(Quarn::OVWindowModel*, uint32_t) {
+    NotBuilt();
 }
 
-void SetDirtyWindow(Quarn::OVWindowModel& window) {
-    Note("SetDirtyWindow", window.GetWindowId());
+void SetDirtyWindow(Quarn::OVWindowModel&) {
+    // The engine keeps no per-window change mark that the file could be told of.
 }
 
 void MarkSelectionPropsStale(Quarn::OVWindowModel& window) {
     if (auto* docWindow = dynamic_cast<OVDocWindow*>(&window)) docWindow->GetSelectionPropMgr().SetDirty();
-    Note("SelectionPropMgr::SetDirty", window.GetWindowId());
 }

@@ -1,10 +1,11 @@
 #pragma once
 
 // The handlers the command controller dispatches to. Each belongs to the
-// subsystem that owns the work; until that subsystem is built its handler stands
-// here in least form under its real name: it notes its call in the call trace
-// ("DoRecordCommand 49155") and does nothing else, so that the routing can be
-// seen. A subsystem that builds its handler takes the declaration with it.
+// subsystem that owns the work; until that subsystem builds it, its handler
+// stands here under its real name and refuses with a beep, and its numbers stay
+// out of the built table (commands/BuiltCommands.h), so the menus disable them
+// and the controller never calls it. A subsystem that builds a handler takes
+// the declaration with it and adds its numbers to the table.
 
 #include <cstdint>
 
@@ -14,8 +15,6 @@ class OVWindowModel;
 
 void DoPreferencesCommand(Quarn::OVWindowModel* window, uint32_t command);
 void DoRecordCommand(Quarn::OVWindowModel* window, uint32_t command, bool confirm);
-/// Saving a copy (49224) asks the engine first, which refuses it without
-/// privilege 512 (DBFileUser::CheckAccess); the refusal is reported.
 void DoFileCommand(Quarn::OVWindowModel* window, uint32_t command);
 void DoSpellingCommand(Quarn::OVWindowModel* window, uint32_t command);
 void DoEditCommand(Quarn::OVWindowModel* window, uint32_t command);

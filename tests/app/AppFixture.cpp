@@ -4,7 +4,6 @@
 #include "app/CloseAndQuit.h"
 #include "app/StartupFiles.h"
 #include "basekit/Directory.h"
-#include "commands/CommandController.h"
 #include "platkit/XEvt.h"
 #include "ui/dialogs/ModalState.h"
 #include "win/AfxWin.h"
@@ -37,8 +36,16 @@ std::string BuiltFolder() {
     return bin ? bin : ".";
 }
 
+#ifndef OV_TEST_SAMPLE_FILE
+#error "a test binary with the application fixture depends on the tests' sample (tests/CMakeLists.txt)"
+#endif
+// The tests' own build of the sample: the one beside the program holds
+// whatever a run of the program wrote into it.
+constexpr const char* kTestSample = OV_TEST_SAMPLE_FILE;
+
 void CopyFile(const std::string& from, const std::string& to) {
     std::ifstream in(from, std::ios::binary);
+    if (!in) ADD_FAILURE() << from << " cannot be read";
     std::ofstream out(to, std::ios::binary);
     out << in.rdbuf();
 }
@@ -55,7 +62,6 @@ void AppFixture::SetUp() {
     Win::RegistryStore::Get().SetFolder(mConfig.GetPath());
     Win::SetTerminateHook([this](int code) { mExitCode = code; });
     ResetAppUIState();
-    ClearExecutedCommands();
     sDialogModalCount = sSheetModalCount = sAlertModalCount = sModalBusyCount = 0;
 }
 
@@ -71,13 +77,13 @@ std::string AppFixture::ProgramPath() const {
 
 std::string AppFixture::PlaceSolution() const {
     const std::string path = mProgram.GetPath() + "/Orvel Sample.ovp12";
-    CopyFile(BuiltFolder() + "/Orvel Sample.ovp12", path);
+    CopyFile(kTestSample, path);
     return path;
 }
 
 std::string AppFixture::CopyOfSample(const std::string& name) const {
     const std::string path = mFiles.GetPath() + "/" + name;
-    CopyFile(BuiltFolder() + "/Orvel Sample.ovp12", path);
+    CopyFile(kTestSample, path);
     return path;
 }
 

@@ -1,11 +1,11 @@
 #include "AppFixture.h"
 
 #include "app/CloseAndQuit.h"
-#include "commands/CommandController.h"
+#include "platkit/XSound.h"
 #include "scripting/ScriptRuntime.h"
 #include "win/AfxWin.h"
 
-#include <optional>
+#include <span>
 
 namespace {
 
@@ -51,34 +51,20 @@ TEST(CommandEntry, TheApplicationMapHoldsItsEntriesInTableOrder) {
 
 TEST_F(AppFixture, EveryCommandNumberReachesTheControllerAsTheMapSays) {
     StartProgram();
-    struct Case {
-        UINT id;
-        bool handled;
-        std::optional<uint32_t> executed; // what reached the command controller
-    };
-    const Case cases[] = {
-        {0xC000, true, 0xC000}, {0xC42E, true, 0xC42E}, {0xEFFF, true, 0xEFFF},
-        {57649, false, {}},     {57652, false, {}}, // the framework arranges windows
-        {57666, true, 0xC01F},  {57669, true, 0xC01F},  {57670, true, 0xC01F},
-        {57671, true, 0xC01F}, // help becomes the program's Help command
-        {0x8000, true, 0x8000}, {0x80FF, true, 0x80FF}, {0x8705, true, 0x8705},
-        {0x9C10, true, 0x9C10}, {0xA4FF, true, 0xA4FF}, {0x8200, true, 0x8200},
-        {0xB400, true, 0xB400}, {0xBBFF, true, 0xBBFF}, // indexed blocks
-        {0x8300, false, {}},    {0x9900, false, {}},    {0x9D00, false, {}},
-        {0xA500, false, {}},    {0xB3FF, false, {}},    {0xBC00, false, {}}, // no entry
-        {0xFF00, false, {}}, // a window-list item with no such window
-    };
-    for (const Case& c : cases) {
-        ClearExecutedCommands();
-        EXPECT_EQ(bool(mApp->OnCmdMsg(c.id, CN_COMMAND, nullptr)), c.handled) << std::hex << c.id;
-        const auto& executed = GetExecutedCommands();
-        if (c.executed) {
-            ASSERT_EQ(executed.size(), 1u) << std::hex << c.id;
-            EXPECT_EQ(executed[0].commandId, *c.executed) << std::hex << c.id;
-            EXPECT_EQ(executed[0].window, nullptr);
-            EXPECT_EQ(executed[0].flag, 1);
-        } else {
-            EXPECT_TRUE(executed.empty()) << std::hex << c.id;
+    // None of these commands is built yet: one the map routes reaches the
+    // controller and is refused with a beep; one it does not route is not handled.
+    // Routed: fixed numbers, the framework's help (the program's Help command)
+    // and items of the indexed blocks.
+    constexpr UINT kRouted[] = {0xC000, 0xC42E, 0xEFFF, 57666,  57669,  57670,  57671, 0x8000,
+                                0x80FF, 0x8705, 0x9C10, 0xA4FF, 0x8200, 0xB400, 0xBBFF};
+    // Not routed: the framework's window arrangement, numbers without an entry,
+    // and a window-list item with no such window.
+    constexpr UINT kNotRouted[] = {57649, 57652, 0x8300, 0x9900, 0x9D00, 0xA500, 0xB3FF, 0xBC00, 0xFF00};
+    for (bool routed : {true, false}) {
+        for (UINT id : routed ? std::span<const UINT>(kRouted) : std::span<const UINT>(kNotRouted)) {
+            const int beeps = XSound::GetBeepCount();
+            EXPECT_EQ(bool(mApp->OnCmdMsg(id, CN_COMMAND, nullptr)), routed) << std::hex << id;
+            EXPECT_EQ(XSound::GetBeepCount() - beeps, routed ? 1 : 0) << std::hex << id;
         }
     }
 }
@@ -101,14 +87,15 @@ TEST_F(AppFixture, CommandsWhileAMouseButtonIsHeldAreDroppedUnlessAScriptRuns) {
     StartProgram();
     Testing::KeyState::SetDown(VK_LBUTTON);
 
+    const int beeps = XSound::GetBeepCount();
     EXPECT_TRUE(mApp->OnCmdMsg(0xC000, CN_COMMAND, nullptr));
     EXPECT_TRUE(mApp->OnCmdMsg(57665, CN_COMMAND, nullptr));
-    EXPECT_TRUE(GetExecutedCommands().empty());
-    EXPECT_NE(AfxGetMainWnd(), nullptr); // the exit was dropped too
+    EXPECT_EQ(XSound::GetBeepCount(), beeps); // the command never reached the controller
+    EXPECT_NE(AfxGetMainWnd(), nullptr);      // the exit was dropped too
 
     GetScriptRuntime()->SetRunning(true);
     EXPECT_TRUE(mApp->OnCmdMsg(0xC000, CN_COMMAND, nullptr));
-    EXPECT_EQ(GetExecutedCommands().size(), 1u);
+    EXPECT_EQ(XSound::GetBeepCount(), beeps + 1); // it did, and was refused as not built
     EXPECT_TRUE(mApp->OnCmdMsg(57665, CN_COMMAND, nullptr));
     EXPECT_EQ(AfxGetMainWnd(), nullptr);
     GetScriptRuntime()->SetRunning(false);

@@ -1,6 +1,7 @@
 #include "DocWindowFixture.h"
 
 #include "app/AppUIState.h"
+#include "commands/BuiltCommands.h"
 #include "commands/CommandController.h"
 #include "commands/CommandEnabling.h"
 #include "commands/WindowMenu.h"
@@ -25,6 +26,12 @@ public:
 };
 
 class CommandEnablingTest : public DocWindowFixture {};
+
+// An item is offered when its rule allows it and its handler is built: the
+// rules' expectations below take effect as their handlers are built.
+bool Offered(uint32_t command, bool byRule) {
+    return byRule && IsCommandBuilt(MapCommandAlias(command));
+}
 
 // What the installed queries answer in the test that installs them.
 bool sDictionaryAnswer = false;
@@ -72,12 +79,12 @@ TEST_F(CommandEnablingTest, RuleFamiliesFollowModeScriptAndKind) {
         // Find and replace reads only the window's access: the hidden window, still
         // the active one, answers for itself.
         {49273, false, {true, true, true, false, true, true}},
-        {50157, false, {true, true, true, false, true, false}},     // a record command: the engine agrees
-        {49271, false, {true, true, true, false, false, true}},     // needs an open file
-        {49332, false, {true, true, true, false, false, true}},     // an open-recent item
-        {57665, false, {true, true, true, true, true, true}},       // exit
-        {50200, false, {true, true, false, false, true, false}},    // ruler formats: not in layout mode
-        {50294, false, {true, true, true, false, false, false}},    // table view state
+        {50157, false, {true, true, true, false, true, false}},  // a record command: the engine agrees
+        {49271, false, {true, true, true, false, false, true}},  // needs an open file
+        {49332, false, {true, true, true, false, false, true}},  // an open-recent item
+        {57665, false, {true, true, true, true, true, true}},    // exit
+        {50200, false, {true, true, false, false, true, false}}, // ruler formats: not in layout mode
+        {50294, false, {true, true, true, false, false, false}}, // table view state
         {0x8401,
          false,
          {true, false, true, false, false, false}}, // a table-view block item: not in find mode
@@ -93,7 +100,7 @@ TEST_F(CommandEnablingTest, RuleFamiliesFollowModeScriptAndKind) {
         runtime->SetPaused(st.paused);
         if (st.hidden) window->HideWindow();
         for (const Case& c : cases) {
-            EXPECT_EQ(IsCommandEnabled(nullptr, c.command, c.forScript), c.expected[s])
+            EXPECT_EQ(IsCommandEnabled(nullptr, c.command, c.forScript), Offered(c.command, c.expected[s]))
                 << st.name << " " << c.command;
         }
         if (st.hidden) window->ShowWindow();
@@ -112,9 +119,7 @@ TEST_F(CommandEnablingTest, ModeCommandsCarryTheRadioMarkOfTheCurrentMode) {
             const bool marked = (command == 49155 && mode == 0) || (command == 49158 && mode == 1) ||
                                 (command == 49156 && mode == 2);
             EXPECT_EQ(ui.m_nCheck != 0, marked) << mode << " " << command;
-            if (command == 49156) {
-                EXPECT_FALSE(ui.m_bEnabled);
-            }
+            EXPECT_EQ(bool(ui.m_bEnabled), Offered(command, command != 49156)) << command; // 49156: never
         }
     }
 }
@@ -145,25 +150,26 @@ TEST_F(CommandEnablingTest, UndoAndRedoItemsNameTheOperation) {
     CCmdUI ui;
     ui.m_nID = 49320;
     UpdateCommandUI(window, &ui, 0);
-    EXPECT_TRUE(ui.m_bEnabled);
+    EXPECT_EQ(bool(ui.m_bEnabled), Offered(49320, true));
     EXPECT_EQ(Quarn::unistring(ui.m_strText), joined(2198, 3));
     window->SetUndoState(-1, -1);
 }
 
 TEST_F(CommandEnablingTest, ANestedQueryChangesNothingOfTheOuterOne) {
-    ASSERT_TRUE(IsCommandEnabled(nullptr, 49159, false));
+    constexpr uint32_t kHideWindow = 50269;
+    ASSERT_TRUE(IsCommandEnabled(nullptr, kHideWindow, false));
     ASSERT_EQ(GetFrontWindowKind(), kDocumentFront);
     ASSERT_TRUE(IsMenuContext());
 
     NestingCmdUI outer;
-    outer.m_nID = 49159;
+    outer.m_nID = kHideWindow;
     uint8_t kindInRule = 0;
     bool contextInRule = false;
     bool nestedEnabled = true;
     outer.onEnable = [&] {
         window->HideWindow(); // a nested query would now see no document window
         CCmdUI nested;
-        nested.m_nID = 49159;
+        nested.m_nID = kHideWindow;
         nested.m_bEnabled = FALSE;
         UpdateCommandUI(nullptr, &nested, 1);
         nestedEnabled = nested.m_bEnabled;
@@ -201,7 +207,7 @@ TEST_F(CommandEnablingTest, TheArrangeItemsNeedAnEditableTextField) {
         CCmdUI ui;
         ui.m_nID = command;
         UpdateCommandUI(window, &ui, 0);
-        EXPECT_TRUE(ui.m_bEnabled) << command;
+        EXPECT_EQ(bool(ui.m_bEnabled), Offered(command, true)) << command;
         EXPECT_EQ(ui.m_nCheck, command == 51210 ? 1 : 0);
     }
     window->SetFlag(0x2, false);
@@ -228,7 +234,7 @@ TEST_F(CommandEnablingTest, AccessLevelsGateTheLayoutAndDataRules) {
     for (const Case& c : cases) {
         ASSERT_FALSE(window->SetUserMode(c.mode).IsError());
         window->SetLayoutAccess(c.layoutAccess, c.dataAccess);
-        EXPECT_EQ(IsCommandEnabled(window, c.command, false), c.expected)
+        EXPECT_EQ(IsCommandEnabled(window, c.command, false), Offered(c.command, c.expected))
             << c.command << " mode " << c.mode << " access " << c.layoutAccess << "/" << c.dataAccess;
     }
     window->SetLayoutAccess(3, 3);
@@ -256,7 +262,7 @@ TEST_F(CommandEnablingTest, LayoutViewOptionsAreCheckedByTheirSetting) {
             CCmdUI ui;
             ui.m_nID = c.command;
             UpdateCommandUI(window, &ui, 0);
-            EXPECT_TRUE(ui.m_bEnabled) << c.command;
+            EXPECT_EQ(bool(ui.m_bEnabled), Offered(c.command, true)) << c.command;
             EXPECT_EQ(ui.m_nCheck != 0, on == c.checkedWhenSet) << c.command << " " << on;
         }
     }
@@ -278,7 +284,7 @@ TEST_F(CommandEnablingTest, RulesThatNeedAnotherPartOfTheProgramAskItsQueries) {
     for (const Case& c : cases) {
         for (bool on : {false, true}) {
             *c.answer = on;
-            EXPECT_EQ(IsCommandEnabled(window, c.command, false), on) << c.command;
+            EXPECT_EQ(IsCommandEnabled(window, c.command, false), Offered(c.command, on)) << c.command;
         }
     }
     SetEnablingQueries({});
@@ -304,10 +310,13 @@ TEST_F(CommandEnablingTest, ImportAndExportFollowTheActiveObject) {
             ASSERT_FALSE(active->Enter(c.kind, Quarn::KTSerialKey<9>(uint64_t{1})).IsError());
         }
         active->SetReadOnly(c.readOnly);
-        EXPECT_EQ(IsCommandEnabled(window, 50216, false), c.insert) << c.kind << c.readOnly;
-        EXPECT_EQ(IsCommandEnabled(window, 50217, false), c.exportData) << c.kind << c.readOnly;
-        EXPECT_EQ(IsCommandEnabled(window, 50257, false), c.insertPicture) << c.kind << c.readOnly;
-        EXPECT_EQ(IsCommandEnabled(window, 50301, false), c.insertObject) << c.kind << c.readOnly;
+        EXPECT_EQ(IsCommandEnabled(window, 50216, false), Offered(50216, c.insert)) << c.kind << c.readOnly;
+        EXPECT_EQ(IsCommandEnabled(window, 50217, false), Offered(50217, c.exportData))
+            << c.kind << c.readOnly;
+        EXPECT_EQ(IsCommandEnabled(window, 50257, false), Offered(50257, c.insertPicture))
+            << c.kind << c.readOnly;
+        EXPECT_EQ(IsCommandEnabled(window, 50301, false), Offered(50301, c.insertObject))
+            << c.kind << c.readOnly;
         active->SetReadOnly(false);
         active->Exit(false);
     }

@@ -54,9 +54,10 @@ TEST_F(WindowMenuTest, TheSolutionsWindowGetsAMenuBarShowingWhatIsEnabled) {
         UINT command;
         bool enabled;
     };
+    // Browse mode and About are not built yet: greyed, though browse mode keeps its mark.
     const Case cases[] = {
-        {view, 49155, true},       {view, 49156, false},       {windowMenu, 57648, true},
-        {windowMenu, 50269, true}, {windowMenu, 57649, false}, {help, 57664, true},
+        {view, 49155, false},      {view, 49156, false},       {windowMenu, 57648, true},
+        {windowMenu, 50269, true}, {windowMenu, 57649, false}, {help, 57664, false},
         {help, 49183, false},
     };
     for (const Case& c : cases)
@@ -68,7 +69,7 @@ TEST_F(WindowMenuTest, TheSolutionsWindowGetsAMenuBarShowingWhatIsEnabled) {
     runtime->SetRunning(true);
     Refresh();
     EXPECT_FALSE(windowMenu->IsCommandEnabled(57648));
-    EXPECT_FALSE(view->IsCommandEnabled(49155));
+    EXPECT_FALSE(windowMenu->IsCommandEnabled(50269));
 }
 
 TEST_F(WindowMenuTest, TheWindowListShowsHiddenWindowsThenWindowlessFilesAndOpensThem) {

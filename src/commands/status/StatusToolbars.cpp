@@ -1,6 +1,7 @@
 #include "commands/status/StatusToolbars.h"
 
 #include "platkit/XResource.h"
+#include "platkit/XSound.h"
 
 IMPLEMENT_DYNCREATE(CStatusToolBar, CXTPToolBar)
 
@@ -62,9 +63,10 @@ void EndStatusToolbarCustomization(CXTPCommandBars& bars) {
 }
 
 bool RunStatusCommand(OVDocWindow&, UINT) {
+    XSound::SysBeep(1);
     return false;
 }
 
 void UpdateStatusCommand(OVDocWindow&, CCmdUI* commandUI) {
-    if (commandUI) commandUI->Enable(TRUE);
+    if (commandUI) commandUI->Enable(FALSE);
 }

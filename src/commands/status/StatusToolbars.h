@@ -109,7 +109,8 @@ void AttachToolbarCustomControls(CXTPToolBar& bar, CStatusNavDialog* dialog, UIN
 void BeginStatusToolbarCustomization(CXTPCommandBars& bars);
 void EndStatusToolbarCustomization(CXTPCommandBars& bars);
 /// The status area's commands 1114 to 1160. Their handlers come with the status
-/// area's own bars; until then none is taken (false) and the commands stay enabled.
+/// area's own bars; until then the commands are disabled, and one run anyway is
+/// refused with a beep (false).
 constexpr UINT kFirstStatusCommand = 1114;
 constexpr UINT kLastStatusCommand = 1160;
 bool RunStatusCommand(OVDocWindow& window, UINT id);

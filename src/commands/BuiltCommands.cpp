@@ -1,0 +1,36 @@
+#include "commands/BuiltCommands.h"
+
+namespace {
+
+constexpr BuiltCommandRange kBuiltCommands[] = {
+    {0x8800, 0x88FF}, // the Window menu's hidden windows and windowless files
+    {50269, 50269},   // hide window
+    {50279, 50279},   // minimize window
+    {50308, 50308},   // forget the remembered layout part
+    {57648, 57648},   // new window
+    {57665, 57665},   // exit, through the application's routing
+    {0xFF00, 0xFFFF}, // the framework's window entries, through the application's routing
+};
+
+constexpr bool IsSortedAndDisjoint() {
+    for (const BuiltCommandRange& range : kBuiltCommands)
+        if (range.first > range.last) return false;
+    for (size_t i = 1; i < std::size(kBuiltCommands); ++i)
+        if (kBuiltCommands[i].first <= kBuiltCommands[i - 1].last) return false;
+    return true;
+}
+static_assert(IsSortedAndDisjoint());
+
+} // namespace
+
+std::span<const BuiltCommandRange> GetBuiltCommandTable() {
+    return kBuiltCommands;
+}
+
+bool IsCommandBuilt(uint32_t command) {
+    for (const BuiltCommandRange& range : kBuiltCommands) {
+        if (command < range.first) return false;
+        if (command <= range.last) return true;
+    }
+    return false;
+}
