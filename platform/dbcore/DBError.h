@@ -35,6 +35,9 @@ public:
         kFileLocked = 300,
         /// A member name that another member of the catalog already has.
         kNameInUse = 504,
+        /// A value the field cannot hold (a date or time that does not
+        /// exist); the error carries the field and the engine's words for it.
+        kFieldValueNotValid = 509,
         kDiskFull = 800,
         kFileIOError = 802,
         /// Not a key-tree file of ours, a newer format, or damaged beyond use.

@@ -1,6 +1,7 @@
 #include "dbcore/DBErrorDetails.h"
 
 #include "dbcore/DBError.h"
+#include "dbcore/DBFileUser.h"
 
 namespace Quarn {
 
@@ -21,6 +22,13 @@ std::optional<DBFileError> DBFileError::Retrieve(const Error& error) {
     if (error.GetFileError() != 0) return DBFileError(error.GetFileError(), {});
     return std::nullopt;
 }
+
+DBFieldError::DBFieldError(const unistring& fieldName) : mFieldName(fieldName) {}
+
+DBFieldError::DBFieldError(const unistring& fieldName, const DBFieldSpec& fieldSpec, DBFileUser& fileUser)
+    : mFieldName(fieldName), mFieldSpec(fieldSpec), mFileUser(&fileUser) {}
+
+DBFieldError::~DBFieldError() = default;
 
 std::optional<ErrorCount> ErrorCount::Retrieve(const Error& error) {
     if (!error.HasCounts()) return std::nullopt;

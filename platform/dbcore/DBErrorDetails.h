@@ -1,7 +1,9 @@
 #pragma once
 
 #include "basekit/Error.h"
+#include "basekit/RefCountedObj.h"
 #include "basekit/unistring.h"
+#include "dbcore/DBFieldSpec.h"
 
 #include <cstdint>
 #include <optional>
@@ -58,15 +60,23 @@ private:
 };
 
 /// The field a failed entry or validation was about, with its name already
-/// resolved through its file user.
+/// resolved through its file user; the field itself and its file when the
+/// failing part knew them, so that the user can be taken to it.
 class DBFieldError : public ErrorDetail {
 public:
-    explicit DBFieldError(const unistring& fieldName) : mFieldName(fieldName) {}
+    explicit DBFieldError(const unistring& fieldName);
+    DBFieldError(const unistring& fieldName, const DBFieldSpec& fieldSpec, DBFileUser& fileUser);
+    ~DBFieldError() override;
     static const DBFieldError* Retrieve(const Error& error) { return error.FindDetail<DBFieldError>(); }
     const unistring& GetFieldName() const { return mFieldName; }
+    const DBFieldSpec& GetFieldSpec() const { return mFieldSpec; }
+    /// None when the failing part did not name the field's file.
+    DBFileUser* GetFileUser() const { return mFileUser.get(); }
 
 private:
     unistring mFieldName;
+    DBFieldSpec mFieldSpec;
+    RefCountedObjPtr<DBFileUser> mFileUser;
 };
 
 /// The shortest password an account of the file may have.

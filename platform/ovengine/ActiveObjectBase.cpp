@@ -1,9 +1,12 @@
 #include "ovengine/ActiveObjectBase.h"
 
 #include "dbcore/DBCursor.h"
+#include "dbcore/DBErrorDetails.h"
 #include "dbcore/DBFieldCatalog.h"
 #include "dbcore/DBRecord.h"
+#include "dbcore/DBResource.h"
 #include "dbcore/DBTableAliasCatalog.h"
+#include "ovengine/DataEntryValidationHandler.h"
 #include "ovengine/FieldDrawing.h"
 #include "ovengine/LayoutObject.h"
 #include "ovengine/OVFileUser.h"
@@ -45,6 +48,18 @@ constexpr KindOfDisplay kKindOfDisplay[] = {
     {FieldLayoutObject::kCheckBoxSet, ActiveObjectBase::kOptionSetKind},
     {FieldLayoutObject::kRadioButtonSet, ActiveObjectBase::kOptionSetKind},
 };
+
+// The engine's texts, and its sentences for a text that is not a value of
+// the field's type (^1 the field, ^2 the text).
+constexpr int32_t kEngineTexts = 129;
+constexpr int32_t kNotADateText = 1601;
+constexpr int32_t kNotATimeText = 1602;
+constexpr int32_t kNotATimestampText = 1603;
+
+int32_t NotAValueText(int32_t dataType) {
+    if (dataType == DBField::kDataDate) return kNotADateText;
+    return dataType == DBField::kDataTime ? kNotATimeText : kNotATimestampText;
+}
 
 bool IsFieldKind(int32_t kind) {
     return kind == ActiveObjectBase::kTextKind || kind == ActiveObjectBase::kContainerKind ||
@@ -311,7 +326,11 @@ DBError ActiveObjectBase::SaveField() {
     int32_t dataType = 0;
     if (DBError error = ResolveField(tableKey, dataType); error.IsError()) return error;
     DBData value;
-    if (DBError error = value.SetAsText(mText, dataType); error.IsError()) return error;
+    if (DBError error = value.SetAsText(mText, dataType); error.IsError()) {
+        const bool converted = dataType == DBField::kDataDate || dataType == DBField::kDataTime ||
+                               dataType == DBField::kDataTimestamp;
+        return converted ? RefuseValue(dataType) : error;
+    }
     const KTSerialKey<9> recordKey = GetEntryRecordKey();
     DBRecord record(mWindow->GetFileUser(), tableKey, recordKey);
     if (DBError error = record.SetFieldData(mFieldSpec.GetFieldKey(), value, mFieldSpec.GetRepetition());
@@ -330,6 +349,25 @@ DBError ActiveObjectBase::SaveField() {
         window->OnDataChange(0, tableKey, recordKey);
     OnSaveField();
     return DBError();
+}
+
+DBError ActiveObjectBase::RefuseValue(int32_t dataType) {
+    OVFileUser& file = mWindow->GetFileUser();
+    const unistring fieldName = mFieldSpec.GetName(file);
+    DBError refusal(DBError::kFieldValueNotValid);
+    refusal.AttachDetail(new DBFieldError(fieldName, mFieldSpec, file));
+    unistring message = DBResource::GetResourceString(kEngineTexts, NotAValueText(dataType));
+    DBResource::SetParamText(message, {fieldName, mText});
+    refusal.AttachDetail(new ErrorString(message));
+
+    DataEntryValidationHandler* handler = GetValidationHandler(DataEntryValidationHandler::kFieldLevel, 0);
+    if (!handler) return refusal;
+    // A text that is no date or time cannot be stored whatever the user
+    // answers: the handler's copy may be settled, the refusal stands.
+    DBError asked = refusal;
+    handler->Process(asked);
+    if (handler->GetAnswer() == DataEntryValidationHandler::kRevertField) return LoadField();
+    return refusal;
 }
 
 DBError ActiveObjectBase::GrabWriteAccess() {

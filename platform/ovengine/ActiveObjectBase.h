@@ -13,6 +13,7 @@ struct ViewEvent;
 
 namespace Quarn {
 
+class DataEntryValidationHandler;
 class DBRecordCursor;
 class FieldLayoutObject;
 class LayoutObject;
@@ -157,7 +158,12 @@ public:
     virtual void HandleError(const DBError& error);
     virtual bool IsUndoingIMETyping() const { return false; }
     virtual bool IsIMETyping() const { return false; }
-    virtual void* GetValidationHandler(int32_t /*a*/, int32_t /*b*/) { return nullptr; }
+    /// The handler that settles a value failing its field's rules, prepared
+    /// for a save at the level (DataEntryValidationHandler::Level) with the
+    /// options; the engine's active object has none.
+    virtual DataEntryValidationHandler* GetValidationHandler(int32_t /*level*/, int32_t /*options*/) {
+        return nullptr;
+    }
     virtual void OnEnterField_WebContainerPreSetup() {}
     virtual void OnEnterField_WebContainerPostSetup(const ViewEvent* /*event*/) {}
 
@@ -244,6 +250,9 @@ private:
     /// The base table and data type of the entered field; an error when the
     /// field cannot be written through the window's records.
     DBError ResolveField(KTSerialKey<9>& tableKey, int32_t& dataType) const;
+    /// The save's answer to a text that is no value of the field's data type:
+    /// the validation handler lets the user go on editing or revert.
+    DBError RefuseValue(int32_t dataType);
     void ReplaceSelection(const unistring& text);
     void ExitByKind(int32_t kind);
 

@@ -1,9 +1,12 @@
 #include "ovengine/DataEntryView.h"
 
 #include "dbcore/DBCursor.h"
+#include "dbcore/DBFieldSpec.h"
+#include "dbcore/DBFileUser.h"
 #include "dbcore/DBRequestSet.h"
 #include "dbcore/DBRowSet.h"
 #include "ovengine/ActiveObjectBase.h"
+#include "ovengine/LayoutObject.h"
 #include "ovengine/LayoutObject.h"
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVLayout.h"
@@ -197,6 +200,23 @@ bool DataEntryView::CanEnterObject(const KTAbstractKey& objectKey) const {
     const LayoutObject* object = mLayout ? mLayout->GetObjectStore().Get(objectKey) : nullptr;
     if (!object || (mUserMode != kBrowseMode && mUserMode != kFindMode)) return false;
     return object->IsObjectVisibleBasedOnHideCondition(dynamic_cast<const OVWindowModel*>(this));
+}
+
+DBError DataEntryView::GotoField(const DBFileUser& fileUser, const DBFieldSpec& field) {
+    if (&fileUser != static_cast<const DBFileUser*>(mFileUser.get()) || !mLayout)
+        return DBError(DBError::kDataMissing);
+    const auto shows = [&field](const DBFieldSpec& spec) {
+        return spec.GetTableAliasKey() == field.GetTableAliasKey() &&
+               spec.GetFieldKey() == field.GetFieldKey();
+    };
+    if (mActiveObject && mActiveObject->IsActive() && shows(mActiveObject->GetFieldSpec()) &&
+        mActiveObject->GetRepetition() == field.GetRepetition())
+        return mActiveObject->RefocusObject(nullptr);
+    for (const auto& object : mLayout->GetObjectStore()) {
+        if (object->GetType() == LayoutObject::kFieldObject && shows(object->GetFieldSpec()))
+            return GotoObject(object->GetKey(), field.GetRepetition());
+    }
+    return DBError(DBError::kDataMissing);
 }
 
 DBError DataEntryView::Abort() {

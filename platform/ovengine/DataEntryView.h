@@ -12,6 +12,8 @@ struct ViewEvent;
 namespace Quarn {
 
 class ActiveObjectBase;
+class DBFieldSpec;
+class DBFileUser;
 class DBRecordCursor;
 class DBRequestSet;
 class DBRowSet;
@@ -109,6 +111,11 @@ public:
     /// Whether the object may be entered now: it is on the layout, the window
     /// is in browse or find mode, and its hide condition does not hide it.
     bool CanEnterObject(const KTAbstractKey& objectKey) const;
+    /// Enters the field for the current record: the active object when it
+    /// shows that field already (it is refocused), else the layout's first
+    /// object that shows it. kDataMissing for a field of another file or one
+    /// the layout does not show.
+    DBError GotoField(const DBFileUser& fileUser, const DBFieldSpec& field);
     /// Leaves the active object dropping the changes of its entry.
     DBError Abort();
 

@@ -231,6 +231,20 @@ DBError OVSession::CloseFileUser(DBError& error, DBFileUser* fileUser) {
     return DBSession::CloseFileUser(error, fileUser);
 }
 
+DBError OVSession::CloseAllFileUsers() {
+    for (const auto& fileUser : GetFileUserList().AtomicCopy()) {
+        // A file that an earlier one's close took with it is gone already.
+        const auto open = GetFileUserList().AtomicCopy();
+        if (std::none_of(open.begin(), open.end(),
+                         [&](const auto& item) { return item.get() == fileUser.get(); }))
+            continue;
+        DBError error;
+        CloseFileUser(error, fileUser.get());
+        if (error.IsError()) return error;
+    }
+    return DBError();
+}
+
 DBError OVSession::CreateFileUserObject(DBFile& file, KTFile& storage, RefCountedObjPtr<DBFileUser>& out) {
     out = new OVFileUser(*this, file, storage);
     return DBError();

@@ -101,6 +101,11 @@ public:
     /// Closes the file's windows first; a window that refuses to close keeps
     /// the file open and its refusal is the result.
     DBError CloseFileUser(DBError& error, DBFileUser* fileUser) override;
+    /// Closes the files in the order they opened and stops at the first one
+    /// that stays open, whose error is the result: a window whose entry could
+    /// not be saved has just told the user why, and nothing else closes
+    /// behind that message.
+    DBError CloseAllFileUsers() override;
     /// File users of this session are the engine's OVFileUser.
     DBError CreateFileUserObject(DBFile& file, KTFile& storage, RefCountedObjPtr<DBFileUser>& out) override;
 

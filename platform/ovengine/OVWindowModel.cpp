@@ -88,6 +88,10 @@ DBError OVWindowModel::CloseWindow() {
     return GetSession().CloseWindow(*this, true);
 }
 
+DBError OVWindowModel::OnCloseWindow() {
+    return CommitRecord();
+}
+
 DBError OVWindowModel::CallScriptTrigger(int32_t trigger, uint32_t flags, const LayoutObject* object) {
     mLastTrigger = {trigger, flags, object ? object->GetKey() : LayoutObject::kNoObjectKey};
     ++mTriggerCallCount;

@@ -173,8 +173,10 @@ public:
 
     /// Closes the window through its session.
     DBError CloseWindow();
-    /// The session asks before it closes the window: an error keeps it open.
-    virtual DBError OnCloseWindow() { return DBError(); }
+    /// The session asks before it closes the window: the entry is saved and
+    /// the record committed first, so that nothing typed is lost. An error
+    /// keeps the window open; the active object has shown it already.
+    virtual DBError OnCloseWindow();
 
     /// Asks for a script trigger to run. The script runtime runs triggers;
     /// the window notes the last call for it.

@@ -337,6 +337,12 @@ void ApplyItemValues(CDialog& dialog, const std::vector<Testing::ItemValue>& val
 // Runs a made window with the scripted user: its values, its button, then the
 // default button when that press did not end the dialog; a dialog that refuses
 // even that is cancelled, as a user would give up.
+// The window that had the keyboard before a modal window came up has it
+// again once that window is gone, as the system's activation gives it back.
+void RestoreFocus(HWND focus) {
+    if (focus && ::IsWindow(focus) && ::IsWindowEnabled(focus) && ::IsWindowVisible(focus)) ::SetFocus(focus);
+}
+
 void RunWithScriptedUser(CDialog& dialog, HWND owner, const std::u16string& title) {
     const bool disableOwner = owner && ::IsWindowEnabled(owner);
     if (disableOwner) ::EnableWindow(owner, FALSE);
@@ -361,6 +367,7 @@ void RunWithScriptedUser(CDialog& dialog, HWND owner, const std::u16string& titl
 
 int CDialog::DoModal() {
     HWND owner = m_pParentWnd ? m_pParentWnd->m_hWnd : ::GetActiveWindow();
+    const HWND focus = ::GetFocus();
     if (!CreateDialogWindow(owner)) {
         if (m_hWnd) DestroyWindow();
         return -1;
@@ -370,6 +377,7 @@ int CDialog::DoModal() {
     const int result = m_nModalResult;
     DestroyWindow();
     if (owner && ::IsWindow(owner)) ::SetActiveWindow(owner);
+    RestoreFocus(focus);
     return result;
 }
 

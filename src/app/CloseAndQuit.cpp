@@ -22,7 +22,9 @@ bool CloseMainFrame() {
     if (!main || sClosing) return false;
     sClosing = true;
     if (session && session->CloseAllFileUsers().IsError()) {
-        // A file stayed open: the quit waits for a later try.
+        // A window refused to close and has told the user why: the quit stops
+        // there, and no later pass asks again behind the user's back.
+        SetQuitPending(false);
         sClosing = false;
         return false;
     }
@@ -37,7 +39,7 @@ bool CloseDocumentWindow(Quarn::OVWindowModel& window) {
     OVAppSession* session = COVProApp::GetApp()->GetSession();
     if (!session) return false;
     Quarn::RefCountedObjPtr<Quarn::OVFileUser> file(&window.GetFileUser());
-    if (session->CloseWindow(window, false).IsError()) return false;
+    if (session->CloseWindow(window, true).IsError()) return false;
     if (file->GetWindowCount() == 0) {
         // With its last window the file closes, and the window lists learn that
         // the file has gone.

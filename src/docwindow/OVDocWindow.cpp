@@ -3,6 +3,7 @@
 #include "app/AppUIState.h"
 #include "app/Automation.h"
 #include "app/KioskMode.h"
+#include "app/OVAppFileUser.h"
 #include "app/WindowList.h"
 #include "commands/status/DocWindowStatus.h"
 #include "docwindow/DocWindowOperations.h"
@@ -20,6 +21,7 @@
 #include "layoutmode/commands/LMU_CommandFactory.h"
 #include "layoutmode/inspector/PropertyManagers.h"
 #include "layoutmode/views/ProLayoutViewController.h"
+#include "layoutmode/views/SelectionViewManager.h"
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVLayout.h"
 #include "ovengine/OVSession.h"
@@ -305,6 +307,15 @@ Quarn::DBError OVDocWindow::ExitMode(int32_t newMode) {
     else
         mOtherZoom = mOperations->GetZoom();
     return DSDocWindow::ExitMode(newMode);
+}
+
+Quarn::DBError OVDocWindow::OnCloseWindow() {
+    if (SelectionViewManager* selection = GetSelectionViewManager()) selection->UpdateSelectionListener();
+    Quarn::DBError error = DSDocWindow::OnCloseWindow();
+    if (error.IsError() || GetFileUser().GetWindowCount() > 1) return error;
+    // The file's last window: the file gets ready to close behind it.
+    if (auto* file = dynamic_cast<OVAppFileUser*>(&GetFileUser())) error = file->PrepareToClose(false);
+    return error;
 }
 
 void OVDocWindow::OnModeChange(int32_t oldMode) {

@@ -79,6 +79,10 @@ public:
     bool IsDocumentModal() const override { return false; }
     void SetScaleFactor(double factor) override;
     Quarn::DBError ExitMode(int32_t newMode) override;
+    /// The engine's close (the entry saved, the record committed); with the
+    /// file's last window the file prepares to close. The first error keeps
+    /// the window open and is the result.
+    Quarn::DBError OnCloseWindow() override;
     void OnModeChange(int32_t oldMode) override;
     void OnWindowNameChange() override;
     void OnIdle(bool busy) override;

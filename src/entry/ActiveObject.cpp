@@ -17,6 +17,7 @@
 #include "platkit/XKeyDown.h"
 #include "platkit/XText.h"
 #include "scripting/ScriptRuntime.h"
+#include "ui/dialogs/FieldValidationHandler.h"
 #include "viewkit/ViewEvent.h"
 
 namespace {
@@ -81,7 +82,8 @@ public:
     };
 };
 
-ActiveObject::ActiveObject(Quarn::OVWindowModel& window) : DSActiveObjectBase(window) {}
+ActiveObject::ActiveObject(Quarn::OVWindowModel& window)
+    : DSActiveObjectBase(window), mValidationHandler(std::make_unique<FieldValidationHandler>()) {}
 
 ActiveObject::~ActiveObject() = default;
 
@@ -245,6 +247,12 @@ void ActiveObject::HandleError(const Quarn::DBError& error) {
     // Without an answer (no alert could be shown) the user's edit stays.
     if (answer == kKeepEditAnswer || answer == kNoAlertAnswer) return;
     (void)GetWindow().Abort();
+}
+
+Quarn::DataEntryValidationHandler* ActiveObject::GetValidationHandler(int32_t level, int32_t options) {
+    // No spelling pass runs over field text here, so the user can always be asked.
+    mValidationHandler->Reset(true, level, options, 0, &GetWindow());
+    return mValidationHandler.get();
 }
 
 bool ActiveObject::HasOpenPopup() const {

@@ -6,6 +6,7 @@
 #include <memory>
 
 class ActiveObjectView;
+class FieldValidationHandler;
 class OVDocWindow;
 class OVFieldPopupMenu_Win;
 class XInteractiveText;
@@ -36,6 +37,9 @@ public:
     /// Error 307 asks the user: only an explicit answer other than 2 drops the
     /// edit; when the question could not be shown the edit is kept.
     void HandleError(const Quarn::DBError& error) override;
+    /// The window's validation handler, prepared for this save: the user
+    /// may be asked (no spelling pass is checking the text).
+    Quarn::DataEntryValidationHandler* GetValidationHandler(int32_t level, int32_t options) override;
 
     // What the program adds.
     bool HasOpenPopup() const override;
@@ -108,6 +112,7 @@ private:
     bool IsRotated() const { return mRotation == 900 || mRotation == 2700; }
 
     std::unique_ptr<OVFieldPopupMenu_Win> mFieldPopupMenu;
+    std::unique_ptr<FieldValidationHandler> mValidationHandler;
     int16_t mRotation{0};
     bool mPortalScrolls{false};
     bool mBoundsFlag{false};

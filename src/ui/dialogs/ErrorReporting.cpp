@@ -3,10 +3,13 @@
 #include "app/AppUIState.h"
 #include "app/COVProApp.h"
 #include "app/OVAppSession.h"
+#include "app/WindowList.h"
 #include "dbcore/DBError.h"
 #include "dbcore/DBErrorDetails.h"
 #include "dbcore/DBResource.h"
 #include "entry/EntryServices.h"
+#include "ovengine/ActiveObjectBase.h"
+#include "ovengine/OVWindowModel.h"
 #include "scripting/ScriptRuntime.h"
 #include "ui/dialogs/COVAlert.h"
 
@@ -645,6 +648,20 @@ void ChooseFromDetails(const ErrorAlertEntry& entry, const Quarn::Error& error, 
     }
 }
 
+// The user has been told what is wrong with the field (its validation alert):
+// the front window takes them to it, so that they can put it right.
+void GoToFailingField(const Quarn::Error& error) {
+    // Entering the field may leave another entry whose save fails in turn.
+    static bool sGoing = false;
+    const auto* field = Quarn::DBFieldError::Retrieve(error);
+    Quarn::OVWindowModel* front = GetFrontWindowModel();
+    const Quarn::ActiveObjectBase* active = front ? front->GetActiveObject() : nullptr;
+    if (sGoing || !field || !field->GetFileUser() || !active || !active->HasActiveRow()) return;
+    sGoing = true;
+    (void)front->GotoField(*field->GetFileUser(), field->GetFieldSpec());
+    sGoing = false;
+}
+
 AlertChoice ChooseAlert(const Quarn::Error& error) {
     AlertChoice choice;
     const ErrorAlertEntry* entry = FindErrorAlert(error.GetError());
@@ -657,8 +674,10 @@ AlertChoice ChooseAlert(const Quarn::Error& error) {
     choice.kind = entry->kind;
     switch (entry->road) {
     case R::kSilent:
+        choice.show = false;
+        break;
     case R::kSilentToField:
-        // Going to the failing field waits for the data-entry model's active row.
+        GoToFailingField(error);
         choice.show = false;
         break;
     case R::kMessage:

@@ -1,0 +1,220 @@
+// What the user typed into a field survives closing the window and quitting;
+// a text the field cannot hold (a date that does not exist) is explained, kept
+// in the field for the user to put right, and never silently dropped.
+#include "AppFixture.h"
+
+#include "app/WindowList.h"
+#include "docwindow/OVDocWindow.h"
+#include "docwindow/controllers/DocWinControllerWin32.h"
+#include "docwindow/host/CTopLevelView.h"
+#include "docwindow/host/TopLevelViewWin32.h"
+#include "entry/ActiveObject.h"
+#include "layout/objects/LayoutObjectView.h"
+#include "layout/render/LayoutView.h"
+#include "layout/render/LayoutViewController.h"
+#include "ovengine/LayoutObject.h"
+#include "ovengine/OVFileUser.h"
+#include "ovengine/OVLayout.h"
+#include "testing/ScriptedUser.h"
+#include "win/WinUser.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using Testing::InputKind;
+using Testing::ScriptedUser;
+
+constexpr uint32_t kBackspaceKey = 0x08;
+constexpr uint32_t kTabKey = 0x09;
+constexpr uint32_t kEndKey = 0x23;
+/// The field-level validation alert without keeping the value, and its button
+/// that reverts the field.
+constexpr int kFieldAlert = 2509;
+constexpr int kRevertButton = 3;
+constexpr const char16_t* kNoSuchDate = u"2024-02-30";
+constexpr const char16_t* kNoSuchDateMessage =
+    u"\"2024-02-30\" is not a date. The field \"Customer Since\" takes a date written as year-month-day, "
+    u"such as 2024-02-29.";
+
+class ClosingAndRefusedValueTest : public AppFixture {
+protected:
+    OVDocWindow* Window() const { return dynamic_cast<OVDocWindow*>(GetFrontWindowModel()); }
+    ActiveObject& Active() const {
+        return dynamic_cast<ActiveObject&>(*Window()->Quarn::OVWindowModel::GetActiveObject());
+    }
+    const Quarn::LayoutObject* Field(const char16_t* name) const {
+        for (const auto& object : Window()->GetLayout()->GetObjectStore())
+            if (object->GetType() == Quarn::LayoutObject::kFieldObject &&
+                object->GetFieldSpec().GetName(Window()->GetFileUser()) == name)
+                return object.get();
+        ADD_FAILURE() << "no field";
+        return nullptr;
+    }
+    /// The value the current record holds in the field, read by entering it.
+    Quarn::unistring ValueOf(const char16_t* name) const {
+        const Quarn::LayoutObject* field = Field(name);
+        if (!field || Window()->GotoObject(field->GetKey()).IsError()) return u"<not entered>";
+        const Quarn::unistring value = Active().GetTextObj();
+        (void)Window()->Abort();
+        return value;
+    }
+    /// Starts the program on a fresh copy of the sample, its window drawn.
+    void Start() {
+        PlaceSolution();
+        StartProgram();
+        ASSERT_NE(Window(), nullptr);
+        // The user sees the window before clicking into it.
+        Top()->NeedsDisplay();
+        for (int pass = 0; pass < 10; ++pass) {
+            Top()->DisplayIfNeeded();
+            if (Top()->GetScheduledRects().empty()) break;
+        }
+    }
+    /// Starts the program again on the file the last run left.
+    void Restart() {
+        EndProgram();
+        StartProgram();
+        ASSERT_NE(Window(), nullptr);
+    }
+    TopLevelViewWin32* Top() const {
+        return Window()->GetWindowController()->GetTopLevelView()->GetTopLevelView();
+    }
+    static LayoutObjectView* ViewOf(IView& root, const Quarn::LayoutObject& field) {
+        for (IView* child : root.GetChildren()) {
+            auto* view = dynamic_cast<LayoutObjectView*>(child);
+            if (view && view->GetLayoutObject() == &field) return view;
+            if (LayoutObjectView* found = ViewOf(*child, field)) return found;
+        }
+        return nullptr;
+    }
+    /// The user clicks into the field.
+    void ClickInto(const char16_t* name) const {
+        const Quarn::LayoutObject* field = Field(name);
+        LayoutObjectView* view =
+            field ? ViewOf(*Window()->GetLayoutViewController()->GetLayoutView(), *field) : nullptr;
+        ASSERT_NE(view, nullptr);
+        const Quarn::CoordRect rect = view->GetBoundingRectOfRectInTermsOfView(view->GetBounds(), Top());
+        ScriptedUser::QueueInput(
+            Testing::Input::Click(int(rect.x + rect.width / 2), int(rect.y + rect.height / 2)));
+    }
+    /// The user empties the field being edited and types the text.
+    static void Retype(const char16_t* text) {
+        ScriptedUser::QueueInput(Testing::Input::Key(kEndKey));
+        for (int i = 0; i < 16; ++i)
+            ScriptedUser::QueueInput(Testing::Input::Key(kBackspaceKey));
+        ScriptedUser::QueueInput(Testing::Input::Type(text));
+    }
+    /// The program's loop runs until the user has done everything queued.
+    static void PlayUser() {
+        MSG message{};
+        for (int turns = 0; turns < 1000; ++turns) {
+            if (ScriptedUser::GetPendingInputCount() == 0 &&
+                !PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE))
+                return;
+            if (!GetMessageW(&message, nullptr, 0, 0)) return;
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+        }
+        ADD_FAILURE() << "the program never came to rest";
+    }
+    /// The alerts shown since the last look, as the transcript has them.
+    static std::vector<std::pair<int, Quarn::unistring>> AlertsShown() {
+        std::vector<std::pair<int, Quarn::unistring>> alerts;
+        for (const Testing::TranscriptEntry& entry : ScriptedUser::GetTranscript())
+            if (entry.shown.kind == Testing::ShownKind::kAlert)
+                alerts.emplace_back(entry.shown.id, entry.shown.text);
+        return alerts;
+    }
+    /// The field being edited, and its text.
+    std::pair<Quarn::unistring, Quarn::unistring> Editing() const {
+        if (!Window() || !Active().IsActive()) return {u"<nothing>", u""};
+        const Quarn::LayoutObject* field = Active().GetLayoutObj();
+        return {field ? field->GetFieldSpec().GetName(Window()->GetFileUser()) : u"<no field>",
+                Active().GetTextObj()};
+    }
+};
+
+/// How the user lets the window go: its own close, or quitting the program.
+/// Each runs in a program of its own: a process ends once it has quit.
+class LeavingTest : public ClosingAndRefusedValueTest, public ::testing::WithParamInterface<InputKind> {};
+
+INSTANTIATE_TEST_SUITE_P(CloseOrQuit, LeavingTest,
+                         ::testing::Values(InputKind::kCloseFrontWindow, InputKind::kQuit),
+                         [](const auto& info) {
+                             return std::string(info.param == InputKind::kQuit ? "Quit" : "CloseWindow");
+                         });
+
+TEST_P(LeavingTest, TypedTextIsCommittedBeforeTheWindowGoes) {
+    Start();
+    const Quarn::unistring typed = ValueOf(u"First Name") + u" Lovelace";
+    ClickInto(u"First Name");
+    Retype(typed.c_str());
+    ScriptedUser::QueueInput(Testing::Input(GetParam()));
+    PlayUser();
+
+    EXPECT_TRUE(ScriptedUser::GetTranscript().empty());
+    EXPECT_EQ(Window(), nullptr);
+    Restart();
+    EXPECT_EQ(ValueOf(u"First Name"), typed);
+}
+
+TEST_P(LeavingTest, ADateThatDoesNotExistKeepsTheWindowOpenUntilTheUserRevertsIt) {
+    Start();
+    const Quarn::unistring saved = ValueOf(u"Customer Since");
+    ClickInto(u"Customer Since");
+    Retype(kNoSuchDate);
+    ScriptedUser::QueueInput(Testing::Input(GetParam()));
+    PlayUser();
+
+    // The user is told why, the window stays, and what was typed is still there.
+    using Alerts = std::vector<std::pair<int, Quarn::unistring>>;
+    EXPECT_EQ(AlertsShown(), (Alerts{{kFieldAlert, kNoSuchDateMessage}}));
+    ASSERT_NE(Window(), nullptr);
+    EXPECT_EQ(Editing(), std::make_pair(Quarn::unistring(u"Customer Since"), Quarn::unistring(kNoSuchDate)));
+
+    // Reverting the field lets the window go, with the record as it was.
+    ScriptedUser::Queue(Testing::Answer::Button(kRevertButton));
+    ScriptedUser::QueueInput(Testing::Input(GetParam()));
+    PlayUser();
+    EXPECT_EQ(ScriptedUser::GetPendingCount(), 0u);
+    EXPECT_EQ(AlertsShown().size(), 2u);
+    EXPECT_EQ(Window(), nullptr);
+    Restart();
+    EXPECT_EQ(ValueOf(u"Customer Since"), saved);
+}
+
+TEST_F(ClosingAndRefusedValueTest, TabOnADateThatDoesNotExistExplainsAndKeepsTheEntryUntilItIsPutRight) {
+    Start();
+    // A number field keeps letters as they are typed; Tab moves on to the date.
+    ClickInto(u"Orders");
+    Retype(u"12 dozen");
+    ScriptedUser::QueueInput(Testing::Input::Key(kTabKey));
+    Retype(kNoSuchDate);
+    ScriptedUser::QueueInput(Testing::Input::Key(kTabKey));
+    PlayUser();
+
+    using Alerts = std::vector<std::pair<int, Quarn::unistring>>;
+    EXPECT_EQ(AlertsShown(), (Alerts{{kFieldAlert, kNoSuchDateMessage}}));
+    EXPECT_EQ(Editing(), std::make_pair(Quarn::unistring(u"Customer Since"), Quarn::unistring(kNoSuchDate)));
+
+    // The user goes on typing in the field and puts the date right.
+    ScriptedUser::QueueInput(Testing::Input::Key(kBackspaceKey));
+    ScriptedUser::QueueInput(Testing::Input::Key(kBackspaceKey));
+    ScriptedUser::QueueInput(Testing::Input::Type(u"29"));
+    ScriptedUser::QueueInput(Testing::Input::Key(kTabKey));
+    PlayUser();
+    EXPECT_EQ(AlertsShown().size(), 1u);
+    EXPECT_NE(Editing().first, u"Customer Since");
+    EXPECT_EQ(ValueOf(u"Customer Since"), u"2024-02-29");
+    EXPECT_EQ(ValueOf(u"Orders"), u"12 dozen");
+    Restart();
+    EXPECT_EQ(ValueOf(u"Customer Since"), u"2024-02-29");
+    EXPECT_EQ(ValueOf(u"Orders"), u"12 dozen");
+}
+
+} // namespace
