@@ -3,10 +3,12 @@
 #include "basekit/SwapStream.h"
 #include "dbcore/DBCursor.h"
 #include "dbcore/DBData.h"
+#include "dbcore/DBFieldCatalog.h"
 #include "dbcore/DBFieldSpec.h"
 #include "ovengine/DataEntryView.h"
 #include "ovengine/OVFileUser.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -62,6 +64,35 @@ bool FieldLayoutObject::DisplayAsModifiable(const DataEntryView& window, bool fi
 int32_t FieldLayoutObject::DisplayTypeOf(const LayoutObject& object) {
     const auto* field = dynamic_cast<const FieldLayoutObject*>(&object);
     return field ? field->GetDisplayType() : kEditBox;
+}
+
+CoordRect FieldLayoutObject::CalcFieldFrame(int32_t index) const {
+    const int32_t count = GetRepetitionsShown();
+    // A stored count of 0 shows the one repetition every field has.
+    const int32_t shown = std::max(1, std::abs(count));
+    if (index < 1 || index > shown) return {};
+    CoordRect frame = GetBounds();
+    if (count < 0) {
+        frame.width = frame.width / shown;
+        frame.x += frame.width * (index - 1);
+    } else {
+        frame.height = frame.height / shown;
+        frame.y += frame.height * (index - 1);
+    }
+    return frame;
+}
+
+DBError FieldLayoutObject::ApplyRepetitions(int16_t count) {
+    const int32_t shown = std::abs(int32_t(count));
+    if (shown < 1 || shown > DBField::kMaxRepetitions) return DBError(DBError::kInvalidRequest);
+    CoordRect bounds = CalcFieldFrame(1);
+    if (count < 0)
+        bounds.width = bounds.width * shown;
+    else
+        bounds.height = bounds.height * shown;
+    SetRepetitionsShown(count);
+    SetBounds(bounds);
+    return DBError();
 }
 
 DrawParams::DrawParams(const DataEntryView& window) {

@@ -69,6 +69,17 @@ public:
     /// The display type of any object: an edit box unless it is a field object that says otherwise.
     static int32_t DisplayTypeOf(const LayoutObject& object);
 
+    /// The frame of the `index`-th shown repetition (from 1) in layout
+    /// coordinates: the bounds cut into as many equal slices as repetitions
+    /// are shown, stacked downwards, or side by side for a negative count.
+    /// Empty for an index outside the shown repetitions.
+    CoordRect CalcFieldFrame(int32_t index) const;
+    /// Shows |count| repetitions (a negative count lays them across) and
+    /// makes the bounds hold that many of the present first repetition's
+    /// frame, from the same top left. kInvalidRequest, with nothing changed,
+    /// for 0 or more repetitions than a field can have.
+    DBError ApplyRepetitions(int16_t count);
+
 private:
     int32_t mDisplayType{kEditBox};
     Format mFormat;

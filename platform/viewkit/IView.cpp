@@ -194,8 +194,14 @@ void IView::SetVisible(bool visible) {
     if (visible) InvalidateFrameInParent();
 }
 
+CoordRect IView::GetDisplayRectInParent() {
+    const CoordRect display = GetDisplayRect();
+    return {display.x - mBoundsOrigin.x + mFrame.x, display.y - mBoundsOrigin.y + mFrame.y, display.width,
+            display.height};
+}
+
 void IView::InvalidateFrameInParent() {
-    if (mParent && mVisible) mParent->NeedsDisplayInRect(mFrame, false);
+    if (mParent && mVisible) mParent->NeedsDisplayInRect(GetDisplayRectInParent().Union(mFrame), false);
 }
 
 void IView::NeedsDisplay(bool contentChanged) {
@@ -207,8 +213,8 @@ void IView::NeedsDisplayInRect(const CoordRect& rect, bool) {
     IView* v = this;
     for (;;) {
         if (!v->mVisible) return;
-        // A view paints only inside its bounds, as Draw clips it.
-        area = area.Intersection(v->GetBounds());
+        // A view paints only inside its display rect, as Draw clips it.
+        area = area.Intersection(v->GetDisplayRect());
         if (area.IsEmpty()) return;
         if (!v->mParent) break;
         area.x = area.x - v->mBoundsOrigin.x + v->mFrame.x;
@@ -243,12 +249,17 @@ void IView::Draw(IGraphics& graphics, const CoordRect& dirty) {
     if (mDrawsContent) RenderContent(graphics, dirty);
     if (mExcludedUserFlags) return;
     for (IView* child : mChildren) {
-        if (!child->mVisible || !child->mFrame.DoesIntersect(dirty)) continue;
+        if (!child->mVisible) continue;
+        // What a child draws beyond its frame (a shadow) is kept: it is
+        // clipped to its display rect.
+        const CoordRect display = child->GetDisplayRect();
         const Quarn::Coord dx = child->mFrame.x - child->mBoundsOrigin.x;
         const Quarn::Coord dy = child->mFrame.y - child->mBoundsOrigin.y;
+        if (!CoordRect{display.x + dx, display.y + dy, display.width, display.height}.DoesIntersect(dirty))
+            continue;
         graphics.SaveState();
         graphics.Translate(dx, dy);
-        graphics.ClipToRect(child->GetBounds());
+        graphics.ClipToRect(display);
         child->Draw(graphics, {dirty.x - dx, dirty.y - dy, dirty.width, dirty.height});
         graphics.RestoreState();
     }

@@ -108,6 +108,10 @@ public:
     bool IsVisible() const { return mVisible; }
     /// Visible itself and every ancestor.
     bool IsVisibleInHierarchy() const;
+    /// The area the view paints, in its own coordinates: its bounds, and what
+    /// it draws beyond them (a shadow, a glow). Its parent clips it to this
+    /// area and invalidation reaches all of it.
+    virtual Quarn::CoordRect GetDisplayRect() { return GetBounds(); }
     void SetDoesDrawContent(bool on) { mDrawsContent = on; }
     bool DoesDrawContent() const { return mDrawsContent; }
     /// Nonzero user flags keep the view's descendants out of Draw: the view
@@ -222,6 +226,8 @@ private:
     Quarn::CoordPoint FromTop(Quarn::CoordPoint point) const;
     /// The area the view covers in its parent, for a change of frame, visibility or parent.
     void InvalidateFrameInParent();
+    /// The display rect in the parent's coordinates.
+    Quarn::CoordRect GetDisplayRectInParent();
 
     ViewID mID{kNullViewID};
     IView* mParent{nullptr};

@@ -13,9 +13,12 @@
 #include "layout/render/LayoutObjectRenderProxy.h"
 #include "layout/render/LayoutView.h"
 #include "layout/render/RenderProxyTextProxy.h"
+#include "layout/render/boxes/StyleImagedBox.h"
 #include "layout/render/scrollbars/OVScrollBar.h"
 #include "ovengine/FieldDrawing.h"
 #include "ovengine/OVLayout.h"
+#include "ovengine/ThemeDef.h"
+#include "viewkit/RasterGraphics.h"
 #include "viewkit/RecordingGraphics.h"
 #include "viewkit/Viewkit.h"
 
@@ -113,8 +116,14 @@ TEST_F(FieldTextViewTest, BlocksFollowTheFieldFlags) {
             EXPECT_FALSE(view->IsBlockViewSharingEnabled()) << c.name << ": an icon or bar is the view's own";
         }
         if (c.icon) {
+            // The icon keeps inside the field's right border.
             const CoordRect icon = view->GetIconBlockView()->GetFrame();
-            EXPECT_EQ(icon.Right(), view->GetInnerBlockView()->GetBounds().Right()) << c.name;
+            const StyleImagedBox* self =
+                view->GetStyleBox(view->GetBlockRect(), Quarn::OVStyle::kSelf, Quarn::OVStyle::kNormal);
+            ASSERT_NE(self, nullptr);
+            EXPECT_EQ(icon.Right(),
+                      view->GetInnerBlockView()->GetBounds().Right() - self->borders.RightWidth())
+                << c.name;
             EXPECT_LE(view->GetTextBlockView()->GetFrame().Right(), icon.x)
                 << c.name << ": text stops at the icon";
         }
@@ -291,6 +300,57 @@ TEST_F(FieldTextViewTest, TheCacheKeyFollowsTheTextShown) {
     const FieldBitmapKey ada = keyFor(u"Ada");
     EXPECT_FALSE(ada == keyFor(u"Bram"));
     EXPECT_TRUE(ada == keyFor(u"Ada"));
+}
+
+} // namespace
+
+namespace {
+
+// The field's text keeps inside the borders and padding of its style, and a
+// line that does not fit is cut off at the box rather than drawn over the
+// border or below the field.
+TEST_F(FieldTextViewTest, TextIsInsetByBordersAndPaddingAndClippedToTheBox) {
+    Quarn::ThemeDef theme;
+    ASSERT_FALSE(Quarn::ThemeDef::ReadLayoutTheme(*window->GetLayout(), theme).IsError());
+    using S = Quarn::OVStyle;
+    S& style = theme.EditStyle(S::kField);
+    for (const auto& [side, padding] : {std::pair{S::kPaddingLeft, 4}, std::pair{S::kPaddingRight, 4},
+                                        std::pair{S::kPaddingTop, 2}, std::pair{S::kPaddingBottom, 2}})
+        style.Set(side, S::Length::Pixels(padding));
+    ASSERT_FALSE(Quarn::ThemeDef::WriteLayoutTheme(*window->GetLayout(), theme).IsError());
+
+    FieldLayoutObject& field = AddField(0);
+    field.SetBounds({20, 20, 160, 22});
+    FieldTextView* view = ShowField(field);
+    LayoutObjectRenderProxy* proxy = view->GetRenderProxy();
+    ASSERT_NE(proxy, nullptr);
+    proxy->GetDisplayText();
+    proxy->GetTextProxy().GetText().text = u"Wide first line\nWide second line";
+    view->HandleViewMessage(LayoutObjectRenderProxyManager::kDataChangedMessage);
+    auto* textView = dynamic_cast<TextView*>(view->GetTextView());
+    ASSERT_NE(textView, nullptr);
+    textView->PerformDeferredUpdate();
+
+    // The sample's field border is 1 wide.
+    EXPECT_EQ(textView->GetBoundingRectOfRectInTermsOfView(textView->GetBounds(), view),
+              (CoordRect{5, 3, 150, 16}));
+
+    RasterGraphics graphics(200, 60);
+    graphics.SetFillColor(igColor::kWhite);
+    graphics.FillRect({0, 0, 200, 60});
+    root->Draw(graphics, {0, 0, 200, 60});
+    const IImage& picture = *graphics.GetImage();
+    const auto darkIn = [&](int left, int top, int right, int bottom) {
+        for (int y = top; y < bottom; ++y)
+            for (int x = left; x < right; ++x) {
+                const uint32_t p = picture.GetPixel(x, y);
+                if (((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF) < 3 * 96) return true;
+            }
+        return false;
+    };
+    EXPECT_TRUE(darkIn(25, 23, 175, 39)) << "the text shows in its frame";
+    EXPECT_FALSE(darkIn(20, 20, 25, 42)) << "nothing over the left border and padding";
+    EXPECT_FALSE(darkIn(20, 39, 180, 60)) << "the second line is cut off at the bottom padding";
 }
 
 } // namespace

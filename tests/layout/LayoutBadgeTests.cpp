@@ -114,12 +114,13 @@ TEST_F(LayoutBadgeTest, FieldsThatShowSomethingAtTheirRightEdgeAnchorTheirBadges
         int32_t display;
         int16_t repetitions;
         double shift;
+        double bottom{20}; // of the first repetition's frame
     };
     const Case cases[] = {
         {"plain edit box", 0, Field::kEditBox, 1, 0},
         {"themed vertical scroll bar", 0x100, Field::kEditBox, 1, 18},
         {"overlay scroll bar", 0x100 | 0x40000, Field::kEditBox, 1, 0},
-        {"scroll bar on two repetitions", 0x100, Field::kEditBox, 2, 0},
+        {"scroll bar on two repetitions", 0x100, Field::kEditBox, 2, 0, 10},
         {"scroll bar across one repetition", 0x100, Field::kEditBox, -1, 18},
         {"icon", 0x400, Field::kEditBox, 1, 18},
         {"pop-up menu", 0, Field::kPopUpMenu, 1, 18},
@@ -128,7 +129,7 @@ TEST_F(LayoutBadgeTest, FieldsThatShowSomethingAtTheirRightEdgeAnchorTheirBadges
         SCOPED_TRACE(c.name);
         LayoutObjectView* view = Show(AddField(c.flags, c.display, c.repetitions));
         ASSERT_NE(view, nullptr);
-        EXPECT_EQ(view->GetBadgeAnchorPoint(), (CoordPoint{120 - 2 - c.shift, 20 - 2}));
+        EXPECT_EQ(view->GetBadgeAnchorPoint(), (CoordPoint{120 - 2 - c.shift, c.bottom - 2}));
     }
     EXPECT_EQ(GetBadgeAnchorOf(*root), (CoordPoint{398, 398})) << "any other view: its corner less 2";
 }

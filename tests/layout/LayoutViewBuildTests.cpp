@@ -14,6 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+
 using Quarn::DataEntryView;
 using Quarn::KTSerialKey;
 using Quarn::LayoutObject;
@@ -71,9 +74,14 @@ TEST_F(LayoutViewBuildTest, UpdatePassBuildsTheFormsPartsAndOneViewPerObjectInsi
 
     std::vector<KTSerialKey<9>> shown;
     for (const LayoutObjectView* view : ObjectViews()) {
-        shown.push_back(view->GetLayoutObjectKey());
-        EXPECT_EQ(view->GetFrame(), view->GetLayoutObject()->GetBounds());
         EXPECT_NE(view->GetRenderProxy(), nullptr);
+        // A repeating field's later repetitions are views of the same object,
+        // each framed in its own part of the object's box (RepeatingFieldTests).
+        if (view->GetRepetition() != view->GetLayoutObject()->GetFirstRepetition()) continue;
+        shown.push_back(view->GetLayoutObjectKey());
+        if (std::abs(view->GetLayoutObject()->GetRepetitionsShown()) <= 1) {
+            EXPECT_EQ(view->GetFrame(), view->GetLayoutObject()->GetBounds());
+        }
     }
     std::vector<KTSerialKey<9>> objects;
     for (const auto& object : Layout().GetObjectStore())
@@ -108,7 +116,11 @@ TEST_F(LayoutViewBuildTest, ObjectMapIsKeptInLayoutModeAndWhilePrinting) {
                 EXPECT_EQ(view->GetLayoutObjectKey(), object->GetKey());
             }
         }
-        EXPECT_EQ(View().GetObjectViews().size(), c.mapped ? Layout().GetObjectStore().GetCount() : 0u);
+        // One view for each repetition a field shows.
+        size_t views = 0;
+        for (const auto& object : Layout().GetObjectStore())
+            views += size_t(std::max(1, std::abs(int32_t(object->GetRepetitionsShown()))));
+        EXPECT_EQ(View().GetObjectViews().size(), c.mapped ? views : 0u);
     }
     View().SetPrintFlags(0);
 }

@@ -109,6 +109,12 @@ TEST(SolutionDescription, EveryMalformedLineIsReportedWithItsLine) {
         {"", "table people\n    field X text", "sol.txt:18: a table \"people\" is already defined at line 2"},
         {"", "account Other access=full autologin", "sol.txt:18: only one account can log in automatically"},
         {"", "   \xFF", "sol.txt:18: the line is not UTF-8 text"},
+        {"    field Name text", "    field Name text repetitions=0",
+         "sol.txt:3: repetitions= needs a whole number from 1 to 32000"},
+        {"    field Name at=100,50 size=150,20", "    field Name at=100,50 size=150,20 repetitions=2",
+         "sol.txt:13: the field \"Name\" has only 1 repetition"},
+        {"    field Name at=100,50 size=150,20", "    field Name at=100,50 size=150,20 repetitions=x",
+         "sol.txt:13: repetitions= needs a whole number"},
     };
     for (const Case& c : cases) {
         std::string text = kGoodSolution;
@@ -200,6 +206,25 @@ TEST(RecordTable, ColumnsMustNameFieldsOnce) {
     CheckRecords(table, "r.csv", ParseRecords("r.csv", "name,Age,Name\n", problems), problems);
     EXPECT_EQ(problems, (std::vector<std::string>{"r.csv:1: the table \"T\" has no field \"Age\"",
                                                   "r.csv:1: the field \"Name\" is named twice"}));
+}
+
+TEST(RecordTable, ColumnsNameTheRepetitionsOfAField) {
+    const TableDef table{{}, "T", {{{}, "Tel", 1, 3}, {{}, "Name", 1}}};
+    std::vector<std::string> problems;
+    const RecordTable records = ParseRecords("r.csv", "Tel,Tel[3],Name,Tel[1]\n", problems);
+    CheckRecords(table, "r.csv", records, problems);
+    EXPECT_EQ(problems, std::vector<std::string>{"r.csv:1: the field \"Tel[1]\" is named twice"});
+    const std::vector<RecordColumn> columns = MatchColumns(table, records);
+    ASSERT_EQ(columns.size(), 4u);
+    EXPECT_EQ(columns[1].field, &table.fields[0]);
+    EXPECT_EQ(columns[1].repetition, 3);
+
+    for (const char* header : {"Tel[4]", "Tel[0]", "Tel[]", "Name[2]"}) {
+        problems.clear();
+        CheckRecords(table, "r.csv", ParseRecords("r.csv", std::string(header) + "\n", problems), problems);
+        ASSERT_EQ(problems.size(), 1u) << header;
+        EXPECT_NE(problems[0].find("has repetitions 1 to"), std::string::npos) << problems[0];
+    }
 }
 
 } // namespace

@@ -45,12 +45,13 @@ unistring U(const char* utf8) {
     return unistring::FromUTF8(utf8);
 }
 
-// The built sample, opened from a copy so that the build's own file stays as built.
+// The sample as built, opened from a copy of the tests' own build of it: the
+// file beside the program holds whatever a run of the program wrote into it.
 class BuiltSample : public ::testing::Test {
 protected:
     void SetUp() override {
         const std::string copy = mFolder.Append("sample.ovp12");
-        ASSERT_TRUE(fs::copy_file(OV_SAMPLE_FILE, copy));
+        ASSERT_TRUE(fs::copy_file(OV_TEST_SAMPLE_FILE, copy));
         Quarn::RefCountedObjPtr<Quarn::DBFileUser> opened;
         Quarn::DBError error;
         mSession.OpenFileUser(error, opened, Quarn::UniversalPath::FromPlatform(copy), nullptr,
@@ -113,10 +114,12 @@ TEST_F(BuiltSample, HasTheContactsSchemaAndValueList) {
     struct Expected {
         const char* name;
         int32_t dataType;
+        int32_t repetitions{1};
     };
-    constexpr Expected kFields[] = {{"First Name", 1},     {"Last Name", 1}, {"Company", 1},  {"Email", 1},
-                                    {"Phone", 1},          {"City", 1},      {"Category", 1}, {"Orders", 2},
-                                    {"Customer Since", 3}, {"Photo", 6}};
+    constexpr Expected kFields[] = {{"First Name", 1}, {"Last Name", 1},      {"Company", 1},
+                                    {"Email", 1},      {"Phone", 1},          {"City", 1},
+                                    {"Category", 1},   {"Orders", 2},         {"Customer Since", 3},
+                                    {"Photo", 6},      {"Other Phones", 1, 3}};
     Quarn::DBFieldCatalog& fields = *mFile->GetFieldCatalog(mTable);
     const std::vector<KTSerialKey<9>> order = fields.GetOrder(Quarn::KList);
     ASSERT_EQ(order.size(), std::size(kFields));
@@ -124,6 +127,7 @@ TEST_F(BuiltSample, HasTheContactsSchemaAndValueList) {
         const Quarn::DBField field(fields, order[i]);
         EXPECT_EQ(field.GetName(), U(kFields[i].name));
         EXPECT_EQ(field.GetDataType(), kFields[i].dataType) << kFields[i].name;
+        EXPECT_EQ(field.GetMaxRepetitions(), kFields[i].repetitions) << kFields[i].name;
         EXPECT_EQ(field.GetFieldType(), Quarn::DBField::kFieldTypeData);
     }
 
@@ -151,7 +155,7 @@ TEST_F(BuiltSample, HasTheFormAndListLayoutsInOrder) {
         size_t objects;
     };
     const Expected expected[] = {
-        {Quarn::OVLayout::kFormView, 640, {{1, 0, 60}, {4, 60, 330}, {7, 390, 40}}, 22},
+        {Quarn::OVLayout::kFormView, 640, {{1, 0, 60}, {4, 60, 330}, {7, 390, 40}}, 24},
         {Quarn::OVLayout::kListView, 720, {{1, 0, 50}, {4, 50, 30}, {7, 80, 30}}, 10},
     };
     for (uint32_t index = 1; index <= 2; ++index) {
@@ -199,6 +203,16 @@ TEST_F(BuiltSample, HasTheFormAndListLayoutsInOrder) {
     EXPECT_EQ(bounds.width.Value(), 260);
     EXPECT_EQ(bounds.height.Value(), 20);
     EXPECT_EQ(form.FindPart(field), form.GetPartList().FindPart(Quarn::LayoutPart::kBodyPart));
+    // The repeating field shows its three repetitions stacked in its box.
+    const Quarn::LayoutObject* phones = nullptr;
+    for (const auto& object : objects)
+        if (object->GetType() == Quarn::LayoutObject::kFieldObject &&
+            object->GetFieldSpec().GetFieldKey() == FieldKey("Other Phones"))
+            phones = object.get();
+    ASSERT_NE(phones, nullptr);
+    EXPECT_EQ(phones->GetRepetitionsShown(), 3);
+    EXPECT_EQ(phones->GetFirstRepetition(), 1);
+    EXPECT_EQ(phones->GetBounds().height.Value(), 60);
     // Every field of the table is on the form.
     size_t fieldObjects = 0;
     for (const auto& object : objects)
@@ -292,6 +306,18 @@ TEST_F(BuiltSample, HoldsTheFiftyRecordsOfTheCSV) {
         EXPECT_EQ(value(cursor, "Customer Since").GetAsDate(), DBData::DateToDays(e.year, e.month, e.day))
             << e.row;
         const DBData photo = value(cursor, "Photo");
+        const auto phones = [&](uint16_t repetition) {
+            DBData data;
+            mFile->GetFieldData(Quarn::DBFieldSpec(mContacts, FieldKey("Other Phones"), repetition), cursor,
+                                data);
+            return data.GetAsText();
+        };
+        const std::vector<unistring> others{phones(1), phones(2), phones(3)};
+        if (e.row == 1) {
+            EXPECT_EQ(others, (std::vector<unistring>{u"555-0201", u"555-0301", u"555-0401"}));
+        } else {
+            EXPECT_EQ(others, (std::vector<unistring>{u"", u"", u""})) << e.row;
+        }
         EXPECT_EQ(photo.GetContainerBytes().size(), e.pictureBytes) << e.row;
         if (e.pictureBytes) {
             EXPECT_EQ(photo.GetContainerType(), Quarn::QuadChar("PNGf"));

@@ -161,18 +161,49 @@ bool IsImageName(std::string_view text) {
            text.find_first_of("/\\") == std::string_view::npos;
 }
 
+namespace {
+
+// "Name" is the first repetition, "Name[n]" the n-th.
+RecordColumn MatchColumn(const TableDef& table, std::string_view column, std::string_view& name) {
+    name = column;
+    int32_t repetition = 1;
+    const size_t open = column.rfind('[');
+    if (column.ends_with(']') && open != std::string_view::npos && open > 0) {
+        const std::string_view digits = column.substr(open + 1, column.size() - open - 2);
+        const auto number = digits.size() <= 5 ? ParseDigits(digits, digits.size()) : std::nullopt;
+        repetition = number && !digits.empty() ? *number : 0;
+        name = column.substr(0, open);
+        while (name.ends_with(' '))
+            name.remove_suffix(1);
+    }
+    const FieldDef* field = FindField(table, name);
+    if (field && (repetition < 1 || repetition > field->repetitions)) repetition = 0;
+    return {field, repetition};
+}
+
+} // namespace
+
 void CheckRecords(const TableDef& table, const std::string& file, const RecordTable& records,
                   std::vector<std::string>& problems) {
+    std::vector<RecordColumn> columns;
     std::vector<const FieldDef*> fields;
     for (const std::string& column : records.columns) {
-        const FieldDef* field = FindField(table, column);
-        if (!field) {
-            problems.push_back(Where(file, 1) + "the table \"" + table.name + "\" has no field \"" + column +
-                               "\"");
-        } else if (std::ranges::find(fields, field) != fields.end()) {
+        std::string_view name;
+        const RecordColumn match = MatchColumn(table, column, name);
+        const bool twice = std::ranges::any_of(columns, [&](const RecordColumn& other) {
+            return match.field && other.field == match.field && other.repetition == match.repetition;
+        });
+        if (!match.field) {
+            problems.push_back(Where(file, 1) + "the table \"" + table.name + "\" has no field \"" +
+                               std::string(name) + "\"");
+        } else if (match.repetition == 0) {
+            problems.push_back(Where(file, 1) + "\"" + column + "\": the field \"" + match.field->name +
+                               "\" has repetitions 1 to " + std::to_string(match.field->repetitions));
+        } else if (twice) {
             problems.push_back(Where(file, 1) + "the field \"" + column + "\" is named twice");
         }
-        fields.push_back(field);
+        columns.push_back(match);
+        fields.push_back(match.field);
     }
     for (const RecordRow& row : records.rows) {
         for (size_t c = 0; c < fields.size() && c < row.values.size(); ++c) {
@@ -187,11 +218,12 @@ void CheckRecords(const TableDef& table, const std::string& file, const RecordTa
     }
 }
 
-std::vector<const FieldDef*> MatchColumns(const TableDef& table, const RecordTable& records) {
-    std::vector<const FieldDef*> fields;
+std::vector<RecordColumn> MatchColumns(const TableDef& table, const RecordTable& records) {
+    std::vector<RecordColumn> columns;
+    std::string_view name;
     for (const std::string& column : records.columns)
-        fields.push_back(FindField(table, column));
-    return fields;
+        columns.push_back(MatchColumn(table, column, name));
+    return columns;
 }
 
 } // namespace ovbuild

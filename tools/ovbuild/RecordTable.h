@@ -38,13 +38,19 @@ bool IsDecimalNumber(std::string_view text);
 /// A container value names a picture in the images folder beside the description.
 bool IsImageName(std::string_view text);
 
+/// A column names a field, and a repetition after the first as "Name[2]".
+struct RecordColumn {
+    const FieldDef* field{nullptr}; // none: the table has no such field
+    int32_t repetition{1};          // 0: not a repetition the name could mean
+};
+
 /// Matches the columns to the table's fields and checks every value against
 /// its field's type; an empty value is always allowed. Problems are added as
 /// "file:line: problem".
 void CheckRecords(const TableDef& table, const std::string& file, const RecordTable& records,
                   std::vector<std::string>& problems);
 
-/// The field of each column, in column order; call after CheckRecords passed.
-std::vector<const FieldDef*> MatchColumns(const TableDef& table, const RecordTable& records);
+/// The field and repetition of each column, in column order; call after CheckRecords passed.
+std::vector<RecordColumn> MatchColumns(const TableDef& table, const RecordTable& records);
 
 } // namespace ovbuild

@@ -62,12 +62,13 @@ bool LoadSolution(const std::string& path, SolutionSource& source, std::vector<s
         if (problems.size() == beforeFile) {
             // Every picture a record names is read now, so that a missing one
             // stops the build before a file is made.
-            const std::vector<const FieldDef*> fields =
+            const std::vector<RecordColumn> columns =
                 MatchColumns(*source.solution.FindTable(def.table), table);
             for (const RecordRow& row : table.rows) {
-                for (size_t c = 0; c < fields.size(); ++c) {
+                for (size_t c = 0; c < columns.size(); ++c) {
                     const std::string& name = row.values[c];
-                    if (fields[c]->dataType != 6 || name.empty() || source.images.contains(name)) continue;
+                    if (columns[c].field->dataType != 6 || name.empty() || source.images.contains(name))
+                        continue;
                     std::string bytes;
                     if (!ReadWholeFile(folder / "images" / name, bytes)) {
                         problems.push_back(file + ":" + std::to_string(row.origin.line) +

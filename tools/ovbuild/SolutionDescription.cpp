@@ -64,6 +64,8 @@ constexpr std::array<std::string_view, 4> kRecordChoices{"First", "Last", "Previ
 
 // Layout coordinates are 16-bit in the engine's stored layouts.
 constexpr int32_t kMaxCoordinate = 32767;
+// As many repetitions as a field of the engine can have.
+constexpr int32_t kMaxRepetitions = 32000;
 
 std::optional<int32_t> Lookup(const auto& table, std::string_view name) {
     for (const NamedNumber& entry : table) {
@@ -179,6 +181,7 @@ struct LineKind {
     std::string_view attributes; // the keys the line needs, blank-separated
     std::string_view flags;
     void (*handle)(Parser&, const ParsedLine&);
+    std::string_view optional{}; // the keys the line may have
 };
 
 bool ListHas(std::string_view list, std::string_view word) {
@@ -216,7 +219,9 @@ public:
         if (!type)
             return p.Report(l.origin,
                             "unknown field type \"" + l.words[1] + "\" (use " + Choices(kDataTypes) + ")");
-        p.mSolution.tables.back().fields.push_back({l.origin, l.words[0], *type});
+        const auto repetitions = p.Repetitions(l);
+        if (!repetitions) return;
+        p.mSolution.tables.back().fields.push_back({l.origin, l.words[0], *type, *repetitions});
     }
     static void OnOccurrence(Parser& p, const ParsedLine& l) {
         p.mSolution.occurrences.push_back({l.origin, l.words[0], l.Attribute("table")});
@@ -309,6 +314,10 @@ public:
         object.field = l.words[0];
         object.tabMoves = l.HasFlag("tabmoves");
         object.enterMoves = l.HasFlag("entermoves");
+        object.across = l.HasFlag("across");
+        const auto repetitions = p.Repetitions(l);
+        if (!repetitions) return;
+        object.repetitions = *repetitions;
         p.AddObject(l, std::move(object));
     }
     static void OnText(Parser& p, const ParsedLine& l) {
@@ -327,6 +336,15 @@ public:
     }
 
 private:
+    // repetitions=, 1 when not given; none after reporting a bad count.
+    std::optional<int32_t> Repetitions(const ParsedLine& l) {
+        if (!l.HasAttribute("repetitions")) return 1;
+        const auto count = ParseInt(l.Attribute("repetitions"));
+        if (count && *count >= 1 && *count <= kMaxRepetitions) return count;
+        Report(l.origin, "repetitions= needs a whole number from 1 to " + std::to_string(kMaxRepetitions));
+        return std::nullopt;
+    }
+
     void Report(const Origin& at, const std::string& problem) {
         mFound.emplace_back(at.line, at.file + ":" + std::to_string(at.line) + ": " + problem);
     }
@@ -356,7 +374,8 @@ private:
 
 constexpr std::array<LineKind, 16> kLineKinds{{
     {"table", "table <name>", Block::kNone, 1, 1, "", "", &Parser::OnTable},
-    {"field", "field <name> <type>", Block::kTable, 2, 2, "", "", &Parser::OnTableField},
+    {"field", "field <name> <type> [repetitions=<count>]", Block::kTable, 2, 2, "", "", &Parser::OnTableField,
+     "repetitions"},
     {"occurrence", "occurrence <name> table=<table>", Block::kNone, 1, 1, "table", "", &Parser::OnOccurrence},
     {"valuelist", "valuelist <name>", Block::kNone, 1, 1, "", "", &Parser::OnValueList},
     {"value", "value <text>", Block::kValueList, 1, 1, "", "", &Parser::OnValue},
@@ -367,8 +386,10 @@ constexpr std::array<LineKind, 16> kLineKinds{{
     {"layout", "layout <name> occurrence=<occurrence> view=form|list width=<width>", Block::kNone, 1, 1,
      "occurrence view width", "", &Parser::OnLayout},
     {"part", "part header|body|footer height=<height>", Block::kLayout, 1, 1, "height", "", &Parser::OnPart},
-    {"field", "field <field> at=<left>,<top> size=<width>,<height> [tabmoves] [entermoves]", Block::kLayout,
-     1, 1, "at size", "tabmoves entermoves", &Parser::OnLayoutField},
+    {"field",
+     "field <field> at=<left>,<top> size=<width>,<height> [repetitions=<count>] [across] [tabmoves] "
+     "[entermoves]",
+     Block::kLayout, 1, 1, "at size", "across tabmoves entermoves", &Parser::OnLayoutField, "repetitions"},
     {"text", "text <text> at=<left>,<top> size=<width>,<height>", Block::kLayout, 1, 1, "at size", "",
      &Parser::OnText},
     {"records", "records <table> file=<file name>", Block::kNone, 1, 1, "file", "", &Parser::OnRecords},
@@ -420,7 +441,7 @@ void Parser::ParseLine(int number, std::string_view text) {
     for (size_t i = 1; i < words.size(); ++i) {
         Word& word = words[i];
         if (!word.key.empty()) {
-            if (!ListHas(kind->attributes, word.key))
+            if (!ListHas(kind->attributes, word.key) && !ListHas(kind->optional, word.key))
                 return Report(origin, "\"" + line.keyword + "\" takes no " + word.key + "=");
             if (!line.attributes.emplace(word.key, std::move(word.value)).second)
                 return Report(origin, word.key + "= is given twice");
@@ -475,8 +496,14 @@ void Parser::CheckLayout(const LayoutDef& layout) {
     if (!hasBody) Report(layout.origin, "the layout \"" + layout.name + "\" has no body part");
 
     for (const ObjectDef& object : layout.objects) {
-        if (object.kind == ObjectDef::Kind::kField && table && !FindField(*table, object.field))
+        const FieldDef* field =
+            object.kind == ObjectDef::Kind::kField && table ? FindField(*table, object.field) : nullptr;
+        if (object.kind == ObjectDef::Kind::kField && table && !field)
             Report(object.origin, "the table \"" + table->name + "\" has no field \"" + object.field + "\"");
+        if (field && object.repetitions > field->repetitions)
+            Report(object.origin, "the field \"" + field->name + "\" has only " +
+                                      std::to_string(field->repetitions) + " repetition" +
+                                      (field->repetitions == 1 ? "" : "s"));
         // An object belongs to the part its top lies in, and must end there.
         int32_t partTop = 0;
         bool fits = false;

@@ -18,7 +18,8 @@ struct Origin {
 struct FieldDef {
     Origin origin;
     std::string name;
-    int32_t dataType{0}; // 1 text, 2 number, 3 date, 4 time, 5 timestamp, 6 container
+    int32_t dataType{0};    // 1 text, 2 number, 3 date, 4 time, 5 timestamp, 6 container
+    int32_t repetitions{1}; // the most values a record keeps in the field
 };
 
 struct TableDef {
@@ -77,6 +78,8 @@ struct ObjectDef {
     int32_t top{0};
     int32_t width{0};
     int32_t height{0};
+    int32_t repetitions{1}; // a field's shown repetitions, sharing its size
+    bool across{false};     // the repetitions lie side by side, not stacked
 };
 
 struct LayoutDef {

@@ -73,6 +73,8 @@ private:
             for (const FieldDef& field : table.fields) {
                 KTSerialKey<9> fieldKey;
                 error = fields->CreateField(Text(field.name), field.dataType, fieldKey);
+                if (!error.IsError() && field.repetitions != 1)
+                    error = Quarn::DBField(*fields, fieldKey).SetMaxRepetitions(field.repetitions);
                 if (Failed(error, "cannot make the field \"" + field.name + "\"", problem)) return false;
                 mFieldKeys.back().push_back(fieldKey);
             }
@@ -149,6 +151,9 @@ private:
                 const size_t field = IndexOf(tableDef.fields, FindField(tableDef, object.field));
                 Quarn::LayoutObject& added = layout.AddFieldObject(
                     Quarn::DBFieldSpec(occurrenceKey, mFieldKeys[table][field]), bounds);
+                // The description gives the box of all the repetitions together,
+                // as the object's bounds hold them.
+                added.SetRepetitionsShown(int16_t(object.across ? -object.repetitions : object.repetitions));
                 if (auto* fieldObject = dynamic_cast<Quarn::FieldLayoutObject*>(&added))
                     fieldObject->SetFieldFlags(
                         (object.tabMoves ? Quarn::FieldLayoutObject::kTabMovesFlag : 0) |
@@ -199,21 +204,24 @@ private:
             const RecordsDef& def = solution.records[r];
             const TableDef& table = *solution.FindTable(def.table);
             const size_t tableIndex = IndexOf(solution.tables, &table);
-            const std::vector<const FieldDef*> columns = MatchColumns(table, mSource.records[r]);
+            const std::vector<RecordColumn> columns = MatchColumns(table, mSource.records[r]);
             for (const RecordRow& row : mSource.records[r].rows) {
                 const std::string where = row.origin.file + ":" + std::to_string(row.origin.line) + ": ";
                 Quarn::DBRecord record(mFileUser, mTableKeys[tableIndex]);
                 for (size_t c = 0; c < columns.size(); ++c) {
                     if (row.values[c].empty()) continue;
+                    const FieldDef& fieldDef = *columns[c].field;
                     Quarn::DBData data;
-                    if (!MakeValue(*columns[c], row.values[c], data)) {
+                    if (!MakeValue(fieldDef, row.values[c], data)) {
                         problem =
-                            where + columns[c]->name + ": the engine does not take \"" + row.values[c] + "\"";
+                            where + fieldDef.name + ": the engine does not take \"" + row.values[c] + "\"";
                         return false;
                     }
-                    const size_t field = IndexOf(table.fields, columns[c]);
-                    const DBError error = record.SetFieldData(mFieldKeys[tableIndex][field], data);
-                    if (Failed(error, where + "cannot set " + columns[c]->name, problem)) return false;
+                    const size_t field = IndexOf(table.fields, &fieldDef);
+                    const DBError error = record.SetFieldData(mFieldKeys[tableIndex][field], data,
+                                                              uint16_t(columns[c].repetition));
+                    if (Failed(error, where + "cannot set " + mSource.records[r].columns[c], problem))
+                        return false;
                 }
                 if (Failed(record.Commit(), where + "cannot write the record", problem)) return false;
             }

@@ -198,16 +198,72 @@ Coord FieldTextView::StripWidth(Component component) {
     return kDefaultStripWidth;
 }
 
+namespace {
+
+struct Insets {
+    Coord left{0}, top{0}, right{0}, bottom{0};
+
+    void Widen(const Insets& o) {
+        left = std::max(left, o.left);
+        top = std::max(top, o.top);
+        right = std::max(right, o.right);
+        bottom = std::max(bottom, o.bottom);
+    }
+    CoordRect Apply(const CoordRect& r) const {
+        return {r.x + left, r.y + top, std::max<Coord>(0, r.width - left - right),
+                std::max<Coord>(0, r.height - top - bottom)};
+    }
+};
+
+Insets BorderInsets(const StyleImagedBox& box) {
+    const BoxBorderSet& b = box.borders;
+    return {b.LeftWidth(), b.TopWidth(), b.RightWidth(), b.BottomWidth()};
+}
+
+/// Borders and padding: the box's content rect is its rect less both.
+Insets ContentInsets(const StyleImagedBox& box) {
+    return {box.contentRect.x - box.rect.x, box.contentRect.y - box.rect.y,
+            box.rect.Right() - box.contentRect.Right(), box.rect.Bottom() - box.contentRect.Bottom()};
+}
+
+} // namespace
+
+FieldTextView::FieldAreas FieldTextView::ComputeFieldAreas(Quarn::CoordSize size) {
+    const CoordRect box{0, 0, size.width, size.height};
+    // The self box draws the field's border; the inner box lies over it and
+    // may draw one of its own. Text keeps clear of both.
+    Insets borders, content;
+    const bool padded = !IsTableViewBodyCell();
+    const State state = GetBlockState();
+    for (Component component : {OVStyle::kSelf, OVStyle::kInnerBorder}) {
+        const StyleImagedBox* style = GetStyleBox(box, component, state);
+        if (!style) continue;
+        borders.Widen(BorderInsets(*style));
+        content.Widen(padded ? ContentInsets(*style) : BorderInsets(*style));
+    }
+    FieldAreas areas{content.Apply(box), {}};
+    CSSBlockView* strip = mIconBlock ? static_cast<CSSBlockView*>(mIconBlock) : mScrollBarTrackBlock;
+    if (!strip) return areas;
+    const CoordRect inside = borders.Apply(box);
+    const Coord width = std::min<Coord>(StripWidth(strip->GetComponent()), inside.width);
+    areas.strip = {inside.Right() - width, inside.y, width, inside.height};
+    if (areas.text.Right() > areas.strip.x)
+        areas.text.width = std::max<Coord>(0, areas.strip.x - areas.text.x);
+    return areas;
+}
+
 void FieldTextView::LayoutFieldBlocks() {
     CSSBlockView* container = GetInnerBlockView();
     if (!container || !mTextBlock) return;
     const CoordRect inside = container->GetBounds();
-    CoordRect text = inside;
+    FieldAreas areas = ComputeFieldAreas(inside.Size());
+    for (CoordRect* area : {&areas.text, &areas.strip}) {
+        area->x += inside.x;
+        area->y += inside.y;
+    }
     CSSBlockView* strip = mIconBlock ? static_cast<CSSBlockView*>(mIconBlock) : mScrollBarTrackBlock;
     if (strip) {
-        const Coord width = std::min<Coord>(StripWidth(strip->GetComponent()), inside.width);
-        text.width = inside.width - width;
-        strip->SetBlockRect({inside.x + text.width, inside.y, width, inside.height});
+        strip->SetBlockRect(areas.strip);
         strip->LayoutFromHost();
     }
     if (mIconBlock && mScrollBarTrackBlock) {
@@ -215,7 +271,7 @@ void FieldTextView::LayoutFieldBlocks() {
         mScrollBarTrackBlock->LayoutFromHost();
     }
     if (mScrollBar && mScrollBarTrackBlock) mScrollBar->SetFrame(mScrollBarTrackBlock->GetBounds());
-    mTextBlock->SetBlockRect(text);
+    mTextBlock->SetBlockRect(areas.text);
     mTextBlock->LayoutFromHost();
 }
 
@@ -226,9 +282,11 @@ void FieldTextView::UpdateContentFrame() {
     const CoordRect block = mTextBlock->GetFrame();
     const Coord left = mTextBlock->GetBorderLeft() + mTextBlock->GetPaddingLeft();
     const Coord top = mTextBlock->GetBorderTop() + mTextBlock->GetPaddingTop();
-    CoordRect content{block.x + left, block.y + top,
-                      block.width - left - mTextBlock->GetBorderRight() - mTextBlock->GetPaddingRight(),
-                      block.height - top - mTextBlock->GetBorderBottom() - mTextBlock->GetPaddingBottom()};
+    CoordRect content{
+        block.x + left, block.y + top,
+        std::max<Coord>(0, block.width - left - mTextBlock->GetBorderRight() - mTextBlock->GetPaddingRight()),
+        std::max<Coord>(0,
+                        block.height - top - mTextBlock->GetBorderBottom() - mTextBlock->GetPaddingBottom())};
     if (mSearchGlass && mSearchGlass->IsVisible()) {
         IView* parent = mTextView->GetParent() ? mTextView->GetParent() : this;
         const Quarn::CoordPoint origin = parent->ConvertPointToView({content.x, content.y}, this);

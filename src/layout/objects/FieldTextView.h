@@ -129,6 +129,16 @@ private:
     int32_t FieldDataType() const;
     bool IsActiveObject() const;
     CSSBlockView* MakeFieldBlock(Component component);
+    /// The two areas inside a field box of that size, from its top left:
+    /// the strip for the icon or scroll bar at the right, within the style's
+    /// borders, and the text block's area left of it, within the borders
+    /// and padding (borders only in a table cell). Text never reaches the
+    /// field's border, and is clipped to its area.
+    struct FieldAreas {
+        Quarn::CoordRect text;
+        Quarn::CoordRect strip;
+    };
+    FieldAreas ComputeFieldAreas(Quarn::CoordSize size);
     /// Places the text, icon and scroll-bar blocks inside the inner block.
     void LayoutFieldBlocks();
     Quarn::Coord StripWidth(Component component);

@@ -15,6 +15,7 @@
 #include "layout/render/LayoutViewController.h"
 #include "layout/render/ViewTreeLookups.h"
 #include "layout/render/boxes/CSSBlockView.h"
+#include "layout/render/boxes/OuterShadowClipView.h"
 #include "layout/render/boxes/StyleConverter.h"
 #include "layout/render/boxes/StyleImagedBox.h"
 #include "layout/render/rows/PartsView.h"
@@ -22,7 +23,9 @@
 #include "ovengine/FieldDrawing.h"
 #include "ovengine/OVLayout.h"
 #include "scripting/ScriptRuntime.h"
+#include "viewkit/IImage.h"
 #include "viewkit/ScrollView.h"
+#include "viewkit/ShadowView.h"
 #include "viewkit/ViewEvent.h"
 #include "viewkit/Viewkit.h"
 
@@ -481,6 +484,32 @@ void LayoutObjectView::SetFrame(const Quarn::CoordRect& frame) {
     if (!(GetBounds() == before)) RequestBlockLayout(true, false);
 }
 
+Quarn::CoordRect LayoutObjectView::GetDisplayRect() {
+    CoordRect display = GetBounds();
+    if (!GetLayoutObject()) return display;
+    if (mSelfBlockView && DrawsComponentBox(OVStyle::kSelf)) {
+        const CoordRect block = GetBlockRect();
+        const StyleImagedBox* box = GetStyleBox(block, OVStyle::kSelf, BehaviorState());
+        if (box && box->hasShadow && !box->shadow.inset) {
+            const BoxShadow& shadow = box->shadow;
+            const double reach = GetPaddingRequiredForConvolvedIImageWithCSSGausianBlur(shadow.blurRadius) +
+                                 std::max(0.0, shadow.spread.Value());
+            CoordRect cast = block.Outset(reach, reach);
+            cast.x += shadow.offsetX;
+            cast.y += shadow.offsetY;
+            display = display.Union(cast);
+        }
+        // The shadow's own views, where this view holds them.
+        const IView* shadowViews[] = {mSelfBlockView->GetShadowView(), mSelfBlockView->GetClipView()};
+        for (const IView* shadowView : shadowViews)
+            if (shadowView && shadowView->GetParent() == this)
+                display = display.Union(shadowView->GetFrame());
+    }
+    if (LayoutObjectBadgeView* badge = GetBadgeView(); badge && badge->GetParent() == this)
+        display = display.Union(badge->GetFrame());
+    return display;
+}
+
 LayoutObjectBadgeView* LayoutObjectView::GetBadgeView() const {
     return dynamic_cast<LayoutObjectBadgeView*>(IView::ViewByIDIfExists(mBadgeView));
 }
@@ -784,7 +813,7 @@ const StyleImagedBox* LayoutObjectView::GetStyleBox(const Quarn::CoordRect& rect
 }
 
 bool LayoutObjectView::DrawsComponentBox(Component component) {
-    return !mBehavior || mBehavior->DrawsBordersAndBackground(component);
+    return !mBehavior || mBehavior->DrawsComponent(component);
 }
 
 void LayoutObjectView::PlaceShadowView(IView* view, CSSBlockView*) {

@@ -266,6 +266,9 @@ public:
     /// The badge view stays in front of every other child.
     void AddChild(IView* child) override;
     void SetFrame(const Quarn::CoordRect& frame) override;
+    /// The bounds with the box's outer shadow, its shadow view and the
+    /// layout-mode badge, so that none of them is clipped away.
+    Quarn::CoordRect GetDisplayRect() override;
     IView* HitTest(Quarn::CoordPoint point) override;
     bool HitTest(const Quarn::CoordRect& rect, bool contained);
     bool DoesIntersect(const Quarn::CoordRect& rect) const { return GetBounds().DoesIntersect(rect); }

@@ -1,12 +1,109 @@
 #include "layout/objects/behaviors/FieldLayoutObjectBehaviors.h"
 
+#include "dbcore/DBRowSet.h"
+#include "docwindow/DSActiveObjectBase.h"
+#include "docwindow/DSDocWindow.h"
 #include "layout/objects/LayoutObjectView.h"
 #include "layout/render/LayoutView.h"
+#include "layout/render/boxes/StyleImagedBox.h"
+#include "ovengine/FieldDrawing.h"
 #include "ovengine/LayoutObject.h"
+#include "ovengine/OVLayout.h"
+
+#include <cmath>
+
+using Quarn::Coord;
+using Quarn::CoordRect;
+using Quarn::DataEntryView;
+using Quarn::FieldLayoutObject;
+using Quarn::OVStyle;
+
+namespace {
+
+/// How the divider comes off a repetition's frame at each rotation: the
+/// leading edge moves in, or, where the rotation turns the leading edge
+/// away, the frame loses the width from its far side.
+enum class Cut { kMoveLeft, kMoveTop, kShrinkWidth, kShrinkHeight };
+
+struct LeadingEdgeCut {
+    int32_t rotation;
+    bool horizontal;
+    Cut cut;
+};
+
+constexpr LeadingEdgeCut kLeadingEdgeCuts[] = {
+    {0, true, Cut::kMoveLeft},    {0, false, Cut::kMoveTop},        {900, true, Cut::kShrinkHeight},
+    {900, false, Cut::kMoveLeft}, {1800, true, Cut::kShrinkWidth},  {1800, false, Cut::kShrinkHeight},
+    {2700, true, Cut::kMoveTop},  {2700, false, Cut::kShrinkWidth},
+};
+
+CoordRect CutLeadingEdge(CoordRect frame, Coord width, bool horizontal, int32_t rotation) {
+    for (const LeadingEdgeCut& entry : kLeadingEdgeCuts) {
+        if (entry.rotation != rotation || entry.horizontal != horizontal) continue;
+        switch (entry.cut) {
+        case Cut::kMoveLeft:
+            frame.x += width;
+            frame.width -= width;
+            break;
+        case Cut::kMoveTop:
+            frame.y += width;
+            frame.height -= width;
+            break;
+        case Cut::kShrinkWidth:
+            frame.width -= width;
+            break;
+        case Cut::kShrinkHeight:
+            frame.height -= width;
+            break;
+        }
+    }
+    return frame;
+}
+
+bool IsFocus(OVStyle::State state) {
+    return state == OVStyle::kFocus;
+}
+
+} // namespace
 
 FieldRepetitions FieldRepetitions::Of(const Quarn::LayoutObject* object) {
     if (!object || object->GetType() != Quarn::LayoutObject::kFieldObject) return {};
     return {object->GetFirstRepetition(), object->GetRepetitionsShown()};
+}
+
+Coord GetRepetitionDividerWidth(LayoutObjectBehavior& behavior) {
+    LayoutObjectView* view = behavior.GetView();
+    const StyleImagedBox* box =
+        view ? view->GetStyleBox(view->GetBlockRect(), OVStyle::kSelf, behavior.GetState()) : nullptr;
+    const StyleImagedBox& metrics = box ? *box : StyleImagedBox::GetEmptyBox();
+    const BorderSide& divider = metrics.repetitionBorder;
+    if (divider.style == OVStyle::kBorderNone) return 1;
+    if (divider.style == OVStyle::kBorderHidden && !metrics.borders.HasBorderImage()) return 0;
+    return std::ceil(divider.width.Value());
+}
+
+CoordRect GetRepetitionFrame(LayoutObjectBehavior& behavior, int16_t repetition, int32_t rotation) {
+    const Quarn::LayoutObject* object = behavior.GetLayoutObject();
+    const auto* field = dynamic_cast<const FieldLayoutObject*>(object);
+    if (!field) return object ? object->GetBounds() : CoordRect{};
+    const FieldRepetitions repetitions = FieldRepetitions::Of(field);
+    const CoordRect frame = field->CalcFieldFrame(repetition - repetitions.first + 1);
+    if (!repetitions.IsRepeating() || repetitions.IsFirst(repetition) || frame.IsEmpty()) return frame;
+    return CutLeadingEdge(frame, GetRepetitionDividerWidth(behavior), repetitions.AreHorizontal(), rotation);
+}
+
+void SetRepetitionBounds(LayoutObjectBehavior& behavior, const CoordRect& rect) {
+    Quarn::LayoutObject* object = behavior.GetLayoutObject();
+    auto* field = dynamic_cast<FieldLayoutObject*>(object);
+    if (!field) {
+        if (object) object->SetBounds(rect);
+        return;
+    }
+    // The rect is one repetition's; the others are laid out from it.
+    const int16_t count = field->GetRepetitionsShown();
+    field->SetRepetitionsShown(1);
+    field->SetBounds(rect);
+    if (count != 1) (void)field->ApplyRepetitions(count);
 }
 
 BrowseFieldLayoutObjectBehavior::BrowseFieldLayoutObjectBehavior(LayoutObjectView* view, DSDocWindow* window,
@@ -35,6 +132,96 @@ bool BrowseFieldLayoutObjectBehavior::IsLastRepetition() const {
     return Repetitions().IsLast(mRepetition);
 }
 
+CoordRect BrowseFieldLayoutObjectBehavior::GetBounds() {
+    const Quarn::LayoutObject* object = GetLayoutObject();
+    return GetRepetitionFrame(*this, mRepetition, object ? object->GetRotation() : 0);
+}
+
+CoordRect BrowseFieldLayoutObjectBehavior::GetUnrotatedBounds() {
+    return GetRepetitionFrame(*this, mRepetition, 0);
+}
+
+void BrowseFieldLayoutObjectBehavior::SetBounds(const CoordRect& rect, bool) {
+    SetRepetitionBounds(*this, rect);
+}
+
+bool BrowseFieldLayoutObjectBehavior::IsTableBrowse() const {
+    const DSDocWindow* window = GetDocWindow();
+    return window && window->GetViewStyle() == DataEntryView::kTableView &&
+           window->GetUserMode() != DataEntryView::kLayoutMode;
+}
+
+bool BrowseFieldLayoutObjectBehavior::IsCurrentRow() const {
+    // In form view the one row is the current record's; a list or table row
+    // compares its record with the window's.
+    return IsInCurrentRecordRow();
+}
+
+bool BrowseFieldLayoutObjectBehavior::RowHasActiveObject() const {
+    const DSDocWindow* window = GetDocWindow();
+    const DSActiveObjectBase* active = window ? window->GetActiveObject() : nullptr;
+    return active && active->IsActive() && IsCurrentRow();
+}
+
+bool BrowseFieldLayoutObjectBehavior::DrawsActiveBorders(bool strict) {
+    const Quarn::LayoutObject* object = GetLayoutObject();
+    const auto* field = dynamic_cast<const FieldLayoutObject*>(object);
+    const DSDocWindow* window = GetDocWindow();
+    if (!field || !window || field->HasFlag(kNoActiveBordersObjectFlag)) return false;
+    const LayoutObjectView* view = GetView();
+    if (!view || !view->GetPartsView()) return false;
+    const Quarn::DBRowSet* rows = window->GetRowSet();
+    if (!rows || rows->IsEmpty()) return false;
+    // Rows keep no mark of their own yet, so a strict question asks the same as any other.
+    (void)strict;
+    const Quarn::OVLayout* layout = window->GetLayout();
+    const DSActiveObjectBase* active = window->GetActiveObject();
+    if (!layout || !layout->HasLayoutFlag(kActiveRowBordersLayoutFlag) || !RowHasActiveObject() ||
+        (active && active->GetOwningViewPartType() == kPortalRowViewPart) || IsFocus(GetState()))
+        return false;
+    return field->DisplayAsModifiable(*window, window->GetUserMode() == DataEntryView::kFindMode);
+}
+
+bool BrowseFieldLayoutObjectBehavior::RowCheck(bool tableForm) {
+    const DSDocWindow* window = GetDocWindow();
+    const int32_t mode = window ? window->GetUserMode() : DataEntryView::kBrowseMode;
+    if (mode == DataEntryView::kPreviewMode || mode == DataEntryView::kPrintMode) {
+        LayoutObjectView* view = GetView();
+        const LayoutView* layoutView = view ? FindEnclosingLayoutView(view) : nullptr;
+        if (layoutView && (layoutView->GetPrintFlags() & LayoutView::kBlankFormFlag)) return true;
+        return tableForm && IsInFixedPart();
+    }
+    const LayoutObjectView* view = GetView();
+    if (!view || !view->GetPartsView() || IsCurrentRow()) return true;
+    // Other rows show their boxes only while something is dragged over them;
+    // the drop-target look is not tracked yet.
+    return false;
+}
+
+bool BrowseFieldLayoutObjectBehavior::DrawsBordersAndBackground(Component component) {
+    const Quarn::LayoutObject* object = GetLayoutObject();
+    if (!object || object->GetType() != Quarn::LayoutObject::kFieldObject) return true;
+    if (IsTableBrowse()) {
+        if (component == OVStyle::kBaseline) return IsInFixedPart();
+        if (component == OVStyle::kIcon || component == OVStyle::kScrollbarTrack) return RowCheck(true);
+        return true;
+    }
+    const DSDocWindow* window = GetDocWindow();
+    const Quarn::OVLayout* layout = window ? window->GetLayout() : nullptr;
+    if (layout && layout->HasLayoutFlag(kCurrentRowBoxesLayoutFlag)) return RowCheck(false);
+    return true;
+}
+
+bool BrowseFieldLayoutObjectBehavior::DrawsComponent(Component component) {
+    return DrawsBordersAndBackground(component) && !IsEmptyTableCell();
+}
+
+bool BrowseFieldLayoutObjectBehavior::DrawsStateStyling(Component) {
+    if (!IsTableBrowse() || IsInFixedPart()) return true;
+    const State state = GetState();
+    return !(state == OVStyle::kNormal || state == OVStyle::kHover);
+}
+
 namespace {
 FieldRepetitions RepetitionsOf(const DesignFieldLayoutObjectBehavior& behavior) {
     return FieldRepetitions::Of(const_cast<DesignFieldLayoutObjectBehavior&>(behavior).GetLayoutObject());
@@ -55,6 +242,19 @@ bool DesignFieldLayoutObjectBehavior::IsFirstRepetition() const {
 
 bool DesignFieldLayoutObjectBehavior::IsLastRepetition() const {
     return RepetitionsOf(*this).IsLast(mRepetition);
+}
+
+CoordRect DesignFieldLayoutObjectBehavior::GetBounds() {
+    const Quarn::LayoutObject* object = GetLayoutObject();
+    return GetRepetitionFrame(*this, mRepetition, object ? object->GetRotation() : 0);
+}
+
+CoordRect DesignFieldLayoutObjectBehavior::GetUnrotatedBounds() {
+    return GetRepetitionFrame(*this, mRepetition, 0);
+}
+
+void DesignFieldLayoutObjectBehavior::SetBounds(const CoordRect& rect, bool) {
+    SetRepetitionBounds(*this, rect);
 }
 
 LayoutObjectView* DesignFieldLayoutObjectBehavior::FindObjectView() {

@@ -17,6 +17,18 @@ struct FieldRepetitions {
     int32_t Shown() const { return count < 0 ? -int32_t(count) : count; }
 };
 
+/// The frame of the repetition a field view shows, in layout coordinates:
+/// its slice of the object's bounds, with every repetition but the first cut
+/// at its leading edge by the divider between repetitions. `rotation` in
+/// tenths of a degree says which edge leads. None for a view without a field.
+Quarn::CoordRect GetRepetitionFrame(LayoutObjectBehavior& behavior, int16_t repetition, int32_t rotation);
+/// Sets the bounds of the field's first repetition; the others follow it.
+void SetRepetitionBounds(LayoutObjectBehavior& behavior, const Quarn::CoordRect& rect);
+/// The divider cut off the leading edge of a repetition's frame (see
+/// GetRepetitionFrame): 1 point for a divider of style none, 0 for a hidden
+/// one without a border picture, else its width rounded up to a whole point.
+Quarn::Coord GetRepetitionDividerWidth(LayoutObjectBehavior& behavior);
+
 /// The common part of the field behaviours: the repetition the view shows.
 class BrowseFieldLayoutObjectBehavior : public BrowseLayoutObjectBehavior {
 public:
@@ -30,11 +42,41 @@ public:
     bool IsFirstRepetition() const override;
     bool IsLastRepetition() const override;
     bool IsEmptyTableCell() const override { return mEmptyTableCell != 0; }
+    /// The frame of the repetition shown (see GetRepetitionFrame).
+    Quarn::CoordRect GetBounds() override;
+    Quarn::CoordRect GetUnrotatedBounds() override;
+    void SetBounds(const Quarn::CoordRect& rect, bool flag) override;
+
+    // What the field's views draw.
+    /// The entry borders of a field that takes entry, on the row being edited.
+    bool DrawsActiveBorders(bool strict) override;
+    /// Table view draws the baseline only in fixed parts, and the icon and
+    /// scroll-bar track only on the current row; a layout that draws only its
+    /// current row's boxes (layout flag 0x1) does the same for every component.
+    bool DrawsBordersAndBackground(Component component) override;
+    bool DrawsComponent(Component component) override;
+    /// The table draws the normal and hover looks of its body rows itself.
+    bool DrawsStateStyling(Component component) override;
 
     bool ClosesDropDownOnClick() const { return mCloseDropDownOnClick != 0; }
 
+    /// Layout flags that the field's drawing reads.
+    static constexpr uint64_t kCurrentRowBoxesLayoutFlag = 0x1;
+    static constexpr uint64_t kActiveRowBordersLayoutFlag = 0x20;
+    /// Object flag of a field that never draws entry borders.
+    static constexpr uint32_t kNoActiveBordersObjectFlag = 0x4000000;
+    /// The active object's view-part code of an entry in a portal row.
+    static constexpr int32_t kPortalRowViewPart = 6;
+
 private:
     FieldRepetitions Repetitions() const;
+    bool IsTableBrowse() const;
+    /// Whether the view's row shows the window's current record.
+    bool IsCurrentRow() const;
+    /// Whether the view's row is the current one and holds the object being edited.
+    bool RowHasActiveObject() const;
+    /// Whether a component that the layout draws on the current row only is drawn.
+    bool RowCheck(bool tableForm);
 
     int16_t mRepetition{1};
     uint8_t mCloseDropDownOnClick{1};
@@ -92,6 +134,9 @@ public:
     bool AreRepetitionsHorizontal() const override;
     bool IsFirstRepetition() const override;
     bool IsLastRepetition() const override;
+    Quarn::CoordRect GetBounds() override;
+    Quarn::CoordRect GetUnrotatedBounds() override;
+    void SetBounds(const Quarn::CoordRect& rect, bool flag) override;
     LayoutObjectView* FindObjectView() override;
 
 private:

@@ -6,7 +6,9 @@
 #include "layout/objects/LayoutObjectView.h"
 #include "layout/render/LayoutObjectRenderProxy.h"
 #include "layout/render/LayoutView.h"
+#include "layout/render/boxes/StyleImagedBox.h"
 #include "layout/render/rows/PartsView.h"
+#include "ovengine/FieldDrawing.h"
 #include "ovengine/LayoutObject.h"
 #include "ovengine/LayoutPart.h"
 #include "ovengine/OVLayout.h"
@@ -138,6 +140,51 @@ bool LayoutObjectBehavior::DrawsIconOrScrollbar() {
         mWindow->GetUserMode() == DataEntryView::kLayoutMode)
         return true;
     return IsActiveObject(false) || IsInFixedPart();
+}
+
+bool LayoutObjectBehavior::IsOpaque(bool classicRule) {
+    const LayoutObject* object = GetLayoutObject();
+    LayoutObjectView* view = GetView();
+    const Quarn::OVLayout* layout = mWindow ? mWindow->GetLayout() : nullptr;
+    if (!object || !view || !layout) return false;
+    const StyleImagedBox* box =
+        view->GetStyleBox(view->GetBlockRect(), Quarn::OVStyle::kSelf, Quarn::OVStyle::kNormal);
+    if (!box) return false;
+    const float opacity = box->backgroundLayers.backgroundColor.alpha;
+    const int32_t fill = box->backgroundFillKind;
+    const bool layoutMode = mWindow->GetUserMode() == DataEntryView::kLayoutMode;
+    if (object->GetType() == LayoutObject::kTextObject) {
+        bool picture = false;
+        for (const auto& layer : box->backgroundLayers.layers)
+            picture = picture || layer->image || layer->svgPicture;
+        const bool plainFill =
+            (fill == StyleConverter::kColorFill || fill == StyleConverter::kGradientFill) && !picture;
+        const bool opaque = plainFill || opacity == 0 || opacity >= 1;
+        return opaque && (!classicRule || (layout->IsClassicTheme() && !layoutMode));
+    }
+    if (object->GetType() != LayoutObject::kFieldObject ||
+        Quarn::FieldLayoutObject::DisplayTypeOf(*object) == Quarn::FieldLayoutObject::kPopUpMenu)
+        return false;
+    const bool tableBrowse = mWindow->GetViewStyle() == DataEntryView::kTableView && !layoutMode;
+    if (!tableBrowse && !IsInFixedPart()) return false;
+    return opacity != 0 || fill == StyleConverter::kColorFill;
+}
+
+Quarn::Coord LayoutObjectBehavior::GetIconOrScrollbarWidth() {
+    constexpr uint32_t kVerticalScrollBarFieldFlag = 0x100;
+    constexpr uint32_t kIconFieldFlag = 0x400;
+    const auto* field = dynamic_cast<const Quarn::FieldLayoutObject*>(GetLayoutObject());
+    LayoutObjectView* view = GetView();
+    if (!field || !view) return 0;
+    Component component = Quarn::OVStyle::kIcon;
+    if (field->HasFieldFlag(kVerticalScrollBarFieldFlag))
+        component = Quarn::OVStyle::kScrollbarTrack;
+    else if (!field->HasFieldFlag(kIconFieldFlag) &&
+             field->GetDisplayType() != Quarn::FieldLayoutObject::kPopUpMenu)
+        return 0;
+    const StyleImagedBox* box = view->GetStyleBox(view->GetBlockRect(), component, Quarn::OVStyle::kNormal);
+    if (!box || box->width.unit != BoxLength::kAbsolute) return 0;
+    return box->width.value;
 }
 
 bool LayoutObjectBehavior::IsEnterLeaveEventReceived(Quarn::CoordPoint) {

@@ -77,8 +77,14 @@ public:
     virtual bool DrawsComponent(Component component) { return DrawsBordersAndBackground(component); }
     virtual bool DrawsStateStyling(Component /*component*/) { return true; }
     virtual bool DrawsIconOrScrollbar();
-    virtual bool IsOpaque(bool /*classicRule*/) { return false; }
-    virtual Quarn::Coord GetIconOrScrollbarWidth() { return 0; }
+    /// Whether the object's box hides what lies beneath it: a text object
+    /// with a plain fill (`classicRule`: and only in a classic theme outside
+    /// layout mode), a field that is not a pop-up menu and has a background,
+    /// in table view or a fixed part.
+    virtual bool IsOpaque(bool classicRule);
+    /// The width of a field's scroll-bar track (vertical scroll bar) or icon
+    /// (icon, pop-up menu) in its style; 0 for other objects or without one.
+    virtual Quarn::Coord GetIconOrScrollbarWidth();
     virtual bool OnMouseDown(const ViewEvent& event) = 0;
     virtual bool OnMouseUp(const ViewEvent& event) = 0;
     virtual void HandleDrag(Quarn::CoordPoint start, Quarn::CoordPoint current, uint64_t modifiers) = 0;
