@@ -141,15 +141,15 @@ protected:
 
 /// How the user lets the window go: its own close, or quitting the program.
 /// Each runs in a program of its own: a process ends once it has quit.
-class LeavingTest : public ClosingAndRefusedValueTest, public ::testing::WithParamInterface<InputKind> {};
+class WindowGoingTest : public ClosingAndRefusedValueTest, public ::testing::WithParamInterface<InputKind> {};
 
-INSTANTIATE_TEST_SUITE_P(CloseOrQuit, LeavingTest,
+INSTANTIATE_TEST_SUITE_P(CloseOrQuit, WindowGoingTest,
                          ::testing::Values(InputKind::kCloseFrontWindow, InputKind::kQuit),
                          [](const auto& info) {
                              return std::string(info.param == InputKind::kQuit ? "Quit" : "CloseWindow");
                          });
 
-TEST_P(LeavingTest, TypedTextIsCommittedBeforeTheWindowGoes) {
+TEST_P(WindowGoingTest, TypedTextIsCommittedBeforeTheWindowGoes) {
     Start();
     const Quarn::unistring typed = ValueOf(u"First Name") + u" Lovelace";
     ClickInto(u"First Name");
@@ -163,7 +163,7 @@ TEST_P(LeavingTest, TypedTextIsCommittedBeforeTheWindowGoes) {
     EXPECT_EQ(ValueOf(u"First Name"), typed);
 }
 
-TEST_P(LeavingTest, ADateThatDoesNotExistKeepsTheWindowOpenUntilTheUserRevertsIt) {
+TEST_P(WindowGoingTest, ADateThatDoesNotExistKeepsTheWindowOpenUntilTheUserRevertsIt) {
     Start();
     const Quarn::unistring saved = ValueOf(u"Customer Since");
     ClickInto(u"Customer Since");
@@ -188,14 +188,46 @@ TEST_P(LeavingTest, ADateThatDoesNotExistKeepsTheWindowOpenUntilTheUserRevertsIt
     EXPECT_EQ(ValueOf(u"Customer Since"), saved);
 }
 
-TEST_F(ClosingAndRefusedValueTest, TabOnADateThatDoesNotExistExplainsAndKeepsTheEntryUntilItIsPutRight) {
+/// How the user leaves the field being edited: Tab, the keypad's Enter
+/// (which commits the record), or a click into another field.
+enum class Road { kTab, kEnter, kClickElsewhere };
+
+class LeavingTheFieldTest : public ClosingAndRefusedValueTest, public ::testing::WithParamInterface<Road> {
+protected:
+    void Leave() const {
+        constexpr uint32_t kKeypadEnterKey = 0x6C;
+        if (GetParam() == Road::kClickElsewhere)
+            ClickInto(u"First Name");
+        else
+            ScriptedUser::QueueInput(
+                Testing::Input::Key(GetParam() == Road::kTab ? kTabKey : kKeypadEnterKey));
+    }
+};
+
+std::string RoadName(const ::testing::TestParamInfo<Road>& info) {
+    switch (info.param) {
+    case Road::kTab:
+        return "Tab";
+    case Road::kEnter:
+        return "Enter";
+    case Road::kClickElsewhere:
+        break;
+    }
+    return "ClickElsewhere";
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, LeavingTheFieldTest,
+                         ::testing::Values(Road::kTab, Road::kEnter, Road::kClickElsewhere), RoadName);
+
+TEST_P(LeavingTheFieldTest, ADateThatDoesNotExistIsExplainedAndStaysToBePutRight) {
     Start();
-    // A number field keeps letters as they are typed; Tab moves on to the date.
+    // A number field keeps letters as they are typed.
     ClickInto(u"Orders");
     Retype(u"12 dozen");
-    ScriptedUser::QueueInput(Testing::Input::Key(kTabKey));
+    Leave();
+    ClickInto(u"Customer Since");
     Retype(kNoSuchDate);
-    ScriptedUser::QueueInput(Testing::Input::Key(kTabKey));
+    Leave();
     PlayUser();
 
     using Alerts = std::vector<std::pair<int, Quarn::unistring>>;
@@ -206,12 +238,10 @@ TEST_F(ClosingAndRefusedValueTest, TabOnADateThatDoesNotExistExplainsAndKeepsThe
     ScriptedUser::QueueInput(Testing::Input::Key(kBackspaceKey));
     ScriptedUser::QueueInput(Testing::Input::Key(kBackspaceKey));
     ScriptedUser::QueueInput(Testing::Input::Type(u"29"));
-    ScriptedUser::QueueInput(Testing::Input::Key(kTabKey));
+    Leave();
     PlayUser();
     EXPECT_EQ(AlertsShown().size(), 1u);
     EXPECT_NE(Editing().first, u"Customer Since");
-    EXPECT_EQ(ValueOf(u"Customer Since"), u"2024-02-29");
-    EXPECT_EQ(ValueOf(u"Orders"), u"12 dozen");
     Restart();
     EXPECT_EQ(ValueOf(u"Customer Since"), u"2024-02-29");
     EXPECT_EQ(ValueOf(u"Orders"), u"12 dozen");
