@@ -30,7 +30,11 @@ DBError OVLayout::Create(const unistring& name) {
 }
 
 DBError OVLayout::Open() {
-    return OpenMemberAndRead(*this, [this](KTPosition& member) { return Read(member); });
+    DBError error = OpenMemberAndRead(*this, [this](KTPosition& member) { return Read(member); });
+    // The alert for a damaged layout names its file.
+    const UniversalPath& path = GetParentCatalog().GetFile().GetPath();
+    if (error.IsError() && !error.HasFileName() && !path.IsEmpty()) error.AttachFileName(path.GetName());
+    return error;
 }
 
 DBError OVLayout::Read(KTPosition& member) {

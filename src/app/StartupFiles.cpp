@@ -117,6 +117,14 @@ Quarn::OVWindowModel* COVProApp::OpenDatabaseFile(const Quarn::UniversalPath& pa
             }
         }
     }
+    // A file opened here whose first window could not be made (the window has
+    // reported why: a damaged layout, say) closes again, so that no file stays
+    // open that no window shows and the user could not close.
+    if (!window && !error.IsError() && fileUser && fileUser->IsOpen()) {
+        auto* file = dynamic_cast<Quarn::OVFileUser*>(fileUser.get());
+        Quarn::DBError closing;
+        if (file && file->GetWindowCount() == 0) session->CloseFileUser(closing, fileUser.get());
+    }
     if (error.GetError() == kAlreadyOpen) error = Quarn::DBError();
     PopCursor();
     if (error.IsError()) SetAlertParams(path.GetName());

@@ -29,6 +29,7 @@
 #include "print/DSDocPreviewController.h"
 #include "scripting/ScriptRuntime.h"
 #include "ui/dialogs/BusyCursor.h"
+#include "ui/dialogs/COVAlert.h"
 #include "ui/dialogs/ClassicDialogs.h"
 #include "viewkit/IView.h"
 #include "viewkit/Viewkit.h"
@@ -235,7 +236,11 @@ HWND OVDocWindow::GetPlatformWindow() const {
 
 Quarn::DBError OVDocWindow::Init() {
     Quarn::DBError error = DSDocWindow::Init();
-    if (error.IsError()) return error;
+    if (error.IsError()) {
+        // The opener reports the error; its alert names the file whose layout failed.
+        if (error.HasFileName()) SetAlertParams(error.GetFileName());
+        return error;
+    }
     const bool triggersWereHeld = HasTriggerFlag(kTriggersHeld);
     SetTriggerFlags(kTriggersHeld);
     PushCursor(kWaitCursor);
