@@ -467,23 +467,3 @@ Quarn::Coord ActiveObjectView::OnTextWidthChanged(Quarn::Coord contentWidth, int
     ApplyActiveFrame(grown);
     return grown.width;
 }
-
-Quarn::DBError ActiveObjectView::GotoObject(LayoutObjectView& view, const ViewEvent* event) {
-    return GotoObjectWithOptions(view, event, view.GetPortalRowKey(), Quarn::OVStyle::kNormal);
-}
-
-Quarn::DBError ActiveObjectView::GotoObjectWithOptions(LayoutObjectView& view, const ViewEvent* event,
-                                                       const Quarn::KTAbstractKey& portalRowKey,
-                                                       Quarn::OVStyle::State state) {
-    const Quarn::LayoutObject* object = view.GetLayoutObject();
-    if (!object) return Quarn::DBError(Quarn::DBError::kDataMissing);
-    auto* active = dynamic_cast<ActiveObject*>(mWindow.Quarn::OVWindowModel::GetActiveObject());
-    if (!active) return Quarn::DBError(Quarn::DBError::kInvalidRequest);
-    bool entered = false;
-    mEntering = true;
-    Quarn::DBError error = active->EnterObject(object->GetKey(), view.GetRepetition(), portalRowKey, 0, event,
-                                               entered, state.value);
-    if (!error.IsError() && entered) SetActiveView(&view, event, true);
-    mEntering = false;
-    return error;
-}

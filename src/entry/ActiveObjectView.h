@@ -16,12 +16,14 @@ class FieldBoundaryView;
 class LayoutObjectView;
 class LayoutView;
 class OVDocWindow;
+class PartsView;
 class ProActiveObjectHandler;
 class ScrollView;
 struct TextComposition;
 struct TextInput;
 namespace Quarn {
 class KTAbstractKey;
+class ViewTargetDescriptor;
 }
 
 /// What the text view of the active object asks of its host while text is
@@ -136,14 +138,26 @@ public:
                                        const HeightLimits& limits);
 
     /// Makes the view's object the window's active object, at the view's
-    /// repetition and in its portal row; the event (none from code) is the
-    /// click that asked for it.
-    Quarn::DBError GotoObject(LayoutObjectView& view, const ViewEvent* event);
+    /// repetition and in its portal row, in the record of the row the view
+    /// lies in: that record becomes the window's current record first. A
+    /// record's parts view (no object view) makes its record current and
+    /// enters nothing. The event (none from code) is the click that asked for
+    /// it, its location in the view's coordinates; without one, only the
+    /// object already active in the current row is shown again. 3 when the
+    /// view vanished on the way (the click is then made again), 3000 when a
+    /// script trigger runs first (the go-to is made again after it).
+    Quarn::DBError GotoObject(IView& view, const ViewEvent* event);
+    static constexpr int32_t kTargetVanished = 3;
     /// The same, in a portal row given by its key (the null key outside
     /// portals) and from the object's drawn state.
-    Quarn::DBError GotoObjectWithOptions(LayoutObjectView& view, const ViewEvent* event,
+    Quarn::DBError GotoObjectWithOptions(IView& view, const ViewEvent* event,
                                          const Quarn::KTAbstractKey& portalRowKey,
                                          Quarn::OVStyle::State state);
+    /// Leaves the active object, keeping its changes.
+    Quarn::DBError GotoNoObject(const ViewEvent* event);
+    /// A click on the empty area of a record's row: that record becomes the
+    /// window's current record, the active object left. Nothing without an event.
+    Quarn::DBError GotoPartsViewRow(PartsView& partsView, const ViewEvent* event);
 
     /// The view an edit view floats in: inside a popover its contents, inside
     /// a portal (outside layout mode) the portal's scrolled document, else
@@ -156,6 +170,18 @@ public:
     Quarn::CoordRect GetActiveFrameDocumentBounds(const ScrollView& scrollView) const;
 
 private:
+    // The go-to (ActiveObjectViewGoto.cpp).
+    Quarn::DBError DoGotoObject(IView* target, const ViewEvent* event,
+                                const Quarn::KTAbstractKey& portalRowKey, Quarn::OVStyle::State state);
+    /// Asks the engine to go to the descriptor's target in the row; the
+    /// click is made again when `target` vanished on the way, and the go-to
+    /// after a script trigger that took it.
+    Quarn::DBError CallEngineGoto(const Quarn::ViewTargetDescriptor& descriptor,
+                                  const Quarn::KTAbstractKey& key, const int64_t* row, IView* target,
+                                  const ViewEvent* event, Quarn::OVStyle::State state);
+    /// Makes a view active for the object the engine has just entered.
+    void EnterView(LayoutObjectView& view, const ViewEvent* event);
+
     void SetActiveFrame(const Quarn::CoordRect& rect);
     void ApplyActiveFrame(const Quarn::CoordRect& rect);
     /// How far a growing text frame may reach (superview coordinates).

@@ -12,6 +12,7 @@
 #include "layout/render/WindowRefreshCoordinator.h"
 #include "layout/render/rows/PartsView.h"
 #include "ovengine/LayoutObject.h"
+#include "ovengine/LayoutPart.h"
 #include "ovengine/OVSession.h"
 #include "scripting/ScriptRuntime.h"
 #include "viewkit/EventSystem.h"
@@ -55,8 +56,16 @@ bool EnterClickedObject(OVDocWindow& window, IView* pressed, const ViewEvent& ev
     if (!view || !view->GetLayoutObject()) return false;
     const std::shared_ptr<LayoutObjectBehavior>& behavior = view->GetBehavior();
     if (!behavior || !behavior->CanEnterObject(&event)) return false;
+    // A go-to takes its click in the view gone to, so that a click made again
+    // later lands at the same place.
+    ViewEvent local = event;
+    const LayoutViewController* controller = window.GetLayoutViewController();
+    if (IView* layoutView = controller ? controller->GetLayoutView() : nullptr) {
+        local.location = layoutView->ConvertPointToView(event.location, view);
+        local.startLocation = layoutView->ConvertPointToView(event.startLocation, view);
+    }
     // The behaviour reports the engine's error itself.
-    (void)behavior->EnterObject(&event);
+    (void)behavior->EnterObject(&local);
     return true;
 }
 
@@ -78,10 +87,9 @@ void MouseEventTrigger::Perform() {
     ReplayClick(mTopMostView, mPoint, mButton, mModifiers, mIsDown);
 }
 
-AOGotoObjectTrigger::AOGotoObjectTrigger(OVDocWindow& window, const Quarn::KTAbstractKey& objectKey,
-                                         int16_t repetition, const Quarn::KTAbstractKey& rowKey,
+AOGotoObjectTrigger::AOGotoObjectTrigger(OVDocWindow& window, const Quarn::ViewTargetDescriptor& descriptor,
                                          IView* eventView, const ViewEvent* event)
-    : mObjectKey(objectKey), mRepetition(repetition), mRowKey(rowKey), mLayoutKey(window.GetLayoutKey()) {
+    : mDescriptor(descriptor), mLayoutKey(window.GetLayoutKey()) {
     IView* top = eventView ? eventView->GetTopLevelView() : nullptr;
     if (!event || !top) return;
     mTopMostView = top->ID();
@@ -94,30 +102,47 @@ AOGotoObjectTrigger::AOGotoObjectTrigger(OVDocWindow& window, const Quarn::KTAbs
 bool AOGotoObjectTrigger::IsSameTarget(IView& top) const {
     IView* hit = top.HitTest(mPoint);
     const PartsView* parts = Enclosing<PartsView>(hit);
-    if (parts && parts->GetRow() && parts->GetRow()->key != mRowKey) return false;
+    if (parts && static_cast<int64_t>(parts->GetRowOffset()) != mDescriptor.row) return false;
     const LayoutObjectView* view = Enclosing<LayoutObjectView>(hit);
     const Quarn::LayoutObject* object = view ? view->GetLayoutObject() : nullptr;
-    if (!view) return mObjectKey == Quarn::LayoutObject::kNoObjectKey;
-    return object && object->GetKey() == mObjectKey;
+    if (!view) return mDescriptor.objectKey == Quarn::LayoutObject::kNoObjectKey;
+    return object && object->GetKey() == mDescriptor.objectKey;
 }
 
 void AOGotoObjectTrigger::PerformAction(Quarn::OVWindowModel& window) {
     auto* docWindow = dynamic_cast<OVDocWindow*>(&window);
     if (!docWindow || docWindow->GetLayoutKey() != mLayoutKey) return;
     PrepareForReplay(window);
-    IView* top = IView::ViewByIDIfExists(mTopMostView);
-    if (top && mHadButtonDown && IsSameTarget(*top)) {
-        // The object is under the click again: the click itself goes to it.
-        ReplayClick(mTopMostView, mPoint, mButton, mModifiers, true);
-        return;
+    IView* top = IView::ViewByIDIfExistsAndIsNotInOrphanedHierarchy(mTopMostView);
+    const bool sameTarget = top && mHadButtonDown && IsSameTarget(*top);
+
+    // The focus is judged again: the script may have moved it.
+    const Quarn::ActiveObjectState state(window);
+    Quarn::ViewTargetDescriptor target = mDescriptor;
+    target.rowIsCurrent =
+        mDescriptor.row > 0 && static_cast<uint64_t>(mDescriptor.row) == state.GetRowOffset();
+    Quarn::KTSerialKey<9> key = mDescriptor.objectKey;
+    Quarn::DBError error;
+    if (target.ResolveFocusChange(state, key)) {
+        Quarn::ActiveObjectBase* active = docWindow->Quarn::OVWindowModel::GetActiveObject();
+        if (mDescriptor.partType == Quarn::LayoutPart::kEmptyRowPart ||
+            (target.rowIsCurrent && mDescriptor.objectKind == 0)) {
+            // Leaving keeps what was typed, as any click that commits does.
+            if (active) error = active->Exit(true);
+        } else if (!sameTarget) {
+            const int64_t* row = mDescriptor.row >= 0 ? &mDescriptor.row : nullptr;
+            error = docWindow->GotoObject(key, mDescriptor.repetition, mDescriptor.portalRow, row, nullptr,
+                                          Quarn::OVStyle::kNormal.value);
+        }
     }
-    const Quarn::DBError error = docWindow->GotoObject(mObjectKey, mRepetition);
     if (error.GetError() == kTriggerTookEvent) {
         if (ScriptRuntime* runtime = GetScriptRuntime())
             runtime->CaptureTriggerAction(std::make_unique<AOGotoObjectTrigger>(*this), true);
         return;
     }
     docWindow->GetSession().HandleError(error);
+    // The object is under the click again: the click itself goes to it.
+    if (!error.IsError() && sameTarget) ReplayClick(mTopMostView, mPoint, mButton, mModifiers, true);
 }
 
 // The event hook ------------------------------------------------------------------------

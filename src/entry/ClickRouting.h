@@ -3,6 +3,7 @@
 #include "basekit/Coord.h"
 #include "dbcore/KTKey.h"
 #include "ovengine/TriggerAction.h"
+#include "ovengine/ViewTargetDescriptor.h"
 #include "viewkit/ViewEvent.h"
 
 #include <cstdint>
@@ -14,7 +15,9 @@ class OVDocWindow;
 
 /// A click in the layout view of a window in browse or find mode: the
 /// layout-object view pressed (or the one it lies in) is asked to become the
-/// active object, through its behaviour and the window's active object view.
+/// active object, in the record of the row it lies in, through its behaviour
+/// and the window's active object view. The event's location is in the
+/// window's layout view; the behaviour gets it in the object view's own.
 /// True when a layout-object view took the click.
 bool EnterClickedObject(OVDocWindow& window, IView* pressed, const ViewEvent& event);
 
@@ -42,19 +45,22 @@ private:
 };
 
 /// A go-to that a trigger's script interrupted: after the script the click is
-/// made again when the same object still lies under it, else the object is
-/// entered. Nothing happens when the window shows another layout by then.
+/// made again when the same object of the same record row still lies under
+/// it, else the object is gone to in the saved row. Nothing happens when the
+/// window shows another layout by then.
 class AOGotoObjectTrigger : public Quarn::TriggerAction {
 public:
-    /// The object (key, repetition) of the record (row key) that the click
-    /// at `event` in `eventView` went to; without an event nothing is replayed.
-    AOGotoObjectTrigger(OVDocWindow& window, const Quarn::KTAbstractKey& objectKey, int16_t repetition,
-                        const Quarn::KTAbstractKey& rowKey, IView* eventView, const ViewEvent* event);
+    /// The target the click at `event` in `eventView` went to; without an
+    /// event nothing is replayed.
+    AOGotoObjectTrigger(OVDocWindow& window, const Quarn::ViewTargetDescriptor& descriptor, IView* eventView,
+                        const ViewEvent* event);
     AOGotoObjectTrigger(const AOGotoObjectTrigger&) = default;
     void PerformAction(Quarn::OVWindowModel& window) override;
 
+    const Quarn::ViewTargetDescriptor& GetDescriptor() const { return mDescriptor; }
+
 private:
-    /// Whether the views under the saved point still show the saved object and record.
+    /// Whether the views under the saved point still show the saved object and row.
     bool IsSameTarget(IView& top) const;
 
     uint64_t mTopMostView{0};
@@ -62,9 +68,7 @@ private:
     uint64_t mModifiers{0};
     bool mHadButtonDown{false};
     int32_t mButton{0};
-    Quarn::KTSerialKey<9> mObjectKey;
-    int16_t mRepetition{1};
-    Quarn::KTSerialKey<9> mRowKey;
+    Quarn::ViewTargetDescriptor mDescriptor;
     Quarn::KTSerialKey<9> mLayoutKey;
 };
 

@@ -261,6 +261,15 @@ protected:
     bool IsIn(const char16_t* name) const {
         return Active().IsActive() && Active().GetObjKey() == Field(name)->GetKey();
     }
+    /// A go-to's target: the field in the current record's row.
+    Quarn::ViewTargetDescriptor TargetOf(const char16_t* name) const {
+        Quarn::ViewTargetDescriptor target(*window);
+        target.objectKey = Field(name)->GetKey();
+        target.objectKind = Quarn::LayoutObject::kFieldObject;
+        target.row = int64_t(window->GetCursor()->GetRowOffset());
+        target.rowIsCurrent = true;
+        return target;
+    }
 
     TopLevelViewWin32* top{nullptr};
     LayoutView* layoutView{nullptr};
@@ -301,17 +310,16 @@ TEST_F(ClickRoutingTest, ASavedGoToReplaysTheClickOnlyOnTheLayoutItWasMadeIn) {
     const CoordPoint point = CentreOf(u"Phone");
     ViewEvent down{Kind::MouseDown};
     down.location = point;
-    const Quarn::KTSerialKey<9> row = window->GetCursor()->GetRowKey();
     const Quarn::KTSerialKey<9> layout = window->GetLayoutKey();
 
     // The same object under the point: the click is made again and enters it.
-    AOGotoObjectTrigger same(*window, Field(u"Phone")->GetKey(), 1, row, top, &down);
+    AOGotoObjectTrigger same(*window, TargetOf(u"Phone"), top, &down);
     same.PerformAction(*window);
     EXPECT_TRUE(IsIn(u"Phone"));
     ASSERT_FALSE(window->CommitRecord().IsError());
 
     // Another object under the point: the saved object is entered.
-    AOGotoObjectTrigger other(*window, Field(u"City")->GetKey(), 1, row, top, &down);
+    AOGotoObjectTrigger other(*window, TargetOf(u"City"), top, &down);
     other.PerformAction(*window);
     EXPECT_TRUE(IsIn(u"City"));
     ASSERT_FALSE(window->CommitRecord().IsError());
@@ -320,7 +328,7 @@ TEST_F(ClickRoutingTest, ASavedGoToReplaysTheClickOnlyOnTheLayoutItWasMadeIn) {
     Quarn::KTSerialKey<9> list;
     ASSERT_TRUE(window->GetFileUser().GetLayoutCatalog().GetLayoutKey(2, list));
     ASSERT_NE(list, layout);
-    AOGotoObjectTrigger stale(*window, Field(u"Phone")->GetKey(), 1, row, top, &down);
+    AOGotoObjectTrigger stale(*window, TargetOf(u"Phone"), top, &down);
     ASSERT_FALSE(window->GotoLayout(list).IsError());
     stale.PerformAction(*window);
     EXPECT_FALSE(Active().IsActive());

@@ -269,6 +269,8 @@ TEST_F(LayoutObjectBehaviorTest, ClickInBrowseModeEntersTheFieldThroughTheActive
     field.SetFirstRepetition(1);
     field.SetRepetitionsShown(2);
     ASSERT_FALSE(window->SetUserMode(DataEntryView::kBrowseMode).IsError());
+    // The views are made once the window has rebuilt its own for the mode.
+    window->UpdateViewsIfNeeded();
     LayoutObjectView* first = proFactory.CreateView(*window, View(), field, nullptr, 1, false, nullptr);
     LayoutObjectView* second = proFactory.CreateView(*window, View(), field, nullptr, 2, false, nullptr);
     made = {first, second};

@@ -7,6 +7,7 @@
 #include "docwindow/OVDocWindow.h"
 #include "docwindow/controllers/DocViewController.h"
 #include "layout/objects/LayoutObjectView.h"
+#include "layout/objects/behaviors/LayoutObjectBehavior.h"
 #include "layout/render/LayoutObjectRenderProxyManager.h"
 #include "layout/render/LayoutView.h"
 #include "layout/render/LayoutViewController.h"
@@ -19,6 +20,7 @@
 #include "ovengine/OVLayout.h"
 #include "viewkit/BaseView.h"
 #include "viewkit/ScrollView.h"
+#include "viewkit/Viewkit.h"
 
 #include <gtest/gtest.h>
 
@@ -91,17 +93,17 @@ TEST_F(MultiRowViewBuilderTest, TheListShowsOneBodyRowPerRecordThatFitsWithItsOb
     for (IView* view : shown) {
         auto* row = dynamic_cast<PartsView*>(view);
         ASSERT_NE(row, nullptr);
-        ASSERT_NE(row->GetRow(), nullptr);
+        ASSERT_NE(row->GetOwnRow(), nullptr);
         const uint64_t offset = uint64_t(view->GetFrame().y / kBodyHeight) + 1;
-        EXPECT_EQ(row->GetRow()->offset, offset);
-        EXPECT_EQ(row->GetRow()->key, found.GetRowKey(offset));
+        EXPECT_EQ(row->GetOwnRow()->offset, offset);
+        EXPECT_EQ(row->GetOwnRow()->key, found.GetRowKey(offset));
         int fields = 0;
         for (IView* child : row->GetChildren()) {
             auto* object = dynamic_cast<LayoutObjectView*>(child);
             if (!object) continue;
             ++fields;
             EXPECT_EQ(object->GetPartsView(), row);
-            EXPECT_EQ(object->GetRow(), row->GetRow());
+            EXPECT_EQ(object->GetRow(), row->GetOwnRow());
             // Layout coordinates: the field lies inside its row's band.
             EXPECT_TRUE(row->GetBounds().DoesIntersect(object->GetFrame()));
         }
@@ -124,7 +126,7 @@ TEST_F(MultiRowViewBuilderTest, ScrolledRowsReuseViewsForTheirNewRecordsAndHintT
         // No new views: the rows that left handed theirs on.
         EXPECT_TRUE(before.contains(view));
         const auto* row = static_cast<PartsView*>(view);
-        EXPECT_EQ(row->GetRow()->offset, uint64_t(view->GetFrame().y / kBodyHeight) + 1);
+        EXPECT_EQ(row->GetOwnRow()->offset, uint64_t(view->GetFrame().y / kBodyHeight) + 1);
     }
 
     ScrollTo(kBodyHeight);
@@ -186,6 +188,86 @@ TEST_F(MultiRowViewBuilderTest, RevealingTheCurrentRowScrollsItIntoSight) {
     const CoordRect lastRow = builder->GetRowRect(last);
     EXPECT_TRUE(scrollView->GetVisibleDocumentRect().DoesIntersect(lastRow));
     EXPECT_FALSE(window->GetRefreshCoordinator().HasRevealCurrentRowRequest());
+}
+
+TEST_F(MultiRowViewBuilderTest, RowsAnswerForTheRecordTheyShowAndTheOneBeingEdited) {
+    const Quarn::LayoutObject* firstName = nullptr;
+    for (const auto& object : window->GetLayout()->GetObjectStore())
+        if (object->GetType() == Quarn::LayoutObject::kFieldObject &&
+            object->GetFieldSpec().GetName(window->GetFileUser()) == u"First Name")
+            firstName = object.get();
+    ASSERT_NE(firstName, nullptr);
+    // First Name is entered in record 3, as a click in its row enters it.
+    const int64_t third = 3;
+    ASSERT_FALSE(
+        window->GotoObject(firstName->GetKey(), 1, Quarn::KTSerialKey<9>(), &third, nullptr, 0).IsError());
+    Settle();
+    const Quarn::OVLayout& layout = *window->GetLayout();
+    const Quarn::LayoutPart* body =
+        layout.GetPartList().GetPart(layout.GetPartList().FindPart(Quarn::LayoutPart::kBodyPart));
+    ASSERT_NE(body, nullptr);
+
+    const struct {
+        uint64_t offset;
+        bool current;
+    } rows[] = {{1, false}, {2, false}, {3, true}, {4, false}};
+    for (const auto& c : rows) {
+        SCOPED_TRACE(c.offset);
+        PartsView* row = nullptr;
+        for (IView* view : ShownRows())
+            if (auto* parts = dynamic_cast<PartsView*>(view); parts && parts->GetOwnRow()->offset == c.offset)
+                row = parts;
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(row->GetRowOffset(), c.offset);
+        EXPECT_EQ(row->GetRecordID(), window->GetRowSet()->GetRowKey(c.offset));
+        EXPECT_EQ(row->IsCurrentRow(), c.current);
+        EXPECT_EQ(row->HasActiveObjectInRow(), c.current);
+        EXPECT_EQ(row->GetFirstPartTop(), body->GetTop());
+        EXPECT_EQ(row->GetLastPart(), body);
+        for (IView* child : row->GetChildren()) {
+            auto* object = dynamic_cast<LayoutObjectView*>(child);
+            if (!object || object->GetLayoutObject() != firstName) continue;
+            EXPECT_EQ(object->GetBehavior()->IsInCurrentRecordRow(), c.current);
+            EXPECT_EQ(object->GetBehavior()->IsActiveObject(false), c.current);
+        }
+    }
+
+    // A parts view without a row of its own follows the window's current record.
+    auto* follower = new PartsView(*window, nullptr, nullptr);
+    EXPECT_EQ(follower->GetRowOffset(), 3u);
+    EXPECT_TRUE(follower->IsCurrentRow());
+    EXPECT_EQ(follower->GetFirstPartTop(), 0);
+    EXPECT_EQ(follower->GetLastPart(), nullptr);
+    follower->Release();
+}
+
+TEST_F(MultiRowViewBuilderTest, ARowTakesAnotherRecordAndTellsItsViewsWhenItsStripeChanges) {
+    Quarn::LayoutPartList& parts = window->GetLayout()->GetPartList();
+    parts.GetPart(parts.FindPart(Quarn::LayoutPart::kBodyPart))
+        ->SetOptions(Quarn::LayoutPart::kAltStylingOption);
+    const Quarn::DBRowSet& found = *window->GetRowSet();
+    auto* row = new PartsView(*window, nullptr, new RowContext{found.GetRowKey(1), 1});
+    const struct {
+        uint64_t offset;
+        bool forced;
+        size_t posted;
+    } binds[] = {
+        {1, false, 0}, // the record shown
+        {2, false, 1}, // an even row: the stripe changes
+        {4, false, 0}, // even again
+        {4, true, 0},  // forced, the stripe stays
+        {5, true, 1},
+    };
+    for (const auto& c : binds) {
+        SCOPED_TRACE(c.offset);
+        const size_t before = Viewkit::GetPostedMessageCount();
+        if (c.forced) row->SetRowForced();
+        row->SetRowRecord(RowContext{found.GetRowKey(c.offset), c.offset});
+        EXPECT_EQ(row->GetRowOffset(), c.offset);
+        EXPECT_EQ(row->GetRecordID(), found.GetRowKey(c.offset));
+        EXPECT_EQ(Viewkit::GetPostedMessageCount() - before, c.posted);
+    }
+    row->Release();
 }
 
 TEST_F(MultiRowViewBuilderTest, BackInFormViewTheRowsAreGone) {

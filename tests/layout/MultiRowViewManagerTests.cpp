@@ -303,17 +303,17 @@ TEST_F(WindowRowsTest, RowsArePartsViewsOfTheBodyThatFollowTheirRecordWhenReused
     auto* partsView = dynamic_cast<PartsView*>(stack.GetLoadedViews().front());
     ASSERT_NE(partsView, nullptr);
     EXPECT_EQ(partsView->GetShownParts(), (std::vector<int32_t>{body}));
-    ASSERT_NE(partsView->GetRow(), nullptr);
-    EXPECT_EQ(partsView->GetRow()->offset, 1u);
-    EXPECT_EQ(partsView->GetRow()->key, found->GetRowKey(1));
+    ASSERT_NE(partsView->GetOwnRow(), nullptr);
+    EXPECT_EQ(partsView->GetOwnRow()->offset, 1u);
+    EXPECT_EQ(partsView->GetOwnRow()->key, found->GetRowKey(1));
 
     // Record 3 is of record 1's kind whether or not the body alternates.
     const CoordRect record3 = rows.CalcRecordRect(3, true);
     stack.SetLoadRect({0, record3.y, record3.width, record3.height});
     ASSERT_EQ(stack.GetLoadedViews().size(), 1u);
     EXPECT_EQ(stack.GetLoadedViews().front(), partsView);
-    EXPECT_EQ(partsView->GetRow()->offset, 3u);
-    EXPECT_EQ(partsView->GetRow()->key, found->GetRowKey(3));
+    EXPECT_EQ(partsView->GetOwnRow()->offset, 3u);
+    EXPECT_EQ(partsView->GetOwnRow()->key, found->GetRowKey(3));
 }
 
 } // namespace

@@ -267,7 +267,7 @@ const Quarn::KTSerialKey<9>& LayoutObjectView::GetRecordKey() const {
     // A pooled row takes another record without its object views being made
     // again: the row is asked each time.
     if (const auto* parts = dynamic_cast<const PartsView*>(ViewByIDIfExists(mPartsView)))
-        if (const RowContext* row = parts->GetRow()) return row->key;
+        if (const RowContext* row = parts->GetOwnRow()) return row->key;
     return mRecordKey;
 }
 

@@ -122,7 +122,7 @@ void LayoutViewBuilder::BuildObjectViewsForParts(PartsView& partsView,
                                                  DSDocWindow& window, bool part11Flag) {
     mCurrentParent = &partsView;
     // A row's views take its record with them; the form's parts view has none.
-    mCurrentRow = partsView.GetRow();
+    mCurrentRow = partsView.GetOwnRow();
     const Quarn::OVLayout* layout = window.GetLayout();
     if (!layout) return;
     const Quarn::LayoutObjectStore& store = layout->GetObjectStore();

@@ -1,9 +1,13 @@
 #include "layout/objects/behaviors/LayoutObjectBehavior.h"
 
+#include "dbcore/DBCursor.h"
+#include "dbcore/DBRowSet.h"
 #include "docwindow/DSActiveObjectBase.h"
 #include "docwindow/DSDocWindow.h"
 #include "entry/ActiveObject.h"
+#include "layout/objects/EnclosingViewLookups.h"
 #include "layout/objects/LayoutObjectView.h"
+#include "layout/objects/PortalLayoutObjectView.h"
 #include "layout/render/LayoutObjectRenderProxy.h"
 #include "layout/render/LayoutView.h"
 #include "layout/render/boxes/StyleImagedBox.h"
@@ -211,8 +215,27 @@ bool LayoutObjectBehavior::IsActiveObject(bool anyRepetition) {
 bool LayoutObjectBehavior::IsInCurrentRecordRow() const {
     if (!mWindow || mWindow->GetViewStyle() == DataEntryView::kFormView) return true;
     const LayoutObjectView* view = GetView();
-    // Rows of list and table views tell their record once they carry one.
-    return !view || !view->GetPartsView() || !view->GetPartsView()->GetRow();
+    const PartsView* parts = view ? view->GetPartsView() : nullptr;
+    if (!parts) return true;
+    const Quarn::DBRecordCursor* cursor = mWindow->GetCursor();
+    const Quarn::DBRowSet* rows = mWindow->GetRowSet();
+    if (!cursor || !cursor->IsValid() || !rows) return false;
+    const Quarn::ActiveObjectBase* active = mWindow->GetActiveObject();
+    if (active && active->GetOwningViewPartType() == kOutsideRowsViewPart) return false;
+    return parts->GetRecordID() == rows->GetRowKey(cursor->GetRowOffset());
+}
+
+bool LayoutObjectBehavior::IsActiveObjectInPortal() {
+    const LayoutObject* object = GetLayoutObject();
+    const LayoutObject* portal =
+        object && object->GetType() == LayoutObject::kPortalObject ? object : nullptr;
+    if (!portal) {
+        const PortalLayoutObjectView* portalView = FindEnclosingPortalView(GetView());
+        portal = portalView ? portalView->GetLayoutObject() : nullptr;
+    }
+    const Quarn::ActiveObjectBase* active = mWindow ? mWindow->GetActiveObject() : nullptr;
+    if (!portal || !active || !active->IsActive()) return false;
+    return active->GetPortalObjKey() == portal->GetKey() && IsInCurrentRecordRow();
 }
 
 bool LayoutObjectBehavior::IsInFixedPart() {

@@ -33,6 +33,9 @@ public:
     static constexpr uint32_t kNestedViewFlag = 0x20;
     /// Active-object kind of an entry that no view stands for.
     static constexpr int32_t kViewlessEntryKind = 7;
+    /// The active object's view-part code of an entry that no list or table
+    /// row holds (a column header, say).
+    static constexpr int32_t kOutsideRowsViewPart = 6;
 
     LayoutObjectBehavior(LayoutObjectView* view, DSDocWindow* window, const Quarn::LayoutObject* object);
     ~LayoutObjectBehavior() override;
@@ -130,8 +133,13 @@ public:
     virtual bool MayBecomeActiveWithoutGoto(bool /*flag*/) { return false; }
 
     const Quarn::KTSerialKey<9>& GetObjectKey() const { return mObjectKey; }
-    /// In form view every view is in the current record's row.
+    /// In form view every view is in the current record's row; in list and
+    /// table view a view is when its row shows the record at the cursor's
+    /// row, or when it lies in no row.
     bool IsInCurrentRecordRow() const;
+    /// Whether the active object lies in the portal the object is, or lies
+    /// in, in the current record's row.
+    bool IsActiveObjectInPortal();
     /// Lies in a navigation part, or in a header or footer of a list or table.
     bool IsInFixedPart();
 

@@ -79,7 +79,7 @@ public:
         if (!partsView) return;
         const Quarn::unistring cacheKey = partsView->GetImageCacheKey();
         partsView->SetRowForced();
-        partsView->SetRow(row);
+        partsView->SetRowRecord(row);
         if (partsView->GetImageCacheKey() != cacheKey) partsView->NeedsDisplay();
         // A recycled row's object views were bound when they were built; they
         // take the row again, with their frames, for the record it now shows.
@@ -96,7 +96,7 @@ public:
         auto* partsView = dynamic_cast<PartsView*>(&view);
         if (!partsView) return;
         partsView->SetRowForced();
-        partsView->SetRow(row);
+        partsView->SetRowRecord(row);
         if (!IsCurrentRecord(row.offset)) return;
         const Quarn::ActiveObjectBase* active = mWindow.GetActiveObject();
         IView* activeView = mWindow.GetActiveObjectView();

@@ -11,6 +11,9 @@
 class DSDocWindow;
 class LayoutObjectRenderProxyManager;
 class LayoutView;
+namespace Quarn {
+class LayoutPart;
+}
 
 /// The record a row view of a list or table view shows.
 struct RowContext {
@@ -35,13 +38,32 @@ public:
 
     DSDocWindow& GetWindow() const { return mWindow; }
     LayoutObjectRenderProxyManager* GetRenderProxyManager() const { return mProxyManager; }
-    RowContext* GetRow() const { return mRow; }
-    /// Takes the record of a recycled row view; ignored without an own row.
-    void SetRow(const RowContext& row);
-    /// Makes the next SetRow take the row even when it is the one shown.
+    /// The row of a list or table row view; none for a view that follows the
+    /// window's current record (form view, bands).
+    RowContext* GetOwnRow() const { return mRow; }
+    /// The record the view shows: its own row, else the window's current row.
+    RowContext GetRow() const;
+    const Quarn::KTSerialKey<9>& GetRecordID() const;
+    uint64_t GetRowOffset() const { return GetRow().offset; }
+    /// Whether the view shows the window's current record.
+    bool IsCurrentRow() const;
+    /// Whether the view shows the current record and the object being edited
+    /// lies in it: an active view is held, or a text is being entered.
+    bool HasActiveObjectInRow() const;
+    /// Takes the record of a recycled row view when it differs from the one
+    /// shown, or when the row was forced; ignored without an own row.
+    void SetRowRecord(const RowContext& row);
+    /// Makes the next SetRowRecord take the row even when it is the one shown.
     void SetRowForced() { mRowForced = true; }
     /// Whether the body shows in its alternate style for the row.
     bool IsAltRow() const;
+    /// The layout top of the first part shown; 0 without one.
+    Quarn::Coord GetFirstPartTop() const;
+    /// The last part shown; none without parts.
+    const Quarn::LayoutPart* GetLastPart() const;
+
+    /// A click on the row's empty area goes to the row's record.
+    bool OnMouseDown(const ViewEvent& event) override;
 
     bool IsInReusePool() const override { return mStackedFlag; }
     void SetInReusePool(bool inPool) override { mStackedFlag = inPool; }
