@@ -199,4 +199,45 @@ TEST_F(EndToEndDrawingTest, TheFormsFieldsAndTheListsRowsAreDrawn) {
     EXPECT_NE(ada, pixelsOfFirstField(loaded[1]));
 }
 
+// The sample's "Other Phones" keeps three numbers: the form shows them in
+// three frames stacked in the field's box, each with its own number, and the
+// theme's shadow under each frame shows in the picture below the field.
+TEST_F(EndToEndDrawingTest, TheSamplesRepeatingFieldDrawsThreeFramesWithTheirValues) {
+    Win::WindowSurface form = Draw();
+    PartsView* parts = GetLayoutView()->GetPartsView();
+    ASSERT_NE(parts, nullptr);
+    std::vector<FieldTextView*> phones;
+    for (IView* child : parts->GetChildren()) {
+        auto* field = dynamic_cast<FieldTextView*>(child);
+        const Quarn::LayoutObject* object = field ? field->GetLayoutObject() : nullptr;
+        if (object && object->GetFieldSpec().GetName(window->GetFileUser()) == u"Other Phones")
+            phones.push_back(field);
+    }
+    std::sort(phones.begin(), phones.end(),
+              [](const IView* a, const IView* b) { return a->GetFrame().y < b->GetFrame().y; });
+    ASSERT_EQ(phones.size(), 3u);
+    const char16_t* numbers[] = {u"555-0201", u"555-0301", u"555-0401"};
+    for (size_t i = 0; i < phones.size(); ++i) {
+        SCOPED_TRACE(i + 1);
+        const CoordRect frame = phones[i]->GetFrame();
+        if (i > 0) {
+            EXPECT_GE(frame.y, phones[i - 1]->GetFrame().Bottom()) << "one below the other";
+        }
+        Quarn::unistring text;
+        bool placeholder = false;
+        phones[i]->GetDisplayText(text, placeholder);
+        EXPECT_EQ(text, numbers[i]);
+        const IView* textView = phones[i]->GetTextView();
+        ASSERT_NE(textView, nullptr);
+        EXPECT_TRUE(HasDarkPixels(form, InPicture(*textView, textView->GetBounds())));
+    }
+    // The shadow falls just below the last frame, which the part beneath
+    // shows plainly further down.
+    const CoordRect last = InPicture(*parts, phones.back()->GetFrame());
+    const int x = int(last.x + last.width / 2), y = int(last.Bottom());
+    ASSERT_LT(y + 12, form.height);
+    EXPECT_NE(form.At(x, y + 1), form.At(x, y + 12)) << "the shadow below the field is drawn";
+    EXPECT_EQ(form.At(x, y + 12), form.At(x + 10, y + 12));
+}
+
 } // namespace

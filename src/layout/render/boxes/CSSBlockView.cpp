@@ -224,6 +224,9 @@ void CSSBlockView::ReadPositioning(const StyleImagedBox& box) {
 }
 
 void CSSBlockView::MarkNeedsLayout() {
+    // A box laid out again reads its style again: a shadow the style gives
+    // is made at the next layout.
+    needsStyleUpdate = true;
     needsLayout = true;
     for (IView* child : GetChildren())
         if (auto* block = dynamic_cast<CSSBlockView*>(child)) block->MarkNeedsLayout();
