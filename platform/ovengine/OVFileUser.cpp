@@ -45,7 +45,7 @@ OVFileUser::FileOptions OVFileUser::GetFileOptions() const {
     reader.Stream().Get(stored.flags);
     reader.GetKey(stored.startLayoutKey);
     for (double& value : rect)
-        reader.Stream().Get(value);
+        reader.Stream().GetInRange(value, -Coord::kMaximum, Coord::kMaximum);
     // Options that cannot be read are no options: the file opens with the defaults.
     if (!reader.IsGood() || version != kFileOptionsVersion) return options;
     stored.windowRect = {rect[0], rect[1], rect[2], rect[3]};

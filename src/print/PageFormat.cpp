@@ -1,5 +1,6 @@
 #include "print/PageFormat.h"
 
+#include "basekit/Coord.h"
 #include "basekit/SwapStream.h"
 
 #include <istream>
@@ -16,16 +17,16 @@ PageFormat::PageFormat(Quarn::SwapIStream& stream) {
     PageFormat read;
     uint8_t orientation = 0;
     stream.Get(version);
-    stream.Get(read.mPaperWidth);
-    stream.Get(read.mPaperHeight);
+    stream.GetInRange(read.mPaperWidth, 0, Quarn::Coord::kMaximum);
+    stream.GetInRange(read.mPaperHeight, 0, Quarn::Coord::kMaximum);
     stream.Get(orientation);
     stream.Get(read.mScale);
-    stream.Get(read.mMargins.left);
-    stream.Get(read.mMargins.top);
-    stream.Get(read.mMargins.right);
-    stream.Get(read.mMargins.bottom);
+    for (double* margin :
+         {&read.mMargins.left, &read.mMargins.top, &read.mMargins.right, &read.mMargins.bottom})
+        stream.GetInRange(*margin, 0, Quarn::Coord::kMaximum);
     // A format that cannot be read is no format: printing starts from the defaults.
-    if (stream->fail() || version != kPageFormatVersion || orientation > kLandscape) return;
+    if (stream->fail() || version != kPageFormatVersion || orientation > kLandscape || read.mScale <= 0)
+        return;
     read.mOrientation = static_cast<Orientation>(orientation);
     *this = read;
 }

@@ -20,6 +20,7 @@
 #include "win/WinHost.h"
 
 #include <functional>
+#include <limits>
 #include <sstream>
 #include <utility>
 
@@ -111,6 +112,31 @@ TEST(PrintStoreTest, PageFormatAndPrintSettingsSurviveTheirStoredForm) {
     const PageFormat partial(cutReader);
     EXPECT_EQ(partial.GetOrientation(), PageFormat::kPortrait);
     EXPECT_EQ(partial.GetScale(), 100);
+
+    // So does a format whose numbers no page could have.
+    const struct {
+        const char* name;
+        double width;
+        int32_t scale;
+        double margin;
+    } damaged[] = {{"paper not a number", std::numeric_limits<double>::quiet_NaN(), 80, 10},
+                   {"paper beyond any size", 1e300, 80, 10},
+                   {"no scale", 612, 0, 10},
+                   {"negative margin", 612, 80, -5}};
+    for (const auto& d : damaged) {
+        SCOPED_TRACE(d.name);
+        PageFormat odd;
+        odd.SetOrientation(PageFormat::kLandscape);
+        odd.SetPaperSize(d.width, 792);
+        odd.SetScale(d.scale);
+        odd.SetMargins({d.margin, 20, 30, 40});
+        std::ostringstream stored;
+        Quarn::SwapOStream oddWriter(stored);
+        odd.Write(oddWriter);
+        std::istringstream back(stored.str());
+        Quarn::SwapIStream oddReader(back);
+        EXPECT_EQ(PageFormat(oddReader).GetOrientation(), PageFormat::kPortrait);
+    }
 }
 
 TEST_F(AppFixture, PageFormatAndPrintSettingsAreKeptWithTheFile) {

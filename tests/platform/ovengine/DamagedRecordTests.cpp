@@ -269,6 +269,18 @@ TEST_F(DamagedRecordTest, CountsAndNumbersBeyondWhatARecordHoldsAreDamaged) {
     }
 }
 
+TEST_F(DamagedRecordTest, FileOptionsWithAWindowBeyondAnyScreenAreNoOptions) {
+    for (double x : {kNaN, 1e300}) {
+        SCOPED_TRACE(x);
+        OVFileUser::FileOptions options;
+        options.flags = OVFileUser::kKioskModePossible;
+        options.windowRect = {x, 0, 400, 300};
+        ASSERT_FALSE(fileUser->SetFileOptions(options).IsError());
+        EXPECT_EQ(fileUser->GetFileOptions().flags, 0u);
+        EXPECT_TRUE(fileUser->GetFileOptions().windowRect.IsEmpty());
+    }
+}
+
 // The form with objects nested in groups, stored through the engine; the keys of
 // its groups, outermost first.
 class DamagedParentsTest : public DamagedRecordTest {
