@@ -59,8 +59,13 @@ DBField::Profile DBField::ReadProfile() const {
         return uint32_t{bytes[at]} << 24 | uint32_t{bytes[at + 1]} << 16 | uint32_t{bytes[at + 2]} << 8 |
                bytes[at + 3];
     };
-    profile.dataType = static_cast<int32_t>(number(0));
-    profile.maxRepetitions = static_cast<int32_t>(number(4));
+    const auto dataType = static_cast<int32_t>(number(0));
+    const auto maxRepetitions = static_cast<int32_t>(number(4));
+    // A profile whose numbers no field can have is damaged: the field reads with the defaults.
+    if (dataType < 0 || dataType > kDataContainer || maxRepetitions < 1 || maxRepetitions > kMaxRepetitions)
+        return profile;
+    profile.dataType = dataType;
+    profile.maxRepetitions = maxRepetitions;
     profile.options = number(8);
     return profile;
 }
