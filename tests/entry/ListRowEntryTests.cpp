@@ -9,10 +9,12 @@
 #include "dbcore/DBRecord.h"
 #include "dbcore/DBRowSet.h"
 #include "docwindow/OVDocWindow.h"
+#include "docwindow/controllers/DocViewController.h"
 #include "docwindow/controllers/DocWinControllerWin32.h"
 #include "docwindow/host/CTopLevelView.h"
 #include "docwindow/host/TopLevelViewWin32.h"
 #include "entry/ActiveObject.h"
+#include "entry/ActiveObjectView.h"
 #include "layout/objects/FieldTextView.h"
 #include "layout/objects/LayoutObjectView.h"
 #include "layout/render/LayoutViewController.h"
@@ -24,6 +26,7 @@
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVLayout.h"
 #include "testing/ScriptedUser.h"
+#include "viewkit/ViewEvent.h"
 #include "win/WinUser.h"
 
 #include <gtest/gtest.h>
@@ -188,6 +191,27 @@ TEST_F(ListRowEntryTest, AFieldEditedInARowChangesThatRowsRecordWhichBecomesCurr
     PlayUser();
     EXPECT_EQ(CurrentRow(), 2u);
     EXPECT_FALSE(Active().IsActive());
+}
+
+TEST_F(ListRowEntryTest, GoingToAnotherRowCommitsTheEntryAndMakesThatRowsRecordCurrent) {
+    ActiveObjectView* host = Window()->GetDocViewController()->GetActiveObjectView();
+    ASSERT_NE(host, nullptr);
+    Click(CentreOf(FieldIn(1, u"City")));
+    Testing::ScriptedUser::QueueInput(Testing::Input::Type(u"-on"));
+    PlayUser();
+    ASSERT_TRUE(Active().IsActive());
+    const Quarn::unistring typed = Active().GetTextObj();
+
+    // Code that has no click to go by moves nothing.
+    EXPECT_FALSE(host->GotoPartsViewRow(*Row(4), nullptr).IsError());
+    EXPECT_EQ(CurrentRow(), 1u);
+    EXPECT_TRUE(Active().IsActive());
+
+    const ViewEvent press{ViewEvent::Kind::MouseDown};
+    EXPECT_FALSE(host->GotoPartsViewRow(*Row(4), &press).IsError());
+    EXPECT_EQ(CurrentRow(), 4u);
+    EXPECT_FALSE(Active().IsActive());
+    EXPECT_EQ(Stored(u"City", 1), typed);
 }
 
 } // namespace
