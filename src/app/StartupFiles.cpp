@@ -20,6 +20,8 @@
 #include "ovengine/OVWindowModel.h"
 #include "scripting/ScriptRuntime.h"
 #include "testing/HostState.h"
+#include "testing/RunCopy.h"
+#include "testing/ScriptedUser.h"
 #include "ui/dialogs/BusyCursor.h"
 #include "ui/dialogs/COVAlert.h"
 #include "ui/dialogs/ErrorReporting.h"
@@ -45,6 +47,7 @@ struct StartupState {
     uint32_t closeSplashOptions{Quarn::OVDevToolNode::GetDefaultCloseSplashOptions()};
     int32_t closeSplashDelay{Quarn::OVDevToolNode::GetDefaultCloseSplashSecsDelay()};
     int modalWindows{0};
+    RunSolutionCopy runCopy{RunSolutionCopy::kNone};
 };
 StartupState sState;
 
@@ -59,6 +62,25 @@ void ReportWithSolutionName(int32_t code) {
 
 OVAppSession* Session() {
     return COVProApp::GetApp()->GetSession();
+}
+
+Quarn::UniversalPath SolutionBesideProgram() {
+    return Quarn::Directory::GetApplicationDirectory().Append(SolutionName() +
+                                                              Quarn::KTEngine::GetDefaultExtension());
+}
+
+// A run makes its copy of the solution before opening it; false, with the
+// reason on the run's account, when there is none to open.
+bool PrepareRunSolutionCopy() {
+    if (sState.runCopy == RunSolutionCopy::kNone) return true;
+    const std::string copy = GetBoundSolutionPath().GetPlatformFormat();
+    std::string error;
+    const bool ready =
+        sState.runCopy == RunSolutionCopy::kFresh
+            ? Testing::RunCopy::MakeFresh(SolutionBesideProgram().GetPlatformFormat(), copy, error)
+            : Testing::RunCopy::UseKept(copy, error);
+    if (!ready) Testing::ScriptedUser::EchoLine("no solution to open: " + error);
+    return ready;
 }
 
 // Reads the solution's closing splash from its developer settings.
@@ -88,6 +110,7 @@ Quarn::OVWindowModel* COVProApp::OpenDatabaseFile(const Quarn::UniversalPath& pa
     PushCursor(kWaitCursor);
     error = Quarn::DBError();
     Quarn::RefCountedObjPtr<Quarn::DBFileUser> fileUser;
+    Quarn::UniversalPath openedPath = path;
     OVAppSession* session = GetSession();
     if (!skipOpen && session) session->OpenFileUser(error, fileUser, path, nullptr, authentication, 0);
     if (convertible && session && (error.GetError() == kNeedsConversion || skipOpen)) {
@@ -96,6 +119,7 @@ Quarn::OVWindowModel* COVProApp::OpenDatabaseFile(const Quarn::UniversalPath& pa
         ConvertFile(conversion, path, newPath, false);
         error = conversion;
         if (!error.IsError()) session->OpenFileUser(error, fileUser, newPath, nullptr, authentication, 0);
+        openedPath = newPath;
     }
     Quarn::OVWindowModel* window = nullptr;
     // A file that is open already gets one more window.
@@ -117,6 +141,9 @@ Quarn::OVWindowModel* COVProApp::OpenDatabaseFile(const Quarn::UniversalPath& pa
             }
         }
     }
+    // A headless run says which file it works on.
+    if (window && !error.IsError())
+        Testing::ScriptedUser::EchoLine("opened " + openedPath.GetPlatformFormat());
     // A file opened here whose first window could not be made (the window has
     // reported why: a damaged layout, say) closes again, so that no file stays
     // open that no window shows and the user could not close.
@@ -132,8 +159,20 @@ Quarn::OVWindowModel* COVProApp::OpenDatabaseFile(const Quarn::UniversalPath& pa
 }
 
 Quarn::UniversalPath GetBoundSolutionPath() {
-    return Quarn::Directory::GetApplicationDirectory().Append(SolutionName() +
-                                                              Quarn::KTEngine::GetDefaultExtension());
+    const Quarn::UniversalPath beside = SolutionBesideProgram();
+    if (sState.runCopy == RunSolutionCopy::kNone) return beside;
+    return beside.GetParent().Append(u"runs").Append(beside.GetName());
+}
+
+void SetRunSolutionCopy(RunSolutionCopy copy) {
+    sState.runCopy = copy;
+}
+
+bool BeginScriptedRun(const std::string& scriptPath, std::string& error) {
+    bool keep = false;
+    if (!Testing::ScriptedUser::LoadRunScript(scriptPath, error, &keep)) return false;
+    SetRunSolutionCopy(keep ? RunSolutionCopy::kKept : RunSolutionCopy::kFresh);
+    return true;
 }
 
 Quarn::OVWindowModel* COVProApp::OpenFileWindow(Quarn::OVFileUser& file, bool hidden) {
@@ -200,6 +239,10 @@ void OpenStartupFiles(int atStartup) {
             while (app->IsRecoveryAtStart() && ExecuteCommand(nullptr, kRecoverCommand, 1)) {
             }
             app->SetRecoveryAtStart(false);
+        }
+        if (!PrepareRunSolutionCopy()) {
+            SetQuitPending(true);
+            return;
         }
         if (!OpenBoundSolution(true)) {
             CWnd* main = AfxGetMainWnd();

@@ -4,6 +4,7 @@
 #include "basekit/UniversalPath.h"
 #include "dbcore/DBError.h"
 
+#include <string>
 #include <vector>
 
 namespace Quarn {
@@ -19,8 +20,19 @@ bool OpenBoundSolution(bool atStartup);
 /// The open dialog used at start-up when the solution did not open.
 void OpenSolutionWithDialog();
 /// The bound solution's path: the program's folder, resource text (329, 1923)
-/// and the engine's default extension.
+/// and the engine's default extension; in a run that works on a copy, the
+/// copy's path under the folder "runs" there.
 Quarn::UniversalPath GetBoundSolutionPath();
+/// What a headless run opens as the bound solution: the file beside the
+/// program, a fresh copy of it made at start-up, or the copy the previous run
+/// left. Set before the program starts.
+enum class RunSolutionCopy { kNone, kFresh, kKept };
+void SetRunSolutionCopy(RunSolutionCopy copy);
+/// Queues what the run script's user does and answers, and makes the run work
+/// on a copy of the solution: a fresh one, or the previous run's when the
+/// script begins with `keep`. False with `error` ("path:line: problem") when the
+/// script cannot be used; nothing is queued then.
+bool BeginScriptedRun(const std::string& scriptPath, std::string& error);
 /// Opens the files in one batch; the front window model, or none when nothing opened.
 Quarn::OVWindowModel* OpenFileList(const std::vector<Quarn::UniversalPath>& paths, Quarn::QuadChar fileType);
 /// Opens and removes the first path of the deferred-open queue, if any.

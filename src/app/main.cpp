@@ -1,6 +1,7 @@
 // The platform entry: the one application object runs its stages, and its end
 // ends the process.
 #include "app/COVProApp.h"
+#include "app/StartupFiles.h"
 #include "basekit/Error.h"
 #include "basekit/UniversalPath.h"
 #include "testing/ScriptedUser.h"
@@ -35,8 +36,10 @@ int main(int argc, char** argv) {
     Testing::ScriptedUser::SetEcho(true);
     Testing::ScriptedUser::SetPictureWriter(WriteFrontWindowPicture);
     if (const char* script = std::getenv("OV_RUN_SCRIPT"); script && *script) {
+        // A run works on its own copy of the solution, so that no run changes
+        // the file beside the program or depends on the runs before it.
         std::string error;
-        if (!Testing::ScriptedUser::LoadRunScript(script, error)) {
+        if (!BeginScriptedRun(script, error)) {
             std::fprintf(stderr, "orvel: %s\n", error.c_str());
             return 2;
         }

@@ -34,9 +34,10 @@ protected:
     /// the bound solution is there only after PlaceSolution.
     std::string ProgramPath() const;
     std::string ProgramFolder() const { return mProgram.GetPath(); }
-    /// Puts a copy of the built sample solution beside the program; its path.
+    /// Puts a copy of the tests' sample solution beside the program, under the
+    /// bound solution's name; its path.
     std::string PlaceSolution() const;
-    /// A copy of the built sample solution elsewhere, under the given name.
+    /// A copy of the tests' sample solution elsewhere, under the given name.
     std::string CopyOfSample(const std::string& name) const;
 
     Testing::TemporaryFolder mConfig;
