@@ -10,6 +10,7 @@
 #include "layout/objects/IconBlockView.h"
 #include "layout/objects/behaviors/FieldLayoutObjectBehaviors.h"
 #include "layout/render/LayoutView.h"
+#include "layout/render/LayoutViewController.h"
 #include "layout/render/ViewTreeLookups.h"
 #include "layout/render/rows/PartsView.h"
 #include "ovengine/FieldDrawing.h"
@@ -52,12 +53,15 @@ protected:
         throw std::logic_error("the sample has fields");
     }
     /// A view of the field in the row of the found set's second record, or in no row.
-    FieldTextView* Show(FieldLayoutObject& field, bool otherRow, bool emptyCell = false) {
+    /// `host` holds the row: the layout view it belongs to.
+    FieldTextView* Show(FieldLayoutObject& field, bool otherRow, bool emptyCell = false,
+                        LayoutView* host = nullptr) {
         auto* view = new FieldTextView(*window, field.GetKey(), Quarn::KTSerialKey<9>(), 1);
         PartsView* row = nullptr;
         if (otherRow) {
             row = new PartsView(*window, &manager, new RowContext{window->GetRowSet()->GetRowKey(2), 2});
-            root->AddChild(row);
+            (host ? host : root)->AddChild(row);
+            row->SetOwningLayoutView(host ? host : root);
             mRows.push_back(row);
             row->AddChild(view);
         } else {
@@ -144,8 +148,10 @@ TEST_F(FieldDrawingPolicyTest, TableBodyRowsLeaveTheirNormalLookToTheTable) {
 }
 
 TEST_F(FieldDrawingPolicyTest, EntryBordersShowOnTheRowBeingEditedWhenTheLayoutAsksForThem) {
+    // The row lies in the window's layout view, whose active object view
+    // tells what is being edited.
     FieldLayoutObject& field = AddField(kInBody);
-    FieldTextView* inRow = Show(field, true);
+    FieldTextView* inRow = Show(field, true, false, window->GetLayoutViewController()->GetLayoutView());
     FieldTextView* alone = Show(field, false);
     LayoutObjectBehavior& behavior = *inRow->GetBehavior();
     SetLayoutFlag(BrowseFieldLayoutObjectBehavior::kActiveRowBordersLayoutFlag, true);

@@ -5,6 +5,7 @@
 #include "docwindow/DSDocWindow.h"
 #include "layout/objects/LayoutObjectView.h"
 #include "layout/render/LayoutView.h"
+#include "layout/render/rows/PartsView.h"
 #include "layout/render/boxes/StyleImagedBox.h"
 #include "ovengine/FieldDrawing.h"
 #include "ovengine/LayoutObject.h"
@@ -152,15 +153,15 @@ bool BrowseFieldLayoutObjectBehavior::IsTableBrowse() const {
 }
 
 bool BrowseFieldLayoutObjectBehavior::IsCurrentRow() const {
-    // In form view the one row is the current record's; a list or table row
-    // compares its record with the window's.
-    return IsInCurrentRecordRow();
+    const LayoutObjectView* view = GetView();
+    const PartsView* parts = view ? view->GetPartsView() : nullptr;
+    return !parts || parts->IsCurrentRow();
 }
 
 bool BrowseFieldLayoutObjectBehavior::RowHasActiveObject() const {
-    const DSDocWindow* window = GetDocWindow();
-    const DSActiveObjectBase* active = window ? window->GetActiveObject() : nullptr;
-    return active && active->IsActive() && IsCurrentRow();
+    const LayoutObjectView* view = GetView();
+    const PartsView* parts = view ? view->GetPartsView() : nullptr;
+    return parts && parts->HasActiveObjectInRow();
 }
 
 bool BrowseFieldLayoutObjectBehavior::DrawsActiveBorders(bool strict) {
@@ -191,8 +192,7 @@ bool BrowseFieldLayoutObjectBehavior::RowCheck(bool tableForm) {
         if (layoutView && (layoutView->GetPrintFlags() & LayoutView::kBlankFormFlag)) return true;
         return tableForm && IsInFixedPart();
     }
-    const LayoutObjectView* view = GetView();
-    if (!view || !view->GetPartsView() || IsCurrentRow()) return true;
+    if (IsCurrentRow()) return true;
     // Other rows show their boxes only while something is dragged over them;
     // the drop-target look is not tracked yet.
     return false;

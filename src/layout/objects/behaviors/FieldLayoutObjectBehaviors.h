@@ -71,7 +71,8 @@ public:
 private:
     FieldRepetitions Repetitions() const;
     bool IsTableBrowse() const;
-    /// Whether the view's row shows the window's current record.
+    /// Whether the view's row shows the window's current record; a view in
+    /// no row follows the current record.
     bool IsCurrentRow() const;
     /// Whether the view's row is the current one and holds the object being edited.
     bool RowHasActiveObject() const;
