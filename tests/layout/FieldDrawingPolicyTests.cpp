@@ -232,4 +232,58 @@ TEST_F(FieldDrawingPolicyTest, AFieldHidesWhatLiesBeneathOnlyInTableViewOrAFixed
     }
 }
 
+// Every repetition after the first gives up the divider between it and the
+// one before at its leading edge: 1 point when the style draws none, none
+// for a hidden one, else its width rounded up to a whole point.
+TEST_F(FieldDrawingPolicyTest, RepetitionsAfterTheFirstGiveUpTheDividerAtTheirLeadingEdge) {
+    struct Case {
+        const char* name;
+        int32_t style; // of the repetition border; 0: the theme gives none
+        double width;
+        int16_t repetitions;
+        int32_t rotation;
+        CoordRect second; // the second repetition's unrotated frame
+        CoordRect rotated;
+    };
+    constexpr CoordRect kDown{20, 121, 90, 19}, kAcross{121, 100, 99, 20};
+    const Case cases[] = {
+        {"no divider, down", 0, 0, 3, 0, kDown, kDown},
+        {"solid 2.5, down", S::kBorderSolid, 2.5, 3, 0, {20, 123, 90, 17}, {20, 123, 90, 17}},
+        {"hidden, down", S::kBorderHidden, 4, 3, 0, {20, 120, 90, 20}, {20, 120, 90, 20}},
+        {"no divider, across", 0, 0, -3, 0, kAcross, kAcross},
+        {"no divider, down, turned over", 0, 0, 3, 1800, kDown, {20, 120, 90, 19}},
+        {"no divider, across, turned a quarter", 0, 0, -3, 2700, kAcross, {120, 101, 100, 19}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Quarn::ThemeDef theme;
+        ASSERT_FALSE(Quarn::ThemeDef::ReadLayoutTheme(*window->GetLayout(), theme).IsError());
+        S& style = theme.EditStyle(S::kField);
+        if (c.style) {
+            style.Set(S::kRepeatBorder, S::kNormal, S::kBorderBottomStyle, c.style);
+            style.Set(S::kRepeatBorder, S::kNormal, S::kBorderBottomWidth, S::Length::Pixels(c.width));
+        }
+        ASSERT_FALSE(Quarn::ThemeDef::WriteLayoutTheme(*window->GetLayout(), theme).IsError());
+
+        FieldLayoutObject& field =
+            AddField(c.repetitions < 0 ? CoordRect{20, 100, 300, 20} : CoordRect{20, 100, 90, 60});
+        field.SetRepetitionsShown(c.repetitions);
+        field.SetRotation(c.rotation);
+        // A manager of its own reads the theme as now written.
+        ProLayoutObjectRenderProxyManager boxes;
+        auto* view = new FieldTextView(*window, field.GetKey(), Quarn::KTSerialKey<9>(), 2);
+        root->AddChild(view);
+        view->Release();
+        view->InitWithBehavior(std::make_shared<BrowseFieldLayoutObjectBehavior>(view, window, &field, 2),
+                               nullptr, &boxes);
+        EXPECT_EQ(view->GetBehavior()->GetUnrotatedBounds(), c.second);
+        EXPECT_EQ(view->GetBehavior()->GetBounds(), c.rotated);
+        view->RemoveFromParent();
+        if (c.style) {
+            style.Set(S::kRepeatBorder, S::kNormal, S::kBorderBottomStyle, S::kBorderNone);
+            ASSERT_FALSE(Quarn::ThemeDef::WriteLayoutTheme(*window->GetLayout(), theme).IsError());
+        }
+    }
+}
+
 } // namespace
