@@ -379,8 +379,28 @@ DBError ActiveObjectBase::SetText(const unistring& text) {
     if (!HasActiveText()) return DBError(DBError::kInvalidRequest);
     if (DBError error = BeginModify(); error.IsError()) return error;
     mUndoText = mText;
+    mHasUndoText = true;
+    mUndoStepOpen = false;
     mText = text;
+    ++mTextSequence;
     mSelStart = mSelEnd = static_cast<int32_t>(mText.size());
+    mDirty = true;
+    MakeUndoDirty();
+    return EndModify();
+}
+
+DBError ActiveObjectBase::ReplaceTextRange(size_t start, size_t removed, std::u16string_view replacement) {
+    if (!HasActiveText() || start > mText.size() || removed > mText.size() - start)
+        return DBError(DBError::kInvalidRequest);
+    if (DBError error = BeginModify(); error.IsError()) return error;
+    // One copy of the text for the whole step, not one for each keystroke.
+    if (!mUndoStepOpen) {
+        mUndoText = mText;
+        mHasUndoText = mUndoStepOpen = true;
+    }
+    mText.replace(start, removed, replacement);
+    ++mTextSequence;
+    mSelStart = mSelEnd = static_cast<int32_t>(start + replacement.size());
     mDirty = true;
     MakeUndoDirty();
     return EndModify();
@@ -395,9 +415,11 @@ void ActiveObjectBase::ReplaceSelection(const unistring& text) {
     const int32_t size = static_cast<int32_t>(mText.size());
     const int32_t start = std::clamp(std::min(mSelStart, mSelEnd), 0, size);
     const int32_t end = std::clamp(std::max(mSelStart, mSelEnd), 0, size);
-    unistring changed = mText.substr(0, start) + text + mText.substr(end);
     mUndoText = mText;
-    mText = std::move(changed);
+    mHasUndoText = true;
+    mUndoStepOpen = false;
+    mText.replace(size_t(start), size_t(end - start), text);
+    ++mTextSequence;
     mSelStart = mSelEnd = start + static_cast<int32_t>(text.size());
     mDirty = true;
     MakeUndoDirty();
@@ -414,8 +436,12 @@ DBError ActiveObjectBase::DeleteSelection() {
 }
 
 DBError ActiveObjectBase::DoUndo() {
-    if (!mUndoDirty) return DBError();
+    // Without a text from before the step there is nothing to go back to: a
+    // caret move alone makes the undo dirty.
+    if (!mUndoDirty || !mHasUndoText) return DBError();
     std::swap(mText, mUndoText);
+    ++mTextSequence;
+    mUndoStepOpen = false;
     mSelStart = mSelEnd = static_cast<int32_t>(mText.size());
     mDirty = true;
     return DBError();
@@ -468,7 +494,8 @@ void ActiveObjectBase::HandleError(const DBError& error) {
 
 void ActiveObjectBase::ResetUndo() {
     mUndoText.clear();
-    mUndoDirty = false;
+    mUndoDirty = mHasUndoText = mUndoStepOpen = false;
+    ++mTextSequence;
 }
 
 } // namespace Quarn

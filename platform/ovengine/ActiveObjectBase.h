@@ -228,6 +228,15 @@ public:
     /// Replaces the entry's text as typing would: the change can be undone
     /// and is saved when the object is left.
     DBError SetText(const unistring& text);
+    /// Replaces `removed` characters from `start` by the replacement, at the
+    /// cost of the edit and not of the text: the change joins the current
+    /// undo step (undo goes back to the text before the step's first change),
+    /// is saved when the object is left, and puts the caret after it.
+    /// kInvalidRequest for a range outside the text.
+    DBError ReplaceTextRange(size_t start, size_t removed, std::u16string_view replacement);
+    /// Grows with every change of the entry's text, so that a copy of the text
+    /// can tell it is still the same without comparing them.
+    uint64_t GetTextSequence() const { return mTextSequence; }
     int32_t GetSelectionStart() const { return mSelStart; }
     int32_t GetSelectionEnd() const { return mSelEnd; }
 
@@ -239,6 +248,7 @@ public:
     bool IsDirty() const { return mDirty; }
     void SetDirty(bool on) { mDirty = on; }
     bool CanUndo() const { return mUndoDirty; }
+    /// Starts a new undo step.
     void ResetUndo();
     void MakeUndoDirty() { mUndoDirty = true; }
 
@@ -270,6 +280,13 @@ private:
     DBData mData;
     unistring mText;
     unistring mUndoText;
+    /// Loading and resetting the text also reset the undo, which moves the
+    /// sequence for them.
+    uint64_t mTextSequence{0};
+    /// mUndoText holds the text before the current undo step.
+    bool mHasUndoText{false};
+    /// Edits by range keep that text as their step goes on.
+    bool mUndoStepOpen{false};
     int32_t mSelStart{0};
     int32_t mSelEnd{0};
     int32_t mOptionFocusItem{0};

@@ -319,9 +319,22 @@ void XText::Layout() {
     LayOutLines(0, top, lines, 0, 0, 0, false);
     mLines = std::move(lines);
     mTextHeight = top;
+    CountWidestLines();
+}
+
+void XText::CountWidestLines() {
     mTextWidth = 0;
+    mWidestLines = 0;
     for (const Line& line : mLines)
-        mTextWidth = std::max(mTextWidth, line.width);
+        NoteLineWidth(line.width);
+}
+
+void XText::NoteLineWidth(Coord width) {
+    if (width > mTextWidth) {
+        mTextWidth = width;
+        mWidestLines = 0;
+    }
+    if (width == mTextWidth) ++mWidestLines;
 }
 
 void XText::RelayoutChanged() {
@@ -355,9 +368,10 @@ void XText::RelayoutChanged() {
     const size_t resumed = LayOutLines(mLines[first].start, top, fresh, newEnd, delta, first + 1, true);
     const bool reachedEnd = resumed >= mLines.size();
 
-    bool widestGone = false;
+    // Lines of the widest width are counted, so that the text's width is
+    // looked for again only when the last of them went.
     for (size_t i = first; i < resumed; ++i)
-        widestGone = widestGone || mLines[i].width >= mTextWidth;
+        if (mLines[i].width == mTextWidth) --mWidestLines;
     const Coord shift = reachedEnd ? 0 : top - mLines[resumed].top;
     for (size_t i = resumed; i < mLines.size(); ++i) {
         mLines[i].start = size_t(ptrdiff_t(mLines[i].start) + delta);
@@ -372,16 +386,9 @@ void XText::RelayoutChanged() {
     }
 
     mTextHeight = mLines.back().top + mLines.back().height;
-    Coord freshWidth = 0;
     for (const Line& line : fresh)
-        freshWidth = std::max(freshWidth, line.width);
-    if (widestGone && freshWidth < mTextWidth) {
-        mTextWidth = 0;
-        for (const Line& line : mLines)
-            mTextWidth = std::max(mTextWidth, line.width);
-    } else {
-        mTextWidth = std::max(mTextWidth, freshWidth);
-    }
+        NoteLineWidth(line.width);
+    if (mWidestLines == 0) CountWidestLines();
 
     // Only the lines laid out again change, unless the lines after them moved
     // or the whole text moved with its height.

@@ -216,6 +216,9 @@ private:
                        ptrdiff_t delta, size_t firstOld, bool resync) const;
     LineEnd FindLineEnd(size_t lineStart) const;
     Line MakeLine(size_t start, size_t end, bool endsParagraph, Quarn::Coord top) const;
+    void CountWidestLines();
+    /// Takes a line's width into the text's width and the count of widest lines.
+    void NoteLineWidth(Quarn::Coord width);
     Quarn::Coord MeasureRange(size_t start, size_t end) const;
     void NormalizeRuns();
 
@@ -231,6 +234,7 @@ private:
     int32_t mVJustification{kVJustifyTop};
     Quarn::Coord mTextHeight{0};
     Quarn::Coord mTextWidth{0};
+    size_t mWidestLines{0};
     Quarn::Coord mReportedHeight{-1};
     Quarn::Coord mReportedWidth{-1};
     /// Shared by every text, so that a view that changes texts still sees

@@ -122,11 +122,20 @@ private:
 
     // Text editing.
     void SetupTextOptions();
+    /// Starts a new undo step for the operation, unless it goes on typing
+    /// where the last typing left the caret.
     void ResetTextUndo(int32_t operation);
+    /// A caret move ends the run of typing that undo takes back at once.
+    void EndTypingRun() { mTypingRun = false; }
     void SyncTextFromEntry();
-    /// Writes the text engine's characters and selection into the entry.
+    /// Writes the text engine's changes and selection into the entry.
     void StoreText();
     bool InputCharacters(const Quarn::unistring& text, int32_t replaceFirst, int32_t replaceLast);
     std::unique_ptr<XInteractiveText> mText;
     int32_t mUndoOperation{0};
+    /// The entry's text sequence the text engine last agreed with.
+    uint64_t mSyncedTextSequence{0};
+    bool mTextSynced{false};
+    bool mTypingRun{false};
+    size_t mTypingCaret{0};
 };

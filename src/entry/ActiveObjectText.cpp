@@ -117,7 +117,11 @@ void ActiveObject::OnLoadField() {
     if (GetKind() != kTextKind) return;
     CreateInteractiveText();
     mText->SetCharacters(GetTextObj());
+    mText->ResetChangedRange();
     mText->SetSelection(static_cast<size_t>(GetSelectionStart()), static_cast<size_t>(GetSelectionEnd()));
+    mSyncedTextSequence = GetTextSequence();
+    mTextSynced = true;
+    mTypingRun = false;
     SetupTextOptions();
     mText->Activate();
 }
@@ -141,8 +145,9 @@ void ActiveObject::SetupTextOptions() {
 }
 
 void ActiveObject::SyncTextFromEntry() {
-    // The entry's text also changes without the keys (paste, inserted data, undo).
-    if (mText && mText->GetCharacters() == GetTextObj() &&
+    // The entry's text also changes without the keys (paste, inserted data,
+    // undo); its sequence tells so without comparing the texts.
+    if (mText && mTextSynced && mSyncedTextSequence == GetTextSequence() &&
         mText->GetSelectionStart() == size_t(GetSelectionStart()) &&
         mText->GetSelectionEnd() == size_t(GetSelectionEnd()))
         return;
@@ -150,14 +155,37 @@ void ActiveObject::SyncTextFromEntry() {
 }
 
 void ActiveObject::ResetTextUndo(int32_t operation) {
+    // Undo takes a run of typing back as one step; the run goes on only
+    // while the caret stays where the run left it.
+    const bool goesOn = operation == kUndoTyping && mUndoOperation == kUndoTyping && mTypingRun &&
+                        mText->GetSelectionStart() == mTypingCaret &&
+                        mText->GetSelectionEnd() == mTypingCaret;
     mUndoOperation = operation;
+    if (goesOn) return;
+    const uint64_t before = GetTextSequence();
     ResetUndo();
+    if (mSyncedTextSequence == before) mSyncedTextSequence = GetTextSequence();
+    mTypingRun = operation == kUndoTyping;
 }
 
 void ActiveObject::StoreText() {
-    (void)SetText(mText->GetCharacters());
+    // Only the characters the engine changed travel into the entry.
+    size_t start = 0;
+    size_t removed = 0;
+    size_t inserted = 0;
+    if (mText->GetChangedRange(start, removed, inserted)) {
+        const std::u16string_view characters = mText->GetCharacters();
+        if (ReplaceTextRange(start, removed, characters.substr(start, inserted)).IsError()) {
+            // The entry refused the change: the next key reloads the engine from it.
+            mTextSynced = false;
+            return;
+        }
+        mText->ResetChangedRange();
+    }
     (void)DoSetSelection(static_cast<int32_t>(mText->GetSelectionStart()),
                          static_cast<int32_t>(mText->GetSelectionEnd()));
+    mSyncedTextSequence = GetTextSequence();
+    mTypingCaret = mText->GetSelectionEnd();
 }
 
 void ActiveObject::OnTextEngineError(void*, int32_t code) {
@@ -254,6 +282,7 @@ bool ActiveObject::HandleTextKeyDown(const ViewEvent& event) {
         (void)DoSetSelection(static_cast<int32_t>(mText->GetSelectionStart()),
                              static_cast<int32_t>(mText->GetSelectionEnd()));
         MakeUndoDirty();
+        EndTypingRun();
     };
 
     switch (key) {
@@ -286,6 +315,7 @@ bool ActiveObject::HandleTextKeyDown(const ViewEvent& event) {
         // Control with Up or Down moves nothing; the undo state is still touched.
         if (control) {
             MakeUndoDirty();
+            EndTypingRun();
             return true;
         }
         if (key == kKeyUpArrow)

@@ -3,6 +3,7 @@
 // engine's errors.
 #include "DocWindowFixture.h"
 
+#include "app/WindowList.h"
 #include "docwindow/OVDocWindow.h"
 #include "entry/ActiveObject.h"
 #include "ovengine/FieldDrawing.h"
@@ -11,6 +12,7 @@
 #include "ovengine/OVLayout.h"
 #include "platkit/XSound.h"
 #include "platkit/XText.h"
+#include "scripting/ScriptRuntime.h"
 #include "testing/ScriptedUser.h"
 #include "ui/dialogs/COVAlert.h"
 #include "ui/dialogs/ErrorReporting.h"
@@ -106,6 +108,8 @@ TEST_F(TextEditingTest, KeysBecomeTheTextEnginesInputCommands) {
         {"clear", u"ab cd", 1, 1, Key(kVkClear), u"", 0, 0},
         {"tab types a tab", u"ab", 2, 2, Key(kVkTab), u"ab\t", 3, 3},
         {"character", u"ab", 1, 2, Key(0, 0, u'x'), u"ax", 2, 2},
+        {"backspace takes a whole surrogate pair", u"a\U0001F600", 3, 3, Key(kVkBack), u"a", 1, 1},
+        {"left steps over a surrogate pair", u"a\U0001F600", 3, 3, Key(kVkLeft), u"a\U0001F600", 1, 1},
     };
     for (const Case& c : cases) {
         Prepare(c.text, c.start, c.end);
@@ -123,6 +127,79 @@ TEST_F(TextEditingTest, KeysBecomeTheTextEnginesInputCommands) {
     EXPECT_EQ(Active().GetUndoOperation(), 4);
     Active().HandleKeyDown(Key(kVkBack));
     EXPECT_EQ(Active().GetUndoOperation(), 1);
+}
+
+TEST_F(TextEditingTest, UndoTakesBackTheWholeRunOfTypingAndNoMore) {
+    // A caret move alone leaves nothing to take back.
+    const Quarn::unistring stored = Active().GetTextObj();
+    ASSERT_FALSE(stored.empty());
+    Active().HandleKeyDown(Key(kVkLeft));
+    ASSERT_FALSE(Active().DoUndo().IsError());
+    EXPECT_EQ(Active().GetTextObj(), stored);
+
+    const ViewEvent c = Key(0, 0, u'c'), d = Key(0, 0, u'd');
+    struct Case {
+        const char* what;
+        std::vector<ViewEvent> keys;
+        const char16_t* typed;
+        const char16_t* undone;
+    };
+    const Case cases[] = {
+        {"typing, backspacing and returns are one run",
+         {c, d, Key(kVkBack), Key(kVkReturn), c},
+         u"abc\rc",
+         u"ab"},
+        {"a caret move starts a new run", {c, Key(kVkLeft), d}, u"abdc", u"abc"},
+        {"deleting a selection is a step of its own", {Key(kVkLeft, kShift), Key(kVkBack)}, u"a", u"ab"},
+    };
+    for (const Case& test : cases) {
+        Prepare(u"ab", 2, 2);
+        for (const ViewEvent& key : test.keys)
+            Active().HandleKeyDown(key);
+        EXPECT_EQ(Active().GetTextObj(), test.typed) << test.what;
+        ASSERT_FALSE(Active().DoUndo().IsError());
+        EXPECT_EQ(Active().GetTextObj(), test.undone) << test.what;
+        // Typing after the undo goes on from the text the undo gave back.
+        Active().HandleKeyDown(Key(kVkEnd, kCtrl));
+        Active().HandleKeyDown(Key(0, 0, u'z'));
+        EXPECT_EQ(Active().GetTextObj(), Quarn::unistring(test.undone) + u"z") << test.what;
+    }
+
+    // A click elsewhere, which the view hands to the entry, starts a new run too.
+    Prepare(u"ab", 2, 2);
+    Active().HandleKeyDown(c);
+    ASSERT_FALSE(Active().DoSetSelection(0, 0).IsError());
+    Active().HandleKeyDown(d);
+    ASSERT_FALSE(Active().DoUndo().IsError());
+    EXPECT_EQ(Active().GetTextObj(), u"abc");
+}
+
+TEST_F(TextEditingTest, ATextWithoutAStoredFormStaysInTheFieldAndTheRecordKeepsItsValue) {
+    const Quarn::unistring stored = Active().GetTextObj();
+    const auto end = static_cast<int32_t>(stored.size());
+    ASSERT_FALSE(Active().DoSetSelection(end, end).IsError());
+    // The first half of a surrogate pair, typed as a key of its own.
+    Active().HandleKeyDown(Key(0, 0, u'\xD83D'));
+    EXPECT_EQ(Active().SaveField().GetError(), Quarn::DBError::kInvalidRequest);
+    EXPECT_TRUE(Active().IsDirty());
+    EXPECT_EQ(Active().GetTextObj(), stored + u"\xD83D");
+    ASSERT_FALSE(Active().ExitObject(false).IsError());
+    ASSERT_FALSE(window->GotoObject(field->GetKey()).IsError());
+    EXPECT_EQ(Active().GetTextObj(), stored) << "the record kept its value";
+
+    // Both halves make one character, which is stored, and the file reopens.
+    ASSERT_FALSE(Active().DoSetSelection(end, end).IsError());
+    Active().HandleKeyDown(Key(0, 0, u'\xD83D'));
+    Active().HandleKeyDown(Key(0, 0, u'\xDE00'));
+    ASSERT_FALSE(window->CommitRecord().IsError());
+    const Quarn::KTSerialKey<9> city = field->GetKey();
+    EndProgram();
+    StartProgram();
+    window = dynamic_cast<OVDocWindow*>(GetFrontWindowModel());
+    runtime = GetScriptRuntime();
+    ASSERT_NE(window, nullptr);
+    ASSERT_FALSE(window->GotoObject(city).IsError());
+    EXPECT_EQ(Active().GetTextObj(), stored + u"\U0001F600");
 }
 
 TEST_F(TextEditingTest, RefusedInputBeepsAndChangesNothing) {
