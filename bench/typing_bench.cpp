@@ -1,0 +1,161 @@
+// Typing into a field of a window on the bundled sample: 1,000 keystrokes
+// (characters and now and then a backspace) through the active object's key
+// handling, the text engine and the engine's entry, into a field that holds a
+// text of 1,000 and one of 100,000 characters, with the caret in the middle.
+// The last line gives how many times longer a keystroke takes in the long
+// text; it should stay near 1, since a keystroke re-lays out the lines it
+// touches and hands the entry only the characters it changed.
+
+#include "app/COVProApp.h"
+#include "app/WindowList.h"
+#include "basekit/Directory.h"
+#include "docwindow/OVDocWindow.h"
+#include "entry/ActiveObject.h"
+#include "ovengine/LayoutObject.h"
+#include "ovengine/OVFileUser.h"
+#include "ovengine/OVLayout.h"
+#include "testing/TemporaryFolder.h"
+#include "testing/Testing.h"
+#include "viewkit/ViewEvent.h"
+#include "win/AfxWin.h"
+#include "win/RegistryStore.h"
+#include "win/WinHost.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr size_t kKeystrokes = 1000;
+constexpr int kRuns = 15;
+constexpr uint32_t kBackspaceKey = 0x08;
+/// Words of a long notes text, with a paragraph break now and then.
+constexpr const char16_t* kWords[] = {u"order", u"shipped", u"to", u"the",  u"customer", u"on",
+                                      u"time",  u"with",    u"a",  u"note", u"about",    u"payment"};
+constexpr size_t kWordsPerParagraph = 80;
+
+Quarn::unistring MakeText(size_t size) {
+    Quarn::unistring text;
+    for (size_t word = 0; text.size() < size; ++word) {
+        text += kWords[word % std::size(kWords)];
+        text += (word + 1) % kWordsPerParagraph == 0 ? u'\r' : u' ';
+    }
+    text.resize(size);
+    return text;
+}
+
+ViewEvent Key(uint32_t virtualKey, char16_t character) {
+    ViewEvent event{ViewEvent::Kind::KeyDown};
+    event.virtualKey = virtualKey;
+    event.character = character;
+    return event;
+}
+
+/// The program on a copy of the sample, its window's City field entered.
+class Program {
+public:
+    Program() {
+        Testing::ResetAll();
+        Win::ResetWindowSystem();
+        Win::RegistryStore::Get().SetFolder(mConfig.GetPath());
+        Win::SetTerminateHook([](int) {});
+        const std::string built = OV_BENCH_BIN_DIR;
+        std::filesystem::create_symlink(built + "/English", mProgram.Append("English"));
+        std::filesystem::copy_file(built + "/Orvel Sample.ovp12", mProgram.Append("Orvel Sample.ovp12"));
+        const std::string program = mProgram.Append("orvel");
+        const char* argv[] = {program.c_str(), nullptr};
+        mApp = std::make_unique<COVProApp>();
+        Win::SetCommandLineFromArgs(1, argv);
+        Win::SetModuleFileName(Quarn::unistring::FromUTF8(program));
+        Quarn::Directory::SetApplicationDirectory(Quarn::UniversalPath::FromPlatform(program).GetParent());
+        mApp->SetCurrentHandles();
+        mStarted = mApp->InitApplication() && mApp->InitInstance();
+        mWindow = mStarted ? dynamic_cast<OVDocWindow*>(GetFrontWindowModel()) : nullptr;
+    }
+    ~Program() {
+        if (CWnd* main = AfxGetMainWnd()) main->DestroyWindow();
+        if (mApp) mApp->ExitInstance();
+        mApp.reset();
+        Win::ResetWindowSystem();
+        Win::SetTerminateHook(nullptr);
+    }
+
+    /// Enters the City field holding `text`, the caret in its middle.
+    ActiveObject* EnterCity(const Quarn::unistring& text) {
+        if (!mWindow) return nullptr;
+        const Quarn::LayoutObject* city = nullptr;
+        for (const auto& object : mWindow->GetLayout()->GetObjectStore())
+            if (object->GetType() == Quarn::LayoutObject::kFieldObject &&
+                object->GetFieldSpec().GetName(mWindow->GetFileUser()) == u"City")
+                city = object.get();
+        if (!city || mWindow->GotoObject(city->GetKey()).IsError()) return nullptr;
+        auto* active = dynamic_cast<ActiveObject*>(mWindow->Quarn::OVWindowModel::GetActiveObject());
+        if (!active || active->SetText(text).IsError()) return nullptr;
+        const auto middle = static_cast<int32_t>(text.size() / 2);
+        (void)active->DoSetSelection(middle, middle);
+        // The first keys let the field's text view give the engine its width
+        // and lay the text out, as it does once when it first shows the text.
+        for (const ViewEvent& key : {Key(0, u'.'), Key(0, u'.'), Key(kBackspaceKey, 0)})
+            active->HandleKeyDown(key);
+        return active;
+    }
+
+private:
+    Testing::TemporaryFolder mConfig;
+    Testing::TemporaryFolder mProgram;
+    std::unique_ptr<COVProApp> mApp;
+    bool mStarted{false};
+    OVDocWindow* mWindow{nullptr};
+};
+
+/// The cost of one keystroke in microseconds, over kKeystrokes; false when
+/// the program or the field could not be had.
+bool TimeKeystrokes(const Quarn::unistring& text, double& perKeystroke) {
+    Program program;
+    ActiveObject* active = program.EnterCity(text);
+    if (!active) return false;
+    const auto start = std::chrono::steady_clock::now();
+    for (size_t key = 0; key < kKeystrokes; ++key) {
+        if (key % 10 == 9)
+            active->HandleKeyDown(Key(kBackspaceKey, 0));
+        else
+            active->HandleKeyDown(Key(0, key % 6 == 5 ? u' ' : char16_t(u'a' + key % 26)));
+    }
+    const auto end = std::chrono::steady_clock::now();
+    perKeystroke = std::chrono::duration<double, std::micro>(end - start).count() / kKeystrokes;
+    return active->GetTextObj().size() == text.size() + 1 + kKeystrokes * 8 / 10;
+}
+
+double Median(std::vector<double> times) {
+    std::nth_element(times.begin(), times.begin() + ptrdiff_t(times.size() / 2), times.end());
+    return times[times.size() / 2];
+}
+
+} // namespace
+
+int main() {
+    // The two sizes take turns, so that both meet the same load of the machine.
+    const Quarn::unistring shortText = MakeText(1'000);
+    const Quarn::unistring longText = MakeText(100'000);
+    std::vector<double> shortTimes, longTimes;
+    for (int run = 0; run < kRuns; ++run) {
+        double shortTime = 0, longTime = 0;
+        if (!TimeKeystrokes(shortText, shortTime) || !TimeKeystrokes(longText, longTime)) {
+            std::fprintf(stderr, "typing_bench: typing into the sample's City field failed\n");
+            return 1;
+        }
+        shortTimes.push_back(shortTime);
+        longTimes.push_back(longTime);
+    }
+    const double small = Median(shortTimes);
+    const double large = Median(longTimes);
+    std::printf("one keystroke, text of 1,000 characters:   %8.2f us\n", small);
+    std::printf("one keystroke, text of 100,000 characters: %8.2f us\n", large);
+    std::printf("100,000 characters take %.2f times as long as 1,000\n", large / small);
+    return 0;
+}
