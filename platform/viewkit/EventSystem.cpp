@@ -14,6 +14,8 @@ namespace {
 ViewID sPressedView = IView::kNullViewID;
 ViewID sHoveredView = IView::kNullViewID;
 CoordPoint sPressPoint;
+/// Between a button-down and its button-up, whoever took the press.
+bool sButtonDown = false;
 
 ViewEvent MakeEvent(ViewEvent::Kind kind, CoordPoint point, double time, uint64_t modifiers) {
     ViewEvent event;
@@ -51,6 +53,7 @@ bool EventSystem::SystemEventRelativeToView_MouseDown(IView* root, CoordPoint po
     IView* target = HitOrCapture(root, point);
     sPressedView = target ? target->ID() : IView::kNullViewID;
     sPressPoint = point;
+    sButtonDown = true;
     return Viewkit::DispatchMouseEvent(root, event);
 }
 
@@ -61,6 +64,7 @@ bool EventSystem::SystemEventRelativeToView_MouseUp(IView* root, CoordPoint poin
     event.button = uint8_t(button);
     event.clickCount = clickCount;
     event.startLocation = sPressPoint;
+    sButtonDown = false;
     const bool handled = Route(root, event);
     sPressedView = IView::kNullViewID;
     return handled;
@@ -114,8 +118,13 @@ IView* EventSystem::GetPressedView() {
     return IView::ViewByIDIfExists(sPressedView);
 }
 
+bool IView::AnyMouseButtonDown() {
+    return sButtonDown;
+}
+
 void IView::CleanupEventSystem() {
     sPressedView = kNullViewID;
+    sButtonDown = false;
     if (IView* capture = GetMouseCaptureView()) capture->ReleaseMouseCapture();
 }
 

@@ -13,6 +13,8 @@ class RecordingGraphics;
 class Viewkit;
 struct ViewEvent;
 struct igColor;
+struct TextInput;
+struct TextComposition;
 
 /// A view's identity. Serials from one counter, never reused; 0 is no view.
 using ViewID = uint64_t;

@@ -194,6 +194,35 @@ public:
     virtual void OnKeyboardFocusLost() {}
     virtual void OnKeyboardFocusRestored() {}
 
+    // Text input. The platform's text-input and input-method requests reach
+    // the view that holds the keyboard; a view that edits no text answers
+    // that editing is unavailable and takes nothing.
+    virtual bool TextEditingIsAvailable() { return false; }
+    virtual void OnIMECompositionStart() {}
+    /// True when the composition ended in a text field.
+    virtual bool OnIMECompositionEnd() { return false; }
+    virtual void ShouldRepositionIMECompositionWindows() {}
+    virtual void OnPositionableIMECandidateWindowOpen(int32_t /*value*/) {}
+    /// The kind of what is being entered (0: nothing).
+    virtual int32_t OnPositionableIMECandidateWindowClose() { return 0; }
+    /// The text from `start` to `end` inclusive; its length.
+    virtual int32_t GetTextContentInRange(Quarn::unistring& text, int32_t /*start*/, int32_t /*end*/) {
+        text.clear();
+        return 0;
+    }
+    virtual bool HasMarkedText() { return false; }
+    virtual void GetMarkedTextRange(int32_t& start, int32_t& end) { start = end = 0; }
+    virtual void GetSelectedTextRange(int32_t& start, int32_t& end) { start = end = 0; }
+    virtual void GetRectForFirstLineInCharacterRange(Quarn::CoordRect& rect) { rect = {}; }
+    /// The character index at the point (this view's coordinates); -1 for none.
+    virtual int32_t CharacterIndexAtPoint(Quarn::CoordPoint /*point*/) { return -1; }
+    virtual void OnTextInsertion(const TextInput& /*input*/) {}
+    virtual void OnSetMarkedText(const TextComposition& /*composition*/) {}
+    virtual void OnUnmarkText(int32_t /*value*/) {}
+    virtual bool WillDisplayTextInputCandidates() { return false; }
+    /// A mouse button went down and has not come up yet.
+    static bool AnyMouseButtonDown();
+
     // Drops. `drag` is the platform's drag reference, which the view asks for
     // the drag's location, modifiers, action and data.
     /// The view that takes a drop at the point (this view's coordinates).

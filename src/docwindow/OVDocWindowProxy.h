@@ -2,6 +2,7 @@
 
 #include "basekit/Coord.h"
 #include "basekit/unistring.h"
+#include "viewkit/TextInput.h"
 #include "win/WinUser.h"
 
 #include <cstdint>
@@ -10,24 +11,6 @@ class DocWindowStatusController;
 class DocWindowStatusModel;
 class OVDocWindow;
 struct ViewEvent;
-
-/// Text that reaches a window from the keyboard or an input method: the text
-/// and whether it came with a composition message of the input method.
-struct TextInput {
-    Quarn::unistring text;
-    bool fromComposition{false};
-};
-
-/// An input method's composition in progress: the text, the range of the
-/// field's text it replaces, the caret within it (-1: none) and whether it has
-/// a style buffer (the clause marks).
-struct TextComposition {
-    Quarn::unistring text;
-    int32_t replaceStart{0};
-    int32_t replaceEnd{0};
-    int32_t cursor{-1};
-    bool hasStyleBuffer{false};
-};
 
 /// The zoom of a window: its zoom, the zoom it had before, the screen's scale.
 struct ZoomState {

@@ -255,6 +255,12 @@ Quarn::DataEntryValidationHandler* ActiveObject::GetValidationHandler(int32_t le
     return mValidationHandler.get();
 }
 
+bool ActiveObject::AcceptClickInText(bool entering) {
+    FinishInput();
+    if (mText) mText->FinishInput();
+    return !(entering && !mRefocused && GetSelectAllOnEntry());
+}
+
 bool ActiveObject::HasOpenPopup() const {
     return HasFlag(kPopupOpenFlag) || mFieldPopupMenu != nullptr;
 }

@@ -43,6 +43,9 @@ public:
 
     // What the program adds.
     bool HasOpenPopup() const override;
+    /// Input in progress ends; the click that enters a field which selects
+    /// its value on entry leaves that selection alone.
+    bool AcceptClickInText(bool entering) override;
     bool IsDropDownShown() const override { return HasFlag(kPopupOpenFlag); }
     void ToggleDropDown() override;
     void CloseDropDown(bool apply, bool now) override;

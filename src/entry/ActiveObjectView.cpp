@@ -5,10 +5,14 @@
 #include "entry/ClickRouting.h"
 #include "layout/objects/ActiveTextView.h"
 #include "layout/objects/EnclosingViewLookups.h"
+#include "layout/objects/FieldTextView.h"
 #include "layout/objects/IInteractiveTextLayoutObjectView.h"
 #include "layout/objects/LayoutObjectView.h"
+#include "layout/objects/OVControlViewFactory.h"
 #include "layout/objects/PopoverLayoutObjectView.h"
 #include "layout/objects/PortalLayoutObjectView.h"
+#include "layout/objects/TextContentView.h"
+#include "layout/objects/TextView.h"
 #include "layout/objects/behaviors/LayoutObjectBehavior.h"
 #include "layout/render/LayoutObjectRenderProxyManager.h"
 #include "layout/render/LayoutView.h"
@@ -17,6 +21,8 @@
 #include "layout/render/boxes/StyleImagedBox.h"
 #include "layout/render/rows/PartsView.h"
 #include "ovengine/LayoutObject.h"
+#include "platkit/XText.h"
+#include "viewkit/IGraphics.h"
 #include "viewkit/ScrollView.h"
 #include "viewkit/ViewEvent.h"
 #include "viewkit/Viewkit.h"
@@ -100,7 +106,8 @@ void CollectNativeViewHosts(IView* view, std::vector<LayoutObjectView*>& hosts, 
 ActiveObjectView::ActiveObjectView(OVDocWindow& window, ProActiveObjectHandler& handler)
     : mWindow(window), mHandler(handler), mHook(std::make_unique<ActiveObjectEventHook>()) {
     mTextView = new ActiveTextView;
-    mTextView->Init(*this, 0);
+    mTextView->Init(*this, GetSharedControlViewFactory());
+    mTextView->SetTextDelegate(this);
     SetVisible(false);
 }
 
@@ -110,8 +117,13 @@ ActiveObjectView::~ActiveObjectView() {
     if (mTextView) mTextView->Release();
 }
 
-void ActiveObjectView::AttachTo(IView* layoutView, IActiveTextViewDelegate* delegate) {
+void ActiveObjectView::SetTextDelegate(IActiveTextViewDelegate* delegate) {
     mDelegate = delegate;
+    if (mTextView) mTextView->SetInputDelegate(delegate);
+}
+
+void ActiveObjectView::AttachTo(IView* layoutView, IActiveTextViewDelegate* delegate) {
+    SetTextDelegate(delegate);
     SetLayoutView(dynamic_cast<LayoutView*>(layoutView));
     if (!layoutView) return;
     layoutView->AddChild(this);
@@ -121,14 +133,17 @@ void ActiveObjectView::AttachTo(IView* layoutView, IActiveTextViewDelegate* dele
 
 void ActiveObjectView::Detach() {
     RemoveFromEventHookChain();
-    mDelegate = nullptr;
+    SetTextDelegate(nullptr);
     SetActiveView(nullptr, nullptr, false);
+    // The text views hold the active object's text, which may go first.
+    if (mTextView) mTextView->ReleaseTextViews();
     SetLayoutView(nullptr);
     if (GetParent()) RemoveFromParent();
 }
 
 bool ActiveObjectView::OnHookedEvent(const ViewEvent& event) {
     // The event arrives in this view's coordinates.
+    TrackPress(event);
     WindowEventHookContext context(mWindow, *this, *this);
     return !mHook->Route(context, event);
 }
@@ -154,7 +169,7 @@ void ActiveObjectView::RemoveBoundaryView() {
 }
 
 void ActiveObjectView::ReleaseTextKeyboard() {
-    if (mTextView && mWindow.IsFrontWindow()) mTextView->ReleaseKeyboard();
+    if (mTextView && mWindow.IsFrontWindow()) mTextView->SetActive(false);
 }
 
 void ActiveObjectView::DropPrevious(LayoutObjectView* previous, const ViewEvent* event, bool notifyPrevious) {
@@ -166,6 +181,12 @@ void ActiveObjectView::DropPrevious(LayoutObjectView* previous, const ViewEvent*
     SetVisible(false);
     NeedsDisplay(true);
     ReleaseTextKeyboard();
+    if (mTextView) {
+        // The text views are made again for the next text entered.
+        mTextView->ReleaseTextViews();
+        mTextView->RemoveFromParent();
+    }
+    mForwardingPress = false;
     while (!GetChildren().empty())
         GetChildren().back()->RemoveFromParent();
     mEditView = nullptr;
@@ -225,12 +246,15 @@ void ActiveObjectView::SetActiveView(LayoutObjectView* view, const ViewEvent* ev
                 interactive->SetTextViewInCharge(false);
                 if (mTextView) {
                     mTextView->Reset();
+                    auto* ownTextView = dynamic_cast<ITextView*>(ownText);
+                    mTextView->SetScrollerHost(ownTextView ? ownTextView->GetScrollerHost() : nullptr);
                     if (CSSBlockView* textHost = interactive->GetTextBlockView())
                         textHost->AddFillingSubview(mTextView);
                     else
                         edit->AddChild(mTextView);
                 }
                 edit->FinishEntryLayout(false);
+                RefreshActiveText(true);
                 ActivateText(event && event->IsMouse());
             } else {
                 edit->FinishEntryLayout(false);
@@ -309,6 +333,30 @@ void ActiveObjectView::SetActiveFrame(const Quarn::CoordRect& rect) {
     mEditView->SetFrame(inside);
     mEditView->SetInPlaceRect(rect);
     mEditView->FinishEntryLayout(true);
+    RefreshActiveText(false);
+}
+
+void ActiveObjectView::RefreshActiveText(bool reinit) {
+    if (!mTextView || !mEditView || !mTextView->IsDescendantOf(mEditView) || !IsEditingInteractiveText())
+        return;
+    if (mRefreshingText) {
+        // The text grew the frame while it was laid out: once more, at the new size.
+        mRefreshAgain = true;
+        return;
+    }
+    mRefreshingText = true;
+    for (int pass = 0; pass < 2; ++pass) {
+        mRefreshAgain = false;
+        if (IView* parent = mTextView->GetParent()) mTextView->SetFrame(parent->GetBounds());
+        Quarn::CoordRect frame = mTextView->GetBounds();
+        if (auto* field = dynamic_cast<FieldTextView*>(mEditView)) {
+            const Quarn::CoordRect text = field->GetTextFrame();
+            if (!text.IsEmpty()) frame = field->GetBoundingRectOfRectInTermsOfView(text, mTextView);
+        }
+        mTextView->RefreshText(reinit && pass == 0, frame);
+        if (!mRefreshAgain) break;
+    }
+    mRefreshingText = false;
 }
 
 void ActiveObjectView::ApplyActiveFrame(const Quarn::CoordRect& rect) {
@@ -466,4 +514,96 @@ Quarn::Coord ActiveObjectView::OnTextWidthChanged(Quarn::Coord contentWidth, int
     if (grown == frame) return frame.width;
     ApplyActiveFrame(grown);
     return grown.width;
+}
+
+// The text being edited ------------------------------------------------------------------
+
+bool ActiveObjectView::AcceptTextClick() {
+    auto* active = dynamic_cast<DSActiveObjectBase*>(mWindow.Quarn::OVWindowModel::GetActiveObject());
+    if (!active || !active->IsActive()) return false;
+    const int32_t kind = active->GetKind();
+    const bool editing = kind == Quarn::ActiveObjectBase::kTextKind ||
+                         kind == Quarn::ActiveObjectBase::kPortalRowKind ||
+                         (kind == Quarn::ActiveObjectBase::kContainerKind && active->HasActiveText());
+    return editing && active->AcceptClickInText(mEntering);
+}
+
+Quarn::Coord ActiveObjectView::TextHeightChanged(Quarn::Coord height) {
+    return OnTextHeightChanged(height);
+}
+
+Quarn::Coord ActiveObjectView::TextWidthChanged(Quarn::Coord, int32_t) {
+    return mEditView && IsEditingInteractiveText() ? mEditView->GetBlockRect().width : Quarn::Coord(0);
+}
+
+IView* ActiveObjectView::GetRowView() {
+    return mActiveView ? mActiveView->GetPartsView() : nullptr;
+}
+
+void ActiveObjectView::GetBackgroundColor(igColor& color) {
+    // The edit view's boxes draw the field's background under the text.
+    color = {1, 1, 1, 0};
+}
+
+bool ActiveObjectView::ShouldHandleMouseEvent(const ViewEvent* event) {
+    if (!event || event->kind == ViewEvent::Kind::MouseDown) mTextClickAccepted = AcceptTextClick();
+    return mTextClickAccepted;
+}
+
+void ActiveObjectView::OnTextSelectionChanged() {
+    auto* active = dynamic_cast<ActiveObject*>(mWindow.Quarn::OVWindowModel::GetActiveObject());
+    const XInteractiveText* text = mTextView ? mTextView->GetActiveText() : nullptr;
+    if (!active || !text || active->GetInteractiveText() != text) return;
+    if (mTextView) mTextView->UpdatePlaceholderVisibility();
+    const auto start = static_cast<int32_t>(text->GetSelectionStart());
+    const auto end = static_cast<int32_t>(text->GetSelectionEnd());
+    if (start == active->GetSelectionStart() && end == active->GetSelectionEnd()) return;
+    (void)active->DoSetSelection(start, end);
+}
+
+void ActiveObjectView::TrackPress(const ViewEvent& event) {
+    switch (event.kind) {
+    case ViewEvent::Kind::MouseDown:
+        mPressSeen = true;
+        mPressPoint = ConvertPointToView(event.location, nullptr);
+        mForwardingPress = false;
+        return;
+    case ViewEvent::Kind::MouseDrag:
+    case ViewEvent::Kind::MouseUp:
+        break;
+    default:
+        return;
+    }
+    const bool up = event.kind == ViewEvent::Kind::MouseUp;
+    if (up) mPressSeen = false;
+    if (!mForwardingPress) return;
+    if (up) mForwardingPress = false;
+    TextView* editing = mTextView ? mTextView->GetEditingView() : nullptr;
+    if (!editing) return;
+    // The press stays with the view it was made in; its text follows it.
+    TextContentView* content = editing->GetContentView();
+    ViewEvent local = event;
+    local.location = content->ConvertPointFromView(ConvertPointToView(event.location, nullptr), nullptr);
+    local.startLocation = content->ConvertPointFromView(mPressPoint, nullptr);
+    if (up)
+        content->OnMouseUp(local);
+    else
+        content->OnMouseDrag(local);
+}
+
+void ActiveObjectView::ForwardEnteringClick(const LayoutObjectView& view, const ViewEvent* event) {
+    const bool click = mTextView && mTextView->IsClickPending();
+    if (mTextView) mTextView->SetClickPending(false);
+    if (!click || !event || event->kind != ViewEvent::Kind::MouseDown ||
+        event->button != ViewEvent::kLeftButton)
+        return;
+    if (!mPressSeen || (&view != mActiveView && &view != mEditView) || !IsEditingInteractiveText()) return;
+    TextView* editing = mTextView->GetEditingView();
+    if (!editing) return;
+    TextContentView* content = editing->GetContentView();
+    ViewEvent press = *event;
+    press.location = content->ConvertPointFromView(mPressPoint, nullptr);
+    press.startLocation = press.location;
+    mForwardingPress = true;
+    content->OnMouseDown(press);
 }

@@ -4,6 +4,8 @@
 #include "basekit/NotificationSubject.h"
 #include "basekit/unistring.h"
 #include "dbcore/DBError.h"
+#include "layout/objects/IActiveTextViewDelegate.h"
+#include "layout/objects/ITextViewDelegate.h"
 #include "ovengine/OVStyle.h"
 #include "viewkit/CVComposite.h"
 
@@ -19,44 +21,17 @@ class OVDocWindow;
 class PartsView;
 class ProActiveObjectHandler;
 class ScrollView;
-struct TextComposition;
-struct TextInput;
 namespace Quarn {
 class KTAbstractKey;
 class ViewTargetDescriptor;
 }
-
-/// What the text view of the active object asks of its host while text is
-/// typed or composed: the host answers for the window.
-class IActiveTextViewDelegate {
-public:
-    virtual ~IActiveTextViewDelegate() = default;
-
-    virtual bool IsTextFieldActive() const = 0;
-    virtual void BeginComposition() = 0;
-    virtual bool EndComposition() = 0;
-    virtual void PlaceCompositionWindow() = 0;
-    virtual void UpdateCompositionPosition(int32_t value) = 0;
-    virtual int32_t GetActiveObjectKind() const = 0;
-    virtual int32_t GetText(Quarn::unistring& text, int32_t start, int32_t end) const = 0;
-    virtual bool HasMarkedText() const = 0;
-    virtual void GetMarkedTextRange(int32_t& start, int32_t& end) const = 0;
-    virtual void GetSelection(int32_t& start, int32_t& end) const = 0;
-    virtual void GetTextBounds(Quarn::CoordRect& bounds) const = 0;
-    virtual int32_t CharacterIndexAtPoint(Quarn::CoordPoint point) const = 0;
-    virtual void InsertText(const TextInput& input) = 0;
-    virtual void UpdateComposition(const TextComposition& composition) = 0;
-    virtual void UnmarkText(int32_t value) = 0;
-    virtual bool HandleTextInputKey(const ViewEvent& key) = 0;
-    virtual bool UsesInlineInput() const = 0;
-};
 
 /// The view of the window's active object. It holds the layout-object view
 /// that is active; an object edited in place hands out an edit view, which
 /// this view lifts out of the layout to float above it at the object's place,
 /// and which grows with the text typed into it. It lives in the layout view,
 /// hidden while nothing floats in it.
-class ActiveObjectView : public CVComposite, public Quarn::NotificationObserver {
+class ActiveObjectView : public CVComposite, public Quarn::NotificationObserver, public ITextViewDelegate {
 public:
     /// Where the frame of a growing text may reach (in the superview's coordinates).
     struct HeightLimits {
@@ -89,7 +64,8 @@ public:
     /// While an object is active, a click that needs it committed first
     /// commits it; true when the event is swallowed.
     bool OnHookedEvent(const ViewEvent& event) override;
-    void SetTextDelegate(IActiveTextViewDelegate* delegate) { mDelegate = delegate; }
+    /// The receiver of the text view's text-input requests.
+    void SetTextDelegate(IActiveTextViewDelegate* delegate);
     IActiveTextViewDelegate* GetTextDelegate() const { return mDelegate; }
 
     OVDocWindow& GetWindow() const { return mWindow; }
@@ -127,6 +103,24 @@ public:
     /// when no interactive text is being edited.
     Quarn::Coord OnTextHeightChanged(Quarn::Coord contentHeight);
     Quarn::Coord OnTextWidthChanged(Quarn::Coord contentWidth, int32_t alignment);
+    /// Whether a click may move the caret of the text being edited: only
+    /// while a text is edited, as the active object decides.
+    bool AcceptTextClick();
+
+    // The text views' delegate.
+    Quarn::Coord TextHeightChanged(Quarn::Coord height) override;
+    /// The edited text wraps within the field, so its width never asks for
+    /// another frame: the frame keeps its width.
+    Quarn::Coord TextWidthChanged(Quarn::Coord width, int32_t alignment) override;
+    IView* GetRowView() override;
+    void GetBackgroundColor(igColor& color) override;
+    /// A press goes to the text when the active object accepts the click;
+    /// its drags and release follow that answer.
+    bool ShouldHandleMouseEvent(const ViewEvent* event) override;
+    void OnTextMouseUp() override {}
+    /// The caret or selection the mouse set becomes the entry's; the
+    /// placeholder follows the text.
+    void OnTextSelectionChanged() override;
     /// The frame for a needed width: alignment 2 keeps the centre, 3 the right
     /// edge, others the left edge; never left of 0. A change of 0.9 or less
     /// keeps the frame.
@@ -182,6 +176,14 @@ private:
     /// Makes a view active for the object the engine has just entered.
     void EnterView(LayoutObjectView& view, const ViewEvent* event);
 
+    /// Lays the active text out over the edit view's text, where the field
+    /// shows its text when it is not edited.
+    void RefreshActiveText(bool reinit);
+    /// Notes the press the hook saw, and while the press that entered the
+    /// field is forwarded to the text, hands it its drags and release.
+    void TrackPress(const ViewEvent& event);
+    /// The press that entered the object places the caret where it was made.
+    void ForwardEnteringClick(const LayoutObjectView& view, const ViewEvent* event);
     void SetActiveFrame(const Quarn::CoordRect& rect);
     void ApplyActiveFrame(const Quarn::CoordRect& rect);
     /// How far a growing text frame may reach (superview coordinates).
@@ -205,4 +207,11 @@ private:
     bool mEntering{false};
     int32_t mPendingReveal{kNoReveal};
     Quarn::CoordPoint mSavedTextScroll{kNoSavedScroll};
+    /// The last button-down the hook saw, in the top-level view's coordinates.
+    bool mPressSeen{false};
+    Quarn::CoordPoint mPressPoint;
+    bool mForwardingPress{false};
+    bool mRefreshingText{false};
+    bool mRefreshAgain{false};
+    bool mTextClickAccepted{false};
 };

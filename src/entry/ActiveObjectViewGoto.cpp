@@ -205,5 +205,6 @@ void ActiveObjectView::EnterView(LayoutObjectView& view, const ViewEvent* event)
     if (!active || !active->IsActive() || view.IsDescendantOf(this)) return;
     const bool wasEntering = std::exchange(mEntering, true);
     SetActiveView(&view, event, true);
+    ForwardEnteringClick(view, event);
     mEntering = wasEntering;
 }

@@ -208,21 +208,6 @@ TEST_F(ActiveObjectViewTest, ARevealBeforeTheViewIsSetWaitsForIt) {
     }
 }
 
-TEST_F(ActiveObjectViewTest, TheSavedTextScrollIsRestoredOnce) {
-    ActiveTextView* text = view->GetTextView();
-    ASSERT_NE(text, nullptr);
-    view->SetSavedTextScroll({0, 40});
-    view->ActivateText(true);
-    EXPECT_TRUE(text->IsClickPending());
-    EXPECT_EQ(text->GetScrollPosition(), (Quarn::CoordPoint{0, 40}));
-    EXPECT_EQ(view->GetSavedTextScroll(), ActiveObjectView::kNoSavedScroll);
-
-    text->ScrollTo({0, 0});
-    view->ActivateText(false);
-    EXPECT_FALSE(text->IsClickPending());
-    EXPECT_EQ(text->GetScrollPosition(), (Quarn::CoordPoint{0, 0}));
-}
-
 TEST_F(ActiveObjectViewTest, AGrowingTextStopsAtItsLimits) {
     // The field lies at (100, 100, 120, 20) in the layout view, whose bottom is 480.
     enum class Around { kNothing, kNativeBelow, kNativeBeside, kNativeHidden, kPortal, kFreePortal };

@@ -5,13 +5,17 @@
 
 #include "app/WindowList.h"
 #include "docwindow/OVDocWindow.h"
+#include "docwindow/controllers/DocViewController.h"
 #include "docwindow/controllers/DocWinControllerWin32.h"
 #include "docwindow/host/CTopLevelView.h"
 #include "docwindow/host/DPIConversion.h"
 #include "docwindow/host/TopLevelViewWin32.h"
 #include "entry/ActiveObject.h"
+#include "entry/ActiveObjectView.h"
+#include "layout/objects/ActiveTextView.h"
 #include "layout/objects/FieldTextView.h"
 #include "layout/objects/LayoutObjectView.h"
+#include "layout/objects/TextContentView.h"
 #include "layout/objects/TextView.h"
 #include "layout/render/LayoutView.h"
 #include "layout/render/LayoutViewController.h"
@@ -19,18 +23,22 @@
 #include "ovengine/LayoutObject.h"
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVLayout.h"
+#include "platkit/XText.h"
+#include "testing/Clock.h"
 #include "testing/ScriptedUser.h"
+#include "viewkit/Viewkit.h"
+#include "win/WinGdi.h"
 #include "win/WinUser.h"
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <utility>
 #include <vector>
 
 namespace {
 
 constexpr uint32_t kTabKey = 0x09;
-constexpr uint32_t kEndKey = 0x23;
 /// Field flag: Tab leaves the field for the next one.
 
 class EndToEndEntryTest : public AppFixture {
@@ -130,6 +138,38 @@ protected:
             pixels.insert(pixels.end(), bits + y * stride + rect.left, bits + y * stride + rect.right);
         return pixels;
     }
+    /// The window's picture as its surface holds it (one unit, one pixel).
+    Win::WindowSurface Surface() const {
+        Win::WindowSurface surface;
+        EXPECT_TRUE(Win::ReadWindowSurface(Window()->GetWindowController()->GetTopLevelView()->GetSafeHwnd(),
+                                           surface));
+        return surface;
+    }
+    static bool IsDark(uint32_t pixel) {
+        return ((pixel >> 16) & 0xFF) + ((pixel >> 8) & 0xFF) + (pixel & 0xFF) < 3 * 96;
+    }
+    /// The columns of the rectangle (picture coordinates) that show some text.
+    static std::set<int> InkColumns(const Win::WindowSurface& surface, const Quarn::CoordRect& rect) {
+        std::set<int> columns;
+        for (int x = int(rect.x); x < int(rect.Right()); ++x)
+            for (int y = int(rect.y); y < int(rect.Bottom()); ++y)
+                if (IsDark(surface.At(x, y))) columns.insert(x);
+        return columns;
+    }
+    /// The view that shows and edits the entered text.
+    TextContentView* EditingText() const {
+        ActiveTextView* text = Window()->GetDocViewController()->GetActiveObjectView()->GetTextView();
+        return text && text->GetEditingView() ? text->GetEditingView()->GetContentView() : nullptr;
+    }
+    /// The blink goes on, on the clock, until the caret is shown (or hidden).
+    void BlinkUntilCaret(bool shown) const {
+        for (int tick = 0; tick < 16 && EditingText()->IsCaretVisible() != shown; ++tick) {
+            Testing::Clock::Advance(GetCaretBlinkTime() / 4 + 1);
+            Viewkit::DeliverDueTimers();
+        }
+        ASSERT_EQ(EditingText()->IsCaretVisible(), shown);
+        Render();
+    }
     /// The program's loop runs until the user has done everything queued.
     static void PlayUser() {
         MSG message{};
@@ -162,7 +202,6 @@ TEST_F(EndToEndEntryTest, ATypedValueIsCommittedByTabShownAndKeptAfterARestart) 
     const Quarn::CoordPoint point = CentreOf(*first);
     ASSERT_GE(point.x, 0);
     Testing::ScriptedUser::QueueInput(Testing::Input::Click(int(point.x), int(point.y)));
-    Testing::ScriptedUser::QueueInput(Testing::Input::Key(kEndKey));
     Testing::ScriptedUser::QueueInput(Testing::Input::Type(u" Lovelace"));
     Testing::ScriptedUser::QueueInput(Testing::Input::Key(kTabKey));
     PlayUser();
@@ -199,7 +238,6 @@ TEST_F(EndToEndEntryTest, AClickOnTheBackgroundCommitsTheFieldAndDoesNothingElse
     ASSERT_GE(point.x, 0);
     ASSERT_GE(background.x, 0);
     Testing::ScriptedUser::QueueInput(Testing::Input::Click(int(point.x), int(point.y)));
-    Testing::ScriptedUser::QueueInput(Testing::Input::Key(kEndKey));
     Testing::ScriptedUser::QueueInput(Testing::Input::Type(u"-Byron"));
     Testing::ScriptedUser::QueueInput(Testing::Input::Click(int(background.x), int(background.y)));
     PlayUser();
@@ -210,6 +248,77 @@ TEST_F(EndToEndEntryTest, AClickOnTheBackgroundCommitsTheFieldAndDoesNothingElse
     const Quarn::unistring typed = before + u"-Byron";
     EXPECT_EQ(Shown(*first), std::make_pair(typed, typed));
     EXPECT_EQ(ValueOf(u"First Name"), typed);
+}
+
+TEST_F(EndToEndEntryTest, AClickAfterTheTextPutsTheCaretThereAndTheWindowShowsWhatIsTyped) {
+    PlaceSolution();
+    StartProgram();
+    ASSERT_NE(Window(), nullptr);
+    const Quarn::LayoutObject* last = Field(u"Last Name");
+    ASSERT_NE(last, nullptr);
+    const Quarn::unistring before = ValueOf(u"Last Name");
+    ASSERT_FALSE(before.empty());
+
+    ShowWindow();
+    auto* fieldView = dynamic_cast<FieldTextView*>(ViewOf(*LayoutRoot(), *last));
+    ASSERT_NE(fieldView, nullptr);
+    const Quarn::CoordRect textFrame =
+        fieldView->GetBoundingRectOfRectInTermsOfView(fieldView->GetTextFrame(), Top());
+    const std::set<int> shownInk = InkColumns(Surface(), textFrame);
+    ASSERT_FALSE(shownInk.empty());
+    // The click lands in the right half of the field, after the end of its text.
+    ASSERT_LT(*shownInk.rbegin(), textFrame.x + textFrame.width / 2);
+    const Quarn::CoordRect field =
+        fieldView->GetBoundingRectOfRectInTermsOfView(fieldView->GetBounds(), Top());
+    Testing::ScriptedUser::QueueInput(
+        Testing::Input::Click(int(field.x + field.width * 3 / 4), int(field.y + field.height / 2)));
+    PlayUser();
+    ASSERT_TRUE(Active().IsActive());
+    ASSERT_EQ(Active().GetObjKey(), last->GetKey());
+    XInteractiveText* text = Active().GetInteractiveText();
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(Active().GetSelectionStart(), int32_t(before.size()));
+    EXPECT_EQ(Active().GetSelectionEnd(), int32_t(before.size()));
+
+    // The entered text is drawn where the field drew it: the same columns show ink.
+    ASSERT_NE(EditingText(), nullptr);
+    ASSERT_EQ(EditingText()->GetCurrentText(), text);
+    BlinkUntilCaret(false);
+    EXPECT_EQ(InkColumns(Surface(), textFrame), shownInk);
+
+    Testing::ScriptedUser::QueueInput(Testing::Input::Type(u"Zed"));
+    PlayUser();
+    ASSERT_EQ(text->GetCharacters(), before + u"Zed");
+    const auto caretAt = [&](size_t offset) {
+        return EditingText()->GetBoundingRectOfRectInTermsOfView(text->GetCaretRect(offset), Top());
+    };
+    // The typed characters show after the old ones, nothing after them, and
+    // the caret blinks at their end.
+    BlinkUntilCaret(false);
+    const Win::WindowSurface typed = Surface();
+    const Quarn::Coord typedLeft = caretAt(before.size()).x;
+    const Quarn::Coord typedRight = caretAt(before.size() + 3).x;
+    EXPECT_FALSE(
+        InkColumns(typed, {typedLeft, textFrame.y, typedRight - typedLeft, textFrame.height}).empty());
+    EXPECT_TRUE(InkColumns(typed, {typedRight + 1, textFrame.y, 20, textFrame.height}).empty());
+    const Quarn::CoordRect caret = caretAt(before.size() + 3);
+    const auto darkInCaretColumn = [&](const Win::WindowSurface& surface) {
+        int dark = 0;
+        for (int y = int(caret.y); y < int(caret.Bottom()); ++y)
+            dark += IsDark(surface.At(int(caret.x), y)) ? 1 : 0;
+        return dark;
+    };
+    EXPECT_LT(darkInCaretColumn(typed), int(caret.height) / 2);
+    BlinkUntilCaret(true);
+    EXPECT_GE(darkInCaretColumn(Surface()), int(caret.height) - 1);
+
+    Testing::ScriptedUser::QueueInput(Testing::Input::Key(kTabKey));
+    PlayUser();
+    EXPECT_TRUE(Testing::ScriptedUser::GetTranscript().empty());
+    Render();
+    const Quarn::unistring typedText = before + u"Zed";
+    EXPECT_EQ(Shown(*last), std::make_pair(typedText, typedText));
+    EXPECT_EQ(ValueOf(u"Last Name"), typedText);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "docwindow/controllers/BackgroundViewController.h"
 #include "docwindow/controllers/ScrollerViewController.h"
 #include "entry/ProActiveObjectHandler.h"
+#include "layout/objects/ActiveTextView.h"
 #include "layoutmode/views/ProLayoutViewController.h"
 #include "layoutmode/views/SelectionViewManager.h"
 #include "ovengine/OVLayout.h"
@@ -264,54 +265,60 @@ NavPartViewController* DocViewController::GetBottomNavPartController() {
     return MakeOnFirstUse(mBottomNavPartController, GetProxy(), false);
 }
 
-bool DocViewController::IsTextFieldActive() const {
+bool DocViewController::TextEditingIsAvailable() {
     return GetProxy() && GetProxy()->IsTextFieldActive();
 }
 
-void DocViewController::BeginComposition() {
+void DocViewController::OnIMECompositionStart() {
     if (GetProxy()) GetProxy()->BeginComposition();
 }
 
-bool DocViewController::EndComposition() {
+bool DocViewController::OnIMECompositionEnd() {
     return GetProxy() && GetProxy()->EndComposition();
 }
 
-void DocViewController::PlaceCompositionWindow() {
+void DocViewController::ShouldRepositionIMECompositionWindows() {
     if (GetProxy()) GetProxy()->PlaceCompositionWindow();
 }
 
-void DocViewController::UpdateCompositionPosition(int32_t value) {
+void DocViewController::OnPositionableIMECandidateWindowOpen(int32_t value) {
     if (GetProxy()) GetProxy()->UpdateCompositionPosition(value);
 }
 
-int32_t DocViewController::GetActiveObjectKind() const {
+int32_t DocViewController::OnPositionableIMECandidateWindowClose() {
     return GetProxy() ? GetProxy()->GetActiveObjectKind() : 0;
 }
 
-int32_t DocViewController::GetText(Quarn::unistring& text, int32_t start, int32_t end) const {
+int32_t DocViewController::GetTextContentInRange(Quarn::unistring& text, int32_t start, int32_t end) {
     return GetProxy() ? GetProxy()->GetText(text, start, end) : 0;
 }
 
-void DocViewController::GetSelection(int32_t& start, int32_t& end) const {
+void DocViewController::GetSelectedTextRange(int32_t& start, int32_t& end) {
+    start = end = 0;
     if (GetProxy()) GetProxy()->GetSelection(start, end);
 }
 
-void DocViewController::GetTextBounds(Quarn::CoordRect& bounds) const {
-    if (GetProxy()) GetProxy()->GetTextBounds(bounds);
+void DocViewController::GetRectForFirstLineInCharacterRange(Quarn::CoordRect& rect) {
+    if (GetProxy()) GetProxy()->GetTextBounds(rect);
 }
 
-void DocViewController::InsertText(const TextInput& input) {
+int32_t DocViewController::CharacterIndexAtPoint(Quarn::CoordPoint point) {
+    const ActiveTextView* text = mActiveObjectView ? mActiveObjectView->GetTextView() : nullptr;
+    return text ? text->GetTextOffsetAtPoint(point) : -1;
+}
+
+void DocViewController::OnTextInsertion(const TextInput& input) {
     if (GetProxy()) GetProxy()->InsertText(input);
 }
 
-void DocViewController::UpdateComposition(const TextComposition& composition) {
+void DocViewController::OnSetMarkedText(const TextComposition& composition) {
     if (GetProxy()) GetProxy()->UpdateComposition(composition);
 }
 
-bool DocViewController::HandleTextInputKey(const ViewEvent& key) {
-    return GetProxy() && GetProxy()->HandleTextInputKey(key);
+bool DocViewController::OnKeyDown(const ViewEvent& event) {
+    return GetProxy() && GetProxy()->HandleTextInputKey(event);
 }
 
-bool DocViewController::UsesInlineInput() const {
+bool DocViewController::WillDisplayTextInputCandidates() {
     return GetProxy() && GetProxy()->UsesInlineInput();
 }

@@ -78,23 +78,26 @@ public:
     SelectionViewManager* GetSelectionViewManager() const { return mSelectionViewManager.get(); }
 
     // The active object's text view asks the window through the controller.
-    bool IsTextFieldActive() const override;
-    void BeginComposition() override;
-    bool EndComposition() override;
-    void PlaceCompositionWindow() override;
-    void UpdateCompositionPosition(int32_t value) override;
-    int32_t GetActiveObjectKind() const override;
-    int32_t GetText(Quarn::unistring& text, int32_t start, int32_t end) const override;
-    bool HasMarkedText() const override { return false; }
-    void GetMarkedTextRange(int32_t&, int32_t&) const override {}
-    void GetSelection(int32_t& start, int32_t& end) const override;
-    void GetTextBounds(Quarn::CoordRect& bounds) const override;
-    int32_t CharacterIndexAtPoint(Quarn::CoordPoint) const override { return 0; }
-    void InsertText(const TextInput& input) override;
-    void UpdateComposition(const TextComposition& composition) override;
-    void UnmarkText(int32_t) override {}
-    bool HandleTextInputKey(const ViewEvent& key) override;
-    bool UsesInlineInput() const override;
+    bool TextEditingIsAvailable() override;
+    void OnIMECompositionStart() override;
+    bool OnIMECompositionEnd() override;
+    void ShouldRepositionIMECompositionWindows() override;
+    void OnPositionableIMECandidateWindowOpen(int32_t value) override;
+    int32_t OnPositionableIMECandidateWindowClose() override;
+    int32_t GetTextContentInRange(Quarn::unistring& text, int32_t start, int32_t end) override;
+    /// Input methods mark no text here.
+    bool HasMarkedText() override { return false; }
+    void GetMarkedTextRange(int32_t& start, int32_t& end) override { start = end = 0; }
+    void GetSelectedTextRange(int32_t& start, int32_t& end) override;
+    void GetRectForFirstLineInCharacterRange(Quarn::CoordRect& rect) override;
+    /// The character of the edited text at the point (the active text view's
+    /// coordinates), by the text engine; -1 where no text is edited.
+    int32_t CharacterIndexAtPoint(Quarn::CoordPoint point) override;
+    void OnTextInsertion(const TextInput& input) override;
+    void OnSetMarkedText(const TextComposition& composition) override;
+    void OnUnmarkText(int32_t) override {}
+    bool OnKeyDown(const ViewEvent& event) override;
+    bool WillDisplayTextInputCandidates() override;
 
 private:
     OVDocWindow* GetDocWindow() const;

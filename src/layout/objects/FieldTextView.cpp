@@ -325,6 +325,14 @@ bool FieldTextView::GetFirstBaseline(Quarn::CoordPoint& point) {
     return true;
 }
 
+CoordRect FieldTextView::GetTextFrame() const {
+    if (!mTextView) return {};
+    // The text view keeps its frame while it is out of the tree for editing;
+    // its frame is then still in the inner block's coordinates.
+    const IView* holder = mTextView->GetParent() ? mTextView->GetParent() : GetInnerBlockView();
+    return holder ? holder->GetBoundingRectOfRectInTermsOfView(mTextView->GetFrame(), this) : CoordRect{};
+}
+
 Coord FieldTextView::GetFirstLineHeight() {
     XText* text = mTextView ? mTextView->GetText() : nullptr;
     return text ? text->GetDefaultLineHeight() : Coord(0);

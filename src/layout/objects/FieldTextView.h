@@ -96,6 +96,9 @@ public:
     bool GetFirstBaseline(Quarn::CoordPoint& point);
     /// The height of the text's first line; 0 when there is no text to ask.
     Quarn::Coord GetFirstLineHeight();
+    /// Where the text view shows the text, in this view's coordinates; the
+    /// active text takes the same place, so the text stays put when edited.
+    Quarn::CoordRect GetTextFrame() const;
 
     // The text handed to the text view.
     bool IsProvidingText() const override;

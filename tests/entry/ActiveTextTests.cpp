@@ -1,0 +1,257 @@
+// The text of the field being edited, under the mouse: where a click puts
+// the caret, double clicks, drags and Shift-clicks, the placeholder, and text
+// that reaches the field through its text view.
+#include "DocWindowFixture.h"
+
+#include "docwindow/OVDocWindow.h"
+#include "docwindow/controllers/DocViewController.h"
+#include "docwindow/controllers/DocWinControllerWin32.h"
+#include "docwindow/host/CTopLevelView.h"
+#include "docwindow/host/TopLevelViewWin32.h"
+#include "entry/ActiveObject.h"
+#include "entry/ActiveObjectView.h"
+#include "layout/objects/ActiveTextView.h"
+#include "layout/objects/LayoutObjectView.h"
+#include "layout/objects/TextContentView.h"
+#include "layout/objects/TextView.h"
+#include "layout/render/LayoutView.h"
+#include "layout/render/LayoutViewController.h"
+#include "ovengine/FieldDrawing.h"
+#include "ovengine/LayoutObject.h"
+#include "ovengine/OVFileUser.h"
+#include "ovengine/OVLayout.h"
+#include "platkit/XText.h"
+#include "viewkit/EventSystem.h"
+#include "viewkit/TextInput.h"
+#include "viewkit/ViewEvent.h"
+
+#include <vector>
+
+namespace {
+
+using Quarn::CoordPoint;
+
+class ActiveTextTest : public DocWindowFixture {
+protected:
+    void SetUp() override {
+        DocWindowFixture::SetUp();
+        ASSERT_NE(window, nullptr);
+        top = window->GetWindowController()->GetTopLevelView()->GetTopLevelView();
+        Render();
+        layoutView = window->GetLayoutViewController()->GetLayoutView();
+        text = window->GetDocViewController()->GetActiveObjectView()->GetTextView();
+        ASSERT_NE(text, nullptr);
+    }
+    /// The window's render passes: object views build their boxes as they
+    /// first show, and a field left shows again.
+    void Render() {
+        for (int pass = 0; pass < 3; ++pass) {
+            top->NeedsDisplay();
+            top->DisplayIfNeeded();
+        }
+    }
+    /// Leaves the field, keeping what was typed.
+    void Leave() {
+        ASSERT_FALSE(Active().Exit(true).IsError());
+        Render();
+    }
+    ActiveObject& Active() const {
+        return dynamic_cast<ActiveObject&>(*window->Quarn::OVWindowModel::GetActiveObject());
+    }
+    Quarn::LayoutObject* Field(const char16_t* name) const {
+        for (const auto& object : window->GetLayout()->GetObjectStore())
+            if (object->GetType() == Quarn::LayoutObject::kFieldObject &&
+                object->GetFieldSpec().GetName(window->GetFileUser()) == name)
+                return object.get();
+        return nullptr;
+    }
+    LayoutObjectView* ViewOf(const Quarn::LayoutObject& field) const {
+        std::vector<IView*> views{layoutView};
+        while (!views.empty()) {
+            IView* view = views.back();
+            views.pop_back();
+            auto* objectView = dynamic_cast<LayoutObjectView*>(view);
+            if (objectView && objectView->GetLayoutObject() == &field) return objectView;
+            for (IView* child : view->GetChildren())
+                views.push_back(child);
+        }
+        return nullptr;
+    }
+    void Press(CoordPoint point, int32_t clicks = 1, uint64_t modifiers = 0) {
+        EventSystem::SystemEventRelativeToView_MouseDown(top, point, 0, 0, clicks, false, modifiers);
+    }
+    void Release(CoordPoint point, int32_t clicks = 1) {
+        EventSystem::SystemEventRelativeToView_MouseUp(top, point, 0, 0, clicks);
+    }
+    void Click(CoordPoint point, int32_t clicks = 1, uint64_t modifiers = 0) {
+        Press(point, clicks, modifiers);
+        Release(point, clicks);
+    }
+    /// Enters the field with a click at its right end and notes, in the
+    /// top-level view, where the boundaries of its characters lie.
+    void EnterAndMeasure(const char16_t* name) {
+        field = Field(name);
+        ASSERT_NE(field, nullptr);
+        LayoutObjectView* view = ViewOf(*field);
+        ASSERT_NE(view, nullptr);
+        const Quarn::CoordRect bounds = view->GetBoundingRectOfRectInTermsOfView(view->GetBounds(), top);
+        Click({bounds.Right() - 4, bounds.y + bounds.height / 2});
+        ASSERT_TRUE(IsIn(*field));
+        XInteractiveText* entered = Active().GetInteractiveText();
+        ASSERT_NE(entered, nullptr);
+        TextContentView* content = text->GetEditingView()->GetContentView();
+        ASSERT_EQ(content->GetCurrentText(), entered);
+        characters = entered->GetCharacters();
+        boundaries.clear();
+        for (size_t offset = 0; offset <= characters.size(); ++offset) {
+            const Quarn::CoordRect caret = entered->GetCaretRect(offset);
+            boundaries.push_back(content->ConvertPointToView({caret.x, caret.y + caret.height / 2}, top));
+        }
+    }
+    /// A point `fraction` of the way from the boundary before `offset` to the next one.
+    CoordPoint At(size_t offset, double fraction) const {
+        const CoordPoint left = boundaries[offset];
+        const double width = boundaries[offset + 1].x - left.x;
+        return {left.x + width * fraction, left.y};
+    }
+    bool IsIn(const Quarn::LayoutObject& object) const {
+        return Active().IsActive() && Active().GetObjKey() == object.GetKey();
+    }
+    /// The selection, as the entry and the text engine both hold it.
+    std::pair<int32_t, int32_t> Selection() const {
+        const XInteractiveText* entered = Active().GetInteractiveText();
+        EXPECT_EQ(int32_t(entered->GetSelectionStart()), Active().GetSelectionStart());
+        EXPECT_EQ(int32_t(entered->GetSelectionEnd()), Active().GetSelectionEnd());
+        return {Active().GetSelectionStart(), Active().GetSelectionEnd()};
+    }
+
+    TopLevelViewWin32* top{nullptr};
+    LayoutView* layoutView{nullptr};
+    ActiveTextView* text{nullptr};
+    Quarn::LayoutObject* field{nullptr};
+    Quarn::unistring characters;
+    std::vector<CoordPoint> boundaries;
+};
+
+TEST_F(ActiveTextTest, AClickPutsTheCaretAtTheCharacterClicked) {
+    EnterAndMeasure(u"Last Name");
+    ASSERT_EQ(characters, u"Quillfeather");
+    struct Case {
+        size_t offset;
+        double fraction;
+        int32_t caret;
+    };
+    const Case cases[] = {
+        {0, 0.3, 0}, {4, 0.3, 4}, {4, 0.7, 5}, {7, 0.45, 7}, {11, 0.6, 12}, {11, 4.0, 12},
+    };
+    for (bool entering : {true, false}) {
+        for (const Case& c : cases) {
+            if (entering) Leave();
+            Click(At(c.offset, c.fraction));
+            ASSERT_TRUE(IsIn(*field)) << c.offset;
+            EXPECT_EQ(Selection(), std::make_pair(c.caret, c.caret))
+                << (entering ? "entering at " : "inside at ") << c.offset << " + " << c.fraction;
+        }
+    }
+    // What is typed goes where the caret was put.
+    Click(At(4, 0.2));
+    text->OnTextInsertion({u"-"});
+    EXPECT_EQ(Active().GetTextObj(), u"Quil-lfeather");
+}
+
+TEST_F(ActiveTextTest, DoubleClicksDragsAndShiftClicksSelect) {
+    EnterAndMeasure(u"Company");
+    ASSERT_EQ(characters, u"Lumenforge Works");
+    Leave();
+    // Each gesture starts with the press that enters the field.
+    struct Case {
+        const char* what;
+        size_t first, second;
+        int32_t clicks;
+        uint64_t modifiers;
+        bool drag;
+        std::pair<int32_t, int32_t> selection;
+    };
+    const Case cases[] = {
+        {"double click in the second word", 13, 13, 2, 0, false, {11, 16}},
+        {"double click in the first word", 3, 3, 2, 0, false, {0, 10}},
+        {"drag", 2, 7, 1, 0, true, {2, 7}},
+        {"drag back", 2, 0, 1, 0, true, {0, 2}},
+        {"shift-click", 2, 9, 1, ViewEvent::kShift, false, {2, 9}},
+    };
+    for (const Case& c : cases) {
+        const CoordPoint first = At(c.first, 0.2);
+        const CoordPoint second = At(c.second, 0.2);
+        if (c.drag) {
+            Press(first);
+            EventSystem::SystemEventRelativeToView_MouseMove(top, second, 0, false);
+            Release(second);
+        } else {
+            Click(first);
+            Click(second, c.clicks, c.modifiers);
+        }
+        ASSERT_TRUE(IsIn(*field)) << c.what;
+        EXPECT_EQ(Selection(), c.selection) << c.what;
+        Leave();
+    }
+}
+
+TEST_F(ActiveTextTest, ThePlaceholderShowsWhileTheEnteredTextIsEmpty) {
+    auto* city = dynamic_cast<Quarn::FieldLayoutObject*>(Field(u"City"));
+    ASSERT_NE(city, nullptr);
+    city->SetPlaceholder(u"Town");
+    EnterAndMeasure(u"City");
+    TextView* placeholder = text->GetPlaceholderView();
+    ASSERT_NE(placeholder, nullptr);
+    Quarn::unistring shown;
+    placeholder->GetString(shown);
+    EXPECT_EQ(shown, u"Town");
+    EXPECT_EQ(placeholder->GetFrame(), text->GetEditingView()->GetFrame());
+    EXPECT_FALSE(placeholder->IsVisible());
+
+    ViewEvent clear{ViewEvent::Kind::KeyDown};
+    clear.virtualKey = 0x0C;
+    ASSERT_TRUE(Active().HandleKeyDown(clear));
+    ASSERT_TRUE(Active().GetTextObj().empty());
+    EXPECT_TRUE(placeholder->IsVisible());
+    text->OnTextInsertion({u"L"});
+    EXPECT_FALSE(placeholder->IsVisible());
+
+    // A field without a placeholder has no placeholder view.
+    Leave();
+    EnterAndMeasure(u"Last Name");
+    EXPECT_EQ(text->GetPlaceholderView(), nullptr);
+}
+
+TEST_F(ActiveTextTest, TextArrivingWhileAMouseButtonIsDownStaysOutOfTheField) {
+    EnterAndMeasure(u"City");
+    const Quarn::unistring before = Active().GetTextObj();
+    const CoordPoint end = boundaries.back();
+    Press(end);
+    text->OnTextInsertion({u"x"});
+    Release(end);
+    EXPECT_EQ(Active().GetTextObj(), before);
+    text->OnTextInsertion({u"y"});
+    EXPECT_EQ(Active().GetTextObj(), before + u"y");
+}
+
+TEST_F(ActiveTextTest, TheSavedTextScrollIsRestoredOnce) {
+    EnterAndMeasure(u"City");
+    Quarn::unistring lines;
+    for (int line = 0; line < 80; ++line)
+        lines += u"\rline";
+    text->OnTextInsertion({lines});
+    ActiveObjectView* view = window->GetDocViewController()->GetActiveObjectView();
+    view->SetSavedTextScroll({0, 40});
+    view->ActivateText(true);
+    EXPECT_TRUE(text->IsClickPending());
+    EXPECT_EQ(text->GetScrollPosition(), (CoordPoint{0, 40}));
+    EXPECT_EQ(view->GetSavedTextScroll(), ActiveObjectView::kNoSavedScroll);
+
+    text->ScrollTo({0, 0});
+    view->ActivateText(false);
+    EXPECT_FALSE(text->IsClickPending());
+    EXPECT_EQ(text->GetScrollPosition(), (CoordPoint{0, 0}));
+}
+
+} // namespace
