@@ -91,7 +91,10 @@ DBError DataEntryView::GotoLayout(const KTAbstractKey& layoutKey) {
     DBError error = LoadLayout(layoutKey, layout);
     if (!error.IsError() && !layout) error = DBError(DBError::kDataMissing);
     if (error.IsError()) return error;
-    if (mActiveObject) mActiveObject->Exit(true);
+    // A value the record refuses keeps the user where the value is.
+    if (mActiveObject) {
+        if (error = mActiveObject->Exit(true); error.IsError()) return error;
+    }
     const bool switched = !(mLayoutKey == layoutKey);
     const bool sameTable =
         mLayout && mLayout->GetTableAliasKey() == layout->GetTableAliasKey() && GetRowSet();
@@ -150,14 +153,18 @@ DBError DataEntryView::FindRecords(const DBRequestSet& requests) {
     RefCountedObjPtr<DBRowSet> rows;
     DBError error = mFileUser->FindRecords(requests, rows);
     if (error.IsError()) return error;
-    if (mActiveObject) mActiveObject->Exit(true);
+    if (mActiveObject) {
+        if (error = mActiveObject->Exit(true); error.IsError()) return error;
+    }
     SetFoundSet(rows.get(), 1);
     OnRecordChange();
     return DBError();
 }
 
 DBError DataEntryView::ShowAllRecords() {
-    if (mActiveObject) mActiveObject->Exit(true);
+    if (mActiveObject) {
+        if (DBError error = mActiveObject->Exit(true); error.IsError()) return error;
+    }
     DBError error = FindAllRecords(CurrentRowKey());
     if (!error.IsError()) OnRecordChange();
     return error;

@@ -9,6 +9,7 @@
 #include "ovengine/LayoutObject.h"
 #include "ovengine/OVWindowModel.h"
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -131,6 +132,33 @@ TEST_F(ValueRefusalTest, ATextThatIsNoValueOfTheTypeIsRefusedUntilPutRightOrReve
         EXPECT_FALSE(window->CommitRecord().IsError());
         EXPECT_FALSE(entry.IsActive());
         EXPECT_EQ(Stored(fields[index]), before);
+    }
+}
+
+TEST_F(ValueRefusalTest, LeavingTheRecordAnotherWayIsRefusedWhileTheEntryHoldsARefusedValue) {
+    const KTSerialKey<9> field = AddField(u"Since", DBField::kDataDate);
+    OVWindowModel* window = session.OpenWindow(*fileUser, true, false);
+    ASSERT_NE(window, nullptr);
+    auto& entry = static_cast<EntryObject&>(*window->GetActiveObject());
+    const unistring before = Stored(field);
+    // Each road that leaves the record: the refusal stops it, the window stays
+    // on its layout and record, and the typed text waits to be put right.
+    const std::pair<const char*, std::function<DBError()>> roads[] = {
+        {"another layout", [&] { return window->GotoLayout(keys.listLayout); }},
+        {"show all", [&] { return window->ShowAllRecords(); }},
+    };
+    for (const auto& [name, leave] : roads) {
+        SCOPED_TRACE(name);
+        ASSERT_FALSE(window->GotoObject(objects[0]).IsError());
+        ASSERT_FALSE(entry.SetText(u"2024-02-30").IsError());
+        entry.handler.answer = DataEntryValidationHandler::kKeepEditing;
+        EXPECT_EQ(leave().GetError(), DBError::kFieldValueNotValid);
+        EXPECT_TRUE(window->GetLayoutKey() == keys.formLayout);
+        EXPECT_TRUE(entry.IsActive());
+        EXPECT_EQ(entry.GetTextObj(), u"2024-02-30");
+        EXPECT_EQ(Stored(field), before);
+        entry.handler.answer = DataEntryValidationHandler::kRevertField;
+        EXPECT_FALSE(window->CommitRecord().IsError());
     }
 }
 
