@@ -102,7 +102,7 @@ constexpr std::array<BoxButtons, 6> kBoxButtons{{
 void EndProcess(int exitCode) {
     // Nothing is destroyed one by one, but what was printed is not lost.
     std::fflush(nullptr);
-    std::_Exit(exitCode);
+    std::quick_exit(exitCode);
 }
 
 // One argument as the command line splitter reads it back.

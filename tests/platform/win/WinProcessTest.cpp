@@ -4,6 +4,7 @@
 #include "win/WinHost.h"
 #include "win/WinUser.h"
 
+#include "main/TestMain.h"
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -167,7 +168,14 @@ TEST_F(Process, TerminateProcessEndsThroughTheHook) {
 }
 
 TEST(ProcessEnd, TheDefaultEndsAtOnceWithTheCode) {
-    EXPECT_EXIT(TerminateProcess(GetCurrentProcess(), 7), ::testing::ExitedWithCode(7), "");
+    EXPECT_EXIT((AllowProcessEndBeforeTestsFinish(), TerminateProcess(GetCurrentProcess(), 7)),
+                ::testing::ExitedWithCode(7), "");
+}
+
+TEST(ProcessEnd, AnEndWhileTestsStillRunFailsTheTestBinary) {
+    // The program's quit ends with 0: a test binary cut short must not pass.
+    EXPECT_EXIT(TerminateProcess(GetCurrentProcess(), 0), ::testing::ExitedWithCode(1),
+                "ended before its tests finished");
 }
 
 } // namespace
