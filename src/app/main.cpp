@@ -2,33 +2,13 @@
 // ends the process.
 #include "app/COVProApp.h"
 #include "app/StartupFiles.h"
-#include "basekit/Error.h"
-#include "basekit/UniversalPath.h"
+#include "app/WindowPictures.h"
 #include "testing/ScriptedUser.h"
-#include "viewkit/WindowPicture.h"
-#include "win/WinGdi.h"
 #include "win/WinHost.h"
 #include "win/WinUser.h"
 
 #include <cstdio>
 #include <cstdlib>
-#include <string>
-
-namespace {
-
-bool WriteFrontWindowPicture(void* window, const std::string& path, std::string& error) {
-    HWND drawn = Win::FindLargestDrawnWindow(static_cast<HWND>(window));
-    if (!drawn) {
-        error = "the window has not been drawn yet";
-        return false;
-    }
-    const Quarn::Error written = WriteWindowPicturePNG(drawn, Quarn::UniversalPath::FromPlatform(path));
-    if (!written.IsError()) return true;
-    error = "error " + std::to_string(written.GetError());
-    return false;
-}
-
-} // namespace
 
 int main(int argc, char** argv) {
     // Headless: whatever the user would have been shown is written to standard

@@ -4,6 +4,14 @@
 #include "app/CloseAndQuit.h"
 #include "app/StartupFiles.h"
 #include "basekit/Directory.h"
+#include "dbcore/DBCursor.h"
+#include "dbcore/DBData.h"
+#include "dbcore/DBFieldCatalog.h"
+#include "dbcore/DBFieldSpec.h"
+#include "dbcore/DBRowSet.h"
+#include "dbcore/DBTableAliasCatalog.h"
+#include "ovengine/OVFileUser.h"
+#include "ovengine/OVSession.h"
 #include "platkit/XEvt.h"
 #include "ui/dialogs/ModalState.h"
 #include "win/AfxWin.h"
@@ -137,4 +145,24 @@ void AppFixture::StoreLanguage(uint32_t language) const {
               ERROR_SUCCESS);
     RegSetValueExW(key, u"Language", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&language), sizeof language);
     RegCloseKey(key);
+}
+
+Quarn::unistring AppFixture::ContactText(const std::string& path, const char16_t* field, uint64_t offset) {
+    Quarn::OVSession session;
+    Quarn::DBError error;
+    Quarn::RefCountedObjPtr<Quarn::DBFileUser> opened;
+    session.OpenFileUser(error, opened, Quarn::UniversalPath::FromPlatform(path), nullptr, {}, 0);
+    if (error.IsError()) return u"<not opened>";
+    auto& file = static_cast<Quarn::OVFileUser&>(*opened);
+    Quarn::KTSerialKey<9> contacts;
+    Quarn::KTSerialKey<9> fieldKey;
+    if (!file.GetTableAliasCatalog().GetKeyByName(u"Contacts", contacts) ||
+        !file.GetFieldCatalog(file.GetTableAliasCatalog().GetBaseTableKey(contacts))->GetKeyByName(field, fieldKey))
+        return u"<no field>";
+    Quarn::RefCountedObjPtr<Quarn::DBRowSet> rows;
+    if (file.FindAll(contacts, rows).IsError() || rows->GetRowCount() < offset) return u"<no record>";
+    Quarn::DBCursor cursor(rows.get(), offset);
+    Quarn::DBData value;
+    file.GetFieldData(Quarn::DBFieldSpec(contacts, fieldKey), cursor, value);
+    return value.GetAsText();
 }

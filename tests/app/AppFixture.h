@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/COVProApp.h"
+#include "basekit/unistring.h"
 #include "testing/Testing.h"
 
 #include <gtest/gtest.h>
@@ -39,6 +40,9 @@ protected:
     std::string PlaceSolution() const;
     /// A copy of the tests' sample solution elsewhere, under the given name.
     std::string CopyOfSample(const std::string& name) const;
+    /// The text of a Contacts field in the record at `offset` of all records,
+    /// as the file at `path` holds it (opened on its own, outside the program).
+    static Quarn::unistring ContactText(const std::string& path, const char16_t* field, uint64_t offset = 1);
 
     Testing::TemporaryFolder mConfig;
     Testing::TemporaryFolder mProgram;

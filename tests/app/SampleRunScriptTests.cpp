@@ -1,0 +1,138 @@
+// The run scripts bundled with the sample, played as ./run.sh plays them: what
+// they show in their pictures and leave in the file is what the README and
+// the scripts promise a user.
+#include "AppFixture.h"
+
+#include "app/StartupFiles.h"
+#include "app/WindowPictures.h"
+#include "viewkit/IImage.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+namespace {
+
+std::string Bytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+/// Text and caret are drawn in near black; the theme's boxes, shadows and
+/// backgrounds are all lighter.
+bool IsInk(uint32_t pixel) {
+    const uint32_t alpha = pixel >> 24;
+    const uint32_t red = (pixel >> 16) & 0xFF, green = (pixel >> 8) & 0xFF, blue = pixel & 0xFF;
+    return alpha > 0x80 && red < 0x80 && green < 0x80 && blue < 0x80;
+}
+
+/// The inked pixels of each column of a band of the picture.
+std::vector<int> InkByColumn(const IImage& image, int left, int right, int top, int bottom) {
+    std::vector<int> counts;
+    for (int x = left; x < right; ++x) {
+        int count = 0;
+        for (int y = top; y < bottom; ++y) count += IsInk(image.GetPixel(x, y)) ? 1 : 0;
+        counts.push_back(count);
+    }
+    return counts;
+}
+
+class SampleRunScripts : public AppFixture {
+protected:
+    void SetUp() override {
+        AppFixture::SetUp();
+        // The scripts write their pictures under build/ of the working folder.
+        mWorking = std::filesystem::current_path();
+        std::filesystem::create_directories(mFiles.Append("build"));
+        std::filesystem::current_path(mFiles.GetPath());
+        PlaceSolution();
+        Testing::ScriptedUser::SetPictureWriter(WriteFrontWindowPicture);
+    }
+    void TearDown() override {
+        std::filesystem::current_path(mWorking);
+        Testing::ScriptedUser::SetPictureWriter(nullptr);
+        AppFixture::TearDown();
+    }
+    /// Plays samples/runs/<name> in a fresh start of the program.
+    int Play(const std::string& name) {
+        const char* scripts = std::getenv("OV_TEST_RUN_SCRIPTS");
+        const std::string path = std::string(scripts ? scripts : "samples/runs") + "/" + name;
+        if (Bytes(path).empty()) {
+            ADD_FAILURE() << "no run script " << path;
+            return -1;
+        }
+        std::string error;
+        if (!BeginScriptedRun(path, error)) {
+            ADD_FAILURE() << error;
+            return -1;
+        }
+        mExitCode.reset();
+        return RunProgram();
+    }
+    IImage::Ptr Picture(const std::string& name) const {
+        const std::string bytes = Bytes(mFiles.Append("build/" + name));
+        return IImage::CreateFromEncodedRawBits(bytes.data(), bytes.size());
+    }
+    std::string Copy() const { return ProgramFolder() + "/runs/Orvel Sample.ovp12"; }
+
+    std::filesystem::path mWorking;
+};
+
+// The sample's form: Last Name's box at 140,110 (260 by 20), its text of 12
+// characters 6 units each from the box's left inset; "Quillfeather" ends
+// before x = 216, "Quillfeather-Smith" ends near x = 250.
+constexpr int kLastNameTop = 111, kLastNameBottom = 129;
+
+TEST_F(SampleRunScripts, TypedTextIsShownWithItsCaretAndKeptThroughCloseAndRestart) {
+    ASSERT_EQ(Play("edit-and-close.txt"), 0);
+    // Closed without leaving the field: the record still got what was typed.
+    EXPECT_EQ(ContactText(Copy(), u"Last Name"), u"Quillfeather-Smith");
+    const IImage::Ptr edited = Picture("edit-and-close.png");
+    ASSERT_TRUE(edited);
+    const std::vector<int> ink = InkByColumn(*edited, 140, 400, kLastNameTop, kLastNameBottom);
+    // The typed text follows the old one, and the caret, the tallest mark of
+    // the band, stands right after it.
+    int lastInk = -1, caret = -1, tallest = 0;
+    for (size_t i = 0; i < ink.size(); ++i) {
+        if (ink[i] > 0) lastInk = int(i) + 140;
+        if (ink[i] > tallest) tallest = ink[i], caret = int(i) + 140;
+    }
+    EXPECT_GT(lastInk, 240);
+    EXPECT_LT(lastInk, 256);
+    EXPECT_GE(caret, lastInk - 1);
+    EXPECT_GE(tallest, 12);
+
+    ASSERT_EQ(Play("reopen-kept.txt"), 0);
+    EXPECT_EQ(ContactText(Copy(), u"Last Name"), u"Quillfeather-Smith");
+    const IImage::Ptr reopened = Picture("reopen-kept.png");
+    ASSERT_TRUE(reopened);
+    const std::vector<int> shown = InkByColumn(*reopened, 216, 400, kLastNameTop, kLastNameBottom);
+    int after = 0;
+    for (int count : shown) after += count;
+    EXPECT_GT(after, 0) << "the kept text is drawn past the old text's end";
+}
+
+TEST_F(SampleRunScripts, ADateThatDoesNotExistIsExplainedKeptAndPutRight) {
+    EXPECT_EQ(ContactText(PlaceSolution(), u"Customer Since"), u"2015-03-12");
+    ASSERT_EQ(Play("refused-date.txt"), 0);
+    const auto& transcript = Testing::ScriptedUser::GetTranscript();
+    ASSERT_EQ(transcript.size(), 1u);
+    EXPECT_EQ(transcript[0].shown.id, 2509);
+    EXPECT_NE(transcript[0].shown.text.find(u"2024-02-30"), std::u16string::npos);
+    EXPECT_NE(transcript[0].shown.text.find(u"Customer Since"), std::u16string::npos);
+    EXPECT_EQ(ContactText(Copy(), u"Customer Since"), u"2024-02-29");
+    // While the alert's answer kept the text, the field showed it: ink where
+    // "2024-02-30" is drawn, as in the picture after it was put right.
+    const IImage::Ptr refused = Picture("refused-date.png");
+    const IImage::Ptr fixed = Picture("refused-date-fixed.png");
+    ASSERT_TRUE(refused && fixed);
+    int refusedInk = 0, fixedInk = 0;
+    for (int count : InkByColumn(*refused, 140, 240, 321, 339)) refusedInk += count;
+    for (int count : InkByColumn(*fixed, 140, 240, 321, 339)) fixedInk += count;
+    EXPECT_GT(refusedInk, 0);
+    EXPECT_GT(fixedInk, 0);
+}
+
+} // namespace
