@@ -22,6 +22,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 namespace {
 
@@ -165,4 +166,19 @@ Quarn::unistring AppFixture::ContactText(const std::string& path, const char16_t
     Quarn::DBData value;
     file.GetFieldData(Quarn::DBFieldSpec(contacts, fieldKey), cursor, value);
     return value.GetAsText();
+}
+
+int AppFixture::RunWithScript(const std::string& script) {
+    std::string error;
+    if (!BeginScriptedRun(script, error)) {
+        ADD_FAILURE() << error;
+        return -1;
+    }
+    mExitCode.reset();
+    return RunProgram();
+}
+
+std::string AppFixture::FileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }

@@ -40,6 +40,11 @@ protected:
     std::string PlaceSolution() const;
     /// A copy of the tests' sample solution elsewhere, under the given name.
     std::string CopyOfSample(const std::string& name) const;
+    /// Starts the program as the headless run does with OV_RUN_SCRIPT naming
+    /// `script` (its own copy of the solution, the script's user); its exit code.
+    int RunWithScript(const std::string& script);
+    /// A file's whole contents; empty when it cannot be read.
+    static std::string FileBytes(const std::string& path);
     /// The text of a Contacts field in the record at `offset` of all records,
     /// as the file at `path` holds it (opened on its own, outside the program).
     static Quarn::unistring ContactText(const std::string& path, const char16_t* field, uint64_t offset = 1);

@@ -9,16 +9,9 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 namespace {
-
-std::string Bytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 /// Text and caret are drawn in near black; the theme's boxes, shadows and
 /// backgrounds are all lighter.
@@ -59,20 +52,14 @@ protected:
     int Play(const std::string& name) {
         const char* scripts = std::getenv("OV_TEST_RUN_SCRIPTS");
         const std::string path = std::string(scripts ? scripts : "samples/runs") + "/" + name;
-        if (Bytes(path).empty()) {
+        if (FileBytes(path).empty()) {
             ADD_FAILURE() << "no run script " << path;
             return -1;
         }
-        std::string error;
-        if (!BeginScriptedRun(path, error)) {
-            ADD_FAILURE() << error;
-            return -1;
-        }
-        mExitCode.reset();
-        return RunProgram();
+        return RunWithScript(path);
     }
     IImage::Ptr Picture(const std::string& name) const {
-        const std::string bytes = Bytes(mFiles.Append("build/" + name));
+        const std::string bytes = FileBytes(mFiles.Append("build/" + name));
         return IImage::CreateFromEncodedRawBits(bytes.data(), bytes.size());
     }
     std::string Copy() const { return ProgramFolder() + "/runs/Orvel Sample.ovp12"; }

@@ -8,15 +8,9 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 
 namespace {
-
-std::string Bytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 class ScriptedRun : public AppFixture {
 protected:
@@ -24,13 +18,7 @@ protected:
     int Run(const std::string& script) {
         const std::string path = mFiles.Append("run.txt");
         std::ofstream(path) << script;
-        std::string error;
-        if (!BeginScriptedRun(path, error)) {
-            ADD_FAILURE() << error;
-            return -1;
-        }
-        mExitCode.reset();
-        return RunProgram();
+        return RunWithScript(path);
     }
     std::string Copy() const { return ProgramFolder() + "/runs/Orvel Sample.ovp12"; }
 };
@@ -42,7 +30,7 @@ constexpr const char* kAddZ = "click 270 90 after 1000\ntype Z\nkey tab\nquit af
 
 TEST_F(ScriptedRun, EveryRunStartsFromTheSampleUnlessItKeepsThePreviousRunsCopy) {
     const std::string beside = PlaceSolution();
-    const std::string asBuilt = Bytes(beside);
+    const std::string asBuilt = FileBytes(beside);
     ASSERT_EQ(ContactText(beside, u"First Name"), u"Ada");
 
     EXPECT_EQ(Run(kAddZ), 0);
@@ -53,7 +41,7 @@ TEST_F(ScriptedRun, EveryRunStartsFromTheSampleUnlessItKeepsThePreviousRunsCopy)
     EXPECT_EQ(ContactText(Copy(), u"First Name"), u"AdaZZ");
     EXPECT_EQ(Testing::ScriptedUser::GetPendingInputCount(), 0u);
 
-    EXPECT_EQ(Bytes(beside), asBuilt);
+    EXPECT_EQ(FileBytes(beside), asBuilt);
 }
 
 TEST_F(ScriptedRun, KeepingACopyNoRunLeftOpensNothing) {
