@@ -1,22 +1,14 @@
 // What the user typed into a field survives closing the window and quitting;
 // a text the field cannot hold (a date that does not exist) is explained, kept
 // in the field for the user to put right, and never silently dropped.
-#include "AppFixture.h"
+#include "EntryFixture.h"
 
-#include "app/WindowList.h"
 #include "docwindow/OVDocWindow.h"
-#include "docwindow/controllers/DocWinControllerWin32.h"
-#include "docwindow/host/CTopLevelView.h"
-#include "docwindow/host/TopLevelViewWin32.h"
 #include "entry/ActiveObject.h"
 #include "layout/objects/LayoutObjectView.h"
-#include "layout/render/LayoutView.h"
-#include "layout/render/LayoutViewController.h"
 #include "ovengine/LayoutObject.h"
 #include "ovengine/OVFileUser.h"
-#include "ovengine/OVLayout.h"
 #include "testing/ScriptedUser.h"
-#include "win/WinUser.h"
 
 #include <gtest/gtest.h>
 
@@ -41,39 +33,15 @@ constexpr const char16_t* kNoSuchDateMessage =
     u"\"2024-02-30\" is not a date. The field \"Customer Since\" takes a date written as year-month-day, "
     u"such as 2024-02-29.";
 
-class ClosingAndRefusedValueTest : public AppFixture {
+class ClosingAndRefusedValueTest : public EntryFixture {
 protected:
-    OVDocWindow* Window() const { return dynamic_cast<OVDocWindow*>(GetFrontWindowModel()); }
-    ActiveObject& Active() const {
-        return dynamic_cast<ActiveObject&>(*Window()->Quarn::OVWindowModel::GetActiveObject());
-    }
-    const Quarn::LayoutObject* Field(const char16_t* name) const {
-        for (const auto& object : Window()->GetLayout()->GetObjectStore())
-            if (object->GetType() == Quarn::LayoutObject::kFieldObject &&
-                object->GetFieldSpec().GetName(Window()->GetFileUser()) == name)
-                return object.get();
-        ADD_FAILURE() << "no field";
-        return nullptr;
-    }
-    /// The value the current record holds in the field, read by entering it.
-    Quarn::unistring ValueOf(const char16_t* name) const {
-        const Quarn::LayoutObject* field = Field(name);
-        if (!field || Window()->GotoObject(field->GetKey()).IsError()) return u"<not entered>";
-        const Quarn::unistring value = Active().GetTextObj();
-        (void)Window()->Abort();
-        return value;
-    }
     /// Starts the program on a fresh copy of the sample, its window drawn.
     void Start() {
         PlaceSolution();
         StartProgram();
         ASSERT_NE(Window(), nullptr);
         // The user sees the window before clicking into it.
-        Top()->NeedsDisplay();
-        for (int pass = 0; pass < 10; ++pass) {
-            Top()->DisplayIfNeeded();
-            if (Top()->GetScheduledRects().empty()) break;
-        }
+        ShowWindow();
     }
     /// Starts the program again on the file the last run left.
     void Restart() {
@@ -81,26 +49,13 @@ protected:
         StartProgram();
         ASSERT_NE(Window(), nullptr);
     }
-    TopLevelViewWin32* Top() const {
-        return Window()->GetWindowController()->GetTopLevelView()->GetTopLevelView();
-    }
-    static LayoutObjectView* ViewOf(IView& root, const Quarn::LayoutObject& field) {
-        for (IView* child : root.GetChildren()) {
-            auto* view = dynamic_cast<LayoutObjectView*>(child);
-            if (view && view->GetLayoutObject() == &field) return view;
-            if (LayoutObjectView* found = ViewOf(*child, field)) return found;
-        }
-        return nullptr;
-    }
     /// The user clicks into the field.
     void ClickInto(const char16_t* name) const {
         const Quarn::LayoutObject* field = Field(name);
-        LayoutObjectView* view =
-            field ? ViewOf(*Window()->GetLayoutViewController()->GetLayoutView(), *field) : nullptr;
+        LayoutObjectView* view = field ? ViewOf(*LayoutRoot(), *field) : nullptr;
         ASSERT_NE(view, nullptr);
-        const Quarn::CoordRect rect = view->GetBoundingRectOfRectInTermsOfView(view->GetBounds(), Top());
-        ScriptedUser::QueueInput(
-            Testing::Input::Click(int(rect.x + rect.width / 2), int(rect.y + rect.height / 2)));
+        const Quarn::CoordPoint centre = CentreOf(view);
+        ScriptedUser::QueueInput(Testing::Input::Click(int(centre.x), int(centre.y)));
     }
     /// The user empties the field being edited and types the text.
     static void Retype(const char16_t* text) {
@@ -108,19 +63,6 @@ protected:
         for (int i = 0; i < 16; ++i)
             ScriptedUser::QueueInput(Testing::Input::Key(kBackspaceKey));
         ScriptedUser::QueueInput(Testing::Input::Type(text));
-    }
-    /// The program's loop runs until the user has done everything queued.
-    static void PlayUser() {
-        MSG message{};
-        for (int turns = 0; turns < 1000; ++turns) {
-            if (ScriptedUser::GetPendingInputCount() == 0 &&
-                !PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE))
-                return;
-            if (!GetMessageW(&message, nullptr, 0, 0)) return;
-            TranslateMessage(&message);
-            DispatchMessageW(&message);
-        }
-        ADD_FAILURE() << "the program never came to rest";
     }
     /// The alerts shown since the last look, as the transcript has them.
     static std::vector<std::pair<int, Quarn::unistring>> AlertsShown() {

@@ -1,7 +1,7 @@
 // The user clicks into a field of the bundled solution, types, and leaves the
 // field with Tab or by clicking the layout's background: the record keeps the
 // value, also after the program is started again, and the window shows it.
-#include "AppFixture.h"
+#include "EntryFixture.h"
 
 #include "app/WindowList.h"
 #include "docwindow/OVDocWindow.h"
@@ -41,47 +41,8 @@ namespace {
 constexpr uint32_t kTabKey = 0x09;
 /// Field flag: Tab leaves the field for the next one.
 
-class EndToEndEntryTest : public AppFixture {
+class EndToEndEntryTest : public EntryFixture {
 protected:
-    OVDocWindow* Window() const { return dynamic_cast<OVDocWindow*>(GetFrontWindowModel()); }
-    ActiveObject& Active() const {
-        return dynamic_cast<ActiveObject&>(*Window()->Quarn::OVWindowModel::GetActiveObject());
-    }
-    Quarn::LayoutObject* Field(const char16_t* name) const {
-        for (const auto& object : Window()->GetLayout()->GetObjectStore())
-            if (object->GetType() == Quarn::LayoutObject::kFieldObject &&
-                object->GetFieldSpec().GetName(Window()->GetFileUser()) == name)
-                return object.get();
-        return nullptr;
-    }
-    /// The value the current record holds in the field, read by entering it.
-    Quarn::unistring ValueOf(const char16_t* name) const {
-        const Quarn::LayoutObject* field = Field(name);
-        if (!field || Window()->GotoObject(field->GetKey()).IsError()) return u"<not entered>";
-        const Quarn::unistring value = Active().GetTextObj();
-        (void)Window()->Abort();
-        return value;
-    }
-    TopLevelViewWin32* Top() const {
-        return Window()->GetWindowController()->GetTopLevelView()->GetTopLevelView();
-    }
-    IView* LayoutRoot() const { return Window()->GetLayoutViewController()->GetLayoutView(); }
-    /// The view that shows the field in the layout.
-    static LayoutObjectView* ViewOf(IView& root, const Quarn::LayoutObject& field) {
-        for (IView* child : root.GetChildren()) {
-            auto* view = dynamic_cast<LayoutObjectView*>(child);
-            if (view && view->GetLayoutObject() == &field) return view;
-            if (LayoutObjectView* found = ViewOf(*child, field)) return found;
-        }
-        return nullptr;
-    }
-    /// Where the field's view lies in the window's picture.
-    Quarn::CoordPoint CentreOf(const Quarn::LayoutObject& field) const {
-        LayoutObjectView* view = ViewOf(*LayoutRoot(), field);
-        if (!view) return {-1, -1};
-        const Quarn::CoordRect rect = view->GetBoundingRectOfRectInTermsOfView(view->GetBounds(), Top());
-        return {rect.x + rect.width / 2, rect.y + rect.height / 2};
-    }
     /// A point of the layout's background: in the layout view, under no object.
     Quarn::CoordPoint Background() const {
         IView* layoutView = LayoutRoot();
@@ -98,20 +59,6 @@ protected:
             }
         ADD_FAILURE() << "the layout has no background";
         return {-1, -1};
-    }
-    /// The window's render passes, until no redraw is scheduled.
-    void Render() const {
-        for (int pass = 0; pass < 10; ++pass) {
-            Top()->DisplayIfNeeded();
-            if (Top()->GetScheduledRects().empty()) return;
-        }
-        ADD_FAILURE() << "the window never stopped redrawing";
-    }
-    /// The user sees the whole window (object views that first show build
-    /// their boxes while a pass draws).
-    void ShowWindow() const {
-        Top()->NeedsDisplay();
-        Render();
     }
     /// What the field's view shows: its display text and its text view's text.
     std::pair<Quarn::unistring, Quarn::unistring> Shown(const Quarn::LayoutObject& field) const {
@@ -170,26 +117,13 @@ protected:
         ASSERT_EQ(EditingText()->IsCaretVisible(), shown);
         Render();
     }
-    /// The program's loop runs until the user has done everything queued.
-    static void PlayUser() {
-        MSG message{};
-        for (int turns = 0; turns < 1000; ++turns) {
-            if (Testing::ScriptedUser::GetPendingInputCount() == 0 &&
-                !PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE))
-                return;
-            if (!GetMessageW(&message, nullptr, 0, 0)) return;
-            TranslateMessage(&message);
-            DispatchMessageW(&message);
-        }
-        ADD_FAILURE() << "the program never came to rest";
-    }
 };
 
 TEST_F(EndToEndEntryTest, ATypedValueIsCommittedByTabShownAndKeptAfterARestart) {
     PlaceSolution();
     StartProgram();
     ASSERT_NE(Window(), nullptr);
-    Quarn::LayoutObject* first = Field(u"First Name");
+    const Quarn::LayoutObject* first = Field(u"First Name");
     ASSERT_NE(first, nullptr);
     const Quarn::unistring before = ValueOf(u"First Name");
     // The sample's fields move on with Tab, as its description says.

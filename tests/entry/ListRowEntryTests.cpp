@@ -1,7 +1,7 @@
 // The user edits records in the rows of the bundled solution's list layout:
 // a click in a row's field edits that row's record and makes it the current
 // one; a click on a row's empty area makes its record current.
-#include "AppFixture.h"
+#include "EntryFixture.h"
 
 #include "app/WindowList.h"
 #include "dbcore/DBCursor.h"
@@ -27,7 +27,6 @@
 #include "ovengine/OVLayout.h"
 #include "testing/ScriptedUser.h"
 #include "viewkit/ViewEvent.h"
-#include "win/WinUser.h"
 
 #include <gtest/gtest.h>
 
@@ -35,10 +34,10 @@ namespace {
 
 constexpr uint32_t kTabKey = 0x09;
 
-class ListRowEntryTest : public AppFixture {
+class ListRowEntryTest : public EntryFixture {
 protected:
     void SetUp() override {
-        AppFixture::SetUp();
+        EntryFixture::SetUp();
         PlaceSolution();
         StartProgram();
         ASSERT_NE(Window(), nullptr);
@@ -49,48 +48,14 @@ protected:
         ASSERT_EQ(Window()->GetLayout()->GetName(), u"Contact List");
         Window()->UpdateViewsIfNeeded();
         Window()->GetRefreshCoordinator().Flush(false);
-        Top()->NeedsDisplay();
-        Render();
+        ShowWindow();
     }
 
-    OVDocWindow* Window() const { return dynamic_cast<OVDocWindow*>(GetFrontWindowModel()); }
-    ActiveObject& Active() const {
-        return dynamic_cast<ActiveObject&>(*Window()->Quarn::OVWindowModel::GetActiveObject());
-    }
-    TopLevelViewWin32* Top() const {
-        return Window()->GetWindowController()->GetTopLevelView()->GetTopLevelView();
-    }
-    void Render() const {
-        for (int pass = 0; pass < 10; ++pass) {
-            Top()->DisplayIfNeeded();
-            if (Top()->GetScheduledRects().empty()) return;
-        }
-        ADD_FAILURE() << "the window never stopped redrawing";
-    }
-    static void PlayUser() {
-        MSG message{};
-        for (int turns = 0; turns < 1000; ++turns) {
-            if (Testing::ScriptedUser::GetPendingInputCount() == 0 &&
-                !PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE))
-                return;
-            if (!GetMessageW(&message, nullptr, 0, 0)) return;
-            TranslateMessage(&message);
-            DispatchMessageW(&message);
-        }
-        ADD_FAILURE() << "the program never came to rest";
-    }
     static void Click(Quarn::CoordPoint point) {
         ASSERT_GE(point.x, 0);
         Testing::ScriptedUser::QueueInput(Testing::Input::Click(int(point.x), int(point.y)));
     }
 
-    const Quarn::LayoutObject* Field(const char16_t* name) const {
-        for (const auto& object : Window()->GetLayout()->GetObjectStore())
-            if (object->GetType() == Quarn::LayoutObject::kFieldObject &&
-                object->GetFieldSpec().GetName(Window()->GetFileUser()) == name)
-                return object.get();
-        return nullptr;
-    }
     /// The shown row view of the record at the offset.
     PartsView* Row(uint64_t offset) const {
         const ScrollableViewStack* stack =
@@ -110,11 +75,6 @@ protected:
         }
         ADD_FAILURE() << "row " << offset << " shows no " << Quarn::unistring(name).ToUTF8();
         return nullptr;
-    }
-    Quarn::CoordPoint CentreOf(IView* view) const {
-        if (!view) return {-1, -1};
-        const Quarn::CoordRect rect = view->GetBoundingRectOfRectInTermsOfView(view->GetBounds(), Top());
-        return {rect.x + rect.width / 2, rect.y + rect.height / 2};
     }
     /// A point of the row that no object of it covers.
     Quarn::CoordPoint EmptyAreaOf(uint64_t offset) const {

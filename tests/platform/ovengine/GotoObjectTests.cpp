@@ -1,5 +1,6 @@
 // A go-to in a record row: the row's record becomes current, the record left
 // keeps what was typed, and the entry reads and writes the record it entered.
+#include "EntrySession.h"
 #include "SolutionFixture.h"
 
 #include "dbcore/DBCursor.h"
@@ -13,25 +14,8 @@ namespace {
 
 using namespace OVTest;
 
-/// A window with the engine's own active object.
-class EntryWindow : public OVWindowModel {
-public:
-    using OVWindowModel::OVWindowModel;
-
-protected:
-    ActiveObjectBase* CreateActiveObject() override { return new ActiveObjectBase(*this); }
-};
-
-class EntrySession : public OVSession {
-public:
-    OVWindowModel* CreateWindowObject(OVFileUser& fileUser, const KTAbstractKey& layoutKey,
-                                      const unistring* windowName, const CoordRect* rect, uint32_t windowId,
-                                      uint32_t flags) override {
-        return new EntryWindow(fileUser, layoutKey, windowName, rect, windowId, flags);
-    }
-};
-
-class GotoObjectTest : public SolutionTest<EntrySession> {
+/// Windows with the engine's own active object.
+class GotoObjectTest : public SolutionTest<EntrySession<ActiveObjectBase>> {
 protected:
     void SetUp() override {
         SolutionTest::SetUp();

@@ -1,6 +1,7 @@
 // The engine's save of an entry whose text is no value of the field's type:
 // the validation handler is asked, the entry stays or goes back to the saved
 // value, and the record never holds what the field cannot.
+#include "EntrySession.h"
 #include "SolutionFixture.h"
 
 #include "dbcore/DBErrorDetails.h"
@@ -37,24 +38,7 @@ public:
     AnsweringHandler handler;
 };
 
-class EntryWindow : public OVWindowModel {
-public:
-    using OVWindowModel::OVWindowModel;
-
-protected:
-    ActiveObjectBase* CreateActiveObject() override { return new EntryObject(*this); }
-};
-
-class EntrySession : public OVSession {
-public:
-    OVWindowModel* CreateWindowObject(OVFileUser& fileUser, const KTAbstractKey& layoutKey,
-                                      const unistring* windowName, const CoordRect* rect, uint32_t windowId,
-                                      uint32_t flags) override {
-        return new EntryWindow(fileUser, layoutKey, windowName, rect, windowId, flags);
-    }
-};
-
-class ValueRefusalTest : public SolutionTest<EntrySession> {
+class ValueRefusalTest : public SolutionTest<EntrySession<EntryObject>> {
 protected:
     /// Adds a field of the type to the contacts and to their form layout.
     KTSerialKey<9> AddField(const char16_t* name, int32_t dataType) {
