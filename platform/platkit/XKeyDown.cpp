@@ -65,3 +65,18 @@ XKeyDownType XGetKeyDownType(const ViewEvent& event) {
     if (key != 0) return kKeyCharacter;
     return kKeyNone;
 }
+
+int32_t XGetFunctionKeyNumber(const ViewEvent& event) {
+    const int key = int(event.virtualKey);
+    return key >= VK_F1 && key <= VK_F24 ? key - VK_F1 + 1 : 0;
+}
+
+int32_t XGetKeyDownNumber(const ViewEvent& event) {
+    const XKeyDownType kind = XGetKeyDownType(event);
+    const int32_t functionKey = kind == kKeyFunction ? XGetFunctionKeyNumber(event) : 0;
+    for (int32_t number = 0; number < kFirstFunctionKeyNumber + kFunctionKeyNumbers; ++number) {
+        const XKeyKindNumber k = XKeyKindOfNumber(number);
+        if (k.kind == kind && k.functionKey == functionKey) return number;
+    }
+    return -1;
+}

@@ -26,8 +26,10 @@
 #include "win/AfxWin.h"
 #include "win/WinSystemParams.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <iterator>
 
 // The proxy face of the document window: what views, controllers, the status
 // area and the active object ask of their window.
@@ -52,17 +54,44 @@ constexpr double kWheelDelta = 120;
 
 enum ScrollKind : int32_t { kNoScroll = 0, kToStart = 1, kToEnd = 2, kLineBack = 3, kLineForward = 4, kPageBack = 5, kPageForward = 6 };
 
+// The window's key rules name keys by their kind numbers (`XGetKeyDownNumber`):
+// 2 page up, 3 page down, 4 end, 5 home, 6-9 left, up, right, down, 11 forward
+// delete, 12 backspace, 13 clear, 14 escape, 15 enter, 16 return, 17 tab,
+// 18 space, 21 F2.
+constexpr int32_t kPageUpNumber = 2;
+
+// What the window does with a key before anyone else sees it.
+enum class KeyPreHandling { kPage, kSwallowWithAlt, kSwallowWithControl, kEscape, kContinue };
+struct KeyRule {
+    int32_t number;
+    KeyPreHandling handling;
+};
+constexpr KeyRule kKeyRules[] = {
+    {2, KeyPreHandling::kPage},           {3, KeyPreHandling::kPage},
+    {6, KeyPreHandling::kSwallowWithAlt}, {7, KeyPreHandling::kSwallowWithAlt},
+    {8, KeyPreHandling::kSwallowWithAlt}, {9, KeyPreHandling::kSwallowWithAlt},
+    {11, KeyPreHandling::kSwallowWithAlt}, {13, KeyPreHandling::kSwallowWithAlt},
+    {17, KeyPreHandling::kSwallowWithAlt}, {18, KeyPreHandling::kSwallowWithAlt},
+    {12, KeyPreHandling::kSwallowWithControl}, {14, KeyPreHandling::kEscape},
+    {0, KeyPreHandling::kContinue},       {4, KeyPreHandling::kContinue},
+    {5, KeyPreHandling::kContinue},       {15, KeyPreHandling::kContinue},
+    {16, KeyPreHandling::kContinue},      {21, KeyPreHandling::kContinue},
+};
+
 // Window scrolling of the navigation keys, one step each: (horizontal, vertical).
 struct KeyScroll {
-    XKeyDownType kind;
+    int32_t number;
     int32_t horizontal;
     int32_t vertical;
 };
 constexpr KeyScroll kKeyScrolls[] = {
-    {kKeyEnd, kNoScroll, kToEnd},         {kKeyHome, kNoScroll, kToStart},
-    {kKeyLeftArrow, kLineBack, kNoScroll}, {kKeyUpArrow, kNoScroll, kLineBack},
-    {kKeyRightArrow, kLineForward, kNoScroll}, {kKeyDownArrow, kNoScroll, kLineForward},
+    {4, kNoScroll, kToEnd},         {5, kNoScroll, kToStart},
+    {6, kLineBack, kNoScroll},      {7, kNoScroll, kLineBack},
+    {8, kLineForward, kNoScroll},   {9, kNoScroll, kLineForward},
 };
+
+// The keys the window-operations object takes after the window's own handling.
+constexpr int32_t kOperationsKeyNumbers[] = {15, 16, 21};
 
 ScriptRuntime* Runtime() {
     return GetScriptRuntime();
@@ -195,35 +224,32 @@ bool OVDocWindow::OnKeyDown(const ViewEvent& event) {
     } markDirty{*mSelectionPropMgr};
 
     DSActiveObjectBase* active = GetActiveObject();
-    const XKeyDownType kind = XGetKeyDownType(event);
+    const int32_t number = XGetKeyDownNumber(event);
     const bool entered = active && active->IsActive();
     const bool popupOpen = entered && active->HasFlag(Quarn::ActiveObjectBase::kPopupOpenFlag);
-    switch (kind) {
-    case kKeyPageUp:
-    case kKeyPageDown:
+    const auto rule = std::find_if(std::begin(kKeyRules), std::end(kKeyRules),
+                                   [number](const KeyRule& r) { return r.number == number; });
+    const bool known = rule != std::end(kKeyRules);
+    switch (known ? rule->handling : KeyPreHandling::kContinue) {
+    case KeyPreHandling::kPage: {
         if (popupOpen) {
             GeneralKeyDispatch(event);
             return true;
         }
+        const int32_t page = number == kPageUpNumber ? kPageBack : kPageForward;
         if (IsControlDown(event))
-            mOperations->ScrollByKinds(kind == kKeyPageUp ? kPageBack : kPageForward, kNoScroll);
+            mOperations->ScrollByKinds(page, kNoScroll);
         else
-            mOperations->ScrollByKinds(kNoScroll, kind == kKeyPageUp ? kPageBack : kPageForward);
+            mOperations->ScrollByKinds(kNoScroll, page);
         return true;
-    case kKeyLeftArrow:
-    case kKeyUpArrow:
-    case kKeyRightArrow:
-    case kKeyDownArrow:
-    case kKeyBackspace:
-    case kKeyInsert:
-    case kKeyClear:
-    case kKeyHelp:
+    }
+    case KeyPreHandling::kSwallowWithAlt:
         if (IsAltDown(event)) return true;
         break;
-    case kKeyForwardDelete:
+    case KeyPreHandling::kSwallowWithControl:
         if (IsControlDown(event)) return true;
         break;
-    case kKeyEscape: {
+    case KeyPreHandling::kEscape: {
         const int32_t owner = active ? active->GetOwner() : 0;
         if (GetUserMode() != kLayoutMode || (owner != Quarn::ActiveObjectBase::kNoOwner && owner != Quarn::ActiveObjectBase::kLayoutOwner)) {
             // The table-view selection is cleared with the table-view editing.
@@ -232,15 +258,9 @@ bool OVDocWindow::OnKeyDown(const ViewEvent& event) {
         }
         break;
     }
-    case kKeyNone:
-    case kKeyEnd:
-    case kKeyHome:
-    case kKeyReturn:
-    case kKeyEnter:
-    case kKeyPause:
-        break;
-    default:
-        if (IsAltDown(event) || IsControlDown(event)) return false;
+    case KeyPreHandling::kContinue:
+        // Any other key with Alt or Control is left to the menus.
+        if (!known && (IsAltDown(event) || IsControlDown(event))) return false;
         break;
     }
 
@@ -248,12 +268,14 @@ bool OVDocWindow::OnKeyDown(const ViewEvent& event) {
     if (handled || IsControlDown(event)) return handled;
 
     for (const KeyScroll& scroll : kKeyScrolls) {
-        if (scroll.kind == kind) {
+        if (scroll.number == number) {
             mOperations->ScrollByKinds(scroll.horizontal, scroll.vertical);
             return true;
         }
     }
-    if (kind == kKeyReturn || kind == kKeyEnter || kind == kKeyPause) return mOperations->HandleKey(event);
+    if (std::find(std::begin(kOperationsKeyNumbers), std::end(kOperationsKeyNumbers), number) !=
+        std::end(kOperationsKeyNumbers))
+        return mOperations->HandleKey(event);
     if (GetUserMode() == kBrowseMode || GetUserMode() == kFindMode) {
         ReportError(Quarn::Error(kKeyNotAllowedError));
         return true;

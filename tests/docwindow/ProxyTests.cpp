@@ -17,6 +17,8 @@
 #include "win/AfxWin.h"
 #include "win/WinKeyState.h"
 
+#include <string>
+
 namespace {
 
 using Scroll = DocWindowOperations::ScrollRequest;
@@ -71,7 +73,7 @@ TEST_F(ProxyTest, NavigationKeysScrollTheWindowByTheirKind) {
         {VK_RIGHT, 0, true, {{4, 0, 1}}},
         {VK_DOWN, 0, true, {{0, 4, 1}}},
         {VK_DOWN, ViewEvent::kAlt, true, {}},
-        {VK_DELETE, ViewEvent::kControl, true, {}},
+        {VK_BACK, ViewEvent::kControl, true, {}},
     };
     ASSERT_FALSE(window->SetUserMode(Quarn::DataEntryView::kLayoutMode).IsError());
     for (const Case& c : cases) {
@@ -86,7 +88,7 @@ TEST_F(ProxyTest, AKeyNoOneTakesIsAnErrorInBrowseModeOnly) {
     const size_t alerts = ErrorAlerts();
     EXPECT_TRUE(Proxy().OnKeyDown(unused));
     EXPECT_EQ(ErrorAlerts(), alerts + 1);
-    EXPECT_FALSE(Proxy().OnKeyDown(Key(VK_TAB, ViewEvent::kControl))) << "a shortcut is left to the menus";
+    EXPECT_FALSE(Proxy().OnKeyDown(Key(VK_F1, ViewEvent::kControl))) << "a shortcut is left to the menus";
     ASSERT_FALSE(window->SetUserMode(Quarn::DataEntryView::kLayoutMode).IsError());
     EXPECT_FALSE(Proxy().OnKeyDown(unused));
     EXPECT_EQ(ErrorAlerts(), alerts + 1);
@@ -201,37 +203,99 @@ TEST_F(ProxyTest, TextNoOneTakesIsReportedOnceAtTheCompositionsEnd) {
 }
 
 TEST_F(ProxyTest, KeyKindsOfThePlatform) {
-    // The numbers are the ones the windows, the text engine and scripts compare.
+    // The kind, and the number the windows' key rules give the key (-1: none).
     struct Case {
         ViewEvent event;
         int32_t kind;
+        int32_t number;
     };
     const Case cases[] = {
-        {Key(0, 0, u'a'), 0},
-        {Key(0), 1},
-        {Key(VK_PRIOR), 2},
-        {Key(VK_NEXT), 3},
-        {Key(VK_END), 4},
-        {Key(VK_HOME), 5},
-        {Key(VK_LEFT), 6},
-        {Key(VK_DOWN), 9},
-        {Key(VK_INSERT), 10},
-        {Key(VK_DELETE), 11},
-        {Key(VK_BACK), 12},
-        {Key(VK_CLEAR), 13},
-        {Key(VK_ESCAPE), 14},
-        {Key(0, 0, 10), 15},
-        {Key(VK_RETURN), 16},
-        {Key(VK_TAB), 17},
-        {Key(0, 0, u' '), 18},
-        {Key(VK_SPACE), 18},
-        {Key(0, 0, 9), 17},
-        {Key(0, 0, 127), 11},
-        {Key(VK_F1 + 4), kKeyFunction},
-        {Key(VK_SHIFT), kKeyModifier},
+        {Key(0, 0, u'a'), 0, 0},
+        {Key(0), 1, 1},
+        {Key(VK_PRIOR), 2, 2},
+        {Key(VK_NEXT), 3, 3},
+        {Key(VK_END), 4, 4},
+        {Key(VK_HOME), 5, 5},
+        {Key(VK_LEFT), 6, 6},
+        {Key(VK_DOWN), 9, 9},
+        {Key(VK_INSERT), 10, 10},
+        {Key(VK_DELETE), 11, 11},
+        {Key(VK_BACK), 12, 12},
+        {Key(VK_CLEAR), 13, 13},
+        {Key(VK_ESCAPE), 14, 14},
+        {Key(0, 0, 10), 15, 15},
+        {Key(VK_RETURN), 16, 16},
+        {Key(VK_TAB), 17, 17},
+        {Key(0, 0, u' '), 18, 18},
+        {Key(VK_SPACE), 18, 18},
+        {Key(0, 0, 9), 17, 17},
+        {Key(0, 0, 127), 11, 11},
+        {Key(VK_HELP), 19, 19},
+        {Key(VK_F1), kKeyFunction, 20},
+        {Key(VK_F1 + 1), kKeyFunction, 21},
+        {Key(VK_F1 + 18), kKeyFunction, 38},
+        {Key(VK_F1 + 19), kKeyFunction, -1},
+        {Key(VK_PAUSE), kKeyPause, -1},
+        {Key(VK_SHIFT), kKeyModifier, -1},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(XGetKeyDownType(c.event), c.kind) << c.event.virtualKey << " " << int(c.event.character);
+    for (const Case& c : cases) {
+        const std::string key = std::to_string(c.event.virtualKey) + " " + std::to_string(int(c.event.character));
+        EXPECT_EQ(XGetKeyDownType(c.event), c.kind) << key;
+        EXPECT_EQ(XGetKeyDownNumber(c.event), c.number) << key;
+        if (c.number < 0) continue;
+        const XKeyKindNumber back = XKeyKindOfNumber(c.number);
+        EXPECT_EQ(back.kind, c.kind) << key;
+        EXPECT_EQ(back.functionKey, XGetFunctionKeyNumber(c.event)) << key;
+    }
+    EXPECT_EQ(XKeyKindOfNumber(39).number, -1);
+}
+
+TEST_F(ProxyTest, KeysTheWindowSwallowsPassesOnOrLeavesToTheMenus) {
+    // A running script makes every key that reaches the general dispatch beep.
+    enum Outcome { kSwallowed, kDispatched, kNotHandled };
+    struct Case {
+        ViewEvent event;
+        Outcome outcome;
+    };
+    const uint64_t alt = ViewEvent::kAlt;
+    const uint64_t control = ViewEvent::kControl;
+    const Case cases[] = {
+        {Key(VK_LEFT, alt), kSwallowed},
+        {Key(VK_DOWN, alt), kSwallowed},
+        {Key(VK_DELETE, alt), kSwallowed},
+        {Key(VK_CLEAR, alt), kSwallowed},
+        {Key(VK_TAB, alt), kSwallowed},
+        {Key(VK_SPACE, alt, u' '), kSwallowed},
+        {Key(VK_BACK, control), kSwallowed},
+        {Key(VK_LEFT, control), kDispatched},
+        {Key(VK_TAB, control), kDispatched},
+        {Key(VK_BACK, alt), kDispatched},
+        {Key(VK_DELETE, control), kDispatched},
+        {Key('A', control, u'a'), kDispatched},
+        {Key('A', alt, u'a'), kDispatched},
+        {Key(VK_END, control), kDispatched},
+        {Key(VK_HOME, alt), kDispatched},
+        {Key(0, alt, 10), kDispatched},
+        {Key(VK_RETURN, control), kDispatched},
+        {Key(VK_F1 + 1, control), kDispatched},
+        {Key(VK_ESCAPE, control), kDispatched},
+        {Key(VK_INSERT), kDispatched},
+        {Key(VK_F1 + 4), kDispatched},
+        {Key(0, control), kNotHandled},
+        {Key(VK_INSERT, alt), kNotHandled},
+        {Key(VK_HELP, control), kNotHandled},
+        {Key(VK_F1, control), kNotHandled},
+        {Key(VK_F1 + 2, alt), kNotHandled},
+        {Key(VK_PAUSE, control), kNotHandled},
+    };
+    runtime->SetRunning(true);
+    for (const Case& c : cases) {
+        XSound::ResetBeepCount();
+        EXPECT_EQ(Proxy().OnKeyDown(c.event), c.outcome != kNotHandled) << c.event.virtualKey << " " << c.event.modifiers;
+        EXPECT_EQ(XSound::GetBeepCount(), c.outcome == kDispatched ? 1 : 0) << c.event.virtualKey << " " << c.event.modifiers;
+        EXPECT_TRUE(Scrolls().empty()) << c.event.virtualKey;
+    }
+    runtime->SetRunning(false);
 }
 
 TEST_F(ProxyTest, WindowsAreFoundByKindAndTheNextVisibleOne) {

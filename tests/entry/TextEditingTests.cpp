@@ -129,6 +129,15 @@ TEST_F(TextEditingTest, KeysBecomeTheTextEnginesInputCommands) {
     EXPECT_EQ(Active().GetUndoOperation(), 1);
 }
 
+TEST_F(TextEditingTest, ACharacterTypedWithControlAndAltReachesTheFieldThroughTheWindow) {
+    // AltGr arrives as Control and Alt: its characters ('@' on many keyboards) are typed.
+    Prepare(u"ab", 1, 1);
+    OVDocWindowProxy& proxy = *window;
+    EXPECT_TRUE(proxy.OnKeyDown(Key('Q', kCtrl | kAlt, u'@')));
+    EXPECT_EQ(Active().GetTextObj(), u"a@b");
+    EXPECT_EQ(XSound::GetBeepCount(), 0);
+}
+
 TEST_F(TextEditingTest, UndoTakesBackTheWholeRunOfTypingAndNoMore) {
     // A caret move alone leaves nothing to take back.
     const Quarn::unistring stored = Active().GetTextObj();
