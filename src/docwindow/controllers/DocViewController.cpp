@@ -8,6 +8,7 @@
 #include "docwindow/controllers/ScrollerViewController.h"
 #include "entry/ProActiveObjectHandler.h"
 #include "layout/objects/ActiveTextView.h"
+#include "layout/render/WindowRefreshCoordinator.h"
 #include "layoutmode/views/ProLayoutViewController.h"
 #include "layoutmode/views/SelectionViewManager.h"
 #include "ovengine/OVLayout.h"
@@ -126,8 +127,8 @@ void DocViewController::UpdateIfNeeded() {
         mSelectionViewManager.reset();
     }
     RelayoutAuxiliaryViews();
-    // The refresh coordinator's reset and the purge of the render caches come
-    // here once they keep state across passes.
+    (void)window->GetRefreshCoordinator().Reset();
+    // The purge of the render caches comes here once they keep state across passes.
     window->UpdateAutoresizeSize(true);
     mLayoutViewController->BuildViews();
     if (mSelectionViewManager) mSelectionViewManager->RebuildViews();

@@ -6,7 +6,11 @@
 #include "layout/render/BoxRendererCache.h"
 #include "layout/render/FieldBitmapCache.h"
 #include "layout/render/LayoutObjectRenderProxy.h"
+#include "layout/render/LayoutViewBuilder.h"
+#include "layout/render/LayoutViewController.h"
+#include "layout/render/MultiRowViewBuilder.h"
 #include "layout/render/ViewTreeLookups.h"
+#include "layout/render/rows/ScrollableViewStack.h"
 #include "ovengine/LayoutObject.h"
 #include "ovengine/OVLayout.h"
 #include "ovengine/OVWindowModel.h"
@@ -360,7 +364,38 @@ void LayoutObjectRenderProxyManager::RefreshObjectVisibilityInRow(const Quarn::K
                          objectKey);
 }
 
+void LayoutObjectRenderProxyManager::RebuildForRestyle(const Quarn::KTAbstractKey& objectKey,
+                                                       const Filter& filter) {
+    DSDocWindow* window = GetDocWindow();
+    if (!window) return;
+    window->UpdateViewsIfNeeded();
+    if (AreMessagesSuppressed()) return;
+    LayoutViewController* controller = window->GetLayoutViewController();
+    if (!controller) return;
+    if (window->IsMultiRowView()) {
+        // Row views kept for reuse were made in the old style: rows that come
+        // into sight later get views made anew.
+        MultiRowViewBuilder* rows = controller->GetMultiRowViewBuilder();
+        if (ScrollableViewStack* stack = rows ? rows->GetRowStack() : nullptr) stack->RemoveAllViews();
+    }
+    const Quarn::OVLayout* layout = window->GetLayout();
+    const Quarn::LayoutObject* object = layout ? layout->GetObjectStore().Get(objectKey) : nullptr;
+    LayoutViewBuilder* builder = controller->GetOrCreateViewBuilder();
+    if (!object || !builder) return;
+    // Top down, so that each view's new contents are there for the next
+    // member to find: an enclosing view may not hold the object's views yet
+    // (a popover opened after its button was built).
+    std::vector<const Quarn::LayoutObject*> chain{object};
+    for (const Quarn::LayoutObject* ancestor : layout->GetObjectStore().GetAncestors(*object))
+        chain.push_back(ancestor);
+    for (auto member = chain.rbegin(); member != chain.rend(); ++member)
+        RunOnSnapshot(SnapshotOfObject((*member)->GetKey(), filter), [builder](LayoutObjectRenderProxy& p) {
+            if (LayoutObjectView* view = p.GetViewIfNotOrphaned()) view->BuildContainedObjectViews(false, *builder);
+        });
+}
+
 void LayoutObjectRenderProxyManager::RestyleObject(const Quarn::KTAbstractKey& objectKey, bool sendAtOnce) {
+    RebuildForRestyle(objectKey, nullptr);
     ForEachProxyOfObject(
         [this, sendAtOnce](LayoutObjectRenderProxy& p) {
             for (uint64_t message : {kStayCheckMessage, kRestyleMessage, kRedisplayMessage})
@@ -371,6 +406,7 @@ void LayoutObjectRenderProxyManager::RestyleObject(const Quarn::KTAbstractKey& o
 
 void LayoutObjectRenderProxyManager::RestyleObjectForRecord(const Quarn::KTAbstractKey& objectKey,
                                                             const Quarn::KTAbstractKey& recordKey) {
+    RebuildForRestyle(objectKey, RecordFilter(recordKey));
     ForEachProxyOfObject(
         [this](LayoutObjectRenderProxy& p) {
             for (uint64_t message : {kStayCheckMessage, kRestyleMessage, kRedisplayMessage})

@@ -182,6 +182,10 @@ private:
     /// Clears the fetched mark and the container renderer, then 10019 and 10003.
     void InvalidateData(LayoutObjectRenderProxy& proxy);
     void InvalidateContents(LayoutObjectRenderProxy& proxy);
+    /// Before a restyle: list and table rows kept for reuse go, and the views
+    /// of the object's enclosing objects (then the object's own), those the
+    /// filter accepts, build the contained views they still lack.
+    void RebuildForRestyle(const Quarn::KTAbstractKey& objectKey, const Filter& filter);
     void RunOnSnapshot(const std::vector<ProxyRef>& snapshot, const Action& action) const;
     std::vector<ProxyRef> SnapshotOfObject(const Quarn::KTAbstractKey& objectKey, const Filter& filter);
     std::vector<ProxyRef> SnapshotOfAll(const Filter& filter) const;

@@ -2,6 +2,7 @@
 
 #include "dbcore/DBCursor.h"
 #include "docwindow/DSDocWindow.h"
+#include "layout/render/LayoutObjectRenderProxyManager.h"
 #include "layout/render/LayoutViewController.h"
 #include "layout/render/MultiRowViewBuilder.h"
 
@@ -48,12 +49,31 @@ void WindowRefreshCoordinator::FlushRows() {
     if (std::exchange(mRowRebuild, false)) rows->UpdateRows();
 }
 
+void WindowRefreshCoordinator::FlushFullRefresh() {
+    if (!mFullRefresh && !mWindow.NeedLayoutReload()) return;
+    mFullRefresh = false;
+    // Every view fetches its record's data again and redraws with it. The
+    // body part's own refresh of the full refresh is left out: parts' blocks
+    // draw nothing of their own yet.
+    if (LayoutObjectRenderProxyManager* manager = mWindow.GetRenderProxyManager())
+        manager->RefreshAllObjectData();
+}
+
 void WindowRefreshCoordinator::Flush(bool) {
     ++mFlushCount;
-    // Rows wait for the views they lie in; the rebuild asks for them again.
-    const bool rebuildPending = mWindow.IsViewRebuildPending();
-    if (!rebuildPending) FlushRows();
-    mFullRefresh = false;
+    // The rebuild makes every view anew; what it leaves to do is kept
+    // (Reset, after the rebuild, drops the rest).
+    if (mWindow.IsViewRebuildPending()) return;
+    FlushFullRefresh();
+    FlushRows();
     mRequests.clear();
-    mWorkPending = mRevealCurrentRow || (rebuildPending && mRowRebuild);
+    mWorkPending = mRevealCurrentRow;
+}
+
+bool WindowRefreshCoordinator::Reset() {
+    mFullRefresh = false;
+    mRowRebuildReset = false;
+    std::erase_if(mRequests, [](Request request) { return request != Request::kCurrentRowRefresh; });
+    mWorkPending = mRevealCurrentRow || !mRequests.empty();
+    return mWorkPending;
 }
