@@ -159,6 +159,41 @@ TEST_F(MultiRowViewBuilderTest, AWiderWindowRebuildsEveryRowATallerOneOnlyAddsRo
     EXPECT_EQ(ShownRows().size(), taller.size());
 }
 
+TEST_F(MultiRowViewBuilderTest, RestylingAnObjectDropsTheRowViewsKeptForReuse) {
+    const ScrollableViewStack& stack = *builder->GetRowStack();
+    auto ids = [](const std::vector<IView*>& views) {
+        std::set<uint64_t> out;
+        for (const IView* view : views)
+            out.insert(view->ID());
+        return out;
+    };
+    // A shorter window: the rows that leave keep their views for reuse.
+    CoordRect frame = scrollView->GetFrame();
+    const std::set<uint64_t> before = ids(stack.GetLoadedViews());
+    if (before.size() < 3) GTEST_SKIP() << "too few rows to shorten the window by two";
+    frame.height -= 2 * kBodyHeight;
+    scrollView->SetFrame(frame);
+    builder->UpdateRows();
+    const std::set<uint64_t> loaded = ids(stack.GetLoadedViews());
+    std::set<uint64_t> pooled = ids(stack.GetHostView()->GetChildren());
+    for (uint64_t id : loaded)
+        pooled.erase(id);
+    ASSERT_FALSE(pooled.empty());
+
+    window->GetRenderProxyManager()->RestyleObject(window->GetLayout()->GetObjectStore().GetAt(0)->GetKey(),
+                                                   false);
+    EXPECT_EQ(ids(stack.GetHostView()->GetChildren()), loaded);
+    EXPECT_EQ(ids(stack.GetLoadedViews()), loaded) << "the rows in sight keep theirs";
+
+    // Rows that come into sight again get views made anew.
+    frame.height += 2 * kBodyHeight;
+    scrollView->SetFrame(frame);
+    builder->UpdateRows();
+    for (IView* view : ShownRows())
+        EXPECT_FALSE(pooled.contains(view->ID()));
+    EXPECT_EQ(ShownRows().size(), before.size());
+}
+
 TEST_F(MultiRowViewBuilderTest, RefreshRowForNoRecordOrBeforeAnyBuildDoesNothing) {
     const std::vector<IView*> shown = builder->GetRowStack()->GetLoadedViews();
     const uint64_t first = builder->GetRowManager()->GetFirstLoadedRecord();

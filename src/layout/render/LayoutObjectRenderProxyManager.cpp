@@ -390,7 +390,8 @@ void LayoutObjectRenderProxyManager::RebuildForRestyle(const Quarn::KTAbstractKe
         chain.push_back(ancestor);
     for (auto member = chain.rbegin(); member != chain.rend(); ++member)
         RunOnSnapshot(SnapshotOfObject((*member)->GetKey(), filter), [builder](LayoutObjectRenderProxy& p) {
-            if (LayoutObjectView* view = p.GetViewIfNotOrphaned()) view->BuildContainedObjectViews(false, *builder);
+            if (LayoutObjectView* view = p.GetViewIfNotOrphaned())
+                view->BuildContainedObjectViews(false, *builder);
         });
 }
 
