@@ -12,15 +12,19 @@
 #include "docwindow/host/CTopLevelView.h"
 #include "docwindow/host/TopLevelViewWin32.h"
 #include "layout/objects/FieldTextView.h"
+#include "layout/objects/LayoutObjectView.h"
 #include "layout/render/LayoutView.h"
 #include "layout/render/LayoutViewController.h"
+#include "layout/render/ViewTreeLookups.h"
 #include "layout/render/WindowRefreshCoordinator.h"
-#include "layout/render/rows/PartsView.h"
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVLayout.h"
 #include "win/WinGdi.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
 
 using Quarn::CoordRect;
 using Request = WindowRefreshCoordinator::Request;
@@ -49,17 +53,19 @@ protected:
         EXPECT_TRUE(Win::ReadWindowSurface(host->GetSafeHwnd(), surface));
         return surface;
     }
-    /// The form's view of the first field that shows a value.
-    FieldTextView* FirstFieldWithText() {
-        PartsView* parts = window->GetLayoutViewController()->GetLayoutView()->GetPartsView();
-        for (IView* child : parts ? parts->GetChildren() : std::vector<IView*>{}) {
-            auto* field = dynamic_cast<FieldTextView*>(child);
-            Quarn::unistring text;
-            bool placeholder = false;
-            if (field) field->GetDisplayText(text, placeholder);
-            if (field && !placeholder && !text.empty()) return field;
+    /// The view of the First Name field that shows the current record.
+    FieldTextView* FirstNameView() {
+        std::vector<LayoutObjectView*> views;
+        CollectLayoutObjectViews(window->GetLayoutViewController()->GetLayoutView(), views, false);
+        const Quarn::KTSerialKey<9> record(window->GetCursor()->GetRowKey());
+        for (LayoutObjectView* view : views) {
+            auto* field = dynamic_cast<FieldTextView*>(view);
+            const Quarn::LayoutObject* object = view->GetLayoutObject();
+            if (field && field->IsVisible() && field->GetRecordKey() == record &&
+                object->GetFieldSpec().GetName(window->GetFileUser()) == u"First Name")
+                return field;
         }
-        ADD_FAILURE() << "no field shows a value";
+        ADD_FAILURE() << "no view shows the current record's First Name";
         return nullptr;
     }
     /// The current record's value of the field, written to the file without
@@ -89,30 +95,54 @@ protected:
     TopLevelViewWin32* top{nullptr};
 };
 
-TEST_F(WindowRefreshCoordinatorTest, AFlushedFullRefreshDrawsWhatTheRecordNowHolds) {
-    top->NeedsDisplay();
-    RenderAsAsked();
-    FieldTextView* field = FirstFieldWithText();
-    ASSERT_NE(field, nullptr);
-    const IView* text = field->GetTextView();
-    ASSERT_NE(text, nullptr);
-    // Past the end of the short value the field shows, within the longer one.
-    const CoordRect shown = text->GetBoundingRectOfRectInTermsOfView(text->GetBounds(), top);
-    const CoordRect tail{shown.x + 40, shown.y, 40, shown.height};
-    ASSERT_FALSE(HasDarkPixels(Picture(), tail));
-    ChangeBehindTheViews(*field->GetLayoutObject(), u"Zebulon Wexford");
+TEST_F(WindowRefreshCoordinatorTest, AFlushedRefreshDrawsWhatTheRecordNowHolds) {
+    struct Case {
+        const char* name;
+        bool list;
+        std::function<void(WindowRefreshCoordinator&)> request;
+    };
+    const Case cases[] = {
+        {"a full refresh of the form", false, [](WindowRefreshCoordinator& c) { c.RequestFullRefresh(); }},
+        {"a full refresh of the list", true, [](WindowRefreshCoordinator& c) { c.RequestFullRefresh(); }},
+        {"the list's current row", true,
+         [](WindowRefreshCoordinator& c) { c.Note(Request::kCurrentRowRefresh); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.list && !window->IsListView()) {
+            Quarn::KTSerialKey<9> list;
+            ASSERT_TRUE(window->GetFileUser().GetLayoutCatalog().GetLayoutKey(2, list));
+            ASSERT_FALSE(window->GotoLayout(list).IsError());
+            ASSERT_FALSE(window->SetViewStyle(Quarn::DataEntryView::kListView).IsError());
+        }
+        window->UpdateViewsIfNeeded();
+        Coordinator().Flush(false);
+        top->NeedsDisplay();
+        RenderAsAsked();
+        FieldTextView* field = FirstNameView();
+        ASSERT_NE(field, nullptr);
+        const IView* text = field->GetTextView();
+        ASSERT_NE(text, nullptr);
+        // Past the end of the short value the field shows, within the longer one.
+        const CoordRect shown = text->GetBoundingRectOfRectInTermsOfView(text->GetBounds(), top);
+        const CoordRect tail{shown.x + 40, shown.y, 40, shown.height};
+        ASSERT_FALSE(HasDarkPixels(Picture(), tail));
+        ChangeBehindTheViews(*field->GetLayoutObject(), u"Zebulon Wexford");
 
-    // Nothing asked for: a flush leaves every view as it is.
-    Coordinator().Flush(false);
-    window->OnIdle(false);
-    EXPECT_FALSE(top->HasScheduledRects());
+        // Nothing asked for: a flush leaves every view as it is.
+        Coordinator().Flush(false);
+        window->OnIdle(false);
+        EXPECT_FALSE(top->HasScheduledRects());
 
-    Coordinator().RequestFullRefresh();
-    window->OnIdle(false);
-    RenderAsAsked();
-    EXPECT_TRUE(HasDarkPixels(Picture(), tail));
-    EXPECT_FALSE(Coordinator().HasFullRefreshRequest());
-    EXPECT_FALSE(Coordinator().IsWorkPending());
+        c.request(Coordinator());
+        window->OnIdle(false);
+        RenderAsAsked();
+        EXPECT_TRUE(HasDarkPixels(Picture(), tail));
+        EXPECT_FALSE(Coordinator().HasFullRefreshRequest());
+        EXPECT_TRUE(Coordinator().GetRequests().empty());
+        EXPECT_FALSE(Coordinator().IsWorkPending());
+        ChangeBehindTheViews(*field->GetLayoutObject(), u"Ada");
+    }
 }
 
 TEST_F(WindowRefreshCoordinatorTest, RequestsWaitForThePendingRebuildWhichDropsWhatItMadeMoot) {
