@@ -256,3 +256,21 @@ TEST_F(EndToEndEntryTest, AClickAfterTheTextPutsTheCaretThereAndTheWindowShowsWh
 }
 
 } // namespace
+
+TEST_F(EndToEndEntryTest, AFieldRedrawnAgainAndAgainLooksTheSame) {
+    // Anti-aliased corners drawn over what the pass before left would darken.
+    PlaceSolution();
+    StartProgram();
+    ASSERT_NE(Window(), nullptr);
+    const Quarn::LayoutObject* first = Field(u"First Name");
+    ASSERT_NE(first, nullptr);
+    ShowWindow();
+    const auto redraw = [&] {
+        ViewOf(*LayoutRoot(), *first)->NeedsDisplay();
+        Render();
+        return Picture(*first);
+    };
+    const std::vector<uint32_t> once = redraw();
+    ASSERT_FALSE(once.empty());
+    for (int pass = 0; pass < 3; ++pass) EXPECT_EQ(redraw(), once) << "pass " << pass;
+}

@@ -13,9 +13,11 @@
 #include "scripting/ScriptRuntime.h"
 #include "viewkit/IGraphics.h"
 #include "viewkit/Viewkit.h"
+#include "win/WinGdi.h"
 #include "win/WinUser.h"
 
 #include <algorithm>
+#include <cmath>
 
 using Quarn::CoordRect;
 
@@ -31,6 +33,28 @@ constexpr double kFastFactor = 5.35;
 
 // Process-wide: the counter's frequency is the same for every scheduler.
 double sFrequency = 0;
+
+// A rectangle grown to the whole device pixels it touches: a pass that erased
+// and clipped to part of a pixel would blend its edge with the old picture.
+CoordRect WholePixels(const CoordRect& rect, double ratio) {
+    if (ratio <= 0) return rect;
+    const double left = std::floor(rect.x * ratio), top = std::floor(rect.y * ratio);
+    const double right = std::ceil(rect.Right() * ratio), bottom = std::ceil(rect.Bottom() * ratio);
+    return {left / ratio, top / ratio, (right - left) / ratio, (bottom - top) / ratio};
+}
+
+// A pass paints its rectangles from the window colour, as the buffer starts:
+// what is drawn partly transparent (anti-aliased edges, shadows) must not land
+// on what the pass before left there, or it darkens with every redraw.
+void EraseRects(IView& root, IGraphics& graphics, const std::vector<CoordRect>& rects) {
+    const COLORREF c = ::GetSysColor(COLOR_WINDOW);
+    const CoordRect bounds = root.GetBounds();
+    graphics.SaveState();
+    graphics.Translate(-bounds.x, -bounds.y);
+    graphics.SetFillColor({GetRValue(c) / 255.0f, GetGValue(c) / 255.0f, GetBValue(c) / 255.0f, 1.0f});
+    for (const CoordRect& rect : rects) graphics.FillRect(rect);
+    graphics.RestoreState();
+}
 
 } // namespace
 
@@ -145,12 +169,13 @@ void TopLevelViewRenderScheduler::RenderUpdateCommands(const CoordRect& area) {
             area.Intersection({pixels.x / ratio, pixels.y / ratio, pixels.width / ratio, pixels.height / ratio});
         std::vector<CoordRect> rects;
         for (const CoordRect& rect : command.rects)
-            if (const CoordRect clipped = rect.Intersection(limit); !clipped.IsEmpty())
+            if (const CoordRect clipped = WholePixels(rect, ratio).Intersection(limit); !clipped.IsEmpty())
                 rects.push_back(clipped);
         CoordRect single;
         IGraphics* graphics = mHost.CreateBackBufferGraphics(single);
         if (!graphics) continue;
         if (!single.IsEmpty()) rects = {single};
+        EraseRects(*top, *graphics, rects);
         ITopLevelViewBackEnd::UpdateRectList(*top, *graphics, rects);
         mHost.DestroyGraphics(graphics);
     }
