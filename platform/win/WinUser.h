@@ -415,8 +415,13 @@ constexpr UINT SWP_NOCOPYBITS = 0x0100;
 BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int width, int height, UINT flags);
 BOOL ScreenToClient(HWND window, LPPOINT point);
 BOOL ClientToScreen(HWND window, LPPOINT point);
+/// The deepest visible, enabled window whose rectangle holds the point (screen
+/// coordinates), searching top-level windows and then children in z-order;
+/// none when no window is there.
+HWND WindowFromPoint(POINT point);
 /// The mouse position in screen coordinates; there is no mouse, so it is where
-/// the last SetCursorPos put it ((0, 0) at first).
+/// the last SetCursorPos or the last mouse message taken from the queue put it
+/// ((0, 0) at first).
 BOOL GetCursorPos(LPPOINT point);
 BOOL SetCursorPos(int x, int y);
 /// The mouse capture: one window or none. No messages are sent.

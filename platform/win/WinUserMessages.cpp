@@ -221,6 +221,17 @@ bool TakePaint(MSG& found, HWND window, UINT filterMin, UINT filterMax) {
     return true;
 }
 
+// The mouse is where the input taken from the queue says it is: mouse
+// messages carry client coordinates, the wheel screen coordinates.
+void MoveCursorTo(const MSG& message) {
+    const bool client = message.message >= WM_MOUSEMOVE && message.message < WM_MOUSEWHEEL;
+    if (!client && message.message != WM_MOUSEWHEEL) return;
+    POINT point{int16_t(uint16_t(uint32_t(message.lParam) & 0xFFFF)),
+                int16_t(uint16_t((uint32_t(message.lParam) >> 16) & 0xFFFF))};
+    if (client && !ClientToScreen(message.hwnd, &point)) return;
+    System().cursor = point;
+}
+
 } // namespace
 
 BOOL PeekMessageW(LPMSG msg, HWND window, UINT filterMin, UINT filterMax, UINT removeOption) {
@@ -237,6 +248,7 @@ BOOL PeekMessageW(LPMSG msg, HWND window, UINT filterMin, UINT filterMax, UINT r
         return FALSE;
     *msg = found;
     System().messageTime = found.time;
+    if (remove) MoveCursorTo(found);
     return TRUE;
 }
 

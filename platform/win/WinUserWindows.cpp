@@ -829,6 +829,27 @@ BOOL IsWindowEnabled(HWND window) {
     return w && !(w->style & WS_DISABLED);
 }
 
+namespace {
+
+// The window at the point among `windows` (z-order, top first) and below it.
+HWND WindowAt(const std::vector<HWND>& windows, POINT point) {
+    for (HWND handle : windows) {
+        const Window* w = Find(handle, false);
+        if (!w || !IsShown(*w) || (w->style & WS_DISABLED)) continue;
+        const RECT r = ScreenRect(*w);
+        if (point.x < r.left || point.x >= r.right || point.y < r.top || point.y >= r.bottom) continue;
+        const HWND inner = WindowAt(w->children, point);
+        return inner ? inner : handle;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+HWND WindowFromPoint(POINT point) {
+    return WindowAt(System().topLevel, point);
+}
+
 HWND SetFocus(HWND window) {
     WindowSystem& s = System();
     if (window && !Find(window)) return nullptr;

@@ -223,6 +223,51 @@ TEST_F(Windows, PlacesAreScreenForTopLevelAndParentRelativeForChildren) {
     EXPECT_EQ(GetSystemMetrics(SM_MOUSEPRESENT), 1);
 }
 
+TEST_F(Windows, APointFindsTheDeepestShownEnabledWindowInZOrder) {
+    const HWND back = Make(WS_OVERLAPPEDWINDOW | WS_VISIBLE, nullptr, 0, {0, 0, 300, 300});
+    const HWND front = Make(WS_OVERLAPPEDWINDOW | WS_VISIBLE, nullptr, 0, {200, 0, 400, 100});
+    const HWND child = Make(WS_CHILD | WS_VISIBLE, back, 1, {10, 10, 110, 110});
+    const HWND grandchild = Make(WS_CHILD | WS_VISIBLE, child, 2, {0, 0, 20, 20});
+    const HWND hidden = Make(WS_CHILD, back, 3, {150, 150, 250, 250});
+    const HWND disabled = Make(WS_CHILD | WS_VISIBLE | WS_DISABLED, back, 4, {150, 10, 190, 50});
+    (void)hidden;
+    (void)disabled;
+    const struct {
+        POINT at;
+        HWND window;
+    } cases[] = {
+        {{250, 50}, front},     {{250, 150}, back},    {{50, 50}, child},  {{15, 15}, grandchild},
+        {{29, 29}, grandchild}, {{30, 30}, child},     {{160, 160}, back}, {{160, 20}, back},
+        {{110, 110}, back},     {{500, 500}, nullptr},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(WindowFromPoint(c.at), c.window) << c.at.x << ", " << c.at.y;
+}
+
+TEST_F(Windows, TheCursorIsWhereTheLastMouseMessageTakenFromTheQueueWas) {
+    const HWND top = Make(WS_OVERLAPPEDWINDOW | WS_VISIBLE, nullptr, 0, {100, 50, 500, 450});
+    const HWND child = Make(WS_CHILD | WS_VISIBLE, top, 1, {10, 20, 110, 70});
+    const auto point = [](int x, int y) { return LPARAM((uint32_t(uint16_t(y)) << 16) | uint16_t(x)); };
+    PostMessageW(child, WM_MOUSEMOVE, 0, point(5, 6));
+    PostMessageW(child, WM_LBUTTONUP, 0, point(-5, 7));
+    PostMessageW(child, WM_MOUSEWHEEL, 0, point(700, 800));
+    const POINT expected[] = {{115, 76}, {105, 77}, {700, 800}};
+    MSG msg{};
+    for (const POINT& at : expected) {
+        ASSERT_TRUE(PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE));
+        POINT cursor{};
+        GetCursorPos(&cursor);
+        EXPECT_EQ(cursor.x, at.x);
+        EXPECT_EQ(cursor.y, at.y);
+    }
+    // A message only looked at has not happened yet.
+    PostMessageW(child, WM_MOUSEMOVE, 0, point(0, 0));
+    ASSERT_TRUE(PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE));
+    POINT cursor{};
+    GetCursorPos(&cursor);
+    EXPECT_EQ(cursor.x, 700);
+}
+
 TEST_F(Windows, ActivationPutsOnTopAndFallsBackToTheOwner) {
     const HWND a = Make(WS_OVERLAPPEDWINDOW | WS_VISIBLE);
     const HWND b = Make(WS_OVERLAPPEDWINDOW | WS_VISIBLE);
