@@ -1,7 +1,13 @@
 #include "platkit/XDrag.h"
 
+#include "testing/ScriptedUser.h"
+#include "viewkit/Viewkit.h"
+#include "win/WinKeyState.h"
+
 #include <algorithm>
+#include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
 
 struct XDragTargetRegistration {
@@ -11,14 +17,21 @@ struct XDragTargetRegistration {
 };
 
 namespace {
+
 std::vector<std::unique_ptr<XDragTargetRegistration>>& Registrations() {
     static std::vector<std::unique_ptr<XDragTargetRegistration>> registrations;
     return registrations;
 }
+
+bool IsRegistered(HWND window) {
+    const auto& all = Registrations();
+    return std::any_of(all.begin(), all.end(), [window](const auto& r) { return r->window == window; });
+}
+
 } // namespace
 
 int32_t XDrag::NewDrag(HWND window, XDragRef** drag) {
-    if (!drag) return -50;
+    if (!drag) return kParamError;
     *drag = new XDragRef(window, nullptr);
     return 0;
 }
@@ -34,11 +47,264 @@ void XDrag::DisposeDrag(XDragRef* drag) {
     delete drag;
 }
 
+XDragRef::Item* XDrag::FindItem(XDragRef* drag, uint32_t item) {
+    auto found = std::find_if(drag->mItems.begin(), drag->mItems.end(),
+                              [item](const XDragRef::Item& i) { return i.reference == item; });
+    return found == drag->mItems.end() ? nullptr : &*found;
+}
+
+XDragRef::Flavor* XDrag::FindFlavor(XDragRef::Item& item, uint32_t type) {
+    auto found = std::find_if(item.flavors.begin(), item.flavors.end(),
+                              [type](const XDragRef::Flavor& f) { return f.type == type; });
+    return found == item.flavors.end() ? nullptr : &*found;
+}
+
+int32_t XDrag::AddDragItemFlavor(XDragRef* drag, uint32_t item, uint32_t type, const void* data, int32_t size,
+                                 uint32_t flags) {
+    if (!drag) return kBadDragRef;
+    if (data && size < 0) return kParamError;
+    XDragRef::Item* target = FindItem(drag, item);
+    if (!target) target = &drag->mItems.emplace_back(XDragRef::Item{item, {}});
+    if (FindFlavor(*target, type)) return kDuplicateFlavor;
+    XDragRef::Flavor flavor{type, flags & ~kFlavorDataPromised, data != nullptr, {}};
+    if (data) flavor.data.assign(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + size);
+    target->flavors.push_back(std::move(flavor));
+    return 0;
+}
+
+int32_t XDrag::SetDragItemFlavorData(XDragRef* drag, uint32_t item, uint32_t type, const void* data,
+                                     int32_t size, uint32_t offset) {
+    if (!drag) return kBadDragRef;
+    if (size < 0 || (size > 0 && !data)) return kParamError;
+    XDragRef::Item* target = FindItem(drag, item);
+    if (!target) return kBadDragItem;
+    XDragRef::Flavor* flavor = FindFlavor(*target, type);
+    if (!flavor) return kBadDragFlavor;
+    if (flavor->data.size() < size_t(offset) + size_t(size))
+        flavor->data.resize(size_t(offset) + size_t(size));
+    if (size > 0) std::memcpy(flavor->data.data() + offset, data, size_t(size));
+    flavor->hasData = true;
+    return 0;
+}
+
+int32_t XDrag::CountDragItems(XDragRef* drag, uint16_t* count) {
+    if (!drag) return kBadDragRef;
+    if (!count) return kParamError;
+    *count = uint16_t(drag->mItems.size());
+    return 0;
+}
+
+int32_t XDrag::GetDragItemReferenceNumber(XDragRef* drag, uint16_t index, uint32_t* item) {
+    if (!drag) return kBadDragRef;
+    if (!item) return kParamError;
+    if (index < 1 || index > drag->mItems.size()) return kBadDragItem;
+    *item = drag->mItems[index - 1].reference;
+    return 0;
+}
+
+int32_t XDrag::GetFlavorFlags(XDragRef* drag, uint32_t item, uint32_t type, uint32_t* flags) {
+    if (!drag) return kBadDragRef;
+    if (!flags) return kParamError;
+    XDragRef::Item* target = FindItem(drag, item);
+    if (!target) return kBadDragItem;
+    const XDragRef::Flavor* flavor = FindFlavor(*target, type);
+    if (!flavor) return kBadDragFlavor;
+    *flags = flavor->flags | (flavor->hasData ? 0 : kFlavorDataPromised);
+    return 0;
+}
+
+int32_t XDrag::FindFlavorData(XDragRef* drag, uint32_t item, uint32_t type, XDragRef::Flavor** flavor) {
+    if (!drag) return kBadDragRef;
+    XDragRef::Item* target = FindItem(drag, item);
+    if (!target) return kBadDragItem;
+    XDragRef::Flavor* found = FindFlavor(*target, type);
+    if (!found) return kBadDragFlavor;
+    if (!found->hasData) {
+        if (!drag->mSendProc) return kCantGetFlavor;
+        if (const int32_t result = drag->mSendProc(type, drag->mSendRefCon, item, drag)) return result;
+        // The procedure may have added items or flavours: look again.
+        target = FindItem(drag, item);
+        found = target ? FindFlavor(*target, type) : nullptr;
+        if (!found || !found->hasData) return kCantGetFlavor;
+    }
+    *flavor = found;
+    return 0;
+}
+
+int32_t XDrag::GetFlavorDataSize(XDragRef* drag, uint32_t item, uint32_t type, int32_t* size) {
+    if (!size) return kParamError;
+    XDragRef::Flavor* flavor = nullptr;
+    if (const int32_t result = FindFlavorData(drag, item, type, &flavor)) return result;
+    *size = int32_t(flavor->data.size());
+    return 0;
+}
+
+int32_t XDrag::GetFlavorData(XDragRef* drag, uint32_t item, uint32_t type, void* buffer, int32_t* size,
+                             uint32_t offset) {
+    if (!size || *size < 0 || (*size > 0 && !buffer)) return kParamError;
+    XDragRef::Flavor* flavor = nullptr;
+    if (const int32_t result = FindFlavorData(drag, item, type, &flavor)) return result;
+    const size_t available = offset < flavor->data.size() ? flavor->data.size() - offset : 0;
+    const size_t copied = std::min(available, size_t(*size));
+    if (copied) std::memcpy(buffer, flavor->data.data() + offset, copied);
+    *size = int32_t(copied);
+    return 0;
+}
+
+int32_t XDrag::SetDragSendProc(XDragRef* drag, XDragSendProc proc, void* refCon) {
+    if (!drag) return kBadDragRef;
+    drag->mSendProc = proc;
+    drag->mSendRefCon = refCon;
+    return 0;
+}
+
+namespace {
+
+// The drop target under the mouse: the window there or the nearest of its
+// parents that registered.
+HWND DragTargetAt(POINT screen) {
+    for (HWND window = WindowFromPoint(screen); window; window = GetParent(window))
+        if (IsRegistered(window)) return window;
+    return nullptr;
+}
+
+POINT ScreenPointOf(const MSG& message) {
+    POINT point{int16_t(uint16_t(uint32_t(message.lParam) & 0xFFFF)),
+                int16_t(uint16_t((uint32_t(message.lParam) >> 16) & 0xFFFF))};
+    ClientToScreen(message.hwnd, &point);
+    return point;
+}
+
+// The key state a drop target gets: the mouse message's buttons, Shift and
+// Control, and Alt, which mouse messages do not carry.
+DWORD KeyStateOf(WPARAM buttonsAndKeys) {
+    const WPARAM kept = MK_LBUTTON | MK_RBUTTON | MK_MBUTTON | MK_SHIFT | MK_CONTROL;
+    return DWORD((buttonsAndKeys & kept) | (GetKeyState(VK_MENU) < 0 ? MK_ALT : 0));
+}
+
+DWORD KeyStateNow() {
+    return KeyStateOf(MK_LBUTTON | (GetKeyState(VK_SHIFT) < 0 ? MK_SHIFT : 0) |
+                      (GetKeyState(VK_CONTROL) < 0 ? MK_CONTROL : 0));
+}
+
+bool IsUserInput(UINT message) {
+    return (message >= WM_KEYDOWN && message <= WM_SYSKEYUP) ||
+           (message >= WM_MOUSEMOVE && message <= WM_MOUSEWHEEL);
+}
+
+// One drag's way over the windows: the target under the mouse hears that the
+// drag entered, moved over it and left it, or that it was dropped there.
+class DragTracker {
+public:
+    explicit DragTracker(XDragRef* drag) : mDrag(drag) {}
+
+    void MoveTo(POINT screen, DWORD keyState) {
+        SetCursorPos(screen.x, screen.y);
+        const HWND under = DragTargetAt(screen);
+        if (under == mTarget) {
+            if (mTarget) mTaken = XSendDragToWindow(mTarget, kXDragOver, mDrag, keyState, &mEffect) != 0;
+            return;
+        }
+        LeaveTarget();
+        mTarget = under;
+        if (mTarget) mTaken = XSendDragToWindow(mTarget, kXDragEnter, mDrag, keyState, &mEffect) != 0;
+    }
+
+    // A target that did not take the drag where it was last told, or offered
+    // no action for it, hears that it left instead of a drop.
+    int32_t Release(POINT screen, DWORD keyState) {
+        MoveTo(screen, keyState);
+        if (!mTarget || !mTaken || mEffect == 0) {
+            LeaveTarget();
+            return XDrag::kDragNotAccepted;
+        }
+        DWORD effect = 0;
+        XSendDragToWindow(std::exchange(mTarget, nullptr), kXDrop, mDrag, keyState, &effect);
+        return effect ? 0 : XDrag::kDragNotAccepted;
+    }
+
+    int32_t Cancel() {
+        LeaveTarget();
+        return XDrag::kUserCanceled;
+    }
+
+private:
+    void LeaveTarget() {
+        if (mTarget) XSendDragToWindow(std::exchange(mTarget, nullptr), kXDragLeave, mDrag, 0, &mEffect);
+        mTaken = false;
+        mEffect = 0;
+    }
+
+    XDragRef* mDrag{nullptr};
+    HWND mTarget{nullptr};
+    bool mTaken{false};
+    DWORD mEffect{0};
+};
+
+} // namespace
+
+int32_t XDrag::TrackDrag(XDragRef* drag, HWND, HWND window, Quarn::CoordPoint start) {
+    if (!drag) return kBadDragRef;
+    if (!IsWindow(window)) return kParamError;
+    // One drag at a time: the mouse is the first one's until it is let go.
+    if (sTracked) return kUserCanceled;
+    drag->mOrigin = start;
+    sTracked = drag;
+    XDragRef* const previousCurrent = std::exchange(sCurrent, drag);
+    // The drag has the mouse now, not the window that was pressed.
+    ReleaseCapture();
+    DragTracker tracker(drag);
+    POINT cursor{};
+    GetCursorPos(&cursor);
+    tracker.MoveTo(cursor, KeyStateNow());
+
+    int32_t result = kUserCanceled;
+    for (;;) {
+        // The views go on as under the program's own loop: they redraw and
+        // take their messages while the mouse is held.
+        Viewkit::DeliverPostedMessages();
+        Viewkit::DeliverDueTimers();
+        // A drag disposed of by whoever it reached is over, and told nobody.
+        if (sTracked != drag) return kUserCanceled;
+        MSG message{};
+        bool quit = false;
+        if (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            quit = message.message == WM_QUIT;
+        } else if (Testing::ScriptedUser::GetPendingInputCount() == 0) {
+            // Nobody is left to let go of the button.
+            result = tracker.Cancel();
+            break;
+        } else {
+            quit = !GetMessageW(&message, nullptr, 0, 0);
+        }
+        if (quit) {
+            // The program's own loop still has to see its end.
+            PostQuitMessage(int(message.wParam));
+            result = tracker.Cancel();
+            break;
+        }
+        if (message.message == WM_MOUSEMOVE) {
+            tracker.MoveTo(ScreenPointOf(message), KeyStateOf(message.wParam));
+        } else if (message.message == WM_LBUTTONUP) {
+            result = tracker.Release(ScreenPointOf(message), KeyStateOf(message.wParam));
+            break;
+        } else if ((message.message == WM_KEYDOWN || message.message == WM_SYSKEYDOWN) &&
+                   message.wParam == WPARAM(VK_ESCAPE)) {
+            result = tracker.Cancel();
+            break;
+        } else if (!IsUserInput(message.message)) {
+            // The drag holds the mouse and the keys; everything else goes on.
+            DispatchMessageW(&message);
+        }
+    }
+    sTracked = nullptr;
+    if (sCurrent == drag) sCurrent = previousCurrent;
+    return result;
+}
+
 XDragTargetRegistration* XRegisterDragTarget(HWND window, XDragTargetCallback callback, void* context) {
     auto& all = Registrations();
-    if (!IsWindow(window) || !callback ||
-        std::any_of(all.begin(), all.end(), [window](const auto& r) { return r->window == window; }))
-        return nullptr;
+    if (!IsWindow(window) || !callback || IsRegistered(window)) return nullptr;
     all.push_back(
         std::make_unique<XDragTargetRegistration>(XDragTargetRegistration{window, callback, context}));
     return all.back().get();

@@ -4,10 +4,21 @@
 #include "win/WinUser.h"
 
 #include <cstdint>
+#include <vector>
 
-/// A drag as the platform knows it: its data, where the mouse is (in the
-/// target's coordinates, as the target last told it), the drag modifiers
-/// (Shift 0x200, Control 0x100, Alt 0x800) and the action the target offers.
+class XDragRef;
+
+/// Supplies a promised flavour of a drag item when a drop target asks for its
+/// data: the flavour's four-character type, the reference constant given with
+/// the procedure, the item's reference number and the drag. It hands the data
+/// over with XDrag::SetDragItemFlavorData and answers 0, or answers an error
+/// (XDrag::kBadDragFlavor: nothing for that flavour).
+using XDragSendProc = int32_t (*)(uint32_t flavor, void* refCon, uint32_t item, XDragRef* drag);
+
+/// A drag as the platform knows it: its items and their flavours, where the
+/// mouse is (in the target's coordinates, as the target last told it), the drag
+/// modifiers (Shift 0x200, Control 0x100, Alt 0x800) and the action the target
+/// offers. The items and the send procedure are reached through XDrag.
 class XDragRef {
 public:
     // Drag actions.
@@ -30,30 +41,103 @@ public:
     uint32_t GetDragModifiers() const { return mModifiers; }
     void SetDragAction(uint32_t action) { mAction = action; }
     uint32_t GetDragAction() const { return mAction; }
+    /// Where the drag began, as its sender gave it to TrackDrag.
+    Quarn::CoordPoint GetDragOrigin() const { return mOrigin; }
 
 private:
+    friend class XDrag;
+    struct Flavor {
+        uint32_t type{0};
+        uint32_t flags{0};
+        /// False while the data is promised: the send procedure supplies it.
+        bool hasData{false};
+        std::vector<uint8_t> data;
+    };
+    struct Item {
+        uint32_t reference{0};
+        std::vector<Flavor> flavors;
+    };
+
     HWND mWindow{nullptr};
     void* mDataObject{nullptr};
     Quarn::CoordPoint mMouseLocation;
     uint32_t mModifiers{0};
     uint32_t mAction{0};
+    Quarn::CoordPoint mOrigin;
+    std::vector<Item> mItems;
+    XDragSendProc mSendProc{nullptr};
+    void* mSendRefCon{nullptr};
 };
 
-/// The platform's drags.
+/// The platform's drags: making one, its items and flavours, and tracking it
+/// from the sender's window to a drop target of this program.
 class XDrag {
 public:
+    // Results.
+    static constexpr int32_t kParamError = -50;
+    static constexpr int32_t kUserCanceled = -128;
+    static constexpr int32_t kBadDragRef = -1850;
+    static constexpr int32_t kBadDragItem = -1851;
+    static constexpr int32_t kBadDragFlavor = -1852;
+    static constexpr int32_t kDuplicateFlavor = -1853;
+    static constexpr int32_t kCantGetFlavor = -1854;
+    static constexpr int32_t kDragNotAccepted = -1857;
+    /// Flavour flag: the data is still to come from the send procedure.
+    static constexpr uint32_t kFlavorDataPromised = 0x200;
+
     /// Makes a drag for the window; 0 on success.
     static int32_t NewDrag(HWND window, XDragRef** drag);
-    /// A drag for data dropped from outside.
+    /// A drag for data dropped from outside. This machine has no other program
+    /// to drop anything, so such a drag has no items.
     static XDragRef* NewDragForDataObject(HWND window, void* dataObject);
     static void DisposeDrag(XDragRef* drag);
-    /// The drag this program started and is tracking; none (nothing starts one yet).
+
+    // Items and flavours. An item is named by the reference number its sender
+    // gives it; adding a flavour to a new number adds an item. Indexes count
+    // items from 1 in the order they were added.
+    /// Without data (`data` none) the flavour is promised: the send procedure
+    /// supplies it when a target asks. A second flavour of a type is refused.
+    static int32_t AddDragItemFlavor(XDragRef* drag, uint32_t item, uint32_t type, const void* data,
+                                     int32_t size, uint32_t flags);
+    /// Writes the bytes at `offset` of the flavour's data, which grows to hold them.
+    static int32_t SetDragItemFlavorData(XDragRef* drag, uint32_t item, uint32_t type, const void* data,
+                                         int32_t size, uint32_t offset);
+    static int32_t CountDragItems(XDragRef* drag, uint16_t* count);
+    static int32_t GetDragItemReferenceNumber(XDragRef* drag, uint16_t index, uint32_t* item);
+    static int32_t GetFlavorFlags(XDragRef* drag, uint32_t item, uint32_t type, uint32_t* flags);
+    /// Asks the send procedure for promised data first.
+    static int32_t GetFlavorDataSize(XDragRef* drag, uint32_t item, uint32_t type, int32_t* size);
+    /// Copies at most `*size` bytes from `offset` on into `buffer` and sets
+    /// `*size` to the number copied. Asks the send procedure for promised data first.
+    static int32_t GetFlavorData(XDragRef* drag, uint32_t item, uint32_t type, void* buffer, int32_t* size,
+                                 uint32_t offset);
+    static int32_t SetDragSendProc(XDragRef* drag, XDragSendProc proc, void* refCon);
+
+    /// Runs the drag from the sender's window until the user lets go: the
+    /// mouse's moves and its release, taken from the message queue, reach the
+    /// drop targets of the windows under the mouse as enter, over, leave and
+    /// drop; other messages, view messages and view timers are delivered as
+    /// the program's loop does, and typed keys are dropped. `start` is where the drag
+    /// began in the sender's view and becomes the drag's origin; `mainFrame`
+    /// would own the picture that follows the mouse, which nothing shows here.
+    /// 0 when a target took the drop; kDragNotAccepted when the release fell
+    /// where no target took it; kUserCanceled for Escape, for the program's
+    /// end, and when the user will do nothing more (no input waits), since
+    /// then the button is never released.
+    static int32_t TrackDrag(XDragRef* drag, HWND mainFrame, HWND window, Quarn::CoordPoint start);
+
+    /// The drag this program started and is tracking; none.
     static XDragRef* GetTrackedInternalDrag() { return sTracked; }
     /// The drag the platform's drag calls refer to.
     static XDragRef* GetCurrentDrag() { return sCurrent; }
     static void SetCurrentDrag(XDragRef* drag) { sCurrent = drag; }
 
 private:
+    static XDragRef::Item* FindItem(XDragRef* drag, uint32_t item);
+    static XDragRef::Flavor* FindFlavor(XDragRef::Item& item, uint32_t type);
+    /// The flavour with its data, asking the send procedure for promised data.
+    static int32_t FindFlavorData(XDragRef* drag, uint32_t item, uint32_t type, XDragRef::Flavor** flavor);
+
     static inline XDragRef* sTracked{nullptr};
     static inline XDragRef* sCurrent{nullptr};
 };
