@@ -1,11 +1,41 @@
 #include "viewkit/BaseView.h"
 
+#include "viewkit/DragSystem.h"
+#include "viewkit/ITopLevelViewBackEnd.h"
 #include "viewkit/RasterGraphics.h"
 
 #include <cmath>
 
 ImageCacheEntry::Ptr BaseView::CreateImageCacheForView() {
     return ImageCacheEntry::Ptr(new ImageCacheEntry);
+}
+
+namespace {
+
+ITopLevelViewBackEnd* BackEndOf(BaseView& view) {
+    return dynamic_cast<ITopLevelViewBackEnd*>(view.GetTopLevelView());
+}
+
+} // namespace
+
+bool BaseView::CreateDragObject(void*& drag) {
+    drag = nullptr;
+    ITopLevelViewBackEnd* backEnd = BackEndOf(*this);
+    return backEnd && backEnd->CreateDragObjectForView(this, drag);
+}
+
+bool BaseView::BeginDrag(const ViewEvent& event, void* drag, Quarn::CoordPoint offset, IImage* image) {
+    ITopLevelViewBackEnd* backEnd = BackEndOf(*this);
+    if (!backEnd || !drag) return false;
+    // While the drag runs the program goes on: the view or its whole window
+    // may close meanwhile, and both must outlive the call.
+    const Quarn::RefCountedObjPtr<IView> keepView(this);
+    const Quarn::RefCountedObjPtr<IView> keepTop(GetTopLevelView());
+    DragSystem::TrackingScope tracking;
+    const bool taken = backEnd->BeginDragForView(this, event, drag, offset, image);
+    // The press that began the drag ended inside it.
+    CleanupEventSystem();
+    return taken;
 }
 
 void BaseBackedView::NeedsDisplayInRect(const Quarn::CoordRect& rect, bool contentChanged) {

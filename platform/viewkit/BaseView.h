@@ -9,6 +9,19 @@ public:
     /// A new, empty entry for the view's backing picture; a subclass may hand
     /// back an entry of its own making.
     virtual ImageCacheEntry::Ptr CreateImageCacheForView();
+
+    // Drags that begin in this view, made and run by its window's back end.
+    /// Makes a drag (the platform's drag reference) for the view's window;
+    /// false when the view is in no window that can drag. Whoever made it
+    /// disposes of it with the platform's call after BeginDrag: by then the
+    /// view may have left its window.
+    bool CreateDragObject(void*& drag);
+    /// Runs the drag that `event`, given to this view, began, until the user
+    /// lets go; the drag's promised flavours are asked of this view. `offset`
+    /// and `image` are the picture that follows the mouse. The drag takes the
+    /// button's release, so the view gets no mouse-up for it. True when a
+    /// target took the drop.
+    bool BeginDrag(const ViewEvent& event, void* drag, Quarn::CoordPoint offset, IImage* image);
 };
 
 /// A view without children of its own making.

@@ -41,6 +41,18 @@ public:
     virtual bool BeginRendering() { return true; }
     virtual void EndRendering() {}
     virtual void SetCurrentVisibleCursor(int32_t /*kind*/) {}
+    // Drags that begin in the window's views (`drag` is the platform's drag
+    // reference). A back end without a window system to drag in makes none.
+    virtual bool CreateDragObjectForView(IView* /*view*/, void*& drag) {
+        drag = nullptr;
+        return false;
+    }
+    virtual void DestroyDragObjectForView(IView* /*view*/, void* /*drag*/) {}
+    /// Runs the drag until the user lets go; true when a target took the drop.
+    virtual bool BeginDragForView(IView* /*view*/, const ViewEvent& /*event*/, void* /*drag*/,
+                                  Quarn::CoordPoint /*offset*/, IImage* /*image*/) {
+        return false;
+    }
     virtual void SetToolTip(const Quarn::unistring& /*text*/) {}
 
     const std::vector<Quarn::CoordRect>& GetScheduledRects() const { return mScheduledRects; }

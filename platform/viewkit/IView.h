@@ -233,6 +233,12 @@ public:
     virtual void OnDragTargetExited(void* /*drag*/) {}
     /// True when the view took the drop.
     virtual bool OnDragTargetDrop(void* /*drag*/) { return false; }
+    /// A drop target asks the view that began the drag for a flavour it
+    /// promised: the view hands the data to the drag's item through the
+    /// platform's drag calls and answers true, or answers false.
+    virtual bool OnDragSourceDataRequest(uint32_t /*flavor*/, void* /*drag*/, uint32_t /*item*/) {
+        return false;
+    }
 
     /// Told by a top-level back end with which the view registered, around each
     /// presentation of its back buffer.

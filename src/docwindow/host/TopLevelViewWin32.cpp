@@ -5,12 +5,15 @@
 #include "docwindow/host/ScreenDpiCache.h"
 #include "docwindow/host/TopLevelViewRenderScheduler.h"
 #include "layout/render/WindowRefreshCoordinator.h"
+#include "platkit/XDrag.h"
 #include "platkit/XEvt.h"
 #include "scripting/ScriptRuntime.h"
 #include "ui/dialogs/BusyCursor.h"
 #include "viewkit/PlatformViewWin.h"
 #include "viewkit/RasterGraphics.h"
+#include "viewkit/ViewEvent.h"
 #include "viewkit/Viewkit.h"
+#include "win/AfxApp.h"
 #include "win/AfxWnd.h"
 
 #include <algorithm>
@@ -344,4 +347,39 @@ int32_t TopLevelViewWin32::CountClick(int32_t button, bool press, CoordPoint poi
     mLastClickTime = now;
     if (press) mLastPressPoint = point;
     return mClickCount;
+}
+
+bool TopLevelViewWin32::CreateDragObjectForView(IView*, void*& drag) {
+    drag = nullptr;
+    const HWND owner = OwnerHWND();
+    if (!owner) return false;
+    XDragRef* made = nullptr;
+    if (XDrag::NewDrag(::GetParent(owner), &made) != 0) return false;
+    drag = made;
+    return true;
+}
+
+void TopLevelViewWin32::DestroyDragObjectForView(IView*, void* drag) {
+    XDrag::DisposeDrag(static_cast<XDragRef*>(drag));
+}
+
+bool TopLevelViewWin32::BeginDragForView(IView* view, const ViewEvent& event, void* drag, CoordPoint,
+                                         IImage*) {
+    auto* platformDrag = static_cast<XDragRef*>(drag);
+    const HWND owner = OwnerHWND();
+    if (!view || !platformDrag || !owner) return false;
+    mDragSourceView = view->ID();
+    XDrag::SetDragSendProc(platformDrag, &TopLevelViewWin32::DragSendProc,
+                           reinterpret_cast<void*>(uintptr_t(ID())));
+    const CoordPoint start = view->ConvertPointToView(event.location, this);
+    CWnd* mainFrame = AfxGetMainWnd();
+    return XDrag::TrackDrag(platformDrag, mainFrame ? mainFrame->GetSafeHwnd() : nullptr, ::GetParent(owner),
+                            start) == 0;
+}
+
+int32_t TopLevelViewWin32::DragSendProc(uint32_t flavor, void* refCon, uint32_t item, XDragRef* drag) {
+    auto* top = dynamic_cast<TopLevelViewWin32*>(IView::ViewByIDIfExists(ViewID(uintptr_t(refCon))));
+    IView* source = top ? IView::ViewByIDIfExistsAndIsNotInOrphanedHierarchy(top->mDragSourceView) : nullptr;
+    if (source && source->OnDragSourceDataRequest(flavor, drag, item)) return 0;
+    return XDrag::kBadDragFlavor;
 }

@@ -7,6 +7,7 @@
 #include <memory>
 
 class PlatformViewWin;
+class XDragRef;
 class TopLevelViewRenderScheduler;
 
 /// The root of a document window's view tree and its back end in the host
@@ -70,6 +71,13 @@ public:
     bool BeginRendering() override;
     void EndRendering() override;
     void SetCurrentVisibleCursor(int32_t kind) override;
+    /// A drag for the document window, while the host has its window.
+    bool CreateDragObjectForView(IView* view, void*& drag) override;
+    void DestroyDragObjectForView(IView* view, void* drag) override;
+    /// Tracks the drag from the event's point, which is where it starts, and
+    /// asks `view` for the flavours it promised.
+    bool BeginDragForView(IView* view, const ViewEvent& event, void* drag, Quarn::CoordPoint offset,
+                          IImage* image) override;
     /// The application's cursor kind for a view-system cursor kind; -1: unchanged.
     static int32_t MapCursorKind(int32_t kind);
 
@@ -95,6 +103,9 @@ public:
     int32_t CountClick(int32_t button, bool press, Quarn::CoordPoint point, double now);
 
 private:
+    /// The drags' send procedure; `refCon` is this view's id, so that a drag
+    /// that outlives the window finds nothing rather than a dead view.
+    static int32_t DragSendProc(uint32_t flavor, void* refCon, uint32_t item, XDragRef* drag);
     void MakeBackBuffer(int width, int height, bool clear, bool copy);
     void DeleteBackBuffer();
     HWND__* OwnerHWND() const;
