@@ -1,12 +1,10 @@
 #include "dbcore/DBFileThumbnails.h"
-#include "testing/CallTrace.h"
 
 namespace Quarn {
 
 DBFileThumbnails gDBFileThumbnails;
 
 void DBFileThumbnails::Initialize(const UniversalPath* folder) {
-    Testing::CallTrace::Note("DBFileThumbnails::Initialize");
     mFolder = folder ? *folder : UniversalPath();
     mInitialized = true;
 }

@@ -1,7 +1,6 @@
 #include "dbcore/DBSchema.h"
 
 #include "dbcore/KTFile.h"
-#include "testing/CallTrace.h"
 
 namespace Quarn {
 
@@ -28,7 +27,6 @@ DBError DBSchema::Commit() {
 DBError DBSchema::Abort() {
     if (!mOpen) return DBError(DBError::kInvalidRequest);
     mOpen = false;
-    Testing::CallTrace::Note("DBSchema::Abort");
     return mFile->AbortTransaction();
 }
 

@@ -1,5 +1,4 @@
 #include "dbcore/DbcoreController.h"
-#include "testing/CallTrace.h"
 
 #include "dbcore/KTEngine.h"
 
@@ -23,7 +22,6 @@ DbcoreController* DbcoreController::GetController() {
 }
 
 DBError DbcoreController::Start(bool, uint32_t cacheSize, const void*, bool) {
-    Testing::CallTrace::Note("DbcoreController::Start");
     if (mEngine) return DBError::kInvalidRequest;
     mCacheSize = cacheSize;
     mEngine = std::make_unique<KTEngine>(cacheSize);

@@ -1,5 +1,4 @@
 #include "dbcore/KTEngine.h"
-#include "testing/CallTrace.h"
 
 namespace Quarn {
 
@@ -9,7 +8,6 @@ bool sClientOnlySharing = false;
 } // namespace
 
 void KTEngine::SetDefaultExtension(const unistring& extension) {
-    Testing::CallTrace::Note("KTEngine::SetDefaultExtension");
     sDefaultExtension = extension;
 }
 

@@ -4,7 +4,6 @@
 #include "ovengine/LayoutObject.h"
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVSession.h"
-#include "testing/CallTrace.h"
 
 namespace Quarn {
 
@@ -22,7 +21,6 @@ OVWindowModel::OVWindowModel(const OVWindowModel& source, const KTAbstractKey& l
       mFlags(source.mFlags | flags), mStyles(source.mStyles) {}
 
 OVWindowModel::~OVWindowModel() {
-    Testing::CallTrace::Note("OVWindowModel::~OVWindowModel");
     SetCardWindowParent(nullptr);
     if (mChildCardWindow) mChildCardWindow->mCardWindowParent = nullptr;
 }
@@ -33,7 +31,6 @@ bool OVWindowModel::IsValidActiveDocWindow() const {
 
 void OVWindowModel::SetWindowBounds(const CoordRect& rect) {
     mState.frameRect = rect;
-    Testing::CallTrace::Note("OVWindowModel::SetWindowBounds");
 }
 
 CommandManager& OVWindowModel::GetLayoutUndoManager() {

@@ -1,5 +1,4 @@
 #include "platkit/CWinGraphicControl.h"
-#include "testing/CallTrace.h"
 
 #include "win/WinUser.h"
 
@@ -12,7 +11,6 @@ LRESULT GraphicControlProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
 } // namespace
 
 bool CWinGraphicControl::RegisterControlClass() {
-    Testing::CallTrace::Note("CWinGraphicControl::RegisterControlClass");
     WNDCLASSEXW windowClass;
     if (GetClassInfoExW(nullptr, u"CWinGraphicControl", &windowClass)) return true;
     windowClass.lpfnWndProc = GraphicControlProc;

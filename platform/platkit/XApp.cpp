@@ -1,5 +1,4 @@
 #include "platkit/XApp.h"
-#include "testing/CallTrace.h"
 #include "testing/Clock.h"
 #include "viewkit/Viewkit.h"
 
@@ -18,18 +17,15 @@ BEGIN_MESSAGE_MAP(XApp, CWXApp)
 END_MESSAGE_MAP()
 
 BOOL XApp::InitApplication() {
-    Testing::CallTrace::Note("XApp::InitApplication");
     if (!MinimumSystemEnvironment()) return FALSE;
     return CWXApp::InitApplication();
 }
 
 BOOL XApp::InitInstance() {
-    Testing::CallTrace::Note("XApp::InitInstance");
     return CWXApp::InitInstance();
 }
 
 int XApp::ExitInstance() {
-    Testing::CallTrace::Note("XApp::ExitInstance");
     return CWXApp::ExitInstance();
 }
 
@@ -59,7 +55,6 @@ BOOL XApp::OnIdle(LONG lCount) {
 }
 
 bool XApp::SetMLResourceInstance(HINSTANCE module) {
-    Testing::CallTrace::Note("XApp::SetMLResourceInstance");
     auto resources = Win::GetResourceModule(module);
     if (!resources || resources->GetStringCount() == 0) return false;
     Quarn::ResourceModule::SetCurrent(std::move(resources));
@@ -73,7 +68,6 @@ HINSTANCE XApp::GetMLResourceInstance() {
 }
 
 bool XApp::LoadMainFrame(CFrameWnd* frame, UINT nIDResource) {
-    Testing::CallTrace::Note("XApp::LoadMainFrame");
     if (!frame || !frame->LoadFrame(nIDResource, WS_OVERLAPPEDWINDOW)) return false;
     m_pMainWnd = frame;
     return true;

@@ -6,12 +6,11 @@
 #include "win/WinHost.h"
 
 #include <memory>
-#include <unordered_map>
 
 namespace {
 
 struct WindowRecords {
-    std::unordered_map<HWND, std::unique_ptr<XMLWindow>> records;
+    size_t count{0};
     Quarn::unistring documentClass;
     const CRuntimeClass* documentFrameClass{nullptr};
 };
@@ -59,12 +58,25 @@ const CRuntimeClass* XMLWindow::GetDocumentFrameClass() {
     return Records().documentFrameClass;
 }
 
+XMLWindow::XMLWindow(HWND window) : mWindow(window) {
+    ++Records().count;
+}
+
+XMLWindow::~XMLWindow() {
+    --Records().count;
+}
+
 XMLWindow* XMLWindow::GetWindowPtr(HWND window) {
     if (!window || !::IsWindow(window)) return nullptr;
-    auto& records = Records().records;
-    auto& record = records[window];
-    if (!record) record = std::make_unique<XMLWindow>(window);
-    return record.get();
+    if (auto* record = dynamic_cast<XMLWindow*>(Win::GetWindowRecord(window))) return record;
+    auto record = std::make_unique<XMLWindow>(window);
+    XMLWindow* made = record.get();
+    Win::SetWindowRecord(window, std::move(record));
+    return made;
+}
+
+size_t XMLWindow::GetRecordCount() {
+    return Records().count;
 }
 
 std::vector<XMLWindow*> XMLWindow::GetWindowList() {

@@ -6,6 +6,7 @@
 // listed windows inside it (an MDI frame's document windows in their z-order).
 
 #include "basekit/unistring.h"
+#include "win/WinHost.h"
 #include "win/WinUser.h"
 
 #include <cstdint>
@@ -13,7 +14,8 @@
 
 struct CRuntimeClass;
 
-class XMLWindow {
+/// The record Platkit keeps of a window. The window owns it, so it ends with the window.
+class XMLWindow : public Win::WindowRecord {
 public:
     static constexpr int kDocumentKind = 10;
     /// Kinds that are never the front window (floating palettes and the like).
@@ -30,10 +32,12 @@ public:
     static const Quarn::unistring& GetDocumentClassName();
     static const CRuntimeClass* GetDocumentFrameClass();
 
-    /// The record of a live window; none for a null handle or a dead window.
-    /// Records stay for the whole run (handles are never reused), so a record held
-    /// across its window's end stays safe to ask: its kind is then 0, it is hidden.
+    /// The record of a live window, made when first asked for; none for a null
+    /// handle or a dead window. The record ends with its window: a holder lets go
+    /// of it before the window is destroyed.
     static XMLWindow* GetWindowPtr(HWND window);
+    /// How many records exist: one for each live window that was asked about.
+    static size_t GetRecordCount();
     /// Every listed window (kind not 0), front to back.
     static std::vector<XMLWindow*> GetWindowList();
     /// The first listed window that may be the front window (not kind 11 or 12),
@@ -84,7 +88,10 @@ public:
     /// Nothing is drawn here, so a moved window has no region to bring up to date.
     void MoveUpdateRgn() {}
 
-    explicit XMLWindow(HWND window) : mWindow(window) {}
+    explicit XMLWindow(HWND window);
+    ~XMLWindow() override;
+    XMLWindow(const XMLWindow&) = delete;
+    XMLWindow& operator=(const XMLWindow&) = delete;
 
 private:
     HWND mWindow{nullptr};

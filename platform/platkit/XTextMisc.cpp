@@ -1,5 +1,4 @@
 #include "platkit/XTextMisc.h"
-#include "testing/CallTrace.h"
 
 namespace {
 // Widths come from the fixed font model, so the cache has nothing to hold but its state.
@@ -7,11 +6,9 @@ bool sFontWidthCache = false;
 } // namespace
 
 void XTextMisc::InitFontWidthCache() {
-    Testing::CallTrace::Note("XTextMisc::InitFontWidthCache");
     sFontWidthCache = true;
 }
 void XTextMisc::DeleteFontWidthCache() {
-    Testing::CallTrace::Note("XTextMisc::DeleteFontWidthCache");
     sFontWidthCache = false;
 }
 bool XTextMisc::HasFontWidthCache() {

@@ -10,7 +10,6 @@ void ResetAll() {
     Screen::Reset();
     Random::Reset();
     ScriptedUser::Reset();
-    CallTrace::Clear();
     RunCopy::Release();
 }
 

@@ -12,9 +12,7 @@
 //                                                choosers, and the transcript of what was shown
 //   TemporaryFolder  (testing/TemporaryFolder.h) a scratch folder that cleans up after itself
 //   RunCopy          (testing/RunCopy.h)         the database file a headless run works on
-//   CallTrace        (testing/CallTrace.h)       the order of the stand-in calls that matter
 
-#include "testing/CallTrace.h"
 #include "testing/Clock.h"
 #include "testing/HostState.h"
 #include "testing/ScriptedUser.h"

@@ -30,6 +30,18 @@ void LogWindow(const char* event, HWND window) {
     std::fflush(stdout);
 }
 
+WindowRecord* GetWindowRecord(HWND window) {
+    const Window* w = Find(window, false);
+    return w ? w->record.get() : nullptr;
+}
+
+bool SetWindowRecord(HWND window, std::unique_ptr<WindowRecord> record) {
+    Window* w = Find(window, false);
+    if (!w) return false;
+    w->record = std::move(record);
+    return true;
+}
+
 int GetWindowKind(HWND window) {
     const Window* w = Find(window, false);
     return w ? w->kind : 0;

@@ -17,6 +17,18 @@ class ResourceModule;
 
 namespace Win {
 
+/// What Platkit's window layer keeps of a window beside the window system's own
+/// state. The window owns it: it goes when the window goes.
+class WindowRecord {
+public:
+    virtual ~WindowRecord() = default;
+};
+/// The window's record; none for a dead window or one that has none yet.
+WindowRecord* GetWindowRecord(HWND window);
+/// Gives a live window its record, replacing any it had; false for a dead
+/// window, whose record is then dropped.
+bool SetWindowRecord(HWND window, std::unique_ptr<WindowRecord> record);
+
 /// Platkit's window kind (10 a document window, ...); 0 until set. False for a
 /// dead window.
 bool SetWindowKind(HWND window, int kind);

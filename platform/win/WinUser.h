@@ -533,6 +533,7 @@ BOOL FreeLibrary(HMODULE module);
 /// (or maxCount is 0: the read-only pointer form is not offered).
 int LoadStringW(HINSTANCE instance, UINT id, LPWSTR buffer, int maxCount);
 UINT SetErrorMode(UINT mode);
+UINT GetErrorMode();
 DWORD GetLastError();
 void SetLastError(DWORD error);
 /// Answered by the scripted user (an alert, number 0, titled with the caption);
@@ -575,6 +576,15 @@ constexpr UINT WM_RENDERALLFORMATS = 0x0306;
 constexpr UINT WM_DESTROYCLIPBOARD = 0x0307;
 constexpr UINT WM_DRAWCLIPBOARD = 0x0308;
 constexpr UINT WM_CHANGECBCHAIN = 0x030D;
+/// Puts the window at the head of the clipboard viewer chain and sends it
+/// WM_DRAWCLIPBOARD; the result is the viewer that was the head (the window's
+/// next viewer), none when the chain was empty.
+HWND SetClipboardViewer(HWND window);
+/// Takes `remove` out of the chain: as the head, `next` becomes the head;
+/// otherwise the head is sent WM_CHANGECBCHAIN (remove, next) to pass along.
+BOOL ChangeClipboardChain(HWND remove, HWND next);
+/// The head of the clipboard viewer chain; none when it is empty.
+HWND GetClipboardViewer();
 /// The low word of WM_ACTIVATE's wParam.
 constexpr WPARAM WA_INACTIVE = 0;
 /// Hides the visible top-level windows the owner owns, or shows again the ones

@@ -4,7 +4,6 @@
 #include "basekit/File.h"
 #include "basekit/ResourceModule.h"
 #include "basekit/UniversalPath.h"
-#include "testing/CallTrace.h"
 #include "testing/ScriptedUser.h"
 #include "win/WinHost.h"
 #include "win/WinUserState.h"
@@ -178,7 +177,6 @@ DWORD GetModuleFileNameW(HMODULE module, LPWSTR buffer, DWORD size) {
 }
 
 HMODULE LoadLibraryW(LPCWSTR path) {
-    Testing::CallTrace::Note("LoadLibraryW");
     if (!path || !*path) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
@@ -204,7 +202,6 @@ HMODULE LoadLibraryW(LPCWSTR path) {
 }
 
 BOOL FreeLibrary(HMODULE module) {
-    Testing::CallTrace::Note("FreeLibrary");
     ProcessState& p = Process();
     const auto it = p.modules.find(module);
     if (it == p.modules.end()) {
@@ -228,8 +225,11 @@ int LoadStringW(HINSTANCE instance, UINT id, LPWSTR buffer, int maxCount) {
 }
 
 UINT SetErrorMode(UINT mode) {
-    Testing::CallTrace::Note("SetErrorMode");
     return std::exchange(Process().errorMode, mode);
+}
+
+UINT GetErrorMode() {
+    return Process().errorMode;
 }
 
 DWORD GetLastError() {

@@ -4,6 +4,7 @@
 // Not for callers outside platform/win: they use WinUser.h and WinHost.h.
 
 #include "basekit/unistring.h"
+#include "win/WinHost.h"
 #include "win/WinUser.h"
 
 #include <deque>
@@ -45,6 +46,7 @@ struct Window {
     WNDPROC procedure{nullptr};
     std::vector<BYTE> extraBytes;
     int kind{0};
+    std::unique_ptr<WindowRecord> record; // Platkit's
     bool destroying{false};
     bool trackingLeave{false}; // TrackMouseEvent with TME_LEAVE
     // What was copied to the window's device context (WinGdi.h).
@@ -86,6 +88,7 @@ struct WindowSystem {
     uint64_t timerOrder{0};
     DWORD messageTime{0};
     HWND capture{nullptr};
+    HWND clipboardViewer{nullptr}; // the head of the clipboard viewer chain
     POINT cursor;
     UINT doubleClickMs{0}; // 0: the default
     MessageQueue queue;

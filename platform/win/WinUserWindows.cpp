@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <utility>
 
 namespace Win::Detail {
 
@@ -85,7 +86,7 @@ void ResetWindows() {
     WindowSystem& s = System();
     s.windows.clear();
     s.topLevel.clear();
-    s.focus = s.active = s.foreground = s.capture = nullptr;
+    s.focus = s.active = s.foreground = s.capture = s.clipboardViewer = nullptr;
     s.cursor = POINT{};
     s.doubleClickMs = 0;
     s.classes.clear();
@@ -952,4 +953,31 @@ LRESULT DefWindowProcW(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
         return 0;
     }
     return 0;
+}
+
+// The clipboard viewer chain. Each viewer keeps the one after it and passes
+// WM_DRAWCLIPBOARD and WM_CHANGECBCHAIN along; the system knows only the head.
+
+HWND SetClipboardViewer(HWND window) {
+    if (!Find(window)) return nullptr;
+    const HWND next = std::exchange(System().clipboardViewer, window);
+    SendMessageW(window, WM_DRAWCLIPBOARD, 0, 0);
+    return next;
+}
+
+BOOL ChangeClipboardChain(HWND remove, HWND next) {
+    WindowSystem& s = System();
+    if (!remove) return FALSE;
+    if (s.clipboardViewer == remove) {
+        s.clipboardViewer = next;
+        return TRUE;
+    }
+    if (s.clipboardViewer)
+        SendMessageW(s.clipboardViewer, WM_CHANGECBCHAIN, reinterpret_cast<WPARAM>(remove),
+                     reinterpret_cast<LPARAM>(next));
+    return TRUE;
+}
+
+HWND GetClipboardViewer() {
+    return System().clipboardViewer;
 }

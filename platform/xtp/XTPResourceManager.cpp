@@ -1,5 +1,4 @@
 #include "xtp/XTPResourceManager.h"
-#include "testing/CallTrace.h"
 
 #include <memory>
 
@@ -13,7 +12,6 @@ std::unique_ptr<CXTPResourceManager>& Installed() {
 } // namespace
 
 void CXTPResourceManager::SetResourceManager(CXTPResourceManager* pResourceManager) {
-    Testing::CallTrace::Note("CXTPResourceManager::SetResourceManager");
     if (pResourceManager && pResourceManager == Installed().get()) return;
     Installed().reset(pResourceManager ? pResourceManager : new CXTPResourceManager);
 }

@@ -15,7 +15,6 @@
 #include "platkit/XMenu.h"
 #include "platkit/XResource.h"
 #include "scripting/ScriptRuntime.h"
-#include "testing/CallTrace.h"
 #include "testing/Clock.h"
 #include "ui/dialogs/ModalState.h"
 #include "win/AfxWin.h"
@@ -312,7 +311,6 @@ void ResetWindowList() {
 }
 
 void ResetBusyState() {
-    Testing::CallTrace::Note("XPowerManager::SetBusyState false");
     // The dialog framework keeps no alerts-off switch yet: its busy count is all there is to reset.
     sModalBusyCount = 0;
 }
@@ -339,5 +337,4 @@ const Quarn::unistring& GetHelpFilePath() {
 
 void QuitWinHelp(HWND) {
     // No help viewer runs here; the hook the state would hold is never set.
-    Testing::CallTrace::Note("WinHelpW HELP_QUIT " + sHelpFilePath.ToUTF8());
 }

@@ -42,6 +42,28 @@ HWND MainWindow() {
     return main ? main->GetSafeHwnd() : nullptr;
 }
 
+// What the other viewers of the clipboard chain were passed.
+struct ViewerNews {
+    int draws{0};
+    int chainChanges{0};
+};
+ViewerNews sViewerNews;
+
+LRESULT ViewerProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_DRAWCLIPBOARD) ++sViewerNews.draws;
+    if (message == WM_CHANGECBCHAIN) ++sViewerNews.chainChanges;
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+/// A clipboard viewer of another program.
+HWND MakeClipboardViewer() {
+    WNDCLASSEXW windowClass;
+    windowClass.lpfnWndProc = ViewerProcedure;
+    windowClass.lpszClassName = u"OtherClipboardViewer";
+    RegisterClassExW(&windowClass); // refused, harmlessly, when it is there already
+    return CreateWindowExW(0, u"OtherClipboardViewer", u"", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+}
+
 RECT WindowRect(HWND window) {
     RECT rect;
     GetWindowRect(window, &rect);
@@ -365,19 +387,48 @@ TEST_F(AppFixture, RenderingTheClipboardShowsTheWaitCursor) {
     PlaceSolution();
     StartProgram();
     const int depthBefore = GetCursorStackDepth();
-    std::vector<int> kindsDuringRender;
-    XScrap::SetRenderObserver([&] { kindsDuringRender.push_back(GetCursorKind()); });
-    Testing::CallTrace::Clear();
+    std::vector<std::pair<WPARAM, int>> rendered; // format (0: all), cursor kind meanwhile
+    XScrap::SetRenderObserver([&](WPARAM format) { rendered.emplace_back(format, GetCursorKind()); });
     SendMessageW(MainWindow(), WM_RENDERFORMAT, 13, 0);
     SendMessageW(MainWindow(), WM_RENDERALLFORMATS, 0, 0);
-    SendMessageW(MainWindow(), WM_DRAWCLIPBOARD, 0, 0);
-    SendMessageW(MainWindow(), WM_DESTROYCLIPBOARD, 0, 0);
     XScrap::SetRenderObserver({});
 
-    EXPECT_EQ(kindsDuringRender, (std::vector<int>{kWaitCursor, kWaitCursor}));
+    EXPECT_EQ(rendered, (std::vector<std::pair<WPARAM, int>>{{13, kWaitCursor}, {0, kWaitCursor}}));
     EXPECT_EQ(GetCursorStackDepth(), depthBefore);
-    EXPECT_TRUE(Testing::CallTrace::ContainsInOrder(
-        {"XScrap::RenderMsg 13", "XScrap::RenderAllMsg", "XScrap::DrawClipMsg", "XScrap::DestroyClipMsg"}));
+}
+
+TEST_F(AppFixture, TheMainWindowIsAClipboardViewerThatPassesTheNewsOn) {
+    // Another program's viewer joined the chain first, so it comes after the main window.
+    const HWND earlier = MakeClipboardViewer();
+    ASSERT_EQ(SetClipboardViewer(earlier), nullptr);
+    StartProgram();
+    EXPECT_EQ(GetClipboardViewer(), MainWindow());
+    EXPECT_EQ(XScrap::GetNextViewer(), earlier);
+
+    // New content is noted and passed on; an emptied clipboard is noted.
+    const uint32_t count = XScrap::GetScrapCount();
+    sViewerNews = {};
+    SendMessageW(MainWindow(), WM_DRAWCLIPBOARD, 0, 0);
+    EXPECT_EQ(XScrap::GetScrapCount(), count + 1);
+    EXPECT_EQ(sViewerNews.draws, 1);
+    SendMessageW(MainWindow(), WM_DESTROYCLIPBOARD, 0, 0);
+    EXPECT_EQ(XScrap::GetScrapCount(), count + 2);
+    EXPECT_EQ(sViewerNews.draws, 1);
+
+    // The viewer after the main window leaves: the one it named takes its place.
+    const HWND later = MakeClipboardViewer();
+    ChangeClipboardChain(earlier, later);
+    EXPECT_EQ(XScrap::GetNextViewer(), later);
+    EXPECT_EQ(sViewerNews.chainChanges, 0);
+    // A viewer further down leaves: the news goes on down the chain.
+    ChangeClipboardChain(MakeClipboardViewer(), nullptr);
+    EXPECT_EQ(XScrap::GetNextViewer(), later);
+    EXPECT_EQ(sViewerNews.chainChanges, 1);
+
+    // The main window leaves the chain as it goes.
+    EndProgram();
+    EXPECT_EQ(GetClipboardViewer(), later);
+    EXPECT_EQ(XScrap::GetNextViewer(), nullptr);
 }
 
 TEST_F(AppFixture, ADocumentResizedDuringAMoveRunsTheFrontWindowsTrigger) {

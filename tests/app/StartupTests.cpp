@@ -1,39 +1,36 @@
 #include "AppFixture.h"
 
 #include "app/AppUIState.h"
+#include "app/InterfaceLanguage.h"
+#include "bridgekit/CAppServices.h"
+#include "dbcore/DBFileThumbnails.h"
+#include "dbcore/DbcoreController.h"
+#include "dbcore/KTEngine.h"
+#include "platkit/XApp.h"
+#include "platkit/XScrap.h"
+#include "platkit/XTextMisc.h"
 #include "win/AfxWin.h"
+#include "win/WinHost.h"
+#include "xtp/XTPResourceManager.h"
 
-TEST_F(AppFixture, FirstStartStoresTheLanguageRunsInOrderAndEndsWhenNoFileIsOpen) {
+namespace {
+
+bool IsClassRegistered(const char16_t* name) {
+    WNDCLASSEXW info;
+    return GetClassInfoExW(nullptr, name, &info) != FALSE;
+}
+
+// The main frame registers the document window class as it is made.
+constexpr const char16_t* kDocumentWindowClass = u"ZAROZ14.0UZE";
+
+} // namespace
+
+TEST_F(AppFixture, FirstStartStoresTheLanguageAndEndsWhenNoFileIsOpen) {
     ASSERT_FALSE(StoredLanguage());
 
     EXPECT_EQ(RunProgram(), 0);
 
     EXPECT_EQ(StoredLanguage(), 9u);
-    EXPECT_TRUE(Testing::CallTrace::ContainsInOrder({
-        // application start-up
-        "DBFileThumbnails::Initialize",
-        "LoadLibraryW",
-        "XApp::SetMLResourceInstance",
-        "CXTPResourceManager::SetResourceManager",
-        "SetInteropAppServices",
-        "XApp::InitApplication",
-        "DbcoreController::Start",
-        "KTEngine::SetDefaultExtension",
-        "SetErrorMode",
-        "CWinGraphicControl::RegisterControlClass",
-        // instance start-up
-        "XApp::InitInstance",
-        "XTextMisc::InitFontWidthCache",
-        "XApp::LoadMainFrame",
-        "XScrap::Init",
-        "WTSRegisterSessionNotification",
-        // shut-down
-        "DBPlugIn::ShutdownAll",
-        "XTextMisc::DeleteFontWidthCache",
-        "FreeLibrary",
-        "CoUninitialize",
-        "XApp::ExitInstance",
-    }));
     // The end came through the quit-pending flag and the exit command: the main
     // frame closed as the program shut down, after at least one timer tick.
     EXPECT_TRUE(IsQuitPending());
@@ -42,23 +39,59 @@ TEST_F(AppFixture, FirstStartStoresTheLanguageRunsInOrderAndEndsWhenNoFileIsOpen
     EXPECT_GE(Testing::Clock::GetMilliseconds(), Testing::Clock::kStartMs + 50);
 }
 
+TEST_F(AppFixture, StartUpLeavesTheProgramReadyAndShutDownTakesItBack) {
+    StartProgram();
+
+    // The application's stage: the interface language's module is the source of
+    // every text, the engine runs with the database extension it gave.
+    EXPECT_TRUE(Quarn::gDBFileThumbnails.IsInitialized());
+    const HMODULE resources = GetResourceModuleHandle();
+    ASSERT_NE(resources, nullptr);
+    EXPECT_NE(Win::GetResourceModule(resources), nullptr);
+    EXPECT_EQ(XApp::GetMLResourceInstance(), resources);
+    EXPECT_FALSE(XTPResourceManager()->IsClosed());
+    EXPECT_NE(GetInteropAppServices(), nullptr);
+    ASSERT_NE(Quarn::DbcoreController::GetController(), nullptr);
+    EXPECT_TRUE(Quarn::DbcoreController::GetController()->IsStarted());
+    EXPECT_EQ(Quarn::KTEngine::GetDefaultExtension(), u".ovp12");
+    EXPECT_EQ(GetErrorMode(), UINT(SEM_FAILCRITICALERRORS));
+    EXPECT_TRUE(IsClassRegistered(u"CWinGraphicControl"));
+    // The instance's stage: the main frame, with the clipboard's viewer chain.
+    EXPECT_TRUE(mApp->IsStartupFinished());
+    EXPECT_TRUE(XTextMisc::HasFontWidthCache());
+    ASSERT_NE(AfxGetMainWnd(), nullptr);
+    const HWND main = AfxGetMainWnd()->GetSafeHwnd();
+    EXPECT_TRUE(IsClassRegistered(kDocumentWindowClass));
+    EXPECT_EQ(XScrap::GetOwnerWindow(), main);
+    EXPECT_EQ(GetClipboardViewer(), main);
+
+    EndProgram();
+    EXPECT_EQ(XScrap::GetOwnerWindow(), nullptr);
+    EXPECT_EQ(GetClipboardViewer(), nullptr);
+    EXPECT_FALSE(XTextMisc::HasFontWidthCache());
+    EXPECT_TRUE(XTPResourceManager()->IsClosed());
+    EXPECT_EQ(GetResourceModuleHandle(), nullptr);
+    EXPECT_EQ(Win::GetResourceModule(resources), nullptr);
+    EXPECT_EQ(Quarn::DbcoreController::GetController(), nullptr);
+}
+
 TEST_F(AppFixture, ALaterStartReadsTheStoredLanguageAndLeavesIt) {
     StoreLanguage(1033); // a full language id whose primary language is English
 
     EXPECT_EQ(RunProgram(), 0);
 
     EXPECT_EQ(StoredLanguage(), 1033u);
-    EXPECT_TRUE(Testing::CallTrace::ContainsInOrder({"LoadLibraryW", "XApp::SetMLResourceInstance"}));
 }
 
 TEST_F(AppFixture, RegserverStartsNothingAndEndsBeforeAnyWindow) {
     EXPECT_EQ(RunProgram({"/regserver"}), 0);
 
-    const auto& calls = Testing::CallTrace::Get();
-    for (const char* call :
-         {"LoadLibraryW", "DbcoreController::Start", "XApp::InitInstance", "XApp::LoadMainFrame"})
-        EXPECT_EQ(std::count(calls.begin(), calls.end(), call), 0) << call;
+    // The interface language was never looked for, the rest of the
+    // application's start-up never ran, and no main frame was made.
     EXPECT_FALSE(StoredLanguage());
+    EXPECT_EQ(GetErrorMode(), 0u);
+    EXPECT_FALSE(IsClassRegistered(u"CWinGraphicControl"));
+    EXPECT_FALSE(IsClassRegistered(kDocumentWindowClass));
 }
 
 TEST(CommandLine, RegserverCountsOnlyAsAWholeArgument) {
@@ -91,15 +124,18 @@ TEST_F(AppFixture, AStartThatFailsEndsWithANonZeroCode) {
         AfxWinMain(1, const_cast<char**>(argv));
     }
     EXPECT_EQ(mExitCode, 1);
-    const auto& calls = Testing::CallTrace::Get();
-    EXPECT_EQ(std::count(calls.begin(), calls.end(), "XApp::InitInstance"), 0);
+    // The start ended in the application's stage, before the instance's made a main frame.
+    EXPECT_EQ(GetErrorMode(), 0u);
+    EXPECT_FALSE(IsClassRegistered(kDocumentWindowClass));
 }
 
 TEST_F(AppFixture, InstanceStartUpRunsOnce) {
     StartProgram();
     EXPECT_TRUE(mApp->IsStartupFinished());
-    Testing::CallTrace::Clear();
+    CWnd* main = AfxGetMainWnd();
+    const std::vector<HWND> windows = Win::GetTopLevelWindows();
 
     EXPECT_TRUE(mApp->InitInstance());
-    EXPECT_TRUE(Testing::CallTrace::Get().empty());
+    EXPECT_EQ(AfxGetMainWnd(), main);
+    EXPECT_EQ(Win::GetTopLevelWindows(), windows);
 }

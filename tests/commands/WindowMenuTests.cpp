@@ -10,7 +10,6 @@
 #include "platkit/XMenu.h"
 #include "platkit/XResource.h"
 #include "scripting/ScriptRuntime.h"
-#include "testing/CallTrace.h"
 #include "testing/Clock.h"
 #include "win/AfxWin.h"
 #include "win/WinHost.h"

@@ -17,7 +17,6 @@
 #include "ovengine/CommandManager.h"
 #include "ovengine/OVFileUser.h"
 #include "platkit/XMLWindow.h"
-#include "testing/CallTrace.h"
 #include "win/AfxWin.h"
 
 namespace {
@@ -112,11 +111,7 @@ TEST_F(DocWindowTest, TriggersAreHeldWhileTheWindowInitialisesAndRestoredAfter) 
 }
 
 TEST_F(DocWindowTest, SerialNumbersIncreaseByOneWindowAfterWindow) {
-    Testing::CallTrace::Clear();
     OVDocWindow* second = OpenWindow(File());
-    // The layout command factory is installed before the platform window is made.
-    EXPECT_TRUE(Testing::CallTrace::ContainsInOrder(
-        {"CommandManager::SetLayoutCommandFactory", "OVWindowModel::SetWindowBounds"}));
     OVDocWindow* third = OpenWindow(File());
     ASSERT_NE(second, nullptr);
     ASSERT_NE(third, nullptr);
@@ -186,7 +181,6 @@ TEST_F(DocWindowTest, ClosingTakesTheWindowDownInOrder) {
     selectionProxy.AttachTo(&second->GetSelectionPropMgr());
     windowProxy.AttachTo(&second->GetDocWindowPropMgr());
     HWND frame = second->GetPlatformWindow();
-    XMLWindow* platform = second->GetXMLWindow();
     ASSERT_EQ(GetAutomationDocuments()->GetCount(), 2u);
 
     // Text views waiting for the window's tree, and the tree as the active one.
@@ -194,16 +188,28 @@ TEST_F(DocWindowTest, ClosingTakesTheWindowDownInOrder) {
     TextViewRegistry::Add(tree, 12345);
     TextViewRegistry::SetActiveHostID(tree);
 
-    Testing::CallTrace::Clear();
     ASSERT_FALSE(second->CloseWindow().IsError());
     EXPECT_TRUE(TextViewRegistry::GetTextViews(tree).empty());
     EXPECT_EQ(TextViewRegistry::GetActiveHostID(), 0u);
-    EXPECT_TRUE(Testing::CallTrace::ContainsInOrder(
-        {"CommandManager::ClearLayoutCommandFactory", "OVWindowModel::~OVWindowModel"}));
     EXPECT_EQ(selectionProxy.GetGroup(), nullptr);
     EXPECT_EQ(windowProxy.GetGroup(), nullptr);
     EXPECT_FALSE(IsWindow(frame));
-    EXPECT_EQ(platform->GetWindowKind(), 0);
+    EXPECT_EQ(XMLWindow::GetWindowPtr(frame), nullptr);
     EXPECT_EQ(GetAutomationDocuments()->GetCount(), 1u);
     EXPECT_EQ(FrontDocWindow(), window);
+}
+
+TEST_F(DocWindowTest, ClosedWindowsLeaveNoRecordsBehind) {
+    // The first window may leave records of lasting windows it asked about (the main frame's).
+    OVDocWindow* first = OpenWindow(File());
+    ASSERT_NE(first, nullptr);
+    ASSERT_FALSE(first->CloseWindow().IsError());
+    const size_t records = XMLWindow::GetRecordCount();
+    for (int i = 0; i < 3; ++i) {
+        OVDocWindow* opened = OpenWindow(File());
+        ASSERT_NE(opened, nullptr);
+        EXPECT_GT(XMLWindow::GetRecordCount(), records);
+        ASSERT_FALSE(opened->CloseWindow().IsError());
+    }
+    EXPECT_EQ(XMLWindow::GetRecordCount(), records);
 }

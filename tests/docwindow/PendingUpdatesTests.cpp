@@ -19,11 +19,18 @@ protected:
         window->ApplyPendingGutterRefresh();
         ASSERT_EQ(window->GetPendingUpdates(), 0u);
     }
+    /// The refreshes one flush performed, in the order of their kinds.
     std::vector<Refresh> Flushed() {
-        const size_t before = window->GetStatusModel()->GetRefreshLog().size();
+        const DocWindowStatusModel& status = *window->GetStatusModel();
+        int32_t before[Refresh::kRefreshKinds];
+        for (int kind = 0; kind < Refresh::kRefreshKinds; ++kind)
+            before[kind] = status.GetRefreshCount(Refresh(kind));
         window->FlushPendingUpdates();
-        const auto& log = window->GetStatusModel()->GetRefreshLog();
-        return {log.begin() + long(before), log.end()};
+        std::vector<Refresh> performed;
+        for (int kind = 0; kind < Refresh::kRefreshKinds; ++kind)
+            performed.insert(performed.end(), size_t(status.GetRefreshCount(Refresh(kind)) - before[kind]),
+                             Refresh(kind));
+        return performed;
     }
 };
 

@@ -12,7 +12,6 @@
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVLayout.h"
 #include "print/DSDocPreviewController.h"
-#include "testing/CallTrace.h"
 
 namespace {
 
@@ -215,9 +214,7 @@ TEST_F(SharedWindowBaseTest, ASchemaEditLeftOpenIsAbortedWhenTheWindowGoes) {
     const int32_t depth = storage.GetTransactionDepth();
     ASSERT_GT(depth, 0);
 
-    Testing::CallTrace::Clear();
     editing = nullptr;
-    EXPECT_TRUE(Testing::CallTrace::ContainsInOrder({"DBSchema::Abort", "OVWindowModel::~OVWindowModel"}));
     EXPECT_EQ(storage.GetTransactionDepth(), depth - 1);
 }
 

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
 
 class OVDocWindow;
 
@@ -35,8 +34,6 @@ public:
     void ScriptPauseRefresh() { Count(kScriptPause); }
     int32_t GetFullRefreshCount() const { return mCounts[kFull]; }
     int32_t GetRefreshCount(Refresh kind) const { return mCounts[kind]; }
-    /// The kinds of refresh in the order they ran.
-    const std::vector<Refresh>& GetRefreshLog() const { return mLog; }
 
     /// The two states the window asks of its status model: whether the status
     /// area shows the window's own state (not a script's), and a value the
@@ -46,14 +43,10 @@ public:
     int32_t GetNotifiedValue() const { return mNotifiedValue; }
 
 private:
-    void Count(Refresh kind) {
-        ++mCounts[kind];
-        mLog.push_back(kind);
-    }
+    void Count(Refresh kind) { ++mCounts[kind]; }
 
     OVDocWindow& mWindow;
     int32_t mCounts[kRefreshKinds]{};
-    std::vector<Refresh> mLog;
     bool mState{false};
     int32_t mNotifiedValue{0};
 };
