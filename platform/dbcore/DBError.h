@@ -33,6 +33,8 @@ public:
         kNoRecordsMatch = 401,
         /// Another process holds the file.
         kFileLocked = 300,
+        /// Another window has claimed the definition (a layout) for changes.
+        kDefinitionInUse = 304,
         /// A member name that another member of the catalog already has.
         kNameInUse = 504,
         /// A value the field cannot hold (a date or time that does not

@@ -102,6 +102,12 @@ bool DBFileUser::HasAccess(uint32_t bits) const {
     return (DBPrivileges(*mPrivileges, setKey).GetAccessBits() & bits) == bits;
 }
 
+DBPrivileges::LayoutAccess DBFileUser::GetLayoutAccess(const KTAbstractKey& layoutKey) const {
+    if (mAccountKey == KUnknown || !IsOpen()) return {};
+    const KTSerialKey<9> setKey = DBUserAccount(*mAccounts, mAccountKey).GetPrivilegesKey();
+    return DBPrivileges(*mPrivileges, setKey).GetLayoutAccess(layoutKey);
+}
+
 bool DBFileUser::HasNormalMenuAccess() const {
     return HasAccess(DBPrivileges::kNormalMenusPrivilege);
 }
@@ -112,6 +118,25 @@ DBError DBFileUser::CheckAccess(uint32_t bits) const {
 
 bool DBFileUser::IsReadOnly() const {
     return IsOpen() && mFile->IsReadOnly();
+}
+
+namespace {
+
+std::vector<uint8_t> ContentOf(const KTAbstractKey& key) {
+    return {key.GetContent(), key.GetContent() + key.GetLength()};
+}
+
+} // namespace
+
+DBError DBFileUser::ClaimDefinition(const KTAbstractKey& path, const void* claimant) {
+    if (!IsOpen() || !claimant) return DBError(DBError::kInvalidRequest);
+    const auto [claim, made] = mClaims.try_emplace(ContentOf(path), claimant);
+    return made || claim->second == claimant ? DBError() : DBError(DBError::kDefinitionInUse);
+}
+
+void DBFileUser::ReleaseDefinition(const KTAbstractKey& path, const void* claimant) {
+    const auto claim = mClaims.find(ContentOf(path));
+    if (claim != mClaims.end() && claim->second == claimant) mClaims.erase(claim);
 }
 
 DBError DBFileUser::Close() {

@@ -4,11 +4,13 @@
 #include "basekit/UniversalPath.h"
 #include "dbcore/DBAuthenticationInfo.h"
 #include "dbcore/DBError.h"
+#include "dbcore/DBPrivilegesCatalog.h"
 #include "dbcore/KTKey.h"
 
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <vector>
 
 namespace Quarn {
 
@@ -17,7 +19,6 @@ class DBData;
 class DBFieldCatalog;
 class DBFieldSpec;
 class DBFile;
-class DBPrivilegesCatalog;
 class DBRequestSet;
 class DBRowSet;
 class DBSession;
@@ -69,6 +70,9 @@ public:
     /// does the full-access set.
     bool HasAccess(uint32_t bits) const;
     bool HasNormalMenuAccess() const;
+    /// What the account's privilege set allows on the layout and on the
+    /// records shown through it; everything in a file without accounts.
+    DBPrivileges::LayoutAccess GetLayoutAccess(const KTAbstractKey& layoutKey) const;
     /// The engine's own guard of an operation that needs the bits: 0, or
     /// kAccessDenied with nothing done.
     DBError CheckAccess(uint32_t bits) const;
@@ -109,6 +113,13 @@ public:
     /// for a request without criteria.
     DBError FindRecords(const DBRequestSet& requests, RefCountedObjPtr<DBRowSet>& rowSet);
 
+    /// Claims the definition at the key path (a layout's: KLayoutDefs, KItems,
+    /// its key) for changes by the claimant, a window: kDefinitionInUse while
+    /// another claimant holds it. A claim writes nothing to the file; it lasts
+    /// until its claimant releases it or the file user ends.
+    DBError ClaimDefinition(const KTAbstractKey& path, const void* claimant);
+    void ReleaseDefinition(const KTAbstractKey& path, const void* claimant);
+
     /// Closes the main file and the temporary store; the catalogs are then of no use.
     DBError Close();
 
@@ -131,6 +142,7 @@ private:
     std::unique_ptr<DBUserAccountCatalog> mAccounts;
     std::unique_ptr<DBPrivilegesCatalog> mPrivileges;
     std::map<uint64_t, std::unique_ptr<DBFieldCatalog>> mFieldCatalogs;
+    std::map<std::vector<uint8_t>, const void*> mClaims;
     bool mShareable{false};
 };
 

@@ -6,6 +6,14 @@
 
 namespace Quarn {
 
+/// What a privilege set allows on one thing of a file (a layout, or the
+/// records shown through it). Stored as one byte.
+enum DBAccessLevel : int32_t {
+    kNoAccess = 1,
+    kViewOnlyAccess = 2,
+    kModifyAccess = 3,
+};
+
 /// The privilege sets of a file, below KPrivilegesCatalog.
 class DBPrivilegesCatalog : public DBCatalog {
 public:
@@ -34,6 +42,20 @@ public:
     uint32_t GetAccessBits() const;
     /// The set must be open; the bits go in with its Commit.
     DBError SetAccessBits(uint32_t bits) { return WriteSwapped(KProfile, bits); }
+
+    /// What the set allows on a layout and on the records shown through it.
+    struct LayoutAccess {
+        DBAccessLevel layout{kModifyAccess};
+        DBAccessLevel records{kModifyAccess};
+        bool operator==(const LayoutAccess&) const = default;
+    };
+    /// The set's entry for the layout, else its entry for the layouts without
+    /// one of their own; a set without either allows nothing, as a stored
+    /// level that is not one allows nothing. The full-access set allows everything.
+    LayoutAccess GetLayoutAccess(const KTAbstractKey& layoutKey) const;
+    /// Sets the entry of a layout; KUnknown sets the one of the layouts
+    /// without an entry. kInvalidRequest for a level that is not one.
+    DBError SetLayoutAccess(const KTAbstractKey& layoutKey, LayoutAccess access);
 };
 
 /// A privilege-set walk always starts before the first set; the position

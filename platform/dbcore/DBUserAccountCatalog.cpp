@@ -146,4 +146,35 @@ uint32_t DBPrivileges::GetAccessBits() const {
     return ReadSwapped(KProfile, bits) ? bits : 0;
 }
 
+namespace {
+
+// A set's layout entries lie below its node at KLayoutDefs: the layout's key
+// after it for a layout's own entry, nothing for the one of all other layouts.
+KTKey<255> LayoutEntryKey(const KTAbstractKey& layoutKey) {
+    KTKey<255> key(KLayoutDefs);
+    if (!(layoutKey == KUnknown)) key.Append(layoutKey);
+    return key;
+}
+
+bool IsAccessLevel(int32_t level) {
+    return level >= kNoAccess && level <= kModifyAccess;
+}
+
+} // namespace
+
+DBPrivileges::LayoutAccess DBPrivileges::GetLayoutAccess(const KTAbstractKey& layoutKey) const {
+    if (GetKey() == KFullAccess) return {};
+    std::vector<uint8_t> bytes;
+    if (!ReadItem(LayoutEntryKey(layoutKey), bytes) && !ReadItem(LayoutEntryKey(KUnknown), bytes))
+        return {kNoAccess, kNoAccess};
+    if (bytes.size() != 2 || !IsAccessLevel(bytes[0]) || !IsAccessLevel(bytes[1])) return {kNoAccess, kNoAccess};
+    return {DBAccessLevel(bytes[0]), DBAccessLevel(bytes[1])};
+}
+
+DBError DBPrivileges::SetLayoutAccess(const KTAbstractKey& layoutKey, LayoutAccess access) {
+    if (!IsAccessLevel(access.layout) || !IsAccessLevel(access.records)) return DBError(DBError::kInvalidRequest);
+    const uint8_t bytes[2] = {uint8_t(access.layout), uint8_t(access.records)};
+    return WriteItem(LayoutEntryKey(layoutKey), bytes);
+}
+
 } // namespace Quarn

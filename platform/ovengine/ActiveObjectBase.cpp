@@ -95,6 +95,8 @@ DBError ActiveObjectBase::EnterObject(const KTAbstractKey& objectKey, int16_t re
     OVLayout* layout = window.GetLayout();
     LayoutObject* object = layout ? layout->GetObjectStore().Get(objectKey) : nullptr;
     if (!object || repetition < 1) return DBError(DBError::kDataMissing);
+    // Nothing of a layout the account may not see can be entered, by a click or otherwise.
+    if (layout->GetLayoutAccess() == kNoAccess) return DBError(DBError::kAccessDenied);
 
     if (IsActive() && mObjKey == objectKey && mRepetition == repetition && mRowKey == rowKey) {
         entered = true;

@@ -28,7 +28,9 @@ DataEntryView::DataEntryView(const DataEntryView& source, const KTAbstractKey& l
         mCursor = new DBRecordCursor(new DBRowSet(*rows), source.mCursor->GetRowOffset());
 }
 
-DataEntryView::~DataEntryView() = default;
+DataEntryView::~DataEntryView() {
+    ReleaseLayoutClaim();
+}
 
 OVSession& DataEntryView::GetSession() const {
     return mFileUser->GetSession();
@@ -65,6 +67,7 @@ DBError DataEntryView::LoadLayout(const KTAbstractKey& layoutKey, std::unique_pt
     auto loaded = std::make_unique<OVLayout>(mFileUser->GetLayoutCatalog(), layoutKey);
     DBError error = loaded->Open();
     if (error.IsError()) return error;
+    loaded->SetAccess(mFileUser->GetLayoutAccess(layoutKey));
     layout = std::move(loaded);
     return DBError();
 }
@@ -96,6 +99,7 @@ DBError DataEntryView::GotoLayout(const KTAbstractKey& layoutKey) {
         if (error = mActiveObject->Exit(true); error.IsError()) return error;
     }
     const bool switched = !(mLayoutKey == layoutKey);
+    if (switched) ReleaseLayoutClaim();
     const bool sameTable =
         mLayout && mLayout->GetTableAliasKey() == layout->GetTableAliasKey() && GetRowSet();
     mLayoutKey = layoutKey;
@@ -119,8 +123,31 @@ DBError DataEntryView::SetUserMode(int32_t mode, bool commit, bool notify) {
     }
     const int32_t oldMode = mUserMode;
     mUserMode = mode;
+    // The changes of layout mode end with it.
+    if (oldMode == kLayoutMode) ReleaseLayoutClaim();
     if (notify) OnModeChange(oldMode);
     return DBError();
+}
+
+KTKey<255> DataEntryView::LayoutDefinitionPath() const {
+    KTKey<255> path(KLayoutDefs);
+    path.Append(KItems);
+    path.Append(mLayoutKey);
+    return path;
+}
+
+DBError DataEntryView::OpenLayoutForEditing() {
+    if (!mLayout) return DBError(DBError::kInvalidRequest);
+    if (mLayoutClaimed) return DBError();
+    DBError error = mFileUser->ClaimDefinition(LayoutDefinitionPath(), this);
+    if (!error.IsError()) mLayoutClaimed = true;
+    return error;
+}
+
+void DataEntryView::ReleaseLayoutClaim() {
+    if (!mLayoutClaimed) return;
+    mFileUser->ReleaseDefinition(LayoutDefinitionPath(), this);
+    mLayoutClaimed = false;
 }
 
 DBError DataEntryView::ExitMode(int32_t) {
@@ -205,6 +232,8 @@ DBError DataEntryView::GotoObject(const KTAbstractKey& objectKey, int32_t repeti
 bool DataEntryView::CanEnterObject(const KTAbstractKey& objectKey) const {
     const LayoutObject* object = mLayout ? mLayout->GetObjectStore().Get(objectKey) : nullptr;
     if (!object || (mUserMode != kBrowseMode && mUserMode != kFindMode)) return false;
+    // The objects of a layout the account may not see are not there for it.
+    if (mLayout->GetLayoutAccess() == kNoAccess) return false;
     return object->IsObjectVisibleBasedOnHideCondition(dynamic_cast<const OVWindowModel*>(this));
 }
 

@@ -119,6 +119,13 @@ public:
     /// Leaves the active object dropping the changes of its entry.
     DBError Abort();
 
+    /// Opens the layout shown for changes: the file user claims its definition
+    /// for this window (DBFileUser::ClaimDefinition), until the window leaves
+    /// layout mode, shows another layout or ends. kInvalidRequest without a
+    /// layout; kDefinitionInUse while another window has it open.
+    DBError OpenLayoutForEditing();
+    bool IsLayoutOpenForEditing() const { return mLayoutClaimed; }
+
     /// The window leaves its mode for newMode: SetUserMode calls it before the
     /// change; an error keeps the mode.
     virtual DBError ExitMode(int32_t newMode);
@@ -142,6 +149,8 @@ private:
     DBError FindAllRecords(const KTAbstractKey& keepRow);
     KTSerialKey<9> CurrentRowKey() const;
     void SetFoundSet(DBRowSet* rowSet, uint64_t currentOffset);
+    KTKey<255> LayoutDefinitionPath() const;
+    void ReleaseLayoutClaim();
 
     RefCountedObjPtr<OVFileUser> mFileUser;
     KTSerialKey<9> mLayoutKey;
@@ -153,6 +162,7 @@ private:
     std::unique_ptr<ActiveObjectBase> mActiveObject;
     bool mCopied{false};
     bool mInitialized{false};
+    bool mLayoutClaimed{false};
 };
 
 /// The window's data-entry face under the name other code uses for it.

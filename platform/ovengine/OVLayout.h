@@ -2,6 +2,7 @@
 
 #include "basekit/Coord.h"
 #include "dbcore/DBCatalog.h"
+#include "dbcore/DBPrivilegesCatalog.h"
 #include "dbcore/KTKeyConstants.h"
 #include "ovengine/LayoutObject.h"
 #include "ovengine/LayoutPart.h"
@@ -96,6 +97,17 @@ public:
     const KTSerialKey<9>& GetThemeKey() const { return mThemeKey; }
     void SetThemeKey(const KTAbstractKey& key) { mThemeKey = key; }
 
+    /// What the account that shows the layout may do with it (DBAccessLevel):
+    /// its privilege set's entry for the layout, which the engine sets as it
+    /// loads the layout for a window. The access in force is the set's, since
+    /// nothing here (a script with full access) overrides it. A layout read
+    /// on its own allows everything.
+    int32_t GetLayoutAccess() const { return mAccess.layout; }
+    int32_t GetNonOverrideLayoutAccess() const { return mAccess.layout; }
+    /// What the account may do with the records shown through the layout.
+    int32_t GetLayoutDataAccess() const { return mAccess.records; }
+    void SetAccess(const DBPrivileges::LayoutAccess& access) { mAccess = access; }
+
     LayoutPartList& GetPartList() { return mParts; }
     const LayoutPartList& GetPartList() const { return mParts; }
     LayoutObjectStore& GetObjectStore() { return mObjects; }
@@ -125,6 +137,7 @@ private:
     LayoutObjectStore mObjects;
     CoordSize mAutoresizeSize;
     bool mAutoresizeSet{false};
+    DBPrivileges::LayoutAccess mAccess;
 };
 
 /// The layouts of a file.

@@ -3,6 +3,7 @@
 #include "ovengine/CommandManager.h"
 #include "ovengine/LayoutObject.h"
 #include "ovengine/OVFileUser.h"
+#include "ovengine/OVLayout.h"
 #include "ovengine/OVSession.h"
 
 namespace Quarn {
@@ -31,6 +32,14 @@ bool OVWindowModel::IsValidActiveDocWindow() const {
 
 void OVWindowModel::SetWindowBounds(const CoordRect& rect) {
     mState.frameRect = rect;
+}
+
+int32_t OVWindowModel::GetLayoutAccess() const {
+    return GetLayout() ? GetLayout()->GetLayoutAccess() : kModifyAccess;
+}
+
+int32_t OVWindowModel::GetLayoutDataAccess() const {
+    return GetLayout() ? GetLayout()->GetLayoutDataAccess() : kModifyAccess;
 }
 
 CommandManager& OVWindowModel::GetLayoutUndoManager() {

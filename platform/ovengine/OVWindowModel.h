@@ -184,15 +184,11 @@ public:
     const ScriptTriggerCall& GetLastScriptTriggerCall() const { return mLastTrigger; }
     int32_t GetScriptTriggerCallCount() const { return mTriggerCallCount; }
 
-    /// What the account's privilege set allows on the layout shown (0 none,
-    /// 1 view only, 2 modifiable, 3 full) and on the data it shows (the same
-    /// levels). The engine without accounts grants full access.
-    int32_t GetLayoutAccess() const { return mLayoutAccess; }
-    int32_t GetLayoutDataAccess() const { return mLayoutDataAccess; }
-    void SetLayoutAccess(int32_t layoutAccess, int32_t dataAccess) {
-        mLayoutAccess = layoutAccess;
-        mLayoutDataAccess = dataAccess;
-    }
+    /// What the account's privilege set allows on the layout shown and on the
+    /// records shown through it (DBAccessLevel: 1 nothing, 2 view only, 3
+    /// modify); a window without a layout allows everything.
+    int32_t GetLayoutAccess() const;
+    int32_t GetLayoutDataAccess() const;
     /// Layout-mode settings of the window: the grid's flags and the guides' flags.
     bool HasGridFlag(uint32_t bits) const { return (mGridFlags & bits) != 0; }
     void SetGridFlag(uint32_t bits, bool on) { mGridFlags = on ? (mGridFlags | bits) : (mGridFlags & ~bits); }
@@ -241,8 +237,6 @@ private:
     bool mPlayCardAnimation{false};
     ScriptTriggerCall mLastTrigger;
     int32_t mTriggerCallCount{0};
-    int32_t mLayoutAccess{3};
-    int32_t mLayoutDataAccess{3};
     uint32_t mGridFlags{0};
     uint32_t mGuideFlags{0};
     bool mUnsavedLayoutChanges{false};

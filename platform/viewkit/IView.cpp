@@ -1,6 +1,7 @@
 #include "viewkit/IView.h"
 
 #include "viewkit/CVScrollableContent.h"
+#include "viewkit/IEventPriorityView.h"
 #include "viewkit/IGraphics.h"
 #include "viewkit/IOwningView.h"
 #include "viewkit/ScrollView.h"
@@ -422,9 +423,11 @@ bool IView::OnModifiersChanged(const ViewEvent&) {
     return false;
 }
 
-bool Viewkit::DispatchEvent(IView* target, const ViewEvent& event) {
+bool Viewkit::DispatchEvent(IView* target, const ViewEvent& original) {
     if (!target) return false;
     const ViewID targetID = target->ID();
+    ViewEvent event = original;
+    event.target = targetID;
     // A copy: a hook may push or remove hooks while it runs.
     const std::vector<ViewID> hooks = sHookChain;
     for (auto it = hooks.rbegin(); it != hooks.rend(); ++it) {
@@ -438,6 +441,16 @@ bool Viewkit::DispatchEvent(IView* target, const ViewEvent& event) {
         if (!IView::Exists(targetID)) return true;
     }
     return target->PassEventToView(target, event);
+}
+
+IView* Viewkit::FindEventPriorityView(IView* target, const ViewEvent& event) {
+    Quarn::CoordPoint point = event.location;
+    for (IView* view = target; view; view = view->GetParent()) {
+        auto* priority = dynamic_cast<IEventPriorityView*>(view);
+        if (priority && priority->HasEventPriority(&event, point)) return view;
+        if (view->GetParent()) point = view->ConvertPointToView(point, view->GetParent());
+    }
+    return target;
 }
 
 bool Viewkit::DispatchMouseEvent(IView* root, const ViewEvent& event) {

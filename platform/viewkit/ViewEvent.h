@@ -1,6 +1,7 @@
 #pragma once
 
 #include "basekit/Coord.h"
+#include "viewkit/Forward.h"
 
 #include <cstdint>
 
@@ -42,6 +43,8 @@ struct ViewEvent {
     Quarn::CoordPoint wheelDelta{};
     uint32_t virtualKey{0};
     char16_t character{0};
+    /// The view the event was dispatched to; hooks see it before the view does.
+    ViewID target{0};
 
     bool IsMouse() const { return kind <= Kind::ScrollWheel; }
 };

@@ -38,4 +38,8 @@ public:
     /// Routes a mouse event whose location is in the root's coordinates: to the
     /// capturing view if any, else to the view hit under it.
     static bool DispatchMouseEvent(IView* root, const ViewEvent& event);
+    /// The view that should receive a mouse event aimed at the target (its
+    /// location in the target's coordinates): the nearest of the target and
+    /// its ancestors that claims it (IEventPriorityView), else the target.
+    static IView* FindEventPriorityView(IView* target, const ViewEvent& event);
 };

@@ -7,6 +7,7 @@
 #include "commands/WindowMenu.h"
 #include "docwindow/OVDocWindow.h"
 #include "ovengine/ActiveObjectBase.h"
+#include "ovengine/OVLayout.h"
 #include "platkit/XResource.h"
 #include "scripting/ScriptRuntime.h"
 #include "win/AfxCmdTarget.h"
@@ -233,11 +234,11 @@ TEST_F(CommandEnablingTest, AccessLevelsGateTheLayoutAndDataRules) {
     };
     for (const Case& c : cases) {
         ASSERT_FALSE(window->SetUserMode(c.mode).IsError());
-        window->SetLayoutAccess(c.layoutAccess, c.dataAccess);
+        window->GetLayout()->SetAccess({Quarn::DBAccessLevel(c.layoutAccess), Quarn::DBAccessLevel(c.dataAccess)});
         EXPECT_EQ(IsCommandEnabled(window, c.command, false), Offered(c.command, c.expected))
             << c.command << " mode " << c.mode << " access " << c.layoutAccess << "/" << c.dataAccess;
     }
-    window->SetLayoutAccess(3, 3);
+    window->GetLayout()->SetAccess({});
 }
 
 TEST_F(CommandEnablingTest, LayoutViewOptionsAreCheckedByTheirSetting) {

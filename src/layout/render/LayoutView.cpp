@@ -6,10 +6,15 @@
 #include "layout/render/LayoutBackgroundView.h"
 #include "layout/render/LayoutViewBuilder.h"
 #include "layout/render/LayoutViewController.h"
+#include "layout/render/ViewTreeLookups.h"
 #include "layout/render/rows/PartsView.h"
+#include "layoutmode/views/SelectionViewManager.h"
+#include "ovengine/OVFileUser.h"
 #include "ovengine/OVLayout.h"
+#include "ovengine/OVSession.h"
 #include "viewkit/IGraphics.h"
 #include "viewkit/ScrollView.h"
+#include "viewkit/ViewEvent.h"
 #include "viewkit/Viewkit.h"
 
 #include <algorithm>
@@ -252,6 +257,49 @@ void LayoutView::NoteRebuild() {
     mNewLayoutPending = false;
 }
 
+bool LayoutView::OnHookedEvent(const ViewEvent& event) {
+    // The hook chain is the whole program's: only events for this layout's views concern it.
+    IView* target = IView::ViewByIDIfExists(event.target);
+    if (!target || FindEnclosingLayoutView(target) != this) return false;
+    return !MayEventProceed(event, *target);
+}
+
+bool LayoutView::MayEventProceed(const ViewEvent& event, IView& target) {
+    using Kind = ViewEvent::Kind;
+    const bool buttonDown = event.kind == Kind::MouseDown;
+    if ((buttonDown || event.kind == Kind::MouseUp) && FindLayoutViewEventTarget(&target)) return true;
+    if (!mWindow) return true;
+    const int32_t mode = mWindow->GetUserMode();
+    if (mode == DataEntryView::kLayoutMode && !MayProceedInLayoutMode(event)) return false;
+    if (mode == DataEntryView::kBrowseMode && buttonDown && event.button == ViewEvent::kRightButton &&
+        !mWindow->GetFileUser().HasAccess(kRightClickAccess))
+        return false;
+    if (buttonDown || event.kind == Kind::ScrollWheel) {
+        ViewEvent local = event;
+        local.location = ConvertPointToView(event.location, &target);
+        local.startLocation = ConvertPointToView(event.startLocation, &target);
+        IView* receiver = Viewkit::FindEventPriorityView(&target, local);
+        if (receiver != &target) {
+            PassEventToView(receiver, event);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool LayoutView::MayProceedInLayoutMode(const ViewEvent& event) {
+    using Kind = ViewEvent::Kind;
+    // Text typed arrives as key presses.
+    const bool beginsEdit = event.kind == Kind::MouseDown || event.kind == Kind::KeyDown;
+    if (!beginsEdit) return event.kind == Kind::ScrollWheel || mWindow->IsLayoutOpenForEditing();
+    if (!mWindow->IsLayoutOpenForEditing() && mWindow->OpenLayoutForEditing().IsError()) {
+        mWindow->GetSession().HandleError(Quarn::DBError(Quarn::DBError::kDefinitionInUse));
+        return false;
+    }
+    SelectionViewManager* selection = mController ? mController->GetSelectionViewManager() : nullptr;
+    return !selection || selection->EnsureLayoutOpen();
+}
+
 void LayoutView::DrawView(IGraphics& graphics, const CoordRect& dirty) {
     if (!mWindow) return;
     const int32_t mode = mWindow->GetUserMode();
@@ -273,7 +321,7 @@ void LayoutView::DrawView(IGraphics& graphics, const CoordRect& dirty) {
         graphics.StrokeRect(frame);
         graphics.SetLineDash({{2, 2}, 0});
         graphics.StrokeRect(CalcDrawBounds(true).Outset(half, half));
-    } else if (mode == DataEntryView::kLayoutMode) {
+    } else if (mode == DataEntryView::kLayoutMode && mWindow->GetLayoutAccess() != Quarn::kNoAccess) {
         // A line marks where the layout ends.
         const double y = (mPartsView ? double(mPartsView->CalcHeight()) : 0.0) + half;
         graphics.SetStrokeColor({kLayoutEndGrey, kLayoutEndGrey, kLayoutEndGrey, 1});

@@ -38,6 +38,8 @@ public:
     static constexpr uint32_t kFramedPresentationFlag = 0x100;
     /// The grey of the area no part covers in preview.
     static constexpr float kPreviewGrey = 0.75f;
+    /// The access bits of the account that a right-button press needs in browse mode.
+    static constexpr uint32_t kRightClickAccess = 0x6000;
 
     using ObjectViewKey = std::pair<Quarn::KTSerialKey<9>, int16_t>;
 
@@ -101,6 +103,9 @@ public:
     const Quarn::KTSerialKey<9>& GetLayoutKey() const { return mLayoutKey; }
     void SetLayoutKey(const Quarn::KTAbstractKey& key) { mLayoutKey = key; }
 
+    /// Sees every event aimed at a view of the layout before that view does;
+    /// true when the event stops here.
+    bool OnHookedEvent(const ViewEvent& event) override;
     void DrawView(IGraphics& graphics, const Quarn::CoordRect& dirty) override;
     bool TrackDrag(Quarn::CoordPoint start, Quarn::CoordPoint current, uint64_t modifiers) override;
     bool OnMouseDown(const ViewEvent& event) override;
@@ -149,6 +154,10 @@ public:
     void StopDragTimer();
 
 private:
+    /// Whether an event aimed at a view of the layout may go on to it.
+    bool MayEventProceed(const ViewEvent& event, IView& target);
+    /// In layout mode: an event that begins an edit opens the layout for editing first.
+    bool MayProceedInLayoutMode(const ViewEvent& event);
     bool KeepsObjectMap() const;
     void MarkBackgroundForLayout();
 

@@ -5,10 +5,12 @@
 #include "layout/objects/LayoutObjectViewFactory.h"
 #include "layout/objects/PopoverLayoutObjectView.h"
 #include "layout/render/LayoutBackgroundView.h"
+#include "layout/render/LayoutMsgView.h"
 #include "layout/render/LayoutView.h"
 #include "layout/render/LayoutViewController.h"
 #include "layout/render/rows/PartsView.h"
 #include "ovengine/OVLayout.h"
+#include "viewkit/ScrollView.h"
 #include "viewkit/Viewkit.h"
 
 #include <algorithm>
@@ -62,7 +64,9 @@ void LayoutViewBuilder::Build() {
     LayoutViewController* controller = mLayoutView->GetController();
     AddBackgroundViewAtBack(controller ? controller->GetBackgroundHost() : mLayoutView);
     // Without a window, factory or layout the view stays empty.
-    if (mWindow && mFactory && mWindow->GetLayout()) {
+    if (IsLayoutBarred()) {
+        ShowLayoutMessage();
+    } else if (mWindow && mFactory && mWindow->GetLayout()) {
         const Quarn::LayoutPartList& parts = mWindow->GetLayout()->GetPartList();
         PartsView* partsView = CreatePartsView(*mLayoutView, *mWindow);
         // The navigation parts have views of their own beside the layout view.
@@ -77,6 +81,24 @@ void LayoutViewBuilder::Build() {
     mLayoutView->LayoutIfNeeded(true);
     FinishRebuild();
     mLayoutView->NeedsDisplay();
+}
+
+bool LayoutViewBuilder::IsLayoutBarred() const {
+    return mWindow && mWindow->GetLayout() && mWindow->GetLayout()->GetLayoutAccess() == Quarn::kNoAccess;
+}
+
+void LayoutViewBuilder::ShowLayoutMessage() {
+    if (!mLayoutView) return;
+    // Nothing of the layout sizes the view: it covers what the window shows.
+    Quarn::CoordRect extent{0, 0, mLayoutView->GetFrame().width, mLayoutView->GetFrame().height};
+    if (ScrollView* scrollView = mLayoutView->GetEnclosingScrollView()) {
+        const Quarn::CoordRect visible = scrollView->GetVisibleDocumentRect();
+        extent = {0, 0, visible.width, visible.height};
+        scrollView->SetDocumentBounds(extent);
+    }
+    mLayoutView->SetLayoutBounds(extent);
+    mLayoutView->SetFrame(extent);
+    AddLayoutMessageView(*mLayoutView, mWindow);
 }
 
 void LayoutViewBuilder::RegisterObjectView(const LayoutObject& object, int16_t repetition,

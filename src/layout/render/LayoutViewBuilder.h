@@ -59,6 +59,11 @@ public:
     PopoverLayoutObjectView* BuildPopoverView(const Quarn::LayoutObject& popover,
                                               LayoutObjectView& buttonView);
     void UpdateLayoutViewSize(PartsView& partsView);
+    /// Whether the account may not see the window's layout at all.
+    bool IsLayoutBarred() const;
+    /// A barred layout is shown as the message view alone, over what the
+    /// window shows of the document.
+    void ShowLayoutMessage();
 
     /// The objects of a part, in the layout's order (back to front), nested ones included.
     static std::vector<Quarn::LayoutObject*> GetPartObjects(const DSDocWindow& window, int32_t partIndex);

@@ -10,6 +10,7 @@
 #include <memory>
 
 class DSDocWindow;
+class IPlatformControlViewFactory;
 class LayoutObjectViewFactory;
 class LayoutView;
 class SelectionViewManager;
@@ -36,6 +37,8 @@ public:
     virtual MultiRowViewBuilder* GetMultiRowViewBuilder();
     virtual DSDocWindow* GetWindowModel() const = 0;
     virtual LayoutObjectViewFactory* GetObjectViewFactory() const = 0;
+    /// The maker of the text views the layout view's own views show; none.
+    virtual IPlatformControlViewFactory* GetControlViewFactory() const { return nullptr; }
     virtual int32_t GetDefaultCursor() const { return 0; }
 
     virtual void OnMouseDown(const ViewEvent&) {}

@@ -56,7 +56,9 @@ void MultiRowViewBuilder::Build() {
     layoutView->RemoveAllChildren();
     LayoutViewController* controller = layoutView->GetController();
     AddBackgroundViewAtBack(controller ? controller->GetBackgroundHost() : layoutView);
-    if (window && GetFactory() && window->GetLayout()) {
+    if (IsLayoutBarred()) {
+        ShowLayoutMessage();
+    } else if (window && GetFactory() && window->GetLayout()) {
         mRowManager = std::make_unique<MultiRowViewManager>(*window, this);
         mRowManager->SetFollowActiveRow(mFollowActiveRow);
         if (std::isfinite(mInitialDistance)) {

@@ -35,6 +35,10 @@ IView* ProLayoutViewController::GetActiveObjectView() const {
     return docViewController ? docViewController->GetActiveObjectView() : nullptr;
 }
 
+IPlatformControlViewFactory* ProLayoutViewController::GetControlViewFactory() const {
+    return &GetSharedControlViewFactory();
+}
+
 DSDocWindow* ProLayoutViewController::GetWindowModel() const {
     return &mWindow;
 }

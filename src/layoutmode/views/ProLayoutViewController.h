@@ -34,6 +34,7 @@ public:
     IView* GetActiveObjectView() const override;
     DSDocWindow* GetWindowModel() const override;
     LayoutObjectViewFactory* GetObjectViewFactory() const override { return mFactory.get(); }
+    IPlatformControlViewFactory* GetControlViewFactory() const override;
     SelectionViewManager* GetSelectionViewManager() const override;
     LayoutViewBuilder* GetOrCreateViewBuilder() override;
     /// In browse and find mode a click enters the object pressed.
