@@ -6,6 +6,8 @@
 #include "dbcore/DBRequestSet.h"
 #include "dbcore/DBRowSet.h"
 #include "dbcore/DBUserAccountCatalog.h"
+#include "dbcore/KTPosition.h"
+#include "dbcore/DBFile.h"
 
 #include "testing/TemporaryFolder.h"
 
@@ -207,4 +209,112 @@ TEST_F(DBFileUserTest, LiteralFindsMatchTextWithoutRegardToCase) {
     ASSERT_TRUE(rows);
     EXPECT_TRUE(rows->IsEmpty());
     Find({{}}, DBError::kNoFindCriteria);
+}
+
+namespace {
+
+/// A file of its own, made by kAdmin, with a privilege set "Clerks" (access
+/// bits kNormalMenusPrivilege only) and its account "Clerk" (no password).
+class DBLayoutAccessTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        path = UniversalPath::FromPlatform(folder.Append("access.ovk"));
+        DBSession maker;
+        RefCountedObjPtr<DBFileUser> admin;
+        ASSERT_FALSE(maker.CreateFileUser(error, admin, path, kAdmin).IsError()) << error.GetError();
+        ASSERT_FALSE(admin->GetPrivilegesCatalog().CreateMember(u"Clerks", clerks).IsError());
+        DBPrivileges set(admin->GetPrivilegesCatalog(), clerks);
+        ASSERT_FALSE(set.SetAccessBits(DBPrivileges::kNormalMenusPrivilege).IsError());
+        ASSERT_FALSE(set.SetLayoutAccess(KUnknown, {kViewOnlyAccess, kModifyAccess}).IsError());
+        ASSERT_FALSE(set.SetLayoutAccess(kBarred, {kNoAccess, kNoAccess}).IsError());
+        ASSERT_FALSE(set.SetLayoutAccess(kReadOnly, {kModifyAccess, kViewOnlyAccess}).IsError());
+        KTSerialKey<9> account;
+        ASSERT_FALSE(admin->GetUserAccountCatalog().CreateAccount(u"Clerk", u"", clerks, account).IsError());
+        ASSERT_FALSE(maker.CloseFileUser(error, admin.get()).IsError());
+    }
+
+    RefCountedObjPtr<DBFileUser> Open(const DBAuthenticationInfo& login) {
+        RefCountedObjPtr<DBFileUser> user;
+        EXPECT_FALSE(session.OpenFileUser(error, user, path, nullptr, login, 0).IsError()) << error.GetError();
+        return user;
+    }
+
+    static constexpr KTSerialKey<9> kBarred{uint64_t{7}};
+    static constexpr KTSerialKey<9> kReadOnly{uint64_t{8}};
+    static constexpr KTSerialKey<9> kOther{uint64_t{9}};
+    Testing::TemporaryFolder folder;
+    UniversalPath path;
+    KTSerialKey<9> clerks;
+    DBSession session;
+    DBError error;
+};
+
+} // namespace
+
+TEST_F(DBLayoutAccessTest, TheAccountsSetGivesEachLayoutItsOwnEntryOrTheOneOfAllOthers) {
+    using Access = DBPrivileges::LayoutAccess;
+    RefCountedObjPtr<DBFileUser> clerk = Open(DBAuthenticationInfo(u"Clerk", u""));
+    ASSERT_TRUE(clerk);
+    struct Case {
+        KTSerialKey<9> layout;
+        Access clerkGets;
+    };
+    const Case cases[] = {
+        {kBarred, {kNoAccess, kNoAccess}},
+        {kReadOnly, {kModifyAccess, kViewOnlyAccess}},
+        {kOther, {kViewOnlyAccess, kModifyAccess}}, // the entry of all other layouts
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(clerk->GetLayoutAccess(c.layout), c.clerkGets) << c.layout.GetValue();
+    }
+    EXPECT_FALSE(clerk->HasAccess(DBPrivileges::kEditPrivilege));
+    ASSERT_FALSE(session.CloseFileUser(error, clerk.get()).IsError());
+
+    // The full-access set allows everything, whatever the entries say.
+    RefCountedObjPtr<DBFileUser> admin = Open(kAdmin);
+    ASSERT_TRUE(admin);
+    for (const Case& c : cases)
+        EXPECT_EQ(admin->GetLayoutAccess(c.layout), Access{});
+}
+
+TEST_F(DBLayoutAccessTest, ASetWithoutAnEntryOrWithADamagedOneAllowsNothing) {
+    using Access = DBPrivileges::LayoutAccess;
+    RefCountedObjPtr<DBFileUser> admin = Open(kAdmin);
+    ASSERT_TRUE(admin);
+    DBPrivilegesCatalog& sets = admin->GetPrivilegesCatalog();
+    KTSerialKey<9> empty;
+    ASSERT_FALSE(sets.CreateMember(u"Empty", empty).IsError());
+    EXPECT_EQ(DBPrivileges(sets, empty).GetLayoutAccess(kOther), (Access{kNoAccess, kNoAccess}));
+
+    DBPrivileges set(sets, clerks);
+    EXPECT_EQ(set.SetLayoutAccess(kOther, {DBAccessLevel(4), kModifyAccess}).GetError(), DBError::kInvalidRequest);
+    EXPECT_EQ(set.GetLayoutAccess(kOther), (Access{kViewOnlyAccess, kModifyAccess})) << "nothing was stored";
+    // A stored level that is not one, as a damaged file would have it.
+    const uint8_t damaged[] = {3, 0};
+    KTPosition root = admin->GetMainFile()->GetRootPosition();
+    ASSERT_FALSE(root.Put(KTAbstractKey::Concat(KPrivilegesCatalog, KItems, clerks, KLayoutDefs, kOther), damaged,
+                          sizeof damaged)
+                     .IsError());
+    EXPECT_EQ(set.GetLayoutAccess(kOther), (Access{kNoAccess, kNoAccess}));
+}
+
+TEST_F(DBLayoutAccessTest, AClaimedDefinitionIsRefusedToOthersUntilItsClaimantReleasesIt) {
+    RefCountedObjPtr<DBFileUser> admin = Open(kAdmin);
+    ASSERT_TRUE(admin);
+    const auto path = KTAbstractKey::Concat(KLayoutDefs, KItems, kOther);
+    const auto otherPath = KTAbstractKey::Concat(KLayoutDefs, KItems, kBarred);
+    const int first = 1, second = 2;
+    EXPECT_FALSE(admin->ClaimDefinition(path, &first).IsError());
+    EXPECT_FALSE(admin->ClaimDefinition(path, &first).IsError()) << "a claimant may claim again";
+    EXPECT_EQ(admin->ClaimDefinition(path, &second).GetError(), DBError::kDefinitionInUse);
+    EXPECT_FALSE(admin->ClaimDefinition(otherPath, &second).IsError());
+    admin->ReleaseDefinition(path, &second);
+    EXPECT_EQ(admin->ClaimDefinition(path, &second).GetError(), DBError::kDefinitionInUse)
+        << "only the claimant releases its claim";
+    admin->ReleaseDefinition(path, &first);
+    EXPECT_FALSE(admin->ClaimDefinition(path, &second).IsError());
+    // Nothing of it reached the file.
+    std::vector<uint8_t> stored;
+    KTPosition root = admin->GetMainFile()->GetRootPosition();
+    EXPECT_EQ(root.Get(path, stored), 0);
 }
