@@ -1,4 +1,5 @@
 #include "viewkit/BaseView.h"
+#include "viewkit/IEventPriorityView.h"
 #include "viewkit/ViewEvent.h"
 #include "viewkit/Viewkit.h"
 
@@ -26,6 +27,7 @@ public:
     }
     bool OnHookedEvent(const ViewEvent& event) override {
         sLog.push_back(mName + ":hook");
+        hookedTarget = event.target;
         return event.modifiers == kConsume;
     }
     bool OnMouseDown(const ViewEvent& event) override {
@@ -36,6 +38,7 @@ public:
 
     static constexpr uint64_t kConsume = 0x80;
     bool handles{true};
+    ViewID hookedTarget{0};
 
 private:
     std::string mName;
@@ -147,6 +150,7 @@ TEST_F(ViewMessages, AHookSeesTheEventFirstAndMayConsumeIt) {
     ViewEvent down{.kind = ViewEvent::Kind::MouseDown, .location = {15, 25}};
     EXPECT_TRUE(Viewkit::DispatchMouseEvent(root, down));
     EXPECT_EQ(sLog, (Log{"hook:hook", "target:down 5,5"}));
+    EXPECT_EQ(hook->hookedTarget, target->ID()) << "the hook learns where the event goes";
 
     sLog.clear();
     down.modifiers = LoggingView::kConsume;
@@ -177,3 +181,48 @@ TEST_F(ViewMessages, CaptureTakesMouseEventsWhereverTheyFall) {
 }
 
 } // namespace
+
+namespace {
+
+// Claims the events whose point (its own coordinates) lies left of `claimsLeftOf`.
+class PriorityView : public BaseView, public IEventPriorityView {
+public:
+    bool HasEventPriority(const ViewEvent*, Quarn::CoordPoint point) override { return point.x < claimsLeftOf; }
+    double claimsLeftOf{0};
+};
+
+} // namespace
+
+TEST_F(ViewMessages, EventPriorityGoesToTheNearestViewOnTheTargetsWayUpThatClaimsIt) {
+    auto* root = new BaseView;
+    auto* outer = new PriorityView;
+    auto* inner = new PriorityView;
+    auto* leaf = new BaseView;
+    for (IView* view : {static_cast<IView*>(root), static_cast<IView*>(outer), static_cast<IView*>(inner),
+                        static_cast<IView*>(leaf)})
+        Viewkit::AutoReleaseView(view);
+    root->SetFrame({0, 0, 200, 200});
+    outer->SetFrame({10, 10, 150, 150});
+    inner->SetFrame({20, 20, 100, 100});
+    leaf->SetFrame({5, 5, 50, 50});
+    root->AddChild(outer);
+    outer->AddChild(inner);
+    inner->AddChild(leaf);
+    // A point at 10 in the leaf lies at 15 in the inner view and 35 in the outer one.
+    const ViewEvent down{.kind = ViewEvent::Kind::MouseDown, .location = {10, 10}};
+    struct Case {
+        double innerClaims, outerClaims;
+        IView* receiver;
+    };
+    const Case cases[] = {
+        {0, 0, leaf},       // nobody claims: the target keeps it
+        {0, 40, outer},
+        {20, 40, inner},    // the nearer claim wins
+        {15, 35, leaf},     // each judges the point in its own coordinates
+    };
+    for (const Case& c : cases) {
+        inner->claimsLeftOf = c.innerClaims;
+        outer->claimsLeftOf = c.outerClaims;
+        EXPECT_EQ(Viewkit::FindEventPriorityView(leaf, down), c.receiver) << c.innerClaims << "/" << c.outerClaims;
+    }
+}
