@@ -2,6 +2,7 @@
 
 #include "dbcore/DBCursor.h"
 #include "dbcore/DBData.h"
+#include "dbcore/DBErrorDetails.h"
 #include "dbcore/DBFieldCatalog.h"
 #include "dbcore/DBFieldSpec.h"
 #include "dbcore/DBFile.h"
@@ -131,7 +132,11 @@ std::vector<uint8_t> ContentOf(const KTAbstractKey& key) {
 DBError DBFileUser::ClaimDefinition(const KTAbstractKey& path, const void* claimant) {
     if (!IsOpen() || !claimant) return DBError(DBError::kInvalidRequest);
     const auto [claim, made] = mClaims.try_emplace(ContentOf(path), claimant);
-    return made || claim->second == claimant ? DBError() : DBError(DBError::kDefinitionInUse);
+    if (made || claim->second == claimant) return DBError();
+    // The holder is another window of this same user.
+    DBError inUse(DBError::kDefinitionInUse);
+    inUse.AttachDetail(new DBLockError(unistring(), 1, 0));
+    return inUse;
 }
 
 void DBFileUser::ReleaseDefinition(const KTAbstractKey& path, const void* claimant) {

@@ -115,7 +115,8 @@ public:
 
     /// Claims the definition at the key path (a layout's: KLayoutDefs, KItems,
     /// its key) for changes by the claimant, a window: kDefinitionInUse while
-    /// another claimant holds it. A claim writes nothing to the file; it lasts
+    /// another claimant holds it (with a DBLockError whose flag says the holder
+    /// is another window of this user). A claim writes nothing to the file; it lasts
     /// until its claimant releases it or the file user ends.
     DBError ClaimDefinition(const KTAbstractKey& path, const void* claimant);
     void ReleaseDefinition(const KTAbstractKey& path, const void* claimant);

@@ -292,9 +292,15 @@ bool LayoutView::MayProceedInLayoutMode(const ViewEvent& event) {
     // Text typed arrives as key presses.
     const bool beginsEdit = event.kind == Kind::MouseDown || event.kind == Kind::KeyDown;
     if (!beginsEdit) return event.kind == Kind::ScrollWheel || mWindow->IsLayoutOpenForEditing();
-    if (!mWindow->IsLayoutOpenForEditing() && mWindow->OpenLayoutForEditing().IsError()) {
-        mWindow->GetSession().HandleError(Quarn::DBError(Quarn::DBError::kDefinitionInUse));
-        return false;
+    if (!mWindow->IsLayoutOpenForEditing()) {
+        const Quarn::DBError claim = mWindow->OpenLayoutForEditing();
+        if (claim.IsError()) {
+            // Whatever kept the layout from being claimed, the user hears that it is in use.
+            mWindow->GetSession().HandleError(claim == Quarn::DBError::kDefinitionInUse
+                                                  ? claim
+                                                  : Quarn::DBError(Quarn::DBError::kDefinitionInUse));
+            return false;
+        }
     }
     SelectionViewManager* selection = mController ? mController->GetSelectionViewManager() : nullptr;
     return !selection || selection->EnsureLayoutOpen();
