@@ -167,12 +167,14 @@ DBPrivileges::LayoutAccess DBPrivileges::GetLayoutAccess(const KTAbstractKey& la
     std::vector<uint8_t> bytes;
     if (!ReadItem(LayoutEntryKey(layoutKey), bytes) && !ReadItem(LayoutEntryKey(KUnknown), bytes))
         return {kNoAccess, kNoAccess};
-    if (bytes.size() != 2 || !IsAccessLevel(bytes[0]) || !IsAccessLevel(bytes[1])) return {kNoAccess, kNoAccess};
+    if (bytes.size() != 2 || !IsAccessLevel(bytes[0]) || !IsAccessLevel(bytes[1]))
+        return {kNoAccess, kNoAccess};
     return {DBAccessLevel(bytes[0]), DBAccessLevel(bytes[1])};
 }
 
 DBError DBPrivileges::SetLayoutAccess(const KTAbstractKey& layoutKey, LayoutAccess access) {
-    if (!IsAccessLevel(access.layout) || !IsAccessLevel(access.records)) return DBError(DBError::kInvalidRequest);
+    if (!IsAccessLevel(access.layout) || !IsAccessLevel(access.records))
+        return DBError(DBError::kInvalidRequest);
     const uint8_t bytes[2] = {uint8_t(access.layout), uint8_t(access.records)};
     return WriteItem(LayoutEntryKey(layoutKey), bytes);
 }

@@ -21,7 +21,8 @@ inline void AddClerkAccount(const std::string& path, const char16_t* barredLayou
     OVSession session;
     DBError error;
     RefCountedObjPtr<DBFileUser> opened;
-    session.OpenFileUser(error, opened, UniversalPath::FromPlatform(path), nullptr, DBAuthenticationInfo(), 0);
+    session.OpenFileUser(error, opened, UniversalPath::FromPlatform(path), nullptr, DBAuthenticationInfo(),
+                         0);
     ASSERT_FALSE(error.IsError()) << error.GetError();
     auto& file = static_cast<OVFileUser&>(*opened);
     KTSerialKey<9> clerks, barred, clerk;

@@ -234,7 +234,8 @@ TEST_F(CommandEnablingTest, AccessLevelsGateTheLayoutAndDataRules) {
     };
     for (const Case& c : cases) {
         ASSERT_FALSE(window->SetUserMode(c.mode).IsError());
-        window->GetLayout()->SetAccess({Quarn::DBAccessLevel(c.layoutAccess), Quarn::DBAccessLevel(c.dataAccess)});
+        window->GetLayout()->SetAccess(
+            {Quarn::DBAccessLevel(c.layoutAccess), Quarn::DBAccessLevel(c.dataAccess)});
         EXPECT_EQ(IsCommandEnabled(window, c.command, false), Offered(c.command, c.expected))
             << c.command << " mode " << c.mode << " access " << c.layoutAccess << "/" << c.dataAccess;
     }

@@ -83,6 +83,7 @@ LayoutMsgView* AddLayoutMessageView(LayoutView& layoutView, DSDocWindow* window)
     Viewkit::AutoReleaseView(view);
     layoutView.AddChild(view);
     view->SetFrame(layoutView.GetBounds());
-    view->SetMessage(Quarn::DBResource::GetResourceString(LayoutMsgView::kMessageGroup, LayoutMsgView::kMessageText));
+    view->SetMessage(
+        Quarn::DBResource::GetResourceString(LayoutMsgView::kMessageGroup, LayoutMsgView::kMessageText));
     return view;
 }

@@ -2,12 +2,12 @@
 
 #include "dbcore/DBCursor.h"
 #include "dbcore/DBFieldSpec.h"
+#include "dbcore/DBFile.h"
 #include "dbcore/DBPrivilegesCatalog.h"
 #include "dbcore/DBRequestSet.h"
 #include "dbcore/DBRowSet.h"
 #include "dbcore/DBUserAccountCatalog.h"
 #include "dbcore/KTPosition.h"
-#include "dbcore/DBFile.h"
 
 #include "testing/TemporaryFolder.h"
 
@@ -235,7 +235,8 @@ protected:
 
     RefCountedObjPtr<DBFileUser> Open(const DBAuthenticationInfo& login) {
         RefCountedObjPtr<DBFileUser> user;
-        EXPECT_FALSE(session.OpenFileUser(error, user, path, nullptr, login, 0).IsError()) << error.GetError();
+        EXPECT_FALSE(session.OpenFileUser(error, user, path, nullptr, login, 0).IsError())
+            << error.GetError();
         return user;
     }
 
@@ -287,13 +288,14 @@ TEST_F(DBLayoutAccessTest, ASetWithoutAnEntryOrWithADamagedOneAllowsNothing) {
     EXPECT_EQ(DBPrivileges(sets, empty).GetLayoutAccess(kOther), (Access{kNoAccess, kNoAccess}));
 
     DBPrivileges set(sets, clerks);
-    EXPECT_EQ(set.SetLayoutAccess(kOther, {DBAccessLevel(4), kModifyAccess}).GetError(), DBError::kInvalidRequest);
+    EXPECT_EQ(set.SetLayoutAccess(kOther, {DBAccessLevel(4), kModifyAccess}).GetError(),
+              DBError::kInvalidRequest);
     EXPECT_EQ(set.GetLayoutAccess(kOther), (Access{kViewOnlyAccess, kModifyAccess})) << "nothing was stored";
     // A stored level that is not one, as a damaged file would have it.
     const uint8_t damaged[] = {3, 0};
     KTPosition root = admin->GetMainFile()->GetRootPosition();
-    ASSERT_FALSE(root.Put(KTAbstractKey::Concat(KPrivilegesCatalog, KItems, clerks, KLayoutDefs, kOther), damaged,
-                          sizeof damaged)
+    ASSERT_FALSE(root.Put(KTAbstractKey::Concat(KPrivilegesCatalog, KItems, clerks, KLayoutDefs, kOther),
+                          damaged, sizeof damaged)
                      .IsError());
     EXPECT_EQ(set.GetLayoutAccess(kOther), (Access{kNoAccess, kNoAccess}));
 }

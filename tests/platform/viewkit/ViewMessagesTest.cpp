@@ -187,7 +187,9 @@ namespace {
 // Claims the events whose point (its own coordinates) lies left of `claimsLeftOf`.
 class PriorityView : public BaseView, public IEventPriorityView {
 public:
-    bool HasEventPriority(const ViewEvent*, Quarn::CoordPoint point) override { return point.x < claimsLeftOf; }
+    bool HasEventPriority(const ViewEvent*, Quarn::CoordPoint point) override {
+        return point.x < claimsLeftOf;
+    }
     double claimsLeftOf{0};
 };
 
@@ -215,14 +217,15 @@ TEST_F(ViewMessages, EventPriorityGoesToTheNearestViewOnTheTargetsWayUpThatClaim
         IView* receiver;
     };
     const Case cases[] = {
-        {0, 0, leaf},       // nobody claims: the target keeps it
+        {0, 0, leaf}, // nobody claims: the target keeps it
         {0, 40, outer},
-        {20, 40, inner},    // the nearer claim wins
-        {15, 35, leaf},     // each judges the point in its own coordinates
+        {20, 40, inner}, // the nearer claim wins
+        {15, 35, leaf},  // each judges the point in its own coordinates
     };
     for (const Case& c : cases) {
         inner->claimsLeftOf = c.innerClaims;
         outer->claimsLeftOf = c.outerClaims;
-        EXPECT_EQ(Viewkit::FindEventPriorityView(leaf, down), c.receiver) << c.innerClaims << "/" << c.outerClaims;
+        EXPECT_EQ(Viewkit::FindEventPriorityView(leaf, down), c.receiver)
+            << c.innerClaims << "/" << c.outerClaims;
     }
 }
