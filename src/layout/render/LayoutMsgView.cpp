@@ -62,10 +62,6 @@ void LayoutMsgView::SetMessage(const Quarn::unistring& message) {
 }
 
 void LayoutMsgView::DrawView(IGraphics& graphics, const CoordRect& dirty) {
-    // Nothing of the layout is drawn below the veil, not even its background:
-    // the veil lies on white, or what the window showed before would show through.
-    graphics.SetFillColor(igColor::kWhite);
-    graphics.FillRect(dirty);
     graphics.SetFillColor(kVeil);
     graphics.FillRect(dirty);
     if (mMessageFrame.IsEmpty()) return;
