@@ -1,6 +1,8 @@
 #include "ovengine/OVLayout.h"
 
 #include <algorithm>
+#include <cmath>
+#include <utility>
 
 #include "dbcore/KTFile.h"
 #include "dbcore/KTPosition.h"
@@ -131,18 +133,126 @@ bool OVLayoutCatalog::GetLayoutKey(uint32_t index, KTSerialKey<9>& key) const {
 }
 
 Coord OVLayout::GetMinimumContentWidth() const {
-    Coord right = 0;
+    Coord right = mGrowth.width > 0 ? Coord(mDef.baseWidth + mGrowth.width) : Coord(0);
     for (const auto& object : mObjects)
-        right = std::max<Coord>(right, object->GetBounds().x + object->GetBounds().width);
+        right = std::max<Coord>(right, GetAutoresizedBounds(*object).Right());
     return right;
 }
 
-OVLayout::AutoresizeResult OVLayout::SetAutoresizeViewSize(const CoordSize& size) {
-    if (mAutoresizeSet && size == mAutoresizeSize) return kAutoresizeUnchanged;
+namespace {
+
+constexpr uint32_t kAcross = LayoutObject::kAnchorLeft | LayoutObject::kAnchorRight;
+constexpr uint32_t kDown = LayoutObject::kAnchorTop | LayoutObject::kAnchorBottom;
+
+// Popovers open over the layout at a place of their own; the view's size moves nothing in them.
+bool IsInPopover(const LayoutObjectStore& store, const LayoutObject& object) {
+    if (object.GetType() == LayoutObject::kPopoverObject) return true;
+    return std::ranges::any_of(store.GetAncestors(object), [](const LayoutObject* up) {
+        return up->GetType() == LayoutObject::kPopoverObject;
+    });
+}
+
+// One axis: how far the object's near and far edges move, given its anchors on
+// that axis and how far the near and far edges of what it lies in move.
+std::pair<Coord, Coord> FollowEdges(uint32_t anchors, uint32_t nearBit, uint32_t farBit, Coord nearShift,
+                                    Coord farShift) {
+    const bool nearSide = (anchors & nearBit) != 0;
+    const bool farSide = (anchors & farBit) != 0;
+    if (nearSide && farSide) return {nearShift, farShift};
+    if (nearSide) return {nearShift, nearShift};
+    if (farSide) return {farShift, farShift};
+    const Coord middle = (nearShift + farShift) / 2;
+    return {middle, middle};
+}
+
+// Along one axis, the place in `to` of what lies at `at` (length `length`) in `from`.
+std::pair<Coord, Coord> MapSpan(Coord at, Coord length, Coord fromStart, Coord fromLength, Coord toStart,
+                                Coord toLength) {
+    if (fromLength <= 0) return {at + (toStart - fromStart), length};
+    const double ratio = toLength / fromLength;
+    return {toStart + (at - fromStart) * ratio, length * ratio};
+}
+
+} // namespace
+
+OVLayout::AutoresizeResult OVLayout::SetAutoresizeViewSize(const CoordSize& size, double scale) {
+    if (scale <= 0) scale = 1.0;
+    if (mAutoresizeSet && size == mAutoresizeSize && scale == mAutoresizeScale) return kAutoresizeUnchanged;
     const bool first = !mAutoresizeSet;
     mAutoresizeSet = true;
     mAutoresizeSize = size;
+    mAutoresizeScale = scale;
+
+    bool across = false;
+    bool down = false;
+    for (const auto& object : mObjects) {
+        if (across && down) break;
+        if (IsInPopover(mObjects, *object)) continue;
+        const uint32_t anchors = object->GetConstrainedAutoresizingFlags();
+        across = across || (anchors & kAcross) != LayoutObject::kAnchorLeft;
+        down = down || (anchors & kDown) != LayoutObject::kAnchorTop;
+    }
+    // Whole pixels of the view, so that what moves stays crisp.
+    const auto room = [scale](Coord view, Coord stored) {
+        return view > stored ? Coord(std::floor((view - stored) * scale) / scale) : Coord(0);
+    };
+    mGrowth.width = across && size.width > 0 ? room(size.width, mDef.baseWidth) : Coord(0);
+    mGrowth.height = down && size.height > 0 ? room(size.height, GetLayoutHeight()) : Coord(0);
     return first ? kAutoresizeAll : kAutoresizeAnchored;
+}
+
+Coord OVLayout::GetPartExtraHeight(int32_t partIndex) const {
+    return partIndex >= 0 && partIndex == mParts.FindPart(LayoutPart::kBodyPart) ? mGrowth.height : Coord(0);
+}
+
+Coord OVLayout::GetPartTopOffset(int32_t partIndex) const {
+    const int32_t body = mParts.FindPart(LayoutPart::kBodyPart);
+    return body >= 0 && partIndex > body ? mGrowth.height : Coord(0);
+}
+
+OVLayout::EdgeShift OVLayout::GetPartShift(const LayoutObject& object) const {
+    EdgeShift shift;
+    shift.right = mGrowth.width;
+    const int32_t part = mParts.FindPartAt(object.GetBounds().y);
+    const int32_t body = mParts.FindPart(LayoutPart::kBodyPart);
+    if (part < 0 || body < 0 || part == body) {
+        shift.bottom = mGrowth.height;
+    } else if (part > body) {
+        shift.top = shift.bottom = mGrowth.height;
+    }
+    return shift;
+}
+
+OVLayout::EdgeShift OVLayout::GetShift(const LayoutObject& object) const {
+    // From the outermost object list inwards: each level follows the one it lies in.
+    std::vector<const LayoutObject*> chain{&object};
+    if (!(object.GetParentKey() == LayoutObject::kNoObjectKey))
+        for (const LayoutObject* up : mObjects.GetAncestors(object)) chain.push_back(up);
+    EdgeShift shift = GetPartShift(*chain.back());
+    for (auto level = chain.rbegin(); level != chain.rend(); ++level) {
+        const uint32_t anchors = (*level)->GetConstrainedAutoresizingFlags();
+        const auto [left, right] =
+            FollowEdges(anchors, LayoutObject::kAnchorLeft, LayoutObject::kAnchorRight, shift.left, shift.right);
+        const auto [top, bottom] =
+            FollowEdges(anchors, LayoutObject::kAnchorTop, LayoutObject::kAnchorBottom, shift.top, shift.bottom);
+        shift = {left, right, top, bottom};
+    }
+    return shift;
+}
+
+CoordRect OVLayout::GetAutoresizedBounds(const LayoutObject& object) const {
+    return AutoresizeRect(object, object.GetBounds());
+}
+
+CoordRect OVLayout::AutoresizeRect(const LayoutObject& object, const CoordRect& rect) const {
+    if (mGrowth.width == 0 && mGrowth.height == 0) return rect;
+    const EdgeShift shift = GetShift(object);
+    const CoordRect& stored = object.GetBounds();
+    const CoordRect placed{stored.x + shift.left, stored.y + shift.top, stored.width + shift.right - shift.left,
+                           stored.height + shift.bottom - shift.top};
+    const auto [x, width] = MapSpan(rect.x, rect.width, stored.x, stored.width, placed.x, placed.width);
+    const auto [y, height] = MapSpan(rect.y, rect.height, stored.y, stored.height, placed.y, placed.height);
+    return {x, y, width, height};
 }
 
 } // namespace Quarn

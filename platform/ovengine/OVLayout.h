@@ -76,16 +76,40 @@ public:
     bool IsClassicTheme() const { return HasLayoutFlag(kClassicThemeFlag); }
     Coord GetCreateNewFieldColumnWidth() const { return kCreateNewFieldColumnWidth; }
     Coord GetTableHeaderSize() const { return kTableHeaderHeight; }
-    /// The narrowest the content may be drawn: the right edge of the rightmost object.
+    /// The narrowest the content may be drawn: the right edge of the rightmost
+    /// object where it stands at the autoresize size, and with objects that
+    /// follow the view across, the view's whole width.
     Coord GetMinimumContentWidth() const;
 
-    /// The size of the view that shows the layout, which anchored objects follow.
-    /// Answers what the objects' views need: kAutoresizeUnchanged when the size
-    /// is what it was, kAutoresizeAll the first time (every object is placed),
+    /// The size of the view that shows the layout, in layout units, which
+    /// anchored objects follow; `scale` is the view's zoom, so that they move
+    /// by whole pixels. A width or height of 0 or less leaves that direction as
+    /// stored (a multi-row view gives no height, a page no end). Answers what
+    /// the objects' views need: kAutoresizeUnchanged when the size is what it
+    /// was, kAutoresizeAll the first time (every object is placed),
     /// kAutoresizeAnchored when only anchored objects move or stretch.
     enum AutoresizeResult : int32_t { kAutoresizeAll = 0, kAutoresizeAnchored = 1, kAutoresizeUnchanged = 2 };
-    AutoresizeResult SetAutoresizeViewSize(const CoordSize& size);
+    AutoresizeResult SetAutoresizeViewSize(const CoordSize& size, double scale = 1.0);
     const CoordSize& GetAutoresizeViewSize() const { return mAutoresizeSize; }
+    /// How much wider and taller than stored the layout is shown at the
+    /// autoresize size: the view's room beyond the layout's width when an
+    /// object follows the view across, beyond its height when one follows it
+    /// down. Never negative: a narrower view scrolls, it does not squeeze.
+    const CoordSize& GetAutoresizeGrowth() const { return mGrowth; }
+    /// Where the object stands at the autoresize size. Its edges follow the
+    /// edges of what it lies in (the group or panel, else the layout) by its
+    /// anchors: anchored to one side it keeps its distance to that side,
+    /// to both it stretches, to neither it keeps its place in the middle.
+    /// The layout's right edge is its width plus the growth; its bottom grows
+    /// with the body part, and the parts below the body move down.
+    CoordRect GetAutoresizedBounds(const LayoutObject& object) const;
+    /// A rectangle laid out in the object's stored bounds (one repetition of a
+    /// field, say), placed and stretched as the object is at the autoresize size.
+    CoordRect AutoresizeRect(const LayoutObject& object, const CoordRect& rect) const;
+    /// The height the part gains at the autoresize size (the body's share of
+    /// the growth) and how far it moves down (the parts below the body).
+    Coord GetPartExtraHeight(int32_t partIndex) const;
+    Coord GetPartTopOffset(int32_t partIndex) const;
     Coord GetBaseWidth() const { return mDef.baseWidth; }
     void SetBaseWidth(Coord width) { mDef.baseWidth = width; }
     Coord GetLayoutWidth() const { return mDef.baseWidth; }
@@ -135,8 +159,18 @@ private:
     KTSerialKey<9> mThemeKey;
     LayoutPartList mParts;
     LayoutObjectStore mObjects;
+    /// How far the edges of a box move: left, right, top and bottom.
+    struct EdgeShift {
+        Coord left{0}, right{0}, top{0}, bottom{0};
+    };
+    /// The shift of what a top-level object lies in: the layout, split by parts.
+    EdgeShift GetPartShift(const LayoutObject& object) const;
+    EdgeShift GetShift(const LayoutObject& object) const;
+
     CoordSize mAutoresizeSize;
+    double mAutoresizeScale{1.0};
     bool mAutoresizeSet{false};
+    CoordSize mGrowth;
     DBPrivileges::LayoutAccess mAccess;
 };
 

@@ -137,6 +137,71 @@ TEST_F(StoredLayoutsTest, AutoresizeTellsWhatTheObjectsNeed) {
     EXPECT_EQ(form.SetAutoresizeViewSize({600, 400}), OVLayout::kAutoresizeAll);
     EXPECT_EQ(form.SetAutoresizeViewSize({600, 400}), OVLayout::kAutoresizeUnchanged);
     EXPECT_EQ(form.SetAutoresizeViewSize({700, 400}), OVLayout::kAutoresizeAnchored);
+    EXPECT_EQ(form.SetAutoresizeViewSize({700, 400}, 2.0), OVLayout::kAutoresizeAnchored) << "another zoom";
+    // Only fixed objects: a bigger view moves nothing, and the layout keeps its size.
+    EXPECT_EQ(form.GetAutoresizeGrowth(), (CoordSize{0, 0}));
+    EXPECT_EQ(form.GetMinimumContentWidth(), 330);
+}
+
+// The form is 600 wide: header 0-50, body 50-250, footer 250-280. Shown in a
+// view of 800 by 400 it grows 200 across and 120 down, in its body.
+TEST_F(StoredLayoutsTest, AnchoredObjectsFollowTheViewsSize) {
+    OVLayout form(fileUser->GetLayoutCatalog(), keys.formLayout);
+    ASSERT_FALSE(form.Open().IsError());
+    form.GetObjectStore().RemoveAll();
+    constexpr uint32_t L = LayoutObject::kAnchorLeft, T = LayoutObject::kAnchorTop;
+    constexpr uint32_t R = LayoutObject::kAnchorRight, B = LayoutObject::kAnchorBottom;
+    struct Case {
+        const char* what;
+        uint32_t anchors;
+        CoordRect stored;
+        CoordRect shown;
+    };
+    const Case cases[] = {
+        {"fixed", L | T, {20, 70, 100, 20}, {20, 70, 100, 20}},
+        {"right", R | T, {20, 70, 100, 20}, {220, 70, 100, 20}},
+        {"across", L | R | T, {20, 70, 100, 20}, {20, 70, 300, 20}},
+        {"centred", T, {20, 70, 100, 20}, {120, 70, 100, 20}},
+        {"down", L | T | B, {20, 70, 100, 20}, {20, 70, 100, 140}},
+        {"bottom", L | B, {20, 70, 100, 20}, {20, 190, 100, 20}},
+        {"in the header", L | B, {20, 10, 100, 20}, {20, 10, 100, 20}},
+        {"in the footer", L | T, {20, 255, 100, 20}, {20, 375, 100, 20}},
+    };
+    std::vector<LayoutObject*> objects;
+    for (const Case& c : cases) {
+        objects.push_back(&form.AddTextObject(u"t", c.stored));
+        objects.back()->SetAnchors(c.anchors);
+    }
+    // A group follows the right edge and stretches; what lies in it follows the group's edges.
+    LayoutObject* group = form.AddObject(LayoutObject::kGroupObject, {400, 100, 100, 100});
+    group->SetAnchors(L | R | T);
+    LayoutObject& inFixed = form.AddTextObject(u"fixed in it", {410, 110, 20, 20});
+    LayoutObject& inRight = form.AddTextObject(u"right in it", {470, 110, 20, 20});
+    inRight.SetAnchors(R | T);
+    for (LayoutObject* member : {&inFixed, &inRight}) member->SetParentKey(group->GetKey());
+
+    EXPECT_EQ(form.SetAutoresizeViewSize({800, 400}), OVLayout::kAutoresizeAll);
+    EXPECT_EQ(form.GetAutoresizeGrowth(), (CoordSize{200, 120}));
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(form.GetAutoresizedBounds(*objects[i]), cases[i].shown) << cases[i].what;
+    EXPECT_EQ(form.GetAutoresizedBounds(*group), (CoordRect{400, 100, 300, 100}));
+    EXPECT_EQ(form.GetAutoresizedBounds(inFixed), (CoordRect{410, 110, 20, 20}));
+    EXPECT_EQ(form.GetAutoresizedBounds(inRight), (CoordRect{670, 110, 20, 20}));
+    // A repetition laid out in a stretched object's box stretches with it.
+    EXPECT_EQ(form.AutoresizeRect(*objects[2], {20, 70, 100, 10}), (CoordRect{20, 70, 300, 10}));
+    EXPECT_EQ(form.GetMinimumContentWidth(), 800);
+    const int32_t body = form.GetPartList().FindPart(LayoutPart::kBodyPart);
+    EXPECT_EQ(form.GetPartExtraHeight(body), 120);
+    EXPECT_EQ(form.GetPartTopOffset(body + 1), 120);
+    EXPECT_EQ(form.GetPartTopOffset(body), 0);
+
+    // Zoomed to 1.5, the growth is whole pixels of the view.
+    form.SetAutoresizeViewSize({700.5, 0}, 1.5);
+    EXPECT_EQ(form.GetAutoresizeGrowth(), (CoordSize{100, 0})) << "no height: nothing grows down";
+    // A narrower view scrolls: nothing moves.
+    form.SetAutoresizeViewSize({500, 200});
+    EXPECT_EQ(form.GetAutoresizeGrowth(), (CoordSize{0, 0}));
+    EXPECT_EQ(form.GetAutoresizedBounds(*objects[1]), cases[1].stored);
 }
 
 TEST_F(StoredLayoutsTest, DamagedObjectRecordIsRefusedAndAbandonedLayoutIsNotKept) {
