@@ -197,7 +197,7 @@ OVLayout::AutoresizeResult OVLayout::SetAutoresizeViewSize(const CoordSize& size
         return view > stored ? Coord(std::floor((view - stored) * scale) / scale) : Coord(0);
     };
     mGrowth.width = across && size.width > 0 ? room(size.width, mDef.baseWidth) : Coord(0);
-    mGrowth.height = down && size.height > 0 ? room(size.height, GetLayoutHeight()) : Coord(0);
+    mGrowth.height = down && size.height > 0 ? room(size.height, mParts.GetTotalHeight()) : Coord(0);
     return first ? kAutoresizeAll : kAutoresizeAnchored;
 }
 

@@ -110,10 +110,13 @@ public:
     /// the growth) and how far it moves down (the parts below the body).
     Coord GetPartExtraHeight(int32_t partIndex) const;
     Coord GetPartTopOffset(int32_t partIndex) const;
+    /// The width as stored.
     Coord GetBaseWidth() const { return mDef.baseWidth; }
     void SetBaseWidth(Coord width) { mDef.baseWidth = width; }
-    Coord GetLayoutWidth() const { return mDef.baseWidth; }
-    Coord GetLayoutHeight() const { return mParts.GetTotalHeight(); }
+    /// The size the layout is shown at: as stored, and grown with the view
+    /// that shows it where objects follow the view (GetAutoresizeGrowth).
+    Coord GetLayoutWidth() const { return mDef.baseWidth + mGrowth.width; }
+    Coord GetLayoutHeight() const { return mParts.GetTotalHeight() + mGrowth.height; }
     uint64_t GetLayoutFlags() const { return mDef.flags; }
     void SetLayoutFlags(uint64_t flags) { mDef.flags = flags; }
     bool HasLayoutFlag(uint64_t bits) const { return (mDef.flags & bits) != 0; }

@@ -6,9 +6,11 @@
 #include "layout/objects/LayoutObjectView.h"
 #include "layout/render/LayoutObjectRenderProxyManager.h"
 #include "layout/render/LayoutView.h"
+#include "layout/render/LayoutViewBuilder.h"
 #include "layout/render/LayoutViewController.h"
 #include "layout/render/MultiRowViewBuilder.h"
 #include "layout/render/WindowRefreshCoordinator.h"
+#include "layout/render/rows/PartsView.h"
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVLayout.h"
 #include "print/DSDocPreviewController.h"
@@ -78,10 +80,10 @@ void DSDocWindow::MarkRefreshed() {
     mRefreshCoordinator->SetWorkPending(false);
 }
 
-void DSDocWindow::SnapHeightToPhysicalPixels(Quarn::Coord&) {
-    // The layout view's root snaps to its window's pixels; the layout view
-    // controller that holds it comes with the document view, and without it
-    // there is nothing to line up with.
+void DSDocWindow::SnapHeightToPhysicalPixels(Quarn::Coord& height) {
+    const LayoutViewController* controller = GetLayoutViewController();
+    if (LayoutView* root = controller ? controller->GetLayoutView() : nullptr)
+        root->SnapHeightToPhysicalPixels_ToEnsureAbuttment(height, true, true);
 }
 
 void DSDocWindow::OnObjectDataInvalid(bool ignore) {
@@ -106,7 +108,9 @@ Quarn::Coord DSDocWindow::GetLayoutContentWidth() {
     Quarn::Coord width = layout->GetLayoutWidth();
     // The layout view answers whether an object moves or stretches sideways; with
     // no layout view shown, none does.
-    const bool anchoredHorizontally = false;
+    bool anchoredHorizontally = false;
+    if (const LayoutViewController* controller = GetLayoutViewController())
+        if (const LayoutView* view = controller->GetLayoutView()) view->HasAnchoredObjects(&anchoredHorizontally, nullptr);
     if (!layoutMode) {
         if (IsTableView() && !SuppressesNewFieldColumn()) width -= layout->GetCreateNewFieldColumnWidth();
         if (!IsTableView() && (layout->IsClassicTheme() || anchoredHorizontally))
@@ -165,8 +169,16 @@ void DSDocWindow::UpdateAnchoredObjects(int32_t kind) {
     if (layout && manager && IView::GetMessagesEnabled())
         VisitAnchoredObjects(LayoutObject::kNoObjectKey, kFixedObject, kind == Quarn::OVLayout::kAutoresizeAll,
                              *manager);
-    if (IsMultiRowView())
+    if (IsMultiRowView()) {
         mRefreshCoordinator->RequestRowRebuild(true);
+        return;
+    }
+    // The form's views take the layout's new width; those that follow an edge move with it.
+    LayoutViewController* controller = GetLayoutViewController();
+    LayoutView* view = controller ? controller->GetLayoutView() : nullptr;
+    PartsView* parts = view ? view->GetPartsView() : nullptr;
+    if (LayoutViewBuilder* builder = parts ? controller->GetOrCreateViewBuilder() : nullptr)
+        builder->UpdateLayoutViewSize(*parts);
 }
 
 void DSDocWindow::VisitAnchoredObjects(const Quarn::KTAbstractKey& parentKey, uint32_t parentFlags, bool force,

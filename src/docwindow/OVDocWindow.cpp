@@ -10,6 +10,7 @@
 #include "docwindow/OVDocFrameWnd.h"
 #include "docwindow/controllers/DocViewController.h"
 #include "docwindow/controllers/DocWinControllerWin32.h"
+#include "docwindow/controllers/ScrollerViewController.h"
 #include "docwindow/host/CTopLevelView.h"
 #include "docwindow/host/DPIConversion.h"
 #include "docwindow/host/TopLevelViewWin32.h"
@@ -32,6 +33,8 @@
 #include "ui/dialogs/COVAlert.h"
 #include "ui/dialogs/ClassicDialogs.h"
 #include "viewkit/IView.h"
+#include "viewkit/CVScrollableContent.h"
+#include "viewkit/ScrollView.h"
 #include "viewkit/Viewkit.h"
 #include "web/ELOManager.h"
 
@@ -339,6 +342,40 @@ void OVDocWindow::OnModeChange(int32_t oldMode) {
 LayoutViewController* OVDocWindow::GetLayoutViewController() const {
     DocViewController* controller = GetDocViewController();
     return controller ? controller->GetLayoutViewController() : nullptr;
+}
+
+void OVDocWindow::UpdateAutoresizeSize(bool quiet) {
+    if (!mNeedsAutoresize) return;
+    mNeedsAutoresize = false;
+    DSDocWindow::UpdateAutoresizeSize(quiet);
+    Quarn::OVLayout* layout = GetLayout();
+    if (!layout) return;
+    // Layout mode and table view show the layout as stored: an empty size.
+    Quarn::CoordSize size;
+    const int32_t mode = GetUserMode();
+    const double scale = GetScaleFactor() > 0 ? GetScaleFactor() : 1.0;
+    if (mode != kLayoutMode && !IsTableView()) {
+        if (mode == kPreviewMode || mode == kPrintMode) {
+            Quarn::CoordRect printable;
+            GetPrintableArea(printable);
+            size = {printable.width, -1};
+        } else {
+            Quarn::CoordRect bounds;
+            GetScrollableViewBounds(bounds);
+            size = bounds.Size();
+            if (IsMultiRowView()) size.height = 0;
+            const ScrollerViewController* shown = GetScrollerViewController();
+            if (const ScrollView* scrollView = shown ? shown->GetScrollView() : nullptr; size.width == 0 && scrollView)
+                if (const IView* content = scrollView->GetContentView()) size.width = content->GetFrame().width / scale;
+        }
+    }
+    const Quarn::CoordSize before{layout->GetLayoutWidth(), layout->GetLayoutHeight()};
+    const Quarn::OVLayout::AutoresizeResult result = layout->SetAutoresizeViewSize(size, scale);
+    // The layout grew or shrank with the window: the scroller's document follows.
+    ScrollerViewController* scroller = GetScrollerViewController();
+    if (scroller && !(before == Quarn::CoordSize{layout->GetLayoutWidth(), layout->GetLayoutHeight()}))
+        scroller->UpdateDocumentBounds();
+    if (!quiet) UpdateAnchoredObjects(result);
 }
 
 void OVDocWindow::UpdateViewsIfNeeded() {

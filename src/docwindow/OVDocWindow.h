@@ -105,6 +105,10 @@ public:
     void OnLayoutChange(bool switched) override;
 
     // Shared window operations answered by the platform window.
+    /// When the window was marked for it, sets the layout's autoresize size from
+    /// what the scroller shows (the printable width in preview and printing);
+    /// unless quiet, the anchored objects follow at once.
+    void UpdateAutoresizeSize(bool quiet) override;
     bool IsFrontWindow() const override;
     IView* GetActiveObjectView() const override;
     bool IsVisible() const override;

@@ -9,6 +9,7 @@
 #include "dbcore/DBRowSet.h"
 #include "docwindow/DocWindowOperations.h"
 #include "docwindow/controllers/DocWinControllerWin32.h"
+#include "docwindow/controllers/ScrollerViewController.h"
 #include "entry/ActiveObject.h"
 #include "entry/EntryServices.h"
 #include "layoutmode/inspector/PropertyManagers.h"
@@ -22,6 +23,8 @@
 #include "ui/dialogs/ClassicDialogs.h"
 #include "ui/dialogs/ErrorReporting.h"
 #include "ui/dialogs/ModalState.h"
+#include "viewkit/CVScrollableContent.h"
+#include "viewkit/ScrollView.h"
 #include "viewkit/ViewEvent.h"
 #include "win/AfxWin.h"
 #include "win/WinSystemParams.h"
@@ -117,8 +120,17 @@ bool IsControlDown(const ViewEvent& event) {
 } // namespace
 
 void OVDocWindow::GetScrollableViewBounds(Quarn::CoordRect& bounds) const {
-    // The scroller's bounds; without a scroller the window shows nothing to scroll.
+    // What the scroller's content view shows of the document, in layout units;
+    // without a scroller the window shows nothing to scroll.
     bounds = {};
+    const ScrollerViewController* scroller = GetScrollerViewController();
+    const ScrollView* scrollView = scroller ? scroller->GetScrollView() : nullptr;
+    const IView* content = scrollView ? scrollView->GetContentView() : nullptr;
+    if (!content) return;
+    const double scale = GetScaleFactor() > 0 ? GetScaleFactor() : 1.0;
+    const Quarn::CoordPoint position = scrollView->GetCurScrollPos();
+    const Quarn::CoordRect frame = content->GetFrame();
+    bounds = {position.x / scale, position.y / scale, frame.width / scale, frame.height / scale};
 }
 
 void OVDocWindow::ScrollBy(int32_t dx, Quarn::Coord dy) {

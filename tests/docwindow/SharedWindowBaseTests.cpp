@@ -7,16 +7,26 @@
 #include "dbcore/KTFile.h"
 #include "dbcore/KTPosition.h"
 #include "docwindow/OVDocWindow.h"
-#include "layout/render/LayoutObjectRenderProxyManager.h"
+#include "docwindow/controllers/DocViewController.h"
+#include "docwindow/controllers/DocWinControllerWin32.h"
+#include "docwindow/host/CTopLevelView.h"
+#include "docwindow/host/TopLevelViewWin32.h"
+#include "layout/objects/LayoutObjectView.h"
+#include "layout/render/LayoutView.h"
+#include "layout/render/LayoutViewController.h"
 #include "layout/render/WindowRefreshCoordinator.h"
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVLayout.h"
 #include "print/DSDocPreviewController.h"
+#include "viewkit/Viewkit.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
 
 namespace {
 
 using Quarn::LayoutObject;
-using Manager = LayoutObjectRenderProxyManager;
 
 class SharedWindowBaseTest : public DocWindowFixture {
 protected:
@@ -26,6 +36,36 @@ protected:
         ASSERT_NE(window->GetRowSet(), nullptr);
     }
     Quarn::OVLayout& Layout() const { return *window->GetLayout(); }
+    // The window's views built anew for the layout's objects as they are now.
+    void RebuildViews() {
+        window->GetDocViewController()->SetNeedsUpdate(1);
+        window->GetDocViewController()->UpdateIfNeeded();
+        Viewkit::DeliverPostedMessages();
+        top = window->GetWindowController()->GetTopLevelView()->GetTopLevelView();
+    }
+    // The view that shows the object in the form; none when it has none.
+    IView* ViewOf(const LayoutObject& object) const {
+        IView* found = nullptr;
+        std::function<void(IView*)> visit = [&](IView* view) {
+            auto* objectView = dynamic_cast<LayoutObjectView*>(view);
+            if (objectView && objectView->GetLayoutObjectKey() == object.GetKey()) found = view;
+            for (IView* child : view->GetChildren())
+                if (!found) visit(child);
+        };
+        visit(window->GetLayoutViewController()->GetLayoutView());
+        EXPECT_NE(found, nullptr) << object.GetText().ToUTF8();
+        return found;
+    }
+    // Whether the view is to be drawn again: its rectangle lies in one that the
+    // window scheduled for drawing.
+    bool IsScheduled(IView* view) const {
+        if (!view) return false;
+        const Quarn::CoordRect rect = view->GetBoundingRectOfRectInTermsOfView(view->GetBounds(), top);
+        return std::ranges::any_of(top->GetScheduledRects(),
+                                   [&](const Quarn::CoordRect& scheduled) { return scheduled.Union(rect) == scheduled; });
+    }
+
+    TopLevelViewWin32* top{nullptr};
     // The field of the layout's first field object.
     Quarn::DBFieldSpec FirstField() const {
         for (const auto& object : Layout().GetObjectStore())
@@ -92,6 +132,12 @@ TEST_F(SharedWindowBaseTest, ContentWidthIsKeptOutsideLayoutModeAndMeasuredInIt)
 
     ASSERT_FALSE(window->SetUserMode(Quarn::DataEntryView::kBrowseMode).IsError());
     ASSERT_FALSE(window->SetViewStyle(Quarn::DataEntryView::kTableView).IsError());
+    window->SetNeedsAutoresize();
+    window->UpdateAutoresizeSize(true);
+    EXPECT_EQ(window->GetLayoutContentWidth(), width + 80 - Layout().GetCreateNewFieldColumnWidth());
+    EXPECT_FALSE(window->NeedsAutoresize());
+    // A pass without the window's size marked changed keeps the width.
+    Layout().SetBaseWidth(width);
     window->UpdateAutoresizeSize(true);
     EXPECT_EQ(window->GetLayoutContentWidth(), width + 80 - Layout().GetCreateNewFieldColumnWidth());
 
@@ -99,72 +145,92 @@ TEST_F(SharedWindowBaseTest, ContentWidthIsKeptOutsideLayoutModeAndMeasuredInIt)
     ASSERT_FALSE(window->SetViewStyle(Quarn::DataEntryView::kFormView).IsError());
     Layout().SetBaseWidth(10);
     Layout().SetLayoutFlags(Quarn::OVLayout::kClassicThemeFlag);
+    window->SetNeedsAutoresize();
     window->UpdateAutoresizeSize(true);
     EXPECT_EQ(window->GetLayoutContentWidth(), Layout().GetMinimumContentWidth());
 }
 
-TEST_F(SharedWindowBaseTest, AnchoredObjectsAreMessagedAfterAnAutoresize) {
+TEST_F(SharedWindowBaseTest, AnObjectAnchoredToTheRightWidensTheContentToTheWindow) {
+    Quarn::OVLayout& layout = Layout();
+    const Quarn::Coord stored = layout.GetBaseWidth();
+    window->SetNeedsAutoresize();
+    window->UpdateAutoresizeSize(false);
+    EXPECT_EQ(window->GetLayoutContentWidth(), stored) << "nothing follows the window";
+
+    layout.GetObjectStore().GetAt(0)->SetAnchors(LayoutObject::kAnchorRight | LayoutObject::kAnchorTop);
+    // Twice: the window's room does not shrink from one build of the views to the next.
+    std::vector<double> widths;
+    for (int pass = 0; pass < 2; ++pass) {
+        RebuildViews();
+        window->SetNeedsAutoresize();
+        window->UpdateAutoresizeSize(false);
+        Quarn::CoordRect shown;
+        window->GetScrollableViewBounds(shown);
+        ASSERT_GT(shown.width, stored + 100) << "the window is wider than the layout";
+        EXPECT_EQ(window->GetLayoutContentWidth(), std::floor(shown.width));
+        EXPECT_EQ(window->GetLayoutViewController()->GetLayoutView()->GetFrame().width, std::floor(shown.width));
+        widths.push_back(shown.width);
+    }
+    EXPECT_EQ(widths[0], widths[1]);
+}
+
+TEST_F(SharedWindowBaseTest, AnchoredObjectsAreRedrawnAfterAnAutoresize) {
     Quarn::OVLayout& layout = Layout();
     layout.GetObjectStore().RemoveAll();
-    LayoutObject& fixed = layout.AddTextObject(u"fixed", {0, 0, 10, 10});
-    LayoutObject& stretches = layout.AddTextObject(u"wide", {0, 20, 10, 10});
-    stretches.SetAnchors(LayoutObject::kAnchorLeft | LayoutObject::kAnchorRight | LayoutObject::kAnchorTop);
-    LayoutObject& moves = layout.AddTextObject(u"right", {0, 40, 10, 10});
-    moves.SetAnchors(LayoutObject::kAnchorRight | LayoutObject::kAnchorTop);
-    LayoutObject& tall = layout.AddTextObject(u"tall", {0, 60, 10, 10});
+    LayoutObject& fixed = layout.AddTextObject(u"fixed", {20, 100, 60, 20});
+    LayoutObject& wide = layout.AddTextObject(u"wide", {20, 130, 60, 20});
+    wide.SetAnchors(LayoutObject::kAnchorLeft | LayoutObject::kAnchorRight | LayoutObject::kAnchorTop);
+    LayoutObject& right = layout.AddTextObject(u"right", {20, 160, 60, 20});
+    right.SetAnchors(LayoutObject::kAnchorRight | LayoutObject::kAnchorTop);
+    LayoutObject& tall = layout.AddTextObject(u"tall", {20, 190, 60, 20});
     tall.SetAnchors(LayoutObject::kAnchorLeft | LayoutObject::kAnchorTop | LayoutObject::kAnchorBottom);
-    Manager& manager = *window->GetRenderProxyManager();
+    RebuildViews();
 
-    const auto messages = [&] {
-        std::vector<std::pair<uint64_t, uint64_t>> out;
-        for (const Manager::LoggedMessage& m : manager.GetMessageLog())
-            out.push_back({m.objectKey.GetValue(), m.message});
-        return out;
+    struct Case {
+        int32_t kind;
+        std::vector<const LayoutObject*> redrawn;
     };
-    const auto key = [](const LayoutObject& o) { return o.GetKey().GetValue(); };
+    const Case cases[] = {
+        {Quarn::OVLayout::kAutoresizeUnchanged, {}},
+        {Quarn::OVLayout::kAutoresizeAnchored, {&wide, &right}},
+        {Quarn::OVLayout::kAutoresizeAll, {&fixed, &wide, &right, &tall}},
+    };
+    for (const Case& c : cases) {
+        top->ClearScheduledRects();
+        window->UpdateAnchoredObjects(c.kind);
+        for (const LayoutObject* object : {&fixed, &wide, &right, &tall}) {
+            const bool expected = std::ranges::find(c.redrawn, object) != c.redrawn.end();
+            EXPECT_EQ(IsScheduled(ViewOf(*object)), expected) << "kind " << c.kind << ", " << object->GetText().ToUTF8();
+        }
+    }
 
-    manager.ClearMessageLog();
-    window->UpdateAnchoredObjects(Quarn::OVLayout::kAutoresizeUnchanged);
-    EXPECT_TRUE(messages().empty());
-
-    window->UpdateAnchoredObjects(Quarn::OVLayout::kAutoresizeAnchored);
-    EXPECT_EQ(messages(),
-              (std::vector<std::pair<uint64_t, uint64_t>>{{key(stretches), Manager::kNewFrameMessage},
-                                                          {key(moves), Manager::kRedisplayMessage}}));
-
-    manager.ClearMessageLog();
-    window->UpdateAnchoredObjects(Quarn::OVLayout::kAutoresizeAll);
-    EXPECT_EQ(messages(),
-              (std::vector<std::pair<uint64_t, uint64_t>>{{key(fixed), Manager::kRedisplayMessage},
-                                                          {key(stretches), Manager::kNewFrameMessage},
-                                                          {key(moves), Manager::kRedisplayMessage},
-                                                          {key(tall), Manager::kNewFrameMessage}}));
-
-    // The active object's own object is told its bounds changed, later.
+    // The active object's own view is told its bounds changed, later.
     // A text takes no entry; the state is written as an entry would leave it.
-    ASSERT_FALSE(
-        window->GetActiveObject()->Enter(Quarn::ActiveObjectBase::kTextKind, moves.GetKey()).IsError());
-    manager.ClearMessageLog();
+    ASSERT_FALSE(window->GetActiveObject()->Enter(Quarn::ActiveObjectBase::kTextKind, right.GetKey()).IsError());
+    Viewkit::DeliverPostedMessages();
+    top->ClearScheduledRects();
+    const size_t waiting = Viewkit::GetPostedMessageCount();
     window->UpdateAnchoredObjects(Quarn::OVLayout::kAutoresizeAnchored);
-    ASSERT_EQ(manager.GetMessageLog().size(), 2u);
-    EXPECT_EQ(manager.GetMessageLog()[1].message, Manager::kBoundsChangedMessage);
-    EXPECT_TRUE(manager.GetMessageLog()[1].posted);
+    EXPECT_TRUE(IsScheduled(ViewOf(wide)));
+    EXPECT_FALSE(IsScheduled(ViewOf(right)));
+    EXPECT_EQ(Viewkit::GetPostedMessageCount(), waiting + 1);
 }
 
 TEST_F(SharedWindowBaseTest, ObjectsInAGroupAreJudgedWithTheGroupsAnchors) {
     Quarn::OVLayout& layout = Layout();
     layout.GetObjectStore().RemoveAll();
-    LayoutObject* group = layout.AddObject(LayoutObject::kGroupObject, {0, 0, 50, 50});
+    LayoutObject* group = layout.AddObject(LayoutObject::kGroupObject, {20, 100, 50, 50});
     ASSERT_NE(group, nullptr);
     group->SetAnchors(LayoutObject::kAnchorRight | LayoutObject::kAnchorTop);
-    LayoutObject& inside = layout.AddTextObject(u"in", {0, 0, 10, 10});
+    LayoutObject& inside = layout.AddTextObject(u"in", {30, 110, 20, 20});
     inside.SetParentKey(group->GetKey());
-    window->GetRenderProxyManager()->ClearMessageLog();
+    LayoutObject& outside = layout.AddTextObject(u"out", {100, 110, 20, 20});
+    RebuildViews();
+    top->ClearScheduledRects();
     window->UpdateAnchoredObjects(Quarn::OVLayout::kAutoresizeAnchored);
-    const auto& log = window->GetRenderProxyManager()->GetMessageLog();
-    ASSERT_EQ(log.size(), 2u);
-    EXPECT_EQ(log[0].objectKey, group->GetKey());
-    EXPECT_EQ(log[1].objectKey, inside.GetKey()) << "a fixed object in a moving group is redisplayed";
+    EXPECT_TRUE(IsScheduled(ViewOf(*group)));
+    EXPECT_TRUE(IsScheduled(ViewOf(inside))) << "a fixed object in a moving group is redrawn";
+    EXPECT_FALSE(IsScheduled(ViewOf(outside)));
 }
 
 TEST_F(SharedWindowBaseTest, TheColumnListHasTheBodysFieldsWithTheirSortIndicators) {

@@ -8,6 +8,7 @@
 #include "docwindow/controllers/ScrollerViewController.h"
 #include "entry/ProActiveObjectHandler.h"
 #include "layout/objects/ActiveTextView.h"
+#include "layout/render/LayoutObjectRenderProxyManager.h"
 #include "layout/render/WindowRefreshCoordinator.h"
 #include "layoutmode/views/ProLayoutViewController.h"
 #include "layoutmode/views/SelectionViewManager.h"
@@ -127,8 +128,9 @@ void DocViewController::UpdateIfNeeded() {
         mSelectionViewManager.reset();
     }
     RelayoutAuxiliaryViews();
+    // What was asked of the old views, and what was drawn for them, goes with them.
     (void)window->GetRefreshCoordinator().Reset();
-    // The purge of the render caches comes here once they keep state across passes.
+    if (LayoutObjectRenderProxyManager* proxies = window->GetRenderProxyManager()) proxies->PurgeRenderCaches();
     window->UpdateAutoresizeSize(true);
     mLayoutViewController->BuildViews();
     if (mSelectionViewManager) mSelectionViewManager->RebuildViews();

@@ -295,7 +295,9 @@ void ScrollerViewController::Layout() {
     ScrollView* scrollView = GetScrollView();
     CVScrollableContent* content = scrollView ? scrollView->GetContentView() : nullptr;
     if (!content) return;
-    CoordRect rect = content->GetFrame();
+    // From the whole scroll view each time, where the scroll view puts its
+    // content view first: laid out again, the content must not shrink again.
+    CoordRect rect{0, 0, scrollView->GetBounds().width, scrollView->GetBounds().height};
     // The scroll view keeps no scroll bar views here, so the toggle area and
     // the classic scroll bars always take their room.
     if (const CVToggleArea* toggleArea = mToggleViewController ? GetToggleArea() : nullptr) {

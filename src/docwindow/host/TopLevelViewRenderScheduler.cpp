@@ -100,7 +100,7 @@ void TopLevelViewRenderScheduler::PrepareViews() {
     // brings what it has up to date.
     if (DocViewController* controller = window->GetDocViewController()) controller->UpdateIfNeeded();
     else window->UpdateViewsIfNeeded();
-    if (window->NeedsAutoresize()) window->UpdateAutoresizeSize(true);
+    window->UpdateAutoresizeSize(false);
     coordinator.Flush(false);
     Viewkit::DeliverPostedMessages();
     LayoutObjectRenderProxyManager* proxies = window->GetRenderProxyManager();

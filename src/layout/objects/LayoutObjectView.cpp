@@ -444,13 +444,17 @@ Quarn::CoordRect LayoutObjectView::ComputeFrameRect(Quarn::CoordRect* unrotated)
     const LayoutObject* object = GetLayoutObject();
     if (!object) return {};
     CoordRect frame = mBehavior ? mBehavior->GetBounds() : object->GetBounds();
-    // Object bounds are layout coordinates; a view inside another object's
-    // view is placed relative to that one's object.
+    // Object bounds are layout coordinates as stored; the engine places them
+    // where the window's size puts objects that follow its edges. A view
+    // inside another object's view is placed relative to that one's object.
+    const Quarn::OVLayout* layout = mWindow ? mWindow->GetLayout() : nullptr;
+    if (layout) frame = layout->AutoresizeRect(*object, frame);
     if (!HasViewFlag(kBuiltApartFlag))
         if (auto* container = dynamic_cast<LayoutObjectView*>(GetParent()))
             if (const LayoutObject* outer = container->GetLayoutObject()) {
-                frame.x -= outer->GetBounds().x;
-                frame.y -= outer->GetBounds().y;
+                const CoordRect placed = layout ? layout->GetAutoresizedBounds(*outer) : outer->GetBounds();
+                frame.x -= placed.x;
+                frame.y -= placed.y;
             }
     if (unrotated) *unrotated = {0, 0, frame.width, frame.height};
     if (IsTableBody() && mWindow && mWindow->GetUserMode() < DataEntryView::kPreviewMode) {

@@ -177,6 +177,11 @@ void LayoutObjectRenderProxyManager::SendQueuedViewUpdates() {
         IView::SendMessage(viewID, nullptr, kDeferredContentMessage, 0);
 }
 
+void LayoutObjectRenderProxyManager::PurgeRenderCaches() {
+    mBoxRenderers->Clear();
+    mFieldBitmaps->InvalidateAll();
+}
+
 void LayoutObjectRenderProxyManager::InvalidateObjectAppearance(const Quarn::KTAbstractKey& objectKey) {
     // The boxes were built from the old style.
     mBoxRenderers->RemoveObject(objectKey);
@@ -433,14 +438,12 @@ uint64_t LayoutObjectRenderProxyManager::FindViewIDOfObject(const Quarn::KTAbstr
 
 void LayoutObjectRenderProxyManager::SendMessageToObjectProxies(const Quarn::KTAbstractKey& objectKey,
                                                                 uint64_t message) {
-    mLog.push_back({Quarn::KTSerialKey<9>(objectKey), message, false});
     ForEachProxyOfObject([this, message](LayoutObjectRenderProxy& p) { Deliver(p, message, false); }, nullptr,
                          objectKey);
 }
 
 void LayoutObjectRenderProxyManager::PostMessageToObjectProxies(const Quarn::KTAbstractKey& objectKey,
                                                                 uint64_t message) {
-    mLog.push_back({Quarn::KTSerialKey<9>(objectKey), message, true});
     ForEachProxyOfObject(
         [this, message](LayoutObjectRenderProxy& p) {
             if (!AreMessagesSuppressed()) IView::PostMessage(p.GetViewID(), nullptr, message, 0);

@@ -60,14 +60,6 @@ public:
     static constexpr uint64_t kVisibilityMessage = 10019;
     static constexpr uint64_t kDeferredRemovalMessage = 10020;
 
-    /// What the window asked for through SendMessageToObjectProxies and
-    /// PostMessageToObjectProxies, kept whether or not a view heard it.
-    struct LoggedMessage {
-        Quarn::KTSerialKey<9> objectKey;
-        uint64_t message{0};
-        bool posted{false};
-    };
-
     using Filter = std::function<bool(LayoutObjectRenderProxy&)>;
     using Action = std::function<void(LayoutObjectRenderProxy&)>;
 
@@ -122,6 +114,9 @@ public:
     void FlushPendingPortalUpdates();
     void QueueViewForUpdate(uint64_t viewID) { mQueuedViews.insert(viewID); }
     void SendQueuedViewUpdates();
+    /// Drops the built style boxes and marks every field picture for drawing
+    /// anew: the views are being rebuilt.
+    void PurgeRenderCaches();
     void InvalidateObjectAppearance(const Quarn::KTAbstractKey& objectKey);
     void InvalidateAllAppearances();
     void RedrawObjectViews(const Quarn::KTAbstractKey& objectKey);
@@ -162,9 +157,6 @@ public:
     /// Posts the message to every proxy of the object for a later pass.
     void PostMessageToObjectProxies(const Quarn::KTAbstractKey& objectKey, uint64_t message);
 
-    const std::vector<LoggedMessage>& GetMessageLog() const { return mLog; }
-    void ClearMessageLog() { mLog.clear(); }
-
     /// The cursor that proxies share to reach the records the views show.
     Quarn::DBRecordCursor& GetRecordCursor();
 
@@ -199,7 +191,6 @@ private:
     Quarn::RefCountedObjPtr<Quarn::DBRecordCursor> mRecordCursor;
     bool mHasPendingPortalUpdates{false};
     bool mForceMessages{false};
-    std::vector<LoggedMessage> mLog;
     std::unique_ptr<BoxRendererCache> mBoxRenderers;
     std::unique_ptr<FieldBitmapCache> mFieldBitmaps;
 };

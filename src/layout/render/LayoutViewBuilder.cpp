@@ -6,6 +6,7 @@
 #include "layout/objects/PopoverLayoutObjectView.h"
 #include "layout/render/LayoutBackgroundView.h"
 #include "layout/render/LayoutMsgView.h"
+#include "layout/render/LayoutObjectRenderProxyManager.h"
 #include "layout/render/LayoutView.h"
 #include "layout/render/LayoutViewController.h"
 #include "layout/render/rows/PartsView.h"
@@ -288,8 +289,13 @@ void LayoutViewBuilder::UpdateLayoutViewSize(PartsView& partsView) {
     // Object bounds are layout coordinates from the layout's top, so the views
     // that hold them span the layout from there.
     const Quarn::CoordRect extent{0, 0, width, top + height};
+    const Quarn::CoordSize before = partsView.GetFrame().Size();
     partsView.SetFrame(extent);
     if (!(mLayoutView->GetFrame() == extent)) mLayoutView->SetFrame(extent);
+    // Views built at the old size take their places at the new one; views built
+    // just now are placed already.
+    const bool resized = !(before == extent.Size()) && before.width > 0 && before.height > 0;
+    if (resized && mProxyManager) mProxyManager->RepositionAnchoredViews(&partsView);
     partsView.UpdatePartBlocks();
     partsView.RefreshDirtyPartBlocks();
 }

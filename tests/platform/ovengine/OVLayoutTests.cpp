@@ -182,6 +182,9 @@ TEST_F(StoredLayoutsTest, AnchoredObjectsFollowTheViewsSize) {
 
     EXPECT_EQ(form.SetAutoresizeViewSize({800, 400}), OVLayout::kAutoresizeAll);
     EXPECT_EQ(form.GetAutoresizeGrowth(), (CoordSize{200, 120}));
+    EXPECT_EQ(form.GetLayoutWidth(), 800);
+    EXPECT_EQ(form.GetLayoutHeight(), 400);
+    EXPECT_EQ(form.GetBaseWidth(), 600);
     for (size_t i = 0; i < std::size(cases); ++i)
         EXPECT_EQ(form.GetAutoresizedBounds(*objects[i]), cases[i].shown) << cases[i].what;
     EXPECT_EQ(form.GetAutoresizedBounds(*group), (CoordRect{400, 100, 300, 100}));

@@ -126,7 +126,8 @@ Quarn::Coord PartsView::CalcHeight(bool withSubSummaries) const {
         const bool subSummary = part->GetType() == Quarn::LayoutPart::kLeadingSubSummaryPart ||
                                 part->GetType() == Quarn::LayoutPart::kTrailingSubSummaryPart;
         if (subSummary && !withSubSummaries) continue;
-        height += part->GetHeight();
+        // The body also takes what the window's room below the layout gives it.
+        height += part->GetHeight() + layout->GetPartExtraHeight(index);
     }
     return height;
 }
