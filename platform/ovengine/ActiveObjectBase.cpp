@@ -265,6 +265,11 @@ LayoutObject* ActiveObjectBase::GetLayoutObj() const {
     return layout && IsActive() ? layout->GetObjectStore().Get(mObjKey) : nullptr;
 }
 
+CoordRect ActiveObjectBase::GetLayoutObjBounds() const {
+    const LayoutObject* object = GetLayoutObj();
+    return object ? mWindow->GetLayout()->GetAutoresizedBounds(*object) : CoordRect();
+}
+
 FieldLayoutObject* ActiveObjectBase::GetFieldLayoutObj() const {
     return dynamic_cast<FieldLayoutObject*>(GetLayoutObj());
 }

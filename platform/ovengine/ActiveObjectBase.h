@@ -205,6 +205,9 @@ public:
     int16_t GetRepetition() const { return mRepetition; }
     /// The layout object in the window's layout now; none once it is gone.
     LayoutObject* GetLayoutObj() const;
+    /// Where the active object's layout object stands at the window's size
+    /// (OVLayout::GetAutoresizedBounds); empty when there is none.
+    CoordRect GetLayoutObjBounds() const;
     LayoutObject* LayoutObj() const { return GetLayoutObj(); }
     const LayoutObject* GetOriginalLayoutObj() const { return GetLayoutObj(); }
     FieldLayoutObject* GetFieldLayoutObj() const;

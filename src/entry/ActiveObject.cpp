@@ -175,9 +175,7 @@ void ActiveObject::OnEnterField(bool, const ViewEvent* event) {
         if (!(event && event->kind == ViewEvent::Kind::MouseDown)) SetOptionFocusItem(1);
         break;
     case kPopupMenuKind: {
-        const LayoutObject* object = GetLayoutObj();
-        mFieldPopupMenu = std::make_unique<OVFieldPopupMenu_Win>(
-            object ? object->GetBounds() : Quarn::CoordRect(), GetWindow().GetScaleFactor());
+        mFieldPopupMenu = std::make_unique<OVFieldPopupMenu_Win>(GetLayoutObjBounds(), GetWindow().GetScaleFactor());
         RevealAfterEnter(event);
         break;
     }

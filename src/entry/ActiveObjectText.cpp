@@ -129,7 +129,7 @@ void ActiveObject::OnLoadField() {
 void ActiveObject::SetupTextOptions() {
     const Quarn::LayoutObject* object = GetLayoutObj();
     const bool scrollBar = HasFlag(kVerticalScrollBarFlag);
-    const CoordRect frame = object ? object->GetBounds() : CoordRect();
+    const CoordRect frame = GetLayoutObjBounds();
     if (GetKind() == kPopupMenuKind) {
         mText->SetTextBorder(frame, {}, XInteractiveText::kBorderFrame);
     } else {

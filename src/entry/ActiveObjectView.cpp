@@ -21,6 +21,7 @@
 #include "layout/render/boxes/StyleImagedBox.h"
 #include "layout/render/rows/PartsView.h"
 #include "ovengine/LayoutObject.h"
+#include "ovengine/OVLayout.h"
 #include "platkit/XText.h"
 #include "viewkit/IGraphics.h"
 #include "viewkit/ScrollView.h"
@@ -373,7 +374,10 @@ Quarn::CoordRect ActiveObjectView::GetActiveFrameDocumentBounds(const ScrollView
     IView* document = scrollView.GetDocumentView();
     if (!object || !mEditView || !document) return bounds;
     LayoutObjectBehavior* behavior = mActiveView->GetBehavior().get();
-    Quarn::CoordRect upright = behavior ? behavior->GetUnrotatedBounds() : object->GetBounds();
+    const Quarn::OVLayout* layout = GetWindow().GetLayout();
+    Quarn::CoordRect upright = behavior ? behavior->GetUnrotatedBounds()
+                               : layout ? layout->GetAutoresizedBounds(*object)
+                                        : object->GetBounds();
     upright.x = 0;
     upright.y = 0;
     upright = mEditView->GetBoundingRectOfRectInTermsOfView(upright, document);

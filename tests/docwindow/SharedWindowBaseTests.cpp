@@ -153,6 +153,8 @@ TEST_F(SharedWindowBaseTest, ContentWidthIsKeptOutsideLayoutModeAndMeasuredInIt)
 TEST_F(SharedWindowBaseTest, AnObjectAnchoredToTheRightWidensTheContentToTheWindow) {
     Quarn::OVLayout& layout = Layout();
     const Quarn::Coord stored = layout.GetBaseWidth();
+    for (const auto& object : layout.GetObjectStore())
+        object->SetAnchors(LayoutObject::kAnchorLeft | LayoutObject::kAnchorTop);
     window->SetNeedsAutoresize();
     window->UpdateAutoresizeSize(false);
     EXPECT_EQ(window->GetLayoutContentWidth(), stored) << "nothing follows the window";

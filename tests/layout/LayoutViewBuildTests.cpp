@@ -80,7 +80,7 @@ TEST_F(LayoutViewBuildTest, UpdatePassBuildsTheFormsPartsAndOneViewPerObjectInsi
         if (view->GetRepetition() != view->GetLayoutObject()->GetFirstRepetition()) continue;
         shown.push_back(view->GetLayoutObjectKey());
         if (std::abs(view->GetLayoutObject()->GetRepetitionsShown()) <= 1) {
-            EXPECT_EQ(view->GetFrame(), view->GetLayoutObject()->GetBounds());
+            EXPECT_EQ(view->GetFrame(), Layout().GetAutoresizedBounds(*view->GetLayoutObject()));
         }
     }
     std::vector<KTSerialKey<9>> objects;
@@ -88,8 +88,10 @@ TEST_F(LayoutViewBuildTest, UpdatePassBuildsTheFormsPartsAndOneViewPerObjectInsi
         objects.push_back(object->GetKey());
     EXPECT_EQ(shown, objects);
 
-    // The layout's extent: its width and the height of the parts shown.
-    EXPECT_EQ(View().GetLayoutBounds(false), (Quarn::CoordRect{0, 0, 640, 60 + 330 + 40}));
+    // The layout's extent: its width (the window's, which the sample's fields
+    // follow) and the height of the parts shown.
+    EXPECT_GT(Layout().GetLayoutWidth(), 640);
+    EXPECT_EQ(View().GetLayoutBounds(false), (Quarn::CoordRect{0, 0, Layout().GetLayoutWidth(), 60 + 330 + 40}));
     EXPECT_TRUE(View().GetObjectViews().empty()) << "browse mode keeps no object map";
 }
 
@@ -195,7 +197,7 @@ TEST_F(LayoutViewBuildTest, PopoversAndNeverShownObjectsGetNoViewsFromTheParts) 
 TEST_F(LayoutViewBuildTest, LayoutBoundsStartBelowTheTopNavigationPart) {
     ASSERT_FALSE(Layout().GetPartList().AddPart(LayoutPart::kTopNavPart, 30).IsError());
     Rebuild();
-    EXPECT_EQ(View().GetLayoutBounds(false), (Quarn::CoordRect{0, 30, 640, 60 + 330 + 40}));
+    EXPECT_EQ(View().GetLayoutBounds(false), (Quarn::CoordRect{0, 30, Layout().GetLayoutWidth(), 60 + 330 + 40}));
     for (int32_t index : View().GetPartsView()->GetShownParts())
         EXPECT_NE(Layout().GetPartList().GetPart(index)->GetType(), LayoutPart::kTopNavPart);
 }

@@ -54,12 +54,21 @@ TEST(SolutionDescription, ReadsBlocksQuotesAndPlacesInOrder) {
     ASSERT_EQ(layout.parts.size(), 2u);
     EXPECT_EQ(layout.parts[1].type, 4);
     ASSERT_EQ(layout.objects.size(), 2u);
+    EXPECT_EQ(layout.objects[1].anchors, 0u) << "no anchors given: the object stays";
     EXPECT_EQ(layout.objects[1].kind, ObjectDef::Kind::kField);
     EXPECT_EQ(layout.objects[1].field, "Name");
     EXPECT_EQ(layout.objects[1].left, 100);
     EXPECT_EQ(layout.objects[1].top, 50);
     EXPECT_EQ(layout.objects[1].width, 150);
     EXPECT_EQ(layout.objects[1].origin.line, 13);
+
+    std::string anchored = kGoodSolution;
+    const std::string field = "    field Name at=100,50 size=150,20";
+    anchored.replace(anchored.find(field), field.size(), field + " anchors=right,top,left");
+    Solution stretched;
+    ASSERT_EQ(Parse(anchored, &stretched), std::vector<std::string>{});
+    EXPECT_EQ(stretched.layouts[0].objects[1].anchors,
+              ObjectDef::kAnchorLeft | ObjectDef::kAnchorTop | ObjectDef::kAnchorRight);
 
     ASSERT_EQ(solution.scripts[0].steps.size(), 2u);
     EXPECT_EQ(solution.scripts[0].steps[0].stepId, 6);
@@ -115,6 +124,10 @@ TEST(SolutionDescription, EveryMalformedLineIsReportedWithItsLine) {
          "sol.txt:13: the field \"Name\" has only 1 repetition"},
         {"    field Name at=100,50 size=150,20", "    field Name at=100,50 size=150,20 repetitions=x",
          "sol.txt:13: repetitions= needs a whole number"},
+        {"    field Name at=100,50 size=150,20", "    field Name at=100,50 size=150,20 anchors=left,middle",
+         "sol.txt:13: anchors= takes sides from left, top, right, bottom"},
+        {"    text \"Name\" at=10,50 size=80,20", "    text \"Name\" at=10,50 size=80,20 anchors=right,right",
+         "sol.txt:12: anchors= takes sides"},
     };
     for (const Case& c : cases) {
         std::string text = kGoodSolution;

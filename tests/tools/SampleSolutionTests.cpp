@@ -210,6 +210,13 @@ TEST_F(BuiltSample, HasTheFormAndListLayoutsInOrder) {
             object->GetFieldSpec().GetFieldKey() == FieldKey("Other Phones"))
             phones = object.get();
     ASSERT_NE(phones, nullptr);
+    // The left column's fields stretch with the window, the right column moves with its right edge.
+    EXPECT_EQ(field.GetConstrainedAutoresizingFlags(), Quarn::LayoutObject::kAnchorLeft |
+                                                           Quarn::LayoutObject::kAnchorTop |
+                                                           Quarn::LayoutObject::kAnchorRight);
+    EXPECT_EQ(phones->GetConstrainedAutoresizingFlags(),
+              Quarn::LayoutObject::kAnchorRight | Quarn::LayoutObject::kAnchorTop);
+    EXPECT_EQ(label.GetConstrainedAutoresizingFlags(), Quarn::LayoutObject::kAnchorLeft | Quarn::LayoutObject::kAnchorTop);
     EXPECT_EQ(phones->GetRepetitionsShown(), 3);
     EXPECT_EQ(phones->GetFirstRepetition(), 1);
     EXPECT_EQ(phones->GetBounds().height.Value(), 60);

@@ -45,6 +45,15 @@ constexpr std::array<NamedNumber, 2> kLayoutViews{{
 
 constexpr int32_t kBodyPart = 4;
 
+// The sides of the layout (or of what it lies in) that an object keeps its
+// distance to when the window is larger than the layout.
+constexpr std::array<NamedNumber, 4> kAnchorSides{{
+    {"left", ObjectDef::kAnchorLeft},
+    {"top", ObjectDef::kAnchorTop},
+    {"right", ObjectDef::kAnchorRight},
+    {"bottom", ObjectDef::kAnchorBottom},
+}};
+
 enum class StepParameter { kNone, kLayout, kRecord };
 
 struct StepKind {
@@ -360,7 +369,26 @@ private:
         object.top = at->second;
         object.width = size->first;
         object.height = size->second;
+        if (l.HasAttribute("anchors")) {
+            const auto anchors = Anchors(l.Attribute("anchors"));
+            if (!anchors)
+                return Report(l.origin, "anchors= takes sides from " + Choices(kAnchorSides) + ", separated by commas");
+            object.anchors = *anchors;
+        }
         mSolution.layouts.back().objects.push_back(std::move(object));
+    }
+
+    // "right,top": the sides named, each once at most; none for an unknown side.
+    static std::optional<uint32_t> Anchors(std::string_view text) {
+        uint32_t sides = 0;
+        while (true) {
+            const size_t comma = text.find(',');
+            const auto side = Lookup(kAnchorSides, text.substr(0, comma));
+            if (!side || (sides & uint32_t(*side)) != 0) return std::nullopt;
+            sides |= uint32_t(*side);
+            if (comma == std::string_view::npos) return sides;
+            text.remove_prefix(comma + 1);
+        }
     }
 
     void CheckNames(const auto& items, std::string_view what);
@@ -388,10 +416,10 @@ constexpr std::array<LineKind, 16> kLineKinds{{
     {"part", "part header|body|footer height=<height>", Block::kLayout, 1, 1, "height", "", &Parser::OnPart},
     {"field",
      "field <field> at=<left>,<top> size=<width>,<height> [repetitions=<count>] [across] [tabmoves] "
-     "[entermoves]",
-     Block::kLayout, 1, 1, "at size", "across tabmoves entermoves", &Parser::OnLayoutField, "repetitions"},
-    {"text", "text <text> at=<left>,<top> size=<width>,<height>", Block::kLayout, 1, 1, "at size", "",
-     &Parser::OnText},
+     "[entermoves] [anchors=<sides>]",
+     Block::kLayout, 1, 1, "at size", "across tabmoves entermoves", &Parser::OnLayoutField, "repetitions anchors"},
+    {"text", "text <text> at=<left>,<top> size=<width>,<height> [anchors=<sides>]", Block::kLayout, 1, 1,
+     "at size", "", &Parser::OnText, "anchors"},
     {"records", "records <table> file=<file name>", Block::kNone, 1, 1, "file", "", &Parser::OnRecords},
     {"theme", "theme <name>", Block::kNone, 1, 1, "", "", &Parser::OnTheme},
     {"style", "style <kind> <property> <value>...", Block::kTheme, 3, 6, "", "", &Parser::OnStyle},

@@ -80,6 +80,10 @@ struct ObjectDef {
     int32_t height{0};
     int32_t repetitions{1}; // a field's shown repetitions, sharing its size
     bool across{false};     // the repetitions lie side by side, not stacked
+    /// The sides the object keeps its distance to as the window grows; none
+    /// given: left and top, the object stays where it is.
+    enum Anchor : uint32_t { kAnchorLeft = 0x1, kAnchorTop = 0x2, kAnchorRight = 0x4, kAnchorBottom = 0x8 };
+    uint32_t anchors{0};
 };
 
 struct LayoutDef {

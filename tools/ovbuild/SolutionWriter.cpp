@@ -144,13 +144,14 @@ private:
             for (const ObjectDef& object : def.objects) {
                 const Quarn::CoordRect bounds{object.left, object.top, object.width, object.height};
                 if (object.kind == ObjectDef::Kind::kText) {
-                    layout.AddTextObject(Text(object.text), bounds);
+                    Anchor(layout.AddTextObject(Text(object.text), bounds), object.anchors);
                     continue;
                 }
                 const TableDef& tableDef = solution.tables[table];
                 const size_t field = IndexOf(tableDef.fields, FindField(tableDef, object.field));
                 Quarn::LayoutObject& added = layout.AddFieldObject(
                     Quarn::DBFieldSpec(occurrenceKey, mFieldKeys[table][field]), bounds);
+                Anchor(added, object.anchors);
                 // The description gives the box of all the repetitions together,
                 // as the object's bounds hold them.
                 added.SetRepetitionsShown(int16_t(object.across ? -object.repetitions : object.repetitions));
@@ -165,6 +166,21 @@ private:
             if (Failed(error, "cannot make the layout \"" + def.name + "\"", problem)) return false;
         }
         return true;
+    }
+
+    static void Anchor(Quarn::LayoutObject& object, uint32_t sides) {
+        if (sides == 0) return;
+        using Quarn::LayoutObject;
+        constexpr std::pair<uint32_t, uint32_t> kSides[] = {
+            {ObjectDef::kAnchorLeft, LayoutObject::kAnchorLeft},
+            {ObjectDef::kAnchorTop, LayoutObject::kAnchorTop},
+            {ObjectDef::kAnchorRight, LayoutObject::kAnchorRight},
+            {ObjectDef::kAnchorBottom, LayoutObject::kAnchorBottom},
+        };
+        uint32_t anchors = 0;
+        for (const auto& [side, flag] : kSides)
+            if (sides & side) anchors |= flag;
+        object.SetAnchors(anchors);
     }
 
     // The theme is kept with each layout that uses it.

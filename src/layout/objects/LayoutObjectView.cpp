@@ -443,12 +443,14 @@ void LayoutObjectView::Restyle() {
 Quarn::CoordRect LayoutObjectView::ComputeFrameRect(Quarn::CoordRect* unrotated) {
     const LayoutObject* object = GetLayoutObject();
     if (!object) return {};
-    CoordRect frame = mBehavior ? mBehavior->GetBounds() : object->GetBounds();
     // Object bounds are layout coordinates as stored; the engine places them
-    // where the window's size puts objects that follow its edges. A view
-    // inside another object's view is placed relative to that one's object.
+    // where the window's size puts objects that follow its edges (a behaviour
+    // answers them placed). A view inside another object's view is placed
+    // relative to that one's object.
     const Quarn::OVLayout* layout = mWindow ? mWindow->GetLayout() : nullptr;
-    if (layout) frame = layout->AutoresizeRect(*object, frame);
+    CoordRect frame = mBehavior ? mBehavior->GetBounds()
+                      : layout  ? layout->GetAutoresizedBounds(*object)
+                                : object->GetBounds();
     if (!HasViewFlag(kBuiltApartFlag))
         if (auto* container = dynamic_cast<LayoutObjectView*>(GetParent()))
             if (const LayoutObject* outer = container->GetLayoutObject()) {
@@ -740,7 +742,9 @@ void LayoutObjectView::DrawView(IGraphics& graphics, const Quarn::CoordRect&) {
     graphics.SetAntiAlias(true);
     const LayoutObject* object = GetLayoutObject();
     if (!object || object->GetType() != LayoutObject::kLineObject) return;
-    const CoordRect rect{0, 0, object->GetBounds().width, object->GetBounds().height};
+    const Quarn::OVLayout* layout = mWindow ? mWindow->GetLayout() : nullptr;
+    const CoordRect placed = layout ? layout->GetAutoresizedBounds(*object) : object->GetBounds();
+    const CoordRect rect{0, 0, placed.width, placed.height};
     const StyleImagedBox* box = GetStyleBox(rect, OVStyle::kSelf, BehaviorState());
     const double w = box ? box->borders.TopWidth() : 1;
     if (w <= 0) return;

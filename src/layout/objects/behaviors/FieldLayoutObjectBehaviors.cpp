@@ -86,9 +86,9 @@ Coord GetRepetitionDividerWidth(LayoutObjectBehavior& behavior) {
 CoordRect GetRepetitionFrame(LayoutObjectBehavior& behavior, int16_t repetition, int32_t rotation) {
     const Quarn::LayoutObject* object = behavior.GetLayoutObject();
     const auto* field = dynamic_cast<const FieldLayoutObject*>(object);
-    if (!field) return object ? object->GetBounds() : CoordRect{};
+    if (!field) return object ? behavior.AutoresizeRect(object->GetBounds()) : CoordRect{};
     const FieldRepetitions repetitions = FieldRepetitions::Of(field);
-    const CoordRect frame = field->CalcFieldFrame(repetition - repetitions.first + 1);
+    const CoordRect frame = behavior.AutoresizeRect(field->CalcFieldFrame(repetition - repetitions.first + 1));
     if (!repetitions.IsRepeating() || repetitions.IsFirst(repetition) || frame.IsEmpty()) return frame;
     return CutLeadingEdge(frame, GetRepetitionDividerWidth(behavior), repetitions.AreHorizontal(), rotation);
 }

@@ -88,7 +88,13 @@ LayoutObject* LayoutObjectBehavior::GetLayoutObject() {
 
 Quarn::CoordRect LayoutObjectBehavior::GetBounds() {
     const LayoutObject* object = GetLayoutObject();
-    return object ? object->GetBounds() : Quarn::CoordRect{};
+    return object ? AutoresizeRect(object->GetBounds()) : Quarn::CoordRect{};
+}
+
+Quarn::CoordRect LayoutObjectBehavior::AutoresizeRect(const Quarn::CoordRect& rect) {
+    const LayoutObject* object = GetLayoutObject();
+    const Quarn::OVLayout* layout = mWindow ? mWindow->GetLayout() : nullptr;
+    return object && layout ? layout->AutoresizeRect(*object, rect) : rect;
 }
 
 Quarn::CoordRect LayoutObjectBehavior::GetUnrotatedBounds() {

@@ -54,9 +54,15 @@ public:
     virtual Quarn::LayoutObject* FetchLayoutObject(bool forget);
     virtual const Quarn::LayoutObject* GetLayoutObjectConst();
     virtual Quarn::LayoutObject* GetLayoutObject();
+    /// Where the view shows the object: its bounds as stored, placed where
+    /// the window's size puts an object anchored as it is.
     virtual Quarn::CoordRect GetBounds();
     virtual Quarn::CoordRect GetUnrotatedBounds();
+    /// `rect` is stored bounds, as every change of them is.
     virtual void SetBounds(const Quarn::CoordRect& rect, bool flag);
+    /// A rectangle laid out in the object's stored bounds (one repetition of
+    /// a field), placed as the object stands at the window's size.
+    Quarn::CoordRect AutoresizeRect(const Quarn::CoordRect& rect);
     virtual Quarn::OVWindowModel* GetWindowModel() const;
     virtual DSDocWindow* GetDocWindow() const;
     virtual int16_t GetRepetition() const { return 1; }
