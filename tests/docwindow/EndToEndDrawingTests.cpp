@@ -199,6 +199,69 @@ TEST_F(EndToEndDrawingTest, TheFormsFieldsAndTheListsRowsAreDrawn) {
     EXPECT_NE(ada, pixelsOfFirstField(loaded[1]));
 }
 
+// The sample's form stretches its left column's fields with the window and
+// moves its right column with the window's right edge: a narrower window
+// draws the fields narrower and the photo further left, and Orders, anchored
+// to nothing but the layout's top left, stays where it is.
+TEST_F(EndToEndDrawingTest, AnchoredFieldsFollowTheWindowsWidth) {
+    Draw();
+    const auto fieldView = [&](const char16_t* name) -> IView* {
+        for (IView* child : GetLayoutView()->GetPartsView()->GetChildren()) {
+            const auto* view = dynamic_cast<LayoutObjectView*>(child);
+            const Quarn::LayoutObject* object = view ? view->GetLayoutObject() : nullptr;
+            if (object && object->GetType() == Quarn::LayoutObject::kFieldObject &&
+                object->GetFieldSpec().GetName(window->GetFileUser()) == name)
+                return child;
+        }
+        ADD_FAILURE() << "no view of " << Quarn::unistring(name).ToUTF8();
+        return nullptr;
+    };
+    IView* email = fieldView(u"Email");
+    IView* photo = fieldView(u"Photo");
+    IView* orders = fieldView(u"Orders");
+    ASSERT_TRUE(email && photo && orders);
+    const CoordRect emailBefore = InPicture(*email->GetParent(), email->GetFrame());
+    const CoordRect photoBefore = InPicture(*photo->GetParent(), photo->GetFrame());
+    const CoordRect ordersBefore = InPicture(*orders->GetParent(), orders->GetFrame());
+    // Right of the stretched fields, the photo keeps the layout's own gap to them.
+    EXPECT_EQ(photoBefore.x - emailBefore.Right(), 440 - 400);
+
+    CoordRect shownBefore;
+    window->GetScrollableViewBounds(shownBefore);
+    constexpr int kNarrower = 300;
+    const HWND frame = window->GetWindowController()->GetFrameHWND();
+    RECT bounds{};
+    ASSERT_TRUE(::GetWindowRect(frame, &bounds));
+    ::MoveWindow(frame, bounds.left, bounds.top, bounds.right - bounds.left - kNarrower, bounds.bottom - bounds.top,
+                 TRUE);
+    Win::WindowSurface narrow = Draw();
+
+    // The scroller's content gives up what the window did, less what it
+    // keeps for its scroll bars.
+    CoordRect shown;
+    window->GetScrollableViewBounds(shown);
+    const double lost = shownBefore.width - shown.width;
+    EXPECT_GT(lost, kNarrower - 20);
+    const CoordRect emailAfter = InPicture(*email->GetParent(), email->GetFrame());
+    const CoordRect photoAfter = InPicture(*photo->GetParent(), photo->GetFrame());
+    EXPECT_EQ(emailAfter.x, emailBefore.x);
+    EXPECT_EQ(emailAfter.width, emailBefore.width - lost);
+    EXPECT_EQ(photoAfter.x, photoBefore.x - lost);
+    EXPECT_EQ(photoAfter.width, photoBefore.width);
+    EXPECT_EQ(InPicture(*orders->GetParent(), orders->GetFrame()), ordersBefore);
+    // The picture shows them there: the photo's box where it now stands, and
+    // nothing right of the window's new edge.
+    EXPECT_FALSE(IsBlank(narrow, photoAfter));
+    EXPECT_LE(narrow.width, int(photoBefore.x));
+    const int x = int(emailAfter.Right()) + 10, y = int(emailAfter.y + emailAfter.height / 2);
+    ASSERT_LT(x, int(photoAfter.x));
+    EXPECT_TRUE(IsBlank(narrow, {double(x), double(y), 10, 1})) << "the stretched field ends where it now ends";
+
+    const std::string path = mFiles.GetPath() + "/narrow.png";
+    ASSERT_FALSE(WriteWindowPicturePNG(host->GetSafeHwnd(), Quarn::UniversalPath::FromPlatform(path)).IsError());
+    EXPECT_GT(std::filesystem::file_size(path), 0u);
+}
+
 // The sample's "Other Phones" keeps three numbers: the form shows them in
 // three frames stacked in the field's box, each with its own number, and the
 // theme's shadow under each frame shows in the picture below the field.
