@@ -13,6 +13,7 @@
 #include "ovengine/OVWindowModel.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace Quarn {
 
@@ -87,6 +88,15 @@ DBError DataEntryView::FindAllRecords(const KTAbstractKey& keepRow) {
 
 void DataEntryView::SetFoundSet(DBRowSet* rowSet, uint64_t currentOffset) {
     mCursor = new DBRecordCursor(rowSet, currentOffset);
+}
+
+int32_t DataEntryView::FindOwningViewPartType(const LayoutObject& object) const {
+    if (!mLayout) return kNoViewPart;
+    const LayoutObjectStore& store = mLayout->GetObjectStore();
+    const std::vector<LayoutObject*> ancestors = store.GetAncestors(object);
+    const LayoutObject& outermost = ancestors.empty() ? object : *ancestors.back();
+    const LayoutPart* part = mLayout->GetPartList().GetPart(mLayout->FindPart(outermost));
+    return part ? part->GetType() : kNoViewPart;
 }
 
 DBError DataEntryView::GotoLayout(const KTAbstractKey& layoutKey) {

@@ -17,6 +17,7 @@ class DBFileUser;
 class DBRecordCursor;
 class DBRequestSet;
 class DBRowSet;
+class LayoutObject;
 class OVFileUser;
 class OVLayout;
 class OVSession;
@@ -56,6 +57,10 @@ public:
 
     /// The layout shown; none for a file without layouts.
     OVLayout* GetLayout() const { return mLayout.get(); }
+    /// The kind of the view part that shows the object: the type of the part
+    /// its outermost object list lies in; kNoViewPart when it lies in none.
+    static constexpr int32_t kNoViewPart = 9;
+    int32_t FindOwningViewPartType(const LayoutObject& object) const;
     const KTSerialKey<9>& GetLayoutKey() const { return mLayoutKey; }
     /// Shows another layout: loads it, finds all records again when its table
     /// occurrence differs (the current record kept when it is among them), and

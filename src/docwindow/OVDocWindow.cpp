@@ -471,10 +471,6 @@ SelectionViewManager* OVDocWindow::GetSelectionViewManager() const {
     return controller ? controller->GetSelectionViewManager() : nullptr;
 }
 
-OVContentViewController* OVDocWindow::GetViewPartControllerForObject(const Quarn::LayoutObject&) const {
-    return nullptr;
-}
-
 void OVDocWindow::ResolveFieldSpecTable(Quarn::DBFieldSpec& field) const {
     if (field.GetTableAliasKey() != Quarn::KUnknown) return;
     field.Set(mCurrentFieldSpec.GetTableAliasKey(), field.GetFieldKey(), field.GetRepetition());

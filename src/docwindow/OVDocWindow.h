@@ -205,7 +205,8 @@ public:
     ScrollerViewController* GetScrollerViewController() const;
     /// The layout-mode selection manager; none while the window has none.
     SelectionViewManager* GetSelectionViewManager() const;
-    /// The view controller of the view part that holds the object; none yet.
+    /// The view controller of the view part that holds the object; none for
+    /// an object in no part.
     OVContentViewController* GetViewPartControllerForObject(const Quarn::LayoutObject& object) const;
 
     /// The first visible, not minimized document window of the platform window
@@ -220,9 +221,11 @@ public:
     /// Makes the next (or previous) record of the found set current.
     void GoToAdjacentRecord(bool next);
 
+    /// The view-part kind of the column-header cells of table view.
+    static constexpr int32_t kColumnHeaderPartKind = 10;
     /// The view controller of a view part kind (1 header, 7 footer, 10 column
     /// header cell, 12 and 13 navigation parts); the document view controller
-    /// for the others and outside browse and find.
+    /// for the others and outside browse and find; none without one.
     OVContentViewController* GetViewPartController(int32_t partKind) const;
 
     /// Makes the platform window, destroying the one there is first (a re-creation).

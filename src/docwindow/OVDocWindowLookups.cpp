@@ -2,7 +2,10 @@
 
 #include "app/WindowList.h"
 #include "docwindow/DocWindowServices.h"
+#include "docwindow/auxviews/HeaderViewController.h"
+#include "docwindow/controllers/DocViewController.h"
 #include "docwindow/controllers/DocWinControllerWin32.h"
+#include "ovengine/LayoutPart.h"
 #include "platkit/XMLWindow.h"
 
 Quarn::OVWindowModel* OVDocWindow::FindNextVisibleWindow() const {
@@ -44,9 +47,33 @@ bool OVDocWindow::IsWindowActive() const {
     return window && XMLWindow::GetHMDIActive() == window;
 }
 
-OVContentViewController* OVDocWindow::GetViewPartController(int32_t) const {
-    // The auxiliary controllers (header, footer, navigation parts, column
-    // headers) belong to the document view controller; until it makes them
-    // every part kind is answered by the document view controller itself.
-    return nullptr;
+OVContentViewController* OVDocWindow::GetViewPartController(int32_t partKind) const {
+    DocViewController* controller = GetDocViewController();
+    if (!controller) return nullptr;
+    const int32_t mode = GetUserMode();
+    if (mode != kBrowseMode && mode != kFindMode) return controller;
+    const bool multiRow = IsMultiRowView();
+    switch (partKind) {
+    case Quarn::LayoutPart::kHeaderPart:
+        if (IsTableView()) return controller->GetTableHeaderController();
+        if (multiRow) return controller->GetHeaderController();
+        return controller;
+    case Quarn::LayoutPart::kFooterPart:
+        if (multiRow) return controller->GetFooterController();
+        return controller;
+    case kColumnHeaderPartKind:
+        // Table view draws no column-header cells yet, so no controller answers for them.
+        return multiRow ? nullptr : controller;
+    case Quarn::LayoutPart::kTopNavPart:
+        return controller->GetTopNavPartController();
+    case Quarn::LayoutPart::kBottomNavPart:
+        return controller->GetBottomNavPartController();
+    default:
+        return controller;
+    }
+}
+
+OVContentViewController* OVDocWindow::GetViewPartControllerForObject(const Quarn::LayoutObject& object) const {
+    const int32_t kind = FindOwningViewPartType(object);
+    return kind == kNoViewPart ? nullptr : GetViewPartController(kind);
 }

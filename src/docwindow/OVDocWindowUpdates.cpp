@@ -7,7 +7,10 @@
 #include "dbcore/DBRowSet.h"
 #include "docwindow/DocWindowOperations.h"
 #include "docwindow/controllers/DocViewController.h"
+#include "docwindow/auxviews/GutterViewController.h"
+#include "docwindow/auxviews/RulerViewController.h"
 #include "docwindow/controllers/DocWinControllerWin32.h"
+#include "docwindow/controllers/ScrollerViewController.h"
 #include "entry/ActiveObject.h"
 #include "layout/objects/ProLayoutObjectRenderProxyManager.h"
 #include "layout/render/WindowRefreshCoordinator.h"
@@ -88,18 +91,24 @@ void OVDocWindow::InvalidateWindowContent() {
 }
 
 void OVDocWindow::InvalidateColumnHeaders() {
-    // The column headers of table view are rebuilt by their controller, which
-    // comes with the table header.
+    // Table view draws no column headers yet, so there are none to rebuild.
 }
 
 void OVDocWindow::UpdateRulers() {
-    // The rulers and the unit tile belong to the scroller view controller.
+    ScrollerViewController* scroller = GetScrollerViewController();
+    if (!scroller) return;
+    RulerViewController* rulers[] = {scroller->GetHorizontalRulerController(), scroller->GetVerticalRulerController()};
+    scroller->UpdateRulers();
+    for (RulerViewController* ruler : rulers)
+        if (ruler->IsAttached()) ruler->Redraw();
+    scroller->RefreshUnitTile();
 }
 
 void OVDocWindow::ApplyPendingGutterRefresh() {
-    // The gutter controller refreshes when the multi-row gutter is shown; it
-    // comes with the row gutter. The bit is cleared in every case.
+    if ((mPendingUpdates & kPendingRowGutter) == 0) return;
     mPendingUpdates &= ~kPendingRowGutter;
+    DocViewController* controller = GetDocViewController();
+    if (controller && ShouldDisplayMultiRowViewGutter(*this)) controller->GetGutterController()->UpdateCells();
 }
 
 void OVDocWindow::OnIdle(bool busy) {

@@ -6,8 +6,11 @@
 #include "docwindow/DocWindowOperations.h"
 #include "docwindow/DocWindowServices.h"
 #include "docwindow/OVDocWindow.h"
+#include "docwindow/auxviews/HeaderViewController.h"
+#include "docwindow/controllers/DocViewController.h"
 #include "entry/ActiveObject.h"
 #include "ovengine/OVFileUser.h"
+#include "ovengine/OVLayout.h"
 #include "ovengine/OVSession.h"
 #include "platkit/XKeyDown.h"
 #include "platkit/XMLWindow.h"
@@ -332,4 +335,49 @@ TEST_F(ProxyTest, WindowsAreFoundByKindAndTheNextVisibleOne) {
     second->HideWindow();
     EXPECT_EQ(window->FindNextVisibleWindow(), nullptr);
     EXPECT_NE(third->FindNextVisibleWindow(), third);
+}
+
+TEST_F(ProxyTest, ViewPartControllersFollowTheModeAndView) {
+    DocViewController* doc = window->GetDocViewController();
+    ASSERT_NE(doc, nullptr);
+    using Quarn::DataEntryView;
+    using Quarn::LayoutPart;
+    struct Case {
+        int32_t mode;
+        int32_t view;
+        int32_t kind;
+        OVContentViewController* expected;
+    };
+    const Case cases[] = {
+        {DataEntryView::kBrowseMode, DataEntryView::kFormView, LayoutPart::kHeaderPart, doc},
+        {DataEntryView::kBrowseMode, DataEntryView::kFormView, LayoutPart::kFooterPart, doc},
+        {DataEntryView::kBrowseMode, DataEntryView::kFormView, LayoutPart::kBodyPart, doc},
+        {DataEntryView::kBrowseMode, DataEntryView::kFormView, OVDocWindow::kColumnHeaderPartKind, doc},
+        {DataEntryView::kFindMode, DataEntryView::kFormView, LayoutPart::kTopNavPart, doc->GetTopNavPartController()},
+        {DataEntryView::kBrowseMode, DataEntryView::kFormView, LayoutPart::kBottomNavPart,
+         doc->GetBottomNavPartController()},
+        {DataEntryView::kBrowseMode, DataEntryView::kListView, LayoutPart::kHeaderPart, doc->GetHeaderController()},
+        {DataEntryView::kBrowseMode, DataEntryView::kListView, LayoutPart::kFooterPart, doc->GetFooterController()},
+        // Table view draws no column-header cells, so none answers for them.
+        {DataEntryView::kBrowseMode, DataEntryView::kListView, OVDocWindow::kColumnHeaderPartKind, nullptr},
+        {DataEntryView::kFindMode, DataEntryView::kTableView, LayoutPart::kHeaderPart,
+         doc->GetTableHeaderController()},
+        {DataEntryView::kLayoutMode, DataEntryView::kListView, LayoutPart::kHeaderPart, doc},
+        {DataEntryView::kLayoutMode, DataEntryView::kFormView, LayoutPart::kTopNavPart, doc},
+    };
+    for (const Case& c : cases) {
+        ASSERT_FALSE(window->SetViewStyle(c.view).IsError());
+        ASSERT_FALSE(window->SetUserMode(c.mode, false, false).IsError());
+        EXPECT_EQ(window->GetViewPartController(c.kind), c.expected) << c.mode << " " << c.view << " " << c.kind;
+    }
+
+    // An object is answered for by the view part of the part it lies in; one in no part by none.
+    ASSERT_FALSE(window->SetUserMode(DataEntryView::kBrowseMode, false, false).IsError());
+    ASSERT_FALSE(window->SetViewStyle(DataEntryView::kListView).IsError());
+    Quarn::OVLayout& layout = *window->GetLayout();
+    const Quarn::LayoutObject& title = *layout.GetObjectStore().GetAt(0);
+    ASSERT_EQ(layout.GetPartList().GetPart(layout.FindPart(title))->GetType(), LayoutPart::kHeaderPart);
+    EXPECT_EQ(window->GetViewPartControllerForObject(title), doc->GetHeaderController());
+    const Quarn::LayoutObject& below = layout.AddTextObject(u"below", {10, layout.GetLayoutHeight() + 100, 50, 20});
+    EXPECT_EQ(window->GetViewPartControllerForObject(below), nullptr);
 }

@@ -165,6 +165,35 @@ TEST_F(ScrollerTest, RulersGoBeforeTheBackgroundWhichThenTakesWhatTheyLeave) {
     EXPECT_EQ(ListedBands(), std::vector<std::string>{"background"});
 }
 
+TEST_F(ScrollerTest, TheWindowsRulerUpdateRedrawsTheAttachedRulers) {
+    window->SetFlag(OVDocWindow::kLayoutRulersFlag, true);
+    Show(DataEntryView::kLayoutMode, DataEntryView::kFormView);
+    ScrollerViewController& own = *window->GetScrollerViewController();
+    ASSERT_TRUE(own.SyncRulerVisibility());
+    own.Layout();
+    // What the ruler shows: its container's part of the window.
+    const auto scheduled = [&](const RulerViewController* ruler) {
+        const IView* view = ruler->GetContainerView();
+        const CoordRect rect =
+            view->GetBoundingRectOfRectInTermsOfView(view->GetBounds(), top).Intersection(top->GetBounds());
+        if (rect.IsEmpty()) return false;
+        for (const CoordRect& area : top->GetScheduledRects())
+            if (area.Union(rect) == area) return true;
+        return false;
+    };
+    top->ClearScheduledRects();
+    window->UpdateRulers();
+    EXPECT_TRUE(scheduled(own.GetHorizontalRulerController()));
+    EXPECT_TRUE(scheduled(own.GetVerticalRulerController()));
+
+    // Rulers taken down are not drawn.
+    window->SetFlag(OVDocWindow::kLayoutRulersFlag, false);
+    ASSERT_TRUE(own.SyncRulerVisibility());
+    top->ClearScheduledRects();
+    window->UpdateRulers();
+    EXPECT_FALSE(top->HasScheduledRects());
+}
+
 TEST_F(ScrollerTest, PendingBitsReachTheBandsOnceAtThePass) {
     GiveLayoutEveryBand();
     Show(DataEntryView::kBrowseMode, DataEntryView::kTableView);

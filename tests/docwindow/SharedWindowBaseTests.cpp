@@ -306,3 +306,16 @@ TEST_F(SharedWindowBaseTest, TheBaseCollectsRefreshWorkInItsCoordinator) {
     EXPECT_EQ(preview.GetCurrentPage(), 1);
     EXPECT_EQ(preview.GetLastPage(), 99999999);
 }
+
+TEST_F(SharedWindowBaseTest, HeightsAreSnappedToTheWindowsPixels) {
+    struct Case {
+        double height;
+        double snapped;
+    };
+    // Rounded up to whole pixels of the window, and never lost entirely.
+    for (const Case& c : {Case{10.2, 11}, Case{10, 10}, Case{0.1, 1}, Case{0, 0}}) {
+        Quarn::Coord height = c.height;
+        window->SnapHeightToPhysicalPixels(height);
+        EXPECT_EQ(height, c.snapped) << c.height;
+    }
+}

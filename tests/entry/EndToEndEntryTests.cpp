@@ -274,3 +274,39 @@ TEST_F(EndToEndEntryTest, AFieldRedrawnAgainAndAgainLooksTheSame) {
     ASSERT_FALSE(once.empty());
     for (int pass = 0; pass < 3; ++pass) EXPECT_EQ(redraw(), once) << "pass " << pass;
 }
+
+TEST_F(EndToEndEntryTest, TheFieldBeingEditedIsRedrawnWhenTheWindowLosesOrRegainsTheKeyboard) {
+    PlaceSolution();
+    StartProgram();
+    ASSERT_NE(Window(), nullptr);
+    const Quarn::LayoutObject* last = Field(u"Last Name");
+    ASSERT_NE(last, nullptr);
+    ShowWindow();
+    CTopLevelView* host = Window()->GetWindowController()->GetTopLevelView();
+    IView* field = ViewOf(*LayoutRoot(), *last);
+    ASSERT_NE(field, nullptr);
+    const auto fieldRedrawn = [&] {
+        const Quarn::CoordRect rect = field->GetBoundingRectOfRectInTermsOfView(field->GetBounds(), Top());
+        for (const Quarn::CoordRect& area : Top()->GetScheduledRects())
+            if (area.Union(rect) == area) return true;
+        return false;
+    };
+    // The views hear of it by the view messages of the next pass.
+    const auto change = [&](void (CTopLevelView::*focus)()) {
+        Render();
+        (host->*focus)();
+        Viewkit::DeliverPostedMessages();
+    };
+    // Nothing is being edited: nothing of the form is drawn again.
+    change(&CTopLevelView::OnKeyboardFocusLost);
+    EXPECT_FALSE(fieldRedrawn());
+
+    const Quarn::CoordPoint point = CentreOf(*last);
+    Testing::ScriptedUser::QueueInput(Testing::Input::Click(int(point.x), int(point.y)));
+    PlayUser();
+    ASSERT_EQ(Active().GetObjKey(), last->GetKey());
+    change(&CTopLevelView::OnKeyboardFocusLost);
+    EXPECT_TRUE(fieldRedrawn());
+    change(&CTopLevelView::OnKeyboardFocusRestored);
+    EXPECT_TRUE(fieldRedrawn());
+}

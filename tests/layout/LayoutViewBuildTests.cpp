@@ -3,8 +3,13 @@
 #include "docwindow/OVDocWindow.h"
 #include "docwindow/auxviews/NDSDocumentView.h"
 #include "docwindow/controllers/DocViewController.h"
+#include "docwindow/controllers/DocWinControllerWin32.h"
+#include "docwindow/host/CTopLevelView.h"
+#include "docwindow/host/TopLevelViewWin32.h"
 #include "layout/objects/LayoutObjectView.h"
 #include "layout/objects/PopoverLayoutObjectView.h"
+#include "layout/render/BoxRendererCache.h"
+#include "layout/render/LayoutObjectRenderProxyManager.h"
 #include "layout/render/LayoutView.h"
 #include "layout/render/ViewTreeLookups.h"
 #include "layout/render/rows/PartsView.h"
@@ -230,3 +235,24 @@ TEST_F(LayoutViewBuildTest, PreviewPaintsTheUncoveredAreaGrey) {
 }
 
 } // namespace
+
+// Boxes built for the old views are not kept for the new ones: a rebuild
+// starts from an empty box cache.
+TEST_F(LayoutViewBuildTest, ARebuildDropsTheBoxesBuiltForTheOldViews) {
+    TopLevelViewWin32* top = window->GetWindowController()->GetTopLevelView()->GetTopLevelView();
+    top->NeedsDisplay();
+    top->DisplayIfNeeded();
+    const LayoutObject* field = nullptr;
+    for (const auto& object : Layout().GetObjectStore())
+        if (!field && object->GetType() == LayoutObject::kFieldObject) field = object.get();
+    ASSERT_NE(field, nullptr);
+    BoxRendererCache& cache = window->GetRenderProxyManager()->GetBoxRendererCache();
+    const auto kept = [&] {
+        const Quarn::IStyle* style = cache.GetObjectStyle(Layout(), *field);
+        return style && cache.GetForObject(*field, style, Quarn::OVStyle::kSelf, Quarn::OVStyle::kNormal, nullptr,
+                                           window, {}) != nullptr;
+    };
+    ASSERT_TRUE(kept()) << "the field's box was built when it was drawn";
+    Rebuild();
+    EXPECT_FALSE(kept());
+}

@@ -19,3 +19,7 @@ void GutterViewController::LayoutInRect(const Quarn::CoordRect& contentRect) {
     SetContainerFrame(contentRect, GetProxy() ? GetProxy()->GetGutterWidth() : Quarn::Coord{0},
                       contentRect.height);
 }
+
+void GutterViewController::UpdateCells() {
+    // The gutter draws no cells of its own yet: there is nothing to lay out beside the rows.
+}

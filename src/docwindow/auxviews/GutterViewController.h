@@ -11,4 +11,6 @@ public:
     int32_t GetEdge() const override { return kLeftEdge; }
     bool IsShown() const override;
     void LayoutInRect(const Quarn::CoordRect& contentRect) override;
+    /// Lays the gutter's cells out beside the rows shown now.
+    void UpdateCells();
 };

@@ -28,3 +28,7 @@ bool RulerViewController::UpdateLayout() {
     LayoutInRect(mLastContentRect);
     return true;
 }
+
+void RulerViewController::Redraw() {
+    if (CVAuxRulerView* view = GetAuxView()) view->NeedsDisplay(true);
+}

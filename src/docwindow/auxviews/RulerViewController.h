@@ -15,6 +15,8 @@ public:
     void LayoutInRect(const Quarn::CoordRect& contentRect) override;
     /// Lays the ruler out again where it stands; false when it is not attached.
     bool UpdateLayout();
+    /// Draws what the ruler shows again (its units changed, say).
+    void Redraw();
 
 private:
     bool mHorizontal{true};

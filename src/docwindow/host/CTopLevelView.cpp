@@ -5,6 +5,8 @@
 #include "docwindow/OVDocWindow.h"
 #include "docwindow/host/ScreenDpiCache.h"
 #include "docwindow/host/TopLevelViewWin32.h"
+#include "layout/render/LayoutObjectRenderProxyManager.h"
+#include "ovengine/ActiveObjectBase.h"
 #include "platkit/XDrag.h"
 #include "platkit/XKeyDown.h"
 #include "platkit/XSound.h"
@@ -168,11 +170,20 @@ void CTopLevelView::SetHostFrame(const Quarn::CoordRect& rect) {
 
 void CTopLevelView::OnKeyboardFocusLost() {
     EventSystem::SystemEventRelativeToView_KeyboardFocusLost(mView.get());
-    // The active object's views are redrawn through the render-proxy manager once it draws.
+    RedrawActiveObject();
 }
 
 void CTopLevelView::OnKeyboardFocusRestored() {
     EventSystem::SystemEventRelativeToView_KeyboardFocusRestored(mView.get());
+    RedrawActiveObject();
+}
+
+void CTopLevelView::RedrawActiveObject() {
+    // The field being edited draws its focus look by whether the window has the keyboard.
+    auto* window = dynamic_cast<DSDocWindow*>(mView ? mView->GetWindowModel() : nullptr);
+    const Quarn::ActiveObjectBase* active = window ? window->GetActiveObject() : nullptr;
+    LayoutObjectRenderProxyManager* manager = window ? window->GetRenderProxyManager() : nullptr;
+    if (active && manager) manager->RedrawObjectViews(active->GetObjKey());
 }
 
 uint64_t CTopLevelView::GetModifierFlags() {

@@ -39,6 +39,8 @@ public:
     bool IsInputBlocked(bool buttonOrLeave) override;
     /// Moves the host (client pixels of the frame) and redraws it at once.
     void SetHostFrame(const Quarn::CoordRect& rect);
+    /// The frame lost or regained the keyboard: the event system hears of it
+    /// and the active object's views draw again.
     void OnKeyboardFocusLost();
     void OnKeyboardFocusRestored();
 
@@ -73,6 +75,7 @@ public:
     DECLARE_MESSAGE_MAP()
 
 private:
+    void RedrawActiveObject();
     LRESULT HandleMouseMessage(UINT message, WPARAM wParam, LPARAM lParam);
     IView* FindDropTargetView(POINT screen, bool hook, Quarn::CoordPoint& local);
     void UpdateDragLocation(const DWORD* keyState, IView* view);

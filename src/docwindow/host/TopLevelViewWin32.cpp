@@ -115,7 +115,7 @@ void TopLevelViewWin32::OnNativeWindowCreated() {
 }
 
 void TopLevelViewWin32::TrackDragPoint(CoordPoint) {
-    // Handed to the layout view controller's drag tracking once the layout view exists.
+    // The layout view keeps no drag-tracking state here, so no controller takes the point.
 }
 
 // Growing, or shrinking below half, leaves 25% headroom; a size inside that
