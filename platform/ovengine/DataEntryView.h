@@ -80,7 +80,10 @@ public:
     bool IsTableView() const { return mViewStyle == kTableView; }
     /// The zoom of the content: 1.0 for 100 percent.
     double GetScaleFactor() const { return mScaleFactor; }
+    /// Asks the window for the zoom; the window decides what it keeps.
     virtual void SetScaleFactor(double factor) { mScaleFactor = factor; }
+    /// Keeps the factor the window shows its content at.
+    void RetainScaleFactor(double factor) { mScaleFactor = factor; }
 
     /// The found set and the current record; none before Init, and for a
     /// window without a layout or whose layout shows no table occurrence.

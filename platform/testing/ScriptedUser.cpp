@@ -235,9 +235,10 @@ Input Input::Type(const Quarn::unistring& text, int64_t afterMs) {
     return input;
 }
 
-Input Input::Key(uint32_t virtualKey, int64_t afterMs) {
+Input Input::Key(uint32_t virtualKey, int64_t afterMs, std::vector<uint32_t> heldKeys) {
     Input input(InputKind::kKey, afterMs);
     input.virtualKey = virtualKey;
+    input.heldKeys = std::move(heldKeys);
     return input;
 }
 
@@ -249,9 +250,45 @@ struct KeyName {
 };
 // The platform's virtual key numbers.
 constexpr KeyName kKeyNames[] = {
-    {"backspace", 0x08}, {"tab", 0x09}, {"return", 0x0D}, {"escape", 0x1B}, {"end", 0x23},    {"home", 0x24},
-    {"left", 0x25},      {"up", 0x26},  {"right", 0x27},  {"down", 0x28},   {"delete", 0x2E}, {"enter", 0x6C},
+    {"backspace", 0x08}, {"tab", 0x09},  {"return", 0x0D}, {"escape", 0x1B}, {"page-up", 0x21},
+    {"page-down", 0x22}, {"end", 0x23},  {"home", 0x24},   {"left", 0x25},   {"up", 0x26},
+    {"right", 0x27},     {"down", 0x28}, {"delete", 0x2E}, {"enter", 0x6C},
 };
+// Modifiers written before a key's name, each ending in '+'.
+constexpr KeyName kModifierNames[] = {{"shift", 0x10}, {"ctrl", 0x11}, {"alt", 0x12}};
+
+const KeyName* FindKeyName(const std::string& name, const auto& table) {
+    const auto* found =
+        std::find_if(std::begin(table), std::end(table), [&](const KeyName& k) { return name == k.name; });
+    return found == std::end(table) ? nullptr : found;
+}
+
+// "ctrl+shift+tab": the held modifiers, then the key. False with the problem.
+bool ParseKey(const std::string& word, Input& input, std::string& problem) {
+    std::vector<uint32_t> held;
+    size_t start = 0;
+    for (size_t plus; (plus = word.find('+', start)) != std::string::npos; start = plus + 1) {
+        const std::string modifier = word.substr(start, plus - start);
+        const KeyName* found = FindKeyName(modifier, kModifierNames);
+        if (!found) {
+            problem = "unknown modifier \"" + modifier + "\"";
+            return false;
+        }
+        if (std::find(held.begin(), held.end(), found->virtualKey) != held.end()) {
+            problem = "modifier \"" + modifier + "\" given twice";
+            return false;
+        }
+        held.push_back(found->virtualKey);
+    }
+    const std::string name = word.substr(start);
+    const KeyName* key = FindKeyName(name, kKeyNames);
+    if (!key) {
+        problem = "unknown key \"" + name + "\"";
+        return false;
+    }
+    input = Input::Key(key->virtualKey, 0, std::move(held));
+    return true;
+}
 
 } // namespace
 
@@ -398,10 +435,7 @@ bool ScriptedUser::ParseRunScript(const std::string& text, const std::string& na
             } else {
                 std::string key;
                 words >> key;
-                const auto* found = std::find_if(std::begin(kKeyNames), std::end(kKeyNames),
-                                                 [&](const KeyName& k) { return key == k.name; });
-                if (found == std::end(kKeyNames)) return fail("unknown key \"" + key + "\"");
-                input = Input::Key(found->virtualKey);
+                if (!ParseKey(key, input, problem)) return fail(problem);
             }
             if (!ParseTail(words, input.afterMs, problem)) return fail(problem);
             script.inputs.push_back(input);

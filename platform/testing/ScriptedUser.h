@@ -69,8 +69,9 @@ struct Input {
     static Input Click(int x, int y, int64_t afterMs = 0);
     /// Characters typed, one key each, into the window that has the keyboard.
     static Input Type(const Quarn::unistring& text, int64_t afterMs = 0);
-    /// One key pressed and released (a virtual key number, e.g. 9 for Tab).
-    static Input Key(uint32_t virtualKey, int64_t afterMs = 0);
+    /// One key pressed and released (a virtual key number, e.g. 9 for Tab),
+    /// with the modifier keys given (e.g. 0x11 for Control) held down around it.
+    static Input Key(uint32_t virtualKey, int64_t afterMs = 0, std::vector<uint32_t> heldKeys = {});
 
     InputKind kind{InputKind::kCloseFrontWindow};
     /// How long the user waits before acting, counted from the moment the
@@ -82,6 +83,8 @@ struct Input {
     int y{0};
     Quarn::unistring text;
     uint32_t virtualKey{0};
+    /// Modifier keys pressed before the key, in order, and released after it.
+    std::vector<uint32_t> heldKeys;
 };
 
 /// Writes a picture of a window as PNG; false with `error` when it cannot.
@@ -137,7 +140,9 @@ public:
     ///                                a line feed and a tab
     ///   key <name> [after <ms>]      presses a key: tab, return, enter, escape,
     ///                                backspace, delete, left, right, up, down,
-    ///                                home, end
+    ///                                home, end, page-up, page-down; each of the
+    ///                                prefixes ctrl+, shift+ and alt+ holds that
+    ///                                modifier down around it (key ctrl+shift+tab)
     ///   answer <button> [text <text> | path <path>]
     ///                                the answer to the next dialog, alert or chooser
     /// False with `error` as "<name>:line: problem" when a line is not understood.

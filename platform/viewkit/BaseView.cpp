@@ -4,6 +4,7 @@
 #include "viewkit/ITopLevelViewBackEnd.h"
 #include "viewkit/RasterGraphics.h"
 
+#include <algorithm>
 #include <cmath>
 
 ImageCacheEntry::Ptr BaseView::CreateImageCacheForView() {
@@ -65,7 +66,10 @@ void BaseBackedView::RenderContent(IGraphics& graphics, const Quarn::CoordRect& 
         return;
     }
     ImageCacheEntry* entry = AcquireEntry();
-    const double scale = GetBackingScaleFactor();
+    // Drawn at the resolution it is shown at, zoom included, so that a zoomed
+    // view stays sharp.
+    const Quarn::CoordSize zoom = GetScaleToTopLevel();
+    const double scale = GetBackingScaleFactor() * std::max(zoom.width, zoom.height);
     const int width = int(std::ceil(bounds.width * scale - 1e-9));
     const int height = int(std::ceil(bounds.height * scale - 1e-9));
     IImage* image = entry->GetImage();

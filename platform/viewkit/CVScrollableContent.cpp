@@ -1,5 +1,7 @@
 #include "viewkit/CVScrollableContent.h"
 
+#include "viewkit/ScrollView.h"
+
 void CVScrollableContent::Init(IView* documentView, IScrollViewDelegate* delegate, bool flag) {
     mDelegate = delegate;
     mInitFlag = flag;
@@ -21,4 +23,11 @@ void CVScrollableContent::ScrollToPoint(Quarn::CoordPoint position, bool redispl
     if (GetBounds().Origin() == position) return;
     SetBoundsOrigin(position);
     if (redisplay) NeedsDisplay(false);
+}
+
+void CVScrollableContent::SetFrame(const Quarn::CoordRect& frame) {
+    const bool resized = !(frame.Size() == GetFrame().Size());
+    CVComposite::SetFrame(frame);
+    auto* scrollView = dynamic_cast<ScrollView*>(GetParent());
+    if (resized && scrollView && scrollView->GetContentView() == this) scrollView->ContentFrameChanged();
 }

@@ -22,6 +22,9 @@ public:
     bool GetInitFlag() const { return mInitFlag; }
 
     Quarn::CoordPoint GetScrollPosition() const { return GetBounds().Origin(); }
+    using IView::SetFrame;
+    /// A scroll view's content tells it, so that its position stays in the document.
+    void SetFrame(const Quarn::CoordRect& frame) override;
     /// Shows the document point at the top-left; `redisplay` false leaves the
     /// redrawing to the caller.
     void ScrollToPoint(Quarn::CoordPoint position, bool redisplay = true);

@@ -1,6 +1,7 @@
 #include "viewkit/EventSystem.h"
 
 #include "viewkit/DragSystem.h"
+#include "viewkit/ITopLevelViewBackEnd.h"
 #include "viewkit/IView.h"
 #include "viewkit/ViewEvent.h"
 #include "viewkit/Viewkit.h"
@@ -36,6 +37,13 @@ bool Route(IView* root, const ViewEvent& event) {
     return Viewkit::DispatchEvent(pressed, local);
 }
 
+// What the window still has to do goes first, so that the event meets the
+// views as the user sees them.
+void PrepareForDispatch(IView* root) {
+    if (auto* backEnd = dynamic_cast<ITopLevelViewBackEnd*>(root->GetTopLevelView()))
+        backEnd->DoPreEventDispatchBehavior();
+}
+
 IView* HitOrCapture(IView* root, CoordPoint point) {
     if (IView* capture = IView::GetMouseCaptureView()) return capture;
     return root->HitTest(point);
@@ -46,6 +54,7 @@ IView* HitOrCapture(IView* root, CoordPoint point) {
 bool EventSystem::SystemEventRelativeToView_MouseDown(IView* root, CoordPoint point, int button, double time,
                                                       int32_t clickCount, bool, uint64_t modifiers) {
     if (!root) return false;
+    PrepareForDispatch(root);
     ViewEvent event = MakeEvent(ViewEvent::Kind::MouseDown, point, time, modifiers);
     event.button = uint8_t(button);
     event.clickCount = clickCount;
@@ -60,6 +69,7 @@ bool EventSystem::SystemEventRelativeToView_MouseDown(IView* root, CoordPoint po
 bool EventSystem::SystemEventRelativeToView_MouseUp(IView* root, CoordPoint point, int button, double time,
                                                     int32_t clickCount, uint64_t modifiers) {
     if (!root) return false;
+    PrepareForDispatch(root);
     ViewEvent event = MakeEvent(ViewEvent::Kind::MouseUp, point, time, modifiers);
     event.button = uint8_t(button);
     event.clickCount = clickCount;
@@ -73,6 +83,7 @@ bool EventSystem::SystemEventRelativeToView_MouseUp(IView* root, CoordPoint poin
 bool EventSystem::SystemEventRelativeToView_MouseMove(IView* root, CoordPoint point, double time,
                                                       bool noButtonDown, uint64_t modifiers) {
     if (!root) return false;
+    PrepareForDispatch(root);
     const bool dragging = !noButtonDown && IView::Exists(sPressedView);
     ViewEvent event =
         MakeEvent(dragging ? ViewEvent::Kind::MouseDrag : ViewEvent::Kind::MouseMove, point, time, modifiers);
@@ -86,6 +97,7 @@ bool EventSystem::SystemEventRelativeToView_MouseMove(IView* root, CoordPoint po
 
 bool EventSystem::SystemEventRelativeToView_MouseEnter(IView* root, CoordPoint point, uint64_t modifiers) {
     if (!root) return false;
+    PrepareForDispatch(root);
     IView* hovered = HitOrCapture(root, point);
     sHoveredView = hovered ? hovered->ID() : IView::kNullViewID;
     return Viewkit::DispatchMouseEvent(root, MakeEvent(ViewEvent::Kind::MouseEnter, point, 0, modifiers));
@@ -101,6 +113,7 @@ bool EventSystem::SystemEventRelativeToView_ScrollWheel(IView* root, CoordPoint 
                                                         const double (&vector)[3], int32_t, int32_t,
                                                         uint64_t modifiers) {
     if (!root) return false;
+    PrepareForDispatch(root);
     ViewEvent event = MakeEvent(ViewEvent::Kind::ScrollWheel, point, time, modifiers);
     event.wheelDelta = {vector[0], vector[1]};
     return Viewkit::DispatchMouseEvent(root, event);

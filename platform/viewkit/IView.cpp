@@ -158,18 +158,51 @@ void IView::SetFrame(const CoordRect& frame, const CoordRect& unrotatedFrame, do
     mRotation = rotationDegrees;
 }
 
-CoordPoint IView::ToTop(CoordPoint p) const {
+void IView::SetAffineTransform(const ViewAffineTransform& transform) {
+    if (transform.sx <= 0 || transform.sy <= 0 || transform == mTransform) return;
+    InvalidateFrameInParent();
+    mTransform = transform;
+    InvalidateFrameInParent();
+}
+
+Quarn::CoordSize IView::GetScaleToTopLevel() const {
+    double sx = 1, sy = 1;
     for (const IView* v = this; v->mParent; v = v->mParent) {
-        p.x = p.x - v->mBoundsOrigin.x + v->mFrame.x;
-        p.y = p.y - v->mBoundsOrigin.y + v->mFrame.y;
+        sx *= v->mTransform.sx;
+        sy *= v->mTransform.sy;
     }
+    return {sx, sy};
+}
+
+CoordPoint IView::ConvertPointToParent(CoordPoint p) const {
+    return {mFrame.x + mTransform.translation.x + mTransform.sx * (p.x - mBoundsOrigin.x),
+            mFrame.y + mTransform.translation.y + mTransform.sy * (p.y - mBoundsOrigin.y)};
+}
+
+CoordPoint IView::ConvertPointFromParent(CoordPoint p) const {
+    return {(p.x - mFrame.x - mTransform.translation.x) / mTransform.sx + mBoundsOrigin.x,
+            (p.y - mFrame.y - mTransform.translation.y) / mTransform.sy + mBoundsOrigin.y};
+}
+
+CoordRect IView::ConvertRectToParent(const CoordRect& rect) const {
+    const CoordPoint origin = ConvertPointToParent(rect.Origin());
+    return {origin.x, origin.y, rect.width * mTransform.sx, rect.height * mTransform.sy};
+}
+
+CoordRect IView::ConvertRectFromParent(const CoordRect& rect) const {
+    const CoordPoint origin = ConvertPointFromParent(rect.Origin());
+    return {origin.x, origin.y, rect.width / mTransform.sx, rect.height / mTransform.sy};
+}
+
+CoordPoint IView::ToTop(CoordPoint p) const {
+    for (const IView* v = this; v->mParent; v = v->mParent)
+        p = v->ConvertPointToParent(p);
     return p;
 }
 
 CoordPoint IView::FromTop(CoordPoint p) const {
     if (!mParent) return p;
-    p = mParent->FromTop(p);
-    return {p.x - mFrame.x + mBoundsOrigin.x, p.y - mFrame.y + mBoundsOrigin.y};
+    return ConvertPointFromParent(mParent->FromTop(p));
 }
 
 // Views in different trees meet at their top-level views' origins.
@@ -183,8 +216,35 @@ CoordPoint IView::ConvertPointFromView(CoordPoint point, const IView* other) con
 }
 
 CoordRect IView::GetBoundingRectOfRectInTermsOfView(const CoordRect& rect, const IView* other) const {
+    // Scales and shifts keep rectangles upright: two corners say it all.
     const CoordPoint origin = ConvertPointToView(rect.Origin(), other);
-    return {origin.x, origin.y, rect.width, rect.height};
+    const CoordPoint far = ConvertPointToView({rect.Right(), rect.Bottom()}, other);
+    return {origin.x, origin.y, far.x - origin.x, far.y - origin.y};
+}
+
+namespace {
+
+// One axis of a resize: the flexible parts among the leading margin, the
+// size and the trailing margin share the change equally.
+void ResizeAxis(double& start, double& length, double change, bool leading, bool sizable, bool trailing) {
+    const int parts = int(leading) + int(sizable) + int(trailing);
+    if (parts == 0 || change == 0) return;
+    const double share = change / parts;
+    if (leading) start += share;
+    if (sizable) length = std::max(0.0, length + share);
+}
+
+} // namespace
+
+void IView::ResizeWithOldSuperviewSize(Quarn::CoordSize oldSize) {
+    if (!mParent || mAutoresizingMask == 0) return;
+    const CoordRect bounds = mParent->GetBounds();
+    double x = mFrame.x, y = mFrame.y, width = mFrame.width, height = mFrame.height;
+    const uint32_t m = mAutoresizingMask;
+    ResizeAxis(x, width, bounds.width - oldSize.width, m & kMinXMargin, m & kWidthSizable, m & kMaxXMargin);
+    ResizeAxis(y, height, bounds.height - oldSize.height, m & kMinYMargin, m & kHeightSizable,
+               m & kMaxYMargin);
+    SetFrame({x, y, width, height});
 }
 
 void IView::SetVisible(bool visible) {
@@ -196,9 +256,7 @@ void IView::SetVisible(bool visible) {
 }
 
 CoordRect IView::GetDisplayRectInParent() {
-    const CoordRect display = GetDisplayRect();
-    return {display.x - mBoundsOrigin.x + mFrame.x, display.y - mBoundsOrigin.y + mFrame.y, display.width,
-            display.height};
+    return ConvertRectToParent(GetDisplayRect());
 }
 
 void IView::InvalidateFrameInParent() {
@@ -218,8 +276,7 @@ void IView::NeedsDisplayInRect(const CoordRect& rect, bool) {
         area = area.Intersection(v->GetDisplayRect());
         if (area.IsEmpty()) return;
         if (!v->mParent) break;
-        area.x = area.x - v->mBoundsOrigin.x + v->mFrame.x;
-        area.y = area.y - v->mBoundsOrigin.y + v->mFrame.y;
+        area = v->ConvertRectToParent(area);
         v = v->mParent;
     }
     v->mDirtyRect = v->mDirtyRect.Union(area);
@@ -238,9 +295,7 @@ IView* IView::HitTest(CoordPoint point) {
     if (!mVisible || !GetBounds().Contains(point)) return nullptr;
     for (auto it = mChildren.rbegin(); it != mChildren.rend(); ++it) {
         IView* child = *it;
-        const CoordPoint inChild{point.x - child->mFrame.x + child->mBoundsOrigin.x,
-                                 point.y - child->mFrame.y + child->mBoundsOrigin.y};
-        if (IView* hit = child->HitTest(inChild)) return hit;
+        if (IView* hit = child->HitTest(child->ConvertPointFromParent(point))) return hit;
     }
     return this;
 }
@@ -254,14 +309,20 @@ void IView::Draw(IGraphics& graphics, const CoordRect& dirty) {
         // What a child draws beyond its frame (a shadow) is kept: it is
         // clipped to its display rect.
         const CoordRect display = child->GetDisplayRect();
-        const Quarn::Coord dx = child->mFrame.x - child->mBoundsOrigin.x;
-        const Quarn::Coord dy = child->mFrame.y - child->mBoundsOrigin.y;
-        if (!CoordRect{display.x + dx, display.y + dy, display.width, display.height}.DoesIntersect(dirty))
-            continue;
+        if (!child->ConvertRectToParent(display).DoesIntersect(dirty)) continue;
+        const ViewAffineTransform& transform = child->mTransform;
+        const CoordPoint origin{child->mFrame.x + transform.translation.x,
+                                child->mFrame.y + transform.translation.y};
         graphics.SaveState();
-        graphics.Translate(dx, dy);
+        if (transform.sx == 1 && transform.sy == 1) {
+            graphics.Translate(origin.x - child->mBoundsOrigin.x, origin.y - child->mBoundsOrigin.y);
+        } else {
+            graphics.Translate(origin.x, origin.y);
+            graphics.Scale(transform.sx, transform.sy);
+            graphics.Translate(-child->mBoundsOrigin.x, -child->mBoundsOrigin.y);
+        }
         graphics.ClipToRect(display);
-        child->Draw(graphics, {dirty.x - dx, dirty.y - dy, dirty.width, dirty.height});
+        child->Draw(graphics, child->ConvertRectFromParent(dirty));
         graphics.RestoreState();
     }
 }
@@ -283,17 +344,20 @@ double IView::GetBackingScaleFactor() const {
 }
 
 CoordRect IView::GetVisibleBounds() const {
+    // Cut down in each ancestor's coordinates on the way up, then brought back.
     CoordRect visible = GetBounds();
-    CoordPoint offset; // this view's coordinates less the current view's
-    for (const IView* v = this; v; v = v->mParent) {
+    const IView* v = this;
+    for (;;) {
         if (!v->mVisible) return {};
-        const CoordRect bounds = v->GetBounds();
-        visible =
-            visible.Intersection({bounds.x + offset.x, bounds.y + offset.y, bounds.width, bounds.height});
+        visible = visible.Intersection(v->GetBounds());
         if (visible.IsEmpty()) return {};
-        offset = {offset.x - v->mFrame.x + v->mBoundsOrigin.x, offset.y - v->mFrame.y + v->mBoundsOrigin.y};
+        if (!v->mParent) break;
+        visible = v->ConvertRectToParent(visible);
+        v = v->mParent;
     }
-    return visible;
+    const CoordPoint origin = FromTop(visible.Origin());
+    const CoordPoint far = FromTop({visible.Right(), visible.Bottom()});
+    return CoordRect{origin.x, origin.y, far.x - origin.x, far.y - origin.y}.Intersection(GetBounds());
 }
 
 bool IView::GetVisibleBounds_Accurate(CoordRect& visible) const {
@@ -322,19 +386,18 @@ void IView::ScrollRectToVisible(const CoordRect& rect, bool) {
 
 void IView::SnapRectToPhysicalPixels_ToEnsureAbuttment(CoordRect& rect) const {
     const double scale = GetBackingScaleFactor();
-    // Conversions are translations, so one offset takes every edge to the window.
-    const CoordPoint offset = ToTop({0, 0});
-    const auto snap = [scale](double edge, double shift) {
-        return std::round((edge + shift) * scale) / scale - shift;
-    };
-    const double left = snap(rect.x, offset.x), top = snap(rect.y, offset.y);
-    const double right = snap(rect.Right(), offset.x), bottom = snap(rect.Bottom(), offset.y);
-    rect = {left, top, right - left, bottom - top};
+    // Each corner goes to the window's pixels and back.
+    const auto snap = [scale](double edge) { return std::round(edge * scale) / scale; };
+    const CoordPoint near = ToTop(rect.Origin());
+    const CoordPoint far = ToTop({rect.Right(), rect.Bottom()});
+    const CoordPoint origin = FromTop({snap(near.x), snap(near.y)});
+    const CoordPoint end = FromTop({snap(far.x), snap(far.y)});
+    rect = {origin.x, origin.y, end.x - origin.x, end.y - origin.y};
 }
 
 void IView::SnapHeightToPhysicalPixels_ToEnsureAbuttment(Quarn::Coord& height, bool roundUp,
                                                          bool keepVisible) const {
-    const double scale = GetBackingScaleFactor();
+    const double scale = GetBackingScaleFactor() * GetScaleToTopLevel().height;
     const double pixels = height * scale;
     double snapped = roundUp ? std::ceil(pixels - 1e-9) : std::round(pixels);
     if (keepVisible && pixels > 0 && snapped < 1) snapped = 1;

@@ -17,7 +17,20 @@
 ///
 /// Geometry: the frame is in the parent's coordinates; the bounds are the view's
 /// own coordinates, at its bounds origin (0, 0 unless scrolled) with the frame's
-/// size. Rotation is kept for callers but conversions treat views as unrotated.
+/// size, divided by the view's scale. Rotation is kept for callers but
+/// conversions treat views as unrotated.
+///
+/// Transform: a view may scale and shift its content within its frame (a
+/// zoomed document). A point p of the view lies at
+/// frame origin + translation + scale x (p - bounds origin) in its parent;
+/// drawing, hit testing, conversions and invalidation all go through it.
+struct ViewAffineTransform {
+    double sx{1};
+    double sy{1};
+    Quarn::CoordPoint translation;
+    bool operator==(const ViewAffineTransform&) const = default;
+};
+
 class IView : public Quarn::RefCountedObj {
 public:
     static constexpr ViewID kNullViewID = 0;
@@ -70,10 +83,17 @@ public:
     const Quarn::CoordRect& GetUnrotatedFrame() const { return mUnrotatedFrame; }
     double GetRotation() const { return mRotation; }
     Quarn::CoordRect GetBounds() const {
-        return {mBoundsOrigin.x, mBoundsOrigin.y, mFrame.width, mFrame.height};
+        return {mBoundsOrigin.x, mBoundsOrigin.y, mFrame.width / mTransform.sx,
+                mFrame.height / mTransform.sy};
     }
     /// Scrolls the view's content; the caller marks what it wants redrawn.
     void SetBoundsOrigin(Quarn::CoordPoint origin) { mBoundsOrigin = origin; }
+    const ViewAffineTransform& GetAffineTransform() const { return mTransform; }
+    /// A scale of 0 or below is refused; the view's area is redrawn.
+    void SetAffineTransform(const ViewAffineTransform& transform);
+    /// How many of its top-level view's units one unit of this view spans: the
+    /// product of its own and its ancestors' scales.
+    Quarn::CoordSize GetScaleToTopLevel() const;
 
     /// A point in this view's coordinates, in the other view's; a null view means
     /// the coordinates of this view's top-level view.
@@ -84,6 +104,11 @@ public:
     }
     Quarn::CoordRect GetBoundingRectOfRectInTermsOfView(const Quarn::CoordRect& rect,
                                                         const IView* other) const;
+    /// A point or rectangle of this view in its parent's coordinates, and back.
+    Quarn::CoordPoint ConvertPointToParent(Quarn::CoordPoint point) const;
+    Quarn::CoordPoint ConvertPointFromParent(Quarn::CoordPoint point) const;
+    Quarn::CoordRect ConvertRectToParent(const Quarn::CoordRect& rect) const;
+    Quarn::CoordRect ConvertRectFromParent(const Quarn::CoordRect& rect) const;
 
     /// The part of the bounds that shows through every ancestor's bounds; empty
     /// when nothing shows (hidden here or above).
@@ -103,6 +128,22 @@ public:
     /// becomes 0 (it keeps one pixel).
     void SnapHeightToPhysicalPixels_ToEnsureAbuttment(Quarn::Coord& height, bool roundUp,
                                                       bool keepVisible) const;
+
+    /// How the view follows a change of its parent's size, for parents that
+    /// lay their children out by it: the flexible parts of each axis (the
+    /// margins and the size) share the change equally; 0 leaves the view alone.
+    enum AutoresizingFlags : uint32_t {
+        kMinXMargin = 1,
+        kWidthSizable = 2,
+        kMaxXMargin = 4,
+        kMinYMargin = 8,
+        kHeightSizable = 16,
+        kMaxYMargin = 32,
+    };
+    void SetAutoresizingMask(uint32_t mask) { mAutoresizingMask = mask; }
+    uint32_t GetAutoresizingMask() const { return mAutoresizingMask; }
+    /// Moves and sizes the view by its mask after its parent was `oldSize` large.
+    void ResizeWithOldSuperviewSize(Quarn::CoordSize oldSize);
 
     void SetVisible(bool visible);
     bool IsVisible() const { return mVisible; }
@@ -271,10 +312,12 @@ private:
     Quarn::CoordRect mUnrotatedFrame;
     double mRotation{0};
     Quarn::CoordPoint mBoundsOrigin;
+    ViewAffineTransform mTransform;
     Quarn::CoordRect mDirtyRect;
     bool mVisible{true};
     bool mDrawsContent{true};
     uint32_t mExcludedUserFlags{0};
     bool mIsWindowRoot{false};
     double mBackingScale{1};
+    uint32_t mAutoresizingMask{0};
 };

@@ -1,6 +1,7 @@
 #include "viewkit/ScrollView.h"
 
 #include "viewkit/CVScrollableContent.h"
+#include "viewkit/IScrollViewDelegate.h"
 
 #include <algorithm>
 
@@ -26,35 +27,58 @@ IView* ScrollView::GetDocumentView() const {
 }
 
 void ScrollView::SetFrame(const CoordRect& frame) {
+    const bool resized = !(frame.Size() == GetFrame().Size());
     IView::SetFrame(frame);
     if (IView* content = GetContentView()) content->SetFrame({0, 0, frame.width, frame.height});
     ApplyScrollPos(Clamp(mScrollPos), true);
+    // The owner lays its bands and scroll bars out in the new size.
+    if (resized && mDelegate) mDelegate->DidResize();
 }
 
 void ScrollView::SetDocumentView(IView* view) {
     CVScrollableContent* content = GetContentView();
     if (!content) return;
     content->SetDocumentView(view);
-    if (!view) return;
-    view->SetFrame(mDocumentBounds);
-    view->SetBoundsOrigin(mDocumentBounds.Origin());
+    if (view) PlaceDocumentView(*view);
+}
+
+void ScrollView::PlaceDocumentView(IView& document) const {
+    // A zoomed document scales about the content's origin, so that document
+    // point p shows at content point p x scale whatever the bounds' origin.
+    const ViewAffineTransform& transform = document.GetAffineTransform();
+    document.SetFrame(mDocumentBounds);
+    document.SetBoundsOrigin({mDocumentBounds.x / transform.sx, mDocumentBounds.y / transform.sy});
 }
 
 void ScrollView::SetDocumentBounds(const CoordRect& bounds) {
     if (bounds == mDocumentBounds) return;
     mDocumentBounds = bounds;
     if (IView* document = GetDocumentView()) {
-        document->SetFrame(bounds);
-        document->SetBoundsOrigin(bounds.Origin());
+        PlaceDocumentView(*document);
         document->NeedsDisplay(false);
     }
     ApplyScrollPos(Clamp(mScrollPos), true);
 }
 
+void ScrollView::DocumentTransformChanged() {
+    if (IView* document = GetDocumentView()) PlaceDocumentView(*document);
+}
+
+void ScrollView::ContentFrameChanged() {
+    ApplyScrollPos(Clamp(mScrollPos), true);
+}
+
 CoordPoint ScrollView::GetMaxScrollPos() const {
-    const CoordRect frame = GetFrame();
-    return {std::max<double>(mDocumentBounds.x, mDocumentBounds.Right() - frame.width),
-            std::max<double>(mDocumentBounds.y, mDocumentBounds.Bottom() - frame.height)};
+    const Quarn::CoordSize shown = GetShownSize();
+    return {std::max<double>(mDocumentBounds.x, mDocumentBounds.Right() - shown.width),
+            std::max<double>(mDocumentBounds.y, mDocumentBounds.Bottom() - shown.height)};
+}
+
+Quarn::CoordSize ScrollView::GetShownSize() const {
+    // The bands and scroll bars laid around the content take their room from it.
+    const CVScrollableContent* content = GetContentView();
+    const CoordRect frame = content ? content->GetFrame() : GetFrame();
+    return {frame.width, frame.height};
 }
 
 CoordPoint ScrollView::Clamp(CoordPoint position) const {
@@ -71,13 +95,15 @@ void ScrollView::Scroll(CoordPoint delta, bool redisplay) {
 }
 
 void ScrollView::ApplyScrollPos(CoordPoint position, bool redisplay) {
+    const bool moved = !(position == mScrollPos);
     mScrollPos = position;
     UpdateScrollers();
     if (CVScrollableContent* content = GetContentView()) content->ScrollToPoint(position, redisplay);
+    if (moved && mDelegate) mDelegate->ScrollPositionChanged();
 }
 
 void ScrollView::UpdateScrollers() {
-    const CoordRect frame = GetFrame();
+    const Quarn::CoordSize frame = GetShownSize();
     const CoordPoint high = GetMaxScrollPos();
     mHorizontal.mMinimum = mDocumentBounds.x;
     mHorizontal.mMaximum = high.x;
@@ -109,6 +135,6 @@ double ScrollView::AxisScroller::GetKnobProportion() const {
 }
 
 CoordRect ScrollView::GetVisibleDocumentRect() const {
-    const CoordRect frame = GetFrame();
-    return {mScrollPos.x, mScrollPos.y, frame.width, frame.height};
+    const Quarn::CoordSize shown = GetShownSize();
+    return {mScrollPos.x, mScrollPos.y, shown.width, shown.height};
 }

@@ -4,13 +4,16 @@
 #include "viewkit/IViewScroller.h"
 
 class CVScrollableContent;
+class IScrollViewDelegate;
 
 /// Shows part of a document view through a content view (a CVScrollableContent)
-/// that fills the scroll view. The document view's frame and bounds are both
-/// the document bounds, so document coordinates are the content view's: a
-/// scroll position is the document point shown at the top-left, and scrolling
-/// moves the content view's bounds origin. Positions stay within the document;
-/// a document smaller than the view stays at its top-left.
+/// that fills the scroll view, less what its owner lays around it. The
+/// document view's frame is the document bounds, in the content view's
+/// coordinates: a scroll position is the content point shown at the top-left,
+/// and scrolling moves the content view's bounds origin. A document view that
+/// scales its own content (a zoomed layout) is placed so that its point p
+/// shows at content point p x scale. Positions stay within the document; a
+/// document smaller than the content view stays at its top-left.
 ///
 /// The content and document views are children, found again by id, so that one
 /// taken out of the tree by someone else is simply gone.
@@ -33,7 +36,7 @@ public:
         Quarn::Coord GetMinimum() const { return mMinimum; }
         Quarn::Coord GetMaximum() const { return mMaximum; }
         Quarn::Coord GetCurrent() const { return mCurrent; }
-        /// The visible extent: the scroll view's size along the axis.
+        /// The visible extent: the content view's size along the axis.
         Quarn::Coord GetPageSize() const { return mPageSize; }
 
     private:
@@ -54,6 +57,11 @@ public:
     using IView::SetFrame;
     void SetFrame(const Quarn::CoordRect& frame) override;
 
+    /// The owner, told of every change of the scroll position and of every
+    /// resize (after which it lays out the content); none.
+    void SetDelegate(IScrollViewDelegate* delegate) { mDelegate = delegate; }
+    IScrollViewDelegate* GetDelegate() const { return mDelegate; }
+
     CVScrollableContent* GetContentView() const;
     IView* GetDocumentView() const;
     /// Replaces the document view (null: none); the content view retains it.
@@ -62,6 +70,10 @@ public:
     const Quarn::CoordRect& GetDocumentBounds() const { return mDocumentBounds; }
     /// Moves the scroll position back into the new document when it falls outside.
     void SetDocumentBounds(const Quarn::CoordRect& bounds);
+    /// Places the document view again after its scale changed.
+    void DocumentTransformChanged();
+    /// The content view was resized: the position stays within the document.
+    void ContentFrameChanged();
 
     Quarn::CoordPoint GetCurScrollPos() const { return mScrollPos; }
     Quarn::CoordPoint GetMinScrollPos() const { return mDocumentBounds.Origin(); }
@@ -69,8 +81,8 @@ public:
     /// `redisplay` false leaves the redrawing to a caller that rebuilds the document anyway.
     void ScrollTo(Quarn::CoordPoint position, bool redisplay = true);
     void Scroll(Quarn::CoordPoint delta, bool redisplay = true);
-    /// The part of the document's coordinate space shown, the scroll view's size
-    /// at the scroll position (it may reach past a small document).
+    /// The part of the document's coordinate space shown, the content view's
+    /// size at the scroll position (it may reach past a small document).
     Quarn::CoordRect GetVisibleDocumentRect() const;
 
     AxisScroller& GetScroller(Axis axis) { return axis == kHorizontal ? mHorizontal : mVertical; }
@@ -78,10 +90,13 @@ public:
 
 private:
     Quarn::CoordPoint Clamp(Quarn::CoordPoint position) const;
+    Quarn::CoordSize GetShownSize() const;
+    void PlaceDocumentView(IView& document) const;
     void ApplyScrollPos(Quarn::CoordPoint position, bool redisplay);
     void UpdateScrollers();
 
     ViewID mContentViewID{kNullViewID};
+    IScrollViewDelegate* mDelegate{nullptr};
     Quarn::CoordRect mDocumentBounds;
     Quarn::CoordPoint mScrollPos;
     AxisScroller mHorizontal{*this, kHorizontal};

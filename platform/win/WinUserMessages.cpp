@@ -57,6 +57,18 @@ bool MessagePasses(UINT message, UINT filterMin, UINT filterMax) {
 
 // The first posted message that passes the filter, then the quit flag. Messages
 // to windows that have gone are dropped on the way.
+// A modifier's key message taken from the queue sets its key state, so that
+// the keys posted after it are handled with the modifier down, as on a
+// system that keeps the state of the keyboard with its input queue. Other
+// keys' states are left to the harness.
+void FollowKeyMessage(const MSG& msg) {
+    const bool down = msg.message == WM_KEYDOWN || msg.message == WM_SYSKEYDOWN;
+    const bool up = msg.message == WM_KEYUP || msg.message == WM_SYSKEYUP;
+    const int key = int(msg.wParam);
+    if ((down || up) && (key == VK_SHIFT || key == VK_CONTROL || key == VK_MENU))
+        Testing::KeyState::SetDown(key, down);
+}
+
 bool TakePosted(MSG& out, HWND filter, UINT filterMin, UINT filterMax, bool remove) {
     MessageQueue& q = System().queue;
     std::lock_guard guard(q.mutex);
@@ -248,7 +260,10 @@ BOOL PeekMessageW(LPMSG msg, HWND window, UINT filterMin, UINT filterMax, UINT r
         return FALSE;
     *msg = found;
     System().messageTime = found.time;
-    if (remove) MoveCursorTo(found);
+    if (remove) {
+        MoveCursorTo(found);
+        FollowKeyMessage(found);
+    }
     return TRUE;
 }
 
@@ -298,8 +313,14 @@ void DeliverPointerOrKeys(const Testing::Input& input, HWND documentWindow) {
             PostMessageW(focus, WM_CHAR, c, 1);
         return;
     }
+    // Modifiers go down before the key and come up after it, as a user's
+    // hand does; the key state follows the messages as they are taken.
+    for (uint32_t held : input.heldKeys)
+        PostMessageW(focus, WM_KEYDOWN, held, 1);
     PostMessageW(focus, WM_KEYDOWN, input.virtualKey, 1);
     PostMessageW(focus, WM_KEYUP, input.virtualKey, 1);
+    for (auto it = input.heldKeys.rbegin(); it != input.heldKeys.rend(); ++it)
+        PostMessageW(focus, WM_KEYUP, *it, 1);
 }
 
 void DeliverUserInput() {

@@ -304,8 +304,12 @@ void OVDocWindow::MinimizeWindow() {
 }
 
 void OVDocWindow::SetScaleFactor(double factor) {
-    DSDocWindow::SetScaleFactor(factor);
+    // The engine keeps the factor the window operations settle on.
     mOperations->SetZoom(float(factor));
+}
+
+void OVDocWindow::ReapplyZoomAndScroll() {
+    mOperations->ReapplyZoomAndScroll();
 }
 
 Quarn::DBError OVDocWindow::ExitMode(int32_t newMode) {
@@ -332,8 +336,7 @@ void OVDocWindow::OnModeChange(int32_t oldMode) {
     DSDocWindow::OnModeChange(oldMode);
     if (GetUserMode() != kPrintMode) {
         const float zoom = GetUserMode() == kPreviewMode ? mPreviewZoom : mOtherZoom;
-        mOperations->SetZoom(zoom);
-        DSDocWindow::SetScaleFactor(zoom);
+        mOperations->ApplyZoom(zoom);
         RefreshWindowLayout();
     }
     if (!triggersWereHeld) ClearTriggerFlags(kTriggersHeld);

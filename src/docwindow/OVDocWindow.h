@@ -78,6 +78,7 @@ public:
     void MinimizeWindow() override;
     bool IsDocumentModal() const override { return false; }
     void SetScaleFactor(double factor) override;
+    void ReapplyZoomAndScroll() override;
     Quarn::DBError ExitMode(int32_t newMode) override;
     /// The engine's close (the entry saved, the record committed); with the
     /// file's last window the file prepares to close. The first error keeps

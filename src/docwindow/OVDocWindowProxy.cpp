@@ -134,17 +134,33 @@ void OVDocWindow::GetScrollableViewBounds(Quarn::CoordRect& bounds) const {
 }
 
 void OVDocWindow::ScrollBy(int32_t dx, Quarn::Coord dy) {
-    if (dx != 0) mOperations->ScrollByKinds(dx > 0 ? kLineForward : kLineBack, kNoScroll, std::abs(dx));
-    if (dy != 0) mOperations->ScrollByKinds(kNoScroll, dy > 0 ? kLineForward : kLineBack, int32_t(std::fabs(double(dy))));
+    mOperations->ScrollBy(dx, dy);
 }
 
-void OVDocWindow::SetScrollX(Quarn::Coord) {}
-void OVDocWindow::SetScrollY(Quarn::Coord) {}
+void OVDocWindow::SetScrollX(Quarn::Coord x) {
+    mOperations->SetScrollX(x);
+}
 
-void OVDocWindow::GetContentSize(Quarn::Coord& width, Quarn::Coord& height, bool, bool) const {
+void OVDocWindow::SetScrollY(Quarn::Coord y) {
+    mOperations->SetScrollY(y);
+}
+
+void OVDocWindow::GetContentSize(Quarn::Coord& width, Quarn::Coord& height, bool,
+                                 bool includeNavigationParts) const {
+    // The size of the document the scroller scrolls: the layout at the
+    // window's scale. A multi-row view's rows size their own document.
     const Quarn::OVLayout* layout = GetLayout();
-    width = layout ? layout->GetLayoutWidth() : Quarn::Coord(0);
-    height = layout ? layout->GetLayoutHeight() : Quarn::Coord(0);
+    if (!layout) {
+        width = height = 0;
+        return;
+    }
+    const double scale = GetScaleFactor() > 0 ? GetScaleFactor() : 1.0;
+    width = layout->GetLayoutWidth() * scale;
+    if (IsMultiRowView() && (GetUserMode() == kBrowseMode || GetUserMode() == kFindMode)) return;
+    Quarn::Coord shown = layout->GetLayoutHeight();
+    if (!includeNavigationParts && (GetUserMode() == kBrowseMode || GetUserMode() == kFindMode))
+        shown -= layout->GetTopNavPartHeight() + layout->GetBottomNavPartHeight();
+    height = shown * scale;
 }
 
 bool OVDocWindow::BeginUserAction() {
@@ -334,21 +350,18 @@ void OVDocWindow::ToggleStatusArea() {
 
 void OVDocWindow::ZoomIn() {
     mOperations->ZoomIn();
-    DSDocWindow::SetScaleFactor(mOperations->GetZoom());
 }
 
 void OVDocWindow::ZoomOut() {
     mOperations->ZoomOut();
-    DSDocWindow::SetScaleFactor(mOperations->GetZoom());
 }
 
 void OVDocWindow::ToggleZoom() {
     mOperations->ToggleZoom();
-    DSDocWindow::SetScaleFactor(mOperations->GetZoom());
 }
 
 void OVDocWindow::SetZoom(float factor) {
-    SetScaleFactor(factor);
+    mOperations->SetZoom(factor);
 }
 
 bool OVDocWindow::IsStatusAreaVisible() const {

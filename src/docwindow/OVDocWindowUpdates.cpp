@@ -18,6 +18,9 @@
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVLayout.h"
 #include "scripting/ScriptRuntime.h"
+#include "viewkit/ITopLevelViewBackEnd.h"
+#include "viewkit/IView.h"
+#include "viewkit/ScrollView.h"
 #include "viewkit/Viewkit.h"
 
 // Deferred window updates: callers record work as bits of the pending-update
@@ -50,6 +53,12 @@ bool HasActiveRow(const Quarn::OVWindowModel* window) {
 void RefreshChangedRecordViews(LayoutObjectRenderProxyManager* manager,
                                const Quarn::KTAbstractKey& recordKey) {
     if (manager) manager->RefreshRecordData(recordKey, false, false);
+}
+
+/// The back end of the top-level view that the document view's content lies in.
+ITopLevelViewBackEnd* TopLevelBackEnd(const DocViewController* controller) {
+    IView* content = controller ? controller->GetContentView() : nullptr;
+    return content ? dynamic_cast<ITopLevelViewBackEnd*>(content->GetTopLevelView()) : nullptr;
 }
 
 } // namespace
@@ -85,6 +94,8 @@ void OVDocWindow::InvalidateRecordDisplay() {
 
 void OVDocWindow::InvalidateWindowContent() {
     if (!mController) return;
+    if (ScrollerViewController* scroller = GetScrollerViewController())
+        if (ScrollView* scrollView = scroller->GetScrollView()) scrollView->NeedsDisplay();
     SetFullStatusRefresh();
     GetRefreshCoordinator().RequestFullRefresh();
     if (GetUpdateSuspendCount() == 0 && !HasActiveRowHereOrInFront()) MarkSummariesUntouched();
@@ -174,21 +185,27 @@ void OVDocWindow::RefreshWindow(bool a, bool b, bool c) {
     FlushPendingUpdates();
 }
 
-void OVDocWindow::UpdateViewsNow(bool) {
-    // The views are brought up to date by the top-level view's back end, which
-    // the document view controller's content view leads to.
-    if (IsViewUpdateSuspended() || !GetDocViewController()) return;
+void OVDocWindow::UpdateViewsNow(bool immediate) {
+    ITopLevelViewBackEnd* backEnd = TopLevelBackEnd(GetDocViewController());
+    if (!backEnd || IsViewUpdateSuspended()) return;
+    backEnd->UpdateViewsForPendingDisplay(immediate);
 }
 
 void OVDocWindow::ForceViewUpdate(bool rebuild, bool refreshObjects) {
     mExplicitUpdate = true;
-    if (!rebuild) {
-        if (ScriptRuntime* runtime = ::GetScriptRuntime()) runtime->NotifyObservers();
+    DocViewController* controller = GetDocViewController();
+    if (rebuild) {
+        if (controller) controller->SetNeedsUpdate(1);
+    } else if (ScriptRuntime* runtime = ::GetScriptRuntime()) {
+        runtime->NotifyObservers();
     }
     if (refreshObjects) {
-        UpdateViewsIfNeeded();
+        if (controller) controller->UpdateIfNeeded();
         if (mRenderProxyManager) mRenderProxyManager->RefreshAllObjectData();
     }
+    // Drawn and painted now, even while a script would otherwise hold the views back.
+    if (ITopLevelViewBackEnd* backEnd = TopLevelBackEnd(controller))
+        backEnd->UpdateViewsForPendingDisplay(true);
     mExplicitUpdate = false;
 }
 

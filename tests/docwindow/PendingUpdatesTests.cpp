@@ -138,7 +138,12 @@ TEST_F(PendingUpdatesTest, RefreshWindowFlushesAtOnceAndRenderPassesBracketTheCo
     const int before = window->GetStatusModel()->GetFullRefreshCount();
     window->RefreshWindow(false, false, false);
     EXPECT_EQ(window->GetStatusModel()->GetFullRefreshCount(), before + 1);
-    EXPECT_TRUE(window->HasRedrawFlag());
+    // The window was drawn at once: the pass that drew it took the engine's
+    // request for a redraw.
+    EXPECT_FALSE(window->HasRedrawFlag());
+
+    window->Quarn::OVWindowModel::RefreshWindow(false, false, false);
+    ASSERT_TRUE(window->HasRedrawFlag());
 
     ASSERT_TRUE(window->BeginRenderPass());
     EXPECT_EQ(window->GetUpdateSuspendCount(), 1);

@@ -8,6 +8,7 @@
 #include "docwindow/OVDocWindow.h"
 #include "docwindow/auxviews/HeaderViewController.h"
 #include "docwindow/controllers/DocViewController.h"
+#include "docwindow/controllers/ScrollerViewController.h"
 #include "entry/ActiveObject.h"
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVLayout.h"
@@ -16,15 +17,17 @@
 #include "platkit/XMLWindow.h"
 #include "platkit/XSound.h"
 #include "scripting/ScriptRuntime.h"
+#include "viewkit/ScrollView.h"
 #include "viewkit/ViewEvent.h"
 #include "win/AfxWin.h"
 #include "win/WinKeyState.h"
 
+#include <algorithm>
 #include <string>
 
 namespace {
 
-using Scroll = DocWindowOperations::ScrollRequest;
+using Quarn::CoordPoint;
 
 size_t ErrorAlerts() {
     size_t n = 0;
@@ -48,40 +51,53 @@ protected:
         DocWindowFixture::SetUp();
         XSound::ResetBeepCount();
     }
-    std::vector<Scroll> Scrolls() {
-        std::vector<Scroll> out = window->GetOperations().GetScrollRequests();
-        window->GetOperations().ClearScrollRequests();
-        return out;
-    }
     OVDocWindowProxy& Proxy() { return *window; }
+    ScrollView& Scroller() const { return *window->GetScrollerViewController()->GetScrollView(); }
+    CoordPoint Position() const { return Scroller().GetCurScrollPos(); }
+    /// A window that shows less than its document, with its views built.
+    void ShowSmallWindow() {
+        ::MoveWindow(window->GetPlatformWindow(), 0, 0, 320, 240, TRUE);
+        window->RelayoutWindow();
+        window->UpdateViewsIfNeeded();
+    }
 };
 
 } // namespace
 
 TEST_F(ProxyTest, NavigationKeysScrollTheWindowByTheirKind) {
+    ASSERT_FALSE(window->SetUserMode(Quarn::DataEntryView::kLayoutMode).IsError());
+    ShowSmallWindow();
+    const Quarn::CoordRect shown = Scroller().GetVisibleDocumentRect();
+    const CoordPoint end = Scroller().GetMaxScrollPos();
+    // From the middle of the document: a page is what the window shows, a line 24 units.
+    const CoordPoint middle{40, 60};
+    ASSERT_GT(end.x, middle.x + 24);
+    ASSERT_GT(end.y, middle.y + 24);
+    const auto clamp = [&](double x, double y) {
+        return CoordPoint{std::clamp<double>(x, 0, end.x), std::clamp<double>(y, 0, end.y)};
+    };
     struct Case {
         int key;
         uint64_t modifiers;
-        bool handled;
-        std::vector<Scroll> scrolls;
+        CoordPoint expected;
     };
     const Case cases[] = {
-        {VK_NEXT, 0, true, {{0, 6, 1}}},
-        {VK_NEXT, ViewEvent::kControl, true, {{6, 0, 1}}},
-        {VK_PRIOR, 0, true, {{0, 5, 1}}},
-        {VK_END, 0, true, {{0, 2, 1}}},
-        {VK_HOME, 0, true, {{0, 1, 1}}},
-        {VK_LEFT, 0, true, {{3, 0, 1}}},
-        {VK_UP, 0, true, {{0, 3, 1}}},
-        {VK_RIGHT, 0, true, {{4, 0, 1}}},
-        {VK_DOWN, 0, true, {{0, 4, 1}}},
-        {VK_DOWN, ViewEvent::kAlt, true, {}},
-        {VK_BACK, ViewEvent::kControl, true, {}},
+        {VK_NEXT, 0, clamp(middle.x, middle.y + shown.height)},
+        {VK_NEXT, ViewEvent::kControl, clamp(middle.x + shown.width, middle.y)},
+        {VK_PRIOR, 0, clamp(middle.x, middle.y - shown.height)},
+        {VK_END, 0, {0, end.y}},
+        {VK_HOME, 0, {0, 0}},
+        {VK_LEFT, 0, {middle.x - 24, middle.y}},
+        {VK_UP, 0, {middle.x, middle.y - 24}},
+        {VK_RIGHT, 0, {middle.x + 24, middle.y}},
+        {VK_DOWN, 0, {middle.x, middle.y + 24}},
+        {VK_DOWN, ViewEvent::kAlt, middle},
+        {VK_BACK, ViewEvent::kControl, middle},
     };
-    ASSERT_FALSE(window->SetUserMode(Quarn::DataEntryView::kLayoutMode).IsError());
     for (const Case& c : cases) {
-        EXPECT_EQ(Proxy().OnKeyDown(Key(c.key, c.modifiers)), c.handled) << c.key;
-        EXPECT_EQ(Scrolls(), c.scrolls) << c.key << " " << c.modifiers;
+        Scroller().ScrollTo(middle);
+        EXPECT_TRUE(Proxy().OnKeyDown(Key(c.key, c.modifiers))) << c.key;
+        EXPECT_EQ(Position(), c.expected) << c.key << " " << c.modifiers;
     }
 }
 
@@ -123,19 +139,31 @@ TEST_F(ProxyTest, TheWheelMovesRecordsInFormViewAndScrollsElsewhere) {
     EXPECT_EQ(cursor->GetRowOffset(), 3u) << "two notches forward, two records";
     Proxy().OnScrollWheel({}, 0, 120, 0, false, 0);
     EXPECT_EQ(cursor->GetRowOffset(), 2u);
-    EXPECT_TRUE(Scrolls().empty());
+    EXPECT_EQ(Position(), (CoordPoint{0, 0}));
 
-    ASSERT_FALSE(window->SetViewStyle(Quarn::DataEntryView::kListView).IsError());
-    Proxy().OnScrollWheel({}, 0, -240, 0, false, 0);
-    EXPECT_EQ(Scrolls(), (std::vector<Scroll>{{0, 0, 0}, {0, 4, 6}})) << "three lines a notch, forward";
-    Proxy().OnScrollWheel({}, 0, 60, 0, false, 0);
-    EXPECT_EQ(Scrolls(), (std::vector<Scroll>{{0, 0, 0}, {0, 3, 0}}));
-    Proxy().OnScrollWheel({}, 30, 120, 0, false, 0);
-    EXPECT_EQ(Scrolls(), (std::vector<Scroll>{{3, 0, 30}, {0, 3, 3}})) << "the second step is vertical only";
+    // Elsewhere a notch scrolls three lines of 24 units.
+    ASSERT_FALSE(window->SetUserMode(Quarn::DataEntryView::kLayoutMode).IsError());
+    ShowSmallWindow();
+    struct Case {
+        double dx;
+        double dy;
+        CoordPoint expected;
+    };
+    const Case cases[] = {
+        {0, -240, {0, 144}}, // two notches forward
+        {0, 60, {0, 144}},   // half a notch: nothing
+        {0, 120, {0, 72}},   // one notch back
+        {1, 0, {0, 72}},     // a line back across: already at the left
+        {-1, 120, {24, 0}},  // a line forward across, then a notch back: only vertically
+    };
+    for (const Case& c : cases) {
+        Proxy().OnScrollWheel({}, c.dx, c.dy, 0, false, 0);
+        EXPECT_EQ(Position(), c.expected) << c.dx << "," << c.dy;
+    }
 
     runtime->SetRunning(true);
     Proxy().OnScrollWheel({}, 0, -120, 0, false, 0);
-    EXPECT_TRUE(Scrolls().empty());
+    EXPECT_EQ(Position(), (CoordPoint{24, 0})) << "not while a script runs";
 }
 
 TEST_F(ProxyTest, AnOpenDropDownTakesTheWheel) {
@@ -144,8 +172,9 @@ TEST_F(ProxyTest, AnOpenDropDownTakesTheWheel) {
     ASSERT_FALSE(active->Enter(1, Quarn::KTSerialKey<9>(uint64_t{1})).IsError());
     active->SetFlag(Quarn::ActiveObjectBase::kPopupOpenFlag, true);
     ASSERT_FALSE(window->SetViewStyle(Quarn::DataEntryView::kListView).IsError());
+    ShowSmallWindow();
     Proxy().OnScrollWheel({}, 0, -120, 0, false, 0);
-    EXPECT_TRUE(Scrolls().empty());
+    EXPECT_EQ(Position(), (CoordPoint{0, 0}));
     Proxy().ForwardToActiveObject(false, false);
     EXPECT_FALSE(active->HasFlag(Quarn::ActiveObjectBase::kPopupOpenFlag));
 }
@@ -164,7 +193,7 @@ TEST_F(ProxyTest, TheUserGateAndSuspension) {
     runtime->SetWindowFrozen(true);
     EXPECT_FALSE(Proxy().IsViewUpdateSuspended());
     runtime->SetWindowFrozen(false);
-    window->RefreshWindow(false, false, false);
+    window->Quarn::OVWindowModel::RefreshWindow(false, false, false);
     EXPECT_FALSE(Proxy().IsViewUpdateSuspended()) << "the engine asked for a redraw";
     window->ClearRedrawFlag();
     runtime->SetCurrentStep(0, 0);
@@ -291,12 +320,16 @@ TEST_F(ProxyTest, KeysTheWindowSwallowsPassesOnOrLeavesToTheMenus) {
         {Key(VK_F1 + 2, alt), kNotHandled},
         {Key(VK_PAUSE, control), kNotHandled},
     };
+    ShowSmallWindow();
+    const CoordPoint middle{40, 60};
+    Scroller().ScrollTo(middle);
+    ASSERT_EQ(Position(), middle);
     runtime->SetRunning(true);
     for (const Case& c : cases) {
         XSound::ResetBeepCount();
         EXPECT_EQ(Proxy().OnKeyDown(c.event), c.outcome != kNotHandled) << c.event.virtualKey << " " << c.event.modifiers;
         EXPECT_EQ(XSound::GetBeepCount(), c.outcome == kDispatched ? 1 : 0) << c.event.virtualKey << " " << c.event.modifiers;
-        EXPECT_TRUE(Scrolls().empty()) << c.event.virtualKey;
+        EXPECT_EQ(Position(), middle) << c.event.virtualKey;
     }
     runtime->SetRunning(false);
 }

@@ -21,6 +21,7 @@
 #include "viewkit/BaseView.h"
 #include "viewkit/ScrollView.h"
 #include "viewkit/Viewkit.h"
+#include "win/WinUser.h"
 
 #include <gtest/gtest.h>
 
@@ -140,20 +141,21 @@ TEST_F(MultiRowViewBuilderTest, ScrolledRowsReuseViewsForTheirNewRecordsAndHintT
 }
 
 TEST_F(MultiRowViewBuilderTest, AWiderWindowRebuildsEveryRowATallerOneOnlyAddsRows) {
+    // The user sizes the window; its views follow, and the rows follow them.
+    const auto resize = [&](int width, int height) {
+        ::MoveWindow(window->GetPlatformWindow(), 0, 0, width, height, TRUE);
+        builder->UpdateRows();
+    };
+    resize(900, 500);
     const std::vector<IView*> before = ShownRows();
     ASSERT_FALSE(before.empty());
-    CoordRect frame = scrollView->GetFrame();
 
-    frame.height += kBodyHeight;
-    scrollView->SetFrame(frame);
-    builder->UpdateRows();
+    resize(900, 500 + int(kBodyHeight));
     std::vector<IView*> taller = ShownRows();
-    ASSERT_GE(taller.size(), before.size());
+    ASSERT_GT(taller.size(), before.size());
     EXPECT_TRUE(std::equal(before.begin(), before.end(), taller.begin()));
 
-    frame.width += 50;
-    scrollView->SetFrame(frame);
-    builder->UpdateRows();
+    resize(950, 500 + int(kBodyHeight));
     for (IView* view : ShownRows())
         EXPECT_EQ(std::ranges::find(taller, view), taller.end());
     EXPECT_EQ(ShownRows().size(), taller.size());

@@ -63,7 +63,9 @@ void CVAuxRulerView::FollowDocumentScroll(IView* documentView) {
                                                     : documentView->GetBounds().Origin();
     auto* container = dynamic_cast<CVScrollableContent*>(GetParent());
     if (!container) return;
-    CoordPoint origin = container->GetScrollPosition();
+    // Compared in this view's own units: a band zoomed with the document
+    // shows the document's point at its scale.
+    const CoordPoint origin = ConvertPointFromParent(container->GetScrollPosition());
     if (mController->ScalesWithZoom()) {
         const double scale = mController->GetScaleFactor();
         if (scale > 0) document = {document.x / scale, document.y / scale};
@@ -74,7 +76,7 @@ void CVAuxRulerView::FollowDocumentScroll(IView* documentView) {
     else
         target.y = document.y;
     if (target == origin) return;
-    container->ScrollToPoint(target, true);
+    container->ScrollToPoint(ConvertPointToParent(target), true);
 }
 
 AuxRulerViewController::AuxRulerViewController(OVDocWindowProxy* proxy, CVAuxRulerView* view)
@@ -172,10 +174,14 @@ void AuxRulerViewController::UpdateDocumentBounds() {
     CVAuxRulerView* view = GetAuxView();
     ScrollView* scrollView = GetScrollView();
     if (!view || !scrollView) return;
-    const CoordRect document = scrollView->GetDocumentBounds();
+    // In the view's own units: a zoomed view spans the container's and the
+    // document's extent divided by its scale.
+    const ViewAffineTransform& zoom = view->GetAffineTransform();
+    const CoordRect scrolled = scrollView->GetDocumentBounds();
+    const CoordRect document{scrolled.x / zoom.sx, scrolled.y / zoom.sy, scrolled.width / zoom.sx,
+                             scrolled.height / zoom.sy};
     const CoordRect container = mContainer->GetBounds();
-    // The view's own coordinates are the container's here: no transform lies between them.
-    CoordRect bounds{0, 0, container.width, container.height};
+    CoordRect bounds{0, 0, container.width / zoom.sx, container.height / zoom.sy};
     switch (GetEdge()) {
     case kTopEdge:
     case kBottomEdge:
@@ -189,6 +195,7 @@ void AuxRulerViewController::UpdateDocumentBounds() {
     default:
         break;
     }
-    view->SetFrame(bounds);
+    // Placed so that its point p shows at the container's point p x scale.
+    view->SetFrame({bounds.x * zoom.sx, bounds.y * zoom.sy, bounds.width * zoom.sx, bounds.height * zoom.sy});
     view->SetBoundsOrigin(bounds.Origin());
 }

@@ -16,5 +16,9 @@ void CVContentView::DrawView(IGraphics&, const Quarn::CoordRect& dirty) {
 }
 
 void SetViewScale(IView* view, double sx, double sy) {
-    if (auto* content = dynamic_cast<CVContentView*>(view)) content->SetScale({sx, sy});
+    if (!view) return;
+    ViewAffineTransform transform = view->GetAffineTransform();
+    transform.sx = sx;
+    transform.sy = sy;
+    view->SetAffineTransform(transform);
 }

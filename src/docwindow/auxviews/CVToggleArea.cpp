@@ -12,9 +12,14 @@ void CVToggleArea::InitWithPositionAndSize(Quarn::CoordPoint position, Quarn::Co
 
 void CVToggleArea::SetWidthFromScroller(IView* view) {
     Quarn::CoordRect frame = GetFrame();
-    if (IViewScroller::GetPlatformPreferredScrollerStyle() != IViewScroller::kLegacyStyle && view)
+    // The area stays at the window's bottom; under overlay scroll bars it
+    // also spans the window's width.
+    if (IViewScroller::GetPlatformPreferredScrollerStyle() != IViewScroller::kLegacyStyle && view) {
         frame.width = view->GetFrame().width;
-    else
+        SetAutoresizingMask(kWidthSizable | kMinYMargin);
+    } else {
         frame.width = mContentWidth;
+        SetAutoresizingMask(kMaxXMargin | kMinYMargin);
+    }
     SetFrame(frame);
 }

@@ -152,7 +152,12 @@ void DocViewController::RelayoutAuxiliaryViews() {
     mScroller->Layout();
     mScroller->ApplyAuxiliaryVisibility();
     mScroller->UpdateDocumentBounds();
-    if (NDSDocumentView* documentView = GetDocumentView()) documentView->SetTranslation(GetContentOrigin());
+    // The document view shows the layout at the window's scale, shifted by
+    // the room kept left of and above it in layout mode.
+    if (NDSDocumentView* documentView = GetDocumentView()) {
+        documentView->SetAffineTransform({scale, scale, GetContentOrigin()});
+        if (ScrollView* scrollView = mScroller->GetScrollView()) scrollView->DocumentTransformChanged();
+    }
 }
 
 void DocViewController::RemoveIfAttached(AuxRulerViewController* controller) {

@@ -49,6 +49,8 @@ ScrollerViewController::ScrollerViewController(OVDocWindow& window, IView* topLe
     SetView(scrollView);
     mScrollViewID = scrollView->ID();
     scrollView->SetFrame(bounds);
+    scrollView->SetAutoresizingMask(kAutoresizingMask);
+    scrollView->SetDelegate(this);
     topLevelView->AddChild(scrollView);
 
     auto* documentView = new NDSDocumentView;
@@ -84,7 +86,10 @@ ScrollerViewController::~ScrollerViewController() {
     mDocViewController.reset();
     mAuxiliaryControllers.clear();
     if (CVToggleArea* toggleArea = GetToggleArea()) toggleArea->RemoveFromParent();
-    if (ScrollView* scrollView = GetScrollView()) scrollView->RemoveFromParent();
+    if (ScrollView* scrollView = GetScrollView()) {
+        scrollView->SetDelegate(nullptr);
+        scrollView->RemoveFromParent();
+    }
     SetView(nullptr);
 }
 
@@ -289,6 +294,21 @@ void ScrollerViewController::UpdateDocumentBounds() {
     Coord height;
     mWindow.GetContentSize(width, height, true, false);
     scrollView->SetDocumentBounds({0, 0, width, height});
+}
+
+void ScrollerViewController::ApplyScaleFactor() {
+    if (!mDocViewController) return;
+    mDocViewController->SetZoom(float(mWindow.GetScaleFactor()));
+    if (ScrollView* scrollView = GetScrollView()) scrollView->DocumentTransformChanged();
+    // The bands take the scale with the document's next arrangement, at once
+    // unless the document view waits for its update pass anyway.
+    mDocViewController->RelayoutAuxiliaryViews();
+    UpdateDocumentBounds();
+}
+
+CoordRect ScrollerViewController::GetScrollableBounds() const {
+    const ScrollView* scrollView = GetScrollView();
+    return scrollView ? scrollView->GetVisibleDocumentRect() : CoordRect{};
 }
 
 void ScrollerViewController::Layout() {

@@ -79,6 +79,12 @@ public:
     /// `withRulers` also less the attached rulers.
     Quarn::CoordRect GetContentBounds(bool withRulers) const;
     void UpdateDocumentBounds();
+    /// The document view, its bands and the document bounds take the window's
+    /// scale factor.
+    void ApplyScaleFactor();
+    /// The part of the document shown, in the scroll view's document
+    /// coordinates (the scaled layout's); empty without a scroll view.
+    Quarn::CoordRect GetScrollableBounds() const;
     /// Lays the content view and the auxiliary views out in the scroll view.
     void Layout();
     /// The horizontal scroll bar starts right of a visible toggle area.

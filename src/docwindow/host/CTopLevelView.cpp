@@ -441,6 +441,7 @@ LRESULT CTopLevelView::OnKeyDownMessage(WPARAM virtualKey, LPARAM) {
     // A key that types a character arrives again as WM_CHAR, which types it.
     const XKeyDownType kind = XGetKeyDownType(event);
     if (kind == kKeyCharacter || kind == kKeySpace || kind == kKeyModifier || kind == kKeyNone) return 0;
+    mView->DoPreEventDispatchBehavior();
     window->HandleTextInputKey(event);
     return 0;
 }
@@ -453,6 +454,7 @@ LRESULT CTopLevelView::OnCharMessage(WPARAM character, LPARAM) {
     event.kind = ViewEvent::Kind::KeyDown;
     event.character = char16_t(character);
     event.modifiers = GetModifierFlags();
+    mView->DoPreEventDispatchBehavior();
     window->HandleTextInputKey(event);
     return 0;
 }

@@ -2,6 +2,7 @@
 
 #include "docwindow/DocWindowServices.h"
 #include "docwindow/OVDocWindow.h"
+#include "docwindow/controllers/DocViewController.h"
 #include "docwindow/host/ScreenDpiCache.h"
 #include "docwindow/host/TopLevelViewRenderScheduler.h"
 #include "layout/render/WindowRefreshCoordinator.h"
@@ -42,6 +43,7 @@ TopLevelViewWin32::TopLevelViewWin32(CWnd* owner)
       mScheduler(std::make_unique<TopLevelViewRenderScheduler>(*this, kFrameInterval)) {
     // The view itself paints nothing: the back buffer starts in the window colour.
     SetDoesDrawContent(false);
+    SetAutoresizingMask(kAutoresizingMask);
 }
 
 TopLevelViewWin32::~TopLevelViewWin32() {
@@ -194,10 +196,18 @@ void TopLevelViewWin32::OnTimer(ViewTimerID timer) {
 }
 
 void TopLevelViewWin32::ResizeSubviewsWithOldSize(Quarn::CoordSize oldSize) {
-    // Children follow the view's size change as far as their frames reached its edges.
+    // Children follow the view's size change by their autoresizing masks;
+    // one without a mask as far as its frame reached the view's edges. The
+    // frontmost go first, so that the scroll view beneath them lays its
+    // content out around the toggle area where it now stands.
     const CoordRect bounds = GetBounds();
     const double dw = bounds.width - oldSize.width, dh = bounds.height - oldSize.height;
-    for (IView* child : GetChildren()) {
+    const std::vector<IView*> children(GetChildren().rbegin(), GetChildren().rend());
+    for (IView* child : children) {
+        if (child->GetAutoresizingMask() != 0) {
+            child->ResizeWithOldSuperviewSize(oldSize);
+            continue;
+        }
         CoordRect frame = child->GetFrame();
         if (frame.Right() >= oldSize.width) frame.width = std::max(0.0, frame.width + dw);
         if (frame.Bottom() >= oldSize.height) frame.height = std::max(0.0, frame.height + dh);
@@ -253,7 +263,8 @@ void TopLevelViewWin32::DisplayIfNeeded() {
 void TopLevelViewWin32::DoPreEventDispatchBehavior() {
     auto* window = dynamic_cast<OVDocWindow*>(GetWindowModel());
     if (!window) return;
-    // The document view controller's update pass comes first once it exists.
+    // The event lands on the views the user sees once what is pending is done.
+    if (DocViewController* controller = window->GetDocViewController()) controller->UpdateIfNeeded();
     window->GetRefreshCoordinator().Flush(false);
     Viewkit::DeliverPostedMessages();
 }

@@ -52,7 +52,6 @@ public:
 
     void OnMessage(void* data, uint64_t message, int64_t argument, bool flag) override;
     void OnTimer(ViewTimerID timer) override;
-    int32_t GetAutoresizingMask() const { return kAutoresizingMask; }
     /// Sizes the subviews that follow this view after its size changed.
     void ResizeSubviewsWithOldSize(Quarn::CoordSize oldSize);
 

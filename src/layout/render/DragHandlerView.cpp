@@ -162,8 +162,9 @@ CoordPoint DragHandlerView::AutoScrollStep(CoordPoint point) {
     scrollView->Scroll(delta, true);
     const CoordPoint after = scrollView->GetCurScrollPos();
     // At the document's ends the scroll is shorter than the step; the point
-    // follows only what was scrolled.
-    inDocument.x += after.x - before.x;
-    inDocument.y += after.y - before.y;
+    // follows only what was scrolled, in the zoomed document's own units.
+    const ViewAffineTransform& zoom = document->GetAffineTransform();
+    inDocument.x += (after.x - before.x) / zoom.sx;
+    inDocument.y += (after.y - before.y) / zoom.sy;
     return document->GetPointInTermsOfView(inDocument, GetEventView());
 }

@@ -12,6 +12,7 @@
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVLayout.h"
 #include "ovengine/OVSession.h"
+#include "viewkit/CVScrollableContent.h"
 #include "viewkit/IGraphics.h"
 #include "viewkit/ScrollView.h"
 #include "viewkit/ViewEvent.h"
@@ -133,8 +134,11 @@ CoordRect LayoutView::CalcDrawBounds(bool withNavigation) const {
     const int32_t mode = mWindow->GetUserMode();
     const bool listOutsideLayout = mWindow->IsListView() && mode != DataEntryView::kLayoutMode;
     if (!(IsPrinting() && listOutsideLayout))
-        if (const ScrollView* scrollView = GetEnclosingScrollView())
-            bounds.y = scrollView->GetVisibleDocumentRect().y;
+        if (const ScrollView* scrollView = GetEnclosingScrollView();
+            scrollView && scrollView->GetContentView())
+            bounds.y = scrollView->GetContentView()
+                           ->GetBoundingRectOfRectInTermsOfView(scrollView->GetVisibleDocumentRect(), this)
+                           .y;
     const Quarn::OVLayout* layout = mWindow->GetLayout();
     if (!listOutsideLayout || !layout) return bounds;
     const Quarn::LayoutPartList& parts = layout->GetPartList();

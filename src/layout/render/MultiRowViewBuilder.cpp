@@ -210,5 +210,7 @@ void MultiRowViewBuilder::UpdateLayoutSize() {
     layoutView->SetLayoutBounds(
         {0, topNav / scale, document.width, (shown - topNav - layout.GetBottomNavPartHeight()) / scale});
     if (!(layoutView->GetFrame() == extent)) layoutView->SetFrame(extent);
-    if (ScrollView* scrollView = GetScrollView()) scrollView->SetDocumentBounds(extent);
+    // The scroll view's document is the rows at the window's zoom.
+    if (ScrollView* scrollView = GetScrollView())
+        scrollView->SetDocumentBounds({0, 0, extent.width * scale, extent.height * scale});
 }
