@@ -306,7 +306,16 @@ void DeliverPointerOrKeys(const Testing::Input& input, HWND documentWindow) {
         PostMessageW(host, WM_LBUTTONUP, 0, point);
         return;
     }
+    // Keys go to the front document window: to the window of it that has the
+    // keyboard, else to its view host, which its activation gives the keyboard.
     HWND focus = GetFocus();
+    HWND inside = focus;
+    while (inside && inside != documentWindow)
+        inside = GetParent(inside);
+    if (!inside) {
+        focus = Win::FindLargestDrawnWindow(documentWindow);
+        if (focus) SetFocus(focus);
+    }
     if (!focus) return;
     if (input.kind == Testing::InputKind::kType) {
         for (char16_t c : input.text)

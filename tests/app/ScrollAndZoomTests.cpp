@@ -1,0 +1,187 @@
+// The bundled solution as its user sees it scrolled and zoomed: Page Down
+// brings later records of the list into the window, and a zoom of 150
+// percent draws the form half as large again.
+#include "EntryFixture.h"
+
+#include "basekit/UniversalPath.h"
+#include "dbcore/DBRowSet.h"
+#include "docwindow/OVDocWindow.h"
+#include "docwindow/controllers/DocViewController.h"
+#include "docwindow/controllers/DocWinControllerWin32.h"
+#include "docwindow/controllers/ScrollerViewController.h"
+#include "docwindow/host/CTopLevelView.h"
+#include "docwindow/host/TopLevelViewWin32.h"
+#include "layout/objects/FieldTextView.h"
+#include "layout/render/LayoutViewController.h"
+#include "layout/render/MultiRowViewBuilder.h"
+#include "layout/render/rows/PartsView.h"
+#include "layout/render/rows/ScrollableViewStack.h"
+#include "ovengine/OVFileUser.h"
+#include "ovengine/OVLayout.h"
+#include "testing/ScriptedUser.h"
+#include "viewkit/CVScrollableContent.h"
+#include "viewkit/ScrollView.h"
+#include "viewkit/WindowPicture.h"
+#include "win/WinGdi.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Quarn::CoordRect;
+
+constexpr double kListBodyHeight = 30; // the sample's list layout
+constexpr uint32_t kPageDownKey = 0x22;
+
+class ScrollAndZoom : public EntryFixture {
+protected:
+    void SetUp() override {
+        EntryFixture::SetUp();
+        PlaceSolution();
+        StartProgram();
+        ASSERT_NE(Window(), nullptr);
+    }
+
+    ScrollView& Scroller() const { return *Window()->GetScrollerViewController()->GetScrollView(); }
+    /// What the window shows now.
+    Win::WindowSurface Surface() const {
+        ShowWindow();
+        Win::WindowSurface surface;
+        EXPECT_TRUE(Win::ReadWindowSurface(Window()->GetWindowController()->GetTopLevelView()->GetSafeHwnd(),
+                                           surface));
+        return surface;
+    }
+    /// The rows of the list that show in the window, top to bottom.
+    std::vector<PartsView*> ShownRows() const {
+        MultiRowViewBuilder* builder = Window()->GetLayoutViewController()->GetMultiRowViewBuilder();
+        std::vector<PartsView*> rows;
+        if (!builder || !builder->GetRowStack()) return rows;
+        const CoordRect shown = Scroller().GetContentView()->GetBoundingRectOfRectInTermsOfView(
+            Scroller().GetVisibleDocumentRect(), LayoutRoot());
+        for (IView* view : builder->GetRowStack()->GetLoadedViews())
+            if (auto* row = dynamic_cast<PartsView*>(view);
+                row && row->IsVisible() && row->GetOwnRow() && row->GetFrame().DoesIntersect(shown))
+                rows.push_back(row);
+        std::sort(rows.begin(), rows.end(),
+                  [](const IView* a, const IView* b) { return a->GetFrame().y < b->GetFrame().y; });
+        return rows;
+    }
+    /// The text a row shows for the named field.
+    Quarn::unistring RowText(PartsView& row, const char16_t* name) const {
+        for (IView* child : row.GetChildren()) {
+            auto* field = dynamic_cast<FieldTextView*>(child);
+            const Quarn::LayoutObject* object = field ? field->GetLayoutObject() : nullptr;
+            if (!object || object->GetFieldSpec().GetName(Window()->GetFileUser()) != name) continue;
+            Quarn::unistring text;
+            bool placeholder = false;
+            field->GetDisplayText(text, placeholder);
+            return text;
+        }
+        return u"<no field>";
+    }
+    /// Whether the rectangle of the picture holds glyphs: pixels much darker than the boxes.
+    static bool HasInk(const Win::WindowSurface& surface, const CoordRect& rect) {
+        for (int y = std::max(0, int(rect.y)); y < std::min(surface.height, int(rect.Bottom())); ++y)
+            for (int x = std::max(0, int(rect.x)); x < std::min(surface.width, int(rect.Right())); ++x) {
+                const uint32_t p = surface.At(x, y);
+                if (((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF) < 3 * 96) return true;
+            }
+        return false;
+    }
+    void Keep(const std::string& name) const {
+        const std::string path = mFiles.Append(name);
+        EXPECT_FALSE(WriteWindowPicturePNG(Window()->GetWindowController()->GetTopLevelView()->GetSafeHwnd(),
+                                           Quarn::UniversalPath::FromPlatform(path))
+                         .IsError());
+    }
+};
+
+TEST_F(ScrollAndZoom, FivePageDownsBringLaterRecordsOfTheListIntoTheWindow) {
+    // The list layout, as a layouts menu would switch to it.
+    Quarn::KTSerialKey<9> list;
+    ASSERT_TRUE(Window()->GetFileUser().GetLayoutCatalog().GetLayoutKey(2, list));
+    ASSERT_FALSE(Window()->GotoLayout(list).IsError());
+    ASSERT_FALSE(Window()->SetViewStyle(Quarn::DataEntryView::kListView).IsError());
+    Surface();
+    std::vector<PartsView*> rows = ShownRows();
+    ASSERT_FALSE(rows.empty());
+    EXPECT_EQ(rows.front()->GetOwnRow()->offset, 1u);
+    const double page = Scroller().GetVisibleDocumentRect().height;
+    const double end = Scroller().GetMaxScrollPos().y;
+    ASSERT_GT(end, page) << "the sample's list is longer than a window";
+
+    for (int i = 0; i < 5; ++i)
+        Testing::ScriptedUser::QueueInput(Testing::Input::Key(kPageDownKey));
+    PlayUser();
+    const Win::WindowSurface scrolled = Surface();
+    Keep("list-scrolled.png");
+
+    EXPECT_EQ(Scroller().GetCurScrollPos().y, std::min(5 * page, end));
+    rows = ShownRows();
+    ASSERT_FALSE(rows.empty());
+    const uint64_t first = rows.front()->GetOwnRow()->offset;
+    EXPECT_EQ(first, uint64_t(Scroller().GetCurScrollPos().y / kListBodyHeight) + 1);
+    EXPECT_EQ(rows.back()->GetOwnRow()->offset, Window()->GetRowSet()->GetRowCount())
+        << "down to the last record";
+    // Each row shows its own record, as the sample's file holds it, and the
+    // picture shows text where the rows lie.
+    const std::string sample = CopyOfSample("Records.ovp12");
+    ASSERT_GE(rows.size(), 3u);
+    for (PartsView* row : {rows[1], rows.back()}) {
+        const uint64_t offset = row->GetOwnRow()->offset;
+        EXPECT_EQ(RowText(*row, u"Last Name"), ContactText(sample, u"Last Name", offset)) << offset;
+        const CoordRect where = row->GetBoundingRectOfRectInTermsOfView(row->GetBounds(), Top());
+        EXPECT_TRUE(HasInk(scrolled, where)) << "row of record " << offset;
+    }
+}
+
+TEST_F(ScrollAndZoom, AZoomOf150PercentDrawsTheFormHalfAsLargeAgain) {
+    const Quarn::LayoutObject* lastName = Field(u"Last Name");
+    ASSERT_NE(lastName, nullptr);
+    const auto boxInPicture = [&] {
+        const IView* view = ViewOf(*LayoutRoot(), *lastName);
+        return view ? view->GetBoundingRectOfRectInTermsOfView(view->GetBounds(), Top()) : CoordRect{};
+    };
+    const auto originInPicture = [&] {
+        IView* document = Scroller().GetDocumentView();
+        return document->ConvertPointToView({0, 0}, Top());
+    };
+    const Win::WindowSurface plain = Surface();
+    const CoordRect before = boxInPicture();
+    const Quarn::CoordPoint origin = originInPicture();
+
+    Window()->SetZoom(1.5f);
+    const Win::WindowSurface zoomed = Surface();
+    Keep("form-zoomed.png");
+    const CoordRect after = boxInPicture();
+    EXPECT_EQ(Window()->GetScaleFactor(), 1.5);
+    EXPECT_EQ(originInPicture(), origin);
+    EXPECT_DOUBLE_EQ(after.width, 1.5 * before.width);
+    EXPECT_DOUBLE_EQ(after.height, 1.5 * before.height);
+    EXPECT_DOUBLE_EQ(after.x - origin.x, 1.5 * (before.x - origin.x));
+    EXPECT_DOUBLE_EQ(after.y - origin.y, 1.5 * (before.y - origin.y));
+    EXPECT_DOUBLE_EQ(Scroller().GetDocumentBounds().width, 1.5 * Window()->GetLayout()->GetLayoutWidth());
+
+    // The picture agrees: along the box's middle row, its white inside is
+    // drawn 1.5 times as wide and starts 1.5 times as far from the document's edge.
+    const auto whiteRun = [](const Win::WindowSurface& surface, const CoordRect& box) {
+        const int y = int(box.y + box.height / 2);
+        int first = -1, last = -1;
+        for (int x = int(box.x); x < std::min(surface.width, int(box.Right())); ++x)
+            if ((surface.At(x, y) & 0xFFFFFF) == 0xFFFFFF) {
+                if (first < 0) first = x;
+                last = x;
+            }
+        return std::pair{first, last};
+    };
+    const auto [plainFirst, plainLast] = whiteRun(plain, before);
+    const auto [zoomFirst, zoomLast] = whiteRun(zoomed, after);
+    ASSERT_GE(plainFirst, 0);
+    ASSERT_GE(zoomFirst, 0);
+    EXPECT_NEAR(zoomLast - zoomFirst, 1.5 * (plainLast - plainFirst), 3);
+    EXPECT_NEAR(zoomFirst - origin.x, 1.5 * (plainFirst - origin.x), 3);
+}
+
+} // namespace
