@@ -5,12 +5,14 @@
 
 #include "basekit/UniversalPath.h"
 #include "dbcore/DBRowSet.h"
+#include "docwindow/DocWindowOperations.h"
 #include "docwindow/OVDocWindow.h"
 #include "docwindow/controllers/DocViewController.h"
 #include "docwindow/controllers/DocWinControllerWin32.h"
 #include "docwindow/controllers/ScrollerViewController.h"
 #include "docwindow/host/CTopLevelView.h"
 #include "docwindow/host/TopLevelViewWin32.h"
+#include "entry/ActiveObject.h"
 #include "layout/objects/FieldTextView.h"
 #include "layout/render/LayoutViewController.h"
 #include "layout/render/MultiRowViewBuilder.h"
@@ -18,6 +20,7 @@
 #include "layout/render/rows/ScrollableViewStack.h"
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVLayout.h"
+#include "testing/HostState.h"
 #include "testing/ScriptedUser.h"
 #include "viewkit/CVScrollableContent.h"
 #include "viewkit/ScrollView.h"
@@ -34,6 +37,7 @@ using Quarn::CoordRect;
 
 constexpr double kListBodyHeight = 30; // the sample's list layout
 constexpr uint32_t kPageDownKey = 0x22;
+constexpr uint32_t kControlKey = 0x11;
 
 class ScrollAndZoom : public EntryFixture {
 protected:
@@ -182,6 +186,32 @@ TEST_F(ScrollAndZoom, AZoomOf150PercentDrawsTheFormHalfAsLargeAgain) {
     ASSERT_GE(zoomFirst, 0);
     EXPECT_NEAR(zoomLast - zoomFirst, 1.5 * (plainLast - plainFirst), 3);
     EXPECT_NEAR(zoomFirst - origin.x, 1.5 * (plainFirst - origin.x), 3);
+}
+
+TEST_F(ScrollAndZoom, ControlPageDownScrollsTheZoomedFormAcross) {
+    Window()->SetZoom(3);
+    Surface();
+    const double across =
+        std::min<double>(Scroller().GetVisibleDocumentRect().width, Scroller().GetMaxScrollPos().x);
+    ASSERT_GT(across, 0);
+    Testing::ScriptedUser::QueueInput(Testing::Input::Key(kPageDownKey, 0, {kControlKey}));
+    PlayUser();
+    EXPECT_EQ(Scroller().GetCurScrollPos(), (Quarn::CoordPoint{across, 0}));
+    EXPECT_FALSE(Testing::KeyState::IsDown(int(kControlKey))) << "let go after the key";
+}
+
+TEST_F(ScrollAndZoom, AZoomLeavesTheFieldBeingEditedWithWhatWasTypedInIt) {
+    const Quarn::unistring before = ValueOf(u"Last Name");
+    ShowWindow();
+    const Quarn::CoordPoint point = CentreOf(*Field(u"Last Name"));
+    Testing::ScriptedUser::QueueInput(Testing::Input::Click(int(point.x), int(point.y)));
+    Testing::ScriptedUser::QueueInput(Testing::Input::Type(u" Jr"));
+    PlayUser();
+    ASSERT_TRUE(Active().IsActive());
+    Window()->SetZoom(2);
+    EXPECT_FALSE(Active().IsActive());
+    EXPECT_EQ(Window()->GetOperations().GetZoom(), 2.0f);
+    EXPECT_EQ(ValueOf(u"Last Name"), before + u" Jr");
 }
 
 } // namespace

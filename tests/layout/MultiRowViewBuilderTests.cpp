@@ -75,6 +75,11 @@ protected:
         return shown;
     }
     uint64_t RecordCount() const { return window->GetRowSet()->GetRowCount(); }
+    /// The user sizes the window; its views follow, and the rows follow them.
+    void ResizeWindow(int width, int height) {
+        ::MoveWindow(window->GetPlatformWindow(), 0, 0, width, height, TRUE);
+        builder->UpdateRows();
+    }
 
     LayoutView* layoutView{nullptr};
     MultiRowViewBuilder* builder{nullptr};
@@ -141,21 +146,16 @@ TEST_F(MultiRowViewBuilderTest, ScrolledRowsReuseViewsForTheirNewRecordsAndHintT
 }
 
 TEST_F(MultiRowViewBuilderTest, AWiderWindowRebuildsEveryRowATallerOneOnlyAddsRows) {
-    // The user sizes the window; its views follow, and the rows follow them.
-    const auto resize = [&](int width, int height) {
-        ::MoveWindow(window->GetPlatformWindow(), 0, 0, width, height, TRUE);
-        builder->UpdateRows();
-    };
-    resize(900, 500);
+    ResizeWindow(900, 500);
     const std::vector<IView*> before = ShownRows();
     ASSERT_FALSE(before.empty());
 
-    resize(900, 500 + int(kBodyHeight));
+    ResizeWindow(900, 500 + int(kBodyHeight));
     std::vector<IView*> taller = ShownRows();
     ASSERT_GT(taller.size(), before.size());
     EXPECT_TRUE(std::equal(before.begin(), before.end(), taller.begin()));
 
-    resize(950, 500 + int(kBodyHeight));
+    ResizeWindow(950, 500 + int(kBodyHeight));
     for (IView* view : ShownRows())
         EXPECT_EQ(std::ranges::find(taller, view), taller.end());
     EXPECT_EQ(ShownRows().size(), taller.size());
@@ -170,12 +170,10 @@ TEST_F(MultiRowViewBuilderTest, RestylingAnObjectDropsTheRowViewsKeptForReuse) {
         return out;
     };
     // A shorter window: the rows that leave keep their views for reuse.
-    CoordRect frame = scrollView->GetFrame();
+    ResizeWindow(900, 600);
     const std::set<uint64_t> before = ids(stack.GetLoadedViews());
     if (before.size() < 3) GTEST_SKIP() << "too few rows to shorten the window by two";
-    frame.height -= 2 * kBodyHeight;
-    scrollView->SetFrame(frame);
-    builder->UpdateRows();
+    ResizeWindow(900, 600 - 2 * int(kBodyHeight));
     const std::set<uint64_t> loaded = ids(stack.GetLoadedViews());
     std::set<uint64_t> pooled = ids(stack.GetHostView()->GetChildren());
     for (uint64_t id : loaded)
@@ -188,9 +186,7 @@ TEST_F(MultiRowViewBuilderTest, RestylingAnObjectDropsTheRowViewsKeptForReuse) {
     EXPECT_EQ(ids(stack.GetLoadedViews()), loaded) << "the rows in sight keep theirs";
 
     // Rows that come into sight again get views made anew.
-    frame.height += 2 * kBodyHeight;
-    scrollView->SetFrame(frame);
-    builder->UpdateRows();
+    ResizeWindow(900, 600);
     for (IView* view : ShownRows())
         EXPECT_FALSE(pooled.contains(view->ID()));
     EXPECT_EQ(ShownRows().size(), before.size());

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -88,12 +89,39 @@ TEST_F(RunScript, TheUsersClicksTypingAndKeys) {
     };
     for (const Bad& bad :
          {Bad{"click 10", "expected the point's x and y"}, Bad{"key pgup", "unknown key \"pgup\""},
-          Bad{"type", "expected the text to type"}}) {
+          Bad{"type", "expected the text to type"}, Bad{"key cmd+tab", "unknown modifier \"cmd\""},
+          Bad{"key ctrl+", "unknown key \"\""}, Bad{"key ctrl+ctrl+tab", "modifier \"ctrl\" given twice"}}) {
         const std::string path = Script(std::string(bad.line) + "\n");
         EXPECT_FALSE(ScriptedUser::LoadRunScript(path, error)) << bad.line;
         EXPECT_EQ(error, path + ":1: " + bad.problem);
     }
     EXPECT_EQ(ScriptedUser::GetPendingInputCount(), 0u);
+}
+
+TEST_F(RunScript, KeysNameThePageKeysAndTheModifiersHeldAroundThem) {
+    struct Case {
+        const char* word;
+        uint32_t virtualKey;
+        std::vector<uint32_t> held;
+    };
+    const Case cases[] = {
+        {"page-up", 0x21, {}},
+        {"page-down", 0x22, {}},
+        {"ctrl+page-down", 0x22, {0x11}},
+        {"ctrl+shift+tab", 0x09, {0x11, 0x10}},
+        {"alt+shift+ctrl+left", 0x25, {0x12, 0x10, 0x11}},
+    };
+    for (const Case& c : cases) {
+        Testing::RunScript script;
+        std::string error;
+        ASSERT_TRUE(
+            ScriptedUser::ParseRunScript(std::string("key ") + c.word + " after 5\n", "run", script, error))
+            << error;
+        ASSERT_EQ(script.inputs.size(), 1u);
+        EXPECT_EQ(script.inputs[0].virtualKey, c.virtualKey) << c.word;
+        EXPECT_EQ(script.inputs[0].heldKeys, c.held) << c.word;
+        EXPECT_EQ(script.inputs[0].afterMs, 5);
+    }
 }
 
 } // namespace
