@@ -7,6 +7,16 @@
 
 #include <vector>
 
+/// How a view scales and shifts its content within its frame (a zoomed
+/// document): a point p of the view lies at
+/// frame origin + translation + scale x (p - bounds origin) in its parent.
+struct ViewAffineTransform {
+    double sx{1};
+    double sy{1};
+    Quarn::CoordPoint translation;
+    bool operator==(const ViewAffineTransform&) const = default;
+};
+
 /// A node of the view tree. A parent retains its children and draws, hits and
 /// converts through them; everything else keeps the view's id and looks it up
 /// again, so that a message or a timer for a view that died finds nothing.
@@ -20,17 +30,8 @@
 /// size, divided by the view's scale. Rotation is kept for callers but
 /// conversions treat views as unrotated.
 ///
-/// Transform: a view may scale and shift its content within its frame (a
-/// zoomed document). A point p of the view lies at
-/// frame origin + translation + scale x (p - bounds origin) in its parent;
-/// drawing, hit testing, conversions and invalidation all go through it.
-struct ViewAffineTransform {
-    double sx{1};
-    double sy{1};
-    Quarn::CoordPoint translation;
-    bool operator==(const ViewAffineTransform&) const = default;
-};
-
+/// Transform: drawing, hit testing, conversions and invalidation all go
+/// through the view's affine transform.
 class IView : public Quarn::RefCountedObj {
 public:
     static constexpr ViewID kNullViewID = 0;

@@ -77,6 +77,8 @@ ScrollerViewController::ScrollerViewController(OVDocWindow& window, IView* topLe
 }
 
 ScrollerViewController::~ScrollerViewController() {
+    // The scroll view tells no one of what happens to it while its controllers go.
+    if (ScrollView* scrollView = GetScrollView()) scrollView->SetDelegate(nullptr);
     for (RulerViewController* ruler : {mHorizontalRuler.get(), mVerticalRuler.get()})
         if (ruler) RemoveAuxiliaryController(ruler);
     mHorizontalRuler.reset();
@@ -86,10 +88,7 @@ ScrollerViewController::~ScrollerViewController() {
     mDocViewController.reset();
     mAuxiliaryControllers.clear();
     if (CVToggleArea* toggleArea = GetToggleArea()) toggleArea->RemoveFromParent();
-    if (ScrollView* scrollView = GetScrollView()) {
-        scrollView->SetDelegate(nullptr);
-        scrollView->RemoveFromParent();
-    }
+    if (ScrollView* scrollView = GetScrollView()) scrollView->RemoveFromParent();
     SetView(nullptr);
 }
 
