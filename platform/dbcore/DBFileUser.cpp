@@ -351,8 +351,10 @@ DBError DBFileUser::GetFieldData(const DBFieldSpec& fieldSpec, const DBCursor& c
     if (error.IsError()) return error;
     if (!rows || !(rows->GetTableKey() == tableKey)) return DBError(DBError::kInvalidRequest);
     if (!cursor.IsValid()) return DBError(DBError::kDataMissing);
-    return DBRecord(*this, tableKey, cursor.GetRowKey())
-        .GetFieldData(fieldSpec.GetFieldKey(), data, fieldSpec.GetRepetition());
+    const DBRecord record(*this, tableKey, cursor.GetRowKey());
+    // A row of a set whose record was deleted since has no values to show.
+    if (!record.Exists()) return DBError(DBError::kDataMissing);
+    return record.GetFieldData(fieldSpec.GetFieldKey(), data, fieldSpec.GetRepetition());
 }
 
 DBError DBFileUser::FindAll(const KTAbstractKey& tableAliasKey, RefCountedObjPtr<DBRowSet>& rowSet) {

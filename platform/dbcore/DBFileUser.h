@@ -104,8 +104,8 @@ public:
 
     /// The value of a field at the cursor's row: the DBFieldSpec's table
     /// occurrence must be one of the cursor's table (kInvalidRequest), the
-    /// cursor on a row of it (kDataMissing), the field one of the table's
-    /// (kDataMissing). An empty value has the field's data type.
+    /// cursor on a row of it whose record is there (kDataMissing), the field
+    /// one of the table's (kDataMissing). An empty value has the field's data type.
     DBError GetFieldData(const DBFieldSpec& fieldSpec, const DBCursor& cursor, DBData& data);
     /// Every record of the table occurrence's table, in the order of creation.
     DBError FindAll(const KTAbstractKey& tableAliasKey, RefCountedObjPtr<DBRowSet>& rowSet);

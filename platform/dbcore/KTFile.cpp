@@ -765,7 +765,7 @@ DBError KTFile::ReadAhead(const KTAbstractKey& path) {
     query.Bind(2, {end.data(), end.size()});
     query.BindInt(3, int64_t{kCachedNodeBytes});
     query.BindInt(4, kReadAheadNodes + 1);
-    KTKey<255> node;
+    std::vector<uint8_t> node;
     int64_t nodes = 0;
     bool whole = true;
     const uint64_t clears = reads.GetClears();
@@ -777,9 +777,9 @@ DBError KTFile::ReadAhead(const KTAbstractKey& path) {
             whole = false;
             continue;
         }
-        if (!node.SetContent(parent.data(), parent.size()) || !node.AppendContent(key.data(), key.size()) ||
-            !reads.Keep(ContentOf(node), true, query.Column(2)))
-            whole = false;
+        node.assign(parent.begin(), parent.end());
+        node.insert(node.end(), key.begin(), key.end());
+        if (!reads.Keep(node, true, query.Column(2))) whole = false;
     }
     if (result != SQLITE_ROW && result != SQLITE_DONE) return Fail(result);
     // What was kept is kept; the subtree counts as read only when all of it

@@ -244,8 +244,10 @@ private:
         Bytes child;
         int32_t state = Step(key, forward, proxy, level, child);
         if (state == 0 || level + child.size() > N) return 0;
-        key.RemoveLastGroup();
-        key.AppendContent(child.data(), child.size());
+        uint8_t content[N];
+        std::memcpy(content, key.GetContent(), level);
+        std::memcpy(content + level, child.data(), child.size());
+        key.SetContent(content, level + child.size());
         return state;
     }
     template <size_t N, typename T> bool MoveSwapped(KTKey<N>& key, bool forward, T& value) {
