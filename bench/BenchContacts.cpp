@@ -246,16 +246,13 @@ std::string MakeContactsFile(const std::string& folder, uint64_t count, std::str
 
 bool ReadContactsLayout(const std::string& path, ContactsLayout& layout) {
     FieldKeys keys;
-    if (!OpenAndRead(path, keys)) return false;
-    auto bytes = [](const Quarn::KTAbstractKey& key) {
-        return std::string(reinterpret_cast<const char*>(key.GetContent()), key.GetLength());
-    };
-    layout.recordsPath = bytes(Quarn::KTAbstractKey::Concat(Quarn::KRecords, keys.table));
-    layout.lastNameKey = bytes(keys.last);
-    layout.firstNameKey = bytes(keys.first);
-    layout.companyKey = bytes(keys.company);
-    layout.cityKey = bytes(keys.city);
-    layout.phoneKey = bytes(keys.phone);
+    if (!OpenAndRead(path, keys, [&](Quarn::OVFileUser& file) {
+            return file.GetTableAliasCatalog().GetKeyByName(u"Contacts", layout.occurrence);
+        }))
+        return false;
+    const Quarn::KTKey<255> records = Quarn::KTAbstractKey::Concat(Quarn::KRecords, keys.table);
+    layout.recordsPath.assign(reinterpret_cast<const char*>(records.GetContent()), records.GetLength());
+    layout.listFields = {keys.last, keys.first, keys.company, keys.city, keys.phone};
     return true;
 }
 

@@ -5,11 +5,13 @@
 // window, and the process's memory.
 
 #include "app/COVProApp.h"
+#include "dbcore/KTKey.h"
 #include "testing/TemporaryFolder.h"
 
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 class OVDocWindow;
 namespace Quarn {
@@ -25,15 +27,12 @@ namespace Bench {
 /// Empty when the sample could not be read or the file not written.
 std::string MakeContactsFile(const std::string& folder, uint64_t count, std::string& error);
 
-/// The key-tree bytes of the Contacts table's records node, and the
-/// key-tree bytes of the named fields, read from a file the engine opens.
+/// Where the contacts lie: the key-tree bytes of the Contacts table's records
+/// node, the table occurrence and the fields the list layout shows.
 struct ContactsLayout {
     std::string recordsPath;
-    std::string lastNameKey;
-    std::string firstNameKey;
-    std::string companyKey;
-    std::string cityKey;
-    std::string phoneKey;
+    Quarn::KTSerialKey<9> occurrence;
+    std::vector<Quarn::KTSerialKey<9>> listFields;
 };
 bool ReadContactsLayout(const std::string& path, ContactsLayout& layout);
 

@@ -5,13 +5,20 @@
 //
 // Printed: the time of each open (median of the runs), how many times longer
 // the large file takes (it should stay under 1.5: an open reads what it shows,
-// not every record), each open against plain SQLite's (goal: under 5), and the
-// memory an open takes at its peak, measured in a process of its own (the two
-// should lie within a few MB of each other).
+// not every record), each open against plain SQLite's (goal: under 5), the
+// engine's own part of it against plain SQLite, and the memory an open takes
+// at its peak, measured in a process of its own (the two should lie within a
+// few MB of each other).
 
 #include "BenchContacts.h"
 
+#include "basekit/UniversalPath.h"
+#include "dbcore/DBCursor.h"
+#include "dbcore/DBData.h"
+#include "dbcore/DBFieldSpec.h"
+#include "dbcore/DBRowSet.h"
 #include "docwindow/OVDocWindow.h"
+#include "ovengine/OVSession.h"
 #include "testing/TemporaryFolder.h"
 
 #include <sqlite3.h>
@@ -110,11 +117,39 @@ double PlainSQLiteScreen(const std::string& path, const Bench::ContactsLayout& l
     return rows == kScreenRows && bytes > 0 ? Milliseconds(start, end) : -1;
 }
 
+/// The engine alone on the same file: open it, find all records and read
+/// the values of the first screen of them, close it. Milliseconds; negative
+/// when it failed.
+double EngineScreen(const std::string& path, const Bench::ContactsLayout& layout) {
+    const auto start = Clock::now();
+    Quarn::OVSession session;
+    Quarn::DBError error;
+    Quarn::RefCountedObjPtr<Quarn::DBFileUser> file;
+    session.OpenFileUser(error, file, Quarn::UniversalPath::FromPlatform(path), nullptr, {}, 0);
+    if (error.IsError()) return -1;
+    Quarn::RefCountedObjPtr<Quarn::DBRowSet> rows;
+    size_t values = 0;
+    if (!file->FindAll(layout.occurrence, rows).IsError()) {
+        Quarn::DBCursor cursor(rows.get());
+        Quarn::DBData value;
+        for (int row = 0; row < kScreenRows && cursor.IsValid(); ++row, cursor.GetNext()) {
+            for (const auto& field : layout.listFields)
+                values += !file->GetFieldData(Quarn::DBFieldSpec(layout.occurrence, field), cursor, value)
+                               .IsError() &&
+                          !value.IsEmpty();
+        }
+    }
+    session.CloseFileUser(error, file.get());
+    const auto end = Clock::now();
+    return values == kScreenRows * layout.listFields.size() ? Milliseconds(start, end) : -1;
+}
+
 struct Size {
     uint64_t records;
     std::string path;
     Bench::ContactsLayout layout;
     std::vector<double> opens;
+    std::vector<double> engine;
     std::vector<double> plain;
     uint64_t peak{0};
 };
@@ -124,7 +159,7 @@ struct Size {
 int main(int argc, char** argv) {
     Testing::TemporaryFolder folder;
     // Other sizes may be named on the command line, the small one first.
-    std::vector<Size> sizes{{100, {}, {}, {}, {}}, {1'000'000, {}, {}, {}, {}}};
+    std::vector<Size> sizes{{100, {}, {}, {}, {}, {}}, {1'000'000, {}, {}, {}, {}, {}}};
     for (int i = 1; i < argc && i <= 2; ++i)
         sizes[size_t(i - 1)].records = std::stoull(argv[i]);
     for (Size& size : sizes) {
@@ -153,23 +188,30 @@ int main(int argc, char** argv) {
     for (int run = 0; run < kRuns; ++run) {
         for (Size& size : sizes) {
             const double open = OpenAndDraw(program, size.path);
+            const double engine = EngineScreen(size.path, size.layout);
             const double plain = PlainSQLiteScreen(size.path, size.layout);
-            if (open < 0 || plain < 0) {
+            if (open < 0 || engine < 0 || plain < 0) {
                 std::fprintf(stderr, "open_bench: the file of %llu contacts did not open or draw\n",
                              static_cast<unsigned long long>(size.records));
                 return 1;
             }
             size.opens.push_back(open);
+            size.engine.push_back(engine);
             size.plain.push_back(plain);
         }
     }
     for (const Size& size : sizes) {
         const double open = Median(size.opens);
         const double plain = Median(size.plain);
+        const double engine = Median(size.engine);
         std::printf("open the form and draw, %9llu contacts: %8.2f ms, peak %6.1f MB; plain SQLite %6.3f ms, "
                     "%.1f times as long\n",
                     static_cast<unsigned long long>(size.records), open, double(size.peak) / (1 << 20), plain,
                     open / plain);
+        std::printf(
+            "  of which the engine's part (open the file, find all, read the screen's values): %6.3f ms, "
+            "%.1f times plain SQLite\n",
+            engine, engine / plain);
     }
     const double ratio = Median(sizes[1].opens) / Median(sizes[0].opens);
     const auto large = static_cast<unsigned long long>(sizes[1].records);
