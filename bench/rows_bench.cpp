@@ -26,6 +26,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -165,8 +166,10 @@ int main(int argc, char** argv) {
                     static_cast<unsigned long long>(size.records), Milliseconds(start, Clock::now()));
         list.ShowScreenAt(0);
         for (int screen = 0; screen < kScreens; ++screen) {
-            // Places all over the list, in no order, the same for both files.
-            const double fraction = double((screen * 37) % kScreens) / (kScreens - 1);
+            // Places all over the list, in no order, the same for both files;
+            // each a good part of a window away from the one before, so that
+            // even the small list shows rows it did not show just before.
+            const double fraction = std::fmod(0.37 * (screen + 1), 1.0);
             const auto begin = Clock::now();
             const size_t named = list.ShowScreenAt(fraction);
             size.screens.push_back(Milliseconds(begin, Clock::now()));
