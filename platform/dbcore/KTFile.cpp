@@ -283,13 +283,21 @@ public:
         return true;
     }
     /// Every node below the path is kept: one not found there is not there.
-    void KeepWhole(Bytes path) { mWhole[std::string(AsText(path))] = mGeneration; }
+    /// The subtree below the path was read ahead; whole: every node below it
+    /// is kept, so that one not found there is not there.
+    void KeepReadAhead(Bytes path, bool whole) {
+        mReadAhead[std::string(AsText(path))] = {mGeneration, whole};
+    }
+    bool WasReadAhead(Bytes path) const {
+        const auto found = mReadAhead.find(AsText(path));
+        return found != mReadAhead.end() && found->second.generation == mGeneration;
+    }
     bool IsWhole(Bytes path) const {
-        const auto found = mWhole.find(AsText(path));
-        return found != mWhole.end() && found->second == mGeneration;
+        const auto found = mReadAhead.find(AsText(path));
+        return found != mReadAhead.end() && found->second.generation == mGeneration && found->second.whole;
     }
     void Forget() {
-        if (!mNodes.empty() || !mWhole.empty()) ++mGeneration;
+        if (!mNodes.empty() || !mReadAhead.empty()) ++mGeneration;
     }
     /// Rises whenever the store was emptied to keep within its bounds.
     uint64_t GetClears() const { return mClears; }
@@ -302,7 +310,7 @@ private:
     };
 
     bool UnderWholeSubtree(Bytes path) const {
-        if (mWhole.empty()) return false;
+        if (mReadAhead.empty()) return false;
         // Each group boundary before the last group ends an ancestor's path.
         size_t offset = 0;
         while (offset < path.size()) {
@@ -313,13 +321,17 @@ private:
     }
     void Clear() {
         mNodes.clear();
-        mWhole.clear();
+        mReadAhead.clear();
         mBytes = 0;
         ++mClears;
     }
 
     std::unordered_map<std::string, Entry, TextHash, std::equal_to<>> mNodes;
-    std::unordered_map<std::string, uint64_t, TextHash, std::equal_to<>> mWhole;
+    struct ReadAhead {
+        uint64_t generation{0};
+        bool whole{false};
+    };
+    std::unordered_map<std::string, ReadAhead, TextHash, std::equal_to<>> mReadAhead;
     size_t mBytes{0};
     uint64_t mGeneration{1};
     uint64_t mClears{0};
@@ -758,7 +770,8 @@ int32_t KTFile::ReadNode(const KTAbstractKey& path, BlobProxy& proxy) {
 DBError KTFile::ReadAhead(const KTAbstractKey& path) {
     if (!IsOpen() || path.IsEmpty()) return FailWith(DBError::kInvalidRequest);
     ReadCache& reads = mStore->reads;
-    if (reads.IsWhole(ContentOf(path))) return {};
+    // A subtree too big to keep whole is not read again for the reads that follow.
+    if (reads.WasReadAhead(ContentOf(path))) return {};
     std::vector<uint8_t> end = Successor(ContentOf(path));
     Query query(mStore->Prepare(kReadAhead));
     query.Bind(1, ContentOf(path));
@@ -784,7 +797,7 @@ DBError KTFile::ReadAhead(const KTAbstractKey& path) {
     if (result != SQLITE_ROW && result != SQLITE_DONE) return Fail(result);
     // What was kept is kept; the subtree counts as read only when all of it
     // still is.
-    if (whole && reads.GetClears() == clears) reads.KeepWhole(ContentOf(path));
+    reads.KeepReadAhead(ContentOf(path), whole && reads.GetClears() == clears);
     return {};
 }
 

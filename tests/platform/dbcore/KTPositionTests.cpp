@@ -467,3 +467,30 @@ TEST_F(KTPositionTest, ChildrenAndTheirSubtreesAreVisitedInKeyOrder) {
     EXPECT_EQ(below, (std::vector<std::string>{"5/2 n1", "7/3 r1", "5/2 n2", "7/3 r2", "5/2 n3"}))
         << "each record's nodes together, and no more once told to stop";
 }
+
+TEST_F(KTPositionTest, ASubtreeTooBigToKeepIsStillReadRight) {
+    KTPosition record;
+    ASSERT_FALSE(record.PutAnchor(file, KTAbstractKey::Concat(KRecords, KTSerialKey<5>(1))).IsError());
+    const std::string big(100 * 1024, 'x');
+    ASSERT_FALSE(PutText(record, KName, "small").IsError());
+    ASSERT_FALSE(PutText(record, KType, big).IsError());
+    // More nodes than a read ahead keeps.
+    ASSERT_FALSE(file.BeginTransaction().IsError());
+    for (uint32_t i = 1; i <= 5000; ++i)
+        ASSERT_FALSE(record.PutSwapped(KTAbstractKey::Concat(KList, KTInt16Key(uint16_t(i))), i).IsError());
+    ASSERT_FALSE(file.CommitTransaction().IsError());
+
+    KTPosition records;
+    ASSERT_TRUE(records.GetAnchor(file, KRecords));
+    for (int pass = 0; pass < 2; ++pass) {
+        ASSERT_FALSE(records.ReadAhead(KTSerialKey<5>(1)).IsError());
+        EXPECT_EQ(Data(record, KName), "small");
+        std::vector<uint8_t> bytes;
+        EXPECT_EQ(record.Get(KType, bytes), 1);
+        EXPECT_EQ(bytes.size(), big.size());
+        uint32_t value = 0;
+        EXPECT_TRUE(record.GetSwapped(KTAbstractKey::Concat(KList, KTInt16Key(5000)), value));
+        EXPECT_EQ(value, 5000u);
+        EXPECT_EQ(Data(record, KIndex), "<none>");
+    }
+}
