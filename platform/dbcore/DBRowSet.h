@@ -75,6 +75,7 @@ public:
     bool IsBinned() const { return mBinned; }
     void SetBinned(bool binned) { mBinned = binned; }
 
+    /// The two forms of the rows, known only to DBRowSet.cpp.
     class Rows;
 
 private:
