@@ -1,111 +1,188 @@
-// Building the rows of one screen of a list layout, over a found set of 100
-// records and over one of 1,000,000: a row manager over a synthetic found set
-// feeds a row stack, as the list view's builder has it, and the stack loads
-// the screen at the top and in the middle of the set. The last line gives how
-// many times longer the large set takes; it should stay near 1, since only the
-// rows in sight are ever described or given views.
+// One screen of a list of contacts, sorted by last name, over a file of 100
+// contacts and one of 1,000,000: the program opens the file, shows its list
+// layout, sorts the found set, then scrolls to places all over the list and
+// draws the rows in sight with their values. The files are made first, in a
+// temporary folder.
+//
+// Printed: the median time of a screen for each file and how many times longer
+// the large one takes; it should stay near 1, since a screen fetches the
+// values of the rows in sight by their place in the found set, whatever its
+// size and order.
 
-#include "layout/render/rows/MultiRowViewManager.h"
-#include "layout/render/rows/PartsView.h"
+#include "BenchContacts.h"
+
+#include "dbcore/DBFieldCatalog.h"
+#include "dbcore/DBRowSet.h"
+#include "docwindow/OVDocWindow.h"
+#include "layout/objects/FieldTextView.h"
+#include "layout/render/LayoutView.h"
+#include "layout/render/LayoutViewController.h"
+#include "layout/render/MultiRowViewBuilder.h"
+#include "layout/render/WindowRefreshCoordinator.h"
 #include "layout/render/rows/ScrollableViewStack.h"
-#include "ovengine/LayoutPart.h"
-#include "viewkit/CVComposite.h"
-#include "viewkit/Viewkit.h"
+#include "ovengine/OVFileUser.h"
+#include "ovengine/OVLayout.h"
+#include "viewkit/ScrollView.h"
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
-#include <memory>
+#include <string>
 #include <vector>
 
 namespace {
 
-constexpr double kHeader = 50;
-constexpr double kBody = 30;
-constexpr double kWidth = 720;
-constexpr Quarn::CoordSize kScreen{kWidth, 600};
-constexpr int kRuns = 300;
+constexpr int kScreens = 40;
 
-class RowView : public CVComposite, public IStackedViewObject {
-public:
-    bool IsInReusePool() const override { return mInPool; }
-    void SetInReusePool(bool inPool) override { mInPool = inPool; }
-    uint64_t record{0};
+using Clock = std::chrono::steady_clock;
 
-private:
-    bool mInPool{false};
-};
-
-// The sample's list layout over `count` records keyed by their offsets.
-class SyntheticRecords : public IMultiRowViewSource {
-public:
-    explicit SyntheticRecords(uint64_t count) : mCount(count) {
-        mParts.AddPart(Quarn::LayoutPart::kHeaderPart, kHeader);
-        mParts.AddPart(Quarn::LayoutPart::kBodyPart, kBody, Quarn::LayoutPart::kAltStylingOption);
-    }
-    const Quarn::LayoutPartList* GetPartList() const override { return &mParts; }
-    uint64_t GetRecordCount() const override { return mCount; }
-    Quarn::KTSerialKey<9> GetRecordKey(uint64_t offset) const override {
-        return Quarn::KTSerialKey<9>(offset);
-    }
-    Quarn::Coord GetContentWidth() override { return kWidth; }
-    bool HasNewRecordRow() const override { return false; }
-    bool IsRecordHeld(uint64_t) override { return false; }
-    IView* CreateRowView(int32_t, bool) override {
-        auto* view = new RowView;
-        Viewkit::AutoReleaseView(view);
-        return view;
-    }
-    void BindRowView(IView& view, const RowContext& row, bool, bool) override {
-        static_cast<RowView&>(view).record = row.offset;
-    }
-    void RowViewReshown(IView&, const RowContext&) override {}
-
-private:
-    Quarn::LayoutPartList mParts;
-    uint64_t mCount;
-};
-
-// One list build: a new manager and stack, the screen loaded where it shows.
-size_t BuildScreen(uint64_t records, double fractionDown) {
-    MultiRowViewManager rows(std::make_unique<SyntheticRecords>(records));
-    ScrollableViewStack stack(true);
-    stack.SetProvider(&rows);
-    const Quarn::CoordRect document = rows.CalcDocumentRect(true);
-    stack.SetDocumentBounds(document);
-    const double top = document.y + fractionDown * std::max<double>(document.height - kScreen.height, 0);
-    stack.SetLoadRect({0, top, kScreen.width, kScreen.height});
-    stack.Update();
-    const size_t loaded = stack.GetLoadedRows().size();
-    stack.UnloadAll();
-    stack.RemoveAllViews();
-    Viewkit::ForceFlushAutoReleasedViews();
-    return loaded;
+double Milliseconds(Clock::time_point start, Clock::time_point end) {
+    return std::chrono::duration<double, std::milli>(end - start).count();
 }
 
-// The median time of a build, in microseconds, at the top and in the middle.
-double MedianMicroseconds(uint64_t records, size_t& loaded) {
-    std::vector<double> times;
-    times.reserve(kRuns);
-    for (int run = 0; run < kRuns; ++run) {
-        const auto start = std::chrono::steady_clock::now();
-        loaded = BuildScreen(records, 0) + BuildScreen(records, 0.5);
-        const auto end = std::chrono::steady_clock::now();
-        times.push_back(std::chrono::duration<double, std::micro>(end - start).count());
-    }
-    std::nth_element(times.begin(), times.begin() + kRuns / 2, times.end());
-    return times[kRuns / 2];
+double Median(std::vector<double> times) {
+    std::nth_element(times.begin(), times.begin() + ptrdiff_t(times.size() / 2), times.end());
+    return times[times.size() / 2];
 }
+
+/// The window on the file's list layout, its found set sorted by last name.
+class SortedList {
+public:
+    SortedList(Bench::Program& program, const std::string& path) : mProgram(program) {
+        mWindow = program.Open(path);
+        if (!mWindow) return;
+        Quarn::KTSerialKey<9> list;
+        if (!mWindow->GetFileUser().GetLayoutCatalog().GetLayoutKey(2, list) ||
+            mWindow->GotoLayout(list).IsError() ||
+            mWindow->SetViewStyle(Quarn::DataEntryView::kListView).IsError() || !SortByLastName()) {
+            Close();
+            return;
+        }
+        Settle();
+        LayoutView* layoutView = mWindow->GetLayoutViewController()->GetLayoutView();
+        mScrollView = layoutView ? layoutView->GetEnclosingScrollView() : nullptr;
+        mBuilder = mWindow->GetLayoutViewController()->GetMultiRowViewBuilder();
+        if (!mScrollView || !mBuilder) Close();
+    }
+    ~SortedList() { Close(); }
+    SortedList(const SortedList&) = delete;
+    SortedList& operator=(const SortedList&) = delete;
+
+    bool IsOpen() const { return mWindow != nullptr; }
+
+    /// Scrolls to the fraction of the list and draws the screen; the number of
+    /// rows in sight that show a last name.
+    size_t ShowScreenAt(double fraction) {
+        const Quarn::CoordRect document = mScrollView->GetDocumentBounds();
+        const double room = std::max(0.0, document.height - mScrollView->GetVisibleDocumentRect().height);
+        mScrollView->ScrollTo({0, document.y + fraction * room});
+        mWindow->GetRefreshCoordinator().RequestRowRebuild(false);
+        Settle();
+        if (!Bench::DrawWindow(*mWindow)) return 0;
+        const Quarn::CoordRect visible = mScrollView->GetVisibleDocumentRect();
+        size_t named = 0;
+        for (IView* row : mBuilder->GetRowStack()->GetLoadedViews()) {
+            if (!row->IsVisible() || !row->GetFrame().DoesIntersect(visible)) continue;
+            for (IView* child : row->GetChildren()) {
+                auto* field = dynamic_cast<FieldTextView*>(child);
+                Quarn::unistring text;
+                bool placeholder = false;
+                if (field) field->GetDisplayText(text, placeholder);
+                if (!text.empty() && !placeholder) {
+                    ++named;
+                    break;
+                }
+            }
+        }
+        return named;
+    }
+
+private:
+    bool SortByLastName();
+    void Settle() {
+        mWindow->UpdateViewsIfNeeded();
+        mWindow->GetRefreshCoordinator().Flush(false);
+    }
+    void Close() {
+        if (mWindow) mProgram.Close(*mWindow);
+        mWindow = nullptr;
+    }
+
+    Bench::Program& mProgram;
+    OVDocWindow* mWindow{nullptr};
+    ScrollView* mScrollView{nullptr};
+    MultiRowViewBuilder* mBuilder{nullptr};
+};
+
+bool SortedList::SortByLastName() {
+    Quarn::DBRowSet* rows = mWindow->GetRowSet();
+    Quarn::OVFileUser& file = mWindow->GetFileUser();
+    Quarn::KTSerialKey<9> lastName;
+    Quarn::DBFieldCatalog* fields = file.GetFieldCatalog(rows->GetTableKey());
+    if (!fields || !fields->GetKeyByName(u"Last Name", lastName)) return false;
+    Quarn::DBSortSpec order;
+    order.AddEntry({Quarn::DBFieldSpec(rows->GetTableAliasKey(), lastName), true, {}, 0});
+    return !file.SortRecords(*rows, order).IsError() && rows->GetRowOrder() == 1;
+}
+
+struct Size {
+    uint64_t records;
+    std::string path;
+    std::vector<double> screens;
+    size_t shortest{~size_t(0)};
+};
 
 } // namespace
 
-int main() {
-    size_t smallRows = 0;
-    size_t largeRows = 0;
-    const double small = MedianMicroseconds(100, smallRows);
-    const double large = MedianMicroseconds(1'000'000, largeRows);
-    std::printf("one screen of rows, 100 records:       %9.1f us (%zu rows)\n", small, smallRows);
-    std::printf("one screen of rows, 1,000,000 records: %9.1f us (%zu rows)\n", large, largeRows);
-    std::printf("1,000,000 records take %.2f times as long as 100\n", large / small);
+int main(int argc, char** argv) {
+    Testing::TemporaryFolder folder;
+    // Other sizes may be named on the command line, the small one first.
+    std::vector<Size> sizes{{100, {}, {}}, {1'000'000, {}, {}}};
+    for (int i = 1; i < argc && i <= 2; ++i)
+        sizes[size_t(i - 1)].records = std::stoull(argv[i]);
+    for (Size& size : sizes) {
+        std::string error;
+        size.path = Bench::MakeContactsFile(folder.GetPath(), size.records, error);
+        if (size.path.empty()) {
+            std::fprintf(stderr, "rows_bench: %s\n", error.c_str());
+            return 1;
+        }
+    }
+    Bench::Program program;
+    if (!program.IsRunning()) {
+        std::fprintf(stderr, "rows_bench: the program did not start\n");
+        return 1;
+    }
+    for (Size& size : sizes) {
+        const auto start = Clock::now();
+        SortedList list(program, size.path);
+        if (!list.IsOpen()) {
+            std::fprintf(stderr, "rows_bench: the list of %llu contacts could not be shown sorted\n",
+                         static_cast<unsigned long long>(size.records));
+            return 1;
+        }
+        std::printf("opened and sorted %llu contacts in %.0f ms\n",
+                    static_cast<unsigned long long>(size.records), Milliseconds(start, Clock::now()));
+        list.ShowScreenAt(0);
+        for (int screen = 0; screen < kScreens; ++screen) {
+            // Places all over the list, in no order, the same for both files;
+            // each a good part of a window away from the one before, so that
+            // even the small list shows rows it did not show just before.
+            const double fraction = std::fmod(0.37 * (screen + 1), 1.0);
+            const auto begin = Clock::now();
+            const size_t named = list.ShowScreenAt(fraction);
+            size.screens.push_back(Milliseconds(begin, Clock::now()));
+            size.shortest = std::min(size.shortest, named);
+        }
+    }
+    for (const Size& size : sizes)
+        std::printf(
+            "one screen of the sorted list, %9llu contacts: %8.3f ms (at least %zu rows with values)\n",
+            static_cast<unsigned long long>(size.records), Median(size.screens), size.shortest);
+    std::printf("%llu contacts take %.2f times as long as %llu\n",
+                static_cast<unsigned long long>(sizes[1].records),
+                Median(sizes[1].screens) / Median(sizes[0].screens),
+                static_cast<unsigned long long>(sizes[0].records));
     return 0;
 }

@@ -1,5 +1,6 @@
 #include "basekit/Unicode.h"
 
+#include <algorithm>
 #include <array>
 
 #include <unicode/ucnv.h>
@@ -31,14 +32,31 @@ struct ConverterCloser {
 };
 using Converter = std::unique_ptr<UConverter, ConverterCloser>;
 
-Converter OpenSCSU(UErrorCode& status) {
-    Converter c(ucnv_open("SCSU", &status));
-    if (c && U_SUCCESS(status)) {
+/// The thread's one SCSU converter, made on first use: opening one costs more
+/// than converting a field's text.
+UConverter* SCSU(UErrorCode& status) {
+    thread_local Converter converter;
+    if (!converter) {
+        Converter c(ucnv_open("SCSU", &status));
+        if (!c || U_FAILURE(status)) return nullptr;
         // Stop at malformed input rather than inventing characters.
         ucnv_setToUCallBack(c.get(), UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
         ucnv_setFromUCallBack(c.get(), UCNV_FROM_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
+        if (U_FAILURE(status)) return nullptr;
+        converter = std::move(c);
     }
-    return c;
+    // A conversion starts from the initial state, whatever the last one left.
+    ucnv_reset(converter.get());
+    return converter.get();
+}
+
+/// Bytes that SCSU's initial state passes through as the same characters:
+/// NUL, tab, line feed, carriage return and 0x20 to 0x7F.
+bool IsPlainSCSU(const std::string& bytes) {
+    return std::all_of(bytes.begin(), bytes.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return (byte >= 0x20 && byte <= 0x7F) || byte == 0 || byte == 0x09 || byte == 0x0A || byte == 0x0D;
+    });
 }
 
 } // namespace
@@ -46,12 +64,12 @@ Converter OpenSCSU(UErrorCode& status) {
 std::string CompressSCSU(const unistring& text) {
     if (text.empty()) return {};
     UErrorCode status = U_ZERO_ERROR;
-    Converter c = OpenSCSU(status);
-    if (U_FAILURE(status)) return {};
+    UConverter* c = SCSU(status);
+    if (!c) return {};
     // ICU's own bound for a whole string, flush bytes included.
-    std::string out(UCNV_GET_MAX_BYTES_FOR_STRING(text.size(), ucnv_getMaxCharSize(c.get())), '\0');
+    std::string out(UCNV_GET_MAX_BYTES_FOR_STRING(text.size(), ucnv_getMaxCharSize(c)), '\0');
     const int32_t n =
-        ucnv_fromUChars(c.get(), out.data(), int32_t(out.size()), reinterpret_cast<const UChar*>(text.data()),
+        ucnv_fromUChars(c, out.data(), int32_t(out.size()), reinterpret_cast<const UChar*>(text.data()),
                         int32_t(text.size()), &status);
     if (U_FAILURE(status)) return {};
     out.resize(n);
@@ -61,11 +79,15 @@ std::string CompressSCSU(const unistring& text) {
 bool ExpandSCSU(const std::string& bytes, unistring& text) {
     text.clear();
     if (bytes.empty()) return true;
+    if (IsPlainSCSU(bytes)) {
+        text.assign(bytes.begin(), bytes.end());
+        return true;
+    }
     UErrorCode status = U_ZERO_ERROR;
-    Converter c = OpenSCSU(status);
-    if (U_FAILURE(status)) return false;
+    UConverter* c = SCSU(status);
+    if (!c) return false;
     std::u16string out(bytes.size() * 2 + 16, u'\0');
-    const int32_t n = ucnv_toUChars(c.get(), reinterpret_cast<UChar*>(out.data()), int32_t(out.size()),
+    const int32_t n = ucnv_toUChars(c, reinterpret_cast<UChar*>(out.data()), int32_t(out.size()),
                                     bytes.data(), int32_t(bytes.size()), &status);
     if (U_FAILURE(status)) return false;
     out.resize(n);

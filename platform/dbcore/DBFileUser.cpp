@@ -8,6 +8,7 @@
 #include "dbcore/DBFile.h"
 #include "dbcore/DBPrivilegesCatalog.h"
 #include "dbcore/DBRecord.h"
+#include "dbcore/DBRecordLedger.h"
 #include "dbcore/DBRequestSet.h"
 #include "dbcore/DBRowSet.h"
 #include "dbcore/DBTableAliasCatalog.h"
@@ -17,7 +18,13 @@
 #include "dbcore/KTPosition.h"
 
 #include <unicode/uchar.h>
+#include <unicode/ucol.h>
 #include <unicode/ustring.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <numeric>
 
 namespace Quarn {
 
@@ -35,21 +42,168 @@ unistring FoldCase(const unistring& text) {
     return U_SUCCESS(status) ? folded : text;
 }
 
-/// A criterion made ready for comparing: its text folded and its field's
-/// place and type known.
-struct PreparedCriterion {
+/// The serial of a key's content that is one serial group; 0 for any other.
+uint64_t SerialOf(KTPosition::Bytes content) {
+    if (content.empty() || (content[0] != 4 && content[0] != 8) || content.size() != size_t{content[0]} + 1u)
+        return 0;
+    uint64_t value = 0;
+    for (size_t i = 1; i < content.size(); ++i)
+        value = value << 8 | content[i];
+    return value;
+}
+
+/// Where a value lies below a table's records node: the record's serial, the
+/// field's key content and the repetition.
+struct ValuePlace {
+    uint64_t record{0};
+    KTPosition::Bytes field;
+    uint16_t repetition{1};
+};
+
+/// A value node seen from the records node: [record] / field for repetition 1,
+/// [record][field] / repetition for the others.
+bool ParseValuePlace(KTPosition::Bytes between, KTPosition::Bytes node, ValuePlace& place) {
+    if (between.empty()) return false;
+    const size_t recordSize = size_t{between[0]} + 1u;
+    if (between.size() < recordSize || !(place.record = SerialOf(between.first(recordSize)))) return false;
+    if (between.size() == recordSize) {
+        place.field = node;
+        place.repetition = 1;
+        return true;
+    }
+    const KTPosition::Bytes field = between.subspan(recordSize);
+    if (field[0] == 0 || field.size() != size_t{field[0]} + 1u || node.size() != 3 || node[0] != 2)
+        return false;
+    place.field = field;
+    place.repetition = static_cast<uint16_t>(node[1] << 8 | node[2]);
+    return place.repetition > 1;
+}
+
+/// A field and repetition whose values a walk of the records picks up.
+struct ValueSlot {
     KTSerialKey<9> fieldKey;
     uint16_t repetition{1};
     int32_t dataType{0};
+
+    bool Holds(const ValuePlace& place) const {
+        return place.repetition == repetition && place.field.size() == fieldKey.GetLength() &&
+               std::equal(place.field.begin(), place.field.end(), fieldKey.GetContent());
+    }
+    bool operator==(const ValueSlot& other) const {
+        return fieldKey == other.fieldKey && repetition == other.repetition;
+    }
+};
+
+/// A criterion made ready for comparing: its text folded, its value's slot known.
+struct PreparedCriterion {
+    size_t slot{0};
     unistring folded;
     DBRequestSet::Match match{DBRequestSet::kMatchContains};
 };
 
-bool Meets(const unistring& value, const PreparedCriterion& criterion) {
-    unistring folded = FoldCase(value);
-    if (criterion.match == DBRequestSet::kMatchEquals) return folded == criterion.folded;
-    return folded.find(criterion.folded) != unistring::npos;
+bool Meets(const unistring& foldedValue, const PreparedCriterion& criterion) {
+    if (criterion.match == DBRequestSet::kMatchEquals) return foldedValue == criterion.folded;
+    return foldedValue.find(criterion.folded) != unistring::npos;
 }
+
+/// One sort entry's values, a row each, in a form that compares quickly:
+/// texts as collation keys in one buffer, the others as numbers.
+class SortColumn {
+public:
+    SortColumn(const ValueSlot& slot, bool ascending, size_t rows, UCollator* collator)
+        : mSlot(slot), mAscending(ascending), mCollator(collator), mPresent(rows, false) {
+        if (IsText()) {
+            mTextAt.resize(rows, 0);
+            mTextSize.resize(rows, 0);
+        } else {
+            mNumbers.resize(rows, 0);
+        }
+    }
+
+    const ValueSlot& GetSlot() const { return mSlot; }
+    bool IsAscending() const { return mAscending; }
+
+    void Set(size_t row, const DBData& value) {
+        if (value.IsEmpty() || mPresent[row]) return;
+        mPresent[row] = true;
+        switch (mSlot.dataType) {
+        case DBData::kTypeNumber:
+            mNumbers[row] = value.GetAsNumber();
+            break;
+        case DBData::kTypeDate:
+            mNumbers[row] = value.GetAsDate();
+            break;
+        case DBData::kTypeTime:
+            mNumbers[row] = static_cast<double>(value.GetAsTime());
+            break;
+        case DBData::kTypeTimestamp:
+            mNumbers[row] = static_cast<double>(value.GetAsTimestamp());
+            break;
+        case DBData::kTypeText:
+            mTextAt[row] = static_cast<uint32_t>(mBuffer.size());
+            AppendCollationKey(value.GetAsText());
+            mTextSize[row] = static_cast<uint32_t>(mBuffer.size() - mTextAt[row]);
+            break;
+        default:
+            // Containers have no order among themselves.
+            break;
+        }
+    }
+
+    /// Negative, 0 or positive as row a comes before, with or after row b
+    /// in ascending order.
+    int Compare(size_t a, size_t b) const {
+        if (mPresent[a] != mPresent[b]) return mPresent[a] ? 1 : -1;
+        if (!mPresent[a]) return 0;
+        if (IsText()) {
+            const std::string_view first(mBuffer.data() + mTextAt[a], mTextSize[a]);
+            const std::string_view second(mBuffer.data() + mTextAt[b], mTextSize[b]);
+            return first.compare(second);
+        }
+        return mNumbers[a] < mNumbers[b] ? -1 : (mNumbers[b] < mNumbers[a] ? 1 : 0);
+    }
+
+private:
+    bool IsText() const { return mSlot.dataType == DBData::kTypeText; }
+
+    void AppendCollationKey(const unistring& text) {
+        if (!mCollator) {
+            // Code unit order, as bytes that compare the same way.
+            for (char16_t unit : text) {
+                mBuffer += static_cast<char>(unit >> 8);
+                mBuffer += static_cast<char>(unit & 0xFF);
+            }
+            return;
+        }
+        const size_t at = mBuffer.size();
+        const auto length = static_cast<int32_t>(text.size());
+        int32_t room = length * 4 + 16;
+        for (;;) {
+            mBuffer.resize(at + size_t(room));
+            const int32_t needed = ucol_getSortKey(mCollator, text.data(), length,
+                                                   reinterpret_cast<uint8_t*>(mBuffer.data() + at), room);
+            if (needed <= room) {
+                // The key's closing 0 orders nothing.
+                mBuffer.resize(at + (needed > 0 ? size_t(needed) - 1 : 0));
+                return;
+            }
+            room = needed;
+        }
+    }
+
+    ValueSlot mSlot;
+    bool mAscending;
+    UCollator* mCollator;
+    std::vector<bool> mPresent;
+    std::vector<double> mNumbers;
+    std::vector<uint32_t> mTextAt;
+    std::vector<uint32_t> mTextSize;
+    std::string mBuffer;
+};
+
+struct CollatorCloser {
+    void operator()(UCollator* collator) const { ucol_close(collator); }
+};
 
 } // namespace
 
@@ -197,25 +351,35 @@ DBError DBFileUser::GetFieldData(const DBFieldSpec& fieldSpec, const DBCursor& c
     if (error.IsError()) return error;
     if (!rows || !(rows->GetTableKey() == tableKey)) return DBError(DBError::kInvalidRequest);
     if (!cursor.IsValid()) return DBError(DBError::kDataMissing);
-    return DBRecord(*this, tableKey, cursor.GetRowKey())
-        .GetFieldData(fieldSpec.GetFieldKey(), data, fieldSpec.GetRepetition());
+    const DBRecord record(*this, tableKey, cursor.GetRowKey());
+    // A row of a set whose record was deleted since has no values to show.
+    if (!record.Exists()) return DBError(DBError::kDataMissing);
+    return record.GetFieldData(fieldSpec.GetFieldKey(), data, fieldSpec.GetRepetition());
 }
 
 DBError DBFileUser::FindAll(const KTAbstractKey& tableAliasKey, RefCountedObjPtr<DBRowSet>& rowSet) {
     KTSerialKey<9> tableKey;
     DBError error = ResolveTable(tableAliasKey, tableKey);
     if (error.IsError()) return error;
-    std::vector<KTSerialKey<9>> rows;
+    DBRecordLedger::Snapshot snapshot;
+    if (error = DBRecordLedger::Read(*mFile, tableKey, snapshot); error.IsError()) return error;
+    if (snapshot.kept) {
+        rowSet = new DBRowSet(tableAliasKey, tableKey, snapshot.lastSerial, std::move(snapshot.deleted));
+        return {};
+    }
+    // A table from before its records were counted: its keys, in one query.
+    std::vector<uint64_t> serials;
     KTPosition records;
     if (records.GetAnchor(*mFile, KTAbstractKey::Concat(KRecords, tableKey))) {
-        KTSerialKey<9> row;
-        row.Clear();
-        while (records.GetNext(row)) {
+        error = records.ForEachChild(KNull, [&serials](KTPosition::Bytes child, KTPosition::Bytes) {
             // KSerNum sits beside the records.
-            if (row.IsSerial()) rows.push_back(row);
-        }
+            if (const uint64_t serial = SerialOf(child)) serials.push_back(serial);
+            return true;
+        });
+        if (error.IsError()) return error;
     }
-    rowSet = new DBRowSet(tableAliasKey, tableKey, std::move(rows));
+    rowSet = new DBRowSet(tableAliasKey, tableKey);
+    rowSet->SetSerials(std::move(serials));
     return {};
 }
 
@@ -224,6 +388,8 @@ DBError DBFileUser::FindRecords(const DBRequestSet& requests, RefCountedObjPtr<D
     DBError error = FindAll(requests.GetTableAliasKey(), all);
     if (error.IsError()) return error;
     DBFieldCatalog* fields = GetFieldCatalog(all->GetTableKey());
+    // Each field and repetition the criteria read gets one place in a record's values.
+    std::vector<ValueSlot> slots;
     std::vector<std::vector<PreparedCriterion>> prepared;
     for (const auto& request : requests.GetRequests()) {
         if (request.empty()) return DBError(DBError::kNoFindCriteria);
@@ -234,32 +400,150 @@ DBError DBFileUser::FindRecords(const DBRequestSet& requests, RefCountedObjPtr<D
                 return DBError(DBError::kInvalidRequest);
             DBField field(*fields, criterion.field.GetFieldKey());
             if (!field.Exists()) return DBError(DBError::kDataMissing);
-            criteria.push_back({criterion.field.GetFieldKey(), criterion.field.GetRepetition(),
-                                field.GetDataType(), FoldCase(criterion.text), criterion.match});
+            const ValueSlot slot{criterion.field.GetFieldKey(), criterion.field.GetRepetition(),
+                                 field.GetDataType()};
+            auto place = std::find(slots.begin(), slots.end(), slot);
+            if (place == slots.end()) place = slots.insert(slots.end(), slot);
+            criteria.push_back({size_t(place - slots.begin()), FoldCase(criterion.text), criterion.match});
         }
     }
     if (prepared.empty()) return DBError(DBError::kNoFindCriteria);
-    std::vector<KTSerialKey<9>> found;
-    DBData value;
-    for (const auto& row : all->GetRows()) {
-        auto meetsAll = [&](const std::vector<PreparedCriterion>& criteria) {
-            for (const auto& criterion : criteria) {
-                DBRecord::ReadValue(*mFile, all->GetTableKey(), row, criterion.fieldKey, criterion.repetition,
-                                    criterion.dataType, value);
-                if (!Meets(value.GetAsText(), criterion)) return false;
-            }
-            return true;
-        };
+
+    // One walk of the table's values, record by record in key order, beside
+    // the set of all records, also in key order: a record without values
+    // meets the criteria as empty values do.
+    std::vector<unistring> texts(slots.size());
+    const auto meets = [&]() {
         for (const auto& criteria : prepared) {
-            if (meetsAll(criteria)) {
-                found.push_back(row);
-                break;
-            }
+            if (std::all_of(criteria.begin(), criteria.end(), [&](const PreparedCriterion& criterion) {
+                    return Meets(texts[criterion.slot], criterion);
+                }))
+                return true;
         }
+        return false;
+    };
+    const bool emptyMeets = meets();
+    std::vector<uint64_t> found;
+    uint64_t next = 1;
+    const uint64_t count = all->GetRowCount();
+    const auto passEmptyUpTo = [&](uint64_t serial) {
+        for (; next <= count && all->GetRowKey(next).GetValue() < serial; ++next)
+            if (emptyMeets) found.push_back(all->GetRowKey(next).GetValue());
+    };
+    uint64_t current = 0;
+    const auto finishCurrent = [&]() {
+        if (current == 0) return;
+        passEmptyUpTo(current);
+        if (next <= count && all->GetRowKey(next).GetValue() == current) {
+            if (meets()) found.push_back(current);
+            ++next;
+        }
+        for (unistring& text : texts)
+            text.clear();
+    };
+    KTPosition records;
+    if (records.GetAnchor(*mFile, KTAbstractKey::Concat(KRecords, all->GetTableKey()))) {
+        DBData value;
+        error = records.ForEachBelowChildren(
+            KNull, [&](KTPosition::Bytes between, KTPosition::Bytes node, KTPosition::Bytes data) {
+                ValuePlace place;
+                if (!ParseValuePlace(between, node, place)) return true;
+                if (place.record != current) {
+                    finishCurrent();
+                    current = place.record;
+                }
+                for (size_t i = 0; i < slots.size(); ++i) {
+                    if (slots[i].Holds(place)) {
+                        DBRecord::DecodeValue(data, slots[i].dataType, value);
+                        texts[i] = FoldCase(value.GetAsText());
+                    }
+                }
+                return true;
+            });
+        if (error.IsError()) return error;
     }
-    bool none = found.empty();
-    rowSet = new DBRowSet(requests.GetTableAliasKey(), all->GetTableKey(), std::move(found));
+    finishCurrent();
+    passEmptyUpTo(UINT64_MAX);
+    const bool none = found.empty();
+    rowSet = new DBRowSet(requests.GetTableAliasKey(), all->GetTableKey());
+    rowSet->SetSerials(std::move(found));
     return none ? DBError(DBError::kNoRecordsMatch) : DBError();
+}
+
+DBError DBFileUser::SortRecords(DBRowSet& rowSet, const DBSortSpec& sortSpec) {
+    KTSerialKey<9> tableKey;
+    DBError error = ResolveTable(rowSet.GetTableAliasKey(), tableKey);
+    if (error.IsError()) return error;
+    if (!(tableKey == rowSet.GetTableKey())) return DBError(DBError::kInvalidRequest);
+    if (sortSpec.IsEmpty()) {
+        std::vector<uint64_t> serials;
+        serials.reserve(rowSet.GetRowCount());
+        rowSet.ForEachRow([&serials](uint64_t serial) {
+            serials.push_back(serial);
+            return true;
+        });
+        std::stable_sort(serials.begin(), serials.end());
+        rowSet.SetSerials(std::move(serials));
+        return {};
+    }
+    DBFieldCatalog* fields = GetFieldCatalog(tableKey);
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<UCollator, CollatorCloser> collator(ucol_open("en", &status));
+    if (U_FAILURE(status)) collator.reset();
+    const size_t rows = rowSet.GetRowCount();
+    std::vector<SortColumn> columns;
+    for (const DBSortSpec::Entry& entry : sortSpec.GetEntryVector()) {
+        if (!(entry.field.GetTableAliasKey() == rowSet.GetTableAliasKey()) ||
+            !(entry.valueListKey == KUnknown) || entry.options != 0)
+            return DBError(DBError::kInvalidRequest);
+        DBField field(*fields, entry.field.GetFieldKey());
+        if (!field.Exists()) return DBError(DBError::kDataMissing);
+        if (entry.field.GetRepetition() < 1 || entry.field.GetRepetition() > field.GetMaxRepetitions())
+            return DBError(DBError::kInvalidRequest);
+        columns.emplace_back(
+            ValueSlot{entry.field.GetFieldKey(), entry.field.GetRepetition(), field.GetDataType()},
+            entry.ascending, rows, collator.get());
+    }
+
+    KTPosition records;
+    if (rows > 0 && records.GetAnchor(*mFile, KTAbstractKey::Concat(KRecords, tableKey))) {
+        DBData value;
+        error = records.ForEachBelowChildren(
+            KNull, [&](KTPosition::Bytes between, KTPosition::Bytes node, KTPosition::Bytes data) {
+                ValuePlace place;
+                if (!ParseValuePlace(between, node, place)) return true;
+                uint64_t row = 0;
+                for (SortColumn& column : columns) {
+                    if (!column.GetSlot().Holds(place)) continue;
+                    if (row == 0) row = rowSet.FindRow(KTSerialKey<9>(place.record));
+                    if (row == 0) return true;
+                    DBRecord::DecodeValue(data, column.GetSlot().dataType, value);
+                    column.Set(row - 1, value);
+                }
+                return true;
+            });
+        if (error.IsError()) return error;
+    }
+    std::vector<uint32_t> order(rows);
+    std::iota(order.begin(), order.end(), 0u);
+    std::stable_sort(order.begin(), order.end(), [&columns](uint32_t a, uint32_t b) {
+        for (const SortColumn& column : columns) {
+            const int compared = column.Compare(a, b);
+            if (compared != 0) return column.IsAscending() ? compared < 0 : compared > 0;
+        }
+        return false;
+    });
+    std::vector<uint64_t> serials;
+    serials.reserve(rows);
+    rowSet.ForEachRow([&serials](uint64_t serial) {
+        serials.push_back(serial);
+        return true;
+    });
+    std::vector<uint64_t> sorted(rows);
+    for (size_t i = 0; i < rows; ++i)
+        sorted[i] = serials[order[i]];
+    rowSet.SetSerials(std::move(sorted), sortSpec);
+    return {};
 }
 
 } // namespace Quarn

@@ -22,6 +22,7 @@ class DBFile;
 class DBRequestSet;
 class DBRowSet;
 class DBSession;
+class DBSortSpec;
 class DBTableAliasCatalog;
 class DBTableCatalog;
 class DBUserAccountCatalog;
@@ -103,8 +104,8 @@ public:
 
     /// The value of a field at the cursor's row: the DBFieldSpec's table
     /// occurrence must be one of the cursor's table (kInvalidRequest), the
-    /// cursor on a row of it (kDataMissing), the field one of the table's
-    /// (kDataMissing). An empty value has the field's data type.
+    /// cursor on a row of it whose record is there (kDataMissing), the field
+    /// one of the table's (kDataMissing). An empty value has the field's data type.
     DBError GetFieldData(const DBFieldSpec& fieldSpec, const DBCursor& cursor, DBData& data);
     /// Every record of the table occurrence's table, in the order of creation.
     DBError FindAll(const KTAbstractKey& tableAliasKey, RefCountedObjPtr<DBRowSet>& rowSet);
@@ -120,6 +121,16 @@ public:
     /// until its claimant releases it or the file user ends.
     DBError ClaimDefinition(const KTAbstractKey& path, const void* claimant);
     void ReleaseDefinition(const KTAbstractKey& path, const void* claimant);
+
+    /// Puts the rows of a set of this file in the sort order, which the set
+    /// then carries: values compared as their field's data type has them
+    /// (texts in the English collation), an empty value before any other in
+    /// an ascending entry, rows of equal values in the order they had. An
+    /// empty order puts the rows back in the order of creation. The fields
+    /// must be of the set's table occurrence (kInvalidRequest) and there
+    /// (kDataMissing); orders by a value list, or with options, are not built
+    /// (kInvalidRequest). The table's values are read in one query.
+    DBError SortRecords(DBRowSet& rowSet, const DBSortSpec& sortSpec);
 
     /// Closes the main file and the temporary store; the catalogs are then of no use.
     DBError Close();

@@ -3,6 +3,7 @@
 #include "dbcore/DBFieldCatalog.h"
 #include "dbcore/DBFile.h"
 #include "dbcore/DBFileUser.h"
+#include "dbcore/DBRecordLedger.h"
 #include "dbcore/KTKeyConstants.h"
 #include "dbcore/KTPosition.h"
 #include "dbcore/KTTransaction.h"
@@ -53,7 +54,15 @@ DBError DBRecord::ReadValue(KTFile& file, const KTAbstractKey& tableKey, const K
     KTPosition records;
     std::vector<uint8_t> stored;
     if (!records.GetAnchor(file, TablePath(tableKey))) return {};
-    if (records.Get(ValuePath(recordKey, fieldKey, repetition), stored) == 0 || stored.empty()) return {};
+    // A record is shown with its other values, so they come in the same query.
+    (void)records.ReadAhead(recordKey);
+    if (records.Get(ValuePath(recordKey, fieldKey, repetition), stored) == 0) return {};
+    return DecodeValue(stored, dataType, data);
+}
+
+DBError DBRecord::DecodeValue(std::span<const uint8_t> stored, int32_t dataType, DBData& data) {
+    data.Clear(dataType);
+    if (stored.empty()) return {};
     if (!data.Unflatten(stored)) {
         data.Clear(dataType);
         return DBError(DBError::kFileDamaged);
@@ -114,6 +123,7 @@ DBError DBRecord::Commit() {
     DBError error = transaction.GetError();
     if (!error.IsError()) error = records.PutAnchor(*file, TablePath(mTableKey));
     KTSerialKey<9> key = mKey;
+    if (!error.IsError() && IsNew()) error = DBRecordLedger::StartIfNew(records);
     if (!error.IsError() && IsNew()) error = records.GenerateSerialKey(key);
     if (!error.IsError() && IsNew()) error = records.Put(key);
     auto value = flattened.begin();
@@ -139,9 +149,13 @@ DBError DBRecord::Delete() {
     DBFile* file = mFileUser.GetMainFile();
     if (!file || mFileUser.IsReadOnly()) return DBError(DBError::kInvalidRequest);
     if (!Exists()) return DBError(DBError::kDataMissing);
+    KTTransaction transaction(*file);
     KTPosition records;
-    DBError error = records.SetAnchor(*file, TablePath(mTableKey));
+    DBError error = transaction.GetError();
+    if (!error.IsError()) error = records.SetAnchor(*file, TablePath(mTableKey));
     if (!error.IsError()) error = records.Delete(mKey);
+    if (!error.IsError()) error = DBRecordLedger::NoteDeleted(records, mKey.GetValue());
+    if (!error.IsError()) error = transaction.Commit();
     if (!error.IsError()) mPending.clear();
     return error;
 }

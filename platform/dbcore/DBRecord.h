@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <map>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -20,7 +21,8 @@ class KTFile;
 ///   KRecords / table key / record key / field key / KTInt16Key repetition 2 and up
 /// each the stored form of a DBData (DBData::Flatten); a value never set
 /// reads as empty. Record keys are serials of their table
-/// (KRecords / table key / KSerNum), so creation order is key order.
+/// (KRecords / table key / KSerNum), so creation order is key order; the
+/// table keeps the serials of deleted records beside them (DBRecordLedger).
 ///
 /// Changes wait in the object until Commit writes them in one transaction;
 /// a new record (key KUnknown) gets its key there.
@@ -49,10 +51,14 @@ public:
     /// Removes the record and its values.
     DBError Delete();
 
-    /// Reads one stored value as a value of the data type.
+    /// Reads one stored value as a value of the data type. The record's
+    /// other values come with it in the same read, for the reads that follow.
     static DBError ReadValue(KTFile& file, const KTAbstractKey& tableKey, const KTAbstractKey& recordKey,
                              const KTAbstractKey& fieldKey, uint16_t repetition, int32_t dataType,
                              DBData& data);
+    /// A value's stored bytes as a value of the data type (no bytes: empty);
+    /// kFileDamaged, and the value empty, for bytes that are no stored value.
+    static DBError DecodeValue(std::span<const uint8_t> stored, int32_t dataType, DBData& data);
 
 private:
     DBError CheckField(const KTAbstractKey& fieldKey, uint16_t repetition, int32_t& dataType) const;

@@ -13,8 +13,11 @@
 #include <cstring>
 #include <fcntl.h>
 #include <span>
+#include <string>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <unordered_map>
 #include <vector>
 
 namespace Quarn {
@@ -40,6 +43,9 @@ enum Statement : int {
     kNextChild,
     kPrevChild,
     kSelectBelow,
+    kChildrenInOrder,
+    kBelowChildren,
+    kReadAhead,
     kBegin,
     kCommit,
     kRollback,
@@ -71,7 +77,16 @@ constexpr StatementText kStatements[] = {
     {kFirstChildFrom, "SELECT key, value FROM kt WHERE parent = ?1 AND key >= ?2 ORDER BY key LIMIT 1"},
     {kNextChild, "SELECT key, value FROM kt WHERE parent = ?1 AND key > ?2 ORDER BY key LIMIT ?3"},
     {kPrevChild, "SELECT key, value FROM kt WHERE parent = ?1 AND key < ?2 ORDER BY key DESC LIMIT ?3"},
-    {kSelectBelow, "SELECT parent, key, value FROM kt WHERE parent >= ?1 AND parent < ?2"},
+    {kSelectBelow,
+     "SELECT parent, key, value FROM kt WHERE parent >= ?1 AND parent < ?2 ORDER BY parent, key"},
+    {kChildrenInOrder, "SELECT key, value FROM kt WHERE parent = ?1 ORDER BY key"},
+    // The children themselves have the node's own path as parent.
+    {kBelowChildren,
+     "SELECT parent, key, value FROM kt WHERE parent > ?1 AND parent < ?2 ORDER BY parent, key"},
+    // A big value is left where it is (a length alone is read without the bytes).
+    {kReadAhead,
+     "SELECT parent, key, CASE WHEN length(value) > ?3 THEN NULL ELSE value END, length(value) > ?3 "
+     "FROM kt WHERE parent >= ?1 AND parent < ?2 ORDER BY parent, key LIMIT ?4"},
     {kBegin, "BEGIN IMMEDIATE"},
     {kCommit, "COMMIT"},
     {kRollback, "ROLLBACK"},
@@ -207,18 +222,120 @@ struct Row {
     std::vector<uint8_t> value;
 };
 
+/// Where a sibling's key and data lie in the walk's one buffer.
 struct Sibling {
-    std::vector<uint8_t> key;
-    std::vector<uint8_t> value;
+    uint32_t key;
+    uint32_t keySize;
+    uint32_t value;
+    uint32_t valueSize;
 };
 
-bool Same(const std::vector<uint8_t>& bytes, Bytes other) {
-    return bytes.size() == other.size() && std::equal(bytes.begin(), bytes.end(), other.begin());
+bool Same(Bytes a, Bytes b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin());
+}
+
+std::string_view AsText(Bytes bytes) {
+    return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
 }
 
 // How far a walk reads ahead: rows, and bytes of data.
 constexpr int64_t kWalkAheadRows = 64;
 constexpr size_t kWalkAheadBytes = 256 * 1024;
+
+// What the nodes read may keep: nodes, bytes in all, and the largest node.
+constexpr size_t kCachedNodes = 32 * 1024;
+constexpr size_t kCachedBytes = 8 * 1024 * 1024;
+constexpr size_t kCachedNodeBytes = 64 * 1024;
+// A subtree read ahead that has more nodes than this is left to be read node by node.
+constexpr int64_t kReadAheadNodes = 4096;
+
+struct TextHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+};
+
+/// The nodes read since the last write, by full path. Forgetting is one step:
+/// entries of an older generation count as absent, and the whole store is
+/// emptied only when it grows past its bounds.
+class ReadCache {
+public:
+    enum class Answer { kUnknown, kThere, kMissing };
+
+    Answer Find(Bytes path, std::string_view& data) const {
+        const auto found = mNodes.find(AsText(path));
+        if (found != mNodes.end() && found->second.generation == mGeneration) {
+            if (!found->second.present) return Answer::kMissing;
+            data = found->second.data;
+            return Answer::kThere;
+        }
+        return UnderWholeSubtree(path) ? Answer::kMissing : Answer::kUnknown;
+    }
+    /// False when the node is too big to keep.
+    bool Keep(Bytes path, bool present, Bytes data) {
+        if (data.size() > kCachedNodeBytes) return false;
+        if (mNodes.size() >= kCachedNodes || mBytes + data.size() + path.size() > kCachedBytes) Clear();
+        auto& entry = mNodes[std::string(AsText(path))];
+        mBytes -= std::min(mBytes, entry.data.size());
+        entry.generation = mGeneration;
+        entry.present = present;
+        entry.data.assign(AsText(data));
+        mBytes += data.size() + path.size();
+        return true;
+    }
+    /// Every node below the path is kept: one not found there is not there.
+    /// The subtree below the path was read ahead; whole: every node below it
+    /// is kept, so that one not found there is not there.
+    void KeepReadAhead(Bytes path, bool whole) {
+        mReadAhead[std::string(AsText(path))] = {mGeneration, whole};
+    }
+    bool WasReadAhead(Bytes path) const {
+        const auto found = mReadAhead.find(AsText(path));
+        return found != mReadAhead.end() && found->second.generation == mGeneration;
+    }
+    bool IsWhole(Bytes path) const {
+        const auto found = mReadAhead.find(AsText(path));
+        return found != mReadAhead.end() && found->second.generation == mGeneration && found->second.whole;
+    }
+    void Forget() {
+        if (!mNodes.empty() || !mReadAhead.empty()) ++mGeneration;
+    }
+    /// Rises whenever the store was emptied to keep within its bounds.
+    uint64_t GetClears() const { return mClears; }
+
+private:
+    struct Entry {
+        uint64_t generation{0};
+        bool present{false};
+        std::string data;
+    };
+
+    bool UnderWholeSubtree(Bytes path) const {
+        if (mReadAhead.empty()) return false;
+        // Each group boundary before the last group ends an ancestor's path.
+        size_t offset = 0;
+        while (offset < path.size()) {
+            if (offset > 0 && IsWhole(path.first(offset))) return true;
+            offset += path[offset] == 0 ? 2 : size_t{path[offset]} + 1;
+        }
+        return false;
+    }
+    void Clear() {
+        mNodes.clear();
+        mReadAhead.clear();
+        mBytes = 0;
+        ++mClears;
+    }
+
+    std::unordered_map<std::string, Entry, TextHash, std::equal_to<>> mNodes;
+    struct ReadAhead {
+        uint64_t generation{0};
+        bool whole{false};
+    };
+    std::unordered_map<std::string, ReadAhead, TextHash, std::equal_to<>> mReadAhead;
+    size_t mBytes{0};
+    uint64_t mGeneration{1};
+    uint64_t mClears{0};
+};
 
 } // namespace
 
@@ -239,9 +356,17 @@ struct KTFile::Store {
         bool reachedEnd{false};
         uint64_t modCount{0};
         std::vector<uint8_t> parent;
+        // The siblings' keys and data one after the other; both vectors keep
+        // their room from walk to walk, so that stepping allocates nothing.
+        std::vector<uint8_t> bytes;
         std::vector<Sibling> rows;
         size_t next{0};
+
+        Bytes KeyOf(const Sibling& row) const { return {bytes.data() + row.key, row.keySize}; }
+        Bytes ValueOf(const Sibling& row) const { return {bytes.data() + row.value, row.valueSize}; }
     } walk;
+
+    ReadCache reads;
 
     ~Store() { Close(); }
 
@@ -272,6 +397,7 @@ public:
         mFile.Run(kWriteRollbackTo);
         mFile.Run(kWriteRelease);
         mFile.ForgetKnownParent();
+        mFile.ForgetReads();
     }
     WriteScope(const WriteScope&) = delete;
     WriteScope& operator=(const WriteScope&) = delete;
@@ -311,6 +437,7 @@ DBError KTFile::Fail(int result) {
     if (mTransactionDepth > 0 && IsOpen() && sqlite3_get_autocommit(mStore->db)) {
         mTransactionDepth = 0;
         ForgetKnownParent();
+        ForgetReads();
         NoteWrite();
     }
     return FailWith(MapResult(result), result);
@@ -330,6 +457,10 @@ DBError KTFile::Execute(const char* sql) {
 
 void KTFile::ForgetKnownParent() {
     if (mStore) mStore->hasKnownParent = false;
+}
+
+void KTFile::ForgetReads() {
+    if (mStore) mStore->reads.Forget();
 }
 
 DBError KTFile::OpenStore(const std::string& location, int flags) {
@@ -503,6 +634,7 @@ DBError KTFile::AbortTransaction() {
         mTransactionDepth = 0;
     }
     ForgetKnownParent();
+    ForgetReads();
     NoteWrite();
     return error;
 }
@@ -553,6 +685,7 @@ DBError KTFile::EnsureAncestors(const KTAbstractKey& path) {
     PathSplit split = SplitPath(path);
     size_t offset = 0;
     KTKeyGroup group;
+    ForgetReads();
     while (path.NextGroup(offset, group) && group.offset < split.parent.size()) {
         Query query(mStore->Prepare(kInsertIfMissing));
         query.Bind(1, {path.GetContent(), group.offset});
@@ -569,6 +702,7 @@ DBError KTFile::EnsureAncestors(const KTAbstractKey& path) {
 
 DBError KTFile::Upsert(std::span<const uint8_t> parent, std::span<const uint8_t> key, const uint8_t* data,
                        uint32_t size) {
+    ForgetReads();
     Query query(mStore->Prepare(kUpsertNode));
     query.Bind(1, parent);
     query.Bind(2, key);
@@ -578,6 +712,7 @@ DBError KTFile::Upsert(std::span<const uint8_t> parent, std::span<const uint8_t>
 }
 
 DBError KTFile::DeleteSubtree(const KTAbstractKey& path, bool& found) {
+    ForgetReads();
     PathSplit split = SplitPath(path);
     {
         Query query(mStore->Prepare(kDeleteNode));
@@ -606,15 +741,92 @@ int32_t KTFile::ReadNode(const KTAbstractKey& path, BlobProxy& proxy) {
         proxy.SetData(nullptr, 0);
         return 1;
     }
+    std::string_view kept;
+    switch (mStore->reads.Find(ContentOf(path), kept)) {
+    case ReadCache::Answer::kMissing:
+        return 0;
+    case ReadCache::Answer::kThere:
+        if (!proxy.TakesData()) return 2;
+        proxy.SetData(reinterpret_cast<const uint8_t*>(kept.data()), static_cast<uint32_t>(kept.size()));
+        return 1;
+    case ReadCache::Answer::kUnknown:
+        break;
+    }
     PathSplit split = SplitPath(path);
     Query query(mStore->Prepare(kSelectNode));
     query.Bind(1, split.parent);
     query.Bind(2, split.key);
-    if (query.Step() != SQLITE_ROW) return 0;
-    if (!proxy.TakesData()) return 2;
+    if (query.Step() != SQLITE_ROW) {
+        mStore->reads.Keep(ContentOf(path), false, {});
+        return 0;
+    }
     Bytes data = query.Column(0);
+    mStore->reads.Keep(ContentOf(path), true, data);
+    if (!proxy.TakesData()) return 2;
     proxy.SetData(data.data(), static_cast<uint32_t>(data.size()));
     return 1;
+}
+
+DBError KTFile::ReadAhead(const KTAbstractKey& path) {
+    if (!IsOpen() || path.IsEmpty()) return FailWith(DBError::kInvalidRequest);
+    ReadCache& reads = mStore->reads;
+    // A subtree too big to keep whole is not read again for the reads that follow.
+    if (reads.WasReadAhead(ContentOf(path))) return {};
+    std::vector<uint8_t> end = Successor(ContentOf(path));
+    Query query(mStore->Prepare(kReadAhead));
+    query.Bind(1, ContentOf(path));
+    query.Bind(2, {end.data(), end.size()});
+    query.BindInt(3, int64_t{kCachedNodeBytes});
+    query.BindInt(4, kReadAheadNodes + 1);
+    std::vector<uint8_t> node;
+    int64_t nodes = 0;
+    bool whole = true;
+    const uint64_t clears = reads.GetClears();
+    int result;
+    while ((result = query.Step()) == SQLITE_ROW) {
+        Bytes parent = query.Column(0);
+        Bytes key = query.Column(1);
+        if (++nodes > kReadAheadNodes || query.ColumnInt(3) != 0) {
+            whole = false;
+            continue;
+        }
+        node.assign(parent.begin(), parent.end());
+        node.insert(node.end(), key.begin(), key.end());
+        if (!reads.Keep(node, true, query.Column(2))) whole = false;
+    }
+    if (result != SQLITE_ROW && result != SQLITE_DONE) return Fail(result);
+    // What was kept is kept; the subtree counts as read only when all of it
+    // still is.
+    reads.KeepReadAhead(ContentOf(path), whole && reads.GetClears() == clears);
+    return {};
+}
+
+DBError KTFile::VisitChildren(const KTAbstractKey& parent, const std::function<bool(Bytes, Bytes)>& visit) {
+    if (!IsOpen()) return FailWith(DBError::kInvalidRequest);
+    Query query(mStore->Prepare(kChildrenInOrder));
+    query.Bind(1, ContentOf(parent));
+    int result;
+    while ((result = query.Step()) == SQLITE_ROW) {
+        if (!visit(query.Column(0), query.Column(1))) return {};
+    }
+    return result == SQLITE_DONE ? DBError() : Fail(result);
+}
+
+DBError KTFile::VisitBelowChildren(const KTAbstractKey& path,
+                                   const std::function<bool(Bytes, Bytes, Bytes)>& visit) {
+    if (!IsOpen()) return FailWith(DBError::kInvalidRequest);
+    std::vector<uint8_t> end = Successor(ContentOf(path));
+    Query query(mStore->Prepare(kBelowChildren));
+    query.Bind(1, ContentOf(path));
+    query.Bind(2, {end.data(), end.size()});
+    const size_t skip = path.GetLength();
+    int result;
+    while ((result = query.Step()) == SQLITE_ROW) {
+        Bytes parent = query.Column(0);
+        if (parent.size() <= skip) continue;
+        if (!visit(parent.subspan(skip), query.Column(1), query.Column(2))) return {};
+    }
+    return result == SQLITE_DONE ? DBError() : Fail(result);
 }
 
 DBError KTFile::WriteNode(const KTAbstractKey& path, const uint8_t* data, uint32_t size, bool append) {
@@ -651,6 +863,7 @@ DBError KTFile::EnsureNode(const KTAbstractKey& path) {
     DBError error = EnsureAncestors(path);
     if (error.IsError()) return error;
     PathSplit split = SplitPath(path);
+    ForgetReads();
     Query query(mStore->Prepare(kInsertIfMissing));
     query.Bind(1, split.parent);
     query.Bind(2, split.key);
@@ -675,31 +888,39 @@ DBError KTFile::DeleteNode(const KTAbstractKey& path) {
     return error;
 }
 
-int32_t KTFile::StepChild(const KTAbstractKey& parent, const KTAbstractKey& from, bool forward,
-                          BlobProxy& proxy, KTKey<255>& child) {
+int32_t KTFile::StepChild(Bytes parent, Bytes from, bool forward, BlobProxy& proxy, Bytes& child) {
     if (!IsOpen()) return 0;
     auto& ahead = mStore->walk;
     bool continues = ahead.valid && ahead.modCount == mModCount && ahead.forward == forward &&
-                     ahead.next > 0 && Same(ahead.parent, ContentOf(parent)) &&
-                     Same(ahead.rows[ahead.next - 1].key, ContentOf(from));
+                     ahead.next > 0 && Same(ahead.parent, parent) &&
+                     Same(ahead.KeyOf(ahead.rows[ahead.next - 1]), from);
     if (continues && ahead.next == ahead.rows.size() && ahead.reachedEnd) return 0;
     if (!continues || ahead.next == ahead.rows.size()) {
         ahead.valid = false;
         ahead.rows.clear();
+        ahead.bytes.clear();
         // No group sorts below the empty string, and none reaches 0xFF.
         static const uint8_t kAboveAll = 0xFF;
-        Bytes bound = ContentOf(from);
-        if (from.IsEmpty() && !forward) bound = {&kAboveAll, 1};
+        Bytes bound = from;
+        if (from.empty() && !forward) bound = {&kAboveAll, 1};
+        // The bound may lie in the buffer about to be refilled.
+        uint8_t boundCopy[KTAbstractKey::kMaxLength];
+        std::copy(bound.begin(), bound.end(), boundCopy);
         Query query(mStore->Prepare(forward ? kNextChild : kPrevChild));
-        query.Bind(1, ContentOf(parent));
-        query.Bind(2, bound);
+        query.Bind(1, parent);
+        query.Bind(2, {boundCopy, bound.size()});
         query.BindInt(3, kWalkAheadRows);
         size_t bytes = 0;
         int result = SQLITE_DONE;
         while (bytes < kWalkAheadBytes && (result = query.Step()) == SQLITE_ROW) {
             Bytes key = query.Column(0);
             Bytes value = query.Column(1);
-            ahead.rows.push_back({{key.begin(), key.end()}, {value.begin(), value.end()}});
+            const auto at = static_cast<uint32_t>(ahead.bytes.size());
+            ahead.bytes.insert(ahead.bytes.end(), key.begin(), key.end());
+            ahead.bytes.insert(ahead.bytes.end(), value.begin(), value.end());
+            ahead.rows.push_back({at, static_cast<uint32_t>(key.size()),
+                                  at + static_cast<uint32_t>(key.size()),
+                                  static_cast<uint32_t>(value.size())});
             bytes += value.size();
         }
         if (ahead.rows.empty()) return 0;
@@ -707,13 +928,14 @@ int32_t KTFile::StepChild(const KTAbstractKey& parent, const KTAbstractKey& from
         ahead.forward = forward;
         ahead.reachedEnd = result == SQLITE_DONE && ahead.rows.size() < static_cast<size_t>(kWalkAheadRows);
         ahead.modCount = mModCount;
-        ahead.parent.assign(parent.GetContent(), parent.GetContent() + parent.GetLength());
+        ahead.parent.assign(parent.begin(), parent.end());
         ahead.next = 0;
     }
     const Sibling& row = ahead.rows[ahead.next++];
-    if (!child.SetContent(row.key.data(), row.key.size())) return 0;
+    child = ahead.KeyOf(row);
     if (!proxy.TakesData()) return 2;
-    proxy.SetData(row.value.data(), static_cast<uint32_t>(row.value.size()));
+    const Bytes value = ahead.ValueOf(row);
+    proxy.SetData(value.data(), static_cast<uint32_t>(value.size()));
     return 1;
 }
 

@@ -6,6 +6,7 @@
 #include "dbcore/KTKey.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -21,6 +22,11 @@ class Task;
 /// transactions nest. Committed writes survive a crash at any moment (WAL
 /// journal, full sync), and an interrupted write never leaves a file that
 /// will not open.
+///
+/// Nodes once read are kept in memory until the next write or roll-back of
+/// this file (every query outside a transaction pays for a read transaction
+/// of its own, which costs more than the read). The file is open once in the
+/// process, so its own writes are the only ones it has to forget reads for.
 class KTFile : public RefCountedObj {
 public:
     /// File type numbers as positions report them.
@@ -85,13 +91,22 @@ private:
     struct Store;
     class WriteScope;
 
+    using Bytes = std::span<const uint8_t>;
+
     // Node work for positions; paths are full paths from the root.
     int32_t ReadNode(const KTAbstractKey& path, BlobProxy& proxy);
     DBError WriteNode(const KTAbstractKey& path, const uint8_t* data, uint32_t size, bool append);
     DBError EnsureNode(const KTAbstractKey& path);
     DBError DeleteNode(const KTAbstractKey& path);
-    int32_t StepChild(const KTAbstractKey& parent, const KTAbstractKey& from, bool forward, BlobProxy& proxy,
-                      KTKey<255>& child);
+    /// The child after (before) `from` below the parent; `child` points at
+    /// its key's content until the next step of this file.
+    int32_t StepChild(Bytes parent, Bytes from, bool forward, BlobProxy& proxy, Bytes& child);
+    /// Reads the subtree below the path in one query and keeps it.
+    DBError ReadAhead(const KTAbstractKey& path);
+    DBError VisitChildren(const KTAbstractKey& parent,
+                          const std::function<bool(Bytes key, Bytes data)>& visit);
+    DBError VisitBelowChildren(const KTAbstractKey& path,
+                               const std::function<bool(Bytes between, Bytes key, Bytes data)>& visit);
     DBError CopyChildren(KTFile& source, const KTAbstractKey& sourceParent, const KTAbstractKey& parent,
                          const KTAbstractKey& first, const KTAbstractKey& last, int32_t mode, Task* task);
     DBError GenerateSerial(const KTAbstractKey& anchor, uint32_t step, uint64_t& value);
@@ -110,6 +125,8 @@ private:
     DBError FailWith(int32_t code, int result = 0) const;
     void NoteWrite() { ++mModCount; }
     void ForgetKnownParent();
+    /// The file's contents may have changed: nodes read before are not to be trusted.
+    void ForgetReads();
 
     std::unique_ptr<Store> mStore;
     UniversalPath mPath;

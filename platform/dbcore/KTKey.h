@@ -119,6 +119,9 @@ public:
         AppendBytes(&lengthByte, 1);
         return AppendBytes(bytes, length);
     }
+    /// Adds content bytes (whole groups) after this key's; false, and the key
+    /// unchanged, when they would not fit.
+    constexpr bool AppendContent(const uint8_t* bytes, size_t length) { return AppendBytes(bytes, length); }
     /// Drops the last group; false on an empty key.
     bool RemoveLastGroup();
 

@@ -79,6 +79,7 @@ inline constexpr KTNamedKey kKTNamedKeys[] = {
     {"KBaseTable", 123},
     {"KPassword", 124},
     {"KPrivilegeSet", 125},
+    {"KDeletedRecords", 126},
 };
 
 consteval uint8_t KTNamedKeyValue(std::string_view name) {
@@ -165,5 +166,7 @@ inline constexpr KTKey<2> KBaseTable{KTNamedKeyValue("KBaseTable")};
 inline constexpr KTKey<2> KPassword{KTNamedKeyValue("KPassword")};
 /// Below an account's member node: the key of its privilege set.
 inline constexpr KTKey<2> KPrivilegeSet{KTNamedKeyValue("KPrivilegeSet")};
+/// Below a table's records node: the runs of record serials deleted (DBRecordLedger).
+inline constexpr KTKey<2> KDeletedRecords{KTNamedKeyValue("KDeletedRecords")};
 
 } // namespace Quarn

@@ -163,24 +163,44 @@ DBError KTPosition::Delete(const KTAbstractKey& key) {
     return GetFilePtr()->DeleteNode(path);
 }
 
-int32_t KTPosition::Step(KTKey<255>& key, bool forward, BlobProxy& proxy) {
+int32_t KTPosition::Step(const KTAbstractKey& key, bool forward, BlobProxy& proxy, size_t& level,
+                         Bytes& child) {
     // The key's last group is the sibling to move from; the groups before it
     // name the level to move in.
-    if (!key.IsWellFormed()) return 0;
-    KTKey<255> level(key);
-    level.RemoveLastGroup();
-    KTKey<255> from =
-        KTKey<255>::FromContent(key.GetContent() + level.GetLength(), key.GetLength() - level.GetLength());
-    KTKey<255> parent;
-    if (MakePath(level, parent).IsError()) return 0;
-    KTKey<255> child;
-    int32_t state = GetFilePtr()->StepChild(parent, from, forward, proxy, child);
-    if (state == 0) return 0;
-    mCurrentPath = parent;
-    mCurrentPath.Append(child);
-    key = level;
-    key.Append(child);
+    KTFile* file = GetFilePtr();
+    if (!file || !mAnchored || !file->IsOpen() || !key.IsWellFormed()) return 0;
+    size_t offset = 0;
+    KTKeyGroup group;
+    level = 0;
+    while (key.NextGroup(offset, group))
+        level = group.offset;
+    if (mAnchorPath.GetLength() + level > KTAbstractKey::kMaxLength) return 0;
+    mCurrentPath.Assign(mAnchorPath);
+    mCurrentPath.AppendContent(key.GetContent(), level);
+    const Bytes parent(mCurrentPath.GetContent(), mCurrentPath.GetLength());
+    const Bytes from(key.GetContent() + level, key.GetLength() - level);
+    const int32_t state = file->StepChild(parent, from, forward, proxy, child);
+    if (state != 0) mCurrentPath.AppendContent(child.data(), child.size());
     return state;
+}
+
+DBError KTPosition::ReadAhead(const KTAbstractKey& key) {
+    KTKey<255> path;
+    DBError error = MakePath(key, path);
+    return error.IsError() ? error : GetFilePtr()->ReadAhead(path);
+}
+
+DBError KTPosition::ForEachChild(const KTAbstractKey& key, const std::function<bool(Bytes, Bytes)>& visit) {
+    KTKey<255> path;
+    DBError error = MakePath(key, path);
+    return error.IsError() ? error : GetFilePtr()->VisitChildren(path, visit);
+}
+
+DBError KTPosition::ForEachBelowChildren(const KTAbstractKey& key,
+                                         const std::function<bool(Bytes, Bytes, Bytes)>& visit) {
+    KTKey<255> path;
+    DBError error = MakePath(key, path);
+    return error.IsError() ? error : GetFilePtr()->VisitBelowChildren(path, visit);
 }
 
 DBError KTPosition::CopyFrom(const KTPosition& source, const KTAbstractKey& first, const KTAbstractKey& last,

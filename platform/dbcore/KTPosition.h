@@ -8,6 +8,8 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <functional>
+#include <span>
 #include <type_traits>
 #include <vector>
 
@@ -87,7 +89,8 @@ public:
     const KTRESlot& GetSlot() const { return mSlot; }
     /// The anchor's full path from the root.
     const KTKey<255>& GetAnchorPath() const { return mAnchorPath; }
-    /// The full path of the node last read or moved to.
+    /// The full path of the node last read or moved to (after a move that
+    /// found nothing, the path of the level it moved in).
     const KTKey<255>& GetCurrentPath() const { return mCurrentPath; }
     uint64_t GetLocalId() const { return mLocalId; }
     int32_t GetKTType() const { return mKTType; }
@@ -165,6 +168,22 @@ public:
         return GetPrev(key, none);
     }
 
+    /// Reads everything below the node key names in one query, so that the
+    /// reads below it that follow, up to the file's next write, are answered
+    /// from memory. A subtree too big to keep is read node by node as before.
+    DBError ReadAhead(const KTAbstractKey& key);
+    using Bytes = std::span<const uint8_t>;
+    /// Calls visit with each child of the node key names (KNull: the anchor),
+    /// in key order, with its key's content and its data, until visit answers
+    /// false: one query for all of them. Visit must not write to the file.
+    DBError ForEachChild(const KTAbstractKey& key, const std::function<bool(Bytes child, Bytes data)>& visit);
+    /// Calls visit with every node two or more levels below the node key
+    /// names, in key order, with the content of the path from the child down
+    /// to the node's parent, the node's own key and its data, until visit
+    /// answers false: one query for all of them. Visit must not write to the file.
+    DBError ForEachBelowChildren(const KTAbstractKey& key,
+                                 const std::function<bool(Bytes between, Bytes node, Bytes data)>& visit);
+
     /// Copies the source's children from first to last (both included, with
     /// their subtrees) to the same keys below this position. Both keys KNull
     /// means every child; keys of several groups must share all but their last
@@ -213,14 +232,22 @@ protected:
 private:
     DBError MakePath(const KTAbstractKey& key, KTKey<255>& path) const;
     void AnchorAt(KTFile& file, const KTKey<255>& path);
-    int32_t Step(KTKey<255>& key, bool forward, BlobProxy& proxy);
+    /// Steps from the key's last group within the level its other groups
+    /// name; `level` gets their length and `child` the content of the key
+    /// moved to, valid until the file's next step.
+    int32_t Step(const KTAbstractKey& key, bool forward, BlobProxy& proxy, size_t& level, Bytes& child);
     DBError GenerateSerialNumber(uint64_t& value, uint32_t step);
 
+    // The key is changed in place: a step copies no key but the child it finds.
     template <size_t N> int32_t Move(KTKey<N>& key, bool forward, BlobProxy& proxy) {
-        KTKey<255> moved(key);
-        int32_t state = Step(moved, forward, proxy);
-        if (state == 0 || moved.GetLength() > N) return 0;
-        key = moved;
+        size_t level = 0;
+        Bytes child;
+        int32_t state = Step(key, forward, proxy, level, child);
+        if (state == 0 || level + child.size() > N) return 0;
+        uint8_t content[N];
+        std::memcpy(content, key.GetContent(), level);
+        std::memcpy(content + level, child.data(), child.size());
+        key.SetContent(content, level + child.size());
         return state;
     }
     template <size_t N, typename T> bool MoveSwapped(KTKey<N>& key, bool forward, T& value) {

@@ -291,10 +291,22 @@ std::vector<LayoutObject*> LayoutObjectStore::GetAncestors(const LayoutObject& o
 }
 
 LayoutObject* LayoutObjectStore::Get(const KTAbstractKey& key) const {
+    const KTSerialKey<9> serial(key);
+    if (key.GetLength() <= serial.GetCapacity() && serial.IsSerial()) {
+        const auto found = mByKey.find(serial.GetValue());
+        return found != mByKey.end() ? found->second : nullptr;
+    }
+    // Only a damaged layout has objects without serial keys; they are not indexed.
     for (const auto& object : mObjects) {
         if (object->GetKey() == key) return object.get();
     }
     return nullptr;
+}
+
+void LayoutObjectStore::IndexObjects() {
+    mByKey.clear();
+    for (const auto& object : mObjects)
+        if (object->GetKey().IsSerial()) mByKey.emplace(object->GetKey().GetValue(), object.get());
 }
 
 LayoutObject* LayoutObjectStore::FindObjectByName(const unistring& name) const {
@@ -307,6 +319,7 @@ LayoutObject* LayoutObjectStore::FindObjectByName(const unistring& name) const {
 
 LayoutObject& LayoutObjectStore::Add(std::unique_ptr<LayoutObject> object) {
     object->mKey = KTSerialKey<9>(++mLastSerial);
+    mByKey[mLastSerial] = object.get();
     mObjects.push_back(std::move(object));
     return *mObjects.back();
 }
@@ -315,6 +328,7 @@ bool LayoutObjectStore::Remove(const KTAbstractKey& key) {
     auto found = std::find_if(mObjects.begin(), mObjects.end(),
                               [&key](const auto& object) { return object->GetKey() == key; });
     if (found == mObjects.end()) return false;
+    if ((*found)->GetKey().IsSerial()) mByKey.erase((*found)->GetKey().GetValue());
     mObjects.erase(found);
     return true;
 }
@@ -322,9 +336,18 @@ bool LayoutObjectStore::Remove(const KTAbstractKey& key) {
 void LayoutObjectStore::RemoveAll() {
     // Keys are never handed out twice, so the serial stays.
     mObjects.clear();
+    mByKey.clear();
 }
 
 DBError LayoutObjectStore::Load(KTPosition& position) {
+    DBError error = LoadObjects(position);
+    // A layout that cannot be read whole has no objects at all.
+    if (error.IsError()) mObjects.clear();
+    IndexObjects();
+    return error;
+}
+
+DBError LayoutObjectStore::LoadObjects(KTPosition& position) {
     mObjects.clear();
     mLastSerial = 0;
     KTPosition items;
@@ -360,11 +383,7 @@ DBError LayoutObjectStore::Load(KTPosition& position) {
         mLastSerial = std::max(mLastSerial, key.GetValue());
         mObjects.push_back(std::move(object));
     }
-    if (DBError error = CheckKeysAndParents(); error.IsError()) {
-        mObjects.clear();
-        return error;
-    }
-    return DBError();
+    return CheckKeysAndParents();
 }
 
 DBError LayoutObjectStore::CheckKeysAndParents() const {

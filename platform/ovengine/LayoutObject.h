@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 namespace Quarn {
@@ -232,7 +233,8 @@ public:
     LayoutObjectStore(const LayoutObjectStore&) = delete;
     LayoutObjectStore& operator=(const LayoutObjectStore&) = delete;
 
-    /// None for a key that is not there.
+    /// None for a key that is not there. Found through an index by key, since
+    /// every view and behaviour looks its object up on each use.
     LayoutObject* Get(const KTAbstractKey& key) const;
     LayoutObject* FindObjectByName(const unistring& name) const;
     size_t GetCount() const { return mObjects.size(); }
@@ -270,8 +272,12 @@ public:
 
 private:
     DBError CheckKeysAndParents() const;
+    DBError LoadObjects(KTPosition& position);
+    void IndexObjects();
 
     std::vector<std::unique_ptr<LayoutObject>> mObjects;
+    /// The objects by the value of their serial keys.
+    std::unordered_map<uint64_t, LayoutObject*> mByKey;
     uint64_t mLastSerial{0};
     KTSerialKey<9> mActivePopoverKey;
 };

@@ -61,3 +61,25 @@ TEST(UnicodeParamText, ReplacesOneToFourOnlyAndOnce) {
     }
     EXPECT_EQ(Unicode::ParamText(u"^1", u"^2", u"x"), u"^2") << "substituted text is not searched again";
 }
+
+TEST(UnicodeSCSU, TextsReadBackAsWrittenWhateverCameBefore) {
+    // Each text in turn, so that a conversion follows one that left another
+    // window or mode, or one that failed.
+    const std::u16string texts[] = {
+        u"plain",       u"tab\tand\r\nbreaks", u"\u00C9t\u00E9 \u2014 na\u00EFve", u"\u65E5\u672C\u8A9E",
+        u"plain again", u"a\U0001F600z",       u"\u0416\u0416 then ascii"};
+    for (const std::u16string& text : texts) {
+        SCOPED_TRACE(unistring(text).ToUTF8());
+        const std::string bytes = Unicode::CompressSCSU(text);
+        ASSERT_FALSE(bytes.empty());
+        unistring back;
+        ASSERT_TRUE(Unicode::ExpandSCSU(bytes, back));
+        EXPECT_EQ(back, text);
+        EXPECT_TRUE(Unicode::CompressSCSU(std::u16string(u"\xD800")).empty())
+            << "a lone surrogate has no form";
+        EXPECT_FALSE(Unicode::ExpandSCSU(std::string("\x0F\xD8", 2), back)) << "bytes cut short";
+    }
+    unistring ascii;
+    ASSERT_TRUE(Unicode::ExpandSCSU(std::string("A\0B", 3), ascii));
+    EXPECT_EQ(ascii, std::u16string(u"A\0B", 3));
+}

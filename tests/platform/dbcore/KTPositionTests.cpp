@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -379,4 +380,117 @@ TEST_F(KTPositionTest, LongWalksSeeWritesMadeWhileTheyRun) {
         expected = expected == 300 ? 150 : (expected == 12 ? 10 : expected - 1);
     }
     EXPECT_EQ(expected, 0u);
+}
+
+TEST_F(KTPositionTest, NodesReadEarlierNeverHideAWriteOrARollBack) {
+    KTPosition items;
+    ASSERT_FALSE(items.PutAnchor(file, KItems).IsError());
+    const KTKey<255> record = KTAbstractKey::Concat(KTSerialKey<5>(1));
+    const KTKey<255> name = KTAbstractKey::Concat(KTSerialKey<5>(1), KName);
+    const KTKey<255> type = KTAbstractKey::Concat(KTSerialKey<5>(1), KType);
+    ASSERT_FALSE(PutText(items, name, "first").IsError());
+    ASSERT_FALSE(items.ReadAhead(record).IsError());
+    EXPECT_EQ(Data(items, name), "first");
+    EXPECT_EQ(Data(items, type), "<none>") << "read ahead: a node not below is not there";
+
+    // Each change in turn, then what a read shows after it.
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        std::string name;
+        std::string type;
+    };
+    const Step steps[] = {
+        {"put", [&] { ASSERT_FALSE(PutText(items, type, "text").IsError()); }, "first", "text"},
+        {"put again", [&] { ASSERT_FALSE(PutText(items, name, "second").IsError()); }, "second", "text"},
+        {"rolled back",
+         [&] {
+             ASSERT_FALSE(file.BeginTransaction().IsError());
+             ASSERT_FALSE(PutText(items, name, "third").IsError());
+             EXPECT_EQ(Data(items, name), "third") << "a transaction reads its own writes";
+             ASSERT_FALSE(items.Delete(type).IsError());
+             EXPECT_EQ(Data(items, type), "<none>");
+             ASSERT_FALSE(file.AbortTransaction().IsError());
+         },
+         "second", "text"},
+        {"deleted", [&] { ASSERT_FALSE(items.Delete(record).IsError()); }, "<none>", "<none>"},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        // What is read before the change is kept until it.
+        ASSERT_FALSE(items.ReadAhead(record).IsError());
+        Data(items, name);
+        Data(items, type);
+        step.change();
+        EXPECT_EQ(Data(items, name), step.name);
+        EXPECT_EQ(Data(items, type), step.type);
+    }
+}
+
+TEST_F(KTPositionTest, ChildrenAndTheirSubtreesAreVisitedInKeyOrder) {
+    KTPosition records;
+    ASSERT_FALSE(records.PutAnchor(file, KRecords).IsError());
+    ASSERT_FALSE(file.BeginTransaction().IsError());
+    for (uint32_t serial : {3u, 1u, 2u}) {
+        ASSERT_FALSE(records.PutSwapped(KTSerialKey<5>(serial), serial).IsError());
+        ASSERT_FALSE(
+            PutText(records, KTAbstractKey::Concat(KTSerialKey<5>(serial), KName), Label("n", serial))
+                .IsError());
+        ASSERT_FALSE(PutText(records, KTAbstractKey::Concat(KTSerialKey<5>(serial), KName, KTInt16Key(2)),
+                             Label("r", serial))
+                         .IsError());
+    }
+    ASSERT_FALSE(file.CommitTransaction().IsError());
+
+    std::vector<uint32_t> children;
+    ASSERT_FALSE(records
+                     .ForEachChild(KNull,
+                                   [&](KTPosition::Bytes child, KTPosition::Bytes data) {
+                                       EXPECT_EQ(child.size(), 5u);
+                                       children.push_back(data.size() == 4 ? data[3] : 0);
+                                       return true;
+                                   })
+                     .IsError());
+    EXPECT_EQ(children, (std::vector<uint32_t>{1, 2, 3}));
+
+    std::vector<std::string> below;
+    ASSERT_FALSE(records
+                     .ForEachBelowChildren(
+                         KNull,
+                         [&](KTPosition::Bytes between, KTPosition::Bytes node, KTPosition::Bytes data) {
+                             below.push_back(std::to_string(between.size()) + "/" +
+                                             std::to_string(node.size()) + " " +
+                                             std::string(data.begin(), data.end()));
+                             return below.size() < 5;
+                         })
+                     .IsError());
+    EXPECT_EQ(below, (std::vector<std::string>{"5/2 n1", "7/3 r1", "5/2 n2", "7/3 r2", "5/2 n3"}))
+        << "each record's nodes together, and no more once told to stop";
+}
+
+TEST_F(KTPositionTest, ASubtreeTooBigToKeepIsStillReadRight) {
+    KTPosition record;
+    ASSERT_FALSE(record.PutAnchor(file, KTAbstractKey::Concat(KRecords, KTSerialKey<5>(1))).IsError());
+    const std::string big(100 * 1024, 'x');
+    ASSERT_FALSE(PutText(record, KName, "small").IsError());
+    ASSERT_FALSE(PutText(record, KType, big).IsError());
+    // More nodes than a read ahead keeps.
+    ASSERT_FALSE(file.BeginTransaction().IsError());
+    for (uint32_t i = 1; i <= 5000; ++i)
+        ASSERT_FALSE(record.PutSwapped(KTAbstractKey::Concat(KList, KTInt16Key(uint16_t(i))), i).IsError());
+    ASSERT_FALSE(file.CommitTransaction().IsError());
+
+    KTPosition records;
+    ASSERT_TRUE(records.GetAnchor(file, KRecords));
+    for (int pass = 0; pass < 2; ++pass) {
+        ASSERT_FALSE(records.ReadAhead(KTSerialKey<5>(1)).IsError());
+        EXPECT_EQ(Data(record, KName), "small");
+        std::vector<uint8_t> bytes;
+        EXPECT_EQ(record.Get(KType, bytes), 1);
+        EXPECT_EQ(bytes.size(), big.size());
+        uint32_t value = 0;
+        EXPECT_TRUE(record.GetSwapped(KTAbstractKey::Concat(KList, KTInt16Key(5000)), value));
+        EXPECT_EQ(value, 5000u);
+        EXPECT_EQ(Data(record, KIndex), "<none>");
+    }
 }

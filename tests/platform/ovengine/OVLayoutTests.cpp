@@ -96,9 +96,15 @@ TEST_F(StoredLayoutsTest, EditedLayoutKeepsItsObjectKeysAndNeverReusesOne) {
     ASSERT_FALSE(form.Open().IsError());
     const KTSerialKey<9> title = form.GetObjectStore().GetAt(0)->GetKey();
     const KTSerialKey<9> last = form.GetObjectStore().GetAt(4)->GetKey();
+    const LayoutObjectStore& store = form.GetObjectStore();
+    for (const auto& object : store)
+        EXPECT_EQ(store.Get(object->GetKey()), object.get());
     ASSERT_TRUE(form.GetObjectStore().Remove(last));
+    EXPECT_EQ(store.Get(last), nullptr);
     const KTSerialKey<9> added = form.AddObject(LayoutObject::kRectangleObject, {0, 0, 10, 10})->GetKey();
     EXPECT_FALSE(added == last);
+    EXPECT_EQ(store.Get(added), store.GetAt(store.GetCount() - 1));
+    EXPECT_EQ(store.Get(KTAbstractKey::Concat(title, KName)), nullptr) << "a path is no object's key";
     ASSERT_FALSE(form.Commit().IsError());
 
     OVLayout again(fileUser->GetLayoutCatalog(), keys.formLayout);
@@ -126,7 +132,8 @@ TEST_F(StoredLayoutsTest, AnchorsAndGroupMembershipAreKept) {
     ASSERT_FALSE(again.Open().IsError());
     const std::vector<LayoutObject*> members = again.GetObjectStore().GetChildren(groupKey);
     ASSERT_EQ(members.size(), 1u);
-    EXPECT_EQ(members[0]->GetConstrainedAutoresizingFlags(), LayoutObject::kAnchorRight | LayoutObject::kAnchorBottom);
+    EXPECT_EQ(members[0]->GetConstrainedAutoresizingFlags(),
+              LayoutObject::kAnchorRight | LayoutObject::kAnchorBottom);
     EXPECT_EQ(again.GetObjectStore().GetChildren(LayoutObject::kNoObjectKey).size(),
               again.GetObjectStore().GetCount() - 1);
 }
@@ -221,6 +228,8 @@ TEST_F(StoredLayoutsTest, DamagedObjectRecordIsRefusedAndAbandonedLayoutIsNotKep
     ASSERT_FALSE(root.Put(record, garbage, sizeof garbage).IsError());
     OVLayout damaged(fileUser->GetLayoutCatalog(), keys.formLayout);
     EXPECT_EQ(damaged.Open(), DBError::kFileDamaged);
+    EXPECT_EQ(damaged.GetObjectStore().GetCount(), 0u) << "not the objects read before the damage";
+    EXPECT_EQ(damaged.GetObjectStore().Get(form.GetObjectStore().GetAt(0)->GetKey()), nullptr);
 
     {
         OVLayout abandoned(fileUser->GetLayoutCatalog());

@@ -101,14 +101,14 @@ public:
     };
 
     OVWindowModel* CreateWindowObject(OVFileUser& fileUser, const KTAbstractKey& layoutKey,
-                                      const unistring* windowName, const CoordRect* rect,
-                                      uint32_t windowId, uint32_t flags) override {
+                                      const unistring* windowName, const CoordRect* rect, uint32_t windowId,
+                                      uint32_t flags) override {
         made.push_back({layoutKey, windowName != nullptr, rect != nullptr, windowId, false});
         return new TestWindow(fileUser, layoutKey, windowName, rect, windowId, flags);
     }
     OVWindowModel* CreateWindowObject(OVWindowModel& source, const KTAbstractKey& layoutKey,
-                                      const unistring* windowName, const CoordRect* rect,
-                                      uint32_t windowId, uint32_t flags) override {
+                                      const unistring* windowName, const CoordRect* rect, uint32_t windowId,
+                                      uint32_t flags) override {
         made.push_back({layoutKey, windowName != nullptr, rect != nullptr, windowId, true});
         return new TestWindow(static_cast<TestWindow&>(source), layoutKey, windowName, rect, windowId, flags);
     }
@@ -251,4 +251,49 @@ TEST_F(SessionWindowsTest, WindowMovesThroughRecordsLayoutsAndModes) {
     EXPECT_TRUE(copy->HasFlag(0x200000));
     EXPECT_EQ(copy->GetCursor()->GetRowKey(), keys.records[2]);
     EXPECT_NE(copy->GetRowSet(), window->GetRowSet());
+}
+
+TEST_F(SessionWindowsTest, AWindowsFoundSetKeepsItsOrderAndRowsUntilShowAll) {
+    TestWindow* window = Open(false);
+    ASSERT_NE(window, nullptr);
+    const auto names = [&](const DBRowSet& rows) {
+        std::vector<unistring> shown;
+        for (uint64_t offset = 1; offset <= rows.GetRowCount(); ++offset) {
+            DBCursor cursor(const_cast<DBRowSet*>(&rows), offset);
+            DBData value;
+            const DBError error =
+                fileUser->GetFieldData(DBFieldSpec(keys.occurrence, keys.firstName), cursor, value);
+            shown.push_back(error == DBError::kDataMissing ? u"<missing>" : value.GetAsText());
+        }
+        return shown;
+    };
+    DBSortSpec byName;
+    byName.AddEntry({DBFieldSpec(keys.occurrence, keys.firstName), false, {}, 0});
+    ASSERT_FALSE(fileUser->SortRecords(*window->GetRowSet(), byName).IsError());
+    EXPECT_EQ(names(*window->GetRowSet()), (std::vector<unistring>{u"Chiara", u"Bruno", u"Ada"}));
+    ASSERT_FALSE(window->SelectRow(2).IsError());
+
+    // A copy shares nothing that changes: omitting in one leaves the other.
+    TestWindow* copy = static_cast<TestWindow*>(
+        session.OpenWindow(*fileUser, window, nullptr, nullptr, false, true, KNull, 0));
+    ASSERT_NE(copy, nullptr);
+    ASSERT_FALSE(copy->GetRowSet()->OmitRow(1).IsError());
+    EXPECT_EQ(names(*copy->GetRowSet()), (std::vector<unistring>{u"Bruno", u"Ada"}));
+    EXPECT_EQ(names(*window->GetRowSet()), (std::vector<unistring>{u"Chiara", u"Bruno", u"Ada"}));
+
+    // Records made and deleted meanwhile change neither set; Show All finds
+    // them as they are now and keeps the current record.
+    DBRecord added(*fileUser, keys.table);
+    ASSERT_FALSE(added.Commit().IsError());
+    ASSERT_FALSE(DBRecord(*fileUser, keys.table, keys.records[0]).Delete().IsError());
+    EXPECT_EQ(window->GetRowSet()->GetRowCount(), 3u);
+    EXPECT_EQ(window->GetCursor()->GetRowKey(), keys.records[1]);
+    ASSERT_FALSE(window->ShowAllRecords().IsError());
+    EXPECT_EQ(window->GetRowSet()->GetRows(),
+              (std::vector<KTSerialKey<9>>{keys.records[1], keys.records[2], added.GetKey()}));
+    EXPECT_EQ(window->GetRowSet()->GetRowOrder(), 0);
+    EXPECT_EQ(window->GetCursor()->GetRowOffset(), 1u);
+    EXPECT_EQ(window->GetCursor()->GetRowKey(), keys.records[1]);
+    EXPECT_EQ(names(*copy->GetRowSet()), (std::vector<unistring>{u"Bruno", u"<missing>"}))
+        << "the copy still shows its rows; the one deleted reads as missing";
 }
