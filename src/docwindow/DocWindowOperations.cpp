@@ -118,6 +118,9 @@ void DocWindowOperations::ApplyZoom(float factor) {
     mWindow->RetainScaleFactor(mScreenScale * factor);
     RefreshScroller();
     if (ScrollerViewController* scroller = GetScroller()) scroller->ApplyScaleFactor();
+    // What the window shows, counted in layout units, changed with the zoom:
+    // objects anchored to the window's edges are placed again.
+    if (mWindow->GetUserMode() != DataEntryView::kPreviewMode) mWindow->SetNeedsAutoresize();
 }
 
 void DocWindowOperations::ReapplyZoomAndScroll() {

@@ -142,10 +142,12 @@ TEST_F(ScrollAndZoom, FivePageDownsBringLaterRecordsOfTheListIntoTheWindow) {
 }
 
 TEST_F(ScrollAndZoom, AZoomOf150PercentDrawsTheFormHalfAsLargeAgain) {
-    const Quarn::LayoutObject* lastName = Field(u"Last Name");
-    ASSERT_NE(lastName, nullptr);
+    // Orders keeps its place and size whatever the window's size (it is
+    // anchored to nothing but the layout's top left).
+    const Quarn::LayoutObject* orders = Field(u"Orders");
+    ASSERT_NE(orders, nullptr);
     const auto boxInPicture = [&] {
-        const IView* view = ViewOf(*LayoutRoot(), *lastName);
+        const IView* view = ViewOf(*LayoutRoot(), *orders);
         return view ? view->GetBoundingRectOfRectInTermsOfView(view->GetBounds(), Top()) : CoordRect{};
     };
     const auto originInPicture = [&] {
@@ -167,25 +169,35 @@ TEST_F(ScrollAndZoom, AZoomOf150PercentDrawsTheFormHalfAsLargeAgain) {
     EXPECT_DOUBLE_EQ(after.x - origin.x, 1.5 * (before.x - origin.x));
     EXPECT_DOUBLE_EQ(after.y - origin.y, 1.5 * (before.y - origin.y));
     EXPECT_DOUBLE_EQ(Scroller().GetDocumentBounds().width, 1.5 * Window()->GetLayout()->GetLayoutWidth());
+    // The photo, anchored to the window's right edge, is placed again for the
+    // zoomed window and stays in sight.
+    const IView* photo = ViewOf(*LayoutRoot(), *Field(u"Photo"));
+    ASSERT_NE(photo, nullptr);
+    EXPECT_LE(photo->GetBoundingRectOfRectInTermsOfView(photo->GetBounds(), Top()).Right(),
+              Scroller()
+                  .GetContentView()
+                  ->GetBoundingRectOfRectInTermsOfView(Scroller().GetContentView()->GetBounds(), Top())
+                  .Right());
 
-    // The picture agrees: along the box's middle row, its white inside is
-    // drawn 1.5 times as wide and starts 1.5 times as far from the document's edge.
-    const auto whiteRun = [](const Win::WindowSurface& surface, const CoordRect& box) {
+    // The picture agrees: along the box's middle row its border (the darkest
+    // blue of the theme; the shadow and the window are lighter) stands 1.5
+    // times as far apart and 1.5 times as far from the document's edge.
+    const auto borders = [](const Win::WindowSurface& surface, const CoordRect& box) {
         const int y = int(box.y + box.height / 2);
         int first = -1, last = -1;
-        for (int x = int(box.x); x < std::min(surface.width, int(box.Right())); ++x)
-            if ((surface.At(x, y) & 0xFFFFFF) == 0xFFFFFF) {
+        for (int x = int(box.x) - 2; x < std::min(surface.width, int(box.Right()) + 2); ++x)
+            if (((surface.At(x, y) >> 16) & 0xFF) < 170) {
                 if (first < 0) first = x;
                 last = x;
             }
         return std::pair{first, last};
     };
-    const auto [plainFirst, plainLast] = whiteRun(plain, before);
-    const auto [zoomFirst, zoomLast] = whiteRun(zoomed, after);
-    ASSERT_GE(plainFirst, 0);
-    ASSERT_GE(zoomFirst, 0);
-    EXPECT_NEAR(zoomLast - zoomFirst, 1.5 * (plainLast - plainFirst), 3);
-    EXPECT_NEAR(zoomFirst - origin.x, 1.5 * (plainFirst - origin.x), 3);
+    const auto [plainLeft, plainRight] = borders(plain, before);
+    const auto [zoomLeft, zoomRight] = borders(zoomed, after);
+    ASSERT_GE(plainLeft, 0);
+    ASSERT_GE(zoomLeft, 0);
+    EXPECT_NEAR(zoomRight - zoomLeft, 1.5 * (plainRight - plainLeft), 2);
+    EXPECT_NEAR(zoomLeft - origin.x, 1.5 * (plainLeft - origin.x), 2);
 }
 
 TEST_F(ScrollAndZoom, ControlPageDownScrollsTheZoomedFormAcross) {

@@ -21,6 +21,7 @@
 #include "viewkit/Viewkit.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <functional>
 
@@ -362,8 +363,11 @@ XText* FieldTextView::AcquireTextObject() {
     if (!(mProvidedText->GetCharacters() == text)) mProvidedText->SetCharacters(text);
     const LayoutObject* object = GetLayoutObject();
     if (mTextView && object && !text.empty()) {
+        // At the whole-unit width the text view lays its content out at: a
+        // zoomed layout's fractional width would otherwise have the text laid
+        // out anew, and redrawn, at every draw.
         const CoordRect frame = mTextView->GetFrame();
-        mProvidedText->SetDestRect({0, 0, frame.width, frame.height});
+        mProvidedText->SetDestRect({0, 0, std::ceil(double(frame.width)), frame.height});
         if (ShowsOverflowMark(FieldDataType(), FieldLayoutObject::DisplayTypeOf(*object),
                               IsLayoutModeWindow(), GetBounds().height, mProvidedText->GetDefaultLineHeight(),
                               mProvidedText->GetLineCount()))

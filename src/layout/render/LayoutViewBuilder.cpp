@@ -278,12 +278,13 @@ void LayoutViewBuilder::UpdateLayoutViewSize(PartsView& partsView) {
     if (vertical) height = std::max<double>(height, partsView.CalcHeight(true));
     double top = 0;
     if (!InPreviewOrPrinting(*mWindow)) {
-        const double scale = mWindow->GetScaleFactor() > 0 ? mWindow->GetScaleFactor() : 1.0;
+        // The window's content less the navigation parts, in the layout's own
+        // units: the document view shows them at the window's zoom, so the
+        // zoomed content height over the zoom is the layout's height.
         const double topNav = layout.GetTopNavPartHeight();
-        const double available =
-            (layout.GetLayoutHeight() - topNav - layout.GetBottomNavPartHeight()) / scale;
+        const double available = layout.GetLayoutHeight() - topNav - layout.GetBottomNavPartHeight();
         height = std::min(height, available);
-        top = topNav / scale;
+        top = topNav;
     }
     mLayoutView->SetLayoutBounds({0, top, width, height});
     // Object bounds are layout coordinates from the layout's top, so the views

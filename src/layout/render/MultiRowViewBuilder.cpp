@@ -204,13 +204,14 @@ void MultiRowViewBuilder::UpdateLayoutSize() {
     const CoordRect extent{0, 0, document.width, document.Bottom()};
     mRowStack->GetHostView()->SetFrame(extent);
 
-    const double scale = window->GetScaleFactor() > 0 ? window->GetScaleFactor() : 1.0;
+    // The layout view's own units are the layout's; the document view shows
+    // them, and the scroll view scrolls them, at the window's zoom.
     const Coord topNav = layout.GetTopNavPartHeight();
     const Coord shown = std::max<double>(document.Bottom(), GetVisibleRect().height);
     layoutView->SetLayoutBounds(
-        {0, topNav / scale, document.width, (shown - topNav - layout.GetBottomNavPartHeight()) / scale});
+        {0, topNav, document.width, shown - topNav - layout.GetBottomNavPartHeight()});
     if (!(layoutView->GetFrame() == extent)) layoutView->SetFrame(extent);
-    // The scroll view's document is the rows at the window's zoom.
+    const double scale = window->GetScaleFactor() > 0 ? window->GetScaleFactor() : 1.0;
     if (ScrollView* scrollView = GetScrollView())
         scrollView->SetDocumentBounds({0, 0, extent.width * scale, extent.height * scale});
 }
