@@ -28,6 +28,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -154,26 +155,30 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "rows_bench: the program did not start\n");
         return 1;
     }
+    std::vector<std::unique_ptr<SortedList>> lists;
     for (Size& size : sizes) {
         const auto start = Clock::now();
-        SortedList list(program, size.path);
-        if (!list.IsOpen()) {
+        lists.push_back(std::make_unique<SortedList>(program, size.path));
+        if (!lists.back()->IsOpen()) {
             std::fprintf(stderr, "rows_bench: the list of %llu contacts could not be shown sorted\n",
                          static_cast<unsigned long long>(size.records));
             return 1;
         }
         std::printf("opened and sorted %llu contacts in %.0f ms\n",
                     static_cast<unsigned long long>(size.records), Milliseconds(start, Clock::now()));
-        list.ShowScreenAt(0);
-        for (int screen = 0; screen < kScreens; ++screen) {
-            // Places all over the list, in no order, the same for both files;
-            // each a good part of a window away from the one before, so that
-            // even the small list shows rows it did not show just before.
-            const double fraction = std::fmod(0.37 * (screen + 1), 1.0);
+        lists.back()->ShowScreenAt(0);
+    }
+    for (int screen = 0; screen < kScreens; ++screen) {
+        // Places all over the list, in no order, the same for both files;
+        // each a good part of a window away from the one before, so that
+        // even the small list shows rows it did not show just before. The
+        // two lists take turns, so that both meet the same load of the machine.
+        const double fraction = std::fmod(0.37 * (screen + 1), 1.0);
+        for (size_t i = 0; i < sizes.size(); ++i) {
             const auto begin = Clock::now();
-            const size_t named = list.ShowScreenAt(fraction);
-            size.screens.push_back(Milliseconds(begin, Clock::now()));
-            size.shortest = std::min(size.shortest, named);
+            const size_t named = lists[i]->ShowScreenAt(fraction);
+            sizes[i].screens.push_back(Milliseconds(begin, Clock::now()));
+            sizes[i].shortest = std::min(sizes[i].shortest, named);
         }
     }
     for (const Size& size : sizes)
