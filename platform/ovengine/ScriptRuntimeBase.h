@@ -58,6 +58,18 @@ public:
     /// Errors of the running script are kept for the script to read, not shown.
     bool CaptureErrors() const { return mCaptureErrors; }
     void SetCaptureErrors(bool on) { mCaptureErrors = on; }
+    /// The error the running script's Get(LastError) reads: 1 when the user
+    /// cancelled a question the script caused.
+    int32_t GetLastError() const { return mLastError; }
+    void SetLastError(int32_t error) { mLastError = error; }
+    /// Whether the error is one that other users' work causes (a record, item
+    /// or file in use, locked, changed meanwhile): the user is asked whether
+    /// the script goes on rather than only told.
+    /// Here: 301 to 304 (a record, item, layout or table in use or being
+    /// changed by someone else) and 308 (an item in use by named users).
+    static bool SharedErrorsThatCauseConfirmAlert(int32_t error) {
+        return (error >= 301 && error <= 304) || error == 308;
+    }
     /// The current script step: its id (0 when none runs) and its step flags.
     int32_t GetStepID() const { return mStepID; }
     bool HasFlag(uint32_t flag) const { return (mStepFlags & flag) != 0; }
@@ -98,6 +110,7 @@ private:
     bool mAllowAbort{true};
     bool mUserTriggersEnabled{false};
     bool mCaptureErrors{false};
+    int32_t mLastError{0};
     int32_t mStepID{0};
     uint32_t mStepFlags{0};
     int32_t mStartQueuedCount{0};

@@ -12,6 +12,7 @@
 #include "testing/HostState.h"
 #include "ui/dialogs/COVAlert.h"
 #include "ui/dialogs/ErrorReporting.h"
+#include "ui/dialogs/QuestionAlerts.h"
 #include "win/WinUser.h"
 
 namespace {
@@ -79,7 +80,7 @@ void OVAppSession::HandleError(const Quarn::DBError& error) {
 }
 
 int32_t OVAppSession::ConfirmAction(const Quarn::DBError& code) {
-    return ShowCodeAlert(code.GetError());
+    return ShowCodeAlert(code);
 }
 
 void OVAppSession::OnIdle(bool modal) {

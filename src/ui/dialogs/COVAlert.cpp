@@ -37,6 +37,14 @@ void COVAlert::SetFocusItem(int flag, int item) {
     sFocusItem = static_cast<uint16_t>(item);
 }
 
+int COVAlert::GetFocusFlag() {
+    return sFocusFlag;
+}
+
+int COVAlert::GetFocusItem() {
+    return sFocusItem;
+}
+
 int COVAlert::Show(int templateId, int alertKind) {
     COVAlertDialog dialog(static_cast<UINT>(templateId), alertKind, sFocusFlag, sFocusItem);
     dialog.SetParamTexts(sParams[0], sParams[1], sParams[2], sParams[3]);

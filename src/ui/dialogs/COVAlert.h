@@ -17,6 +17,8 @@ public:
     static const Quarn::unistring& GetDetailText();
     /// Stays in force until it is set again; templates with a forced focus win.
     static void SetFocusItem(int flag, int item);
+    static int GetFocusFlag();
+    static int GetFocusItem();
     /// Shows the template's alert with the request's texts and empties them; the
     /// button number (1, 2, 3), or -1 when no window could be made.
     static int Show(int templateId, int alertKind);

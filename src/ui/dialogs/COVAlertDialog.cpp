@@ -2,6 +2,7 @@
 
 #include "platkit/XEvt.h"
 #include "platkit/XResource.h"
+#include "scripting/ScriptRuntime.h"
 #include "ui/dialogs/BusyCursor.h"
 #include "ui/dialogs/ClassicDialogs.h"
 #include "ui/dialogs/ModalState.h"
@@ -36,6 +37,7 @@ constexpr int kTitleText = 989;
 constexpr int kConfirmTitleTemplate = 2512;
 constexpr int kMessageItem = 100;
 constexpr int kCheckItem = 101;
+constexpr int kContinueButton = 3;
 
 } // namespace
 
@@ -115,4 +117,15 @@ void CConfirmAlertDialog::DoDataExchange(CDataExchange* pDX) {
 void CConfirmAlertDialog::OnThirdButton() {
     UpdateData(TRUE);
     EndDialog(3);
+}
+
+BOOL CFindAlertDialog::OnInitDialog() {
+    const BOOL result = COVAlertDialog::OnInitDialog();
+    const ScriptRuntime* runtime = GetScriptRuntime();
+    if (runtime && runtime->IsRunning() && runtime->GetStepID() != 0) {
+        if (!runtime->AllowAbort()) ShowCtl(IDCANCEL, false);
+    } else {
+        ShowCtl(kContinueButton, false);
+    }
+    return result;
 }

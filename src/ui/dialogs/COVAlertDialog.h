@@ -47,3 +47,14 @@ protected:
 
     DECLARE_MESSAGE_MAP()
 };
+
+/// The alert of a failed find: buttons Modify Find (1), Cancel (2) and
+/// Continue (3). A find outside any script step cannot continue, and one in a
+/// script step that cannot be aborted cannot be cancelled.
+class CFindAlertDialog : public COVAlertDialog {
+public:
+    static constexpr UINT kTemplate = 2585;
+
+    CFindAlertDialog() : COVAlertDialog(kTemplate, 1, 0, 0) {}
+    BOOL OnInitDialog() override;
+};

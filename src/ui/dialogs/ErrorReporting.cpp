@@ -794,12 +794,6 @@ bool ShowErrorAlert(const Quarn::Error& error) {
     return choice.result;
 }
 
-int ShowCodeAlert(int32_t code) {
-    SetAlertParams(Quarn::unistring::FromNumber(code), {}, {}, {});
-    SetAlertMessage(kUnknownErrorGroup, kUnknownErrorText);
-    return COVAlert::Show(kCautionAlert, 1);
-}
-
 namespace {
 struct FileSystemMapping {
     int16_t code;

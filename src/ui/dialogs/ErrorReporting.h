@@ -29,8 +29,6 @@ void ReportErrorWithNumber(const Quarn::DBError& error, int64_t number);
 /// is shown, the parameter texts a caller set are emptied so that they cannot
 /// turn up in a later, unrelated alert.
 bool ShowErrorAlert(const Quarn::Error& error);
-/// Shows the confirmation that belongs to a message code; the button number.
-int ShowCodeAlert(int32_t code);
 
 /// Maps a file-system result code to the engine error that reports it.
 Quarn::DBError MapFileSystemError(int16_t code);
