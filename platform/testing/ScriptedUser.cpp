@@ -1,9 +1,12 @@
 #include "testing/ScriptedUser.h"
 
+#include "basekit/SecureClear.h"
+
 #include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstdio>
+#include <cstring>
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -117,19 +120,44 @@ void ScriptedUser::Queue(Answer answer) {
     State().queue.push_back(std::move(answer));
 }
 
-Answer ScriptedUser::Take(const Shown& shown, const Answer& defaultAnswer) {
+namespace {
+
+bool IsSecret(const ItemValue& value, const std::vector<int>& secretItems) {
+    return std::find(secretItems.begin(), secretItems.end(), value.item) != secretItems.end();
+}
+
+} // namespace
+
+void ScriptedUser::WipeSecretItems(Answer& answer, const std::vector<int>& secretItems) {
+    for (ItemValue& value : answer.items) {
+        if (!IsSecret(value, secretItems)) continue;
+        if (auto* text = std::get_if<Quarn::unistring>(&value.value)) Quarn::SecureClear(*text);
+        value.value = int64_t{0};
+    }
+}
+
+Answer ScriptedUser::Take(const Shown& shown, const Answer& defaultAnswer,
+                          const std::vector<int>& secretItems) {
     UserState& s = State();
-    TranscriptEntry entry{shown, defaultAnswer, s.queue.empty()};
-    if (!s.queue.empty()) {
-        entry.answer = std::move(s.queue.front());
+    Answer given = defaultAnswer;
+    const bool byDefault = s.queue.empty();
+    if (!byDefault) {
+        given = s.queue.front();
+        WipeSecretItems(s.queue.front(), secretItems);
         s.queue.pop_front();
     }
+    TranscriptEntry entry{shown, given, byDefault};
+    std::erase_if(entry.answer.items, [&](ItemValue& value) {
+        if (!IsSecret(value, secretItems)) return false;
+        if (auto* text = std::get_if<Quarn::unistring>(&value.value)) Quarn::SecureClear(*text);
+        return true;
+    });
     s.transcript.push_back(entry);
     if (s.echo) {
         std::printf("%s\n", FormatLine(entry).c_str());
         std::fflush(stdout);
     }
-    return entry.answer;
+    return given;
 }
 
 size_t ScriptedUser::GetPendingCount() {
@@ -389,6 +417,70 @@ bool ParseType(const std::string& rest, Input& input, std::string& problem) {
     return true;
 }
 
+bool IsPlainNumber(const std::string& word) {
+    const size_t digits = word.starts_with('-') ? 1 : 0;
+    if (word.size() == digits || word.find_first_not_of("0123456789", digits) != std::string::npos)
+        return false;
+    // A leading zero keeps the word a text, as "007" typed into a field stays.
+    return word.size() == digits + 1 || word[digits] != '0';
+}
+
+// Drops the blanks at the start of `text`.
+void SkipBlanks(std::string& text) {
+    text.erase(0, std::min(text.find_first_not_of(kBlanks), text.size()));
+}
+
+// Takes the word at the start of `text` (up to a blank or the end) off it.
+std::string TakeWord(std::string& text) {
+    const size_t end = std::min(text.find_first_of(kBlanks), text.size());
+    std::string word = text.substr(0, end);
+    text.erase(0, end);
+    SkipBlanks(text);
+    return word;
+}
+
+// The item values after "answer <button> item": `rest` starts with the first
+// item's number. Each value is a word or a quoted text.
+bool ParseItems(std::string rest, Answer& answer, std::string& problem) {
+    SkipBlanks(rest);
+    do {
+        const std::string idWord = TakeWord(rest);
+        int id = 0;
+        const auto [end, failed] = std::from_chars(idWord.data(), idWord.data() + idWord.size(), id);
+        if (idWord.empty() || failed != std::errc() || end != idWord.data() + idWord.size()) {
+            problem = "expected the item's number";
+            return false;
+        }
+        if (rest.empty()) {
+            problem = "expected the value of item " + idWord;
+            return false;
+        }
+        if (rest[0] == '"') {
+            std::string text;
+            std::string tail;
+            if (!ParseQuoted(rest, text, tail, problem)) return false;
+            answer.SetItem(id, Quarn::unistring::FromUTF8(text));
+            rest = tail;
+            if (!rest.empty() && !std::strchr(kBlanks, rest[0])) {
+                problem = "expected a blank after the quoted value of item " + idWord;
+                return false;
+            }
+            SkipBlanks(rest);
+        } else {
+            const std::string word = TakeWord(rest);
+            int64_t number = 0;
+            if (IsPlainNumber(word) &&
+                std::from_chars(word.data(), word.data() + word.size(), number).ec == std::errc())
+                answer.SetItem(id, number);
+            else
+                answer.SetItem(id, Quarn::unistring::FromUTF8(word));
+        }
+        if (rest.empty()) return true;
+    } while (TakeWord(rest) == "item");
+    problem = "expected \"item <id> <value>\"";
+    return false;
+}
+
 } // namespace
 
 bool ScriptedUser::ParseRunScript(const std::string& text, const std::string& name, RunScript& script,
@@ -457,8 +549,8 @@ bool ScriptedUser::ParseRunScript(const std::string& text, const std::string& na
                     answer.text = Quarn::unistring::FromUTF8(rest);
                 else if (kind == "path")
                     answer.path = rest;
-                else
-                    return fail("expected \"text\" or \"path\"");
+                else if (kind != "item" || !ParseItems(rest, answer, problem))
+                    return fail(problem.empty() ? "expected \"text\", \"path\" or \"item\"" : problem);
             }
             script.answers.push_back(answer);
         } else {

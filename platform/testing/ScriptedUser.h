@@ -102,7 +102,13 @@ struct RunScript {
 class ScriptedUser {
 public:
     static void Queue(Answer answer);
-    static Answer Take(const Shown& shown, const Answer& defaultAnswer);
+    /// The next answer, or the default. The values of the shown window's
+    /// secret items (password fields) go to the caller only: the transcript
+    /// keeps the answer without them, and the queue's copy is wiped.
+    static Answer Take(const Shown& shown, const Answer& defaultAnswer,
+                       const std::vector<int>& secretItems = {});
+    /// Wipes the text values of an answer's secret items, once they were used.
+    static void WipeSecretItems(Answer& answer, const std::vector<int>& secretItems);
     static size_t GetPendingCount();
 
     static const std::vector<TranscriptEntry>& GetTranscript();
@@ -145,6 +151,12 @@ public:
     ///                                modifier down around it (key ctrl+shift+tab)
     ///   answer <button> [text <text> | path <path>]
     ///                                the answer to the next dialog, alert or chooser
+    ///   answer <button> item <id> <value> [item <id> <value>...]
+    ///                                sets the dialog's items before the button is
+    ///                                pressed; a value is a word, or a text in double
+    ///                                quotes (with the escapes of "type"); a plain whole
+    ///                                number is a number (a check box's state, a list's
+    ///                                row from 0), anything else a text
     /// False with `error` as "<name>:line: problem" when a line is not understood.
     static bool ParseRunScript(const std::string& text, const std::string& name, RunScript& script,
                                std::string& error);

@@ -328,10 +328,29 @@ void ApplyItemValues(CDialog& dialog, const std::vector<Testing::ItemValue>& val
             }
             [[fallthrough]];
         default:
-            dialog.SetDlgItemText(v.item,
-                                  text ? std::u16string(*text) : Quarn::unistring::FromNumber(number));
+            if (text)
+                dialog.SetDlgItemText(v.item, *text);
+            else
+                dialog.SetDlgItemText(v.item, Quarn::unistring::FromNumber(number));
         }
     }
+}
+
+// A button the user cannot see or that is greyed out cannot be pressed; a
+// number without an item is a key (Return, Escape) and always reaches the dialog.
+bool CanPress(const CDialog& dialog, int id) {
+    const CWnd* item = dialog.GetDlgItem(id);
+    return !item || (::IsWindowVisible(item->m_hWnd) && ::IsWindowEnabled(item->m_hWnd));
+}
+
+// The password fields: what the user types there is nobody else's business.
+std::vector<int> SecretItems(const CDialog& dialog) {
+    std::vector<int> secrets;
+    for (int id : dialog.GetItemIds()) {
+        const CWnd* item = dialog.GetDlgItem(id);
+        if (item && (::GetWindowLongPtrW(item->m_hWnd, GWL_STYLE) & ES_PASSWORD)) secrets.push_back(id);
+    }
+    return secrets;
 }
 
 // Runs a made window with the scripted user: its values, its button, then the
@@ -352,11 +371,13 @@ void RunWithScriptedUser(CDialog& dialog, HWND owner, const std::u16string& titl
         const Testing::ShownKind kind = dialog.GetShownAs() == CDialog::ShownAs::kAlert
                                             ? Testing::ShownKind::kAlert
                                             : Testing::ShownKind::kDialog;
-        const Testing::Answer answer = Testing::ScriptedUser::Take(
+        const std::vector<int> secrets = SecretItems(dialog);
+        Testing::Answer answer = Testing::ScriptedUser::Take(
             {kind, static_cast<int>(dialog.GetTemplateId()), title, dialog.GetMainText()},
-            Testing::Answer::Button(defaultButton));
+            Testing::Answer::Button(defaultButton), secrets);
         ApplyItemValues(dialog, answer.items);
-        dialog.PressButton(answer.button);
+        Testing::ScriptedUser::WipeSecretItems(answer, secrets);
+        if (CanPress(dialog, answer.button)) dialog.PressButton(answer.button);
         if (!dialog.IsEnded()) dialog.PressButton(defaultButton);
         if (!dialog.IsEnded()) dialog.EndDialog(IDCANCEL);
     }
@@ -426,11 +447,16 @@ int CPropertySheet::DoModal() {
     const bool disableOwner = owner && ::IsWindowEnabled(owner);
     if (disableOwner) ::EnableWindow(owner, FALSE);
     const std::u16string text = m_pages.empty() ? std::u16string() : m_pages.front()->GetMainText();
-    const Testing::Answer answer = Testing::ScriptedUser::Take(
+    std::vector<int> secrets;
+    for (CPropertyPage* page : m_pages)
+        for (int id : SecretItems(*page))
+            secrets.push_back(id);
+    Testing::Answer answer = Testing::ScriptedUser::Take(
         {Testing::ShownKind::kDialog,
          m_pages.empty() ? 0 : static_cast<int>(m_pages.front()->GetTemplateId()), m_strCaption, text},
-        Testing::Answer::Button(IDOK));
+        Testing::Answer::Button(IDOK), secrets);
     frame.ApplyValues(answer.items);
+    Testing::ScriptedUser::WipeSecretItems(answer, secrets);
     frame.PressButton(answer.button);
     if (!frame.IsEnded()) frame.PressButton(IDOK);
     if (!frame.IsEnded()) frame.EndDialog(IDCANCEL);

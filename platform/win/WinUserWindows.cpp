@@ -1,6 +1,7 @@
 // Windows and classes: creation, destruction, window data, relations, showing,
 // placing and activation.
 
+#include "basekit/SecureClear.h"
 #include "testing/HostState.h"
 #include "win/RegistryStore.h"
 #include "win/WinHost.h"
@@ -305,6 +306,7 @@ void Remove(HWND handle) {
     WindowSystem& s = System();
     Window* w = Find(handle, false);
     if (!w) return;
+    if (w->style & ES_PASSWORD) Quarn::SecureClear(w->title);
     for (HWND child : std::vector<HWND>(w->children))
         Remove(child);
     KillTimersOf(handle);
@@ -939,6 +941,7 @@ LRESULT DefWindowProcW(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
         return 0;
     case WM_SETTEXT:
         if (Window* w = Find(window)) {
+            if (w->style & ES_PASSWORD) Quarn::SecureClear(w->title);
             w->title = TextOf(reinterpret_cast<LPCWSTR>(lParam));
             return TRUE;
         }

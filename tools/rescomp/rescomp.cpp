@@ -14,7 +14,8 @@
 //   [template 10000]         a dialog template: caption, size, then its items
 //   caption = Orvel
 //   size = 320 120
-//   100 static = ^1          item number, kind, optional "disabled"/"hidden", text
+//   100 static = ^1          item number, kind, optional "disabled"/"hidden", text;
+//   103 edit password =      an edit item may be "password": its text is a secret
 //   1 default = OK           kinds: static edit button default check radio list combo group
 //   [accelerators 10000]     the accelerator table of the template with that number
 //   500 = Ctrl+C             command = keys (Ctrl, Shift, Alt; a letter, digit,
@@ -44,6 +45,9 @@
 using Quarn::ResourceModule;
 
 namespace {
+
+// The window style of a password edit item (the platform's ES_PASSWORD).
+constexpr uint32_t kPasswordStyle = 0x0020;
 
 struct SectionKind {
     std::string_view word;
@@ -224,6 +228,8 @@ private:
                 item.enabled = false;
             else if (words[i] == "hidden")
                 item.visible = false;
+            else if (words[i] == "password" && item.kind == Quarn::DialogItemKind::kEdit)
+                item.style |= kPasswordStyle;
             else
                 return Report(at, "an unknown item option \"" + std::string(words[i]) + "\"");
         }

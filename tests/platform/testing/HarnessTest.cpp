@@ -135,6 +135,25 @@ TEST_F(Harness, ScriptedUserAnswersInOrderThenTakesDefaults) {
               "alert 10001 \"Orvel\" \"Done.\" -> button 3 (default)");
 }
 
+TEST_F(Harness, ASecretItemsValueGoesToTheWindowOnlyNeverToTheTranscript) {
+    ScriptedUser::Queue(Answer::Button(1).SetItem(102, u"Admin").SetItem(103, u"s3cret").SetItem(104, 1));
+    ScriptedUser::SetEcho(true);
+    ::testing::internal::CaptureStdout();
+    const Answer given =
+        ScriptedUser::Take({ShownKind::kDialog, 1523, u"Open", u"Log in"}, Answer::Button(2), {103, 104});
+    const std::string printed = ::testing::internal::GetCapturedStdout();
+    ScriptedUser::SetEcho(false);
+    ASSERT_EQ(given.items.size(), 3u);
+    EXPECT_EQ(std::get<Quarn::unistring>(given.items[1].value), u"s3cret");
+    EXPECT_EQ(printed, "dialog 1523 \"Open\" \"Log in\" -> item 102=\"Admin\" button 1\n");
+    EXPECT_EQ(ScriptedUser::GetTranscript().back().answer.items.size(), 1u);
+
+    Answer used = given;
+    ScriptedUser::WipeSecretItems(used, {103});
+    EXPECT_EQ(std::get<Quarn::unistring>(used.items[0].value), u"Admin");
+    EXPECT_EQ(std::get<int64_t>(used.items[1].value), 0);
+}
+
 TEST_F(Harness, EchoPrintsEachShownWindowAsOneLine) {
     ScriptedUser::SetEcho(true);
     ::testing::internal::CaptureStdout();

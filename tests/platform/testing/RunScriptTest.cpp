@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <variant>
 #include <vector>
 
 namespace {
@@ -185,6 +186,36 @@ TEST(RunScriptLines, CommentsStartALineAndKeepComesFirst) {
     EXPECT_EQ(script.answers[0].text, u"Room #4");
 }
 
+TEST(RunScriptLines, AnAnswerSetsItemValuesBeforeItsButton) {
+    using Value = std::variant<Quarn::unistring, int64_t>;
+    struct Item {
+        int id;
+        Value value;
+    };
+    struct Case {
+        const char* line;
+        int button;
+        std::vector<Item> items;
+    };
+    const Case cases[] = {
+        {"answer 1 item 102 Admin item 103 \"s3cret pass\"", 1, {{102, u"Admin"}, {103, u"s3cret pass"}}},
+        {"answer 2 item 107 1", 2, {{107, int64_t{1}}}},
+        {"answer 1\titem 5 -3   item 6 007 item 7 \"12\"", 1, {{5, int64_t{-3}}, {6, u"007"}, {7, u"12"}}},
+        {"answer 1 item 9 \"a \\\"q\\\" #\"", 1, {{9, u"a \"q\" #"}}},
+        {"answer 1 item 9 \"\"", 1, {{9, u""}}},
+    };
+    for (const Case& c : cases) {
+        const Testing::RunScript script = Parse(c.line);
+        ASSERT_EQ(script.answers.size(), 1u) << c.line;
+        EXPECT_EQ(script.answers[0].button, c.button) << c.line;
+        ASSERT_EQ(script.answers[0].items.size(), c.items.size()) << c.line;
+        for (size_t i = 0; i < c.items.size(); ++i) {
+            EXPECT_EQ(script.answers[0].items[i].item, c.items[i].id) << c.line;
+            EXPECT_EQ(script.answers[0].items[i].value, c.items[i].value) << c.line;
+        }
+    }
+}
+
 TEST(RunScriptLines, ALineNotUnderstoodNamesItsPlaceAndTheScriptGivesNothing) {
     struct Bad {
         const char* text;
@@ -204,6 +235,14 @@ TEST(RunScriptLines, ALineNotUnderstoodNamesItsPlaceAndTheScriptGivesNothing) {
         {"type x\nkeep", "2: \"keep\" comes before the first step"},
         {"keep\nkeep", "2: \"keep\" comes before the first step"},
         {"answer 1\nkeep", "2: \"keep\" comes before the first step"},
+        {"answer 1 button 2", "1: expected \"text\", \"path\" or \"item\""},
+        {"answer 1 item", "1: expected the item's number"},
+        {"answer 1 item x 1", "1: expected the item's number"},
+        {"answer 1 item 102", "1: expected the value of item 102"},
+        {"answer 1 item 102 a b", "1: expected \"item <id> <value>\""},
+        {"answer 1 item 102 a item", "1: expected the item's number"},
+        {"answer 1 item 102 \"a\"b", "1: expected a blank after the quoted value of item 102"},
+        {"answer 1 item 102 \"open", "1: expected the closing quote"},
     };
     for (const Bad& bad : cases) {
         Testing::RunScript script;

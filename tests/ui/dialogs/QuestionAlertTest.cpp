@@ -387,6 +387,12 @@ TEST_F(QuestionAlert, AFailedFindOffersWhatTheSituationAllows) {
         EXPECT_EQ(LastShown().shown.id, CFindAlertDialog::kTemplate);
         EXPECT_EQ(LastShown().shown.text, a.text);
     }
+    // A button that is not there cannot be pressed: the default button is.
+    runtime.SetAllowAbort(false);
+    Testing::ScriptedUser::Queue(Testing::Answer::Button(2));
+    Quarn::DBError unstoppable(401);
+    ShowFindErrorAlert(unstoppable);
+    EXPECT_EQ(unstoppable.GetError(), 16);
     // Other codes ask nothing.
     const size_t shown = ShownCount();
     Quarn::DBError other(509);
