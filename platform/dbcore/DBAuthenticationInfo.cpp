@@ -1,11 +1,15 @@
 #include "dbcore/DBAuthenticationInfo.h"
 
 #include "basekit/SecureClear.h"
+#include "dbcore/DBUserAccountCatalog.h"
 
 namespace Quarn {
 
 DBAuthenticationInfo& DBAuthenticationInfo::operator=(const DBAuthenticationInfo& other) {
-    if (this != &other) SetToUserNamePassword(other.mAccountName, other.mPassword);
+    if (this == &other) return *this;
+    SetToUserNamePassword(other.mAccountName, other.mPassword);
+    mPredefined = other.mPredefined;
+    mPromptForAuth = other.mPromptForAuth;
     return *this;
 }
 
@@ -15,7 +19,18 @@ DBAuthenticationInfo::~DBAuthenticationInfo() {
 
 void DBAuthenticationInfo::SetToUserNamePassword(const unistring& accountName, const unistring& password) {
     mAccountName = accountName;
+    mPredefined = kNotPredefined;
     // The old password is wiped before the string may reallocate.
+    SecureClear(mPassword);
+    mPassword = password;
+}
+
+void DBAuthenticationInfo::SetToPredefined(int32_t kind) {
+    SetToUserNamePassword(kind == kPredefinedGuest ? DBUserAccount::sGuestAccountName : unistring(), {});
+    mPredefined = kind;
+}
+
+void DBAuthenticationInfo::SetNewPassword(const unistring& password) {
     SecureClear(mPassword);
     mPassword = password;
 }
@@ -23,6 +38,7 @@ void DBAuthenticationInfo::SetToUserNamePassword(const unistring& accountName, c
 void DBAuthenticationInfo::Clear() {
     mAccountName.clear();
     SecureClear(mPassword);
+    mPredefined = kNotPredefined;
 }
 
 } // namespace Quarn

@@ -61,6 +61,9 @@ public:
     bool IsRemote() const { return false; }
     bool IsLocal() const { return true; }
     bool IsReadOnly() const;
+    /// Whether the key names one of the file's external data sources; files
+    /// here have none.
+    bool GetForeignDataSource(const KTAbstractKey&) const { return false; }
 
     /// The credentials the file was opened with, and the account they name
     /// (KUnknown for a file without accounts).

@@ -135,6 +135,9 @@ DBError DBSession::LogIn(DBFile& file, const UniversalPath& path, DBAuthenticati
         ++attempts;
     }
     while (attempts == 0 || previous.IsError()) {
+        // A damaged account entry is the file's fault, not the user's: asking
+        // again would not help.
+        if (previous == DBError::kFileDamaged) return previous;
         if (attempts >= kMaxLoginAttempts) return DBError(DBError::kTooManyLoginAttempts);
         unistring newPassword;
         uint32_t flags = kAuthNoGuest | (attempts > 0 ? uint32_t{kAuthContinue} : 0u);
@@ -217,6 +220,24 @@ void DBSession::IndicateNotIdle() {
 DBError DBSession::Authenticate(const DBError& previous, uint32_t, const UniversalPath&,
                                 DBAuthenticationInfo&, unistring&, int32_t) {
     return previous.IsError() ? previous : DBError(DBError::kInvalidLogin);
+}
+
+DBError DBSession::Reauthenticate(const DBError& previous, uint32_t, const UniversalPath&,
+                                  DBAuthenticationInfo&) {
+    return previous.IsError() ? previous : DBError(DBError::kInvalidLogin);
+}
+
+DBError DBSession::OpenFileUserFailed(const DBError& error, const KTAbstractKey&, DBFileUser&,
+                                      RefCountedObjPtr<DBFileUser>&) {
+    return error;
+}
+
+int32_t DBSession::GetAuthType(uint32_t) {
+    return 0;
+}
+
+void DBSession::LoginDelay() {
+    Testing::Clock::Sleep(kLoginDelayMs);
 }
 
 DBError DBSession::AddAuthorization(const DBError& error, DBFileUser&, DBFileUser&) {

@@ -11,6 +11,7 @@ namespace Quarn {
 
 class DBAuthenticationInfo;
 class DBFile;
+class KTAbstractKey;
 class KTFile;
 class UniversalPath;
 
@@ -46,6 +47,8 @@ public:
     /// script must run before the files can close.
     enum : int32_t { kCloseRefused = 104, kCloseTriggerPending = 3000 };
     static constexpr int32_t kMaxLoginAttempts = 5;
+    /// How long LoginDelay holds a caller up after a failed login.
+    static constexpr int64_t kLoginDelayMs = 1000;
 
     DBSession() = default;
     DBSession(const DBSession&) = delete;
@@ -104,6 +107,23 @@ public:
     /// given, or kInvalidLogin when there was none.
     virtual DBError Authenticate(const DBError& previous, uint32_t flags, const UniversalPath& path,
                                  DBAuthenticationInfo& info, unistring& newPassword, int32_t connectionType);
+    /// Asks for credentials again for a file already open (the path's); 0
+    /// with the credentials set, 1 when the user cancelled. The base cannot
+    /// ask anyone: it returns the failure it was given, or kInvalidLogin.
+    virtual DBError Reauthenticate(const DBError& previous, uint32_t flags, const UniversalPath& path,
+                                   DBAuthenticationInfo& info);
+    /// A file that another one refers to (`key` names the reference in the
+    /// referring file) failed to open with `error`; the session may find it
+    /// another way into `out`. The base returns the error.
+    virtual DBError OpenFileUserFailed(const DBError& error, const KTAbstractKey& key, DBFileUser& referring,
+                                       RefCountedObjPtr<DBFileUser>& out);
+    /// The kind of login the flags of Authenticate ask for. Only kind 0 (an
+    /// account and password, asked from the user when need be) exists here:
+    /// this engine has neither single sign-on nor a password keychain.
+    static int32_t GetAuthType(uint32_t flags);
+    /// Holds the caller up after a failed login, so that passwords cannot be
+    /// tried quickly one after another.
+    static void LoginDelay();
     /// Lets one file be authorized to use another; the base cannot ask anyone
     /// and returns the error it was given.
     virtual DBError AddAuthorization(const DBError& error, DBFileUser& first, DBFileUser& second);

@@ -10,6 +10,7 @@
 #include <openssl/rand.h>
 
 #include <array>
+#include <cstring>
 #include <string>
 
 namespace Quarn {
@@ -17,9 +18,11 @@ namespace Quarn {
 namespace {
 
 int32_t sMaxConnections = 0;
+uint32_t sMinHashIterations = DBUserAccountCatalog::kDefaultMinHashIterations;
+uint32_t sMaxHashIterations = DBUserAccountCatalog::kDefaultMaxHashIterations;
 
 constexpr uint8_t kHashFormat = 1;
-constexpr uint32_t kHashIterations = 100'000;
+constexpr uint32_t kHashIterations = DBUserAccountCatalog::kHashIterations;
 constexpr size_t kSaltSize = 16;
 constexpr size_t kHashSize = 32;
 constexpr size_t kStoredSize = 1 + 4 + kSaltSize + kHashSize;
@@ -32,6 +35,13 @@ bool DeriveHash(const unistring& password, const uint8_t* salt, uint32_t iterati
     return done;
 }
 
+uint32_t IterationsOf(std::span<const uint8_t> stored) {
+    uint32_t iterations = 0;
+    std::memcpy(&iterations, stored.data() + 1, sizeof iterations);
+    KTByteOrder::FromBigEndianInPlace(iterations);
+    return iterations;
+}
+
 } // namespace
 
 void DBUserAccountCatalog::SetMaxConnections(int32_t count) {
@@ -40,6 +50,21 @@ void DBUserAccountCatalog::SetMaxConnections(int32_t count) {
 
 int32_t DBUserAccountCatalog::GetMaxConnections() {
     return sMaxConnections;
+}
+
+bool DBUserAccountCatalog::SetHashIterationRange(uint32_t minimum, uint32_t maximum) {
+    if (minimum > kHashIterations || maximum < kHashIterations) return false;
+    sMinHashIterations = minimum;
+    sMaxHashIterations = maximum;
+    return true;
+}
+
+uint32_t DBUserAccountCatalog::GetMinHashIterations() {
+    return sMinHashIterations;
+}
+
+uint32_t DBUserAccountCatalog::GetMaxHashIterations() {
+    return sMaxHashIterations;
 }
 
 DBError DBUserAccountCatalog::CreateAccount(const unistring& name, const unistring& password,
@@ -106,6 +131,14 @@ DBError DBUserAccount::SetPassword(const unistring& password) {
     return WriteItem(KPassword, stored);
 }
 
+DBError DBUserAccount::SetStoredPassword(std::span<const uint8_t> stored) {
+    if (stored.size() != kStoredSize || stored[0] != kHashFormat) return DBError(DBError::kInvalidRequest);
+    const uint32_t iterations = IterationsOf(stored);
+    if (iterations < sMinHashIterations || iterations > sMaxHashIterations)
+        return DBError(DBError::kInvalidRequest);
+    return WriteItem(KPassword, stored);
+}
+
 bool DBUserAccount::HasPassword() const {
     std::vector<uint8_t> stored;
     return ReadItem(KPassword, stored) && !stored.empty();
@@ -115,16 +148,17 @@ DBError DBUserAccount::TestOVPassword(const unistring& password) const {
     std::vector<uint8_t> stored;
     if (!ReadItem(KPassword, stored) || stored.empty())
         return password.empty() ? DBError() : DBError(DBError::kInvalidLogin);
-    if (stored.size() != kStoredSize || stored[0] != kHashFormat) return DBError(DBError::kInvalidLogin);
-    uint32_t iterations = 0;
-    std::memcpy(&iterations, stored.data() + 1, sizeof iterations);
-    KTByteOrder::FromBigEndianInPlace(iterations);
+    if (stored.size() != kStoredSize || stored[0] != kHashFormat) return DBError(DBError::kFileDamaged);
+    const uint32_t iterations = IterationsOf(stored);
+    if (iterations < sMinHashIterations || iterations > sMaxHashIterations)
+        return DBError(DBError::kFileDamaged);
     const uint8_t* salt = stored.data() + 5;
     uint8_t hash[kHashSize];
-    if (iterations == 0 || !DeriveHash(password, salt, iterations, hash) ||
-        CRYPTO_memcmp(hash, salt + kSaltSize, kHashSize) != 0)
-        return DBError(DBError::kInvalidLogin);
-    return {};
+    const bool derived = DeriveHash(password, salt, iterations, hash);
+    const bool same = derived && CRYPTO_memcmp(hash, salt + kSaltSize, kHashSize) == 0;
+    OPENSSL_cleanse(hash, kHashSize);
+    if (!derived) return DBError(DBError::kInvalidRequest);
+    return same ? DBError() : DBError(DBError::kInvalidLogin);
 }
 
 uint32_t DBUserAccount::GetFlags() const {

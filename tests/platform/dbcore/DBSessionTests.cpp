@@ -11,6 +11,7 @@
 #include <deque>
 #include <fstream>
 #include <iterator>
+#include <span>
 #include <vector>
 
 using namespace Quarn;
@@ -282,4 +283,103 @@ TEST_F(DBSessionTest, PasswordsAreNeverWrittenInTheClear) {
     ASSERT_FALSE(bytes.empty());
     EXPECT_EQ(bytes.find("s3cret"), std::string::npos);
     EXPECT_EQ(bytes.find(std::string("s\0003\000c\000r", 7)), std::string::npos);
+}
+
+namespace {
+
+/// Writes an account's stored hash as a damaged or crafted file would hold it.
+class RawAccount : public DBUserAccount {
+public:
+    using DBUserAccount::DBUserAccount;
+    DBError WriteStored(std::span<const uint8_t> stored) { return WriteItem(KPassword, stored); }
+};
+
+/// The stored form of a hash: format 1, the count, 16 bytes of salt, 32 of hash.
+std::vector<uint8_t> StoredHash(uint32_t iterations, const std::vector<uint8_t>& hash) {
+    std::vector<uint8_t> stored{1, uint8_t(iterations >> 24), uint8_t(iterations >> 16),
+                                uint8_t(iterations >> 8), uint8_t(iterations)};
+    for (uint8_t b = 0; b < 16; ++b)
+        stored.push_back(b);
+    stored.insert(stored.end(), hash.begin(), hash.end());
+    return stored;
+}
+
+// PBKDF2-HMAC-SHA256 of "s3cret" with the salt 00 01 .. 0f and 100,000 rounds.
+const std::vector<uint8_t> kS3cretHash{0xe9, 0x4d, 0x84, 0x5b, 0xf9, 0x3a, 0x4b, 0x2f, 0xf9, 0x96, 0x28,
+                                       0x0e, 0x4d, 0x72, 0x9e, 0x71, 0x82, 0x8d, 0x56, 0x32, 0xe2, 0x33,
+                                       0x9f, 0xf2, 0xe5, 0xcc, 0xf0, 0x00, 0x94, 0xf5, 0xc7, 0xa1};
+
+} // namespace
+
+// A crafted count would make one login run for hours on the interface thread:
+// the entry is damaged, and no hash is computed (a test that computed one
+// would not end).
+TEST_F(DBSessionTest, AStoredCountOutsideTheAcceptedRangeIsADamagedAccountEntry) {
+    struct Case {
+        uint32_t iterations;
+        int32_t error;
+    };
+    const Case cases[] = {
+        {100'000, 0},
+        {0xFFFFFFFF, DBError::kFileDamaged},
+        {DBUserAccountCatalog::kDefaultMaxHashIterations + 1, DBError::kFileDamaged},
+        {DBUserAccountCatalog::kDefaultMinHashIterations - 1, DBError::kFileDamaged},
+        {0, DBError::kFileDamaged},
+    };
+    const UniversalPath path = MakeFile("crafted.ovk");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.iterations);
+        {
+            DBFile file;
+            ASSERT_FALSE(file.Open(path).IsError());
+            DBUserAccountCatalog catalog(file);
+            KTSerialKey<9> admin;
+            ASSERT_TRUE(catalog.GetKeyByName(u"Admin", admin));
+            ASSERT_FALSE(
+                RawAccount(catalog, admin).WriteStored(StoredHash(c.iterations, kS3cretHash)).IsError());
+            file.Close();
+        }
+        RecordingSession session;
+        session.answers = {kAdmin};
+        RefCountedObjPtr<DBFileUser> user;
+        const DBError opened = Open(session, path, kAdmin, user);
+        EXPECT_EQ(opened.GetError(), c.error);
+        EXPECT_TRUE(session.asked.empty()) << "damage is not the user's to mend";
+        if (c.error) {
+            EXPECT_EQ(opened.GetFileName(), u"crafted.ovk");
+        }
+    }
+}
+
+TEST_F(DBSessionTest, TheAcceptedRangeIsASettingThatAlwaysHoldsTheCountOfNewHashes) {
+    EXPECT_FALSE(DBUserAccountCatalog::SetHashIterationRange(1'000, 50'000));
+    EXPECT_FALSE(DBUserAccountCatalog::SetHashIterationRange(200'000, 500'000));
+    EXPECT_EQ(DBUserAccountCatalog::GetMaxHashIterations(), DBUserAccountCatalog::kDefaultMaxHashIterations);
+    const UniversalPath path = MakeFile("range.ovk");
+    ASSERT_TRUE(DBUserAccountCatalog::SetHashIterationRange(100'000, 100'000));
+    DBSession session;
+    RefCountedObjPtr<DBFileUser> user;
+    EXPECT_FALSE(Open(session, path, kAdmin, user).IsError());
+    ASSERT_TRUE(DBUserAccountCatalog::SetHashIterationRange(DBUserAccountCatalog::kDefaultMinHashIterations,
+                                                            DBUserAccountCatalog::kDefaultMaxHashIterations));
+}
+
+TEST_F(DBSessionTest, AHashMadeElsewhereIsKeptOnlyInTheStoredForm) {
+    const UniversalPath path = MakeFile("built.ovk", {u"Owner", u"other"});
+    DBSession session;
+    RefCountedObjPtr<DBFileUser> user;
+    ASSERT_FALSE(Open(session, path, {u"Owner", u"other"}, user).IsError());
+    DBUserAccountCatalog& accounts = user->GetUserAccountCatalog();
+    KTSerialKey<9> owner;
+    ASSERT_TRUE(accounts.GetKeyByName(u"Owner", owner));
+    DBUserAccount account(accounts, owner);
+    std::vector<uint8_t> wrongFormat = StoredHash(100'000, kS3cretHash);
+    wrongFormat[0] = 2;
+    std::vector<uint8_t> cutShort = StoredHash(100'000, kS3cretHash);
+    cutShort.pop_back();
+    for (const std::vector<uint8_t>& bad : {wrongFormat, cutShort, StoredHash(5, kS3cretHash)})
+        EXPECT_EQ(account.SetStoredPassword(bad).GetError(), DBError::kInvalidRequest);
+    ASSERT_FALSE(account.SetStoredPassword(StoredHash(100'000, kS3cretHash)).IsError());
+    ASSERT_FALSE(session.CloseFileUser(error, user.get()).IsError());
+    EXPECT_FALSE(Open(session, path, {u"Owner", u"s3cret"}, user).IsError());
 }
