@@ -38,6 +38,21 @@ std::vector<std::string> Parse(const std::string& text, Solution* solution = nul
     return problems;
 }
 
+TEST(SolutionDescription, AnAccountsPasswordIsGivenOnlyAsItsHashInTheStoredForm) {
+    std::string text = kGoodSolution;
+    const std::string account = "account Admin access=full autologin";
+    text.replace(text.find(account), account.size(),
+                 account + " hash=pbkdf2-sha256:100000:000102030405060708090a0b0c0d0e0f:" +
+                     std::string(62, '0') + "ff");
+    Solution solution;
+    ASSERT_EQ(Parse(text, &solution), std::vector<std::string>{});
+    const std::vector<uint8_t>& stored = solution.accounts[0].passwordHash;
+    ASSERT_EQ(stored.size(), 53u);
+    EXPECT_EQ(std::vector<uint8_t>(stored.begin(), stored.begin() + 7),
+              (std::vector<uint8_t>{1, 0x00, 0x01, 0x86, 0xA0, 0x00, 0x01}));
+    EXPECT_EQ(stored.back(), 0xFF);
+}
+
 TEST(SolutionDescription, ReadsBlocksQuotesAndPlacesInOrder) {
     Solution solution;
     ASSERT_EQ(Parse(kGoodSolution, &solution), std::vector<std::string>{});
@@ -94,6 +109,19 @@ TEST(SolutionDescription, EveryMalformedLineIsReportedWithItsLine) {
         {"account Admin access=full autologin", "account Admin access=full password=x",
          "sol.txt:8: "
          "\"account\" takes no password="},
+        {"account Admin access=full autologin", "account Admin access=full hash=sha1:100000:00:00",
+         "sol.txt:8: hash= needs pbkdf2-sha256:<rounds>:<salt>:<hash>"},
+        {"account Admin access=full autologin",
+         "account Admin access=full hash=pbkdf2-sha256:100000:00112233445566778899aabbccddeeff:0011",
+         "sol.txt:8: hash= needs"},
+        {"account Admin access=full autologin",
+         "account Admin access=full hash=pbkdf2-sha256:99:00112233445566778899aabbccddeeff:"
+         "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa",
+         "sol.txt:8: hash= needs"},
+        {"account Admin access=full autologin",
+         "account Admin access=full hash=pbkdf2-sha256:100000:00112233445566778899aabbccddeexx:"
+         "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa",
+         "sol.txt:8: hash= needs"},
         {"    part header height=40", "    part header height=-4",
          "sol.txt:10: height= needs a whole number"},
         {"    text \"Name\" at=10,50 size=80,20", "    text Name at=10,50 size=80",

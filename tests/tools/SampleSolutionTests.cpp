@@ -103,8 +103,36 @@ TEST_F(BuiltSample, OpensWithTheAutomaticFullAccessAccount) {
     Quarn::DBUserAccount admin(accounts, mFile->GetUserAccountKey());
     EXPECT_EQ(admin.GetName(), u"Admin");
     EXPECT_TRUE(admin.IsAutoLogin());
-    EXPECT_FALSE(admin.HasPassword());
+    EXPECT_TRUE(admin.HasPassword()) << "asked where automatic login is off";
     EXPECT_EQ(admin.GetPrivilegesKey(), Quarn::DBPrivileges::KFullAccess);
+}
+
+// The build without automatic login: every open asks for Admin's password,
+// which only its hash in the description stands for.
+TEST(ProtectedSample, OpensOnlyWithAdminsPassword) {
+    Testing::TemporaryFolder folder;
+    const std::string copy = folder.Append("protected.ovp12");
+    ASSERT_TRUE(fs::copy_file(OV_TEST_PROTECTED_SAMPLE_FILE, copy));
+    const auto path = Quarn::UniversalPath::FromPlatform(copy);
+    struct Case {
+        Quarn::DBAuthenticationInfo info;
+        int32_t error;
+    };
+    const Case cases[] = {
+        {{}, Quarn::DBError::kInvalidLogin},
+        {{u"Admin", u""}, Quarn::DBError::kInvalidLogin},
+        {{u"Admin", u"Inkwell"}, Quarn::DBError::kInvalidLogin},
+        {{u"admin", u"inkwell"}, 0},
+    };
+    for (const Case& c : cases) {
+        Quarn::OVSession session;
+        Quarn::RefCountedObjPtr<Quarn::DBFileUser> opened;
+        Quarn::DBError error;
+        session.OpenFileUser(error, opened, path, nullptr, c.info, 0);
+        EXPECT_EQ(error.GetError(), c.error) << Quarn::ToUTF8(c.info.GetPassword());
+    }
+    const std::string bytes = ReadFile(OV_TEST_PROTECTED_SAMPLE_FILE);
+    EXPECT_EQ(bytes.find("inkwell"), std::string::npos);
 }
 
 TEST_F(BuiltSample, HasTheContactsSchemaAndValueList) {

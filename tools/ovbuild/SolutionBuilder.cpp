@@ -85,7 +85,7 @@ bool LoadSolution(const std::string& path, SolutionSource& source, std::vector<s
 }
 
 bool BuildSolution(const std::string& description, const std::string& output, bool force,
-                   std::vector<std::string>& problems) {
+                   std::vector<std::string>& problems, bool autoLogin) {
     SolutionSource source;
     if (!LoadSolution(description, source, problems)) return false;
 
@@ -105,7 +105,7 @@ bool BuildSolution(const std::string& description, const std::string& output, bo
     const fs::path building(output + ".building");
     RemoveWithCompanions(building);
     std::string problem;
-    if (!WriteSolutionFile(source, building.string(), problem)) {
+    if (!WriteSolutionFile(source, building.string(), problem, autoLogin)) {
         RemoveWithCompanions(building);
         problems.push_back(output + ": " + problem);
         return false;

@@ -25,13 +25,15 @@ bool LoadSolution(const std::string& path, SolutionSource& source, std::vector<s
 /// Creates the database file at `path` (which must not exist) and writes the
 /// solution into it: schema, value lists, accounts, layouts, scripts, then the
 /// records in one transaction. On failure the problem is set; the caller
-/// removes what was left.
-bool WriteSolutionFile(const SolutionSource& source, const std::string& path, std::string& problem);
+/// removes what was left. Without `autoLogin` no account logs in on its own,
+/// so that every open asks for an account.
+bool WriteSolutionFile(const SolutionSource& source, const std::string& path, std::string& problem,
+                       bool autoLogin = true);
 
 /// The whole build: loads the description and writes its file to `output`
 /// through a temporary file beside it, renamed into place only when
 /// everything succeeded. An existing output is refused unless `force` is set.
 bool BuildSolution(const std::string& description, const std::string& output, bool force,
-                   std::vector<std::string>& problems);
+                   std::vector<std::string>& problems, bool autoLogin = true);
 
 } // namespace ovbuild

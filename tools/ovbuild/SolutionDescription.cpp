@@ -1,5 +1,7 @@
 #include "SolutionDescription.h"
 
+#include "dbcore/DBUserAccountCatalog.h"
+
 #include "ovengine/ThemeDef.h"
 
 #include "basekit/unistring.h"
@@ -181,6 +183,38 @@ std::optional<std::pair<int32_t, int32_t>> ParsePair(std::string_view text) {
 
 class Parser;
 
+// "pbkdf2-sha256:<rounds>:<salt>:<hash>" into the engine's stored form of a
+// password hash: format 1, the rounds (4 bytes, big-endian), the salt, the hash.
+bool ParsePasswordHash(std::string_view text, std::vector<uint8_t>& stored) {
+    constexpr std::string_view kScheme = "pbkdf2-sha256:";
+    if (!text.starts_with(kScheme)) return false;
+    text.remove_prefix(kScheme.size());
+    const size_t first = text.find(':');
+    const size_t second = first == std::string_view::npos ? first : text.find(':', first + 1);
+    if (second == std::string_view::npos) return false;
+    uint32_t rounds = 0;
+    const std::string_view roundsText = text.substr(0, first);
+    const auto [end, failed] =
+        std::from_chars(roundsText.data(), roundsText.data() + roundsText.size(), rounds);
+    if (failed != std::errc() || end != roundsText.data() + roundsText.size() ||
+        rounds < Quarn::DBUserAccountCatalog::GetMinHashIterations() ||
+        rounds > Quarn::DBUserAccountCatalog::GetMaxHashIterations())
+        return false;
+    stored = {1, uint8_t(rounds >> 24), uint8_t(rounds >> 16), uint8_t(rounds >> 8), uint8_t(rounds)};
+    const auto appendHex = [&stored](std::string_view hex, size_t bytes) {
+        if (hex.size() != bytes * 2) return false;
+        for (size_t i = 0; i < hex.size(); i += 2) {
+            uint8_t byte = 0;
+            const auto [at, bad] = std::from_chars(hex.data() + i, hex.data() + i + 2, byte, 16);
+            if (bad != std::errc() || at != hex.data() + i + 2) return false;
+            stored.push_back(byte);
+        }
+        return true;
+    };
+    return appendHex(text.substr(first + 1, second - first - 1), 16) &&
+           appendHex(text.substr(second + 1), 32);
+}
+
 struct LineKind {
     std::string_view keyword;
     std::string_view usage;
@@ -248,7 +282,14 @@ public:
     static void OnAccount(Parser& p, const ParsedLine& l) {
         if (l.Attribute("access") != "full")
             return p.Report(l.origin, "unknown access \"" + l.Attribute("access") + "\" (use full)");
-        p.mSolution.accounts.push_back({l.origin, l.words[0], true, l.HasFlag("autologin")});
+        AccountDef account{l.origin, l.words[0], true, l.HasFlag("autologin"), {}};
+        if (l.HasAttribute("hash") && !ParsePasswordHash(l.Attribute("hash"), account.passwordHash))
+            return p.Report(l.origin,
+                            "hash= needs pbkdf2-sha256:<rounds>:<salt>:<hash>, the salt 32 and the "
+                            "hash 64 hexadecimal digits, the rounds from " +
+                                std::to_string(Quarn::DBUserAccountCatalog::GetMinHashIterations()) + " to " +
+                                std::to_string(Quarn::DBUserAccountCatalog::GetMaxHashIterations()));
+        p.mSolution.accounts.push_back(std::move(account));
     }
     static void OnScript(Parser& p, const ParsedLine& l) {
         p.mSolution.scripts.push_back({l.origin, l.words[0], {}});
@@ -407,8 +448,8 @@ constexpr std::array<LineKind, 16> kLineKinds{{
     {"occurrence", "occurrence <name> table=<table>", Block::kNone, 1, 1, "table", "", &Parser::OnOccurrence},
     {"valuelist", "valuelist <name>", Block::kNone, 1, 1, "", "", &Parser::OnValueList},
     {"value", "value <text>", Block::kValueList, 1, 1, "", "", &Parser::OnValue},
-    {"account", "account <name> access=full [autologin]", Block::kNone, 1, 1, "access", "autologin",
-     &Parser::OnAccount},
+    {"account", "account <name> access=full [autologin] [hash=pbkdf2-sha256:<rounds>:<salt>:<hash>]",
+     Block::kNone, 1, 1, "access", "autologin", &Parser::OnAccount, "hash"},
     {"script", "script <name>", Block::kNone, 1, 1, "", "", &Parser::OnScript},
     {"step", "step <step name> [<parameter>]", Block::kScript, 1, 2, "", "", &Parser::OnStep},
     {"layout", "layout <name> occurrence=<occurrence> view=form|list width=<width>", Block::kNone, 1, 1,

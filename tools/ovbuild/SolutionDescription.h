@@ -45,6 +45,8 @@ struct AccountDef {
     std::string name;
     bool fullAccess{false};
     bool autoLogin{false};
+    /// The password's hash in the engine's stored form; empty: no password.
+    std::vector<uint8_t> passwordHash;
 };
 
 struct StepDef {

@@ -44,8 +44,8 @@ template <typename T> size_t IndexOf(const std::vector<T>& items, const T* item)
 // Writes one checked solution into an open, empty file.
 class Writer {
 public:
-    Writer(Quarn::OVFileUser& fileUser, const SolutionSource& source)
-        : mFileUser(fileUser), mSource(source) {}
+    Writer(Quarn::OVFileUser& fileUser, const SolutionSource& source, bool autoLogin)
+        : mFileUser(fileUser), mSource(source), mAutoLogin(autoLogin) {}
 
     bool Write(std::string& problem) {
         return WriteTables(problem) && WriteOccurrences(problem) && WriteValueLists(problem) &&
@@ -112,12 +112,14 @@ private:
     bool WriteAccounts(std::string& problem) {
         Quarn::DBUserAccountCatalog& accounts = mFileUser.GetUserAccountCatalog();
         for (const AccountDef& account : mSource.solution.accounts) {
-            // Descriptions give no passwords: a password in a readable file
-            // would be no secret.
+            // Descriptions give no passwords, a password in a readable file
+            // would be no secret: only the hash of one.
             KTSerialKey<9> key;
             DBError error = accounts.CreateAccount(Text(account.name), unistring(),
                                                    Quarn::DBPrivileges::KFullAccess, key);
-            if (!error.IsError() && account.autoLogin)
+            if (!error.IsError() && !account.passwordHash.empty())
+                error = Quarn::DBUserAccount(accounts, key).SetStoredPassword(account.passwordHash);
+            if (!error.IsError() && account.autoLogin && mAutoLogin)
                 error = Quarn::DBUserAccount(accounts, key).SetAutoLogin(true);
             if (Failed(error, "cannot make the account \"" + account.name + "\"", problem)) return false;
         }
@@ -247,6 +249,7 @@ private:
 
     Quarn::OVFileUser& mFileUser;
     const SolutionSource& mSource;
+    bool mAutoLogin{true};
     std::vector<KTSerialKey<9>> mTableKeys;              // by table
     std::vector<std::vector<KTSerialKey<9>>> mFieldKeys; // by table, then field
     std::vector<KTSerialKey<9>> mOccurrenceKeys;         // by occurrence
@@ -254,7 +257,8 @@ private:
 
 } // namespace
 
-bool WriteSolutionFile(const SolutionSource& source, const std::string& path, std::string& problem) {
+bool WriteSolutionFile(const SolutionSource& source, const std::string& path, std::string& problem,
+                       bool autoLogin) {
     Quarn::OVSession session;
     Quarn::RefCountedObjPtr<Quarn::DBFileUser> fileUser;
     DBError error;
@@ -265,7 +269,7 @@ bool WriteSolutionFile(const SolutionSource& source, const std::string& path, st
         return false;
     }
     auto* ovFileUser = dynamic_cast<Quarn::OVFileUser*>(fileUser.get());
-    bool written = ovFileUser && Writer(*ovFileUser, source).Write(problem);
+    bool written = ovFileUser && Writer(*ovFileUser, source, autoLogin).Write(problem);
     if (!ovFileUser) problem = "the engine made no file user of its own kind";
 
     DBError closeError;

@@ -1,6 +1,9 @@
 // ovbuild: builds a database file from a solution description.
 //
-//   ovbuild [--force] <description> <database file>
+//   ovbuild [--force] [--no-autologin] <description> <database file>
+//
+// --no-autologin builds the file with no account logging in on its own, so
+// that opening it always asks for an account and its password.
 //
 // A description is UTF-8 text, one statement a line; '#' starts a comment
 // line. A line is a keyword and its words; a word with blanks goes in double
@@ -12,7 +15,10 @@
 //   occurrence <name> table=<table>       a table occurrence
 //   valuelist <name>                      a value list of custom values:
 //       value <text>
-//   account <name> access=full [autologin]   an account without password
+//   account <name> access=full [autologin] [hash=<hash>]
+//                                         an account; with a password only as
+//                                         its hash, pbkdf2-sha256:<rounds>:<salt>:<hash>
+//                                         (PBKDF2-HMAC-SHA256, salt and hash in hex)
 //   layout <name> occurrence=<occurrence> view=form|list width=<width>
 //       part header|body|footer height=<height>   in this order, stacked from 0
 //       text <text> at=<left>,<top> size=<width>,<height>
@@ -42,11 +48,14 @@
 
 int main(int argc, char** argv) {
     bool force = false;
+    bool autoLogin = true;
     std::vector<std::string> paths;
     for (int i = 1; i < argc; ++i) {
         const std::string_view argument = argv[i];
         if (argument == "--force") {
             force = true;
+        } else if (argument == "--no-autologin") {
+            autoLogin = false;
         } else if (argument.starts_with("-")) {
             std::fprintf(stderr, "ovbuild: unknown option %s\n", argv[i]);
             return 2;
@@ -55,11 +64,11 @@ int main(int argc, char** argv) {
         }
     }
     if (paths.size() != 2) {
-        std::fprintf(stderr, "usage: ovbuild [--force] <description> <database file>\n");
+        std::fprintf(stderr, "usage: ovbuild [--force] [--no-autologin] <description> <database file>\n");
         return 2;
     }
     std::vector<std::string> problems;
-    if (!ovbuild::BuildSolution(paths[0], paths[1], force, problems)) {
+    if (!ovbuild::BuildSolution(paths[0], paths[1], force, problems, autoLogin)) {
         for (const std::string& problem : problems)
             std::fprintf(stderr, "%s\n", problem.c_str());
         return 1;
