@@ -14,4 +14,12 @@ inline void SecureClear(unistring& text) {
     text.clear();
 }
 
+/// Cuts a secret text to at most `length` characters, wiping what is cut off.
+inline void SecureTruncate(unistring& text, size_t length) {
+    volatile char16_t* unit = text.data();
+    for (size_t i = length; i < text.size(); ++i)
+        unit[i] = 0;
+    if (text.size() > length) text.resize(length);
+}
+
 } // namespace Quarn

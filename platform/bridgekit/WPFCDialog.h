@@ -11,6 +11,12 @@ public:
     virtual ~WPFCBase() = default;
     /// True when the dialog is shown as a managed window.
     virtual bool IsWPF() const { return false; }
+    /// The icon that tells how safe the connection is (0: none); nothing here draws it.
+    void SetSecurityIcon(int icon) { mSecurityIcon = icon; }
+    int GetSecurityIcon() const { return mSecurityIcon; }
+
+private:
+    int mSecurityIcon{0};
 };
 
 class WPFCDialog : public CDialog, public WPFCBase {

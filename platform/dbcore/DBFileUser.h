@@ -73,6 +73,8 @@ public:
     /// bits (DBPrivileges). A file without accounts grants everything, and so
     /// does the full-access set.
     bool HasAccess(uint32_t bits) const;
+    /// Whether the account the file was opened with may do everything.
+    bool HasGlobalAccess() const { return HasAccess(0xFFFFFFFF); }
     bool HasNormalMenuAccess() const;
     /// What the account's privilege set allows on the layout and on the
     /// records shown through it; everything in a file without accounts.

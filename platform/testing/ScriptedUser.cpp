@@ -501,12 +501,13 @@ bool ScriptedUser::ParseRunScript(const std::string& text, const std::string& na
             script = RunScript{};
             return false;
         };
-        if (verb == "keep") {
-            if (script.keep || !script.inputs.empty() || !script.answers.empty())
-                return fail("\"keep\" comes before the first step");
+        if (verb == "keep" || verb == "protected") {
+            if (script.keep || script.protectedCopy || !script.inputs.empty() || !script.answers.empty())
+                return fail("\"" + verb + "\" comes once, before the first step, and not with \"" +
+                            (verb == "keep" ? "protected" : "keep") + "\"");
             std::string word;
             if (words >> word) return fail("unexpected \"" + word + "\"");
-            script.keep = true;
+            (verb == "keep" ? script.keep : script.protectedCopy) = true;
         } else if (verb == "close-window" || verb == "quit" || verb == "write-picture") {
             Input input{verb == "quit" ? InputKind::kQuit : InputKind::kCloseFrontWindow, 0, {}};
             if (verb == "write-picture") {
@@ -560,7 +561,8 @@ bool ScriptedUser::ParseRunScript(const std::string& text, const std::string& na
     return true;
 }
 
-bool ScriptedUser::LoadRunScript(const std::string& path, std::string& error, bool* keep) {
+bool ScriptedUser::LoadRunScript(const std::string& path, std::string& error, bool* keep,
+                                 bool* protectedCopy) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         error = path + ": cannot be read";
@@ -575,6 +577,7 @@ bool ScriptedUser::LoadRunScript(const std::string& path, std::string& error, bo
     for (Answer& answer : script.answers)
         Queue(std::move(answer));
     if (keep) *keep = script.keep;
+    if (protectedCopy) *protectedCopy = script.protectedCopy;
     return true;
 }
 

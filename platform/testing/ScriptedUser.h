@@ -95,6 +95,9 @@ using PictureWriter = bool (*)(void* window, const std::string& path, std::strin
 /// whether the run continues with the solution copy of the run before it.
 struct RunScript {
     bool keep{false};
+    /// The run's fresh copy is made from the solution built without
+    /// automatic login.
+    bool protectedCopy{false};
     std::vector<Input> inputs;
     std::vector<Answer> answers;
 };
@@ -132,6 +135,8 @@ public:
     /// character is '#' is a comment, and so is a blank line.
     ///   keep                         before the first step: the run continues with
     ///                                the solution copy of the run before it
+    ///   protected                    before the first step: the run's fresh copy is
+    ///                                of the solution built without automatic login
     ///   close-window [after <ms>]    closes the front document window
     ///   quit [after <ms>]            closes the main window, as the user quitting
     ///   write-picture <path> [after <ms>]
@@ -161,9 +166,10 @@ public:
     static bool ParseRunScript(const std::string& text, const std::string& name, RunScript& script,
                                std::string& error);
     /// Reads the file and queues its steps and answers; nothing is queued when
-    /// a line is not understood. `keep`, when given, tells whether the script
-    /// asked to continue with the previous run's solution copy.
-    static bool LoadRunScript(const std::string& path, std::string& error, bool* keep = nullptr);
+    /// a line is not understood. `keep` and `protectedCopy`, when given, tell
+    /// which solution copy the script asked for.
+    static bool LoadRunScript(const std::string& path, std::string& error, bool* keep = nullptr,
+                              bool* protectedCopy = nullptr);
     /// A line of the headless run's account, printed with echo on.
     static void EchoLine(const std::string& line);
 

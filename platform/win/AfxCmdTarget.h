@@ -149,6 +149,13 @@ public:                                                                         
         BOOL (ThisClass::*afxFn)(UINT) = &ThisClass::memberFxn;                                \
         return (afxThis->*afxFn)(afxCall.nID);)},
 
+// A control's notification (EN_CHANGE, ...) from the item `id`: void fn().
+#define ON_CONTROL(code, id, memberFxn)                                                        \
+    {WM_COMMAND, static_cast<UINT>(code), static_cast<UINT>(id), static_cast<UINT>(id), AFX_THUNK( \
+        void (ThisClass::*afxFn)() = &ThisClass::memberFxn;                                    \
+        (afxThis->*afxFn)();                                                                   \
+        return TRUE;)},
+
 // Updates: void fn(CCmdUI*).
 #define ON_UPDATE_COMMAND_UI(id, memberFxn) ON_UPDATE_COMMAND_UI_RANGE(id, id, memberFxn)
 #define ON_UPDATE_COMMAND_UI_RANGE(idFirst, idLast, memberFxn)                                 \

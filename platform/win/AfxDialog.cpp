@@ -332,6 +332,10 @@ void ApplyItemValues(CDialog& dialog, const std::vector<Testing::ItemValue>& val
                 dialog.SetDlgItemText(v.item, *text);
             else
                 dialog.SetDlgItemText(v.item, Quarn::unistring::FromNumber(number));
+            // What a user types into an edit item reaches the dialog as they type it.
+            if (kind == DialogItemKind::kEdit)
+                dialog.SendMessage(WM_COMMAND, MAKEWPARAM(static_cast<UINT>(v.item), EN_CHANGE),
+                                   reinterpret_cast<LPARAM>(item->m_hWnd));
         }
     }
 }

@@ -24,6 +24,8 @@ enum class DialogItemKind : uint16_t;
 constexpr UINT WM_HELP = 0x0053;
 constexpr UINT WM_INITDIALOG = 0x0110;
 constexpr UINT BN_CLICKED = 0;
+/// An edit item's text changed (the user's typing, or a value the scripted user put in).
+constexpr UINT EN_CHANGE = 0x0300;
 constexpr UINT BM_GETCHECK = 0x00F0;
 constexpr UINT BM_SETCHECK = 0x00F1;
 constexpr UINT LB_ADDSTRING = 0x0180;

@@ -228,6 +228,8 @@ constexpr DWORD WS_CHILD = 0x40000000;
 constexpr DWORD WS_POPUP = 0x80000000;
 constexpr DWORD WS_OVERLAPPEDWINDOW =
     WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
+/// Extended style: the window has a button of its own on the task bar.
+constexpr DWORD WS_EX_APPWINDOW = 0x00040000;
 /// An edit window whose text is a password: its text is wiped from memory when
 /// replaced and when the window goes.
 constexpr DWORD ES_PASSWORD = 0x00000020;

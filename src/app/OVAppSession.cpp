@@ -5,19 +5,36 @@
 #include "app/OVAppFileUser.h"
 #include "app/StartupFiles.h"
 #include "app/WindowList.h"
+#include "dbcore/DBErrorDetails.h"
 #include "dbcore/DBResource.h"
 #include "docwindow/OVDocWindow.h"
 #include "entry/EntryServices.h"
+#include "files/FileDialogs.h"
+#include "ovengine/OVTranslationData.h"
 #include "scripting/ScriptRuntime.h"
 #include "testing/HostState.h"
 #include "ui/dialogs/COVAlert.h"
 #include "ui/dialogs/ErrorReporting.h"
+#include "ui/dialogs/ModalState.h"
 #include "ui/dialogs/QuestionAlerts.h"
 #include "win/WinUser.h"
+
+#include <algorithm>
 
 namespace {
 
 constexpr uint32_t kNoVisualSpellingPreference = 0x10;
+
+/// A referred file the engine could not reach: the running script is told, the
+/// user is not asked.
+constexpr int32_t kFileNotReachable = 825;
+/// The file error of a file that is not where the reference says.
+constexpr int32_t kFileMissingOnDisk = 20405;
+/// Failures after which locating the file would not help: an older file
+/// (816), the user's cancel (1) and 20604.
+constexpr int32_t kNotLocated[] = {816, 1, 20604};
+constexpr int kWhereIsFileText = 1376;
+constexpr int kLocateFileDialog = 134;
 
 // Lets the program answer its messages while time passes, instead of blocking.
 void WaitWhilePumping(int64_t ms) {
@@ -60,6 +77,51 @@ Quarn::DBError OVAppSession::FinishFileUserObject(Quarn::DBFileUser& fileUser, b
 
 bool OVAppSession::OverrideDefaultAuthentication() {
     return Testing::KeyState::IsDown(VK_SHIFT);
+}
+
+Quarn::DBError OVAppSession::OpenFileUserFailed(const Quarn::DBError& error, const Quarn::KTAbstractKey& key,
+                                                Quarn::DBFileUser& referring,
+                                                Quarn::RefCountedObjPtr<Quarn::DBFileUser>& out) {
+    ++sModalBusyCount;
+    const Quarn::DBError result = LocateFailedFile(error, key, referring, out);
+    --sModalBusyCount;
+    return result;
+}
+
+Quarn::DBError OVAppSession::LocateFailedFile(const Quarn::DBError& error, const Quarn::KTAbstractKey& key,
+                                              Quarn::DBFileUser& referring,
+                                              Quarn::RefCountedObjPtr<Quarn::DBFileUser>& out) {
+    ScriptRuntime* runtime = ::GetScriptRuntime();
+    if (referring.GetForeignDataSource(key)) {
+        ReportError(error);
+        return error;
+    }
+    if (error == kFileNotReachable) {
+        if (runtime) runtime->SetLastError(error.GetError());
+        return error;
+    }
+    ReportError(error);
+    int textId = 0;
+    Quarn::unistring name;
+    const auto fileError = Quarn::DBFileError::Retrieve(error);
+    if (error == Quarn::DBError::kFileIOError && fileError &&
+        fileError->GetFileError() == kFileMissingOnDisk) {
+        textId = kWhereIsFileText;
+        name = error.GetFileName();
+    }
+    const bool capturing = runtime && runtime->CaptureErrors();
+    if (capturing || std::ranges::find(kNotLocated, error.GetError()) != std::end(kNotLocated)) return error;
+    Quarn::UniversalPath path;
+    Quarn::QuadChar type = Quarn::OVTranslationData::FTOVPro;
+    bool flag = false;
+    if (!ChooseFileToOpen(path, type, flag, kLocateFileDialog, textId, name, 0))
+        return Quarn::DBError(Quarn::DBError::kFileNotFound);
+    const Quarn::DBAuthenticationInfo credentials = referring.GetAuthenticationInfo();
+    Quarn::DBError result;
+    OpenFileUser(result, out, path, &referring, credentials, 0);
+    if (result != kFileNotReachable) ReportError(result);
+    if (runtime) runtime->SetLastError(result.GetError());
+    return result;
 }
 
 Quarn::DBError OVAppSession::AddAuthorization(const Quarn::DBError& error, Quarn::DBFileUser&,
@@ -105,14 +167,16 @@ void OVAppSession::OnWindowListChange() {
 Quarn::OVWindowModel* OVAppSession::CreateWindowObject(Quarn::OVFileUser& fileUser,
                                                        const Quarn::KTAbstractKey& layoutKey,
                                                        const Quarn::unistring* windowName,
-                                                       const Quarn::CoordRect* rect, uint32_t windowId, uint32_t flags) {
+                                                       const Quarn::CoordRect* rect, uint32_t windowId,
+                                                       uint32_t flags) {
     return new OVDocWindow(fileUser, layoutKey, windowName, rect, windowId, flags);
 }
 
 Quarn::OVWindowModel* OVAppSession::CreateWindowObject(Quarn::OVWindowModel& source,
                                                        const Quarn::KTAbstractKey& layoutKey,
                                                        const Quarn::unistring* windowName,
-                                                       const Quarn::CoordRect* rect, uint32_t windowId, uint32_t flags) {
+                                                       const Quarn::CoordRect* rect, uint32_t windowId,
+                                                       uint32_t flags) {
     auto* document = dynamic_cast<OVDocWindow*>(&source);
     if (!document) return nullptr;
     return new OVDocWindow(*document, layoutKey, windowName, rect, windowId, flags);

@@ -13,6 +13,29 @@ public:
     Quarn::DBError FinishFileUserObject(Quarn::DBFileUser& fileUser, bool isNew) override;
     /// True while Shift is held: the user wants the login dialog.
     bool OverrideDefaultAuthentication() override;
+    /// Supplies credentials for opening a file, step by step (LoginStep):
+    /// single sign-on and the keychain where the file allows them (neither
+    /// exists here, so they give nothing), then the login dialog prefilled
+    /// with the session's name; after a failed attempt the failure is
+    /// reported and the dialog asks again, and an expired password is
+    /// changed. 0 with credentials, 1 when the user cancelled.
+    Quarn::DBError Authenticate(const Quarn::DBError& previous, uint32_t flags,
+                                const Quarn::UniversalPath& path, Quarn::DBAuthenticationInfo& info,
+                                Quarn::unistring& newPassword, int32_t connectionType) override;
+    /// Asks the user to log in again to a file that is open; 0 with the
+    /// credentials, 1 when the user cancelled.
+    Quarn::DBError Reauthenticate(const Quarn::DBError& previous, uint32_t flags,
+                                  const Quarn::UniversalPath& path,
+                                  Quarn::DBAuthenticationInfo& info) override;
+    /// Reports a referred file that failed to open and offers to locate it;
+    /// the located file opens with the referring file's credentials. 100 when
+    /// the user chose none.
+    Quarn::DBError OpenFileUserFailed(const Quarn::DBError& error, const Quarn::KTAbstractKey& key,
+                                      Quarn::DBFileUser& referring,
+                                      Quarn::RefCountedObjPtr<Quarn::DBFileUser>& out) override;
+    /// An account with full access to the file: the file's own when it has
+    /// such access, else asked for, three attempts at most.
+    bool AskFullAccessAccount(Quarn::DBFileUser& fileUser, Quarn::unistring& accountName);
     Quarn::DBError AddAuthorization(const Quarn::DBError& error, Quarn::DBFileUser& first,
                                     Quarn::DBFileUser& second) override;
     void ErrorParamText(const Quarn::unistring& p1, const Quarn::unistring& p2, const Quarn::unistring& p3,
@@ -51,6 +74,10 @@ protected:
     Quarn::ScriptRuntimeBase* CreateScriptRuntime() override;
 
 private:
+    Quarn::DBError LocateFailedFile(const Quarn::DBError& error, const Quarn::KTAbstractKey& key,
+                                    Quarn::DBFileUser& referring,
+                                    Quarn::RefCountedObjPtr<Quarn::DBFileUser>& out);
+
     bool mReconnecting{false};
 };
 

@@ -69,6 +69,15 @@ Quarn::UniversalPath SolutionBesideProgram() {
                                                               Quarn::KTEngine::GetDefaultExtension());
 }
 
+// What a fresh run copy is made from: the solution beside the program, or its
+// build without automatic login in the folder "protected" beside it.
+Quarn::UniversalPath RunSolutionSource() {
+    if (sState.runCopy != RunSolutionCopy::kFreshProtected) return SolutionBesideProgram();
+    return Quarn::Directory::GetApplicationDirectory()
+        .Append(u"protected")
+        .Append(SolutionName() + Quarn::KTEngine::GetDefaultExtension());
+}
+
 // A run makes its copy of the solution before opening it; false, with the
 // reason on the run's account, when there is none to open.
 bool PrepareRunSolutionCopy() {
@@ -76,9 +85,9 @@ bool PrepareRunSolutionCopy() {
     const std::string copy = GetBoundSolutionPath().GetPlatformFormat();
     std::string error;
     const bool ready =
-        sState.runCopy == RunSolutionCopy::kFresh
-            ? Testing::RunCopy::MakeFresh(SolutionBesideProgram().GetPlatformFormat(), copy, error)
-            : Testing::RunCopy::UseKept(copy, error);
+        sState.runCopy == RunSolutionCopy::kKept
+            ? Testing::RunCopy::UseKept(copy, error)
+            : Testing::RunCopy::MakeFresh(RunSolutionSource().GetPlatformFormat(), copy, error);
     if (!ready) Testing::ScriptedUser::EchoLine("no solution to open: " + error);
     return ready;
 }
@@ -170,8 +179,11 @@ void SetRunSolutionCopy(RunSolutionCopy copy) {
 
 bool BeginScriptedRun(const std::string& scriptPath, std::string& error) {
     bool keep = false;
-    if (!Testing::ScriptedUser::LoadRunScript(scriptPath, error, &keep)) return false;
-    SetRunSolutionCopy(keep ? RunSolutionCopy::kKept : RunSolutionCopy::kFresh);
+    bool protectedCopy = false;
+    if (!Testing::ScriptedUser::LoadRunScript(scriptPath, error, &keep, &protectedCopy)) return false;
+    SetRunSolutionCopy(keep            ? RunSolutionCopy::kKept
+                       : protectedCopy ? RunSolutionCopy::kFreshProtected
+                                       : RunSolutionCopy::kFresh);
     return true;
 }
 

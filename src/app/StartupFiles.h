@@ -24,13 +24,16 @@ void OpenSolutionWithDialog();
 /// copy's path under the folder "runs" there.
 Quarn::UniversalPath GetBoundSolutionPath();
 /// What a headless run opens as the bound solution: the file beside the
-/// program, a fresh copy of it made at start-up, or the copy the previous run
-/// left. Set before the program starts.
-enum class RunSolutionCopy { kNone, kFresh, kKept };
+/// program, a fresh copy of it made at start-up, the copy the previous run
+/// left, or a fresh copy of its build without automatic login. Set before the
+/// program starts.
+enum class RunSolutionCopy { kNone, kFresh, kKept, kFreshProtected };
 void SetRunSolutionCopy(RunSolutionCopy copy);
 /// Queues what the run script's user does and answers, and makes the run work
 /// on a copy of the solution: a fresh one, or the previous run's when the
-/// script begins with `keep`. False with `error` ("path:line: problem") when the
+/// script begins with `keep`, or a fresh one of the solution built without
+/// automatic login (the `protected` folder beside the program) when it begins
+/// with `protected`. False with `error` ("path:line: problem") when the
 /// script cannot be used; nothing is queued then.
 bool BeginScriptedRun(const std::string& scriptPath, std::string& error);
 /// Opens the files in one batch; the front window model, or none when nothing opened.

@@ -51,6 +51,7 @@ std::string BuiltFolder() {
 // The tests' own build of the sample: the one beside the program holds
 // whatever a run of the program wrote into it.
 constexpr const char* kTestSample = OV_TEST_SAMPLE_FILE;
+constexpr const char* kTestProtectedSample = OV_TEST_PROTECTED_SAMPLE_FILE;
 
 void CopyFile(const std::string& from, const std::string& to) {
     std::ifstream in(from, std::ios::binary);
@@ -87,6 +88,13 @@ std::string AppFixture::ProgramPath() const {
 std::string AppFixture::PlaceSolution() const {
     const std::string path = mProgram.GetPath() + "/Orvel Sample.ovp12";
     CopyFile(kTestSample, path);
+    return path;
+}
+
+std::string AppFixture::PlaceProtectedSolution() const {
+    std::filesystem::create_directories(mProgram.GetPath() + "/protected");
+    const std::string path = mProgram.GetPath() + "/protected/Orvel Sample.ovp12";
+    CopyFile(kTestProtectedSample, path);
     return path;
 }
 
@@ -158,7 +166,8 @@ Quarn::unistring AppFixture::ContactText(const std::string& path, const char16_t
     Quarn::KTSerialKey<9> contacts;
     Quarn::KTSerialKey<9> fieldKey;
     if (!file.GetTableAliasCatalog().GetKeyByName(u"Contacts", contacts) ||
-        !file.GetFieldCatalog(file.GetTableAliasCatalog().GetBaseTableKey(contacts))->GetKeyByName(field, fieldKey))
+        !file.GetFieldCatalog(file.GetTableAliasCatalog().GetBaseTableKey(contacts))
+             ->GetKeyByName(field, fieldKey))
         return u"<no field>";
     Quarn::RefCountedObjPtr<Quarn::DBRowSet> rows;
     if (file.FindAll(contacts, rows).IsError() || rows->GetRowCount() < offset) return u"<no record>";

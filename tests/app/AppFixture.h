@@ -38,6 +38,9 @@ protected:
     /// Puts a copy of the tests' sample solution beside the program, under the
     /// bound solution's name; its path.
     std::string PlaceSolution() const;
+    /// Puts the sample built without automatic login where runs whose script
+    /// begins with "protected" take their copy from; its path.
+    std::string PlaceProtectedSolution() const;
     /// A copy of the tests' sample solution elsewhere, under the given name.
     std::string CopyOfSample(const std::string& name) const;
     /// Starts the program as the headless run does with OV_RUN_SCRIPT naming

@@ -186,8 +186,13 @@ TEST_F(AppFixture, TheSessionAnswersTheEnginesRequests) {
     StartProgram();
     OVAppSession& session = *mApp->GetSession();
 
+    // A batch's "go on opening?" question in its own words.
     Testing::ScriptedUser::Queue(Testing::Answer::Button(2));
+    session.ErrorParamText(u"Sales.ovp12", {}, {}, {});
     EXPECT_EQ(session.ConfirmAction(Quarn::DBError(4551)), 2);
+    EXPECT_EQ(Testing::ScriptedUser::GetTranscript().back().shown.id, 10005);
+    EXPECT_EQ(Testing::ScriptedUser::GetTranscript().back().shown.text.ToUTF8(),
+              "The file \"Sales.ovp12\" was not opened. Go on opening the other files?");
 
     const size_t before = Testing::ScriptedUser::GetTranscript().size();
     session.HandleError(Quarn::DBError(8208));

@@ -26,7 +26,8 @@ std::vector<int> InkByColumn(const IImage& image, int left, int right, int top, 
     std::vector<int> counts;
     for (int x = left; x < right; ++x) {
         int count = 0;
-        for (int y = top; y < bottom; ++y) count += IsInk(image.GetPixel(x, y)) ? 1 : 0;
+        for (int y = top; y < bottom; ++y)
+            count += IsInk(image.GetPixel(x, y)) ? 1 : 0;
         counts.push_back(count);
     }
     return counts;
@@ -97,7 +98,8 @@ TEST_F(SampleRunScripts, TypedTextIsShownWithItsCaretAndKeptThroughCloseAndResta
     ASSERT_TRUE(reopened);
     const std::vector<int> shown = InkByColumn(*reopened, 216, 400, kLastNameTop, kLastNameBottom);
     int after = 0;
-    for (int count : shown) after += count;
+    for (int count : shown)
+        after += count;
     EXPECT_GT(after, 0) << "the kept text is drawn past the old text's end";
 }
 
@@ -116,10 +118,39 @@ TEST_F(SampleRunScripts, ADateThatDoesNotExistIsExplainedKeptAndPutRight) {
     const IImage::Ptr fixed = Picture("refused-date-fixed.png");
     ASSERT_TRUE(refused && fixed);
     int refusedInk = 0, fixedInk = 0;
-    for (int count : InkByColumn(*refused, 140, 240, 321, 339)) refusedInk += count;
-    for (int count : InkByColumn(*fixed, 140, 240, 321, 339)) fixedInk += count;
+    for (int count : InkByColumn(*refused, 140, 240, 321, 339))
+        refusedInk += count;
+    for (int count : InkByColumn(*fixed, 140, 240, 321, 339))
+        fixedInk += count;
     EXPECT_GT(refusedInk, 0);
     EXPECT_GT(fixedInk, 0);
+}
+
+// A protected copy of the sample: a wrong password is refused with its
+// message and the login asked again; the right one opens the file. What was
+// typed as a password shows nowhere in what the program printed.
+TEST_F(SampleRunScripts, TheProtectedCopyOpensAfterAWrongPasswordAndThenTheRightOne) {
+    PlaceProtectedSolution();
+    ASSERT_EQ(Play("login.txt"), 0);
+    const auto& transcript = Testing::ScriptedUser::GetTranscript();
+    ASSERT_EQ(transcript.size(), 3u);
+    EXPECT_EQ(transcript[0].shown.id, 1523);
+    EXPECT_EQ(transcript[0].shown.text, u"Log in to \"Orvel Sample\" with:");
+    EXPECT_EQ(transcript[1].shown.kind, Testing::ShownKind::kAlert);
+    EXPECT_EQ(transcript[1].shown.text, u"The account name or password you entered is not correct.");
+    EXPECT_EQ(transcript[2].shown.id, 1523);
+    for (const Testing::TranscriptEntry& entry : transcript) {
+        const std::string line = Testing::ScriptedUser::FormatLine(entry);
+        EXPECT_EQ(line.find("inkpot"), std::string::npos) << line;
+        EXPECT_EQ(line.find("inkwell"), std::string::npos) << line;
+    }
+    EXPECT_EQ(Testing::ScriptedUser::FormatLine(transcript[2]),
+              "dialog 1523 \"Open \\\"Orvel Sample\\\"\" \"Log in to \\\"Orvel Sample\\\" with:\" -> item "
+              "102=\"Admin\" button 1");
+    // The window opened: its picture was taken.
+    EXPECT_TRUE(Picture("login.png"));
+    // The run's copy is protected indeed: without its password it does not open.
+    EXPECT_EQ(ContactText(Copy(), u"Last Name"), u"<not opened>");
 }
 
 } // namespace

@@ -54,4 +54,35 @@ TEST_F(ScriptedRun, KeepingACopyNoRunLeftOpensNothing) {
     EXPECT_FALSE(std::filesystem::exists(Copy()));
 }
 
+// The protected copy answered wrongly until the engine refuses: its message,
+// and the program ends without a window of the file.
+TEST_F(ScriptedRun, WrongPasswordsUntilTheEngineRefusesEndWithItsErrorAndNoWindow) {
+    PlaceSolution();
+    PlaceProtectedSolution();
+    std::string script = "protected\n";
+    for (int attempt = 1; attempt <= 5; ++attempt) {
+        script += "answer 1 item 102 Admin item 103 guess" + std::to_string(attempt) + "\n";
+        script += "answer 1\n"; // the message after it
+    }
+    const std::string picture = mFiles.Append("window.png");
+    script += "write-picture " + picture + " after 1000\n";
+    EXPECT_EQ(Run(script), 0);
+
+    const auto& transcript = Testing::ScriptedUser::GetTranscript();
+    ASSERT_EQ(transcript.size(), 11u);
+    for (size_t i = 0; i < 8; i += 2) {
+        EXPECT_EQ(transcript[i].shown.id, 1523);
+        EXPECT_EQ(transcript[i + 1].shown.text, u"The account name or password you entered is not correct.");
+    }
+    EXPECT_EQ(transcript[8].shown.id, 1523);
+    EXPECT_EQ(transcript[9].shown.text, u"Too many attempts to log in. The file will now close.");
+    // As when the solution does not open at all, the user may choose another
+    // file; declining it ends the program.
+    EXPECT_EQ(transcript[10].shown.kind, Testing::ShownKind::kOpenFile);
+    for (const Testing::TranscriptEntry& entry : transcript)
+        EXPECT_EQ(Testing::ScriptedUser::FormatLine(entry).find("guess"), std::string::npos);
+    EXPECT_TRUE(IsQuitPending());
+    EXPECT_FALSE(std::filesystem::exists(picture)) << "no window was there to take a picture of";
+}
+
 } // namespace

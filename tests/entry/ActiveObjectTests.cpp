@@ -234,6 +234,13 @@ TEST_F(ActiveObjectTest, Error307DropsTheEditOnlyOnAnExplicitAnswer) {
             Testing::ScriptedUser::Queue(Testing::Answer::Button(c.answer));
         Active().HandleError(Quarn::DBError(307));
         Quarn::ResourceModule::SetCurrent(saved);
+        if (c.answer >= 0) {
+            // The engine's question in its own words and buttons.
+            const Testing::TranscriptEntry& asked = Testing::ScriptedUser::GetTranscript().back();
+            EXPECT_EQ(asked.shown.id, 1011);
+            EXPECT_EQ(asked.shown.text.ToUTF8(),
+                      "Revert the record to its last saved state? The changes made to it will be lost.");
+        }
 
         EXPECT_EQ(Active().IsActive(), c.kept) << c.answer;
         if (c.kept) {

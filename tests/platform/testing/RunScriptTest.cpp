@@ -180,6 +180,10 @@ TEST(RunScriptLines, CommentsStartALineAndKeepComesFirst) {
     EXPECT_EQ(script.inputs[0].kind, InputKind::kCloseFrontWindow);
     EXPECT_EQ(script.inputs[0].afterMs, 10);
 
+    script = Parse("# a login\nprotected\nclose-window\n");
+    EXPECT_TRUE(script.protectedCopy);
+    EXPECT_FALSE(script.keep);
+
     // An answer's text is the rest of its line, "#" and all.
     script = Parse("answer 1 text Room #4\n");
     ASSERT_EQ(script.answers.size(), 1u);
@@ -232,9 +236,12 @@ TEST(RunScriptLines, ALineNotUnderstoodNamesItsPlaceAndTheScriptGivesNothing) {
         {"type \"a\" after -5", "1: expected \"after <milliseconds>\""},
         {"close-window # bye", "1: expected \"after <milliseconds>\""},
         {"keep now", "1: unexpected \"now\""},
-        {"type x\nkeep", "2: \"keep\" comes before the first step"},
-        {"keep\nkeep", "2: \"keep\" comes before the first step"},
-        {"answer 1\nkeep", "2: \"keep\" comes before the first step"},
+        {"type x\nkeep", "2: \"keep\" comes once, before the first step, and not with \"protected\""},
+        {"keep\nkeep", "2: \"keep\" comes once, before the first step, and not with \"protected\""},
+        {"answer 1\nkeep", "2: \"keep\" comes once, before the first step, and not with \"protected\""},
+        {"protected\nkeep", "2: \"keep\" comes once, before the first step, and not with \"protected\""},
+        {"keep\nprotected", "2: \"protected\" comes once, before the first step, and not with \"keep\""},
+        {"type x\nprotected", "2: \"protected\" comes once, before the first step, and not with \"keep\""},
         {"answer 1 button 2", "1: expected \"text\", \"path\" or \"item\""},
         {"answer 1 item", "1: expected the item's number"},
         {"answer 1 item x 1", "1: expected the item's number"},
