@@ -1,5 +1,8 @@
 #include "ui/dialogs/ModalState.h"
 
+#include "app/StartupFiles.h"
+#include "app/WindowList.h"
+#include "scripting/ScriptRuntime.h"
 #include "ui/dialogs/ClassicDialogs.h"
 
 int sDialogModalCount = 0;
@@ -7,12 +10,15 @@ int sSheetModalCount = 0;
 int sAlertModalCount = 0;
 int sModalBusyCount = 0;
 
-// Modeless dialogs, the script runtime and the document frame's window-modal
-// state join this test when those parts of the program exist.
 bool IsInModalState() {
     if (sDialogModalCount > 0) return true;
     if (sSheetModalCount > 0) return true;
     if (sModalBusyCount > 0) return true;
-    if (IsClassicDialogUp()) return true;
-    return GetModalDisabledWindow() != nullptr;
+    if (GetFrontClassicDialog() != nullptr) return true;
+    if (GetModalDisabledWindow() != nullptr) return true;
+    if (HasModelessDialog()) return true;
+    const ScriptRuntime* runtime = GetScriptRuntime();
+    if (runtime && runtime->IsRunning()) return true;
+    if (runtime && runtime->IsPaused()) return true;
+    return IsModalWindowUp();
 }

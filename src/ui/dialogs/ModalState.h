@@ -9,7 +9,10 @@ extern int sAlertModalCount;
 /// around their work; above 0 the program is in modal state.
 extern int sModalBusyCount;
 
-/// Whether modal user interface is up: a dialog, a sheet, the busy counter, a
-/// classic dialog or print progress, a modeless dialog, a running or paused
-/// script. An alert alone is not.
+/// Whether the program is in a modal state, so that nothing from outside (a drop,
+/// a handed-over command line, a log-off) may start work: a dialog or a sheet
+/// runs, the busy counter is up, a classic dialog is open, a print progress
+/// window disabled a window, a modeless dialog is up, a script runs or is
+/// paused, or a document window is in its window-modal state. An alert alone,
+/// and a file dialog alone, are not.
 bool IsInModalState();
