@@ -527,6 +527,13 @@ HMODULE GetModuleHandleW(LPCWSTR moduleName);
 /// size - 1 characters and a NUL; the result is then `size`, with
 /// ERROR_INSUFFICIENT_BUFFER.
 DWORD GetModuleFileNameW(HMODULE module, LPWSTR buffer, DWORD size);
+/// The full path of a file name: a relative name is read from the process's
+/// working folder; "." and ".." components are resolved by their text, and
+/// whether the file exists is not asked. The result is the length copied; for a
+/// buffer too small, the size it needs (with its NUL) and nothing copied; 0 with
+/// the last error when there is no name or no working folder. `filePart`, when
+/// given, points at the last component in the buffer.
+DWORD GetFullPathNameW(LPCWSTR fileName, DWORD bufferLength, LPWSTR buffer, LPWSTR* filePart);
 /// Loads a resource module of the program's own format (the language folder's
 /// "OVRsrc.DLL"); any other file fails with a null handle (ERROR_BAD_EXE_FORMAT;
 /// ERROR_MOD_NOT_FOUND when there is no file). Loading a file again gives the

@@ -18,6 +18,7 @@
 #include <optional>
 #include <unistd.h>
 #include <utility>
+#include <vector>
 
 namespace Win::Detail {
 
@@ -174,6 +175,48 @@ DWORD GetModuleFileNameW(HMODULE module, LPWSTR buffer, DWORD size) {
     }
     SetLastError(ERROR_SUCCESS);
     return copied;
+}
+
+DWORD GetFullPathNameW(LPCWSTR fileName, DWORD bufferLength, LPWSTR buffer, LPWSTR* filePart) {
+    if (!fileName || !*fileName) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    std::u16string joined(fileName);
+    if (joined.front() != u'/') {
+        std::array<char, PATH_MAX> folder{};
+        if (!getcwd(folder.data(), folder.size())) {
+            SetLastError(ERROR_PATH_NOT_FOUND);
+            return 0;
+        }
+        joined = Quarn::unistring::FromUTF8(folder.data()) + u"/" + joined;
+    }
+    // Resolved by the text alone, as the platform does: ".." of the root is the root.
+    std::vector<std::u16string> parts;
+    for (size_t start = 1; start <= joined.size();) {
+        size_t end = joined.find(u'/', start);
+        if (end == std::u16string::npos) end = joined.size();
+        const std::u16string part = joined.substr(start, end - start);
+        if (part == u"..") {
+            if (!parts.empty()) parts.pop_back();
+        } else if (!part.empty() && part != u".") {
+            parts.push_back(part);
+        }
+        start = end + 1;
+    }
+    std::u16string full;
+    for (const std::u16string& part : parts)
+        full += u"/" + part;
+    // A name that ends with the separator keeps it: it names a folder.
+    if (full.empty() || joined.back() == u'/') full += u"/";
+    if (!buffer || bufferLength <= full.size()) return static_cast<DWORD>(full.size() + 1);
+    std::copy(full.begin(), full.end(), buffer);
+    buffer[full.size()] = u'\0';
+    if (filePart) {
+        const size_t last = full.find_last_of(u'/');
+        *filePart = last + 1 < full.size() ? buffer + last + 1 : nullptr;
+    }
+    return static_cast<DWORD>(full.size());
 }
 
 HMODULE LoadLibraryW(LPCWSTR path) {

@@ -1,6 +1,10 @@
 #include "app/CommandLinePaths.h"
 
+#include "win/WinUser.h"
+
 #include <algorithm>
+#include <iterator>
+#include <string_view>
 
 namespace {
 
@@ -9,7 +13,10 @@ struct Word {
     bool quoted{false};
 };
 
-// Splits at blanks outside double quotes; a quoted word keeps its blanks.
+// Splits the way the platform's entry joins the program's arguments into one
+// line: blanks outside double quotes separate arguments; a run of backslashes
+// before a double quote is halved and, when it was odd, the quote is a character
+// of the argument; any other backslash is itself.
 std::vector<Word> SplitWords(const Quarn::unistring& line) {
     std::vector<Word> words;
     size_t i = 0;
@@ -19,33 +26,65 @@ std::vector<Word> SplitWords(const Quarn::unistring& line) {
         if (i >= line.size()) break;
         Word word;
         bool inQuotes = false;
-        for (; i < line.size(); ++i) {
+        while (i < line.size()) {
             const char16_t c = line[i];
+            if (c == u'\\') {
+                size_t backslashes = 0;
+                while (i < line.size() && line[i] == u'\\') {
+                    ++backslashes;
+                    ++i;
+                }
+                if (i < line.size() && line[i] == u'"') {
+                    word.text.append(backslashes / 2, u'\\');
+                    if (backslashes % 2 == 1) {
+                        word.text.push_back(u'"');
+                        ++i;
+                    }
+                } else {
+                    word.text.append(backslashes, u'\\');
+                }
+                continue;
+            }
             if (c == u'"') {
                 inQuotes = !inQuotes;
                 word.quoted = true;
+                ++i;
                 continue;
             }
             if (!inQuotes && (c == u' ' || c == u'\t')) break;
             word.text.push_back(c);
+            ++i;
         }
         words.push_back(std::move(word));
     }
     return words;
 }
 
+bool EqualsIgnoringCase(const Quarn::unistring& text, std::u16string_view name) {
+    if (text.size() != name.size()) return false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        char16_t c = text[i];
+        if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
+        if (c != name[i]) return false;
+    }
+    return true;
+}
+
+// The program's own switches. Any other word is a path: on this platform an
+// absolute path begins with the separator that also begins a switch.
+constexpr std::u16string_view kSwitches[] = {u"p", u"regserver", u"embedding", u"automation"};
+
 bool IsSwitch(const Word& word) {
-    if (word.quoted || word.text.size() < 2 || word.text[0] != u'/') return false;
-    return std::all_of(word.text.begin() + 1, word.text.end(),
-                       [](char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); });
+    if (word.quoted || word.text.size() < 2) return false;
+    if (word.text[0] == u'-') return true;
+    if (word.text[0] != u'/') return false;
+    const Quarn::unistring name = word.text.substr(1);
+    return std::any_of(std::begin(kSwitches), std::end(kSwitches),
+                       [&name](std::u16string_view s) { return EqualsIgnoringCase(name, s); });
 }
 
 bool IsPathSwitch(const Word& word) {
     return !word.quoted && (word.text == u"/p" || word.text == u"/P");
-}
-
-bool BeginsPath(const Word& word) {
-    return !word.text.empty() && word.text[0] == u'/' && !IsSwitch(word);
 }
 
 // The paths as typed: after the last "/p" switch when there is one.
@@ -56,26 +95,27 @@ std::vector<Quarn::unistring> TypedPaths(const Quarn::unistring& commandLine, bo
     const size_t start = hasSwitch ? static_cast<size_t>(words.rend() - lastSwitch) : 0;
 
     std::vector<Quarn::unistring> paths;
-    bool continuing = false; // the last path was unquoted and may go on with blanks
     for (size_t i = start; i < words.size(); ++i) {
-        const Word& word = words[i];
-        if (BeginsPath(word)) {
-            paths.push_back(word.text);
-            continuing = !word.quoted;
-        } else if (continuing && !word.quoted && !IsSwitch(word)) {
-            paths.back() += u" " + word.text;
-        } else {
-            continuing = false;
-        }
+        if (!words[i].text.empty() && !IsSwitch(words[i])) paths.push_back(words[i].text);
     }
     // A path that ends with the separator names a folder, not a file.
     std::erase_if(paths, [](const Quarn::unistring& p) { return p.back() == u'/'; });
     return paths;
 }
 
-CommandLinePath MakeRecord(const Quarn::unistring& path) {
+// The full path of a typed one: a relative path is read from the working folder.
+Quarn::unistring FullPathOf(const Quarn::unistring& typed) {
+    const DWORD needed = GetFullPathNameW(typed.c_str(), 0, nullptr, nullptr);
+    if (needed == 0) return {};
+    std::vector<char16_t> buffer(needed);
+    const DWORD length = GetFullPathNameW(typed.c_str(), needed, buffer.data(), nullptr);
+    return length == 0 || length >= needed ? Quarn::unistring() : Quarn::unistring(buffer.data());
+}
+
+CommandLinePath MakeRecord(const Quarn::unistring& typed) {
     CommandLinePath record;
-    if (path.size() > kMaxCommandLinePath) return record;
+    const Quarn::unistring path = FullPathOf(typed);
+    if (path.empty() || path.size() > kMaxCommandLinePath) return record;
     const size_t separator = path.find_last_of(u'/');
     record.folder = path.substr(0, separator + 1);
     record.name = path.substr(separator + 1);

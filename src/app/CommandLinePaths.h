@@ -19,14 +19,16 @@ constexpr size_t kMaxCommandLinePath = 259;
 /// Counts the file paths of a command line; `hasSwitch` tells whether the "/p"
 /// switch was given (paths are then read after it).
 ///
-/// The command line is read as this platform writes it: a path is an absolute
-/// path ("/..."), quoted or not. An unquoted path may hold blanks: the words
-/// after it that do not begin a new path belong to it, joined by one blank. A
-/// word of the form "/word" (letters only) is a switch, not a path. A path that
-/// ends with the separator names a folder and is not counted.
+/// The command line is read as this platform writes it: one argument per word,
+/// blanks inside double quotes belonging to the word, and a double quote that is
+/// part of a path escaped with a backslash. A word that is not one of the
+/// program's switches ("/p", "/regserver", "/Embedding", "/Automation", any case,
+/// or a word that begins with "-") is a path; a relative one is read from the
+/// working folder. A path that ends with the separator names a folder and is not
+/// counted.
 void CountCommandLinePaths(const Quarn::unistring& commandLine, bool& hasSwitch, int& count);
-/// Path n (from 1). An empty, invalid record when there are fewer paths, or when
-/// the path is longer than kMaxCommandLinePath.
+/// Path n (from 1), in full. An empty, invalid record when there are fewer paths,
+/// or when the full path is longer than kMaxCommandLinePath.
 void ExtractCommandLinePath(int n, CommandLinePath& record, const Quarn::unistring& commandLine);
 /// Every path of the command line, including the invalid records of over-long ones.
 std::vector<CommandLinePath> ExtractCommandLinePaths(const Quarn::unistring& commandLine);

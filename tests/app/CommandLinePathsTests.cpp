@@ -1,6 +1,10 @@
 #include "app/CommandLinePaths.h"
+#include "win/WinHost.h"
+#include "win/WinUser.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 namespace {
 
@@ -20,6 +24,9 @@ TEST(CommandLinePaths, ReadsThePathsOfACommandLine) {
         std::vector<std::u16string> paths;
         bool hasSwitch;
     };
+    const std::u16string here = Quarn::unistring::FromUTF8(std::filesystem::current_path().string());
+    const std::u16string parent =
+        Quarn::unistring::FromUTF8(std::filesystem::current_path().parent_path().string());
     const std::u16string longPath = u"/d/" + std::u16string(256, u'x');
     const std::u16string tooLong = u"/d/" + std::u16string(257, u'x');
     const Case cases[] = {
@@ -34,16 +41,23 @@ TEST(CommandLinePaths, ReadsThePathsOfACommandLine) {
          u"\"/a/one two.ovp12\" \"/b/three four.ovp12\"",
          {u"/a/one two.ovp12", u"/b/three four.ovp12"},
          false},
-        {"an unquoted path with blanks",
+        {"blanks outside quotes separate arguments",
          u"/home/ann/My Files/a.ovp12 /tmp/b.ovp12",
-         {u"/home/ann/My Files/a.ovp12", u"/tmp/b.ovp12"},
+         {u"/home/ann/My", here + u"/Files/a.ovp12", u"/tmp/b.ovp12"},
          false},
+        {"a path followed by another argument", u"/a/b.ovp12 extra", {u"/a/b.ovp12", here + u"/extra"}, false},
+        {"a path holding a double quote", u"\"/a/say \\\"hi\\\".ovp12\"", {u"/a/say \"hi\".ovp12"}, false},
+        {"backslashes not before a quote stay", u"/a/back\\slash.ovp12", {u"/a/back\\slash.ovp12"}, false},
         {"a trailing separator names a folder", u"/a/b.ovp12 /srv/share/", {u"/a/b.ovp12"}, false},
         {"paths after the /p switch only", u"/a/ignored.ovp12 /p /b/used.ovp12", {u"/b/used.ovp12"}, true},
         {"/P works too", u"/P /b/used.ovp12", {u"/b/used.ovp12"}, true},
         {"/p inside a path is no switch", u"/home/pat/x.ovp12", {u"/home/pat/x.ovp12"}, false},
-        {"switches are not paths", u"/Embedding /a/b.ovp12", {u"/a/b.ovp12"}, false},
-        {"relative words do not start a path", u"readme /a/b.ovp12", {u"/a/b.ovp12"}, false},
+        {"the program's switches are not paths", u"/Embedding -x /a/b.ovp12", {u"/a/b.ovp12"}, false},
+        {"a short absolute path is no switch", u"/tmp", {u"/tmp"}, false},
+        {"relative paths are read from the working folder",
+         u"readme ../up.ovp12 ./here.ovp12",
+         {here + u"/readme", parent + u"/up.ovp12", here + u"/here.ovp12"},
+         false},
         {"the longest path", longPath.c_str(), {longPath}, false},
         {"an over-long path is invalid", tooLong.c_str(), {u"<invalid>"}, false},
     };
@@ -55,6 +69,22 @@ TEST(CommandLinePaths, ReadsThePathsOfACommandLine) {
         EXPECT_EQ(count, static_cast<int>(c.paths.size())) << c.what;
         EXPECT_EQ(hasSwitch, c.hasSwitch) << c.what;
     }
+}
+
+TEST(CommandLinePaths, ArgumentsReadBackAsThePlatformEntryWroteThem) {
+    const std::vector<std::string> paths = {"/a/plain.ovp12", "/a/with blanks.ovp12", "/a/say \"hi\".ovp12",
+                                            "/a/back\\slash \\\"q.ovp12", "/a/ends in\\"};
+    std::vector<const char*> argv{"orvel"};
+    for (const std::string& p : paths)
+        argv.push_back(p.c_str());
+    Win::SetCommandLineFromArgs(static_cast<int>(argv.size()), argv.data());
+    const std::u16string line = GetCommandLineW();
+    const std::u16string afterProgram = line.substr(line.find(u' ') + 1);
+
+    std::vector<std::u16string> expected;
+    for (const std::string& p : paths)
+        expected.push_back(Quarn::unistring::FromUTF8(p));
+    EXPECT_EQ(Paths(afterProgram.c_str()), expected);
 }
 
 TEST(CommandLinePaths, ExtractsByNumberAndSplitsFolderAndName) {

@@ -5,6 +5,7 @@
 #include "app/MainLoop.h"
 #include "app/OVAppSession.h"
 #include "app/WindowList.h"
+#include "ovengine/OVFileUser.h"
 #include "ovengine/OVWindowModel.h"
 #include "platkit/XRegistry.h"
 #include "platkit/XResource.h"
@@ -18,6 +19,8 @@
 #include "win/AfxStatusBar.h"
 #include "win/AfxWin.h"
 #include "win/WinShellDrop.h"
+
+#include <filesystem>
 
 namespace {
 
@@ -362,6 +365,35 @@ TEST_F(AppFixture, DroppedFilesOpenUnlessTheProgramIsModal) {
     const HWND frame = MainWindow();
     EndProgram();
     EXPECT_FALSE(Win::AcceptsDroppedFiles(frame));
+}
+
+TEST_F(AppFixture, ADroppedPathOfAnyLengthOpensThatFileAndOneThatNamesNothingIsRefused) {
+    PlaceSolution();
+    // Far beyond the 259 characters an older road cut drops to; a file beside it
+    // whose name is the start of the dropped one must not be opened instead.
+    const std::string folder = mFiles.GetPath() + "/" + std::string(150, 'f') + "/" + std::string(150, 'g');
+    std::filesystem::create_directories(folder);
+    const std::string dropped = folder + "/Contacts of the long folder.ovp12";
+    std::filesystem::copy_file(CopyOfSample("source.ovp12"), dropped);
+    std::filesystem::copy_file(dropped, folder + "/Contacts.ovp12");
+    ASSERT_GT(dropped.size(), 300u);
+    StartProgram();
+    auto drop = [](const std::string& path) {
+        SendMessageW(MainWindow(), WM_DROPFILES,
+                     reinterpret_cast<WPARAM>(Win::CreateDrop({Quarn::unistring::FromUTF8(path)})), 0);
+    };
+
+    drop(dropped);
+    ASSERT_EQ(OpenFileCount(*mApp), 2u);
+    EXPECT_EQ(GetFrontWindowModel()->GetFileUser().GetPath().GetPlatformFormat(), dropped);
+
+    const size_t shown = Testing::ScriptedUser::GetTranscript().size();
+    drop(folder + "/No such file.ovp12");
+    EXPECT_EQ(OpenFileCount(*mApp), 2u);
+    const auto& transcript = Testing::ScriptedUser::GetTranscript();
+    ASSERT_EQ(transcript.size(), shown + 1);
+    EXPECT_EQ(transcript.back().shown.kind, Testing::ShownKind::kAlert);
+    EXPECT_NE(transcript.back().shown.text.find(u"No such file.ovp12"), std::u16string::npos);
 }
 
 TEST_F(AppFixture, TheStatusBarIsMadeHiddenAndTheClientIsSubclassed) {

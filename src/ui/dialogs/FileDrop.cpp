@@ -2,14 +2,20 @@
 
 #include "app/OpenBatch.h"
 #include "basekit/UniversalPath.h"
-#include "ovengine/OVTranslationData.h"
 #include "win/WinShellDrop.h"
 
-#include <array>
+#include <vector>
 
 namespace {
 constexpr UINT kFileCountIndex = 0xFFFFFFFF;
-constexpr UINT kMaxPathLength = 260;
+
+// The dropped path in full, however long; the shell tells its length first.
+Quarn::unistring DroppedPath(HDROP drop, UINT index) {
+    const UINT length = DragQueryFileW(drop, index, nullptr, 0);
+    std::vector<char16_t> buffer(size_t(length) + 1);
+    const UINT copied = DragQueryFileW(drop, index, buffer.data(), length + 1);
+    return Quarn::unistring(std::u16string(buffer.data(), copied));
+}
 } // namespace
 
 void EnableFileDrop(HWND window, bool enable) {
@@ -20,12 +26,9 @@ void OpenDroppedFiles(HDROP drop) {
     const UINT count = DragQueryFileW(drop, kFileCountIndex, nullptr, 0);
     BeginOpenBatch();
     for (UINT i = 0; i < count; ++i) {
-        std::array<char16_t, kMaxPathLength> buffer{};
-        const UINT length = DragQueryFileW(drop, i, buffer.data(), kMaxPathLength);
-        const Quarn::UniversalPath path =
-            Quarn::UniversalPath::FromPlatform(Quarn::unistring(std::u16string(buffer.data(), length)));
+        const Quarn::UniversalPath path = Quarn::UniversalPath::FromPlatform(DroppedPath(drop, i));
         const int remaining = static_cast<int>(count - i - 1);
-        if (!AddFileToOpenBatch(path, Quarn::OVTranslationData::FTNone, remaining, {}, {})) break;
+        if (!AddOutsidePathToOpenBatch(path, remaining)) break;
     }
     EndOpenBatch(nullptr);
     DragFinish(drop);

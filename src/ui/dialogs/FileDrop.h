@@ -7,6 +7,7 @@ using HDROP = HDROP__*;
 
 /// Whether the window takes files dropped from the shell.
 void EnableFileDrop(HWND window, bool enable);
-/// Opens every file of the drop in one open batch, in drop order; a file that
-/// fails to open stops the rest. Releases the drop.
+/// Opens every file of the drop in one open batch, in drop order; paths have no
+/// length limit, and a path that names nothing here is refused with the file
+/// error. A file that fails to open stops the rest. Releases the drop.
 void OpenDroppedFiles(HDROP drop);
