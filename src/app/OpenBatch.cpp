@@ -5,6 +5,7 @@
 #include "app/FileKeys.h"
 #include "app/KioskMode.h"
 #include "basekit/Directory.h"
+#include "basekit/File.h"
 #include "basekit/Task.h"
 #include "dbcore/DBResource.h"
 #include "dbcore/KTFile.h"
@@ -118,6 +119,14 @@ bool AddFileToOpenBatch(const Quarn::UniversalPath& path, Quarn::QuadChar fileTy
     return result;
 }
 
+bool AddOutsidePathToOpenBatch(const Quarn::UniversalPath& path, int remaining) {
+    if (path.IsHosted() || Quarn::File::Exists(path))
+        return AddFileToOpenBatch(path, Quarn::OVTranslationData::FTNone, remaining, {}, {});
+    const Quarn::DBError error = FileError(802, path, Quarn::File::kFileNotFound);
+    SetAlertParams(path.GetName());
+    return HandleBatchFileError(error, remaining, path);
+}
+
 bool OpenFolderInBatch(const Quarn::UniversalPath& folder, int remaining) {
     if (!Quarn::Directory::IsFolder(folder)) return false;
     std::vector<Quarn::UniversalPath> files;
@@ -199,13 +208,17 @@ Quarn::DBError ConvertFile(Quarn::DBError& error, const Quarn::UniversalPath& ol
 void EndOpenBatch(bool* opened) {
     OpenBatchStacks& stacks = Stacks();
     if (stacks.levels.empty()) return;
+    // The opens below show alerts and pump messages: a batch may begin and end
+    // meanwhile, and so this level is reached by reference (levels never move)
+    // and each request is copied before it is worked.
     OpenBatchStacks::Level& level = stacks.levels.back();
     int n = static_cast<int>(level.conversionList.size() + level.openList.size());
     {
         Quarn::Task task(n < 2 ? kSingleOpenTask : kBatchOpenTask, nullptr, true);
         task.SetRange(0, n);
         bool stop = false;
-        for (const OpenRequest& request : level.conversionList) {
+        for (size_t i = 0; i < level.conversionList.size(); ++i) {
+            const OpenRequest request = level.conversionList[i];
             Quarn::DBError error;
             Quarn::UniversalPath newPath;
             ConvertFile(error, request.path, newPath, false);
@@ -220,7 +233,7 @@ void EndOpenBatch(bool* opened) {
             }
         }
         for (size_t i = 0; !stop && i < level.openList.size() && !IsShuttingDown(); ++i) {
-            const OpenRequest& request = level.openList[i];
+            const OpenRequest request = level.openList[i];
             Quarn::DBError error;
             Quarn::OVWindowModel* window = COVProApp::GetApp()->OpenDatabaseFile(
                 request.path, error, request.account, request.password, false, false, false);

@@ -4,6 +4,7 @@
 #include "basekit/UniversalPath.h"
 #include "dbcore/DBError.h"
 
+#include <deque>
 #include <optional>
 #include <vector>
 
@@ -22,7 +23,9 @@ struct BatchConversionChoice {
     Quarn::UniversalPath folder;
 };
 
-/// The open batches of the application object, one level per running batch.
+/// The open batches of the application object, one level per running batch. A
+/// batch that is being worked may see another batch begin and end inside it (its
+/// opens show alerts and pump messages), so levels never move while they live.
 struct OpenBatchStacks {
     struct Level {
         /// None until asked; an empty choice after the user cancelled.
@@ -31,13 +34,18 @@ struct OpenBatchStacks {
         std::vector<OpenRequest> openList;
         bool cancelled{false};
     };
-    std::vector<Level> levels;
+    std::deque<Level> levels;
 };
 
 void BeginOpenBatch();
 /// Files the path into the running batch; false tells the caller to stop adding.
 bool AddFileToOpenBatch(const Quarn::UniversalPath& path, Quarn::QuadChar fileType, int remaining,
                         const Quarn::unistring& account, const Quarn::unistring& password);
+/// Files a path that came from outside the program (the command line, a drop):
+/// a path that names nothing here is refused with the file error 802 (file not
+/// found), reported as the batch reports any file's error. False tells the caller
+/// to stop adding.
+bool AddOutsidePathToOpenBatch(const Quarn::UniversalPath& path, int remaining);
 /// Adds every file of a folder.
 bool OpenFolderInBatch(const Quarn::UniversalPath& folder, int remaining);
 /// Works the running batch's lists and ends it; `opened` tells whether any file opened.

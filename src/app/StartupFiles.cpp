@@ -18,6 +18,7 @@
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVTranslationData.h"
 #include "ovengine/OVWindowModel.h"
+#include "platkit/XMLWindow.h"
 #include "scripting/ScriptRuntime.h"
 #include "testing/HostState.h"
 #include "testing/RunCopy.h"
@@ -131,10 +132,20 @@ Quarn::OVWindowModel* COVProApp::OpenDatabaseFile(const Quarn::UniversalPath& pa
         openedPath = newPath;
     }
     Quarn::OVWindowModel* window = nullptr;
-    // A file that is open already gets one more window.
-    if ((!error.IsError() || error.GetError() == kAlreadyOpen) && fileUser && fileUser->IsOpen()) {
-        if (auto* file = dynamic_cast<Quarn::OVFileUser*>(fileUser.get()))
-            window = session->OpenWindow(*file, hidden, true);
+    // A file that is open already opens no second window: its front window comes
+    // forward instead (a file that shows no window yet gets one).
+    auto* openFile = dynamic_cast<Quarn::OVFileUser*>(fileUser.get());
+    bool broughtForward = false;
+    if (error.GetError() == kAlreadyOpen && openFile && openFile->IsOpen()) {
+        if (XMLWindow* front = GetFrontWindowOfFile(*openFile, hidden)) {
+            if (!hidden) ShowWindowModelWindow(front);
+            window = WindowModelOf(front);
+            broughtForward = true;
+        }
+        error = Quarn::DBError();
+    }
+    if (!broughtForward && !error.IsError() && fileUser && fileUser->IsOpen()) {
+        if (openFile) window = session->OpenWindow(*openFile, hidden, true);
         if (window && !hidden) {
             if (window->HasFlag(kMaximizeRequestFlag)) {
                 if (CWnd* main = AfxGetMainWnd())
@@ -152,7 +163,8 @@ Quarn::OVWindowModel* COVProApp::OpenDatabaseFile(const Quarn::UniversalPath& pa
     }
     // A headless run says which file it works on.
     if (window && !error.IsError())
-        Testing::ScriptedUser::EchoLine("opened " + openedPath.GetPlatformFormat());
+        Testing::ScriptedUser::EchoLine((broughtForward ? "already open " : "opened ") +
+                                        openedPath.GetPlatformFormat());
     // A file opened here whose first window could not be made (the window has
     // reported why: a damaged layout, say) closes again, so that no file stays
     // open that no window shows and the user could not close.
@@ -161,7 +173,6 @@ Quarn::OVWindowModel* COVProApp::OpenDatabaseFile(const Quarn::UniversalPath& pa
         Quarn::DBError closing;
         if (file && file->GetWindowCount() == 0) session->CloseFileUser(closing, fileUser.get());
     }
-    if (error.GetError() == kAlreadyOpen) error = Quarn::DBError();
     PopCursor();
     if (error.IsError()) SetAlertParams(path.GetName());
     return window;
@@ -286,7 +297,7 @@ void OpenStartupFiles(int atStartup) {
             continue;
         }
         const Quarn::UniversalPath path = Quarn::UniversalPath::FromPlatform(paths[n].FullPath());
-        if (!AddFileToOpenBatch(path, Quarn::OVTranslationData::FTNone, remaining, {}, {})) break;
+        if (!AddOutsidePathToOpenBatch(path, remaining)) break;
     }
     EndOpenBatch(nullptr);
 }

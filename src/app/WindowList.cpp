@@ -3,6 +3,7 @@
 #include "app/AppUIState.h"
 #include "docwindow/OVDocFrameWnd.h"
 #include "docwindow/OVDocWindow.h"
+#include "ovengine/OVFileUser.h"
 #include "platkit/XMLWindow.h"
 #include "win/AfxWin.h"
 
@@ -78,6 +79,15 @@ Quarn::OVWindowModel* GetFrontWindowModel(bool hiddenToo, bool activeChildOnly) 
         return WindowModelOf(active);
     }
     return WindowModelOf(FindEligibleWindow(XMLWindow::FrontWindow(), false, hiddenToo));
+}
+
+XMLWindow* GetFrontWindowOfFile(const Quarn::OVFileUser& file, bool hiddenToo) {
+    for (XMLWindow* window : XMLWindow::GetWindowList()) {
+        if (!IsEligible(*window, true, hiddenToo)) continue;
+        const Quarn::OVWindowModel* model = WindowModelOf(window);
+        if (model && &model->GetFileUser() == &file) return window;
+    }
+    return nullptr;
 }
 
 XMLWindow* GetFrontAppWindow(bool documentsOnly) {

@@ -5,8 +5,9 @@
 #include <functional>
 
 namespace Quarn {
+class OVFileUser;
 class OVWindowModel;
-}
+} // namespace Quarn
 class XMLWindow;
 class CMDIFrameWnd;
 class CMDIChildWnd;
@@ -33,6 +34,9 @@ XMLWindow* FindEligibleWindow(XMLWindow* start, bool documentsOnly, bool hiddenT
 /// The front document window's model: with `activeChildOnly` the active MDI
 /// child's, else that of the first eligible window from the front window on.
 Quarn::OVWindowModel* GetFrontWindowModel(bool hiddenToo = false, bool activeChildOnly = false);
+/// The frontmost document window of a file (hidden ones only with `hiddenToo`);
+/// none when the file shows no window.
+XMLWindow* GetFrontWindowOfFile(const Quarn::OVFileUser& file, bool hiddenToo);
 /// The first eligible visible window from the front window on.
 XMLWindow* GetFrontAppWindow(bool documentsOnly);
 /// The system's active window when it is a window of the program's list; else the

@@ -3,18 +3,22 @@
 #include "app/AppUIState.h"
 #include "app/OVAppFileUser.h"
 #include "app/OVAppSession.h"
+#include "app/OpenBatch.h"
 #include "app/StartupFiles.h"
 #include "app/WindowList.h"
 #include "basekit/Directory.h"
+#include "basekit/Task.h"
 #include "dbcore/DBRowSet.h"
 #include "dbcore/KTFile.h"
 #include "docwindow/OVDocWindow.h"
 #include "ovengine/OVFileUser.h"
+#include "ovengine/OVTranslationData.h"
 #include "win/AfxWin.h"
 #include "win/WinHost.h"
 
 #include <filesystem>
 #include <fstream>
+#include <utility>
 
 namespace {
 
@@ -180,6 +184,77 @@ TEST_F(AppFixture, AnOlderFileIsConvertedBeforeItOpens) {
                                      false),
               nullptr);
     EXPECT_EQ(error.GetError(), 1);
+}
+
+TEST_F(AppFixture, OpeningAFileThatIsOpenBringsItsWindowForwardInsteadOfASecondOne) {
+    const std::string solution = PlaceSolution();
+    const std::string other = CopyOfSample("Other.ovp12");
+    StartProgram({other});
+    ASSERT_EQ(OpenFileCount(*mApp), 2u);
+    Quarn::OVWindowModel* front = GetFrontWindowModel();
+    ASSERT_NE(front, nullptr);
+    ASSERT_EQ(front->GetFileUser().GetPath().GetPlatformFormat(), other);
+    Quarn::OVFileUser* solutionFile = nullptr;
+    for (const auto& file : mApp->GetSession()->GetFileUserList().AtomicCopy()) {
+        if (file->GetPath().GetPlatformFormat() == solution)
+            solutionFile = dynamic_cast<Quarn::OVFileUser*>(file.get());
+    }
+    ASSERT_NE(solutionFile, nullptr);
+    ASSERT_EQ(solutionFile->GetWindowCount(), 1u);
+
+    // By the basic open, and by a batch as a drop or a handed-over command line opens.
+    Quarn::DBError error(1);
+    Quarn::OVWindowModel* window =
+        mApp->OpenDatabaseFile(Quarn::UniversalPath::FromPlatform(solution), error, {}, {}, false, false, false);
+    EXPECT_FALSE(error.IsError()) << error.GetError();
+    EXPECT_EQ(window, solutionFile->GetWindow(0));
+    EXPECT_EQ(GetFrontWindowModel(), solutionFile->GetWindow(0));
+
+    EXPECT_NE(OpenFileList({Quarn::UniversalPath::FromPlatform(other)}, Quarn::OVTranslationData::FTOVPro),
+              nullptr);
+    EXPECT_EQ(GetFrontWindowModel(), front);
+    EXPECT_EQ(solutionFile->GetWindowCount(), 1u);
+    EXPECT_EQ(front->GetFileUser().GetWindowCount(), 1u);
+    EXPECT_EQ(OpenFileCount(*mApp), 2u);
+}
+
+TEST_F(AppFixture, ABatchThatBeginsAndEndsWhileAnotherOpensItsFilesLeavesThatOneWhole) {
+    PlaceSolution();
+    StartProgram();
+    const std::vector<Quarn::UniversalPath> outer = {
+        Quarn::UniversalPath::FromPlatform(CopyOfSample("First.ovp12")),
+        Quarn::UniversalPath::FromPlatform(CopyOfSample("Second.ovp12"))};
+    const Quarn::UniversalPath nested = Quarn::UniversalPath::FromPlatform(CopyOfSample("Nested.ovp12"));
+    // The first file's step lets the program do other work: there, batches
+    // begin and end inside the one being worked (many, so that any storage that
+    // moves its levels would have moved).
+    class NestingTaskHandler : public Quarn::TaskHandler {
+    public:
+        explicit NestingTaskHandler(const Quarn::UniversalPath& path) : mPath(path) {}
+        bool Continue(Quarn::Task& task) override {
+            if (std::exchange(mNested, true)) return TaskHandler::Continue(task);
+            constexpr int kDepth = 64;
+            for (int i = 0; i < kDepth; ++i)
+                BeginOpenBatch();
+            AddFileToOpenBatch(mPath, Quarn::OVTranslationData::FTOVPro, 0, {}, {});
+            for (int i = 0; i < kDepth; ++i)
+                EndOpenBatch(nullptr);
+            return TaskHandler::Continue(task);
+        }
+
+    private:
+        Quarn::UniversalPath mPath;
+        bool mNested{false};
+    };
+    NestingTaskHandler nesting(nested);
+    Quarn::TaskHandler* installed = Quarn::TaskHandler::GetCurrent();
+    Quarn::TaskHandler::SetDefault(&nesting);
+
+    EXPECT_NE(OpenFileList(outer, Quarn::OVTranslationData::FTOVPro), nullptr);
+
+    Quarn::TaskHandler::SetDefault(installed);
+    EXPECT_EQ(OpenFileCount(*mApp), 4u);
+    EXPECT_TRUE(mApp->GetOpenBatches().levels.empty());
 }
 
 TEST_F(AppFixture, TheSessionAnswersTheEnginesRequests) {
