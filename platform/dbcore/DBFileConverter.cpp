@@ -1,21 +1,37 @@
 #include "dbcore/DBFileConverter.h"
 
+#include "basekit/File.h"
 #include "basekit/Task.h"
 #include "dbcore/KTFile.h"
 #include "dbcore/KTKeyConstants.h"
 #include "dbcore/KTPosition.h"
 
-#include <cstdio>
-
 namespace Quarn {
 
+namespace {
+
+DBError WithName(DBError error, const UniversalPath& path) {
+    if (error.IsError() && !error.HasFileName()) error.AttachFileName(path.GetName());
+    return error;
+}
+
+} // namespace
+
 DBError DBFileConverter::Run() {
+    // The new file is built under another name in its folder and moved to its
+    // own name only when complete: a conversion that is stopped, fails or is
+    // killed never leaves a file under that name that would open as valid.
+    if (File::Exists(mNewPath)) return WithName(DBError(DBError::kFileExists), mNewPath);
     KTFile source;
     DBError error = source.Open(mOldPath, true);
     if (error.IsError()) return error;
+    const UniversalPath building = KTFile::MakeBuildingPath(mNewPath);
+    if (building.IsEmpty()) return WithName(DBError(DBError::kFileIOError), mNewPath);
     KTFile target;
-    error = target.Create(mNewPath);
-    if (error.IsError()) return error;
+    error = target.Create(building);
+    if (error.IsError()) return WithName(error.GetError() == DBError::kFileExists ? DBError(DBError::kFileIOError)
+                                                                                : DBError(error.GetError()),
+                                         mNewPath);
 
     Task task(7, nullptr, true);
     KTPosition from = source.GetRootPosition();
@@ -28,9 +44,11 @@ DBError DBFileConverter::Run() {
         error = target.CommitTransaction();
     else
         target.AbortTransaction();
-    target.Close();
+    const DBError closing = target.Close();
+    if (!error.IsError()) error = closing;
     source.Close();
-    if (error.IsError()) std::remove(mNewPath.GetPlatformFormat().c_str());
+    if (!error.IsError()) error = KTFile::MoveIntoPlace(building, mNewPath);
+    if (error.IsError()) KTFile::Remove(building);
     return error;
 }
 

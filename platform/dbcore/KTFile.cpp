@@ -8,6 +8,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -18,6 +19,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace Quarn {
@@ -119,12 +121,120 @@ constexpr ResultMapping kResultMappings[] = {
 };
 
 /// Renames without ever replacing a file that is there.
-bool MoveIntoPlace(const std::string& from, const std::string& to) {
+bool RenameNoReplace(const std::string& from, const std::string& to) {
     if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
     // Some file systems cannot rename that way; a hard link refuses the same.
     if (errno != EINVAL && errno != ENOSYS) return false;
     if (::link(from.c_str(), to.c_str()) != 0) return false;
     ::unlink(from.c_str());
+    return true;
+}
+
+void RemoveWithJournals(const std::string& location) {
+    for (const char* suffix : {"", "-journal", "-wal", "-shm"})
+        ::unlink((location + suffix).c_str());
+}
+
+// A new or renamed entry of a folder is durable only once the folder is synced.
+void SyncFolderOf(const UniversalPath& path) {
+    const std::string folder = path.GetParent().GetPlatformFormat();
+    const int descriptor = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY);
+    if (descriptor < 0) return;
+    ::fsync(descriptor);
+    ::close(descriptor);
+}
+
+// The connection that checks a file: read-only, and immutable, so that SQLite
+// takes no lock and makes no journal or shared-memory file for it.
+std::string ReadOnlyUri(const std::string& location) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    std::string uri = location.starts_with('/') ? "file://" : "file:";
+    for (const char c : location) {
+        if (c == '%' || c == '?' || c == '#') {
+            uri.push_back('%');
+            uri.push_back(kDigits[(static_cast<unsigned char>(c) >> 4) & 0xF]);
+            uri.push_back(kDigits[static_cast<unsigned char>(c) & 0xF]);
+        } else {
+            uri.push_back(c);
+        }
+    }
+    return uri + "?immutable=1";
+}
+
+// The first column of the first row; SQLITE_OK when there was a row.
+int QueryInteger(sqlite3* db, const char* sql, int32_t& value) {
+    sqlite3_stmt* statement = nullptr;
+    int result = sqlite3_prepare_v2(db, sql, -1, &statement, nullptr);
+    if (result == SQLITE_OK) {
+        result = sqlite3_step(statement);
+        if (result == SQLITE_ROW) {
+            value = sqlite3_column_int(statement, 0);
+            result = SQLITE_OK;
+        } else if (result == SQLITE_DONE) {
+            result = SQLITE_NOTFOUND;
+        }
+    }
+    sqlite3_finalize(statement);
+    return result;
+}
+
+// The columns a table of the key tree must have, in order, and which of them
+// make its primary key (1 and up, 0 none).
+struct ColumnShape {
+    const char* name;
+    const char* type;
+    bool notNull;
+    int primaryKey;
+};
+struct TableShape {
+    const char* name;
+    std::array<ColumnShape, 3> columns;
+    size_t columnCount;
+};
+constexpr std::array<TableShape, 2> kTableShapes{{
+    {"kt", {{{"parent", "BLOB", true, 1}, {"key", "BLOB", true, 2}, {"value", "BLOB", false, 0}}}, 3},
+    {"ktmeta", {{{"name", "TEXT", true, 1}, {"value", "INTEGER", true, 0}, {}}}, 2},
+}};
+
+// Whether the file holds exactly the key tree's two tables, shaped as Create
+// makes them, and nothing else (no index, view or trigger that a write could
+// set off). `result` gets SQLite's answer when reading the schema failed.
+bool HasKeyTreeTables(sqlite3* db, int& result) {
+    sqlite3_stmt* statement = nullptr;
+    result = sqlite3_prepare_v2(db, "SELECT type, name FROM sqlite_master ORDER BY name", -1, &statement, nullptr);
+    std::vector<std::pair<std::string, std::string>> objects;
+    while (result == SQLITE_OK && (result = sqlite3_step(statement)) == SQLITE_ROW) {
+        const auto* type = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
+        const auto* name = reinterpret_cast<const char*>(sqlite3_column_text(statement, 1));
+        objects.emplace_back(type ? type : "", name ? name : "");
+        result = SQLITE_OK;
+    }
+    sqlite3_finalize(statement);
+    if (result != SQLITE_DONE) return false;
+    result = SQLITE_OK;
+    if (objects.size() != kTableShapes.size()) return false;
+    for (size_t t = 0; t < kTableShapes.size(); ++t) {
+        const TableShape& shape = kTableShapes[t];
+        if (objects[t].first != "table" || objects[t].second != shape.name) return false;
+        const std::string pragma = std::string("PRAGMA table_info(") + shape.name + ")";
+        result = sqlite3_prepare_v2(db, pragma.c_str(), -1, &statement, nullptr);
+        size_t column = 0;
+        bool matches = result == SQLITE_OK;
+        while (matches && (result = sqlite3_step(statement)) == SQLITE_ROW) {
+            const auto* name = reinterpret_cast<const char*>(sqlite3_column_text(statement, 1));
+            const auto* type = reinterpret_cast<const char*>(sqlite3_column_text(statement, 2));
+            const ColumnShape* expected = column < shape.columnCount ? &shape.columns[column] : nullptr;
+            matches = expected && name && type && std::strcmp(name, expected->name) == 0 &&
+                      std::strcmp(type, expected->type) == 0 &&
+                      (sqlite3_column_int(statement, 3) != 0) == expected->notNull &&
+                      sqlite3_column_int(statement, 5) == expected->primaryKey;
+            ++column;
+        }
+        sqlite3_finalize(statement);
+        if (result != SQLITE_DONE && result != SQLITE_ROW) return false;
+        result = SQLITE_OK;
+        if (!matches || column != shape.columnCount) return false;
+    }
     return true;
 }
 
@@ -473,8 +583,9 @@ DBError KTFile::OpenStore(const std::string& location, int flags) {
 }
 
 DBError KTFile::CheckOurs(const std::string& location, bool) const {
-    // Only reads, and on its own read-only connection, so that a file of
-    // another program is left exactly as it was.
+    // Only reads, on its own connection that neither locks the file nor opens a
+    // journal beside it, so that a file that is not ours is left exactly as it
+    // was and nothing is left next to it.
     static constexpr char kHeader[16] = "SQLite format 3";
     char header[16]{};
     std::FILE* file = std::fopen(location.c_str(), "rb");
@@ -485,29 +596,21 @@ DBError KTFile::CheckOurs(const std::string& location, bool) const {
         return FailWith(DBError::kFileDamaged);
 
     sqlite3* db = nullptr;
-    int result = sqlite3_open_v2(location.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
-    int32_t applicationId = 0;
-    // -1: no format row at all.
-    int64_t format = -1;
+    int result = sqlite3_open_v2(ReadOnlyUri(location).c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI,
+                                 nullptr);
+    bool ours = false;
     if (result == SQLITE_OK) {
-        sqlite3_stmt* statement = nullptr;
-        result = sqlite3_prepare_v2(db, "PRAGMA application_id", -1, &statement, nullptr);
-        if (result == SQLITE_OK && (result = sqlite3_step(statement)) == SQLITE_ROW)
-            applicationId = sqlite3_column_int(statement, 0);
-        sqlite3_finalize(statement);
-        if (applicationId == kApplicationId) {
-            statement = nullptr;
-            result = sqlite3_prepare_v2(db, kStatements[kSelectFormat].sql, -1, &statement, nullptr);
-            if (result == SQLITE_OK && (result = sqlite3_step(statement)) == SQLITE_ROW)
-                format = sqlite3_column_int64(statement, 0);
-            sqlite3_finalize(statement);
-        }
+        int32_t applicationId = 0;
+        result = QueryInteger(db, "PRAGMA application_id", applicationId);
+        // The format row is read only once the file is known to have the tables.
+        int32_t format = -1;
+        if (result == SQLITE_OK && applicationId == kApplicationId && HasKeyTreeTables(db, result))
+            result = QueryInteger(db, kStatements[kSelectFormat].sql, format);
+        ours = result == SQLITE_OK && format >= 1 && format <= kFormatVersion;
     }
     sqlite3_close(db);
-    if (format >= 1 && format <= kFormatVersion) return {};
-    int32_t code = MapResult(result);
-    if (code == DBError::kFileLocked) return FailWith(code, result);
-    return FailWith(DBError::kFileDamaged, result == SQLITE_ROW || result == SQLITE_DONE ? 0 : result);
+    if (ours) return {};
+    return FailWith(DBError::kFileDamaged, result == SQLITE_OK ? 0 : result);
 }
 
 DBError KTFile::Create(const UniversalPath& path) {
@@ -543,21 +646,40 @@ DBError KTFile::Create(const UniversalPath& path) {
         mStore.reset();
         if (!error.IsError() && result != SQLITE_OK) error = FailWith(MapResult(result), result);
     }
-    if (!error.IsError() && !MoveIntoPlace(building, location))
+    if (!error.IsError() && !RenameNoReplace(building, location))
         error = FailWith(errno == EEXIST ? DBError::kFileExists : DBError::kFileIOError);
     if (error.IsError()) {
-        for (const char* suffix : {"", "-journal", "-wal", "-shm"})
-            ::unlink((building + suffix).c_str());
+        RemoveWithJournals(building);
         return error;
     }
-    // The new name is durable only once its folder is synced.
-    std::string folder = path.GetParent().GetPlatformFormat();
-    int folderDescriptor = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY);
-    if (folderDescriptor >= 0) {
-        ::fsync(folderDescriptor);
-        ::close(folderDescriptor);
-    }
+    SyncFolderOf(path);
     return Open(path);
+}
+
+UniversalPath KTFile::MakeBuildingPath(const UniversalPath& path) {
+    const UniversalPath folder = path.GetParent();
+    std::string building = folder.Append(u"." + path.GetName() + u".building-").GetPlatformFormat() + "XXXXXX";
+    const int descriptor = ::mkstemp(building.data());
+    if (descriptor < 0) return {};
+    // Only the name was wanted: the file is made again by whoever builds it.
+    ::close(descriptor);
+    ::unlink(building.c_str());
+    return UniversalPath::FromPlatform(building);
+}
+
+DBError KTFile::MoveIntoPlace(const UniversalPath& from, const UniversalPath& to) {
+    DBError error;
+    if (!RenameNoReplace(from.GetPlatformFormat(), to.GetPlatformFormat())) {
+        error = DBError(errno == EEXIST ? DBError::kFileExists : DBError::kFileIOError);
+        error.AttachFileName(to.GetName());
+        return error;
+    }
+    SyncFolderOf(to);
+    return error;
+}
+
+void KTFile::Remove(const UniversalPath& path) {
+    if (path.IsLocal()) RemoveWithJournals(path.GetPlatformFormat());
 }
 
 DBError KTFile::Open(const UniversalPath& path, bool acceptOlderFormat) {

@@ -43,6 +43,15 @@ public:
     KTFile(const KTFile&) = delete;
     KTFile& operator=(const KTFile&) = delete;
 
+    /// A free name in the folder of `path`, hidden and unlike any the user
+    /// gives: where a file is built before it is moved to `path` when complete.
+    static UniversalPath MakeBuildingPath(const UniversalPath& path);
+    /// Moves a closed file into place under a new name in the same folder and
+    /// makes the new name durable; refuses (kFileExists) when a file is there.
+    static DBError MoveIntoPlace(const UniversalPath& from, const UniversalPath& to);
+    /// Removes a closed file and the journal files beside it.
+    static void Remove(const UniversalPath& path);
+
     /// Makes a new, empty file; refuses a path where a file already is.
     DBError Create(const UniversalPath& path);
     /// Opens a file made by Create. A file whose contents are of an older format

@@ -81,15 +81,33 @@ TEST(KTFile, FilesThatAreNotKeyTreesAreRefusedAndLeftAlone) {
         noise += static_cast<char>((i * 7919 + 13) % 251);
     WriteWhole(folder.Append("noise.ovk"), noise);
     WriteWhole(folder.Append("empty.ovk"), "");
-    {
+    // Databases of SQLite that are not key trees, some with both of our marks.
+    const std::string marks = "PRAGMA application_id=1330072404;"
+                              "CREATE TABLE ktmeta(name TEXT NOT NULL PRIMARY KEY, value INTEGER NOT NULL) "
+                              "WITHOUT ROWID; INSERT INTO ktmeta VALUES('format', 1);";
+    const std::string keyTable = "CREATE TABLE kt(parent BLOB NOT NULL, key BLOB NOT NULL, value BLOB, "
+                                 "PRIMARY KEY(parent, key)) WITHOUT ROWID;";
+    const struct {
+        const char* name;
+        std::string sql;
+    } databases[] = {
+        {"other.db", "CREATE TABLE people(name TEXT); INSERT INTO people VALUES('Ann');"},
+        {"marks-only.ovk", marks},
+        {"marks-only-wal.ovk", "PRAGMA journal_mode=WAL;" + marks},
+        {"narrow-key-table.ovk",
+         marks + "CREATE TABLE kt(parent BLOB NOT NULL, key BLOB NOT NULL, PRIMARY KEY(parent, key));"},
+        {"with-a-trigger.ovk",
+         marks + keyTable + "CREATE TABLE log(x); CREATE TRIGGER t AFTER INSERT ON kt BEGIN INSERT INTO log "
+                            "VALUES(1); END;"},
+    };
+    for (const auto& d : databases) {
         sqlite3* db = nullptr;
-        ASSERT_EQ(sqlite3_open(folder.Append("other.db").c_str(), &db), SQLITE_OK);
-        ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE people(name TEXT); INSERT INTO people VALUES('Ann');",
-                               nullptr, nullptr, nullptr),
-                  SQLITE_OK);
+        ASSERT_EQ(sqlite3_open(folder.Append(d.name).c_str(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db, d.sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << d.name;
         sqlite3_close(db);
     }
-    for (const char* name : {"noise.ovk", "empty.ovk", "other.db"}) {
+    for (const char* name : {"noise.ovk", "empty.ovk", "other.db", "marks-only.ovk", "marks-only-wal.ovk",
+                             "narrow-key-table.ovk", "with-a-trigger.ovk"}) {
         std::string before = ReadWhole(folder.Append(name));
         KTFile file;
         DBError error = file.Open(PathOf(folder, name));
@@ -97,7 +115,19 @@ TEST(KTFile, FilesThatAreNotKeyTreesAreRefusedAndLeftAlone) {
         EXPECT_EQ(error.GetFileName(), unistring::FromUTF8(name));
         EXPECT_FALSE(file.IsOpen());
         EXPECT_EQ(ReadWhole(folder.Append(name)), before) << name;
-        EXPECT_FALSE(std::filesystem::exists(folder.Append(std::string(name) + "-wal"))) << name;
+        for (const char* beside : {"-wal", "-shm", "-journal"})
+            EXPECT_FALSE(std::filesystem::exists(folder.Append(std::string(name) + beside))) << name << beside;
+    }
+}
+
+TEST(KTFile, FilesWhoseNamesHoldSignsOfAddressesOpen) {
+    Testing::TemporaryFolder folder;
+    for (const char* name : {"50% off?.ovk", "#1 list.ovk", "a%20b.ovk"}) {
+        KTFile made;
+        ASSERT_FALSE(made.Create(PathOf(folder, name)).IsError()) << name;
+        made.Close();
+        KTFile file;
+        EXPECT_FALSE(file.Open(PathOf(folder, name)).IsError()) << name;
     }
 }
 
