@@ -27,6 +27,7 @@
 
 namespace {
 
+constexpr int32_t kFileNotSavedError = 801;
 constexpr int32_t kLostConnectionError = 821;
 constexpr int32_t kGuestsConnectedError = 823;
 constexpr int32_t kHostedSharingError = 3;
@@ -126,15 +127,28 @@ PrintSettings& OVAppFileUser::GetPrintSettings() {
 
 Quarn::DBError OVAppFileUser::SaveState() {
     Quarn::DBFile* file = GetMainFile();
+    Quarn::DBError stored;
     if (file && !IsReadOnly() && IsLocal()) {
         Quarn::KTPosition root = file->GetRootPosition();
-        // What cannot be written stays modified, so that the next save tries again.
-        if (mPageFormat && mPageFormat->IsModified()) WriteStored(root, kPageFormatEntry, *mPageFormat);
-        if (mPrintSettings && mPrintSettings->IsModified())
-            WriteStored(root, kPrintSettingsEntry, *mPrintSettings);
+        // What cannot be written stays modified, so that the next save tries again;
+        // the user learns that it was not kept.
+        if (mPageFormat && mPageFormat->IsModified()) stored = WriteStored(root, kPageFormatEntry, *mPageFormat);
+        if (mPrintSettings && mPrintSettings->IsModified()) {
+            const Quarn::DBError error = WriteStored(root, kPrintSettingsEntry, *mPrintSettings);
+            if (!stored.IsError()) stored = error;
+        }
         if (OVDocWindow* window = GetDirtyWindow()) window->SaveWindowState();
     }
-    return DSFileUser::SaveState();
+    if (stored.IsError()) {
+        // Whatever kept the write from happening, the user learns what was not saved.
+        Quarn::DBError notSaved(kFileNotSavedError);
+        notSaved.AttachFileName(GetPath().GetName());
+        notSaved.AttachFileError(stored.GetError());
+        ReportError(notSaved);
+        stored = notSaved;
+    }
+    const Quarn::DBError result = DSFileUser::SaveState();
+    return stored.IsError() ? stored : result;
 }
 
 Quarn::DBError OVAppFileUser::SetShareable(bool on) {

@@ -19,6 +19,8 @@
 #include "win/AfxWin.h"
 #include "win/WinHost.h"
 
+#include <sqlite3.h>
+
 #include <functional>
 #include <limits>
 #include <sstream>
@@ -161,6 +163,31 @@ TEST_F(AppFixture, PageFormatAndPrintSettingsAreKeptWithTheFile) {
     EXPECT_EQ(file->GetPrintSettings().GetCopies(), 4);
     EXPECT_FALSE(file->GetPageFormat().IsModified());
     EXPECT_FALSE(file->GetPrintSettings().IsModified());
+}
+
+TEST_F(AppFixture, PageFormatThatCannotBeStoredIsReportedAndKeptForTheNextSave) {
+    const std::string solution = PlaceSolution();
+    StartProgram();
+    OVAppFileUser* file = FrontFile();
+    ASSERT_NE(file, nullptr);
+    file->GetPageFormat().SetScale(75);
+    // Another program holds the file's write lock: nothing can be written now.
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(solution.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    const size_t alerts = AlertCount();
+
+    EXPECT_TRUE(file->SaveState().IsError());
+    EXPECT_EQ(AlertCount(), alerts + 1);
+    EXPECT_NE(Testing::ScriptedUser::GetTranscript().back().shown.text.find(u"Orvel Sample"),
+              std::u16string::npos);
+    EXPECT_TRUE(file->GetPageFormat().IsModified());
+
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    EXPECT_FALSE(file->SaveState().IsError());
+    EXPECT_FALSE(file->GetPageFormat().IsModified());
+    EXPECT_EQ(AlertCount(), alerts + 1);
 }
 
 TEST_F(AppFixture, RecentQuickFindsKeepTheLastTenWithoutRepeats) {
