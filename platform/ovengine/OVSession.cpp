@@ -251,7 +251,11 @@ DBError OVSession::CreateFileUserObject(DBFile& file, KTFile& storage, RefCounte
 }
 
 DBError OVSession::ReconnectDeadFiles(bool) {
-    return DBError();
+    return DBError(kHostConnectionLost);
+}
+
+DBError OVSession::CheckFilesAndAuthentication(double) {
+    return DBError(kHostConnectionLost);
 }
 
 } // namespace Quarn

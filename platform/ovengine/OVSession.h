@@ -109,12 +109,19 @@ public:
     /// File users of this session are the engine's OVFileUser.
     DBError CreateFileUserObject(DBFile& file, KTFile& storage, RefCountedObjPtr<DBFileUser>& out) override;
 
-    /// Recovers lost host connections; true when they are back. Files here
-    /// are all local, so there is nothing to recover.
+    /// Recovers lost host connections; true when they are back.
     virtual bool HandleReconnect() { return !ReconnectDeadFiles(false).IsError(); }
     /// Reopens the files whose host connection died; interactive allows
-    /// asking the user. No file here has a host, so none is ever dead.
+    /// asking the user. This engine makes no host connections, so it can
+    /// reconnect nothing: kHostConnectionLost, never success.
     virtual DBError ReconnectDeadFiles(bool interactive);
+    /// Re-checks the open files and their credentials after a reconnection,
+    /// `minutes` after the connection was lost; kHostConnectionLost here, as
+    /// nothing was reconnected.
+    DBError CheckFilesAndAuthentication(double minutes);
+
+    /// What a reconnection that brought nothing back reports.
+    static constexpr int32_t kHostConnectionLost = 20602;
 
 protected:
     /// Makes the script runtime; the program's session makes its own kind.

@@ -24,6 +24,8 @@
 namespace {
 
 constexpr uint32_t kNoVisualSpellingPreference = 0x10;
+// What the re-check after a reconnection answers when nothing needs telling.
+constexpr int32_t kCheckedWithoutChange = 20400;
 
 /// A referred file the engine could not reach: the running script is told, the
 /// user is not asked.
@@ -185,6 +187,7 @@ Quarn::OVWindowModel* OVAppSession::CreateWindowObject(Quarn::OVWindowModel& sou
 bool OVAppSession::HandleReconnect() {
     if (mReconnecting) return true;
     mReconnecting = true;
+    mConnectionLostAt = GetTickCount();
     WaitWhilePumping(kReconnectDelayMs);
     Quarn::DBError status = ReconnectDeadFiles(false);
     if (!status.IsError())
@@ -199,8 +202,9 @@ Quarn::DBError OVAppSession::CheckFilesAfterReconnect() {
     ScriptRuntime* runtime = ::GetScriptRuntime();
     const bool triggers = runtime && runtime->AreUserTriggersEnabled();
     if (runtime) runtime->SetUserTriggersEnabled(false);
-    // Files here have no host whose credentials could have changed meanwhile.
-    const Quarn::DBError result;
+    const double minutes = double(uint32_t(GetTickCount() - mConnectionLostAt)) / 1000.0 / 60.0;
+    const Quarn::DBError result = CheckFilesAndAuthentication(minutes);
+    if (result.GetError() != kCheckedWithoutChange) HandleError(result);
     if (runtime) runtime->SetUserTriggersEnabled(triggers);
     return result;
 }

@@ -57,12 +57,14 @@ public:
                                              const Quarn::unistring* windowName, const Quarn::CoordRect* rect,
                                              uint32_t windowId, uint32_t flags) override;
     /// Recovers lost host connections after a pause in which the program keeps
-    /// answering; a request while one is being handled succeeds at once.
+    /// answering; a request while one is being handled succeeds at once. What
+    /// could not be reconnected is reported, and the result is then false.
     bool HandleReconnect() override;
 
     /// Checks the hosts of open files; no file here has a host.
     void CheckHostConnections() {}
-    /// Re-checks files and credentials after a reconnection.
+    /// Re-checks files and credentials after a reconnection; what it finds is
+    /// reported. Nothing is ever reconnected here, so it reports that.
     Quarn::DBError CheckFilesAfterReconnect();
     /// Tells every open file that its foreign-format state is stale.
     void ResetForeignFormatOfFiles() {}
@@ -79,6 +81,8 @@ private:
                                     Quarn::RefCountedObjPtr<Quarn::DBFileUser>& out);
 
     bool mReconnecting{false};
+    /// When the last reconnection began, on the program's clock.
+    uint32_t mConnectionLostAt{0};
 };
 
 /// Resource text (329, 479): the application's display name.

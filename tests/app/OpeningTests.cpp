@@ -275,7 +275,7 @@ TEST_F(AppFixture, TheSessionAnswersTheEnginesRequests) {
     EXPECT_EQ(Testing::ScriptedUser::GetTranscript().back().shown.id, 2512);
 }
 
-TEST_F(AppFixture, AReconnectWaitsOnTheClockWhileTheProgramKeepsAnswering) {
+TEST_F(AppFixture, AReconnectWaitsOnTheClockWhileTheProgramKeepsAnsweringAndReportsWhatItCouldNotReconnect) {
     PlaceSolution();
     StartProgram();
     OVAppSession& session = *mApp->GetSession();
@@ -283,9 +283,15 @@ TEST_F(AppFixture, AReconnectWaitsOnTheClockWhileTheProgramKeepsAnswering) {
     PostMessageW(AfxGetMainWnd()->GetSafeHwnd(), 0x5F5, 0, 0);
     SetPendingWork(kPendingLocaleChanged);
     const int64_t start = Testing::Clock::GetMilliseconds();
+    const size_t lost = AlertsWith(u"connection to the host was lost");
 
-    EXPECT_TRUE(session.HandleReconnect());
+    // No host connection can be made here, so nothing comes back: never a success.
+    EXPECT_FALSE(session.HandleReconnect());
 
     EXPECT_GE(Testing::Clock::GetMilliseconds() - start, OVAppSession::kReconnectDelayMs);
     EXPECT_FALSE(HasPendingWork(kPendingLocaleChanged));
+    EXPECT_EQ(AlertsWith(u"connection to the host was lost"), lost + 1);
+
+    EXPECT_TRUE(session.CheckFilesAfterReconnect().IsError());
+    EXPECT_EQ(AlertsWith(u"connection to the host was lost"), lost + 2);
 }
