@@ -5,6 +5,7 @@
 #include <bitset>
 #include <mutex>
 #include <random>
+#include <set>
 
 namespace Testing {
 
@@ -126,6 +127,32 @@ uint32_t Random::Below(uint32_t n) {
     // Scaling rather than a library distribution, whose results differ between
     // standard libraries.
     return static_cast<uint32_t>((uint64_t(Next()) * n) >> 32);
+}
+
+namespace {
+struct FailingClasses {
+    std::mutex mutex;
+    std::set<std::u16string> names;
+};
+FailingClasses& TheFailingClasses() {
+    static FailingClasses failing;
+    return failing;
+}
+} // namespace
+
+void Faults::FailWindowsOfClass(const std::u16string& className) {
+    std::lock_guard lock(TheFailingClasses().mutex);
+    TheFailingClasses().names.insert(className);
+}
+
+bool Faults::FailsWindowsOfClass(std::u16string_view className) {
+    std::lock_guard lock(TheFailingClasses().mutex);
+    return TheFailingClasses().names.count(std::u16string(className)) != 0;
+}
+
+void Faults::Reset() {
+    std::lock_guard lock(TheFailingClasses().mutex);
+    TheFailingClasses().names.clear();
 }
 
 } // namespace Testing

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <string>
+#include <string_view>
+
 #include <cstdint>
 
 namespace Testing {
@@ -46,6 +49,16 @@ public:
     /// A number from 0 to n - 1; 0 when n is 0.
     static uint32_t Below(uint32_t n);
     static void Reset() { Seed(kDefaultSeed); }
+};
+
+/// What the machine refuses because a test asked it to: windows of a class
+/// that cannot be made, as when the system has run out of window resources.
+/// Nothing is refused at the start.
+class Faults {
+public:
+    static void FailWindowsOfClass(const std::u16string& className);
+    static bool FailsWindowsOfClass(std::u16string_view className);
+    static void Reset();
 };
 
 } // namespace Testing

@@ -404,6 +404,10 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
         SetLastError(ERROR_CANNOT_FIND_WND_CLASS);
         return nullptr;
     }
+    if (Testing::Faults::FailsWindowsOfClass(TextOf(className))) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return nullptr;
+    }
     const bool child = (style & WS_CHILD) != 0;
     if (parent && !Find(parent)) return nullptr;
     if (child && !parent) {

@@ -9,6 +9,7 @@
 #include "platkit/XApp.h"
 #include "platkit/XScrap.h"
 #include "platkit/XTextMisc.h"
+#include "testing/HostState.h"
 #include "win/AfxWin.h"
 #include "win/WinHost.h"
 #include "xtp/XTPResourceManager.h"
@@ -127,6 +128,20 @@ TEST_F(AppFixture, AStartThatFailsEndsWithANonZeroCode) {
     // The start ended in the application's stage, before the instance's made a main frame.
     EXPECT_EQ(GetErrorMode(), 0u);
     EXPECT_FALSE(IsClassRegistered(kDocumentWindowClass));
+}
+
+TEST_F(AppFixture, AnInstanceStartThatFailsEndsWithANonZeroCodeAfterItsExitWork) {
+    PlaceSolution();
+    // The main window cannot get its client window: the frame is not made.
+    Testing::Faults::FailWindowsOfClass(u"MDIClient");
+
+    EXPECT_EQ(RunProgram(), 1);
+
+    // The instance's stage began making the main frame; the exit work then let
+    // the resource module go, and no window is left.
+    EXPECT_TRUE(IsClassRegistered(kDocumentWindowClass));
+    EXPECT_EQ(GetResourceModuleHandle(), nullptr);
+    EXPECT_TRUE(Win::GetTopLevelWindows().empty());
 }
 
 TEST_F(AppFixture, InstanceStartUpRunsOnce) {
