@@ -44,8 +44,10 @@ Quarn::DBError FileError(int32_t code, const Quarn::UniversalPath& path, int32_t
     return error;
 }
 
-// The format version of a local database file, read raw; false when it cannot be read.
-Quarn::DBError ReadFormatVersion(const Quarn::UniversalPath& path, uint16_t& version) {
+// The format version of a local database file, read raw. A version that is not
+// two bytes marks a damaged file (`unreadable`), reported as the damage it is.
+Quarn::DBError ReadFormatVersion(const Quarn::UniversalPath& path, uint16_t& version, bool& unreadable) {
+    unreadable = false;
     Quarn::KTFile file;
     Quarn::DBError error = file.Open(path, true);
     if (error.IsError()) return error;
@@ -53,9 +55,9 @@ Quarn::DBError ReadFormatVersion(const Quarn::UniversalPath& path, uint16_t& ver
     const Quarn::KTKey<4> key = Quarn::KTAbstractKey::Concat<4>(Quarn::KStatus, Quarn::KVersion);
     // A tree without the node is of the current format.
     version = Quarn::KTFile::kCurrentFileVersion;
-    const bool read = !root.NodeExists(key) || root.GetSwapped(key, version);
+    unreadable = root.NodeExists(key) && !root.GetSwapped(key, version);
     file.Close();
-    return read ? Quarn::DBError() : FileError(805, path);
+    return unreadable ? FileError(Quarn::DBError::kFileDamaged, path) : Quarn::DBError();
 }
 
 } // namespace
@@ -83,13 +85,14 @@ bool AddFileToOpenBatch(const Quarn::UniversalPath& path, Quarn::QuadChar fileTy
             return true;
         }
         uint16_t version = 0;
-        error = ReadFormatVersion(path, version);
+        bool unreadable = false;
+        error = ReadFormatVersion(path, version, unreadable);
         if (error.IsError()) {
             const int32_t code = error.GetError();
             if (code != kCancel && code != 805 && code != 806 && code != 807 && code != 816)
                 error = FileError(802, path, code);
             SetAlertParams(path.GetName());
-            result = code != 805;
+            result = !unreadable;
         } else if (version >= Quarn::KTFile::kCurrentFileVersion) {
             level->openList.push_back(request);
         } else {

@@ -10,6 +10,8 @@
 #include "basekit/Task.h"
 #include "dbcore/DBRowSet.h"
 #include "dbcore/KTFile.h"
+#include "dbcore/KTKeyConstants.h"
+#include "dbcore/KTPosition.h"
 #include "docwindow/OVDocWindow.h"
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVTranslationData.h"
@@ -184,6 +186,26 @@ TEST_F(AppFixture, AnOlderFileIsConvertedBeforeItOpens) {
                                      false),
               nullptr);
     EXPECT_EQ(error.GetError(), 1);
+}
+
+TEST_F(AppFixture, AFileWhoseFormatVersionCannotBeReadIsReportedAsDamagedByName) {
+    PlaceSolution();
+    StartProgram();
+    const std::string damaged = CopyOfSample("Odd Version.ovp12");
+    {
+        Quarn::KTFile file;
+        ASSERT_FALSE(file.Open(Quarn::UniversalPath::FromPlatform(damaged)).IsError());
+        Quarn::KTPosition root = file.GetRootPosition();
+        const uint8_t oneByte = 7;
+        ASSERT_FALSE(root.Put(Quarn::KTAbstractKey::Concat<4>(Quarn::KStatus, Quarn::KVersion), &oneByte, 1)
+                         .IsError());
+    }
+
+    EXPECT_EQ(OpenFileList({Quarn::UniversalPath::FromPlatform(damaged)}, Quarn::OVTranslationData::FTOVPro),
+              nullptr);
+    EXPECT_EQ(AlertsWith(u"\"Odd Version.ovp12\" is damaged"), 1u);
+    EXPECT_EQ(AlertsWith(u"could not be closed"), 0u);
+    EXPECT_EQ(OpenFileCount(*mApp), 1u);
 }
 
 TEST_F(AppFixture, OpeningAFileThatIsOpenBringsItsWindowForwardInsteadOfASecondOne) {

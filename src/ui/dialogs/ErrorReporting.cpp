@@ -598,12 +598,13 @@ void ChooseFromDetails(const ErrorAlertEntry& entry, const Quarn::Error& error, 
         SetAlertParams(FileNameOf(error), FileErrorTextOf(error), FileErrorTextOf(error), {});
         SetAlertMessage(329, 60);
         return;
-    case 807:
-        if (error.HasExtendedError())
-            SetAlertMessageWithParam(329, 29, FileNameOf(error));
-        else
-            SetAlertMessage(329, 29);
+    case 807: {
+        // A damaged file is always named: by the error, else by whoever reported it.
+        const Quarn::unistring reported = COVAlert::GetParam(0);
+        SetAlertMessageWithParam(329, 29,
+                                 error.HasFileName() || reported.empty() ? FileNameOf(error) : reported);
         return;
+    }
     case 816:
         SetAlertParams(FileNameOf(error), {}, {}, {});
         SetAlertMessage(329, 830);

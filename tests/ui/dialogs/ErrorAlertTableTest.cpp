@@ -228,7 +228,9 @@ TEST_F(ErrorAlert, CodesWorkedOutFromTheirDetails) {
              Quarn::DBFileError::Attach(e, -36, u"I/O");
          },
          10000, Expected(329, 60, u"Contacts", u"I/O")},
-        {"807 without extended error", 807, file, 10000, Expected(329, 29, u"", u"")},
+        {"807 names the damaged file", 807, file, 10000, Expected(329, 29, u"Contacts", u""), u"Mine"},
+        {"807 named by the caller", 807, nullptr, 10000, Expected(329, 29, u"Mine", u""), u"Mine"},
+        {"807 without any name", 807, nullptr, 10000, Expected(329, 29, u"?", u"")},
         {"816 needs conversion", 816, file, 10000, Expected(329, 830, u"Contacts", u"")},
         {"1408 short text", 1408, text(long149), 10000, Expected(129, 1182, long149, u"")},
         {"1408 long text", 1408, text(long150), 10002, Expected(129, 1182, long150, u"")},
