@@ -3,6 +3,7 @@
 
 #include <unicode/uchar.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdio>
@@ -12,6 +13,8 @@
 #include <optional>
 #include <pwd.h>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -42,6 +45,8 @@ namespace {
 
 constexpr const char* kFileName = "registry.txt";
 constexpr std::string_view kHeader = "orvel-registry 1";
+// Far more than any user's settings take; a larger store is not one the program wrote.
+constexpr size_t kMaxStoreSize = size_t(16) << 20;
 
 struct RootName {
     RegistryStore::Root root;
@@ -346,13 +351,18 @@ RegistryStore::Key& MakeSubkey(RegistryStore::Key& key, const unistring& name, b
     return *slot;
 }
 
+// The folded names of the values read so far, per key: a store with many values
+// under one key is read in time that grows with its size, not with its square.
+using SeenValueNames = std::unordered_map<const RegistryStore::Key*, std::unordered_set<std::u16string>>;
+
 // Reads one value line's tokens after "value" into the key.
-bool ParseValue(const std::vector<Token>& t, RegistryStore::Key& key, std::string& problem) {
+bool ParseValue(const std::vector<Token>& t, RegistryStore::Key& key, SeenValueNames& seen,
+                std::string& problem) {
     if (t.size() < 3 || t[1].kind != Token::kText || t[2].kind != Token::kWord) {
         problem = "a value line without a quoted name and a kind";
         return false;
     }
-    if (FindValue(key, t[1].text)) {
+    if (!seen[&key].insert(RegistryStore::Fold(t[1].text)).second) {
         problem = "a value named twice in one key";
         return false;
     }
@@ -387,6 +397,7 @@ bool Parse(std::string_view text, RegistryStore::Key (&roots)[RegistryStore::kRo
            std::string& problem) {
     bool sawHeader = false;
     RegistryStore::Key* current = nullptr;
+    SeenValueNames seen;
     int lineNumber = 0;
     for (size_t start = 0; start < text.size();) {
         size_t end = text.find('\n', start);
@@ -422,7 +433,7 @@ bool Parse(std::string_view text, RegistryStore::Key (&roots)[RegistryStore::kRo
             }
         } else if (t[0].kind == Token::kWord && t[0].word == "value") {
             if (!current) return fail("a value before any key");
-            if (!ParseValue(t, *current, what)) return fail(what);
+            if (!ParseValue(t, *current, seen, what)) return fail(what);
         } else {
             return fail("neither a key nor a value");
         }
@@ -467,15 +478,18 @@ bool WriteAll(int fd, const std::string& text) {
     return true;
 }
 
-bool ReadAll(int fd, std::string& text) {
+// Reads at most `limit` bytes and one more, so that a file that grew past the
+// limit while it was read is seen to be too large.
+bool ReadAll(int fd, std::string& text, size_t limit) {
     char buffer[65536];
-    for (;;) {
-        const ssize_t n = read(fd, buffer, sizeof buffer);
+    while (text.size() <= limit) {
+        const ssize_t n = read(fd, buffer, std::min(sizeof buffer, limit + 1 - text.size()));
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) return false;
         if (n == 0) return true;
         text.append(buffer, size_t(n));
     }
+    return true;
 }
 
 bool SyncFolder(const std::string& folder) {
@@ -563,7 +577,9 @@ void RegistryStore::Load() {
     mLoaded = true;
     mStamp = {};
     const std::string path = GetFilePath();
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Without waiting: a pipe or a device in the store's place must not hold
+    // the program up; it is refused below like any other store that is not a file.
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {
         if (errno != ENOENT) {
             std::fprintf(stderr, "orvel: cannot read the registry store %s: %s\n", path.c_str(),
@@ -573,18 +589,30 @@ void RegistryStore::Load() {
         return;
     }
     struct stat st;
-    std::string text;
-    const bool read = fstat(fd, &st) == 0 && ReadAll(fd, text);
-    close(fd);
-    if (!read) {
+    if (fstat(fd, &st) != 0) {
         std::fprintf(stderr, "orvel: cannot read the registry store %s: %s\n", path.c_str(),
                      std::strerror(errno));
+        close(fd);
         return;
     }
     mStamp = {true, uint64_t(st.st_dev), uint64_t(st.st_ino), int64_t(st.st_size),
               int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
     std::string problem;
-    if (Parse(text, mRoots, problem)) return;
+    std::string text;
+    if (!S_ISREG(st.st_mode)) {
+        problem = "it is not a file";
+    } else if (uint64_t(st.st_size) > kMaxStoreSize) {
+        problem = "it is larger than " + std::to_string(kMaxStoreSize) + " bytes";
+    } else if (!ReadAll(fd, text, kMaxStoreSize)) {
+        std::fprintf(stderr, "orvel: cannot read the registry store %s: %s\n", path.c_str(),
+                     std::strerror(errno));
+        close(fd);
+        return;
+    } else if (text.size() > kMaxStoreSize) {
+        problem = "it is larger than " + std::to_string(kMaxStoreSize) + " bytes";
+    }
+    close(fd);
+    if (problem.empty() && Parse(text, mRoots, problem)) return;
     for (Key& root : mRoots)
         root = Key();
     SetAside(problem);

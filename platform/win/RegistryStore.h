@@ -19,9 +19,11 @@ namespace Win {
 /// $XDG_CONFIG_HOME/orvel, else ~/.config/orvel. File: "registry.txt" there, a
 /// readable text (see RegistryStore.cpp) that is rewritten whole on every change:
 /// temporary file, fsync, rename, so a crash leaves the old or the new store and
-/// never half of one. A store that cannot be read is renamed aside
-/// ("registry.txt.damaged", then "-2", ...) with a message on stderr, and the
-/// registry starts empty.
+/// never half of one. A store that cannot be read, that is not a regular file (a
+/// pipe, a device, a folder) or that is larger than any store the program writes
+/// is renamed aside ("registry.txt.damaged", then "-2", ...) with a message on
+/// stderr, and the registry starts empty. Reading takes time in proportion to
+/// the store's size.
 ///
 /// Several processes of one user share the store (a second instance hands its
 /// command line over through it): changes are made under a lock file, and every

@@ -8,11 +8,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <signal.h>
 #include <spawn.h>
 #include <string>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <vector>
 
@@ -213,6 +215,76 @@ TEST_F(Registry, DamagedStoreIsSetAsideAndTheRegistryStartsEmpty) {
         EXPECT_NE(ReadFile(folder.Append("registry.txt")).find("key HKEY_CURRENT_USER \"Software\""),
                   std::string::npos);
     }
+}
+
+TEST_F(Registry, AStoreThatIsNotAFileOfSaneSizeIsSetAsideAndTheRegistryStartsEmpty) {
+    struct Case {
+        const char* what;
+        std::function<void(const std::string& path)> make;
+    };
+    const Case cases[] = {
+        {"a pipe", [](const std::string& path) { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); }},
+        {"a link to a device", [](const std::string& path) { std::filesystem::create_symlink("/dev/zero", path); }},
+        {"a folder", [](const std::string& path) { std::filesystem::create_directory(path); }},
+        {"a file far too large",
+         [](const std::string& path) {
+             std::ofstream(path) << "orvel-registry 1\n";
+             std::filesystem::resize_file(path, uintmax_t(1) << 30);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Testing::TemporaryFolder folder;
+        c.make(folder.Append("registry.txt"));
+        Win::RegistryStore::Get().SetFolder(folder.GetPath());
+
+        ::testing::internal::CaptureStderr();
+        HKEY key = nullptr;
+        EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Software", 0, KEY_READ, &key), ERROR_FILE_NOT_FOUND);
+        const std::string message = ::testing::internal::GetCapturedStderr();
+        EXPECT_NE(message.find("set aside"), std::string::npos) << message;
+        EXPECT_TRUE(std::filesystem::exists(std::filesystem::symlink_status(folder.Append("registry.txt.damaged"))));
+
+        // The program goes on: the next change makes a new store, a file.
+        ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, u"Software", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                                  &key, nullptr),
+                  ERROR_SUCCESS);
+        RegCloseKey(key);
+        EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(folder.Append("registry.txt"))));
+    }
+}
+
+TEST_F(Registry, ManyValuesUnderOneKeyReadBackAndTwinNamesAreStillRefused) {
+    constexpr int kValues = 20000;
+    std::string text = "orvel-registry 1\nkey HKEY_CURRENT_USER \"Many\"\n";
+    for (int i = 0; i < kValues; ++i)
+        text += "value \"v" + std::to_string(i) + "\" dword " + std::to_string(i) + "\n";
+    std::ofstream(StorePath()) << text;
+    Win::RegistryStore::Get().SetFolder(mFolder.GetPath());
+
+    HKEY key = nullptr;
+    ASSERT_EQ(Open(u"Many", KEY_READ, key), ERROR_SUCCESS);
+    DWORD type = 0;
+    Bytes data;
+    ASSERT_EQ(Query(key, u"V19999", type, data), ERROR_SUCCESS);
+    EXPECT_EQ(data, DwordBytes(19999));
+    // In the order they were written, and no more.
+    char16_t name[16];
+    DWORD length = 16;
+    ASSERT_EQ(RegEnumValueW(key, kValues - 1, name, &length, nullptr, nullptr, nullptr, nullptr), ERROR_SUCCESS);
+    EXPECT_EQ(std::u16string(name), u"v19999");
+    length = 16;
+    EXPECT_EQ(RegEnumValueW(key, kValues, name, &length, nullptr, nullptr, nullptr, nullptr), ERROR_NO_MORE_ITEMS);
+
+    // Names differing only in case are one name.
+    Testing::TemporaryFolder twins;
+    std::ofstream(twins.Append("registry.txt"))
+        << "orvel-registry 1\nkey HKEY_CURRENT_USER \"Many\"\nvalue \"Ab\" dword 1\nvalue \"aB\" dword 2\n";
+    Win::RegistryStore::Get().SetFolder(twins.GetPath());
+    ::testing::internal::CaptureStderr();
+    HKEY other = nullptr;
+    EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Many", 0, KEY_READ, &other), ERROR_FILE_NOT_FOUND);
+    EXPECT_NE(::testing::internal::GetCapturedStderr().find("named twice"), std::string::npos);
 }
 
 TEST_F(Registry, StoreFileKeepsEveryValueExactly) {
