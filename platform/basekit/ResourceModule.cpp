@@ -5,9 +5,10 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fstream>
-#include <iterator>
+#include <fcntl.h>
 #include <mutex>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace Quarn {
 
@@ -15,6 +16,8 @@ namespace {
 
 constexpr char kMagic[8] = {'O', 'V', 'R', 'S', 'R', 'C', '\r', '\n'};
 constexpr size_t kEntryHeaderSize = 2 + 2 + 4 + 4 + 4;
+// Far beyond the texts, templates and images of any language.
+constexpr uint64_t kMaxModuleSize = uint64_t(256) << 20;
 
 // Detects truncation and stray changes; not a guard against deliberate ones.
 uint32_t Hash(std::string_view bytes) {
@@ -206,25 +209,50 @@ std::shared_ptr<const ResourceModule> ResourceModule::FromBytes(std::string_view
 Error ResourceModule::Load(const UniversalPath& path, std::shared_ptr<const ResourceModule>& module,
                            std::string* problem) {
     module.reset();
-    std::ifstream in(path.GetPlatformFormat(), std::ios::binary);
-    if (!in) {
-        const bool missing = errno == ENOENT || !File::Exists(path);
-        if (problem)
-            *problem = (missing ? "no resource module at " : "cannot read the resource module ") +
-                       path.GetPlatformFormat();
-        return Error(missing ? File::kFileNotFound : File::kFileIOError);
+    const std::string location = path.GetPlatformFormat();
+    auto fail = [&](int32_t code, const std::string& why) {
+        if (problem) *problem = why;
+        return Error(code);
+    };
+    // Without waiting: a pipe or a device in the module's place is refused below.
+    const int descriptor = ::open(location.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (descriptor < 0) {
+        if (errno == ENOENT || errno == ENOTDIR) return fail(File::kFileNotFound, "no resource module at " + location);
+        return fail(File::kFileIOError,
+                    "the resource module " + location + " cannot be read: " + std::strerror(errno));
     }
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) {
-        if (problem) *problem = "cannot read the resource module " + path.GetPlatformFormat();
-        return Error(File::kFileIOError);
-    }
+    struct stat info {};
+    std::string bytes;
     std::string why;
-    module = FromBytes(bytes, &why);
-    if (!module) {
-        if (problem) *problem = path.GetPlatformFormat() + ": " + why;
-        return Error(kDamagedModule);
+    if (::fstat(descriptor, &info) != 0) {
+        why = std::string("it cannot be read: ") + std::strerror(errno);
+    } else if (S_ISDIR(info.st_mode)) {
+        why = "it is a folder, not a file";
+    } else if (!S_ISREG(info.st_mode)) {
+        why = "it is not a file";
+    } else if (uint64_t(info.st_size) > kMaxModuleSize) {
+        why = "it is larger than any module (" + std::to_string(info.st_size) + " bytes)";
+    } else {
+        char buffer[65536];
+        for (;;) {
+            const ssize_t n = ::read(descriptor, buffer, sizeof buffer);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) {
+                why = std::string("it cannot be read: ") + std::strerror(errno);
+                break;
+            }
+            if (n == 0) break;
+            bytes.append(buffer, size_t(n));
+            if (bytes.size() > kMaxModuleSize) {
+                why = "it is larger than any module";
+                break;
+            }
+        }
     }
+    ::close(descriptor);
+    if (!why.empty()) return fail(kDamagedModule, "the resource module " + location + " is not usable: " + why);
+    module = FromBytes(bytes, &why);
+    if (!module) return fail(kDamagedModule, "the resource module " + location + " is damaged: " + why);
     return Error();
 }
 

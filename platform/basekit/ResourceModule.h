@@ -99,7 +99,9 @@ public:
     };
 
     /// Reads a module file: File::kFileNotFound when it is missing, kDamagedModule
-    /// when it is not a whole module; `problem` then says what is wrong.
+    /// when it is not a whole module or not a file at all (a folder, a pipe, a
+    /// device), File::kFileIOError when it cannot be read; `problem` then says
+    /// what is wrong, in words for the person who starts the program.
     static Error Load(const UniversalPath& path, std::shared_ptr<const ResourceModule>& module,
                       std::string* problem = nullptr);
     /// The same from the bytes of a module; none when they are damaged.

@@ -2,6 +2,7 @@
 
 #include "app/COVProApp.h"
 #include "basekit/Directory.h"
+#include "basekit/ResourceModule.h"
 #include "platkit/XApp.h"
 #include "platkit/XRegistry.h"
 #include "platkit/XResource.h"
@@ -10,6 +11,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
+#include <memory>
+#include <string>
 
 namespace {
 
@@ -66,6 +70,16 @@ void StoreLanguage(const Quarn::unistring& key, int language) {
     RegCloseKey(opened);
 }
 
+// Without a usable module the program has none of its texts: what went wrong is
+// said in its own words, on standard error for whoever started it and in an
+// alert for whoever sees its window.
+void ReportLanguageFailure(const std::string& problem) {
+    std::fprintf(stderr, "orvel: the interface language cannot be loaded: %s\n", problem.c_str());
+    const Quarn::unistring text = u"The program cannot start: its interface language cannot be loaded.\n\n" +
+                                  Quarn::unistring::FromUTF8(problem);
+    MessageBoxW(nullptr, text.c_str(), GetApplicationName(true).c_str(), kStopSystemModal);
+}
+
 } // namespace
 
 bool LoadInterfaceLanguage(COVProApp& app) {
@@ -79,12 +93,24 @@ bool LoadInterfaceLanguage(COVProApp& app) {
     if (mustStore) StoreLanguage(preferenceKey, language);
 
     sResourceModule = nullptr;
-    if (folder.IsEmpty() || !Quarn::Directory::Exists(folder)) return false;
+    if (folder.IsEmpty() || !Quarn::Directory::Exists(folder)) {
+        ReportLanguageFailure("there is no language folder beside the program in " +
+                              Quarn::Directory::GetApplicationDirectory().GetPlatformFormat());
+        return false;
+    }
 
-    const Quarn::unistring modulePath =
-        Quarn::unistring::FromUTF8(folder.Append(kResourceModuleName).GetPlatformFormat());
+    const Quarn::UniversalPath moduleFile = folder.Append(kResourceModuleName);
+    const Quarn::unistring modulePath = Quarn::unistring::FromUTF8(moduleFile.GetPlatformFormat());
     HMODULE module = LoadLibraryW(modulePath.c_str());
-    if (!module) return false;
+    if (!module) {
+        // The loader only says that it failed; the module's reader says why.
+        std::shared_ptr<const Quarn::ResourceModule> unused;
+        std::string problem;
+        if (!Quarn::ResourceModule::Load(moduleFile, unused, &problem).IsError() || problem.empty())
+            problem = "the resource module " + moduleFile.GetPlatformFormat() + " cannot be loaded";
+        ReportLanguageFailure(problem);
+        return false;
+    }
     sResourceModule = module;
 
     if (XApp::SetMLResourceInstance(module)) {
@@ -92,6 +118,7 @@ bool LoadInterfaceLanguage(COVProApp& app) {
         return true;
     }
 
+    std::fprintf(stderr, "orvel: the resource module %s was refused\n", moduleFile.GetPlatformFormat().c_str());
     Quarn::unistring caption = GetApplicationName(false);
     if (caption.size() > 255) caption.resize(255);
     std::array<char16_t, 256> text{};

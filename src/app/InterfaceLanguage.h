@@ -6,7 +6,8 @@
 class COVProApp;
 
 /// Chooses the interface language, remembers it for the user, loads that
-/// language's resource module and hands it to Platkit. False stops the start.
+/// language's resource module and hands it to Platkit. False stops the start,
+/// after saying what is wrong on standard error and in an alert.
 bool LoadInterfaceLanguage(COVProApp& app);
 /// Installs the toolkit's translated texts for the language (none: built-in texts).
 void LoadToolkitTranslation(int language);

@@ -4,6 +4,10 @@
 #include "win/WinHost.h"
 #include "xtp/XTPResourceManager.h"
 
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
 TEST(InterfaceLanguage, ToolkitTranslationsByLanguage) {
     struct Case {
         int language;
@@ -70,4 +74,48 @@ TEST_F(AppFixture, CopyApplicationNameCutsToTheBuffer) {
     CopyApplicationName(untouched, 0, false);
     CopyApplicationName(nullptr, 5, false);
     EXPECT_EQ(untouched[0], u'#');
+}
+
+TEST_F(AppFixture, ALanguageModuleThatCannotBeUsedIsExplainedAndTheStartFails) {
+    struct Case {
+        const char* what;
+        std::function<void(const std::string& english)> make; // the language folder's contents
+        const char* said;                                      // on standard error and in the alert
+    };
+    const Case cases[] = {
+        {"no language folder", nullptr, "no language folder"},
+        {"a folder in the module's place",
+         [](const std::string& english) { std::filesystem::create_directory(english + "/OVRsrc.DLL"); },
+         "is a folder"},
+        {"a damaged module",
+         [](const std::string& english) { std::ofstream(english + "/OVRsrc.DLL") << "OVRSRC\r\n damaged"; },
+         "is damaged"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Testing::TemporaryFolder program;
+        if (c.make) {
+            const std::string english = program.Append("English");
+            std::filesystem::create_directory(english);
+            std::ofstream(english + "/lang.dat") << "winLangId:9\n";
+            c.make(english);
+        }
+        Testing::ScriptedUser::Reset();
+        mExitCode.reset();
+        const std::string path = program.Append("orvel");
+        const char* argv[] = {path.c_str(), nullptr};
+        ::testing::internal::CaptureStderr();
+        {
+            COVProApp app;
+            AfxWinMain(1, const_cast<char**>(argv));
+        }
+        const std::string said = ::testing::internal::GetCapturedStderr();
+
+        EXPECT_EQ(mExitCode, 1);
+        EXPECT_NE(said.find(c.said), std::string::npos) << said;
+        const auto& transcript = Testing::ScriptedUser::GetTranscript();
+        ASSERT_EQ(transcript.size(), 1u);
+        EXPECT_EQ(transcript[0].shown.kind, Testing::ShownKind::kAlert);
+        EXPECT_NE(transcript[0].shown.text.find(Quarn::unistring::FromUTF8(c.said)), std::u16string::npos);
+    }
 }

@@ -32,7 +32,11 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <exception>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -93,15 +97,41 @@ struct Place {
     int line{0};
 };
 
+// The whole text of a source file; false with the reason for anything that is
+// not a readable file (a folder, say), which a stream would throw on.
+bool ReadSource(const std::string& path, std::string& text, std::string& why) {
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error)) {
+        why = error ? error.message() : "it is not a file";
+        return false;
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        why = std::strerror(errno);
+        return false;
+    }
+    try {
+        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    } catch (const std::exception& e) {
+        why = e.what();
+        return false;
+    }
+    if (in.bad()) {
+        why = "a read failed";
+        return false;
+    }
+    return true;
+}
+
 class Compiler {
 public:
     void CompileFile(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        if (!in) {
-            Report({path, 0}, "cannot be read");
+        std::string text;
+        std::string why;
+        if (!ReadSource(path, text, why)) {
+            Report({path, 0}, "cannot be read: " + why);
             return;
         }
-        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         std::optional<Section> section;
         int lineNumber = 0;
         for (size_t start = 0; start < text.size();) {

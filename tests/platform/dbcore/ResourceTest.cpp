@@ -8,9 +8,11 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 namespace {
@@ -152,6 +154,16 @@ TEST(ResourceModuleFile, MissingOrDamagedFilesAreRefusedClearly) {
         EXPECT_FALSE(module) << c.what;
         EXPECT_FALSE(problem.empty()) << c.what;
     }
+
+    // Something other than a file in the module's place is refused at once, never waited on.
+    std::filesystem::remove(missing.GetPlatformFormat());
+    std::filesystem::create_directory(missing.GetPlatformFormat());
+    EXPECT_EQ(ResourceModule::Load(missing, module, &problem).GetError(), ResourceModule::kDamagedModule);
+    EXPECT_NE(problem.find("is a folder"), std::string::npos) << problem;
+    std::filesystem::remove(missing.GetPlatformFormat());
+    ASSERT_EQ(::mkfifo(missing.GetPlatformFormat().c_str(), 0600), 0);
+    EXPECT_EQ(ResourceModule::Load(missing, module, &problem).GetError(), ResourceModule::kDamagedModule);
+    EXPECT_NE(problem.find("not a file"), std::string::npos) << problem;
 }
 
 // Runs the resource compiler; its exit status, and what it printed in `output`.
@@ -218,6 +230,15 @@ TEST(ResourceCompiler, RejectsBadSourcesNamingFileAndLine) {
         EXPECT_NE(output.find("bad.txt:" + c.expected), std::string::npos) << c.what << ": " << output;
         EXPECT_FALSE(Quarn::File::Exists(UniversalPath::FromPlatform(folder.Append("OVRsrc.DLL")))) << c.what;
     }
+}
+
+TEST(ResourceCompiler, ASourceThatIsNotAFileIsReportedNotThrown) {
+    Testing::TemporaryFolder folder;
+    std::filesystem::create_directory(folder.Append("texts.txt"));
+    std::string output;
+    EXPECT_EQ(RunCompiler("-o " + folder.Append("OVRsrc.DLL") + " " + folder.Append("texts.txt"), output), 1);
+    EXPECT_NE(output.find("texts.txt:0: cannot be read"), std::string::npos) << output;
+    EXPECT_FALSE(Quarn::File::Exists(UniversalPath::FromPlatform(folder.Append("OVRsrc.DLL"))));
 }
 
 TEST(ResourceCompiler, DuplicatesAcrossFilesNameBothPlaces) {
