@@ -153,6 +153,19 @@ TEST_F(AppFixture, CommandLinePathsOpenInOneBatch) {
     EXPECT_EQ(AlertsWith(u"(error 802)"), 1u); // the over-long path is refused, not opened as an empty path
 }
 
+TEST_F(AppFixture, CommandLinePathsAreReadAsThisPlatformWritesThem) {
+    PlaceSolution();
+    const std::string quoted = CopyOfSample("Say \"hello\".ovp12");
+    const std::string relative =
+        std::filesystem::relative(CopyOfSample("Relative.ovp12"), std::filesystem::current_path()).string();
+    ASSERT_NE(relative.front(), '/');
+    const std::string missing = mFiles.GetPath() + "/Missing.ovp12";
+    StartProgram({quoted, relative, missing});
+
+    EXPECT_EQ(OpenFileCount(*mApp), 3u);
+    EXPECT_EQ(AlertsWith(u"\"Missing.ovp12\" could not be opened"), 1u);
+}
+
 TEST_F(AppFixture, AProductAddressCommandLineOpensNoFile) {
     PlaceSolution();
     const std::string other = CopyOfSample("Other.ovp12");
