@@ -9,6 +9,7 @@
 #include "dbcore/KTPosition.h"
 #include "definitions/CDocPrefSheet.h"
 #include "docwindow/OVDocWindow.h"
+#include "docwindow/controllers/DocViewController.h"
 #include "find/FindsMenuCache.h"
 #include "ovengine/OVScript.h"
 #include "ovengine/OVSession.h"
@@ -28,6 +29,8 @@
 namespace {
 
 constexpr int32_t kFileNotSavedError = 801;
+// The update bit of the document view's pass that rebuilds the layout's views.
+constexpr uint8_t kLayoutViewUpdate = 1;
 constexpr int32_t kLostConnectionError = 821;
 constexpr int32_t kGuestsConnectedError = 823;
 constexpr int32_t kHostedSharingError = 3;
@@ -42,22 +45,31 @@ public:
     void operator()(Quarn::OVWindowModel& window) override { OVDocWindow::InvalidateWindowContent(&window); }
 };
 
-// The windows here lay their layout out afresh whenever their content is drawn:
-// they keep no document view controller nor style cache of their own, so
-// repainting the content is the whole update.
+// Asks the window's document view for its update pass, which rebuilds the
+// layout's views before the next drawing.
+void MarkDocumentViewForUpdate(Quarn::OVWindowModel& window) {
+    auto* document = dynamic_cast<OVDocWindow*>(&window);
+    if (DocViewController* controller = document ? document->GetDocViewController() : nullptr)
+        controller->SetNeedsUpdate(kLayoutViewUpdate);
+}
+
 class LayoutViewNeedsUpdates : public Quarn::WindowForEachFunctor {
 public:
-    void operator()(Quarn::OVWindowModel& window) override { OVDocWindow::InvalidateWindowContent(&window); }
+    void operator()(Quarn::OVWindowModel& window) override { MarkDocumentViewForUpdate(window); }
 };
 
+// The theme's styles are read again by the window before its views are rebuilt.
 class ClearStyleCacheAndUpdateLayoutView : public Quarn::WindowForEachFunctor {
 public:
-    void operator()(Quarn::OVWindowModel& window) override { OVDocWindow::InvalidateWindowContent(&window); }
+    void operator()(Quarn::OVWindowModel& window) override {
+        window.OnThemeChange();
+        MarkDocumentViewForUpdate(window);
+    }
 };
 
 class ResetPreferences : public Quarn::WindowForEachFunctor {
 public:
-    void operator()(Quarn::OVWindowModel& window) override { OVDocWindow::InvalidateWindowContent(&window); }
+    void operator()(Quarn::OVWindowModel& window) override { window.OnPreferencesChange(); }
 };
 
 FindsMenuCache* GetFindsMenuCache() {

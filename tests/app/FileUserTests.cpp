@@ -10,6 +10,8 @@
 #include "dbcore/KTKeyConstants.h"
 #include "definitions/CDocPrefSheet.h"
 #include "docwindow/OVDocWindow.h"
+#include "docwindow/controllers/DocViewController.h"
+#include "layout/render/WindowRefreshCoordinator.h"
 #include "find/FindsMenuCache.h"
 #include "ovengine/OVScript.h"
 #include "ovengine/OVWindowModel.h"
@@ -188,6 +190,38 @@ TEST_F(AppFixture, PageFormatThatCannotBeStoredIsReportedAndKeptForTheNextSave) 
     EXPECT_FALSE(file->SaveState().IsError());
     EXPECT_FALSE(file->GetPageFormat().IsModified());
     EXPECT_EQ(AlertCount(), alerts + 1);
+}
+
+TEST_F(AppFixture, FileOptionsAndThemeChangesReachTheFilesWindows) {
+    PlaceSolution();
+    StartProgram();
+    OVAppFileUser* file = FrontFile();
+    auto* window = dynamic_cast<OVDocWindow*>(GetFrontWindowModel());
+    ASSERT_NE(window, nullptr);
+    DocViewController* controller = window->GetDocViewController();
+    ASSERT_NE(controller, nullptr);
+    WindowRefreshCoordinator& refresh = window->GetRefreshCoordinator();
+    // Whatever the opening left pending is done first.
+    auto settle = [&] {
+        controller->UpdateIfNeeded();
+        refresh.Flush(false);
+        ASSERT_FALSE(controller->NeedsUpdate());
+        ASSERT_FALSE(refresh.HasFullRefreshRequest());
+    };
+
+    settle();
+    Testing::ScriptedUser::Queue(Testing::Answer::Button(IDOK).SetItem(100, 1));
+    file->ShowFileOptions();
+    // The window brought itself up to date with the file's new preferences.
+    EXPECT_TRUE(refresh.HasFullRefreshRequest());
+
+    settle();
+    file->ClearStyleCaches();
+    EXPECT_TRUE(controller->NeedsUpdate());
+
+    settle();
+    file->MarkLayoutViewsForUpdate();
+    EXPECT_TRUE(controller->GetPendingUpdateBits() & 1);
 }
 
 TEST_F(AppFixture, RecentQuickFindsKeepTheLastTenWithoutRepeats) {
