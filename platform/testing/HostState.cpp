@@ -130,6 +130,18 @@ uint32_t Random::Below(uint32_t n) {
 }
 
 namespace {
+std::atomic<bool> sMousePresent{true};
+} // namespace
+
+bool Mouse::IsPresent() {
+    return sMousePresent;
+}
+
+void Mouse::SetPresent(bool present) {
+    sMousePresent = present;
+}
+
+namespace {
 struct FailingClasses {
     std::mutex mutex;
     std::set<std::u16string> names;

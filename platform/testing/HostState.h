@@ -39,6 +39,14 @@ public:
     }
 };
 
+/// Whether the machine has a mouse; it has one unless a test takes it away.
+class Mouse {
+public:
+    static bool IsPresent();
+    static void SetPresent(bool present);
+    static void Reset() { SetPresent(true); }
+};
+
 /// The program's random numbers: a fixed sequence for a seed, the same on every
 /// machine, so that a run can be repeated.
 class Random {

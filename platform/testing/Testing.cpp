@@ -9,6 +9,7 @@ void ResetAll() {
     KeyState::Reset();
     Screen::Reset();
     Random::Reset();
+    Mouse::Reset();
     Faults::Reset();
     ScriptedUser::Reset();
     RunCopy::Release();

@@ -8,6 +8,7 @@
 //   KeyState         (testing/HostState.h)       keys and mouse buttons that are down
 //   Screen           (testing/HostState.h)       the screen's DPI (96) and size (1920 x 1080) unless set
 //   Random           (testing/HostState.h)       seeded random numbers
+//   Mouse            (testing/HostState.h)       whether the machine has a mouse (it has, unless set)
 //   Faults           (testing/HostState.h)       what the machine refuses when a test asks it to
 //   ScriptedUser     (testing/ScriptedUser.h)    queued answers for dialogs, alerts and file
 //                                                choosers, and the transcript of what was shown
@@ -21,7 +22,7 @@
 
 namespace Testing {
 
-/// Puts the clock, keys, screen, random numbers, faults and scripted user back to their
+/// Puts the clock, keys, screen, mouse, random numbers, faults and scripted user back to their
 /// starting state, as a test fixture does before each test.
 void ResetAll();
 

@@ -916,7 +916,7 @@ constexpr std::array<SystemMetric, 6> kSystemMetrics{{
     {SM_CXSCREEN, &Testing::Screen::GetWidth},
     {SM_CYSCREEN, &Testing::Screen::GetHeight},
     {SM_CYCAPTION, [] { return ScaledMetric(23); }},
-    {SM_MOUSEPRESENT, [] { return 1; }},
+    {SM_MOUSEPRESENT, [] { return Testing::Mouse::IsPresent() ? 1 : 0; }},
     {SM_CXHSCROLL, [] { return ScaledMetric(17); }},
     {SM_CYEDGE, [] { return ScaledMetric(2); }},
 }};

@@ -14,6 +14,8 @@
 #include "commands/MenuBar.h"
 #include "commands/WindowMenu.h"
 #include "docwindow/OVDocFrameWnd.h"
+#include "docwindow/OVDocWindow.h"
+#include "docwindow/OVDocWindowProxy.h"
 #include "entry/EntryServices.h"
 #include "ovengine/ActiveObjectBase.h"
 #include "ovengine/OVWindowModel.h"
@@ -30,6 +32,7 @@
 #include "ui/dialogs/FileDrop.h"
 #include "ui/dialogs/ModalState.h"
 #include "win/AfxDialog.h"
+#include "win/WinCursor.h"
 #include "win/WinKeyState.h"
 #include "win/WinShellDrop.h"
 
@@ -126,6 +129,15 @@ bool HasModalDocumentWindow() {
     COVProApp* app = COVProApp::GetApp();
     OVAppSession* session = app ? app->GetSession() : nullptr;
     return session && session->GetLastModalDocWnd();
+}
+
+// Brings the cursor's display count to exactly `target`.
+void SetCursorDisplayCount(int target) {
+    int count = ShowCursor(FALSE);
+    while (count < target)
+        count = ShowCursor(TRUE);
+    while (count > target)
+        count = ShowCursor(FALSE);
 }
 
 bool SectionStartsWith(LPCWSTR section, const char16_t* prefix) {
@@ -321,23 +333,44 @@ void COVMainFrame::OnDestroy() {
     EnableFileDrop(GetSafeHwnd(), false);
     XScrap::StopWinScrap();
     QuitWinHelp(GetSafeHwnd());
+    // Without a mouse the cursor goes back to hidden when the program ends.
+    if (GetSystemMetrics(SM_MOUSEPRESENT) == 0 && IsBusyCursorForcedVisible()) SetCursorDisplayCount(-1);
     CXTPMDIFrameWnd::OnDestroy();
     PostQuitMessage(0);
 }
 
 void COVMainFrame::OnActivateApp(BOOL active, DWORD threadId) {
+    // The front document window closes its pop-ups when the program goes to the
+    // background and refreshes its bars when it comes back; not while a print
+    // progress window keeps a window disabled.
+    if (!GetModalDisabledWindow()) {
+        if (auto* document = dynamic_cast<OVDocWindow*>(GetVisibleActiveChildModel()))
+            static_cast<OVDocWindowProxy*>(document)->OnActivate(active != FALSE);
+    }
     if (active) {
         XEvt::FixCursor();
         if (!IsApplicationActive()) {
             SetApplicationActive(true);
             UpdateWindow();
+            RefreshCursor();
         }
     } else {
         SetApplicationActive(false);
     }
     // The timer runs slower while the program is in the background.
     ResetMainTimer();
+    // Without a mouse, a busy cursor the program made visible is shown only
+    // while the program is in front.
+    if (GetSystemMetrics(SM_MOUSEPRESENT) == 0 && IsBusyCursorForcedVisible()) {
+        if (active) {
+            while (ShowCursor(TRUE) < 0) {
+            }
+        } else {
+            SetCursorDisplayCount(-1);
+        }
+    }
     CXTPMDIFrameWnd::OnActivateApp(active, threadId);
+    SetClassicAppActive(active != FALSE);
 }
 
 void COVMainFrame::OnSettingChange(UINT flags, LPCWSTR section) {
@@ -450,6 +483,8 @@ LRESULT COVMainFrame::OnSetCursorMessage(WPARAM window, LPARAM) {
         return Default();
     }
     if (IsClassicDialogUp()) return TRUE;
+    // A document window that holds the cursor keeps the one it set.
+    if (OVDocWindow::HoldsCursor(GetVisibleActiveChildModel())) return TRUE;
     return Default();
 }
 

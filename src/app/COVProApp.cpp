@@ -400,6 +400,13 @@ void CopyCharacterMapFiles() {
     });
 }
 
+bool COVProApp::IsCursorUpdateAllowed() const {
+    const ScriptRuntime* runtime = GetScriptRuntime();
+    if (runtime && runtime->IsRunning()) return false;
+    if (!mCursorUpdate) return false;
+    return !(HelpModuleState::Exists() && HelpModuleState::Instance().IsContextHelpMode());
+}
+
 bool COVProApp::RequestCloseWindow(XMLWindow* window) {
     constexpr uint32_t kCloseCommand = 57602;
     const ScriptRuntime* runtime = GetScriptRuntime();

@@ -94,6 +94,12 @@ public:
     bool InitSessionServices();
     void ResetStartupState();
 
+    /// Whether the cursor may follow the mouse now: no script runs, the
+    /// cursor-update flag is set and context help is off.
+    bool IsCursorUpdateAllowed() const;
+    /// The cursor-update flag; cleared while kiosk mode is entered or left.
+    void SetCursorUpdateFlag(bool on) { mCursorUpdate = on; }
+
     bool IsStartedByCOM() const { return mStartedByCOM; }
     bool IsStartupFinished() const { return mStartupFinished; }
     /// True when a start-up stage failed: the process then ends with a non-zero code.
@@ -134,6 +140,7 @@ private:
     FindReplaceSettings mFindReplaceSettings;
     FindsMenuCache mFindsMenuCache;
     bool mRecoveryAtStart{false};
+    bool mCursorUpdate{true};
     bool mStartedByCOM{false};
     bool mStartupFinished{false};
     bool mInstanceInitialised{false};

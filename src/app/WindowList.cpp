@@ -1,11 +1,16 @@
 #include "app/WindowList.h"
 
 #include "app/AppUIState.h"
+#include "app/COVProApp.h"
 #include "docwindow/OVDocFrameWnd.h"
 #include "docwindow/OVDocWindow.h"
 #include "ovengine/OVFileUser.h"
 #include "platkit/XMLWindow.h"
+#include "scripting/ScriptRuntime.h"
+#include "ui/dialogs/BusyCursor.h"
+#include "ui/dialogs/FileDrop.h"
 #include "win/AfxWin.h"
+#include "win/WinMenu.h"
 
 #include <algorithm>
 
@@ -160,4 +165,62 @@ bool ShowCardWindowOf(CMDIChildWnd& child) {
     ShowWindow(window, SW_SHOW);
     BringWindowToTop(window);
     return true;
+}
+
+void AdjustCursorForWindow(XMLWindow* window) {
+    const COVProApp* app = COVProApp::GetApp();
+    if (!app || !app->IsCursorUpdateAllowed()) return;
+    if (auto* document = dynamic_cast<OVDocWindow*>(WindowModelOf(window)))
+        document->UpdateCursor();
+    else
+        SetCursorKind(kArrowCursor);
+}
+
+void AcceptFilesOnWindow(CWnd* window, bool accept) {
+    if (window) EnableFileDrop(window->GetSafeHwnd(), accept);
+}
+
+void GetWindowBounds(HWND window, XRect16& bounds) {
+    RECT r{};
+    GetWindowRect(window, &r);
+    bounds = {int16_t(r.top), int16_t(r.left), int16_t(r.bottom), int16_t(r.right)};
+}
+
+int UpdateChildSystemMenu(HWND window, HMENU systemMenu) {
+    constexpr uint32_t kMaximizable = 0x40000;
+    constexpr uint32_t kMinimizable = 0x20000;
+    constexpr uint32_t kClosable = 0x10000;
+    auto grey = [systemMenu](UINT item) { EnableMenuItem(systemMenu, item, MF_GRAYED); };
+    auto enable = [systemMenu](UINT item) { EnableMenuItem(systemMenu, item, MF_ENABLED); };
+    const ScriptRuntime* runtime = GetScriptRuntime();
+    if (runtime && runtime->IsRunning()) {
+        grey(SC_NEXTWINDOW);
+        return 1;
+    }
+    if (runtime && runtime->IsPaused()) {
+        grey(SC_MINIMIZE);
+        grey(SC_NEXTWINDOW);
+        return 1;
+    }
+    const Quarn::OVWindowModel* model = WindowModelOf(XMLWindow::GetWindowPtr(window));
+    if (model && model->IsDialogWindow())
+        grey(SC_NEXTWINDOW);
+    else
+        enable(SC_NEXTWINDOW);
+    if (!IsIconic(window)) {
+        if (model) {
+            if (!model->HasStyle(kMaximizable)) grey(SC_MAXIMIZE);
+            if (!model->HasStyle(kMinimizable)) grey(SC_MINIMIZE);
+            if (!model->HasStyle(kClosable)) grey(SC_CLOSE);
+        } else {
+            enable(SC_MINIMIZE);
+        }
+    }
+    if (IsZoomed(window)) {
+        enable(SC_RESTORE);
+        grey(SC_MOVE);
+        grey(SC_SIZE);
+        grey(SC_MAXIMIZE);
+    }
+    return 1;
 }

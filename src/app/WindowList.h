@@ -2,6 +2,7 @@
 
 #include "win/WinUser.h"
 
+#include <cstdint>
 #include <functional>
 
 namespace Quarn {
@@ -9,8 +10,17 @@ class OVFileUser;
 class OVWindowModel;
 } // namespace Quarn
 class XMLWindow;
+class CWnd;
 class CMDIFrameWnd;
 class CMDIChildWnd;
+
+/// Platkit's rectangle: four 16-bit values in the order top, left, bottom, right.
+struct XRect16 {
+    int16_t top{0};
+    int16_t left{0};
+    int16_t bottom{0};
+    int16_t right{0};
+};
 
 /// Calls the action for the window model of every window of the platform window
 /// list, from the first eligible one on, hidden windows included.
@@ -59,6 +69,19 @@ LRESULT ShowWindowModelWindow(XMLWindow* window);
 void SendCancelCommand(HWND window);
 /// True while a modeless dialog sees messages first.
 bool HasModelessDialog();
+
+/// Lets a document window set the cursor for the mouse over it, or sets the arrow
+/// for any other window or none; nothing while cursor updates are not allowed
+/// (COVProApp::IsCursorUpdateAllowed).
+void AdjustCursorForWindow(XMLWindow* window);
+/// Whether the window takes files dropped from the shell.
+void AcceptFilesOnWindow(CWnd* window, bool accept);
+/// The window's rectangle in Platkit's form.
+void GetWindowBounds(HWND window, XRect16& bounds);
+/// Greys and enables the items of a document window's system menu for its
+/// state: a running or paused script, a dialog window, the styles that allow
+/// maximising, minimising and closing, and whether it is maximised. Always 1.
+int UpdateChildSystemMenu(HWND window, HMENU systemMenu);
 
 /// The platform window of a document window's model; none for other models.
 HWND GetPlatformWindowOf(Quarn::OVWindowModel* window);

@@ -556,3 +556,8 @@ bool OVDocWindow::IsVisible(Quarn::OVWindowModel* window) {
     auto* doc = dynamic_cast<OVDocWindow*>(window);
     return doc && doc->IsVisible();
 }
+
+bool OVDocWindow::HoldsCursor(const Quarn::OVWindowModel* window) {
+    const auto* doc = dynamic_cast<const OVDocWindow*>(window);
+    return doc && doc->mCursorHolds > 0;
+}

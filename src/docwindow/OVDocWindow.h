@@ -312,12 +312,19 @@ public:
     static void RefreshAfterSettingChange(Quarn::OVWindowModel* window);
     /// Whether the window's platform window is visible.
     static bool IsVisible(Quarn::OVWindowModel* window);
+    /// While a window holds the cursor, the main frame leaves it alone; holds nest.
+    void HoldCursor() { ++mCursorHolds; }
+    void ReleaseCursor() {
+        if (mCursorHolds > 0) --mCursorHolds;
+    }
+    static bool HoldsCursor(const Quarn::OVWindowModel* window);
 
 private:
     void Construct(const OVDocWindow* source, const Quarn::CoordRect* rect);
 
     // Deferred window updates.
     uint32_t mPendingUpdates{0};
+    int32_t mCursorHolds{0};
     bool mReservedFlag{false};
     // The two values of layout-mode editing, cleared by Init and ResetUndo.
     int32_t mLayoutEditValueA{0};

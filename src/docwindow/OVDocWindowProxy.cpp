@@ -411,6 +411,8 @@ void OVDocWindow::OnRightMouseRequest(const ViewEvent&, int32_t, bool consumed) 
 }
 
 void OVDocWindow::UpdateCursor() {
+    const COVProApp* app = COVProApp::GetApp();
+    if (app && !app->IsCursorUpdateAllowed()) return;
     // The views under the mouse set the cursor through the event system's
     // bounds tracking, which comes with the view host's input; until a view
     // takes it the arrow stands.

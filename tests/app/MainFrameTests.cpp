@@ -5,6 +5,7 @@
 #include "app/MainLoop.h"
 #include "app/OVAppSession.h"
 #include "app/WindowList.h"
+#include "docwindow/OVDocWindow.h"
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVWindowModel.h"
 #include "platkit/XRegistry.h"
@@ -15,9 +16,11 @@
 #include "testing/HostState.h"
 #include "testing/ScriptedUser.h"
 #include "ui/dialogs/BusyCursor.h"
+#include "ui/dialogs/ClassicDialogs.h"
 #include "ui/dialogs/ModalState.h"
 #include "win/AfxStatusBar.h"
 #include "win/AfxWin.h"
+#include "win/WinCursor.h"
 #include "win/WinShellDrop.h"
 
 #include <filesystem>
@@ -394,6 +397,74 @@ TEST_F(AppFixture, ADroppedPathOfAnyLengthOpensThatFileAndOneThatNamesNothingIsR
     ASSERT_EQ(transcript.size(), shown + 1);
     EXPECT_EQ(transcript.back().shown.kind, Testing::ShownKind::kAlert);
     EXPECT_NE(transcript.back().shown.text.find(u"No such file.ovp12"), std::u16string::npos);
+}
+
+TEST_F(AppFixture, ActivationReachesTheFrontWindowTheClassicDialogsAndAShownBusyCursor) {
+    PlaceSolution();
+    StartProgram();
+    auto displayCount = [] {
+        const int raised = ShowCursor(TRUE);
+        ShowCursor(FALSE);
+        return raised - 1;
+    };
+    auto activate = [](BOOL active) { SendMessageW(MainWindow(), WM_ACTIVATEAPP, active, 0); };
+
+    // The front window refreshes its bars when the program comes to the front,
+    // unless a print progress window keeps a window disabled.
+    activate(FALSE);
+    ClearPendingWork(0xFF);
+    SetModalDisabledWindow(MainWindow());
+    activate(TRUE);
+    EXPECT_FALSE(HasPendingWork(kPendingMenuBarRefresh));
+    SetModalDisabledWindow(nullptr);
+    activate(FALSE);
+    activate(TRUE);
+    EXPECT_TRUE(HasPendingWork(kPendingMenuBarRefresh));
+
+    // The classic dialogs refuse a click while the program is in the background.
+    HWND classic = OpenClassicDialog(5038, kClassicProgressFlags);
+    ASSERT_NE(classic, nullptr);
+    Testing::KeyState::SetDown(VK_LBUTTON);
+    LRESULT result = 0;
+    activate(FALSE);
+    EXPECT_FALSE(IsApplicationActive());
+    EXPECT_TRUE(FilterClickForClassicDialog(result));
+    EXPECT_EQ(result, -2);
+    activate(TRUE);
+    result = 0;
+    EXPECT_TRUE(FilterClickForClassicDialog(result));
+    EXPECT_EQ(result, 0);
+    Testing::KeyState::SetDown(VK_LBUTTON, false);
+    CloseClassicDialog(classic);
+
+    // Without a mouse, a busy cursor the program shows is hidden in the background.
+    Testing::Mouse::SetPresent(false);
+    SetCursorKind(kWaitCursor);
+    ASSERT_GE(displayCount(), 0);
+    activate(FALSE);
+    EXPECT_EQ(displayCount(), -1);
+    activate(TRUE);
+    EXPECT_GE(displayCount(), 0);
+    SetCursorKind(kArrowCursor);
+    EXPECT_EQ(displayCount(), -1);
+}
+
+TEST_F(AppFixture, AFrontWindowThatHoldsTheCursorKeepsIt) {
+    PlaceSolution();
+    StartProgram();
+    auto* window = dynamic_cast<OVDocWindow*>(GetFrontWindowModel());
+    ASSERT_NE(window, nullptr);
+    const HWND platform = GetPlatformWindowOf(window);
+    auto setCursor = [&] {
+        return SendMessageW(MainWindow(), WM_SETCURSOR, reinterpret_cast<WPARAM>(platform), 1);
+    };
+    const LRESULT unheld = setCursor();
+    ASSERT_NE(unheld, TRUE);
+    window->HoldCursor();
+    EXPECT_EQ(setCursor(), TRUE);
+    window->ReleaseCursor();
+    EXPECT_EQ(setCursor(), unheld);
+    EXPECT_FALSE(OVDocWindow::HoldsCursor(window));
 }
 
 TEST_F(AppFixture, TheStatusBarIsMadeHiddenAndTheClientIsSubclassed) {

@@ -2,11 +2,19 @@
 
 #include "app/AppUIState.h"
 #include "app/WindowList.h"
+#include "ovengine/OVWindowModel.h"
 #include "platkit/XMLWindow.h"
+#include "scripting/ScriptRuntime.h"
+#include "ui/dialogs/BusyCursor.h"
 #include "win/AfxWin.h"
+#include "win/WinCursor.h"
 #include "win/WinHost.h"
+#include "win/WinMenu.h"
+#include "win/WinShellDrop.h"
 
 #include <algorithm>
+#include <array>
+#include <iterator>
 
 namespace {
 
@@ -131,4 +139,95 @@ TEST_F(WindowListTest, OnlyTheProgramsVisibleWindowsAreVisibleXMLWindows) {
     Hide(mDocuments[1]);
     EXPECT_FALSE(GetVisibleXMLWindow(mDocuments[1]->GetHWND(), out));
     EXPECT_EQ(out, mDocuments[1]);
+}
+
+TEST_F(WindowListTest, TheCursorFollowsTheWindowOnlyWhileUpdatesAreAllowed) {
+    ScriptRuntime* runtime = GetScriptRuntime();
+    ASSERT_NE(runtime, nullptr);
+    struct Case {
+        const char* what;
+        bool scriptRuns;
+        bool flag;
+        bool allowed;
+    };
+    const Case cases[] = {
+        {"nothing holds it back", false, true, true},
+        {"a script runs", true, true, false},
+        {"the cursor-update flag is clear", false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        runtime->SetRunning(c.scriptRuns);
+        mApp->SetCursorUpdateFlag(c.flag);
+        EXPECT_EQ(mApp->IsCursorUpdateAllowed(), c.allowed);
+        SetCursorKind(2);
+        const int before = Win::GetCursorId(GetCursor());
+        AdjustCursorForWindow(nullptr);
+        EXPECT_EQ(Win::GetCursorId(GetCursor()), c.allowed ? kIdcArrow : before);
+    }
+    runtime->SetRunning(false);
+    mApp->SetCursorUpdateFlag(true);
+}
+
+TEST_F(WindowListTest, SmallWindowOperationsActOnTheWindow) {
+    const HWND window = mDocuments[0]->GetHWND();
+    MoveWindow(window, 40, 30, 500, 300, TRUE);
+    RECT r{};
+    GetWindowRect(window, &r);
+    XRect16 bounds;
+    GetWindowBounds(window, bounds);
+    EXPECT_EQ(bounds.top, r.top);
+    EXPECT_EQ(bounds.left, r.left);
+    EXPECT_EQ(bounds.bottom, r.bottom);
+    EXPECT_EQ(bounds.right, r.right);
+
+    CWnd* frame = CWnd::FromHandlePermanent(window);
+    ASSERT_NE(frame, nullptr);
+    AcceptFilesOnWindow(frame, true);
+    EXPECT_TRUE(Win::AcceptsDroppedFiles(window));
+    AcceptFilesOnWindow(frame, false);
+    EXPECT_FALSE(Win::AcceptsDroppedFiles(window));
+}
+
+TEST_F(WindowListTest, ADocumentWindowsSystemMenuFollowsItsState) {
+    constexpr UINT kItems[] = {SC_RESTORE, SC_MOVE, SC_SIZE, SC_MINIMIZE, SC_MAXIMIZE, SC_CLOSE, SC_NEXTWINDOW};
+    // The items greyed after the update, in the order above; `0` enabled.
+    using Greyed = std::array<int, 7>;
+    const HWND window = mDocuments[0]->GetHWND();
+    Quarn::OVWindowModel* model = WindowModelOf(mDocuments[0]);
+    ASSERT_NE(model, nullptr);
+    ScriptRuntime* runtime = GetScriptRuntime();
+    struct Case {
+        const char* what;
+        bool running;
+        bool paused;
+        uint32_t styles;
+        bool maximised;
+        Greyed greyed;
+    };
+    const Case cases[] = {
+        {"a script runs", true, false, 0x70000, false, {0, 0, 0, 0, 0, 0, 1}},
+        {"a script is paused", false, true, 0x70000, false, {0, 0, 0, 1, 0, 0, 1}},
+        {"no style allows anything", false, false, 0, false, {0, 0, 0, 1, 1, 1, 0}},
+        {"all three styles, maximised", false, false, 0x70000, true, {0, 1, 1, 0, 1, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        HMENU menu = CreatePopupMenu();
+        for (UINT item : kItems)
+            AppendMenuW(menu, MF_STRING, item, u"item");
+        runtime->SetRunning(c.running);
+        runtime->SetPaused(c.paused);
+        model->SetWindowStyles(c.styles);
+        ShowWindow(window, c.maximised ? SW_MAXIMIZE : SW_SHOWNORMAL);
+
+        EXPECT_EQ(UpdateChildSystemMenu(window, menu), 1);
+        Greyed greyed{};
+        for (size_t i = 0; i < std::size(kItems); ++i)
+            greyed[i] = (GetMenuState(menu, kItems[i], MF_BYCOMMAND) & MF_GRAYED) ? 1 : 0;
+        EXPECT_EQ(greyed, c.greyed);
+        DestroyMenu(menu);
+    }
+    runtime->SetRunning(false);
+    runtime->SetPaused(false);
 }

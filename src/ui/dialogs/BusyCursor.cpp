@@ -5,6 +5,7 @@
 #include "platkit/XFileDialog.h"
 #include "scripting/ScriptRuntime.h"
 #include "ui/dialogs/ModalState.h"
+#include "viewkit/DragSystem.h"
 #include "win/AfxApp.h"
 #include "win/WinCursor.h"
 
@@ -250,7 +251,8 @@ void PopCursor() {
 }
 
 void ApplyCursor(int frame) {
-    // Dragging is not tracked here yet, so no drag keeps its own cursor.
+    // A drag being tracked shows its own cursor.
+    if (DragSystem::DefinitelyInsideTrackDrag()) return;
     const int kind = Current().kind;
     const CursorTableEntry& entry = sCursorTable[static_cast<size_t>(kind)];
     HCURSOR cursor = nullptr;
@@ -260,6 +262,10 @@ void ApplyCursor(int frame) {
         cursor = LoadCursorW(AfxGetResourceHandle(), MAKEINTRESOURCEW(entry.cursorId + frame - 1));
     SetCursor(cursor);
     AdjustVisibilityWithoutMouse(kind);
+}
+
+bool IsBusyCursorForcedVisible() {
+    return sForcedVisible;
 }
 
 void RefreshCursor() {

@@ -45,6 +45,9 @@ void PopCursor();
 void ApplyCursor(int frame);
 /// Shows the current frame again; when the application becomes active.
 void RefreshCursor();
+/// True while the manager keeps the cursor shown for a busy kind on a system
+/// without a mouse (where the cursor is otherwise hidden).
+bool IsBusyCursorForcedVisible();
 /// The idle step: shows cursors whose delay has passed and animates the others.
 void AnimateBusyCursor();
 /// True when the user pressed Escape: an Escape key-down waits in the queue. The

@@ -25,6 +25,7 @@ namespace {
 constexpr UINT WM_PAINT = 0x000F;
 constexpr UINT DM_GETDEFID = WM_USER;
 constexpr UINT SC_CLOSE = 0xF060;
+constexpr UINT EN_CHANGE = 0x0300;
 constexpr LRESULT DC_HASDEFID = 0x534B;
 
 constexpr int kDefaultMaxLength = 32760;

@@ -3,6 +3,7 @@
 #include "testing/Testing.h"
 #include "ui/dialogs/BusyCursor.h"
 #include "ui/dialogs/ModalState.h"
+#include "viewkit/DragSystem.h"
 #include "win/WinCursor.h"
 #include "win/WinHost.h"
 
@@ -78,6 +79,36 @@ TEST_F(CursorStack, NonBusyKindAndWatchCursorShowAtOnce) {
         EXPECT_EQ(ShownCursor(), kIdcWait);
     }
     EXPECT_EQ(ShownCursor(), kIdcCross);
+}
+
+TEST_F(CursorStack, ATrackedDragKeepsItsOwnCursor) {
+    PushCursor(2);
+    EXPECT_EQ(ShownCursor(), kIdcCross);
+    {
+        DragSystem::TrackingScope drag;
+        SetCursorKind(kArrowCursor);
+        EXPECT_EQ(ShownCursor(), kIdcCross);
+        RefreshCursor();
+        EXPECT_EQ(ShownCursor(), kIdcCross);
+    }
+    RefreshCursor();
+    EXPECT_EQ(ShownCursor(), kIdcArrow);
+}
+
+TEST_F(CursorStack, WithoutAMouseOnlyABusyCursorIsShown) {
+    // The count the cursor is shown at, read without changing it.
+    auto displayCount = [] {
+        const int raised = ShowCursor(TRUE);
+        ShowCursor(FALSE);
+        return raised - 1;
+    };
+    Testing::Mouse::SetPresent(false);
+    SetCursorKind(kWaitCursor);
+    EXPECT_TRUE(IsBusyCursorForcedVisible());
+    EXPECT_GE(displayCount(), 0);
+    SetCursorKind(kArrowCursor);
+    EXPECT_FALSE(IsBusyCursorForcedVisible());
+    EXPECT_EQ(displayCount(), -1);
 }
 
 TEST_F(CursorStack, PoppingOntoAPendingLevelKeepsItsOwnDueTime) {
