@@ -2,6 +2,7 @@
 
 #include "basekit/unistring.h"
 #include "platkit/XDialog.h"
+#include "platkit/XEditCtl.h"
 #include "platkit/XPropertyPage.h"
 
 #include <array>
@@ -28,7 +29,16 @@ public:
     /// The set-up every OnInitDialog runs after its base's.
     void PrepareDialog();
 
-    void DoDataExchange(CDataExchange* pDX) override { Base::DoDataExchange(pDX); }
+    /// The base's exchange; when values are saved, an edit field that has the
+    /// focus and refuses its text fails the exchange, so the dialog stays open.
+    void DoDataExchange(CDataExchange* pDX) override {
+        Base::DoDataExchange(pDX);
+        if (!pDX->m_bSaveAndValidate) return;
+        auto* edit = dynamic_cast<XEditCtl*>(CWnd::FromHandlePermanent(::GetFocus()));
+        if (!edit || edit->Validate()) return;
+        if (!this->IsWPF()) pDX->PrepareCtrl(edit->GetDlgCtrlID());
+        pDX->Fail();
+    }
     BOOL PreTranslateMessage(MSG* pMsg) override {
         if (mAccelerators && AllowAccelerator(*pMsg) && mAccelerators->Translate(this->m_hWnd, *pMsg))
             return TRUE;

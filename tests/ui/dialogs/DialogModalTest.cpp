@@ -102,6 +102,47 @@ TEST_F(DialogModalTest, DefaultAndRefusalWithoutQueuedAnswer) {
     EXPECT_EQ(refusing.DoModal(), IDCANCEL);
 }
 
+TEST_F(DialogModalTest, AFocusedEditFieldThatRefusesItsTextKeepsTheDialogOpen) {
+    UseModule({DialogTest::Template(kFormTemplate, FormTemplate("Form"))});
+    // An edit field that takes only what it was told to take.
+    class CheckingEdit : public XEditCtl {
+    public:
+        bool Validate() override {
+            seen = GetWindowTextOf(m_hWnd);
+            return seen == accepted;
+        }
+        static std::u16string GetWindowTextOf(HWND window) {
+            char16_t text[64] = {};
+            ::GetWindowTextW(window, text, 64);
+            return text;
+        }
+        std::u16string accepted;
+        std::u16string seen;
+    };
+    class EditingDialog : public FormDialog {
+    public:
+        BOOL OnInitDialog() override {
+            const BOOL result = FormDialog::OnInitDialog();
+            edit.SubclassWindow(GetDlgItem(11)->m_hWnd);
+            GotoDlgCtrl(11);
+            return result;
+        }
+        CheckingEdit edit;
+    };
+    struct Case {
+        const char16_t* typed;
+        int result;
+    };
+    for (const Case& c : {Case{u"42", IDOK}, Case{u"many", IDCANCEL}}) {
+        Testing::ScriptedUser::Queue(Testing::Answer::Button(1).SetItem(11, c.typed));
+        EditingDialog dialog;
+        dialog.edit.accepted = u"42";
+        // A refused text keeps the dialog open: a user who keeps pressing OK gets nowhere.
+        EXPECT_EQ(dialog.DoModal(), c.result);
+        EXPECT_EQ(dialog.edit.seen, c.typed);
+    }
+}
+
 TEST_F(DialogModalTest, MissingTemplateGivesMinusOneAndRestoresCounters) {
     UseModule({});
     FormDialog dialog;
