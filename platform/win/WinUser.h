@@ -457,6 +457,9 @@ BOOL TrackMouseEvent(TRACKMOUSEEVENT* request);
 BOOL IsTrackingMouseLeave(HWND window);
 BOOL EnableWindow(HWND window, BOOL enable);
 BOOL IsWindowEnabled(HWND window);
+/// Gives the keyboard to the window: WM_KILLFOCUS (with the new window) to the
+/// one that had it, then WM_SETFOCUS (with the old one) to the new one while it
+/// still has it. The window that had it, or null.
 HWND SetFocus(HWND window);
 HWND GetFocus();
 HWND SetActiveWindow(HWND window);

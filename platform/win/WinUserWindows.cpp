@@ -861,7 +861,14 @@ HWND SetFocus(HWND window) {
     WindowSystem& s = System();
     if (window && !Find(window)) return nullptr;
     const HWND old = s.focus;
+    if (old == window) return old;
     s.focus = window;
+    // The window losing the keyboard hears of it first and may take it back
+    // (a field that refuses its text does); the new one then hears only when it
+    // still has it.
+    if (old && Find(old)) SendMessageW(old, WM_KILLFOCUS, reinterpret_cast<WPARAM>(window), 0);
+    if (window && s.focus == window && Find(window))
+        SendMessageW(window, WM_SETFOCUS, reinterpret_cast<WPARAM>(old), 0);
     return old;
 }
 

@@ -2,11 +2,14 @@
 
 #include "basekit/ResourceModule.h"
 #include "basekit/Unicode.h"
+#include "dbcore/DBError.h"
 #include "platkit/XFileDialog.h"
 #include "platkit/XResource.h"
 #include "testing/HostState.h"
 #include "testing/ScriptedUser.h"
 #include "ui/dialogs/BusyCursor.h"
+#include "ui/dialogs/COVAlert.h"
+#include "ui/dialogs/ErrorReporting.h"
 #include "ui/dialogs/ModalState.h"
 #include "win/AfxApp.h"
 #include "win/AfxDialog.h"
@@ -15,7 +18,14 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 using Quarn::unistring;
@@ -30,6 +40,13 @@ constexpr LRESULT DC_HASDEFID = 0x534B;
 
 constexpr int kDefaultMaxLength = 32760;
 constexpr int kUnrecordedMaxLength = 255;
+// A real value is read to this many decimal places unless its item says otherwise.
+constexpr int kDefaultDecimals = 16;
+constexpr int kMaxDecimals = 18;
+// The maximum of a real range is met within this part of itself.
+constexpr double kRealRangeTolerance = 1e-15;
+constexpr int32_t kValueOutOfRangeError = 3351;
+constexpr int32_t kTextTooLongError = 3951;
 constexpr int32_t kTextGroup = 329;
 constexpr int32_t kUntitledText = 990;
 constexpr int32_t kCancelText = 1772;
@@ -62,6 +79,12 @@ constexpr std::array<ClassRole, 9> kClassRoles{{
     {Quarn::DialogItemKind::kGroup, kStaticClass},
 }};
 
+struct RealRange {
+    double minimum{0};
+    double maximum{0};
+    int decimals{kDefaultDecimals};
+};
+
 struct ItemRecord {
     int number{0};
     int type{kClassicStaticText};
@@ -71,6 +94,9 @@ struct ItemRecord {
     bool changed{false};
     bool enabledBeforeHide{true};
     int maxLength{kDefaultMaxLength};
+    // The value an edit item must hold when the user leaves it.
+    std::optional<std::pair<int64_t, int64_t>> integerRange;
+    std::optional<RealRange> realRange;
     // A progress bar over a user item.
     HWND progressWindow{nullptr};
     ClassicProgressState progress;
@@ -104,6 +130,7 @@ struct ClassicState {
     int itemHit{0};
     bool userItemDrawn{false};
     uint8_t bits{kAppActiveBit};
+    bool validation{true};
 };
 
 ClassicState& State() {
@@ -184,16 +211,115 @@ HWND MainWindow() {
     return main ? main->m_hWnd : nullptr;
 }
 
+// The length the user sees: a line break typed as carriage return and line feed
+// is one character.
+int VisibleLength(const unistring& text) {
+    int length = 0;
+    for (size_t i = 0; i < text.size(); ++i)
+        if (!(text[i] == u'\n' && i > 0 && text[i - 1] == u'\r')) ++length;
+    return length;
+}
+
+// The text as a number of the current locale; false when it is not one.
+bool ReadNumber(const unistring& text, double& value) {
+    const std::string narrow = text.ToUTF8();
+    const size_t first = narrow.find_first_not_of(" \t");
+    if (first == std::string::npos) return false;
+    const char* start = narrow.c_str() + first;
+    char* end = nullptr;
+    value = std::strtod(start, &end);
+    if (end == start || !std::isfinite(value)) return false;
+    return std::string_view(end).find_first_not_of(" \t") == std::string_view::npos;
+}
+
+double RoundedTo(double value, int decimals) {
+    if (decimals < 0 || decimals > kMaxDecimals) decimals = kDefaultDecimals;
+    const double scale = std::pow(10.0, decimals);
+    const double rounded = std::round(value * scale) / scale;
+    return std::isfinite(rounded) ? rounded : value;
+}
+
+unistring NumberText(double value) {
+    std::array<char, 64> buffer{};
+    std::snprintf(buffer.data(), buffer.size(), "%.15g", value);
+    return unistring::FromUTF8(buffer.data());
+}
+
+// Whether the edit item's text keeps its limits; when it does not, the error
+// that says what they are and its parameters.
+bool KeepsLimits(const ItemRecord& item, const unistring& text, int32_t& error,
+                 std::array<unistring, 2>& limits) {
+    error = kValueOutOfRangeError;
+    if (item.realRange) {
+        const RealRange& range = *item.realRange;
+        double value = 0;
+        const double tolerance = std::fabs(range.maximum) * kRealRangeTolerance;
+        const bool ok = ReadNumber(text, value) && (value = RoundedTo(value, range.decimals)) >= range.minimum &&
+                        value <= range.maximum + tolerance;
+        if (!ok) limits = {NumberText(range.minimum), NumberText(range.maximum)};
+        if (!ok) return false;
+    }
+    if (item.integerRange) {
+        const auto [minimum, maximum] = *item.integerRange;
+        double value = 0;
+        const bool ok = ReadNumber(text, value) && value == std::floor(value) &&
+                        value >= double(minimum) && value <= double(maximum);
+        if (!ok) limits = {unistring::FromNumber(minimum), unistring::FromNumber(maximum)};
+        if (!ok) return false;
+    }
+    if (VisibleLength(text) > item.maxLength) {
+        // Said as the length it is, not as a range of numbers.
+        error = kTextTooLongError;
+        limits = {unistring::FromNumber(item.maxLength), {}};
+        return false;
+    }
+    return true;
+}
+
+// An edit item checks its text when the user leaves it for another item, unless
+// the user leaves for the dialog's cancel item or the program is in the
+// background. A text outside the item's limits is selected, the user is told
+// the limits, and the item takes the keyboard back.
+void ValidateOnLeaving(HWND window, HWND next) {
+    ClassicState& s = State();
+    DialogRecord* record = nullptr;
+    ItemRecord* item = ItemOfWindow(window, &record);
+    if (!s.validation || !item || !record) return;
+    if (record->cancelItem) {
+        const ItemRecord* cancel = ItemOf(record->window, record->cancelItem);
+        if ((cancel && cancel->window == next) || !(s.bits & kAppActiveBit)) return;
+    }
+    std::array<unistring, 2> limits;
+    int32_t error = 0;
+    if (KeepsLimits(*item, WindowText(window), error, limits)) return;
+    ::SendMessageW(window, EM_SETSEL, 0, -1);
+    SetAlertParams(limits[0], limits[1]);
+    // The item cannot be left again while the user reads why.
+    ::EnableWindow(window, FALSE);
+    ReportError(Quarn::DBError(error));
+    ::EnableWindow(window, TRUE);
+    ::SetFocus(window);
+}
+
 // Key handling of edit items. A control key never types: the classic layer once
 // turned Ctrl+Space into a character, which the user never meant to insert.
 LRESULT EditProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_KILLFOCUS) {
+        ValidateOnLeaving(window, reinterpret_cast<HWND>(wParam));
+        return 0;
+    }
     if (message != WM_CHAR) return ::DefWindowProcW(window, message, wParam, lParam);
     const auto c = static_cast<char16_t>(wParam);
     if (Testing::KeyState::IsDown(VK_CONTROL) || c < 0x20 || c == 0x7F) return 0;
     ItemRecord* item = ItemOfWindow(window);
     unistring text = WindowText(window);
     const int maxLength = item ? item->maxLength : kDefaultMaxLength;
-    if (static_cast<int>(text.size()) >= maxLength) return 0;
+    if (VisibleLength(text) >= maxLength) {
+        // Nothing more goes in; the user learns how much may.
+        SetAlertParams(unistring::FromNumber(maxLength));
+        ShowErrorAlert(Quarn::DBError(kTextTooLongError));
+        return 0;
+    }
     text.push_back(c);
     ::SetWindowTextW(window, text.c_str());
     if (item) item->changed = true;
@@ -753,6 +879,18 @@ int GetClassicCancelItem(HWND dialog) {
 
 void SetClassicItemMaxLength(HWND dialog, int item, int maxLength) {
     if (ItemRecord* r = ItemOf(dialog, item)) r->maxLength = std::max(0, maxLength);
+}
+
+void SetClassicItemIntegerRange(HWND dialog, int item, int64_t minimum, int64_t maximum) {
+    if (ItemRecord* r = ItemOf(dialog, item)) r->integerRange = std::make_pair(minimum, maximum);
+}
+
+void SetClassicItemRealRange(HWND dialog, int item, double minimum, double maximum, int decimals) {
+    if (ItemRecord* r = ItemOf(dialog, item)) r->realRange = RealRange{minimum, maximum, decimals};
+}
+
+void SetClassicValidation(bool on) {
+    State().validation = on;
 }
 
 void SetupClassicProgressBar(HWND dialog, int item, int64_t minimum, int64_t maximum) {

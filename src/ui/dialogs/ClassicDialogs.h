@@ -102,8 +102,19 @@ void ShowClassicItem(HWND dialog, int item);
 void SetClassicCancelItem(HWND dialog, int defaultItem, int cancelItem);
 int GetClassicDefaultItem(HWND dialog);
 int GetClassicCancelItem(HWND dialog);
-/// Sets the maximum length of an edit item (default 32760).
+/// Sets the maximum length of an edit item (default 32760). Typing beyond it is
+/// refused with error 3951; a longer text fails the check on leaving the item.
 void SetClassicItemMaxLength(HWND dialog, int item, int maxLength);
+/// The whole numbers an edit item must hold when the user leaves it.
+void SetClassicItemIntegerRange(HWND dialog, int item, int64_t minimum, int64_t maximum);
+/// The numbers an edit item must hold when the user leaves it, read to `decimals`
+/// places (16 outside 0 to 18); the maximum is met within a relative 1e-15.
+void SetClassicItemRealRange(HWND dialog, int item, double minimum, double maximum, int decimals);
+/// Whether edit items check their text when the user leaves them (on at start).
+/// A number outside its range is reported with error 3351, a text longer than
+/// its item takes with error 3951, and the item keeps the keyboard; leaving for
+/// the cancel item, or while the program is in the background, checks nothing.
+void SetClassicValidation(bool on);
 
 /// A progress bar over a user item; the range is halved until it fits 16 bits.
 void SetupClassicProgressBar(HWND dialog, int item, int64_t minimum, int64_t maximum);

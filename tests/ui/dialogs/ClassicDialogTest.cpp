@@ -7,6 +7,8 @@
 #include "win/AfxDialog.h"
 #include "win/WinKeyState.h"
 
+#include <functional>
+
 using Quarn::DialogItemKind;
 using Quarn::DialogTemplate;
 
@@ -35,8 +37,10 @@ class ClassicDialogTest : public DialogTest::Fixture {
 protected:
     void SetUp() override {
         DialogTest::Fixture::SetUp();
-        UseModule(
-            {DialogTest::Template(kFormTemplate, FormTemplate()), DialogTest::Text(329, 1772, "Cancel")});
+        UseModule({DialogTest::Template(kFormTemplate, FormTemplate()), DialogTest::Text(329, 1772, "Cancel"),
+                   DialogTest::Template(10000, DialogTest::AlertTemplate("", 1)),
+                   DialogTest::Text(329, 77, "Please enter a number from ^1 to ^2."),
+                   DialogTest::Text(329, 19, "This text is too long. It can have at most ^1 characters.")});
         StartClassicDialogs();
         SetClassicParamText(u"Ann", u"me");
     }
@@ -50,6 +54,13 @@ protected:
         HWND window = nullptr;
         GetClassicItem(dialog, item, &window);
         ::PostMessageW(window, WM_KEYDOWN, static_cast<WPARAM>(virtualKey), 0);
+    }
+    // The texts of the alerts the user was shown.
+    static std::vector<std::u16string> Alerts() {
+        std::vector<std::u16string> texts;
+        for (const Testing::TranscriptEntry& e : Testing::ScriptedUser::GetTranscript())
+            if (e.shown.kind == Testing::ShownKind::kAlert) texts.push_back(e.shown.text);
+        return texts;
     }
     static void PumpDialog(HWND dialog) {
         int item = 0;
@@ -217,6 +228,91 @@ TEST_F(ClassicDialogTest, ControlKeysTypeNothingInEditItems) {
     PressKey(dialog, 3, VK_SPACE);
     PumpDialog(dialog);
     EXPECT_EQ(GetClassicItemText(dialog, 3), u"Namea ");
+    CloseClassicDialog(dialog);
+}
+
+TEST_F(ClassicDialogTest, LeavingAnEditItemOutsideItsLimitsTellsThemAndKeepsTheKeyboard) {
+    HWND dialog = OpenClassicDialog(kFormTemplate, 0);
+    ShowClassicDialog(dialog);
+    HWND edit = nullptr;
+    HWND ok = nullptr;
+    HWND cancel = nullptr;
+    GetClassicItem(dialog, 3, &edit);
+    GetClassicItem(dialog, 1, &ok);
+    GetClassicItem(dialog, 2, &cancel);
+    ASSERT_EQ(GetClassicCancelItem(dialog), 2);
+    struct Case {
+        const char* what;
+        std::function<void()> limit;
+        const char16_t* text;
+        const char16_t* told; // empty: the text passes
+    };
+    const Case cases[] = {
+        {"a whole number inside", [&] { SetClassicItemIntegerRange(dialog, 3, 1, 10); }, u"10", u""},
+        {"a whole number above", [&] { SetClassicItemIntegerRange(dialog, 3, 1, 10); }, u"11",
+         u"Please enter a number from 1 to 10."},
+        {"no number", [&] { SetClassicItemIntegerRange(dialog, 3, 1, 10); }, u"ten",
+         u"Please enter a number from 1 to 10."},
+        {"a number rounded into its range", [&] { SetClassicItemRealRange(dialog, 3, 0, 1.5, 2); }, u"1.504",
+         u""},
+        {"a number rounded out of its range", [&] { SetClassicItemRealRange(dialog, 3, 0, 1.5, 2); },
+         u"1.506", u"Please enter a number from 0 to 1.5."},
+        {"a text longer than its item takes", [&] { SetClassicItemMaxLength(dialog, 3, 3); }, u"four",
+         u"This text is too long. It can have at most 3 characters."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CloseClassicDialog(dialog);
+        dialog = OpenClassicDialog(kFormTemplate, 0);
+        ShowClassicDialog(dialog);
+        GetClassicItem(dialog, 3, &edit);
+        GetClassicItem(dialog, 1, &ok);
+        c.limit();
+        SetClassicItemText(dialog, 3, c.text);
+        ::SetFocus(edit);
+        Testing::ScriptedUser::Reset();
+
+        ::SetFocus(ok);
+
+        if (std::u16string(c.told).empty()) {
+            EXPECT_TRUE(Alerts().empty());
+            EXPECT_EQ(::GetFocus(), ok);
+            continue;
+        }
+        ASSERT_EQ(Alerts().size(), 1u);
+        EXPECT_EQ(Alerts()[0], c.told);
+        EXPECT_EQ(::GetFocus(), edit);
+        EXPECT_TRUE(::IsWindowEnabled(edit));
+    }
+
+    // Leaving for the cancel item, or while the program is in the background, checks nothing.
+    GetClassicItem(dialog, 2, &cancel);
+    SetClassicItemIntegerRange(dialog, 3, 1, 10);
+    SetClassicItemText(dialog, 3, u"99");
+    Testing::ScriptedUser::Reset();
+    ::SetFocus(edit);
+    ::SetFocus(cancel);
+    ::SetFocus(edit);
+    SetClassicAppActive(false);
+    ::SetFocus(ok);
+    SetClassicAppActive(true);
+    EXPECT_TRUE(Alerts().empty());
+    CloseClassicDialog(dialog);
+}
+
+TEST_F(ClassicDialogTest, TypingBeyondAnEditItemsLengthIsRefusedAndSaysHowMuchItTakes) {
+    HWND dialog = OpenClassicDialog(kFormTemplate, 0);
+    ShowClassicDialog(dialog);
+    SetClassicItemMaxLength(dialog, 3, 5);
+    PressKey(dialog, 3, 'A');
+    PumpDialog(dialog);
+    EXPECT_TRUE(Alerts().empty());
+    PressKey(dialog, 3, 'B');
+    PumpDialog(dialog);
+
+    EXPECT_EQ(GetClassicItemText(dialog, 3), u"Namea");
+    ASSERT_EQ(Alerts().size(), 1u);
+    EXPECT_EQ(Alerts()[0], u"This text is too long. It can have at most 5 characters.");
     CloseClassicDialog(dialog);
 }
 
