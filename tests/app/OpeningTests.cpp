@@ -18,6 +18,8 @@
 #include "win/AfxWin.h"
 #include "win/WinHost.h"
 
+#include <sqlite3.h>
+
 #include <filesystem>
 #include <fstream>
 #include <utility>
@@ -199,6 +201,30 @@ TEST_F(AppFixture, AnOlderFileIsConvertedBeforeItOpens) {
                                      false),
               nullptr);
     EXPECT_EQ(error.GetError(), 1);
+}
+
+TEST_F(AppFixture, AFileWithOurMarksButNotOurTablesIsRefusedAsDamagedAndLeftAsItWas) {
+    PlaceSolution();
+    const std::string path = mFiles.GetPath() + "/Marked.ovp12";
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db,
+                               "PRAGMA journal_mode=WAL; PRAGMA application_id=1330072404; CREATE TABLE ktmeta(name "
+                               "TEXT NOT NULL PRIMARY KEY, value INTEGER NOT NULL) WITHOUT ROWID; INSERT INTO "
+                               "ktmeta VALUES('format', 1);",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(db);
+    }
+    const std::string before = FileBytes(path);
+    StartProgram({path});
+
+    EXPECT_EQ(OpenFileCount(*mApp), 1u);
+    EXPECT_EQ(AlertsWith(u"\"Marked.ovp12\" is damaged"), 1u);
+    EXPECT_EQ(FileBytes(path), before);
+    for (const char* beside : {"-wal", "-shm", "-journal"})
+        EXPECT_FALSE(std::filesystem::exists(path + beside)) << beside;
 }
 
 TEST_F(AppFixture, AFileWhoseFormatVersionCannotBeReadIsReportedAsDamagedByName) {
