@@ -95,7 +95,8 @@ int main(int argc, char** argv) {
     const double small = reporter.Time("StoreLoad/2000");
     const double large = reporter.Time("StoreLoad/20000");
     const double plain = reporter.Time("PlainRead/20000");
-    if (small > 0 && large > 0) std::printf("load of 20,000 values / load of 2,000: %.1f (10 is linear)\n", large / small);
+    if (small > 0 && large > 0)
+        std::printf("load of 20,000 values / load of 2,000: %.1f (10 is linear)\n", large / small);
     if (large > 0 && plain > 0) std::printf("load / plain read, 20,000 values: %.1f\n", large / plain);
     benchmark::Shutdown();
     return 0;

@@ -217,7 +217,8 @@ Error ResourceModule::Load(const UniversalPath& path, std::shared_ptr<const Reso
     // Without waiting: a pipe or a device in the module's place is refused below.
     const int descriptor = ::open(location.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (descriptor < 0) {
-        if (errno == ENOENT || errno == ENOTDIR) return fail(File::kFileNotFound, "no resource module at " + location);
+        if (errno == ENOENT || errno == ENOTDIR)
+            return fail(File::kFileNotFound, "no resource module at " + location);
         return fail(File::kFileIOError,
                     "the resource module " + location + " cannot be read: " + std::strerror(errno));
     }
@@ -250,7 +251,8 @@ Error ResourceModule::Load(const UniversalPath& path, std::shared_ptr<const Reso
         }
     }
     ::close(descriptor);
-    if (!why.empty()) return fail(kDamagedModule, "the resource module " + location + " is not usable: " + why);
+    if (!why.empty())
+        return fail(kDamagedModule, "the resource module " + location + " is not usable: " + why);
     module = FromBytes(bytes, &why);
     if (!module) return fail(kDamagedModule, "the resource module " + location + " is damaged: " + why);
     return Error();

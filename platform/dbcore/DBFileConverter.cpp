@@ -29,9 +29,12 @@ DBError DBFileConverter::Run() {
     if (building.IsEmpty()) return WithName(DBError(DBError::kFileIOError), mNewPath);
     KTFile target;
     error = target.Create(building);
-    if (error.IsError()) return WithName(error.GetError() == DBError::kFileExists ? DBError(DBError::kFileIOError)
-                                                                                : DBError(error.GetError()),
-                                         mNewPath);
+    if (error.IsError()) {
+        // The building name was free a moment ago; one taken meanwhile is a failed write.
+        const int32_t code =
+            error.GetError() == DBError::kFileExists ? DBError::kFileIOError : error.GetError();
+        return WithName(DBError(code), mNewPath);
+    }
 
     Task task(7, nullptr, true);
     KTPosition from = source.GetRootPosition();

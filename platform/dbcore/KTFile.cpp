@@ -201,7 +201,8 @@ constexpr std::array<TableShape, 2> kTableShapes{{
 // set off). `result` gets SQLite's answer when reading the schema failed.
 bool HasKeyTreeTables(sqlite3* db, int& result) {
     sqlite3_stmt* statement = nullptr;
-    result = sqlite3_prepare_v2(db, "SELECT type, name FROM sqlite_master ORDER BY name", -1, &statement, nullptr);
+    result =
+        sqlite3_prepare_v2(db, "SELECT type, name FROM sqlite_master ORDER BY name", -1, &statement, nullptr);
     std::vector<std::pair<std::string, std::string>> objects;
     while (result == SQLITE_OK && (result = sqlite3_step(statement)) == SQLITE_ROW) {
         const auto* type = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
@@ -596,8 +597,8 @@ DBError KTFile::CheckOurs(const std::string& location, bool) const {
         return FailWith(DBError::kFileDamaged);
 
     sqlite3* db = nullptr;
-    int result = sqlite3_open_v2(ReadOnlyUri(location).c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI,
-                                 nullptr);
+    int result =
+        sqlite3_open_v2(ReadOnlyUri(location).c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
     bool ours = false;
     if (result == SQLITE_OK) {
         int32_t applicationId = 0;
@@ -658,7 +659,8 @@ DBError KTFile::Create(const UniversalPath& path) {
 
 UniversalPath KTFile::MakeBuildingPath(const UniversalPath& path) {
     const UniversalPath folder = path.GetParent();
-    std::string building = folder.Append(u"." + path.GetName() + u".building-").GetPlatformFormat() + "XXXXXX";
+    std::string building =
+        folder.Append(u"." + path.GetName() + u".building-").GetPlatformFormat() + "XXXXXX";
     const int descriptor = ::mkstemp(building.data());
     if (descriptor < 0) return {};
     // Only the name was wanted: the file is made again by whoever builds it.

@@ -13,11 +13,11 @@
 #include <optional>
 #include <pwd.h>
 #include <string_view>
-#include <unordered_map>
-#include <unordered_set>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <unordered_map>
+#include <unordered_set>
 
 // The store file, one line each:
 //

@@ -118,7 +118,8 @@ bool LoadInterfaceLanguage(COVProApp& app) {
         return true;
     }
 
-    std::fprintf(stderr, "orvel: the resource module %s was refused\n", moduleFile.GetPlatformFormat().c_str());
+    std::fprintf(stderr, "orvel: the resource module %s was refused\n",
+                 moduleFile.GetPlatformFormat().c_str());
     Quarn::unistring caption = GetApplicationName(false);
     if (caption.size() > 255) caption.resize(255);
     std::array<char16_t, 256> text{};

@@ -144,7 +144,8 @@ Quarn::DBError OVAppFileUser::SaveState() {
         Quarn::KTPosition root = file->GetRootPosition();
         // What cannot be written stays modified, so that the next save tries again;
         // the user learns that it was not kept.
-        if (mPageFormat && mPageFormat->IsModified()) stored = WriteStored(root, kPageFormatEntry, *mPageFormat);
+        if (mPageFormat && mPageFormat->IsModified())
+            stored = WriteStored(root, kPageFormatEntry, *mPageFormat);
         if (mPrintSettings && mPrintSettings->IsModified()) {
             const Quarn::DBError error = WriteStored(root, kPrintSettingsEntry, *mPrintSettings);
             if (!stored.IsError()) stored = error;

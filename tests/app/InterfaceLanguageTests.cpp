@@ -80,7 +80,7 @@ TEST_F(AppFixture, ALanguageModuleThatCannotBeUsedIsExplainedAndTheStartFails) {
     struct Case {
         const char* what;
         std::function<void(const std::string& english)> make; // the language folder's contents
-        const char* said;                                      // on standard error and in the alert
+        const char* said;                                     // on standard error and in the alert
     };
     const Case cases[] = {
         {"no language folder", nullptr, "no language folder"},

@@ -209,11 +209,12 @@ TEST_F(AppFixture, AFileWithOurMarksButNotOurTablesIsRefusedAsDamagedAndLeftAsIt
     {
         sqlite3* db = nullptr;
         ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
-        ASSERT_EQ(sqlite3_exec(db,
-                               "PRAGMA journal_mode=WAL; PRAGMA application_id=1330072404; CREATE TABLE ktmeta(name "
-                               "TEXT NOT NULL PRIMARY KEY, value INTEGER NOT NULL) WITHOUT ROWID; INSERT INTO "
-                               "ktmeta VALUES('format', 1);",
-                               nullptr, nullptr, nullptr),
+        ASSERT_EQ(sqlite3_exec(
+                      db,
+                      "PRAGMA journal_mode=WAL; PRAGMA application_id=1330072404; CREATE TABLE ktmeta(name "
+                      "TEXT NOT NULL PRIMARY KEY, value INTEGER NOT NULL) WITHOUT ROWID; INSERT INTO "
+                      "ktmeta VALUES('format', 1);",
+                      nullptr, nullptr, nullptr),
                   SQLITE_OK);
         sqlite3_close(db);
     }
@@ -265,8 +266,8 @@ TEST_F(AppFixture, OpeningAFileThatIsOpenBringsItsWindowForwardInsteadOfASecondO
 
     // By the basic open, and by a batch as a drop or a handed-over command line opens.
     Quarn::DBError error(1);
-    Quarn::OVWindowModel* window =
-        mApp->OpenDatabaseFile(Quarn::UniversalPath::FromPlatform(solution), error, {}, {}, false, false, false);
+    Quarn::OVWindowModel* window = mApp->OpenDatabaseFile(Quarn::UniversalPath::FromPlatform(solution), error,
+                                                          {}, {}, false, false, false);
     EXPECT_FALSE(error.IsError()) << error.GetError();
     EXPECT_EQ(window, solutionFile->GetWindow(0));
     EXPECT_EQ(GetFrontWindowModel(), solutionFile->GetWindow(0));

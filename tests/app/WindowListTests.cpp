@@ -190,7 +190,8 @@ TEST_F(WindowListTest, SmallWindowOperationsActOnTheWindow) {
 }
 
 TEST_F(WindowListTest, ADocumentWindowsSystemMenuFollowsItsState) {
-    constexpr UINT kItems[] = {SC_RESTORE, SC_MOVE, SC_SIZE, SC_MINIMIZE, SC_MAXIMIZE, SC_CLOSE, SC_NEXTWINDOW};
+    constexpr UINT kItems[] = {SC_RESTORE,  SC_MOVE,  SC_SIZE,      SC_MINIMIZE,
+                               SC_MAXIMIZE, SC_CLOSE, SC_NEXTWINDOW};
     // The items greyed after the update, in the order above; `0` enabled.
     using Greyed = std::array<int, 7>;
     const HWND window = mDocuments[0]->GetHWND();

@@ -254,7 +254,8 @@ bool KeepsLimits(const ItemRecord& item, const unistring& text, int32_t& error,
         const RealRange& range = *item.realRange;
         double value = 0;
         const double tolerance = std::fabs(range.maximum) * kRealRangeTolerance;
-        const bool ok = ReadNumber(text, value) && (value = RoundedTo(value, range.decimals)) >= range.minimum &&
+        const bool ok = ReadNumber(text, value) &&
+                        (value = RoundedTo(value, range.decimals)) >= range.minimum &&
                         value <= range.maximum + tolerance;
         if (!ok) limits = {NumberText(range.minimum), NumberText(range.maximum)};
         if (!ok) return false;
@@ -262,8 +263,8 @@ bool KeepsLimits(const ItemRecord& item, const unistring& text, int32_t& error,
     if (item.integerRange) {
         const auto [minimum, maximum] = *item.integerRange;
         double value = 0;
-        const bool ok = ReadNumber(text, value) && value == std::floor(value) &&
-                        value >= double(minimum) && value <= double(maximum);
+        const bool ok = ReadNumber(text, value) && value == std::floor(value) && value >= double(minimum) &&
+                        value <= double(maximum);
         if (!ok) limits = {unistring::FromNumber(minimum), unistring::FromNumber(maximum)};
         if (!ok) return false;
     }

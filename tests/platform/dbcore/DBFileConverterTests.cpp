@@ -82,7 +82,8 @@ TEST(DBFileConverter, ANameThatIsTakenIsRefusedAndItsFileLeftAlone) {
     const UniversalPath older = MakeOlderFile(folder, "old.ovk");
     std::ofstream(folder.Append("taken.ovk")) << "keep me";
 
-    const DBError error = DBFileConverter(older, UniversalPath::FromPlatform(folder.Append("taken.ovk")), {}).Run();
+    const DBError error =
+        DBFileConverter(older, UniversalPath::FromPlatform(folder.Append("taken.ovk")), {}).Run();
 
     EXPECT_EQ(error.GetError(), DBError::kFileExists);
     EXPECT_EQ(error.GetFileName(), u"taken.ovk");

@@ -97,8 +97,9 @@ TEST(KTFile, FilesThatAreNotKeyTreesAreRefusedAndLeftAlone) {
         {"narrow-key-table.ovk",
          marks + "CREATE TABLE kt(parent BLOB NOT NULL, key BLOB NOT NULL, PRIMARY KEY(parent, key));"},
         {"with-a-trigger.ovk",
-         marks + keyTable + "CREATE TABLE log(x); CREATE TRIGGER t AFTER INSERT ON kt BEGIN INSERT INTO log "
-                            "VALUES(1); END;"},
+         marks + keyTable +
+             "CREATE TABLE log(x); CREATE TRIGGER t AFTER INSERT ON kt BEGIN INSERT INTO log "
+             "VALUES(1); END;"},
     };
     for (const auto& d : databases) {
         sqlite3* db = nullptr;
@@ -116,7 +117,8 @@ TEST(KTFile, FilesThatAreNotKeyTreesAreRefusedAndLeftAlone) {
         EXPECT_FALSE(file.IsOpen());
         EXPECT_EQ(ReadWhole(folder.Append(name)), before) << name;
         for (const char* beside : {"-wal", "-shm", "-journal"})
-            EXPECT_FALSE(std::filesystem::exists(folder.Append(std::string(name) + beside))) << name << beside;
+            EXPECT_FALSE(std::filesystem::exists(folder.Append(std::string(name) + beside)))
+                << name << beside;
     }
 }
 

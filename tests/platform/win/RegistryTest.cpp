@@ -224,7 +224,8 @@ TEST_F(Registry, AStoreThatIsNotAFileOfSaneSizeIsSetAsideAndTheRegistryStartsEmp
     };
     const Case cases[] = {
         {"a pipe", [](const std::string& path) { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); }},
-        {"a link to a device", [](const std::string& path) { std::filesystem::create_symlink("/dev/zero", path); }},
+        {"a link to a device",
+         [](const std::string& path) { std::filesystem::create_symlink("/dev/zero", path); }},
         {"a folder", [](const std::string& path) { std::filesystem::create_directory(path); }},
         {"a file far too large",
          [](const std::string& path) {
@@ -243,14 +244,16 @@ TEST_F(Registry, AStoreThatIsNotAFileOfSaneSizeIsSetAsideAndTheRegistryStartsEmp
         EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Software", 0, KEY_READ, &key), ERROR_FILE_NOT_FOUND);
         const std::string message = ::testing::internal::GetCapturedStderr();
         EXPECT_NE(message.find("set aside"), std::string::npos) << message;
-        EXPECT_TRUE(std::filesystem::exists(std::filesystem::symlink_status(folder.Append("registry.txt.damaged"))));
+        EXPECT_TRUE(
+            std::filesystem::exists(std::filesystem::symlink_status(folder.Append("registry.txt.damaged"))));
 
         // The program goes on: the next change makes a new store, a file.
         ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, u"Software", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
                                   &key, nullptr),
                   ERROR_SUCCESS);
         RegCloseKey(key);
-        EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(folder.Append("registry.txt"))));
+        EXPECT_TRUE(
+            std::filesystem::is_regular_file(std::filesystem::symlink_status(folder.Append("registry.txt"))));
     }
 }
 
@@ -271,10 +274,12 @@ TEST_F(Registry, ManyValuesUnderOneKeyReadBackAndTwinNamesAreStillRefused) {
     // In the order they were written, and no more.
     char16_t name[16];
     DWORD length = 16;
-    ASSERT_EQ(RegEnumValueW(key, kValues - 1, name, &length, nullptr, nullptr, nullptr, nullptr), ERROR_SUCCESS);
+    ASSERT_EQ(RegEnumValueW(key, kValues - 1, name, &length, nullptr, nullptr, nullptr, nullptr),
+              ERROR_SUCCESS);
     EXPECT_EQ(std::u16string(name), u"v19999");
     length = 16;
-    EXPECT_EQ(RegEnumValueW(key, kValues, name, &length, nullptr, nullptr, nullptr, nullptr), ERROR_NO_MORE_ITEMS);
+    EXPECT_EQ(RegEnumValueW(key, kValues, name, &length, nullptr, nullptr, nullptr, nullptr),
+              ERROR_NO_MORE_ITEMS);
 
     // Names differing only in case are one name.
     Testing::TemporaryFolder twins;

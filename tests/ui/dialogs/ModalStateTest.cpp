@@ -56,7 +56,8 @@ TEST_F(ModalStateTest, EachOfTheNineConditionsAloneMakesTheStateModal) {
          [] { SetCurrentModelessDialog(nullptr); }},
         {"a script runs", [this] { mRuntime.SetRunning(true); }, [this] { mRuntime.SetRunning(false); }},
         {"a script is paused", [this] { mRuntime.SetPaused(true); }, [this] { mRuntime.SetPaused(false); }},
-        {"a document window is window-modal", [] { EnterModalWindowCount(); }, [] { LeaveModalWindowCount(); }},
+        {"a document window is window-modal", [] { EnterModalWindowCount(); },
+         [] { LeaveModalWindowCount(); }},
     };
     EXPECT_FALSE(IsInModalState());
     for (const Condition& c : conditions) {
