@@ -36,6 +36,10 @@ public:
         kTableViewFlag = 0x1,
         /// The layout is drawn in the classic theme.
         kClassicThemeFlag = 0x2,
+        /// The layout prints with page margins of its own (GetFixedMargins)...
+        kFixedMarginsFlag = 0x40,
+        /// ...mirrored for facing pages: left and right swap on even pages.
+        kMirroredMarginsFlag = 0x80,
         /// Text fields show the text ruler.
         kTextRulerFlag = 0x1000,
     };
@@ -120,6 +124,11 @@ public:
     uint64_t GetLayoutFlags() const { return mDef.flags; }
     void SetLayoutFlags(uint64_t flags) { mDef.flags = flags; }
     bool HasLayoutFlag(uint64_t bits) const { return (mDef.flags & bits) != 0; }
+    /// The layout's own page margins in points: left in x, top in y, right in
+    /// width and bottom in height. They are the layout's setting for this
+    /// session: the stored definition does not carry them.
+    const CoordRect& GetFixedMargins() const { return mFixedMargins; }
+    void SetFixedMargins(const CoordRect& margins) { mFixedMargins = margins; }
     /// KUnknown when the layout follows the file's default theme.
     const KTSerialKey<9>& GetThemeKey() const { return mThemeKey; }
     void SetThemeKey(const KTAbstractKey& key) { mThemeKey = key; }
@@ -159,6 +168,7 @@ private:
     DBError Write(KTPosition& member) const;
 
     LayoutDef mDef;
+    CoordRect mFixedMargins;
     KTSerialKey<9> mThemeKey;
     LayoutPartList mParts;
     LayoutObjectStore mObjects;

@@ -96,6 +96,11 @@ LRESULT MDIClientProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
         if (lParam) *reinterpret_cast<BOOL*>(lParam) = active && ::IsZoomed(active);
         return reinterpret_cast<LRESULT>(active);
     }
+    if (message == WM_MDIMAXIMIZE || message == WM_MDIRESTORE) {
+        const HWND child = reinterpret_cast<HWND>(wParam);
+        if (IsChildOf(child, hWnd)) ::ShowWindow(child, message == WM_MDIMAXIMIZE ? SW_SHOWMAXIMIZED : SW_RESTORE);
+        return 0;
+    }
     if (message == kMDIDestroy) {
         Destroy(hWnd, state, reinterpret_cast<HWND>(wParam));
         return 0;

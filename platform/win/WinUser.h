@@ -182,6 +182,8 @@ constexpr UINT WM_LBUTTONUP = 0x0202;
 constexpr UINT WM_RBUTTONDOWN = 0x0204;
 constexpr UINT WM_MDIDESTROY = 0x0221;
 constexpr UINT WM_MDIACTIVATE = 0x0222;
+constexpr UINT WM_MDIRESTORE = 0x0223;
+constexpr UINT WM_MDIMAXIMIZE = 0x0225;
 // Painting, the mouse and the view host's other messages.
 constexpr UINT WM_SETREDRAW = 0x000B;
 constexpr UINT WM_PAINT = 0x000F;
@@ -291,6 +293,8 @@ constexpr int IDNO = 7;
 // System metrics.
 constexpr int SM_CXSCREEN = 0;
 constexpr int SM_CYSCREEN = 1;
+constexpr int SM_CXVSCROLL = 2;
+constexpr int SM_CYHSCROLL = 3;
 constexpr int SM_CYCAPTION = 4;
 constexpr int SM_MOUSEPRESENT = 19;
 constexpr int SM_CXHSCROLL = 21;

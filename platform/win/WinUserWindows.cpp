@@ -919,9 +919,11 @@ int ScaledMetric(int at96) {
     return at96 * Testing::Screen::GetDPI() / Testing::Screen::kDefaultDPI;
 }
 
-constexpr std::array<SystemMetric, 6> kSystemMetrics{{
+constexpr std::array<SystemMetric, 8> kSystemMetrics{{
     {SM_CXSCREEN, &Testing::Screen::GetWidth},
     {SM_CYSCREEN, &Testing::Screen::GetHeight},
+    {SM_CXVSCROLL, [] { return ScaledMetric(17); }},
+    {SM_CYHSCROLL, [] { return ScaledMetric(17); }},
     {SM_CYCAPTION, [] { return ScaledMetric(23); }},
     {SM_MOUSEPRESENT, [] { return Testing::Mouse::IsPresent() ? 1 : 0; }},
     {SM_CXHSCROLL, [] { return ScaledMetric(17); }},
@@ -959,6 +961,20 @@ LRESULT DefWindowProcW(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
         return FALSE;
     case WM_PAINT:
         ValidateRect(window, nullptr);
+        return 0;
+    case WM_SYSCOMMAND:
+        // The show-state commands of the system menu; the others are left alone.
+        switch (wParam & 0xFFF0) {
+        case SC_MAXIMIZE:
+            ShowWindow(window, SW_SHOWMAXIMIZED);
+            break;
+        case SC_MINIMIZE:
+            ShowWindow(window, SW_MINIMIZE);
+            break;
+        case SC_RESTORE:
+            ShowWindow(window, SW_RESTORE);
+            break;
+        }
         return 0;
     case WM_GETTEXT:
         if (const Window* w = Find(window))

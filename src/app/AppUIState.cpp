@@ -8,6 +8,7 @@ struct AppUIState {
     uint8_t pendingWork{0};
     bool shuttingDown{false};
     HWND modelessDialog{nullptr};
+    uint32_t preferences{0};
 };
 
 AppUIState sState;
@@ -56,6 +57,13 @@ HWND GetCurrentModelessDialog() {
 }
 void SetCurrentModelessDialog(HWND dialog) {
     sState.modelessDialog = dialog;
+}
+
+uint32_t GetApplicationPreferences() {
+    return sState.preferences;
+}
+void SetApplicationPreferences(uint32_t bits) {
+    sState.preferences = bits;
 }
 
 void ResetAppUIState() {

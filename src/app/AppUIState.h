@@ -37,5 +37,16 @@ void SetShuttingDown();
 HWND GetCurrentModelessDialog();
 void SetCurrentModelessDialog(HWND dialog);
 
+/// The application preferences word.
+enum ApplicationPreference : uint32_t {
+    /// Layout tools stay selected after use.
+    kStickyLayoutToolsPreference = 0x1,
+    /// The zoom follows the screen's resolution: the screen scale is its
+    /// vertical DPI over 72.
+    kZoomFollowsScreenPreference = 0x10,
+};
+uint32_t GetApplicationPreferences();
+void SetApplicationPreferences(uint32_t bits);
+
 /// Puts the state back to how the process starts (for tests).
 void ResetAppUIState();

@@ -4,6 +4,7 @@ namespace {
 
 constexpr BuiltCommandRange kBuiltCommands[] = {
     {0x8800, 0x88FF}, // the Window menu's hidden windows and windowless files
+    {49254, 49255},   // zoom in and out
     {50269, 50269},   // hide window
     {50279, 50279},   // minimize window
     {50308, 50308},   // forget the remembered layout part

@@ -56,8 +56,11 @@ void RunStatusAreaCommand(Quarn::OVWindowModel&) {
 void DoInsertCommand(Quarn::OVWindowModel*, uint32_t) {
     NotBuilt();
 }
-void StepZoom(Quarn::OVWindowModel&, uint32_t) {
-    NotBuilt();
+void StepZoom(Quarn::OVWindowModel& window, uint32_t command) {
+    if (auto* document = dynamic_cast<OVDocWindow*>(&window))
+        document->PerformZoomCommand(command);
+    else
+        NotBuilt();
 }
 void DoFindReplaceCommand(Quarn::OVWindowModel*, uint32_t) {
     NotBuilt();

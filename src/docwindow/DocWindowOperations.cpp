@@ -1,13 +1,25 @@
 #include "docwindow/DocWindowOperations.h"
 
+#include "app/AppUIState.h"
+#include "commands/CustomMenuManager.h"
 #include "docwindow/OVDocWindow.h"
 #include "docwindow/controllers/DocViewController.h"
 #include "docwindow/controllers/DocWinControllerWin32.h"
 #include "docwindow/controllers/ScrollerViewController.h"
+#include "commands/status/DocWindowStatus.h"
+#include "dbcore/DBCursor.h"
+#include "dbcore/DBRowSet.h"
 #include "layout/render/WindowRefreshCoordinator.h"
+#include "platkit/XKeyDown.h"
+#include "platkit/XSound.h"
+#include "print/DSDocPreviewController.h"
+#include "ui/dialogs/ErrorReporting.h"
+#include "viewkit/ViewEvent.h"
 #include "scripting/ScriptRuntime.h"
 #include "viewkit/ScrollView.h"
+#include "win/WinGdi.h"
 
+#include <algorithm>
 #include <cmath>
 #include <iterator>
 #include <memory>
@@ -19,6 +31,13 @@ namespace {
 
 constexpr float kZoomSteps[] = {0.25f, 0.5f, 0.75f, 1.0f, 1.5f, 2.0f, 3.0f, 4.0f};
 constexpr double kMaxScaledZoom = 4.0;
+constexpr double kPointsPerInch = 72.0;
+constexpr uint32_t kZoomInCommand = 49254;
+constexpr uint32_t kZoomOutCommand = 49255;
+constexpr uint32_t kBrowseModeCommand = 49155;
+constexpr int32_t kNotAvailableError = 3;
+// A record or page number typed into the status area has at most 7 digits.
+constexpr int32_t kMaxNumberDigits = 8;
 // Vertical positions are the engine's fixed-point values: 16 fraction bits.
 constexpr double kFixedPointUnit = 65536.0;
 
@@ -36,14 +55,22 @@ bool DocWindowOperations::IsZoomLocked() const {
     return mWindow->HasFlag(OVDocWindow::kZoomLockedFlag);
 }
 
+float DocWindowOperations::ClampToScreen(float factor) const {
+    return mScreenScale * factor > kMaxScaledZoom ? GetMaxZoom() : factor;
+}
+
 void DocWindowOperations::UpdateScreenScale() {
-    // The zoom follows the screen's resolution only under an application
-    // preference the program does not have; the screen's own DPI reaches the
-    // pixels through the view host's back buffer, not through the zoom.
-    const double scale = 1.0;
+    double scale = 1.0;
+    if (GetApplicationPreferences() & kZoomFollowsScreenPreference) {
+        HWND window = mWindow->GetPlatformWindow();
+        if (HDC dc = ::GetDC(window)) {
+            scale = ::GetDeviceCaps(dc, LOGPIXELSY) / kPointsPerInch;
+            ::ReleaseDC(window, dc);
+        }
+    }
     if (scale == mScreenScale) return;
     mScreenScale = scale;
-    if (mScreenScale * mZoom > kMaxScaledZoom) mZoom = float(std::floor(kMaxScaledZoom / mScreenScale));
+    mZoom = ClampToScreen(mZoom);
     mWindow->RetainScaleFactor(mScreenScale * mZoom);
     if (ScrollerViewController* scroller = GetScroller()) scroller->ApplyScaleFactor();
     if (DocWinControllerWin32* controller = mWindow->GetWindowController()) controller->Layout(false);
@@ -51,30 +78,59 @@ void DocWindowOperations::UpdateScreenScale() {
 }
 
 float DocWindowOperations::GetMaxZoom() const {
+    if (mScreenScale * 4 <= kMaxScaledZoom) return 4.0f;
+    const float whole = float(std::floor(kMaxScaledZoom / mScreenScale));
+    if (whole >= 1.0f) return whole;
+    // Above a scale of 4 the whole part is 0, a zoom nothing can be drawn at
+    // and that the scroll conversions divide by.
     float largest = kZoomSteps[0];
     for (float step : kZoomSteps)
-        if (step * mScreenScale <= kMaxScaledZoom + 1e-9) largest = step;
+        if (step * mScreenScale <= kMaxScaledZoom + 1e-6) largest = step;
     return largest;
 }
 
+float DocWindowOperations::NextZoomIn() const {
+    // From 0.5 to 3: the first step above the zoom.
+    for (size_t i = 1; i + 1 < std::size(kZoomSteps); ++i)
+        if (mZoom < kZoomSteps[i]) return kZoomSteps[i];
+    return mScreenScale > 1.0 ? 3.0f : 4.0f;
+}
+
+float DocWindowOperations::NextZoomOut() const {
+    for (size_t i = 1; i < std::size(kZoomSteps); ++i)
+        if (mZoom <= kZoomSteps[i]) return kZoomSteps[i - 1];
+    return 3.0f;
+}
+
 void DocWindowOperations::ZoomIn() {
-    if (IsZoomLocked() || mWindow->GetScaleFactor() >= kMaxScaledZoom) return;
-    for (float step : kZoomSteps) {
-        if (step > mZoom + 1e-6f && step <= GetMaxZoom()) {
-            SetZoom(step);
-            return;
-        }
-    }
+    if (mWindow->GetScaleFactor() >= kMaxScaledZoom || IsZoomLocked()) return;
+    if (CustomMenuManager::Instance().ExecuteOverride(mWindow, kZoomInCommand)) return;
+    SetZoom(NextZoomIn());
 }
 
 void DocWindowOperations::ZoomOut() {
-    if (IsZoomLocked()) return;
-    for (auto it = std::rbegin(kZoomSteps); it != std::rend(kZoomSteps); ++it) {
-        if (*it < mZoom - 1e-6f) {
-            SetZoom(*it);
-            return;
-        }
-    }
+    // Not stopped at 400 percent as zooming in is: out of the largest zoom is
+    // the way back.
+    if (mWindow->GetZoomState().zoom <= kZoomSteps[0] || IsZoomLocked()) return;
+    if (CustomMenuManager::Instance().ExecuteOverride(mWindow, kZoomOutCommand)) return;
+    SetZoom(NextZoomOut());
+}
+
+bool DocWindowOperations::HandleZoomCommand(uint32_t command) {
+    if (CustomMenuManager::Instance().ExecuteOverride(mWindow, command) || IsZoomLocked()) return true;
+    SetZoom(command == kZoomInCommand ? NextZoomIn() : command == kZoomOutCommand ? NextZoomOut() : 1.0f);
+    return false;
+}
+
+void DocWindowOperations::CancelPausedScript() {
+    ScriptRuntime* runtime = GetScriptRuntime();
+    if (!runtime || !runtime->IsPaused() || !runtime->AllowAbort()) return;
+    const Quarn::OVWindowModel* paused = runtime->GetPausedWindow();
+    if (!paused || &paused->GetFileUser() != &mWindow->GetFileUser()) return;
+    if (Quarn::ActiveObjectBase* active = mWindow->Quarn::OVWindowModel::GetActiveObject())
+        if (active->ExitNonDataEntry().IsError()) return;
+    runtime->AbortScript();
+    mWindow->PerformCommand(kBrowseModeCommand);
 }
 
 void DocWindowOperations::ToggleZoom() {
@@ -89,7 +145,7 @@ void DocWindowOperations::ToggleZoom() {
 
 void DocWindowOperations::SetZoom(float factor) {
     if (factor == 0) factor = mZoom != 1.0f ? 1.0f : mPreviousZoom;
-    if (mScreenScale * factor > kMaxScaledZoom) factor = float(std::floor(kMaxScaledZoom / mScreenScale));
+    factor = ClampToScreen(factor);
     if (factor == mZoom) {
         RefreshScroller();
         return;
@@ -238,9 +294,126 @@ void DocWindowOperations::ReapplyScrollPosition(std::optional<int32_t> x, std::o
     scroller->SetVerticalScrollPosition(newY);
 }
 
-bool DocWindowOperations::HandleKey(const ViewEvent&) {
-    // Preview's page keys come with printing and preview.
-    return false;
+bool DocWindowOperations::HandleKey(const ViewEvent& event) {
+    const XKeyDownType kind = XGetKeyDownType(event);
+    DSActiveObjectBase* active = mWindow->GetActiveObject();
+    const bool activeText = active && mWindow->HasActiveText();
+    DocWinControllerWin32* controller = mWindow->GetWindowController();
+    switch (kind) {
+    case kKeyEscape:
+        if (activeText)
+            (void)active->ExitNonDataEntry();
+        else if (controller)
+            controller->FocusQuickFind();
+        return true;
+    case kKeyEnter:
+    case kKeyReturn:
+        (void)DocWindowContinue(false, false);
+        return true;
+    case kKeyPause:
+        if (!mWindow->IsStatusAreaVisible()) return false;
+        if (controller) controller->RunStatusCommandA();
+        return true;
+    case kKeyModifier:
+        if (event.modifiers & ViewEvent::kShift)
+            ZoomOut();
+        else
+            ZoomIn();
+        return true;
+    default:
+        break;
+    }
+    const bool digit = kind == kKeyCharacter && event.character >= u'0' && event.character <= u'9';
+    const bool editing = (kind >= kKeyLeftArrow && kind <= kKeyDownArrow) ||
+                         (kind >= kKeyForwardDelete && kind <= kKeyClear);
+    if (!activeText || !(digit || editing)) return false;
+    if (digit) {
+        // A page or record number has at most 7 digits.
+        Quarn::unistring text;
+        const int32_t length = mWindow->GetText(text, 0, -1);
+        int32_t start = 0;
+        int32_t end = 0;
+        mWindow->GetSelection(start, end);
+        if (length + start - end >= kMaxNumberDigits) {
+            XSound::SysBeep(1);
+            return true;
+        }
+    }
+    (void)active->HandleKey(event);
+    return true;
+}
+
+Quarn::DBError DocWindowOperations::DocWindowContinue(bool, bool) {
+    const ScriptRuntime* runtime = GetScriptRuntime();
+    const bool paused = runtime && runtime->IsTrulyPaused();
+    Quarn::DBError error;
+    if (!paused && mWindow->GetUserMode() != DataEntryView::kFindMode) {
+        error = Quarn::DBError(kNotAvailableError);
+    } else if (Quarn::ActiveObjectBase* active = mWindow->Quarn::OVWindowModel::GetActiveObject()) {
+        error = active->ExitNonDataEntry();
+        if (!error.IsError() && active->IsActive()) error = active->SaveField();
+    }
+    // What was typed is kept; going on with a paused script and performing
+    // the find requests come with scripting and find mode, so nothing runs.
+    if (!error.IsError()) error = Quarn::DBError(kNotAvailableError);
+    ReportError(error);
+    return error;
+}
+
+void DocWindowOperations::DocWindowGetPosition(int64_t& current, int64_t& total) const {
+    switch (mWindow->GetUserMode()) {
+    case DataEntryView::kBrowseMode:
+    case DataEntryView::kFindMode: {
+        const Quarn::DBRecordCursor* cursor = mWindow->GetCursor();
+        const Quarn::DBRowSet* rows = mWindow->GetRowSet();
+        current = cursor && cursor->IsValid() ? int64_t(cursor->GetRowOffset()) : 0;
+        total = rows ? int64_t(rows->GetRowCount()) : 0;
+        break;
+    }
+    case DataEntryView::kPreviewMode: {
+        const DSDocPreviewControllerBase* preview = mWindow->GetActivePreviewController();
+        if (!preview) break;
+        current = preview->GetCurrentPage();
+        total = preview->GetLastPage();
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+Quarn::DBError DocWindowOperations::DocWindowGotoRecordOrPage(int64_t target, bool clampToLast) {
+    const int32_t mode = mWindow->GetUserMode();
+    int64_t current = 0;
+    int64_t total = 0;
+    DocWindowGetPosition(current, total);
+    DSDocPreviewControllerBase* preview =
+        mode == DataEntryView::kPreviewMode ? mWindow->GetActivePreviewController() : nullptr;
+    if (clampToLast && preview && preview->IsPaginationComplete() && target > total)
+        target = total = DSDocPreviewControllerBase::kLastPage;
+    target = std::max<int64_t>(std::min(target, total), 1);
+    Quarn::DBError error;
+    if (target != current) {
+        if (mode == DataEntryView::kBrowseMode || mode == DataEntryView::kFindMode)
+            error = mWindow->SelectRow(uint64_t(target));
+        else if (preview)
+            preview->SetCurrentPage(target == DSDocPreviewControllerBase::kLastPage ? preview->GetLastPage()
+                                                                                    : target);
+    }
+    if (DocWindowStatusController* status = mWindow->GetStatusController()) status->Refresh();
+    if (DocWindowStatusModel* model = mWindow->GetStatusModel()) model->RecordStateRefresh();
+    if (error.GetError() == Quarn::ActiveObjectBase::kTriggerTookEvent) {
+        if (ScriptRuntime* runtime = GetScriptRuntime())
+            runtime->CaptureTriggerAction(std::make_unique<NavigateTrigger>(mode, target), false);
+    }
+    ReportError(error);
+    return error;
+}
+
+void NavigateTrigger::PerformAction(Quarn::OVWindowModel& window) {
+    auto* document = dynamic_cast<OVDocWindow*>(&window);
+    if (document && document->GetUserMode() == mUserMode)
+        (void)document->GetOperations().DocWindowGotoRecordOrPage(mTarget, false);
 }
 
 void ScaleToTrigger::PerformAction(Quarn::OVWindowModel& window) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "basekit/Coord.h"
+#include "dbcore/DBError.h"
 #include "ovengine/TriggerAction.h"
 
 #include <cstdint>
@@ -32,7 +33,7 @@ public:
     /// A copied window's object starts from its source window's.
     DocWindowOperations(OVDocWindow& window, const DocWindowOperations& source)
         : mWindow(&window), mZoom(source.mZoom), mPreviousZoom(source.mPreviousZoom),
-          mScreenScale(source.mScreenScale) {}
+          mScreenScale(source.mScreenScale), mTool(source.mTool), mToolSticky(source.mToolSticky) {}
     DocWindowOperations(const DocWindowOperations&) = delete;
     DocWindowOperations& operator=(const DocWindowOperations&) = delete;
 
@@ -49,20 +50,36 @@ public:
     /// Shows the views at the factor: the engine keeps it with the screen's
     /// scale, and the document view, its bands and the document bounds follow.
     void ApplyZoom(float factor);
-    /// The largest zoom factor whose product with the screen scale stays at most 4.
+    /// The largest zoom factor whose product with the screen scale stays at
+    /// most 4: the whole part of 4 over the scale, and on a screen of a scale
+    /// above 4, where that part is 0, the largest step that fits, at least 0.25.
     float GetMaxZoom() const;
-    /// One step along 0.25, 0.5, 0.75, 1, 1.5, 2, 3, 4, within the largest
-    /// zoom; nothing while a script locks the zoom.
+    /// The step above and below the zoom along 0.25, 0.5, 0.75, 1, 1.5, 2, 3, 4;
+    /// above 3 the next step is 4 only on a screen of scale 1.
+    float NextZoomIn() const;
+    float NextZoomOut() const;
+    /// One step in or out, unless a script locks the zoom or a custom menu
+    /// takes the command; zooming in stops once the engine shows 400 percent,
+    /// zooming out at 25 percent.
     void ZoomIn();
     void ZoomOut();
+    /// The zoom commands: 49254 one step in, 49255 one step out, any other
+    /// command 100 percent. True when a custom menu took the command or a
+    /// script locks the zoom, so that nothing was zoomed here.
+    bool HandleZoomCommand(uint32_t command);
     /// Between 100 percent and the zoom before it.
     void ToggleZoom();
     /// Lays the views out again at the current zoom and scrolls to the place
     /// shown before, converted from the engine's scale to the zoom.
     void ReapplyZoomAndScroll();
     double GetScreenScale() const { return mScreenScale; }
-    /// Reads the screen's scale again; a change re-applies the zoom.
+    /// Reads the screen's scale again (1, or the window's vertical DPI over 72
+    /// when the zoom follows the screen); a change re-applies the zoom.
     void UpdateScreenScale();
+
+    /// Ends a paused script of the window's file that may be aborted and goes
+    /// back to browse mode; nothing when the entered object cannot be left.
+    void CancelPausedScript();
 
     // Scrolling, in the scroll view's document coordinates (the scaled layout's).
     /// Scrolls the horizontal axis by its kind, then the vertical axis by its
@@ -88,8 +105,26 @@ public:
                                std::optional<Quarn::Coord> y = std::nullopt);
 
     /// The keys the window itself answers (owner 3, and the keys of their own
-    /// kinds); false when the key is not one of them.
+    /// kinds): Escape leaves a text entry or goes to the quick find, Enter
+    /// continues, the pause key runs the status area's command, the zoom key
+    /// zooms (out with Shift); with a text entry the navigation and editing
+    /// keys go to it. False when the key is not one of them.
     bool HandleKey(const ViewEvent& event);
+
+    /// The Continue of the Enter keys, the status area and scripts: the entry
+    /// is left and its field committed; 3 (not available) unless a script is
+    /// paused or the window is in find mode. Reported.
+    Quarn::DBError DocWindowContinue(bool constrain, bool extend);
+
+    // Records and pages.
+    /// Browse and find: the current record's offset and the found count;
+    /// preview: the page shown and the page count. Other modes leave both.
+    void DocWindowGetPosition(int64_t& current, int64_t& total) const;
+    /// Goes to the record (browse, find) or page (preview): below 1 to the
+    /// first, past the last to the last; with `clampToLast` a page beyond a
+    /// finished preview's count is the last page. A script trigger that
+    /// intervened goes there after its script; errors are reported.
+    Quarn::DBError DocWindowGotoRecordOrPage(int64_t target, bool clampToLast);
 
     int32_t GetCurrentTool() const { return mTool; }
     bool IsToolSticky() const { return mToolSticky; }
@@ -100,6 +135,9 @@ public:
 
 private:
     ScrollerViewController* GetScroller() const;
+    /// The factor itself, or the largest zoom when the screen would show it
+    /// above 400 percent.
+    float ClampToScreen(float factor) const;
     /// The change of one axis's position for a step kind.
     Quarn::Coord StepDistance(int32_t kind, bool horizontal) const;
     bool IsZoomLocked() const;
@@ -111,6 +149,18 @@ private:
     double mScreenScale{1.0};
     int32_t mTool{0};
     bool mToolSticky{true};
+};
+
+/// A move to a record or page that a script trigger interrupted, made again
+/// after the trigger's script while the window is still in the same mode.
+class NavigateTrigger : public Quarn::TriggerAction {
+public:
+    NavigateTrigger(int32_t userMode, int64_t target) : mUserMode(userMode), mTarget(target) {}
+    void PerformAction(Quarn::OVWindowModel& window) override;
+
+private:
+    int32_t mUserMode;
+    int64_t mTarget;
 };
 
 /// A zoom that a script trigger interrupted, made again after the trigger's script.

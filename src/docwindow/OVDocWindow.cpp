@@ -185,6 +185,8 @@ XMLWindow* OVDocWindow::CreatePlatformWindow(const Quarn::CoordRect& rectIn,
     Quarn::CoordRect rect = rectIn;
     Quarn::CoordRect restored = restoredIn;
     const bool recreation = mPlatformWindow != nullptr || mController != nullptr;
+    const HWND old = GetPlatformWindow();
+    const bool wasMaximized = old && IsZoomed(old);
     if (recreation) DestroyPlatformWindow();
     Quarn::CoordRect defaultRect;
     if (fitToScreen && GetDefaultWindowRect(defaultRect) && !OverlapsEnough(rect, defaultRect))
@@ -200,18 +202,13 @@ XMLWindow* OVDocWindow::CreatePlatformWindow(const Quarn::CoordRect& rectIn,
     mPlatformWindow = platformWindow;
     mPlatformWindow->SetWindowKind(XMLWindow::kDocumentKind);
     mPlatformWindow->SetRefCon(static_cast<Quarn::OVWindowModel*>(this));
-    const int32_t oldKiosk = mKioskFlag;
     if (kiosk)
         mKioskFlag = 1;
     else if (mKioskFlag == 1)
         mKioskFlag = 0;
     SetWindowBounds(rect);
     GetWindowState().restoredRect = restored;
-    if (recreation) {
-        RefreshWindowLayout();
-        if (!IsHidden()) mController->ActivatePlatformWindow();
-        (void)oldKiosk;
-    }
+    if (recreation) FinishPlatformWindowRecreate(wasMaximized);
     return mPlatformWindow;
 }
 
@@ -286,21 +283,6 @@ void OVDocWindow::RefreshWindowLayout() {
         if (active->IsActive()) active->ReenterView();
         active->RefreshViewState();
     }
-}
-
-void OVDocWindow::ShowWindow() {
-    DSDocWindow::ShowWindow();
-    if (mController) mController->ActivatePlatformWindow();
-}
-
-void OVDocWindow::HideWindow() {
-    DSDocWindow::HideWindow();
-    if (HWND window = GetPlatformWindow()) ::ShowWindow(window, SW_HIDE);
-}
-
-void OVDocWindow::MinimizeWindow() {
-    DSDocWindow::MinimizeWindow();
-    if (HWND window = GetPlatformWindow()) ::ShowWindow(window, SW_MINIMIZE);
 }
 
 void OVDocWindow::SetScaleFactor(double factor) {

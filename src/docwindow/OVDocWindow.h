@@ -131,6 +131,31 @@ public:
     ContainerRenderer* CreateContainerRenderer(const Quarn::LayoutObject& object) override;
     DSDocPreviewControllerBase* GetActivePreviewController() override;
     IGraphics* GetDrawingGraphics() const override { return mDrawingGraphics; }
+    /// The margins pages print with (left in x, top in y, right in width,
+    /// bottom in height): the layout's own when it has them, mirrored on the
+    /// even pages of a preview when it asks for that; else the file's page's.
+    void GetPrintMargins(Quarn::CoordRect& margins) const override;
+    /// The area inside the margins of a page, from the origin.
+    void GetPrintableArea(Quarn::CoordRect& area) const override;
+    /// The file's page margins.
+    void GetPageMargins(Quarn::CoordRect& margins) const;
+
+    /// Whether the window's account may change layouts.
+    bool HasDesignAccess() const;
+    /// How an external object's instance is opened in the window: at the
+    /// window's scale, with the account's design access, and whether the
+    /// object is not a button.
+    struct ELOOpenParameters {
+        double scale{1};
+        bool designAccess{false};
+        bool notButton{true};
+    };
+    ELOOpenParameters GetELOOpenParameters(const Quarn::LayoutObject& object) const;
+    /// The instance of an external object the engine asks for: error 3 for an
+    /// object that is no web viewer, 2 when no instance could be made.
+    static constexpr int32_t kNotAvailableError = 3;
+    static constexpr int32_t kNoInstanceError = 2;
+    Quarn::DBError CreateELOInstance(const Quarn::LayoutObject& object);
     void SetDrawingGraphics(IGraphics* graphics) override { mDrawingGraphics = graphics; }
 
     // The proxy face.
@@ -221,6 +246,8 @@ public:
     static void RefreshVisibleWindows(bool alsoScroller);
     /// Makes the next (or previous) record of the found set current.
     void GoToAdjacentRecord(bool next);
+    /// The zoom commands: 49254 one step in, 49255 one step out.
+    void PerformZoomCommand(uint32_t command);
 
     /// The view-part kind of the column-header cells of table view.
     static constexpr int32_t kColumnHeaderPartKind = 10;
@@ -228,6 +255,35 @@ public:
     /// header cell, 12 and 13 navigation parts); the document view controller
     /// for the others and outside browse and find; none without one.
     OVContentViewController* GetViewPartController(int32_t partKind) const;
+
+    /// Makes the platform window anew for kiosk mode (how 1) or out of it (how
+    /// 0), where the old one stood; other values do nothing. A maximized
+    /// window is restored in kiosk mode and maximized again after it.
+    void RecreatePlatformWindow(int32_t how);
+    /// Where a child card window of this window goes. `rect` is the card's
+    /// frame in 96-per-inch units, relative to the main frame's client area.
+    /// With an explicit position (kind 1) the top (flag 0x4) and the left edge
+    /// (flag 0x8) are taken as given, relative to this window's content; an
+    /// edge not given is centred in the content. Scroll-bar flags 0x1 and 0x2
+    /// make room for a vertical and a horizontal scroll bar.
+    struct CardPosition {
+        int32_t kind{0};
+        uint32_t flags{0};
+    };
+    static constexpr uint32_t kCardTopGiven = 0x4;
+    static constexpr uint32_t kCardLeftGiven = 0x8;
+    static constexpr uint32_t kCardVerticalScrollBar = 0x1;
+    static constexpr uint32_t kCardHorizontalScrollBar = 0x2;
+    void AdjustChildCardWindowFrame(Quarn::CoordRect& result, const Quarn::CoordRect& rect,
+                                    const CardPosition& position, uint32_t scrollBars) const;
+    /// The rectangle moved so that a card frame placed at it lines its content
+    /// up with this window's content: left by the frame's border and the
+    /// window's own left edge, up by the frame's top inset, its caption and
+    /// the window's own top edge.
+    void CalibrateChildCardWindow(Quarn::CoordRect& result, const Quarn::CoordRect& rect) const;
+    /// A card moved by a script: flag 0x4 with a top, 0x8 with a left (-1 for
+    /// none), each keeping the card's size.
+    void UpdateCardWindowPosition(uint32_t flags, Quarn::Coord top, Quarn::Coord left);
 
     /// Makes the platform window, destroying the one there is first (a re-creation).
     XMLWindow* CreatePlatformWindow(const Quarn::CoordRect& rect, const Quarn::CoordRect& restoredRect, bool fitToScreen,
@@ -321,6 +377,11 @@ public:
 
 private:
     void Construct(const OVDocWindow* source, const Quarn::CoordRect* rect);
+    /// The new platform window of a re-creation takes the old one's place,
+    /// scroll position and show state.
+    void FinishPlatformWindowRecreate(bool wasMaximized);
+    /// Sends a show-state request for the platform window to the MDI client.
+    void SendToMDIClient(UINT message) const;
 
     // Deferred window updates.
     uint32_t mPendingUpdates{0};

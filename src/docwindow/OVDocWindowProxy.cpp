@@ -356,6 +356,10 @@ void OVDocWindow::ZoomOut() {
     mOperations->ZoomOut();
 }
 
+void OVDocWindow::PerformZoomCommand(uint32_t command) {
+    (void)mOperations->HandleZoomCommand(command);
+}
+
 void OVDocWindow::ToggleZoom() {
     mOperations->ToggleZoom();
 }

@@ -3,6 +3,8 @@
 // event reaches the views.
 #include "DocWindowFixture.h"
 
+#include "app/AppUIState.h"
+#include "commands/CommandEnabling.h"
 #include "docwindow/DocWindowOperations.h"
 #include "docwindow/OVDocWindow.h"
 #include "docwindow/controllers/BackgroundViewController.h"
@@ -16,15 +18,20 @@
 #include "layout/render/rows/PartsView.h"
 #include "ovengine/OVLayout.h"
 #include "scripting/ScriptRuntime.h"
+#include "testing/Testing.h"
 #include "viewkit/ScrollView.h"
+#include "win/AfxFrameWnd.h"
 #include "win/WinGdi.h"
 #include "win/WinUser.h"
 
+#include <cmath>
 #include <vector>
 
 namespace {
 
 using Quarn::CoordPoint;
+constexpr uint32_t kZoomIn = 49254;
+constexpr uint32_t kZoomOut = 49255;
 
 class ZoomAndScrollTest : public DocWindowFixture {
 protected:
@@ -33,6 +40,11 @@ protected:
         host = window->GetWindowController()->GetTopLevelView();
         ASSERT_NE(host, nullptr);
         top = host->GetTopLevelView();
+    }
+    void TearDown() override {
+        SetApplicationPreferences(0);
+        Testing::Screen::SetDPI(96);
+        DocWindowFixture::TearDown();
     }
 
     DocWindowOperations& Ops() const { return window->GetOperations(); }
@@ -94,6 +106,126 @@ TEST_F(ZoomAndScrollTest, AZoomScalesTheDocumentItsBandsAndItsBounds) {
     window->SetFlag(OVDocWindow::kZoomLockedFlag, false);
     window->ZoomIn();
     EXPECT_EQ(Ops().GetZoom(), 0.5f);
+}
+
+TEST_F(ZoomAndScrollTest, ZoomStepsAndTheLargestZoomFollowTheScreenScale) {
+    // The zoom follows the screen's resolution only under the preference.
+    SetApplicationPreferences(kZoomFollowsScreenPreference);
+    struct Case {
+        int dpi;
+        float zoom;
+        float in;
+        float out;
+        float largest;
+    };
+    for (const Case c : {Case{72, 1.2f, 1.5f, 1, 4}, Case{72, 3, 4, 2, 4}, Case{72, 0.3f, 0.5f, 0.25f, 4},
+                         Case{72, 4, 4, 3, 4}, Case{90, 3, 3, 2, 3}, Case{108, 1.2f, 1.5f, 1, 2}}) {
+        SCOPED_TRACE(c.dpi);
+        SCOPED_TRACE(c.zoom);
+        Testing::Screen::SetDPI(c.dpi);
+        Ops().UpdateScreenScale();
+        Ops().SetZoom(c.zoom);
+        EXPECT_EQ(Ops().GetZoom(), c.zoom);
+        EXPECT_EQ(Ops().NextZoomIn(), c.in);
+        EXPECT_EQ(Ops().NextZoomOut(), c.out);
+        EXPECT_EQ(Ops().GetMaxZoom(), c.largest);
+        EXPECT_DOUBLE_EQ(window->GetScaleFactor(), c.dpi / 72.0 * c.zoom) << "the engine shows zoom times scale";
+    }
+
+    // Asked for more than the screen allows, a zoom stops at the largest.
+    Ops().SetZoom(4);
+    EXPECT_EQ(Ops().GetZoom(), 2.0f);
+
+    // At 384 dots per inch the whole part of 4 over the scale is 0: the zoom
+    // stays drawable and the scroll conversion has something to divide by.
+    Testing::Screen::SetDPI(384);
+    Ops().UpdateScreenScale();
+    EXPECT_EQ(Ops().GetMaxZoom(), 0.75f);
+    EXPECT_EQ(Ops().GetZoom(), 0.75f);
+    EXPECT_NEAR(window->GetScaleFactor(), 4.0, 1e-6);
+    ShowSmallWindow();
+    Scroller().ScrollTo({40, 60});
+    window->ReapplyZoomAndScroll();
+    const CoordPoint position = Scroller().GetCurScrollPos();
+    EXPECT_TRUE(std::isfinite(position.x) && std::isfinite(position.y));
+    Ops().SetZoom(3);
+    EXPECT_EQ(Ops().GetZoom(), 0.75f);
+    Ops().SetZoom(0.25f);
+    EXPECT_EQ(Ops().GetZoom(), 0.25f);
+
+    SetApplicationPreferences(0);
+    Testing::Screen::SetDPI(96);
+    Ops().UpdateScreenScale();
+    EXPECT_EQ(Ops().GetScreenScale(), 1.0) << "without the preference the scale is 1 at any resolution";
+}
+
+TEST_F(ZoomAndScrollTest, TheZoomCommandsStepThroughTheMenuUnlessLocked) {
+    auto* main = dynamic_cast<CMDIFrameWnd*>(AfxGetMainWnd());
+    ASSERT_NE(main, nullptr);
+    const auto choose = [&](uint32_t command) { main->SendMessage(WM_COMMAND, command, 0); };
+    EXPECT_TRUE(IsCommandEnabled(window, kZoomIn, false));
+    EXPECT_TRUE(IsCommandEnabled(window, kZoomOut, false));
+    Ops().SetZoom(1.2f);
+    choose(kZoomIn);
+    EXPECT_EQ(Ops().GetZoom(), 1.5f);
+    EXPECT_EQ(Scroller().GetDocumentView()->GetAffineTransform().sx, 1.5);
+    Ops().SetZoom(1.2f);
+    choose(kZoomOut);
+    EXPECT_EQ(Ops().GetZoom(), 1.0f);
+
+    // Zooming in stops at 400 percent; out of it is the way back.
+    Ops().SetZoom(0.25f);
+    EXPECT_FALSE(IsCommandEnabled(window, kZoomOut, false));
+    Ops().SetZoom(4);
+    EXPECT_FALSE(IsCommandEnabled(window, kZoomIn, false));
+    window->ZoomIn();
+    EXPECT_EQ(Ops().GetZoom(), 4.0f);
+    window->ZoomOut();
+    EXPECT_EQ(Ops().GetZoom(), 3.0f);
+
+    window->SetFlag(OVDocWindow::kZoomLockedFlag, true);
+    EXPECT_TRUE(Ops().HandleZoomCommand(kZoomIn));
+    EXPECT_EQ(Ops().GetZoom(), 3.0f);
+    window->SetFlag(OVDocWindow::kZoomLockedFlag, false);
+    EXPECT_FALSE(Ops().HandleZoomCommand(1)) << "another command goes back to 100 percent";
+    EXPECT_EQ(Ops().GetZoom(), 1.0f);
+}
+
+TEST_F(ZoomAndScrollTest, EachModeFamilyKeepsItsZoom) {
+    using Quarn::DataEntryView;
+    Ops().SetZoom(1.5f);
+    ASSERT_FALSE(window->SetUserMode(DataEntryView::kPreviewMode).IsError());
+    EXPECT_EQ(Ops().GetZoom(), 1.0f) << "preview starts at its own zoom";
+    Ops().SetZoom(0.5f);
+    ASSERT_FALSE(window->SetUserMode(DataEntryView::kLayoutMode).IsError());
+    EXPECT_EQ(Ops().GetZoom(), 1.5f) << "layout mode shares the zoom of browse and find";
+    ASSERT_FALSE(window->SetUserMode(DataEntryView::kFindMode).IsError());
+    EXPECT_EQ(Ops().GetZoom(), 1.5f);
+    ASSERT_FALSE(window->SetUserMode(DataEntryView::kPreviewMode).IsError());
+    EXPECT_EQ(Ops().GetZoom(), 0.5f);
+    EXPECT_EQ(Scroller().GetDocumentView()->GetAffineTransform().sx, 0.5);
+    ASSERT_FALSE(window->SetUserMode(DataEntryView::kBrowseMode).IsError());
+    EXPECT_EQ(Ops().GetZoom(), 1.5f);
+}
+
+TEST_F(ZoomAndScrollTest, CancellingAPausedScriptAbortsOnlyOneOfTheWindowsFileThatMayBeAborted) {
+    struct Case {
+        bool allowAbort;
+        bool ownFile;
+        bool aborted;
+    };
+    for (const Case c : {Case{true, true, true}, Case{false, true, false}, Case{true, false, false}}) {
+        SCOPED_TRACE(c.allowAbort);
+        SCOPED_TRACE(c.ownFile);
+        runtime->SetPaused(true);
+        runtime->SetAllowAbort(c.allowAbort);
+        runtime->SetPausedWindow(c.ownFile ? window : nullptr);
+        const int32_t aborts = runtime->GetAbortCount();
+        Ops().CancelPausedScript();
+        EXPECT_EQ(runtime->GetAbortCount() - aborts, c.aborted ? 1 : 0);
+    }
+    runtime->SetPausedWindow(nullptr);
+    runtime->SetAllowAbort(true);
 }
 
 TEST_F(ZoomAndScrollTest, TheScrollPositionIsReappliedAsItIsOrAsGiven) {

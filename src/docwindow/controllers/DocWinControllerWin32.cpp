@@ -75,12 +75,9 @@ void TranslucentLayer::DrawView(IGraphics& graphics, const Quarn::CoordRect& dir
 DocWinControllerWin32::DocWinControllerWin32(OVDocWindow& window, const Quarn::unistring& title,
                                              const Quarn::CoordRect& rect, HWND, bool flag, bool styleFlag)
     : DocWindowController(window) {
-    RECT pixels = UnitsToPixels(rect);
-    // A card that fades in is made off screen; its fade brings it back.
-    if (window.IsCardWindow() && window.PlayCardWindowAnimation()) {
-        pixels.top += kOffScreenOffset;
-        pixels.bottom += kOffScreenOffset;
-    }
+    // A card that fades in is to be made off screen for its fade to bring it
+    // back; with no fade to do that yet, it is made where it stands.
+    const RECT pixels = UnitsToPixels(rect);
     XMLWindow* platform = XMLWindow::NewWindow(pixels, title, false, styleFlag ? kKioskFrameType : kDocumentFrameType,
                                                nullptr, flag ? 1 : 0, static_cast<Quarn::OVWindowModel*>(&window),
                                                window.GetWindowStyles());

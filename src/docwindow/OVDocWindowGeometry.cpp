@@ -1,0 +1,190 @@
+// Where the document window stands: showing, hiding and minimizing it, making
+// its platform window anew for kiosk mode, and placing card windows over it.
+#include "docwindow/OVDocWindow.h"
+
+#include "app/AppUIState.h"
+#include "commands/status/DocWindowStatus.h"
+#include "docwindow/DocWindowOperations.h"
+#include "docwindow/OVDocFrameWnd.h"
+#include "docwindow/controllers/DocWinControllerWin32.h"
+#include "docwindow/controllers/ScrollerViewController.h"
+#include "docwindow/host/CTopLevelView.h"
+#include "docwindow/host/DPIConversion.h"
+#include "docwindow/host/ScreenDpiCache.h"
+#include "entry/ActiveObject.h"
+#include "ovengine/OVSession.h"
+#include "platkit/XMLWindow.h"
+#include "ui/dialogs/BusyCursor.h"
+
+#include <cmath>
+
+namespace {
+
+// Advanced window styles that keep parts of the frame out of kiosk mode.
+constexpr uint32_t kResizableStyle = 0x200;
+constexpr uint32_t kMaximizableStyle = 0x40000;
+// A card's content sits this far inside the content it is placed in.
+constexpr int kCardInset = 2;
+
+Quarn::Coord ToUnitsX(int pixels) {
+    return DeviceToLogicalX(pixels);
+}
+Quarn::Coord ToUnitsY(int pixels) {
+    return DeviceToLogicalY(pixels);
+}
+
+} // namespace
+
+void OVDocWindow::SendToMDIClient(UINT message) const {
+    HWND frame = GetPlatformWindow();
+    if (HWND client = frame ? ::GetParent(frame) : nullptr)
+        ::SendMessageW(client, message, reinterpret_cast<WPARAM>(frame), 0);
+}
+
+void OVDocWindow::ShowWindow() {
+    HWND frame = GetPlatformWindow();
+    if (frame && IsIconic(frame)) SendToMDIClient(WM_MDIRESTORE);
+    DSDocWindow::ShowWindow();
+    if (mController && (IsValidActiveDocWindow() || HasPendingWork(kPendingKioskCheck))) {
+        // A modal window keeps the front unless this is its own card.
+        const Quarn::OVWindowModel* modal = GetSession().GetLastModalDocWnd();
+        if (!modal || modal == this || (IsCardWindow() && modal->GetChildCardWindow() == this))
+            mController->ActivatePlatformWindow();
+    }
+    // Shown, though another window keeps the front.
+    if (mPlatformWindow && !IsVisible()) mPlatformWindow->ShowWindow();
+    if (DSActiveObjectBase* active = GetActiveObject(); active && active->HasOpenPopup())
+        (void)active->RepositionDropDown();
+}
+
+void OVDocWindow::HideWindow() {
+    if (IsHidden() && !IsVisible()) return;
+    HWND frame = GetPlatformWindow();
+    if (frame && (IsIconic(frame) || IsZoomed(frame))) SendToMDIClient(WM_MDIRESTORE);
+    Quarn::OVWindowModel* next = FindNextVisibleWindow();
+    if (mPlatformWindow) {
+        mPlatformWindow->HideWindow();
+        mPlatformWindow->SendBehind(nullptr);
+    }
+    if (next) ActivateWindowOrFront(next);
+    DSDocWindow::HideWindow();
+}
+
+void OVDocWindow::MinimizeWindow() {
+    HWND frame = GetPlatformWindow();
+    if (IsMinimized() && (!frame || IsIconic(frame))) return;
+    Quarn::OVWindowModel* next = FindNextVisibleWindow();
+    const bool wasActive = IsWindowActive();
+    if (frame) ::ShowWindow(frame, SW_MINIMIZE);
+    if (next && wasActive) ActivateWindowOrFront(next);
+    DSDocWindow::MinimizeWindow();
+}
+
+void OVDocWindow::RecreatePlatformWindow(int32_t how) {
+    if (how != 0 && how != 1) return;
+    SuspendUpdates();
+    Quarn::CoordRect frame;
+    Quarn::CoordRect restored;
+    GetWindowRects(frame, restored, true, false);
+    CreatePlatformWindow(frame, restored, false, how == 1);
+    if (ScrollerViewController* scroller = GetScrollerViewController()) scroller->ApplyScaleFactor();
+    RefreshWindowLayout();
+    if (how == 1) SetScrollX(0);
+    ResumeUpdates();
+}
+
+void OVDocWindow::FinishPlatformWindowRecreate(bool wasMaximized) {
+    PushCursor(kWaitCursor);
+    mOperations->ReapplyScrollPosition();
+    RefreshWindowLayout();
+    if (!IsHidden()) mController->ActivatePlatformWindow();
+
+    HWND frame = GetPlatformWindow();
+    const LONG_PTR style = ::GetWindowLongPtrW(frame, GWL_STYLE);
+    if (mKioskFlag == 1) {
+        ::SetWindowLongPtrW(frame, GWL_STYLE, style & ~LONG_PTR(WS_OVERLAPPEDWINDOW));
+        const bool maximized = IsZoomed(frame) != FALSE;
+        if (maximized) ::SendMessageW(frame, WM_SYSCOMMAND, SC_RESTORE, 0);
+        // The old frame's state counts as well: a new frame is not always
+        // made maximized, and the state must come back after kiosk mode.
+        SetFlag(kMaximizedFlag, maximized || wasMaximized);
+    } else {
+        LONG_PTR wanted = style | LONG_PTR(WS_OVERLAPPEDWINDOW);
+        if (!HasStyle(kResizableStyle)) wanted &= ~LONG_PTR(WS_THICKFRAME);
+        if (!HasStyle(kMaximizableStyle)) wanted &= ~LONG_PTR(WS_MAXIMIZEBOX);
+        if (IsCardWindow()) wanted &= ~LONG_PTR(WS_CAPTION);
+        if (wanted != style) ::SetWindowLongPtrW(frame, GWL_STYLE, wanted);
+        if (HasFlag(kMaximizedFlag)) ::SendMessageW(frame, WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+    }
+
+    // A maximized frame fills its client area; moving it would take that away.
+    if (!IsZoomed(frame)) {
+        Quarn::CoordRect rect;
+        Quarn::CoordRect restored;
+        GetWindowRects(rect, restored, true, false);
+        const RECT r = UnitsToPixels(rect);
+        // Moving twice makes the frame lay its contents out once.
+        ::MoveWindow(frame, r.left, r.top, r.right - r.left - 1, r.bottom - r.top + 1, TRUE);
+        ::MoveWindow(frame, r.left, r.top, r.right - r.left, r.bottom - r.top, TRUE);
+    }
+
+    InvalidateRecordDisplay();
+    mPendingUpdates |= kPendingFullStatusRefresh;
+    RefreshWindowLayout();
+    UpdateSolutionMenus(false);
+    mStatusModel->FullRefresh();
+    PopCursor();
+}
+
+void OVDocWindow::AdjustChildCardWindowFrame(Quarn::CoordRect& result, const Quarn::CoordRect& rect,
+                                             const CardPosition& position, uint32_t scrollBars) const {
+    result = rect;
+    HWND frame = GetPlatformWindow();
+    HWND mainClient = frame ? ::GetParent(frame) : nullptr;
+    const CTopLevelView* host = mController ? mController->GetTopLevelView() : nullptr;
+    RECT clientArea{};
+    RECT content{};
+    if (!mainClient || !host || !::GetWindowRect(mainClient, &clientArea) ||
+        !::GetWindowRect(host->GetSafeHwnd(), &content))
+        return;
+    const Quarn::Coord contentLeft = ToUnitsX(content.left - clientArea.left);
+    const Quarn::Coord contentTop = ToUnitsY(content.top - clientArea.top);
+    const Quarn::Coord contentWidth = ToUnitsX(content.right - content.left);
+    const Quarn::Coord contentHeight = ToUnitsY(content.bottom - content.top);
+    const bool explicitPosition = position.kind == 1;
+
+    if (explicitPosition && (position.flags & kCardTopGiven))
+        result.y = rect.y + contentTop - kCardInset;
+    else
+        result.y = contentTop +
+                   std::trunc((contentHeight - rect.height - ToUnitsY(::GetSystemMetrics(SM_CYHSCROLL))) / 2) -
+                   ToUnitsY(::GetSystemMetrics(SM_CYEDGE));
+    if (explicitPosition && (position.flags & kCardLeftGiven))
+        result.x = rect.x + contentLeft - kCardInset;
+    else
+        result.x =
+            contentLeft + std::trunc((contentWidth - rect.width - ToUnitsX(::GetSystemMetrics(SM_CXVSCROLL))) / 2);
+
+    if (scrollBars & kCardVerticalScrollBar) result.width += ToUnitsX(::GetSystemMetrics(SM_CXVSCROLL)) + 2;
+    if (scrollBars & kCardHorizontalScrollBar) result.height += ToUnitsY(::GetSystemMetrics(SM_CYHSCROLL)) + 2;
+}
+
+void OVDocWindow::CalibrateChildCardWindow(Quarn::CoordRect& result, const Quarn::CoordRect& rect) const {
+    result = rect;
+    const OVDocFrameWnd* frame = mController ? mController->GetFrame() : nullptr;
+    if (!frame) return;
+    Quarn::CoordRect own;
+    Quarn::CoordRect restored;
+    GetWindowRects(own, restored, false, false);
+    result.x -= ToUnitsX(frame->GetFrameBorderWidth()) + own.x;
+    result.y -= ToUnitsY(frame->GetContentTopInset() + frame->GetFrameCaptionHeight()) + own.y;
+}
+
+void OVDocWindow::UpdateCardWindowPosition(uint32_t flags, Quarn::Coord top, Quarn::Coord left) {
+    if ((flags & kCardTopGiven) && top != -1) mCardFrameRect.y = top;
+    if ((flags & kCardLeftGiven) && left != -1) mCardFrameRect.x = left;
+    if (HWND frame = GetPlatformWindow(); frame && IsCardWindow()) {
+        const RECT r = UnitsToPixels(mCardFrameRect);
+        ::MoveWindow(frame, r.left, r.top, r.right - r.left, r.bottom - r.top, TRUE);
+    }
+}

@@ -1,0 +1,221 @@
+// Where the document window stands and what it answers of its page: showing,
+// hiding, maximizing, making its frame anew for kiosk mode, placing card
+// windows, print margins and external objects.
+#include "ClerkAccount.h"
+#include "DocWindowFixture.h"
+
+#include "app/WindowList.h"
+#include "docwindow/OVDocWindow.h"
+#include "docwindow/controllers/DocWinControllerWin32.h"
+#include "docwindow/host/CTopLevelView.h"
+#include "docwindow/host/ScreenDpiCache.h"
+#include "ovengine/OVLayout.h"
+#include "ovengine/OVSession.h"
+#include "print/DSDocPreviewController.h"
+#include "win/WinUser.h"
+
+#include <cmath>
+
+namespace {
+
+using Quarn::CoordRect;
+using Quarn::DataEntryView;
+
+class WindowGeometryTest : public DocWindowFixture {
+protected:
+    OVDocWindow* OpenSecondWindow() const {
+        Quarn::OVFileUser& file = window->GetFileUser();
+        return dynamic_cast<OVDocWindow*>(
+            file.GetSession().OpenWindow(file, nullptr, nullptr, nullptr, false, true, Quarn::KUnknown, 0));
+    }
+    static HWND MDIClientOf(const OVDocWindow* document) { return ::GetParent(document->GetPlatformWindow()); }
+    static HWND ActiveChild(const OVDocWindow* document) {
+        return reinterpret_cast<HWND>(::SendMessageW(MDIClientOf(document), 0x0229, 0, 0));
+    }
+    static void Send(const OVDocWindow* document, UINT message) {
+        ::SendMessageW(MDIClientOf(document), message, reinterpret_cast<WPARAM>(document->GetPlatformWindow()), 0);
+    }
+    static CoordRect FrameRect(const OVDocWindow* document) {
+        CoordRect frame;
+        CoordRect restored;
+        document->GetWindowRects(frame, restored, true, false);
+        return frame;
+    }
+};
+
+TEST_F(WindowGeometryTest, TheMDIClientMaximizesAndRestoresAWindowAndItsStateIsSaved) {
+    const CoordRect before = FrameRect(window);
+    Send(window, WM_MDIMAXIMIZE);
+    EXPECT_TRUE(::IsZoomed(window->GetPlatformWindow()));
+    EXPECT_EQ(FrameRect(window), before) << "placement keeps the restored rectangle";
+    window->SaveWindowState();
+    EXPECT_TRUE(window->IsSavedMaximized());
+
+    Send(window, WM_MDIRESTORE);
+    EXPECT_FALSE(::IsZoomed(window->GetPlatformWindow()));
+    EXPECT_EQ(FrameRect(window), before);
+    window->SaveWindowState();
+    EXPECT_FALSE(window->IsSavedMaximized());
+}
+
+TEST_F(WindowGeometryTest, AMaximizedWindowMadeAnewForKioskModeIsRestoredAndMaximizedAgainAfter) {
+    Send(window, WM_MDIMAXIMIZE);
+    const CoordRect restored = FrameRect(window);
+    const HWND old = window->GetPlatformWindow();
+
+    window->RecreatePlatformWindow(1);
+    const HWND kiosk = window->GetPlatformWindow();
+    ASSERT_NE(kiosk, nullptr);
+    EXPECT_FALSE(::IsWindow(old));
+    EXPECT_TRUE(window->IsKioskWindow());
+    EXPECT_FALSE(::IsZoomed(kiosk));
+    EXPECT_TRUE(window->HasFlag(OVDocWindow::kMaximizedFlag));
+    EXPECT_EQ(::GetWindowLongPtrW(kiosk, GWL_STYLE) & LONG_PTR(WS_CAPTION), 0) << "no frame in kiosk mode";
+    EXPECT_EQ(FrameRect(window), restored);
+    EXPECT_TRUE(window->IsVisible());
+
+    window->RecreatePlatformWindow(0);
+    EXPECT_FALSE(window->IsKioskWindow());
+    EXPECT_TRUE(::IsZoomed(window->GetPlatformWindow()));
+    EXPECT_EQ(FrameRect(window), restored);
+
+    // Other values leave the window as it is.
+    const HWND now = window->GetPlatformWindow();
+    window->RecreatePlatformWindow(2);
+    EXPECT_EQ(window->GetPlatformWindow(), now);
+}
+
+TEST_F(WindowGeometryTest, HidingTheOnlyVisibleWindowActivatesNoOther) {
+    OVDocWindow* second = OpenSecondWindow();
+    ASSERT_NE(second, nullptr);
+    second->MinimizeWindow();
+    EXPECT_TRUE(::IsIconic(second->GetPlatformWindow()));
+    ASSERT_EQ(ActiveChild(window), window->GetPlatformWindow()) << "the next visible window took over";
+
+    window->HideWindow();
+    EXPECT_FALSE(window->IsVisible());
+    EXPECT_TRUE(window->IsHidden());
+    EXPECT_TRUE(::IsIconic(second->GetPlatformWindow())) << "the minimized window stays so";
+    EXPECT_NE(ActiveChild(window), second->GetPlatformWindow());
+
+    // Shown again, it is restored and in front.
+    window->ShowWindow();
+    EXPECT_TRUE(window->IsVisible());
+    EXPECT_EQ(ActiveChild(window), window->GetPlatformWindow());
+    second->ShowWindow();
+    EXPECT_FALSE(::IsIconic(second->GetPlatformWindow()));
+    EXPECT_FALSE(second->IsMinimized());
+}
+
+TEST_F(WindowGeometryTest, ACardIsCentredInItsParentsContentWhereNoEdgeIsGiven) {
+    const CTopLevelView* host = window->GetWindowController()->GetTopLevelView();
+    RECT client{};
+    RECT content{};
+    ASSERT_TRUE(::GetWindowRect(MDIClientOf(window), &client));
+    ASSERT_TRUE(::GetWindowRect(host->GetSafeHwnd(), &content));
+    const double left = DeviceToLogicalX(content.left - client.left);
+    const double top = DeviceToLogicalY(content.top - client.top);
+    const double centredX =
+        left + std::trunc((DeviceToLogicalX(content.right - content.left) - 100 - DeviceToLogicalX(17)) / 2);
+    const double centredY = top +
+                            std::trunc((DeviceToLogicalY(content.bottom - content.top) - 50 - DeviceToLogicalY(17)) / 2) -
+                            DeviceToLogicalY(2);
+    const CoordRect card{30, 40, 100, 50};
+    struct Case {
+        OVDocWindow::CardPosition position;
+        double x;
+        double y;
+    };
+    for (const Case& c : {Case{{1, OVDocWindow::kCardTopGiven}, centredX, 40 + top - 2},
+                          Case{{1, OVDocWindow::kCardLeftGiven}, 30 + left - 2, centredY},
+                          Case{{1, OVDocWindow::kCardTopGiven | OVDocWindow::kCardLeftGiven}, 30 + left - 2,
+                               40 + top - 2},
+                          Case{{0, OVDocWindow::kCardTopGiven | OVDocWindow::kCardLeftGiven}, centredX, centredY}}) {
+        SCOPED_TRACE(c.position.kind);
+        SCOPED_TRACE(c.position.flags);
+        CoordRect placed;
+        window->AdjustChildCardWindowFrame(placed, card, c.position, 0);
+        EXPECT_EQ(placed, (CoordRect{c.x, c.y, 100, 50}));
+    }
+    CoordRect placed;
+    window->AdjustChildCardWindowFrame(placed, card, {}, OVDocWindow::kCardVerticalScrollBar |
+                                                            OVDocWindow::kCardHorizontalScrollBar);
+    EXPECT_EQ(placed.Size(), (Quarn::CoordSize{100 + 17 + 2, 50 + 17 + 2})) << "room for both scroll bars";
+}
+
+TEST_F(WindowGeometryTest, ACardWithAFadeIsMadeWhereItStandsWhileThereIsNoFade) {
+    OVDocWindow* card = OpenSecondWindow();
+    ASSERT_NE(card, nullptr);
+    card->SetCardWindowParent(window);
+    card->SetPlayCardWindowAnimation(true);
+    const CoordRect before = FrameRect(card);
+    card->RecreatePlatformWindow(0);
+    EXPECT_EQ(FrameRect(card), before);
+    EXPECT_TRUE(card->IsVisible());
+}
+
+TEST_F(WindowGeometryTest, MirroredFixedMarginsSwapOnEvenPreviewPagesOnly) {
+    Quarn::OVLayout* layout = window->GetLayout();
+    ASSERT_NE(layout, nullptr);
+    CoordRect page;
+    window->GetPageMargins(page);
+    CoordRect margins;
+    window->GetPrintMargins(margins);
+    EXPECT_EQ(margins, page) << "a layout without margins of its own prints with the page's";
+
+    layout->SetLayoutFlags(layout->GetLayoutFlags() | Quarn::OVLayout::kFixedMarginsFlag |
+                           Quarn::OVLayout::kMirroredMarginsFlag);
+    layout->SetFixedMargins({10, 20, 30, 40});
+    CoordRect area;
+    window->GetPrintableArea(area);
+    EXPECT_EQ(area.width, 612 - 10 - 30);
+    EXPECT_EQ(area.height, 792 - 20 - 40);
+
+    ASSERT_FALSE(window->SetUserMode(DataEntryView::kPreviewMode).IsError());
+    window->StartPreview();
+    struct Case {
+        int64_t page;
+        CoordRect margins;
+    };
+    for (const Case& c : {Case{1, {10, 20, 30, 40}}, Case{2, {30, 20, 10, 40}}, Case{3, {10, 20, 30, 40}}}) {
+        window->GetActivePreviewController()->SetCurrentPage(c.page);
+        window->GetPrintMargins(margins);
+        EXPECT_EQ(margins, c.margins) << c.page;
+    }
+    ASSERT_FALSE(window->SetUserMode(DataEntryView::kBrowseMode).IsError());
+    window->GetPrintMargins(margins);
+    EXPECT_EQ(margins, (CoordRect{10, 20, 30, 40})) << "outside preview pages are not mirrored";
+}
+
+/// The program on the bundled solution as Admin or as the Clerk, who may not
+/// manage layouts: a web viewer opens with what the account may do, in a
+/// window made for kiosk mode or not.
+class ExternalObjectTest : public AppFixture {
+protected:
+    void Check(bool asClerk) {
+        const std::string solution = PlaceSolution();
+        if (asClerk) AddClerkAccount(solution, u"Contact List");
+        StartProgram();
+        auto* window = dynamic_cast<OVDocWindow*>(GetFrontWindowModel());
+        ASSERT_NE(window, nullptr);
+        ASSERT_FALSE(window->IsKioskWindow());
+        const Quarn::LayoutObject viewer(Quarn::LayoutObject::kExternalObject);
+        const Quarn::LayoutObject button(Quarn::LayoutObject::kButtonObject);
+        EXPECT_EQ(window->GetELOOpenParameters(viewer).designAccess, !asClerk);
+        EXPECT_TRUE(window->GetELOOpenParameters(viewer).notButton);
+        EXPECT_FALSE(window->GetELOOpenParameters(button).notButton);
+        EXPECT_EQ(window->CreateELOInstance(button).GetError(), OVDocWindow::kNotAvailableError);
+        EXPECT_EQ(window->CreateELOInstance(viewer).GetError(), OVDocWindow::kNoInstanceError)
+            << "no web viewer to make one with";
+    }
+};
+
+TEST_F(ExternalObjectTest, AnAccountThatManagesLayoutsHasDesignAccess) {
+    Check(false);
+}
+
+TEST_F(ExternalObjectTest, AnAccountThatDoesNotHasNoneOutsideKioskModeEither) {
+    Check(true);
+}
+
+} // namespace
