@@ -8,9 +8,15 @@
 
 namespace Quarn {
 
+namespace {
+// Window style: the user may zoom the window (the zoom commands, the wheel
+// with its modifier). A new window has it; a copy takes its source's styles.
+constexpr uint32_t kZoomableStyle = 0x80000;
+} // namespace
+
 OVWindowModel::OVWindowModel(OVFileUser& fileUser, const KTAbstractKey& layoutKey, const unistring* name,
                              const CoordRect* rect, uint32_t windowId, uint32_t flags)
-    : DataEntryView(fileUser, layoutKey), mWindowId(windowId), mFlags(flags) {
+    : DataEntryView(fileUser, layoutKey), mWindowId(windowId), mFlags(flags), mStyles(kZoomableStyle) {
     if (name) mWindowName = *name;
     if (rect) mState = {*rect, *rect};
 }

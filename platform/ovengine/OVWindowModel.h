@@ -141,9 +141,6 @@ public:
     uint32_t GetFlags() const { return mFlags; }
     bool HasFlag(uint32_t bits) const { return (mFlags & bits) != 0; }
     void SetFlag(uint32_t bits, bool on) { mFlags = on ? (mFlags | bits) : (mFlags & ~bits); }
-    /// Window style: the user may zoom the window (the zoom commands and the
-    /// wheel with its modifier). A new window has it.
-    static constexpr uint32_t kZoomableStyle = 0x80000;
     /// The window's style bits (kinds of window: card, dialog, ...).
     uint32_t GetWindowStyles() const { return mStyles; }
     bool HasStyle(uint32_t bits) const { return (mStyles & bits) != 0; }
@@ -231,7 +228,7 @@ private:
     int32_t mUndoOperation{-1};
     int32_t mRedoOperation{-1};
     uint32_t mFlags{0};
-    uint32_t mStyles{kZoomableStyle};
+    uint32_t mStyles{0};
     uint32_t mTriggerFlags{0};
     bool mHidden{false};
     bool mMinimized{false};

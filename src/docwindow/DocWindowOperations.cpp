@@ -1,6 +1,7 @@
 #include "docwindow/DocWindowOperations.h"
 
 #include "app/AppUIState.h"
+#include "app/WindowList.h"
 #include "commands/CustomMenuManager.h"
 #include "docwindow/OVDocWindow.h"
 #include "docwindow/controllers/DocViewController.h"
@@ -414,6 +415,25 @@ void NavigateTrigger::PerformAction(Quarn::OVWindowModel& window) {
     auto* document = dynamic_cast<OVDocWindow*>(&window);
     if (document && document->GetUserMode() == mUserMode)
         (void)document->GetOperations().DocWindowGotoRecordOrPage(mTarget, false);
+}
+
+void DocWindowOperations::SetCurrentTool(int32_t tool, bool sticky) {
+    if (tool == kGoBackTool) {
+        const bool back = mTool == kPointerTool;
+        const int32_t previous = mPreviousTool;
+        const bool previousSticky = mPreviousSticky;
+        mPreviousTool = mTool;
+        mPreviousSticky = mToolSticky;
+        tool = back ? previous : kPointerTool;
+        if (back) sticky = previousSticky;
+    } else if (tool != mPreviousTool) {
+        mPreviousTool = mTool;
+        mPreviousSticky = mToolSticky;
+    }
+    mToolSticky = sticky || tool == kPointerTool || (GetApplicationPreferences() & kStickyLayoutToolsPreference);
+    mTool = tool;
+    if (auto* front = dynamic_cast<OVDocWindow*>(GetFrontWindowModel())) front->UpdateCursor();
+    if (DocWindowStatusModel* status = mWindow->GetStatusModel()) status->FullRefresh();
 }
 
 void ScaleToTrigger::PerformAction(Quarn::OVWindowModel& window) {

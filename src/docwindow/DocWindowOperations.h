@@ -33,7 +33,8 @@ public:
     /// A copied window's object starts from its source window's.
     DocWindowOperations(OVDocWindow& window, const DocWindowOperations& source)
         : mWindow(&window), mZoom(source.mZoom), mPreviousZoom(source.mPreviousZoom),
-          mScreenScale(source.mScreenScale), mTool(source.mTool), mToolSticky(source.mToolSticky) {}
+          mScreenScale(source.mScreenScale), mTool(source.mTool), mToolSticky(source.mToolSticky),
+          mPreviousTool(source.mPreviousTool), mPreviousSticky(source.mPreviousSticky) {}
     DocWindowOperations(const DocWindowOperations&) = delete;
     DocWindowOperations& operator=(const DocWindowOperations&) = delete;
 
@@ -126,9 +127,19 @@ public:
     /// intervened goes there after its script; errors are reported.
     Quarn::DBError DocWindowGotoRecordOrPage(int64_t target, bool clampToLast);
 
+    /// The layout tools: 1 the pointer; 0 asks to go back, from the pointer
+    /// to the tool before it, from any other tool to the pointer.
+    static constexpr int32_t kGoBackTool = 0;
+    static constexpr int32_t kPointerTool = 1;
     int32_t GetCurrentTool() const { return mTool; }
     bool IsToolSticky() const { return mToolSticky; }
-    void SetCurrentTool(int32_t tool, bool sticky) {
+    int32_t GetPreviousTool() const { return mPreviousTool; }
+    /// The user's or a script's choice of tool: the tool left is kept to go
+    /// back to; the pointer, and every tool under the preference that keeps
+    /// tools, stays chosen after use. The cursor and the status area follow.
+    void SetCurrentTool(int32_t tool, bool sticky);
+    /// Takes the tool as it is, without keeping the one left.
+    void SetCurrentToolState(int32_t tool, bool sticky) {
         mTool = tool;
         mToolSticky = sticky;
     }
@@ -147,8 +158,10 @@ private:
     float mZoom{1.0f};
     float mPreviousZoom{1.0f};
     double mScreenScale{1.0};
-    int32_t mTool{0};
+    int32_t mTool{kPointerTool};
     bool mToolSticky{true};
+    int32_t mPreviousTool{2};
+    bool mPreviousSticky{true};
 };
 
 /// A move to a record or page that a script trigger interrupted, made again

@@ -408,7 +408,7 @@ void OVDocWindow::SetCurrentTool(int32_t tool, bool sticky) {
 }
 
 void OVDocWindow::SetCurrentToolState(int32_t tool, bool sticky) {
-    mOperations->SetCurrentTool(tool, sticky);
+    mOperations->SetCurrentToolState(tool, sticky);
 }
 
 bool OVDocWindow::GetStatusModelState() const {

@@ -17,7 +17,9 @@
 #include "layout/render/LayoutViewController.h"
 #include "layout/render/rows/PartsView.h"
 #include "ovengine/OVLayout.h"
+#include "platkit/XSound.h"
 #include "scripting/ScriptRuntime.h"
+#include "testing/ScriptedUser.h"
 #include "testing/Testing.h"
 #include "viewkit/ScrollView.h"
 #include "win/AfxFrameWnd.h"
@@ -226,6 +228,49 @@ TEST_F(ZoomAndScrollTest, CancellingAPausedScriptAbortsOnlyOneOfTheWindowsFileTh
     }
     runtime->SetPausedWindow(nullptr);
     runtime->SetAllowAbort(true);
+}
+
+TEST_F(ZoomAndScrollTest, GoingBackFromAToolTakesThePointerAndFromThePointerTheToolBefore) {
+    EXPECT_EQ(Ops().GetCurrentTool(), DocWindowOperations::kPointerTool);
+    struct Step {
+        int32_t asked;
+        bool sticky;
+        int32_t tool;
+        int32_t previous;
+        bool keptAfterUse;
+    };
+    for (const Step& s : {Step{5, false, 5, 1, false}, Step{0, false, 1, 5, true}, Step{0, true, 5, 1, false},
+                          Step{5, true, 5, 5, true}, Step{7, false, 7, 5, false}}) {
+        SCOPED_TRACE(s.asked);
+        Ops().SetCurrentTool(s.asked, s.sticky);
+        EXPECT_EQ(Ops().GetCurrentTool(), s.tool);
+        EXPECT_EQ(Ops().GetPreviousTool(), s.previous);
+        EXPECT_EQ(Ops().IsToolSticky(), s.keptAfterUse);
+    }
+    SetApplicationPreferences(kStickyLayoutToolsPreference);
+    Ops().SetCurrentTool(3, false);
+    EXPECT_TRUE(Ops().IsToolSticky()) << "the preference keeps every tool";
+}
+
+TEST_F(ZoomAndScrollTest, GoingToARecordStaysInTheFoundSetAndContinueNeedsAPausedScriptOrFindMode) {
+    int64_t current = 0;
+    int64_t total = 0;
+    Ops().DocWindowGetPosition(current, total);
+    ASSERT_GE(total, 3);
+    struct Case {
+        int64_t target;
+        int64_t landed;
+    };
+    for (const Case c : {Case{3, 3}, Case{0, 1}, Case{-5, 1}, Case{total + 10, total}, Case{2, 2}}) {
+        EXPECT_FALSE(Ops().DocWindowGotoRecordOrPage(c.target, false).IsError()) << c.target;
+        Ops().DocWindowGetPosition(current, total);
+        EXPECT_EQ(current, c.landed) << c.target;
+    }
+
+    const int32_t beeps = XSound::GetBeepCount();
+    EXPECT_EQ(Ops().DocWindowContinue(false, false).GetError(), 3);
+    EXPECT_EQ(XSound::GetBeepCount(), beeps) << "not available is reported without a word";
+    EXPECT_TRUE(Testing::ScriptedUser::GetTranscript().empty());
 }
 
 TEST_F(ZoomAndScrollTest, TheScrollPositionIsReappliedAsItIsOrAsGiven) {
