@@ -37,6 +37,9 @@ constexpr uint32_t kZoomInCommand = 49254;
 constexpr uint32_t kZoomOutCommand = 49255;
 constexpr uint32_t kBrowseModeCommand = 49155;
 constexpr int32_t kNotAvailableError = 3;
+// The function keys F2 and F3 as the window's key rules number them.
+constexpr int32_t kStatusCommandKeyNumber = 21;
+constexpr int32_t kZoomKeyNumber = 22;
 // A record or page number typed into the status area has at most 7 digits.
 constexpr int32_t kMaxNumberDigits = 8;
 // Vertical positions are the engine's fixed-point values: 16 fraction bits.
@@ -296,11 +299,13 @@ void DocWindowOperations::ReapplyScrollPosition(std::optional<int32_t> x, std::o
 }
 
 bool DocWindowOperations::HandleKey(const ViewEvent& event) {
+    // The window's key rules number the kinds, a function key by its own number.
+    const int32_t number = XGetKeyDownNumber(event);
     const XKeyDownType kind = XGetKeyDownType(event);
     DSActiveObjectBase* active = mWindow->GetActiveObject();
     const bool activeText = active && mWindow->HasActiveText();
     DocWinControllerWin32* controller = mWindow->GetWindowController();
-    switch (kind) {
+    switch (number) {
     case kKeyEscape:
         if (activeText)
             (void)active->ExitNonDataEntry();
@@ -311,11 +316,11 @@ bool DocWindowOperations::HandleKey(const ViewEvent& event) {
     case kKeyReturn:
         (void)DocWindowContinue(false, false);
         return true;
-    case kKeyPause:
+    case kStatusCommandKeyNumber:
         if (!mWindow->IsStatusAreaVisible()) return false;
         if (controller) controller->RunStatusCommandA();
         return true;
-    case kKeyModifier:
+    case kZoomKeyNumber:
         if (event.modifiers & ViewEvent::kShift)
             ZoomOut();
         else

@@ -107,9 +107,9 @@ public:
 
     /// The keys the window itself answers (owner 3, and the keys of their own
     /// kinds): Escape leaves a text entry or goes to the quick find, Enter
-    /// continues, the pause key runs the status area's command, the zoom key
-    /// zooms (out with Shift); with a text entry the navigation and editing
-    /// keys go to it. False when the key is not one of them.
+    /// continues, F2 runs the status area's command while the status area
+    /// shows, F3 zooms in (out with Shift); with a text entry the navigation
+    /// and editing keys go to it. False when the key is not one of them.
     bool HandleKey(const ViewEvent& event);
 
     /// The Continue of the Enter keys, the status area and scripts: the entry

@@ -23,7 +23,9 @@
 #include "testing/Testing.h"
 #include "viewkit/ScrollView.h"
 #include "win/AfxFrameWnd.h"
+#include "viewkit/ViewEvent.h"
 #include "win/WinGdi.h"
+#include "win/WinKeyState.h"
 #include "win/WinUser.h"
 
 #include <cmath>
@@ -191,6 +193,26 @@ TEST_F(ZoomAndScrollTest, TheZoomCommandsStepThroughTheMenuUnlessLocked) {
     window->SetFlag(OVDocWindow::kZoomLockedFlag, false);
     EXPECT_FALSE(Ops().HandleZoomCommand(1)) << "another command goes back to 100 percent";
     EXPECT_EQ(Ops().GetZoom(), 1.0f);
+}
+
+TEST_F(ZoomAndScrollTest, InPreviewF3ZoomsInAndWithShiftOutWhileAModifierAloneDoesNothing) {
+    const auto key = [](uint32_t virtualKey, uint64_t modifiers) {
+        ViewEvent event;
+        event.kind = ViewEvent::Kind::KeyDown;
+        event.virtualKey = virtualKey;
+        event.modifiers = modifiers;
+        return event;
+    };
+    ASSERT_FALSE(window->SetUserMode(Quarn::DataEntryView::kPreviewMode).IsError());
+    EXPECT_TRUE(window->OnKeyDown(key(VK_F1 + 2, 0)));
+    EXPECT_EQ(Ops().GetZoom(), 1.5f);
+    EXPECT_TRUE(window->OnKeyDown(key(VK_F1 + 2, ViewEvent::kShift)));
+    EXPECT_TRUE(window->OnKeyDown(key(VK_F1 + 2, ViewEvent::kShift)));
+    EXPECT_EQ(Ops().GetZoom(), 0.75f);
+    window->OnKeyDown(key(VK_CONTROL, ViewEvent::kControl));
+    window->OnKeyDown(key(VK_SHIFT, ViewEvent::kShift));
+    EXPECT_EQ(Ops().GetZoom(), 0.75f);
+    EXPECT_TRUE(window->OnKeyDown(key(VK_RETURN, 0))) << "Enter is the window's Continue";
 }
 
 TEST_F(ZoomAndScrollTest, EachModeFamilyKeepsItsZoom) {
