@@ -98,7 +98,8 @@ LRESULT MDIClientProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
     }
     if (message == WM_MDIMAXIMIZE || message == WM_MDIRESTORE) {
         const HWND child = reinterpret_cast<HWND>(wParam);
-        if (IsChildOf(child, hWnd)) ::ShowWindow(child, message == WM_MDIMAXIMIZE ? SW_SHOWMAXIMIZED : SW_RESTORE);
+        if (IsChildOf(child, hWnd))
+            ::ShowWindow(child, message == WM_MDIMAXIMIZE ? SW_SHOWMAXIMIZED : SW_RESTORE);
         return 0;
     }
     if (message == kMDIDestroy) {

@@ -3,21 +3,21 @@
 #include "app/AppUIState.h"
 #include "app/WindowList.h"
 #include "commands/CustomMenuManager.h"
+#include "commands/status/DocWindowStatus.h"
+#include "dbcore/DBCursor.h"
+#include "dbcore/DBRowSet.h"
 #include "docwindow/OVDocWindow.h"
 #include "docwindow/controllers/DocViewController.h"
 #include "docwindow/controllers/DocWinControllerWin32.h"
 #include "docwindow/controllers/ScrollerViewController.h"
-#include "commands/status/DocWindowStatus.h"
-#include "dbcore/DBCursor.h"
-#include "dbcore/DBRowSet.h"
 #include "layout/render/WindowRefreshCoordinator.h"
 #include "platkit/XKeyDown.h"
 #include "platkit/XSound.h"
 #include "print/DSDocPreviewController.h"
-#include "ui/dialogs/ErrorReporting.h"
-#include "viewkit/ViewEvent.h"
 #include "scripting/ScriptRuntime.h"
+#include "ui/dialogs/ErrorReporting.h"
 #include "viewkit/ScrollView.h"
+#include "viewkit/ViewEvent.h"
 #include "win/WinGdi.h"
 
 #include <algorithm>
@@ -330,8 +330,8 @@ bool DocWindowOperations::HandleKey(const ViewEvent& event) {
         break;
     }
     const bool digit = kind == kKeyCharacter && event.character >= u'0' && event.character <= u'9';
-    const bool editing = (kind >= kKeyLeftArrow && kind <= kKeyDownArrow) ||
-                         (kind >= kKeyForwardDelete && kind <= kKeyClear);
+    const bool editing =
+        (kind >= kKeyLeftArrow && kind <= kKeyDownArrow) || (kind >= kKeyForwardDelete && kind <= kKeyClear);
     if (!activeText || !(digit || editing)) return false;
     if (digit) {
         // A page or record number has at most 7 digits.
@@ -435,7 +435,8 @@ void DocWindowOperations::SetCurrentTool(int32_t tool, bool sticky) {
         mPreviousTool = mTool;
         mPreviousSticky = mToolSticky;
     }
-    mToolSticky = sticky || tool == kPointerTool || (GetApplicationPreferences() & kStickyLayoutToolsPreference);
+    mToolSticky =
+        sticky || tool == kPointerTool || (GetApplicationPreferences() & kStickyLayoutToolsPreference);
     mTool = tool;
     if (auto* front = dynamic_cast<OVDocWindow*>(GetFrontWindowModel())) front->UpdateCursor();
     if (DocWindowStatusModel* status = mWindow->GetStatusModel()) status->FullRefresh();

@@ -156,17 +156,19 @@ void OVDocWindow::AdjustChildCardWindowFrame(Quarn::CoordRect& result, const Qua
     if (explicitPosition && (position.flags & kCardTopGiven))
         result.y = rect.y + contentTop - kCardInset;
     else
-        result.y = contentTop +
-                   std::trunc((contentHeight - rect.height - ToUnitsY(::GetSystemMetrics(SM_CYHSCROLL))) / 2) -
-                   ToUnitsY(::GetSystemMetrics(SM_CYEDGE));
+        result.y =
+            contentTop +
+            std::trunc((contentHeight - rect.height - ToUnitsY(::GetSystemMetrics(SM_CYHSCROLL))) / 2) -
+            ToUnitsY(::GetSystemMetrics(SM_CYEDGE));
     if (explicitPosition && (position.flags & kCardLeftGiven))
         result.x = rect.x + contentLeft - kCardInset;
     else
-        result.x =
-            contentLeft + std::trunc((contentWidth - rect.width - ToUnitsX(::GetSystemMetrics(SM_CXVSCROLL))) / 2);
+        result.x = contentLeft +
+                   std::trunc((contentWidth - rect.width - ToUnitsX(::GetSystemMetrics(SM_CXVSCROLL))) / 2);
 
     if (scrollBars & kCardVerticalScrollBar) result.width += ToUnitsX(::GetSystemMetrics(SM_CXVSCROLL)) + 2;
-    if (scrollBars & kCardHorizontalScrollBar) result.height += ToUnitsY(::GetSystemMetrics(SM_CYHSCROLL)) + 2;
+    if (scrollBars & kCardHorizontalScrollBar)
+        result.height += ToUnitsY(::GetSystemMetrics(SM_CYHSCROLL)) + 2;
 }
 
 void OVDocWindow::CalibrateChildCardWindow(Quarn::CoordRect& result, const Quarn::CoordRect& rect) const {

@@ -28,12 +28,15 @@ protected:
         return dynamic_cast<OVDocWindow*>(
             file.GetSession().OpenWindow(file, nullptr, nullptr, nullptr, false, true, Quarn::KUnknown, 0));
     }
-    static HWND MDIClientOf(const OVDocWindow* document) { return ::GetParent(document->GetPlatformWindow()); }
+    static HWND MDIClientOf(const OVDocWindow* document) {
+        return ::GetParent(document->GetPlatformWindow());
+    }
     static HWND ActiveChild(const OVDocWindow* document) {
         return reinterpret_cast<HWND>(::SendMessageW(MDIClientOf(document), 0x0229, 0, 0));
     }
     static void Send(const OVDocWindow* document, UINT message) {
-        ::SendMessageW(MDIClientOf(document), message, reinterpret_cast<WPARAM>(document->GetPlatformWindow()), 0);
+        ::SendMessageW(MDIClientOf(document), message,
+                       reinterpret_cast<WPARAM>(document->GetPlatformWindow()), 0);
     }
     static CoordRect FrameRect(const OVDocWindow* document) {
         CoordRect frame;
@@ -117,20 +120,20 @@ TEST_F(WindowGeometryTest, ACardIsCentredInItsParentsContentWhereNoEdgeIsGiven) 
     const double top = DeviceToLogicalY(content.top - client.top);
     const double centredX =
         left + std::trunc((DeviceToLogicalX(content.right - content.left) - 100 - DeviceToLogicalX(17)) / 2);
-    const double centredY = top +
-                            std::trunc((DeviceToLogicalY(content.bottom - content.top) - 50 - DeviceToLogicalY(17)) / 2) -
-                            DeviceToLogicalY(2);
+    const double centredY =
+        top + std::trunc((DeviceToLogicalY(content.bottom - content.top) - 50 - DeviceToLogicalY(17)) / 2) -
+        DeviceToLogicalY(2);
     const CoordRect card{30, 40, 100, 50};
     struct Case {
         OVDocWindow::CardPosition position;
         double x;
         double y;
     };
-    for (const Case& c : {Case{{1, OVDocWindow::kCardTopGiven}, centredX, 40 + top - 2},
-                          Case{{1, OVDocWindow::kCardLeftGiven}, 30 + left - 2, centredY},
-                          Case{{1, OVDocWindow::kCardTopGiven | OVDocWindow::kCardLeftGiven}, 30 + left - 2,
-                               40 + top - 2},
-                          Case{{0, OVDocWindow::kCardTopGiven | OVDocWindow::kCardLeftGiven}, centredX, centredY}}) {
+    for (const Case& c :
+         {Case{{1, OVDocWindow::kCardTopGiven}, centredX, 40 + top - 2},
+          Case{{1, OVDocWindow::kCardLeftGiven}, 30 + left - 2, centredY},
+          Case{{1, OVDocWindow::kCardTopGiven | OVDocWindow::kCardLeftGiven}, 30 + left - 2, 40 + top - 2},
+          Case{{0, OVDocWindow::kCardTopGiven | OVDocWindow::kCardLeftGiven}, centredX, centredY}}) {
         SCOPED_TRACE(c.position.kind);
         SCOPED_TRACE(c.position.flags);
         CoordRect placed;
@@ -138,8 +141,8 @@ TEST_F(WindowGeometryTest, ACardIsCentredInItsParentsContentWhereNoEdgeIsGiven) 
         EXPECT_EQ(placed, (CoordRect{c.x, c.y, 100, 50}));
     }
     CoordRect placed;
-    window->AdjustChildCardWindowFrame(placed, card, {}, OVDocWindow::kCardVerticalScrollBar |
-                                                            OVDocWindow::kCardHorizontalScrollBar);
+    window->AdjustChildCardWindowFrame(
+        placed, card, {}, OVDocWindow::kCardVerticalScrollBar | OVDocWindow::kCardHorizontalScrollBar);
     EXPECT_EQ(placed.Size(), (Quarn::CoordSize{100 + 17 + 2, 50 + 17 + 2})) << "room for both scroll bars";
 }
 

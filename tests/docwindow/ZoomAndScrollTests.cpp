@@ -22,8 +22,8 @@
 #include "testing/ScriptedUser.h"
 #include "testing/Testing.h"
 #include "viewkit/ScrollView.h"
-#include "win/AfxFrameWnd.h"
 #include "viewkit/ViewEvent.h"
+#include "win/AfxFrameWnd.h"
 #include "win/WinGdi.h"
 #include "win/WinKeyState.h"
 #include "win/WinUser.h"
@@ -133,7 +133,8 @@ TEST_F(ZoomAndScrollTest, ZoomStepsAndTheLargestZoomFollowTheScreenScale) {
         EXPECT_EQ(Ops().NextZoomIn(), c.in);
         EXPECT_EQ(Ops().NextZoomOut(), c.out);
         EXPECT_EQ(Ops().GetMaxZoom(), c.largest);
-        EXPECT_DOUBLE_EQ(window->GetScaleFactor(), c.dpi / 72.0 * c.zoom) << "the engine shows zoom times scale";
+        EXPECT_DOUBLE_EQ(window->GetScaleFactor(), c.dpi / 72.0 * c.zoom)
+            << "the engine shows zoom times scale";
     }
 
     // Asked for more than the screen allows, a zoom stops at the largest.
