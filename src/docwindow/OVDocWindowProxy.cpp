@@ -150,7 +150,8 @@ void OVDocWindow::GetContentSize(Quarn::Coord& width, Quarn::Coord& height, bool
     // The size of the document the scroller scrolls: the layout at the
     // window's scale. A multi-row view's rows size their own document.
     const Quarn::OVLayout* layout = GetLayout();
-    if (!layout) {
+    // A layout the account may not see has nothing to scroll to.
+    if (!layout || GetLayoutAccess() == Quarn::kNoAccess) {
         width = height = 0;
         return;
     }

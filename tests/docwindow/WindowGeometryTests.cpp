@@ -190,6 +190,24 @@ TEST_F(WindowGeometryTest, MirroredFixedMarginsSwapOnEvenPreviewPagesOnly) {
     EXPECT_EQ(margins, (CoordRect{10, 20, 30, 40})) << "outside preview pages are not mirrored";
 }
 
+TEST_F(WindowGeometryTest, ALayoutWithoutAccessHasNoContentInAnyMode) {
+    Quarn::OVLayout* layout = window->GetLayout();
+    ASSERT_NE(layout, nullptr);
+    Quarn::Coord width = 0;
+    Quarn::Coord height = 0;
+    window->GetContentSize(width, height, false, false);
+    EXPECT_GT(width, 0);
+    EXPECT_GT(height, 0);
+    layout->SetAccess({Quarn::kNoAccess, Quarn::kNoAccess});
+    for (const int32_t mode : {DataEntryView::kBrowseMode, DataEntryView::kFindMode, DataEntryView::kPreviewMode}) {
+        ASSERT_FALSE(window->SetUserMode(mode).IsError()) << mode;
+        width = height = 1;
+        window->GetContentSize(width, height, true, true);
+        EXPECT_EQ(width, 0) << mode;
+        EXPECT_EQ(height, 0) << mode;
+    }
+}
+
 /// The program on the bundled solution as Admin or as the Clerk, who may not
 /// manage layouts: a web viewer opens with what the account may do, in a
 /// window made for kiosk mode or not.
