@@ -155,6 +155,12 @@ TEST_F(WindowGeometryTest, ACardWithAFadeIsMadeWhereItStandsWhileThereIsNoFade) 
     card->RecreatePlatformWindow(0);
     EXPECT_EQ(FrameRect(card), before);
     EXPECT_TRUE(card->IsVisible());
+
+    // A script moves the card by the edges it gives, keeping its size.
+    card->UpdateCardWindowPosition(OVDocWindow::kCardTopGiven | OVDocWindow::kCardLeftGiven, 60, -1);
+    EXPECT_EQ(FrameRect(card), (CoordRect{before.x, 60, before.width, before.height}));
+    card->UpdateCardWindowPosition(OVDocWindow::kCardLeftGiven, 5, 40);
+    EXPECT_EQ(FrameRect(card), (CoordRect{40, 60, before.width, before.height}));
 }
 
 TEST_F(WindowGeometryTest, MirroredFixedMarginsSwapOnEvenPreviewPagesOnly) {
