@@ -245,7 +245,12 @@ void XMenuCmdUI::SetCheck(int check) {
 
 void XMenuCmdUI::SetText(LPCWSTR text) {
     CCmdUI::SetText(text);
-    mMenu.SetCommandText(mItem, text ? Quarn::unistring(text) : Quarn::unistring());
+    Quarn::unistring fresh = text ? Quarn::unistring(text) : Quarn::unistring();
+    // A text set by the enabling keeps the shortcut the item shows after its tab.
+    const Quarn::unistring old = mMenu.GetCommandText(mItem);
+    if (const size_t tab = old.find(u'\t'); tab != Quarn::unistring::npos && fresh.find(u'\t') == Quarn::unistring::npos)
+        fresh += old.substr(tab);
+    mMenu.SetCommandText(mItem, fresh);
 }
 
 XIndexedCmdUI::XIndexedCmdUI(XMenu& menu, UINT command) : mMenu(menu) {

@@ -122,6 +122,7 @@ public:
     XMenuCmdUI(XMenu& menu, UINT command);
     void Enable(BOOL on = TRUE) override;
     void SetCheck(int check = 1) override;
+    /// Keeps the shortcut the item shows after a tab when the new text has none.
     void SetText(LPCWSTR text) override;
     XMenu& GetMenu() const { return mMenu; }
     /// The item's own number; m_nID may be folded onto another by the enabling.

@@ -10,6 +10,7 @@
 #include "app/SingleInstance.h"
 #include "app/StartupFiles.h"
 #include "app/WindowList.h"
+#include "commands/Accelerators.h"
 #include "commands/CommandController.h"
 #include "commands/MenuBar.h"
 #include "commands/WindowMenu.h"
@@ -271,6 +272,7 @@ BOOL COVMainFrame::PreCreateWindow(CREATESTRUCTW& cs) {
 }
 
 BOOL COVMainFrame::PreTranslateMessage(MSG* message) {
+    if (TranslateMainAccelerator(GetSafeHwnd(), *message)) return TRUE;
     const bool ctrlTab =
         message->message == WM_KEYDOWN && message->wParam == VK_TAB && GetKeyState(VK_CONTROL) < 0;
     if (!ctrlTab) return CXTPMDIFrameWnd::PreTranslateMessage(message);

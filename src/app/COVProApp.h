@@ -75,6 +75,13 @@ public:
     BOOL MinimumSystemEnvironment() override;
     virtual OVAppSession* GetSession() { return mSession.get(); }
     FindsMenuCache& GetFindsMenuCache() { return mFindsMenuCache; }
+    FindReplaceSettings& GetFindReplaceSettings() { return mFindReplaceSettings; }
+    /// What the find and replace task does next: 0 find next, 1 replace and find.
+    int32_t GetFindOperationKind() const { return mFindOperationKind; }
+    void SetFindOperationKind(int32_t kind) { mFindOperationKind = kind; }
+    /// The program lets no database be made (new, or recovered into a new file).
+    bool GetNoNewDatabases() const { return mNoNewDatabases; }
+    void SetNoNewDatabases(bool on) { mNoNewDatabases = on; }
 
     /// The basic open of a database file by path; every road that opens a file
     /// ends here. The new window model, or none with the error set.
@@ -138,6 +145,8 @@ private:
     mutable Quarn::Mutex mDeferredOpensMutex;
     CFormatPainter mFormatPainter;
     FindReplaceSettings mFindReplaceSettings;
+    int32_t mFindOperationKind{0};
+    bool mNoNewDatabases{false};
     FindsMenuCache mFindsMenuCache;
     bool mRecoveryAtStart{false};
     bool mCursorUpdate{true};

@@ -4,10 +4,21 @@ namespace {
 
 constexpr BuiltCommandRange kBuiltCommands[] = {
     {0x8800, 0x88FF}, // the Window menu's hidden windows and windowless files
+    {49154, 49154},   // File Options
+    {49168, 49168},   // select all
+    {49245, 49245},   // paste text only
     {49254, 49255},   // zoom in and out
+    {49320, 49321},   // undo, redo
+    {50156, 50156},   // copy text only
+    {50201, 50201},   // use system formats
     {50269, 50269},   // hide window
     {50279, 50279},   // minimize window
+    {50304, 50307},   // cut, copy, paste, clear of the shortcut menus
     {50308, 50308},   // forget the remembered layout part
+    {57632, 57632},   // clear
+    {57634, 57635},   // copy, cut
+    {57637, 57637},   // paste
+    {57642, 57643},   // select all, undo or redo
     {57648, 57648},   // new window
     {57665, 57665},   // exit, through the application's routing
     {0xFF00, 0xFFFF}, // the framework's window entries, through the application's routing

@@ -7,6 +7,7 @@
 #include "commands/CommandEnabling.h"
 #include "commands/CommandHandlers.h"
 #include "commands/CustomMenuManager.h"
+#include "commands/DocWindowCommands.h"
 #include "commands/WindowMenu.h"
 #include "dbcore/DBPrivilegesCatalog.h"
 #include "docwindow/DocWindowServices.h"
@@ -78,7 +79,11 @@ constexpr Handler kInsert = [](const CommandContext& c) { DoInsertCommand(c.wind
 constexpr Handler kZoom = [](const CommandContext& c) { StepZoom(*c.window, c.command); };
 constexpr Handler kNothing = [](const CommandContext&) {};
 constexpr Handler kFindReplace = [](const CommandContext& c) { DoFindReplaceCommand(c.window, c.command); };
-constexpr Handler kThemes = [](const CommandContext& c) { DoManageThemesCommand(c.window); };
+// These hand their error back to the caller, who reports it.
+constexpr Handler kThemes = [](const CommandContext& c) { ReportError(DoManageThemesCommand(c.window)); };
+constexpr Handler kPrintSetup = [](const CommandContext& c) { ReportError(DoPrintSetupCommand(c.window)); };
+constexpr Handler kPrint = [](const CommandContext& c) { ReportError(DoPrintCommand(c.window, c.command)); };
+constexpr Handler kRecover = [](const CommandContext&) { ReportError(DoRecoverFileCommand()); };
 constexpr Handler kGoToRecord = [](const CommandContext& c) { GoToRecordDialog(*c.window); };
 constexpr Handler kHelpLink = [](const CommandContext& c) {
     struct Link {
@@ -123,10 +128,10 @@ constexpr CommandRow kFixedCommands[] = {
     {49153, 49154, kPreferences, kDirty, false},
     {49155, 49158, kRecord, kDirty, false},
     {49159, 49159, kWindow, kDirty, true},
-    {49160, 49160, kFile, kProps, false},
+    {49160, 49160, kPrint, kProps, false},
     {49162, 49167, kSpelling, kDirty, false},
     {49168, 49168, kEdit, kDirty, false},
-    {49169, 49169, kFile, kProps, false},
+    {49169, 49169, kPrint, kProps, false},
     {49170, 49170, kActiveObject, kDirty, true},
     {49171, 49171, kFile, kNone, false},
     {49173, 49174, kWindow, kDirty, true},
@@ -138,7 +143,9 @@ constexpr CommandRow kFixedCommands[] = {
     {49197, 49211, kTextStyle, kDirty, false},
     {49212, 49218, kTextAlign, kDirty, false},
     {49219, 49221, kLineSpacing, kDirty, false},
-    {49222, 49224, kFile, kProps, false},
+    {49222, 49222, kFile, kProps, false},
+    {49223, 49223, kRecover, kProps, false},
+    {49224, 49224, kFile, kProps, false},
     {49225, 49226, kFontSize, kDirty, false},
     {49236, 49236, kStatusArea, kDirty, true},
     {49242, 49244, kInsert, kDirty, false},
@@ -241,7 +248,8 @@ constexpr CommandRow kFixedCommands[] = {
     {54284, 54284, kOtherTextColor, kDirty, false},
     {57600, 57601, kFile, kProps, false},
     {57602, 57602, kFile, kNone, false},
-    {57606, 57607, kFile, kProps, false},
+    {57606, 57606, kPrintSetup, kProps, false},
+    {57607, 57607, kFile, kProps, false},
     {57632, 57632, kEdit, kDirty, false},
     {57634, 57635, kEdit, kDirty, false},
     {57637, 57637, kEdit, kDirty, false},

@@ -896,6 +896,10 @@ void UpdateUndoRedoText(Quarn::OVWindowModel* window, CCmdUI* ui) {
     ui->SetText(text.c_str());
 }
 
+bool HasForeignFormats(Quarn::OVWindowModel& window) {
+    return Ask(sQueries.hasForeignFormats, window);
+}
+
 void SetEnablingQueries(const EnablingQueries& queries) {
     sQueries = queries;
 }

@@ -58,6 +58,8 @@ struct EnablingQueries {
     bool (*hasForeignFormats)(Quarn::OVWindowModel&) = nullptr;
 };
 void SetEnablingQueries(const EnablingQueries& queries);
+/// The installed answer of hasForeignFormats; false when none is installed.
+bool HasForeignFormats(Quarn::OVWindowModel& window);
 const EnablingQueries& GetEnablingQueries();
 
 /// The remembered layout part of a window (0xFFFF: none).

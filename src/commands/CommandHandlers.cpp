@@ -14,19 +14,10 @@ void NotBuilt() {
 
 } // namespace
 
-void DoPreferencesCommand(Quarn::OVWindowModel*, uint32_t) {
-    NotBuilt();
-}
 void DoRecordCommand(Quarn::OVWindowModel*, uint32_t, bool) {
     NotBuilt();
 }
 void DoFileCommand(Quarn::OVWindowModel*, uint32_t) {
-    NotBuilt();
-}
-void DoSpellingCommand(Quarn::OVWindowModel*, uint32_t) {
-    NotBuilt();
-}
-void DoEditCommand(Quarn::OVWindowModel*, uint32_t) {
     NotBuilt();
 }
 void DoActiveObjectCommand(Quarn::OVWindowModel&, uint32_t) {
@@ -62,12 +53,6 @@ void StepZoom(Quarn::OVWindowModel& window, uint32_t command) {
     else
         NotBuilt();
 }
-void DoFindReplaceCommand(Quarn::OVWindowModel*, uint32_t) {
-    NotBuilt();
-}
-void DoManageThemesCommand(Quarn::OVWindowModel*) {
-    NotBuilt();
-}
 void GoToRecordDialog(Quarn::OVWindowModel&) {
     NotBuilt();
 }
@@ -83,25 +68,13 @@ void CycleRulerUnits(Quarn::OVWindowModel&) {
 void DoGuideCommand(Quarn::OVWindowModel*, uint32_t) {
     NotBuilt();
 }
-void DoImportExportCommand(Quarn::OVWindowModel*, uint32_t) {
-    NotBuilt();
-}
-void DoRulerOrSystemFormatsCommand(Quarn::OVWindowModel*, uint32_t) {
-    NotBuilt();
-}
 void DoTableViewCommand(Quarn::OVWindowModel*, uint32_t) {
-    NotBuilt();
-}
-void DoInsertFileCommand(Quarn::OVWindowModel*, uint32_t) {
     NotBuilt();
 }
 void DoSortCommand(Quarn::OVWindowModel*, uint32_t, int) {
     NotBuilt();
 }
 void FindMatchingRecords(Quarn::OVWindowModel&, uint32_t) {
-    NotBuilt();
-}
-void DoSavedFindsCommand(Quarn::OVWindowModel*, uint32_t) {
     NotBuilt();
 }
 void ApplyTextColor(Quarn::OVWindowModel*) {

@@ -13,11 +13,8 @@ namespace Quarn {
 class OVWindowModel;
 }
 
-void DoPreferencesCommand(Quarn::OVWindowModel* window, uint32_t command);
 void DoRecordCommand(Quarn::OVWindowModel* window, uint32_t command, bool confirm);
 void DoFileCommand(Quarn::OVWindowModel* window, uint32_t command);
-void DoSpellingCommand(Quarn::OVWindowModel* window, uint32_t command);
-void DoEditCommand(Quarn::OVWindowModel* window, uint32_t command);
 void DoActiveObjectCommand(Quarn::OVWindowModel& window, uint32_t command);
 void DoFontSizeCommand(Quarn::OVWindowModel* window, uint32_t command);
 void DoRulerUnitsCommand(Quarn::OVWindowModel* window, uint32_t command);
@@ -28,20 +25,14 @@ void DoWindowCommand(Quarn::OVWindowModel& window, uint32_t command);
 void RunStatusAreaCommand(Quarn::OVWindowModel& window);
 void DoInsertCommand(Quarn::OVWindowModel* window, uint32_t command);
 void StepZoom(Quarn::OVWindowModel& window, uint32_t command);
-void DoFindReplaceCommand(Quarn::OVWindowModel* window, uint32_t command);
-void DoManageThemesCommand(Quarn::OVWindowModel* window);
 void GoToRecordDialog(Quarn::OVWindowModel& window);
 void DoHelpLinkCommand(Quarn::OVWindowModel* window, uint32_t command);
 void OpenURLFromResource(int group, int textNumber);
 void CycleRulerUnits(Quarn::OVWindowModel& window);
 void DoGuideCommand(Quarn::OVWindowModel* window, uint32_t command);
-void DoImportExportCommand(Quarn::OVWindowModel* window, uint32_t command);
-void DoRulerOrSystemFormatsCommand(Quarn::OVWindowModel* window, uint32_t command);
 void DoTableViewCommand(Quarn::OVWindowModel* window, uint32_t command);
-void DoInsertFileCommand(Quarn::OVWindowModel* window, uint32_t command);
 void DoSortCommand(Quarn::OVWindowModel* window, uint32_t command, int fieldIndex);
 void FindMatchingRecords(Quarn::OVWindowModel& window, uint32_t command);
-void DoSavedFindsCommand(Quarn::OVWindowModel* window, uint32_t command);
 void ApplyTextColor(Quarn::OVWindowModel* window);
 void EditLayoutPart(Quarn::OVWindowModel& window, int partIndex);
 void DoPaletteCommand(Quarn::OVWindowModel* window, uint32_t command);

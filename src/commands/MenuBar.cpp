@@ -1,6 +1,7 @@
 #include "commands/MenuBar.h"
 
 #include "app/AppUIState.h"
+#include "commands/Accelerators.h"
 #include "commands/CommandEnabling.h"
 #include "commands/CustomMenuManager.h"
 #include "commands/WindowMenu.h"
@@ -89,6 +90,12 @@ void UpdateItems(XMenu& menu, CCmdTarget& target) {
     }
 }
 
+// An item shows its command's shortcut after a tab.
+Quarn::unistring WithShortcut(uint32_t command, const char16_t* text) {
+    const Quarn::unistring shortcut = GetShortcutText(command);
+    return shortcut.empty() ? Quarn::unistring(text) : text + (u"\t" + shortcut);
+}
+
 bool IsBarInstalledOn(XMenuBar* bar, CWnd& main) {
     return bar && IsMenu(bar->GetHMENU()) && bar->GetInstalledWindow() == main.GetSafeHwnd() &&
            GetMenu(main.GetSafeHwnd()) == bar->GetHMENU();
@@ -105,7 +112,7 @@ void BuildStandardMenuBar(XMenuBar& bar) {
             else if (item.command == kSubMenu)
                 menu->AppendSubMenu(std::make_unique<XMenu>(kWindowListMenuId, item.text));
             else
-                menu->AppendItem(item.command, item.text);
+                menu->AppendItem(item.command, WithShortcut(item.command, item.text));
         }
         bar.AppendMenu(std::move(menu));
     }

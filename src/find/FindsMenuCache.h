@@ -14,6 +14,10 @@ class KTAbstractKey;
 struct FindReplaceSettings {
     Quarn::unistring findText;
     Quarn::unistring replaceText;
+    /// The search goes from the end toward the start.
+    bool backward{false};
+
+    void ReverseDirection() { backward = !backward; }
 };
 
 /// The cache of the Records-menu submenu of recent and saved finds.

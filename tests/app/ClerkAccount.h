@@ -13,10 +13,13 @@
 
 /// Gives the solution file at `path` the account "Clerk" (no password), which
 /// the program then opens it with in place of the Admin account. Its set
-/// "Clerks" grants the normal menus and printing but not the access bits
-/// 0x6000 (editing records), and bars the layout named `barredLayout`; every
-/// other layout it may view and change, with its records.
-inline void AddClerkAccount(const std::string& path, const char16_t* barredLayout) {
+/// "Clerks" grants the access bits given, by default the normal menus and
+/// printing but not the bits 0x6000 (editing records), and bars the layout
+/// named `barredLayout`; every other layout it may view and change, with its
+/// records.
+inline void AddClerkAccount(const std::string& path, const char16_t* barredLayout,
+                            uint32_t accessBits = Quarn::DBPrivileges::kNormalMenusPrivilege |
+                                                  Quarn::DBPrivileges::kPrintPrivilege) {
     using namespace Quarn;
     OVSession session;
     DBError error;
@@ -29,8 +32,7 @@ inline void AddClerkAccount(const std::string& path, const char16_t* barredLayou
     ASSERT_FALSE(file.GetPrivilegesCatalog().CreateMember(u"Clerks", clerks).IsError());
     ASSERT_TRUE(file.GetLayoutCatalog().GetKeyByName(barredLayout, barred));
     DBPrivileges set(file.GetPrivilegesCatalog(), clerks);
-    ASSERT_FALSE(
-        set.SetAccessBits(DBPrivileges::kNormalMenusPrivilege | DBPrivileges::kPrintPrivilege).IsError());
+    ASSERT_FALSE(set.SetAccessBits(accessBits).IsError());
     ASSERT_FALSE(set.SetLayoutAccess(KUnknown, {}).IsError());
     ASSERT_FALSE(set.SetLayoutAccess(barred, {kNoAccess, kNoAccess}).IsError());
     DBUserAccountCatalog& accounts = file.GetUserAccountCatalog();

@@ -19,7 +19,7 @@
 //   1 default = OK           kinds: static edit button default check radio list combo group
 //   [accelerators 10000]     the accelerator table of the template with that number
 //   500 = Ctrl+C             command = keys (Ctrl, Shift, Alt; a letter, digit,
-//                            Insert, Delete or F1 to F12)
+//                            Insert, Delete, Up, Down or F1 to F12)
 //
 // An entry is a number, "=", and its text; blanks around the text are dropped.
 // Escapes in a text: \n line feed, \r carriage return, \t tab, \s blank (keeps a
@@ -85,7 +85,7 @@ struct KeyWord {
     std::string_view word;
     uint16_t key;
 };
-constexpr std::array<KeyWord, 2> kKeyWords{{{"Insert", 45}, {"Delete", 46}}};
+constexpr std::array<KeyWord, 4> kKeyWords{{{"Insert", 45}, {"Delete", 46}, {"Up", 38}, {"Down", 40}}};
 
 struct Section {
     ResourceModule::Kind kind{ResourceModule::Kind::kString};

@@ -1,0 +1,434 @@
+#include "commands/DocWindowCommands.h"
+
+#include "app/COVProApp.h"
+#include "app/FileKeys.h"
+#include "app/OVAppFileUser.h"
+#include "commands/CommandController.h"
+#include "commands/CommandEnabling.h"
+#include "dbcore/DBPrivilegesCatalog.h"
+#include "docwindow/OVDocWindow.h"
+#include "find/FindsMenuCache.h"
+#include "layout/render/WindowRefreshCoordinator.h"
+#include "ovengine/ActiveObjectBase.h"
+#include "ovengine/OVFileUser.h"
+#include "ovengine/TriggerAction.h"
+#include "scripting/ScriptRuntime.h"
+#include "ui/dialogs/ErrorReporting.h"
+#include "win/WinKeyState.h"
+
+#include <algorithm>
+#include <memory>
+
+using Quarn::DBError;
+using Quarn::OVWindowModel;
+
+namespace {
+
+constexpr int32_t kTriggerIntervened = 3000;
+constexpr int32_t kUserCancel = 1;
+
+/// Runs the command again once the script trigger that took it over is done.
+class UserCommandEvent : public Quarn::TriggerAction {
+public:
+    explicit UserCommandEvent(uint32_t command) : mCommand(command) {}
+    void PerformAction(OVWindowModel& window) override { ExecuteCommand(&window, mCommand, 1); }
+
+private:
+    uint32_t mCommand;
+};
+
+void CaptureCommand(uint32_t command) {
+    if (ScriptRuntime* runtime = GetScriptRuntime())
+        runtime->CaptureTriggerAction(std::make_unique<UserCommandEvent>(command), true);
+}
+
+/// A flag of the script step being performed; none outside a step.
+bool StepHas(uint32_t flag) {
+    const ScriptRuntime* runtime = GetScriptRuntime();
+    return runtime && runtime->IsRunning() && runtime->HasFlag(flag);
+}
+
+DBError NotBuilt() {
+    return DBError(kCommandNotAllowed);
+}
+
+// What a handler ends with is reported once and handed back.
+DBError Report(const DBError& error) {
+    ReportError(error);
+    return error;
+}
+
+/// The account's privilege for the work, asked in the handler itself because
+/// scripts call the handlers without the menus' enabling. A refusal names the
+/// missing right (kAccessDenied shows its alert; 3 would pass in silence).
+DBError CheckPrivilege(OVWindowModel* window, uint32_t bits) {
+    if (!window || !bits) return DBError();
+    return window->GetFileUser().CheckAccess(bits);
+}
+
+DBError CheckFullAccess(OVWindowModel* window) {
+    if (!window || window->GetFileUser().HasGlobalAccess()) return DBError();
+    return DBError(DBError::kAccessDenied);
+}
+
+OVDocWindow* AsDocWindow(OVWindowModel* window) {
+    return dynamic_cast<OVDocWindow*>(window);
+}
+
+OVAppFileUser* AppFileOf(OVWindowModel& window) {
+    return dynamic_cast<OVAppFileUser*>(&window.GetFileUser());
+}
+
+bool IsLayoutMode(const OVWindowModel& window) {
+    return window.GetUserMode() == Quarn::DataEntryView::kLayoutMode;
+}
+
+bool IsPreviewMode(const OVWindowModel& window) {
+    return window.GetUserMode() == Quarn::DataEntryView::kPreviewMode;
+}
+
+Quarn::ActiveObjectBase* ActiveOf(OVWindowModel& window) {
+    Quarn::ActiveObjectBase* active = window.GetActiveObject();
+    return active && active->IsActive() ? active : nullptr;
+}
+
+DBError LeaveNonDataEntry(OVWindowModel& window) {
+    Quarn::ActiveObjectBase* active = window.GetActiveObject();
+    return active ? active->ExitNonDataEntry() : DBError();
+}
+
+void RefreshPreview(OVWindowModel& window) {
+    if (!IsPreviewMode(window)) return;
+    if (OVDocWindow* doc = AsDocWindow(&window)) doc->GetRefreshCoordinator().RequestFullRefresh();
+}
+
+// The default edit executors: the engine's entry does the work on its own
+// clipboard, which holds text alone, so that with and without style paste the
+// same characters.
+DBError CutActive(OVWindowModel& window) {
+    Quarn::ActiveObjectBase* active = ActiveOf(window);
+    return active ? active->DoCut() : DBError();
+}
+
+DBError CopyActive(OVWindowModel& window, bool) {
+    Quarn::ActiveObjectBase* active = ActiveOf(window);
+    return active ? active->DoCopy() : DBError();
+}
+
+DBError PasteActive(OVWindowModel& window, bool) {
+    Quarn::ActiveObjectBase* active = ActiveOf(window);
+    return active ? active->DoPaste() : DBError();
+}
+
+EditCommandExecutors sExecutors = GetDefaultEditCommandExecutors();
+
+DBError SelectAll(OVWindowModel& window, bool) {
+    Quarn::ActiveObjectBase* active = ActiveOf(window);
+    return active ? active->DoSelectAll() : DBError();
+}
+
+bool CanRedo(OVWindowModel& window) {
+    return window.GetRedoOperation() >= 0;
+}
+
+bool CanUndo(OVWindowModel& window) {
+    const Quarn::ActiveObjectBase* active = ActiveOf(window);
+    return window.GetUndoOperation() >= 0 || (active && active->CanUndo());
+}
+
+// The entry's undo takes its last change back and, asked again, does it again.
+DBError Undo(OVWindowModel& window) {
+    Quarn::ActiveObjectBase* active = ActiveOf(window);
+    return active ? active->DoUndo() : DBError();
+}
+
+/// A column title being edited that cannot undo by itself is committed.
+DBError CommitColumnTitle(OVWindowModel& window) {
+    Quarn::ActiveObjectBase* active = ActiveOf(window);
+    if (!active || !active->IsColumnHeader() || active->CanUndo()) return DBError();
+    return active->ExitObject(true);
+}
+
+void SetFindTextFromSelection(FindReplaceSettings& settings, OVWindowModel& window) {
+    const Quarn::ActiveObjectBase* active = ActiveOf(window);
+    if (!active || !active->HasActiveText()) return;
+    const Quarn::unistring& text = active->GetTextObj();
+    const auto size = static_cast<int32_t>(text.size());
+    const int32_t start = std::clamp(std::min(active->GetSelectionStart(), active->GetSelectionEnd()), 0, size);
+    const int32_t end = std::clamp(std::max(active->GetSelectionStart(), active->GetSelectionEnd()), 0, size);
+    if (end > start) settings.findText = text.substr(start, end - start);
+}
+
+} // namespace
+
+EditCommandExecutors GetDefaultEditCommandExecutors() {
+    return {CutActive, CopyActive, PasteActive};
+}
+
+void SetEditCommandExecutors(const EditCommandExecutors& executors) {
+    sExecutors = executors;
+}
+
+bool ExitActiveObjectForCommand(OVWindowModel& window, uint32_t command) {
+    Quarn::ActiveObjectBase* active = ActiveOf(window);
+    if (!active) return true;
+    const DBError error = active->ExitObject(true);
+    if (error.GetError() == kTriggerIntervened) {
+        CaptureCommand(command);
+        return false;
+    }
+    return !error.IsError();
+}
+
+DBError SaveLayoutChanges(OVWindowModel& window) {
+    if (!window.HasUnsavedLayoutChanges()) return DBError();
+    if (!window.IsLayoutOpenForEditing()) {
+        if (DBError error = window.OpenLayoutForEditing(); error.IsError()) return error;
+    }
+    // The engine writes each change as it is made: saving ends the pending state.
+    window.SetUnsavedLayoutChanges(false);
+    return DBError();
+}
+
+bool CanEditLayoutForCommand(OVWindowModel& window) {
+    if (!IsLayoutMode(window)) return true;
+    const int32_t access = window.GetLayoutAccess();
+    if (access < Quarn::kViewOnlyAccess) return false;
+    if (access == Quarn::kViewOnlyAccess || window.GetFileUser().IsReadOnly()) return true;
+    return window.IsLayoutOpenForEditing() || !window.OpenLayoutForEditing().IsError();
+}
+
+bool IsEditableTextObjectActive(OVWindowModel& window) {
+    const Quarn::ActiveObjectBase* active = ActiveOf(window);
+    return active &&
+           (active->GetKind() == Quarn::ActiveObjectBase::kContainerKind ||
+            active->GetKind() == Quarn::ActiveObjectBase::kInteractiveContainerKind) &&
+           !active->IsReadOnly();
+}
+
+DBError DoRulerOrSystemFormatsCommand(OVWindowModel* window, uint32_t command) {
+    if (!window) return DBError();
+    constexpr uint32_t kTextRuler = 50200, kUseSystemFormats = 50201;
+    // The text ruler is not built: its toggle does nothing.
+    if (command == kTextRuler) return NotBuilt();
+    if (command != kUseSystemFormats) return DBError();
+    if (!HasForeignFormats(*window) || !ExitActiveObjectForCommand(*window, command)) return DBError();
+    const bool on = StepHas(StepFlags::kSetsState) ? StepHas(StepFlags::kStateOn)
+                                                   : !window->HasFlag(kUseSystemFormatsFlag);
+    window->SetFlag(kUseSystemFormatsFlag, on);
+    if (OVDocWindow* doc = AsDocWindow(window)) {
+        doc->SetPendingUpdates(OVDocWindow::kPendingFormattingBar);
+        doc->GetRefreshCoordinator().RequestFullRefresh();
+    }
+    return DBError();
+}
+
+DBError DoEditCommand(OVWindowModel* window, uint32_t command) {
+    constexpr uint32_t kPaste = 57637;
+    bool shift = ::GetKeyState(VK_SHIFT) < 0;
+    if (command == kPaste && ::GetKeyState(VK_INSERT) < 0) shift = false;
+    if (!window) return DBError();
+    if (IsLayoutMode(*window) && !CanEditLayoutForCommand(*window)) return DBError();
+
+    switch (command) {
+    case 49168:
+        return SelectAll(*window, true);
+    case 57642:
+        return SelectAll(*window, shift);
+    case 49245:
+        return sExecutors.paste(*window, true);
+    case 50306:
+    case kPaste:
+        return sExecutors.paste(*window, shift || StepHas(StepFlags::kPasteTextOnly));
+    case 50156:
+        return sExecutors.copy(*window, true);
+    case 50305:
+    case 57634:
+        return sExecutors.copy(*window, shift);
+    case 50304:
+    case 57635:
+        return sExecutors.cut(*window);
+    case 50307:
+    case 57632: {
+        Quarn::ActiveObjectBase* active = ActiveOf(*window);
+        return active ? active->DeleteSelection() : DBError();
+    }
+    case 49320:
+        if (DBError error = CommitColumnTitle(*window); error.IsError()) return error;
+        return Undo(*window);
+    case 49321:
+        return CanRedo(*window) ? Undo(*window) : DBError();
+    case 57643:
+        if (CanRedo(*window) || CanUndo(*window)) return Undo(*window);
+        return CommitColumnTitle(*window);
+    default:
+        return DBError();
+    }
+}
+
+DBError DoInsertFileCommand(OVWindowModel* window, uint32_t command) {
+    if (!window) return DBError();
+    // A failed exit is reported as itself: turned into 1 it would pass in silence.
+    if (DBError error = LeaveNonDataEntry(*window); error.IsError()) return Report(error);
+    DBError result(kUserCancel);
+    switch (command) {
+    case 50216: // Insert Picture
+    case 50217: // Export Field Contents
+    case 50257: // Insert File
+    case 50301: // Insert Audio/Video
+    case 50302: // Insert PDF
+        // Container insert and export are not built; layout editing keeps no
+        // undo steps yet, so there is no snapshot to take or drop.
+        result = NotBuilt();
+        break;
+    default:
+        break;
+    }
+    return Report(result);
+}
+
+DBError DoPrintSetupCommand(OVWindowModel* window) {
+    if (DBError error = CheckPrivilege(window, Quarn::DBPrivileges::kPrintPrivilege); error.IsError())
+        return error;
+    const bool stepOptions = window && StepHas(StepFlags::kOwnOptions);
+    // The page setup dialog is not built: only a step without dialog confirms.
+    if (!StepHas(StepFlags::kNoDialog)) return NotBuilt();
+    if (!window) return DBError();
+    if (IsPreviewMode(*window) || stepOptions) {
+        constexpr UINT kPageFormatChanged = 0x5F5;
+        if (CWnd* main = AfxGetMainWnd(); main && main->GetSafeHwnd())
+            ::PostMessageW(main->GetSafeHwnd(), kPageFormatChanged, 0, 0);
+    }
+    RefreshPreview(*window);
+    if (OVAppFileUser* file = AppFileOf(*window)) file->MarkLayoutViewsForUpdate();
+    return DBError();
+}
+
+DBError RunFindReplaceOperation(OVWindowModel&, uint32_t command) {
+    COVProApp* app = COVProApp::GetApp();
+    if (!app) return NotBuilt();
+    const int32_t savedKind = app->GetFindOperationKind();
+    const FindReplaceSettings saved = app->GetFindReplaceSettings();
+    constexpr int32_t kFindNext = 0, kReplaceAndFind = 1;
+    app->SetFindOperationKind(command == 49276 || command == 49277 ? kReplaceAndFind : kFindNext);
+    if (command == 49275 || command == 49277 || command == 49279) app->GetFindReplaceSettings().ReverseDirection();
+    // The find and replace task is not built.
+    const DBError result = NotBuilt();
+    app->SetFindOperationKind(savedKind);
+    app->GetFindReplaceSettings() = saved;
+    return result;
+}
+
+DBError DoFindReplaceCommand(OVWindowModel* window, uint32_t command) {
+    if (!window || !CanEditLayoutForCommand(*window)) return DBError();
+    // The Find/Replace dialog is not built.
+    if (command == 49273) return NotBuilt();
+    if (command < 49274 || command > 49279) return DBError();
+    if (command == 49278 || command == 49279) {
+        if (COVProApp* app = COVProApp::GetApp()) SetFindTextFromSelection(app->GetFindReplaceSettings(), *window);
+    }
+    const DBError result = RunFindReplaceOperation(*window, command);
+    if (result.GetError() == kTriggerIntervened) CaptureCommand(command);
+    return result;
+}
+
+DBError DoImportExportCommand(OVWindowModel* window, uint32_t command) {
+    if (!window) return DBError();
+    if (DBError error = CheckPrivilege(window, GetCommandPrivilege(command)); error.IsError())
+        return Report(error);
+    if (!IsCommandEnabled(window, command, false)) return Report(DBError(kCommandNotAllowed));
+    if (!ExitActiveObjectForCommand(*window, command)) return Report(DBError(kUserCancel));
+    DBError result;
+    switch (command) {
+    case 50167: // Export Records reports its own failures.
+        return NotBuilt();
+    case 50170:
+    case 50218:
+    case 50219:
+    case 50220:
+        if (OVDocWindow* doc = AsDocWindow(window)) doc->UpdateViewsNow(true);
+        result = NotBuilt();
+        break;
+    case 50281:
+        result = SaveLayoutChanges(*window);
+        if (!result.IsError()) result = NotBuilt();
+        break;
+    default:
+        break;
+    }
+    return Report(result);
+}
+
+DBError DoManageThemesCommand(OVWindowModel* window) {
+    if (DBError error = CheckFullAccess(window); error.IsError()) return error;
+    // The theme definition dialog is not built.
+    return NotBuilt();
+}
+
+DBError DoPreferencesCommand(OVWindowModel* window, uint32_t command) {
+    if (command == 49153) {
+        if (window && !ExitActiveObjectForCommand(*window, command)) return DBError();
+        // The application's Preferences sheet is not built.
+        return NotBuilt();
+    }
+    if (command != 49154 || !window) return DBError();
+    if (DBError error = CheckFullAccess(window); error.IsError()) return Report(error);
+    OVAppFileUser* file = AppFileOf(*window);
+    if (!file) return NotBuilt();
+    file->ShowFileOptions();
+    return DBError();
+}
+
+DBError DoPrintCommand(OVWindowModel* window, uint32_t command) {
+    if (!window) return DBError();
+    if (DBError error = CheckPrivilege(window, Quarn::DBPrivileges::kPrintPrivilege); error.IsError())
+        return error;
+    if (Quarn::ActiveObjectBase* active = ActiveOf(*window)) {
+        if (DBError error = active->ExitObject(true); error.IsError()) return error;
+    }
+    // A layout that cannot be saved ends the print with its own failure; the
+    // exit's success would report a print that never happened.
+    if (DBError error = SaveLayoutChanges(*window); error.IsError()) return error;
+    constexpr uint32_t kPrintAtOnce = 49169;
+    if (command != kPrintAtOnce && !StepHas(StepFlags::kNoDialog)) {
+        // The print dialog is not built: it never confirms.
+        RefreshPreview(*window);
+        return NotBuilt();
+    }
+    // The print job is not built.
+    RefreshPreview(*window);
+    return NotBuilt();
+}
+
+DBError DoSpellingCommand(OVWindowModel* window, uint32_t command) {
+    if (!window) return DBError();
+    constexpr uint32_t kCheckRecord = 49164, kCheckAllRecords = 49165, kEditUserDictionary = 49166;
+    if (command == kEditUserDictionary) {
+        if (DBError error = CheckPrivilege(window, Quarn::DBPrivileges::kEditPrivilege); error.IsError())
+            return Report(error);
+    }
+    if ((command == kCheckRecord || command == kCheckAllRecords) && !ExitActiveObjectForCommand(*window, command))
+        return DBError();
+    // The spelling engine is not built.
+    return NotBuilt();
+}
+
+DBError DoSavedFindsCommand(OVWindowModel* window, uint32_t command) {
+    if (window) {
+        if (DBError error = LeaveNonDataEntry(*window); error.IsError()) return error;
+    }
+    (void)command;
+    // The finds menu cache keeps no finds yet: it performs no command.
+    return NotBuilt();
+}
+
+DBError DoRecoverFileCommand() {
+    COVProApp* app = COVProApp::GetApp();
+    if (app && app->GetNoNewDatabases()) return DBError(kNoNewDatabases);
+    OVWindowModel* front = ChooseCommandWindow(nullptr);
+    if (DBError error = CheckFullAccess(front); error.IsError()) return error;
+    // The recovery is not built; the keys it may have asked for are forgotten all the same.
+    const DBError result = NotBuilt();
+    ForgetCachedFileKeys();
+    return result;
+}

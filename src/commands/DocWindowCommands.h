@@ -1,0 +1,82 @@
+#pragma once
+
+// The document window's command handlers: the controller runs them for their
+// numbers and a script step that performs the same command calls them directly.
+// Each makes the active object leave what it edits, passes the gates its
+// command needs (the account's privilege, the command's enabling, the script
+// trigger that may take the command over) and then does the work. Those that
+// report show their failure once, at their end; every handler also returns the
+// error it ended with, so that a script step can keep it. Work whose dialogs or
+// engines are not built yet ends with error 3 and shows nothing.
+
+#include "dbcore/DBError.h"
+
+#include <cstdint>
+
+namespace Quarn {
+class OVWindowModel;
+}
+
+/// Flags of the running script step that the handlers read.
+namespace StepFlags {
+/// The step carries its own page format and print settings.
+constexpr uint32_t kOwnOptions = 0x2000000;
+/// The step runs without dialog.
+constexpr uint32_t kNoDialog = 128;
+/// Paste without style.
+constexpr uint32_t kPasteTextOnly = 512;
+/// The step sets an explicit state, on when kStateOn is set too.
+constexpr uint32_t kSetsState = 0x10000;
+constexpr uint32_t kStateOn = 0x20000;
+} // namespace StepFlags
+
+/// The error of work that is not built yet, and of a command that may not run.
+constexpr int32_t kCommandNotAllowed = 3;
+/// The application lets no new database be made.
+constexpr int32_t kNoNewDatabases = 2022;
+
+/// The window flag of "Use System Formats".
+constexpr uint32_t kUseSystemFormatsFlag = 0x40000;
+
+Quarn::DBError DoRulerOrSystemFormatsCommand(Quarn::OVWindowModel* window, uint32_t command);
+/// Shift reads text only for copy and paste; for paste, Shift held with Insert
+/// (Shift+Insert, the old paste key) does not.
+Quarn::DBError DoEditCommand(Quarn::OVWindowModel* window, uint32_t command);
+Quarn::DBError DoInsertFileCommand(Quarn::OVWindowModel* window, uint32_t command);
+Quarn::DBError DoPrintSetupCommand(Quarn::OVWindowModel* window);
+Quarn::DBError DoFindReplaceCommand(Quarn::OVWindowModel* window, uint32_t command);
+/// Runs a find or replace step with the application's settings, which are the
+/// same afterwards (direction included).
+Quarn::DBError RunFindReplaceOperation(Quarn::OVWindowModel& window, uint32_t command);
+Quarn::DBError DoImportExportCommand(Quarn::OVWindowModel* window, uint32_t command);
+Quarn::DBError DoManageThemesCommand(Quarn::OVWindowModel* window);
+Quarn::DBError DoPreferencesCommand(Quarn::OVWindowModel* window, uint32_t command);
+Quarn::DBError DoPrintCommand(Quarn::OVWindowModel* window, uint32_t command);
+Quarn::DBError DoSpellingCommand(Quarn::OVWindowModel* window, uint32_t command);
+Quarn::DBError DoSavedFindsCommand(Quarn::OVWindowModel* window, uint32_t command);
+Quarn::DBError DoRecoverFileCommand();
+
+/// Commits and leaves the active object before a command. When a script
+/// trigger takes over (3000) the command is handed to the script runtime, to
+/// run again after the trigger's script. True when the command may go on.
+bool ExitActiveObjectForCommand(Quarn::OVWindowModel& window, uint32_t command);
+/// Saves the pending changes of the layout the window edits: the layout must
+/// be open for editing in this window. No changes: nothing to do.
+Quarn::DBError SaveLayoutChanges(Quarn::OVWindowModel& window);
+
+// Predicates of the enabling and of script steps.
+/// Outside layout mode true; in layout mode the layout must be open for editing
+/// (view-only access, or a read-only file, leaves it as it is).
+bool CanEditLayoutForCommand(Quarn::OVWindowModel& window);
+/// The active object is an editable container.
+bool IsEditableTextObjectActive(Quarn::OVWindowModel& window);
+
+/// Cut, copy and paste on the window's active object. The program's own work
+/// them by default; a test may put others in their place.
+struct EditCommandExecutors {
+    Quarn::DBError (*cut)(Quarn::OVWindowModel& window) = nullptr;
+    Quarn::DBError (*copy)(Quarn::OVWindowModel& window, bool textOnly) = nullptr;
+    Quarn::DBError (*paste)(Quarn::OVWindowModel& window, bool textOnly) = nullptr;
+};
+EditCommandExecutors GetDefaultEditCommandExecutors();
+void SetEditCommandExecutors(const EditCommandExecutors& executors);

@@ -1,0 +1,428 @@
+// The document window's command handlers: the gates before their work, the
+// keys and menu items that reach them, and the refusals an account sees.
+#include "ClerkAccount.h"
+#include "EntryFixture.h"
+
+#include "app/COVProApp.h"
+#include "app/WindowList.h"
+#include "commands/Accelerators.h"
+#include "commands/BuiltCommands.h"
+#include "commands/CommandController.h"
+#include "commands/CommandEnabling.h"
+#include "commands/DocWindowCommands.h"
+#include "commands/MenuBar.h"
+#include "docwindow/OVDocWindow.h"
+#include "entry/ActiveObject.h"
+#include "ovengine/ActiveObjectBase.h"
+#include "ovengine/LayoutObject.h"
+#include "ovengine/OVFileUser.h"
+#include "platkit/XMenu.h"
+#include "scripting/ScriptRuntime.h"
+#include "testing/Clock.h"
+#include "testing/HostState.h"
+#include "testing/ScriptedUser.h"
+#include "win/WinKeyState.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Quarn::DBError;
+
+constexpr uint32_t kShift = 0x10, kControl = 0x11, kInsert = 0x2D, kTab = 0x09;
+
+/// What the edit executors were asked: 'x' cut, 'c' copy, 'v' paste, and
+/// whether as text only.
+struct EditCall {
+    char what;
+    bool textOnly;
+    bool operator==(const EditCall&) const = default;
+};
+std::vector<EditCall> sEditCalls;
+
+/// A window of the file outside the session's lists whose active object
+/// answers what the test needs of it.
+class StubActiveObject : public Quarn::ActiveObjectBase {
+public:
+    StubActiveObject(Quarn::OVWindowModel& window, DBError leave, DBError exit)
+        : ActiveObjectBase(window), mLeave(leave), mExit(exit) {}
+    DBError ExitNonDataEntry() override { return mLeave; }
+    DBError ExitObject(bool) override { return mExit; }
+
+private:
+    DBError mLeave;
+    DBError mExit;
+};
+
+class StubWindow : public Quarn::OVWindowModel {
+public:
+    StubWindow(Quarn::OVWindowModel& like, DBError leave, DBError exit)
+        : OVWindowModel(like.GetFileUser(), like.GetLayoutKey(), nullptr, nullptr, 0x7777),
+          mActive(std::make_unique<StubActiveObject>(*this, leave, exit)) {
+        (void)mActive->Enter(Quarn::ActiveObjectBase::kTextKind, Quarn::KTSerialKey<9>(uint64_t{1}));
+    }
+    Quarn::ActiveObjectBase* GetActiveObject() const override { return mActive.get(); }
+
+private:
+    std::unique_ptr<StubActiveObject> mActive;
+};
+
+class DocWindowCommandTest : public EntryFixture {
+protected:
+    void TearDown() override {
+        SetEditCommandExecutors(GetDefaultEditCommandExecutors());
+        sEditCalls.clear();
+        Testing::KeyState::Reset();
+        if (ScriptRuntime* runtime = GetScriptRuntime()) {
+            runtime->SetRunning(false);
+            runtime->SetCurrentStep(0, 0);
+        }
+        EntryFixture::TearDown();
+    }
+
+    static void RecordEdits() {
+        SetEditCommandExecutors({
+            [](Quarn::OVWindowModel&) {
+                sEditCalls.push_back({'x', false});
+                return DBError();
+            },
+            [](Quarn::OVWindowModel&, bool textOnly) {
+                sEditCalls.push_back({'c', textOnly});
+                return DBError();
+            },
+            [](Quarn::OVWindowModel&, bool textOnly) {
+                sEditCalls.push_back({'v', textOnly});
+                return DBError();
+            },
+        });
+    }
+
+    static size_t Shown() { return Testing::ScriptedUser::GetTranscript().size(); }
+
+    void EnterFirstName() {
+        const Quarn::LayoutObject* first = Field(u"First Name");
+        ASSERT_NE(first, nullptr);
+        ASSERT_FALSE(Window()->GotoObject(first->GetKey()).IsError());
+    }
+};
+
+} // namespace
+
+TEST_F(DocWindowCommandTest, PasteAndCopyTakeStyleUnlessShiftOrTheStepSaysTextOnly) {
+    PlaceSolution();
+    StartProgram();
+    ASSERT_NE(Window(), nullptr);
+    ShowWindow();
+    const Quarn::CoordPoint point = CentreOf(*Field(u"First Name"));
+    Testing::ScriptedUser::QueueInput(Testing::Input::Click(int(point.x), int(point.y)));
+    PlayUser();
+    ASSERT_TRUE(Active().IsActive());
+    RecordEdits();
+
+    // Keys as the user presses them, through the main window's shortcuts.
+    struct KeyCase {
+        const char* what;
+        uint32_t key;
+        std::vector<uint32_t> held;
+        EditCall call;
+    };
+    const KeyCase keys[] = {
+        {"Shift+Insert pastes with style", kInsert, {kShift}, {'v', false}},
+        {"Shift+Ctrl+V pastes text only", 'V', {kShift, kControl}, {'v', true}},
+        {"Ctrl+V pastes with style", 'V', {kControl}, {'v', false}},
+        {"Ctrl+Insert copies with style", kInsert, {kControl}, {'c', false}},
+        {"Ctrl+X cuts", 'X', {kControl}, {'x', false}},
+    };
+    for (const KeyCase& c : keys) {
+        sEditCalls.clear();
+        Testing::ScriptedUser::QueueInput(Testing::Input::Key(c.key, 0, c.held));
+        PlayUser();
+        EXPECT_EQ(sEditCalls, std::vector<EditCall>{c.call}) << c.what;
+    }
+
+    // Commands as menus and scripts issue them, with the keys held then.
+    struct CommandCase {
+        const char* what;
+        uint32_t command;
+        std::vector<int> held;
+        uint32_t stepFlags;
+        EditCall call;
+    };
+    const CommandCase commands[] = {
+        {"Paste with Shift", 57637, {VK_SHIFT}, 0, {'v', true}},
+        {"Paste with Shift and Insert", 57637, {VK_SHIFT, VK_INSERT}, 0, {'v', false}},
+        {"Paste of a step without style", 57637, {}, StepFlags::kPasteTextOnly, {'v', true}},
+        {"Paste of the shortcut menu with Shift", 50306, {VK_SHIFT}, 0, {'v', true}},
+        {"Paste Text Only", 49245, {}, 0, {'v', true}},
+        {"Copy with Shift", 57634, {VK_SHIFT}, 0, {'c', true}},
+        {"Copy with Shift and Insert", 57634, {VK_SHIFT, VK_INSERT}, 0, {'c', true}},
+        {"Copy Text Only", 50156, {}, 0, {'c', true}},
+        {"Cut with Shift", 57635, {VK_SHIFT}, 0, {'x', false}},
+    };
+    ScriptRuntime* runtime = GetScriptRuntime();
+    ASSERT_NE(runtime, nullptr);
+    for (const CommandCase& c : commands) {
+        sEditCalls.clear();
+        Testing::KeyState::Reset();
+        for (int key : c.held)
+            Testing::KeyState::SetDown(key);
+        runtime->SetRunning(c.stepFlags != 0);
+        runtime->SetCurrentStep(c.stepFlags ? 1 : 0, c.stepFlags);
+        EXPECT_TRUE(ExecuteCommand(Window(), c.command, 1)) << c.what;
+        EXPECT_EQ(sEditCalls, std::vector<EditCall>{c.call}) << c.what;
+    }
+    EXPECT_EQ(Shown(), 0u);
+}
+
+TEST_F(DocWindowCommandTest, TheEditShortcutsWorkOnTheEnteredFieldAndItsRecordKeepsTheResult) {
+    PlaceSolution();
+    StartProgram();
+    ASSERT_NE(Window(), nullptr);
+    const Quarn::unistring before = ValueOf(u"First Name");
+    ASSERT_FALSE(before.empty());
+    ShowWindow();
+    const Quarn::CoordPoint point = CentreOf(*Field(u"First Name"));
+    Testing::ScriptedUser::QueueInput(Testing::Input::Click(int(point.x), int(point.y)));
+    Testing::ScriptedUser::QueueInput(Testing::Input::Key('A', 0, {kControl}));
+    Testing::ScriptedUser::QueueInput(Testing::Input::Key('X', 0, {kControl}));
+    PlayUser();
+    ASSERT_TRUE(Active().IsActive());
+    EXPECT_TRUE(Active().GetTextObj().empty());
+
+    Testing::ScriptedUser::QueueInput(Testing::Input::Key(kInsert, 0, {kShift}));
+    Testing::ScriptedUser::QueueInput(Testing::Input::Key('V', 0, {kControl}));
+    Testing::ScriptedUser::QueueInput(Testing::Input::Key(kTab));
+    PlayUser();
+    EXPECT_EQ(Shown(), 0u);
+    EXPECT_EQ(ValueOf(u"First Name"), before + before);
+}
+
+TEST_F(DocWindowCommandTest, MenuItemsShowTheShortcutsOfBuiltCommandsOnly) {
+    PlaceSolution();
+    StartProgram();
+    ASSERT_NE(Window(), nullptr);
+    Testing::Clock::Advance(kWindowListRefreshMs + 1);
+    RefreshMenuBar(nullptr, 0);
+    XMenuBar* bar = CWinGetMainMenuBar(false);
+    ASSERT_NE(bar, nullptr);
+
+    // The everyday edit commands are built and show their first shortcut.
+    struct Item {
+        uint32_t command;
+        const char16_t* shortcut;
+    };
+    const Item items[] = {{57643, u"Ctrl+Z"}, {57635, u"Ctrl+X"}, {57634, u"Ctrl+C"},
+                          {57637, u"Ctrl+V"}, {57642, u"Ctrl+A"}};
+    for (const Item& item : items) {
+        const Quarn::unistring text = bar->FindMenu(2)->GetCommandText(item.command);
+        const size_t tab = text.find(u'\t');
+        ASSERT_NE(tab, Quarn::unistring::npos) << item.command;
+        EXPECT_EQ(text.substr(tab + 1), item.shortcut) << item.command;
+    }
+    // Every item: a shortcut beside it only when its command is built.
+    for (int m = 0; m < bar->GetMenuCount(); ++m) {
+        const XMenu& menu = *bar->GetMenuAt(m);
+        for (int i = 0; i < menu.GetItemCount(); ++i) {
+            const uint32_t command = menu.GetItemCommand(i);
+            if (!command) continue;
+            const Quarn::unistring text = menu.GetItemText(i);
+            const size_t tab = text.find(u'\t');
+            EXPECT_EQ(tab != Quarn::unistring::npos, !GetShortcutText(command).empty()) << command;
+            if (tab != Quarn::unistring::npos) EXPECT_TRUE(IsCommandBuilt(command)) << command;
+        }
+    }
+    for (const Quarn::AcceleratorKey& key : GetMainAccelerators())
+        EXPECT_TRUE(IsCommandBuilt(key.command)) << key.command;
+
+    // A shortcut of a command that is not built does nothing.
+    const int32_t mode = Window()->GetUserMode();
+    if (!IsCommandBuilt(49158)) {
+        Testing::ScriptedUser::QueueInput(Testing::Input::Key('F', 0, {kControl}));
+        PlayUser();
+        EXPECT_EQ(Window()->GetUserMode(), mode);
+    }
+}
+
+TEST_F(DocWindowCommandTest, GatesAndLeastFormsEndWithTheirOwnErrorsAndShowNothing) {
+    PlaceSolution();
+    StartProgram();
+    OVDocWindow* window = Window();
+    ASSERT_NE(window, nullptr);
+    COVProApp* app = COVProApp::GetApp();
+
+    // Import while the command is disabled reports 3, which shows nothing.
+    EXPECT_FALSE(IsCommandEnabled(window, 50170, false));
+    EXPECT_EQ(DoImportExportCommand(window, 50170).GetError(), kCommandNotAllowed);
+
+    // Recover with new databases disallowed: 2022, and no dialog.
+    app->SetNoNewDatabases(true);
+    EXPECT_EQ(DoRecoverFileCommand().GetError(), kNoNewDatabases);
+    app->SetNoNewDatabases(false);
+    EXPECT_EQ(DoRecoverFileCommand().GetError(), kCommandNotAllowed);
+
+    // Work not built yet never answers success.
+    struct Case {
+        const char* what;
+        DBError (*run)(Quarn::OVWindowModel*);
+    };
+    const Case cases[] = {
+        {"Print", [](Quarn::OVWindowModel* w) { return DoPrintCommand(w, 49160); }},
+        {"Print at once", [](Quarn::OVWindowModel* w) { return DoPrintCommand(w, 49169); }},
+        {"Print Setup", [](Quarn::OVWindowModel* w) { return DoPrintSetupCommand(w); }},
+        {"Manage Themes", [](Quarn::OVWindowModel* w) { return DoManageThemesCommand(w); }},
+        {"Preferences", [](Quarn::OVWindowModel* w) { return DoPreferencesCommand(w, 49153); }},
+        {"Find/Replace", [](Quarn::OVWindowModel* w) { return DoFindReplaceCommand(w, 49273); }},
+        {"Find Again", [](Quarn::OVWindowModel* w) { return DoFindReplaceCommand(w, 49274); }},
+        {"Check Record", [](Quarn::OVWindowModel* w) { return DoSpellingCommand(w, 49164); }},
+        {"Saved finds", [](Quarn::OVWindowModel* w) { return DoSavedFindsCommand(w, 50233); }},
+        {"Insert Picture", [](Quarn::OVWindowModel* w) { return DoInsertFileCommand(w, 50216); }},
+        {"Export Records", [](Quarn::OVWindowModel* w) { return DoImportExportCommand(w, 50167); }},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.run(window).GetError(), kCommandNotAllowed) << c.what;
+    EXPECT_EQ(Shown(), 0u);
+}
+
+TEST_F(DocWindowCommandTest, AFailedLayoutSaveEndsPrintWithItsOwnError) {
+    PlaceSolution();
+    StartProgram();
+    OVDocWindow* window = Window();
+    ASSERT_NE(window, nullptr);
+    // Another window of the file holds the layout open for its changes.
+    StubWindow other(*window, DBError(), DBError());
+    ASSERT_FALSE(other.OpenLayoutForEditing().IsError());
+    window->SetUnsavedLayoutChanges(true);
+
+    for (uint32_t command : {49160u, 49169u})
+        EXPECT_EQ(DoPrintCommand(window, command).GetError(), DBError::kDefinitionInUse) << command;
+    EXPECT_EQ(DoImportExportCommand(window, 50281).GetError(), kCommandNotAllowed); // disabled first
+    EXPECT_TRUE(window->HasUnsavedLayoutChanges());
+}
+
+TEST_F(DocWindowCommandTest, AnInsertWhoseEntryCannotBeLeftReportsThatFailure) {
+    PlaceSolution();
+    StartProgram();
+    ASSERT_NE(Window(), nullptr);
+    StubWindow stuck(*Window(), DBError(DBError::kFileIOError), DBError());
+    const size_t before = Shown();
+    EXPECT_EQ(DoInsertFileCommand(&stuck, 50216).GetError(), DBError::kFileIOError);
+    ASSERT_EQ(Shown(), before + 1);
+    EXPECT_EQ(Testing::ScriptedUser::GetTranscript().back().shown.kind, Testing::ShownKind::kAlert);
+}
+
+TEST_F(DocWindowCommandTest, ATriggerThatTakesTheCommandOverRunsItAgainAfterItsScript) {
+    PlaceSolution();
+    StartProgram();
+    ASSERT_NE(Window(), nullptr);
+    ScriptRuntime* runtime = GetScriptRuntime();
+    ASSERT_NE(runtime, nullptr);
+    StubWindow triggered(*Window(), DBError(), DBError(3000));
+    const size_t captured = runtime->GetCapturedActionCount();
+    EXPECT_FALSE(ExitActiveObjectForCommand(triggered, 49164));
+    EXPECT_EQ(DoSpellingCommand(&triggered, 49165).GetError(), 0);
+    EXPECT_EQ(runtime->GetCapturedActionCount(), captured + 2);
+
+    StubWindow refused(*Window(), DBError(), DBError(DBError::kFieldValueNotValid));
+    EXPECT_FALSE(ExitActiveObjectForCommand(refused, 49164));
+    EXPECT_EQ(runtime->GetCapturedActionCount(), captured + 2);
+}
+
+TEST_F(DocWindowCommandTest, FindAgainKeepsTheSavedDirectionAndTakesTheSelectionWhenAsked) {
+    PlaceSolution();
+    StartProgram();
+    ASSERT_NE(Window(), nullptr);
+    COVProApp* app = COVProApp::GetApp();
+    FindReplaceSettings& settings = app->GetFindReplaceSettings();
+    settings.findText = u"before";
+    for (uint32_t command : {49274u, 49275u, 49276u, 49277u}) {
+        for (bool backward : {false, true}) {
+            settings.backward = backward;
+            app->SetFindOperationKind(0);
+            (void)DoFindReplaceCommand(Window(), command);
+            EXPECT_EQ(settings.backward, backward) << command;
+            EXPECT_EQ(app->GetFindOperationKind(), 0) << command;
+            EXPECT_EQ(settings.findText, u"before") << command;
+        }
+    }
+    EnterFirstName();
+    ASSERT_FALSE(Active().DoSelectAll().IsError());
+    const Quarn::unistring selected = Active().GetTextObj();
+    (void)DoFindReplaceCommand(Window(), 49279);
+    EXPECT_EQ(settings.findText, selected);
+    EXPECT_TRUE(settings.backward);
+}
+
+TEST_F(DocWindowCommandTest, SystemFormatsFollowTheStepOrToggleOnlyForAFileWithForeignFormats) {
+    PlaceSolution();
+    StartProgram();
+    OVDocWindow* window = Window();
+    ASSERT_NE(window, nullptr);
+    ScriptRuntime* runtime = GetScriptRuntime();
+    EXPECT_FALSE(DoRulerOrSystemFormatsCommand(window, 50201).IsError());
+    EXPECT_FALSE(window->HasFlag(kUseSystemFormatsFlag)); // no foreign formats: nothing
+
+    EnablingQueries queries;
+    queries.hasForeignFormats = [](Quarn::OVWindowModel&) { return true; };
+    SetEnablingQueries(queries);
+    struct Case {
+        uint32_t stepFlags; // 0: the user's toggle
+        bool on;
+    };
+    const Case cases[] = {{0, true}, {0, false}, {StepFlags::kSetsState | StepFlags::kStateOn, true},
+                          {StepFlags::kSetsState | StepFlags::kStateOn, true}, {StepFlags::kSetsState, false},
+                          {StepFlags::kSetsState, false}};
+    for (const Case& c : cases) {
+        runtime->SetRunning(c.stepFlags != 0);
+        runtime->SetCurrentStep(c.stepFlags ? 1 : 0, c.stepFlags);
+        EXPECT_FALSE(DoRulerOrSystemFormatsCommand(window, 50201).IsError());
+        EXPECT_EQ(window->HasFlag(kUseSystemFormatsFlag), c.on) << c.stepFlags;
+        EXPECT_TRUE(window->GetRefreshCoordinator().HasFullRefreshRequest());
+    }
+    SetEnablingQueries({});
+}
+
+TEST_F(DocWindowCommandTest, ARestrictedAccountIsShownTheRefusalsOfTheHandlers) {
+    // The clerk may use the menus but neither print, edit records nor manage the file.
+    AddClerkAccount(PlaceSolution(), u"Contact List", Quarn::DBPrivileges::kNormalMenusPrivilege);
+    StartProgram();
+    OVDocWindow* window = Window();
+    ASSERT_NE(window, nullptr);
+    ASSERT_FALSE(window->GetFileUser().HasGlobalAccess());
+
+    struct Case {
+        const char* what;
+        DBError (*run)(Quarn::OVWindowModel*);
+        bool reportsItself; // else its caller reports what it returns
+    };
+    const Case cases[] = {
+        {"File Options", [](Quarn::OVWindowModel* w) { return DoPreferencesCommand(w, 49154); }, true},
+        {"Edit User Dictionary", [](Quarn::OVWindowModel* w) { return DoSpellingCommand(w, 49166); }, true},
+        {"Import Records", [](Quarn::OVWindowModel* w) { return DoImportExportCommand(w, 50170); }, true},
+        {"Print", [](Quarn::OVWindowModel* w) { return DoPrintCommand(w, 49160); }, false},
+        {"Print Setup", [](Quarn::OVWindowModel* w) { return DoPrintSetupCommand(w); }, false},
+        {"Manage Themes", [](Quarn::OVWindowModel* w) { return DoManageThemesCommand(w); }, false},
+        {"Recover", [](Quarn::OVWindowModel*) { return DoRecoverFileCommand(); }, false},
+    };
+    for (const Case& c : cases) {
+        const size_t before = Shown();
+        EXPECT_EQ(c.run(window).GetError(), DBError::kAccessDenied) << c.what;
+        EXPECT_EQ(Shown(), before + (c.reportsItself ? 1 : 0)) << c.what;
+    }
+    // File Options is built: the menu's road shows the refusal too, and no sheet.
+    const size_t before = Shown();
+    EXPECT_TRUE(ExecuteCommand(window, 49154, 1));
+    ASSERT_EQ(Shown(), before + 1);
+    EXPECT_EQ(Testing::ScriptedUser::GetTranscript().back().shown.kind, Testing::ShownKind::kAlert);
+}
+
+TEST_F(DocWindowCommandTest, FileOptionsOpenTheSheetOfTheWindowsFile) {
+    PlaceSolution();
+    StartProgram();
+    ASSERT_NE(Window(), nullptr);
+    Testing::ScriptedUser::Queue(Testing::Answer::Button(2));
+    EXPECT_TRUE(ExecuteCommand(Window(), 49154, 1));
+    ASSERT_EQ(Shown(), 1u);
+    EXPECT_EQ(Testing::ScriptedUser::GetTranscript().back().shown.kind, Testing::ShownKind::kDialog);
+}
