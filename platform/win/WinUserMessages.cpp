@@ -57,16 +57,14 @@ bool MessagePasses(UINT message, UINT filterMin, UINT filterMax) {
 
 // The first posted message that passes the filter, then the quit flag. Messages
 // to windows that have gone are dropped on the way.
-// A modifier's key message taken from the queue sets its key state, so that
-// the keys posted after it are handled with the modifier down, as on a
-// system that keeps the state of the keyboard with its input queue. Other
-// keys' states are left to the harness.
+// A key message taken from the queue sets its key's state, so that the key
+// is down while its own message is handled and modifiers are down for the
+// keys posted after them, as on a system that keeps the state of the
+// keyboard with its input queue.
 void FollowKeyMessage(const MSG& msg) {
     const bool down = msg.message == WM_KEYDOWN || msg.message == WM_SYSKEYDOWN;
     const bool up = msg.message == WM_KEYUP || msg.message == WM_SYSKEYUP;
-    const int key = int(msg.wParam);
-    if ((down || up) && (key == VK_SHIFT || key == VK_CONTROL || key == VK_MENU))
-        Testing::KeyState::SetDown(key, down);
+    if (down || up) Testing::KeyState::SetDown(int(msg.wParam), down);
 }
 
 bool TakePosted(MSG& out, HWND filter, UINT filterMin, UINT filterMax, bool remove) {

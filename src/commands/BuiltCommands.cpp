@@ -13,8 +13,7 @@ constexpr BuiltCommandRange kBuiltCommands[] = {
     {50201, 50201},   // use system formats
     {50269, 50269},   // hide window
     {50279, 50279},   // minimize window
-    {50304, 50307},   // cut, copy, paste, clear of the shortcut menus
-    {50308, 50308},   // forget the remembered layout part
+    {50304, 50308},   // cut, copy, paste, clear of the shortcut menus; forget the remembered layout part
     {57632, 57632},   // clear
     {57634, 57635},   // copy, cut
     {57637, 57637},   // paste

@@ -14,6 +14,7 @@
 #include "ovengine/TriggerAction.h"
 #include "scripting/ScriptRuntime.h"
 #include "ui/dialogs/ErrorReporting.h"
+#include "win/AfxWin.h"
 #include "win/WinKeyState.h"
 
 #include <algorithm>

@@ -11,8 +11,10 @@
 #include "commands/CommandEnabling.h"
 #include "commands/DocWindowCommands.h"
 #include "commands/MenuBar.h"
+#include "commands/WindowMenu.h"
 #include "docwindow/OVDocWindow.h"
 #include "entry/ActiveObject.h"
+#include "layout/render/WindowRefreshCoordinator.h"
 #include "ovengine/ActiveObjectBase.h"
 #include "ovengine/LayoutObject.h"
 #include "ovengine/OVFileUser.h"
@@ -230,7 +232,9 @@ TEST_F(DocWindowCommandTest, MenuItemsShowTheShortcutsOfBuiltCommandsOnly) {
             const Quarn::unistring text = menu.GetItemText(i);
             const size_t tab = text.find(u'\t');
             EXPECT_EQ(tab != Quarn::unistring::npos, !GetShortcutText(command).empty()) << command;
-            if (tab != Quarn::unistring::npos) EXPECT_TRUE(IsCommandBuilt(command)) << command;
+            if (tab != Quarn::unistring::npos) {
+                EXPECT_TRUE(IsCommandBuilt(command)) << command;
+            }
         }
     }
     for (const Quarn::AcceleratorKey& key : GetMainAccelerators())
@@ -291,8 +295,9 @@ TEST_F(DocWindowCommandTest, AFailedLayoutSaveEndsPrintWithItsOwnError) {
     OVDocWindow* window = Window();
     ASSERT_NE(window, nullptr);
     // Another window of the file holds the layout open for its changes.
-    StubWindow other(*window, DBError(), DBError());
-    ASSERT_FALSE(other.OpenLayoutForEditing().IsError());
+    Quarn::OVWindowModel* other = COVProApp::GetApp()->OpenFileWindow(window->GetFileUser(), true);
+    ASSERT_NE(other, nullptr);
+    ASSERT_FALSE(other->OpenLayoutForEditing().IsError());
     window->SetUnsavedLayoutChanges(true);
 
     for (uint32_t command : {49160u, 49169u})

@@ -13,6 +13,7 @@
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVLayout.h"
 #include "testing/ScriptedUser.h"
+#include "win/AfxWin.h"
 #include "win/WinUser.h"
 
 OVDocWindow* EntryFixture::Window() const {
@@ -87,6 +88,9 @@ void EntryFixture::PlayUser() {
             !PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE))
             return;
         if (!GetMessageW(&message, nullptr, 0, 0)) return;
+        // As the program's own loop: the windows' shortcuts come first.
+        CWinApp* app = AfxGetApp();
+        if (app && app->PreTranslateMessage(&message)) continue;
         TranslateMessage(&message);
         DispatchMessageW(&message);
     }
