@@ -248,7 +248,8 @@ void XMenuCmdUI::SetText(LPCWSTR text) {
     Quarn::unistring fresh = text ? Quarn::unistring(text) : Quarn::unistring();
     // A text set by the enabling keeps the shortcut the item shows after its tab.
     const Quarn::unistring old = mMenu.GetCommandText(mItem);
-    if (const size_t tab = old.find(u'\t'); tab != Quarn::unistring::npos && fresh.find(u'\t') == Quarn::unistring::npos)
+    if (const size_t tab = old.find(u'\t');
+        tab != Quarn::unistring::npos && fresh.find(u'\t') == Quarn::unistring::npos)
         fresh += old.substr(tab);
     mMenu.SetCommandText(mItem, fresh);
 }

@@ -15,7 +15,8 @@ Quarn::unistring KeyName(uint16_t key) {
         uint16_t key;
         const char16_t* name;
     };
-    constexpr Named kNames[] = {{VK_INSERT, u"Insert"}, {0x2E, u"Delete"}, {VK_UP, u"Up"}, {VK_DOWN, u"Down"}};
+    constexpr Named kNames[] = {
+        {VK_INSERT, u"Insert"}, {0x2E, u"Delete"}, {VK_UP, u"Up"}, {VK_DOWN, u"Down"}};
     for (const Named& n : kNames)
         if (n.key == key) return n.name;
     if (key >= 0x70 && key <= 0x7B) return u"F" + Quarn::unistring::FromNumber(key - 0x6F);

@@ -155,7 +155,8 @@ void SetFindTextFromSelection(FindReplaceSettings& settings, OVWindowModel& wind
     if (!active || !active->HasActiveText()) return;
     const Quarn::unistring& text = active->GetTextObj();
     const auto size = static_cast<int32_t>(text.size());
-    const int32_t start = std::clamp(std::min(active->GetSelectionStart(), active->GetSelectionEnd()), 0, size);
+    const int32_t start =
+        std::clamp(std::min(active->GetSelectionStart(), active->GetSelectionEnd()), 0, size);
     const int32_t end = std::clamp(std::max(active->GetSelectionStart(), active->GetSelectionEnd()), 0, size);
     if (end > start) settings.findText = text.substr(start, end - start);
 }
@@ -312,7 +313,8 @@ DBError RunFindReplaceOperation(OVWindowModel&, uint32_t command) {
     const FindReplaceSettings saved = app->GetFindReplaceSettings();
     constexpr int32_t kFindNext = 0, kReplaceAndFind = 1;
     app->SetFindOperationKind(command == 49276 || command == 49277 ? kReplaceAndFind : kFindNext);
-    if (command == 49275 || command == 49277 || command == 49279) app->GetFindReplaceSettings().ReverseDirection();
+    if (command == 49275 || command == 49277 || command == 49279)
+        app->GetFindReplaceSettings().ReverseDirection();
     // The find and replace task is not built.
     const DBError result = NotBuilt();
     app->SetFindOperationKind(savedKind);
@@ -326,7 +328,8 @@ DBError DoFindReplaceCommand(OVWindowModel* window, uint32_t command) {
     if (command == 49273) return NotBuilt();
     if (command < 49274 || command > 49279) return DBError();
     if (command == 49278 || command == 49279) {
-        if (COVProApp* app = COVProApp::GetApp()) SetFindTextFromSelection(app->GetFindReplaceSettings(), *window);
+        if (COVProApp* app = COVProApp::GetApp())
+            SetFindTextFromSelection(app->GetFindReplaceSettings(), *window);
     }
     const DBError result = RunFindReplaceOperation(*window, command);
     if (result.GetError() == kTriggerIntervened) CaptureCommand(command);
@@ -408,7 +411,8 @@ DBError DoSpellingCommand(OVWindowModel* window, uint32_t command) {
         if (DBError error = CheckPrivilege(window, Quarn::DBPrivileges::kEditPrivilege); error.IsError())
             return Report(error);
     }
-    if ((command == kCheckRecord || command == kCheckAllRecords) && !ExitActiveObjectForCommand(*window, command))
+    if ((command == kCheckRecord || command == kCheckAllRecords) &&
+        !ExitActiveObjectForCommand(*window, command))
         return DBError();
     // The spelling engine is not built.
     return NotBuilt();

@@ -71,8 +71,8 @@ bool CanEditLayoutForCommand(Quarn::OVWindowModel& window);
 /// The active object is an editable container.
 bool IsEditableTextObjectActive(Quarn::OVWindowModel& window);
 
-/// Cut, copy and paste on the window's active object. The program's own work
-/// them by default; a test may put others in their place.
+/// Cut, copy and paste on the window's active object: the program's own by
+/// default; a test may put others in their place.
 struct EditCommandExecutors {
     Quarn::DBError (*cut)(Quarn::OVWindowModel& window) = nullptr;
     Quarn::DBError (*copy)(Quarn::OVWindowModel& window, bool textOnly) = nullptr;

@@ -23,6 +23,7 @@
 #include "testing/Clock.h"
 #include "testing/HostState.h"
 #include "testing/ScriptedUser.h"
+#include "win/AfxWin.h"
 #include "win/WinKeyState.h"
 
 #include <memory>
@@ -60,10 +61,12 @@ private:
 
 class StubWindow : public Quarn::OVWindowModel {
 public:
-    StubWindow(Quarn::OVWindowModel& like, DBError leave, DBError exit)
+    StubWindow(Quarn::OVWindowModel& like, DBError leave, DBError exit,
+               int32_t owner = Quarn::ActiveObjectBase::kDataEntryOwner)
         : OVWindowModel(like.GetFileUser(), like.GetLayoutKey(), nullptr, nullptr, 0x7777),
           mActive(std::make_unique<StubActiveObject>(*this, leave, exit)) {
         (void)mActive->Enter(Quarn::ActiveObjectBase::kTextKind, Quarn::KTSerialKey<9>(uint64_t{1}));
+        mActive->SetOwner(owner);
     }
     Quarn::ActiveObjectBase* GetActiveObject() const override { return mActive.get(); }
 
@@ -215,8 +218,8 @@ TEST_F(DocWindowCommandTest, MenuItemsShowTheShortcutsOfBuiltCommandsOnly) {
         uint32_t command;
         const char16_t* shortcut;
     };
-    const Item items[] = {{57643, u"Ctrl+Z"}, {57635, u"Ctrl+X"}, {57634, u"Ctrl+C"},
-                          {57637, u"Ctrl+V"}, {57642, u"Ctrl+A"}};
+    const Item items[] = {
+        {57643, u"Ctrl+Z"}, {57635, u"Ctrl+X"}, {57634, u"Ctrl+C"}, {57637, u"Ctrl+V"}, {57642, u"Ctrl+A"}};
     for (const Item& item : items) {
         const Quarn::unistring text = bar->FindMenu(2)->GetCommandText(item.command);
         const size_t tab = text.find(u'\t');
@@ -289,6 +292,36 @@ TEST_F(DocWindowCommandTest, GatesAndLeastFormsEndWithTheirOwnErrorsAndShowNothi
     EXPECT_EQ(Shown(), 0u);
 }
 
+TEST_F(DocWindowCommandTest,
+       PageSetupOfAStepWithoutDialogCountsAsConfirmedAndTellsTheMainWindowOfItsOptions) {
+    PlaceSolution();
+    StartProgram();
+    ASSERT_NE(Window(), nullptr);
+    ScriptRuntime* runtime = GetScriptRuntime();
+    HWND main = AfxGetMainWnd()->GetSafeHwnd();
+    constexpr UINT kPageFormatChanged = 0x5F5;
+    struct Case {
+        uint32_t stepFlags;
+        int32_t error;
+        bool told;
+    };
+    const Case cases[] = {
+        {0, kCommandNotAllowed, false}, // the dialog is not built
+        {StepFlags::kNoDialog, 0, false},
+        {StepFlags::kNoDialog | StepFlags::kOwnOptions, 0, true},
+    };
+    for (const Case& c : cases) {
+        runtime->SetRunning(c.stepFlags != 0);
+        runtime->SetCurrentStep(c.stepFlags ? 1 : 0, c.stepFlags);
+        EXPECT_EQ(DoPrintSetupCommand(Window()).GetError(), c.error) << c.stepFlags;
+        MSG message{};
+        EXPECT_EQ(PeekMessageW(&message, main, kPageFormatChanged, kPageFormatChanged, PM_REMOVE) != FALSE,
+                  c.told)
+            << c.stepFlags;
+    }
+    EXPECT_EQ(Shown(), 0u);
+}
+
 TEST_F(DocWindowCommandTest, AFailedLayoutSaveEndsPrintWithItsOwnError) {
     PlaceSolution();
     StartProgram();
@@ -334,6 +367,20 @@ TEST_F(DocWindowCommandTest, ATriggerThatTakesTheCommandOverRunsItAgainAfterItsS
     EXPECT_EQ(runtime->GetCapturedActionCount(), captured + 2);
 }
 
+TEST_F(DocWindowCommandTest, UndoOnAColumnTitleBeingEditedCommitsTheTitleFirst) {
+    PlaceSolution();
+    StartProgram();
+    ASSERT_NE(Window(), nullptr);
+    // The commit's failure comes back: the title was committed before the undo.
+    const DBError refused(DBError::kFieldValueNotValid);
+    StubWindow title(*Window(), DBError(), refused, Quarn::ActiveObjectBase::kTableViewOwner);
+    for (uint32_t command : {49320u, 57643u})
+        EXPECT_EQ(DoEditCommand(&title, command).GetError(), refused.GetError()) << command;
+    // A field's entry is not committed by undo.
+    StubWindow field(*Window(), DBError(), refused);
+    EXPECT_FALSE(DoEditCommand(&field, 49320).IsError());
+}
+
 TEST_F(DocWindowCommandTest, FindAgainKeepsTheSavedDirectionAndTakesTheSelectionWhenAsked) {
     PlaceSolution();
     StartProgram();
@@ -375,8 +422,11 @@ TEST_F(DocWindowCommandTest, SystemFormatsFollowTheStepOrToggleOnlyForAFileWithF
         uint32_t stepFlags; // 0: the user's toggle
         bool on;
     };
-    const Case cases[] = {{0, true}, {0, false}, {StepFlags::kSetsState | StepFlags::kStateOn, true},
-                          {StepFlags::kSetsState | StepFlags::kStateOn, true}, {StepFlags::kSetsState, false},
+    const Case cases[] = {{0, true},
+                          {0, false},
+                          {StepFlags::kSetsState | StepFlags::kStateOn, true},
+                          {StepFlags::kSetsState | StepFlags::kStateOn, true},
+                          {StepFlags::kSetsState, false},
                           {StepFlags::kSetsState, false}};
     for (const Case& c : cases) {
         runtime->SetRunning(c.stepFlags != 0);
