@@ -5,6 +5,8 @@
 #include "app/OVAppFileUser.h"
 #include "commands/CommandController.h"
 #include "commands/CommandEnabling.h"
+#include "dbcore/DBFieldCatalog.h"
+#include "dbcore/DBFieldSpec.h"
 #include "dbcore/DBPrivilegesCatalog.h"
 #include "docwindow/OVDocWindow.h"
 #include "find/FindsMenuCache.h"
@@ -206,6 +208,22 @@ bool IsEditableTextObjectActive(OVWindowModel& window) {
            (active->GetKind() == Quarn::ActiveObjectBase::kContainerKind ||
             active->GetKind() == Quarn::ActiveObjectBase::kInteractiveContainerKind) &&
            !active->IsReadOnly();
+}
+
+bool CanInsertFromIndex(OVWindowModel& window) {
+    const Quarn::ActiveObjectBase* active = ActiveOf(window);
+    if (!active) return false;
+    const Quarn::DBFieldSpec& spec = active->GetFieldSpec();
+    Quarn::DBFieldCatalog* catalog = spec.GetFieldCatalog(window.GetFileUser());
+    if (!catalog) return false;
+    const Quarn::DBField field(*catalog, spec.GetFieldKey());
+    const int32_t dataType = field.GetDataType();
+    constexpr uint32_t kRefused = 0x30000, kAlwaysAllowed = 0xA0000000, kNotWritable = 0x40000000;
+    if (dataType == 0 || dataType == Quarn::DBField::kDataContainer ||
+        field.GetFieldType() == Quarn::DBField::kFieldTypeSummary || field.HasAnyOfOptions(kRefused))
+        return false;
+    return field.HasAnyOfOptions(kAlwaysAllowed) ||
+           (!window.GetFileUser().IsReadOnly() && !field.HasAnyOfOptions(kNotWritable));
 }
 
 DBError DoRulerOrSystemFormatsCommand(OVWindowModel* window, uint32_t command) {

@@ -70,6 +70,11 @@ Quarn::DBError SaveLayoutChanges(Quarn::OVWindowModel& window);
 bool CanEditLayoutForCommand(Quarn::OVWindowModel& window);
 /// The active object is an editable container.
 bool IsEditableTextObjectActive(Quarn::OVWindowModel& window);
+/// The active object's field takes a value from its index: a field that is
+/// there, neither a container nor a summary, without the options 0x30000, and
+/// with one of the options 0xA0000000, or else writable (its file not
+/// read-only, no option 0x40000000).
+bool CanInsertFromIndex(Quarn::OVWindowModel& window);
 
 /// Cut, copy and paste on the window's active object: the program's own by
 /// default; a test may put others in their place.

@@ -12,6 +12,8 @@
 #include "commands/DocWindowCommands.h"
 #include "commands/MenuBar.h"
 #include "commands/WindowMenu.h"
+#include "dbcore/DBFieldCatalog.h"
+#include "dbcore/DBFieldSpec.h"
 #include "docwindow/OVDocWindow.h"
 #include "entry/ActiveObject.h"
 #include "layout/render/WindowRefreshCoordinator.h"
@@ -379,6 +381,39 @@ TEST_F(DocWindowCommandTest, UndoOnAColumnTitleBeingEditedCommitsTheTitleFirst) 
     // A field's entry is not committed by undo.
     StubWindow field(*Window(), DBError(), refused);
     EXPECT_FALSE(DoEditCommand(&field, 49320).IsError());
+}
+
+TEST_F(DocWindowCommandTest, InsertFromIndexNeedsAnIndexableFieldThatMayBeWritten) {
+    PlaceSolution();
+    StartProgram();
+    ASSERT_NE(Window(), nullptr);
+    EXPECT_FALSE(CanInsertFromIndex(*Window())); // nothing entered
+    const Quarn::LayoutObject* photo = Field(u"Photo");
+    ASSERT_NE(photo, nullptr);
+    ASSERT_FALSE(Window()->GotoObject(photo->GetKey()).IsError());
+    EXPECT_FALSE(CanInsertFromIndex(*Window())); // a container
+
+    EnterFirstName();
+    const Quarn::DBFieldSpec& spec = Active().GetFieldSpec();
+    Quarn::DBField field(*spec.GetFieldCatalog(Window()->GetFileUser()), spec.GetFieldKey());
+    struct Case {
+        uint32_t options;
+        bool allowed;
+    };
+    constexpr Case kCases[] = {
+        {0, true},
+        {0x10000, false},
+        {0x20000, false},
+        {0x40000000, false},
+        {0xC0000000, true},
+        {0x20000000 | 0x40000000, true},
+        {0x80000000 | 0x10000, false},
+    };
+    for (const Case& c : kCases) {
+        ASSERT_FALSE(field.SetOptions(c.options).IsError());
+        EXPECT_EQ(CanInsertFromIndex(*Window()), c.allowed) << std::hex << c.options;
+    }
+    ASSERT_FALSE(field.SetOptions(0).IsError());
 }
 
 TEST_F(DocWindowCommandTest, FindAgainKeepsTheSavedDirectionAndTakesTheSelectionWhenAsked) {
