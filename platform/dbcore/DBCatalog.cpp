@@ -6,7 +6,10 @@
 #include "dbcore/KTPosition.h"
 #include "dbcore/KTTransaction.h"
 
+#include "dbcore/DBFileUser.h"
+
 #include <unicode/uchar.h>
+#include <unicode/ucol.h>
 #include <unicode/ustring.h>
 
 #include <algorithm>
@@ -22,6 +25,18 @@ const KTAbstractKey* const kMemberOrders[] = {&KList, &KCustomList};
 
 bool ValidNameLength(const unistring& name) {
     return !name.empty() && name.size() <= DBCatalog::kMaxNameLength;
+}
+
+unistring Folded(const unistring& text) {
+    UErrorCode status = U_ZERO_ERROR;
+    int32_t length = u_strFoldCase(nullptr, 0, text.data(), static_cast<int32_t>(text.size()),
+                                   U_FOLD_CASE_DEFAULT, &status);
+    if (status != U_BUFFER_OVERFLOW_ERROR && U_FAILURE(status)) return text;
+    unistring folded(static_cast<size_t>(length), u'\0');
+    status = U_ZERO_ERROR;
+    u_strFoldCase(folded.data(), length, text.data(), static_cast<int32_t>(text.size()), U_FOLD_CASE_DEFAULT,
+                  &status);
+    return U_FAILURE(status) ? text : folded;
 }
 
 /// The name-list key of a name: its case folding in UTF-8, so that names
@@ -82,6 +97,11 @@ std::vector<uint8_t> ContentOf(const KTAbstractKey& key) {
 } // namespace
 
 DBCatalog::DBCatalog(KTFile& file, const KTAbstractKey& rootKey) : mFile(&file), mRootKey(rootKey) {}
+
+DBCatalog::~DBCatalog() {
+    // An open catalog that nobody committed keeps nothing.
+    mTransaction.reset();
+}
 
 bool DBCatalog::AnchorAtRoot(KTPosition& position) const {
     return position.GetAnchor(*mFile, mRootKey);
@@ -175,11 +195,23 @@ DBError DBCatalog::CreateMember(const unistring& name, KTSerialKey<9>& key, int3
         error = PutStoredKey(root, entry, made);
     }
     if (!error.IsError() && !folder) error = PutStoredKey(root, nameKey, made);
+    if (!error.IsError()) error = ApplyNewItemShift(made);
     if (!error.IsError()) error = transaction.Commit();
     if (error.IsError()) return error;
     key = made;
     NoteChange(made);
     return {};
+}
+
+DBError DBCatalog::ApplyNewItemShift(const KTAbstractKey& key) {
+    uint32_t shift = std::exchange(mNewItemShift, 0);
+    if (shift == 0) return {};
+    std::vector<KTSerialKey<9>> order = GetOrder(KCustomList);
+    if (order.empty() || !(order.back() == key)) return {};
+    size_t target = order.size() - 1 >= shift ? order.size() - 1 - shift : 0;
+    order.pop_back();
+    order.insert(order.begin() + static_cast<std::ptrdiff_t>(target), KTSerialKey<9>(key));
+    return WriteOrder(KCustomList, order);
 }
 
 DBError DBCatalog::RenameMember(const KTAbstractKey& key, const unistring& name) {
@@ -283,7 +315,268 @@ bool DBCatalog::GetKeyByIndex(const KTAbstractKey& ordering, uint32_t position, 
 }
 
 KTSerialKey<9> DBCatalog::GetModCount() const {
-    return KTSerialKey<9>(mFile->GetModCount());
+    return KTSerialKey<9>(GetModValue());
+}
+
+uint64_t DBCatalog::GetModValue() const {
+    KTFile* local = GetLocalStore();
+    return mFile->GetModCount() + (local ? local->GetModCount() : 0);
+}
+
+bool DBCatalog::IsDirty() const {
+    return mOpen && mFile->GetModCount() != mModCountAtOpen;
+}
+
+DBError DBCatalog::Open() {
+    if (mOpen || mFile->GetTransactionDepth() > 0) return DBError(DBError::kInvalidRequest);
+    auto transaction = std::make_unique<KTTransaction>(*mFile);
+    if (transaction->GetError().IsError()) return transaction->GetError();
+    mTransaction = std::move(transaction);
+    mOpen = true;
+    mModCountAtOpen = mFile->GetModCount();
+    return {};
+}
+
+DBError DBCatalog::OpenForAutoCommit() {
+    if (mOpen) return DBError(DBError::kInvalidRequest);
+    mOpen = true;
+    mModCountAtOpen = mFile->GetModCount();
+    return {};
+}
+
+DBError DBCatalog::Commit() {
+    if (!mOpen) return DBError(DBError::kInvalidRequest);
+    bool changed = IsDirty();
+    DBError error;
+    if (mTransaction) error = mTransaction->Commit();
+    mTransaction.reset();
+    mOpen = false;
+    if (!error.IsError() && changed) NoteChange(KNull);
+    return error;
+}
+
+void DBCatalog::Revert() {
+    bool changed = IsDirty() && mTransaction;
+    mTransaction.reset();
+    mOpen = false;
+    // Lists that read the dropped changes read again.
+    if (changed) NoteChange(KNull);
+}
+
+DBError DBCatalog::SetDefaultOrdering(int32_t ordering, bool ascending) {
+    if (ordering < kOrderByCreation || ordering > kOrderByTypeName) return DBError(DBError::kInvalidRequest);
+    uint8_t bytes[5];
+    KTByteOrder::ToBigEndian(ordering, bytes);
+    bytes[4] = ascending ? 1 : 0;
+    KTPosition root;
+    DBError error = root.PutAnchor(*mFile, mRootKey);
+    if (!error.IsError()) error = root.Put(KDefaults, bytes, sizeof bytes);
+    if (!error.IsError()) NoteChange(KNull);
+    return error;
+}
+
+void DBCatalog::GetDefaultOrdering(int32_t& ordering, bool& ascending) const {
+    ordering = kOrderByCreation;
+    ascending = true;
+    KTPosition root;
+    std::vector<uint8_t> bytes;
+    if (!AnchorAtRoot(root) || root.Get(KDefaults, bytes) != 1 || bytes.size() != 5) return;
+    int32_t stored = 0;
+    std::memcpy(&stored, bytes.data(), 4);
+    KTByteOrder::FromBigEndianInPlace(stored);
+    if (stored < kOrderByCreation || stored > kOrderByTypeName) return;
+    ordering = stored;
+    ascending = bytes[4] != 0;
+}
+
+namespace {
+
+struct CollatorCloser {
+    void operator()(UCollator* collator) const { ucol_close(collator); }
+};
+
+/// The sort keys of names in the root collation; a name the collator cannot
+/// take sorts by its code units.
+std::vector<std::vector<uint8_t>> SortKeys(const std::vector<unistring>& names) {
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<UCollator, CollatorCloser> collator(ucol_open("", &status));
+    std::vector<std::vector<uint8_t>> keys;
+    keys.reserve(names.size());
+    for (const unistring& name : names) {
+        std::vector<uint8_t> key;
+        if (collator && U_SUCCESS(status)) {
+            int32_t length = static_cast<int32_t>(name.size());
+            int32_t needed = ucol_getSortKey(collator.get(), name.data(), length, nullptr, 0);
+            key.resize(static_cast<size_t>(std::max(needed, 0)));
+            if (needed > 0) ucol_getSortKey(collator.get(), name.data(), length, key.data(), needed);
+        } else {
+            for (char16_t unit : name) {
+                key.push_back(static_cast<uint8_t>(unit >> 8));
+                key.push_back(static_cast<uint8_t>(unit));
+            }
+        }
+        keys.push_back(std::move(key));
+    }
+    return keys;
+}
+
+} // namespace
+
+std::vector<KTSerialKey<9>> DBCatalog::GetOrdered(int32_t ordering) const {
+    if (ordering == kOrderCustom) return GetOrder(KCustomList);
+    std::vector<KTSerialKey<9>> keys = GetOrder(KList);
+    if (ordering != kOrderByName && ordering != kOrderByType && ordering != kOrderByTypeName) return keys;
+    std::vector<unistring> names;
+    std::vector<int32_t> types;
+    for (const auto& key : keys) {
+        names.push_back(ordering == kOrderByType ? unistring() : GetMemberName(key));
+        types.push_back(ordering == kOrderByName ? 0 : GetMemberType(key));
+    }
+    std::vector<std::vector<uint8_t>> sortKeys = SortKeys(names);
+    std::vector<size_t> at(keys.size());
+    for (size_t i = 0; i < at.size(); ++i)
+        at[i] = i;
+    // Stable: members that compare equal stay in creation order.
+    std::stable_sort(at.begin(), at.end(), [&](size_t a, size_t b) {
+        if (types[a] != types[b]) return types[a] < types[b];
+        return sortKeys[a] < sortKeys[b];
+    });
+    std::vector<KTSerialKey<9>> ordered;
+    ordered.reserve(keys.size());
+    for (size_t i : at)
+        ordered.push_back(keys[i]);
+    return ordered;
+}
+
+std::unique_ptr<DBCatalog::DBMemberIterator> DBCatalog::MakeIterator(int32_t ordering) {
+    return std::make_unique<DBMemberIterator>(*this, MakeMember(KUnknown), 0, ordering);
+}
+
+std::unique_ptr<DBCatalogMember> DBCatalog::MakeMember(const KTAbstractKey& key) {
+    return std::make_unique<DBCatalogMember>(*this, key);
+}
+
+KTFile* DBCatalog::GetLocalStore() const {
+    return mFileUser ? mFileUser->GetTempFile() : nullptr;
+}
+
+bool DBCatalog::IsLocalStateMode() const {
+    if (!GetLocalStore()) return false;
+    return mLocalStateMode || mFileUser->IsReadOnly() || mFileUser->IsShareable();
+}
+
+namespace {
+
+KTKey<255> LocalStatePath(const KTAbstractKey& root, const KTAbstractKey& member) {
+    KTKey<255> path(root);
+    path.Append(KState);
+    path.Append(member);
+    return path;
+}
+
+} // namespace
+
+bool DBCatalog::GetFolderState(const KTAbstractKey& key) const {
+    if (IsLocalStateMode()) {
+        KTPosition local;
+        uint8_t state = 0;
+        uint32_t length = 0;
+        if (local.SetAnchorToRoot(*GetLocalStore()).IsError()) return false;
+        if (local.Get(LocalStatePath(mRootKey, key), &state, length, 1) == 1 && length == 1) return state != 0;
+    }
+    return GetMemberFlags(key) & kFolderCollapsed;
+}
+
+DBError DBCatalog::SetFolderState(const KTAbstractKey& key, bool collapsed) {
+    if (!MemberIsFolderBegin(key)) return DBError(DBError::kInvalidRequest);
+    if (IsLocalStateMode()) {
+        KTPosition local;
+        DBError error = local.SetAnchorToRoot(*GetLocalStore());
+        uint8_t state = collapsed ? 1 : 0;
+        if (!error.IsError()) error = local.Put(LocalStatePath(mRootKey, key), &state, 1);
+        if (!error.IsError()) NoteChange(key);
+        return error;
+    }
+    uint64_t flags = GetMemberFlags(key);
+    return SetMemberFlags(key, collapsed ? flags | kFolderCollapsed : flags & ~uint64_t{kFolderCollapsed});
+}
+
+bool DBCatalog::GetDataPos(const KTAbstractKey& key, KTPosition& position) const {
+    if (!MemberExists(key)) return false;
+    KTPosition root;
+    if (!AnchorAtRoot(root)) return false;
+    KTKey<255> path = ItemPath(key);
+    if (!root.NodeExists(path)) return false;
+    return !position.PutAnchor(root, path).IsError();
+}
+
+DBError DBCatalog::DuplicateMember(const KTAbstractKey& sourceKey, const unistring& name, KTSerialKey<9>& key) {
+    if (!MemberExists(sourceKey)) return DBError(DBError::kDataMissing);
+    KTTransaction transaction(*mFile);
+    if (transaction.GetError().IsError()) return transaction.GetError();
+    KTSerialKey<9> source(sourceKey);
+    uint32_t shift = std::exchange(mNewItemShift, 0);
+    KTSerialKey<9> made;
+    DBError error = CreateMember(name, made, GetMemberType(source), GetMemberFlags(source));
+    KTPosition from;
+    KTPosition to;
+    if (!error.IsError() && (!AnchorAtRoot(from) || from.SetAnchor(from, ItemPath(source)).IsError()))
+        error = DBError(DBError::kDataMissing);
+    if (!error.IsError()) error = to.PutAnchor(*mFile, mRootKey);
+    if (!error.IsError()) error = to.SetAnchor(to, ItemPath(made));
+    // Everything of the source but the nodes that say which member it is.
+    KTKey<255> keep[] = {KTKey<255>(KName), KTKey<255>(KType), KTKey<255>(KMemberFlags),
+                         KTKey<255>(KPrivateMemberFlags)};
+    std::vector<KTKey<255>> children;
+    if (!error.IsError())
+        error = from.ForEachChild(KNull, [&](KTPosition::Bytes child, KTPosition::Bytes) {
+            children.push_back(KTKey<255>::FromContent(child.data(), child.size()));
+            return true;
+        });
+    for (const auto& child : children) {
+        if (error.IsError()) break;
+        if (std::find(std::begin(keep), std::end(keep), child) != std::end(keep)) continue;
+        error = to.CopyFrom(from, child, KTPosition::kCopyReplace, nullptr);
+    }
+    mNewItemShift = shift;
+    if (!error.IsError()) error = ApplyNewItemShift(made);
+    mNewItemShift = 0;
+    if (!error.IsError()) error = transaction.Commit();
+    if (error.IsError()) return error;
+    key = made;
+    NoteChange(made);
+    return {};
+}
+
+unistring DBCatalog::MakeUniqueName(const unistring& name, const KTAbstractKey& key, size_t maxLength) const {
+    maxLength = std::min(maxLength, kMaxNameLength);
+    unistring base = name.empty() ? unistring(u"Copy") : name;
+    auto fits = [&](const unistring& candidate) {
+        return !CheckName(candidate, key).IsError() && candidate.size() <= maxLength;
+    };
+    if (fits(base)) return base;
+    // Numbers after the name, the name shortened where the number needs room.
+    for (uint32_t number = 2; number < 100000; ++number) {
+        unistring suffix = unistring::FromUTF8(" " + std::to_string(number));
+        if (suffix.size() >= maxLength) break;
+        unistring candidate = base.substr(0, std::min(base.size(), maxLength - suffix.size())) + suffix;
+        if (fits(candidate)) return candidate;
+    }
+    return {};
+}
+
+DBCatalog::DBNameFilter::DBNameFilter(const DBCatalog& catalog, const unistring& text)
+    : mCatalog(catalog), mFolded(Folded(text)) {}
+
+bool DBCatalog::DBNameFilter::MemberSatisfiesFilter(const KTAbstractKey& key) const {
+    return Folded(mCatalog.GetMemberName(key)).find(mFolded) != unistring::npos;
+}
+
+bool DBTypeFilter::MemberSatisfiesFilter(const KTAbstractKey& key) const {
+    uint64_t flags = mCatalog.GetMemberFlags(key);
+    if (mType == kFolders) return flags & DBCatalog::kFolderBegin;
+    if (mType == kListMembers) return !(flags & kFolderMarkers);
+    return true;
 }
 
 DBCatalogMember::~DBCatalogMember() {
@@ -381,6 +674,21 @@ DBError DBCatalogMember::Delete() {
     return error;
 }
 
+DBError DBCatalogMember::Duplicate(const DBCatalogMember& source, const unistring& name) {
+    DBCatalog& catalog = source.GetParentCatalog();
+    unistring copyName = name;
+    // Folder markers need no unique name; list members get one.
+    if (copyName.empty())
+        copyName = source.IsFolderEntry() ? source.GetName() : catalog.MakeUniqueName(source.GetName(), KUnknown);
+    KTSerialKey<9> made;
+    DBError error = catalog.DuplicateMember(source.GetKey(), copyName, made);
+    if (error.IsError()) return error;
+    DropChanges();
+    mCatalog = &catalog;
+    mKey = made;
+    return {};
+}
+
 bool DBCatalogMember::ReadItem(const KTAbstractKey& subKey, std::vector<uint8_t>& bytes) const {
     if (auto pending = mPending.find(ContentOf(subKey)); pending != mPending.end()) {
         if (!pending->second) return false;
@@ -423,6 +731,43 @@ DBError DBCatalogMember::RemoveItem(const KTAbstractKey& subKey) {
     return error;
 }
 
+unistring DBCatalogMember::ReadTextItem(const KTAbstractKey& subKey) const {
+    std::vector<uint8_t> bytes;
+    unistring text;
+    if (ReadItem(subKey, bytes)) Unicode::ExpandSCSU(std::string(bytes.begin(), bytes.end()), text);
+    return text;
+}
+
+DBError DBCatalogMember::WriteTextItem(const KTAbstractKey& subKey, const unistring& text) {
+    std::string stored = Unicode::CompressSCSU(text);
+    return WriteItem(subKey, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(stored.data()), stored.size()));
+}
+
+std::vector<unistring> DBCatalogMember::ReadTextList(const KTAbstractKey& subKey) const {
+    std::vector<unistring> texts;
+    unistring all = ReadTextItem(subKey);
+    if (all.empty()) return texts;
+    size_t start = 0;
+    for (;;) {
+        size_t end = all.find(u'\r', start);
+        texts.emplace_back(all.substr(start, end == unistring::npos ? unistring::npos : end - start));
+        if (end == unistring::npos) break;
+        start = end + 1;
+    }
+    return texts;
+}
+
+DBError DBCatalogMember::WriteTextList(const KTAbstractKey& subKey, const std::vector<unistring>& texts) {
+    unistring all;
+    for (size_t i = 0; i < texts.size(); ++i) {
+        // A CR inside a text would split it in two when read back.
+        if (texts[i].find(u'\r') != unistring::npos) return DBError(DBError::kInvalidRequest);
+        if (i > 0) all.push_back(u'\r');
+        all += texts[i];
+    }
+    return WriteTextItem(subKey, all);
+}
+
 bool DBCatalogMember::ReadKeyItem(const KTAbstractKey& subKey, KTSerialKey<9>& key) const {
     std::vector<uint8_t> bytes;
     return ReadItem(subKey, bytes) && DecodeStoredKey(bytes.data(), bytes.size(), key);
@@ -435,14 +780,44 @@ DBError DBCatalogMember::WriteKeyItem(const KTAbstractKey& subKey, const KTAbstr
 
 DBCatalog::DBMemberIterator::DBMemberIterator(DBCatalog& catalog, std::unique_ptr<DBCatalogMember> member,
                                               int32_t position, const KTAbstractKey& orderingKey)
-    : mCatalog(catalog), mMember(std::move(member)), mOrdering(orderingKey) {
+    : DBMemberIterator(catalog, std::move(member), position,
+                       orderingKey == KCustomList ? kOrderCustom : kOrderByCreation) {}
+
+DBCatalog::DBMemberIterator::DBMemberIterator(DBCatalog& catalog, std::unique_ptr<DBCatalogMember> member,
+                                              int32_t position, int32_t ordering)
+    : mCatalog(catalog), mMember(std::move(member)), mOrdering(ordering) {
     Reset(position);
 }
 
 DBCatalog::DBMemberIterator::~DBMemberIterator() = default;
 
-int32_t DBCatalog::DBMemberIterator::GetCount() const {
-    return static_cast<int32_t>(mCatalog.GetOrderCount(mOrdering));
+bool DBCatalog::DBMemberIterator::IsValidPosition() const {
+    return mRead && mReadAt == mCatalog.GetModValue();
+}
+
+void DBCatalog::DBMemberIterator::Refresh() {
+    if (IsValidPosition()) return;
+    mAll = mCatalog.GetOrdered(mOrdering);
+    mPassing.clear();
+    for (uint32_t i = 0; i < mAll.size(); ++i) {
+        bool passes = std::all_of(mFilters.begin(), mFilters.end(),
+                                  [&](const auto& filter) { return filter->MemberSatisfiesFilter(mAll[i]); });
+        if (passes) mPassing.push_back(i);
+    }
+    mReadAt = mCatalog.GetModValue();
+    mRead = true;
+}
+
+void DBCatalog::DBMemberIterator::AddFilter(std::unique_ptr<DBMemberFilter> filter) {
+    if (!filter) return;
+    mFilters.push_back(std::move(filter));
+    mRead = false;
+    Reset(0);
+}
+
+int32_t DBCatalog::DBMemberIterator::GetCount() {
+    Refresh();
+    return static_cast<int32_t>(mPassing.size());
 }
 
 void DBCatalog::DBMemberIterator::Reset(int32_t position) {
@@ -450,15 +825,37 @@ void DBCatalog::DBMemberIterator::Reset(int32_t position) {
     mIndex = position < 0 ? 0 : (position > count ? count + 1 : position);
     mOnMember = false;
     if (mIndex < 1 || mIndex > count) return;
-    KTSerialKey<9> key;
-    if (!mCatalog.GetKeyByIndex(mOrdering, static_cast<uint32_t>(mIndex), key)) return;
-    mMember->SetKey(key);
+    mMember->SetKey(mAll[mPassing[static_cast<size_t>(mIndex - 1)]]);
     mOnMember = true;
 }
 
 bool DBCatalog::DBMemberIterator::Move(int32_t delta) {
     Reset(mIndex + delta);
     return mOnMember;
+}
+
+bool DBCatalog::DBMemberIterator::GetIndexByKey(const KTAbstractKey& key, int32_t& position) {
+    Refresh();
+    for (size_t i = 0; i < mPassing.size(); ++i) {
+        if (mAll[mPassing[i]] == key) {
+            position = static_cast<int32_t>(i + 1);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool DBCatalog::DBMemberIterator::GetKeyByIndex(int32_t position, KTSerialKey<9>& key) {
+    int32_t count = GetCount();
+    if (position < 1 || position > count) return false;
+    key = mAll[mPassing[static_cast<size_t>(position - 1)]];
+    return true;
+}
+
+int32_t DBCatalog::DBMemberIterator::GetTrueIndexFromIndex(int32_t position) {
+    int32_t count = GetCount();
+    if (position < 1 || position > count) return 0;
+    return static_cast<int32_t>(mPassing[static_cast<size_t>(position - 1)] + 1);
 }
 
 } // namespace Quarn

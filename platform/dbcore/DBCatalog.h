@@ -17,7 +17,9 @@
 namespace Quarn {
 
 class DBCatalogMember;
+class DBFileUser;
 class KTFile;
+class KTTransaction;
 
 /// The named members of one kind, kept below a root key of a file:
 ///   <root>/KItems/<member key>/KName, KType, KMemberFlags, KPrivateMemberFlags
@@ -36,9 +38,33 @@ class KTFile;
 /// when one is open) and then reported to the change callback, with the
 /// catalog's root key and the member's key (KNull when the change is not one
 /// member's).
+///
+/// A catalog opened for change (Open) holds one transaction of the file until
+/// Commit or Revert: every write to the file meanwhile, the catalog's and any
+/// other, is kept or dropped with it, and changes are reported at the commit.
+/// A catalog that prefers automatic commits is opened with OpenForAutoCommit,
+/// which holds nothing: each change is stored at once.
+///
+///   <root>/KDefaults                  the default ordering (4 bytes) and direction (1 byte)
+///   temporary store <root>/KState/<member key>   1 byte: the folder's collapsed state
+///                                     in local state mode
+/// Local state mode (asked for, or a read-only or shared file) keeps the
+/// folder states of the one user in the temporary store, so opening and
+/// closing folders never writes to the file itself.
 class DBCatalog {
 public:
     class DBMemberIterator;
+    class DBMemberFilter;
+    class DBNameFilter;
+
+    /// Orderings of iterators, which the lists use as their sort columns.
+    enum OrderingID : int32_t {
+        kOrderByCreation = 1,
+        kOrderByName = 2,     // ICU collation of the names, root locale
+        kOrderByType = 3,     // member type, then creation
+        kOrderCustom = 4,     // the custom order the user arranges
+        kOrderByTypeName = 5, // member type, then name
+    };
     using ChangeCallback =
         std::function<void(const KTAbstractKey& catalogKey, const KTAbstractKey& memberKey)>;
 
@@ -50,7 +76,7 @@ public:
     DBCatalog(KTFile& file, const KTAbstractKey& rootKey);
     DBCatalog(const DBCatalog&) = delete;
     DBCatalog& operator=(const DBCatalog&) = delete;
-    virtual ~DBCatalog() = default;
+    virtual ~DBCatalog();
 
     KTFile& GetFile() const { return *mFile; }
     const KTKey<255>& GetRootKey() const { return mRootKey; }
@@ -86,13 +112,62 @@ public:
     uint32_t GetOrderCount(const KTAbstractKey& ordering) const;
     /// Every key of a stored order, first to last.
     std::vector<KTSerialKey<9>> GetOrder(const KTAbstractKey& ordering) const;
-    /// Changes with every change of the file.
+    /// Changes with every change of the file, and of the catalog's local state.
     KTSerialKey<9> GetModCount() const;
+    uint64_t GetModValue() const;
 
     void SetChangeCallback(ChangeCallback callback) { mChangeCallback = std::move(callback); }
     /// Reports a change to the callback once no transaction of the file is open
     /// any more; changes inside a caller's transaction are the caller's to report.
     void NoteChange(const KTAbstractKey& memberKey) const;
+
+    /// The file user whose catalog this is; none for a catalog made on a bare file.
+    virtual DBFileUser* GetFileUser() const { return mFileUser; }
+    void SetFileUser(DBFileUser* fileUser) { mFileUser = fileUser; }
+
+    /// Change of the catalog as a whole (see the class note).
+    virtual bool PrefersAutoCommit() const { return false; }
+    bool IsOpen() const { return mOpen; }
+    /// Whether anything changed since Open.
+    bool IsDirty() const;
+    /// kInvalidRequest when open already or while a transaction of the file is open.
+    DBError Open();
+    virtual DBError OpenForAutoCommit();
+    /// kInvalidRequest when not open.
+    DBError Commit();
+    /// Drops every change since Open.
+    virtual void Revert();
+
+    /// The ordering lists start with: kOrderByCreation ascending until one is stored;
+    /// a stored value of any other length is left aside.
+    DBError SetDefaultOrdering(int32_t ordering, bool ascending);
+    virtual void GetDefaultOrdering(int32_t& ordering, bool& ascending) const;
+    /// The members in an ordering (kInvalidRequest-free: an unknown ordering is creation order).
+    std::vector<KTSerialKey<9>> GetOrdered(int32_t ordering) const;
+    /// A new iterator before the first member of the ordering.
+    virtual std::unique_ptr<DBMemberIterator> MakeIterator(int32_t ordering);
+    /// A new member object of the catalog's member type on the key.
+    virtual std::unique_ptr<DBCatalogMember> MakeMember(const KTAbstractKey& key);
+
+    virtual void SetLocalStateMode(bool on) { mLocalStateMode = on; }
+    bool IsLocalStateMode() const;
+    /// Whether the folder begin marker is collapsed (flag kFolderCollapsed).
+    bool GetFolderState(const KTAbstractKey& key) const;
+    DBError SetFolderState(const KTAbstractKey& key, bool collapsed);
+
+    /// Anchors the position at the member's own data node, making the node
+    /// when it is missing; false when the member is not there or the node
+    /// cannot be had. ReleasePos lets go of it.
+    bool GetDataPos(const KTAbstractKey& key, KTPosition& position) const;
+    void ReleasePos(KTPosition& position) const { position.Invalidate(); }
+
+    /// The name, or the name with a number after it, that no other member than
+    /// the key's has, within the length; empty when none is found.
+    unistring MakeUniqueName(const unistring& name, const KTAbstractKey& key,
+                             size_t maxLength = kMaxNameLength) const;
+    /// A new member with everything of the source but its name and place:
+    /// at the end of both orders (then shifted as SetNewItemShiftCount asked).
+    DBError DuplicateMember(const KTAbstractKey& sourceKey, const unistring& name, KTSerialKey<9>& key);
 
 protected:
     friend class M_DBCustomList;
@@ -105,10 +180,49 @@ protected:
 
 private:
     bool AnchorAtRoot(KTPosition& position) const;
+    KTFile* GetLocalStore() const;
+    DBError ApplyNewItemShift(const KTAbstractKey& key);
 
     KTFile* mFile;
     KTKey<255> mRootKey;
     ChangeCallback mChangeCallback;
+    DBFileUser* mFileUser{nullptr};
+    std::unique_ptr<KTTransaction> mTransaction;
+    bool mOpen{false};
+    uint64_t mModCountAtOpen{0};
+    bool mLocalStateMode{false};
+    /// Places toward the front that the next new member moves in the custom order.
+    uint32_t mNewItemShift{0};
+};
+
+/// Decides which members an iterator walks.
+class DBCatalog::DBMemberFilter {
+public:
+    virtual ~DBMemberFilter() = default;
+    virtual bool MemberSatisfiesFilter(const KTAbstractKey& key) const = 0;
+};
+
+/// Members whose name holds the text, letter case aside; the empty text lets all through.
+class DBCatalog::DBNameFilter : public DBCatalog::DBMemberFilter {
+public:
+    DBNameFilter(const DBCatalog& catalog, const unistring& text);
+    bool MemberSatisfiesFilter(const KTAbstractKey& key) const override;
+
+private:
+    const DBCatalog& mCatalog;
+    unistring mFolded;
+};
+
+/// Folders only (their begin markers), or list members only (no folder markers).
+class DBTypeFilter : public DBCatalog::DBMemberFilter {
+public:
+    enum : int32_t { kFolders = 1, kListMembers = 2 };
+    DBTypeFilter(const DBCatalog& catalog, int32_t type) : mCatalog(catalog), mType(type) {}
+    bool MemberSatisfiesFilter(const KTAbstractKey& key) const override;
+
+private:
+    const DBCatalog& mCatalog;
+    int32_t mType;
 };
 
 /// One member of a catalog, addressed by its key. A member that is not open
@@ -154,6 +268,15 @@ public:
     DBError SetName(const unistring& name);
     /// Removes the member; the object then stands on KUnknown.
     DBError Delete();
+    /// Makes a new member as a copy of the source (under the name given, or
+    /// the source's name made unique) and stands on it; the source's open
+    /// changes are not copied.
+    DBError Duplicate(const DBCatalogMember& source, const unistring& name = {});
+    size_t GetMaxNameLen() const { return DBCatalog::kMaxNameLength; }
+    bool GetFolderState() const { return mCatalog->GetFolderState(mKey); }
+    DBError SetFolderState(bool collapsed) { return mCatalog->SetFolderState(mKey, collapsed); }
+    DBFileUser* GetFileUser() const { return mCatalog->GetFileUser(); }
+    bool GetDataPos(KTPosition& position) const { return mCatalog->GetDataPos(mKey, position); }
 
 protected:
     /// The member's own data at a key below its node. Reads see open changes.
@@ -172,6 +295,12 @@ protected:
         KTByteOrder::ToBigEndian(value, bytes);
         return WriteItem(subKey, bytes);
     }
+    /// A text kept SCSU-coded; empty when missing.
+    unistring ReadTextItem(const KTAbstractKey& subKey) const;
+    DBError WriteTextItem(const KTAbstractKey& subKey, const unistring& text);
+    /// Texts kept as one text, CR (U+000D) between them.
+    std::vector<unistring> ReadTextList(const KTAbstractKey& subKey) const;
+    DBError WriteTextList(const KTAbstractKey& subKey, const std::vector<unistring>& texts);
     /// A key kept as a value: its length byte and content.
     bool ReadKeyItem(const KTAbstractKey& subKey, KTSerialKey<9>& key) const;
     DBError WriteKeyItem(const KTAbstractKey& subKey, const KTAbstractKey& key);
@@ -188,18 +317,22 @@ private:
     std::map<std::vector<uint8_t>, std::optional<std::vector<uint8_t>>> mPending;
 };
 
-/// Walks a catalog's members in a stored order through one member object
-/// that it owns and points at the member it stands on. Positions count from
-/// 1; 0 stands before the first member and GetCount() + 1 after the last.
+/// Walks a catalog's members in an ordering through one member object that
+/// it owns and points at the member it stands on. Positions count from 1
+/// among the members the filters let through; 0 stands before the first and
+/// GetCount() + 1 after the last. The iterator reads the ordering once and
+/// again after the catalog changed (IsValidPosition is false until then).
 class DBCatalog::DBMemberIterator {
 public:
     DBMemberIterator(DBCatalog& catalog, std::unique_ptr<DBCatalogMember> member, int32_t position,
                      const KTAbstractKey& orderingKey);
+    DBMemberIterator(DBCatalog& catalog, std::unique_ptr<DBCatalogMember> member, int32_t position,
+                     int32_t ordering);
     virtual ~DBMemberIterator();
     DBMemberIterator(const DBMemberIterator&) = delete;
     DBMemberIterator& operator=(const DBMemberIterator&) = delete;
 
-    void Reset(int32_t position);
+    void Reset(int32_t position = 0);
     /// True when the iterator stands on a member afterwards.
     bool Next(int32_t count = 1) { return Move(count); }
     bool Prev(int32_t count = 1) { return Move(-count); }
@@ -213,15 +346,34 @@ public:
         Reset(position);
         return Current();
     }
-    int32_t GetCount() const;
+    DBCatalogMember* Get(int32_t position) { return (*this)[position]; }
+    /// Moves by the offset from where the iterator stands.
+    DBCatalogMember* GetFromCurrent(int32_t offset) { return (*this)[mIndex + offset]; }
+    bool GetIndexByKey(const KTAbstractKey& key, int32_t& position);
+    bool GetKeyByIndex(int32_t position, KTSerialKey<9>& key);
+    /// The position among all members of the ordering, filters aside; 0 when none.
+    int32_t GetTrueIndexFromIndex(int32_t position);
+    int32_t GetNumberAccessible() { return GetCount(); }
+    int32_t GetCount();
+    /// False once the catalog changed after the iterator read its ordering.
+    bool IsValidPosition() const;
+    void AddFilter(std::unique_ptr<DBMemberFilter> filter);
+    int32_t GetOrdering() const { return mOrdering; }
     DBCatalog& GetCatalog() const { return mCatalog; }
 
 private:
     bool Move(int32_t delta);
+    void Refresh();
 
     DBCatalog& mCatalog;
     std::unique_ptr<DBCatalogMember> mMember;
-    KTKey<255> mOrdering;
+    int32_t mOrdering;
+    std::vector<std::unique_ptr<DBMemberFilter>> mFilters;
+    std::vector<KTSerialKey<9>> mAll;
+    /// Indexes into mAll of the members the filters let through.
+    std::vector<uint32_t> mPassing;
+    uint64_t mReadAt{0};
+    bool mRead{false};
     int32_t mIndex{0};
     bool mOnMember{false};
 };

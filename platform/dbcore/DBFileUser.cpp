@@ -221,6 +221,7 @@ DBFileUser::~DBFileUser() {
 }
 
 template <typename Catalog> std::unique_ptr<Catalog> DBFileUser::Watched(std::unique_ptr<Catalog> catalog) {
+    catalog->SetFileUser(this);
     catalog->SetChangeCallback([this](const KTAbstractKey& catalogKey, const KTAbstractKey& memberKey) {
         OnCatalogChange(catalogKey, memberKey);
     });
@@ -414,13 +415,18 @@ DBError DBFileUser::FindRecords(const DBRequestSet& requests, RefCountedObjPtr<D
     // meets the criteria as empty values do.
     std::vector<unistring> texts(slots.size());
     const auto meets = [&]() {
-        for (const auto& criteria : prepared) {
-            if (std::all_of(criteria.begin(), criteria.end(), [&](const PreparedCriterion& criterion) {
+        // Find requests add the records they meet, omit requests take them
+        // out again, in order; a set that begins with an omit starts from all.
+        bool in = requests.IsOmitRequest(0);
+        for (size_t i = 0; i < prepared.size(); ++i) {
+            const bool omit = requests.IsOmitRequest(i);
+            if (in != omit) continue;
+            if (std::all_of(prepared[i].begin(), prepared[i].end(), [&](const PreparedCriterion& criterion) {
                     return Meets(texts[criterion.slot], criterion);
                 }))
-                return true;
+                in = !omit;
         }
-        return false;
+        return in;
     };
     const bool emptyMeets = meets();
     std::vector<uint64_t> found;

@@ -1,16 +1,31 @@
 #pragma once
 
 #include "basekit/unistring.h"
+#include "dbcore/DBError.h"
 #include "dbcore/DBFieldSpec.h"
 
+#include <cstdint>
+#include <span>
 #include <vector>
 
 namespace Quarn {
 
-/// The requests of a literal find over one table occurrence. A record is
-/// found when it meets every criterion of at least one request. A criterion
-/// compares the text of a field's value (DBData::GetAsText) with its text,
-/// without regard to case: equal, or containing it.
+class KTPosition;
+
+/// The requests of a literal find over one table occurrence. A criterion
+/// compares the text of a field's value (DBData::GetAsText) at a repetition
+/// with its typed text, without regard to case: equal, or containing it. A
+/// record meets a request when it meets every criterion of it. The requests
+/// are taken in order: a find request adds the records that meet it, an omit
+/// request takes them out again; a set that begins with an omit request
+/// starts from every record.
+///
+/// Stored (Save) as one value: format byte 1, the occurrence's key (length
+/// byte and content), the request count (4 bytes), and per request its omit
+/// byte, its criterion count (4 bytes) and per criterion the field's
+/// occurrence key and field key (each length byte and content), the
+/// repetition (2 bytes), the match byte and the text (4-byte length and
+/// SCSU bytes); numbers big-endian.
 class DBRequestSet {
 public:
     enum Match : int32_t { kMatchContains = 0, kMatchEquals = 1 };
@@ -19,18 +34,62 @@ public:
         DBFieldSpec field;
         unistring text;
         Match match{kMatchContains};
+        bool operator==(const Criterion&) const = default;
     };
     using Request = std::vector<Criterion>;
 
-    explicit DBRequestSet(const KTAbstractKey& tableAliasKey) : mTableAliasKey(tableAliasKey) {}
+    explicit DBRequestSet(const KTAbstractKey& tableAliasKey = KUnknown) : mTableAliasKey(tableAliasKey) {}
 
     const KTSerialKey<9>& GetTableAliasKey() const { return mTableAliasKey; }
-    void AddRequest(Request request) { mRequests.push_back(std::move(request)); }
+    void AddRequest(Request request, bool omit = false) {
+        mRequests.push_back(std::move(request));
+        mOmit.push_back(omit);
+    }
     const std::vector<Request>& GetRequests() const { return mRequests; }
+    bool IsOmitRequest(size_t index) const { return index < mOmit.size() && mOmit[index]; }
+    bool IsEmpty() const { return mRequests.empty(); }
+    void Clear() {
+        mRequests.clear();
+        mOmit.clear();
+    }
+
+    /// Same occurrence, same requests in the same order, each of the same
+    /// kind with the same criteria in the same order.
+    bool ContentsIdentical(const DBRequestSet& other) const;
+
+    /// Writes the set as the value at the key below the position (see the class note).
+    DBError Save(KTPosition& position, const KTAbstractKey& key) const;
+    /// kDataMissing when nothing is stored there, kFileDamaged for a value
+    /// that is not a whole stored set; the set is unchanged on failure.
+    DBError Load(KTPosition& position, const KTAbstractKey& key);
+    std::vector<uint8_t> Encode() const;
+    bool Decode(std::span<const uint8_t> bytes);
 
 private:
     KTSerialKey<9> mTableAliasKey;
     std::vector<Request> mRequests;
+    std::vector<bool> mOmit;
+};
+
+/// Walks the requests of a set from before the first.
+class DBRequestCursor {
+public:
+    explicit DBRequestCursor(const DBRequestSet& requests) : mRequests(requests) {}
+
+    void Reset() { mIndex = -1; }
+    /// True when the cursor stands on a request afterwards.
+    bool Next() { return ++mIndex < static_cast<int64_t>(mRequests.GetRequests().size()); }
+    /// None before the first and after the last.
+    const DBRequestSet::Request* Current() const {
+        return mIndex >= 0 && mIndex < static_cast<int64_t>(mRequests.GetRequests().size())
+                   ? &mRequests.GetRequests()[static_cast<size_t>(mIndex)]
+                   : nullptr;
+    }
+    bool IsOmitRequest() const { return Current() && mRequests.IsOmitRequest(static_cast<size_t>(mIndex)); }
+
+private:
+    const DBRequestSet& mRequests;
+    int64_t mIndex{-1};
 };
 
 } // namespace Quarn

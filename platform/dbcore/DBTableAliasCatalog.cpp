@@ -2,7 +2,11 @@
 
 #include "dbcore/DBTableCatalog.h"
 #include "dbcore/KTFile.h"
+#include "dbcore/KTPosition.h"
 #include "dbcore/KTTransaction.h"
+
+#include <algorithm>
+#include <set>
 
 namespace Quarn {
 
@@ -23,6 +27,78 @@ DBError DBTableAliasCatalog::CreateTableAlias(const unistring& name, const KTAbs
     key = alias.GetKey();
     NoteChange(key);
     return {};
+}
+
+namespace {
+
+KTKey<255> RelationshipPath(const KTAbstractKey& alias, const KTAbstractKey& other) {
+    KTKey<255> path(KItems);
+    path.Append(alias);
+    path.Append(KRelationships);
+    path.Append(other);
+    return path;
+}
+
+} // namespace
+
+DBError DBTableAliasCatalog::CreateRelationship(const KTAbstractKey& leftAlias, const KTAbstractKey& leftField,
+                                                const KTAbstractKey& rightAlias, const KTAbstractKey& rightField) {
+    if (!MemberExists(leftAlias) || !MemberExists(rightAlias)) return DBError(DBError::kDataMissing);
+    if (leftAlias == rightAlias || leftField.GetLength() > 9 || rightField.GetLength() > 9)
+        return DBError(DBError::kInvalidRequest);
+    auto both = [](const KTAbstractKey& own, const KTAbstractKey& other) {
+        std::vector<uint8_t> bytes(own.GetBytes(), own.GetBytes() + own.GetLength() + 1);
+        bytes.insert(bytes.end(), other.GetBytes(), other.GetBytes() + other.GetLength() + 1);
+        return bytes;
+    };
+    std::vector<uint8_t> left = both(leftField, rightField);
+    std::vector<uint8_t> right = both(rightField, leftField);
+    KTTransaction transaction(GetFile());
+    DBError error = transaction.GetError();
+    KTPosition root;
+    if (!error.IsError()) error = root.PutAnchor(GetFile(), GetRootKey());
+    if (!error.IsError())
+        error = root.Put(RelationshipPath(leftAlias, rightAlias), left.data(), static_cast<uint32_t>(left.size()));
+    if (!error.IsError())
+        error =
+            root.Put(RelationshipPath(rightAlias, leftAlias), right.data(), static_cast<uint32_t>(right.size()));
+    if (!error.IsError()) error = transaction.Commit();
+    if (!error.IsError()) NoteChange(KNull);
+    return error;
+}
+
+std::vector<KTSerialKey<9>> DBTableAliasCatalog::GetRelatedAliases(const KTAbstractKey& tableAliasKey) const {
+    std::vector<KTSerialKey<9>> related;
+    KTPosition root;
+    if (!root.GetAnchor(GetFile(), GetRootKey())) return related;
+    KTKey<255> path(KItems);
+    path.Append(tableAliasKey);
+    path.Append(KRelationships);
+    if (!root.NodeExists(path)) return related;
+    root.ForEachChild(path, [&](KTPosition::Bytes child, KTPosition::Bytes) {
+        if (!child.empty() && child.size() <= 9) related.push_back(KTKey<9>::FromContent(child.data(), child.size()));
+        return true;
+    });
+    return related;
+}
+
+bool DBTableAliasCatalog::IsRelated(const KTAbstractKey& from, const KTAbstractKey& to) const {
+    if (from == to) return false;
+    std::set<KTSerialKey<9>> seen{KTSerialKey<9>(from)};
+    std::vector<KTSerialKey<9>> waiting{KTSerialKey<9>(from)};
+    while (!waiting.empty()) {
+        KTSerialKey<9> at = waiting.back();
+        waiting.pop_back();
+        for (const auto& next : GetRelatedAliases(at)) {
+            if (next == to) return true;
+            if (seen.insert(next).second) waiting.push_back(next);
+        }
+    }
+    return false;
+}
+
+std::unique_ptr<DBCatalogMember> DBTableAliasCatalog::MakeMember(const KTAbstractKey& key) {
+    return std::make_unique<DBTableAlias>(*this, key);
 }
 
 KTSerialKey<9> DBTableAliasCatalog::GetBaseTableKey(const KTAbstractKey& tableAliasKey) {

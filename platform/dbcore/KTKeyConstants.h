@@ -80,6 +80,11 @@ inline constexpr KTNamedKey kKTNamedKeys[] = {
     {"KPassword", 124},
     {"KPrivilegeSet", 125},
     {"KDeletedRecords", 126},
+    {"KRelationships", 127},
+    {"KFileRefCatalog", 128},
+    {"KFunctionCatalog", 129},
+    {"KThemeCatalog", 130},
+    {"KPathList", 131},
 };
 
 consteval uint8_t KTNamedKeyValue(std::string_view name) {
@@ -168,5 +173,13 @@ inline constexpr KTKey<2> KPassword{KTNamedKeyValue("KPassword")};
 inline constexpr KTKey<2> KPrivilegeSet{KTNamedKeyValue("KPrivilegeSet")};
 /// Below a table's records node: the runs of record serials deleted (DBRecordLedger).
 inline constexpr KTKey<2> KDeletedRecords{KTNamedKeyValue("KDeletedRecords")};
+
+/// Below a table occurrence: the occurrences it is related to, each with the
+/// fields that match.
+inline constexpr KTKey<2> KRelationships{KTNamedKeyValue("KRelationships")};
+inline constexpr KTKey<2> KFileRefCatalog{KTNamedKeyValue("KFileRefCatalog")};
+inline constexpr KTKey<2> KFunctionCatalog{KTNamedKeyValue("KFunctionCatalog")};
+inline constexpr KTKey<2> KThemeCatalog{KTNamedKeyValue("KThemeCatalog")};
+inline constexpr KTKey<2> KPathList{KTNamedKeyValue("KPathList")};
 
 } // namespace Quarn

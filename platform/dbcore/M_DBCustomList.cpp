@@ -53,6 +53,13 @@ DBError M_DBCustomList::ShiftItemPosition(uint32_t position, int32_t delta) {
     return RebuildOrdering(keys);
 }
 
+DBError M_DBCustomList::ShiftItemPosition(DBCatalog::DBMemberIterator& iterator, int32_t position, int32_t delta) {
+    if (iterator.GetOrdering() != DBCatalog::kOrderCustom) return DBError(DBError::kInvalidRequest);
+    int32_t truePosition = iterator.GetTrueIndexFromIndex(position);
+    if (truePosition < 1) return DBError(DBError::kInvalidRequest);
+    return ShiftItemPosition(static_cast<uint32_t>(truePosition), delta);
+}
+
 DBError M_DBCustomList::CreateFolder(const unistring& name, KTSerialKey<9>& beginKey,
                                      KTSerialKey<9>& endKey) {
     KTTransaction transaction(mCatalog.GetFile());

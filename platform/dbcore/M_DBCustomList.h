@@ -32,6 +32,12 @@ public:
     /// Moves the entry at a position (from 1) by delta places, toward the end
     /// for a positive delta; the move stops at either end.
     DBError ShiftItemPosition(uint32_t position, int32_t delta);
+    /// The same for the member at a position of an iterator in the custom
+    /// order, its filters aside (kInvalidRequest for another ordering).
+    DBError ShiftItemPosition(DBCatalog::DBMemberIterator& iterator, int32_t position, int32_t delta);
+    /// The next member created or duplicated goes to the end of the custom
+    /// order and then the magnitude of n places toward the front.
+    void SetNewItemShiftCount(int32_t n) { mCatalog.mNewItemShift = n < 0 ? static_cast<uint32_t>(-int64_t{n}) : 0; }
     /// Adds an empty folder at the end of the custom order: its begin and end
     /// markers, both with the name given.
     DBError CreateFolder(const unistring& name, KTSerialKey<9>& beginKey, KTSerialKey<9>& endKey);

@@ -7,6 +7,7 @@
 #include "ovengine/OVLayout.h"
 #include "ovengine/OVScript.h"
 #include "ovengine/OVSession.h"
+#include "ovengine/OVThemeCatalog.h"
 #include "ovengine/OVWindowModel.h"
 #include "ovengine/WindowForEachFunctor.h"
 
@@ -21,12 +22,16 @@ const KTKey<255> kFileOptionsEntry = KTAbstractKey::Concat(KProfileExtended, KDe
 
 OVFileUser::OVFileUser(OVSession& session, DBFile& file, KTFile& tempFile)
     : DBFileUser(session, file, tempFile), mSession(session),
-      mLayouts(std::make_unique<OVLayoutCatalog>(file)), mScripts(std::make_unique<OVScriptCatalog>(file)) {
+      mLayouts(std::make_unique<OVLayoutCatalog>(file)), mScripts(std::make_unique<OVScriptCatalog>(file)),
+      mThemes(std::make_unique<OVThemeCatalog>(file)) {
     auto report = [this](const KTAbstractKey& catalogKey, const KTAbstractKey& memberKey) {
         OnCatalogChange(catalogKey, memberKey);
     };
-    mLayouts->SetChangeCallback(report);
-    mScripts->SetChangeCallback(report);
+    for (DBCatalog* catalog : {static_cast<DBCatalog*>(mLayouts.get()), static_cast<DBCatalog*>(mScripts.get()),
+                               static_cast<DBCatalog*>(mThemes.get())}) {
+        catalog->SetChangeCallback(report);
+        catalog->SetFileUser(this);
+    }
 }
 
 OVFileUser::~OVFileUser() = default;

@@ -13,6 +13,7 @@ namespace Quarn {
 
 class OVLayoutCatalog;
 class OVScriptCatalog;
+class OVThemeCatalog;
 class OVSession;
 class OVWindowModel;
 class WindowForEachFunctor;
@@ -48,6 +49,7 @@ public:
     OVSession& GetSession() const { return mSession; }
     OVLayoutCatalog& GetLayoutCatalog() { return *mLayouts; }
     OVScriptCatalog& GetScriptCatalog() { return *mScripts; }
+    OVThemeCatalog& GetThemeCatalog() { return *mThemes; }
 
     /// The options as stored; the defaults when the file has none.
     FileOptions GetFileOptions() const;
@@ -101,6 +103,7 @@ private:
     OVSession& mSession;
     std::unique_ptr<OVLayoutCatalog> mLayouts;
     std::unique_ptr<OVScriptCatalog> mScripts;
+    std::unique_ptr<OVThemeCatalog> mThemes;
     std::vector<OVWindowModel*> mWindows;
     size_t mVisibleCount{0};
     uint32_t mStateFlags{0};

@@ -192,6 +192,8 @@ class OVLayoutCatalog : public DBCatalog {
 public:
     explicit OVLayoutCatalog(KTFile& file) : DBCatalog(file, KLayoutDefs) {}
 
+    std::unique_ptr<DBMemberIterator> MakeLayoutIterator(int32_t ordering) { return MakeIterator(ordering); }
+
     /// The layouts in the order of the layouts menu (the custom order), without
     /// the markers of folders.
     std::vector<KTSerialKey<9>> GetLayoutKeys() const;

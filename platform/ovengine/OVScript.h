@@ -52,6 +52,8 @@ private:
 class OVScriptCatalog : public DBCatalog {
 public:
     explicit OVScriptCatalog(KTFile& file) : DBCatalog(file, KScriptDefs) {}
+
+    std::unique_ptr<DBMemberIterator> MakeScriptIterator(int32_t ordering) { return MakeIterator(ordering); }
 };
 
 } // namespace Quarn

@@ -136,8 +136,14 @@ TEST(ProtectedSample, OpensOnlyWithAdminsPassword) {
 }
 
 TEST_F(BuiltSample, HasTheContactsSchemaAndValueList) {
-    EXPECT_EQ(Names(mFile->GetTableCatalog()), std::vector<unistring>{u"Contacts"});
-    EXPECT_EQ(Names(mFile->GetTableAliasCatalog()), std::vector<unistring>{u"Contacts"});
+    EXPECT_EQ(Names(mFile->GetTableCatalog()), (std::vector<unistring>{u"Contacts", u"Calls"}));
+    Quarn::DBTableAliasCatalog& aliases = mFile->GetTableAliasCatalog();
+    EXPECT_EQ(Names(aliases), (std::vector<unistring>{u"Contacts", u"Calls"}));
+    KTSerialKey<9> contacts, calls;
+    ASSERT_TRUE(aliases.GetKeyByName(u"Contacts", contacts));
+    ASSERT_TRUE(aliases.GetKeyByName(u"Calls", calls));
+    EXPECT_TRUE(aliases.IsRelated(contacts, calls));
+    EXPECT_TRUE(aliases.IsRelated(calls, contacts));
 
     struct Expected {
         const char* name;

@@ -269,6 +269,9 @@ public:
     static void OnOccurrence(Parser& p, const ParsedLine& l) {
         p.mSolution.occurrences.push_back({l.origin, l.words[0], l.Attribute("table")});
     }
+    static void OnRelationship(Parser& p, const ParsedLine& l) {
+        p.mSolution.relationships.push_back({l.origin, l.words[0], l.words[1], l.words[2], l.words[3]});
+    }
     static void OnValueList(Parser& p, const ParsedLine& l) {
         p.mSolution.valueLists.push_back({l.origin, l.words[0], {}});
         p.mBlock = Block::kValueList;
@@ -441,11 +444,13 @@ private:
     Block mBlock{Block::kNone};
 };
 
-constexpr std::array<LineKind, 16> kLineKinds{{
+constexpr std::array<LineKind, 17> kLineKinds{{
     {"table", "table <name>", Block::kNone, 1, 1, "", "", &Parser::OnTable},
     {"field", "field <name> <type> [repetitions=<count>]", Block::kTable, 2, 2, "", "", &Parser::OnTableField,
      "repetitions"},
     {"occurrence", "occurrence <name> table=<table>", Block::kNone, 1, 1, "table", "", &Parser::OnOccurrence},
+    {"relationship", "relationship <occurrence> <field> <occurrence> <field>", Block::kNone, 4, 4, "", "",
+     &Parser::OnRelationship},
     {"valuelist", "valuelist <name>", Block::kNone, 1, 1, "", "", &Parser::OnValueList},
     {"value", "value <text>", Block::kValueList, 1, 1, "", "", &Parser::OnValue},
     {"account", "account <name> access=full [autologin] [hash=pbkdf2-sha256:<rounds>:<salt>:<hash>]",
@@ -606,6 +611,19 @@ void Parser::Check() {
     for (const OccurrenceDef& occurrence : s.occurrences) {
         if (!s.FindTable(occurrence.table))
             Report(occurrence.origin, "no table \"" + occurrence.table + "\"");
+    }
+    for (const RelationshipDef& relationship : s.relationships) {
+        if (SameName(relationship.leftOccurrence, relationship.rightOccurrence))
+            Report(relationship.origin, "a table occurrence cannot be related to itself");
+        for (const auto& [name, field] : {std::pair{&relationship.leftOccurrence, &relationship.leftField},
+                                          std::pair{&relationship.rightOccurrence, &relationship.rightField}}) {
+            const OccurrenceDef* occurrence = s.FindOccurrence(*name);
+            const TableDef* table = occurrence ? s.FindTable(occurrence->table) : nullptr;
+            if (!occurrence)
+                Report(relationship.origin, "no table occurrence \"" + *name + "\"");
+            else if (table && !FindField(*table, *field))
+                Report(relationship.origin, "no field \"" + *field + "\" in \"" + table->name + "\"");
+        }
     }
     for (const ValueListDef& list : s.valueLists) {
         if (list.values.empty()) Report(list.origin, "the value list \"" + list.name + "\" has no values");

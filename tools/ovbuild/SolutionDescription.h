@@ -34,6 +34,13 @@ struct OccurrenceDef {
     std::string table;
 };
 
+/// Two occurrences related by a field of each.
+struct RelationshipDef {
+    Origin origin;
+    std::string leftOccurrence, leftField;
+    std::string rightOccurrence, rightField;
+};
+
 struct ValueListDef {
     Origin origin;
     std::string name;
@@ -119,6 +126,7 @@ struct RecordsDef {
 struct Solution {
     std::vector<TableDef> tables;
     std::vector<OccurrenceDef> occurrences;
+    std::vector<RelationshipDef> relationships;
     std::vector<ValueListDef> valueLists;
     std::vector<AccountDef> accounts;
     std::vector<ScriptDef> scripts;

@@ -48,7 +48,8 @@ public:
         : mFileUser(fileUser), mSource(source), mAutoLogin(autoLogin) {}
 
     bool Write(std::string& problem) {
-        return WriteTables(problem) && WriteOccurrences(problem) && WriteValueLists(problem) &&
+        return WriteTables(problem) && WriteOccurrences(problem) && WriteRelationships(problem) &&
+               WriteValueLists(problem) &&
                WriteAccounts(problem) && WriteLayouts(problem) && WriteScripts(problem) &&
                WriteRecords(problem);
     }
@@ -92,6 +93,28 @@ private:
             if (Failed(error, "cannot make the table occurrence \"" + occurrence.name + "\"", problem))
                 return false;
             mOccurrenceKeys.push_back(key);
+        }
+        return true;
+    }
+
+    bool WriteRelationships(std::string& problem) {
+        const Solution& solution = mSource.solution;
+        for (const RelationshipDef& relationship : solution.relationships) {
+            auto place = [&](const std::string& occurrenceName, const std::string& fieldName) {
+                const size_t occurrence = IndexOf(solution.occurrences, solution.FindOccurrence(occurrenceName));
+                const TableDef* tableDef = solution.FindTable(solution.occurrences[occurrence].table);
+                const size_t table = IndexOf(solution.tables, tableDef);
+                const size_t field = IndexOf(tableDef->fields, FindField(*tableDef, fieldName));
+                return std::pair{mOccurrenceKeys[occurrence], mFieldKeys[table][field]};
+            };
+            const auto [leftAlias, leftField] = place(relationship.leftOccurrence, relationship.leftField);
+            const auto [rightAlias, rightField] = place(relationship.rightOccurrence, relationship.rightField);
+            const DBError error =
+                mFileUser.GetTableAliasCatalog().CreateRelationship(leftAlias, leftField, rightAlias, rightField);
+            if (Failed(error, "cannot relate \"" + relationship.leftOccurrence + "\" to \"" +
+                                  relationship.rightOccurrence + "\"",
+                       problem))
+                return false;
         }
         return true;
     }

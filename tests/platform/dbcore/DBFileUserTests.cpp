@@ -211,6 +211,73 @@ TEST_F(DBFileUserTest, LiteralFindsMatchTextWithoutRegardToCase) {
     Find({{}}, DBError::kNoFindCriteria);
 }
 
+TEST_F(DBFileUserTest, OmitRequestsTakeOutWhatTheRequestsBeforeThemFound) {
+    using enum DBRequestSet::Match;
+    const struct {
+        std::vector<std::pair<const char16_t*, bool>> requests; // name contains, omit
+        std::vector<uint64_t> found;
+    } cases[] = {
+        {{{u"Person 1", false}, {u"Person 1", true}}, {}},
+        {{{u"Person 4", false}, {u"Person 4", true}, {u"Person 41", false}}, {41}},
+        {{{u"Person 1", true}, {u"Person 2", true}, {u"Person 3", true}, {u"Person 4", true}}, {5, 6, 7, 8, 9, 50}},
+        {{{u"Person 1", false}, {u"Person 1", true}, {u"Person 2", true}}, {}},
+    };
+    for (const auto& c : cases) {
+        DBRequestSet set(keys.contactsAlias);
+        for (const auto& [text, omit] : c.requests)
+            set.AddRequest({NameIs(text, kMatchContains)}, omit);
+        RefCountedObjPtr<DBRowSet> rows;
+        user->FindRecords(set, rows);
+        ASSERT_TRUE(rows);
+        EXPECT_EQ(SerialsOf(*rows), c.found) << unistring(c.requests.front().first).ToUTF8();
+    }
+}
+
+TEST_F(DBFileUserTest, ARequestSetComesBackFromWhereItWasSavedAndDamageIsRefused) {
+    DBRequestSet set(keys.contactsAlias);
+    set.AddRequest({NameIs(u"Smith\r\u00E9", DBRequestSet::kMatchEquals),
+                    {DBFieldSpec(keys.contactsAlias, keys.tags, 3), u"odd", DBRequestSet::kMatchContains}});
+    set.AddRequest({}, true);
+    KTPosition store = user->GetTempFilePos();
+    ASSERT_FALSE(set.Save(store, KRequests).IsError());
+    DBRequestSet loaded;
+    ASSERT_FALSE(loaded.Load(store, KRequests).IsError());
+    EXPECT_TRUE(loaded.ContentsIdentical(set));
+    EXPECT_TRUE(loaded.IsOmitRequest(1));
+
+    DBRequestCursor cursor(loaded);
+    std::vector<std::pair<size_t, bool>> walked;
+    while (cursor.Next())
+        walked.push_back({cursor.Current()->size(), cursor.IsOmitRequest()});
+    EXPECT_EQ(walked, (std::vector<std::pair<size_t, bool>>{{2, false}, {0, true}}));
+    EXPECT_EQ(cursor.Current(), nullptr);
+
+    const auto differs = [&](auto change) {
+        DBRequestSet other = set;
+        change(other);
+        return !other.ContentsIdentical(set);
+    };
+    EXPECT_TRUE(differs([](DBRequestSet& other) { other.AddRequest({}); }));
+    EXPECT_TRUE(differs([&](DBRequestSet& other) { other = DBRequestSet(keys.notesAlias); }));
+    EXPECT_TRUE(differs([&](DBRequestSet& other) {
+        other.Clear();
+        other.AddRequest(set.GetRequests()[0], true);
+        other.AddRequest({}, true);
+    }));
+
+    // Every cut of the stored value, and a byte too many, is damage; the set stays as it was.
+    const std::vector<uint8_t> bytes = set.Encode();
+    for (size_t length = 1; length <= bytes.size() + 1; ++length) {
+        if (length == bytes.size()) continue;
+        std::vector<uint8_t> cut(bytes.begin(), bytes.begin() + std::min(length, bytes.size()));
+        if (length > bytes.size()) cut.push_back(0);
+        ASSERT_FALSE(store.Put(KDescription, cut.data(), static_cast<uint32_t>(cut.size())).IsError());
+        EXPECT_EQ(loaded.Load(store, KDescription).GetError(), DBError::kFileDamaged) << length;
+        EXPECT_TRUE(loaded.ContentsIdentical(set));
+    }
+    EXPECT_EQ(loaded.Load(store, KCount).GetError(), DBError::kDataMissing);
+}
+
 namespace {
 
 /// A file of its own, made by kAdmin, with a privilege set "Clerks" (access

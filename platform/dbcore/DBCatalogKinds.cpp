@@ -1,0 +1,91 @@
+#include "dbcore/DBBaseDirectoryCatalog.h"
+#include "dbcore/DBFileRefCatalog.h"
+#include "dbcore/DBFunctionCatalog.h"
+#include "dbcore/KTFile.h"
+#include "dbcore/KTTransaction.h"
+
+namespace Quarn {
+
+namespace {
+
+/// Makes a member and lets fill write its data, all in one transaction.
+template <typename Member, typename Catalog, typename Fill>
+DBError CreateFilled(Catalog& catalog, const unistring& name, KTSerialKey<9>& key, Fill fill) {
+    KTTransaction transaction(catalog.GetFile());
+    DBError error = transaction.GetError();
+    KTSerialKey<9> made;
+    if (!error.IsError()) error = catalog.CreateMember(name, made);
+    Member member(catalog, made);
+    if (!error.IsError()) error = fill(member);
+    if (!error.IsError()) error = transaction.Commit();
+    if (error.IsError()) return error;
+    key = made;
+    return {};
+}
+
+} // namespace
+
+DBError DBFileRefCatalog::CreateFileRef(const unistring& name, const std::vector<unistring>& paths,
+                                        KTSerialKey<9>& key) {
+    return CreateFilled<DBFileRef>(*this, name, key, [&](DBFileRef& ref) { return ref.SetPaths(paths); });
+}
+
+std::unique_ptr<DBCatalogMember> DBFileRefCatalog::MakeMember(const KTAbstractKey& key) {
+    return std::make_unique<DBFileRef>(*this, key);
+}
+
+std::vector<unistring> DBFileRef::GetPaths() const {
+    return ReadTextList(KPathList);
+}
+
+DBError DBFileRef::SetPaths(const std::vector<unistring>& paths) {
+    return WriteTextList(KPathList, paths);
+}
+
+DBError DBFunctionCatalog::CreateFunction(const unistring& name, const std::vector<unistring>& parameters,
+                                          const unistring& formula, KTSerialKey<9>& key) {
+    return CreateFilled<DBFunction>(*this, name, key, [&](DBFunction& function) {
+        DBError error = function.SetParameters(parameters);
+        return error.IsError() ? error : function.SetFormula(formula);
+    });
+}
+
+std::unique_ptr<DBCatalogMember> DBFunctionCatalog::MakeMember(const KTAbstractKey& key) {
+    return std::make_unique<DBFunction>(*this, key);
+}
+
+std::vector<unistring> DBFunction::GetParameters() const {
+    return ReadTextList(KPathList);
+}
+
+DBError DBFunction::SetParameters(const std::vector<unistring>& parameters) {
+    return WriteTextList(KPathList, parameters);
+}
+
+unistring DBFunction::GetFormula() const {
+    return ReadTextItem(KFormula);
+}
+
+DBError DBFunction::SetFormula(const unistring& formula) {
+    return WriteTextItem(KFormula, formula);
+}
+
+DBError DBBaseDirectoryCatalog::CreateBaseDirectory(const unistring& name, const unistring& path,
+                                                    KTSerialKey<9>& key) {
+    return CreateFilled<DBBaseDirectory>(*this, name, key,
+                                         [&](DBBaseDirectory& directory) { return directory.SetPath(path); });
+}
+
+std::unique_ptr<DBCatalogMember> DBBaseDirectoryCatalog::MakeMember(const KTAbstractKey& key) {
+    return std::make_unique<DBBaseDirectory>(*this, key);
+}
+
+unistring DBBaseDirectory::GetPath() const {
+    return ReadTextItem(KPathList);
+}
+
+DBError DBBaseDirectory::SetPath(const unistring& path) {
+    return WriteTextItem(KPathList, path);
+}
+
+} // namespace Quarn

@@ -1,0 +1,128 @@
+#include "dbcore/DBRequestSet.h"
+
+#include "basekit/Unicode.h"
+#include "dbcore/KTPosition.h"
+
+namespace Quarn {
+
+namespace {
+
+constexpr uint8_t kFormat = 1;
+
+void PutKey(std::vector<uint8_t>& out, const KTAbstractKey& key) {
+    out.insert(out.end(), key.GetBytes(), key.GetBytes() + key.GetLength() + 1);
+}
+
+void PutNumber(std::vector<uint8_t>& out, uint32_t value, int bytes) {
+    for (int shift = (bytes - 1) * 8; shift >= 0; shift -= 8)
+        out.push_back(static_cast<uint8_t>(value >> shift));
+}
+
+/// Reads a stored value front to back; any read past the end fails and
+/// stays failed.
+class Reader {
+public:
+    explicit Reader(std::span<const uint8_t> bytes) : mBytes(bytes) {}
+
+    bool Key(KTSerialKey<9>& key) {
+        if (!Has(1) || mBytes[mAt] > 9 || !Has(1u + mBytes[mAt])) return Fail();
+        key = KTKey<9>::FromContent(mBytes.data() + mAt + 1, mBytes[mAt]);
+        mAt += 1u + mBytes[mAt];
+        return true;
+    }
+    bool Number(uint32_t& value, int bytes) {
+        if (!Has(static_cast<size_t>(bytes))) return Fail();
+        value = 0;
+        for (int i = 0; i < bytes; ++i)
+            value = (value << 8) | mBytes[mAt++];
+        return true;
+    }
+    bool Bytes(size_t count, std::string& out) {
+        if (!Has(count)) return Fail();
+        out.assign(reinterpret_cast<const char*>(mBytes.data() + mAt), count);
+        mAt += count;
+        return true;
+    }
+    bool AtEnd() const { return mOk && mAt == mBytes.size(); }
+    /// What is left, to check a count against before reserving for it.
+    size_t Left() const { return mBytes.size() - mAt; }
+
+private:
+    bool Has(size_t count) const { return mOk && mBytes.size() - mAt >= count; }
+    bool Fail() { return mOk = false; }
+
+    std::span<const uint8_t> mBytes;
+    size_t mAt{0};
+    bool mOk{true};
+};
+
+} // namespace
+
+bool DBRequestSet::ContentsIdentical(const DBRequestSet& other) const {
+    return mTableAliasKey == other.mTableAliasKey && mRequests == other.mRequests && mOmit == other.mOmit;
+}
+
+std::vector<uint8_t> DBRequestSet::Encode() const {
+    std::vector<uint8_t> out{kFormat};
+    PutKey(out, mTableAliasKey);
+    PutNumber(out, static_cast<uint32_t>(mRequests.size()), 4);
+    for (size_t i = 0; i < mRequests.size(); ++i) {
+        out.push_back(mOmit[i] ? 1 : 0);
+        PutNumber(out, static_cast<uint32_t>(mRequests[i].size()), 4);
+        for (const Criterion& criterion : mRequests[i]) {
+            PutKey(out, criterion.field.GetTableAliasKey());
+            PutKey(out, criterion.field.GetFieldKey());
+            PutNumber(out, criterion.field.GetRepetition(), 2);
+            out.push_back(static_cast<uint8_t>(criterion.match));
+            std::string text = Unicode::CompressSCSU(criterion.text);
+            PutNumber(out, static_cast<uint32_t>(text.size()), 4);
+            out.insert(out.end(), text.begin(), text.end());
+        }
+    }
+    return out;
+}
+
+bool DBRequestSet::Decode(std::span<const uint8_t> bytes) {
+    if (bytes.empty() || bytes[0] != kFormat) return false;
+    Reader in(bytes.subspan(1));
+    DBRequestSet decoded;
+    uint32_t requests = 0;
+    if (!in.Key(decoded.mTableAliasKey) || !in.Number(requests, 4)) return false;
+    for (uint32_t i = 0; i < requests; ++i) {
+        uint32_t omit = 0;
+        uint32_t criteria = 0;
+        if (!in.Number(omit, 1) || omit > 1 || !in.Number(criteria, 4)) return false;
+        // Every criterion takes at least 12 bytes: a count beyond that is damage.
+        if (criteria > in.Left() / 12) return false;
+        Request request;
+        for (uint32_t j = 0; j < criteria; ++j) {
+            KTSerialKey<9> alias, field;
+            uint32_t repetition = 0, match = 0, length = 0;
+            std::string text;
+            if (!in.Key(alias) || !in.Key(field) || !in.Number(repetition, 2) || !in.Number(match, 1) ||
+                match > kMatchEquals || !in.Number(length, 4) || !in.Bytes(length, text))
+                return false;
+            unistring value;
+            Unicode::ExpandSCSU(text, value);
+            request.push_back({DBFieldSpec(alias, field, static_cast<uint16_t>(repetition)), value,
+                               static_cast<Match>(match)});
+        }
+        decoded.AddRequest(std::move(request), omit == 1);
+    }
+    if (!in.AtEnd()) return false;
+    *this = std::move(decoded);
+    return true;
+}
+
+DBError DBRequestSet::Save(KTPosition& position, const KTAbstractKey& key) const {
+    std::vector<uint8_t> bytes = Encode();
+    return position.Put(key, bytes.data(), static_cast<uint32_t>(bytes.size()));
+}
+
+DBError DBRequestSet::Load(KTPosition& position, const KTAbstractKey& key) {
+    std::vector<uint8_t> bytes;
+    if (position.Get(key, bytes) != 1) return DBError(DBError::kDataMissing);
+    return Decode(bytes) ? DBError() : DBError(DBError::kFileDamaged);
+}
+
+} // namespace Quarn
