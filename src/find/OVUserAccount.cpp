@@ -77,6 +77,9 @@ std::vector<KTSerialKey<5>> ChildFindKeys(KTPosition& position, const KTAbstract
 OVUserAccount::OVUserAccount(DBFileUser& fileUser)
     : DBUserAccount(fileUser.GetUserAccountCatalog(), fileUser.GetUserAccountKey()), mFileUser(fileUser) {}
 
+OVUserAccount::OVUserAccount(DBFileUser& fileUser, const KTAbstractKey& accountKey)
+    : DBUserAccount(fileUser.GetUserAccountCatalog(), accountKey), mFileUser(fileUser) {}
+
 unistring OVUserAccount::GetClientUserDataIdentity() const {
     if (!Exists()) return {};
     // The account's key: the same for every login to the account, known

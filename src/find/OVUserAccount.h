@@ -38,6 +38,8 @@ public:
 
     /// The current account of the file user.
     explicit OVUserAccount(Quarn::DBFileUser& fileUser);
+    /// Another account of the file.
+    OVUserAccount(Quarn::DBFileUser& fileUser, const Quarn::KTAbstractKey& accountKey);
 
     Quarn::unistring GetClientUserDataIdentity() const;
     static Quarn::KTKey<255> MakeClientUserDataKey(const Quarn::unistring& identity);

@@ -272,6 +272,10 @@ public:
     static void OnRelationship(Parser& p, const ParsedLine& l) {
         p.mSolution.relationships.push_back({l.origin, l.words[0], l.words[1], l.words[2], l.words[3]});
     }
+    static void OnFind(Parser& p, const ParsedLine& l) {
+        p.mSolution.finds.push_back({l.origin, l.words[0], l.words[1], l.words[2], l.words[3],
+                                     l.HasAttribute("name") ? l.Attribute("name") : std::string()});
+    }
     static void OnValueList(Parser& p, const ParsedLine& l) {
         p.mSolution.valueLists.push_back({l.origin, l.words[0], {}});
         p.mBlock = Block::kValueList;
@@ -444,7 +448,7 @@ private:
     Block mBlock{Block::kNone};
 };
 
-constexpr std::array<LineKind, 17> kLineKinds{{
+constexpr std::array<LineKind, 18> kLineKinds{{
     {"table", "table <name>", Block::kNone, 1, 1, "", "", &Parser::OnTable},
     {"field", "field <name> <type> [repetitions=<count>]", Block::kTable, 2, 2, "", "", &Parser::OnTableField,
      "repetitions"},
@@ -455,6 +459,8 @@ constexpr std::array<LineKind, 17> kLineKinds{{
     {"value", "value <text>", Block::kValueList, 1, 1, "", "", &Parser::OnValue},
     {"account", "account <name> access=full [autologin] [hash=pbkdf2-sha256:<rounds>:<salt>:<hash>]",
      Block::kNone, 1, 1, "access", "autologin", &Parser::OnAccount, "hash"},
+    {"find", "find <account> <occurrence> <field> <text> [name=<name>]", Block::kNone, 4, 4, "", "",
+     &Parser::OnFind, "name"},
     {"script", "script <name>", Block::kNone, 1, 1, "", "", &Parser::OnScript},
     {"step", "step <step name> [<parameter>]", Block::kScript, 1, 2, "", "", &Parser::OnStep},
     {"layout", "layout <name> occurrence=<occurrence> view=form|list width=<width>", Block::kNone, 1, 1,
@@ -624,6 +630,16 @@ void Parser::Check() {
             else if (table && !FindField(*table, *field))
                 Report(relationship.origin, "no field \"" + *field + "\" in \"" + table->name + "\"");
         }
+    }
+    for (const SavedFindDef& find : s.finds) {
+        const OccurrenceDef* occurrence = s.FindOccurrence(find.occurrence);
+        const TableDef* table = occurrence ? s.FindTable(occurrence->table) : nullptr;
+        if (std::ranges::none_of(s.accounts, [&](const AccountDef& a) { return SameName(a.name, find.account); }))
+            Report(find.origin, "no account \"" + find.account + "\"");
+        if (!occurrence)
+            Report(find.origin, "no table occurrence \"" + find.occurrence + "\"");
+        else if (table && !FindField(*table, find.field))
+            Report(find.origin, "no field \"" + find.field + "\" in \"" + table->name + "\"");
     }
     for (const ValueListDef& list : s.valueLists) {
         if (list.values.empty()) Report(list.origin, "the value list \"" + list.name + "\" has no values");

@@ -41,6 +41,14 @@ struct RelationshipDef {
     std::string rightOccurrence, rightField;
 };
 
+/// A saved find of an account: one criterion, the field's text containing the text.
+struct SavedFindDef {
+    Origin origin;
+    std::string account;
+    std::string occurrence, field, text;
+    std::string name; // empty: the find has no name of its own
+};
+
 struct ValueListDef {
     Origin origin;
     std::string name;
@@ -129,6 +137,7 @@ struct Solution {
     std::vector<RelationshipDef> relationships;
     std::vector<ValueListDef> valueLists;
     std::vector<AccountDef> accounts;
+    std::vector<SavedFindDef> finds;
     std::vector<ScriptDef> scripts;
     std::vector<LayoutDef> layouts;
     std::vector<RecordsDef> records;

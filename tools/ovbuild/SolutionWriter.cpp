@@ -12,7 +12,9 @@
 #include "dbcore/DBRecord.h"
 #include "dbcore/DBTableAliasCatalog.h"
 #include "dbcore/DBTableCatalog.h"
+#include "dbcore/DBRequestSet.h"
 #include "dbcore/DBUserAccountCatalog.h"
+#include "find/OVUserAccount.h"
 #include "dbcore/DBValueListCatalog.h"
 #include "dbcore/KTTransaction.h"
 #include "ovengine/FieldDrawing.h"
@@ -51,7 +53,7 @@ public:
         return WriteTables(problem) && WriteOccurrences(problem) && WriteRelationships(problem) &&
                WriteValueLists(problem) &&
                WriteAccounts(problem) && WriteLayouts(problem) && WriteScripts(problem) &&
-               WriteRecords(problem);
+               WriteRecords(problem) && WriteSavedFinds(problem);
     }
 
 private:
@@ -119,6 +121,33 @@ private:
         return true;
     }
 
+    // Each through the account, as the program stores the finds its user saves.
+    bool WriteSavedFinds(std::string& problem) {
+        const Solution& solution = mSource.solution;
+        for (const SavedFindDef& def : solution.finds) {
+            const auto account = std::ranges::find_if(
+                solution.accounts, [&](const AccountDef& a) { return SameName(a.name, def.account); });
+            const size_t occurrence = IndexOf(solution.occurrences, solution.FindOccurrence(def.occurrence));
+            const TableDef* tableDef = solution.FindTable(solution.occurrences[occurrence].table);
+            const size_t table = IndexOf(solution.tables, tableDef);
+            const size_t field = IndexOf(tableDef->fields, FindField(*tableDef, def.field));
+            Quarn::DBRequestSet requests(mOccurrenceKeys[occurrence]);
+            requests.AddRequest({{Quarn::DBFieldSpec(mOccurrenceKeys[occurrence], mFieldKeys[table][field]),
+                                  Text(def.text), Quarn::DBRequestSet::kMatchContains}});
+            OVUserAccount user(mFileUser, mAccountKeys[size_t(account - solution.accounts.begin())]);
+            SavedFindObject find;
+            find.SetName(Text(def.name));
+            find.SetNamed(!def.name.empty());
+            const Quarn::KTKey<255> key = user.GetClientUserDataKey();
+            uint32_t count = 0;
+            if (user.GetSavedFindCount(key, count).IsError()) count = 0;
+            if (user.AddSavedFind(user.GetClientUserDataIdentity(), requests, find) != 0 ||
+                user.SetSavedFindCount(key, count + 1) != 0)
+                return Failed(DBError::kInvalidRequest, "cannot save the find of \"" + def.account + "\"", problem);
+        }
+        return true;
+    }
+
     bool WriteValueLists(std::string& problem) {
         for (const ValueListDef& list : mSource.solution.valueLists) {
             std::vector<unistring> values;
@@ -145,6 +174,7 @@ private:
             if (!error.IsError() && account.autoLogin && mAutoLogin)
                 error = Quarn::DBUserAccount(accounts, key).SetAutoLogin(true);
             if (Failed(error, "cannot make the account \"" + account.name + "\"", problem)) return false;
+            mAccountKeys.push_back(key);
         }
         return true;
     }
@@ -274,6 +304,7 @@ private:
     const SolutionSource& mSource;
     bool mAutoLogin{true};
     std::vector<KTSerialKey<9>> mTableKeys;              // by table
+    std::vector<KTSerialKey<9>> mAccountKeys;            // by account
     std::vector<std::vector<KTSerialKey<9>>> mFieldKeys; // by table, then field
     std::vector<KTSerialKey<9>> mOccurrenceKeys;         // by occurrence
 };
