@@ -6,6 +6,8 @@
 #include "dbcore/DBFile.h"
 #include "dbcore/DBPrivilegesCatalog.h"
 #include "dbcore/DBUserAccountCatalog.h"
+#include "dbcore/KTKeyConstants.h"
+#include "dbcore/KTPosition.h"
 #include "dbcore/KTTransaction.h"
 #include "testing/Clock.h"
 
@@ -162,6 +164,14 @@ DBError DBSession::Adopt(DBFile& file, const DBAuthenticationInfo& info, const K
                          bool explicitOpen, bool isNew, RefCountedObjPtr<DBFileUser>& fileUser) {
     RefCountedObjPtr<KTFile> temp(new KTFile);
     DBError error = temp->CreateTemporary();
+    // The working copy of the client user data kept per file (the recent
+    // finds) starts as it was last saved into the main file.
+    const KTKey<255> clientData = KTAbstractKey::Concat(KStatus, KClientUserData);
+    KTPosition mainRoot;
+    KTPosition tempRoot;
+    if (!error.IsError() && !mainRoot.SetAnchorToRoot(file).IsError() && mainRoot.NodeExists(clientData) &&
+        !tempRoot.SetAnchorToRoot(*temp).IsError())
+        error = tempRoot.CopyFrom(mainRoot, clientData, KTPosition::kCopyReplace, nullptr);
     RefCountedObjPtr<DBFileUser> made;
     mExplicitOpen = explicitOpen;
     if (!error.IsError()) error = CreateFileUserObject(file, *temp, made);

@@ -211,6 +211,28 @@ TEST_F(DBFileUserTest, LiteralFindsMatchTextWithoutRegardToCase) {
     Find({{}}, DBError::kNoFindCriteria);
 }
 
+TEST_F(DBFileUserTest, TheTemporaryStoreStartsWithTheClientDataLastSavedIntoTheFile) {
+    const KTKey<255> entry =
+        KTAbstractKey::Concat(KStatus, KClientUserData, KTKey<2>(uint8_t{16}), KIndex, KTInt32Key(1));
+    const uint8_t value[] = {7, 8};
+    KTPosition main;
+    ASSERT_FALSE(main.SetAnchorToRoot(*user->GetMainFile()).IsError());
+    ASSERT_FALSE(main.Put(entry, value, sizeof value).IsError());
+    // What is only in the temporary store is gone with it.
+    KTPosition temp = user->GetTempFilePos();
+    ASSERT_FALSE(temp.Put(KTAbstractKey::Concat(KStatus, KClientUserData, KCount)).IsError());
+    ASSERT_FALSE(user->Close().IsError());
+    ASSERT_FALSE(session.OpenFileUser(error, user, path, nullptr, kAdmin, 0).IsError());
+
+    temp = user->GetTempFilePos();
+    std::vector<uint8_t> bytes;
+    ASSERT_EQ(temp.Get(entry, bytes), 1);
+    EXPECT_EQ(bytes, (std::vector<uint8_t>{7, 8}));
+    EXPECT_FALSE(temp.NodeExists(KTAbstractKey::Concat(KStatus, KClientUserData, KCount)));
+    ASSERT_FALSE(main.SetAnchorToRoot(*user->GetMainFile()).IsError());
+    ASSERT_FALSE(main.Delete(KTAbstractKey::Concat(KStatus, KClientUserData)).IsError());
+}
+
 TEST_F(DBFileUserTest, OmitRequestsTakeOutWhatTheRequestsBeforeThemFound) {
     using enum DBRequestSet::Match;
     const struct {
