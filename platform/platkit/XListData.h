@@ -1,0 +1,182 @@
+#pragma once
+
+#include "basekit/unistring.h"
+
+#include <cstdint>
+#include <functional>
+#include <set>
+#include <vector>
+
+class CWinListCtrl;
+
+/// What a list model tells its dependents.
+struct XListDataNotification {
+    enum Type : int32_t { kSortChanged = 0, kReloaded = 1, kRowsMoved = 3 };
+    Type type;
+};
+
+/// A row's style: flags and indent, two 16-bit fields.
+struct CWinListCtrlStyle {
+    uint16_t flags{0};
+    uint16_t indent{0};
+    bool operator==(const CWinListCtrlStyle&) const = default;
+};
+
+/// The model of one or more list controls; rows count from 0 and texts are
+/// asked for when shown. Row styles are kept as runs of equal styles, so a
+/// list of many rows of few styles costs few entries.
+class XListDataSpec {
+public:
+    using Dependent = std::function<void(const XListDataNotification&)>;
+
+    XListDataSpec() = default;
+    XListDataSpec(const XListDataSpec&) = delete;
+    XListDataSpec& operator=(const XListDataSpec&) = delete;
+    virtual ~XListDataSpec();
+
+    /// The first control attached gives the selection.
+    void AddListCtrl(CWinListCtrl* control);
+    void RemoveListCtrl(CWinListCtrl* control);
+    CWinListCtrl* GetSelectionCtrl() const { return mControls.empty() ? nullptr : mControls.front(); }
+    void AddDependent(Dependent dependent) { mDependents.push_back(std::move(dependent)); }
+    void NotifyDependents(XListDataNotification::Type type);
+
+    int32_t GetItemCount() const { return mCount; }
+    virtual void SetItemCount(int32_t count);
+    /// The row made, or a negative value for a row outside 0 to the count.
+    int32_t InsertItem(int32_t row, CWinListCtrlStyle style = {});
+    virtual bool DeleteItem(int32_t row);
+    virtual void DeleteAllItems();
+    /// Moves the row in the model and its selection in the controls.
+    virtual bool MoveItem(int32_t from, int32_t to);
+    bool SetItemStyle(int32_t row, CWinListCtrlStyle style);
+    CWinListCtrlStyle GetItemStyle(int32_t row) const;
+    /// How many runs the styles take.
+    size_t GetStyleRunCount() const { return mRuns.size(); }
+
+    int32_t GetSortSubItem() const { return mSortSubItem; }
+    void SetSortSubItem(int32_t subItem) { mSortSubItem = subItem; }
+    bool IsSortAscending() const { return mAscending; }
+    void SetSortAscending(bool ascending) { mAscending = ascending; }
+
+    virtual int32_t GetItemImage(int32_t /*row*/, int32_t /*subItem*/) const { return -2; }
+    virtual Quarn::unistring GetItemText(int32_t row, int32_t subItem) const = 0;
+    virtual bool SetItemText(int32_t, int32_t, const Quarn::unistring&) { return false; }
+    virtual bool IsTriStateCheck(int32_t) const { return false; }
+    virtual bool GetCheck(int32_t) const { return false; }
+    virtual void SetCheck(int32_t, bool) {}
+    virtual bool IsItemSeparator(int32_t) const { return false; }
+    virtual bool IsItemEnabled(int32_t) const { return true; }
+    virtual bool IsItemMoveable(int32_t) const { return true; }
+
+protected:
+    /// The model's own rows follow a move or a deletion here.
+    virtual void OnRowMoved(int32_t, int32_t) {}
+    virtual void OnRowDeleted(int32_t) {}
+    virtual void OnRowInserted(int32_t) {}
+
+private:
+    struct Run {
+        int32_t first;
+        CWinListCtrlStyle style;
+    };
+    void SplitAt(int32_t row);
+    void Merge();
+    void AddRow(int32_t row, CWinListCtrlStyle style);
+    void RemoveRow(int32_t row);
+
+    std::vector<CWinListCtrl*> mControls;
+    std::vector<Dependent> mDependents;
+    int32_t mCount{0};
+    /// Runs in row order; a run lasts until the next one's first row.
+    std::vector<Run> mRuns;
+    int32_t mSortSubItem{0};
+    bool mAscending{true};
+};
+
+/// A list model that keeps its rows' texts (one text per row).
+class XListData : public XListDataSpec {
+public:
+    int32_t InsertItem(int32_t row, const Quarn::unistring& text, int32_t image = -2, CWinListCtrlStyle style = {});
+    Quarn::unistring GetItemText(int32_t row, int32_t subItem) const override;
+    bool SetItemText(int32_t row, int32_t subItem, const Quarn::unistring& text) override;
+    bool GetCheck(int32_t row) const override { return row >= 0 && row < GetItemCount() && mChecks[size_t(row)]; }
+    void SetCheck(int32_t row, bool on) override {
+        if (row >= 0 && row < GetItemCount()) mChecks[size_t(row)] = on;
+    }
+
+protected:
+    void OnRowMoved(int32_t from, int32_t to) override;
+    void OnRowDeleted(int32_t row) override;
+    void OnRowInserted(int32_t row) override;
+
+private:
+    std::vector<Quarn::unistring> mTexts;
+    std::vector<bool> mChecks;
+    Quarn::unistring mPendingText;
+};
+
+/// A list control without a window: its rows are its model's, and it keeps
+/// which rows are selected.
+class CWinListCtrl {
+public:
+    explicit CWinListCtrl(XListDataSpec* model = nullptr);
+    ~CWinListCtrl();
+    CWinListCtrl(const CWinListCtrl&) = delete;
+    CWinListCtrl& operator=(const CWinListCtrl&) = delete;
+
+    XListDataSpec* GetModel() const { return mModel; }
+    int32_t GetItemCount() const { return mModel ? mModel->GetItemCount() : 0; }
+    int32_t GetSelectedCount() const { return static_cast<int32_t>(mSelected.size()); }
+    /// The first selected row after the given one (-1 starts); -1 at the end.
+    int32_t GetNextSelection(int32_t after) const;
+    bool IsItemSelected(int32_t row) const { return mSelected.contains(row); }
+    void SelectItem(int32_t row, bool select = true, bool add = false);
+    void SelectNone() { mSelected.clear(); }
+
+private:
+    friend class XListDataSpec;
+    void Detach() { mModel = nullptr; }
+
+    XListDataSpec* mModel;
+    std::set<int32_t> mSelected;
+};
+
+/// Two lists and the buttons that move rows between them: Move takes the
+/// selected rows of the source to the end of the destination, Clear puts the
+/// selected rows of the destination back at the end of the source.
+class XStdListPicker {
+public:
+    XStdListPicker(XListData& source, XListData& destination, CWinListCtrl& sourceList,
+                   CWinListCtrl& destinationList)
+        : mSource(source), mDestination(destination), mSourceList(sourceList), mDestinationList(destinationList) {}
+
+    XListData& GetSrcList() { return mSource; }
+    XListData& GetDstList() { return mDestination; }
+    void OnMove() { Transfer(mSource, mSourceList, mDestination, mDestinationList, false); }
+    void OnMoveAll() { Transfer(mSource, mSourceList, mDestination, mDestinationList, true); }
+    void OnClear() { Transfer(mDestination, mDestinationList, mSource, mSourceList, false); }
+    void OnClearAll() { Transfer(mDestination, mDestinationList, mSource, mSourceList, true); }
+
+private:
+    static void Transfer(XListData& from, CWinListCtrl& fromList, XListData& to, CWinListCtrl& toList, bool all);
+
+    XListData& mSource;
+    XListData& mDestination;
+    CWinListCtrl& mSourceList;
+    CWinListCtrl& mDestinationList;
+};
+
+/// A drop-down list of texts; rows from 0, -1 when none is chosen.
+class XDropListCtl {
+public:
+    void AddItem(const Quarn::unistring& text) { mItems.push_back(text); }
+    int32_t GetItemCount() const { return static_cast<int32_t>(mItems.size()); }
+    int32_t GetSelection() const { return mSelection; }
+    bool SetSelection(int32_t row);
+    Quarn::unistring GetItemText(int32_t row) const;
+
+private:
+    std::vector<Quarn::unistring> mItems;
+    int32_t mSelection{-1};
+};
