@@ -25,7 +25,7 @@ function(ov_test name)
     # never write into the real configuration folder of whoever runs them.
     # A test that hangs fails instead of holding the whole run.
     set_tests_properties(${name} PROPERTIES TIMEOUT 300 ENVIRONMENT
-        "OV_TEST_BIN_DIR=${OV_BIN_DIR};OV_TEST_FIXTURES=${PROJECT_SOURCE_DIR}/tests/fixtures;OV_TEST_RUN_SCRIPTS=${PROJECT_SOURCE_DIR}/samples/runs;OV_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-config/${name};XDG_DATA_HOME=${CMAKE_BINARY_DIR}/test-data/${name}")
+        "OV_TEST_BIN_DIR=${OV_BIN_DIR};FONTCONFIG_FILE=${OV_FONTS_CONF};OV_TEST_FIXTURES=${PROJECT_SOURCE_DIR}/tests/fixtures;OV_TEST_RUN_SCRIPTS=${PROJECT_SOURCE_DIR}/samples/runs;OV_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-config/${name};XDG_DATA_HOME=${CMAKE_BINARY_DIR}/test-data/${name}")
 endfunction()
 
 # A subsystem of the system's own code: one static library of the folder's sources,

@@ -3,6 +3,9 @@
 #include "viewkit/IGraphics.h"
 #include "viewkit/ViewEvent.h"
 
+#include <unicode/brkiter.h>
+#include <unicode/utext.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -28,9 +31,58 @@ bool IsTrailSurrogate(char16_t c) {
     return c >= 0xDC00 && c <= 0xDFFF;
 }
 
-igFontSpec FontOf(const XCharStyle& style) {
-    return {style.fontName, style.size, style.bold, style.italic};
+igTextSpan SpanOf(const XCharStyle& style, size_t start = 0, size_t length = 0) {
+    return {start, length, style.fontName, style.size, style.bold, style.italic, style.color};
 }
+
+/// Grapheme cluster boundaries by ICU, over the text in place.
+class Graphemes {
+public:
+    explicit Graphemes(std::u16string_view text) : mChars(text), mSize(text.size()) {
+        UErrorCode status = U_ZERO_ERROR;
+        static thread_local std::unique_ptr<icu::BreakIterator> iterator(
+            icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+        utext_openUChars(&mText, text.data(), static_cast<int64_t>(text.size()), &status);
+        mIterator = iterator.get();
+        if (mIterator && U_SUCCESS(status)) mIterator->setText(&mText, status);
+        if (U_FAILURE(status)) mIterator = nullptr;
+    }
+    ~Graphemes() { utext_close(&mText); }
+    Graphemes(const Graphemes&) = delete;
+    Graphemes& operator=(const Graphemes&) = delete;
+
+    size_t Following(size_t offset) {
+        if (offset >= mSize) return mSize;
+        if (!mIterator) return offset + 1;
+        const int32_t next = mIterator->following(static_cast<int32_t>(offset));
+        return next == icu::BreakIterator::DONE ? mSize : size_t(next);
+    }
+    size_t Preceding(size_t offset) {
+        if (offset == 0) return 0;
+        if (!mIterator) return offset - 1;
+        // ICU moves an offset inside a pair to the pair's start first.
+        if (SplitsPair(offset)) ++offset;
+        const int32_t previous = mIterator->preceding(static_cast<int32_t>(std::min(offset, mSize)));
+        return previous == icu::BreakIterator::DONE ? 0 : size_t(previous);
+    }
+    size_t AtOrBefore(size_t offset) {
+        offset = std::min(offset, mSize);
+        if (offset == 0 || offset == mSize || !mIterator) return offset;
+        if (SplitsPair(offset)) --offset;
+        return mIterator->isBoundary(static_cast<int32_t>(offset)) ? offset : Preceding(offset);
+    }
+
+private:
+    bool SplitsPair(size_t offset) const {
+        return offset > 0 && offset < mSize && IsTrailSurrogate(mChars[offset]) &&
+               IsLeadSurrogate(mChars[offset - 1]);
+    }
+
+    std::u16string_view mChars;
+    UText mText = UTEXT_INITIALIZER;
+    icu::BreakIterator* mIterator{nullptr};
+    size_t mSize;
+};
 
 int32_t gCaretBlinkTime = 530;
 
@@ -53,14 +105,41 @@ const XFixedTextMetrics& XFixedTextMetrics::Shared() {
     return metrics;
 }
 
+double XFontTextMetrics::MeasureWidth(std::u16string_view characters, const XCharStyle& style) const {
+    return igMeasureText(characters, SpanOf(style));
+}
+
+double XFontTextMetrics::GetAscent(const XCharStyle& style) const {
+    return igGetFontMetrics(SpanOf(style)).ascent;
+}
+
+double XFontTextMetrics::GetDescent(const XCharStyle& style) const {
+    return igGetFontMetrics(SpanOf(style)).descent;
+}
+
+double XFontTextMetrics::GetLineHeight(const XCharStyle& style) const {
+    const igFontMetrics metrics = igGetFontMetrics(SpanOf(style));
+    return metrics.ascent + metrics.descent;
+}
+
+const XFontTextMetrics& XFontTextMetrics::Shared() {
+    static const XFontTextMetrics metrics;
+    return metrics;
+}
+
+const IXTextMetrics& XDefaultTextMetrics() {
+    if (igGetTextBackend() == igTextBackend::kFonts) return XFontTextMetrics::Shared();
+    return XFixedTextMetrics::Shared();
+}
+
 // ---------------------------------------------------------------------------
 
-XText::XText() : mMetrics(&XFixedTextMetrics::Shared()) {}
+XText::XText() : mMetrics(&XDefaultTextMetrics()) {}
 
 XText::~XText() = default;
 
 void XText::SetMetrics(const IXTextMetrics* metrics) {
-    const IXTextMetrics* next = metrics ? metrics : &XFixedTextMetrics::Shared();
+    const IXTextMetrics* next = metrics ? metrics : &XDefaultTextMetrics();
     if (next == mMetrics) return;
     mMetrics = next;
     mNeedsLayout = true;
@@ -83,26 +162,31 @@ bool XText::GetChangedRange(size_t& start, size_t& removed, size_t& inserted) co
 
 size_t XText::NextCharBoundary(size_t offset) const {
     if (offset >= mCharacters.size()) return mCharacters.size();
-    ++offset;
-    if (offset < mCharacters.size() && IsTrailSurrogate(mCharacters[offset]) &&
-        IsLeadSurrogate(mCharacters[offset - 1]))
-        ++offset;
-    return offset;
+    // A break is a stop of its own whatever follows it (CR LF stays one).
+    if (IsBreak(mCharacters[offset])) return offset + BreakLengthAt(offset);
+    return Graphemes(mCharacters).Following(offset);
 }
 
 size_t XText::PreviousCharBoundary(size_t offset) const {
     offset = std::min(offset, mCharacters.size());
     if (offset == 0) return 0;
-    --offset;
-    return CharBoundaryAtOrBefore(offset);
+    return Graphemes(mCharacters).Preceding(offset);
 }
 
 size_t XText::CharBoundaryAtOrBefore(size_t offset) const {
     offset = std::min(offset, mCharacters.size());
-    if (offset > 0 && offset < mCharacters.size() && IsTrailSurrogate(mCharacters[offset]) &&
-        IsLeadSurrogate(mCharacters[offset - 1]))
-        --offset;
-    return offset;
+    if (offset == 0 || offset == mCharacters.size()) return offset;
+    const size_t at = Graphemes(mCharacters).AtOrBefore(offset);
+    // A surrogate pair is never split, even where the clusters would allow it.
+    if (at == offset && IsTrailSurrogate(mCharacters[offset]) && IsLeadSurrogate(mCharacters[offset - 1]))
+        return offset - 1;
+    return at;
+}
+
+size_t XText::BreakLengthAt(size_t offset) const {
+    if (offset >= mCharacters.size() || !IsBreak(mCharacters[offset])) return 0;
+    return mCharacters[offset] == u'\r' && offset + 1 < mCharacters.size() && mCharacters[offset + 1] == u'\n' ? 2
+                                                                                                            : 1;
 }
 
 void XText::SetCharacters(const Quarn::unistring& characters) {
@@ -159,8 +243,11 @@ const XCharStyle& XText::GetCharStyleAt(size_t offset) const {
 }
 
 void XText::SetAlignment(int32_t alignment) {
+    const int32_t before = mAlignment;
     mAlignment =
         std::clamp(alignment, static_cast<int32_t>(kAlignLeft), static_cast<int32_t>(kAlignJustified));
+    // Shaped paragraphs stretch justified lines themselves.
+    if (Shapes() && (before == kAlignJustified) != (mAlignment == kAlignJustified)) mNeedsLayout = true;
     NotifyInvalidate(mDestRect);
 }
 
@@ -230,6 +317,54 @@ Coord XText::MeasureRange(size_t start, size_t end) const {
     return width;
 }
 
+size_t XText::PieceEnd(size_t pos, size_t limit, bool resync, size_t changeEnd, ptrdiff_t delta,
+                       size_t firstOld) const {
+    // After an edit the old pieces' starts the edit left alone are kept, so
+    // that the pieces after it meet the old ones again.
+    if (resync) {
+        const size_t oldChangeEnd = size_t(ptrdiff_t(changeEnd) - delta);
+        for (size_t j = firstOld; j < mLines.size(); ++j) {
+            if (mLines[j].paragraphOffset != 0) continue;
+            const size_t oldStart = mLines[j].start;
+            size_t boundary = 0;
+            if (oldStart <= mLayoutChanges.prefix)
+                boundary = oldStart;
+            else if (oldStart >= oldChangeEnd)
+                boundary = size_t(ptrdiff_t(oldStart) + delta);
+            else
+                continue;
+            if (boundary > limit) break;
+            if (boundary > pos) return boundary;
+        }
+    }
+    // Else just after a space near the piece's size, or between clusters.
+    const size_t cut = pos + kShapedPiece;
+    for (size_t i = cut; i > pos + kShapedPiece * 3 / 4; --i)
+        if (mCharacters[i - 1] == u' ') return i;
+    const size_t boundary = CharBoundaryAtOrBefore(cut);
+    return boundary > pos ? boundary : NextCharBoundary(pos);
+}
+
+bool XText::IsWiderThan(size_t start, size_t end, Coord width) const {
+    for (size_t probe = 256; start + probe < end; probe *= 2)
+        if (MeasureRange(start, start + probe) > width) return true;
+    return MeasureRange(start, end) > width;
+}
+
+std::shared_ptr<const igTextParagraph> XText::ShapeParagraph(size_t start, size_t end) const {
+    std::vector<igTextSpan> spans;
+    for (const Run& run : mRuns) {
+        const size_t from = std::max(start, run.start);
+        const size_t to = std::min(end, run.start + run.length);
+        if (from < to) spans.push_back(SpanOf(run.style, from - start, to - from));
+    }
+    if (spans.empty()) spans.push_back(SpanOf(GetCharStyleAt(start)));
+    const igTextParagraph::Alignment alignment =
+        mAlignment == kAlignJustified ? igTextParagraph::kJustified : igTextParagraph::kLeft;
+    return std::make_shared<const igTextParagraph>(std::u16string_view(mCharacters).substr(start, end - start),
+                                                   spans, mDestRect.width, alignment);
+}
+
 XText::Line XText::MakeLine(size_t start, size_t end, bool endsParagraph, Coord top) const {
     size_t visibleEnd = end;
     while (visibleEnd > start && !IsWordChar(mCharacters[visibleEnd - 1]))
@@ -270,12 +405,17 @@ XText::LineEnd XText::FindLineEnd(size_t lineStart) const {
         size_t spaceEnd = wordEnd;
         while (spaceEnd < size && !IsWordChar(mCharacters[spaceEnd]) && !IsBreak(mCharacters[spaceEnd]))
             ++spaceEnd;
-        if (wrap && MeasureRange(lineStart, wordEnd) > mDestRect.width) {
+        if (wrap && IsWiderThan(lineStart, wordEnd, mDestRect.width)) {
             if (pos > lineStart) return {pos, false, 0};
             // A word wider than the line is broken between characters.
             size_t fit = NextCharBoundary(lineStart);
-            while (fit < wordEnd && MeasureRange(lineStart, NextCharBoundary(fit)) <= mDestRect.width)
-                fit = NextCharBoundary(fit);
+            Coord width = MeasureRange(lineStart, fit);
+            while (fit < wordEnd) {
+                const size_t next = NextCharBoundary(fit);
+                width += MeasureRange(fit, next);
+                if (width > mDestRect.width) break;
+                fit = next;
+            }
             if (fit < size && !IsBreak(mCharacters[fit])) return {fit, false, 0};
             pos = fit;
             break;
@@ -294,13 +434,60 @@ size_t XText::LayOutLines(size_t start, Coord& top, std::vector<Line>& lines, si
     const size_t size = mCharacters.size();
     size_t old = firstOld;
     size_t pos = start;
+    const bool shapes = Shapes();
     while (true) {
         if (resync && pos >= changeEnd) {
             // Past the change the text is the old one moved by delta: a line
-            // that starts where an old line started lays out as that one did.
+            // that starts where an old line started lays out as that one did
+            // (a shaped paragraph: where an old paragraph started).
             while (old < mLines.size() && ptrdiff_t(mLines[old].start) + delta < ptrdiff_t(pos))
                 ++old;
-            if (old < mLines.size() && ptrdiff_t(mLines[old].start) + delta == ptrdiff_t(pos)) return old;
+            if (old < mLines.size() && ptrdiff_t(mLines[old].start) + delta == ptrdiff_t(pos) &&
+                (!shapes || mLines[old].paragraphOffset == 0))
+                return old;
+        }
+        if (shapes) {
+            // A paragraph is shaped in pieces of a few thousand characters at
+            // most, so that a huge one costs its length and an edit its piece.
+            const size_t limit = std::min(size, pos + 2 * kShapedPiece);
+            size_t end = pos;
+            while (end < limit && !IsBreak(mCharacters[end]))
+                ++end;
+            const bool wholeParagraph = end >= size || IsBreak(mCharacters[end]);
+            if (!wholeParagraph) end = PieceEnd(pos, limit, resync, changeEnd, delta, firstOld);
+            const size_t breakLength = wholeParagraph ? BreakLengthAt(end) : 0;
+            std::shared_ptr<const igTextParagraph> paragraph = ShapeParagraph(pos, end);
+            const std::vector<igTextParagraph::LineInfo>& infos = paragraph->GetLines();
+            for (size_t i = 0; i < infos.size(); ++i) {
+                const igTextParagraph::LineInfo& info = infos[i];
+                const bool last = i + 1 == infos.size();
+                const bool endsParagraph = last && wholeParagraph;
+                Line line;
+                line.start = pos + info.start;
+                line.length = info.length + (last ? breakLength : 0);
+                line.top = top;
+                line.ascent = info.ascent;
+                line.height = info.height;
+                line.width = info.width;
+                // The spaces at a wrap are not part of the line's width.
+                size_t visibleEnd = info.start + info.length;
+                while (!endsParagraph && visibleEnd > info.start && !IsWordChar(mCharacters[pos + visibleEnd - 1]))
+                    --visibleEnd;
+                if (visibleEnd < info.start + info.length && !paragraph->IsRightToLeft()) {
+                    line.width = 0;
+                    for (const auto& range : paragraph->XRanges(i, info.start, visibleEnd))
+                        line.width = std::max<Coord>(line.width, range.second);
+                }
+                line.endsParagraph = endsParagraph;
+                line.paragraph = paragraph;
+                line.paragraphLine = i;
+                line.paragraphOffset = info.start;
+                lines.push_back(std::move(line));
+                top += info.height;
+            }
+            if (end + breakLength >= size && breakLength == 0) break;
+            pos = end + breakLength;
+            continue;
         }
         const LineEnd end = FindLineEnd(pos);
         lines.push_back(MakeLine(pos, end.next, end.endsParagraph, top));
@@ -352,14 +539,17 @@ void XText::RelayoutChanged() {
     auto after = std::upper_bound(mLines.begin(), mLines.end(), anchor,
                                   [](size_t offset, const Line& line) { return offset < line.start; });
     size_t first = after == mLines.begin() ? 0 : size_t(after - mLines.begin()) - 1;
-    const auto firstWordReachesEdit = [&](size_t lineStart) {
-        size_t pos = lineStart;
-        while (pos < start && IsWordChar(mCharacters[pos]))
-            ++pos;
-        return pos >= start;
-    };
-    while (first > 0 && !mLines[first - 1].endsParagraph && firstWordReachesEdit(mLines[first].start))
-        --first;
+    if (!Shapes()) {
+        size_t wordStart = start;
+        while (wordStart > 0 && IsWordChar(mCharacters[wordStart - 1]))
+            --wordStart;
+        while (first > 0 && !mLines[first - 1].endsParagraph && mLines[first].start >= wordStart)
+            --first;
+    }
+    // A shaped paragraph (or piece of one) is laid out again whole.
+    if (Shapes())
+        while (first > 0 && mLines[first].paragraphOffset != 0)
+            --first;
 
     const Coord oldHeight = mTextHeight;
     const Coord oldWidth = mTextWidth;
@@ -459,6 +649,7 @@ Coord XText::VerticalOffset() const {
 }
 
 Coord XText::JustifyExtra(const Line& line) const {
+    if (line.paragraph) return 0;
     if (mAlignment != kAlignJustified || line.endsParagraph || mDestRect.width <= 0) return 0;
     size_t spaces = 0;
     size_t visibleEnd = line.start + line.length;
@@ -483,6 +674,10 @@ Coord XText::LineStartX(const Line& line) const {
 
 Coord XText::XOfOffset(const Line& line, size_t offset) const {
     offset = std::clamp(offset, line.start, line.start + line.length);
+    if (line.paragraph) {
+        const size_t inParagraph = std::min(offset - (line.start - line.paragraphOffset), line.paragraph->GetLength());
+        return LineStartX(line) + line.paragraph->XOfOffset(inParagraph);
+    }
     Coord x = LineStartX(line) + MeasureRange(line.start, offset);
     if (const Coord extra = JustifyExtra(line); extra > 0)
         for (size_t i = line.start; i < offset; ++i)
@@ -523,6 +718,12 @@ size_t XText::GetOffsetAtPoint(CoordPoint point) {
     } else if (last > line.start) {
         last = PreviousCharBoundary(last); // the wrap's end is the next line's start
     }
+    if (line.paragraph) {
+        const size_t paragraphStart = line.start - line.paragraphOffset;
+        const size_t offset =
+            paragraphStart + line.paragraph->OffsetAtX(line.paragraphLine, point.x - LineStartX(line));
+        return CharBoundaryAtOrBefore(std::clamp(offset, line.start, last));
+    }
     size_t best = line.start;
     Coord bestDistance = std::abs(point.x - XOfOffset(line, line.start));
     for (size_t offset = line.start; offset < last;) {
@@ -534,6 +735,43 @@ size_t XText::GetOffsetAtPoint(CoordPoint point) {
         }
     }
     return best;
+}
+
+CoordPoint XText::GetLineOrigin(size_t index) {
+    const Line& line = GetLine(index);
+    return {LineStartX(line), mDestRect.y + VerticalOffset() + line.top + line.ascent};
+}
+
+size_t XText::VisualNeighbour(size_t offset, bool right) {
+    UpdateLayout();
+    if (mLines.empty()) return offset;
+    const Line& line = mLines[LineOfOffset(offset)];
+    if (!line.paragraph) return right ? NextCharBoundary(offset) : PreviousCharBoundary(offset);
+    const std::shared_ptr<const igTextParagraph> paragraph = line.paragraph;
+    const size_t paragraphStart = line.start - line.paragraphOffset;
+    size_t at = std::min(offset - paragraphStart, paragraph->GetLength());
+    // The shaper's stops and the clusters' agree but for odd sequences: a stop
+    // inside a cluster is stepped over.
+    for (size_t tries = 0; tries < paragraph->GetLength() + 1; ++tries) {
+        size_t moved = 0;
+        bool leftStart = false;
+        if (!paragraph->MoveVisually(at, right, moved, leftStart)) {
+            if (leftStart) {
+                if (paragraphStart == 0) return 0;
+                size_t before = paragraphStart - 1;
+                if (!IsBreak(mCharacters[before])) return PreviousCharBoundary(paragraphStart);
+                if (before > 0 && mCharacters[before] == u'\n' && mCharacters[before - 1] == u'\r') --before;
+                return before;
+            }
+            const size_t end = paragraphStart + paragraph->GetLength();
+            if (end < mCharacters.size() && !IsBreak(mCharacters[end])) return NextCharBoundary(end);
+            return std::min(mCharacters.size(), end + BreakLengthAt(end));
+        }
+        const size_t candidate = paragraphStart + moved;
+        if (CharBoundaryAtOrBefore(candidate) == candidate && candidate != offset) return candidate;
+        at = moved;
+    }
+    return offset;
 }
 
 bool XText::GetFirstBaseline(CoordPoint& baseline) {
@@ -563,6 +801,10 @@ void XText::Draw(IGraphics& graphics) {
         if (!mViewport.IsEmpty() && box.y >= mViewport.y + mViewport.height) break;
         if (!mViewport.IsEmpty() && !box.DoesIntersect(mViewport)) continue;
         const Coord baseline = top + line.top + line.ascent;
+        if (line.paragraph) {
+            graphics.DrawTextLine(*line.paragraph, line.paragraphLine, {LineStartX(line), baseline});
+            continue;
+        }
         size_t visibleEnd = line.start + line.length;
         while (visibleEnd > line.start && IsBreak(mCharacters[visibleEnd - 1]))
             --visibleEnd;
@@ -576,7 +818,8 @@ void XText::Draw(IGraphics& graphics) {
                    !(byWord && mCharacters[end - 1] == u' '))
                 ++end;
             const Quarn::unistring piece = mCharacters.substr(pos, end - pos);
-            graphics.DrawStyledText(piece, {XOfOffset(line, pos), baseline}, FontOf(style), style.color);
+            graphics.DrawStyledText(piece, {XOfOffset(line, pos), baseline},
+                                    {style.fontName, style.size, style.bold, style.italic}, style.color);
             pos = end;
         }
     }
@@ -626,6 +869,16 @@ std::vector<CoordRect> XInteractiveText::GetSelectionRects() {
     const size_t last = LineOfOffset(mSelEnd);
     for (size_t i = first; i <= last && i < GetLineCount(); ++i) {
         const Line& line = GetLine(i);
+        if (line.paragraph) {
+            // Over a change of direction the selected characters may lie apart.
+            const size_t paragraphStart = line.start - line.paragraphOffset;
+            const size_t from = std::max(mSelStart, line.start) - paragraphStart;
+            const size_t to = std::min(mSelEnd, line.start + line.length) - paragraphStart;
+            const Coord y = GetDestRect().y + VerticalOffset() + line.top;
+            for (const auto& [left, right] : line.paragraph->XRanges(line.paragraphLine, from, to))
+                if (right > left) rects.push_back({LineStartX(line) + left, y, right - left, line.height});
+            continue;
+        }
         const CoordRect caret = GetCaretRect(std::max(mSelStart, line.start));
         const Coord left = i == first ? caret.x : GetDestRect().x;
         const Coord right =
@@ -810,16 +1063,16 @@ bool XInteractiveText::InputCommand(int32_t command, bool interactive) {
         DeleteSelection();
         return true;
     case kCharLeft:
-        MoveTo(selected ? mSelStart : PreviousCharBoundary(mSelStart), false);
+        MoveTo(selected ? mSelStart : VisualNeighbour(mSelStart, false), false);
         return true;
     case kCharRight:
-        MoveTo(selected ? mSelEnd : NextCharBoundary(mSelEnd), false);
+        MoveTo(selected ? mSelEnd : VisualNeighbour(mSelEnd, true), false);
         return true;
     case kExtendCharLeft:
-        MoveTo(PreviousCharBoundary(moving), true);
+        MoveTo(VisualNeighbour(moving, false), true);
         return true;
     case kExtendCharRight:
-        MoveTo(NextCharBoundary(moving), true);
+        MoveTo(VisualNeighbour(moving, true), true);
         return true;
     case kWordLeft:
     case kExtendWordLeft:

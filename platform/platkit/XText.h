@@ -3,8 +3,10 @@
 #include "basekit/Coord.h"
 #include "basekit/unistring.h"
 #include "viewkit/IGraphics.h"
+#include "viewkit/TextShaping.h"
 
 #include <cstdint>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -29,6 +31,9 @@ public:
     virtual double GetDescent(const XCharStyle& style) const = 0;
     /// Distance from one baseline to the next.
     virtual double GetLineHeight(const XCharStyle& style) const = 0;
+    /// True when the text engine lays paragraphs out with the installed fonts
+    /// (igTextParagraph) rather than adding up widths.
+    virtual bool ShapesParagraphs() const { return false; }
 };
 
 /// The program's font model (igFontModel), which every backend draws by: an
@@ -46,6 +51,24 @@ public:
 
     static const XFixedTextMetrics& Shared();
 };
+
+/// The installed fonts, through the same shaping the raster backend draws
+/// with: proportional widths, faces, bold and italic, fallback fonts, joined
+/// scripts and bidirectional order.
+class XFontTextMetrics final : public IXTextMetrics {
+public:
+    double MeasureWidth(std::u16string_view characters, const XCharStyle& style) const override;
+    double GetAscent(const XCharStyle& style) const override;
+    double GetDescent(const XCharStyle& style) const override;
+    double GetLineHeight(const XCharStyle& style) const override;
+    bool ShapesParagraphs() const override { return true; }
+
+    static const XFontTextMetrics& Shared();
+};
+
+/// The metrics of the process's text backend (igGetTextBackend): the ones a
+/// text starts with.
+const IXTextMetrics& XDefaultTextMetrics();
 
 /// What a text tells the view that shows it. Sizes carry a sequence number that
 /// grows with each report, so that a report applied late can be told stale.
@@ -91,6 +114,11 @@ public:
         Quarn::Coord width{0};
         /// The paragraph's last line (a justified text does not stretch it).
         bool endsParagraph{true};
+        /// With the installed fonts: the shaped paragraph the line belongs
+        /// to, its index there and its start in the paragraph's characters.
+        std::shared_ptr<const igTextParagraph> paragraph;
+        size_t paragraphLine{0};
+        size_t paragraphOffset{0};
     };
 
     XText();
@@ -100,7 +128,7 @@ public:
 
     virtual bool IsInteractive() const { return false; }
 
-    /// None: the fixed metrics.
+    /// None: the process's (XDefaultTextMetrics).
     void SetMetrics(const IXTextMetrics* metrics);
     const IXTextMetrics& GetMetrics() const { return *mMetrics; }
     void SetNotifications(ITextNotifications* sink) { mSink = sink; }
@@ -160,7 +188,12 @@ public:
     /// The character boundary nearest the point.
     size_t GetOffsetAtPoint(Quarn::CoordPoint point);
 
-    // Character boundaries: a surrogate pair is one character and is never split.
+    /// The left end of the line's baseline.
+    Quarn::CoordPoint GetLineOrigin(size_t index);
+
+    // Character boundaries are those of grapheme clusters (a letter with its
+    // combining marks, a flag, an emoji sequence, a Hangul syllable's jamo):
+    // no caret or edit falls inside one, nor inside a surrogate pair.
     size_t NextCharBoundary(size_t offset) const;
     size_t PreviousCharBoundary(size_t offset) const;
     /// The offset itself, or the start of the character it falls inside.
@@ -178,6 +211,9 @@ protected:
     /// x of the character boundary at `offset` within the line.
     Quarn::Coord XOfOffset(const Line& line, size_t offset) const;
     size_t LineOfOffset(size_t offset);
+    /// The caret stop next to `offset` on screen, to the right or the left:
+    /// visual order in mixed-direction text.
+    size_t VisualNeighbour(size_t offset, bool right);
     /// How far vertical justification moves the lines down in the destination.
     Quarn::Coord VerticalOffset() const;
     /// Extra width each space of a justified line gets.
@@ -220,6 +256,18 @@ private:
     /// Takes a line's width into the text's width and the count of widest lines.
     void NoteLineWidth(Quarn::Coord width);
     Quarn::Coord MeasureRange(size_t start, size_t end) const;
+    /// Whether [start, end) is wider than `width`, measuring a long range in
+    /// growing pieces so that a long word costs about a line.
+    bool IsWiderThan(size_t start, size_t end, Quarn::Coord width) const;
+    bool Shapes() const { return mMetrics->ShapesParagraphs(); }
+    /// Lays out the paragraph [start, end) with the installed fonts.
+    std::shared_ptr<const igTextParagraph> ShapeParagraph(size_t start, size_t end) const;
+    /// Where a piece of a long paragraph that starts at `pos` ends (before `limit`).
+    size_t PieceEnd(size_t pos, size_t limit, bool resync, size_t changeEnd, ptrdiff_t delta,
+                    size_t firstOld) const;
+    static constexpr size_t kShapedPiece = 4096;
+    /// The characters of the break at `offset` (CR LF is one break), 0 for none.
+    size_t BreakLengthAt(size_t offset) const;
     void NormalizeRuns();
 
     const IXTextMetrics* mMetrics;

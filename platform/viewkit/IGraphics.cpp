@@ -1,5 +1,8 @@
 #include "viewkit/IGraphics.h"
 
+#include "basekit/unistring.h"
+#include "viewkit/TextShaping.h"
+
 #include <unicode/uchar.h>
 #include <unicode/utf16.h>
 
@@ -155,6 +158,14 @@ void IGraphics::DrawStyledText(const Quarn::unistring& text, Quarn::CoordPoint o
     SetFillColor(color);
     DrawText(text, origin, font.size);
     RestoreState();
+}
+
+void IGraphics::DrawTextLine(const igTextParagraph& paragraph, size_t line, Quarn::CoordPoint origin) {
+    if (line >= paragraph.GetLines().size()) return;
+    const igTextParagraph::LineInfo& info = paragraph.GetLines()[line];
+    const igTextSpan& style = paragraph.GetBaseStyle();
+    const Quarn::unistring characters(std::u16string_view(paragraph.GetText()).substr(info.start, info.length));
+    DrawStyledText(characters, origin, {style.family, style.size, style.bold, style.italic}, style.color);
 }
 
 double igFontModel::AdvanceOf(char32_t c) {

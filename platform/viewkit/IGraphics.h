@@ -10,6 +10,7 @@
 namespace Quarn {
 class unistring;
 }
+class igTextParagraph;
 
 /// A colour as RGBA in 0..1.
 struct igColor {
@@ -138,6 +139,10 @@ public:
     /// was. The base draws it with DrawText at the font's size.
     virtual void DrawStyledText(const Quarn::unistring& text, Quarn::CoordPoint origin, const igFontSpec& font,
                                 const igColor& color);
+    /// A line of a paragraph the installed fonts shaped, in the colours of its
+    /// spans; `origin` is the left end of the line's baseline. The base draws
+    /// the line's characters with DrawStyledText in the paragraph's first style.
+    virtual void DrawTextLine(const igTextParagraph& paragraph, size_t line, Quarn::CoordPoint origin);
     /// The whole image, scaled into the rectangle. A null image draws nothing.
     virtual void DrawImage(const IImage* image, const Quarn::CoordRect& rect) = 0;
 

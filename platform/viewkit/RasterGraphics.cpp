@@ -5,6 +5,7 @@
 #include "basekit/UniversalPath.h"
 #include "basekit/unistring.h"
 #include "viewkit/IView.h"
+#include "viewkit/TextShaping.h"
 
 #include <cairo.h>
 #include <pango/pangocairo.h>
@@ -392,12 +393,42 @@ Quarn::CoordSize RasterGraphics::GetEffectiveScaling() const {
 void RasterGraphics::DrawText(const Quarn::unistring& text, CoordPoint origin, double fontSize) {
     igFontSpec font;
     font.size = fontSize;
+    if (igGetTextBackend() == igTextBackend::kFonts) {
+        DrawStyledText(text, origin, font, mState.fill);
+        return;
+    }
     DrawModelText(text, origin, font, nullptr);
 }
 
 void RasterGraphics::DrawStyledText(const Quarn::unistring& text, CoordPoint origin, const igFontSpec& font,
                                     const igColor& color) {
-    DrawModelText(text, origin, font, &color);
+    if (igGetTextBackend() == igTextBackend::kFontModel) {
+        DrawModelText(text, origin, font, &color);
+        return;
+    }
+    if (text.empty() || font.size <= 0) return;
+    igTextSpan span{0, text.size(), std::u16string(font.family), font.size, font.bold, font.italic, color};
+    const igTextParagraph paragraph(text, {span}, 0, igTextParagraph::kLeft);
+    DrawTextLine(paragraph, 0, origin);
+}
+
+void RasterGraphics::DrawTextLine(const igTextParagraph& paragraph, size_t line, CoordPoint origin) {
+    PangoLayoutLine* native = pango_layout_get_line_readonly(paragraph.GetNativeLayout(), static_cast<int>(line));
+    if (!native) return;
+    WithOwnPath([&] {
+        cairo_save(mCairo);
+        // The spans carry their colours; the graphics' alpha fades them all.
+        const bool faded = mState.alpha < 1;
+        if (faded) cairo_push_group(mCairo);
+        cairo_set_source_rgba(mCairo, 0, 0, 0, 1);
+        cairo_move_to(mCairo, origin.x, origin.y);
+        pango_cairo_show_layout_line(mCairo, native);
+        if (faded) {
+            cairo_pop_group_to_source(mCairo);
+            cairo_paint_with_alpha(mCairo, mState.alpha);
+        }
+        cairo_restore(mCairo);
+    });
 }
 
 // Each grapheme is painted in the font, fitted into the cell the font model

@@ -50,9 +50,11 @@ public:
     void StrokeRect(const Quarn::CoordRect& rect) override;
     void StrokeLine(Quarn::CoordPoint from, Quarn::CoordPoint to) override;
     void DrawText(const Quarn::unistring& text, Quarn::CoordPoint origin, double fontSize) override;
-    /// In the named font, each character in the cell the font model gives it.
+    /// With the fixed model, each character in the cell the model gives it;
+    /// with the installed fonts, shaped as igMeasureText measures it.
     void DrawStyledText(const Quarn::unistring& text, Quarn::CoordPoint origin, const igFontSpec& font,
                         const igColor& color) override;
+    void DrawTextLine(const igTextParagraph& paragraph, size_t line, Quarn::CoordPoint origin) override;
 
     void DrawImage(const IImage* image, const Quarn::CoordRect& rect) override;
     void BeginPath() override;

@@ -4,6 +4,7 @@
 #include "app/StartupFiles.h"
 #include "app/WindowPictures.h"
 #include "testing/ScriptedUser.h"
+#include "viewkit/TextShaping.h"
 #include "win/WinHost.h"
 #include "win/WinUser.h"
 
@@ -14,6 +15,9 @@ int main(int argc, char** argv) {
     // Headless: whatever the user would have been shown is written to standard
     // output, and what the user does comes from the run script, when one is given.
     Testing::ScriptedUser::SetEcho(true);
+    // Text is measured and drawn with the fonts the project installs.
+    igUseProjectFonts();
+    igSetTextBackend(igTextBackend::kFonts);
     Testing::ScriptedUser::SetPictureWriter(WriteFrontWindowPicture);
     if (const char* script = std::getenv("OV_RUN_SCRIPT"); script && *script) {
         // A run works on its own copy of the solution, so that no run changes

@@ -14,6 +14,7 @@
 #include "ovengine/OVSession.h"
 #include "platkit/XEvt.h"
 #include "ui/dialogs/ModalState.h"
+#include "viewkit/TextShaping.h"
 #include "win/AfxWin.h"
 #include "win/RegistryStore.h"
 #include "win/WinHost.h"
@@ -73,12 +74,15 @@ void AppFixture::SetUp() {
     Win::SetTerminateHook([this](int code) { mExitCode = code; });
     ResetAppUIState();
     sDialogModalCount = sSheetModalCount = sAlertModalCount = sModalBusyCount = 0;
+    // The program's own text: the installed fonts, as its main chooses them.
+    igSetTextBackend(igTextBackend::kFonts);
 }
 
 void AppFixture::TearDown() {
     EndProgram();
     Win::ResetWindowSystem();
     Win::SetTerminateHook(nullptr);
+    igSetTextBackend(igTextBackend::kFontModel);
 }
 
 std::string AppFixture::ProgramPath() const {

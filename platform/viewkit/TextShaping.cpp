@@ -1,0 +1,312 @@
+#include "viewkit/TextShaping.h"
+
+#include "basekit/unistring.h"
+
+#include <pango/pangocairo.h>
+#include <unicode/ubidi.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <system_error>
+#include <tuple>
+#include <unistd.h>
+
+namespace {
+
+// The program chooses the installed fonts at start; a test that asks for them
+// does the same, the others keep the model's exact numbers.
+igTextBackend gBackend = igTextBackend::kFontModel;
+
+std::filesystem::path ProgramFolder() {
+    std::error_code ec;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return ec ? std::filesystem::path() : self.parent_path();
+}
+
+// One font map and context for measuring and drawing alike: 72 units an inch
+// so that a size is in user-space units, and unhinted outlines at fractional
+// positions so that widths do not depend on the scale a picture is drawn at.
+PangoContext* SharedContext() {
+    static PangoContext* context = [] {
+        igUseProjectFonts();
+        PangoFontMap* map = pango_cairo_font_map_new();
+        pango_cairo_font_map_set_resolution(PANGO_CAIRO_FONT_MAP(map), 72);
+        PangoContext* made = pango_font_map_create_context(map);
+        g_object_unref(map);
+        cairo_font_options_t* options = cairo_font_options_create();
+        cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+        cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+        cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
+        pango_cairo_context_set_font_options(made, options);
+        cairo_font_options_destroy(options);
+        pango_context_set_round_glyph_positions(made, FALSE);
+        return made;
+    }();
+    return context;
+}
+
+PangoFontDescription* DescriptionOf(const igTextSpan& style) {
+    PangoFontDescription* font = pango_font_description_new();
+    std::string family = Quarn::ToUTF8(style.family);
+    pango_font_description_set_family(font, family.empty() ? "Sans" : family.c_str());
+    pango_font_description_set_absolute_size(font, std::max(1.0, style.size) * PANGO_SCALE);
+    pango_font_description_set_weight(font, style.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+    pango_font_description_set_style(font, style.italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
+    return font;
+}
+
+void AppendUtf8(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out += char(c);
+    } else if (c < 0x800) {
+        out += char(0xC0 | (c >> 6));
+        out += char(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += char(0xE0 | (c >> 12));
+        out += char(0x80 | ((c >> 6) & 0x3F));
+        out += char(0x80 | (c & 0x3F));
+    } else {
+        out += char(0xF0 | (c >> 18));
+        out += char(0x80 | ((c >> 12) & 0x3F));
+        out += char(0x80 | ((c >> 6) & 0x3F));
+        out += char(0x80 | (c & 0x3F));
+    }
+}
+
+double FromPango(int units) {
+    return static_cast<double>(units) / PANGO_SCALE;
+}
+
+int ToPango(double value) {
+    const double units = value * PANGO_SCALE;
+    return static_cast<int>(std::clamp(units, double(INT_MIN / 2), double(INT_MAX / 2)));
+}
+
+guint16 Channel(float value) {
+    return static_cast<guint16>(std::clamp(value, 0.0f, 1.0f) * 65535.0f + 0.5f);
+}
+
+} // namespace
+
+igTextBackend igGetTextBackend() {
+    return gBackend;
+}
+
+void igSetTextBackend(igTextBackend backend) {
+    gBackend = backend;
+}
+
+void igUseProjectFonts() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    if (std::getenv("FONTCONFIG_FILE")) return;
+    std::error_code ec;
+    std::filesystem::path list = ProgramFolder() / "fonts.conf";
+#ifdef OV_FONTS_CONF
+    if (!std::filesystem::is_regular_file(list, ec)) list = OV_FONTS_CONF;
+#endif
+    if (std::filesystem::is_regular_file(list, ec)) setenv("FONTCONFIG_FILE", list.c_str(), 1);
+}
+
+igTextParagraph::igTextParagraph(std::u16string_view text, const std::vector<igTextSpan>& spans,
+                                 double wrapWidth, Alignment alignment)
+    : mText(text), mUtf16Length(text.size()) {
+    // Unpaired surrogates and NULs are shown as U+FFFD; each keeps its own
+    // UTF-16 unit so that offsets still match the stored text.
+    std::string utf8;
+    utf8.reserve(text.size() + text.size() / 2);
+    mByteOf.resize(text.size() + 1);
+    for (size_t i = 0; i < text.size();) {
+        const char16_t unit = text[i];
+        mByteOf[i] = static_cast<int>(utf8.size());
+        char32_t c = unit;
+        size_t units = 1;
+        if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+            text[i + 1] <= 0xDFFF) {
+            c = 0x10000 + ((char32_t(unit) - 0xD800) << 10) + (char32_t(text[i + 1]) - 0xDC00);
+            units = 2;
+            mByteOf[i + 1] = static_cast<int>(utf8.size());
+        } else if ((unit >= 0xD800 && unit <= 0xDFFF) || unit == 0) {
+            c = 0xFFFD;
+        }
+        AppendUtf8(utf8, c);
+        i += units;
+    }
+    mByteOf[text.size()] = static_cast<int>(utf8.size());
+
+    PangoContext* context = SharedContext();
+    // The paragraph's direction is its first strong character's.
+    mRightToLeft = ubidi_getBaseDirection(reinterpret_cast<const UChar*>(text.data()),
+                                          static_cast<int32_t>(text.size())) == UBIDI_RTL;
+    pango_context_set_base_dir(context, mRightToLeft ? PANGO_DIRECTION_RTL : PANGO_DIRECTION_LTR);
+    mLayout = pango_layout_new(context);
+    pango_layout_set_auto_dir(mLayout, FALSE);
+    pango_layout_set_single_paragraph_mode(mLayout, TRUE);
+    pango_layout_set_alignment(mLayout, PANGO_ALIGN_LEFT);
+    pango_layout_set_justify(mLayout, alignment == kJustified);
+    if (wrapWidth > 0) {
+        pango_layout_set_width(mLayout, ToPango(wrapWidth));
+        pango_layout_set_wrap(mLayout, PANGO_WRAP_WORD_CHAR);
+    }
+    mBase = spans.empty() ? igTextSpan{} : spans.front();
+    PangoFontDescription* font = DescriptionOf(mBase);
+    pango_layout_set_font_description(mLayout, font);
+    pango_font_description_free(font);
+
+    PangoAttrList* attributes = pango_attr_list_new();
+    for (const igTextSpan& span : spans) {
+        const size_t from = std::min(span.start, text.size());
+        const size_t to = std::min(span.start + span.length, text.size());
+        if (from >= to) continue;
+        const auto place = [&](PangoAttribute* attribute) {
+            attribute->start_index = static_cast<guint>(mByteOf[from]);
+            attribute->end_index = static_cast<guint>(mByteOf[to]);
+            pango_attr_list_insert(attributes, attribute);
+        };
+        PangoFontDescription* spanFont = DescriptionOf(span);
+        place(pango_attr_font_desc_new(spanFont));
+        pango_font_description_free(spanFont);
+        place(pango_attr_foreground_new(Channel(span.color.red), Channel(span.color.green),
+                                        Channel(span.color.blue)));
+        if (span.color.alpha < 1) place(pango_attr_foreground_alpha_new(Channel(span.color.alpha)));
+    }
+    pango_layout_set_attributes(mLayout, attributes);
+    pango_attr_list_unref(attributes);
+    pango_layout_set_text(mLayout, utf8.data(), static_cast<int>(utf8.size()));
+
+    PangoLayoutIter* iter = pango_layout_get_iter(mLayout);
+    do {
+        PangoLayoutLine* line = pango_layout_iter_get_line_readonly(iter);
+        PangoRectangle logical{};
+        pango_layout_iter_get_line_extents(iter, nullptr, &logical);
+        LineInfo info;
+        info.start = ToUtf16(line->start_index);
+        info.length = ToUtf16(line->start_index + line->length) - info.start;
+        info.top = FromPango(logical.y);
+        info.ascent = FromPango(pango_layout_iter_get_baseline(iter) - logical.y);
+        info.height = FromPango(logical.height);
+        info.width = FromPango(logical.width);
+        mLines.push_back(info);
+    } while (pango_layout_iter_next_line(iter));
+    pango_layout_iter_free(iter);
+    // The last line reaches the paragraph's end (an empty text has one empty line).
+    if (!mLines.empty()) mLines.back().length = mUtf16Length - mLines.back().start;
+}
+
+igTextParagraph::~igTextParagraph() {
+    if (mLayout) g_object_unref(mLayout);
+}
+
+size_t igTextParagraph::ToUtf16(int byteIndex) const {
+    const auto it = std::lower_bound(mByteOf.begin(), mByteOf.end(), byteIndex);
+    return std::min(static_cast<size_t>(it - mByteOf.begin()), mUtf16Length);
+}
+
+int igTextParagraph::ToUtf8(size_t offset) const {
+    return mByteOf[std::min(offset, mUtf16Length)];
+}
+
+double igTextParagraph::XOfOffset(size_t offset) const {
+    PangoRectangle strong{};
+    pango_layout_get_cursor_pos(mLayout, ToUtf8(offset), &strong, nullptr);
+    return FromPango(strong.x);
+}
+
+size_t igTextParagraph::OffsetAtX(size_t line, double x) const {
+    PangoLayoutLine* native = pango_layout_get_line_readonly(mLayout, static_cast<int>(line));
+    if (!native) return mUtf16Length;
+    int index = 0;
+    int trailing = 0;
+    pango_layout_line_x_to_index(native, ToPango(x), &index, &trailing);
+    const char* text = pango_layout_get_text(mLayout);
+    const int length = static_cast<int>(mByteOf.back());
+    for (; trailing > 0 && index < length; --trailing)
+        index = static_cast<int>(g_utf8_next_char(text + index) - text);
+    return ToUtf16(index);
+}
+
+bool igTextParagraph::MoveVisually(size_t offset, bool right, size_t& moved, bool& leftStart) const {
+    int index = ToUtf8(offset);
+    int newIndex = 0;
+    int trailing = 0;
+    pango_layout_move_cursor_visually(mLayout, TRUE, index, 0, right ? 1 : -1, &newIndex, &trailing);
+    if (newIndex < 0 || newIndex == G_MAXINT) {
+        leftStart = newIndex < 0;
+        return false;
+    }
+    const char* text = pango_layout_get_text(mLayout);
+    const int length = static_cast<int>(mByteOf.back());
+    for (; trailing > 0 && newIndex < length; --trailing)
+        newIndex = static_cast<int>(g_utf8_next_char(text + newIndex) - text);
+    moved = ToUtf16(newIndex);
+    return true;
+}
+
+std::vector<std::pair<double, double>> igTextParagraph::XRanges(size_t line, size_t start, size_t end) const {
+    std::vector<std::pair<double, double>> ranges;
+    PangoLayoutLine* native = pango_layout_get_line_readonly(mLayout, static_cast<int>(line));
+    if (!native || start >= end) return ranges;
+    int* pairs = nullptr;
+    int count = 0;
+    pango_layout_line_get_x_ranges(native, ToUtf8(start), ToUtf8(end), &pairs, &count);
+    for (int i = 0; i < count; ++i)
+        ranges.emplace_back(FromPango(pairs[2 * i]), FromPango(pairs[2 * i + 1]));
+    g_free(pairs);
+    return ranges;
+}
+
+std::vector<igTextParagraph::GlyphBox> igTextParagraph::GetGlyphBoxes() const {
+    std::vector<GlyphBox> boxes;
+    PangoLayoutIter* iter = pango_layout_get_iter(mLayout);
+    do {
+        PangoLayoutRun* run = pango_layout_iter_get_run_readonly(iter);
+        if (!run) continue;
+        PangoRectangle logical{};
+        pango_layout_iter_get_run_extents(iter, nullptr, &logical);
+        const int baseline = pango_layout_iter_get_baseline(iter);
+        int x = logical.x;
+        for (int i = 0; i < run->glyphs->num_glyphs; ++i) {
+            const PangoGlyphInfo& glyph = run->glyphs->glyphs[i];
+            PangoRectangle ink{};
+            pango_font_get_glyph_extents(run->item->analysis.font, glyph.glyph, &ink, nullptr);
+            GlyphBox box;
+            box.offset = ToUtf16(run->item->offset + run->glyphs->log_clusters[i]);
+            box.x = FromPango(x + glyph.geometry.x_offset + ink.x);
+            box.y = FromPango(baseline + glyph.geometry.y_offset + ink.y);
+            box.width = FromPango(ink.width);
+            box.height = FromPango(ink.height);
+            box.rightToLeft = (run->item->analysis.level % 2) == 1;
+            if (box.width > 0 && box.height > 0) boxes.push_back(box);
+            x += glyph.geometry.width;
+        }
+    } while (pango_layout_iter_next_run(iter));
+    pango_layout_iter_free(iter);
+    return boxes;
+}
+
+igFontMetrics igGetFontMetrics(const igTextSpan& style) {
+    using Key = std::tuple<std::u16string, double, bool, bool>;
+    static std::map<Key, igFontMetrics> cache;
+    const Key key{style.family, style.size, style.bold, style.italic};
+    if (const auto found = cache.find(key); found != cache.end()) return found->second;
+    // The line a paragraph of the face gets, so that an empty line and a
+    // line of text are equally high.
+    const igTextParagraph empty(u"", {style}, 0, igTextParagraph::kLeft);
+    const igTextParagraph::LineInfo& line = empty.GetLines().front();
+    const igFontMetrics metrics{line.ascent, line.height - line.ascent};
+    cache.emplace(key, metrics);
+    return metrics;
+}
+
+double igMeasureText(std::u16string_view text, const igTextSpan& style) {
+    if (text.empty()) return 0;
+    igTextSpan span = style;
+    span.start = 0;
+    span.length = text.size();
+    const igTextParagraph paragraph(text, {span}, 0, igTextParagraph::kLeft);
+    return paragraph.GetLines().empty() ? 0 : paragraph.GetLines().front().width;
+}

@@ -1,0 +1,112 @@
+#pragma once
+
+#include "viewkit/IGraphics.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+using PangoLayout = struct _PangoLayout;
+
+/// Which engine measures and draws text in this process. The program (chosen
+/// in its main), its pictures and the end-to-end tests use the installed fonts;
+/// unit tests keep the fixed model (igFontModel), the default, for exact numbers.
+enum class igTextBackend { kFontModel, kFonts };
+igTextBackend igGetTextBackend();
+void igSetTextBackend(igTextBackend backend);
+
+/// Points fontconfig at the project's own font list (fonts.conf beside the
+/// program, else the one the build wrote), so that text looks the same on every
+/// machine with the same packages. Done before the first font is opened; a
+/// FONTCONFIG_FILE the user set is left alone.
+void igUseProjectFonts();
+
+/// A styled piece of a paragraph, in UTF-16 units of the paragraph's text.
+struct igTextSpan {
+    size_t start{0};
+    size_t length{0};
+    std::u16string family{u"Sans"};
+    double size{12};
+    bool bold{false};
+    bool italic{false};
+    igColor color{igColor::kBlack};
+};
+
+/// One paragraph shaped by the installed fonts: runs in their bidirectional
+/// order, joined scripts, fallback fonts for what the named face lacks, and
+/// word wrap by the Unicode line-breaking rules. Offsets are UTF-16 units of
+/// the paragraph's text; x is from the paragraph's left edge, y from its top.
+/// Characters that are not valid UTF-16 are shown as U+FFFD.
+class igTextParagraph {
+public:
+    enum Alignment { kLeft, kJustified };
+
+    struct LineInfo {
+        size_t start{0};
+        size_t length{0};
+        double top{0};
+        double ascent{0};
+        double height{0};
+        double width{0};
+    };
+    /// A glyph's ink, for checking what was drawn against what was laid out.
+    struct GlyphBox {
+        size_t offset{0};
+        double x{0};
+        double y{0};
+        double width{0};
+        double height{0};
+        bool rightToLeft{false};
+    };
+
+    /// `wrapWidth` <= 0: one line however long.
+    igTextParagraph(std::u16string_view text, const std::vector<igTextSpan>& spans, double wrapWidth,
+                    Alignment alignment);
+    ~igTextParagraph();
+    igTextParagraph(const igTextParagraph&) = delete;
+    igTextParagraph& operator=(const igTextParagraph&) = delete;
+
+    size_t GetLength() const { return mUtf16Length; }
+    const std::u16string& GetText() const { return mText; }
+    /// The style of the paragraph's start.
+    const igTextSpan& GetBaseStyle() const { return mBase; }
+    const std::vector<LineInfo>& GetLines() const { return mLines; }
+    bool IsRightToLeft() const { return mRightToLeft; }
+    /// x of the caret at the offset, on its line.
+    double XOfOffset(size_t offset) const;
+    /// The caret offset nearest x on the line.
+    size_t OffsetAtX(size_t line, double x) const;
+    /// The caret stop next to `offset` on screen, to the right or the left;
+    /// false when the move leaves the paragraph (`leftStart`: through its start).
+    bool MoveVisually(size_t offset, bool right, size_t& moved, bool& leftStart) const;
+    /// The x ranges [left, right) the characters [start, end) cover on the line.
+    std::vector<std::pair<double, double>> XRanges(size_t line, size_t start, size_t end) const;
+    std::vector<GlyphBox> GetGlyphBoxes() const;
+
+    PangoLayout* GetNativeLayout() const { return mLayout; }
+
+private:
+    size_t ToUtf16(int byteIndex) const;
+    int ToUtf8(size_t offset) const;
+
+    PangoLayout* mLayout{nullptr};
+    std::u16string mText;
+    igTextSpan mBase;
+    size_t mUtf16Length{0};
+    /// UTF-8 byte index of every UTF-16 unit, and one past the end.
+    std::vector<int> mByteOf;
+    std::vector<LineInfo> mLines;
+    bool mRightToLeft{false};
+};
+
+/// Metrics of a face in the installed fonts (in user-space units).
+struct igFontMetrics {
+    double ascent{0};
+    double descent{0};
+};
+igFontMetrics igGetFontMetrics(const igTextSpan& style);
+/// Width of a text set in one style by the installed fonts.
+double igMeasureText(std::u16string_view text, const igTextSpan& style);

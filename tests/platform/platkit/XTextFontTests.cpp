@@ -1,0 +1,301 @@
+// The text engine on the installed fonts: clusters, mixed directions, shaped
+// drawing, local edits and text that is not well formed.
+#include "platkit/XText.h"
+
+#include "viewkit/RasterGraphics.h"
+#include "viewkit/TextShaping.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using Quarn::CoordPoint;
+using Quarn::CoordRect;
+
+namespace {
+
+class XTextFontTest : public ::testing::Test {
+protected:
+    void SetUp() override { igSetTextBackend(igTextBackend::kFonts); }
+    void TearDown() override { igSetTextBackend(igTextBackend::kFontModel); }
+
+    static XCharStyle Style(double size = 14) {
+        XCharStyle style;
+        style.size = size;
+        return style;
+    }
+};
+
+bool IsSurrogateSplit(const std::u16string& text, size_t offset) {
+    return offset > 0 && offset < text.size() && text[offset] >= 0xDC00 && text[offset] <= 0xDFFF &&
+           text[offset - 1] >= 0xD800 && text[offset - 1] <= 0xDBFF;
+}
+
+int DarkPixels(const IImage& image, int x0, int x1, int y0, int y1) {
+    int dark = 0;
+    for (int y = std::max(0, y0); y < std::min(y1, image.GetHeight()); ++y)
+        for (int x = std::max(0, x0); x < std::min(x1, image.GetWidth()); ++x)
+            dark += ((image.GetPixel(x, y) >> 8) & 0xff) < 160 ? 1 : 0;
+    return dark;
+}
+
+} // namespace
+
+TEST_F(XTextFontTest, TheCaretStopsOnClustersAndMovesInVisualOrder) {
+    // `right` lists the offsets the caret visits from the text's start with
+    // Right, `left` those it visits from the end with Left (none: `right`
+    // backwards). The mixed text is shown "abc12" then Bet, Alef (the Hebrew
+    // runs right to left, the digits inside it left to right). Moving right:
+    // after "c" (3), between the digits (6), between Bet and Alef (4), the
+    // line's end (7). Moving left the same spots come back, the one after "c"
+    // reached as the offset before the digits (5), whose caret stands there too.
+    struct Case {
+        const char* what;
+        std::u16string text;
+        std::vector<size_t> right;
+        std::vector<size_t> left;
+    };
+    const Case cases[] = {
+        {"e and a combining acute", u"e\u0301x", {0, 2, 3}, {}},
+        {"a regional-indicator flag", u"a\U0001F1EB\U0001F1F7b", {0, 1, 5, 6}, {}},
+        {"a family emoji", u"\U0001F468\u200D\U0001F469\u200D\U0001F467z", {0, 8, 9}, {}},
+        {"Hangul jamo making two syllables", u"\u1100\u1161\u11A8\u1102\u1161", {0, 3, 5}, {}},
+        {"abc, Hebrew and digits", u"abc\u05D0\u05D112", {0, 1, 2, 3, 6, 4, 7}, {7, 4, 6, 5, 2, 1, 0}},
+    };
+    for (const Case& c : cases) {
+        XInteractiveText text;
+        text.SetDefaultCharStyle(Style());
+        text.SetCharacters(c.text);
+        text.SetDestRect({0, 0, 400, 100});
+        const std::vector<size_t> left = c.left.empty() ? std::vector<size_t>(c.right.rbegin(), c.right.rend()) : c.left;
+        for (const auto& [stops, command] : {std::pair{c.right, XInteractiveText::kCharRight},
+                                             std::pair{left, XInteractiveText::kCharLeft}}) {
+            for (size_t i = 0; i + 1 < stops.size(); ++i) {
+                text.SetSelection(stops[i], stops[i]);
+                text.InputCommand(command, true);
+                EXPECT_EQ(text.GetSelectionStart(), stops[i + 1])
+                    << c.what << (command == XInteractiveText::kCharRight ? ", Right from " : ", Left from ")
+                    << stops[i];
+            }
+            // At the text's end the caret stays.
+            text.SetSelection(stops.back(), stops.back());
+            text.InputCommand(command, true);
+            EXPECT_EQ(text.GetSelectionStart(), stops.back()) << c.what;
+        }
+        // Deleting backward from each stop takes the whole cluster before it.
+        for (size_t i = 1; i < c.right.size(); ++i) {
+            const size_t stop = c.right[i];
+            text.SetCharacters(c.text);
+            text.SetSelection(stop, stop);
+            text.InputCommand(XInteractiveText::kDeleteBackward, true);
+            const size_t removed = c.text.size() - text.GetCharacters().size();
+            EXPECT_EQ(c.text.substr(0, text.GetSelectionStart()) + c.text.substr(stop),
+                      text.GetCharacters())
+                << c.what << ", backspace at " << stop;
+            EXPECT_GT(removed, 0u) << c.what;
+        }
+    }
+}
+
+TEST_F(XTextFontTest, ASelectionAcrossADirectionChangeHighlightsWhereItsCharactersAre) {
+    XInteractiveText text;
+    text.SetDefaultCharStyle(Style());
+    text.SetCharacters(u"abc\u05D0\u05D1\u05D2 def");
+    text.SetDestRect({0, 0, 400, 100});
+    // "c" and the first Hebrew letter: the letter is drawn at the Hebrew's
+    // right end, so the highlight is two pieces with the other letters between.
+    text.SetSelection(2, 4);
+    const std::vector<CoordRect> rects = text.GetSelectionRects();
+    ASSERT_EQ(rects.size(), 2u);
+    const double cLeft = text.GetCaretRect(2).x;
+    EXPECT_NEAR(rects[0].x, cLeft, 0.5);
+    EXPECT_GT(rects[1].x, rects[0].x + rects[0].width + 1);
+    // The whole word highlights as one piece.
+    text.SetSelection(3, 6);
+    EXPECT_EQ(text.GetSelectionRects().size(), 1u);
+}
+
+TEST_F(XTextFontTest, WidthsAreProportionalAndFollowBoldAndTheFace) {
+    const XFontTextMetrics& metrics = XFontTextMetrics::Shared();
+    XCharStyle plain = Style(20);
+    XCharStyle bold = plain;
+    bold.bold = true;
+    XCharStyle mono = plain;
+    mono.fontName = u"Monospace";
+    EXPECT_GT(metrics.MeasureWidth(u"mmmm", plain), 1.5 * metrics.MeasureWidth(u"iiii", plain));
+    EXPECT_GT(metrics.MeasureWidth(u"Heading", bold), metrics.MeasureWidth(u"Heading", plain));
+    EXPECT_NEAR(metrics.MeasureWidth(u"mmmm", mono), metrics.MeasureWidth(u"iiii", mono), 0.01);
+    // A face the machine lacks falls back to the list's first family.
+    XCharStyle missing = plain;
+    missing.fontName = u"No Such Face";
+    EXPECT_NEAR(metrics.MeasureWidth(u"Fallback", missing), metrics.MeasureWidth(u"Fallback", plain), 0.01);
+    EXPECT_GT(metrics.GetAscent(plain), metrics.GetDescent(plain));
+}
+
+TEST_F(XTextFontTest, TheRasterBackendDrawsTheLinesWhereTheyWereMeasured) {
+    XText text;
+    XCharStyle red = Style(16);
+    red.color = {1, 0, 0, 1};
+    text.SetDefaultCharStyle(Style(16));
+    text.SetCharacters(u"Wide words wrap\rعربي");
+    text.SetCharStyle(0, 4, red);
+    text.SetDestRect({10, 5, 90, 200});
+    ASSERT_GE(text.GetLineCount(), 3u);
+    RasterGraphics graphics(200, 120);
+    graphics.SetFillColor(igColor::kWhite);
+    graphics.FillRect({0, 0, 200, 120});
+    text.Draw(graphics);
+    const IImage& image = *graphics.GetImage();
+    for (size_t i = 0; i < text.GetLineCount(); ++i) {
+        const XText::Line& line = text.GetLine(i);
+        const CoordPoint origin = text.GetLineOrigin(i);
+        const int top = int(5 + line.top);
+        const int bottom = int(5 + line.top + line.height);
+        EXPECT_GT(DarkPixels(image, int(origin.x), int(origin.x + line.width) + 1, top, bottom), 10) << i;
+        EXPECT_EQ(DarkPixels(image, int(origin.x + line.width) + 2, 200, top, bottom), 0) << i;
+    }
+    // The red run is red.
+    const uint32_t* bits = image.GetBits();
+    bool redInk = false;
+    for (int i = 0; i < image.GetWidth() * image.GetHeight(); ++i) {
+        const uint32_t p = bits[i];
+        redInk = redInk || (((p >> 16) & 0xff) > 180 && ((p >> 8) & 0xff) < 80);
+    }
+    EXPECT_TRUE(redInk);
+}
+
+TEST_F(XTextFontTest, AnEditLaysOutOnlyItsParagraphAndTheSameLinesAsAFreshLayout) {
+    XInteractiveText text;
+    text.SetDefaultCharStyle(Style());
+    text.SetCharacters(u"one two three four five six\rseven eight nine ten\r\rשלום עולם abc\rend");
+    text.SetCharStyle(8, 5, Style(24));
+    text.SetDestRect({0, 0, 90, 400});
+    text.UpdateLayout();
+    struct Edit {
+        const char* what;
+        size_t start, end;
+        std::u16string typed;
+    };
+    const Edit edits[] = {
+        {"a letter in the first word", 1, 1, u"x"},
+        {"a break", 20, 20, u"\r"},
+        {"the break taken out again", 20, 21, u""},
+        {"a paragraph's break taken out", 28, 29, u""},
+        {"into the Hebrew", 52, 52, u"\u05D0"},
+        {"a line feed after a return", 48, 48, u"\n"},
+        {"everything", 0, 66, u""},
+        {"into the empty text", 0, 0, u"fresh words\rto wrap once more"},
+    };
+    for (const Edit& e : edits) {
+        ASSERT_LE(e.end, text.GetCharacters().size()) << e.what;
+        // Paragraphs the edit does not touch keep their shaped layout.
+        std::vector<const igTextParagraph*> before;
+        for (size_t i = 0; i < text.GetLineCount(); ++i)
+            before.push_back(text.GetLine(i).paragraph.get());
+        const std::shared_ptr<const igTextParagraph> last = text.GetLine(text.GetLineCount() - 1).paragraph;
+        text.SetSelection(e.start, e.end);
+        text.InsertText(e.typed);
+        if (std::string(e.what) != "everything" && std::string(e.what) != "into the empty text") {
+            EXPECT_EQ(text.GetLine(text.GetLineCount() - 1).paragraph, last) << e.what;
+        }
+
+        XText fresh;
+        fresh.SetDefaultCharStyle(Style());
+        fresh.CopyFrom(text);
+        fresh.SetDestRect(text.GetDestRect());
+        ASSERT_EQ(text.GetLineCount(), fresh.GetLineCount()) << e.what;
+        for (size_t i = 0; i < fresh.GetLineCount(); ++i) {
+            const XText::Line& a = text.GetLine(i);
+            const XText::Line& b = fresh.GetLine(i);
+            EXPECT_EQ(a.start, b.start) << e.what << " line " << i;
+            EXPECT_EQ(a.length, b.length) << e.what << " line " << i;
+            EXPECT_DOUBLE_EQ(a.top, b.top) << e.what << " line " << i;
+            EXPECT_DOUBLE_EQ(a.width, b.width) << e.what << " line " << i;
+            EXPECT_EQ(a.endsParagraph, b.endsParagraph) << e.what << " line " << i;
+        }
+        EXPECT_DOUBLE_EQ(text.GetTextHeight(), fresh.GetTextHeight()) << e.what;
+    }
+}
+
+TEST_F(XTextFontTest, TextThatIsNotWellFormedIsShownAndEditedWithoutHarm) {
+    struct Case {
+        const char* what;
+        std::u16string text;
+    };
+    const Case cases[] = {
+        {"a lone lead surrogate", u"ab\xD83D" u"cd"},
+        {"a lone trail surrogate", u"ab\xDE00" u"cd"},
+        {"a pair reversed", u"a\xDE00\xD83D" u"b"},
+        {"lone combining marks", u"\u0301\u0302\u0303 x \u0308"},
+        {"control characters", std::u16string(u"a\u0000b\u0001\u0007\u001B\u007F\u0085\tz", 12)},
+        {"a million characters in one line", std::u16string(1000000, u'w')},
+        {"a million characters of words", [] {
+             std::u16string words;
+             while (words.size() < 1000000)
+                 words += u"word\u05D0\u05D1 ";
+             return words;
+         }()},
+    };
+    for (const Case& c : cases) {
+        XInteractiveText text;
+        text.SetDefaultCharStyle(Style());
+        text.SetCharacters(c.text);
+        text.SetDestRect({0, 0, 300, 100000000});
+        text.SetViewport({0, 0, 300, 200});
+        ASSERT_GT(text.GetLineCount(), 0u) << c.what;
+        RasterGraphics graphics(300, 200);
+        text.Draw(graphics);
+        // Shown is not stored: the text keeps its units as they were.
+        EXPECT_EQ(text.GetCharacters(), c.text) << c.what;
+
+        // Every caret move and click lands on a stop outside any pair.
+        text.SetSelection(0, 0);
+        for (int i = 0; i < 8; ++i) {
+            text.InputCommand(i < 5 ? XInteractiveText::kCharRight : XInteractiveText::kExtendCharLeft, true);
+            EXPECT_FALSE(IsSurrogateSplit(c.text, text.GetSelectionStart())) << c.what;
+            EXPECT_FALSE(IsSurrogateSplit(c.text, text.GetSelectionEnd())) << c.what;
+        }
+        for (double x = 0; x < 60; x += 3) {
+            text.MouseClick({x, 5}, 1, 0);
+            EXPECT_FALSE(IsSurrogateSplit(c.text, text.GetSelectionStart())) << c.what << " click " << x;
+        }
+        // Edits never leave half of a pair that was whole.
+        for (size_t at : {size_t(1), size_t(2), size_t(3), c.text.size() / 2}) {
+            text.SetSelection(at, at + 1);
+            text.InsertText(u"Q");
+            text.SetSelection(at, at);
+            text.InputCommand(XInteractiveText::kDeleteForward, true);
+            text.InputCommand(XInteractiveText::kDeleteBackward, true);
+            const std::u16string& after = text.GetCharacters();
+            for (size_t i = 0; i + 1 < after.size(); ++i) {
+                const bool lead = after[i] >= 0xD800 && after[i] <= 0xDBFF;
+                const bool trail = after[i + 1] >= 0xDC00 && after[i + 1] <= 0xDFFF;
+                if (lead && !trail) {
+                    EXPECT_NE(c.text.find(after.substr(i, 2)), std::u16string::npos) << c.what;
+                }
+            }
+        }
+        text.SetSelection(0, text.GetCharacters().size());
+        text.InsertText(u"");
+        EXPECT_TRUE(text.GetCharacters().empty()) << c.what;
+    }
+}
+
+TEST_F(XTextFontTest, UnpairedSurrogatesAreDrawnAsReplacementCharacters) {
+    // The replacement character's ink, drawn from the stored lone unit.
+    const auto inkOf = [](const std::u16string& characters) {
+        XText text;
+        text.SetDefaultCharStyle(XTextFontTest::Style(20));
+        text.SetCharacters(characters);
+        text.SetDestRect({0, 0, 100, 40});
+        RasterGraphics graphics(100, 40);
+        graphics.SetFillColor(igColor::kWhite);
+        graphics.FillRect({0, 0, 100, 40});
+        text.Draw(graphics);
+        std::vector<uint32_t> pixels(graphics.GetImage()->GetBits(), graphics.GetImage()->GetBits() + 4000);
+        return pixels;
+    };
+    EXPECT_EQ(inkOf(std::u16string(1, char16_t(0xD800))), inkOf(u"\uFFFD"));
+    EXPECT_EQ(inkOf(std::u16string(1, char16_t(0xDC01))), inkOf(u"\uFFFD"));
+}
