@@ -1,10 +1,11 @@
 // Typing into a field of a window on the bundled sample: 1,000 keystrokes
 // (characters and now and then a backspace) through the active object's key
 // handling, the text engine and the engine's entry, into a field that holds a
-// text of 1,000 and one of 100,000 characters, with the caret in the middle.
-// The last line gives how many times longer a keystroke takes in the long
-// text; it should stay near 1, since a keystroke re-lays out the lines it
-// touches and hands the entry only the characters it changed.
+// text of 1,000 and one of 100,000 characters in paragraphs, with the caret in
+// the middle and at the end. Text is shaped with the installed fonts, as the
+// program does. The ratios give how many times longer a keystroke takes in the
+// long text; they should stay near 1, since a keystroke shapes again only the
+// paragraph it touches and hands the entry only the characters it changed.
 
 #include "app/COVProApp.h"
 #include "app/WindowList.h"
@@ -16,6 +17,7 @@
 #include "ovengine/OVLayout.h"
 #include "testing/TemporaryFolder.h"
 #include "testing/Testing.h"
+#include "viewkit/TextShaping.h"
 #include "viewkit/ViewEvent.h"
 #include "win/AfxWin.h"
 #include "win/RegistryStore.h"
@@ -85,8 +87,8 @@ public:
         Win::SetTerminateHook(nullptr);
     }
 
-    /// Enters the City field holding `text`, the caret in its middle.
-    ActiveObject* EnterCity(const Quarn::unistring& text) {
+    /// Enters the City field holding `text`, the caret at `caret`.
+    ActiveObject* EnterCity(const Quarn::unistring& text, size_t caret) {
         if (!mWindow) return nullptr;
         const Quarn::LayoutObject* city = nullptr;
         for (const auto& object : mWindow->GetLayout()->GetObjectStore())
@@ -96,8 +98,8 @@ public:
         if (!city || mWindow->GotoObject(city->GetKey()).IsError()) return nullptr;
         auto* active = dynamic_cast<ActiveObject*>(mWindow->Quarn::OVWindowModel::GetActiveObject());
         if (!active || active->SetText(text).IsError()) return nullptr;
-        const auto middle = static_cast<int32_t>(text.size() / 2);
-        (void)active->DoSetSelection(middle, middle);
+        const auto at = static_cast<int32_t>(caret);
+        (void)active->DoSetSelection(at, at);
         // The first keys let the field's text view give the engine its width
         // and lay the text out, as it does once when it first shows the text.
         for (const ViewEvent& key : {Key(0, u'.'), Key(0, u'.'), Key(kBackspaceKey, 0)})
@@ -115,9 +117,9 @@ private:
 
 /// The cost of one keystroke in microseconds, over kKeystrokes; false when
 /// the program or the field could not be had.
-bool TimeKeystrokes(const Quarn::unistring& text, double& perKeystroke) {
+bool TimeKeystrokes(const Quarn::unistring& text, size_t caret, double& perKeystroke) {
     Program program;
-    ActiveObject* active = program.EnterCity(text);
+    ActiveObject* active = program.EnterCity(text, caret);
     if (!active) return false;
     const auto start = std::chrono::steady_clock::now();
     for (size_t key = 0; key < kKeystrokes; ++key) {
@@ -139,23 +141,35 @@ double Median(std::vector<double> times) {
 } // namespace
 
 int main() {
+    igUseProjectFonts();
+    igSetTextBackend(igTextBackend::kFonts);
+    struct Place {
+        const char* name;
+        bool atEnd;
+    };
+    const Place places[] = {{"in the middle", false}, {"at the end", true}};
     // The two sizes take turns, so that both meet the same load of the machine.
     const Quarn::unistring shortText = MakeText(1'000);
     const Quarn::unistring longText = MakeText(100'000);
-    std::vector<double> shortTimes, longTimes;
-    for (int run = 0; run < kRuns; ++run) {
-        double shortTime = 0, longTime = 0;
-        if (!TimeKeystrokes(shortText, shortTime) || !TimeKeystrokes(longText, longTime)) {
-            std::fprintf(stderr, "typing_bench: typing into the sample's City field failed\n");
-            return 1;
+    for (const Place& place : places) {
+        std::vector<double> shortTimes, longTimes;
+        for (int run = 0; run < kRuns; ++run) {
+            double shortTime = 0, longTime = 0;
+            const size_t shortCaret = place.atEnd ? shortText.size() : shortText.size() / 2;
+            const size_t longCaret = place.atEnd ? longText.size() : longText.size() / 2;
+            if (!TimeKeystrokes(shortText, shortCaret, shortTime) || !TimeKeystrokes(longText, longCaret, longTime)) {
+                std::fprintf(stderr, "typing_bench: typing into the sample's City field failed\n");
+                return 1;
+            }
+            shortTimes.push_back(shortTime);
+            longTimes.push_back(longTime);
         }
-        shortTimes.push_back(shortTime);
-        longTimes.push_back(longTime);
+        const double small = Median(shortTimes);
+        const double large = Median(longTimes);
+        std::printf("typing %s:\n", place.name);
+        std::printf("  one keystroke, text of 1,000 characters:   %8.2f us\n", small);
+        std::printf("  one keystroke, text of 100,000 characters: %8.2f us\n", large);
+        std::printf("  100,000 characters take %.2f times as long as 1,000\n", large / small);
     }
-    const double small = Median(shortTimes);
-    const double large = Median(longTimes);
-    std::printf("one keystroke, text of 1,000 characters:   %8.2f us\n", small);
-    std::printf("one keystroke, text of 100,000 characters: %8.2f us\n", large);
-    std::printf("100,000 characters take %.2f times as long as 1,000\n", large / small);
     return 0;
 }

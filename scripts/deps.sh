@@ -6,7 +6,8 @@ packages=(
     cmake ninja-build g++ pkg-config
     libsqlite3-dev libicu-dev libssl-dev
     googletest libgtest-dev libgmock-dev libbenchmark-dev
-    libcairo2-dev libpango1.0-dev libpng-dev fonts-dejavu-core
+    libcairo2-dev libpango1.0-dev libpng-dev
+    fonts-dejavu-core fonts-wqy-microhei fonts-hosny-amiri
 )
 
 missing=()

@@ -236,15 +236,23 @@ TEST_F(EndToEndEntryTest, AClickAfterTheTextPutsTheCaretThereAndTheWindowShowsWh
         InkColumns(typed, {typedLeft, textFrame.y, typedRight - typedLeft, textFrame.height}).empty());
     EXPECT_TRUE(InkColumns(typed, {typedRight + 1, textFrame.y, 20, textFrame.height}).empty());
     const Quarn::CoordRect caret = caretAt(before.size() + 3);
-    const auto darkInCaretColumn = [&](const Win::WindowSurface& surface) {
+    // The caret is snapped to whole pixels: its column is the one beside its
+    // fractional x that turns dark when it shows.
+    const auto darkInColumn = [&](const Win::WindowSurface& surface, int x) {
         int dark = 0;
         for (int y = int(caret.y); y < int(caret.Bottom()); ++y)
-            dark += IsDark(surface.At(int(caret.x), y)) ? 1 : 0;
+            dark += IsDark(surface.At(x, y)) ? 1 : 0;
         return dark;
     };
-    EXPECT_LT(darkInCaretColumn(typed), int(caret.height) / 2);
     BlinkUntilCaret(true);
-    EXPECT_GE(darkInCaretColumn(Surface()), int(caret.height) - 1);
+    const Win::WindowSurface blinked = Surface();
+    int column = int(caret.x);
+    for (int x = int(caret.x) - 1; x <= int(caret.x) + 1; ++x)
+        if (darkInColumn(blinked, x) - darkInColumn(typed, x) >
+            darkInColumn(blinked, column) - darkInColumn(typed, column))
+            column = x;
+    EXPECT_LT(darkInColumn(typed, column), int(caret.height) / 2);
+    EXPECT_GE(darkInColumn(blinked, column), int(caret.height) - 1);
 
     Testing::ScriptedUser::QueueInput(Testing::Input::Key(kTabKey));
     PlayUser();
