@@ -32,6 +32,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <utility>
 #include <vector>
@@ -317,4 +318,89 @@ TEST_F(EndToEndEntryTest, TheFieldBeingEditedIsRedrawnWhenTheWindowLosesOrRegain
     EXPECT_TRUE(fieldRedrawn());
     change(&CTopLevelView::OnKeyboardFocusRestored);
     EXPECT_TRUE(fieldRedrawn());
+}
+
+TEST_F(EndToEndEntryTest, ArabicTypedIntoAFieldIsDrawnJoinedAndRightToLeft) {
+    PlaceSolution();
+    StartProgram();
+    ASSERT_NE(Window(), nullptr);
+    const Quarn::LayoutObject* city = Field(u"City");
+    ASSERT_NE(city, nullptr);
+    ShowWindow();
+    const Quarn::CoordPoint point = CentreOf(*city);
+    Testing::ScriptedUser::QueueInput(Testing::Input::Click(int(point.x), int(point.y)));
+    PlayUser();
+    XInteractiveText* text = Active().GetInteractiveText();
+    ASSERT_NE(text, nullptr);
+    text->SelectAll();
+    // Two words whose letters all join their neighbours.
+    const Quarn::unistring arabic = u"\u0643\u062A\u0628 \u0628\u064A\u062A";
+    Testing::ScriptedUser::QueueInput(Testing::Input::Type(arabic));
+    PlayUser();
+    ASSERT_EQ(text->GetCharacters(), arabic);
+    BlinkUntilCaret(false);
+    const Win::WindowSurface surface = Surface();
+
+    // The layout's own glyphs, in the window's coordinates.
+    ASSERT_EQ(text->GetLineCount(), 1u);
+    const XText::Line& line = text->GetLine(0);
+    ASSERT_TRUE(line.paragraph);
+    EXPECT_TRUE(line.paragraph->IsRightToLeft());
+    const Quarn::CoordPoint origin = text->GetLineOrigin(0);
+    struct Glyph {
+        size_t offset;
+        Quarn::CoordRect box;
+    };
+    std::vector<Glyph> glyphs;
+    for (const igTextParagraph::GlyphBox& glyph : line.paragraph->GetGlyphBoxes()) {
+        EXPECT_TRUE(glyph.rightToLeft) << glyph.offset;
+        const Quarn::CoordRect box{origin.x + glyph.x, origin.y - line.ascent + glyph.y, glyph.width, glyph.height};
+        glyphs.push_back({glyph.offset, EditingText()->GetBoundingRectOfRectInTermsOfView(box, Top())});
+    }
+    ASSERT_GE(glyphs.size(), 6u);
+    std::sort(glyphs.begin(), glyphs.end(), [](const Glyph& a, const Glyph& b) { return a.offset < b.offset; });
+
+    const auto light = [&](int x, int y) {
+        const uint32_t p = surface.At(x, y);
+        return ((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF) < 3 * 200;
+    };
+    const auto inkIn = [&](const Quarn::CoordRect& rect) {
+        int ink = 0;
+        for (int y = int(rect.y); y <= int(rect.Bottom()); ++y)
+            for (int x = int(rect.x); x <= int(rect.Right()); ++x)
+                ink += light(x, y) ? 1 : 0;
+        return ink;
+    };
+    Quarn::Coord lastX = 1e9;
+    for (const Glyph& glyph : glyphs) {
+        // Each letter is painted where the layout put it, each one left of
+        // the one before it.
+        EXPECT_GT(inkIn(glyph.box), 0) << glyph.offset;
+        EXPECT_LT(glyph.box.x, lastX) << glyph.offset;
+        lastX = glyph.box.x;
+    }
+    // Joined: across each word every column between its outer letters has
+    // ink; between the words there is a gap.
+    // The line's band, inside the field's frame.
+    const Quarn::CoordRect band = EditingText()->GetBoundingRectOfRectInTermsOfView(text->GetCaretRect(0), Top());
+    const Quarn::Coord top = band.y + 1;
+    const Quarn::Coord height = band.height - 2;
+    for (const auto& [from, to] : {std::pair{size_t(0), size_t(2)}, std::pair{size_t(4), size_t(6)}}) {
+        Quarn::Coord left = 1e9, right = -1e9;
+        for (const Glyph& glyph : glyphs)
+            if (glyph.offset >= from && glyph.offset <= to) {
+                left = std::min(left, glyph.box.x);
+                right = std::max(right, glyph.box.Right());
+            }
+        for (int x = int(left) + 1; x < int(right); ++x)
+            EXPECT_GT(inkIn({Quarn::Coord(x), top, 0, height}), 0) << "word from " << from << " column " << x;
+    }
+    // The first word stands right of the second.
+    Quarn::Coord gapRight = 1e9, gapLeft = -1e9;
+    for (const Glyph& glyph : glyphs) {
+        if (glyph.offset <= 2) gapRight = std::min(gapRight, glyph.box.x);
+        if (glyph.offset >= 4) gapLeft = std::max(gapLeft, glyph.box.Right());
+    }
+    ASSERT_LT(gapLeft + 2, gapRight);
+    EXPECT_EQ(inkIn({gapLeft + 1, top, gapRight - gapLeft - 2, height}), 0);
 }
