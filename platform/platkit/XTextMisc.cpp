@@ -1,7 +1,8 @@
 #include "platkit/XTextMisc.h"
 
 namespace {
-// Widths come from the fixed font model, so the cache has nothing to hold but its state.
+// Widths come from the text backend (the font model, or pango's own caches of the
+// installed fonts), so the cache has nothing to hold but its state.
 bool sFontWidthCache = false;
 } // namespace
 

@@ -15,9 +15,9 @@ class UniversalPath;
 
 /// A drawing backend that paints into an image (cairo, 32-bit premultiplied
 /// ARGB, transparent at first) and writes it as PNG. User space starts at the
-/// image's top left, one unit being `scale` pixels. Text is drawn grapheme by
-/// grapheme at the positions of the one font model, so a picture matches the
-/// measured layout whatever the installed sans font's own widths are.
+/// image's top left, one unit being `scale` pixels. Text is drawn as the text
+/// backend measures it: with the installed fonts, the shaped lines themselves;
+/// with the fixed model, grapheme by grapheme in the model's cells.
 class RasterGraphics : public IGraphics {
 public:
     /// No view to draw from.

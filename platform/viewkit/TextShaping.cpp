@@ -26,16 +26,20 @@ std::filesystem::path ProgramFolder() {
     return ec ? std::filesystem::path() : self.parent_path();
 }
 
-// One font map and context for measuring and drawing alike: 72 units an inch
-// so that a size is in user-space units, and unhinted outlines at fractional
-// positions so that widths do not depend on the scale a picture is drawn at.
-PangoContext* SharedContext() {
-    static PangoContext* context = [] {
+// One font map for measuring and drawing alike: 72 units an inch so that a
+// size is in user-space units, and unhinted outlines at fractional positions so
+// that widths do not depend on the scale a picture is drawn at. A context per
+// paragraph direction: a layout follows later changes of its context, so none
+// is ever changed once made.
+PangoContext* SharedContext(bool rtl) {
+    static PangoFontMap* map = [] {
         igUseProjectFonts();
-        PangoFontMap* map = pango_cairo_font_map_new();
-        pango_cairo_font_map_set_resolution(PANGO_CAIRO_FONT_MAP(map), 72);
+        PangoFontMap* made = pango_cairo_font_map_new();
+        pango_cairo_font_map_set_resolution(PANGO_CAIRO_FONT_MAP(made), 72);
+        return made;
+    }();
+    const auto make = [](PangoDirection direction) {
         PangoContext* made = pango_font_map_create_context(map);
-        g_object_unref(map);
         cairo_font_options_t* options = cairo_font_options_create();
         cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
         cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
@@ -43,9 +47,12 @@ PangoContext* SharedContext() {
         pango_cairo_context_set_font_options(made, options);
         cairo_font_options_destroy(options);
         pango_context_set_round_glyph_positions(made, FALSE);
+        pango_context_set_base_dir(made, direction);
         return made;
-    }();
-    return context;
+    };
+    static PangoContext* leftToRight = make(PANGO_DIRECTION_LTR);
+    static PangoContext* rightToLeft = make(PANGO_DIRECTION_RTL);
+    return rtl ? rightToLeft : leftToRight;
 }
 
 PangoFontDescription* DescriptionOf(const igTextSpan& style) {
@@ -138,12 +145,10 @@ igTextParagraph::igTextParagraph(std::u16string_view text, const std::vector<igT
     }
     mByteOf[text.size()] = static_cast<int>(utf8.size());
 
-    PangoContext* context = SharedContext();
     // The paragraph's direction is its first strong character's.
     mRightToLeft = ubidi_getBaseDirection(reinterpret_cast<const UChar*>(text.data()),
                                           static_cast<int32_t>(text.size())) == UBIDI_RTL;
-    pango_context_set_base_dir(context, mRightToLeft ? PANGO_DIRECTION_RTL : PANGO_DIRECTION_LTR);
-    mLayout = pango_layout_new(context);
+    mLayout = pango_layout_new(SharedContext(mRightToLeft));
     pango_layout_set_auto_dir(mLayout, FALSE);
     pango_layout_set_single_paragraph_mode(mLayout, TRUE);
     pango_layout_set_alignment(mLayout, PANGO_ALIGN_LEFT);
