@@ -2,6 +2,7 @@
 
 #include "basekit/unistring.h"
 #include "dbcore/DBError.h"
+#include "dbcore/KTBytesLess.h"
 #include "dbcore/KTKey.h"
 #include "dbcore/KTPosition.h"
 
@@ -314,7 +315,7 @@ private:
     bool mCreatedHere{false};
     std::optional<unistring> mPendingName;
     /// By the content bytes of the sub-key; no value means a removal.
-    std::map<std::vector<uint8_t>, std::optional<std::vector<uint8_t>>> mPending;
+    std::map<std::vector<uint8_t>, std::optional<std::vector<uint8_t>>, KTBytesLess> mPending;
 };
 
 /// Walks a catalog's members in an ordering through one member object that

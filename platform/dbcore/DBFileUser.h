@@ -5,6 +5,7 @@
 #include "dbcore/DBAuthenticationInfo.h"
 #include "dbcore/DBError.h"
 #include "dbcore/DBPrivilegesCatalog.h"
+#include "dbcore/KTBytesLess.h"
 #include "dbcore/KTKey.h"
 
 #include <cstdint>
@@ -159,7 +160,7 @@ private:
     std::unique_ptr<DBUserAccountCatalog> mAccounts;
     std::unique_ptr<DBPrivilegesCatalog> mPrivileges;
     std::map<uint64_t, std::unique_ptr<DBFieldCatalog>> mFieldCatalogs;
-    std::map<std::vector<uint8_t>, const void*> mClaims;
+    std::map<std::vector<uint8_t>, const void*, KTBytesLess> mClaims;
     bool mShareable{false};
 };
 

@@ -112,7 +112,10 @@ Answer& Answer::SetItem(int item, const Quarn::unistring& text) {
 }
 
 Answer& Answer::SetItem(int item, int64_t number) {
-    items.push_back({item, number});
+    // Built in place: GCC 12 takes the moved temporary's text for uninitialized.
+    ItemValue& value = items.emplace_back();
+    value.item = item;
+    value.value = number;
     return *this;
 }
 
