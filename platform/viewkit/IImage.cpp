@@ -91,9 +91,10 @@ std::vector<uint8_t> IImage::EncodePNG() const {
     png.width = png_uint_32(mWidth);
     png.height = png_uint_32(mHeight);
     png.format = PNG_FORMAT_RGBA;
-    png_alloc_size_t size = 0;
-    if (!png_image_write_to_memory(&png, nullptr, &size, 0, rgba.data(), 0, nullptr)) return {};
-    std::vector<uint8_t> encoded(size);
+    // Asking the writer for the size first would compress the picture twice:
+    // it is written once into room for the largest PNG it can make.
+    std::vector<uint8_t> encoded(PNG_IMAGE_PNG_SIZE_MAX(png));
+    png_alloc_size_t size = encoded.size();
     if (!png_image_write_to_memory(&png, encoded.data(), &size, 0, rgba.data(), 0, nullptr)) return {};
     encoded.resize(size);
     return encoded;
