@@ -321,8 +321,12 @@ void IView::Draw(IGraphics& graphics, const CoordRect& dirty) {
             graphics.Scale(transform.sx, transform.sy);
             graphics.Translate(-child->mBoundsOrigin.x, -child->mBoundsOrigin.y);
         }
-        graphics.ClipToRect(display);
-        child->Draw(graphics, child->ConvertRectFromParent(dirty));
+        // Clipped to the part asked for, not to the child's whole rect: the
+        // drawing library cannot span more than 2^23 units, which a document
+        // view of a few hundred thousand rows exceeds.
+        const CoordRect asked = child->ConvertRectFromParent(dirty);
+        graphics.ClipToRect(display.Intersection(asked));
+        child->Draw(graphics, asked);
         graphics.RestoreState();
     }
 }

@@ -1,5 +1,6 @@
 // The program started on the bundled solution draws its layouts: the form's
 // fields and the list's rows reach the window's picture.
+#include "ContactsFile.h"
 #include "DocWindowFixture.h"
 
 #include "basekit/UniversalPath.h"
@@ -13,6 +14,7 @@
 #include "layout/render/LayoutView.h"
 #include "layout/render/LayoutViewController.h"
 #include "layout/render/MultiRowViewBuilder.h"
+#include "layout/render/WindowRefreshCoordinator.h"
 #include "layout/render/rows/PartsView.h"
 #include "layout/render/rows/ScrollableViewStack.h"
 #include "ovengine/LayoutObject.h"
@@ -301,6 +303,69 @@ TEST_F(EndToEndDrawingTest, TheSamplesRepeatingFieldDrawsThreeFramesWithTheirVal
     ASSERT_LT(y + 12, form.height);
     EXPECT_NE(form.At(x, y + 1), form.At(x, y + 12)) << "the shadow below the field is drawn";
     EXPECT_EQ(form.At(x, y + 12), form.At(x + 10, y + 12));
+}
+
+// A list taller than the drawing library can span (300,000 rows of 30 units
+// are 9,000,000 units; it takes 8,388,608) draws its rows at the top and
+// after scrolling to the end, each row with its own record's values.
+TEST_F(EndToEndDrawingTest, AListTallerThanTheDrawingLibrarySpansDrawsItsRowsAtBothEnds) {
+    constexpr uint64_t kContacts = 300'000;
+    const std::string path = CopyOfSample("Many Contacts.ovp12");
+    std::string error;
+    ASSERT_TRUE(ContactsFile::Fill(path, kContacts, error)) << error;
+    Quarn::DBError opened;
+    window = dynamic_cast<OVDocWindow*>(
+        mApp->OpenDatabaseFile(Quarn::UniversalPath::FromPlatform(path), opened, {}, {}, false, false, false));
+    ASSERT_NE(window, nullptr);
+    host = window->GetWindowController()->GetTopLevelView();
+    ASSERT_NE(host, nullptr);
+    top = host->GetTopLevelView();
+    Quarn::KTSerialKey<9> list;
+    ASSERT_TRUE(window->GetFileUser().GetLayoutCatalog().GetLayoutKey(2, list));
+    ASSERT_FALSE(window->GotoLayout(list).IsError());
+    ASSERT_FALSE(window->SetViewStyle(Quarn::DataEntryView::kListView).IsError());
+    ASSERT_EQ(window->GetRowSet()->GetRowCount(), kContacts);
+    MultiRowViewBuilder* builder = window->GetLayoutViewController()->GetMultiRowViewBuilder();
+    ASSERT_NE(builder, nullptr);
+    ScrollView* scrollView = GetLayoutView()->GetEnclosingScrollView();
+    ASSERT_NE(scrollView, nullptr);
+    Draw();
+    ASSERT_GT(scrollView->GetDocumentBounds().height, 8'388'608.0);
+
+    for (const bool atEnd : {false, true}) {
+        SCOPED_TRACE(atEnd ? "at the end" : "at the top");
+        if (atEnd) {
+            const CoordRect document = scrollView->GetDocumentBounds();
+            scrollView->ScrollTo({0, document.Bottom() - scrollView->GetVisibleDocumentRect().height});
+            window->GetRefreshCoordinator().RequestRowRebuild(false);
+        }
+        const Win::WindowSurface rows = Draw();
+        const CoordRect visible = scrollView->GetVisibleDocumentRect();
+        std::vector<IView*> shown;
+        for (IView* row : builder->GetRowStack()->GetLoadedViews())
+            if (row->IsVisible() && row->GetFrame().Intersection(visible).height >= kListBodyHeight)
+                shown.push_back(row);
+        std::sort(shown.begin(), shown.end(),
+                  [](IView* a, IView* b) { return a->GetFrame().y < b->GetFrame().y; });
+        ASSERT_GE(shown.size(), 3u);
+        // Every whole row in sight shows ink where its fields are.
+        for (IView* row : shown) {
+            const CoordRect where = InPicture(*row->GetParent(), row->GetFrame());
+            EXPECT_TRUE(HasDarkPixels(rows, where)) << "row at " << row->GetFrame().y;
+        }
+        // The outermost row in sight shows the first or the last contact.
+        IView* outer = atEnd ? shown.back() : shown.front();
+        const std::string last = ContactsFile::LastNameOf(atEnd ? kContacts : 1);
+        bool found = false;
+        for (IView* child : outer->GetChildren())
+            if (auto* field = dynamic_cast<FieldTextView*>(child)) {
+                Quarn::unistring text;
+                bool placeholder = false;
+                field->GetDisplayText(text, placeholder);
+                found = found || (!placeholder && text.ToUTF8() == last);
+            }
+        EXPECT_TRUE(found) << last;
+    }
 }
 
 } // namespace
