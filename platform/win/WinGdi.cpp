@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <map>
 #include <memory>
 
@@ -12,12 +13,22 @@ using namespace Win::Detail;
 
 namespace {
 
+struct FreePixels {
+    void operator()(uint32_t* pixels) const { std::free(pixels); }
+};
+
 struct Bitmap {
     int width{0};
     int height{0};
-    std::vector<uint32_t> pixels;
+    // Zeroed as a DIB section's are; calloc hands large blocks over as fresh
+    // pages, without writing every pixel first.
+    std::unique_ptr<uint32_t[], FreePixels> pixels;
     HDC selectedInto{nullptr};
 };
+
+std::unique_ptr<uint32_t[], FreePixels> ZeroedPixels(size_t count) {
+    return std::unique_ptr<uint32_t[], FreePixels>(static_cast<uint32_t*>(std::calloc(count, sizeof(uint32_t))));
+}
 
 enum class DcKind { kScreen, kWindow, kMemory };
 struct Dc {
@@ -49,7 +60,7 @@ HBITMAP StockBitmap() {
         g.stock = NewHandle<HBITMAP>();
         auto stock = std::make_unique<Bitmap>();
         stock->width = stock->height = 1;
-        stock->pixels.assign(1, 0);
+        stock->pixels = ZeroedPixels(1);
         g.bitmaps.emplace(g.stock, std::move(stock));
     }
     return g.stock;
@@ -85,7 +96,7 @@ Pixels PixelsOf(HDC handle) {
     if (dc->kind == DcKind::kMemory) {
         Bitmap* bitmap = FindBitmap(dc->bitmap);
         if (!bitmap) return {};
-        return {bitmap->pixels.data(), bitmap->width, bitmap->height};
+        return {bitmap->pixels.get(), bitmap->width, bitmap->height};
     }
     if (dc->kind != DcKind::kWindow) return {};
     Window* w = Find(dc->window, false);
@@ -145,8 +156,9 @@ HBITMAP CreateDIBSection(HDC, const BITMAPINFO* info, UINT usage, void** bits, H
     auto bitmap = std::make_unique<Bitmap>();
     bitmap->width = h.biWidth;
     bitmap->height = int(height);
-    bitmap->pixels.assign(size_t(h.biWidth) * height, 0);
-    if (bits) *bits = bitmap->pixels.data();
+    bitmap->pixels = ZeroedPixels(size_t(h.biWidth) * size_t(height));
+    if (!bitmap->pixels) return nullptr;
+    if (bits) *bits = bitmap->pixels.get();
     const HBITMAP handle = NewHandle<HBITMAP>();
     State().bitmaps.emplace(handle, std::move(bitmap));
     return handle;
@@ -179,14 +191,14 @@ BOOL BitBlt(HDC destination, int x, int y, int width, int height, HDC source, in
     const Pixels from = PixelsOf(source);
     const Pixels to = PixelsOf(destination);
     if (!from.data || !to.data) return FALSE;
-    for (int row = 0; row < height; ++row) {
-        const int sy = sourceY + row, dy = y + row;
-        if (sy < 0 || dy < 0 || sy >= from.height || dy >= to.height) continue;
-        for (int column = 0; column < width; ++column) {
-            const int sx = sourceX + column, dx = x + column;
-            if (sx < 0 || dx < 0 || sx >= from.width || dx >= to.width) continue;
-            to.data[size_t(dy) * to.width + dx] = from.data[size_t(sy) * from.width + sx];
-        }
+    // The columns and rows that lie inside both pixel arrays, copied a row at a time.
+    const int first = std::max({0, -sourceX, -x});
+    const int last = std::min({width, from.width - sourceX, to.width - x});
+    if (first >= last) return TRUE;
+    for (int row = std::max({0, -sourceY, -y}); row < std::min({height, from.height - sourceY, to.height - y});
+         ++row) {
+        const uint32_t* source = from.data + size_t(sourceY + row) * size_t(from.width) + size_t(sourceX + first);
+        std::copy_n(source, last - first, to.data + size_t(y + row) * size_t(to.width) + size_t(x + first));
     }
     return TRUE;
 }

@@ -235,8 +235,9 @@ TEST_F(ViewHostTest, TheBackBufferGrowsWithHeadroomAndShrinksBelowHalf) {
         int bufferWidth, bufferHeight;
         bool sameBuffer;
     } steps[] = {
-        {800, 600, 1000, 750, false},  {900, 700, 900, 700, false}, {900, 700, 900, 700, true},
-        {1100, 700, 1375, 700, false}, {400, 300, 500, 375, false},
+        // Sizes inside the band keep the buffer and its headroom.
+        {800, 600, 1000, 750, false},  {900, 700, 1000, 750, true}, {800, 600, 1000, 750, true},
+        {1100, 700, 1375, 750, false}, {400, 300, 500, 375, false},
     };
     // From a buffer of one pixel, so that the first size grows it.
     top->EnsureBackBufferSize({1, 1});
@@ -257,6 +258,34 @@ TEST_F(ViewHostTest, AtOneHundredFortyFourDotsPerInchTheBufferIsInDevicePixels) 
     top->EnsureBackBufferSize({1, 1});
     top->EnsureBackBufferSize({100, 100}); // 150 pixels needed, 187 with headroom
     EXPECT_EQ(top->GetBackBufferBounds().width, 187);
+}
+
+// A new buffer is cleared only where it is used before a pass rendered it:
+// the window shows the window colour there, never the buffer's unwritten pixels.
+TEST_F(ViewHostTest, ANewBufferShowsTheWindowColourWhereNoPassRenderedIt) {
+    const HWND hostWindow = host->GetSafeHwnd();
+    RECT client{};
+    ::GetClientRect(hostWindow, &client);
+    const Quarn::CoordSize size = top->GetBounds().Size();
+    for (const bool renderACorner : {false, true}) {
+        SCOPED_TRACE(renderACorner ? "after a pass over a corner" : "before any pass");
+        for (int pass = 0; pass < 5 && top->HasScheduledRects(); ++pass)
+            top->DisplayIfNeeded();
+        const HBITMAP before = top->GetBackBufferBitmap();
+        top->EnsureBackBufferSize({1, 1});
+        top->EnsureBackBufferSize(size);
+        ASSERT_NE(top->GetBackBufferBitmap(), before);
+        if (renderACorner) {
+            recorder->NeedsDisplayInRect({0, 0, 10, 10}, true);
+            top->DisplayIfNeeded();
+        }
+        ::InvalidateRect(hostWindow, nullptr, FALSE);
+        ::UpdateWindow(hostWindow);
+        Win::WindowSurface surface;
+        ASSERT_TRUE(Win::ReadWindowSurface(hostWindow, surface));
+        for (const auto& [x, y] : {std::pair{20, 20}, std::pair{int(client.right) - 1, int(client.bottom) - 1}})
+            EXPECT_EQ(surface.At(x, y), kWhite) << x << "," << y;
+    }
 }
 
 TEST_F(ViewHostTest, PaintingCopiesOnlyTheUpdateRectangle) {

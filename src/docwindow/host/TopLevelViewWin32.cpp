@@ -80,6 +80,9 @@ void TopLevelViewWin32::UpdateNativeWindow() {
 IGraphics* TopLevelViewWin32::CreateBackBufferGraphics(CoordRect& rect) {
     rect = {};
     if (!mHasBuffer) return nullptr;
+    const CoordRect bounds = GetBounds();
+    const double p = GetPhysicalToLogicalPixelRatio();
+    ClearBeyondPainted(int(std::ceil(bounds.width * p)), int(std::ceil(bounds.height * p)));
     return new RasterGraphics(mBits, mWidth, mHeight, mStride, GetPhysicalToLogicalPixelRatio());
 }
 
@@ -121,13 +124,13 @@ void TopLevelViewWin32::TrackDragPoint(CoordPoint) {
 }
 
 // Growing, or shrinking below half, leaves 25% headroom; a size inside that
-// band gets a buffer of exactly the size needed. The old content is not kept.
+// band keeps the buffer there is, so that the headroom serves the next sizes
+// instead of being replaced by an exact fit at once. The old content is not kept.
 void TopLevelViewWin32::EnsureBackBufferSize(Quarn::CoordSize size) {
     const double p = GetPhysicalToLogicalPixelRatio();
-    int w = int(std::ceil(size.width * p));
-    int h = int(std::ceil(size.height * p));
-    if (w < mWidth / 2 || w > mWidth) w = w * 5 / 4;
-    if (h < mHeight / 2 || h > mHeight) h = h * 5 / 4;
+    const auto fit = [](int needed, int held) { return needed < held / 2 || needed > held ? needed * 5 / 4 : held; };
+    const int w = fit(int(std::ceil(size.width * p)), mWidth);
+    const int h = fit(int(std::ceil(size.height * p)), mHeight);
     if (mHasBuffer && w == mWidth && h == mHeight) return;
     MakeBackBuffer(w, h, true, false);
 }
@@ -155,12 +158,6 @@ void TopLevelViewWin32::MakeBackBuffer(int width, int height, bool clear, bool c
     }
     mPreviousBitmap = ::SelectObject(mBufferDC, bitmap);
     auto* pixels = static_cast<uint32_t*>(bits);
-    if (clear) {
-        const COLORREF c = ::GetSysColor(COLOR_WINDOW);
-        const uint32_t window =
-            0xFF000000u | uint32_t(GetRValue(c)) << 16 | uint32_t(GetGValue(c)) << 8 | GetBValue(c);
-        std::fill_n(pixels, size_t(width) * height, window);
-    }
     if (copy && mBits) {
         for (int y = 0; y < std::min(height, mHeight); ++y)
             std::copy_n(mBits + size_t(y) * mWidth, std::min(width, mWidth), pixels + size_t(y) * width);
@@ -172,6 +169,28 @@ void TopLevelViewWin32::MakeBackBuffer(int width, int height, bool clear, bool c
     mHeight = height;
     mStride = width * 4;
     mHasBuffer = true;
+    // Clearing waits until pixels are used that no pass painted: most often a
+    // pass paints the whole view first, and clearing would only double it.
+    const bool unpainted = clear && !copy;
+    mPaintedWidth = unpainted ? 0 : width;
+    mPaintedHeight = unpainted ? 0 : height;
+}
+
+void TopLevelViewWin32::ClearBeyondPainted(int width, int height) {
+    if (width <= mPaintedWidth && height <= mPaintedHeight) return;
+    const COLORREF c = ::GetSysColor(COLOR_WINDOW);
+    const uint32_t window = 0xFF000000u | uint32_t(GetRValue(c)) << 16 | uint32_t(GetGValue(c)) << 8 | GetBValue(c);
+    for (int y = 0; y < mHeight; ++y) {
+        const int from = y < mPaintedHeight ? mPaintedWidth : 0;
+        std::fill(mBits + size_t(y) * mWidth + from, mBits + size_t(y + 1) * mWidth, window);
+    }
+    mPaintedWidth = mWidth;
+    mPaintedHeight = mHeight;
+}
+
+uint32_t* TopLevelViewWin32::GetBackBufferBits() {
+    if (mHasBuffer) ClearBeyondPainted(mWidth, mHeight);
+    return mBits;
 }
 
 void TopLevelViewWin32::DeleteBackBuffer() {
@@ -302,7 +321,27 @@ void TopLevelViewWin32::SetCurrentVisibleCursor(int32_t kind) {
 }
 
 ScreenUpdateCommands TopLevelViewWin32::BeginUpdate() {
-    return TakeUpdateCommands();
+    ScreenUpdateCommands commands = TakeUpdateCommands();
+    if (!mHasBuffer) return commands;
+    // A pass that renders the whole view erases all of the buffer the window
+    // shows; any other must find the window colour around what it renders.
+    const CoordRect bounds = GetBounds();
+    const double p = GetPhysicalToLogicalPixelRatio();
+    const int width = std::min(mWidth, int(std::ceil(bounds.width * p)));
+    const int height = std::min(mHeight, int(std::ceil(bounds.height * p)));
+    if (width <= mPaintedWidth && height <= mPaintedHeight) return commands;
+    const bool whole = std::any_of(commands.begin(), commands.end(), [&](const ScreenUpdateCommand& command) {
+        return command.type == ScreenUpdateCommand::kRender &&
+               std::any_of(command.rects.begin(), command.rects.end(),
+                           [&](const CoordRect& rect) { return rect.Union(bounds) == rect; });
+    });
+    if (whole && width >= mPaintedWidth && height >= mPaintedHeight) {
+        mPaintedWidth = width;
+        mPaintedHeight = height;
+    } else {
+        ClearBeyondPainted(mWidth, mHeight);
+    }
+    return commands;
 }
 
 void TopLevelViewWin32::EndUpdate() {
@@ -319,6 +358,7 @@ void TopLevelViewWin32::PresentBackBuffer(const RECT& update) {
     }
     // A paint from inside the notification below would copy the same pixels again.
     if (mPaintDepth > 0) return;
+    ClearBeyondPainted(int(update.right), int(update.bottom));
     ++mPaintDepth;
     HDC target = ::BeginPaint(owner, &paint);
     HDC source = ::CreateCompatibleDC(target);
@@ -338,6 +378,7 @@ void TopLevelViewWin32::PresentBackBuffer(const RECT& update) {
 void TopLevelViewWin32::ScrollBackingStore(const CoordRect& rect, CoordPoint delta) {
     const double p = GetPhysicalToLogicalPixelRatio();
     if (!mHasBuffer) return;
+    ClearBeyondPainted(int(std::ceil(rect.Right() * p)), int(std::ceil(rect.Bottom() * p)));
     ScrollARGBBitmap(mBits, mWidth, mHeight, mStride, int(std::floor(rect.x * p)),
                      int(std::floor(rect.y * p)), int(std::ceil(rect.Right() * p)),
                      int(std::ceil(rect.Bottom() * p)), int(std::lround(delta.x * p)),

@@ -93,7 +93,8 @@ public:
     ViewTimerID GetViewTimer() const { return mViewTimer; }
     bool HasBackBuffer() const { return mHasBuffer; }
     HBITMAP GetBackBufferBitmap() const { return mBitmap; }
-    uint32_t* GetBackBufferBits() const { return mBits; }
+    /// The pixels, in the window colour wherever nothing was rendered yet.
+    uint32_t* GetBackBufferBits();
     int GetBackBufferStride() const { return mStride; }
 
     // Click state of the host's mouse path.
@@ -106,6 +107,9 @@ private:
     /// that outlives the window finds nothing rather than a dead view.
     static int32_t DragSendProc(uint32_t flavor, void* refCon, uint32_t item, XDragRef* drag);
     void MakeBackBuffer(int width, int height, bool clear, bool copy);
+    /// Brings the window colour to the pixels beyond the painted corner when
+    /// the corner of `width` by `height` device pixels reaches beyond it.
+    void ClearBeyondPainted(int width, int height);
     void DeleteBackBuffer();
     HWND__* OwnerHWND() const;
 
@@ -119,6 +123,11 @@ private:
     int mHeight{0};
     int mStride{0};
     bool mHasBuffer{false};
+    /// The top-left corner of the buffer, in device pixels, that holds what a
+    /// pass painted or the window colour; beyond it a new buffer's pixels
+    /// were never written.
+    int mPaintedWidth{0};
+    int mPaintedHeight{0};
     int32_t mPaintDepth{0};
     ViewTimerID mViewTimer{0};
     std::unique_ptr<TopLevelViewRenderScheduler> mScheduler;
