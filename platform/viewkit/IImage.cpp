@@ -125,37 +125,73 @@ void BlurImageWithCSSGaussianBlur(IImage& image, double radius) {
 
     // Premultiplied channels blur independently; outside the image is transparent.
     using Channels = std::array<double, 4>;
-    std::vector<Channels> planes(size_t(width) * height);
+    const size_t count = size_t(width) * height;
+    std::vector<Channels> planes(count);
     uint32_t* bits = image.GetBits();
-    for (size_t i = 0; i < planes.size(); ++i)
+    for (size_t i = 0; i < count; ++i)
         for (int c = 0; c < 4; ++c)
             planes[i][size_t(c)] = (bits[i] >> (24 - 8 * c)) & 0xFF;
 
-    std::vector<Channels> pass(planes.size());
-    const auto convolve = [&](const std::vector<Channels>& from, std::vector<Channels>& to, int dx, int dy) {
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x) {
-                Channels total{};
-                for (int i = -reach; i <= reach; ++i) {
-                    const int sx = x + i * dx, sy = y + i * dy;
-                    if (sx < 0 || sy < 0 || sx >= width || sy >= height) continue;
-                    const Channels& s = from[size_t(sy) * width + sx];
-                    for (size_t c = 0; c < 4; ++c)
-                        total[c] += s[c] * kernel[size_t(i + reach)];
-                }
-                to[size_t(y) * width + x] = total;
-            }
+    // Each source pixel is spread over the outputs within reach, the sources
+    // taken in ascending order: every output still sums its taps nearest the
+    // start first, as a gather over the kernel would, so the sums are the
+    // same to the last bit; transparent sources add exactly nothing and are
+    // passed over, and that is most of a shadow's margin.
+    const auto isClear = [](const Channels& p) { return p[0] == 0 && p[1] == 0 && p[2] == 0 && p[3] == 0; };
+    const auto spread = [&](const Channels& source, double weight, Channels& target) {
+        for (size_t c = 0; c < 4; ++c)
+            target[c] += source[c] * weight;
     };
-    convolve(planes, pass, 1, 0);
-    convolve(pass, planes, 0, 1);
+    std::vector<Channels> pass(count);
+    for (int y = 0; y < height; ++y) {
+        const Channels* from = &planes[size_t(y) * width];
+        Channels* to = &pass[size_t(y) * width];
+        if (y > 0 && std::equal(from, from + width, from - width)) {
+            // A row like the one above blurs to the same row.
+            std::copy_n(to - width, width, to);
+            continue;
+        }
+        for (int sx = 0; sx < width; ++sx) {
+            if (isClear(from[sx])) continue;
+            for (int x = std::max(0, sx - reach), last = std::min(width - 1, sx + reach); x <= last; ++x)
+                spread(from[sx], kernel[size_t(sx - x + reach)], to[x]);
+        }
+    }
+    std::fill(planes.begin(), planes.end(), Channels{});
+    const auto at = [width](int x, int y) { return size_t(y) * size_t(width) + size_t(x); };
+    for (int x = 0; x < width; ++x) {
+        bool likeTheLeft = x > 0;
+        for (int y = 0; likeTheLeft && y < height; ++y)
+            likeTheLeft = pass[at(x, y)] == pass[at(x - 1, y)];
+        if (likeTheLeft) {
+            // A column like the one to its left blurs to the same column.
+            for (int y = 0; y < height; ++y)
+                planes[at(x, y)] = planes[at(x - 1, y)];
+            continue;
+        }
+        for (int sy = 0; sy < height; ++sy) {
+            const Channels& source = pass[at(x, sy)];
+            if (isClear(source)) continue;
+            for (int y = std::max(0, sy - reach), last = std::min(height - 1, sy + reach); y <= last; ++y)
+                spread(source, kernel[size_t(sy - y + reach)], planes[at(x, y)]);
+        }
+    }
 
-    for (size_t i = 0; i < planes.size(); ++i) {
+    // Rounds half away from zero as std::lround does, for the non-negative
+    // sums here, without its call per channel; negatives come out at most 0
+    // and are clamped to 0 either way.
+    const auto nearest = [](double v) {
+        auto whole = static_cast<long>(v);
+        if (v - double(whole) >= 0.5) ++whole;
+        return whole;
+    };
+    for (size_t i = 0; i < count; ++i) {
         uint32_t pixel = 0;
-        const auto alpha = uint32_t(std::clamp(std::lround(planes[i][0]), 0L, 255L));
+        const auto alpha = uint32_t(std::clamp(nearest(planes[i][0]), 0L, 255L));
         pixel |= alpha << 24;
         for (int c = 1; c < 4; ++c) {
             // Rounding must not leave a colour channel above its alpha.
-            const auto v = uint32_t(std::clamp(std::lround(planes[i][size_t(c)]), 0L, long(alpha)));
+            const auto v = uint32_t(std::clamp(nearest(planes[i][size_t(c)]), 0L, long(alpha)));
             pixel |= v << (24 - 8 * c);
         }
         bits[i] = pixel;

@@ -2,6 +2,7 @@
 
 #include "viewkit/RasterGraphics.h"
 
+#include <array>
 #include <cmath>
 
 using Quarn::CoordRect;
@@ -93,9 +94,13 @@ void ShadowView::DrawSourceShadow(IGraphics& graphics) {
             painter.Translate(-b.x, -b.y);
             DrawSilhouette(*source, painter, mFullHierarchy);
         }
+        // A coverage is one of 256 values: each is tinted once, not once a pixel.
+        std::array<uint32_t, 256> tints;
+        for (uint32_t coverage = 0; coverage < tints.size(); ++coverage)
+            tints[coverage] = Tint(mColor, coverage);
         uint32_t* bits = mPicture->GetBits();
         for (size_t i = 0, n = size_t(mPicture->GetWidth()) * mPicture->GetHeight(); i < n; ++i)
-            bits[i] = Tint(mColor, bits[i] >> 24);
+            bits[i] = tints[bits[i] >> 24];
         BlurImageWithCSSGaussianBlur(*mPicture, mBlurRadius * scale);
     }
     graphics.DrawImage(mPicture.get(),

@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
@@ -137,6 +141,83 @@ TEST(IImage, BlurSpreadsWithinThePaddingAndKeepsTheMiddle) {
     EXPECT_LT(edgeAlpha, 155u);
     EXPECT_GT(image->GetPixel(7, 20) >> 24, 0u);
     EXPECT_EQ(image->GetPixel(3, 20), kClear); // beyond the padding
+}
+
+// The blur is a Gaussian of standard deviation radius / 2, cut at the
+// padding (or the image's own size) and weighted as the whole kernel, run
+// along rows and then along columns, each output summing its taps from the
+// start of the row or column on: however it is computed, it gives these
+// pixels to the last bit, so that pictures of shadows never change.
+std::vector<uint32_t> PlainBlur(const IImage& image, double radius) {
+    const int width = image.GetWidth(), height = image.GetHeight();
+    const int padding = GetPaddingRequiredForConvolvedIImageWithCSSGausianBlur(radius);
+    const int reach = std::min(padding, std::max(width, height));
+    const double sigma = radius / 2;
+    double sum = 0;
+    for (int i = -padding; i <= padding; ++i)
+        sum += std::exp(-double(i) * i / (2 * sigma * sigma));
+    std::vector<double> kernel;
+    for (int i = -reach; i <= reach; ++i)
+        kernel.push_back(std::exp(-double(i) * i / (2 * sigma * sigma)) / sum);
+    using Channels = std::array<double, 4>;
+    std::vector<Channels> planes(size_t(width) * height), rows(planes.size());
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            for (int c = 0; c < 4; ++c)
+                planes[size_t(y) * width + x][size_t(c)] = (image.GetPixel(x, y) >> (24 - 8 * c)) & 0xFF;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            for (int i = -reach; i <= reach; ++i)
+                if (x + i >= 0 && x + i < width)
+                    for (size_t c = 0; c < 4; ++c)
+                        rows[size_t(y) * width + x][c] +=
+                            planes[size_t(y) * width + x + i][c] * kernel[size_t(i + reach)];
+    std::vector<uint32_t> pixels;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            Channels total{};
+            for (int i = -reach; i <= reach; ++i)
+                if (y + i >= 0 && y + i < height)
+                    for (size_t c = 0; c < 4; ++c)
+                        total[c] += rows[size_t(y + i) * width + x][c] * kernel[size_t(i + reach)];
+            const auto alpha = uint32_t(std::clamp(std::lround(total[0]), 0L, 255L));
+            uint32_t pixel = alpha << 24;
+            for (size_t c = 1; c < 4; ++c)
+                pixel |= uint32_t(std::clamp(std::lround(total[c]), 0L, long(alpha))) << (24 - 8 * c);
+            pixels.push_back(pixel);
+        }
+    return pixels;
+}
+
+TEST(IImage, BlurGivesThePlainGaussiansPixelsToTheLastBit) {
+    const auto shadow = [](int x, int y) { return x >= 6 && x < 30 && y >= 5 && y < 17 ? 0x80402010u : 0u; };
+    const auto speckled = [](int x, int y) {
+        const uint32_t mixed = uint32_t(x * 7919 + y * 104729) * 2654435761u;
+        const uint32_t alpha = mixed >> 24;
+        return alpha << 24 | ((mixed >> 16) & 0xFF) * alpha / 255 << 16 | ((mixed >> 8) & 0xFF) * alpha / 255 << 8 |
+               (mixed & 0xFF) * alpha / 255;
+    };
+    const auto dot = [](int x, int y) { return x == 2 && y == 1 ? 0xFF000000u : 0u; };
+    const struct {
+        const char* name;
+        int width, height;
+        std::function<uint32_t(int, int)> pixel;
+        double radius;
+    } cases[] = {
+        {"a shadow's rectangle", 36, 22, shadow, 4},  {"a shadow's rectangle", 36, 22, shadow, 2.5},
+        {"speckles", 17, 13, speckled, 3},            {"speckles", 17, 13, speckled, 1},
+        {"a dot nearer the edge than the padding", 5, 3, dot, 10},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + ", radius " + std::to_string(c.radius));
+        IImage::Ptr image = IImage::CreateWithSize(c.width, c.height);
+        for (int y = 0; y < c.height; ++y)
+            for (int x = 0; x < c.width; ++x)
+                image->SetPixel(x, y, c.pixel(x, y));
+        const std::vector<uint32_t> expected = PlainBlur(*image, c.radius);
+        BlurImageWithCSSGaussianBlur(*image, c.radius);
+        EXPECT_EQ(std::vector<uint32_t>(image->GetBits(), image->GetBits() + expected.size()), expected);
+    }
 }
 
 // Pixels of a RasterGraphics, read back through its image.
