@@ -212,8 +212,25 @@ TEST(RecordTable, MalformedRecordsAreReportedWithTheirLine) {
     }
 }
 
+// A table "T" of the fields, built member by member: brace lists of these
+// structures make GCC 12 warn of strings it takes for uninitialized.
+FieldDef Field(const char* name, int32_t dataType, int32_t repetitions = 1) {
+    FieldDef field;
+    field.name = name;
+    field.dataType = dataType;
+    field.repetitions = repetitions;
+    return field;
+}
+
+TableDef Table(std::vector<FieldDef> fields) {
+    TableDef table;
+    table.name = "T";
+    table.fields = std::move(fields);
+    return table;
+}
+
 TEST(RecordTable, ValuesAreCheckedAgainstTheirFieldsType) {
-    const TableDef table{{}, "T", {{{}, "N", 2}, {{}, "D", 3}, {{}, "P", 6}, {{}, "S", 5}}};
+    const TableDef table = Table({Field("N", 2), Field("D", 3), Field("P", 6), Field("S", 5)});
     struct Case {
         const char* row;
         const char* expected; // "" when the row is good
@@ -242,7 +259,7 @@ TEST(RecordTable, ValuesAreCheckedAgainstTheirFieldsType) {
 }
 
 TEST(RecordTable, ColumnsMustNameFieldsOnce) {
-    const TableDef table{{}, "T", {{{}, "Name", 1}}};
+    const TableDef table = Table({Field("Name", 1)});
     std::vector<std::string> problems;
     CheckRecords(table, "r.csv", ParseRecords("r.csv", "name,Age,Name\n", problems), problems);
     EXPECT_EQ(problems, (std::vector<std::string>{"r.csv:1: the table \"T\" has no field \"Age\"",
@@ -250,7 +267,7 @@ TEST(RecordTable, ColumnsMustNameFieldsOnce) {
 }
 
 TEST(RecordTable, ColumnsNameTheRepetitionsOfAField) {
-    const TableDef table{{}, "T", {{{}, "Tel", 1, 3}, {{}, "Name", 1}}};
+    const TableDef table = Table({Field("Tel", 1, 3), Field("Name", 1)});
     std::vector<std::string> problems;
     const RecordTable records = ParseRecords("r.csv", "Tel,Tel[3],Name,Tel[1]\n", problems);
     CheckRecords(table, "r.csv", records, problems);
