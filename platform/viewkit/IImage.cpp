@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <deque>
+#include <mutex>
 
 namespace {
 
@@ -107,10 +109,67 @@ int GetPaddingRequiredForConvolvedIImageWithCSSGausianBlur(double radius) {
     return int(std::min(std::ceil(1.5 * radius), double(IImage::kMaxSide)));
 }
 
+namespace {
+
+// The latest blurs, the newest last: windows show the same shadows again each
+// time they are opened or rebuilt, and a picture compared costs far less than
+// one blurred.
+struct Blurred {
+    int width;
+    int height;
+    double radius;
+    std::vector<uint32_t> before;
+    std::vector<uint32_t> after;
+};
+constexpr size_t kRememberedPixels = size_t(1) << 20;
+std::mutex sBlurredLock;
+std::deque<Blurred> sBlurred;
+size_t sBlurredPixels = 0;
+
+bool RecallBlur(IImage& image, double radius) {
+    const size_t count = size_t(image.GetWidth()) * size_t(image.GetHeight());
+    const std::lock_guard<std::mutex> lock(sBlurredLock);
+    for (auto it = sBlurred.rbegin(); it != sBlurred.rend(); ++it) {
+        if (it->width != image.GetWidth() || it->height != image.GetHeight() || it->radius != radius ||
+            !std::equal(it->before.begin(), it->before.end(), image.GetBits()))
+            continue;
+        std::copy_n(it->after.data(), count, image.GetBits());
+        return true;
+    }
+    return false;
+}
+
+void RememberBlur(std::vector<uint32_t> before, const IImage& image, double radius) {
+    const size_t count = before.size();
+    if (count > kRememberedPixels / 4) return;
+    const std::lock_guard<std::mutex> lock(sBlurredLock);
+    sBlurred.push_back({image.GetWidth(), image.GetHeight(), radius, std::move(before),
+                        std::vector<uint32_t>(image.GetBits(), image.GetBits() + count)});
+    sBlurredPixels += count;
+    while (sBlurredPixels > kRememberedPixels) {
+        sBlurredPixels -= sBlurred.front().before.size();
+        sBlurred.pop_front();
+    }
+}
+
+void Blur(IImage& image, double radius, int padding);
+
+} // namespace
+
 void BlurImageWithCSSGaussianBlur(IImage& image, double radius) {
     const int padding = GetPaddingRequiredForConvolvedIImageWithCSSGausianBlur(radius);
     const int width = image.GetWidth(), height = image.GetHeight();
     if (padding == 0 || width == 0 || height == 0) return;
+    if (RecallBlur(image, radius)) return;
+    std::vector<uint32_t> before(image.GetBits(), image.GetBits() + size_t(width) * size_t(height));
+    Blur(image, radius, padding);
+    RememberBlur(std::move(before), image, radius);
+}
+
+namespace {
+
+void Blur(IImage& image, double radius, int padding) {
+    const int width = image.GetWidth(), height = image.GetHeight();
     const double sigma = radius / 2;
     const auto weight = [sigma](int i) { return std::exp(-double(i) * i / (2 * sigma * sigma)); };
     double sum = 0;
@@ -186,6 +245,10 @@ void BlurImageWithCSSGaussianBlur(IImage& image, double radius) {
         return whole;
     };
     for (size_t i = 0; i < count; ++i) {
+        if (i > 0 && planes[i] == planes[i - 1]) {
+            bits[i] = bits[i - 1];
+            continue;
+        }
         uint32_t pixel = 0;
         const auto alpha = uint32_t(std::clamp(nearest(planes[i][0]), 0L, 255L));
         pixel |= alpha << 24;
@@ -197,3 +260,5 @@ void BlurImageWithCSSGaussianBlur(IImage& image, double radius) {
         bits[i] = pixel;
     }
 }
+
+} // namespace

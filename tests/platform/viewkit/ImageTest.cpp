@@ -197,6 +197,7 @@ TEST(IImage, BlurGivesThePlainGaussiansPixelsToTheLastBit) {
         return alpha << 24 | ((mixed >> 16) & 0xFF) * alpha / 255 << 16 | ((mixed >> 8) & 0xFF) * alpha / 255 << 8 |
                (mixed & 0xFF) * alpha / 255;
     };
+    const auto moved = [&](int x, int y) { return shadow(x - 1, y); };
     const auto dot = [](int x, int y) { return x == 2 && y == 1 ? 0xFF000000u : 0u; };
     const struct {
         const char* name;
@@ -205,6 +206,7 @@ TEST(IImage, BlurGivesThePlainGaussiansPixelsToTheLastBit) {
         double radius;
     } cases[] = {
         {"a shadow's rectangle", 36, 22, shadow, 4},  {"a shadow's rectangle", 36, 22, shadow, 2.5},
+        {"the same again", 36, 22, shadow, 4},        {"the rectangle a pixel further", 36, 22, moved, 4},
         {"speckles", 17, 13, speckled, 3},            {"speckles", 17, 13, speckled, 1},
         {"a dot nearer the edge than the padding", 5, 3, dot, 10},
     };
