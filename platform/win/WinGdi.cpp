@@ -20,8 +20,8 @@ struct FreePixels {
 struct Bitmap {
     int width{0};
     int height{0};
-    // Zeroed as a DIB section's are; calloc hands large blocks over as fresh
-    // pages, without writing every pixel first.
+    // Zeroed as a DIB section's are; calloc skips writing the zeros where the
+    // memory comes fresh from the system.
     std::unique_ptr<uint32_t[], FreePixels> pixels;
     HDC selectedInto{nullptr};
 };
