@@ -11,7 +11,10 @@
 #include "docwindow/controllers/DocWinControllerWin32.h"
 #include "docwindow/controllers/ScrollerViewController.h"
 #include "layout/render/WindowRefreshCoordinator.h"
+#include "ovengine/OVScript.h"
 #include "platkit/XKeyDown.h"
+#include "platkit/XMenu.h"
+#include "platkit/XResource.h"
 #include "platkit/XSound.h"
 #include "print/DSDocPreviewController.h"
 #include "scripting/ScriptRuntime.h"
@@ -36,6 +39,16 @@ constexpr double kPointsPerInch = 72.0;
 constexpr uint32_t kZoomInCommand = 49254;
 constexpr uint32_t kZoomOutCommand = 49255;
 constexpr uint32_t kBrowseModeCommand = 49155;
+constexpr uint32_t kLayoutModeCommand = 49156;
+constexpr uint32_t kPreviewModeCommand = 49157;
+constexpr uint32_t kFindModeCommand = 49158;
+constexpr int32_t kStringsGroup = 329;
+// The mode names, by user mode from browse (0) to preview (3).
+constexpr int32_t kModeNameTexts[] = {677, 678, 679, 680};
+constexpr int kModeMenuId = 10200;
+// The find operators' texts follow this one: the operator, a space, its meaning.
+constexpr int32_t kFindOperatorTextBase = 2285;
+constexpr int32_t kNoFieldEnteredError = 3850;
 constexpr int32_t kNotAvailableError = 3;
 // The function keys F2 and F3 as the window's key rules number them.
 constexpr int32_t kStatusCommandKeyNumber = 21;
@@ -49,7 +62,89 @@ Coord ToFixedPoint(double value) {
     return std::round(value * kFixedPointUnit) / kFixedPointUnit;
 }
 
+std::unique_ptr<XMenu>& ModeMenu() {
+    static std::unique_ptr<XMenu> menu;
+    return menu;
+}
+
 } // namespace
+
+HMENU DocWindowOperations::GetModeMenu() {
+    std::unique_ptr<XMenu>& menu = ModeMenu();
+    if (!menu) {
+        menu = std::make_unique<XMenu>(kModeMenuId);
+        const uint32_t commands[] = {kBrowseModeCommand, kFindModeCommand, kLayoutModeCommand,
+                                     kPreviewModeCommand};
+        for (size_t mode = 0; mode < std::size(commands); ++mode)
+            menu->AppendItem(commands[mode], XGetResString(kStringsGroup, kModeNameTexts[mode]));
+    }
+    return menu->GetHMENU();
+}
+
+void DocWindowOperations::ReleaseModeMenu() {
+    ModeMenu().reset();
+}
+
+void DocWindowOperations::GetModeName(Quarn::unistring& name) const {
+    const int32_t mode = mWindow->GetUserMode();
+    if (mode >= 0 && mode < int32_t(std::size(kModeNameTexts)))
+        name = XGetResString(kStringsGroup, kModeNameTexts[mode]);
+}
+
+Quarn::DBError DocWindowOperations::InsertFindOperator(int32_t index) {
+    if (index == 0) return {};
+    Quarn::ActiveObjectBase* active = mWindow->Quarn::OVWindowModel::GetActiveObject();
+    Quarn::DBError error;
+    if (!active || !active->IsActive() || !active->IsFieldObject()) {
+        error = Quarn::DBError(kNoFieldEnteredError);
+    } else if (active->HasActiveText()) {
+        const Quarn::unistring text = XGetResString(kStringsGroup, kFindOperatorTextBase + index);
+        const size_t space = text.find(u' ');
+        if (space == 0 || space == Quarn::unistring::npos) return {};
+        const Quarn::unistring op = text.substr(0, space);
+        // One modification of the entry: the operator is undone as one step.
+        error = active->InsertData(op);
+        if (!error.IsError() && op.back() == u'"') {
+            const int32_t caret = active->GetSelectionEnd() - 1;
+            error = active->DoSetSelection(caret, caret);
+        }
+    }
+    ReportError(error);
+    return error;
+}
+
+bool DocWindowOperations::GetScriptStepBoolData(const Quarn::ScriptStep&, const Quarn::OVScript&,
+                                                uint8_t& value, int32_t) {
+    value = 0;
+    // Steps keep no yes/no data of their own in this file format yet: a step
+    // with a data key has nothing stored under it to read.
+    return false;
+}
+
+void DocWindowOperations::RefreshStatusModel() const {
+    if (DocWindowStatusModel* status = mWindow->GetStatusModel()) status->FullRefresh();
+}
+
+void DocWindowOperations::SetStatusChoice(int32_t value) {
+    mStatusChoice = value;
+    RefreshStatusModel();
+}
+
+void DocWindowOperations::SetStatusFlag(int32_t value) {
+    mStatusFlag = value;
+    RefreshStatusModel();
+}
+
+void DocWindowOperations::SetStatusOption(int32_t value) {
+    mStatusOption = value;
+    RefreshStatusModel();
+}
+
+void DocWindowOperations::SetCurrentToolState(int32_t tool, bool sticky) {
+    mTool = tool;
+    mToolSticky = sticky;
+    RefreshStatusModel();
+}
 
 ScrollerViewController* DocWindowOperations::GetScroller() const {
     return mWindow->GetScrollerViewController();
@@ -439,7 +534,7 @@ void DocWindowOperations::SetCurrentTool(int32_t tool, bool sticky) {
         sticky || tool == kPointerTool || (GetApplicationPreferences() & kStickyLayoutToolsPreference);
     mTool = tool;
     if (auto* front = dynamic_cast<OVDocWindow*>(GetFrontWindowModel())) front->UpdateCursor();
-    if (DocWindowStatusModel* status = mWindow->GetStatusModel()) status->FullRefresh();
+    RefreshStatusModel();
 }
 
 void ScaleToTrigger::PerformAction(Quarn::OVWindowModel& window) {

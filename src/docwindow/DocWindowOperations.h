@@ -1,13 +1,19 @@
 #pragma once
 
 #include "basekit/Coord.h"
+#include "basekit/unistring.h"
 #include "dbcore/DBError.h"
 #include "ovengine/TriggerAction.h"
+#include "win/WinUser.h"
 
 #include <cstdint>
 #include <optional>
 
 struct ViewEvent;
+namespace Quarn {
+class OVScript;
+class ScriptStep;
+} // namespace Quarn
 
 class OVDocWindow;
 class ScrollerViewController;
@@ -34,7 +40,9 @@ public:
     DocWindowOperations(OVDocWindow& window, const DocWindowOperations& source)
         : mWindow(&window), mZoom(source.mZoom), mPreviousZoom(source.mPreviousZoom),
           mScreenScale(source.mScreenScale), mTool(source.mTool), mToolSticky(source.mToolSticky),
-          mPreviousTool(source.mPreviousTool), mPreviousSticky(source.mPreviousSticky) {}
+          mPreviousTool(source.mPreviousTool), mPreviousSticky(source.mPreviousSticky),
+          mStatusChoice(source.mStatusChoice), mStatusFlag(source.mStatusFlag),
+          mStatusValue(source.mStatusValue), mStatusOption(source.mStatusOption) {}
     DocWindowOperations(const DocWindowOperations&) = delete;
     DocWindowOperations& operator=(const DocWindowOperations&) = delete;
 
@@ -77,6 +85,34 @@ public:
     /// Reads the screen's scale again (1, or the window's vertical DPI over 72
     /// when the zoom follows the screen); a change re-applies the zoom.
     void UpdateScreenScale();
+
+    /// The mode pop-up of the status area: the browse, find, layout and
+    /// preview commands under their mode names, one menu for every window
+    /// made on first use. Released at the application's exit.
+    static HMENU GetModeMenu();
+    static void ReleaseModeMenu();
+    /// The name of the window's mode (browse, find, layout, preview); any
+    /// other mode leaves the text as it is.
+    void GetModeName(Quarn::unistring& name) const;
+
+    /// Puts the find operator `index` (from 1) of the operators menu in place
+    /// of the entered field's selection; an operator written as a pair of
+    /// double quotes leaves the caret between them. 3850 when no field is
+    /// entered. Reported.
+    Quarn::DBError InsertFindOperator(int32_t index);
+
+    /// The yes/no value a step keeps for the index under its data key. A
+    /// step without data has none: false, and `value` 0.
+    static bool GetScriptStepBoolData(const Quarn::ScriptStep& step, const Quarn::OVScript& steps,
+                                      uint8_t& value, int32_t index);
+
+    /// Values the status area keeps here and reads back; it follows each change.
+    int32_t GetStatusChoice() const { return mStatusChoice; }
+    int32_t GetStatusFlag() const { return mStatusFlag; }
+    int32_t GetStatusOption() const { return mStatusOption; }
+    void SetStatusChoice(int32_t value);
+    void SetStatusFlag(int32_t value);
+    void SetStatusOption(int32_t value);
 
     /// Ends a paused script of the window's file that may be aborted and goes
     /// back to browse mode; nothing when the entered object cannot be left.
@@ -138,11 +174,9 @@ public:
     /// back to; the pointer, and every tool under the preference that keeps
     /// tools, stays chosen after use. The cursor and the status area follow.
     void SetCurrentTool(int32_t tool, bool sticky);
-    /// Takes the tool as it is, without keeping the one left.
-    void SetCurrentToolState(int32_t tool, bool sticky) {
-        mTool = tool;
-        mToolSticky = sticky;
-    }
+    /// Takes the tool as it is, without keeping the one left; the status
+    /// area follows.
+    void SetCurrentToolState(int32_t tool, bool sticky);
 
 private:
     ScrollerViewController* GetScroller() const;
@@ -152,6 +186,7 @@ private:
     /// The change of one axis's position for a step kind.
     Quarn::Coord StepDistance(int32_t kind, bool horizontal) const;
     bool IsZoomLocked() const;
+    void RefreshStatusModel() const;
 
     OVDocWindow* mWindow;
     int32_t mLineStep{kLineStep};
@@ -162,6 +197,10 @@ private:
     bool mToolSticky{true};
     int32_t mPreviousTool{2};
     bool mPreviousSticky{true};
+    int32_t mStatusChoice{0};
+    int32_t mStatusFlag{0};
+    int32_t mStatusValue{0};
+    int32_t mStatusOption{0};
 };
 
 /// A move to a record or page that a script trigger interrupted, made again

@@ -1,6 +1,7 @@
 #include "docwindow/DocWindowServices.h"
 
 #include "app/WindowList.h"
+#include "docwindow/DocWindowOperations.h"
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVWindowModel.h"
 #include "ovengine/ScriptRuntimeBase.h"
@@ -51,7 +52,9 @@ bool SelectWindowUnlessScriptBusy(XMLWindow* window) {
     return true;
 }
 
-void ReleaseCachedMenus() {}
+void ReleaseCachedMenus() {
+    DocWindowOperations::ReleaseModeMenu();
+}
 bool HasWindowMenuExtraItem() {
     return sWindowMenuExtraItemAdded;
 }

@@ -186,7 +186,7 @@ public:
     ZoomState GetZoomState() const override;
     float GetMinZoom() const override { return 0.25f; }
     float GetMaxZoom() const override;
-    HMENU GetModeMenu() override { return nullptr; }
+    HMENU GetModeMenu() override;
     void GetModeName(Quarn::unistring& name) const override;
     bool IsZoomLocked() const override { return HasFlag(kZoomLockedFlag); }
     bool IsStatusLocked() const override { return HasFlag(kStatusLockedFlag); }

@@ -339,9 +339,11 @@ float OVDocWindow::GetMaxZoom() const {
 }
 
 void OVDocWindow::GetModeName(Quarn::unistring& name) const {
-    static constexpr const char16_t* kModeNames[] = {u"Browse", u"Find", u"Layout", u"Preview", u"Preview"};
-    const int32_t mode = GetUserMode();
-    name = mode >= 0 && mode <= kPrintMode ? kModeNames[mode] : u"";
+    mOperations->GetModeName(name);
+}
+
+HMENU OVDocWindow::GetModeMenu() {
+    return DocWindowOperations::GetModeMenu();
 }
 
 void OVDocWindow::ToggleStatusArea() {
