@@ -404,6 +404,11 @@ struct WINDOWPLACEMENT {
 /// The show state and the normal (restored) rectangle, in the parent's client
 /// coordinates. `length` must be sizeof(WINDOWPLACEMENT).
 BOOL GetWindowPlacement(HWND window, WINDOWPLACEMENT* placement);
+/// Makes `rcNormalPosition` the window's normal rectangle (where a restore puts
+/// it, and where it stands now when it is neither minimized nor maximized),
+/// then shows it by `showCmd` as ShowWindow does. `length` must be
+/// sizeof(WINDOWPLACEMENT); an unknown show command is refused.
+BOOL SetWindowPlacement(HWND window, const WINDOWPLACEMENT* placement);
 /// Adds the rectangle (client coordinates; null: the whole client area), cut to
 /// the client area, to the window's update rectangle. No WM_PAINT follows on
 /// its own: UpdateWindow and RedrawWindow with RDW_UPDATENOW send it.

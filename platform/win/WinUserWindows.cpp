@@ -787,6 +787,19 @@ BOOL GetWindowPlacement(HWND window, WINDOWPLACEMENT* placement) {
     return TRUE;
 }
 
+BOOL SetWindowPlacement(HWND window, const WINDOWPLACEMENT* placement) {
+    Window* w = Find(window);
+    if (!w || !placement || placement->length != sizeof(WINDOWPLACEMENT)) return FALSE;
+    if (!FindShowCommand(int(placement->showCmd))) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    w->restoreRect = placement->rcNormalPosition;
+    if (w->state == ShowState::kNormal) Reposition(window, placement->rcNormalPosition, false);
+    ShowWindow(window, int(placement->showCmd));
+    return TRUE;
+}
+
 BOOL GetClientRect(HWND window, LPRECT rect) {
     const Window* w = Find(window);
     if (!w || !rect) return FALSE;

@@ -451,6 +451,17 @@ int OVDocFrameWnd::GetFrameCaptionHeight() const {
     return Height(window) - Height(client) - GetFrameBorderWidth();
 }
 
+int OVDocFrameWnd::GetBottomBarHeight() const {
+    if (!mHostView || !mHostView->GetSafeHwnd()) return 0;
+    RECT client{};
+    RECT content{};
+    GetClientRect(&client);
+    ::GetWindowRect(mHostView->GetSafeHwnd(), &content);
+    POINT bottom{0, content.bottom};
+    ::MapWindowPoints(nullptr, GetSafeHwnd(), &bottom, 1);
+    return std::max(0, int(client.bottom - bottom.y));
+}
+
 int OVDocFrameWnd::GetContentTopInset() const {
     // The window's content is what the view host shows; the bars lie above it.
     RECT client{};

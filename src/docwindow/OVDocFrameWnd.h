@@ -93,6 +93,8 @@ public:
     int GetFrameBorderWidth() const;
     int GetFrameCaptionHeight() const;
     int GetContentTopInset() const;
+    /// What the frame's client area holds below the window's content, in pixels.
+    int GetBottomBarHeight() const;
     /// The user's application-data folder; always found.
     static bool GetAppDataFolder(std::u16string& path);
     /// The status-bar prompt of a command: indexed commands (0x8000 to 0xBFFF)

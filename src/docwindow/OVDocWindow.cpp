@@ -488,6 +488,12 @@ void OVDocWindow::GetWindowRects(Quarn::CoordRect& frame, Quarn::CoordRect& rest
         r = {corners[0].x, corners[0].y, corners[1].x, corners[1].y};
     }
     frame = restored = PixelsToUnits(r);
+    if (client && mController)
+        if (const OVDocFrameWnd* frameWnd = mController->GetFrame()) {
+            const Quarn::Coord bar = PixelsToUnits(RECT{0, 0, 0, frameWnd->GetBottomBarHeight()}).height;
+            frame.height -= bar;
+            restored.height -= bar;
+        }
 }
 
 void OVDocWindow::SaveWindowState() {

@@ -304,6 +304,16 @@ public:
     void GetWindowRects(Quarn::CoordRect& frame, Quarn::CoordRect& restored, bool forPlacement, bool client) const;
     /// Records where the platform window stands in the engine's window state.
     void SaveWindowState();
+    /// Makes the rectangle (96-per-inch units) the window's restored placement
+    /// and shows the window restored there.
+    void SetRestoredBounds(const Quarn::CoordRect& rect);
+    /// The window's rectangle sized to its content: `rect` keeps its top-left
+    /// corner and takes the content's size with the frame around it, at most
+    /// the available rectangle's and moved back inside it.
+    void FitWindowToContent(Quarn::CoordRect& rect, const Quarn::CoordRect& available) const;
+    /// A rectangle in the window's own pixels, moved to where the window stands
+    /// in its parent (unless minimized or maximized), in 96-per-inch units.
+    void ClampRectToScreen(Quarn::CoordRect& rect) const override;
     /// Whether the platform window moved or changed its show state since the
     /// window state was last saved.
     bool HasUnsavedPlacement() const;

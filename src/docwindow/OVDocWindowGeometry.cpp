@@ -6,6 +6,7 @@
 #include "commands/status/DocWindowStatus.h"
 #include "docwindow/DocWindowOperations.h"
 #include "docwindow/OVDocFrameWnd.h"
+#include "docwindow/controllers/DocViewController.h"
 #include "docwindow/controllers/DocWinControllerWin32.h"
 #include "docwindow/controllers/ScrollerViewController.h"
 #include "docwindow/host/CTopLevelView.h"
@@ -15,7 +16,9 @@
 #include "ovengine/OVSession.h"
 #include "platkit/XMLWindow.h"
 #include "ui/dialogs/BusyCursor.h"
+#include "viewkit/ScrollView.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -78,6 +81,71 @@ void OVDocWindow::MinimizeWindow() {
     if (frame) ::ShowWindow(frame, SW_MINIMIZE);
     if (next && wasActive) ActivateWindowOrFront(next);
     DSDocWindow::MinimizeWindow();
+}
+
+void OVDocWindow::SetRestoredBounds(const Quarn::CoordRect& rect) {
+    HWND frame = GetPlatformWindow();
+    if (!frame) return;
+    WINDOWPLACEMENT placement;
+    placement.length = sizeof(placement);
+    if (!::GetWindowPlacement(frame, &placement)) return;
+    placement.flags = 0;
+    placement.ptMinPosition = {};
+    placement.ptMaxPosition = {};
+    placement.showCmd = SW_RESTORE;
+    placement.rcNormalPosition = UnitsToPixels(rect);
+    if (mPlatformWindow) mPlatformWindow->ShowWindow();
+    ::SetWindowPlacement(frame, &placement);
+}
+
+void OVDocWindow::ClampRectToScreen(Quarn::CoordRect& rect) const {
+    HWND frame = GetPlatformWindow();
+    RECT pixels{LONG(rect.x), LONG(rect.y), LONG(rect.x + rect.width), LONG(rect.y + rect.height)};
+    if (frame && !IsIconic(frame) && !IsZoomed(frame)) {
+        POINT origin{0, 0};
+        ::MapWindowPoints(frame, ::GetParent(frame), &origin, 1);
+        pixels = {pixels.left + origin.x, pixels.top + origin.y, pixels.right + origin.x,
+                  pixels.bottom + origin.y};
+    }
+    rect = PixelsToUnits(pixels);
+}
+
+void OVDocWindow::FitWindowToContent(Quarn::CoordRect& rect, const Quarn::CoordRect& available) const {
+    Quarn::Coord width = 0;
+    Quarn::Coord height = 0;
+    GetContentSize(width, height, false, true);
+    const DocViewController* document = GetDocViewController();
+    if (document && document->GetGutterShown()) width += GetGutterWidth();
+    const int32_t mode = GetUserMode();
+    if (IsMultiRowView() && (mode == kBrowseMode || mode == kFindMode)) height = 32000;
+    if (width <= 0 || height <= 0) return;
+
+    Quarn::CoordRect frame;
+    Quarn::CoordRect restored;
+    GetWindowRects(frame, restored, false, false);
+    const ScrollerViewController* scroller = GetScrollerViewController();
+    const ScrollView* scrollView = scroller ? scroller->GetScrollView() : nullptr;
+    const Quarn::CoordRect scrollerFrame = scrollView
+                                               ? PixelsToUnits(RECT{0, 0, LONG(scrollView->GetFrame().width),
+                                                                    LONG(scrollView->GetFrame().height)})
+                                               : Quarn::CoordRect{};
+    width += frame.width - scrollerFrame.width;
+    // The smallest frame still shows its bars, a scroll bar, its borders and caption.
+    const OVDocFrameWnd* frameWnd = mController ? mController->GetFrame() : nullptr;
+    const int border = frameWnd ? frameWnd->GetFrameBorderWidth() : 0;
+    const int caption = frameWnd ? frameWnd->GetFrameCaptionHeight() : ::GetSystemMetrics(SM_CYCAPTION);
+    const Quarn::Coord bars = mController ? mController->GetBarsHeight() : 0;
+    const Quarn::Coord minimum =
+        PixelsToUnits(RECT{0, 0, 0, LONG(bars) + ::GetSystemMetrics(SM_CYHSCROLL) + 2 * border + caption + 3})
+            .height;
+    height += std::max(frame.height, minimum) - scrollerFrame.height;
+
+    rect.width = std::min(Quarn::Coord(std::ceil(width)), available.width);
+    rect.height = std::min(Quarn::Coord(std::ceil(height)), available.height);
+    if (rect.x + rect.width > available.x + available.width)
+        rect.x = available.x + available.width - rect.width;
+    if (rect.y + rect.height > available.y + available.height)
+        rect.y = available.y + available.height - rect.height;
 }
 
 void OVDocWindow::RecreatePlatformWindow(int32_t how) {

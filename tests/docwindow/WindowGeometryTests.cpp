@@ -12,8 +12,10 @@
 #include "ovengine/OVLayout.h"
 #include "ovengine/OVSession.h"
 #include "print/DSDocPreviewController.h"
+#include "testing/Testing.h"
 #include "win/WinUser.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -59,6 +61,82 @@ TEST_F(WindowGeometryTest, TheMDIClientMaximizesAndRestoresAWindowAndItsStateIsS
     EXPECT_EQ(FrameRect(window), before);
     window->SaveWindowState();
     EXPECT_FALSE(window->IsSavedMaximized());
+}
+
+TEST_F(WindowGeometryTest, RestoredBoundsRestoreAMaximizedWindowThere) {
+    Send(window, WM_MDIMAXIMIZE);
+    window->HideWindow();
+    const CoordRect wanted{40, 30, 300, 200};
+    window->SetRestoredBounds(wanted);
+    EXPECT_FALSE(::IsZoomed(window->GetPlatformWindow()));
+    EXPECT_TRUE(::IsWindowVisible(window->GetPlatformWindow()));
+    EXPECT_EQ(FrameRect(window), wanted);
+    Send(window, WM_MDIMAXIMIZE);
+    Send(window, WM_MDIRESTORE);
+    EXPECT_EQ(FrameRect(window), wanted) << "kept as the restored rectangle";
+}
+
+TEST_F(WindowGeometryTest, AWindowRectangleMovesByWhereTheWindowStandsUnlessMaximized) {
+    ::MoveWindow(window->GetPlatformWindow(), 30, 20, 400, 300, TRUE);
+    POINT origin{0, 0};
+    ::MapWindowPoints(window->GetPlatformWindow(), MDIClientOf(window), &origin, 1);
+    CoordRect rect{5, 6, 50, 40};
+    window->ClampRectToScreen(rect);
+    EXPECT_EQ(rect, (CoordRect{Quarn::Coord(5 + origin.x), Quarn::Coord(6 + origin.y), 50, 40}));
+
+    Send(window, WM_MDIMAXIMIZE);
+    rect = {5, 6, 50, 40};
+    window->ClampRectToScreen(rect);
+    EXPECT_EQ(rect, (CoordRect{5, 6, 50, 40}));
+    Send(window, WM_MDIRESTORE);
+
+    // At 192 dots per inch the window's pixels are half as many units.
+    Testing::Screen::SetDPI(192);
+    ScreenDpiCache::ForgetAll();
+    ScreenDpiCache::GetShared().Ensure();
+    rect = {0, 0, 100, 60};
+    window->ClampRectToScreen(rect);
+    Testing::Screen::SetDPI(96);
+    ScreenDpiCache::ForgetAll();
+    ScreenDpiCache::GetShared().Ensure();
+    EXPECT_EQ(rect.width, 50);
+    EXPECT_EQ(rect.height, 30);
+}
+
+TEST_F(WindowGeometryTest, AWindowFitsItsContentWithinTheRoomGiven) {
+    ::MoveWindow(window->GetPlatformWindow(), 0, 0, 300, 200, TRUE);
+    window->RelayoutWindow();
+    Quarn::Coord contentWidth = 0;
+    Quarn::Coord contentHeight = 0;
+    window->GetContentSize(contentWidth, contentHeight, false, true);
+    ASSERT_GT(contentWidth, 0);
+    ASSERT_GT(contentHeight, 0);
+    const CoordRect frame = FrameRect(window);
+
+    CoordRect rect{10, 20, 1, 1};
+    window->FitWindowToContent(rect, {0, 0, 5000, 5000});
+    EXPECT_EQ(rect.x, 10) << "the top-left corner stays";
+    EXPECT_EQ(rect.y, 20);
+    // The frame round the content: the window is larger than its content by
+    // whatever the frame and bars take beside the scroller.
+    EXPECT_GE(rect.width, contentWidth);
+    EXPECT_LT(rect.width, contentWidth + frame.width);
+    EXPECT_GE(rect.height, contentHeight);
+    EXPECT_LT(rect.height, contentHeight + frame.height);
+
+    const CoordRect roomy = rect;
+    rect = {400, 300, 1, 1};
+    window->FitWindowToContent(rect, {0, 0, 500, 350});
+    EXPECT_EQ(rect.width, std::min(roomy.width, Quarn::Coord(500)));
+    EXPECT_EQ(rect.height, std::min(roomy.height, Quarn::Coord(350)));
+    EXPECT_EQ(rect.x + rect.width, 500) << "moved back inside on the right";
+    EXPECT_EQ(rect.y + rect.height, 350) << "and at the bottom";
+
+    // Rows of a list have no height of their own to fit: the window takes the room.
+    ASSERT_FALSE(window->SetViewStyle(DataEntryView::kListView).IsError());
+    rect = {0, 0, 1, 1};
+    window->FitWindowToContent(rect, {0, 0, 5000, 900});
+    EXPECT_EQ(rect.height, 900);
 }
 
 TEST_F(WindowGeometryTest, AMaximizedWindowMadeAnewForKioskModeIsRestoredAndMaximizedAgainAfter) {
@@ -205,7 +283,8 @@ TEST_F(WindowGeometryTest, ALayoutWithoutAccessHasNoContentInAnyMode) {
     EXPECT_GT(width, 0);
     EXPECT_GT(height, 0);
     layout->SetAccess({Quarn::kNoAccess, Quarn::kNoAccess});
-    for (const int32_t mode : {DataEntryView::kBrowseMode, DataEntryView::kFindMode, DataEntryView::kPreviewMode}) {
+    for (const int32_t mode :
+         {DataEntryView::kBrowseMode, DataEntryView::kFindMode, DataEntryView::kPreviewMode}) {
         ASSERT_FALSE(window->SetUserMode(mode).IsError()) << mode;
         width = height = 1;
         window->GetContentSize(width, height, true, true);

@@ -353,6 +353,28 @@ TEST_F(Windows, PointsMapBetweenWindowsAndPlacementKeepsTheNormalRectangle) {
     ASSERT_TRUE(GetWindowPlacement(child, &placement));
     EXPECT_EQ(placement.showCmd, UINT(SW_SHOWMAXIMIZED));
     EXPECT_TRUE(SameRect(placement.rcNormalPosition, RECT{10, 20, 110, 100}));
+
+    // A new normal rectangle set while maximized is where the restore puts the window.
+    placement.showCmd = SW_RESTORE;
+    placement.rcNormalPosition = RECT{30, 40, 230, 190};
+    ASSERT_TRUE(SetWindowPlacement(child, &placement));
+    EXPECT_FALSE(IsZoomed(child));
+    RECT r{};
+    GetWindowRect(child, &r);
+    MapWindowPoints(nullptr, top, reinterpret_cast<POINT*>(&r), 2);
+    EXPECT_TRUE(SameRect(r, RECT{30, 40, 230, 190}));
+    // A normal window moves at once and keeps its state under SW_SHOW.
+    placement.showCmd = SW_SHOW;
+    placement.rcNormalPosition = RECT{0, 0, 50, 60};
+    ASSERT_TRUE(SetWindowPlacement(child, &placement));
+    GetWindowRect(child, &r);
+    MapWindowPoints(nullptr, top, reinterpret_cast<POINT*>(&r), 2);
+    EXPECT_TRUE(SameRect(r, RECT{0, 0, 50, 60}));
+    placement.showCmd = 99;
+    EXPECT_FALSE(SetWindowPlacement(child, &placement)) << "no such show command";
+    placement.showCmd = SW_RESTORE;
+    placement.length = 0;
+    EXPECT_FALSE(SetWindowPlacement(child, &placement)) << "the length must be set";
 }
 
 } // namespace
