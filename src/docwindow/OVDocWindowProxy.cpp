@@ -2,12 +2,14 @@
 
 #include "app/AppUIState.h"
 #include "app/COVProApp.h"
+#include "app/OVAppFileUser.h"
 #include "app/OVAppSession.h"
 #include "app/WindowList.h"
 #include "commands/status/DocWindowStatus.h"
 #include "dbcore/DBCursor.h"
 #include "dbcore/DBRowSet.h"
 #include "docwindow/DocWindowOperations.h"
+#include "docwindow/controllers/DocViewController.h"
 #include "docwindow/controllers/DocWinControllerWin32.h"
 #include "docwindow/controllers/ScrollerViewController.h"
 #include "entry/ActiveObject.h"
@@ -16,6 +18,7 @@
 #include "layoutmode/views/SelectionViewManager.h"
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVLayout.h"
+#include "print/PageFormat.h"
 #include "platkit/XKeyDown.h"
 #include "platkit/XSound.h"
 #include "scripting/ScriptRuntime.h"
@@ -145,10 +148,9 @@ void OVDocWindow::SetScrollY(Quarn::Coord y) {
     mOperations->SetScrollY(y);
 }
 
-void OVDocWindow::GetContentSize(Quarn::Coord& width, Quarn::Coord& height, bool,
+void OVDocWindow::GetContentSize(Quarn::Coord& width, Quarn::Coord& height, bool withOuterFrame,
                                  bool includeNavigationParts) const {
-    // The size of the document the scroller scrolls: the layout at the
-    // window's scale. A multi-row view's rows size their own document.
+    // The size of the document the scroller scrolls, at the window's scale.
     const Quarn::OVLayout* layout = GetLayout();
     // A layout the account may not see has nothing to scroll to.
     if (!layout || GetLayoutAccess() == Quarn::kNoAccess) {
@@ -156,12 +158,50 @@ void OVDocWindow::GetContentSize(Quarn::Coord& width, Quarn::Coord& height, bool
         return;
     }
     const double scale = GetScaleFactor() > 0 ? GetScaleFactor() : 1.0;
+    switch (GetUserMode()) {
+    case kLayoutMode: {
+        // Layout mode scrolls over the whole drawing area the layout may grow into.
+        constexpr Quarn::Coord kDrawingArea = 32000;
+        constexpr uint32_t kPageMarginsShownFlag = 0x100;
+        width = height = kDrawingArea * scale;
+        if (HasFlag(kPageMarginsShownFlag)) {
+            Quarn::CoordRect margins;
+            GetPrintMargins(margins);
+            height += (margins.y + margins.height) * scale;
+        }
+        if (layout->HasLayoutFlag(DocViewController::kPartLabelColumnFlag)) width += GetChromeBarHeight();
+        return;
+    }
+    case kPreviewMode: {
+        auto* file = dynamic_cast<OVAppFileUser*>(&GetFileUser());
+        if (!file) return;
+        const PageFormat& page = file->GetPageFormat();
+        width = page.GetPaperWidth() * scale;
+        height = page.GetPaperHeight() * scale;
+        return;
+    }
+    case kBrowseMode:
+    case kFindMode:
+        break;
+    default:
+        return;
+    }
     width = layout->GetLayoutWidth() * scale;
-    if (IsMultiRowView() && (GetUserMode() == kBrowseMode || GetUserMode() == kFindMode)) return;
-    Quarn::Coord shown = layout->GetLayoutHeight();
-    if (!includeNavigationParts && (GetUserMode() == kBrowseMode || GetUserMode() == kFindMode))
-        shown -= layout->GetTopNavPartHeight() + layout->GetBottomNavPartHeight();
-    height = shown * scale;
+    // A multi-row view's rows size their own document.
+    if (!IsMultiRowView()) {
+        Quarn::Coord shown = layout->GetLayoutHeight();
+        if (!includeNavigationParts) shown -= layout->GetTopNavPartHeight() + layout->GetBottomNavPartHeight();
+        height = shown * scale;
+    }
+    // An entered field that grew past the layout's edge stays within reach.
+    const DSActiveObjectBase* active = GetActiveObject();
+    if (!active || !active->IsActive() || !active->IsFieldObject() || active->GetPortalRow().GetValue()) return;
+    // Fields draw their borders inside their bounds: the outer frame is the
+    // field's own frame.
+    (void)withOuterFrame;
+    const Quarn::CoordRect frame = active->GetLayoutObjBounds();
+    width = std::max<Quarn::Coord>(width, (frame.x + frame.width) * scale);
+    height = std::max<Quarn::Coord>(height, (frame.y + frame.height) * scale);
 }
 
 bool OVDocWindow::BeginUserAction() {

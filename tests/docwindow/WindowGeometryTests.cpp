@@ -5,10 +5,12 @@
 #include "DocWindowFixture.h"
 
 #include "app/WindowList.h"
+#include "docwindow/DocWindowOperations.h"
 #include "docwindow/OVDocWindow.h"
 #include "docwindow/controllers/DocWinControllerWin32.h"
 #include "docwindow/host/CTopLevelView.h"
 #include "docwindow/host/ScreenDpiCache.h"
+#include "ovengine/LayoutObject.h"
 #include "ovengine/OVLayout.h"
 #include "ovengine/OVSession.h"
 #include "print/DSDocPreviewController.h"
@@ -272,6 +274,51 @@ TEST_F(WindowGeometryTest, MirroredFixedMarginsSwapOnEvenPreviewPagesOnly) {
     ASSERT_FALSE(window->SetUserMode(DataEntryView::kBrowseMode).IsError());
     window->GetPrintMargins(margins);
     EXPECT_EQ(margins, (CoordRect{10, 20, 30, 40})) << "outside preview pages are not mirrored";
+}
+
+TEST_F(WindowGeometryTest, ContentIsTheDrawingAreaInLayoutModeThePaperInPreviewAndReachesAnEnteredField) {
+    window->GetOperations().SetZoom(2.0f);
+    const double scale = window->GetScaleFactor();
+    ASSERT_EQ(scale, 2.0);
+    Quarn::Coord width = 0;
+    Quarn::Coord height = 0;
+
+    ASSERT_FALSE(window->SetUserMode(DataEntryView::kLayoutMode).IsError());
+    window->GetContentSize(width, height, false, false);
+    EXPECT_EQ(width, 32000 * scale);
+    EXPECT_EQ(height, 32000 * scale);
+    window->SetFlag(0x100, true);
+    CoordRect margins;
+    window->GetPrintMargins(margins);
+    window->GetContentSize(width, height, false, false);
+    EXPECT_EQ(height, (32000 + margins.y + margins.height) * scale) << "room for the page margins shown";
+    window->SetFlag(0x100, false);
+
+    ASSERT_FALSE(window->SetUserMode(DataEntryView::kPreviewMode).IsError());
+    window->GetOperations().SetZoom(2.0f); // preview keeps a zoom of its own
+    window->GetContentSize(width, height, false, false);
+    EXPECT_EQ(width, 612 * scale);
+    EXPECT_EQ(height, 792 * scale);
+
+    ASSERT_FALSE(window->SetUserMode(DataEntryView::kBrowseMode).IsError());
+    Quarn::OVLayout* layout = window->GetLayout();
+    for (const auto& object : layout->GetObjectStore()) {
+        if (object->GetType() != Quarn::LayoutObject::kFieldObject) continue;
+        bool entered = false;
+        ASSERT_FALSE(window->Quarn::OVWindowModel::GetActiveObject()
+                         ->EnterObject(object->GetKey(), 1, Quarn::KTSerialKey<9>(), 0, nullptr, entered, 0)
+                         .IsError());
+        ASSERT_TRUE(entered);
+        break;
+    }
+    const CoordRect field = window->GetActiveObject()->GetLayoutObjBounds();
+    ASSERT_GT(field.width, 0);
+    window->GetContentSize(width, height, false, true);
+    EXPECT_EQ(width, layout->GetLayoutWidth() * scale);
+    // A layout narrower and shorter than the field's far corner.
+    layout->SetBaseWidth(field.x + field.width / 2 - (layout->GetLayoutWidth() - layout->GetBaseWidth()));
+    window->GetContentSize(width, height, false, true);
+    EXPECT_EQ(width, (field.x + field.width) * scale) << "the entered field stays within reach";
 }
 
 TEST_F(WindowGeometryTest, ALayoutWithoutAccessHasNoContentInAnyMode) {
