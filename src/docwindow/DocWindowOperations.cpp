@@ -475,7 +475,7 @@ void DocWindowOperations::DocWindowGetPosition(int64_t& current, int64_t& total)
         const DSDocPreviewControllerBase* preview = mWindow->GetActivePreviewController();
         if (!preview) break;
         current = preview->GetCurrentPage();
-        total = preview->GetLastPage();
+        total = preview->GetPageCount();
         break;
     }
     default:
@@ -498,8 +498,7 @@ Quarn::DBError DocWindowOperations::DocWindowGotoRecordOrPage(int64_t target, bo
         if (mode == DataEntryView::kBrowseMode || mode == DataEntryView::kFindMode)
             error = mWindow->SelectRow(uint64_t(target));
         else if (preview)
-            preview->SetCurrentPage(target == DSDocPreviewControllerBase::kLastPage ? preview->GetLastPage()
-                                                                                    : target);
+            (void)preview->SetCurrentPage(target); // the last-page marker stops at the last page
     }
     if (DocWindowStatusController* status = mWindow->GetStatusController()) status->Refresh();
     if (DocWindowStatusModel* model = mWindow->GetStatusModel()) model->RecordStateRefresh();

@@ -18,6 +18,7 @@
 #include "layout/render/rows/PartsView.h"
 #include "ovengine/OVLayout.h"
 #include "platkit/XSound.h"
+#include "print/DSDocPreviewController.h"
 #include "scripting/ScriptRuntime.h"
 #include "testing/ScriptedUser.h"
 #include "testing/Testing.h"
@@ -294,6 +295,36 @@ TEST_F(ZoomAndScrollTest, GoingToARecordStaysInTheFoundSetAndContinueNeedsAPause
     EXPECT_EQ(Ops().DocWindowContinue(false, false).GetError(), 3);
     EXPECT_EQ(XSound::GetBeepCount(), beeps) << "not available is reported without a word";
     EXPECT_TRUE(Testing::ScriptedUser::GetTranscript().empty());
+}
+
+TEST_F(ZoomAndScrollTest, GoingPastTheLastPageOfAPaginatedPreviewGoesToTheLast) {
+    ASSERT_FALSE(window->SetUserMode(Quarn::DataEntryView::kPreviewMode).IsError());
+    window->StartPreview();
+    DSDocPreviewControllerBase* preview = window->GetActivePreviewController();
+    ASSERT_NE(preview, nullptr);
+    preview->SetKnownPageCount(20);
+    preview->SetFlags(DSDocPreviewControllerBase::kPaginationComplete,
+                      DSDocPreviewControllerBase::kPaginationComplete);
+    struct Case {
+        int64_t target;
+        bool clampToLast;
+        int64_t page;
+    };
+    for (const Case c : {Case{500, true, 20}, Case{7, true, 7}, Case{500, false, 20}, Case{0, false, 1}}) {
+        EXPECT_FALSE(Ops().DocWindowGotoRecordOrPage(c.target, c.clampToLast).IsError()) << c.target;
+        int64_t current = 0;
+        int64_t total = 0;
+        Ops().DocWindowGetPosition(current, total);
+        EXPECT_EQ(current, c.page) << c.target;
+        EXPECT_EQ(total, 20);
+    }
+    // While pagination goes on one more page may follow the pages counted.
+    preview->SetFlags(DSDocPreviewControllerBase::kPaginationComplete, 0);
+    preview->SetKnownPageCount(3);
+    int64_t current = 0;
+    int64_t total = 0;
+    Ops().DocWindowGetPosition(current, total);
+    EXPECT_EQ(total, 4);
 }
 
 TEST_F(ZoomAndScrollTest, TheScrollPositionIsReappliedAsItIsOrAsGiven) {
