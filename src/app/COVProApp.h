@@ -62,6 +62,7 @@ public:
     ~COVProApp() override;
 
     static COVProApp* GetApp();
+    CFormatPainter& GetFormatPainter() { return mFormatPainter; }
 
     BOOL InitApplication() override;
     BOOL InitInstance() override;

@@ -1,6 +1,7 @@
 #include "docwindow/DocWindowOperations.h"
 
 #include "app/AppUIState.h"
+#include "app/COVProApp.h"
 #include "app/WindowList.h"
 #include "commands/CustomMenuManager.h"
 #include "commands/status/DocWindowStatus.h"
@@ -531,6 +532,13 @@ void DocWindowOperations::SetCurrentTool(int32_t tool, bool sticky) {
     }
     mToolSticky =
         sticky || tool == kPointerTool || (GetApplicationPreferences() & kStickyLayoutToolsPreference);
+    // The format painter is one tool of the application's, held by one window at a time.
+    if (COVProApp* app = COVProApp::GetApp()) {
+        if (tool == OVDocWindow::kFormatPainterTool)
+            app->GetFormatPainter().Arm(mWindow, mToolSticky);
+        else
+            app->GetFormatPainter().Disarm();
+    }
     mTool = tool;
     if (auto* front = dynamic_cast<OVDocWindow*>(GetFrontWindowModel())) front->UpdateCursor();
     RefreshStatusModel();

@@ -2,6 +2,7 @@
 // request, and the values the status area keeps with the window.
 #include "DocWindowFixture.h"
 
+#include "app/COVProApp.h"
 #include "docwindow/DocWindowOperations.h"
 #include "docwindow/OVDocWindow.h"
 #include "entry/ActiveObject.h"
@@ -119,6 +120,17 @@ TEST_F(WindowOperationsTest, StatusValuesAreKeptAndAStepWithoutDataHasNone) {
     uint8_t value = 7;
     EXPECT_FALSE(DocWindowOperations::GetScriptStepBoolData(step, script, value, 0));
     EXPECT_EQ(value, 0);
+}
+
+TEST_F(WindowOperationsTest, TheFormatPainterIsTheApplicationsToolHeldByOneWindow) {
+    CFormatPainter& painter = COVProApp::GetApp()->GetFormatPainter();
+    Ops().SetCurrentTool(OVDocWindow::kFormatPainterTool, false);
+    EXPECT_TRUE(painter.IsArmed());
+    EXPECT_EQ(painter.GetWindow(), window);
+    EXPECT_FALSE(painter.IsSticky());
+    Ops().SetCurrentTool(DocWindowOperations::kPointerTool, false);
+    EXPECT_FALSE(painter.IsArmed()) << "any other tool puts it down";
+    EXPECT_EQ(painter.GetWindow(), nullptr);
 }
 
 } // namespace
