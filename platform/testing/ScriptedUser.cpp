@@ -45,8 +45,8 @@ constexpr std::array<KindName, 6> kKindNames{{
 }};
 
 const char* NameOf(InputKind kind) {
-    constexpr std::array<const char*, 6> kInputNames{"close-window", "quit", "write-picture",
-                                                     "click",        "type", "key"};
+    constexpr std::array<const char*, 7> kInputNames{"close-window", "quit", "write-picture", "click",
+                                                     "type",         "key",  "menu"};
     return kInputNames[static_cast<size_t>(kind)];
 }
 
@@ -225,7 +225,8 @@ bool ScriptedUser::TakeInput(Input& input) {
     s.inputs.pop_front();
     s.inputWaitStarted = false;
     if (s.echo) {
-        std::printf("user %s\n", NameOf(input.kind));
+        const std::string detail = input.kind == InputKind::kMenu ? " " + input.GetMenuPathText() : std::string();
+        std::printf("user %s%s\n", NameOf(input.kind), detail.c_str());
         std::fflush(stdout);
     }
     return true;
@@ -271,6 +272,52 @@ Input Input::Key(uint32_t virtualKey, int64_t afterMs, std::vector<uint32_t> hel
     input.virtualKey = virtualKey;
     input.heldKeys = std::move(heldKeys);
     return input;
+}
+
+Input Input::Menu(std::vector<Quarn::unistring> path, int64_t afterMs) {
+    Input input(InputKind::kMenu, afterMs);
+    input.menuPath = std::move(path);
+    return input;
+}
+
+std::string Input::GetMenuPathText() const {
+    std::string text;
+    for (const Quarn::unistring& part : menuPath) {
+        if (!text.empty()) text.push_back('/');
+        text += part.ToUTF8();
+    }
+    return text;
+}
+
+namespace {
+
+// The text as the user reads it: without the mnemonics' ampersands ("&&"
+// shows one), the leading blanks and a trailing ellipsis.
+Quarn::unistring ReadableMenuText(const Quarn::unistring& text, bool mnemonics) {
+    Quarn::unistring shown;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (mnemonics && text[i] == u'&') {
+            if (i + 1 < text.size() && text[i + 1] == u'&') shown.push_back(text[++i]);
+            continue;
+        }
+        shown.push_back(text[i]);
+    }
+    size_t start = 0;
+    while (start < shown.size() && (shown[start] == u' ' || shown[start] == u'\t' || shown[start] == u'\u00A0'))
+        ++start;
+    shown.erase(0, start);
+    if (shown.ends_with(u"..."))
+        shown.resize(shown.size() - 3);
+    else if (shown.ends_with(u"\u2026"))
+        shown.resize(shown.size() - 1);
+    return shown;
+}
+
+} // namespace
+
+bool Input::MenuTextMatches(const Quarn::unistring& shown, const Quarn::unistring& given) {
+    // The user writes what the menu shows: an ampersand given is a character.
+    return ReadableMenuText(shown, true) == ReadableMenuText(given, false);
 }
 
 namespace {
@@ -420,6 +467,48 @@ bool ParseType(const std::string& rest, Input& input, std::string& problem) {
     return true;
 }
 
+// The rest of the line less a closing "after <ms>": the text of a step that
+// may hold blanks.
+std::string TextBeforeAfter(const std::string& rest, int64_t& afterMs) {
+    std::string text = TrimmedRight(rest);
+    const size_t lastBlank = text.find_last_of(kBlanks);
+    int64_t ms = 0;
+    if (lastBlank != std::string::npos && ParseMilliseconds(text.substr(lastBlank + 1), ms)) {
+        const std::string before = TrimmedRight(text.substr(0, lastBlank));
+        const size_t blank = before.find_last_of(kBlanks);
+        const size_t wordStart = blank == std::string::npos ? 0 : blank + 1;
+        if (before.compare(wordStart, std::string::npos, "after") == 0) {
+            afterMs = ms;
+            text = TrimmedRight(before.substr(0, wordStart));
+        }
+    }
+    return text;
+}
+
+// "menu" and what follows it: the menu and its items, separated by "/".
+bool ParseMenu(const std::string& rest, Input& input, std::string& problem) {
+    input = Input::Menu({});
+    const std::string path = TextBeforeAfter(rest, input.afterMs);
+    size_t begin = 0;
+    for (;;) {
+        const size_t slash = path.find('/', begin);
+        const std::string part = path.substr(begin, slash == std::string::npos ? std::string::npos : slash - begin);
+        if (part.find_first_not_of(kBlanks) == std::string::npos) {
+            problem = "expected \"<Menu>/<Item>\" with no empty name";
+            return false;
+        }
+        const size_t first = part.find_first_not_of(kBlanks);
+        input.menuPath.push_back(Quarn::unistring::FromUTF8(TrimmedRight(part.substr(first))));
+        if (slash == std::string::npos) break;
+        begin = slash + 1;
+    }
+    if (input.menuPath.size() < 2) {
+        problem = "expected \"<Menu>/<Item>\"";
+        return false;
+    }
+    return true;
+}
+
 bool IsPlainNumber(const std::string& word) {
     const size_t digits = word.starts_with('-') ? 1 : 0;
     if (word.size() == digits || word.find_first_not_of("0123456789", digits) != std::string::npos)
@@ -534,6 +623,13 @@ bool ScriptedUser::ParseRunScript(const std::string& text, const std::string& na
                 if (!ParseKey(key, input, problem)) return fail(problem);
             }
             if (!ParseTail(words, input.afterMs, problem)) return fail(problem);
+            script.inputs.push_back(input);
+        } else if (verb == "menu") {
+            const size_t textStart = line.find_first_not_of(kBlanks, start + verb.size());
+            Input input;
+            if (!ParseMenu(textStart == std::string::npos ? std::string() : line.substr(textStart), input,
+                           problem))
+                return fail(problem);
             script.inputs.push_back(input);
         } else if (verb == "type") {
             const size_t textStart = line.find_first_not_of(kBlanks, start + verb.size());

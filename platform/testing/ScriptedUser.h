@@ -60,7 +60,7 @@ struct TranscriptEntry {
 /// What the user does on their own, not in answer to a window: the program
 /// waits for input, and when the input's time comes the window system turns it
 /// into the message a real user's action would make.
-enum class InputKind { kCloseFrontWindow, kQuit, kWritePicture, kClick, kType, kKey };
+enum class InputKind { kCloseFrontWindow, kQuit, kWritePicture, kClick, kType, kKey, kMenu };
 struct Input {
     Input(InputKind kind = InputKind::kCloseFrontWindow, int64_t afterMs = 0, std::string path = {})
         : kind(kind), afterMs(afterMs), path(std::move(path)) {}
@@ -72,6 +72,15 @@ struct Input {
     /// One key pressed and released (a virtual key number, e.g. 9 for Tab),
     /// with the modifier keys given (e.g. 0x11 for Control) held down around it.
     static Input Key(uint32_t virtualKey, int64_t afterMs = 0, std::vector<uint32_t> heldKeys = {});
+    /// An item of the main window's menu bar chosen: the menu's title, then
+    /// the item (and the items of submenus), as the menus show them.
+    static Input Menu(std::vector<Quarn::unistring> path, int64_t afterMs = 0);
+    /// "File/Open" for the path.
+    std::string GetMenuPathText() const;
+    /// Whether a menu shows `shown` for the text the user gave: the ampersands
+    /// of mnemonics, a trailing "..." or "…" and leading blanks (no-break
+    /// spaces too) do not count.
+    static bool MenuTextMatches(const Quarn::unistring& shown, const Quarn::unistring& given);
 
     InputKind kind{InputKind::kCloseFrontWindow};
     /// How long the user waits before acting, counted from the moment the
@@ -85,6 +94,8 @@ struct Input {
     uint32_t virtualKey{0};
     /// Modifier keys pressed before the key, in order, and released after it.
     std::vector<uint32_t> heldKeys;
+    /// The menu, then the item, then the items of its submenus.
+    std::vector<Quarn::unistring> menuPath;
 };
 
 /// Writes a picture of a window as PNG; false with `error` when it cannot.
@@ -154,6 +165,14 @@ public:
     ///                                home, end, page-up, page-down; each of the
     ///                                prefixes ctrl+, shift+ and alt+ holds that
     ///                                modifier down around it (key ctrl+shift+tab)
+    ///   menu <Menu>/<Item>[/<Submenu item>...] [after <ms>]
+    ///                                chooses an item of the main window's menu bar:
+    ///                                the items are brought up to date as opening the
+    ///                                menu does, then the item's command goes to the
+    ///                                main window; a greyed item is refused, and the
+    ///                                refusal printed. Texts match without "&", a
+    ///                                trailing "..." or "…" and leading blanks; of two
+    ///                                items that match, the first enabled one
     ///   answer <button> [text <text> | path <path>]
     ///                                the answer to the next dialog, alert or chooser
     ///   answer <button> item <id> <value> [item <id> <value>...]

@@ -7,6 +7,7 @@
 #include "testing/ScriptedUser.h"
 #include "win/WinGdi.h"
 #include "win/WinHost.h"
+#include "win/WinMenu.h"
 #include "win/WinUserState.h"
 
 #include <algorithm>
@@ -330,10 +331,61 @@ void DeliverPointerOrKeys(const Testing::Input& input, HWND documentWindow) {
         PostMessageW(focus, WM_KEYUP, *it, 1);
 }
 
+// The user opens the menus along the path and chooses the item; the window
+// whose menu bar it is gets the command as from a real menu.
+void ChooseMenuItem(const Testing::Input& input, const std::vector<HWND>& topLevel) {
+    const std::string path = input.GetMenuPathText();
+    const auto refuse = [&](const std::string& why) {
+        Testing::ScriptedUser::EchoLine("menu " + path + " refused: " + why);
+    };
+    HWND frame = nullptr;
+    for (HWND window : topLevel) {
+        if (IsWindowVisible(window) && !GetWindow(window, GW_OWNER) && GetMenu(window)) {
+            frame = window;
+            break;
+        }
+    }
+    if (!frame) return refuse("no window shows a menu bar");
+    // Opening the menu bar brings its items up to date; the window may put
+    // up another bar as it does.
+    SendMessageW(frame, WM_INITMENU, reinterpret_cast<WPARAM>(GetMenu(frame)), 0);
+    HMENU menu = GetMenu(frame);
+    for (size_t level = 0; level < input.menuPath.size(); ++level) {
+        const Quarn::unistring& wanted = input.menuPath[level];
+        int found = -1;
+        bool enabled = false;
+        for (int position = 0, count = GetMenuItemCount(menu); position < count; ++position) {
+            const int length = GetMenuStringW(menu, UINT(position), nullptr, 0, MF_BYPOSITION);
+            Quarn::unistring text(size_t(length), u'\0');
+            if (length > 0) GetMenuStringW(menu, UINT(position), text.data(), length + 1, MF_BYPOSITION);
+            if (!Testing::Input::MenuTextMatches(text, wanted)) continue;
+            const UINT state = GetMenuState(menu, UINT(position), MF_BYPOSITION);
+            const bool usable = (state & (MF_GRAYED | MF_DISABLED)) == 0;
+            if (found < 0 || (usable && !enabled)) {
+                found = position;
+                enabled = usable;
+            }
+            if (enabled) break;
+        }
+        if (found < 0) return refuse("\"" + wanted.ToUTF8() + "\" is not in the menu");
+        HMENU submenu = GetSubMenu(menu, found);
+        if (level + 1 < input.menuPath.size()) {
+            if (!submenu) return refuse("\"" + wanted.ToUTF8() + "\" is no menu");
+            SendMessageW(frame, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(submenu), LPARAM(found));
+            menu = submenu;
+            continue;
+        }
+        if (submenu) return refuse("\"" + wanted.ToUTF8() + "\" is a menu, not an item");
+        if (!enabled) return refuse("the item is disabled");
+        PostMessageW(frame, WM_COMMAND, WPARAM(GetMenuItemID(menu, found)), 0);
+    }
+}
+
 void DeliverUserInput() {
     Testing::Input input;
     if (!Testing::ScriptedUser::TakeInput(input)) return;
     const std::vector<HWND> topLevel = Win::GetTopLevelWindows();
+    if (input.kind == Testing::InputKind::kMenu) return ChooseMenuItem(input, topLevel);
     HWND target = nullptr;
     if (input.kind != Testing::InputKind::kQuit) {
         for (HWND window : topLevel) {

@@ -19,6 +19,8 @@ class PageFormat;
 /// followed by KPageFormat or KPrintSettings, each one node holding the
 /// object's stored form; they are read on first use and written back when the
 /// file's state is saved, if they changed.
+class XMenu;
+
 class OVAppFileUser : public DSFileUser {
 public:
     /// State flags of the file that the program uses.
@@ -77,6 +79,20 @@ public:
     /// scripts changed or the shortcuts wanted differ from those it shows.
     const ScriptsMenu& GetScriptsMenu(bool shortcutsWanted, bool withFixedItems);
     bool HasScriptsMenu() const { return mScriptsMenu != nullptr; }
+
+    /// The menu bar's layouts menu.
+    static constexpr int kLayoutsMenuId = 161;
+    /// The layouts' command block: item n (from 1) carries 0x8600 + n - 1;
+    /// 0x86FF stands for the last layout.
+    static constexpr uint32_t kFirstLayoutCommand = 0x8600;
+    static constexpr uint32_t kLastLayoutCommand = 0x86FF;
+    /// Appends the file's layouts to the menu in the layouts menu's order:
+    /// folders as submenus, a layout named "-" as a separator, each entry
+    /// using up one number of the block. Listing stops at the 255th entry, so
+    /// that no item carries the number that stands for the last layout.
+    void BuildLayoutsMenu(XMenu& menu);
+    /// Empties the menu bar's layouts menu (when `clear`) and fills it (when `fill`).
+    void FillMenuBarLayoutsMenu(bool clear, bool fill);
 
     /// Loads the file's recent and saved finds; the session has finished opening it.
     void LoadFinds();

@@ -3,17 +3,27 @@
 namespace {
 
 constexpr BuiltCommandRange kBuiltCommands[] = {
+    {0x8600, 0x86FF}, // the layouts menu
     {0x8800, 0x88FF}, // the Window menu's hidden windows and windowless files
     {49154, 49154},   // File Options
+    {49155, 49155},   // browse mode
+    {49158, 49159},   // find mode; cancel a paused script
     {49168, 49168},   // select all
+    {49174, 49174},   // maximize or restore the window
     {49245, 49245},   // paste text only
+    {49249, 49250},   // next and previous record (browse, preview)
     {49254, 49255},   // zoom in and out
+    {49296, 49296},   // go to record
     {49320, 49321},   // undo, redo
     {50156, 50156},   // copy text only
     {50201, 50201},   // use system formats
+    {50204, 50204},   // formatting bar
+    {50225, 50227},   // next, previous and go to request (find)
     {50269, 50269},   // hide window
     {50279, 50279},   // minimize window
     {50304, 50308},   // cut, copy, paste, clear of the shortcut menus; forget the remembered layout part
+    {51228, 51228},   // formatting bar (layout)
+    {51283, 51285},   // next, previous and go to (layout)
     {57632, 57632},   // clear
     {57634, 57635},   // copy, cut
     {57637, 57637},   // paste

@@ -3,6 +3,11 @@
 #include "docwindow/OVDocWindow.h"
 #include "layoutmode/inspector/PropertyManagers.h"
 #include "platkit/XSound.h"
+#include "ovengine/ActiveObjectBase.h"
+#include "ovengine/OVFileUser.h"
+#include "ovengine/OVLayout.h"
+#include "ui/dialogs/ErrorReporting.h"
+
 
 namespace {
 
@@ -14,8 +19,16 @@ void NotBuilt() {
 
 } // namespace
 
-void DoRecordCommand(Quarn::OVWindowModel*, uint32_t, bool) {
-    NotBuilt();
+void DoRecordCommand(Quarn::OVWindowModel* window, uint32_t command, bool) {
+    constexpr uint32_t kBrowseModeCommand = 49155, kFindModeCommand = 49158;
+    if (!window) return;
+    // The mode commands are built; the record and found-set commands come later.
+    if (command != kBrowseModeCommand && command != kFindModeCommand) return NotBuilt();
+    const int32_t mode =
+        command == kBrowseModeCommand ? Quarn::DataEntryView::kBrowseMode : Quarn::DataEntryView::kFindMode;
+    const Quarn::DBError error = window->SetUserMode(mode, true, true);
+    // A script trigger that took the change has its own say; nothing to report.
+    if (error.GetError() != Quarn::ActiveObjectBase::kTriggerTookEvent) ReportError(error);
 }
 void DoFileCommand(Quarn::OVWindowModel*, uint32_t) {
     NotBuilt();
@@ -38,8 +51,8 @@ void DoTextAlignCommand(Quarn::OVWindowModel*, uint32_t) {
 void DoLineSpacingCommand(Quarn::OVWindowModel*, uint32_t) {
     NotBuilt();
 }
-void DoWindowCommand(Quarn::OVWindowModel&, uint32_t) {
-    NotBuilt();
+void DoWindowCommand(Quarn::OVWindowModel& window, uint32_t command) {
+    if (auto* document = dynamic_cast<OVDocWindow*>(&window)) document->ExecuteWindowCommand(command);
 }
 void RunStatusAreaCommand(Quarn::OVWindowModel&) {
     NotBuilt();
@@ -53,8 +66,8 @@ void StepZoom(Quarn::OVWindowModel& window, uint32_t command) {
     else
         NotBuilt();
 }
-void GoToRecordDialog(Quarn::OVWindowModel&) {
-    NotBuilt();
+void GoToRecordDialog(Quarn::OVWindowModel& window) {
+    if (auto* document = dynamic_cast<OVDocWindow*>(&window)) document->GoToRecordWithDialog();
 }
 void DoHelpLinkCommand(Quarn::OVWindowModel*, uint32_t) {
     NotBuilt();
@@ -107,8 +120,16 @@ void DoScriptsMenuCommand(Quarn::OVWindowModel*, int) {
 void DoFindOperatorCommand(Quarn::OVWindowModel*, int) {
     NotBuilt();
 }
-void GoToLayoutNumber(Quarn::OVWindowModel*, int) {
-    NotBuilt();
+void GoToLayoutNumber(Quarn::OVWindowModel* window, int number) {
+    if (!window) return;
+    const std::vector<Quarn::KTSerialKey<9>> layouts = window->GetFileUser().GetLayoutCatalog().GetLayoutKeys();
+    if (layouts.empty()) return;
+    if (number == kLastLayout) number = int(layouts.size());
+    // A layout named "-" stands for a separator in the menu: nothing goes there.
+    if (number < 1 || size_t(number) > layouts.size()) return;
+    const Quarn::KTSerialKey<9>& key = layouts[size_t(number) - 1];
+    if (window->GetFileUser().GetLayoutCatalog().GetMemberName(key) == u"-") return;
+    ReportError(window->GotoLayout(key));
 }
 void DoMenuSetCommand(Quarn::OVWindowModel*, int) {
     NotBuilt();

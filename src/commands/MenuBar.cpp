@@ -1,10 +1,12 @@
 #include "commands/MenuBar.h"
 
 #include "app/AppUIState.h"
+#include "app/WindowList.h"
 #include "commands/Accelerators.h"
 #include "commands/CommandEnabling.h"
 #include "commands/CustomMenuManager.h"
 #include "commands/WindowMenu.h"
+#include "docwindow/OVDocWindow.h"
 #include "platkit/XMenu.h"
 #include "win/AfxWin.h"
 #include "win/WinMenu.h"
@@ -61,6 +63,7 @@ const MenuDef kStandardMenus[] = {
       {0, nullptr},
       {49254, u"Zoom &In"},
       {49255, u"Zoom &Out"}}},
+    {161, u"&Layouts", {}},
     {5, u"&Records", {{49249, u"&Next Record"}, {49250, u"&Previous Record"}, {49296, u"&Go to Record..."}}},
     {8, u"&Scripts", {}},
     {kWindowMenuId,
@@ -120,7 +123,8 @@ void BuildStandardMenuBar(XMenuBar& bar) {
 
 void RefreshMenuBar(Quarn::OVWindowModel* window, int) {
     ClearPendingWork(kPendingMenuBarRefresh);
-    if (HasPendingWork(kPendingWindowMenuUpdate)) ClearPendingWork(kPendingWindowMenuUpdate);
+    bool windowMenus = HasPendingWork(kPendingWindowMenuUpdate);
+    if (windowMenus) ClearPendingWork(kPendingWindowMenuUpdate);
     CWnd* main = AfxGetMainWnd();
     if (!main || !main->GetSafeHwnd()) return;
     XMenuBar* bar = CWinGetMainMenuBar(false);
@@ -131,7 +135,9 @@ void RefreshMenuBar(Quarn::OVWindowModel* window, int) {
         CWinSetMainMenuBar(std::move(fresh));
         bar = CWinGetMainMenuBar(false);
         ResetWindowList();
+        windowMenus = true;
     }
+    if (windowMenus) OVDocWindow::UpdateLayoutsMenu(window ? window : GetFrontWindowModel());
     UpdateFrontWindowKind(window, true);
     UpdateWindowMenu();
     for (int i = 0; i < bar->GetMenuCount(); ++i)

@@ -162,6 +162,8 @@ public:
     /// finished preview's count is the last page. A script trigger that
     /// intervened goes there after its script; errors are reported.
     Quarn::DBError DocWindowGotoRecordOrPage(int64_t target, bool clampToLast);
+    /// One record (or page) on or back; nothing beyond either end.
+    void GoToAdjacentRecord(bool next);
 
     /// The layout tools: 1 the pointer; 0 asks to go back, from the pointer
     /// to the tool before it, from any other tool to the pointer.

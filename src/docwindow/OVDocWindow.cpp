@@ -29,6 +29,9 @@
 #include "platkit/XMLWindow.h"
 #include "print/DSDocPreviewController.h"
 #include "scripting/ScriptRuntime.h"
+#include "scripting/ScriptingManager.h"
+#include "layout/render/WindowRefreshCoordinator.h"
+#include "layout/render/FieldBitmapCache.h"
 #include "ui/dialogs/BusyCursor.h"
 #include "ui/dialogs/COVAlert.h"
 #include "ui/dialogs/ClassicDialogs.h"
@@ -255,6 +258,7 @@ Quarn::DBError OVDocWindow::Init() {
     RefreshWindowLayout();
     ClearUpdateSuspension();
     UpdateSolutionMenus(false);
+    ScriptingManager::Instance().AddFile(GetFileUser());
     PopCursor();
     if (!triggersWereHeld) ClearTriggerFlags(kTriggersHeld);
     if (AutomationDocuments* documents = GetAutomationDocuments())
@@ -307,21 +311,63 @@ Quarn::DBError OVDocWindow::OnCloseWindow() {
     if (SelectionViewManager* selection = GetSelectionViewManager()) selection->UpdateSelectionListener();
     Quarn::DBError error = DSDocWindow::OnCloseWindow();
     if (error.IsError() || GetFileUser().GetWindowCount() > 1) return error;
-    // The file's last window: the file gets ready to close behind it.
+    // The file's last window: the file gets ready to close behind it, and the
+    // scripts let go of what they kept of it.
     if (auto* file = dynamic_cast<OVAppFileUser*>(&GetFileUser())) error = file->PrepareToClose(false);
-    return error;
+    if (error.IsError()) return error;
+    return ScriptingManager::Instance().ReleaseFile(GetFileUser());
 }
 
 void OVDocWindow::OnModeChange(int32_t oldMode) {
     const bool triggersWereHeld = HasTriggerFlag(kTriggersHeld);
     SetTriggerFlags(kTriggersHeld);
     DSDocWindow::OnModeChange(oldMode);
-    if (GetUserMode() != kPrintMode) {
-        const float zoom = GetUserMode() == kPreviewMode ? mPreviewZoom : mOtherZoom;
-        mOperations->ApplyZoom(zoom);
+    const int32_t newMode = GetUserMode();
+    const auto browseOrFind = [](int32_t mode) { return mode == kBrowseMode || mode == kFindMode; };
+    DocViewController* documentController = GetDocViewController();
+    if (newMode != kPrintMode) {
+        PushCursor(kWaitCursor);
+        SetPendingWork(kPendingMenuBarRefresh | kPendingWindowMenuUpdate);
+        mOperations->ApplyZoom(newMode == kPreviewMode ? mPreviewZoom : mOtherZoom);
+        mPendingUpdates |= kPendingFullStatusRefresh;
+        if (IsInitialized()) mPendingUpdates |= kPendingRowGutter;
+        bool scrollHome = false;
+        if (IsMultiRowView()) {
+            if (documentController) documentController->SetNeedsUpdate(1);
+            scrollHome = newMode == kFindMode || newMode == kLayoutMode || newMode == kPreviewMode;
+            GetRefreshCoordinator().Note(WindowRefreshCoordinator::Request::kAuxiliaryViewsRefresh);
+        } else if (browseOrFind(oldMode) && browseOrFind(newMode)) {
+            // The same views show the record in both modes: only their data changes.
+            GetRefreshCoordinator().RefreshRecordNow();
+        } else {
+            InvalidateRecordDisplay();
+            const auto browseOrLayout = [](int32_t mode) { return mode == kBrowseMode || mode == kLayoutMode; };
+            scrollHome = !(browseOrLayout(oldMode) && browseOrLayout(newMode));
+        }
         RefreshWindowLayout();
+        if (scrollHome)
+            mOperations->ScrollByKinds(DocWindowOperations::kToStart, DocWindowOperations::kToStart, 1);
+        const auto designOrPreview = [](int32_t mode) { return mode == kLayoutMode || mode == kPreviewMode; };
+        if (oldMode != newMode && (designOrPreview(oldMode) || designOrPreview(newMode)) && documentController)
+            documentController->SetNeedsUpdate(1);
+        if (browseOrFind(newMode)) RevealCurrentRow();
+        if (newMode == kPreviewMode)
+            StartPreview();
+        else if (oldMode == kPreviewMode)
+            EndPreview();
+        ScriptRuntime::RefreshDataViewer(false);
+        PopCursor();
+        if (newMode == kLayoutMode) mDocWindowPropMgr->Refresh();
     }
     if (!triggersWereHeld) ClearTriggerFlags(kTriggersHeld);
+    const bool findInForm = !IsMultiRowView() && (oldMode == kFindMode || newMode == kFindMode);
+    if (!findInForm) MarkLayoutViewForRebuild();
+}
+
+void OVDocWindow::MarkLayoutViewForRebuild() {
+    DocViewController* controller = GetDocViewController();
+    LayoutViewController* layoutController = controller ? controller->GetLayoutViewController() : nullptr;
+    if (layoutController && layoutController->GetLayoutView()) controller->SetNeedsUpdate(1);
 }
 
 LayoutViewController* OVDocWindow::GetLayoutViewController() const {
@@ -373,18 +419,38 @@ bool OVDocWindow::IsViewRebuildPending() const {
 }
 
 void OVDocWindow::OnLayoutChange(bool switched) {
+    // The pictures of the fields of the layout shown before are of no more use.
+    if (switched && mRenderProxyManager) mRenderProxyManager->GetFieldBitmapCache().InvalidateAll();
+    EnterClassicModal();
     DSDocWindow::OnLayoutChange(switched);
+    LeaveClassicModal();
     // What belonged to the layout shown before goes with it.
     mLayoutToolValue = 0;
     mLayoutFlagA = false;
     mSelectedPartIndex = -1;
-    mTableViewBackgroundColor = Quarn::OVStyle::kNoColor;
-    if (DocViewController* controller = GetDocViewController()) {
+    DocViewController* controller = GetDocViewController();
+    if (controller) {
         if (LayoutViewController* layoutController = controller->GetLayoutViewController())
             if (LayoutView* view = layoutController->GetLayoutView()) view->SetNewLayoutPending();
         controller->SetNeedsUpdate(1);
     }
     RefreshWindowLayout();
+    if (switched) {
+        if (GetUserMode() == kLayoutMode) {
+            mOperations->ScrollByKinds(DocWindowOperations::kToStart, DocWindowOperations::kToStart, 1);
+        } else {
+            if (!IsMultiRowView())
+                mOperations->ScrollByKinds(DocWindowOperations::kToStart, DocWindowOperations::kToStart, 1);
+            RevealCurrentRow();
+        }
+    }
+    SetPendingWork(kPendingMenuBarRefresh | kPendingWindowMenuUpdate);
+    ScriptRuntime::RefreshDataViewer(false);
+    mPendingUpdates |= kPendingFullStatusRefresh;
+    if (IsInitialized()) mPendingUpdates |= kPendingRowGutter;
+    mTableViewBackgroundColor = Quarn::OVStyle::kNoColor;
+    if (switched) mDocWindowPropMgr->Refresh();
+    MarkLayoutViewForRebuild();
 }
 
 void OVDocWindow::OnWindowNameChange() {
@@ -532,6 +598,18 @@ void OVDocWindow::UpdateSolutionMenus(bool) {
 void OVDocWindow::StartPreview() {
     if (!mPreviewController) mPreviewController = std::make_unique<ProDocPreviewControllerWin>(this);
     mPreviewFlag = true;
+    mPreviewPage = mPreviewController->GetCurrentPage();
+}
+
+void OVDocWindow::EndPreview() {
+    mPreviewFlag = false;
+    mPreviewController.reset();
+}
+
+void OVDocWindow::GotoPreviewPage(int64_t page) {
+    if (!mPreviewController) return;
+    // The last-page marker, or any page beyond a finished count, is the last page.
+    mPreviewController->SetCurrentPage(page);
     mPreviewPage = mPreviewController->GetCurrentPage();
 }
 

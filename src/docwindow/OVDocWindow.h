@@ -324,6 +324,23 @@ public:
 
     /// Starts preview mode's pagination (the window's preview controller).
     void StartPreview();
+    /// Preview ends: its pagination goes.
+    void EndPreview();
+    /// Shows the page of the preview; nothing outside preview.
+    void GotoPreviewPage(int64_t page);
+
+    /// The window's own commands: record steps, Continue's cancel, maximize,
+    /// the status toolbar, omit requests, the formatting bar; other numbers
+    /// do nothing.
+    void ExecuteWindowCommand(uint32_t command);
+    /// Asks for the record (or preview page) to go to and goes there.
+    void GoToRecordWithDialog();
+    /// Rebuilds the menu bar's layouts menu for the window (none: emptied),
+    /// with the current layout checked.
+    static void UpdateLayoutsMenu(Quarn::OVWindowModel* window);
+    /// The formatting bar of the current mode family shows or hides (toggle),
+    /// and the window lays itself out again.
+    void ToggleFormattingBar(bool toggle);
     /// Loads the window's default object attributes from the file's temporary store.
     void LoadDefaultObjectAttrs();
     /// Brings the layouts and scripts menus up to date for this window.
@@ -448,6 +465,8 @@ private:
     Quarn::OVStyle::Color mTableViewBackgroundColor{0.9f, 0.9f, 0.9f, 1.0f};
     std::unique_ptr<LMU_CommandFactory> mLayoutCommandFactory;
     void SetFullStatusRefresh();
+    /// The layout view is built anew at the next update pass, when there is one.
+    void MarkLayoutViewForRebuild();
     /// The key dispatch to whoever owns the keys now: the active object, the
     /// window itself or table-view editing.
     bool GeneralKeyDispatch(const ViewEvent& event);

@@ -472,11 +472,7 @@ bool OVDocWindow::HasActiveText() const {
 }
 
 void OVDocWindow::GoToAdjacentRecord(bool next) {
-    const Quarn::DBRecordCursor* cursor = GetCursor();
-    if (!cursor || !cursor->IsValid()) return;
-    const uint64_t offset = cursor->GetRowOffset();
-    if (!next && offset <= 1) return;
-    (void)SelectRow(next ? offset + 1 : offset - 1);
+    mOperations->GoToAdjacentRecord(next);
 }
 
 void OVDocWindow::OnScrollWheel(Quarn::CoordPoint, double dx, double dy, int32_t, bool zoomModifier, int32_t) {

@@ -4,7 +4,12 @@
 #include "AppFixture.h"
 
 #include "app/StartupFiles.h"
+#include "app/WindowList.h"
 #include "app/WindowPictures.h"
+#include "dbcore/DBCursor.h"
+#include "docwindow/OVDocWindow.h"
+#include "ovengine/OVFileUser.h"
+#include "ovengine/OVLayout.h"
 #include "viewkit/IImage.h"
 
 #include <cstdlib>
@@ -31,6 +36,33 @@ std::vector<int> InkByColumn(const IImage& image, int left, int right, int top, 
         counts.push_back(count);
     }
     return counts;
+}
+
+/// The front window's state at the moment of each picture a run writes.
+struct PictureMoment {
+    int64_t record{0};
+    int32_t mode{-1};
+    Quarn::unistring layout;
+};
+std::vector<PictureMoment> sMoments;
+
+bool WritePictureNotingTheWindow(void* window, const std::string& path, std::string& error) {
+    PictureMoment moment;
+    if (auto* front = dynamic_cast<OVDocWindow*>(GetFrontWindowModel())) {
+        moment.record = front->GetCursor() ? int64_t(front->GetCursor()->GetRowOffset()) : 0;
+        moment.mode = front->GetUserMode();
+        moment.layout = front->GetFileUser().GetLayoutCatalog().GetMemberName(front->GetLayoutKey());
+    }
+    sMoments.push_back(moment);
+    return WriteFrontWindowPicture(window, path, error);
+}
+
+/// The inked pixels of a band of the picture.
+int InkIn(const IImage& image, int left, int right, int top, int bottom) {
+    int total = 0;
+    for (int count : InkByColumn(image, left, right, top, bottom))
+        total += count;
+    return total;
 }
 
 class SampleRunScripts : public AppFixture {
@@ -101,6 +133,49 @@ TEST_F(SampleRunScripts, TypedTextIsShownWithItsCaretAndKeptThroughCloseAndResta
     for (int count : shown)
         after += count;
     EXPECT_GT(after, 0) << "the kept text is drawn past the old text's end";
+}
+
+TEST_F(SampleRunScripts, TheMenusStepThroughRecordsModesAndLayouts) {
+    sMoments.clear();
+    Testing::ScriptedUser::SetPictureWriter(WritePictureNotingTheWindow);
+    ASSERT_EQ(Play("modes.txt"), 0);
+    const auto& transcript = Testing::ScriptedUser::GetTranscript();
+    ASSERT_EQ(transcript.size(), 1u);
+    EXPECT_EQ(transcript[0].shown.id, 1499); // the go-to dialog, answered with 7
+    ASSERT_EQ(sMoments.size(), 5u);
+    const Quarn::unistring form = u"Contacts";
+    EXPECT_EQ(sMoments[0].record, 3);
+    EXPECT_EQ(ContactText(Copy(), u"First Name", 3), u"Corin");
+    EXPECT_EQ(ContactText(Copy(), u"Last Name", 3), u"Halvane");
+    EXPECT_EQ(sMoments[1].record, 7);
+    EXPECT_EQ(sMoments[2].mode, 1);
+    EXPECT_EQ(sMoments[3].mode, 0);
+    EXPECT_EQ(sMoments[3].record, 7);
+    for (size_t i = 0; i < 4; ++i)
+        EXPECT_EQ(sMoments[i].layout, form) << i;
+    EXPECT_EQ(sMoments[4].layout, u"Contact List");
+
+    // First Name's box (140,80, 260 by 20) holds the record's name in browse
+    // mode and nothing typed in find mode.
+    const IImage::Ptr next = Picture("modes-1-next.png");
+    const IImage::Ptr find = Picture("modes-3-find.png");
+    const IImage::Ptr browse = Picture("modes-4-browse.png");
+    const IImage::Ptr list = Picture("modes-5-list.png");
+    ASSERT_TRUE(next && find && browse && list);
+    EXPECT_GT(InkIn(*next, 142, 300, 82, 98), 0);
+    EXPECT_EQ(InkIn(*find, 142, 300, 82, 98), 0);
+    EXPECT_GT(InkIn(*browse, 142, 300, 82, 98), 0);
+    // Each field of find mode shows its badge: the box's picture differs from browse mode's
+    // beyond where the text was.
+    int badgeChanges = 0;
+    for (int x = 300; x < 400; ++x)
+        for (int y = 81; y < 99; ++y)
+            badgeChanges += find->GetPixel(x, y) != browse->GetPixel(x, y) ? 1 : 0;
+    EXPECT_GT(badgeChanges, 0);
+    // The list shows one record a row: Last Name's column is inked in the
+    // first rows (the body part is 30 high below a header of 50).
+    for (int row = 0; row < 3; ++row)
+        EXPECT_GT(InkIn(*list, 22, 138, 57 + 30 * row, 73 + 30 * row), 0) << row;
 }
 
 TEST_F(SampleRunScripts, ADateThatDoesNotExistIsExplainedKeptAndPutRight) {

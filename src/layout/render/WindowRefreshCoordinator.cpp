@@ -59,6 +59,10 @@ void WindowRefreshCoordinator::FlushFullRefresh() {
         manager->RefreshAllObjectData();
 }
 
+void WindowRefreshCoordinator::RefreshRecordNow() {
+    if (LayoutObjectRenderProxyManager* manager = mWindow.GetRenderProxyManager()) manager->RefreshAllObjectData();
+}
+
 void WindowRefreshCoordinator::Flush(bool) {
     ++mFlushCount;
     // The rebuild makes every view anew; what it leaves to do is kept

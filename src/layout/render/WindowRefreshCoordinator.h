@@ -28,6 +28,10 @@ public:
     void SetWorkPending(bool on) { mWorkPending = on; }
     bool IsWorkPending() const { return mWorkPending; }
 
+    /// The views of the current record fetch their data again and redraw now;
+    /// in form view they are every object view of the window.
+    void RefreshRecordNow();
+
     /// The current row is to be revealed once the rows are built.
     void SetRevealCurrentRowRequest() {
         mRevealCurrentRow = true;

@@ -136,6 +136,43 @@ Testing::RunScript Parse(const std::string& text) {
     return script;
 }
 
+TEST(RunScriptLines, MenuStepsTakeTheirPathAndTheirPauseApart) {
+    const Testing::RunScript script = Parse("menu Records/Go to Record...\n"
+                                            "menu  View / Zoom In  after 250\n"
+                                            "menu Layouts/After Hours after 5\n");
+    ASSERT_EQ(script.inputs.size(), 3u);
+    using Path = std::vector<Quarn::unistring>;
+    EXPECT_EQ(script.inputs[0].kind, Testing::InputKind::kMenu);
+    EXPECT_EQ(script.inputs[0].menuPath, (Path{u"Records", u"Go to Record..."}));
+    EXPECT_EQ(script.inputs[0].afterMs, 0);
+    EXPECT_EQ(script.inputs[1].menuPath, (Path{u"View", u"Zoom In"}));
+    EXPECT_EQ(script.inputs[1].afterMs, 250);
+    // A word "after" inside an item's name is the name's.
+    EXPECT_EQ(script.inputs[2].menuPath, (Path{u"Layouts", u"After Hours"}));
+    EXPECT_EQ(script.inputs[2].GetMenuPathText(), "Layouts/After Hours");
+}
+
+TEST(RunScriptLines, MenuTextsMatchAsTheUserReadsThem) {
+    struct Case {
+        const char16_t* shown;
+        const char16_t* given;
+        bool matches;
+    };
+    const Case cases[] = {
+        {u"&Next Record", u"Next Record", true},
+        {u"Go to Record...", u"Go to Record", true},
+        {u"Go to Record\u2026", u"Go to Record...", true},
+        {u"  \u00A0Indented", u"Indented", true},
+        {u"Marsk && Tallow", u"Marsk & Tallow", true},
+        {u"Zoom &In", u"Zoom Out", false},
+        {u"Next Record", u"next record", false},
+        {u"Go to Record..", u"Go to Record", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Testing::Input::MenuTextMatches(c.shown, c.given), c.matches)
+            << Quarn::unistring(c.shown).ToUTF8() << " / " << Quarn::unistring(c.given).ToUTF8();
+}
+
 TEST(RunScriptLines, TypeTakesItsTextAndItsPauseApart) {
     struct Case {
         const char* line;
@@ -250,6 +287,10 @@ TEST(RunScriptLines, ALineNotUnderstoodNamesItsPlaceAndTheScriptGivesNothing) {
         {"answer 1 item 102 a item", "1: expected the item's number"},
         {"answer 1 item 102 \"a\"b", "1: expected a blank after the quoted value of item 102"},
         {"answer 1 item 102 \"open", "1: expected the closing quote"},
+        {"menu", "1: expected \"<Menu>/<Item>\" with no empty name"},
+        {"menu Records", "1: expected \"<Menu>/<Item>\""},
+        {"menu Records/ /Next", "1: expected \"<Menu>/<Item>\" with no empty name"},
+        {"menu Records/Next Record/", "1: expected \"<Menu>/<Item>\" with no empty name"},
     };
     for (const Bad& bad : cases) {
         Testing::RunScript script;

@@ -1,0 +1,104 @@
+// The document window's own commands, the go-to dialog and the layouts menu.
+#include "docwindow/OVDocWindow.h"
+
+#include "app/KioskMode.h"
+#include "app/OVAppFileUser.h"
+#include "docwindow/DocWindowOperations.h"
+#include "ovengine/OVFileUser.h"
+#include "ovengine/OVLayout.h"
+#include "platkit/XMenu.h"
+#include "platkit/XResource.h"
+#include "print/DSDocPreviewController.h"
+#include "scripting/CSpecifyRecordNumberDlog.h"
+
+namespace {
+
+constexpr uint32_t kCancelPausedScriptCommand = 49159;
+constexpr uint32_t kStatusToolbarCommand = 49173;
+constexpr uint32_t kMaximizeCommand = 49174;
+constexpr uint32_t kFormattingBarCommand = 50204;
+constexpr uint32_t kLayoutFormattingBarCommand = 51228;
+
+struct RecordStep {
+    uint32_t command;
+    bool next;
+};
+// Browse and preview, find, and layout mode each have their pair.
+constexpr RecordStep kRecordSteps[] = {
+    {49249, true}, {49250, false}, {50225, true}, {50226, false}, {51283, true}, {51284, false},
+};
+
+constexpr int kLockedLayoutsText = 814;
+
+} // namespace
+
+void OVDocWindow::ExecuteWindowCommand(uint32_t command) {
+    for (const RecordStep& step : kRecordSteps)
+        if (step.command == command) return mOperations->GoToAdjacentRecord(step.next);
+    switch (command) {
+    case kCancelPausedScriptCommand:
+        return mOperations->CancelPausedScript();
+    case kStatusToolbarCommand:
+        return ToggleStatusArea();
+    case kMaximizeCommand:
+        if (HWND frame = GetPlatformWindow()) ::ShowWindow(frame, IsZoomed(frame) ? SW_RESTORE : SW_MAXIMIZE);
+        return;
+    case kFormattingBarCommand:
+    case kLayoutFormattingBarCommand:
+        return ToggleFormattingBar(true);
+    default:
+        // The status area's own commands and omit requests come with their
+        // owners; until then they are not offered and do nothing here.
+        return;
+    }
+}
+
+void OVDocWindow::ToggleFormattingBar(bool toggle) {
+    if (toggle) {
+        const uint32_t flag = GetUserMode() == kLayoutMode ? kLayoutFormattingBarFlag : kFormattingBarFlag;
+        SetFlag(flag, !HasFlag(flag));
+    }
+    mPendingUpdates |= kPendingFullStatusRefresh;
+    RefreshWindowLayout();
+}
+
+void OVDocWindow::GoToRecordWithDialog() {
+    const bool preview = GetUserMode() == kPreviewMode;
+    int64_t position = 0;
+    int64_t count = 0;
+    mOperations->DocWindowGetPosition(position, count);
+    const DSDocPreviewControllerBase* previewer = preview ? GetActivePreviewController() : nullptr;
+    const bool paginating = previewer && !previewer->IsPaginationComplete();
+    if (paginating) count = DSDocPreviewControllerBase::kLastPage;
+    if (CSpecifyRecordNumberDlog(*this, position, count).DoModal() != 1) return;
+    int64_t counted = 0;
+    if (paginating && previewer && (!previewer->GetKnownPageCount(counted) || position > counted))
+        GotoPreviewPage(position);
+    mOperations->DocWindowGotoRecordOrPage(position, false);
+}
+
+void OVDocWindow::UpdateLayoutsMenu(Quarn::OVWindowModel* window) {
+    if (IsKioskModeOn() && !(window && window->IsDialogWindow())) return;
+    XMenuBar* bar = CWinGetMainMenuBar(false);
+    XMenu* menu = bar ? bar->FindMenu(OVAppFileUser::kLayoutsMenuId) : nullptr;
+    if (!menu) return;
+    menu->DeleteAll();
+    auto* file = window ? dynamic_cast<OVAppFileUser*>(&window->GetFileUser()) : nullptr;
+    if (!file) return;
+    const bool lockedAndHidden = window->HasFlag(kStatusLockedFlag) && !window->HasFlag(kStatusAreaFlag);
+    if (lockedAndHidden && !window->IsCardWindow()) {
+        // The layouts are locked away from the user: one greyed item says so.
+        menu->AppendItem(OVAppFileUser::kFirstLayoutCommand, XGetResString(329, kLockedLayoutsText));
+        menu->EnableCommand(OVAppFileUser::kFirstLayoutCommand, false);
+        return;
+    }
+    file->BuildLayoutsMenu(*menu);
+    const std::vector<Quarn::KTSerialKey<9>> layouts = window->GetFileUser().GetLayoutCatalog().GetLayoutKeys();
+    for (size_t i = 0; i < layouts.size(); ++i) {
+        if (!(layouts[i] == window->GetLayoutKey())) continue;
+        const uint32_t command =
+            i < 256 ? OVAppFileUser::kFirstLayoutCommand + uint32_t(i) : OVAppFileUser::kLastLayoutCommand;
+        menu->CheckCommand(command, true);
+        return;
+    }
+}
