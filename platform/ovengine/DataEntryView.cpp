@@ -114,6 +114,8 @@ DBError DataEntryView::GotoLayout(const KTAbstractKey& layoutKey) {
         mLayout && mLayout->GetTableAliasKey() == layout->GetTableAliasKey() && GetRowSet();
     mLayoutKey = layoutKey;
     mLayout = std::move(layout);
+    // Another layout is shown in the view it was designed for.
+    if (switched) mViewStyle = mLayout->GetViewStyle();
     if (!sameTable) {
         error = FindAllRecords(CurrentRowKey());
         if (error.IsError()) return error;

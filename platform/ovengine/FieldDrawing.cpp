@@ -110,6 +110,12 @@ DrawParams::DrawParams(const DataEntryView& window) {
 
 DBError GetFieldData(const DataEntryView& window, const DrawParams&, const DBCursor* cursor,
                      const LayoutObject&, const DBFieldSpec& field, int32_t, DBData& data) {
+    // Find mode shows the find request being written, not a record; the
+    // window keeps no requests yet, so each field of the request is empty.
+    if (window.GetUserMode() == DataEntryView::kFindMode) {
+        data.Clear();
+        return DBError();
+    }
     DBError error;
     if (!cursor || !cursor->GetRowSet())
         error = kDrawNoRecord;

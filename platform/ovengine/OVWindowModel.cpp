@@ -1,5 +1,6 @@
 #include "ovengine/OVWindowModel.h"
 
+#include "dbcore/DBCursor.h"
 #include "ovengine/CommandManager.h"
 #include "ovengine/LayoutObject.h"
 #include "ovengine/OVFileUser.h"
@@ -108,6 +109,14 @@ DBError OVWindowModel::CallScriptTrigger(int32_t trigger, uint32_t flags, const 
     mLastTrigger = {trigger, flags, object ? object->GetKey() : LayoutObject::kNoObjectKey};
     ++mTriggerCallCount;
     return DBError();
+}
+
+void OVWindowModel::OnRecordChange() {
+    const DBRecordCursor* cursor = GetCursor();
+    if (cursor)
+        OnRowSelectionChange(0, 0, cursor->GetRowKey());
+    else
+        OnRowSelectionChange(0, 0, KNull);
 }
 
 } // namespace Quarn

@@ -207,6 +207,9 @@ public:
     }
 
 protected:
+    /// A new current record (a step, a found set, another table's layout)
+    /// reaches the window as a row selection change.
+    void OnRecordChange() override;
     virtual void OnWindowNameChange() {}
 
 private:

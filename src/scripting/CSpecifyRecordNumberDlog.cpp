@@ -48,7 +48,6 @@ int CSpecifyRecordNumberDlog::DoModal() {
         mode >= 0 && mode < int32_t(std::size(kPromptTexts)) ? XGetResString(129, kPromptTexts[mode]) : Quarn::unistring();
     SetClassicParamText(prompt, {}, count);
     HWND dialog = OpenClassicDialog(kGoToTemplate, 0);
-    SetClassicParamText({});
     if (!dialog) return -1;
     SetClassicItemText(dialog, kNumberItem, Quarn::unistring::FromUTF8(std::to_string(mNumber)));
     SetClassicCancelItem(dialog, 1, 2);

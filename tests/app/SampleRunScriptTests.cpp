@@ -155,23 +155,21 @@ TEST_F(SampleRunScripts, TheMenusStepThroughRecordsModesAndLayouts) {
         EXPECT_EQ(sMoments[i].layout, form) << i;
     EXPECT_EQ(sMoments[4].layout, u"Contact List");
 
-    // First Name's box (140,80, 260 by 20) holds the record's name in browse
-    // mode and nothing typed in find mode.
+    // The form's fields (boxes from x = 140, 20 high, every 30 from y = 80)
+    // hold the record's values in browse mode; in find mode nothing typed,
+    // and each its find badge at the box's left.
     const IImage::Ptr next = Picture("modes-1-next.png");
     const IImage::Ptr find = Picture("modes-3-find.png");
     const IImage::Ptr browse = Picture("modes-4-browse.png");
     const IImage::Ptr list = Picture("modes-5-list.png");
     ASSERT_TRUE(next && find && browse && list);
-    EXPECT_GT(InkIn(*next, 142, 300, 82, 98), 0);
-    EXPECT_EQ(InkIn(*find, 142, 300, 82, 98), 0);
-    EXPECT_GT(InkIn(*browse, 142, 300, 82, 98), 0);
-    // Each field of find mode shows its badge: the box's picture differs from browse mode's
-    // beyond where the text was.
-    int badgeChanges = 0;
-    for (int x = 300; x < 400; ++x)
-        for (int y = 81; y < 99; ++y)
-            badgeChanges += find->GetPixel(x, y) != browse->GetPixel(x, y) ? 1 : 0;
-    EXPECT_GT(badgeChanges, 0);
+    EXPECT_GT(InkIn(*next, 158, 300, 82, 98), 0);
+    EXPECT_GT(InkIn(*browse, 158, 300, 82, 98), 0);
+    for (int field = 0; field < 7; ++field) {
+        const int top = 82 + 30 * field;
+        EXPECT_GT(InkIn(*find, 141, 156, top, top + 16), 0) << field;
+        EXPECT_EQ(InkIn(*find, 158, 400, top, top + 16), 0) << field;
+    }
     // The list shows one record a row: Last Name's column is inked in the
     // first rows (the body part is 30 high below a header of 50).
     for (int row = 0; row < 3; ++row)

@@ -266,8 +266,9 @@ bool LayoutObjectView::BehaviorIsActiveObject() const {
 const Quarn::KTSerialKey<9>& LayoutObjectView::GetRecordKey() const {
     // A pooled row takes another record without its object views being made
     // again: the row is asked each time.
-    if (const auto* parts = dynamic_cast<const PartsView*>(ViewByIDIfExists(mPartsView)))
-        if (const RowContext* row = parts->GetOwnRow()) return row->key;
+    // A parts view of no row of its own (form view) shows the window's current
+    // record, whichever it is now.
+    if (const auto* parts = dynamic_cast<const PartsView*>(ViewByIDIfExists(mPartsView))) return parts->GetRecordID();
     return mRecordKey;
 }
 

@@ -485,8 +485,14 @@ void AskUser(DialogRecord& record, int defaultButton) {
     for (const Testing::ItemValue& v : answer.items) {
         ItemRecord* item = ItemOf(record.window, v.item);
         if (!item) continue;
+        const bool edit = (item->type & ~kClassicItemDisabled) == kClassicEditText;
         if (const auto* text = std::get_if<unistring>(&v.value)) {
             ::SetWindowTextW(item->window, text->c_str());
+            item->changed = true;
+        } else if (edit) {
+            // A number given for an edit item is what the user types there.
+            const unistring typed = unistring::FromUTF8(std::to_string(std::get<int64_t>(v.value)));
+            ::SetWindowTextW(item->window, typed.c_str());
             item->changed = true;
         } else {
             item->check = static_cast<int>(std::get<int64_t>(v.value));
