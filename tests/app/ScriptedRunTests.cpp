@@ -86,3 +86,29 @@ TEST_F(ScriptedRun, WrongPasswordsUntilTheEngineRefusesEndWithItsErrorAndNoWindo
 }
 
 } // namespace
+
+namespace {
+
+// The menu bar's items are chosen as a user chooses them: a greyed item and a
+// name the menu does not show are refused and said so; an enabled one runs.
+TEST_F(ScriptedRun, MenuStepsChooseEnabledItemsAndSayWhyOthersAreRefused) {
+    PlaceSolution();
+    Testing::ScriptedUser::SetEcho(true);
+    testing::internal::CaptureStdout();
+    const int code = Run("menu Records/Previous Record after 1000\n"
+                         "menu Records/Nowhere\n"
+                         "menu Records/Next Record...\n"
+                         "click 270 90 after 1000\ntype Z\nkey tab\nquit after 100\n");
+    const std::string printed = testing::internal::GetCapturedStdout();
+    Testing::ScriptedUser::SetEcho(false);
+    EXPECT_EQ(code, 0);
+    EXPECT_NE(printed.find("menu Records/Previous Record refused: the item is disabled"), std::string::npos)
+        << printed;
+    EXPECT_NE(printed.find("menu Records/Nowhere refused: \"Nowhere\" is not in the menu"), std::string::npos)
+        << printed;
+    // Next Record went on to the second record, whose first name got the letter.
+    EXPECT_EQ(ContactText(Copy(), u"First Name", 2), u"BramZ");
+    EXPECT_EQ(ContactText(Copy(), u"First Name", 1), u"Ada");
+}
+
+} // namespace

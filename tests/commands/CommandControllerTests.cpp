@@ -47,16 +47,16 @@ TEST_F(CommandControllerTest, ACommandThatIsNotBuiltIsDisabledAndRefusedWithABee
         int menu; // the standard menu that shows it; 0 for none
     };
     const Case cases[] = {
-        {49155, 3},   // browse mode
-        {49249, 5},   // next record
+        {49157, 3},   // preview mode
+        {50157, 0},   // new record
         {50152, 1},   // print
         {57650, 9},   // cascade windows
         {57664, 156}, // about
         {50280, 0},   // a Window command that runs nothing
         {49256, 0},   // a number whose row runs nothing
-        {50231, 0},   // an alias, refused as its base 50225
+        {50270, 0},   // an alias, refused as its base 49197
         {0x8005, 0},  // a Scripts menu item
-        {0x8600, 0},  // go to the first layout
+        {0x8500, 0},  // a find operator
         {49152, 0},   // a number no row names
         {53200, 0},   // a custom menu item with no custom menu bar in force
     };
@@ -90,6 +90,7 @@ TEST_F(CommandControllerTest, ACommandThatIsNotBuiltIsDisabledAndRefusedWithABee
     // Built commands beside them stay offered.
     EXPECT_TRUE(bar.FindMenu(kWindowMenuId)->IsCommandEnabled(57648)); // new window
     EXPECT_TRUE(bar.FindMenu(1)->IsCommandEnabled(57665));             // exit
+    EXPECT_TRUE(bar.FindMenu(5)->IsCommandEnabled(49249));             // next record
 }
 
 TEST_F(CommandControllerTest, TheBuiltTableIsSortedAndItsLookupFindsEveryRangeAndNothingBeside) {
