@@ -89,9 +89,9 @@ DBError ActiveObjectBase::EnterObject(const KTAbstractKey& objectKey, int16_t re
                                       bool& entered, int32_t styleState) {
     entered = false;
     OVWindowModel& window = GetWindow();
-    if (window.GetUserMode() != OVWindowModel::kBrowseMode &&
-        window.GetUserMode() != OVWindowModel::kFindMode)
-        return DBError(DBError::kInvalidRequest);
+    // Find mode would take what is typed as a find request; requests are not
+    // kept yet, and an object entered there would write into the record.
+    if (window.GetUserMode() != OVWindowModel::kBrowseMode) return DBError(DBError::kInvalidRequest);
     OVLayout* layout = window.GetLayout();
     LayoutObject* object = layout ? layout->GetObjectStore().Get(objectKey) : nullptr;
     if (!object || repetition < 1) return DBError(DBError::kDataMissing);

@@ -89,7 +89,7 @@ public:
     /// The active object is left first, keeping its changes. `entered` says
     /// whether the object was entered: objects that take no entry (texts,
     /// shapes) are not, and answer no error. kDataMissing for a key that is no
-    /// object of the layout; kInvalidRequest outside browse and find mode.
+    /// object of the layout; kInvalidRequest outside browse mode (find mode keeps no requests yet).
     virtual DBError EnterObject(const KTAbstractKey& objectKey, int16_t repetition,
                                 const KTAbstractKey& rowKey, uint32_t flags, const ViewEvent* event,
                                 bool& entered, int32_t styleState);

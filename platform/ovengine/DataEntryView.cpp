@@ -243,7 +243,9 @@ DBError DataEntryView::GotoObject(const KTAbstractKey& objectKey, int32_t repeti
 
 bool DataEntryView::CanEnterObject(const KTAbstractKey& objectKey) const {
     const LayoutObject* object = mLayout ? mLayout->GetObjectStore().Get(objectKey) : nullptr;
-    if (!object || (mUserMode != kBrowseMode && mUserMode != kFindMode)) return false;
+    // Find requests are not kept yet: nothing is entered in find mode, so that
+    // nothing typed there can reach the record.
+    if (!object || mUserMode != kBrowseMode) return false;
     // The objects of a layout the account may not see are not there for it.
     if (mLayout->GetLayoutAccess() == kNoAccess) return false;
     return object->IsObjectVisibleBasedOnHideCondition(dynamic_cast<const OVWindowModel*>(this));

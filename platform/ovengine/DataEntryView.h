@@ -117,7 +117,8 @@ public:
     /// Leaves the active object keeping its changes.
     DBError CommitRecord();
     /// Whether the object may be entered now: it is on the layout, the window
-    /// is in browse or find mode, and its hide condition does not hide it.
+    /// is in browse mode (find mode keeps no requests yet), and its hide
+    /// condition does not hide it.
     bool CanEnterObject(const KTAbstractKey& objectKey) const;
     /// Enters the field for the current record: the active object when it
     /// shows that field already (it is refocused), else the layout's first

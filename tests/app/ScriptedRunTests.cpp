@@ -111,4 +111,14 @@ TEST_F(ScriptedRun, MenuStepsChooseEnabledItemsAndSayWhyOthersAreRefused) {
     EXPECT_EQ(ContactText(Copy(), u"First Name", 1), u"Ada");
 }
 
+// Find mode keeps no requests yet: what the user types there never reaches
+// the record shown before.
+TEST_F(ScriptedRun, TypingInFindModeLeavesTheRecordAlone) {
+    PlaceSolution();
+    EXPECT_EQ(Run("menu View/Find Mode after 1000\nclick 270 90 after 1000\ntype Q\nkey tab\n"
+                  "menu View/Browse Mode\nquit after 100\n"),
+              0);
+    EXPECT_EQ(ContactText(Copy(), u"First Name", 1), u"Ada");
+}
+
 } // namespace
