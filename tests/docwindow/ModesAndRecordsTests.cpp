@@ -97,6 +97,52 @@ TEST_F(ModesAndRecords, APreviewGoesToItsLastPageForAPageBeyondIt) {
     }
 }
 
+TEST_F(ModesAndRecords, TheGoToDialogTakesTheNumberTyped) {
+    struct Case {
+        const char16_t* typed;
+        int button;
+        int64_t lands;
+    };
+    // Cancel goes nowhere; a number is kept within the found set.
+    const Case cases[] = {{u"4", 1, 4}, {u"6", 2, 4}, {u"0", 1, 1}, {u"-5", 1, 1}, {u"999", 1, Count()}};
+    for (const Case& c : cases) {
+        Testing::ScriptedUser::Queue(Testing::Answer::Button(c.button).SetItem(100, c.typed));
+        window->GoToRecordWithDialog();
+        EXPECT_EQ(Record(), c.lands) << Quarn::unistring(c.typed).ToUTF8();
+    }
+    const Testing::TranscriptEntry& shown = Testing::ScriptedUser::GetTranscript().back();
+    EXPECT_EQ(shown.shown.id, 1499);
+    EXPECT_EQ(shown.shown.text, u"Go to record:");
+
+    // A preview still paginating takes any page, and goes there.
+    ASSERT_FALSE(window->SetUserMode(DataEntryView::kPreviewMode).IsError());
+    Testing::ScriptedUser::Queue(Testing::Answer::Button(1).SetItem(100, u"500"));
+    window->GoToRecordWithDialog();
+    EXPECT_EQ(window->GetActivePreviewController()->GetCurrentPage(), 500);
+}
+
+TEST_F(ModesAndRecords, TheFormattingBarCommandsFlipTheirModeFamilysBar) {
+    ASSERT_FALSE(window->HasFlag(OVDocWindow::kFormattingBarFlag));
+    window->ExecuteWindowCommand(50204);
+    EXPECT_TRUE(window->HasFlag(OVDocWindow::kFormattingBarFlag));
+    ASSERT_FALSE(window->SetUserMode(DataEntryView::kLayoutMode).IsError());
+    window->ExecuteWindowCommand(51228);
+    EXPECT_TRUE(window->HasFlag(OVDocWindow::kLayoutFormattingBarFlag));
+    EXPECT_TRUE(window->HasFlag(OVDocWindow::kFormattingBarFlag));
+}
+
+TEST_F(ModesAndRecords, ModesAreNamedByTheirTexts) {
+    const char16_t* names[] = {u"Browse", u"Find", u"Layout", u"Preview"};
+    for (int32_t mode = DataEntryView::kBrowseMode; mode <= DataEntryView::kPreviewMode; ++mode) {
+        Quarn::unistring name = u"unchanged";
+        DocWindowOperations::GetModeName(mode, name);
+        EXPECT_EQ(name, names[mode]);
+    }
+    Quarn::unistring name = u"unchanged";
+    DocWindowOperations::GetModeName(DataEntryView::kPrintMode, name);
+    EXPECT_EQ(name, u"unchanged");
+}
+
 TEST_F(ModesAndRecords, ContinueWithoutAPausedScriptIsNotAvailableInBrowseMode) {
     EXPECT_EQ(Ops().DocWindowContinue(false, false).GetError(), 3);
     // A script paused in another file's window stays paused.
