@@ -41,7 +41,7 @@ void OVDocWindow::ExecuteWindowCommand(uint32_t command) {
     case kStatusToolbarCommand:
         return ToggleStatusArea();
     case kMaximizeCommand:
-        if (HWND frame = GetPlatformWindow()) ::ShowWindow(frame, IsZoomed(frame) ? SW_RESTORE : SW_MAXIMIZE);
+        if (HWND frame = GetPlatformWindow()) SendToMDIClient(IsZoomed(frame) ? WM_MDIRESTORE : WM_MDIMAXIMIZE);
         return;
     case kFormattingBarCommand:
     case kLayoutFormattingBarCommand:

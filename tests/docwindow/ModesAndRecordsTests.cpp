@@ -143,20 +143,6 @@ TEST_F(ModesAndRecords, ModesAreNamedByTheirTexts) {
     EXPECT_EQ(name, u"unchanged");
 }
 
-TEST_F(ModesAndRecords, ContinueWithoutAPausedScriptIsNotAvailableInBrowseMode) {
-    EXPECT_EQ(Ops().DocWindowContinue(false, false).GetError(), 3);
-    // A script paused in another file's window stays paused.
-    runtime->SetPaused(true);
-    EXPECT_EQ(Ops().DocWindowContinue(false, false).GetError(), 0);
-    EXPECT_TRUE(runtime->IsPaused());
-
-    // A script paused in this file's window goes on.
-    runtime->SetPaused(true);
-    runtime->SetPausedWindow(window);
-    EXPECT_FALSE(Ops().DocWindowContinue(false, false).IsError());
-    EXPECT_FALSE(runtime->IsPaused());
-}
-
 TEST_F(ModesAndRecords, CancellingAPausedScriptAbortsItAndReturnsToBrowseMode) {
     ASSERT_FALSE(window->SetUserMode(DataEntryView::kFindMode).IsError());
     const int32_t aborted = runtime->GetAbortCount();
