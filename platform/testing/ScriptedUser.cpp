@@ -296,6 +296,8 @@ namespace {
 Quarn::unistring ReadableMenuText(const Quarn::unistring& text, bool mnemonics) {
     Quarn::unistring shown;
     for (size_t i = 0; i < text.size(); ++i) {
+        // A menu shows an item's shortcut after a tab, apart from its name.
+        if (mnemonics && text[i] == u'\t') break;
         if (mnemonics && text[i] == u'&') {
             if (i + 1 < text.size() && text[i + 1] == u'&') shown.push_back(text[++i]);
             continue;

@@ -160,6 +160,7 @@ TEST(RunScriptLines, MenuTextsMatchAsTheUserReadsThem) {
     };
     const Case cases[] = {
         {u"&Next Record", u"Next Record", true},
+        {u"&Next Record\tCtrl+Down", u"Next Record", true},
         {u"Go to Record...", u"Go to Record", true},
         {u"Go to Record\u2026", u"Go to Record...", true},
         {u"  \u00A0Indented", u"Indented", true},
