@@ -1,15 +1,8 @@
-// The window-operations object's record steps and mode names.
+// The window-operations object's record steps.
 #include "docwindow/DocWindowOperations.h"
 
 #include "docwindow/OVDocWindow.h"
 #include "platkit/XResource.h"
-
-using Quarn::DataEntryView;
-
-namespace {
-
-
-} // namespace
 
 void DocWindowOperations::GoToAdjacentRecord(bool next) {
     int64_t current = 0;

@@ -71,9 +71,12 @@ void OVDocWindow::GoToRecordWithDialog() {
     const bool paginating = previewer && !previewer->IsPaginationComplete();
     if (paginating) count = DSDocPreviewControllerBase::kLastPage;
     if (CSpecifyRecordNumberDlog(*this, position, count).DoModal() != 1) return;
+    // Pages beyond those counted so far are not known to the position road yet.
     int64_t counted = 0;
-    if (paginating && previewer && (!previewer->GetKnownPageCount(counted) || position > counted))
+    if (paginating && previewer && (!previewer->GetKnownPageCount(counted) || position > counted)) {
         GotoPreviewPage(position);
+        return;
+    }
     mOperations->DocWindowGotoRecordOrPage(position, false);
 }
 

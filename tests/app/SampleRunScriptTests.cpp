@@ -7,6 +7,7 @@
 #include "app/WindowList.h"
 #include "app/WindowPictures.h"
 #include "dbcore/DBCursor.h"
+#include "docwindow/DocWindowOperations.h"
 #include "docwindow/OVDocWindow.h"
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVLayout.h"
@@ -43,6 +44,7 @@ struct PictureMoment {
     int64_t record{0};
     int32_t mode{-1};
     Quarn::unistring layout;
+    float zoom{0};
 };
 std::vector<PictureMoment> sMoments;
 
@@ -52,6 +54,7 @@ bool WritePictureNotingTheWindow(void* window, const std::string& path, std::str
         moment.record = front->GetCursor() ? int64_t(front->GetCursor()->GetRowOffset()) : 0;
         moment.mode = front->GetUserMode();
         moment.layout = front->GetFileUser().GetLayoutCatalog().GetMemberName(front->GetLayoutKey());
+        moment.zoom = front->GetOperations().GetZoom();
     }
     sMoments.push_back(moment);
     return WriteFrontWindowPicture(window, path, error);
@@ -142,28 +145,36 @@ TEST_F(SampleRunScripts, TheMenusStepThroughRecordsModesAndLayouts) {
     const auto& transcript = Testing::ScriptedUser::GetTranscript();
     ASSERT_EQ(transcript.size(), 1u);
     EXPECT_EQ(transcript[0].shown.id, 1499); // the go-to dialog, answered with 7
-    ASSERT_EQ(sMoments.size(), 5u);
+    ASSERT_EQ(sMoments.size(), 6u);
     const Quarn::unistring form = u"Contacts";
     EXPECT_EQ(sMoments[0].record, 3);
     EXPECT_EQ(ContactText(Copy(), u"First Name", 3), u"Corin");
     EXPECT_EQ(ContactText(Copy(), u"Last Name", 3), u"Halvane");
-    EXPECT_EQ(sMoments[1].record, 7);
-    EXPECT_EQ(sMoments[2].mode, 1);
-    EXPECT_EQ(sMoments[3].mode, 0);
-    EXPECT_EQ(sMoments[3].record, 7);
-    for (size_t i = 0; i < 4; ++i)
+    EXPECT_FLOAT_EQ(sMoments[0].zoom, 1.0f);
+    EXPECT_FLOAT_EQ(sMoments[1].zoom, 1.5f);
+    EXPECT_EQ(sMoments[1].record, 3);
+    EXPECT_EQ(sMoments[2].record, 7);
+    EXPECT_FLOAT_EQ(sMoments[2].zoom, 1.0f);
+    EXPECT_EQ(sMoments[3].mode, 1);
+    EXPECT_EQ(sMoments[4].mode, 0);
+    EXPECT_EQ(sMoments[4].record, 7);
+    for (size_t i = 0; i < 5; ++i)
         EXPECT_EQ(sMoments[i].layout, form) << i;
-    EXPECT_EQ(sMoments[4].layout, u"Contact List");
+    EXPECT_EQ(sMoments[5].layout, u"Contact List");
 
     // The form's fields (boxes from x = 140, 20 high, every 30 from y = 80)
     // hold the record's values in browse mode; in find mode nothing typed,
     // and each its find badge at the box's left.
     const IImage::Ptr next = Picture("modes-1-next.png");
+    const IImage::Ptr zoomed = Picture("modes-1-zoom.png");
     const IImage::Ptr find = Picture("modes-3-find.png");
     const IImage::Ptr browse = Picture("modes-4-browse.png");
     const IImage::Ptr list = Picture("modes-5-list.png");
-    ASSERT_TRUE(next && find && browse && list);
+    ASSERT_TRUE(next && zoomed && find && browse && list);
     EXPECT_GT(InkIn(*next, 158, 300, 82, 98), 0);
+    // At 150 % the first field's text lies half as far again from the origin;
+    // where it stood unzoomed, the zoomed box's left inset is still blank.
+    EXPECT_GT(InkIn(*zoomed, 237, 450, 123, 147), 0);
     EXPECT_GT(InkIn(*browse, 158, 300, 82, 98), 0);
     for (int field = 0; field < 7; ++field) {
         const int top = 82 + 30 * field;

@@ -131,18 +131,6 @@ TEST_F(ModesAndRecords, TheFormattingBarCommandsFlipTheirModeFamilysBar) {
     EXPECT_TRUE(window->HasFlag(OVDocWindow::kFormattingBarFlag));
 }
 
-TEST_F(ModesAndRecords, ModesAreNamedByTheirTexts) {
-    const char16_t* names[] = {u"Browse", u"Find", u"Layout", u"Preview"};
-    for (int32_t mode = DataEntryView::kBrowseMode; mode <= DataEntryView::kPreviewMode; ++mode) {
-        Quarn::unistring name = u"unchanged";
-        DocWindowOperations::GetModeName(mode, name);
-        EXPECT_EQ(name, names[mode]);
-    }
-    Quarn::unistring name = u"unchanged";
-    DocWindowOperations::GetModeName(DataEntryView::kPrintMode, name);
-    EXPECT_EQ(name, u"unchanged");
-}
-
 TEST_F(ModesAndRecords, CancellingAPausedScriptAbortsItAndReturnsToBrowseMode) {
     ASSERT_FALSE(window->SetUserMode(DataEntryView::kFindMode).IsError());
     const int32_t aborted = runtime->GetAbortCount();
