@@ -1,10 +1,16 @@
 #include "ovengine/DataEntryView.h"
 
 #include "dbcore/DBCursor.h"
+#include "dbcore/DBData.h"
+#include "dbcore/DBFieldCatalog.h"
 #include "dbcore/DBFieldSpec.h"
+#include "dbcore/DBFile.h"
 #include "dbcore/DBFileUser.h"
+#include "dbcore/DBRecord.h"
 #include "dbcore/DBRequestSet.h"
 #include "dbcore/DBRowSet.h"
+#include "dbcore/DBSession.h"
+#include "dbcore/KTTransaction.h"
 #include "ovengine/ActiveObjectBase.h"
 #include "ovengine/LayoutObject.h"
 #include "ovengine/OVFileUser.h"
@@ -12,6 +18,7 @@
 #include "ovengine/OVSession.h"
 #include "ovengine/OVWindowModel.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -214,13 +221,13 @@ DBError DataEntryView::GotoObject(const KTAbstractKey& objectKey, int32_t repeti
     if (!object || repetition < 1) return DBError(DBError::kDataMissing);
     if (!mActiveObject) return DBError(DBError::kInvalidRequest);
     bool entered = false;
-    return mActiveObject->EnterObject(objectKey, static_cast<int16_t>(repetition), KTSerialKey<9>(), 0, nullptr,
-                                      entered, 0);
+    return mActiveObject->EnterObject(objectKey, static_cast<int16_t>(repetition), KTSerialKey<9>(), 0,
+                                      nullptr, entered, 0);
 }
 
 DBError DataEntryView::GotoObject(const KTAbstractKey& objectKey, int32_t repetition,
-                                  const KTAbstractKey& portalRowKey, const int64_t* row, const ViewEvent* event,
-                                  int32_t styleState) {
+                                  const KTAbstractKey& portalRowKey, const int64_t* row,
+                                  const ViewEvent* event, int32_t styleState) {
     const bool noObject = objectKey == LayoutObject::kNoObjectKey;
     // Judged before the record changes, so that a refused go-to moves nothing.
     if (!noObject) {
@@ -237,8 +244,8 @@ DBError DataEntryView::GotoObject(const KTAbstractKey& objectKey, int32_t repeti
     }
     if (noObject) return mActiveObject ? mActiveObject->Exit(true) : DBError();
     bool entered = false;
-    return mActiveObject->EnterObject(objectKey, static_cast<int16_t>(repetition), portalRowKey, 0, event, entered,
-                                      styleState);
+    return mActiveObject->EnterObject(objectKey, static_cast<int16_t>(repetition), portalRowKey, 0, event,
+                                      entered, styleState);
 }
 
 bool DataEntryView::CanEnterObject(const KTAbstractKey& objectKey) const {
@@ -274,6 +281,159 @@ DBError DataEntryView::Abort() {
 
 DBError DataEntryView::CommitRecord() {
     return mActiveObject ? mActiveObject->Exit(true) : DBError();
+}
+
+DBError DataEntryView::CheckRecordChange(bool confirm, int32_t question) const {
+    if (mUserMode != kBrowseMode || !GetRowSet()) return DBError(DBError::kInvalidRequest);
+    if (mFileUser->IsReadOnly() || mLayout->GetLayoutDataAccess() != kModifyAccess)
+        return DBError(DBError::kAccessDenied);
+    if (confirm && question && GetSession().ConfirmAction(DBError(question)) != 1)
+        return DBError(DBError::kUserCancel);
+    return DBError();
+}
+
+DBError DataEntryView::LeaveEntry(bool save) {
+    return mActiveObject ? mActiveObject->Exit(save) : DBError();
+}
+
+DBError DataEntryView::CreateRow(bool confirm, bool duplicate, bool inPortal, bool commitFirst) {
+    (void)confirm; // a new record asks nothing
+    if (inPortal) return DBError(DBError::kInvalidRequest);
+    if (DBError error = CheckRecordChange(false, 0); error.IsError()) return error;
+    if (duplicate && !mCursor->IsValid()) return DBError(DBError::kDataMissing);
+    if (commitFirst) {
+        if (DBError error = LeaveEntry(true); error.IsError()) return error;
+    }
+    DBRowSet& rows = *GetRowSet();
+    DBRecord record(*mFileUser, rows.GetTableKey());
+    if (duplicate) {
+        // Every stored value of the record, each repetition; computed values
+        // follow from them by themselves.
+        DBFieldCatalog* fields = mFileUser->GetFieldCatalog(rows.GetTableKey());
+        if (!fields) return DBError(DBError::kDataMissing);
+        const DBRecord source(*mFileUser, rows.GetTableKey(), mCursor->GetRowKey());
+        for (const KTSerialKey<9>& fieldKey : fields->GetOrder(KList)) {
+            DBField field(*fields, fieldKey);
+            if (field.GetFieldType() != DBField::kFieldTypeData) continue;
+            const int32_t repetitions = std::max(field.GetMaxRepetitions(), 1);
+            for (int32_t repetition = 1; repetition <= repetitions; ++repetition) {
+                DBData value;
+                const auto at = static_cast<uint16_t>(repetition);
+                if (DBError error = source.GetFieldData(fieldKey, value, at); error.IsError()) return error;
+                if (DBError error = record.SetFieldData(fieldKey, value, at); error.IsError()) return error;
+            }
+        }
+    }
+    if (DBError error = record.Commit(); error.IsError()) return error;
+    std::vector<KTSerialKey<9>> keys = rows.GetRows();
+    keys.push_back(record.GetKey());
+    rows.SetRows(std::move(keys), rows.GetSortSpec());
+    if (DBError error = mCursor->Get(rows.GetRowCount()); error.IsError()) return error;
+    OnRecordChange();
+    return DBError();
+}
+
+DBError DataEntryView::ResolveAmbiguousDelete(bool confirm, bool& portal) {
+    (void)confirm; // the delete that follows asks
+    portal = mActiveObject && mActiveObject->IsActive() && mActiveObject->GetPortalRow().GetValue() != 0;
+    return DBError();
+}
+
+DBError DataEntryView::DeleteRow(bool confirm) {
+    if (DBError error = CheckRecordChange(false, 0); error.IsError()) return error;
+    if (!mCursor->IsValid()) return DBError(DBError::kDataMissing);
+    if (DBError error = CheckRecordChange(confirm, kConfirmDeleteRecord); error.IsError()) return error;
+    // What was typed into the record goes with it.
+    if (DBError error = LeaveEntry(false); error.IsError()) return error;
+    DBRowSet& rows = *GetRowSet();
+    const uint64_t offset = mCursor->GetRowOffset();
+    DBRecord record(*mFileUser, rows.GetTableKey(), mCursor->GetRowKey());
+    if (DBError error = record.Delete(); error.IsError()) return error;
+    (void)rows.OmitRow(offset);
+    SetFoundSet(&rows, std::min(offset, rows.GetRowCount()));
+    OnRecordChange();
+    return DBError();
+}
+
+DBError DataEntryView::DeletePortalRow(bool) {
+    return DBError(DBError::kInvalidRequest);
+}
+
+DBError DataEntryView::DeleteAllRows(bool confirm) {
+    if (DBError error = CheckRecordChange(false, 0); error.IsError()) return error;
+    if (GetRowSet()->IsEmpty()) return DBError(DBError::kDataMissing);
+    if (DBError error = CheckRecordChange(confirm, kConfirmDeleteAll); error.IsError()) return error;
+    if (DBError error = LeaveEntry(false); error.IsError()) return error;
+    DBRowSet& rows = *GetRowSet();
+    DBFile* file = mFileUser->GetMainFile();
+    if (!file) return DBError(DBError::kInvalidRequest);
+    {
+        // All or none: a record that cannot go takes the others back with it.
+        KTTransaction transaction(*file);
+        DBError error = transaction.GetError();
+        rows.ForEachRow([&](uint64_t serial) {
+            error = DBRecord(*mFileUser, rows.GetTableKey(), KTSerialKey<9>(serial)).Delete();
+            return !error.IsError();
+        });
+        if (!error.IsError()) error = transaction.Commit();
+        if (error.IsError()) return error;
+    }
+    SetFoundSet(new DBRowSet(rows.GetTableAliasKey(), rows.GetTableKey()), 1);
+    OnRecordChange();
+    return DBError();
+}
+
+DBError DataEntryView::Abort(bool confirm) {
+    if (!mActiveObject || !mActiveObject->IsDirty()) return Abort();
+    if (confirm && GetSession().ConfirmAction(DBError(kConfirmRevertRecord)) != 1)
+        return DBError(DBError::kUserCancel);
+    return Abort();
+}
+
+DBError DataEntryView::OmitRecords(bool current, bool) {
+    if (!current || !GetRowSet()) return DBError(DBError::kInvalidRequest);
+    if (!mCursor->IsValid()) return DBError(DBError::kDataMissing);
+    if (DBError error = LeaveEntry(true); error.IsError()) return error;
+    DBRowSet& rows = *GetRowSet();
+    const uint64_t offset = mCursor->GetRowOffset();
+    if (DBError error = rows.OmitRow(offset); error.IsError()) return error;
+    SetFoundSet(&rows, std::min(offset, rows.GetRowCount()));
+    OnRecordChange();
+    return DBError();
+}
+
+DBError DataEntryView::FindOmittedRecords() {
+    DBRowSet* found = GetRowSet();
+    if (!found) return DBError(DBError::kInvalidRequest);
+    if (DBError error = LeaveEntry(true); error.IsError()) return error;
+    RefCountedObjPtr<DBRowSet> all;
+    if (DBError error = mFileUser->FindAll(found->GetTableAliasKey(), all); error.IsError()) return error;
+    std::vector<uint64_t> omitted;
+    all->ForEachRow([&](uint64_t serial) {
+        if (!found->FindRow(KTSerialKey<9>(serial))) omitted.push_back(serial);
+        return true;
+    });
+    RefCountedObjPtr<DBRowSet> rows(new DBRowSet(found->GetTableAliasKey(), found->GetTableKey()));
+    rows->SetSerials(std::move(omitted));
+    SetFoundSet(rows.get(), 1);
+    OnRecordChange();
+    return DBError();
+}
+
+DBError DataEntryView::GetRecordAsText(unistring& text) const {
+    text.clear();
+    if (!mLayout || !mCursor || !mCursor->IsValid()) return DBError(DBError::kDataMissing);
+    bool first = true;
+    for (const auto& object : mLayout->GetObjectStore()) {
+        if (object->GetType() != LayoutObject::kFieldObject) continue;
+        DBData value;
+        // A field of a related record that is not there reads as empty.
+        (void)mFileUser->GetFieldData(object->GetFieldSpec(), *mCursor, value);
+        if (!first) text += u'\t';
+        text += value.GetAsText();
+        first = false;
+    }
+    return DBError();
 }
 
 void DataEntryView::OnIdle(bool) {}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "basekit/Forward.h"
 #include "basekit/RefCountedObj.h"
 #include "dbcore/DBError.h"
 #include "dbcore/KTKey.h"
@@ -128,6 +129,46 @@ public:
     /// Leaves the active object dropping the changes of its entry.
     DBError Abort();
 
+    /// Message codes of the questions the record operations ask the session
+    /// (DBSession::ConfirmAction); only the answer 1 goes on.
+    static constexpr int32_t kConfirmDeleteRecord = 3304;
+    static constexpr int32_t kConfirmDeleteAll = 3305;
+    static constexpr int32_t kConfirmRevertRecord = 3309;
+
+    /// The record operations of data entry. Each leaves the active object
+    /// first (keeping its changes, but for a revert), writes in one
+    /// transaction and keeps the found set and the current record following
+    /// what it did. kAccessDenied, with nothing done, for an account that may
+    /// not change the layout's records or a file that may not be written;
+    /// kInvalidRequest outside browse mode or without a found set; 1 when
+    /// the user declines the question.
+    ///
+    /// A new record (a copy of the current one's values when duplicate is
+    /// set) added at the end of the found set and made current. New portal
+    /// rows are not built: inPortal gives kInvalidRequest.
+    DBError CreateRow(bool confirm, bool duplicate, bool inPortal, bool commitFirst);
+    /// Whether a delete now means the active portal row (portal set) or the
+    /// current record; either way nothing is deleted here.
+    DBError ResolveAmbiguousDelete(bool confirm, bool& portal);
+    /// Deletes the current record from the file and the found set; the
+    /// record after it becomes current, the last one when it was last.
+    DBError DeleteRow(bool confirm);
+    /// Portal rows are not deleted on their own yet: kInvalidRequest.
+    DBError DeletePortalRow(bool confirm);
+    /// Deletes every record of the found set; the found set is then empty.
+    DBError DeleteAllRows(bool confirm);
+    /// Drops what was typed into the current record since it was entered.
+    DBError Abort(bool confirm);
+    /// Takes the current record out of the found set (current set); taking
+    /// several needs a count the user gives, not built: kInvalidRequest.
+    DBError OmitRecords(bool current, bool confirm);
+    /// The found set becomes the records of the table it did not hold.
+    DBError FindOmittedRecords();
+    /// The current record's values of the fields the layout shows, in the
+    /// layout's order, as one line separated by tabs. kDataMissing without a
+    /// current record.
+    DBError GetRecordAsText(unistring& text) const;
+
     /// Opens the layout shown for changes: the file user claims its definition
     /// for this window (DBFileUser::ClaimDefinition), until the window leaves
     /// layout mode, shows another layout or ends. kInvalidRequest without a
@@ -159,6 +200,8 @@ private:
     KTSerialKey<9> CurrentRowKey() const;
     void SetFoundSet(DBRowSet* rowSet, uint64_t currentOffset);
     KTKey<255> LayoutDefinitionPath() const;
+    DBError CheckRecordChange(bool confirm, int32_t question) const;
+    DBError LeaveEntry(bool save);
     void ReleaseLayoutClaim();
 
     RefCountedObjPtr<OVFileUser> mFileUser;
