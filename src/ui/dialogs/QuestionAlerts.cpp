@@ -47,7 +47,7 @@ constexpr std::array kCodeAlerts = std::to_array<CodeAlertEntry>({
     {3306, C::kMessage, 329, 648, 10005, 2},
     {3307, C::kMessage, 329, 64, 10003, 2},
     {3308, C::kScriptMessage, 329, 0, 10003, 2},
-    {3309, C::kMessage, 329, 677, 1011, 2},
+    {3309, C::kMessage, 329, 589, 1011, 2},
     {3310, C::kMessage, 329, 603, 24115, 2},
     {3311, C::kMessage, 329, 596, 10006, 2},
     {3318, C::kMessage, 329, 628, 10006, 2},
