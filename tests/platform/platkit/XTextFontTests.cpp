@@ -228,7 +228,7 @@ TEST_F(XTextFontTest, TextThatIsNotWellFormedIsShownAndEditedWithoutHarm) {
         {"a lone trail surrogate", u"ab\xDE00" u"cd"},
         {"a pair reversed", u"a\xDE00\xD83D" u"b"},
         {"lone combining marks", u"\u0301\u0302\u0303 x \u0308"},
-        {"control characters", std::u16string(u"a\u0000b\u0001\u0007\u001B\u007F\u0085\tz", 12)},
+        {"control characters", std::u16string(u"a\u0000b\u0001\u0007\u001B\u007F\u0085\tz", 10)},
         {"a million characters in one line", std::u16string(1000000, u'w')},
         {"a million characters of words", [] {
              std::u16string words;
