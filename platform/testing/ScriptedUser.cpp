@@ -437,38 +437,6 @@ bool ParseQuoted(const std::string& rest, std::string& text, std::string& tail, 
     return false;
 }
 
-// "type" and what follows it on the line. An unquoted text ends before a
-// closing "after <ms>"; a quoted one is taken as it stands.
-bool ParseType(const std::string& rest, Input& input, std::string& problem) {
-    std::string text;
-    if (!rest.empty() && rest[0] == '"') {
-        std::string tail;
-        if (!ParseQuoted(rest, text, tail, problem)) return false;
-        std::istringstream words(tail);
-        if (!ParseTail(words, input.afterMs, problem)) return false;
-    } else {
-        text = TrimmedRight(rest);
-        const size_t lastBlank = text.find_last_of(kBlanks);
-        int64_t ms = 0;
-        if (lastBlank != std::string::npos && ParseMilliseconds(text.substr(lastBlank + 1), ms)) {
-            const std::string before = TrimmedRight(text.substr(0, lastBlank));
-            const size_t blank = before.find_last_of(kBlanks);
-            const size_t wordStart = blank == std::string::npos ? 0 : blank + 1;
-            if (before.compare(wordStart, std::string::npos, "after") == 0) {
-                input.afterMs = ms;
-                text = TrimmedRight(before.substr(0, wordStart));
-            }
-        }
-    }
-    if (text.empty()) {
-        problem = "expected the text to type";
-        return false;
-    }
-    input.kind = InputKind::kType;
-    input.text = Quarn::unistring::FromUTF8(text);
-    return true;
-}
-
 // The rest of the line less a closing "after <ms>": the text of a step that
 // may hold blanks.
 std::string TextBeforeAfter(const std::string& rest, int64_t& afterMs) {
@@ -485,6 +453,27 @@ std::string TextBeforeAfter(const std::string& rest, int64_t& afterMs) {
         }
     }
     return text;
+}
+
+// "type" and what follows it on the line. An unquoted text ends before a
+// closing "after <ms>"; a quoted one is taken as it stands.
+bool ParseType(const std::string& rest, Input& input, std::string& problem) {
+    std::string text;
+    if (!rest.empty() && rest[0] == '"') {
+        std::string tail;
+        if (!ParseQuoted(rest, text, tail, problem)) return false;
+        std::istringstream words(tail);
+        if (!ParseTail(words, input.afterMs, problem)) return false;
+    } else {
+        text = TextBeforeAfter(rest, input.afterMs);
+    }
+    if (text.empty()) {
+        problem = "expected the text to type";
+        return false;
+    }
+    input.kind = InputKind::kType;
+    input.text = Quarn::unistring::FromUTF8(text);
+    return true;
 }
 
 // "menu" and what follows it: the menu and its items, separated by "/".

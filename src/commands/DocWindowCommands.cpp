@@ -213,10 +213,10 @@ bool IsEditableTextObjectActive(OVWindowModel& window) {
 bool CanInsertFromIndex(OVWindowModel& window) {
     const Quarn::ActiveObjectBase* active = ActiveOf(window);
     if (!active) return false;
-    const Quarn::DBFieldSpec& spec = active->GetFieldSpec();
-    Quarn::DBFieldCatalog* catalog = spec.GetFieldCatalog(window.GetFileUser());
+    const Quarn::DBFieldSpec& fieldRef = active->GetFieldSpec();
+    Quarn::DBFieldCatalog* catalog = fieldRef.GetFieldCatalog(window.GetFileUser());
     if (!catalog) return false;
-    const Quarn::DBField field(*catalog, spec.GetFieldKey());
+    const Quarn::DBField field(*catalog, fieldRef.GetFieldKey());
     const int32_t dataType = field.GetDataType();
     constexpr uint32_t kRefused = 0x30000, kAlwaysAllowed = 0xA0000000, kNotWritable = 0x40000000;
     if (dataType == 0 || dataType == Quarn::DBField::kDataContainer ||

@@ -394,8 +394,8 @@ TEST_F(DocWindowCommandTest, InsertFromIndexNeedsAnIndexableFieldThatMayBeWritte
     EXPECT_FALSE(CanInsertFromIndex(*Window())); // a container
 
     EnterFirstName();
-    const Quarn::DBFieldSpec& spec = Active().GetFieldSpec();
-    Quarn::DBField field(*spec.GetFieldCatalog(Window()->GetFileUser()), spec.GetFieldKey());
+    const Quarn::DBFieldSpec& fieldRef = Active().GetFieldSpec();
+    Quarn::DBField field(*fieldRef.GetFieldCatalog(Window()->GetFileUser()), fieldRef.GetFieldKey());
     struct Case {
         uint32_t options;
         bool allowed;
