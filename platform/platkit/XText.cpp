@@ -32,8 +32,20 @@ bool IsTrailSurrogate(char16_t c) {
 }
 
 igTextSpan SpanOf(const XCharStyle& style, size_t start = 0, size_t length = 0) {
-    return {start, length, style.fontName, style.size, style.bold, style.italic, style.color};
+    return {start,        length,          style.fontName,          style.EffectiveSize(),
+            style.bold,   style.italic,    style.color,             style.underline,
+            style.strikethrough, style.letterSpacing, style.Rise()};
 }
+
+/// Where the fixed model draws a run's lines, in fractions of the size the
+/// characters are set in, down from their (raised) baseline: the top of each
+/// line and its thickness. The lines stay inside the model's line box.
+struct ModelDecoration {
+    static constexpr double kThickness = 0.04;
+    static constexpr double kUnderline = 0.06;
+    static constexpr double kDoubleUnderline[2] = {0.05, 0.16};
+    static constexpr double kStrikethrough = -0.3;
+};
 
 /// Grapheme cluster boundaries by ICU, over the text in place.
 class Graphemes {
@@ -97,7 +109,27 @@ void SetCaretBlinkTime(int32_t milliseconds) {
 }
 
 double XFixedTextMetrics::MeasureWidth(std::u16string_view characters, const XCharStyle& style) const {
-    return igFontModel::Measure(characters) * style.size;
+    double width = igFontModel::Measure(characters) * style.EffectiveSize();
+    if (style.letterSpacing != 0 && !characters.empty()) {
+        Graphemes clusters(characters);
+        size_t count = 0;
+        for (size_t pos = 0; pos < characters.size(); pos = clusters.Following(pos))
+            ++count;
+        width += style.letterSpacing * static_cast<double>(count);
+    }
+    return width;
+}
+
+double XFixedTextMetrics::GetAscent(const XCharStyle& style) const {
+    return std::max(0.0, igFontModel::kAscent * style.EffectiveSize() + style.Rise());
+}
+
+double XFixedTextMetrics::GetDescent(const XCharStyle& style) const {
+    return std::max(0.0, igFontModel::kDescent * style.EffectiveSize() - style.Rise());
+}
+
+double XFixedTextMetrics::GetLineHeight(const XCharStyle& style) const {
+    return GetAscent(style) + GetDescent(style);
 }
 
 const XFixedTextMetrics& XFixedTextMetrics::Shared() {
@@ -110,16 +142,15 @@ double XFontTextMetrics::MeasureWidth(std::u16string_view characters, const XCha
 }
 
 double XFontTextMetrics::GetAscent(const XCharStyle& style) const {
-    return igGetFontMetrics(SpanOf(style)).ascent;
+    return std::max(0.0, igGetFontMetrics(SpanOf(style)).ascent + style.Rise());
 }
 
 double XFontTextMetrics::GetDescent(const XCharStyle& style) const {
-    return igGetFontMetrics(SpanOf(style)).descent;
+    return std::max(0.0, igGetFontMetrics(SpanOf(style)).descent - style.Rise());
 }
 
 double XFontTextMetrics::GetLineHeight(const XCharStyle& style) const {
-    const igFontMetrics metrics = igGetFontMetrics(SpanOf(style));
-    return metrics.ascent + metrics.descent;
+    return GetAscent(style) + GetDescent(style);
 }
 
 const XFontTextMetrics& XFontTextMetrics::Shared() {
@@ -204,6 +235,7 @@ void XText::CopyFrom(const XText& other) {
     mRuns = other.mRuns;
     mAlignment = other.mAlignment;
     mVJustification = other.mVJustification;
+    mBaselineOffset = other.mBaselineOffset;
     mNeedsLayout = true;
 }
 
@@ -257,6 +289,13 @@ void XText::SetVerticalJustification(int32_t justification) {
     NotifyInvalidate(mDestRect);
 }
 
+void XText::SetBaselineOffset(int16_t offset) {
+    if (offset == mBaselineOffset) return;
+    const Coord reach = std::abs(Coord(offset)) + std::abs(Coord(mBaselineOffset));
+    mBaselineOffset = offset;
+    NotifyInvalidate({mDestRect.x, mDestRect.y - reach, mDestRect.width, mDestRect.height + 2 * reach});
+}
+
 void XText::SetDestRect(const CoordRect& rect) {
     if (rect == mDestRect) return;
     if (rect.width != mDestRect.width) mNeedsLayout = true;
@@ -303,6 +342,10 @@ void XText::ReplaceCharacters(size_t start, size_t removed, std::u16string_view 
     mCharacters.replace(start, removed, inserted);
     mRuns = std::move(runs);
     NormalizeRuns();
+}
+
+Coord XText::SpacingTrim(size_t offset) const {
+    return GetCharStyleAt(offset).letterSpacing / 2;
 }
 
 Coord XText::MeasureRange(size_t start, size_t end) const {
@@ -373,6 +416,7 @@ XText::Line XText::MakeLine(size_t start, size_t end, bool endsParagraph, Coord 
     line.start = start;
     line.length = end - start;
     line.width = MeasureRange(start, visibleEnd);
+    if (visibleEnd > start) line.width -= SpacingTrim(start) + SpacingTrim(visibleEnd - 1);
     Coord ascent = 0;
     Coord descent = 0;
     Coord height = 0;
@@ -643,9 +687,8 @@ Coord XText::MeasurePrefix(std::u16string_view characters, size_t count) const {
 
 Coord XText::VerticalOffset() const {
     const Coord room = mDestRect.height - mTextHeight;
-    if (room <= 0) return 0;
     constexpr double kShare[] = {0, 0.5, 1};
-    return room * kShare[mVJustification];
+    return (room > 0 ? room * kShare[mVJustification] : 0) - mBaselineOffset;
 }
 
 Coord XText::JustifyExtra(const Line& line) const {
@@ -679,6 +722,13 @@ Coord XText::XOfOffset(const Line& line, size_t offset) const {
         return LineStartX(line) + line.paragraph->XOfOffset(inParagraph);
     }
     Coord x = LineStartX(line) + MeasureRange(line.start, offset);
+    if (offset > line.start) {
+        x -= SpacingTrim(line.start);
+        size_t end = line.start + line.length;
+        while (end > line.start && IsBreak(mCharacters[end - 1]))
+            --end;
+        if (offset >= end) x -= SpacingTrim(end - 1);
+    }
     if (const Coord extra = JustifyExtra(line); extra > 0)
         for (size_t i = line.start; i < offset; ++i)
             x += mCharacters[i] == u' ' ? extra : Coord(0);
@@ -809,19 +859,64 @@ void XText::Draw(IGraphics& graphics) {
         while (visibleEnd > line.start && IsBreak(mCharacters[visibleEnd - 1]))
             --visibleEnd;
         const bool byWord = JustifyExtra(line) > 0;
-        // Pieces of one style; justified lines also break at spaces, which widen.
+        // Pieces of one style; justified lines also break at spaces, which
+        // widen, and spaced characters are placed one cluster at a time.
         size_t pos = line.start;
         while (pos < visibleEnd) {
             const XCharStyle& style = GetCharStyleAt(pos);
             size_t end = pos + 1;
-            while (end < visibleEnd && GetCharStyleAt(end) == style &&
-                   !(byWord && mCharacters[end - 1] == u' '))
-                ++end;
+            if (style.letterSpacing != 0) {
+                end = std::min(NextCharBoundary(pos), visibleEnd);
+            } else {
+                while (end < visibleEnd && GetCharStyleAt(end) == style &&
+                       !(byWord && mCharacters[end - 1] == u' '))
+                    ++end;
+            }
             const Quarn::unistring piece = mCharacters.substr(pos, end - pos);
-            graphics.DrawStyledText(piece, {XOfOffset(line, pos), baseline},
-                                    {style.fontName, style.size, style.bold, style.italic}, style.color);
+            const Coord pad = pos > line.start ? SpacingTrim(pos) : Coord(0);
+            graphics.DrawStyledText(piece, {XOfOffset(line, pos) + pad, baseline - style.Rise()},
+                                    {style.fontName, style.EffectiveSize(), style.bold, style.italic},
+                                    style.color);
             pos = end;
         }
+        DrawModelDecorations(graphics, line, visibleEnd, baseline);
+    }
+}
+
+void XText::DrawModelDecorations(IGraphics& graphics, const Line& line, size_t visibleEnd, Coord baseline) {
+    for (const Run& run : mRuns) {
+        const size_t from = std::max(run.start, line.start);
+        const size_t to = std::min(run.start + run.length, visibleEnd);
+        const XCharStyle& style = run.style;
+        if (from >= to || (style.underline == igUnderline::kNone && !style.strikethrough)) continue;
+        const Coord size = style.EffectiveSize();
+        const Coord runBaseline = baseline - style.Rise();
+        graphics.SaveState();
+        graphics.SetFillColor(style.color);
+        const auto stroke = [&](size_t start, size_t end, double position) {
+            const Coord left = XOfOffset(line, start);
+            const Coord right = XOfOffset(line, end);
+            if (right > left)
+                graphics.FillRect({left, runBaseline + position * size, right - left,
+                                   ModelDecoration::kThickness * size});
+        };
+        if (style.strikethrough) stroke(from, to, ModelDecoration::kStrikethrough);
+        if (style.underline == igUnderline::kSingle) stroke(from, to, ModelDecoration::kUnderline);
+        if (style.underline == igUnderline::kDouble)
+            for (double position : ModelDecoration::kDoubleUnderline)
+                stroke(from, to, position);
+        if (style.underline == igUnderline::kWords) {
+            for (size_t word = from; word < to;) {
+                while (word < to && !IsWordChar(mCharacters[word]))
+                    ++word;
+                size_t wordEnd = word;
+                while (wordEnd < to && IsWordChar(mCharacters[wordEnd]))
+                    ++wordEnd;
+                if (wordEnd > word) stroke(word, wordEnd, ModelDecoration::kUnderline);
+                word = wordEnd;
+            }
+        }
+        graphics.RestoreState();
     }
 }
 

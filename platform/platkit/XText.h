@@ -10,15 +10,40 @@
 #include <string_view>
 #include <vector>
 
-/// The character style of a run of text.
+/// The character style of a run of text. Every attribute is measured and
+/// drawn by both metrics (the installed fonts and the fixed model).
 struct XCharStyle {
+    /// Superscript and subscript set the characters at kScriptScale of the
+    /// size, raised by kSuperscriptRise or lowered by kSubscriptDrop of it.
+    enum Script : uint8_t { kNoScript, kSuperscript, kSubscript };
+    static constexpr double kScriptScale = 2.0 / 3.0;
+    static constexpr double kSuperscriptRise = 1.0 / 3.0;
+    static constexpr double kSubscriptDrop = 1.0 / 6.0;
+
     Quarn::unistring fontName{u"Sans"};
     double size{12};
     bool bold{false};
     bool italic{false};
     igColor color{igColor::kBlack};
+    igUnderline underline{igUnderline::kNone};
+    bool strikethrough{false};
+    /// Extra advance after every character (negative: condensed), in user units.
+    double letterSpacing{0};
+    /// Raises the characters from the baseline (negative: lowers), in user
+    /// units; added to the script's own shift.
+    double baselineShift{0};
+    Script script{kNoScript};
 
     bool operator==(const XCharStyle&) const = default;
+
+    /// The size the characters are set in (smaller for a script).
+    double EffectiveSize() const { return script == kNoScript ? size : size * kScriptScale; }
+    /// How far above the baseline the characters sit, script and shift together.
+    double Rise() const {
+        const double scriptRise =
+            script == kSuperscript ? size * kSuperscriptRise : script == kSubscript ? -size * kSubscriptDrop : 0;
+        return scriptRise + baselineShift;
+    }
 };
 
 /// Where the text engine takes its character widths and line metrics from.
@@ -39,15 +64,15 @@ public:
 /// The program's font model (igFontModel), which every backend draws by: an
 /// ordinary character is 0.5 of the size wide (East Asian wide ones 1, combining
 /// marks 0), the ascent is 0.8 and the descent 0.2 of the size, and baselines lie
-/// one size apart. A 10-point "abc" is 15 wide; a line of it is 10 high.
+/// one size apart. A 10-point "abc" is 15 wide; a line of it is 10 high. Letter
+/// spacing widens every grapheme cluster; a script's smaller size and a rise
+/// move the ascent and descent with the characters.
 class XFixedTextMetrics final : public IXTextMetrics {
 public:
     double MeasureWidth(std::u16string_view characters, const XCharStyle& style) const override;
-    double GetAscent(const XCharStyle& style) const override { return igFontModel::kAscent * style.size; }
-    double GetDescent(const XCharStyle& style) const override { return igFontModel::kDescent * style.size; }
-    double GetLineHeight(const XCharStyle& style) const override {
-        return (igFontModel::kAscent + igFontModel::kDescent) * style.size;
-    }
+    double GetAscent(const XCharStyle& style) const override;
+    double GetDescent(const XCharStyle& style) const override;
+    double GetLineHeight(const XCharStyle& style) const override;
 
     static const XFixedTextMetrics& Shared();
 };
@@ -156,6 +181,10 @@ public:
     int32_t GetAlignment() const { return mAlignment; }
     void SetVerticalJustification(int32_t justification);
     int32_t GetVerticalJustification() const { return mVJustification; }
+    /// Raises every line by `offset` (negative: lowers) from where vertical
+    /// justification puts it; caret, hit tests and drawing move alike.
+    void SetBaselineOffset(int16_t offset);
+    int16_t GetBaselineOffset() const { return mBaselineOffset; }
     void SetWantsVerticalScrollbar(bool on) { mWantsVerticalScrollbar = on; }
     bool WantsVerticalScrollbar() const { return mWantsVerticalScrollbar; }
 
@@ -206,6 +235,9 @@ public:
 
 protected:
     void NotifyInvalidate(const Quarn::CoordRect& rect);
+    /// The underlines and strike-throughs of a line the fixed model lays out
+    /// (shaped lines carry their own).
+    void DrawModelDecorations(IGraphics& graphics, const Line& line, size_t visibleEnd, Quarn::Coord baseline);
     /// Left edge of the line's characters given its alignment.
     Quarn::Coord LineStartX(const Line& line) const;
     /// x of the character boundary at `offset` within the line.
@@ -256,6 +288,9 @@ private:
     /// Takes a line's width into the text's width and the count of widest lines.
     void NoteLineWidth(Quarn::Coord width);
     Quarn::Coord MeasureRange(size_t start, size_t end) const;
+    /// Letter spacing pads a cluster by half on either side, as shaped
+    /// paragraphs do; a line leaves out its outer halves.
+    Quarn::Coord SpacingTrim(size_t offset) const;
     /// Whether [start, end) is wider than `width`, measuring a long range in
     /// growing pieces so that a long word costs about a line.
     bool IsWiderThan(size_t start, size_t end, Quarn::Coord width) const;
@@ -280,6 +315,7 @@ private:
     Quarn::CoordRect mViewport;
     int32_t mAlignment{kAlignLeft};
     int32_t mVJustification{kVJustifyTop};
+    int16_t mBaselineOffset{0};
     Quarn::Coord mTextHeight{0};
     Quarn::Coord mTextWidth{0};
     size_t mWidestLines{0};

@@ -407,7 +407,13 @@ void RasterGraphics::DrawStyledText(const Quarn::unistring& text, CoordPoint ori
         return;
     }
     if (text.empty() || font.size <= 0) return;
-    igTextSpan span{0, text.size(), std::u16string(font.family), font.size, font.bold, font.italic, color};
+    igTextSpan span;
+    span.length = text.size();
+    span.family = std::u16string(font.family);
+    span.size = font.size;
+    span.bold = font.bold;
+    span.italic = font.italic;
+    span.color = color;
     const igTextParagraph paragraph(text, {span}, 0, igTextParagraph::kLeft);
     DrawTextLine(paragraph, 0, origin);
 }

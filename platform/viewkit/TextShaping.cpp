@@ -92,6 +92,10 @@ int ToPango(double value) {
     return static_cast<int>(std::clamp(units, double(INT_MIN / 2), double(INT_MAX / 2)));
 }
 
+bool IsSpace(char16_t c) {
+    return c == u' ' || c == u'\t';
+}
+
 guint16 Channel(float value) {
     return static_cast<guint16>(std::clamp(value, 0.0f, 1.0f) * 65535.0f + 0.5f);
 }
@@ -178,6 +182,29 @@ igTextParagraph::igTextParagraph(std::u16string_view text, const std::vector<igT
         place(pango_attr_foreground_new(Channel(span.color.red), Channel(span.color.green),
                                         Channel(span.color.blue)));
         if (span.color.alpha < 1) place(pango_attr_foreground_alpha_new(Channel(span.color.alpha)));
+        if (span.strikethrough) place(pango_attr_strikethrough_new(TRUE));
+        if (span.letterSpacing != 0) place(pango_attr_letter_spacing_new(ToPango(span.letterSpacing)));
+        if (span.rise != 0) place(pango_attr_rise_new(ToPango(span.rise)));
+        if (span.underline == igUnderline::kSingle || span.underline == igUnderline::kDouble) {
+            place(pango_attr_underline_new(span.underline == igUnderline::kSingle ? PANGO_UNDERLINE_SINGLE
+                                                                                  : PANGO_UNDERLINE_DOUBLE));
+        } else if (span.underline == igUnderline::kWords) {
+            // Under the words only: the spaces between them stay bare.
+            for (size_t word = from; word < to;) {
+                while (word < to && IsSpace(text[word]))
+                    ++word;
+                size_t wordEnd = word;
+                while (wordEnd < to && !IsSpace(text[wordEnd]))
+                    ++wordEnd;
+                if (wordEnd > word) {
+                    PangoAttribute* underline = pango_attr_underline_new(PANGO_UNDERLINE_SINGLE);
+                    underline->start_index = static_cast<guint>(mByteOf[word]);
+                    underline->end_index = static_cast<guint>(mByteOf[wordEnd]);
+                    pango_attr_list_insert(attributes, underline);
+                }
+                word = wordEnd;
+            }
+        }
     }
     pango_layout_set_attributes(mLayout, attributes);
     pango_attr_list_unref(attributes);

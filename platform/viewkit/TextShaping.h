@@ -24,6 +24,10 @@ void igSetTextBackend(igTextBackend backend);
 /// FONTCONFIG_FILE the user set is left alone.
 void igUseProjectFonts();
 
+/// How a span is underlined: not, with one line, with two, or under its
+/// words only (the spaces between them are left bare).
+enum class igUnderline : uint8_t { kNone, kSingle, kDouble, kWords };
+
 /// A styled piece of a paragraph, in UTF-16 units of the paragraph's text.
 struct igTextSpan {
     size_t start{0};
@@ -33,6 +37,12 @@ struct igTextSpan {
     bool bold{false};
     bool italic{false};
     igColor color{igColor::kBlack};
+    igUnderline underline{igUnderline::kNone};
+    bool strikethrough{false};
+    /// Extra advance given to every character (negative: tighter), in user units.
+    double letterSpacing{0};
+    /// How far the characters sit above the baseline (negative: below), in user units.
+    double rise{0};
 };
 
 /// One paragraph shaped by the installed fonts: runs in their bidirectional

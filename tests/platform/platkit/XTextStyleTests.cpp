@@ -1,0 +1,254 @@
+// Character attributes of styled runs (underline, strike-through, letter
+// spacing, scripts and baseline shift), measured and drawn alike by both text
+// backends: every check reads positions from the text's own layout and finds
+// the ink there, never at fixed pixels.
+#include "platkit/XText.h"
+
+#include "viewkit/RasterGraphics.h"
+#include "viewkit/TextShaping.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+using Quarn::Coord;
+using Quarn::CoordRect;
+
+namespace {
+
+class XTextStyleTest : public ::testing::TestWithParam<igTextBackend> {
+protected:
+    void SetUp() override { igSetTextBackend(GetParam()); }
+    void TearDown() override { igSetTextBackend(igTextBackend::kFontModel); }
+
+    static XCharStyle Style(double size = 20) {
+        XCharStyle style;
+        style.size = size;
+        return style;
+    }
+};
+
+std::string BackendName(const ::testing::TestParamInfo<igTextBackend>& info) {
+    return info.param == igTextBackend::kFonts ? "Fonts" : "FontModel";
+}
+
+/// The text drawn black on white, at the scale of its coordinates.
+struct Picture {
+    explicit Picture(XText& text, int width = 320, int height = 100) : graphics(width, height) {
+        graphics.SetFillColor(igColor::kWhite);
+        graphics.FillRect({0, 0, double(width), double(height)});
+        text.Draw(graphics);
+    }
+    bool Dark(int x, int y) const {
+        const IImage& image = *graphics.GetImage();
+        if (x < 0 || y < 0 || x >= image.GetWidth() || y >= image.GetHeight()) return false;
+        return ((image.GetPixel(x, y) >> 8) & 0xff) < 160;
+    }
+    /// Dark pixels in [x0, x1) x [y0, y1).
+    int Ink(Coord x0, Coord x1, Coord y0, Coord y1) const {
+        int dark = 0;
+        for (int y = int(std::ceil(y0)); y < int(std::floor(y1)); ++y)
+            for (int x = int(std::ceil(x0)); x < int(std::floor(x1)); ++x)
+                dark += Dark(x, y) ? 1 : 0;
+        return dark;
+    }
+    /// Separate stretches of ink down the column between the rows.
+    int InkBands(int x, Coord y0, Coord y1) const {
+        int bands = 0;
+        bool inside = false;
+        for (int y = int(std::ceil(y0)); y < int(std::floor(y1)); ++y) {
+            const bool dark = Dark(x, y);
+            bands += dark && !inside ? 1 : 0;
+            inside = dark;
+        }
+        return bands;
+    }
+    /// The lowest and highest rows with ink in the columns; false for none.
+    bool InkRows(Coord x0, Coord x1, int& top, int& bottom) const {
+        top = INT32_MAX;
+        bottom = -1;
+        for (int y = 0; y < graphics.GetImage()->GetHeight(); ++y)
+            for (int x = int(std::ceil(x0)); x < int(std::floor(x1)); ++x)
+                if (Dark(x, y)) {
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                }
+        return bottom >= 0;
+    }
+    RasterGraphics graphics;
+};
+
+} // namespace
+
+TEST_P(XTextStyleTest, UnderlinesAndStrikeThroughsInkTheirOwnBands) {
+    // "ab", four spaces, "cd": letters without descenders, so that below the
+    // baseline only an underline leaves ink, and between the words only a line.
+    struct Case {
+        const char* what;
+        std::function<void(XCharStyle&)> set;
+        bool belowWords;
+        int belowGapBands;
+        bool throughGap;
+    };
+    const Case cases[] = {
+        {"plain", [](XCharStyle&) {}, false, 0, false},
+        {"underline", [](XCharStyle& s) { s.underline = igUnderline::kSingle; }, true, 1, false},
+        {"double underline", [](XCharStyle& s) { s.underline = igUnderline::kDouble; }, true, 2, false},
+        {"word underline", [](XCharStyle& s) { s.underline = igUnderline::kWords; }, true, 0, false},
+        {"strike-through", [](XCharStyle& s) { s.strikethrough = true; }, false, 0, true},
+    };
+    for (const Case& c : cases) {
+        XText text;
+        text.SetDefaultCharStyle(Style());
+        text.SetCharacters(u"ab    cd");
+        XCharStyle style = Style();
+        c.set(style);
+        text.SetCharStyle(0, 8, style);
+        text.SetDestRect({10, 10, 300, 80});
+        Quarn::CoordPoint origin;
+        ASSERT_TRUE(text.GetFirstBaseline(origin));
+        const XText::Line& line = text.GetLine(0);
+        const Coord baseline = origin.y;
+        const Coord descent = line.height - line.ascent;
+        const Coord wordLeft = text.GetCaretRect(0).x + 1;
+        const Coord wordRight = text.GetCaretRect(2).x - 1;
+        const Coord gapLeft = text.GetCaretRect(2).x + 2;
+        const Coord gapRight = text.GetCaretRect(6).x - 2;
+        ASSERT_GT(gapRight - gapLeft, 10) << c.what;
+        const Picture picture(text);
+
+        // Round letters reach a little below the baseline.
+        const Coord below = baseline + 0.3;
+        EXPECT_EQ(picture.Ink(wordLeft, wordRight, below, baseline + descent + 1) > 0, c.belowWords) << c.what;
+        EXPECT_EQ(picture.InkBands(int((gapLeft + gapRight) / 2), below, baseline + descent + 1),
+                  c.belowGapBands)
+            << c.what;
+        EXPECT_EQ(picture.Ink(gapLeft, gapRight, baseline - line.ascent, baseline - 1) > 0, c.throughGap)
+            << c.what;
+        // Nothing reaches past the text's own characters.
+        EXPECT_EQ(picture.Ink(text.GetCaretRect(8).x + 2, 320, 0, 100), 0) << c.what;
+    }
+}
+
+TEST_P(XTextStyleTest, LetterSpacingWidensEveryClusterAsMeasuredAndDrawn) {
+    // Four clusters, one of two characters. The spacing lies half before and
+    // half after each cluster, so clusters stand a whole spacing further
+    // apart, and the line's outer halves are left out.
+    const std::u16string characters = u"mie\u0301w";
+    const size_t stops[] = {0, 1, 2, 4, 5};
+    const double spacing = 4;
+    const double gains[] = {spacing / 2, spacing, spacing, spacing / 2};
+    XText plain;
+    plain.SetDefaultCharStyle(Style());
+    plain.SetCharacters(characters);
+    plain.SetDestRect({0, 0, 300, 60});
+    XText spaced;
+    XCharStyle style = Style();
+    style.letterSpacing = spacing;
+    spaced.SetDefaultCharStyle(style);
+    spaced.SetCharacters(characters);
+    spaced.SetDestRect({0, 0, 300, 60});
+
+    EXPECT_NEAR(spaced.GetTextWidth() - plain.GetTextWidth(), 3 * spacing, 0.05);
+    EXPECT_NEAR(spaced.GetDefaultLineHeight(), plain.GetDefaultLineHeight(), 0.01);
+    for (size_t i = 0; i + 1 < std::size(stops); ++i) {
+        const Coord plainAdvance = plain.GetCaretRect(stops[i + 1]).x - plain.GetCaretRect(stops[i]).x;
+        const Coord spacedAdvance = spaced.GetCaretRect(stops[i + 1]).x - spaced.GetCaretRect(stops[i]).x;
+        EXPECT_NEAR(spacedAdvance - plainAdvance, gains[i], 0.05) << "cluster at " << stops[i];
+    }
+    // Each cluster's ink lies within its own advance: the last one's within
+    // the spaced text's last cluster, past where the plain text ends.
+    const Picture picture(spaced);
+    int top = 0;
+    int bottom = 0;
+    EXPECT_TRUE(picture.InkRows(spaced.GetCaretRect(4).x, spaced.GetCaretRect(5).x, top, bottom));
+    EXPECT_NEAR(spaced.GetCaretRect(4).x, plain.GetCaretRect(4).x + 2.5 * spacing, 0.05);
+    EXPECT_EQ(picture.Ink(spaced.GetCaretRect(5).x + 1, 300, 0, 60), 0);
+}
+
+TEST_P(XTextStyleTest, ScriptsAndBaselineShiftsRaiseTheirInkAndTheLine) {
+    // "x" sits on the baseline: the styled one's ink ends `rise` above it.
+    struct Case {
+        const char* what;
+        std::function<void(XCharStyle&)> set;
+        double rise;
+        bool smaller;
+    };
+    const double size = 24;
+    const Case cases[] = {
+        {"superscript", [](XCharStyle& s) { s.script = XCharStyle::kSuperscript; },
+         size * XCharStyle::kSuperscriptRise, true},
+        {"subscript", [](XCharStyle& s) { s.script = XCharStyle::kSubscript; }, -size * XCharStyle::kSubscriptDrop,
+         true},
+        {"raised", [](XCharStyle& s) { s.baselineShift = 6; }, 6, false},
+        {"lowered", [](XCharStyle& s) { s.baselineShift = -5; }, -5, false},
+        {"raised superscript", [](XCharStyle& s) { s.script = XCharStyle::kSuperscript; s.baselineShift = 2; },
+         size * XCharStyle::kSuperscriptRise + 2, true},
+    };
+    for (const Case& c : cases) {
+        XText reference;
+        reference.SetDefaultCharStyle(Style(size));
+        reference.SetCharacters(u"x x");
+        reference.SetDestRect({10, 10, 300, 100});
+        XText text;
+        text.SetDefaultCharStyle(Style(size));
+        text.SetCharacters(u"x x");
+        XCharStyle style = Style(size);
+        c.set(style);
+        text.SetCharStyle(2, 1, style);
+        text.SetDestRect({10, 10, 300, 100});
+
+        // The line makes room for what moves out of it, so the plain "x"
+        // moves down by what the raised one gains above.
+        const XText::Line& line = text.GetLine(0);
+        const XText::Line& plainLine = reference.GetLine(0);
+        EXPECT_GE(line.ascent, plainLine.ascent - 0.01) << c.what;
+        EXPECT_GE(line.height - line.ascent, plainLine.height - plainLine.ascent - 0.01) << c.what;
+        if (c.rise > 0 && !c.smaller) {
+            EXPECT_GT(line.ascent, plainLine.ascent + 1) << c.what;
+        }
+        if (c.rise < 0) {
+            EXPECT_GT(line.height - line.ascent, plainLine.height - plainLine.ascent + 1) << c.what;
+        }
+
+        const Picture picture(text, 320, 120);
+        const Picture plainPicture(reference, 320, 120);
+        int plainTop = 0, plainBottom = 0, top = 0, bottom = 0, refTop = 0, refBottom = 0;
+        ASSERT_TRUE(picture.InkRows(text.GetCaretRect(0).x, text.GetCaretRect(1).x, plainTop, plainBottom))
+            << c.what;
+        ASSERT_TRUE(picture.InkRows(text.GetCaretRect(2).x, text.GetCaretRect(3).x, top, bottom)) << c.what;
+        ASSERT_TRUE(plainPicture.InkRows(reference.GetCaretRect(2).x, reference.GetCaretRect(3).x, refTop,
+                                         refBottom))
+            << c.what;
+        EXPECT_NEAR(plainBottom - bottom, c.rise, 1.5) << c.what;
+        if (c.smaller) {
+            EXPECT_LT(bottom - top, 0.8 * (refBottom - refTop)) << c.what;
+        } else {
+            EXPECT_NEAR(bottom - top, refBottom - refTop, 1) << c.what;
+        }
+    }
+}
+
+TEST_P(XTextStyleTest, TheTextsBaselineOffsetMovesCaretHitsAndInkTogether) {
+    XInteractiveText text;
+    text.SetDefaultCharStyle(Style());
+    text.SetCharacters(u"Hello\rworld");
+    text.SetDestRect({10, 20, 200, 80});
+    const CoordRect caret = text.GetCaretRect(7);
+    int top = 0, bottom = 0;
+    ASSERT_TRUE(Picture(text).InkRows(10, 200, top, bottom));
+    for (int16_t offset : {int16_t(7), int16_t(-5)}) {
+        text.SetBaselineOffset(offset);
+        const CoordRect moved = text.GetCaretRect(7);
+        EXPECT_NEAR(moved.y, caret.y - offset, 0.01);
+        EXPECT_EQ(text.GetOffsetAtPoint({moved.x, moved.y + moved.height / 2}), 7u);
+        int movedTop = 0, movedBottom = 0;
+        ASSERT_TRUE(Picture(text).InkRows(10, 200, movedTop, movedBottom));
+        EXPECT_NEAR(movedTop, top - offset, 1);
+        EXPECT_NEAR(movedBottom, bottom - offset, 1);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, XTextStyleTest,
+                         ::testing::Values(igTextBackend::kFontModel, igTextBackend::kFonts), BackendName);
