@@ -7,7 +7,7 @@ packages=(
     libsqlite3-dev libicu-dev libssl-dev
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     libcairo2-dev libpango1.0-dev libpng-dev
-    fonts-dejavu-core fonts-wqy-microhei fonts-hosny-amiri
+    fonts-dejavu-core fonts-wqy-microhei fonts-hosny-amiri fonts-noto-color-emoji
 )
 
 missing=()

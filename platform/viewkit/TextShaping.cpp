@@ -3,7 +3,10 @@
 #include "basekit/unistring.h"
 
 #include <pango/pangocairo.h>
+#include <unicode/brkiter.h>
 #include <unicode/ubidi.h>
+#include <unicode/uchar.h>
+#include <unicode/utext.h>
 
 #include <algorithm>
 #include <climits>
@@ -90,6 +93,53 @@ double FromPango(int units) {
 int ToPango(double value) {
     const double units = value * PANGO_SCALE;
     return static_cast<int>(std::clamp(units, double(INT_MIN / 2), double(INT_MAX / 2)));
+}
+
+/// Whether a code point may begin or mark a sequence shown as an emoji picture.
+bool MayBeEmoji(UChar32 c) {
+    return c == 0xFE0F || c == 0x20E3 || u_hasBinaryProperty(c, UCHAR_EXTENDED_PICTOGRAPHIC) ||
+           u_hasBinaryProperty(c, UCHAR_REGIONAL_INDICATOR);
+}
+
+/// The clusters of the text shown as emoji pictures: those that start with a
+/// character of emoji presentation or a regional indicator, or that ask for
+/// the picture (U+FE0F) or a keycap, and do not ask for text (U+FE0E).
+std::vector<std::pair<size_t, size_t>> EmojiClusters(std::u16string_view text) {
+    std::vector<std::pair<size_t, size_t>> clusters;
+    bool any = false;
+    for (size_t i = 0; i < text.size() && !any;) {
+        UChar32 c = 0;
+        U16_NEXT(text.data(), i, text.size(), c);
+        any = MayBeEmoji(c);
+    }
+    if (!any) return clusters;
+    UErrorCode status = U_ZERO_ERROR;
+    static thread_local std::unique_ptr<icu::BreakIterator> breaker(
+        icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+    UText utext = UTEXT_INITIALIZER;
+    utext_openUChars(&utext, text.data(), static_cast<int64_t>(text.size()), &status);
+    if (breaker && U_SUCCESS(status)) breaker->setText(&utext, status);
+    if (!breaker || U_FAILURE(status)) {
+        utext_close(&utext);
+        return clusters;
+    }
+    for (int32_t start = breaker->first(), end = breaker->next(); end != icu::BreakIterator::DONE;
+         start = end, end = breaker->next()) {
+        bool picture = false;
+        bool asText = false;
+        for (int32_t i = start; i < end;) {
+            UChar32 c = 0;
+            U16_NEXT(text.data(), i, end, c);
+            const bool first = i == start + U16_LENGTH(c);
+            picture = picture || c == 0xFE0F || c == 0x20E3 ||
+                      (first && (u_hasBinaryProperty(c, UCHAR_EMOJI_PRESENTATION) ||
+                                 u_hasBinaryProperty(c, UCHAR_REGIONAL_INDICATOR)));
+            asText = asText || c == 0xFE0E;
+        }
+        if (picture && !asText) clusters.emplace_back(size_t(start), size_t(end));
+    }
+    utext_close(&utext);
+    return clusters;
 }
 
 bool IsSpace(char16_t c) {
@@ -205,6 +255,14 @@ igTextParagraph::igTextParagraph(std::u16string_view text, const std::vector<igT
                 word = wordEnd;
             }
         }
+    }
+    // Emoji come from the emoji face whatever the run's face, which may draw
+    // some of them in outline.
+    for (const auto& [from, to] : EmojiClusters(text)) {
+        PangoAttribute* family = pango_attr_family_new("emoji");
+        family->start_index = static_cast<guint>(mByteOf[from]);
+        family->end_index = static_cast<guint>(mByteOf[to]);
+        pango_attr_list_insert(attributes, family);
     }
     pango_layout_set_attributes(mLayout, attributes);
     pango_attr_list_unref(attributes);

@@ -299,3 +299,49 @@ TEST_F(XTextFontTest, UnpairedSurrogatesAreDrawnAsReplacementCharacters) {
     EXPECT_EQ(inkOf(std::u16string(1, char16_t(0xD800))), inkOf(u"\uFFFD"));
     EXPECT_EQ(inkOf(std::u16string(1, char16_t(0xDC01))), inkOf(u"\uFFFD"));
 }
+
+TEST_F(XTextFontTest, EmojiAreOneColourPictureEachFromTheEmojiFace) {
+    // Each emoji sequence, even in a face that draws some emoji in outline,
+    // comes out as one glyph in colour, inside the advance the layout gives it.
+    struct Case {
+        const char* what;
+        std::u16string emoji;
+    };
+    const Case cases[] = {
+        {"a face", u"\U0001F600"},
+        {"a rainbow flag joined by ZWJ", u"\U0001F3F3\uFE0F\u200D\U0001F308"},
+        {"a woman at a computer with a skin tone", u"\U0001F469\U0001F3FD\u200D\U0001F4BB"},
+        {"a thumb with a skin tone", u"\U0001F44D\U0001F3FD"},
+        {"a flag", u"\U0001F1EB\U0001F1F7"},
+        {"a heart asked for as a picture", u"\u2764\uFE0F"},
+    };
+    for (const Case& c : cases) {
+        XText text;
+        text.SetDefaultCharStyle(Style(32));
+        text.SetCharacters(u"a" + c.emoji + u"b");
+        text.SetDestRect({0, 0, 300, 60});
+        const XText::Line& line = text.GetLine(0);
+        ASSERT_TRUE(line.paragraph) << c.what;
+        size_t glyphs = 0;
+        for (const igTextParagraph::GlyphBox& box : line.paragraph->GetGlyphBoxes())
+            glyphs += box.offset >= 1 && box.offset < 1 + c.emoji.size() ? 1 : 0;
+        EXPECT_EQ(glyphs, 1u) << c.what;
+
+        const double left = text.GetCaretRect(1).x;
+        const double right = text.GetCaretRect(1 + c.emoji.size()).x;
+        EXPECT_GT(right - left, 20) << c.what;
+        RasterGraphics graphics(300, 60);
+        graphics.SetFillColor(igColor::kWhite);
+        graphics.FillRect({0, 0, 300, 60});
+        text.Draw(graphics);
+        const IImage& image = *graphics.GetImage();
+        int coloured = 0;
+        for (int y = 0; y < image.GetHeight(); ++y)
+            for (int x = int(left); x < int(right); ++x) {
+                const uint32_t p = image.GetPixel(x, y);
+                const int r = (p >> 16) & 0xff, g = (p >> 8) & 0xff, b = p & 0xff;
+                coloured += std::max({r, g, b}) - std::min({r, g, b}) > 80 ? 1 : 0;
+            }
+        EXPECT_GT(coloured, 50) << c.what;
+    }
+}
