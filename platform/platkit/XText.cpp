@@ -236,6 +236,7 @@ void XText::CopyFrom(const XText& other) {
     mAlignment = other.mAlignment;
     mVJustification = other.mVJustification;
     mBaselineOffset = other.mBaselineOffset;
+    if (other.mVertical != mVertical) SetVerticalWriting(other.mVertical);
     mNeedsLayout = true;
 }
 
@@ -297,9 +298,25 @@ void XText::SetBaselineOffset(int16_t offset) {
 }
 
 void XText::SetDestRect(const CoordRect& rect) {
-    if (rect == mDestRect) return;
-    if (rect.width != mDestRect.width) mNeedsLayout = true;
-    mDestRect = rect;
+    if (rect == mFrame) return;
+    mFrame = rect;
+    // Vertical writing lays its columns out as lines as long as the frame is
+    // high, stacked from the frame's right edge.
+    const CoordRect logical = mVertical ? CoordRect{0, 0, rect.height, rect.width} : rect;
+    if (logical.width != mDestRect.width) mNeedsLayout = true;
+    mDestRect = logical;
+}
+
+void XText::SetVerticalWriting(bool on) {
+    if (on == mVertical) return;
+    NotifyInvalidate(mDestRect);
+    mVertical = on;
+    const CoordRect frame = mFrame;
+    mFrame = {};
+    SetDestRect(frame);
+    mNeedsLayout = true;
+    mReportedHeight = -1;
+    mReportedWidth = -1;
 }
 
 void XText::NormalizeRuns() {
@@ -405,7 +422,7 @@ std::shared_ptr<const igTextParagraph> XText::ShapeParagraph(size_t start, size_
     const igTextParagraph::Alignment alignment =
         mAlignment == kAlignJustified ? igTextParagraph::kJustified : igTextParagraph::kLeft;
     return std::make_shared<const igTextParagraph>(std::u16string_view(mCharacters).substr(start, end - start),
-                                                   spans, mDestRect.width, alignment);
+                                                   spans, mDestRect.width, alignment, mVertical);
 }
 
 XText::Line XText::MakeLine(size_t start, size_t end, bool endsParagraph, Coord top) const {
@@ -647,13 +664,17 @@ void XText::UpdateLayout() {
     }
     mLayoutChanges.Reset(mCharacters.size());
     if (!mSink) return;
-    if (mTextHeight != mReportedHeight) {
-        mReportedHeight = mTextHeight;
-        mSink->TextHeightChanged(mTextHeight, ++sSequence);
+    // Columns of vertical writing stand side by side: the text is as wide
+    // as its lines are high, and as high as its longest line.
+    const Coord height = mVertical ? mTextWidth : mTextHeight;
+    const Coord width = mVertical ? mTextHeight : mTextWidth;
+    if (height != mReportedHeight) {
+        mReportedHeight = height;
+        mSink->TextHeightChanged(height, ++sSequence);
     }
-    if (mTextWidth != mReportedWidth) {
-        mReportedWidth = mTextWidth;
-        mSink->TextWidthChanged(mTextWidth, ++sSequence);
+    if (width != mReportedWidth) {
+        mReportedWidth = width;
+        mSink->TextWidthChanged(width, ++sSequence);
     }
 }
 
@@ -669,12 +690,12 @@ const XText::Line& XText::GetLine(size_t index) {
 
 Coord XText::GetTextHeight() {
     UpdateLayout();
-    return mTextHeight;
+    return mVertical ? mTextWidth : mTextHeight;
 }
 
 Coord XText::GetTextWidth() {
     UpdateLayout();
-    return mTextWidth;
+    return mVertical ? mTextHeight : mTextWidth;
 }
 
 Coord XText::GetDefaultLineHeight() const {
@@ -746,6 +767,34 @@ size_t XText::LineOfOffset(size_t offset) {
 }
 
 CoordRect XText::GetCaretRect(size_t offset) {
+    return ToScreen(LogicalCaretRect(offset));
+}
+
+size_t XText::GetOffsetAtPoint(CoordPoint point) {
+    return LogicalOffsetAt(FromScreen(point));
+}
+
+CoordRect XText::ToScreen(const CoordRect& rect) const {
+    if (!mVertical) return rect;
+    return {mFrame.x + mFrame.width - rect.y - rect.height, mFrame.y + rect.x, rect.height, rect.width};
+}
+
+CoordPoint XText::ToScreen(CoordPoint point) const {
+    if (!mVertical) return point;
+    return {mFrame.x + mFrame.width - point.y, mFrame.y + point.x};
+}
+
+CoordPoint XText::FromScreen(CoordPoint point) const {
+    if (!mVertical) return point;
+    return {point.y - mFrame.y, mFrame.x + mFrame.width - point.x};
+}
+
+CoordRect XText::FromScreen(const CoordRect& rect) const {
+    if (!mVertical) return rect;
+    return {rect.y - mFrame.y, mFrame.x + mFrame.width - rect.x - rect.width, rect.height, rect.width};
+}
+
+CoordRect XText::LogicalCaretRect(size_t offset) {
     UpdateLayout();
     if (mLines.empty()) return {};
     offset = std::min(offset, mCharacters.size());
@@ -753,7 +802,7 @@ CoordRect XText::GetCaretRect(size_t offset) {
     return {XOfOffset(line, offset), mDestRect.y + VerticalOffset() + line.top, 0, line.height};
 }
 
-size_t XText::GetOffsetAtPoint(CoordPoint point) {
+size_t XText::LogicalOffsetAt(CoordPoint point) {
     UpdateLayout();
     if (mLines.empty()) return 0;
     const Coord y = point.y - mDestRect.y - VerticalOffset();
@@ -789,7 +838,7 @@ size_t XText::GetOffsetAtPoint(CoordPoint point) {
 
 CoordPoint XText::GetLineOrigin(size_t index) {
     const Line& line = GetLine(index);
-    return {LineStartX(line), mDestRect.y + VerticalOffset() + line.top + line.ascent};
+    return ToScreen(CoordPoint{LineStartX(line), mDestRect.y + VerticalOffset() + line.top + line.ascent});
 }
 
 size_t XText::VisualNeighbour(size_t offset, bool right) {
@@ -828,12 +877,12 @@ bool XText::GetFirstBaseline(CoordPoint& baseline) {
     UpdateLayout();
     if (mLines.empty()) return false;
     const Line& line = mLines.front();
-    baseline = {LineStartX(line), mDestRect.y + VerticalOffset() + line.top + line.ascent};
+    baseline = ToScreen(CoordPoint{LineStartX(line), mDestRect.y + VerticalOffset() + line.top + line.ascent});
     return true;
 }
 
 void XText::NotifyInvalidate(const CoordRect& rect) {
-    if (mSink && !rect.IsEmpty()) mSink->TextInvalidateRect(rect);
+    if (mSink && !rect.IsEmpty()) mSink->TextInvalidateRect(ToScreen(rect));
 }
 
 void XText::Draw(IGraphics& graphics) {
@@ -852,7 +901,11 @@ void XText::Draw(IGraphics& graphics) {
         if (!mViewport.IsEmpty() && !box.DoesIntersect(mViewport)) continue;
         const Coord baseline = top + line.top + line.ascent;
         if (line.paragraph) {
-            graphics.DrawTextLine(*line.paragraph, line.paragraphLine, {LineStartX(line), baseline});
+            graphics.DrawTextLine(*line.paragraph, line.paragraphLine, ToScreen(CoordPoint{LineStartX(line), baseline}));
+            continue;
+        }
+        if (mVertical) {
+            DrawModelColumn(graphics, line, top);
             continue;
         }
         size_t visibleEnd = line.start + line.length;
@@ -880,6 +933,25 @@ void XText::Draw(IGraphics& graphics) {
             pos = end;
         }
         DrawModelDecorations(graphics, line, visibleEnd, baseline);
+    }
+}
+
+void XText::DrawModelColumn(IGraphics& graphics, const Line& line, Coord top) {
+    // The model stands every cluster upright at the start of its advance
+    // down the column, centred across it.
+    size_t end = line.start + line.length;
+    while (end > line.start && IsBreak(mCharacters[end - 1]))
+        --end;
+    for (size_t pos = line.start; pos < end;) {
+        const size_t next = std::min(NextCharBoundary(pos), end);
+        const XCharStyle& style = GetCharStyleAt(pos);
+        const Quarn::unistring piece = mCharacters.substr(pos, next - pos);
+        const CoordRect cell =
+            ToScreen(CoordRect{XOfOffset(line, pos), top + line.top, XOfOffset(line, next) - XOfOffset(line, pos), line.height});
+        const Coord width = mMetrics->MeasureWidth(piece, style);
+        graphics.DrawStyledText(piece, {cell.x + (cell.width - width) / 2, cell.y + mMetrics->GetAscent(style)},
+                                {style.fontName, style.EffectiveSize(), style.bold, style.italic}, style.color);
+        pos = next;
     }
 }
 
@@ -969,16 +1041,16 @@ std::vector<CoordRect> XInteractiveText::GetSelectionRects() {
             const size_t paragraphStart = line.start - line.paragraphOffset;
             const size_t from = std::max(mSelStart, line.start) - paragraphStart;
             const size_t to = std::min(mSelEnd, line.start + line.length) - paragraphStart;
-            const Coord y = GetDestRect().y + VerticalOffset() + line.top;
+            const Coord y = LogicalDest().y + VerticalOffset() + line.top;
             for (const auto& [left, right] : line.paragraph->XRanges(line.paragraphLine, from, to))
-                if (right > left) rects.push_back({LineStartX(line) + left, y, right - left, line.height});
+                if (right > left) rects.push_back(ToScreen(CoordRect{LineStartX(line) + left, y, right - left, line.height}));
             continue;
         }
-        const CoordRect caret = GetCaretRect(std::max(mSelStart, line.start));
-        const Coord left = i == first ? caret.x : GetDestRect().x;
+        const CoordRect caret = LogicalCaretRect(std::max(mSelStart, line.start));
+        const Coord left = i == first ? caret.x : LogicalDest().x;
         const Coord right =
-            i == last ? XOfOffset(line, mSelEnd) : Coord(GetDestRect().x + GetDestRect().width);
-        if (right > left) rects.push_back({left, caret.y, right - left, line.height});
+            i == last ? XOfOffset(line, mSelEnd) : Coord(LogicalDest().x + LogicalDest().width);
+        if (right > left) rects.push_back(ToScreen(CoordRect{left, caret.y, right - left, line.height}));
     }
     return rects;
 }
@@ -1048,9 +1120,9 @@ void XInteractiveText::MouseUp(CoordPoint) {}
 
 void XInteractiveText::SelectionMoved(size_t oldStart, size_t oldEnd) {
     // The lines the old selection covered, whole: the highlight may span them.
-    const CoordRect first = GetCaretRect(oldStart);
-    const CoordRect last = GetCaretRect(oldEnd);
-    NotifyInvalidate({GetDestRect().x - 1, first.y, GetDestRect().width + 2, last.y + last.height - first.y});
+    const CoordRect first = LogicalCaretRect(oldStart);
+    const CoordRect last = LogicalCaretRect(oldEnd);
+    NotifyInvalidate({LogicalDest().x - 1, first.y, LogicalDest().width + 2, last.y + last.height - first.y});
     if (ITextNotifications* sink = GetNotifications()) {
         sink->TextCaretOrSelectionMoved();
         sink->TextSelectionChanged();
@@ -1105,9 +1177,9 @@ size_t XInteractiveText::VerticalNeighbour(size_t offset, bool down) {
     const size_t line = LineOfOffset(offset);
     if (!down && line == 0) return 0;
     if (down && line + 1 >= GetLineCount()) return GetCharacters().size();
-    const CoordRect caret = GetCaretRect(offset);
+    const CoordRect caret = LogicalCaretRect(offset);
     const Line& next = GetLine(down ? line + 1 : line - 1);
-    return GetOffsetAtPoint({caret.x, GetDestRect().y + VerticalOffset() + next.top + next.height / 2});
+    return LogicalOffsetAt({caret.x, LogicalDest().y + VerticalOffset() + next.top + next.height / 2});
 }
 
 void XInteractiveText::MoveTo(size_t offset, bool extend) {
@@ -1119,6 +1191,20 @@ void XInteractiveText::MoveTo(size_t offset, bool extend) {
 
 bool XInteractiveText::InputCommand(int32_t command, bool interactive) {
     if (interactive) FinishInput();
+    // In vertical writing the arrows follow the columns: up and down along
+    // one, left to the next column and right back to the one before.
+    if (GetVerticalWriting()) {
+        constexpr std::pair<int32_t, int32_t> kTurned[] = {
+            {kLineUp, kCharLeft},         {kLineDown, kCharRight},         {kCharLeft, kLineDown},
+            {kCharRight, kLineUp},        {kExtendLineUp, kExtendCharLeft}, {kExtendLineDown, kExtendCharRight},
+            {kExtendCharLeft, kExtendLineDown}, {kExtendCharRight, kExtendLineUp},
+        };
+        for (const auto& [from, to] : kTurned)
+            if (command == from) {
+                command = to;
+                break;
+            }
+    }
     const size_t size = GetCharacters().size();
     const size_t moving = MovingEnd();
     const bool selected = mSelStart != mSelEnd;

@@ -191,10 +191,16 @@ public:
     // Geometry.
     /// The width lines wrap in and the box vertical justification works in.
     void SetDestRect(const Quarn::CoordRect& rect);
-    const Quarn::CoordRect& GetDestRect() const { return mDestRect; }
+    const Quarn::CoordRect& GetDestRect() const { return mFrame; }
     /// The part of the text shown; drawing leaves out lines outside it.
-    void SetViewport(const Quarn::CoordRect& rect) { mViewport = rect; }
-    const Quarn::CoordRect& GetViewport() const { return mViewport; }
+    void SetViewport(const Quarn::CoordRect& rect) { mViewport = FromScreen(rect); }
+    Quarn::CoordRect GetViewport() const { return ToScreen(mViewport); }
+    /// Vertical writing: lines run down the destination as columns, the
+    /// first at its right edge; East Asian characters stand upright, others
+    /// lie on their side. Every coordinate the text takes or gives (caret,
+    /// hit tests, selection, extent) stays the destination's.
+    void SetVerticalWriting(bool on);
+    bool GetVerticalWriting() const { return mVertical; }
 
     // Layout. Lines are laid out on demand; a change marks them stale. An
     // edit of the characters lays out again only the lines from the one
@@ -234,9 +240,22 @@ public:
     virtual void Draw(IGraphics& graphics);
 
 protected:
+    /// `rect` in the text's own frame (see LogicalDest).
     void NotifyInvalidate(const Quarn::CoordRect& rect);
+    /// The destination in the frame the lines are laid out in: the
+    /// destination itself, or for vertical writing turned a quarter so that
+    /// its height is the lines' length (origin at the top right corner).
+    const Quarn::CoordRect& LogicalDest() const { return mDestRect; }
+    Quarn::CoordRect ToScreen(const Quarn::CoordRect& rect) const;
+    Quarn::CoordPoint ToScreen(Quarn::CoordPoint point) const;
+    Quarn::CoordRect FromScreen(const Quarn::CoordRect& rect) const;
+    Quarn::CoordPoint FromScreen(Quarn::CoordPoint point) const;
+    Quarn::CoordRect LogicalCaretRect(size_t offset);
+    size_t LogicalOffsetAt(Quarn::CoordPoint point);
     /// The underlines and strike-throughs of a line the fixed model lays out
     /// (shaped lines carry their own).
+    /// A line of vertical writing the fixed model lays out.
+    void DrawModelColumn(IGraphics& graphics, const Line& line, Quarn::Coord top);
     void DrawModelDecorations(IGraphics& graphics, const Line& line, size_t visibleEnd, Quarn::Coord baseline);
     /// Left edge of the line's characters given its alignment.
     Quarn::Coord LineStartX(const Line& line) const;
@@ -311,8 +330,11 @@ private:
     XCharStyle mDefaultStyle;
     std::vector<Run> mRuns;
     std::vector<Line> mLines;
+    /// The destination as given, and in the lines' frame (LogicalDest).
+    Quarn::CoordRect mFrame;
     Quarn::CoordRect mDestRect;
     Quarn::CoordRect mViewport;
+    bool mVertical{false};
     int32_t mAlignment{kAlignLeft};
     int32_t mVJustification{kVJustifyTop};
     int16_t mBaselineOffset{0};

@@ -427,14 +427,83 @@ void RasterGraphics::DrawTextLine(const igTextParagraph& paragraph, size_t line,
         const bool faded = mState.alpha < 1;
         if (faded) cairo_push_group(mCairo);
         cairo_set_source_rgba(mCairo, 0, 0, 0, 1);
-        cairo_move_to(mCairo, origin.x, origin.y);
-        pango_cairo_show_layout_line(mCairo, native);
+        cairo_translate(mCairo, origin.x, origin.y);
+        if (paragraph.IsVertical()) {
+            DrawColumn(paragraph, line);
+        } else {
+            cairo_move_to(mCairo, 0, 0);
+            pango_cairo_show_layout_line(mCairo, native);
+        }
         if (faded) {
             cairo_pop_group_to_source(mCairo);
             cairo_paint_with_alpha(mCairo, mState.alpha);
         }
         cairo_restore(mCairo);
     });
+}
+
+// A column runs down from its origin: the line turned a quarter clockwise,
+// its upright glyphs left out and then drawn turned back, each centred in its
+// own advance across the column.
+void RasterGraphics::DrawColumn(const igTextParagraph& paragraph, size_t line) {
+    PangoLayoutLine* native = pango_layout_get_line_readonly(paragraph.GetNativeLayout(), static_cast<int>(line));
+    const igTextParagraph::LineInfo& info = paragraph.GetLines()[line];
+    const double middle = (info.height - 2 * info.ascent) / 2;
+    struct Upright {
+        PangoFont* font;
+        PangoGlyph glyph;
+        double x;
+        double width;
+        igColor color;
+    };
+    std::vector<Upright> uprights;
+    std::vector<std::pair<PangoGlyphInfo*, PangoGlyph>> hidden;
+    double x = 0;
+    for (GSList* item = native->runs; item; item = item->next) {
+        auto* run = static_cast<PangoLayoutRun*>(item->data);
+        igColor color = igColor::kBlack;
+        for (GSList* a = run->item->analysis.extra_attrs; a; a = a->next) {
+            const auto* attribute = static_cast<const PangoAttribute*>(a->data);
+            if (attribute->klass->type != PANGO_ATTR_FOREGROUND) continue;
+            const PangoColor& c = reinterpret_cast<const PangoAttrColor*>(attribute)->color;
+            color = {c.red / 65535.0f, c.green / 65535.0f, c.blue / 65535.0f, 1.0f};
+        }
+        for (int i = 0; i < run->glyphs->num_glyphs; ++i) {
+            PangoGlyphInfo& glyph = run->glyphs->glyphs[i];
+            const double width = static_cast<double>(glyph.geometry.width) / PANGO_SCALE;
+            const int index = run->item->offset + run->glyphs->log_clusters[i];
+            if (paragraph.IsUprightAt(paragraph.OffsetOfIndex(index)) && glyph.glyph != PANGO_GLYPH_EMPTY) {
+                uprights.push_back({run->item->analysis.font, glyph.glyph, x, width, color});
+                hidden.emplace_back(&glyph, glyph.glyph);
+                glyph.glyph = PANGO_GLYPH_EMPTY;
+            }
+            x += width;
+        }
+    }
+    cairo_save(mCairo);
+    cairo_rotate(mCairo, M_PI / 2);
+    cairo_move_to(mCairo, 0, 0);
+    pango_cairo_show_layout_line(mCairo, native);
+    for (const Upright& upright : uprights) {
+        cairo_save(mCairo);
+        cairo_translate(mCairo, upright.x + upright.width / 2, middle);
+        cairo_rotate(mCairo, -M_PI / 2);
+        cairo_set_source_rgba(mCairo, upright.color.red, upright.color.green, upright.color.blue, 1);
+        PangoGlyphString* one = pango_glyph_string_new();
+        pango_glyph_string_set_size(one, 1);
+        one->glyphs[0].glyph = upright.glyph;
+        one->glyphs[0].geometry = {static_cast<PangoGlyphUnit>(upright.width * PANGO_SCALE), 0, 0};
+        one->glyphs[0].attr.is_cluster_start = 1;
+        one->log_clusters[0] = 0;
+        cairo_move_to(mCairo, -upright.width / 2, -middle);
+        pango_cairo_show_glyph_string(mCairo, upright.font, one);
+        pango_glyph_string_free(one);
+        cairo_restore(mCairo);
+    }
+    cairo_restore(mCairo);
+    // The layout is the paragraph's own: its glyphs are put back as they were.
+    for (const auto& [glyph, id] : hidden)
+        glyph->glyph = id;
 }
 
 // Each grapheme is painted in the font, fitted into the cell the font model

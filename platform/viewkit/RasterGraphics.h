@@ -90,6 +90,8 @@ public:
     Quarn::Error WritePNG(const Quarn::UniversalPath& path) const;
 
 private:
+    /// A line of vertical writing, drawn from the current origin.
+    void DrawColumn(const igTextParagraph& paragraph, size_t line);
     void DrawModelText(const Quarn::unistring& text, Quarn::CoordPoint origin, const igFontSpec& font,
                        const igColor* color);
     struct State {

@@ -174,8 +174,8 @@ void igUseProjectFonts() {
 }
 
 igTextParagraph::igTextParagraph(std::u16string_view text, const std::vector<igTextSpan>& spans,
-                                 double wrapWidth, Alignment alignment)
-    : mText(text), mUtf16Length(text.size()) {
+                                 double wrapWidth, Alignment alignment, bool vertical)
+    : mText(text), mUtf16Length(text.size()), mVertical(vertical) {
     // Unpaired surrogates and NULs are shown as U+FFFD; each keeps its own
     // UTF-16 unit so that offsets still match the stored text.
     std::string utf8;
@@ -289,6 +289,15 @@ igTextParagraph::igTextParagraph(std::u16string_view text, const std::vector<igT
 
 igTextParagraph::~igTextParagraph() {
     if (mLayout) g_object_unref(mLayout);
+}
+
+bool igTextParagraph::IsUprightAt(size_t offset) const {
+    if (!mVertical || offset >= mText.size()) return false;
+    UChar32 c = 0;
+    size_t i = offset;
+    U16_NEXT(mText.data(), i, mText.size(), c);
+    const int orientation = u_getIntPropertyValue(c, UCHAR_VERTICAL_ORIENTATION);
+    return orientation == U_VO_UPRIGHT || orientation == U_VO_TRANSFORMED_UPRIGHT;
 }
 
 size_t igTextParagraph::ToUtf16(int byteIndex) const {

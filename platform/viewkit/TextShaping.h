@@ -72,9 +72,12 @@ public:
         bool rightToLeft{false};
     };
 
-    /// `wrapWidth` <= 0: one line however long.
+    /// `wrapWidth` <= 0: one line however long. `vertical`: a column of
+    /// vertical writing, laid out along x as any line and drawn turned a
+    /// quarter clockwise, the characters that stand upright in columns (East
+    /// Asian ones, emoji) turned back each in its own advance.
     igTextParagraph(std::u16string_view text, const std::vector<igTextSpan>& spans, double wrapWidth,
-                    Alignment alignment);
+                    Alignment alignment, bool vertical = false);
     ~igTextParagraph();
     igTextParagraph(const igTextParagraph&) = delete;
     igTextParagraph& operator=(const igTextParagraph&) = delete;
@@ -85,6 +88,11 @@ public:
     const igTextSpan& GetBaseStyle() const { return mBase; }
     const std::vector<LineInfo>& GetLines() const { return mLines; }
     bool IsRightToLeft() const { return mRightToLeft; }
+    bool IsVertical() const { return mVertical; }
+    /// Whether the character at the offset stands upright in a column.
+    bool IsUprightAt(size_t offset) const;
+    /// The UTF-16 offset of a UTF-8 byte index of the native layout.
+    size_t OffsetOfIndex(int byteIndex) const { return ToUtf16(byteIndex); }
     /// x of the caret at the offset, on its line.
     double XOfOffset(size_t offset) const;
     /// The caret offset nearest x on the line.
@@ -110,6 +118,7 @@ private:
     std::vector<int> mByteOf;
     std::vector<LineInfo> mLines;
     bool mRightToLeft{false};
+    bool mVertical{false};
 };
 
 /// Metrics of a face in the installed fonts (in user-space units).

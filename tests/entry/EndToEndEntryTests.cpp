@@ -404,3 +404,74 @@ TEST_F(EndToEndEntryTest, ArabicTypedIntoAFieldIsDrawnJoinedAndRightToLeft) {
     ASSERT_LT(gapLeft + 2, gapRight);
     EXPECT_EQ(inkIn({gapLeft + 1, top, gapRight - gapLeft - 2, height}), 0);
 }
+
+TEST_F(EndToEndEntryTest, StyledRunsAndEmojiInAFieldAreDrawnWhereTheLayoutPutsThem) {
+    PlaceSolution();
+    StartProgram();
+    ASSERT_NE(Window(), nullptr);
+    const Quarn::LayoutObject* city = Field(u"City");
+    ASSERT_NE(city, nullptr);
+    ShowWindow();
+    const Quarn::CoordPoint point = CentreOf(*city);
+    Testing::ScriptedUser::QueueInput(Testing::Input::Click(int(point.x), int(point.y)));
+    PlayUser();
+    XInteractiveText* text = Active().GetInteractiveText();
+    ASSERT_NE(text, nullptr);
+    text->SelectAll();
+    // A smiling face between two words, the first with the space after it
+    // underlined, the second with the space before it struck through, in the
+    // field's own style otherwise.
+    const Quarn::unistring typed = u"ab \U0001F600 cd";
+    Testing::ScriptedUser::QueueInput(Testing::Input::Type(typed));
+    PlayUser();
+    ASSERT_EQ(text->GetCharacters(), typed);
+    XCharStyle underlined = text->GetCharStyleAt(0);
+    underlined.underline = igUnderline::kSingle;
+    text->SetCharStyle(0, 3, underlined);
+    XCharStyle struck = text->GetCharStyleAt(0);
+    struck.underline = igUnderline::kNone;
+    struck.strikethrough = true;
+    text->SetCharStyle(5, 3, struck);
+    text->SetSelection(typed.size(), typed.size());
+    BlinkUntilCaret(false);
+    const Win::WindowSurface surface = Surface();
+
+    // Where the layout puts the pieces, in the window's coordinates.
+    ASSERT_EQ(text->GetLineCount(), 1u);
+    const XText::Line& line = text->GetLine(0);
+    const Quarn::CoordPoint origin = text->GetLineOrigin(0);
+    const auto inWindow = [&](const Quarn::CoordRect& rect) {
+        return EditingText()->GetBoundingRectOfRectInTermsOfView(rect, Top());
+    };
+    const auto columns = [&](size_t from, size_t to, Quarn::Coord top, Quarn::Coord bottom) {
+        const Quarn::Coord left = text->GetCaretRect(from).x;
+        const Quarn::Coord right = text->GetCaretRect(to).x;
+        return inWindow({left + 1, top, right - left - 2, bottom - top});
+    };
+    const auto count = [&](const Quarn::CoordRect& rect, auto&& test) {
+        int hits = 0;
+        for (int y = int(std::ceil(rect.y)); y < int(rect.Bottom()); ++y)
+            for (int x = int(std::ceil(rect.x)); x < int(rect.Right()); ++x)
+                hits += test(surface.At(x, y)) ? 1 : 0;
+        return hits;
+    };
+    const auto dark = [](uint32_t p) { return ((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF) < 3 * 160; };
+    const auto coloured = [](uint32_t p) {
+        const int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+        return std::max({r, g, b}) - std::min({r, g, b}) > 80;
+    };
+    const Quarn::Coord baseline = origin.y;
+    const Quarn::Coord descent = line.height - line.ascent;
+    // Below the baseline only the underline inks ("ab" and "cd" have no
+    // descenders), under the first word and its space; the strike-through
+    // crosses the space before "cd".
+    EXPECT_GT(count(columns(0, 2, baseline + 0.5, baseline + descent), dark), 0);
+    EXPECT_GT(count(columns(2, 3, baseline + 0.5, baseline + descent), dark), 0);
+    EXPECT_EQ(count(columns(5, 8, baseline + 0.5, baseline + descent), dark), 0);
+    EXPECT_GT(count(columns(5, 6, baseline - line.ascent / 2, baseline - 0.5), dark), 0);
+    EXPECT_EQ(count(columns(2, 3, baseline - line.ascent, baseline - 0.5), dark), 0);
+    // The face is a colour picture within its own advance, and only there.
+    EXPECT_GT(count(columns(3, 5, baseline - line.ascent, baseline + descent), coloured), 10);
+    EXPECT_EQ(count(columns(0, 2, baseline - line.ascent, baseline + descent), coloured), 0);
+    EXPECT_EQ(count(columns(6, 8, baseline - line.ascent, baseline + descent), coloured), 0);
+}

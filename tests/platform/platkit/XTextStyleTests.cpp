@@ -252,3 +252,98 @@ TEST_P(XTextStyleTest, TheTextsBaselineOffsetMovesCaretHitsAndInkTogether) {
 
 INSTANTIATE_TEST_SUITE_P(Backends, XTextStyleTest,
                          ::testing::Values(igTextBackend::kFontModel, igTextBackend::kFonts), BackendName);
+
+TEST_P(XTextStyleTest, VerticalWritingRunsInColumnsFromTheRightWithCaretsHitsAndKeysAlongThem) {
+    // Two paragraphs: a column of four East Asian characters at the
+    // destination's right edge, then one of Latin letters left of it.
+    XInteractiveText text;
+    text.SetDefaultCharStyle(Style());
+    text.SetCharacters(u"\u4E00\u6F22\u5B57\u304B\rlll");
+    text.SetVerticalWriting(true);
+    const CoordRect dest{10, 10, 120, 200};
+    text.SetDestRect(dest);
+    ASSERT_EQ(text.GetLineCount(), 2u);
+    const XText::Line& first = text.GetLine(0);
+    const XText::Line& second = text.GetLine(1);
+    // The extent turns with the columns.
+    EXPECT_NEAR(text.GetTextWidth(), first.height + second.height, 0.01);
+    EXPECT_NEAR(text.GetTextHeight(), std::max(first.width, second.width), 0.01);
+
+    // Carets lie across the columns, stepping down each, the first column at
+    // the right edge and the second left of it.
+    const CoordRect start = text.GetCaretRect(0);
+    EXPECT_NEAR(start.x + start.width, dest.x + dest.width, 0.01);
+    EXPECT_NEAR(start.y, dest.y, 0.01);
+    EXPECT_NEAR(start.width, first.height, 0.01);
+    EXPECT_NEAR(start.height, 0, 0.01);
+    for (size_t i = 0; i < 4; ++i)
+        EXPECT_GT(text.GetCaretRect(i + 1).y, text.GetCaretRect(i).y + 5) << i;
+    const CoordRect secondStart = text.GetCaretRect(5);
+    EXPECT_NEAR(secondStart.x + secondStart.width, start.x, 0.01);
+    EXPECT_NEAR(secondStart.y, dest.y, 0.01);
+    // A click just below a stop finds it.
+    for (size_t i : {size_t(0), size_t(1), size_t(3), size_t(5), size_t(7)}) {
+        const CoordRect caret = text.GetCaretRect(i);
+        EXPECT_EQ(text.GetOffsetAtPoint({caret.x + caret.width / 2, caret.y + 1}), i) << i;
+    }
+    // Down and Up move along a column, Left to the next column, Right back.
+    struct Key {
+        int32_t command;
+        size_t from, to;
+    };
+    for (const Key& key : {Key{XInteractiveText::kLineDown, 1, 2}, Key{XInteractiveText::kLineUp, 2, 1},
+                           Key{XInteractiveText::kCharLeft, 0, 5}, Key{XInteractiveText::kCharRight, 5, 0}}) {
+        text.SetSelection(key.from, key.from);
+        text.InputCommand(key.command, true);
+        EXPECT_EQ(text.GetSelectionStart(), key.to) << "command " << key.command << " from " << key.from;
+    }
+    // A selection in a column highlights down it.
+    text.SetSelection(1, 3);
+    const std::vector<CoordRect> rects = text.GetSelectionRects();
+    ASSERT_EQ(rects.size(), 1u);
+    EXPECT_NEAR(rects[0].y, text.GetCaretRect(1).y, 0.01);
+    EXPECT_NEAR(rects[0].Bottom(), text.GetCaretRect(3).y, 0.01);
+
+    // The ink lies in the columns: the horizontal stroke of U+4E00 stands
+    // upright, so it is wider than high; the Latin letters lie on their side
+    // with the installed fonts, so their column's ink is wider than a letter
+    // is thick.
+    text.SetSelection(0, 0);
+    const Picture picture(text, 160, 240);
+    EXPECT_EQ(picture.Ink(0, secondStart.x - 1, 0, 240), 0);
+    EXPECT_EQ(picture.Ink(0, 160, text.GetTextHeight() + dest.y + 2, 240), 0);
+    int top = 0, bottom = 0;
+    ASSERT_TRUE(picture.InkRows(start.x, start.x + start.width, top, bottom));
+    EXPECT_GE(top, dest.y - 1);
+    int strokeTop = 0, strokeBottom = 0;
+    const CoordRect stroke{start.x, text.GetCaretRect(0).y, start.width, text.GetCaretRect(1).y - start.y};
+    ASSERT_TRUE(picture.InkRows(stroke.x, stroke.Right(), strokeTop, strokeBottom));
+    int strokeLeft = INT32_MAX, strokeRight = -1;
+    for (int y = int(stroke.y); y < int(stroke.Bottom()); ++y)
+        for (int x = int(stroke.x); x < int(stroke.Right()); ++x)
+            if (picture.Dark(x, y)) {
+                strokeLeft = std::min(strokeLeft, x);
+                strokeRight = std::max(strokeRight, x);
+            }
+    int strokeRows = 0;
+    for (int y = int(stroke.y); y < int(stroke.Bottom()); ++y)
+        strokeRows += picture.Ink(stroke.x, stroke.Right(), y, y + 1) > 0 ? 1 : 0;
+    EXPECT_GT(strokeRight - strokeLeft + 1, 3 * strokeRows);
+    if (GetParam() == igTextBackend::kFonts) {
+        int latinRows = 0;
+        int latinLeft = INT32_MAX, latinRight = -1;
+        for (int y = int(secondStart.y); y < int(text.GetCaretRect(8).y); ++y) {
+            const int ink = picture.Ink(secondStart.x, secondStart.Right(), y, y + 1);
+            latinRows += ink > 0 ? 1 : 0;
+            for (int x = int(secondStart.x); ink > 0 && x < int(secondStart.Right()); ++x)
+                if (picture.Dark(x, y)) {
+                    latinLeft = std::min(latinLeft, x);
+                    latinRight = std::max(latinRight, x);
+                }
+        }
+        // Three "l" on their side: three short strokes across, each a few
+        // rows thick, a glyph's height wide.
+        EXPECT_GT(latinRight - latinLeft, 8);
+        EXPECT_LT(latinRows, int(text.GetCaretRect(8).y - secondStart.y));
+    }
+}
