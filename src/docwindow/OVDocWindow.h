@@ -201,6 +201,9 @@ public:
     bool AreLayoutRulersShown() const override;
     bool AreRulersShown() const override;
     Quarn::Coord GetGutterWidth() const override;
+    /// The width of the bar of part labels beside a layout: a line of the
+    /// chrome font and its margins.
+    Quarn::Coord GetChromeBarHeight() const override;
     int32_t ShowContextMenu(Quarn::CoordPoint point) override;
     void OnRightMouseRequest(const ViewEvent& event, int32_t a, bool consumed) override;
     void UpdateCursor() override;

@@ -7,11 +7,13 @@
 #include "app/WindowList.h"
 #include "commands/status/DocWindowStatus.h"
 #include "dbcore/DBCursor.h"
+#include "dbcore/DBFontManager.h"
 #include "dbcore/DBRowSet.h"
 #include "docwindow/DocWindowOperations.h"
 #include "docwindow/controllers/DocViewController.h"
 #include "docwindow/controllers/DocWinControllerWin32.h"
 #include "docwindow/controllers/ScrollerViewController.h"
+#include "docwindow/host/ScreenDpiCache.h"
 #include "entry/ActiveObject.h"
 #include "entry/EntryServices.h"
 #include "layoutmode/inspector/PropertyManagers.h"
@@ -19,6 +21,7 @@
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVLayout.h"
 #include "print/PageFormat.h"
+#include "platkit/XFontMetric.h"
 #include "platkit/XKeyDown.h"
 #include "platkit/XSound.h"
 #include "scripting/ScriptRuntime.h"
@@ -439,6 +442,17 @@ bool OVDocWindow::AreRulersShown() const {
 Quarn::Coord OVDocWindow::GetGutterWidth() const {
     const double width = IsTableView() ? 23 : 4;
     return GetViewStyle() == kListView ? width - 1 : width;
+}
+
+Quarn::Coord OVDocWindow::GetChromeBarHeight() const {
+    // A line of the chrome font with room around it, in screen pixels, then
+    // in 96-per-inch units.
+    XCharStyle style;
+    style.fontName = Quarn::DBFontManager::ChromeFont();
+    style.size = Quarn::DBFontManager::ChromeFontSize;
+    const XFontMetric metric(XGraphicsTextEmulation(), style);
+    const double height = metric.GetHeightForLine(false) + 5.0;
+    return DeviceToLogicalX(static_cast<int>(height));
 }
 
 int32_t OVDocWindow::ShowContextMenu(Quarn::CoordPoint) {

@@ -2,6 +2,7 @@
 // spacing, scripts and baseline shift), measured and drawn alike by both text
 // backends: every check reads positions from the text's own layout and finds
 // the ink there, never at fixed pixels.
+#include "platkit/XFontMetric.h"
 #include "platkit/XText.h"
 
 #include "viewkit/RasterGraphics.h"
@@ -247,6 +248,36 @@ TEST_P(XTextStyleTest, TheTextsBaselineOffsetMovesCaretHitsAndInkTogether) {
         ASSERT_TRUE(Picture(text).InkRows(10, 200, movedTop, movedBottom));
         EXPECT_NEAR(movedTop, top - offset, 1);
         EXPECT_NEAR(movedBottom, bottom - offset, 1);
+    }
+}
+
+TEST_P(XTextStyleTest, AFontMetricGivesTheLineATextOfItsStyleIsLaidOutIn) {
+    // Boxes sized by the metric (a new text object, the chrome bar) fit the
+    // text drawn in them.
+    struct Case {
+        const char* what;
+        std::function<void(XCharStyle&)> set;
+    };
+    const Case cases[] = {
+        {"plain", [](XCharStyle&) {}},
+        {"bold and large", [](XCharStyle& s) { s.bold = true; s.size = 30; }},
+        {"a face the machine lacks", [](XCharStyle& s) { s.fontName = u"No Such Face"; }},
+        {"superscript", [](XCharStyle& s) { s.script = XCharStyle::kSuperscript; }},
+        {"lowered", [](XCharStyle& s) { s.baselineShift = -4; }},
+    };
+    for (const Case& c : cases) {
+        XCharStyle style = Style();
+        c.set(style);
+        const XFontMetric metric(XGraphicsTextEmulation(), style);
+        XText text;
+        text.SetDefaultCharStyle(style);
+        text.SetCharacters(u"Line");
+        text.SetDestRect({0, 0, 300, 100});
+        const XText::Line& line = text.GetLine(0);
+        EXPECT_NEAR(metric.GetAscent(), line.ascent, 0.01) << c.what;
+        EXPECT_NEAR(metric.GetHeightForLine(false), line.height, 0.01) << c.what;
+        EXPECT_GE(metric.GetHeightForLine(true), metric.GetHeightForLine(false)) << c.what;
+        EXPECT_NEAR(metric.MeasureWidth(u"Line"), text.GetTextWidth(), 0.01) << c.what;
     }
 }
 
