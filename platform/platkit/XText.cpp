@@ -108,6 +108,18 @@ void SetCaretBlinkTime(int32_t milliseconds) {
     gCaretBlinkTime = milliseconds;
 }
 
+void XCharStyle::SetFace(uint16_t face) {
+    bold = (face & kFaceBold) != 0;
+    italic = (face & kFaceItalic) != 0;
+    strikethrough = (face & kFaceStrikethrough) != 0;
+    underline = (face & kFaceUnderline)         ? igUnderline::kSingle
+                : (face & kFaceDoubleUnderline) ? igUnderline::kDouble
+                : (face & kFaceWordUnderline)   ? igUnderline::kWords
+                                                : igUnderline::kNone;
+    script = (face & kFaceSuperscript) ? kSuperscript : (face & kFaceSubscript) ? kSubscript : kNoScript;
+    letterSpacing = (face & kFaceCondensed) ? kCondensedSpacing : (face & kFaceExtended) ? kExtendedSpacing : 0;
+}
+
 double XFixedTextMetrics::MeasureWidth(std::u16string_view characters, const XCharStyle& style) const {
     double width = igFontModel::Measure(characters) * style.EffectiveSize();
     if (style.letterSpacing != 0 && !characters.empty()) {

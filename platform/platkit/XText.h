@@ -34,7 +34,31 @@ struct XCharStyle {
     double baselineShift{0};
     Script script{kNoScript};
 
+    /// The face bits of a layout's character style that the text engine
+    /// draws; small caps, letter case and highlight are not among them.
+    enum FaceBits : uint16_t {
+        kFaceStrikethrough = 0x1,
+        kFaceSuperscript = 0x4,
+        kFaceSubscript = 0x8,
+        kFaceWordUnderline = 0x40,
+        kFaceDoubleUnderline = 0x80,
+        kFaceBold = 0x100,
+        kFaceItalic = 0x200,
+        kFaceUnderline = 0x400,
+        kFaceCondensed = 0x2000,
+        kFaceExtended = 0x4000,
+    };
+    /// What condensed takes from and extended adds to every character's advance.
+    static constexpr double kCondensedSpacing = -1;
+    static constexpr double kExtendedSpacing = 1;
+
     bool operator==(const XCharStyle&) const = default;
+
+    /// Sets bold, italic, the underline, strike-through, script and letter
+    /// spacing from face bits (a plain face clears them). Of the underlines
+    /// the single one wins over double, and double over words; superscript
+    /// over subscript; condensed over extended.
+    void SetFace(uint16_t face);
 
     /// The size the characters are set in (smaller for a script).
     double EffectiveSize() const { return script == kNoScript ? size : size * kScriptScale; }

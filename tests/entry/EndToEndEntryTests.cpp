@@ -418,10 +418,9 @@ TEST_F(EndToEndEntryTest, StyledRunsAndEmojiInAFieldAreDrawnWhereTheLayoutPutsTh
     XInteractiveText* text = Active().GetInteractiveText();
     ASSERT_NE(text, nullptr);
     text->SelectAll();
-    // A smiling face between two words, the first with the space after it
-    // underlined, the second with the space before it struck through, in the
-    // field's own style otherwise.
-    const Quarn::unistring typed = u"ab \U0001F600 cd";
+    // A smiling face between "ab" with the space after it, underlined, and
+    // "c d", struck through, in the field's own style otherwise.
+    const Quarn::unistring typed = u"ab \U0001F600 c d";
     Testing::ScriptedUser::QueueInput(Testing::Input::Type(typed));
     PlayUser();
     ASSERT_EQ(text->GetCharacters(), typed);
@@ -431,7 +430,7 @@ TEST_F(EndToEndEntryTest, StyledRunsAndEmojiInAFieldAreDrawnWhereTheLayoutPutsTh
     XCharStyle struck = text->GetCharStyleAt(0);
     struck.underline = igUnderline::kNone;
     struck.strikethrough = true;
-    text->SetCharStyle(5, 3, struck);
+    text->SetCharStyle(6, 3, struck);
     text->SetSelection(typed.size(), typed.size());
     BlinkUntilCaret(false);
     const Win::WindowSurface surface = Surface();
@@ -443,10 +442,13 @@ TEST_F(EndToEndEntryTest, StyledRunsAndEmojiInAFieldAreDrawnWhereTheLayoutPutsTh
     const auto inWindow = [&](const Quarn::CoordRect& rect) {
         return EditingText()->GetBoundingRectOfRectInTermsOfView(rect, Top());
     };
-    const auto columns = [&](size_t from, size_t to, Quarn::Coord top, Quarn::Coord bottom) {
-        const Quarn::Coord left = text->GetCaretRect(from).x;
-        const Quarn::Coord right = text->GetCaretRect(to).x;
-        return inWindow({left + 1, top, right - left - 2, bottom - top});
+    // The columns of the characters [from, to), a pixel in from each side
+    // unless `whole`.
+    const auto columns = [&](size_t from, size_t to, Quarn::Coord top, Quarn::Coord bottom, bool whole = false) {
+        const Quarn::Coord inset = whole ? 0 : 1;
+        const Quarn::Coord left = text->GetCaretRect(from).x + inset;
+        const Quarn::Coord right = text->GetCaretRect(to).x - inset;
+        return inWindow({left, top, right - left, bottom - top});
     };
     const auto count = [&](const Quarn::CoordRect& rect, auto&& test) {
         int hits = 0;
@@ -462,16 +464,17 @@ TEST_F(EndToEndEntryTest, StyledRunsAndEmojiInAFieldAreDrawnWhereTheLayoutPutsTh
     };
     const Quarn::Coord baseline = origin.y;
     const Quarn::Coord descent = line.height - line.ascent;
-    // Below the baseline only the underline inks ("ab" and "cd" have no
-    // descenders), under the first word and its space; the strike-through
-    // crosses the space before "cd".
-    EXPECT_GT(count(columns(0, 2, baseline + 0.5, baseline + descent), dark), 0);
-    EXPECT_GT(count(columns(2, 3, baseline + 0.5, baseline + descent), dark), 0);
-    EXPECT_EQ(count(columns(5, 8, baseline + 0.5, baseline + descent), dark), 0);
-    EXPECT_GT(count(columns(5, 6, baseline - line.ascent / 2, baseline - 0.5), dark), 0);
-    EXPECT_EQ(count(columns(2, 3, baseline - line.ascent, baseline - 0.5), dark), 0);
+    // Below the baseline only the underline inks ("ab", "c" and "d" end on it,
+    // their round bottoms barely past it), under the first word and its
+    // space; the strike-through crosses the space between "c" and "d".
+    const Quarn::Coord below = baseline - 0.2;
+    EXPECT_GT(count(columns(0, 2, below, baseline + descent), dark), 0);
+    EXPECT_GT(count(columns(2, 3, below, baseline + descent, true), dark), 0);
+    EXPECT_EQ(count(columns(6, 9, below, baseline + descent), dark), 0);
+    EXPECT_GT(count(columns(7, 8, baseline - line.ascent / 2, baseline - 0.5, true), dark), 0);
+    EXPECT_EQ(count(columns(2, 3, baseline - line.ascent, baseline - 0.5, true), dark), 0);
     // The face is a colour picture within its own advance, and only there.
     EXPECT_GT(count(columns(3, 5, baseline - line.ascent, baseline + descent), coloured), 10);
     EXPECT_EQ(count(columns(0, 2, baseline - line.ascent, baseline + descent), coloured), 0);
-    EXPECT_EQ(count(columns(6, 8, baseline - line.ascent, baseline + descent), coloured), 0);
+    EXPECT_EQ(count(columns(6, 9, baseline - line.ascent, baseline + descent), coloured), 0);
 }

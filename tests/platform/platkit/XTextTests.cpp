@@ -412,3 +412,38 @@ TEST(XTextTest, AnEditRedrawsTheLinesItChangedAndNoOthers) {
     ASSERT_FALSE(sink.rects.empty());
     EXPECT_EQ(sink.rects.front(), (CoordRect{0, 0, 100, 40}));
 }
+
+TEST(XCharStyleTest, FaceBitsSetTheAttributesTheTextEngineDraws) {
+    struct Case {
+        uint16_t face;
+        bool bold, italic, strikethrough;
+        igUnderline underline;
+        XCharStyle::Script script;
+        double letterSpacing;
+    };
+    const Case cases[] = {
+        {0x0000, false, false, false, igUnderline::kNone, XCharStyle::kNoScript, 0},
+        {0x0300, true, true, false, igUnderline::kNone, XCharStyle::kNoScript, 0},
+        {0x0401, false, false, true, igUnderline::kSingle, XCharStyle::kNoScript, 0},
+        {0x00C0, false, false, false, igUnderline::kDouble, XCharStyle::kNoScript, 0},
+        {0x0040, false, false, false, igUnderline::kWords, XCharStyle::kNoScript, 0},
+        {0x000C, false, false, false, igUnderline::kNone, XCharStyle::kSuperscript, 0},
+        {0x0008, false, false, false, igUnderline::kNone, XCharStyle::kSubscript, 0},
+        {0x6000, false, false, false, igUnderline::kNone, XCharStyle::kNoScript, XCharStyle::kCondensedSpacing},
+        {0x4000, false, false, false, igUnderline::kNone, XCharStyle::kNoScript, XCharStyle::kExtendedSpacing},
+        // Small caps, letter case and highlight leave the style as it is.
+        {0x1032, false, false, false, igUnderline::kNone, XCharStyle::kNoScript, 0},
+    };
+    for (const Case& c : cases) {
+        XCharStyle style;
+        // Whatever the style had before, the face sets it all.
+        style.SetFace(0x7FFF);
+        style.SetFace(c.face);
+        EXPECT_EQ(style.bold, c.bold) << std::hex << c.face;
+        EXPECT_EQ(style.italic, c.italic) << std::hex << c.face;
+        EXPECT_EQ(style.strikethrough, c.strikethrough) << std::hex << c.face;
+        EXPECT_EQ(style.underline, c.underline) << std::hex << c.face;
+        EXPECT_EQ(style.script, c.script) << std::hex << c.face;
+        EXPECT_EQ(style.letterSpacing, c.letterSpacing) << std::hex << c.face;
+    }
+}
