@@ -918,6 +918,10 @@ void XText::Draw(IGraphics& graphics) {
         }
         if (mVertical) {
             DrawModelColumn(graphics, line, top);
+            size_t end = line.start + line.length;
+            while (end > line.start && IsBreak(mCharacters[end - 1]))
+                --end;
+            DrawModelDecorations(graphics, line, end, baseline);
             continue;
         }
         size_t visibleEnd = line.start + line.length;
@@ -981,8 +985,8 @@ void XText::DrawModelDecorations(IGraphics& graphics, const Line& line, size_t v
             const Coord left = XOfOffset(line, start);
             const Coord right = XOfOffset(line, end);
             if (right > left)
-                graphics.FillRect({left, runBaseline + position * size, right - left,
-                                   ModelDecoration::kThickness * size});
+                graphics.FillRect(ToScreen(CoordRect{left, runBaseline + position * size, right - left,
+                                                     ModelDecoration::kThickness * size}));
         };
         if (style.strikethrough) stroke(from, to, ModelDecoration::kStrikethrough);
         if (style.underline == igUnderline::kSingle) stroke(from, to, ModelDecoration::kUnderline);

@@ -281,6 +281,30 @@ TEST_P(XTextStyleTest, AFontMetricGivesTheLineATextOfItsStyleIsLaidOutIn) {
     }
 }
 
+TEST_P(XTextStyleTest, AnUnderlineInVerticalWritingRunsDownItsColumn) {
+    // Between two cells of U+4E00 (a thin stroke across each cell's middle)
+    // only the underline leaves ink: down the column, on its descent side.
+    for (const bool underlined : {false, true}) {
+        XText text;
+        XCharStyle style = Style();
+        if (underlined) style.underline = igUnderline::kSingle;
+        text.SetDefaultCharStyle(style);
+        text.SetCharacters(u"\u4E00\u4E00\u4E00\u4E00");
+        text.SetVerticalWriting(true);
+        text.SetDestRect({10, 10, 60, 200});
+        const XText::Line& line = text.GetLine(0);
+        Quarn::CoordPoint baseline;
+        ASSERT_TRUE(text.GetFirstBaseline(baseline));
+        const Picture picture(text, 100, 240);
+        for (size_t i = 1; i < 4; ++i) {
+            const Coord y = text.GetCaretRect(i).y;
+            const Coord descentSide = baseline.x - (line.height - line.ascent);
+            EXPECT_EQ(picture.Ink(descentSide, baseline.x, y - 1, y + 1) > 0, underlined) << i;
+            EXPECT_EQ(picture.Ink(baseline.x + 0.5, baseline.x + line.ascent, y - 1, y + 1), 0) << i;
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, XTextStyleTest,
                          ::testing::Values(igTextBackend::kFontModel, igTextBackend::kFonts), BackendName);
 
