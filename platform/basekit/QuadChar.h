@@ -30,6 +30,14 @@ public:
     constexpr auto operator<=>(const QuadChar& o) const { return GetValue() <=> o.GetValue(); }
 
     static const QuadChar kType_None;
+    // The exchange types of the clipboard and of drags (their flavour numbers
+    // are Platkit's).
+    static const QuadChar kType_XMLD, kType_TEXT, kType_WTXT, kType_PICT, kType_snd, kType_EPS, kType_META,
+        kType_DIB, kType_WAVE, kType_HDrop, kType_GIFf, kType_JPEG, kType_utxt, kType_FILE, kType_FPth,
+        kType_LIST, kType_PDF, kType_ZLIB, kType_furl, kType_PNG, kType_XMLO2, kType_DragSourceInfo;
+    // Video and audio, each kind sharing one flavour.
+    static const QuadChar kType_MOV, kType_WMV, kType_MPEG, kType_MP4, kType_AVI, kType_M4V;
+    static const QuadChar kType_MP3, kType_WAV, kType_AU, kType_AIFF, kType_M4A, kType_WMA;
 
 private:
     constexpr QuadChar(char a, char b, char c, char d) : mBytes{a, b, c, d} {}
@@ -37,5 +45,39 @@ private:
 };
 
 inline constexpr QuadChar QuadChar::kType_None{};
+inline constexpr QuadChar QuadChar::kType_XMLD{"XMLD"};
+inline constexpr QuadChar QuadChar::kType_TEXT{"TEXT"};
+inline constexpr QuadChar QuadChar::kType_WTXT{"WTXT"};
+inline constexpr QuadChar QuadChar::kType_PICT{"PICT"};
+inline constexpr QuadChar QuadChar::kType_snd{"snd "};
+inline constexpr QuadChar QuadChar::kType_EPS{"EPS "};
+inline constexpr QuadChar QuadChar::kType_META{"META"};
+inline constexpr QuadChar QuadChar::kType_DIB{"DIB "};
+inline constexpr QuadChar QuadChar::kType_WAVE{"WAVE"};
+inline constexpr QuadChar QuadChar::kType_HDrop{"HDrp"};
+inline constexpr QuadChar QuadChar::kType_GIFf{"GIFf"};
+inline constexpr QuadChar QuadChar::kType_JPEG{"JPEG"};
+inline constexpr QuadChar QuadChar::kType_utxt{"utxt"};
+inline constexpr QuadChar QuadChar::kType_FILE{"FILE"};
+inline constexpr QuadChar QuadChar::kType_FPth{"FPth"};
+inline constexpr QuadChar QuadChar::kType_LIST{"LIST"};
+inline constexpr QuadChar QuadChar::kType_PDF{"PDF "};
+inline constexpr QuadChar QuadChar::kType_ZLIB{"ZLIB"};
+inline constexpr QuadChar QuadChar::kType_furl{"furl"};
+inline constexpr QuadChar QuadChar::kType_PNG{"PNGf"};
+inline constexpr QuadChar QuadChar::kType_XMLO2{"XMO2"};
+inline constexpr QuadChar QuadChar::kType_DragSourceInfo{"DSrc"};
+inline constexpr QuadChar QuadChar::kType_MOV{"MOV "};
+inline constexpr QuadChar QuadChar::kType_WMV{"WMV "};
+inline constexpr QuadChar QuadChar::kType_MPEG{"MPEG"};
+inline constexpr QuadChar QuadChar::kType_MP4{"MP4 "};
+inline constexpr QuadChar QuadChar::kType_AVI{"AVI "};
+inline constexpr QuadChar QuadChar::kType_M4V{"M4V "};
+inline constexpr QuadChar QuadChar::kType_MP3{"MP3 "};
+inline constexpr QuadChar QuadChar::kType_WAV{"WAV "};
+inline constexpr QuadChar QuadChar::kType_AU{"AU  "};
+inline constexpr QuadChar QuadChar::kType_AIFF{"AIFF"};
+inline constexpr QuadChar QuadChar::kType_M4A{"M4A "};
+inline constexpr QuadChar QuadChar::kType_WMA{"WMA "};
 
 } // namespace Quarn

@@ -13,6 +13,7 @@
 #include "ovengine/OVLayout.h"
 #include "ovengine/OVSession.h"
 #include "ovengine/OVWindowModel.h"
+#include "platkit/XScrap.h"
 
 #include <algorithm>
 #include <vector>
@@ -20,9 +21,6 @@
 namespace Quarn {
 
 namespace {
-
-// The one clipboard of the engine's text entries.
-unistring sEntryClipboard;
 
 struct KindOfType {
     int32_t objectType;
@@ -305,6 +303,12 @@ DBError ActiveObjectBase::ResolveField(KTSerialKey<9>& tableKey, int32_t& dataTy
     return DBError();
 }
 
+int32_t ActiveObjectBase::GetFieldDataType() const {
+    KTSerialKey<9> tableKey;
+    int32_t dataType = 0;
+    return ResolveField(tableKey, dataType).IsError() ? 0 : dataType;
+}
+
 DBError ActiveObjectBase::LoadField() {
     mData.Clear();
     mText.clear();
@@ -333,7 +337,9 @@ DBError ActiveObjectBase::SaveField() {
     int32_t dataType = 0;
     if (DBError error = ResolveField(tableKey, dataType); error.IsError()) return error;
     DBData value;
-    if (DBError error = value.SetAsText(mText, dataType); error.IsError()) {
+    if (dataType == DBField::kDataContainer) {
+        value = mData;
+    } else if (DBError error = value.SetAsText(mText, dataType); error.IsError()) {
         const bool converted = dataType == DBField::kDataDate || dataType == DBField::kDataTime ||
                                dataType == DBField::kDataTimestamp;
         return converted ? RefuseValue(dataType) : error;
@@ -413,9 +419,31 @@ DBError ActiveObjectBase::ReplaceTextRange(size_t start, size_t removed, std::u1
     return EndModify();
 }
 
+namespace {
+bool IsContainer(int32_t kind) {
+    return kind == ActiveObjectBase::kContainerKind || kind == ActiveObjectBase::kInteractiveContainerKind;
+}
+} // namespace
+
 DBError ActiveObjectBase::BeginModify() {
-    if (!HasActiveText()) return DBError(DBError::kInvalidRequest);
-    return GrabWriteAccess();
+    if (!HasActiveText() && !IsContainer(mKind)) return DBError(DBError::kInvalidRequest);
+    if (DBError error = GrabWriteAccess(); error.IsError()) return error;
+    ++mModifyDepth;
+    return DBError();
+}
+
+DBError ActiveObjectBase::EndModify() {
+    if (mModifyDepth > 0) --mModifyDepth;
+    return DBError();
+}
+
+DBError ActiveObjectBase::SetContainerData(const DBData& data) {
+    if (!IsContainer(mKind)) return DBError(DBError::kInvalidRequest);
+    if (DBError error = BeginModify(); error.IsError()) return error;
+    mData = data;
+    mDirty = true;
+    MakeUndoDirty();
+    return EndModify();
 }
 
 void ActiveObjectBase::ReplaceSelection(const unistring& text) {
@@ -439,6 +467,7 @@ DBError ActiveObjectBase::InsertData(const unistring& text) {
 }
 
 DBError ActiveObjectBase::DeleteSelection() {
+    if (IsContainer(mKind)) return SetContainerData(DBData());
     return InsertData(unistring());
 }
 
@@ -459,7 +488,10 @@ DBError ActiveObjectBase::DoCopy() {
     const int32_t size = static_cast<int32_t>(mText.size());
     const int32_t start = std::clamp(std::min(mSelStart, mSelEnd), 0, size);
     const int32_t end = std::clamp(std::max(mSelStart, mSelEnd), 0, size);
-    sEntryClipboard = mText.substr(start, end - start);
+    // The copy is the clipboard's whole content, put once it is known.
+    const unistring copied = mText.substr(start, end - start);
+    XScrap::ClearScrap();
+    XScrap::PutText(copied);
     return DBError();
 }
 
@@ -468,8 +500,10 @@ DBError ActiveObjectBase::DoCut() {
     return DeleteSelection();
 }
 
-DBError ActiveObjectBase::DoPaste() {
-    return InsertData(sEntryClipboard);
+DBError ActiveObjectBase::DoPaste(bool, bool) {
+    unistring text;
+    if (!XScrap::GetText(text)) return DBError();
+    return InsertData(text);
 }
 
 DBError ActiveObjectBase::DoSetSelection(int32_t start, int32_t end) {

@@ -102,9 +102,13 @@ public:
     virtual void OnBelatedEnterObject() {}
     /// Replaces the selection with the text.
     virtual DBError InsertData(const unistring& text);
+    /// Text: deletes the selected characters; a container: empties it.
     virtual DBError DeleteSelection();
+    /// Brackets every change of the entered value: BeginModify asks for
+    /// write access, and each one that succeeds is closed by one EndModify.
+    /// Brackets nest; GetModifyDepth counts the open ones.
     virtual DBError BeginModify();
-    virtual DBError EndModify() { return DBError(); }
+    virtual DBError EndModify();
     /// Reads the field's value into the entry's text.
     virtual DBError LoadField();
     /// Writes the entry's text into the record when it changed.
@@ -113,9 +117,12 @@ public:
     virtual DBError GrabWriteAccess();
     /// Takes back the last change of the entry's text, or does it again.
     virtual DBError DoUndo();
+    // The clipboard is Platkit's (XScrap). A text copy puts the selection as
+    // the clipboard's whole content; paste reads its text. `plain` drops the
+    // text's styles; `findRequest` pastes into a find request.
     virtual DBError DoCut();
     virtual DBError DoCopy();
-    virtual DBError DoPaste();
+    virtual DBError DoPaste(bool plain, bool findRequest);
     virtual DBError DoSetSelection(int32_t start, int32_t end);
     virtual DBError DoSelectAll();
     virtual void Invalidate() {}
@@ -213,6 +220,8 @@ public:
     FieldLayoutObject* GetFieldLayoutObj() const;
     uint32_t GetLayoutObjAttrs() const;
     const DBFieldSpec& GetFieldSpec() const { return mFieldSpec; }
+    /// The entered field's data type (DBField's); 0 when the window cannot reach it.
+    int32_t GetFieldDataType() const;
     /// The value as loaded (or last saved).
     const DBData& GetData() const { return mData; }
     DBRecordCursor* GetCursor() const;
@@ -248,6 +257,10 @@ public:
     void SetSelectedPanelKey(const KTAbstractKey& key) { mPanelKey = key; }
 
     // Editing.
+    int32_t GetModifyDepth() const { return mModifyDepth; }
+    /// Replaces a container's value as a paste would: the change is saved
+    /// when the object is left. kInvalidRequest for other kinds.
+    DBError SetContainerData(const DBData& data);
     bool IsDirty() const { return mDirty; }
     void SetDirty(bool on) { mDirty = on; }
     bool CanUndo() const { return mUndoDirty; }
@@ -293,6 +306,7 @@ private:
     int32_t mSelStart{0};
     int32_t mSelEnd{0};
     int32_t mOptionFocusItem{0};
+    int32_t mModifyDepth{0};
     bool mReadOnly{false};
     bool mHasText{false};
     bool mDirty{false};

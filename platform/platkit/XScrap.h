@@ -1,15 +1,54 @@
 #pragma once
 
+#include "basekit/QuadChar.h"
+#include "basekit/unistring.h"
 #include "win/WinUser.h"
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
-/// Platkit's clipboard layer. The main window is a viewer in the clipboard
-/// viewer chain: it learns of every change of the clipboard and passes the news
-/// on to the viewer after it. The program promises no formats to render later.
+/// Platkit's clipboard layer, and the one clipboard of the program: an
+/// in-process store of data by four-character type (the flavour table below),
+/// which every copy, cut and paste reads and writes. A change of its content
+/// is announced to the head of the clipboard viewer chain. The main window is
+/// a viewer in that chain: it learns of every change of the clipboard and
+/// passes the news on to the viewer after it. The program promises no formats
+/// to render later.
 class XScrap {
 public:
+    // The flavours, the same values as Quarn::QuadChar's.
+    static constexpr Quarn::QuadChar kType_TEXT = Quarn::QuadChar::kType_TEXT;
+    static constexpr Quarn::QuadChar kType_WTXT = Quarn::QuadChar::kType_WTXT;
+    static constexpr Quarn::QuadChar kType_utxt = Quarn::QuadChar::kType_utxt;
+    static constexpr Quarn::QuadChar kType_LIST = Quarn::QuadChar::kType_LIST;
+    static constexpr Quarn::QuadChar kType_XMLO2 = Quarn::QuadChar::kType_XMLO2;
+    static constexpr Quarn::QuadChar kType_DIB = Quarn::QuadChar::kType_DIB;
+    static constexpr Quarn::QuadChar kType_WAVE = Quarn::QuadChar::kType_WAVE;
+    static constexpr Quarn::QuadChar kType_HDrop = Quarn::QuadChar::kType_HDrop;
+    static constexpr Quarn::QuadChar kType_FPth = Quarn::QuadChar::kType_FPth;
+
+    /// The flavour number of a type (0 to 31; XMLD is 0), -1 for a type
+    /// outside the table. Every video type shares 28, every audio type 29.
+    static int32_t GetFlavorNumber(Quarn::QuadChar type);
+    /// 1 << the flavour number; 0 outside the table.
+    static uint32_t GetFlavorBit(Quarn::QuadChar type);
+
+    /// Empties the clipboard.
+    static void ClearScrap();
+    /// Adds the data under its type, replacing what the type held; the other
+    /// types stay. Copies put a whole set of types after ClearScrap.
+    static void PutScrap(Quarn::QuadChar type, std::vector<uint8_t> data);
+    static bool TestScrap(Quarn::QuadChar type);
+    /// False, leaving `data` alone, when the clipboard holds no such type.
+    static bool GetScrap(Quarn::QuadChar type, std::vector<uint8_t>& data);
+    /// The types held, in the order they were put.
+    static std::vector<Quarn::QuadChar> GetScrapTypes();
+    /// Puts the text as both text types: WTXT (UTF-16) and TEXT (UTF-8).
+    static void PutText(const Quarn::unistring& text);
+    /// The clipboard's text: WTXT, else TEXT. False when it holds neither.
+    static bool GetText(Quarn::unistring& text);
+
     /// Joins the viewer chain with the main window.
     static void Init(HWND mainWindow, void* palette);
     /// Leaves the viewer chain.

@@ -8,10 +8,11 @@ constexpr BuiltCommandRange kBuiltCommands[] = {
     {49154, 49155},   // File Options; browse mode
     {49158, 49159},   // find mode; cancel a paused script
     {49168, 49168},   // select all
+    {49170, 49170},   // open the address in the field's text
     {49174, 49174},   // maximize or restore the window
     {49245, 49245},   // paste text only
-    {49249, 49250},   // next and previous record (browse, preview)
-    {49254, 49255},   // zoom in and out
+    {49249, 49251},   // next and previous record (browse, preview); play a container's sound
+    {49253, 49255},   // refresh a container's display; zoom in and out
     {49296, 49296},   // go to record
     {49320, 49321},   // undo, redo
     {50156, 50156},   // copy text only

@@ -8,8 +8,10 @@
 #include "commands/BuiltCommands.h"
 #include "commands/CommandController.h"
 #include "commands/CustomMenuManager.h"
+#include "commands/EditCommands.h"
 #include "commands/MenuBar.h"
 #include "commands/WindowMenu.h"
+#include "docwindow/DSActiveObjectBase.h"
 #include "dbcore/DBCursor.h"
 #include "dbcore/DBPrivilegesCatalog.h"
 #include "dbcore/DBRowSet.h"
@@ -445,15 +447,14 @@ void UpdateGuideUI(const Query& q) {
     q.ui->SetCheck(sQueries.guideSetting && sQueries.guideSetting(q.command == 49405 ? 0 : 1) ? 1 : 0);
 }
 
-void UpdateEditCommandUI(const Query& q) {
-    Quarn::OVWindowModel* w = q.window;
-    const bool enabled = w && DocumentGuard() && HasEditPrivilege(w);
-    q.ui->Enable(enabled);
-    if (q.command == 57643 || q.command == 49320 || q.command == 49321) {
-        if (enabled && q.command != 57643)
-            q.ui->Enable(q.command == 49320 ? w->GetUndoOperation() >= 0 : w->GetRedoOperation() >= 0);
-        UpdateUndoRedoText(w, q.ui);
-    }
+// The active object's own commands, as it offers them.
+void ActiveObjectCommandRule(const Query& q) {
+    auto* active = q.window ? dynamic_cast<DSActiveObjectBase*>(q.window->GetActiveObject()) : nullptr;
+    q.ui->Enable(DocumentGuard() && active && active->IsActive() && active->UpdateCommand(q.command));
+}
+
+void EditCommandRule(const Query& q) {
+    UpdateEditCommandUI(q.window, q.ui);
 }
 
 // Table view and list commands. Items the table view itself judges (its
@@ -685,17 +686,20 @@ constexpr RuleRow kRules[] = {
     {49159, 49159, UpdatePerWindowCommandUI},
     {49160, 49160, UpdateFileCommandUI},
     {49162, 49167, UpdateSpellingUI},
-    {49168, 49168, UpdateEditCommandUI},
+    {49168, 49168, EditCommandRule},
     {49169, 49169, UpdateFileCommandUI},
+    {49170, 49170, ActiveObjectCommandRule},
     {49171, 49171, UpdateFileCommandUI},
     {49173, 49174, UpdatePerWindowCommandUI},
     {49179, 49181, UpdateRulerUnitsUI},
-    {49182, 49182, UpdateEditCommandUI},
+    {49182, 49182, EditCommandRule},
     {49183, 49183, UpdateHelpScriptUI},
     {49222, 49224, UpdateFileCommandUI},
     {49236, 49236, UpdateFindInStatusUI},
-    {49242, 49248, UpdateEditCommandUI},
+    {49242, 49248, EditCommandRule},
     {49249, 49250, UpdateRecordNavigationUI},
+    {49251, 49251, ActiveObjectCommandRule},
+    {49253, 49253, ActiveObjectCommandRule},
     {49254, 49255, UpdateZoomUI},
     {49256, 49256, KeepsItsState},
     {49260, 49260, UpdateScriptsMenuUI},
@@ -719,7 +723,7 @@ constexpr RuleRow kRules[] = {
     {49314, 49314, Enabled},
     {49316, 49317, Enabled},
     {49318, 49318, UpdateScriptDebugUI},
-    {49320, 49321, UpdateEditCommandUI},
+    {49320, 49321, EditCommandRule},
     {49322, 49323, UpdatePerWindowCommandUI},
     {49325, 49325, Disabled},
     {49326, 49326, UpdateModeCommandUI},
@@ -733,7 +737,7 @@ constexpr RuleRow kRules[] = {
     {49410, 49415, EnabledUnlessBlocked},
     {50152, 50152, UpdateFileCommandUI},
     {50155, 50155, UpdateRecordCommandUI},
-    {50156, 50156, UpdateEditCommandUI},
+    {50156, 50156, EditCommandRule},
     {50157, 50165, UpdateRecordCommandUI},
     {50166, 50166, UpdatePerWindowCommandUI},
     {50167, 50167, UpdateImportExportUI},
@@ -745,7 +749,7 @@ constexpr RuleRow kRules[] = {
     {50204, 50204, UpdatePerWindowCommandUI},
     {50206, 50208, UpdateTableViewUI},
     {50209, 50211, UpdateRecordCommandUI},
-    {50212, 50212, UpdateEditCommandUI},
+    {50212, 50212, EditCommandRule},
     {50213, 50215, UpdateRecordCommandUI},
     {50216, 50220, UpdateImportExportUI},
     {50222, 50224, UpdateRecordCommandUI},
@@ -763,7 +767,7 @@ constexpr RuleRow kRules[] = {
     {50285, 50285, UpdateFileCommandUI},
     {50290, 50294, UpdateTableViewUI},
     {50301, 50302, UpdateImportExportUI},
-    {50304, 50307, UpdateEditCommandUI},
+    {50304, 50307, EditCommandRule},
     {50408, 50408, UpdateFileCommandUI},
     {50410, 50410, UpdateFileCommandUI},
     {51153, 51153, UpdateLayoutViewOptionsUI},
@@ -819,10 +823,10 @@ constexpr RuleRow kRules[] = {
     {53152, 54151, UpdateCustomMenuItemUI},
     {57600, 57602, UpdateFileCommandUI},
     {57606, 57607, UpdateFileCommandUI},
-    {57632, 57632, UpdateEditCommandUI},
-    {57634, 57635, UpdateEditCommandUI},
-    {57637, 57637, UpdateEditCommandUI},
-    {57642, 57643, UpdateEditCommandUI},
+    {57632, 57632, EditCommandRule},
+    {57634, 57635, EditCommandRule},
+    {57637, 57637, EditCommandRule},
+    {57642, 57643, EditCommandRule},
     {57648, 57652, UpdateWindowMenuUI},
     {57664, 57664, Enabled},
     {57665, 57665, UpdateFileCommandUI},

@@ -1,5 +1,6 @@
 #include "commands/CommandHandlers.h"
 
+#include "docwindow/DSActiveObjectBase.h"
 #include "docwindow/OVDocWindow.h"
 #include "layoutmode/inspector/PropertyManagers.h"
 #include "platkit/XSound.h"
@@ -33,8 +34,11 @@ void DoRecordCommand(Quarn::OVWindowModel* window, uint32_t command, bool) {
 void DoFileCommand(Quarn::OVWindowModel*, uint32_t) {
     NotBuilt();
 }
-void DoActiveObjectCommand(Quarn::OVWindowModel&, uint32_t) {
-    NotBuilt();
+void DoActiveObjectCommand(Quarn::OVWindowModel& window, uint32_t command) {
+    // The object's own commands report nothing: an address the system would
+    // not open has been shown to the user's shell or refused.
+    if (auto* active = dynamic_cast<DSActiveObjectBase*>(window.GetActiveObject()); active && active->IsActive())
+        (void)active->DoCommand(command);
 }
 void DoFontSizeCommand(Quarn::OVWindowModel*, uint32_t) {
     NotBuilt();

@@ -5,6 +5,7 @@
 #include "app/OVAppFileUser.h"
 #include "commands/CommandController.h"
 #include "commands/CommandEnabling.h"
+#include "commands/EditCommands.h"
 #include "dbcore/DBFieldCatalog.h"
 #include "dbcore/DBFieldSpec.h"
 #include "dbcore/DBPrivilegesCatalog.h"
@@ -105,22 +106,17 @@ void RefreshPreview(OVWindowModel& window) {
     if (OVDocWindow* doc = AsDocWindow(&window)) doc->GetRefreshCoordinator().RequestFullRefresh();
 }
 
-// The default edit executors: the engine's entry does the work on its own
-// clipboard, which holds text alone, so that with and without style paste the
-// same characters.
+// The default edit executors: the clipboard operations of the Edit commands.
 DBError CutActive(OVWindowModel& window) {
-    Quarn::ActiveObjectBase* active = ActiveOf(window);
-    return active ? active->DoCut() : DBError();
+    return CutSelection(window);
 }
 
-DBError CopyActive(OVWindowModel& window, bool) {
-    Quarn::ActiveObjectBase* active = ActiveOf(window);
-    return active ? active->DoCopy() : DBError();
+DBError CopyActive(OVWindowModel& window, bool textOnly) {
+    return CopyRecordOrSelection(window, textOnly);
 }
 
-DBError PasteActive(OVWindowModel& window, bool) {
-    Quarn::ActiveObjectBase* active = ActiveOf(window);
-    return active ? active->DoPaste() : DBError();
+DBError PasteActive(OVWindowModel& window, bool textOnly) {
+    return PasteIntoActiveObject(window, textOnly);
 }
 
 EditCommandExecutors sExecutors = GetDefaultEditCommandExecutors();

@@ -57,6 +57,10 @@ public:
     virtual void CloseDropDown(bool /*apply*/, bool /*now*/) {}
     /// The active object view attached a view to the entry; nothing here.
     virtual void OnViewAttached() {}
+    /// The object's own commands (open the address in its text, play or
+    /// refresh a container) and whether it offers them; none here.
+    virtual Quarn::DBError DoCommand(uint32_t /*command*/) { return Quarn::DBError(); }
+    virtual bool UpdateCommand(uint32_t /*command*/) const { return false; }
 
 private:
     bool mFocused{false};

@@ -96,11 +96,39 @@ public:
     /// The undo operation of the last reset (1 typing, 4 deleting a selection, 8 clearing).
     int32_t GetUndoOperation() const { return mUndoOperation; }
 
+    // Editing commands, containers and external objects (ActiveObjectEditing.cpp).
+    /// The outermost of nested modifications shows the wait cursor for a
+    /// container and refreshes what its views show once, when it ends.
+    Quarn::DBError BeginModify() override;
+    Quarn::DBError EndModify() override;
+    /// An interactive container that could not be emptied says so.
+    Quarn::DBError DeleteSelection() override;
+    Quarn::DBError DoUndo() override;
+    Quarn::DBError DoCut() override;
+    Quarn::DBError DoCopy() override;
+    /// A column's name takes the clipboard's text as one plain line (tabs and
+    /// line breaks become spaces) and refuses it with 3951 past 100 characters.
+    Quarn::DBError DoPaste(bool plain, bool findRequest) override;
+    /// A container opens its content instead.
+    Quarn::DBError DoSelectAll() override;
+    /// Refused with 102 for a column's name.
+    Quarn::DBError InsertData(const Quarn::unistring& text) override;
+    /// The object's own commands: 49170 opens the address in the field's text
+    /// (web and mail addresses by the shell; an address of the program's own
+    /// that runs a script only when the user agrees), 49251 plays a
+    /// container's sound, 49253 refreshes a container's display.
+    Quarn::DBError DoCommand(uint32_t command) override;
+    bool UpdateCommand(uint32_t command) const override;
+    /// Opens the file a container refers to with the system.
+    Quarn::DBError OpenContainerContent(bool alt);
+    Quarn::DBError PlayContainerSound();
+
 protected:
     // The key handlers of each kind; they come with the editing of each kind
     // and consume nothing here.
     virtual bool HandleTextKeyDown(const ViewEvent& event);
-    virtual bool HandleContainerKeyDown(const ViewEvent& /*event*/) { return false; }
+    /// Delete empties the container, Space opens its content, other keys beep.
+    virtual bool HandleContainerKeyDown(const ViewEvent& event);
     virtual bool HandleOptionSetKeyDown(const ViewEvent& /*event*/) { return false; }
     virtual bool HandlePopupMenuKeyDown(const ViewEvent& /*event*/) { return false; }
     virtual bool HandleButtonKeyDown(const ViewEvent& /*event*/) { return false; }
@@ -112,6 +140,10 @@ protected:
 private:
     friend class ActiveObjectKeys;
     OVDocWindow* GetDocWindow() const;
+    /// The views of the object fetch its data again.
+    void RefreshObjectData();
+    /// The first address in a text field's text.
+    bool FindURLInField(Quarn::unistring& url) const;
     bool IsRotated() const { return mRotation == 900 || mRotation == 2700; }
 
     std::unique_ptr<OVFieldPopupMenu_Win> mFieldPopupMenu;

@@ -21,6 +21,7 @@
 #include "ovengine/LayoutObject.h"
 #include "ovengine/OVFileUser.h"
 #include "platkit/XMenu.h"
+#include "platkit/XScrap.h"
 #include "scripting/ScriptRuntime.h"
 #include "testing/Clock.h"
 #include "testing/HostState.h"
@@ -123,7 +124,11 @@ TEST_F(DocWindowCommandTest, PasteAndCopyTakeStyleUnlessShiftOrTheStepSaysTextOn
     ASSERT_NE(Window(), nullptr);
     ShowWindow();
     const Quarn::CoordPoint point = CentreOf(*Field(u"First Name"));
+    // Cut and copy are offered for a selection, paste for text on the clipboard.
+    XScrap::ClearScrap();
+    XScrap::PutText(u"pasted");
     Testing::ScriptedUser::QueueInput(Testing::Input::Click(int(point.x), int(point.y)));
+    Testing::ScriptedUser::QueueInput(Testing::Input::Key('A', 0, {kControl}));
     PlayUser();
     ASSERT_TRUE(Active().IsActive());
     RecordEdits();
