@@ -160,25 +160,49 @@ void AppFixture::StoreLanguage(uint32_t language) const {
     RegCloseKey(key);
 }
 
-Quarn::unistring AppFixture::ContactText(const std::string& path, const char16_t* field, uint64_t offset) {
+namespace {
+// The value of a Contacts field in the record at `offset` of all records, read
+// on a session of its own; `failure` names what could not be reached.
+Quarn::DBData ReadContact(const std::string& path, const char16_t* field, uint64_t offset,
+                          Quarn::unistring& failure) {
     Quarn::OVSession session;
     Quarn::DBError error;
     Quarn::RefCountedObjPtr<Quarn::DBFileUser> opened;
     session.OpenFileUser(error, opened, Quarn::UniversalPath::FromPlatform(path), nullptr, {}, 0);
-    if (error.IsError()) return u"<not opened>";
+    if (error.IsError()) {
+        failure = u"<not opened>";
+        return {};
+    }
     auto& file = static_cast<Quarn::OVFileUser&>(*opened);
     Quarn::KTSerialKey<9> contacts;
     Quarn::KTSerialKey<9> fieldKey;
     if (!file.GetTableAliasCatalog().GetKeyByName(u"Contacts", contacts) ||
         !file.GetFieldCatalog(file.GetTableAliasCatalog().GetBaseTableKey(contacts))
-             ->GetKeyByName(field, fieldKey))
-        return u"<no field>";
+             ->GetKeyByName(field, fieldKey)) {
+        failure = u"<no field>";
+        return {};
+    }
     Quarn::RefCountedObjPtr<Quarn::DBRowSet> rows;
-    if (file.FindAll(contacts, rows).IsError() || rows->GetRowCount() < offset) return u"<no record>";
+    if (file.FindAll(contacts, rows).IsError() || rows->GetRowCount() < offset) {
+        failure = u"<no record>";
+        return {};
+    }
     Quarn::DBCursor cursor(rows.get(), offset);
     Quarn::DBData value;
     file.GetFieldData(Quarn::DBFieldSpec(contacts, fieldKey), cursor, value);
-    return value.GetAsText();
+    return value;
+}
+} // namespace
+
+Quarn::unistring AppFixture::ContactText(const std::string& path, const char16_t* field, uint64_t offset) {
+    Quarn::unistring failure;
+    const Quarn::DBData value = ReadContact(path, field, offset, failure);
+    return failure.empty() ? value.GetAsText() : failure;
+}
+
+Quarn::DBData AppFixture::ContactData(const std::string& path, const char16_t* field, uint64_t offset) {
+    Quarn::unistring failure;
+    return ReadContact(path, field, offset, failure);
 }
 
 int AppFixture::RunWithScript(const std::string& script) {

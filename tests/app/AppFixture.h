@@ -2,6 +2,7 @@
 
 #include "app/COVProApp.h"
 #include "basekit/unistring.h"
+#include "dbcore/DBData.h"
 #include "testing/Testing.h"
 
 #include <gtest/gtest.h>
@@ -51,6 +52,8 @@ protected:
     /// The text of a Contacts field in the record at `offset` of all records,
     /// as the file at `path` holds it (opened on its own, outside the program).
     static Quarn::unistring ContactText(const std::string& path, const char16_t* field, uint64_t offset = 1);
+    /// The value itself (a container's bytes too); empty when it cannot be read.
+    static Quarn::DBData ContactData(const std::string& path, const char16_t* field, uint64_t offset = 1);
 
     Testing::TemporaryFolder mConfig;
     Testing::TemporaryFolder mProgram;

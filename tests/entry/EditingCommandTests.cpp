@@ -1,0 +1,248 @@
+// The active object's editing commands: containers through the clipboard,
+// nested modifications, column names, external objects and the addresses in
+// a field's text.
+
+#include "EntryFixture.h"
+
+#include "docwindow/OVDocWindow.h"
+#include "entry/ActiveObject.h"
+#include "layout/objects/LayoutObjectView.h"
+#include "layout/render/LayoutObjectRenderProxy.h"
+#include "ovengine/LayoutObject.h"
+#include "platkit/XScrap.h"
+#include "testing/ScriptedUser.h"
+#include "ui/dialogs/BusyCursor.h"
+#include "ui/dialogs/COVAlert.h"
+#include "ui/dialogs/ErrorReporting.h"
+#include "win/WinShellExecute.h"
+
+#include <vector>
+
+namespace {
+
+using Quarn::ActiveObjectBase;
+using Quarn::DBError;
+using Quarn::QuadChar;
+using Quarn::ToUTF8;
+
+class EditingCommandTest : public EntryFixture {
+protected:
+    void SetUp() override {
+        EntryFixture::SetUp();
+        PlaceSolution();
+        StartProgram();
+        ASSERT_NE(Window(), nullptr);
+        XScrap::ClearScrap();
+        (void)Win::TakeShellRequests();
+    }
+    void Enter(const char16_t* name) {
+        const Quarn::LayoutObject* object = Field(name);
+        ASSERT_NE(object, nullptr);
+        ASSERT_FALSE(Window()->GotoObject(object->GetKey()).IsError());
+    }
+    static std::vector<uint8_t> Scrap(QuadChar type) {
+        std::vector<uint8_t> bytes;
+        XScrap::GetScrap(type, bytes);
+        return bytes;
+    }
+    static size_t Shown() { return Testing::ScriptedUser::GetTranscript().size(); }
+};
+
+} // namespace
+
+TEST_F(EditingCommandTest, AContainersPictureTravelsByTheClipboardAndSelectAllDoesNotSelect) {
+    Enter(u"Photo");
+    ASSERT_EQ(Active().GetKind(), ActiveObjectBase::kContainerKind);
+    const Quarn::DBData first = Active().GetData();
+    ASSERT_EQ(first.GetContainerType(), QuadChar::kType_PNG);
+    ASSERT_FALSE(Active().DoCopy().IsError());
+    EXPECT_EQ(XScrap::GetScrapTypes(), std::vector<QuadChar>{QuadChar::kType_PNG});
+    EXPECT_EQ(Scrap(QuadChar::kType_PNG), first.GetContainerBytes());
+
+    // Select All opens what a container holds; a picture is nothing to open.
+    EXPECT_FALSE(Active().DoSelectAll().IsError());
+    EXPECT_TRUE(Win::TakeShellRequests().empty());
+
+    ASSERT_FALSE(Active().DoCut().IsError());
+    EXPECT_TRUE(Active().GetData().IsEmpty());
+    // An empty container copies nothing and leaves the clipboard as it was.
+    EXPECT_FALSE(Active().DoCopy().IsError());
+    EXPECT_EQ(Scrap(QuadChar::kType_PNG), first.GetContainerBytes());
+
+    ASSERT_FALSE(Active().DoPaste(false, false).IsError());
+    EXPECT_EQ(Active().GetData(), first);
+
+    // Text is no picture: the paste is refused and the picture stays.
+    XScrap::ClearScrap();
+    XScrap::PutText(u"words");
+    EXPECT_TRUE(Active().DoPaste(true, false).IsError());
+    EXPECT_EQ(Active().GetData(), first);
+}
+
+TEST_F(EditingCommandTest, AFilePathBecomesAReferenceThatOpensOnlyByTheShellWhichRefusesIt) {
+    Enter(u"Photo");
+    struct Case {
+        const char* path;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"photos/ada.png", true},
+        {"/dev/zero", false},
+        {"\\\\server\\share\\ada.png", false},
+    };
+    for (const Case& c : cases) {
+        const std::string path = c.path;
+        XScrap::ClearScrap();
+        XScrap::PutScrap(QuadChar::kType_FPth, std::vector<uint8_t>(path.begin(), path.end()));
+        const Quarn::DBData before = Active().GetData();
+        EXPECT_EQ(Active().DoPaste(false, false).IsError(), !c.taken) << c.path;
+        if (!c.taken) {
+            EXPECT_EQ(Active().GetData(), before) << c.path;
+            continue;
+        }
+        // The reference goes back to the clipboard as its path.
+        XScrap::ClearScrap();
+        ASSERT_FALSE(Active().DoCopy().IsError());
+        EXPECT_EQ(Scrap(QuadChar::kType_FPth), std::vector<uint8_t>(path.begin(), path.end()));
+        // Opening it asks the shell, which launches nothing and says so.
+        EXPECT_EQ(Active().DoSelectAll().GetError(), kShellPathNotFound);
+        const std::vector<Win::ShellRequest> requests = Win::TakeShellRequests();
+        ASSERT_EQ(requests.size(), 1u);
+        EXPECT_TRUE(requests[0].file.ends_with(u"photos/ada.png"));
+    }
+}
+
+TEST_F(EditingCommandTest, NestedModificationsShowTheBusyCursorOnceAndRefreshOnceAtTheOutermost) {
+    ShowWindow();
+    Enter(u"Photo");
+    LayoutObjectView* view = ViewOf(*LayoutRoot(), *Field(u"Photo"));
+    ASSERT_NE(view, nullptr);
+    ASSERT_NE(view->GetRenderProxy(), nullptr);
+    const auto fetched = [&] {
+        return (view->GetRenderProxy()->GetFlags() & LayoutObjectRenderProxy::kFetchedFlag) != 0;
+    };
+    view->GetRenderProxy()->SetFetched(true);
+    const int depth = GetCursorStackDepth();
+
+    ASSERT_FALSE(Active().BeginModify().IsError());
+    ASSERT_FALSE(Active().BeginModify().IsError());
+    EXPECT_EQ(GetCursorStackDepth(), depth + 1);
+    EXPECT_EQ(GetCursorKind(), kWaitCursor);
+    ASSERT_FALSE(Active().SetContainerData(Quarn::DBData()).IsError());
+    ASSERT_FALSE(Active().EndModify().IsError());
+    EXPECT_EQ(GetCursorStackDepth(), depth + 1);
+    EXPECT_TRUE(fetched()); // the inner end refreshes nothing
+    ASSERT_FALSE(Active().EndModify().IsError());
+    EXPECT_EQ(GetCursorStackDepth(), depth);
+    EXPECT_FALSE(fetched());
+    EXPECT_EQ(Active().GetModifyDepth(), 0);
+}
+
+TEST_F(EditingCommandTest, AColumnNameTakesPastedTextAsOnePlainLineOfAtMostOneHundredCharacters) {
+    SetAlertParams(u"100");
+    ReportError(DBError(3951));
+    const Quarn::unistring limitAlert = Testing::ScriptedUser::GetTranscript().back().shown.text;
+    Testing::ScriptedUser::Reset();
+
+    Enter(u"City");
+    Active().SetOwner(ActiveObjectBase::kTableViewOwner);
+    struct Case {
+        const char* what;
+        Quarn::unistring name;
+        int32_t start, end;
+        Quarn::unistring pasted;
+        Quarn::unistring expected; // empty: refused
+    };
+    const Quarn::unistring ninetyFive(95, u'n');
+    const Case cases[] = {
+        {"tabs and line breaks become spaces", u"", 0, 0, u"a\tb\r\nc\nd\re", u"a b c d e"},
+        {"a full name", ninetyFive, 95, 95, u"a\tbcd", ninetyFive + u"a bcd"},
+        {"one character too many", ninetyFive, 95, 95, u"abcdef", u""},
+        {"a selection makes room", ninetyFive, 90, 95, u"abcdefghij",
+         ninetyFive.substr(0, 90) + u"abcdefghij"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_FALSE(Active().SetText(c.name).IsError());
+        ASSERT_FALSE(Active().DoSetSelection(c.start, c.end).IsError());
+        XScrap::ClearScrap();
+        XScrap::PutText(c.pasted);
+        const DBError error = Active().DoPaste(false, false);
+        if (c.expected.empty()) {
+            EXPECT_EQ(error.GetError(), 3951) << c.what;
+            EXPECT_EQ(Active().GetTextObj(), c.name) << c.what;
+            ReportError(error);
+            EXPECT_EQ(Testing::ScriptedUser::GetTranscript().back().shown.text, limitAlert) << c.what;
+        } else {
+            EXPECT_FALSE(error.IsError()) << c.what;
+            EXPECT_EQ(Active().GetTextObj(), c.expected) << c.what;
+        }
+    }
+    EXPECT_EQ(Active().InsertData(u"x").GetError(), 102);
+}
+
+TEST_F(EditingCommandTest, AnExternalObjectAnswersForItselfAndAFailedDeleteIsReported) {
+    Enter(u"Photo");
+    const Quarn::DBData picture = Active().GetData();
+    // An external object cuts for itself: without its instance the cut fails
+    // and nothing is taken from the clipboard or the record.
+    XScrap::ClearScrap();
+    XScrap::PutText(u"kept");
+    ASSERT_FALSE(Active().Enter(ActiveObjectBase::kExternalKind, Active().GetObjKey()).IsError());
+    EXPECT_TRUE(Active().DoCut().IsError());
+    EXPECT_TRUE(Active().DoCopy().IsError());
+    Quarn::unistring text;
+    EXPECT_TRUE(XScrap::GetText(text));
+    EXPECT_EQ(text, u"kept");
+
+    // An interactive container that cannot be emptied says so.
+    ASSERT_FALSE(Active().Enter(ActiveObjectBase::kInteractiveContainerKind, Active().GetObjKey()).IsError());
+    Active().SetReadOnly(true);
+    const size_t shown = Shown();
+    EXPECT_TRUE(Active().DeleteSelection().IsError());
+    EXPECT_EQ(Shown(), shown + 1);
+    EXPECT_EQ(Active().GetData(), picture);
+    Active().SetReadOnly(false);
+}
+
+TEST_F(EditingCommandTest, AnAddressInAFieldOpensOnlyForTheWebAndMailAndNeverSucceedsHere) {
+    Enter(u"Email");
+    struct Case {
+        const char16_t* text;
+        bool offered;
+        const char16_t* sent; // what the shell is asked to open; none
+    };
+    const Case cases[] = {
+        {u"see https://example.org/a?b=1.", true, u"https://example.org/a?b=1"},
+        {u"http://example.org", true, u"http://example.org"},
+        {u"mailto:ada@example.org", true, u"mailto:ada@example.org"},
+        {u"www.example.org", true, u"http://www.example.org"},
+        {u"file:///etc/passwd", true, nullptr},
+        {u"http:\\\\server\\share\\run.exe", true, nullptr},
+        {u"ftp://example.org/x", true, nullptr},
+        {u"C:\\Windows\\calc.exe", false, nullptr},
+        {u"no address here", false, nullptr},
+        {u"OVP://~/Contacts", true, nullptr}, // opening files by address is not built
+    };
+    for (const Case& c : cases) {
+        ASSERT_FALSE(Active().SetText(c.text).IsError());
+        EXPECT_EQ(Active().UpdateCommand(49170), c.offered) << ToUTF8(c.text);
+        const DBError error = Active().DoCommand(49170);
+        const std::vector<Win::ShellRequest> requests = Win::TakeShellRequests();
+        EXPECT_EQ(error.IsError(), c.offered) << ToUTF8(c.text); // never a success
+        if (c.sent) {
+            ASSERT_EQ(requests.size(), 1u) << ToUTF8(c.text);
+            EXPECT_EQ(requests[0].file, c.sent);
+            EXPECT_EQ(error.GetError(), kShellPathNotFound);
+        } else {
+            EXPECT_TRUE(requests.empty()) << ToUTF8(c.text);
+        }
+    }
+
+    // An address of ours that runs a script asks first; Cancel stops it.
+    ASSERT_FALSE(Active().SetText(u"OVP://~/Contacts?script=Wipe").IsError());
+    const size_t shown = Shown();
+    Testing::ScriptedUser::Queue(Testing::Answer::Button(2));
+    EXPECT_EQ(Active().DoCommand(49170).GetError(), 1);
+    EXPECT_EQ(Shown(), shown + 1);
+    EXPECT_TRUE(Win::TakeShellRequests().empty());
+}
