@@ -13,6 +13,7 @@
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVSession.h"
 #include "platkit/XEvt.h"
+#include "platkit/XScrap.h"
 #include "ui/dialogs/ModalState.h"
 #include "viewkit/TextShaping.h"
 #include "win/AfxWin.h"
@@ -73,6 +74,8 @@ void AppFixture::SetUp() {
     Win::RegistryStore::Get().SetFolder(mConfig.GetPath());
     Win::SetTerminateHook([this](int code) { mExitCode = code; });
     ResetAppUIState();
+    // The clipboard is the process's: each run starts with it empty.
+    XScrap::ClearScrap();
     sDialogModalCount = sSheetModalCount = sAlertModalCount = sModalBusyCount = 0;
     // The program's own text: the installed fonts, as its main chooses them.
     igSetTextBackend(igTextBackend::kFonts);

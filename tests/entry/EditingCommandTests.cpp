@@ -29,7 +29,7 @@ class EditingCommandTest : public EntryFixture {
 protected:
     void SetUp() override {
         EntryFixture::SetUp();
-        PlaceSolution();
+        mPath = PlaceSolution();
         StartProgram();
         ASSERT_NE(Window(), nullptr);
         XScrap::ClearScrap();
@@ -46,6 +46,8 @@ protected:
         return bytes;
     }
     static size_t Shown() { return Testing::ScriptedUser::GetTranscript().size(); }
+
+    std::string mPath;
 };
 
 } // namespace
@@ -245,4 +247,31 @@ TEST_F(EditingCommandTest, AnAddressInAFieldOpensOnlyForTheWebAndMailAndNeverSuc
     EXPECT_EQ(Active().DoCommand(49170).GetError(), 1);
     EXPECT_EQ(Shown(), shown + 1);
     EXPECT_TRUE(Win::TakeShellRequests().empty());
+}
+
+TEST_F(EditingCommandTest, ThroughTheEditMenuPicturesAreCopiedCutAndPastedIntoOtherRecordsAndKept) {
+    // The same sample, untouched, beside the program's copy.
+    const std::string untouched = CopyOfSample("untouched.ovp12");
+    const Quarn::DBData first = ContactData(untouched, u"Photo", 1);
+    const Quarn::DBData third = ContactData(untouched, u"Photo", 3);
+    ASSERT_EQ(first.GetContainerType(), QuadChar::kType_PNG);
+    ASSERT_FALSE(third.IsEmpty());
+    ASSERT_NE(first, third);
+    ShowWindow();
+    const Quarn::CoordPoint photo = CentreOf(*Field(u"Photo"));
+    const auto click = [&] { return Testing::Input::Click(int(photo.x), int(photo.y)); };
+    using Testing::Input;
+    for (Input input :
+         {click(), Input::Menu({u"Edit", u"Copy"}), Input::Menu({u"Records", u"Next Record"}), click(),
+          Input::Menu({u"Edit", u"Paste"}), Input::Menu({u"Records", u"Next Record"}), click(),
+          Input::Menu({u"Edit", u"Cut"}), Input::Menu({u"Records", u"Previous Record"})})
+        Testing::ScriptedUser::QueueInput(input);
+    PlayUser();
+    EXPECT_EQ(Shown(), 0u);
+    // The cut picture is what the clipboard holds now.
+    EXPECT_EQ(Scrap(QuadChar::kType_PNG), third.GetContainerBytes());
+    EndProgram();
+    EXPECT_EQ(ContactData(mPath, u"Photo", 1), first);
+    EXPECT_EQ(ContactData(mPath, u"Photo", 2), first);
+    EXPECT_TRUE(ContactData(mPath, u"Photo", 3).IsEmpty());
 }
