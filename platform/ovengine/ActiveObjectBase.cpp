@@ -468,7 +468,11 @@ DBError ActiveObjectBase::InsertData(const unistring& text) {
 
 DBError ActiveObjectBase::DeleteSelection() {
     if (IsContainer(mKind)) return SetContainerData(DBData());
-    return InsertData(unistring());
+    // Not through InsertData: an entry that takes no inserted data (a
+    // column's name) still deletes.
+    if (DBError error = BeginModify(); error.IsError()) return error;
+    ReplaceSelection(unistring());
+    return EndModify();
 }
 
 DBError ActiveObjectBase::DoUndo() {

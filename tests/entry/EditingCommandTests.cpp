@@ -10,10 +10,12 @@
 #include "layout/render/LayoutObjectRenderProxy.h"
 #include "ovengine/LayoutObject.h"
 #include "platkit/XScrap.h"
+#include "platkit/XSound.h"
 #include "testing/ScriptedUser.h"
 #include "ui/dialogs/BusyCursor.h"
 #include "ui/dialogs/COVAlert.h"
 #include "ui/dialogs/ErrorReporting.h"
+#include "viewkit/ViewEvent.h"
 #include "win/WinShellExecute.h"
 
 #include <vector>
@@ -79,6 +81,19 @@ TEST_F(EditingCommandTest, AContainersPictureTravelsByTheClipboardAndSelectAllDo
     XScrap::PutText(u"words");
     EXPECT_TRUE(Active().DoPaste(true, false).IsError());
     EXPECT_EQ(Active().GetData(), first);
+
+    // Its keys: a character beeps, Delete empties it.
+    XSound::ResetBeepCount();
+    ViewEvent key{ViewEvent::Kind::KeyDown};
+    key.virtualKey = 'A';
+    key.character = u'a';
+    EXPECT_TRUE(Active().HandleKeyDown(key));
+    EXPECT_EQ(XSound::GetBeepCount(), 1);
+    EXPECT_EQ(Active().GetData(), first);
+    key.virtualKey = 0x2E; // Delete
+    key.character = 0;
+    EXPECT_TRUE(Active().HandleKeyDown(key));
+    EXPECT_TRUE(Active().GetData().IsEmpty());
 }
 
 TEST_F(EditingCommandTest, AFilePathBecomesAReferenceThatOpensOnlyByTheShellWhichRefusesIt) {
@@ -179,7 +194,12 @@ TEST_F(EditingCommandTest, AColumnNameTakesPastedTextAsOnePlainLineOfAtMostOneHu
             EXPECT_EQ(Active().GetTextObj(), c.expected) << c.what;
         }
     }
+    // Data is not inserted into it, but its text is cut like any other.
     EXPECT_EQ(Active().InsertData(u"x").GetError(), 102);
+    ASSERT_FALSE(Active().SetText(u"Town name").IsError());
+    ASSERT_FALSE(Active().DoSetSelection(4, 9).IsError());
+    ASSERT_FALSE(Active().DoCut().IsError());
+    EXPECT_EQ(Active().GetTextObj(), u"Town");
 }
 
 TEST_F(EditingCommandTest, AnExternalObjectAnswersForItselfAndAFailedDeleteIsReported) {
