@@ -492,7 +492,9 @@ DBError ActiveObjectBase::DoCopy() {
     const int32_t size = static_cast<int32_t>(mText.size());
     const int32_t start = std::clamp(std::min(mSelStart, mSelEnd), 0, size);
     const int32_t end = std::clamp(std::max(mSelStart, mSelEnd), 0, size);
-    // The copy is the clipboard's whole content, put once it is known.
+    // The copy is the clipboard's whole content, put once it is known; with
+    // nothing selected there is nothing to put, and the clipboard stays.
+    if (start == end) return DBError();
     const unistring copied = mText.substr(start, end - start);
     XScrap::ClearScrap();
     XScrap::PutText(copied);

@@ -155,8 +155,15 @@ TEST_F(EditCommandTest, AFailedCopyKeepsTheClipboard) {
     EXPECT_EQ(Shown(), shown + 1);
     EXPECT_TRUE(kept());
 
-    // An empty container puts nothing.
+    // Nothing selected puts nothing.
     ASSERT_FALSE(Window()->SetUserMode(0).IsError());
+    Enter(u"City");
+    ASSERT_FALSE(Active().DoSetSelection(2, 2).IsError());
+    EXPECT_FALSE(CopyRecordOrSelection(*Window(), false).IsError());
+    EXPECT_FALSE(CutSelection(*Window()).IsError());
+    EXPECT_TRUE(kept());
+
+    // An empty container puts nothing.
     Enter(u"Photo");
     ASSERT_FALSE(Active().SetContainerData(Quarn::DBData()).IsError());
     EXPECT_FALSE(Offered(kCopy));
