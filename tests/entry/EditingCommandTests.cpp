@@ -266,6 +266,10 @@ TEST_F(EditingCommandTest, AnAddressInAFieldOpensOnlyForTheWebAndMailAndNeverSuc
     Testing::ScriptedUser::Queue(Testing::Answer::Button(2));
     EXPECT_EQ(Active().DoCommand(49170).GetError(), 1);
     EXPECT_EQ(Shown(), shown + 1);
+    // Agreed to, it still does not succeed: files are not opened by address yet.
+    Testing::ScriptedUser::Queue(Testing::Answer::Button(1));
+    EXPECT_EQ(Active().DoCommand(49170).GetError(), 3);
+    EXPECT_EQ(Shown(), shown + 2);
     EXPECT_TRUE(Win::TakeShellRequests().empty());
 }
 
