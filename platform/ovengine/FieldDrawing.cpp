@@ -7,6 +7,7 @@
 #include "dbcore/DBFieldSpec.h"
 #include "ovengine/DataEntryView.h"
 #include "ovengine/OVFileUser.h"
+#include "ovengine/OVLayout.h"
 
 #include <algorithm>
 #include <array>
@@ -127,6 +128,59 @@ DBError GetFieldData(const DataEntryView& window, const DrawParams&, const DBCur
     if (error.GetError() == DBError::kInvalidRequest) error = kDrawFieldNotRelated;
     if (error.IsError()) (void)data.SetAsText(ReadMark());
     return error;
+}
+
+std::vector<MergeField> FindMergeFields(const unistring& text) {
+    std::vector<MergeField> fields;
+    size_t from = 0;
+    while (from < text.size()) {
+        const size_t open = text.find(u"<<", from);
+        if (open == unistring::npos) break;
+        const size_t close = text.find(u">>", open + 2);
+        if (close == unistring::npos) break;
+        // The innermost opening before the close: "<<<<Name>>" merges Name.
+        size_t start = open;
+        for (size_t next = text.find(u"<<", start + 1); next != unistring::npos && next + 2 <= close;
+             next = text.find(u"<<", next + 1))
+            start = next;
+        if (close > start + 2)
+            fields.push_back(
+                {start, close + 2 - start, unistring(text.substr(start + 2, close - start - 2))});
+        from = close + 2;
+    }
+    return fields;
+}
+
+DBError ProcessMergeFields(unistring& text, const DataEntryView& window, const DrawParams& params,
+                           const DBCursor* cursor, const LayoutObject& object) {
+    const std::vector<MergeField> fields = FindMergeFields(text);
+    if (fields.empty()) return {};
+    const OVLayout* layout = window.GetLayout();
+    DBError first;
+    unistring merged;
+    size_t copied = 0;
+    for (const MergeField& field : fields) {
+        merged.append(text, copied, field.start - copied);
+        copied = field.start + field.length;
+        DBError error = DBError::kDataMissing;
+        DBData data;
+        if (layout) {
+            const DBFieldSpec occurrence(layout->GetTableAliasKey(), KTSerialKey<9>());
+            const DBFieldCatalog* catalog = occurrence.GetFieldCatalog(window.GetFileUser());
+            KTSerialKey<9> fieldKey;
+            if (catalog && catalog->GetKeyByName(field.name, fieldKey))
+                error = GetFieldData(window, params, cursor, object,
+                                     DBFieldSpec(layout->GetTableAliasKey(), fieldKey), -1, data);
+        }
+        if (error.IsError()) {
+            if (!first.IsError() && error.GetError() != kDrawNoRecord) first = error;
+            continue;
+        }
+        merged += data.GetAsText();
+    }
+    merged.append(text, copied, unistring::npos);
+    text = std::move(merged);
+    return first;
 }
 
 bool AllowPlaceholderText(const DataEntryView& window, const LayoutObject& object) {

@@ -141,6 +141,23 @@ DBError EvaluateCalc(const DataEntryView& window, const DBCursor* cursor, const 
 bool ApplyDataFormat(const OVFileUser& fileUser, const DBData& data, const LayoutObject& object, bool format,
                      unistring& text);
 /// The value is negative and the object shows negatives in their colour.
+/// A merge field in a text: `<<Field Name>>`, the name of a field of the
+/// layout's table occurrence.
+struct MergeField {
+    size_t start{0};  ///< where "<<" begins
+    size_t length{0}; ///< with both pairs of brackets
+    unistring name;
+};
+/// The merge fields of a text, in order; brackets around nothing, or left
+/// open, are plain text.
+std::vector<MergeField> FindMergeFields(const unistring& text);
+/// Replaces the merge fields of `text` by the values of their fields in the
+/// cursor's record. A name that is no field of the layout's occurrence, and
+/// any field while there is no record, leaves an empty value; the answer is
+/// the first error met, the text is complete either way.
+DBError ProcessMergeFields(unistring& text, const DataEntryView& window, const DrawParams& params,
+                           const DBCursor* cursor, const LayoutObject& object);
+
 bool ApplyNegativeColor(const LayoutObject& object, const DBData& data);
 
 } // namespace Quarn

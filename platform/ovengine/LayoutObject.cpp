@@ -136,6 +136,11 @@ KTKey<255> ItemEntry(const KTAbstractKey& objectKey) {
 
 } // namespace
 
+void LayoutObject::SetText(const unistring& text) {
+    mText = text;
+    SetTextFlag(kMergeFieldsTextFlag, !FindMergeFields(mText).empty());
+}
+
 DBError LayoutObject::Write(KTPosition& objectPosition) const {
     NodeRecordWriter record;
     record.Stream().Put(kObjectRecordVersion);
@@ -170,6 +175,7 @@ DBError LayoutObject::Read(KTPosition& objectPosition) {
         record.Stream().GetInRange(value, -Coord::kMaximum, Coord::kMaximum);
     record.Stream().Get(mName);
     record.Stream().Get(mText);
+    SetText(unistring(mText));
     if (!ReadFieldSpec(record, mFieldSpec) || version < 1 || version > kObjectRecordVersion || type != mType)
         return DBError(DBError::kFileDamaged);
     if (version >= 2) {

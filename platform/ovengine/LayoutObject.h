@@ -122,7 +122,15 @@ public:
     void SetFieldSpec(const DBFieldSpec& field) { mFieldSpec = field; }
     /// The text a text object shows (and a button's label).
     const unistring& GetText() const { return mText; }
-    void SetText(const unistring& text) { mText = text; }
+    /// Also notes whether the text holds merge fields.
+    void SetText(const unistring& text);
+
+    /// Text flags of an object that shows a text of its own.
+    static constexpr uint32_t kRelayoutTextFlag = 0x2;    ///< the text is to be laid out again
+    static constexpr uint32_t kMergeFieldsTextFlag = 0x8; ///< the text holds merge fields, <<Field>>
+    uint32_t GetTextFlags() const { return mTextFlags; }
+    bool HasTextFlag(uint32_t bits) const { return (mTextFlags & bits) != 0; }
+    void SetTextFlag(uint32_t bits, bool on) { mTextFlags = on ? (mTextFlags | bits) : (mTextFlags & ~bits); }
 
     /// The repetitions of its field that a field object shows: from the first
     /// (from 1), as many as the count's absolute value (a negative count lays
@@ -131,6 +139,10 @@ public:
     void SetFirstRepetition(int16_t first) { mFirstRepetition = first; }
     int16_t GetRepetitionsShown() const { return mRepetitionsShown; }
     void SetRepetitionsShown(int16_t count) { mRepetitionsShown = count; }
+
+    /// Locked in layout mode: it keeps its place, size and text layout.
+    static constexpr uint32_t kLockedFlag = 0x2;
+    bool IsLocked() const { return HasFlag(kLockedFlag); }
 
     /// Selected in layout mode: an object flag, so that every view of the object sees it.
     static constexpr uint32_t kSelectedFlag = 0x400000;
@@ -189,6 +201,7 @@ private:
     unistring mName;
     DBFieldSpec mFieldSpec;
     unistring mText;
+    uint32_t mTextFlags{0};
     uint32_t mAnchors{kAnchorLeft | kAnchorTop};
     KTSerialKey<9> mParentKey;
     KTSerialKey<9> mLabelKey;

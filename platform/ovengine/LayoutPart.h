@@ -32,6 +32,10 @@ public:
     };
     /// Option bit: alternate rows of a body part take the alternate style.
     static constexpr uint16_t kAltStylingOption = 0x8;
+    /// Option bit: the body of a list's current row shows its checked state.
+    static constexpr uint16_t kCurrentRowStylingOption = 0x10;
+    /// Option bit: the part is kept but not shown; it gets no view and no block.
+    static constexpr uint16_t kHiddenPartOption = 0x20;
 
     LayoutPart() = default;
     LayoutPart(int32_t type, Coord height, uint16_t options = 0)
@@ -48,6 +52,8 @@ public:
     void SetOptions(uint16_t options) { mOptions = options; }
     bool HasOptions(uint16_t bits) const { return (mOptions & bits) != 0; }
     bool UseAltStyling() const { return HasOptions(kAltStylingOption); }
+    bool UseCurrentRowStyling() const { return HasOptions(kCurrentRowStylingOption); }
+    bool IsHidden() const { return HasOptions(kHiddenPartOption); }
 
     /// Whether a layout may hold a part of this type.
     static bool IsStorableType(int32_t type);

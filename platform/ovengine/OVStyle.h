@@ -58,6 +58,8 @@ public:
     static constexpr State kPressed{2};
     static constexpr State kFocus{3};
     static constexpr State kPlaceholder{4};
+    /// Set by its owner rather than by events: a list's current row.
+    static constexpr State kChecked{5};
 
     /// The parts of a styled object that carry styles of their own.
     enum Component : int32_t {
@@ -116,6 +118,8 @@ public:
         kTopNavPart = 52,
         kBottomNavPart = 53,
         kLastPart = 53,
+        /// The body of every other row of a list that styles alternate rows.
+        kAlternateBodyPart = 60,
     };
 
     enum Property : int32_t {

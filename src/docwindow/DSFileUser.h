@@ -1,6 +1,9 @@
 #pragma once
 
+#include "basekit/Coord.h"
 #include "ovengine/OVFileUser.h"
+
+#include <cstdint>
 
 /// The shared client tier's file user, over the engine's: the program's per-file
 /// object derives from it.
@@ -8,4 +11,23 @@ class DSFileUser : public Quarn::OVFileUser {
 public:
     DSFileUser(Quarn::OVSession& session, Quarn::DBFile& file, Quarn::KTFile& storage)
         : Quarn::OVFileUser(session, file, storage) {}
+
+    /// What a field's box is made of, as its style gives it: one line of text,
+    /// the content offsets (borders and padding) on each side, and which
+    /// borders it draws.
+    struct FieldBoxMetrics {
+        Quarn::Coord lineHeight;
+        Quarn::Coord top, bottom, left, right;
+        bool outerTop{true};
+        bool outerLeft{true};
+        bool outerBottom{true};
+        bool outerRight{true};
+        bool repeatBorder{false};
+    };
+    /// The size of a field box of one line showing `repetitions` values
+    /// (negative: side by side), turned by `rotation` tenths of a degree. A
+    /// side without its border takes one unit for the line the box draws
+    /// there; repetitions take one for the divider between them.
+    static Quarn::CoordSize CalcFieldBoxSize(const FieldBoxMetrics& metrics, int32_t repetitions,
+                                             int32_t rotation);
 };

@@ -4,6 +4,7 @@
 #include "DocWindowFixture.h"
 
 #include "basekit/UniversalPath.h"
+#include "dbcore/DBCursor.h"
 #include "dbcore/DBRowSet.h"
 #include "docwindow/OVDocWindow.h"
 #include "docwindow/controllers/DocWinControllerWin32.h"
@@ -11,6 +12,7 @@
 #include "docwindow/host/TopLevelViewWin32.h"
 #include "layout/objects/FieldTextView.h"
 #include "layout/objects/LayoutObjectView.h"
+#include "layout/objects/TextLayoutObjectView.h"
 #include "layout/render/LayoutView.h"
 #include "layout/render/LayoutViewController.h"
 #include "layout/render/MultiRowViewBuilder.h"
@@ -18,6 +20,7 @@
 #include "layout/render/rows/PartsView.h"
 #include "layout/render/rows/ScrollableViewStack.h"
 #include "ovengine/LayoutObject.h"
+#include "ovengine/LayoutPart.h"
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVLayout.h"
 #include "viewkit/BaseView.h"
@@ -29,8 +32,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 using Quarn::CoordRect;
@@ -207,13 +212,19 @@ TEST_F(EndToEndDrawingTest, TheFormsFieldsAndTheListsRowsAreDrawn) {
 // to nothing but the layout's top left, stays where it is.
 TEST_F(EndToEndDrawingTest, AnchoredFieldsFollowTheWindowsWidth) {
     Draw();
+    // A field may lie in a group's view (the photo and its caption).
     const auto fieldView = [&](const char16_t* name) -> IView* {
-        for (IView* child : GetLayoutView()->GetPartsView()->GetChildren()) {
+        std::vector<IView*> pending = GetLayoutView()->GetPartsView()->GetChildren();
+        while (!pending.empty()) {
+            IView* child = pending.back();
+            pending.pop_back();
             const auto* view = dynamic_cast<LayoutObjectView*>(child);
             const Quarn::LayoutObject* object = view ? view->GetLayoutObject() : nullptr;
             if (object && object->GetType() == Quarn::LayoutObject::kFieldObject &&
                 object->GetFieldSpec().GetName(window->GetFileUser()) == name)
                 return child;
+            if (object && object->GetType() == Quarn::LayoutObject::kGroupObject)
+                pending.insert(pending.end(), child->GetChildren().begin(), child->GetChildren().end());
         }
         ADD_FAILURE() << "no view of " << Quarn::unistring(name).ToUTF8();
         return nullptr;
@@ -365,6 +376,155 @@ TEST_F(EndToEndDrawingTest, AListTallerThanTheDrawingLibrarySpansDrawsItsRowsAtB
                 found = found || (!placeholder && text.ToUTF8() == last);
             }
         EXPECT_TRUE(found) << last;
+    }
+}
+
+// The form and the list as the sample designs them: each part in its theme's
+// colour, labels, the title and the contact's name where the layout puts them,
+// the grey beside and below the layout, and a list whose rows alternate and
+// whose current row shows checked. Glyph shapes are the text engine's: only
+// whether ink is there is checked.
+class DesignedLayoutTest : public EndToEndDrawingTest {
+protected:
+    static uint32_t Rgb(uint32_t pixel) { return pixel & 0xFFFFFF; }
+    /// Within a few steps of the theme's colour in every channel.
+    static bool Near(uint32_t pixel, uint32_t rgb, int tolerance = 8) {
+        for (int shift : {0, 8, 16})
+            if (std::abs(int((pixel >> shift) & 0xFF) - int((rgb >> shift) & 0xFF)) > tolerance) return false;
+        return true;
+    }
+    /// Some pixel far darker than the part it lies on: black glyphs on any of the theme's colours.
+    static bool HasInk(const Win::WindowSurface& surface, const CoordRect& rect) {
+        const int left = std::max(0, int(rect.x)), right = std::min(surface.width, int(rect.Right()));
+        const int upper = std::max(0, int(rect.y)), lower = std::min(surface.height, int(rect.Bottom()));
+        for (int y = upper; y < lower; ++y)
+            for (int x = left; x < right; ++x) {
+                const uint32_t pixel = surface.At(x, y);
+                if (((pixel >> 16) & 0xFF) + ((pixel >> 8) & 0xFF) + (pixel & 0xFF) < 3 * 40) return true;
+            }
+        return false;
+    }
+    std::vector<TextLayoutObjectView*> TextViews(IView& root) {
+        std::vector<TextLayoutObjectView*> found;
+        std::vector<IView*> pending{&root};
+        while (!pending.empty()) {
+            IView* view = pending.back();
+            pending.pop_back();
+            if (auto* text = dynamic_cast<TextLayoutObjectView*>(view)) found.push_back(text);
+            pending.insert(pending.end(), view->GetChildren().begin(), view->GetChildren().end());
+        }
+        return found;
+    }
+    TextLayoutObjectView* NameView(IView& root) {
+        for (TextLayoutObjectView* text : TextViews(root))
+            if (text->GetLayoutObject() &&
+                text->GetLayoutObject()->HasTextFlag(Quarn::LayoutObject::kMergeFieldsTextFlag))
+                return text;
+        return nullptr;
+    }
+    /// A point just inside the block of the part of that type.
+    std::pair<int, int> InsidePart(PartsView& parts, int32_t type) {
+        const int32_t index = window->GetLayout()->GetPartList().FindPart(type);
+        IView* block = parts.GetPartBlockView(index);
+        EXPECT_NE(block, nullptr) << "part " << type;
+        if (!block) return {-1, -1};
+        const CoordRect where = InPicture(*block, block->GetBounds());
+        return {int(where.x) + 3, int(where.y) + 3};
+    }
+    std::string FieldText(IView& root, const char16_t* name) {
+        std::vector<IView*> pending{&root};
+        while (!pending.empty()) {
+            IView* view = pending.back();
+            pending.pop_back();
+            auto* field = dynamic_cast<FieldTextView*>(view);
+            const Quarn::LayoutObject* object = field ? field->GetLayoutObject() : nullptr;
+            if (object && object->GetFieldSpec().GetName(window->GetFileUser()) == name) {
+                Quarn::unistring text;
+                bool placeholder = false;
+                field->GetDisplayText(text, placeholder);
+                return text.ToUTF8();
+            }
+            pending.insert(pending.end(), view->GetChildren().begin(), view->GetChildren().end());
+        }
+        return "";
+    }
+};
+
+TEST_F(DesignedLayoutTest, TheFormShowsItsPartsLabelsTitleAndTheContactsName) {
+    Win::WindowSurface form = Draw();
+    PartsView* parts = GetLayoutView()->GetPartsView();
+    ASSERT_NE(parts, nullptr);
+    // The theme's colours: the header's gradient starts at #3D6A9E; the body
+    // and the footer are flat.
+    const auto [headerX, headerY] = InsidePart(*parts, Quarn::LayoutPart::kHeaderPart);
+    EXPECT_TRUE(Near(form.At(headerX, headerY), 0x3D6A9E, 12)) << std::hex << Rgb(form.At(headerX, headerY));
+    const auto [bodyX, bodyY] = InsidePart(*parts, Quarn::LayoutPart::kBodyPart);
+    EXPECT_TRUE(Near(form.At(bodyX, bodyY), 0xF4F7FB)) << std::hex << Rgb(form.At(bodyX, bodyY));
+    const auto [footerX, footerY] = InsidePart(*parts, Quarn::LayoutPart::kFooterPart);
+    if (footerY < form.height)
+        EXPECT_TRUE(Near(form.At(footerX, footerY), 0xDCE5F0)) << std::hex << Rgb(form.At(footerX, footerY));
+    // Below the layout the window shows the grey backdrop.
+    const CoordRect layout = InPicture(*parts, parts->GetBounds());
+    if (int(layout.Bottom()) + 4 < form.height)
+        EXPECT_TRUE(Near(form.At(int(layout.x) + 5, int(layout.Bottom()) + 3), 0xE5E5E5, 2))
+            << std::hex << Rgb(form.At(int(layout.x) + 5, int(layout.Bottom()) + 3));
+
+    // Every label, the title and the name: ink where their text views lie,
+    // none in the header's corner.
+    EXPECT_FALSE(HasInk(form, {double(headerX), double(headerY), 10, 10}));
+    int texts = 0;
+    for (TextLayoutObjectView* text : TextViews(*parts)) {
+        if (text->GetDisplayText().empty()) continue;
+        const IView* textView = text->GetOwnTextView();
+        ASSERT_NE(textView, nullptr);
+        const CoordRect where = InPicture(*textView, textView->GetBounds());
+        if (where.Bottom() > form.height) continue;
+        ++texts;
+        EXPECT_TRUE(HasInk(form, where)) << text->GetDisplayText().ToUTF8();
+    }
+    EXPECT_GE(texts, 10);
+
+    // The header names the current contact, whichever record that is.
+    TextLayoutObjectView* name = NameView(*parts);
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->GetDisplayText().ToUTF8(),
+              FieldText(*parts, u"First Name") + " " + FieldText(*parts, u"Last Name"));
+    const std::string first = name->GetDisplayText().ToUTF8();
+    ASSERT_FALSE(window->SelectRow(3).IsError());
+    form = Draw();
+    parts = GetLayoutView()->GetPartsView();
+    name = NameView(*parts);
+    ASSERT_NE(name, nullptr);
+    ASSERT_EQ(window->GetCursor()->GetRowOffset(), 3u);
+    const std::string third = FieldText(*parts, u"First Name") + " " + FieldText(*parts, u"Last Name");
+    EXPECT_NE(third, first);
+    EXPECT_EQ(name->GetDisplayText().ToUTF8(), third);
+    const IView* nameText = name->GetOwnTextView();
+    ASSERT_NE(nameText, nullptr);
+    EXPECT_TRUE(HasInk(form, InPicture(*nameText, nameText->GetBounds())));
+}
+
+TEST_F(DesignedLayoutTest, TheListsRowsAlternateAndTheCurrentRowIsChecked) {
+    Quarn::KTSerialKey<9> list;
+    ASSERT_TRUE(window->GetFileUser().GetLayoutCatalog().GetLayoutKey(2, list));
+    ASSERT_FALSE(window->GotoLayout(list).IsError());
+    ASSERT_FALSE(window->SetViewStyle(Quarn::DataEntryView::kListView).IsError());
+    Win::WindowSurface rows = Draw();
+    MultiRowViewBuilder* builder = window->GetLayoutViewController()->GetMultiRowViewBuilder();
+    ASSERT_NE(builder, nullptr);
+    std::vector<IView*> loaded = builder->GetRowStack()->GetLoadedViews();
+    std::sort(loaded.begin(), loaded.end(),
+              [](IView* a, IView* b) { return a->GetFrame().y < b->GetFrame().y; });
+    ASSERT_GE(loaded.size(), 4u);
+    ASSERT_EQ(window->GetCursor()->GetRowOffset(), 1u);
+    // Row 1 is current: checked; then alternate, plain, alternate.
+    const uint32_t kExpected[] = {0xFFF1B8, 0xE3EBF5, 0xF4F7FB, 0xE3EBF5};
+    for (size_t i = 0; i < 4; ++i) {
+        auto* row = dynamic_cast<PartsView*>(loaded[i]);
+        ASSERT_NE(row, nullptr);
+        const auto [x, y] = InsidePart(*row, Quarn::LayoutPart::kBodyPart);
+        EXPECT_TRUE(Near(rows.At(x, y), kExpected[i]))
+            << "row " << i + 1 << ": " << std::hex << Rgb(rows.At(x, y));
     }
 }
 

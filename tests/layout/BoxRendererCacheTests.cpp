@@ -14,6 +14,7 @@
 #include "layout/render/rows/PartsView.h"
 #include "layoutmode/views/ProLayoutViewController.h"
 #include "ovengine/LayoutObject.h"
+#include "ovengine/LayoutPart.h"
 #include "ovengine/OVLayout.h"
 #include "ovengine/ThemeDef.h"
 #include "win/WinGdi.h"
@@ -131,6 +132,36 @@ TEST_F(BoxRendererCacheTest, RemovingAnObjectDropsItsBoxesAndTheUnknownKeyDropsA
 
     cache.RemoveObject(Quarn::KTSerialKey<9>());
     EXPECT_EQ(Get(*relative, nullptr), nullptr);
+}
+
+TEST_F(BoxRendererCacheTest, PartsShareBoxesByKindAndRowKindAndOutliveTheRemovalOfEveryObject) {
+    const CoordRect row{0, 0, 100, 30}, taller{0, 0, 100, 60};
+    const auto part = [&](bool alternate, const CoordRect* rect, const Quarn::IStyle* style = nullptr) {
+        return cache.GetForPart(style ? style : &relativeStyle, Quarn::LayoutPart::kBodyPart, alternate,
+                                OVStyle::kSelf, OVStyle::kNormal, rect, nullptr, {});
+    };
+    EXPECT_EQ(part(false, nullptr), nullptr) << "nothing is built without a rectangle";
+    const BoxRendererCache::BoxRef plain = part(false, &row);
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(part(false, &row), plain) << "every plain row draws the same box";
+    const BoxRendererCache::BoxRef alternate = part(true, &row);
+    EXPECT_NE(alternate, plain);
+    EXPECT_EQ(part(true, &row), alternate);
+    EXPECT_NE(cache.GetForPart(&relativeStyle, Quarn::LayoutPart::kHeaderPart, false, OVStyle::kSelf,
+                               OVStyle::kNormal, &row, nullptr, {}),
+              plain);
+
+    // Corners that follow the size make a taller body a box of its own.
+    const BoxRendererCache::BoxRef tall = part(false, &taller);
+    EXPECT_NE(tall, plain);
+    EXPECT_EQ(tall->rect, taller);
+
+    (void)Get(*fixed, &row);
+    cache.RemoveObject(Quarn::KTSerialKey<9>());
+    EXPECT_EQ(Get(*fixed, nullptr), nullptr);
+    EXPECT_EQ(part(true, nullptr), alternate) << "the parts keep their boxes";
+    cache.ClearParts();
+    EXPECT_EQ(part(true, nullptr), nullptr);
 }
 
 // The bundled solution's form, drawn by the running program.

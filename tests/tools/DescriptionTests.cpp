@@ -1,5 +1,7 @@
 #include "ovbuild/RecordTable.h"
 #include "ovbuild/SolutionDescription.h"
+#include "ovbuild/ThemeDescription.h"
+#include "ovengine/ThemeDef.h"
 
 #include <gtest/gtest.h>
 
@@ -156,6 +158,18 @@ TEST(SolutionDescription, EveryMalformedLineIsReportedWithItsLine) {
          "sol.txt:13: anchors= takes sides from left, top, right, bottom"},
         {"    text \"Name\" at=10,50 size=80,20", "    text \"Name\" at=10,50 size=80,20 anchors=right,right",
          "sol.txt:12: anchors= takes sides"},
+        {"    text \"Name\" at=10,50 size=80,20", "    text \"Dear <<Nome>>\" at=10,50 size=80,20",
+         "sol.txt:12: the text names no field of \"People\": <<Nome>>"},
+        {"    text \"Name\" at=10,50 size=80,20", "    text \"Name\" at=10,50 size=80,20 group=Box",
+         "sol.txt:12: no group \"Box\" above in the layout"},
+        {"    text \"Name\" at=10,50 size=80,20",
+         "    group Box at=10,45 size=60,30\n    text \"Name\" at=10,50 size=80,20 group=Box",
+         "sol.txt:13: the object does not lie within its group \"Box\""},
+        {"    text \"Name\" at=10,50 size=80,20",
+         "    group Box at=10,45 size=90,30\n    group Box at=10,45 size=90,30",
+         "sol.txt:13: the layout has a group \"Box\" already"},
+        {"    part header height=40", "    part header height=40 alternate",
+         "sol.txt:10: only the body takes alternate and currentrow"},
     };
     for (const Case& c : cases) {
         std::string text = kGoodSolution;
@@ -283,6 +297,32 @@ TEST(RecordTable, ColumnsNameTheRepetitionsOfAField) {
         ASSERT_EQ(problems.size(), 1u) << header;
         EXPECT_NE(problems[0].find("has repetitions 1 to"), std::string::npos) << problems[0];
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST(ThemeStyle, KindsAndTheCurrentRowStateLandWhereTheListReadsThem) {
+    Quarn::ThemeDef theme;
+    EXPECT_FALSE(ovbuild::ApplyThemeStyle({"altbody", "background", {"#E3EBF5"}}, theme));
+    EXPECT_FALSE(ovbuild::ApplyThemeStyle({"body:current", "background", {"#FFF1B8"}}, theme));
+    const Quarn::OVStyle* alternate = theme.GetStyle(Quarn::OVStyle::kAlternateBodyPart);
+    ASSERT_NE(alternate, nullptr);
+    EXPECT_NE(
+        alternate->Find(Quarn::OVStyle::kSelf, Quarn::OVStyle::kNormal, Quarn::OVStyle::kBackgroundColor),
+        nullptr);
+    const Quarn::OVStyle* body = theme.GetStyle(Quarn::OVStyle::kBodyPart);
+    ASSERT_NE(body, nullptr);
+    EXPECT_EQ(body->Find(Quarn::OVStyle::kSelf, Quarn::OVStyle::kNormal, Quarn::OVStyle::kBackgroundColor),
+              nullptr);
+    EXPECT_NE(body->Find(Quarn::OVStyle::kSelf, Quarn::OVStyle::kChecked, Quarn::OVStyle::kBackgroundColor),
+              nullptr);
+
+    const auto problem = ovbuild::ApplyThemeStyle({"body:hover", "background", {"#FFFFFF"}}, theme);
+    ASSERT_TRUE(problem);
+    EXPECT_EQ(*problem, "unknown state \"hover\" (use current)");
+    EXPECT_TRUE(ovbuild::ApplyThemeStyle({"sidebar", "background", {"#FFFFFF"}}, theme));
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "dbcore/DBTableCatalog.h"
 #include "dbcore/DBUserAccountCatalog.h"
 #include "dbcore/DBValueListCatalog.h"
+#include "ovengine/FieldDrawing.h"
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVLayout.h"
 #include "ovengine/OVScript.h"
@@ -189,7 +190,7 @@ TEST_F(BuiltSample, HasTheFormAndListLayoutsInOrder) {
         size_t objects;
     };
     const Expected expected[] = {
-        {Quarn::OVLayout::kFormView, 640, {{1, 0, 60}, {4, 60, 330}, {7, 390, 40}}, 24},
+        {Quarn::OVLayout::kFormView, 640, {{1, 0, 60}, {4, 60, 330}, {7, 390, 40}}, 26},
         {Quarn::OVLayout::kListView, 720, {{1, 0, 50}, {4, 50, 30}, {7, 80, 30}}, 10},
     };
     for (uint32_t index = 1; index <= 2; ++index) {
@@ -259,6 +260,51 @@ TEST_F(BuiltSample, HasTheFormAndListLayoutsInOrder) {
     for (const auto& object : objects)
         fieldObjects += object->GetType() == Quarn::LayoutObject::kFieldObject;
     EXPECT_EQ(fieldObjects, mFile->GetFieldCatalog(mTable)->GetMemberCount());
+}
+
+TEST_F(BuiltSample, TheFormGroupsThePhotoWithItsCaptionNamesTheContactAndTheListAlternates) {
+    Quarn::OVLayoutCatalog& catalog = mFile->GetLayoutCatalog();
+    Quarn::OVLayout form(catalog, catalog.GetOrder(Quarn::KList)[0]);
+    ASSERT_EQ(form.Open().GetError(), 0);
+    const Quarn::LayoutObject* group = nullptr;
+    std::vector<const Quarn::LayoutObject*> members;
+    const Quarn::LayoutObject* name = nullptr;
+    const Quarn::FieldLayoutObject* email = nullptr;
+    for (const auto& object : form.GetObjectStore()) {
+        if (object->GetType() == Quarn::LayoutObject::kGroupObject) group = object.get();
+        if (object->HasTextFlag(Quarn::LayoutObject::kMergeFieldsTextFlag)) name = object.get();
+        if (object->GetFieldSpec().GetFieldKey() == FieldKey("Email"))
+            email = dynamic_cast<const Quarn::FieldLayoutObject*>(object.get());
+    }
+    ASSERT_NE(group, nullptr);
+    for (const auto& object : form.GetObjectStore())
+        if (object->GetParentKey() == group->GetKey()) members.push_back(object.get());
+    ASSERT_EQ(members.size(), 2u);
+    EXPECT_EQ(members[0]->GetText(), u"Photo");
+    EXPECT_EQ(members[1]->GetFieldSpec().GetFieldKey(), FieldKey("Photo"));
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->GetText(), u"<<First Name>> <<Last Name>>");
+    EXPECT_EQ(form.FindPart(*name), form.GetPartList().FindPart(Quarn::LayoutPart::kHeaderPart));
+    ASSERT_NE(email, nullptr);
+    EXPECT_EQ(email->GetPlaceholder(), u"name@example.com");
+
+    KTSerialKey<9> listKey;
+    ASSERT_TRUE(catalog.GetLayoutKey(2, listKey));
+    Quarn::OVLayout list(catalog, listKey);
+    ASSERT_EQ(list.Open().GetError(), 0);
+    const Quarn::LayoutPart* body =
+        list.GetPartList().GetPart(list.GetPartList().FindPart(Quarn::LayoutPart::kBodyPart));
+    ASSERT_NE(body, nullptr);
+    EXPECT_TRUE(body->UseAltStyling());
+    EXPECT_TRUE(body->UseCurrentRowStyling());
+    Quarn::ThemeDef theme;
+    ASSERT_FALSE(Quarn::ThemeDef::ReadLayoutTheme(list, theme).IsError());
+    ASSERT_NE(theme.GetStyle(Quarn::OVStyle::kAlternateBodyPart), nullptr);
+    const Quarn::OVStyle* bodyStyle = theme.GetStyle(Quarn::OVStyle::kBodyPart);
+    ASSERT_NE(bodyStyle, nullptr);
+    EXPECT_NE(
+        bodyStyle->Find(Quarn::OVStyle::kSelf, Quarn::OVStyle::kChecked, Quarn::OVStyle::kBackgroundColor),
+        nullptr);
 }
 
 TEST_F(BuiltSample, EveryLayoutReadsBackItsTheme) {

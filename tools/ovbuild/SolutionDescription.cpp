@@ -1,10 +1,9 @@
 #include "SolutionDescription.h"
 
-#include "dbcore/DBUserAccountCatalog.h"
-
-#include "ovengine/ThemeDef.h"
-
 #include "basekit/unistring.h"
+#include "dbcore/DBUserAccountCatalog.h"
+#include "ovengine/FieldDrawing.h"
+#include "ovengine/ThemeDef.h"
 
 #include <algorithm>
 #include <array>
@@ -363,7 +362,12 @@ public:
         const auto height = ParseInt(l.Attribute("height"));
         if (!height || *height <= 0 || *height > kMaxCoordinate)
             return p.Report(l.origin, "height= needs a whole number from 1 to 32767");
-        p.mSolution.layouts.back().parts.push_back({l.origin, *type, *height});
+        PartDef part{l.origin, *type, *height};
+        part.alternate = l.HasFlag("alternate");
+        part.currentRow = l.HasFlag("currentrow");
+        if ((part.alternate || part.currentRow) && *type != 4)
+            return p.Report(l.origin, "only the body takes alternate and currentrow");
+        p.mSolution.layouts.back().parts.push_back(part);
     }
     static void OnLayoutField(Parser& p, const ParsedLine& l) {
         ObjectDef object;
@@ -372,6 +376,7 @@ public:
         object.tabMoves = l.HasFlag("tabmoves");
         object.enterMoves = l.HasFlag("entermoves");
         object.across = l.HasFlag("across");
+        if (l.HasAttribute("placeholder")) object.placeholder = l.Attribute("placeholder");
         const auto repetitions = p.Repetitions(l);
         if (!repetitions) return;
         object.repetitions = *repetitions;
@@ -381,6 +386,15 @@ public:
         ObjectDef object;
         object.kind = ObjectDef::Kind::kText;
         object.text = l.words[0];
+        p.AddObject(l, std::move(object));
+    }
+    static void OnGroup(Parser& p, const ParsedLine& l) {
+        ObjectDef object;
+        object.kind = ObjectDef::Kind::kGroup;
+        object.text = l.words[0];
+        for (const ObjectDef& other : p.mSolution.layouts.back().objects)
+            if (other.kind == ObjectDef::Kind::kGroup && other.text == object.text)
+                return p.Report(l.origin, "the layout has a group \"" + object.text + "\" already");
         p.AddObject(l, std::move(object));
     }
     static void OnRecords(Parser& p, const ParsedLine& l) {
@@ -417,6 +431,20 @@ private:
         object.top = at->second;
         object.width = size->first;
         object.height = size->second;
+        if (l.HasAttribute("group")) {
+            // Members follow their group and lie within its box.
+            object.group = l.Attribute("group");
+            const auto& objects = mSolution.layouts.back().objects;
+            const auto group = std::ranges::find_if(objects, [&](const ObjectDef& o) {
+                return o.kind == ObjectDef::Kind::kGroup && o.text == object.group;
+            });
+            if (group == objects.end())
+                return Report(l.origin, "no group \"" + object.group + "\" above in the layout");
+            if (object.left < group->left || object.top < group->top ||
+                object.left + object.width > group->left + group->width ||
+                object.top + object.height > group->top + group->height)
+                return Report(l.origin, "the object does not lie within its group \"" + object.group + "\"");
+        }
         if (l.HasAttribute("anchors")) {
             const auto anchors = Anchors(l.Attribute("anchors"));
             if (!anchors)
@@ -448,7 +476,7 @@ private:
     Block mBlock{Block::kNone};
 };
 
-constexpr std::array<LineKind, 18> kLineKinds{{
+constexpr std::array<LineKind, 19> kLineKinds{{
     {"table", "table <name>", Block::kNone, 1, 1, "", "", &Parser::OnTable},
     {"field", "field <name> <type> [repetitions=<count>]", Block::kTable, 2, 2, "", "", &Parser::OnTableField,
      "repetitions"},
@@ -465,13 +493,17 @@ constexpr std::array<LineKind, 18> kLineKinds{{
     {"step", "step <step name> [<parameter>]", Block::kScript, 1, 2, "", "", &Parser::OnStep},
     {"layout", "layout <name> occurrence=<occurrence> view=form|list width=<width>", Block::kNone, 1, 1,
      "occurrence view width", "", &Parser::OnLayout},
-    {"part", "part header|body|footer height=<height>", Block::kLayout, 1, 1, "height", "", &Parser::OnPart},
+    {"part", "part header|body|footer height=<height> [alternate] [currentrow]", Block::kLayout, 1, 1,
+     "height", "alternate currentrow", &Parser::OnPart},
     {"field",
      "field <field> at=<left>,<top> size=<width>,<height> [repetitions=<count>] [across] [tabmoves] "
-     "[entermoves] [anchors=<sides>]",
-     Block::kLayout, 1, 1, "at size", "across tabmoves entermoves", &Parser::OnLayoutField, "repetitions anchors"},
-    {"text", "text <text> at=<left>,<top> size=<width>,<height> [anchors=<sides>]", Block::kLayout, 1, 1,
-     "at size", "", &Parser::OnText, "anchors"},
+     "[entermoves] [anchors=<sides>] [placeholder=<text>] [group=<group>]",
+     Block::kLayout, 1, 1, "at size", "across tabmoves entermoves", &Parser::OnLayoutField,
+     "repetitions anchors placeholder group"},
+    {"text", "text <text> at=<left>,<top> size=<width>,<height> [anchors=<sides>] [group=<group>]",
+     Block::kLayout, 1, 1, "at size", "", &Parser::OnText, "anchors group"},
+    {"group", "group <name> at=<left>,<top> size=<width>,<height> [anchors=<sides>]", Block::kLayout, 1, 1,
+     "at size", "", &Parser::OnGroup, "anchors"},
     {"records", "records <table> file=<file name>", Block::kNone, 1, 1, "file", "", &Parser::OnRecords},
     {"theme", "theme <name>", Block::kNone, 1, 1, "", "", &Parser::OnTheme},
     {"style", "style <kind> <property> <value>...", Block::kTheme, 3, 6, "", "", &Parser::OnStyle},
@@ -580,6 +612,12 @@ void Parser::CheckLayout(const LayoutDef& layout) {
             object.kind == ObjectDef::Kind::kField && table ? FindField(*table, object.field) : nullptr;
         if (object.kind == ObjectDef::Kind::kField && table && !field)
             Report(object.origin, "the table \"" + table->name + "\" has no field \"" + object.field + "\"");
+        if (object.kind == ObjectDef::Kind::kText && table)
+            for (const Quarn::MergeField& merge :
+                 Quarn::FindMergeFields(Quarn::unistring::FromUTF8(object.text)))
+                if (!FindField(*table, merge.name.ToUTF8()))
+                    Report(object.origin, "the text names no field of \"" + table->name + "\": <<" +
+                                              merge.name.ToUTF8() + ">>");
         if (field && object.repetitions > field->repetitions)
             Report(object.origin, "the field \"" + field->name + "\" has only " +
                                       std::to_string(field->repetitions) + " repetition" +

@@ -80,15 +80,18 @@ struct PartDef {
     Origin origin;
     int32_t type{0}; // 1 header, 4 body, 7 footer
     int32_t height{0};
+    bool alternate{false};  // a list's every other body row takes the theme's altbody style
+    bool currentRow{false}; // a list's current row takes the body's :current style
 };
 
 /// A layout object, placed in layout coordinates (the parts stack from 0 down).
 struct ObjectDef {
-    enum class Kind { kField, kText };
+    enum class Kind { kField, kText, kGroup };
     Origin origin;
     Kind kind{Kind::kText};
     std::string field;      // a field of the layout's occurrence, for kField
-    std::string text;       // for kText
+    std::string text;       // for kText; a kGroup's name
+    std::string group;      // the name of the group above that the object belongs to
     bool tabMoves{false};   // a field that Tab leaves for the next one
     bool enterMoves{false}; // a field that Enter leaves for the next one
     int32_t left{0};
@@ -97,6 +100,7 @@ struct ObjectDef {
     int32_t height{0};
     int32_t repetitions{1}; // a field's shown repetitions, sharing its size
     bool across{false};     // the repetitions lie side by side, not stacked
+    std::string placeholder; // a field's text shown while it is empty
     /// The sides the object keeps its distance to as the window grows; none
     /// given: left and top, the object stays where it is.
     enum Anchor : uint32_t { kAnchorLeft = 0x1, kAnchorTop = 0x2, kAnchorRight = 0x4, kAnchorBottom = 0x8 };

@@ -24,6 +24,8 @@
 #include "ovengine/OVSession.h"
 #include "ovengine/ThemeDef.h"
 
+#include <map>
+
 namespace ovbuild {
 
 namespace {
@@ -194,12 +196,26 @@ private:
                                                                    : Quarn::OVLayout::kFormView);
             layout.SetBaseWidth(def.width);
             for (const PartDef& part : def.parts) {
-                if (!error.IsError()) error = layout.GetPartList().AddPart(part.type, part.height);
+                const uint16_t options = (part.alternate ? Quarn::LayoutPart::kAltStylingOption : 0) |
+                                         (part.currentRow ? Quarn::LayoutPart::kCurrentRowStylingOption : 0);
+                if (!error.IsError()) error = layout.GetPartList().AddPart(part.type, part.height, options);
             }
+            std::map<std::string, KTSerialKey<9>> groups;
+            const auto join = [&](Quarn::LayoutObject& added, const ObjectDef& object) {
+                if (!object.group.empty()) added.SetParentKey(groups[object.group]);
+            };
             for (const ObjectDef& object : def.objects) {
                 const Quarn::CoordRect bounds{object.left, object.top, object.width, object.height};
+                if (object.kind == ObjectDef::Kind::kGroup) {
+                    Quarn::LayoutObject& added = *layout.AddObject(Quarn::LayoutObject::kGroupObject, bounds);
+                    Anchor(added, object.anchors);
+                    groups[object.text] = added.GetKey();
+                    continue;
+                }
                 if (object.kind == ObjectDef::Kind::kText) {
-                    Anchor(layout.AddTextObject(Text(object.text), bounds), object.anchors);
+                    Quarn::LayoutObject& added = layout.AddTextObject(Text(object.text), bounds);
+                    Anchor(added, object.anchors);
+                    join(added, object);
                     continue;
                 }
                 const TableDef& tableDef = solution.tables[table];
@@ -207,13 +223,16 @@ private:
                 Quarn::LayoutObject& added = layout.AddFieldObject(
                     Quarn::DBFieldSpec(occurrenceKey, mFieldKeys[table][field]), bounds);
                 Anchor(added, object.anchors);
+                join(added, object);
                 // The description gives the box of all the repetitions together,
                 // as the object's bounds hold them.
                 added.SetRepetitionsShown(int16_t(object.across ? -object.repetitions : object.repetitions));
-                if (auto* fieldObject = dynamic_cast<Quarn::FieldLayoutObject*>(&added))
+                if (auto* fieldObject = dynamic_cast<Quarn::FieldLayoutObject*>(&added)) {
                     fieldObject->SetFieldFlags(
                         (object.tabMoves ? Quarn::FieldLayoutObject::kTabMovesFlag : 0) |
                         (object.enterMoves ? Quarn::FieldLayoutObject::kEnterMovesFlag : 0));
+                    fieldObject->SetPlaceholder(Text(object.placeholder));
+                }
             }
             if (!error.IsError()) error = layout.Commit();
             if (!error.IsError() && !def.theme.empty())

@@ -18,12 +18,18 @@ struct NamedValue {
     int32_t value;
 };
 
-constexpr std::array<NamedValue, 5> kKinds{{
+constexpr std::array<NamedValue, 6> kKinds{{
     {"field", OVStyle::kField},
     {"text", OVStyle::kTextBox},
     {"header", OVStyle::kHeaderPart},
     {"body", OVStyle::kBodyPart},
+    {"altbody", OVStyle::kAlternateBodyPart},
     {"footer", OVStyle::kFooterPart},
+}};
+
+/// States a kind's style may be given for, after a colon: body:current.
+constexpr std::array<NamedValue, 1> kStates{{
+    {"current", OVStyle::kChecked.value},
 }};
 
 constexpr std::array<NamedValue, 4> kBorderStyles{{
@@ -82,14 +88,29 @@ std::optional<double> ParseLength(std::string_view text, bool allowNegative) {
 } // namespace
 
 std::optional<std::string> ApplyThemeStyle(const ThemeStyleLine& line, Quarn::ThemeDef& theme) {
-    const auto kind = Find(kKinds, line.kind);
-    if (!kind) return "unknown kind \"" + line.kind + "\" (use field, text, header, body or footer)";
+    const size_t colon = line.kind.find(':');
+    const std::string kindName = line.kind.substr(0, colon);
+    const auto kind = Find(kKinds, kindName);
+    if (!kind) return "unknown kind \"" + kindName + "\" (use field, text, header, body, altbody or footer)";
+    OVStyle::State state = OVStyle::kNormal;
+    if (colon != std::string::npos) {
+        const auto named = Find(kStates, std::string_view(line.kind).substr(colon + 1));
+        if (!named) return "unknown state \"" + line.kind.substr(colon + 1) + "\" (use current)";
+        state = OVStyle::State{*named};
+    }
     const std::vector<std::string>& v = line.values;
     const auto wants = [&](size_t count, const char* usage) -> std::optional<std::string> {
         if (v.size() == count) return std::nullopt;
         return "write " + line.property + " " + usage;
     };
-    OVStyle& style = theme.EditStyle(*kind);
+    OVStyle& themeStyle = theme.EditStyle(*kind);
+    struct StateStyle {
+        OVStyle& style;
+        OVStyle::State state;
+        void Set(OVStyle::Property property, OVStyle::Value value) {
+            style.Set(OVStyle::kSelf, state, property, std::move(value));
+        }
+    } style{themeStyle, state};
     if (line.property == "background") {
         if (auto problem = wants(1, "<colour>")) return problem;
         const auto colour = ParseColour(v[0]);

@@ -11,7 +11,9 @@ class ThemeDef;
 namespace ovbuild {
 
 /// One line of a theme: `style <kind> <property> <values...>`, where kind is
-/// field, text, header, body or footer and the property one of
+/// field, text, header, body, altbody (the body of every other row of a list
+/// that alternates) or footer, followed by :current for the style of a list's
+/// current row (body:current), and the property one of
 ///   background <colour>
 ///   gradient <angle> <colour> <colour>      (CSS angles: 180 runs downwards)
 ///   border <width> solid|dotted|dashed|double <colour>

@@ -2,6 +2,7 @@
 
 #include "layout/render/boxes/StyleImagedBox.h"
 #include "ovengine/LayoutObject.h"
+#include "ovengine/LayoutPart.h"
 #include "ovengine/OVLayout.h"
 #include "ovengine/ThemeDef.h"
 
@@ -30,12 +31,16 @@ size_t BoxRendererCache::SlotHash::operator()(const SlotKey& key) const {
     return h;
 }
 
+size_t BoxRendererCache::PartHash::operator()(const PartKey& key) const {
+    return SlotHash()(SlotKey{key.kind, key.alternate});
+}
+
 size_t BoxRendererCache::ObjectHash::operator()(uint64_t key) const {
     const auto hi = static_cast<uint32_t>(key >> 32), lo = static_cast<uint32_t>(key);
     return hi ^ (lo + (hi << 6) + (hi >> 2));
 }
 
-BoxRendererCache::BoxRendererCache() : mObjects(kFirstBucketCount) {}
+BoxRendererCache::BoxRendererCache() : mObjects(kFirstBucketCount), mParts(kFirstBucketCount) {}
 
 BoxRendererCache::~BoxRendererCache() = default;
 
@@ -44,9 +49,27 @@ BoxRendererCache::BoxRef BoxRendererCache::GetForObject(const Quarn::LayoutObjec
                                                         State state, const CoordRect* rect,
                                                         Quarn::OVWindowModel* window,
                                                         const BoxOptions& options, bool* changed) {
-    if (changed) *changed = false;
     BoxMap& boxes = mObjects.try_emplace(ObjectKeyValue(object.GetKey()), kFirstBucketCount).first->second;
-    BoxRef& slot = boxes[SlotKey{component, state.value}];
+    return GetOrMakeBox(boxes[SlotKey{component, state.value}],
+                        IsEllipse(object) ? StyleImagedBox::kEllipseShape : 0, style, component, state, rect,
+                        window, options, changed, &object);
+}
+
+BoxRendererCache::BoxRef BoxRendererCache::GetForPart(const Quarn::IStyle* style, int16_t partKind,
+                                                      bool alternate, Component component, State state,
+                                                      const CoordRect* rect, Quarn::OVWindowModel* window,
+                                                      const BoxOptions& options) {
+    BoxMap& boxes =
+        mParts.try_emplace(PartKey{partKind, uint8_t(alternate ? 1 : 0)}, kFirstBucketCount).first->second;
+    return GetOrMakeBox(boxes[SlotKey{component, state.value}], 0, style, component, state, rect, window,
+                        options, nullptr, nullptr);
+}
+
+BoxRendererCache::BoxRef&
+BoxRendererCache::GetOrMakeBox(BoxRef& slot, int32_t shape, const Quarn::IStyle* style, Component component,
+                               State state, const CoordRect* rect, Quarn::OVWindowModel* window,
+                               const BoxOptions& options, bool* changed, const Quarn::LayoutObject* object) {
+    if (changed) *changed = false;
     if (slot) {
         const bool wantsLayoutView = slot->noLayoutView && options.layoutView;
         if (!wantsLayoutView) {
@@ -59,9 +82,8 @@ BoxRendererCache::BoxRef BoxRendererCache::GetForObject(const Quarn::LayoutObjec
         }
     }
     if (!rect) return slot;
-    slot = std::make_shared<StyleImagedBox>(*rect, window, style, component, state,
-                                            IsEllipse(object) ? StyleImagedBox::kEllipseShape : 0,
-                                            options.layoutView, options.ignoreBlankForm, &object);
+    slot = std::make_shared<StyleImagedBox>(*rect, window, style, component, state, shape, options.layoutView,
+                                            options.ignoreBlankForm, object);
     if (changed) *changed = true;
     return slot;
 }
@@ -74,8 +96,13 @@ void BoxRendererCache::RemoveObject(const Quarn::KTAbstractKey& objectKey) {
         mObjects.erase(value);
 }
 
+void BoxRendererCache::ClearParts() {
+    mParts.clear();
+}
+
 void BoxRendererCache::Clear() {
     mObjects.clear();
+    mParts.clear();
 }
 
 const BoxRendererCache::BoxRef* BoxRendererCache::FindSlot(const Quarn::KTAbstractKey& objectKey,
@@ -102,21 +129,35 @@ bool BoxRendererCache::SetCachedBoxRect(const Quarn::KTAbstractKey& objectKey, c
     return true;
 }
 
+void BoxRendererCache::UseThemeOf(const Quarn::OVLayout& layout) {
+    if (mThemeLayout && *mThemeLayout == layout.GetKey()) return;
+    // Boxes built over another layout's theme must not outlive it.
+    Clear();
+    mStyles.clear();
+    mTheme = std::make_unique<Quarn::ThemeDef>();
+    if (Quarn::ThemeDef::ReadLayoutTheme(layout, *mTheme).IsError()) *mTheme = Quarn::ThemeDef();
+    mThemeLayout = layout.GetKey();
+}
+
+const Quarn::IStyle* BoxRendererCache::StyleOfKind(int32_t kind) {
+    const Quarn::OVStyle* themeStyle = mTheme ? mTheme->GetStyle(kind) : nullptr;
+    if (!themeStyle) return nullptr;
+    std::unique_ptr<Quarn::ObjectStyle>& style = mStyles[kind];
+    if (!style) style = std::make_unique<Quarn::ObjectStyle>(kind, themeStyle);
+    return style.get();
+}
+
 const Quarn::IStyle* BoxRendererCache::GetObjectStyle(const Quarn::OVLayout& layout,
                                                       const Quarn::LayoutObject& object) {
-    if (!mThemeLayout || !(*mThemeLayout == layout.GetKey())) {
-        // Boxes built over another layout's theme must not outlive it.
-        mObjects.clear();
-        mStyles.clear();
-        mTheme = std::make_unique<Quarn::ThemeDef>();
-        if (Quarn::ThemeDef::ReadLayoutTheme(layout, *mTheme).IsError()) *mTheme = Quarn::ThemeDef();
-        mThemeLayout = layout.GetKey();
-    }
+    UseThemeOf(layout);
     // The theme's kinds of styled objects are numbered as the object types.
-    const int32_t type = object.GetType();
-    const Quarn::OVStyle* themeStyle = mTheme->GetStyle(type);
-    if (!themeStyle) return nullptr;
-    std::unique_ptr<Quarn::ObjectStyle>& style = mStyles[type];
-    if (!style) style = std::make_unique<Quarn::ObjectStyle>(type, themeStyle);
-    return style.get();
+    return StyleOfKind(object.GetType());
+}
+
+const Quarn::IStyle* BoxRendererCache::GetPartStyle(const Quarn::OVLayout& layout, int32_t partType,
+                                                    bool alternate) {
+    UseThemeOf(layout);
+    if (alternate && partType == Quarn::LayoutPart::kBodyPart)
+        if (const Quarn::IStyle* style = StyleOfKind(Quarn::OVStyle::kAlternateBodyPart)) return style;
+    return StyleOfKind(Quarn::OVStyle::kFirstPart + partType);
 }

@@ -51,8 +51,18 @@ public:
                         State state, const Quarn::CoordRect* rect, Quarn::OVWindowModel* window,
                         const BoxOptions& options, bool* changed = nullptr);
 
-    /// Every box of the object; with the unknown key, every object's boxes.
+    /// The box of a layout part's component: parts of one kind share their
+    /// boxes, the alternate rows of a list apart from the others. Kept and
+    /// rebuilt as an object's box is.
+    BoxRef GetForPart(const Quarn::IStyle* style, int16_t partKind, bool alternate, Component component,
+                      State state, const Quarn::CoordRect* rect, Quarn::OVWindowModel* window,
+                      const BoxOptions& options);
+
+    /// Every box of the object; with the unknown key, every object's boxes
+    /// (the parts keep theirs).
     void RemoveObject(const Quarn::KTAbstractKey& objectKey);
+    /// Every part's boxes.
+    void ClearParts();
     void Clear();
 
     /// The rectangle record kept with the object's box, when its size is `size`.
@@ -67,6 +77,10 @@ public:
     /// object's kind. The theme is read once per layout; none when the layout
     /// has no theme for the kind or the theme cannot be read.
     const Quarn::IStyle* GetObjectStyle(const Quarn::OVLayout& layout, const Quarn::LayoutObject& object);
+    /// The style of a part of the layout: the theme's style for the part's
+    /// type; for the alternate rows of a body, the theme's alternate body
+    /// style when it has one.
+    const Quarn::IStyle* GetPartStyle(const Quarn::OVLayout& layout, int32_t partType, bool alternate);
 
 private:
     struct SlotKey {
@@ -82,9 +96,25 @@ private:
     };
     using BoxMap = std::unordered_map<SlotKey, BoxRef, SlotHash>;
 
+    struct PartKey {
+        int16_t kind{0};
+        uint8_t alternate{0};
+        bool operator==(const PartKey&) const = default;
+    };
+    struct PartHash {
+        size_t operator()(const PartKey& key) const;
+    };
+    static BoxRef& GetOrMakeBox(BoxRef& slot, int32_t shape, const Quarn::IStyle* style, Component component,
+                                State state, const Quarn::CoordRect* rect, Quarn::OVWindowModel* window,
+                                const BoxOptions& options, bool* changed, const Quarn::LayoutObject* object);
+    /// Reads the layout's theme when it is not the one read last.
+    void UseThemeOf(const Quarn::OVLayout& layout);
+    const Quarn::IStyle* StyleOfKind(int32_t kind);
+
     const BoxRef* FindSlot(const Quarn::KTAbstractKey& objectKey, Component component, State state) const;
 
     std::unordered_map<uint64_t, BoxMap, ObjectHash> mObjects;
+    std::unordered_map<PartKey, BoxMap, PartHash> mParts;
     /// The theme of the last layout asked about, with one style per kind.
     std::optional<Quarn::KTSerialKey<9>> mThemeLayout;
     std::unique_ptr<Quarn::ThemeDef> mTheme;

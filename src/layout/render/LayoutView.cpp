@@ -54,7 +54,11 @@ LayoutView::~LayoutView() {
     StopDragTimer();
     ReleaseDragTimers();
     RemoveFromEventHookChain();
-    if (mBackgroundView) mBackgroundView->Release();
+    if (mBackgroundView) {
+        // The backdrop may lie in the view that holds this one.
+        if (mBackgroundView->GetParent()) mBackgroundView->RemoveFromParent();
+        mBackgroundView->Release();
+    }
 }
 
 void LayoutView::Initialize(DSDocWindow* window, LayoutViewController* controller) {

@@ -48,7 +48,11 @@ std::unique_ptr<MultiRowViewBuilder> LayoutViewController::MakeMultiRowViewBuild
 }
 
 IView* LayoutViewController::GetBackgroundHost() const {
-    return GetLayoutView();
+    // Behind the layout view in the view that shows it, so that the backdrop
+    // also fills what the window shows beside and below the layout.
+    LayoutView* layoutView = GetLayoutView();
+    if (layoutView && layoutView->GetParent()) return layoutView->GetParent();
+    return layoutView;
 }
 
 void LayoutViewController::BuildViews() {

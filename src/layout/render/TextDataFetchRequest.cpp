@@ -152,8 +152,12 @@ bool TextDataFetchRequest::FetchText(const LayoutObject& object, ProxyText& text
     text.lineBreakOption =
         object.IsButton() ? 0 : LineBreakOption(mWindow.GetFileUser().GetTextPreferences());
     text.text = object.GetText();
-    (void)mProxy.GetTextProxy().GetData().SetAsText(object.GetText());
-    return true;
+    Quarn::DBError error;
+    // Layout mode shows the merge fields as they are written, by name.
+    if (object.HasTextFlag(LayoutObject::kMergeFieldsTextFlag) && !InLayoutMode())
+        error = Quarn::ProcessMergeFields(text.text, mWindow, mParams, &mProxy.GetRecordCursor(), object);
+    (void)mProxy.GetTextProxy().GetData().SetAsText(text.text);
+    return !error.IsError();
 }
 
 bool TextDataFetchRequest::FetchCalculatedTitle(const LayoutObject& object, ProxyText& text) {

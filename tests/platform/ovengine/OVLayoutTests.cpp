@@ -2,8 +2,13 @@
 
 #include "dbcore/DBFile.h"
 #include "dbcore/KTPosition.h"
+#include "ovengine/FieldDrawing.h"
+#include "ovengine/LayoutObject.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 using namespace Quarn;
 using namespace OVTest;
@@ -270,4 +275,31 @@ TEST(LayoutPartList, PartsStandInTypeOrderAndSingleTypesStaySingle) {
     EXPECT_EQ(parts.GetPart(3)->GetHeight(), 31);
     EXPECT_EQ(parts.FindPartAt(150), 2);
     EXPECT_EQ(parts.FindPartAt(221), -1);
+}
+
+TEST(MergeFields, AreFoundByTheirDoubleBracketsAndMarkTheirText) {
+    struct Case {
+        const char16_t* text;
+        std::vector<std::u16string> names;
+    };
+    const Case kCases[] = {
+        {u"Contacts", {}},
+        {u"<<First Name>> <<Last Name>>", {u"First Name", u"Last Name"}},
+        {u"Dear <<Name>>,", {u"Name"}},
+        {u"<<<<Name>>", {u"Name"}},
+        {u"<<>> and << open", {}},
+        {u"a >> b << c", {}},
+    };
+    for (const Case& c : kCases) {
+        const Quarn::unistring text(c.text);
+        std::vector<std::u16string> names;
+        for (const Quarn::MergeField& field : Quarn::FindMergeFields(text)) {
+            names.push_back(field.name);
+            EXPECT_EQ(text.substr(field.start, field.length), u"<<" + field.name + u">>");
+        }
+        EXPECT_EQ(names, c.names) << Quarn::unistring(c.text).ToUTF8();
+        Quarn::LayoutObject object(Quarn::LayoutObject::kTextObject);
+        object.SetText(text);
+        EXPECT_EQ(object.HasTextFlag(Quarn::LayoutObject::kMergeFieldsTextFlag), !c.names.empty());
+    }
 }

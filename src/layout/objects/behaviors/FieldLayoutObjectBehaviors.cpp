@@ -1,17 +1,30 @@
 #include "layout/objects/behaviors/FieldLayoutObjectBehaviors.h"
 
+#include "dbcore/DBCursor.h"
+#include "dbcore/DBFieldCatalog.h"
+#include "dbcore/DBRecord.h"
 #include "dbcore/DBRowSet.h"
+#include "dbcore/DBTableAliasCatalog.h"
 #include "docwindow/DSActiveObjectBase.h"
 #include "docwindow/DSDocWindow.h"
+#include "layout/objects/FieldTextView.h"
 #include "layout/objects/LayoutObjectView.h"
+#include "layout/objects/behaviors/FieldDrops.h"
+#include "layout/render/LayoutObjectRenderProxyManager.h"
 #include "layout/render/LayoutView.h"
-#include "layout/render/rows/PartsView.h"
 #include "layout/render/boxes/StyleImagedBox.h"
+#include "layout/render/rows/PartsView.h"
 #include "ovengine/FieldDrawing.h"
 #include "ovengine/LayoutObject.h"
+#include "ovengine/OVFileUser.h"
 #include "ovengine/OVLayout.h"
+#include "ovengine/OVSession.h"
+#include "platkit/XDrag.h"
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
+#include <string>
 
 using Quarn::Coord;
 using Quarn::CoordRect;
@@ -262,4 +275,119 @@ LayoutObjectView* DesignFieldLayoutObjectBehavior::FindObjectView() {
     LayoutView* layoutView = GetOriginalView() ? FindEnclosingLayoutView(GetOriginalView()) : nullptr;
     if (!object || !layoutView) return nullptr;
     return layoutView->FindViewForObjectKey(GetObjectKey(), object->GetFirstRepetition(), false);
+}
+
+// Drops ---------------------------------------------------------------------------------
+
+namespace {
+
+/// The field's definition, when its table and field are there.
+std::optional<Quarn::DBField> FieldOf(Quarn::OVFileUser& fileUser, const Quarn::DBFieldSpec& spec) {
+    Quarn::DBFieldCatalog* fields = spec.GetFieldCatalog(fileUser);
+    if (!fields || !fields->MemberExists(spec.GetFieldKey())) return std::nullopt;
+    return Quarn::DBField(*fields, spec.GetFieldKey());
+}
+
+bool Offers(XDragRef* drag, uint32_t item, uint32_t flavor) {
+    uint32_t flags = 0;
+    return XDrag::GetFlavorFlags(drag, item, flavor, &flags) == 0;
+}
+
+/// The bytes of one flavour of the drag's item; none when they cannot be read.
+std::optional<std::string> ReadFlavor(XDragRef* drag, uint32_t item, uint32_t flavor) {
+    int32_t size = 0;
+    if (XDrag::GetFlavorDataSize(drag, item, flavor, &size) != 0 || size < 0) return std::nullopt;
+    std::string bytes(size_t(size), '\0');
+    if (size > 0 && XDrag::GetFlavorData(drag, item, flavor, bytes.data(), &size, 0) != 0)
+        return std::nullopt;
+    bytes.resize(size_t(std::max(size, 0)));
+    return bytes;
+}
+
+bool OffersText(XDragRef* drag) {
+    uint16_t count = 0;
+    if (XDrag::CountDragItems(drag, &count) != 0) return false;
+    for (uint16_t index = 1; index <= count; ++index) {
+        uint32_t item = 0;
+        if (XDrag::GetDragItemReferenceNumber(drag, index, &item) != 0) continue;
+        for (uint32_t flavor : {FieldDrops::UnicodeTextFlavor(), FieldDrops::PlainTextFlavor(),
+                                FieldDrops::WindowsTextFlavor()})
+            if (Offers(drag, item, flavor)) return true;
+    }
+    return false;
+}
+
+} // namespace
+
+bool ProBrowseFieldLayoutObjectBehavior::CanBeDragTarget() {
+    const auto* field = dynamic_cast<const Quarn::FieldLayoutObject*>(GetLayoutObject());
+    DSDocWindow* window = GetDocWindow();
+    if (!field || !window || IsEmptyTableCell()) return false;
+    const std::optional<Quarn::DBField> definition = FieldOf(window->GetFileUser(), field->GetFieldSpec());
+    const Quarn::DBRowSet* rows = window->GetRowSet();
+    if (!definition ||
+        !FieldDrops::CanDropIntoField(*definition, window->GetUserMode(), rows ? rows->GetRowCount() : 0))
+        return false;
+    if (XDragRef* drag = XDrag::GetCurrentDrag(); drag && !OffersText(drag)) return false;
+    // Find requests take no drops yet: only records are written.
+    if (window->GetUserMode() != Quarn::DataEntryView::kBrowseMode) return false;
+    return field->DisplayAsModifiable(*window, false);
+}
+
+bool ProBrowseFieldLayoutObjectBehavior::OnDragTargetDrop(void* dragReference) {
+    auto* drag = static_cast<XDragRef*>(dragReference);
+    auto* view = dynamic_cast<FieldTextView*>(GetView());
+    DSDocWindow* window = GetDocWindow();
+    const auto* field = dynamic_cast<const Quarn::FieldLayoutObject*>(GetLayoutObject());
+    // The field being edited takes its drops through its active text.
+    if (!drag || !view || !window || !field || IsEmptyTableCell() || IsActiveObject(false) ||
+        !CanBeDragTarget())
+        return false;
+    Quarn::KTSerialKey<9> recordKey = view->GetRecordKey();
+    if (recordKey.GetValue() == 0 && window->GetCursor() && window->GetCursor()->IsValid())
+        recordKey = window->GetCursor()->GetRowKey();
+    if (recordKey.GetValue() == 0) return false;
+    uint16_t count = 0;
+    uint32_t item = 0;
+    if (XDrag::CountDragItems(drag, &count) != 0 || count == 0 ||
+        XDrag::GetDragItemReferenceNumber(drag, 1, &item) != 0)
+        return false;
+    const uint32_t flavor = Offers(drag, item, FieldDrops::UnicodeTextFlavor())
+                                ? FieldDrops::UnicodeTextFlavor()
+                                : FieldDrops::PlainTextFlavor();
+    const std::optional<std::string> bytes = ReadFlavor(drag, item, flavor);
+    const std::optional<Quarn::unistring> dropped =
+        bytes ? FieldDrops::DecodeDroppedText(flavor, bytes->data(), bytes->size()) : std::nullopt;
+    if (!dropped) return false;
+
+    const Quarn::DBFieldSpec spec = field->GetFieldSpec();
+    const std::optional<Quarn::DBField> definition = FieldOf(window->GetFileUser(), spec);
+    if (!definition) return false;
+    const int32_t dataType = definition->GetDataType();
+    const int32_t display = field->GetDisplayType();
+    FieldDrops::DropTarget target;
+    bool placeholder = false;
+    view->GetDisplayText(target.text, placeholder);
+    target.placeholder = placeholder;
+    target.insert = dataType == Quarn::DBData::kTypeText &&
+                    (display == Quarn::FieldLayoutObject::kEditBox || display > 5);
+    const FieldDrops::DropResult result = FieldDrops::ApplyDrop(target, *dropped, {});
+    if (result.error != 0) return false;
+
+    // The new value goes into the record the view shows.
+    const Quarn::KTSerialKey<9> table =
+        window->GetFileUser().GetTableAliasCatalog().GetBaseTableKey(spec.GetTableAliasKey());
+    Quarn::DBData data;
+    Quarn::DBError error = data.SetAsText(FieldDrops::NormaliseForField(result.text, dataType), dataType);
+    if (!error.IsError()) {
+        Quarn::DBRecord record(window->GetFileUser(), table, recordKey);
+        error =
+            record.SetFieldData(spec.GetFieldKey(), data, uint16_t(std::max<int16_t>(1, GetRepetition())));
+        if (!error.IsError()) error = record.Commit();
+    }
+    if (LayoutObjectRenderProxyManager* manager = window->GetRenderProxyManager())
+        manager->RefreshAllObjectData();
+    // A value the record did not take is no drop: the user is told why.
+    window->GetSession().HandleError(error);
+    return !error.IsError();
 }

@@ -95,6 +95,13 @@ public:
 
     bool ForcesFieldText() const { return mForceFieldText; }
 
+    /// Text dragged onto the field: a field that takes entry and drops in
+    /// the window's mode takes a drag that offers text.
+    bool CanBeDragTarget() override;
+    /// Puts the dropped text into a field that is not being edited and
+    /// writes the record; true only when the text went in and was written.
+    bool OnDragTargetDrop(void* drag) override;
+
 private:
     bool mForceFieldText{false};
 };

@@ -6,6 +6,7 @@
 #include "layout/objects/LayoutObjectView.h"
 #include "layout/objects/behaviors/LayoutObjectBehavior.h"
 #include "layout/render/LayoutView.h"
+#include "layout/render/rows/LayoutPartBlockView.h"
 #include "ovengine/ActiveObjectBase.h"
 #include "ovengine/OVLayout.h"
 #include "ovengine/OVSession.h"
@@ -17,6 +18,8 @@
 namespace {
 
 const Quarn::KTSerialKey<9> kNoRecord{};
+/// The user mode of a window whose layout goes to the printer.
+constexpr int32_t kPrintingMode = 4;
 
 /// A press that an object of the row takes for itself: the layout view
 /// enters that object, and the row leaves the press to it.
@@ -33,6 +36,7 @@ bool IsTakenByObject(const PartsView& row, const ViewEvent& event) {
 } // namespace
 
 PartsView::~PartsView() {
+    ReleasePartBlockViews();
     delete mRow;
 }
 
@@ -71,17 +75,137 @@ void PartsView::SetRowRecord(const RowContext& row) {
     const bool wasAltRow = IsAltRow();
     *mRow = row;
     mRowForced = false;
+    // The blocks' pictures follow the row: current or not, alternate or not.
+    for (auto& [index, controller] : mBlocks)
+        controller->GetBlockView()->NeedsDisplay();
     if (IsAltRow() == wasAltRow) return;
     UpdatePartBlocks();
     PostMessage(ID(), nullptr, kRowStateChangedMessage, 0);
 }
 
-bool PartsView::IsAltRow() const {
+bool PartsView::IsAltRow(const Quarn::LayoutPart* part) const {
+    if (!part) part = FindBodyPart();
+    return part && part->UseAltStyling() && GetRowOffset() % 2 == 0 && GetRowOffset() > 0;
+}
+
+const Quarn::LayoutPart* PartsView::FindShownPart(int32_t partIndex) const {
     const Quarn::OVLayout* layout = mWindow.GetLayout();
-    if (!mRow || !layout) return false;
-    const int32_t body = layout->GetPartList().FindPart(Quarn::LayoutPart::kBodyPart);
-    const Quarn::LayoutPart* part = layout->GetPartList().GetPart(body);
-    return part && part->UseAltStyling() && mRow->offset % 2 == 0;
+    if (!layout) return nullptr;
+    for (int32_t index : mShownParts) {
+        if (partIndex != -1 && index != partIndex) continue;
+        const Quarn::LayoutPart* part = layout->GetPartList().GetPart(index);
+        if (part && !part->IsHidden()) return part;
+    }
+    return nullptr;
+}
+
+const Quarn::LayoutPart* PartsView::FindBodyPart() const {
+    const Quarn::OVLayout* layout = mWindow.GetLayout();
+    if (!layout) return nullptr;
+    return layout->GetPartList().GetPart(layout->GetPartList().FindPart(Quarn::LayoutPart::kBodyPart));
+}
+
+// Part blocks ---------------------------------------------------------------------------
+
+void PartsView::BuildPartBlockViews() {
+    if (mBlocksBuilt) return;
+    mBlocksBuilt = true;
+    ReleasePartBlockViews();
+    for (int32_t index : mShownParts) {
+        if (!FindShownPart(index) || mBlocks.contains(int16_t(index))) continue;
+        const Quarn::CoordRect frame = ComputePartBlockRect(index);
+        auto* block = new LayoutPartBlockView(*this, int16_t(index));
+        block->Init(nullptr, Quarn::OVStyle::kSelf, frame, nullptr, false);
+        auto controller =
+            std::make_unique<LayoutPartBlockViewController>(int16_t(index), *this, block, frame);
+        auto* inner = new CSSBlockView;
+        inner->Init(controller.get(), Quarn::OVStyle::kInnerBorder, {0, 0, frame.width, frame.height},
+                    nullptr, false);
+        block->AddChild(inner);
+        inner->Release();
+        controller->UpdateBlocks(true, true);
+        AddChild(block);
+        SendChildViewToBack(block);
+        // The controller holds the block from here.
+        block->Release();
+        mBlocks.emplace(int16_t(index), std::move(controller));
+    }
+    UpdatePartBlocks();
+}
+
+void PartsView::ReleasePartBlockViews() {
+    for (auto& [index, controller] : mBlocks)
+        if (IView* block = controller->GetBlockView(); block->GetParent()) block->RemoveFromParent();
+    mBlocks.clear();
+}
+
+void PartsView::UpdatePartBlocks(bool recompute, bool redraw) {
+    for (auto& [index, controller] : mBlocks)
+        if (FindShownPart(index)) controller->UpdateBlocks(recompute, redraw);
+    RefreshDirtyPartBlocks();
+}
+
+void PartsView::RefreshDirtyPartBlocks() {
+    for (auto& [index, controller] : mBlocks) {
+        CSSBlockView* block = controller->GetBlockView();
+        if (!FindShownPart(index) || !block->HasAnyDirtyFlag()) continue;
+        block->Relayout();
+        block->NeedsDisplay();
+    }
+}
+
+IView* PartsView::GetPartBlockView(int32_t partIndex) const {
+    const auto found = mBlocks.find(int16_t(partIndex));
+    return found == mBlocks.end() ? nullptr : found->second->GetBlockView();
+}
+
+Quarn::CoordRect PartsView::ComputePartBlockRect(int32_t partIndex) const {
+    const Quarn::OVLayout* layout = mWindow.GetLayout();
+    const Quarn::LayoutPart* part = layout ? layout->GetPartList().GetPart(partIndex) : nullptr;
+    if (!part) return {};
+    // Object views lie at their layout positions in this view, so the part's
+    // band does too; it spans the view across.
+    const Quarn::CoordRect bounds = GetBounds();
+    const int32_t mode = mWindow.GetUserMode();
+    const bool fullHeight = mode == Quarn::DataEntryView::kPreviewMode || mode == kPrintingMode;
+    if (fullHeight) return {bounds.x, bounds.y, bounds.width, bounds.height};
+    double height = part->GetHeight();
+    // A row of a list or table is as high as the body; any other part takes
+    // the room the engine gives it.
+    const bool rowBody =
+        part->GetType() == Quarn::LayoutPart::kBodyPart && (mWindow.IsListView() || mWindow.IsTableView());
+    if (mode != Quarn::DataEntryView::kLayoutMode && !rowBody)
+        height += layout->GetPartExtraHeight(partIndex);
+    // A layout whose objects keep to its width is shown that wide, the window
+    // beside it shows the backdrop; one whose objects follow the window's
+    // edges, and a table, reach across.
+    double width = bounds.width;
+    bool horizontal = false;
+    if (const LayoutView* host = GetOwningLayoutView()) host->HasAnchoredObjects(&horizontal, nullptr);
+    const bool tableView = mWindow.IsTableView() && mode != Quarn::DataEntryView::kLayoutMode;
+    if (!tableView && !horizontal) width = std::min<double>(width, layout->GetLayoutWidth());
+    return {bounds.x, part->GetTop(), width, height};
+}
+
+Quarn::OVStyle::State PartsView::GetPartStyleState(int32_t partIndex) const {
+    const Quarn::LayoutPart* part = FindShownPart(partIndex);
+    if (!part || part->GetType() != Quarn::LayoutPart::kBodyPart) return Quarn::OVStyle::kNormal;
+    const int32_t mode = mWindow.GetUserMode();
+    const bool listOnScreen = mWindow.IsListView() && mode != Quarn::DataEntryView::kLayoutMode &&
+                              mode != Quarn::DataEntryView::kPreviewMode && mode != kPrintingMode;
+    if (listOnScreen && mRow && IsCurrentRow() && part->UseCurrentRowStyling())
+        return Quarn::OVStyle::kChecked;
+    return Quarn::OVStyle::kNormal;
+}
+
+void PartsView::OnMessage(void* data, uint64_t message, int64_t argument, bool flag) {
+    if (message == kRowStateChangedMessage && !flag) {
+        RefreshDirtyPartBlocks();
+        for (auto& [index, controller] : mBlocks)
+            controller->GetBlockView()->NeedsDisplay();
+        return;
+    }
+    CVComposite::OnMessage(data, message, argument, flag);
 }
 
 Quarn::Coord PartsView::GetFirstPartTop() const {

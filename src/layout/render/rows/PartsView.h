@@ -2,13 +2,17 @@
 
 #include "basekit/Coord.h"
 #include "dbcore/KTKey.h"
+#include "layout/render/rows/LayoutPartBlockView.h"
 #include "layout/render/rows/ScrollableViewStack.h"
 #include "viewkit/CVComposite.h"
 
 #include <cstdint>
+#include <map>
+#include <memory>
 #include <vector>
 
 class DSDocWindow;
+class LayoutPartBlockViewController;
 class LayoutObjectRenderProxyManager;
 class LayoutView;
 namespace Quarn {
@@ -55,8 +59,9 @@ public:
     void SetRowRecord(const RowContext& row);
     /// Makes the next SetRowRecord take the row even when it is the one shown.
     void SetRowForced() { mRowForced = true; }
-    /// Whether the body shows in its alternate style for the row.
-    bool IsAltRow() const;
+    /// Whether the part (none: the layout's body) shows in its alternate
+    /// style for the row: it styles alternate rows and the row is even.
+    bool IsAltRow(const Quarn::LayoutPart* part = nullptr) const;
     /// The layout top of the first part shown; 0 without one.
     Quarn::Coord GetFirstPartTop() const;
     /// The last part shown; none without parts.
@@ -79,9 +84,26 @@ public:
     const std::vector<int32_t>& GetShownParts() const { return mShownParts; }
     bool IsPartShown(int32_t partIndex) const;
 
-    void BuildPartBlockViews() {}
-    void UpdatePartBlocks() {}
-    void RefreshDirtyPartBlocks() {}
+    /// The first shown part of the index (-1: any) that the layout still has
+    /// and does not hide.
+    const Quarn::LayoutPart* FindShownPart(int32_t partIndex) const;
+    const Quarn::LayoutPart* FindBodyPart() const;
+
+    /// Makes the styled background block of every shown part, once.
+    void BuildPartBlockViews();
+    void ReleasePartBlockViews();
+    void UpdatePartBlocks(bool recompute = true, bool redraw = true);
+    /// Lays out again the blocks whose layout is out of date.
+    void RefreshDirtyPartBlocks();
+    /// The part's block in this view's coordinates: its band of the layout
+    /// across the view.
+    Quarn::CoordRect ComputePartBlockRect(int32_t partIndex) const;
+    /// The state the part's block shows: a list's current row shows the body checked.
+    Quarn::OVStyle::State GetPartStyleState(int32_t partIndex) const;
+    /// The part's block view; none for a part without one.
+    IView* GetPartBlockView(int32_t partIndex) const;
+
+    void OnMessage(void* data, uint64_t message, int64_t argument, bool flag) override;
     /// The height of the shown parts; sub-summaries count only when asked
     /// for, since they show only in sorted previews.
     Quarn::Coord CalcHeight(bool withSubSummaries = false) const;
@@ -95,4 +117,6 @@ private:
     bool mStackedFlag{false};
     bool mRowForced{false};
     std::vector<int32_t> mShownParts;
+    std::map<int16_t, std::unique_ptr<LayoutPartBlockViewController>> mBlocks;
+    bool mBlocksBuilt{false};
 };

@@ -1,0 +1,233 @@
+#include "layout/objects/TextLayoutObjectView.h"
+
+#include "docwindow/DSDocWindow.h"
+#include "layout/objects/IPlatformControlViewFactory.h"
+#include "layout/objects/TextView.h"
+#include "layout/objects/behaviors/LayoutObjectBehavior.h"
+#include "layout/render/LayoutObjectRenderProxy.h"
+#include "layout/render/LayoutObjectRenderProxyManager.h"
+#include "layout/render/RenderProxyTextProxy.h"
+#include "layout/render/boxes/CSSBlockView.h"
+#include "layout/render/boxes/StyleImagedBox.h"
+#include "layout/render/rows/PartsView.h"
+#include "ovengine/LayoutObject.h"
+#include "platkit/XText.h"
+#include "viewkit/IGraphics.h"
+#include "viewkit/Viewkit.h"
+
+#include <algorithm>
+#include <cmath>
+
+using Quarn::Coord;
+using Quarn::CoordRect;
+using Quarn::LayoutObject;
+using Quarn::OVStyle;
+using Manager = LayoutObjectRenderProxyManager;
+
+TextLayoutObjectView::~TextLayoutObjectView() {
+    if (mTextView) {
+        mTextView->SetTextObjectProvider(nullptr);
+        mTextView->SetDelegate(nullptr);
+        mTextView->Release();
+    }
+    delete mProvidedText;
+    if (mTextBlock) mTextBlock->Release();
+}
+
+LayoutObjectView* TextLayoutObjectView::CreateClone() {
+    DSDocWindow* window = GetWindow();
+    if (!window) return nullptr;
+    auto* clone = new TextLayoutObjectView(*window, GetObjectKey(), GetRecordKey(), GetRepetition());
+    clone->SetViewFlag(kBuiltApartFlag, HasViewFlag(kBuiltApartFlag));
+    clone->SetControlViewFactory(GetControlViewFactory());
+    clone->InitWithBehavior(GetBehavior(), GetDelegate(), GetRenderProxyManager());
+    Viewkit::AutoReleaseView(clone);
+    return clone;
+}
+
+CSSBlockView* TextLayoutObjectView::BuildSubviews() {
+    CSSBlockView* container = LayoutObjectView::BuildSubviews();
+    if (!container) return container;
+    if (!mTextBlock) {
+        mTextBlock = new CSSBlockView;
+        mTextBlock->Init(this, OVStyle::kText, GetBounds(), nullptr, true);
+        container->AddChild(mTextBlock);
+    }
+    DSDocWindow* window = GetWindow();
+    if (!mTextView && GetControlViewFactory() && window)
+        if (TextView* view = GetControlViewFactory()->CreateTextView(window, this)) SetTextView(view);
+    if (mTextView && !mTextView->GetParent()) {
+        mTextView->Init(nullptr);
+        container->AddChild(mTextView);
+        mTextView->SetTextObjectProvider(this);
+    }
+    return container;
+}
+
+void TextLayoutObjectView::SetTextView(TextView* view) {
+    if (view == mTextView) return;
+    if (view) Viewkit::RetainView(view);
+    if (mTextView) {
+        mTextView->SetTextObjectProvider(nullptr);
+        mTextView->SetDelegate(nullptr);
+        mTextView->RemoveFromParent();
+        mTextView->Release();
+    }
+    mTextView = view;
+    if (mTextView) mTextView->SetDelegate(this);
+}
+
+IView* TextLayoutObjectView::GetTextView() {
+    return mTextView;
+}
+
+IView* TextLayoutObjectView::GetTextObject() {
+    if (mTextView) return mTextView;
+    DSDocWindow* window = GetWindow();
+    return window ? window->GetActiveObjectView() : nullptr;
+}
+
+void TextLayoutObjectView::ResizeObjectBy(const CoordRect& bounds, int32_t a, int32_t b, bool skip,
+                                          bool keep) {
+    LayoutObjectView::ResizeObjectBy(bounds, a, b, skip, keep);
+    LayoutObject* object = GetLayoutObject();
+    // A locked object keeps its text as it was laid out.
+    if (!object || object->IsLocked() || !mTextView || !mTextView->GetText()) return;
+    object->SetTextFlag(LayoutObject::kRelayoutTextFlag, true);
+    mTextView->TextChanged(mTextView->GetText(), false);
+}
+
+void TextLayoutObjectView::Restyle() {
+    LayoutObjectView::Restyle();
+    if (mTextView) {
+        mTextView->SetTextObjectProvider(nullptr);
+        mTextView->SetTextObjectProvider(this);
+    }
+}
+
+void TextLayoutObjectView::LayoutContents(const CoordRect&) {
+    if (mTextView && mTextView->GetTextObjectProvider() != this) mTextView->SetTextObjectProvider(this);
+}
+
+void TextLayoutObjectView::UpdateContentFrame() {
+    CSSBlockView* container = GetInnerBlockView();
+    if (!container || !mTextBlock) return;
+    mTextBlock->SetBlockRect(container->GetBounds());
+    mTextBlock->LayoutFromHost();
+    if (!mTextView) return;
+    const CoordRect block = mTextBlock->GetFrame();
+    const Coord left = mTextBlock->GetBorderLeft() + mTextBlock->GetPaddingLeft();
+    const Coord top = mTextBlock->GetBorderTop() + mTextBlock->GetPaddingTop();
+    mTextView->SetFrame({block.x + left, block.y + top,
+                         std::max<Coord>(0, block.width - left - mTextBlock->GetBorderRight() -
+                                                mTextBlock->GetPaddingRight()),
+                         std::max<Coord>(0, block.height - top - mTextBlock->GetBorderBottom() -
+                                                mTextBlock->GetPaddingBottom())});
+}
+
+void TextLayoutObjectView::HandleViewMessage(uint64_t message) {
+    LayoutObjectView::HandleViewMessage(message);
+    const bool refresh =
+        message == Manager::kDataChangedMessage || message == Manager::kContentsChangedMessage;
+    if (!refresh) return;
+    if (mTextView) {
+        mTextView->SetTextObjectProvider(nullptr);
+        mTextView->SetTextObjectProvider(this);
+    }
+    NeedsDisplay(message == Manager::kContentsChangedMessage);
+}
+
+void TextLayoutObjectView::NeedsDisplay(bool contentChanged) {
+    LayoutObjectView::NeedsDisplay(contentChanged);
+    if (mTextView) mTextView->NeedsDisplay(contentChanged);
+}
+
+// The text ----------------------------------------------------------------------------
+
+Quarn::unistring TextLayoutObjectView::GetDisplayText() {
+    LayoutObjectRenderProxy* proxy = GetRenderProxy();
+    if (!proxy) return {};
+    bool placeholder = false;
+    return proxy->GetDisplayTextAndState(placeholder).text;
+}
+
+XText* TextLayoutObjectView::AcquireTextObject() {
+    if (!mProvidedText) mProvidedText = new XText;
+    const Quarn::unistring text = GetDisplayText();
+    if (!(mProvidedText->GetCharacters() == text)) mProvidedText->SetCharacters(text);
+    if (mTextView) {
+        const CoordRect frame = mTextView->GetFrame();
+        mProvidedText->SetDestRect({0, 0, std::ceil(double(frame.width)), frame.height});
+    }
+    return mProvidedText;
+}
+
+void TextLayoutObjectView::ReleaseTextObject(XText*) {}
+
+// Following the text's size -------------------------------------------------------------
+
+bool TextLayoutObjectView::MayResizeToText() {
+    if (mResizingToText || IsLayoutModeWindow() || !GetLayoutObject()) return false;
+    return GetTopLevelView() && !IsInOrphanedHierarchy();
+}
+
+Quarn::CoordSize TextLayoutObjectView::ContentInsets() {
+    if (!mTextBlock) return {};
+    return {mTextBlock->GetHorizontalInsets(), mTextBlock->GetVerticalInsets()};
+}
+
+void TextLayoutObjectView::ApplyTextFrame(const CoordRect& frame) {
+    struct Resizing {
+        bool& flag;
+        explicit Resizing(bool& f) : flag(f) { flag = true; }
+        ~Resizing() { flag = false; }
+    } resizing(mResizingToText);
+    SetFrame(frame);
+    LayoutIfNeeded(true);
+    NeedsDisplay(true);
+}
+
+Coord TextLayoutObjectView::TextHeightChanged(Coord height) {
+    if (!MayResizeToText()) return 0;
+    CoordRect frame = GetFrame();
+    double wanted = std::ceil(double(height + ContentInsets().height));
+    // The view does not reach beyond its row.
+    if (const PartsView* row = GetPartsView(); row && row->GetOwnRow()) {
+        const CoordRect rowBounds = row->GetBounds();
+        const CoordRect inRow =
+            GetParent() ? GetParent()->GetBoundingRectOfRectInTermsOfView(frame, row) : frame;
+        wanted = std::min<double>(wanted, rowBounds.Bottom() - inRow.y);
+    }
+    if (wanted == double(frame.height)) return frame.height;
+    frame.height = wanted;
+    ApplyTextFrame(frame);
+    return frame.height;
+}
+
+Coord TextLayoutObjectView::TextWidthChanged(Coord width, int32_t alignment) {
+    if (!MayResizeToText()) return 0;
+    CoordRect frame = GetFrame();
+    const double wanted = std::ceil(double(width + ContentInsets().width));
+    const double change = wanted - double(frame.width);
+    if (change == 0) return frame.width;
+    // A centred text keeps its centre, a right-aligned one its right edge.
+    if (alignment == XText::kAlignCenter)
+        frame.x = double(frame.x) - change / 2;
+    else if (alignment == XText::kAlignRight)
+        frame.x = double(frame.x) - change;
+    frame.width = wanted;
+    ApplyTextFrame(frame);
+    return frame.width;
+}
+
+IView* TextLayoutObjectView::GetRowView() {
+    return GetPartsView();
+}
+
+void TextLayoutObjectView::GetBackgroundColor(igColor& color) {
+    color = {1, 1, 1, 0};
+}
+
+bool TextLayoutObjectView::ShouldHandleMouseEvent(const ViewEvent*) {
+    return false;
+}
