@@ -108,6 +108,54 @@ protected:
 // before x = 216, "Quillfeather-Smith" ends near x = 250.
 constexpr int kLastNameTop = 111, kLastNameBottom = 129;
 
+// ./run.sh's picture: the form as designed. Each part in its theme's colour
+// (the header's gradient starts at #3D6A9E), the grey backdrop below the
+// layout, and ink where the title, the contact's name and the labels are.
+// Glyph shapes are the text engine's: only the presence of ink is checked.
+TEST_F(SampleRunScripts, TheRunsPictureShowsTheFormWithItsPartsTitleNameAndLabels) {
+    ASSERT_EQ(Play("open-and-close.txt"), 0);
+    const IImage::Ptr form = Picture("window.png");
+    ASSERT_TRUE(form);
+    ASSERT_GT(form->GetHeight(), 450) << "the window shows the whole form and some room below it";
+    const auto near = [](uint32_t pixel, uint32_t rgb, int tolerance) {
+        for (int shift : {0, 8, 16})
+            if (std::abs(int((pixel >> shift) & 0xFF) - int((rgb >> shift) & 0xFF)) > tolerance) return false;
+        return true;
+    };
+    struct Point {
+        const char* what;
+        int x, y;
+        uint32_t rgb;
+        int tolerance;
+    };
+    const Point kPoints[] = {
+        {"header", 4, 2, 0x3D6A9E, 14},
+        {"body", 4, 70, 0xF4F7FB, 6},
+        {"footer", 4, 425, 0xDCE5F0, 6},
+        {"backdrop below the layout", 4, 445, 0xE5E5E5, 3},
+    };
+    for (const Point& p : kPoints)
+        EXPECT_TRUE(near(form->GetPixel(p.x, p.y), p.rgb, p.tolerance))
+            << p.what << ": " << std::hex << (form->GetPixel(p.x, p.y) & 0xFFFFFF);
+
+    // Black glyphs: far darker than any of the theme's colours, the header's included.
+    const auto inked = [&](int left, int top, int right, int bottom) {
+        for (int y = top; y < bottom; ++y)
+            for (int x = left; x < right; ++x) {
+                const uint32_t pixel = form->GetPixel(x, y);
+                if (((pixel >> 16) & 0xFF) + ((pixel >> 8) & 0xFF) + (pixel & 0xFF) < 120) return true;
+            }
+        return false;
+    };
+    EXPECT_FALSE(inked(2, 2, 16, 58)) << "the header's left edge is bare";
+    EXPECT_TRUE(inked(20, 16, 320, 44)) << "the title";
+    EXPECT_TRUE(inked(20, 80, 130, 100)) << "First Name's label";
+    EXPECT_TRUE(inked(20, 320, 130, 340)) << "Customer Since's label";
+    EXPECT_TRUE(inked(20, 400, 220, 420)) << "the footer's text";
+    // The contact's name in the header keeps its distance to the window's right edge.
+    EXPECT_TRUE(inked(form->GetWidth() - 300, 20, form->GetWidth() - 20, 40)) << "the contact's name";
+}
+
 TEST_F(SampleRunScripts, TypedTextIsShownWithItsCaretAndKeptThroughCloseAndRestart) {
     ASSERT_EQ(Play("edit-and-close.txt"), 0);
     // Closed without leaving the field: the record still got what was typed.

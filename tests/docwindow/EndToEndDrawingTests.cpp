@@ -13,6 +13,7 @@
 #include "layout/objects/FieldTextView.h"
 #include "layout/objects/LayoutObjectView.h"
 #include "layout/objects/TextLayoutObjectView.h"
+#include "layout/objects/TextView.h"
 #include "layout/render/LayoutView.h"
 #include "layout/render/LayoutViewController.h"
 #include "layout/render/MultiRowViewBuilder.h"
@@ -461,13 +462,15 @@ TEST_F(DesignedLayoutTest, TheFormShowsItsPartsLabelsTitleAndTheContactsName) {
     const auto [bodyX, bodyY] = InsidePart(*parts, Quarn::LayoutPart::kBodyPart);
     EXPECT_TRUE(Near(form.At(bodyX, bodyY), 0xF4F7FB)) << std::hex << Rgb(form.At(bodyX, bodyY));
     const auto [footerX, footerY] = InsidePart(*parts, Quarn::LayoutPart::kFooterPart);
-    if (footerY < form.height)
+    if (footerY < form.height) {
         EXPECT_TRUE(Near(form.At(footerX, footerY), 0xDCE5F0)) << std::hex << Rgb(form.At(footerX, footerY));
+    }
     // Below the layout the window shows the grey backdrop.
     const CoordRect layout = InPicture(*parts, parts->GetBounds());
-    if (int(layout.Bottom()) + 4 < form.height)
+    if (int(layout.Bottom()) + 4 < form.height) {
         EXPECT_TRUE(Near(form.At(int(layout.x) + 5, int(layout.Bottom()) + 3), 0xE5E5E5, 2))
             << std::hex << Rgb(form.At(int(layout.x) + 5, int(layout.Bottom()) + 3));
+    }
 
     // Every label, the title and the name: ink where their text views lie,
     // none in the header's corner.

@@ -4,6 +4,7 @@
 
 #include "dbcore/DBCursor.h"
 #include "docwindow/OVDocWindow.h"
+#include "layout/objects/GroupLayoutObjectView.h"
 #include "layout/objects/TextLayoutObjectView.h"
 #include "layout/objects/TextView.h"
 #include "layout/render/LayoutObjectRenderProxyManager.h"
@@ -108,6 +109,30 @@ TEST_F(TextLayoutObjectViewTest, ResizingLaysTheTextOutAgainUnlessTheObjectIsLoc
         view->ResizeObjectBy(bounds, 0, 0, false, false);
         EXPECT_EQ(object->HasTextFlag(LayoutObject::kRelayoutTextFlag), !locked) << "locked " << locked;
     }
+}
+
+TEST_F(TextLayoutObjectViewTest, AGroupIsHitOnlyWhereOneOfItsMembersIs) {
+    // The sample's photo and its caption: the caption at the top of the
+    // group's box, the photo from 30 units down, nothing between them.
+    std::function<GroupLayoutObjectView*(IView*)> search = [&](IView* view) -> GroupLayoutObjectView* {
+        if (auto* group = dynamic_cast<GroupLayoutObjectView*>(view)) return group;
+        for (IView* child : view->GetChildren())
+            if (GroupLayoutObjectView* found = search(child)) return found;
+        return nullptr;
+    };
+    GroupLayoutObjectView* group = search(window->GetLayoutViewController()->GetLayoutView());
+    ASSERT_NE(group, nullptr);
+    EXPECT_FALSE(group->IsSingleLineGroup());
+    EXPECT_FALSE(group->DoesDrawContent());
+    const CoordRect bounds = group->GetBounds();
+    const auto at = [&](double x, double y) {
+        return Quarn::CoordPoint{double(bounds.x) + x, double(bounds.y) + y};
+    };
+    EXPECT_NE(group->HitTest(at(10, 10)), nullptr) << "the caption";
+    EXPECT_EQ(group->HitTest(at(10, 25)), nullptr) << "between";
+    IView* photo = group->HitTest(at(80, 100));
+    ASSERT_NE(photo, nullptr);
+    EXPECT_NE(photo, group);
 }
 
 } // namespace

@@ -1,9 +1,11 @@
 #include "layout/objects/GroupLayoutObjectView.h"
 
+#include "docwindow/DSDocWindow.h"
 #include "layout/render/ViewTreeLookups.h"
 #include "layoutmode/views/LayoutBadgeSet.h"
 #include "layoutmode/views/LayoutObjectBadgeView.h"
 #include "ovengine/LayoutObject.h"
+#include "ovengine/OVLayout.h"
 
 #include <vector>
 
@@ -25,4 +27,37 @@ void GroupLayoutObjectView::BringBadgeViewsToFront() {
         if (dynamic_cast<LayoutObjectBadgeView*>(child)) badges.push_back(child);
     for (IView* badge : badges)
         BringChildViewToFront(badge);
+}
+
+void GroupLayoutObjectView::InitWithBehavior(std::shared_ptr<LayoutObjectBehavior> behavior,
+                                             ILayoutObjectViewDelegate* delegate,
+                                             LayoutObjectRenderProxyManager* manager) {
+    LayoutObjectView::InitWithBehavior(std::move(behavior), delegate, manager);
+    SetDoesDrawContent(false);
+    mSingleLine = false;
+    const Quarn::LayoutObject* object = GetLayoutObject();
+    const Quarn::OVLayout* layout = GetWindow() ? GetWindow()->GetLayout() : nullptr;
+    if (!object || !layout) return;
+    const std::vector<Quarn::LayoutObject*> members = layout->GetObjectStore().GetChildren(object->GetKey());
+    mSingleLine = members.size() == 1 && members.front()->GetType() == Quarn::LayoutObject::kLineObject;
+}
+
+IView* GroupLayoutObjectView::HitTest(Quarn::CoordPoint point) {
+    if (!IsVisible() || !GetLayoutObject()) return nullptr;
+    const std::vector<IView*> children = GetChildren();
+    for (auto it = children.rbegin(); it != children.rend(); ++it)
+        if (dynamic_cast<LayoutObjectView*>(*it))
+            if (IView* hit = (*it)->HitTest((*it)->ConvertPointFromParent(point))) return hit;
+    return nullptr;
+}
+
+Quarn::CoordRect GroupLayoutObjectView::GetCachedFrame() {
+    const Quarn::CoordRect frame = LayoutObjectView::GetCachedFrame();
+    if (!mSingleLine || !GetParent()) return frame;
+    for (IView* child : GetChildren())
+        if (auto* line = dynamic_cast<LayoutObjectView*>(child);
+            line && line->GetLayoutObject() &&
+            line->GetLayoutObject()->GetType() == Quarn::LayoutObject::kLineObject)
+            return GetBoundingRectOfRectInTermsOfView(line->GetFrame(), GetParent());
+    return frame;
 }

@@ -18,6 +18,16 @@ public:
     /// The badge views among the children come to the front, in child order.
     virtual void BringBadgeViewsToFront();
 
+    /// The group draws nothing of its own; it notes whether it holds just one line.
+    void InitWithBehavior(std::shared_ptr<LayoutObjectBehavior> behavior, ILayoutObjectViewDelegate* delegate,
+                          LayoutObjectRenderProxyManager* manager) override;
+    /// Only its members are hit: a point between them misses the group.
+    IView* HitTest(Quarn::CoordPoint point) override;
+    /// A group of one line is as wide and high as its line.
+    Quarn::CoordRect GetCachedFrame() override;
+    bool IsSingleLineGroup() const { return mSingleLine; }
+
 private:
     int32_t mChildrenChanges{0};
+    bool mSingleLine{false};
 };

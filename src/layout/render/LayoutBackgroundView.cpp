@@ -21,8 +21,13 @@ void LayoutBackgroundView::Init() {
 
 void LayoutBackgroundView::Update() {
     Quarn::CoordRect frame = mLayoutView.GetBounds();
-    if (IView* holder = GetParent(); holder && holder != &mLayoutView)
-        frame = mLayoutView.GetFrame().Union(holder->GetBounds());
+    if (IView* holder = GetParent(); holder && holder != &mLayoutView) {
+        const IView* layoutParent = mLayoutView.GetParent();
+        const Quarn::CoordRect layout =
+            layoutParent ? layoutParent->GetBoundingRectOfRectInTermsOfView(mLayoutView.GetFrame(), holder)
+                         : mLayoutView.GetFrame();
+        frame = layout.Union(holder->GetBounds());
+    }
     SetFrame(frame);
     if (mContentView) mContentView->SetFrame({0, 0, frame.width, frame.height});
     SetDoesDrawContent(true);

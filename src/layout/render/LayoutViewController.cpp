@@ -4,6 +4,8 @@
 #include "layout/render/LayoutView.h"
 #include "layout/render/LayoutViewBuilder.h"
 #include "layout/render/MultiRowViewBuilder.h"
+#include "viewkit/CVScrollableContent.h"
+#include "viewkit/ScrollView.h"
 
 LayoutViewController::~LayoutViewController() {
     if (mLayoutView) mLayoutView->ClearController();
@@ -51,7 +53,8 @@ IView* LayoutViewController::GetBackgroundHost() const {
     // Behind the layout view in the view that shows it, so that the backdrop
     // also fills what the window shows beside and below the layout.
     LayoutView* layoutView = GetLayoutView();
-    if (layoutView && layoutView->GetParent()) return layoutView->GetParent();
+    if (ScrollView* scrollView = layoutView ? layoutView->GetEnclosingScrollView() : nullptr)
+        if (IView* content = scrollView->GetContentView()) return content;
     return layoutView;
 }
 
