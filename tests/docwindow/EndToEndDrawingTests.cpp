@@ -7,6 +7,7 @@
 #include "dbcore/DBCursor.h"
 #include "dbcore/DBRowSet.h"
 #include "docwindow/OVDocWindow.h"
+#include "docwindow/controllers/DocViewController.h"
 #include "docwindow/controllers/DocWinControllerWin32.h"
 #include "docwindow/host/CTopLevelView.h"
 #include "docwindow/host/TopLevelViewWin32.h"
@@ -14,6 +15,7 @@
 #include "layout/objects/LayoutObjectView.h"
 #include "layout/objects/TextLayoutObjectView.h"
 #include "layout/objects/TextView.h"
+#include "layout/render/LayoutObjectRenderProxyManager.h"
 #include "layout/render/LayoutView.h"
 #include "layout/render/LayoutViewController.h"
 #include "layout/render/MultiRowViewBuilder.h"
@@ -246,8 +248,8 @@ TEST_F(EndToEndDrawingTest, AnchoredFieldsFollowTheWindowsWidth) {
     const HWND frame = window->GetWindowController()->GetFrameHWND();
     RECT bounds{};
     ASSERT_TRUE(::GetWindowRect(frame, &bounds));
-    ::MoveWindow(frame, bounds.left, bounds.top, bounds.right - bounds.left - kNarrower, bounds.bottom - bounds.top,
-                 TRUE);
+    ::MoveWindow(frame, bounds.left, bounds.top, bounds.right - bounds.left - kNarrower,
+                 bounds.bottom - bounds.top, TRUE);
     Win::WindowSurface narrow = Draw();
 
     // The scroller's content gives up what the window did, less what it
@@ -269,10 +271,12 @@ TEST_F(EndToEndDrawingTest, AnchoredFieldsFollowTheWindowsWidth) {
     EXPECT_LE(narrow.width, int(photoBefore.x));
     const int x = int(emailAfter.Right()) + 10, y = int(emailAfter.y + emailAfter.height / 2);
     ASSERT_LT(x, int(photoAfter.x));
-    EXPECT_TRUE(IsBlank(narrow, {double(x), double(y), 10, 1})) << "the stretched field ends where it now ends";
+    EXPECT_TRUE(IsBlank(narrow, {double(x), double(y), 10, 1}))
+        << "the stretched field ends where it now ends";
 
     const std::string path = mFiles.GetPath() + "/narrow.png";
-    ASSERT_FALSE(WriteWindowPicturePNG(host->GetSafeHwnd(), Quarn::UniversalPath::FromPlatform(path)).IsError());
+    ASSERT_FALSE(
+        WriteWindowPicturePNG(host->GetSafeHwnd(), Quarn::UniversalPath::FromPlatform(path)).IsError());
     EXPECT_GT(std::filesystem::file_size(path), 0u);
 }
 
@@ -494,6 +498,9 @@ TEST_F(DesignedLayoutTest, TheFormShowsItsPartsLabelsTitleAndTheContactsName) {
               FieldText(*parts, u"First Name") + " " + FieldText(*parts, u"Last Name"));
     const std::string first = name->GetDisplayText().ToUTF8();
     ASSERT_FALSE(window->SelectRow(3).IsError());
+    // The form's views are made again for the record the window moved to.
+    window->GetDocViewController()->SetNeedsUpdate(0);
+    window->GetDocViewController()->UpdateIfNeeded();
     form = Draw();
     parts = GetLayoutView()->GetPartsView();
     name = NameView(*parts);

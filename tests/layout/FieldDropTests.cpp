@@ -139,7 +139,9 @@ TEST(FieldDrops, FlavourDataIsCheckedBeforeItBecomesText) {
     for (const Case& c : kCases) {
         const auto text = DecodeDroppedText(c.flavor, c.bytes.data(), c.bytes.size());
         ASSERT_EQ(text.has_value(), c.text.has_value()) << c.what;
-        if (text) EXPECT_EQ(*text, Quarn::unistring(*c.text)) << c.what;
+        if (text) {
+            EXPECT_EQ(*text, Quarn::unistring(*c.text)) << c.what;
+        }
     }
     EXPECT_EQ(NormaliseForField(u" 42\r", Quarn::DBData::kTypeNumber), u"42");
     EXPECT_EQ(NormaliseForField(u" 42\r", Quarn::DBData::kTypeText), u" 42\r");

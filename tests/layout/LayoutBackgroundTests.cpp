@@ -43,7 +43,8 @@ TEST(SortIndicator, SitsSixFromTheLeftCentredInHeightWhenTheHeaderIsWideEnough) 
     };
     const Case kCases[] = {
         {{0, 0, 60, 20}, 10, {6, 5, 10, 10}},
-        {{0, 0, 60, 20}, 16, {6, 5, 10, 10}},
+        {{0, 0, 60, 20}, 14, {6, 5, 10, 10}},
+        {{0, 0, 60, 20}, 16, {}},
         {{0, 0, 60, 20}, 20, {}},
         {{100, 0, 200, 30}, 0, {106, 10, 10, 10}},
     };
@@ -77,7 +78,9 @@ TEST_F(LayoutBackgroundViewTest, TheBackdropIsFilledInBrowseAndFindModeOnly) {
             if (call.op == RecordingGraphics::Op::FillRect) filled = true;
         }
         EXPECT_EQ(filled, c.filled) << c.mode;
-        if (filled) EXPECT_EQ(color, LayoutBackgroundView::kBackdropColor);
+        if (filled) {
+            EXPECT_EQ(color, LayoutBackgroundView::kBackdropColor);
+        }
     }
 }
 

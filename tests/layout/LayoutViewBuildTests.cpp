@@ -84,8 +84,10 @@ TEST_F(LayoutViewBuildTest, UpdatePassBuildsTheFormsPartsAndOneViewPerObjectInsi
         // each framed in its own part of the object's box (RepeatingFieldTests).
         if (view->GetRepetition() != view->GetLayoutObject()->GetFirstRepetition()) continue;
         shown.push_back(view->GetLayoutObjectKey());
+        // A group's members lie in its view.
         if (std::abs(view->GetLayoutObject()->GetRepetitionsShown()) <= 1) {
-            EXPECT_EQ(view->GetFrame(), Layout().GetAutoresizedBounds(*view->GetLayoutObject()));
+            EXPECT_EQ(view->GetParent()->GetBoundingRectOfRectInTermsOfView(view->GetFrame(), parts),
+                      Layout().GetAutoresizedBounds(*view->GetLayoutObject()));
         }
     }
     std::vector<KTSerialKey<9>> objects;

@@ -20,7 +20,9 @@
 #include "ovengine/OVLayout.h"
 #include "testing/ScriptedUser.h"
 #include "viewkit/BaseView.h"
+#include "viewkit/CVScrollableContent.h"
 #include "viewkit/RecordingGraphics.h"
+#include "viewkit/ScrollView.h"
 #include "viewkit/ViewEvent.h"
 #include "viewkit/Viewkit.h"
 
@@ -196,9 +198,12 @@ TEST_F(LayoutViewEventHookTest, ABarredLayoutIsBuiltAsTheMessageAloneInEveryView
         // Besides the window's active object view, which waits there hidden.
         std::vector<IView*> children = view.GetChildren();
         std::erase(children, view.GetActiveObjectView());
-        ASSERT_EQ(children.size(), 2u);
-        EXPECT_NE(dynamic_cast<LayoutBackgroundView*>(children[0]), nullptr);
-        auto* message = dynamic_cast<LayoutMsgView*>(children[1]);
+        ASSERT_EQ(children.size(), 1u);
+        // The backdrop lies behind the layout view, in what shows the document.
+        ASSERT_NE(view.GetBackgroundView(), nullptr);
+        ASSERT_NE(view.GetEnclosingScrollView(), nullptr);
+        EXPECT_EQ(view.GetBackgroundView()->GetParent(), view.GetEnclosingScrollView()->GetContentView());
+        auto* message = dynamic_cast<LayoutMsgView*>(children[0]);
         ASSERT_NE(message, nullptr);
         EXPECT_EQ(message->GetFrame(), view.GetBounds()) << "the veil covers the layout view";
         ASSERT_NE(message->GetTextView(), nullptr);

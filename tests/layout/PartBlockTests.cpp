@@ -3,6 +3,7 @@
 // that look alike share one picture.
 #include "DocWindowFixture.h"
 
+#include "dbcore/DBCursor.h"
 #include "dbcore/DBRowSet.h"
 #include "docwindow/OVDocWindow.h"
 #include "layout/render/LayoutView.h"
@@ -11,6 +12,7 @@
 #include "layout/render/rows/LayoutPartBlockView.h"
 #include "layout/render/rows/PartsView.h"
 #include "ovengine/LayoutPart.h"
+#include "ovengine/OVFileUser.h"
 #include "ovengine/OVLayout.h"
 #include "viewkit/ViewEvent.h"
 #include "viewkit/Viewkit.h"

@@ -30,7 +30,11 @@ protected:
     TextLayoutObjectView* FindTextView(const std::function<bool(const LayoutObject&)>& wanted) {
         std::function<TextLayoutObjectView*(IView*)> search = [&](IView* view) -> TextLayoutObjectView* {
             if (auto* text = dynamic_cast<TextLayoutObjectView*>(view))
-                if (text->GetLayoutObject() && wanted(*text->GetLayoutObject())) return text;
+                if (text->GetLayoutObject() && wanted(*text->GetLayoutObject())) {
+                    // Its blocks and text view are made as it first shows.
+                    text->BuildSubviewsIfNeeded();
+                    return text;
+                }
             for (IView* child : view->GetChildren())
                 if (TextLayoutObjectView* found = search(child)) return found;
             return nullptr;
@@ -57,12 +61,15 @@ TEST_F(TextLayoutObjectViewTest, MergeFieldsShowTheCurrentRecordsValuesAndTheirN
     EXPECT_EQ(header->GetOwnTextView()->GetTextObjectProvider(), header);
 
     ASSERT_FALSE(window->SelectRow(3).IsError());
+    // The form's views are made again for the record the window moved to.
+    BuildWindowViews();
     Settle();
     header = MergeView();
     ASSERT_NE(header, nullptr);
     EXPECT_EQ(header->GetDisplayText(), u"Corin Halvane");
 
     ASSERT_FALSE(window->SetUserMode(Quarn::DataEntryView::kLayoutMode).IsError());
+    BuildWindowViews();
     Settle();
     header = MergeView();
     ASSERT_NE(header, nullptr);

@@ -227,8 +227,10 @@ TEST_F(BuiltSample, HasTheFormAndListLayoutsInOrder) {
     EXPECT_EQ(objects.GetAt(0)->GetType(), Quarn::LayoutObject::kTextObject);
     EXPECT_EQ(objects.GetAt(0)->GetText(), u"Contacts");
     EXPECT_EQ(form.FindPart(*objects.GetAt(0)), form.GetPartList().FindPart(Quarn::LayoutPart::kHeaderPart));
-    const Quarn::LayoutObject& label = *objects.GetAt(1);
-    const Quarn::LayoutObject& field = *objects.GetAt(2);
+    // After the title, the contact's name; then the first label and its field.
+    EXPECT_TRUE(objects.GetAt(1)->HasTextFlag(Quarn::LayoutObject::kMergeFieldsTextFlag));
+    const Quarn::LayoutObject& label = *objects.GetAt(2);
+    const Quarn::LayoutObject& field = *objects.GetAt(3);
     EXPECT_EQ(label.GetText(), u"First Name");
     EXPECT_EQ(field.GetType(), Quarn::LayoutObject::kFieldObject);
     EXPECT_EQ(field.GetFieldSpec().GetFieldKey(), FieldKey("First Name"));

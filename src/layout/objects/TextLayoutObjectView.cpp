@@ -92,9 +92,9 @@ void TextLayoutObjectView::ResizeObjectBy(const CoordRect& bounds, int32_t a, in
     LayoutObjectView::ResizeObjectBy(bounds, a, b, skip, keep);
     LayoutObject* object = GetLayoutObject();
     // A locked object keeps its text as it was laid out.
-    if (!object || object->IsLocked() || !mTextView || !mTextView->GetText()) return;
+    if (!object || object->IsLocked() || !mTextView) return;
     object->SetTextFlag(LayoutObject::kRelayoutTextFlag, true);
-    mTextView->TextChanged(mTextView->GetText(), false);
+    if (XText* text = mTextView->GetText()) mTextView->TextChanged(text, false);
 }
 
 void TextLayoutObjectView::Restyle() {

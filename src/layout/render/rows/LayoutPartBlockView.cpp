@@ -114,10 +114,10 @@ void LayoutPartBlockViewController::UpdateBlocks(bool recompute, bool redraw) {
         mBlock->needsLayout = mBlock->flowDirty = mBlock->positionedDescendantsDirty = false;
         mBlock->laidOut = true;
     }
+    // A block whose frame changes asks to be drawn again as it takes the frame.
     if (redraw) {
         mBlock->MarkNeedsLayout();
         mBlock->UpdateFromStyle(false);
-        mBlock->NeedsDisplay();
     }
 }
 

@@ -77,7 +77,7 @@ void PartsView::SetRowRecord(const RowContext& row) {
     mRowForced = false;
     // The blocks' pictures follow the row: current or not, alternate or not.
     for (auto& [index, controller] : mBlocks)
-        controller->GetBlockView()->NeedsDisplay();
+        controller->GetBlockView()->NeedsDisplay(false);
     if (IsAltRow() == wasAltRow) return;
     UpdatePartBlocks();
     PostMessage(ID(), nullptr, kRowStateChangedMessage, 0);
@@ -149,8 +149,9 @@ void PartsView::RefreshDirtyPartBlocks() {
     for (auto& [index, controller] : mBlocks) {
         CSSBlockView* block = controller->GetBlockView();
         if (!FindShownPart(index) || !block->HasAnyDirtyFlag()) continue;
+        // Only a block that moved or changed size is drawn again: the objects
+        // in front of it stay as they are.
         block->Relayout();
-        block->NeedsDisplay();
     }
 }
 
@@ -196,6 +197,12 @@ Quarn::OVStyle::State PartsView::GetPartStyleState(int32_t partIndex) const {
     if (listOnScreen && mRow && IsCurrentRow() && part->UseCurrentRowStyling())
         return Quarn::OVStyle::kChecked;
     return Quarn::OVStyle::kNormal;
+}
+
+void PartsView::SetFrame(const Quarn::CoordRect& frame) {
+    const Quarn::CoordSize before = GetFrame().Size();
+    CVComposite::SetFrame(frame);
+    if (!(before == frame.Size())) UpdatePartBlocks(true, false);
 }
 
 void PartsView::OnMessage(void* data, uint64_t message, int64_t argument, bool flag) {

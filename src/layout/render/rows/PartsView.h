@@ -104,6 +104,8 @@ public:
     IView* GetPartBlockView(int32_t partIndex) const;
 
     void OnMessage(void* data, uint64_t message, int64_t argument, bool flag) override;
+    /// The blocks follow the view's size: a row gets its width after it is made.
+    void SetFrame(const Quarn::CoordRect& frame) override;
     /// The height of the shown parts; sub-summaries count only when asked
     /// for, since they show only in sorted previews.
     Quarn::Coord CalcHeight(bool withSubSummaries = false) const;
