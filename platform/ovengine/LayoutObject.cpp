@@ -24,8 +24,9 @@ namespace {
 // the repetitions shown; older records show the first one only. Version 4
 // added the conditional formats; older records have none. Version 5 added
 // what a kind of object keeps of its own (a field's display type and flags);
-// older records take the kind's defaults.
-constexpr uint8_t kObjectRecordVersion = 5;
+// older records take the kind's defaults. Version 6 added the object's own
+// style values; older records show their theme's.
+constexpr uint8_t kObjectRecordVersion = 6;
 
 // The least bytes a stored conditional format and one of its colours take, so
 // that a count is checked against what is left of the record before anything
@@ -128,6 +129,88 @@ bool ReadConditionalFormat(SwapIStream& in, ConditionalFormat& format) {
     return in->good();
 }
 
+// An object's own style keeps whole numbers, numbers, lengths and colours;
+// what else a style can hold is its theme's.
+enum OwnValueKind : uint8_t { kOwnInt = 1, kOwnDouble, kOwnLength, kOwnColor };
+constexpr size_t kMinOwnValueBytes = 3 * 4 + 1 + 4;
+
+void WriteOwnStyle(SwapOStream& out, const OVStyle& style) {
+    std::vector<std::tuple<int32_t, int32_t, int32_t, const OVStyle::Value*>> values;
+    style.ForEachValue([&](OVStyle::Component component, OVStyle::State state, OVStyle::Property property,
+                           const OVStyle::Value& value) {
+        if (std::holds_alternative<int32_t>(value) || std::holds_alternative<double>(value) ||
+            std::holds_alternative<OVStyle::Length>(value) || std::holds_alternative<OVStyle::Color>(value))
+            values.emplace_back(component, state.value, property, &value);
+    });
+    out.Put(static_cast<uint16_t>(values.size()));
+    for (const auto& [component, state, property, value] : values) {
+        out.Put(component);
+        out.Put(state);
+        out.Put(property);
+        if (const auto* number = std::get_if<int32_t>(value)) {
+            out.Put(uint8_t(kOwnInt));
+            out.Put(*number);
+        } else if (const auto* real = std::get_if<double>(value)) {
+            out.Put(uint8_t(kOwnDouble));
+            out.Put(*real);
+        } else if (const auto* length = std::get_if<OVStyle::Length>(value)) {
+            out.Put(uint8_t(kOwnLength));
+            out.Put(length->value);
+            out.Put(length->unit);
+            out.Put(length->autoValue);
+        } else if (const auto* color = std::get_if<OVStyle::Color>(value)) {
+            out.Put(uint8_t(kOwnColor));
+            for (float channel : {color->red, color->green, color->blue, color->alpha})
+                out.Put(channel);
+        }
+    }
+}
+
+bool ReadOwnStyle(SwapIStream& in, OVStyle& style) {
+    uint16_t count = 0;
+    in.GetCount(count, kMinOwnValueBytes);
+    for (uint16_t i = 0; i < count && in->good(); ++i) {
+        int32_t component = 0, state = 0, property = 0;
+        uint8_t kind = 0;
+        in.Get(component);
+        in.Get(state);
+        in.Get(property);
+        in.Get(kind);
+        OVStyle::Value value;
+        switch (kind) {
+        case kOwnInt: {
+            int32_t number = 0;
+            in.Get(number);
+            value = number;
+            break;
+        }
+        case kOwnDouble: {
+            double real = 0;
+            in.GetInRange(real, -Coord::kMaximum, Coord::kMaximum);
+            value = real;
+            break;
+        }
+        case kOwnLength: {
+            OVStyle::Length length;
+            ReadStoredLength(in, length);
+            value = length;
+            break;
+        }
+        case kOwnColor: {
+            OVStyle::Color color;
+            ReadStoredColor(in, color);
+            value = color;
+            break;
+        }
+        default:
+            return false;
+        }
+        style.Set(OVStyle::Component(component), OVStyle::State{state}, OVStyle::Property(property),
+                  std::move(value));
+    }
+    return in->good();
+}
+
 KTKey<255> ItemEntry(const KTAbstractKey& objectKey) {
     KTKey<255> entry(KItems);
     entry.Append(objectKey);
@@ -158,6 +241,7 @@ DBError LayoutObject::Write(KTPosition& objectPosition) const {
     record.Stream().Put(static_cast<uint16_t>(mConditionalFormats.size()));
     for (const ConditionalFormat& format : mConditionalFormats)
         WriteConditionalFormat(record.Stream(), format);
+    WriteOwnStyle(record.Stream(), mOwnStyle);
     WriteKindData(record.Stream());
     return record.PutAt(objectPosition, KType);
 }
@@ -197,9 +281,12 @@ DBError LayoutObject::Read(KTPosition& objectPosition) {
         for (ConditionalFormat& format : formats)
             if (!ReadConditionalFormat(record.Stream(), format)) return DBError(DBError::kFileDamaged);
     }
+    OVStyle ownStyle;
+    if (version >= 6 && !ReadOwnStyle(record.Stream(), ownStyle)) return DBError(DBError::kFileDamaged);
     if (version >= 5 && !ReadKindData(record.Stream(), version)) return DBError(DBError::kFileDamaged);
     if (!record.IsGood()) return DBError(DBError::kFileDamaged);
     SetConditionalFormats(std::move(formats));
+    mOwnStyle = std::move(ownStyle);
     mBounds = {bounds[0], bounds[1], bounds[2], bounds[3]};
     return DBError();
 }

@@ -83,7 +83,11 @@ public:
 
     const KTSerialKey<9>& GetKey() const { return mKey; }
     int32_t GetType() const { return mType; }
-    bool IsButton() const { return mType == kButtonObject || mType == kPopoverButtonObject; }
+    /// A button, or a group that acts as one button (kButtonGroupFlag).
+    bool IsButton() const {
+        return mType == kButtonObject || mType == kPopoverButtonObject ||
+               (mType == kGroupObject && HasFlag(kButtonGroupFlag));
+    }
 
     const CoordRect& GetBounds() const { return mBounds; }
     void SetBounds(const CoordRect& bounds) { mBounds = bounds; }
@@ -142,6 +146,8 @@ public:
 
     /// Locked in layout mode: it keeps its place, size and text layout.
     static constexpr uint32_t kLockedFlag = 0x2;
+    /// Object flag of a group whose members act as one button.
+    static constexpr uint32_t kButtonGroupFlag = 0x20000000;
     bool IsLocked() const { return HasFlag(kLockedFlag); }
 
     /// Selected in layout mode: an object flag, so that every view of the object sees it.
@@ -175,6 +181,11 @@ public:
     const std::vector<ConditionalFormat>& GetConditionalFormats() const { return mConditionalFormats; }
     /// Sets the entries and, with them, the conditional-formatting flag.
     void SetConditionalFormats(std::vector<ConditionalFormat> formats);
+
+    /// The object's own style values over its theme's (text size, weight,
+    /// slant, colour and alignment are what objects keep of their own now).
+    const OVStyle& GetOwnStyle() const { return mOwnStyle; }
+    OVStyle& EditOwnStyle() { return mOwnStyle; }
 
     /// Whether the point lies on the object's shape drawn in `box`: the ellipse
     /// of an oval, within half the stroke (at least 2) of a line's diagonal,
@@ -211,6 +222,7 @@ private:
     unistring mHideCondition;
     bool mEvaluateHideConditionInFindMode{false};
     std::vector<ConditionalFormat> mConditionalFormats;
+    OVStyle mOwnStyle;
 };
 
 /// An object that holds other objects: a group, a portal, a popover, the

@@ -181,7 +181,18 @@ public:
         kTextAlign,
         kVerticalAlign,
         kPictureDisplay,
+        /// The text's character style: size in points (a length), weight
+        /// (FontWeightValue), slant (FontStyleValue) and colour.
+        kFontSize,
+        kFontWeight,
+        kFontStyle,
+        kTextColor,
     };
+
+    /// kTextAlign: where a text's lines sit in its box.
+    enum TextAlignValue : int32_t { kAlignLeft = 1, kAlignCenter = 2, kAlignRight = 3, kAlignJustify = 4 };
+    enum FontWeightValue : int32_t { kWeightNormal = 400, kWeightBold = 700 };
+    enum FontStyleValue : int32_t { kFontNormal = 0, kFontItalic = 1 };
 
     enum UnitValue : int32_t { kUnitPixels = 0, kUnitPercent = 1, kUnitPoints = 6 };
     enum LengthAutoValue : int32_t { kLengthSet = 0, kLengthAuto = 3 };

@@ -436,6 +436,45 @@ protected:
         const CoordRect where = InPicture(*block, block->GetBounds());
         return {int(where.x) + 3, int(where.y) + 3};
     }
+    FieldTextView* FieldView(IView& root, const char16_t* name) {
+        std::vector<IView*> pending{&root};
+        while (!pending.empty()) {
+            IView* view = pending.back();
+            pending.pop_back();
+            auto* field = dynamic_cast<FieldTextView*>(view);
+            const Quarn::LayoutObject* object = field ? field->GetLayoutObject() : nullptr;
+            if (object && object->GetFieldSpec().GetName(window->GetFileUser()) == name) return field;
+            pending.insert(pending.end(), view->GetChildren().begin(), view->GetChildren().end());
+        }
+        return nullptr;
+    }
+    TextLayoutObjectView* LabelView(IView& root, const char16_t* text) {
+        for (TextLayoutObjectView* label : TextViews(root))
+            if (label->GetDisplayText() == Quarn::unistring(text)) return label;
+        return nullptr;
+    }
+    /// The dark pixels of a text in the rectangle: how many, and the columns
+    /// they reach from and to.
+    struct Ink {
+        int count{0};
+        int left{1 << 30};
+        int right{-1};
+    };
+    static Ink InkIn(const Win::WindowSurface& surface, const CoordRect& rect) {
+        Ink ink;
+        const int left = std::max(0, int(rect.x)), right = std::min(surface.width, int(rect.Right()));
+        const int upper = std::max(0, int(rect.y)), lower = std::min(surface.height, int(rect.Bottom()));
+        for (int y = upper; y < lower; ++y)
+            for (int x = left; x < right; ++x) {
+                const uint32_t pixel = surface.At(x, y);
+                // Near black: the header's dark gradient is no ink.
+                if (((pixel >> 16) & 0xFF) + ((pixel >> 8) & 0xFF) + (pixel & 0xFF) >= 3 * 40) continue;
+                ++ink.count;
+                ink.left = std::min(ink.left, x);
+                ink.right = std::max(ink.right, x);
+            }
+        return ink;
+    }
     std::string FieldText(IView& root, const char16_t* name) {
         std::vector<IView*> pending{&root};
         while (!pending.empty()) {
@@ -536,6 +575,41 @@ TEST_F(DesignedLayoutTest, TheListsRowsAlternateAndTheCurrentRowIsChecked) {
         EXPECT_TRUE(Near(rows.At(x, y), kExpected[i]))
             << "row " << i + 1 << ": " << std::hex << Rgb(rows.At(x, y));
     }
+}
+
+// The texts take the looks their objects and theme give them: a label made
+// bold draws heavier than it did plain, at the same place; the form's Orders
+// field is right-aligned, its value ending at the field's right edge.
+TEST_F(DesignedLayoutTest, TextsAreDrawnInTheirObjectsWeightAndAlignment) {
+    Win::WindowSurface form = Draw();
+    PartsView* parts = GetLayoutView()->GetPartsView();
+    ASSERT_NE(parts, nullptr);
+    FieldTextView* orders = FieldView(*parts, u"Orders");
+    ASSERT_NE(orders, nullptr);
+    ASSERT_FALSE(FieldText(*parts, u"Orders").empty());
+    const CoordRect box = InPicture(*orders, orders->GetTextFrame());
+    const Ink value = InkIn(form, box);
+    ASSERT_GT(value.count, 0);
+    EXPECT_GE(value.right, int(box.Right()) - 4) << "the value ends at the field's right edge";
+    EXPECT_GT(value.left, int(box.x + box.width / 2)) << "and starts in its right half";
+
+    TextLayoutObjectView* label = LabelView(*parts, u"Last Name");
+    ASSERT_NE(label, nullptr);
+    ASSERT_NE(label->GetOwnTextView(), nullptr);
+    EXPECT_FALSE(label->GetTextStyle(Quarn::OVStyle::kNormal).characters.bold);
+    const CoordRect where = InPicture(*label->GetOwnTextView(), label->GetOwnTextView()->GetBounds());
+    const Ink plain = InkIn(form, where);
+    ASSERT_GT(plain.count, 0);
+
+    Quarn::LayoutObject* object = label->GetLayoutObject();
+    ASSERT_NE(object, nullptr);
+    object->EditOwnStyle().Set(Quarn::OVStyle::kFontWeight, int32_t(Quarn::OVStyle::kWeightBold));
+    window->GetRenderProxyManager()->RestyleObject(object->GetKey(), true);
+    form = Draw();
+    const Ink bold = InkIn(form, where);
+    // The same letters at the same size: the heavier strokes cover clearly more.
+    EXPECT_GT(bold.count, plain.count * 5 / 4) << bold.count << " against " << plain.count;
+    EXPECT_LE(std::abs(bold.left - plain.left), 1) << "from the same left edge";
 }
 
 } // namespace

@@ -1,4 +1,6 @@
+#include "layout/render/boxes/AbstractImageCacheEntryDelegate.h"
 #include "layout/render/boxes/CSSBoxRenderer.h"
+#include "layout/render/boxes/StyleConverter.h"
 #include "layout/render/boxes/StyleImagedBox.h"
 #include "viewkit/RasterGraphics.h"
 #include "viewkit/RecordingGraphics.h"
@@ -6,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 
 using namespace Quarn;
@@ -232,6 +235,108 @@ TEST(CSSBoxRenderer, FocusRingAndBorderImageReplaceTheStyledSides) {
     renderer.paintBorders = true;
     renderer.PaintBorders();
     EXPECT_EQ(g.Lines(), std::vector<std::string>{"imagedbox 0 0 20 20 9x9"});
+}
+
+// The widths the renderer takes from a border set and whether it has
+// anything to draw: none and hidden sides take no width unless a border
+// picture replaces them.
+TEST(BoxBorderSetTest, WidthsAndVisibilityFollowStyleAndBorderPicture) {
+    struct Case {
+        const char* name;
+        int32_t style;
+        double width;
+        bool picture;
+        float usedWidth;
+        bool visible;
+    };
+    const Case kCases[] = {
+        {"default: style none, width 1", OVStyle::kBorderNone, 1, false, 0, false},
+        {"hidden, width 3", OVStyle::kBorderHidden, 3, false, 0, true},
+        {"solid, width 3", OVStyle::kBorderSolid, 3, false, 3, true},
+        {"solid, width 0", OVStyle::kBorderSolid, 0, false, 0, false},
+        {"none with a picture", OVStyle::kBorderNone, 2, true, 2, true},
+        {"hidden with a picture", OVStyle::kBorderHidden, 4, true, 4, true},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        BoxBorderSet set;
+        if (c.picture) set.borderImage.picture = IImage::CreateWithSize(9, 9);
+        for (BorderSide* side : {&set.left, &set.right, &set.top, &set.bottom}) {
+            side->style = c.style;
+            side->width = c.width;
+        }
+        EXPECT_EQ(set.LeftWidth(), c.usedWidth);
+        EXPECT_EQ(set.RightWidth(), c.usedWidth);
+        EXPECT_EQ(set.TopWidth(), c.usedWidth);
+        EXPECT_EQ(set.BottomWidth(), c.usedWidth);
+        EXPECT_EQ(set.HasVisibleBorder(), c.visible);
+    }
+    // One visible side is enough, whichever it is.
+    BoxBorderSet oneSide;
+    oneSide.bottom = {{0, 0, 0, 1}, 2, OVStyle::kBorderDotted};
+    EXPECT_TRUE(oneSide.HasVisibleBorder());
+    EXPECT_EQ(oneSide.LeftWidth(), 0);
+    EXPECT_EQ(oneSide.BottomWidth(), 2);
+}
+
+// When a cached picture of a box may be stretched to another size: its
+// background must keep its look along the stretch, and so must every side.
+TEST(ImageCacheStretch, BackgroundsAndSidesThatKeepTheirLookMayStretch) {
+    using Delegate = AbstractImageCacheEntryDelegate;
+    const OVStyle::Color blue{0, 0, 1, 1}, white{1, 1, 1, 1};
+    const auto gradient = [&](double angle) {
+        OVStyle::Image image;
+        image.type = OVStyle::kGradientImage;
+        image.gradient = OVStyle::Gradient::Linear(angle, {{blue, 0}, {white, 1}});
+        return std::vector{image};
+    };
+    const auto allSides = [](OVStyle& style, int32_t borderStyle, double width) {
+        for (auto [s, w] : {std::pair{OVStyle::kBorderTopStyle, OVStyle::kBorderTopWidth},
+                            {OVStyle::kBorderBottomStyle, OVStyle::kBorderBottomWidth},
+                            {OVStyle::kBorderLeftStyle, OVStyle::kBorderLeftWidth},
+                            {OVStyle::kBorderRightStyle, OVStyle::kBorderRightWidth}}) {
+            style.Set(s, borderStyle);
+            style.Set(w, OVStyle::Length::Pixels(width));
+        }
+    };
+    struct Case {
+        const char* name;
+        std::function<void(OVStyle&)> make;
+        int32_t direction;
+        bool background, borders;
+    };
+    const Case kCases[] = {
+        {"a colour and solid sides", [&](OVStyle& s) { s.Set(OVStyle::kBackgroundColor, blue);
+                                                        allSides(s, OVStyle::kBorderSolid, 1); },
+         0, true, true},
+        {"a gradient at 45 degrees", [&](OVStyle& s) { s.Set(OVStyle::kBackgroundImage, gradient(45)); }, 0,
+         false, true},
+        {"a gradient at 180 degrees", [&](OVStyle& s) { s.Set(OVStyle::kBackgroundImage, gradient(180)); },
+         1, true, true},
+        {"a gradient at 0 degrees", [&](OVStyle& s) { s.Set(OVStyle::kBackgroundImage, gradient(0)); }, 1,
+         true, true},
+        {"a gradient at 90 degrees", [&](OVStyle& s) { s.Set(OVStyle::kBackgroundImage, gradient(90)); }, 2,
+         true, true},
+        {"solid sides of no width", [&](OVStyle& s) { allSides(s, OVStyle::kBorderSolid, 0); }, 0, true,
+         false},
+        {"sides of style none and no width", [&](OVStyle& s) { allSides(s, OVStyle::kBorderNone, 0); }, 0,
+         true, true},
+        {"one dashed side", [&](OVStyle& s) { allSides(s, OVStyle::kBorderSolid, 1);
+                                              s.Set(OVStyle::kBorderLeftStyle, int32_t(OVStyle::kBorderDashed)); },
+         0, true, false},
+        {"dotted sides", [&](OVStyle& s) { allSides(s, OVStyle::kBorderDotted, 2); }, 0, true, false},
+        {"fill effect 4", [&](OVStyle& s) { s.Set(OVStyle::kFillEffect, 4); }, 0, true, false},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        ObjectStyle style(OVStyle::kField);
+        c.make(style.GetOwnStyle());
+        const StyleConverter converter({0, 0, 100, 40}, &style, OVStyle::kSelf, OVStyle::kNormal);
+        EXPECT_EQ(Delegate::GetStretchDirection(converter), c.direction);
+        EXPECT_EQ(Delegate::CanStretchBackground(converter), c.background);
+        EXPECT_EQ(Delegate::CanStretchBorders(converter), c.borders);
+        EXPECT_FALSE(Delegate::HasBorderImageBackground(converter));
+    }
 }
 
 TEST(BorderDashes, StyledLinesCentreTheirDotsAndPathsFitWholePeriods) {

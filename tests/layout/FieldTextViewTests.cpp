@@ -1,6 +1,8 @@
 #include "ObjectViewFixture.h"
 
 #include "dbcore/DBFieldCatalog.h"
+#include "dbcore/DBRowSet.h"
+#include "entry/ActiveObject.h"
 #include "docwindow/OVDocWindow.h"
 #include "docwindow/controllers/DocViewController.h"
 #include "layout/objects/FieldTextView.h"
@@ -9,20 +11,28 @@
 #include "layout/objects/ProLayoutObjectRenderProxyManager.h"
 #include "layout/objects/SearchGlassView.h"
 #include "layout/objects/TextView.h"
+#include "layout/objects/behaviors/FieldDrops.h"
 #include "layout/objects/behaviors/FieldLayoutObjectBehaviors.h"
 #include "layout/render/LayoutObjectRenderProxy.h"
 #include "layout/render/LayoutView.h"
+#include "layout/render/LayoutViewController.h"
 #include "layout/render/RenderProxyTextProxy.h"
 #include "layout/render/boxes/StyleImagedBox.h"
 #include "layout/render/scrollbars/OVScrollBar.h"
 #include "ovengine/FieldDrawing.h"
+#include "ovengine/OVFileUser.h"
 #include "ovengine/OVLayout.h"
 #include "ovengine/ThemeDef.h"
+#include "platkit/XDrag.h"
+#include "testing/ScriptedUser.h"
 #include "viewkit/RasterGraphics.h"
 #include "viewkit/RecordingGraphics.h"
+#include "viewkit/ViewEvent.h"
 #include "viewkit/Viewkit.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using Quarn::CoordRect;
 using Quarn::FieldLayoutObject;
@@ -351,6 +361,89 @@ TEST_F(FieldTextViewTest, TextIsInsetByBordersAndPaddingAndClippedToTheBox) {
     EXPECT_TRUE(darkIn(25, 23, 175, 39)) << "the text shows in its frame";
     EXPECT_FALSE(darkIn(20, 20, 25, 42)) << "nothing over the left border and padding";
     EXPECT_FALSE(darkIn(20, 39, 180, 60)) << "the second line is cut off at the bottom padding";
+}
+
+// With no record found there is no value to enter: a click on a field that
+// is not global is reported and enters nothing.
+TEST_F(FieldTextViewTest, AClickOnAFieldWithNoRecordFoundIsReportedAndEntersNothing) {
+    ASSERT_FALSE(window->FindOmittedRecords().IsError());
+    ASSERT_TRUE(window->GetRowSet()->IsEmpty());
+    FieldLayoutObject& field = AddField(0, FieldLayoutObject::kEditBox);
+    FieldTextView* view = ShowField(field);
+    auto behavior = std::make_shared<ProBrowseFieldLayoutObjectBehavior>(view, window, &field, 1, false);
+    ViewEvent click{ViewEvent::Kind::MouseDown};
+    click.button = ViewEvent::kLeftButton;
+    Testing::ScriptedUser::Reset();
+    EXPECT_FALSE(behavior->EnterObject(&click));
+    EXPECT_EQ(Testing::ScriptedUser::GetTranscript().size(), 1u) << "one alert";
+    EXPECT_FALSE(behavior->IsActiveObject(false));
+    Testing::ScriptedUser::Reset();
+}
+
+// Text dropped onto the window's Last Name: onto the field shown, it goes to
+// the end of the record's value; into the field being edited, at the caret
+// the drag points to, selected, and written with the entry.
+TEST_F(FieldTextViewTest, TextDroppedOnAFieldGoesIntoItsValueOrIntoTheTextBeingEdited) {
+    std::function<FieldTextView*(IView*)> search = [&](IView* view) -> FieldTextView* {
+        auto* field = dynamic_cast<FieldTextView*>(view);
+        if (field && field->GetLayoutObject() &&
+            field->GetLayoutObject()->GetFieldSpec().GetName(window->GetFileUser()) == u"Last Name")
+            return field;
+        for (IView* child : view->GetChildren())
+            if (FieldTextView* found = search(child)) return found;
+        return nullptr;
+    };
+    const auto lastName = [&] {
+        FieldTextView* view = search(window->GetLayoutViewController()->GetLayoutView());
+        EXPECT_NE(view, nullptr);
+        if (view) view->BuildSubviewsIfNeeded();
+        return view;
+    };
+    const auto shown = [&](FieldTextView* view) {
+        Quarn::unistring text;
+        bool placeholder = false;
+        view->GetDisplayText(text, placeholder);
+        return text;
+    };
+    const auto drop = [&](FieldTextView* view, const std::u16string& text, Quarn::CoordPoint at) {
+        XDragRef* drag = nullptr;
+        EXPECT_EQ(XDrag::NewDrag(window->GetPlatformWindow(), &drag), 0);
+        EXPECT_EQ(XDrag::AddDragItemFlavor(drag, 1, FieldDrops::UnicodeTextFlavor(), text.data(),
+                                           int32_t(text.size() * sizeof(char16_t)), 0),
+                  0);
+        drag->SetMouseLocation(at);
+        const bool taken = view->GetBehavior()->OnDragTargetDrop(drag);
+        XDrag::DisposeDrag(drag);
+        return taken;
+    };
+
+    FieldTextView* view = lastName();
+    ASSERT_NE(view, nullptr);
+    const Quarn::unistring before = shown(view);
+    ASSERT_FALSE(before.empty());
+    ASSERT_TRUE(drop(view, u"-Smith", {}));
+    view = lastName();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(shown(view), before + u"-Smith");
+
+    ViewEvent click{ViewEvent::Kind::MouseDown};
+    click.button = ViewEvent::kLeftButton;
+    click.location = {5, 5};
+    ASSERT_TRUE(view->GetBehavior()->EnterObject(&click));
+    auto* active = dynamic_cast<ActiveObject*>(window->Quarn::OVWindowModel::GetActiveObject());
+    ASSERT_NE(active, nullptr);
+    ASSERT_TRUE(active->HasActiveText());
+    // The drag points at the text's start: just inside the field's left edge.
+    const Quarn::CoordRect bounds = view->GetBounds();
+    ASSERT_TRUE(drop(view, u"Dr ", {double(bounds.x) + 4, double(bounds.y) + double(bounds.height) / 2}));
+    EXPECT_EQ(active->GetTextObj(), u"Dr " + before + u"-Smith");
+    EXPECT_EQ(active->GetSelectionStart(), 0);
+    EXPECT_EQ(active->GetSelectionEnd(), 3);
+    // A drag without text changes nothing.
+    XDragRef* empty = nullptr;
+    ASSERT_EQ(XDrag::NewDrag(window->GetPlatformWindow(), &empty), 0);
+    EXPECT_FALSE(view->GetBehavior()->OnDragTargetDrop(empty));
+    XDrag::DisposeDrag(empty);
 }
 
 } // namespace

@@ -5,8 +5,11 @@
 #include "dbcore/DBCursor.h"
 #include "docwindow/OVDocWindow.h"
 #include "layout/objects/GroupLayoutObjectView.h"
+#include "layout/objects/OVControlViewFactory.h"
 #include "layout/objects/TextLayoutObjectView.h"
 #include "layout/objects/TextView.h"
+#include "layout/objects/UnsupportedLayoutObjectView.h"
+#include "layout/render/ObjectTextStyle.h"
 #include "layout/render/LayoutObjectRenderProxyManager.h"
 #include "layout/render/LayoutView.h"
 #include "layout/render/LayoutViewController.h"
@@ -14,6 +17,7 @@
 #include "ovengine/LayoutObject.h"
 #include "ovengine/OVLayout.h"
 #include "platkit/XText.h"
+#include "viewkit/RecordingGraphics.h"
 
 #include <gtest/gtest.h>
 
@@ -21,6 +25,7 @@
 
 using Quarn::CoordRect;
 using Quarn::LayoutObject;
+using Quarn::OVStyle;
 
 namespace {
 
@@ -140,6 +145,117 @@ TEST_F(TextLayoutObjectViewTest, AGroupIsHitOnlyWhereOneOfItsMembersIs) {
     IView* photo = group->HitTest(at(80, 100));
     ASSERT_NE(photo, nullptr);
     EXPECT_NE(photo, group);
+
+    // Acting as one button, the group takes its members' events first, but
+    // not in layout mode, where they are edited one by one.
+    EXPECT_FALSE(group->HasEventPriority(nullptr, at(10, 10)));
+    group->GetLayoutObject()->SetFlag(LayoutObject::kButtonGroupFlag, true);
+    EXPECT_TRUE(group->GetLayoutObject()->IsButton());
+    EXPECT_TRUE(group->HasEventPriority(nullptr, at(10, 10)));
+    ASSERT_FALSE(window->SetUserMode(Quarn::DataEntryView::kLayoutMode).IsError());
+    BuildWindowViews();
+    group = search(window->GetLayoutViewController()->GetLayoutView());
+    ASSERT_NE(group, nullptr);
+    EXPECT_FALSE(group->HasEventPriority(nullptr, at(10, 10)));
+}
+
+TEST_F(TextLayoutObjectViewTest, AnUnsupportedObjectIsACrossedLabelledBoxInLayoutModeOnly) {
+    LayoutObject* bar = window->GetLayout()->AddObject(LayoutObject::kButtonBarObject, {20, 420, 120, 40});
+    ASSERT_NE(bar, nullptr);
+    auto* view = new UnsupportedLayoutObjectView(*window, bar->GetKey(), Quarn::KTSerialKey<9>(), 1);
+    root->AddChild(view);
+    view->Release();
+    view->SetControlViewFactory(&GetSharedControlViewFactory());
+    view->InitWithBehavior(nullptr, nullptr, &manager);
+    view->SyncFrameWithObject();
+
+    const auto strokes = [&] {
+        RecordingGraphics graphics;
+        view->DrawView(graphics, view->GetBounds());
+        std::vector<RecordingGraphics::Call> found;
+        for (const RecordingGraphics::Call& call : graphics.GetCalls())
+            if (call.op == RecordingGraphics::Op::StrokeColor || call.op == RecordingGraphics::Op::Line ||
+                call.op == RecordingGraphics::Op::StrokeRect)
+                found.push_back(call);
+        return found;
+    };
+    view->BuildSubviewsIfNeeded();
+    EXPECT_EQ(view->GetLabelView(), nullptr);
+    EXPECT_TRUE(strokes().empty()) << "browse mode shows nothing";
+
+    ASSERT_FALSE(window->SetUserMode(Quarn::DataEntryView::kLayoutMode).IsError());
+    view->BuildSubviews();
+    ASSERT_NE(view->GetLabelView(), nullptr);
+    Quarn::unistring label;
+    const_cast<TextView*>(view->GetLabelView())->GetString(label);
+    EXPECT_EQ(label.ToUTF8(), "Unsupported object");
+    const std::vector<RecordingGraphics::Call> drawn = strokes();
+    ASSERT_EQ(drawn.size(), 5u);
+    // Two grey diagonals corner to corner, then the black box, half a unit in.
+    const CoordRect box{0.5, 0.5, 119, 39};
+    EXPECT_EQ(drawn[0].color, (igColor{0.5f, 0.5f, 0.5f, 1}));
+    EXPECT_EQ(drawn[1].from, (Quarn::CoordPoint{box.x, box.y}));
+    EXPECT_EQ(drawn[1].to, (Quarn::CoordPoint{box.Right(), box.Bottom()}));
+    EXPECT_EQ(drawn[2].from, (Quarn::CoordPoint{box.Right(), box.y}));
+    EXPECT_EQ(drawn[2].to, (Quarn::CoordPoint{box.x, box.Bottom()}));
+    EXPECT_EQ(drawn[3].color, igColor::kBlack);
+    EXPECT_EQ(drawn[4].op, RecordingGraphics::Op::StrokeRect);
+    EXPECT_EQ(drawn[4].rect, box);
+}
+
+// A text's look: the object's own values, else its theme's for its kind, a
+// state without its own value showing the normal state's.
+TEST(ObjectTextStyleTest, TheObjectsOwnValuesComeBeforeItsThemes) {
+    OVStyle theme;
+    theme.Set(OVStyle::kFontSize, OVStyle::Length::Pixels(14));
+    theme.Set(OVStyle::kTextColor, OVStyle::Color{0, 0, 1, 1});
+    theme.Set(OVStyle::kTextAlign, int32_t(OVStyle::kAlignCenter));
+    const Quarn::ObjectStyle themeStyle(OVStyle::kTextBox, &theme);
+    struct Case {
+        const char* name;
+        std::vector<std::pair<OVStyle::Property, OVStyle::Value>> own;
+        OVStyle::State state;
+        double size;
+        bool bold, italic;
+        igColor color;
+        int32_t alignment;
+    };
+    const igColor blue{0, 0, 1, 1};
+    const Case kCases[] = {
+        {"the theme's", {}, OVStyle::kNormal, 14, false, false, blue, XText::kAlignCenter},
+        {"own over theme",
+         {{OVStyle::kFontSize, OVStyle::Length::Pixels(20)},
+          {OVStyle::kFontWeight, int32_t(OVStyle::kWeightBold)},
+          {OVStyle::kFontStyle, int32_t(OVStyle::kFontItalic)},
+          {OVStyle::kTextColor, OVStyle::Color{1, 0, 0, 1}},
+          {OVStyle::kTextAlign, int32_t(OVStyle::kAlignRight)}},
+         OVStyle::kNormal, 20, true, true, {1, 0, 0, 1}, XText::kAlignRight},
+        {"a state shows the normal values", {{OVStyle::kFontWeight, int32_t(OVStyle::kWeightBold)}},
+         OVStyle::kPlaceholder, 14, true, false, blue, XText::kAlignCenter},
+        {"a size out of reason is the theme's", {{OVStyle::kFontSize, OVStyle::Length::Pixels(1e6)}},
+         OVStyle::kNormal, 14, false, false, blue, XText::kAlignCenter},
+        {"justified", {{OVStyle::kTextAlign, int32_t(OVStyle::kAlignJustify)}}, OVStyle::kNormal, 14, false,
+         false, blue, XText::kAlignJustified},
+        {"a value of the wrong kind is ignored", {{OVStyle::kFontWeight, 700.0}}, OVStyle::kNormal, 14, false,
+         false, blue, XText::kAlignCenter},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        LayoutObject object(LayoutObject::kTextObject);
+        for (const auto& [property, value] : c.own)
+            object.EditOwnStyle().Set(property, value);
+        const ObjectTextStyle style = ObjectTextStyle::Resolve(object, &themeStyle, c.state);
+        EXPECT_EQ(style.characters.size, c.size);
+        EXPECT_EQ(style.characters.bold, c.bold);
+        EXPECT_EQ(style.characters.italic, c.italic);
+        EXPECT_EQ(style.characters.color, c.color);
+        EXPECT_EQ(style.alignment, c.alignment);
+    }
+    // Without a theme the text engine's defaults stand.
+    const ObjectTextStyle plain = ObjectTextStyle::Resolve(LayoutObject(LayoutObject::kTextObject), nullptr,
+                                                           OVStyle::kNormal);
+    EXPECT_EQ(plain.characters, XCharStyle{});
+    EXPECT_EQ(plain.alignment, XText::kAlignLeft);
 }
 
 } // namespace

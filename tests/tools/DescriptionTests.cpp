@@ -170,6 +170,12 @@ TEST(SolutionDescription, EveryMalformedLineIsReportedWithItsLine) {
          "sol.txt:13: the layout has a group \"Box\" already"},
         {"    part header height=40", "    part header height=40 alternate",
          "sol.txt:10: only the body takes alternate and currentrow"},
+        {"    text \"Name\" at=10,50 size=80,20", "    text \"Name\" at=10,50 size=80,20 font=0",
+         "sol.txt:12: \"0\" is no font size"},
+        {"    field Name at=100,50 size=150,20", "    field Name at=100,50 size=150,20 align=middle",
+         "sol.txt:13: \"middle\" is no alignment"},
+        {"    field Name at=100,50 size=150,20", "    field Name at=100,50 size=150,20 color=red",
+         "sol.txt:13: \"red\" is no colour"},
     };
     for (const Case& c : cases) {
         std::string text = kGoodSolution;
@@ -323,6 +329,33 @@ TEST(ThemeStyle, KindsAndTheCurrentRowStateLandWhereTheListReadsThem) {
     ASSERT_TRUE(problem);
     EXPECT_EQ(*problem, "unknown state \"hover\" (use current)");
     EXPECT_TRUE(ovbuild::ApplyThemeStyle({"sidebar", "background", {"#FFFFFF"}}, theme));
+}
+
+TEST(ThemeStyle, TextPropertiesGiveAKindsTextItsLook) {
+    using Quarn::OVStyle;
+    Quarn::ThemeDef theme;
+    EXPECT_FALSE(ovbuild::ApplyThemeStyle({"text", "font", {"14"}}, theme));
+    EXPECT_FALSE(ovbuild::ApplyThemeStyle({"text", "bold", {}}, theme));
+    EXPECT_FALSE(ovbuild::ApplyThemeStyle({"text", "italic", {}}, theme));
+    EXPECT_FALSE(ovbuild::ApplyThemeStyle({"text", "color", {"#336699"}}, theme));
+    EXPECT_FALSE(ovbuild::ApplyThemeStyle({"field", "align", {"right"}}, theme));
+    const OVStyle* text = theme.GetStyle(OVStyle::kTextBox);
+    ASSERT_NE(text, nullptr);
+    const auto value = [&](const OVStyle& style, OVStyle::Property property) {
+        return style.Find(OVStyle::kSelf, OVStyle::kNormal, property);
+    };
+    ASSERT_NE(value(*text, OVStyle::kFontSize), nullptr);
+    EXPECT_EQ(std::get<OVStyle::Length>(*value(*text, OVStyle::kFontSize)).value, 14);
+    EXPECT_EQ(std::get<int32_t>(*value(*text, OVStyle::kFontWeight)), OVStyle::kWeightBold);
+    EXPECT_EQ(std::get<int32_t>(*value(*text, OVStyle::kFontStyle)), OVStyle::kFontItalic);
+    EXPECT_EQ(std::get<OVStyle::Color>(*value(*text, OVStyle::kTextColor)).blue, 0x99 / 255.0f);
+    const OVStyle* field = theme.GetStyle(OVStyle::kField);
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(std::get<int32_t>(*value(*field, OVStyle::kTextAlign)), OVStyle::kAlignRight);
+
+    const auto bad = ovbuild::ApplyThemeStyle({"text", "bold", {"yes"}}, theme);
+    ASSERT_TRUE(bad);
+    EXPECT_EQ(*bad, "write bold");
 }
 
 } // namespace

@@ -287,7 +287,19 @@ TEST_F(BuiltSample, TheFormGroupsThePhotoWithItsCaptionNamesTheContactAndTheList
     ASSERT_NE(name, nullptr);
     EXPECT_EQ(name->GetText(), u"<<First Name>> <<Last Name>>");
     EXPECT_EQ(form.FindPart(*name), form.GetPartList().FindPart(Quarn::LayoutPart::kHeaderPart));
+    // The objects' own text looks are kept with them.
+    const Quarn::OVStyle::Value* align =
+        name->GetOwnStyle().Find(Quarn::OVStyle::kSelf, Quarn::OVStyle::kNormal, Quarn::OVStyle::kTextAlign);
+    ASSERT_NE(align, nullptr);
+    EXPECT_EQ(std::get<int32_t>(*align), Quarn::OVStyle::kAlignRight);
+    const Quarn::LayoutObject& title = *form.GetObjectStore().GetAt(0);
+    EXPECT_EQ(title.GetText(), u"Contacts");
+    const Quarn::OVStyle::Value* weight =
+        title.GetOwnStyle().Find(Quarn::OVStyle::kSelf, Quarn::OVStyle::kNormal, Quarn::OVStyle::kFontWeight);
+    ASSERT_NE(weight, nullptr);
+    EXPECT_EQ(std::get<int32_t>(*weight), Quarn::OVStyle::kWeightBold);
     ASSERT_NE(email, nullptr);
+    EXPECT_TRUE(email->GetOwnStyle().IsEmpty());
     EXPECT_EQ(email->GetPlaceholder(), u"name@example.com");
 
     KTSerialKey<9> listKey;

@@ -445,6 +445,15 @@ private:
                 object.top + object.height > group->top + group->height)
                 return Report(l.origin, "the object does not lie within its group \"" + object.group + "\"");
         }
+        // The object's own look of its text, over its theme's.
+        for (const char* flag : {"bold", "italic"})
+            if (l.HasFlag(flag)) object.textStyle.push_back({flag, {}});
+        for (const char* attribute : {"font", "color", "align"})
+            if (l.HasAttribute(attribute)) object.textStyle.push_back({attribute, {l.Attribute(attribute)}});
+        Quarn::OVStyle scratch;
+        for (const auto& [property, values] : object.textStyle)
+            if (const auto problem = ApplyTextStyle(property, values, scratch, Quarn::OVStyle::kNormal))
+                return Report(l.origin, *problem);
         if (l.HasAttribute("anchors")) {
             const auto anchors = Anchors(l.Attribute("anchors"));
             if (!anchors)
@@ -497,16 +506,19 @@ constexpr std::array<LineKind, 19> kLineKinds{{
      "height", "alternate currentrow", &Parser::OnPart},
     {"field",
      "field <field> at=<left>,<top> size=<width>,<height> [repetitions=<count>] [across] [tabmoves] "
-     "[entermoves] [anchors=<sides>] [placeholder=<text>] [group=<group>]",
-     Block::kLayout, 1, 1, "at size", "across tabmoves entermoves", &Parser::OnLayoutField,
-     "repetitions anchors placeholder group"},
-    {"text", "text <text> at=<left>,<top> size=<width>,<height> [anchors=<sides>] [group=<group>]",
-     Block::kLayout, 1, 1, "at size", "", &Parser::OnText, "anchors group"},
+     "[entermoves] [anchors=<sides>] [placeholder=<text>] [group=<group>] [font=<points>] [bold] [italic] "
+     "[color=<colour>] [align=left|center|right|justify]",
+     Block::kLayout, 1, 1, "at size", "across tabmoves entermoves bold italic", &Parser::OnLayoutField,
+     "repetitions anchors placeholder group font color align"},
+    {"text",
+     "text <text> at=<left>,<top> size=<width>,<height> [anchors=<sides>] [group=<group>] [font=<points>] "
+     "[bold] [italic] [color=<colour>] [align=left|center|right|justify]",
+     Block::kLayout, 1, 1, "at size", "bold italic", &Parser::OnText, "anchors group font color align"},
     {"group", "group <name> at=<left>,<top> size=<width>,<height> [anchors=<sides>]", Block::kLayout, 1, 1,
      "at size", "", &Parser::OnGroup, "anchors"},
     {"records", "records <table> file=<file name>", Block::kNone, 1, 1, "file", "", &Parser::OnRecords},
     {"theme", "theme <name>", Block::kNone, 1, 1, "", "", &Parser::OnTheme},
-    {"style", "style <kind> <property> <value>...", Block::kTheme, 3, 6, "", "", &Parser::OnStyle},
+    {"style", "style <kind> <property> [<value>...]", Block::kTheme, 2, 6, "", "", &Parser::OnStyle},
     {"theme", "theme <theme>", Block::kLayout, 1, 1, "", "", &Parser::OnLayoutTheme},
 }};
 

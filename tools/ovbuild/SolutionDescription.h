@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace ovbuild {
@@ -105,6 +106,9 @@ struct ObjectDef {
     /// given: left and top, the object stays where it is.
     enum Anchor : uint32_t { kAnchorLeft = 0x1, kAnchorTop = 0x2, kAnchorRight = 0x4, kAnchorBottom = 0x8 };
     uint32_t anchors{0};
+    /// The look of the object's text: text properties of a theme's style
+    /// line (ApplyTextStyle) with their values.
+    std::vector<std::pair<std::string, std::vector<std::string>>> textStyle;
 };
 
 struct LayoutDef {

@@ -203,6 +203,9 @@ private:
             std::map<std::string, KTSerialKey<9>> groups;
             const auto join = [&](Quarn::LayoutObject& added, const ObjectDef& object) {
                 if (!object.group.empty()) added.SetParentKey(groups[object.group]);
+                // Checked when the description was read.
+                for (const auto& [property, values] : object.textStyle)
+                    (void)ApplyTextStyle(property, values, added.EditOwnStyle(), Quarn::OVStyle::kNormal);
             };
             for (const ObjectDef& object : def.objects) {
                 const Quarn::CoordRect bounds{object.left, object.top, object.width, object.height};

@@ -2,6 +2,7 @@
 
 #include "ovengine/ThemeDef.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstdint>
@@ -85,7 +86,61 @@ std::optional<double> ParseLength(std::string_view text, bool allowNegative) {
     return value;
 }
 
+constexpr std::array<NamedValue, 4> kAlignments{{
+    {"left", OVStyle::kAlignLeft},
+    {"center", OVStyle::kAlignCenter},
+    {"right", OVStyle::kAlignRight},
+    {"justify", OVStyle::kAlignJustify},
+}};
+
+constexpr std::array<std::string_view, 5> kTextProperties{"font", "bold", "italic", "color", "align"};
+
 } // namespace
+
+bool IsTextStyleProperty(const std::string& property) {
+    return std::ranges::find(kTextProperties, property) != kTextProperties.end();
+}
+
+std::optional<std::string> ApplyTextStyle(const std::string& property, const std::vector<std::string>& values,
+                                          OVStyle& style, OVStyle::State state) {
+    const auto set = [&](OVStyle::Property which, OVStyle::Value value) {
+        style.Set(OVStyle::kSelf, state, which, std::move(value));
+    };
+    const auto wants = [&](size_t count, const char* usage) -> std::optional<std::string> {
+        if (values.size() == count) return std::nullopt;
+        return "write " + property + (*usage ? " " : "") + usage;
+    };
+    if (property == "bold" || property == "italic") {
+        if (auto problem = wants(0, "")) return problem;
+        if (property == "bold")
+            set(OVStyle::kFontWeight, int32_t(OVStyle::kWeightBold));
+        else
+            set(OVStyle::kFontStyle, int32_t(OVStyle::kFontItalic));
+        return std::nullopt;
+    }
+    if (property == "font") {
+        if (auto problem = wants(1, "<points>")) return problem;
+        const auto size = ParseLength(values[0], false);
+        if (!size || *size < 1 || *size > 200) return "\"" + values[0] + "\" is no font size (1 to 200 points)";
+        set(OVStyle::kFontSize, OVStyle::Length::Pixels(*size));
+        return std::nullopt;
+    }
+    if (property == "color") {
+        if (auto problem = wants(1, "<colour>")) return problem;
+        const auto colour = ParseColour(values[0]);
+        if (!colour) return "\"" + values[0] + "\" is no colour (write #RRGGBB or #RRGGBBAA)";
+        set(OVStyle::kTextColor, *colour);
+        return std::nullopt;
+    }
+    if (property == "align") {
+        if (auto problem = wants(1, "left|center|right|justify")) return problem;
+        const auto alignment = Find(kAlignments, values[0]);
+        if (!alignment) return "\"" + values[0] + "\" is no alignment (use left, center, right or justify)";
+        set(OVStyle::kTextAlign, *alignment);
+        return std::nullopt;
+    }
+    return "unknown text property \"" + property + "\" (use " + kTextStyleUsage + ")";
+}
 
 std::optional<std::string> ApplyThemeStyle(const ThemeStyleLine& line, Quarn::ThemeDef& theme) {
     const size_t colon = line.kind.find(':');
@@ -163,7 +218,9 @@ std::optional<std::string> ApplyThemeStyle(const ThemeStyleLine& line, Quarn::Th
                                               OVStyle::Length::Pixels(0)}});
         return std::nullopt;
     }
-    return "unknown property \"" + line.property + "\" (use background, gradient, border, radius or shadow)";
+    if (IsTextStyleProperty(line.property)) return ApplyTextStyle(line.property, v, themeStyle, state);
+    return "unknown property \"" + line.property +
+           "\" (use background, gradient, border, radius, shadow, " + kTextStyleUsage + ")";
 }
 
 } // namespace ovbuild

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ovengine/OVStyle.h"
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,6 +21,7 @@ namespace ovbuild {
 ///   border <width> solid|dotted|dashed|double <colour>
 ///   radius <radius>
 ///   shadow <x> <y> <blur> <colour>           (an outer shadow)
+/// or a text property (TextStyleProperties)
 /// with colours written #RRGGBB or #RRGGBBAA and lengths in points.
 struct ThemeStyleLine {
     std::string kind;
@@ -28,5 +31,15 @@ struct ThemeStyleLine {
 
 /// Adds the line's value to the theme; the problem when the line is not one.
 std::optional<std::string> ApplyThemeStyle(const ThemeStyleLine& line, Quarn::ThemeDef& theme);
+
+/// The properties of a text's look, for a theme's kinds and for one object:
+///   font <points>      bold      italic      color <colour>
+///   align left|center|right|justify
+/// Sets one in the style's state; the problem when the property or its
+/// value is not one; none, with nothing set, for a property of no text.
+constexpr const char* kTextStyleUsage = "font <points>, bold, italic, color <colour> or align <alignment>";
+std::optional<std::string> ApplyTextStyle(const std::string& property, const std::vector<std::string>& values,
+                                          Quarn::OVStyle& style, Quarn::OVStyle::State state);
+bool IsTextStyleProperty(const std::string& property);
 
 } // namespace ovbuild

@@ -76,6 +76,10 @@ void ActiveTextView::ReleaseTextViews() {
 void ActiveTextView::AttachActiveText() {
     if (!mEditingView) return;
     XInteractiveText* text = GetActiveText();
+    // What is typed looks as the field shows it.
+    LayoutObjectView* edited = mOwner ? mOwner->GetEditView() : nullptr;
+    if (!edited && mOwner) edited = mOwner->GetActiveView();
+    if (text && edited) edited->GetTextStyle(Quarn::OVStyle::kNormal).ApplyTo(*text);
     if (mEditingView->GetContentView()->GetCurrentText() != text) mEditingView->AttachText(text);
 }
 

@@ -361,6 +361,8 @@ XText* FieldTextView::AcquireTextObject() {
     bool placeholder = false;
     GetDisplayText(text, placeholder);
     if (!(mProvidedText->GetCharacters() == text)) mProvidedText->SetCharacters(text);
+    // The placeholder shows in the placeholder state's style.
+    GetTextStyle(placeholder ? OVStyle::kPlaceholder : OVStyle::kNormal).ApplyTo(*mProvidedText);
     const LayoutObject* object = GetLayoutObject();
     if (mTextView && object && !text.empty()) {
         // At the whole-unit width the text view lays its content out at: a

@@ -61,3 +61,8 @@ Quarn::CoordRect GroupLayoutObjectView::GetCachedFrame() {
             return GetBoundingRectOfRectInTermsOfView(line->GetFrame(), GetParent());
     return frame;
 }
+
+bool GroupLayoutObjectView::HasEventPriority(const ViewEvent*, Quarn::CoordPoint) {
+    const Quarn::LayoutObject* object = GetLayoutObject();
+    return object && object->IsButton() && !IsLayoutModeWindow();
+}

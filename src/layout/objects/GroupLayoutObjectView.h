@@ -1,9 +1,10 @@
 #pragma once
 
 #include "layout/objects/LayoutObjectView.h"
+#include "viewkit/IEventPriorityView.h"
 
 /// The view of a group of layout objects; the views of its members lie in it.
-class GroupLayoutObjectView : public LayoutObjectView {
+class GroupLayoutObjectView : public LayoutObjectView, public IEventPriorityView {
 public:
     using LayoutObjectView::LayoutObjectView;
 
@@ -26,6 +27,9 @@ public:
     /// A group of one line is as wide and high as its line.
     Quarn::CoordRect GetCachedFrame() override;
     bool IsSingleLineGroup() const { return mSingleLine; }
+    /// A group that acts as one button takes the events aimed at its members
+    /// first, except in layout mode, where its members are edited one by one.
+    bool HasEventPriority(const ViewEvent* event, Quarn::CoordPoint point) override;
 
 private:
     int32_t mChildrenChanges{0};

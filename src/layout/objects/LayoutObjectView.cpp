@@ -821,6 +821,15 @@ const StyleImagedBox* LayoutObjectView::GetStyleBox(const Quarn::CoordRect& rect
     return mRenderProxy->GetBoxRenderer(rect, component, state, options).get();
 }
 
+ObjectTextStyle LayoutObjectView::GetTextStyle(State state) {
+    const Quarn::LayoutObject* object = GetLayoutObject();
+    if (!object) return {};
+    const Quarn::OVLayout* layout = mWindow ? mWindow->GetLayout() : nullptr;
+    const Quarn::IStyle* theme =
+        layout && mProxyManager ? mProxyManager->GetBoxRendererCache().GetObjectStyle(*layout, *object) : nullptr;
+    return ObjectTextStyle::Resolve(*object, theme, state);
+}
+
 bool LayoutObjectView::DrawsComponentBox(Component component) {
     return !mBehavior || mBehavior->DrawsComponent(component);
 }

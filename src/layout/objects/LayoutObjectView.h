@@ -4,6 +4,7 @@
 #include "dbcore/KTKey.h"
 #include "layout/objects/IActiveObjectViewEventTarget.h"
 #include "layout/render/DragHandlerView.h"
+#include "layout/render/ObjectTextStyle.h"
 #include "layout/render/boxes/IBlockHostView.h"
 
 #include <cstdint>
@@ -302,6 +303,8 @@ public:
     const StyleImagedBox* GetStyleBox(const Quarn::CoordRect& rect, Component component,
                                       State state) override;
     bool DrawsComponentBox(Component component) override;
+    /// The object's text style in the state: its own values over its theme's.
+    ObjectTextStyle GetTextStyle(State state);
     bool DrawsContent() override { return GetLayoutObject() != nullptr; }
     void PlaceShadowView(IView* view, CSSBlockView* block) override;
     bool GetBackgroundColorOverride(Component component, State state, igColor& color) override;

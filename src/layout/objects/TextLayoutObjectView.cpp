@@ -155,6 +155,7 @@ XText* TextLayoutObjectView::AcquireTextObject() {
     if (!mProvidedText) mProvidedText = new XText;
     const Quarn::unistring text = GetDisplayText();
     if (!(mProvidedText->GetCharacters() == text)) mProvidedText->SetCharacters(text);
+    GetTextStyle(OVStyle::kNormal).ApplyTo(*mProvidedText);
     if (mTextView) {
         const CoordRect frame = mTextView->GetFrame();
         mProvidedText->SetDestRect({0, 0, std::ceil(double(frame.width)), frame.height});

@@ -117,6 +117,10 @@ Quarn::unistring NormaliseForField(const Quarn::unistring& text, int32_t dataTyp
     return data.GetAsText();
 }
 
+bool IsGlobal(const Quarn::DBField& field) {
+    return field.HasAnyOfOptions(kGlobalFieldOption);
+}
+
 bool CanDropIntoField(const Quarn::DBField& field, int32_t userMode, uint64_t foundCount) {
     const bool findMode = userMode == Quarn::DataEntryView::kFindMode;
     const int32_t type = field.GetFieldType();

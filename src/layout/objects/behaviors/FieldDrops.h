@@ -74,6 +74,9 @@ std::optional<Quarn::unistring> DecodeDroppedText(uint32_t flavor, const void* b
 /// (as dropped when it is none); text as it is.
 Quarn::unistring NormaliseForField(const Quarn::unistring& text, int32_t dataType);
 
+/// The field keeps one value for the whole file, whatever record is shown.
+bool IsGlobal(const Quarn::DBField& field);
+
 /// Whether a field takes drops in the window's mode: a global data field
 /// everywhere but find mode; otherwise only with records found, a data field
 /// always and a calculation field in find mode only.

@@ -7,6 +7,9 @@
 #include "dbcore/DBTableAliasCatalog.h"
 #include "docwindow/DSActiveObjectBase.h"
 #include "docwindow/DSDocWindow.h"
+#include "entry/ActiveObject.h"
+#include "entry/ActiveObjectView.h"
+#include "layout/objects/ActiveTextView.h"
 #include "layout/objects/FieldTextView.h"
 #include "layout/objects/LayoutObjectView.h"
 #include "layout/objects/behaviors/FieldDrops.h"
@@ -20,6 +23,7 @@
 #include "ovengine/OVLayout.h"
 #include "ovengine/OVSession.h"
 #include "platkit/XDrag.h"
+#include "platkit/XText.h"
 
 #include <algorithm>
 #include <cmath>
@@ -225,6 +229,26 @@ bool BrowseFieldLayoutObjectBehavior::DrawsBordersAndBackground(Component compon
     return true;
 }
 
+bool BrowseFieldLayoutObjectBehavior::IsGlobalField() const {
+    auto* self = const_cast<BrowseFieldLayoutObjectBehavior*>(this);
+    const auto* field = dynamic_cast<const FieldLayoutObject*>(self->GetLayoutObject());
+    DSDocWindow* window = self->GetDocWindow();
+    if (!field || !window) return false;
+    Quarn::DBFieldCatalog* fields = field->GetFieldSpec().GetFieldCatalog(window->GetFileUser());
+    if (!fields || !fields->MemberExists(field->GetFieldSpec().GetFieldKey())) return false;
+    return FieldDrops::IsGlobal(Quarn::DBField(*fields, field->GetFieldSpec().GetFieldKey()));
+}
+
+bool BrowseFieldLayoutObjectBehavior::EnterObject(const ViewEvent* event) {
+    DSDocWindow* window = GetDocWindow();
+    const Quarn::DBRowSet* rows = window ? window->GetRowSet() : nullptr;
+    if (event && window && (!rows || rows->IsEmpty()) && !IsGlobalField()) {
+        window->GetSession().HandleError(Quarn::DBError(kNoRecordsError));
+        return false;
+    }
+    return BrowseLayoutObjectBehavior::EnterObject(event);
+}
+
 bool BrowseFieldLayoutObjectBehavior::DrawsComponent(Component component) {
     return DrawsBordersAndBackground(component) && !IsEmptyTableCell();
 }
@@ -334,30 +358,91 @@ bool ProBrowseFieldLayoutObjectBehavior::CanBeDragTarget() {
     return field->DisplayAsModifiable(*window, false);
 }
 
+namespace {
+
+/// The text of the drag's first item: its UTF-16 text, else its 8-bit text.
+std::optional<Quarn::unistring> ReadDroppedText(XDragRef* drag, uint32_t& item) {
+    uint16_t count = 0;
+    if (XDrag::CountDragItems(drag, &count) != 0 || count == 0 ||
+        XDrag::GetDragItemReferenceNumber(drag, 1, &item) != 0)
+        return std::nullopt;
+    const uint32_t flavor = Offers(drag, item, FieldDrops::UnicodeTextFlavor())
+                                ? FieldDrops::UnicodeTextFlavor()
+                                : FieldDrops::PlainTextFlavor();
+    const std::optional<std::string> bytes = ReadFlavor(drag, item, flavor);
+    return bytes ? FieldDrops::DecodeDroppedText(flavor, bytes->data(), bytes->size()) : std::nullopt;
+}
+
+} // namespace
+
+bool ProBrowseFieldLayoutObjectBehavior::DropIntoEditedField(XDragRef* drag, DSDocWindow& window,
+                                                             LayoutObjectView& view) {
+    auto* active = dynamic_cast<ActiveObject*>(window.Quarn::OVWindowModel::GetActiveObject());
+    auto* host = dynamic_cast<ActiveObjectView*>(view.FindActiveObjectView());
+    ActiveTextView* textView = host ? host->GetTextView() : nullptr;
+    XInteractiveText* text = active && active->HasActiveText() ? active->GetInteractiveText() : nullptr;
+    if (!text || !textView) return false;
+    uint32_t item = 0;
+    const std::optional<Quarn::unistring> dropped = ReadDroppedText(drag, item);
+    if (!dropped) return false;
+
+    FieldDrops::DropTarget target;
+    target.text = text->GetCharacters();
+    // The drag's point is in this view; the caret it showed is the text's.
+    const int32_t offset = textView->GetTextOffsetAtPoint(view.ConvertPointToView(drag->GetMouseLocation(), textView));
+    if (offset >= 0) target.position = size_t(offset);
+    FieldDrops::DropSource source;
+    const bool copy = (drag->GetDragModifiers() & XDragRef::kControlModifier) != 0;
+    if (std::optional<std::string> record = ReadFlavor(drag, item, FieldDrops::DragSourceFlavor()))
+        if (std::optional<FieldDrops::DragSource> from =
+                FieldDrops::ResolveDragSource(record->data(), record->size());
+            from && from->view == view.ID() && from->window == &window) {
+            source.sameField = true;
+            source.copy = copy;
+            source.start = from->start;
+            source.length = from->text.size();
+            // Moving the whole text onto itself changes nothing.
+            if (!copy && from->text.size() == target.text.size()) return false;
+        }
+    const FieldDrops::DropResult result = FieldDrops::ApplyDrop(target, *dropped, source);
+    if (result.error != 0) return false;
+
+    const Quarn::DBError began = active->BeginModify();
+    if (began.IsError()) {
+        window.GetSession().HandleError(began);
+        return false;
+    }
+    const Quarn::unistring before = text->GetCharacters();
+    // A move first takes the dragged characters from their old place; the
+    // text then goes in as typed text does, with the entry's own rules.
+    if (source.sameField && !source.copy) {
+        (void)active->DoSetSelection(int32_t(source.start), int32_t(source.start + source.length));
+        (void)active->DeleteSelection();
+    }
+    const int32_t at = int32_t(result.selectionStart);
+    (void)active->DoSetSelection(at, at);
+    active->InputText(Quarn::unistring(result.text.substr(result.selectionStart, result.selectionLength)));
+    const bool changed = !(active->GetTextObj() == before);
+    if (changed) (void)active->DoSetSelection(at, at + int32_t(result.selectionLength));
+    window.GetSession().HandleError(active->EndModify());
+    return changed;
+}
+
 bool ProBrowseFieldLayoutObjectBehavior::OnDragTargetDrop(void* dragReference) {
     auto* drag = static_cast<XDragRef*>(dragReference);
     auto* view = dynamic_cast<FieldTextView*>(GetView());
     DSDocWindow* window = GetDocWindow();
     const auto* field = dynamic_cast<const Quarn::FieldLayoutObject*>(GetLayoutObject());
-    // The field being edited takes its drops through its active text.
-    if (!drag || !view || !window || !field || IsEmptyTableCell() || IsActiveObject(false) ||
-        !CanBeDragTarget())
-        return false;
+    if (!drag || !view || !window || !field || IsEmptyTableCell() || !CanBeDragTarget()) return false;
+    // The field being edited takes the drop into its text, at the caret the
+    // drag showed; the record is written when the entry is.
+    if (IsActiveObject(false)) return DropIntoEditedField(drag, *window, *view);
     Quarn::KTSerialKey<9> recordKey = view->GetRecordKey();
     if (recordKey.GetValue() == 0 && window->GetCursor() && window->GetCursor()->IsValid())
         recordKey = window->GetCursor()->GetRowKey();
     if (recordKey.GetValue() == 0) return false;
-    uint16_t count = 0;
     uint32_t item = 0;
-    if (XDrag::CountDragItems(drag, &count) != 0 || count == 0 ||
-        XDrag::GetDragItemReferenceNumber(drag, 1, &item) != 0)
-        return false;
-    const uint32_t flavor = Offers(drag, item, FieldDrops::UnicodeTextFlavor())
-                                ? FieldDrops::UnicodeTextFlavor()
-                                : FieldDrops::PlainTextFlavor();
-    const std::optional<std::string> bytes = ReadFlavor(drag, item, flavor);
-    const std::optional<Quarn::unistring> dropped =
-        bytes ? FieldDrops::DecodeDroppedText(flavor, bytes->data(), bytes->size()) : std::nullopt;
+    const std::optional<Quarn::unistring> dropped = ReadDroppedText(drag, item);
     if (!dropped) return false;
 
     const Quarn::DBFieldSpec spec = field->GetFieldSpec();

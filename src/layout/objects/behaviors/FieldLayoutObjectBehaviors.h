@@ -3,6 +3,8 @@
 #include "layout/objects/behaviors/BrowseLayoutObjectBehavior.h"
 #include "layout/objects/behaviors/DesignLayoutObjectBehavior.h"
 
+class XDragRef;
+
 /// How a field object lays out its repetitions: the count's absolute value
 /// is how many are shown, a negative count lays them out across.
 struct FieldRepetitions {
@@ -60,6 +62,14 @@ public:
 
     bool ClosesDropDownOnClick() const { return mCloseDropDownOnClick != 0; }
 
+    /// A click enters the field only where there is a value to show: with no
+    /// record found, only a global field; any other reports kNoRecordsError.
+    bool EnterObject(const ViewEvent* event) override;
+    /// The engine's error for a field clicked with no record found.
+    static constexpr int32_t kNoRecordsError = 2007;
+    /// The field keeps one value for the whole file (global storage).
+    bool IsGlobalField() const;
+
     /// Layout flags that the field's drawing reads.
     static constexpr uint64_t kCurrentRowBoxesLayoutFlag = 0x1;
     static constexpr uint64_t kActiveRowBordersLayoutFlag = 0x20;
@@ -103,6 +113,11 @@ public:
     bool OnDragTargetDrop(void* drag) override;
 
 private:
+    /// The drop into the text being edited: inserted at the caret the drag
+    /// showed (a move from this field takes the text from its old place) and
+    /// selected; true when the text changed.
+    bool DropIntoEditedField(XDragRef* drag, DSDocWindow& window, LayoutObjectView& view);
+
     bool mForceFieldText{false};
 };
 

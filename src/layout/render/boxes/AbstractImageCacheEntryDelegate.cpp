@@ -19,3 +19,46 @@ int32_t AbstractImageCacheEntryDelegate::ClassifyFill() const {
     const StyleConverter converter(GetBounds(), GetStyle(), GetComponent(), GetState());
     return GetFillKind(converter);
 }
+
+int32_t AbstractImageCacheEntryDelegate::GetStretchDirection(const StyleConverter& converter) {
+    switch (converter.GetGradientDirectionKind()) {
+    case StyleConverter::kVerticalGradient:
+        return 1;
+    case StyleConverter::kHorizontalGradient:
+        return 2;
+    default:
+        return 0;
+    }
+}
+
+bool AbstractImageCacheEntryDelegate::CanStretchBackground(const StyleConverter& converter) {
+    const int32_t fill = converter.GetBackgroundFillKind();
+    if (fill == StyleConverter::kNoFill || fill == StyleConverter::kColorFill) return true;
+    return GetStretchDirection(converter) != 0;
+}
+
+bool AbstractImageCacheEntryDelegate::HasBorderImageBackground(const StyleConverter& converter) {
+    return converter.GetBackgroundFillKind() == StyleConverter::kPictureFill &&
+           converter.GetBackgroundImageSizing() == 3;
+}
+
+bool AbstractImageCacheEntryDelegate::CanStretchBorders(const StyleConverter& converter) {
+    using Quarn::OVStyle;
+    struct Side {
+        OVStyle::Property style;
+        OVStyle::Property width;
+    };
+    static constexpr Side kSides[] = {
+        {OVStyle::kBorderTopStyle, OVStyle::kBorderTopWidth},
+        {OVStyle::kBorderBottomStyle, OVStyle::kBorderBottomWidth},
+        {OVStyle::kBorderLeftStyle, OVStyle::kBorderLeftWidth},
+        {OVStyle::kBorderRightStyle, OVStyle::kBorderRightWidth},
+    };
+    for (const Side& side : kSides) {
+        const int32_t mode = converter.GetFillDisplayMode(side.style);
+        // Dots, dashes and the fill effects' drawn edges follow the side's length.
+        if (mode == 2 || mode == 3 || mode == 6) return false;
+        if (mode != 0 && double(converter.GetBorderWidth(side.width)) <= 0) return false;
+    }
+    return true;
+}

@@ -39,4 +39,17 @@ public:
     std::unique_ptr<CSSBoxRenderer> BuildRenderer(IGraphics* graphics) const;
     /// The fill kind of the style for the answers' component, state and bounds.
     int32_t ClassifyFill() const;
+
+    // Whether a picture of the box made at one size may be stretched to
+    // another, keeping its borders and corners and stretching the middle.
+    /// 1 when the background's gradient runs at a multiple of 180 degrees, 2
+    /// at another multiple of 90, else 0.
+    static int32_t GetStretchDirection(const StyleConverter& converter);
+    /// No fill, a colour, or a gradient along one of the box's axes.
+    static bool CanStretchBackground(const StyleConverter& converter);
+    /// The background is a border picture.
+    static bool HasBorderImageBackground(const StyleConverter& converter);
+    /// Every side, top, bottom, left, right, keeps its look when stretched:
+    /// no dotted, dashed or effect-drawn side, and a drawn side has a width.
+    static bool CanStretchBorders(const StyleConverter& converter);
 };

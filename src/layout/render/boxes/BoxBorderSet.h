@@ -42,6 +42,16 @@ struct BoxBorderSet {
     float RightWidth() const { return UsableWidth(right); }
     float TopWidth() const { return UsableWidth(top); }
     float BottomWidth() const { return UsableWidth(bottom); }
+    /// Some side, taken left, right, top, bottom, has a width and either a
+    /// style other than none or a border picture in its place; a hidden side
+    /// with a width counts, though it takes up no width.
+    bool HasVisibleBorder() const {
+        for (const BorderSide* side : {&left, &right, &top, &bottom})
+            if (static_cast<float>(side->width.Value()) != 0 &&
+                (HasBorderImage() || side->style != Quarn::OVStyle::kBorderNone))
+                return true;
+        return false;
+    }
 };
 
 /// One background layer: a gradient, or a picture (raster or SVG) with its

@@ -1,0 +1,66 @@
+#include "layout/render/ObjectTextStyle.h"
+
+#include "ovengine/LayoutObject.h"
+
+using Quarn::OVStyle;
+
+namespace {
+
+// Sizes beyond these are a damaged or mistyped style, not a text to lay out.
+constexpr double kSmallestSize = 1;
+constexpr double kLargestSize = 500;
+
+/// The object's own value of the kind when it is one that holds, else the
+/// theme's; none when neither is.
+template <typename T>
+const T* LookupAs(const Quarn::LayoutObject& object, const Quarn::IStyle* theme, OVStyle::State state,
+                  OVStyle::Property property, bool (*holds)(const T&) = nullptr) {
+    const OVStyle::Value* values[] = {object.GetOwnStyle().Find(OVStyle::kSelf, state, property),
+                                      theme ? theme->FindValue(OVStyle::kSelf, state, property) : nullptr};
+    for (const OVStyle::Value* value : values) {
+        const T* typed = value ? std::get_if<T>(value) : nullptr;
+        if (typed && (!holds || holds(*typed))) return typed;
+    }
+    return nullptr;
+}
+
+bool IsReasonableSize(const OVStyle::Length& size) {
+    return size.value >= kSmallestSize && size.value <= kLargestSize;
+}
+
+int32_t AlignmentOf(int32_t value) {
+    switch (value) {
+    case OVStyle::kAlignCenter:
+        return XText::kAlignCenter;
+    case OVStyle::kAlignRight:
+        return XText::kAlignRight;
+    case OVStyle::kAlignJustify:
+        return XText::kAlignJustified;
+    default:
+        return XText::kAlignLeft;
+    }
+}
+
+} // namespace
+
+ObjectTextStyle ObjectTextStyle::Resolve(const Quarn::LayoutObject& object, const Quarn::IStyle* theme,
+                                         OVStyle::State state) {
+    ObjectTextStyle style;
+    if (const auto* size =
+            LookupAs<OVStyle::Length>(object, theme, state, OVStyle::kFontSize, &IsReasonableSize))
+        style.characters.size = size->value;
+    if (const auto* weight = LookupAs<int32_t>(object, theme, state, OVStyle::kFontWeight))
+        style.characters.bold = *weight >= OVStyle::kWeightBold;
+    if (const auto* slant = LookupAs<int32_t>(object, theme, state, OVStyle::kFontStyle))
+        style.characters.italic = *slant == OVStyle::kFontItalic;
+    if (const auto* color = LookupAs<OVStyle::Color>(object, theme, state, OVStyle::kTextColor))
+        if (!color->IsNoColor()) style.characters.color = {color->red, color->green, color->blue, color->alpha};
+    if (const auto* align = LookupAs<int32_t>(object, theme, state, OVStyle::kTextAlign))
+        style.alignment = AlignmentOf(*align);
+    return style;
+}
+
+void ObjectTextStyle::ApplyTo(XText& text) const {
+    if (!(text.GetDefaultCharStyle() == characters)) text.SetDefaultCharStyle(characters);
+    if (text.GetAlignment() != alignment) text.SetAlignment(alignment);
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "ovengine/OVStyle.h"
+#include "platkit/XText.h"
+
+namespace Quarn {
+class LayoutObject;
+}
+
+/// How an object's text looks in a state: its character style and where its
+/// lines sit. The object's own values come first, then its theme's for its
+/// kind; what neither gives is the text engine's default.
+struct ObjectTextStyle {
+    XCharStyle characters;
+    int32_t alignment{XText::kAlignLeft};
+
+    static ObjectTextStyle Resolve(const Quarn::LayoutObject& object, const Quarn::IStyle* theme,
+                                   Quarn::OVStyle::State state);
+    /// Gives the text its default character style and alignment.
+    void ApplyTo(XText& text) const;
+};
