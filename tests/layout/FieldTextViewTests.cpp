@@ -33,6 +33,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <sstream>
+#include <string>
 
 using Quarn::CoordRect;
 using Quarn::FieldLayoutObject;
@@ -259,6 +261,45 @@ TEST_F(FieldTextViewTest, AConditionalIconColourChangesTheCacheKeyOnlyWhenItsEnt
         }
         view->RemoveFromParent();
     }
+}
+
+// The image-cache key of each repetition of a field of three: the outer ones
+// say which ends they are, the middle one carries its size; two views of the
+// same object, state and repetition share their key; a conditional background
+// colour that applies enters it.
+TEST_F(FieldTextViewTest, ImageCacheKeysTellRepetitionsApartAndFollowConditionalColours) {
+    FieldLayoutObject& field = AddField(0, FieldLayoutObject::kEditBox, 3);
+    const auto show = [&](int16_t repetition) {
+        auto* view = new FieldTextView(*window, field.GetKey(), Quarn::KTSerialKey<9>(), repetition);
+        root->AddChild(view);
+        view->Release();
+        view->SetControlViewFactory(&GetSharedControlViewFactory());
+        view->InitWithBehavior(std::make_shared<TestFieldBehavior>(view, window, &field, repetition), nullptr,
+                               &manager);
+        view->SyncFrameWithObject();
+        return view;
+    };
+    FieldTextView* views[] = {show(1), show(2), show(3)};
+    const std::string first = views[0]->BuildImageCacheKey().ToUTF8();
+    const std::string middle = views[1]->BuildImageCacheKey().ToUTF8();
+    const std::string last = views[2]->BuildImageCacheKey().ToUTF8();
+    EXPECT_NE(first.find(" rep:1:0"), std::string::npos) << first;
+    EXPECT_NE(last.find(" rep:0:1"), std::string::npos) << last;
+    std::ostringstream size;
+    size << " rep:{" << float(views[1]->GetFrame().height) << ", " << float(views[1]->GetFrame().width) << "}";
+    EXPECT_NE(middle.find(size.str()), std::string::npos) << middle;
+    EXPECT_EQ(first.rfind("LOV[", 0), 0u);
+    EXPECT_NE(first.find(" state:0"), std::string::npos);
+    EXPECT_EQ(show(2)->BuildImageCacheKey().ToUTF8(), middle) << "another view of the same repetition";
+
+    Quarn::ConditionalFormat red;
+    red.flags = Quarn::ConditionalFormat::kAppliesToObjectStyle | Quarn::ConditionalFormat::kSetsBackground;
+    red.test = Quarn::ConditionalFormat::kEmpty;
+    red.style.Set(Quarn::OVStyle::kBackgroundColor, Quarn::OVStyle::Color{1, 0, 0, 1});
+    field.SetConditionalFormats({red});
+    const std::string coloured = views[0]->BuildImageCacheKey().ToUTF8();
+    EXPECT_NE(coloured, first);
+    EXPECT_NE(coloured.find(" backgroundColor:"), std::string::npos) << coloured;
 }
 
 TEST(FieldTextViewOverflow, ANumberTooLongForItsOneLineViewShowsAQuestionMark) {
