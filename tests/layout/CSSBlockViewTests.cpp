@@ -1,10 +1,13 @@
 #include "layout/render/boxes/CSSBlockView.h"
+#include "layout/render/boxes/CSSBoxRenderer.h"
 #include "layout/render/boxes/IBlockHostView.h"
 #include "layout/render/boxes/IBlockViewDelegate.h"
 #include "layout/render/boxes/InnerShadowMaskView.h"
+#include "layout/render/boxes/NonStandardShapeBoxView.h"
 #include "layout/render/boxes/OuterShadowClipView.h"
 #include "layout/render/boxes/StyleImagedBox.h"
 #include "viewkit/RasterGraphics.h"
+#include "viewkit/RecordingGraphics.h"
 #include "viewkit/ShadowView.h"
 #include "viewkit/ViewEvent.h"
 #include "viewkit/Viewkit.h"
@@ -388,4 +391,58 @@ TEST_F(CSSBlockViewTest, AThemedFieldBoxMatchesItsReferencePicture) {
             }
     if (worst > 3) keepActual();
     EXPECT_LE(worst, 3) << "the picture drawn now is kept in XDG_DATA_HOME";
+}
+
+// A box of another shape (a tab panel's, a popover's) draws through its own
+// renderer only when the host gives an inner-border box, takes that box's
+// borders into its insets, and keeps its paddings whether or not the block
+// applies paddings.
+TEST_F(CSSBlockViewTest, AShapedBoxTakesItsOutlineFromTheInnerBorderBox) {
+    class ShapeHost : public TestHost {
+    public:
+        const StyleImagedBox* GetStyleBox(const CoordRect& rect, Component component, State s) override {
+            if (component == OVStyle::kInnerBorder) return inner.get();
+            return TestHost::GetStyleBox(rect, component, s);
+        }
+        std::unique_ptr<StyleImagedBox> inner;
+    } shapeHost;
+    class ShapeBlock : public NonStandardShapeBoxView {
+    public:
+        std::unique_ptr<CSSBoxRenderer> MakeBoxRenderer(IGraphics* graphics) override {
+            ++made;
+            return std::make_unique<CSSBoxRenderer>(graphics, GetStyleBox(), false, false, false, false);
+        }
+        int made{0};
+    };
+    StyleImagedBox& own = shapeHost.Box();
+    own.paddingLeft = BoxLength::Percent(10);
+    own.paddingTop = BoxLength::Absolute(5);
+    own.borders.top = {{0, 0, 0, 1}, 2, OVStyle::kBorderSolid};
+    shapeHost.blockRect = {0, 0, 200, 80};
+    auto* block = new ShapeBlock;
+    block->Init(&shapeHost, OVStyle::kSelf, shapeHost.blockRect, nullptr, false);
+    block->appliesPadding = false;
+    root->AddChild(block);
+    block->Release();
+
+    EXPECT_EQ(double(block->GetPaddingLeft()), 20) << "10 % of 200, paddings applied or not";
+    EXPECT_EQ(double(block->GetPaddingTop()), 5);
+    EXPECT_EQ(double(block->GetPaddingRight()), 0);
+
+    // No inner-border box: nothing is drawn, and the insets are the block's own.
+    const double ownTop = block->CSSBlockView::GetBorderTop();
+    EXPECT_EQ(double(block->GetBorderTop()), ownTop);
+    RecordingGraphics graphics;
+    block->DrawBox(graphics);
+    EXPECT_EQ(block->made, 0);
+
+    shapeHost.inner = std::make_unique<StyleImagedBox>();
+    shapeHost.inner->borders.top = {{0, 0, 0, 1}, 3, OVStyle::kBorderSolid};
+    shapeHost.inner->borders.left = {{0, 0, 0, 1}, 4, OVStyle::kBorderHidden};
+    EXPECT_EQ(double(block->GetBorderTop()), ownTop + 3);
+    EXPECT_EQ(double(block->GetBorderLeft()), double(block->CSSBlockView::GetBorderLeft()))
+        << "a hidden inner side takes no width";
+    block->DrawBox(graphics);
+    EXPECT_EQ(block->made, 1);
+    block->RemoveFromParent();
 }
