@@ -306,13 +306,16 @@ TEST(ImageCacheStretch, BackgroundsAndSidesThatKeepTheirLookMayStretch) {
         bool background, borders;
     };
     const Case kCases[] = {
-        {"a colour and solid sides", [&](OVStyle& s) { s.Set(OVStyle::kBackgroundColor, blue);
-                                                        allSides(s, OVStyle::kBorderSolid, 1); },
+        {"a colour and solid sides",
+         [&](OVStyle& s) {
+             s.Set(OVStyle::kBackgroundColor, blue);
+             allSides(s, OVStyle::kBorderSolid, 1);
+         },
          0, true, true},
         {"a gradient at 45 degrees", [&](OVStyle& s) { s.Set(OVStyle::kBackgroundImage, gradient(45)); }, 0,
          false, true},
-        {"a gradient at 180 degrees", [&](OVStyle& s) { s.Set(OVStyle::kBackgroundImage, gradient(180)); },
-         1, true, true},
+        {"a gradient at 180 degrees", [&](OVStyle& s) { s.Set(OVStyle::kBackgroundImage, gradient(180)); }, 1,
+         true, true},
         {"a gradient at 0 degrees", [&](OVStyle& s) { s.Set(OVStyle::kBackgroundImage, gradient(0)); }, 1,
          true, true},
         {"a gradient at 90 degrees", [&](OVStyle& s) { s.Set(OVStyle::kBackgroundImage, gradient(90)); }, 2,
@@ -321,8 +324,11 @@ TEST(ImageCacheStretch, BackgroundsAndSidesThatKeepTheirLookMayStretch) {
          false},
         {"sides of style none and no width", [&](OVStyle& s) { allSides(s, OVStyle::kBorderNone, 0); }, 0,
          true, true},
-        {"one dashed side", [&](OVStyle& s) { allSides(s, OVStyle::kBorderSolid, 1);
-                                              s.Set(OVStyle::kBorderLeftStyle, int32_t(OVStyle::kBorderDashed)); },
+        {"one dashed side",
+         [&](OVStyle& s) {
+             allSides(s, OVStyle::kBorderSolid, 1);
+             s.Set(OVStyle::kBorderLeftStyle, int32_t(OVStyle::kBorderDashed));
+         },
          0, true, false},
         {"dotted sides", [&](OVStyle& s) { allSides(s, OVStyle::kBorderDotted, 2); }, 0, true, false},
         {"fill effect 4", [&](OVStyle& s) { s.Set(OVStyle::kFillEffect, 4); }, 0, true, false},

@@ -2,9 +2,9 @@
 
 #include "dbcore/DBFieldCatalog.h"
 #include "dbcore/DBRowSet.h"
-#include "entry/ActiveObject.h"
 #include "docwindow/OVDocWindow.h"
 #include "docwindow/controllers/DocViewController.h"
+#include "entry/ActiveObject.h"
 #include "layout/objects/FieldTextView.h"
 #include "layout/objects/IconBlockView.h"
 #include "layout/objects/OVControlViewFactory.h"
@@ -286,7 +286,8 @@ TEST_F(FieldTextViewTest, ImageCacheKeysTellRepetitionsApartAndFollowConditional
     EXPECT_NE(first.find(" rep:1:0"), std::string::npos) << first;
     EXPECT_NE(last.find(" rep:0:1"), std::string::npos) << last;
     std::ostringstream size;
-    size << " rep:{" << float(views[1]->GetFrame().height) << ", " << float(views[1]->GetFrame().width) << "}";
+    size << " rep:{" << float(views[1]->GetFrame().height) << ", " << float(views[1]->GetFrame().width)
+         << "}";
     EXPECT_NE(middle.find(size.str()), std::string::npos) << middle;
     EXPECT_EQ(first.rfind("LOV[", 0), 0u);
     EXPECT_NE(first.find(" state:0"), std::string::npos);

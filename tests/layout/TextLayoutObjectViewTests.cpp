@@ -9,10 +9,10 @@
 #include "layout/objects/TextLayoutObjectView.h"
 #include "layout/objects/TextView.h"
 #include "layout/objects/UnsupportedLayoutObjectView.h"
-#include "layout/render/ObjectTextStyle.h"
 #include "layout/render/LayoutObjectRenderProxyManager.h"
 #include "layout/render/LayoutView.h"
 #include "layout/render/LayoutViewController.h"
+#include "layout/render/ObjectTextStyle.h"
 #include "layout/render/WindowRefreshCoordinator.h"
 #include "ovengine/LayoutObject.h"
 #include "ovengine/OVLayout.h"
@@ -229,15 +229,44 @@ TEST(ObjectTextStyleTest, TheObjectsOwnValuesComeBeforeItsThemes) {
           {OVStyle::kFontStyle, int32_t(OVStyle::kFontItalic)},
           {OVStyle::kTextColor, OVStyle::Color{1, 0, 0, 1}},
           {OVStyle::kTextAlign, int32_t(OVStyle::kAlignRight)}},
-         OVStyle::kNormal, 20, true, true, {1, 0, 0, 1}, XText::kAlignRight},
-        {"a state shows the normal values", {{OVStyle::kFontWeight, int32_t(OVStyle::kWeightBold)}},
-         OVStyle::kPlaceholder, 14, true, false, blue, XText::kAlignCenter},
-        {"a size out of reason is the theme's", {{OVStyle::kFontSize, OVStyle::Length::Pixels(1e6)}},
-         OVStyle::kNormal, 14, false, false, blue, XText::kAlignCenter},
-        {"justified", {{OVStyle::kTextAlign, int32_t(OVStyle::kAlignJustify)}}, OVStyle::kNormal, 14, false,
-         false, blue, XText::kAlignJustified},
-        {"a value of the wrong kind is ignored", {{OVStyle::kFontWeight, 700.0}}, OVStyle::kNormal, 14, false,
-         false, blue, XText::kAlignCenter},
+         OVStyle::kNormal,
+         20,
+         true,
+         true,
+         {1, 0, 0, 1},
+         XText::kAlignRight},
+        {"a state shows the normal values",
+         {{OVStyle::kFontWeight, int32_t(OVStyle::kWeightBold)}},
+         OVStyle::kPlaceholder,
+         14,
+         true,
+         false,
+         blue,
+         XText::kAlignCenter},
+        {"a size out of reason is the theme's",
+         {{OVStyle::kFontSize, OVStyle::Length::Pixels(1e6)}},
+         OVStyle::kNormal,
+         14,
+         false,
+         false,
+         blue,
+         XText::kAlignCenter},
+        {"justified",
+         {{OVStyle::kTextAlign, int32_t(OVStyle::kAlignJustify)}},
+         OVStyle::kNormal,
+         14,
+         false,
+         false,
+         blue,
+         XText::kAlignJustified},
+        {"a value of the wrong kind is ignored",
+         {{OVStyle::kFontWeight, 700.0}},
+         OVStyle::kNormal,
+         14,
+         false,
+         false,
+         blue,
+         XText::kAlignCenter},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
@@ -252,8 +281,8 @@ TEST(ObjectTextStyleTest, TheObjectsOwnValuesComeBeforeItsThemes) {
         EXPECT_EQ(style.alignment, c.alignment);
     }
     // Without a theme the text engine's defaults stand.
-    const ObjectTextStyle plain = ObjectTextStyle::Resolve(LayoutObject(LayoutObject::kTextObject), nullptr,
-                                                           OVStyle::kNormal);
+    const ObjectTextStyle plain =
+        ObjectTextStyle::Resolve(LayoutObject(LayoutObject::kTextObject), nullptr, OVStyle::kNormal);
     EXPECT_EQ(plain.characters, XCharStyle{});
     EXPECT_EQ(plain.alignment, XText::kAlignLeft);
 }

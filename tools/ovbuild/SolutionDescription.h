@@ -99,8 +99,8 @@ struct ObjectDef {
     int32_t top{0};
     int32_t width{0};
     int32_t height{0};
-    int32_t repetitions{1}; // a field's shown repetitions, sharing its size
-    bool across{false};     // the repetitions lie side by side, not stacked
+    int32_t repetitions{1};  // a field's shown repetitions, sharing its size
+    bool across{false};      // the repetitions lie side by side, not stacked
     std::string placeholder; // a field's text shown while it is empty
     /// The sides the object keeps its distance to as the window grows; none
     /// given: left and top, the object stays where it is.

@@ -121,7 +121,8 @@ std::optional<std::string> ApplyTextStyle(const std::string& property, const std
     if (property == "font") {
         if (auto problem = wants(1, "<points>")) return problem;
         const auto size = ParseLength(values[0], false);
-        if (!size || *size < 1 || *size > 200) return "\"" + values[0] + "\" is no font size (1 to 200 points)";
+        if (!size || *size < 1 || *size > 200)
+            return "\"" + values[0] + "\" is no font size (1 to 200 points)";
         set(OVStyle::kFontSize, OVStyle::Length::Pixels(*size));
         return std::nullopt;
     }
@@ -219,8 +220,8 @@ std::optional<std::string> ApplyThemeStyle(const ThemeStyleLine& line, Quarn::Th
         return std::nullopt;
     }
     if (IsTextStyleProperty(line.property)) return ApplyTextStyle(line.property, v, themeStyle, state);
-    return "unknown property \"" + line.property +
-           "\" (use background, gradient, border, radius, shadow, " + kTextStyleUsage + ")";
+    return "unknown property \"" + line.property + "\" (use background, gradient, border, radius, shadow, " +
+           kTextStyleUsage + ")";
 }
 
 } // namespace ovbuild

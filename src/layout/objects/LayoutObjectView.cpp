@@ -825,8 +825,9 @@ ObjectTextStyle LayoutObjectView::GetTextStyle(State state) {
     const Quarn::LayoutObject* object = GetLayoutObject();
     if (!object) return {};
     const Quarn::OVLayout* layout = mWindow ? mWindow->GetLayout() : nullptr;
-    const Quarn::IStyle* theme =
-        layout && mProxyManager ? mProxyManager->GetBoxRendererCache().GetObjectStyle(*layout, *object) : nullptr;
+    const Quarn::IStyle* theme = layout && mProxyManager
+                                     ? mProxyManager->GetBoxRendererCache().GetObjectStyle(*layout, *object)
+                                     : nullptr;
     return ObjectTextStyle::Resolve(*object, theme, state);
 }
 

@@ -54,7 +54,8 @@ ObjectTextStyle ObjectTextStyle::Resolve(const Quarn::LayoutObject& object, cons
     if (const auto* slant = LookupAs<int32_t>(object, theme, state, OVStyle::kFontStyle))
         style.characters.italic = *slant == OVStyle::kFontItalic;
     if (const auto* color = LookupAs<OVStyle::Color>(object, theme, state, OVStyle::kTextColor))
-        if (!color->IsNoColor()) style.characters.color = {color->red, color->green, color->blue, color->alpha};
+        if (!color->IsNoColor())
+            style.characters.color = {color->red, color->green, color->blue, color->alpha};
     if (const auto* align = LookupAs<int32_t>(object, theme, state, OVStyle::kTextAlign))
         style.alignment = AlignmentOf(*align);
     return style;

@@ -389,7 +389,8 @@ bool ProBrowseFieldLayoutObjectBehavior::DropIntoEditedField(XDragRef* drag, DSD
     FieldDrops::DropTarget target;
     target.text = text->GetCharacters();
     // The drag's point is in this view; the caret it showed is the text's.
-    const int32_t offset = textView->GetTextOffsetAtPoint(view.ConvertPointToView(drag->GetMouseLocation(), textView));
+    const int32_t offset =
+        textView->GetTextOffsetAtPoint(view.ConvertPointToView(drag->GetMouseLocation(), textView));
     if (offset >= 0) target.position = size_t(offset);
     FieldDrops::DropSource source;
     const bool copy = (drag->GetDragModifiers() & XDragRef::kControlModifier) != 0;

@@ -56,7 +56,8 @@ Coord NonStandardShapeBoxView::GetBorderBottom() {
            double(CSSBlockView::GetBorderBottom());
 }
 Coord NonStandardShapeBoxView::GetBorderLeft() {
-    return double(InnerWidth(GetInnerBorderBox(), &BoxBorderSet::left)) + double(CSSBlockView::GetBorderLeft());
+    return double(InnerWidth(GetInnerBorderBox(), &BoxBorderSet::left)) +
+           double(CSSBlockView::GetBorderLeft());
 }
 Coord NonStandardShapeBoxView::GetBorderRight() {
     return double(InnerWidth(GetInnerBorderBox(), &BoxBorderSet::right)) +
