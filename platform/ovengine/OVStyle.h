@@ -182,11 +182,14 @@ public:
         kVerticalAlign,
         kPictureDisplay,
         /// The text's character style: size in points (a length), weight
-        /// (FontWeightValue), slant (FontStyleValue) and colour.
+        /// (FontWeightValue), slant (FontStyleValue), colour, and the face's
+        /// further bits (underlines, strike-through, scripts, condensed or
+        /// extended: the text engine's XCharStyle::FaceBits).
         kFontSize,
         kFontWeight,
         kFontStyle,
         kTextColor,
+        kFontFace,
     };
 
     /// kTextAlign: where a text's lines sit in its box.

@@ -280,6 +280,21 @@ TEST(ObjectTextStyleTest, TheObjectsOwnValuesComeBeforeItsThemes) {
         EXPECT_EQ(style.characters.color, c.color);
         EXPECT_EQ(style.alignment, c.alignment);
     }
+    // The face's bits give the underline and strike-through; a weight of the
+    // object's own has the last word over the face's bold.
+    LayoutObject faced(LayoutObject::kTextObject);
+    faced.EditOwnStyle().Set(
+        OVStyle::kFontFace,
+        int32_t(XCharStyle::kFaceUnderline | XCharStyle::kFaceStrikethrough | XCharStyle::kFaceBold));
+    ObjectTextStyle face = ObjectTextStyle::Resolve(faced, &themeStyle, OVStyle::kNormal);
+    EXPECT_EQ(face.characters.underline, igUnderline::kSingle);
+    EXPECT_TRUE(face.characters.strikethrough);
+    EXPECT_TRUE(face.characters.bold);
+    faced.EditOwnStyle().Set(OVStyle::kFontWeight, int32_t(OVStyle::kWeightNormal));
+    face = ObjectTextStyle::Resolve(faced, &themeStyle, OVStyle::kNormal);
+    EXPECT_FALSE(face.characters.bold);
+    EXPECT_TRUE(face.characters.strikethrough);
+
     // Without a theme the text engine's defaults stand.
     const ObjectTextStyle plain =
         ObjectTextStyle::Resolve(LayoutObject(LayoutObject::kTextObject), nullptr, OVStyle::kNormal);

@@ -339,6 +339,8 @@ TEST(ThemeStyle, TextPropertiesGiveAKindsTextItsLook) {
     EXPECT_FALSE(ovbuild::ApplyThemeStyle({"text", "italic", {}}, theme));
     EXPECT_FALSE(ovbuild::ApplyThemeStyle({"text", "color", {"#336699"}}, theme));
     EXPECT_FALSE(ovbuild::ApplyThemeStyle({"field", "align", {"right"}}, theme));
+    EXPECT_FALSE(ovbuild::ApplyThemeStyle({"field", "underline", {}}, theme));
+    EXPECT_FALSE(ovbuild::ApplyThemeStyle({"field", "strike", {}}, theme));
     const OVStyle* text = theme.GetStyle(OVStyle::kTextBox);
     ASSERT_NE(text, nullptr);
     const auto value = [&](const OVStyle& style, OVStyle::Property property) {
@@ -352,6 +354,8 @@ TEST(ThemeStyle, TextPropertiesGiveAKindsTextItsLook) {
     const OVStyle* field = theme.GetStyle(OVStyle::kField);
     ASSERT_NE(field, nullptr);
     EXPECT_EQ(std::get<int32_t>(*value(*field, OVStyle::kTextAlign)), OVStyle::kAlignRight);
+    // The face's bits add up: underlined and struck through.
+    EXPECT_EQ(std::get<int32_t>(*value(*field, OVStyle::kFontFace)), 0x401);
 
     const auto bad = ovbuild::ApplyThemeStyle({"text", "bold", {"yes"}}, theme);
     ASSERT_TRUE(bad);

@@ -446,7 +446,7 @@ private:
                 return Report(l.origin, "the object does not lie within its group \"" + object.group + "\"");
         }
         // The object's own look of its text, over its theme's.
-        for (const char* flag : {"bold", "italic"})
+        for (const char* flag : {"bold", "italic", "underline", "strike"})
             if (l.HasFlag(flag)) object.textStyle.push_back({flag, {}});
         for (const char* attribute : {"font", "color", "align"})
             if (l.HasAttribute(attribute)) object.textStyle.push_back({attribute, {l.Attribute(attribute)}});
@@ -507,13 +507,14 @@ constexpr std::array<LineKind, 19> kLineKinds{{
     {"field",
      "field <field> at=<left>,<top> size=<width>,<height> [repetitions=<count>] [across] [tabmoves] "
      "[entermoves] [anchors=<sides>] [placeholder=<text>] [group=<group>] [font=<points>] [bold] [italic] "
-     "[color=<colour>] [align=left|center|right|justify]",
-     Block::kLayout, 1, 1, "at size", "across tabmoves entermoves bold italic", &Parser::OnLayoutField,
-     "repetitions anchors placeholder group font color align"},
+     "[underline] [strike] [color=<colour>] [align=left|center|right|justify]",
+     Block::kLayout, 1, 1, "at size", "across tabmoves entermoves bold italic underline strike",
+     &Parser::OnLayoutField, "repetitions anchors placeholder group font color align"},
     {"text",
      "text <text> at=<left>,<top> size=<width>,<height> [anchors=<sides>] [group=<group>] [font=<points>] "
-     "[bold] [italic] [color=<colour>] [align=left|center|right|justify]",
-     Block::kLayout, 1, 1, "at size", "bold italic", &Parser::OnText, "anchors group font color align"},
+     "[bold] [italic] [underline] [strike] [color=<colour>] [align=left|center|right|justify]",
+     Block::kLayout, 1, 1, "at size", "bold italic underline strike", &Parser::OnText,
+     "anchors group font color align"},
     {"group", "group <name> at=<left>,<top> size=<width>,<height> [anchors=<sides>]", Block::kLayout, 1, 1,
      "at size", "", &Parser::OnGroup, "anchors"},
     {"records", "records <table> file=<file name>", Block::kNone, 1, 1, "file", "", &Parser::OnRecords},

@@ -93,7 +93,12 @@ constexpr std::array<NamedValue, 4> kAlignments{{
     {"justify", OVStyle::kAlignJustify},
 }};
 
-constexpr std::array<std::string_view, 5> kTextProperties{"font", "bold", "italic", "color", "align"};
+constexpr std::array<std::string_view, 7> kTextProperties{"font",   "bold",  "italic", "underline",
+                                                          "strike", "color", "align"};
+
+// The text engine's face bits (XCharStyle::FaceBits) that a description names.
+constexpr int32_t kStrikethroughFace = 0x1;
+constexpr int32_t kUnderlineFace = 0x400;
 
 } // namespace
 
@@ -116,6 +121,15 @@ std::optional<std::string> ApplyTextStyle(const std::string& property, const std
             set(OVStyle::kFontWeight, int32_t(OVStyle::kWeightBold));
         else
             set(OVStyle::kFontStyle, int32_t(OVStyle::kFontItalic));
+        return std::nullopt;
+    }
+    if (property == "underline" || property == "strike") {
+        if (auto problem = wants(0, "")) return problem;
+        // Face bits add up: a text may be underlined and struck through.
+        const OVStyle::Value* had = style.Find(OVStyle::kSelf, state, OVStyle::kFontFace);
+        int32_t face = had && std::holds_alternative<int32_t>(*had) ? std::get<int32_t>(*had) : 0;
+        face |= property == "underline" ? kUnderlineFace : kStrikethroughFace;
+        set(OVStyle::kFontFace, face);
         return std::nullopt;
     }
     if (property == "font") {

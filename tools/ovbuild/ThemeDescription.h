@@ -33,11 +33,12 @@ struct ThemeStyleLine {
 std::optional<std::string> ApplyThemeStyle(const ThemeStyleLine& line, Quarn::ThemeDef& theme);
 
 /// The properties of a text's look, for a theme's kinds and for one object:
-///   font <points>      bold      italic      color <colour>
+///   font <points>   bold   italic   underline   strike   color <colour>
 ///   align left|center|right|justify
-/// Sets one in the style's state; the problem when the property or its
-/// value is not one; none, with nothing set, for a property of no text.
-constexpr const char* kTextStyleUsage = "font <points>, bold, italic, color <colour> or align <alignment>";
+/// Sets one in the style's state; the problem, with nothing set, when the
+/// property or its value is not one.
+constexpr const char* kTextStyleUsage =
+    "font <points>, bold, italic, underline, strike, color <colour> or align <alignment>";
 std::optional<std::string> ApplyTextStyle(const std::string& property, const std::vector<std::string>& values,
                                           Quarn::OVStyle& style, Quarn::OVStyle::State state);
 bool IsTextStyleProperty(const std::string& property);

@@ -49,6 +49,9 @@ ObjectTextStyle ObjectTextStyle::Resolve(const Quarn::LayoutObject& object, cons
     if (const auto* size =
             LookupAs<OVStyle::Length>(object, theme, state, OVStyle::kFontSize, &IsReasonableSize))
         style.characters.size = size->value;
+    // The face's bits first: a weight or slant of their own then have the last word.
+    if (const auto* face = LookupAs<int32_t>(object, theme, state, OVStyle::kFontFace))
+        style.characters.SetFace(uint16_t(*face));
     if (const auto* weight = LookupAs<int32_t>(object, theme, state, OVStyle::kFontWeight))
         style.characters.bold = *weight >= OVStyle::kWeightBold;
     if (const auto* slant = LookupAs<int32_t>(object, theme, state, OVStyle::kFontStyle))
