@@ -39,3 +39,29 @@ void XWndView::EnableCtl(int id, bool enable) {
 void XWndView::ShowCtl(int id, bool show) {
     if (CWnd* item = mDialog.GetDlgItem(id)) item->ShowWindow(show ? SW_SHOW : SW_HIDE);
 }
+
+XWndView::~XWndView() {
+    for (auto& [id, control] : mControls)
+        if (control->m_hWnd) control->UnsubclassWindow();
+}
+
+CWnd* XWndView::GetCtl(int id) const {
+    for (const auto& [itemId, control] : mControls)
+        if (itemId == id && control->m_hWnd) return control.get();
+    return nullptr;
+}
+
+CWnd* XWndView::AddCtlDynamic(int id, std::unique_ptr<CWnd> control) {
+    CWnd* item = mDialog.m_hWnd ? mDialog.GetDlgItem(id) : nullptr;
+    if (!item || !control) return nullptr;
+    // The item's object may be the control being let go.
+    HWND window = item->m_hWnd;
+    std::erase_if(mControls, [&](auto& entry) {
+        if (entry.first != id) return false;
+        if (entry.second->m_hWnd) entry.second->UnsubclassWindow();
+        return true;
+    });
+    if (!control->SubclassWindow(window)) return nullptr;
+    mControls.emplace_back(id, std::move(control));
+    return mControls.back().second.get();
+}

@@ -8,11 +8,13 @@
 int sDialogModalCount = 0;
 int sSheetModalCount = 0;
 int sAlertModalCount = 0;
+int sManagedDialogModalCount = 0;
 int sModalBusyCount = 0;
 
 bool IsInModalState() {
     if (sDialogModalCount > 0) return true;
     if (sSheetModalCount > 0) return true;
+    if (sManagedDialogModalCount > 0) return true;
     if (sModalBusyCount > 0) return true;
     if (GetFrontClassicDialog() != nullptr) return true;
     if (GetModalDisabledWindow() != nullptr) return true;

@@ -5,13 +5,15 @@
 extern int sDialogModalCount;
 extern int sSheetModalCount;
 extern int sAlertModalCount;
+/// Managed (bridged) dialogs run through ModalDialogUIInteropWrapperWin.
+extern int sManagedDialogModalCount;
 /// The process-wide busy counter: long operations of any subsystem raise it
 /// around their work; above 0 the program is in modal state.
 extern int sModalBusyCount;
 
 /// Whether the program is in a modal state, so that nothing from outside (a drop,
 /// a handed-over command line, a log-off) may start work: a dialog or a sheet
-/// runs, the busy counter is up, a classic dialog is open, a print progress
+/// (classic or managed) runs, the busy counter is up, a classic dialog is open, a print progress
 /// window disabled a window, a modeless dialog is up, a script runs or is
 /// paused, or a document window is in its window-modal state. An alert alone,
 /// and a file dialog alone, are not.

@@ -1,0 +1,289 @@
+#include "ui/dialogs/DialogControls.h"
+
+#include "basekit/ResourceModule.h"
+#include "basekit/Unicode.h"
+#include "dbcore/DBError.h"
+#include "platkit/XMenu.h"
+#include "platkit/XWndView.h"
+#include "ui/dialogs/COVAlert.h"
+#include "ui/dialogs/ErrorReporting.h"
+#include "win/AfxDialog.h"
+
+#include <algorithm>
+#include <charconv>
+
+namespace {
+
+constexpr int32_t kTextTooLongError = 3951;
+constexpr int32_t kNumberOutOfRangeError = 3351;
+
+Quarn::unistring WindowText(HWND window) {
+    const int length = ::GetWindowTextLengthW(window);
+    std::u16string text(static_cast<size_t>(length) + 1, u'\0');
+    text.resize(static_cast<size_t>(::GetWindowTextW(window, text.data(), length + 1)));
+    return text;
+}
+
+// The control that took over the item when it is of the kind asked for; a
+// control of another kind is replaced, a plain item is taken over.
+template <typename Control> Control* Attach(XWndView& view, int item) {
+    CDialog& dialog = view.GetDialog();
+    CWnd* window = dialog.m_hWnd ? dialog.GetDlgItem(item) : nullptr;
+    if (!window) return nullptr;
+    if (auto* existing = dynamic_cast<Control*>(CWnd::FromHandlePermanent(window->m_hWnd))) return existing;
+    return static_cast<Control*>(view.AddCtlDynamic(item, std::make_unique<Control>()));
+}
+
+bool IsBlank(char16_t c) {
+    return c == u' ' || c == u'\t' || c == u'\u00A0' || c == u'\u3000';
+}
+
+} // namespace
+
+// ---- COVEditCtl --------------------------------------------------------------
+
+COVEditCtl::~COVEditCtl() {
+    if (m_hWnd) UnsubclassWindow();
+}
+
+Quarn::unistring COVEditCtl::GetText() const {
+    return m_hWnd ? WindowText(m_hWnd) : Quarn::unistring();
+}
+
+void COVEditCtl::SetText(const Quarn::unistring& text) {
+    if (m_hWnd) ::SetWindowTextW(m_hWnd, text.c_str());
+    mSelStart = mSelEnd = 0;
+}
+
+void COVEditCtl::SetSelection(int32_t start, int32_t end) {
+    const auto length = static_cast<int32_t>(GetText().size());
+    if (end < 0 || end > length) end = length;
+    start = std::clamp(start, 0, end);
+    mSelStart = start;
+    mSelEnd = end;
+}
+
+bool COVEditCtl::Validate() {
+    if (mTextLimit == 0 || GetText().size() <= mTextLimit) return true;
+    Refuse(kTextTooLongError, mTextLimit);
+    return false;
+}
+
+void COVEditCtl::Refuse(int32_t error, int64_t number, const Quarn::unistring& second) {
+    SetAlertParams(Quarn::unistring::FromNumber(number), second, {}, {});
+    ReportError(Quarn::DBError(error));
+    if (m_hWnd) ::SetFocus(m_hWnd);
+    SetSelection(0, -1);
+}
+
+// ---- COVWholeEditCtl -----------------------------------------------------------
+
+void COVWholeEditCtl::SetRange(int64_t minimum, int64_t maximum) {
+    mMinimum = std::min(minimum, maximum);
+    mMaximum = std::max(minimum, maximum);
+}
+
+bool COVWholeEditCtl::ReadNumber(int64_t& value) const {
+    Quarn::unistring text = GetText();
+    StripOuterSpaces(text);
+    if (text.empty()) return false;
+    std::string digits;
+    for (char16_t c : text) {
+        if (c > 0x7F) return false;
+        digits.push_back(static_cast<char>(c));
+    }
+    int64_t read = 0;
+    const char* end = digits.data() + digits.size();
+    const auto [at, error] = std::from_chars(digits.data(), end, read);
+    if (error != std::errc() || at != end) return false;
+    value = read;
+    return true;
+}
+
+int64_t COVWholeEditCtl::GetValue() const {
+    int64_t value = mMinimum;
+    ReadNumber(value);
+    return std::clamp(value, mMinimum, mMaximum);
+}
+
+void COVWholeEditCtl::SetValue(int64_t value) {
+    SetText(Quarn::unistring::FromNumber(value));
+}
+
+bool COVWholeEditCtl::Validate() {
+    if (!COVEditCtl::Validate()) return false;
+    int64_t value = 0;
+    if (ReadNumber(value) && value >= mMinimum && value <= mMaximum) return true;
+    Refuse(kNumberOutOfRangeError, mMinimum, Quarn::unistring::FromNumber(mMaximum));
+    return false;
+}
+
+COVEditCtl* AttachEditCtl(XWndView& view, int item, uint32_t textLimit) {
+    COVEditCtl* edit = Attach<COVEditCtl>(view, item);
+    if (edit) edit->SetTextLimit(textLimit);
+    return edit;
+}
+
+void SetEditCtlSelection(XWndView& view, int item, int32_t start, int32_t end) {
+    if (auto* edit = dynamic_cast<COVEditCtl*>(view.GetCtl(item))) edit->SetSelection(start, end);
+}
+
+COVWholeEditCtl* AttachWholeEditCtl(XWndView& view, int item, int64_t value, int64_t minimum, int64_t maximum,
+                                    uint32_t textLimit) {
+    COVWholeEditCtl* edit = Attach<COVWholeEditCtl>(view, item);
+    if (!edit) return nullptr;
+    edit->SetRange(minimum, maximum);
+    edit->SetTextLimit(textLimit);
+    edit->SetValue(value);
+    return edit;
+}
+
+// ---- COVPopupCtl -------------------------------------------------------------
+
+COVPopupCtl::~COVPopupCtl() {
+    if (m_hWnd) UnsubclassWindow();
+}
+
+bool COVPopupCtl::SetItems(int labelItem, int selectedItem, const XMenu& menu) {
+    if (!m_hWnd) return false;
+    mItems.clear();
+    ::SendMessageW(m_hWnd, LB_RESETCONTENT, 0, 0);
+    for (int i = 0; i < menu.GetItemCount(); ++i) {
+        Item item;
+        item.command = menu.GetItemCommand(i);
+        item.separator = item.command == 0 && !menu.GetSubMenuAt(i);
+        if (!item.separator) {
+            item.text = menu.GetItemText(i);
+            item.enabled = menu.IsCommandEnabled(item.command);
+            item.checked = menu.IsCommandChecked(item.command);
+        }
+        mItems.push_back(item);
+        ::SendMessageW(m_hWnd, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.text.c_str()));
+    }
+    if (labelItem != 0)
+        if (HWND label = ::GetDlgItem(::GetParent(m_hWnd), labelItem))
+            ::EnableWindow(label, ::IsWindowEnabled(m_hWnd));
+    if (!SetSelectedItem(selectedItem)) SetSelectedItem(0);
+    return true;
+}
+
+bool COVPopupCtl::CanChoose(int32_t item) const {
+    if (item < 1 || item > GetItemCount()) return false;
+    const Item& chosen = mItems[static_cast<size_t>(item - 1)];
+    return !chosen.separator && chosen.enabled;
+}
+
+bool COVPopupCtl::SetSelectedItem(int32_t item) {
+    if (!m_hWnd) return false;
+    if (item != 0 && !CanChoose(item)) return false;
+    // Straight to the item's own list: the check of what may be chosen is done.
+    DefWindowProc(LB_SETCURSEL, static_cast<WPARAM>(static_cast<intptr_t>(item - 1)), 0);
+    return true;
+}
+
+int32_t COVPopupCtl::GetSelectedItem() const {
+    if (!m_hWnd) return 0;
+    const auto row = static_cast<int32_t>(::SendMessageW(m_hWnd, LB_GETCURSEL, 0, 0));
+    return row < 0 ? 0 : row + 1;
+}
+
+uint32_t COVPopupCtl::GetItemCommand(int32_t item) const {
+    return item >= 1 && item <= GetItemCount() ? mItems[static_cast<size_t>(item - 1)].command : 0;
+}
+
+Quarn::unistring COVPopupCtl::GetItemText(int32_t item) const {
+    return item >= 1 && item <= GetItemCount() ? mItems[static_cast<size_t>(item - 1)].text : Quarn::unistring();
+}
+
+bool COVPopupCtl::IsItemChecked(int32_t item) const {
+    return item >= 1 && item <= GetItemCount() && mItems[static_cast<size_t>(item - 1)].checked;
+}
+
+bool COVPopupCtl::IsItemEnabled(int32_t item) const {
+    return CanChoose(item);
+}
+
+bool COVPopupCtl::IsItemSeparator(int32_t item) const {
+    return item >= 1 && item <= GetItemCount() && mItems[static_cast<size_t>(item - 1)].separator;
+}
+
+LRESULT COVPopupCtl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    // A row chosen by the user (rows from 0) that is a separator or greyed is not taken.
+    if (message == LB_SETCURSEL) {
+        const auto row = static_cast<int32_t>(static_cast<intptr_t>(wParam));
+        if (!CanChoose(row + 1)) return LB_ERR;
+    }
+    return CWnd::WindowProc(message, wParam, lParam);
+}
+
+COVPopupCtl* AttachPopupCtl(XWndView& view, int item) {
+    return Attach<COVPopupCtl>(view, item);
+}
+
+// ---- CWXBevelButton ------------------------------------------------------------
+
+CWXBevelButton::~CWXBevelButton() {
+    if (m_hWnd) UnsubclassWindow();
+}
+
+bool CWXBevelButton::SetBitmap(uint32_t imageId, uint32_t transparentColour) {
+    const auto module = Quarn::ResourceModule::GetCurrent();
+    const std::string* data = module ? module->Find(Quarn::ResourceModule::Kind::kImage, 0, imageId) : nullptr;
+    mImageId = data ? imageId : 0;
+    mImage = data ? *data : std::string();
+    mTransparent = transparentColour;
+    Redraw();
+    return data != nullptr;
+}
+
+bool CWXBevelButton::SetPressMode(int32_t mode) {
+    if (mode < kPushButton || mode > kMenuButton) return false;
+    mPressMode = mode;
+    if (mode != kToggle && mode != kSticky) mPressed = false;
+    Redraw();
+    return true;
+}
+
+bool CWXBevelButton::SetDrawMode(int32_t mode) {
+    if (mode < kBevel || mode > kDropDown) return false;
+    mDrawMode = mode;
+    Redraw();
+    return true;
+}
+
+void CWXBevelButton::Redraw() {
+    if (m_hWnd) ::InvalidateRect(m_hWnd, nullptr, FALSE);
+}
+
+LRESULT CWXBevelButton::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    // Toggling and sticky buttons show their check state as standing pressed.
+    if (message == BM_SETCHECK && (mPressMode == kToggle || mPressMode == kSticky)) {
+        mPressed = wParam != BST_UNCHECKED;
+        Redraw();
+    }
+    return CWnd::WindowProc(message, wParam, lParam);
+}
+
+CWXBevelButton* AttachBevelButton(XWndView& view, int item) {
+    return Attach<CWXBevelButton>(view, item);
+}
+
+bool EnableAndRedraw(CWnd* control, bool enable) {
+    if (!control || !control->m_hWnd) return false;
+    const bool was = ::IsWindowEnabled(control->m_hWnd);
+    ::EnableWindow(control->m_hWnd, enable ? TRUE : FALSE);
+    ::InvalidateRect(control->m_hWnd, nullptr, FALSE);
+    return was;
+}
+
+bool StripOuterSpaces(Quarn::unistring& text) {
+    size_t first = 0;
+    while (first < text.size() && IsBlank(text[first]))
+        ++first;
+    size_t last = text.size();
+    while (last > first && IsBlank(text[last - 1]))
+        --last;
+    if (first == 0 && last == text.size()) return false;
+    text = text.substr(first, last - first);
+    return true;
+}

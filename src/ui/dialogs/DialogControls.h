@@ -1,0 +1,163 @@
+#pragma once
+
+// The program's own dialog controls: edit fields with a text limit, whole-number
+// edits with a range, drop-down lists filled from a menu and image push buttons.
+// Each takes over an item of a dialog window (the dialog keeps it as a control of
+// its view), so what the user does to the item reaches the control.
+
+#include "basekit/unistring.h"
+#include "platkit/XEditCtl.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class CDialog;
+class XMenu;
+class XWndView;
+
+/// An edit field that takes at most its text limit of UTF-16 units (0: no limit).
+/// A text beyond the limit is refused when the dialog's values are saved: the
+/// user is told how many characters the field takes (3951).
+class COVEditCtl : public XEditCtl {
+public:
+    ~COVEditCtl() override;
+
+    void SetTextLimit(uint32_t limit) { mTextLimit = limit; }
+    uint32_t GetTextLimit() const { return mTextLimit; }
+    Quarn::unistring GetText() const;
+    void SetText(const Quarn::unistring& text);
+    /// Selects units [start, end) of the text, both kept within it; -1 as end selects to the end.
+    void SetSelection(int32_t start, int32_t end);
+    int32_t GetSelectionStart() const { return mSelStart; }
+    int32_t GetSelectionEnd() const { return mSelEnd; }
+
+    bool Validate() override;
+
+protected:
+    /// Reports the error with ^1 set to the number, gives the field the focus
+    /// and selects its text, as a refused field does.
+    void Refuse(int32_t error, int64_t number, const Quarn::unistring& second = {});
+
+private:
+    uint32_t mTextLimit{0};
+    int32_t mSelStart{0};
+    int32_t mSelEnd{0};
+};
+
+/// An edit field of whole numbers within a range. Its value is what it reads as
+/// a whole number, kept within the range; a text that is no whole number of the
+/// range is refused with 3351 ("from ^1 to ^2").
+class COVWholeEditCtl : public COVEditCtl {
+public:
+    void SetRange(int64_t minimum, int64_t maximum);
+    int64_t GetMinimum() const { return mMinimum; }
+    int64_t GetMaximum() const { return mMaximum; }
+    int64_t GetValue() const;
+    void SetValue(int64_t value);
+
+    bool Validate() override;
+
+private:
+    /// False when the text is not a whole number; `value` is then untouched.
+    bool ReadNumber(int64_t& value) const;
+
+    int64_t mMinimum{INT32_MIN};
+    int64_t mMaximum{INT32_MAX};
+};
+
+/// Makes the dialog's item a COVEditCtl (unless it is one) with the text limit;
+/// none when the dialog has no such item.
+COVEditCtl* AttachEditCtl(XWndView& view, int item, uint32_t textLimit);
+/// Selects a range of an attached edit field's text; nothing for another item.
+void SetEditCtlSelection(XWndView& view, int item, int32_t start, int32_t end);
+/// Makes the item a COVWholeEditCtl (made anew when it is another kind of
+/// control) with its range, value and text limit; none when the item is missing.
+COVWholeEditCtl* AttachWholeEditCtl(XWndView& view, int item, int64_t value, int64_t minimum, int64_t maximum,
+                                    uint32_t textLimit);
+
+/// A drop-down list over a menu's items; items count from 1 and 0 is no
+/// selection. Separators and disabled items are shown but cannot be chosen.
+class COVPopupCtl : public CWnd {
+public:
+    ~COVPopupCtl() override;
+
+    /// Fills the list from the menu (texts, enabled and checked states,
+    /// separators) with the item selected; the label item, when given, is
+    /// enabled with the control. False when the control has no window.
+    bool SetItems(int labelItem, int selectedItem, const XMenu& menu);
+    /// Selects item n (0 selects nothing); an item that cannot be chosen leaves
+    /// the selection as it was. False when not selected.
+    bool SetSelectedItem(int32_t item);
+    int32_t GetSelectedItem() const;
+    int32_t GetItemCount() const { return static_cast<int32_t>(mItems.size()); }
+    /// The command of item n of the menu it was filled from; 0 for none.
+    uint32_t GetItemCommand(int32_t item) const;
+    Quarn::unistring GetItemText(int32_t item) const;
+    bool IsItemChecked(int32_t item) const;
+    bool IsItemEnabled(int32_t item) const;
+    bool IsItemSeparator(int32_t item) const;
+
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+private:
+    struct Item {
+        uint32_t command{0};
+        Quarn::unistring text;
+        bool enabled{true};
+        bool checked{false};
+        bool separator{false};
+    };
+    bool CanChoose(int32_t item) const;
+
+    std::vector<Item> mItems;
+};
+
+/// Makes the dialog's item a COVPopupCtl (unless it is one); none when it is missing.
+COVPopupCtl* AttachPopupCtl(XWndView& view, int item);
+
+/// The program's image push button.
+class CWXBevelButton : public CWnd {
+public:
+    enum PressMode : int32_t { kPushButton = 0, kToggle = 1, kSticky = 2, kMenuButton = 3 };
+    enum DrawMode : int32_t { kBevel = 0, kFlat = 1, kDropDown = 2 };
+
+    ~CWXBevelButton() override;
+
+    /// Takes the image (a resource of the module by its number) as the button's
+    /// picture; false, and no image, when the module has none of that number.
+    bool SetBitmap(uint32_t imageId, uint32_t transparentColour);
+    bool HasImage() const { return !mImage.empty(); }
+    uint32_t GetImageId() const { return mImageId; }
+    uint32_t GetTransparentColour() const { return mTransparent; }
+    /// A mode outside its range is refused (false) and the button stays as it was.
+    bool SetPressMode(int32_t mode);
+    bool SetDrawMode(int32_t mode);
+    int32_t GetPressMode() const { return mPressMode; }
+    int32_t GetDrawMode() const { return mDrawMode; }
+    void SetToolTipText(const Quarn::unistring& text) { mToolTip = text; }
+    const Quarn::unistring& GetToolTipText() const { return mToolTip; }
+    /// Whether a toggling button stands pressed.
+    bool IsPressed() const { return mPressed; }
+
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+private:
+    void Redraw();
+
+    uint32_t mImageId{0};
+    uint32_t mTransparent{0};
+    std::string mImage;
+    int32_t mPressMode{kPushButton};
+    int32_t mDrawMode{kBevel};
+    Quarn::unistring mToolTip;
+    bool mPressed{false};
+};
+
+/// Makes the dialog's item a CWXBevelButton (unless it is one); none when it is missing.
+CWXBevelButton* AttachBevelButton(XWndView& view, int item);
+
+/// Enables or disables the control and has it redrawn; the state it had before.
+bool EnableAndRedraw(CWnd* control, bool enable);
+/// Removes blanks at either end; whether anything was removed.
+bool StripOuterSpaces(Quarn::unistring& text);

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "basekit/unistring.h"
+#include "dbcore/DBUniqueName.h"
+#include "ui/dialogs/COVDialog.h"
+
+#include <cstdint>
+
+/// Asks the user for a new name in place of one that could not be made unique:
+/// item 100 holds the name, at most the maximum length long. OK with a name
+/// that is blank (11) or too long (3951, the length as ^1) is refused and the
+/// dialog stays open; Cancel leaves the caller's name as it was.
+class CRequestNewNameDlog : public COVDialog {
+public:
+    static constexpr UINT kTemplate = 5041;
+    static constexpr int kNameItem = 100;
+
+    CRequestNewNameDlog(uint16_t maxLength, Quarn::unistring& name)
+        : COVDialog(kTemplate), mMaxLength(maxLength), mName(name) {}
+
+    BOOL OnInitDialog() override;
+    void DoDataExchange(CDataExchange* pDX) override;
+
+private:
+    uint16_t mMaxLength;
+    Quarn::unistring& mName;
+};
+
+/// The catalog's unique-name maker that asks the user through CRequestNewNameDlog.
+class DupNamer : public Quarn::DBCatalogUniqueName {
+public:
+    using DBCatalogUniqueName::DBCatalogUniqueName;
+    void RequestNewName(Quarn::unistring& name) override;
+};
+
+/// Makes the name unique among the catalog's member names, the named member
+/// aside, within the maximum length; with `ask` the user is asked for a name
+/// when no numbered one fits. False, with the name as given, when none was found.
+bool MakeUniqueCatalogName(Quarn::unistring& name, uint16_t maxLength, const Quarn::DBCatalog& nameList,
+                           const Quarn::KTAbstractKey& memberKey, bool ask);

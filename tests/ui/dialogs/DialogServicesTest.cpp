@@ -1,0 +1,369 @@
+#include "ui/dialogs/DialogTestSupport.h"
+
+#include "dbcore/DBCatalog.h"
+#include "dbcore/KTFile.h"
+#include "dbcore/KTKeyConstants.h"
+#include "platkit/XMenu.h"
+#include "testing/TemporaryFolder.h"
+#include "ui/dialogs/DialogControls.h"
+#include "ui/dialogs/ModalDialogs.h"
+#include "ui/dialogs/UniqueNames.h"
+
+#include <functional>
+#include <string>
+
+using Quarn::DialogItemKind;
+using Quarn::DialogTemplate;
+
+namespace {
+
+constexpr uint32_t kControlsTemplate = 30101;
+enum : int { kEditItem = 11, kPopupItem = 12, kLabelItem = 13, kBevelItem = 14 };
+
+DialogTemplate ControlsTemplate() {
+    return {300,
+            200,
+            "Controls",
+            {{kLabelItem, DialogItemKind::kStatic, 0, true, true, "Sort by:"},
+             {kEditItem, DialogItemKind::kEdit, 0, true, true, ""},
+             {kPopupItem, DialogItemKind::kCombo, 0, true, true, ""},
+             {kBevelItem, DialogItemKind::kButton, 0, true, true, ""},
+             {1, DialogItemKind::kDefaultButton, 0, true, true, "OK"},
+             {2, DialogItemKind::kButton, 0, true, true, "Cancel"}}};
+}
+
+// A dialog whose set-up the test gives, and that notes what its controls held
+// when OK was pressed.
+class ControlsDialog : public COVDialog {
+public:
+    explicit ControlsDialog(std::function<void(ControlsDialog&)> setUp)
+        : COVDialog(kControlsTemplate), mSetUp(std::move(setUp)) {}
+    BOOL OnInitDialog() override {
+        const BOOL result = COVDialog::OnInitDialog();
+        mSetUp(*this);
+        GotoDlgCtrl(kEditItem);
+        return result;
+    }
+    void OnOK() override {
+        if (!UpdateData(TRUE)) return;
+        if (auto* whole = dynamic_cast<COVWholeEditCtl*>(GetCtl(kEditItem))) value = whole->GetValue();
+        if (auto* popup = dynamic_cast<COVPopupCtl*>(GetCtl(kPopupItem))) chosen = popup->GetSelectedItem();
+        EndDialog(IDOK);
+    }
+    int64_t value{-1};
+    int32_t chosen{-1};
+
+private:
+    std::function<void(ControlsDialog&)> mSetUp;
+};
+
+class DialogServicesTest : public DialogTest::Fixture {
+protected:
+    void SetUp() override {
+        DialogTest::Fixture::SetUp();
+        UseModule({DialogTest::Template(kControlsTemplate, ControlsTemplate()),
+                   DialogTest::Template(10000, DialogTest::AlertTemplate("", 1)),
+                   DialogTest::Template(CRequestNewNameDlog::kTemplate,
+                                        {300,
+                                         110,
+                                         "New Name",
+                                         {{100, DialogItemKind::kEdit, 0, true, true, ""},
+                                          {1, DialogItemKind::kDefaultButton, 0, true, true, "OK"},
+                                          {2, DialogItemKind::kButton, 0, true, true, "Cancel"}}}),
+                   DialogTest::Text(129, 113, "Please enter a name."),
+                   DialogTest::Text(329, 19, "At most ^1 characters."),
+                   DialogTest::Text(329, 77, "A number from ^1 to ^2."),
+                   {Quarn::ResourceModule::Kind::kImage, 0, 7, {}, "png bytes"}});
+    }
+    // The texts of the alerts shown, in order.
+    static std::vector<std::u16string> AlertTexts() {
+        std::vector<std::u16string> texts;
+        for (const Testing::TranscriptEntry& entry : Testing::ScriptedUser::GetTranscript())
+            if (entry.shown.kind == Testing::ShownKind::kAlert) texts.push_back(entry.shown.text);
+        return texts;
+    }
+};
+
+TEST_F(DialogServicesTest, EditFieldsRefuseTextsBeyondTheirLimitOrRange) {
+    struct Case {
+        const char16_t* typed;
+        bool whole;
+        int result;
+        int64_t value;
+        const char16_t* alert;
+    };
+    const Case cases[] = {
+        {u"abcde", false, IDOK, -1, nullptr},
+        {u"abcdef", false, IDCANCEL, -1, u"At most 5 characters."},
+        {u" 42 ", true, IDOK, 42, nullptr},
+        {u"101", true, IDCANCEL, -1, u"A number from 1 to 100."},
+        {u"4x", true, IDCANCEL, -1, u"A number from 1 to 100."},
+        {u"123456", true, IDCANCEL, -1, u"At most 5 characters."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.typed, c.typed + std::char_traits<char16_t>::length(c.typed)));
+        Testing::ScriptedUser::Reset();
+        Testing::ScriptedUser::Queue(Testing::Answer::Button(IDOK).SetItem(kEditItem, c.typed));
+        ControlsDialog dialog([&](ControlsDialog& d) {
+            if (c.whole)
+                ASSERT_NE(AttachWholeEditCtl(d, kEditItem, 7, 1, 100, 5), nullptr);
+            else
+                ASSERT_NE(AttachEditCtl(d, kEditItem, 5), nullptr);
+            EXPECT_EQ(d.GetDlgItemText(kEditItem), c.whole ? u"7" : u"");
+        });
+        EXPECT_EQ(dialog.DoModal(), c.result);
+        EXPECT_EQ(dialog.value, c.value);
+        const std::vector<std::u16string> alerts = AlertTexts();
+        if (c.alert) {
+            // The refusal is said, and the dialog stays open on every OK that follows.
+            ASSERT_FALSE(alerts.empty());
+            EXPECT_EQ(alerts.front(), c.alert);
+        } else {
+            EXPECT_TRUE(alerts.empty());
+        }
+    }
+}
+
+TEST_F(DialogServicesTest, WholeEditValuesAreKeptWithinTheRangeAndMissingItemsGetNoControl) {
+    ControlsDialog dialog([](ControlsDialog& d) {
+        EXPECT_EQ(AttachWholeEditCtl(d, 99, 1, 0, 9, 3), nullptr);
+        EXPECT_EQ(AttachEditCtl(d, 99, 3), nullptr);
+        // A plain edit asked to be a whole-number edit is made one anew.
+        COVEditCtl* plain = AttachEditCtl(d, kEditItem, 10);
+        ASSERT_NE(plain, nullptr);
+        EXPECT_EQ(AttachEditCtl(d, kEditItem, 12), plain);
+        EXPECT_EQ(plain->GetTextLimit(), 12u);
+        COVWholeEditCtl* whole = AttachWholeEditCtl(d, kEditItem, 50, 10, -10, 4);
+        ASSERT_NE(whole, nullptr);
+        EXPECT_EQ(d.GetCtl(kEditItem), whole);
+        EXPECT_EQ(whole->GetMinimum(), -10);
+        EXPECT_EQ(whole->GetMaximum(), 10);
+        const std::pair<const char16_t*, int64_t> reads[] = {{u"50", 10}, {u"-99", -10}, {u"3", 3}, {u"x", -10}};
+        for (const auto& [text, value] : reads) {
+            whole->SetText(text);
+            EXPECT_EQ(whole->GetValue(), value);
+        }
+        whole->SetText(u"12345");
+        SetEditCtlSelection(d, kEditItem, 2, -1);
+        EXPECT_EQ(whole->GetSelectionStart(), 2);
+        EXPECT_EQ(whole->GetSelectionEnd(), 5);
+        SetEditCtlSelection(d, kEditItem, 9, 1);
+        EXPECT_EQ(whole->GetSelectionStart(), 1);
+        EXPECT_EQ(whole->GetSelectionEnd(), 1);
+    });
+    Testing::ScriptedUser::Queue(Testing::Answer::Button(IDCANCEL));
+    EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+}
+
+TEST_F(DialogServicesTest, PopupsOfferTheMenusItemsAndTakeOnlyWhatCanBeChosen) {
+    XMenu menu(0);
+    menu.AppendItem(0xA800, u"Creation order");
+    menu.AppendSeparator();
+    menu.AppendItem(0xA801, u"Name");
+    menu.AppendItem(0xA802, u"Custom order");
+    menu.EnableCommand(0xA801, false);
+    menu.CheckCommand(0xA802, true);
+
+    struct Case {
+        int row;        // what the user picks, rows from 0; -2 picks nothing
+        int32_t chosen; // the item read on OK, from 1
+    };
+    for (const Case& c : {Case{-2, 4}, Case{0, 1}, Case{1, 4}, Case{2, 4}, Case{7, 4}}) {
+        SCOPED_TRACE(c.row);
+        Testing::ScriptedUser::Reset();
+        Testing::Answer answer = Testing::Answer::Button(IDOK);
+        if (c.row != -2) answer.SetItem(kPopupItem, c.row);
+        Testing::ScriptedUser::Queue(answer);
+        ControlsDialog dialog([&](ControlsDialog& d) {
+            COVPopupCtl* popup = AttachPopupCtl(d, kPopupItem);
+            ASSERT_NE(popup, nullptr);
+            ASSERT_TRUE(popup->SetItems(kLabelItem, 4, menu));
+            EXPECT_EQ(popup->GetItemCount(), 4);
+            EXPECT_EQ(d.GetItemRows(kPopupItem),
+                      (std::vector<std::u16string>{u"Creation order", u"", u"Name", u"Custom order"}));
+            EXPECT_TRUE(popup->IsItemSeparator(2));
+            EXPECT_FALSE(popup->IsItemEnabled(3));
+            EXPECT_TRUE(popup->IsItemChecked(4));
+            EXPECT_EQ(popup->GetItemCommand(4), 0xA802u);
+            EXPECT_EQ(popup->GetSelectedItem(), 4);
+        });
+        EXPECT_EQ(dialog.DoModal(), IDOK);
+        EXPECT_EQ(dialog.chosen, c.chosen);
+    }
+
+    // The code's own choices follow the same rule; 0 chooses nothing.
+    ControlsDialog dialog([&](ControlsDialog& d) {
+        COVPopupCtl* popup = AttachPopupCtl(d, kPopupItem);
+        ASSERT_TRUE(popup->SetItems(0, 3, menu));
+        EXPECT_EQ(popup->GetSelectedItem(), 0);
+        EXPECT_TRUE(popup->SetSelectedItem(1));
+        EXPECT_FALSE(popup->SetSelectedItem(2));
+        EXPECT_FALSE(popup->SetSelectedItem(5));
+        EXPECT_EQ(popup->GetSelectedItem(), 1);
+        EXPECT_TRUE(popup->SetSelectedItem(0));
+        EXPECT_EQ(popup->GetSelectedItem(), 0);
+    });
+    Testing::ScriptedUser::Queue(Testing::Answer::Button(IDCANCEL));
+    dialog.DoModal();
+}
+
+TEST_F(DialogServicesTest, BevelButtonsTakeTheirImageAndModes) {
+    ControlsDialog dialog([](ControlsDialog& d) {
+        CWXBevelButton* button = AttachBevelButton(d, kBevelItem);
+        ASSERT_NE(button, nullptr);
+        EXPECT_FALSE(button->SetBitmap(8, 0xFF00FF));
+        EXPECT_FALSE(button->HasImage());
+        EXPECT_TRUE(button->SetBitmap(7, 0xFF00FF));
+        EXPECT_TRUE(button->HasImage());
+        EXPECT_EQ(button->GetImageId(), 7u);
+        EXPECT_TRUE(button->SetDrawMode(CWXBevelButton::kDropDown));
+        EXPECT_FALSE(button->SetDrawMode(3));
+        EXPECT_FALSE(button->SetPressMode(-1));
+        EXPECT_EQ(button->GetDrawMode(), CWXBevelButton::kDropDown);
+        EXPECT_TRUE(button->SetPressMode(CWXBevelButton::kToggle));
+        d.CheckDlgButton(kBevelItem, BST_CHECKED);
+        EXPECT_TRUE(button->IsPressed());
+        EXPECT_TRUE(button->SetPressMode(CWXBevelButton::kPushButton));
+        EXPECT_FALSE(button->IsPressed());
+        EXPECT_TRUE(EnableAndRedraw(button, false));
+        EXPECT_FALSE(EnableAndRedraw(button, true));
+    });
+    Testing::ScriptedUser::Queue(Testing::Answer::Button(IDCANCEL));
+    dialog.DoModal();
+}
+
+TEST_F(DialogServicesTest, ResizableAndBridgedDialogsRunModally) {
+    class Resizable : public ModalDialogWin {
+    public:
+        Resizable() : ModalDialogWin(kControlsTemplate) {}
+        BOOL OnInitDialog() override {
+            const BOOL result = ModalDialogWin::OnInitDialog();
+            EXPECT_TRUE(HasSizeGrip());
+            EXPECT_TRUE(::GetWindowLongPtrW(m_hWnd, GWL_STYLE) & WS_THICKFRAME);
+            ResizeTo(100, 500);
+            RECT frame;
+            GetWindowRect(&frame);
+            size = {frame.right - frame.left, frame.bottom - frame.top};
+            return result;
+        }
+        SIZE size{};
+    };
+    Testing::ScriptedUser::Queue(Testing::Answer::Button(IDCANCEL));
+    Resizable resizable;
+    EXPECT_EQ(resizable.DoModal(), IDCANCEL);
+    // Never narrower than the template made it.
+    EXPECT_EQ(resizable.size.cx, resizable.GetMinimumSize().cx);
+    EXPECT_EQ(resizable.size.cy, 500);
+
+    class Managed : public InteropWindow {
+    public:
+        explicit Managed(bool& modalWhileUp) : InteropWindow(kControlsTemplate), mModalWhileUp(modalWhileUp) {}
+        BOOL OnInitDialog() override {
+            mModalWhileUp = IsInModalState();
+            return InteropWindow::OnInitDialog();
+        }
+
+    private:
+        bool& mModalWhileUp;
+    };
+    bool modalWhileUp = false;
+    Testing::ScriptedUser::Queue(Testing::Answer::Button(IDOK));
+    std::unique_ptr<ModalDialogUI> bridged = std::make_unique<ModalDialogUIInteropWrapperWin>(new Managed(modalWhileUp));
+    EXPECT_EQ(bridged->DoModal(), IDOK);
+    EXPECT_TRUE(modalWhileUp);
+    EXPECT_FALSE(IsInModalState());
+    EXPECT_EQ(ModalDialogUIInteropWrapperWin(nullptr).DoModal(), -1);
+    EXPECT_EQ(ModalDialogUIWrapperWin(nullptr).DoModal(), -1);
+    Testing::ScriptedUser::Queue(Testing::Answer::Button(IDOK));
+    EXPECT_EQ(ModalDialogUIWrapperWin(std::make_unique<Resizable>()).DoModal(), IDOK);
+}
+
+class UniqueNameTest : public DialogServicesTest {
+protected:
+    void SetUp() override {
+        DialogServicesTest::SetUp();
+        ASSERT_FALSE(file.Create(Quarn::UniversalPath::FromPlatform(folder.Append("names.ovk"))).IsError());
+        for (const char16_t* name : {u"Invoice", u"Invoice 2", u"A"}) {
+            Quarn::KTSerialKey<9> key;
+            ASSERT_FALSE(catalog.CreateMember(name, key).IsError());
+            keys.push_back(key);
+        }
+    }
+    Testing::TemporaryFolder folder;
+    Quarn::KTFile file;
+    Quarn::DBCatalog catalog{file, Quarn::KScriptDefs};
+    std::vector<Quarn::KTSerialKey<9>> keys;
+};
+
+TEST_F(UniqueNameTest, NamesAreMadeUniqueAndTheUserIsAskedOnlyWhenNoNumberFits) {
+    struct Case {
+        const char16_t* name;
+        uint16_t maxLength;
+        bool ask;
+        std::vector<const char16_t*> typed; // the user's answers to the new-name dialog
+        const char16_t* made;
+        bool unique;
+    };
+    const Case cases[] = {
+        {u"Report", 31, true, {}, u"Report", true},
+        {u"invoice", 31, true, {}, u"invoice 3", true},
+        {u"Invoice", 9, false, {}, u"Invoice 3", true},
+        // No number fits in one character: the user is asked, again while the
+        // name given is taken, and a name left as it was gives up.
+        {u"A", 1, false, {}, u"A", false},
+        {u"A", 1, true, {}, u"A", false},
+        {u"A", 1, true, {u"a", u"Q"}, u"Q", true},
+        // A blank name is the user's to give.
+        {u" ", 31, true, {u"Notes"}, u"Notes", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name, c.name + std::char_traits<char16_t>::length(c.name)) + " " +
+                     std::to_string(c.maxLength));
+        Testing::ScriptedUser::Reset();
+        for (const char16_t* typed : c.typed)
+            Testing::ScriptedUser::Queue(Testing::Answer::Button(IDOK).SetItem(CRequestNewNameDlog::kNameItem, typed));
+        Quarn::unistring name = c.name;
+        EXPECT_EQ(MakeUniqueCatalogName(name, c.maxLength, catalog, Quarn::KUnknown, c.ask), c.unique);
+        EXPECT_EQ(name, c.made);
+        EXPECT_TRUE(AlertTexts().empty());
+        EXPECT_EQ(Testing::ScriptedUser::GetTranscript().size(), c.ask && !c.unique ? 1u : c.typed.size());
+    }
+
+    // A name that clashes only with the member being named comes back unchanged.
+    Testing::ScriptedUser::Reset();
+    Quarn::unistring own = u"Invoice 2";
+    EXPECT_TRUE(MakeUniqueCatalogName(own, 31, catalog, keys[1], true));
+    EXPECT_EQ(own, u"Invoice 2");
+    EXPECT_TRUE(Testing::ScriptedUser::GetTranscript().empty());
+}
+
+TEST_F(UniqueNameTest, TheNewNameDialogRefusesBlankAndLongNamesWithTheirErrors) {
+    struct Case {
+        const char16_t* typed;
+        const char16_t* alert;
+        const char16_t* itemAfter; // what item 100 shows once refused
+    };
+    for (const Case& c : {Case{u"   ", u"Please enter a name.", u""},
+                          Case{u" abcdefghi ", u"At most 8 characters.", u"abcdefghi"}}) {
+        Testing::ScriptedUser::Reset();
+        Testing::ScriptedUser::Queue(Testing::Answer::Button(IDOK).SetItem(CRequestNewNameDlog::kNameItem, c.typed));
+        Quarn::unistring name = u"Before";
+        class Watched : public CRequestNewNameDlog {
+        public:
+            using CRequestNewNameDlog::CRequestNewNameDlog;
+            void DoDataExchange(CDataExchange* pDX) override {
+                CRequestNewNameDlog::DoDataExchange(pDX);
+                if (pDX->m_bSaveAndValidate && shown.empty()) shown = GetDlgItemText(kNameItem);
+            }
+            std::u16string shown;
+        };
+        Watched dialog(8, name);
+        EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+        EXPECT_EQ(name, u"Before");
+        ASSERT_FALSE(AlertTexts().empty());
+        EXPECT_EQ(AlertTexts().front(), c.alert);
+        EXPECT_EQ(dialog.shown, c.itemAfter);
+    }
+}
+
+} // namespace
