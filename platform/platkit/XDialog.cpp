@@ -1,5 +1,7 @@
 #include "platkit/XDialog.h"
 
+#include "platkit/XUIBehavior.h"
+
 #include "basekit/ResourceModule.h"
 
 std::shared_ptr<const XAccelTable> XAccelTable::Load(uint32_t templateId) {
@@ -30,4 +32,14 @@ bool XAccelTable::Translate(HWND window, const MSG& msg) const {
 }
 size_t XAccelTable::GetKeyCount() const {
     return mKeys.size();
+}
+
+BOOL XDialog::OnCommand(WPARAM wParam, LPARAM lParam) {
+    // Only what a control sends: menus and accelerators carry no control.
+    if (lParam != 0) {
+        const std::vector<XWndBroadcaster*> broadcasters = mBroadcasters;
+        for (XWndBroadcaster* broadcaster : broadcasters)
+            broadcaster->OnCommand(wParam, lParam);
+    }
+    return WPFCDialog::OnCommand(wParam, lParam);
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 class XModel;
+class XWndBroadcaster;
 namespace Quarn {
 struct AcceleratorKey;
 }
@@ -39,8 +40,18 @@ public:
 
     XModel* GetModel() const { return mModel; }
 
+    /// Offers the broadcaster every command of the dialog's controls before the
+    /// dialog's own handlers see it; the caller keeps it alive while the dialog
+    /// runs, or removes it.
+    void AddBroadcaster(XWndBroadcaster* broadcaster) { mBroadcasters.push_back(broadcaster); }
+    void RemoveBroadcaster(XWndBroadcaster* broadcaster) { std::erase(mBroadcasters, broadcaster); }
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+
 protected:
     XModel* mModel{nullptr};
+
+private:
+    std::vector<XWndBroadcaster*> mBroadcasters;
 };
 
 /// An alert: kind 0, 1 or 2 styles it (the program only passes the number).

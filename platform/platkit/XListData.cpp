@@ -38,8 +38,16 @@ void XListDataSpec::RemoveListCtrl(CWinListCtrl* control) {
 }
 
 void XListDataSpec::NotifyDependents(XListDataNotification::Type type) {
-    for (const Dependent& dependent : mDependents)
+    std::vector<int32_t> numbers;
+    for (const auto& entry : mDependents)
+        numbers.push_back(entry.first);
+    for (int32_t number : numbers) {
+        auto at = std::find_if(mDependents.begin(), mDependents.end(),
+                               [&](const auto& entry) { return entry.first == number; });
+        if (at == mDependents.end()) continue;
+        const Dependent dependent = at->second;
         dependent({type});
+    }
 }
 
 void XListDataSpec::SetItemCount(int32_t count) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <set>
+#include <utility>
 #include <vector>
 
 class CWinListCtrl;
@@ -38,7 +39,15 @@ public:
     void AddListCtrl(CWinListCtrl* control);
     void RemoveListCtrl(CWinListCtrl* control);
     CWinListCtrl* GetSelectionCtrl() const { return mControls.empty() ? nullptr : mControls.front(); }
-    void AddDependent(Dependent dependent) { mDependents.push_back(std::move(dependent)); }
+    /// The number by which the dependent is removed again.
+    int32_t AddDependent(Dependent dependent) {
+        mDependents.emplace_back(++mLastDependent, std::move(dependent));
+        return mLastDependent;
+    }
+    void RemoveDependent(int32_t number) {
+        std::erase_if(mDependents, [&](const auto& entry) { return entry.first == number; });
+    }
+    /// Dependents that leave while being told are not told again.
     void NotifyDependents(XListDataNotification::Type type);
 
     int32_t GetItemCount() const { return mCount; }
@@ -86,7 +95,8 @@ private:
     void RemoveRow(int32_t row);
 
     std::vector<CWinListCtrl*> mControls;
-    std::vector<Dependent> mDependents;
+    std::vector<std::pair<int32_t, Dependent>> mDependents;
+    int32_t mLastDependent{0};
     int32_t mCount{0};
     /// Runs in row order; a run lasts until the next one's first row.
     std::vector<Run> mRuns;

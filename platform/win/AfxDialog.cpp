@@ -307,6 +307,9 @@ BOOL CDialog::UpdateData(BOOL saveAndValidate) {
 
 namespace {
 
+// LBN_SELCHANGE and CBN_SELCHANGE.
+constexpr UINT kSelectionChanged = 1;
+
 // Puts the user's values into the items, each the way its kind takes one.
 void ApplyItemValues(CDialog& dialog, const std::vector<Testing::ItemValue>& values) {
     for (const Testing::ItemValue& v : values) {
@@ -323,7 +326,10 @@ void ApplyItemValues(CDialog& dialog, const std::vector<Testing::ItemValue>& val
         case DialogItemKind::kList:
         case DialogItemKind::kCombo:
             if (!text) {
+                // A row the user picks reaches the dialog as the pick's notification.
                 dialog.SetItemSelection(v.item, static_cast<int>(number));
+                dialog.SendMessage(WM_COMMAND, MAKEWPARAM(static_cast<UINT>(v.item), kSelectionChanged),
+                                   reinterpret_cast<LPARAM>(item->m_hWnd));
                 break;
             }
             [[fallthrough]];

@@ -1,0 +1,102 @@
+#include "platkit/XUIBehavior.h"
+
+#include "basekit/ResourceModule.h"
+#include "basekit/Unicode.h"
+#include "platkit/XWndView.h"
+#include "win/AfxDialog.h"
+
+#include <memory>
+
+namespace {
+
+// The notification a list or drop-down list sends when the user selects a row.
+constexpr UINT kSelectionChanged = 1;
+
+} // namespace
+
+bool XWndBroadcaster::OnCommand(WPARAM wParam, LPARAM lParam) {
+    const auto id = static_cast<int32_t>(LOWORD(wParam));
+    if (id < mFirst || id > mLast) return false;
+    const UINT code = HIWORD(wParam);
+    auto* control = reinterpret_cast<HWND>(lParam);
+    const Quarn::DialogItemKind itemKind =
+        control ? GetDialogItemKind(control) : Quarn::DialogItemKind::kButton;
+    int32_t kind = XWndNotification::kControlNotification;
+    switch (itemKind) {
+    case Quarn::DialogItemKind::kEdit:
+        if (code == EN_CHANGE) kind = XWndNotification::kTextChanged;
+        break;
+    case Quarn::DialogItemKind::kList:
+        kind = XWndNotification::kListNotification;
+        break;
+    case Quarn::DialogItemKind::kCombo:
+        if (code == kSelectionChanged) kind = XWndNotification::kDropListSelectionChanged;
+        break;
+    default:
+        if (code == BN_CLICKED) kind = XWndNotification::kButtonClicked;
+    }
+    mBehaviour.Update(XWndNotification(id, kind, code));
+    return true;
+}
+
+XListDataBroadcaster::XListDataBroadcaster(XListDataSpec& list, XUIBehavior& behaviour)
+    : mList(list), mDependent(list.AddDependent([this, &behaviour](const XListDataNotification& notification) {
+          behaviour.Update(XListDataAspect(mList, notification));
+      })) {}
+
+XListDataBroadcaster::~XListDataBroadcaster() {
+    mList.RemoveDependent(mDependent);
+}
+
+XListItemCountDisplay::XListItemCountDisplay(XWndView& view, int32_t itemId, XListDataSpec& list,
+                                             Quarn::unistring format)
+    : mView(view), mItemId(itemId), mList(list), mFormat(std::move(format)) {}
+
+void XListItemCountDisplay::UpdateItemCount() {
+    const CWinListCtrl* control = mList.GetSelectionCtrl();
+    const int32_t selected = control ? control->GetSelectedCount() : 0;
+    mView.SetCtlText(mItemId, Quarn::Unicode::ParamText(mFormat, Quarn::unistring::FromNumber(mList.GetItemCount()),
+                                                        Quarn::unistring::FromNumber(selected)));
+}
+
+XDialogListItem::~XDialogListItem() {
+    if (m_hWnd) UnsubclassWindow();
+}
+
+LRESULT XDialogListItem::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    XListDataSpec* model = mList.GetModel();
+    switch (message) {
+    case LB_GETCOUNT:
+        return mList.GetItemCount();
+    case LB_GETTEXT: {
+        const auto row = static_cast<int32_t>(wParam);
+        if (!model || row < 0 || row >= model->GetItemCount()) return LB_ERR;
+        const Quarn::unistring text = model->GetItemText(row, 0);
+        *reinterpret_cast<std::u16string*>(lParam) = text;
+        return static_cast<LRESULT>(text.size());
+    }
+    case LB_GETCURSEL:
+        return mList.GetNextSelection(-1);
+    case LB_SETCURSEL: {
+        const auto row = static_cast<int32_t>(static_cast<intptr_t>(wParam));
+        if (row == -1) {
+            mList.SelectNone();
+            return LB_ERR;
+        }
+        if (!model || row < 0 || row >= model->GetItemCount() || model->IsItemSeparator(row) ||
+            !model->IsItemEnabled(row))
+            return LB_ERR;
+        mList.SelectItem(row, true, false);
+        return row;
+    }
+    case LB_ADDSTRING:
+    case LB_RESETCONTENT:
+        return LB_ERR;
+    default:
+        return CWnd::WindowProc(message, wParam, lParam);
+    }
+}
+
+XDialogListItem* AttachListCtrl(XWndView& view, int32_t itemId, CWinListCtrl& list) {
+    return static_cast<XDialogListItem*>(view.AddCtlDynamic(itemId, std::make_unique<XDialogListItem>(list)));
+}
