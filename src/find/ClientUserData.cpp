@@ -5,6 +5,9 @@
 #include "dbcore/DBRequestSet.h"
 #include "dbcore/DBResource.h"
 #include "dbcore/DBTableAliasCatalog.h"
+#include "ovengine/OVFileUser.h"
+#include "ovengine/OVLayout.h"
+#include "ovengine/OVWindowModel.h"
 
 #include <unicode/ubrk.h>
 #include <unicode/ustring.h>
@@ -322,6 +325,33 @@ void CollectRequestTables(const DBRequestSet& requests, FindTableSet& tables) {
     for (const auto& request : requests.GetRequests())
         for (const auto& criterion : request)
             tables.insert(criterion.field.GetTableAliasKey());
+}
+
+void CollectLayoutTables(const OVLayout* layout, FindTableSet& tables) {
+    tables.clear();
+    if (!layout || !layout->Exists()) return;
+    DBFileUser* fileUser = layout->GetFileUser();
+    const KTSerialKey<9>& reference = layout->GetTableAliasKey();
+    const LayoutObjectStore& objects = layout->GetObjectStore();
+    for (size_t i = 0; i < objects.GetCount(); ++i) {
+        const LayoutObject* object = objects.GetAt(i);
+        if (!object || object->GetType() != LayoutObject::kFieldObject) continue;
+        const KTSerialKey<9>& alias = object->GetFieldSpec().GetTableAliasKey();
+        if (alias == reference || (fileUser && fileUser->GetTableAliasCatalog().IsRelated(reference, alias)))
+            tables.insert(alias);
+    }
+}
+
+bool FindAppliesToLayout(const OVWindowModel* window, const FindTableSet* findTables,
+                         const FindTableSet* layoutTables) {
+    if (!window || !findTables || findTables->empty()) return false;
+    FindTableSet own;
+    if (!layoutTables) {
+        CollectLayoutTables(window->GetLayout(), own);
+        layoutTables = &own;
+    }
+    if (layoutTables->empty()) return false;
+    return TablesRelated(window->GetFileUser(), *layoutTables, *findTables);
 }
 
 bool TablesRelated(DBFileUser& fileUser, const FindTableSet& layoutTables, const FindTableSet& findTables) {

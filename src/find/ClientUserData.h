@@ -14,6 +14,8 @@ namespace Quarn {
 class DBFieldSpec;
 class DBFileUser;
 class DBRequestSet;
+class OVLayout;
+class OVWindowModel;
 } // namespace Quarn
 
 /// The table occurrences a find's criteria use.
@@ -121,6 +123,15 @@ Quarn::unistring DefaultFindName(Quarn::DBFileUser* fileUser, const Quarn::DBReq
 /// qualifying, the repetition when it is not 1 ("?" beyond the field's count).
 Quarn::unistring DescribeFindField(Quarn::DBFileUser* fileUser, const Quarn::DBFieldSpec& field, bool qualify);
 void CollectRequestTables(const Quarn::DBRequestSet& requests, FindTableSet& tables);
+/// The occurrences of the layout's field objects that are the layout's own
+/// occurrence or related to it; empty for a layout that is not there.
+void CollectLayoutTables(const Quarn::OVLayout* layout, FindTableSet& tables);
+/// Whether a find of those tables is offered on the window's layout: some
+/// occurrence of the layout's set (the window's current layout's, when none
+/// is given) is one of the find's or related to it. False without a window
+/// and for a find without tables.
+bool FindAppliesToLayout(const Quarn::OVWindowModel* window, const FindTableSet* findTables,
+                         const FindTableSet* layoutTables = nullptr);
 /// Whether an occurrence of the layout's set is one of the find's or related to it.
 bool TablesRelated(Quarn::DBFileUser& fileUser, const FindTableSet& layoutTables, const FindTableSet& findTables);
 /// The text cut to the number of user-perceived characters.

@@ -13,6 +13,7 @@
 #include "docwindow/controllers/DocViewController.h"
 #include "find/FindsMenuCache.h"
 #include "layout/render/WindowRefreshCoordinator.h"
+#include "ovengine/OVLayout.h"
 #include "ovengine/OVScript.h"
 #include "ovengine/OVWindowModel.h"
 #include "print/PageFormat.h"
@@ -345,10 +346,11 @@ TEST_F(AppFixture, CatalogChangeReachesListenersAndTheFindsCache) {
     StartProgram();
     OVAppFileUser* file = FrontFile();
     ASSERT_NE(file, nullptr);
+    Quarn::OVWindowModel* window = GetFrontWindowModel();
     FindsMenuCache& finds = mApp->GetFindsMenuCache();
     EXPECT_TRUE(finds.HasFindsMenu());
-    EXPECT_GE(finds.GetLoadCount(), 1u);
-    const uint32_t changesBefore = finds.GetCatalogChangeCount();
+    ASSERT_NE(finds.GetMenu(window), nullptr);
+    EXPECT_FALSE(finds.IsStale(window));
 
     Listener listener;
     CatalogChangeListenerRegistry& registry = GetCatalogChangeListenerRegistry();
@@ -360,14 +362,62 @@ TEST_F(AppFixture, CatalogChangeReachesListenersAndTheFindsCache) {
     EXPECT_EQ(listener.lastFile, file);
     EXPECT_TRUE(listener.lastCatalog == valueLists);
     EXPECT_TRUE(listener.lastMemberWasNull);
-    EXPECT_EQ(finds.GetCatalogChangeCount(), changesBefore + 1);
-    EXPECT_EQ(finds.GetLastChangedFile(), file);
+    // The finds menu built for the file's window is built again at its next use.
+    EXPECT_TRUE(finds.IsStale(window));
+    finds.GetMenu(window);
+    EXPECT_FALSE(finds.IsStale(window));
 
-    // Closing the file saves its finds.
-    const uint32_t savesBefore = finds.GetSaveCount();
+    // Closing the file lets the cache forget the file's window.
+    EXPECT_EQ(finds.GetMenuWindow(), window);
     SendMessageW(GetPlatformWindowOf(GetFrontWindowModel()), WM_CLOSE, 0, 0);
     ASSERT_EQ(mApp->GetSession()->GetFileUserList().AtomicCountOfItems(), 0u);
-    EXPECT_EQ(finds.GetSaveCount(), savesBefore + 1);
+    EXPECT_EQ(finds.GetMenuWindow(), nullptr);
+}
+
+TEST_F(AppFixture, AChangeTheEngineMakesToACatalogReachesTheListenersOfThatCatalog) {
+    PlaceSolution();
+    StartProgram();
+    OVAppFileUser* file = FrontFile();
+    ASSERT_NE(file, nullptr);
+    Quarn::OVWindowModel* window = GetFrontWindowModel();
+    FindsMenuCache& finds = mApp->GetFindsMenuCache();
+    finds.GetMenu(window);
+    Quarn::DBValueListCatalog& lists = file->GetValueListCatalog();
+    Quarn::KTSerialKey<9> categories;
+    ASSERT_TRUE(lists.GetKeyByName(u"Categories", categories));
+
+    // A listener of the value lists and one of the layouts, each taking the
+    // changes of its own catalog of this file.
+    struct CatalogListener : Listener {
+        CatalogListener(OVAppFileUser& file, const Quarn::DBCatalog& catalog) : file(file), catalog(catalog) {}
+        void OnCatalogChange(OVAppFileUser& changed, const Quarn::KTAbstractKey& catalogKey,
+                             const Quarn::KTAbstractKey& memberKey) override {
+            if (&changed == &file && catalog.IsCatalogKey(catalogKey)) {
+                Listener::OnCatalogChange(changed, catalogKey, memberKey);
+                member = Quarn::KTSerialKey<9>(memberKey);
+            }
+        }
+        OVAppFileUser& file;
+        const Quarn::DBCatalog& catalog;
+        Quarn::KTSerialKey<9> member;
+    };
+    CatalogListener ofLists(*file, lists);
+    CatalogListener ofLayouts(*file, file->GetLayoutCatalog());
+    ASSERT_FALSE(lists.RenameMember(categories, u"Kinds").IsError());
+    EXPECT_EQ(ofLists.heard, 1);
+    EXPECT_TRUE(ofLists.member == categories);
+    EXPECT_EQ(ofLayouts.heard, 0);
+    EXPECT_TRUE(finds.IsStale(window));
+
+    // Changes made while the catalog is open for change are told at the commit.
+    finds.GetMenu(window);
+    ASSERT_FALSE(lists.Open().IsError());
+    ASSERT_FALSE(lists.RenameMember(categories, u"Sorts").IsError());
+    EXPECT_EQ(ofLists.heard, 1);
+    ASSERT_FALSE(lists.Commit().IsError());
+    EXPECT_EQ(ofLists.heard, 2);
+    EXPECT_EQ(ofLayouts.heard, 0);
+    EXPECT_TRUE(finds.IsStale(window));
 }
 
 TEST_F(AppFixture, ListenersMayJoinAndLeaveWhileABroadcastRuns) {
