@@ -14,13 +14,20 @@ bool IsBlankName(const unistring& name) {
     return true;
 }
 
+// At most `length` units of the name, never half of a surrogate pair.
+unistring Cut(const unistring& name, size_t length) {
+    if (name.size() <= length) return name;
+    if (length > 0 && name[length - 1] >= 0xD800 && name[length - 1] <= 0xDBFF) --length;
+    return name.substr(0, length);
+}
+
 // The name with a number after it that is unique within the length; empty when none is.
 unistring Numbered(const DBUniqueName& namer, const unistring& name) {
     const size_t maxLength = namer.GetMaxLength();
     for (uint32_t number = 2; number < 100000; ++number) {
         const unistring suffix = unistring::FromUTF8(" " + std::to_string(number));
         if (suffix.size() >= maxLength) break;
-        unistring candidate = name.substr(0, std::min(name.size(), maxLength - suffix.size())) + suffix;
+        unistring candidate = Cut(name, maxLength - suffix.size()) + suffix;
         if (namer.IsUniqueName(candidate)) return candidate;
     }
     return {};
@@ -30,7 +37,11 @@ unistring Numbered(const DBUniqueName& namer, const unistring& name) {
 
 bool DBUniqueName::MakeName(unistring& name, bool ask) {
     if (!IsBlankName(name)) {
-        if (name.size() <= mMaxLength && IsUniqueName(name)) return true;
+        // A name too long is cut first: only a name still taken gets a number.
+        if (unistring cut = Cut(name, mMaxLength); IsUniqueName(cut)) {
+            name = cut;
+            return true;
+        }
         if (unistring numbered = Numbered(*this, name); !numbered.empty()) {
             name = numbered;
             return true;

@@ -287,3 +287,10 @@ bool StripOuterSpaces(Quarn::unistring& text) {
     text = text.substr(first, last - first);
     return true;
 }
+
+bool ReplaceParamToken(Quarn::unistring& text, const Quarn::unistring& token, const Quarn::unistring& replacement) {
+    const size_t at = token.empty() ? Quarn::unistring::npos : text.find(token);
+    if (at == Quarn::unistring::npos) return false;
+    text.replace(at, token.size(), replacement);
+    return true;
+}

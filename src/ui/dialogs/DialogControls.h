@@ -161,3 +161,6 @@ CWXBevelButton* AttachBevelButton(XWndView& view, int item);
 bool EnableAndRedraw(CWnd* control, bool enable);
 /// Removes blanks at either end; whether anything was removed.
 bool StripOuterSpaces(Quarn::unistring& text);
+/// Replaces the first place the token (a placeholder such as U+007F and a
+/// digit) stands in the text; whether it stood there.
+bool ReplaceParamToken(Quarn::unistring& text, const Quarn::unistring& token, const Quarn::unistring& replacement);

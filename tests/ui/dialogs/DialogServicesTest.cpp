@@ -232,6 +232,24 @@ TEST_F(DialogServicesTest, BevelButtonsTakeTheirImageAndModes) {
     dialog.DoModal();
 }
 
+TEST(DialogTexts, OuterBlanksAndParameterTokens) {
+    const std::pair<const char16_t*, const char16_t*> strips[] = {
+        {u"  Name\t", u"Name"}, {u"\u00A0A b\u3000", u"A b"}, {u"   ", u""}, {u"Name", u"Name"}};
+    for (const auto& [given, stripped] : strips) {
+        Quarn::unistring text = given;
+        const bool removed = StripOuterSpaces(text);
+        EXPECT_EQ(removed, text != given);
+        EXPECT_EQ(text, stripped);
+    }
+    // Only the first place of the token is filled; a missing token changes nothing.
+    Quarn::unistring text = u"Replaced \u007F1 of \u007F2 in \u007F1";
+    EXPECT_TRUE(ReplaceParamToken(text, u"\u007F1", u"3"));
+    EXPECT_TRUE(ReplaceParamToken(text, u"\u007F2", u"Name"));
+    EXPECT_FALSE(ReplaceParamToken(text, u"\u007F3", u"x"));
+    EXPECT_FALSE(ReplaceParamToken(text, u"", u"x"));
+    EXPECT_EQ(text, u"Replaced 3 of Name in \u007F1");
+}
+
 TEST_F(DialogServicesTest, ResizableAndBridgedDialogsRunModally) {
     class Resizable : public ModalDialogWin {
     public:
@@ -315,6 +333,11 @@ TEST_F(UniqueNameTest, NamesAreMadeUniqueAndTheUserIsAskedOnlyWhenNoNumberFits) 
         {u"A", 1, true, {u"a", u"Q"}, u"Q", true},
         // A blank name is the user's to give.
         {u" ", 31, true, {u"Notes"}, u"Notes", true},
+        // A name too long is cut, and numbered only when the cut one is taken.
+        {u"Reports of the year", 7, false, {}, u"Reports", true},
+        {u"Invoices of the year", 7, false, {}, u"Invoi 2", true},
+        // A cut never leaves half of a character.
+        {u"Repo\U0001F600", 5, false, {}, u"Repo", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.name, c.name + std::char_traits<char16_t>::length(c.name)) + " " +
