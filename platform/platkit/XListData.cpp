@@ -216,8 +216,12 @@ void CWinListCtrl::SelectItem(int32_t row, bool select, bool add) {
         mSelected.erase(row);
 }
 
-void XStdListPicker::Transfer(XListData& from, CWinListCtrl& fromList, XListData& to, CWinListCtrl& toList,
-                              bool all) {
+void XStdListPicker::Transfer(bool back, bool all) {
+    if (!mSource || !mDestination || !mSourceList || !mDestinationList) return;
+    XListData& from = back ? *mDestination : *mSource;
+    XListData& to = back ? *mSource : *mDestination;
+    CWinListCtrl& fromList = back ? *mDestinationList : *mSourceList;
+    CWinListCtrl& toList = back ? *mSourceList : *mDestinationList;
     std::vector<int32_t> rows;
     for (int32_t row = 0; row < from.GetItemCount(); ++row)
         if (all || fromList.IsItemSelected(row)) rows.push_back(row);
@@ -229,6 +233,7 @@ void XStdListPicker::Transfer(XListData& from, CWinListCtrl& fromList, XListData
     }
     for (auto row = rows.rbegin(); row != rows.rend(); ++row)
         from.DeleteItem(*row);
+    UpdateButtons();
 }
 
 bool XDropListCtl::SetSelection(int32_t row) {

@@ -4,11 +4,13 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <set>
 #include <utility>
 #include <vector>
 
 class CWinListCtrl;
+class XWndView;
 
 /// What a list model tells its dependents.
 struct XListDataNotification {
@@ -155,26 +157,51 @@ private:
 /// Two lists and the buttons that move rows between them: Move takes the
 /// selected rows of the source to the end of the destination, Clear puts the
 /// selected rows of the destination back at the end of the source.
+///
+/// Headless, it works on lists the caller keeps. In a dialog it is made with
+/// the items of its two lists and its Move, Clear and Clear All buttons: after
+/// Initialize (the dialog's view) and OnInitDialog (the two models) the list
+/// items show the models, the buttons move rows, and each button is enabled
+/// only when it has something to move.
 class XStdListPicker {
 public:
     XStdListPicker(XListData& source, XListData& destination, CWinListCtrl& sourceList,
-                   CWinListCtrl& destinationList)
-        : mSource(source), mDestination(destination), mSourceList(sourceList), mDestinationList(destinationList) {}
+                   CWinListCtrl& destinationList);
+    XStdListPicker(int32_t sourceId, int32_t destinationId, int32_t moveId, int32_t clearId, int32_t clearAllId);
+    ~XStdListPicker();
+    XStdListPicker(const XStdListPicker&) = delete;
+    XStdListPicker& operator=(const XStdListPicker&) = delete;
 
-    XListData& GetSrcList() { return mSource; }
-    XListData& GetDstList() { return mDestination; }
-    void OnMove() { Transfer(mSource, mSourceList, mDestination, mDestinationList, false); }
-    void OnMoveAll() { Transfer(mSource, mSourceList, mDestination, mDestinationList, true); }
-    void OnClear() { Transfer(mDestination, mDestinationList, mSource, mSourceList, false); }
-    void OnClearAll() { Transfer(mDestination, mDestinationList, mSource, mSourceList, true); }
+    void Initialize(XWndView& view) { mView = &view; }
+    /// False without a view, or when the view lacks one of the two list items.
+    bool OnInitDialog(XListData& source, XListData& destination);
+    XWndView* GetOwnerWnd() const { return mView; }
+
+    XListData& GetSrcList() { return *mSource; }
+    XListData& GetDstList() { return *mDestination; }
+    CWinListCtrl* GetSrcListCtrl() const { return mSourceList; }
+    CWinListCtrl* GetDstListCtrl() const { return mDestinationList; }
+    void OnMove() { Transfer(false, false); }
+    void OnMoveAll() { Transfer(false, true); }
+    void OnClear() { Transfer(true, false); }
+    void OnClearAll() { Transfer(true, true); }
+    /// What a control of the picker did (its XListPickerWndObserver forwards it):
+    /// a button runs its step, any notification brings the buttons up to date.
+    void OnControlNotification(int32_t controlId);
+    void UpdateButtons();
 
 private:
-    static void Transfer(XListData& from, CWinListCtrl& fromList, XListData& to, CWinListCtrl& toList, bool all);
+    void Transfer(bool back, bool all);
 
-    XListData& mSource;
-    XListData& mDestination;
-    CWinListCtrl& mSourceList;
-    CWinListCtrl& mDestinationList;
+    XListData* mSource{nullptr};
+    XListData* mDestination{nullptr};
+    CWinListCtrl* mSourceList{nullptr};
+    CWinListCtrl* mDestinationList{nullptr};
+    int32_t mIds[5]{0, 0, 0, 0, 0}; // source, destination, move, clear, clear all
+    XWndView* mView{nullptr};
+    /// What the picker keeps in a dialog: its list controls, its observers.
+    struct InDialog;
+    std::unique_ptr<InDialog> mInDialog;
 };
 
 /// A drop-down list of texts; rows from 0, -1 when none is chosen.

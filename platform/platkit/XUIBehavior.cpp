@@ -2,10 +2,12 @@
 
 #include "basekit/ResourceModule.h"
 #include "basekit/Unicode.h"
+#include "platkit/XDialog.h"
 #include "platkit/XWndView.h"
 #include "win/AfxDialog.h"
 
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -99,4 +101,79 @@ LRESULT XDialogListItem::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) 
 
 XDialogListItem* AttachListCtrl(XWndView& view, int32_t itemId, CWinListCtrl& list) {
     return static_cast<XDialogListItem*>(view.AddCtlDynamic(itemId, std::make_unique<XDialogListItem>(list)));
+}
+
+void XListPickerWndObserver::Update(const XAspect& aspect) {
+    if (!mPicker || aspect.GetSigniture() != XWndNotification::kSigniture) return;
+    const auto& notification = static_cast<const XWndNotification&>(aspect);
+    if (notification.GetControlId() == mControlId) mPicker->OnControlNotification(mControlId);
+}
+
+// ---- XStdListPicker in a dialog --------------------------------------------------
+
+struct XStdListPicker::InDialog {
+    std::unique_ptr<CWinListCtrl> sourceList;
+    std::unique_ptr<CWinListCtrl> destinationList;
+    std::vector<std::unique_ptr<XListPickerWndObserver>> observers;
+    std::vector<std::unique_ptr<XWndBroadcaster>> broadcasters;
+    XDialog* dialog{nullptr};
+
+    ~InDialog() {
+        if (dialog)
+            for (auto& broadcaster : broadcasters)
+                dialog->RemoveBroadcaster(broadcaster.get());
+    }
+};
+
+XStdListPicker::XStdListPicker(XListData& source, XListData& destination, CWinListCtrl& sourceList,
+                               CWinListCtrl& destinationList)
+    : mSource(&source), mDestination(&destination), mSourceList(&sourceList), mDestinationList(&destinationList) {}
+
+XStdListPicker::XStdListPicker(int32_t sourceId, int32_t destinationId, int32_t moveId, int32_t clearId,
+                               int32_t clearAllId)
+    : mIds{sourceId, destinationId, moveId, clearId, clearAllId} {}
+
+XStdListPicker::~XStdListPicker() = default;
+
+bool XStdListPicker::OnInitDialog(XListData& source, XListData& destination) {
+    if (!mView) return false;
+    auto inDialog = std::make_unique<InDialog>();
+    inDialog->sourceList = std::make_unique<CWinListCtrl>(&source);
+    inDialog->destinationList = std::make_unique<CWinListCtrl>(&destination);
+    if (!AttachListCtrl(*mView, mIds[0], *inDialog->sourceList) ||
+        !AttachListCtrl(*mView, mIds[1], *inDialog->destinationList))
+        return false;
+    inDialog->dialog = dynamic_cast<XDialog*>(mView);
+    for (int32_t id : mIds) {
+        auto observer = std::make_unique<XListPickerWndObserver>(*mView, id);
+        observer->SetListPicker(this);
+        auto broadcaster = std::make_unique<XWndBroadcaster>(id, id, *observer);
+        if (inDialog->dialog) inDialog->dialog->AddBroadcaster(broadcaster.get());
+        inDialog->observers.push_back(std::move(observer));
+        inDialog->broadcasters.push_back(std::move(broadcaster));
+    }
+    mSource = &source;
+    mDestination = &destination;
+    mSourceList = inDialog->sourceList.get();
+    mDestinationList = inDialog->destinationList.get();
+    mInDialog = std::move(inDialog);
+    UpdateButtons();
+    return true;
+}
+
+void XStdListPicker::OnControlNotification(int32_t controlId) {
+    if (controlId == mIds[2])
+        OnMove();
+    else if (controlId == mIds[3])
+        OnClear();
+    else if (controlId == mIds[4])
+        OnClearAll();
+    UpdateButtons();
+}
+
+void XStdListPicker::UpdateButtons() {
+    if (!mView || !mSourceList || !mDestinationList) return;
+    mView->EnableCtl(mIds[2], mSourceList->GetSelectedCount() > 0);
+    mView->EnableCtl(mIds[3], mDestinationList->GetSelectedCount() > 0);
+    mView->EnableCtl(mIds[4], mDestinationList->GetItemCount() > 0);
 }

@@ -135,3 +135,16 @@ private:
 
 /// Puts the list control into the view's list item; none when the item is missing.
 XDialogListItem* AttachListCtrl(XWndView& view, int32_t itemId, CWinListCtrl& list);
+
+/// Forwards what one control of a list picker does to the picker.
+class XListPickerWndObserver : public XUIBehavior {
+public:
+    XListPickerWndObserver(XWndView& view, int32_t controlId) : XUIBehavior(view), mControlId(controlId) {}
+    void SetListPicker(XStdListPicker* picker) { mPicker = picker; }
+    int32_t GetControlId() const { return mControlId; }
+    void Update(const XAspect& aspect) override;
+
+private:
+    int32_t mControlId;
+    XStdListPicker* mPicker{nullptr};
+};

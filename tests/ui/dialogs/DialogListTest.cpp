@@ -184,3 +184,85 @@ TEST_F(DialogListTest, AListThatOutlivesItsBroadcasterTellsNobody) {
 }
 
 } // namespace
+
+namespace {
+
+constexpr uint32_t kPickerTemplate = 30202;
+enum : int { kSourceItem = 20, kDestinationItem = 21, kMoveButton = 22, kClearButtonId = 23, kClearAllButton = 24 };
+
+// Fields to pick from (First, Last, City) and the picked ones (Phone).
+class PickerDialog : public COVDialog {
+public:
+    PickerDialog() : COVDialog(kPickerTemplate) {
+        for (const char16_t* name : {u"First", u"Last", u"City"})
+            mSource.InsertItem(mSource.GetItemCount(), name);
+        mDestination.InsertItem(0, u"Phone");
+    }
+    BOOL OnInitDialog() override {
+        const BOOL result = COVDialog::OnInitDialog();
+        mPicker.Initialize(*this);
+        EXPECT_TRUE(mPicker.OnInitDialog(mSource, mDestination));
+        EXPECT_EQ(mPicker.GetOwnerWnd(), static_cast<XWndView*>(this));
+        return result;
+    }
+    void OnOK() override {
+        for (XListData* list : {&mSource, &mDestination}) {
+            std::u16string rows;
+            for (int32_t row = 0; row < list->GetItemCount(); ++row)
+                rows += (row ? u"," : u"") + list->GetItemText(row, 0);
+            shown.push_back(rows);
+        }
+        for (int id : {kMoveButton, kClearButtonId, kClearAllButton})
+            enabled += ::IsWindowEnabled(GetDlgItem(id)->m_hWnd) ? u'1' : u'0';
+        EndDialog(IDOK);
+    }
+    std::vector<std::u16string> shown; // source rows, destination rows
+    std::u16string enabled;            // Move, Clear, Clear All
+
+private:
+    XListData mSource;
+    XListData mDestination;
+    XStdListPicker mPicker{kSourceItem, kDestinationItem, kMoveButton, kClearButtonId, kClearAllButton};
+};
+
+TEST_F(DialogListTest, APickerInADialogMovesWhatTheUserPicksWithItsButtons) {
+    UseModule({DialogTest::Template(
+        kPickerTemplate, {400,
+                          200,
+                          "Pick Fields",
+                          {{kSourceItem, DialogItemKind::kList, 0, true, true, ""},
+                           {kDestinationItem, DialogItemKind::kList, 0, true, true, ""},
+                           {kMoveButton, DialogItemKind::kButton, 0, true, true, "Move"},
+                           {kClearButtonId, DialogItemKind::kButton, 0, true, true, "Clear"},
+                           {kClearAllButton, DialogItemKind::kButton, 0, true, true, "Clear All"},
+                           {1, DialogItemKind::kDefaultButton, 0, true, true, "OK"}}})});
+    struct Case {
+        const char* answer;
+        const char16_t* source;
+        const char16_t* destination;
+        const char16_t* enabled; // Move, Clear, Clear All once it ran
+    };
+    const Case cases[] = {
+        {"answer 22 item 20 2", u"First,Last", u"Phone,City", u"011"},
+        // Nothing picked: Move is greyed and cannot be pressed.
+        {"answer 22", u"First,Last,City", u"Phone", u"001"},
+        // Rows put back stand selected in the source, ready to be moved again.
+        {"answer 23 item 21 0", u"First,Last,City,Phone", u"", u"100"},
+        {"answer 23", u"First,Last,City", u"Phone", u"001"},
+        {"answer 24", u"First,Last,City,Phone", u"", u"100"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        Testing::ScriptedUser::Reset();
+        Testing::RunScript script;
+        std::string error;
+        ASSERT_TRUE(Testing::ScriptedUser::ParseRunScript(c.answer, "picker.txt", script, error)) << error;
+        Testing::ScriptedUser::Queue(script.answers.front());
+        PickerDialog dialog;
+        EXPECT_EQ(dialog.DoModal(), IDOK);
+        EXPECT_EQ(dialog.shown, (std::vector<std::u16string>{c.source, c.destination}));
+        EXPECT_EQ(dialog.enabled, c.enabled);
+    }
+}
+
+} // namespace
