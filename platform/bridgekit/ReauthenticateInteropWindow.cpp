@@ -10,7 +10,7 @@ constexpr int kMaxLength = 100;
 } // namespace
 
 BOOL ReauthenticateInteropWindow::OnInitDialog() {
-    const BOOL result = WPFCDialog::OnInitDialog();
+    const BOOL result = InteropWindow::OnInitDialog();
     Quarn::unistring prompt;
     if (mModel) mModel->GetPrompt(prompt);
     SetDlgItemText(kPromptItem, prompt);

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "basekit/unistring.h"
-#include "bridgekit/WPFCDialog.h"
+#include "bridgekit/InteropWindow.h"
 
 /// What the re-authentication window asks of its model.
 class IReauthenticateModelWrapper {
@@ -17,15 +17,14 @@ public:
 /// Bridgekit's window that asks the user to log in again: the model's prompt,
 /// an account name and a password (a password item). OK hands both to the
 /// model and confirms; anything else leaves the model unconfirmed.
-class ReauthenticateInteropWindow : public WPFCDialog {
+class ReauthenticateInteropWindow : public InteropWindow {
 public:
     static constexpr UINT kTemplate = 1525;
     enum : int { kPromptItem = 100, kAccountItem = 101, kPasswordItem = 102 };
 
     explicit ReauthenticateInteropWindow(IReauthenticateModelWrapper* model)
-        : WPFCDialog(kTemplate), mModel(model) {}
+        : InteropWindow(kTemplate), mModel(model) {}
 
-    bool IsWPF() const override { return true; }
     BOOL OnInitDialog() override;
     void OnOK() override;
 

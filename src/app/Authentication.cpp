@@ -10,6 +10,7 @@
 #include "dbcore/DBResource.h"
 #include "dbcore/DBUserAccountCatalog.h"
 #include "ui/dialogs/ErrorReporting.h"
+#include "ui/dialogs/ModalDialogs.h"
 #include "ui/dialogs/ModalState.h"
 #include "ui/dialogs/ReauthenticateModel.h"
 
@@ -172,8 +173,8 @@ Quarn::DBError OVAppSession::Reauthenticate(const Quarn::DBError& previous, uint
                                             Quarn::DBAuthenticationInfo& info) {
     if (previous.IsError()) HandleError(previous);
     ReauthenticateModel model(path.GetName());
-    ReauthenticateInteropWindow window(&model);
-    window.DoModal();
+    // Run as every managed dialog is, so that the program counts as modal meanwhile.
+    ModalDialogUIInteropWrapperWin(new ReauthenticateInteropWindow(&model)).DoModal();
     if (!model.IsConfirmed()) return Quarn::DBError(Quarn::Error::kUserCancel);
     info.SetToUserNamePassword(model.GetAccountName(), model.GetPassword());
     return {};
