@@ -54,7 +54,7 @@ private:
         Win::ResetWindowSystem();
         Testing::ScriptedUser::Reset();
         Quarn::ResourceModule::SetCurrent(nullptr);
-        sDialogModalCount = sSheetModalCount = sAlertModalCount = sModalBusyCount = 0;
+        sDialogModalCount = sSheetModalCount = sAlertModalCount = sModalBusyCount = sManagedDialogModalCount = 0;
     }
 };
 

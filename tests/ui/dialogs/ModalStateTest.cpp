@@ -35,7 +35,7 @@ protected:
     ScriptRuntime mRuntime{nullptr};
 };
 
-TEST_F(ModalStateTest, EachOfTheNineConditionsAloneMakesTheStateModal) {
+TEST_F(ModalStateTest, EachConditionAloneMakesTheStateModal) {
     CWnd other;
     ASSERT_TRUE(other.CreateEx(0, nullptr, u"Other", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr, nullptr));
     HWND classic = nullptr;
@@ -46,6 +46,7 @@ TEST_F(ModalStateTest, EachOfTheNineConditionsAloneMakesTheStateModal) {
     };
     const Condition conditions[] = {
         {"a dialog runs", [] { ++sDialogModalCount; }, [] { --sDialogModalCount; }},
+        {"a managed dialog runs", [] { ++sManagedDialogModalCount; }, [] { --sManagedDialogModalCount; }},
         {"a property sheet runs", [] { ++sSheetModalCount; }, [] { --sSheetModalCount; }},
         {"the busy counter is up", [] { ++sModalBusyCount; }, [] { --sModalBusyCount; }},
         {"a classic dialog is open", [&] { classic = OpenClassicDialog(kClassicTemplate, 0); },
