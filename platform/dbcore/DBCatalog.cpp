@@ -1,6 +1,7 @@
 #include "dbcore/DBCatalog.h"
 
 #include "basekit/Unicode.h"
+#include "dbcore/DBUniqueName.h"
 #include "dbcore/KTFile.h"
 #include "dbcore/KTKeyConstants.h"
 #include "dbcore/KTPosition.h"
@@ -549,20 +550,9 @@ DBError DBCatalog::DuplicateMember(const KTAbstractKey& sourceKey, const unistri
 }
 
 unistring DBCatalog::MakeUniqueName(const unistring& name, const KTAbstractKey& key, size_t maxLength) const {
-    maxLength = std::min(maxLength, kMaxNameLength);
-    unistring base = name.empty() ? unistring(u"Copy") : name;
-    auto fits = [&](const unistring& candidate) {
-        return !CheckName(candidate, key).IsError() && candidate.size() <= maxLength;
-    };
-    if (fits(base)) return base;
-    // Numbers after the name, the name shortened where the number needs room.
-    for (uint32_t number = 2; number < 100000; ++number) {
-        unistring suffix = unistring::FromUTF8(" " + std::to_string(number));
-        if (suffix.size() >= maxLength) break;
-        unistring candidate = base.substr(0, std::min(base.size(), maxLength - suffix.size())) + suffix;
-        if (fits(candidate)) return candidate;
-    }
-    return {};
+    unistring made = name.empty() ? unistring(u"Copy") : name;
+    DBCatalogUniqueName namer(static_cast<uint16_t>(std::min(maxLength, kMaxNameLength)), *this, key);
+    return namer.MakeName(made, false) ? made : unistring();
 }
 
 DBCatalog::DBNameFilter::DBNameFilter(const DBCatalog& catalog, const unistring& text)

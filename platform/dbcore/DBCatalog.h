@@ -162,8 +162,8 @@ public:
     bool GetDataPos(const KTAbstractKey& key, KTPosition& position) const;
     void ReleasePos(KTPosition& position) const { position.Invalidate(); }
 
-    /// The name, or the name with a number after it, that no other member than
-    /// the key's has, within the length; empty when none is found.
+    /// The name (cut to the length), or the name with a number after it, that no
+    /// other member than the key's has; empty when none is found (DBUniqueName).
     unistring MakeUniqueName(const unistring& name, const KTAbstractKey& key,
                              size_t maxLength = kMaxNameLength) const;
     /// A new member with everything of the source but its name and place:
