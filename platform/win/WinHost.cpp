@@ -62,4 +62,8 @@ void ResetWindowSystem() {
     ResetMenus();
 }
 
+void EndProgramMessages() {
+    ResetMessages();
+}
+
 } // namespace Win

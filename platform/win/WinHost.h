@@ -62,6 +62,11 @@ void SetTerminateHook(std::function<void(int)> hook);
 /// harness sits below platform/win): a test of windows calls both.
 void ResetWindowSystem();
 
+/// For tests: a program that has ended takes its message queue with it (its
+/// messages, its quit and its timers), as the end of its process would, so that
+/// a program started next in the same test hears only its own user.
+void EndProgramMessages();
+
 /// The longest the clock may move while the program waits for messages, from
 /// the moment this is set; 0 (the default) sets no limit. A wait that would pass
 /// it ends as if WM_QUIT had come and says so on stderr, so a headless run whose

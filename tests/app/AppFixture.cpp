@@ -138,6 +138,7 @@ void AppFixture::EndProgram() {
     if (CWnd* main = AfxGetMainWnd()) main->DestroyWindow();
     mApp->ExitInstance();
     mApp.reset();
+    Win::EndProgramMessages();
 }
 
 std::optional<uint32_t> AppFixture::StoredLanguage() const {

@@ -157,6 +157,17 @@ TEST_F(EndToEndEntryTest, ATypedValueIsCommittedByTabShownAndKeptAfterARestart) 
     StartProgram();
     ASSERT_NE(Window(), nullptr);
     EXPECT_EQ(ValueOf(u"First Name"), typed);
+
+    // The program started again takes its user's first click: nothing the
+    // ended program left queued (its quit above all) reaches it.
+    ShowWindow();
+    const Quarn::LayoutObject* city = Field(u"City");
+    ASSERT_NE(city, nullptr);
+    const Quarn::CoordPoint cityPoint = CentreOf(*city);
+    Testing::ScriptedUser::QueueInput(Testing::Input::Click(int(cityPoint.x), int(cityPoint.y)));
+    PlayUser();
+    ASSERT_TRUE(Active().IsActive());
+    EXPECT_EQ(Active().GetObjKey(), city->GetKey());
 }
 
 TEST_F(EndToEndEntryTest, AClickOnTheBackgroundCommitsTheFieldAndDoesNothingElse) {
