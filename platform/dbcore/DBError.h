@@ -25,6 +25,9 @@ public:
         kFileNotFound = 100,
         /// The account name or password do not match an account of the file.
         kInvalidLogin = 212,
+        /// The password is right, but the account must choose a new one
+        /// before it goes on.
+        kPasswordMustChange = 211,
         /// Logging in failed as often as an open allows.
         kTooManyLoginAttempts = 214,
         /// A find request without a criterion.

@@ -122,6 +122,9 @@ DBError DBUserAccount::SetPrivilegesKey(const KTAbstractKey& privilegesKey) {
 }
 
 DBError DBUserAccount::SetPassword(const unistring& password) {
+    if (GetFlags() & kMustChangePassword) {
+        if (DBError error = SetFlags(GetFlags() & ~kMustChangePassword); error.IsError()) return error;
+    }
     if (password.empty()) return RemoveItem(KPassword);
     std::array<uint8_t, kStoredSize> stored{kHashFormat};
     KTByteOrder::ToBigEndian(kHashIterations, stored.data() + 1);
@@ -146,8 +149,9 @@ bool DBUserAccount::HasPassword() const {
 
 DBError DBUserAccount::TestOVPassword(const unistring& password) const {
     std::vector<uint8_t> stored;
+    const DBError right = (GetFlags() & kMustChangePassword) ? DBError(DBError::kPasswordMustChange) : DBError();
     if (!ReadItem(KPassword, stored) || stored.empty())
-        return password.empty() ? DBError() : DBError(DBError::kInvalidLogin);
+        return password.empty() ? right : DBError(DBError::kInvalidLogin);
     if (stored.size() != kStoredSize || stored[0] != kHashFormat) return DBError(DBError::kFileDamaged);
     const uint32_t iterations = IterationsOf(stored);
     if (iterations < sMinHashIterations || iterations > sMaxHashIterations)
@@ -158,7 +162,7 @@ DBError DBUserAccount::TestOVPassword(const unistring& password) const {
     const bool same = derived && CRYPTO_memcmp(hash, salt + kSaltSize, kHashSize) == 0;
     OPENSSL_cleanse(hash, kHashSize);
     if (!derived) return DBError(DBError::kInvalidRequest);
-    return same ? DBError() : DBError(DBError::kInvalidLogin);
+    return same ? right : DBError(DBError::kInvalidLogin);
 }
 
 uint32_t DBUserAccount::GetFlags() const {

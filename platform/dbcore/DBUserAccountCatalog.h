@@ -56,7 +56,7 @@ public:
 class DBUserAccount : public DBCatalogMember {
 public:
     /// Bits of the account's flags.
-    enum : uint32_t { kAutoLogin = 0x1 };
+    enum : uint32_t { kAutoLogin = 0x1, kMustChangePassword = 0x2 };
     /// The account name that stands for a guest.
     inline static const unistring sGuestAccountName{u"[Guest]"};
 
@@ -67,6 +67,7 @@ public:
     DBError SetPrivilegesKey(const KTAbstractKey& privilegesKey);
 
     /// Keeps a new salted hash of the password; the empty password removes it.
+    /// A password that had to be changed is then changed.
     DBError SetPassword(const unistring& password);
     /// Keeps a hash made elsewhere, in the stored form above (a file built
     /// from a description that holds the hash, not the password);
@@ -74,7 +75,8 @@ public:
     /// the accepted range.
     DBError SetStoredPassword(std::span<const uint8_t> stored);
     bool HasPassword() const;
-    /// 0 when the password is the account's, kInvalidLogin when not,
+    /// 0 when the password is the account's (kPasswordMustChange when the
+    /// account must choose a new one first), kInvalidLogin when not,
     /// kFileDamaged when the stored hash is malformed or its iteration count
     /// lies outside the accepted range (no hash is computed then).
     DBError TestOVPassword(const unistring& password) const;

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <span>
 #include <string>
 #include <string_view>
@@ -655,6 +656,48 @@ DBError KTFile::Create(const UniversalPath& path) {
     }
     SyncFolderOf(path);
     return Open(path);
+}
+
+DBError KTFile::SaveCopy(const UniversalPath& to) {
+    if (!IsOpen() || mTemporary || mTransactionDepth > 0 || !to.IsLocal())
+        return FailWith(DBError::kInvalidRequest);
+    const std::string location = to.GetPlatformFormat();
+    std::error_code failed;
+    if (std::filesystem::equivalent(mPath.GetPlatformFormat(), location, failed))
+        return FailWith(DBError::kInvalidRequest);
+    const UniversalPath building = MakeBuildingPath(to);
+    if (building.IsEmpty()) return FailWith(DBError::kFileIOError, 0);
+    sqlite3* copy = nullptr;
+    int result = sqlite3_open_v2(building.GetPlatformFormat().c_str(), &copy,
+                                 SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (result == SQLITE_OK) {
+        // The whole file in one step: it is read in one read transaction, so
+        // the copy is of one moment of the file.
+        sqlite3_backup* backup = sqlite3_backup_init(copy, "main", mStore->db, "main");
+        if (!backup) {
+            result = sqlite3_errcode(copy);
+        } else {
+            result = sqlite3_backup_step(backup, -1);
+            const int finished = sqlite3_backup_finish(backup);
+            result = result == SQLITE_DONE ? finished : result;
+        }
+        // The copy stands on its own: no journal beside it.
+        if (result == SQLITE_OK) result = sqlite3_exec(copy, "PRAGMA journal_mode=DELETE;", nullptr, nullptr, nullptr);
+    }
+    const int closed = sqlite3_close(copy);
+    if (result == SQLITE_OK) result = closed;
+    DBError error;
+    if (result != SQLITE_OK) error = FailWith(MapResult(result), result);
+    if (!error.IsError()) {
+        std::filesystem::rename(building.GetPlatformFormat(), location, failed);
+        if (failed) error = FailWith(DBError::kFileIOError);
+    }
+    if (error.IsError()) {
+        RemoveWithJournals(building.GetPlatformFormat());
+        return error;
+    }
+    SyncFolderOf(to);
+    return error;
 }
 
 UniversalPath KTFile::MakeBuildingPath(const UniversalPath& path) {

@@ -59,6 +59,12 @@ public:
     /// convert it: acceptOlderFormat), anything not ours with kFileDamaged; both
     /// are left exactly as they were.
     DBError Open(const UniversalPath& path, bool acceptOlderFormat = false);
+    /// Writes a copy of the file's committed contents to `to` through SQLite's
+    /// online backup. The copy is built beside `to` under another name and
+    /// moved into place only when complete, replacing a file that is there,
+    /// so that a failure leaves no half-made copy. kInvalidRequest for the
+    /// file itself, a file in memory or while a transaction is open.
+    DBError SaveCopy(const UniversalPath& to);
     /// An empty tree in memory that is never saved.
     DBError CreateTemporary();
     /// Ends the file's work; an open transaction is rolled back.

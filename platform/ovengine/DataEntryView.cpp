@@ -141,6 +141,7 @@ DBError DataEntryView::SetUserMode(int32_t mode, bool commit, bool notify) {
         if (error.IsError()) return error;
     }
     const int32_t oldMode = mUserMode;
+    mPreviousUserMode = oldMode;
     mUserMode = mode;
     // The changes of layout mode end with it.
     if (oldMode == kLayoutMode) ReleaseLayoutClaim();

@@ -69,13 +69,15 @@ public:
     virtual DBError GotoLayout(const KTAbstractKey& layoutKey);
 
     int32_t GetUserMode() const { return mUserMode; }
+    /// The mode the window was in before its current one; browse for a new window.
+    int32_t GetPreviousUserMode() const { return mPreviousUserMode; }
     /// Changes the mode: the active object is left first (its changes kept
     /// when commit is set); notify false skips OnModeChange. kInvalidRequest
     /// for a mode that is not one.
     virtual DBError SetUserMode(int32_t mode, bool commit = true, bool notify = true);
     int32_t GetViewStyle() const { return mViewStyle; }
     /// kInvalidRequest for a style that is not one; OnViewChange on a change.
-    DBError SetViewStyle(int32_t style);
+    virtual DBError SetViewStyle(int32_t style);
     bool IsMultiRowView() const { return mViewStyle != kFormView; }
     bool IsListView() const { return mViewStyle == kListView; }
     bool IsTableView() const { return mViewStyle == kTableView; }
@@ -98,7 +100,7 @@ public:
     /// none does: the found set then stays as it was.
     DBError FindRecords(const DBRequestSet& requests);
     /// Shows all records of the layout's table occurrence again.
-    DBError ShowAllRecords();
+    virtual DBError ShowAllRecords();
 
     /// Enters an object of the layout at a repetition (from 1) for the current
     /// record. kDataMissing for a key that is no object of the layout.
@@ -146,24 +148,24 @@ public:
     /// A new record (a copy of the current one's values when duplicate is
     /// set) added at the end of the found set and made current. New portal
     /// rows are not built: inPortal gives kInvalidRequest.
-    DBError CreateRow(bool confirm, bool duplicate, bool inPortal, bool commitFirst);
+    virtual DBError CreateRow(bool confirm, bool duplicate, bool inPortal, bool commitFirst);
     /// Whether a delete now means the active portal row (portal set) or the
     /// current record; either way nothing is deleted here.
-    DBError ResolveAmbiguousDelete(bool confirm, bool& portal);
+    virtual DBError ResolveAmbiguousDelete(bool confirm, bool& portal);
     /// Deletes the current record from the file and the found set; the
     /// record after it becomes current, the last one when it was last.
-    DBError DeleteRow(bool confirm);
+    virtual DBError DeleteRow(bool confirm);
     /// Portal rows are not deleted on their own yet: kInvalidRequest.
-    DBError DeletePortalRow(bool confirm);
+    virtual DBError DeletePortalRow(bool confirm);
     /// Deletes every record of the found set; the found set is then empty.
-    DBError DeleteAllRows(bool confirm);
+    virtual DBError DeleteAllRows(bool confirm);
     /// Drops what was typed into the current record since it was entered.
-    DBError Abort(bool confirm);
+    virtual DBError Abort(bool confirm);
     /// Takes the current record out of the found set (current set); taking
     /// several needs a count the user gives, not built: kInvalidRequest.
-    DBError OmitRecords(bool current, bool confirm);
+    virtual DBError OmitRecords(bool current, bool confirm);
     /// The found set becomes the records of the table it did not hold.
-    DBError FindOmittedRecords();
+    virtual DBError FindOmittedRecords();
     /// The current record's values of the fields the layout shows, in the
     /// layout's order, as one line separated by tabs. kDataMissing without a
     /// current record.
@@ -208,6 +210,7 @@ private:
     KTSerialKey<9> mLayoutKey;
     std::unique_ptr<OVLayout> mLayout;
     int32_t mUserMode{kBrowseMode};
+    int32_t mPreviousUserMode{kBrowseMode};
     int32_t mViewStyle{kFormView};
     double mScaleFactor{1.0};
     RefCountedObjPtr<DBRecordCursor> mCursor;

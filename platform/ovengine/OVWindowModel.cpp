@@ -1,6 +1,7 @@
 #include "ovengine/OVWindowModel.h"
 
 #include "dbcore/DBCursor.h"
+#include "dbcore/DBRowSet.h"
 #include "ovengine/CommandManager.h"
 #include "ovengine/LayoutObject.h"
 #include "ovengine/OVFileUser.h"
@@ -117,6 +118,37 @@ void OVWindowModel::OnRecordChange() {
         OnRowSelectionChange(0, 0, cursor->GetRowKey());
     else
         OnRowSelectionChange(0, 0, KNull);
+}
+
+} // namespace Quarn
+
+namespace Quarn {
+
+bool OVWindowModel::IsCommandEnabled(uint32_t command, bool) const {
+    const DBRowSet* rows = GetRowSet();
+    if (!IsInitialized() || !rows) return false;
+    const bool browse = GetUserMode() == kBrowseMode;
+    const bool hasRecord = GetCursor() && GetCursor()->IsValid();
+    switch (command) {
+    case 50157: // new record
+    case 50192:
+    case 50209:
+    case 50160: // revert record
+    case 50224:
+        return browse;
+    case 50158: // delete, duplicate, omit the current record
+    case 50191:
+    case 50211:
+    case 50235:
+    case 50161:
+    case 50210:
+    case 50162:
+        return browse && hasRecord;
+    case 50159: // delete the found set
+        return browse && !rows->IsEmpty();
+    default:
+        return true;
+    }
 }
 
 } // namespace Quarn

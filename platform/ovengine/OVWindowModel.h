@@ -182,6 +182,10 @@ public:
     /// the window notes the last call for it.
     DBError CallScriptTrigger(int32_t trigger, uint32_t flags, const LayoutObject* object = nullptr);
     const ScriptTriggerCall& GetLastScriptTriggerCall() const { return mLastTrigger; }
+    /// A trigger's script is running for this window with the state it saved:
+    /// what it does to the records was asked for already and is not asked again.
+    bool GetActiveTriggerState() const { return mActiveTriggerState; }
+    void SetActiveTriggerState(bool on) { mActiveTriggerState = on; }
     int32_t GetScriptTriggerCallCount() const { return mTriggerCallCount; }
 
     /// What the account's privilege set allows on the layout shown and on the
@@ -199,12 +203,12 @@ public:
     /// The layout being edited in the window has changes not yet saved.
     bool HasUnsavedLayoutChanges() const { return mUnsavedLayoutChanges; }
     void SetUnsavedLayoutChanges(bool on) { mUnsavedLayoutChanges = on; }
-    /// Whether the engine lets a record or file command run in the window.
-    /// The stand-in cannot judge a command by itself: it allows one on an
-    /// initialised window that shows a found set.
-    virtual bool IsCommandEnabled(uint32_t /*command*/, bool /*menuContext*/) const {
-        return IsInitialized() && GetRowSet() != nullptr;
-    }
+    /// Whether the engine lets a record or file command run in the window: an
+    /// initialised window that shows a found set; the record commands that
+    /// change records need browse mode, and those that act on the current
+    /// record (or the found set) need one (or one record in it). Privileges
+    /// are not asked here: the operation refuses and says why.
+    virtual bool IsCommandEnabled(uint32_t command, bool menuContext) const;
 
 protected:
     /// A new current record (a step, a found set, another table's layout)
@@ -240,6 +244,7 @@ private:
     bool mPlayCardAnimation{false};
     ScriptTriggerCall mLastTrigger;
     int32_t mTriggerCallCount{0};
+    bool mActiveTriggerState{false};
     uint32_t mGridFlags{0};
     uint32_t mGuideFlags{0};
     bool mUnsavedLayoutChanges{false};

@@ -55,6 +55,11 @@ public:
     bool AreUserTriggersEnabled() const { return mUserTriggersEnabled; }
     void SetUserTriggersEnabled(bool on) { mUserTriggersEnabled = on; }
 
+    /// Whether record commands ask before they delete or revert; a script may
+    /// turn the questions off for what it does.
+    bool GetConfirmation() const { return mConfirmation; }
+    void SetConfirmation(bool on) { mConfirmation = on; }
+
     /// Errors of the running script are kept for the script to read, not shown.
     bool CaptureErrors() const { return mCaptureErrors; }
     void SetCaptureErrors(bool on) { mCaptureErrors = on; }
@@ -110,6 +115,7 @@ private:
     bool mAllowAbort{true};
     bool mUserTriggersEnabled{false};
     bool mCaptureErrors{false};
+    bool mConfirmation{true};
     int32_t mLastError{0};
     int32_t mStepID{0};
     uint32_t mStepFlags{0};

@@ -407,6 +407,28 @@ bool COVProApp::IsCursorUpdateAllowed() const {
     return !(HelpModuleState::Exists() && HelpModuleState::Instance().IsContextHelpMode());
 }
 
+void COVProApp::CloseFrontWindows(uint32_t flags) {
+    if (flags & kCloseAllWindows) {
+        Quarn::OVWindowModel* last = nullptr;
+        while (Quarn::OVWindowModel* front = GetFrontWindowModel(true)) {
+            // A window that stayed ends the round: the others stay with it.
+            if (front == last || !CloseDocumentWindow(*front)) return;
+            last = front;
+        }
+        return;
+    }
+    if (flags & kCloseFrontPlatformWindow) {
+        if (XMLWindow* active = GetActiveAppWindow()) PostMessageW(active->GetHWND(), WM_CLOSE, 0, 0);
+        return;
+    }
+    if (Quarn::OVWindowModel* front = GetFrontWindowModel()) CloseDocumentWindow(*front);
+}
+
+bool COVProApp::CloseWindow(XMLWindow* window) {
+    Quarn::OVWindowModel* model = WindowModelFromXMLWindow(window, false);
+    return model && CloseDocumentWindow(*model);
+}
+
 bool COVProApp::RequestCloseWindow(XMLWindow* window) {
     constexpr uint32_t kCloseCommand = 57602;
     const ScriptRuntime* runtime = GetScriptRuntime();

@@ -130,6 +130,15 @@ public:
     /// modeless dialog is up; a custom menu set's Close runs in place of the
     /// close. False when the window stayed.
     bool RequestCloseWindow(XMLWindow* window);
+    /// CloseFrontWindows' flags: the front platform window is a dialog-like
+    /// window that closes itself; every document window closes.
+    static constexpr uint32_t kCloseFrontPlatformWindow = 1;
+    static constexpr uint32_t kCloseAllWindows = 2;
+    /// Closes the front document window, the front platform window, or every
+    /// document window front first until one refuses to close.
+    void CloseFrontWindows(uint32_t flags);
+    /// Closes one window: a document window through the session. False when it stayed.
+    bool CloseWindow(XMLWindow* window);
 
     DECLARE_MESSAGE_MAP()
 

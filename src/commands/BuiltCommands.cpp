@@ -8,22 +8,31 @@ constexpr BuiltCommandRange kBuiltCommands[] = {
     {49154, 49155},   // File Options; browse mode
     {49158, 49159},   // find mode; cancel a paused script
     {49168, 49168},   // select all
-    {49170, 49170},   // open the address in the field's text
+    {49170, 49171},   // open the address in the field's text; close the window
     {49174, 49174},   // maximize or restore the window
+    {49224, 49224},   // save a copy
     {49245, 49245},   // paste text only
     {49249, 49251},   // next and previous record (browse, preview); play a container's sound
     {49253, 49255},   // refresh a container's display; zoom in and out
     {49296, 49296},   // go to record
     {49320, 49321},   // undo, redo
-    {50156, 50156},   // copy text only
+    {49326, 49326},   // back to the previous mode
+    {50152, 50152},   // change password
+    {50155, 50162},   // refresh the window; copy text only; new, delete, delete all, revert, duplicate, omit
+    {50164, 50165},   // show all records, show omitted only
+    {50191, 50192},   // delete without asking; new record
+    {50197, 50198},   // view as form, as list
     {50201, 50201},   // use system formats
     {50204, 50204},   // formatting bar
-    {50225, 50227},   // next, previous and go to request (find)
+    {50209, 50211},   // new, duplicate and delete record
+    {50224, 50227},   // revert record; next, previous and go to request (find)
+    {50235, 50235},   // delete record
     {50269, 50269},   // hide window
     {50279, 50279},   // minimize window
     {50304, 50308},   // cut, copy, paste, clear of the shortcut menus; forget the remembered layout part
     {51228, 51228},   // formatting bar (layout)
     {51283, 51285},   // next, previous and go to (layout)
+    {57602, 57602},   // close
     {57632, 57632},   // clear
     {57634, 57635},   // copy, cut
     {57637, 57637},   // paste

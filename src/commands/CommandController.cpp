@@ -62,7 +62,7 @@ constexpr Handler kRecord = [](const CommandContext& c) {
 };
 constexpr Handler kPreferences = [](const CommandContext& c) { DoPreferencesCommand(c.window, c.command); };
 constexpr Handler kWindow = [](const CommandContext& c) { DoWindowCommand(*c.window, c.command); };
-constexpr Handler kFile = [](const CommandContext& c) { DoFileCommand(c.window, c.command); };
+constexpr Handler kFile = [](const CommandContext& c) { DoFileCommand(nullptr, c.window, c.command); };
 constexpr Handler kSpelling = [](const CommandContext& c) { DoSpellingCommand(c.window, c.command); };
 constexpr Handler kEdit = [](const CommandContext& c) { DoEditCommand(c.window, c.command); };
 constexpr Handler kActiveObject = [](const CommandContext& c) {

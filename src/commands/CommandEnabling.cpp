@@ -60,6 +60,11 @@ bool DocumentGuard() {
 bool Writable(Quarn::OVWindowModel& window) {
     return !window.GetFileUser().IsReadOnly();
 }
+// An account of the file's own that the file was opened with (a file opened
+// with no account has none to change the password of).
+bool IsRealAccount(Quarn::OVWindowModel& window) {
+    return window.GetFileUser().GetUserAccountKey().GetValue() != 0;
+}
 
 bool IsStatusLockedAndHidden(Quarn::OVWindowModel& window) {
     constexpr uint32_t kStatusAreaFlag = 0x80, kStatusLockedFlag = 0x1000000;
@@ -265,7 +270,7 @@ void UpdateFileCommandUI(const Query& q) {
                             w->GetFileUser().HasAccess(Quarn::DBPrivileges::kExportPrivilege));
     case 50152:
         return q.ui->Enable(w->GetFileUser().HasAccess(Quarn::DBPrivileges::kPrintPrivilege) &&
-                            Ask(sQueries.hasRealAccount, *w));
+                            IsRealAccount(*w));
     default:
         return q.ui->Enable(FALSE);
     }
@@ -275,6 +280,11 @@ void UpdateRecordCommandUI(const Query& q) {
     q.ui->Enable(EngineAllows(q));
     if (q.window && q.command >= 50197 && q.command <= 50199)
         q.ui->SetRadio(q.window->GetViewStyle() == int32_t(q.command - 50197));
+    constexpr uint32_t kDeleteAllCommand = 50159;
+    if (q.window && q.command == kDeleteAllCommand) {
+        const Quarn::unistring text = UpdateDeleteAllText(*q.window);
+        q.ui->SetText(text.c_str());
+    }
 }
 
 void UpdateImportExportUI(const Query& q) {
@@ -875,6 +885,19 @@ bool CanEditActiveText(Quarn::OVWindowModel* window) {
     constexpr int32_t kTextField = 1;
     constexpr uint32_t kNoTextEditFlag = 16;
     return active && active->GetKind() == kTextField && !active->HasFlag(kNoTextEditFlag);
+}
+
+Quarn::unistring UpdateDeleteAllText(Quarn::OVWindowModel& window) {
+    constexpr int32_t kDeleteAllText = 809, kDeleteFoundText = 810;
+    Quarn::DBRowSet* rows = window.GetRowSet();
+    bool showsAll = true;
+    if (rows && window.GetUserMode() == kBrowse) {
+        // The whole table costs a count of its deleted runs, not of its records.
+        Quarn::RefCountedObjPtr<Quarn::DBRowSet> all;
+        showsAll = !window.GetFileUser().FindAll(rows->GetTableAliasKey(), all).IsError() &&
+                   all->GetRowCount() == rows->GetRowCount();
+    }
+    return XGetResString(329, showsAll ? kDeleteAllText : kDeleteFoundText);
 }
 
 Quarn::unistring GetUndoRedoText(uint32_t command, Quarn::OVWindowModel* window, bool enabled) {

@@ -32,6 +32,9 @@ bool CanEditActiveText(Quarn::OVWindowModel* window);
 /// redo item (49321). Verb and operation name are joined by a blank, verb first.
 Quarn::unistring GetUndoRedoText(uint32_t command, Quarn::OVWindowModel* window, bool enabled);
 void UpdateUndoRedoText(Quarn::OVWindowModel* window, CCmdUI* commandUI);
+/// The title of Delete All: the whole table's records, or in browse mode with
+/// fewer found than the table holds, the found ones.
+Quarn::unistring UpdateDeleteAllText(Quarn::OVWindowModel& window);
 
 /// What the rules ask of parts of the program that sit above the command
 /// layer: spelling, the inspector, the guide manager, find and replace, the
@@ -52,8 +55,6 @@ struct EnablingQueries {
     bool (*hasPDFReader)() = nullptr;
     /// The script runtime's data model pauses on errors.
     bool (*pausesOnError)() = nullptr;
-    /// The file's current account is a real account of user type 0.
-    bool (*hasRealAccount)(Quarn::OVWindowModel&) = nullptr;
     /// The window's file keeps formats of another platform.
     bool (*hasForeignFormats)(Quarn::OVWindowModel&) = nullptr;
 };

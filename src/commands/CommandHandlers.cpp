@@ -1,13 +1,31 @@
 #include "commands/CommandHandlers.h"
 
 #include "docwindow/DSActiveObjectBase.h"
+#include "app/COVProApp.h"
+#include "app/LoginDialogs.h"
+#include "app/WindowList.h"
+#include "basekit/SecureClear.h"
+#include "commands/BuiltCommands.h"
+#include "commands/CommandController.h"
+#include "dbcore/DBFile.h"
+#include "dbcore/DBUserAccountCatalog.h"
+#include "dbcore/KTTransaction.h"
 #include "docwindow/OVDocWindow.h"
+#include "files/FileDialogs.h"
+#include "files/SaveCopy.h"
+#include "platkit/XDialog.h"
+#include "platkit/XMLWindow.h"
+#include "scripting/ScriptRuntime.h"
+#include "win/WinKeyState.h"
 #include "layoutmode/inspector/PropertyManagers.h"
 #include "platkit/XSound.h"
 #include "ovengine/ActiveObjectBase.h"
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVLayout.h"
 #include "ui/dialogs/ErrorReporting.h"
+
+#include <iterator>
+#include <memory>
 
 
 namespace {
@@ -20,19 +38,201 @@ void NotBuilt() {
 
 } // namespace
 
-void DoRecordCommand(Quarn::OVWindowModel* window, uint32_t command, bool) {
-    constexpr uint32_t kBrowseModeCommand = 49155, kFindModeCommand = 49158;
-    if (!window) return;
-    // The mode commands are built; the record and found-set commands come later.
-    if (command != kBrowseModeCommand && command != kFindModeCommand) return NotBuilt();
-    const int32_t mode =
-        command == kBrowseModeCommand ? Quarn::DataEntryView::kBrowseMode : Quarn::DataEntryView::kFindMode;
-    const Quarn::DBError error = window->SetUserMode(mode, true, true);
-    // A script trigger that took the change has its own say; nothing to report.
-    if (error.GetError() != Quarn::ActiveObjectBase::kTriggerTookEvent) ReportError(error);
+namespace {
+
+using Quarn::DBError;
+
+constexpr uint32_t kBrowseModeCommand = 49155, kLayoutModeCommand = 49156, kPreviewModeCommand = 49157,
+                   kFindModeCommand = 49158, kPreviousModeCommand = 49326;
+
+// The mode commands by mode number: browse, find, layout, preview.
+constexpr uint32_t kModeCommands[] = {kBrowseModeCommand, kFindModeCommand, kLayoutModeCommand,
+                                      kPreviewModeCommand};
+
+// The record operation a (mapped) command number runs.
+DBError RunRecordOperation(Quarn::OVWindowModel& window, uint32_t command, bool confirm) {
+    using Quarn::DataEntryView;
+    switch (command) {
+    case kBrowseModeCommand:
+        return window.SetUserMode(DataEntryView::kBrowseMode, true, true);
+    case kFindModeCommand:
+        return window.SetUserMode(DataEntryView::kFindMode, true, true);
+    case 50155:
+        window.RefreshWindow(true, true, true);
+        return DBError();
+    case 50157:
+    case 50209:
+        // The active object's view hears of the new record through the record change.
+        return window.CreateRow(confirm, false, false, true);
+    case 50160:
+    case 50224:
+        return window.Abort(confirm);
+    case 50161:
+    case 50210:
+        return window.CreateRow(false, true, false, true);
+    case 50162:
+        return window.OmitRecords(true, true);
+    case 50164:
+        return window.ShowAllRecords();
+    case 50165:
+        return window.FindOmittedRecords();
+    case 50159:
+        return window.DeleteAllRows(confirm);
+    case 50192:
+        return window.CreateRow(false, false, false, true);
+    case 50197:
+    case 50198:
+    case 50199:
+        return window.SetViewStyle(int32_t(command - 50197));
+    case 50211:
+    case 50235:
+        return window.DeleteRow(confirm);
+    case 50234:
+        return window.DeletePortalRow(confirm);
+    default:
+        // A number whose operation is not built: it runs nothing and is never
+        // taken for done.
+        XSound::SysBeep(1);
+        return DBError();
+    }
 }
-void DoFileCommand(Quarn::OVWindowModel*, uint32_t) {
-    NotBuilt();
+
+} // namespace
+
+UserCommandEvent::UserCommandEvent(uint32_t command, bool confirm) : mCommand(command), mConfirm(confirm) {}
+
+void UserCommandEvent::PerformAction(Quarn::OVWindowModel& window) {
+    ExecuteCommand(&window, mCommand, mConfirm ? 1 : 0);
+}
+
+void DoRecordCommand(Quarn::OVWindowModel* window, uint32_t command, bool confirm) {
+    if (!window) return;
+    const ScriptRuntime* runtime = GetScriptRuntime();
+    if ((runtime && !runtime->GetConfirmation()) || XKeyIsDown(VK_SHIFT)) confirm = false;
+
+    DBError error;
+    if (command == kPreviousModeCommand) {
+        const int32_t previous = window->GetPreviousUserMode();
+        command = previous >= 0 && previous < int32_t(std::size(kModeCommands)) ? kModeCommands[previous]
+                                                                                  : kBrowseModeCommand;
+        // The mode the window came from may have no command built yet.
+        if (!IsCommandBuilt(command)) return NotBuilt();
+    } else if (command == 50158 || command == 50191) {
+        if (command == 50191) confirm = false;
+        bool portal = false;
+        error = window->ResolveAmbiguousDelete(confirm, portal);
+        if (!error.IsError()) command = portal ? 50234 : 50235;
+    } else if (command == 50159) {
+        // While a trigger's script holds the window's state, its delete was asked for already.
+        confirm = !window->GetActiveTriggerState();
+    }
+    if (!error.IsError()) error = RunRecordOperation(*window, command, confirm);
+
+    constexpr int32_t kRecordInUse = 301, kRecordCannotChange = 2003, kNoRecordAccess = 2004;
+    if (error.GetError() == kRecordInUse)
+        error = DBError(kRecordCannotChange);
+    else if (error.GetError() == DBError::kAccessDenied)
+        error = DBError(kNoRecordAccess);
+    if (error.GetError() == Quarn::ActiveObjectBase::kTriggerTookEvent) {
+        // The trigger's script runs first; the command comes again after it.
+        if (ScriptRuntime* scripts = GetScriptRuntime())
+            scripts->CaptureTriggerAction(std::make_unique<UserCommandEvent>(command, confirm), true);
+        return;
+    }
+    ReportError(error);
+}
+
+namespace {
+
+constexpr int kChangePasswordAttempts = 5;
+
+// The new password is set in one transaction with the must-change mark it ends.
+DBError SetAccountPassword(Quarn::DBFileUser& fileUser, Quarn::DBUserAccount& account,
+                           const Quarn::unistring& password) {
+    Quarn::DBFile* file = fileUser.GetMainFile();
+    if (!file) return DBError(DBError::kInvalidRequest);
+    Quarn::KTTransaction transaction(*file);
+    if (transaction.GetError().IsError()) return transaction.GetError();
+    if (DBError error = account.SetPassword(password); error.IsError()) return error;
+    return transaction.Commit();
+}
+
+void ChangePassword(Quarn::OVWindowModel& window) {
+    Quarn::OVFileUser& fileUser = window.GetFileUser();
+    Quarn::DBUserAccountCatalog& accounts = fileUser.GetUserAccountCatalog();
+    const Quarn::KTSerialKey<9> accountKey = fileUser.GetUserAccountKey();
+    const Quarn::unistring accountName = accounts.GetMemberName(accountKey);
+    for (int attempt = 1; attempt <= kChangePasswordAttempts; ++attempt) {
+        Quarn::unistring oldPassword;
+        Quarn::unistring newPassword;
+        CChangePasswordDlog dialog(accountName, oldPassword, newPassword, false);
+        const bool confirmed = dialog.DoModal() == IDOK;
+        DBError error;
+        if (confirmed) {
+            Quarn::DBUserAccount account(accounts, accountKey);
+            error = account.TestOVPassword(oldPassword);
+            // Only the right old password changes it, whether or not it had to change.
+            if (!error.IsError() || error.GetError() == DBError::kPasswordMustChange)
+                error = SetAccountPassword(fileUser, account, newPassword);
+        }
+        Quarn::SecureClear(oldPassword);
+        Quarn::SecureClear(newPassword);
+        if (!confirmed) return;
+        ReportError(error);
+        if (!error.IsError()) return;
+    }
+}
+
+void CloseFromCommand(XMLWindow* platformWindow) {
+    COVProApp* app = COVProApp::GetApp();
+    if (!app) return;
+    XMLWindow* target = platformWindow ? platformWindow : GetFirstAppWindow();
+    if (!target) return;
+    if (XKeyIsDown(VK_MENU))
+        app->CloseFrontWindows(COVProApp::kCloseAllWindows);
+    else
+        app->CloseWindow(target);
+}
+
+} // namespace
+
+void DoFileCommand(XMLWindow* platformWindow, Quarn::OVWindowModel* window, uint32_t command) {
+    if (window) {
+        Quarn::ActiveObjectBase* active = window->GetActiveObject();
+        // A window that cannot leave what it is doing takes no file command.
+        if (active && active->ExitNonDataEntry().IsError()) return;
+    }
+    constexpr uint32_t kCloseWindowCommand = 49171, kCloseCommand = 57602, kSaveCopyCommand = 49224,
+                       kChangePasswordCommand = 50152;
+    DBError error;
+    switch (command) {
+    case kCloseWindowCommand: {
+        // Dialog-like platform windows close themselves, not the document behind them.
+        const int kind = platformWindow ? platformWindow->GetWindowKind() : 0;
+        if (COVProApp* app = COVProApp::GetApp())
+            app->CloseFrontWindows(kind == 20011 || kind == 20012 ? COVProApp::kCloseFrontPlatformWindow : 0);
+        return;
+    }
+    case kCloseCommand:
+        return CloseFromCommand(platformWindow);
+    case kSaveCopyCommand:
+        if (!window) return;
+        SaveCopyOfFile(error, window->GetFileUser(), window->GetFileUser().GetPath(), sSaveACopyKindIndex,
+                       kSaveCopyCommandMode);
+        break;
+    case kChangePasswordCommand:
+        if (window) ChangePassword(*window);
+        return;
+    default:
+        // Printing, mail, links, opening and the rest are not built here.
+        return NotBuilt();
+    }
+    if (error.GetError() == Quarn::ActiveObjectBase::kTriggerTookEvent) {
+        if (ScriptRuntime* scripts = GetScriptRuntime())
+            scripts->CaptureTriggerAction(std::make_unique<UserCommandEvent>(command, true), true);
+        return;
+    }
+    ReportError(error);
 }
 void DoActiveObjectCommand(Quarn::OVWindowModel& window, uint32_t command) {
     // The object's own commands report nothing: an address the system would

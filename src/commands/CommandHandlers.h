@@ -7,14 +7,35 @@
 // and the controller never calls it. A subsystem that builds a handler takes
 // the declaration with it and adds its numbers to the table.
 
+#include "ovengine/TriggerAction.h"
+
 #include <cstdint>
 
+class XMLWindow;
 namespace Quarn {
 class OVWindowModel;
 }
 
+/// A command that a script trigger took over: it runs again, on the same
+/// window, once the trigger's script is done.
+class UserCommandEvent : public Quarn::TriggerAction {
+public:
+    UserCommandEvent(uint32_t command, bool confirm);
+    void PerformAction(Quarn::OVWindowModel& window) override;
+    uint32_t GetCommand() const { return mCommand; }
+
+private:
+    uint32_t mCommand;
+    bool mConfirm;
+};
+
+/// The record and mode commands of a window: one engine operation each, its
+/// questions asked unless confirm is off (also with Shift held, or when the
+/// script runtime's confirmations are off). Nothing without a window.
 void DoRecordCommand(Quarn::OVWindowModel* window, uint32_t command, bool confirm);
-void DoFileCommand(Quarn::OVWindowModel* window, uint32_t command);
+/// The file commands: closing windows, Save a Copy, Change Password. The
+/// platform window is the one the command came from; none for the front one.
+void DoFileCommand(XMLWindow* platformWindow, Quarn::OVWindowModel* window, uint32_t command);
 void DoActiveObjectCommand(Quarn::OVWindowModel& window, uint32_t command);
 void DoFontSizeCommand(Quarn::OVWindowModel* window, uint32_t command);
 void DoRulerUnitsCommand(Quarn::OVWindowModel* window, uint32_t command);

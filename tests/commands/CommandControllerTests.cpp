@@ -48,8 +48,10 @@ TEST_F(CommandControllerTest, ACommandThatIsNotBuiltIsDisabledAndRefusedWithABee
     };
     const Case cases[] = {
         {49157, 3},   // preview mode
-        {50157, 0},   // new record
-        {50152, 1},   // print
+        {50163, 0},   // omit several records
+        {50196, 0},   // sort records
+        {50199, 3},   // view as table
+        {57607, 1},   // print
         {57650, 9},   // cascade windows
         {57664, 156}, // about
         {50280, 0},   // a Window command that runs nothing
@@ -179,7 +181,7 @@ TEST_F(CommandControllerTest, AnAccountWithoutThePrivilegeIsRefusedWhetherOrNotA
                                                          u"Clerk", u"pw", false, false, false);
     ASSERT_NE(clerk, nullptr) << error.GetError();
 
-    const uint32_t commands[] = {49224, 50167, 50152, 50170}; // save a copy, export, print, import
+    const uint32_t commands[] = {49224, 50167, 50152, 50170}; // save a copy, export, change password, import
     for (bool script : {false, true}) {
         runtime->SetRunning(script);
         for (uint32_t command : commands) {

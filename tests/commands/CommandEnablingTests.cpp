@@ -80,7 +80,9 @@ TEST_F(CommandEnablingTest, RuleFamiliesFollowModeScriptAndKind) {
         // Find and replace reads only the window's access: the hidden window, still
         // the active one, answers for itself.
         {49273, false, {true, true, true, false, true, true}},
-        {50157, false, {true, true, true, false, true, false}},  // a record command: the engine agrees
+        // A record command: the engine agrees in browse mode only (find requests are not kept).
+        {50157, false, {true, false, false, false, true, false}},
+        {50164, false, {true, true, true, false, true, false}}, // show all records: any mode
         {49271, false, {true, true, true, false, false, true}},  // needs an open file
         {49332, false, {true, true, true, false, false, true}},  // an open-recent item
         {57665, false, {true, true, true, true, true, true}},    // exit
