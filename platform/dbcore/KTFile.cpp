@@ -664,7 +664,7 @@ DBError KTFile::SaveCopy(const UniversalPath& to) {
     const std::string location = to.GetPlatformFormat();
     std::error_code failed;
     if (std::filesystem::equivalent(mPath.GetPlatformFormat(), location, failed))
-        return FailWith(DBError::kInvalidRequest);
+        return FailWith(DBError::kFileExists);
     const UniversalPath building = MakeBuildingPath(to);
     if (building.IsEmpty()) return FailWith(DBError::kFileIOError, 0);
     sqlite3* copy = nullptr;

@@ -62,8 +62,9 @@ public:
     /// Writes a copy of the file's committed contents to `to` through SQLite's
     /// online backup. The copy is built beside `to` under another name and
     /// moved into place only when complete, replacing a file that is there,
-    /// so that a failure leaves no half-made copy. kInvalidRequest for the
-    /// file itself, a file in memory or while a transaction is open.
+    /// so that a failure leaves no half-made copy. kFileExists for the file
+    /// itself; kInvalidRequest for a file in memory or while a transaction is
+    /// open.
     DBError SaveCopy(const UniversalPath& to);
     /// An empty tree in memory that is never saved.
     DBError CreateTemporary();

@@ -124,7 +124,7 @@ void DoRecordCommand(Quarn::OVWindowModel* window, uint32_t command, bool confir
         if (!error.IsError()) command = portal ? 50234 : 50235;
     } else if (command == 50159) {
         // While a trigger's script holds the window's state, its delete was asked for already.
-        confirm = !window->GetActiveTriggerState();
+        confirm = confirm && !window->GetActiveTriggerState();
     }
     if (!error.IsError()) error = RunRecordOperation(*window, command, confirm);
 
