@@ -7,6 +7,7 @@
 #include "app/WindowList.h"
 #include "app/WindowPictures.h"
 #include "dbcore/DBCursor.h"
+#include "dbcore/DBRowSet.h"
 #include "docwindow/DocWindowOperations.h"
 #include "docwindow/OVDocWindow.h"
 #include "ovengine/OVFileUser.h"
@@ -45,6 +46,9 @@ struct PictureMoment {
     int32_t mode{-1};
     Quarn::unistring layout;
     float zoom{0};
+    uint64_t found{0};
+    /// The current record's values, as Copy copies a record.
+    Quarn::unistring recordText;
 };
 std::vector<PictureMoment> sMoments;
 
@@ -55,6 +59,8 @@ bool WritePictureNotingTheWindow(void* window, const std::string& path, std::str
         moment.mode = front->GetUserMode();
         moment.layout = front->GetFileUser().GetLayoutCatalog().GetMemberName(front->GetLayoutKey());
         moment.zoom = front->GetOperations().GetZoom();
+        moment.found = front->GetRowSet() ? front->GetRowSet()->GetRowCount() : 0;
+        (void)front->GetRecordAsText(moment.recordText);
     }
     sMoments.push_back(moment);
     return WriteFrontWindowPicture(window, path, error);
@@ -256,6 +262,34 @@ TEST_F(SampleRunScripts, ADateThatDoesNotExistIsExplainedKeptAndPutRight) {
         fixedInk += count;
     EXPECT_GT(refusedInk, 0);
     EXPECT_GT(fixedInk, 0);
+}
+
+// A new record from the Records menu, its City pasted from the first
+// record's through the clipboard; then deleted, its question answered.
+TEST_F(SampleRunScripts, ANewRecordTakesTypedAndPastedValuesAndGoesAgainWhenDeleted) {
+    sMoments.clear();
+    Testing::ScriptedUser::SetPictureWriter(WritePictureNotingTheWindow);
+    ASSERT_EQ(Play("records.txt"), 0);
+    ASSERT_EQ(sMoments.size(), 1u);
+    EXPECT_EQ(sMoments[0].found, 51u);
+    EXPECT_EQ(sMoments[0].record, 51);
+    // First Name, Last Name, Company, Email, Phone, City, ...: the layout's order.
+    const Quarn::unistring& values = sMoments[0].recordText;
+    EXPECT_EQ(values.substr(0, std::min<size_t>(values.size(), 17)), u"Zed\t\t\t\t\tMarrowby\t");
+    const IImage::Ptr picture = Picture("records-new.png");
+    ASSERT_TRUE(picture);
+    EXPECT_GT(InkIn(*picture, 141, 300, 82, 98), 0);   // "Zed"
+    EXPECT_EQ(InkIn(*picture, 141, 300, 112, 128), 0); // Last Name is empty
+    EXPECT_GT(InkIn(*picture, 141, 300, 232, 248), 0); // "Marrowby"
+
+    const auto& transcript = Testing::ScriptedUser::GetTranscript();
+    ASSERT_EQ(transcript.size(), 1u);
+    EXPECT_EQ(transcript[0].shown.kind, Testing::ShownKind::kAlert);
+    EXPECT_EQ(transcript[0].answer.button, 1);
+    // Opened again after the run: the file holds its 50 records.
+    EXPECT_EQ(ContactText(Copy(), u"First Name", 51), u"<no record>");
+    EXPECT_NE(ContactText(Copy(), u"First Name", 50), u"<no record>");
+    EXPECT_EQ(ContactText(Copy(), u"City", 1), u"Marrowby");
 }
 
 // A protected copy of the sample: a wrong password is refused with its
