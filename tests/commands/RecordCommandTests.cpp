@@ -360,14 +360,20 @@ TEST_F(RecordCommandTest, ChangePasswordChangesItOnlyForTheRightOldPasswordAndSt
     ASSERT_TRUE(ExecuteCommand(window, 50152, 1));
     EXPECT_FALSE(account.TestOVPassword(u"newer").IsError());
 
-    // Cancel ends it at once; no password is ever written to the transcript.
+    // An answer meant for the dialog that the alert takes instead, then Cancel,
+    // which ends it at once.
+    Testing::ScriptedUser::Queue(answer(u"wrong", u"secret"));
+    Testing::ScriptedUser::Queue(answer(u"newer", u"secret"));
     Testing::ScriptedUser::Queue(Testing::Answer::Button(2));
     before = dialogs();
     ASSERT_TRUE(ExecuteCommand(window, 50152, 1));
-    EXPECT_EQ(dialogs(), before + 1);
+    EXPECT_EQ(dialogs(), before + 2);
+    EXPECT_FALSE(account.TestOVPassword(u"newer").IsError());
+    // No password is ever written to the transcript.
+    EXPECT_EQ(Testing::ScriptedUser::GetPendingCount(), 0u);
     for (const Testing::TranscriptEntry& entry : Testing::ScriptedUser::GetTranscript()) {
         const std::string line = Testing::ScriptedUser::FormatLine(entry);
-        for (const char* secret : {"wrong", "newer", "\"old\"", "\"new\""})
+        for (const char* secret : {"wrong", "newer", "secret", "\"old\"", "\"new\""})
             EXPECT_EQ(line.find(secret), std::string::npos) << line;
     }
 }
