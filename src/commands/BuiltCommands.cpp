@@ -32,7 +32,7 @@ constexpr BuiltCommandRange kBuiltCommands[] = {
     {50304, 50308},   // cut, copy, paste, clear of the shortcut menus; forget the remembered layout part
     {51228, 51228},   // formatting bar (layout)
     {51283, 51285},   // next, previous and go to (layout)
-    {57602, 57602},   // close
+    {57601, 57602},   // open; close
     {57632, 57632},   // clear
     {57634, 57635},   // copy, cut
     {57637, 57637},   // paste

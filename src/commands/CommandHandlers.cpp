@@ -13,6 +13,7 @@
 #include "docwindow/OVDocWindow.h"
 #include "files/FileDialogs.h"
 #include "files/SaveCopy.h"
+#include "ovengine/OVTranslationData.h"
 #include "platkit/XDialog.h"
 #include "platkit/XMLWindow.h"
 #include "scripting/ScriptRuntime.h"
@@ -203,7 +204,7 @@ void DoFileCommand(XMLWindow* platformWindow, Quarn::OVWindowModel* window, uint
         if (active && active->ExitNonDataEntry().IsError()) return;
     }
     constexpr uint32_t kCloseWindowCommand = 49171, kCloseCommand = 57602, kSaveCopyCommand = 49224,
-                       kChangePasswordCommand = 50152;
+                       kChangePasswordCommand = 50152, kOpenCommand = 57601;
     DBError error;
     switch (command) {
     case kCloseWindowCommand: {
@@ -222,6 +223,13 @@ void DoFileCommand(XMLWindow* platformWindow, Quarn::OVWindowModel* window, uint
         break;
     case kChangePasswordCommand:
         if (window) ChangePassword(*window);
+        return;
+    case kOpenCommand:
+        if (COVProApp* app = COVProApp::GetApp()) {
+            OpenFilesRequest request;
+            request.fileType = Quarn::OVTranslationData::FTOVPro;
+            (void)app->OpenFilesWithDialog(request);
+        }
         return;
     default:
         // Printing, mail, links, opening and the rest are not built here.

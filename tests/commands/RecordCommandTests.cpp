@@ -271,6 +271,21 @@ TEST_F(RecordCommandTest, CloseWithAltClosesEveryWindowAndWithoutItOne) {
     window = nullptr;
 }
 
+TEST_F(RecordCommandTest, OpenAsksForTheFileAndOpensItsWindow) {
+    const std::string other = CopyOfSample("Other.ovp12");
+    Testing::ScriptedUser::Queue(Testing::Answer::Path(other));
+    ASSERT_TRUE(IsCommandEnabled(window, 57601, false));
+    ASSERT_TRUE(ExecuteCommand(window, 57601, 1));
+    Quarn::OVWindowModel* front = GetFrontWindowModel();
+    ASSERT_NE(front, nullptr);
+    EXPECT_EQ(front->GetFileUser().GetPath().GetPlatformFormat(), other);
+
+    // Cancelled, nothing more opens.
+    Testing::ScriptedUser::Queue(Testing::Answer::Button(2));
+    ASSERT_TRUE(ExecuteCommand(window, 57601, 1));
+    EXPECT_EQ(GetFrontWindowModel(), front);
+}
+
 TEST_F(RecordCommandTest, SaveACopyWritesTheWholeFileWhereTheUserSaysAndNeverOverItself) {
     ASSERT_TRUE(ExecuteCommand(window, 50157, 1)); // 51 records in the copy too
     const std::string copy = mFiles.GetPath() + "/Copy of Sample.ovp12";
