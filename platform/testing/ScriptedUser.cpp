@@ -149,18 +149,20 @@ Answer ScriptedUser::Take(const Shown& shown, const Answer& defaultAnswer,
         WipeSecretItems(s.queue.front(), secretItems);
         s.queue.pop_front();
     }
-    // Only a dialog has items. Item values an answer gives anything else were
-    // meant for a dialog the script expected there, maybe for its password:
-    // they are never written out, and the window given them has no use for them.
-    const bool itemsMeant = shown.kind == ShownKind::kDialog;
-    if (!itemsMeant) {
-        for (ItemValue& value : given.items)
-            if (auto* text = std::get_if<Quarn::unistring>(&value.value)) Quarn::SecureClear(*text);
-        given.items.clear();
+    // Only a dialog has items to type into (an alert's are check boxes). Texts
+    // an answer gives anything else were meant for a dialog the script expected
+    // there, maybe for its password: they are wiped, never written out.
+    const bool typedItems = shown.kind == ShownKind::kDialog;
+    if (!typedItems) {
+        std::erase_if(given.items, [](ItemValue& value) {
+            auto* text = std::get_if<Quarn::unistring>(&value.value);
+            if (text) Quarn::SecureClear(*text);
+            return text != nullptr;
+        });
     }
     TranscriptEntry entry{shown, given, byDefault};
     std::erase_if(entry.answer.items, [&](ItemValue& value) {
-        if (itemsMeant && !IsSecret(value, secretItems)) return false;
+        if (!IsSecret(value, secretItems)) return false;
         if (auto* text = std::get_if<Quarn::unistring>(&value.value)) Quarn::SecureClear(*text);
         return true;
     });
