@@ -208,6 +208,14 @@ TEST_F(RecordCommandTest, RecordsChangeThroughTheMenuCommands) {
     EXPECT_TRUE(window->IsListView());
     ASSERT_TRUE(ExecuteCommand(window, 50197, 1));
     EXPECT_FALSE(window->IsMultiRowView());
+
+    // A new record stays in the file: opened again, it is there after the others.
+    ASSERT_TRUE(ExecuteCommand(window, 50157, 1));
+    const std::string path = window->GetFileUser().GetPath().GetPlatformFormat();
+    EndProgram();
+    window = nullptr;
+    EXPECT_EQ(ContactText(path, u"First Name", 51), u"");
+    EXPECT_EQ(ContactText(path, u"First Name", 52), u"<no record>");
 }
 
 TEST_F(RecordCommandTest, ARestrictedAccountsDeleteIsRefusedAsNoAccess) {
