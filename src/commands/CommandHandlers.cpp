@@ -13,21 +13,20 @@
 #include "docwindow/OVDocWindow.h"
 #include "files/FileDialogs.h"
 #include "files/SaveCopy.h"
-#include "ovengine/OVTranslationData.h"
-#include "platkit/XDialog.h"
-#include "platkit/XMLWindow.h"
-#include "scripting/ScriptRuntime.h"
-#include "win/WinKeyState.h"
 #include "layoutmode/inspector/PropertyManagers.h"
-#include "platkit/XSound.h"
 #include "ovengine/ActiveObjectBase.h"
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVLayout.h"
+#include "ovengine/OVTranslationData.h"
+#include "platkit/XDialog.h"
+#include "platkit/XMLWindow.h"
+#include "platkit/XSound.h"
+#include "scripting/ScriptRuntime.h"
 #include "ui/dialogs/ErrorReporting.h"
+#include "win/WinKeyState.h"
 
 #include <iterator>
 #include <memory>
-
 
 namespace {
 
@@ -36,10 +35,6 @@ namespace {
 void NotBuilt() {
     XSound::SysBeep(1);
 }
-
-} // namespace
-
-namespace {
 
 using Quarn::DBError;
 
@@ -83,7 +78,7 @@ DBError RunRecordOperation(Quarn::OVWindowModel& window, uint32_t command, bool 
         return window.CreateRow(false, false, false, true);
     case 50197:
     case 50198:
-    case 50199:
+        // Table view (50199) is not built.
         return window.SetViewStyle(int32_t(command - 50197));
     case 50211:
     case 50235:
@@ -232,7 +227,7 @@ void DoFileCommand(XMLWindow* platformWindow, Quarn::OVWindowModel* window, uint
         }
         return;
     default:
-        // Printing, mail, links, opening and the rest are not built here.
+        // Printing, mail, links, recovery and the rest are not built here.
         return NotBuilt();
     }
     if (error.GetError() == Quarn::ActiveObjectBase::kTriggerTookEvent) {
