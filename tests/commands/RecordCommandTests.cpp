@@ -214,12 +214,14 @@ TEST_F(RecordCommandTest, RecordsChangeThroughTheMenuCommands) {
     const std::string path = window->GetFileUser().GetPath().GetPlatformFormat();
     EndProgram();
     window = nullptr;
+    runtime = nullptr;
     EXPECT_EQ(ContactText(path, u"First Name", 51), u"");
     EXPECT_EQ(ContactText(path, u"First Name", 52), u"<no record>");
 }
 
 TEST_F(RecordCommandTest, ARestrictedAccountsDeleteIsRefusedAsNoAccess) {
     EndProgram();
+    runtime = nullptr;
     const std::string path = PlaceSolution();
     {
         // The account "Reader" may view every layout's records but change none.
@@ -243,6 +245,7 @@ TEST_F(RecordCommandTest, ARestrictedAccountsDeleteIsRefusedAsNoAccess) {
         ASSERT_FALSE(session.CloseFileUser(error, opened.get()).IsError());
     }
     StartProgram();
+    runtime = GetScriptRuntime();
     auto* clerk = dynamic_cast<OVDocWindow*>(GetFrontWindowModel());
     ASSERT_NE(clerk, nullptr);
     const uint64_t before = clerk->GetRowSet()->GetRowCount();
