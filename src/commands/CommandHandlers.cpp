@@ -1,6 +1,5 @@
 #include "commands/CommandHandlers.h"
 
-#include "docwindow/DSActiveObjectBase.h"
 #include "app/COVProApp.h"
 #include "app/LoginDialogs.h"
 #include "app/WindowList.h"
@@ -10,6 +9,7 @@
 #include "dbcore/DBFile.h"
 #include "dbcore/DBUserAccountCatalog.h"
 #include "dbcore/KTTransaction.h"
+#include "docwindow/DSActiveObjectBase.h"
 #include "docwindow/OVDocWindow.h"
 #include "files/FileDialogs.h"
 #include "files/SaveCopy.h"
