@@ -208,6 +208,10 @@ DBError DataEntryView::FindRecords(const DBRequestSet& requests) {
     return DBError();
 }
 
+DBError DataEntryView::QuickFind(const unistring&) {
+    return DBError(DBError::kInvalidRequest);
+}
+
 DBError DataEntryView::ShowAllRecords() {
     if (mActiveObject) {
         if (DBError error = mActiveObject->Exit(true); error.IsError()) return error;

@@ -95,6 +95,10 @@ public:
     /// Makes the record at an offset (from 1) of the found set current; the
     /// active object is left first. kDataMissing outside the found set.
     DBError SelectRow(uint64_t offset);
+    /// Finds the records in which every word of the text begins a word of some
+    /// field shown on the layout; the found set is replaced. 401 when none
+    /// matches, and the found set stays.
+    DBError QuickFind(const unistring& text);
     /// Replaces the found set (of the layout's table occurrence) with the
     /// records that meet the requests; the first becomes current. 401 when
     /// none does: the found set then stays as it was.

@@ -200,6 +200,9 @@ public:
     /// The key of the layout at a position (from 1) of GetLayoutKeys; false
     /// when there is none.
     bool GetLayoutKey(uint32_t index, KTSerialKey<9>& key) const;
+    /// Member flag of a layout kept out of the layout pop-up outside layout mode.
+    static constexpr uint64_t kHiddenLayout = 0x8;
+    bool IsLayoutHidden(const KTAbstractKey& key) const { return (GetMemberFlags(key) & kHiddenLayout) != 0; }
 };
 
 } // namespace Quarn

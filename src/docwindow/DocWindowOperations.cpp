@@ -123,7 +123,7 @@ bool DocWindowOperations::GetScriptStepBoolData(const Quarn::ScriptStep&, const 
 }
 
 void DocWindowOperations::RefreshStatusModel() const {
-    if (DocWindowStatusModel* status = mWindow->GetStatusModel()) status->FullRefresh();
+    if (DocWindowStatusModel* status = mWindow->GetStatusModel()) status->RefreshAll();
 }
 
 void DocWindowOperations::SetStatusChoice(int32_t value) {
@@ -501,8 +501,8 @@ Quarn::DBError DocWindowOperations::DocWindowGotoRecordOrPage(int64_t target, bo
         else if (preview)
             (void)preview->SetCurrentPage(target); // the last-page marker stops at the last page
     }
-    if (DocWindowStatusController* status = mWindow->GetStatusController()) status->Refresh();
-    if (DocWindowStatusModel* model = mWindow->GetStatusModel()) model->RecordStateRefresh();
+    if (DocWindowStatusController* status = mWindow->GetStatusController()) status->InvalidateAllCommands();
+    if (DocWindowStatusModel* model = mWindow->GetStatusModel()) model->NotifyRecordChanged();
     if (error.GetError() == Quarn::ActiveObjectBase::kTriggerTookEvent) {
         if (ScriptRuntime* runtime = GetScriptRuntime())
             runtime->CaptureTriggerAction(std::make_unique<NavigateTrigger>(mode, target), false);

@@ -251,7 +251,7 @@ Quarn::DBError OVDocWindow::Init() {
     mLayoutEditValueB = 0;
     LoadDefaultObjectAttrs();
     mOperations->UpdateScreenScale();
-    mStatusModel->FullRefresh();
+    mStatusModel->RefreshAll();
     RefreshWindowLayout();
     mPendingUpdates |= kPendingFullStatusRefresh;
     if (IsInitialized()) mPendingUpdates |= kPendingRowGutter;
@@ -482,7 +482,7 @@ bool OVDocWindow::GetStatusModelState() const {
 }
 
 void OVDocWindow::NotifyStatusArea(int32_t value) {
-    if (mStatusModel) mStatusModel->Notify(value);
+    if (mStatusModel) mStatusModel->NotifyValue(value);
 }
 
 LayoutObjectRenderProxyManager* OVDocWindow::GetRenderProxyManager() const {

@@ -200,7 +200,7 @@ void OVDocWindow::FinishPlatformWindowRecreate(bool wasMaximized) {
     mPendingUpdates |= kPendingFullStatusRefresh;
     RefreshWindowLayout();
     UpdateSolutionMenus(false);
-    mStatusModel->FullRefresh();
+    mStatusModel->RefreshAll();
     PopCursor();
 }
 

@@ -238,7 +238,7 @@ void OVDocWindow::OnActivate(bool active) {
         // The shared format-painting tool of layout mode is the window's tool 11.
         if (GetCurrentTool() == kFormatPainterTool && GetUserMode() != kLayoutMode) SetCurrentTool(0, false);
         const ScriptRuntime* runtime = Runtime();
-        if (runtime && runtime->IsTrulyPaused()) mStatusModel->ScriptPauseRefresh();
+        if (runtime && runtime->IsTrulyPaused()) mStatusModel->NotifyScriptStateChanged();
     }
     if (GetClassicModalDepth() == 0 && activeObject && (active || !mKeepsFocus)) activeObject->SetFocused(active);
     ScriptRuntime::RefreshDataViewer(false);

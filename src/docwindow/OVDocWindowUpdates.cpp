@@ -159,19 +159,19 @@ void OVDocWindow::FlushPendingUpdates() {
         mPendingUpdates &= ~kPendingDeferredStatusRefresh;
     }
     if ((mPendingUpdates & kPendingFullStatusRefresh) != 0) {
-        mStatusController->Refresh();
-        mStatusModel->FullRefresh();
+        mStatusController->InvalidateAllCommands();
+        mStatusModel->RefreshAll();
         mPendingUpdates &= ~(kPendingFullStatusRefresh | kPendingRecordStateRefresh);
     } else if ((mPendingUpdates & kPendingRecordStateRefresh) != 0) {
-        mStatusModel->RecordStateRefresh();
+        mStatusModel->NotifyTogglesChanged();
         mPendingUpdates &= ~kPendingRecordStateRefresh;
     } else if ((mPendingUpdates & kPendingPartialStatusRefresh) != 0) {
-        mStatusModel->SecondPartialRefresh();
+        mStatusModel->NotifyRecordChanged();
         mPendingUpdates &= ~kPendingPartialStatusRefresh;
     }
     if ((mPendingUpdates & kPendingFormattingBar) != 0) {
-        mStatusModel->FormattingRefreshA();
-        mStatusModel->FormattingRefreshB();
+        mStatusModel->NotifyFormattingChanged();
+        mStatusModel->NotifyFormattingChanged2();
         mPendingUpdates &= ~kPendingFormattingBar;
     }
 }

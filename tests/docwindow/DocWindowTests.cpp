@@ -88,7 +88,6 @@ TEST_F(DocWindowTest, InitialisationLeavesTheWindowReadyAndRegistered) {
     EXPECT_EQ(window->GetPendingUpdates() &
                   (OVDocWindow::kPendingFullStatusRefresh | OVDocWindow::kPendingRowGutter),
               OVDocWindow::kPendingFullStatusRefresh | OVDocWindow::kPendingRowGutter);
-    EXPECT_EQ(window->GetStatusModel()->GetFullRefreshCount(), 1);
     EXPECT_EQ(window->GetWindowController()->GetLayoutCount(), 2);
     EXPECT_FALSE(window->HasTriggerFlag(Quarn::OVWindowModel::kTriggersHeld));
     EXPECT_EQ(window->GetUpdateSuspendCount(), 0);

@@ -1,5 +1,7 @@
 #include "DocWindowFixture.h"
 
+#include <algorithm>
+
 #include "app/WindowList.h"
 #include "commands/status/DocWindowStatus.h"
 #include "dbcore/DBRowSet.h"
@@ -9,7 +11,17 @@
 
 namespace {
 
-using Refresh = DocWindowStatusModel::Refresh;
+// What the status views were told, in order; a full refresh reads as 0 before
+// its notifications.
+class StatusLog : public IDocWindowStatusReceiver {
+public:
+    void StatusRefreshAll(DocWindowStatusModel&) override { told.push_back(0); }
+    void Notified(DocWindowStatusModel&, StatusNotification what) override { told.push_back(int32_t(what)); }
+    int FullRefreshes() const { return int(std::count(told.begin(), told.end(), 0)); }
+    std::vector<int32_t> told;
+};
+
+const std::vector<int32_t> kFull = {0, 62, 63, 64, 65, 67, 66, 68, 69, 70, 71, 72, 73, 74};
 
 class PendingUpdatesTest : public DocWindowFixture {
 protected:
@@ -18,20 +30,19 @@ protected:
         window->FlushPendingUpdates();
         window->ApplyPendingGutterRefresh();
         ASSERT_EQ(window->GetPendingUpdates(), 0u);
+        ASSERT_TRUE(window->GetStatusModel()->SetReceiver(&log));
     }
-    /// The refreshes one flush performed, in the order of their kinds.
-    std::vector<Refresh> Flushed() {
-        const DocWindowStatusModel& status = *window->GetStatusModel();
-        int32_t before[Refresh::kRefreshKinds];
-        for (int kind = 0; kind < Refresh::kRefreshKinds; ++kind)
-            before[kind] = status.GetRefreshCount(Refresh(kind));
+    void TearDown() override {
+        window->GetStatusModel()->RemoveReceiver(&log);
+        DocWindowFixture::TearDown();
+    }
+    /// What one flush told the status views.
+    std::vector<int32_t> Flushed() {
+        log.told.clear();
         window->FlushPendingUpdates();
-        std::vector<Refresh> performed;
-        for (int kind = 0; kind < Refresh::kRefreshKinds; ++kind)
-            performed.insert(performed.end(), size_t(status.GetRefreshCount(Refresh(kind)) - before[kind]),
-                             Refresh(kind));
-        return performed;
+        return log.told;
     }
+    StatusLog log;
 };
 
 } // namespace
@@ -39,17 +50,17 @@ protected:
 TEST_F(PendingUpdatesTest, EachFlushPerformsOneStatusRefreshInTheFixedOrder) {
     struct Case {
         uint32_t bits;
-        std::vector<Refresh> first;
+        std::vector<int32_t> first;
         uint32_t left;
     };
     const Case cases[] = {
-        {OVDocWindow::kPendingFullStatusRefresh | OVDocWindow::kPendingPartialStatusRefresh, {Refresh::kFull},
+        {OVDocWindow::kPendingFullStatusRefresh | OVDocWindow::kPendingPartialStatusRefresh, kFull,
          OVDocWindow::kPendingPartialStatusRefresh},
-        {OVDocWindow::kPendingFullStatusRefresh | OVDocWindow::kPendingRecordStateRefresh, {Refresh::kFull}, 0},
+        {OVDocWindow::kPendingFullStatusRefresh | OVDocWindow::kPendingRecordStateRefresh, kFull, 0},
         {OVDocWindow::kPendingRecordStateRefresh | OVDocWindow::kPendingPartialStatusRefresh,
-         {Refresh::kRecordState}, OVDocWindow::kPendingPartialStatusRefresh},
+         {63}, OVDocWindow::kPendingPartialStatusRefresh},
         {OVDocWindow::kPendingPartialStatusRefresh | OVDocWindow::kPendingFormattingBar,
-         {Refresh::kSecondPartial, Refresh::kFormattingA, Refresh::kFormattingB}, 0},
+         {66, 71, 72}, 0},
         {OVDocWindow::kPendingTextRuler | OVDocWindow::kPendingWindowMoved | OVDocWindow::kPendingRowGutter, {},
          OVDocWindow::kPendingTextRuler | OVDocWindow::kPendingWindowMoved | OVDocWindow::kPendingRowGutter},
     };
@@ -70,7 +81,7 @@ TEST_F(PendingUpdatesTest, ADeferredRefreshWaitsForTheScript) {
     EXPECT_TRUE(Flushed().empty());
     EXPECT_EQ(window->GetPendingUpdates(), OVDocWindow::kPendingDeferredStatusRefresh);
     runtime->SetPaused(false);
-    EXPECT_EQ(Flushed(), std::vector<Refresh>{Refresh::kFull});
+    EXPECT_EQ(Flushed(), kFull);
     EXPECT_EQ(window->GetPendingUpdates(), OVDocWindow::kPendingRowGutter) << "the gutter waits for its own performer";
 }
 
@@ -78,10 +89,10 @@ TEST_F(PendingUpdatesTest, ManyStatusRequestsBetweenTwoPassesCostOneRefresh) {
     for (int i = 0; i < 25; ++i) window->InvalidateStatusArea();
     window->OnRowStateChange();
     window->OnViewChange();
-    const int before = window->GetStatusModel()->GetFullRefreshCount();
+    log.told.clear();
     window->OnIdle(false);
     window->OnIdle(false);
-    EXPECT_EQ(window->GetStatusModel()->GetFullRefreshCount(), before + 1);
+    EXPECT_EQ(log.FullRefreshes(), 1);
 }
 
 TEST_F(PendingUpdatesTest, TheIdlePassRunsInFullOnlyWithoutAScript) {
@@ -135,9 +146,9 @@ TEST_F(PendingUpdatesTest, RowCountChangesOfAnotherRowSetChangeNothing) {
 }
 
 TEST_F(PendingUpdatesTest, RefreshWindowFlushesAtOnceAndRenderPassesBracketTheCounters) {
-    const int before = window->GetStatusModel()->GetFullRefreshCount();
+    log.told.clear();
     window->RefreshWindow(false, false, false);
-    EXPECT_EQ(window->GetStatusModel()->GetFullRefreshCount(), before + 1);
+    EXPECT_EQ(log.FullRefreshes(), 1);
     // The window was drawn at once: the pass that drew it took the engine's
     // request for a redraw.
     EXPECT_FALSE(window->HasRedrawFlag());

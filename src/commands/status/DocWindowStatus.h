@@ -1,57 +1,171 @@
 #pragma once
 
+#include "basekit/unistring.h"
+
 #include <cstdint>
+#include <map>
 
 class OVDocWindow;
+class DocWindowStatusModel;
+class DocWindowStatusController;
+
+/// What a change notification of the status model tells its receiver, by the
+/// number the status views know it by. A full refresh sends 62 to 74 in the
+/// order of `kRefreshAllOrder`.
+enum class StatusNotification : int32_t {
+    kCommandTextsChanged = 62,
+    kTogglesChanged = 63,
+    kLayoutListChanged = 64,
+    kLayoutChanged = 65,
+    kRecordChanged = 66,
+    kViewStyleChanged = 67,
+    kReserved1 = 68,
+    kReserved2 = 69,
+    kReserved3 = 70,
+    kFormattingChanged = 71,
+    kFormattingChanged2 = 72,
+    kScriptStateChanged = 73,
+    kOptionsChanged = 74,
+    kReserved4 = 75,
+};
+
+/// The view side of a status area: the one object the model tells what changed.
+class IDocWindowStatusReceiver {
+public:
+    virtual ~IDocWindowStatusReceiver() = default;
+    virtual void StatusRefreshAll(DocWindowStatusModel& model) = 0;
+    /// Every notification but the full refresh, by its number.
+    virtual void Notified(DocWindowStatusModel& model, StatusNotification what) = 0;
+};
+
+/// The keyed names the layout pop-up lists: the file's layouts in their stored
+/// order, hidden ones only in layout mode, and the window's current layout always.
+class LayoutKeyCollection {
+public:
+    explicit LayoutKeyCollection(const OVDocWindow& window) : mWindow(window) {}
+    struct Item {
+        uint64_t key{0};
+        Quarn::unistring name;
+    };
+    std::vector<Item> Items() const;
+
+private:
+    const OVDocWindow& mWindow;
+};
 
 /// The model of a document window's status area: what the record navigation,
-/// the mode and layout pop-ups and the formatting bar show. The bars come with
-/// the window's command bars; until then it keeps what was asked of it.
+/// the quick find bar and the layout bar show, asked of the window each time.
 class DocWindowStatusModel {
 public:
-    explicit DocWindowStatusModel(OVDocWindow& window) : mWindow(window) {}
+    explicit DocWindowStatusModel(OVDocWindow& window) : mWindow(window), mLayouts(window) {}
     DocWindowStatusModel(const DocWindowStatusModel&) = delete;
     DocWindowStatusModel& operator=(const DocWindowStatusModel&) = delete;
 
     OVDocWindow& GetWindow() const { return mWindow; }
-    /// The refreshes, by what they read again. Each is counted until the status
-    /// area's bars exist to show what they read.
-    enum Refresh : uint8_t {
-        kFull,
-        kRecordState,
-        kSecondPartial,
-        kFormattingA,
-        kFormattingB,
-        kScriptPause,
-        kRefreshKinds,
-    };
-    /// Reads everything the status area shows again.
-    void FullRefresh() { Count(kFull); }
-    void RecordStateRefresh() { Count(kRecordState); }
-    void SecondPartialRefresh() { Count(kSecondPartial); }
-    void FormattingRefreshA() { Count(kFormattingA); }
-    void FormattingRefreshB() { Count(kFormattingB); }
-    void ScriptPauseRefresh() { Count(kScriptPause); }
-    int32_t GetFullRefreshCount() const { return mCounts[kFull]; }
-    int32_t GetRefreshCount(Refresh kind) const { return mCounts[kind]; }
 
-    /// The two states the window asks of its status model: whether the status
-    /// area shows the window's own state (not a script's), and a value the
-    /// status area was told.
+    /// At most one receiver; false and no change when another is attached.
+    bool SetReceiver(IDocWindowStatusReceiver* receiver);
+    bool RemoveReceiver(IDocWindowStatusReceiver* receiver);
+    IDocWindowStatusReceiver* GetReceiver() const { return mReceiver; }
+
+    /// 0 browse, 1 find, 2 layout, 3 preview.
+    int32_t GetCoreUserMode() const;
+    /// The short label and the tooltip of a status toolbar command or bar.
+    Quarn::unistring GetCommandLabel(uint32_t command) const;
+    Quarn::unistring GetCommandTooltip(uint32_t command) const;
+
+    const LayoutKeyCollection& GetLayouts() const { return mLayouts; }
+    Quarn::unistring GetLayoutName() const;
+    uint64_t GetLayoutKey() const;
+    bool IsLayoutMenuEnabled() const;
+    void GotoLayout(uint64_t key);
+
+    /// The record, request or page shown (0 in layout mode).
+    int64_t GetCurrentPosition() const;
+    bool IsNavigationEnabled() const;
+    /// Moves to record, request or page n; the window clamps it.
+    void GotoPosition(int64_t n, bool clampToLast);
+    bool IsCountFinal() const;
+    /// The records or requests of the window, or the preview's pages; `force`
+    /// paginates an unfinished preview to its end first.
+    int64_t GetCount(bool force);
+    Quarn::unistring GetSortStatusText() const;
+    int64_t GetTotalRecordCount() const;
+    bool HasFoundSet() const;
+    int64_t GetFoundCount() const;
+    /// The found share of all records in percent. In double: in float a found
+    /// set short of all records reads 100 once the table passes 2^24 records.
+    double GetFoundPercent() const;
+    int32_t GetViewStyle() const;
+    bool IsViewStyleEnabled(int32_t style) const;
+    bool SetViewStyle(int32_t style);
+
+    bool IsScriptPausedHere() const;
+    bool CanContinueScript() const;
+    bool CanAbortScript() const;
+
+    bool CanEnterQuickFind() const;
+    bool IsQuickFindAvailable() const;
+    const Quarn::unistring& GetQuickFindText() const { return mQuickFindText; }
+    void SetQuickFindText(const Quarn::unistring& text) { mQuickFindText = text; }
+    /// The file's recent quick finds, 0 the oldest.
+    int64_t GetRecentQuickFindCount() const;
+    Quarn::unistring GetRecentQuickFind(int64_t index) const;
+    void AddRecentQuickFind(const Quarn::unistring& text);
+    void ClearRecentQuickFinds();
+    Quarn::unistring GetTableOccurrenceName() const;
+    Quarn::unistring GetThemeName() const;
+
+    /// The receiver's full refresh, every notification 62-74, then the scroller.
+    void RefreshAll();
+    void Notify(StatusNotification what);
+    void NotifyCommandTextsChanged() { Notify(StatusNotification::kCommandTextsChanged); }
+    void NotifyTogglesChanged() { Notify(StatusNotification::kTogglesChanged); }
+    void NotifyLayoutListChanged() { Notify(StatusNotification::kLayoutListChanged); }
+    void NotifyLayoutChanged() { Notify(StatusNotification::kLayoutChanged); }
+    void NotifyRecordChanged() { Notify(StatusNotification::kRecordChanged); }
+    void NotifyViewStyleChanged() { Notify(StatusNotification::kViewStyleChanged); }
+    void NotifyFormattingChanged() { Notify(StatusNotification::kFormattingChanged); }
+    void NotifyFormattingChanged2() { Notify(StatusNotification::kFormattingChanged2); }
+    void NotifyScriptStateChanged() { Notify(StatusNotification::kScriptStateChanged); }
+    void NotifyOptionsChanged() { Notify(StatusNotification::kOptionsChanged); }
+
+    /// Whether the status area shows the window's own state (not a script's),
+    /// and a value the status area was told.
     bool GetState() const { return mState; }
-    void Notify(int32_t value) { mNotifiedValue = value; }
+    void NotifyValue(int32_t value) { mNotifiedValue = value; }
     int32_t GetNotifiedValue() const { return mNotifiedValue; }
 
 private:
-    void Count(Refresh kind) { ++mCounts[kind]; }
-
     OVDocWindow& mWindow;
-    int32_t mCounts[kRefreshKinds]{};
+    IDocWindowStatusReceiver* mReceiver{nullptr};
+    LayoutKeyCollection mLayouts;
+    Quarn::unistring mQuickFindText;
     bool mState{false};
     int32_t mNotifiedValue{0};
 };
 
-/// The controller of a document window's status area.
+/// The order in which a full refresh sends the notifications.
+inline constexpr StatusNotification kRefreshAllOrder[] = {
+    StatusNotification::kCommandTextsChanged, StatusNotification::kTogglesChanged,
+    StatusNotification::kLayoutListChanged,   StatusNotification::kLayoutChanged,
+    StatusNotification::kViewStyleChanged,    StatusNotification::kRecordChanged,
+    StatusNotification::kReserved1,           StatusNotification::kReserved2,
+    StatusNotification::kReserved3,           StatusNotification::kFormattingChanged,
+    StatusNotification::kFormattingChanged2,  StatusNotification::kScriptStateChanged,
+    StatusNotification::kOptionsChanged,
+};
+
+/// Told when the controller's enabled states must all be computed again.
+class IStatusCommandCacheListener {
+public:
+    virtual ~IStatusCommandCacheListener() = default;
+    virtual void CommandsInvalidated(DocWindowStatusController& controller) = 0;
+    virtual void CommandsInvalidated2(DocWindowStatusController& controller) = 0;
+};
+
+/// The controller of a document window's status area: runs commands for the
+/// status views and answers which are enabled through a cache of the window.
 class DocWindowStatusController {
 public:
     DocWindowStatusController(OVDocWindow& window, DocWindowStatusModel& model) : mWindow(window), mModel(model) {}
@@ -60,8 +174,22 @@ public:
 
     OVDocWindow& GetWindow() const { return mWindow; }
     DocWindowStatusModel& GetModel() const { return mModel; }
-    void Refresh() { ++mRefreshCount; }
-    int32_t GetRefreshCount() const { return mRefreshCount; }
+
+    bool SetListener(IStatusCommandCacheListener* listener);
+    bool RemoveListener(IStatusCommandCacheListener* listener);
+    /// Performs the command when the window is the valid active document window.
+    bool DoCommand(uint32_t command);
+    /// The enabled state, computed once and reused until invalidated; a state
+    /// computed while a script runs is computed again after it.
+    bool IsCommandEnabled(uint32_t command);
+    void InvalidateCommand(uint32_t command);
+    void InvalidateAllCommands();
+    void InvalidateAllCommands2();
+    bool IsScriptIdle() const;
+    bool IsKeyboardEnabled() const;
+    /// Runs the engine's quick find with the model's text; reports its error
+    /// and answers whether it was 2052.
+    bool QuickFind();
     /// Whether a record-navigation command (49249 next, 49250 previous) can run
     /// in the window's found set now.
     bool IsCommandAvailable(uint32_t command) const;
@@ -69,5 +197,7 @@ public:
 private:
     OVDocWindow& mWindow;
     DocWindowStatusModel& mModel;
-    int32_t mRefreshCount{0};
+    IStatusCommandCacheListener* mListener{nullptr};
+    std::map<uint32_t, uint8_t> mEnabled;
+    std::map<uint32_t, uint8_t> mValid;
 };
