@@ -27,6 +27,7 @@ enum class DialogItemKind : uint16_t {
     kList = 7,
     kCombo = 8,
     kGroup = 9,
+    kSlider = 10,
 };
 
 struct DialogItemTemplate {

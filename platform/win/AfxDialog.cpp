@@ -16,7 +16,7 @@ struct ItemClass {
     DialogItemKind kind;
     const WCHAR* className;
 };
-constexpr std::array<ItemClass, 9> kItemClasses{{
+constexpr std::array<ItemClass, 10> kItemClasses{{
     {DialogItemKind::kStatic, u"Static"},
     {DialogItemKind::kEdit, u"Edit"},
     {DialogItemKind::kButton, u"Button"},
@@ -26,6 +26,7 @@ constexpr std::array<ItemClass, 9> kItemClasses{{
     {DialogItemKind::kList, u"ListBox"},
     {DialogItemKind::kCombo, u"ComboBox"},
     {DialogItemKind::kGroup, u"Button"},
+    {DialogItemKind::kSlider, u"msctls_trackbar32"},
 }};
 
 // What an item keeps beside its window text.
@@ -34,6 +35,10 @@ struct ItemState {
     int check{BST_UNCHECKED};
     std::vector<std::u16string> rows;
     int selection{LB_ERR};
+    // A slider's range and thumb.
+    int rangeMin{0};
+    int rangeMax{100};
+    int position{0};
 };
 
 ItemState* StateOf(HWND item) {
@@ -80,6 +85,23 @@ LRESULT ItemWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         if (wParam >= state->rows.size()) return LB_ERR;
         *reinterpret_cast<std::u16string*>(lParam) = state->rows[wParam];
         return static_cast<LRESULT>(state->rows[wParam].size());
+    case TBM_GETPOS:
+        return state->position;
+    case TBM_GETRANGEMIN:
+        return state->rangeMin;
+    case TBM_GETRANGEMAX:
+        return state->rangeMax;
+    case TBM_SETPOS:
+        state->position = std::clamp(static_cast<int>(lParam), state->rangeMin, std::max(state->rangeMin, state->rangeMax));
+        return 0;
+    case TBM_SETRANGEMIN:
+        state->rangeMin = static_cast<int>(lParam);
+        state->position = std::max(state->position, state->rangeMin);
+        return 0;
+    case TBM_SETRANGEMAX:
+        state->rangeMax = static_cast<int>(lParam);
+        state->position = std::min(state->position, std::max(state->rangeMin, state->rangeMax));
+        return 0;
     default:
         return ::DefWindowProcW(window, message, wParam, lParam);
     }

@@ -27,6 +27,19 @@ constexpr UINT BN_CLICKED = 0;
 /// An edit item's text changed (the user's typing, or a value the scripted user put in).
 constexpr UINT EN_CHANGE = 0x0300;
 constexpr UINT BM_GETCHECK = 0x00F0;
+/// A slider's thumb and range (lParam carries the value to set).
+constexpr UINT TBM_GETPOS = 0x0400;
+constexpr UINT TBM_GETRANGEMIN = 0x0401;
+constexpr UINT TBM_GETRANGEMAX = 0x0402;
+constexpr UINT TBM_SETPOS = 0x0405;
+constexpr UINT TBM_SETRANGEMIN = 0x0407;
+constexpr UINT TBM_SETRANGEMAX = 0x0408;
+/// A slider's scroll notifications, in the low word of WM_HSCROLL's wParam.
+constexpr UINT TB_PAGEUP = 2;
+constexpr UINT TB_PAGEDOWN = 3;
+constexpr UINT TB_THUMBPOSITION = 4;
+constexpr UINT TB_THUMBTRACK = 5;
+constexpr UINT TB_ENDTRACK = 8;
 constexpr UINT BM_SETCHECK = 0x00F1;
 constexpr UINT LB_ADDSTRING = 0x0180;
 constexpr UINT LB_SETCURSEL = 0x0186;

@@ -4,6 +4,7 @@
 #include "app/COVProApp.h"
 #include "app/KioskMode.h"
 #include "basekit/Directory.h"
+#include "commands/status/NavigationBars.h"
 #include "commands/status/StatusToolbars.h"
 #include "docwindow/DocWindowServices.h"
 #include "docwindow/OVDocWindow.h"

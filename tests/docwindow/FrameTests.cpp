@@ -1,5 +1,6 @@
 #include "DocWindowFixture.h"
 
+#include "commands/status/NavigationBars.h"
 #include "commands/status/StatusToolbars.h"
 #include "docwindow/OVDocFrameWnd.h"
 #include "docwindow/OVDocWindow.h"

@@ -69,7 +69,7 @@ struct ItemKindWord {
     std::string_view word;
     Quarn::DialogItemKind kind;
 };
-constexpr std::array<ItemKindWord, 9> kItemKinds{{
+constexpr std::array<ItemKindWord, 10> kItemKinds{{
     {"static", Quarn::DialogItemKind::kStatic},
     {"edit", Quarn::DialogItemKind::kEdit},
     {"button", Quarn::DialogItemKind::kButton},
@@ -79,6 +79,7 @@ constexpr std::array<ItemKindWord, 9> kItemKinds{{
     {"list", Quarn::DialogItemKind::kList},
     {"combo", Quarn::DialogItemKind::kCombo},
     {"group", Quarn::DialogItemKind::kGroup},
+    {"slider", Quarn::DialogItemKind::kSlider},
 }};
 
 struct KeyWord {

@@ -1,5 +1,7 @@
 #include "commands/status/DocWindowStatus.h"
 
+#include "commands/status/NavigationBars.h"
+
 #include "app/OVAppFileUser.h"
 #include "basekit/Unicode.h"
 #include "commands/CommandController.h"
@@ -198,9 +200,7 @@ int64_t DocWindowStatusModel::GetFoundCount() const {
 
 double DocWindowStatusModel::GetFoundPercent() const {
     if (!HasFoundSet()) return 0;
-    const int64_t total = GetTotalRecordCount();
-    if (total <= 0) return 0;
-    return double(GetFoundCount()) * 100.0 / double(total);
+    return StatusNavigation::FoundPercent(GetFoundCount(), GetTotalRecordCount());
 }
 
 int32_t DocWindowStatusModel::GetViewStyle() const {

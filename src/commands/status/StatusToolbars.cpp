@@ -1,5 +1,8 @@
 #include "commands/status/StatusToolbars.h"
 
+#include "app/WindowList.h"
+#include "commands/status/DocWindowStatus.h"
+#include "docwindow/OVDocWindow.h"
 #include "platkit/XResource.h"
 #include "platkit/XSound.h"
 
@@ -62,11 +65,56 @@ void EndStatusToolbarCustomization(CXTPCommandBars& bars) {
         if (CXTPToolBar* bar = bars.GetToolBar(id)) bar->SetCustomizable(false);
 }
 
-bool RunStatusCommand(OVDocWindow&, UINT) {
-    XSound::SysBeep(1);
-    return false;
+namespace {
+struct ControlCommand {
+    uint32_t control;
+    uint32_t command;
+    uint32_t updateCommand;
+};
+constexpr ControlCommand kControlCommands[] = {
+    {1115, 1115, 50170},  {1116, 1116, 51319},  {1117, 1117, 51323},  {1118, 50156, 50156},
+    {1119, 50212, 50212}, {1120, 50158, 50158}, {1121, 50211, 50211}, {1122, 50161, 50161},
+    {1124, 50167, 50167}, {1125, 50164, 50164}, {1126, 50157, 50157}, {1127, 50209, 50209},
+    {1128, 50163, 50163}, {1129, 50172, 50172}, {1130, 50196, 50196}, {1131, 49260, 49260},
+    {1132, 51162, 51162}, {1133, 51163, 51163}, {1134, 51236, 51236}, {1135, 51235, 51235},
+    {1136, 51161, 51161}, {1137, 57607, 57607}, {1138, 49155, 49155}, {1139, 49297, 49297},
+    {1140, 49158, 49158}, {1141, 50281, 50281}, {1142, 50282, 50282}, {1143, 49299, 49299},
+    {1144, 57648, 57648}, {1145, 57606, 57606}, {1147, 50165, 50165}, {1148, 50285, 50285},
+    {1149, 1149, 49413},
+};
+constexpr int32_t kLayoutMode = 2;
+constexpr int32_t kFrontWindowMode = 8;
+} // namespace
+
+uint32_t StatusControlToCommand(uint32_t control, bool forUpdate) {
+    for (const ControlCommand& row : kControlCommands)
+        if (row.control == control) return forUpdate ? row.updateCommand : row.command;
+    return control;
 }
 
-void UpdateStatusCommand(OVDocWindow&, CCmdUI* commandUI) {
-    if (commandUI) commandUI->Enable(FALSE);
+uint32_t StatusControlCommand(uint32_t control, bool forUpdate, int32_t mode) {
+    if (control == 112) return 50172;
+    if (control == 1114) return 49155;
+    if (control == 1136) {
+        if (mode == kFrontWindowMode)
+            if (const Quarn::OVWindowModel* front = GetFrontWindowModel()) mode = front->GetUserMode();
+        return mode == kLayoutMode ? 51161 : 51324;
+    }
+    return StatusControlToCommand(control, forUpdate);
+}
+
+bool RunStatusCommand(OVDocWindow& window, UINT id) {
+    DocWindowStatusController* status = window.GetStatusController();
+    if (!status || !status->DoCommand(StatusControlCommand(id, false, window.GetUserMode()))) {
+        XSound::SysBeep(1);
+        return false;
+    }
+    return true;
+}
+
+void UpdateStatusCommand(OVDocWindow& window, CCmdUI* commandUI) {
+    if (!commandUI) return;
+    DocWindowStatusController* status = window.GetStatusController();
+    commandUI->Enable(status && status->IsCommandEnabled(StatusControlCommand(commandUI->m_nID, true,
+                                                                              window.GetUserMode())));
 }

@@ -33,27 +33,11 @@ private:
     OVDocWindow* mWindow{nullptr};
 };
 
-class CBrowseNavDialog : public CStatusNavDialog {
-public:
-    static constexpr UINT kTemplate = 11077;
-    CBrowseNavDialog() : CStatusNavDialog(kTemplate) {}
-};
 class CBrowseQuickFindDialog : public CStatusNavDialog {
 public:
     static constexpr UINT kTemplate = 11090;
     CBrowseQuickFindDialog() : CStatusNavDialog(kTemplate) {}
 };
-class CFindNavDialog : public CStatusNavDialog {
-public:
-    static constexpr UINT kTemplate = 11078;
-    CFindNavDialog() : CStatusNavDialog(kTemplate) {}
-};
-class CPreviewNavDialog : public CStatusNavDialog {
-public:
-    static constexpr UINT kTemplate = 11079;
-    CPreviewNavDialog() : CStatusNavDialog(kTemplate) {}
-};
-
 /// The drop-downs of the navigation bars: saved finds (control 1117), finds
 /// (1140) and sharing (1149). What they list is the find and sharing services'.
 class CControlPopupSavedFinds : public CXTPControlPopup {
@@ -108,10 +92,15 @@ void AttachToolbarCustomControls(CXTPToolBar& bar, CStatusNavDialog* dialog, UIN
 /// window's status toolbars become customisable, at its end no longer.
 void BeginStatusToolbarCustomization(CXTPCommandBars& bars);
 void EndStatusToolbarCustomization(CXTPCommandBars& bars);
-/// The status area's commands 1114 to 1160. Their handlers come with the status
-/// area's own bars; until then the commands are disabled, and one run anyway is
-/// refused with a beep (false).
+/// The status area's commands 1114 to 1160: a status toolbar's control number
+/// stands for a command of the window, run and enabled through the window's
+/// status controller.
 constexpr UINT kFirstStatusCommand = 1114;
 constexpr UINT kLastStatusCommand = 1160;
+/// The command a status toolbar control stands for. A drop-down control stays
+/// itself, but is enabled by the command of its list (`forUpdate`).
+uint32_t StatusControlToCommand(uint32_t control, bool forUpdate);
+/// The same, with the controls whose command depends on the window's mode.
+uint32_t StatusControlCommand(uint32_t control, bool forUpdate, int32_t mode);
 bool RunStatusCommand(OVDocWindow& window, UINT id);
 void UpdateStatusCommand(OVDocWindow& window, CCmdUI* commandUI);
