@@ -1,0 +1,244 @@
+// The status area of a document window: its model and controller, the status
+// toolbars' control numbers and the record navigation bar.
+#include "DocWindowFixture.h"
+
+#include "commands/status/DocWindowStatus.h"
+#include "commands/status/NavigationBars.h"
+#include "commands/status/StatusToolbars.h"
+#include "basekit/Unicode.h"
+#include "dbcore/DBCursor.h"
+#include "dbcore/DBRowSet.h"
+#include "docwindow/OVDocFrameWnd.h"
+#include "docwindow/OVDocWindow.h"
+#include "ovengine/DataEntryView.h"
+#include "ovengine/OVFileUser.h"
+#include "ovengine/OVLayout.h"
+#include "platkit/XResource.h"
+#include "scripting/ScriptRuntime.h"
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+using Quarn::DataEntryView;
+
+class StatusLog : public IDocWindowStatusReceiver {
+public:
+    void StatusRefreshAll(DocWindowStatusModel&) override { told.push_back(0); }
+    void Notified(DocWindowStatusModel&, StatusNotification what) override { told.push_back(int32_t(what)); }
+    std::vector<int32_t> told;
+};
+
+class StatusAreaTest : public DocWindowFixture {
+protected:
+    DocWindowStatusModel& Model() { return *window->GetStatusModel(); }
+    DocWindowStatusController& Controller() { return *window->GetStatusController(); }
+    /// The found set becomes the records with these serials.
+    void Found(std::vector<uint64_t> serials) {
+        window->GetRowSet()->SetSerials(std::move(serials));
+        ASSERT_FALSE(window->SelectRow(1).IsError());
+    }
+};
+
+TEST_F(StatusAreaTest, OneReceiverIsToldEverythingInTheFixedOrder) {
+    StatusLog first, second;
+    ASSERT_TRUE(Model().SetReceiver(&first));
+    EXPECT_FALSE(Model().SetReceiver(&second));
+    EXPECT_FALSE(Model().RemoveReceiver(&second));
+    Model().RefreshAll();
+    EXPECT_EQ(first.told, (std::vector<int32_t>{0, 62, 63, 64, 65, 67, 66, 68, 69, 70, 71, 72, 73, 74}));
+    EXPECT_TRUE(second.told.empty());
+    EXPECT_TRUE(Model().RemoveReceiver(&first));
+    Model().RefreshAll(); // without a receiver it still runs
+    EXPECT_TRUE(Model().SetReceiver(&second));
+    Model().RemoveReceiver(&second);
+}
+
+TEST_F(StatusAreaTest, LabelsAndTooltipsComeFromTheTextsOfTheirCommand) {
+    struct Case {
+        uint32_t command;
+        int32_t label;
+        int32_t tooltip; // 0: none
+    };
+    for (const Case& c : {Case{11077, 761, 0}, Case{11090, 765, 0}, Case{49330, 765, 766}, Case{1146, 767, 0},
+                          Case{57648, 728, 729}, Case{1114, 706, 707}}) {
+        EXPECT_EQ(Model().GetCommandLabel(c.command), XGetResString(329, c.label, 2)) << c.command;
+        EXPECT_FALSE(Model().GetCommandLabel(c.command).empty()) << c.command;
+        EXPECT_EQ(Model().GetCommandTooltip(c.command),
+                  c.tooltip ? XGetResString(329, c.tooltip, 2) : Quarn::unistring())
+            << c.command;
+    }
+    EXPECT_TRUE(Model().GetCommandLabel(12345).empty());
+}
+
+TEST_F(StatusAreaTest, ToolbarControlsStandForCommands) {
+    struct Case {
+        uint32_t control;
+        bool forUpdate;
+        int32_t mode;
+        uint32_t command;
+    };
+    const Case cases[] = {
+        {112, false, 0, 50172},   {1114, false, 0, 49155}, {1136, false, 2, 51161}, {1136, false, 0, 51324},
+        {1115, false, 0, 1115},   {1115, true, 0, 50170},  {1149, true, 0, 49413},  {1118, false, 0, 50156},
+        {1147, true, 0, 50165},   {1123, false, 0, 1123},  {1146, true, 0, 1146},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(StatusControlCommand(c.control, c.forUpdate, c.mode), c.command) << c.control << " " << c.mode;
+}
+
+TEST_F(StatusAreaTest, AnEnabledStateReadDuringAScriptIsReadAgainAfterIt) {
+    ASSERT_FALSE(window->SelectRow(1).IsError());
+    constexpr uint32_t kPrevious = 49250;
+    // Cached without a script: moving on does not change the answer until the
+    // states are invalidated.
+    EXPECT_FALSE(Controller().IsCommandEnabled(kPrevious));
+    ASSERT_FALSE(window->SelectRow(2).IsError());
+    EXPECT_FALSE(Controller().IsCommandEnabled(kPrevious));
+    Controller().InvalidateAllCommands();
+    EXPECT_TRUE(Controller().IsCommandEnabled(kPrevious));
+
+    // Read first while a script runs (which blocks the window's commands): read
+    // again after it, without invalidation.
+    constexpr uint32_t kNext = 49249;
+    runtime->SetRunning(true);
+    EXPECT_FALSE(Controller().IsCommandEnabled(kNext));
+    EXPECT_NE(window->GetPendingUpdates() & OVDocWindow::kPendingDeferredStatusRefresh, 0u);
+    runtime->SetRunning(false);
+    EXPECT_TRUE(Controller().IsCommandEnabled(kNext));
+}
+
+TEST_F(StatusAreaTest, AHiddenCurrentLayoutIsStillListed) {
+    Quarn::OVLayoutCatalog& catalog = window->GetFileUser().GetLayoutCatalog();
+    const std::vector<Quarn::KTSerialKey<9>> keys = catalog.GetLayoutKeys();
+    ASSERT_GE(keys.size(), 2u);
+    const Quarn::KTSerialKey<9> current = window->GetLayoutKey();
+    const Quarn::KTSerialKey<9> other = keys[0] == current ? keys[1] : keys[0];
+    for (const auto& key : {current, other})
+        ASSERT_FALSE(catalog.SetMemberFlags(key, catalog.GetMemberFlags(key) | Quarn::OVLayoutCatalog::kHiddenLayout)
+                         .IsError());
+    const auto listed = [&](const Quarn::KTSerialKey<9>& key) {
+        for (const auto& item : Model().GetLayouts().Items())
+            if (item.key == key.GetValue()) return true;
+        return false;
+    };
+    EXPECT_TRUE(listed(current));
+    EXPECT_FALSE(listed(other));
+    ASSERT_FALSE(window->SetUserMode(DataEntryView::kLayoutMode).IsError());
+    EXPECT_TRUE(listed(other)) << "layout mode lists hidden layouts too";
+}
+
+TEST_F(StatusAreaTest, TheFoundShareIsExactPastFloatPrecision) {
+    const int64_t total = int64_t(1) << 25;
+    EXPECT_LT(StatusNavigation::FoundPercent(total - 1, total), 100.0);
+    EXPECT_EQ(StatusNavigation::FoundSetImage(StatusNavigation::FoundPercentage(
+                  true, StatusNavigation::FoundPercent(total - 1, total), total)),
+              6219);
+    EXPECT_EQ(StatusNavigation::FoundPercent(5, 0), 0.0);
+}
+
+TEST_F(StatusAreaTest, TheFoundSetButtonShowsTheImageOfItsShare) {
+    struct Case {
+        bool found;
+        double percent;
+        int64_t total;
+        int32_t image;
+    };
+    for (const Case& c : {Case{true, 99.5, 1000, 6219}, Case{true, 100, 1000, 6220}, Case{true, 0.1, 1000, 6201},
+                          Case{true, 5, 100, 6201}, Case{true, 5.01, 10000, 6202}, Case{true, 90, 100, 6218},
+                          Case{true, 91, 100, 6219}, Case{false, 0, 50, 6221}, Case{false, 0, 0, 6200}})
+        EXPECT_EQ(StatusNavigation::FoundSetImage(StatusNavigation::FoundPercentage(c.found, c.percent, c.total)),
+                  c.image)
+            << c.percent << " of " << c.total;
+}
+
+TEST_F(StatusAreaTest, TheSliderMapsPositionsProportionallyPastItsRange) {
+    const int64_t small = 50, huge = int64_t(1) << 40;
+    EXPECT_EQ(StatusNavigation::SliderMaximum(small), 50);
+    EXPECT_EQ(StatusNavigation::SliderMaximum(huge), StatusNavigation::kSliderRange);
+    EXPECT_EQ(StatusNavigation::PositionToSlider(12, small), 12);
+    EXPECT_EQ(StatusNavigation::SliderToPosition(12, small), 12);
+    EXPECT_EQ(StatusNavigation::PositionToSlider(1, huge), 1);
+    EXPECT_EQ(StatusNavigation::PositionToSlider(huge, huge), StatusNavigation::kSliderRange);
+    EXPECT_EQ(StatusNavigation::SliderToPosition(int32_t(StatusNavigation::kSliderRange), huge), huge);
+    const int64_t middle = huge / 2;
+    EXPECT_NEAR(double(StatusNavigation::SliderToPosition(StatusNavigation::PositionToSlider(middle, huge), huge)),
+                double(middle), double(huge) / double(StatusNavigation::kSliderRange));
+    // A channel click at the bar's own position moves one step towards it.
+    EXPECT_EQ(StatusNavigation::ChannelClickTarget(7.2, 7), 8);
+    EXPECT_EQ(StatusNavigation::ChannelClickTarget(6.8, 7), 6);
+    EXPECT_EQ(StatusNavigation::ChannelClickTarget(20.4, 7), 20);
+}
+
+class NavigationBarTest : public StatusAreaTest {
+protected:
+    void SetUp() override {
+        StatusAreaTest::SetUp();
+        ASSERT_TRUE(bar.CreateDialogWindow(nullptr));
+        bar.Update(Model());
+    }
+    void TearDown() override {
+        bar.DestroyWindow();
+        StatusAreaTest::TearDown();
+    }
+    int64_t Record() const { return int64_t(window->GetCursor()->GetRowOffset()); }
+    CBrowseNavDialog bar;
+};
+
+TEST_F(NavigationBarTest, TheNumberTypedGoesThereAndEscapeRestoresIt) {
+    bar.SetDlgItemText(CNavDialogBase::kNumberEdit, u"\uFF11\uFF12");
+    bar.OnOK();
+    EXPECT_EQ(Record(), 12);
+    bar.Update(Model());
+    EXPECT_EQ(bar.GetDlgItemText(CNavDialogBase::kNumberEdit), u"12");
+    bar.SetDlgItemText(CNavDialogBase::kNumberEdit, u"3x");
+    bar.OnCancel();
+    EXPECT_EQ(bar.GetDlgItemText(CNavDialogBase::kNumberEdit), u"12");
+    EXPECT_EQ(Record(), 12);
+    bar.SetDlgItemText(CNavDialogBase::kNumberEdit, u"3x");
+    bar.OnOK();
+    EXPECT_EQ(Record(), 12) << "what is not a number keeps the number";
+    bar.SetDlgItemText(CNavDialogBase::kNumberEdit, u"99999");
+    bar.OnOK();
+    EXPECT_EQ(Record(), Model().GetCount(false)) << "the window clamps";
+}
+
+TEST_F(NavigationBarTest, TheSliderTracksWithoutMovingAndMovesWhenLetGo) {
+    CWnd* slider = bar.GetDlgItem(CNavDialogBase::kSlider);
+    ASSERT_NE(slider, nullptr);
+    EXPECT_EQ(slider->SendMessage(TBM_GETRANGEMAX), Model().GetCount(false));
+    slider->SendMessage(TBM_SETPOS, TRUE, 9);
+    bar.OnSliderScroll(TB_THUMBTRACK);
+    EXPECT_EQ(bar.GetDlgItemText(CNavDialogBase::kNumberEdit), u"9");
+    EXPECT_EQ(Record(), 1);
+    bar.OnSliderScroll(TB_THUMBPOSITION);
+    EXPECT_EQ(Record(), 9);
+    bar.Update(Model());
+    bar.OnSliderScroll(TB_PAGEDOWN, 9.3);
+    EXPECT_EQ(Record(), 10);
+    EXPECT_EQ(slider->SendMessage(TBM_GETPOS), 10);
+}
+
+TEST_F(NavigationBarTest, TheCountReadsFoundAndTotalWithAFoundSet) {
+    const int64_t total = Model().GetCount(false);
+    ASSERT_GT(total, 4);
+    EXPECT_FALSE(Model().HasFoundSet());
+    EXPECT_EQ(bar.GetDlgItemText(CNavDialogBase::kCountText), Quarn::unistring(u"") + [&] {
+        const std::string digits = std::to_string(total);
+        return Quarn::unistring(digits.begin(), digits.end());
+    }());
+    EXPECT_EQ(bar.GetFoundSetImage(), 6221);
+    Found({1, 2, 3, 4});
+    bar.Update(Model());
+    EXPECT_TRUE(Model().HasFoundSet());
+    EXPECT_EQ(Model().GetTotalRecordCount(), total);
+    const std::string totalDigits = std::to_string(total);
+    EXPECT_EQ(bar.GetCountText(),
+              Quarn::Unicode::ParamText(XGetResString(329, 701, 2), u"4",
+                                        Quarn::unistring(totalDigits.begin(), totalDigits.end())));
+    EXPECT_EQ(bar.GetStatusText(), Quarn::Unicode::ParamText(XGetResString(329, 702, 2), XGetResString(329, 684, 2)));
+    EXPECT_EQ(bar.GetFoundSetImage(), StatusNavigation::FoundSetImage(int32_t(std::ceil(400.0 / double(total)))));
+}
+
+} // namespace
