@@ -21,8 +21,11 @@
 #include <unicode/ucol.h>
 #include <unicode/ustring.h>
 
+#include "dbcore/DBWordMatch.h"
+
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <numeric>
 
@@ -384,6 +387,62 @@ DBError DBFileUser::FindAll(const KTAbstractKey& tableAliasKey, RefCountedObjPtr
     return {};
 }
 
+namespace {
+
+// One walk of the table's values, record by record in key order, beside the
+// set of all records, also in key order: a record without values meets the
+// criteria as empty values do. `fold` gives the values case-folded.
+DBError WalkRecordValues(KTFile& file, const DBRowSet& all, const std::vector<ValueSlot>& slots, bool fold,
+                         const std::function<bool(const std::vector<unistring>&)>& meetsValues,
+                         std::vector<uint64_t>& found) {
+    std::vector<unistring> texts(slots.size());
+    const auto meets = [&]() { return meetsValues(texts); };
+    const bool emptyMeets = meets();
+    uint64_t next = 1;
+    const uint64_t count = all.GetRowCount();
+    const auto passEmptyUpTo = [&](uint64_t serial) {
+        for (; next <= count && all.GetRowKey(next).GetValue() < serial; ++next)
+            if (emptyMeets) found.push_back(all.GetRowKey(next).GetValue());
+    };
+    uint64_t current = 0;
+    const auto finishCurrent = [&]() {
+        if (current == 0) return;
+        passEmptyUpTo(current);
+        if (next <= count && all.GetRowKey(next).GetValue() == current) {
+            if (meets()) found.push_back(current);
+            ++next;
+        }
+        for (unistring& text : texts)
+            text.clear();
+    };
+    KTPosition records;
+    if (records.GetAnchor(file, KTAbstractKey::Concat(KRecords, all.GetTableKey()))) {
+        DBData value;
+        const DBError error = records.ForEachBelowChildren(
+            KNull, [&](KTPosition::Bytes between, KTPosition::Bytes node, KTPosition::Bytes data) {
+                ValuePlace place;
+                if (!ParseValuePlace(between, node, place)) return true;
+                if (place.record != current) {
+                    finishCurrent();
+                    current = place.record;
+                }
+                for (size_t i = 0; i < slots.size(); ++i) {
+                    if (slots[i].Holds(place)) {
+                        DBRecord::DecodeValue(data, slots[i].dataType, value);
+                        texts[i] = fold ? FoldCase(value.GetAsText()) : value.GetAsText();
+                    }
+                }
+                return true;
+            });
+        if (error.IsError()) return error;
+    }
+    finishCurrent();
+    passEmptyUpTo(UINT64_MAX);
+    return {};
+}
+
+} // namespace
+
 DBError DBFileUser::FindRecords(const DBRequestSet& requests, RefCountedObjPtr<DBRowSet>& rowSet) {
     RefCountedObjPtr<DBRowSet> all;
     DBError error = FindAll(requests.GetTableAliasKey(), all);
@@ -410,11 +469,8 @@ DBError DBFileUser::FindRecords(const DBRequestSet& requests, RefCountedObjPtr<D
     }
     if (prepared.empty()) return DBError(DBError::kNoFindCriteria);
 
-    // One walk of the table's values, record by record in key order, beside
-    // the set of all records, also in key order: a record without values
-    // meets the criteria as empty values do.
-    std::vector<unistring> texts(slots.size());
-    const auto meets = [&]() {
+    std::vector<uint64_t> found;
+    error = WalkRecordValues(*mFile, *all, slots, true, [&](const std::vector<unistring>& texts) {
         // Find requests add the records they meet, omit requests take them
         // out again, in order; a set that begins with an omit starts from all.
         bool in = requests.IsOmitRequest(0);
@@ -427,53 +483,41 @@ DBError DBFileUser::FindRecords(const DBRequestSet& requests, RefCountedObjPtr<D
                 in = !omit;
         }
         return in;
-    };
-    const bool emptyMeets = meets();
-    std::vector<uint64_t> found;
-    uint64_t next = 1;
-    const uint64_t count = all->GetRowCount();
-    const auto passEmptyUpTo = [&](uint64_t serial) {
-        for (; next <= count && all->GetRowKey(next).GetValue() < serial; ++next)
-            if (emptyMeets) found.push_back(all->GetRowKey(next).GetValue());
-    };
-    uint64_t current = 0;
-    const auto finishCurrent = [&]() {
-        if (current == 0) return;
-        passEmptyUpTo(current);
-        if (next <= count && all->GetRowKey(next).GetValue() == current) {
-            if (meets()) found.push_back(current);
-            ++next;
-        }
-        for (unistring& text : texts)
-            text.clear();
-    };
-    KTPosition records;
-    if (records.GetAnchor(*mFile, KTAbstractKey::Concat(KRecords, all->GetTableKey()))) {
-        DBData value;
-        error = records.ForEachBelowChildren(
-            KNull, [&](KTPosition::Bytes between, KTPosition::Bytes node, KTPosition::Bytes data) {
-                ValuePlace place;
-                if (!ParseValuePlace(between, node, place)) return true;
-                if (place.record != current) {
-                    finishCurrent();
-                    current = place.record;
-                }
-                for (size_t i = 0; i < slots.size(); ++i) {
-                    if (slots[i].Holds(place)) {
-                        DBRecord::DecodeValue(data, slots[i].dataType, value);
-                        texts[i] = FoldCase(value.GetAsText());
-                    }
-                }
-                return true;
-            });
-        if (error.IsError()) return error;
-    }
-    finishCurrent();
-    passEmptyUpTo(UINT64_MAX);
+    }, found);
+    if (error.IsError()) return error;
     const bool none = found.empty();
     rowSet = new DBRowSet(requests.GetTableAliasKey(), all->GetTableKey());
     rowSet->SetSerials(std::move(found));
     return none ? DBError(DBError::kNoRecordsMatch) : DBError();
+}
+
+DBError DBFileUser::QuickFindRecords(const KTAbstractKey& tableAliasKey, const std::vector<DBFieldSpec>& fields,
+                                     const unistring& text, const char* language,
+                                     RefCountedObjPtr<DBRowSet>& rowSet) {
+    const WordPrefixMatcher matcher(text, language);
+    if (matcher.IsEmpty()) return DBError(DBError::kNoFindCriteria);
+    RefCountedObjPtr<DBRowSet> all;
+    DBError error = FindAll(tableAliasKey, all);
+    if (error.IsError()) return error;
+    DBFieldCatalog* catalog = GetFieldCatalog(all->GetTableKey());
+    std::vector<ValueSlot> slots;
+    for (const DBFieldSpec& spec : fields) {
+        // Fields of related tables are not searched: finds follow no relationships.
+        if (!(spec.GetTableAliasKey() == tableAliasKey) || !catalog) continue;
+        DBField field(*catalog, spec.GetFieldKey());
+        if (!field.Exists()) continue;
+        const ValueSlot slot{spec.GetFieldKey(), spec.GetRepetition(), field.GetDataType()};
+        if (std::find(slots.begin(), slots.end(), slot) == slots.end()) slots.push_back(slot);
+    }
+    if (slots.empty()) return DBError(DBError::kNoRecordsMatch);
+    std::vector<uint64_t> found;
+    error = WalkRecordValues(*mFile, *all, slots, false,
+                             [&](const std::vector<unistring>& texts) { return matcher.Matches(texts); }, found);
+    if (error.IsError()) return error;
+    if (found.empty()) return DBError(DBError::kNoRecordsMatch);
+    rowSet = new DBRowSet(tableAliasKey, all->GetTableKey());
+    rowSet->SetSerials(std::move(found));
+    return {};
 }
 
 DBError DBFileUser::SortRecords(DBRowSet& rowSet, const DBSortSpec& sortSpec) {

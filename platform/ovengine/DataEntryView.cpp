@@ -208,8 +208,25 @@ DBError DataEntryView::FindRecords(const DBRequestSet& requests) {
     return DBError();
 }
 
-DBError DataEntryView::QuickFind(const unistring&) {
-    return DBError(DBError::kInvalidRequest);
+DBError DataEntryView::QuickFind(const unistring& text) {
+    if (!mLayout) return DBError(DBError::kInvalidRequest);
+    std::vector<DBFieldSpec> fields;
+    const LayoutObjectStore& store = mLayout->GetObjectStore();
+    for (size_t i = 0; i < store.GetCount(); ++i) {
+        const LayoutObject* object = store.GetAt(i);
+        if (object && object->GetType() == LayoutObject::kFieldObject) fields.push_back(object->GetFieldSpec());
+    }
+    // Words compare by the collation of the fields' index language; this
+    // system's fields all index in English.
+    RefCountedObjPtr<DBRowSet> rows;
+    DBError error = mFileUser->QuickFindRecords(mLayout->GetTableAliasKey(), fields, text, "en", rows);
+    if (error.IsError()) return error;
+    if (mActiveObject) {
+        if (error = mActiveObject->Exit(true); error.IsError()) return error;
+    }
+    SetFoundSet(rows.get(), 1);
+    OnRecordChange();
+    return DBError();
 }
 
 DBError DataEntryView::ShowAllRecords() {

@@ -17,6 +17,7 @@ constexpr BuiltCommandRange kBuiltCommands[] = {
     {49296, 49296},   // go to record
     {49320, 49321},   // undo, redo
     {49326, 49326},   // back to the previous mode
+    {49330, 49330},   // quick find
     {50152, 50152},   // change password
     {50155, 50162},   // refresh the window; copy text only; new, delete, delete all, revert, duplicate, omit
     {50164, 50165},   // show all records, show omitted only

@@ -737,7 +737,7 @@ constexpr RuleRow kRules[] = {
     {49322, 49323, UpdatePerWindowCommandUI},
     {49325, 49325, Disabled},
     {49326, 49326, UpdateModeCommandUI},
-    {49328, 49329, UpdatePerWindowCommandUI},
+    {49328, 49330, UpdatePerWindowCommandUI},
     {49332, 49364, UpdateFileCommandUI},
     {49365, 49365, Update49365},
     {49366, 49367, Enabled},

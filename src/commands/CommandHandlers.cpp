@@ -315,9 +315,6 @@ void DoOtherTextColorCommand(Quarn::OVWindowModel*) {
 void DoAboutCommand(Quarn::OVWindowModel*) {
     NotBuilt();
 }
-void QuickFind(Quarn::OVWindowModel&) {
-    NotBuilt();
-}
 void RunCustomHelpScript(Quarn::OVWindowModel*) {
     NotBuilt();
 }

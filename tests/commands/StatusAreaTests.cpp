@@ -8,6 +8,8 @@
 #include "basekit/Unicode.h"
 #include "dbcore/DBCursor.h"
 #include "dbcore/DBRowSet.h"
+#include "dbcore/DBWordMatch.h"
+#include "commands/CommandController.h"
 #include "docwindow/OVDocFrameWnd.h"
 #include "docwindow/OVDocWindow.h"
 #include "ovengine/DataEntryView.h"
@@ -239,6 +241,70 @@ TEST_F(NavigationBarTest, TheCountReadsFoundAndTotalWithAFoundSet) {
                                         Quarn::unistring(totalDigits.begin(), totalDigits.end())));
     EXPECT_EQ(bar.GetStatusText(), Quarn::Unicode::ParamText(XGetResString(329, 702, 2), XGetResString(329, 684, 2)));
     EXPECT_EQ(bar.GetFoundSetImage(), StatusNavigation::FoundSetImage(int32_t(std::ceil(400.0 / double(total)))));
+}
+
+} // namespace
+
+namespace {
+
+TEST(WordPrefixMatcherTest, EveryWordBeginsAWordOfSomeValue) {
+    struct Case {
+        const char16_t* text;
+        std::vector<Quarn::unistring> values;
+        bool matches;
+    };
+    const Case cases[] = {
+        {u"bright", {u"Brightwater Lane"}, true},
+        {u"BRIGHT lane", {u"Brightwater Lane"}, true},
+        {u"lane bright", {u"Brightwater", u"Lane 4"}, true}, // each word in another field
+        {u"\u00e9ter", {u"Eternal"}, true},                     // accents do not matter
+        {u"water", {u"Brightwater"}, false},                    // inside a word
+        {u"bright road", {u"Brightwater Lane"}, false},         // every word must begin one
+        {u"corin, halv", {u"Corin Halvane"}, true},            // punctuation is no word
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Quarn::WordPrefixMatcher(c.text, "en").Matches(c.values), c.matches)
+            << std::string(Quarn::unistring(c.text).ToUTF8());
+    EXPECT_TRUE(Quarn::WordPrefixMatcher(u"  \t ", "en").IsEmpty());
+}
+
+TEST_F(StatusAreaTest, QuickFindReplacesTheFoundSetAndNothingFoundKeepsIt) {
+    const int64_t total = Model().GetCount(false);
+    Model().SetQuickFindText(u"brightwater");
+    PerformCommand(window, 49330, false, true);
+    const int64_t found = Model().GetFoundCount();
+    EXPECT_GT(found, 0);
+    EXPECT_LT(found, total);
+    EXPECT_TRUE(Model().HasFoundSet());
+    EXPECT_EQ(Model().GetRecentQuickFindCount(), 1);
+
+    const std::vector<uint64_t> before = [&] {
+        std::vector<uint64_t> serials;
+        window->GetRowSet()->ForEachRow([&](uint64_t serial) { serials.push_back(serial); return true; });
+        return serials;
+    }();
+    EXPECT_EQ(window->QuickFind(u"rightwater").GetError(), 401);
+    EXPECT_EQ(window->QuickFind(u"   ").GetError(), 400);
+    EXPECT_EQ(Model().GetFoundCount(), found);
+    EXPECT_EQ(window->GetRowSet()->GetRows().size(), before.size());
+}
+
+TEST_F(StatusAreaTest, RecentQuickFindsKeepTenWithoutDuplicates) {
+    for (int i = 0; i < 11; ++i) {
+        const std::string text = "search " + std::to_string(i);
+        Model().AddRecentQuickFind(Quarn::unistring(text.begin(), text.end()));
+    }
+    ASSERT_EQ(Model().GetRecentQuickFindCount(), 10);
+    EXPECT_EQ(Model().GetRecentQuickFind(0), u"search 1") << "the eleventh drops the oldest";
+    Model().AddRecentQuickFind(u"search 4");
+    EXPECT_EQ(Model().GetRecentQuickFindCount(), 10);
+    EXPECT_EQ(Model().GetRecentQuickFind(9), u"search 4") << "a listed text becomes the newest";
+    int copies = 0;
+    for (int64_t i = 0; i < Model().GetRecentQuickFindCount(); ++i)
+        copies += Model().GetRecentQuickFind(i) == u"search 4";
+    EXPECT_EQ(copies, 1);
+    Model().ClearRecentQuickFinds();
+    EXPECT_EQ(Model().GetRecentQuickFindCount(), 0);
 }
 
 } // namespace

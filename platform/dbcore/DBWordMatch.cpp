@@ -1,0 +1,69 @@
+#include "dbcore/DBWordMatch.h"
+
+#include <unicode/ubrk.h>
+#include <unicode/ucol.h>
+
+#include <algorithm>
+
+namespace Quarn {
+
+std::vector<unistring> WordPrefixMatcher::Words(const unistring& text, const char* language) {
+    std::vector<unistring> words;
+    if (text.empty()) return words;
+    UErrorCode status = U_ZERO_ERROR;
+    UBreakIterator* breaks =
+        ubrk_open(UBRK_WORD, language, text.data(), static_cast<int32_t>(text.size()), &status);
+    if (U_FAILURE(status)) return words;
+    int32_t start = ubrk_first(breaks);
+    for (int32_t end = ubrk_next(breaks); end != UBRK_DONE; start = end, end = ubrk_next(breaks)) {
+        // Spaces and punctuation are no words.
+        if (ubrk_getRuleStatus(breaks) == UBRK_WORD_NONE) continue;
+        words.emplace_back(text.substr(size_t(start), size_t(end - start)));
+    }
+    ubrk_close(breaks);
+    return words;
+}
+
+WordPrefixMatcher::WordPrefixMatcher(const unistring& text, const char* language)
+    : mWords(Words(text, language)), mLanguage(language) {
+    UErrorCode status = U_ZERO_ERROR;
+    mCollator = ucol_open(language, &status);
+    if (U_FAILURE(status)) {
+        mCollator = nullptr;
+        return;
+    }
+    ucol_setStrength(mCollator, UCOL_PRIMARY);
+}
+
+WordPrefixMatcher::~WordPrefixMatcher() {
+    if (mCollator) ucol_close(mCollator);
+}
+
+bool WordPrefixMatcher::Begins(const unistring& word, const unistring& candidate) const {
+    if (!mCollator) return candidate.compare(0, word.size(), word) == 0;
+    // A prefix of the candidate that collates equal to the word: its length may
+    // differ from the word's where letters expand or contract.
+    for (size_t length = 1; length <= candidate.size(); ++length) {
+        const UCollationResult order = ucol_strcoll(mCollator, word.data(), int32_t(word.size()),
+                                                    candidate.data(), int32_t(length));
+        if (order == UCOL_EQUAL) return true;
+        if (order == UCOL_LESS) return false;
+    }
+    return false;
+}
+
+bool WordPrefixMatcher::Matches(const std::vector<unistring>& values) const {
+    if (mWords.empty()) return false;
+    std::vector<std::vector<unistring>> valueWords;
+    valueWords.reserve(values.size());
+    for (const unistring& value : values)
+        valueWords.push_back(Words(value, mLanguage.c_str()));
+    return std::all_of(mWords.begin(), mWords.end(), [&](const unistring& word) {
+        return std::any_of(valueWords.begin(), valueWords.end(), [&](const std::vector<unistring>& words) {
+            return std::any_of(words.begin(), words.end(),
+                               [&](const unistring& candidate) { return Begins(word, candidate); });
+        });
+    });
+}
+
+} // namespace Quarn
