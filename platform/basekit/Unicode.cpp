@@ -3,11 +3,27 @@
 #include <algorithm>
 #include <array>
 
+#include <unicode/ubrk.h>
 #include <unicode/ucnv.h>
 
 #include <memory>
 
 namespace Quarn::Unicode {
+
+unistring TruncateGraphemes(const unistring& text, size_t count) {
+    UErrorCode status = U_ZERO_ERROR;
+    UBreakIterator* breaks =
+        ubrk_open(UBRK_CHARACTER, "", text.data(), static_cast<int32_t>(text.size()), &status);
+    if (U_FAILURE(status)) return text.substr(0, count);
+    int32_t end = ubrk_first(breaks);
+    for (size_t taken = 0; taken < count; ++taken) {
+        const int32_t next = ubrk_next(breaks);
+        if (next == UBRK_DONE) break;
+        end = next;
+    }
+    ubrk_close(breaks);
+    return text.substr(0, size_t(end));
+}
 
 unistring ParamText(const unistring& text, const unistring& p1, const unistring& p2, const unistring& p3,
                     const unistring& p4) {

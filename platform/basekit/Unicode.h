@@ -24,6 +24,10 @@ enum Encoding : int32_t {
 unistring ParamText(const unistring& text, const unistring& p1 = {}, const unistring& p2 = {},
                     const unistring& p3 = {}, const unistring& p4 = {});
 
+/// The text cut after at most `count` user-perceived characters (graphemes), so
+/// that no character is split from its combining marks or emoji parts.
+unistring TruncateGraphemes(const unistring& text, size_t count);
+
 /// The Standard Compression Scheme for Unicode, the form strings take in
 /// byte-order streams and stored records.
 std::string CompressSCSU(const unistring& text);

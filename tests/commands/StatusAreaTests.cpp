@@ -2,6 +2,7 @@
 // toolbars' control numbers and the record navigation bar.
 #include "DocWindowFixture.h"
 
+#include "commands/status/BarLayout.h"
 #include "commands/status/DocWindowStatus.h"
 #include "commands/status/NavigationBars.h"
 #include "commands/status/StatusToolbars.h"
@@ -305,6 +306,89 @@ TEST_F(StatusAreaTest, RecentQuickFindsKeepTenWithoutDuplicates) {
     EXPECT_EQ(copies, 1);
     Model().ClearRecentQuickFinds();
     EXPECT_EQ(Model().GetRecentQuickFindCount(), 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST(LayoutBarTest, WhatShowsFollowsModeViewStyleAndScript) {
+    LayoutBarVisibility shown;
+    constexpr int32_t kBrowse = 0, kFind = 1, kLayout = 2, kPreview = 3;
+    for (int32_t mode : {kBrowse, kFind, kLayout, kPreview}) {
+        EXPECT_FALSE(shown.IsVisible(mode, 49156)) << mode;
+        EXPECT_FALSE(shown.IsVisible(mode, 112)) << mode;
+        EXPECT_FALSE(shown.IsVisible(mode, 50283)) << mode;
+        EXPECT_FALSE(shown.IsVisible(mode, 4242)) << "an id no table holds";
+    }
+    shown.UpdateViewStyle(2);
+    EXPECT_TRUE(shown.IsVisible(kBrowse, 50283));
+    EXPECT_FALSE(shown.IsVisible(kFind, 50283));
+    shown.UpdateViewStyle(1);
+    EXPECT_FALSE(shown.IsVisible(kBrowse, 50283));
+
+    struct Case {
+        bool paused, canAbort;
+        bool label, proceed, cancel; // 109, 110, 49159 outside layout mode
+    };
+    for (const Case& c : {Case{false, true, false, false, false}, Case{true, false, true, true, false},
+                          Case{true, true, true, true, true}}) {
+        shown.UpdateScriptPause(c.paused, c.canAbort);
+        for (int32_t mode : {kBrowse, kFind, kPreview}) {
+            EXPECT_EQ(shown.IsVisible(mode, 109), c.label) << mode;
+            EXPECT_EQ(shown.IsVisible(mode, 110), c.proceed) << mode;
+            EXPECT_EQ(shown.IsVisible(mode, 49159), c.cancel) << mode;
+        }
+        EXPECT_FALSE(shown.IsVisible(kLayout, 110));
+        EXPECT_FALSE(shown.IsVisible(kLayout, 49159));
+    }
+}
+
+TEST(LayoutBarTest, AThemeNameIsCutAtTwentyTwoGraphemes) {
+    // 24 graphemes, the last ones with combining marks and a flag of two code points.
+    const Quarn::unistring name = u"Enlightened Aurora Gale\u0301\U0001F1EB\U0001F1F7";
+    const Quarn::unistring label = LayoutBarThemeLabel(u"Theme: ", name);
+    EXPECT_EQ(label, u"Theme: Enlightened Aurora Gal");
+    EXPECT_EQ(LayoutBarThemeLabel(u"Theme: ", u"Ac\u0301me"), u"Theme: Ac\u0301me");
+    const Quarn::unistring marks = u"abcdefghijklmnopqrstue\u0301\u0301x";
+    EXPECT_EQ(LayoutBarThemeLabel(u"", marks), u"abcdefghijklmnopqrstue\u0301\u0301") << "marks stay with their letter";
+}
+
+TEST(BarLayoutTest, GroupsShowWholeOrNotAtAll) {
+    CBarBase bar;
+    bar.BeginLayout(110); // room 5..105
+    // An over-wide group hides whole; a later smaller one still shows.
+    std::vector<BarLayoutItem> wide{CBarBase::WindowItem(nullptr, 60, true), CBarBase::SpacerItem(10),
+                                    CBarBase::WindowItem(nullptr, 40, true)};
+    bar.LayoutItems(wide, false);
+    EXPECT_FALSE(wide[0].shown);
+    EXPECT_FALSE(wide[2].shown);
+    EXPECT_EQ(bar.GetLeftCursor(), 5) << "a hidden group leaves the cursor";
+    std::vector<BarLayoutItem> small{CBarBase::WindowItem(nullptr, 30, true), CBarBase::SpacerItem(5)};
+    bar.LayoutItems(small, true);
+    EXPECT_TRUE(small[0].shown);
+    EXPECT_EQ(small[0].x, 75);
+    EXPECT_EQ(bar.GetRightCursor(), 70);
+
+    // A group whose controls are all hidden gives its spacers back.
+    std::vector<BarLayoutItem> empty{CBarBase::SpacerItem(10), CBarBase::WindowItem(nullptr, 20, false),
+                                     CBarBase::SpacerItem(10)};
+    bar.LayoutItems(empty, false);
+    EXPECT_FALSE(empty[1].shown);
+    EXPECT_EQ(bar.GetLeftCursor(), 5);
+    bar.LayoutItems(empty, true);
+    EXPECT_EQ(bar.GetRightCursor(), 70);
+
+    // A fill item takes the room left; a later group finds none.
+    std::vector<BarLayoutItem> fill{CBarBase::WindowItem(nullptr, 10, true), CBarBase::WindowItem(nullptr, -20, true)};
+    bar.LayoutItems(fill, false);
+    EXPECT_TRUE(fill[1].shown);
+    EXPECT_EQ(fill[1].x, 15);
+    EXPECT_EQ(fill[1].width, 55);
+    EXPECT_EQ(bar.GetLeftCursor(), bar.GetRightCursor());
+    std::vector<BarLayoutItem> after{CBarBase::WindowItem(nullptr, 1, true)};
+    bar.LayoutItems(after, true);
+    EXPECT_FALSE(after[0].shown);
 }
 
 } // namespace
