@@ -588,6 +588,7 @@ void DBCatalogMember::SetKey(const KTAbstractKey& key) {
 
 void DBCatalogMember::DropChanges() {
     mOpen = false;
+    mMarkedDirty = false;
     mCreatedHere = false;
     mPendingName.reset();
     mPending.clear();

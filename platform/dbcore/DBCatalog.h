@@ -264,7 +264,10 @@ public:
     virtual DBError Commit();
     virtual void Abort();
     bool IsOpen() const { return mOpen; }
-    bool IsDirty() const { return mPendingName.has_value() || !mPending.empty(); }
+    /// Open changes wait for Commit. A subclass that keeps its changes in
+    /// memory of its own marks them with SetDirty; Commit and Abort clear it.
+    bool IsDirty() const { return mMarkedDirty || mPendingName.has_value() || !mPending.empty(); }
+    void SetDirty(bool on) { mMarkedDirty = on; }
 
     DBError SetName(const unistring& name);
     /// Removes the member; the object then stands on KUnknown.
@@ -313,6 +316,7 @@ private:
     KTSerialKey<9> mKey;
     bool mOpen{false};
     bool mCreatedHere{false};
+    bool mMarkedDirty{false};
     std::optional<unistring> mPendingName;
     /// By the content bytes of the sub-key; no value means a removal.
     std::map<std::vector<uint8_t>, std::optional<std::vector<uint8_t>>, KTBytesLess> mPending;

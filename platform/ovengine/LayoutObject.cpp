@@ -432,6 +432,13 @@ void LayoutObjectStore::RemoveAll() {
     mByKey.clear();
 }
 
+void LayoutObjectStore::Swap(LayoutObjectStore& other) noexcept {
+    mObjects.swap(other.mObjects);
+    mByKey.swap(other.mByKey);
+    std::swap(mLastSerial, other.mLastSerial);
+    std::swap(mActivePopoverKey, other.mActivePopoverKey);
+}
+
 DBError LayoutObjectStore::Load(KTPosition& position) {
     DBError error = LoadObjects(position);
     // A layout that cannot be read whole has no objects at all.

@@ -285,6 +285,8 @@ public:
     std::vector<LayoutObject*> GetAncestors(const LayoutObject& object) const;
     bool Remove(const KTAbstractKey& key);
     void RemoveAll();
+    /// Trades objects, serials and the open popover with the other store.
+    void Swap(LayoutObjectStore& other) noexcept;
 
     /// position stands on the layout member. kFileDamaged, and no objects, when a
     /// record cannot be read or the parents break the rules above.

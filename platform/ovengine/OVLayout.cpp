@@ -98,6 +98,32 @@ DBError OVLayout::Write(KTPosition& member) const {
     return error;
 }
 
+void OVLayout::Abort() {
+    DBCatalogMember::Abort();
+}
+
+DBError OVLayout::WriteSnapshot(KTPosition& node) const {
+    DBError error = node.PutSwapped(KPrivateMemberFlags, mDef.flags);
+    if (!error.IsError()) error = Write(node);
+    return error;
+}
+
+DBError OVLayout::ReadSnapshot(KTPosition& node) {
+    uint64_t flags = 0;
+    if (!node.GetSwapped(KPrivateMemberFlags, flags)) return DBError(DBError::kFileDamaged);
+    // Read into a layout of its own first: a node that breaks anywhere must
+    // leave this one exactly as it was.
+    OVLayout read(static_cast<OVLayoutCatalog&>(GetParentCatalog()), GetKey());
+    DBError error = read.Read(node);
+    if (error.IsError()) return error;
+    if (read.mDef.flags != flags) return DBError(DBError::kFileDamaged);
+    mDef = read.mDef;
+    mThemeKey = read.mThemeKey;
+    mParts = read.mParts;
+    mObjects.Swap(read.mObjects);
+    return DBError();
+}
+
 LayoutObject* OVLayout::AddObject(int32_t type, const CoordRect& bounds) {
     std::unique_ptr<LayoutObject> object = LayoutObjectFactory::Create(type);
     if (!object) return nullptr;

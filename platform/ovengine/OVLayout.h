@@ -70,6 +70,19 @@ public:
     /// Writes the layout in one transaction. kInvalidRequest when not open; a
     /// failure writes nothing and leaves the layout open.
     DBError Commit();
+    /// Drops the changes made since Open: the object is closed and clean, and
+    /// the stored layout must be read again to show it.
+    void Abort() override;
+
+    /// Writes the layout as this object holds it below a node of any file
+    /// (the temporary store's undo snapshots): the member's own records and
+    /// the layout flags as 8 bytes at KPrivateMemberFlags.
+    DBError WriteSnapshot(KTPosition& node) const;
+    /// Takes the layout back from a node WriteSnapshot wrote. All or nothing:
+    /// the whole node is read first, and a node that cannot be read whole
+    /// (kFileDamaged, kDataMissing without the flags) changes nothing.
+    /// The theme key falls back to KUnknown when the node has none.
+    DBError ReadSnapshot(KTPosition& node);
 
     const LayoutDef& GetDefinition() const { return mDef; }
     const KTSerialKey<9>& GetTableAliasKey() const { return mDef.tableAliasKey; }

@@ -45,6 +45,9 @@ public:
     /// Posts the restyle and redisplay messages to every view whose selection
     /// changed since the last flush.
     void FlushSelectionRestyles();
+    /// Where the next paste lands.
+    Quarn::CoordPoint GetPasteLocation() const { return mPasteLocation; }
+    void SetPasteLocation(Quarn::CoordPoint point) { mPasteLocation = point; }
     /// The state the inspector edits the selected objects in.
     void SetPickedState(Quarn::OVStyle::State state) { mPickedState = state; }
 
@@ -83,6 +86,7 @@ private:
     std::vector<ViewID> mSelection;
     std::vector<ViewID> mRestyles;
     Quarn::OVStyle::State mPickedState{Quarn::OVStyle::kNormal};
+    Quarn::CoordPoint mPasteLocation;
     // The drag under way: where the press was, how far the selection has
     // been moved so far, and the view and handle being resized.
     bool mDragging{false};
