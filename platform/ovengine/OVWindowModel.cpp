@@ -50,6 +50,26 @@ int32_t OVWindowModel::GetLayoutDataAccess() const {
     return GetLayout() ? GetLayout()->GetLayoutDataAccess() : kModifyAccess;
 }
 
+int32_t OVWindowModel::GetUndoOperation() const {
+    if (GetUserMode() == kLayoutMode) return mLayoutUndoManager ? mLayoutUndoManager->GetUndoKind() : -1;
+    return mUndoOperation;
+}
+
+int32_t OVWindowModel::GetRedoOperation() const {
+    if (GetUserMode() == kLayoutMode) return mLayoutUndoManager ? mLayoutUndoManager->GetRedoKind() : -1;
+    return mRedoOperation;
+}
+
+DBError OVWindowModel::DoUndo() {
+    if (GetUserMode() != kLayoutMode) return DBError(DBError::kInvalidRequest);
+    return GetLayoutUndoManager().Undo();
+}
+
+DBError OVWindowModel::DoRedo() {
+    if (GetUserMode() != kLayoutMode) return DBError(DBError::kInvalidRequest);
+    return GetLayoutUndoManager().Redo();
+}
+
 CommandManager& OVWindowModel::GetLayoutUndoManager() {
     if (!mLayoutUndoManager) mLayoutUndoManager = std::make_unique<CommandManager>();
     return *mLayoutUndoManager;

@@ -72,9 +72,14 @@ public:
     /// The undo manager of layout editing in this window.
     CommandManager& GetLayoutUndoManager();
     /// What the window's next undo and redo take back: an operation number, or
-    /// -1 when there is nothing to undo or redo.
-    int32_t GetUndoOperation() const { return mUndoOperation; }
-    int32_t GetRedoOperation() const { return mRedoOperation; }
+    /// -1 when there is nothing to undo or redo. In layout mode the layout
+    /// undo manager answers with the kind of its step.
+    int32_t GetUndoOperation() const;
+    int32_t GetRedoOperation() const;
+    /// In layout mode, steps the layout back (forward) through its undo
+    /// manager; kInvalidRequest outside layout mode or with nothing to take back.
+    DBError DoUndo();
+    DBError DoRedo();
     void SetUndoState(int32_t undoOperation, int32_t redoOperation) {
         mUndoOperation = undoOperation;
         mRedoOperation = redoOperation;

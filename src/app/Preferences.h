@@ -12,3 +12,12 @@ Quarn::unistring GetPreferenceUserName();
 void AskUserNameAtFirstRun();
 void LoadPreferencesAtStartup(int option);
 void ApplyTextQualityPreference();
+
+/// The application's preference flag bits, kept in the registry under the
+/// value named by string 10060 of the section named by string 24072; 0 when
+/// none are stored.
+uint32_t GetAppPreferenceFlags();
+/// Stores the flag bits; false when the registry could not be written.
+bool WriteAppPreferenceFlags(uint32_t flags);
+/// Layout changes are saved without asking when the layout is left.
+constexpr uint32_t kSaveLayoutChangesWithoutAsking = 0x2000;

@@ -5,7 +5,7 @@ namespace {
 constexpr BuiltCommandRange kBuiltCommands[] = {
     {0x8600, 0x86FF}, // the layouts menu
     {0x8800, 0x88FF}, // the Window menu's hidden windows and windowless files
-    {49154, 49155},   // File Options; browse mode
+    {49154, 49156},   // File Options; browse and layout mode
     {49158, 49159},   // find mode; cancel a paused script
     {49168, 49168},   // select all
     {49170, 49171},   // open the address in the field's text; close the window

@@ -53,6 +53,8 @@ DBError RunRecordOperation(Quarn::OVWindowModel& window, uint32_t command, bool 
         return window.SetUserMode(DataEntryView::kBrowseMode, true, true);
     case kFindModeCommand:
         return window.SetUserMode(DataEntryView::kFindMode, true, true);
+    case kLayoutModeCommand:
+        return window.SetUserMode(DataEntryView::kLayoutMode, true, true);
     case 50155:
         window.RefreshWindow(true, true, true);
         return DBError();

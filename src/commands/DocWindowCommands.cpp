@@ -270,11 +270,15 @@ DBError DoEditCommand(OVWindowModel* window, uint32_t command) {
         return active ? active->DeleteSelection() : DBError();
     }
     case 49320:
+        if (IsLayoutMode(*window)) return window->DoUndo();
         if (DBError error = CommitColumnTitle(*window); error.IsError()) return error;
         return Undo(*window);
     case 49321:
+        if (IsLayoutMode(*window)) return window->DoRedo();
         return CanRedo(*window) ? Undo(*window) : DBError();
     case 57643:
+        // In layout mode the item redoes what was just undone, else undoes.
+        if (IsLayoutMode(*window)) return CanRedo(*window) ? window->DoRedo() : window->DoUndo();
         if (CanRedo(*window) || CanUndo(*window)) return Undo(*window);
         return CommitColumnTitle(*window);
     default:

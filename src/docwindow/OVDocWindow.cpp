@@ -20,6 +20,7 @@
 #include "layout/objects/TextView.h"
 #include "layout/render/LayoutView.h"
 #include "layoutmode/commands/LMU_CommandFactory.h"
+#include "layoutmode/commands/LayoutSaving.h"
 #include "layoutmode/inspector/PropertyManagers.h"
 #include "layoutmode/views/ProLayoutViewController.h"
 #include "layoutmode/views/SelectionViewManager.h"
@@ -299,6 +300,11 @@ void OVDocWindow::ReapplyZoomAndScroll() {
 }
 
 Quarn::DBError OVDocWindow::ExitMode(int32_t newMode) {
+    // The layout's changes are saved or thrown away as layout mode ends;
+    // a cancelled question keeps the window in layout mode.
+    if (GetUserMode() == kLayoutMode && newMode != kLayoutMode) {
+        if (Quarn::DBError error = SaveLayoutChanges(*this, true, false); error.IsError()) return error;
+    }
     // The zoom is kept per mode family: preview, and the other modes.
     if (GetUserMode() == kPreviewMode)
         mPreviewZoom = mOperations->GetZoom();

@@ -4,6 +4,8 @@
 #include "layout/objects/LayoutObjectView.h"
 #include "layout/render/LayoutObjectRenderProxyManager.h"
 #include "layout/render/LayoutView.h"
+#include "layoutmode/commands/LMU_Command.h"
+#include "ovengine/CommandManager.h"
 #include "ovengine/LayoutObject.h"
 #include "ovengine/OVLayout.h"
 
@@ -156,7 +158,23 @@ void SelectionViewManager::EndObjectDrag() {
     for (LayoutObjectView* view : GetSelectedViews())
         view->EndInteractiveChange();
     mFrameChanged = false;
+    EndDragUndoPoint();
     FlushSelectionRestyles();
+}
+
+void SelectionViewManager::BeginDragUndoPoint(int32_t kind) {
+    if (mDragPointRecorded || !mWindow) return;
+    Quarn::CommandManager& manager = mWindow->GetLayoutUndoManager();
+    mSnapshotsWereEnabled = manager.IsSnapshotEnabled();
+    if (mSnapshotsWereEnabled) (void)PushLayoutUndoSnapshot(*mWindow, kind);
+    manager.SetEnableSnapshot(false);
+    mDragPointRecorded = true;
+}
+
+void SelectionViewManager::EndDragUndoPoint() {
+    if (!mDragPointRecorded || !mWindow) return;
+    mDragPointRecorded = false;
+    mWindow->GetLayoutUndoManager().SetEnableSnapshot(mSnapshotsWereEnabled);
 }
 
 bool SelectionViewManager::FindHandleAt(CoordPoint point, ViewID& viewID, Handle& handle) const {
@@ -181,6 +199,7 @@ bool SelectionViewManager::FindHandleAt(CoordPoint point, ViewID& viewID, Handle
 void SelectionViewManager::MoveSelectionTo(CoordPoint offset) {
     const CoordPoint step{offset.x - mMoved.x, offset.y - mMoved.y};
     if (step.x == 0 && step.y == 0) return;
+    BeginDragUndoPoint(Quarn::kUndoMove);
     for (LayoutObjectView* view : GetSelectedViews())
         view->MoveObjectBy(step, nullptr);
     mMoved = offset;
@@ -189,6 +208,7 @@ void SelectionViewManager::MoveSelectionTo(CoordPoint offset) {
 void SelectionViewManager::ResizeTo(CoordPoint offset) {
     LayoutObjectView* view = ViewOf(mResizedView);
     if (!view || !view->GetLayoutObject()) return;
+    BeginDragUndoPoint(Quarn::kUndoResize);
     CoordRect bounds = mResizeStartBounds;
     ResizeSide(bounds.x, bounds.width, mHandle.x, offset.x);
     ResizeSide(bounds.y, bounds.height, mHandle.y, offset.y);

@@ -79,6 +79,10 @@ private:
     bool FindHandleAt(Quarn::CoordPoint point, ViewID& view, Handle& handle) const;
     void MoveSelectionTo(Quarn::CoordPoint offset);
     void ResizeTo(Quarn::CoordPoint offset);
+    /// Records one undo point for the drag before its first change, and
+    /// keeps the steps of the drag from recording points of their own.
+    void BeginDragUndoPoint(int32_t kind);
+    void EndDragUndoPoint();
 
     OVDocWindow* mWindow{nullptr};
     ProLayoutViewController* mLayoutViewController{nullptr};
@@ -97,4 +101,7 @@ private:
     Handle mHandle{0, 0};
     Quarn::CoordRect mResizeStartBounds;
     bool mFrameChanged{false};
+    // The drag's undo point: recorded, and the snapshot switch as it was.
+    bool mDragPointRecorded{false};
+    bool mSnapshotsWereEnabled{true};
 };

@@ -1,0 +1,141 @@
+#include "layoutmode/commands/LayoutSaving.h"
+
+#include "app/Preferences.h"
+#include "dbcore/KTFile.h"
+#include "docwindow/OVDocWindow.h"
+#include "docwindow/controllers/DocViewController.h"
+#include "layout/objects/LayoutObjectView.h"
+#include "layoutmode/inspector/PropertyManagers.h"
+#include "layoutmode/views/SelectionViewManager.h"
+#include "ovengine/CommandManager.h"
+#include "ovengine/OVFileUser.h"
+#include "ovengine/OVLayout.h"
+#include "platkit/XResource.h"
+#include "ui/dialogs/COVAlertDialog.h"
+#include "ui/dialogs/ErrorReporting.h"
+#include "ui/dialogs/QuestionAlerts.h"
+
+#include <vector>
+
+using Quarn::DBError;
+
+namespace {
+
+constexpr UINT kSaveLayoutAlert = 11076;
+constexpr int32_t kStrings = 329;
+constexpr int32_t kSaveQuestionText = 598;
+constexpr int32_t kRememberText = 599;
+constexpr int32_t kRevertLayoutQuestion = 3424;
+constexpr int kSaveButton = 1;
+constexpr int kCancelButton = 2;
+constexpr int kDontSaveButton = 3;
+constexpr int32_t kViewOnlyLayoutAccess = 1;
+/// Objects marked deleted wait in the layout until it is saved.
+constexpr uint32_t kDeletedObjectFlag = 0x800000;
+constexpr int16_t kNoPartSelected = -1;
+
+bool IsLayoutMode(const OVDocWindow& window) {
+    return window.GetUserMode() == Quarn::DataEntryView::kLayoutMode;
+}
+
+void RequestViewUpdate(OVDocWindow& window) {
+    if (DocViewController* controller = window.GetDocViewController()) controller->SetNeedsUpdate(1);
+}
+
+void PurgeDeletedObjects(Quarn::OVLayout& layout) {
+    Quarn::LayoutObjectStore& store = layout.GetObjectStore();
+    std::vector<Quarn::KTSerialKey<9>> deleted;
+    for (const auto& object : store)
+        if (object->HasFlag(kDeletedObjectFlag)) deleted.push_back(object->GetKey());
+    for (const Quarn::KTSerialKey<9>& key : deleted)
+        store.Remove(key);
+}
+
+} // namespace
+
+void DeselectAllLayoutObjects(OVDocWindow& window, bool /*finishText*/, bool clearPart) {
+    // Layout text is not edited in place yet, so there is none to finish.
+    if (clearPart) window.SetSelectedPartIndex(kNoPartSelected);
+    if (SelectionViewManager* selection = window.GetSelectionViewManager()) {
+        for (LayoutObjectView* view : selection->GetSelectedViews())
+            view->SetSelected(false, false);
+        selection->FlushSelectionRestyles();
+    }
+    if (Quarn::OVLayout* layout = window.GetLayout()) {
+        for (const auto& object : layout->GetObjectStore())
+            object->Select(false);
+    }
+    window.GetSelectionPropMgr().UpdateTextProps(true);
+}
+
+bool DiscardLayoutChanges(OVDocWindow& window, bool ask, bool clearAll) {
+    Quarn::OVLayout* layout = window.GetLayout();
+    if (!layout || !layout->IsOpen()) return false;
+    if (SelectionViewManager* selection = window.GetSelectionViewManager()) selection->UpdateSelectionListener();
+    if (ask && layout->IsDirty() && ShowCodeAlert(DBError(kRevertLayoutQuestion)) != kSaveButton) return false;
+    layout->GetObjectStore().SetActivePopover(Quarn::KUnknown);
+    layout->Abort();
+    window.SetNeedLayoutReload(true);
+    window.GetLayoutUndoManager().Clear(clearAll);
+    RequestViewUpdate(window);
+    return true;
+}
+
+DBError SaveLayoutChanges(OVDocWindow& window, bool ask, bool keepEditing) {
+    DBError result;
+    Quarn::OVLayout* layout = window.GetLayout();
+    if (!layout || !layout->IsOpen()) return result;
+    if (SelectionViewManager* selection = window.GetSelectionViewManager()) selection->UpdateSelectionListener();
+    if (DBError error = window.GetFileUser().CommitAllWindows(false); error.IsError()) return error;
+
+    const bool dirty = layout->IsDirty();
+    bool save = dirty;
+    bool proceed = true;
+    if (dirty && ask && IsLayoutMode(window) && layout->GetLayoutAccess() != kViewOnlyLayoutAccess &&
+        !(GetAppPreferenceFlags() & kSaveLayoutChangesWithoutAsking)) {
+        // A file that is neither local nor open is asked about as well:
+        // dropping the changes unasked would lose the user's work.
+        const Quarn::unistring message = XGetResString(kStrings, kSaveQuestionText);
+        const Quarn::unistring remember = XGetResString(kStrings, kRememberText);
+        CConfirmAlertDialog alert(kSaveLayoutAlert, &message, &remember);
+        const int answer = alert.DoModal();
+        // Only a Save is remembered: remembering Don't Save would make every
+        // later change save silently, the opposite of what was chosen.
+        if (answer == kSaveButton && alert.IsChecked())
+            WriteAppPreferenceFlags(GetAppPreferenceFlags() | kSaveLayoutChangesWithoutAsking);
+        if (answer == kCancelButton || (answer != kSaveButton && answer != kDontSaveButton)) {
+            result = DBError(1);
+            save = proceed = false;
+        } else if (answer == kDontSaveButton) {
+            save = false;
+        }
+    }
+    if (!save && !proceed) return result;
+
+    if (IsLayoutMode(window) && !keepEditing) DeselectAllLayoutObjects(window, true, true);
+    PurgeDeletedObjects(*layout);
+
+    if (!save) {
+        if (!DiscardLayoutChanges(window, false, !dirty)) result = DBError(1);
+        return result;
+    }
+    if (DBError error = layout->Commit(); error.IsError()) {
+        ReportError(error);
+        return error;
+    }
+    if (keepEditing) {
+        if (DBError error = layout->Open(); error.IsError()) {
+            ReportError(error);
+            window.SetNeedLayoutReload(true);
+        }
+    } else {
+        window.SetNeedLayoutReload(true);
+    }
+    Quarn::CommandManager& manager = window.GetLayoutUndoManager();
+    manager.UpdateSavePoint();
+    manager.SaveLayoutModCount(layout->GetParentCatalog().GetFile().GetModCount());
+    manager.SetLayoutKey(layout->GetKey());
+    if (!(layout->GetThemeKey() == Quarn::KUnknown)) manager.SetThemeKey(layout->GetThemeKey());
+    RequestViewUpdate(window);
+    return result;
+}
