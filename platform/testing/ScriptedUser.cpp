@@ -45,8 +45,8 @@ constexpr std::array<KindName, 6> kKindNames{{
 }};
 
 const char* NameOf(InputKind kind) {
-    constexpr std::array<const char*, 7> kInputNames{"close-window", "quit", "write-picture", "click",
-                                                     "type",         "key",  "menu"};
+    constexpr std::array<const char*, 10> kInputNames{"close-window", "quit", "write-picture", "click", "type",
+                                                      "key",          "menu", "press",         "move",  "release"};
     return kInputNames[static_cast<size_t>(kind)];
 }
 
@@ -283,6 +283,32 @@ Input Input::Key(uint32_t virtualKey, int64_t afterMs, std::vector<uint32_t> hel
     input.virtualKey = virtualKey;
     input.heldKeys = std::move(heldKeys);
     return input;
+}
+
+std::vector<Input> Input::Drag(int x1, int y1, int x2, int y2, std::vector<uint32_t> heldKeys, int64_t afterMs) {
+    // The pointer goes the way in a few steps, each after a pause on the
+    // program's clock, so that the drag is told as one that goes on over time.
+    constexpr int kSteps = 4;
+    constexpr int64_t kStepMs = 50;
+    std::vector<Input> inputs;
+    Input press(InputKind::kPress, afterMs);
+    press.x = x1;
+    press.y = y1;
+    press.heldKeys = heldKeys;
+    inputs.push_back(press);
+    for (int step = 1; step <= kSteps; ++step) {
+        Input move(InputKind::kMove, kStepMs);
+        move.x = x1 + (x2 - x1) * step / kSteps;
+        move.y = y1 + (y2 - y1) * step / kSteps;
+        move.heldKeys = heldKeys;
+        inputs.push_back(move);
+    }
+    Input release(InputKind::kRelease, kStepMs);
+    release.x = x2;
+    release.y = y2;
+    release.heldKeys = std::move(heldKeys);
+    inputs.push_back(release);
+    return inputs;
 }
 
 Input Input::Menu(std::vector<Quarn::unistring> path, int64_t afterMs) {
@@ -626,6 +652,28 @@ bool ScriptedUser::ParseRunScript(const std::string& text, const std::string& na
             }
             if (!ParseTail(words, input.afterMs, problem)) return fail(problem);
             script.inputs.push_back(input);
+        } else if (verb == "drag") {
+            int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+            if (!(words >> x1 >> y1 >> x2 >> y2)) return fail("expected the points' x1 y1 x2 y2");
+            std::vector<uint32_t> held;
+            int64_t afterMs = 0;
+            std::string word;
+            while (words >> word) {
+                const auto modifier = std::find_if(std::begin(kModifierNames), std::end(kModifierNames),
+                                                   [&](const KeyName& k) { return word == k.name; });
+                if (modifier != std::end(kModifierNames)) {
+                    if (std::find(held.begin(), held.end(), modifier->virtualKey) == held.end())
+                        held.push_back(modifier->virtualKey);
+                    continue;
+                }
+                std::string ms;
+                if (word != "after" || !(words >> ms) || !ParseMilliseconds(ms, afterMs))
+                    return fail("expected shift, ctrl, alt or \"after <milliseconds>\"");
+                if (words >> word) return fail("unexpected \"" + word + "\"");
+                break;
+            }
+            for (Input& input : Input::Drag(x1, y1, x2, y2, std::move(held), afterMs))
+                script.inputs.push_back(std::move(input));
         } else if (verb == "menu") {
             const size_t textStart = line.find_first_not_of(kBlanks, start + verb.size());
             Input input;

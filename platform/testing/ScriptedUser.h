@@ -60,7 +60,7 @@ struct TranscriptEntry {
 /// What the user does on their own, not in answer to a window: the program
 /// waits for input, and when the input's time comes the window system turns it
 /// into the message a real user's action would make.
-enum class InputKind { kCloseFrontWindow, kQuit, kWritePicture, kClick, kType, kKey, kMenu };
+enum class InputKind { kCloseFrontWindow, kQuit, kWritePicture, kClick, kType, kKey, kMenu, kPress, kMove, kRelease };
 struct Input {
     Input(InputKind kind = InputKind::kCloseFrontWindow, int64_t afterMs = 0, std::string path = {})
         : kind(kind), afterMs(afterMs), path(std::move(path)) {}
@@ -75,6 +75,12 @@ struct Input {
     /// An item of the main window's menu bar chosen: the menu's title, then
     /// the item (and the items of submenus), as the menus show them.
     static Input Menu(std::vector<Quarn::unistring> path, int64_t afterMs = 0);
+    /// A drag of the primary button from one point of the front document
+    /// window's picture to another: the press, moves along the way a little
+    /// apart on the clock, and the release at the end; the modifier keys
+    /// given are held from before the press until after the release.
+    static std::vector<Input> Drag(int x1, int y1, int x2, int y2, std::vector<uint32_t> heldKeys = {},
+                                   int64_t afterMs = 0);
     /// "File/Open" for the path.
     std::string GetMenuPathText() const;
     /// Whether a menu shows `shown` for the text the user gave: the ampersands

@@ -7,6 +7,7 @@
 #include "testing/ScriptedUser.h"
 #include "win/WinGdi.h"
 #include "win/WinHost.h"
+#include "win/WinKeyState.h"
 #include "win/WinMenu.h"
 #include "win/WinUserState.h"
 
@@ -303,6 +304,29 @@ void DeliverPointerOrKeys(const Testing::Input& input, HWND documentWindow) {
         const LPARAM point = LPARAM((uint32_t(input.y) & 0xFFFF) << 16 | (uint32_t(input.x) & 0xFFFF));
         PostMessageW(host, WM_LBUTTONDOWN, MK_LBUTTON, point);
         PostMessageW(host, WM_LBUTTONUP, 0, point);
+        return;
+    }
+    if (input.kind == Testing::InputKind::kPress || input.kind == Testing::InputKind::kMove ||
+        input.kind == Testing::InputKind::kRelease) {
+        HWND host = Win::FindLargestDrawnWindow(documentWindow);
+        if (!host) return;
+        const LPARAM point = LPARAM((uint32_t(input.y) & 0xFFFF) << 16 | (uint32_t(input.x) & 0xFFFF));
+        WPARAM held = 0;
+        for (uint32_t key : input.heldKeys)
+            held |= key == uint32_t(VK_SHIFT) ? MK_SHIFT : key == uint32_t(VK_CONTROL) ? MK_CONTROL : key == uint32_t(VK_MENU) ? MK_ALT : 0;
+        if (input.kind == Testing::InputKind::kPress) {
+            SetFocus(host);
+            // The modifiers go down before the press, as a user's hand does.
+            for (uint32_t key : input.heldKeys)
+                PostMessageW(host, WM_KEYDOWN, key, 1);
+            PostMessageW(host, WM_LBUTTONDOWN, MK_LBUTTON | held, point);
+        } else if (input.kind == Testing::InputKind::kMove) {
+            PostMessageW(host, WM_MOUSEMOVE, MK_LBUTTON | held, point);
+        } else {
+            PostMessageW(host, WM_LBUTTONUP, held, point);
+            for (auto it = input.heldKeys.rbegin(); it != input.heldKeys.rend(); ++it)
+                PostMessageW(host, WM_KEYUP, *it, 1);
+        }
         return;
     }
     // Keys go to the front document window: to the window of it that has the

@@ -75,9 +75,12 @@ bool DiscardLayoutChanges(OVDocWindow& window, bool ask, bool clearAll) {
     if (ask && layout->IsDirty() && ShowCodeAlert(DBError(kRevertLayoutQuestion)) != kSaveButton) return false;
     layout->GetObjectStore().SetActivePopover(Quarn::KUnknown);
     layout->Abort();
-    window.SetNeedLayoutReload(true);
     window.GetLayoutUndoManager().Clear(clearAll);
+    // The window shows the layout as stored from now on: nothing may read
+    // the changes thrown away.
+    window.SetNeedLayoutReload(true);
     RequestViewUpdate(window);
+    if (DocViewController* controller = window.GetDocViewController()) controller->UpdateIfNeeded();
     return true;
 }
 

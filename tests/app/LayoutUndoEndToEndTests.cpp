@@ -1,0 +1,127 @@
+// Layout mode on a copy of the bundled solution, played as its user: the
+// Last Name field dragged by (40, 20), the move undone and redone from the
+// Edit menu, and the change saved or thrown away as the user leaves layout
+// mode, which a fresh opening of the file shows.
+#include "EntryFixture.h"
+
+#include "basekit/UniversalPath.h"
+#include "commands/CommandController.h"
+#include "docwindow/OVDocWindow.h"
+#include "layout/objects/LayoutObjectView.h"
+#include "ovengine/OVFileUser.h"
+#include "ovengine/OVLayout.h"
+#include "ovengine/OVSession.h"
+#include "testing/ScriptedUser.h"
+
+#include <string>
+
+namespace {
+
+using Quarn::CoordPoint;
+using Quarn::CoordRect;
+
+constexpr uint32_t kLayoutModeCommand = 49156;
+constexpr int kSaveLayoutAlert = 11076;
+
+class LayoutUndoEndToEnd : public EntryFixture {
+protected:
+    void SetUp() override {
+        EntryFixture::SetUp();
+        mSolution = PlaceSolution();
+        StartProgram();
+        ASSERT_NE(Window(), nullptr);
+    }
+
+    /// Where the Last Name field stands in the window's layout now.
+    CoordRect LastNameBounds() const { return Field(u"Last Name")->GetBounds(); }
+    CoordPoint LastNameCentre() const {
+        ShowWindow();
+        return CentreOf(ViewOf(*LayoutRoot(), *Field(u"Last Name")));
+    }
+    static void Queue(Testing::Input input) { Testing::ScriptedUser::QueueInput(std::move(input)); }
+    static void Menu(std::u16string menu, std::u16string item) {
+        Queue(Testing::Input::Menu({Quarn::unistring(menu), Quarn::unistring(item)}));
+    }
+    /// Whether the last alert shown was the question of saving the layout.
+    static bool SaveQuestionShown() {
+        const auto& transcript = Testing::ScriptedUser::GetTranscript();
+        return !transcript.empty() && transcript.back().shown.id == kSaveLayoutAlert;
+    }
+    /// The Last Name field's place as the file holds it, opened on its own.
+    CoordRect StoredLastNameBounds() const {
+        Quarn::OVSession session;
+        Quarn::DBError error;
+        Quarn::RefCountedObjPtr<Quarn::DBFileUser> opened;
+        session.OpenFileUser(error, opened, Quarn::UniversalPath::FromPlatform(mSolution), nullptr, {}, 0);
+        if (error.IsError()) return {};
+        auto& file = static_cast<Quarn::OVFileUser&>(*opened);
+        Quarn::KTSerialKey<9> key;
+        if (!file.GetLayoutCatalog().GetLayoutKey(1, key)) return {};
+        Quarn::OVLayout layout(file.GetLayoutCatalog(), key);
+        if (layout.Open().IsError()) return {};
+        for (const auto& object : layout.GetObjectStore())
+            if (object->GetType() == Quarn::LayoutObject::kFieldObject &&
+                object->GetFieldSpec().GetName(file) == u"Last Name")
+                return object->GetBounds();
+        return {};
+    }
+
+    /// Enters layout mode, clicks Last Name and drags it by (40, 20).
+    void DragLastName() {
+        ASSERT_TRUE(ExecuteCommand(Window(), kLayoutModeCommand, 0));
+        PlayUser();
+        ASSERT_EQ(Window()->GetUserMode(), Quarn::DataEntryView::kLayoutMode);
+        const CoordPoint centre = LastNameCentre();
+        Queue(Testing::Input::Click(int(centre.x), int(centre.y), 100));
+        for (Testing::Input& step :
+             Testing::Input::Drag(int(centre.x), int(centre.y), int(centre.x) + 40, int(centre.y) + 20, {}, 100))
+            Queue(std::move(step));
+        PlayUser();
+    }
+
+    std::string mSolution;
+};
+
+TEST_F(LayoutUndoEndToEnd, ADragMovesTheFieldUndoPutsItBackRedoMovesItAgainAndSaveKeepsIt) {
+    const CoordRect before = LastNameBounds();
+    ASSERT_EQ(before.x, 140);
+    ASSERT_EQ(before.y, 110);
+    DragLastName();
+    EXPECT_EQ(LastNameBounds().x, 180);
+    EXPECT_EQ(LastNameBounds().y, 130);
+    EXPECT_TRUE(Window()->GetLayout()->IsDirty());
+
+    Menu(u"Edit", u"Undo Move");
+    PlayUser();
+    EXPECT_EQ(LastNameBounds().x, 140) << "undo puts the field back";
+    EXPECT_EQ(LastNameBounds().y, 110);
+    Menu(u"Edit", u"Redo Move");
+    PlayUser();
+    EXPECT_EQ(LastNameBounds().x, 180) << "redo moves it again";
+    EXPECT_EQ(LastNameBounds().y, 130);
+
+    Testing::ScriptedUser::Queue(Testing::Answer::Button(1));
+    Menu(u"View", u"Browse Mode");
+    PlayUser();
+    EXPECT_TRUE(SaveQuestionShown());
+    EXPECT_EQ(Window()->GetUserMode(), Quarn::DataEntryView::kBrowseMode);
+    EndProgram();
+    EXPECT_EQ(StoredLastNameBounds().x, 180);
+    EXPECT_EQ(StoredLastNameBounds().y, 130);
+}
+
+TEST_F(LayoutUndoEndToEnd, AnsweredDontSaveTheFileKeepsTheFieldWhereItWas) {
+    DragLastName();
+    ASSERT_EQ(LastNameBounds().x, 180);
+    Testing::ScriptedUser::Queue(Testing::Answer::Button(3));
+    Menu(u"View", u"Browse Mode");
+    PlayUser();
+    EXPECT_TRUE(SaveQuestionShown());
+    EXPECT_EQ(Window()->GetUserMode(), Quarn::DataEntryView::kBrowseMode);
+    EXPECT_EQ(LastNameBounds().x, 140) << "the window shows the layout as saved";
+    EndProgram();
+    EXPECT_EQ(StoredLastNameBounds().x, 140);
+    EXPECT_EQ(StoredLastNameBounds().y, 110);
+}
+
+} // namespace
