@@ -66,11 +66,9 @@ DBError LMU_Command::Redo() {
     return {};
 }
 
-bool LMU_Command::RecordsLibraryReferences() const {
-    if (GetSnapshotId() == -2) return true;
-    if (!KeepsLibraryReferences()) return false;
-    const int32_t kind = GetKind();
-    return kind < Quarn::kUndoResize || kind > Quarn::kUndoUnlock;
+bool LMU_Command::RecordsLibraryReferences(int32_t kind, int32_t snapshotId, bool keepLibraryReferences) {
+    if (snapshotId == -2) return true;
+    return keepLibraryReferences && (kind < Quarn::kUndoResize || kind > Quarn::kUndoUnlock);
 }
 
 void LMU_Command::SaveSnapshot(int32_t id) {

@@ -47,7 +47,10 @@ public:
     /// Whether the snapshot of this command records the library members its
     /// objects use: not for the kinds that only move, size, order, group or
     /// lock objects, unless the id is -2.
-    bool RecordsLibraryReferences() const;
+    bool RecordsLibraryReferences() const {
+        return RecordsLibraryReferences(GetKind(), GetSnapshotId(), KeepsLibraryReferences());
+    }
+    static bool RecordsLibraryReferences(int32_t kind, int32_t snapshotId, bool keepLibraryReferences);
     /// What the last restore found: a node that could not be read whole is
     /// reported and restores nothing.
     const Quarn::DBError& GetRestoreError() const { return mRestoreError; }

@@ -1,0 +1,94 @@
+// Saving a layout's changes as the window leaves them: asked or not, saved,
+// reverted or kept open, with the undo steps and the preference that says
+// not to ask.
+#include "LayoutModeFixture.h"
+
+#include "app/Preferences.h"
+#include "layoutmode/commands/LayoutSaving.h"
+
+namespace {
+
+constexpr int kSaveLayoutAlert = 11076;
+constexpr int kRememberItem = 101;
+constexpr int kSave = 1, kCancel = 2, kDontSave = 3;
+
+using LayoutSaving = LayoutModeFixture;
+
+TEST_F(LayoutSaving, TheAnswerDecidesWhatIsSavedKeptAndUndoable) {
+    struct Case {
+        const char* what;
+        uint32_t preferences;
+        bool dirty;
+        int answer; // 0: no question is asked
+        bool remember;
+        bool keepEditing;
+        int32_t result;
+        bool saved;
+        bool open;
+        bool dirtyAfter;
+        size_t stepsAfter;
+        uint32_t preferencesAfter;
+    };
+    constexpr uint32_t kNoAsk = kSaveLayoutChangesWithoutAsking;
+    const Case cases[] = {
+        {"the preference saves unasked", kNoAsk, true, 0, false, false, 0, true, false, false, 1, kNoAsk},
+        {"a clean layout reverts, steps cleared", 0, false, 0, false, false, 0, false, false, false, 0, 0},
+        {"Save", 0, true, kSave, false, false, 0, true, false, false, 1, 0},
+        {"Save remembered", 0, true, kSave, true, false, 0, true, false, false, 1, kNoAsk},
+        {"Don't Save reverts and keeps the steps", 0, true, kDontSave, false, false, 0, false, false, false, 1, 0},
+        {"Don't Save is never remembered", 0, true, kDontSave, true, false, 0, false, false, false, 1, 0},
+        {"Cancel keeps the layout open and dirty", 0, true, kCancel, true, false, 1, false, true, true, 1, 0},
+        {"keep editing", 0, true, kSave, false, true, 0, true, true, false, 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(WriteAppPreferenceFlags(c.preferences));
+        Manager().Clear(true);
+        const double stored = Stored()->GetObjectStore().GetAt(0)->GetBounds().x;
+        MoveFirstObject(17);
+        if (!c.dirty) Layout()->SetDirty(false);
+        if (c.answer) {
+            Testing::Answer answer = Testing::Answer::Button(c.answer);
+            if (c.remember) answer.SetItem(kRememberItem, 1);
+            Testing::ScriptedUser::Queue(answer);
+        }
+        const size_t shown = Testing::ScriptedUser::GetTranscript().size();
+
+        EXPECT_EQ(SaveLayoutChanges(*Window(), true, c.keepEditing).GetError(), c.result);
+        EXPECT_EQ(Testing::ScriptedUser::GetTranscript().size(), shown + (c.answer ? 1 : 0));
+        if (c.answer) {
+            EXPECT_EQ(LastShownId(), kSaveLayoutAlert);
+        }
+        EXPECT_EQ(Stored()->GetObjectStore().GetAt(0)->GetBounds().x, c.saved ? stored + 17 : stored);
+        ShowWindow();
+        ASSERT_NE(Layout(), nullptr);
+        EXPECT_EQ(Layout()->IsOpen(), c.open || !c.keepEditing) << "a layout reread is open again";
+        EXPECT_EQ(Layout()->IsDirty(), c.dirtyAfter);
+        EXPECT_EQ(FirstObject().GetBounds().x, c.saved || c.result == 1 ? stored + 17 : stored);
+        EXPECT_EQ(Manager().GetUndoCount(), c.stepsAfter);
+        if (c.saved) {
+            EXPECT_EQ(Manager().GetSavePoint(), Manager().GetUndoCount());
+        }
+        EXPECT_EQ(GetAppPreferenceFlags(), c.preferencesAfter);
+        if (c.result == 1) {
+            // What was kept is thrown away for the next case.
+            ASSERT_TRUE(DiscardLayoutChanges(*Window(), false, true));
+            ShowWindow();
+        }
+    }
+}
+
+TEST_F(LayoutSaving, RevertingAsksFirstWhenTheLayoutIsDirty) {
+    MoveFirstObject(9);
+    const double moved = FirstObject().GetBounds().x;
+    Testing::ScriptedUser::Queue(Testing::Answer::Button(2));
+    EXPECT_FALSE(DiscardLayoutChanges(*Window(), true, true));
+    EXPECT_EQ(FirstObject().GetBounds().x, moved) << "declined: nothing changes";
+    EXPECT_TRUE(Layout()->IsDirty());
+    Testing::ScriptedUser::Queue(Testing::Answer::Button(1));
+    EXPECT_TRUE(DiscardLayoutChanges(*Window(), true, true));
+    EXPECT_EQ(FirstObject().GetBounds().x, moved - 9);
+    EXPECT_FALSE(Manager().CanUndo());
+}
+
+} // namespace

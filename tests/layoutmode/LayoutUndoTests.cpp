@@ -1,0 +1,226 @@
+// Undo steps of layout editing: whole-layout snapshots in the file's
+// temporary store, taken before an edit, brought back by undo and redo, and
+// restored when the edit fails.
+#include "LayoutModeFixture.h"
+
+#include "dbcore/KTPosition.h"
+#include "layoutmode/commands/LMU_Command.h"
+#include "layoutmode/views/SelectionViewManager.h"
+
+using Quarn::CoordRect;
+using Quarn::DBError;
+using Quarn::KTSerialKey;
+
+void LayoutModeFixture::MoveFirstObject(double dx) const {
+    ASSERT_FALSE(PushLayoutUndoSnapshot(*Window(), Quarn::kUndoMove).IsError());
+    CoordRect bounds = FirstObject().GetBounds();
+    bounds.x += dx;
+    FirstObject().SetBounds(bounds);
+}
+
+namespace {
+
+/// An edit that changes every part of the layout a snapshot holds, then
+/// reports the result it was given.
+class ChangeEverything : public LMU_Command {
+public:
+    ChangeEverything(OVDocWindow& window, DBError result) : LMU_Command(window, 5, 0, true, true), mResult(result) {}
+    DBError Perform() override {
+        Quarn::OVLayout& layout = *GetOpenLayout();
+        layout.AddTextObject(u"added", {1, 1, 10, 10});
+        CoordRect bounds = layout.GetObjectStore().GetAt(0)->GetBounds();
+        bounds.x += 33;
+        layout.GetObjectStore().GetAt(0)->SetBounds(bounds);
+        layout.GetPartList().SetPartHeight(0, 321);
+        layout.SetLayoutFlags(layout.GetLayoutFlags() ^ Quarn::OVLayout::kTextRulerFlag);
+        layout.SetThemeKey(KTSerialKey<9>(uint64_t{7}));
+        return mResult;
+    }
+
+private:
+    DBError mResult;
+};
+
+/// What a snapshot holds of the layout, to compare.
+struct LayoutState {
+    size_t objects;
+    CoordRect firstBounds;
+    Quarn::Coord firstPartHeight;
+    uint64_t flags;
+    KTSerialKey<9> theme;
+    bool dirty;
+    bool operator==(const LayoutState&) const = default;
+};
+
+LayoutState StateOf(const Quarn::OVLayout& layout) {
+    return {layout.GetObjectStore().GetCount(), layout.GetObjectStore().GetAt(0)->GetBounds(),
+            layout.GetPartList().GetPart(0)->GetHeight(), layout.GetLayoutFlags(), layout.GetThemeKey(),
+            layout.IsDirty()};
+}
+
+using LayoutUndo = LayoutModeFixture;
+
+TEST_F(LayoutUndo, AnEditThatFailsOrDoesNothingLeavesTheLayoutAsItWasAndRecordsNoStep) {
+    for (int32_t result : {int32_t(DBError::kFileDamaged), 1, -1}) {
+        const LayoutState before = StateOf(*Layout());
+        ASSERT_FALSE(before.dirty);
+        EXPECT_EQ(RunLayoutCommand(*Window(), new ChangeEverything(*Window(), DBError(result))).GetError(), result);
+        EXPECT_TRUE(StateOf(*Layout()) == before) << result;
+        EXPECT_FALSE(Manager().CanUndo()) << result;
+        EXPECT_TRUE(Manager().IsSnapshotEnabled()) << "the switch comes back after a failure";
+    }
+    // A snapshot that is dropped leaves nothing behind in the temporary store.
+    Quarn::KTPosition root = Window()->GetFileUser().GetTempFilePos();
+    EXPECT_FALSE(root.NodeExists(LMU_Command::SnapshotNodeKey(Layout()->GetKey(), 1)));
+}
+
+TEST_F(LayoutUndo, UndoAndRedoBringBackTheWholeLayoutTheirDirtyStateAndThePasteLocation) {
+    SelectionViewManager* selection = Window()->GetSelectionViewManager();
+    ASSERT_NE(selection, nullptr);
+    selection->SetPasteLocation({12, 34});
+    const LayoutState before = StateOf(*Layout());
+    ASSERT_FALSE(RunLayoutCommand(*Window(), new ChangeEverything(*Window(), DBError())).IsError());
+    const LayoutState after = StateOf(*Layout());
+    EXPECT_TRUE(after.dirty);
+    EXPECT_EQ(after.objects, before.objects + 1);
+    EXPECT_EQ(Window()->GetUndoOperation(), 5);
+    selection->SetPasteLocation({56, 78});
+
+    ASSERT_FALSE(Window()->DoUndo().IsError());
+    EXPECT_TRUE(StateOf(*Layout()) == before) << "the whole layout, and clean as it was";
+    EXPECT_EQ(Window()->GetSelectionViewManager()->GetPasteLocation(), (Quarn::CoordPoint{12, 34}));
+    EXPECT_EQ(Window()->GetUndoOperation(), -1);
+    EXPECT_EQ(Window()->GetRedoOperation(), 5);
+
+    ASSERT_FALSE(Window()->DoRedo().IsError());
+    EXPECT_TRUE(StateOf(*Layout()) == after);
+    EXPECT_EQ(Window()->GetUndoOperation(), 5);
+    EXPECT_EQ(Window()->GetRedoOperation(), -1);
+
+    // A new step drops what could be redone.
+    ASSERT_FALSE(Window()->DoUndo().IsError());
+    MoveFirstObject(5);
+    EXPECT_FALSE(Manager().CanRedo());
+    EXPECT_EQ(Window()->GetUndoOperation(), Quarn::kUndoMove);
+}
+
+TEST_F(LayoutUndo, ASnapshotOfALayoutWithoutThemeTakesASetThemeAway) {
+    ASSERT_TRUE(Layout()->GetThemeKey() == Quarn::KUnknown);
+    ASSERT_FALSE(PushLayoutUndoSnapshot(*Window(), Quarn::kUndoTheme).IsError());
+    Layout()->SetThemeKey(KTSerialKey<9>(uint64_t{9}));
+    ASSERT_FALSE(Window()->DoUndo().IsError());
+    EXPECT_TRUE(Layout()->GetThemeKey() == Quarn::KUnknown);
+    ASSERT_FALSE(Window()->DoRedo().IsError());
+    EXPECT_EQ(KTSerialKey<9>(Layout()->GetThemeKey()).GetValue(), 9u);
+}
+
+TEST_F(LayoutUndo, SnapshotsSwitchedOffRecordNoStepAndADroppedPointTakesItsSnapshot) {
+    Manager().SetEnableSnapshot(false);
+    ASSERT_FALSE(PushLayoutUndoSnapshot(*Window(), Quarn::kUndoMove).IsError());
+    EXPECT_FALSE(Manager().CanUndo());
+    Manager().SetEnableSnapshot(true);
+
+    MoveFirstObject(5);
+    ASSERT_TRUE(Manager().CanUndo());
+    const int32_t id = Manager().GetLastUndoCommand()->GetSnapshotId();
+    Quarn::KTPosition root = Window()->GetFileUser().GetTempFilePos();
+    ASSERT_TRUE(root.NodeExists(LMU_Command::SnapshotNodeKey(Layout()->GetKey(), id)));
+    Manager().DeleteLastCommand(true, true);
+    EXPECT_FALSE(Manager().CanUndo());
+    EXPECT_FALSE(root.NodeExists(LMU_Command::SnapshotNodeKey(Layout()->GetKey(), id)));
+}
+
+TEST_F(LayoutUndo, TwoLayoutsOfOneFileUseTheSameSnapshotIdApart) {
+    const Quarn::KTSerialKey<9> form = Layout()->GetKey();
+    const size_t formObjects = Layout()->GetObjectStore().GetCount();
+    LMU_Command formPoint(*Window(), Quarn::kUndoFormat, 0, true, true);
+    formPoint.SaveSnapshot(1);
+
+    Quarn::KTSerialKey<9> list;
+    ASSERT_TRUE(Window()->GetFileUser().GetLayoutCatalog().GetLayoutKey(2, list));
+    ASSERT_FALSE(Window()->GotoLayout(list).IsError());
+    ASSERT_NE(Layout()->GetObjectStore().GetCount(), formObjects);
+    LMU_Command listPoint(*Window(), Quarn::kUndoFormat, 0, true, true);
+    listPoint.SaveSnapshot(1);
+
+    ASSERT_FALSE(Window()->GotoLayout(form).IsError());
+    Layout()->AddTextObject(u"extra", {0, 0, 5, 5});
+    formPoint.RestoreSnapshot(1);
+    EXPECT_FALSE(formPoint.GetRestoreError().IsError());
+    EXPECT_EQ(Layout()->GetObjectStore().GetCount(), formObjects);
+}
+
+TEST_F(LayoutUndo, ADamagedSnapshotRestoresNothingAndIsReported) {
+    struct Damage {
+        const char* what;
+        void (*apply)(Quarn::KTPosition& node);
+    };
+    const Damage damages[] = {
+        {"no layout flags", [](Quarn::KTPosition& node) { node.Delete(Quarn::KPrivateMemberFlags); }},
+        {"flags of 3 bytes",
+         [](Quarn::KTPosition& node) {
+             const uint8_t bytes[3] = {1, 2, 3};
+             node.Put(Quarn::KPrivateMemberFlags, bytes, 3);
+         }},
+        {"flags unlike the definition's",
+         [](Quarn::KTPosition& node) { node.PutSwapped(Quarn::KPrivateMemberFlags, uint64_t{0xFFFF}); }},
+        {"an unreadable definition",
+         [](Quarn::KTPosition& node) {
+             const uint8_t bytes[2] = {9, 9};
+             node.Put(Quarn::KType, bytes, 2);
+         }},
+        {"an object order naming no object",
+         [](Quarn::KTPosition& node) {
+             Quarn::KTPosition items;
+             ASSERT_FALSE(items.SetAnchor(node, Quarn::KItems).IsError());
+             Quarn::KTSerialKey<9> first;
+             do {
+                 ASSERT_TRUE(items.GetNext(first));
+             } while (!first.IsSerial());
+             items.Delete(first);
+         }},
+    };
+    int32_t id = 100;
+    for (const Damage& damage : damages) {
+        LMU_Command point(*Window(), Quarn::kUndoFormat, 0, true, true);
+        point.SaveSnapshot(++id);
+        Layout()->AddTextObject(u"after the snapshot", {0, 0, 5, 5});
+        const LayoutState changed = StateOf(*Layout());
+        Quarn::KTPosition root = Window()->GetFileUser().GetTempFilePos();
+        Quarn::KTPosition node;
+        ASSERT_FALSE(node.SetAnchor(root, LMU_Command::SnapshotNodeKey(Layout()->GetKey(), id)).IsError());
+        damage.apply(node);
+        const size_t shown = Testing::ScriptedUser::GetTranscript().size();
+
+        point.RestoreSnapshot(id);
+        EXPECT_TRUE(point.GetRestoreError().IsError()) << damage.what;
+        EXPECT_EQ(StateOf(*Layout()).objects, changed.objects) << damage.what;
+        EXPECT_EQ(StateOf(*Layout()).flags, changed.flags) << damage.what;
+        EXPECT_EQ(Testing::ScriptedUser::GetTranscript().size(), shown + 1) << damage.what << ": reported";
+    }
+}
+
+TEST(LayoutUndoReferences, OnlyEditsThatAddOrChangeObjectsRecordLibraryReferencesUnlessTheIdSaysSo) {
+    // The rule needs no window: the kinds, the id and the command's own flag.
+    struct Case {
+        int32_t kind;
+        int32_t id;
+        bool keep;
+        bool records;
+    };
+    const Case cases[] = {
+        {Quarn::kUndoNewObject, 1, true, true},  {Quarn::kUndoFormat, 1, true, true},
+        {Quarn::kUndoResize, 1, true, false},    {Quarn::kUndoMove, 1, true, false},
+        {Quarn::kUndoArrange, 1, true, false},   {Quarn::kUndoGroup, 1, true, false},
+        {Quarn::kUndoUngroup, 1, true, false},   {Quarn::kUndoLock, 1, true, false},
+        {Quarn::kUndoUnlock, 1, true, false},    {Quarn::kUndoAlign, 1, true, true},
+        {Quarn::kUndoMove, -2, true, true},      {Quarn::kUndoResize, -2, false, true},
+        {Quarn::kUndoNewObject, 1, false, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(LMU_Command::RecordsLibraryReferences(c.kind, c.id, c.keep), c.records)
+            << c.kind << " " << c.id << " " << c.keep;
+    }
+}
+
+} // namespace
