@@ -31,8 +31,14 @@ constexpr BuiltCommandRange kBuiltCommands[] = {
     {50269, 50269},   // hide window
     {50279, 50279},   // minimize window
     {50304, 50308},   // cut, copy, paste, clear of the shortcut menus; forget the remembered layout part
+    {51176, 51179},   // group, ungroup, lock, unlock
+    {51181, 51185},   // rotate, arrange order
     {51228, 51228},   // formatting bar (layout)
     {51283, 51285},   // next, previous and go to (layout)
+    {51286, 51299},   // align, distribute, resize
+    {51405, 51409},   // copy and paste object styles, revert local styles
+    {51412, 51420},   // styles and themes
+    {51438, 51440},   // button actions
     {57601, 57602},   // open; close
     {57632, 57632},   // clear
     {57634, 57635},   // copy, cut

@@ -15,6 +15,7 @@
 #include "dbcore/DBCursor.h"
 #include "dbcore/DBPrivilegesCatalog.h"
 #include "dbcore/DBRowSet.h"
+#include "layoutmode/commands/LayoutCommandDispatcher.h"
 #include "ovengine/ActiveObjectBase.h"
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVWindowModel.h"
@@ -635,6 +636,18 @@ void UpdateArrangeUI(const Query& q) {
     q.ui->SetCheck(!w->HasFlag(0x10000000) && w->HasFlag(bit) ? 1 : 0);
 }
 
+// Layout mode's Arrange and style commands, as their dispatcher judges them.
+void UpdateLayoutArrangeUI(const Query& q) {
+    auto* w = dynamic_cast<OVDocWindow*>(q.window);
+    q.ui->Enable(w && Kind() == kDocumentFront && !IsBlockedByScript() &&
+                 IsLayoutArrangeCommandEnabled(*w, q.command));
+}
+
+void UpdateLayoutStyleUI(const Query& q) {
+    auto* w = dynamic_cast<OVDocWindow*>(q.window);
+    q.ui->Enable(w && Kind() == kDocumentFront && IsLayoutStyleCommandEnabled(*w, q.command));
+}
+
 void UpdateCustomMenuItemUI(const Query& q) {
     q.ui->Enable(Kind() == kDocumentFront && HasMenuAccess(q.window) && !TriggerAutoPaused() &&
                  !IsBlockedByScript());
@@ -789,6 +802,8 @@ constexpr RuleRow kRules[] = {
     {51167, 51168, UpdateTableViewUI},
     {51172, 51172, UpdateTableViewUI},
     {51174, 51175, UpdateLayoutCommandUI},
+    {51176, 51179, UpdateLayoutArrangeUI},
+    {51181, 51185, UpdateLayoutArrangeUI},
     {51187, 51187, UpdateFileCommandUI},
     {51188, 51188, UpdateLayoutCommandUI},
     {51191, 51191, UpdateFileCommandUI},
@@ -804,6 +819,7 @@ constexpr RuleRow kRules[] = {
     {51281, 51281, UpdateFileCommandUI},
     {51282, 51282, UpdateFormatPainterUI},
     {51283, 51285, UpdateRecordNavigationUI},
+    {51286, 51299, UpdateLayoutArrangeUI},
     {51302, 51302, UpdateLayoutViewOptionsUI},
     {51303, 51303, UpdateTableViewUI},
     {51304, 51305, UpdateLayoutViewOptionsUI},
@@ -824,7 +840,9 @@ constexpr RuleRow kRules[] = {
     {51368, 51370, UpdateLayoutViewOptionsUI},
     {51402, 51402, UpdateInspectorUI},
     {51403, 51403, UpdateLayoutCommandUI},
+    {51405, 51409, UpdateLayoutStyleUI},
     {51411, 51411, UpdateLayoutViewOptionsUI},
+    {51412, 51420, UpdateLayoutStyleUI},
     {51426, 51427, UpdateTableViewUI},
     {51430, 51430, UpdateLayoutCommandUI},
     {51432, 51432, UpdateTableViewUI},

@@ -308,9 +308,6 @@ void EditLayoutPart(Quarn::OVWindowModel&, int) {
 void DoPaletteCommand(Quarn::OVWindowModel*, uint32_t) {
     NotBuilt();
 }
-void PerformLayoutStyleCommand(Quarn::OVWindowModel*, uint32_t, bool) {
-    NotBuilt();
-}
 void DoOtherTextColorCommand(Quarn::OVWindowModel*) {
     NotBuilt();
 }

@@ -1,0 +1,246 @@
+#include "layoutmode/commands/LayoutCommandDispatcher.h"
+
+#include "docwindow/OVDocWindow.h"
+#include "docwindow/controllers/DocViewController.h"
+#include "layout/objects/LayoutObjectView.h"
+#include "layoutmode/commands/LayoutCommands.h"
+#include "layoutmode/commands/LayoutOperations.h"
+#include "ovengine/OVFileUser.h"
+#include "ovengine/OVStyle.h"
+#include "ui/dialogs/ErrorReporting.h"
+
+using Quarn::DBError;
+using Quarn::LayoutObject;
+
+namespace {
+
+constexpr int32_t kFullLayoutAccess = 3;
+constexpr uint32_t kFirstNamedStyle = 0x9C00, kLastNamedStyle = 0x9CFF;
+constexpr uint32_t kGroupFlag = 1u << LayoutObject::kGroupObject;
+// The object types a selection may be rotated with.
+constexpr uint32_t kRotatableKinds = 0x44FE;
+// Clipboard content that layout mode pastes, and content it never takes.
+constexpr uint32_t kPastableContent = 0x40000208, kForeignContent = 0x33600010;
+
+/// A result the user must hear of; the nothing-done answers are not errors.
+void ReportUnlessNothingDone(const DBError& error) {
+    if (error.GetError() != 1 && error.GetError() != -1) ReportError(error);
+}
+
+} // namespace
+
+AlignDistributeCodes GetAlignDistributeCodes(uint32_t command) {
+    switch (command) {
+    case 51286:
+        return {1, 0};
+    case 51287:
+        return {2, 0};
+    case 51288:
+        return {3, 0};
+    case 51289:
+        return {0, 1};
+    case 51290:
+        return {0, 2};
+    case 51291:
+        return {0, 3};
+    case 51292:
+        return {4, 0};
+    case 51293:
+        return {0, 4};
+    default:
+        return {};
+    }
+}
+
+bool PerformAlignDistributeCommand(OVDocWindow& window, uint32_t command) {
+    const AlignDistributeCodes codes = GetAlignDistributeCodes(command);
+    const bool done = AlignDistributeSelection(window, codes.horizontal, codes.vertical);
+    RequestLayoutViewUpdate(window);
+    return done;
+}
+
+void PerformLayoutStyleCommand(Quarn::OVWindowModel* model, uint32_t command, bool) {
+    auto* window = dynamic_cast<OVDocWindow*>(model);
+    if (!window) return;
+    // The Arrange commands' results are dropped: their operations tell the
+    // user what must be heard (3312 for locked objects).
+    if (command == 49182) {
+        RunDuplicateSelectionCommand(*window);
+    } else if (command == 51176 || command == 51177) {
+        RunGroupCommand(*window, command == 51176, 1, 1, nullptr);
+        RequestLayoutViewUpdate(*window);
+    } else if (command == 51178 || command == 51179) {
+        RunLockCommand(*window, command == 51178);
+    } else if (command == 51181) {
+        constexpr uint8_t kRotateBy270 = 25;
+        RunFormattingCommand(*window, kRotateBy270, 1, nullptr, 1);
+        RequestLayoutViewUpdate(*window);
+    } else if (command >= 51182 && command <= 51185) {
+        RunReorderSelectionCommand(*window, command);
+    } else if (command >= 51286 && command <= 51293) {
+        RunAlignDistributeCommand(*window, command);
+    } else if (command >= 51294 && command <= 51299) {
+        RunResizeSelectionCommand(*window, command);
+    } else if (command >= 51438 && command <= 51440) {
+        RunButtonActionCommand(*window, command);
+    } else if (command == 57632) {
+        RunDeleteSelectionCommand(*window, true);
+    } else if (command >= kFirstNamedStyle && command <= kLastNamedStyle) {
+        RunApplyNamedStyleCommand(*window, command);
+    } else if (command == 51416 || command == 51417) {
+        RequestLayoutViewUpdate(*window);
+    } else if (command == 51415) {
+        // The operation reports its own failures.
+        SaveStyleChangesToTheme(*window);
+        RequestLayoutViewUpdate(*window);
+    } else {
+        DBError result;
+        switch (command) {
+        case 51405:
+            result = CopyObjectStyle(*window, true);
+            break;
+        case 51406:
+            result = RunPasteObjectStyleStateCommand(*window);
+            break;
+        case 51407:
+            result = CopyObjectStyle(*window, false);
+            break;
+        case 51408:
+            result = RunPasteObjectStyleCommand(*window);
+            break;
+        case 51409:
+            result = RunRevertLocalStylesCommand(*window, 0);
+            break;
+        case 51412:
+            result = RunCreateStyleCommand(*window);
+            break;
+        case 51413:
+            result = RunRenameStyleCommand(*window, {});
+            break;
+        case 51414:
+            result = RunDeleteStyleCommand(*window, {}, Quarn::OVStyle::kNoObjectType);
+            break;
+        case 51418:
+            result = RunRevertThemeCommand(*window);
+            break;
+        case 51419:
+            result = RunRedefineStyleCommand(*window);
+            break;
+        case 51420:
+            result = RunApplyDefaultStyleCommand(*window);
+            break;
+        case 51426:
+            result = ExportSelectedPictures(*window);
+            break;
+        case 51427:
+            result = ExportStyleImageOfSelection(*window);
+            break;
+        default:
+            return;
+        }
+        ReportUnlessNothingDone(result);
+    }
+}
+
+LayoutCommandState GetLayoutCommandState(OVDocWindow& window) {
+    LayoutCommandState state;
+    state.writable = !window.GetFileUser().IsReadOnly();
+    state.layoutAccess = window.GetLayoutAccess();
+    state.layoutMode = window.GetUserMode() == Quarn::DataEntryView::kLayoutMode;
+    state.commandsAllowed = window.IsValidActiveDocWindow();
+    if (const Quarn::OVLayout* layout = window.GetLayout()) {
+        state.classicTheme = layout->IsClassicTheme();
+        const Quarn::LayoutObjectStore& store = layout->GetObjectStore();
+        for (const auto& object : store) {
+            if (!object->IsSelected()) continue;
+            ++state.selectedObjects;
+            if (object->GetType() == LayoutObject::kPopoverObject) state.popoverSelected = true;
+            if (object->GetType() >= 0 && object->GetType() < 32) state.kindFlags |= 1u << object->GetType();
+            if (object->HasFlag(LayoutObjectView::kLockedObjectFlag))
+                state.containsLocked = true;
+            else
+                state.containsUnlocked = true;
+        }
+    }
+    state.singleItem = state.selectedObjects == 1;
+    // Objects carry no styles of their own yet, and the clipboard's content
+    // is not sorted into kinds for layout mode: those answers stay no.
+    return state;
+}
+
+bool IsLayoutArrangeCommandEnabled(const LayoutCommandState& s, uint32_t command) {
+    if (!s.writable || s.layoutAccess != kFullLayoutAccess || !s.layoutMode || !s.commandsAllowed) return false;
+    switch (command) {
+    case 51176:
+        return s.selectedObjects >= 2 && !(s.selectedButtonBars == 1 && s.selectedSegments == 1) &&
+               !s.popoverSelected;
+    case 51177:
+        return (s.kindFlags & kGroupFlag) != 0;
+    case 51178:
+        return s.containsUnlocked;
+    case 51179:
+        return s.containsLocked;
+    case 51181:
+        return (s.kindFlags & kRotatableKinds) != 0 &&
+               s.selectedObjects != s.selectedButtonBars + s.selectedSegments;
+    default:
+        break;
+    }
+    if (command >= 51182 && command <= 51185) return s.selectedObjects > s.selectedSegments;
+    if (command >= 51286 && command <= 51299) return s.selectedObjects - s.selectedSegmentsOutsideGroups > 1;
+    return false;
+}
+
+bool IsLayoutStyleCommandEnabled(const LayoutCommandState& s, uint32_t command) {
+    if (!s.writable || s.layoutAccess != kFullLayoutAccess) return false;
+    const bool singleOrText = s.singleItem || s.editingText;
+    switch (command) {
+    case 49182:
+    case 57632:
+    case 57634:
+    case 57635:
+        return s.selectedObjects - (s.popoverSelected ? 1 : 0) > 0;
+    case 49245:
+    case 57637:
+        return s.clipboardContent != 0 &&
+               ((s.clipboardContent & kPastableContent) != 0 || (s.clipboardContent & kForeignContent) == 0);
+    case 51405:
+    case 51407:
+        return (s.singleItem && !s.styleStateChosen) || s.editingText;
+    case 51406:
+    case 51408:
+        if (s.selectedObjects != 0 && !singleOrText) return false;
+        return s.objectStyleCopied && !s.styleStateChosen;
+    case 51409:
+        return s.selectionHasLocalStyles;
+    case 51412:
+        return s.singleItem;
+    case 51413:
+    case 51414:
+        return !s.selectionMixesStyles && !s.selectionMixesTypes && s.selectionHasNamedStyles;
+    case 51415:
+    case 51416:
+        return !s.classicTheme && s.layoutHasLocalStyles;
+    case 51417:
+        return s.themeIsCustom;
+    case 51418:
+        return s.layoutHasLocalStyles;
+    case 51419:
+        return s.singleItem && s.selectionHasLocalStyles;
+    case 51420:
+        return s.selectionHasNamedStyles || s.selectionHasLocalStyles;
+    case 49168:
+    case 57642:
+        return true;
+    default:
+        return command >= kFirstNamedStyle && command <= kLastNamedStyle && s.layoutMode;
+    }
+}
+
+bool IsLayoutArrangeCommandEnabled(OVDocWindow& window, uint32_t command) {
+    return IsLayoutArrangeCommandEnabled(GetLayoutCommandState(window), command);
+}
+
+bool IsLayoutStyleCommandEnabled(OVDocWindow& window, uint32_t command) {
+    return IsLayoutStyleCommandEnabled(GetLayoutCommandState(window), command);
+}

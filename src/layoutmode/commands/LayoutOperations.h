@@ -1,0 +1,42 @@
+#pragma once
+
+#include "basekit/Coord.h"
+#include "dbcore/DBError.h"
+
+#include <cstdint>
+
+class OVDocWindow;
+namespace Quarn {
+class LayoutObject;
+}
+
+// The edit operations behind the layout commands. Those that are not built
+// yet do nothing and say so: false, or the result 1 ("nothing done"), so
+// that no command records a step for them and nothing reports success.
+
+/// Aligns (codes 1 to 3) or distributes (4) the selection across and down.
+bool AlignDistributeSelection(OVDocWindow& window, int32_t horizontal, int32_t vertical);
+void ApplyDefaultStyle(OVDocWindow& window);
+bool ApplyNamedStyle(OVDocWindow& window, uint32_t command);
+Quarn::DBError RevertLocalStyles(OVDocWindow& window, int32_t scope);
+Quarn::DBError RedefineStyleFromSelection(OVDocWindow& window);
+Quarn::DBError DeleteStyleOfSelection(OVDocWindow& window);
+Quarn::DBError RevertThemeChanges(OVDocWindow& window);
+Quarn::DBError SaveStyleChangesToTheme(OVDocWindow& window);
+Quarn::DBError CopyObjectStyle(OVDocWindow& window, bool ofState);
+Quarn::DBError PasteObjectStyle(OVDocWindow& window, bool ofState);
+bool DeleteSelection(OVDocWindow& window, bool askFirst);
+bool DuplicateSelectionRun(OVDocWindow& window);
+bool ApplyFormattingToSelection(OVDocWindow& window, uint8_t formatCode, uint8_t secondByte,
+                                Quarn::LayoutObject* field, uint8_t option);
+bool LockSelection(OVDocWindow& window, bool lock);
+Quarn::DBError GroupOrUngroupSelection(OVDocWindow& window, bool group, uint8_t optionA, uint8_t optionB,
+                                       Quarn::LayoutObject** groupObject);
+bool ReorderSelection(OVDocWindow& window, uint32_t command);
+bool ResizeSelection(OVDocWindow& window, uint32_t command);
+Quarn::DBError ExportSelectedPictures(OVDocWindow& window);
+Quarn::DBError ExportStyleImageOfSelection(OVDocWindow& window);
+/// Gathers the objects an operation walks; none are gathered yet.
+bool BuildSelectionWorkList(OVDocWindow& window, bool includeLocked, bool includeLockedInControls,
+                            bool markAllInControls, bool keepControlsOut, bool dropButtonMembers,
+                            bool includePopovers);

@@ -1,0 +1,139 @@
+// The layout command family and its dispatcher: kinds, the button action on
+// a locked button, which ids do what, and when the enablers allow them.
+#include "LayoutModeFixture.h"
+
+#include "layout/objects/LayoutObjectView.h"
+#include "layoutmode/commands/LayoutCommandDispatcher.h"
+#include "layoutmode/commands/LayoutCommands.h"
+
+using Quarn::DBError;
+
+namespace {
+
+using LayoutCommands = LayoutModeFixture;
+
+TEST_F(LayoutCommands, CommandsTellTheirKinds) {
+    struct Case {
+        uint32_t command;
+        int32_t kind;
+    };
+    for (const Case& c : {Case{51286, 16}, Case{51289, 16}, Case{51291, 16}, Case{51292, 17}, Case{51293, 17}}) {
+        EXPECT_EQ(LMU_AlignDistributeCommand(*Window(), c.command).GetKind(), c.kind) << c.command;
+    }
+    LMU_FormattingCommand formatting(*Window(), 25, 1, nullptr, 1);
+    formatting.SetKind(Quarn::kUndoMove);
+    EXPECT_EQ(formatting.GetKind(), Quarn::kUndoFormat);
+    EXPECT_EQ(LMU_LockSelectionCommand(*Window(), false).GetKind(), Quarn::kUndoUnlock);
+    EXPECT_EQ(LMU_LAY_GroupSelectionCommand(*Window(), true, 1, 1, nullptr).GetKind(), Quarn::kUndoGroup);
+}
+
+TEST_F(LayoutCommands, ClearingTheActionOfALockedButtonIsReportedAndChangesNothing) {
+    for (const auto& object : Layout()->GetObjectStore())
+        object->Select(false);
+    Quarn::LayoutObject* button = Layout()->AddObject(Quarn::LayoutObject::kButtonObject, {10, 10, 80, 20});
+    ASSERT_NE(button, nullptr);
+    button->SetFlag(LayoutObjectView::kLockedObjectFlag, true);
+    button->Select(true);
+    const Quarn::KTSerialKey<9> key = button->GetKey();
+    Layout()->SetDirty(false);
+    const size_t shown = Testing::ScriptedUser::GetTranscript().size();
+
+    EXPECT_TRUE(RunButtonActionCommand(*Window(), 51438).IsError());
+    ASSERT_EQ(Testing::ScriptedUser::GetTranscript().size(), shown + 1);
+    EXPECT_NE(Testing::ScriptedUser::GetTranscript().back().shown.text.find(u"locked"), std::u16string::npos)
+        << Testing::ScriptedUser::GetTranscript().back().shown.text.ToUTF8();
+    EXPECT_FALSE(Manager().CanUndo());
+    EXPECT_FALSE(Layout()->IsDirty());
+    // The roll-back reads the layout back, so the button is found anew.
+    ASSERT_NE(Layout()->GetObjectStore().Get(key), nullptr);
+    EXPECT_TRUE(Layout()->GetObjectStore().Get(key)->HasFlag(LayoutObjectView::kLockedObjectFlag));
+}
+
+TEST(LayoutCommandDispatcher, AlignAndDistributeCommandsPassTheirCodes) {
+    struct Case {
+        uint32_t command;
+        AlignDistributeCodes codes;
+    };
+    const Case cases[] = {{51286, {1, 0}}, {51287, {2, 0}}, {51288, {3, 0}}, {51289, {0, 1}}, {51290, {0, 2}},
+                          {51291, {0, 3}}, {51292, {4, 0}}, {51293, {0, 4}}, {51294, {0, 0}}};
+    for (const Case& c : cases)
+        EXPECT_EQ(GetAlignDistributeCodes(c.command), c.codes) << c.command;
+}
+
+TEST_F(LayoutCommands, IdsWithoutWorkAndTheRefreshesChangeNothing) {
+    FirstObject().Select(true);
+    for (uint32_t command : {51180u, 51186u, 51250u, 51285u, 51300u, 51350u, 51404u, 51410u, 51411u, 51421u,
+                             51425u, 51416u, 51417u}) {
+        const size_t shown = Testing::ScriptedUser::GetTranscript().size();
+        const Quarn::CoordRect bounds = FirstObject().GetBounds();
+        PerformLayoutStyleCommand(Window(), command, true);
+        EXPECT_EQ(Testing::ScriptedUser::GetTranscript().size(), shown) << command;
+        EXPECT_FALSE(Manager().CanUndo()) << command;
+        EXPECT_FALSE(Layout()->IsDirty()) << command;
+        EXPECT_EQ(FirstObject().GetBounds(), bounds) << command;
+    }
+}
+
+TEST_F(LayoutCommands, LaunchersRefuseWhereTheEnablersWould) {
+    FirstObject().Select(true);
+    Layout()->AddObject(Quarn::LayoutObject::kTextObject, {0, 0, 5, 5})->Select(true);
+    ASSERT_FALSE(Window()->SetUserMode(Quarn::DataEntryView::kBrowseMode).IsError());
+    EXPECT_EQ(RunAlignDistributeCommand(*Window(), 51286).GetError(), 3);
+    EXPECT_EQ(RunLockCommand(*Window(), true).GetError(), 3);
+    EXPECT_EQ(RunCreateStyleCommand(*Window()).GetError(), 3);
+}
+
+TEST(LayoutCommandEnabling, TheSelectionDecidesAndAReadOnlyFileOrLimitedAccessDisablesEveryId) {
+    LayoutCommandState twoUnlocked;
+    twoUnlocked.writable = true;
+    twoUnlocked.layoutAccess = 3;
+    twoUnlocked.layoutMode = true;
+    twoUnlocked.commandsAllowed = true;
+    twoUnlocked.selectedObjects = 2;
+    twoUnlocked.kindFlags = 1u << 1 | 1u << 2;
+    twoUnlocked.containsUnlocked = true;
+    LayoutCommandState group = twoUnlocked;
+    group.selectedObjects = 1;
+    group.kindFlags = 1u << 8;
+    group.singleItem = true;
+    LayoutCommandState none = twoUnlocked;
+    none.selectedObjects = 0;
+    none.kindFlags = 0;
+    none.containsUnlocked = false;
+
+    struct Case {
+        const char* what;
+        const LayoutCommandState& state;
+        uint32_t command;
+        bool arrange;
+        bool enabled;
+    };
+    const Case cases[] = {
+        {"group two", twoUnlocked, 51176, true, true},        {"group one", group, 51176, true, false},
+        {"ungroup a group", group, 51177, true, true},         {"ungroup no group", twoUnlocked, 51177, true, false},
+        {"lock unlocked", twoUnlocked, 51178, true, true},     {"unlock unlocked", twoUnlocked, 51179, true, false},
+        {"rotate a field", twoUnlocked, 51181, true, true},    {"rotate a group", group, 51181, true, false},
+        {"order", twoUnlocked, 51182, true, true},             {"order nothing", none, 51185, true, false},
+        {"align two", twoUnlocked, 51286, true, true},         {"align one", group, 51290, true, false},
+        {"resize two", twoUnlocked, 51299, true, true},        {"duplicate", twoUnlocked, 49182, false, true},
+        {"delete nothing", none, 57632, false, false},         {"select all", none, 49168, false, true},
+        {"create style of one", group, 51412, false, true},    {"named style", twoUnlocked, 0x9C05, false, true},
+        {"no local styles", twoUnlocked, 51418, false, false},
+    };
+    for (const Case& c : cases) {
+        const bool enabled = c.arrange ? IsLayoutArrangeCommandEnabled(c.state, c.command)
+                                       : IsLayoutStyleCommandEnabled(c.state, c.command);
+        EXPECT_EQ(enabled, c.enabled) << c.what;
+        for (bool readOnly : {true, false}) {
+            LayoutCommandState refused = c.state;
+            if (readOnly)
+                refused.writable = false;
+            else
+                refused.layoutAccess = 2;
+            EXPECT_FALSE(IsLayoutArrangeCommandEnabled(refused, c.command)) << c.what;
+            EXPECT_FALSE(IsLayoutStyleCommandEnabled(refused, c.command)) << c.what;
+        }
+    }
+}
+
+} // namespace
