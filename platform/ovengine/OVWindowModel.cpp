@@ -60,14 +60,29 @@ int32_t OVWindowModel::GetRedoOperation() const {
     return mRedoOperation;
 }
 
+namespace {
+
+// A step's snapshot knows whether the layout was dirty when the step was
+// made, not whether the layout was saved since: the layout matches the file
+// exactly when the steps stand where they stood at the last save.
+void FollowSavePoint(OVLayout* layout, const CommandManager& manager) {
+    if (layout && layout->IsOpen()) layout->SetDirty(manager.GetUndoCount() != manager.GetSavePoint());
+}
+
+} // namespace
+
 DBError OVWindowModel::DoUndo() {
     if (GetUserMode() != kLayoutMode) return DBError(DBError::kInvalidRequest);
-    return GetLayoutUndoManager().Undo();
+    const DBError error = GetLayoutUndoManager().Undo();
+    if (!error.IsError()) FollowSavePoint(GetLayout(), GetLayoutUndoManager());
+    return error;
 }
 
 DBError OVWindowModel::DoRedo() {
     if (GetUserMode() != kLayoutMode) return DBError(DBError::kInvalidRequest);
-    return GetLayoutUndoManager().Redo();
+    const DBError error = GetLayoutUndoManager().Redo();
+    if (!error.IsError()) FollowSavePoint(GetLayout(), GetLayoutUndoManager());
+    return error;
 }
 
 CommandManager& OVWindowModel::GetLayoutUndoManager() {

@@ -34,8 +34,7 @@ constexpr BuiltCommandRange kBuiltCommands[] = {
     {51176, 51179},   // group, ungroup, lock, unlock
     {51181, 51185},   // rotate, arrange order
     {51228, 51228},   // formatting bar (layout)
-    {51283, 51285},   // next, previous and go to (layout)
-    {51286, 51299},   // align, distribute, resize
+    {51283, 51299},   // next, previous and go to (layout); align, distribute, resize
     {51405, 51409},   // copy and paste object styles, revert local styles
     {51412, 51420},   // styles and themes
     {51438, 51440},   // button actions

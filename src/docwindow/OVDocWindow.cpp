@@ -315,6 +315,10 @@ Quarn::DBError OVDocWindow::ExitMode(int32_t newMode) {
 
 Quarn::DBError OVDocWindow::OnCloseWindow() {
     if (SelectionViewManager* selection = GetSelectionViewManager()) selection->UpdateSelectionListener();
+    // A window closed in layout mode would drop the layout's changes unasked.
+    if (GetUserMode() == kLayoutMode) {
+        if (Quarn::DBError error = SaveLayoutChanges(*this, true, false); error.IsError()) return error;
+    }
     Quarn::DBError error = DSDocWindow::OnCloseWindow();
     if (error.IsError() || GetFileUser().GetWindowCount() > 1) return error;
     // The file's last window: the file gets ready to close behind it, and the

@@ -5,6 +5,7 @@
 #include "layout/objects/LayoutObjectView.h"
 #include "layoutmode/commands/LayoutCommandDispatcher.h"
 #include "layoutmode/commands/LayoutCommands.h"
+#include "layoutmode/commands/LayoutOperations.h"
 
 using Quarn::DBError;
 
@@ -134,6 +135,29 @@ TEST(LayoutCommandEnabling, TheSelectionDecidesAndAReadOnlyFileOrLimitedAccessDi
             EXPECT_FALSE(IsLayoutStyleCommandEnabled(refused, c.command)) << c.what;
         }
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST(LayoutExportNames, AStoredNameOffersOnlyItsLastComponentAndNeverADevice) {
+    struct Case {
+        const char16_t* stored;
+        const char16_t* offered;
+    };
+    const Case cases[] = {
+        {u"photo.png", u"photo.png"},       {u"../../etc/passwd", u"passwd"},
+        {u"C:\\Windows\\win.ini", u"win.ini"}, {u"folder/", u"Picture.png"},
+        {u"..", u"Picture.png"},            {u"CON", u"Picture.png"},
+        {u"nul.txt", u"Picture.png"},       {u"com3.png", u"Picture.png"},
+        {u"LPT1 .jpg", u"Picture.png"},     {u"CON.", u"Picture.png"},
+        {u"console.png", u"console.png"},   {u"COM10.png", u"COM10.png"},
+        {u"", u"Picture.png"},              {u"a\u0001b.png", u"Picture.png"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(OfferedExportName(c.stored, u"Picture.png"), Quarn::unistring(c.offered))
+            << Quarn::unistring(c.stored).ToUTF8();
 }
 
 } // namespace

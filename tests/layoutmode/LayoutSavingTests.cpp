@@ -4,6 +4,7 @@
 #include "LayoutModeFixture.h"
 
 #include "app/Preferences.h"
+#include "layoutmode/commands/LMU_Command.h"
 #include "layoutmode/commands/LayoutSaving.h"
 
 namespace {
@@ -32,7 +33,7 @@ TEST_F(LayoutSaving, TheAnswerDecidesWhatIsSavedKeptAndUndoable) {
     constexpr uint32_t kNoAsk = kSaveLayoutChangesWithoutAsking;
     const Case cases[] = {
         {"the preference saves unasked", kNoAsk, true, 0, false, false, 0, true, false, false, 1, kNoAsk},
-        {"a clean layout reverts, steps cleared", 0, false, 0, false, false, 0, false, false, false, 0, 0},
+        {"a clean layout stays as stored, steps cleared", 0, false, 0, false, false, 0, false, false, false, 0, 0},
         {"Save", 0, true, kSave, false, false, 0, true, false, false, 1, 0},
         {"Save remembered", 0, true, kSave, true, false, 0, true, false, false, 1, kNoAsk},
         {"Don't Save reverts and keeps the steps", 0, true, kDontSave, false, false, 0, false, false, false, 1, 0},
@@ -45,8 +46,13 @@ TEST_F(LayoutSaving, TheAnswerDecidesWhatIsSavedKeptAndUndoable) {
         ASSERT_TRUE(WriteAppPreferenceFlags(c.preferences));
         Manager().Clear(true);
         const double stored = Stored()->GetObjectStore().GetAt(0)->GetBounds().x;
-        MoveFirstObject(17);
-        if (!c.dirty) Layout()->SetDirty(false);
+        if (c.dirty) {
+            MoveFirstObject(17);
+        } else {
+            // A step that changed nothing leaves the layout as stored.
+            ASSERT_FALSE(PushLayoutUndoSnapshot(*Window(), Quarn::kUndoFormat).IsError());
+            Layout()->SetDirty(false);
+        }
         if (c.answer) {
             Testing::Answer answer = Testing::Answer::Button(c.answer);
             if (c.remember) answer.SetItem(kRememberItem, 1);
@@ -76,6 +82,16 @@ TEST_F(LayoutSaving, TheAnswerDecidesWhatIsSavedKeptAndUndoable) {
             ShowWindow();
         }
     }
+}
+
+TEST_F(LayoutSaving, UndoingPastTheSavePointLeavesTheLayoutUnsaved) {
+    MoveFirstObject(11);
+    ASSERT_FALSE(SaveLayoutChanges(*Window(), true, true).IsError());
+    ASSERT_FALSE(Layout()->IsDirty());
+    ASSERT_FALSE(Window()->DoUndo().IsError());
+    EXPECT_TRUE(Layout()->IsDirty()) << "the file holds the step undone";
+    ASSERT_FALSE(Window()->DoRedo().IsError());
+    EXPECT_FALSE(Layout()->IsDirty()) << "back where it was saved";
 }
 
 TEST_F(LayoutSaving, RevertingAsksFirstWhenTheLayoutIsDirty) {

@@ -1,5 +1,8 @@
 #include "layoutmode/commands/LayoutOperations.h"
 
+#include <algorithm>
+#include <array>
+
 using Quarn::DBError;
 
 namespace {
@@ -64,4 +67,26 @@ DBError ExportStyleImageOfSelection(OVDocWindow&) {
 }
 bool BuildSelectionWorkList(OVDocWindow&, bool, bool, bool, bool, bool, bool) {
     return false;
+}
+
+Quarn::unistring OfferedExportName(const Quarn::unistring& stored, const Quarn::unistring& fallback) {
+    const size_t cut = stored.find_last_of(u"/\\:");
+    Quarn::unistring name = stored;
+    if (cut != Quarn::unistring::npos) name = Quarn::unistring(stored.substr(cut + 1));
+    // Blanks and dots at the end are dropped by the file system, which
+    // would turn "CON." into CON.
+    while (!name.empty() && (name.back() == u' ' || name.back() == u'.'))
+        name.pop_back();
+    if (name.empty() || std::any_of(name.begin(), name.end(), [](char16_t c) { return c < 0x20; })) return fallback;
+    std::u16string base = name.substr(0, name.find(u'.'));
+    while (!base.empty() && base.back() == u' ')
+        base.pop_back();
+    for (char16_t& c : base)
+        if (c >= u'a' && c <= u'z') c = char16_t(c - u'a' + u'A');
+    static constexpr std::array<std::u16string_view, 4> kDevices{u"CON", u"PRN", u"AUX", u"NUL"};
+    const bool numbered = base.size() == 4 && (base.starts_with(u"COM") || base.starts_with(u"LPT")) &&
+                          base[3] >= u'1' && base[3] <= u'9';
+    if (numbered || std::find(kDevices.begin(), kDevices.end(), std::u16string_view(base)) != kDevices.end())
+        return fallback;
+    return name;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "basekit/Coord.h"
+#include "basekit/unistring.h"
 #include "dbcore/DBError.h"
 
 #include <cstdint>
@@ -40,3 +41,9 @@ Quarn::DBError ExportStyleImageOfSelection(OVDocWindow& window);
 bool BuildSelectionWorkList(OVDocWindow& window, bool includeLocked, bool includeLockedInControls,
                             bool markAllInControls, bool keepControlsOut, bool dropButtonMembers,
                             bool includePopovers);
+
+/// The file name offered when stored data is exported: the stored name comes
+/// from the file, so only its last component is kept, and a name that is
+/// empty, a folder reference or a device name (CON, NUL, COM1, ... with any
+/// extension) gives the fallback instead.
+Quarn::unistring OfferedExportName(const Quarn::unistring& stored, const Quarn::unistring& fallback);

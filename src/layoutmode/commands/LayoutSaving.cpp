@@ -75,7 +75,10 @@ bool DiscardLayoutChanges(OVDocWindow& window, bool ask, bool clearAll) {
     if (ask && layout->IsDirty() && ShowCodeAlert(DBError(kRevertLayoutQuestion)) != kSaveButton) return false;
     layout->GetObjectStore().SetActivePopover(Quarn::KUnknown);
     layout->Abort();
-    window.GetLayoutUndoManager().Clear(clearAll);
+    Quarn::CommandManager& manager = window.GetLayoutUndoManager();
+    manager.Clear(clearAll);
+    // The layout is as stored again wherever the kept steps stand.
+    manager.UpdateSavePoint();
     // The window shows the layout as stored from now on: nothing may read
     // the changes thrown away.
     window.SetNeedLayoutReload(true);
@@ -118,8 +121,16 @@ DBError SaveLayoutChanges(OVDocWindow& window, bool ask, bool keepEditing) {
     if (IsLayoutMode(window) && !keepEditing) DeselectAllLayoutObjects(window, true, true);
     PurgeDeletedObjects(*layout);
 
+    if (!save && !dirty) {
+        // A clean layout is the stored one: there is nothing to throw away
+        // or read again, only the steps that led to it.
+        Quarn::CommandManager& manager = window.GetLayoutUndoManager();
+        manager.Clear(true);
+        manager.UpdateSavePoint();
+        return result;
+    }
     if (!save) {
-        if (!DiscardLayoutChanges(window, false, !dirty)) result = DBError(1);
+        if (!DiscardLayoutChanges(window, false, false)) result = DBError(1);
         return result;
     }
     if (DBError error = layout->Commit(); error.IsError()) {
