@@ -303,7 +303,9 @@ Quarn::DBError OVDocWindow::ExitMode(int32_t newMode) {
     // The layout's changes are saved or thrown away as layout mode ends;
     // a cancelled question keeps the window in layout mode.
     if (GetUserMode() == kLayoutMode && newMode != kLayoutMode) {
-        if (Quarn::DBError error = SaveLayoutChanges(*this, true, false); error.IsError()) return error;
+        // A failed save has been reported already; the mode change is only
+        // called off, so that its caller does not report it again.
+        if (SaveLayoutChanges(*this, true, false).IsError()) return Quarn::DBError(Quarn::Error::kUserCancel);
     }
     // The zoom is kept per mode family: preview, and the other modes.
     if (GetUserMode() == kPreviewMode)
