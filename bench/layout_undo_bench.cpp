@@ -69,6 +69,12 @@ public:
         KTPosition root;
         root.SetAnchorToRoot(*mStore);
         const KTKey<255> node = NodeKey(id);
+        root.ForEachChild(node, [&](KTPosition::Bytes key, KTPosition::Bytes value) {
+            rows.push_back({std::vector<uint8_t>(node.GetContent(), node.GetContent() + node.GetLength()),
+                            std::vector<uint8_t>(key.begin(), key.end()),
+                            std::vector<uint8_t>(value.begin(), value.end())});
+            return true;
+        });
         root.ForEachBelowChildren(node, [&](KTPosition::Bytes between, KTPosition::Bytes key, KTPosition::Bytes value) {
             Row row;
             row.parent.assign(node.GetContent(), node.GetContent() + node.GetLength());
@@ -80,16 +86,12 @@ public:
         });
         return rows;
     }
-    /// The bytes of keys and data the store holds.
-    size_t StoreBytes() {
+    /// The bytes of paths, keys and data the snapshots 1 to `last` hold.
+    size_t StoreBytes(int32_t last) {
         size_t bytes = 0;
-        KTPosition root;
-        root.SetAnchorToRoot(*mStore);
-        root.ForEachBelowChildren(KNull, [&](KTPosition::Bytes between, KTPosition::Bytes key,
-                                             KTPosition::Bytes value) {
-            bytes += between.size() + key.size() + value.size();
-            return true;
-        });
+        for (int32_t id = 1; id <= last; ++id)
+            for (const Row& row : Rows(id))
+                bytes += row.parent.size() + row.key.size() + row.value.size();
         return bytes;
     }
 
@@ -110,8 +112,8 @@ public:
                      "PRIMARY KEY(parent, key)) WITHOUT ROWID;",
                      nullptr, nullptr, nullptr);
         sqlite3_prepare_v2(mDb, "INSERT OR REPLACE INTO kt VALUES (?1, ?2, ?3)", -1, &mInsert, nullptr);
-        sqlite3_prepare_v2(mDb, "SELECT parent, key, value FROM kt WHERE parent >= ?1 ORDER BY parent, key", -1,
-                           &mSelect, nullptr);
+        // The store holds the one snapshot: reading it back reads every row.
+        sqlite3_prepare_v2(mDb, "SELECT parent, key, value FROM kt ORDER BY parent, key", -1, &mSelect, nullptr);
     }
     ~PlainStore() {
         sqlite3_finalize(mInsert);
@@ -129,9 +131,8 @@ public:
         }
         sqlite3_exec(mDb, "COMMIT;", nullptr, nullptr, nullptr);
     }
-    size_t Read(const std::vector<uint8_t>& from) {
+    size_t Read() {
         size_t bytes = 0;
-        sqlite3_bind_blob(mSelect, 1, from.data(), int(from.size()), SQLITE_STATIC);
         while (sqlite3_step(mSelect) == SQLITE_ROW)
             bytes += size_t(sqlite3_column_bytes(mSelect, 2));
         sqlite3_reset(mSelect);
@@ -173,9 +174,8 @@ void PlainRestore(benchmark::State& state) {
     const std::vector<Row> rows = layout.Rows(1);
     PlainStore plain;
     plain.Write(rows);
-    const std::vector<uint8_t> from;
     for (auto _ : state)
-        benchmark::DoNotOptimize(plain.Read(from));
+        benchmark::DoNotOptimize(plain.Read());
 }
 
 /// 1,000 edits of a layout of 100 objects, each kept as a step with its
@@ -190,7 +190,7 @@ void StoreAfterEdits(benchmark::State& state) {
             bounds.x += 1;
             object->SetBounds(bounds);
         }
-        state.counters["store bytes"] = double(layout.StoreBytes());
+        state.counters["store bytes"] = double(layout.StoreBytes(1000));
     }
 }
 

@@ -123,13 +123,20 @@ void CommandManager::RemoveThemeKeyFromList(const KTAbstractKey& key) {
     std::erase_if(mThemeKeys, [&](const KTSerialKey<9>& listed) { return listed == key; });
 }
 
+namespace {
+
+std::string ContentOf(const KTAbstractKey& key) {
+    return std::string(reinterpret_cast<const char*>(key.GetContent()), key.GetLength());
+}
+
+} // namespace
+
 void CommandManager::AddLibraryReference(const KTAbstractKey& key) {
-    ++mLibraryReferences[std::vector<uint8_t>(key.GetContent(), key.GetContent() + key.GetLength())];
+    ++mLibraryReferences[ContentOf(key)];
 }
 
 int32_t CommandManager::GetLibraryReferenceCount(const KTAbstractKey& key) const {
-    const auto found =
-        mLibraryReferences.find(std::vector<uint8_t>(key.GetContent(), key.GetContent() + key.GetLength()));
+    const auto found = mLibraryReferences.find(ContentOf(key));
     return found == mLibraryReferences.end() ? 0 : found->second;
 }
 

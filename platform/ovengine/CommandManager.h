@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace Quarn {
@@ -163,7 +164,8 @@ private:
     KTSerialKey<9> mLayoutKey;
     KTSerialKey<9> mThemeKey;
     std::vector<KTSerialKey<9>> mThemeKeys;
-    std::map<std::vector<uint8_t>, int32_t> mLibraryReferences;
+    /// By the content bytes of the member's key.
+    std::map<std::string, int32_t> mLibraryReferences;
 };
 
 } // namespace Quarn
