@@ -13,6 +13,7 @@
 #include "docwindow/OVDocWindow.h"
 #include "files/FileDialogs.h"
 #include "files/SaveCopy.h"
+#include "layoutmode/commands/LayoutSaving.h"
 #include "layoutmode/inspector/PropertyManagers.h"
 #include "ovengine/ActiveObjectBase.h"
 #include "ovengine/OVFileUser.h"
@@ -332,6 +333,11 @@ void GoToLayoutNumber(Quarn::OVWindowModel* window, int number) {
     if (number < 1 || size_t(number) > layouts.size()) return;
     const Quarn::KTSerialKey<9>& key = layouts[size_t(number) - 1];
     if (window->GetFileUser().GetLayoutCatalog().GetMemberName(key) == u"-") return;
+    // Another layout shown in layout mode would drop this one's changes unasked.
+    auto* document = dynamic_cast<OVDocWindow*>(window);
+    if (document && window->GetUserMode() == Quarn::DataEntryView::kLayoutMode && !(key == window->GetLayoutKey()) &&
+        SaveLayoutChanges(*document, true, false).IsError())
+        return;
     ReportError(window->GotoLayout(key));
 }
 void DoMenuSetCommand(Quarn::OVWindowModel*, int) {

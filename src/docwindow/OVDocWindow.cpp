@@ -433,6 +433,8 @@ bool OVDocWindow::IsViewRebuildPending() const {
 void OVDocWindow::OnLayoutChange(bool switched) {
     // The pictures of the fields of the layout shown before are of no more use.
     if (switched && mRenderProxyManager) mRenderProxyManager->GetFieldBitmapCache().InvalidateAll();
+    // The undo steps are snapshots of the layout shown before.
+    if (switched) GetLayoutUndoManager().Clear(true);
     EnterClassicModal();
     DSDocWindow::OnLayoutChange(switched);
     LeaveClassicModal();

@@ -4,6 +4,7 @@
 #include "LayoutModeFixture.h"
 
 #include "app/Preferences.h"
+#include "commands/CommandHandlers.h"
 #include "layoutmode/commands/LMU_Command.h"
 #include "layoutmode/commands/LayoutSaving.h"
 
@@ -92,6 +93,25 @@ TEST_F(LayoutSaving, UndoingPastTheSavePointLeavesTheLayoutUnsaved) {
     EXPECT_TRUE(Layout()->IsDirty()) << "the file holds the step undone";
     ASSERT_FALSE(Window()->DoRedo().IsError());
     EXPECT_FALSE(Layout()->IsDirty()) << "back where it was saved";
+}
+
+TEST_F(LayoutSaving, ShowingAnotherLayoutAsksAboutTheChangesFirst) {
+    const Quarn::KTSerialKey<9> form = Layout()->GetKey();
+    MoveFirstObject(13);
+    const double moved = FirstObject().GetBounds().x;
+    Testing::ScriptedUser::Queue(Testing::Answer::Button(kCancel));
+    GoToLayoutNumber(Window(), 2);
+    EXPECT_EQ(LastShownId(), kSaveLayoutAlert);
+    EXPECT_TRUE(Layout()->GetKey() == form) << "cancelled: the layout stays";
+    EXPECT_TRUE(Layout()->IsDirty());
+
+    Testing::ScriptedUser::Queue(Testing::Answer::Button(kSave));
+    GoToLayoutNumber(Window(), 2);
+    EXPECT_FALSE(Layout()->GetKey() == form);
+    EXPECT_FALSE(Manager().CanUndo()) << "the steps of the other layout are gone";
+    Quarn::OVLayout stored(Window()->GetFileUser().GetLayoutCatalog(), form);
+    ASSERT_FALSE(stored.Open().IsError());
+    EXPECT_EQ(stored.GetObjectStore().GetAt(0)->GetBounds().x, moved);
 }
 
 TEST_F(LayoutSaving, RevertingAsksFirstWhenTheLayoutIsDirty) {
