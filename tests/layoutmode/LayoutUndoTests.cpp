@@ -5,6 +5,7 @@
 
 #include "dbcore/KTPosition.h"
 #include "layoutmode/commands/LMU_Command.h"
+#include "layoutmode/commands/LayoutCommands.h"
 #include "layoutmode/views/SelectionViewManager.h"
 
 using Quarn::CoordRect;
@@ -112,6 +113,20 @@ TEST_F(LayoutUndo, ASnapshotOfALayoutWithoutThemeTakesASetThemeAway) {
     EXPECT_TRUE(Layout()->GetThemeKey() == Quarn::KUnknown);
     ASSERT_FALSE(Window()->DoRedo().IsError());
     EXPECT_EQ(KTSerialKey<9>(Layout()->GetThemeKey()).GetValue(), 9u);
+}
+
+TEST_F(LayoutUndo, AThemeChangePointListsTheThemeLeftForAsLongAsTheStepLasts) {
+    const KTSerialKey<9> previous = Layout()->GetThemeKey();
+    const KTSerialKey<9> next(uint64_t{4});
+    ASSERT_FALSE(PushThemeChangeUndoSnapshot(*Window(), next).IsError());
+    Layout()->SetThemeKey(next);
+    EXPECT_EQ(Window()->GetUndoOperation(), Quarn::kUndoTheme);
+    EXPECT_TRUE(Manager().GetThemeKey() == next);
+    EXPECT_FALSE(Manager().AddThemeKeyToList(previous)) << "listed while the step lasts";
+    ASSERT_FALSE(Window()->DoUndo().IsError());
+    EXPECT_TRUE(Layout()->GetThemeKey() == previous);
+    Manager().Clear(true);
+    EXPECT_TRUE(Manager().AddThemeKeyToList(previous)) << "the dropped step took its listing";
 }
 
 TEST_F(LayoutUndo, SnapshotsSwitchedOffRecordNoStepAndADroppedPointTakesItsSnapshot) {

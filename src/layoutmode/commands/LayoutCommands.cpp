@@ -174,16 +174,16 @@ LMU_ChangeThemeSnapShot::LMU_ChangeThemeSnapShot(OVDocWindow& window, const Quar
 }
 
 LMU_ChangeThemeSnapShot::~LMU_ChangeThemeSnapShot() {
-    if (mThemeKeyListed) GetWindow().GetLayoutUndoManager().RemoveThemeKeyFromList(mPreviousThemeKey);
+    if (mThemeKeyListed && mManager) mManager->RemoveThemeKeyFromList(mPreviousThemeKey);
 }
 
 DBError LMU_ChangeThemeSnapShot::Execute() {
     const DBError result = LMU_Command::Execute();
     if (result.IsError()) return result;
-    Quarn::CommandManager& manager = GetWindow().GetLayoutUndoManager();
+    mManager = &GetWindow().GetLayoutUndoManager();
     // Themes keep no modification count of their own in this file format.
-    manager.SetThemeKey(mNewThemeKey);
-    mThemeKeyListed = manager.AddThemeKeyToList(mPreviousThemeKey);
+    mManager->SetThemeKey(mNewThemeKey);
+    mThemeKeyListed = mManager->AddThemeKeyToList(mPreviousThemeKey);
     return result;
 }
 

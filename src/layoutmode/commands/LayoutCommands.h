@@ -200,6 +200,9 @@ public:
     Quarn::DBError Execute() override;
 
 private:
+    /// The manager that listed the previous theme; it owns this command, so
+    /// it is there as long as the command is, also while it goes away itself.
+    Quarn::CommandManager* mManager{nullptr};
     bool mThemeKeyListed{false};
     Quarn::KTSerialKey<9> mPreviousThemeKey;
     Quarn::KTSerialKey<9> mNewThemeKey;
