@@ -2,10 +2,13 @@
 // a locked button, which ids do what, and when the enablers allow them.
 #include "LayoutModeFixture.h"
 
+#include "commands/CommandEnabling.h"
+#include "docwindow/controllers/DocViewController.h"
 #include "layout/objects/LayoutObjectView.h"
 #include "layoutmode/commands/LayoutCommandDispatcher.h"
 #include "layoutmode/commands/LayoutCommands.h"
 #include "layoutmode/commands/LayoutOperations.h"
+#include "win/AfxWin.h"
 
 using Quarn::DBError;
 
@@ -61,18 +64,42 @@ TEST(LayoutCommandDispatcher, AlignAndDistributeCommandsPassTheirCodes) {
         EXPECT_EQ(GetAlignDistributeCodes(c.command), c.codes) << c.command;
 }
 
-TEST_F(LayoutCommands, IdsWithoutWorkAndTheRefreshesChangeNothing) {
+TEST_F(LayoutCommands, IdsWithoutWorkChangeNothingAndTheRefreshesOnlyRefresh) {
     FirstObject().Select(true);
     for (uint32_t command : {51180u, 51186u, 51250u, 51285u, 51300u, 51350u, 51404u, 51410u, 51411u, 51421u,
                              51425u, 51416u, 51417u}) {
+        ShowWindow();
         const size_t shown = Testing::ScriptedUser::GetTranscript().size();
         const Quarn::CoordRect bounds = FirstObject().GetBounds();
         PerformLayoutStyleCommand(Window(), command, true);
+        EXPECT_EQ(Window()->GetDocViewController()->NeedsUpdate(), command == 51416 || command == 51417) << command;
         EXPECT_EQ(Testing::ScriptedUser::GetTranscript().size(), shown) << command;
         EXPECT_FALSE(Manager().CanUndo()) << command;
         EXPECT_FALSE(Layout()->IsDirty()) << command;
         EXPECT_EQ(FirstObject().GetBounds(), bounds) << command;
     }
+}
+
+TEST_F(LayoutCommands, TheMenusOfferArrangeCommandsByTheSelection) {
+    const auto offered = [&](uint32_t command) {
+        CCmdUI ui;
+        ui.m_nID = command;
+        UpdateCommandUI(Window(), &ui, 0);
+        return bool(ui.m_bEnabled);
+    };
+    for (const auto& object : Layout()->GetObjectStore())
+        object->Select(false);
+    EXPECT_FALSE(offered(51286)) << "nothing to align";
+    EXPECT_FALSE(offered(51178)) << "nothing to lock";
+    Layout()->GetObjectStore().GetAt(0)->Select(true);
+    Layout()->GetObjectStore().GetAt(1)->Select(true);
+    EXPECT_TRUE(offered(51286));
+    EXPECT_TRUE(offered(51176));
+    EXPECT_TRUE(offered(51178));
+    EXPECT_FALSE(offered(51179)) << "nothing locked";
+    EXPECT_FALSE(offered(51418)) << "no local styles";
+    ASSERT_FALSE(Window()->SetUserMode(Quarn::DataEntryView::kBrowseMode).IsError());
+    EXPECT_FALSE(offered(51286)) << "outside layout mode";
 }
 
 TEST_F(LayoutCommands, LaunchersRefuseWhereTheEnablersWould) {
