@@ -63,7 +63,11 @@ bool DBRequestSet::ContentsIdentical(const DBRequestSet& other) const {
 }
 
 std::vector<uint8_t> DBRequestSet::Encode() const {
-    std::vector<uint8_t> out{kFormat};
+    // Grown from empty: GCC 12 misreads an insert after a one-byte initial
+    // list as writing past it.
+    std::vector<uint8_t> out;
+    out.reserve(64);
+    out.push_back(kFormat);
     PutKey(out, mTableAliasKey);
     PutNumber(out, static_cast<uint32_t>(mRequests.size()), 4);
     for (size_t i = 0; i < mRequests.size(); ++i) {

@@ -4,6 +4,7 @@
 #include "viewkit/IEventPriorityView.h"
 #include "viewkit/IGraphics.h"
 #include "viewkit/IOwningView.h"
+#include "viewkit/ViewCast.h"
 #include "viewkit/ScrollView.h"
 #include "viewkit/ViewEvent.h"
 #include "viewkit/Viewkit.h"
@@ -91,7 +92,7 @@ IView* IView::GetTopLevelView() {
 }
 
 IView* IView::GetOwnerOrParent() const {
-    if (const auto* owned = dynamic_cast<const IOwningView*>(this))
+    if (const auto* owned = ViewCast<const IOwningView>(this))
         if (IView* owner = owned->GetOwner()) return owner;
     return mParent;
 }

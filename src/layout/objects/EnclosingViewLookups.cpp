@@ -3,12 +3,13 @@
 #include "layout/objects/PopoverLayoutObjectView.h"
 #include "layout/objects/PortalLayoutObjectView.h"
 #include "layout/objects/PortalRowView.h"
+#include "viewkit/ViewCast.h"
 
 namespace {
 
 template <class Wanted> Wanted* FindThroughOwners(IView* view) {
     for (IView* v = view; v; v = v->GetOwnerOrParent())
-        if (auto* found = dynamic_cast<Wanted*>(v)) return found;
+        if (auto* found = ViewCast<Wanted>(v)) return found;
     return nullptr;
 }
 

@@ -15,6 +15,7 @@
 #include "viewkit/CVScrollableContent.h"
 #include "viewkit/IGraphics.h"
 #include "viewkit/ScrollView.h"
+#include "viewkit/ViewCast.h"
 #include "viewkit/ViewEvent.h"
 #include "viewkit/Viewkit.h"
 
@@ -46,7 +47,7 @@ bool IsOwnedByPopover(const Quarn::LayoutObjectStore& store, const LayoutObject&
 
 LayoutView* FindEnclosingLayoutView(IView* view) {
     for (IView* v = view; v; v = v->GetOwnerOrParent())
-        if (auto* layoutView = dynamic_cast<LayoutView*>(v)) return layoutView;
+        if (auto* layoutView = ViewCast<LayoutView>(v)) return layoutView;
     return nullptr;
 }
 

@@ -4,6 +4,7 @@
 #include "layout/objects/GroupLayoutObjectView.h"
 #include "layout/render/ILayoutViewEventTarget.h"
 #include "layout/render/LayoutObjectRenderProxyManager.h"
+#include "viewkit/ViewCast.h"
 
 #include <iomanip>
 #include <ostream>
@@ -12,7 +13,7 @@ namespace {
 
 template <class Wanted> Wanted* FindUp(IView* view) {
     for (IView* v = view; v; v = v->GetOwnerOrParent())
-        if (auto* found = dynamic_cast<Wanted*>(v)) return found;
+        if (auto* found = ViewCast<Wanted>(v)) return found;
     return nullptr;
 }
 

@@ -1,6 +1,7 @@
 #include "ViewTestSupport.h"
 #include "viewkit/CVComposite.h"
 #include "viewkit/IOwningView.h"
+#include "viewkit/ViewCast.h"
 #include "viewkit/Viewkit.h"
 
 #include "testing/Testing.h"
@@ -90,6 +91,42 @@ TEST_F(ViewServices, AWalkUpFromAnOwnedViewReachesItsOwner) {
     // Without an owner the content is an ordinary child.
     content->owner = nullptr;
     EXPECT_EQ(content->GetOwnerOrParent(), overlay);
+}
+
+// The interface first, so that it lies at the start of the object.
+class OwningFirst : public IOwningView, public CVComposite {
+public:
+    IView* GetOwner() const override { return nullptr; }
+};
+
+// Asks while it is being made, when a view is only what its made part is.
+class AsksWhileMade : public CVComposite {
+public:
+    AsksWhileMade() { ownedWhileMade = ViewCast<const IOwningView>(static_cast<const IView*>(this)) != nullptr; }
+    bool ownedWhileMade{true};
+};
+
+class OwnedAfterAsking : public AsksWhileMade, public IOwningView {
+public:
+    IView* GetOwner() const override { return nullptr; }
+};
+
+TEST_F(ViewServices, ACastFromAViewAnswersAsDynamicCastEveryTimeItIsAsked) {
+    auto* made = MakeView<OwnedAfterAsking>({0, 0, 10, 10});
+    EXPECT_FALSE(made->ownedWhileMade);
+    const std::vector<IView*> views{MakeView({0, 0, 10, 10}), MakeView<OwnedContent>({0, 0, 10, 10}),
+                                    MakeView<OwningFirst>({0, 0, 10, 10}), made,
+                                    MakeView<AsksWhileMade>({0, 0, 10, 10})};
+    // Asked twice over, the second time from what the first kept.
+    for (int round = 0; round < 2; ++round) {
+        for (IView* view : views) {
+            EXPECT_EQ(ViewCast<IOwningView>(view), dynamic_cast<IOwningView*>(view));
+            EXPECT_EQ(ViewCast<const IOwningView>(static_cast<const IView*>(view)),
+                      dynamic_cast<const IOwningView*>(view));
+            EXPECT_EQ(ViewCast<CVComposite>(view), dynamic_cast<CVComposite*>(view));
+        }
+    }
+    EXPECT_EQ(ViewCast<IOwningView>(static_cast<IView*>(nullptr)), nullptr);
 }
 
 TEST_F(ViewServices, VisibleBoundsAreWhatEveryAncestorLetsThrough) {
