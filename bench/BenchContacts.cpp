@@ -94,9 +94,7 @@ uint64_t DrawWindow(OVDocWindow& window) {
     top->NeedsDisplay();
     for (int pass = 0; pass < 5 && top->HasScheduledRects(); ++pass)
         top->DisplayIfNeeded();
-    Win::WindowSurface surface;
-    if (!Win::ReadWindowSurface(host->GetSafeHwnd(), surface)) return 0;
-    return uint64_t(surface.width) * uint64_t(surface.height);
+    return Win::WindowSurfacePixelCount(host->GetSafeHwnd());
 }
 
 namespace {

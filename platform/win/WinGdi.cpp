@@ -259,6 +259,11 @@ bool ReadWindowSurface(HWND window, WindowSurface& surface) {
     return true;
 }
 
+uint64_t WindowSurfacePixelCount(HWND window) {
+    const Detail::Window* w = Detail::Find(window, false);
+    return w ? uint64_t(w->surfaceWidth) * uint64_t(w->surfaceHeight) : 0;
+}
+
 namespace {
 
 HWND FindLargestDrawnWindow(HWND window, size_t& bestArea) {

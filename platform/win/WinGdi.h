@@ -119,6 +119,9 @@ struct WindowSurface {
     }
 };
 bool ReadWindowSurface(HWND window, WindowSurface& surface);
+/// The number of pixels of a window's surface, without copying them; 0 for a
+/// window that was never drawn into or does not exist.
+uint64_t WindowSurfacePixelCount(HWND window);
 /// The visible window, the given one or one below it, with the largest drawn
 /// surface: the window that shows a document window's views (its view host).
 /// None when nothing below was drawn.

@@ -176,16 +176,20 @@ void TopLevelViewWin32::MakeBackBuffer(int width, int height, bool clear, bool c
     mPaintedHeight = unpainted ? 0 : height;
 }
 
+// Clears no further than asked: the headroom beyond the view is cleared only
+// once the view grows into it unrendered.
 void TopLevelViewWin32::ClearBeyondPainted(int width, int height) {
-    if (width <= mPaintedWidth && height <= mPaintedHeight) return;
+    width = std::max(mPaintedWidth, std::min(width, mWidth));
+    height = std::max(mPaintedHeight, std::min(height, mHeight));
+    if (width == mPaintedWidth && height == mPaintedHeight) return;
     const COLORREF c = ::GetSysColor(COLOR_WINDOW);
     const uint32_t window = 0xFF000000u | uint32_t(GetRValue(c)) << 16 | uint32_t(GetGValue(c)) << 8 | GetBValue(c);
-    for (int y = 0; y < mHeight; ++y) {
+    for (int y = 0; y < height; ++y) {
         const int from = y < mPaintedHeight ? mPaintedWidth : 0;
-        std::fill(mBits + size_t(y) * mWidth + from, mBits + size_t(y + 1) * mWidth, window);
+        std::fill(mBits + size_t(y) * mWidth + from, mBits + size_t(y) * mWidth + width, window);
     }
-    mPaintedWidth = mWidth;
-    mPaintedHeight = mHeight;
+    mPaintedWidth = width;
+    mPaintedHeight = height;
 }
 
 uint32_t* TopLevelViewWin32::GetBackBufferBits() {
@@ -339,7 +343,7 @@ ScreenUpdateCommands TopLevelViewWin32::BeginUpdate() {
         mPaintedWidth = width;
         mPaintedHeight = height;
     } else {
-        ClearBeyondPainted(mWidth, mHeight);
+        ClearBeyondPainted(width, height);
     }
     return commands;
 }

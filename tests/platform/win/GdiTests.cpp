@@ -63,6 +63,7 @@ TEST_F(GdiTest, ADibSectionCopiedToAWindowLandsOnItsSurface) {
     Win::WindowSurface surface;
     ASSERT_TRUE(Win::ReadWindowSurface(window, surface));
     EXPECT_EQ(surface.width, 8);
+    EXPECT_EQ(Win::WindowSurfacePixelCount(window), uint64_t(surface.width) * uint64_t(surface.height));
     EXPECT_EQ(surface.At(2, 1), 0xFF112233u);
     EXPECT_EQ(surface.At(4, 3), 0xFF112233u);
     EXPECT_EQ(surface.At(5, 3), 0u); // past the source's right edge
@@ -111,6 +112,8 @@ TEST_F(GdiTest, TheLargestDrawnVisibleWindowIsFoundBelowAWindow) {
         return window;
     };
     EXPECT_EQ(Win::FindLargestDrawnWindow(frame), nullptr) << "nothing drawn yet";
+    EXPECT_EQ(Win::WindowSurfacePixelCount(frame), 0u);
+    EXPECT_EQ(Win::WindowSurfacePixelCount(nullptr), 0u);
     child(20, true);
     const HWND large = child(40, true);
     child(60, false);
