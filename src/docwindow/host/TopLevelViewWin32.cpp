@@ -20,6 +20,10 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 using Quarn::CoordPoint;
 using Quarn::CoordRect;
 
@@ -36,11 +40,29 @@ struct CursorRange {
 constexpr CursorRange kCursorRanges[] = {{1, 9, 0}, {10, 25, 1}};
 constexpr int32_t kUnchangedCursor = 26;
 
+// A window's pixels (its back buffer, its surface, the pictures of its views)
+// are megabytes that die with the window. By default the allocator maps such
+// blocks afresh and gives them back on free, or trims them off the heap, so
+// that every new window faults in and zeroes every page again, which costs far
+// more than drawing it. Kept in the heap up to these sizes, the next window
+// reuses the pages of the last.
+void KeepPixelBuffersInTheHeap() {
+#if defined(__GLIBC__)
+    static const bool once = [] {
+        mallopt(M_MMAP_THRESHOLD, 32 << 20);
+        mallopt(M_TRIM_THRESHOLD, 64 << 20);
+        return true;
+    }();
+    (void)once;
+#endif
+}
+
 } // namespace
 
 TopLevelViewWin32::TopLevelViewWin32(CWnd* owner)
     : TopLevelViewBackEndWin32(owner), mHostWindow(owner),
       mScheduler(std::make_unique<TopLevelViewRenderScheduler>(*this, kFrameInterval)) {
+    KeepPixelBuffersInTheHeap();
     // The view itself paints nothing: the back buffer starts in the window colour.
     SetDoesDrawContent(false);
     SetAutoresizingMask(kAutoresizingMask);
