@@ -16,9 +16,9 @@
 /// answers for itself), so the real cast runs once per class and its offset is
 /// kept: a failed cast, the usual answer on a walk, then costs a table look-up
 /// instead of a walk of the class hierarchy comparing type names.
-template <typename To, typename From>
-    requires std::derived_from<std::remove_const_t<From>, IView> && (std::is_const_v<To> || !std::is_const_v<From>)
-To* ViewCast(From* view) {
+template <typename To, typename From> To* ViewCast(From* view) {
+    static_assert(std::derived_from<std::remove_const_t<From>, IView>, "a cast from a view");
+    static_assert(std::is_const_v<To> || !std::is_const_v<From>, "a cast keeps const");
     if (!view) return nullptr;
     constexpr std::ptrdiff_t kNotThere = PTRDIFF_MIN;
     using Byte = std::conditional_t<std::is_const_v<From>, const char, char>;

@@ -102,7 +102,9 @@ public:
 // Asks while it is being made, when a view is only what its made part is.
 class AsksWhileMade : public CVComposite {
 public:
-    AsksWhileMade() { ownedWhileMade = ViewCast<const IOwningView>(static_cast<const IView*>(this)) != nullptr; }
+    AsksWhileMade() {
+        ownedWhileMade = ViewCast<const IOwningView>(static_cast<const IView*>(this)) != nullptr;
+    }
     bool ownedWhileMade{true};
 };
 
