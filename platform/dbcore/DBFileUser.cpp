@@ -501,12 +501,12 @@ DBError DBFileUser::QuickFindRecords(const KTAbstractKey& tableAliasKey, const s
     if (error.IsError()) return error;
     DBFieldCatalog* catalog = GetFieldCatalog(all->GetTableKey());
     std::vector<ValueSlot> slots;
-    for (const DBFieldSpec& spec : fields) {
+    for (const DBFieldSpec& shown : fields) {
         // Fields of related tables are not searched: finds follow no relationships.
-        if (!(spec.GetTableAliasKey() == tableAliasKey) || !catalog) continue;
-        DBField field(*catalog, spec.GetFieldKey());
+        if (!(shown.GetTableAliasKey() == tableAliasKey) || !catalog) continue;
+        DBField field(*catalog, shown.GetFieldKey());
         if (!field.Exists()) continue;
-        const ValueSlot slot{spec.GetFieldKey(), spec.GetRepetition(), field.GetDataType()};
+        const ValueSlot slot{shown.GetFieldKey(), shown.GetRepetition(), field.GetDataType()};
         if (std::find(slots.begin(), slots.end(), slot) == slots.end()) slots.push_back(slot);
     }
     if (slots.empty()) return DBError(DBError::kNoRecordsMatch);

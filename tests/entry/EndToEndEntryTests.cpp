@@ -61,6 +61,25 @@ protected:
         ADD_FAILURE() << "the layout has no background";
         return {-1, -1};
     }
+    /// The program on the sample, its user's click in City and all of City's
+    /// text selected, so that what is typed next replaces it.
+    XInteractiveText* ClickIntoCityAndSelectAll() {
+        PlaceSolution();
+        StartProgram();
+        EXPECT_NE(Window(), nullptr);
+        const Quarn::LayoutObject* city = Window() ? Field(u"City") : nullptr;
+        if (!city) {
+            ADD_FAILURE() << "no City field";
+            return nullptr;
+        }
+        ShowWindow();
+        const Quarn::CoordPoint point = CentreOf(*city);
+        Testing::ScriptedUser::QueueInput(Testing::Input::Click(int(point.x), int(point.y)));
+        PlayUser();
+        XInteractiveText* text = Active().GetInteractiveText();
+        if (text) text->SelectAll();
+        return text;
+    }
     /// What the field's view shows: its display text and its text view's text.
     std::pair<Quarn::unistring, Quarn::unistring> Shown(const Quarn::LayoutObject& field) const {
         auto* view = dynamic_cast<FieldTextView*>(ViewOf(*LayoutRoot(), field));
@@ -332,18 +351,8 @@ TEST_F(EndToEndEntryTest, TheFieldBeingEditedIsRedrawnWhenTheWindowLosesOrRegain
 }
 
 TEST_F(EndToEndEntryTest, ArabicTypedIntoAFieldIsDrawnJoinedAndRightToLeft) {
-    PlaceSolution();
-    StartProgram();
-    ASSERT_NE(Window(), nullptr);
-    const Quarn::LayoutObject* city = Field(u"City");
-    ASSERT_NE(city, nullptr);
-    ShowWindow();
-    const Quarn::CoordPoint point = CentreOf(*city);
-    Testing::ScriptedUser::QueueInput(Testing::Input::Click(int(point.x), int(point.y)));
-    PlayUser();
-    XInteractiveText* text = Active().GetInteractiveText();
+    XInteractiveText* text = ClickIntoCityAndSelectAll();
     ASSERT_NE(text, nullptr);
-    text->SelectAll();
     // Two words whose letters all join their neighbours.
     const Quarn::unistring arabic = u"\u0643\u062A\u0628 \u0628\u064A\u062A";
     Testing::ScriptedUser::QueueInput(Testing::Input::Type(arabic));
@@ -417,18 +426,8 @@ TEST_F(EndToEndEntryTest, ArabicTypedIntoAFieldIsDrawnJoinedAndRightToLeft) {
 }
 
 TEST_F(EndToEndEntryTest, StyledRunsAndEmojiInAFieldAreDrawnWhereTheLayoutPutsThem) {
-    PlaceSolution();
-    StartProgram();
-    ASSERT_NE(Window(), nullptr);
-    const Quarn::LayoutObject* city = Field(u"City");
-    ASSERT_NE(city, nullptr);
-    ShowWindow();
-    const Quarn::CoordPoint point = CentreOf(*city);
-    Testing::ScriptedUser::QueueInput(Testing::Input::Click(int(point.x), int(point.y)));
-    PlayUser();
-    XInteractiveText* text = Active().GetInteractiveText();
+    XInteractiveText* text = ClickIntoCityAndSelectAll();
     ASSERT_NE(text, nullptr);
-    text->SelectAll();
     // A smiling face between "ab" with the space after it, underlined, and
     // "c d", struck through, in the field's own style otherwise.
     const Quarn::unistring typed = u"ab \U0001F600 c d";

@@ -163,6 +163,7 @@ XText* TextLayoutObjectView::AcquireTextObject() {
     return mProvidedText;
 }
 
+// The view keeps its text for as long as it lives; a caller gives nothing back.
 void TextLayoutObjectView::ReleaseTextObject(XText*) {}
 
 // Following the text's size -------------------------------------------------------------

@@ -50,6 +50,7 @@ public:
     IView* GetRowView() override;
     void GetBackgroundColor(igColor& color) override;
     bool ShouldHandleMouseEvent(const ViewEvent* event) override;
+    // A label's text is never edited here: clicks and selections in it mean nothing.
     void OnTextMouseUp() override {}
     void OnTextSelectionChanged() override {}
 

@@ -306,10 +306,10 @@ LayoutObjectView* DesignFieldLayoutObjectBehavior::FindObjectView() {
 namespace {
 
 /// The field's definition, when its table and field are there.
-std::optional<Quarn::DBField> FieldOf(Quarn::OVFileUser& fileUser, const Quarn::DBFieldSpec& spec) {
-    Quarn::DBFieldCatalog* fields = spec.GetFieldCatalog(fileUser);
-    if (!fields || !fields->MemberExists(spec.GetFieldKey())) return std::nullopt;
-    return Quarn::DBField(*fields, spec.GetFieldKey());
+std::optional<Quarn::DBField> FieldOf(Quarn::OVFileUser& fileUser, const Quarn::DBFieldSpec& field) {
+    Quarn::DBFieldCatalog* fields = field.GetFieldCatalog(fileUser);
+    if (!fields || !fields->MemberExists(field.GetFieldKey())) return std::nullopt;
+    return Quarn::DBField(*fields, field.GetFieldKey());
 }
 
 bool Offers(XDragRef* drag, uint32_t item, uint32_t flavor) {
