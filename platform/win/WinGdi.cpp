@@ -13,6 +13,9 @@ using namespace Win::Detail;
 
 namespace {
 
+// The highest COLOR_ index Win32 knows.
+constexpr int kLastSysColor = 30;
+
 struct FreePixels {
     void operator()(uint32_t* pixels) const { std::free(pixels); }
 };
@@ -201,6 +204,21 @@ BOOL BitBlt(HDC destination, int x, int y, int width, int height, HDC source, in
         std::copy_n(source, last - first, to.data + size_t(y + row) * size_t(to.width) + size_t(x + first));
     }
     return TRUE;
+}
+
+int FillRect(HDC dc, const RECT* rect, HBRUSH brush) {
+    const auto index = int(reinterpret_cast<uintptr_t>(brush)) - 1;
+    if (!rect || index < 0 || index > kLastSysColor) return 0;
+    const Pixels to = PixelsOf(dc);
+    if (!to.data) return 0;
+    const COLORREF c = GetSysColor(index);
+    const uint32_t pixel = 0xFF000000u | uint32_t(GetRValue(c)) << 16 | uint32_t(GetGValue(c)) << 8 | GetBValue(c);
+    const int left = std::max(0, int(rect->left)), right = std::min(to.width, int(rect->right));
+    if (left >= right) return 1;
+    for (int y = std::max(0, int(rect->top)); y < std::min(to.height, int(rect->bottom)); ++y)
+        std::fill(to.data + size_t(y) * size_t(to.width) + size_t(left),
+                  to.data + size_t(y) * size_t(to.width) + size_t(right), pixel);
+    return 1;
 }
 
 int GetDeviceCaps(HDC dc, int index) {

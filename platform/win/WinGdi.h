@@ -1,6 +1,7 @@
 #pragma once
 
-// The GDI the program draws through: device contexts, DIB sections and BitBlt.
+// The GDI the program draws through: device contexts, DIB sections, BitBlt
+// and FillRect.
 // Nothing reaches a screen. Each window has a surface of its client size kept
 // by the window system: whatever is copied to a window's device context lands
 // there and can be read back (Win::ReadWindowSurface), for tests and for writing
@@ -96,6 +97,9 @@ HGDIOBJ SelectObject(HDC dc, HGDIOBJ object);
 BOOL DeleteObject(HGDIOBJ object);
 BOOL BitBlt(HDC destination, int x, int y, int width, int height, HDC source, int sourceX, int sourceY,
             DWORD rop);
+/// Fills the rectangle in a system colour, named as a brush the Win32 way:
+/// HBRUSH(COLOR_WINDOW + 1). No other brushes exist here; 0 for any other.
+int FillRect(HDC dc, const RECT* rect, HBRUSH brush);
 int GetDeviceCaps(HDC dc, int index);
 /// The window's context, with the update rectangle in rcPaint; the window is
 /// validated.

@@ -384,18 +384,36 @@ void TopLevelViewWin32::PresentBackBuffer(const RECT& update) {
     }
     // A paint from inside the notification below would copy the same pixels again.
     if (mPaintDepth > 0) return;
-    ClearBeyondPainted(int(update.right), int(update.bottom));
     ++mPaintDepth;
     HDC target = ::BeginPaint(owner, &paint);
-    HDC source = ::CreateCompatibleDC(target);
-    // A bitmap lives in one context at a time: it leaves the buffer's for the copy.
-    ::SelectObject(mBufferDC, mPreviousBitmap);
-    HGDIOBJ sourcePrevious = ::SelectObject(source, mBitmap);
-    ::BitBlt(target, update.left, update.top, update.right - update.left, update.bottom - update.top, source,
-             update.left, update.top, SRCCOPY);
-    ::SelectObject(source, sourcePrevious);
-    ::SelectObject(mBufferDC, mBitmap);
-    ::DeleteDC(source);
+    // What no pass painted yet shows the window colour. It goes straight to
+    // the window: clearing the buffer there and copying it would write those
+    // pixels twice, and the first pass mostly paints over all of them anyway.
+    // The buffer's own size bounds both, as it bounds the copy.
+    const LONG right = std::min(update.right, LONG(mWidth));
+    const LONG bottom = std::min(update.bottom, LONG(mHeight));
+    const RECT painted{update.left, update.top, std::min(right, LONG(mPaintedWidth)),
+                       std::min(bottom, LONG(mPaintedHeight))};
+    const auto windowColour = reinterpret_cast<HBRUSH>(uintptr_t(COLOR_WINDOW + 1));
+    if (painted.right < right) {
+        const RECT beside{std::max(update.left, painted.right), update.top, right, painted.bottom};
+        ::FillRect(target, &beside, windowColour);
+    }
+    if (painted.bottom < bottom) {
+        const RECT below{update.left, std::max(update.top, painted.bottom), right, bottom};
+        ::FillRect(target, &below, windowColour);
+    }
+    if (painted.left < painted.right && painted.top < painted.bottom) {
+        HDC source = ::CreateCompatibleDC(target);
+        // A bitmap lives in one context at a time: it leaves the buffer's for the copy.
+        ::SelectObject(mBufferDC, mPreviousBitmap);
+        HGDIOBJ sourcePrevious = ::SelectObject(source, mBitmap);
+        ::BitBlt(target, painted.left, painted.top, painted.right - painted.left, painted.bottom - painted.top,
+                 source, painted.left, painted.top, SRCCOPY);
+        ::SelectObject(source, sourcePrevious);
+        ::SelectObject(mBufferDC, mBitmap);
+        ::DeleteDC(source);
+    }
     ::EndPaint(owner, &paint);
     NotifyRegisteredViewsAfterBackBufferDisplay();
     --mPaintDepth;
