@@ -16,6 +16,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <string>
+#include <tuple>
+#include <unordered_map>
 
 using Quarn::CoordPoint;
 using Quarn::CoordRect;
@@ -32,10 +35,14 @@ struct Grapheme {
 
 std::vector<Grapheme> SplitGraphemes(const Quarn::unistring& text) {
     std::vector<Grapheme> graphemes;
-    UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::BreakIterator> it(
-        icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
-    if (U_FAILURE(status)) return graphemes;
+    // Making a break iterator costs more than splitting a field's text with it.
+    static thread_local std::unique_ptr<icu::BreakIterator> it = [] {
+        UErrorCode status = U_ZERO_ERROR;
+        std::unique_ptr<icu::BreakIterator> made(
+            icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+        return U_FAILURE(status) ? nullptr : std::move(made);
+    }();
+    if (!it) return graphemes;
     const icu::UnicodeString ustr(false, text.data(), static_cast<int32_t>(text.size()));
     it->setText(ustr);
     for (int32_t start = it->first(), end = it->next(); end != icu::BreakIterator::DONE;
@@ -84,6 +91,70 @@ LayoutPtr MakeStyledLayout(cairo_t* cr, const igFontSpec& style) {
     pango_layout_set_font_description(layout.get(), font);
     pango_font_description_free(font);
     return layout;
+}
+
+// One grapheme laid out in a font, and what its layout measured.
+struct ShapedGrapheme {
+    LayoutPtr layout;
+    double ascent{0};
+    double descent{0};
+    double width{0};
+    double left{0};
+};
+
+// The graphemes drawn lately, each laid out once: windows show the same
+// letters in the same few fonts over and over, and shaping them again for
+// every frame cost more than drawing them. A layout depends on the font, the
+// text and the transformation's linear part (pango leaves translation out), so
+// those make the key; pango itself lays a layout out again should anything
+// else of the target differ when it is drawn.
+class ShapedGraphemes {
+public:
+    const ShapedGrapheme& Get(cairo_t* cr, const igFontSpec& font, const std::string& utf8,
+                              const cairo_matrix_t& matrix) {
+        Key key{std::u16string(font.family), font.size, font.bold, font.italic, utf8,
+                matrix.xx,                   matrix.yx, matrix.xy, matrix.yy};
+        if (const auto found = mShaped.find(key); found != mShaped.end()) return found->second;
+        // Enough for the text of many windows; dropping them all now and then
+        // is cheaper than keeping an order of use.
+        if (mShaped.size() >= kMostKept) mShaped.clear();
+        cairo_save(cr);
+        cairo_set_matrix(cr, &matrix);
+        ShapedGrapheme shaped;
+        shaped.layout = MakeStyledLayout(cr, font);
+        cairo_restore(cr);
+        pango_layout_set_text(shaped.layout.get(), utf8.c_str(), static_cast<int>(utf8.size()));
+        PangoRectangle logical{};
+        pango_layout_get_extents(shaped.layout.get(), nullptr, &logical);
+        shaped.ascent = static_cast<double>(pango_layout_get_baseline(shaped.layout.get())) / PANGO_SCALE;
+        shaped.descent = static_cast<double>(logical.height) / PANGO_SCALE - shaped.ascent;
+        shaped.width = static_cast<double>(logical.width) / PANGO_SCALE;
+        shaped.left = static_cast<double>(logical.x) / PANGO_SCALE;
+        return mShaped.emplace(std::move(key), std::move(shaped)).first->second;
+    }
+
+private:
+    static constexpr size_t kMostKept = 2048;
+    using Key = std::tuple<std::u16string, double, bool, bool, std::string, double, double, double, double>;
+    struct KeyHash {
+        size_t operator()(const Key& key) const {
+            size_t h = std::hash<std::u16string>()(std::get<0>(key));
+            const auto mix = [&h](size_t v) { h ^= v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2); };
+            mix(std::hash<double>()(std::get<1>(key)));
+            mix(size_t(std::get<2>(key)) << 1 | size_t(std::get<3>(key)));
+            mix(std::hash<std::string>()(std::get<4>(key)));
+            for (const double v : {std::get<5>(key), std::get<6>(key), std::get<7>(key), std::get<8>(key)})
+                mix(std::hash<double>()(v));
+            return h;
+        }
+    };
+    std::unordered_map<Key, ShapedGrapheme, KeyHash> mShaped;
+};
+
+// Pango's objects belong to the thread that made them.
+ShapedGraphemes& ShapedGraphemesOfThread() {
+    static thread_local ShapedGraphemes shaped;
+    return shaped;
 }
 
 } // namespace
@@ -529,17 +600,21 @@ void RasterGraphics::DrawModelText(const Quarn::unistring& text, CoordPoint orig
         else
             SetSource(mState.fill);
 
-        LayoutPtr layout = MakeStyledLayout(mCairo, font);
+        ShapedGraphemes& shaped = ShapedGraphemesOfThread();
+        // Each grapheme is measured as laid out under the transformation the
+        // one before it was drawn at (the first under the graphics' own), the
+        // way a single layout carried from grapheme to grapheme measures them.
+        cairo_matrix_t measuredAt;
+        cairo_get_matrix(mCairo, &measuredAt);
         double x = origin.x;
         for (const Grapheme& g : graphemes) {
             const double cell = g.advance * fontSize;
             if (cell <= 0) continue;
-            pango_layout_set_text(layout.get(), g.utf8.c_str(), static_cast<int>(g.utf8.size()));
-            PangoRectangle logical{};
-            pango_layout_get_extents(layout.get(), nullptr, &logical);
-            const double ascent = static_cast<double>(pango_layout_get_baseline(layout.get())) / PANGO_SCALE;
-            const double descent = static_cast<double>(logical.height) / PANGO_SCALE - ascent;
-            const double glyphWidth = static_cast<double>(logical.width) / PANGO_SCALE;
+            const ShapedGrapheme& measured = shaped.Get(mCairo, font, g.utf8, measuredAt);
+            const double ascent = measured.ascent;
+            const double descent = measured.descent;
+            const double glyphWidth = measured.width;
+            const double left = measured.left;
             if (ascent > 0 && descent > 0 && glyphWidth > 0) {
                 // Shrink the font's line to the model's ascent and descent, and a glyph
                 // wider than its cell to the cell; narrower glyphs sit in the middle.
@@ -548,9 +623,11 @@ void RasterGraphics::DrawModelText(const Quarn::unistring& text, CoordPoint orig
                 cairo_save(mCairo);
                 cairo_translate(mCairo, x + (cell - glyphWidth * sx) / 2, origin.y);
                 cairo_scale(mCairo, sx, sy);
-                cairo_move_to(mCairo, -logical.x / static_cast<double>(PANGO_SCALE), -ascent);
-                pango_cairo_update_layout(mCairo, layout.get());
-                pango_cairo_show_layout(mCairo, layout.get());
+                cairo_get_matrix(mCairo, &measuredAt);
+                PangoLayout* layout = shaped.Get(mCairo, font, g.utf8, measuredAt).layout.get();
+                cairo_move_to(mCairo, -left, -ascent);
+                pango_cairo_update_layout(mCairo, layout);
+                pango_cairo_show_layout(mCairo, layout);
                 cairo_restore(mCairo);
             }
             x += cell;

@@ -75,6 +75,24 @@ TEST_F(GdiTest, ADibSectionCopiedToAWindowLandsOnItsSurface) {
     EXPECT_EQ(Win::GetLiveGdiObjectCount(), 0u);
 }
 
+TEST_F(GdiTest, FillRectPaintsASystemColourInsideTheSurface) {
+    const HWND window = MakeWindow(6, 4);
+    HDC target = GetDC(window);
+    const RECT beyond{4, 2, 20, 20};
+    EXPECT_TRUE(FillRect(target, &beyond, reinterpret_cast<HBRUSH>(uintptr_t(COLOR_WINDOW + 1))));
+    const RECT all{0, 0, 6, 4};
+    EXPECT_FALSE(FillRect(target, &all, nullptr)) << "no brush but the system colours";
+    ReleaseDC(window, target);
+
+    Win::WindowSurface surface;
+    ASSERT_TRUE(Win::ReadWindowSurface(window, surface));
+    EXPECT_EQ(surface.width, 6);
+    EXPECT_EQ(surface.At(4, 2), 0xFFFFFFFFu);
+    EXPECT_EQ(surface.At(5, 3), 0xFFFFFFFFu);
+    EXPECT_EQ(surface.At(3, 3), 0u);
+    EXPECT_EQ(surface.At(5, 1), 0u);
+}
+
 TEST_F(GdiTest, UpdateWindowPaintsOnlyWhatIsInvalid) {
     const HWND window = MakeWindow(10, 10);
     EXPECT_TRUE(UpdateWindow(window));
