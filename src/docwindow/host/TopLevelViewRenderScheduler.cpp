@@ -43,6 +43,24 @@ CoordRect WholePixels(const CoordRect& rect, double ratio) {
     return {left / ratio, top / ratio, (right - left) / ratio, (bottom - top) / ratio};
 }
 
+// The rectangles that no other of the list holds whole: the views under a
+// rectangle drawn inside a larger one would be drawn twice for nothing, and
+// what they draw partly transparent would land on itself. Of equal ones the
+// first stays.
+std::vector<CoordRect> WithoutHeldRects(const std::vector<CoordRect>& rects) {
+    std::vector<CoordRect> kept;
+    kept.reserve(rects.size());
+    for (size_t i = 0; i < rects.size(); ++i) {
+        bool held = false;
+        for (size_t j = 0; j < rects.size() && !held; ++j) {
+            if (j == i || !(rects[j].Union(rects[i]) == rects[j])) continue;
+            held = !(rects[i] == rects[j]) || j < i;
+        }
+        if (!held) kept.push_back(rects[i]);
+    }
+    return kept;
+}
+
 // A pass paints its rectangles from the window colour, as the buffer starts:
 // what is drawn partly transparent (anti-aliased edges, shadows) must not land
 // on what the pass before left there, or it darkens with every redraw.
@@ -175,6 +193,7 @@ void TopLevelViewRenderScheduler::RenderUpdateCommands(const CoordRect& area) {
         IGraphics* graphics = mHost.CreateBackBufferGraphics(single);
         if (!graphics) continue;
         if (!single.IsEmpty()) rects = {single};
+        rects = WithoutHeldRects(rects);
         EraseRects(*top, *graphics, rects);
         ITopLevelViewBackEnd::UpdateRectList(*top, *graphics, rects);
         mHost.DestroyGraphics(graphics);
