@@ -93,48 +93,64 @@ LayoutPtr MakeStyledLayout(cairo_t* cr, const igFontSpec& style) {
     return layout;
 }
 
-// One grapheme laid out in a font, and what its layout measured.
-struct ShapedGrapheme {
-    LayoutPtr layout;
+// What a grapheme's layout measures in a font.
+struct GraphemeMeasure {
     double ascent{0};
     double descent{0};
     double width{0};
     double left{0};
 };
 
-// The graphemes drawn lately, each laid out once: windows show the same
-// letters in the same few fonts over and over, and shaping them again for
-// every frame cost more than drawing them. A layout depends on the font, the
-// text and the transformation's linear part (pango leaves translation out), so
-// those make the key; pango itself lays a layout out again should anything
-// else of the target differ when it is drawn.
+// The graphemes drawn lately: windows show the same letters in the same few
+// fonts over and over, and shaping them again for every frame cost more than
+// drawing them. A layout depends on the font, the text and the linear part of
+// the transformation it is laid out under (pango leaves translation out), so
+// those make the keys; pango itself lays a kept layout out again should
+// anything else of the target differ when it is drawn. Each table is dropped
+// whole when full, which is cheaper than keeping an order of use.
 class ShapedGraphemes {
 public:
-    const ShapedGrapheme& Get(cairo_t* cr, const igFontSpec& font, const std::string& utf8,
-                              const cairo_matrix_t& matrix) {
-        Key key{std::u16string(font.family), font.size, font.bold, font.italic, utf8,
-                matrix.xx,                   matrix.yx, matrix.xy, matrix.yy};
-        if (const auto found = mShaped.find(key); found != mShaped.end()) return found->second;
-        // Enough for the text of many windows; dropping them all now and then
-        // is cheaper than keeping an order of use.
-        if (mShaped.size() >= kMostKept) mShaped.clear();
-        cairo_save(cr);
-        cairo_set_matrix(cr, &matrix);
-        ShapedGrapheme shaped;
-        shaped.layout = MakeStyledLayout(cr, font);
-        cairo_restore(cr);
-        pango_layout_set_text(shaped.layout.get(), utf8.c_str(), static_cast<int>(utf8.size()));
+    // The grapheme measured by a layout of the font laid out under the matrix.
+    GraphemeMeasure Measure(cairo_t* cr, const igFontSpec& font, const std::string& utf8,
+                            const cairo_matrix_t& matrix) {
+        Key key = MakeKey(font, utf8, matrix);
+        if (const auto found = mMeasures.find(key); found != mMeasures.end()) return found->second;
+        if (mMeasures.size() >= kMostMeasures) mMeasures.clear();
+        // One layout a font and matrix measures every grapheme, as one layout
+        // carried from grapheme to grapheme did.
+        Key measurerKey = MakeKey(font, {}, matrix);
+        auto measurer = mMeasurers.find(measurerKey);
+        if (measurer == mMeasurers.end()) {
+            if (mMeasurers.size() >= kMostLayouts) mMeasurers.clear();
+            measurer = mMeasurers.emplace(std::move(measurerKey), MakeLayoutUnder(cr, font, matrix)).first;
+        }
+        PangoLayout* layout = measurer->second.get();
+        pango_layout_set_text(layout, utf8.c_str(), static_cast<int>(utf8.size()));
         PangoRectangle logical{};
-        pango_layout_get_extents(shaped.layout.get(), nullptr, &logical);
-        shaped.ascent = static_cast<double>(pango_layout_get_baseline(shaped.layout.get())) / PANGO_SCALE;
-        shaped.descent = static_cast<double>(logical.height) / PANGO_SCALE - shaped.ascent;
-        shaped.width = static_cast<double>(logical.width) / PANGO_SCALE;
-        shaped.left = static_cast<double>(logical.x) / PANGO_SCALE;
-        return mShaped.emplace(std::move(key), std::move(shaped)).first->second;
+        pango_layout_get_extents(layout, nullptr, &logical);
+        GraphemeMeasure measure;
+        measure.ascent = static_cast<double>(pango_layout_get_baseline(layout)) / PANGO_SCALE;
+        measure.descent = static_cast<double>(logical.height) / PANGO_SCALE - measure.ascent;
+        measure.width = static_cast<double>(logical.width) / PANGO_SCALE;
+        measure.left = static_cast<double>(logical.x) / PANGO_SCALE;
+        mMeasures.emplace(std::move(key), measure);
+        return measure;
+    }
+
+    // The grapheme's layout in the font, laid out under the matrix.
+    PangoLayout* Layout(cairo_t* cr, const igFontSpec& font, const std::string& utf8,
+                        const cairo_matrix_t& matrix) {
+        Key key = MakeKey(font, utf8, matrix);
+        if (const auto found = mLayouts.find(key); found != mLayouts.end()) return found->second.get();
+        if (mLayouts.size() >= kMostLayouts) mLayouts.clear();
+        LayoutPtr layout = MakeLayoutUnder(cr, font, matrix);
+        pango_layout_set_text(layout.get(), utf8.c_str(), static_cast<int>(utf8.size()));
+        return mLayouts.emplace(std::move(key), std::move(layout)).first->second.get();
     }
 
 private:
-    static constexpr size_t kMostKept = 2048;
+    static constexpr size_t kMostLayouts = 2048;
+    static constexpr size_t kMostMeasures = 16384;
     using Key = std::tuple<std::u16string, double, bool, bool, std::string, double, double, double, double>;
     struct KeyHash {
         size_t operator()(const Key& key) const {
@@ -148,7 +164,23 @@ private:
             return h;
         }
     };
-    std::unordered_map<Key, ShapedGrapheme, KeyHash> mShaped;
+
+    static Key MakeKey(const igFontSpec& font, const std::string& utf8, const cairo_matrix_t& matrix) {
+        return {std::u16string(font.family), font.size, font.bold, font.italic, utf8,
+                matrix.xx,                   matrix.yx, matrix.xy, matrix.yy};
+    }
+
+    static LayoutPtr MakeLayoutUnder(cairo_t* cr, const igFontSpec& font, const cairo_matrix_t& matrix) {
+        cairo_save(cr);
+        cairo_set_matrix(cr, &matrix);
+        LayoutPtr layout = MakeStyledLayout(cr, font);
+        cairo_restore(cr);
+        return layout;
+    }
+
+    std::unordered_map<Key, GraphemeMeasure, KeyHash> mMeasures;
+    std::unordered_map<Key, LayoutPtr, KeyHash> mMeasurers;
+    std::unordered_map<Key, LayoutPtr, KeyHash> mLayouts;
 };
 
 // Pango's objects belong to the thread that made them.
@@ -610,7 +642,7 @@ void RasterGraphics::DrawModelText(const Quarn::unistring& text, CoordPoint orig
         for (const Grapheme& g : graphemes) {
             const double cell = g.advance * fontSize;
             if (cell <= 0) continue;
-            const ShapedGrapheme& measured = shaped.Get(mCairo, font, g.utf8, measuredAt);
+            const GraphemeMeasure measured = shaped.Measure(mCairo, font, g.utf8, measuredAt);
             const double ascent = measured.ascent;
             const double descent = measured.descent;
             const double glyphWidth = measured.width;
@@ -624,7 +656,7 @@ void RasterGraphics::DrawModelText(const Quarn::unistring& text, CoordPoint orig
                 cairo_translate(mCairo, x + (cell - glyphWidth * sx) / 2, origin.y);
                 cairo_scale(mCairo, sx, sy);
                 cairo_get_matrix(mCairo, &measuredAt);
-                PangoLayout* layout = shaped.Get(mCairo, font, g.utf8, measuredAt).layout.get();
+                PangoLayout* layout = shaped.Layout(mCairo, font, g.utf8, measuredAt);
                 cairo_move_to(mCairo, -left, -ascent);
                 pango_cairo_update_layout(mCairo, layout);
                 pango_cairo_show_layout(mCairo, layout);
