@@ -208,6 +208,12 @@ DBError DataEntryView::FindRecords(const DBRequestSet& requests) {
     return DBError();
 }
 
+DBRequestSet& DataEntryView::GetRequestSet() {
+    if (!mRequestSet)
+        mRequestSet = std::make_unique<DBRequestSet>(mLayout ? KTSerialKey<9>(mLayout->GetTableAliasKey()) : KTSerialKey<9>());
+    return *mRequestSet;
+}
+
 DBError DataEntryView::QuickFind(const unistring& text) {
     if (!mLayout) return DBError(DBError::kInvalidRequest);
     std::vector<DBFieldSpec> fields;

@@ -103,6 +103,10 @@ public:
     /// records that meet the requests; the first becomes current. 401 when
     /// none does: the found set then stays as it was.
     DBError FindRecords(const DBRequestSet& requests);
+    /// The window's requests: those a recalled find loads for find mode, and
+    /// after a find the ones it performed. Empty, of the layout's occurrence,
+    /// until something sets them.
+    DBRequestSet& GetRequestSet();
     /// Shows all records of the layout's table occurrence again.
     virtual DBError ShowAllRecords();
 
@@ -219,6 +223,7 @@ private:
     double mScaleFactor{1.0};
     RefCountedObjPtr<DBRecordCursor> mCursor;
     std::unique_ptr<ActiveObjectBase> mActiveObject;
+    std::unique_ptr<DBRequestSet> mRequestSet;
     bool mCopied{false};
     bool mInitialized{false};
     bool mLayoutClaimed{false};

@@ -117,7 +117,9 @@ Quarn::DBError WriteStored(Quarn::KTPosition& root, const Quarn::KTAbstractKey& 
 
 OVAppFileUser::OVAppFileUser(Quarn::OVSession& session, Quarn::DBFile& file, Quarn::KTFile& storage,
                              bool explicitOpen)
-    : DSFileUser(session, file, storage), mExplicitOpen(explicitOpen) {}
+    : DSFileUser(session, file, storage), mExplicitOpen(explicitOpen) {
+    mSavedFinds.SetRecentFinds(&mRecentFinds);
+}
 
 OVAppFileUser::~OVAppFileUser() {
     if (FindsMenuCache* finds = GetFindsMenuCache()) finds->SaveForFile(*this);
@@ -138,6 +140,8 @@ PrintSettings& OVAppFileUser::GetPrintSettings() {
 }
 
 Quarn::DBError OVAppFileUser::SaveState() {
+    // The recent finds go into the file while it is still open.
+    if (FindsMenuCache* finds = GetFindsMenuCache()) finds->SaveForFile(*this);
     Quarn::DBFile* file = GetMainFile();
     Quarn::DBError stored;
     if (file && !IsReadOnly() && IsLocal()) {

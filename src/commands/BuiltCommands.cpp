@@ -5,6 +5,7 @@ namespace {
 constexpr BuiltCommandRange kBuiltCommands[] = {
     {0x8600, 0x86FF}, // the layouts menu
     {0x8800, 0x88FF}, // the Window menu's hidden windows and windowless files
+    {0x8C00, 0x8DFF}, // the recent and saved finds
     {49154, 49156},   // File Options; browse and layout mode
     {49158, 49159},   // find mode; cancel a paused script
     {49168, 49168},   // select all
@@ -27,6 +28,7 @@ constexpr BuiltCommandRange kBuiltCommands[] = {
     {50204, 50204},   // formatting bar
     {50209, 50211},   // new, duplicate and delete record
     {50224, 50227},   // revert record; next, previous and go to request (find)
+    {50233, 50233},   // clear the recent finds
     {50235, 50235},   // delete record
     {50269, 50269},   // hide window
     {50279, 50279},   // minimize window
@@ -35,6 +37,7 @@ constexpr BuiltCommandRange kBuiltCommands[] = {
     {51181, 51185},   // rotate, arrange order
     {51228, 51228},   // formatting bar (layout)
     {51283, 51299},   // next, previous and go to (layout); align, distribute, resize
+    {51322, 51323},   // manage saved finds, save the current find
     {51405, 51409},   // copy and paste object styles, revert local styles
     {51412, 51420},   // styles and themes
     {51438, 51440},   // button actions

@@ -15,6 +15,7 @@
 #include "dbcore/DBCursor.h"
 #include "dbcore/DBPrivilegesCatalog.h"
 #include "dbcore/DBRowSet.h"
+#include "find/FindsMenuCache.h"
 #include "layoutmode/commands/LayoutCommandDispatcher.h"
 #include "ovengine/ActiveObjectBase.h"
 #include "ovengine/OVFileUser.h"
@@ -674,6 +675,16 @@ void UpdateLayoutsBlockUI(const Query& q) {
                  !TriggerAutoPaused() && !IsBlockedByScript());
 }
 
+// The finds managers of the window's file decide.
+void UpdateFindsUI(const Query& q) {
+    COVProApp* app = COVProApp::GetApp();
+    if (!app || !q.window || Kind() != kDocumentFront) {
+        q.ui->Enable(FALSE);
+        return;
+    }
+    app->GetFindsMenuCache().UpdateCommandUI(q.window, *q.ui);
+}
+
 void Update9800UI(const Query& q) {
     q.ui->Enable(!IsBlockedByScript() && !ScriptPaused() && !HasModalDocWindow());
 }
@@ -701,6 +712,7 @@ constexpr RuleRow kRules[] = {
     {0x8800, 0x88FF, UpdateWindowMenuUI},
     {0x8900, 0x89FF, UpdateTableViewUI},
     {0x8B00, 0x8BFF, UpdateEntryBlockUI},
+    {0x8C00, 0x8DFF, UpdateFindsUI},
     {0x8E00, 0x97FF, UpdateTableViewUI},
     {0x9800, 0x98FF, Update9800UI},
     {49153, 49153, UpdatePreferencesUI},
@@ -778,6 +790,7 @@ constexpr RuleRow kRules[] = {
     {50222, 50224, UpdateRecordCommandUI},
     {50225, 50227, UpdateRecordNavigationUI},
     {50228, 50230, UpdateRecordCommandUI},
+    {50233, 50233, UpdateFindsUI},
     {50234, 50235, UpdateRecordCommandUI},
     {50236, 50241, UpdateTableViewUI},
     {50244, 50255, UpdateTableViewUI},
@@ -829,6 +842,7 @@ constexpr RuleRow kRules[] = {
     {51319, 51319, UpdateScriptsMenuUI},
     {51320, 51320, UpdateTableViewUI},
     {51321, 51321, UpdateLayoutViewOptionsUI},
+    {51322, 51323, UpdateFindsUI},
     {51324, 51324, UpdateLayoutCommandUI},
     {51325, 51326, UpdateLayoutViewOptionsUI},
     {51329, 51330, UpdateInspectorUI},

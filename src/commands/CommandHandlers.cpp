@@ -346,8 +346,9 @@ void DoMenuSetCommand(Quarn::OVWindowModel*, int) {
 void ApplySpellingSuggestion(Quarn::OVWindowModel*, int) {
     NotBuilt();
 }
-void DoFindsMenuCommand(Quarn::OVWindowModel*, uint32_t) {
-    NotBuilt();
+void DoFindsMenuCommand(Quarn::OVWindowModel* window, uint32_t command) {
+    COVProApp* app = COVProApp::GetApp();
+    if (app && window) app->GetFindsMenuCache().DoCommand(window, command);
 }
 void DoTextColorMenuCommand(Quarn::OVWindowModel*, int) {
     NotBuilt();

@@ -440,9 +440,9 @@ DBError DoSavedFindsCommand(OVWindowModel* window, uint32_t command) {
     if (window) {
         if (DBError error = LeaveNonDataEntry(*window); error.IsError()) return error;
     }
-    (void)command;
-    // The finds menu cache keeps no finds yet: it performs no command.
-    return NotBuilt();
+    COVProApp* app = COVProApp::GetApp();
+    if (!app || !window) return DBError();
+    return app->GetFindsMenuCache().DoCommand(window, command);
 }
 
 DBError DoRecoverFileCommand() {

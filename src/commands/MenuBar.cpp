@@ -1,6 +1,7 @@
 #include "commands/MenuBar.h"
 
 #include "app/AppUIState.h"
+#include "app/COVProApp.h"
 #include "app/WindowList.h"
 #include "commands/Accelerators.h"
 #include "commands/CommandEnabling.h"
@@ -20,6 +21,7 @@ struct ItemDef {
     const char16_t* text;
 };
 constexpr uint32_t kSubMenu = 1;
+constexpr uint32_t kFindsSubMenu = 2;
 
 struct MenuDef {
     int id;
@@ -85,6 +87,9 @@ const MenuDef kStandardMenus[] = {
       {50164, u"&Show All Records"},
       {50165, u"Show Omitted &Only"},
       {0, nullptr},
+      {50172, u"&Perform Find"},
+      {kFindsSubMenu, u"Saved &Finds"},
+      {0, nullptr},
       {50160, u"&Revert Record..."}}},
     {8, u"&Scripts", {}},
     {kWindowMenuId,
@@ -135,6 +140,8 @@ void BuildStandardMenuBar(XMenuBar& bar) {
                 menu->AppendSeparator();
             else if (item.command == kSubMenu)
                 menu->AppendSubMenu(std::make_unique<XMenu>(kWindowListMenuId, item.text));
+            else if (item.command == kFindsSubMenu)
+                menu->AppendSubMenu(std::make_unique<XMenu>(kFindsMenuId, item.text));
             else
                 menu->AppendItem(item.command, WithShortcut(item.command, item.text));
         }
@@ -161,9 +168,19 @@ void RefreshMenuBar(Quarn::OVWindowModel* window, int) {
     if (windowMenus) OVDocWindow::UpdateLayoutsMenu(window ? window : GetFrontWindowModel());
     UpdateFrontWindowKind(window, true);
     UpdateWindowMenu();
+    RebuildFindsMenu(window ? window : GetFrontWindowModel());
     for (int i = 0; i < bar->GetMenuCount(); ++i)
         UpdateItems(*bar->GetMenuAt(i), *main);
     DrawMenuBar(main->GetSafeHwnd());
+}
+
+void RebuildFindsMenu(Quarn::OVWindowModel* window) {
+    XMenuBar* bar = CWinGetMainMenuBar(false);
+    XMenu* menu = bar ? bar->FindMenu(kFindsMenuId) : nullptr;
+    COVProApp* app = COVProApp::GetApp();
+    if (!menu || !app) return;
+    menu->DeleteAll();
+    app->GetFindsMenuCache().PopulateMenu(window, *menu, false);
 }
 
 bool IsCommandInMenuSet(uint32_t command) {

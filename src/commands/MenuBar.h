@@ -13,6 +13,11 @@ class XMenuBar;
 /// the enabling. Clears the menu-bar refresh bit of the pending work and, when
 /// the menu-set bit is set, clears it too.
 void RefreshMenuBar(Quarn::OVWindowModel* window, int option);
+/// The Records menu's finds submenu.
+constexpr int kFindsMenuId = 199;
+/// The finds submenu of the menu bar loses its items and is filled with the
+/// window's saved and recent finds.
+void RebuildFindsMenu(Quarn::OVWindowModel* window);
 /// The standard menu bar: File, Edit, View, Records, Scripts, Window (with its
 /// window list) and Help.
 void BuildStandardMenuBar(XMenuBar& bar);

@@ -350,7 +350,7 @@ TEST_F(AppFixture, CatalogChangeReachesListenersAndTheFindsCache) {
     FindsMenuCache& finds = mApp->GetFindsMenuCache();
     EXPECT_TRUE(finds.HasFindsMenu());
     ASSERT_NE(finds.GetMenu(window), nullptr);
-    EXPECT_FALSE(finds.IsStale(window));
+    EXPECT_FALSE(file->GetRecentFindsManager().IsMenuStale(window));
 
     Listener listener;
     CatalogChangeListenerRegistry& registry = GetCatalogChangeListenerRegistry();
@@ -363,9 +363,9 @@ TEST_F(AppFixture, CatalogChangeReachesListenersAndTheFindsCache) {
     EXPECT_TRUE(listener.lastCatalog == valueLists);
     EXPECT_TRUE(listener.lastMemberWasNull);
     // The finds menu built for the file's window is built again at its next use.
-    EXPECT_TRUE(finds.IsStale(window));
+    EXPECT_TRUE(file->GetRecentFindsManager().IsMenuStale(window));
     finds.GetMenu(window);
-    EXPECT_FALSE(finds.IsStale(window));
+    EXPECT_FALSE(file->GetRecentFindsManager().IsMenuStale(window));
 
     // Closing the file lets the cache forget the file's window.
     EXPECT_EQ(finds.GetMenuWindow(), window);
@@ -407,7 +407,7 @@ TEST_F(AppFixture, AChangeTheEngineMakesToACatalogReachesTheListenersOfThatCatal
     EXPECT_EQ(ofLists.heard, 1);
     EXPECT_TRUE(ofLists.member == categories);
     EXPECT_EQ(ofLayouts.heard, 0);
-    EXPECT_TRUE(finds.IsStale(window));
+    EXPECT_TRUE(file->GetRecentFindsManager().IsMenuStale(window));
 
     // Changes made while the catalog is open for change are told at the commit.
     finds.GetMenu(window);
@@ -417,7 +417,7 @@ TEST_F(AppFixture, AChangeTheEngineMakesToACatalogReachesTheListenersOfThatCatal
     ASSERT_FALSE(lists.Commit().IsError());
     EXPECT_EQ(ofLists.heard, 2);
     EXPECT_EQ(ofLayouts.heard, 0);
-    EXPECT_TRUE(finds.IsStale(window));
+    EXPECT_TRUE(file->GetRecentFindsManager().IsMenuStale(window));
 }
 
 TEST_F(AppFixture, ListenersMayJoinAndLeaveWhileABroadcastRuns) {

@@ -290,7 +290,6 @@ TEST_F(DocWindowCommandTest, GatesAndLeastFormsEndWithTheirOwnErrorsAndShowNothi
         {"Find/Replace", [](Quarn::OVWindowModel* w) { return DoFindReplaceCommand(w, 49273); }},
         {"Find Again", [](Quarn::OVWindowModel* w) { return DoFindReplaceCommand(w, 49274); }},
         {"Check Record", [](Quarn::OVWindowModel* w) { return DoSpellingCommand(w, 49164); }},
-        {"Saved finds", [](Quarn::OVWindowModel* w) { return DoSavedFindsCommand(w, 50233); }},
         {"Insert Picture", [](Quarn::OVWindowModel* w) { return DoInsertFileCommand(w, 50216); }},
         {"Export Records", [](Quarn::OVWindowModel* w) { return DoImportExportCommand(w, 50167); }},
     };
@@ -429,11 +428,12 @@ TEST_F(DocWindowCommandTest, FindAgainKeepsTheSavedDirectionAndTakesTheSelection
     FindReplaceSettings& settings = app->GetFindReplaceSettings();
     settings.findText = u"before";
     for (uint32_t command : {49274u, 49275u, 49276u, 49277u}) {
-        for (bool backward : {false, true}) {
-            settings.backward = backward;
+        for (int32_t direction : {FindReplaceSettings::kForward, FindReplaceSettings::kAll,
+                                  FindReplaceSettings::kBackward}) {
+            settings.direction = direction;
             app->SetFindOperationKind(0);
             (void)DoFindReplaceCommand(Window(), command);
-            EXPECT_EQ(settings.backward, backward) << command;
+            EXPECT_EQ(settings.direction, direction) << command;
             EXPECT_EQ(app->GetFindOperationKind(), 0) << command;
             EXPECT_EQ(settings.findText, u"before") << command;
         }
@@ -443,7 +443,7 @@ TEST_F(DocWindowCommandTest, FindAgainKeepsTheSavedDirectionAndTakesTheSelection
     const Quarn::unistring selected = Active().GetTextObj();
     (void)DoFindReplaceCommand(Window(), 49279);
     EXPECT_EQ(settings.findText, selected);
-    EXPECT_TRUE(settings.backward);
+    EXPECT_EQ(settings.direction, FindReplaceSettings::kBackward);
 }
 
 TEST_F(DocWindowCommandTest, SystemFormatsFollowTheStepOrToggleOnlyForAFileWithForeignFormats) {
