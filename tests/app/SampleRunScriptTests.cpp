@@ -10,8 +10,10 @@
 #include "dbcore/DBRowSet.h"
 #include "docwindow/DocWindowOperations.h"
 #include "docwindow/OVDocWindow.h"
+#include "find/RecentFindsManager.h"
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVLayout.h"
+#include "ovengine/OVSession.h"
 #include "viewkit/IImage.h"
 
 #include <cstdlib>
@@ -320,3 +322,40 @@ TEST_F(SampleRunScripts, TheProtectedCopyOpensAfterAWrongPasswordAndThenTheRight
 }
 
 } // namespace
+
+TEST_F(SampleRunScripts, ASavedFindChosenFromTheMenuFindsOneCitysContactsAndIsKeptAsARecentFind) {
+    sMoments.clear();
+    Testing::ScriptedUser::SetPictureWriter(WritePictureNotingTheWindow);
+    ASSERT_EQ(Play("find.txt"), 0);
+    ASSERT_EQ(sMoments.size(), 3u);
+    const uint64_t all = sMoments[1].found;
+    const uint64_t found = sMoments[0].found;
+    EXPECT_GT(found, 0u);
+    EXPECT_LT(found, all);
+    EXPECT_NE(sMoments[0].recordText.find(u"Marrowby"), Quarn::unistring::npos);
+    EXPECT_EQ(sMoments[2].found, found);
+    const Quarn::unistring first = sMoments[0].recordText;
+    EXPECT_EQ(sMoments[2].recordText, first);
+    ASSERT_TRUE(Picture("find-found.png"));
+
+    // The file holds the find among its recent finds, under the saved find's name.
+    {
+        Quarn::OVSession session;
+        Quarn::DBError error;
+        Quarn::RefCountedObjPtr<Quarn::DBFileUser> opened;
+        session.OpenFileUser(error, opened, Quarn::UniversalPath::FromPlatform(Copy()), nullptr, {}, 0);
+        ASSERT_FALSE(error.IsError());
+        RecentFindsManager recent;
+        recent.Load(*opened);
+        ASSERT_EQ(recent.GetObjects().size(), 1u);
+        EXPECT_EQ(recent.GetObjects()[0]->GetName(), u"Marrowby");
+        EXPECT_TRUE(recent.GetObjects()[0]->IsNamed());
+        session.CloseFileUser(error, opened.get());
+    }
+
+    sMoments.clear();
+    ASSERT_EQ(Play("find-kept.txt"), 0);
+    ASSERT_EQ(sMoments.size(), 1u);
+    EXPECT_EQ(sMoments[0].found, found);
+    EXPECT_EQ(sMoments[0].recordText, first);
+}
