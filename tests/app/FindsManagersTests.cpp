@@ -370,3 +370,15 @@ TEST(FindsOrder, NameCreationAndCustomOrders) {
     for (const auto& c : cases)
         EXPECT_EQ(SavedFindsManager::OrderFinds(finds, c.mode, c.keep, c.custom), c.expected) << c.mode;
 }
+
+TEST_F(FindsAppTest, NamingARecentFindNamesTheFindJustRecordedNotTheOldest) {
+    window->GetRequestSet() = Find(u"City", u"Eastwick");
+    Recent().AddFind(*window);
+    window->GetRequestSet() = Find(u"City", u"Marrowby");
+    Testing::ScriptedUser::Queue(Testing::Answer::Button(1).SetItem(120, u"Home town"));
+    Recent().AddItem(window);
+    EXPECT_EQ(Testing::ScriptedUser::GetPendingCount(), 0u);
+    EXPECT_EQ(RecentNames(), (std::vector<unistring>{u"Eastwick", u"Home town"}));
+    EXPECT_FALSE(Recent().GetObjects().front()->IsNamed());
+    EXPECT_TRUE(Recent().GetObjects().back()->IsNamed());
+}
