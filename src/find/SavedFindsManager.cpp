@@ -175,6 +175,11 @@ DBError SavedFindsManager::PerformFind(OVWindowModel& window, int64_t id, bool p
 }
 
 void SavedFindsManager::SaveCurrentFind(OVWindowModel& window, bool withDialog) {
+    // A window that has performed no find has nothing to keep: say so before asking for a name.
+    if (window.GetRequestSet().IsEmpty()) {
+        ReportFindOutcome(window, DBError(DBError::kNoFindCriteria));
+        return;
+    }
     if (withDialog) {
         AddItem(&window);
     } else {

@@ -264,8 +264,16 @@ TEST_F(FindsAppTest, ClearingTheRecentFindsIsEnabledOnlyWithFindsAndEmptiesThem)
 
 TEST_F(FindsAppTest, SaveCurrentFindWithCtrlStoresTheDefaultNameAndTheCountWithoutADialog) {
     ASSERT_EQ(Saved().GetObjects().size(), 2u);
+    // Before any find there is nothing to keep: the find alert says so, and no name is asked.
+    size_t shown = Testing::ScriptedUser::GetTranscript().size();
+    Testing::ScriptedUser::Queue(Testing::Answer::Button(2));
+    ASSERT_FALSE(Cache().DoCommand(window, FindsMenu::kSaveCurrentFind).IsError());
+    ASSERT_EQ(Testing::ScriptedUser::GetTranscript().size(), shown + 1);
+    EXPECT_EQ(Testing::ScriptedUser::GetTranscript().back().shown.kind, Testing::ShownKind::kAlert);
+    EXPECT_EQ(Saved().GetObjects().size(), 2u);
+
     window->GetRequestSet() = Find(u"City", u"Eastwick");
-    const size_t shown = Testing::ScriptedUser::GetTranscript().size();
+    shown = Testing::ScriptedUser::GetTranscript().size();
     Testing::KeyState::SetDown(0x11);
     const Quarn::DBError result = Cache().DoCommand(window, FindsMenu::kSaveCurrentFind);
     Testing::KeyState::Reset();
