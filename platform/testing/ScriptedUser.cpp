@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
@@ -265,10 +266,11 @@ bool ScriptedUser::WritePicture(void* window, const std::string& path) {
     return written;
 }
 
-Input Input::Click(int x, int y, int64_t afterMs) {
+Input Input::Click(int x, int y, int64_t afterMs, std::vector<uint32_t> heldKeys) {
     Input input(InputKind::kClick, afterMs);
     input.x = x;
     input.y = y;
+    input.heldKeys = std::move(heldKeys);
     return input;
 }
 
@@ -398,14 +400,20 @@ bool ParseKey(const std::string& word, Input& input, std::string& problem) {
         held.push_back(found->virtualKey);
     }
     const std::string name = word.substr(start);
-    const KeyName* key = FindKeyName(name, kKeyNames);
-    if (!key) {
+    uint32_t virtualKey = 0;
+    if (name.size() == 1 && std::isalnum(static_cast<unsigned char>(name[0]))) {
+        // A letter's or digit's key has the number of its upper-case character.
+        virtualKey = static_cast<uint32_t>(std::toupper(static_cast<unsigned char>(name[0])));
+    } else if (const KeyName* key = FindKeyName(name, kKeyNames)) {
+        virtualKey = key->virtualKey;
+    } else {
         problem = "unknown key \"" + name + "\"";
         return false;
     }
-    input = Input::Key(key->virtualKey, 0, std::move(held));
+    input = Input::Key(virtualKey, 0, std::move(held));
     return true;
 }
+
 
 } // namespace
 
@@ -436,6 +444,32 @@ bool ParseTail(std::istream& words, int64_t& afterMs, std::string& problem) {
     if (words >> word) {
         problem = "unexpected \"" + word + "\"";
         return false;
+    }
+    return true;
+}
+
+// The modifier names written after a pointer step's points, then the optional
+// "after <milliseconds>". False with the problem.
+bool ParseHeldAndTail(std::istream& words, std::vector<uint32_t>& held, int64_t& afterMs,
+                      std::string& problem) {
+    std::string word;
+    while (words >> word) {
+        const KeyName* modifier = FindKeyName(word, kModifierNames);
+        if (modifier) {
+            if (std::find(held.begin(), held.end(), modifier->virtualKey) == held.end())
+                held.push_back(modifier->virtualKey);
+            continue;
+        }
+        std::string ms;
+        if (word != "after" || !(words >> ms) || !ParseMilliseconds(ms, afterMs)) {
+            problem = "expected shift, ctrl, alt or \"after <milliseconds>\"";
+            return false;
+        }
+        if (words >> word) {
+            problem = "unexpected \"" + word + "\"";
+            return false;
+        }
+        break;
     }
     return true;
 }
@@ -640,16 +674,17 @@ bool ScriptedUser::ParseRunScript(const std::string& text, const std::string& na
             }
             if (!ParseTail(words, input.afterMs, problem)) return fail(problem);
             script.inputs.push_back(input);
-        } else if (verb == "click" || verb == "key") {
+        } else if (verb == "click") {
             Input input;
-            if (verb == "click") {
-                if (!(words >> input.x >> input.y)) return fail("expected the point's x and y");
-                input.kind = InputKind::kClick;
-            } else {
-                std::string key;
-                words >> key;
-                if (!ParseKey(key, input, problem)) return fail(problem);
-            }
+            if (!(words >> input.x >> input.y)) return fail("expected the point's x and y");
+            input.kind = InputKind::kClick;
+            if (!ParseHeldAndTail(words, input.heldKeys, input.afterMs, problem)) return fail(problem);
+            script.inputs.push_back(input);
+        } else if (verb == "key") {
+            Input input;
+            std::string key;
+            words >> key;
+            if (!ParseKey(key, input, problem)) return fail(problem);
             if (!ParseTail(words, input.afterMs, problem)) return fail(problem);
             script.inputs.push_back(input);
         } else if (verb == "drag") {
@@ -657,21 +692,7 @@ bool ScriptedUser::ParseRunScript(const std::string& text, const std::string& na
             if (!(words >> x1 >> y1 >> x2 >> y2)) return fail("expected the points' x1 y1 x2 y2");
             std::vector<uint32_t> held;
             int64_t afterMs = 0;
-            std::string word;
-            while (words >> word) {
-                const auto modifier = std::find_if(std::begin(kModifierNames), std::end(kModifierNames),
-                                                   [&](const KeyName& k) { return word == k.name; });
-                if (modifier != std::end(kModifierNames)) {
-                    if (std::find(held.begin(), held.end(), modifier->virtualKey) == held.end())
-                        held.push_back(modifier->virtualKey);
-                    continue;
-                }
-                std::string ms;
-                if (word != "after" || !(words >> ms) || !ParseMilliseconds(ms, afterMs))
-                    return fail("expected shift, ctrl, alt or \"after <milliseconds>\"");
-                if (words >> word) return fail("unexpected \"" + word + "\"");
-                break;
-            }
+            if (!ParseHeldAndTail(words, held, afterMs, problem)) return fail(problem);
             for (Input& input : Input::Drag(x1, y1, x2, y2, std::move(held), afterMs))
                 script.inputs.push_back(std::move(input));
         } else if (verb == "menu") {

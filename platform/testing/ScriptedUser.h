@@ -66,7 +66,8 @@ struct Input {
         : kind(kind), afterMs(afterMs), path(std::move(path)) {}
     /// A click of the primary button at a point of the front document window's
     /// picture (its view host's pixels); the window clicked takes the keyboard.
-    static Input Click(int x, int y, int64_t afterMs = 0);
+    /// The modifier keys given are held from before the press until after the release.
+    static Input Click(int x, int y, int64_t afterMs = 0, std::vector<uint32_t> heldKeys = {});
     /// Characters typed, one key each, into the window that has the keyboard.
     static Input Type(const Quarn::unistring& text, int64_t afterMs = 0);
     /// One key pressed and released (a virtual key number, e.g. 9 for Tab),

@@ -294,6 +294,14 @@ HWND FindFrontDocumentWindow(HWND window) {
     return nullptr;
 }
 
+// The mouse messages' flags for the modifier keys held.
+WPARAM HeldButtonFlags(const std::vector<uint32_t>& heldKeys) {
+    WPARAM held = 0;
+    for (uint32_t key : heldKeys)
+        held |= key == uint32_t(VK_SHIFT) ? MK_SHIFT : key == uint32_t(VK_CONTROL) ? MK_CONTROL : key == uint32_t(VK_MENU) ? MK_ALT : 0;
+    return held;
+}
+
 // Clicks and keys arrive as the messages the system makes for them.
 void DeliverPointerOrKeys(const Testing::Input& input, HWND documentWindow) {
     if (input.kind == Testing::InputKind::kClick) {
@@ -302,8 +310,14 @@ void DeliverPointerOrKeys(const Testing::Input& input, HWND documentWindow) {
         if (!host) return;
         SetFocus(host);
         const LPARAM point = LPARAM((uint32_t(input.y) & 0xFFFF) << 16 | (uint32_t(input.x) & 0xFFFF));
-        PostMessageW(host, WM_LBUTTONDOWN, MK_LBUTTON, point);
-        PostMessageW(host, WM_LBUTTONUP, 0, point);
+        const WPARAM held = HeldButtonFlags(input.heldKeys);
+        // The modifiers go down before the press and come up after the release.
+        for (uint32_t key : input.heldKeys)
+            PostMessageW(host, WM_KEYDOWN, key, 1);
+        PostMessageW(host, WM_LBUTTONDOWN, MK_LBUTTON | held, point);
+        PostMessageW(host, WM_LBUTTONUP, held, point);
+        for (auto it = input.heldKeys.rbegin(); it != input.heldKeys.rend(); ++it)
+            PostMessageW(host, WM_KEYUP, *it, 1);
         return;
     }
     if (input.kind == Testing::InputKind::kPress || input.kind == Testing::InputKind::kMove ||
@@ -311,9 +325,7 @@ void DeliverPointerOrKeys(const Testing::Input& input, HWND documentWindow) {
         HWND host = Win::FindLargestDrawnWindow(documentWindow);
         if (!host) return;
         const LPARAM point = LPARAM((uint32_t(input.y) & 0xFFFF) << 16 | (uint32_t(input.x) & 0xFFFF));
-        WPARAM held = 0;
-        for (uint32_t key : input.heldKeys)
-            held |= key == uint32_t(VK_SHIFT) ? MK_SHIFT : key == uint32_t(VK_CONTROL) ? MK_CONTROL : key == uint32_t(VK_MENU) ? MK_ALT : 0;
+        const WPARAM held = HeldButtonFlags(input.heldKeys);
         if (input.kind == Testing::InputKind::kPress) {
             SetFocus(host);
             // The modifiers go down before the press, as a user's hand does.

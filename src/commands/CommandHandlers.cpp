@@ -6,6 +6,8 @@
 #include "basekit/SecureClear.h"
 #include "commands/BuiltCommands.h"
 #include "commands/CommandController.h"
+#include "commands/CommandEnabling.h"
+#include "commands/WindowMenu.h"
 #include "dbcore/DBFile.h"
 #include "dbcore/DBUserAccountCatalog.h"
 #include "dbcore/KTTransaction.h"
@@ -41,6 +43,8 @@ using Quarn::DBError;
 
 constexpr uint32_t kBrowseModeCommand = 49155, kLayoutModeCommand = 49156, kPreviewModeCommand = 49157,
                    kFindModeCommand = 49158, kPreviousModeCommand = 49326;
+// The window may not enter layout mode now.
+constexpr int32_t kLayoutModeRefused = 3;
 
 // The mode commands by mode number: browse, find, layout, preview.
 constexpr uint32_t kModeCommands[] = {kBrowseModeCommand, kFindModeCommand, kLayoutModeCommand,
@@ -55,6 +59,15 @@ DBError RunRecordOperation(Quarn::OVWindowModel& window, uint32_t command, bool 
     case kFindModeCommand:
         return window.SetUserMode(DataEntryView::kFindMode, true, true);
     case kLayoutModeCommand:
+    {
+        // The frame's shortcut reaches here whatever the menu item shows, so
+        // the handler asks what the enabling would have asked, as a user's
+        // command: a running script blocks it.
+        Quarn::OVWindowModel* front = &window;
+        UpdateFrontWindowKind(front, true);
+        if (!IsDocumentCommandAllowed(&window) || window.IsCardWindow() || window.IsDialogWindow())
+            return DBError(kLayoutModeRefused);
+    }
         return window.SetUserMode(DataEntryView::kLayoutMode, true, true);
     case 50155:
         window.RefreshWindow(true, true, true);

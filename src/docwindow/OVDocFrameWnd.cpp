@@ -81,7 +81,8 @@ OVDocFrameWnd::OVDocFrameWnd()
     : mBrowseNavDialog(std::make_unique<CBrowseNavDialog>()),
       mBrowseQuickFindDialog(std::make_unique<CBrowseQuickFindDialog>()),
       mFindNavDialog(std::make_unique<CFindNavDialog>()),
-      mPreviewNavDialog(std::make_unique<CPreviewNavDialog>()), mHostView(std::make_unique<CTopLevelView>()) {
+      mPreviewNavDialog(std::make_unique<CPreviewNavDialog>()), mHostView(std::make_unique<CTopLevelView>()),
+      mAccelerators(XAccelTable::Load(kFrameAcceleratorTable)) {
     if (!sFirstFrameMade) {
         sFirstFrameMade = true;
         sFirstFrameTick = ::GetTickCount();
@@ -494,6 +495,11 @@ BOOL OVDocFrameWnd::LoadFrame(UINT nIDResource, DWORD dwDefaultStyle, CWnd* pPar
     // The bars' shortcuts replace the frame's own table once they hold one.
     if (mCommandBars && mCommandBars->GetShortcutManager()->GetOriginalAccelerator()) m_hAccelTable = nullptr;
     return TRUE;
+}
+
+BOOL OVDocFrameWnd::PreTranslateMessage(MSG* message) {
+    if (mAccelerators && mAccelerators->Translate(GetSafeHwnd(), *message)) return TRUE;
+    return XMDIWindow::PreTranslateMessage(message);
 }
 
 LRESULT OVDocFrameWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {

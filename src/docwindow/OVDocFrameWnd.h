@@ -1,6 +1,7 @@
 #pragma once
 
 #include "basekit/Coord.h"
+#include "platkit/XDialog.h"
 #include "platkit/XMDIWindow.h"
 #include "win/AfxWin.h"
 #include "xtp/XTPFrameWnd.h"
@@ -36,6 +37,8 @@ public:
     static constexpr uint32_t kCardStyle = 0x8;
     static constexpr uint32_t kResizableStyle = 0x200;
     static constexpr uint32_t kMaximizableStyle = 0x40000;
+    /// The number of the frame's own accelerator table in the resource module.
+    static constexpr uint32_t kFrameAcceleratorTable = 1;
     /// The toolbars, by their resource numbers.
     static constexpr UINT kBrowseNavigationBar = 1100;
     static constexpr UINT kBrowseStatusBar = 1102;
@@ -106,6 +109,10 @@ public:
     BOOL LoadFrame(UINT nIDResource, DWORD dwDefaultStyle = WS_CHILD | WS_VISIBLE | WS_OVERLAPPEDWINDOW,
                    CWnd* pParentWnd = nullptr) override;
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    /// The frame's own shortcuts (accelerator table 1 of the resource module)
+    /// become commands of the frame whatever their menu items show; the
+    /// commands' handlers decide whether they may run.
+    BOOL PreTranslateMessage(MSG* message) override;
     void OnSetPreviewMode(BOOL preview);
     void RecalcLayout();
 
@@ -149,6 +156,7 @@ private:
     int32_t mMouseTracking{0};
     Quarn::CoordRect mRect;
     std::unique_ptr<CTopLevelView> mHostView;
+    std::shared_ptr<const XAccelTable> mAccelerators;
     std::unique_ptr<CWnd> mSizeBox;
     int32_t mZOrderByCode{0};
     int32_t mSwallowNextActivate{0};

@@ -521,3 +521,44 @@ TEST_F(DocWindowCommandTest, FileOptionsOpenTheSheetOfTheWindowsFile) {
     ASSERT_EQ(Shown(), 1u);
     EXPECT_EQ(Testing::ScriptedUser::GetTranscript().back().shown.kind, Testing::ShownKind::kDialog);
 }
+
+TEST_F(DocWindowCommandTest, CtrlLEntersLayoutModeThoughItsMenuItemStaysDisabledAndTheHandlerGuardsIt) {
+    PlaceSolution();
+    StartProgram();
+    OVDocWindow* window = Window();
+    ASSERT_NE(window, nullptr);
+    ShowWindow();
+    constexpr uint32_t kLayoutMode = 49156;
+    EXPECT_FALSE(IsCommandEnabled(window, kLayoutMode, false));
+
+    // Refused with 3, which shows nothing: the window stays in browse mode.
+    StubWindow parent(*window, {}, {});
+    struct Case {
+        const char* what;
+        void (*set)(OVDocWindow&, ScriptRuntime&, Quarn::OVWindowModel&, bool on);
+    };
+    const Case refusals[] = {
+        {"a script runs", [](OVDocWindow&, ScriptRuntime& r, Quarn::OVWindowModel&, bool on) { r.SetRunning(on); }},
+        {"a card window",
+         [](OVDocWindow& w, ScriptRuntime&, Quarn::OVWindowModel& p, bool on) {
+             w.SetCardWindowParent(on ? &p : nullptr);
+         }},
+    };
+    ScriptRuntime* runtime = GetScriptRuntime();
+    ASSERT_NE(runtime, nullptr);
+    for (const Case& c : refusals) {
+        c.set(*window, *runtime, parent, true);
+        Testing::ScriptedUser::QueueInput(Testing::Input::Key('L', 0, {kControl}));
+        PlayUser();
+        c.set(*window, *runtime, parent, false);
+        EXPECT_EQ(window->GetUserMode(), Quarn::DataEntryView::kBrowseMode) << c.what;
+    }
+    EXPECT_EQ(Shown(), 0u);
+
+    Testing::ScriptedUser::QueueInput(Testing::Input::Key('L', 0, {kControl}));
+    PlayUser();
+    EXPECT_EQ(window->GetUserMode(), Quarn::DataEntryView::kLayoutMode);
+    Testing::ScriptedUser::QueueInput(Testing::Input::Menu({u"View", u"Browse Mode"}));
+    PlayUser();
+    EXPECT_EQ(window->GetUserMode(), Quarn::DataEntryView::kBrowseMode);
+}

@@ -109,7 +109,8 @@ TEST_F(RecordCommandTest, OneTableFromCommandToEngineCall) {
     };
     const Case cases[] = {
         {"back to find mode", 49326, kFind, false, false, false, false, 0, "mode 1"},
-        {"back to layout mode", 49326, kLayout, false, false, false, false, 0, "mode 2"},
+        // Only a document window in front may enter layout mode: this one is none.
+        {"back to layout mode", 49326, kLayout, false, false, false, false, 0, ""},
         {"delete: the record", 50158, 0, false, false, false, false, 0, "delete record", true},
         {"delete: the portal row", 50158, 0, false, false, false, true, 0, "delete portal row", true},
         {"delete without asking", 50191, 0, false, false, false, false, 0, "delete record", false},

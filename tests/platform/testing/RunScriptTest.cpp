@@ -91,7 +91,9 @@ TEST_F(RunScript, TheUsersClicksTypingAndKeys) {
     for (const Bad& bad :
          {Bad{"click 10", "expected the point's x and y"}, Bad{"key pgup", "unknown key \"pgup\""},
           Bad{"type", "expected the text to type"}, Bad{"key cmd+tab", "unknown modifier \"cmd\""},
-          Bad{"key ctrl+", "unknown key \"\""}, Bad{"key ctrl+ctrl+tab", "modifier \"ctrl\" given twice"}}) {
+          Bad{"key ctrl+", "unknown key \"\""}, Bad{"key ctrl+ctrl+tab", "modifier \"ctrl\" given twice"},
+          Bad{"key ctrl+ll", "unknown key \"ll\""},
+          Bad{"click 10 20 meta", "expected shift, ctrl, alt or \"after <milliseconds>\""}}) {
         const std::string path = Script(std::string(bad.line) + "\n");
         EXPECT_FALSE(ScriptedUser::LoadRunScript(path, error)) << bad.line;
         EXPECT_EQ(error, path + ":1: " + bad.problem);
@@ -111,6 +113,9 @@ TEST_F(RunScript, KeysNameThePageKeysAndTheModifiersHeldAroundThem) {
         {"ctrl+page-down", 0x22, {0x11}},
         {"ctrl+shift+tab", 0x09, {0x11, 0x10}},
         {"alt+shift+ctrl+left", 0x25, {0x12, 0x10, 0x11}},
+        {"ctrl+l", 'L', {0x11}},
+        {"shift+Z", 'Z', {0x10}},
+        {"7", '7', {}},
     };
     for (const Case& c : cases) {
         Testing::RunScript script;
@@ -122,6 +127,29 @@ TEST_F(RunScript, KeysNameThePageKeysAndTheModifiersHeldAroundThem) {
         EXPECT_EQ(script.inputs[0].virtualKey, c.virtualKey) << c.word;
         EXPECT_EQ(script.inputs[0].heldKeys, c.held) << c.word;
         EXPECT_EQ(script.inputs[0].afterMs, 5);
+    }
+}
+
+TEST_F(RunScript, ClicksHoldTheModifiersNamedAfterTheirPoint) {
+    struct Case {
+        const char* line;
+        std::vector<uint32_t> held;
+        int64_t afterMs;
+    };
+    const Case cases[] = {
+        {"click 200 150", {}, 0},
+        {"click 200 150 shift", {0x10}, 0},
+        {"click 200 150 ctrl alt after 40", {0x11, 0x12}, 40},
+    };
+    for (const Case& c : cases) {
+        Testing::RunScript script;
+        std::string error;
+        ASSERT_TRUE(ScriptedUser::ParseRunScript(std::string(c.line) + "\n", "run", script, error)) << error;
+        ASSERT_EQ(script.inputs.size(), 1u);
+        EXPECT_EQ(script.inputs[0].kind, InputKind::kClick) << c.line;
+        EXPECT_EQ(script.inputs[0].x, 200);
+        EXPECT_EQ(script.inputs[0].heldKeys, c.held) << c.line;
+        EXPECT_EQ(script.inputs[0].afterMs, c.afterMs) << c.line;
     }
 }
 
