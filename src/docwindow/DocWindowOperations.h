@@ -179,6 +179,16 @@ public:
     /// Takes the tool as it is, without keeping the one left; the status
     /// area follows.
     void SetCurrentToolState(int32_t tool, bool sticky);
+    /// Which member of a tool family the next object of that tool is: the
+    /// rectangle family's shape (0 rectangle, 1 rounded, else oval), the
+    /// button family's kind (1 popover button) and the control family's
+    /// (1 slide control).
+    int32_t GetRectangleShape() const { return mRectangleShape; }
+    void SetRectangleShape(int32_t shape) { mRectangleShape = shape; }
+    int32_t GetButtonKind() const { return mButtonKind; }
+    void SetButtonKind(int32_t kind) { mButtonKind = kind; }
+    int32_t GetControlKind() const { return mControlKind; }
+    void SetControlKind(int32_t kind) { mControlKind = kind; }
 
 private:
     ScrollerViewController* GetScroller() const;
@@ -197,6 +207,9 @@ private:
     double mScreenScale{1.0};
     int32_t mTool{kPointerTool};
     bool mToolSticky{true};
+    int32_t mRectangleShape{0};
+    int32_t mButtonKind{0};
+    int32_t mControlKind{0};
     int32_t mPreviousTool{2};
     bool mPreviousSticky{true};
     int32_t mStatusChoice{0};

@@ -20,13 +20,17 @@ public:
 
     /// Whether the delegate takes mouse input now.
     virtual bool IsActive() const = 0;
-    /// Opens the layout for editing; false when it cannot be.
-    virtual bool EnsureLayoutOpen() = 0;
-    /// With `exclusive`, clears the current selection first. Refuses a view
-    /// without an object, or whose object lies in a group unless
-    /// `allowGrouped`; false when refused.
-    virtual bool SelectView(LayoutObjectView& view, bool exclusive, bool allowGrouped) = 0;
+    /// Opens the window's layout for changes; false when it cannot be.
+    virtual bool ReloadLayout() = 0;
+    /// Adds the view to the selection, with `clearFirst` after emptying it.
+    /// Refuses a view without an object, or whose object lies in a group
+    /// unless `force`, and whatever the selection's popover rules keep out;
+    /// false when refused.
+    virtual bool SelectView(LayoutObjectView& view, bool clearFirst, bool force) = 0;
     virtual void DeselectView(LayoutObjectView& view) = 0;
+    /// Whether the view is in the selection now (its object may stay selected
+    /// after its views were rebuilt while the new views are not).
+    virtual bool IsViewSelected(const LayoutObjectView& view) const = 0;
     /// A selected object's frame changed.
     virtual bool SelectionFrameChanged() = 0;
     virtual void RefreshSelection() = 0;
@@ -35,10 +39,10 @@ public:
     virtual Quarn::OVStyle::State GetSelectedObjectState(const Quarn::LayoutObject& object) = 0;
     /// A primary-button press (`down`) or release on the view.
     virtual void ObjectMouseButton(LayoutObjectView& view, Quarn::CoordPoint point, bool down) = 0;
-    virtual void BeginObjectDrag(Quarn::CoordPoint point) = 0;
+    virtual void BeginMove(Quarn::CoordPoint point) = 0;
     /// One drag step from where the press was to where the pointer is.
-    virtual void HandleObjectDrag(Quarn::CoordPoint start, Quarn::CoordPoint current, uint64_t modifiers) = 0;
-    virtual void EndObjectDrag() = 0;
+    virtual void TrackMove(Quarn::CoordPoint start, Quarn::CoordPoint current, uint64_t modifiers) = 0;
+    virtual void EndMove() = 0;
     /// Whether the delegate drags the selected object out as data itself.
     virtual bool DragSelectedObject(LayoutObjectView& view, const ViewEvent& event) = 0;
     virtual bool ProvideDragData(uint32_t flavor, void* data) = 0;

@@ -615,7 +615,10 @@ bool LayoutObjectView::SetSelected(bool selected, bool exclusive) {
         object->GetType() == LayoutObject::kTabPanelObject ||
         (!BehaviorIsActiveObject() && object->GetParentKey() == LayoutObject::kNoObjectKey &&
          (!mBehavior || mBehavior->IsFirstRepetition()));
-    if (!representative || object->IsSelected() == selected) return false;
+    if (!representative) return false;
+    // An object still selected from before its views were rebuilt joins again.
+    const bool held = !mDelegate || mDelegate->IsViewSelected(*this);
+    if (object->IsSelected() == selected && (!selected || held)) return false;
     if (selected && mDelegate && !mDelegate->SelectView(*this, exclusive, false)) return false;
     if (!selected && mDelegate) mDelegate->DeselectView(*this);
     object->Select(selected);
@@ -1278,7 +1281,7 @@ bool LayoutObjectView::TrackDrag(Quarn::CoordPoint start, Quarn::CoordPoint curr
     // The delegate measures each step from the press it was told of, so the
     // start point (in this moving view's coordinates) is only a fallback.
     if (mDelegate && IsLayoutModeWindow() && !mLayoutDragVetoed)
-        mDelegate->HandleObjectDrag(ToLayoutViewPoint(start), ToLayoutViewPoint(current), modifiers);
+        mDelegate->TrackMove(ToLayoutViewPoint(start), ToLayoutViewPoint(current), modifiers);
     return true;
 }
 

@@ -312,7 +312,7 @@ bool LayoutView::MayProceedInLayoutMode(const ViewEvent& event) {
         }
     }
     SelectionViewManager* selection = mController ? mController->GetSelectionViewManager() : nullptr;
-    return !selection || selection->EnsureLayoutOpen();
+    return !selection || selection->ReloadLayout();
 }
 
 void LayoutView::DrawView(IGraphics& graphics, const CoordRect& dirty) {

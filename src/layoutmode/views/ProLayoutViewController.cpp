@@ -7,6 +7,20 @@
 #include "layout/objects/OVControlViewFactory.h"
 #include "layout/render/LayoutView.h"
 #include "viewkit/EventSystem.h"
+#include "docwindow/DocWindowOperations.h"
+#include "layout/objects/PopoverLayoutObjectView.h"
+#include "layout/render/rows/PartsView.h"
+#include "layoutmode/commands/LMU_Command.h"
+#include "layoutmode/views/LayoutSnapper.h"
+#include "layoutmode/views/SelectionViewManager.h"
+#include "ovengine/ActiveObjectBase.h"
+#include "ovengine/CommandManager.h"
+#include "ovengine/LayoutPart.h"
+#include "ovengine/OVLayout.h"
+#include "viewkit/ViewEvent.h"
+
+#include <algorithm>
+#include <cmath>
 
 ProLayoutViewController::ProLayoutViewController(OVDocWindow& window)
     : mWindow(window),
@@ -59,6 +73,300 @@ LayoutViewBuilder* ProLayoutViewController::GetOrCreateViewBuilder() {
     return mDesignModeBuilder.get();
 }
 
+
+// Layout mode ------------------------------------------------------------------------
+
+namespace {
+
+using Quarn::Coord;
+using Quarn::CoordPoint;
+using Quarn::CoordRect;
+using Quarn::LayoutObject;
+
+bool InLayoutMode(const OVDocWindow& window) {
+    return window.GetUserMode() == Quarn::DataEntryView::kLayoutMode;
+}
+
+CoordPoint Rounded(CoordPoint point) {
+    return {std::round(double(point.x)), std::round(double(point.y))};
+}
+
+CoordRect Spanned(CoordPoint a, CoordPoint b) {
+    const double left = std::min<double>(a.x, b.x), top = std::min<double>(a.y, b.y);
+    return {left, top, std::abs(double(b.x) - double(a.x)), std::abs(double(b.y) - double(a.y))};
+}
+
+// The object types whose set-up asks nothing of the user: a new object of any
+// other type waits for its set-up dialog, and until that is built no such
+// object is kept.
+bool RunNewObjectSetup(const LayoutObject& object) {
+    switch (object.GetType()) {
+    case LayoutObject::kTextObject:
+    case LayoutObject::kLineObject:
+    case LayoutObject::kRectangleObject:
+    case LayoutObject::kRoundedRectangleObject:
+    case LayoutObject::kOvalObject:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Until text is measured in the window's default style, a clicked text object
+// is as tall as one line of the default 12-point text.
+constexpr Coord kDefaultTextLineHeight = 14;
+
+} // namespace
+
+int32_t ProLayoutViewController::Tool() const {
+    return mWindow.GetCurrentTool();
+}
+
+bool ProLayoutViewController::IsSelectingTool() const {
+    return Tool() == kPointerTool || Tool() == kFormatPainterTool;
+}
+
+int32_t ProLayoutViewController::GetToolObjectType(const OVDocWindow& window, int32_t tool) {
+    const DocWindowOperations& operations = window.GetOperations();
+    switch (tool) {
+    case kTextTool:
+        return LayoutObject::kTextObject;
+    case kLineTool:
+        return LayoutObject::kLineObject;
+    case kRectangleTool:
+        return operations.GetRectangleShape() == 0   ? LayoutObject::kRectangleObject
+               : operations.GetRectangleShape() == 1 ? LayoutObject::kRoundedRectangleObject
+                                                     : LayoutObject::kOvalObject;
+    case kButtonTool:
+        return operations.GetButtonKind() == 1 ? LayoutObject::kPopoverButtonObject : LayoutObject::kButtonObject;
+    case kFieldTool:
+        return LayoutObject::kFieldObject;
+    case kControlTool:
+        return operations.GetControlKind() == 1 ? LayoutObject::kSlideControlObject : LayoutObject::kTabControlObject;
+    case kChartTool:
+    case kWebViewerTool:
+        return LayoutObject::kExternalObject;
+    case kPortalTool:
+        return LayoutObject::kPortalObject;
+    case kButtonBarTool:
+        return LayoutObject::kButtonBarObject;
+    default:
+        return 0;
+    }
+}
+
+int32_t ProLayoutViewController::GetDefaultCursor() const {
+    if (!InLayoutMode(mWindow)) return kArrowCursor;
+    const int32_t tool = Tool();
+    if (tool == kNoTool || tool == kPointerTool) return kArrowCursor;
+    if (tool == kTextTool) {
+        constexpr int32_t kFieldKind = 1;
+        const Quarn::ActiveObjectBase* active = mWindow.GetActiveObject();
+        return active && active->IsActive() && active->GetKind() != kFieldKind ? kTextCursor : kArrowCursor;
+    }
+    return tool == kFormatPainterTool ? kFormatPainterCursor : kDrawingCursor;
+}
+
+void ProLayoutViewController::MakeDragNonEmpty(CoordPoint start, CoordPoint& end) {
+    if (end.x == start.x) end.x = start.x + 1;
+    if (end.y == start.y) end.y = start.y + 1;
+}
+
+Coord ProLayoutViewController::DragLimit(CoordPoint start) const {
+    LayoutView* layoutView = GetLayoutView();
+    PartsView* partsView = layoutView ? layoutView->GetPartsView() : nullptr;
+    const Quarn::LayoutPart* last = partsView ? partsView->GetLastPart() : nullptr;
+    Coord limit = last ? partsView->ConvertPointToView({0, last->GetBottom()}, layoutView).y : Coord{0};
+    if (PopoverLayoutObjectView* popover = layoutView ? layoutView->GetActivePopoverView() : nullptr) {
+        const CoordRect frame = popover->GetParent() ? popover->GetParent()->GetBoundingRectOfRectInTermsOfView(
+                                                           popover->GetFrame(), layoutView)
+                                                     : CoordRect{};
+        if (frame.Contains(start)) limit = std::max<double>(limit, frame.Bottom());
+    }
+    return limit;
+}
+
 void ProLayoutViewController::OnMouseDown(const ViewEvent& event) {
-    (void)EnterClickedObject(mWindow, EventSystem::GetPressedView(), event);
+    if (!InLayoutMode(mWindow)) {
+        (void)EnterClickedObject(mWindow, EventSystem::GetPressedView(), event);
+        return;
+    }
+    mPressPoint = mDragPoint = event.location;
+    if (Quarn::ActiveObjectBase* active = mWindow.GetActiveObject(); active && active->HasActiveText())
+        (void)active->ExitObject(true);
+    SelectionViewManager* selection = GetSelectionViewManager();
+    if (!selection) return;
+    const bool shift = (event.modifiers & ViewEvent::kShift) != 0;
+    if (IsSelectingTool() && !shift && mBackgroundClickDeselects) selection->ClearSelection();
+    if (event.button != ViewEvent::kLeftButton) return;
+    if (IsSelectingTool() && selection->ReloadLayout()) {
+        selection->BeginMarquee();
+        return;
+    }
+    selection->ClearSelection();
+    selection->SetExternalDrop(true);
+}
+
+void ProLayoutViewController::OnMouseDragBegin(const ViewEvent& event) {
+    SelectionViewManager* selection = GetSelectionViewManager();
+    if (!InLayoutMode(mWindow) || !selection || event.button != ViewEvent::kLeftButton || IsCreatingObject() ||
+        !IsSelectingTool())
+        return;
+    selection->BeginClickSelection(mPressPoint);
+    selection->GetSelectionLayer().SetMarqueeRect({}, 0);
+}
+
+void ProLayoutViewController::OnMouseDragEnd(const ViewEvent& event) {
+    SelectionViewManager* selection = GetSelectionViewManager();
+    if (!InLayoutMode(mWindow) || !selection || event.button != ViewEvent::kLeftButton || IsCreatingObject() ||
+        !IsSelectingTool())
+        return;
+    selection->EndClickSelection();
+    selection->GetSelectionLayer().SetMarqueeRect({}, 0);
+}
+
+void ProLayoutViewController::OnTrackDrag(CoordPoint start, CoordPoint current, uint64_t modifiers, uint32_t) {
+    SelectionViewManager* selection = GetSelectionViewManager();
+    if (!InLayoutMode(mWindow) || !selection) return;
+    start = Rounded(start);
+    current = Rounded(current);
+    mPressPoint = start;
+    mDragPoint = current;
+    CoordRect rect = Spanned(start, current);
+    if (!IsCreatingObject() && IsSelectingTool()) {
+        selection->GetSelectionLayer().SetMarqueeRect(rect, modifiers);
+        selection->SelectViewsInRect(rect, modifiers);
+        return;
+    }
+    if (start.y > DragLimit(start)) return;
+    const int32_t type = GetToolObjectType(mWindow, Tool());
+    if (!IsCreatingObject() && type != 0 && selection->ReloadLayout()) {
+        Quarn::CommandManager& undo = mWindow.GetLayoutUndoManager();
+        const size_t steps = undo.GetUndoCount();
+        (void)PushLayoutUndoSnapshot(mWindow, Quarn::kUndoNewObject, 0, true, true);
+        const bool recorded = undo.GetUndoCount() > steps;
+        undo.SetEnableSnapshot(false);
+        MakeDragNonEmpty(start, current);
+        rect = Spanned(start, current);
+        if ((modifiers & ViewEvent::kAlt) == 0 && LayoutSnapper::IsGridSnapOn(mWindow)) {
+            const CoordPoint correction = selection->GetSnapper().SnapToGrid(LayoutSnapper::kLeftEdge | LayoutSnapper::kTopEdge, rect, true, {});
+            rect.x += correction.x;
+            rect.y += correction.y;
+        }
+        // A creation that makes no object leaves no step to undo.
+        if (!CreateNewLayoutObject(type, rect) && recorded) undo.DeleteLastCommand(true, false);
+        undo.SetEnableSnapshot(true);
+        return;
+    }
+    if (!IsCreatingObject()) return;
+    if (type != LayoutObject::kLineObject) MakeDragNonEmpty(start, current);
+    ResizeNewObject(start, current);
+}
+
+void ProLayoutViewController::OnKeyModifiersChanged(const ViewEvent& event) {
+    SelectionViewManager* selection = GetSelectionViewManager();
+    if (!InLayoutMode(mWindow) || !selection || (mPressPoint == mDragPoint)) return;
+    if (!IsCreatingObject() && IsSelectingTool()) {
+        const CoordRect rect = Spanned(mPressPoint, mDragPoint);
+        selection->GetSelectionLayer().SetMarqueeRect(rect, event.modifiers);
+        selection->SelectViewsInRect(rect, event.modifiers);
+    } else if (IsCreatingObject()) {
+        ResizeNewObject(mPressPoint, mDragPoint);
+    }
+}
+
+void ProLayoutViewController::OnMouseUp(const ViewEvent& event) {
+    SelectionViewManager* selection = GetSelectionViewManager();
+    if (!InLayoutMode(mWindow) || !selection) return;
+    mPressPoint = mDragPoint = {};
+    if (event.button != ViewEvent::kLeftButton) return;
+    selection->SetExternalDrop(false);
+    if (!IsCreatingObject() && Tool() == kTextTool && selection->ReloadLayout()) {
+        Quarn::CommandManager& undo = mWindow.GetLayoutUndoManager();
+        const size_t steps = undo.GetUndoCount();
+        (void)PushLayoutUndoSnapshot(mWindow, Quarn::kUndoNewObject, 0, true, true);
+        const bool recorded = undo.GetUndoCount() > steps;
+        undo.SetEnableSnapshot(false);
+        const CoordRect rect{event.location.x, event.location.y, kDefaultTextLineHeight + 10,
+                             kDefaultTextLineHeight + 2};
+        if (CreateNewLayoutObject(LayoutObject::kTextObject, rect))
+            mNewObjectByClick = true;
+        else if (recorded)
+            undo.DeleteLastCommand(true, false);
+        undo.SetEnableSnapshot(true);
+    }
+    const Quarn::OVLayout* layout = mWindow.GetLayout();
+    if (IsCreatingObject() && layout && layout->GetObjectStore().Get(mNewObjectKey)) {
+        FinishNewObject();
+        return;
+    }
+    ForgetNewObject();
+    if (IsSelectingTool()) selection->EndMarquee();
+}
+
+LayoutObjectView* ProLayoutViewController::CreateNewLayoutObject(int32_t type, CoordRect rect) {
+    if (IsCreatingObject()) return dynamic_cast<LayoutObjectView*>(IView::ViewByIDIfExists(mNewObjectView));
+    SelectionViewManager* selection = GetSelectionViewManager();
+    LayoutView* layoutView = GetLayoutView();
+    PartsView* partsView = layoutView ? layoutView->GetPartsView() : nullptr;
+    Quarn::OVLayout* layout = mWindow.GetLayout();
+    if (!selection || !partsView || !layout || !selection->ReloadLayout()) return nullptr;
+    rect.x = std::max<double>(rect.x, 0);
+    rect.y = std::max<double>(rect.y, 0);
+    // The drag's rectangle is the layout view's; objects lie in the parts view.
+    CoordRect bounds = layoutView->GetBoundingRectOfRectInTermsOfView(rect, partsView);
+    bounds = {std::round(double(bounds.x)), std::round(double(bounds.y)), std::round(double(bounds.width)),
+              std::round(double(bounds.height))};
+    LayoutObject* object = layout->AddObject(type, bounds);
+    if (!object) return nullptr;
+    mNewObjectKey = object->GetKey();
+    mNewObjectByClick = false;
+    LayoutViewBuilder builder(&mWindow, layoutView, mFactory.get(), mWindow.GetRenderProxyManager());
+    LayoutObjectView* view = builder.CreateObjectViews(*partsView, *object, false);
+    mNewObjectView = view ? view->ID() : 0;
+    return view;
+}
+
+void ProLayoutViewController::ResizeNewObject(CoordPoint start, CoordPoint current) {
+    auto* view = dynamic_cast<LayoutObjectView*>(IView::ViewByIDIfExists(mNewObjectView));
+    LayoutObject* object = view ? view->GetLayoutObject() : nullptr;
+    LayoutView* layoutView = GetLayoutView();
+    if (!object || !layoutView || !layoutView->GetPartsView()) return;
+    CoordRect rect = Spanned(start, current);
+    rect.x = std::max<double>(rect.x, 0);
+    rect.y = std::max<double>(rect.y, 0);
+    object->SetBounds(layoutView->GetBoundingRectOfRectInTermsOfView(rect, layoutView->GetPartsView()));
+    view->RecomputeFrame();
+    view->NeedsDisplay(true);
+}
+
+void ProLayoutViewController::FinishNewObject() {
+    Quarn::OVLayout* layout = mWindow.GetLayout();
+    LayoutObject* object = layout ? layout->GetObjectStore().Get(mNewObjectKey) : nullptr;
+    Quarn::CommandManager& undo = mWindow.GetLayoutUndoManager();
+    undo.SetEnableSnapshot(false);
+    bool rebuild = false;
+    if (object && !RunNewObjectSetup(*object)) {
+        // The object whose set-up did not run is taken out with its step.
+        (void)layout->GetObjectStore().Remove(mNewObjectKey);
+        if (auto* view = dynamic_cast<LayoutObjectView*>(IView::ViewByIDIfExists(mNewObjectView)))
+            view->RemoveFromParent();
+        undo.DeleteLastCommand(true, true);
+        rebuild = true;
+    } else if (auto* view = dynamic_cast<LayoutObjectView*>(IView::ViewByIDIfExists(mNewObjectView))) {
+        view->SetSelected(true, true);
+    }
+    if (!mWindow.GetOperations().IsToolSticky() && Tool() != kTextTool)
+        mWindow.SetCurrentTool(DocWindowOperations::kGoBackTool, true);
+    if (rebuild)
+        if (DocViewController* docViewController = mWindow.GetDocViewController())
+            docViewController->SetNeedsUpdate(1);
+    ForgetNewObject();
+    undo.SetEnableSnapshot(true);
+}
+
+void ProLayoutViewController::ForgetNewObject() {
+    mNewObjectView = 0;
+    mNewObjectKey = Quarn::KTSerialKey<9>();
+    mNewObjectByClick = false;
 }

@@ -3,9 +3,12 @@
 #include "layout/render/LayoutView.h"
 #include "layout/render/LayoutViewBuilder.h"
 #include "layout/render/LayoutViewController.h"
+#include "dbcore/KTKey.h"
+#include "viewkit/Forward.h"
 
 #include <memory>
 
+class LayoutObjectView;
 class LayoutObjectViewFactory;
 class OVDocWindow;
 
@@ -18,10 +21,30 @@ public:
 
 /// The layout view controller of a document window: it makes the layout view
 /// in the document view and builds the current layout's views into it; in
-/// layout mode it builds with the layout-mode builder and gives the window's
-/// selection views to the object views.
+/// layout mode it builds with the layout-mode builder, gives the window's
+/// selection views to the object views and turns gestures on the empty
+/// layout into marquee selection or new objects of the current tool.
 class ProLayoutViewController : public LayoutViewController {
 public:
+    /// The layout tools, as the window numbers them.
+    enum Tool : int32_t {
+        kNoTool = 0,
+        kPointerTool = 1,
+        kTextTool = 2,
+        kLineTool = 3,
+        kRectangleTool = 4,
+        kButtonTool = 5,
+        kFieldTool = 6,
+        kControlTool = 7,
+        kChartTool = 8,
+        kWebViewerTool = 9,
+        kPortalTool = 10,
+        kFormatPainterTool = 11,
+        kButtonBarTool = 12,
+    };
+    /// The view system's cursors the tools show.
+    static constexpr int32_t kArrowCursor = 0, kTextCursor = 1, kDrawingCursor = 2, kFormatPainterCursor = 15;
+
     explicit ProLayoutViewController(OVDocWindow& window);
     ~ProLayoutViewController() override;
 
@@ -37,13 +60,53 @@ public:
     IPlatformControlViewFactory* GetControlViewFactory() const override;
     SelectionViewManager* GetSelectionViewManager() const override;
     LayoutViewBuilder* GetOrCreateViewBuilder() override;
-    /// In browse and find mode a click enters the object pressed.
+    /// The layout view's cursor in layout mode follows the tool.
+    int32_t GetDefaultCursor() const override;
+    /// In browse and find mode a click enters the object pressed; in layout
+    /// mode a press on the empty layout starts a marquee or a new object.
     void OnMouseDown(const ViewEvent& event) override;
+    void OnTrackDrag(Quarn::CoordPoint start, Quarn::CoordPoint current, uint64_t modifiers,
+                     uint32_t flags) override;
+    void OnMouseUp(const ViewEvent& event) override;
+    void OnMouseDragBegin(const ViewEvent& event) override;
+    void OnMouseDragEnd(const ViewEvent& event) override;
+    void OnKeyModifiersChanged(const ViewEvent& event) override;
+    /// While off, a left press on the empty layout keeps the selection.
+    void SetBackgroundClickDeselects(bool on) { mBackgroundClickDeselects = on; }
+
+    /// The object type a tool makes; 0 for a tool that makes none.
+    static int32_t GetToolObjectType(const OVDocWindow& window, int32_t tool);
+    /// Moves `end` by one on each axis on which it equals `start`, so that a
+    /// drag always spans at least one point.
+    static void MakeDragNonEmpty(Quarn::CoordPoint start, Quarn::CoordPoint& end);
+    /// Makes an object of the type in the rectangle, with its view; the view
+    /// of the object under creation when there is one, none when the layout
+    /// cannot be changed.
+    LayoutObjectView* CreateNewLayoutObject(int32_t type, Quarn::CoordRect rect);
+    /// Whether an object made by a tool is under way.
+    bool IsCreatingObject() const { return mNewObjectKey.GetValue() != 0; }
 
     OVDocWindow& GetWindow() const { return mWindow; }
 
 private:
+    int32_t Tool() const;
+    bool IsSelectingTool() const;
+    /// The lowest point a drag may start from to make an object: the last
+    /// part's bottom, or an open popover's when the drag starts in it.
+    Quarn::Coord DragLimit(Quarn::CoordPoint start) const;
+    /// The object under creation takes the rectangle spanned by the points.
+    void ResizeNewObject(Quarn::CoordPoint start, Quarn::CoordPoint current);
+    /// The creation's end at the release: the set-up, the tool and the views.
+    void FinishNewObject();
+    void ForgetNewObject();
+
     OVDocWindow& mWindow;
     std::unique_ptr<LayoutObjectViewFactory> mFactory;
     std::unique_ptr<DesignModeLayoutViewBuilder> mDesignModeBuilder;
+    ViewID mNewObjectView{0};
+    Quarn::KTSerialKey<9> mNewObjectKey;
+    bool mNewObjectByClick{false};
+    Quarn::CoordPoint mPressPoint;
+    Quarn::CoordPoint mDragPoint;
+    bool mBackgroundClickDeselects{true};
 };

@@ -1,9 +1,13 @@
 #include "layoutmode/views/SelectionViewManager.h"
 
 #include "docwindow/OVDocWindow.h"
+#include "layout/objects/EnclosingViewLookups.h"
 #include "layout/objects/LayoutObjectView.h"
+#include "layout/objects/PopoverLayoutObjectView.h"
+#include "layout/render/ViewTreeLookups.h"
 #include "layout/render/LayoutObjectRenderProxyManager.h"
 #include "layout/render/LayoutView.h"
+#include "layoutmode/views/ProLayoutViewController.h"
 #include "layoutmode/commands/LMU_Command.h"
 #include "ovengine/CommandManager.h"
 #include "ovengine/LayoutObject.h"
@@ -17,6 +21,10 @@ using Quarn::CoordRect;
 using Quarn::LayoutObject;
 
 namespace {
+
+bool IsPanel(const LayoutObject& object) {
+    return object.GetType() == LayoutObject::kTabPanelObject || object.GetType() == LayoutObject::kSlidePanelObject;
+}
 
 LayoutObjectView* ViewOf(ViewID id) {
     return dynamic_cast<LayoutObjectView*>(IView::ViewByIDIfExists(id));
@@ -56,6 +64,24 @@ std::vector<LayoutObjectView*> SelectionViewManager::GetSelectedViews() const {
     return views;
 }
 
+LayoutObjectView* SelectionViewManager::GetPrimarySelectedView() const {
+    for (ViewID id : mSelection)
+        if (LayoutObjectView* view = ViewOf(id)) return view->GetLayoutObject() ? view : nullptr;
+    return nullptr;
+}
+
+CoordRect SelectionViewManager::GetSelectionBounds() const {
+    CoordRect bounds;
+    bool any = false;
+    for (LayoutObjectView* view : GetSelectedViews()) {
+        const CoordRect frame = FrameInLayoutView(*view);
+        if (frame.width <= 0 && frame.height <= 0) continue;
+        bounds = any ? bounds.Union(frame) : frame;
+        any = true;
+    }
+    return bounds;
+}
+
 void SelectionViewManager::FlushSelectionRestyles() {
     for (ViewID id : mRestyles) {
         IView::PostMessage(id, nullptr, LayoutObjectRenderProxyManager::kAppearanceDirtyMessage, 0);
@@ -64,38 +90,190 @@ void SelectionViewManager::FlushSelectionRestyles() {
     mRestyles.clear();
 }
 
-bool SelectionViewManager::EnsureLayoutOpen() {
-    return mWindow && mWindow->GetLayout();
+void SelectionViewManager::NoteChanged(ViewID view) {
+    mRestyles.push_back(view);
 }
 
-bool SelectionViewManager::SelectView(LayoutObjectView& view, bool exclusive, bool allowGrouped) {
-    if (exclusive) {
-        // Deselecting a view calls back into DeselectView, which edits the list.
-        const std::vector<ViewID> previous = mSelection;
-        for (ViewID id : previous)
-            if (LayoutObjectView* selected = ViewOf(id); selected && selected != &view)
-                selected->SetSelected(false, false);
-        std::erase_if(mSelection, [&](ViewID id) { return id != view.ID(); });
+void SelectionViewManager::RebuildViews() {
+    // The engine keeps its objects selected; only what named the old views goes.
+    mSelection.clear();
+    mMarqueeStart.clear();
+    mRestyles.clear();
+    mGesturePanels.clear();
+    mPopoverSelected = false;
+    mPopoverContentCount = 0;
+    mGestureStartsInPopover = false;
+}
+
+bool SelectionViewManager::ReloadLayout() {
+    return mWindow && mWindow->GetLayout() && !mWindow->OpenLayoutForEditing().IsError();
+}
+
+bool SelectionViewManager::IsViewSelected(const LayoutObjectView& view) const {
+    return mSelection.contains(view.ID());
+}
+
+bool SelectionViewManager::MayJoin(LayoutObjectView& view) const {
+    // A selected popover is the whole selection.
+    if (mPopoverSelected) return false;
+    if (dynamic_cast<PopoverLayoutObjectView*>(&view)) return mSelection.empty() && !mClickGesture;
+    // Objects inside a popover and outside it are never selected together, and
+    // a click gesture stays on the side of the popover it began on.
+    const bool inside = FindEnclosingPopoverView(view.GetParent()) != nullptr;
+    if (mClickGesture && !mGestureStartsInPopover) return !inside && mPopoverContentCount == 0;
+    if (inside) return mSelection.size() == mPopoverContentCount;
+    return !mGestureStartsInPopover && mPopoverContentCount == 0;
+}
+
+bool SelectionViewManager::AddViewToSelection(LayoutObjectView& view, bool force) {
+    LayoutObject* object = view.GetLayoutObject();
+    if (!object || !mWindow || !mWindow->GetLayout()) return false;
+    if (!force) {
+        for (const LayoutObject* ancestor : mWindow->GetLayout()->GetObjectStore().GetAncestors(*object))
+            if (ancestor->GetType() == LayoutObject::kGroupObject) return false;
     }
-    const LayoutObject* object = view.GetLayoutObject();
-    if (!object) return false;
-    if (!allowGrouped && object->GetParentKey() != LayoutObject::kNoObjectKey) {
-        const Quarn::OVLayout* layout = mWindow ? mWindow->GetLayout() : nullptr;
-        const LayoutObject* parent = layout ? layout->GetObjectStore().Get(object->GetParentKey()) : nullptr;
-        if (parent && parent->GetType() == LayoutObject::kGroupObject) return false;
+    if (IsViewSelected(view)) return true;
+    if (!MayJoin(view)) return false;
+    if (IsPanel(*object)) {
+        // A panel is selected with its control.
+        if (std::find(mGesturePanels.begin(), mGesturePanels.end(), object->GetKey()) == mGesturePanels.end())
+            mGesturePanels.push_back(object->GetKey());
+        LayoutObjectView* control = view.GetParent() ? FindEnclosingLayoutObjectView(view.GetParent()) : nullptr;
+        if (control && AddViewToSelection(*control, force) && control->GetLayoutObject())
+            control->GetLayoutObject()->Select(true);
     }
-    if (std::find(mSelection.begin(), mSelection.end(), view.ID()) == mSelection.end())
-        mSelection.push_back(view.ID());
-    mRestyles.push_back(view.ID());
+    mSelection.insert(view.ID());
+    if (dynamic_cast<PopoverLayoutObjectView*>(&view))
+        mPopoverSelected = true;
+    else if (FindEnclosingPopoverView(view.GetParent()))
+        ++mPopoverContentCount;
+    NoteChanged(view.ID());
+    return true;
+}
+
+void SelectionViewManager::RemoveViewFromSelection(LayoutObjectView& view) {
+    LayoutObject* object = view.GetLayoutObject();
+    if (object && IsPanel(*object)) {
+        std::erase(mGesturePanels, object->GetKey());
+        bool otherPanel = false;
+        for (LayoutObjectView* selected : GetSelectedViews()) {
+            const LayoutObject* other = selected->GetLayoutObject();
+            otherPanel = otherPanel || (selected != &view && other && IsPanel(*other) &&
+                                        other->GetParentKey() == object->GetParentKey());
+        }
+        // The last panel of a control takes the control out with it.
+        LayoutObjectView* control = view.GetParent() ? FindEnclosingLayoutObjectView(view.GetParent()) : nullptr;
+        if (!otherPanel && control && IsViewSelected(*control)) {
+            RemoveViewFromSelection(*control);
+            if (control->GetLayoutObject()) control->GetLayoutObject()->Select(false);
+        }
+    }
+    if (mSelection.erase(view.ID()) == 0) return;
+    if (dynamic_cast<PopoverLayoutObjectView*>(&view))
+        mPopoverSelected = false;
+    else if (FindEnclosingPopoverView(view.GetParent()) && mPopoverContentCount > 0)
+        --mPopoverContentCount;
+    NoteChanged(view.ID());
+}
+
+bool SelectionViewManager::SelectView(LayoutObjectView& view, bool clearFirst, bool force) {
+    if (clearFirst) ClearSelection();
+    if (!AddViewToSelection(view, force)) {
+        // The engine and the views agree on what is selected.
+        if (LayoutObject* object = view.GetLayoutObject()) object->Select(false);
+        return false;
+    }
     UpdateSelectionListener();
     return true;
 }
 
 void SelectionViewManager::DeselectView(LayoutObjectView& view) {
-    std::erase(mSelection, view.ID());
-    mRestyles.push_back(view.ID());
+    RemoveViewFromSelection(view);
     if (mSelection.empty()) mPickedState = Quarn::OVStyle::kNormal;
     UpdateSelectionListener();
+}
+
+void SelectionViewManager::ClearSelection() {
+    mPopoverSelected = false;
+    mPopoverContentCount = 0;
+    for (ViewID id : mSelection)
+        NoteChanged(id);
+    mSelection.clear();
+    mPickedState = Quarn::OVStyle::kNormal;
+    if (mWindow && mWindow->GetLayout()) {
+        // Objects selected before the views were rebuilt are cleared as well.
+        LayoutObjectRenderProxyManager* proxies = mWindow->GetRenderProxyManager();
+        for (const auto& object : mWindow->GetLayout()->GetObjectStore()) {
+            if (!object->IsSelected()) continue;
+            object->Select(false);
+            if (proxies) proxies->RedrawObjectViews(object->GetKey());
+        }
+    }
+    FlushSelectionRestyles();
+    UpdateSelectionListener();
+}
+
+void SelectionViewManager::BeginClickSelection(CoordPoint point) {
+    mClickGesture = true;
+    mGesturePanels.clear();
+    mGestureStartsInPopover = false;
+    LayoutView* layoutView = mLayoutViewController ? mLayoutViewController->GetLayoutView() : nullptr;
+    PopoverLayoutObjectView* popover = layoutView ? layoutView->GetActivePopoverView() : nullptr;
+    if (popover && FrameInLayoutView(*popover).Contains(point)) {
+        mGestureStartsInPopover = true;
+        // A gesture inside the open popover selects within it, not the popover.
+        if (IsViewSelected(*popover)) popover->SetSelected(false, false);
+    }
+}
+
+void SelectionViewManager::EndClickSelection() {
+    mClickGesture = false;
+    mGesturePanels.clear();
+    mGestureStartsInPopover = false;
+    FlushSelectionRestyles();
+}
+
+void SelectionViewManager::BeginMarquee() {
+    mMarqueeStart = mSelection;
+}
+
+void SelectionViewManager::EndMarquee() {
+    mMarqueeStart.clear();
+}
+
+void SelectionViewManager::SelectViewsInRect(const CoordRect& rect, uint64_t modifiers) {
+    LayoutView* layoutView = mLayoutViewController ? mLayoutViewController->GetLayoutView() : nullptr;
+    if (!layoutView) return;
+    const bool enclosed = (modifiers & kEnclosedHitModifier) != 0;
+    std::set<ViewID> hit;
+    std::vector<IView*> pending(layoutView->GetChildren().begin(), layoutView->GetChildren().end());
+    while (!pending.empty()) {
+        IView* next = pending.back();
+        pending.pop_back();
+        for (IView* child : next->GetChildren())
+            pending.push_back(child);
+        auto* view = dynamic_cast<LayoutObjectView*>(next);
+        if (!view || !view->GetLayoutObject() || !view->IsVisible()) continue;
+        const CoordRect frame = FrameInLayoutView(*view);
+        const bool covered = enclosed ? rect.Union(frame) == rect && !frame.IsEmpty() : rect.DoesIntersect(frame);
+        if (covered) hit.insert(view->ID());
+    }
+    const std::set<ViewID> current = mSelection;
+    const auto select = [](ViewID id, bool on) {
+        if (LayoutObjectView* view = ViewOf(id)) view->SetSelected(on, false);
+    };
+    // The marquee toggles what it covers against the selection it started from.
+    for (ViewID id : hit)
+        if (!mMarqueeStart.contains(id) && !current.contains(id)) select(id, true);
+    for (ViewID id : current)
+        if (!mMarqueeStart.contains(id) && !hit.contains(id)) select(id, false);
+    for (ViewID id : mMarqueeStart) {
+        if (hit.contains(id))
+            select(id, false);
+        else if (!current.contains(id))
+            select(id, true);
+    }
+    FlushSelectionRestyles();
 }
 
 bool SelectionViewManager::SelectionFrameChanged() {
@@ -110,7 +288,7 @@ Quarn::OVStyle::State SelectionViewManager::GetSelectedObjectState(const LayoutO
 
 void SelectionViewManager::ObjectMouseButton(LayoutObjectView&, CoordPoint point, bool down) {
     if (!down) {
-        EndObjectDrag();
+        EndMove();
         mHasPress = false;
         return;
     }
@@ -128,7 +306,7 @@ void SelectionViewManager::ObjectMouseButton(LayoutObjectView&, CoordPoint point
     }
 }
 
-void SelectionViewManager::BeginObjectDrag(CoordPoint point) {
+void SelectionViewManager::BeginMove(CoordPoint point) {
     if (mDragging) return;
     if (!mHasPress) {
         mHasPress = true;
@@ -141,9 +319,9 @@ void SelectionViewManager::BeginObjectDrag(CoordPoint point) {
         view->BeginInteractiveChange();
 }
 
-void SelectionViewManager::HandleObjectDrag(CoordPoint start, CoordPoint current, uint64_t) {
-    if (mSelection.empty() || !EnsureLayoutOpen()) return;
-    BeginObjectDrag(start);
+void SelectionViewManager::TrackMove(CoordPoint start, CoordPoint current, uint64_t) {
+    if (mSelection.empty() || !ReloadLayout()) return;
+    BeginMove(start);
     // Every step is measured from the press, so a step told twice moves nothing more.
     const CoordPoint offset{current.x - mPressPoint.x, current.y - mPressPoint.y};
     if (mResizedView)
@@ -152,7 +330,7 @@ void SelectionViewManager::HandleObjectDrag(CoordPoint start, CoordPoint current
         MoveSelectionTo(offset);
 }
 
-void SelectionViewManager::EndObjectDrag() {
+void SelectionViewManager::EndMove() {
     if (!mDragging) return;
     mDragging = false;
     for (LayoutObjectView* view : GetSelectedViews())

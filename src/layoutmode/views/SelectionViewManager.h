@@ -1,37 +1,53 @@
 #pragma once
 
 #include "layout/objects/ILayoutObjectViewDelegate.h"
+#include "dbcore/KTKey.h"
+#include "layoutmode/views/LayoutSnapper.h"
+#include "layoutmode/views/SelectionLayer.h"
 #include "viewkit/Forward.h"
 
 #include <functional>
+#include <set>
 #include <vector>
 
 class OVDocWindow;
 class ProLayoutViewController;
 
 /// The layout-mode views' manager of a window's selection. The document view
-/// controller makes one for its window in layout mode and has it rebuild its
-/// views after each update pass; dialogs bring its selection listener up to
+/// controller makes one for its window in layout mode and tells it when the
+/// layout views were built again; dialogs bring its selection listener up to
 /// date before they run. As the delegate of the layout-object views it keeps
-/// the selected views, moves the selection by a drag's distance and resizes
-/// an object whose handle is dragged.
+/// the selected views (by their ids, so that a view may go at any time), runs
+/// the click and marquee gestures the layout view controller starts, moves
+/// the selection by a drag's distance and resizes an object whose handle is
+/// dragged.
 class SelectionViewManager : public ILayoutObjectViewDelegate {
 public:
     /// The side of a handle's square, centred on a corner or an edge's middle
     /// of a selected object's frame.
     static constexpr Quarn::Coord kHandleSize{8};
+    /// The event's modifier under which a marquee takes only the objects it
+    /// encloses wholly.
+    static constexpr uint64_t kEnclosedHitModifier = 0x4;
+    /// The grid's major spacing and its minor steps.
+    static constexpr Quarn::Coord kGridMajorSpacing{104};
+    static constexpr uint16_t kGridMinorSteps = 8;
 
     SelectionViewManager() = default;
     SelectionViewManager(OVDocWindow& window, ProLayoutViewController& layoutViewController)
         : mWindow(&window), mLayoutViewController(&layoutViewController) {}
 
-    void Init() {}
-    /// The selection's knobs and guides follow the layout views just built.
-    void RebuildViews() {}
+    void Init() { mGridView.Init(kGridMajorSpacing, kGridMinorSteps); }
+    /// The layout views were built again: the views selected are gone, while
+    /// their objects stay selected in the layout.
+    void RebuildViews();
     /// The views follow the document view's scrolling.
     void FollowScroll() {}
 
     OVDocWindow* GetWindow() const { return mWindow; }
+    SelectionLayer& GetSelectionLayer() { return mSelectionLayer; }
+    GridView& GetGridView() { return mGridView; }
+    const LayoutSnapper& GetSnapper() const { return mSnapper; }
     ProLayoutViewController* GetLayoutViewController() const { return mLayoutViewController; }
 
     void SetSelectionListener(std::function<void()> listener) { mListener = std::move(listener); }
@@ -40,8 +56,13 @@ public:
         if (mListener) mListener();
     }
 
-    /// The selected views that still exist, in the order they were selected.
+    /// The selected views that still exist, in the order of their ids.
     std::vector<LayoutObjectView*> GetSelectedViews() const;
+    /// The first selected view (the lowest id); none for an empty selection.
+    LayoutObjectView* GetPrimarySelectedView() const;
+    /// The union of the selected views' frames in the layout view's
+    /// coordinates; the zero rectangle for an empty selection.
+    Quarn::CoordRect GetSelectionBounds() const;
     /// Posts the restyle and redisplay messages to every view whose selection
     /// changed since the last flush.
     void FlushSelectionRestyles();
@@ -51,19 +72,42 @@ public:
     /// The state the inspector edits the selected objects in.
     void SetPickedState(Quarn::OVStyle::State state) { mPickedState = state; }
 
+    // The selection.
+    /// Admits the view when the selection's rules let it join (see the
+    /// source); a tab or slide panel brings its control along.
+    bool AddViewToSelection(LayoutObjectView& view, bool force);
+    void RemoveViewFromSelection(LayoutObjectView& view);
+    /// Empties the selection, the layout's objects' selected marks with it.
+    void ClearSelection();
+    /// A click gesture on the layout, from the press to the release.
+    void BeginClickSelection(Quarn::CoordPoint point);
+    void EndClickSelection();
+    bool IsInClickGesture() const { return mClickGesture; }
+    /// A marquee: the selection it starts from, each step's rectangle, the end.
+    void BeginMarquee();
+    /// Toggles the objects the rectangle covers against the selection the
+    /// marquee started from.
+    void SelectViewsInRect(const Quarn::CoordRect& rect, uint64_t modifiers);
+    void EndMarquee();
+    /// Set while a press on the empty layout could start no marquee; a move
+    /// never turns into a drag out of the window meanwhile.
+    void SetExternalDrop(bool on) { mExternalDrop = on; }
+    bool IsExternalDrop() const { return mExternalDrop; }
+
     // The layout-object views' delegate.
     bool IsActive() const override { return mWindow != nullptr; }
-    bool EnsureLayoutOpen() override;
-    bool SelectView(LayoutObjectView& view, bool exclusive, bool allowGrouped) override;
+    bool ReloadLayout() override;
+    bool SelectView(LayoutObjectView& view, bool clearFirst, bool force) override;
     void DeselectView(LayoutObjectView& view) override;
+    bool IsViewSelected(const LayoutObjectView& view) const override;
     bool SelectionFrameChanged() override;
     void RefreshSelection() override { FlushSelectionRestyles(); }
     void RefreshSelectionDisplay() override {}
     Quarn::OVStyle::State GetSelectedObjectState(const Quarn::LayoutObject& object) override;
     void ObjectMouseButton(LayoutObjectView& view, Quarn::CoordPoint point, bool down) override;
-    void BeginObjectDrag(Quarn::CoordPoint point) override;
-    void HandleObjectDrag(Quarn::CoordPoint start, Quarn::CoordPoint current, uint64_t modifiers) override;
-    void EndObjectDrag() override;
+    void BeginMove(Quarn::CoordPoint point) override;
+    void TrackMove(Quarn::CoordPoint start, Quarn::CoordPoint current, uint64_t modifiers) override;
+    void EndMove() override;
     bool DragSelectedObject(LayoutObjectView&, const ViewEvent&) override { return false; }
     /// The selection is never offered as data to other programs.
     bool ProvideDragData(uint32_t, void*) override { return false; }
@@ -87,8 +131,24 @@ private:
     OVDocWindow* mWindow{nullptr};
     ProLayoutViewController* mLayoutViewController{nullptr};
     std::function<void()> mListener;
-    std::vector<ViewID> mSelection;
+    /// Whether the view may join the selection as it stands now.
+    bool MayJoin(LayoutObjectView& view) const;
+    void NoteChanged(ViewID view);
+
+    SelectionLayer mSelectionLayer;
+    GridView mGridView;
+    LayoutSnapper mSnapper{mGridView};
+    std::set<ViewID> mSelection;
     std::vector<ViewID> mRestyles;
+    std::set<ViewID> mMarqueeStart;
+    bool mClickGesture{false};
+    /// Panels selected during the click gesture: their contents join at its end.
+    std::vector<Quarn::KTSerialKey<9>> mGesturePanels;
+    bool mPopoverSelected{false};
+    /// How many selected views lie inside a popover.
+    size_t mPopoverContentCount{0};
+    bool mGestureStartsInPopover{false};
+    bool mExternalDrop{false};
     Quarn::OVStyle::State mPickedState{Quarn::OVStyle::kNormal};
     Quarn::CoordPoint mPasteLocation;
     // The drag under way: where the press was, how far the selection has
