@@ -11,7 +11,10 @@
 #include "layout/objects/PopoverLayoutObjectView.h"
 #include "layout/render/rows/PartsView.h"
 #include "layoutmode/commands/LMU_Command.h"
+#include "layoutmode/views/LayoutModeLayers.h"
 #include "layoutmode/views/LayoutSnapper.h"
+#include "app/AppUIState.h"
+#include "viewkit/Viewkit.h"
 #include "layoutmode/views/SelectionViewManager.h"
 #include "ovengine/ActiveObjectBase.h"
 #include "ovengine/CommandManager.h"
@@ -369,4 +372,46 @@ void ProLayoutViewController::ForgetNewObject() {
     mNewObjectView = 0;
     mNewObjectKey = Quarn::KTSerialKey<9>();
     mNewObjectByClick = false;
+}
+
+// The layout-mode builder ---------------------------------------------------------------
+
+void DesignModeLayoutViewBuilder::Build() {
+    LayoutViewBuilder::Build();
+    LayoutView* layoutView = GetLayoutView();
+    DSDocWindow* window = GetWindow();
+    LayoutViewController* controller = layoutView ? layoutView->GetController() : nullptr;
+    SelectionViewManager* selection = controller ? controller->GetSelectionViewManager() : nullptr;
+    // A layout the account may not see shows its message and nothing of layout mode.
+    if (!layoutView || !window || !window->GetLayout() || !selection || IsLayoutBarred()) return;
+    auto* container = new LayoutModeLayer(LayoutModeLayer::kFrontLayerContainer);
+    Viewkit::AutoReleaseView(container);
+    layoutView->AddChild(container);
+    container->SetFrame(layoutView->GetBounds());
+    AddFrontLayers(*container, *selection);
+    // The selected objects keep their selection: their views are made now.
+    for (const auto& object : window->GetLayout()->GetObjectStore())
+        if (object->IsSelected())
+            (void)layoutView->FindViewForObjectKey(object->GetKey(), 1, true);
+}
+
+void DesignModeLayoutViewBuilder::AddFrontLayers(IView& container, SelectionViewManager& selection) {
+    const auto add = [&](IView* layer) {
+        Viewkit::AutoReleaseView(layer);
+        container.AddChild(layer);
+        layer->SetFrame(container.GetBounds());
+    };
+    using Layer = LayoutModeLayer;
+    for (Layer::Kind kind : {Layer::kExplicitWidthLayer, Layer::kStaticGuideLayer4, Layer::kStaticGuideLayer3,
+                             Layer::kPartElementLayer, Layer::kStaticGuideLayer2, Layer::kStaticGuideLayer1})
+        add(new Layer(kind));
+    add(new SelectionGlowLayer(selection));
+    add(new Layer(Layer::kSelectionLayer));
+    add(new Layer(Layer::kDynamicGuideLayer));
+    // The modeless dialog's view, when it has one that lies nowhere yet, shows
+    // in front of the layout.
+    if (HWND dialog = GetCurrentModelessDialog()) {
+        IView* view = ModelessDialogViews::Find(dialog);
+        if (view && !view->GetParent()) container.AddChild(view);
+    }
 }

@@ -12,11 +12,17 @@ class LayoutObjectView;
 class LayoutObjectViewFactory;
 class OVDocWindow;
 
-/// The layout-mode builder: the form build, over which layout mode lays its
-/// overlay views (part labels, badges); those come with layout mode's views.
+/// The layout-mode builder: the form build, over which layout mode stacks its
+/// layers in a front-layer container (guide layers, the glow, the selection
+/// layer); a layout the account may not see shows its message alone. It
+/// makes sure the views of the selected objects exist afterwards.
 class DesignModeLayoutViewBuilder : public LayoutViewBuilder {
 public:
     using LayoutViewBuilder::LayoutViewBuilder;
+    void Build() override;
+
+private:
+    void AddFrontLayers(IView& container, SelectionViewManager& selection);
 };
 
 /// The layout view controller of a document window: it makes the layout view

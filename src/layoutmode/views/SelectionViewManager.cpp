@@ -82,7 +82,12 @@ CoordRect SelectionViewManager::GetSelectionBounds() const {
     return bounds;
 }
 
+void SelectionViewManager::SetGlowLayer(IView* layer) {
+    mGlowLayer = layer ? layer->ID() : 0;
+}
+
 void SelectionViewManager::FlushSelectionRestyles() {
+    if (IView* glow = mRestyles.empty() ? nullptr : IView::ViewByIDIfExists(mGlowLayer)) glow->NeedsDisplay();
     for (ViewID id : mRestyles) {
         IView::PostMessage(id, nullptr, LayoutObjectRenderProxyManager::kAppearanceDirtyMessage, 0);
         IView::PostMessage(id, nullptr, LayoutObjectRenderProxyManager::kRedisplayMessage, 0);

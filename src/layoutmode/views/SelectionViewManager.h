@@ -46,6 +46,8 @@ public:
 
     OVDocWindow* GetWindow() const { return mWindow; }
     SelectionLayer& GetSelectionLayer() { return mSelectionLayer; }
+    /// The layer that draws the selected objects' glow, redrawn as the selection changes.
+    void SetGlowLayer(IView* layer);
     GridView& GetGridView() { return mGridView; }
     const LayoutSnapper& GetSnapper() const { return mSnapper; }
     ProLayoutViewController* GetLayoutViewController() const { return mLayoutViewController; }
@@ -136,6 +138,7 @@ private:
     void NoteChanged(ViewID view);
 
     SelectionLayer mSelectionLayer;
+    ViewID mGlowLayer{0};
     GridView mGridView;
     LayoutSnapper mSnapper{mGridView};
     std::set<ViewID> mSelection;
