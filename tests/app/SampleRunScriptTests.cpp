@@ -51,6 +51,8 @@ struct PictureMoment {
     uint64_t found{0};
     /// The current record's values, as Copy copies a record.
     Quarn::unistring recordText;
+    /// The names of the fields selected in the layout, in the layout's order.
+    std::vector<Quarn::unistring> selectedFields;
 };
 std::vector<PictureMoment> sMoments;
 
@@ -63,6 +65,10 @@ bool WritePictureNotingTheWindow(void* window, const std::string& path, std::str
         moment.zoom = front->GetOperations().GetZoom();
         moment.found = front->GetRowSet() ? front->GetRowSet()->GetRowCount() : 0;
         (void)front->GetRecordAsText(moment.recordText);
+        if (const Quarn::OVLayout* layout = front->GetLayout())
+            for (const auto& object : layout->GetObjectStore())
+                if (object->IsSelected() && object->GetType() == Quarn::LayoutObject::kFieldObject)
+                    moment.selectedFields.push_back(object->GetFieldSpec().GetName(front->GetFileUser()));
     }
     sMoments.push_back(moment);
     return WriteFrontWindowPicture(window, path, error);
@@ -358,4 +364,30 @@ TEST_F(SampleRunScripts, ASavedFindChosenFromTheMenuFindsOneCitysContactsAndIsKe
     ASSERT_EQ(sMoments.size(), 1u);
     EXPECT_EQ(sMoments[0].found, found);
     EXPECT_EQ(sMoments[0].recordText, first);
+}
+
+// Layout mode as the user enters it, by Ctrl+L, and selects in it: a click, a
+// Shift-click that adds, and a marquee from the empty layout that takes only
+// what it covers. Each picture shows the selection's glow where the fields are.
+TEST_F(SampleRunScripts, LayoutModeByCtrlLSelectsByClickShiftClickAndMarquee) {
+    sMoments.clear();
+    Testing::ScriptedUser::SetPictureWriter(WritePictureNotingTheWindow);
+    ASSERT_EQ(Play("layout-edit.txt"), 0);
+    using Names = std::vector<Quarn::unistring>;
+    const Names expected[] = {{}, {u"Last Name"}, {u"Last Name", u"Company"}, {u"Orders", u"Customer Since"}};
+    ASSERT_EQ(sMoments.size(), std::size(expected));
+    for (size_t i = 0; i < std::size(expected); ++i) {
+        EXPECT_EQ(sMoments[i].mode, Quarn::DataEntryView::kLayoutMode) << "picture " << i + 1;
+        EXPECT_EQ(sMoments[i].selectedFields, expected[i]) << "picture " << i + 1;
+    }
+    // The glow: blue beside the left edge of Last Name's box (140, 110) while
+    // it is selected, and none before.
+    const auto glows = [](const IImage& image, int x, int y) {
+        const uint32_t pixel = image.GetPixel(x, y);
+        return int(pixel & 0xFF) > int((pixel >> 16) & 0xFF) + 40;
+    };
+    const IImage::Ptr before = Picture("layout-1.png"), selected = Picture("layout-2.png");
+    ASSERT_TRUE(before && selected);
+    EXPECT_FALSE(glows(*before, 138, 120));
+    EXPECT_TRUE(glows(*selected, 138, 120));
 }
