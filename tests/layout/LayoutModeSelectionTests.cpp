@@ -10,6 +10,12 @@
 #include "layout/render/LayoutView.h"
 #include "layoutmode/views/ProLayoutViewController.h"
 #include "layoutmode/views/SelectionViewManager.h"
+#include "docwindow/DocWindowOperations.h"
+#include "layout/objects/PopoverLayoutObjectView.h"
+#include "layout/render/rows/PartsView.h"
+#include "layoutmode/views/LayoutSnapper.h"
+#include "ovengine/CommandManager.h"
+#include "ovengine/LayoutPart.h"
 #include "ovengine/OVLayout.h"
 #include "viewkit/CVScrollableContent.h"
 #include "viewkit/IScrollViewDelegate.h"
@@ -112,7 +118,7 @@ TEST_F(LayoutModeSelectionTest, ClicksSelectExclusivelyAndShiftClicksToggle) {
         {"shift-click a adds it", &a, ViewEvent::kShift, true, true},
         {"shift-click b removes it", &b, ViewEvent::kShift, true, false},
         {"click a again keeps it alone", &a, 0, true, false},
-        {"a locked object is not taken", &locked, 0, true, false},
+        {"a locked object's click is one on the empty layout", &locked, 0, false, false},
     };
     for (const Step& step : steps) {
         const CoordRect bounds = ViewOf(*step.target).GetObjectFrame();
@@ -218,6 +224,230 @@ TEST_F(LayoutModeSelectionTest, TheControlViewFactoryMakesTheTextAndScrollViewsA
     EXPECT_EQ(scrollable->GetDelegate(), delegate);
     EXPECT_TRUE(scrollable->GetInitFlag());
     EXPECT_EQ(factory.CreateReservedView(), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+using Quarn::KTSerialKey;
+
+class LayoutModeGestureTest : public LayoutModeSelectionTest {
+protected:
+    LayoutObject& AddIn(int32_t type, const CoordRect& bounds, const LayoutObject* parent = nullptr) {
+        LayoutObject& object = *window->GetLayout()->AddObject(type, bounds);
+        if (parent) object.SetParentKey(parent->GetKey());
+        return object;
+    }
+    ProLayoutViewController& Controller() {
+        return *static_cast<ProLayoutViewController*>(window->GetDocViewController()->GetLayoutViewController());
+    }
+    static ViewEvent Background(CoordPoint at, uint64_t modifiers = 0) {
+        ViewEvent event;
+        event.kind = ViewEvent::Kind::MouseDown;
+        event.location = at;
+        event.modifiers = modifiers;
+        return event;
+    }
+    /// A drag on the empty layout from the press to the release, in layout-view coordinates.
+    void DragOnLayout(CoordPoint from, CoordPoint to, uint64_t modifiers = 0) {
+        Controller().OnMouseDown(Background(from, modifiers));
+        Controller().OnMouseDragBegin(Background(from, modifiers));
+        Controller().OnTrackDrag(from, to, modifiers, 0);
+        ViewEvent up = Background(to, modifiers);
+        up.kind = ViewEvent::Kind::MouseUp;
+        Controller().OnMouseDragEnd(up);
+        Controller().OnMouseUp(up);
+    }
+    size_t ObjectCount() { return window->GetLayout()->GetObjectStore().GetCount(); }
+};
+
+TEST_F(LayoutModeGestureTest, TheSelectionAdmitsViewsByGroupAndPopoverRules) {
+    LayoutObject& a = AddIn(LayoutObject::kRectangleObject, {20, 20, 60, 30});
+    LayoutObject& group = AddIn(LayoutObject::kGroupObject, {20, 200, 120, 60});
+    LayoutObject& member = AddIn(LayoutObject::kRectangleObject, {30, 210, 40, 30}, &group);
+    LayoutObject& button = AddIn(LayoutObject::kPopoverButtonObject, {200, 20, 60, 20});
+    LayoutObject& popover = AddIn(LayoutObject::kPopoverObject, {200, 40, 200, 100}, &button);
+    LayoutObject& inside = AddIn(LayoutObject::kRectangleObject, {210, 50, 40, 20}, &popover);
+    window->GetLayout()->GetObjectStore().SetActivePopover(popover.GetKey());
+    Build();
+    LayoutObjectView* popoverView = Layout().GetActivePopoverView();
+    ASSERT_NE(popoverView, nullptr);
+    LayoutObjectView* memberView = Layout().FindViewForObjectKey(member.GetKey(), 1, true);
+    ASSERT_NE(memberView, nullptr);
+
+    struct Case {
+        const char* what;
+        LayoutObjectView* selected; // the selection before, none for an empty one
+        bool gesture;
+        LayoutObjectView* target;
+        bool force;
+        bool admitted;
+    };
+    const Case cases[] = {
+        {"a group member", nullptr, false, memberView, false, false},
+        {"a group member, forced", nullptr, false, memberView, true, true},
+        {"a popover into an empty selection", nullptr, false, popoverView, false, true},
+        {"a popover during a click gesture", nullptr, true, popoverView, false, false},
+        {"a popover beside another object", &ViewOf(a), false, popoverView, false, false},
+        {"anything beside a selected popover", popoverView, false, &ViewOf(a), false, false},
+        {"inside a popover beside an object outside", &ViewOf(a), false, &ViewOf(inside), false, false},
+        {"inside a popover in a gesture begun outside", nullptr, true, &ViewOf(inside), false, false},
+        {"outside beside an object inside", &ViewOf(inside), false, &ViewOf(a), false, false},
+        {"inside beside an object inside", &ViewOf(inside), false, &ViewOf(inside), false, true},
+        {"a plain object", nullptr, false, &ViewOf(a), false, true},
+    };
+    for (const Case& c : cases) {
+        Manager().ClearSelection();
+        if (c.selected) {
+            ASSERT_TRUE(Manager().AddViewToSelection(*c.selected, false)) << c.what;
+        }
+        if (c.gesture) Manager().BeginClickSelection({0, 0});
+        EXPECT_EQ(Manager().SelectView(*c.target, false, c.force), c.admitted) << c.what;
+        EXPECT_EQ(Manager().IsViewSelected(*c.target), c.admitted) << c.what;
+        if (c.gesture) Manager().EndClickSelection();
+    }
+}
+
+TEST_F(LayoutModeGestureTest, AMarqueeTogglesAgainstItsStartAndARebuildEmptiesTheViewSet) {
+    LayoutObject& a = AddIn(LayoutObject::kRectangleObject, {20, 20, 60, 30});
+    LayoutObject& b = AddIn(LayoutObject::kRectangleObject, {200, 20, 60, 30});
+    Build();
+    Click(a, {50, 35});
+    ASSERT_TRUE(a.IsSelected());
+    // The objects lie in the parts view; the marquee is the layout view's.
+    const CoordPoint origin = Layout().GetPartsView()->ConvertPointToView({0, 0}, &Layout());
+    const auto inLayout = [&](CoordRect r) { return CoordRect{r.x + origin.x, r.y + origin.y, r.width, r.height}; };
+
+    Manager().BeginMarquee();
+    Manager().SelectViewsInRect(inLayout({10, 10, 100, 50}), ViewEvent::kShift);
+    EXPECT_FALSE(a.IsSelected()) << "covered and selected at the start: deselected";
+    EXPECT_FALSE(b.IsSelected());
+    Manager().SelectViewsInRect(inLayout({150, 10, 200, 50}), ViewEvent::kShift);
+    EXPECT_TRUE(a.IsSelected()) << "uncovered again: selected again";
+    EXPECT_TRUE(b.IsSelected());
+    Manager().EndMarquee();
+    EXPECT_TRUE(Manager().IsViewSelected(ViewOf(a)));
+    EXPECT_TRUE(Manager().IsViewSelected(ViewOf(b)));
+
+    Build();
+    EXPECT_TRUE(Manager().GetSelectedViews().empty());
+    EXPECT_TRUE(a.IsSelected());
+    EXPECT_TRUE(b.IsSelected());
+}
+
+TEST_F(LayoutModeGestureTest, ClicksGoToTheGroupPassDrawingToolsOnAndLockedObjectsReachTheBackground) {
+    LayoutObject& a = AddIn(LayoutObject::kRectangleObject, {20, 20, 60, 30});
+    LayoutObject& group = AddIn(LayoutObject::kGroupObject, {20, 200, 120, 60});
+    LayoutObject& member = AddIn(LayoutObject::kRectangleObject, {30, 210, 40, 30}, &group);
+    LayoutObject& locked = AddIn(LayoutObject::kRectangleObject, {200, 200, 60, 30});
+    locked.SetFlag(LayoutObjectView::kLockedObjectFlag, true);
+    Build();
+    LayoutObjectView* memberView = Layout().FindViewForObjectKey(member.GetKey(), 1, true);
+    ASSERT_NE(memberView, nullptr);
+
+    pressedAt = {40, 220};
+    memberView->OnMouseDown(Event(*memberView, ViewEvent::Kind::MouseDown, {40, 220}, 0));
+    EXPECT_TRUE(group.IsSelected()) << "a click in a group selects the group";
+    EXPECT_FALSE(member.IsSelected());
+
+    Click(a, {50, 35});
+    ASSERT_TRUE(a.IsSelected());
+    Click(locked, {230, 215});
+    EXPECT_FALSE(locked.IsSelected());
+    EXPECT_FALSE(a.IsSelected()) << "the locked object's click is one on the empty layout";
+
+    window->SetCurrentTool(ProLayoutViewController::kRectangleTool, true);
+    Click(a, {50, 35});
+    EXPECT_FALSE(a.IsSelected()) << "a drawing tool passes the click on";
+}
+
+TEST_F(LayoutModeGestureTest, ToolsNameTheirObjectTypesAndCursors) {
+    Build();
+    struct Case {
+        int32_t tool;
+        int32_t choice; // the family's chosen member
+        int32_t type;
+        int32_t cursor;
+    };
+    using C = ProLayoutViewController;
+    const Case cases[] = {
+        {C::kNoTool, 0, 0, C::kArrowCursor},
+        {C::kPointerTool, 0, 0, C::kArrowCursor},
+        {C::kTextTool, 0, LayoutObject::kTextObject, C::kArrowCursor},
+        {C::kLineTool, 0, LayoutObject::kLineObject, C::kDrawingCursor},
+        {C::kRectangleTool, 0, LayoutObject::kRectangleObject, C::kDrawingCursor},
+        {C::kRectangleTool, 1, LayoutObject::kRoundedRectangleObject, C::kDrawingCursor},
+        {C::kRectangleTool, 5, LayoutObject::kOvalObject, C::kDrawingCursor},
+        {C::kButtonTool, 0, LayoutObject::kButtonObject, C::kDrawingCursor},
+        {C::kButtonTool, 1, LayoutObject::kPopoverButtonObject, C::kDrawingCursor},
+        {C::kFieldTool, 0, LayoutObject::kFieldObject, C::kDrawingCursor},
+        {C::kControlTool, 0, LayoutObject::kTabControlObject, C::kDrawingCursor},
+        {C::kControlTool, 1, LayoutObject::kSlideControlObject, C::kDrawingCursor},
+        {C::kChartTool, 0, LayoutObject::kExternalObject, C::kDrawingCursor},
+        {C::kWebViewerTool, 0, LayoutObject::kExternalObject, C::kDrawingCursor},
+        {C::kPortalTool, 0, LayoutObject::kPortalObject, C::kDrawingCursor},
+        {C::kFormatPainterTool, 0, 0, C::kFormatPainterCursor},
+        {C::kButtonBarTool, 0, LayoutObject::kButtonBarObject, C::kDrawingCursor},
+    };
+    DocWindowOperations& operations = window->GetOperations();
+    for (const Case& c : cases) {
+        operations.SetRectangleShape(c.choice);
+        operations.SetButtonKind(c.choice);
+        operations.SetControlKind(c.choice);
+        window->SetCurrentToolState(c.tool, true);
+        EXPECT_EQ(C::GetToolObjectType(*window, c.tool), c.type) << c.tool << "/" << c.choice;
+        EXPECT_EQ(Controller().GetDefaultCursor(), c.cursor) << c.tool;
+    }
+}
+
+TEST_F(LayoutModeGestureTest, DrawingMakesObjectsOnTheGridInsideThePartsAndLeavesNoEmptyStep) {
+    Build();
+    Quarn::CommandManager& undo = window->GetLayoutUndoManager();
+    const auto draw = [&](int32_t tool, CoordPoint from, CoordPoint to, uint64_t modifiers = 0) {
+        window->SetCurrentTool(tool, false);
+        const size_t before = ObjectCount();
+        DragOnLayout(from, to, modifiers);
+        return ObjectCount() > before ? window->GetLayout()->GetObjectStore().GetAt(ObjectCount() - 1) : nullptr;
+    };
+    const Quarn::LayoutPart* last = Layout().GetPartsView()->GetLastPart();
+    ASSERT_NE(last, nullptr);
+    const Quarn::Coord bottom =
+        Layout().GetPartsView()->ConvertPointToView({0, last->GetBottom()}, &Layout()).y;
+
+    // A drag of no extent makes a 1 by 1 object; the tool goes back to the pointer.
+    const size_t steps = undo.GetUndoCount();
+    LayoutObject* dot = draw(ProLayoutViewController::kRectangleTool, {40, 40}, {40, 40});
+    ASSERT_NE(dot, nullptr);
+    EXPECT_EQ(dot->GetBounds().Size(), (Quarn::CoordSize{1, 1}));
+    EXPECT_EQ(undo.GetUndoCount(), steps + 1);
+    EXPECT_EQ(window->GetCurrentTool(), ProLayoutViewController::kPointerTool);
+
+    // Below the last part nothing is made.
+    EXPECT_EQ(draw(ProLayoutViewController::kRectangleTool, {40, bottom + 5}, {80, bottom + 40}), nullptr);
+
+    // On the grid (13 apart) the corner snaps; with Alt it stays where drawn.
+    window->SetGridFlag(LayoutSnapper::kGridSnapFlag, true);
+    LayoutObject* snapped = draw(ProLayoutViewController::kRectangleTool, {44, 44}, {90, 80});
+    ASSERT_NE(snapped, nullptr);
+    const CoordPoint corner = snapped->GetBounds().Origin();
+    LayoutObject* free = draw(ProLayoutViewController::kRectangleTool, {44, 44}, {90, 80}, ViewEvent::kAlt);
+    ASSERT_NE(free, nullptr);
+    EXPECT_EQ(free->GetBounds().Origin().x - corner.x, 44 - 39) << "snapped to 39, the grid point nearest 44";
+    window->SetGridFlag(LayoutSnapper::kGridSnapFlag, false);
+
+    // A sticky tool stays; the text tool stays as well.
+    window->SetCurrentTool(ProLayoutViewController::kLineTool, true);
+    DragOnLayout({40, 60}, {120, 60});
+    EXPECT_EQ(window->GetCurrentTool(), ProLayoutViewController::kLineTool);
+    EXPECT_NE(draw(ProLayoutViewController::kTextTool, {40, 60}, {120, 80}), nullptr);
+    EXPECT_EQ(window->GetCurrentTool(), ProLayoutViewController::kTextTool);
+
+    // A field needs its set-up, which is not built: no object and no step stay.
+    const size_t count = ObjectCount(), stepsNow = undo.GetUndoCount();
+    EXPECT_EQ(draw(ProLayoutViewController::kFieldTool, {40, 60}, {120, 80}), nullptr);
+    EXPECT_EQ(ObjectCount(), count);
+    EXPECT_EQ(undo.GetUndoCount(), stepsNow);
 }
 
 } // namespace

@@ -1130,7 +1130,12 @@ bool LayoutObjectView::OnMouseUp(const ViewEvent& event) {
 bool LayoutObjectView::HandleLayoutModePress(const ViewEvent& event) {
     mLayoutDragVetoed = false;
     if (!mDelegate || !IsLayoutModeWindow() || !mDelegate->IsActive()) return false;
-    if (event.button != ViewEvent::kLeftButton || RefusesMouseEvent(event)) return false;
+    if (event.button != ViewEvent::kLeftButton) return false;
+    // A locked object's click is a click on the empty layout.
+    if (RefusesMouseEvent(event)) {
+        LayoutView* layoutView = GetEnclosingLayoutView();
+        return layoutView && PassEventToView(layoutView, event);
+    }
     const LayoutObject* object = GetLayoutObject();
     if (!object) return false;
     // Shift toggles the object in the selection; a plain click makes it the selection.
