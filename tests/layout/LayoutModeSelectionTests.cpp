@@ -13,7 +13,10 @@
 #include "docwindow/DocWindowOperations.h"
 #include "layout/objects/PopoverLayoutObjectView.h"
 #include "layout/render/rows/PartsView.h"
+#include "layoutmode/views/LayoutModeLayers.h"
 #include "layoutmode/views/LayoutSnapper.h"
+#include "layout/render/LayoutMsgView.h"
+#include "layout/render/ViewTreeLookups.h"
 #include "ovengine/CommandManager.h"
 #include "ovengine/LayoutPart.h"
 #include "ovengine/OVLayout.h"
@@ -448,6 +451,45 @@ TEST_F(LayoutModeGestureTest, DrawingMakesObjectsOnTheGridInsideThePartsAndLeave
     EXPECT_EQ(draw(ProLayoutViewController::kFieldTool, {40, 60}, {120, 80}), nullptr);
     EXPECT_EQ(ObjectCount(), count);
     EXPECT_EQ(undo.GetUndoCount(), stepsNow);
+}
+
+TEST_F(LayoutModeGestureTest, TheBuilderStacksItsLayersInOrderAndABarredLayoutShowsItsMessageAlone) {
+    LayoutObject& a = AddIn(LayoutObject::kRectangleObject, {20, 20, 60, 30});
+    a.Select(true);
+    Build();
+    // The selected object's view is made by the build and glows.
+    EXPECT_NE(Layout().FindViewForObjectKey(a.GetKey(), 1, false), nullptr);
+    LayoutModeLayer* container = nullptr;
+    for (IView* child : Layout().GetChildren())
+        if (auto* layer = dynamic_cast<LayoutModeLayer*>(child)) container = layer;
+    ASSERT_NE(container, nullptr);
+    EXPECT_EQ(container, Layout().GetChildren().back()) << "in front of the parts";
+    EXPECT_EQ(container->GetKind(), LayoutModeLayer::kFrontLayerContainer);
+    using L = LayoutModeLayer;
+    const std::vector<L::Kind> order = {L::kExplicitWidthLayer, L::kStaticGuideLayer4, L::kStaticGuideLayer3,
+                                        L::kPartElementLayer,   L::kStaticGuideLayer2, L::kStaticGuideLayer1,
+                                        L::kSelectionGlowLayer, L::kSelectionLayer,    L::kDynamicGuideLayer};
+    std::vector<L::Kind> built;
+    for (IView* child : container->GetChildren())
+        if (auto* layer = dynamic_cast<L*>(child)) built.push_back(layer->GetKind());
+    EXPECT_EQ(built, order);
+    EXPECT_EQ(container->HitTest({30, 30}), nullptr) << "clicks go through to the objects";
+
+    Quarn::DBPrivileges::LayoutAccess barred;
+    barred.layout = Quarn::kNoAccess;
+    window->GetLayout()->SetAccess(barred);
+    Build();
+    size_t messages = 0, layers = 0, objects = 0;
+    for (IView* child : Layout().GetChildren()) {
+        messages += dynamic_cast<LayoutMsgView*>(child) != nullptr;
+        layers += dynamic_cast<LayoutModeLayer*>(child) != nullptr;
+    }
+    std::vector<LayoutObjectView*> views;
+    CollectLayoutObjectViews(&Layout(), views, false);
+    objects = views.size();
+    EXPECT_EQ(messages, 1u);
+    EXPECT_EQ(layers, 0u);
+    EXPECT_EQ(objects, 0u);
 }
 
 } // namespace
