@@ -414,7 +414,6 @@ bool ParseKey(const std::string& word, Input& input, std::string& problem) {
     return true;
 }
 
-
 } // namespace
 
 namespace {

@@ -298,7 +298,10 @@ HWND FindFrontDocumentWindow(HWND window) {
 WPARAM HeldButtonFlags(const std::vector<uint32_t>& heldKeys) {
     WPARAM held = 0;
     for (uint32_t key : heldKeys)
-        held |= key == uint32_t(VK_SHIFT) ? MK_SHIFT : key == uint32_t(VK_CONTROL) ? MK_CONTROL : key == uint32_t(VK_MENU) ? MK_ALT : 0;
+        held |= key == uint32_t(VK_SHIFT)     ? MK_SHIFT
+                : key == uint32_t(VK_CONTROL) ? MK_CONTROL
+                : key == uint32_t(VK_MENU)    ? MK_ALT
+                                              : 0;
     return held;
 }
 

@@ -58,8 +58,7 @@ DBError RunRecordOperation(Quarn::OVWindowModel& window, uint32_t command, bool 
         return window.SetUserMode(DataEntryView::kBrowseMode, true, true);
     case kFindModeCommand:
         return window.SetUserMode(DataEntryView::kFindMode, true, true);
-    case kLayoutModeCommand:
-    {
+    case kLayoutModeCommand: {
         // The frame's shortcut reaches here whatever the menu item shows, so
         // the handler asks what the enabling would have asked, as a user's
         // command: a running script blocks it.

@@ -538,11 +538,10 @@ TEST_F(DocWindowCommandTest, CtrlLEntersLayoutModeThoughItsMenuItemStaysDisabled
         void (*set)(OVDocWindow&, ScriptRuntime&, Quarn::OVWindowModel&, bool on);
     };
     const Case refusals[] = {
-        {"a script runs", [](OVDocWindow&, ScriptRuntime& r, Quarn::OVWindowModel&, bool on) { r.SetRunning(on); }},
-        {"a card window",
-         [](OVDocWindow& w, ScriptRuntime&, Quarn::OVWindowModel& p, bool on) {
-             w.SetCardWindowParent(on ? &p : nullptr);
-         }},
+        {"a script runs",
+         [](OVDocWindow&, ScriptRuntime& r, Quarn::OVWindowModel&, bool on) { r.SetRunning(on); }},
+        {"a card window", [](OVDocWindow& w, ScriptRuntime&, Quarn::OVWindowModel& p,
+                             bool on) { w.SetCardWindowParent(on ? &p : nullptr); }},
     };
     ScriptRuntime* runtime = GetScriptRuntime();
     ASSERT_NE(runtime, nullptr);

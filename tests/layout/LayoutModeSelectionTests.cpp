@@ -1,22 +1,22 @@
 #include "DocWindowFixture.h"
 
+#include "docwindow/DocWindowOperations.h"
 #include "docwindow/OVDocWindow.h"
 #include "docwindow/controllers/DocViewController.h"
 #include "docwindow/controllers/ScrollerViewController.h"
 #include "layout/objects/LayoutObjectView.h"
 #include "layout/objects/LayoutObjectViewFactory.h"
 #include "layout/objects/OVControlViewFactory.h"
-#include "layout/objects/TextView.h"
-#include "layout/render/LayoutView.h"
-#include "layoutmode/views/ProLayoutViewController.h"
-#include "layoutmode/views/SelectionViewManager.h"
-#include "docwindow/DocWindowOperations.h"
 #include "layout/objects/PopoverLayoutObjectView.h"
+#include "layout/objects/TextView.h"
+#include "layout/render/LayoutMsgView.h"
+#include "layout/render/LayoutView.h"
+#include "layout/render/ViewTreeLookups.h"
 #include "layout/render/rows/PartsView.h"
 #include "layoutmode/views/LayoutModeLayers.h"
 #include "layoutmode/views/LayoutSnapper.h"
-#include "layout/render/LayoutMsgView.h"
-#include "layout/render/ViewTreeLookups.h"
+#include "layoutmode/views/ProLayoutViewController.h"
+#include "layoutmode/views/SelectionViewManager.h"
 #include "ovengine/CommandManager.h"
 #include "ovengine/LayoutPart.h"
 #include "ovengine/OVLayout.h"
@@ -243,7 +243,8 @@ protected:
         return object;
     }
     ProLayoutViewController& Controller() {
-        return *static_cast<ProLayoutViewController*>(window->GetDocViewController()->GetLayoutViewController());
+        return *static_cast<ProLayoutViewController*>(
+            window->GetDocViewController()->GetLayoutViewController());
     }
     static ViewEvent Background(CoordPoint at, uint64_t modifiers = 0) {
         ViewEvent event;
@@ -320,7 +321,9 @@ TEST_F(LayoutModeGestureTest, AMarqueeTogglesAgainstItsStartAndARebuildEmptiesTh
     ASSERT_TRUE(a.IsSelected());
     // The objects lie in the parts view; the marquee is the layout view's.
     const CoordPoint origin = Layout().GetPartsView()->ConvertPointToView({0, 0}, &Layout());
-    const auto inLayout = [&](CoordRect r) { return CoordRect{r.x + origin.x, r.y + origin.y, r.width, r.height}; };
+    const auto inLayout = [&](CoordRect r) {
+        return CoordRect{r.x + origin.x, r.y + origin.y, r.width, r.height};
+    };
 
     Manager().BeginMarquee();
     Manager().SelectViewsInRect(inLayout({10, 10, 100, 50}), ViewEvent::kShift);
@@ -411,7 +414,8 @@ TEST_F(LayoutModeGestureTest, DrawingMakesObjectsOnTheGridInsideThePartsAndLeave
         window->SetCurrentTool(tool, false);
         const size_t before = ObjectCount();
         DragOnLayout(from, to, modifiers);
-        return ObjectCount() > before ? window->GetLayout()->GetObjectStore().GetAt(ObjectCount() - 1) : nullptr;
+        return ObjectCount() > before ? window->GetLayout()->GetObjectStore().GetAt(ObjectCount() - 1)
+                                      : nullptr;
     };
     const Quarn::LayoutPart* last = Layout().GetPartsView()->GetLastPart();
     ASSERT_NE(last, nullptr);

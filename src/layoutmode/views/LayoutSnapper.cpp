@@ -31,7 +31,9 @@ CoordPoint LayoutSnapper::SnapToGrid(uint32_t edges, const CoordRect& rect, bool
     }
     const bool horizontal = (edges & (kLeftEdge | kRightEdge)) != 0;
     const bool vertical = (edges & (kTopEdge | kBottomEdge)) != 0;
-    const CoordPoint edge{(edges & kLeftEdge) ? rect.x : rect.Right(), (edges & kTopEdge) ? rect.y : rect.Bottom()};
+    const CoordPoint edge{(edges & kLeftEdge) ? rect.x : rect.Right(),
+                          (edges & kTopEdge) ? rect.y : rect.Bottom()};
     const CoordPoint snapped = mGrid->SnapPoint({edge.x + displacement.x, edge.y + displacement.y});
-    return {horizontal ? Coord(snapped.x - edge.x) : Coord{0}, vertical ? Coord(snapped.y - edge.y) : Coord{0}};
+    return {horizontal ? Coord(snapped.x - edge.x) : Coord{0},
+            vertical ? Coord(snapped.y - edge.y) : Coord{0}};
 }

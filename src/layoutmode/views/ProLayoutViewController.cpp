@@ -1,26 +1,26 @@
 #include "layoutmode/views/ProLayoutViewController.h"
 
+#include "app/AppUIState.h"
+#include "docwindow/DocWindowOperations.h"
 #include "docwindow/OVDocWindow.h"
 #include "docwindow/controllers/DocViewController.h"
 #include "entry/ClickRouting.h"
 #include "layout/objects/LayoutObjectViewFactory.h"
 #include "layout/objects/OVControlViewFactory.h"
-#include "layout/render/LayoutView.h"
-#include "viewkit/EventSystem.h"
-#include "docwindow/DocWindowOperations.h"
 #include "layout/objects/PopoverLayoutObjectView.h"
+#include "layout/render/LayoutView.h"
 #include "layout/render/rows/PartsView.h"
 #include "layoutmode/commands/LMU_Command.h"
 #include "layoutmode/views/LayoutModeLayers.h"
 #include "layoutmode/views/LayoutSnapper.h"
-#include "app/AppUIState.h"
-#include "viewkit/Viewkit.h"
 #include "layoutmode/views/SelectionViewManager.h"
 #include "ovengine/ActiveObjectBase.h"
 #include "ovengine/CommandManager.h"
 #include "ovengine/LayoutPart.h"
 #include "ovengine/OVLayout.h"
+#include "viewkit/EventSystem.h"
 #include "viewkit/ViewEvent.h"
+#include "viewkit/Viewkit.h"
 
 #include <algorithm>
 #include <cmath>
@@ -75,7 +75,6 @@ LayoutViewBuilder* ProLayoutViewController::GetOrCreateViewBuilder() {
             &mWindow, GetLayoutView(), mFactory.get(), mWindow.GetRenderProxyManager());
     return mDesignModeBuilder.get();
 }
-
 
 // Layout mode ------------------------------------------------------------------------
 
@@ -141,11 +140,13 @@ int32_t ProLayoutViewController::GetToolObjectType(const OVDocWindow& window, in
                : operations.GetRectangleShape() == 1 ? LayoutObject::kRoundedRectangleObject
                                                      : LayoutObject::kOvalObject;
     case kButtonTool:
-        return operations.GetButtonKind() == 1 ? LayoutObject::kPopoverButtonObject : LayoutObject::kButtonObject;
+        return operations.GetButtonKind() == 1 ? LayoutObject::kPopoverButtonObject
+                                               : LayoutObject::kButtonObject;
     case kFieldTool:
         return LayoutObject::kFieldObject;
     case kControlTool:
-        return operations.GetControlKind() == 1 ? LayoutObject::kSlideControlObject : LayoutObject::kTabControlObject;
+        return operations.GetControlKind() == 1 ? LayoutObject::kSlideControlObject
+                                                : LayoutObject::kTabControlObject;
     case kChartTool:
     case kWebViewerTool:
         return LayoutObject::kExternalObject;
@@ -181,9 +182,10 @@ Coord ProLayoutViewController::DragLimit(CoordPoint start) const {
     const Quarn::LayoutPart* last = partsView ? partsView->GetLastPart() : nullptr;
     Coord limit = last ? partsView->ConvertPointToView({0, last->GetBottom()}, layoutView).y : Coord{0};
     if (PopoverLayoutObjectView* popover = layoutView ? layoutView->GetActivePopoverView() : nullptr) {
-        const CoordRect frame = popover->GetParent() ? popover->GetParent()->GetBoundingRectOfRectInTermsOfView(
-                                                           popover->GetFrame(), layoutView)
-                                                     : CoordRect{};
+        const CoordRect frame =
+            popover->GetParent()
+                ? popover->GetParent()->GetBoundingRectOfRectInTermsOfView(popover->GetFrame(), layoutView)
+                : CoordRect{};
         if (frame.Contains(start)) limit = std::max<double>(limit, frame.Bottom());
     }
     return limit;
@@ -212,8 +214,8 @@ void ProLayoutViewController::OnMouseDown(const ViewEvent& event) {
 
 void ProLayoutViewController::OnMouseDragBegin(const ViewEvent& event) {
     SelectionViewManager* selection = GetSelectionViewManager();
-    if (!InLayoutMode(mWindow) || !selection || event.button != ViewEvent::kLeftButton || IsCreatingObject() ||
-        !IsSelectingTool())
+    if (!InLayoutMode(mWindow) || !selection || event.button != ViewEvent::kLeftButton ||
+        IsCreatingObject() || !IsSelectingTool())
         return;
     selection->BeginClickSelection(mPressPoint);
     selection->GetSelectionLayer().SetMarqueeRect({}, 0);
@@ -221,14 +223,15 @@ void ProLayoutViewController::OnMouseDragBegin(const ViewEvent& event) {
 
 void ProLayoutViewController::OnMouseDragEnd(const ViewEvent& event) {
     SelectionViewManager* selection = GetSelectionViewManager();
-    if (!InLayoutMode(mWindow) || !selection || event.button != ViewEvent::kLeftButton || IsCreatingObject() ||
-        !IsSelectingTool())
+    if (!InLayoutMode(mWindow) || !selection || event.button != ViewEvent::kLeftButton ||
+        IsCreatingObject() || !IsSelectingTool())
         return;
     selection->EndClickSelection();
     selection->GetSelectionLayer().SetMarqueeRect({}, 0);
 }
 
-void ProLayoutViewController::OnTrackDrag(CoordPoint start, CoordPoint current, uint64_t modifiers, uint32_t) {
+void ProLayoutViewController::OnTrackDrag(CoordPoint start, CoordPoint current, uint64_t modifiers,
+                                          uint32_t) {
     SelectionViewManager* selection = GetSelectionViewManager();
     if (!InLayoutMode(mWindow) || !selection) return;
     start = Rounded(start);
@@ -252,7 +255,8 @@ void ProLayoutViewController::OnTrackDrag(CoordPoint start, CoordPoint current, 
         MakeDragNonEmpty(start, current);
         rect = Spanned(start, current);
         if ((modifiers & ViewEvent::kAlt) == 0 && LayoutSnapper::IsGridSnapOn(mWindow)) {
-            const CoordPoint correction = selection->GetSnapper().SnapToGrid(LayoutSnapper::kLeftEdge | LayoutSnapper::kTopEdge, rect, true, {});
+            const CoordPoint correction = selection->GetSnapper().SnapToGrid(
+                LayoutSnapper::kLeftEdge | LayoutSnapper::kTopEdge, rect, true, {});
             rect.x += correction.x;
             rect.y += correction.y;
         }
@@ -391,8 +395,7 @@ void DesignModeLayoutViewBuilder::Build() {
     AddFrontLayers(*container, *selection);
     // The selected objects keep their selection: their views are made now.
     for (const auto& object : window->GetLayout()->GetObjectStore())
-        if (object->IsSelected())
-            (void)layoutView->FindViewForObjectKey(object->GetKey(), 1, true);
+        if (object->IsSelected()) (void)layoutView->FindViewForObjectKey(object->GetKey(), 1, true);
 }
 
 void DesignModeLayoutViewBuilder::AddFrontLayers(IView& container, SelectionViewManager& selection) {

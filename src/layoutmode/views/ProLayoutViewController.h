@@ -1,9 +1,9 @@
 #pragma once
 
+#include "dbcore/KTKey.h"
 #include "layout/render/LayoutView.h"
 #include "layout/render/LayoutViewBuilder.h"
 #include "layout/render/LayoutViewController.h"
-#include "dbcore/KTKey.h"
 #include "viewkit/Forward.h"
 
 #include <memory>

@@ -4,11 +4,11 @@
 #include "layout/objects/EnclosingViewLookups.h"
 #include "layout/objects/LayoutObjectView.h"
 #include "layout/objects/PopoverLayoutObjectView.h"
-#include "layout/render/ViewTreeLookups.h"
 #include "layout/render/LayoutObjectRenderProxyManager.h"
 #include "layout/render/LayoutView.h"
-#include "layoutmode/views/ProLayoutViewController.h"
+#include "layout/render/ViewTreeLookups.h"
 #include "layoutmode/commands/LMU_Command.h"
+#include "layoutmode/views/ProLayoutViewController.h"
 #include "ovengine/CommandManager.h"
 #include "ovengine/LayoutObject.h"
 #include "ovengine/OVLayout.h"
@@ -23,7 +23,8 @@ using Quarn::LayoutObject;
 namespace {
 
 bool IsPanel(const LayoutObject& object) {
-    return object.GetType() == LayoutObject::kTabPanelObject || object.GetType() == LayoutObject::kSlidePanelObject;
+    return object.GetType() == LayoutObject::kTabPanelObject ||
+           object.GetType() == LayoutObject::kSlidePanelObject;
 }
 
 LayoutObjectView* ViewOf(ViewID id) {
@@ -143,7 +144,8 @@ bool SelectionViewManager::AddViewToSelection(LayoutObjectView& view, bool force
         // A panel is selected with its control.
         if (std::find(mGesturePanels.begin(), mGesturePanels.end(), object->GetKey()) == mGesturePanels.end())
             mGesturePanels.push_back(object->GetKey());
-        LayoutObjectView* control = view.GetParent() ? FindEnclosingLayoutObjectView(view.GetParent()) : nullptr;
+        LayoutObjectView* control =
+            view.GetParent() ? FindEnclosingLayoutObjectView(view.GetParent()) : nullptr;
         if (control && AddViewToSelection(*control, force) && control->GetLayoutObject())
             control->GetLayoutObject()->Select(true);
     }
@@ -167,7 +169,8 @@ void SelectionViewManager::RemoveViewFromSelection(LayoutObjectView& view) {
                                         other->GetParentKey() == object->GetParentKey());
         }
         // The last panel of a control takes the control out with it.
-        LayoutObjectView* control = view.GetParent() ? FindEnclosingLayoutObjectView(view.GetParent()) : nullptr;
+        LayoutObjectView* control =
+            view.GetParent() ? FindEnclosingLayoutObjectView(view.GetParent()) : nullptr;
         if (!otherPanel && control && IsViewSelected(*control)) {
             RemoveViewFromSelection(*control);
             if (control->GetLayoutObject()) control->GetLayoutObject()->Select(false);
@@ -260,7 +263,8 @@ void SelectionViewManager::SelectViewsInRect(const CoordRect& rect, uint64_t mod
         auto* view = dynamic_cast<LayoutObjectView*>(next);
         if (!view || !view->GetLayoutObject() || !view->IsVisible()) continue;
         const CoordRect frame = FrameInLayoutView(*view);
-        const bool covered = enclosed ? rect.Union(frame) == rect && !frame.IsEmpty() : rect.DoesIntersect(frame);
+        const bool covered =
+            enclosed ? rect.Union(frame) == rect && !frame.IsEmpty() : rect.DoesIntersect(frame);
         if (covered) hit.insert(view->ID());
     }
     const std::set<ViewID> current = mSelection;

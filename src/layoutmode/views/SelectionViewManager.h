@@ -1,7 +1,7 @@
 #pragma once
 
-#include "layout/objects/ILayoutObjectViewDelegate.h"
 #include "dbcore/KTKey.h"
+#include "layout/objects/ILayoutObjectViewDelegate.h"
 #include "layoutmode/views/LayoutSnapper.h"
 #include "layoutmode/views/SelectionLayer.h"
 #include "viewkit/Forward.h"
