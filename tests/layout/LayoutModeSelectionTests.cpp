@@ -340,6 +340,11 @@ TEST_F(LayoutModeGestureTest, AMarqueeTogglesAgainstItsStartAndARebuildEmptiesTh
     EXPECT_TRUE(Manager().GetSelectedViews().empty());
     EXPECT_TRUE(a.IsSelected());
     EXPECT_TRUE(b.IsSelected());
+    // A click takes the object's new view in again, alone.
+    Click(a, {50, 35});
+    EXPECT_TRUE(Manager().IsViewSelected(ViewOf(a)));
+    EXPECT_TRUE(a.IsSelected());
+    EXPECT_FALSE(b.IsSelected());
 }
 
 TEST_F(LayoutModeGestureTest, ClicksGoToTheGroupPassDrawingToolsOnAndLockedObjectsReachTheBackground) {

@@ -1140,8 +1140,11 @@ bool LayoutObjectView::HandleLayoutModePress(const ViewEvent& event) {
     if (!object) return false;
     // Shift toggles the object in the selection; a plain click makes it the selection.
     const bool toggle = (event.modifiers & ViewEvent::kShift) != 0;
-    const bool wish = !toggle || !object->IsSelected();
-    if (object->IsSelected() != wish && (!SetSelected(wish, !toggle) || !wish)) mLayoutDragVetoed = true;
+    // An object left selected by views since rebuilt counts as selected once
+    // this view is in the selection again.
+    const bool selected = object->IsSelected() && mDelegate->IsViewSelected(*this);
+    const bool wish = !toggle || !selected;
+    if (selected != wish && (!SetSelected(wish, !toggle) || !wish)) mLayoutDragVetoed = true;
     mDelegate->ObjectMouseButton(*this, ToLayoutViewPoint(event.location), true);
     return true;
 }
