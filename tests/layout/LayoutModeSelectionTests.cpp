@@ -313,6 +313,26 @@ TEST_F(LayoutModeGestureTest, TheSelectionAdmitsViewsByGroupAndPopoverRules) {
     }
 }
 
+TEST_F(LayoutModeGestureTest, APanelBringsItsControlAndTheLastPanelTakesItAway) {
+    LayoutObject& tabs = AddIn(LayoutObject::kTabControlObject, {300, 200, 200, 100});
+    LayoutObject& first = AddIn(LayoutObject::kTabPanelObject, {300, 220, 200, 80}, &tabs);
+    LayoutObject& second = AddIn(LayoutObject::kTabPanelObject, {300, 220, 200, 80}, &tabs);
+    Build();
+    LayoutObjectView* control = Layout().FindViewForObjectKey(tabs.GetKey(), 1, true);
+    LayoutObjectView* one = Layout().FindViewForObjectKey(first.GetKey(), 1, true);
+    LayoutObjectView* two = Layout().FindViewForObjectKey(second.GetKey(), 1, true);
+    ASSERT_TRUE(control && one && two);
+
+    ASSERT_TRUE(Manager().SelectView(*one, true, false));
+    EXPECT_TRUE(Manager().IsViewSelected(*control));
+    ASSERT_TRUE(Manager().SelectView(*two, false, false));
+    Manager().DeselectView(*one);
+    EXPECT_TRUE(Manager().IsViewSelected(*control)) << "the other panel keeps it";
+    Manager().DeselectView(*two);
+    EXPECT_FALSE(Manager().IsViewSelected(*control));
+    EXPECT_TRUE(Manager().GetSelectedViews().empty());
+}
+
 TEST_F(LayoutModeGestureTest, AMarqueeTogglesAgainstItsStartAndARebuildEmptiesTheViewSet) {
     LayoutObject& a = AddIn(LayoutObject::kRectangleObject, {20, 20, 60, 30});
     LayoutObject& b = AddIn(LayoutObject::kRectangleObject, {200, 20, 60, 30});
