@@ -7,6 +7,7 @@
 #include "dbcore/DBCursor.h"
 #include "dbcore/DBRowSet.h"
 #include "docwindow/OVDocWindow.h"
+#include "docwindow/auxviews/HeaderViewController.h"
 #include "docwindow/controllers/DocViewController.h"
 #include "docwindow/controllers/DocWinControllerWin32.h"
 #include "docwindow/host/CTopLevelView.h"
@@ -27,6 +28,7 @@
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVLayout.h"
 #include "viewkit/BaseView.h"
+#include "viewkit/CVScrollableContent.h"
 #include "viewkit/ScrollView.h"
 #include "viewkit/WindowPicture.h"
 #include "win/WinGdi.h"
@@ -330,8 +332,8 @@ TEST_F(EndToEndDrawingTest, AListTallerThanTheDrawingLibrarySpansDrawsItsRowsAtB
     std::string error;
     ASSERT_TRUE(ContactsFile::Fill(path, kContacts, error)) << error;
     Quarn::DBError opened;
-    window = dynamic_cast<OVDocWindow*>(
-        mApp->OpenDatabaseFile(Quarn::UniversalPath::FromPlatform(path), opened, {}, {}, false, false, false));
+    window = dynamic_cast<OVDocWindow*>(mApp->OpenDatabaseFile(Quarn::UniversalPath::FromPlatform(path),
+                                                               opened, {}, {}, false, false, false));
     ASSERT_NE(window, nullptr);
     host = window->GetWindowController()->GetTopLevelView();
     ASSERT_NE(host, nullptr);
@@ -574,6 +576,73 @@ TEST_F(DesignedLayoutTest, TheListsRowsAlternateAndTheCurrentRowIsChecked) {
         const auto [x, y] = InsidePart(*row, Quarn::LayoutPart::kBodyPart);
         EXPECT_TRUE(Near(rows.At(x, y), kExpected[i]))
             << "row " << i + 1 << ": " << std::hex << Rgb(rows.At(x, y));
+    }
+}
+
+// The list's header and footer stay put above and below its rows: the
+// header in its theme's gradient with its column labels, the footer in its
+// colour, and the rows scrolling between them, the first one in sight right
+// below the header.
+TEST_F(DesignedLayoutTest, TheListsHeaderAndFooterStayPutWhileItsRowsScrollBetweenThem) {
+    Quarn::KTSerialKey<9> list;
+    ASSERT_TRUE(window->GetFileUser().GetLayoutCatalog().GetLayoutKey(2, list));
+    ASSERT_FALSE(window->GotoLayout(list).IsError());
+    ASSERT_FALSE(window->SetViewStyle(Quarn::DataEntryView::kListView).IsError());
+    ScrollView* scrollView = GetLayoutView()->GetEnclosingScrollView();
+    ASSERT_NE(scrollView, nullptr);
+    MultiRowViewBuilder* builder = window->GetLayoutViewController()->GetMultiRowViewBuilder();
+    ASSERT_NE(builder, nullptr);
+    HeaderViewController* header = window->GetDocViewController()->GetHeaderController();
+    FooterViewController* footer = window->GetDocViewController()->GetFooterController();
+
+    for (const bool scrolled : {false, true}) {
+        SCOPED_TRACE(scrolled ? "scrolled ten rows on" : "at the top");
+        if (scrolled) {
+            scrollView->ScrollTo({0, 10 * kListBodyHeight});
+            window->GetRefreshCoordinator().RequestRowRebuild(false);
+        }
+        const Win::WindowSurface picture = Draw();
+        ASSERT_TRUE(header->IsAttached());
+        ASSERT_TRUE(footer->IsAttached());
+        auto* headerParts = dynamic_cast<PartsView*>(header->GetPartContentView());
+        auto* footerParts = dynamic_cast<PartsView*>(footer->GetPartContentView());
+        ASSERT_NE(headerParts, nullptr);
+        ASSERT_NE(footerParts, nullptr);
+
+        const auto [headerX, headerY] = InsidePart(*headerParts, Quarn::LayoutPart::kHeaderPart);
+        EXPECT_TRUE(Near(picture.At(headerX, headerY), 0x3D6A9E, 12))
+            << std::hex << Rgb(picture.At(headerX, headerY));
+        const auto [footerX, footerY] = InsidePart(*footerParts, Quarn::LayoutPart::kFooterPart);
+        EXPECT_TRUE(Near(picture.At(footerX, footerY), 0xDCE5F0))
+            << std::hex << Rgb(picture.At(footerX, footerY));
+        for (const char16_t* name : {u"Last Name", u"First Name", u"Company", u"City", u"Phone"}) {
+            TextLayoutObjectView* label = LabelView(*headerParts, name);
+            ASSERT_NE(label, nullptr);
+            ASSERT_NE(label->GetOwnTextView(), nullptr);
+            EXPECT_TRUE(
+                HasInk(picture, InPicture(*label->GetOwnTextView(), label->GetOwnTextView()->GetBounds())))
+                << Quarn::unistring(name).ToUTF8();
+        }
+
+        // The rows in sight lie between the bands, the first one right below the header.
+        const CoordRect headerBand = InPicture(*headerParts, headerParts->GetBounds());
+        const CoordRect footerBand = InPicture(*footerParts, footerParts->GetBounds());
+        const CoordRect visible = scrollView->GetVisibleDocumentRect();
+        std::vector<PartsView*> shown;
+        for (IView* row : builder->GetRowStack()->GetLoadedViews())
+            if (row->IsVisible() && row->GetFrame().Intersection(visible).height > 0)
+                shown.push_back(dynamic_cast<PartsView*>(row));
+        ASSERT_FALSE(shown.empty());
+        std::sort(shown.begin(), shown.end(),
+                  [](const IView* a, const IView* b) { return a->GetFrame().y < b->GetFrame().y; });
+        ASSERT_NE(shown.front(), nullptr);
+        EXPECT_EQ(shown.front()->GetRowOffset(), scrolled ? 11u : 1u);
+        const CoordRect first = InPicture(*shown.front()->GetParent(), shown.front()->GetFrame());
+        EXPECT_NEAR(first.y, headerBand.Bottom(), 1.0);
+        // What shows of the last row in sight ends at the footer.
+        const CoordRect content = InPicture(*scrollView, scrollView->GetContentView()->GetFrame());
+        EXPECT_NEAR(content.y, headerBand.Bottom(), 1.0);
+        EXPECT_NEAR(content.Bottom(), footerBand.y, 1.0);
     }
 }
 

@@ -1,9 +1,15 @@
 #include "docwindow/auxviews/AuxRulerViewController.h"
 
+#include "docwindow/OVDocWindow.h"
+#include "docwindow/OVDocWindowProxy.h"
+#include "layout/render/LayoutViewBuilder.h"
+#include "layout/render/LayoutViewController.h"
+#include "layout/render/rows/PartsView.h"
 #include "ovengine/OVLayout.h"
 #include "ovengine/OVWindowModel.h"
 #include "viewkit/CVScrollableContent.h"
 #include "viewkit/ScrollView.h"
+#include "viewkit/Viewkit.h"
 
 #include <algorithm>
 
@@ -123,7 +129,10 @@ CVAuxRulerView* AuxRulerViewController::GetAuxView() const {
 void AuxRulerViewController::AttachTo(IView* parent) {
     mScrollViewID = parent ? parent->ID() : 0;
     // The part content goes with the detached view; the next rebuild brings it back.
-    if (!parent) mPartIndex = -1;
+    if (!parent) {
+        RemovePartContent();
+        mPartIndex = -1;
+    }
 }
 
 ScrollView* AuxRulerViewController::GetScrollView() const {
@@ -134,12 +143,43 @@ void AuxRulerViewController::FollowDocumentScroll(IView* documentView) {
     if (CVAuxRulerView* view = GetAuxView()) view->FollowDocumentScroll(documentView);
 }
 
+IView* AuxRulerViewController::GetPartContentView() const {
+    return mPartContentID ? IView::ViewByIDIfExists(mPartContentID) : nullptr;
+}
+
+void AuxRulerViewController::RemovePartContent() {
+    if (IView* content = GetPartContentView(); content && content->GetParent()) content->RemoveFromParent();
+    mPartContentID = 0;
+}
+
 void AuxRulerViewController::RebuildPartContent() {
-    Quarn::OVWindowModel* window = GetWindowModel();
-    Quarn::OVLayout* layout = window ? window->GetLayout() : nullptr;
-    // The parts view that shows the part's objects is made by the layout
-    // view's builders; the controller keeps which part it shows.
+    Quarn::OVWindowModel* model = GetWindowModel();
+    Quarn::OVLayout* layout = model ? model->GetLayout() : nullptr;
     mPartIndex = layout ? layout->GetPartList().FindPart(GetViewPartKind()) : -1;
+    RemovePartContent();
+    const LayoutPart* part = layout ? layout->GetPartList().GetPart(mPartIndex) : nullptr;
+    CVAuxRulerView* band = GetAuxView();
+    if (!part || part->IsHidden() || !band || !GetProxy()) return;
+    OVDocWindow& window = GetProxy()->GetWindow();
+    LayoutViewController* layoutController = window.GetLayoutViewController();
+    LayoutViewBuilder* builder = layoutController ? layoutController->GetOrCreateViewBuilder() : nullptr;
+    if (!builder) return;
+
+    // The band shows its part as a row shows the body: the part's own band of
+    // the layout's coordinates, in which its objects lie, at the band's top.
+    auto* content = new PartsView(window, window.GetRenderProxyManager(), nullptr);
+    Viewkit::AutoReleaseView(content);
+    content->SetOwningLayoutView(layoutController->GetLayoutView());
+    content->AddShownPart(mPartIndex);
+    content->SetFrame({0, 0, window.GetLayoutContentWidth(), part->GetHeight()});
+    content->SetBoundsOrigin({0, part->GetTop()});
+    band->AddChild(content);
+    band->SendChildViewToBack(content);
+    mPartContentID = content->ID();
+    content->BuildPartBlockViews();
+    builder->BuildObjectViewsForParts(*content, LayoutViewBuilder::GetPartObjects(window, mPartIndex), window,
+                                      false);
+    content->NeedsDisplay();
 }
 
 double AuxRulerViewController::GetScaleFactor() const {

@@ -62,7 +62,8 @@ public:
     virtual void AttachTo(IView* parent);
     virtual void UpdateCornerSpacer() {}
     virtual void FollowDocumentScroll(IView* documentView);
-    /// Finds the controller's part in the layout again for the part content.
+    /// Shows the controller's part again: a parts view of that part alone,
+    /// with its background and its objects, for the window's current record.
     virtual void RebuildPartContent();
     virtual bool ScalesWithZoom() const { return true; }
     virtual double GetScaleFactor() const;
@@ -75,6 +76,8 @@ public:
     void UpdateDocumentBounds();
     /// The index in the layout's part list of the part shown; -1 for none.
     int32_t GetPartIndex() const { return mPartIndex; }
+    /// The parts view that shows the part; none without one.
+    IView* GetPartContentView() const;
 
 protected:
     /// The scroll view the controller is docked in; none while detached.
@@ -84,6 +87,10 @@ protected:
 private:
     bool mAttached{false};
     CVScrollableContent* mContainer{nullptr};
+    /// Drops the part content view.
+    void RemovePartContent();
+
     uint64_t mScrollViewID{0};
+    uint64_t mPartContentID{0};
     int32_t mPartIndex{-1};
 };

@@ -130,7 +130,8 @@ void DocViewController::UpdateIfNeeded() {
     RelayoutAuxiliaryViews();
     // What was asked of the old views, and what was drawn for them, goes with them.
     (void)window->GetRefreshCoordinator().Reset();
-    if (LayoutObjectRenderProxyManager* proxies = window->GetRenderProxyManager()) proxies->PurgeRenderCaches();
+    if (LayoutObjectRenderProxyManager* proxies = window->GetRenderProxyManager())
+        proxies->PurgeRenderCaches();
     window->UpdateAutoresizeSize(true);
     mLayoutViewController->BuildViews();
     if (mSelectionViewManager) mSelectionViewManager->RebuildViews();
@@ -149,8 +150,10 @@ void DocViewController::RelayoutAuxiliaryViews() {
                                         mBackgroundController.get()};
     for (AuxRulerViewController* band : zoomed)
         if (band && band->IsAttached()) band->SetZoom(scale);
-    mScroller->Layout();
+    // The bands show or hide first: the layout gives room to those shown,
+    // and a footer hidden while it was arranged would lie over the last rows.
     mScroller->ApplyAuxiliaryVisibility();
+    mScroller->Layout();
     mScroller->UpdateDocumentBounds();
     // The document view shows the layout at the window's scale, shifted by
     // the room kept left of and above it in layout mode.
