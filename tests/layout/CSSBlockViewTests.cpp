@@ -21,6 +21,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <optional>
 #include <tuple>
 
 using namespace Quarn;
@@ -404,15 +405,31 @@ TEST_F(CSSBlockViewTest, AShapedBoxTakesItsOutlineFromTheInnerBorderBox) {
             if (component == OVStyle::kInnerBorder) return inner.get();
             return TestHost::GetStyleBox(rect, component, s);
         }
+        bool HasTintColor(Component component, State) override {
+            return component == OVStyle::kInnerBorder && tint.has_value();
+        }
+        igColor GetTintColor(Component, State) override { return tint.value_or(igColor::kBlack); }
         std::unique_ptr<StyleImagedBox> inner;
+        std::optional<igColor> tint;
     } shapeHost;
+    // Keeps the tint it was given when it paints.
+    class ShapePainter : public CSSBoxRenderer {
+    public:
+        ShapePainter(IGraphics* graphics, const StyleImagedBox* box, std::optional<igColor>& seen)
+            : CSSBoxRenderer(graphics, box), mSeen(seen) {}
+        void Paint() override { mSeen = tintColor; }
+
+    private:
+        std::optional<igColor>& mSeen;
+    };
     class ShapeBlock : public NonStandardShapeBoxView {
     public:
         std::unique_ptr<CSSBoxRenderer> MakeBoxRenderer(IGraphics* graphics) override {
             ++made;
-            return std::make_unique<CSSBoxRenderer>(graphics, GetStyleBox(), false, false, false, false);
+            return std::make_unique<ShapePainter>(graphics, GetStyleBox(), tint);
         }
         int made{0};
+        std::optional<igColor> tint;
     };
     StyleImagedBox& own = shapeHost.Box();
     own.paddingLeft = BoxLength::Percent(10);
@@ -444,5 +461,17 @@ TEST_F(CSSBlockViewTest, AShapedBoxTakesItsOutlineFromTheInnerBorderBox) {
         << "a hidden inner side takes no width";
     block->DrawBox(graphics);
     EXPECT_EQ(block->made, 1);
+    EXPECT_FALSE(block->tint) << "a host that shades nothing gives no tint";
+
+    // A host that shades its inner border tints the shape; a block not to
+    // be drawn paints nothing at all.
+    shapeHost.tint = igColor{0.2f, 0.4f, 0.6f, 1.0f};
+    block->DrawBox(graphics);
+    EXPECT_EQ(block->made, 2);
+    ASSERT_TRUE(block->tint);
+    EXPECT_EQ(*block->tint, *shapeHost.tint);
+    block->noDraw = true;
+    block->DrawBox(graphics);
+    EXPECT_EQ(block->made, 2);
     block->RemoveFromParent();
 }

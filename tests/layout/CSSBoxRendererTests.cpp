@@ -1,5 +1,6 @@
 #include "layout/render/boxes/AbstractImageCacheEntryDelegate.h"
 #include "layout/render/boxes/CSSBoxRenderer.h"
+#include "layout/render/boxes/LOWithContentsImageCacheEntryDelegate.h"
 #include "layout/render/boxes/StyleConverter.h"
 #include "layout/render/boxes/StyleImagedBox.h"
 #include "viewkit/RasterGraphics.h"
@@ -342,6 +343,110 @@ TEST(ImageCacheStretch, BackgroundsAndSidesThatKeepTheirLookMayStretch) {
         EXPECT_EQ(Delegate::CanStretchBackground(converter), c.background);
         EXPECT_EQ(Delegate::CanStretchBorders(converter), c.borders);
         EXPECT_FALSE(Delegate::HasBorderImageBackground(converter));
+    }
+}
+
+// The bands a stretch leaves alone: per side the wider of its corners' radii
+// and its stroke as the painter draws it, rounded down.
+TEST(ImageCacheStretch, InsetsKeepTheCornersAndStrokesOfEverySide) {
+    using Insets = AbstractImageCacheEntryDelegate::StretchInsets;
+    const auto solid = [](double width) { return BorderSide{{0, 0, 0, 1}, width, OVStyle::kBorderSolid}; };
+    struct Case {
+        const char* name;
+        std::function<void(StyleImagedBox&, CSSBoxRenderer&)> make;
+        Insets insets;
+    };
+    const Case kCases[] = {
+        {"solid 1-unit sides, square corners",
+         [&](StyleImagedBox& b, CSSBoxRenderer&) {
+             b.borders.left = b.borders.right = b.borders.top = b.borders.bottom = solid(1);
+         },
+         {1, 1, 1, 1}},
+        {"round corners wider than the sides",
+         [&](StyleImagedBox& b, CSSBoxRenderer&) {
+             b.borders.left = b.borders.right = b.borders.top = b.borders.bottom = solid(2.5);
+             b.topLeftRadius = b.topRightRadius = b.bottomRightRadius = b.bottomLeftRadius = {6, 4};
+         },
+         {4, 6, 4, 6}},
+        {"sides wider than one corner, rounded down",
+         [&](StyleImagedBox& b, CSSBoxRenderer&) {
+             b.borders.left = b.borders.right = b.borders.top = b.borders.bottom = solid(3.7);
+             b.topLeftRadius = {9, 2};
+         },
+         {3, 3, 3, 9}},
+        {"a hidden side takes no width",
+         [&](StyleImagedBox& b, CSSBoxRenderer&) {
+             b.borders.top = {{0, 0, 0, 1}, 4, OVStyle::kBorderHidden};
+             b.borders.bottom = solid(2);
+         },
+         {0, 0, 2, 0}},
+        {"a forced outline strokes every side",
+         [&](StyleImagedBox&, CSSBoxRenderer& painter) { painter.forcedOutline = true; },
+         {1, 1, 1, 1}},
+        {"an open top has neither stroke nor the corners beside it",
+         [&](StyleImagedBox& b, CSSBoxRenderer& painter) {
+             b.borders.left = b.borders.right = b.borders.top = b.borders.bottom = solid(3);
+             b.topLeftRadius = b.topRightRadius = b.bottomRightRadius = b.bottomLeftRadius = {5, 5};
+             painter.hideTop = true;
+         },
+         {0, 5, 5, 5}},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        StyleImagedBox box;
+        CSSBoxRenderer painter(nullptr, &box);
+        c.make(box, painter);
+        const Insets insets = AbstractImageCacheEntryDelegate::ComputeStretchInsets(painter);
+        EXPECT_EQ(insets.top, c.insets.top);
+        EXPECT_EQ(insets.right, c.insets.right);
+        EXPECT_EQ(insets.bottom, c.insets.bottom);
+        EXPECT_EQ(insets.left, c.insets.left);
+    }
+}
+
+// A box with a contents area stretches only when its own fill and its
+// contents' fill both keep their look along the stretch, and so do the
+// sides of both.
+TEST(ImageCacheStretch, ABoxAndItsContentsStretchTogetherOrNotAtAll) {
+    using Delegate = LOWithContentsImageCacheEntryDelegate;
+    const OVStyle::Color blue{0, 0, 1, 1}, white{1, 1, 1, 1};
+    const auto colour = [&](OVStyle& s) { s.Set(OVStyle::kBackgroundColor, blue); };
+    const auto gradient = [&](double angle) {
+        return [&, angle](OVStyle& s) {
+            OVStyle::Image image;
+            image.type = OVStyle::kGradientImage;
+            image.gradient = OVStyle::Gradient::Linear(angle, {{blue, 0}, {white, 1}});
+            s.Set(OVStyle::kBackgroundImage, std::vector{image});
+        };
+    };
+    const auto nothing = [](OVStyle&) {};
+    const auto dashed = [](OVStyle& s) {
+        s.Set(OVStyle::kBorderLeftStyle, int32_t(OVStyle::kBorderDashed));
+        s.Set(OVStyle::kBorderLeftWidth, OVStyle::Length::Pixels(1));
+    };
+    struct Case {
+        const char* name;
+        std::function<void(OVStyle&)> own, contents;
+        bool background, borders;
+    };
+    const Case kCases[] = {
+        {"both plain", colour, nothing, true, true},
+        {"a colour over a gradient at 180 degrees", colour, gradient(180), true, true},
+        {"a gradient at 0 degrees over a colour", gradient(0), colour, true, true},
+        {"two gradients along the same axis", gradient(0), gradient(180), true, true},
+        {"a colour over a gradient at 90 degrees", colour, gradient(90), false, true},
+        {"a gradient at 45 degrees over a colour", gradient(45), colour, false, true},
+        {"dashed contents", colour, dashed, true, false},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        ObjectStyle own(OVStyle::kField), contents(OVStyle::kField);
+        c.own(own.GetOwnStyle());
+        c.contents(contents.GetOwnStyle());
+        const StyleConverter a({0, 0, 100, 40}, &own, OVStyle::kSelf, OVStyle::kNormal);
+        const StyleConverter b({0, 0, 100, 40}, &contents, OVStyle::kSelf, OVStyle::kNormal);
+        EXPECT_EQ(Delegate::CanStretchBackground(a, b), c.background);
+        EXPECT_EQ(Delegate::CanStretchBorders(a, b), c.borders);
     }
 }
 

@@ -315,7 +315,7 @@ public:
     bool IsTableBody();
     bool IsInHeaderFooterOrNavigationPart();
     bool IsLayoutMode() { return IsLayoutModeWindow(); }
-    bool HasTintColor(Component, State) { return false; }
+    bool HasTintColor(Component, State) override { return false; }
     bool UsesSharedBlockViews() const { return mUsesSharedBlockViews; }
     IBlockImageCacheSource* GetImageCacheSource() override;
 

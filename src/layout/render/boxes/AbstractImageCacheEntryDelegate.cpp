@@ -4,6 +4,10 @@
 #include "layout/render/boxes/CSSBoxRenderer.h"
 #include "layout/render/boxes/StyleConverter.h"
 
+#include <algorithm>
+#include <cmath>
+#include <initializer_list>
+
 std::unique_ptr<CSSBoxRenderer> AbstractImageCacheEntryDelegate::BuildRenderer(IGraphics* graphics) const {
     auto* block = dynamic_cast<CSSBlockView*>(GetView());
     const StyleImagedBox* box = block ? block->GetStyleBox(GetState()) : nullptr;
@@ -61,4 +65,25 @@ bool AbstractImageCacheEntryDelegate::CanStretchBorders(const StyleConverter& co
         if (mode != 0 && double(converter.GetBorderWidth(side.width)) <= 0) return false;
     }
     return true;
+}
+
+AbstractImageCacheEntryDelegate::StretchInsets AbstractImageCacheEntryDelegate::GetStretchInsets() const {
+    const std::unique_ptr<CSSBoxRenderer> painter = BuildRenderer(nullptr);
+    return painter ? ComputeStretchInsets(*painter) : StretchInsets{};
+}
+
+AbstractImageCacheEntryDelegate::StretchInsets
+AbstractImageCacheEntryDelegate::ComputeStretchInsets(const CSSBoxRenderer& painter) {
+    if (!painter.GetStyleBox()) return {};
+    // The painter's corners and strokes are those it draws: an open side has
+    // neither, a forced outline strokes every side 1 wide.
+    const Quarn::CoordSize topLeft = painter.TopLeftRadius(), topRight = painter.TopRightRadius(),
+                           bottomRight = painter.BottomRightRadius(), bottomLeft = painter.BottomLeftRadius();
+    const auto widest = [](std::initializer_list<double> values) { return std::floor(std::max(values)); };
+    StretchInsets insets;
+    insets.top = widest({topRight.height, topLeft.height, painter.EffectiveTopWidth()});
+    insets.right = widest({bottomRight.width, topRight.width, painter.EffectiveRightWidth()});
+    insets.bottom = widest({bottomRight.height, bottomLeft.height, painter.EffectiveBottomWidth()});
+    insets.left = widest({bottomLeft.width, topLeft.width, painter.EffectiveLeftWidth()});
+    return insets;
 }

@@ -52,4 +52,20 @@ public:
     /// Every side, top, bottom, left, right, keeps its look when stretched:
     /// no dotted, dashed or effect-drawn side, and a drawn side has a width.
     static bool CanStretchBorders(const StyleConverter& converter);
+
+    /// The bands along each side of a picture of the box that a stretch
+    /// must leave as they are, in whole units.
+    struct StretchInsets {
+        double top{0};
+        double right{0};
+        double bottom{0};
+        double left{0};
+        bool operator==(const StretchInsets&) const = default;
+    };
+    /// The insets of the box the delegate's view draws; none without a box.
+    virtual StretchInsets GetStretchInsets() const;
+    /// Per side the wider of its two corners' radii and its stroke, rounded
+    /// down: a forced outline strokes 1, an open side nothing, and the top
+    /// and left sides take the style box's usable border width.
+    static StretchInsets ComputeStretchInsets(const CSSBoxRenderer& painter);
 };

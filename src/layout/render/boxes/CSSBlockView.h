@@ -139,6 +139,8 @@ public:
     bool appliesMarginsAndOffsets{true};
     bool needsStyleUpdate{false};
     bool interactive{true};
+    /// The owner draws the box itself for now: a box of another shape paints nothing.
+    bool noDraw{false};
     bool receivesEnterLeave{false};
     bool enterLeaveSharedWithParent{false};
 

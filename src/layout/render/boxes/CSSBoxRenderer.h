@@ -71,6 +71,9 @@ public:
     /// view's top-most view.
     IView* contextView{nullptr};
     const StyleImagedBox* clipStyleBox{nullptr};
+    /// The shade the renderers of other shapes (tab panels) lay over their
+    /// box; the rectangle's own painting takes none.
+    std::optional<igColor> tintColor;
 
     bool paintBackground{true};
     bool roundCorners{true};

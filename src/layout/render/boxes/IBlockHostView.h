@@ -75,6 +75,10 @@ public:
     virtual bool GetIconColorOverride(Component /*component*/, State /*state*/, igColor& /*color*/) {
         return false;
     }
+    /// Whether the boxes of other shapes (tab panels) are shaded in the
+    /// component's state, and with which colour.
+    virtual bool HasTintColor(Component /*component*/, State /*state*/) { return false; }
+    virtual igColor GetTintColor(Component /*component*/, State /*state*/) { return igColor::kBlack; }
     /// In the focus state no border is drawn thinner than in the normal state.
     virtual bool KeepsFocusBorderWidth(Component /*component*/) { return false; }
     virtual bool UsesUniformBorder() { return false; }

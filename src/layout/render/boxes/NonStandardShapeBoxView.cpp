@@ -66,9 +66,13 @@ Coord NonStandardShapeBoxView::GetBorderRight() {
 
 void NonStandardShapeBoxView::DrawBox(IGraphics& graphics) {
     graphics.SetAntiAlias(true);
-    if (!GetStyleBox() || !GetInnerBorderBox()) return;
+    if (noDraw || !GetStyleBox() || !GetInnerBorderBox()) return;
     std::unique_ptr<CSSBoxRenderer> painter = MakeBoxRenderer(&graphics);
     if (!painter) return;
     ConfigureRenderer(*painter);
+    IBlockHostView* host = GetBlockHost();
+    const Quarn::OVStyle::State state = host->GetBlockState();
+    if (host->HasTintColor(Quarn::OVStyle::kInnerBorder, state))
+        painter->tintColor = host->GetTintColor(Quarn::OVStyle::kInnerBorder, state);
     painter->Paint();
 }

@@ -29,7 +29,8 @@ public:
     Quarn::Coord GetBorderLeft() override;
     Quarn::Coord GetBorderRight() override;
 
-    /// Nothing without the own and the inner-border box; else the shape's
-    /// renderer, configured as the block's, paints.
+    /// Nothing without the own and the inner-border box, or while the block
+    /// is not to be drawn; else the shape's renderer, configured as the
+    /// block's and shaded as the host asks for the inner border, paints.
     void DrawBox(IGraphics& graphics) override;
 };
