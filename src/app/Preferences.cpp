@@ -12,6 +12,7 @@ namespace {
 constexpr uint32_t kDefaultCacheSize = 0x20000;
 constexpr UINT kSectionTextId = 24072;
 constexpr UINT kFlagsValueTextId = 10060;
+constexpr UINT kTextDraggingValueTextId = 10035;
 
 Quarn::unistring ModuleText(UINT id) {
     std::array<char16_t, 256> text{};
@@ -29,6 +30,18 @@ uint32_t GetAppPreferenceFlags() {
 bool WriteAppPreferenceFlags(uint32_t flags) {
     return XGetAppRegistry().Write(ModuleText(kSectionTextId), ModuleText(kFlagsValueTextId),
                                    static_cast<int32_t>(flags));
+}
+
+bool IsTextDraggingOn() {
+    int32_t on = 1;
+    if (!XGetAppRegistry().Read(ModuleText(kSectionTextId), ModuleText(kTextDraggingValueTextId), on))
+        return true;
+    return on != 0;
+}
+
+bool WriteTextDraggingPreference(bool on) {
+    return XGetAppRegistry().Write(ModuleText(kSectionTextId), ModuleText(kTextDraggingValueTextId),
+                                   int32_t(on ? 1 : 0));
 }
 
 uint32_t GetCacheSizePreference() {

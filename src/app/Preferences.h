@@ -19,5 +19,11 @@ void ApplyTextQualityPreference();
 uint32_t GetAppPreferenceFlags();
 /// Stores the flag bits; false when the registry could not be written.
 bool WriteAppPreferenceFlags(uint32_t flags);
+/// Whether a press on selected text in a field being edited drags the text
+/// rather than selecting anew: the registry value named by string 10035 of
+/// the section named by string 24072, on when none is stored.
+bool IsTextDraggingOn();
+/// Stores the text-dragging preference; false when the registry could not be written.
+bool WriteTextDraggingPreference(bool on);
 /// Layout changes are saved without asking when the layout is left.
 constexpr uint32_t kSaveLayoutChangesWithoutAsking = 0x2000;

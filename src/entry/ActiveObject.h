@@ -84,6 +84,8 @@ public:
     /// Text typed or committed by an input method, with the range of the text
     /// it replaces (none: the selection); the rules of a typed character.
     void InputText(const Quarn::unistring& text, int32_t replaceFirst = -1, int32_t replaceLast = -1);
+    /// Selects the range in the entry and in the text engine that shows it.
+    Quarn::DBError SelectTextRange(int32_t start, int32_t end);
     /// The text engine's internal errors: code 7 reports 201, codes 2 to 6 report 2013.
     static void OnTextEngineError(void* context, int32_t code);
     /// The scroll step while the mouse drags a selection at `mouse`.

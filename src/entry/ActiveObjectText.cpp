@@ -154,6 +154,12 @@ void ActiveObject::SyncTextFromEntry() {
     OnLoadField();
 }
 
+Quarn::DBError ActiveObject::SelectTextRange(int32_t start, int32_t end) {
+    const Quarn::DBError error = DoSetSelection(start, end);
+    SyncTextFromEntry();
+    return error;
+}
+
 void ActiveObject::ResetTextUndo(int32_t operation) {
     // Undo takes a run of typing back as one step; the run goes on only
     // while the caret stays where the run left it.

@@ -3,6 +3,7 @@
 // that reaches the field through its text view.
 #include "DocWindowFixture.h"
 
+#include "app/Preferences.h"
 #include "docwindow/OVDocWindow.h"
 #include "docwindow/controllers/DocViewController.h"
 #include "docwindow/controllers/DocWinControllerWin32.h"
@@ -25,6 +26,7 @@
 #include "viewkit/TextInput.h"
 #include "viewkit/ViewEvent.h"
 
+#include <utility>
 #include <vector>
 
 namespace {
@@ -252,6 +254,77 @@ TEST_F(ActiveTextTest, TheSavedTextScrollIsRestoredOnce) {
     view->ActivateText(false);
     EXPECT_FALSE(text->IsClickPending());
     EXPECT_EQ(text->GetScrollPosition(), (CoordPoint{0, 0}));
+}
+
+// A press on the selected text that moves drags the text, as the user moves
+// the mouse and lets go (the drag reads the window's messages): let go
+// further on in the field, the text moves there, or with Control a copy
+// goes there, selected; let go inside itself, nothing changes. With text
+// dragging turned off the same press selects instead.
+TEST_F(ActiveTextTest, SelectedTextIsDraggedWithinTheFieldBeingEdited) {
+    const HWND host = window->GetWindowController()->GetTopLevelView()->GetSafeHwnd();
+    const auto param = [](CoordPoint p) { return LPARAM((uint32_t(uint16_t(p.y)) << 16) | uint16_t(p.x)); };
+    struct Case {
+        const char* name;
+        bool dragging;
+        WPARAM held;
+        size_t dropAt;
+        const char16_t* text;
+        std::pair<int32_t, int32_t> selection;
+    };
+    const Case kCases[] = {
+        {"a move to the end", true, 0, 12, u"featherQuill", {7, 12}},
+        {"a copy to the end", true, MK_CONTROL, 12, u"QuillfeatherQuill", {12, 17}},
+        {"a drop inside the dragged text", true, 0, 3, u"Quillfeather", {0, 5}},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(WriteTextDraggingPreference(c.dragging));
+        EnterAndMeasure(u"Last Name");
+        ASSERT_EQ(characters, u"Quillfeather");
+        ASSERT_FALSE(Active().SelectTextRange(0, 5).IsError());
+        Render();
+        // The press on the "i" of the selected "Quill", a move away, then on
+        // to the drop point and let go there.
+        const CoordPoint from = At(2, 0.5);
+        const CoordPoint to =
+            c.dropAt == characters.size() ? CoordPoint{boundaries.back().x + 3, from.y} : At(c.dropAt, 0.5);
+        ::PostMessageW(host, WM_LBUTTONDOWN, MK_LBUTTON | c.held, param(from));
+        ::PostMessageW(host, WM_MOUSEMOVE, MK_LBUTTON | c.held, param({from.x + 6, from.y}));
+        ::PostMessageW(host, WM_MOUSEMOVE, MK_LBUTTON | c.held, param(to));
+        ::PostMessageW(host, WM_LBUTTONUP, c.held, param(to));
+        MSG message{};
+        for (int turns = 0; turns < 1000 && ::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE); ++turns)
+            ::DispatchMessageW(&message);
+        ASSERT_TRUE(IsIn(*field));
+        EXPECT_EQ(Active().GetTextObj(), c.text);
+        EXPECT_EQ(Selection(), c.selection);
+        EXPECT_FALSE(IView::AnyMouseButtonDown());
+        Leave();
+        // The value as it was, for the next case.
+        EnterAndMeasure(u"Last Name");
+        ASSERT_FALSE(Active().SelectTextRange(0, int32_t(characters.size())).IsError());
+        text->OnTextInsertion({u"Quillfeather"});
+        Leave();
+    }
+
+    // Turned off, the press selects from where it went down to where it was let go.
+    ASSERT_TRUE(WriteTextDraggingPreference(false));
+    EnterAndMeasure(u"Last Name");
+    ASSERT_FALSE(Active().SelectTextRange(0, 5).IsError());
+    Render();
+    const CoordPoint from = At(2, 0.5);
+    const CoordPoint to{boundaries.back().x + 3, from.y};
+    ::PostMessageW(host, WM_LBUTTONDOWN, MK_LBUTTON, param(from));
+    ::PostMessageW(host, WM_MOUSEMOVE, MK_LBUTTON, param({from.x + 6, from.y}));
+    ::PostMessageW(host, WM_MOUSEMOVE, MK_LBUTTON, param(to));
+    ::PostMessageW(host, WM_LBUTTONUP, 0, param(to));
+    MSG message{};
+    for (int turns = 0; turns < 1000 && ::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE); ++turns)
+        ::DispatchMessageW(&message);
+    EXPECT_EQ(Active().GetTextObj(), u"Quillfeather");
+    EXPECT_EQ(Selection().second, 12);
+    ASSERT_TRUE(WriteTextDraggingPreference(true));
 }
 
 } // namespace

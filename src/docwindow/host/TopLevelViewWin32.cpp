@@ -5,6 +5,9 @@
 #include "docwindow/controllers/DocViewController.h"
 #include "docwindow/host/ScreenDpiCache.h"
 #include "docwindow/host/TopLevelViewRenderScheduler.h"
+#include "entry/ActiveObjectView.h"
+#include "layout/objects/ActiveTextView.h"
+#include "layout/objects/LayoutObjectView.h"
 #include "layout/render/WindowRefreshCoordinator.h"
 #include "platkit/XDrag.h"
 #include "platkit/XEvt.h"
@@ -150,7 +153,9 @@ void TopLevelViewWin32::TrackDragPoint(CoordPoint) {
 // instead of being replaced by an exact fit at once. The old content is not kept.
 void TopLevelViewWin32::EnsureBackBufferSize(Quarn::CoordSize size) {
     const double p = GetPhysicalToLogicalPixelRatio();
-    const auto fit = [](int needed, int held) { return needed < held / 2 || needed > held ? needed * 5 / 4 : held; };
+    const auto fit = [](int needed, int held) {
+        return needed < held / 2 || needed > held ? needed * 5 / 4 : held;
+    };
     const int w = fit(int(std::ceil(size.width * p)), mWidth);
     const int h = fit(int(std::ceil(size.height * p)), mHeight);
     if (mHasBuffer && w == mWidth && h == mHeight) return;
@@ -205,7 +210,8 @@ void TopLevelViewWin32::ClearBeyondPainted(int width, int height) {
     height = std::max(mPaintedHeight, std::min(height, mHeight));
     if (width == mPaintedWidth && height == mPaintedHeight) return;
     const COLORREF c = ::GetSysColor(COLOR_WINDOW);
-    const uint32_t window = 0xFF000000u | uint32_t(GetRValue(c)) << 16 | uint32_t(GetGValue(c)) << 8 | GetBValue(c);
+    const uint32_t window =
+        0xFF000000u | uint32_t(GetRValue(c)) << 16 | uint32_t(GetGValue(c)) << 8 | GetBValue(c);
     for (int y = 0; y < height; ++y) {
         const int from = y < mPaintedHeight ? mPaintedWidth : 0;
         std::fill(mBits + size_t(y) * mWidth + from, mBits + size_t(y) * mWidth + width, window);
@@ -471,6 +477,20 @@ bool TopLevelViewWin32::BeginDragForView(IView* view, const ViewEvent& event, vo
     CWnd* mainFrame = AfxGetMainWnd();
     return XDrag::TrackDrag(platformDrag, mainFrame ? mainFrame->GetSafeHwnd() : nullptr, ::GetParent(owner),
                             start) == 0;
+}
+
+IView* TopLevelViewWin32::GetViewForDropAtPoint(CoordPoint point) {
+    IView* hit = HitTest(point);
+    for (IView* up = hit; up; up = up->GetParent()) {
+        if (auto* editor = dynamic_cast<ActiveTextView*>(up)) {
+            ActiveObjectView* owner = editor->GetOwner();
+            LayoutObjectView* field = owner ? owner->GetActiveView() : nullptr;
+            return field ? field : hit;
+        }
+        // An object's boxes and text take no drops of their own: its view does.
+        if (auto* object = dynamic_cast<LayoutObjectView*>(up)) return object;
+    }
+    return hit;
 }
 
 int32_t TopLevelViewWin32::DragSendProc(uint32_t flavor, void* refCon, uint32_t item, XDragRef* drag) {

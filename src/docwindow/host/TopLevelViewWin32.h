@@ -47,6 +47,10 @@ public:
     virtual void DetachNativeWindow();
     virtual void OnNativeWindowCreated();
     virtual void TrackDragPoint(Quarn::CoordPoint point);
+    /// The layout-object view hit, whose boxes and text take no drops of
+    /// their own; over the text being edited, the field it edits, which takes
+    /// what is dropped into that text. Any other view hit as it is.
+    IView* GetViewForDropAtPoint(Quarn::CoordPoint point) override;
     /// `size` in view units; see the sizing rule in the source.
     virtual void EnsureBackBufferSize(Quarn::CoordSize size);
 

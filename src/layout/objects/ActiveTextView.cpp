@@ -8,6 +8,7 @@
 #include "layout/objects/OVControlViewFactory.h"
 #include "layout/objects/TextContentView.h"
 #include "layout/objects/TextView.h"
+#include "layout/objects/behaviors/FieldLayoutObjectBehaviors.h"
 #include "ovengine/FieldDrawing.h"
 #include "ovengine/LayoutObject.h"
 #include "platkit/XText.h"
@@ -257,4 +258,17 @@ bool ActiveTextView::OnKeyDown(const ViewEvent& event) {
 
 bool ActiveTextView::WillDisplayTextInputCandidates() {
     return mInputDelegate ? mInputDelegate->WillDisplayTextInputCandidates() : true;
+}
+
+bool ActiveTextView::DragSelectedText(IView& from, const ViewEvent& event) {
+    LayoutObjectView* field = mOwner ? mOwner->GetActiveView() : nullptr;
+    auto* behavior =
+        field ? dynamic_cast<ProBrowseFieldLayoutObjectBehavior*>(field->GetBehavior().get()) : nullptr;
+    if (!behavior || !IsEditingText()) return false;
+    // The behaviour keeps the view; the view keeps the behaviour alive through the drag.
+    const std::shared_ptr<LayoutObjectBehavior> keep = field->GetBehavior();
+    ViewEvent local = event;
+    local.location = from.ConvertPointToView(event.location, field);
+    local.startLocation = from.ConvertPointToView(event.startLocation, field);
+    return behavior->DragTextOut(local);
 }

@@ -69,6 +69,10 @@ public:
     /// The editing view's scroll position.
     void ScrollTo(Quarn::CoordPoint position);
     Quarn::CoordPoint GetScrollPosition() const;
+    /// A press on the selection of the edited text moved: the edited field
+    /// drags the selected text out when it offers that. `event` is in the
+    /// coordinates of `from`, a view inside this one. False when no drag began.
+    bool DragSelectedText(IView& from, const ViewEvent& event);
     /// The character boundary of the edited text nearest the point (this
     /// view's coordinates); -1 outside the editing view or without a text.
     int32_t GetTextOffsetAtPoint(Quarn::CoordPoint point) const;

@@ -1,6 +1,7 @@
 #include "layout/objects/TextContentView.h"
 
 #include "app/WindowList.h"
+#include "layout/objects/ActiveTextView.h"
 #include "layout/objects/ITextViewDelegate.h"
 #include "layout/objects/ITextViewTextObjectProvider.h"
 #include "layout/objects/TextView.h"
@@ -223,6 +224,7 @@ bool TextContentView::OnMouseDown(const ViewEvent& event) {
     if (!MayHandle(event)) return mConsumeEvents ? true : IView::OnMouseDown(event);
     mHoldExpired = false;
     mDragging = false;
+    mTextDragged = false;
     if (InSelection(event.location)) {
         mClickPending = true;
         mSavedExtend = (event.modifiers & ViewEvent::kShift) != 0;
@@ -240,6 +242,21 @@ void TextContentView::OnMouseDragBegin(const ViewEvent& event) {
         if (IView* owner = mOwner.GetOwnerView()) PassEventToView(owner, event);
         return;
     }
+    // A press on the selection of a field being edited that moves drags the
+    // selected text out, where the field offers that; the drag takes the
+    // rest of the press, release included.
+    if (mClickPending) {
+        for (IView* up = GetParent(); up; up = up->GetParent()) {
+            auto* active = dynamic_cast<ActiveTextView*>(up);
+            if (!active) continue;
+            if (active->DragSelectedText(*this, event)) {
+                OnEndMouseTracking();
+                mTextDragged = true;
+                return;
+            }
+            break;
+        }
+    }
     if (mAutoscrollTimer == 0) mAutoscrollTimer = AcquireTimer(kAutoscrollPeriod);
     mDragging = true;
     mClickPending = false;
@@ -249,8 +266,9 @@ void TextContentView::OnMouseDragBegin(const ViewEvent& event) {
 
 bool TextContentView::OnMouseDrag(const ViewEvent& event) {
     if (!MayHandle(event)) return mConsumeEvents ? true : IView::OnMouseDrag(event);
+    if (mTextDragged) return true;
     if (!mDragging) OnMouseDragBegin(event);
-    if (mHoldExpired) return true;
+    if (mHoldExpired || mTextDragged) return true;
     auto* text = dynamic_cast<XInteractiveText*>(mText);
     if (!text) return true;
     mAutoscrollAlt = (event.modifiers & ViewEvent::kAlt) != 0;

@@ -150,6 +150,8 @@ private:
     bool mConsumeEvents{false};
     bool mClickPending{false};
     bool mDragging{false};
+    /// The press's selection was dragged out of the text: the rest of the press is the drag's.
+    bool mTextDragged{false};
     bool mSavedExtend{false};
     ViewEvent mPendingClick;
     // Text.

@@ -1,5 +1,6 @@
 #include "layout/objects/behaviors/FieldLayoutObjectBehaviors.h"
 
+#include "app/Preferences.h"
 #include "dbcore/DBCursor.h"
 #include "dbcore/DBFieldCatalog.h"
 #include "dbcore/DBRecord.h"
@@ -105,7 +106,8 @@ CoordRect GetRepetitionFrame(LayoutObjectBehavior& behavior, int16_t repetition,
     const auto* field = dynamic_cast<const FieldLayoutObject*>(object);
     if (!field) return object ? behavior.AutoresizeRect(object->GetBounds()) : CoordRect{};
     const FieldRepetitions repetitions = FieldRepetitions::Of(field);
-    const CoordRect frame = behavior.AutoresizeRect(field->CalcFieldFrame(repetition - repetitions.first + 1));
+    const CoordRect frame =
+        behavior.AutoresizeRect(field->CalcFieldFrame(repetition - repetitions.first + 1));
     if (!repetitions.IsRepeating() || repetitions.IsFirst(repetition) || frame.IsEmpty()) return frame;
     return CutLeadingEdge(frame, GetRepetitionDividerWidth(behavior), repetitions.AreHorizontal(), rotation);
 }
@@ -375,6 +377,23 @@ std::optional<Quarn::unistring> ReadDroppedText(XDragRef* drag, uint32_t& item) 
 
 } // namespace
 
+void ProBrowseFieldLayoutObjectBehavior::OfferDropAction(void* dragReference) {
+    auto* drag = static_cast<XDragRef*>(dragReference);
+    const LayoutObjectView* view = dynamic_cast<LayoutObjectView*>(GetView());
+    if (!drag || !view) return;
+    bool sameField = false;
+    uint32_t item = 0;
+    uint16_t count = 0;
+    if (XDrag::CountDragItems(drag, &count) == 0 && count > 0 &&
+        XDrag::GetDragItemReferenceNumber(drag, 1, &item) == 0)
+        if (std::optional<std::string> record = ReadFlavor(drag, item, FieldDrops::DragSourceFlavor()))
+            if (std::optional<FieldDrops::DragSource> from =
+                    FieldDrops::ResolveDragSource(record->data(), record->size()))
+                sameField = from->view == view->ID() && from->window == GetDocWindow();
+    const bool copy = (drag->GetDragModifiers() & XDragRef::kControlModifier) != 0;
+    drag->SetDragAction(sameField && !copy ? XDragRef::kMove : XDragRef::kCopy);
+}
+
 bool ProBrowseFieldLayoutObjectBehavior::DropIntoEditedField(XDragRef* drag, DSDocWindow& window,
                                                              LayoutObjectView& view) {
     auto* active = dynamic_cast<ActiveObject*>(window.Quarn::OVWindowModel::GetActiveObject());
@@ -424,7 +443,8 @@ bool ProBrowseFieldLayoutObjectBehavior::DropIntoEditedField(XDragRef* drag, DSD
     (void)active->DoSetSelection(at, at);
     active->InputText(Quarn::unistring(result.text.substr(result.selectionStart, result.selectionLength)));
     const bool changed = !(active->GetTextObj() == before);
-    if (changed) (void)active->DoSetSelection(at, at + int32_t(result.selectionLength));
+    // Selected where it shows too, in the text engine.
+    if (changed) (void)active->SelectTextRange(at, at + int32_t(result.selectionLength));
     window.GetSession().HandleError(active->EndModify());
     return changed;
 }
@@ -476,4 +496,57 @@ bool ProBrowseFieldLayoutObjectBehavior::OnDragTargetDrop(void* dragReference) {
     // A value the record did not take is no drop: the user is told why.
     window->GetSession().HandleError(error);
     return !error.IsError();
+}
+
+// Dragging text out ------------------------------------------------------------------------
+
+namespace {
+
+/// The text as 8-bit characters; one beyond them becomes a question mark.
+std::string ToEightBit(const Quarn::unistring& text) {
+    std::string bytes;
+    bytes.reserve(text.size());
+    for (char16_t c : text)
+        bytes.push_back(c <= 0xFF ? char(c) : '?');
+    return bytes;
+}
+
+} // namespace
+
+bool ProBrowseFieldLayoutObjectBehavior::DragTextOut(const ViewEvent& event) {
+    auto* view = dynamic_cast<LayoutObjectView*>(GetView());
+    DSDocWindow* window = GetDocWindow();
+    if (!view || !window || !IsActiveObject(false) || !IsTextDraggingOn()) return false;
+    auto* active = dynamic_cast<ActiveObject*>(window->Quarn::OVWindowModel::GetActiveObject());
+    XInteractiveText* text = active && active->HasActiveText() ? active->GetInteractiveText() : nullptr;
+    if (!text) return false;
+    const size_t start = std::min(text->GetSelectionStart(), text->GetSelectionEnd());
+    const size_t end = std::max(text->GetSelectionStart(), text->GetSelectionEnd());
+    const Quarn::unistring& characters = text->GetCharacters();
+    if (start >= end || end > characters.size()) return false;
+    const Quarn::unistring selected(characters.substr(start, end - start));
+
+    void* dragObject = nullptr;
+    if (!view->CreateDragObject(dragObject) || !dragObject) return false;
+    auto* drag = static_cast<XDragRef*>(dragObject);
+    std::u16string utf16 = selected;
+    utf16.push_back(u'\0');
+    const FieldDrops::DragSourceRecord record =
+        FieldDrops::RegisterDragSource({view->ID(), window, selected, start});
+    const std::string source = FieldDrops::EncodeDragSourceRecord(record);
+    const std::string eightBit = ToEightBit(selected);
+    const bool added = XDrag::AddDragItemFlavor(drag, 1, FieldDrops::UnicodeTextFlavor(), utf16.data(),
+                                                int32_t(utf16.size() * sizeof(char16_t)), 0) == 0 &&
+                       XDrag::AddDragItemFlavor(drag, 1, FieldDrops::DragSourceFlavor(), source.data(),
+                                                int32_t(source.size()), 0) == 0 &&
+                       XDrag::AddDragItemFlavor(drag, 1, FieldDrops::PlainTextFlavor(), eightBit.data(),
+                                                int32_t(eightBit.size()), 0) == 0;
+    if (added) {
+        SetState(Quarn::OVStyle::kPressed, false);
+        // The view and the window may go while the drag runs; BeginDrag keeps both.
+        (void)view->BeginDrag(event, drag, {}, nullptr);
+    }
+    FieldDrops::UnregisterDragSource(record);
+    XDrag::DisposeDrag(drag);
+    return added;
 }

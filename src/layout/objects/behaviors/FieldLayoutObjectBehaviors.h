@@ -108,11 +108,23 @@ public:
     /// Text dragged onto the field: a field that takes entry and drops in
     /// the window's mode takes a drag that offers text.
     bool CanBeDragTarget() override;
+    /// The field offers to copy the dragged text in, or to move it when it
+    /// comes from this very field without the copy modifier held.
+    void OnDragTargetEntered(void* drag) override { OfferDropAction(drag); }
+    void OnDragTargetUpdated(void* drag) override { OfferDropAction(drag); }
     /// Puts the dropped text into a field that is not being edited and
     /// writes the record; true only when the text went in and was written.
     bool OnDragTargetDrop(void* drag) override;
+    void OnMouseDragBegin(const ViewEvent& event) override { (void)DragTextOut(event); }
+    /// Drags the selected text of the field being edited out of it, when the
+    /// user's preference allows: as UTF-16 and 8-bit text and with the record
+    /// that tells this field, should the text come back to it, where it came
+    /// from. `event` is in the view's coordinates. False when no drag began:
+    /// the press then selects text as any other does.
+    bool DragTextOut(const ViewEvent& event);
 
 private:
+    void OfferDropAction(void* drag);
     /// The drop into the text being edited: inserted at the caret the drag
     /// showed (a move from this field takes the text from its old place) and
     /// selected; true when the text changed.
