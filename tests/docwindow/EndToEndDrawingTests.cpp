@@ -626,6 +626,11 @@ TEST_F(DesignedLayoutTest, TheListsHeaderAndFooterStayPutWhileItsRowsScrollBetwe
 
         // The rows in sight lie between the bands, the first one right below the header.
         const CoordRect headerBand = InPicture(*headerParts, headerParts->GetBounds());
+        // Beside the header the window shows its backdrop, as beside the rows.
+        if (int(headerBand.Right()) + 10 < picture.width) {
+            const uint32_t beside = picture.At(int(headerBand.Right()) + 5, headerY);
+            EXPECT_TRUE(Near(beside, 0xE5E5E5, 2)) << std::hex << Rgb(beside);
+        }
         const CoordRect footerBand = InPicture(*footerParts, footerParts->GetBounds());
         const CoordRect visible = scrollView->GetVisibleDocumentRect();
         std::vector<PartsView*> shown;

@@ -126,7 +126,9 @@ TEST_F(MultiRowViewBuilderTest, ScrolledRowsReuseViewsForTheirNewRecordsAndHintT
     const int32_t screen = int32_t(visible.height / kBodyHeight) + 2;
     const Quarn::DBRecordCursor& cursor = window->GetRenderProxyManager()->GetRecordCursor();
 
-    ScrollTo(3 * kBodyHeight);
+    // Two rows on: the alternate rows keep views of their own, and an even
+    // step hands every entering row a view of its kind, whatever the height.
+    ScrollTo(2 * kBodyHeight);
     EXPECT_EQ(cursor.GetReadAheadHint(), screen);
     for (IView* view : ShownRows()) {
         // No new views: the rows that left handed theirs on.

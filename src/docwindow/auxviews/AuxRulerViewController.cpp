@@ -2,12 +2,15 @@
 
 #include "docwindow/OVDocWindow.h"
 #include "docwindow/OVDocWindowProxy.h"
+#include "layout/render/LayoutBackgroundView.h"
+#include "layout/render/LayoutView.h"
 #include "layout/render/LayoutViewBuilder.h"
 #include "layout/render/LayoutViewController.h"
 #include "layout/render/rows/PartsView.h"
 #include "ovengine/OVLayout.h"
 #include "ovengine/OVWindowModel.h"
 #include "viewkit/CVScrollableContent.h"
+#include "viewkit/IGraphics.h"
 #include "viewkit/ScrollView.h"
 #include "viewkit/Viewkit.h"
 
@@ -85,6 +88,18 @@ void CVAuxRulerView::FollowDocumentScroll(IView* documentView) {
     container->ScrollToPoint(ConvertPointToParent(target), true);
 }
 
+void CVAuxRulerView::DrawView(IGraphics& graphics, const CoordRect& dirty) {
+    OVDocWindowProxy* proxy =
+        mController && mController->GetPartContentView() ? mController->GetProxy() : nullptr;
+    LayoutViewController* layoutController = proxy ? proxy->GetWindow().GetLayoutViewController() : nullptr;
+    LayoutView* layoutView = layoutController ? layoutController->GetLayoutView() : nullptr;
+    if (const LayoutBackgroundView* backdrop = layoutView ? layoutView->GetBackgroundView() : nullptr) {
+        graphics.SetFillColor(backdrop->GetBackdropColor());
+        graphics.FillRect(dirty);
+    }
+    CVContentView::DrawView(graphics, dirty);
+}
+
 AuxRulerViewController::AuxRulerViewController(OVDocWindowProxy* proxy, CVAuxRulerView* view)
     : OVContentViewController(proxy, view) {
     mContainer = new CVScrollableContent;
@@ -150,6 +165,7 @@ IView* AuxRulerViewController::GetPartContentView() const {
 void AuxRulerViewController::RemovePartContent() {
     if (IView* content = GetPartContentView(); content && content->GetParent()) content->RemoveFromParent();
     mPartContentID = 0;
+    if (CVAuxRulerView* band = GetAuxView()) band->SetDoesDrawContent(false);
 }
 
 void AuxRulerViewController::RebuildPartContent() {
@@ -176,6 +192,7 @@ void AuxRulerViewController::RebuildPartContent() {
     band->AddChild(content);
     band->SendChildViewToBack(content);
     mPartContentID = content->ID();
+    band->SetDoesDrawContent(true);
     content->BuildPartBlockViews();
     builder->BuildObjectViewsForParts(*content, LayoutViewBuilder::GetPartObjects(window, mPartIndex), window,
                                       false);

@@ -29,6 +29,9 @@ public:
     void SetController(AuxRulerViewController* controller);
     AuxRulerViewController* GetController() const { return mController; }
     virtual void FollowDocumentScroll(IView* documentView);
+    /// A band that shows its part shows the window's backdrop beside the
+    /// part, as the window does beside the layout's rows.
+    void DrawView(IGraphics& graphics, const Quarn::CoordRect& dirty) override;
 
 private:
     AuxRulerViewController* mController{nullptr};
