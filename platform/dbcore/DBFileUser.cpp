@@ -5,7 +5,9 @@
 #include "dbcore/DBErrorDetails.h"
 #include "dbcore/DBFieldCatalog.h"
 #include "dbcore/DBFieldSpec.h"
+#include "dbcore/DBFieldIndex.h"
 #include "dbcore/DBFile.h"
+#include "dbcore/DBFindCriterion.h"
 #include "dbcore/DBPrivilegesCatalog.h"
 #include "dbcore/DBRecord.h"
 #include "dbcore/DBRecordLedger.h"
@@ -25,7 +27,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <ctime>
+#include <set>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <numeric>
 
@@ -96,18 +101,6 @@ struct ValueSlot {
         return fieldKey == other.fieldKey && repetition == other.repetition;
     }
 };
-
-/// A criterion made ready for comparing: its text folded, its value's slot known.
-struct PreparedCriterion {
-    size_t slot{0};
-    unistring folded;
-    DBRequestSet::Match match{DBRequestSet::kMatchContains};
-};
-
-bool Meets(const unistring& foldedValue, const PreparedCriterion& criterion) {
-    if (criterion.match == DBRequestSet::kMatchEquals) return foldedValue == criterion.folded;
-    return foldedValue.find(criterion.folded) != unistring::npos;
-}
 
 /// One sort entry's values, a row each, in a form that compares quickly:
 /// texts as collation keys in one buffer, the others as numbers.
@@ -443,48 +436,250 @@ DBError WalkRecordValues(KTFile& file, const DBRowSet& all, const std::vector<Va
 
 } // namespace
 
+namespace {
+
+/// The values of some slots of every record of a set, a row each, read in one
+/// walk of the table's values.
+DBError ReadColumns(KTFile& file, const KTAbstractKey& tableKey, const std::vector<uint64_t>& serials,
+                    const std::vector<ValueSlot>& slots, std::vector<std::vector<DBData>>& columns) {
+    columns.assign(slots.size(), std::vector<DBData>(serials.size()));
+    if (slots.empty() || serials.empty()) return {};
+    KTPosition records;
+    if (!records.GetAnchor(file, KTAbstractKey::Concat(KRecords, KTSerialKey<9>(tableKey)))) return {};
+    return records.ForEachBelowChildren(
+        KNull, [&](KTPosition::Bytes between, KTPosition::Bytes node, KTPosition::Bytes data) {
+            ValuePlace place;
+            if (!ParseValuePlace(between, node, place)) return true;
+            const auto at = std::lower_bound(serials.begin(), serials.end(), place.record);
+            if (at == serials.end() || *at != place.record) return true;
+            const size_t row = size_t(at - serials.begin());
+            for (size_t i = 0; i < slots.size(); ++i)
+                if (slots[i].Holds(place)) DBRecord::DecodeValue(data, slots[i].dataType, columns[i][row]);
+            return true;
+        });
+}
+
+/// The rows of a column whose value another row holds too (compared as the criterion compares).
+std::vector<char> DuplicateRows(const std::vector<DBData>& column, const DBFindCriterion& criterion) {
+    std::vector<size_t> order;
+    for (size_t row = 0; row < column.size(); ++row)
+        if (!column[row].IsEmpty() && !column[row].GetAsText().empty()) order.push_back(row);
+    std::stable_sort(order.begin(), order.end(),
+                     [&](size_t a, size_t b) { return criterion.Compare(column[a], column[b]) < 0; });
+    std::vector<char> duplicate(column.size(), 0);
+    for (size_t i = 1; i < order.size(); ++i) {
+        if (criterion.Compare(column[order[i - 1]], column[order[i]]) == 0)
+            duplicate[order[i - 1]] = duplicate[order[i]] = 1;
+    }
+    return duplicate;
+}
+
+int32_t TodayAsDays() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return DBData::DateToDays(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
+}
+
+/// Serials of a table's records in key order, which is the order of creation.
+std::vector<uint64_t> SerialsOf(const DBRowSet& rows) {
+    std::vector<uint64_t> serials;
+    serials.reserve(rows.GetRowCount());
+    rows.ForEachRow([&serials](uint64_t serial) {
+        serials.push_back(serial);
+        return true;
+    });
+    return serials;
+}
+
+} // namespace
+
 DBError DBFileUser::FindRecords(const DBRequestSet& requests, RefCountedObjPtr<DBRowSet>& rowSet) {
     RefCountedObjPtr<DBRowSet> all;
     DBError error = FindAll(requests.GetTableAliasKey(), all);
     if (error.IsError()) return error;
     DBFieldCatalog* fields = GetFieldCatalog(all->GetTableKey());
-    // Each field and repetition the criteria read gets one place in a record's values.
+    if (!fields) return DBError(DBError::kDataMissing);
+    std::vector<uint64_t> serials = SerialsOf(*all);
+    const int32_t today = TodayAsDays();
+    // Fields of every table compare by the collation of their index language;
+    // this system indexes every field in English.
+    constexpr const char* kIndexLanguage = "en";
+
+    // What one criterion asks of a row: a test of one column, through a
+    // criterion read with the operators, literally, or as a set of rows
+    // worked out before the walk (duplicates, related records).
+    struct Test {
+        size_t column{0};
+        DBRequestSet::Match match{DBRequestSet::kMatchCriterion};
+        unistring folded;
+        DBFindCriterion criterion;
+        std::vector<char> rows; // rows met, when worked out beforehand
+        bool precomputed{false};
+    };
     std::vector<ValueSlot> slots;
-    std::vector<std::vector<PreparedCriterion>> prepared;
+    const auto slotOf = [&slots](const ValueSlot& slot) {
+        auto place = std::find(slots.begin(), slots.end(), slot);
+        if (place == slots.end()) place = slots.insert(slots.end(), slot);
+        return size_t(place - slots.begin());
+    };
+    struct RelatedTest {
+        size_t request{0}, test{0};
+        KTSerialKey<9> alias, ownField, otherField;
+        ValueSlot slot;
+    };
+    std::vector<RelatedTest> related;
+    std::vector<std::vector<Test>> tests;
+    DBTableAliasCatalog& aliases = GetTableAliasCatalog();
     for (const auto& request : requests.GetRequests()) {
         if (request.empty()) return DBError(DBError::kNoFindCriteria);
-        auto& criteria = prepared.emplace_back();
+        auto& requestTests = tests.emplace_back();
         for (const auto& criterion : request) {
-            // Fields are always of the occurrence's own table: finds follow no relationships.
-            if (!(criterion.field.GetTableAliasKey() == requests.GetTableAliasKey()))
+            const KTSerialKey<9> alias(criterion.field.GetTableAliasKey());
+            const bool own = alias == requests.GetTableAliasKey();
+            KTSerialKey<9> ownField, otherField;
+            if (!own && !aliases.GetRelationship(requests.GetTableAliasKey(), alias, ownField, otherField))
                 return DBError(DBError::kInvalidRequest);
-            DBField field(*fields, criterion.field.GetFieldKey());
+            DBFieldCatalog* catalog = own ? fields : GetFieldCatalog(aliases.GetBaseTableKey(alias));
+            if (!catalog) return DBError(DBError::kDataMissing);
+            DBField field(*catalog, criterion.field.GetFieldKey());
             if (!field.Exists()) return DBError(DBError::kDataMissing);
             const ValueSlot slot{criterion.field.GetFieldKey(), criterion.field.GetRepetition(),
                                  field.GetDataType()};
-            auto place = std::find(slots.begin(), slots.end(), slot);
-            if (place == slots.end()) place = slots.insert(slots.end(), slot);
-            criteria.push_back({size_t(place - slots.begin()), FoldCase(criterion.text), criterion.match});
+            Test& test = requestTests.emplace_back();
+            test.match = criterion.match;
+            if (criterion.match != DBRequestSet::kMatchCriterion) {
+                if (!own) return DBError(DBError::kInvalidRequest);
+                test.column = slotOf(slot);
+                test.folded = FoldCase(criterion.text);
+                continue;
+            }
+            error = DBFindCriterion::Parse(criterion.text, field.GetDataType(), kIndexLanguage, today,
+                                           test.criterion);
+            if (error.IsError()) {
+                error.AttachDetail(new DBFieldError(field.GetName(), criterion.field, *this));
+                return error;
+            }
+            if (own) {
+                test.column = slotOf(slot);
+                test.precomputed = test.criterion.GetKind() == DBFindCriterion::kDuplicate;
+            } else {
+                DBField match(*fields, ownField);
+                test.column = slotOf(ValueSlot{ownField, 1, match.GetDataType()});
+                test.precomputed = true;
+                related.push_back({tests.size() - 1, requestTests.size() - 1, alias, ownField, otherField, slot});
+            }
         }
     }
-    if (prepared.empty()) return DBError(DBError::kNoFindCriteria);
+    if (tests.empty()) return DBError(DBError::kNoFindCriteria);
 
+    // With an index for some criterion of every find request, only the
+    // records the indexes name are read; an index that may be made and is
+    // not there yet is made now.
+    std::vector<uint64_t> candidates;
+    bool indexed = related.empty() && !requests.IsOmitRequest(0);
+    for (size_t i = 0; i < tests.size() && indexed; ++i) {
+        if (requests.IsOmitRequest(i)) continue;
+        bool answered = false;
+        for (const Test& test : tests[i]) {
+            if (test.match != DBRequestSet::kMatchCriterion || test.precomputed) continue;
+            const ValueSlot& slot = slots[test.column];
+            if (!DBFieldIndex::Indexes(slot.dataType)) continue;
+            DBFieldIndex index(*mFile, all->GetTableKey(), slot.fieldKey, slot.repetition, slot.dataType);
+            if (!index.Exists()) {
+                if (IsReadOnly() || DBField(*fields, slot.fieldKey).HasAnyOfOptions(DBFieldIndex::kNoIndexOption))
+                    continue;
+                std::vector<std::vector<DBData>> column;
+                if (error = ReadColumns(*mFile, all->GetTableKey(), serials, {slot}, column); error.IsError())
+                    return error;
+                if (error = index.Build(serials, column[0]); error.IsError()) return error;
+            }
+            std::vector<uint64_t> met;
+            if (!index.Candidates(test.criterion, met)) continue;
+            std::vector<uint64_t> joined;
+            std::set_union(candidates.begin(), candidates.end(), met.begin(), met.end(), std::back_inserter(joined));
+            candidates.swap(joined);
+            answered = true;
+            break;
+        }
+        indexed = answered;
+    }
+    std::vector<std::vector<DBData>> columns;
+    if (indexed) {
+        // Records the index still names but that are gone are no candidates.
+        std::vector<uint64_t> present;
+        std::set_intersection(candidates.begin(), candidates.end(), serials.begin(), serials.end(),
+                              std::back_inserter(present));
+        columns.assign(slots.size(), std::vector<DBData>(present.size()));
+        for (size_t row = 0; row < present.size(); ++row) {
+            for (size_t i = 0; i < slots.size(); ++i) {
+                error = DBRecord::ReadValue(*mFile, all->GetTableKey(), KTSerialKey<9>(present[row]),
+                                            slots[i].fieldKey, slots[i].repetition, slots[i].dataType,
+                                            columns[i][row]);
+                if (error.IsError()) return error;
+            }
+        }
+        serials = std::move(present);
+    } else if (error = ReadColumns(*mFile, all->GetTableKey(), serials, slots, columns); error.IsError()) {
+        return error;
+    }
+    for (auto& requestTests : tests)
+        for (Test& test : requestTests)
+            if (test.precomputed && test.criterion.GetKind() == DBFindCriterion::kDuplicate && test.rows.empty())
+                test.rows = DuplicateRows(columns[test.column], test.criterion);
+    // A related criterion is met by the rows whose match value is the match
+    // value of some related record that meets it.
+    for (const RelatedTest& link : related) {
+        Test& test = tests[link.request][link.test];
+        RefCountedObjPtr<DBRowSet> others;
+        if (error = FindAll(link.alias, others); error.IsError()) return error;
+        const std::vector<uint64_t> otherSerials = SerialsOf(*others);
+        DBFieldCatalog* otherFields = GetFieldCatalog(others->GetTableKey());
+        const ValueSlot otherMatch{link.otherField, 1, DBField(*otherFields, link.otherField).GetDataType()};
+        std::vector<std::vector<DBData>> otherColumns;
+        if (error = ReadColumns(*mFile, others->GetTableKey(), otherSerials, {otherMatch, link.slot}, otherColumns);
+            error.IsError())
+            return error;
+        const std::vector<char> duplicates = test.criterion.GetKind() == DBFindCriterion::kDuplicate
+                                                 ? DuplicateRows(otherColumns[1], test.criterion)
+                                                 : std::vector<char>();
+        std::set<unistring> matchValues;
+        for (size_t row = 0; row < otherSerials.size(); ++row) {
+            const bool meets = duplicates.empty() ? test.criterion.Meets(otherColumns[1][row]) : duplicates[row];
+            const unistring value = otherColumns[0][row].GetAsText();
+            if (meets && !value.empty()) matchValues.insert(value);
+        }
+        const std::vector<DBData>& own = columns[test.column];
+        test.rows.assign(serials.size(), 0);
+        for (size_t row = 0; row < serials.size(); ++row)
+            test.rows[row] = matchValues.count(own[row].GetAsText()) ? 1 : 0;
+    }
+
+    const auto meets = [&](const Test& test, size_t row) {
+        if (test.precomputed) return test.rows[row] != 0;
+        const DBData& value = columns[test.column][row];
+        switch (test.match) {
+        case DBRequestSet::kMatchCriterion:
+            return test.criterion.Meets(value);
+        case DBRequestSet::kMatchEquals:
+            return FoldCase(value.GetAsText()) == test.folded;
+        default:
+            return FoldCase(value.GetAsText()).find(test.folded) != unistring::npos;
+        }
+    };
     std::vector<uint64_t> found;
-    error = WalkRecordValues(*mFile, *all, slots, true, [&](const std::vector<unistring>& texts) {
+    for (size_t row = 0; row < serials.size(); ++row) {
         // Find requests add the records they meet, omit requests take them
         // out again, in order; a set that begins with an omit starts from all.
         bool in = requests.IsOmitRequest(0);
-        for (size_t i = 0; i < prepared.size(); ++i) {
+        for (size_t i = 0; i < tests.size(); ++i) {
             const bool omit = requests.IsOmitRequest(i);
             if (in != omit) continue;
-            if (std::all_of(prepared[i].begin(), prepared[i].end(), [&](const PreparedCriterion& criterion) {
-                    return Meets(texts[criterion.slot], criterion);
-                }))
+            if (std::all_of(tests[i].begin(), tests[i].end(), [&](const Test& test) { return meets(test, row); }))
                 in = !omit;
         }
-        return in;
-    }, found);
-    if (error.IsError()) return error;
+        if (in) found.push_back(serials[row]);
+    }
     const bool none = found.empty();
     rowSet = new DBRowSet(requests.GetTableAliasKey(), all->GetTableKey());
     rowSet->SetSerials(std::move(found));

@@ -1,6 +1,7 @@
 #include "dbcore/DBRecord.h"
 
 #include "dbcore/DBFieldCatalog.h"
+#include "dbcore/DBFieldIndex.h"
 #include "dbcore/DBFile.h"
 #include "dbcore/DBFileUser.h"
 #include "dbcore/DBRecordLedger.h"
@@ -127,11 +128,24 @@ DBError DBRecord::Commit() {
     if (!error.IsError() && IsNew()) error = records.GenerateSerialKey(key);
     if (!error.IsError() && IsNew()) error = records.Put(key);
     auto value = flattened.begin();
+    DBFieldCatalog* fields = mFileUser.GetFieldCatalog(mTableKey);
     for (const auto& pending : mPending) {
         if (error.IsError()) break;
         const auto& place = pending.first;
         KTKey<255> path = ValuePath(key, KTSerialKey<9>(place.first), place.second);
         const std::vector<uint8_t>& stored = *value++;
+        // The field's index follows the value in the same transaction.
+        const int32_t dataType = fields ? DBField(*fields, KTSerialKey<9>(place.first)).GetDataType() : 0;
+        if (DBFieldIndex::Indexes(dataType)) {
+            const DBFieldIndex index(*file, mTableKey, KTSerialKey<9>(place.first), place.second, dataType);
+            if (index.Exists()) {
+                DBData before;
+                std::vector<uint8_t> old;
+                if (!IsNew() && records.Get(path, old) != 0) (void)DecodeValue(old, dataType, before);
+                error = index.Update(key.GetValue(), before, pending.second);
+                if (error.IsError()) break;
+            }
+        }
         // Repetition 1 is the field's node, which the others hang below.
         if (!stored.empty() || place.second == 1)
             error = records.Put(path, stored.data(), static_cast<uint32_t>(stored.size()));
@@ -145,6 +159,47 @@ DBError DBRecord::Commit() {
     return {};
 }
 
+namespace {
+
+/// Takes a record's values out of the indexes of its table.
+DBError RemoveFromIndexes(DBFileUser& fileUser, KTFile& file, const KTSerialKey<9>& tableKey,
+                          const KTSerialKey<9>& recordKey, KTPosition& records) {
+    DBFieldCatalog* fields = fileUser.GetFieldCatalog(tableKey);
+    KTPosition indexes;
+    if (!fields || !indexes.GetAnchor(file, KTAbstractKey::Concat(KFieldIndexes, tableKey))) return {};
+    // The indexed fields and repetitions of the table, then each one's entries of the record.
+    std::vector<KTSerialKey<9>> indexedFields;
+    DBError error = indexes.ForEachChild(KNull, [&](KTPosition::Bytes field, KTPosition::Bytes) {
+        if (!field.empty() && field.size() <= 9) indexedFields.push_back(KTKey<9>::FromContent(field.data(), field.size()));
+        return true;
+    });
+    std::vector<std::pair<KTSerialKey<9>, uint16_t>> indexed;
+    for (const KTSerialKey<9>& fieldKey : indexedFields) {
+        if (error.IsError()) break;
+        error = indexes.ForEachChild(fieldKey, [&](KTPosition::Bytes repetition, KTPosition::Bytes) {
+            if (!repetition.empty() && repetition.size() <= 9)
+                indexed.emplace_back(fieldKey,
+                                     uint16_t(KTSerialKey<9>(KTKey<9>::FromContent(repetition.data(), repetition.size()))
+                                                  .GetValue()));
+            return true;
+        });
+    }
+    if (error.IsError()) return error;
+    for (const auto& [fieldKey, repetition] : indexed) {
+        const int32_t dataType = DBField(*fields, fieldKey).GetDataType();
+        if (!DBFieldIndex::Indexes(dataType)) continue;
+        DBData before;
+        std::vector<uint8_t> old;
+        if (records.Get(ValuePath(recordKey, fieldKey, repetition), old) != 0)
+            (void)DBRecord::DecodeValue(old, dataType, before);
+        const DBFieldIndex index(file, tableKey, fieldKey, repetition, dataType);
+        if (error = index.Update(recordKey.GetValue(), before, DBData()); error.IsError()) return error;
+    }
+    return {};
+}
+
+} // namespace
+
 DBError DBRecord::Delete() {
     DBFile* file = mFileUser.GetMainFile();
     if (!file || mFileUser.IsReadOnly()) return DBError(DBError::kInvalidRequest);
@@ -153,6 +208,7 @@ DBError DBRecord::Delete() {
     KTPosition records;
     DBError error = transaction.GetError();
     if (!error.IsError()) error = records.SetAnchor(*file, TablePath(mTableKey));
+    if (!error.IsError()) error = RemoveFromIndexes(mFileUser, *file, mTableKey, mKey, records);
     if (!error.IsError()) error = records.Delete(mKey);
     if (!error.IsError()) error = DBRecordLedger::NoteDeleted(records, mKey.GetValue());
     if (!error.IsError()) error = transaction.Commit();

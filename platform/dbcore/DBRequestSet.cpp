@@ -3,6 +3,8 @@
 #include "basekit/Unicode.h"
 #include "dbcore/KTPosition.h"
 
+#include <algorithm>
+
 namespace Quarn {
 
 namespace {
@@ -58,6 +60,49 @@ private:
 
 } // namespace
 
+void DBRequestSet::InsertRequest(size_t index, Request request, bool omit) {
+    index = std::min(index, mRequests.size());
+    mRequests.insert(mRequests.begin() + static_cast<std::ptrdiff_t>(index), std::move(request));
+    mOmit.insert(mOmit.begin() + static_cast<std::ptrdiff_t>(index), omit);
+}
+
+void DBRequestSet::RemoveRequest(size_t index) {
+    if (index >= mRequests.size()) return;
+    mRequests.erase(mRequests.begin() + static_cast<std::ptrdiff_t>(index));
+    mOmit.erase(mOmit.begin() + static_cast<std::ptrdiff_t>(index));
+}
+
+namespace {
+
+bool SameField(const DBFieldSpec& a, const DBFieldSpec& b) {
+    return a.GetTableAliasKey() == b.GetTableAliasKey() && a.GetFieldKey() == b.GetFieldKey() &&
+           a.GetRepetition() == b.GetRepetition();
+}
+
+} // namespace
+
+unistring DBRequestSet::GetCriterion(size_t index, const DBFieldSpec& field) const {
+    if (index >= mRequests.size()) return {};
+    for (const Criterion& criterion : mRequests[index])
+        if (SameField(criterion.field, field)) return criterion.text;
+    return {};
+}
+
+void DBRequestSet::SetCriterion(size_t index, const DBFieldSpec& field, const unistring& text) {
+    if (index >= mRequests.size()) return;
+    Request& request = mRequests[index];
+    const auto place = std::find_if(request.begin(), request.end(),
+                                    [&field](const Criterion& criterion) { return SameField(criterion.field, field); });
+    if (text.empty()) {
+        if (place != request.end()) request.erase(place);
+    } else if (place != request.end()) {
+        place->text = text;
+        place->match = kMatchCriterion;
+    } else {
+        request.push_back({field, text, kMatchCriterion});
+    }
+}
+
 bool DBRequestSet::ContentsIdentical(const DBRequestSet& other) const {
     return mTableAliasKey == other.mTableAliasKey && mRequests == other.mRequests && mOmit == other.mOmit;
 }
@@ -104,7 +149,7 @@ bool DBRequestSet::Decode(std::span<const uint8_t> bytes) {
             uint32_t repetition = 0, match = 0, length = 0;
             std::string text;
             if (!in.Key(alias) || !in.Key(field) || !in.Number(repetition, 2) || !in.Number(match, 1) ||
-                match > kMatchEquals || !in.Number(length, 4) || !in.Bytes(length, text))
+                match > kMatchCriterion || !in.Number(length, 4) || !in.Bytes(length, text))
                 return false;
             unistring value;
             Unicode::ExpandSCSU(text, value);

@@ -12,10 +12,12 @@ namespace Quarn {
 
 class KTPosition;
 
-/// The requests of a literal find over one table occurrence. A criterion
-/// compares the text of a field's value (DBData::GetAsText) at a repetition
-/// with its typed text, without regard to case: equal, or containing it. A
-/// record meets a request when it meets every criterion of it. The requests
+/// The requests of a find over one table occurrence. A criterion holds the
+/// text typed into a field (of the occurrence, or of one related to it) at a
+/// repetition: kMatchCriterion reads it with the find operators
+/// (docs/find-criteria.md); kMatchContains and kMatchEquals compare the text
+/// of the value (DBData::GetAsText) with it literally, without regard to
+/// case. A record meets a request when it meets every criterion of it. The requests
 /// are taken in order: a find request adds the records that meet it, an omit
 /// request takes them out again; a set that begins with an omit request
 /// starts from every record.
@@ -28,7 +30,7 @@ class KTPosition;
 /// SCSU bytes); numbers big-endian.
 class DBRequestSet {
 public:
-    enum Match : int32_t { kMatchContains = 0, kMatchEquals = 1 };
+    enum Match : int32_t { kMatchContains = 0, kMatchEquals = 1, kMatchCriterion = 2 };
 
     struct Criterion {
         DBFieldSpec field;
@@ -46,7 +48,19 @@ public:
         mOmit.push_back(omit);
     }
     const std::vector<Request>& GetRequests() const { return mRequests; }
+    size_t GetRequestCount() const { return mRequests.size(); }
     bool IsOmitRequest(size_t index) const { return index < mOmit.size() && mOmit[index]; }
+    void SetOmitRequest(size_t index, bool omit) {
+        if (index < mOmit.size()) mOmit[index] = omit;
+    }
+    /// Puts a request before the one at the index (at the end past the last).
+    void InsertRequest(size_t index, Request request, bool omit = false);
+    void RemoveRequest(size_t index);
+    /// The typed text of the field's criterion in the request; empty when it has none.
+    unistring GetCriterion(size_t index, const DBFieldSpec& field) const;
+    /// Sets the field's criterion in the request as typed text; an empty text
+    /// takes the criterion out.
+    void SetCriterion(size_t index, const DBFieldSpec& field, const unistring& text);
     bool IsEmpty() const { return mRequests.empty(); }
     void Clear() {
         mRequests.clear();
@@ -56,6 +70,7 @@ public:
     /// Same occurrence, same requests in the same order, each of the same
     /// kind with the same criteria in the same order.
     bool ContentsIdentical(const DBRequestSet& other) const;
+    bool operator==(const DBRequestSet& other) const { return ContentsIdentical(other); }
 
     /// Writes the set as the value at the key below the position (see the class note).
     DBError Save(KTPosition& position, const KTAbstractKey& key) const;

@@ -67,6 +67,22 @@ DBError DBTableAliasCatalog::CreateRelationship(const KTAbstractKey& leftAlias, 
     return error;
 }
 
+bool DBTableAliasCatalog::GetRelationship(const KTAbstractKey& alias, const KTAbstractKey& other,
+                                          KTSerialKey<9>& ownField, KTSerialKey<9>& otherField) const {
+    KTPosition root;
+    if (!root.GetAnchor(GetFile(), GetRootKey())) return false;
+    std::vector<uint8_t> bytes;
+    if (root.Get(RelationshipPath(alias, other), bytes) == 0 || bytes.empty()) return false;
+    // Two stored keys: a length byte and the content of each.
+    const size_t ownLength = bytes[0];
+    if (ownLength > 9 || bytes.size() < ownLength + 2) return false;
+    const size_t otherLength = bytes[ownLength + 1];
+    if (otherLength > 9 || bytes.size() != ownLength + otherLength + 2) return false;
+    ownField = KTKey<9>::FromContent(bytes.data() + 1, ownLength);
+    otherField = KTKey<9>::FromContent(bytes.data() + ownLength + 2, otherLength);
+    return true;
+}
+
 std::vector<KTSerialKey<9>> DBTableAliasCatalog::GetRelatedAliases(const KTAbstractKey& tableAliasKey) const {
     std::vector<KTSerialKey<9>> related;
     KTPosition root;

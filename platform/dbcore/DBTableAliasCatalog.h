@@ -21,6 +21,10 @@ public:
     /// occurrence is not there, kInvalidRequest for an occurrence with itself.
     DBError CreateRelationship(const KTAbstractKey& leftAlias, const KTAbstractKey& leftField,
                                const KTAbstractKey& rightAlias, const KTAbstractKey& rightField);
+    /// The match fields of the relationship between two occurrences: each
+    /// one's own. False when they are not related directly.
+    bool GetRelationship(const KTAbstractKey& alias, const KTAbstractKey& other, KTSerialKey<9>& ownField,
+                         KTSerialKey<9>& otherField) const;
     /// The occurrences one relationship away, in key order.
     std::vector<KTSerialKey<9>> GetRelatedAliases(const KTAbstractKey& tableAliasKey) const;
     /// Whether the occurrences are joined through one or more relationships;

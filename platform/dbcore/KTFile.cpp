@@ -47,6 +47,7 @@ enum Statement : int {
     kPrevChild,
     kSelectBelow,
     kChildrenInOrder,
+    kChildrenInRange,
     kBelowChildren,
     kReadAhead,
     kBegin,
@@ -83,6 +84,7 @@ constexpr StatementText kStatements[] = {
     {kSelectBelow,
      "SELECT parent, key, value FROM kt WHERE parent >= ?1 AND parent < ?2 ORDER BY parent, key"},
     {kChildrenInOrder, "SELECT key, value FROM kt WHERE parent = ?1 ORDER BY key"},
+    {kChildrenInRange, "SELECT key FROM kt WHERE parent = ?1 AND key >= ?2 AND key < ?3 ORDER BY key"},
     // The children themselves have the node's own path as parent.
     {kBelowChildren,
      "SELECT parent, key, value FROM kt WHERE parent > ?1 AND parent < ?2 ORDER BY parent, key"},
@@ -975,6 +977,20 @@ DBError KTFile::VisitChildren(const KTAbstractKey& parent, const std::function<b
     int result;
     while ((result = query.Step()) == SQLITE_ROW) {
         if (!visit(query.Column(0), query.Column(1))) return {};
+    }
+    return result == SQLITE_DONE ? DBError() : Fail(result);
+}
+
+DBError KTFile::VisitChildrenInRange(const KTAbstractKey& parent, Bytes from, Bytes to,
+                                    const std::function<bool(Bytes)>& visit) {
+    if (!IsOpen()) return FailWith(DBError::kInvalidRequest);
+    Query query(mStore->Prepare(kChildrenInRange));
+    query.Bind(1, ContentOf(parent));
+    query.Bind(2, from);
+    query.Bind(3, to);
+    int result;
+    while ((result = query.Step()) == SQLITE_ROW) {
+        if (!visit(query.Column(0))) return {};
     }
     return result == SQLITE_DONE ? DBError() : Fail(result);
 }

@@ -104,6 +104,8 @@ public:
 
 private:
     friend class KTPosition;
+    // An index reads a range of its entries in one query.
+    friend class DBFieldIndex;
     struct Store;
     class WriteScope;
 
@@ -121,6 +123,10 @@ private:
     DBError ReadAhead(const KTAbstractKey& path);
     DBError VisitChildren(const KTAbstractKey& parent,
                           const std::function<bool(Bytes key, Bytes data)>& visit);
+    /// The children whose own key group (length byte and content) lies from
+    /// `from` (included) to `to` (not included), in key order.
+    DBError VisitChildrenInRange(const KTAbstractKey& parent, Bytes from, Bytes to,
+                                 const std::function<bool(Bytes key)>& visit);
     DBError VisitBelowChildren(const KTAbstractKey& path,
                                const std::function<bool(Bytes between, Bytes key, Bytes data)>& visit);
     DBError CopyChildren(KTFile& source, const KTAbstractKey& sourceParent, const KTAbstractKey& parent,

@@ -87,9 +87,9 @@ DBError ActiveObjectBase::EnterObject(const KTAbstractKey& objectKey, int16_t re
                                       bool& entered, int32_t styleState) {
     entered = false;
     OVWindowModel& window = GetWindow();
-    // Find mode would take what is typed as a find request; requests are not
-    // kept yet, and an object entered there would write into the record.
-    if (window.GetUserMode() != OVWindowModel::kBrowseMode) return DBError(DBError::kInvalidRequest);
+    // Find mode types into the current find request, never into a record.
+    const bool findMode = window.GetUserMode() == OVWindowModel::kFindMode;
+    if (window.GetUserMode() != OVWindowModel::kBrowseMode && !findMode) return DBError(DBError::kInvalidRequest);
     OVLayout* layout = window.GetLayout();
     LayoutObject* object = layout ? layout->GetObjectStore().Get(objectKey) : nullptr;
     if (!object || repetition < 1) return DBError(DBError::kDataMissing);
@@ -107,7 +107,11 @@ DBError ActiveObjectBase::EnterObject(const KTAbstractKey& objectKey, int16_t re
     const int32_t dataType = object->GetType() == LayoutObject::kFieldObject
                                  ? object->GetFieldSpec().GetDataType(window.GetFileUser())
                                  : 0;
-    const int32_t kind = KindOfObject(*object, dataType);
+    int32_t kind = KindOfObject(*object, dataType);
+    // A criterion is typed text whatever the field shows, a picture or choices.
+    if (findMode && IsFieldKind(kind)) kind = kTextKind;
+    // Only fields take criteria: buttons, panels and portals do nothing in find mode.
+    if (findMode && kind != kTextKind) return DBError();
     if (kind == kNoObject) return DBError();
 
     mKind = kind;
@@ -139,7 +143,7 @@ DBError ActiveObjectBase::EnterObject(const KTAbstractKey& objectKey, int16_t re
         mFieldSpec.SetRepetition(static_cast<uint16_t>(repetition));
         KTSerialKey<9> tableKey;
         int32_t type = 0;
-        mReadOnly = window.GetFileUser().IsReadOnly() || ResolveField(tableKey, type).IsError();
+        mReadOnly = !findMode && (window.GetFileUser().IsReadOnly() || ResolveField(tableKey, type).IsError());
         mHasText = kind != kContainerKind;
         OnSetupField(byEvent, event, styleState);
         if (DBError error = LoadField(); error.IsError()) {
@@ -314,8 +318,10 @@ DBError ActiveObjectBase::LoadField() {
     mText.clear();
     KTSerialKey<9> tableKey;
     int32_t dataType = 0;
-    // A field the window cannot reach shows empty and takes no entry.
-    if (!ResolveField(tableKey, dataType).IsError()) {
+    if (mWindow->GetUserMode() == OVWindowModel::kFindMode) {
+        mText = mWindow->GetCriterion(mFieldSpec);
+    } else if (!ResolveField(tableKey, dataType).IsError()) {
+        // A field the window cannot reach shows empty and takes no entry.
         const KTSerialKey<9> recordKey = GetEntryRecordKey();
         DBError error = DBRecord(mWindow->GetFileUser(), tableKey, recordKey)
                             .GetFieldData(mFieldSpec.GetFieldKey(), mData, mFieldSpec.GetRepetition());
@@ -332,6 +338,12 @@ DBError ActiveObjectBase::LoadField() {
 
 DBError ActiveObjectBase::SaveField() {
     if (!mDirty) return DBError();
+    if (mWindow->GetUserMode() == OVWindowModel::kFindMode) {
+        if (DBError error = mWindow->SetCriterion(mFieldSpec, mText); error.IsError()) return error;
+        mDirty = false;
+        OnSaveField();
+        return DBError();
+    }
     if (DBError error = GrabWriteAccess(); error.IsError()) return error;
     KTSerialKey<9> tableKey;
     int32_t dataType = 0;
@@ -384,6 +396,8 @@ DBError ActiveObjectBase::RefuseValue(int32_t dataType) {
 }
 
 DBError ActiveObjectBase::GrabWriteAccess() {
+    // A criterion is written into the window's request, never into the file.
+    if (mWindow->GetUserMode() == OVWindowModel::kFindMode) return DBError();
     if (mReadOnly || mWindow->GetFileUser().IsReadOnly()) return DBError(DBError::kAccessDenied);
     return DBError();
 }

@@ -29,7 +29,8 @@ DataEntryView::DataEntryView(OVFileUser& fileUser, const KTAbstractKey& layoutKe
 
 DataEntryView::DataEntryView(const DataEntryView& source, const KTAbstractKey& layoutKey)
     : RefCountedObj(), mFileUser(source.mFileUser), mLayoutKey(layoutKey), mUserMode(source.mUserMode),
-      mViewStyle(source.mViewStyle), mScaleFactor(source.mScaleFactor), mCopied(true) {
+      mViewStyle(source.mViewStyle), mScaleFactor(source.mScaleFactor), mRequests(source.mRequests),
+      mLastFind(source.mLastFind), mCurrentRequest(source.mCurrentRequest), mCopied(true) {
     // The copy gets a found set of its own, so that sorting or finding in one
     // window leaves the other as it is.
     if (DBRowSet* rows = source.GetRowSet())
@@ -145,6 +146,11 @@ DBError DataEntryView::SetUserMode(int32_t mode, bool commit, bool notify) {
     mUserMode = mode;
     // The changes of layout mode end with it.
     if (oldMode == kLayoutMode) ReleaseLayoutClaim();
+    // Find mode begins with one empty request to type into.
+    if (mode == kFindMode && mLayout) {
+        mRequests = DBRequestSet(mLayout->GetTableAliasKey());
+        (void)SetupRequestSet(true, false);
+    }
     if (notify) OnModeChange(oldMode);
     return DBError();
 }
@@ -183,6 +189,7 @@ DBError DataEntryView::SetViewStyle(int32_t style) {
 }
 
 DBError DataEntryView::SelectRow(uint64_t offset) {
+    if (mUserMode == kFindMode) return GotoRequest(offset);
     if (!mCursor || offset == 0 || offset > GetRowSet()->GetRowCount()) return DBError(DBError::kDataMissing);
     if (offset == mCursor->GetRowOffset()) return DBError();
     if (mActiveObject) {
@@ -199,6 +206,7 @@ DBError DataEntryView::FindRecords(const DBRequestSet& requests) {
         return DBError(DBError::kInvalidRequest);
     RefCountedObjPtr<DBRowSet> rows;
     DBError error = mFileUser->FindRecords(requests, rows);
+    mLastFind = requests;
     if (error.IsError()) return error;
     if (mActiveObject) {
         if (error = mActiveObject->Exit(true); error.IsError()) return error;
@@ -208,10 +216,166 @@ DBError DataEntryView::FindRecords(const DBRequestSet& requests) {
     return DBError();
 }
 
-DBRequestSet& DataEntryView::GetRequestSet() {
-    if (!mRequestSet)
-        mRequestSet = std::make_unique<DBRequestSet>(mLayout ? KTSerialKey<9>(mLayout->GetTableAliasKey()) : KTSerialKey<9>());
-    return *mRequestSet;
+void DataEntryView::ConfirmQueryResult(DBError&) {}
+
+DBError DataEntryView::FindRecords(bool constrain, bool extend) {
+    DBError error = PerformRequests(constrain, extend);
+    const int32_t code = error.GetError();
+    const bool query = code == DBError::kNoFindCriteria || code == DBError::kNoRecordsMatch ||
+                       code == 500 || code == 501 || code == 502 || code == 508;
+    if (!query) return error;
+    ConfirmQueryResult(error);
+    if (error.GetError() == kModifyFindAnswer) {
+        if (mUserMode != kFindMode) {
+            const DBRequestSet requests = mRequests;
+            if (DBError entered = SetUserMode(kFindMode, true, true); entered.IsError()) return entered;
+            mRequests = requests;
+            (void)SetupRequestSet(true, true);
+        }
+    } else if (error.GetError() == DBError::kUserCancel && mUserMode == kFindMode) {
+        if (DBError left = SetUserMode(kBrowseMode, false, true); left.IsError()) return left;
+    }
+    return error;
+}
+
+DBError DataEntryView::PerformRequests(bool constrain, bool extend) {
+    if (!mLayout || !mCursor) return DBError(DBError::kInvalidRequest);
+    // What is being typed belongs to the request it is typed into.
+    if (mUserMode == kFindMode && mActiveObject) {
+        if (DBError error = mActiveObject->Exit(true); error.IsError()) return error;
+    }
+    DBRequestSet requests = mRequests;
+    // Requests left without criteria add nothing; only a set with none at all is refused.
+    DBRequestSet kept(requests.GetTableAliasKey());
+    for (size_t i = 0; i < requests.GetRequestCount(); ++i)
+        if (!requests.GetRequests()[i].empty()) kept.AddRequest(requests.GetRequests()[i], requests.IsOmitRequest(i));
+    if (kept.IsEmpty()) return DBError(DBError::kNoFindCriteria);
+    RefCountedObjPtr<DBRowSet> rows;
+    DBError error = mFileUser->FindRecords(kept, rows);
+    mLastFind = requests;
+    if (error.IsError() && error.GetError() != DBError::kNoRecordsMatch) return error;
+    const DBRowSet& found = *GetRowSet();
+    if (constrain || extend) {
+        std::vector<uint64_t> serials;
+        if (extend) {
+            found.ForEachRow([&serials](uint64_t serial) {
+                serials.push_back(serial);
+                return true;
+            });
+            if (rows) rows->ForEachRow([&](uint64_t serial) {
+                if (!found.FindRow(KTSerialKey<9>(serial))) serials.push_back(serial);
+                return true;
+            });
+        } else if (rows) {
+            found.ForEachRow([&](uint64_t serial) {
+                if (rows->FindRow(KTSerialKey<9>(serial))) serials.push_back(serial);
+                return true;
+            });
+        }
+        rows = new DBRowSet(found.GetTableAliasKey(), found.GetTableKey());
+        rows->SetSerials(std::move(serials));
+    }
+    if (!rows || rows->IsEmpty()) return DBError(DBError::kNoRecordsMatch);
+    if (mUserMode != kBrowseMode) {
+        if (error = SetUserMode(kBrowseMode, true, true); error.IsError()) return error;
+    } else if (mActiveObject) {
+        if (error = mActiveObject->Exit(true); error.IsError()) return error;
+    }
+    SetFoundSet(rows.get(), 1);
+    OnRecordChange();
+    return DBError();
+}
+
+DBError DataEntryView::EnterFindMode(bool newRequests) {
+    if (!mLayout || !mCursor) return DBError(DBError::kInvalidRequest);
+    const bool entering = mUserMode != kFindMode;
+    if (entering) {
+        if (DBError error = SetUserMode(kFindMode, true, false); error.IsError()) return error;
+    } else if (mActiveObject) {
+        if (DBError error = mActiveObject->Exit(false); error.IsError()) return error;
+    }
+    if (newRequests || mLastFind.IsEmpty())
+        mRequests = DBRequestSet(mLayout->GetTableAliasKey());
+    else
+        mRequests = mLastFind;
+    mCurrentRequest = 0;
+    DBError error = SetupRequestSet(true, !entering);
+    if (entering) OnModeChange(mPreviousUserMode);
+    return error;
+}
+
+void DataEntryView::SetRequests(const DBRequestSet& requests) {
+    if (mActiveObject && mUserMode == kFindMode) (void)mActiveObject->Exit(false);
+    mRequests = requests;
+}
+
+DBError DataEntryView::SetupRequestSet(bool toFirst, bool notify) {
+    if (!mLayout) return DBError(DBError::kInvalidRequest);
+    if (!(mRequests.GetTableAliasKey() == mLayout->GetTableAliasKey())) {
+        // Requests of another occurrence mean nothing on this layout.
+        mRequests = DBRequestSet(mLayout->GetTableAliasKey());
+    }
+    if (mRequests.IsEmpty()) mRequests.AddRequest({});
+    if (toFirst || mCurrentRequest >= mRequests.GetRequestCount()) mCurrentRequest = 0;
+    if (notify) OnRecordChange();
+    return DBError();
+}
+
+unistring DataEntryView::GetCriterion(const DBFieldSpec& field, uint64_t row) const {
+    return mRequests.GetCriterion(row ? row - 1 : mCurrentRequest, field);
+}
+
+DBError DataEntryView::SetCriterion(const DBFieldSpec& field, const unistring& text) {
+    if (mUserMode != kFindMode) return DBError(DBError::kInvalidRequest);
+    // Requests loaded from elsewhere may have fewer rows than the current one.
+    if (mCurrentRequest >= mRequests.GetRequestCount()) (void)SetupRequestSet(false, false);
+    if (mCurrentRequest >= mRequests.GetRequestCount()) return DBError(DBError::kInvalidRequest);
+    mRequests.SetCriterion(mCurrentRequest, field, text);
+    return DBError();
+}
+
+DBError DataEntryView::SetOmitRequest(bool omit) {
+    if (mUserMode != kFindMode || mCurrentRequest >= mRequests.GetRequestCount())
+        return DBError(DBError::kInvalidRequest);
+    mRequests.SetOmitRequest(mCurrentRequest, omit);
+    OnRecordChange();
+    return DBError();
+}
+
+DBError DataEntryView::GotoRequest(uint64_t row) {
+    if (row == 0 || row > mRequests.GetRequestCount()) return DBError(DBError::kDataMissing);
+    if (row - 1 == mCurrentRequest) return DBError();
+    if (mActiveObject) {
+        if (DBError error = mActiveObject->Exit(true); error.IsError()) return error;
+    }
+    mCurrentRequest = row - 1;
+    OnRecordChange();
+    return DBError();
+}
+
+DBError DataEntryView::NewRequest(bool duplicate) {
+    if (mActiveObject) {
+        if (DBError error = mActiveObject->Exit(true); error.IsError()) return error;
+    }
+    const bool copy = duplicate && mCurrentRequest < mRequests.GetRequestCount();
+    DBRequestSet::Request request = copy ? mRequests.GetRequests()[mCurrentRequest] : DBRequestSet::Request();
+    const bool omit = copy && mRequests.IsOmitRequest(mCurrentRequest);
+    mRequests.AddRequest(std::move(request), omit);
+    mCurrentRequest = mRequests.GetRequestCount() - 1;
+    OnRecordChange();
+    return DBError();
+}
+
+DBError DataEntryView::DeleteRequest() {
+    if (mActiveObject) {
+        if (DBError error = mActiveObject->Exit(false); error.IsError()) return error;
+    }
+    mRequests.RemoveRequest(mCurrentRequest);
+    // Find mode always keeps a request to type into.
+    if (mRequests.IsEmpty()) mRequests.AddRequest({});
+    mCurrentRequest = std::min(mCurrentRequest, size_t(mRequests.GetRequestCount() - 1));
+    OnRecordChange();
+    return DBError();
 }
 
 DBError DataEntryView::QuickFind(const unistring& text) {
@@ -278,9 +442,7 @@ DBError DataEntryView::GotoObject(const KTAbstractKey& objectKey, int32_t repeti
 
 bool DataEntryView::CanEnterObject(const KTAbstractKey& objectKey) const {
     const LayoutObject* object = mLayout ? mLayout->GetObjectStore().Get(objectKey) : nullptr;
-    // Find requests are not kept yet: nothing is entered in find mode, so that
-    // nothing typed there can reach the record.
-    if (!object || mUserMode != kBrowseMode) return false;
+    if (!object || (mUserMode != kBrowseMode && mUserMode != kFindMode)) return false;
     // The objects of a layout the account may not see are not there for it.
     if (mLayout->GetLayoutAccess() == kNoAccess) return false;
     return object->IsObjectVisibleBasedOnHideCondition(dynamic_cast<const OVWindowModel*>(this));
@@ -327,6 +489,7 @@ DBError DataEntryView::LeaveEntry(bool save) {
 DBError DataEntryView::CreateRow(bool confirm, bool duplicate, bool inPortal, bool commitFirst) {
     (void)confirm; // a new record asks nothing
     if (inPortal) return DBError(DBError::kInvalidRequest);
+    if (mUserMode == kFindMode) return NewRequest(duplicate);
     if (DBError error = CheckRecordChange(false, 0); error.IsError()) return error;
     if (duplicate && !mCursor->IsValid()) return DBError(DBError::kDataMissing);
     if (commitFirst) {
@@ -368,6 +531,8 @@ DBError DataEntryView::ResolveAmbiguousDelete(bool confirm, bool& portal) {
 }
 
 DBError DataEntryView::DeleteRow(bool confirm) {
+    // A request is only typed text: deleting it asks nothing.
+    if (mUserMode == kFindMode) return DeleteRequest();
     if (DBError error = CheckRecordChange(false, 0); error.IsError()) return error;
     if (!mCursor->IsValid()) return DBError(DBError::kDataMissing);
     if (DBError error = CheckRecordChange(confirm, kConfirmDeleteRecord); error.IsError()) return error;

@@ -3,6 +3,7 @@
 #include "basekit/Forward.h"
 #include "basekit/RefCountedObj.h"
 #include "dbcore/DBError.h"
+#include "dbcore/DBRequestSet.h"
 #include "dbcore/KTKey.h"
 
 #include <cstdint>
@@ -103,12 +104,54 @@ public:
     /// records that meet the requests; the first becomes current. 401 when
     /// none does: the found set then stays as it was.
     DBError FindRecords(const DBRequestSet& requests);
-    /// The window's requests: those a recalled find loads for find mode, and
-    /// after a find the ones it performed. Empty, of the layout's occurrence,
-    /// until something sets them.
-    DBRequestSet& GetRequestSet();
+    /// The window's requests: find mode's rows, those a recalled find loads
+    /// for find mode, and after a find the ones it performed. Empty until
+    /// something sets them or find mode is entered.
+    DBRequestSet& GetRequestSet() { return mRequests; }
     /// Shows all records of the layout's table occurrence again.
     virtual DBError ShowAllRecords();
+
+    /// Find mode. Its rows are the window's find requests, one of them
+    /// current: SelectRow goes to a request, CreateRow adds one (a copy of the
+    /// current one when duplicating), DeleteRow deletes the current one. The
+    /// active object edits the current request's criterion of the field it
+    /// shows, and the fields draw it.
+    ///
+    /// Enters find mode: with newRequests one empty request, else the requests
+    /// last performed (one empty request when none was).
+    DBError EnterFindMode(bool newRequests);
+    const DBRequestSet& GetRequests() const { return mRequests; }
+    /// Replaces the window's requests with a copy of these (the layout's
+    /// occurrence becomes theirs); SetupRequestSet then shows them.
+    void SetRequests(const DBRequestSet& requests);
+    /// Readies the requests for find mode: at least one request, of the
+    /// layout's occurrence; toFirst makes the first current (else the current
+    /// one stays when it is still there); notify redraws.
+    DBError SetupRequestSet(bool toFirst, bool notify);
+    /// The current request, from 1; 0 outside find mode.
+    uint64_t GetCurrentRequest() const { return mUserMode == kFindMode ? mCurrentRequest + 1 : 0; }
+    uint64_t GetRequestCount() const { return mRequests.GetRequestCount(); }
+    /// The criterion typed for the field in the current request (row 0) or
+    /// in the request at a row (from 1).
+    unistring GetCriterion(const DBFieldSpec& field, uint64_t row = 0) const;
+    /// Sets the field's criterion in the current request; an empty text takes it out.
+    DBError SetCriterion(const DBFieldSpec& field, const unistring& text);
+    bool IsOmitRequest() const { return mRequests.IsOmitRequest(mCurrentRequest); }
+    DBError SetOmitRequest(bool omit);
+    /// Performs the window's requests: the records that meet them become
+    /// the found set (constrain: only those of the found set; extend: added
+    /// to it), the first current, and the window goes to browse mode.
+    /// kNoFindCriteria (400) for requests without any criterion; 401 when no
+    /// record meets them, the found set and the mode staying as they were;
+    /// a criterion that is no value of its field (500-508) carries the field
+    /// as a DBFieldError. The window answers the query errors first
+    /// (ConfirmQueryResult) and the answer is acted on: 16 (modify the find)
+    /// goes to find mode with the same requests; 1 (cancel) leaves find mode
+    /// for browse mode with the found set as it was. The answer is the result.
+    DBError FindRecords(bool constrain, bool extend);
+    /// The engine's question after a find that failed; the window may show it
+    /// and change the error to the user's answer. The engine asks no one.
+    virtual void ConfirmQueryResult(DBError& error);
 
     /// Enters an object of the layout at a repetition (from 1) for the current
     /// record. kDataMissing for a key that is no object of the layout.
@@ -128,8 +171,7 @@ public:
     /// Leaves the active object keeping its changes.
     DBError CommitRecord();
     /// Whether the object may be entered now: it is on the layout, the window
-    /// is in browse mode (find mode keeps no requests yet), and its hide
-    /// condition does not hide it.
+    /// is in browse or find mode, and its hide condition does not hide it.
     bool CanEnterObject(const KTAbstractKey& objectKey) const;
     /// Enters the field for the current record: the active object when it
     /// shows that field already (it is refocused), else the layout's first
@@ -144,6 +186,8 @@ public:
     static constexpr int32_t kConfirmDeleteRecord = 3304;
     static constexpr int32_t kConfirmDeleteAll = 3305;
     static constexpr int32_t kConfirmRevertRecord = 3309;
+    /// The find alert's answer that goes back to find mode.
+    static constexpr int32_t kModifyFindAnswer = 16;
 
     /// The record operations of data entry. Each leaves the active object
     /// first (keeping its changes, but for a revert), writes in one
@@ -208,6 +252,10 @@ private:
     DBError LoadLayout(const KTAbstractKey& layoutKey, std::unique_ptr<OVLayout>& layout);
     DBError FindAllRecords(const KTAbstractKey& keepRow);
     KTSerialKey<9> CurrentRowKey() const;
+    DBError PerformRequests(bool constrain, bool extend);
+    DBError GotoRequest(uint64_t row);
+    DBError NewRequest(bool duplicate);
+    DBError DeleteRequest();
     void SetFoundSet(DBRowSet* rowSet, uint64_t currentOffset);
     KTKey<255> LayoutDefinitionPath() const;
     DBError CheckRecordChange(bool confirm, int32_t question) const;
@@ -223,7 +271,10 @@ private:
     double mScaleFactor{1.0};
     RefCountedObjPtr<DBRecordCursor> mCursor;
     std::unique_ptr<ActiveObjectBase> mActiveObject;
-    std::unique_ptr<DBRequestSet> mRequestSet;
+    DBRequestSet mRequests;
+    /// What the last find performed, for Modify Last Find.
+    DBRequestSet mLastFind;
+    size_t mCurrentRequest{0};
     bool mCopied{false};
     bool mInitialized{false};
     bool mLayoutClaimed{false};

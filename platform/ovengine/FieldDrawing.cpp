@@ -111,10 +111,12 @@ DrawParams::DrawParams(const DataEntryView& window) {
 
 DBError GetFieldData(const DataEntryView& window, const DrawParams&, const DBCursor* cursor,
                      const LayoutObject&, const DBFieldSpec& field, int32_t, DBData& data) {
-    // Find mode shows the find request being written, not a record; the
-    // window keeps no requests yet, so each field of the request is empty.
+    // Find mode shows the find request being written, not a record: the
+    // criterion as typed, whatever the field's type.
     if (window.GetUserMode() == DataEntryView::kFindMode) {
         data.Clear();
+        const unistring criterion = window.GetCriterion(field);
+        if (!criterion.empty()) (void)data.SetAsText(criterion);
         return DBError();
     }
     DBError error;

@@ -57,7 +57,9 @@ DBError RunRecordOperation(Quarn::OVWindowModel& window, uint32_t command, bool 
     case kBrowseModeCommand:
         return window.SetUserMode(DataEntryView::kBrowseMode, true, true);
     case kFindModeCommand:
-        return window.SetUserMode(DataEntryView::kFindMode, true, true);
+        return window.EnterFindMode(true);
+    case 50171:
+        return window.EnterFindMode(false);
     case kLayoutModeCommand: {
         // The frame's shortcut reaches here whatever the menu item shows, so
         // the handler asks what the enabling would have asked, as a user's

@@ -455,17 +455,27 @@ Quarn::DBError DocWindowOperations::DocWindowContinue(bool, bool) {
         error = active->ExitNonDataEntry();
         if (!error.IsError() && active->IsActive()) error = active->SaveField();
     }
-    // What was typed is kept; going on with a paused script and performing
-    // the find requests come with scripting and find mode, so nothing runs.
-    if (!error.IsError()) error = Quarn::DBError(kNotAvailableError);
+    if (!error.IsError()) {
+        // Going on with a paused script comes with scripting: nothing runs
+        // then. In find mode the requests are performed; the window has
+        // answered a failed find already.
+        if (paused || mWindow->GetUserMode() != DataEntryView::kFindMode)
+            error = Quarn::DBError(kNotAvailableError);
+        else
+            error = mWindow->FindRecords(false, false);
+    }
     ReportError(error);
     return error;
 }
 
 void DocWindowOperations::DocWindowGetPosition(int64_t& current, int64_t& total) const {
     switch (mWindow->GetUserMode()) {
-    case DataEntryView::kBrowseMode:
-    case DataEntryView::kFindMode: {
+    case DataEntryView::kFindMode:
+        // Find mode's rows are its requests.
+        current = int64_t(mWindow->GetCurrentRequest());
+        total = int64_t(mWindow->GetRequestCount());
+        break;
+    case DataEntryView::kBrowseMode: {
         const Quarn::DBRecordCursor* cursor = mWindow->GetCursor();
         const Quarn::DBRowSet* rows = mWindow->GetRowSet();
         current = cursor && cursor->IsValid() ? int64_t(cursor->GetRowOffset()) : 0;

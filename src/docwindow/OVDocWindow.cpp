@@ -35,6 +35,7 @@
 #include "layout/render/FieldBitmapCache.h"
 #include "ui/dialogs/BusyCursor.h"
 #include "ui/dialogs/COVAlert.h"
+#include "ui/dialogs/QuestionAlerts.h"
 #include "ui/dialogs/ClassicDialogs.h"
 #include "viewkit/IView.h"
 #include "viewkit/CVScrollableContent.h"
@@ -328,6 +329,10 @@ Quarn::DBError OVDocWindow::OnCloseWindow() {
     if (auto* file = dynamic_cast<OVAppFileUser*>(&GetFileUser())) error = file->PrepareToClose(false);
     if (error.IsError()) return error;
     return ScriptingManager::Instance().ReleaseFile(GetFileUser());
+}
+
+void OVDocWindow::ConfirmQueryResult(Quarn::DBError& error) {
+    ShowFindErrorAlert(error);
 }
 
 void OVDocWindow::OnModeChange(int32_t oldMode) {

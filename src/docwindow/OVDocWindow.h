@@ -85,6 +85,8 @@ public:
     /// the window open and is the result.
     Quarn::DBError OnCloseWindow() override;
     void OnModeChange(int32_t oldMode) override;
+    /// The find alert for the query errors; the error becomes the answer.
+    void ConfirmQueryResult(Quarn::DBError& error) override;
     void OnWindowNameChange() override;
     void OnIdle(bool busy) override;
     void RefreshWindow(bool a, bool b, bool c) override;

@@ -50,8 +50,8 @@ void ReplayClick(uint64_t topMostView, CoordPoint point, int32_t button, uint64_
 
 bool EnterClickedObject(OVDocWindow& window, IView* pressed, const ViewEvent& event) {
     const int32_t mode = window.GetUserMode();
-    // Find mode enters nothing until its requests are kept (the engine refuses too).
-    if (mode != Quarn::DataEntryView::kBrowseMode) return false;
+    // Find mode enters fields to type criteria into the current request.
+    if (mode != Quarn::DataEntryView::kBrowseMode && mode != Quarn::DataEntryView::kFindMode) return false;
     if (event.kind != ViewEvent::Kind::MouseDown || event.button != ViewEvent::kLeftButton) return false;
     LayoutObjectView* view = Enclosing<LayoutObjectView>(pressed);
     if (!view || !view->GetLayoutObject()) return false;

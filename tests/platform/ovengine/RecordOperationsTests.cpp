@@ -193,7 +193,6 @@ TEST_F(RecordOperationsTest, WhatTheOperationsRefuse) {
         int32_t expected;
     };
     const Case cases[] = {
-        {"find mode", DataEntryView::kFindMode, DBError::kInvalidRequest},
         {"preview", DataEntryView::kPreviewMode, DBError::kInvalidRequest},
     };
     for (const Case& c : cases) {

@@ -1,0 +1,293 @@
+#include "dbcore/DBFieldIndex.h"
+
+#include "dbcore/DBFindCriterion.h"
+#include "dbcore/DBWordMatch.h"
+#include "dbcore/KTFile.h"
+#include "dbcore/KTKeyConstants.h"
+#include "dbcore/KTPosition.h"
+#include "dbcore/KTTransaction.h"
+
+#include <unicode/uchar.h>
+#include <unicode/ucol.h>
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+#include <memory>
+
+namespace Quarn {
+
+namespace {
+
+// Every field of this system indexes in English.
+constexpr const char* kIndexLanguage = "en";
+constexpr size_t kEntryBytes = DBFieldIndex::kValueBytes + 8;
+
+struct CollatorCloser {
+    void operator()(UCollator* collator) const { ucol_close(collator); }
+};
+
+UCollator* PrimaryCollator() {
+    // One collator for every index: opening one costs more than a lookup.
+    static const std::unique_ptr<UCollator, CollatorCloser> collator = [] {
+        UErrorCode status = U_ZERO_ERROR;
+        UCollator* opened = ucol_open(kIndexLanguage, &status);
+        if (U_FAILURE(status)) return std::unique_ptr<UCollator, CollatorCloser>();
+        ucol_setStrength(opened, UCOL_PRIMARY);
+        return std::unique_ptr<UCollator, CollatorCloser>(opened);
+    }();
+    return collator.get();
+}
+
+/// The primary collation key of a word, without its closing zero; at most
+/// kValueBytes bytes.
+std::vector<uint8_t> WordKey(const unistring& word) {
+    std::vector<uint8_t> key(256);
+    UCollator* collator = PrimaryCollator();
+    if (!collator) {
+        key.assign(word.begin(), word.end());
+    } else {
+        int32_t length = ucol_getSortKey(collator, word.data(), int32_t(word.size()), key.data(), int32_t(key.size()));
+        if (length > int32_t(key.size())) {
+            key.resize(size_t(length));
+            length = ucol_getSortKey(collator, word.data(), int32_t(word.size()), key.data(), length);
+        }
+        key.resize(size_t(std::max(length, 0)));
+        while (!key.empty() && key.back() == 0)
+            key.pop_back();
+    }
+    if (key.size() > DBFieldIndex::kValueBytes) key.resize(DBFieldIndex::kValueBytes);
+    return key;
+}
+
+std::vector<uint8_t> Padded(std::vector<uint8_t> bytes) {
+    bytes.resize(DBFieldIndex::kValueBytes, 0);
+    return bytes;
+}
+
+void PutBigEndian(std::vector<uint8_t>& out, uint64_t value, int bytes) {
+    for (int shift = (bytes - 1) * 8; shift >= 0; shift -= 8)
+        out.push_back(uint8_t(value >> shift));
+}
+
+/// The next byte string after every one that begins with these bytes; empty
+/// when there is none (all 0xFF).
+std::vector<uint8_t> PrefixEnd(std::vector<uint8_t> bytes) {
+    while (!bytes.empty() && bytes.back() == 0xFF)
+        bytes.pop_back();
+    if (!bytes.empty()) ++bytes.back();
+    return bytes;
+}
+
+std::vector<uint8_t> Group(const std::vector<uint8_t>& value, uint64_t record) {
+    std::vector<uint8_t> group{uint8_t(kEntryBytes)};
+    group.insert(group.end(), value.begin(), value.end());
+    PutBigEndian(group, record, 8);
+    return group;
+}
+
+/// The literal beginning of a pattern, up to its first wildcard or mark.
+unistring LiteralStart(const unistring& pattern) {
+    size_t end = 0;
+    while (end < pattern.size() && u_isalnum(pattern[end]))
+        ++end;
+    return pattern.substr(0, end);
+}
+
+} // namespace
+
+DBFieldIndex::DBFieldIndex(KTFile& file, const KTAbstractKey& tableKey, const KTAbstractKey& fieldKey,
+                           uint16_t repetition, int32_t dataType)
+    : mFile(file), mPath(KFieldIndexes), mTableKey(tableKey), mFieldKey(fieldKey), mRepetition(repetition),
+      mDataType(dataType) {
+    mPath.Append(mTableKey);
+    mPath.Append(mFieldKey);
+    mPath.Append(KTSerialKey<9>(repetition));
+}
+
+bool DBFieldIndex::Indexes(int32_t dataType) {
+    return dataType >= DBData::kTypeText && dataType <= DBData::kTypeTimestamp;
+}
+
+bool DBFieldIndex::Exists() const {
+    KTPosition root;
+    return root.GetAnchor(mFile, KNull) && root.NodeExists(mPath);
+}
+
+std::vector<DBFieldIndex::Entry> DBFieldIndex::EntriesOf(const DBData& value) const {
+    std::vector<Entry> entries;
+    if (value.IsEmpty() || value.GetDataType() != mDataType) return entries;
+    Entry entry;
+    switch (mDataType) {
+    case DBData::kTypeText: {
+        for (const unistring& word : WordPrefixMatcher::Words(value.GetAsText(), kIndexLanguage))
+            entries.push_back(Padded(WordKey(word)));
+        std::sort(entries.begin(), entries.end());
+        entries.erase(std::unique(entries.begin(), entries.end()), entries.end());
+        return entries;
+    }
+    case DBData::kTypeNumber: {
+        // The bits of a double ordered as the numbers are.
+        const uint64_t bits = std::bit_cast<uint64_t>(value.GetAsNumber() + 0.0);
+        PutBigEndian(entry, (bits >> 63) ? ~bits : bits | (uint64_t{1} << 63), 8);
+        break;
+    }
+    case DBData::kTypeDate:
+        PutBigEndian(entry, uint32_t(value.GetAsDate()) ^ 0x80000000u, 4);
+        break;
+    case DBData::kTypeTime:
+        PutBigEndian(entry, uint64_t(value.GetAsTime()) ^ (uint64_t{1} << 63), 8);
+        break;
+    case DBData::kTypeTimestamp:
+        PutBigEndian(entry, uint64_t(value.GetAsTimestamp()) ^ (uint64_t{1} << 63), 8);
+        break;
+    default:
+        return entries;
+    }
+    entries.push_back(Padded(std::move(entry)));
+    return entries;
+}
+
+DBError DBFieldIndex::Build(const std::vector<uint64_t>& records, const std::vector<DBData>& values) {
+    KTTransaction transaction(mFile);
+    DBError error = transaction.GetError();
+    KTPosition index;
+    if (!error.IsError()) error = index.PutAnchor(mFile, mPath);
+    for (size_t row = 0; row < records.size() && !error.IsError(); ++row) {
+        for (const Entry& entry : EntriesOf(values[row])) {
+            const std::vector<uint8_t> group = Group(entry, records[row]);
+            error = index.Put(KTKey<kEntryBytes + 1>::FromContent(group.data(), group.size()));
+            if (error.IsError()) break;
+        }
+    }
+    if (!error.IsError()) error = transaction.Commit();
+    return error;
+}
+
+DBError DBFieldIndex::Update(uint64_t record, const DBData& before, const DBData& after) const {
+    std::vector<Entry> gone = EntriesOf(before);
+    std::vector<Entry> come = EntriesOf(after);
+    KTPosition index;
+    if (DBError error = index.PutAnchor(mFile, mPath); error.IsError()) return error;
+    for (const Entry& entry : gone) {
+        if (std::find(come.begin(), come.end(), entry) != come.end()) continue;
+        const std::vector<uint8_t> group = Group(entry, record);
+        const auto key = KTKey<kEntryBytes + 1>::FromContent(group.data(), group.size());
+        if (index.NodeExists(key)) {
+            if (DBError error = index.Delete(key); error.IsError()) return error;
+        }
+    }
+    for (const Entry& entry : come) {
+        if (std::find(gone.begin(), gone.end(), entry) != gone.end()) continue;
+        const std::vector<uint8_t> group = Group(entry, record);
+        if (DBError error = index.Put(KTKey<kEntryBytes + 1>::FromContent(group.data(), group.size()));
+            error.IsError())
+            return error;
+    }
+    return {};
+}
+
+void DBFieldIndex::Scan(const Entry& from, const Entry& to, std::vector<uint64_t>& records) const {
+    const std::vector<uint8_t> first = Group(from, 0);
+    std::vector<uint8_t> last{uint8_t(kEntryBytes)};
+    last.insert(last.end(), to.begin(), to.end());
+    if (to.empty()) last.assign(kEntryBytes + 1, 0xFF);
+    last.resize(kEntryBytes + 1, 0);
+    (void)mFile.VisitChildrenInRange(mPath, {first.data(), first.size()}, {last.data(), last.size()},
+                                     [&records](KTFile::Bytes key) {
+                                         if (key.size() != kEntryBytes + 1) return true;
+                                         uint64_t serial = 0;
+                                         for (size_t i = key.size() - 8; i < key.size(); ++i)
+                                             serial = serial << 8 | key[i];
+                                         records.push_back(serial);
+                                         return true;
+                                     });
+}
+
+bool DBFieldIndex::Candidates(const DBFindCriterion& criterion, std::vector<uint64_t>& records) const {
+    records.clear();
+    // A value's entry, and the entry after every value that begins with a key.
+    const auto valueEntry = [this](const DBData& value) {
+        std::vector<Entry> entries = EntriesOf(value);
+        return entries.empty() ? Entry() : entries.front();
+    };
+    const auto prefixRange = [this, &records](const unistring& word) {
+        if (word.empty()) return false;
+        const std::vector<uint8_t> key = WordKey(word);
+        if (key.empty()) return false;
+        Scan(Padded(key), Padded(PrefixEnd(key)), records);
+        return true;
+    };
+    const auto wholeWord = [this, &records](const unistring& word) {
+        const Entry key = Padded(WordKey(word));
+        Scan(key, Padded(PrefixEnd(key)), records);
+    };
+    // The longest word narrows most.
+    const auto longest = [](const std::vector<unistring>& words) {
+        unistring best;
+        for (const unistring& word : words)
+            if (word.size() > best.size()) best = word;
+        return best;
+    };
+    bool used = true;
+    if (mDataType == DBData::kTypeText) {
+        switch (criterion.GetKind()) {
+        case DBFindCriterion::kWordsBegin:
+            used = prefixRange(longest(criterion.GetWords()));
+            break;
+        case DBFindCriterion::kWordsEqual:
+            wholeWord(longest(criterion.GetWords()));
+            break;
+        case DBFindCriterion::kEqual: {
+            const std::vector<unistring> words = WordPrefixMatcher::Words(criterion.GetLow().GetAsText(), kIndexLanguage);
+            if (words.empty()) return false;
+            wholeWord(longest(words));
+            break;
+        }
+        case DBFindCriterion::kPattern:
+        case DBFindCriterion::kPhraseAtWord:
+            used = prefixRange(LiteralStart(criterion.GetText()));
+            break;
+        case DBFindCriterion::kInvalid:
+            break;
+        default:
+            used = false;
+        }
+    } else {
+        const Entry low = valueEntry(criterion.GetLow());
+        switch (criterion.GetKind()) {
+        case DBFindCriterion::kEqual:
+            Scan(low, PrefixEnd(low), records);
+            break;
+        case DBFindCriterion::kLess:
+            Scan(Entry(kValueBytes, 0), low, records);
+            break;
+        case DBFindCriterion::kLessOrEqual:
+            Scan(Entry(kValueBytes, 0), PrefixEnd(low), records);
+            break;
+        case DBFindCriterion::kGreater:
+            Scan(PrefixEnd(low), Entry(), records);
+            break;
+        case DBFindCriterion::kGreaterOrEqual:
+            Scan(low, Entry(), records);
+            break;
+        case DBFindCriterion::kRange:
+            Scan(low, PrefixEnd(valueEntry(criterion.GetHigh())), records);
+            break;
+        case DBFindCriterion::kInvalid:
+            break;
+        default:
+            used = false;
+        }
+        if (used && low.empty() && criterion.GetKind() != DBFindCriterion::kInvalid) used = false;
+    }
+    if (!used) {
+        records.clear();
+        return false;
+    }
+    std::sort(records.begin(), records.end());
+    records.erase(std::unique(records.begin(), records.end()), records.end());
+    return true;
+}
+
+} // namespace Quarn

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "dbcore/DBData.h"
+#include "dbcore/DBError.h"
+#include "dbcore/KTKey.h"
+#include "dbcore/KTKeyConstants.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace Quarn {
+
+class DBFindCriterion;
+class KTFile;
+
+/// The root of the field indexes, the named key after KPathList.
+inline constexpr KTKey<2> KFieldIndexes{uint8_t{132}};
+
+/// The index of one field's repetition in the key tree, below KFieldIndexes /
+/// table / field / repetition: one entry for each value (of a text: each
+/// word) and record, whose key orders as the values do — text by the primary
+/// collation key of the index language, numbers, dates, times and timestamps
+/// by value — followed by the record's serial. A key keeps the first
+/// kValueBytes bytes of a collation key, so that entries are candidates and
+/// the criterion itself decides. Empty values and containers have no entries.
+class DBFieldIndex {
+public:
+    static constexpr size_t kValueBytes = 48;
+    /// The field option that keeps a field from ever being indexed;
+    /// otherwise the first find that can use an index of it makes one.
+    static constexpr uint32_t kNoIndexOption = 0x100;
+
+    DBFieldIndex(KTFile& file, const KTAbstractKey& tableKey, const KTAbstractKey& fieldKey, uint16_t repetition,
+                 int32_t dataType);
+
+    /// Whether a field of the type can have an index.
+    static bool Indexes(int32_t dataType);
+    bool Exists() const;
+    /// Makes the index from the values of the records (serials and values
+    /// side by side), in one transaction.
+    DBError Build(const std::vector<uint64_t>& records, const std::vector<DBData>& values);
+    /// Replaces the entries of a record's old value by those of its new one;
+    /// called within the transaction that writes the value.
+    DBError Update(uint64_t record, const DBData& before, const DBData& after) const;
+
+    /// The records that may meet the criterion, in serial order; false when
+    /// the index cannot answer the criterion (the caller then reads every record).
+    bool Candidates(const DBFindCriterion& criterion, std::vector<uint64_t>& records) const;
+
+private:
+    using Entry = std::vector<uint8_t>;
+    /// The ordered bytes of a value (kValueBytes), one for each word of a text.
+    std::vector<Entry> EntriesOf(const DBData& value) const;
+    /// The entries from `from` (included) to `to` (not included).
+    void Scan(const Entry& from, const Entry& to, std::vector<uint64_t>& records) const;
+
+    KTFile& mFile;
+    KTKey<255> mPath;
+    KTSerialKey<9> mTableKey;
+    KTSerialKey<9> mFieldKey;
+    uint16_t mRepetition;
+    int32_t mDataType;
+};
+
+} // namespace Quarn

@@ -1,0 +1,168 @@
+// The engine's find over the sample file: each operator on text, number,
+// date and time fields, omit requests, several requests, a related field and
+// the errors, as one table.
+#include "platform/dbcore/DBSampleFile.h"
+
+#include "dbcore/DBErrorDetails.h"
+#include "dbcore/DBRequestSet.h"
+#include "dbcore/DBRowSet.h"
+
+#include "testing/TemporaryFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <vector>
+
+using namespace Quarn;
+using namespace DBSample;
+
+namespace {
+
+/// The contacts from first to last (from 1).
+std::vector<uint64_t> Range(uint64_t first, uint64_t last) {
+    std::vector<uint64_t> serials;
+    for (uint64_t i = first; i <= last; ++i)
+        serials.push_back(i);
+    return serials;
+}
+
+std::vector<uint64_t> Join(std::initializer_list<std::vector<uint64_t>> parts) {
+    std::vector<uint64_t> serials;
+    for (const auto& part : parts)
+        serials.insert(serials.end(), part.begin(), part.end());
+    return serials;
+}
+
+/// The sample file with notes that name two contacts, related to them by name.
+class DBFindTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        folder = new Testing::TemporaryFolder;
+        path = UniversalPath::FromPlatform(folder->Append("find.ovk"));
+        BuildFile(path, keys);
+        DBSession session;
+        DBError error;
+        RefCountedObjPtr<DBFileUser> user;
+        ASSERT_FALSE(session.OpenFileUser(error, user, path, nullptr, kAdmin, 0).IsError());
+        ASSERT_FALSE(user->GetTableAliasCatalog()
+                         .CreateRelationship(keys.contactsAlias, keys.name, keys.notesAlias, keys.noteText)
+                         .IsError());
+        for (const char16_t* text : {u"Person 3", u"Person 5"}) {
+            DBRecord note(*user, keys.notes);
+            DBData data;
+            data.SetAsText(text);
+            ASSERT_FALSE(note.SetFieldData(keys.noteText, data).IsError());
+            ASSERT_FALSE(note.Commit().IsError());
+        }
+        ASSERT_FALSE(session.CloseFileUser(error, user.get()).IsError());
+    }
+    static void TearDownTestSuite() { delete folder; }
+
+    void SetUp() override {
+        ASSERT_FALSE(session.OpenFileUser(error, user, path, nullptr, kAdmin, 0).IsError())
+            << error.GetError();
+    }
+
+    static inline Testing::TemporaryFolder* folder = nullptr;
+    static inline UniversalPath path;
+    static inline Keys keys;
+
+    DBSession session;
+    DBError error;
+    RefCountedObjPtr<DBFileUser> user;
+};
+
+TEST_F(DBFindTest, OperatorsOmitSeveralRequestsRelatedFieldsAndErrors) {
+    struct Criterion {
+        KTSerialKey<9> DBSample::Keys::*field;
+        const char16_t* text;
+        uint16_t repetition{1};
+        KTSerialKey<9> DBSample::Keys::*occurrence{&Keys::contactsAlias};
+    };
+    struct Request {
+        std::vector<Criterion> criteria;
+        bool omit{false};
+    };
+    struct Case {
+        const char* what;
+        std::vector<Request> requests;
+        std::vector<uint64_t> found;
+        int32_t error{0};
+    };
+    using K = Keys;
+    const Case cases[] = {
+        // Text: word beginnings by collation, whole words, the whole field.
+        {"words begin", {{{{&K::name, u"person 4"}}}}, Join({{4}, Range(40, 49)})},
+        {"case and accents do not matter", {{{{&K::name, u"P\u00C9RSON 7"}}}}, {7}},
+        {"whole word", {{{{&K::name, u"=7"}}}}, {7}},
+        {"whole field", {{{{&K::name, u"==person 7"}}}}, {7}},
+        {"whole field, no part of it", {{{{&K::name, u"==Person"}}}}, {}, DBError::kNoRecordsMatch},
+        {"zero or more characters", {{{{&K::name, u"Person 1*"}}}}, Join({{1}, Range(10, 19)})},
+        {"one digit", {{{{&K::name, u"Person 1#"}}}}, Range(10, 19)},
+        {"one character, the word ending", {{{{&K::name, u"=Person @"}}}}, Range(1, 9)},
+        {"phrase", {{{{&K::name, u"\"son 4\""}}}}, Join({{4}, Range(40, 49)})},
+        {"phrase from a word's start", {{{{&K::name, u"*\"son 4\""}}}}, {}, DBError::kNoRecordsMatch},
+        {"text less than", {{{{&K::name, u"<Person 2"}}}}, Join({{1}, Range(10, 19)})},
+        {"text range", {{{{&K::name, u"Person 3...Person 4"}}}}, Join({{3, 4}, Range(30, 39)})},
+        {"any value", {{{{&K::name, u"*"}}}}, Range(1, kContactCount)},
+        {"empty", {{{{&K::name, u"="}}}}, {}, DBError::kNoRecordsMatch},
+        {"empty repetition", {{{{&K::tags, u"=", 1}}}}, Range(1, kContactCount)},
+        {"duplicates", {{{{&K::tags, u"!", kTagRepetitions}}}}, Range(1, kContactCount)},
+        {"no duplicates", {{{{&K::name, u"!"}}}}, {}, DBError::kNoRecordsMatch},
+        // Numbers by value.
+        {"number equal", {{{{&K::age, u"7.5"}}}}, {7}},
+        {"number greater", {{{{&K::age, u">48"}}}}, {48, 49, 50}},
+        {"number at most", {{{{&K::age, u"\u22642.5"}}}}, {1, 2}},
+        {"number range", {{{{&K::age, u"10...12"}}}}, {10, 11}},
+        {"not a number", {{{{&K::age, u"ten"}}}}, {}, 502},
+        // Dates and times by value.
+        {"date equal", {{{{&K::born, u"1980-02-02"}}}}, {1}},
+        {"date after", {{{{&K::born, u">1980-12-01"}}}}, {11, 23, 35, 47}},
+        {"date range", {{{{&K::born, u"1980-01-01...1980-01-31"}}}}, {12, 24, 36, 48}},
+        {"today", {{{{&K::born, u"//"}}}}, {}, DBError::kNoRecordsMatch},
+        {"a bad date", {{{{&K::born, u"1980-13-45"}}}}, {}, 500},
+        {"time equal", {{{{&K::alarm, u"0:05:00"}}}}, {5}},
+        {"time before", {{{{&K::alarm, u"<0:03:00"}}}}, {1, 2}},
+        {"not a time", {{{{&K::alarm, u"noon"}}}}, {}, 501},
+        {"a comparison with nothing", {{{{&K::age, u">"}}}}, {}, 508},
+        // Requests: criteria of one request all, requests any; omit takes out.
+        {"two criteria", {{{{&K::name, u"Person 1*"}, {&K::age, u">15.5"}}}}, Range(16, 19)},
+        {"several requests", {{{{&K::name, u"=Person 1"}}}, {{{&K::name, u"=Person 2"}}}}, {1, 2}},
+        {"omit", {{{{&K::name, u"Person 1*"}}}, {{{&K::name, u"==Person 1"}}, true}}, Range(10, 19)},
+        {"omit first", {{{{&K::age, u">2.5"}}, true}}, {1, 2}},
+        {"no criteria", {{{}}}, {}, DBError::kNoFindCriteria},
+        // A related field: the contacts that a note names.
+        {"related", {{{{&K::noteText, u"person", 1, &K::notesAlias}}}}, {3, 5}},
+        {"related whole field", {{{{&K::noteText, u"==Person 5", 1, &K::notesAlias}}}}, {5}},
+        {"related, none", {{{{&K::noteText, u"note", 1, &K::notesAlias}}}}, {}, DBError::kNoRecordsMatch},
+    };
+    for (const Case& c : cases) {
+        DBRequestSet set(keys.contactsAlias);
+        for (const Request& request : c.requests) {
+            DBRequestSet::Request criteria;
+            for (const Criterion& criterion : request.criteria)
+                criteria.push_back({DBFieldSpec(keys.*criterion.occurrence, keys.*criterion.field,
+                                                criterion.repetition),
+                                    criterion.text, DBRequestSet::kMatchCriterion});
+            set.AddRequest(criteria, request.omit);
+        }
+        RefCountedObjPtr<DBRowSet> rows;
+        const DBError result = user->FindRecords(set, rows);
+        EXPECT_EQ(result.GetError(), c.error) << c.what;
+        if (c.error >= 500) {
+            const DBFieldError* field = DBFieldError::Retrieve(result);
+            ASSERT_NE(field, nullptr) << c.what;
+            EXPECT_EQ(field->GetFieldSpec().GetFieldKey(), keys.*c.requests[0].criteria[0].field) << c.what;
+            continue;
+        }
+        std::vector<uint64_t> found;
+        if (rows) {
+            for (const auto& key : rows->GetRows())
+                found.push_back(key.GetValue());
+        }
+        EXPECT_EQ(found, c.found) << c.what;
+    }
+}
+
+} // namespace
