@@ -287,12 +287,16 @@ DBError DataEntryView::PerformRequests(bool constrain, bool extend) {
 }
 
 DBError DataEntryView::EnterFindMode(bool newRequests) {
-    if (!mLayout || !mCursor) return DBError(DBError::kInvalidRequest);
     const bool entering = mUserMode != kFindMode;
     if (entering) {
         if (DBError error = SetUserMode(kFindMode, true, false); error.IsError()) return error;
     } else if (mActiveObject) {
         if (DBError error = mActiveObject->Exit(false); error.IsError()) return error;
+    }
+    // A window without a layout has no fields to type criteria into.
+    if (!mLayout) {
+        if (entering) OnModeChange(mPreviousUserMode);
+        return DBError();
     }
     if (newRequests || mLastFind.IsEmpty())
         mRequests = DBRequestSet(mLayout->GetTableAliasKey());

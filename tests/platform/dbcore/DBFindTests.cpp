@@ -4,6 +4,8 @@
 #include "platform/dbcore/DBSampleFile.h"
 
 #include "dbcore/DBErrorDetails.h"
+#include "dbcore/DBFieldIndex.h"
+#include "dbcore/DBFile.h"
 #include "dbcore/DBRequestSet.h"
 #include "dbcore/DBRowSet.h"
 
@@ -11,7 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <initializer_list>
+#include <utility>
 #include <vector>
 
 using namespace Quarn;
@@ -34,38 +38,67 @@ std::vector<uint64_t> Join(std::initializer_list<std::vector<uint64_t>> parts) {
     return serials;
 }
 
-/// The sample file with notes that name two contacts, related to them by name.
-class DBFindTest : public ::testing::Test {
+/// The sample file with notes that name two contacts, related to them by
+/// name; built twice, once with fields that may be indexed and once with
+/// fields that never are, so that each find runs both ways.
+class DBFindTest : public ::testing::TestWithParam<bool> {
 protected:
     static void SetUpTestSuite() {
         folder = new Testing::TemporaryFolder;
-        path = UniversalPath::FromPlatform(folder->Append("find.ovk"));
-        BuildFile(path, keys);
-        DBSession session;
-        DBError error;
-        RefCountedObjPtr<DBFileUser> user;
-        ASSERT_FALSE(session.OpenFileUser(error, user, path, nullptr, kAdmin, 0).IsError());
-        ASSERT_FALSE(user->GetTableAliasCatalog()
-                         .CreateRelationship(keys.contactsAlias, keys.name, keys.notesAlias, keys.noteText)
-                         .IsError());
-        for (const char16_t* text : {u"Person 3", u"Person 5"}) {
-            DBRecord note(*user, keys.notes);
-            DBData data;
-            data.SetAsText(text);
-            ASSERT_FALSE(note.SetFieldData(keys.noteText, data).IsError());
-            ASSERT_FALSE(note.Commit().IsError());
+        for (const bool indexed : {true, false}) {
+            const UniversalPath path = UniversalPath::FromPlatform(folder->Append(indexed ? "i.ovk" : "u.ovk"));
+            BuildFile(path, keys);
+            DBSession session;
+            DBError error;
+            RefCountedObjPtr<DBFileUser> user;
+            ASSERT_FALSE(session.OpenFileUser(error, user, path, nullptr, kAdmin, 0).IsError());
+            ASSERT_FALSE(user->GetTableAliasCatalog()
+                             .CreateRelationship(keys.contactsAlias, keys.name, keys.notesAlias, keys.noteText)
+                             .IsError());
+            for (const char16_t* text : {u"Person 3", u"Person 5"}) {
+                DBRecord note(*user, keys.notes);
+                DBData data;
+                data.SetAsText(text);
+                ASSERT_FALSE(note.SetFieldData(keys.noteText, data).IsError());
+                ASSERT_FALSE(note.Commit().IsError());
+            }
+            if (!indexed) {
+                for (const auto& [table, field] : {std::pair{keys.contacts, keys.name}, {keys.contacts, keys.age},
+                                                   {keys.contacts, keys.born}, {keys.contacts, keys.alarm},
+                                                   {keys.contacts, keys.tags}, {keys.notes, keys.noteText}}) {
+                    DBField member(*user->GetFieldCatalog(table), field);
+                    ASSERT_FALSE(member.SetOptions(member.GetOptions() | DBFieldIndex::kNoIndexOption).IsError());
+                }
+            }
+            ASSERT_FALSE(session.CloseFileUser(error, user.get()).IsError());
+            (indexed ? indexedPath : unindexedPath) = path;
         }
-        ASSERT_FALSE(session.CloseFileUser(error, user.get()).IsError());
     }
     static void TearDownTestSuite() { delete folder; }
 
     void SetUp() override {
-        ASSERT_FALSE(session.OpenFileUser(error, user, path, nullptr, kAdmin, 0).IsError())
+        ASSERT_FALSE(session.OpenFileUser(error, user, GetParam() ? indexedPath : unindexedPath, nullptr, kAdmin, 0)
+                         .IsError())
             << error.GetError();
+    }
+    bool Indexed(const KTAbstractKey& field) {
+        return DBFieldIndex(*user->GetMainFile(), keys.contacts, field, 1, DBData::kTypeText).Exists();
+    }
+    std::vector<uint64_t> Find(const char16_t* name) {
+        DBRequestSet set(keys.contactsAlias);
+        set.AddRequest({{DBFieldSpec(keys.contactsAlias, keys.name), name, DBRequestSet::kMatchCriterion}});
+        RefCountedObjPtr<DBRowSet> rows;
+        (void)user->FindRecords(set, rows);
+        std::vector<uint64_t> found;
+        if (rows) {
+            for (const auto& key : rows->GetRows())
+                found.push_back(key.GetValue());
+        }
+        return found;
     }
 
     static inline Testing::TemporaryFolder* folder = nullptr;
-    static inline UniversalPath path;
+    static inline UniversalPath indexedPath, unindexedPath;
     static inline Keys keys;
 
     DBSession session;
@@ -73,7 +106,7 @@ protected:
     RefCountedObjPtr<DBFileUser> user;
 };
 
-TEST_F(DBFindTest, OperatorsOmitSeveralRequestsRelatedFieldsAndErrors) {
+TEST_P(DBFindTest, OperatorsOmitSeveralRequestsRelatedFieldsAndErrors) {
     struct Criterion {
         KTSerialKey<9> DBSample::Keys::*field;
         const char16_t* text;
@@ -163,6 +196,37 @@ TEST_F(DBFindTest, OperatorsOmitSeveralRequestsRelatedFieldsAndErrors) {
         }
         EXPECT_EQ(found, c.found) << c.what;
     }
+    EXPECT_EQ(Indexed(keys.name), GetParam()) << "the first find that could use an index made one";
 }
+
+TEST_P(DBFindTest, AnIndexFollowsEveryCommitAndDelete) {
+    // A copy of its own, so that the other finds see the file as built.
+    ASSERT_FALSE(session.CloseFileUser(error, user.get()).IsError());
+    const std::string copy = folder->Append(GetParam() ? "ci.ovk" : "cu.ovk");
+    std::filesystem::copy_file((GetParam() ? indexedPath : unindexedPath).GetPlatformFormat(), copy,
+                               std::filesystem::copy_options::overwrite_existing);
+    ASSERT_FALSE(session.OpenFileUser(error, user, UniversalPath::FromPlatform(copy), nullptr, kAdmin, 0).IsError());
+    EXPECT_EQ(Find(u"Person 7"), std::vector<uint64_t>{7});
+    DBRecord seventh(*user, keys.contacts, KTSerialKey<9>(7));
+    DBData renamed;
+    renamed.SetAsText(u"Someone Else");
+    ASSERT_FALSE(seventh.SetFieldData(keys.name, renamed).IsError());
+    ASSERT_FALSE(seventh.Commit().IsError());
+    ASSERT_FALSE(DBRecord(*user, keys.contacts, KTSerialKey<9>(8)).Delete().IsError());
+    DBRecord added(*user, keys.contacts);
+    DBData name;
+    name.SetAsText(u"Person 8");
+    ASSERT_FALSE(added.SetFieldData(keys.name, name).IsError());
+    ASSERT_FALSE(added.Commit().IsError());
+
+    EXPECT_EQ(Find(u"Person 7"), std::vector<uint64_t>{});
+    EXPECT_EQ(Find(u"else"), std::vector<uint64_t>{7});
+    EXPECT_EQ(Find(u"=Person 8"), std::vector<uint64_t>{added.GetKey().GetValue()});
+}
+
+INSTANTIATE_TEST_SUITE_P(IndexedOrNot, DBFindTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "Indexed" : "Unindexed";
+                         });
 
 } // namespace
