@@ -1,5 +1,7 @@
 #include "entry/DocWindowKeys.h"
 
+#include "docwindow/DocWindowOperations.h"
+#include "docwindow/OVDocWindow.h"
 #include "entry/ActiveObject.h"
 #include "ovengine/FieldDrawing.h"
 #include "ovengine/LayoutObject.h"
@@ -46,6 +48,18 @@ int32_t GotoNextObject(ActiveObject& active, bool forward) {
     return kNoObjectToEnter;
 }
 
+namespace {
+
+// Enter in find mode performs the requests, with the criterion being typed.
+bool PerformFindOnEnter(ActiveObject& active) {
+    auto* window = dynamic_cast<OVDocWindow*>(&active.GetWindow());
+    if (!window || window->GetUserMode() != Quarn::DataEntryView::kFindMode) return false;
+    (void)window->GetOperations().DocWindowContinue(false, false);
+    return true;
+}
+
+} // namespace
+
 bool HandleDocWindowKeyDown(ActiveObject& active, const ViewEvent& event) {
     const XKeyDownType key = XGetKeyDownType(event);
     if (key != kKeyTab && key != kKeyEnter) return false;
@@ -55,7 +69,7 @@ bool HandleDocWindowKeyDown(ActiveObject& active, const ViewEvent& event) {
     if (!isField) {
         if (key == kKeyTab)
             (void)GotoNextObject(active, forward);
-        else
+        else if (!PerformFindOnEnter(active))
             (void)active.GetWindow().CommitRecord();
         return true;
     }
@@ -70,7 +84,7 @@ bool HandleDocWindowKeyDown(ActiveObject& active, const ViewEvent& event) {
     }
     if ((flags & Quarn::FieldLayoutObject::kEnterMovesFlag) != 0)
         (void)GotoNextObject(active, forward);
-    else
+    else if (!PerformFindOnEnter(active))
         (void)active.GetWindow().CommitRecord();
     return true;
 }
