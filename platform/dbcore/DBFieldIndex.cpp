@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <iterator>
 #include <memory>
 
 namespace Quarn {
@@ -218,32 +219,40 @@ bool DBFieldIndex::Candidates(const DBFindCriterion& criterion, std::vector<uint
         Scan(Padded(key), Padded(PrefixEnd(key)), records);
         return true;
     };
-    const auto wholeWord = [this, &records](const unistring& word) {
-        const Entry key = Padded(WordKey(word));
-        Scan(key, Padded(PrefixEnd(key)), records);
-    };
-    // The longest word narrows most.
-    const auto longest = [](const std::vector<unistring>& words) {
-        unistring best;
-        for (const unistring& word : words)
-            if (word.size() > best.size()) best = word;
-        return best;
+    // Every word narrows: the records of each word's entries, intersected.
+    const auto allWords = [this, &records](const std::vector<unistring>& words, bool prefix) {
+        bool first = true;
+        for (const unistring& word : words) {
+            const std::vector<uint8_t> key = WordKey(word);
+            if (key.empty()) continue;
+            std::vector<uint64_t> met;
+            Scan(Padded(key), Padded(PrefixEnd(prefix ? key : Padded(key))), met);
+            std::sort(met.begin(), met.end());
+            met.erase(std::unique(met.begin(), met.end()), met.end());
+            if (first) {
+                records.swap(met);
+                first = false;
+            } else {
+                std::vector<uint64_t> both;
+                std::set_intersection(records.begin(), records.end(), met.begin(), met.end(),
+                                      std::back_inserter(both));
+                records.swap(both);
+            }
+        }
+        return !first;
     };
     bool used = true;
     if (mDataType == DBData::kTypeText) {
         switch (criterion.GetKind()) {
         case DBFindCriterion::kWordsBegin:
-            used = prefixRange(longest(criterion.GetWords()));
+            used = allWords(criterion.GetWords(), true);
             break;
         case DBFindCriterion::kWordsEqual:
-            wholeWord(longest(criterion.GetWords()));
+            used = allWords(criterion.GetWords(), false);
             break;
-        case DBFindCriterion::kEqual: {
-            const std::vector<unistring> words = WordPrefixMatcher::Words(criterion.GetLow().GetAsText(), kIndexLanguage);
-            if (words.empty()) return false;
-            wholeWord(longest(words));
+        case DBFindCriterion::kEqual:
+            used = allWords(WordPrefixMatcher::Words(criterion.GetLow().GetAsText(), kIndexLanguage), false);
             break;
-        }
         case DBFindCriterion::kPattern:
         case DBFindCriterion::kPhraseAtWord:
             used = prefixRange(LiteralStart(criterion.GetText()));

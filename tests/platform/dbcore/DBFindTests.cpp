@@ -127,6 +127,7 @@ TEST_P(DBFindTest, OperatorsOmitSeveralRequestsRelatedFieldsAndErrors) {
     const Case cases[] = {
         // Text: word beginnings by collation, whole words, the whole field.
         {"words begin", {{{{&K::name, u"person 4"}}}}, Join({{4}, Range(40, 49)})},
+        {"word beginnings", {{{{&K::name, u"pers 4"}}}}, Join({{4}, Range(40, 49)})},
         {"case and accents do not matter", {{{{&K::name, u"P\u00C9RSON 7"}}}}, {7}},
         {"whole word", {{{{&K::name, u"=7"}}}}, {7}},
         {"whole field", {{{{&K::name, u"==person 7"}}}}, {7}},
