@@ -163,4 +163,23 @@ TEST_F(FindModeTest, TheAlertsAnswerIsActedOn) {
     }
 }
 
+TEST_F(FindModeTest, ConstrainNarrowsAndExtendWidensTheFoundSet) {
+    const auto find = [&](const char16_t* criterion, bool constrain, bool extend) {
+        ASSERT_FALSE(window->EnterFindMode(true).IsError());
+        Type(keys.firstName, criterion);
+        ASSERT_FALSE(window->FindRecords(constrain, extend).IsError()) << unistring(criterion).ToUTF8();
+    };
+    find(u"Ada", false, false);
+    EXPECT_EQ(FoundNames(), std::vector<unistring>{u"Ada"});
+    find(u"Chiara", false, true);
+    EXPECT_EQ(FoundNames(), (std::vector<unistring>{u"Ada", u"Chiara"}));
+    find(u"*r*", true, false);
+    EXPECT_EQ(FoundNames(), std::vector<unistring>{u"Chiara"}) << "Bruno is not in the found set";
+    // Nothing of the found set meets it: 401, and the found set stays.
+    ASSERT_FALSE(window->EnterFindMode(true).IsError());
+    Type(keys.firstName, u"Bruno");
+    EXPECT_EQ(window->FindRecords(true, false).GetError(), DBError::kNoRecordsMatch);
+    EXPECT_EQ(FoundNames(), std::vector<unistring>{u"Chiara"});
+}
+
 } // namespace
