@@ -81,9 +81,11 @@ std::vector<uint8_t> PrefixEnd(std::vector<uint8_t> bytes) {
 }
 
 std::vector<uint8_t> Group(const std::vector<uint8_t>& value, uint64_t record) {
-    std::vector<uint8_t> group{uint8_t(kEntryBytes)};
-    group.insert(group.end(), value.begin(), value.end());
-    PutBigEndian(group, record, 8);
+    std::vector<uint8_t> group(kEntryBytes + 1, 0);
+    group[0] = uint8_t(kEntryBytes);
+    std::copy_n(value.begin(), std::min(value.size(), DBFieldIndex::kValueBytes), group.begin() + 1);
+    for (size_t i = 0; i < 8; ++i)
+        group[kEntryBytes - i] = uint8_t(record >> (8 * i));
     return group;
 }
 
@@ -121,10 +123,11 @@ std::vector<DBFieldIndex::Entry> DBFieldIndex::EntriesOf(const DBData& value) co
     Entry entry;
     switch (mDataType) {
     case DBData::kTypeText: {
-        for (const unistring& word : WordPrefixMatcher::Words(value.GetAsText(), kIndexLanguage))
-            entries.push_back(Padded(WordKey(word)));
-        std::sort(entries.begin(), entries.end());
-        entries.erase(std::unique(entries.begin(), entries.end()), entries.end());
+        // A word said twice is one entry.
+        for (const unistring& word : WordPrefixMatcher::Words(value.GetAsText(), kIndexLanguage)) {
+            Entry key = Padded(WordKey(word));
+            if (std::find(entries.begin(), entries.end(), key) == entries.end()) entries.push_back(std::move(key));
+        }
         return entries;
     }
     case DBData::kTypeNumber: {
@@ -190,10 +193,7 @@ DBError DBFieldIndex::Update(uint64_t record, const DBData& before, const DBData
 
 void DBFieldIndex::Scan(const Entry& from, const Entry& to, std::vector<uint64_t>& records) const {
     const std::vector<uint8_t> first = Group(from, 0);
-    std::vector<uint8_t> last{uint8_t(kEntryBytes)};
-    last.insert(last.end(), to.begin(), to.end());
-    if (to.empty()) last.assign(kEntryBytes + 1, 0xFF);
-    last.resize(kEntryBytes + 1, 0);
+    std::vector<uint8_t> last = to.empty() ? std::vector<uint8_t>(kEntryBytes + 1, 0xFF) : Group(to, 0);
     (void)mFile.VisitChildrenInRange(mPath, {first.data(), first.size()}, {last.data(), last.size()},
                                      [&records](KTFile::Bytes key) {
                                          if (key.size() != kEntryBytes + 1) return true;

@@ -611,12 +611,19 @@ DBError DBFileUser::FindRecords(const DBRequestSet& requests, RefCountedObjPtr<D
         std::set_intersection(candidates.begin(), candidates.end(), serials.begin(), serials.end(),
                               std::back_inserter(present));
         columns.assign(slots.size(), std::vector<DBData>(present.size()));
-        for (size_t row = 0; row < present.size(); ++row) {
+        // Only the values the criteria read, each by its own path: a record's
+        // other values stay unread.
+        KTPosition records;
+        const bool anchored = records.GetAnchor(*mFile, KTAbstractKey::Concat(KRecords, all->GetTableKey()));
+        std::vector<uint8_t> stored;
+        for (size_t row = 0; row < present.size() && anchored; ++row) {
             for (size_t i = 0; i < slots.size(); ++i) {
-                error = DBRecord::ReadValue(*mFile, all->GetTableKey(), KTSerialKey<9>(present[row]),
-                                            slots[i].fieldKey, slots[i].repetition, slots[i].dataType,
-                                            columns[i][row]);
-                if (error.IsError()) return error;
+                KTKey<255> path(KTSerialKey<9>(present[row]));
+                path.Append(slots[i].fieldKey);
+                if (slots[i].repetition > 1) path.Append(KTInt16Key(slots[i].repetition));
+                columns[i][row].Clear(slots[i].dataType);
+                if (records.Get(path, stored) != 0)
+                    (void)DBRecord::DecodeValue(stored, slots[i].dataType, columns[i][row]);
             }
         }
         serials = std::move(present);

@@ -1,0 +1,207 @@
+// What a find costs through the engine's FindRecords on 100,000 contacts, with
+// and without the fields' indexes, against one parameterised SQLite query over
+// the same file's index rows (the least the key tree can do to name the
+// records):
+// - equality: Last Name "==Adler 123" (the records of the index rows of both
+//   words, intersected);
+// - begins-with: Last Name "Adl";
+// - a range: Orders "10...12".
+//
+// Printed: the median time of each, and how many times longer the indexed and
+// the unindexed find take than the query.
+
+#include "ContactsFile.h"
+
+#include "dbcore/DBFieldCatalog.h"
+#include "dbcore/DBFieldIndex.h"
+#include "dbcore/DBFile.h"
+#include "dbcore/DBFileUser.h"
+#include "dbcore/DBRequestSet.h"
+#include "dbcore/DBRowSet.h"
+#include "dbcore/DBSession.h"
+#include "testing/TemporaryFolder.h"
+
+#include <sqlite3.h>
+#include <unicode/ucol.h>
+
+#include <algorithm>
+#include <bit>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using Bytes = std::vector<uint8_t>;
+
+constexpr uint64_t kContacts = 100'000;
+constexpr int kRuns = 7;
+
+double Median(std::vector<double> times) {
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+double TimeOf(const std::function<void()>& run) {
+    std::vector<double> times;
+    for (int i = 0; i < kRuns; ++i) {
+        const auto start = Clock::now();
+        run();
+        times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+    }
+    return Median(times);
+}
+
+// The index rows' keys as the engine writes them (DBFieldIndex): a value of
+// DBFieldIndex::kValueBytes bytes, then the record's serial.
+Bytes Padded(Bytes bytes) {
+    bytes.resize(Quarn::DBFieldIndex::kValueBytes, 0);
+    return bytes;
+}
+
+Bytes PrefixEnd(Bytes bytes) {
+    while (!bytes.empty() && bytes.back() == 0xFF)
+        bytes.pop_back();
+    if (!bytes.empty()) ++bytes.back();
+    return bytes;
+}
+
+Bytes WordKey(const char16_t* word) {
+    UErrorCode status = U_ZERO_ERROR;
+    UCollator* collator = ucol_open("en", &status);
+    ucol_setStrength(collator, UCOL_PRIMARY);
+    Bytes key(256);
+    const int32_t length = ucol_getSortKey(collator, reinterpret_cast<const UChar*>(word), -1, key.data(), 256);
+    ucol_close(collator);
+    key.resize(size_t(length));
+    while (!key.empty() && key.back() == 0)
+        key.pop_back();
+    return key;
+}
+
+Bytes NumberKey(double number) {
+    const uint64_t bits = std::bit_cast<uint64_t>(number + 0.0);
+    const uint64_t ordered = (bits >> 63) ? ~bits : bits | (uint64_t{1} << 63);
+    Bytes key;
+    for (int shift = 56; shift >= 0; shift -= 8)
+        key.push_back(uint8_t(ordered >> shift));
+    return key;
+}
+
+Bytes Group(const Bytes& value) {
+    Bytes group(Quarn::DBFieldIndex::kValueBytes + 9, 0);
+    group[0] = uint8_t(Quarn::DBFieldIndex::kValueBytes + 8);
+    std::copy_n(value.begin(), std::min(value.size(), Quarn::DBFieldIndex::kValueBytes), group.begin() + 1);
+    return group;
+}
+
+Bytes IndexPath(const ContactsFile::FieldKeys& keys, const Quarn::KTSerialKey<9>& field) {
+    Quarn::KTKey<255> path(Quarn::KFieldIndexes);
+    path.Append(keys.table);
+    path.Append(field);
+    path.Append(Quarn::KTSerialKey<9>(1));
+    return Bytes(path.GetContent(), path.GetContent() + path.GetLength());
+}
+
+/// One statement over the index rows, run to its end; the rows it gave.
+struct Query {
+    Query(sqlite3* db, const char* sql) { sqlite3_prepare_v2(db, sql, -1, &statement, nullptr); }
+    ~Query() { sqlite3_finalize(statement); }
+    size_t Run(const std::vector<Bytes>& parameters) {
+        sqlite3_reset(statement);
+        for (size_t i = 0; i < parameters.size(); ++i)
+            sqlite3_bind_blob(statement, int(i + 1), parameters[i].data(), int(parameters[i].size()), SQLITE_STATIC);
+        size_t rows = 0;
+        while (sqlite3_step(statement) == SQLITE_ROW)
+            ++rows;
+        return rows;
+    }
+    sqlite3_stmt* statement{nullptr};
+};
+
+struct Find {
+    const char* what;
+    Quarn::KTSerialKey<9> ContactsFile::FieldKeys::*field;
+    const char16_t* criterion;
+};
+
+} // namespace
+
+int main() {
+    Testing::TemporaryFolder folder;
+    std::string error;
+    const std::string sample = std::string(OV_BENCH_BIN_DIR) + "/Orvel Sample.ovp12";
+    const std::string indexed = folder.Append("indexed.ovp12"), plain = folder.Append("plain.ovp12");
+    if (!std::filesystem::copy_file(sample, indexed) || !ContactsFile::Fill(indexed, kContacts, error)) {
+        std::fprintf(stderr, "cannot make the contacts: %s\n", error.c_str());
+        return 1;
+    }
+    std::filesystem::copy_file(indexed, plain);
+    ContactsFile::FieldKeys keys;
+    if (!ContactsFile::ReadFieldKeys(indexed, keys)) return 1;
+    const Find finds[] = {
+        {"equality", &ContactsFile::FieldKeys::last, u"==Adler 123"},
+        {"begins-with", &ContactsFile::FieldKeys::last, u"Adl"},
+        {"range", &ContactsFile::FieldKeys::orders, u"10...12"},
+    };
+
+    Quarn::DBSession session;
+    Quarn::DBError opened;
+    Quarn::RefCountedObjPtr<Quarn::DBFileUser> withIndexes, without;
+    session.OpenFileUser(opened, withIndexes, Quarn::UniversalPath::FromPlatform(indexed), nullptr, {}, 0);
+    session.OpenFileUser(opened, without, Quarn::UniversalPath::FromPlatform(plain), nullptr, {}, 0);
+    if (!withIndexes || !without) return 1;
+    for (const auto field : {&ContactsFile::FieldKeys::last, &ContactsFile::FieldKeys::orders}) {
+        Quarn::DBField member(*without->GetFieldCatalog(keys.table), keys.*field);
+        (void)member.SetOptions(member.GetOptions() | Quarn::DBFieldIndex::kNoIndexOption);
+    }
+    const auto findWith = [&](Quarn::DBFileUser& user, const Find& find) {
+        Quarn::DBRequestSet requests(keys.occurrence);
+        requests.AddRequest({{Quarn::DBFieldSpec(keys.occurrence, keys.*find.field), find.criterion,
+                              Quarn::DBRequestSet::kMatchCriterion}});
+        Quarn::RefCountedObjPtr<Quarn::DBRowSet> rows;
+        (void)user.FindRecords(requests, rows);
+        return rows ? rows->GetRowCount() : 0;
+    };
+    // The first find makes the index; it is not timed.
+    for (const Find& find : finds)
+        (void)findWith(*withIndexes, find);
+
+    sqlite3* db = nullptr;
+    if (sqlite3_open(indexed.c_str(), &db) != SQLITE_OK) return 1;
+    const Bytes lastPath = IndexPath(keys, keys.last), ordersPath = IndexPath(keys, keys.orders);
+    const Bytes adler = Padded(WordKey(u"Adler")), number = Padded(WordKey(u"123"));
+    const Bytes adl = WordKey(u"Adl");
+    Query single(db, "SELECT key FROM kt WHERE parent = ?1 AND key >= ?2 AND key < ?3");
+    Query joined(db, "SELECT substr(key, -8) FROM kt WHERE parent = ?1 AND key >= ?2 AND key < ?3 INTERSECT "
+                     "SELECT substr(key, -8) FROM kt WHERE parent = ?1 AND key >= ?4 AND key < ?5");
+    const std::function<size_t()> queries[] = {
+        [&] {
+            return joined.Run({lastPath, Group(adler), Group(PrefixEnd(adler)), Group(number), Group(PrefixEnd(number))});
+        },
+        [&] { return single.Run({lastPath, Group(Padded(adl)), Group(Padded(PrefixEnd(adl)))}); },
+        [&] {
+            return single.Run({ordersPath, Group(Padded(NumberKey(10))), Group(PrefixEnd(Padded(NumberKey(12))))});
+        },
+    };
+
+    std::printf("%llu contacts; medians of %d runs\n", static_cast<unsigned long long>(kContacts), kRuns);
+    std::printf("%-12s %8s %8s %10s %12s %10s %10s\n", "find", "records", "sqlite", "indexed", "unindexed",
+                "idx/sql", "unidx/sql");
+    for (size_t i = 0; i < std::size(finds); ++i) {
+        const Find& find = finds[i];
+        uint64_t found = 0;
+        const double sql = TimeOf([&] { (void)queries[i](); });
+        const double withIndex = TimeOf([&] { found = findWith(*withIndexes, find); });
+        const double withoutIndex = TimeOf([&] { (void)findWith(*without, find); });
+        std::printf("%-12s %8llu %6.2fms %8.2fms %10.2fms %10.1f %10.1f\n", find.what,
+                    static_cast<unsigned long long>(found), sql, withIndex, withoutIndex, withIndex / sql,
+                    withoutIndex / sql);
+    }
+    sqlite3_close(db);
+    return 0;
+}
