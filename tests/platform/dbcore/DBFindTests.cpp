@@ -225,6 +225,13 @@ TEST_P(DBFindTest, AnIndexFollowsEveryCommitAndDelete) {
     EXPECT_EQ(Find(u"=Person 8"), std::vector<uint64_t>{added.GetKey().GetValue()});
 }
 
+// The indexes' root is the named key after the last one the list names; a
+// key added to the list must not take its number.
+TEST(DBFieldIndexRoot, NoNamedKeyTakesItsNumber) {
+    for (const auto& key : kKTNamedKeys)
+        EXPECT_NE(key.value, KFieldIndexes.GetContent()[1]) << key.name;
+}
+
 INSTANTIATE_TEST_SUITE_P(IndexedOrNot, DBFindTest, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool>& info) {
                              return info.param ? "Indexed" : "Unindexed";
