@@ -2,6 +2,7 @@
 
 #include "app/AppUIState.h"
 #include "app/COVProApp.h"
+#include "find/FindsMenuCache.h"
 #include "app/WindowList.h"
 #include "commands/CustomMenuManager.h"
 #include "commands/status/DocWindowStatus.h"
@@ -459,10 +460,17 @@ Quarn::DBError DocWindowOperations::DocWindowContinue(bool, bool) {
         // Going on with a paused script comes with scripting: nothing runs
         // then. In find mode the requests are performed; the window has
         // answered a failed find already.
-        if (paused || mWindow->GetUserMode() != DataEntryView::kFindMode)
+        if (paused || mWindow->GetUserMode() != DataEntryView::kFindMode) {
             error = Quarn::DBError(kNotAvailableError);
-        else
+        } else {
             error = mWindow->FindRecords(false, false);
+            // A find performed counts among the recent finds even when it
+            // found nothing or the user cancelled its alert.
+            const int32_t code = error.GetError();
+            if (code == 0 || code == Quarn::DBError::kNoRecordsMatch || code == Quarn::DBError::kUserCancel) {
+                if (COVProApp* app = COVProApp::GetApp()) app->GetFindsMenuCache().AddRecentFind(mWindow);
+            }
+        }
     }
     ReportError(error);
     return error;
