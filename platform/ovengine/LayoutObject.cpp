@@ -25,8 +25,11 @@ namespace {
 // added the conditional formats; older records have none. Version 5 added
 // what a kind of object keeps of its own (a field's display type and flags);
 // older records take the kind's defaults. Version 6 added the object's own
-// style values; older records show their theme's.
-constexpr uint8_t kObjectRecordVersion = 6;
+// style values; older records show their theme's. Version 7 added quick
+// find, the script triggers and the tooltip calculation, at the record's end;
+// older records have none of them.
+constexpr uint8_t kObjectRecordVersion = 7;
+constexpr size_t kMinTriggerBytes = 4 + 4 + 4;
 
 // The least bytes a stored conditional format and one of its colours take, so
 // that a count is checked against what is left of the record before anything
@@ -243,6 +246,14 @@ DBError LayoutObject::Write(KTPosition& objectPosition) const {
         WriteConditionalFormat(record.Stream(), format);
     WriteOwnStyle(record.Stream(), mOwnStyle);
     WriteKindData(record.Stream());
+    record.Stream().Put(static_cast<uint8_t>(mQuickFind ? 1 : 0));
+    record.Stream().Put(static_cast<uint16_t>(mScriptTriggers.size()));
+    for (const ScriptTrigger& trigger : mScriptTriggers) {
+        record.Stream().Put(trigger.event);
+        record.Stream().Put(trigger.scriptName);
+        record.Stream().Put(trigger.fileReference);
+    }
+    record.Stream().Put(mTooltipCalc);
     return record.PutAt(objectPosition, KType);
 }
 
@@ -284,7 +295,27 @@ DBError LayoutObject::Read(KTPosition& objectPosition) {
     OVStyle ownStyle;
     if (version >= 6 && !ReadOwnStyle(record.Stream(), ownStyle)) return DBError(DBError::kFileDamaged);
     if (version >= 5 && !ReadKindData(record.Stream(), version)) return DBError(DBError::kFileDamaged);
+    uint8_t quickFind = 0;
+    std::vector<ScriptTrigger> triggers;
+    unistring tooltip;
+    if (version >= 7) {
+        record.Stream().Get(quickFind);
+        uint16_t count = 0;
+        record.Stream().GetCount(count, kMinTriggerBytes);
+        triggers.resize(count);
+        for (ScriptTrigger& trigger : triggers) {
+            record.Stream().Get(trigger.event);
+            record.Stream().Get(trigger.scriptName);
+            record.Stream().Get(trigger.fileReference);
+        }
+        record.Stream().Get(tooltip);
+    }
     if (!record.IsGood()) return DBError(DBError::kFileDamaged);
+    mQuickFind = quickFind != 0;
+    mScriptTriggers.clear();
+    for (const ScriptTrigger& trigger : triggers)
+        SetScriptTrigger(trigger);
+    mTooltipCalc = std::move(tooltip); // the flags read above say whether it is shown
     SetConditionalFormats(std::move(formats));
     mOwnStyle = std::move(ownStyle);
     mBounds = {bounds[0], bounds[1], bounds[2], bounds[3]};
@@ -328,6 +359,70 @@ bool ConditionalFormat::Matches(const DBData& value) const {
     default:
         return false;
     }
+}
+
+unistring ScriptTrigger::GetEventNameStr(int32_t event) {
+    static constexpr std::pair<int32_t, const char16_t*> kNames[] = {
+        {1, u"Object entered"},   {2, u"Key pressed in object"}, {3, u"Object changed"},
+        {4, u"Object saved"},     {5, u"Object left"},           {6, u"Object checked"},
+        {7, u"Panel switched"},   {101, u"Layout entered"},      {102, u"Layout left"},
+        {103, u"Record loaded"},  {104, u"Record committed"},    {105, u"Record reverted"},
+        {106, u"Key pressed in layout"}, {107, u"Mode entered"}, {109, u"Mode left"},
+        {110, u"View switched"},  {111, u"Window resized"},      {112, u"Gesture on layout"},
+        {113, u"External event"},
+    };
+    for (const auto& [number, name] : kNames)
+        if (number == event) return name;
+    return u"Unknown event";
+}
+
+std::vector<CFCondition> LayoutObject::GetCFConditions() const {
+    // The stored tests as comparison operators: equal 3, not equal 4,
+    // greater 5, less 7, contains 9, empty 13.
+    static constexpr uint16_t kOperatorOfTest[] = {0, 3, 4, 7, 5, 9, 13};
+    std::vector<CFCondition> conditions;
+    for (const ConditionalFormat& format : mConditionalFormats) {
+        CFCondition condition;
+        // A test outside the list never matches: it is shown as the empty formula.
+        if (format.test >= ConditionalFormat::kEquals && format.test <= ConditionalFormat::kEmpty) {
+            condition.op = kOperatorOfTest[format.test];
+            if (format.test != ConditionalFormat::kEmpty) condition.firstValue = format.constant;
+        }
+        conditions.push_back(std::move(condition));
+    }
+    return conditions;
+}
+
+std::vector<int32_t> LayoutObject::GetScriptTriggerIDs() const {
+    std::vector<int32_t> events;
+    for (const ScriptTrigger& trigger : mScriptTriggers)
+        events.push_back(trigger.event);
+    return events;
+}
+
+const ScriptTrigger* LayoutObject::GetScriptTrigger(int32_t event) const {
+    for (const ScriptTrigger& trigger : mScriptTriggers)
+        if (trigger.event == event) return &trigger;
+    return nullptr;
+}
+
+void LayoutObject::SetScriptTrigger(const ScriptTrigger& trigger) {
+    std::erase_if(mScriptTriggers, [&](const ScriptTrigger& t) { return t.event == trigger.event; });
+    if (!trigger.scriptName.empty()) mScriptTriggers.push_back(trigger);
+}
+
+bool LayoutObject::IsTooltipCalcTextConstant() const {
+    const unistring& text = mTooltipCalc;
+    if (text.size() < 2 || text.front() != u'"' || text.back() != u'"') return false;
+    // A quote inside ends the text early unless doubled or escaped: then it is an expression.
+    for (size_t i = 1; i + 1 < text.size(); ++i)
+        if (text[i] == u'"') return false;
+    return true;
+}
+
+void LayoutObject::SetTooltipCalcText(const unistring& calculation) {
+    mTooltipCalc = calculation;
+    SetFlag(kTooltipFlag, !calculation.empty());
 }
 
 void LayoutObject::SetConditionalFormats(std::vector<ConditionalFormat> formats) {

@@ -45,6 +45,30 @@ struct ConditionalFormat {
     bool Matches(const DBData& value) const;
 };
 
+/// A script that an event on an object or a layout starts. The script is named
+/// as the file that holds it names it; an empty file reference means the
+/// window's own file.
+struct ScriptTrigger {
+    int32_t event{0};
+    unistring scriptName;
+    unistring fileReference;
+
+    /// The words for an object's events (1 to 7) and a layout's (101 to 113);
+    /// "Unknown event" for any other number.
+    static unistring GetEventNameStr(int32_t event);
+};
+
+/// One condition of an object's conditional formats as the layout tools show
+/// it: its operator (0 a formula, 1 to 20 a comparison with its values), the
+/// values, and whether it is in force.
+struct CFCondition {
+    bool enabled{true};
+    uint16_t op{0};
+    unistring firstValue;
+    unistring secondValue;
+    unistring formula;
+};
+
 /// One object placed on a layout: a field, a text, a shape, a button, ...
 /// Its bounds are in layout coordinates (96 per inch) from the layout's
 /// top left; the part that holds it is the part whose band holds its top.
@@ -182,6 +206,37 @@ public:
     /// Sets the entries and, with them, the conditional-formatting flag.
     void SetConditionalFormats(std::vector<ConditionalFormat> formats);
 
+    /// The conditions of the conditional formats in list order, in the form
+    /// the layout tools describe them. Every stored format is in force.
+    std::vector<CFCondition> GetCFConditions() const;
+
+    /// Quick find: whether the object's values are searched by the window's
+    /// quick find. Only fields and texts with merge fields take part; a field is
+    /// searched through its own value (fast), a text through every field it merges.
+    bool SupportsQuickFind() const {
+        return mType == kFieldObject || (mType == kTextObject && HasTextFlag(kMergeFieldsTextFlag));
+    }
+    bool IsQuickFindEnabled() const { return SupportsQuickFind() && mQuickFind; }
+    bool IsQuickFindFast() const { return mType == kFieldObject; }
+    void SetQuickFind(bool on) { mQuickFind = on; }
+
+    /// The scripts the object's events start, at most one per event, in the
+    /// order they were set.
+    bool HasScriptTrigger() const { return !mScriptTriggers.empty(); }
+    std::vector<int32_t> GetScriptTriggerIDs() const;
+    /// None when the event starts no script.
+    const ScriptTrigger* GetScriptTrigger(int32_t event) const;
+    /// Replaces the event's trigger; an empty script name removes it.
+    void SetScriptTrigger(const ScriptTrigger& trigger);
+
+    /// The calculation whose result the object shows as its tooltip; empty for
+    /// none. A calculation that is one quoted text is a constant.
+    const unistring& GetTooltipCalcText() const { return mTooltipCalc; }
+    bool IsTooltipCalcTextConstant() const;
+    /// Also sets or clears kTooltipFlag.
+    void SetTooltipCalcText(const unistring& calculation);
+    static constexpr uint32_t kTooltipFlag = 0x4000;
+
     /// The object's own style values over its theme's (text size, weight,
     /// slant, colour and alignment are what objects keep of their own now).
     const OVStyle& GetOwnStyle() const { return mOwnStyle; }
@@ -223,6 +278,9 @@ private:
     bool mEvaluateHideConditionInFindMode{false};
     std::vector<ConditionalFormat> mConditionalFormats;
     OVStyle mOwnStyle;
+    bool mQuickFind{false};
+    std::vector<ScriptTrigger> mScriptTriggers;
+    unistring mTooltipCalc;
 };
 
 /// An object that holds other objects: a group, a portal, a popover, the

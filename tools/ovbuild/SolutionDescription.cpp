@@ -454,6 +454,7 @@ private:
         for (const auto& [property, values] : object.textStyle)
             if (const auto problem = ApplyTextStyle(property, values, scratch, Quarn::OVStyle::kNormal))
                 return Report(l.origin, *problem);
+        if (!ReadBadgedSettings(l, object)) return;
         if (l.HasAttribute("anchors")) {
             const auto anchors = Anchors(l.Attribute("anchors"));
             if (!anchors)
@@ -461,6 +462,47 @@ private:
             object.anchors = *anchors;
         }
         mSolution.layouts.back().objects.push_back(std::move(object));
+    }
+
+    // quickfind, tooltip=, triggers= and format= of fields and texts; false after
+    // reporting a bad one.
+    bool ReadBadgedSettings(const ParsedLine& l, ObjectDef& object) {
+        object.quickFind = l.HasFlag("quickfind");
+        if (l.HasAttribute("tooltip")) object.tooltip = l.Attribute("tooltip");
+        if (l.HasAttribute("triggers")) {
+            // "<event>:<script>;<event>:<script>", events 1 to 7.
+            for (std::string_view rest = l.Attribute("triggers"); !rest.empty();) {
+                const size_t end = std::min(rest.find(';'), rest.size());
+                const std::string_view entry = rest.substr(0, end);
+                rest.remove_prefix(std::min(end + 1, rest.size()));
+                const size_t colon = entry.find(':');
+                const auto event = ParseInt(entry.substr(0, colon));
+                if (colon == std::string_view::npos || !event || *event < 1 || *event > 7 ||
+                    colon + 1 == entry.size()) {
+                    Report(l.origin, "triggers= takes \"<event 1-7>:<script>\" entries separated by ;");
+                    return false;
+                }
+                object.triggers.emplace_back(*event, std::string(entry.substr(colon + 1)));
+            }
+        }
+        if (l.HasAttribute("format")) {
+            // "<test>:<value>:<colour>".
+            static constexpr std::pair<std::string_view, uint8_t> kTests[] = {
+                {"equals", 1}, {"notequals", 2}, {"less", 3}, {"greater", 4}, {"contains", 5}, {"empty", 6}};
+            const std::string& text = l.Attribute("format");
+            const size_t first = text.find(':'), last = text.rfind(':');
+            const auto test = std::ranges::find(kTests, std::string_view(text).substr(0, first),
+                                                &std::pair<std::string_view, uint8_t>::first);
+            const auto colour =
+                first == last ? std::nullopt : ParseColour(std::string_view(text).substr(last + 1));
+            if (test == std::end(kTests) || !colour) {
+                Report(l.origin, "format= takes \"<test>:<value>:<#colour>\", tests equals notequals less "
+                                 "greater contains empty");
+                return false;
+            }
+            object.formats.push_back({test->second, text.substr(first + 1, last - first - 1), *colour});
+        }
+        return true;
     }
 
     // "right,top": the sides named, each once at most; none for an unknown side.
@@ -507,14 +549,16 @@ constexpr std::array<LineKind, 19> kLineKinds{{
     {"field",
      "field <field> at=<left>,<top> size=<width>,<height> [repetitions=<count>] [across] [tabmoves] "
      "[entermoves] [anchors=<sides>] [placeholder=<text>] [group=<group>] [font=<points>] [bold] [italic] "
-     "[underline] [strike] [color=<colour>] [align=left|center|right|justify]",
-     Block::kLayout, 1, 1, "at size", "across tabmoves entermoves bold italic underline strike",
-     &Parser::OnLayoutField, "repetitions anchors placeholder group font color align"},
+     "[underline] [strike] [color=<colour>] [align=left|center|right|justify] [quickfind] "
+     "[tooltip=<calculation>] [triggers=<event>:<script>;...] [format=<test>:<value>:<colour>]",
+     Block::kLayout, 1, 1, "at size", "across tabmoves entermoves bold italic underline strike quickfind",
+     &Parser::OnLayoutField, "repetitions anchors placeholder group font color align tooltip triggers format"},
     {"text",
      "text <text> at=<left>,<top> size=<width>,<height> [anchors=<sides>] [group=<group>] [font=<points>] "
-     "[bold] [italic] [underline] [strike] [color=<colour>] [align=left|center|right|justify]",
-     Block::kLayout, 1, 1, "at size", "bold italic underline strike", &Parser::OnText,
-     "anchors group font color align"},
+     "[bold] [italic] [underline] [strike] [color=<colour>] [align=left|center|right|justify] [quickfind] "
+     "[tooltip=<calculation>] [triggers=<event>:<script>;...] [format=<test>:<value>:<colour>]",
+     Block::kLayout, 1, 1, "at size", "bold italic underline strike quickfind", &Parser::OnText,
+     "anchors group font color align tooltip triggers format"},
     {"group", "group <name> at=<left>,<top> size=<width>,<height> [anchors=<sides>]", Block::kLayout, 1, 1,
      "at size", "", &Parser::OnGroup, "anchors"},
     {"records", "records <table> file=<file name>", Block::kNone, 1, 1, "file", "", &Parser::OnRecords},
@@ -697,6 +741,11 @@ void Parser::Check() {
     }
     if (std::ranges::count_if(s.accounts, &AccountDef::autoLogin) > 1)
         Report(s.accounts.back().origin, "only one account can log in automatically");
+    for (const LayoutDef& layout : s.layouts)
+        for (const ObjectDef& object : layout.objects)
+            for (const auto& [event, script] : object.triggers)
+                if (std::ranges::none_of(s.scripts, [&](const ScriptDef& d) { return SameName(d.name, script); }))
+                    Report(object.origin, "no script \"" + script + "\" for the trigger");
     for (const ScriptDef& script : s.scripts) {
         for (const StepDef& step : script.steps) {
             const auto kind = std::ranges::find(kStepKinds, step.stepId, &StepKind::id);

@@ -102,6 +102,18 @@ struct ObjectDef {
     int32_t repetitions{1};  // a field's shown repetitions, sharing its size
     bool across{false};      // the repetitions lie side by side, not stacked
     std::string placeholder; // a field's text shown while it is empty
+    bool quickFind{false};   // quick find searches the object's values
+    std::string tooltip;     // the calculation shown as the object's tooltip
+    /// The scripts the object's events start: event number and script name.
+    std::vector<std::pair<int32_t, std::string>> triggers;
+    /// Conditional formats: the test's number (ConditionalFormat::Test), the
+    /// value compared with and the background colour it gives.
+    struct Format {
+        uint8_t test{0};
+        std::string value;
+        Quarn::OVStyle::Color background;
+    };
+    std::vector<Format> formats;
     /// The sides the object keeps its distance to as the window grows; none
     /// given: left and top, the object stays where it is.
     enum Anchor : uint32_t { kAnchorLeft = 0x1, kAnchorTop = 0x2, kAnchorRight = 0x4, kAnchorBottom = 0x8 };

@@ -203,6 +203,21 @@ private:
             std::map<std::string, KTSerialKey<9>> groups;
             const auto join = [&](Quarn::LayoutObject& added, const ObjectDef& object) {
                 if (!object.group.empty()) added.SetParentKey(groups[object.group]);
+                added.SetQuickFind(object.quickFind);
+                added.SetTooltipCalcText(Text(object.tooltip));
+                for (const auto& [event, script] : object.triggers)
+                    added.SetScriptTrigger({event, Text(script), {}});
+                std::vector<Quarn::ConditionalFormat> formats;
+                for (const ObjectDef::Format& format : object.formats) {
+                    Quarn::ConditionalFormat& entry = formats.emplace_back();
+                    entry.flags = Quarn::ConditionalFormat::kAppliesToObjectStyle |
+                                  Quarn::ConditionalFormat::kSetsBackground;
+                    entry.test = format.test;
+                    entry.constant = Text(format.value);
+                    entry.style.Set(Quarn::OVStyle::kSelf, Quarn::OVStyle::kNormal, Quarn::OVStyle::kBackgroundColor,
+                                    format.background);
+                }
+                if (!formats.empty()) added.SetConditionalFormats(std::move(formats));
                 // Checked when the description was read.
                 for (const auto& [property, values] : object.textStyle)
                     (void)ApplyTextStyle(property, values, added.EditOwnStyle(), Quarn::OVStyle::kNormal);

@@ -63,19 +63,6 @@ std::optional<int32_t> Find(const std::array<NamedValue, N>& table, std::string_
     return std::nullopt;
 }
 
-std::optional<OVStyle::Color> ParseColour(std::string_view text) {
-    if (text.size() != 7 && text.size() != 9) return std::nullopt;
-    if (text[0] != '#') return std::nullopt;
-    float channels[4] = {0, 0, 0, 1};
-    for (size_t i = 0; i + 1 < text.size(); i += 2) {
-        unsigned value = 0;
-        const char* first = text.data() + 1 + i;
-        const auto [end, error] = std::from_chars(first, first + 2, value, 16);
-        if (error != std::errc() || end != first + 2) return std::nullopt;
-        channels[i / 2] = float(value) / 255;
-    }
-    return OVStyle::Color{channels[0], channels[1], channels[2], channels[3]};
-}
 
 // Lengths up to 1000 points, as a box would want.
 std::optional<double> ParseLength(std::string_view text, bool allowNegative) {
@@ -101,6 +88,20 @@ constexpr int32_t kStrikethroughFace = 0x1;
 constexpr int32_t kUnderlineFace = 0x400;
 
 } // namespace
+
+std::optional<OVStyle::Color> ParseColour(std::string_view text) {
+    if (text.size() != 7 && text.size() != 9) return std::nullopt;
+    if (text[0] != '#') return std::nullopt;
+    float channels[4] = {0, 0, 0, 1};
+    for (size_t i = 0; i + 1 < text.size(); i += 2) {
+        unsigned value = 0;
+        const char* first = text.data() + 1 + i;
+        const auto [end, error] = std::from_chars(first, first + 2, value, 16);
+        if (error != std::errc() || end != first + 2) return std::nullopt;
+        channels[i / 2] = float(value) / 255;
+    }
+    return OVStyle::Color{channels[0], channels[1], channels[2], channels[3]};
+}
 
 bool IsTextStyleProperty(const std::string& property) {
     return std::ranges::find(kTextProperties, property) != kTextProperties.end();

@@ -43,4 +43,7 @@ std::optional<std::string> ApplyTextStyle(const std::string& property, const std
                                           Quarn::OVStyle& style, Quarn::OVStyle::State state);
 bool IsTextStyleProperty(const std::string& property);
 
+/// #RRGGBB or #RRGGBBAA; none for anything else.
+std::optional<Quarn::OVStyle::Color> ParseColour(std::string_view text);
+
 } // namespace ovbuild
