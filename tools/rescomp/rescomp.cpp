@@ -20,6 +20,8 @@
 //   [accelerators 10000]     the accelerator table of the template with that number
 //   500 = Ctrl+C             command = keys (Ctrl, Shift, Alt; a letter, digit,
 //                            Insert, Delete, Up, Down or F1 to F12)
+//   [images]                 named images: name = PNG file, a path relative to
+//   LayoutBadge_NoPrint_7x7 = badges/LayoutBadge_NoPrint_7x7.png   the source file's folder
 //
 // An entry is a number, "=", and its text; blanks around the text are dropped.
 // Escapes in a text: \n line feed, \r carriage return, \t tab, \s blank (keeps a
@@ -58,11 +60,12 @@ struct SectionKind {
     ResourceModule::Kind kind;
     bool numbered; // followed by a group number
 };
-constexpr std::array<SectionKind, 4> kSectionKinds{{
+constexpr std::array<SectionKind, 5> kSectionKinds{{
     {"strings", ResourceModule::Kind::kString, true},
     {"stringtable", ResourceModule::Kind::kString, false},
     {"template", ResourceModule::Kind::kTemplate, true},
     {"accelerators", ResourceModule::Kind::kAccelerator, true},
+    {"images", ResourceModule::Kind::kImage, false},
 }};
 
 struct ItemKindWord {
@@ -204,6 +207,7 @@ private:
     void CompileEntry(const Place& at, std::string_view line, const Section& section) {
         if (section.kind == ResourceModule::Kind::kTemplate) return CompileItem(at, line, section);
         if (section.kind == ResourceModule::Kind::kAccelerator) return CompileAccelerator(at, line, section);
+        if (section.kind == ResourceModule::Kind::kImage) return CompileImage(at, line);
         const size_t equals = line.find('=');
         const auto number =
             equals == std::string_view::npos ? std::nullopt : ParseNumber(Trim(line.substr(0, equals)));
@@ -217,6 +221,22 @@ private:
                                   std::to_string(it->second.line) + ")");
         }
         mEntries.push_back({section.kind, section.group, *number, {}, std::move(text)});
+    }
+
+    // The image's bytes are taken as they are; only the PNG signature is checked,
+    // so that a wrong file is caught here rather than when the program draws it.
+    void CompileImage(const Place& at, std::string_view line) {
+        const size_t equals = line.find('=');
+        const std::string name(Trim(line.substr(0, std::min(equals, line.size()))));
+        const std::string_view file = equals == std::string_view::npos ? "" : Trim(line.substr(equals + 1));
+        if (name.empty() || file.empty()) return Report(at, "expected \"name = PNG file\"");
+        const std::filesystem::path path = std::filesystem::path(at.file).parent_path() / file;
+        std::string bytes;
+        std::string why;
+        if (!ReadSource(path.string(), bytes, why)) return Report(at, path.string() + " cannot be read: " + why);
+        if (bytes.compare(0, 8, "\x89PNG\r\n\x1A\n") != 0) return Report(at, path.string() + " is not a PNG");
+        if (!mImageNames.emplace(name, at).second) return Report(at, "the image " + name + " is given twice");
+        mEntries.push_back({ResourceModule::Kind::kImage, 0, 0, name, std::move(bytes)});
     }
 
     // Sections of one template or table may be split; their lines add up.
@@ -423,6 +443,7 @@ private:
     std::map<std::tuple<ResourceModule::Kind, uint32_t, uint32_t>, Place> mSeen;
     std::map<uint32_t, Quarn::DialogTemplate> mTemplates;
     std::map<uint32_t, std::vector<Quarn::AcceleratorKey>> mAccelerators;
+    std::map<std::string, Place> mImageNames;
     bool mFailed{false};
 };
 

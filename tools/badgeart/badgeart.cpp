@@ -1,0 +1,152 @@
+// badgeart: draws the layout badge images, the small pictures that layout mode
+// puts at an object's corner, and writes them as PNG files with the resource
+// source that names them.
+//
+//   badgeart <folder>
+//
+// Every badge is a rounded square in its kind's colour with a white sign drawn
+// from a 5 x 5 pattern: at 7 x 7 one pixel per cell, at 12 x 12 two. The slide
+// badges are dark arrows on a clear 9 x 9 ground. The folder gets one PNG per
+// image and badges.txt, an [images] section for rescomp.
+
+#include <png.h>
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Pattern = std::array<const char*, 5>;
+
+struct Badge {
+    const char* stem;
+    uint32_t colour; // 0xRRGGBB
+    Pattern sign;
+};
+
+const Badge kBadges[] = {
+    {"Tooltip", 0xE0932B, {"#####", "#...#", "#####", ".#...", "#...."}},
+    {"ScriptTrigger", 0x7B5BC4, {"..##.", ".##..", "####.", "..##.", ".##.."}},
+    {"QuickFind_Grey", 0x9A9A9A, {".##..", "#..#.", ".##..", "...#.", "....#"}},
+    {"QuickFind_Green", 0x3C9F4A, {".##..", "#..#.", ".##..", "...#.", "....#"}},
+    {"QuickFind_Yellow", 0xD2A91C, {".##..", "#..#.", ".##..", "...#.", "....#"}},
+    {"ConditionalFormatting", 0xD0473F, {"..#..", ".#.#.", "#...#", ".#.#.", "..#.."}},
+    {"ProgrammaticObjectAppearance", 0x2E7FBF, {".....", ".###.", "##.##", ".###.", "....."}},
+    {"NoPrint", 0x5E5E5E, {"#...#", ".#.#.", "..#..", ".#.#.", "#...#"}},
+    {"Button", 0x2A9696, {"#....", "##...", "###..", "####.", "#.#.."}},
+    {"Popover", 0x5677BE, {"#####", "#...#", "#####", "..#..", "....."}},
+    {"Placeholder", 0x8A6A4E, {".....", ".....", "#.#.#", ".....", "....."}},
+};
+
+// A left arrow; the other three directions are turns of it.
+const std::array<const char*, 5> kArrow = {"..#....", ".##....", "#######", ".##....", "..#...."};
+
+struct Picture {
+    int side;
+    std::vector<uint32_t> pixels; // 0xAARRGGBB, straight alpha
+    explicit Picture(int s) : side(s), pixels(size_t(s) * s, 0) {}
+    void Set(int x, int y, uint32_t argb) {
+        if (x >= 0 && y >= 0 && x < side && y < side) pixels[size_t(y) * side + x] = argb;
+    }
+};
+
+uint32_t Darker(uint32_t rgb) {
+    uint32_t out = 0;
+    for (int shift : {16, 8, 0})
+        out |= (((rgb >> shift) & 0xFF) * 3 / 4) << shift;
+    return out;
+}
+
+Picture DrawBadge(const Badge& badge, int side) {
+    Picture picture(side);
+    const int cell = side >= 12 ? 2 : 1;
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x) {
+            const bool corner = (x == 0 || x == side - 1) && (y == 0 || y == side - 1);
+            if (corner) continue;
+            const bool edge = x == 0 || y == 0 || x == side - 1 || y == side - 1;
+            picture.Set(x, y, 0xFF000000 | (edge && cell > 1 ? Darker(badge.colour) : badge.colour));
+        }
+    const int origin = (side - 5 * cell) / 2;
+    for (int row = 0; row < 5; ++row)
+        for (int col = 0; col < 5; ++col)
+            if (badge.sign[row][col] == '#')
+                for (int dy = 0; dy < cell; ++dy)
+                    for (int dx = 0; dx < cell; ++dx)
+                        picture.Set(origin + col * cell + dx, origin + row * cell + dy, 0xFFFFFFFF);
+    return picture;
+}
+
+// turns: how many quarter turns clockwise from the left arrow.
+Picture DrawArrow(int turns) {
+    Picture picture(9);
+    for (int row = 0; row < 5; ++row)
+        for (int col = 0; col < 7; ++col) {
+            if (kArrow[row][col] != '#') continue;
+            int x = col + 1, y = row + 2; // centred in 9 x 9
+            for (int t = 0; t < turns; ++t) {
+                const int turned = 8 - y;
+                y = x;
+                x = turned;
+            }
+            picture.Set(x, y, 0xFF404040);
+        }
+    return picture;
+}
+
+bool WritePNG(const Picture& picture, const std::filesystem::path& path) {
+    std::vector<uint8_t> rgba;
+    for (uint32_t argb : picture.pixels)
+        for (int shift : {16, 8, 0, 24})
+            rgba.push_back(uint8_t(argb >> shift));
+    png_image png{};
+    png.version = PNG_IMAGE_VERSION;
+    png.width = png_uint_32(picture.side);
+    png.height = png_uint_32(picture.side);
+    png.format = PNG_FORMAT_RGBA;
+    const bool written = png_image_write_to_file(&png, path.c_str(), 0, rgba.data(), 0, nullptr) != 0;
+    png_image_free(&png);
+    return written;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: badgeart <folder>\n");
+        return 2;
+    }
+    const std::filesystem::path folder = argv[1];
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    std::string source = "# Written by badgeart: the layout badge images.\n[images]\n";
+    bool ok = true;
+    const auto emit = [&](const std::string& name, const Picture& picture) {
+        const std::string file = name + ".png";
+        if (!WritePNG(picture, folder / file)) {
+            std::fprintf(stderr, "badgeart: cannot write %s\n", (folder / file).c_str());
+            ok = false;
+        }
+        source += name + " = " + file + "\n";
+    };
+    for (const Badge& badge : kBadges)
+        for (int side : {7, 12}) {
+            const std::string size = std::to_string(side) + "x" + std::to_string(side);
+            emit(std::string("LayoutBadge_") + badge.stem + "_" + size, DrawBadge(badge, side));
+        }
+    const std::pair<const char*, int> kSlides[] = {{"SlideLeft", 0}, {"SlideUp", 1}, {"SlideRight", 2}, {"SlideDown", 3}};
+    for (const auto& [stem, turns] : kSlides)
+        emit(std::string("LayoutBadge_") + stem + "_9x9", DrawArrow(turns));
+    std::ofstream out(folder / "badges.txt", std::ios::binary | std::ios::trunc);
+    out << source;
+    if (!out.flush()) {
+        std::fprintf(stderr, "badgeart: cannot write %s\n", (folder / "badges.txt").c_str());
+        ok = false;
+    }
+    return ok ? 0 : 1;
+}
