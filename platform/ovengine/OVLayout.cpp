@@ -281,4 +281,22 @@ CoordRect OVLayout::AutoresizeRect(const LayoutObject& object, const CoordRect& 
     return {x, y, width, height};
 }
 
+std::vector<int32_t> OVLayout::GetScriptTriggerIDs() const {
+    std::vector<int32_t> events;
+    for (const ScriptTrigger& trigger : mScriptTriggers)
+        events.push_back(trigger.event);
+    return events;
+}
+
+const ScriptTrigger* OVLayout::GetScriptTrigger(int32_t event) const {
+    for (const ScriptTrigger& trigger : mScriptTriggers)
+        if (trigger.event == event) return &trigger;
+    return nullptr;
+}
+
+void OVLayout::SetScriptTrigger(const ScriptTrigger& trigger) {
+    std::erase_if(mScriptTriggers, [&](const ScriptTrigger& t) { return t.event == trigger.event; });
+    if (!trigger.scriptName.empty()) mScriptTriggers.push_back(trigger);
+}
+
 } // namespace Quarn

@@ -42,6 +42,8 @@ public:
         kMirroredMarginsFlag = 0x80,
         /// Text fields show the text ruler.
         kTextRulerFlag = 0x1000,
+        /// Quick find is off for the layout, whatever its objects say.
+        kQuickFindOffFlag = 0x8000,
     };
     /// The width table view gives its column that creates a new field.
     static constexpr Coord kCreateNewFieldColumnWidth{100};
@@ -142,6 +144,15 @@ public:
     /// session: the stored definition does not carry them.
     const CoordRect& GetFixedMargins() const { return mFixedMargins; }
     void SetFixedMargins(const CoordRect& margins) { mFixedMargins = margins; }
+    /// The scripts the layout's events start (events 101 to 113), one per
+    /// event in the order set. For this session: the stored definition does
+    /// not carry them yet.
+    bool HasScriptTrigger() const { return !mScriptTriggers.empty(); }
+    std::vector<int32_t> GetScriptTriggerIDs() const;
+    /// None when the event starts no script.
+    const ScriptTrigger* GetScriptTrigger(int32_t event) const;
+    /// Replaces the event's trigger; an empty script name removes it.
+    void SetScriptTrigger(const ScriptTrigger& trigger);
     /// KUnknown when the layout follows the file's default theme.
     const KTSerialKey<9>& GetThemeKey() const { return mThemeKey; }
     void SetThemeKey(const KTAbstractKey& key) { mThemeKey = key; }
@@ -182,6 +193,7 @@ private:
 
     LayoutDef mDef;
     CoordRect mFixedMargins;
+    std::vector<ScriptTrigger> mScriptTriggers;
     KTSerialKey<9> mThemeKey;
     LayoutPartList mParts;
     LayoutObjectStore mObjects;

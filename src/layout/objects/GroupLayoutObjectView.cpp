@@ -16,7 +16,7 @@ int32_t GroupLayoutObjectView::GetBadgeStackCount() {
     const Quarn::LayoutObject* object = GetLayoutObject();
     if (!object || object->GetParentKey() == Quarn::LayoutObject::kNoObjectKey || !GetParent()) return count;
     if (GroupLayoutObjectView* outer = FindEnclosingGroupView(GetParent()))
-        if (ConvertPointToView(GetBadgeAnchorOf(*this), outer) == GetBadgeAnchorOf(*outer))
+        if (ConvertPointToView(GetViewBadgeCorner(*this), outer) == GetViewBadgeCorner(*outer))
             count += outer->GetBadgeStackCount();
     return count;
 }

@@ -179,7 +179,7 @@ void LayoutObjectViewFactory::AddBadgeViews(LayoutObjectView& view, bool layoutM
     if (badges.GetCount() + badges.GetSlideCount() < 1) return;
     auto* badgeView = new LayoutObjectBadgeView;
     Viewkit::AutoReleaseView(badgeView);
-    badgeView->InitForView(view);
+    badgeView->SetObjectView(view);
     view.SetBadgeView(badgeView);
     view.AddChild(badgeView);
     badgeView->UpdateFrame();
