@@ -421,4 +421,29 @@ TEST_F(LayoutBadgeTest, ConditionsReadAsSentencesWithTheirValuesWrittenAsCalcula
               u"Conditional formatting (1):\n1) Formula: \"\"");
 }
 
+TEST_F(LayoutBadgeTest, TheModuleHoldsEveryBadgeImageAtItsSize) {
+    const char* const kStems[] = {"Tooltip",         "ScriptTrigger",     "QuickFind_Grey",
+                                  "QuickFind_Green", "QuickFind_Yellow",  "ConditionalFormatting",
+                                  "NoPrint",         "Button",            "Popover",
+                                  "Placeholder",     "ProgrammaticObjectAppearance"};
+    std::vector<std::pair<std::string, int>> images;
+    for (const char* stem : kStems)
+        for (int side : {7, 12})
+            images.emplace_back("LayoutBadge_" + std::string(stem) + "_" + std::to_string(side) + "x" +
+                                    std::to_string(side),
+                                side);
+    for (const char* slide : {"SlideLeft", "SlideRight", "SlideUp", "SlideDown"})
+        images.emplace_back("LayoutBadge_" + std::string(slide) + "_9x9", 9);
+    ASSERT_EQ(images.size(), 26u);
+    for (const auto& [name, side] : images) {
+        SCOPED_TRACE(name);
+        const IImage* image = GetCachedBadgeImage(name);
+        ASSERT_NE(image, nullptr);
+        EXPECT_EQ(image->GetWidth(), side);
+        EXPECT_EQ(image->GetHeight(), side);
+        EXPECT_NE(image->GetPixel(side / 2, side / 2) >> 24, 0u) << "drawn, not clear, in the middle";
+    }
+    EXPECT_EQ(GetCachedBadgeImage("LayoutBadge_Nothing_7x7"), nullptr);
+}
+
 } // namespace

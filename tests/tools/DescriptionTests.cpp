@@ -86,6 +86,20 @@ TEST(SolutionDescription, ReadsBlocksQuotesAndPlacesInOrder) {
     ASSERT_EQ(Parse(anchored, &stretched), std::vector<std::string>{});
     EXPECT_EQ(stretched.layouts[0].objects[1].anchors,
               ObjectDef::kAnchorLeft | ObjectDef::kAnchorTop | ObjectDef::kAnchorRight);
+    EXPECT_FALSE(stretched.layouts[0].objects[1].quickFind);
+
+    std::string badged = kGoodSolution;
+    badged.replace(badged.find(field), field.size(),
+                   field + R"( quickfind tooltip="Name & 1" triggers="1:Start;5:start" format="greater:a:b:#FFE0A0")");
+    Solution settings;
+    ASSERT_EQ(Parse(badged, &settings), std::vector<std::string>{});
+    const ObjectDef& badgedField = settings.layouts[0].objects[1];
+    EXPECT_TRUE(badgedField.quickFind);
+    EXPECT_EQ(badgedField.tooltip, "Name & 1");
+    EXPECT_EQ(badgedField.triggers, (std::vector<std::pair<int32_t, std::string>>{{1, "Start"}, {5, "start"}}));
+    ASSERT_EQ(badgedField.formats.size(), 1u);
+    EXPECT_EQ(badgedField.formats[0].test, 4) << "greater";
+    EXPECT_EQ(badgedField.formats[0].value, "a:b") << "the value runs to the last colon";
 
     ASSERT_EQ(solution.scripts[0].steps.size(), 2u);
     EXPECT_EQ(solution.scripts[0].steps[0].stepId, 6);
@@ -176,6 +190,16 @@ TEST(SolutionDescription, EveryMalformedLineIsReportedWithItsLine) {
          "sol.txt:13: \"middle\" is no alignment"},
         {"    field Name at=100,50 size=150,20", "    field Name at=100,50 size=150,20 color=red",
          "sol.txt:13: \"red\" is no colour"},
+        {"    field Name at=100,50 size=150,20", "    field Name at=100,50 size=150,20 triggers=\"8:Start\"",
+         "sol.txt:13: triggers= takes \"<event 1-7>:<script>\""},
+        {"    field Name at=100,50 size=150,20", "    field Name at=100,50 size=150,20 triggers=\"1:Start;2\"",
+         "sol.txt:13: triggers= takes"},
+        {"    field Name at=100,50 size=150,20", "    field Name at=100,50 size=150,20 triggers=\"1:Stop\"",
+         "sol.txt:13: no script \"Stop\" for the trigger"},
+        {"    field Name at=100,50 size=150,20", "    field Name at=100,50 size=150,20 format=\"bigger:1:#FF0000\"",
+         "sol.txt:13: format= takes"},
+        {"    text \"Name\" at=10,50 size=80,20", "    text \"Name\" at=10,50 size=80,20 format=\"less:1\"",
+         "sol.txt:12: format= takes"},
     };
     for (const Case& c : cases) {
         std::string text = kGoodSolution;

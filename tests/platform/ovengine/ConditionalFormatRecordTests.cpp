@@ -105,10 +105,52 @@ TEST_F(ConditionalFormatRecordTest, ARecordCutShortInItsFormatsIsDamaged) {
     NodeRecordReader reader;
     ASSERT_TRUE(reader.ReadFrom(node, KType));
     std::string bytes = reader.GetBytes();
-    bytes.resize(bytes.size() - 6);
+    // Past what follows the formats when the object has none of it: its own
+    // style's count, quick find, the trigger count and the empty tooltip.
+    bytes.resize(bytes.size() - 6 - (1 + 2 + 4));
     ASSERT_FALSE(node.Put(KType, bytes.data(), static_cast<uint32_t>(bytes.size())).IsError());
     LayoutObject read(LayoutObject::kFieldObject);
     EXPECT_EQ(read.Read(node).GetError(), DBError::kFileDamaged);
+}
+
+TEST_F(ConditionalFormatRecordTest, QuickFindTriggersAndTooltipComeBackAndOlderRecordsHaveNone) {
+    LayoutObject object(LayoutObject::kFieldObject);
+    object.SetQuickFind(true);
+    object.SetScriptTrigger({5, u"Tidy", {}});
+    object.SetScriptTrigger({1, u"Greet", u"Other"});
+    object.SetTooltipCalcText(u"\"Ask first\"");
+    ASSERT_FALSE(object.Write(node).IsError());
+
+    LayoutObject read(LayoutObject::kFieldObject);
+    ASSERT_FALSE(read.Read(node).IsError());
+    EXPECT_TRUE(read.IsQuickFindEnabled());
+    EXPECT_EQ(read.GetScriptTriggerIDs(), (std::vector<int32_t>{5, 1}));
+    ASSERT_NE(read.GetScriptTrigger(1), nullptr);
+    EXPECT_EQ(read.GetScriptTrigger(1)->scriptName, u"Greet");
+    EXPECT_EQ(read.GetScriptTrigger(1)->fileReference, u"Other");
+    EXPECT_EQ(read.GetTooltipCalcText(), u"\"Ask first\"");
+    EXPECT_TRUE(read.HasFlag(LayoutObject::kTooltipFlag));
+
+    // Cut inside the last trigger (the empty tooltip after it is shorter than the cut): damaged.
+    object.SetTooltipCalcText(u"");
+    ASSERT_FALSE(object.Write(node).IsError());
+    NodeRecordReader reader;
+    ASSERT_TRUE(reader.ReadFrom(node, KType));
+    std::string bytes = reader.GetBytes();
+    bytes.resize(bytes.size() - 10);
+    ASSERT_FALSE(node.Put(KType, bytes.data(), static_cast<uint32_t>(bytes.size())).IsError());
+    EXPECT_EQ(read.Read(node).GetError(), DBError::kFileDamaged);
+
+    // A version 3 record keeps its tooltip flag but has no settings of these kinds.
+    NodeRecordWriter old;
+    PutFieldRecordUpToRepetitions(old, 3, LayoutObject::kTooltipFlag);
+    ASSERT_FALSE(old.PutAt(node, KType).IsError());
+    LayoutObject older(LayoutObject::kFieldObject);
+    ASSERT_FALSE(older.Read(node).IsError());
+    EXPECT_FALSE(older.IsQuickFindEnabled());
+    EXPECT_FALSE(older.HasScriptTrigger());
+    EXPECT_TRUE(older.GetTooltipCalcText().empty());
+    EXPECT_TRUE(older.HasFlag(LayoutObject::kTooltipFlag));
 }
 
 TEST_F(ConditionalFormatRecordTest, AFieldKeepsItsDisplayAndOptionsAndOlderFieldsTakeTheDefaults) {
