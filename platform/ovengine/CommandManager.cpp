@@ -54,7 +54,17 @@ DBError CommandManager::DoCommand(ILayoutCommand* raw) {
     // A save point among the steps dropped can never be reached again.
     if (mSavePoint > mUndo.size()) mSavePoint = SIZE_MAX;
     mUndo.push_back(std::move(command));
+    DropOldestSteps();
     return result;
+}
+
+void CommandManager::DropOldestSteps() {
+    while (mUndo.size() > kMaxUndoSteps) {
+        Drop(mUndo.front());
+        mUndo.erase(mUndo.begin());
+        // The saved state was the one before the step dropped: it is out of reach now.
+        if (mSavePoint != SIZE_MAX) mSavePoint = mSavePoint == 0 ? SIZE_MAX : mSavePoint - 1;
+    }
 }
 
 int32_t CommandManager::GetUndoKind() const {

@@ -89,6 +89,11 @@ public:
 /// program's and outlives its installation: the window removes it before it goes.
 class CommandManager {
 public:
+    /// The most steps kept for undo: each holds a snapshot of the whole layout
+    /// in the temporary store, so the oldest go (with their snapshots) as new
+    /// ones come.
+    static constexpr size_t kMaxUndoSteps = 100;
+
     CommandManager() = default;
     CommandManager(const CommandManager&) = delete;
     CommandManager& operator=(const CommandManager&) = delete;
@@ -152,6 +157,7 @@ private:
     };
     static void Drop(std::unique_ptr<ILayoutCommand>& command);
     void ClearRedo();
+    void DropOldestSteps();
 
     ILayoutCommmandFactory* mFactory{nullptr};
     std::vector<std::unique_ptr<ILayoutCommand>> mUndo;

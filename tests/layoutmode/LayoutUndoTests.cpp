@@ -145,6 +145,29 @@ TEST_F(LayoutUndo, SnapshotsSwitchedOffRecordNoStepAndADroppedPointTakesItsSnaps
     EXPECT_FALSE(root.NodeExists(LMU_Command::SnapshotNodeKey(Layout()->GetKey(), id)));
 }
 
+TEST_F(LayoutUndo, TheOldestStepsGoWithTheirSnapshotsPastTheDepthAndTheSavePointWithThem) {
+    constexpr size_t kDepth = Quarn::CommandManager::kMaxUndoSteps;
+    MoveFirstObject(1);
+    const int32_t oldest = Manager().GetLastUndoCommand()->GetSnapshotId();
+    Manager().UpdateSavePoint(); // saved after the first step
+    for (size_t i = 1; i < kDepth; ++i)
+        MoveFirstObject(1);
+    ASSERT_EQ(Manager().GetUndoCount(), kDepth);
+    Quarn::KTPosition root = Window()->GetFileUser().GetTempFilePos();
+    ASSERT_TRUE(root.NodeExists(LMU_Command::SnapshotNodeKey(Layout()->GetKey(), oldest)));
+    MoveFirstObject(1);
+    EXPECT_EQ(Manager().GetUndoCount(), kDepth) << "the oldest step goes";
+    EXPECT_FALSE(root.NodeExists(LMU_Command::SnapshotNodeKey(Layout()->GetKey(), oldest)));
+    EXPECT_EQ(Manager().GetSavePoint(), 0u) << "the saved state is now the first one kept";
+    MoveFirstObject(1);
+    EXPECT_EQ(Manager().GetSavePoint(), SIZE_MAX) << "and then out of reach";
+    const double x = FirstObject().GetBounds().x;
+    for (size_t i = 0; i < kDepth; ++i)
+        ASSERT_FALSE(Manager().Undo().IsError());
+    EXPECT_FALSE(Manager().CanUndo());
+    EXPECT_EQ(FirstObject().GetBounds().x, x - double(kDepth)) << "every kept step undoes";
+}
+
 TEST_F(LayoutUndo, TwoLayoutsOfOneFileUseTheSameSnapshotIdApart) {
     const Quarn::KTSerialKey<9> form = Layout()->GetKey();
     const size_t formObjects = Layout()->GetObjectStore().GetCount();
