@@ -20,8 +20,8 @@
 //   [accelerators 10000]     the accelerator table of the template with that number
 //   500 = Ctrl+C             command = keys (Ctrl, Shift, Alt; a letter, digit,
 //                            Insert, Delete, Up, Down or F1 to F12)
-//   [images]                 named images: name = PNG file, a path relative to
-//   LayoutBadge_NoPrint_7x7 = badges/LayoutBadge_NoPrint_7x7.png   the source file's folder
+//   [images]                 named images: name = PNG file, the file's path
+//   Logo = pictures/logo.png relative to the source file's folder
 //
 // An entry is a number, "=", and its text; blanks around the text are dropped.
 // Escapes in a text: \n line feed, \r carriage return, \t tab, \s blank (keeps a
