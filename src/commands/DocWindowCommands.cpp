@@ -10,6 +10,7 @@
 #include "dbcore/DBFieldSpec.h"
 #include "dbcore/DBPrivilegesCatalog.h"
 #include "docwindow/OVDocWindow.h"
+#include "layoutmode/commands/LayoutCommandDispatcher.h"
 #include "find/FindsMenuCache.h"
 #include "layout/render/WindowRefreshCoordinator.h"
 #include "ovengine/ActiveObjectBase.h"
@@ -245,6 +246,14 @@ DBError DoEditCommand(OVWindowModel* window, uint32_t command) {
     if (command == kPaste && ::GetKeyState(VK_INSERT) < 0) shift = false;
     if (!window) return DBError();
     if (IsLayoutMode(*window) && !CanEditLayoutForCommand(*window)) return DBError();
+    // Duplicate, Clear and Paste of layout objects go to the layout commands'
+    // dispatcher; text being typed into keeps them.
+    const Quarn::ActiveObjectBase* typing = ActiveOf(*window);
+    if (IsLayoutMode(*window) && (!typing || typing->GetKind() == Quarn::ActiveObjectBase::kNoObject) &&
+        (command == 49182 || command == 57632 || command == kPaste)) {
+        PerformLayoutStyleCommand(window, command, true);
+        return DBError();
+    }
 
     switch (command) {
     case 49168:

@@ -4,6 +4,8 @@
 #include "commands/CommandEnabling.h"
 #include "commands/WindowMenu.h"
 #include "dbcore/DBRowSet.h"
+#include "docwindow/OVDocWindow.h"
+#include "layoutmode/commands/LayoutCommandDispatcher.h"
 #include "ovengine/ActiveObjectBase.h"
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVWindowModel.h"
@@ -199,6 +201,15 @@ bool IsEditCommandEnabled(OVWindowModel* window, uint32_t c) {
     // The insert commands (date, time, user name, from the last record, from an
     // index) are not built: they offer nothing.
     if ((c >= 49242 && c <= 49244) || (c >= 49246 && c <= 49248)) return false;
+
+    // In layout mode Clear deletes the selected objects, as the layout
+    // commands' dispatcher judges it, while no text is being typed into.
+    // Duplicate and Paste of objects are not built there: they offer nothing.
+    if (window->GetUserMode() == Quarn::DataEntryView::kLayoutMode && k == ActiveObjectBase::kNoObject &&
+        InList(c, {kClear, 49182, kPaste})) {
+        auto* doc = dynamic_cast<OVDocWindow*>(window);
+        return c == kClear && doc && IsLayoutStyleCommandEnabled(*doc, c);
+    }
 
     if (InList(c, {kUndo, kRedo, kUndoOrRedo}) && k != ActiveObjectBase::kExternalKind) {
         const bool canRedo = window->GetRedoOperation() >= 0;

@@ -2,6 +2,7 @@
 // a locked button, which ids do what, and when the enablers allow them.
 #include "LayoutModeFixture.h"
 
+#include "commands/CommandController.h"
 #include "commands/CommandEnabling.h"
 #include "docwindow/controllers/DocViewController.h"
 #include "layout/objects/LayoutObjectView.h"
@@ -100,6 +101,47 @@ TEST_F(LayoutCommands, TheMenusOfferArrangeCommandsByTheSelection) {
     EXPECT_FALSE(offered(51418)) << "no local styles";
     ASSERT_FALSE(Window()->SetUserMode(Quarn::DataEntryView::kBrowseMode).IsError());
     EXPECT_FALSE(offered(51286)) << "outside layout mode";
+}
+
+TEST_F(LayoutCommands, ClearDeletesTheSelectionWithWhatLiesInItButNotLockedObjectsAndUndoBringsThemBack) {
+    const auto offered = [&](uint32_t command) {
+        CCmdUI ui;
+        ui.m_nID = command;
+        UpdateCommandUI(Window(), &ui, 0);
+        return bool(ui.m_bEnabled);
+    };
+    using Quarn::LayoutObject;
+    for (const auto& object : Layout()->GetObjectStore())
+        object->Select(false);
+    EXPECT_FALSE(offered(57632)) << "nothing to clear";
+    LayoutObject& group = *Layout()->AddObject(LayoutObject::kGroupObject, {500, 10, 50, 50});
+    LayoutObject& member = *Layout()->AddObject(LayoutObject::kTextObject, {505, 15, 20, 20});
+    member.SetParentKey(group.GetKey());
+    LayoutObject& locked = *Layout()->AddObject(LayoutObject::kRectangleObject, {560, 10, 20, 20});
+    locked.SetFlag(LayoutObject::kLockedFlag, true);
+    const auto groupKey = group.GetKey(), memberKey = member.GetKey(), lockedKey = locked.GetKey();
+    const auto firstKey = FirstObject().GetKey();
+    for (LayoutObject* object : {&group, &locked, &FirstObject()})
+        object->Select(true);
+    const size_t before = Layout()->GetObjectStore().GetCount();
+    EXPECT_TRUE(offered(57632));
+    EXPECT_FALSE(offered(49182)) << "duplicating objects is not built";
+    EXPECT_FALSE(offered(57637)) << "pasting objects is not built";
+
+    ASSERT_TRUE(ExecuteCommand(Window(), 57632, 0));
+    PlayUser();
+    const Quarn::LayoutObjectStore& store = Layout()->GetObjectStore();
+    EXPECT_EQ(store.GetCount(), before - 3);
+    EXPECT_EQ(store.Get(groupKey), nullptr);
+    EXPECT_EQ(store.Get(memberKey), nullptr) << "a group's members go with it";
+    EXPECT_EQ(store.Get(firstKey), nullptr);
+    EXPECT_NE(store.Get(lockedKey), nullptr) << "a locked object stays";
+    EXPECT_EQ(Manager().GetUndoKind(), Quarn::kUndoDelete);
+    EXPECT_TRUE(Layout()->IsDirty());
+
+    ASSERT_FALSE(Window()->DoUndo().IsError());
+    EXPECT_EQ(Layout()->GetObjectStore().GetCount(), before);
+    EXPECT_NE(Layout()->GetObjectStore().Get(memberKey), nullptr);
 }
 
 TEST_F(LayoutCommands, LaunchersRefuseWhereTheEnablersWould) {

@@ -1,7 +1,14 @@
 #include "layoutmode/commands/LayoutOperations.h"
 
+#include "docwindow/OVDocWindow.h"
+#include "layoutmode/commands/LayoutCommands.h"
+#include "ovengine/LayoutObject.h"
+#include "ovengine/OVLayout.h"
+
 #include <algorithm>
 #include <array>
+#include <set>
+#include <vector>
 
 using Quarn::DBError;
 
@@ -37,8 +44,67 @@ DBError CopyObjectStyle(OVDocWindow&, bool) {
 DBError PasteObjectStyle(OVDocWindow&, bool) {
     return DBError(kNothingDone);
 }
-bool DeleteSelection(OVDocWindow&, bool) {
-    return false;
+namespace {
+
+using Quarn::LayoutObject;
+using Quarn::LayoutObjectStore;
+
+bool IsSegment(const LayoutObjectStore& store, const LayoutObject& object) {
+    const LayoutObject* parent = store.Get(object.GetParentKey());
+    return parent && parent->GetType() == LayoutObject::kButtonBarObject;
+}
+
+// The object and every object that lies in it, however deep.
+void CollectWithContents(const LayoutObjectStore& store, const LayoutObject& object, std::set<uint64_t>& keys,
+                         std::vector<const LayoutObject*>& out) {
+    if (!keys.insert(object.GetKey().GetValue()).second) return;
+    out.push_back(&object);
+    for (const LayoutObject* child : store.GetChildren(object.GetKey()))
+        CollectWithContents(store, *child, keys, out);
+}
+
+} // namespace
+
+bool DeleteSelection(OVDocWindow& window, bool askFirst) {
+    Quarn::OVLayout* layout = window.GetLayout();
+    if (!layout || !layout->IsOpen()) return false;
+    LayoutObjectStore& store = layout->GetObjectStore();
+    // Selected objects, less popovers (they go with their buttons) and
+    // segments of button bars (they go with their bar), less locked ones.
+    std::vector<const LayoutObject*> chosen;
+    for (const auto& object : store) {
+        if (!object->IsSelected() || object->IsLocked() || object->GetType() == LayoutObject::kPopoverObject ||
+            IsSegment(store, *object))
+            continue;
+        // A panel goes with its whole control.
+        const LayoutObject* parent = store.Get(object->GetParentKey());
+        const bool panel = object->GetType() == LayoutObject::kTabPanelObject ||
+                           object->GetType() == LayoutObject::kSlidePanelObject;
+        chosen.push_back(panel && parent ? parent : object.get());
+    }
+    std::set<uint64_t> keys;
+    std::vector<const LayoutObject*> doomed;
+    for (const LayoutObject* object : chosen) {
+        const bool control = object->GetType() == LayoutObject::kTabControlObject ||
+                             object->GetType() == LayoutObject::kSlideControlObject;
+        // A control whose panels hold objects is deleted only after the user
+        // has been asked; that question is not built, so such a control stays.
+        if (askFirst && control) {
+            bool holdsObjects = false;
+            for (const LayoutObject* panel : store.GetChildren(object->GetKey()))
+                holdsObjects = holdsObjects || (!panel->IsLocked() && !store.GetChildren(panel->GetKey()).empty());
+            if (holdsObjects) continue;
+        }
+        CollectWithContents(store, *object, keys, doomed);
+    }
+    if (doomed.empty()) return false;
+    std::vector<Quarn::KTSerialKey<9>> removing;
+    for (const LayoutObject* object : doomed)
+        removing.push_back(object->GetKey());
+    for (const Quarn::KTSerialKey<9>& key : removing)
+        store.Remove(key);
+    RequestLayoutViewUpdate(window);
+    return true;
 }
 bool DuplicateSelectionRun(OVDocWindow&) {
     return false;
