@@ -3,9 +3,11 @@
 #include "basekit/ResourceModule.h"
 #include "basekit/unistring.h"
 #include "testing/ScriptedUser.h"
+#include "win/WinKeyState.h"
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <memory>
 
 using Quarn::DialogItemKind;
@@ -35,14 +37,235 @@ struct ItemState {
     int check{BST_UNCHECKED};
     std::vector<std::u16string> rows;
     int selection{LB_ERR};
-    // A slider's range and thumb.
+    // A slider's range and thumb, and whether the thumb is being dragged.
     int rangeMin{0};
     int rangeMax{100};
     int position{0};
+    bool dragging{false};
+    // An edit's selection (caret at its end), its limit, and the pending
+    // composition of an input method, shown at compositionStart.
+    size_t selStart{0};
+    size_t selEnd{0};
+    size_t limit{30000};
+    std::u16string composition;
+    size_t compositionStart{0};
 };
 
 ItemState* StateOf(HWND item) {
     return reinterpret_cast<ItemState*>(::GetWindowLongPtrW(item, GWLP_USERDATA));
+}
+
+std::u16string WindowText(HWND window) {
+    const int length = ::GetWindowTextLengthW(window);
+    std::u16string text(static_cast<size_t>(length) + 1, u'\0');
+    text.resize(static_cast<size_t>(::GetWindowTextW(window, text.data(), length + 1)));
+    return text;
+}
+
+// A notification to the item's dialog, as WM_COMMAND with the item's number.
+void NotifyParent(HWND item, UINT code) {
+    const auto id = static_cast<UINT>(::GetWindowLongPtrW(item, GWLP_ID));
+    ::SendMessageW(::GetParent(item), WM_COMMAND, MAKEWPARAM(id, code), reinterpret_cast<LPARAM>(item));
+}
+
+void SetEditText(HWND item, const std::u16string& text) {
+    ::DefWindowProcW(item, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+}
+
+// The text in place of the selection, as much of it as the limit leaves room
+// for; the caret after it.
+void ReplaceEditSelection(HWND item, ItemState& state, const std::u16string& inserted, bool notify) {
+    std::u16string text = WindowText(item);
+    const size_t start = std::min({state.selStart, state.selEnd, text.size()});
+    const size_t end = std::min(std::max(state.selStart, state.selEnd), text.size());
+    const size_t kept = text.size() - (end - start);
+    const size_t room = state.limit > kept ? state.limit - kept : 0;
+    const std::u16string put = inserted.substr(0, room);
+    text.replace(start, end - start, put);
+    SetEditText(item, text);
+    state.selStart = state.selEnd = start + put.size();
+    if (notify) NotifyParent(item, EN_CHANGE);
+}
+
+LRESULT EditProc(HWND window, ItemState& state, UINT message, WPARAM wParam, LPARAM lParam) {
+    const auto length = [&] { return static_cast<size_t>(::GetWindowTextLengthW(window)); };
+    switch (message) {
+    case WM_SETTEXT: {
+        const LRESULT result = ::DefWindowProcW(window, message, wParam, lParam);
+        state.selStart = state.selEnd = 0;
+        state.composition.clear();
+        return result;
+    }
+    case EM_GETSEL: {
+        const auto start = static_cast<DWORD>(std::min(state.selStart, state.selEnd));
+        const auto end = static_cast<DWORD>(std::max(state.selStart, state.selEnd));
+        if (wParam) *reinterpret_cast<DWORD*>(wParam) = start;
+        if (lParam) *reinterpret_cast<DWORD*>(lParam) = end;
+        return LRESULT((start & 0xFFFF) | ((end & 0xFFFF) << 16));
+    }
+    case EM_SETSEL: {
+        const auto start = static_cast<intptr_t>(wParam);
+        const auto end = static_cast<intptr_t>(lParam);
+        const size_t size = length();
+        if (start < 0) {
+            state.selStart = state.selEnd = std::min(state.selEnd, size);
+            return 0;
+        }
+        state.selStart = std::min(static_cast<size_t>(start), size);
+        state.selEnd = end < 0 ? size : std::min(static_cast<size_t>(end), size);
+        return 0;
+    }
+    case EM_REPLACESEL:
+        ReplaceEditSelection(window, state, reinterpret_cast<const WCHAR*>(lParam), true);
+        return 0;
+    case EM_LIMITTEXT:
+        state.limit = wParam == 0 ? 0x7FFFFFFE : static_cast<size_t>(wParam);
+        return 0;
+    case EM_GETLIMITTEXT:
+        return static_cast<LRESULT>(state.limit);
+    case WM_SETFOCUS:
+        NotifyParent(window, EN_SETFOCUS);
+        return 0;
+    case WM_KILLFOCUS:
+        NotifyParent(window, EN_KILLFOCUS);
+        return 0;
+    case WM_LBUTTONDOWN:
+        // A click into an edit that does not have the keyboard takes it with
+        // the whole text selected, so that typing replaces it; a click into the
+        // edit that has it puts the caret at the end.
+        if (!::IsWindowEnabled(window)) return 0;
+        if (::GetFocus() != window) {
+            ::SetFocus(window);
+            state.selStart = 0;
+            state.selEnd = length();
+        } else {
+            state.selStart = state.selEnd = length();
+        }
+        return 0;
+    case WM_IME_COMPOSITION: {
+        // The pending text shows in place of the selection, or of the text
+        // pending before it.
+        if (!state.composition.empty()) {
+            state.selStart = state.compositionStart;
+            state.selEnd = state.compositionStart + state.composition.size();
+        }
+        state.compositionStart = std::min(state.selStart, state.selEnd);
+        state.composition = reinterpret_cast<const WCHAR*>(lParam);
+        ReplaceEditSelection(window, state, state.composition, true);
+        return 0;
+    }
+    case WM_KEYDOWN:
+        if (!::IsWindowEnabled(window)) return 0;
+        switch (static_cast<int>(wParam)) {
+        case VK_RETURN:
+            ::SendMessageW(::GetParent(window), WM_COMMAND, IDOK, 0);
+            return 0;
+        case VK_ESCAPE:
+            ::SendMessageW(::GetParent(window), WM_COMMAND, IDCANCEL, 0);
+            return 0;
+        case VK_LEFT:
+            state.selStart = state.selEnd = state.selStart != state.selEnd
+                                                ? std::min(state.selStart, state.selEnd)
+                                                : (state.selEnd > 0 ? state.selEnd - 1 : 0);
+            return 0;
+        case VK_RIGHT:
+            state.selStart = state.selEnd = state.selStart != state.selEnd
+                                                ? std::max(state.selStart, state.selEnd)
+                                                : std::min(state.selEnd + 1, length());
+            return 0;
+        case VK_HOME:
+            state.selStart = state.selEnd = 0;
+            return 0;
+        case VK_END:
+            state.selStart = state.selEnd = length();
+            return 0;
+        case VK_DELETE:
+            if (state.selStart == state.selEnd) state.selEnd = std::min(state.selEnd + 1, length());
+            ReplaceEditSelection(window, state, {}, true);
+            return 0;
+        default:
+            return 0;
+        }
+    case WM_CHAR: {
+        if (!::IsWindowEnabled(window)) return 0;
+        const auto c = static_cast<char16_t>(wParam);
+        if (c == u'\b') {
+            if (state.selStart == state.selEnd && state.selEnd > 0) state.selStart = state.selEnd - 1;
+            ReplaceEditSelection(window, state, {}, true);
+            return 0;
+        }
+        // Return, Escape and Tab are the dialog's; other control characters are not text.
+        if (c < 0x20) return 0;
+        ReplaceEditSelection(window, state, std::u16string(1, c), true);
+        return 0;
+    }
+    default:
+        return ::DefWindowProcW(window, message, wParam, lParam);
+    }
+}
+
+RECT SliderChannel(HWND window) {
+    RECT client{};
+    ::GetClientRect(window, &client);
+    const LONG middle = (client.top + client.bottom) / 2;
+    return {client.left + 8, middle - 2, std::max(client.left + 8, client.right - 8), middle + 2};
+}
+
+LONG SliderThumbCentre(HWND window, const ItemState& state) {
+    const RECT channel = SliderChannel(window);
+    const int span = std::max(1, state.rangeMax - state.rangeMin);
+    return channel.left + LONG(double(channel.right - channel.left) * double(state.position - state.rangeMin) / span);
+}
+
+int SliderPositionAt(HWND window, const ItemState& state, LONG x) {
+    const RECT channel = SliderChannel(window);
+    const LONG width = std::max<LONG>(1, channel.right - channel.left);
+    const double share = std::clamp(double(x - channel.left) / double(width), 0.0, 1.0);
+    return state.rangeMin + int(std::lround(share * double(std::max(0, state.rangeMax - state.rangeMin))));
+}
+
+void NotifyScroll(HWND slider, UINT code, int position) {
+    ::SendMessageW(::GetParent(slider), WM_HSCROLL, MAKEWPARAM(code, static_cast<UINT>(position)),
+                   reinterpret_cast<LPARAM>(slider));
+}
+
+// The mouse on a slider: the thumb dragged reports its track and where it was
+// let go; a click in the channel pages towards the click once.
+LRESULT SliderMouse(HWND window, ItemState& state, UINT message, LPARAM lParam) {
+    const auto x = static_cast<LONG>(static_cast<int16_t>(static_cast<uint16_t>(lParam & 0xFFFF)));
+    switch (message) {
+    case WM_LBUTTONDOWN: {
+        if (!::IsWindowEnabled(window)) return 0;
+        const LONG thumb = SliderThumbCentre(window, state);
+        if (x >= thumb - 5 && x <= thumb + 5) {
+            state.dragging = true;
+            ::SetCapture(window);
+            return 0;
+        }
+        const int page = std::max(1, (state.rangeMax - state.rangeMin) / 5);
+        const bool down = x > thumb;
+        state.position = std::clamp(state.position + (down ? page : -page), state.rangeMin,
+                                    std::max(state.rangeMin, state.rangeMax));
+        NotifyScroll(window, down ? TB_PAGEDOWN : TB_PAGEUP, 0);
+        NotifyScroll(window, TB_ENDTRACK, 0);
+        return 0;
+    }
+    case WM_MOUSEMOVE:
+        if (!state.dragging) return 0;
+        state.position = SliderPositionAt(window, state, x);
+        NotifyScroll(window, TB_THUMBTRACK, state.position);
+        return 0;
+    case WM_LBUTTONUP:
+        if (!state.dragging) return 0;
+        state.dragging = false;
+        state.position = SliderPositionAt(window, state, x);
+        NotifyScroll(window, TB_THUMBPOSITION, state.position);
+        if (::GetCapture() == window) ::ReleaseCapture();
+        NotifyScroll(window, TB_ENDTRACK, 0);
+        return 0;
+    default:
+        return 0;
+    }
 }
 
 LRESULT ItemWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -59,6 +282,10 @@ LRESULT ItemWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
     }
     if (!state) return ::DefWindowProcW(window, message, wParam, lParam);
+    if (state->kind == DialogItemKind::kEdit) return EditProc(window, *state, message, wParam, lParam);
+    if (state->kind == DialogItemKind::kSlider &&
+        (message == WM_LBUTTONDOWN || message == WM_MOUSEMOVE || message == WM_LBUTTONUP))
+        return SliderMouse(window, *state, message, lParam);
     switch (message) {
     case BM_GETCHECK:
         return state->check;
@@ -102,6 +329,15 @@ LRESULT ItemWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         state->rangeMax = static_cast<int>(lParam);
         state->position = std::min(state->position, std::max(state->rangeMin, state->rangeMax));
         return 0;
+    case TBM_GETCHANNELRECT:
+        *reinterpret_cast<RECT*>(lParam) = SliderChannel(window);
+        return 0;
+    case TBM_GETTHUMBRECT: {
+        const RECT channel = SliderChannel(window);
+        const LONG centre = SliderThumbCentre(window, *state);
+        *reinterpret_cast<RECT*>(lParam) = {centre - 5, channel.top - 6, centre + 5, channel.bottom + 6};
+        return 0;
+    }
     default:
         return ::DefWindowProcW(window, message, wParam, lParam);
     }
@@ -118,14 +354,41 @@ void RegisterItemClasses() {
     }
 }
 
-std::u16string WindowText(HWND window) {
-    const int length = ::GetWindowTextLengthW(window);
-    std::u16string text(static_cast<size_t>(length) + 1, u'\0');
-    text.resize(static_cast<size_t>(::GetWindowTextW(window, text.data(), length + 1)));
-    return text;
+} // namespace
+
+HIMC ImmGetContext(HWND window) {
+    return window;
 }
 
-} // namespace
+BOOL ImmReleaseContext(HWND, HIMC) {
+    return TRUE;
+}
+
+LONG ImmGetCompositionStringW(HIMC context, DWORD index, void* buffer, DWORD bytes) {
+    const ItemState* state = context && ::IsWindow(context) ? StateOf(context) : nullptr;
+    if (!state || index != GCS_COMPSTR) return 0;
+    const auto size = static_cast<LONG>(state->composition.size() * sizeof(char16_t));
+    if (buffer && bytes > 0)
+        std::copy_n(reinterpret_cast<const char*>(state->composition.data()),
+                    std::min<size_t>(bytes, size_t(size)), static_cast<char*>(buffer));
+    return size;
+}
+
+BOOL ImmNotifyIME(HIMC context, DWORD action, DWORD index, DWORD) {
+    ItemState* state = context && ::IsWindow(context) ? StateOf(context) : nullptr;
+    if (!state || action != NI_COMPOSITIONSTR || state->composition.empty()) return FALSE;
+    if (index == CPS_CANCEL) {
+        // The pending text goes; what the user had before stays.
+        state->selStart = state->compositionStart;
+        state->selEnd = state->compositionStart + state->composition.size();
+        state->composition.clear();
+        ReplaceEditSelection(context, *state, {}, true);
+        return TRUE;
+    }
+    state->composition.clear();
+    NotifyParent(context, EN_CHANGE);
+    return TRUE;
+}
 
 const WCHAR* DialogItemClassName(DialogItemKind kind) {
     for (const ItemClass& c : kItemClasses)

@@ -26,6 +26,38 @@ constexpr UINT WM_INITDIALOG = 0x0110;
 constexpr UINT BN_CLICKED = 0;
 /// An edit item's text changed (the user's typing, or a value the scripted user put in).
 constexpr UINT EN_CHANGE = 0x0300;
+/// An edit item got or lost the keyboard.
+constexpr UINT EN_SETFOCUS = 0x0100;
+constexpr UINT EN_KILLFOCUS = 0x0200;
+/// An edit item's selection (wParam start, lParam end; 0, -1 all; -1 none), its
+/// text put in place of the selection, and its limit in characters.
+constexpr UINT EM_GETSEL = 0x00B0;
+constexpr UINT EM_REPLACESEL = 0x00C2;
+constexpr UINT EM_LIMITTEXT = 0x00C5;
+constexpr UINT EM_GETLIMITTEXT = 0x00D5;
+/// An edit item's pending composition of an input method: put in place of the
+/// selection (lParam the text; empty ends it), committed as typed text, or
+/// cancelled. The text shows in the item while it is pending.
+constexpr UINT WM_IME_STARTCOMPOSITION = 0x010D;
+constexpr UINT WM_IME_ENDCOMPOSITION = 0x010E;
+constexpr UINT WM_IME_COMPOSITION = 0x010F;
+/// How a composition ends (ImmNotifyIME's action with NI_COMPOSITIONSTR).
+constexpr DWORD NI_COMPOSITIONSTR = 0x0015;
+constexpr DWORD CPS_COMPLETE = 0x0001;
+constexpr DWORD CPS_CANCEL = 0x0004;
+/// The composition string asked of ImmGetCompositionStringW.
+constexpr DWORD GCS_COMPSTR = 0x0008;
+using HIMC = HWND;
+/// An edit item's input context is the item itself.
+HIMC ImmGetContext(HWND window);
+BOOL ImmReleaseContext(HWND window, HIMC context);
+/// The pending composition's length in bytes, 0 without one.
+LONG ImmGetCompositionStringW(HIMC context, DWORD index, void* buffer, DWORD bytes);
+/// Ends a pending composition: CPS_COMPLETE keeps its text, CPS_CANCEL takes it out.
+BOOL ImmNotifyIME(HIMC context, DWORD action, DWORD index, DWORD value);
+/// A slider's channel and thumb, in its client coordinates (lParam a RECT*).
+constexpr UINT TBM_GETTHUMBRECT = 0x0419;
+constexpr UINT TBM_GETCHANNELRECT = 0x041A;
 constexpr UINT BM_GETCHECK = 0x00F0;
 /// A slider's thumb and range (lParam carries the value to set).
 constexpr UINT TBM_GETPOS = 0x0400;

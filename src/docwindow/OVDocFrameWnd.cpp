@@ -5,6 +5,7 @@
 #include "app/KioskMode.h"
 #include "basekit/Directory.h"
 #include "commands/status/NavigationBars.h"
+#include "commands/status/QuickFindBar.h"
 #include "commands/status/StatusToolbars.h"
 #include "docwindow/DocWindowServices.h"
 #include "docwindow/OVDocWindow.h"

@@ -76,6 +76,12 @@ public:
     CXTPToolBar* GetBrowseNavigationBar(bool rebuild);
     CXTPToolBar* GetFindNavigationBar(bool rebuild);
     CXTPToolBar* GetPreviewNavigationBar(bool rebuild);
+    /// The bars planted in the navigation toolbars; their windows come with
+    /// the toolbar's Get…NavigationBar.
+    CBrowseNavDialog* GetBrowseNavDialog() const { return mBrowseNavDialog.get(); }
+    CBrowseQuickFindDialog* GetBrowseQuickFindDialog() const { return mBrowseQuickFindDialog.get(); }
+    CFindNavDialog* GetFindNavDialog() const { return mFindNavDialog.get(); }
+    CPreviewNavDialog* GetPreviewNavDialog() const { return mPreviewNavDialog.get(); }
     CXTPToolBar* GetBrowseStatusBar() const { return mBrowseStatusBar; }
     CXTPToolBar* GetFindStatusBar() const { return mFindStatusBar; }
     CXTPToolBar* GetPreviewStatusBar() const { return mPreviewStatusBar; }

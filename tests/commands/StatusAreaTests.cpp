@@ -5,7 +5,9 @@
 #include "commands/status/BarLayout.h"
 #include "commands/status/DocWindowStatus.h"
 #include "commands/status/NavigationBars.h"
+#include "commands/status/QuickFindBar.h"
 #include "commands/status/StatusToolbars.h"
+#include "commands/status/StatusViewControllers.h"
 #include "basekit/Unicode.h"
 #include "dbcore/DBCursor.h"
 #include "dbcore/DBRowSet.h"
@@ -13,11 +15,15 @@
 #include "commands/CommandController.h"
 #include "docwindow/OVDocFrameWnd.h"
 #include "docwindow/OVDocWindow.h"
+#include "docwindow/controllers/DocWinControllerWin32.h"
+#include "win/WinKeyState.h"
+#include "win/WinMenu.h"
 #include "ovengine/DataEntryView.h"
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVLayout.h"
 #include "platkit/XResource.h"
 #include "scripting/ScriptRuntime.h"
+#include "testing/ScriptedUser.h"
 
 #include <cmath>
 #include <vector>
@@ -45,6 +51,10 @@ protected:
 };
 
 TEST_F(StatusAreaTest, OneReceiverIsToldEverythingInTheFixedOrder) {
+    // The window's status views are its receiver; they step aside for the log.
+    IDocWindowStatusReceiver* views = Model().GetReceiver();
+    ASSERT_NE(views, nullptr);
+    ASSERT_TRUE(Model().RemoveReceiver(views));
     StatusLog first, second;
     ASSERT_TRUE(Model().SetReceiver(&first));
     EXPECT_FALSE(Model().SetReceiver(&second));
@@ -56,6 +66,7 @@ TEST_F(StatusAreaTest, OneReceiverIsToldEverythingInTheFixedOrder) {
     Model().RefreshAll(); // without a receiver it still runs
     EXPECT_TRUE(Model().SetReceiver(&second));
     Model().RemoveReceiver(&second);
+    Model().SetReceiver(views);
 }
 
 TEST_F(StatusAreaTest, LabelsAndTooltipsComeFromTheTextsOfTheirCommand) {
@@ -104,12 +115,12 @@ TEST_F(StatusAreaTest, AnEnabledStateReadDuringAScriptIsReadAgainAfterIt) {
 
     // Read first while a script runs (which blocks the window's commands): read
     // again after it, without invalidation.
-    constexpr uint32_t kNext = 49249;
+    constexpr uint32_t kOmit = 50162; // a command no bar reads for itself
     runtime->SetRunning(true);
-    EXPECT_FALSE(Controller().IsCommandEnabled(kNext));
+    EXPECT_FALSE(Controller().IsCommandEnabled(kOmit));
     EXPECT_NE(window->GetPendingUpdates() & OVDocWindow::kPendingDeferredStatusRefresh, 0u);
     runtime->SetRunning(false);
-    EXPECT_TRUE(Controller().IsCommandEnabled(kNext));
+    EXPECT_TRUE(Controller().IsCommandEnabled(kOmit));
 }
 
 TEST_F(StatusAreaTest, AHiddenCurrentLayoutIsStillListed) {
@@ -174,74 +185,234 @@ TEST_F(StatusAreaTest, TheSliderMapsPositionsProportionallyPastItsRange) {
     EXPECT_EQ(StatusNavigation::ChannelClickTarget(20.4, 7), 20);
 }
 
+// The browse bar the window itself shows, reached through its status view
+// controller; a full refresh of the status area brings it up to date.
 class NavigationBarTest : public StatusAreaTest {
 protected:
     void SetUp() override {
         StatusAreaTest::SetUp();
-        ASSERT_TRUE(bar.CreateDialogWindow(nullptr));
-        bar.Update(Model());
+        StatusViewControllerWin32* views = window->GetWindowController()->GetStatusViewController();
+        ASSERT_NE(views, nullptr);
+        navigation = dynamic_cast<CBrowseNavDialog*>(views->GetNavigationBar(0));
+        quickFind = views->GetQuickFindBar(0);
+        ASSERT_NE(navigation, nullptr);
+        ASSERT_NE(quickFind, nullptr);
+        ASSERT_TRUE(navigation->HasWindow());
+        // The status area shows, as the user's toggle makes it.
+        if (!window->IsStatusAreaVisible()) window->ToggleStatusArea();
+        ASSERT_TRUE(window->IsStatusAreaVisible());
+        // The bar's items get room, so that the mouse has somewhere to land.
+        ::MoveWindow(Item(CNavDialogBase::kSlider), 100, 0, 616, 20, FALSE);
+        Refresh();
     }
-    void TearDown() override {
-        bar.DestroyWindow();
-        StatusAreaTest::TearDown();
+    void Refresh() {
+        window->InvalidateStatusArea();
+        window->FlushPendingUpdates();
     }
+    HWND Item(int id) const { return navigation->GetDlgItem(id)->GetSafeHwnd(); }
+    std::u16string Number() const { return navigation->GetDlgItemText(CNavDialogBase::kNumberEdit); }
     int64_t Record() const { return int64_t(window->GetCursor()->GetRowOffset()); }
-    CBrowseNavDialog bar;
+    /// The user's keys, as the system makes them, into the window that has the keyboard.
+    static void Type(const std::u16string& text) {
+        for (char16_t c : text) ::SendMessageW(::GetFocus(), WM_CHAR, c, 1);
+    }
+    static void Key(int key) { ::SendMessageW(::GetFocus(), WM_KEYDOWN, WPARAM(key), 1); }
+    /// The mouse at a point of the slider: the cursor moves there, then the message.
+    void Mouse(UINT message, int x) {
+        POINT screen{x, 10};
+        ::ClientToScreen(Item(CNavDialogBase::kSlider), &screen);
+        ::SetCursorPos(screen.x, screen.y);
+        HWND target = ::GetCapture() ? ::GetCapture() : Item(CNavDialogBase::kSlider);
+        POINT client = screen;
+        ::ScreenToClient(target, &client);
+        ::SendMessageW(target, message, message == WM_LBUTTONUP ? 0 : MK_LBUTTON,
+                       LPARAM((uint32_t(client.y) & 0xFFFF) << 16 | (uint32_t(client.x) & 0xFFFF)));
+    }
+    /// Where record n lies along the slider, in its client coordinates.
+    int SliderX(double n) {
+        RECT channel{};
+        ::SendMessageW(Item(CNavDialogBase::kSlider), TBM_GETCHANNELRECT, 0, LPARAM(&channel));
+        const double maximum = double(::SendMessageW(Item(CNavDialogBase::kSlider), TBM_GETRANGEMAX, 0, 0));
+        return int(std::lround(channel.left + 2 + (n - 1) / (maximum - 1) * (channel.right - channel.left - 5)));
+    }
+    CBrowseNavDialog* navigation{nullptr};
+    CBrowseQuickFindDialog* quickFind{nullptr};
 };
 
+TEST_F(NavigationBarTest, EveryRefreshShowsTheRecordOfTheWindow) {
+    EXPECT_EQ(Number(), u"1");
+    EXPECT_TRUE(::IsWindowEnabled(quickFind->GetDlgItem(CQuickFindDialogBase::kSearchField)->GetSafeHwnd()));
+    ASSERT_FALSE(window->SelectRow(7).IsError());
+    Refresh();
+    EXPECT_EQ(Number(), u"7");
+    EXPECT_EQ(::SendMessageW(Item(CNavDialogBase::kSlider), TBM_GETPOS, 0, 0), 7);
+    EXPECT_FALSE(Model().SetReceiver(nullptr)) << "the view controller is the receiver";
+}
+
 TEST_F(NavigationBarTest, TheNumberTypedGoesThereAndEscapeRestoresIt) {
-    bar.SetDlgItemText(CNavDialogBase::kNumberEdit, u"\uFF11\uFF12");
-    bar.OnOK();
+    navigation->FocusNumberEdit();
+    Type(u"\uFF11\uFF12");
+    Key(VK_RETURN);
     EXPECT_EQ(Record(), 12);
-    bar.Update(Model());
-    EXPECT_EQ(bar.GetDlgItemText(CNavDialogBase::kNumberEdit), u"12");
-    bar.SetDlgItemText(CNavDialogBase::kNumberEdit, u"3x");
-    bar.OnCancel();
-    EXPECT_EQ(bar.GetDlgItemText(CNavDialogBase::kNumberEdit), u"12");
-    EXPECT_EQ(Record(), 12);
-    bar.SetDlgItemText(CNavDialogBase::kNumberEdit, u"3x");
-    bar.OnOK();
-    EXPECT_EQ(Record(), 12) << "what is not a number keeps the number";
-    bar.SetDlgItemText(CNavDialogBase::kNumberEdit, u"99999");
-    bar.OnOK();
-    EXPECT_EQ(Record(), Model().GetCount(false)) << "the window clamps";
+    EXPECT_EQ(Number(), u"12");
+    EXPECT_NE(::GetFocus(), Item(CNavDialogBase::kNumberEdit)) << "the keyboard goes back to the window";
+
+    struct Case {
+        const char16_t* typed;
+        int key;
+        int64_t record;
+        const char* why;
+    };
+    const Case cases[] = {
+        {u"3", VK_ESCAPE, 12, "Escape restores the number"},
+        {u"3x", VK_RETURN, 12, "what is not a number keeps the number"},
+        {u"99999", VK_RETURN, Model().GetCount(false), "the window clamps"},
+    };
+    for (const Case& c : cases) {
+        navigation->FocusNumberEdit();
+        Type(c.typed);
+        Key(c.key);
+        EXPECT_EQ(Record(), c.record) << c.why;
+        const std::string digits = std::to_string(c.record);
+        EXPECT_EQ(Number(), std::u16string(digits.begin(), digits.end())) << c.why;
+    }
+}
+
+TEST_F(NavigationBarTest, TheEditKeepsItsLimitAndTellsItsDialog) {
+    HWND edit = Item(CNavDialogBase::kNumberEdit);
+    ::SendMessageW(edit, EM_LIMITTEXT, 4, 0);
+    navigation->FocusNumberEdit();
+    Type(u"123456");
+    EXPECT_EQ(Number(), u"1234");
+    ::SendMessageW(edit, EM_SETSEL, 1, 3);
+    Type(u"\b9");
+    EXPECT_EQ(Number(), u"194");
+    DWORD start = 0, end = 0;
+    ::SendMessageW(edit, EM_GETSEL, WPARAM(&start), LPARAM(&end));
+    EXPECT_EQ(start, 2u);
+    EXPECT_EQ(end, 2u);
+    // Losing the keyboard unconfirmed shows the record's number again.
+    ::SetFocus(::GetParent(navigation->GetSafeHwnd()));
+    EXPECT_EQ(Number(), u"1");
+    EXPECT_EQ(Record(), 1);
 }
 
 TEST_F(NavigationBarTest, TheSliderTracksWithoutMovingAndMovesWhenLetGo) {
-    CWnd* slider = bar.GetDlgItem(CNavDialogBase::kSlider);
-    ASSERT_NE(slider, nullptr);
-    EXPECT_EQ(slider->SendMessage(TBM_GETRANGEMAX), Model().GetCount(false));
-    slider->SendMessage(TBM_SETPOS, TRUE, 9);
-    bar.OnSliderScroll(TB_THUMBTRACK);
-    EXPECT_EQ(bar.GetDlgItemText(CNavDialogBase::kNumberEdit), u"9");
-    EXPECT_EQ(Record(), 1);
-    bar.OnSliderScroll(TB_THUMBPOSITION);
+    HWND slider = Item(CNavDialogBase::kSlider);
+    EXPECT_EQ(::SendMessageW(slider, TBM_GETRANGEMAX, 0, 0), Model().GetCount(false));
+    Mouse(WM_LBUTTONDOWN, SliderX(1));
+    Mouse(WM_MOUSEMOVE, SliderX(9));
+    EXPECT_EQ(Number(), u"9");
+    EXPECT_EQ(Record(), 1) << "tracking moves nothing";
+    Mouse(WM_LBUTTONUP, SliderX(9));
     EXPECT_EQ(Record(), 9);
-    bar.Update(Model());
-    bar.OnSliderScroll(TB_PAGEDOWN, 9.3);
+    EXPECT_EQ(::GetCapture(), nullptr);
+
+    // A click in the channel where the bar stands moves one towards the click.
+    Refresh();
+    Mouse(WM_LBUTTONDOWN, SliderX(9.45));
+    Mouse(WM_LBUTTONUP, SliderX(9.45));
     EXPECT_EQ(Record(), 10);
-    EXPECT_EQ(slider->SendMessage(TBM_GETPOS), 10);
+    EXPECT_EQ(::SendMessageW(slider, TBM_GETPOS, 0, 0), 10);
+    EXPECT_EQ(::GetCapture(), nullptr);
+}
+
+// The quick find bar of the same window.
+TEST_F(NavigationBarTest, QuickFindRunsOnEnterOnlyForMoreThanBlanks) {
+    const int64_t total = Model().GetCount(false);
+    ASSERT_TRUE(quickFind->HasWindow());
+    quickFind->FocusSearchField();
+    Type(u"  ");
+    EXPECT_EQ(Model().GetQuickFindText(), u"  ");
+    EXPECT_TRUE(quickFind->IsClearButtonShown());
+    Key(VK_RETURN);
+    EXPECT_FALSE(Model().HasFoundSet()) << "blanks run nothing";
+    EXPECT_EQ(Model().GetRecentQuickFindCount(), 0);
+    EXPECT_EQ(::GetFocus(), quickFind->GetDlgItem(CQuickFindDialogBase::kSearchField)->GetSafeHwnd());
+
+    Type(u"Brightwater");
+    Key(VK_RETURN);
+    EXPECT_TRUE(Model().HasFoundSet());
+    EXPECT_LT(Model().GetFoundCount(), total);
+    EXPECT_EQ(Model().GetRecentQuickFindCount(), 1);
+    EXPECT_EQ(Model().GetRecentQuickFind(0), u"Brightwater");
+    Key(VK_ESCAPE);
+    EXPECT_EQ(quickFind->GetDlgItemText(CQuickFindDialogBase::kSearchField), u"");
+    EXPECT_EQ(Model().GetQuickFindText(), u"");
+    EXPECT_FALSE(quickFind->IsClearButtonShown());
+}
+
+TEST_F(NavigationBarTest, APendingCompositionLeavesTheSearchTextAlone) {
+    quickFind->FocusSearchField();
+    Type(u"ab");
+    HWND field = quickFind->GetDlgItem(CQuickFindDialogBase::kSearchField)->GetSafeHwnd();
+    ::SendMessageW(field, WM_IME_COMPOSITION, 0, LPARAM(u"\u304b"));
+    EXPECT_EQ(quickFind->GetDlgItemText(CQuickFindDialogBase::kSearchField), u"ab\u304b");
+    EXPECT_EQ(Model().GetQuickFindText(), u"ab");
+    ::SendMessageW(field, WM_IME_COMPOSITION, 0, LPARAM(u"\u304b\u306a"));
+    EXPECT_EQ(Model().GetQuickFindText(), u"ab");
+    ::ImmNotifyIME(::ImmGetContext(field), NI_COMPOSITIONSTR, CPS_COMPLETE, 0);
+    EXPECT_EQ(Model().GetQuickFindText(), u"ab\u304b\u306a");
+
+    // Leaving the field drops what is still pending.
+    ::SendMessageW(field, WM_IME_COMPOSITION, 0, LPARAM(u"x"));
+    ::SetFocus(::GetParent(quickFind->GetSafeHwnd()));
+    EXPECT_EQ(quickFind->GetDlgItemText(CQuickFindDialogBase::kSearchField), u"ab\u304b\u306a");
+    EXPECT_EQ(Model().GetQuickFindText(), u"ab\u304b\u306a");
+}
+
+TEST_F(NavigationBarTest, TheRecentSearchesMenuListsTheNewestFirst) {
+    const auto menuTexts = [&] {
+        std::vector<std::pair<std::u16string, bool>> items; // text, enabled
+        HMENU menu = quickFind->GetRecentMenu();
+        for (int i = 0, n = ::GetMenuItemCount(menu); i < n; ++i) {
+            const int length = ::GetMenuStringW(menu, UINT(i), nullptr, 0, MF_BYPOSITION);
+            std::u16string text(size_t(std::max(length, 0)), u'\0');
+            if (length > 0) ::GetMenuStringW(menu, UINT(i), text.data(), length + 1, MF_BYPOSITION);
+            const UINT state = ::GetMenuState(menu, UINT(i), MF_BYPOSITION);
+            items.emplace_back(text, (state & (MF_GRAYED | MF_DISABLED)) == 0);
+        }
+        return items;
+    };
+    quickFind->ShowRecentSearches();
+    EXPECT_EQ(menuTexts(), (std::vector<std::pair<std::u16string, bool>>{{XGetResString(329, 555, 2), false}}));
+
+    Model().AddRecentQuickFind(u"Corin");
+    Model().AddRecentQuickFind(u"Brightwater & Co");
+    quickFind->ShowRecentSearches();
+    EXPECT_EQ(menuTexts(), (std::vector<std::pair<std::u16string, bool>>{{XGetResString(329, 556, 2), false},
+                                                                         {u"Brightwater && Co", true},
+                                                                         {u"Corin", true},
+                                                                         {u"", true},
+                                                                         {XGetResString(329, 557, 2), true}}));
+    // Choosing the older one searches for it and makes it the newest.
+    Testing::ScriptedUser::Queue(Testing::Answer::Button(int(CQuickFindDialogBase::kFirstRecentCommand)));
+    quickFind->ShowRecentSearches();
+    EXPECT_EQ(quickFind->GetDlgItemText(CQuickFindDialogBase::kSearchField), u"Corin");
+    EXPECT_EQ(Model().GetRecentQuickFind(1), u"Corin");
+    EXPECT_TRUE(Model().HasFoundSet());
+    EXPECT_GT(Model().GetFoundCount(), 0);
 }
 
 TEST_F(NavigationBarTest, TheCountReadsFoundAndTotalWithAFoundSet) {
     const int64_t total = Model().GetCount(false);
     ASSERT_GT(total, 4);
     EXPECT_FALSE(Model().HasFoundSet());
-    EXPECT_EQ(bar.GetDlgItemText(CNavDialogBase::kCountText), Quarn::unistring(u"") + [&] {
+    EXPECT_EQ(navigation->GetDlgItemText(CNavDialogBase::kCountText), Quarn::unistring(u"") + [&] {
         const std::string digits = std::to_string(total);
         return Quarn::unistring(digits.begin(), digits.end());
     }());
-    EXPECT_EQ(bar.GetFoundSetImage(), 6221);
+    EXPECT_EQ(navigation->GetFoundSetImage(), 6221);
     Found({1, 2, 3, 4});
-    bar.Update(Model());
+    Refresh();
     EXPECT_TRUE(Model().HasFoundSet());
     EXPECT_EQ(Model().GetTotalRecordCount(), total);
     const std::string totalDigits = std::to_string(total);
-    EXPECT_EQ(bar.GetCountText(),
+    EXPECT_EQ(navigation->GetCountText(),
               Quarn::Unicode::ParamText(XGetResString(329, 701, 2), u"4",
                                         Quarn::unistring(totalDigits.begin(), totalDigits.end())));
-    EXPECT_EQ(bar.GetStatusText(), Quarn::Unicode::ParamText(XGetResString(329, 702, 2), XGetResString(329, 684, 2)));
-    EXPECT_EQ(bar.GetFoundSetImage(), StatusNavigation::FoundSetImage(int32_t(std::ceil(400.0 / double(total)))));
+    EXPECT_EQ(navigation->GetStatusText(), Quarn::Unicode::ParamText(XGetResString(329, 702, 2), XGetResString(329, 684, 2)));
+    EXPECT_EQ(navigation->GetFoundSetImage(), StatusNavigation::FoundSetImage(int32_t(std::ceil(400.0 / double(total)))));
 }
 
 } // namespace

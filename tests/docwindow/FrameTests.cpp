@@ -1,6 +1,7 @@
 #include "DocWindowFixture.h"
 
 #include "commands/status/NavigationBars.h"
+#include "commands/status/QuickFindBar.h"
 #include "commands/status/StatusToolbars.h"
 #include "docwindow/OVDocFrameWnd.h"
 #include "docwindow/OVDocWindow.h"

@@ -146,10 +146,69 @@ void CNavDialogBase::OnOK() {
     // A number that is not one keeps the previous one, and the move goes there.
     (void)ParseNumber(typed, mNumber);
     mModel->GotoPosition(mNumber, false);
+    FocusParentFrame();
 }
 
 void CNavDialogBase::OnCancel() {
     ShowMembers();
+    FocusParentFrame();
+}
+
+void CNavDialogBase::FocusParentFrame() {
+    // The frame passes the keyboard on to the window's views.
+    if (HWND parent = ::GetParent(m_hWnd)) ::SetFocus(parent);
+}
+
+void CNavDialogBase::FocusNumberEdit() {
+    CWnd* edit = GetDlgItem(kNumberEdit);
+    if (!edit) return;
+    ::SetFocus(edit->GetSafeHwnd());
+    edit->SendMessage(EM_SETSEL, 0, -1);
+    edit->SendMessage(EM_SCROLLCARET, 0, 0);
+}
+
+double CNavDialogBase::CursorPosition() const {
+    CWnd* slider = GetDlgItem(kSlider);
+    if (!slider) return 0;
+    POINT cursor{};
+    ::GetCursorPos(&cursor);
+    RECT window{};
+    ::GetWindowRect(slider->GetSafeHwnd(), &window);
+    RECT channel{};
+    slider->SendMessage(TBM_GETCHANNELRECT, 0, reinterpret_cast<LPARAM>(&channel));
+    const double maximum = double(slider->SendMessage(TBM_GETRANGEMAX));
+    const double span = double(channel.right - channel.left - 5);
+    if (span <= 0) return 1;
+    const double v = double(cursor.x - channel.left - window.left - 2) / span * (maximum - 1) + 1;
+    // The slider's positions stand for records proportionally past its range.
+    return mCount > StatusNavigation::kSliderRange
+               ? double(StatusNavigation::SliderToPosition(int32_t(std::lround(v)), mCount))
+               : v;
+}
+
+LRESULT CNavDialogBase::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_HSCROLL) {
+        CWnd* slider = GetDlgItem(kSlider);
+        if (!slider || reinterpret_cast<HWND>(lParam) != slider->GetSafeHwnd()) return 0;
+        const UINT code = LOWORD(wParam);
+        OnSliderScroll(code, code == TB_PAGEUP || code == TB_PAGEDOWN ? CursorPosition() : 0);
+        return 0;
+    }
+    if (message == WM_COMMAND) {
+        const UINT id = LOWORD(wParam);
+        const UINT code = HIWORD(wParam);
+        if ((id == kFirstButton || id == kSecondButton) && code == BN_CLICKED) {
+            OnPagingButton(int(id));
+            FocusParentFrame();
+            return 0;
+        }
+        // Leaving the number unconfirmed shows the current one again.
+        if (id == kNumberEdit && code == EN_KILLFOCUS) {
+            ShowMembers();
+            return 0;
+        }
+    }
+    return CStatusNavDialog::WindowProc(message, wParam, lParam);
 }
 
 void CNavDialogBase::OnSliderScroll(UINT code, double clicked) {
@@ -160,10 +219,11 @@ void CNavDialogBase::OnSliderScroll(UINT code, double clicked) {
     switch (code) {
     case TB_PAGEUP:
     case TB_PAGEDOWN: {
-        const int64_t target = StatusNavigation::ChannelClickTarget(clicked, mModel->GetCurrentPosition());
+        const int64_t target = std::clamp<int64_t>(
+            StatusNavigation::ChannelClickTarget(clicked, mModel->GetCurrentPosition()), 1, std::max<int64_t>(mCount, 1));
         mSliderPosition = StatusNavigation::PositionToSlider(target, mCount);
         slider->SendMessage(TBM_SETPOS, TRUE, mSliderPosition);
-        mModel->GotoPosition(target, false);
+        ::SetCapture(m_hWnd);
         break;
     }
     case TB_THUMBTRACK:
@@ -172,10 +232,18 @@ void CNavDialogBase::OnSliderScroll(UINT code, double clicked) {
         mNumber = StatusNavigation::SliderToPosition(position, mCount);
         SetDlgItemText(kNumberEdit, Decimal(mNumber));
         break;
-    default:
+    default: {
+        HWND holder = ::GetCapture();
+        if (!holder) break;
         mSliderPosition = position;
+        // The holder takes no input while the window moves.
+        ::EnableWindow(holder, FALSE);
         mModel->GotoPosition(StatusNavigation::SliderToPosition(position, mCount), false);
+        ::EnableWindow(holder, TRUE);
+        if (holder == m_hWnd) ::ReleaseCapture();
+        FocusParentFrame();
         break;
+    }
     }
 }
 

@@ -64,14 +64,23 @@ public:
     /// Escape in the number: the number shown again.
     void OnCancel() override;
     /// A slider notification: `clicked` is where a channel click fell, in
-    /// positions of the found set.
+    /// positions of the found set. A channel click sets the slider and holds the
+    /// mouse for the bar; the notification that follows moves while a window
+    /// holds the mouse.
     void OnSliderScroll(UINT code, double clicked = 0);
     void OnPagingButton(int item);
+    /// Gives the number the keyboard with its whole text selected.
+    void FocusNumberEdit();
+    /// The slider, the paging buttons and the number's loss of the keyboard.
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 protected:
     void UpdateCommon(DocWindowStatusModel& model);
+    /// Where the cursor lies along the slider's channel, in positions.
+    double CursorPosition() const;
     /// Members to the controls.
     void ShowMembers();
+    void FocusParentFrame();
     DocWindowStatusModel* mModel{nullptr};
     std::u16string mCountText;
     std::u16string mStatusText;

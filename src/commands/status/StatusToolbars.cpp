@@ -10,7 +10,9 @@ IMPLEMENT_DYNCREATE(CStatusToolBar, CXTPToolBar)
 
 bool CStatusNavDialog::CreateInFrame(CWnd& frame) {
     if (HasWindow()) return true;
-    return CreateDialogWindow(frame.GetSafeHwnd(), WS_CHILD | WS_VISIBLE) != FALSE;
+    if (!CreateDialogWindow(frame.GetSafeHwnd(), WS_CHILD | WS_VISIBLE)) return false;
+    SendMessage(WM_INITDIALOG, 0, 0);
+    return true;
 }
 
 CXTPToolBar* CreateStatusToolBar(CXTPCommandBars& bars, UINT id, CStatusNavDialog* first, UINT firstTemplate,

@@ -33,11 +33,6 @@ private:
     OVDocWindow* mWindow{nullptr};
 };
 
-class CBrowseQuickFindDialog : public CStatusNavDialog {
-public:
-    static constexpr UINT kTemplate = 11090;
-    CBrowseQuickFindDialog() : CStatusNavDialog(kTemplate) {}
-};
 /// The drop-downs of the navigation bars: saved finds (control 1117), finds
 /// (1140) and sharing (1149). What they list is the find and sharing services'.
 class CControlPopupSavedFinds : public CXTPControlPopup {

@@ -1,21 +1,36 @@
 #pragma once
 
+#include "commands/status/DocWindowStatus.h"
 #include "docwindow/controllers/PlatformBasedViewControllerWin32.h"
 
 #include <cstdint>
 
+class CBrowseQuickFindDialog;
+class CNavDialogBase;
 class DocWinControllerWin32;
+class OVDocFrameWnd;
 class OVDocWindow;
 
 /// The host of a document window's status toolbar and layout bar, laid out by
 /// the window controller at the top of the frame. The bars themselves are the
-/// frame's command bars; the host keeps their place, height and mode.
-class StatusViewControllerWin32 : public PlatformBasedViewControllerWin32 {
+/// frame's command bars; the host keeps their place, height and mode, and as
+/// the status model's receiver passes each change on to the bar that shows it.
+class StatusViewControllerWin32 : public PlatformBasedViewControllerWin32, public IDocWindowStatusReceiver {
 public:
     /// The height of the status toolbar, in the frame's units.
     static constexpr double kBarHeight = 30;
 
     StatusViewControllerWin32(OVDocWindow& receiver, HWND platformWindow, DocWinControllerWin32& controller);
+    ~StatusViewControllerWin32() override;
+    StatusViewControllerWin32(const StatusViewControllerWin32&) = delete;
+    StatusViewControllerWin32& operator=(const StatusViewControllerWin32&) = delete;
+
+    void StatusRefreshAll(DocWindowStatusModel& model) override;
+    void Notified(DocWindowStatusModel& model, StatusNotification what) override;
+    /// The navigation bar and quick find bar of a mode, planted in their toolbar
+    /// first; none for layout mode or before the frame has its bars.
+    CNavDialogBase* GetNavigationBar(int32_t mode) const;
+    CBrowseQuickFindDialog* GetQuickFindBar(int32_t mode) const;
 
     OVDocWindow& GetReceiver() const { return mReceiver; }
     DocWinControllerWin32& GetWindowController() const { return mController; }
@@ -31,6 +46,8 @@ public:
     int32_t GetLayoutRefreshCount() const { return mLayoutRefreshCount; }
 
 private:
+    OVDocFrameWnd* GetDocFrame() const;
+
     OVDocWindow& mReceiver;
     DocWinControllerWin32& mController;
     int32_t mUserMode{-1};
