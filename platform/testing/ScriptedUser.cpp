@@ -107,6 +107,13 @@ Answer Answer::Path(const std::string& path, int button) {
     return a;
 }
 
+Answer Answer::Choice(const Quarn::unistring& itemText) {
+    Answer a;
+    a.button = 0;
+    a.choice = itemText;
+    return a;
+}
+
 Answer& Answer::SetItem(int item, const Quarn::unistring& text) {
     items.push_back({item, text});
     return *this;
@@ -206,7 +213,12 @@ std::string ScriptedUser::FormatLine(const TranscriptEntry& entry) {
         line += " path ";
         AppendQuoted(line, a.path);
     }
-    line += " button " + std::to_string(a.button);
+    if (!a.choice.empty()) {
+        line += " choose ";
+        AppendQuoted(line, a.choice.ToUTF8());
+    } else {
+        line += " button " + std::to_string(a.button);
+    }
     if (entry.byDefault) line += " (default)";
     return line;
 }
@@ -708,6 +720,12 @@ bool ScriptedUser::ParseRunScript(const std::string& text, const std::string& na
                            problem))
                 return fail(problem);
             script.inputs.push_back(input);
+        } else if (verb == "choose") {
+            const size_t textStart = line.find_first_not_of(kBlanks, start + verb.size());
+            if (textStart == std::string::npos) return fail("expected the item's text");
+            std::string item = line.substr(textStart);
+            item.erase(item.find_last_not_of(kBlanks) + 1);
+            script.answers.push_back(Answer::Choice(Quarn::unistring::FromUTF8(item)));
         } else if (verb == "answer") {
             Answer answer;
             if (!(words >> answer.button)) return fail("expected a button number");

@@ -23,12 +23,16 @@ struct ItemValue {
 struct Answer {
     int button{1};
     Quarn::unistring text;
+    /// A pop-up menu's item chosen by its text (matched as a menu path's texts
+    /// are); the button does not count then.
+    Quarn::unistring choice;
     std::string path;
     std::vector<ItemValue> items;
 
     static Answer Button(int button);
     static Answer Text(const Quarn::unistring& text, int button = 1);
     static Answer Path(const std::string& path, int button = 1);
+    static Answer Choice(const Quarn::unistring& itemText);
     Answer& SetItem(int item, const Quarn::unistring& text);
     Answer& SetItem(int item, int64_t number);
 };
@@ -182,6 +186,8 @@ public:
     ///                                items that match, the first enabled one
     ///   answer <button> [text <text> | path <path>]
     ///                                the answer to the next dialog, alert or chooser
+    ///   choose <item text>           the answer to the next pop-up menu: its first
+    ///                                enabled item whose text matches as menu texts do
     ///   answer <button> item <id> <value> [item <id> <value>...]
     ///                                sets the dialog's items before the button is
     ///                                pressed; a value is a word, or a text in double

@@ -113,6 +113,22 @@ bool OffersCommand(HMENU handle, UINT id) {
     return false;
 }
 
+// The first enabled command item whose text the user's choice names, in the
+// menu or its pop-ups; 0 when there is none.
+UINT FindChoice(HMENU handle, const Quarn::unistring& choice) {
+    const Menu* menu = Find(handle);
+    if (!menu) return 0;
+    for (const MenuItem& item : menu->items) {
+        if (item.flags & (MF_GRAYED | MF_DISABLED | MF_SEPARATOR)) continue;
+        if (item.popup) {
+            if (const UINT found = FindChoice(item.popup, choice)) return found;
+            continue;
+        }
+        if (Testing::Input::MenuTextMatches(item.text, choice)) return item.id;
+    }
+    return 0;
+}
+
 void AppendCommandTexts(HMENU handle, std::u16string& out) {
     const Menu* menu = Find(handle);
     if (!menu) return;
@@ -267,9 +283,14 @@ BOOL TrackPopupMenu(HMENU handle, UINT flags, int, int, int, HWND owner, const R
     shown.kind = Testing::ShownKind::kPopupMenu;
     AppendCommandTexts(handle, shown.text);
     const Testing::Answer answer = Testing::ScriptedUser::Take(shown, Testing::Answer::Button(0));
-    const UINT chosen = answer.button > 0 && OffersCommand(handle, static_cast<UINT>(answer.button))
-                            ? static_cast<UINT>(answer.button)
-                            : 0;
+    UINT chosen = answer.button > 0 && OffersCommand(handle, static_cast<UINT>(answer.button))
+                      ? static_cast<UINT>(answer.button)
+                      : 0;
+    if (!answer.choice.empty()) {
+        chosen = FindChoice(handle, answer.choice);
+        if (!chosen)
+            Testing::ScriptedUser::EchoLine("choose \"" + answer.choice.ToUTF8() + "\" refused: no enabled item shows it");
+    }
     if (flags & TPM_RETURNCMD) return static_cast<BOOL>(chosen);
     if (chosen && !(flags & TPM_NONOTIFY) && IsWindow(owner)) SendMessageW(owner, WM_COMMAND, chosen, 0);
     return chosen != 0;

@@ -30,10 +30,16 @@ protected:
         window->FlushPendingUpdates();
         window->ApplyPendingGutterRefresh();
         ASSERT_EQ(window->GetPendingUpdates(), 0u);
+        // The log stands in for the window's own status views while a test runs.
+        views = window->GetStatusModel()->GetReceiver();
+        window->GetStatusModel()->RemoveReceiver(views);
         ASSERT_TRUE(window->GetStatusModel()->SetReceiver(&log));
     }
     void TearDown() override {
-        window->GetStatusModel()->RemoveReceiver(&log);
+        if (window) {
+            window->GetStatusModel()->RemoveReceiver(&log);
+            window->GetStatusModel()->SetReceiver(views);
+        }
         DocWindowFixture::TearDown();
     }
     /// What one flush told the status views.
@@ -43,6 +49,7 @@ protected:
         return log.told;
     }
     StatusLog log;
+    IDocWindowStatusReceiver* views{nullptr};
 };
 
 } // namespace

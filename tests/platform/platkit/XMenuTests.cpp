@@ -67,6 +67,26 @@ TEST_F(XMenuTest, APopupMenuIsAnsweredByTheScriptedUser) {
     EXPECT_EQ(transcript[0].shown.text, u"Cut | Copy");
 }
 
+TEST_F(XMenuTest, APopupMenuItemIsChosenByItsText) {
+    XMenu menu(0);
+    menu.AppendItem(200, u"&Contact List");
+    menu.AppendItem(201, u"Copy...");
+    menu.AppendItem(202, u"Copy");
+    menu.EnableCommand(201, false);
+    struct Case {
+        const char16_t* text;
+        UINT chosen;
+    };
+    // Texts match as a menu path's do; of two that match the enabled one.
+    const Case cases[] = {{u"Contact List", 200}, {u"Copy", 202}, {u"Paste", 0}};
+    for (const Case& c : cases) {
+        Testing::ScriptedUser::Queue(Testing::Answer::Choice(c.text));
+        EXPECT_EQ(menu.Track(nullptr), c.chosen) << Quarn::unistring(c.text).ToUTF8();
+    }
+    EXPECT_NE(Testing::ScriptedUser::FormatLine(Testing::ScriptedUser::GetTranscript()[0]).find("choose \"Contact List\""),
+              std::string::npos);
+}
+
 TEST_F(XMenuTest, DeadMenusFailHarmlessly) {
     HMENU menu = CreatePopupMenu();
     HMENU sub = CreatePopupMenu();

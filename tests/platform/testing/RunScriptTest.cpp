@@ -254,6 +254,10 @@ TEST(RunScriptLines, CommentsStartALineAndKeepComesFirst) {
     script = Parse("answer 1 text Room #4\n");
     ASSERT_EQ(script.answers.size(), 1u);
     EXPECT_EQ(script.answers[0].text, u"Room #4");
+    // So is the pop-up item chosen, without the blanks around it.
+    script = Parse("choose  Contact List #2 \n");
+    ASSERT_EQ(script.answers.size(), 1u);
+    EXPECT_EQ(script.answers[0].choice, u"Contact List #2");
 }
 
 TEST(RunScriptLines, AnAnswerSetsItemValuesBeforeItsButton) {
@@ -316,6 +320,7 @@ TEST(RunScriptLines, ALineNotUnderstoodNamesItsPlaceAndTheScriptGivesNothing) {
         {"answer 1 item 102 a item", "1: expected the item's number"},
         {"answer 1 item 102 \"a\"b", "1: expected a blank after the quoted value of item 102"},
         {"answer 1 item 102 \"open", "1: expected the closing quote"},
+        {"choose  ", "1: expected the item's text"},
         {"menu", "1: expected \"<Menu>/<Item>\" with no empty name"},
         {"menu Records", "1: expected \"<Menu>/<Item>\""},
         {"menu Records/ /Next", "1: expected \"<Menu>/<Item>\" with no empty name"},
