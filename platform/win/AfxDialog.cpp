@@ -287,6 +287,17 @@ LRESULT ItemWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         (message == WM_LBUTTONDOWN || message == WM_MOUSEMOVE || message == WM_LBUTTONUP))
         return SliderMouse(window, *state, message, lParam);
     switch (message) {
+    case WM_LBUTTONUP: {
+        // A button let go of over itself is pressed: a check box flips, a radio
+        // button checks, and the dialog hears of it.
+        const bool button = state->kind == DialogItemKind::kButton || state->kind == DialogItemKind::kDefaultButton ||
+                            state->kind == DialogItemKind::kCheckBox || state->kind == DialogItemKind::kRadio;
+        if (!button || !::IsWindowEnabled(window)) return 0;
+        if (state->kind == DialogItemKind::kCheckBox) state->check = state->check == BST_CHECKED ? BST_UNCHECKED : BST_CHECKED;
+        if (state->kind == DialogItemKind::kRadio) state->check = BST_CHECKED;
+        NotifyParent(window, BN_CLICKED);
+        return 0;
+    }
     case BM_GETCHECK:
         return state->check;
     case BM_SETCHECK:

@@ -305,42 +305,73 @@ WPARAM HeldButtonFlags(const std::vector<uint32_t>& heldKeys) {
     return held;
 }
 
+// A point of the document window's picture is a point of the frame's client
+// area: the view host lies in it below whatever bars show above it. Inside the
+// host the point is the host's; elsewhere it is the shown, enabled window of
+// the frame under it (a bar's control), or none.
+HWND WindowAtPicturePoint(HWND documentWindow, HWND host, POINT& point) {
+    POINT screen = point;
+    ClientToScreen(documentWindow, &screen);
+    RECT hostRect{};
+    GetWindowRect(host, &hostRect);
+    const bool inHost = screen.x >= hostRect.left && screen.x < hostRect.right && screen.y >= hostRect.top &&
+                        screen.y < hostRect.bottom;
+    HWND target = inHost ? host : WindowFromPoint(screen);
+    HWND inside = target;
+    while (inside && inside != documentWindow)
+        inside = GetParent(inside);
+    if (!inside || target == documentWindow) target = host;
+    point = screen;
+    ScreenToClient(target, &point);
+    return target;
+}
+
 // Clicks and keys arrive as the messages the system makes for them.
 void DeliverPointerOrKeys(const Testing::Input& input, HWND documentWindow) {
+    const auto at = [](POINT p) { return LPARAM((uint32_t(p.y) & 0xFFFF) << 16 | (uint32_t(p.x) & 0xFFFF)); };
     if (input.kind == Testing::InputKind::kClick) {
-        // The user's clicks land on the window that shows the views.
         HWND host = Win::FindLargestDrawnWindow(documentWindow);
         if (!host) return;
-        SetFocus(host);
-        const LPARAM point = LPARAM((uint32_t(input.y) & 0xFFFF) << 16 | (uint32_t(input.x) & 0xFFFF));
+        POINT point{input.x, input.y};
+        HWND target = WindowAtPicturePoint(documentWindow, host, point);
+        // The views take the keyboard with a click; a control decides itself.
+        if (target == host) SetFocus(host);
         const WPARAM held = HeldButtonFlags(input.heldKeys);
         // The modifiers go down before the press and come up after the release.
         for (uint32_t key : input.heldKeys)
-            PostMessageW(host, WM_KEYDOWN, key, 1);
-        PostMessageW(host, WM_LBUTTONDOWN, MK_LBUTTON | held, point);
-        PostMessageW(host, WM_LBUTTONUP, held, point);
+            PostMessageW(target, WM_KEYDOWN, key, 1);
+        PostMessageW(target, WM_LBUTTONDOWN, MK_LBUTTON | held, at(point));
+        PostMessageW(target, WM_LBUTTONUP, held, at(point));
         for (auto it = input.heldKeys.rbegin(); it != input.heldKeys.rend(); ++it)
-            PostMessageW(host, WM_KEYUP, *it, 1);
+            PostMessageW(target, WM_KEYUP, *it, 1);
         return;
     }
     if (input.kind == Testing::InputKind::kPress || input.kind == Testing::InputKind::kMove ||
         input.kind == Testing::InputKind::kRelease) {
         HWND host = Win::FindLargestDrawnWindow(documentWindow);
         if (!host) return;
-        const LPARAM point = LPARAM((uint32_t(input.y) & 0xFFFF) << 16 | (uint32_t(input.x) & 0xFFFF));
+        POINT point{input.x, input.y};
+        HWND target = WindowAtPicturePoint(documentWindow, host, point);
+        // A window that holds the mouse gets it wherever it goes.
+        if (input.kind != Testing::InputKind::kPress && GetCapture()) {
+            target = GetCapture();
+            point = {input.x, input.y};
+            ClientToScreen(documentWindow, &point);
+            ScreenToClient(target, &point);
+        }
         const WPARAM held = HeldButtonFlags(input.heldKeys);
         if (input.kind == Testing::InputKind::kPress) {
-            SetFocus(host);
+            if (target == host) SetFocus(host);
             // The modifiers go down before the press, as a user's hand does.
             for (uint32_t key : input.heldKeys)
-                PostMessageW(host, WM_KEYDOWN, key, 1);
-            PostMessageW(host, WM_LBUTTONDOWN, MK_LBUTTON | held, point);
+                PostMessageW(target, WM_KEYDOWN, key, 1);
+            PostMessageW(target, WM_LBUTTONDOWN, MK_LBUTTON | held, at(point));
         } else if (input.kind == Testing::InputKind::kMove) {
-            PostMessageW(host, WM_MOUSEMOVE, MK_LBUTTON | held, point);
+            PostMessageW(target, WM_MOUSEMOVE, MK_LBUTTON | held, at(point));
         } else {
-            PostMessageW(host, WM_LBUTTONUP, held, point);
+            PostMessageW(target, WM_LBUTTONUP, held, at(point));
             for (auto it = input.heldKeys.rbegin(); it != input.heldKeys.rend(); ++it)
-                PostMessageW(host, WM_KEYUP, *it, 1);
+                PostMessageW(target, WM_KEYUP, *it, 1);
         }
         return;
     }

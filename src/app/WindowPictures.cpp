@@ -1,18 +1,144 @@
 #include "app/WindowPictures.h"
 
 #include "basekit/Error.h"
+#include "basekit/ResourceModule.h"
 #include "basekit/UniversalPath.h"
+#include "viewkit/IImage.h"
+#include "viewkit/RasterGraphics.h"
 #include "viewkit/WindowPicture.h"
+#include "win/AfxDialog.h"
 #include "win/WinGdi.h"
 
+#include <algorithm>
+
+namespace {
+
+using Quarn::DialogItemKind;
+
+constexpr double kControlFontSize = 11;
+constexpr igColor kFace{0.92f, 0.92f, 0.93f, 1};
+constexpr igColor kBorder{0.62f, 0.62f, 0.65f, 1};
+constexpr igColor kText{0, 0, 0, 1};
+constexpr igColor kGreyText{0.55f, 0.55f, 0.55f, 1};
+constexpr igColor kWhite{1, 1, 1, 1};
+
+std::u16string TextOf(HWND window) {
+    const int length = GetWindowTextLengthW(window);
+    std::u16string text(size_t(length) + 1, u'\0');
+    text.resize(size_t(GetWindowTextW(window, text.data(), length + 1)));
+    return text;
+}
+
+bool IsDialog(HWND window) {
+    WCHAR name[16]{};
+    return GetClassNameW(window, name, 16) > 0 && std::u16string(name) == u"#32770";
+}
+
+// The window's place in the frame's client area.
+RECT PlaceIn(HWND frame, HWND window) {
+    RECT r{};
+    GetWindowRect(window, &r);
+    POINT topLeft{r.left, r.top};
+    ScreenToClient(frame, &topLeft);
+    return {topLeft.x, topLeft.y, topLeft.x + (r.right - r.left), topLeft.y + (r.bottom - r.top)};
+}
+
+void DrawTextIn(RasterGraphics& g, const std::u16string& text, const RECT& r, const igColor& color, bool centred) {
+    if (text.empty()) return;
+    g.SaveState();
+    g.ClipToRect({Quarn::Coord(r.left), Quarn::Coord(r.top), Quarn::Coord(r.right - r.left), Quarn::Coord(r.bottom - r.top)});
+    g.SetFillColor(color);
+    // The text engine measures nothing here: a centred caption starts at an even share of its width.
+    const double advance = double(text.size()) * kControlFontSize * 0.55;
+    const double x = centred ? r.left + std::max(2.0, (double(r.right - r.left) - advance) / 2) : r.left + 3;
+    const double baseline = (r.top + r.bottom) / 2.0 + kControlFontSize * 0.35;
+    g.DrawText(text, {Quarn::Coord(x), Quarn::Coord(baseline)}, kControlFontSize);
+    g.RestoreState();
+}
+
+void Box(RasterGraphics& g, const RECT& r, const igColor& fill) {
+    const Quarn::CoordRect rect{Quarn::Coord(r.left), Quarn::Coord(r.top), Quarn::Coord(r.right - r.left),
+                                Quarn::Coord(r.bottom - r.top)};
+    g.SetFillColor(fill);
+    g.FillRect(rect);
+    g.SetStrokeColor(kBorder);
+    g.SetStrokeWidth(1);
+    g.StrokeRect({rect.x + 0.5, rect.y + 0.5, rect.width - 1, rect.height - 1});
+}
+
+// One control of a bar, as the user sees it.
+void DrawControl(RasterGraphics& g, HWND frame, HWND item) {
+    const RECT r = PlaceIn(frame, item);
+    if (r.right <= r.left || r.bottom <= r.top) return;
+    const bool enabled = IsWindowEnabled(item) != FALSE;
+    const igColor& ink = enabled ? kText : kGreyText;
+    switch (GetDialogItemKind(item)) {
+    case DialogItemKind::kStatic:
+        DrawTextIn(g, TextOf(item), r, ink, false);
+        break;
+    case DialogItemKind::kEdit:
+        Box(g, r, kWhite);
+        DrawTextIn(g, TextOf(item), r, ink, false);
+        break;
+    case DialogItemKind::kSlider: {
+        RECT channel{};
+        SendMessageW(item, TBM_GETCHANNELRECT, 0, LPARAM(&channel));
+        RECT thumb{};
+        SendMessageW(item, TBM_GETTHUMBRECT, 0, LPARAM(&thumb));
+        const auto shift = [&](RECT c) { return RECT{c.left + r.left, c.top + r.top, c.right + r.left, c.bottom + r.top}; };
+        Box(g, shift(channel), kWhite);
+        Box(g, shift(thumb), enabled ? igColor{0.78f, 0.80f, 0.86f, 1} : kFace);
+        break;
+    }
+    case DialogItemKind::kButton:
+    case DialogItemKind::kDefaultButton:
+    case DialogItemKind::kCheckBox:
+    case DialogItemKind::kRadio:
+        Box(g, r, igColor{0.97f, 0.97f, 0.98f, 1});
+        DrawTextIn(g, TextOf(item), r, ink, true);
+        break;
+    default:
+        Box(g, r, kWhite);
+        DrawTextIn(g, TextOf(item), r, ink, false);
+        break;
+    }
+}
+
+} // namespace
+
 bool WriteFrontWindowPicture(void* window, const std::string& path, std::string& error) {
-    HWND drawn = Win::FindLargestDrawnWindow(static_cast<HWND>(window));
+    const HWND frame = static_cast<HWND>(window);
+    HWND drawn = Win::FindLargestDrawnWindow(frame);
     if (!drawn) {
         error = "the window has not been drawn yet";
         return false;
     }
-    const Quarn::Error written = WriteWindowPicturePNG(drawn, Quarn::UniversalPath::FromPlatform(path));
-    if (!written.IsError()) return true;
-    error = "error " + std::to_string(written.GetError());
-    return false;
+    const auto written = [&](const Quarn::Error& result) {
+        if (!result.IsError()) return true;
+        error = "error " + std::to_string(result.GetError());
+        return false;
+    };
+    // The bars above the view host make the top of the picture; without any,
+    // the picture is the host's.
+    const RECT host = drawn == frame ? RECT{} : PlaceIn(frame, drawn);
+    if (host.top <= 0) return written(WriteWindowPicturePNG(drawn, Quarn::UniversalPath::FromPlatform(path)));
+    Win::WindowSurface surface;
+    if (!Win::ReadWindowSurface(drawn, surface) || surface.pixels.empty()) return written(RasterGraphics::kNoViewError);
+    const int width = std::max<int>(surface.width + std::max<LONG>(host.left, 0), 1);
+    const int height = int(host.top) + surface.height;
+    IImage::Ptr image = IImage::CreateWithSize(width, height);
+    if (!image) return written(RasterGraphics::kNoViewError);
+    RasterGraphics g(image.get());
+    g.SetFillColor(kFace);
+    g.FillRect({0, 0, Quarn::Coord(width), Quarn::Coord(host.top)});
+    for (HWND child = GetWindow(frame, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        if (child == drawn || !IsWindowVisible(child) || !IsDialog(child)) continue;
+        for (HWND item = GetWindow(child, GW_CHILD); item; item = GetWindow(item, GW_HWNDNEXT))
+            if (IsWindowVisible(item)) DrawControl(g, frame, item);
+    }
+    uint32_t* bits = image->GetBits();
+    for (int y = 0; y < surface.height; ++y)
+        std::copy_n(surface.pixels.begin() + ptrdiff_t(y) * surface.width, surface.width,
+                    bits + ptrdiff_t(y + host.top) * width + std::max<LONG>(host.left, 0));
+    return written(RasterGraphics(image.get()).WritePNG(Quarn::UniversalPath::FromPlatform(path)));
 }

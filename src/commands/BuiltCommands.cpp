@@ -10,7 +10,7 @@ constexpr BuiltCommandRange kBuiltCommands[] = {
     {49158, 49159},   // find mode; cancel a paused script
     {49168, 49168},   // select all
     {49170, 49171},   // open the address in the field's text; close the window
-    {49174, 49174},   // maximize or restore the window
+    {49173, 49174},   // show or hide the status toolbar; maximize or restore the window
     {49224, 49224},   // save a copy
     {49245, 49245},   // paste text only
     {49249, 49251},   // next and previous record (browse, preview); play a container's sound

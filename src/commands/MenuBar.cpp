@@ -69,6 +69,8 @@ const MenuDef kStandardMenus[] = {
       {50198, u"View as &List"},
       {50199, u"View as &Table"},
       {0, nullptr},
+      {49173, u"&Status Toolbar"},
+      {0, nullptr},
       {49254, u"Zoom &In"},
       {49255, u"Zoom &Out"}}},
     {161, u"&Layouts", {}},

@@ -392,6 +392,8 @@ HMENU OVDocWindow::GetModeMenu() {
 void OVDocWindow::ToggleStatusArea() {
     SetFlag(kStatusAreaFlag, !HasFlag(kStatusAreaFlag));
     SetFullStatusRefresh();
+    // The view host gives up or takes back the status area's room.
+    if (mController) mController->Layout(false);
 }
 
 void OVDocWindow::ZoomIn() {

@@ -249,6 +249,40 @@ TEST_F(SampleRunScripts, TheMenusStepThroughRecordsModesAndLayouts) {
         EXPECT_GT(InkIn(*list, 22, 138, 57 + 30 * row, 73 + 30 * row), 0) << row;
 }
 
+// The status area shown over the form: the record number typed, quick find,
+// another layout. Its 30 pixels head the picture, and the form lies below them.
+TEST_F(SampleRunScripts, TheStatusAreaNavigatesAndFindsOverTheForm) {
+    sMoments.clear();
+    Testing::ScriptedUser::SetPictureWriter(WritePictureNotingTheWindow);
+    ASSERT_EQ(Play("navigate.txt"), 0);
+    ASSERT_EQ(sMoments.size(), 4u);
+    EXPECT_EQ(sMoments[0].record, 1);
+    EXPECT_EQ(sMoments[0].found, 50u);
+    EXPECT_EQ(sMoments[1].record, 3);
+    EXPECT_NE(sMoments[1].recordText.find(u"Corin"), std::u16string::npos);
+    EXPECT_NE(sMoments[1].recordText.find(u"Halvane"), std::u16string::npos);
+    EXPECT_EQ(sMoments[2].found, 4u);
+    EXPECT_EQ(sMoments[2].layout, u"Contacts");
+    EXPECT_EQ(sMoments[3].layout, u"Contact List");
+
+    constexpr int kBar = 30;
+    const IImage::Ptr start = Picture("navigate-1-start.png");
+    const IImage::Ptr record = Picture("navigate-2-record.png");
+    const IImage::Ptr found = Picture("navigate-3-found.png");
+    ASSERT_TRUE(start && record && found);
+    // The number, the label and the count are inked in the bar; the quick
+    // find field at its right end is empty until the search is typed.
+    EXPECT_GT(InkIn(*start, 60, 420, 2, kBar - 2), 0);
+    EXPECT_EQ(InkIn(*start, 1240, 1395, 4, kBar - 4), 0);
+    EXPECT_GT(InkIn(*found, 1240, 1395, 4, kBar - 4), 0);
+    // The form's first field (its box from y = 80 unshifted) holds its text below the bar.
+    EXPECT_GT(InkIn(*record, 158, 300, 82 + kBar, 98 + kBar), 0);
+    // The bar's face is grey where the form's blue header begins below it.
+    const auto blueness = [](uint32_t pixel) { return int(pixel & 0xFF) - int((pixel >> 16) & 0xFF); };
+    EXPECT_LT(std::abs(blueness(record->GetPixel(700, 2))), 8);
+    EXPECT_GT(blueness(record->GetPixel(700, kBar + 2)), 40);
+}
+
 TEST_F(SampleRunScripts, ADateThatDoesNotExistIsExplainedKeptAndPutRight) {
     EXPECT_EQ(ContactText(PlaceSolution(), u"Customer Since"), u"2015-03-12");
     ASSERT_EQ(Play("refused-date.txt"), 0);

@@ -131,6 +131,7 @@ void CNavDialogBase::UpdateCommon(DocWindowStatusModel& model) {
     if (CWnd* second = GetDlgItem(kSecondButton))
         ::EnableWindow(second->GetSafeHwnd(), controller.IsCommandEnabled(mSecondCommand));
     mStatusText = Text(691);
+    ShowCaptions();
 }
 
 void CNavDialogBase::Update(DocWindowStatusModel& model) {
@@ -157,6 +158,40 @@ void CNavDialogBase::OnCancel() {
 void CNavDialogBase::FocusParentFrame() {
     // The frame passes the keyboard on to the window's views.
     if (HWND parent = ::GetParent(m_hWnd)) ::SetFocus(parent);
+}
+
+int CNavDialogBase::LayoutControls(int height) {
+    // Left to right: the paging buttons (their captions, having no images), the
+    // number, the slider, the label, the count, the sort state, the found set.
+    struct Place {
+        int item;
+        int width;
+    };
+    static constexpr Place kPlaces[] = {{kFirstButton, 26}, {kSecondButton, 26}, {kNumberEdit, 54}, {kSlider, 110},
+                                        {kLabelText, 54},   {kCountText, 70},    {kStatusText, 100}, {307, 64}};
+    const int top = std::max(0, (height - 22) / 2);
+    int x = 4;
+    for (const Place& place : kPlaces) {
+        CWnd* item = GetDlgItem(place.item);
+        if (!item) continue;
+        ::MoveWindow(item->GetSafeHwnd(), x, top, place.width, std::min(22, height), FALSE);
+        x += place.width + 4;
+    }
+    ShowCaptions();
+    return x;
+}
+
+void CNavDialogBase::ShowCaptions() {
+    // Buttons without images show the captions of their commands.
+    // The paging commands have no short label of their own: arrows stand in.
+    const auto caption = [&](int item, uint32_t command, const char16_t* otherwise) {
+        if (!mModel || !GetDlgItem(item) || !GetDlgItemText(item).empty()) return;
+        const Quarn::unistring label = mModel->GetCommandLabel(command);
+        SetDlgItemText(item, label.empty() ? Quarn::unistring(otherwise) : label);
+    };
+    caption(kFirstButton, mFirstCommand, u"\u25C0");
+    caption(kSecondButton, mSecondCommand, u"\u25B6");
+    caption(307, 50165, u"");
 }
 
 void CNavDialogBase::FocusNumberEdit() {

@@ -71,6 +71,8 @@ public:
     void OnPagingButton(int item);
     /// Gives the number the keyboard with its whole text selected.
     void FocusNumberEdit();
+    /// Places the bar's controls side by side in a bar this high; the width they take.
+    int LayoutControls(int height);
     /// The slider, the paging buttons and the number's loss of the keyboard.
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
@@ -81,6 +83,7 @@ protected:
     /// Members to the controls.
     void ShowMembers();
     void FocusParentFrame();
+    void ShowCaptions();
     DocWindowStatusModel* mModel{nullptr};
     std::u16string mCountText;
     std::u16string mStatusText;

@@ -56,6 +56,20 @@ void CQuickFindDialogBase::Update(DocWindowStatusModel& model) {
     }
 }
 
+int CQuickFindDialogBase::LayoutControls(int height) {
+    const int top = std::max(0, (height - 22) / 2);
+    const int h = std::min(22, height);
+    // The buttons have no images here: they show their captions.
+    if (GetDlgItemText(kRecentButton).empty()) SetDlgItemText(kRecentButton, u"\u25BE");
+    if (GetDlgItemText(kClearButton).empty()) SetDlgItemText(kClearButton, u"\u00D7");
+    const int fieldWidth = 180;
+    if (CWnd* recent = GetDlgItem(kRecentButton)) ::MoveWindow(recent->GetSafeHwnd(), 0, top, 20, h, FALSE);
+    if (CWnd* field = GetDlgItem(kSearchField))
+        ::MoveWindow(field->GetSafeHwnd(), 22, top, fieldWidth - (mClearShown ? 22 : 0), h, FALSE);
+    if (CWnd* clear = GetDlgItem(kClearButton)) ::MoveWindow(clear->GetSafeHwnd(), 22 + fieldWidth - 20, top, 20, h, FALSE);
+    return 22 + fieldWidth + 4;
+}
+
 void CQuickFindDialogBase::FocusSearchField() {
     CWnd* field = GetDlgItem(kSearchField);
     if (!field) return;

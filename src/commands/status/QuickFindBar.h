@@ -37,6 +37,8 @@ public:
     /// The menu last shown; none before.
     HMENU GetRecentMenu() const { return mRecentMenu; }
     bool IsClearButtonShown() const { return mClearShown; }
+    /// Places the controls in a bar this high; the width they take.
+    int LayoutControls(int height);
 
     BOOL OnInitDialog() override;
     /// Enter: runs the quick find when the field holds more than blanks.

@@ -7,6 +7,8 @@
 #include "scripting/ScriptRuntime.h"
 #include "win/AfxWnd.h"
 
+#include <algorithm>
+
 StatusViewControllerWin32::StatusViewControllerWin32(OVDocWindow& receiver, HWND platformWindow,
                                                      DocWinControllerWin32& controller)
     : PlatformBasedViewControllerWin32(platformWindow), mReceiver(receiver), mController(controller) {
@@ -46,10 +48,48 @@ CBrowseQuickFindDialog* StatusViewControllerWin32::GetQuickFindBar(int32_t mode)
     return frame->GetBrowseQuickFindDialog();
 }
 
+HWND StatusViewControllerWin32::GetQuickFindField() const {
+    CBrowseQuickFindDialog* bar = GetHidden() ? nullptr : GetQuickFindBar(mUserMode);
+    CWnd* field = bar ? bar->GetDlgItem(CQuickFindDialogBase::kSearchField) : nullptr;
+    return field ? field->GetSafeHwnd() : nullptr;
+}
+
+void StatusViewControllerWin32::RefreshLayout() {
+    OVDocFrameWnd* frame = GetDocFrame();
+    if (!frame) return;
+    CNavDialogBase* navigation = GetHidden() ? nullptr : GetNavigationBar(mUserMode);
+    CBrowseQuickFindDialog* quickFind = GetHidden() ? nullptr : GetQuickFindBar(mUserMode);
+    CStatusNavDialog* all[] = {frame->GetBrowseNavDialog(), frame->GetFindNavDialog(), frame->GetPreviewNavDialog(),
+                               frame->GetBrowseQuickFindDialog()};
+    for (CStatusNavDialog* bar : all)
+        if (bar && bar->HasWindow() && bar != navigation && bar != quickFind) bar->ShowWindow(SW_HIDE);
+    const Quarn::CoordRect area = GetFrame();
+    const int left = int(area.x);
+    const int top = int(area.y);
+    const int width = int(area.width);
+    const int height = int(area.height);
+    if (navigation) {
+        const int used = navigation->LayoutControls(height);
+        ::MoveWindow(navigation->GetSafeHwnd(), left, top, std::min(used, width), height, TRUE);
+        navigation->ShowWindow(SW_SHOW);
+    }
+    if (quickFind) {
+        const int used = quickFind->LayoutControls(height);
+        ::MoveWindow(quickFind->GetSafeHwnd(), left + std::max(0, width - used), top, used, height, TRUE);
+        quickFind->ShowWindow(SW_SHOW);
+    }
+}
+
 void StatusViewControllerWin32::StatusRefreshAll(DocWindowStatusModel& model) {
     // A running script's steps each ask for a refresh; the one after it shows the outcome.
     if (const ScriptRuntime* runtime = GetScriptRuntime(); runtime && runtime->IsRunning()) return;
-    mUserMode = model.GetCoreUserMode();
+    SetUserMode(model.GetCoreUserMode());
+}
+
+void StatusViewControllerWin32::SetUserMode(int32_t mode) {
+    if (mode == mUserMode) return;
+    mUserMode = mode;
+    RefreshLayout();
 }
 
 void StatusViewControllerWin32::Notified(DocWindowStatusModel& model, StatusNotification what) {

@@ -34,16 +34,17 @@ public:
 
     OVDocWindow& GetReceiver() const { return mReceiver; }
     DocWinControllerWin32& GetWindowController() const { return mController; }
-    void SetUserMode(int32_t mode) { mUserMode = mode; }
+    /// The bars of the mode take the status area's place.
+    void SetUserMode(int32_t mode);
     int32_t GetUserMode() const { return mUserMode; }
     /// The quick-find field of the browse bar; none until the bars are built.
-    HWND GetQuickFindField() const { return nullptr; }
+    HWND GetQuickFindField() const;
     /// The layout-mode bar's two pop-up commands; nothing while hidden or without the bar.
     void RunStatusCommandA() {}
     void RunStatusCommandB() {}
-    /// Lays the bar's own controls out again after the window laid the bars out.
-    void RefreshLayout() { ++mLayoutRefreshCount; }
-    int32_t GetLayoutRefreshCount() const { return mLayoutRefreshCount; }
+    /// Lays the bars of the current mode out in the frame the window gave the
+    /// status area, and hides the others' (all of them while hidden).
+    void RefreshLayout();
 
 private:
     OVDocFrameWnd* GetDocFrame() const;
@@ -51,7 +52,6 @@ private:
     OVDocWindow& mReceiver;
     DocWinControllerWin32& mController;
     int32_t mUserMode{-1};
-    int32_t mLayoutRefreshCount{0};
 };
 
 /// The host of a document window's formatting bar, below the status toolbar.
