@@ -214,7 +214,8 @@ RECT SliderChannel(HWND window) {
 LONG SliderThumbCentre(HWND window, const ItemState& state) {
     const RECT channel = SliderChannel(window);
     const int span = std::max(1, state.rangeMax - state.rangeMin);
-    return channel.left + LONG(double(channel.right - channel.left) * double(state.position - state.rangeMin) / span);
+    return channel.left +
+           LONG(double(channel.right - channel.left) * double(state.position - state.rangeMin) / span);
 }
 
 int SliderPositionAt(HWND window, const ItemState& state, LONG x) {
@@ -290,10 +291,12 @@ LRESULT ItemWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_LBUTTONUP: {
         // A button let go of over itself is pressed: a check box flips, a radio
         // button checks, and the dialog hears of it.
-        const bool button = state->kind == DialogItemKind::kButton || state->kind == DialogItemKind::kDefaultButton ||
+        const bool button = state->kind == DialogItemKind::kButton ||
+                            state->kind == DialogItemKind::kDefaultButton ||
                             state->kind == DialogItemKind::kCheckBox || state->kind == DialogItemKind::kRadio;
         if (!button || !::IsWindowEnabled(window)) return 0;
-        if (state->kind == DialogItemKind::kCheckBox) state->check = state->check == BST_CHECKED ? BST_UNCHECKED : BST_CHECKED;
+        if (state->kind == DialogItemKind::kCheckBox)
+            state->check = state->check == BST_CHECKED ? BST_UNCHECKED : BST_CHECKED;
         if (state->kind == DialogItemKind::kRadio) state->check = BST_CHECKED;
         NotifyParent(window, BN_CLICKED);
         return 0;

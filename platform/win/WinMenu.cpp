@@ -289,7 +289,8 @@ BOOL TrackPopupMenu(HMENU handle, UINT flags, int, int, int, HWND owner, const R
     if (!answer.choice.empty()) {
         chosen = FindChoice(handle, answer.choice);
         if (!chosen)
-            Testing::ScriptedUser::EchoLine("choose \"" + answer.choice.ToUTF8() + "\" refused: no enabled item shows it");
+            Testing::ScriptedUser::EchoLine("choose \"" + answer.choice.ToUTF8() +
+                                            "\" refused: no enabled item shows it");
     }
     if (flags & TPM_RETURNCMD) return static_cast<BOOL>(chosen);
     if (chosen && !(flags & TPM_NONOTIFY) && IsWindow(owner)) SendMessageW(owner, WM_COMMAND, chosen, 0);

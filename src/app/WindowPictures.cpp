@@ -43,10 +43,12 @@ RECT PlaceIn(HWND frame, HWND window) {
     return {topLeft.x, topLeft.y, topLeft.x + (r.right - r.left), topLeft.y + (r.bottom - r.top)};
 }
 
-void DrawTextIn(RasterGraphics& g, const std::u16string& text, const RECT& r, const igColor& color, bool centred) {
+void DrawTextIn(RasterGraphics& g, const std::u16string& text, const RECT& r, const igColor& color,
+                bool centred) {
     if (text.empty()) return;
     g.SaveState();
-    g.ClipToRect({Quarn::Coord(r.left), Quarn::Coord(r.top), Quarn::Coord(r.right - r.left), Quarn::Coord(r.bottom - r.top)});
+    g.ClipToRect({Quarn::Coord(r.left), Quarn::Coord(r.top), Quarn::Coord(r.right - r.left),
+                  Quarn::Coord(r.bottom - r.top)});
     g.SetFillColor(color);
     // The text engine measures nothing here: a centred caption starts at an even share of its width.
     const double advance = double(text.size()) * kControlFontSize * 0.55;
@@ -85,7 +87,9 @@ void DrawControl(RasterGraphics& g, HWND frame, HWND item) {
         SendMessageW(item, TBM_GETCHANNELRECT, 0, LPARAM(&channel));
         RECT thumb{};
         SendMessageW(item, TBM_GETTHUMBRECT, 0, LPARAM(&thumb));
-        const auto shift = [&](RECT c) { return RECT{c.left + r.left, c.top + r.top, c.right + r.left, c.bottom + r.top}; };
+        const auto shift = [&](RECT c) {
+            return RECT{c.left + r.left, c.top + r.top, c.right + r.left, c.bottom + r.top};
+        };
         Box(g, shift(channel), kWhite);
         Box(g, shift(thumb), enabled ? igColor{0.78f, 0.80f, 0.86f, 1} : kFace);
         break;
@@ -123,7 +127,8 @@ bool WriteFrontWindowPicture(void* window, const std::string& path, std::string&
     const RECT host = drawn == frame ? RECT{} : PlaceIn(frame, drawn);
     if (host.top <= 0) return written(WriteWindowPicturePNG(drawn, Quarn::UniversalPath::FromPlatform(path)));
     Win::WindowSurface surface;
-    if (!Win::ReadWindowSurface(drawn, surface) || surface.pixels.empty()) return written(RasterGraphics::kNoViewError);
+    if (!Win::ReadWindowSurface(drawn, surface) || surface.pixels.empty())
+        return written(RasterGraphics::kNoViewError);
     const int width = std::max<int>(surface.width + std::max<LONG>(host.left, 0), 1);
     const int height = int(host.top) + surface.height;
     IImage::Ptr image = IImage::CreateWithSize(width, height);

@@ -2,28 +2,28 @@
 // toolbars' control numbers and the record navigation bar.
 #include "DocWindowFixture.h"
 
+#include "basekit/Unicode.h"
+#include "commands/CommandController.h"
 #include "commands/status/BarLayout.h"
 #include "commands/status/DocWindowStatus.h"
 #include "commands/status/NavigationBars.h"
 #include "commands/status/QuickFindBar.h"
 #include "commands/status/StatusToolbars.h"
 #include "commands/status/StatusViewControllers.h"
-#include "basekit/Unicode.h"
 #include "dbcore/DBCursor.h"
 #include "dbcore/DBRowSet.h"
 #include "dbcore/DBWordMatch.h"
-#include "commands/CommandController.h"
 #include "docwindow/OVDocFrameWnd.h"
 #include "docwindow/OVDocWindow.h"
 #include "docwindow/controllers/DocWinControllerWin32.h"
-#include "win/WinKeyState.h"
-#include "win/WinMenu.h"
 #include "ovengine/DataEntryView.h"
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVLayout.h"
 #include "platkit/XResource.h"
 #include "scripting/ScriptRuntime.h"
 #include "testing/ScriptedUser.h"
+#include "win/WinKeyState.h"
+#include "win/WinMenu.h"
 
 #include <cmath>
 #include <vector>
@@ -214,7 +214,8 @@ protected:
     int64_t Record() const { return int64_t(window->GetCursor()->GetRowOffset()); }
     /// The user's keys, as the system makes them, into the window that has the keyboard.
     static void Type(const std::u16string& text) {
-        for (char16_t c : text) ::SendMessageW(::GetFocus(), WM_CHAR, c, 1);
+        for (char16_t c : text)
+            ::SendMessageW(::GetFocus(), WM_CHAR, c, 1);
     }
     static void Key(int key) { ::SendMessageW(::GetFocus(), WM_KEYDOWN, WPARAM(key), 1); }
     /// The mouse at a point of the slider: the cursor moves there, then the message.
@@ -233,7 +234,8 @@ protected:
         RECT channel{};
         ::SendMessageW(Item(CNavDialogBase::kSlider), TBM_GETCHANNELRECT, 0, LPARAM(&channel));
         const double maximum = double(::SendMessageW(Item(CNavDialogBase::kSlider), TBM_GETRANGEMAX, 0, 0));
-        return int(std::lround(channel.left + 2 + (n - 1) / (maximum - 1) * (channel.right - channel.left - 5)));
+        return int(
+            std::lround(channel.left + 2 + (n - 1) / (maximum - 1) * (channel.right - channel.left - 5)));
     }
     CBrowseNavDialog* navigation{nullptr};
     CBrowseQuickFindDialog* quickFind{nullptr};
@@ -375,16 +377,18 @@ TEST_F(NavigationBarTest, TheRecentSearchesMenuListsTheNewestFirst) {
         return items;
     };
     quickFind->ShowRecentSearches();
-    EXPECT_EQ(menuTexts(), (std::vector<std::pair<std::u16string, bool>>{{XGetResString(329, 555, 2), false}}));
+    EXPECT_EQ(menuTexts(),
+              (std::vector<std::pair<std::u16string, bool>>{{XGetResString(329, 555, 2), false}}));
 
     Model().AddRecentQuickFind(u"Corin");
     Model().AddRecentQuickFind(u"Brightwater & Co");
     quickFind->ShowRecentSearches();
-    EXPECT_EQ(menuTexts(), (std::vector<std::pair<std::u16string, bool>>{{XGetResString(329, 556, 2), false},
-                                                                         {u"Brightwater && Co", true},
-                                                                         {u"Corin", true},
-                                                                         {u"", true},
-                                                                         {XGetResString(329, 557, 2), true}}));
+    EXPECT_EQ(menuTexts(),
+              (std::vector<std::pair<std::u16string, bool>>{{XGetResString(329, 556, 2), false},
+                                                            {u"Brightwater && Co", true},
+                                                            {u"Corin", true},
+                                                            {u"", true},
+                                                            {XGetResString(329, 557, 2), true}}));
     // Choosing the older one searches for it and makes it the newest.
     Testing::ScriptedUser::Queue(Testing::Answer::Button(int(CQuickFindDialogBase::kFirstRecentCommand)));
     quickFind->ShowRecentSearches();
@@ -398,10 +402,11 @@ TEST_F(NavigationBarTest, TheCountReadsFoundAndTotalWithAFoundSet) {
     const int64_t total = Model().GetCount(false);
     ASSERT_GT(total, 4);
     EXPECT_FALSE(Model().HasFoundSet());
-    EXPECT_EQ(navigation->GetDlgItemText(CNavDialogBase::kCountText), Quarn::unistring(u"") + [&] {
-        const std::string digits = std::to_string(total);
-        return Quarn::unistring(digits.begin(), digits.end());
-    }());
+    EXPECT_EQ(
+        navigation->GetDlgItemText(CNavDialogBase::kCountText), Quarn::unistring(u"") + [&] {
+            const std::string digits = std::to_string(total);
+            return Quarn::unistring(digits.begin(), digits.end());
+        }());
     EXPECT_EQ(navigation->GetFoundSetImage(), 6221);
     Found({1, 2, 3, 4});
     Refresh();
@@ -411,8 +416,10 @@ TEST_F(NavigationBarTest, TheCountReadsFoundAndTotalWithAFoundSet) {
     EXPECT_EQ(navigation->GetCountText(),
               Quarn::Unicode::ParamText(XGetResString(329, 701, 2), u"4",
                                         Quarn::unistring(totalDigits.begin(), totalDigits.end())));
-    EXPECT_EQ(navigation->GetStatusText(), Quarn::Unicode::ParamText(XGetResString(329, 702, 2), XGetResString(329, 684, 2)));
-    EXPECT_EQ(navigation->GetFoundSetImage(), StatusNavigation::FoundSetImage(int32_t(std::ceil(400.0 / double(total)))));
+    EXPECT_EQ(navigation->GetStatusText(),
+              Quarn::Unicode::ParamText(XGetResString(329, 702, 2), XGetResString(329, 684, 2)));
+    EXPECT_EQ(navigation->GetFoundSetImage(),
+              StatusNavigation::FoundSetImage(int32_t(std::ceil(400.0 / double(total)))));
 }
 
 } // namespace

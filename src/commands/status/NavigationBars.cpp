@@ -167,8 +167,9 @@ int CNavDialogBase::LayoutControls(int height) {
         int item;
         int width;
     };
-    static constexpr Place kPlaces[] = {{kFirstButton, 26}, {kSecondButton, 26}, {kNumberEdit, 54}, {kSlider, 110},
-                                        {kLabelText, 54},   {kCountText, 70},    {kStatusText, 100}, {307, 64}};
+    static constexpr Place kPlaces[] = {
+        {kFirstButton, 26}, {kSecondButton, 26}, {kNumberEdit, 54},  {kSlider, 110},
+        {kLabelText, 54},   {kCountText, 70},    {kStatusText, 100}, {307, 64}};
     const int top = std::max(0, (height - 22) / 2);
     int x = 4;
     for (const Place& place : kPlaces) {
@@ -254,8 +255,9 @@ void CNavDialogBase::OnSliderScroll(UINT code, double clicked) {
     switch (code) {
     case TB_PAGEUP:
     case TB_PAGEDOWN: {
-        const int64_t target = std::clamp<int64_t>(
-            StatusNavigation::ChannelClickTarget(clicked, mModel->GetCurrentPosition()), 1, std::max<int64_t>(mCount, 1));
+        const int64_t target =
+            std::clamp<int64_t>(StatusNavigation::ChannelClickTarget(clicked, mModel->GetCurrentPosition()),
+                                1, std::max<int64_t>(mCount, 1));
         mSliderPosition = StatusNavigation::PositionToSlider(target, mCount);
         slider->SendMessage(TBM_SETPOS, TRUE, mSliderPosition);
         ::SetCapture(m_hWnd);

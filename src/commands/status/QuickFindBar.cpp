@@ -18,8 +18,9 @@ constexpr uint32_t kClearRecentText = 557;
 constexpr UINT kShowTouchKeyboard = 0x404;
 
 bool HasNonBlank(const std::u16string& text) {
-    return std::any_of(text.begin(), text.end(),
-                       [](char16_t c) { return c != u' ' && c != u'\t' && c != u'\n' && c != u'\r' && c != u'\u00A0' && c != u'\u3000'; });
+    return std::any_of(text.begin(), text.end(), [](char16_t c) {
+        return c != u' ' && c != u'\t' && c != u'\n' && c != u'\r' && c != u'\u00A0' && c != u'\u3000';
+    });
 }
 
 std::u16string DoubledAmpersands(const std::u16string& text) {
@@ -66,7 +67,8 @@ int CQuickFindDialogBase::LayoutControls(int height) {
     if (CWnd* recent = GetDlgItem(kRecentButton)) ::MoveWindow(recent->GetSafeHwnd(), 0, top, 20, h, FALSE);
     if (CWnd* field = GetDlgItem(kSearchField))
         ::MoveWindow(field->GetSafeHwnd(), 22, top, fieldWidth - (mClearShown ? 22 : 0), h, FALSE);
-    if (CWnd* clear = GetDlgItem(kClearButton)) ::MoveWindow(clear->GetSafeHwnd(), 22 + fieldWidth - 20, top, 20, h, FALSE);
+    if (CWnd* clear = GetDlgItem(kClearButton))
+        ::MoveWindow(clear->GetSafeHwnd(), 22 + fieldWidth - 20, top, 20, h, FALSE);
     return 22 + fieldWidth + 4;
 }
 
@@ -116,7 +118,8 @@ void CQuickFindDialogBase::ShowClearButton(bool show) {
     DWORD start = 0, end = 0;
     field->SendMessage(EM_GETSEL, WPARAM(&start), LPARAM(&end));
     ::MoveWindow(field->GetSafeHwnd(), topLeft.x, topLeft.y,
-                 fieldRect.right - fieldRect.left + (show ? -width : width), fieldRect.bottom - fieldRect.top, TRUE);
+                 fieldRect.right - fieldRect.left + (show ? -width : width), fieldRect.bottom - fieldRect.top,
+                 TRUE);
     field->SendMessage(EM_SETSEL, start, end);
     field->SendMessage(EM_SCROLLCARET, 0, 0);
 }

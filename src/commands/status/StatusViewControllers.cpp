@@ -59,8 +59,8 @@ void StatusViewControllerWin32::RefreshLayout() {
     if (!frame) return;
     CNavDialogBase* navigation = GetHidden() ? nullptr : GetNavigationBar(mUserMode);
     CBrowseQuickFindDialog* quickFind = GetHidden() ? nullptr : GetQuickFindBar(mUserMode);
-    CStatusNavDialog* all[] = {frame->GetBrowseNavDialog(), frame->GetFindNavDialog(), frame->GetPreviewNavDialog(),
-                               frame->GetBrowseQuickFindDialog()};
+    CStatusNavDialog* all[] = {frame->GetBrowseNavDialog(), frame->GetFindNavDialog(),
+                               frame->GetPreviewNavDialog(), frame->GetBrowseQuickFindDialog()};
     for (CStatusNavDialog* bar : all)
         if (bar && bar->HasWindow() && bar != navigation && bar != quickFind) bar->ShowWindow(SW_HIDE);
     const Quarn::CoordRect area = GetFrame();

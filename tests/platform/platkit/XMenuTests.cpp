@@ -83,7 +83,8 @@ TEST_F(XMenuTest, APopupMenuItemIsChosenByItsText) {
         Testing::ScriptedUser::Queue(Testing::Answer::Choice(c.text));
         EXPECT_EQ(menu.Track(nullptr), c.chosen) << Quarn::unistring(c.text).ToUTF8();
     }
-    EXPECT_NE(Testing::ScriptedUser::FormatLine(Testing::ScriptedUser::GetTranscript()[0]).find("choose \"Contact List\""),
+    EXPECT_NE(Testing::ScriptedUser::FormatLine(Testing::ScriptedUser::GetTranscript()[0])
+                  .find("choose \"Contact List\""),
               std::string::npos);
 }
 
