@@ -249,6 +249,15 @@ TEST_F(NavigationBarTest, EveryRefreshShowsTheRecordOfTheWindow) {
     EXPECT_EQ(Number(), u"7");
     EXPECT_EQ(::SendMessageW(Item(CNavDialogBase::kSlider), TBM_GETPOS, 0, 0), 7);
     EXPECT_FALSE(Model().SetReceiver(nullptr)) << "the view controller is the receiver";
+    // The second paging button, let go of over itself, moves on; a disabled one does nothing.
+    ::SendMessageW(Item(CNavDialogBase::kSecondButton), WM_LBUTTONDOWN, MK_LBUTTON, 0);
+    ::SendMessageW(Item(CNavDialogBase::kSecondButton), WM_LBUTTONUP, 0, 0);
+    Refresh();
+    EXPECT_EQ(Record(), 8);
+    EXPECT_EQ(Number(), u"8");
+    ::EnableWindow(Item(CNavDialogBase::kSecondButton), FALSE);
+    ::SendMessageW(Item(CNavDialogBase::kSecondButton), WM_LBUTTONUP, 0, 0);
+    EXPECT_EQ(Record(), 8);
 }
 
 TEST_F(NavigationBarTest, TheNumberTypedGoesThereAndEscapeRestoresIt) {
