@@ -51,6 +51,14 @@ public:
         kFileExists = 815,
         /// A file of an older format: it opens only once converted.
         kNeedsConversion = 816,
+        /// The sort order has this field at another level already.
+        kFieldAlreadySorted = 4052,
+        /// A sort order naming a field that is gone, a container, or a value
+        /// list that is gone.
+        kSortSpecNotValid = 4053,
+        /// A sort level ordered by a summary field: the engine computes no
+        /// summary values to order by.
+        kSummarySortUnavailable = 4054,
     };
 
     DBError() = default;

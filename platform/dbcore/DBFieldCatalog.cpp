@@ -16,6 +16,7 @@ KTKey<255> FieldCatalogRoot(const KTAbstractKey& tableKey) {
 }
 
 constexpr size_t kProfileSize = 12;
+constexpr size_t kMaxIndexLanguageSize = 32;
 
 } // namespace
 
@@ -108,6 +109,18 @@ DBError DBField::SetOptions(uint32_t options) {
     Profile profile = ReadProfile();
     profile.options = options;
     return WriteProfile(profile);
+}
+
+std::string DBField::GetIndexLanguage() const {
+    std::vector<uint8_t> bytes;
+    if (!ReadItem(KProfileExtended, bytes) || bytes.empty() || bytes.size() > kMaxIndexLanguageSize)
+        return kDefaultIndexLanguage;
+    return std::string(bytes.begin(), bytes.end());
+}
+
+DBError DBField::SetIndexLanguage(const std::string& locale) {
+    if (locale.empty() || locale.size() > kMaxIndexLanguageSize) return DBError(DBError::kInvalidRequest);
+    return WriteItem(KProfileExtended, std::span(reinterpret_cast<const uint8_t*>(locale.data()), locale.size()));
 }
 
 } // namespace Quarn

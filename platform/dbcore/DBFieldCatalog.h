@@ -4,6 +4,8 @@
 #include "dbcore/DBKeyIterator.h"
 #include "dbcore/KTKeyConstants.h"
 
+#include <string>
+
 namespace Quarn {
 
 /// The fields of one table: the catalog below KTableCatalog / KItems /
@@ -55,6 +57,12 @@ public:
     uint32_t GetOptions() const;
     DBError SetOptions(uint32_t options);
     bool HasAnyOfOptions(uint32_t options) const { return (GetOptions() & options) != 0; }
+    /// The language the field's text is indexed and sorted in, an ICU locale
+    /// name kept under KProfileExtended; kDefaultIndexLanguage when none was set.
+    static constexpr const char* kDefaultIndexLanguage = "en";
+    std::string GetIndexLanguage() const;
+    /// kInvalidRequest for an empty name or one longer than 32 bytes.
+    DBError SetIndexLanguage(const std::string& locale);
 
 private:
     struct Profile {

@@ -33,6 +33,7 @@
 #include <iterator>
 #include <memory>
 #include <numeric>
+#include <unordered_map>
 
 namespace Quarn {
 
@@ -102,17 +103,40 @@ struct ValueSlot {
     }
 };
 
+struct CollatorCloser {
+    void operator()(UCollator* collator) const { ucol_close(collator); }
+};
+using CollatorPtr = std::unique_ptr<UCollator, CollatorCloser>;
+
+/// The collator of a language; none (code unit order) when ICU has no
+/// collator for it at all.
+CollatorPtr OpenCollator(const std::string& locale) {
+    UErrorCode status = U_ZERO_ERROR;
+    CollatorPtr collator(ucol_open(locale.c_str(), &status));
+    if (U_FAILURE(status)) collator.reset();
+    return collator;
+}
+
 /// One sort entry's values, a row each, in a form that compares quickly:
-/// texts as collation keys in one buffer, the others as numbers.
+/// texts as collation keys in one buffer, the others as numbers; with a
+/// value list, each row's place in the list besides (values outside the
+/// list after those in it).
 class SortColumn {
 public:
-    SortColumn(const ValueSlot& slot, bool ascending, size_t rows, UCollator* collator)
-        : mSlot(slot), mAscending(ascending), mCollator(collator), mPresent(rows, false) {
+    SortColumn(const ValueSlot& slot, bool ascending, size_t rows, CollatorPtr collator,
+               const std::vector<unistring>& valueList)
+        : mSlot(slot), mAscending(ascending), mCollator(std::move(collator)), mPresent(rows, false) {
         if (IsText()) {
             mTextAt.resize(rows, 0);
             mTextSize.resize(rows, 0);
         } else {
             mNumbers.resize(rows, 0);
+        }
+        if (!valueList.empty()) {
+            mRanks.resize(rows, 0);
+            for (size_t i = 0; i < valueList.size(); ++i)
+                mListPlaces.emplace(valueList[i], static_cast<uint32_t>(i));
+            mOutsideList = static_cast<uint32_t>(valueList.size());
         }
     }
 
@@ -122,6 +146,11 @@ public:
     void Set(size_t row, const DBData& value) {
         if (value.IsEmpty() || mPresent[row]) return;
         mPresent[row] = true;
+        if (!mRanks.empty()) {
+            // The first place of a value the list has twice.
+            const auto place = mListPlaces.find(value.GetAsText());
+            mRanks[row] = place == mListPlaces.end() ? mOutsideList : place->second;
+        }
         switch (mSlot.dataType) {
         case DBData::kTypeNumber:
             mNumbers[row] = value.GetAsNumber();
@@ -151,6 +180,7 @@ public:
     int Compare(size_t a, size_t b) const {
         if (mPresent[a] != mPresent[b]) return mPresent[a] ? 1 : -1;
         if (!mPresent[a]) return 0;
+        if (!mRanks.empty() && mRanks[a] != mRanks[b]) return mRanks[a] < mRanks[b] ? -1 : 1;
         if (IsText()) {
             const std::string_view first(mBuffer.data() + mTextAt[a], mTextSize[a]);
             const std::string_view second(mBuffer.data() + mTextAt[b], mTextSize[b]);
@@ -176,7 +206,7 @@ private:
         int32_t room = length * 4 + 16;
         for (;;) {
             mBuffer.resize(at + size_t(room));
-            const int32_t needed = ucol_getSortKey(mCollator, text.data(), length,
+            const int32_t needed = ucol_getSortKey(mCollator.get(), text.data(), length,
                                                    reinterpret_cast<uint8_t*>(mBuffer.data() + at), room);
             if (needed <= room) {
                 // The key's closing 0 orders nothing.
@@ -189,16 +219,15 @@ private:
 
     ValueSlot mSlot;
     bool mAscending;
-    UCollator* mCollator;
+    CollatorPtr mCollator;
     std::vector<bool> mPresent;
     std::vector<double> mNumbers;
     std::vector<uint32_t> mTextAt;
     std::vector<uint32_t> mTextSize;
     std::string mBuffer;
-};
-
-struct CollatorCloser {
-    void operator()(UCollator* collator) const { ucol_close(collator); }
+    std::vector<uint32_t> mRanks;
+    std::unordered_map<std::u16string, uint32_t> mListPlaces;
+    uint32_t mOutsideList{0};
 };
 
 } // namespace
@@ -738,25 +767,31 @@ DBError DBFileUser::SortRecords(DBRowSet& rowSet, const DBSortSpec& sortSpec) {
         rowSet.SetSerials(std::move(serials));
         return {};
     }
+    if (error = sortSpec.Validate(*this); error.IsError()) return error;
     DBFieldCatalog* fields = GetFieldCatalog(tableKey);
-    UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<UCollator, CollatorCloser> collator(ucol_open("en", &status));
-    if (U_FAILURE(status)) collator.reset();
     const size_t rows = rowSet.GetRowCount();
     std::vector<SortColumn> columns;
     for (const DBSortSpec::Entry& entry : sortSpec.GetEntryVector()) {
+        // Related fields and hand-made orders are not sorted by here.
         if (!(entry.field.GetTableAliasKey() == rowSet.GetTableAliasKey()) ||
-            !(entry.valueListKey == KUnknown) || entry.options != 0)
+            entry.valueListKey == DBSortSpec::kReorderKey)
             return DBError(DBError::kInvalidRequest);
         DBField field(*fields, entry.field.GetFieldKey());
-        if (!field.Exists()) return DBError(DBError::kDataMissing);
         if (entry.field.GetRepetition() < 1 || entry.field.GetRepetition() > field.GetMaxRepetitions())
             return DBError(DBError::kInvalidRequest);
-        columns.emplace_back(
-            ValueSlot{entry.field.GetFieldKey(), entry.field.GetRepetition(), field.GetDataType()},
-            entry.ascending, rows, collator.get());
+        std::vector<unistring> valueList;
+        if (!(entry.valueListKey == KTSerialKey<9>()))
+            valueList = DBValueList(GetValueListCatalog(), entry.valueListKey).GetCustomValues();
+        const int32_t dataType = field.GetDataType();
+        CollatorPtr collator;
+        if (dataType == DBField::kDataText)
+            collator = OpenCollator(entry.locale.empty() ? field.GetIndexLanguage() : entry.locale);
+        columns.emplace_back(ValueSlot{entry.field.GetFieldKey(), entry.field.GetRepetition(), dataType},
+                             entry.ascending, rows, std::move(collator), valueList);
     }
 
+    // One walk over the table's values: each value of a sorted field is read
+    // once, for the row of its record.
     KTPosition records;
     if (rows > 0 && records.GetAnchor(*mFile, KTAbstractKey::Concat(KRecords, tableKey))) {
         DBData value;
@@ -797,5 +832,4 @@ DBError DBFileUser::SortRecords(DBRowSet& rowSet, const DBSortSpec& sortSpec) {
     rowSet.SetSerials(std::move(sorted), sortSpec);
     return {};
 }
-
 } // namespace Quarn

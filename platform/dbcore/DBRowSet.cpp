@@ -238,6 +238,7 @@ void DBRowSet::SetRows(std::vector<KTSerialKey<9>> rows, const DBSortSpec& sortS
 void DBRowSet::SetSerials(std::vector<uint64_t> serials, const DBSortSpec& sortSpec) {
     mRows = MakeList(std::move(serials));
     mSortSpec = sortSpec;
+    mChangedSinceSort = false;
 }
 
 DBError DBRowSet::OmitRow(uint64_t offset) {

@@ -65,8 +65,12 @@ public:
     DBError OmitRow(uint64_t offset);
 
     const DBSortSpec& GetSortSpec() const { return mSortSpec; }
-    /// 0 unsorted (creation order), 1 sorted by the sort order.
-    int32_t GetRowOrder() const { return mSortSpec.IsEmpty() ? 0 : 1; }
+    /// 0 unsorted (creation order), 1 sorted by the sort order, 2 sorted
+    /// once but a record was added or changed since, so that the rows may
+    /// no longer follow the order.
+    int32_t GetRowOrder() const { return mSortSpec.IsEmpty() ? 0 : (mChangedSinceSort ? 2 : 1); }
+    /// A record of the set was added or changed: a sorted set becomes semi-sorted.
+    void NoteRecordChange() { mChangedSinceSort = !mSortSpec.IsEmpty(); }
 
     /// Whether a change touched the summaries of the set since it was last cleared.
     bool SummariesTouched() const { return mSummariesTouched; }
@@ -83,6 +87,7 @@ private:
     KTSerialKey<9> mTableKey;
     std::shared_ptr<const Rows> mRows;
     DBSortSpec mSortSpec;
+    bool mChangedSinceSort{false};
     bool mSummariesTouched{false};
     bool mBinned{false};
 };

@@ -5,6 +5,7 @@
 #include "dbcore/DBFieldCatalog.h"
 #include "dbcore/DBRecord.h"
 #include "dbcore/DBResource.h"
+#include "dbcore/DBRowSet.h"
 #include "dbcore/DBTableAliasCatalog.h"
 #include "ovengine/DataEntryValidationHandler.h"
 #include "ovengine/FieldDrawing.h"
@@ -370,8 +371,13 @@ DBError ActiveObjectBase::SaveField() {
     std::vector<RefCountedObjPtr<OVWindowModel>> windows;
     for (size_t index = 0; index < file.GetWindowCount(); ++index)
         if (OVWindowModel* window = file.GetWindow(index)) windows.emplace_back(window);
-    for (const RefCountedObjPtr<OVWindowModel>& window : windows)
+    for (const RefCountedObjPtr<OVWindowModel>& window : windows) {
+        // A sorted set holding the record may no longer be in its order.
+        if (DBRowSet* rows = window->GetRowSet();
+            rows && rows->GetTableKey() == tableKey && rows->GetRowOrder() == 1 && rows->FindRow(recordKey))
+            rows->NoteRecordChange();
         window->OnDataChange(0, tableKey, recordKey);
+    }
     OnSaveField();
     return DBError();
 }

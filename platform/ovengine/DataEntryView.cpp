@@ -24,6 +24,10 @@
 
 namespace Quarn {
 
+namespace {
+const DBSortSpec kNoSortSpec;
+} // namespace
+
 DataEntryView::DataEntryView(OVFileUser& fileUser, const KTAbstractKey& layoutKey)
     : mFileUser(&fileUser), mLayoutKey(layoutKey) {}
 
@@ -412,6 +416,33 @@ DBError DataEntryView::ShowAllRecords() {
     return error;
 }
 
+DBError DataEntryView::SortRecords(bool ask, const DBSortSpec* sortSpec) {
+    DBRowSet* rows = GetRowSet();
+    if (!rows || mUserMode == kFindMode || mUserMode == kLayoutMode) return DBError(DBError::kInvalidRequest);
+    if (DBError error = LeaveEntry(true); error.IsError()) return error;
+    DBSortSpec spec = sortSpec ? *sortSpec : rows->GetSortSpec();
+    if (ask) {
+        bool unsort = false;
+        if (!SpecifySortSpec(spec, unsort)) return DBError(DBError::kUserCancel);
+        if (unsort) return UnsortRecords();
+    }
+    const KTSerialKey<9> current = CurrentRowKey();
+    if (DBError error = mFileUser->SortRecords(*rows, spec); error.IsError()) return error;
+    const uint64_t offset = current.GetValue() ? rows->FindRow(current) : 0;
+    SetFoundSet(rows, offset ? offset : 1);
+    OnRecordChange();
+    return DBError();
+}
+
+DBError DataEntryView::UnsortRecords() {
+    return SortRecords(false, &kNoSortSpec);
+}
+
+bool DataEntryView::SpecifySortSpec(DBSortSpec&, bool& unsort) {
+    unsort = false;
+    return false;
+}
+
 DBError DataEntryView::GotoObject(const KTAbstractKey& objectKey, int32_t repetition) {
     LayoutObject* object = mLayout ? mLayout->GetObjectStore().Get(objectKey) : nullptr;
     if (!object || repetition < 1) return DBError(DBError::kDataMissing);
@@ -523,6 +554,7 @@ DBError DataEntryView::CreateRow(bool confirm, bool duplicate, bool inPortal, bo
     std::vector<KTSerialKey<9>> keys = rows.GetRows();
     keys.push_back(record.GetKey());
     rows.SetRows(std::move(keys), rows.GetSortSpec());
+    rows.NoteRecordChange();
     if (DBError error = mCursor->Get(rows.GetRowCount()); error.IsError()) return error;
     OnRecordChange();
     return DBError();

@@ -19,6 +19,7 @@ class DBFileUser;
 class DBRecordCursor;
 class DBRequestSet;
 class DBRowSet;
+class DBSortSpec;
 class LayoutObject;
 class OVFileUser;
 class OVLayout;
@@ -110,6 +111,18 @@ public:
     DBRequestSet& GetRequestSet() { return mRequests; }
     /// Shows all records of the layout's table occurrence again.
     virtual DBError ShowAllRecords();
+    /// Puts the found set in the order of the spec (the found set's own
+    /// order when none is given), asking the window for it first when ask is
+    /// set; the current record stays current. The active object is left
+    /// first, keeping its changes. 1 when the window's answer is Cancel;
+    /// an order the file cannot sort by is refused with nothing moved.
+    DBError SortRecords(bool ask, const DBSortSpec* sortSpec);
+    /// Puts the found set back in the order its records were made.
+    DBError UnsortRecords();
+    /// The window's answer when a sort asks for its order: false for Cancel;
+    /// unsort set when the user asked for the order of creation instead. The
+    /// engine's window has no one to ask and answers Cancel.
+    virtual bool SpecifySortSpec(DBSortSpec& sortSpec, bool& unsort);
 
     /// Find mode. Its rows are the window's find requests, one of them
     /// current: SelectRow goes to a request, CreateRow adds one (a copy of the

@@ -346,6 +346,7 @@ constexpr std::array kErrorAlerts = std::to_array<ErrorAlertEntry>({
     {4009, R::kMessage, 329, 126, 10001, 0, 0},
     {4052, R::kMessage, 329, 578, 10000, 0, 0},
     {4053, R::kMessage, 329, 1170, 10000, 0, 0},
+    {4054, R::kMessage, 329, 1176, 10000, 0, 0},
     {4060, R::kMessage, 329, 20, 10000, 0, 0},
     {4100, R::kMessage, 329, 579, 10000, 0, 0},
     {4105, R::kSilent, 0, 0, 10000, 0, 0},

@@ -267,8 +267,8 @@ TEST_F(DBRecordSetTest, SortsOrderByTheFieldsTypeWithEmptyValuesFirst) {
     };
     const Refused refused[] = {
         {{DBFieldSpec(KTSerialKey<9>(uint64_t{99}), title), true, {}, 0},
-         DBError::kInvalidRequest}, // not the set's occurrence
-        {{DBFieldSpec(alias, KTSerialKey<9>(uint64_t{99})), true, {}, 0}, DBError::kDataMissing},
+         DBError::kSortSpecNotValid}, // no occurrence of the file
+        {{DBFieldSpec(alias, KTSerialKey<9>(uint64_t{99})), true, {}, 0}, DBError::kSortSpecNotValid},
         {{DBFieldSpec(alias, title, 2), true, {}, 0}, DBError::kInvalidRequest},
         {{DBFieldSpec(alias, title), true, DBSortSpec::kReorderKey, 0}, DBError::kInvalidRequest},
     };

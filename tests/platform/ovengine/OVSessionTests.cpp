@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 using namespace Quarn;
@@ -81,12 +82,21 @@ public:
     void OnLayoutChange(bool switched) override { layoutChanges.push_back(switched); }
     void OnRecordChange() override { ++recordChanges; }
     void OnModeChange(int32_t oldMode) override { modeChanges.push_back(oldMode); }
+    // The user's answer when a sort asks for its order: none is Cancel.
+    bool SpecifySortSpec(DBSortSpec& sortSpec, bool& unsort) override {
+        if (!sortAnswer) return false;
+        sortSpec = *sortAnswer;
+        unsort = unsortAnswer;
+        return true;
+    }
 
     bool* gone{nullptr};
     bool refuseClose{false};
     std::vector<bool> layoutChanges;
     int32_t recordChanges{0};
     std::vector<int32_t> modeChanges;
+    std::optional<DBSortSpec> sortAnswer;
+    bool unsortAnswer{false};
 };
 
 /// The program's side of the session: it makes the windows and hears of list changes.
@@ -296,4 +306,57 @@ TEST_F(SessionWindowsTest, AWindowsFoundSetKeepsItsOrderAndRowsUntilShowAll) {
     EXPECT_EQ(window->GetCursor()->GetRowKey(), keys.records[1]);
     EXPECT_EQ(names(*copy->GetRowSet()), (std::vector<unistring>{u"Bruno", u"<missing>"}))
         << "the copy still shows its rows; the one deleted reads as missing";
+}
+
+TEST_F(SessionWindowsTest, ASortKeepsTheCurrentRecordAndEachWindowItsOwnOrder) {
+    TestWindow* window = Open(false);
+    ASSERT_NE(window, nullptr);
+    ASSERT_FALSE(window->SelectRow(2).IsError());
+    const KTSerialKey<9> current = window->GetCursor()->GetRowKey();
+    const auto rows = [](TestWindow& shown) { return shown.GetRowSet()->GetRows(); };
+    const std::vector<KTSerialKey<9>> created = rows(*window);
+    const auto byName = [&](bool ascending) {
+        DBSortSpec spec;
+        spec.AddEntry({DBFieldSpec(keys.occurrence, keys.firstName), ascending});
+        return spec;
+    };
+
+    // The engine's window has no one to ask: the sort counts as cancelled.
+    EXPECT_EQ(window->SortRecords(true, nullptr), DBError::kUserCancel);
+    EXPECT_EQ(window->GetRowSet()->GetRowOrder(), 0);
+
+    window->sortAnswer = byName(false);
+    ASSERT_FALSE(window->SortRecords(true, nullptr).IsError());
+    const std::vector<KTSerialKey<9>> descending(created.rbegin(), created.rend());
+    EXPECT_EQ(rows(*window), descending);
+    EXPECT_EQ(window->GetRowSet()->GetRowOrder(), 1);
+    EXPECT_EQ(window->GetCursor()->GetRowKey(), current);
+
+    TestWindow* copy = static_cast<TestWindow*>(
+        session.OpenWindow(*fileUser, window, nullptr, nullptr, false, true, KNull, 0));
+    ASSERT_NE(copy, nullptr);
+    const DBSortSpec ascending = byName(true);
+    ASSERT_FALSE(copy->SortRecords(false, &ascending).IsError());
+    EXPECT_EQ(rows(*copy), created);
+    EXPECT_EQ(rows(*window), descending) << "the first window keeps its own order";
+
+    // A record added to a sorted set leaves it semi-sorted, in that window only.
+    ASSERT_FALSE(window->CreateRow(false, false, false, true).IsError());
+    const KTSerialKey<9> added = window->GetCursor()->GetRowKey();
+    EXPECT_EQ(window->GetRowSet()->GetRowOrder(), 2);
+    EXPECT_EQ(copy->GetRowSet()->GetRowOrder(), 1);
+
+    // Sorting again restores the order; unsorting gives the order of creation.
+    ASSERT_FALSE(window->SortRecords(false, nullptr).IsError());
+    EXPECT_EQ(window->GetRowSet()->GetRowOrder(), 1);
+    EXPECT_EQ(window->GetCursor()->GetRowKey(), added);
+    window->unsortAnswer = true;
+    ASSERT_FALSE(window->SortRecords(true, nullptr).IsError());
+    std::vector<KTSerialKey<9>> all = created;
+    all.push_back(added);
+    EXPECT_EQ(rows(*window), all);
+    EXPECT_EQ(window->GetRowSet()->GetRowOrder(), 0);
+    EXPECT_EQ(window->GetCursor()->GetRowKey(), added);
+    ASSERT_FALSE(copy->UnsortRecords().IsError());
+    EXPECT_EQ(copy->GetRowSet()->GetRowOrder(), 0);
 }
