@@ -2,6 +2,7 @@
 
 #include "dbcore/DBCursor.h"
 #include "dbcore/DBRowSet.h"
+#include "ovengine/ActiveObjectBase.h"
 #include "ovengine/CommandManager.h"
 #include "ovengine/LayoutObject.h"
 #include "ovengine/OVFileUser.h"
@@ -181,6 +182,14 @@ bool OVWindowModel::IsCommandEnabled(uint32_t command, bool) const {
         return browse && hasRecord;
     case 50159: // delete the found set
         return browse && !rows->IsEmpty();
+    case 50213: // unsort
+        return (browse || GetUserMode() == kPreviewMode) && rows->GetRowOrder() != 0;
+    case 50222: // sort by the active field, ascending and descending
+    case 50223: {
+        const ActiveObjectBase* active = GetActiveObject();
+        return browse && !rows->IsEmpty() && active && active->IsActive() &&
+               !(active->GetFieldSpec().GetFieldKey() == KTSerialKey<9>());
+    }
     default:
         return true;
     }

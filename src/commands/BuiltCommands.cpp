@@ -4,7 +4,7 @@ namespace {
 
 constexpr BuiltCommandRange kBuiltCommands[] = {
     {0x8600, 0x86FF}, // the layouts menu
-    {0x8800, 0x88FF}, // the Window menu's hidden windows and windowless files
+    {0x8800, 0x89FF}, // the Window menu's hidden windows and windowless files; sort by a field
     {0x8C00, 0x8DFF}, // the recent and saved finds
     {49154, 49156},   // File Options; browse and layout mode
     {49158, 49159},   // find mode; cancel a paused script
@@ -28,7 +28,8 @@ constexpr BuiltCommandRange kBuiltCommands[] = {
     {50201, 50201},   // use system formats
     {50204, 50204},   // formatting bar
     {50209, 50211},   // new, duplicate and delete record
-    {50224, 50227},   // revert record; next, previous and go to request (find)
+    {50213, 50213},   // unsort
+    {50222, 50227},   // sort by a field up, down; revert record; next, previous, go to request
     {50233, 50233},   // clear the recent finds
     {50235, 50235},   // delete record
     {50269, 50269},   // hide window

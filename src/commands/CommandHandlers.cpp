@@ -9,6 +9,7 @@
 #include "commands/CommandEnabling.h"
 #include "commands/WindowMenu.h"
 #include "dbcore/DBFile.h"
+#include "dbcore/DBSortSpec.h"
 #include "dbcore/DBUserAccountCatalog.h"
 #include "dbcore/KTTransaction.h"
 #include "docwindow/DSActiveObjectBase.h"
@@ -40,6 +41,8 @@ void NotBuilt() {
 }
 
 using Quarn::DBError;
+
+constexpr uint32_t kSortDescendingCommand = 50223;
 
 constexpr uint32_t kBrowseModeCommand = 49155, kLayoutModeCommand = 49156, kPreviewModeCommand = 49157,
                    kFindModeCommand = 49158, kPreviousModeCommand = 49326;
@@ -100,6 +103,8 @@ DBError RunRecordOperation(Quarn::OVWindowModel& window, uint32_t command, bool 
     case 50211:
     case 50235:
         return window.DeleteRow(confirm);
+    case 50213:
+        return window.UnsortRecords();
     case 50234:
         return window.DeletePortalRow(confirm);
     default:
@@ -308,8 +313,19 @@ void DoGuideCommand(Quarn::OVWindowModel*, uint32_t) {
 void DoTableViewCommand(Quarn::OVWindowModel*, uint32_t) {
     NotBuilt();
 }
-void DoSortCommand(Quarn::OVWindowModel*, uint32_t, int) {
-    NotBuilt();
+void DoSortCommand(Quarn::OVWindowModel* window, uint32_t command, int) {
+    if (window) SortByActiveField(*window, command);
+}
+
+void SortByActiveField(Quarn::OVWindowModel& window, uint32_t command) {
+    const Quarn::ActiveObjectBase* active = window.GetActiveObject();
+    if (!active || !active->IsActive() || active->GetFieldSpec().GetFieldKey() == Quarn::KTSerialKey<9>()) return;
+    // Field objects carry no value list here, so the block's command sorts
+    // ascending by the field's values, as it does for a field without one.
+    Quarn::DBSortSpec spec;
+    spec.AddEntry({active->GetFieldSpec(), command != kSortDescendingCommand});
+    // What the sort answers is not shown: a field it cannot sort by leaves the order as it was.
+    (void)window.SortRecords(false, &spec);
 }
 void FindMatchingRecords(Quarn::OVWindowModel&, uint32_t) {
     NotBuilt();

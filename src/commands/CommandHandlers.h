@@ -53,6 +53,9 @@ void CycleRulerUnits(Quarn::OVWindowModel& window);
 void DoGuideCommand(Quarn::OVWindowModel* window, uint32_t command);
 void DoTableViewCommand(Quarn::OVWindowModel* window, uint32_t command);
 void DoSortCommand(Quarn::OVWindowModel* window, uint32_t command, int fieldIndex);
+/// Sorts the window's records by the field of its active object: ascending
+/// for 50222 and the block 0x8900, descending for 50223; nothing without one.
+void SortByActiveField(Quarn::OVWindowModel& window, uint32_t command);
 void FindMatchingRecords(Quarn::OVWindowModel& window, uint32_t command);
 void ApplyTextColor(Quarn::OVWindowModel* window);
 void EditLayoutPart(Quarn::OVWindowModel& window, int partIndex);

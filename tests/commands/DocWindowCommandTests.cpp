@@ -561,3 +561,50 @@ TEST_F(DocWindowCommandTest, CtrlLEntersLayoutModeThoughItsMenuItemStaysDisabled
     PlayUser();
     EXPECT_EQ(window->GetUserMode(), Quarn::DataEntryView::kBrowseMode);
 }
+
+TEST_F(DocWindowCommandTest, SortCommandsOrderByTheActiveFieldAndUnsortRestoresTheOrderOfCreation) {
+    PlaceSolution();
+    StartProgram();
+    OVDocWindow* window = Window();
+    ASSERT_NE(window, nullptr);
+    const Quarn::DBFieldSpec firstName = Field(u"First Name")->GetFieldSpec();
+    const auto names = [&] {
+        std::vector<Quarn::unistring> shown;
+        Quarn::DBRowSet& rows = *window->GetRowSet();
+        for (uint64_t offset = 1; offset <= rows.GetRowCount(); ++offset) {
+            Quarn::DBCursor cursor(&rows, offset);
+            Quarn::DBData value;
+            EXPECT_FALSE(window->GetFileUser().GetFieldData(firstName, cursor, value).IsError());
+            shown.push_back(value.GetAsText());
+        }
+        return shown;
+    };
+    const std::vector<Quarn::unistring> created = names();
+    EXPECT_FALSE(IsCommandEnabled(window, 50213, false)) << "nothing to unsort";
+    EXPECT_FALSE(IsCommandEnabled(window, 50223, false)) << "no active field";
+
+    ASSERT_FALSE(window->SelectRow(3).IsError());
+    const Quarn::KTSerialKey<9> current = window->GetCursor()->GetRowKey();
+    struct Case {
+        uint32_t command;
+        bool ascending;
+    };
+    for (const Case& c : {Case{50223, false}, Case{50222, true}, Case{0x8901, true}}) {
+        SCOPED_TRACE(c.command);
+        // A sort leaves the field, keeping what was typed.
+        EnterFirstName();
+        ASSERT_TRUE(IsCommandEnabled(window, c.command, false));
+        EXPECT_TRUE(ExecuteCommand(window, c.command, 1));
+        std::vector<Quarn::unistring> expected = created;
+        std::sort(expected.begin(), expected.end());
+        if (!c.ascending) std::reverse(expected.begin(), expected.end());
+        EXPECT_EQ(names(), expected);
+        EXPECT_EQ(window->GetRowSet()->GetRowOrder(), 1);
+        EXPECT_EQ(window->GetCursor()->GetRowKey(), current);
+    }
+    ASSERT_TRUE(IsCommandEnabled(window, 50213, false));
+    EXPECT_TRUE(ExecuteCommand(window, 50213, 1));
+    EXPECT_EQ(names(), created);
+    EXPECT_EQ(window->GetRowSet()->GetRowOrder(), 0);
+    EXPECT_EQ(window->GetCursor()->GetRowKey(), current);
+}
