@@ -120,7 +120,8 @@ std::string DBField::GetIndexLanguage() const {
 
 DBError DBField::SetIndexLanguage(const std::string& locale) {
     if (locale.empty() || locale.size() > kMaxIndexLanguageSize) return DBError(DBError::kInvalidRequest);
-    return WriteItem(KProfileExtended, std::span(reinterpret_cast<const uint8_t*>(locale.data()), locale.size()));
+    return WriteItem(KProfileExtended,
+                     std::span(reinterpret_cast<const uint8_t*>(locale.data()), locale.size()));
 }
 
 } // namespace Quarn

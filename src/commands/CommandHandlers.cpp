@@ -319,7 +319,8 @@ void DoSortCommand(Quarn::OVWindowModel* window, uint32_t command, int) {
 
 void SortByActiveField(Quarn::OVWindowModel& window, uint32_t command) {
     const Quarn::ActiveObjectBase* active = window.GetActiveObject();
-    if (!active || !active->IsActive() || active->GetFieldSpec().GetFieldKey() == Quarn::KTSerialKey<9>()) return;
+    if (!active || !active->IsActive() || active->GetFieldSpec().GetFieldKey() == Quarn::KTSerialKey<9>())
+        return;
     // Field objects carry no value list here, so the block's command sorts
     // ascending by the field's values, as it does for a field without one.
     Quarn::DBSortSpec spec;

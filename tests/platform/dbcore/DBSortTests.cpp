@@ -51,13 +51,17 @@ protected:
             fields.CreateField(u"Total", DBData::kTypeNumber, summary, DBField::kFieldTypeSummary).IsError());
         ASSERT_FALSE(fields.CreateField(u"Gone", DBData::kTypeText, gone).IsError());
         ASSERT_FALSE(fields.DeleteMember(gone).IsError());
-        ASSERT_FALSE(
-            user->GetValueListCatalog().CreateValueList(u"Levels", {u"High", u"Medium", u"Low"}, levels).IsError());
+        ASSERT_FALSE(user->GetValueListCatalog()
+                         .CreateValueList(u"Levels", {u"High", u"Medium", u"Low"}, levels)
+                         .IsError());
 
         const Person people[] = {
-            {u"apple", 10, 18267, u"Low"}, {u"\u00C4pfel", 9, std::nullopt, u"High"},
-            {u"Zebra", std::nullopt, 17956, u"Other"}, {u"apple", 2, 18628, u"Extra"},
-            {u"", 100, 18267, u""},         {u"Apple", 3, 17896, u"Low"},
+            {u"apple", 10, 18267, u"Low"},
+            {u"\u00C4pfel", 9, std::nullopt, u"High"},
+            {u"Zebra", std::nullopt, 17956, u"Other"},
+            {u"apple", 2, 18628, u"Extra"},
+            {u"", 100, 18267, u""},
+            {u"Apple", 3, 17896, u"Low"},
         };
         for (const Person& person : people) {
             DBRecord record(*user, table);
@@ -162,11 +166,12 @@ TEST_F(DBSortTest, EachLevelOrdersByItsFieldsKindLanguageAndList) {
 }
 
 TEST_F(DBSortTest, AnOrderTheFileCannotSortByFailsValidateAndMovesNothing) {
-    ASSERT_FALSE(user->SortRecords(*rows, [&] {
-                         DBSortSpec spec;
-                         spec.AddEntry(By(name, false));
-                         return spec;
-                     }())
+    ASSERT_FALSE(user->SortRecords(*rows,
+                                   [&] {
+                                       DBSortSpec spec;
+                                       spec.AddEntry(By(name, false));
+                                       return spec;
+                                   }())
                      .IsError());
     const std::vector<uint64_t> before = Serials();
     DBSortSpec::Entry bySummary = By(name);
