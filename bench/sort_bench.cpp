@@ -54,7 +54,8 @@ public:
             fields.CreateField(u"Count", DBData::kTypeNumber, mCount).IsError())
             return;
         std::mt19937 random(7);
-        static const char* const kSyllables[] = {"an", "ber", "cal", "dör", "el", "fa", "Gö", "ha", "ïs", "jo"};
+        static const char* const kSyllables[] = {"an", "ber", "cal", "dör", "el",
+                                                 "fa", "Gö",  "ha",  "ïs",  "jo"};
         KTTransaction transaction(*mUser->GetMainFile());
         for (uint32_t i = 0; i < kRecords; ++i) {
             std::string name;
@@ -136,10 +137,11 @@ void PlainSQLite(benchmark::State& state, bool thenCount) {
     const std::vector<uint8_t> prefix = RecordsPrefix();
     sqlite3_stmt* query = nullptr;
     sqlite3_prepare_v2(db,
-                       thenCount ? "SELECT t.parent FROM kt t LEFT JOIN kt n ON n.parent = t.parent AND n.key = ?4 "
-                                   "WHERE substr(t.parent, 1, ?2) = ?1 AND t.key = ?3 ORDER BY t.value, n.value"
-                                 : "SELECT t.parent FROM kt t WHERE substr(t.parent, 1, ?2) = ?1 AND t.key = ?3 "
-                                   "ORDER BY t.value",
+                       thenCount
+                           ? "SELECT t.parent FROM kt t LEFT JOIN kt n ON n.parent = t.parent AND n.key = ?4 "
+                             "WHERE substr(t.parent, 1, ?2) = ?1 AND t.key = ?3 ORDER BY t.value, n.value"
+                           : "SELECT t.parent FROM kt t WHERE substr(t.parent, 1, ?2) = ?1 AND t.key = ?3 "
+                             "ORDER BY t.value",
                        -1, &query, nullptr);
     const KTSerialKey<9>& name = GetFile().GetName();
     const KTSerialKey<9>& count = GetFile().GetCount();
@@ -200,7 +202,8 @@ int main(int argc, char** argv) {
     for (const char* order : {"ByText", "ByTextThenNumber"}) {
         const double engine = reporter.Time(std::string("SortRecords") + order);
         const double plain = reporter.Time(std::string("PlainSQLite") + order);
-        if (engine > 0 && plain > 0) std::printf("%s: SortRecords / plain SQLite: %.2f\n", order, engine / plain);
+        if (engine > 0 && plain > 0)
+            std::printf("%s: SortRecords / plain SQLite: %.2f\n", order, engine / plain);
     }
     benchmark::Shutdown();
     return 0;
