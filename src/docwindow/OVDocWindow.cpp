@@ -16,6 +16,7 @@
 #include "docwindow/host/TopLevelViewWin32.h"
 #include "entry/ActiveObject.h"
 #include "entry/ActiveObjectView.h"
+#include "entry/SortDialog.h"
 #include "layout/objects/ProLayoutObjectRenderProxyManager.h"
 #include "layout/objects/TextView.h"
 #include "layout/render/LayoutView.h"
@@ -645,4 +646,8 @@ bool OVDocWindow::IsVisible(Quarn::OVWindowModel* window) {
 bool OVDocWindow::HoldsCursor(const Quarn::OVWindowModel* window) {
     const auto* doc = dynamic_cast<const OVDocWindow*>(window);
     return doc && doc->mCursorHolds > 0;
+}
+
+bool OVDocWindow::SpecifySortSpec(Quarn::DBSortSpec& sortSpec, bool& unsort) {
+    return AnswerSortDialog(RunSortDialog(sortSpec), unsort);
 }

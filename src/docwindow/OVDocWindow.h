@@ -103,6 +103,8 @@ public:
     void OnThemeChange() override;
     void OnPreferencesChange() override;
     Quarn::ActiveObjectBase* CreateActiveObject() override;
+    /// The Sort Records dialog's answer; a dialog that could not be made is a Cancel.
+    bool SpecifySortSpec(Quarn::DBSortSpec& sortSpec, bool& unsort) override;
 
     bool IsWindowActive() const override;
     void OnLayoutChange(bool switched) override;

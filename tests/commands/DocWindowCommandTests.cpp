@@ -608,3 +608,41 @@ TEST_F(DocWindowCommandTest, SortCommandsOrderByTheActiveFieldAndUnsortRestoresT
     EXPECT_EQ(window->GetRowSet()->GetRowOrder(), 0);
     EXPECT_EQ(window->GetCursor()->GetRowKey(), current);
 }
+
+TEST_F(DocWindowCommandTest, TheSortDialogIsAnsweredForStepsWithoutItAndOneNotMadeCancels) {
+    PlaceSolution();
+    StartProgram();
+    OVDocWindow* window = Window();
+    ASSERT_NE(window, nullptr);
+    ScriptRuntime* runtime = GetScriptRuntime();
+    ASSERT_NE(runtime, nullptr);
+    const std::vector<Quarn::KTSerialKey<9>> created = window->GetRowSet()->GetRows();
+    Quarn::DBSortSpec byName;
+    byName.AddEntry({Field(u"First Name")->GetFieldSpec(), false});
+
+    // Shown to the user the dialog cannot be made yet: that is a Cancel, and nothing moves.
+    EXPECT_EQ(window->SortRecords(true, &byName), DBError::kUserCancel);
+    EXPECT_EQ(window->GetRowSet()->GetRows(), created);
+
+    struct Case {
+        int32_t step;
+        uint32_t flags;
+        int32_t error;
+        int32_t rowOrder;
+    };
+    const Case cases[] = {
+        {39, StepFlags::kNoDialog, 0, 1},                    // Sort Records: the order as given
+        {21, StepFlags::kNoDialog, 0, 0},                    // Unsort
+        {-39, StepFlags::kNoDialog, 0, 1},                   // a step's id counts without its sign
+        {17, StepFlags::kNoDialog, DBError::kUserCancel, 1}, // any other step cancels
+        {39, 0, DBError::kUserCancel, 1},                    // a step with its dialog shows it
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.step);
+        runtime->SetCurrentStep(c.step, c.flags);
+        EXPECT_EQ(window->SortRecords(true, &byName).GetError(), c.error);
+        EXPECT_EQ(window->GetRowSet()->GetRowOrder(), c.rowOrder);
+    }
+    std::vector<Quarn::KTSerialKey<9>> descending = window->GetRowSet()->GetRows();
+    EXPECT_NE(descending, created);
+}
