@@ -580,6 +580,7 @@ TEST_F(DocWindowCommandTest, SortCommandsOrderByTheActiveFieldAndUnsortRestoresT
         return shown;
     };
     const std::vector<Quarn::unistring> created = names();
+    const std::vector<Quarn::KTSerialKey<9>> createdRows = window->GetRowSet()->GetRows();
     EXPECT_FALSE(IsCommandEnabled(window, 50213, false)) << "nothing to unsort";
     EXPECT_FALSE(IsCommandEnabled(window, 50223, false)) << "no active field";
 
@@ -602,9 +603,18 @@ TEST_F(DocWindowCommandTest, SortCommandsOrderByTheActiveFieldAndUnsortRestoresT
         EXPECT_EQ(window->GetRowSet()->GetRowOrder(), 1);
         EXPECT_EQ(window->GetCursor()->GetRowKey(), current);
     }
+    // A record changed in the sorted set leaves it semi-sorted.
+    ShowWindow();
+    const Quarn::CoordPoint point = CentreOf(*Field(u"First Name"));
+    Testing::ScriptedUser::QueueInput(Testing::Input::Click(int(point.x), int(point.y)));
+    Testing::ScriptedUser::QueueInput(Testing::Input::Type(u"z"));
+    Testing::ScriptedUser::QueueInput(Testing::Input::Key(kTab));
+    PlayUser();
+    EXPECT_EQ(window->GetRowSet()->GetRowOrder(), 2);
+
     ASSERT_TRUE(IsCommandEnabled(window, 50213, false));
     EXPECT_TRUE(ExecuteCommand(window, 50213, 1));
-    EXPECT_EQ(names(), created);
+    EXPECT_EQ(window->GetRowSet()->GetRows(), createdRows);
     EXPECT_EQ(window->GetRowSet()->GetRowOrder(), 0);
     EXPECT_EQ(window->GetCursor()->GetRowKey(), current);
 }
