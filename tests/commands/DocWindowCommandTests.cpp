@@ -12,8 +12,11 @@
 #include "commands/DocWindowCommands.h"
 #include "commands/MenuBar.h"
 #include "commands/WindowMenu.h"
+#include "dbcore/DBCursor.h"
+#include "dbcore/DBData.h"
 #include "dbcore/DBFieldCatalog.h"
 #include "dbcore/DBFieldSpec.h"
+#include "dbcore/DBRowSet.h"
 #include "docwindow/OVDocWindow.h"
 #include "entry/ActiveObject.h"
 #include "layout/render/WindowRefreshCoordinator.h"
@@ -29,6 +32,7 @@
 #include "win/AfxWin.h"
 #include "win/WinKeyState.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
