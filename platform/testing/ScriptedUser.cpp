@@ -564,8 +564,13 @@ bool ParseMenu(const std::string& rest, Input& input, std::string& problem) {
     const std::string path = TextBeforeAfter(rest, input.afterMs);
     size_t begin = 0;
     for (;;) {
-        const size_t slash = path.find('/', begin);
-        const std::string part = path.substr(begin, slash == std::string::npos ? std::string::npos : slash - begin);
+        // "\/" is a slash of the name itself (Edit/Find\/Replace).
+        size_t slash = path.find('/', begin);
+        while (slash != std::string::npos && slash > begin && path[slash - 1] == '\\')
+            slash = path.find('/', slash + 1);
+        std::string part = path.substr(begin, slash == std::string::npos ? std::string::npos : slash - begin);
+        for (size_t escaped = part.find("\\/"); escaped != std::string::npos; escaped = part.find("\\/", escaped + 1))
+            part.erase(escaped, 1);
         if (part.find_first_not_of(kBlanks) == std::string::npos) {
             problem = "expected \"<Menu>/<Item>\" with no empty name";
             return false;

@@ -183,7 +183,8 @@ public:
     ///                                main window; a greyed item is refused, and the
     ///                                refusal printed. Texts match without "&", a
     ///                                trailing "..." or "…" and leading blanks; of two
-    ///                                items that match, the first enabled one
+    ///                                items that match, the first enabled one; "\/"
+    ///                                is a slash within a text (Edit/Find\/Replace)
     ///   answer <button> [text <text> | path <path>]
     ///                                the answer to the next dialog, alert or chooser
     ///   choose <item text>           the answer to the next pop-up menu: its first

@@ -77,9 +77,6 @@ public:
     virtual OVAppSession* GetSession() { return mSession.get(); }
     FindsMenuCache& GetFindsMenuCache() { return mFindsMenuCache; }
     FindReplaceSettings& GetFindReplaceSettings() { return mFindReplaceSettings; }
-    /// What the find and replace task does next: 0 find next, 1 replace and find.
-    int32_t GetFindOperationKind() const { return mFindOperationKind; }
-    void SetFindOperationKind(int32_t kind) { mFindOperationKind = kind; }
     /// The program lets no database be made (new, or recovered into a new file).
     bool GetNoNewDatabases() const { return mNoNewDatabases; }
     void SetNoNewDatabases(bool on) { mNoNewDatabases = on; }
@@ -155,7 +152,6 @@ private:
     mutable Quarn::Mutex mDeferredOpensMutex;
     CFormatPainter mFormatPainter;
     FindReplaceSettings mFindReplaceSettings;
-    int32_t mFindOperationKind{0};
     bool mNoNewDatabases{false};
     FindsMenuCache mFindsMenuCache;
     bool mRecoveryAtStart{false};

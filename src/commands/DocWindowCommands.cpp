@@ -10,9 +10,10 @@
 #include "dbcore/DBFieldSpec.h"
 #include "dbcore/DBPrivilegesCatalog.h"
 #include "docwindow/OVDocWindow.h"
-#include "layoutmode/commands/LayoutCommandDispatcher.h"
+#include "find/FindReplaceDialogs.h"
 #include "find/FindsMenuCache.h"
 #include "layout/render/WindowRefreshCoordinator.h"
+#include "layoutmode/commands/LayoutCommandDispatcher.h"
 #include "ovengine/ActiveObjectBase.h"
 #include "ovengine/OVFileUser.h"
 #include "ovengine/TriggerAction.h"
@@ -333,33 +334,35 @@ DBError DoPrintSetupCommand(OVWindowModel* window) {
     return DBError();
 }
 
-DBError RunFindReplaceOperation(OVWindowModel&, uint32_t command) {
+DBError RunFindReplaceOperation(OVWindowModel& window, uint32_t command) {
     COVProApp* app = COVProApp::GetApp();
     if (!app) return NotBuilt();
-    const int32_t savedKind = app->GetFindOperationKind();
-    const FindReplaceSettings saved = app->GetFindReplaceSettings();
-    constexpr int32_t kFindNext = 0, kReplaceAndFind = 1;
-    app->SetFindOperationKind(command == 49276 || command == 49277 ? kReplaceAndFind : kFindNext);
-    if (command == 49275 || command == 49277 || command == 49279)
-        app->GetFindReplaceSettings().ReverseDirection();
-    // The find and replace task is not built.
-    const DBError result = NotBuilt();
-    app->SetFindOperationKind(savedKind);
-    app->GetFindReplaceSettings() = saved;
+    FindReplaceSettings& settings = app->GetFindReplaceSettings();
+    const int32_t savedMode = settings.mode;
+    const int32_t savedDirection = settings.direction;
+    settings.mode = command == 49276 || command == 49277 ? FindReplaceSettings::kReplaceAndFind
+                                                         : FindReplaceSettings::kFindNext;
+    if (command == 49275 || command == 49277 || command == 49279) settings.ReverseDirection();
+    const DBError result = RunFindReplace(window, settings);
+    // The run's mode and direction were for this run only; a find text taken
+    // from the selection stays.
+    settings.mode = savedMode;
+    settings.direction = savedDirection;
     return result;
 }
 
 DBError DoFindReplaceCommand(OVWindowModel* window, uint32_t command) {
     if (!window || !CanEditLayoutForCommand(*window)) return DBError();
-    // The Find/Replace dialog is not built.
-    if (command == 49273) return NotBuilt();
-    if (command < 49274 || command > 49279) return DBError();
-    if (command == 49278 || command == 49279) {
-        if (COVProApp* app = COVProApp::GetApp())
-            SetFindTextFromSelection(app->GetFindReplaceSettings(), *window);
-    }
+    if (command < 49273 || command > 49279) return DBError();
+    COVProApp* app = COVProApp::GetApp();
+    if (!app) return NotBuilt();
+    if (command == 49273) return RunFindReplaceDialog(*window, app->GetFindReplaceSettings());
+    if (command == 49278 || command == 49279) SetFindTextFromSelection(app->GetFindReplaceSettings(), *window);
     const DBError result = RunFindReplaceOperation(*window, command);
-    if (result.GetError() == kTriggerIntervened) CaptureCommand(command);
+    if (result.GetError() == kTriggerIntervened)
+        CaptureCommand(command);
+    else
+        ReportError(result);
     return result;
 }
 

@@ -22,6 +22,17 @@ struct ItemDef {
 };
 constexpr uint32_t kSubMenu = 1;
 constexpr uint32_t kFindsSubMenu = 2;
+constexpr uint32_t kFindReplaceSubMenu = 3;
+
+const ItemDef kFindReplaceItems[] = {
+    {49273, u"&Find/Replace..."},
+    {49274, u"Find &Again"},
+    {49275, u"Find Again &Backward"},
+    {49276, u"&Replace && Find Again"},
+    {49277, u"Replace && Find Again Bac&kward"},
+    {49278, u"Find &Selected"},
+    {49279, u"Find Selected Back&ward"},
+};
 
 struct MenuDef {
     int id;
@@ -56,6 +67,8 @@ const MenuDef kStandardMenus[] = {
       {57637, u"&Paste"},
       {57632, u"Cle&ar"},
       {57642, u"Select &All"},
+      {0, nullptr},
+      {kFindReplaceSubMenu, u"&Find/Replace"},
       {0, nullptr},
       {49153, u"P&references..."}}},
     {3,
@@ -147,6 +160,12 @@ void BuildStandardMenuBar(XMenuBar& bar) {
                 menu->AppendSubMenu(std::make_unique<XMenu>(kWindowListMenuId, item.text));
             else if (item.command == kFindsSubMenu)
                 menu->AppendSubMenu(std::make_unique<XMenu>(kFindsMenuId, item.text));
+            else if (item.command == kFindReplaceSubMenu) {
+                auto findReplace = std::make_unique<XMenu>(kFindReplaceMenuId, item.text);
+                for (const ItemDef& entry : kFindReplaceItems)
+                    findReplace->AppendItem(entry.command, WithShortcut(entry.command, entry.text));
+                menu->AppendSubMenu(std::move(findReplace));
+            }
             else
                 menu->AppendItem(item.command, WithShortcut(item.command, item.text));
         }

@@ -15,6 +15,8 @@ class XMenuBar;
 void RefreshMenuBar(Quarn::OVWindowModel* window, int option);
 /// The Records menu's finds submenu.
 constexpr int kFindsMenuId = 199;
+/// Edit > Find/Replace.
+constexpr int kFindReplaceMenuId = 198;
 /// The finds submenu of the menu bar loses its items and is filled with the
 /// window's saved and recent finds.
 void RebuildFindsMenu(Quarn::OVWindowModel* window);

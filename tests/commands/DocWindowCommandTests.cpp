@@ -291,8 +291,6 @@ TEST_F(DocWindowCommandTest, GatesAndLeastFormsEndWithTheirOwnErrorsAndShowNothi
         {"Print Setup", [](Quarn::OVWindowModel* w) { return DoPrintSetupCommand(w); }},
         {"Manage Themes", [](Quarn::OVWindowModel* w) { return DoManageThemesCommand(w); }},
         {"Preferences", [](Quarn::OVWindowModel* w) { return DoPreferencesCommand(w, 49153); }},
-        {"Find/Replace", [](Quarn::OVWindowModel* w) { return DoFindReplaceCommand(w, 49273); }},
-        {"Find Again", [](Quarn::OVWindowModel* w) { return DoFindReplaceCommand(w, 49274); }},
         {"Check Record", [](Quarn::OVWindowModel* w) { return DoSpellingCommand(w, 49164); }},
         {"Insert Picture", [](Quarn::OVWindowModel* w) { return DoInsertFileCommand(w, 50216); }},
         {"Export Records", [](Quarn::OVWindowModel* w) { return DoImportExportCommand(w, 50167); }},
@@ -435,10 +433,10 @@ TEST_F(DocWindowCommandTest, FindAgainKeepsTheSavedDirectionAndTakesTheSelection
         for (int32_t direction : {FindReplaceSettings::kForward, FindReplaceSettings::kAll,
                                   FindReplaceSettings::kBackward}) {
             settings.direction = direction;
-            app->SetFindOperationKind(0);
+            settings.mode = FindReplaceSettings::kReplaceAll;
             (void)DoFindReplaceCommand(Window(), command);
             EXPECT_EQ(settings.direction, direction) << command;
-            EXPECT_EQ(app->GetFindOperationKind(), 0) << command;
+            EXPECT_EQ(settings.mode, FindReplaceSettings::kReplaceAll) << command;
             EXPECT_EQ(settings.findText, u"before") << command;
         }
     }
