@@ -103,6 +103,11 @@ TEST_F(TextLayoutObjectViewTest, AViewFollowsItsTextsWidthKeepingTheEdgeItsAlign
         const double growth = width - 80;
         EXPECT_EQ(view->GetFrame(), (CoordRect{100 - growth * c.keptShare, 50, width, 20})) << c.alignment;
     }
+    // An empty text (a merge text in find mode) keeps the designed width, so
+    // the next record's text is laid out as wide as before, not in a column.
+    const double designed = double(view->ComputeFrameRect(nullptr).width);
+    view->SetFrame(start);
+    EXPECT_EQ(double(view->TextWidthChanged(0, XText::kAlignLeft)), designed);
 
     ASSERT_FALSE(window->SetUserMode(Quarn::DataEntryView::kLayoutMode).IsError());
     EXPECT_FALSE(view->MayResizeToText());

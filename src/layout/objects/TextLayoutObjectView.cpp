@@ -209,7 +209,12 @@ Coord TextLayoutObjectView::TextHeightChanged(Coord height) {
 Coord TextLayoutObjectView::TextWidthChanged(Coord width, int32_t alignment) {
     if (!MayResizeToText()) return 0;
     CoordRect frame = GetFrame();
-    const double wanted = std::ceil(double(width + ContentInsets().width));
+    // Never narrower than designed: a text laid out in a narrowed frame wraps
+    // there and reports only its widest line, so an empty merge text (find
+    // mode, an empty field) would leave the next record's text broken into
+    // a column.
+    const double wanted =
+        std::max(std::ceil(double(width + ContentInsets().width)), double(ComputeFrameRect(nullptr).width));
     const double change = wanted - double(frame.width);
     if (change == 0) return frame.width;
     // A centred text keeps its centre, a right-aligned one its right edge.
