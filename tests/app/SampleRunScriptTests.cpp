@@ -16,6 +16,7 @@
 #include "ovengine/OVSession.h"
 #include "viewkit/IImage.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -363,7 +364,7 @@ TEST_F(SampleRunScripts, TheProtectedCopyOpensAfterAWrongPasswordAndThenTheRight
 
 } // namespace
 
-TEST_F(SampleRunScripts, ASavedFindChosenFromTheMenuFindsOneCitysContactsAndIsKeptAsARecentFind) {
+TEST_F(SampleRunScripts, AFindTypedInFindModeFindsOneCitysContactsAndIsKeptAsARecentFind) {
     sMoments.clear();
     Testing::ScriptedUser::SetPictureWriter(WritePictureNotingTheWindow);
     ASSERT_EQ(Play("find.txt"), 0);
@@ -378,7 +379,8 @@ TEST_F(SampleRunScripts, ASavedFindChosenFromTheMenuFindsOneCitysContactsAndIsKe
     EXPECT_EQ(sMoments[2].recordText, first);
     ASSERT_TRUE(Picture("find-found.png"));
 
-    // The file holds the find among its recent finds, under the saved find's name.
+    // The file holds the find typed in find mode among its recent finds, named
+    // by its criterion.
     {
         Quarn::OVSession session;
         Quarn::DBError error;
@@ -387,9 +389,10 @@ TEST_F(SampleRunScripts, ASavedFindChosenFromTheMenuFindsOneCitysContactsAndIsKe
         ASSERT_FALSE(error.IsError());
         RecentFindsManager recent;
         recent.Load(*opened);
-        ASSERT_EQ(recent.GetObjects().size(), 1u);
-        EXPECT_EQ(recent.GetObjects()[0]->GetName(), u"Marrowby");
-        EXPECT_TRUE(recent.GetObjects()[0]->IsNamed());
+        const auto& finds = recent.GetObjects();
+        EXPECT_TRUE(std::any_of(finds.begin(), finds.end(), [](const auto& find) {
+            return find->GetName() == u"Marrowby" && !find->IsNamed();
+        }));
         session.CloseFileUser(error, opened.get());
     }
 
