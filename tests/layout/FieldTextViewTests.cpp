@@ -488,4 +488,56 @@ TEST_F(FieldTextViewTest, TextDroppedOnAFieldGoesIntoItsValueOrIntoTheTextBeingE
     XDrag::DisposeDrag(empty);
 }
 
+// In find mode a drop types into the current request: the text joins the
+// field's criterion and no record changes.
+TEST_F(FieldTextViewTest, TextDroppedOnAFieldInFindModeJoinsItsCriterion) {
+    std::function<FieldTextView*(IView*)> search = [&](IView* at) -> FieldTextView* {
+        auto* field = dynamic_cast<FieldTextView*>(at);
+        if (field && field->GetLayoutObject() &&
+            field->GetLayoutObject()->GetFieldSpec().GetName(window->GetFileUser()) == u"Last Name")
+            return field;
+        for (IView* child : at->GetChildren())
+            if (FieldTextView* found = search(child)) return found;
+        return nullptr;
+    };
+    const auto lastName = [&] {
+        FieldTextView* view = search(window->GetLayoutViewController()->GetLayoutView());
+        if (view) view->BuildSubviewsIfNeeded();
+        return view;
+    };
+    const auto shown = [](FieldTextView* view) {
+        Quarn::unistring text;
+        bool placeholder = false;
+        view->GetDisplayText(text, placeholder);
+        return text;
+    };
+    FieldTextView* view = lastName();
+    ASSERT_NE(view, nullptr);
+    const Quarn::unistring before = shown(view);
+    ASSERT_FALSE(before.empty());
+
+    SetMode(Quarn::DataEntryView::kFindMode);
+    view = lastName();
+    ASSERT_NE(view, nullptr);
+    const auto drop = [&](const std::u16string& text) {
+        XDragRef* drag = nullptr;
+        EXPECT_EQ(XDrag::NewDrag(window->GetPlatformWindow(), &drag), 0);
+        EXPECT_EQ(XDrag::AddDragItemFlavor(drag, 1, FieldDrops::UnicodeTextFlavor(), text.data(),
+                                           int32_t(text.size() * sizeof(char16_t)), 0),
+                  0);
+        const bool taken = view->GetBehavior()->OnDragTargetDrop(drag);
+        XDrag::DisposeDrag(drag);
+        return taken;
+    };
+    ASSERT_TRUE(view->GetBehavior()->CanBeDragTarget());
+    ASSERT_TRUE(drop(u"Smith"));
+    ASSERT_TRUE(drop(u"son"));
+    EXPECT_EQ(window->GetCriterion(view->GetLayoutObject()->GetFieldSpec()), u"Smithson");
+
+    SetMode(Quarn::DataEntryView::kBrowseMode);
+    view = lastName();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(shown(view), before) << "no record was written";
+}
+
 } // namespace

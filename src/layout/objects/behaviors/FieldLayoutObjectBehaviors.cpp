@@ -355,9 +355,11 @@ bool ProBrowseFieldLayoutObjectBehavior::CanBeDragTarget() {
         !FieldDrops::CanDropIntoField(*definition, window->GetUserMode(), rows ? rows->GetRowCount() : 0))
         return false;
     if (XDragRef* drag = XDrag::GetCurrentDrag(); drag && !OffersText(drag)) return false;
-    // Find requests take no drops yet: only records are written.
-    if (window->GetUserMode() != Quarn::DataEntryView::kBrowseMode) return false;
-    return field->DisplayAsModifiable(*window, false);
+    // A drop writes a record in browse mode and a criterion of the current
+    // request in find mode; nothing else takes text.
+    const int32_t mode = window->GetUserMode();
+    if (mode != Quarn::DataEntryView::kBrowseMode && mode != Quarn::DataEntryView::kFindMode) return false;
+    return field->DisplayAsModifiable(*window, mode == Quarn::DataEntryView::kFindMode);
 }
 
 namespace {
@@ -458,6 +460,7 @@ bool ProBrowseFieldLayoutObjectBehavior::OnDragTargetDrop(void* dragReference) {
     // The field being edited takes the drop into its text, at the caret the
     // drag showed; the record is written when the entry is.
     if (IsActiveObject(false)) return DropIntoEditedField(drag, *window, *view);
+    if (window->GetUserMode() == Quarn::DataEntryView::kFindMode) return DropIntoRequest(drag, *window);
     Quarn::KTSerialKey<9> recordKey = view->GetRecordKey();
     if (recordKey.GetValue() == 0 && window->GetCursor() && window->GetCursor()->IsValid())
         recordKey = window->GetCursor()->GetRowKey();
@@ -495,6 +498,29 @@ bool ProBrowseFieldLayoutObjectBehavior::OnDragTargetDrop(void* dragReference) {
         manager->RefreshAllObjectData();
     // A value the record did not take is no drop: the user is told why.
     window->GetSession().HandleError(error);
+    return !error.IsError();
+}
+
+bool ProBrowseFieldLayoutObjectBehavior::DropIntoRequest(XDragRef* drag, DSDocWindow& window) {
+    const auto* field = dynamic_cast<const Quarn::FieldLayoutObject*>(GetLayoutObject());
+    if (!field) return false;
+    uint32_t item = 0;
+    const std::optional<Quarn::unistring> dropped = ReadDroppedText(drag, item);
+    if (!dropped) return false;
+    const Quarn::DBFieldSpec shown = field->GetFieldSpec();
+    const Quarn::DBFieldSpec spec(shown.GetTableAliasKey(), shown.GetFieldKey(),
+                                  uint16_t(std::max<int16_t>(1, GetRepetition())));
+    // A criterion is typed text whatever the field's type: the dropped text
+    // joins what the request holds, as typing at its end would.
+    FieldDrops::DropTarget target;
+    target.text = window.GetCriterion(spec);
+    target.insert = true;
+    const FieldDrops::DropResult result = FieldDrops::ApplyDrop(target, *dropped, {});
+    if (result.error != 0) return false;
+    const Quarn::DBError error = window.SetCriterion(spec, result.text);
+    if (LayoutObjectRenderProxyManager* manager = window.GetRenderProxyManager())
+        manager->RefreshAllObjectData();
+    window.GetSession().HandleError(error);
     return !error.IsError();
 }
 

@@ -129,6 +129,8 @@ private:
     /// showed (a move from this field takes the text from its old place) and
     /// selected; true when the text changed.
     bool DropIntoEditedField(XDragRef* drag, DSDocWindow& window, LayoutObjectView& view);
+    /// Find mode: the dropped text joins the field's criterion in the current request.
+    bool DropIntoRequest(XDragRef* drag, DSDocWindow& window);
 
     bool mForceFieldText{false};
 };
