@@ -8,6 +8,8 @@
 #include "dbcore/KTKeyConstants.h"
 #include "dbcore/KTTransaction.h"
 
+#include "RatioReporter.h"
+
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -145,25 +147,6 @@ void PlainSQLiteNameWalkAndRandomReads(benchmark::State& state) {
 
 BENCHMARK(CatalogNameWalkAndRandomReads)->Unit(benchmark::kMillisecond);
 BENCHMARK(PlainSQLiteNameWalkAndRandomReads)->Unit(benchmark::kMillisecond);
-
-/// Prints as usual and remembers each benchmark's time per iteration.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const auto& run : runs) {
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-                mTimes[run.run_name.function_name] = run.GetAdjustedRealTime();
-        }
-    }
-    double Time(const std::string& name) const {
-        auto found = mTimes.find(name);
-        return found == mTimes.end() ? 0 : found->second;
-    }
-
-private:
-    std::map<std::string, double> mTimes;
-};
 
 } // namespace
 

@@ -9,6 +9,8 @@
 #include "dbcore/KTPosition.h"
 #include "ovengine/OVLayout.h"
 
+#include "RatioReporter.h"
+
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -199,24 +201,6 @@ BENCHMARK(PlainWrite)->Arg(100)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisec
 BENCHMARK(SnapshotRestore)->Arg(100)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
 BENCHMARK(PlainRestore)->Arg(100)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
 BENCHMARK(StoreAfterEdits)->Iterations(1)->Unit(benchmark::kMillisecond);
-
-/// Prints as usual and remembers each benchmark's time per iteration.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const auto& run : runs)
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-                mTimes[run.benchmark_name()] = run.GetAdjustedRealTime();
-    }
-    double Time(const std::string& name) const {
-        auto found = mTimes.find(name);
-        return found == mTimes.end() ? 0 : found->second;
-    }
-
-private:
-    std::map<std::string, double> mTimes;
-};
 
 } // namespace
 

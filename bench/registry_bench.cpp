@@ -6,6 +6,8 @@
 #include "win/RegistryStore.h"
 #include "win/WinRegistry.h"
 
+#include "RatioReporter.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -66,25 +68,6 @@ void PlainRead(benchmark::State& state) {
 
 BENCHMARK(StoreLoad)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
 BENCHMARK(PlainRead)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
-
-/// Prints as usual and remembers each benchmark's time per iteration.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const auto& run : runs) {
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-                mTimes[run.benchmark_name()] = run.GetAdjustedRealTime();
-        }
-    }
-    double Time(const std::string& name) const {
-        auto found = mTimes.find(name);
-        return found == mTimes.end() ? 0 : found->second;
-    }
-
-private:
-    std::map<std::string, double> mTimes;
-};
 
 } // namespace
 

@@ -1,7 +1,7 @@
 // 100,000 records sorted through DBFileUser::SortRecords by a text field, and
 // by the text then a number, against the same orders read by one plain SQLite
-// query over the fields' value rows in the same file. The fields have no
-// index rows to read yet, so the plain side orders the stored value bytes
+// query over the fields' value rows in the same file. The sort reads no
+// index rows, and the plain side orders the stored value bytes
 // (the text's code units, not its collation), which is cheaper than what the
 // engine does. The last lines give how many times slower the engine is.
 
@@ -18,6 +18,8 @@
 #include "dbcore/DBTableCatalog.h"
 #include "dbcore/KTKeyConstants.h"
 #include "dbcore/KTTransaction.h"
+
+#include "RatioReporter.h"
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -80,10 +82,10 @@ public:
     const std::string& GetPath() const { return mPath; }
     DBFileUser& GetUser() const { return *mUser; }
     DBSortSpec ByName(bool thenCount) const {
-        DBSortSpec spec;
-        spec.AddEntry({DBFieldSpec(mAlias, mName)});
-        if (thenCount) spec.AddEntry({DBFieldSpec(mAlias, mCount)});
-        return spec;
+        DBSortSpec order;
+        order.AddEntry({DBFieldSpec(mAlias, mName)});
+        if (thenCount) order.AddEntry({DBFieldSpec(mAlias, mCount)});
+        return order;
     }
     const KTSerialKey<9>& GetAlias() const { return mAlias; }
     const KTSerialKey<9>& GetTable() const { return mTable; }
@@ -107,10 +109,10 @@ PeopleFile& GetFile() {
 void Sort(benchmark::State& state, bool thenCount) {
     if (!GetFile().IsReady()) return state.SkipWithError("cannot make the file");
     DBFileUser& user = GetFile().GetUser();
-    const DBSortSpec spec = GetFile().ByName(thenCount);
+    const DBSortSpec order = GetFile().ByName(thenCount);
     for (auto _ : state) {
         RefCountedObjPtr<DBRowSet> rows;
-        if (user.FindAll(GetFile().GetAlias(), rows).IsError() || user.SortRecords(*rows, spec).IsError())
+        if (user.FindAll(GetFile().GetAlias(), rows).IsError() || user.SortRecords(*rows, order).IsError())
             return state.SkipWithError("the sort failed");
         benchmark::DoNotOptimize(rows->GetRowKey(1));
     }
@@ -173,25 +175,6 @@ BENCHMARK(SortRecordsByText)->Unit(benchmark::kMillisecond);
 BENCHMARK(PlainSQLiteByText)->Unit(benchmark::kMillisecond);
 BENCHMARK(SortRecordsByTextThenNumber)->Unit(benchmark::kMillisecond);
 BENCHMARK(PlainSQLiteByTextThenNumber)->Unit(benchmark::kMillisecond);
-
-/// Prints as usual and remembers each benchmark's time per iteration.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const auto& run : runs) {
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-                mTimes[run.run_name.function_name] = run.GetAdjustedRealTime();
-        }
-    }
-    double Time(const std::string& name) const {
-        auto found = mTimes.find(name);
-        return found == mTimes.end() ? 0 : found->second;
-    }
-
-private:
-    std::map<std::string, double> mTimes;
-};
 
 } // namespace
 
