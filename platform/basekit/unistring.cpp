@@ -1,5 +1,8 @@
 #include "basekit/unistring.h"
 
+#include <unicode/uchar.h>
+#include <unicode/ustring.h>
+
 namespace Quarn {
 
 namespace {
@@ -107,6 +110,19 @@ std::vector<unistring> unistring::GetTokens(char16_t separator) const {
         start = at + 1;
     }
     return parts;
+}
+
+unistring FoldCase(const unistring& text) {
+    if (text.empty()) return text;
+    UErrorCode status = U_ZERO_ERROR;
+    const int32_t length = u_strFoldCase(nullptr, 0, text.data(), static_cast<int32_t>(text.size()),
+                                         U_FOLD_CASE_DEFAULT, &status);
+    if (status != U_BUFFER_OVERFLOW_ERROR && U_FAILURE(status)) return text;
+    unistring folded(static_cast<size_t>(length), u'\0');
+    status = U_ZERO_ERROR;
+    u_strFoldCase(folded.data(), length, text.data(), static_cast<int32_t>(text.size()), U_FOLD_CASE_DEFAULT,
+                  &status);
+    return U_SUCCESS(status) ? folded : text;
 }
 
 } // namespace Quarn

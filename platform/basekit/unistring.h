@@ -27,4 +27,9 @@ public:
 
 std::string ToUTF8(std::u16string_view text);
 
+/// The text with letter case folded away (ICU's default full folding), so
+/// that texts differing only in case compare equal; the text itself when
+/// ICU cannot fold it.
+unistring FoldCase(const unistring& text);
+
 } // namespace Quarn

@@ -28,18 +28,6 @@ bool ValidNameLength(const unistring& name) {
     return !name.empty() && name.size() <= DBCatalog::kMaxNameLength;
 }
 
-unistring Folded(const unistring& text) {
-    UErrorCode status = U_ZERO_ERROR;
-    int32_t length = u_strFoldCase(nullptr, 0, text.data(), static_cast<int32_t>(text.size()),
-                                   U_FOLD_CASE_DEFAULT, &status);
-    if (status != U_BUFFER_OVERFLOW_ERROR && U_FAILURE(status)) return text;
-    unistring folded(static_cast<size_t>(length), u'\0');
-    status = U_ZERO_ERROR;
-    u_strFoldCase(folded.data(), length, text.data(), static_cast<int32_t>(text.size()), U_FOLD_CASE_DEFAULT,
-                  &status);
-    return U_FAILURE(status) ? text : folded;
-}
-
 /// The name-list key of a name: its case folding in UTF-8, so that names
 /// differing only in letter case meet. False when the name cannot be one.
 bool MakeNameKey(const unistring& name, KTKey<255>& key) {
@@ -556,10 +544,10 @@ unistring DBCatalog::MakeUniqueName(const unistring& name, const KTAbstractKey& 
 }
 
 DBCatalog::DBNameFilter::DBNameFilter(const DBCatalog& catalog, const unistring& text)
-    : mCatalog(catalog), mFolded(Folded(text)) {}
+    : mCatalog(catalog), mFolded(FoldCase(text)) {}
 
 bool DBCatalog::DBNameFilter::MemberSatisfiesFilter(const KTAbstractKey& key) const {
-    return Folded(mCatalog.GetMemberName(key)).find(mFolded) != unistring::npos;
+    return FoldCase(mCatalog.GetMemberName(key)).find(mFolded) != unistring::npos;
 }
 
 bool DBTypeFilter::MemberSatisfiesFilter(const KTAbstractKey& key) const {

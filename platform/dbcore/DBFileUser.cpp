@@ -39,18 +39,6 @@ namespace Quarn {
 
 namespace {
 
-unistring FoldCase(const unistring& text) {
-    if (text.empty()) return text;
-    UErrorCode status = U_ZERO_ERROR;
-    int32_t length = u_strFoldCase(nullptr, 0, text.data(), static_cast<int32_t>(text.size()),
-                                   U_FOLD_CASE_DEFAULT, &status);
-    unistring folded(static_cast<size_t>(length), u'\0');
-    status = U_ZERO_ERROR;
-    u_strFoldCase(folded.data(), length, text.data(), static_cast<int32_t>(text.size()), U_FOLD_CASE_DEFAULT,
-                  &status);
-    return U_SUCCESS(status) ? folded : text;
-}
-
 /// The serial of a key's content that is one serial group; 0 for any other.
 uint64_t SerialOf(KTPosition::Bytes content) {
     if (content.empty() || (content[0] != 4 && content[0] != 8) || content.size() != size_t{content[0]} + 1u)

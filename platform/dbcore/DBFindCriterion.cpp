@@ -31,18 +31,6 @@ bool StartsWith(const unistring& text, std::u16string_view prefix) {
     return text.size() >= prefix.size() && std::u16string_view(text).substr(0, prefix.size()) == prefix;
 }
 
-unistring Fold(const unistring& text) {
-    if (text.empty()) return text;
-    UErrorCode status = U_ZERO_ERROR;
-    const int32_t length = u_strFoldCase(nullptr, 0, text.data(), static_cast<int32_t>(text.size()),
-                                         U_FOLD_CASE_DEFAULT, &status);
-    unistring folded(static_cast<size_t>(length), u'\0');
-    status = U_ZERO_ERROR;
-    u_strFoldCase(folded.data(), length, text.data(), static_cast<int32_t>(text.size()), U_FOLD_CASE_DEFAULT,
-                  &status);
-    return U_SUCCESS(status) ? folded : text;
-}
-
 bool IsWordChar(char16_t c) {
     return u_isalnum(c) != 0;
 }
@@ -156,7 +144,7 @@ DBError DBFindCriterion::Parse(const unistring& typed, int32_t dataType, const c
         }
         if (isText && HasWildcards(rest)) {
             kind = kPattern;
-            criterion.mText = Fold(rest);
+            criterion.mText = FoldCase(rest);
             criterion.mWholeValue = whole;
             criterion.mWholeWord = !whole;
             return {};
@@ -198,13 +186,13 @@ DBError DBFindCriterion::Parse(const unistring& typed, int32_t dataType, const c
     const size_t open = atWord ? 1 : 0;
     if (text.size() >= open + 2 && text[open] == u'"' && text.back() == u'"') {
         kind = atWord ? kPhraseAtWord : kPhrase;
-        criterion.mText = Fold(text.substr(open + 1, text.size() - open - 2));
+        criterion.mText = FoldCase(text.substr(open + 1, text.size() - open - 2));
         if (criterion.mText.empty()) return DBError(kNotACriterion);
         return {};
     }
     if (HasWildcards(text)) {
         kind = kPattern;
-        criterion.mText = Fold(text);
+        criterion.mText = FoldCase(text);
         return {};
     }
     criterion.mMatcher = std::make_unique<WordPrefixMatcher>(text, language);
@@ -213,7 +201,7 @@ DBError DBFindCriterion::Parse(const unistring& typed, int32_t dataType, const c
         // Only marks, no word: the marks are looked for as they stand.
         criterion.mMatcher.reset();
         kind = kPhrase;
-        criterion.mText = Fold(text);
+        criterion.mText = FoldCase(text);
         return {};
     }
     kind = kWordsBegin;
@@ -284,20 +272,20 @@ bool DBFindCriterion::MeetsText(const unistring& value) const {
             return std::any_of(words.begin(), words.end(), [&](const unistring& candidate) {
                 return mCollator ? ucol_strcoll(mCollator, word.data(), int32_t(word.size()), candidate.data(),
                                                 int32_t(candidate.size())) == UCOL_EQUAL
-                                 : Fold(word) == Fold(candidate);
+                                 : FoldCase(word) == FoldCase(candidate);
             });
         });
     }
     case kPhrase:
-        return Fold(value).find(mText) != unistring::npos;
+        return FoldCase(value).find(mText) != unistring::npos;
     case kPhraseAtWord: {
-        const unistring folded = Fold(value);
+        const unistring folded = FoldCase(value);
         for (size_t at = folded.find(mText); at != unistring::npos; at = folded.find(mText, at + 1))
             if (at == 0 || !IsWordChar(folded[at - 1])) return true;
         return false;
     }
     case kPattern:
-        return MatchesPattern(mText, Fold(value), mWholeValue);
+        return MatchesPattern(mText, FoldCase(value), mWholeValue);
     default:
         return false;
     }
