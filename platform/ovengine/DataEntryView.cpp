@@ -212,9 +212,7 @@ DBError DataEntryView::FindRecords(const DBRequestSet& requests) {
     DBError error = mFileUser->FindRecords(requests, rows);
     mLastFind = requests;
     if (error.IsError()) return error;
-    if (mActiveObject) {
-        if (error = mActiveObject->Exit(true); error.IsError()) return error;
-    }
+    if (error = LeaveEntry(true); error.IsError()) return error;
     SetFoundSet(rows.get(), 1);
     OnRecordChange();
     return DBError();
@@ -399,9 +397,7 @@ DBError DataEntryView::QuickFind(const unistring& text) {
     RefCountedObjPtr<DBRowSet> rows;
     DBError error = mFileUser->QuickFindRecords(mLayout->GetTableAliasKey(), fields, text, "en", rows);
     if (error.IsError()) return error;
-    if (mActiveObject) {
-        if (error = mActiveObject->Exit(true); error.IsError()) return error;
-    }
+    if (error = LeaveEntry(true); error.IsError()) return error;
     SetFoundSet(rows.get(), 1);
     OnRecordChange();
     return DBError();
