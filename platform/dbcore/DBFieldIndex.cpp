@@ -11,40 +11,57 @@
 #include <unicode/ucol.h>
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
 #include <iterator>
+#include <map>
 #include <memory>
+#include <mutex>
+#include <string>
+#include <utility>
 
 namespace Quarn {
 
 namespace {
 
-// Every field of this system indexes in English.
-constexpr const char* kIndexLanguage = "en";
 constexpr size_t kEntryBytes = DBFieldIndex::kValueBytes + 8;
+/// The child of a text index that keeps its language; shorter than any entry,
+/// so no scan of entries meets it.
+const KTKey<2> kLanguageKey = KTKey<2>::FromContent(std::array<uint8_t, 2>{1, 1}.data(), 2);
+/// What an index made before indexes kept their language was made in.
+constexpr const char* kFormerLanguage = "en";
 
 struct CollatorCloser {
     void operator()(UCollator* collator) const { ucol_close(collator); }
 };
 
-UCollator* PrimaryCollator() {
-    // One collator for every index: opening one costs more than a lookup.
-    static const std::unique_ptr<UCollator, CollatorCloser> collator = [] {
+/// The primary-strength collator of a language, opened once: opening one
+/// costs more than a lookup. None when ICU cannot open it.
+UCollator* PrimaryCollator(const std::string& language) {
+    static std::mutex guard;
+    static std::map<std::string, std::unique_ptr<UCollator, CollatorCloser>> collators;
+    const std::lock_guard lock(guard);
+    auto found = collators.find(language);
+    if (found == collators.end()) {
         UErrorCode status = U_ZERO_ERROR;
-        UCollator* opened = ucol_open(kIndexLanguage, &status);
-        if (U_FAILURE(status)) return std::unique_ptr<UCollator, CollatorCloser>();
-        ucol_setStrength(opened, UCOL_PRIMARY);
-        return std::unique_ptr<UCollator, CollatorCloser>(opened);
-    }();
-    return collator.get();
+        UCollator* opened = ucol_open(language.c_str(), &status);
+        if (U_FAILURE(status)) {
+            if (opened) ucol_close(opened);
+            opened = nullptr;
+        } else {
+            ucol_setStrength(opened, UCOL_PRIMARY);
+        }
+        found = collators.emplace(language, std::unique_ptr<UCollator, CollatorCloser>(opened)).first;
+    }
+    return found->second.get();
 }
 
 /// The primary collation key of a word, without its closing zero; at most
 /// kValueBytes bytes.
-std::vector<uint8_t> WordKey(const unistring& word) {
+std::vector<uint8_t> WordKey(const unistring& word, const std::string& language) {
     std::vector<uint8_t> key(256);
-    UCollator* collator = PrimaryCollator();
+    UCollator* collator = PrimaryCollator(language);
     if (!collator) {
         key.assign(word.begin(), word.end());
     } else {
@@ -100,9 +117,9 @@ unistring LiteralStart(const unistring& pattern) {
 } // namespace
 
 DBFieldIndex::DBFieldIndex(KTFile& file, const KTAbstractKey& tableKey, const KTAbstractKey& fieldKey,
-                           uint16_t repetition, int32_t dataType)
+                           uint16_t repetition, int32_t dataType, std::string language)
     : mFile(file), mPath(KFieldIndexes), mTableKey(tableKey), mFieldKey(fieldKey), mRepetition(repetition),
-      mDataType(dataType) {
+      mDataType(dataType), mLanguage(std::move(language)) {
     mPath.Append(mTableKey);
     mPath.Append(mFieldKey);
     mPath.Append(KTSerialKey<9>(repetition));
@@ -114,7 +131,13 @@ bool DBFieldIndex::Indexes(int32_t dataType) {
 
 bool DBFieldIndex::Exists() const {
     KTPosition root;
-    return root.GetAnchor(mFile, KNull) && root.NodeExists(mPath);
+    if (!root.GetAnchor(mFile, KNull) || !root.NodeExists(mPath)) return false;
+    if (mDataType != DBData::kTypeText) return true;
+    KTPosition index;
+    std::vector<uint8_t> kept;
+    if (!index.GetAnchor(mFile, mPath) || index.Get(kLanguageKey, kept) == 0 || kept.empty())
+        return mLanguage == kFormerLanguage;
+    return std::string(kept.begin(), kept.end()) == mLanguage;
 }
 
 std::vector<DBFieldIndex::Entry> DBFieldIndex::EntriesOf(const DBData& value) const {
@@ -124,8 +147,8 @@ std::vector<DBFieldIndex::Entry> DBFieldIndex::EntriesOf(const DBData& value) co
     switch (mDataType) {
     case DBData::kTypeText: {
         // A word said twice is one entry.
-        for (const unistring& word : WordPrefixMatcher::Words(value.GetAsText(), kIndexLanguage)) {
-            Entry key = Padded(WordKey(word));
+        for (const unistring& word : WordPrefixMatcher::Words(value.GetAsText(), mLanguage.c_str())) {
+            Entry key = Padded(WordKey(word, mLanguage));
             if (std::find(entries.begin(), entries.end(), key) == entries.end()) entries.push_back(std::move(key));
         }
         return entries;
@@ -155,8 +178,13 @@ std::vector<DBFieldIndex::Entry> DBFieldIndex::EntriesOf(const DBData& value) co
 DBError DBFieldIndex::Build(const std::vector<uint64_t>& records, const std::vector<DBData>& values) {
     KTTransaction transaction(mFile);
     DBError error = transaction.GetError();
+    // An index made in another language orders its words otherwise: it goes.
+    KTPosition root;
+    if (!error.IsError() && root.GetAnchor(mFile, KNull) && root.NodeExists(mPath)) error = root.Delete(mPath);
     KTPosition index;
     if (!error.IsError()) error = index.PutAnchor(mFile, mPath);
+    if (!error.IsError() && mDataType == DBData::kTypeText)
+        error = index.Put(kLanguageKey, mLanguage.data(), uint32_t(mLanguage.size()));
     for (size_t row = 0; row < records.size() && !error.IsError(); ++row) {
         for (const Entry& entry : EntriesOf(values[row])) {
             const std::vector<uint8_t> group = Group(entry, records[row]);
@@ -214,7 +242,7 @@ bool DBFieldIndex::Candidates(const DBFindCriterion& criterion, std::vector<uint
     };
     const auto prefixRange = [this, &records](const unistring& word) {
         if (word.empty()) return false;
-        const std::vector<uint8_t> key = WordKey(word);
+        const std::vector<uint8_t> key = WordKey(word, mLanguage);
         if (key.empty()) return false;
         Scan(Padded(key), Padded(PrefixEnd(key)), records);
         return true;
@@ -223,7 +251,7 @@ bool DBFieldIndex::Candidates(const DBFindCriterion& criterion, std::vector<uint
     const auto allWords = [this, &records](const std::vector<unistring>& words, bool prefix) {
         bool first = true;
         for (const unistring& word : words) {
-            const std::vector<uint8_t> key = WordKey(word);
+            const std::vector<uint8_t> key = WordKey(word, mLanguage);
             if (key.empty()) continue;
             std::vector<uint64_t> met;
             Scan(Padded(key), Padded(PrefixEnd(prefix ? key : Padded(key))), met);
@@ -251,7 +279,7 @@ bool DBFieldIndex::Candidates(const DBFindCriterion& criterion, std::vector<uint
             used = allWords(criterion.GetWords(), false);
             break;
         case DBFindCriterion::kEqual:
-            used = allWords(WordPrefixMatcher::Words(criterion.GetLow().GetAsText(), kIndexLanguage), false);
+            used = allWords(WordPrefixMatcher::Words(criterion.GetLow().GetAsText(), mLanguage.c_str()), false);
             break;
         case DBFindCriterion::kPattern:
         case DBFindCriterion::kPhraseAtWord:

@@ -6,6 +6,7 @@
 #include "dbcore/KTKeyConstants.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace Quarn {
@@ -23,6 +24,8 @@ inline constexpr KTKey<2> KFieldIndexes{uint8_t{132}};
 /// by value — followed by the record's serial. A key keeps the first
 /// kValueBytes bytes of a collation key, so that entries are candidates and
 /// the criterion itself decides. Empty values and containers have no entries.
+/// A text index keeps the language it was made in: one made in another
+/// language than the field's is not there for a find, which makes it again.
 class DBFieldIndex {
 public:
     static constexpr size_t kValueBytes = 48;
@@ -30,14 +33,16 @@ public:
     /// otherwise the first find that can use an index of it makes one.
     static constexpr uint32_t kNoIndexOption = 0x100;
 
+    /// `language` is the field's index language, an ICU locale name.
     DBFieldIndex(KTFile& file, const KTAbstractKey& tableKey, const KTAbstractKey& fieldKey, uint16_t repetition,
-                 int32_t dataType);
+                 int32_t dataType, std::string language);
 
     /// Whether a field of the type can have an index.
     static bool Indexes(int32_t dataType);
+    /// Whether the index is there, made in the field's language.
     bool Exists() const;
     /// Makes the index from the values of the records (serials and values
-    /// side by side), in one transaction.
+    /// side by side), in one transaction, in place of one made in another language.
     DBError Build(const std::vector<uint64_t>& records, const std::vector<DBData>& values);
     /// Replaces the entries of a record's old value by those of its new one;
     /// called within the transaction that writes the value.
@@ -60,6 +65,7 @@ private:
     KTSerialKey<9> mFieldKey;
     uint16_t mRepetition;
     int32_t mDataType;
+    std::string mLanguage;
 };
 
 } // namespace Quarn

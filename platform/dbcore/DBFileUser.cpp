@@ -519,9 +519,7 @@ DBError DBFileUser::FindRecords(const DBRequestSet& requests, RefCountedObjPtr<D
     if (!fields) return DBError(DBError::kDataMissing);
     std::vector<uint64_t> serials = SerialsOf(*all);
     const int32_t today = TodayAsDays();
-    // Fields of every table compare by the collation of their index language;
-    // this system indexes every field in English.
-    constexpr const char* kIndexLanguage = "en";
+    // Each field's text compares by the collation of its own index language.
 
     // What one criterion asks of a row: a test of one column, through a
     // criterion read with the operators, literally, or as a set of rows
@@ -540,9 +538,14 @@ DBError DBFileUser::FindRecords(const DBRequestSet& requests, RefCountedObjPtr<D
         if (place == slots.end()) place = slots.insert(slots.end(), slot);
         return size_t(place - slots.begin());
     };
+    // One relationship of the way to a related occurrence: the occurrence it
+    // reaches, the match field of the one before and its own.
+    struct Step {
+        KTSerialKey<9> alias, nearField, farField;
+    };
     struct RelatedTest {
         size_t request{0}, test{0};
-        KTSerialKey<9> alias, ownField, otherField;
+        std::vector<Step> steps;
         ValueSlot slot;
     };
     std::vector<RelatedTest> related;
@@ -554,9 +557,19 @@ DBError DBFileUser::FindRecords(const DBRequestSet& requests, RefCountedObjPtr<D
         for (const auto& criterion : request) {
             const KTSerialKey<9> alias(criterion.field.GetTableAliasKey());
             const bool own = alias == requests.GetTableAliasKey();
-            KTSerialKey<9> ownField, otherField;
-            if (!own && !aliases.GetRelationship(requests.GetTableAliasKey(), alias, ownField, otherField))
-                return DBError(DBError::kInvalidRequest);
+            // A related occurrence is reached through one relationship or several.
+            std::vector<Step> steps;
+            if (!own) {
+                KTSerialKey<9> nearAlias(requests.GetTableAliasKey());
+                for (const KTSerialKey<9>& farAlias : aliases.FindPath(nearAlias, alias)) {
+                    Step& step = steps.emplace_back();
+                    step.alias = farAlias;
+                    if (!aliases.GetRelationship(nearAlias, farAlias, step.nearField, step.farField))
+                        return DBError(DBError::kInvalidRequest);
+                    nearAlias = farAlias;
+                }
+                if (steps.empty()) return DBError(DBError::kInvalidRequest);
+            }
             DBFieldCatalog* catalog = own ? fields : GetFieldCatalog(aliases.GetBaseTableKey(alias));
             if (!catalog) return DBError(DBError::kDataMissing);
             DBField field(*catalog, criterion.field.GetFieldKey());
@@ -571,7 +584,7 @@ DBError DBFileUser::FindRecords(const DBRequestSet& requests, RefCountedObjPtr<D
                 test.folded = FoldCase(criterion.text);
                 continue;
             }
-            error = DBFindCriterion::Parse(criterion.text, field.GetDataType(), kIndexLanguage, today,
+            error = DBFindCriterion::Parse(criterion.text, field.GetDataType(), field.GetIndexLanguage().c_str(), today,
                                            test.criterion);
             if (error.IsError()) {
                 error.AttachDetail(new DBFieldError(field.GetName(), criterion.field, *this));
@@ -581,10 +594,11 @@ DBError DBFileUser::FindRecords(const DBRequestSet& requests, RefCountedObjPtr<D
                 test.column = slotOf(slot);
                 test.precomputed = test.criterion.GetKind() == DBFindCriterion::kDuplicate;
             } else {
+                const KTSerialKey<9> ownField = steps.front().nearField;
                 DBField match(*fields, ownField);
                 test.column = slotOf(ValueSlot{ownField, 1, match.GetDataType()});
                 test.precomputed = true;
-                related.push_back({tests.size() - 1, requestTests.size() - 1, alias, ownField, otherField, slot});
+                related.push_back({tests.size() - 1, requestTests.size() - 1, std::move(steps), slot});
             }
         }
     }
@@ -602,9 +616,11 @@ DBError DBFileUser::FindRecords(const DBRequestSet& requests, RefCountedObjPtr<D
             if (test.match != DBRequestSet::kMatchCriterion || test.precomputed) continue;
             const ValueSlot& slot = slots[test.column];
             if (!DBFieldIndex::Indexes(slot.dataType)) continue;
-            DBFieldIndex index(*mFile, all->GetTableKey(), slot.fieldKey, slot.repetition, slot.dataType);
+            const DBField field(*fields, slot.fieldKey);
+            DBFieldIndex index(*mFile, all->GetTableKey(), slot.fieldKey, slot.repetition, slot.dataType,
+                               field.GetIndexLanguage());
             if (!index.Exists()) {
-                if (IsReadOnly() || DBField(*fields, slot.fieldKey).HasAnyOfOptions(DBFieldIndex::kNoIndexOption))
+                if (IsReadOnly() || field.HasAnyOfOptions(DBFieldIndex::kNoIndexOption))
                     continue;
                 std::vector<std::vector<DBData>> column;
                 if (error = ReadColumns(*mFile, all->GetTableKey(), serials, {slot}, column); error.IsError())
@@ -652,26 +668,44 @@ DBError DBFileUser::FindRecords(const DBRequestSet& requests, RefCountedObjPtr<D
             if (test.precomputed && test.criterion.GetKind() == DBFindCriterion::kDuplicate && test.rows.empty())
                 test.rows = DuplicateRows(columns[test.column], test.criterion);
     // A related criterion is met by the rows whose match value is the match
-    // value of some related record that meets it.
+    // value of some related record that meets it; through several
+    // relationships, the farthest occurrence's records that meet it give the
+    // match values its neighbour's records must hold, and so on back.
     for (const RelatedTest& link : related) {
         Test& test = tests[link.request][link.test];
-        RefCountedObjPtr<DBRowSet> others;
-        if (error = FindAll(link.alias, others); error.IsError()) return error;
-        const std::vector<uint64_t> otherSerials = SerialsOf(*others);
-        DBFieldCatalog* otherFields = GetFieldCatalog(others->GetTableKey());
-        const ValueSlot otherMatch{link.otherField, 1, DBField(*otherFields, link.otherField).GetDataType()};
-        std::vector<std::vector<DBData>> otherColumns;
-        if (error = ReadColumns(*mFile, others->GetTableKey(), otherSerials, {otherMatch, link.slot}, otherColumns);
-            error.IsError())
-            return error;
-        const std::vector<char> duplicates = test.criterion.GetKind() == DBFindCriterion::kDuplicate
-                                                 ? DuplicateRows(otherColumns[1], test.criterion)
-                                                 : std::vector<char>();
         std::set<unistring> matchValues;
-        for (size_t row = 0; row < otherSerials.size(); ++row) {
-            const bool meets = duplicates.empty() ? test.criterion.Meets(otherColumns[1][row]) : duplicates[row];
-            const unistring value = otherColumns[0][row].GetAsText();
-            if (meets && !value.empty()) matchValues.insert(value);
+        for (size_t i = link.steps.size(); i-- > 0;) {
+            const Step& step = link.steps[i];
+            const bool farthest = i + 1 == link.steps.size();
+            RefCountedObjPtr<DBRowSet> others;
+            if (error = FindAll(step.alias, others); error.IsError()) return error;
+            const std::vector<uint64_t> otherSerials = SerialsOf(*others);
+            DBFieldCatalog* otherFields = GetFieldCatalog(others->GetTableKey());
+            if (!otherFields) return DBError(DBError::kDataMissing);
+            const ValueSlot nearMatch{step.farField, 1, DBField(*otherFields, step.farField).GetDataType()};
+            // What decides whether a record counts: the criterion's field at
+            // the far end, else the match field towards the next occurrence.
+            const KTSerialKey<9> onward = farthest ? KTSerialKey<9>() : link.steps[i + 1].nearField;
+            const ValueSlot decides =
+                farthest ? link.slot : ValueSlot{onward, 1, DBField(*otherFields, onward).GetDataType()};
+            std::vector<std::vector<DBData>> otherColumns;
+            if (error = ReadColumns(*mFile, others->GetTableKey(), otherSerials, {nearMatch, decides}, otherColumns);
+                error.IsError())
+                return error;
+            const std::vector<char> duplicates = farthest && test.criterion.GetKind() == DBFindCriterion::kDuplicate
+                                                     ? DuplicateRows(otherColumns[1], test.criterion)
+                                                     : std::vector<char>();
+            std::set<unistring> nearValues;
+            for (size_t row = 0; row < otherSerials.size(); ++row) {
+                bool counts = false;
+                if (!farthest)
+                    counts = matchValues.count(otherColumns[1][row].GetAsText()) != 0;
+                else
+                    counts = duplicates.empty() ? test.criterion.Meets(otherColumns[1][row]) : duplicates[row] != 0;
+                const unistring value = otherColumns[0][row].GetAsText();
+                if (counts && !value.empty()) nearValues.insert(value);
+            }
+            matchValues.swap(nearValues);
         }
         const std::vector<DBData>& own = columns[test.column];
         test.rows.assign(serials.size(), 0);

@@ -137,7 +137,8 @@ DBError DBRecord::Commit() {
         // The field's index follows the value in the same transaction.
         const int32_t dataType = fields ? DBField(*fields, KTSerialKey<9>(place.first)).GetDataType() : 0;
         if (DBFieldIndex::Indexes(dataType)) {
-            const DBFieldIndex index(*file, mTableKey, KTSerialKey<9>(place.first), place.second, dataType);
+            const DBFieldIndex index(*file, mTableKey, KTSerialKey<9>(place.first), place.second, dataType,
+                                     DBField(*fields, KTSerialKey<9>(place.first)).GetIndexLanguage());
             if (index.Exists()) {
                 DBData before;
                 std::vector<uint8_t> old;
@@ -192,7 +193,8 @@ DBError RemoveFromIndexes(DBFileUser& fileUser, KTFile& file, const KTSerialKey<
         std::vector<uint8_t> old;
         if (records.Get(ValuePath(recordKey, fieldKey, repetition), old) != 0)
             (void)DBRecord::DecodeValue(old, dataType, before);
-        const DBFieldIndex index(file, tableKey, fieldKey, repetition, dataType);
+        const DBFieldIndex index(file, tableKey, fieldKey, repetition, dataType,
+                                 DBField(*fields, fieldKey).GetIndexLanguage());
         if (error = index.Update(recordKey.GetValue(), before, DBData()); error.IsError()) return error;
     }
     return {};

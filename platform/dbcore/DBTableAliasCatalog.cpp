@@ -6,6 +6,8 @@
 #include "dbcore/KTTransaction.h"
 
 #include <algorithm>
+#include <deque>
+#include <map>
 #include <set>
 
 namespace Quarn {
@@ -96,6 +98,29 @@ std::vector<KTSerialKey<9>> DBTableAliasCatalog::GetRelatedAliases(const KTAbstr
         return true;
     });
     return related;
+}
+
+std::vector<KTSerialKey<9>> DBTableAliasCatalog::FindPath(const KTAbstractKey& from, const KTAbstractKey& to) const {
+    if (from == to) return {};
+    // Breadth first, so that the way found is a shortest one.
+    std::map<KTSerialKey<9>, KTSerialKey<9>> cameFrom;
+    std::deque<KTSerialKey<9>> waiting{KTSerialKey<9>(from)};
+    cameFrom.emplace(KTSerialKey<9>(from), KTSerialKey<9>(from));
+    while (!waiting.empty()) {
+        const KTSerialKey<9> at = waiting.front();
+        waiting.pop_front();
+        for (const auto& next : GetRelatedAliases(at)) {
+            if (!cameFrom.emplace(next, at).second) continue;
+            if (next == to) {
+                std::vector<KTSerialKey<9>> path;
+                for (KTSerialKey<9> step = next; !(step == from); step = cameFrom.at(step))
+                    path.insert(path.begin(), step);
+                return path;
+            }
+            waiting.push_back(next);
+        }
+    }
+    return {};
 }
 
 bool DBTableAliasCatalog::IsRelated(const KTAbstractKey& from, const KTAbstractKey& to) const {

@@ -27,6 +27,10 @@ public:
                          KTSerialKey<9>& otherField) const;
     /// The occurrences one relationship away, in key order.
     std::vector<KTSerialKey<9>> GetRelatedAliases(const KTAbstractKey& tableAliasKey) const;
+    /// The occurrences a shortest way of relationships passes from one
+    /// occurrence to another: each after `from`, ending with `to`; empty when
+    /// they are not joined (or are one).
+    std::vector<KTSerialKey<9>> FindPath(const KTAbstractKey& from, const KTAbstractKey& to) const;
     /// Whether the occurrences are joined through one or more relationships;
     /// an occurrence is not related to itself by this test.
     bool IsRelated(const KTAbstractKey& from, const KTAbstractKey& to) const;

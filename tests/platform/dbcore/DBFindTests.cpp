@@ -55,6 +55,10 @@ protected:
             ASSERT_FALSE(user->GetTableAliasCatalog()
                              .CreateRelationship(keys.contactsAlias, keys.name, keys.notesAlias, keys.noteText)
                              .IsError());
+            // Contacts 2 lies two relationships away from Contacts, past Notes.
+            ASSERT_FALSE(user->GetTableAliasCatalog()
+                             .CreateRelationship(keys.notesAlias, keys.noteText, keys.contactsAgain, keys.name)
+                             .IsError());
             for (const char16_t* text : {u"Person 3", u"Person 5"}) {
                 DBRecord note(*user, keys.notes);
                 DBData data;
@@ -82,7 +86,7 @@ protected:
             << error.GetError();
     }
     bool Indexed(const KTAbstractKey& field) {
-        return DBFieldIndex(*user->GetMainFile(), keys.contacts, field, 1, DBData::kTypeText).Exists();
+        return DBFieldIndex(*user->GetMainFile(), keys.contacts, field, 1, DBData::kTypeText, "en").Exists();
     }
     std::vector<uint64_t> Find(const char16_t* name) {
         DBRequestSet set(keys.contactsAlias);
@@ -95,6 +99,24 @@ protected:
                 found.push_back(key.GetValue());
         }
         return found;
+    }
+
+    /// A copy of the file of its own, so that the other finds see the file as built.
+    void OpenCopy(const std::string& prefix) {
+        ASSERT_FALSE(session.CloseFileUser(error, user.get()).IsError());
+        const std::string copy = folder->Append(prefix + (GetParam() ? "i.ovk" : "u.ovk"));
+        std::filesystem::copy_file((GetParam() ? indexedPath : unindexedPath).GetPlatformFormat(), copy,
+                                   std::filesystem::copy_options::overwrite_existing);
+        ASSERT_FALSE(
+            session.OpenFileUser(error, user, UniversalPath::FromPlatform(copy), nullptr, kAdmin, 0).IsError());
+    }
+    uint64_t AddContact(const char16_t* name) {
+        DBRecord added(*user, keys.contacts);
+        DBData data;
+        data.SetAsText(name);
+        EXPECT_FALSE(added.SetFieldData(keys.name, data).IsError());
+        EXPECT_FALSE(added.Commit().IsError());
+        return added.GetKey().GetValue();
     }
 
     static inline Testing::TemporaryFolder* folder = nullptr;
@@ -170,6 +192,11 @@ TEST_P(DBFindTest, OperatorsOmitSeveralRequestsRelatedFieldsAndErrors) {
         {"related", {{{{&K::noteText, u"person", 1, &K::notesAlias}}}}, {3, 5}},
         {"related whole field", {{{{&K::noteText, u"==Person 5", 1, &K::notesAlias}}}}, {5}},
         {"related, none", {{{{&K::noteText, u"note", 1, &K::notesAlias}}}}, {}, DBError::kNoRecordsMatch},
+        // Two relationships away: the contacts a note names whose namesake
+        // in Contacts 2 meets the criterion.
+        {"two steps", {{{{&K::age, u"5.5", 1, &K::contactsAgain}}}}, {5}},
+        {"two steps, either", {{{{&K::age, u"<10", 1, &K::contactsAgain}}}}, {3, 5}},
+        {"two steps, none", {{{{&K::age, u">10", 1, &K::contactsAgain}}}}, {}, DBError::kNoRecordsMatch},
     };
     for (const Case& c : cases) {
         DBRequestSet set(keys.contactsAlias);
@@ -201,12 +228,7 @@ TEST_P(DBFindTest, OperatorsOmitSeveralRequestsRelatedFieldsAndErrors) {
 }
 
 TEST_P(DBFindTest, AnIndexFollowsEveryCommitAndDelete) {
-    // A copy of its own, so that the other finds see the file as built.
-    ASSERT_FALSE(session.CloseFileUser(error, user.get()).IsError());
-    const std::string copy = folder->Append(GetParam() ? "ci.ovk" : "cu.ovk");
-    std::filesystem::copy_file((GetParam() ? indexedPath : unindexedPath).GetPlatformFormat(), copy,
-                               std::filesystem::copy_options::overwrite_existing);
-    ASSERT_FALSE(session.OpenFileUser(error, user, UniversalPath::FromPlatform(copy), nullptr, kAdmin, 0).IsError());
+    OpenCopy("c");
     EXPECT_EQ(Find(u"Person 7"), std::vector<uint64_t>{7});
     DBRecord seventh(*user, keys.contacts, KTSerialKey<9>(7));
     DBData renamed;
@@ -223,6 +245,33 @@ TEST_P(DBFindTest, AnIndexFollowsEveryCommitAndDelete) {
     EXPECT_EQ(Find(u"Person 7"), std::vector<uint64_t>{});
     EXPECT_EQ(Find(u"else"), std::vector<uint64_t>{7});
     EXPECT_EQ(Find(u"=Person 8"), std::vector<uint64_t>{added.GetKey().GetValue()});
+}
+
+// Swedish keeps "ä" a letter of its own, after "z"; English takes it for "a".
+TEST_P(DBFindTest, TextCollatesAndMatchesInItsFieldsIndexLanguage) {
+    OpenCopy("l");
+    const uint64_t adam = AddContact(u"Adam Zorn");
+    const uint64_t aerla = AddContact(u"Ärla Berg");
+    DBField name(*user->GetFieldCatalog(keys.contacts), keys.name);
+    struct Case {
+        const char* language;
+        const char16_t* criterion;
+        std::vector<uint64_t> found;
+    } const cases[] = {
+        {"en", u"a", {adam, aerla}},      {"sv", u"a", {adam}},
+        {"sv", u"ä", {aerla}},        {"en", u"ä", {adam, aerla}},
+        {"sv", u"<b", {adam}},             {"en", u"<b", {adam, aerla}},
+        {"sv", u"=ärla", {aerla}},    {"en", u"=arla", {aerla}},
+        {"sv", u"y...ö", {aerla}},
+    };
+    for (const Case& c : cases) {
+        ASSERT_FALSE(name.SetIndexLanguage(c.language).IsError());
+        EXPECT_EQ(Find(c.criterion), c.found) << c.language << " " << ToUTF8(c.criterion);
+    }
+    // The index was made again in the language the field has now.
+    EXPECT_EQ(DBFieldIndex(*user->GetMainFile(), keys.contacts, keys.name, 1, DBData::kTypeText, "sv").Exists(),
+              GetParam());
+    EXPECT_FALSE(DBFieldIndex(*user->GetMainFile(), keys.contacts, keys.name, 1, DBData::kTypeText, "en").Exists());
 }
 
 // The indexes' root is the named key after the last one the list names; a
