@@ -109,13 +109,13 @@ DrawParams::DrawParams(const DataEntryView& window) {
     }
 }
 
-DBError GetFieldData(const DataEntryView& window, const DrawParams&, const DBCursor* cursor,
+DBError GetFieldData(const DataEntryView& window, const DrawParams& params, const DBCursor* cursor,
                      const LayoutObject&, const DBFieldSpec& field, int32_t, DBData& data) {
     // Find mode shows the find request being written, not a record: the
     // criterion as typed, whatever the field's type.
     if (window.GetUserMode() == DataEntryView::kFindMode) {
         data.Clear();
-        const unistring criterion = window.GetCriterion(field);
+        const unistring criterion = window.GetCriterion(field, params.request);
         if (!criterion.empty()) (void)data.SetAsText(criterion);
         return DBError();
     }

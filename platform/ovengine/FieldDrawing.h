@@ -108,6 +108,9 @@ struct DrawParams {
     DrawParams() = default;
     explicit DrawParams(const DataEntryView& window);
     uint32_t flags{0};
+    /// In find mode, the request (from 1) a row of a list or table shows;
+    /// 0 for the current one.
+    uint64_t request{0};
 };
 
 /// The engine's errors of reading data to draw.

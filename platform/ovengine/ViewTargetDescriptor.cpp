@@ -19,8 +19,12 @@ void ActiveObjectState::Reset() {
     mRepetition = entered ? active->GetRepetition() : int16_t(1);
     mPortalRow = entered ? active->GetPortalRow() : KTSerialKey<9>();
     mPortalObjectKey = entered ? active->GetPortalObjKey() : KTSerialKey<9>();
+    // Find mode's rows are its requests.
     const DBRecordCursor* cursor = mWindow->GetCursor();
-    mRowOffset = cursor ? cursor->GetRowOffset() : 0;
+    if (mWindow->GetUserMode() == DataEntryView::kFindMode)
+        mRowOffset = mWindow->GetCurrentRequest();
+    else
+        mRowOffset = cursor ? cursor->GetRowOffset() : 0;
 }
 
 bool ViewTargetDescriptor::ResolveFocusChange(const ActiveObjectState& state, KTSerialKey<9>& key) const {

@@ -308,6 +308,9 @@ void OVDocWindow::OnRowSelectionChange(int32_t a, int32_t b, const Quarn::KTAbst
         return;
     }
     coordinator.Note(Request::kAuxiliaryViewsRefresh);
+    // Find mode's rows are its requests: one may have come or gone, and the
+    // current one may be another.
+    if (GetUserMode() == kFindMode) coordinator.RequestRowRebuild(false);
     if (layoutFlag1) {
         coordinator.Note(Request::kRecordRefreshNow);
         coordinator.Note(Request::kRecordRefreshNow);

@@ -36,6 +36,10 @@ PartsView* FindAncestorPartsView(IView* view) {
 }
 
 RowContext CurrentRow(const Quarn::OVWindowModel& window) {
+    if (window.GetUserMode() == Quarn::DataEntryView::kFindMode) {
+        const uint64_t request = window.GetCurrentRequest();
+        return RowContext{Quarn::KTSerialKey<9>(request), request};
+    }
     const Quarn::DBRecordCursor* cursor = window.GetCursor();
     if (!cursor || !cursor->IsValid()) return {};
     return RowContext{cursor->GetRowKey(), cursor->GetRowOffset()};
@@ -60,6 +64,8 @@ int32_t PartTypeAt(const Quarn::OVLayout* layout, int32_t partIndex) {
 }
 
 bool IsCurrentOffset(const Quarn::OVWindowModel& window, uint64_t offset) {
+    // Find mode's rows are its requests.
+    if (window.GetUserMode() == Quarn::DataEntryView::kFindMode) return window.GetCurrentRequest() == offset;
     const Quarn::DBRecordCursor* cursor = window.GetCursor();
     return cursor && cursor->IsValid() && cursor->GetRowOffset() == offset;
 }

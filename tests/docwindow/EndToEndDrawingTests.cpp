@@ -211,6 +211,53 @@ TEST_F(EndToEndDrawingTest, TheFormsFieldsAndTheListsRowsAreDrawn) {
     EXPECT_NE(ada, pixelsOfFirstField(loaded[1]));
 }
 
+// Find mode's rows in a list are its requests: each row shows the criteria of
+// its own request, and the current request's row is the current row.
+TEST_F(EndToEndDrawingTest, AListInFindModeShowsARowForEachRequest) {
+    Quarn::KTSerialKey<9> list;
+    ASSERT_TRUE(window->GetFileUser().GetLayoutCatalog().GetLayoutKey(2, list));
+    ASSERT_FALSE(window->GotoLayout(list).IsError());
+    ASSERT_FALSE(window->SetViewStyle(Quarn::DataEntryView::kListView).IsError());
+    Draw();
+    ASSERT_FALSE(window->EnterFindMode(true).IsError());
+    const Quarn::LayoutObjectStore& store = window->GetLayout()->GetObjectStore();
+    const Quarn::LayoutObject* field = nullptr;
+    for (size_t i = 0; i < store.GetCount() && !field; ++i)
+        if (store.GetAt(i) && store.GetAt(i)->GetType() == Quarn::LayoutObject::kFieldObject) field = store.GetAt(i);
+    ASSERT_NE(field, nullptr);
+    ASSERT_FALSE(window->SetCriterion(field->GetFieldSpec(), u"Ada").IsError());
+    // A new record in find mode is a new request.
+    ASSERT_FALSE(window->CreateRow(false, false, false, true).IsError());
+    ASSERT_FALSE(window->SetCriterion(field->GetFieldSpec(), u">=B").IsError());
+    const Win::WindowSurface rows = Draw();
+
+    MultiRowViewBuilder* builder = window->GetLayoutViewController()->GetMultiRowViewBuilder();
+    ASSERT_NE(builder, nullptr);
+    std::vector<PartsView*> shown;
+    for (IView* row : builder->GetRowStack()->GetLoadedViews()) {
+        auto* parts = dynamic_cast<PartsView*>(row);
+        if (parts && row->IsVisible() && parts->GetOwnRow() && parts->GetRowOffset() > 0) shown.push_back(parts);
+    }
+    std::sort(shown.begin(), shown.end(), [](IView* a, IView* b) { return a->GetFrame().y < b->GetFrame().y; });
+    ASSERT_EQ(shown.size(), 2u) << "one row for each request, no more";
+    for (const auto& [row, criterion] : {std::pair{0, "Ada"}, std::pair{1, ">=B"}}) {
+        SCOPED_TRACE(criterion);
+        std::string text;
+        for (IView* child : shown[size_t(row)]->GetChildren()) {
+            auto* fieldView = dynamic_cast<FieldTextView*>(child);
+            const auto* object = fieldView ? fieldView->GetLayoutObject() : nullptr;
+            if (!object || object->GetKey() != field->GetKey()) continue;
+            Quarn::unistring shownText;
+            bool placeholder = false;
+            fieldView->GetDisplayText(shownText, placeholder);
+            text = shownText.ToUTF8();
+            EXPECT_TRUE(HasDarkPixels(rows, InPicture(*shown[size_t(row)], child->GetFrame())));
+        }
+        EXPECT_EQ(text, criterion);
+        EXPECT_EQ(shown[size_t(row)]->IsCurrentRow(), row == 1) << "the new request is the current one";
+    }
+}
+
 // The sample's form stretches its left column's fields with the window and
 // moves its right column with the window's right edge: a narrower window
 // draws the fields narrower and the photo further left, and Orders, anchored

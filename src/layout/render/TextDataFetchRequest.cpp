@@ -6,6 +6,7 @@
 #include "layout/render/LayoutObjectRenderProxy.h"
 #include "layout/render/LayoutObjectRenderProxyManager.h"
 #include "layout/render/RenderProxyTextProxy.h"
+#include "layout/render/rows/PartsView.h"
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVLayout.h"
 #include "ovengine/OVWindowModel.h"
@@ -114,7 +115,13 @@ bool TextDataFetchRequest::FetchField(const LayoutObject& object, ProxyText& tex
     const uint32_t access = cursor.GetAccessFlags();
     if (mWindow.GetUserMode() == Quarn::DataEntryView::kBrowseMode)
         cursor.SetAccessFlags(access | kBrowseReadAccess);
-    Quarn::DBError error = Quarn::GetFieldData(mWindow, mParams, &cursor, object, field, partIndex, data);
+    // A row of a list or table in find mode shows its own request.
+    Quarn::DrawParams params = mParams;
+    if (mWindow.GetUserMode() == Quarn::DataEntryView::kFindMode) {
+        const PartsView* parts = view ? view->GetPartsView() : nullptr;
+        if (const RowContext* row = parts ? parts->GetOwnRow() : nullptr) params.request = row->offset;
+    }
+    Quarn::DBError error = Quarn::GetFieldData(mWindow, params, &cursor, object, field, partIndex, data);
     cursor.SetAccessFlags(access);
 
     const int32_t displayType = FieldLayoutObject::DisplayTypeOf(object);

@@ -34,16 +34,19 @@ public:
         const Quarn::OVLayout* layout = mWindow.GetLayout();
         return layout ? &layout->GetPartList() : nullptr;
     }
+    // Find mode's rows are its requests, each known by its number.
     uint64_t GetRecordCount() const override {
+        if (InFindMode()) return mWindow.GetRequestCount();
         const Quarn::DBRowSet* rows = mWindow.GetRowSet();
         return rows ? rows->GetRowCount() : 0;
     }
     Quarn::KTSerialKey<9> GetRecordKey(uint64_t offset) const override {
+        if (InFindMode()) return Quarn::KTSerialKey<9>(offset);
         const Quarn::DBRowSet* rows = mWindow.GetRowSet();
         return rows ? rows->GetRowKey(offset) : Quarn::KTSerialKey<9>{};
     }
     Coord GetContentWidth() override { return mWindow.GetLayoutContentWidth(); }
-    bool HasNewRecordRow() const override { return mWindow.CanCreateRecordInTableView(); }
+    bool HasNewRecordRow() const override { return !InFindMode() && mWindow.CanCreateRecordInTableView(); }
 
     bool IsRecordHeld(uint64_t offset) override {
         if (!IsCurrentRecord(offset)) return false;
@@ -108,7 +111,9 @@ public:
     }
 
 private:
+    bool InFindMode() const { return mWindow.GetUserMode() == Quarn::DataEntryView::kFindMode; }
     bool IsCurrentRecord(uint64_t offset) const {
+        if (InFindMode()) return offset != 0 && mWindow.GetCurrentRequest() == offset;
         const Quarn::DBRecordCursor* cursor = mWindow.GetCursor();
         return cursor && offset != 0 && cursor->GetRowOffset() == offset;
     }

@@ -54,6 +54,8 @@ const Quarn::KTSerialKey<9>& PartsView::GetRecordID() const {
 }
 
 bool PartsView::IsCurrentRow() const {
+    if (mWindow.GetUserMode() == Quarn::DataEntryView::kFindMode)
+        return !mRow || mRow->offset == mWindow.GetCurrentRequest();
     const Quarn::DBRecordCursor* cursor = mWindow.GetCursor();
     if (!cursor || !cursor->IsValid()) return false;
     return GetRecordID() == cursor->GetRowKey();
