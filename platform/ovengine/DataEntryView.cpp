@@ -215,6 +215,7 @@ DBError DataEntryView::FindRecords(const DBRequestSet& requests) {
     if (error = LeaveEntry(true); error.IsError()) return error;
     SetFoundSet(rows.get(), 1);
     OnRecordChange();
+    OnRecordsFound();
     return DBError();
 }
 
@@ -285,6 +286,7 @@ DBError DataEntryView::PerformRequests(bool constrain, bool extend) {
     }
     SetFoundSet(rows.get(), 1);
     OnRecordChange();
+    OnRecordsFound();
     return DBError();
 }
 
@@ -458,7 +460,10 @@ DBError DataEntryView::GotoObject(const KTAbstractKey& objectKey, int32_t repeti
         if (!object || repetition < 1 || repetition > INT16_MAX) return DBError(DBError::kDataMissing);
         if (!mActiveObject) return DBError(DBError::kInvalidRequest);
     }
-    if (row && *row > 0) {
+    if (row && *row > 0 && mUserMode == kFindMode) {
+        // Find mode's rows are its requests.
+        if (DBError error = GotoRequest(static_cast<uint64_t>(*row)); error.IsError()) return error;
+    } else if (row && *row > 0) {
         const DBRowSet* rows = GetRowSet();
         if (!rows || static_cast<uint64_t>(*row) > rows->GetRowCount()) return DBError(DBError::kDataMissing);
         // SelectRow leaves the active object first, so the record left keeps

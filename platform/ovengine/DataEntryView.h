@@ -258,6 +258,8 @@ protected:
     virtual void OnLayoutChange(bool switched);
     /// After the current record or the found set changed.
     virtual void OnRecordChange();
+    /// After a find made the records it found the found set.
+    virtual void OnRecordsFound() {}
     /// Makes the window's active object; the engine's window has none.
     virtual ActiveObjectBase* CreateActiveObject();
 

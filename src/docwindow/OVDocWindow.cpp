@@ -34,6 +34,8 @@
 #include "scripting/ScriptingManager.h"
 #include "layout/render/WindowRefreshCoordinator.h"
 #include "layout/render/FieldBitmapCache.h"
+#include "dbcore/DBRowSet.h"
+#include "testing/ScriptedUser.h"
 #include "ui/dialogs/BusyCursor.h"
 #include "ui/dialogs/COVAlert.h"
 #include "ui/dialogs/QuestionAlerts.h"
@@ -334,6 +336,12 @@ Quarn::DBError OVDocWindow::OnCloseWindow() {
 
 void OVDocWindow::ConfirmQueryResult(Quarn::DBError& error) {
     ShowFindErrorAlert(error);
+}
+
+void OVDocWindow::OnRecordsFound() {
+    // A run script's printout tells what a find found, as the status area does.
+    const Quarn::DBRowSet* rows = GetRowSet();
+    Testing::ScriptedUser::EchoLine("found " + std::to_string(rows ? rows->GetRowCount() : 0) + " records");
 }
 
 void OVDocWindow::OnModeChange(int32_t oldMode) {

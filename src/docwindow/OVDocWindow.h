@@ -87,6 +87,7 @@ public:
     void OnModeChange(int32_t oldMode) override;
     /// The find alert for the query errors; the error becomes the answer.
     void ConfirmQueryResult(Quarn::DBError& error) override;
+    void OnRecordsFound() override;
     void OnWindowNameChange() override;
     void OnIdle(bool busy) override;
     void RefreshWindow(bool a, bool b, bool c) override;

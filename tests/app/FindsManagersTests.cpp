@@ -13,7 +13,9 @@
 #include "find/FindsMenuCache.h"
 #include "find/RecentFindsManager.h"
 #include "find/SavedFindsManager.h"
+#include "ovengine/ActiveObjectBase.h"
 #include "ovengine/OVLayout.h"
+#include "ovengine/ScriptRuntimeBase.h"
 #include "ovengine/OVWindowModel.h"
 #include "platkit/XMenu.h"
 #include "win/AfxWin.h"
@@ -94,6 +96,34 @@ protected:
 
     Quarn::OVWindowModel* window{nullptr};
     OVAppFileUser* file{nullptr};
+};
+
+/// The active object of a window whose leaving of the record a script
+/// trigger takes over, as many times as the test says.
+class TriggeredActiveObject : public Quarn::ActiveObjectBase {
+public:
+    TriggeredActiveObject(Quarn::OVWindowModel& window, int& triggers) : ActiveObjectBase(window), mTriggers(triggers) {}
+    Quarn::DBError ExitObject(bool save) override {
+        if (mTriggers > 0) {
+            --mTriggers;
+            return Quarn::DBError(kTriggerTookEvent);
+        }
+        return ActiveObjectBase::ExitObject(save);
+    }
+
+private:
+    int& mTriggers;
+};
+
+/// A window of the file, outside the session's lists, with that active object.
+class TriggeredWindow : public Quarn::OVWindowModel {
+public:
+    explicit TriggeredWindow(Quarn::OVWindowModel& like)
+        : OVWindowModel(like.GetFileUser(), like.GetLayoutKey(), nullptr, nullptr, 0x7779) {}
+    int triggers{0};
+
+protected:
+    Quarn::ActiveObjectBase* CreateActiveObject() override { return new TriggeredActiveObject(*this, triggers); }
 };
 
 unistring Indented(const unistring& name) {
@@ -332,6 +362,64 @@ TEST_F(FindsAppTest, ASavedFindPerformedBecomesANamedRecentFindAlsoWhenItFindsNo
     EXPECT_FALSE(Cache().DoCommand(window, FindsMenu::kSavedBlock).IsError());
     EXPECT_LT(FoundCount(), all);
     EXPECT_EQ(RecentNames().back(), u"The Smiths");
+}
+
+// A recent or a saved find that a script trigger takes over (3000) is done
+// again once the trigger's script ends: performed, or in find mode loaded.
+TEST_F(FindsAppTest, AFindATriggerTookOverIsDoneAgainAfterTheTriggersScript) {
+    const DBRequestSet marrowby = Find(u"City", u"Marrowby", DBRequestSet::kMatchCriterion);
+    ASSERT_FALSE(Perform(marrowby).IsError());
+    const uint64_t found = FoundCount();
+    ASSERT_FALSE(Recent().GetObjects().empty());
+    ASSERT_FALSE(Saved().GetObjects().empty());
+    Quarn::ScriptRuntimeBase* runtime = window->GetScriptRuntime();
+    ASSERT_NE(runtime, nullptr);
+    struct Case {
+        const char* what;
+        bool saved;
+        bool perform;
+    } const cases[] = {
+        {"recent, performed", false, true},
+        {"recent, loaded in find mode", false, false},
+        {"saved, performed", true, true},
+        {"saved, loaded in find mode", true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TriggeredWindow other(*window);
+        ASSERT_FALSE(other.Init().IsError());
+        const uint64_t all = other.GetRowSet()->GetRowCount();
+        if (!c.perform) {
+            ASSERT_FALSE(other.EnterFindMode(true).IsError());
+        }
+        const int64_t id = c.saved ? Saved().GetObjects().front()->GetId() : Recent().GetObjects().back()->GetId();
+        const auto doIt = [&] {
+            return c.saved ? Saved().PerformFind(other, id, c.perform) : Recent().PerformFind(other, id, c.perform);
+        };
+        const size_t shown = Testing::ScriptedUser::GetTranscript().size();
+        const size_t captured = runtime->GetCapturedActionCount();
+        other.triggers = 1;
+        EXPECT_EQ(doIt().GetError(), Quarn::ActiveObjectBase::kTriggerTookEvent);
+        EXPECT_EQ(runtime->GetCapturedActionCount(), captured + 1);
+        EXPECT_EQ(other.GetRowSet()->GetRowCount(), all) << "nothing was found yet";
+        const auto typed = [&] {
+            return !other.GetRequestSet().IsEmpty() && !other.GetRequestSet().GetRequests()[0].empty();
+        };
+        EXPECT_EQ(typed(), c.perform) << "the requests come with the find";
+        EXPECT_EQ(Testing::ScriptedUser::GetTranscript().size(), shown) << "the trigger has its say, not an alert";
+
+        runtime->PerformCapturedActions(other);
+        EXPECT_EQ(runtime->GetCapturedActionCount(), 0u);
+        if (c.perform) {
+            EXPECT_LT(other.GetRowSet()->GetRowCount(), all);
+            if (!c.saved) {
+                EXPECT_EQ(other.GetRowSet()->GetRowCount(), found);
+            }
+        } else {
+            EXPECT_EQ(other.GetRowSet()->GetRowCount(), all);
+            EXPECT_TRUE(typed()) << "the find's requests are the window's";
+        }
+    }
 }
 
 TEST_F(FindsAppTest, ThreeHundredSavedFindsListTheFirst250) {
