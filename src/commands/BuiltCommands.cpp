@@ -15,6 +15,7 @@ constexpr BuiltCommandRange kBuiltCommands[] = {
     {49245, 49245},   // paste text only
     {49249, 49251},   // next and previous record (browse, preview); play a container's sound
     {49253, 49255},   // refresh a container's display; zoom in and out
+    {49273, 49279},   // find and replace: the dialog, find again, replace and find again, find selected
     {49296, 49296},   // go to record
     {49320, 49321},   // undo, redo
     {49326, 49326},   // back to the previous mode

@@ -367,7 +367,12 @@ TEST_F(SampleRunScripts, TheProtectedCopyOpensAfterAWrongPasswordAndThenTheRight
 TEST_F(SampleRunScripts, AFindTypedInFindModeFindsOneCitysContactsAndIsKeptAsARecentFind) {
     sMoments.clear();
     Testing::ScriptedUser::SetPictureWriter(WritePictureNotingTheWindow);
-    ASSERT_EQ(Play("find.txt"), 0);
+    Testing::ScriptedUser::SetEcho(true);
+    testing::internal::CaptureStdout();
+    const int code = Play("find.txt");
+    const std::string printed = testing::internal::GetCapturedStdout();
+    Testing::ScriptedUser::SetEcho(false);
+    ASSERT_EQ(code, 0);
     ASSERT_EQ(sMoments.size(), 3u);
     const uint64_t all = sMoments[1].found;
     const uint64_t found = sMoments[0].found;
@@ -378,6 +383,11 @@ TEST_F(SampleRunScripts, AFindTypedInFindModeFindsOneCitysContactsAndIsKeptAsARe
     const Quarn::unistring first = sMoments[0].recordText;
     EXPECT_EQ(sMoments[2].recordText, first);
     ASSERT_TRUE(Picture("find-found.png"));
+    // The printout tells the count after each find: typed, and from the menu.
+    const std::string count = "found " + std::to_string(found) + " records\n";
+    const size_t told = printed.find(count);
+    ASSERT_NE(told, std::string::npos) << printed;
+    EXPECT_NE(printed.find(count, told + 1), std::string::npos) << printed;
 
     // The file holds the find typed in find mode among its recent finds, named
     // by its criterion.
@@ -401,6 +411,33 @@ TEST_F(SampleRunScripts, AFindTypedInFindModeFindsOneCitysContactsAndIsKeptAsARe
     ASSERT_EQ(sMoments.size(), 1u);
     EXPECT_EQ(sMoments[0].found, found);
     EXPECT_EQ(sMoments[0].recordText, first);
+}
+
+// Edit > Find/Replace answered with a city and its new name, then Replace
+// All, its question and its summary: every contact of the city has the new
+// name in the run's copy, and no other contact changed.
+TEST_F(SampleRunScripts, ReplaceAllFromTheFindReplaceDialogRenamesACityInEveryContact) {
+    constexpr uint64_t kContacts = 50;
+    const std::string sample = PlaceSolution();
+    std::vector<Quarn::unistring> cities;
+    for (uint64_t offset = 1; offset <= kContacts; ++offset)
+        cities.push_back(ContactText(sample, u"City", offset));
+    const auto marrowby = std::count(cities.begin(), cities.end(), u"Marrowby");
+    ASSERT_GT(marrowby, 1);
+
+    ASSERT_EQ(Play("replace.txt"), 0);
+    const auto& transcript = Testing::ScriptedUser::GetTranscript();
+    ASSERT_EQ(transcript.size(), 3u);
+    EXPECT_EQ(transcript[0].shown.id, 8886);
+    EXPECT_EQ(transcript[0].answer.button, 121);
+    EXPECT_EQ(transcript[1].shown.kind, Testing::ShownKind::kAlert);
+    EXPECT_EQ(transcript[2].shown.id, 8888);
+    EXPECT_TRUE(Picture("replace.png"));
+    for (uint64_t offset = 1; offset <= kContacts; ++offset) {
+        const Quarn::unistring was = cities[offset - 1];
+        EXPECT_EQ(ContactText(Copy(), u"City", offset), was == u"Marrowby" ? Quarn::unistring(u"Marrowford") : was)
+            << "contact " << offset;
+    }
 }
 
 // Layout mode as the user enters it, by Ctrl+L, and selects in it: a click, a
