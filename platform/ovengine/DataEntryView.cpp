@@ -394,10 +394,10 @@ DBError DataEntryView::QuickFind(const unistring& text) {
         const LayoutObject* object = store.GetAt(i);
         if (object && object->GetType() == LayoutObject::kFieldObject) fields.push_back(object->GetFieldSpec());
     }
-    // Words compare by the collation of the fields' index language; this
-    // system's fields all index in English.
+    // One matcher takes the words of all the fields together, so it compares
+    // them in the default index language, whatever language a field indexes in.
     RefCountedObjPtr<DBRowSet> rows;
-    DBError error = mFileUser->QuickFindRecords(mLayout->GetTableAliasKey(), fields, text, "en", rows);
+    DBError error = mFileUser->QuickFindRecords(mLayout->GetTableAliasKey(), fields, text, DBField::kDefaultIndexLanguage, rows);
     if (error.IsError()) return error;
     if (error = LeaveEntry(true); error.IsError()) return error;
     SetFoundSet(rows.get(), 1);
