@@ -5,6 +5,8 @@
 
 #include "basekit/UniversalPath.h"
 #include "dbcore/DBCursor.h"
+#include "dbcore/DBFieldCatalog.h"
+#include "dbcore/DBFieldSpec.h"
 #include "dbcore/DBRowSet.h"
 #include "docwindow/OVDocWindow.h"
 #include "docwindow/auxviews/HeaderViewController.h"
@@ -71,6 +73,20 @@ protected:
         return surface;
     }
     LayoutView* GetLayoutView() const { return window->GetLayoutViewController()->GetLayoutView(); }
+    // The rows of a list that show a record or request, top to bottom.
+    std::vector<PartsView*> ShownRows() const {
+        std::vector<PartsView*> shown;
+        MultiRowViewBuilder* builder = window->GetLayoutViewController()->GetMultiRowViewBuilder();
+        if (!builder) return shown;
+        for (IView* row : builder->GetRowStack()->GetLoadedViews()) {
+            auto* parts = dynamic_cast<PartsView*>(row);
+            if (parts && row->IsVisible() && parts->GetOwnRow() && parts->GetRowOffset() > 0)
+                shown.push_back(parts);
+        }
+        std::sort(shown.begin(), shown.end(),
+                  [](IView* a, IView* b) { return a->GetFrame().y < b->GetFrame().y; });
+        return shown;
+    }
     // A view's rectangle in the picture (96 dots per inch: one unit, one pixel).
     CoordRect InPicture(const IView& view, const CoordRect& rect) const {
         return view.GetBoundingRectOfRectInTermsOfView(rect, top);
@@ -231,14 +247,7 @@ TEST_F(EndToEndDrawingTest, AListInFindModeShowsARowForEachRequest) {
     ASSERT_FALSE(window->SetCriterion(field->GetFieldSpec(), u">=B").IsError());
     const Win::WindowSurface rows = Draw();
 
-    MultiRowViewBuilder* builder = window->GetLayoutViewController()->GetMultiRowViewBuilder();
-    ASSERT_NE(builder, nullptr);
-    std::vector<PartsView*> shown;
-    for (IView* row : builder->GetRowStack()->GetLoadedViews()) {
-        auto* parts = dynamic_cast<PartsView*>(row);
-        if (parts && row->IsVisible() && parts->GetOwnRow() && parts->GetRowOffset() > 0) shown.push_back(parts);
-    }
-    std::sort(shown.begin(), shown.end(), [](IView* a, IView* b) { return a->GetFrame().y < b->GetFrame().y; });
+    const std::vector<PartsView*> shown = ShownRows();
     ASSERT_EQ(shown.size(), 2u) << "one row for each request, no more";
     for (const auto& [row, criterion] : {std::pair{0, "Ada"}, std::pair{1, ">=B"}}) {
         SCOPED_TRACE(criterion);
@@ -624,6 +633,54 @@ TEST_F(DesignedLayoutTest, TheListsRowsAlternateAndTheCurrentRowIsChecked) {
         EXPECT_TRUE(Near(rows.At(x, y), kExpected[i]))
             << "row " << i + 1 << ": " << std::hex << Rgb(rows.At(x, y));
     }
+}
+
+// A merge field in a list's row in find mode shows that row's request, as a
+// field does: the label merges Email, which no field of the list shows, into
+// its place beside a narrowed Company field.
+TEST_F(DesignedLayoutTest, AMergeFieldInAListInFindModeShowsItsOwnRowsRequest) {
+    Quarn::KTSerialKey<9> list;
+    ASSERT_TRUE(window->GetFileUser().GetLayoutCatalog().GetLayoutKey(2, list));
+    ASSERT_FALSE(window->GotoLayout(list).IsError());
+    Quarn::OVLayout* layout = window->GetLayout();
+    const Quarn::LayoutObjectStore& store = layout->GetObjectStore();
+    for (size_t i = 0; i < store.GetCount(); ++i) {
+        Quarn::LayoutObject* object = store.GetAt(i);
+        if (object && object->GetType() == Quarn::LayoutObject::kFieldObject &&
+            object->GetFieldSpec().GetName(window->GetFileUser()) == u"Company")
+            object->SetBounds({360, 55, 70, 20});
+    }
+    Quarn::LayoutObject* label = layout->AddObject(Quarn::LayoutObject::kTextObject, {280, 55, 75, 20});
+    label->SetText(u"<<Email>>");
+    ASSERT_TRUE(label->HasTextFlag(Quarn::LayoutObject::kMergeFieldsTextFlag));
+    const Quarn::DBFieldSpec occurrence(layout->GetTableAliasKey(), Quarn::KTSerialKey<9>());
+    Quarn::KTSerialKey<9> email;
+    ASSERT_TRUE(occurrence.GetFieldCatalog(window->GetFileUser())->GetKeyByName(u"Email", email));
+    const Quarn::DBFieldSpec emailField(layout->GetTableAliasKey(), email);
+    ASSERT_FALSE(window->SetViewStyle(Quarn::DataEntryView::kListView).IsError());
+    Draw();
+
+    ASSERT_FALSE(window->EnterFindMode(true).IsError());
+    ASSERT_FALSE(window->SetCriterion(emailField, u"ada@").IsError());
+    ASSERT_FALSE(window->CreateRow(false, false, false, true).IsError());
+    ASSERT_FALSE(window->SetCriterion(emailField, u"=").IsError());
+    const Win::WindowSurface rows = Draw();
+
+    const std::vector<PartsView*> shown = ShownRows();
+    ASSERT_EQ(shown.size(), 2u);
+    int ink[2] = {0, 0};
+    for (const auto& [row, criterion] : {std::pair{0, "ada@"}, std::pair{1, "="}}) {
+        SCOPED_TRACE(criterion);
+        TextLayoutObjectView* merged = NameView(*shown[size_t(row)]);
+        ASSERT_NE(merged, nullptr);
+        EXPECT_EQ(merged->GetDisplayText().ToUTF8(), criterion);
+        const IView* text = merged->GetOwnTextView();
+        ASSERT_NE(text, nullptr);
+        ink[row] = InkIn(rows, InPicture(*text, text->GetBounds())).count;
+    }
+    // Each row's picture draws its own text: four glyphs take more ink than one.
+    EXPECT_GT(ink[1], 0);
+    EXPECT_GT(ink[0], ink[1]);
 }
 
 // The list's header and footer stay put above and below its rows: the

@@ -53,6 +53,16 @@ bool TextDataFetchRequest::InLayoutMode() const {
     return mWindow.GetUserMode() == Quarn::DataEntryView::kLayoutMode;
 }
 
+Quarn::DrawParams TextDataFetchRequest::RowParams() const {
+    Quarn::DrawParams params = mParams;
+    if (mWindow.GetUserMode() == Quarn::DataEntryView::kFindMode) {
+        const LayoutObjectView* view = mProxy.GetView();
+        const PartsView* parts = view ? view->GetPartsView() : nullptr;
+        if (const RowContext* row = parts ? parts->GetOwnRow() : nullptr) params.request = row->offset;
+    }
+    return params;
+}
+
 void TextDataFetchRequest::Run() {
     Fetch();
     mProxy.SetFetched(true);
@@ -115,13 +125,7 @@ bool TextDataFetchRequest::FetchField(const LayoutObject& object, ProxyText& tex
     const uint32_t access = cursor.GetAccessFlags();
     if (mWindow.GetUserMode() == Quarn::DataEntryView::kBrowseMode)
         cursor.SetAccessFlags(access | kBrowseReadAccess);
-    // A row of a list or table in find mode shows its own request.
-    Quarn::DrawParams params = mParams;
-    if (mWindow.GetUserMode() == Quarn::DataEntryView::kFindMode) {
-        const PartsView* parts = view ? view->GetPartsView() : nullptr;
-        if (const RowContext* row = parts ? parts->GetOwnRow() : nullptr) params.request = row->offset;
-    }
-    Quarn::DBError error = Quarn::GetFieldData(mWindow, params, &cursor, object, field, partIndex, data);
+    Quarn::DBError error = Quarn::GetFieldData(mWindow, RowParams(), &cursor, object, field, partIndex, data);
     cursor.SetAccessFlags(access);
 
     const int32_t displayType = FieldLayoutObject::DisplayTypeOf(object);
@@ -162,7 +166,7 @@ bool TextDataFetchRequest::FetchText(const LayoutObject& object, ProxyText& text
     Quarn::DBError error;
     // Layout mode shows the merge fields as they are written, by name.
     if (object.HasTextFlag(LayoutObject::kMergeFieldsTextFlag) && !InLayoutMode())
-        error = Quarn::ProcessMergeFields(text.text, mWindow, mParams, &mProxy.GetRecordCursor(), object);
+        error = Quarn::ProcessMergeFields(text.text, mWindow, RowParams(), &mProxy.GetRecordCursor(), object);
     (void)mProxy.GetTextProxy().GetData().SetAsText(text.text);
     return !error.IsError();
 }

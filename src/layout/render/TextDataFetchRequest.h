@@ -35,6 +35,9 @@ private:
     bool FetchText(const Quarn::LayoutObject& object, ProxyText& text);
     bool FetchCalculatedTitle(const Quarn::LayoutObject& object, ProxyText& text);
     bool InLayoutMode() const;
+    /// The draw params for the proxy's own row: in find mode a row of a list
+    /// or table shows its own request.
+    Quarn::DrawParams RowParams() const;
 
     Quarn::OVWindowModel& mWindow;
     LayoutObjectRenderProxy& mProxy;
