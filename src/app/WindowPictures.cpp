@@ -98,7 +98,9 @@ void DrawControl(RasterGraphics& g, HWND frame, HWND item) {
     case DialogItemKind::kDefaultButton:
     case DialogItemKind::kCheckBox:
     case DialogItemKind::kRadio:
-        Box(g, r, igColor{0.97f, 0.97f, 0.98f, 1});
+        // A checked button (the view style shown) stands pressed in.
+        Box(g, r, SendMessageW(item, BM_GETCHECK, 0, 0) == BST_CHECKED ? igColor{0.80f, 0.82f, 0.87f, 1}
+                                                                        : igColor{0.97f, 0.97f, 0.98f, 1});
         DrawTextIn(g, TextOf(item), r, ink, true);
         break;
     default:

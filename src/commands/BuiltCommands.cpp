@@ -18,8 +18,9 @@ constexpr BuiltCommandRange kBuiltCommands[] = {
     {49273, 49279},   // find and replace: the dialog, find again, replace and find again, find selected
     {49296, 49296},   // go to record
     {49320, 49321},   // undo, redo
+    {49323, 49323},   // into the navigation bar's number
     {49326, 49326},   // back to the previous mode
-    {49330, 49330},   // quick find
+    {49328, 49330},   // into the quick find field; quick find
     {50152, 50152},   // change password
     {50155, 50162},   // refresh the window; copy text only; new, delete, delete all, revert, duplicate, omit
     {50164, 50165},   // show all records, show omitted only

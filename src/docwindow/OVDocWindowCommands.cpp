@@ -3,6 +3,9 @@
 
 #include "app/KioskMode.h"
 #include "app/OVAppFileUser.h"
+#include "commands/DocWindowCommands.h"
+#include "commands/status/DocWindowStatus.h"
+#include "docwindow/controllers/DocWinControllerWin32.h"
 #include "docwindow/DocWindowOperations.h"
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVLayout.h"
@@ -16,6 +19,9 @@ namespace {
 constexpr uint32_t kCancelPausedScriptCommand = 49159;
 constexpr uint32_t kStatusToolbarCommand = 49173;
 constexpr uint32_t kMaximizeCommand = 49174;
+constexpr uint32_t kFocusNumberCommand = 49323;
+constexpr uint32_t kFocusQuickFindCommand = 49328;
+constexpr uint32_t kFocusQuickFindAgainCommand = 49329;
 constexpr uint32_t kFormattingBarCommand = 50204;
 constexpr uint32_t kLayoutFormattingBarCommand = 51228;
 
@@ -46,6 +52,16 @@ void OVDocWindow::ExecuteWindowCommand(uint32_t command) {
     case kFormattingBarCommand:
     case kLayoutFormattingBarCommand:
         return ToggleFormattingBar(true);
+    case kFocusNumberCommand:
+        // The field being edited is left first; a trigger that takes over runs the command later.
+        if (mController && ExitActiveObjectForCommand(*this, command)) mController->FocusNavigationNumber();
+        return;
+    case kFocusQuickFindCommand:
+    case kFocusQuickFindAgainCommand:
+        if (mController && mStatusModel && mStatusModel->IsQuickFindAvailable() &&
+            ExitActiveObjectForCommand(*this, command))
+            mController->FocusQuickFind();
+        return;
     default:
         // The status area's own commands and omit requests come with their
         // owners; until then they are not offered and do nothing here.

@@ -251,7 +251,8 @@ TEST_F(SampleRunScripts, TheMenusStepThroughRecordsModesAndLayouts) {
 }
 
 // The status area shown over the form: the record number typed, quick find,
-// another layout. Its 30 pixels head the picture, and the form lies below them.
+// another layout from the layout bar's pop-up. Its 55 pixels head the picture
+// (the toolbar's 30, the layout bar's 25), and the form lies below them.
 TEST_F(SampleRunScripts, TheStatusAreaNavigatesAndFindsOverTheForm) {
     sMoments.clear();
     Testing::ScriptedUser::SetPictureWriter(WritePictureNotingTheWindow);
@@ -265,23 +266,31 @@ TEST_F(SampleRunScripts, TheStatusAreaNavigatesAndFindsOverTheForm) {
     EXPECT_EQ(sMoments[2].found, 4u);
     EXPECT_EQ(sMoments[2].layout, u"Contacts");
     EXPECT_EQ(sMoments[3].layout, u"Contact List");
+    EXPECT_EQ(sMoments[3].found, 4u) << "the found set stays with the other layout";
 
     constexpr int kBar = 30;
+    constexpr int kArea = 55;
     const IImage::Ptr start = Picture("navigate-1-start.png");
     const IImage::Ptr record = Picture("navigate-2-record.png");
     const IImage::Ptr found = Picture("navigate-3-found.png");
-    ASSERT_TRUE(start && record && found);
+    const IImage::Ptr list = Picture("navigate-4-list.png");
+    ASSERT_TRUE(start && record && found && list);
     // The number, the label and the count are inked in the bar; the quick
     // find field at its right end is empty until the search is typed.
     EXPECT_GT(InkIn(*start, 60, 420, 2, kBar - 2), 0);
     EXPECT_EQ(InkIn(*start, 1240, 1395, 4, kBar - 4), 0);
     EXPECT_GT(InkIn(*found, 1240, 1395, 4, kBar - 4), 0);
-    // The form's first field (its box from y = 80 unshifted) holds its text below the bar.
-    EXPECT_GT(InkIn(*record, 158, 300, 82 + kBar, 98 + kBar), 0);
+    // The layout bar's label and pop-up name the layout; the view-style
+    // buttons follow them.
+    EXPECT_GT(InkIn(*start, 5, 190, kBar + 3, kArea - 4), 0);
+    EXPECT_GT(InkIn(*start, 254, 368, kBar + 3, kArea - 4), 0);
+    // The form's first field (its box from y = 80 unshifted) holds its text below the area.
+    EXPECT_GT(InkIn(*record, 158, 300, 82 + kArea, 98 + kArea), 0);
     // The bar's face is grey where the form's blue header begins below it.
     const auto blueness = [](uint32_t pixel) { return int(pixel & 0xFF) - int((pixel >> 16) & 0xFF); };
     EXPECT_LT(std::abs(blueness(record->GetPixel(700, 2))), 8);
-    EXPECT_GT(blueness(record->GetPixel(700, kBar + 2)), 40);
+    EXPECT_LT(std::abs(blueness(record->GetPixel(700, kArea - 2))), 8);
+    EXPECT_GT(blueness(record->GetPixel(700, kArea + 2)), 40);
 }
 
 TEST_F(SampleRunScripts, ADateThatDoesNotExistIsExplainedKeptAndPutRight) {

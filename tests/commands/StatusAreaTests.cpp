@@ -6,6 +6,7 @@
 #include "commands/CommandController.h"
 #include "commands/status/BarLayout.h"
 #include "commands/status/DocWindowStatus.h"
+#include "commands/status/LayoutBar.h"
 #include "commands/status/NavigationBars.h"
 #include "commands/status/QuickFindBar.h"
 #include "commands/status/StatusToolbars.h"
@@ -353,6 +354,58 @@ TEST_F(NavigationBarTest, QuickFindRunsOnEnterOnlyForMoreThanBlanks) {
     EXPECT_FALSE(quickFind->IsClearButtonShown());
 }
 
+// Keys the message loop hands out: the windows on the way up may take them first.
+void PumpedKey(int key) {
+    MSG message{::GetFocus(), WM_KEYDOWN, WPARAM(key), 1, 0, {}};
+    if (!AfxGetThread()->PreTranslateMessage(&message)) ::SendMessageW(message.hwnd, WM_KEYDOWN, WPARAM(key), 1);
+}
+
+TEST_F(NavigationBarTest, TabLeavesTheSearchFieldAndUpOrDownOpensTheRecentSearches) {
+    HWND field = quickFind->GetDlgItem(CQuickFindDialogBase::kSearchField)->GetSafeHwnd();
+    quickFind->FocusSearchField();
+    // Each menu shown takes the answer queued for it.
+    for (int key : {VK_UP, VK_DOWN}) {
+        Testing::ScriptedUser::Queue(Testing::Answer::Button(0));
+        PumpedKey(key);
+        EXPECT_EQ(Testing::ScriptedUser::GetPendingCount(), 1u) << "nothing to list: " << key;
+        EXPECT_EQ(quickFind->GetRecentMenu(), nullptr) << key;
+        EXPECT_EQ(::GetFocus(), field);
+        Testing::ScriptedUser::Reset();
+    }
+    Model().AddRecentQuickFind(u"Corin");
+    for (int key : {VK_UP, VK_DOWN}) {
+        Testing::ScriptedUser::Queue(Testing::Answer::Button(0));
+        PumpedKey(key);
+        EXPECT_EQ(Testing::ScriptedUser::GetPendingCount(), 0u) << key;
+        ASSERT_NE(quickFind->GetRecentMenu(), nullptr) << key;
+        EXPECT_EQ(::GetMenuItemCount(quickFind->GetRecentMenu()), 4) << key;
+    }
+    EXPECT_FALSE(Model().HasFoundSet()) << "no search was chosen";
+    Type(u"Cor");
+    PumpedKey(VK_TAB);
+    EXPECT_NE(::GetFocus(), field);
+    EXPECT_EQ(Model().GetQuickFindText(), u"Cor") << "the text stays for the next visit";
+}
+
+TEST_F(NavigationBarTest, TheWindowCommandsPutTheKeyboardIntoTheBars) {
+    HWND number = Item(CNavDialogBase::kNumberEdit);
+    HWND field = quickFind->GetDlgItem(CQuickFindDialogBase::kSearchField)->GetSafeHwnd();
+    ASSERT_TRUE(Controller().DoCommand(49323));
+    EXPECT_EQ(::GetFocus(), number);
+    ASSERT_TRUE(Controller().DoCommand(49328));
+    EXPECT_EQ(::GetFocus(), field);
+    ASSERT_TRUE(Controller().DoCommand(49323));
+    ASSERT_TRUE(Controller().DoCommand(49329));
+    EXPECT_EQ(::GetFocus(), field);
+    // With the area hidden there is no bar to go to.
+    window->ToggleStatusArea();
+    Refresh();
+    ::SetFocus(window->GetPlatformWindow());
+    Controller().DoCommand(49323);
+    Controller().DoCommand(49328);
+    EXPECT_EQ(::GetFocus(), window->GetPlatformWindow());
+}
+
 TEST_F(NavigationBarTest, APendingCompositionLeavesTheSearchTextAlone) {
     quickFind->FocusSearchField();
     Type(u"ab");
@@ -576,6 +629,113 @@ TEST(BarLayoutTest, GroupsShowWholeOrNotAtAll) {
     std::vector<BarLayoutItem> after{CBarBase::WindowItem(nullptr, 1, true)};
     bar.LayoutItems(after, true);
     EXPECT_FALSE(after[0].shown);
+}
+
+} // namespace
+
+namespace {
+
+// The layout bar the window shows under its status toolbar while the status area shows.
+class LayoutBarWindowTest : public StatusAreaTest {
+protected:
+    void SetUp() override {
+        StatusAreaTest::SetUp();
+        views = window->GetWindowController()->GetStatusViewController();
+        ASSERT_NE(views, nullptr);
+        if (!window->IsStatusAreaVisible()) window->ToggleStatusArea();
+        Refresh();
+        bar = views->GetLayoutBar();
+        ASSERT_NE(bar, nullptr);
+        ASSERT_TRUE(bar->HasWindow());
+    }
+    void Refresh() {
+        window->InvalidateStatusArea();
+        window->FlushPendingUpdates();
+    }
+    HWND Item(int id) const { return bar->GetDlgItem(id)->GetSafeHwnd(); }
+    bool Shown(int id) const { return ::IsWindowVisible(Item(id)) != FALSE; }
+    bool Enabled(int id) const { return ::IsWindowEnabled(Item(id)) != FALSE; }
+    bool Checked(int id) const { return ::SendMessageW(Item(id), BM_GETCHECK, 0, 0) == BST_CHECKED; }
+    void Click(int id) { ::SendMessageW(bar->GetSafeHwnd(), WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), LPARAM(Item(id))); }
+    StatusViewControllerWin32* views{nullptr};
+    CStatusLayoutBar* bar{nullptr};
+};
+
+TEST_F(LayoutBarWindowTest, ItShowsTheBrowseControlsUnderTheToolbarAndComesAndGoesWithTheArea) {
+    EXPECT_EQ(views->GetFrame().height, StatusViewControllerWin32::kBarHeight + StatusViewControllerWin32::kLayoutBarHeight);
+    RECT placed{};
+    ::GetWindowRect(bar->GetSafeHwnd(), &placed);
+    RECT frame{};
+    ::GetWindowRect(window->GetPlatformWindow(), &frame);
+    EXPECT_EQ(placed.top - frame.top, LONG(StatusViewControllerWin32::kBarHeight));
+    EXPECT_EQ(bar->GetDlgItemText(CStatusLayoutBar::kLayoutPopup), u"Contacts");
+    for (int id : {100, 101, 104, 50197, 50198, 50199, 49157, 50204})
+        EXPECT_TRUE(Shown(id)) << id;
+    // Never the layout-mode tools, the other modes' buttons, nor the two the bar keeps hidden.
+    for (int id : {102, 103, 111, 115, 49155, 105, 107, 109, 110, 49159, 112, 49156, 50283})
+        EXPECT_FALSE(Shown(id)) << id;
+    // Controls of one group follow each other from the left edge.
+    RECT label{}, popup{};
+    ::GetWindowRect(Item(100), &label);
+    ::GetWindowRect(Item(101), &popup);
+    EXPECT_EQ(label.left - placed.left, 5);
+    EXPECT_EQ(popup.left, label.right + 1);
+    EXPECT_TRUE(Checked(CStatusLayoutBar::kFormView));
+    EXPECT_FALSE(Checked(CStatusLayoutBar::kListView));
+    EXPECT_TRUE(Enabled(CStatusLayoutBar::kListView));
+    EXPECT_FALSE(Enabled(CStatusLayoutBar::kTableView)) << "table view is not built";
+
+    const HWND first = bar->GetSafeHwnd();
+    window->ToggleStatusArea();
+    Refresh();
+    EXPECT_EQ(views->GetLayoutBar(), nullptr);
+    EXPECT_FALSE(::IsWindow(first));
+    window->ToggleStatusArea();
+    Refresh();
+    ASSERT_NE(views->GetLayoutBar(), nullptr);
+    EXPECT_TRUE(views->GetLayoutBar()->HasWindow());
+}
+
+TEST_F(LayoutBarWindowTest, ThePopupSwitchesLayoutAndTheButtonsTheViewStyle) {
+    Testing::ScriptedUser::Queue(Testing::Answer::Choice(u"Contact List"));
+    Click(CStatusLayoutBar::kLayoutPopup);
+    Refresh();
+    EXPECT_EQ(Model().GetLayoutName(), u"Contact List");
+    EXPECT_EQ(bar->GetDlgItemText(CStatusLayoutBar::kLayoutPopup), u"Contact List");
+
+    const int32_t before = window->GetViewStyle();
+    const int other = before == 1 ? CStatusLayoutBar::kFormView : CStatusLayoutBar::kListView;
+    const int same = CStatusLayoutBar::kFormView + before;
+    Click(same);
+    EXPECT_EQ(window->GetViewStyle(), before) << "the style shown already is no command";
+    Click(other);
+    Refresh();
+    EXPECT_EQ(window->GetViewStyle(), other - CStatusLayoutBar::kFormView);
+    EXPECT_TRUE(Checked(other));
+    EXPECT_FALSE(Checked(same));
+    // Nothing chosen from the pop-up leaves the layout.
+    Testing::ScriptedUser::Queue(Testing::Answer::Button(0));
+    Click(CStatusLayoutBar::kLayoutPopup);
+    EXPECT_EQ(Model().GetLayoutName(), u"Contact List");
+}
+
+TEST_F(LayoutBarWindowTest, EachModeShowsItsOwnControls) {
+    struct Case {
+        uint32_t command;
+        std::vector<int> shown, hidden;
+    };
+    const Case cases[] = {
+        {49158, {100, 101, 104, 50197, 113, 105, 106, 107, 108}, {49157, 50204, 49155}},
+        {49155, {49157, 50204}, {49155, 105, 113}},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(Controller().DoCommand(c.command)) << c.command;
+        Refresh();
+        for (int id : c.shown)
+            EXPECT_TRUE(Shown(id)) << c.command << " " << id;
+        for (int id : c.hidden)
+            EXPECT_FALSE(Shown(id)) << c.command << " " << id;
+    }
 }
 
 } // namespace

@@ -184,6 +184,30 @@ void CQuickFindDialogBase::ChooseRecent(int64_t index) {
     RunQuickFind();
 }
 
+BOOL CQuickFindDialogBase::PreTranslateMessage(MSG* message) {
+    if (!message || message->message != WM_KEYDOWN || !HasWindow()) return CStatusNavDialog::PreTranslateMessage(message);
+    switch (message->wParam) {
+    case VK_TAB: {
+        // The key is the window's: it moves on from there as it would from the form.
+        HWND parent = ::GetParent(m_hWnd);
+        if (!parent) break;
+        ::SetFocus(parent);
+        CWnd* frame = CWnd::FromHandlePermanent(parent);
+        return frame ? frame->PreTranslateMessage(message) : TRUE;
+    }
+    case VK_UP:
+    case VK_DOWN:
+        if (mModel && mModel->GetRecentQuickFindCount() > 0) {
+            ShowRecentSearches();
+            return TRUE;
+        }
+        break;
+    default:
+        break;
+    }
+    return CStatusNavDialog::PreTranslateMessage(message);
+}
+
 LRESULT CQuickFindDialogBase::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_COMMAND) {
         const UINT id = LOWORD(wParam);

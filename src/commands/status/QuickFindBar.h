@@ -46,6 +46,9 @@ public:
     /// Escape: empties the field.
     void OnCancel() override;
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    /// Tab leaves the field for the window; Up and Down open the recent
+    /// searches while there are any.
+    BOOL PreTranslateMessage(MSG* message) override;
 
 private:
     void OnFieldChanged();

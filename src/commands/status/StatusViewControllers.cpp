@@ -1,5 +1,6 @@
 #include "commands/status/StatusViewControllers.h"
 
+#include "commands/status/LayoutBar.h"
 #include "commands/status/NavigationBars.h"
 #include "commands/status/QuickFindBar.h"
 #include "docwindow/OVDocFrameWnd.h"
@@ -12,12 +13,14 @@
 StatusViewControllerWin32::StatusViewControllerWin32(OVDocWindow& receiver, HWND platformWindow,
                                                      DocWinControllerWin32& controller)
     : PlatformBasedViewControllerWin32(platformWindow), mReceiver(receiver), mController(controller) {
-    SetFrame({0, 0, 0, kBarHeight});
+    SetFrame({0, 0, 0, kBarHeight + kLayoutBarHeight});
     if (DocWindowStatusModel* model = mReceiver.GetStatusModel()) model->SetReceiver(this);
     mUserMode = mReceiver.GetCoreUserMode();
 }
 
 StatusViewControllerWin32::~StatusViewControllerWin32() {
+    if (mLayoutBar && mLayoutBar->HasWindow()) mLayoutBar->DestroyWindow();
+    mLayoutBar.reset();
     if (DocWindowStatusModel* model = mReceiver.GetStatusModel()) model->RemoveReceiver(this);
 }
 
@@ -67,7 +70,13 @@ void StatusViewControllerWin32::RefreshLayout() {
     const int left = int(area.x);
     const int top = int(area.y);
     const int width = int(area.width);
-    const int height = int(area.height);
+    const int height = int(kBarHeight);
+    if (GetHidden()) {
+        if (mLayoutBar && mLayoutBar->HasWindow()) mLayoutBar->DestroyWindow();
+        mLayoutBar.reset();
+    } else {
+        PlaceLayoutBar(*frame);
+    }
     if (navigation) {
         const int used = navigation->LayoutControls(height);
         ::MoveWindow(navigation->GetSafeHwnd(), left, top, std::min(used, width), height, TRUE);
@@ -80,10 +89,35 @@ void StatusViewControllerWin32::RefreshLayout() {
     }
 }
 
+void StatusViewControllerWin32::PlaceLayoutBar(OVDocFrameWnd& frame) {
+    DocWindowStatusModel* model = mReceiver.GetStatusModel();
+    DocWindowStatusController* controller = mReceiver.GetStatusController();
+    if (!model || !controller) return;
+    if (!mLayoutBar) mLayoutBar = std::make_unique<CStatusLayoutBar>(*controller, *model);
+    if (!mLayoutBar->CreateInFrame(frame)) return;
+    const Quarn::CoordRect area = GetFrame();
+    ::MoveWindow(mLayoutBar->GetSafeHwnd(), int(area.x), int(area.Bottom() - kLayoutBarHeight), int(area.width),
+                 int(kLayoutBarHeight), TRUE);
+    mLayoutBar->LayoutControls();
+    mLayoutBar->ShowWindow(SW_SHOW);
+}
+
+void StatusViewControllerWin32::RunStatusCommandA() {
+    if (!GetHidden() && mLayoutBar) mLayoutBar->ShowLayoutsMenu();
+}
+
+void StatusViewControllerWin32::RunStatusCommandB() {
+    if (!GetHidden() && mLayoutBar) mLayoutBar->ShowFindOperatorsMenu();
+}
+
 void StatusViewControllerWin32::StatusRefreshAll(DocWindowStatusModel& model) {
     // A running script's steps each ask for a refresh; the one after it shows the outcome.
     if (const ScriptRuntime* runtime = GetScriptRuntime(); runtime && runtime->IsRunning()) return;
     SetUserMode(model.GetCoreUserMode());
+    if (mLayoutBar) {
+        mLayoutBar->UpdateMode(model);
+        mLayoutBar->UpdateCommandControls();
+    }
 }
 
 void StatusViewControllerWin32::SetUserMode(int32_t mode) {
@@ -96,9 +130,23 @@ void StatusViewControllerWin32::Notified(DocWindowStatusModel& model, StatusNoti
     switch (what) {
     case StatusNotification::kRecordChanged:
         if (CNavDialogBase* bar = GetNavigationBar(mUserMode)) bar->Update(model);
+        if (mLayoutBar) mLayoutBar->UpdateOmitToggle(model);
         break;
     case StatusNotification::kLayoutChanged:
         if (CBrowseQuickFindDialog* bar = GetQuickFindBar(mUserMode)) bar->Update(model);
+        if (mLayoutBar) {
+            mLayoutBar->UpdateLayoutAndTableNames(model);
+            mLayoutBar->UpdateThemeLabel();
+        }
+        break;
+    case StatusNotification::kTogglesChanged:
+        if (mLayoutBar) mLayoutBar->UpdateToggleStates(model);
+        break;
+    case StatusNotification::kViewStyleChanged:
+        if (mLayoutBar) mLayoutBar->UpdateViewStyle(model);
+        break;
+    case StatusNotification::kScriptStateChanged:
+        if (mLayoutBar) mLayoutBar->UpdateScriptPauseControls();
         break;
     default:
         break;

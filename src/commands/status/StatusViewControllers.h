@@ -4,8 +4,10 @@
 #include "docwindow/controllers/PlatformBasedViewControllerWin32.h"
 
 #include <cstdint>
+#include <memory>
 
 class CBrowseQuickFindDialog;
+class CStatusLayoutBar;
 class CNavDialogBase;
 class DocWinControllerWin32;
 class OVDocFrameWnd;
@@ -17,8 +19,10 @@ class OVDocWindow;
 /// the status model's receiver passes each change on to the bar that shows it.
 class StatusViewControllerWin32 : public PlatformBasedViewControllerWin32, public IDocWindowStatusReceiver {
 public:
-    /// The height of the status toolbar, in the frame's units.
+    /// The height of the status toolbar, in the frame's units; the layout bar
+    /// lies below it.
     static constexpr double kBarHeight = 30;
+    static constexpr double kLayoutBarHeight = 25;
 
     StatusViewControllerWin32(OVDocWindow& receiver, HWND platformWindow, DocWinControllerWin32& controller);
     ~StatusViewControllerWin32() override;
@@ -39,19 +43,25 @@ public:
     int32_t GetUserMode() const { return mUserMode; }
     /// The quick-find field of the browse bar; none until the bars are built.
     HWND GetQuickFindField() const;
-    /// The layout-mode bar's two pop-up commands; nothing while hidden or without the bar.
-    void RunStatusCommandA() {}
-    void RunStatusCommandB() {}
+    /// The layout bar's two pop-ups: the layouts, the find operators; nothing
+    /// while hidden or without the bar.
+    void RunStatusCommandA();
+    void RunStatusCommandB();
     /// Lays the bars of the current mode out in the frame the window gave the
-    /// status area, and hides the others' (all of them while hidden).
+    /// status area, and hides the others' (all of them while hidden). The
+    /// layout bar is made while the area shows and destroyed while it is hidden.
     void RefreshLayout();
+    /// The layout bar; none while the status area is hidden.
+    CStatusLayoutBar* GetLayoutBar() const { return mLayoutBar.get(); }
 
 private:
     OVDocFrameWnd* GetDocFrame() const;
+    void PlaceLayoutBar(OVDocFrameWnd& frame);
 
     OVDocWindow& mReceiver;
     DocWinControllerWin32& mController;
     int32_t mUserMode{-1};
+    std::unique_ptr<CStatusLayoutBar> mLayoutBar;
 };
 
 /// The host of a document window's formatting bar, below the status toolbar.

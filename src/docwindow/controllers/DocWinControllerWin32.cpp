@@ -1,6 +1,7 @@
 #include "docwindow/controllers/DocWinControllerWin32.h"
 
 #include "app/AppUIState.h"
+#include "commands/status/NavigationBars.h"
 #include "commands/status/StatusViewControllers.h"
 #include "docwindow/OVDocFrameWnd.h"
 #include "docwindow/OVDocWindow.h"
@@ -234,6 +235,12 @@ void DocWinControllerWin32::FocusQuickFind() {
     ::SetFocus(field);
     ::SendMessageW(field, EM_SETSEL, 0, -1);
     ::SendMessageW(field, EM_SCROLLCARET, 0, 0);
+}
+
+void DocWinControllerWin32::FocusNavigationNumber() {
+    if (!mStatusController || mStatusController->GetHidden()) return;
+    if (CNavDialogBase* bar = mStatusController->GetNavigationBar(mStatusController->GetUserMode()))
+        bar->FocusNumberEdit();
 }
 
 void DocWinControllerWin32::RunStatusCommandA() {

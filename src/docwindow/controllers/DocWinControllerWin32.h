@@ -111,6 +111,8 @@ public:
     /// Asks the frame for the toolbar customisation sheet.
     void CustomizeToolbars();
     void FocusQuickFind();
+    /// The keyboard goes to the number of the current mode's navigation bar.
+    void FocusNavigationNumber();
     void RunStatusCommandA();
     void RunStatusCommandB();
     void SetFormattingBarHidden(bool hidden);

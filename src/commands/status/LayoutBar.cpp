@@ -1,0 +1,317 @@
+#include "commands/status/LayoutBar.h"
+
+#include "app/OVAppFileUser.h"
+#include "basekit/ResourceModule.h"
+#include "commands/status/DocWindowStatus.h"
+#include "docwindow/DocWindowOperations.h"
+#include "docwindow/OVDocWindow.h"
+#include "ovengine/OVLayout.h"
+#include "platkit/XMenu.h"
+#include "platkit/XResource.h"
+#include "win/AfxApp.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace {
+
+constexpr int32_t kTextGroup = 329;
+constexpr int32_t kBrowse = 0;
+constexpr int kFirstCommandControl = 49152;
+constexpr int kLastCommandControl = 52151;
+constexpr uint32_t kPreviousModeCommand = 49326;
+constexpr uint32_t kPerformFindCommand = 50172;
+
+// How wide a control is: its caption measured, plus room for the button's
+// ends; a fixed width; or the fill item's least width (given negative).
+enum class Width { kText, kFixed, kFill, kWidestAction };
+struct ControlSpec {
+    int id;
+    uint32_t caption; // text of group 329; 0 for none
+    Width width;
+    int32_t extra;
+};
+constexpr ControlSpec kControls[] = {
+    {100, 774, Width::kText, 0},       {101, 0, Width::kFixed, 142},      {102, 776, Width::kText, 0},
+    {51164, 0, Width::kFixed, 20},     {51430, 775, Width::kText, 28},    {103, 0, Width::kFill, 50},
+    {104, 778, Width::kText, 0},       {50197, 0, Width::kText, 12},      {50198, 0, Width::kText, 12},
+    {50199, 0, Width::kText, 12},      {49157, 779, Width::kText, 18},    {49155, 780, Width::kText, 18},
+    {113, 790, Width::kText, 0},       {105, 781, Width::kText, 20},      {106, 782, Width::kText, 0},
+    {107, 783, Width::kText, 18},      {108, 784, Width::kText, 18},      {109, 785, Width::kText, 0},
+    {110, 99, Width::kText, 18},       {112, 678, Width::kText, 18},      {49159, 1721, Width::kText, 18},
+    {115, 0, Width::kFixed, 142},      {51403, 0, Width::kFixed, 20},     {51404, 0, Width::kFixed, 20},
+    {114, 0, Width::kFixed, 20},       {51329, 0, Width::kFixed, 20},     {51228, 0, Width::kFixed, 20},
+    {50204, 0, Width::kFixed, 20},     {49156, 0, Width::kWidestAction, 18}, {111, 788, Width::kWidestAction, 18},
+    {50283, 789, Width::kWidestAction, 18},
+};
+
+// The bar's font averages this many pixels a character; the window system
+// draws its controls' captions at the same advance.
+int32_t TextWidth(const std::u16string& text) {
+    return int32_t(std::lround(double(text.size()) * 11 * 0.55));
+}
+
+Quarn::unistring Caption(uint32_t id) {
+    return id ? XGetResString(kTextGroup, int32_t(id), 2) : Quarn::unistring();
+}
+
+// The groups of the bar in the order they are placed: from the right edge or
+// the left, controls by number, spacers as negative widths (0 is no spacer).
+struct Group {
+    bool fromRight;
+    std::vector<int> entries; // control ids; spacers as -width
+};
+const std::vector<Group>& Groups() {
+    static const std::vector<Group> groups = {
+        {true, {49156, 50283, -10}},
+        {true, {111, -10}},
+        {true, {50204, -10}},
+        {true, {51228, -5}},
+        {true, {51329, -5}},
+        {true, {114, 51404, -5}},
+        {true, {-5, 51430, -5}},
+        {false, {100, -1, 101, -5, 51164, -10}},
+        {true, {-10, 51403, -10, 115}},
+        {true, {112}},
+        {true, {49159, -5, 110, -1, 109}},
+        {false, {102, -1, 103, -10}},
+        {false, {104, -1, 50197, 50198, 50199, -10}},
+        {false, {-5, 49157, -10}},
+        {false, {-5, 49155, -10}},
+        {false, {-26, 106, -1, 107, 108, -10}},
+        {false, {113, -1, 105}},
+    };
+    return groups;
+}
+
+// The controls whose features are not built here: they stay greyed.
+constexpr int kUnbuiltControls[] = {105, 107, 108, 114, 51164, 51430, 51403, 51404, 51329};
+
+} // namespace
+
+CStatusLayoutBar::CStatusLayoutBar(DocWindowStatusController& controller, DocWindowStatusModel& model)
+    : CDialog(kTemplate), CBarBase(kBaseline), mController(controller), mModel(model) {}
+
+bool CStatusLayoutBar::CreateInFrame(CWnd& frame) {
+    if (HasWindow()) return true;
+    if (!CreateDialogWindow(frame.GetSafeHwnd(), WS_CHILD | WS_VISIBLE)) return false;
+    SendMessage(WM_INITDIALOG, 0, 0);
+    return true;
+}
+
+BOOL CStatusLayoutBar::OnInitDialog() {
+    CDialog::OnInitDialog();
+    mInitialized = true;
+    int32_t widest = 0;
+    for (uint32_t text : {787u, 788u, 789u}) widest = std::max(widest, TextWidth(Caption(text)));
+    for (const ControlSpec& spec : kControls) {
+        CWnd* item = GetDlgItem(spec.id);
+        if (!item) continue;
+        const Quarn::unistring caption = Caption(spec.caption);
+        if (!caption.empty()) SetDlgItemText(spec.id, caption);
+        switch (spec.width) {
+        case Width::kText:
+            mWidths[spec.id] = TextWidth(caption) + spec.extra;
+            break;
+        case Width::kFixed:
+            mWidths[spec.id] = spec.extra;
+            break;
+        case Width::kFill:
+            mWidths[spec.id] = -spec.extra;
+            break;
+        case Width::kWidestAction:
+            mWidths[spec.id] = widest + spec.extra;
+            break;
+        }
+        // Labels stand 16 high, buttons 18, on the bar's baseline.
+        const bool label = GetDialogItemKind(item->GetSafeHwnd()) == Quarn::DialogItemKind::kStatic;
+        ::MoveWindow(item->GetSafeHwnd(), 0, 3, std::abs(mWidths[spec.id]), label ? 16 : 18, FALSE);
+    }
+    for (int id : kUnbuiltControls)
+        if (CWnd* item = GetDlgItem(id)) ::EnableWindow(item->GetSafeHwnd(), FALSE);
+    SetViewStyleCaptions();
+    UpdateLayoutAndTableNames(mModel);
+    UpdateThemeLabel();
+    UpdateViewStyle(mModel);
+    UpdateCommandControls();
+    LayoutControls();
+    return TRUE;
+}
+
+void CStatusLayoutBar::SetViewStyleCaptions() {
+    // The view-style buttons have no images here: they show their commands' short labels.
+    static constexpr std::pair<int, uint32_t> kStyles[] = {{kFormView, 50281}, {kListView, 50282}, {kTableView, 50285}};
+    for (const auto& [id, command] : kStyles) {
+        if (!GetDlgItem(id)) continue;
+        SetDlgItemText(id, mModel.GetCommandLabel(command));
+        mWidths[id] = TextWidth(GetDlgItemText(id)) + 12;
+    }
+}
+
+int32_t CStatusLayoutBar::WidthOf(int id) const {
+    const auto found = mWidths.find(id);
+    return found == mWidths.end() ? 0 : found->second;
+}
+
+void CStatusLayoutBar::LayoutControls() {
+    if (!HasWindow() || !mInitialized) return;
+    RECT client{};
+    ::GetClientRect(m_hWnd, &client);
+    BeginLayout(client.right - client.left);
+    for (const Group& group : Groups()) {
+        std::vector<BarLayoutItem> items;
+        for (int entry : group.entries) {
+            if (entry < 0) {
+                items.push_back(SpacerItem(-entry));
+                continue;
+            }
+            items.push_back(WindowItem(GetDlgItem(entry), WidthOf(entry), mVisibility.IsVisible(mMode, entry)));
+        }
+        LayoutItems(items, group.fromRight);
+    }
+    ::InvalidateRect(m_hWnd, nullptr, TRUE);
+}
+
+void CStatusLayoutBar::UpdateMode(DocWindowStatusModel& model) {
+    if (!HasWindow()) return;
+    const int32_t mode = model.GetCoreUserMode();
+    if (mode == mMode) return;
+    mMode = mode;
+    if (mode == kBrowse) mVisibility.UpdateViewStyle(model.GetViewStyle());
+    UpdateCommandControls();
+    LayoutControls();
+}
+
+void CStatusLayoutBar::UpdateViewStyle(DocWindowStatusModel& model) {
+    if (!HasWindow() || !mInitialized) return;
+    const int32_t style = model.GetViewStyle();
+    for (int id : {kFormView, kListView, kTableView})
+        if (CWnd* item = GetDlgItem(id))
+            item->SendMessage(BM_SETCHECK, id - kFormView == style ? BST_CHECKED : BST_UNCHECKED, 0);
+    if (mMode != kBrowse) return;
+    const bool tableShown = style == 2;
+    if (mVisibility.IsVisible(kBrowse, kModifyTable) != tableShown ||
+        mVisibility.IsVisible(kBrowse, kEditLayout) == tableShown) {
+        mVisibility.UpdateViewStyle(style);
+        LayoutControls();
+    }
+}
+
+void CStatusLayoutBar::UpdateOmitToggle(DocWindowStatusModel&) {
+    // The find request's omit state is not reachable from the status area yet:
+    // the two halves stay greyed and unchecked.
+}
+
+void CStatusLayoutBar::UpdateScriptPauseControls() {
+    if (!HasWindow()) return;
+    const bool paused = mModel.IsScriptPausedHere();
+    mVisibility.UpdateScriptPause(paused, mModel.CanAbortScript());
+    if (CWnd* popup = GetDlgItem(kLayoutPopup))
+        ::EnableWindow(popup->GetSafeHwnd(), mModel.IsLayoutMenuEnabled());
+    const bool canContinue = mModel.CanContinueScript();
+    for (int id : {kContinue, 49159})
+        if (CWnd* item = GetDlgItem(id)) ::EnableWindow(item->GetSafeHwnd(), canContinue);
+    UpdateCommandControls();
+    LayoutControls();
+}
+
+void CStatusLayoutBar::UpdateToggleStates(DocWindowStatusModel& model) {
+    if (!HasWindow()) return;
+    const bool formatting = model.GetWindow().IsFormattingBarVisible();
+    for (int id : {51228, 50204})
+        if (CWnd* item = GetDlgItem(id)) item->SendMessage(BM_SETCHECK, formatting ? BST_CHECKED : BST_UNCHECKED, 0);
+}
+
+void CStatusLayoutBar::UpdateLayoutAndTableNames(DocWindowStatusModel& model) {
+    if (!HasWindow()) return;
+    SetDlgItemText(kLayoutPopup, model.GetLayoutName());
+    SetDlgItemText(kTableName, model.GetTableOccurrenceName());
+}
+
+void CStatusLayoutBar::UpdateThemeLabel() {
+    if (!HasWindow()) return;
+    SetDlgItemText(kThemeLabel, LayoutBarThemeLabel(Caption(777), mModel.GetThemeName()));
+    ::InvalidateRect(m_hWnd, nullptr, TRUE);
+}
+
+void CStatusLayoutBar::UpdateCommandControls() {
+    if (!HasWindow()) return;
+    for (const ControlSpec& spec : kControls) {
+        if (spec.id < kFirstCommandControl || spec.id > kLastCommandControl) continue;
+        if (std::find(std::begin(kUnbuiltControls), std::end(kUnbuiltControls), spec.id) !=
+            std::end(kUnbuiltControls))
+            continue;
+        if (CWnd* item = GetDlgItem(spec.id))
+            ::EnableWindow(item->GetSafeHwnd(), mController.IsCommandEnabled(uint32_t(spec.id)));
+    }
+    if (CWnd* popup = GetDlgItem(kLayoutPopup))
+        ::EnableWindow(popup->GetSafeHwnd(), mModel.IsLayoutMenuEnabled());
+    if (CWnd* exit = GetDlgItem(kExitLayout))
+        ::EnableWindow(exit->GetSafeHwnd(), mController.IsCommandEnabled(kPreviousModeCommand));
+}
+
+void CStatusLayoutBar::ShowLayoutsMenu() {
+    OVDocWindow& window = mController.GetWindow();
+    auto* file = dynamic_cast<OVAppFileUser*>(&window.GetFileUser());
+    if (!HasWindow() || !file || !window.IsValidActiveDocWindow()) return;
+    XMenu menu(0);
+    file->BuildLayoutsMenu(menu);
+    const std::vector<Quarn::KTSerialKey<9>> layouts = window.GetFileUser().GetLayoutCatalog().GetLayoutKeys();
+    for (size_t i = 0; i < layouts.size() && i < 256; ++i)
+        if (layouts[i] == window.GetLayoutKey()) menu.CheckCommand(OVAppFileUser::kFirstLayoutCommand + UINT(i), true);
+    CWnd* main = AfxGetMainWnd();
+    const UINT chosen = menu.Track(main ? main->GetSafeHwnd() : m_hWnd);
+    FocusParent();
+    if (chosen) mController.DoCommand(chosen);
+}
+
+void CStatusLayoutBar::ShowFindOperatorsMenu() {
+    // The find operators' menu is not built: its button stays greyed.
+}
+
+void CStatusLayoutBar::FocusParent() {
+    if (HWND parent = ::GetParent(m_hWnd)) ::SetFocus(parent);
+}
+
+void CStatusLayoutBar::OnControl(int id) {
+    switch (id) {
+    case kLayoutPopup:
+        return ShowLayoutsMenu();
+    case kFindOperators:
+        return ShowFindOperatorsMenu();
+    case kContinue:
+        (void)mController.GetWindow().GetOperations().DocWindowContinue(false, false);
+        return FocusParent();
+    case kExitLayout:
+        mController.DoCommand(kPreviousModeCommand);
+        return FocusParent();
+    case kPerformFind:
+        mController.DoCommand(kPerformFindCommand);
+        return FocusParent();
+    default:
+        break;
+    }
+    if (id < kFirstCommandControl || id > kLastCommandControl) return;
+    // The style shown already is no command.
+    if (id >= kFormView && id <= kTableView && mModel.GetViewStyle() == id - kFormView) return;
+    mController.DoCommand(id == 49155 ? kPreviousModeCommand : uint32_t(id));
+    UpdateOmitToggle(mModel);
+    UpdateViewStyle(mModel);
+    UpdateToggleStates(mModel);
+    UpdateLayoutAndTableNames(mModel);
+    FocusParent();
+}
+
+LRESULT CStatusLayoutBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_COMMAND && HIWORD(wParam) == BN_CLICKED) {
+        OnControl(int(LOWORD(wParam)));
+        return 0;
+    }
+    if (message == WM_SIZE && mInitialized) {
+        const LRESULT result = CDialog::WindowProc(message, wParam, lParam);
+        LayoutControls();
+        return result;
+    }
+    return CDialog::WindowProc(message, wParam, lParam);
+}

@@ -1,0 +1,86 @@
+#pragma once
+
+// The layout bar under a document window's status toolbar: the current layout
+// with its pop-up, the view-style buttons and, by mode, the mode's own buttons,
+// laid out in groups from either edge.
+
+#include "commands/status/BarLayout.h"
+#include "win/AfxDialog.h"
+
+#include <cstdint>
+#include <map>
+
+class DocWindowStatusController;
+class DocWindowStatusModel;
+
+class CStatusLayoutBar : public CDialog, public CBarBase {
+public:
+    static constexpr UINT kTemplate = 11081;
+    /// The bar's height in the status area, and the height its controls stand on.
+    static constexpr int kHeight = 25;
+    static constexpr int kBaseline = 21;
+
+    static constexpr int kLayoutLabel = 100;
+    static constexpr int kLayoutPopup = 101;
+    static constexpr int kTableLabel = 102;
+    static constexpr int kTableName = 103;
+    static constexpr int kViewAsLabel = 104;
+    static constexpr int kFindOperators = 105;
+    static constexpr int kOmitOff = 107;
+    static constexpr int kOmitOn = 108;
+    static constexpr int kPausedLabel = 109;
+    static constexpr int kContinue = 110;
+    static constexpr int kExitLayout = 111;
+    static constexpr int kPerformFind = 112;
+    static constexpr int kDeviceMenu = 114;
+    static constexpr int kThemeLabel = 115;
+    static constexpr int kFormView = 50197;
+    static constexpr int kListView = 50198;
+    static constexpr int kTableView = 50199;
+    static constexpr int kModifyTable = 50283;
+    static constexpr int kEditLayout = 49156;
+
+    CStatusLayoutBar(DocWindowStatusController& controller, DocWindowStatusModel& model);
+
+    /// Makes the bar's window from its template as a child of the frame.
+    bool CreateInFrame(CWnd& frame);
+    bool HasWindow() const { return m_hWnd != nullptr; }
+    int32_t GetMode() const { return mMode; }
+    const LayoutBarVisibility& GetVisibility() const { return mVisibility; }
+
+    /// The model's changes, each ignored while the bar has no window.
+    void UpdateMode(DocWindowStatusModel& model);
+    void UpdateViewStyle(DocWindowStatusModel& model);
+    void UpdateOmitToggle(DocWindowStatusModel& model);
+    void UpdateScriptPauseControls();
+    void UpdateToggleStates(DocWindowStatusModel& model);
+    void UpdateLayoutAndTableNames(DocWindowStatusModel& model);
+    void UpdateThemeLabel();
+    /// Enables the command buttons by the status controller.
+    void UpdateCommandControls();
+
+    /// The file's layouts below the layout pop-up; the one chosen is shown.
+    void ShowLayoutsMenu();
+    void ShowFindOperatorsMenu();
+    /// Places the controls of the current mode in groups from both edges.
+    void LayoutControls();
+
+    BOOL OnInitDialog() override;
+    /// Enter and Escape leave the bar as it is.
+    void OnOK() override {}
+    void OnCancel() override {}
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+private:
+    void OnControl(int id);
+    void SetViewStyleCaptions();
+    void FocusParent();
+    int32_t WidthOf(int id) const;
+
+    DocWindowStatusController& mController;
+    DocWindowStatusModel& mModel;
+    bool mInitialized{false};
+    int32_t mMode{0};
+    LayoutBarVisibility mVisibility;
+    std::map<int, int32_t> mWidths;
+};
