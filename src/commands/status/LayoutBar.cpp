@@ -24,7 +24,8 @@ constexpr uint32_t kPreviousModeCommand = 49326;
 constexpr uint32_t kPerformFindCommand = 50172;
 
 // How wide a control is: its caption measured, plus room for the button's
-// ends; a fixed width; or the fill item's least width (given negative).
+// ends; a fixed width; or the fill item's least width (given negative). The
+// image buttons have no images here: they show short captions in their place.
 enum class Width { kText, kFixed, kFill, kWidestAction };
 struct ControlSpec {
     int id;
@@ -34,22 +35,22 @@ struct ControlSpec {
 };
 constexpr ControlSpec kControls[] = {
     {100, 774, Width::kText, 0},       {101, 0, Width::kFixed, 142},      {102, 776, Width::kText, 0},
-    {51164, 0, Width::kFixed, 20},     {51430, 775, Width::kText, 28},    {103, 0, Width::kFill, 50},
+    {51164, 791, Width::kText, 12},     {51430, 775, Width::kText, 28},    {103, 0, Width::kFill, 50},
     {104, 778, Width::kText, 0},       {50197, 0, Width::kText, 12},      {50198, 0, Width::kText, 12},
     {50199, 0, Width::kText, 12},      {49157, 779, Width::kText, 18},    {49155, 780, Width::kText, 18},
     {113, 790, Width::kText, 0},       {105, 781, Width::kText, 20},      {106, 782, Width::kText, 0},
     {107, 783, Width::kText, 18},      {108, 784, Width::kText, 18},      {109, 785, Width::kText, 0},
     {110, 99, Width::kText, 18},       {112, 678, Width::kText, 18},      {49159, 1721, Width::kText, 18},
-    {115, 0, Width::kFixed, 142},      {51403, 0, Width::kFixed, 20},     {51404, 0, Width::kFixed, 20},
-    {114, 0, Width::kFixed, 20},       {51329, 0, Width::kFixed, 20},     {51228, 0, Width::kFixed, 20},
-    {50204, 0, Width::kFixed, 20},     {49156, 0, Width::kWidestAction, 18}, {111, 788, Width::kWidestAction, 18},
+    {115, 0, Width::kFixed, 142},      {51403, 792, Width::kText, 12},     {51404, 793, Width::kText, 12},
+    {114, 794, Width::kText, 12},       {51329, 795, Width::kText, 12},     {51228, 796, Width::kText, 12},
+    {50204, 796, Width::kText, 12},     {49156, 0, Width::kWidestAction, 18}, {111, 788, Width::kWidestAction, 18},
     {50283, 789, Width::kWidestAction, 18},
 };
 
 // The bar's font averages this many pixels a character; the window system
-// draws its controls' captions at the same advance.
+// draws its controls' captions at the same advance, 3 pixels in.
 int32_t TextWidth(const std::u16string& text) {
-    return int32_t(std::lround(double(text.size()) * 11 * 0.55));
+    return text.empty() ? 0 : int32_t(std::lround(double(text.size()) * 11 * 0.55)) + 4;
 }
 
 Quarn::unistring Caption(uint32_t id) {
