@@ -106,28 +106,28 @@ BOOL CStatusLayoutBar::OnInitDialog() {
     mInitialized = true;
     int32_t widest = 0;
     for (uint32_t text : {787u, 788u, 789u}) widest = std::max(widest, TextWidth(Caption(text)));
-    for (const ControlSpec& spec : kControls) {
-        CWnd* item = GetDlgItem(spec.id);
+    for (const ControlSpec& control : kControls) {
+        CWnd* item = GetDlgItem(control.id);
         if (!item) continue;
-        const Quarn::unistring caption = Caption(spec.caption);
-        if (!caption.empty()) SetDlgItemText(spec.id, caption);
-        switch (spec.width) {
+        const Quarn::unistring caption = Caption(control.caption);
+        if (!caption.empty()) SetDlgItemText(control.id, caption);
+        switch (control.width) {
         case Width::kText:
-            mWidths[spec.id] = TextWidth(caption) + spec.extra;
+            mWidths[control.id] = TextWidth(caption) + control.extra;
             break;
         case Width::kFixed:
-            mWidths[spec.id] = spec.extra;
+            mWidths[control.id] = control.extra;
             break;
         case Width::kFill:
-            mWidths[spec.id] = -spec.extra;
+            mWidths[control.id] = -control.extra;
             break;
         case Width::kWidestAction:
-            mWidths[spec.id] = widest + spec.extra;
+            mWidths[control.id] = widest + control.extra;
             break;
         }
         // Labels stand 16 high, buttons 18, on the bar's baseline.
         const bool label = GetDialogItemKind(item->GetSafeHwnd()) == Quarn::DialogItemKind::kStatic;
-        ::MoveWindow(item->GetSafeHwnd(), 0, 3, std::abs(mWidths[spec.id]), label ? 16 : 18, FALSE);
+        ::MoveWindow(item->GetSafeHwnd(), 0, 3, std::abs(mWidths[control.id]), label ? 16 : 18, FALSE);
     }
     for (int id : kUnbuiltControls)
         if (CWnd* item = GetDlgItem(id)) ::EnableWindow(item->GetSafeHwnd(), FALSE);
@@ -238,13 +238,13 @@ void CStatusLayoutBar::UpdateThemeLabel() {
 
 void CStatusLayoutBar::UpdateCommandControls() {
     if (!HasWindow()) return;
-    for (const ControlSpec& spec : kControls) {
-        if (spec.id < kFirstCommandControl || spec.id > kLastCommandControl) continue;
-        if (std::find(std::begin(kUnbuiltControls), std::end(kUnbuiltControls), spec.id) !=
+    for (const ControlSpec& control : kControls) {
+        if (control.id < kFirstCommandControl || control.id > kLastCommandControl) continue;
+        if (std::find(std::begin(kUnbuiltControls), std::end(kUnbuiltControls), control.id) !=
             std::end(kUnbuiltControls))
             continue;
-        if (CWnd* item = GetDlgItem(spec.id))
-            ::EnableWindow(item->GetSafeHwnd(), mController.IsCommandEnabled(uint32_t(spec.id)));
+        if (CWnd* item = GetDlgItem(control.id))
+            ::EnableWindow(item->GetSafeHwnd(), mController.IsCommandEnabled(uint32_t(control.id)));
     }
     if (CWnd* popup = GetDlgItem(kLayoutPopup))
         ::EnableWindow(popup->GetSafeHwnd(), mModel.IsLayoutMenuEnabled());
