@@ -54,7 +54,7 @@ ImageCacheEntry* BaseBackedView::AcquireEntry() {
         return shared;
     }
     mEntry = CreateImageCacheForView();
-    if (!mEntry) mEntry = BaseView::CreateImageCacheForView();
+    if (!mEntry) return nullptr;
     mEntry->ShareUnder(key);
     return mEntry.get();
 }
@@ -66,6 +66,10 @@ void BaseBackedView::RenderContent(IGraphics& graphics, const Quarn::CoordRect& 
         return;
     }
     ImageCacheEntry* entry = AcquireEntry();
+    if (!entry) {
+        DrawView(graphics, dirty);
+        return;
+    }
     // Drawn at the resolution it is shown at, zoom included, so that a zoomed
     // view stays sharp.
     const Quarn::CoordSize zoom = GetScaleToTopLevel();

@@ -38,9 +38,16 @@ class BaseBackedView : public BaseView {
 public:
     using IView::NeedsDisplayInRect;
     void NeedsDisplayInRect(const Quarn::CoordRect& rect, bool contentChanged = true) override;
+    /// The entry holding the view's picture; none before the first drawing
+    /// and while the view draws directly.
+    const ImageCacheEntry* GetImageCacheEntry() const { return mEntry.get(); }
 
 protected:
+    /// Views whose CreateImageCacheForView answers none are drawn directly,
+    /// asked again at each drawing.
     void RenderContent(IGraphics& graphics, const Quarn::CoordRect& dirty) override;
+    /// Lets the picture go; the next drawing asks for an entry again.
+    void ReleaseImageCacheEntry() { mEntry = nullptr; }
 
 private:
     ImageCacheEntry* AcquireEntry();

@@ -5,6 +5,7 @@
 #include "docwindow/OVDocWindow.h"
 #include "layout/objects/IPlatformControlViewFactory.h"
 #include "layout/objects/IconBlockView.h"
+#include "layout/objects/LayoutObjectImageCacheEntryDelegate.h"
 #include "layout/objects/SearchGlassView.h"
 #include "layout/objects/TextView.h"
 #include "layout/objects/behaviors/FieldLayoutObjectBehaviors.h"
@@ -593,6 +594,10 @@ void FieldTextView::DrawView(IGraphics& graphics, const CoordRect& dirty) {
 }
 
 // Clones, scroll bars --------------------------------------------------------------------------------
+
+std::shared_ptr<IImageCacheEntryDelegate> FieldTextView::CreateImageCacheEntryDelegate() {
+    return std::make_shared<FieldImageCacheEntryDelegate>(GetLayoutObject(), this);
+}
 
 LayoutObjectView* FieldTextView::CreateClone() {
     DSDocWindow* window = GetWindow();

@@ -55,6 +55,7 @@ public:
     void NeedsDisplay(bool contentChanged = true) override;
     void DrawView(IGraphics& graphics, const Quarn::CoordRect& dirty) override;
     LayoutObjectView* CreateClone() override;
+    std::shared_ptr<IImageCacheEntryDelegate> CreateImageCacheEntryDelegate() override;
     CSSBlockView* BuildSubviews() override;
     bool IsTableViewBodyCell() override;
     void OnRecordDataChanged() override;

@@ -3,6 +3,7 @@
 #include "docwindow/DSDocWindow.h"
 #include "layout/objects/EnclosingViewLookups.h"
 #include "layout/objects/ILayoutObjectViewDelegate.h"
+#include "layout/objects/LayoutObjectImageCacheEntryDelegate.h"
 #include "layout/objects/PopoverLayoutObjectView.h"
 #include "layout/objects/PortalRowView.h"
 #include "layout/objects/SegmentedBarLayoutObjectView.h"
@@ -491,21 +492,36 @@ void LayoutObjectView::SetFrame(const Quarn::CoordRect& frame) {
     if (!(GetBounds() == before)) RequestBlockLayout(true, false);
 }
 
+std::optional<Quarn::CoordRect> LayoutObjectView::GetShadowCastRect() {
+    if (!mSelfBlockView || !DrawsComponentBox(OVStyle::kSelf)) return std::nullopt;
+    const CoordRect block = GetBlockRect();
+    const StyleImagedBox* box = GetStyleBox(block, OVStyle::kSelf, BehaviorState());
+    if (!box || !box->hasShadow || box->shadow.inset) return std::nullopt;
+    const BoxShadow& shadow = box->shadow;
+    const double reach = GetPaddingRequiredForConvolvedIImageWithCSSGausianBlur(shadow.blurRadius) +
+                         std::max(0.0, shadow.spread.Value());
+    CoordRect cast = block.Outset(reach, reach);
+    cast.x += shadow.offsetX;
+    cast.y += shadow.offsetY;
+    return cast;
+}
+
+Quarn::CoordRect LayoutObjectView::InsetByEffects(const Quarn::CoordRect& rect) {
+    const std::optional<CoordRect> cast = GetShadowCastRect();
+    if (!cast) return rect;
+    const CoordRect block = GetBlockRect();
+    const double top = std::max(0.0, double(block.y - cast->y));
+    const double left = std::max(0.0, double(block.x - cast->x));
+    const double right = std::max(0.0, double(cast->Right() - block.Right()));
+    const double bottom = std::max(0.0, double(cast->Bottom() - block.Bottom()));
+    return {rect.x + left, rect.y + top, rect.width - left - right, rect.height - top - bottom};
+}
+
 Quarn::CoordRect LayoutObjectView::GetDisplayRect() {
     CoordRect display = GetBounds();
     if (!GetLayoutObject()) return display;
     if (mSelfBlockView && DrawsComponentBox(OVStyle::kSelf)) {
-        const CoordRect block = GetBlockRect();
-        const StyleImagedBox* box = GetStyleBox(block, OVStyle::kSelf, BehaviorState());
-        if (box && box->hasShadow && !box->shadow.inset) {
-            const BoxShadow& shadow = box->shadow;
-            const double reach = GetPaddingRequiredForConvolvedIImageWithCSSGausianBlur(shadow.blurRadius) +
-                                 std::max(0.0, shadow.spread.Value());
-            CoordRect cast = block.Outset(reach, reach);
-            cast.x += shadow.offsetX;
-            cast.y += shadow.offsetY;
-            display = display.Union(cast);
-        }
+        if (const std::optional<CoordRect> cast = GetShadowCastRect()) display = display.Union(*cast);
         // The shadow's own views, where this view holds them.
         const IView* shadowViews[] = {mSelfBlockView->GetShadowView(), mSelfBlockView->GetClipView()};
         for (const IView* shadowView : shadowViews)
@@ -824,14 +840,18 @@ const StyleImagedBox* LayoutObjectView::GetStyleBox(const Quarn::CoordRect& rect
     return mRenderProxy->GetBoxRenderer(rect, component, state, options).get();
 }
 
+const Quarn::IStyle* LayoutObjectView::GetObjectStyle() {
+    const Quarn::LayoutObject* object = GetLayoutObject();
+    const Quarn::OVLayout* layout = mWindow ? mWindow->GetLayout() : nullptr;
+    return object && layout && mProxyManager
+               ? mProxyManager->GetBoxRendererCache().GetObjectStyle(*layout, *object)
+               : nullptr;
+}
+
 ObjectTextStyle LayoutObjectView::GetTextStyle(State state) {
     const Quarn::LayoutObject* object = GetLayoutObject();
     if (!object) return {};
-    const Quarn::OVLayout* layout = mWindow ? mWindow->GetLayout() : nullptr;
-    const Quarn::IStyle* theme = layout && mProxyManager
-                                     ? mProxyManager->GetBoxRendererCache().GetObjectStyle(*layout, *object)
-                                     : nullptr;
-    return ObjectTextStyle::Resolve(*object, theme, state);
+    return ObjectTextStyle::Resolve(*object, GetObjectStyle(), state);
 }
 
 bool LayoutObjectView::DrawsComponentBox(Component component) {
@@ -939,6 +959,32 @@ Quarn::unistring LayoutObjectView::BuildImageCacheKey() {
         }
     }
     return Quarn::unistring::FromUTF8(key.str());
+}
+
+bool LayoutObjectView::CanCacheImage() {
+    // Every view here has a backing picture of its own, so the view is only
+    // asked whether it draws content.
+    if (!GetLayoutObject() || !DoesDrawContent()) return false;
+    if (!BelongsToActiveObject(false)) return true;
+    if (!mBehavior) return false;
+    // A box drawn from a picture is not one to keep while it is edited.
+    const StyleImagedBox* box =
+        mSelfBlockView ? mSelfBlockView->GetStyleBox(std::optional<State>(BehaviorState())) : nullptr;
+    return !box || box->backgroundFillKind != StyleConverter::kPictureFill;
+}
+
+ImageCacheEntry::Ptr LayoutObjectView::CreateImageCacheForView() {
+    if (HasViewFlag(kNeedsBlockLayoutFlag) || !CanCacheImage()) return nullptr;
+    const std::shared_ptr<IImageCacheEntryDelegate> delegate = CreateImageCacheEntryDelegate();
+    if (!delegate) return nullptr;
+    return BaseView::CreateImageCacheForView();
+}
+
+void LayoutObjectView::RenderContent(IGraphics& graphics, const Quarn::CoordRect& dirty) {
+    // A view that stopped being cacheable (it became the active object, its
+    // blocks await layout) lets its picture go and draws directly.
+    if (HasViewFlag(kNeedsBlockLayoutFlag) || !CanCacheImage()) ReleaseImageCacheEntry();
+    DragHandlerView::RenderContent(graphics, dirty);
 }
 
 IBlockImageCacheSource* LayoutObjectView::GetImageCacheSource() {

@@ -8,11 +8,13 @@
 #include "layout/render/boxes/IBlockHostView.h"
 
 #include <cstdint>
+#include <optional>
 #include <memory>
 #include <vector>
 
 class CSSBlockView;
 class DSDocWindow;
+class IImageCacheEntryDelegate;
 class ILayoutObjectViewDelegate;
 class IPlatformControlViewFactory;
 class LayoutObjectBadgeView;
@@ -194,7 +196,21 @@ public:
     virtual void RestoreSharedBlockViews();
     virtual void HandleViewMessage(uint64_t message);
     virtual void SyncFrameWithObject();
-    virtual bool CanCacheImage() { return !HasViewFlag(kNeedsBlockLayoutFlag); }
+    /// Whether the view's picture may be kept and reused: it draws content
+    /// and has its object; the active object's view also needs its behaviour
+    /// and a box not drawn from a picture.
+    virtual bool CanCacheImage();
+    /// The delegate that answers the image cache for the view; none: the view
+    /// is drawn directly each time.
+    virtual std::shared_ptr<IImageCacheEntryDelegate> CreateImageCacheEntryDelegate() { return nullptr; }
+    /// None while the blocks await layout, the view cannot be cached or has
+    /// no delegate: the view is then drawn directly.
+    ImageCacheEntry::Ptr CreateImageCacheForView() override;
+    /// The rectangle less what the self box's effects (its drop shadow) cast
+    /// beyond the block rectangle on each side.
+    Quarn::CoordRect InsetByEffects(const Quarn::CoordRect& rect);
+    /// The object's style over its theme's, as its boxes read it.
+    const Quarn::IStyle* GetObjectStyle();
     /// The key of the object's box as drawn now: object, state, repetition
     /// edges, what the behaviour draws and the conditional colours.
     virtual Quarn::unistring BuildImageCacheKey();
@@ -338,6 +354,9 @@ public:
     /// The text object's view highlighted while picking; none once that view is gone.
     static LayoutObjectView* GetLabelPickingHighlightedView();
 
+protected:
+    void RenderContent(IGraphics& graphics, const Quarn::CoordRect& dirty) override;
+
 private:
     /// Whether a message may be handled now (see OnMessage).
     bool CanReceiveMessages();
@@ -356,6 +375,8 @@ private:
     Quarn::CoordPoint ToLayoutViewPoint(Quarn::CoordPoint point);
     int16_t BehaviorRepetition() const { return mRepetition; }
     igColor ColorBeneathObject();
+    /// Where the self box's drop shadow falls, when it casts one.
+    std::optional<Quarn::CoordRect> GetShadowCastRect();
     CSSBlockView* MakeBlockView(Component component);
     /// Holds these two as the block views (retained), letting the old ones go.
     void TakeBlockViews(CSSBlockView* self, CSSBlockView* inner);

@@ -6,4 +6,7 @@
 class OptionFieldLayoutObjectView : public LayoutObjectView {
 public:
     using LayoutObjectView::LayoutObjectView;
+
+    /// Its boxes follow the choices shown: never kept as a picture.
+    bool CanCacheImage() override { return false; }
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "layout/objects/LayoutObjectImageCacheEntryDelegate.h"
 #include "layout/objects/LayoutObjectView.h"
 
 /// The view of a portal: its rows show the related records. The rows and
@@ -7,4 +8,9 @@
 class PortalLayoutObjectView : public LayoutObjectView {
 public:
     using LayoutObjectView::LayoutObjectView;
+
+    std::shared_ptr<IImageCacheEntryDelegate> CreateImageCacheEntryDelegate() override {
+        if (!GetSelfBlockView()) return nullptr;
+        return std::make_shared<LayoutObjectImageCacheEntryDelegate>(GetLayoutObject(), this);
+    }
 };

@@ -2,6 +2,7 @@
 
 #include "docwindow/DSDocWindow.h"
 #include "layout/objects/IPlatformControlViewFactory.h"
+#include "layout/objects/LayoutObjectImageCacheEntryDelegate.h"
 #include "layout/objects/TextView.h"
 #include "layout/objects/behaviors/LayoutObjectBehavior.h"
 #include "layout/render/LayoutObjectRenderProxy.h"
@@ -237,4 +238,8 @@ void TextLayoutObjectView::GetBackgroundColor(igColor& color) {
 
 bool TextLayoutObjectView::ShouldHandleMouseEvent(const ViewEvent*) {
     return false;
+}
+
+std::shared_ptr<IImageCacheEntryDelegate> TextLayoutObjectView::CreateImageCacheEntryDelegate() {
+    return std::make_shared<LayoutObjectImageCacheEntryDelegate>(GetLayoutObject(), this);
 }

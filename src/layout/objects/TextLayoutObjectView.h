@@ -29,6 +29,7 @@ public:
     void UpdateContentFrame() override;
     void HandleViewMessage(uint64_t message) override;
     void NeedsDisplay(bool contentChanged = true) override;
+    std::shared_ptr<IImageCacheEntryDelegate> CreateImageCacheEntryDelegate() override;
 
     void SetTextView(TextView* view);
     TextView* GetOwnTextView() const { return mTextView; }
