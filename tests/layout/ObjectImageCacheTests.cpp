@@ -9,11 +9,15 @@
 #include "layout/render/boxes/CSSBlockView.h"
 #include "ovengine/LayoutObject.h"
 #include "ovengine/OVLayout.h"
+#include "ovengine/ThemeDef.h"
 #include "viewkit/IImage.h"
 #include "viewkit/RasterGraphics.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <initializer_list>
+#include <tuple>
 #include <vector>
 
 using Quarn::CoordRect;
@@ -42,19 +46,32 @@ protected:
         EXPECT_NE(text, nullptr);
         return *text;
     }
-    /// A solid 2-wide border on every side, and a fill.
-    static void SetBox(LayoutObject& object) {
-        OVStyle& style = object.EditOwnStyle();
-        style.Set(OVStyle::kBackgroundColor, OVStyle::Color{0.9f, 0.8f, 0.2f, 1});
-        for (auto [color, kind, width] :
-             {std::tuple{OVStyle::kBorderTopColor, OVStyle::kBorderTopStyle, OVStyle::kBorderTopWidth},
-              std::tuple{OVStyle::kBorderRightColor, OVStyle::kBorderRightStyle, OVStyle::kBorderRightWidth},
-              std::tuple{OVStyle::kBorderBottomColor, OVStyle::kBorderBottomStyle, OVStyle::kBorderBottomWidth},
-              std::tuple{OVStyle::kBorderLeftColor, OVStyle::kBorderLeftStyle, OVStyle::kBorderLeftWidth}}) {
-            style.Set(color, OVStyle::Color{0.1f, 0.2f, 0.6f, 1});
-            style.Set(kind, int32_t(OVStyle::kBorderSolid));
-            style.Set(width, OVStyle::Length::Pixels(2));
+    /// The layout's theme gives objects of the kinds a solid 2-wide border
+    /// on every side and a fill; `shadowed` also casts a drop shadow 8 right
+    /// and 6 down.
+    void SetBoxes(std::initializer_list<int32_t> kinds, int32_t shadowed = 0) {
+        Quarn::ThemeDef theme;
+        ASSERT_FALSE(Quarn::ThemeDef::ReadLayoutTheme(*window->GetLayout(), theme).IsError());
+        for (int32_t kind : kinds) {
+            OVStyle& style = theme.EditStyle(kind);
+            style.Set(OVStyle::kBackgroundColor, OVStyle::Color{0.9f, 0.8f, 0.2f, 1});
+            for (auto [color, line, width] :
+                 {std::tuple{OVStyle::kBorderTopColor, OVStyle::kBorderTopStyle, OVStyle::kBorderTopWidth},
+                  std::tuple{OVStyle::kBorderRightColor, OVStyle::kBorderRightStyle, OVStyle::kBorderRightWidth},
+                  std::tuple{OVStyle::kBorderBottomColor, OVStyle::kBorderBottomStyle,
+                             OVStyle::kBorderBottomWidth},
+                  std::tuple{OVStyle::kBorderLeftColor, OVStyle::kBorderLeftStyle, OVStyle::kBorderLeftWidth}}) {
+                style.Set(color, OVStyle::Color{0.1f, 0.2f, 0.6f, 1});
+                style.Set(line, int32_t(OVStyle::kBorderSolid));
+                style.Set(width, OVStyle::Length::Pixels(2));
+            }
+            if (kind == shadowed)
+                style.Set(OVStyle::kBoxShadow,
+                          std::vector{OVStyle::Shadow{OVStyle::kShadowOn, false, {0, 0, 0, 0.5f},
+                                                      OVStyle::Length::Pixels(8), OVStyle::Length::Pixels(6),
+                                                      OVStyle::Length::Pixels(0), OVStyle::Length::Pixels(0)}});
         }
+        ASSERT_FALSE(Quarn::ThemeDef::WriteLayoutTheme(*window->GetLayout(), theme).IsError());
     }
     /// The view and its blocks drawn onto a white canvas the size of the root.
     static std::vector<uint32_t> Picture(IView& view) {
@@ -79,13 +96,15 @@ protected:
 // new one; a view whose blocks await layout lets the picture go and draws
 // directly, and all three drawings look the same.
 TEST_F(ObjectImageCacheTest, AnUnchangedObjectIsDrawnAgainFromItsPicture) {
+    SetBoxes({LayoutObject::kTextObject});
     LayoutObject& object = AddText({10, 10, 120, 40});
-    SetBox(object);
     auto* view = Show<TextLayoutObjectView>(object);
     ASSERT_TRUE(view->CanCacheImage());
     EXPECT_EQ(view->GetImageCacheEntry(), nullptr);
 
     const std::vector<uint32_t> first = Picture(*view);
+    ASSERT_TRUE(std::any_of(first.begin(), first.end(), [](uint32_t p) { return p != 0xFFFFFFFFu; }))
+        << "the box is drawn";
     const ImageCacheEntry* entry = view->GetImageCacheEntry();
     ASSERT_NE(entry, nullptr);
     const IImage* kept = entry->GetImage();
@@ -133,21 +152,17 @@ TEST_F(ObjectImageCacheTest, OnlyViewsWithADelegateThatMayBeCachedKeepAPicture) 
 // The bands a stretch keeps: the box's own border, and on the sides a drop
 // shadow reaches beyond the block, what it casts there.
 TEST_F(ObjectImageCacheTest, ADropShadowWidensTheBandsOnTheSidesItReaches) {
+    SetBoxes({LayoutObject::kTextObject, LayoutObject::kRectangleObject}, LayoutObject::kRectangleObject);
     LayoutObject& plain = AddText({10, 10, 120, 40});
-    SetBox(plain);
-    LayoutObject& shadowed = AddText({10, 60, 120, 40});
-    SetBox(shadowed);
-    shadowed.EditOwnStyle().Set(OVStyle::kBoxShadow,
-                                std::vector{OVStyle::Shadow{OVStyle::kShadowOn, false, {0, 0, 0, 0.5f},
-                                                            OVStyle::Length::Pixels(8), OVStyle::Length::Pixels(6),
-                                                            OVStyle::Length::Pixels(0), OVStyle::Length::Pixels(0)}});
+    LayoutObject* shadowed = window->GetLayout()->AddObject(LayoutObject::kRectangleObject, {10, 60, 120, 40});
+    ASSERT_NE(shadowed, nullptr);
     auto* plainView = Show<TextLayoutObjectView>(plain);
-    auto* shadowedView = Show<TextLayoutObjectView>(shadowed);
+    auto* shadowedView = Show<LayoutObjectView>(*shadowed);
     using Insets = AbstractImageCacheEntryDelegate::StretchInsets;
     const Insets bare = LayoutObjectImageCacheEntryDelegate(&plain, plainView).GetStretchInsets();
     EXPECT_EQ(bare, (Insets{2, 2, 2, 2})) << bare.top << " " << bare.right << " " << bare.bottom << " " << bare.left;
 
-    const Insets cast = LayoutObjectImageCacheEntryDelegate(&shadowed, shadowedView).GetStretchInsets();
+    const Insets cast = LayoutObjectImageCacheEntryDelegate(shadowed, shadowedView).GetStretchInsets();
     EXPECT_EQ(cast.right, bare.right + 8);
     EXPECT_EQ(cast.bottom, bare.bottom + 6);
     EXPECT_EQ(cast.top, bare.top) << "the shadow falls down and right only";
