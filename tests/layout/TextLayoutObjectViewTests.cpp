@@ -164,6 +164,39 @@ TEST_F(TextLayoutObjectViewTest, AGroupIsHitOnlyWhereOneOfItsMembersIs) {
     EXPECT_FALSE(group->HasEventPriority(nullptr, at(10, 10)));
 }
 
+// A group of one line stands for the line: its frame is the line's, as the
+// group's parent sees it; a group of more members keeps its own.
+TEST_F(TextLayoutObjectViewTest, AGroupOfOneLineReportsTheLinesFrame) {
+    Quarn::OVLayout& layout = *window->GetLayout();
+    LayoutObject* group = layout.AddObject(LayoutObject::kGroupObject, {20, 200, 100, 60});
+    LayoutObject* line = layout.AddObject(LayoutObject::kLineObject, {30, 230, 80, 1});
+    ASSERT_NE(group, nullptr);
+    ASSERT_NE(line, nullptr);
+    line->SetParentKey(group->GetKey());
+    const auto show = [&](LayoutObjectView* view, IView* parent) {
+        parent->AddChild(view);
+        view->Release();
+        view->SetControlViewFactory(&GetSharedControlViewFactory());
+        view->InitWithBehavior(nullptr, nullptr, &manager);
+        return view;
+    };
+    auto* groupView = static_cast<GroupLayoutObjectView*>(
+        show(new GroupLayoutObjectView(*window, group->GetKey(), Quarn::KTSerialKey<9>(), 1), root));
+    groupView->SetFrame({20, 200, 100, 60});
+    ASSERT_TRUE(groupView->IsSingleLineGroup());
+    LayoutObjectView* lineView =
+        show(new LayoutObjectView(*window, line->GetKey(), Quarn::KTSerialKey<9>(), 1), groupView);
+    lineView->SetFrame({10, 30, 80, 1});
+    EXPECT_EQ(groupView->GetCachedFrame(), (CoordRect{30, 230, 80, 1}));
+
+    LayoutObject* second = layout.AddObject(LayoutObject::kLineObject, {30, 240, 80, 1});
+    ASSERT_NE(second, nullptr);
+    second->SetParentKey(group->GetKey());
+    groupView->InitWithBehavior(nullptr, nullptr, &manager);
+    EXPECT_FALSE(groupView->IsSingleLineGroup());
+    EXPECT_NE(groupView->GetCachedFrame(), (CoordRect{30, 230, 80, 1}));
+}
+
 TEST_F(TextLayoutObjectViewTest, AnUnsupportedObjectIsACrossedLabelledBoxInLayoutModeOnly) {
     LayoutObject* bar = window->GetLayout()->AddObject(LayoutObject::kButtonBarObject, {20, 420, 120, 40});
     ASSERT_NE(bar, nullptr);
