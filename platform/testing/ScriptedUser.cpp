@@ -278,8 +278,9 @@ bool ScriptedUser::WritePicture(void* window, const std::string& path) {
     return written;
 }
 
-Input Input::Click(int x, int y, int64_t afterMs, std::vector<uint32_t> heldKeys) {
+Input Input::Click(int x, int y, int64_t afterMs, std::vector<uint32_t> heldKeys, bool right) {
     Input input(InputKind::kClick, afterMs);
+    input.rightButton = right;
     input.x = x;
     input.y = y;
     input.heldKeys = std::move(heldKeys);
@@ -461,10 +462,15 @@ bool ParseTail(std::istream& words, int64_t& afterMs, std::string& problem) {
 
 // The modifier names written after a pointer step's points, then the optional
 // "after <milliseconds>". False with the problem.
-bool ParseHeldAndTail(std::istream& words, std::vector<uint32_t>& held, int64_t& afterMs,
-                      std::string& problem) {
+// `right`, when given, takes the word "right" (the secondary button).
+bool ParseHeldAndTail(std::istream& words, std::vector<uint32_t>& held, int64_t& afterMs, std::string& problem,
+                      bool* right = nullptr) {
     std::string word;
     while (words >> word) {
+        if (right && word == "right") {
+            *right = true;
+            continue;
+        }
         const KeyName* modifier = FindKeyName(word, kModifierNames);
         if (modifier) {
             if (std::find(held.begin(), held.end(), modifier->virtualKey) == held.end())
@@ -473,7 +479,8 @@ bool ParseHeldAndTail(std::istream& words, std::vector<uint32_t>& held, int64_t&
         }
         std::string ms;
         if (word != "after" || !(words >> ms) || !ParseMilliseconds(ms, afterMs)) {
-            problem = "expected shift, ctrl, alt or \"after <milliseconds>\"";
+            problem = right ? "expected right, shift, ctrl, alt or \"after <milliseconds>\""
+                            : "expected shift, ctrl, alt or \"after <milliseconds>\"";
             return false;
         }
         if (words >> word) {
@@ -694,7 +701,8 @@ bool ScriptedUser::ParseRunScript(const std::string& text, const std::string& na
             Input input;
             if (!(words >> input.x >> input.y)) return fail("expected the point's x and y");
             input.kind = InputKind::kClick;
-            if (!ParseHeldAndTail(words, input.heldKeys, input.afterMs, problem)) return fail(problem);
+            if (!ParseHeldAndTail(words, input.heldKeys, input.afterMs, problem, &input.rightButton))
+                return fail(problem);
             script.inputs.push_back(input);
         } else if (verb == "key") {
             Input input;

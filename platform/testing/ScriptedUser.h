@@ -70,8 +70,9 @@ struct Input {
         : kind(kind), afterMs(afterMs), path(std::move(path)) {}
     /// A click of the primary button at a point of the front document window's
     /// picture (its view host's pixels); the window clicked takes the keyboard.
-    /// The modifier keys given are held from before the press until after the release.
-    static Input Click(int x, int y, int64_t afterMs = 0, std::vector<uint32_t> heldKeys = {});
+    /// The modifier keys given are held from before the press until after the release;
+    /// `right` presses the secondary button instead.
+    static Input Click(int x, int y, int64_t afterMs = 0, std::vector<uint32_t> heldKeys = {}, bool right = false);
     /// Characters typed, one key each, into the window that has the keyboard.
     static Input Type(const Quarn::unistring& text, int64_t afterMs = 0);
     /// One key pressed and released (a virtual key number, e.g. 9 for Tab),
@@ -107,6 +108,8 @@ struct Input {
     std::vector<uint32_t> heldKeys;
     /// The menu, then the item, then the items of its submenus.
     std::vector<Quarn::unistring> menuPath;
+    /// A click of the secondary button.
+    bool rightButton{false};
 };
 
 /// Writes a picture of a window as PNG; false with `error` when it cannot.

@@ -340,8 +340,13 @@ void DeliverPointerOrKeys(const Testing::Input& input, HWND documentWindow) {
         // The modifiers go down before the press and come up after the release.
         for (uint32_t key : input.heldKeys)
             PostMessageW(target, WM_KEYDOWN, key, 1);
-        PostMessageW(target, WM_LBUTTONDOWN, MK_LBUTTON | held, at(point));
-        PostMessageW(target, WM_LBUTTONUP, held, at(point));
+        if (input.rightButton) {
+            PostMessageW(target, WM_RBUTTONDOWN, MK_RBUTTON | held, at(point));
+            PostMessageW(target, WM_RBUTTONUP, held, at(point));
+        } else {
+            PostMessageW(target, WM_LBUTTONDOWN, MK_LBUTTON | held, at(point));
+            PostMessageW(target, WM_LBUTTONUP, held, at(point));
+        }
         for (auto it = input.heldKeys.rbegin(); it != input.heldKeys.rend(); ++it)
             PostMessageW(target, WM_KEYUP, *it, 1);
         return;

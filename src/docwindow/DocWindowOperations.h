@@ -189,6 +189,13 @@ public:
     void SetButtonKind(int32_t kind) { mButtonKind = kind; }
     int32_t GetControlKind() const { return mControlKind; }
     void SetControlKind(int32_t kind) { mControlKind = kind; }
+    /// Where the last click in the layout landed, in the layout view's
+    /// coordinates: a paste that starts a new series is centred on it.
+    Quarn::CoordPoint GetLastClickPoint() const { return mLastClickPoint; }
+    void SetLastClickPoint(Quarn::CoordPoint point) { mLastClickPoint = point; }
+    /// Set by a click in the layout in layout mode.
+    bool HasClickFlag() const { return mClickFlag; }
+    void SetClickFlag(bool on) { mClickFlag = on; }
 
 private:
     ScrollerViewController* GetScroller() const;
@@ -210,6 +217,8 @@ private:
     int32_t mRectangleShape{0};
     int32_t mButtonKind{0};
     int32_t mControlKind{0};
+    Quarn::CoordPoint mLastClickPoint;
+    bool mClickFlag{false};
     int32_t mPreviousTool{2};
     bool mPreviousSticky{true};
     int32_t mStatusChoice{0};

@@ -1176,6 +1176,16 @@ bool LayoutObjectView::OnMouseUp(const ViewEvent& event) {
 bool LayoutObjectView::HandleLayoutModePress(const ViewEvent& event) {
     mLayoutDragVetoed = false;
     if (!mDelegate || !IsLayoutModeWindow() || !mDelegate->IsActive()) return false;
+    if (event.button == ViewEvent::kRightButton) {
+        // A right click makes the object the selection unless it is in it,
+        // then the layout view opens the object's menu.
+        const LayoutObject* object = GetLayoutObject();
+        if (!object) return false;
+        if (!(object->IsSelected() && mDelegate->IsViewSelected(*this))) (void)SetSelected(true, true);
+        mDelegate->RefreshSelection();
+        LayoutView* layoutView = GetEnclosingLayoutView();
+        return layoutView && PassEventToView(layoutView, event);
+    }
     if (event.button != ViewEvent::kLeftButton) return false;
     // A locked object's click is a click on the empty layout.
     if (RefusesMouseEvent(event)) {

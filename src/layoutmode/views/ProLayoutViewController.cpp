@@ -5,16 +5,20 @@
 #include "docwindow/OVDocWindow.h"
 #include "docwindow/controllers/DocViewController.h"
 #include "entry/ClickRouting.h"
+#include "layout/objects/LayoutObjectView.h"
 #include "layout/objects/LayoutObjectViewFactory.h"
 #include "layout/objects/OVControlViewFactory.h"
 #include "layout/objects/PopoverLayoutObjectView.h"
 #include "layout/render/LayoutView.h"
 #include "layout/render/rows/PartsView.h"
 #include "layoutmode/commands/LMU_Command.h"
+#include "layoutmode/commands/LayoutContextMenu.h"
 #include "layoutmode/views/LayoutModeLayers.h"
 #include "layoutmode/views/LayoutSnapper.h"
 #include "layoutmode/views/SelectionViewManager.h"
+#include "dbcore/DBRowSet.h"
 #include "ovengine/ActiveObjectBase.h"
+#include "ovengine/OVSession.h"
 #include "ovengine/CommandManager.h"
 #include "ovengine/LayoutPart.h"
 #include "ovengine/OVLayout.h"
@@ -114,6 +118,13 @@ bool RunNewObjectSetup(const LayoutObject& object) {
     }
 }
 
+// The layout-object view a press landed in, when it landed in one.
+LayoutObjectView* PressedObjectView(IView* pressed) {
+    for (IView* view = pressed; view; view = view->GetParent())
+        if (auto* objectView = dynamic_cast<LayoutObjectView*>(view)) return objectView;
+    return nullptr;
+}
+
 // Until text is measured in the window's default style, a clicked text object
 // is as tall as one line of the default 12-point text.
 constexpr Coord kDefaultTextLineHeight = 14;
@@ -191,9 +202,23 @@ Coord ProLayoutViewController::DragLimit(CoordPoint start) const {
     return limit;
 }
 
+void ProLayoutViewController::OnMouseDownOutsideLayoutMode(const ViewEvent& event) {
+    IView* pressed = EventSystem::GetPressedView();
+    if (EnterClickedObject(mWindow, pressed, event) || PressedObjectView(pressed)) return;
+    const bool right = event.button == ViewEvent::kRightButton;
+    // A click on an empty list has no record to go to.
+    const Quarn::DBRowSet* rows = mWindow.GetRowSet();
+    if (mWindow.IsListView() && (!rows || rows->IsEmpty()) && !right) {
+        constexpr int32_t kNoRecordsError = 2007;
+        mWindow.GetSession().HandleError(Quarn::DBError(kNoRecordsError));
+        return;
+    }
+    if (right) HandleContextClick(mWindow, event.location, -1);
+}
+
 void ProLayoutViewController::OnMouseDown(const ViewEvent& event) {
     if (!InLayoutMode(mWindow)) {
-        (void)EnterClickedObject(mWindow, EventSystem::GetPressedView(), event);
+        OnMouseDownOutsideLayoutMode(event);
         return;
     }
     mPressPoint = mDragPoint = event.location;
@@ -201,8 +226,21 @@ void ProLayoutViewController::OnMouseDown(const ViewEvent& event) {
         (void)active->ExitObject(true);
     SelectionViewManager* selection = GetSelectionViewManager();
     if (!selection) return;
+    const bool right = event.button == ViewEvent::kRightButton;
+    // An object's right click comes here once the object is selected: its menu opens for it.
+    LayoutObjectView* pressedObject = right ? PressedObjectView(IView::ViewByIDIfExists(event.target)) : nullptr;
+    const LayoutObject* clicked = pressedObject ? pressedObject->GetLayoutObject() : nullptr;
     const bool shift = (event.modifiers & ViewEvent::kShift) != 0;
-    if (IsSelectingTool() && !shift && mBackgroundClickDeselects) selection->ClearSelection();
+    if (IsSelectingTool() && !shift && mBackgroundClickDeselects && !clicked) selection->ClearSelection();
+    mWindow.GetOperations().SetLastClickPoint(event.location);
+    mWindow.GetOperations().SetClickFlag(true);
+    if (right) {
+        if (clicked)
+            ShowLayoutContextMenu(mWindow, clicked->GetKey(), event.location);
+        else if (Tool() == kPointerTool)
+            HandleContextClick(mWindow, event.location, -1);
+        return;
+    }
     if (event.button != ViewEvent::kLeftButton) return;
     if (IsSelectingTool() && selection->ReloadLayout()) {
         selection->BeginMarquee();

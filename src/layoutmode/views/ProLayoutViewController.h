@@ -95,6 +95,10 @@ public:
     OVDocWindow& GetWindow() const { return mWindow; }
 
 private:
+    /// Browse, find and preview: a click enters the object pressed; on the
+    /// empty layout a right click opens the window's context menu and any
+    /// other click on an empty list is refused (2007).
+    void OnMouseDownOutsideLayoutMode(const ViewEvent& event);
     int32_t Tool() const;
     bool IsSelectingTool() const;
     /// The lowest point a drag may start from to make an object: the last

@@ -93,7 +93,8 @@ TEST_F(RunScript, TheUsersClicksTypingAndKeys) {
           Bad{"type", "expected the text to type"}, Bad{"key cmd+tab", "unknown modifier \"cmd\""},
           Bad{"key ctrl+", "unknown key \"\""}, Bad{"key ctrl+ctrl+tab", "modifier \"ctrl\" given twice"},
           Bad{"key ctrl+ll", "unknown key \"ll\""},
-          Bad{"click 10 20 meta", "expected shift, ctrl, alt or \"after <milliseconds>\""}}) {
+          Bad{"click 10 20 meta", "expected right, shift, ctrl, alt or \"after <milliseconds>\""},
+          Bad{"drag 1 2 3 4 right", "expected shift, ctrl, alt or \"after <milliseconds>\""}}) {
         const std::string path = Script(std::string(bad.line) + "\n");
         EXPECT_FALSE(ScriptedUser::LoadRunScript(path, error)) << bad.line;
         EXPECT_EQ(error, path + ":1: " + bad.problem);
@@ -135,11 +136,14 @@ TEST_F(RunScript, ClicksHoldTheModifiersNamedAfterTheirPoint) {
         const char* line;
         std::vector<uint32_t> held;
         int64_t afterMs;
+        bool right;
     };
     const Case cases[] = {
-        {"click 200 150", {}, 0},
-        {"click 200 150 shift", {0x10}, 0},
-        {"click 200 150 ctrl alt after 40", {0x11, 0x12}, 40},
+        {"click 200 150", {}, 0, false},
+        {"click 200 150 shift", {0x10}, 0, false},
+        {"click 200 150 ctrl alt after 40", {0x11, 0x12}, 40, false},
+        {"click 200 150 right", {}, 0, true},
+        {"click 200 150 shift right after 9", {0x10}, 9, true},
     };
     for (const Case& c : cases) {
         Testing::RunScript script;
@@ -150,6 +154,7 @@ TEST_F(RunScript, ClicksHoldTheModifiersNamedAfterTheirPoint) {
         EXPECT_EQ(script.inputs[0].x, 200);
         EXPECT_EQ(script.inputs[0].heldKeys, c.held) << c.line;
         EXPECT_EQ(script.inputs[0].afterMs, c.afterMs) << c.line;
+        EXPECT_EQ(script.inputs[0].rightButton, c.right) << c.line;
     }
 }
 

@@ -1,0 +1,128 @@
+// The layout-mode context menu: what it offers for what is selected, the
+// state of its items, and the right clicks that open it.
+#include "LayoutModeFixture.h"
+
+#include "docwindow/DocWindowOperations.h"
+#include "docwindow/controllers/DocViewController.h"
+#include "layout/objects/LayoutObjectView.h"
+#include "layout/render/LayoutView.h"
+#include "layoutmode/commands/LayoutContextMenu.h"
+#include "layoutmode/views/ProLayoutViewController.h"
+#include "platkit/XMenu.h"
+#include "viewkit/ViewEvent.h"
+#include "viewkit/Viewkit.h"
+
+#include <optional>
+
+using Quarn::LayoutObject;
+
+namespace {
+
+/// The item's enabled state, searched through the submenus; none when the
+/// menu does not hold the command.
+std::optional<bool> StateOf(XMenu& menu, UINT command) {
+    if (menu.HasCommand(command)) return menu.IsCommandEnabled(command);
+    for (int i = 0; i < menu.GetItemCount(); ++i)
+        if (XMenu* sub = menu.GetSubMenuAt(i))
+            if (std::optional<bool> state = StateOf(*sub, command)) return state;
+    return std::nullopt;
+}
+
+class LayoutContextMenu : public LayoutModeFixture {
+protected:
+    void SelectOnly(std::initializer_list<LayoutObject*> objects) {
+        for (const auto& object : Layout()->GetObjectStore())
+            object->Select(false);
+        for (LayoutObject* object : objects)
+            object->Select(true);
+    }
+    LayoutView& LayoutViewOf() {
+        return *Window()->GetDocViewController()->GetLayoutViewController()->GetLayoutView();
+    }
+    /// A right press on the view at a point of the layout view.
+    void RightClick(IView& view, Quarn::CoordPoint at) {
+        ViewEvent event;
+        event.kind = ViewEvent::Kind::MouseDown;
+        event.button = ViewEvent::kRightButton;
+        event.location = LayoutViewOf().ConvertPointToView(at, &view);
+        event.startLocation = event.location;
+        event.clickCount = 1;
+        event.target = view.ID();
+        view.OnMouseDown(event);
+    }
+    /// The text of the pop-up menu shown last; empty when none was shown since `from`.
+    static std::u16string LastMenuShown(size_t from) {
+        const auto& transcript = Testing::ScriptedUser::GetTranscript();
+        for (size_t i = transcript.size(); i > from; --i)
+            if (transcript[i - 1].shown.kind == Testing::ShownKind::kPopupMenu) return transcript[i - 1].shown.text;
+        return {};
+    }
+};
+
+TEST_F(LayoutContextMenu, TheMenuFollowsTheSelectionAndItsItemsTakeTheEnablingState) {
+    LayoutObject& first = FirstObject();
+    LayoutObject& second = *Layout()->GetObjectStore().GetAt(1);
+    struct Expect {
+        UINT command;
+        std::optional<bool> state;
+    };
+    struct Case {
+        const char* what;
+        std::initializer_list<LayoutObject*> selected;
+        bool clickOnFirst;
+        int16_t part;
+        std::initializer_list<Expect> expected;
+    };
+    const Case cases[] = {
+        {"the empty layout", {}, false, -1,
+         {{57637, false}, {57635, std::nullopt}, {51420, false}, {51176, std::nullopt}}},
+        {"one object", {&first}, true, -1,
+         {{57635, false}, {57634, false}, {51178, true}, {51176, false}, {51286, false}, {51262, std::nullopt}}},
+        {"two objects", {&first, &second}, false, -1, {{57635, false}, {51176, true}, {51286, true}}},
+        {"a part", {&first}, true, 0, {{51262, false}, {57635, std::nullopt}, {51178, true}}},
+    };
+    for (const Case& c : cases) {
+        SelectOnly(c.selected);
+        Window()->SetSelectedPartIndex(c.part);
+        const std::unique_ptr<XMenu> menu =
+            BuildLayoutContextMenu(*Window(), c.clickOnFirst ? first.GetKey() : LayoutObject::kNoObjectKey);
+        for (const Expect& e : c.expected)
+            EXPECT_EQ(StateOf(*menu, e.command), e.state) << c.what << ": " << e.command;
+        // Disabled object commands are left out, so no separator stands first, last or twice.
+        for (int i = 0; i < menu->GetItemCount(); ++i) {
+            const bool separator = menu->GetItemCommand(i) == 0 && !menu->GetSubMenuAt(i);
+            EXPECT_FALSE(separator && (i == 0 || i + 1 == menu->GetItemCount())) << c.what << " at " << i;
+        }
+    }
+}
+
+TEST_F(LayoutContextMenu, ARightClickSelectsTheObjectAloneOrOpensTheLayoutsMenuOnTheEmptyLayout) {
+    LayoutObject& first = FirstObject();
+    LayoutObject& second = *Layout()->GetObjectStore().GetAt(1);
+    SelectOnly({&second});
+    ShowWindow();
+    LayoutObjectView* view = LayoutViewOf().FindViewForObjectKey(first.GetKey(), 1, false);
+    ASSERT_NE(view, nullptr);
+    const Quarn::CoordRect frame = view->GetParent()->GetBoundingRectOfRectInTermsOfView(view->GetFrame(), &LayoutViewOf());
+    const Quarn::CoordPoint inside{frame.x + 3, frame.y + 3};
+
+    size_t shown = Testing::ScriptedUser::GetTranscript().size();
+    RightClick(*view, inside);
+    EXPECT_TRUE(first.IsSelected());
+    EXPECT_FALSE(second.IsSelected()) << "an unselected object becomes the selection alone";
+    EXPECT_NE(LastMenuShown(shown).find(u"Cu&t"), std::u16string::npos) << "the object's menu";
+    EXPECT_EQ(Window()->GetOperations().GetLastClickPoint(), inside);
+
+    // Below the last object, on the empty layout.
+    shown = Testing::ScriptedUser::GetTranscript().size();
+    const Quarn::CoordPoint empty{2, 2};
+    RightClick(LayoutViewOf(), empty);
+    EXPECT_FALSE(first.IsSelected()) << "a right click on the empty layout clears the selection";
+    const std::u16string menu = LastMenuShown(shown);
+    EXPECT_NE(menu.find(u"Paste"), std::u16string::npos);
+    EXPECT_EQ(menu.find(u"Cu&t"), std::u16string::npos);
+    EXPECT_EQ(Window()->GetOperations().GetLastClickPoint(), empty);
+    EXPECT_TRUE(Window()->GetOperations().HasClickFlag());
+}
+
+} // namespace
