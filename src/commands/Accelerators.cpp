@@ -68,7 +68,8 @@ bool TranslateMainAccelerator(HWND mainWindow, const MSG& message) {
     const uint16_t held = HeldModifiers();
     for (const Quarn::AcceleratorKey& key : GetMainAccelerators()) {
         if (key.key != message.wParam || key.modifiers != held) continue;
-        if (!IsCommandEnabled(ChooseCommandWindow(nullptr), key.command, false)) return false;
+        // A key that two commands share goes to the one that can run now.
+        if (!IsCommandEnabled(ChooseCommandWindow(nullptr), key.command, false)) continue;
         // Notification code 1 marks a command that came from an accelerator.
         ::SendMessageW(mainWindow, WM_COMMAND, MAKEWPARAM(key.command, 1), 0);
         return true;

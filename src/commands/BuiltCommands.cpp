@@ -11,6 +11,7 @@ constexpr BuiltCommandRange kBuiltCommands[] = {
     {49168, 49168},   // select all
     {49170, 49171},   // open the address in the field's text; close the window
     {49173, 49174},   // show or hide the status toolbar; maximize or restore the window
+    {49182, 49182},   // duplicate the selected layout objects
     {49224, 49224},   // save a copy
     {49245, 49245},   // paste text only
     {49249, 49251},   // next and previous record (browse, preview); play a container's sound

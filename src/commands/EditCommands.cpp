@@ -202,13 +202,13 @@ bool IsEditCommandEnabled(OVWindowModel* window, uint32_t c) {
     // index) are not built: they offer nothing.
     if ((c >= 49242 && c <= 49244) || (c >= 49246 && c <= 49248)) return false;
 
-    // In layout mode Clear deletes the selected objects, as the layout
-    // commands' dispatcher judges it, while no text is being typed into.
-    // Duplicate and Paste of objects are not built there: they offer nothing.
+    // In layout mode Clear, Duplicate, Cut, Copy and Paste work on the
+    // layout's objects, as the layout commands' dispatcher judges them,
+    // while no text is being typed into.
     if (window->GetUserMode() == Quarn::DataEntryView::kLayoutMode && k == ActiveObjectBase::kNoObject &&
-        InList(c, {kClear, 49182, kPaste})) {
+        InList(c, {kClear, 49182, kCut, kCopy, kPaste})) {
         auto* doc = dynamic_cast<OVDocWindow*>(window);
-        return c == kClear && doc && IsLayoutStyleCommandEnabled(*doc, c);
+        return doc && IsLayoutStyleCommandEnabled(*doc, c);
     }
 
     if (InList(c, {kUndo, kRedo, kUndoOrRedo}) && k != ActiveObjectBase::kExternalKind) {

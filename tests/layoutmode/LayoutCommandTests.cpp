@@ -125,8 +125,8 @@ TEST_F(LayoutCommands, ClearDeletesTheSelectionWithWhatLiesInItButNotLockedObjec
         object->Select(true);
     const size_t before = Layout()->GetObjectStore().GetCount();
     EXPECT_TRUE(offered(57632));
-    EXPECT_FALSE(offered(49182)) << "duplicating objects is not built";
-    EXPECT_FALSE(offered(57637)) << "pasting objects is not built";
+    EXPECT_TRUE(offered(49182));
+    EXPECT_FALSE(offered(57637)) << "no objects copied to paste";
 
     ASSERT_TRUE(ExecuteCommand(Window(), 57632, 0));
     PlayUser();

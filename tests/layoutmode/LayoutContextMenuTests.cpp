@@ -77,8 +77,8 @@ TEST_F(LayoutContextMenu, TheMenuFollowsTheSelectionAndItsItemsTakeTheEnablingSt
         {"the empty layout", {}, false, -1,
          {{57637, false}, {57635, std::nullopt}, {51420, false}, {51176, std::nullopt}}},
         {"one object", {&first}, true, -1,
-         {{57635, false}, {57634, false}, {51178, true}, {51176, false}, {51286, false}, {51262, std::nullopt}}},
-        {"two objects", {&first, &second}, false, -1, {{57635, false}, {51176, true}, {51286, true}}},
+         {{57635, true}, {57634, true}, {51178, true}, {51176, false}, {51286, false}, {51262, std::nullopt}}},
+        {"two objects", {&first, &second}, false, -1, {{57635, true}, {51176, true}, {51286, true}}},
         {"a part", {&first}, true, 0, {{51262, false}, {57635, std::nullopt}, {51178, true}}},
     };
     for (const Case& c : cases) {

@@ -4,6 +4,7 @@
 #include "docwindow/controllers/DocViewController.h"
 #include "layout/objects/LayoutObjectView.h"
 #include "layoutmode/commands/LayoutCommands.h"
+#include "layoutmode/commands/LayoutObjectCopying.h"
 #include "layoutmode/commands/LayoutOperations.h"
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVStyle.h"
@@ -21,6 +22,8 @@ constexpr uint32_t kGroupFlag = 1u << LayoutObject::kGroupObject;
 constexpr uint32_t kRotatableKinds = 0x44FE;
 // Clipboard content that layout mode pastes, and content it never takes.
 constexpr uint32_t kPastableContent = 0x40000208, kForeignContent = 0x33600010;
+// The clipboard holds the layout objects copied last.
+constexpr uint32_t kLayoutObjectsContent = 0x200;
 
 /// A result the user must hear of; the nothing-done answers are not errors.
 void ReportUnlessNothingDone(const DBError& error) {
@@ -85,6 +88,10 @@ void PerformLayoutStyleCommand(Quarn::OVWindowModel* model, uint32_t command, bo
         RunButtonActionCommand(*window, command);
     } else if (command == 57632) {
         RunDeleteSelectionCommand(*window, true);
+    } else if (command == 57634 || command == 57635) {
+        ReportUnlessNothingDone(CopyOrCutSelectedObjects(*window, command == 57635));
+    } else if (command == 57637) {
+        RunPasteObjectsCommand(*window);
     } else if (command >= kFirstNamedStyle && command <= kLastNamedStyle) {
         RunApplyNamedStyleCommand(*window, command);
     } else if (command == 51416 || command == 51417) {
@@ -163,6 +170,7 @@ LayoutCommandState GetLayoutCommandState(OVDocWindow& window) {
         }
     }
     state.singleItem = state.selectedObjects == 1;
+    if (HasCopiedObjects()) state.clipboardContent |= kLayoutObjectsContent;
     // Objects carry no styles of their own yet, and the clipboard's content
     // is not sorted into kinds for layout mode: those answers stay no.
     return state;

@@ -4,6 +4,7 @@
 #include "docwindow/controllers/DocViewController.h"
 #include "layout/objects/LayoutObjectView.h"
 #include "layoutmode/commands/LayoutCommandDispatcher.h"
+#include "layoutmode/commands/LayoutObjectCopying.h"
 #include "layoutmode/commands/LayoutOperations.h"
 #include "ovengine/OVFileUser.h"
 #include "ui/dialogs/ErrorReporting.h"
@@ -108,6 +109,10 @@ DBError LMU_DuplicateSelectionCommand::Perform() {
     return DoneOrNothing(DuplicateSelectionRun(GetWindow()));
 }
 
+DBError LMU_PasteObjectsCommand::Perform() {
+    return DoneOrNothing(PasteCopiedObjects(GetWindow()));
+}
+
 DBError LMU_FormattingCommand::Perform() {
     return DoneOrNothing(ApplyFormattingToSelection(GetWindow(), mFormatCode, mSecondByte, mField, mOption));
 }
@@ -210,6 +215,14 @@ DBError RunDeleteSelectionCommand(OVDocWindow& window, bool askFirst) {
 }
 DBError RunDuplicateSelectionCommand(OVDocWindow& window) {
     return Launch(window, new LMU_DuplicateSelectionCommand(window));
+}
+DBError RunPasteObjectsCommand(OVDocWindow& window) {
+    return Launch(window, new LMU_PasteObjectsCommand(window));
+}
+DBError CopyOrCutSelectedObjects(OVDocWindow& window, bool cut) {
+    if (DBError refused = CheckLayoutCommandAllowed(window); refused.IsError()) return refused;
+    if (!CopySelectedObjects(window)) return DBError(kNothingDone);
+    return cut ? RunDeleteSelectionCommand(window, false) : DBError();
 }
 DBError RunFormattingCommand(OVDocWindow& window, uint8_t formatCode, uint8_t secondByte, LayoutObject* field,
                              uint8_t option) {

@@ -65,6 +65,14 @@ public:
     Quarn::DBError Perform() override;
 };
 
+/// Adds the layout objects last copied, beside the last ones pasted.
+class LMU_PasteObjectsCommand : public LMU_Command {
+public:
+    explicit LMU_PasteObjectsCommand(OVDocWindow& window)
+        : LMU_Command(window, Quarn::kUndoPastePicture, 0, true, true) {}
+    Quarn::DBError Perform() override;
+};
+
 /// A formatting change: always kind 5, whatever SetKind says.
 class LMU_FormattingCommand : public LMU_Command {
 public:
@@ -225,6 +233,10 @@ Quarn::DBError RunCreateStyleCommand(OVDocWindow& window);
 Quarn::DBError RunDeleteStyleCommand(OVDocWindow& window, const Quarn::unistring& name, int32_t objectType);
 Quarn::DBError RunDeleteSelectionCommand(OVDocWindow& window, bool askFirst);
 Quarn::DBError RunDuplicateSelectionCommand(OVDocWindow& window);
+Quarn::DBError RunPasteObjectsCommand(OVDocWindow& window);
+/// Copies the selected objects for Paste (no step to undo); with `cut`
+/// deletes them after as one step.
+Quarn::DBError CopyOrCutSelectedObjects(OVDocWindow& window, bool cut);
 Quarn::DBError RunFormattingCommand(OVDocWindow& window, uint8_t formatCode, uint8_t secondByte,
                                     Quarn::LayoutObject* field, uint8_t option);
 Quarn::DBError RunGroupCommand(OVDocWindow& window, bool group, uint8_t optionA, uint8_t optionB,

@@ -2,6 +2,7 @@
 
 #include "docwindow/OVDocWindow.h"
 #include "layoutmode/commands/LayoutCommands.h"
+#include "layoutmode/commands/LayoutObjectCopying.h"
 #include "ovengine/LayoutObject.h"
 #include "ovengine/OVLayout.h"
 
@@ -106,8 +107,8 @@ bool DeleteSelection(OVDocWindow& window, bool askFirst) {
     RequestLayoutViewUpdate(window);
     return true;
 }
-bool DuplicateSelectionRun(OVDocWindow&) {
-    return false;
+bool DuplicateSelectionRun(OVDocWindow& window) {
+    return DuplicateSelectedObjects(window);
 }
 bool ApplyFormattingToSelection(OVDocWindow&, uint8_t, uint8_t, Quarn::LayoutObject*, uint8_t) {
     return false;

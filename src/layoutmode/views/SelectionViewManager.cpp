@@ -202,6 +202,7 @@ void SelectionViewManager::DeselectView(LayoutObjectView& view) {
 }
 
 void SelectionViewManager::ClearSelection() {
+    mPastePlacement.SelectionCleared();
     mPopoverSelected = false;
     mPopoverContentCount = 0;
     for (ViewID id : mSelection)

@@ -3,6 +3,7 @@
 #include "dbcore/KTKey.h"
 #include "layout/objects/ILayoutObjectViewDelegate.h"
 #include "layoutmode/views/LayoutSnapper.h"
+#include "layoutmode/views/PastePlacement.h"
 #include "layoutmode/views/SelectionLayer.h"
 #include "viewkit/Forward.h"
 
@@ -69,8 +70,9 @@ public:
     /// changed since the last flush.
     void FlushSelectionRestyles();
     /// Where the next paste lands.
-    Quarn::CoordPoint GetPasteLocation() const { return mPasteLocation; }
-    void SetPasteLocation(Quarn::CoordPoint point) { mPasteLocation = point; }
+    Quarn::CoordPoint GetPasteLocation() const { return mPastePlacement.GetNextPastePosition(); }
+    void SetPasteLocation(Quarn::CoordPoint point) { mPastePlacement.SetNextPastePosition(point); }
+    PastePlacement& GetPastePlacement() { return mPastePlacement; }
     /// The state the inspector edits the selected objects in.
     void SetPickedState(Quarn::OVStyle::State state) { mPickedState = state; }
 
@@ -153,7 +155,7 @@ private:
     bool mGestureStartsInPopover{false};
     bool mExternalDrop{false};
     Quarn::OVStyle::State mPickedState{Quarn::OVStyle::kNormal};
-    Quarn::CoordPoint mPasteLocation;
+    PastePlacement mPastePlacement;
     // The drag under way: where the press was, how far the selection has
     // been moved so far, and the view and handle being resized.
     bool mDragging{false};

@@ -1,0 +1,235 @@
+#include "layoutmode/commands/LayoutObjectCopying.h"
+
+#include "dbcore/KTPosition.h"
+#include "docwindow/DocWindowOperations.h"
+#include "docwindow/OVDocWindow.h"
+#include "layoutmode/commands/LMU_Command.h"
+#include "layoutmode/commands/LayoutCommands.h"
+#include "layoutmode/views/SelectionViewManager.h"
+#include "ovengine/LayoutObject.h"
+#include "ovengine/OVFileUser.h"
+#include "ovengine/OVLayout.h"
+#include "platkit/XScrap.h"
+
+#include <algorithm>
+#include <limits>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+
+using Quarn::CoordPoint;
+using Quarn::CoordRect;
+using Quarn::KTPosition;
+using Quarn::LayoutObject;
+using Quarn::LayoutObjectStore;
+
+namespace {
+
+/// A copy with the key its original had, so that parents among the copies
+/// can be found again.
+struct Copy {
+    std::unique_ptr<LayoutObject> object;
+    uint64_t originalKey{0};
+};
+
+/// The objects last copied, for every window of the process, and the mark
+/// put on the clipboard with them: a clipboard that another copy has
+/// replaced since no longer pastes them.
+struct CopiedObjects {
+    std::vector<Copy> copies;
+    std::string mark;
+};
+CopiedObjects& Copied() {
+    static CopiedObjects copied;
+    return copied;
+}
+
+bool IsPopoverPart(const LayoutObject& object) {
+    return object.GetType() == LayoutObject::kPopoverObject ||
+           object.GetType() == LayoutObject::kPopoverButtonObject;
+}
+
+void CollectWithContents(const LayoutObjectStore& store, const LayoutObject& object, std::set<uint64_t>& keys) {
+    if (IsPopoverPart(object) || !keys.insert(object.GetKey().GetValue()).second) return;
+    for (const LayoutObject* child : store.GetChildren(object.GetKey()))
+        CollectWithContents(store, *child, keys);
+}
+
+/// A copy of the object made by writing it into the file's temporary store
+/// and reading it back; none when the store cannot take it.
+std::unique_ptr<LayoutObject> CloneObject(OVDocWindow& window, const LayoutObject& object) {
+    const Quarn::OVLayout* layout = window.GetLayout();
+    KTPosition root = window.GetFileUser().GetTempFilePos();
+    if (!layout || !root.IsAnchored()) return nullptr;
+    const Quarn::KTKey<255> key = LMU_Command::SnapshotNodeKey(layout->GetKey(), std::numeric_limits<int32_t>::min());
+    if (root.NodeExists(key)) root.Delete(key);
+    std::unique_ptr<LayoutObject> copy;
+    KTPosition node;
+    if (!node.PutAnchor(root, key).IsError() && !object.Write(node).IsError()) {
+        KTPosition reading;
+        copy = Quarn::LayoutObjectFactory::Create(object.GetType());
+        if (copy && (reading.SetAnchor(root, key).IsError() || copy->Read(reading).IsError())) copy.reset();
+    }
+    root.Delete(key);
+    return copy;
+}
+
+/// Adds copies of the objects to the layout, moved by the offset and
+/// selected alone. Objects among the copies keep their parents among them;
+/// the outermost ones keep theirs when asked and the layout holds them, and
+/// lie in the layout itself otherwise.
+std::vector<LayoutObject*> AddCopies(OVDocWindow& window, const std::vector<Copy>& sources, CoordPoint offset,
+                                     bool keepOuterParents) {
+    Quarn::OVLayout* layout = window.GetLayout();
+    std::vector<LayoutObject*> added;
+    if (!layout || sources.empty()) return added;
+    std::vector<std::unique_ptr<LayoutObject>> copies;
+    for (const Copy& source : sources) {
+        copies.push_back(CloneObject(window, *source.object));
+        if (!copies.back()) return added;
+    }
+    if (SelectionViewManager* selection = window.GetSelectionViewManager()) selection->ClearSelection();
+    for (const auto& object : layout->GetObjectStore())
+        object->Select(false);
+    LayoutObjectStore& store = layout->GetObjectStore();
+    std::map<uint64_t, Quarn::KTSerialKey<9>> newKeys;
+    for (size_t i = 0; i < copies.size(); ++i) {
+        const Quarn::KTSerialKey<9> parent = copies[i]->GetParentKey();
+        LayoutObject& object = store.Add(std::move(copies[i]));
+        newKeys[sources[i].originalKey] = object.GetKey();
+        if (auto found = newKeys.find(parent.GetValue()); parent.GetValue() && found != newKeys.end())
+            object.SetParentKey(found->second);
+        else if (!keepOuterParents || !store.Get(parent))
+            object.SetParentKey(LayoutObject::kNoObjectKey);
+        const CoordRect bounds = object.GetBounds();
+        object.SetBounds({double(bounds.x) + double(offset.x), double(bounds.y) + double(offset.y), bounds.width,
+                          bounds.height});
+        object.Select(true);
+        added.push_back(&object);
+    }
+    RequestLayoutViewUpdate(window);
+    return added;
+}
+
+std::vector<Copy> CopiesOf(OVDocWindow& window, const std::vector<const LayoutObject*>& objects) {
+    std::vector<Copy> copies;
+    for (const LayoutObject* object : objects) {
+        std::unique_ptr<LayoutObject> copy = CloneObject(window, *object);
+        if (!copy) return {};
+        copy->Select(false);
+        copies.push_back({std::move(copy), object->GetKey().GetValue()});
+    }
+    return copies;
+}
+
+/// An object's place among the others: its key, its parent's and its bounds.
+struct Footprint {
+    uint64_t key;
+    uint64_t parent;
+    CoordRect bounds;
+};
+
+/// The union of the bounds of the objects whose parent is none of the others.
+CoordRect OutermostBounds(const std::vector<Footprint>& footprints) {
+    std::set<uint64_t> keys;
+    for (const Footprint& f : footprints)
+        keys.insert(f.key);
+    bool any = false;
+    double left = 0, top = 0, right = 0, bottom = 0;
+    for (const Footprint& f : footprints) {
+        if (keys.count(f.parent)) continue;
+        const double x = f.bounds.x, y = f.bounds.y, r = x + double(f.bounds.width), b = y + double(f.bounds.height);
+        left = any ? std::min(left, x) : x;
+        top = any ? std::min(top, y) : y;
+        right = any ? std::max(right, r) : r;
+        bottom = any ? std::max(bottom, b) : b;
+        any = true;
+    }
+    return {left, top, right - left, bottom - top};
+}
+
+CoordRect BoundsOfCopies(const std::vector<Copy>& copies) {
+    std::vector<Footprint> footprints;
+    for (const Copy& copy : copies)
+        footprints.push_back({copy.originalKey, copy.object->GetParentKey().GetValue(), copy.object->GetBounds()});
+    return OutermostBounds(footprints);
+}
+
+} // namespace
+
+std::vector<const LayoutObject*> CollectObjectsToCopy(const Quarn::OVLayout& layout) {
+    const LayoutObjectStore& store = layout.GetObjectStore();
+    std::set<uint64_t> keys;
+    for (const auto& object : store) {
+        if (!object->IsSelected()) continue;
+        const LayoutObject* parent = store.Get(object->GetParentKey());
+        const bool panel = object->GetType() == LayoutObject::kTabPanelObject ||
+                           object->GetType() == LayoutObject::kSlidePanelObject;
+        CollectWithContents(store, panel && parent ? *parent : *object, keys);
+    }
+    std::vector<const LayoutObject*> objects;
+    for (const auto& object : store)
+        if (keys.count(object->GetKey().GetValue())) objects.push_back(object.get());
+    return objects;
+}
+
+CoordRect BoundsOfOutermost(const std::vector<const LayoutObject*>& objects) {
+    std::vector<Footprint> footprints;
+    for (const LayoutObject* object : objects)
+        footprints.push_back({object->GetKey().GetValue(), object->GetParentKey().GetValue(), object->GetBounds()});
+    return OutermostBounds(footprints);
+}
+
+bool DuplicateSelectedObjects(OVDocWindow& window) {
+    Quarn::OVLayout* layout = window.GetLayout();
+    if (!layout || !layout->IsOpen()) return false;
+    const std::vector<const LayoutObject*> objects = CollectObjectsToCopy(*layout);
+    if (objects.empty()) return false;
+    const CoordRect bounds = BoundsOfOutermost(objects);
+    SelectionViewManager* selection = window.GetSelectionViewManager();
+    const CoordPoint offset =
+        selection ? selection->GetPastePlacement().ComputeDuplicateOffset(bounds) : CoordPoint{9, 9};
+    const std::vector<Copy> copies = CopiesOf(window, objects);
+    if (copies.empty() || AddCopies(window, copies, offset, true).empty()) return false;
+    if (selection) selection->GetPastePlacement().SetDuplicateRect(bounds);
+    return true;
+}
+
+bool CopySelectedObjects(OVDocWindow& window) {
+    const Quarn::OVLayout* layout = window.GetLayout();
+    if (!layout) return false;
+    std::vector<Copy> copies = CopiesOf(window, CollectObjectsToCopy(*layout));
+    if (copies.empty()) return false;
+    static uint64_t copiesMade = 0;
+    CopiedObjects& copied = Copied();
+    copied.copies = std::move(copies);
+    copied.mark = "layout objects " + std::to_string(++copiesMade);
+    XScrap::ClearScrap();
+    XScrap::PutScrap(XScrap::kType_XMLO2, std::vector<uint8_t>(copied.mark.begin(), copied.mark.end()));
+    return true;
+}
+
+bool HasCopiedObjects() {
+    const CopiedObjects& copied = Copied();
+    std::vector<uint8_t> data;
+    return !copied.copies.empty() && XScrap::GetScrap(XScrap::kType_XMLO2, data) &&
+           std::string(data.begin(), data.end()) == copied.mark;
+}
+
+bool PasteCopiedObjects(OVDocWindow& window) {
+    Quarn::OVLayout* layout = window.GetLayout();
+    if (!layout || !layout->IsOpen() || !HasCopiedObjects()) return false;
+    const std::vector<Copy>& copies = Copied().copies;
+    const CoordRect bounds = BoundsOfCopies(copies);
+    CoordPoint offset{0, 0};
+    if (SelectionViewManager* selection = window.GetSelectionViewManager()) {
+        PastePlacement& placement = selection->GetPastePlacement();
+        std::vector<const LayoutObject*> selected;
+        for (const auto& object : layout->GetObjectStore())
+            if (object->IsSelected()) selected.push_back(object.get());
+        placement.SetSelectionReferenceRect(selected.empty() ? CoordRect{} : BoundsOfOutermost(selected));
+        offset = placement.ComputePasteOffset(bounds, window.GetOperations().GetLastClickPoint());
+    }
+    return !AddCopies(window, copies, offset, false).empty();
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "basekit/Coord.h"
+
+#include <vector>
+
+class OVDocWindow;
+namespace Quarn {
+class LayoutObject;
+class OVLayout;
+} // namespace Quarn
+
+// Duplicating, copying and pasting layout objects. A copy takes each selected
+// object with everything that lies in it (a panel brings its whole control);
+// popovers and popover buttons stay behind, since a copy of one half of that
+// pair would point at the other half of the original. The copies are made
+// through the file's temporary store, which reads and writes every attribute
+// an object keeps.
+
+/// The objects a copy of the window's selection takes, in layout order.
+std::vector<const Quarn::LayoutObject*> CollectObjectsToCopy(const Quarn::OVLayout& layout);
+/// The union of the bounds of the objects that lie in none of the others.
+Quarn::CoordRect BoundsOfOutermost(const std::vector<const Quarn::LayoutObject*>& objects);
+
+/// Duplicates the selection beside it (see PastePlacement); the duplicates
+/// become the selection. False when nothing was duplicated.
+bool DuplicateSelectedObjects(OVDocWindow& window);
+/// Keeps copies of the selected objects for Paste and marks the clipboard
+/// as holding layout objects. False when nothing was copied.
+bool CopySelectedObjects(OVDocWindow& window);
+/// Whether the clipboard holds the layout objects copied last.
+bool HasCopiedObjects();
+/// Adds the copied objects to the window's layout where the paste series
+/// puts them; they become the selection. False when nothing was pasted.
+bool PasteCopiedObjects(OVDocWindow& window);

@@ -1,0 +1,60 @@
+#include "layoutmode/views/PastePlacement.h"
+
+using Quarn::CoordPoint;
+using Quarn::CoordRect;
+
+namespace {
+constexpr double kStep = 9;
+
+bool IsZero(const CoordRect& rect) {
+    return rect.x == 0 && rect.y == 0 && rect.width == 0 && rect.height == 0;
+}
+} // namespace
+
+CoordRect& PastePlacement::ProcessPasteRect() {
+    static CoordRect rect;
+    return rect;
+}
+
+void PastePlacement::ResetPasteOrigin() {
+    const CoordRect& shared = ProcessPasteRect();
+    mAnchor = {shared.x, shared.y};
+    mPasteOffset = {kStep, kStep};
+    mNextPaste = {double(mAnchor.x) + kStep, double(mAnchor.y) + kStep};
+    mNewSeries = false;
+}
+
+void PastePlacement::SelectionCleared() {
+    mDuplicateRect = {};
+    mPasteAtClick = true;
+}
+
+CoordPoint PastePlacement::ComputePasteOffset(const CoordRect& rect, CoordPoint lastClick) {
+    CoordRect& shared = ProcessPasteRect();
+    // Before the process's first paste the series has no place yet: it
+    // starts where the objects came from (or at the click), never at the
+    // layout's corner.
+    const bool first = IsZero(shared);
+    if (first) shared = rect;
+    if (first || mNewSeries || IsZero(mSelectionReference)) {
+        mNextPaste = mPasteAtClick ? CoordPoint{double(lastClick.x) - double(shared.width) / 2,
+                                                double(lastClick.y) - double(shared.height) / 2}
+                                   : CoordPoint{shared.x, shared.y};
+        mPasteOffset = {kStep, kStep};
+    }
+    if (double(mNextPaste.x) < 1) mNextPaste.x = 0;
+    if (double(mNextPaste.y) < 1) mNextPaste.y = 0;
+    mAnchor = mNextPaste;
+    const CoordPoint offset{double(mAnchor.x) - double(shared.x), double(mAnchor.y) - double(shared.y)};
+    mNextPaste = {double(mAnchor.x) + double(mPasteOffset.x), double(mAnchor.y) + double(mPasteOffset.y)};
+    mNewSeries = false;
+    return offset;
+}
+
+CoordPoint PastePlacement::ComputeDuplicateOffset(const CoordRect& rect) {
+    if (IsZero(mDuplicateRect) || mDuplicateRect.width != rect.width || mDuplicateRect.height != rect.height)
+        mDuplicateRect = rect;
+    CoordPoint offset{double(rect.x) - double(mDuplicateRect.x), double(rect.y) - double(mDuplicateRect.y)};
+    if (offset.x == 0 && offset.y == 0) offset = {kStep, kStep};
+    return offset;
+}

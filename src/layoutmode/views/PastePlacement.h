@@ -1,0 +1,45 @@
+#pragma once
+
+#include "basekit/Coord.h"
+
+/// Where pasted and duplicated objects go in one window's layout mode: a
+/// paste series steps down and right by 9 points, a paste that starts a new
+/// series is centred on the last click, and a duplicate repeats the distance
+/// by which the previous duplicate was moved from its source. Points and
+/// rectangles are the layout's.
+class PastePlacement {
+public:
+    PastePlacement() { ResetPasteOrigin(); }
+
+    void ResetPasteOrigin();
+    /// The displacement for objects whose bounds are `rect`, pasted now;
+    /// `lastClick` is the window's last click point.
+    Quarn::CoordPoint ComputePasteOffset(const Quarn::CoordRect& rect, Quarn::CoordPoint lastClick);
+    /// The displacement for a duplicate of a selection with those bounds.
+    Quarn::CoordPoint ComputeDuplicateOffset(const Quarn::CoordRect& rect);
+    void SetDuplicateRect(const Quarn::CoordRect& rect) { mDuplicateRect = rect; }
+    const Quarn::CoordRect& GetDuplicateRect() const { return mDuplicateRect; }
+    /// The selection's bounds as a paste begins; zero when nothing is selected,
+    /// which starts a new series.
+    void SetSelectionReferenceRect(const Quarn::CoordRect& rect) { mSelectionReference = rect; }
+    /// The selection was emptied: the next duplicate starts afresh and a new
+    /// series is centred on the last click.
+    void SelectionCleared();
+    /// A press on an object: the next paste starts a new series.
+    void StartNewSeries() { mNewSeries = true; }
+
+    Quarn::CoordPoint GetNextPastePosition() const { return mNextPaste; }
+    void SetNextPastePosition(Quarn::CoordPoint point) { mNextPaste = point; }
+
+    /// The rectangle of the first objects pasted in the process; shared by every window.
+    static Quarn::CoordRect& ProcessPasteRect();
+
+private:
+    Quarn::CoordPoint mAnchor;
+    Quarn::CoordPoint mNextPaste;
+    Quarn::CoordPoint mPasteOffset{9, 9};
+    bool mNewSeries{false};
+    bool mPasteAtClick{false};
+    Quarn::CoordRect mDuplicateRect;
+    Quarn::CoordRect mSelectionReference;
+};
