@@ -16,6 +16,8 @@ namespace {
 constexpr uint8_t kLayoutDefVersion = 1;
 // The layout's theme key sits under the key the program builds from 11.
 const KTKey<2> kThemeKeyEntry{uint8_t{11}};
+// A trigger holds its event and two texts, each at least a length.
+constexpr size_t kMinTriggerBytes = 4 + 4 + 4;
 
 } // namespace
 
@@ -67,6 +69,23 @@ DBError OVLayout::Read(KTPosition& member) {
     if (theme.ReadFrom(member, kThemeKeyEntry) && !theme.GetKey(mThemeKey))
         return DBError(DBError::kFileDamaged);
 
+    // A layout written before it kept its triggers has none.
+    mScriptTriggers.clear();
+    NodeRecordReader triggers;
+    if (triggers.ReadFrom(member, KScriptTriggers)) {
+        uint16_t count = 0;
+        triggers.Stream().GetCount(count, kMinTriggerBytes);
+        std::vector<ScriptTrigger> read(count);
+        for (ScriptTrigger& trigger : read) {
+            triggers.Stream().Get(trigger.event);
+            triggers.Stream().Get(trigger.scriptName);
+            triggers.Stream().Get(trigger.fileReference);
+        }
+        if (!triggers.IsGood()) return DBError(DBError::kFileDamaged);
+        for (const ScriptTrigger& trigger : read)
+            SetScriptTrigger(trigger);
+    }
+
     DBError error = mParts.Load(member);
     if (!error.IsError()) error = mObjects.Load(member);
     return error;
@@ -91,6 +110,19 @@ DBError OVLayout::Write(KTPosition& member) const {
             NodeRecordWriter theme;
             theme.PutKey(mThemeKey);
             error = theme.PutAt(member, kThemeKeyEntry);
+        }
+    }
+    if (!error.IsError()) {
+        member.Delete(KScriptTriggers);
+        if (!mScriptTriggers.empty()) {
+            NodeRecordWriter triggers;
+            triggers.Stream().Put(static_cast<uint16_t>(mScriptTriggers.size()));
+            for (const ScriptTrigger& trigger : mScriptTriggers) {
+                triggers.Stream().Put(trigger.event);
+                triggers.Stream().Put(trigger.scriptName);
+                triggers.Stream().Put(trigger.fileReference);
+            }
+            error = triggers.PutAt(member, KScriptTriggers);
         }
     }
     if (!error.IsError()) error = mParts.Save(member);
@@ -119,6 +151,7 @@ DBError OVLayout::ReadSnapshot(KTPosition& node) {
     if (read.mDef.flags != flags) return DBError(DBError::kFileDamaged);
     mDef = read.mDef;
     mThemeKey = read.mThemeKey;
+    mScriptTriggers = std::move(read.mScriptTriggers);
     mParts = read.mParts;
     mObjects.Swap(read.mObjects);
     return DBError();

@@ -303,3 +303,27 @@ TEST(MergeFields, AreFoundByTheirDoubleBracketsAndMarkTheirText) {
         EXPECT_EQ(object.HasTextFlag(Quarn::LayoutObject::kMergeFieldsTextFlag), !c.names.empty());
     }
 }
+
+TEST_F(StoredLayoutsTest, TheLayoutsScriptTriggersAreKeptInTheFile) {
+    OVLayout form(fileUser->GetLayoutCatalog(), keys.formLayout);
+    ASSERT_FALSE(form.Open().IsError());
+    EXPECT_FALSE(form.HasScriptTrigger()) << "a layout stored without triggers has none";
+    form.SetScriptTrigger({101, u"Arrive", {}});
+    form.SetScriptTrigger({104, u"Leave", u"Other File"});
+    ASSERT_FALSE(form.Commit().IsError());
+
+    OVLayout again(fileUser->GetLayoutCatalog(), keys.formLayout);
+    ASSERT_FALSE(again.Open().IsError());
+    EXPECT_EQ(again.GetScriptTriggerIDs(), (std::vector<int32_t>{101, 104}));
+    ASSERT_NE(again.GetScriptTrigger(104), nullptr);
+    EXPECT_EQ(again.GetScriptTrigger(104)->scriptName, u"Leave");
+    EXPECT_EQ(again.GetScriptTrigger(104)->fileReference, u"Other File");
+
+    // Taking the last trigger away stores none.
+    again.SetScriptTrigger({101, {}, {}});
+    again.SetScriptTrigger({104, {}, {}});
+    ASSERT_FALSE(again.Commit().IsError());
+    OVLayout third(fileUser->GetLayoutCatalog(), keys.formLayout);
+    ASSERT_FALSE(third.Open().IsError());
+    EXPECT_FALSE(third.HasScriptTrigger());
+}
