@@ -482,6 +482,37 @@ TEST_F(LayoutModeGestureTest, DrawingMakesObjectsOnTheGridInsideThePartsAndLeave
     EXPECT_EQ(undo.GetUndoCount(), stepsNow);
 }
 
+TEST_F(LayoutModeGestureTest, AnObjectDrawnInsideAPortalLandsInItAndOneDrawnBesideItDoesNot) {
+    LayoutObject& portal = AddIn(LayoutObject::kPortalObject, {200, 40, 150, 120});
+    const auto portalKey = portal.GetKey();
+    Build();
+    const auto draw = [&](CoordPoint from, CoordPoint to) {
+        window->SetCurrentTool(ProLayoutViewController::kRectangleTool, false);
+        const size_t before = ObjectCount();
+        DragOnLayout(from, to, ViewEvent::kAlt);
+        return ObjectCount() > before ? window->GetLayout()->GetObjectStore().GetAt(ObjectCount() - 1) : nullptr;
+    };
+    const LayoutView& layoutView = Layout();
+    LayoutObjectView* portalView = Layout().FindViewForObjectKey(portalKey, 1, false);
+    ASSERT_NE(portalView, nullptr);
+    const CoordRect frame =
+        portalView->GetParent()->GetBoundingRectOfRectInTermsOfView(portalView->GetFrame(), &layoutView);
+    struct Case {
+        const char* where;
+        CoordPoint from;
+        bool inside;
+    };
+    const Case cases[] = {
+        {"inside", {double(frame.x) + 10, double(frame.y) + 10}, true},
+        {"beside", {double(frame.Right()) + 20, double(frame.y) + 10}, false},
+    };
+    for (const Case& c : cases) {
+        LayoutObject* drawn = draw(c.from, {double(c.from.x) + 30, double(c.from.y) + 20});
+        ASSERT_NE(drawn, nullptr) << c.where;
+        EXPECT_EQ(drawn->GetParentKey() == portalKey, c.inside) << c.where;
+    }
+}
+
 TEST_F(LayoutModeGestureTest, TheBuilderStacksItsLayersInOrderAndABarredLayoutShowsItsMessageAlone) {
     LayoutObject& a = AddIn(LayoutObject::kRectangleObject, {20, 20, 60, 30});
     a.Select(true);

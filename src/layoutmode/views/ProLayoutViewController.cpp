@@ -118,6 +118,28 @@ bool RunNewObjectSetup(const LayoutObject& object) {
     }
 }
 
+// Which containers a new object of a type may go into: panels and popovers
+// take anything but what holds panels or opens a popover; a portal's rows
+// take the plain objects, never another portal, control or bar.
+bool ContainerAccepts(int32_t container, int32_t type) {
+    switch (container) {
+    case LayoutObject::kTabPanelObject:
+    case LayoutObject::kSlidePanelObject:
+        return type != LayoutObject::kTabPanelObject && type != LayoutObject::kSlidePanelObject &&
+               type != LayoutObject::kPopoverObject;
+    case LayoutObject::kPopoverObject:
+        return type != LayoutObject::kPopoverObject && type != LayoutObject::kPopoverButtonObject &&
+               type != LayoutObject::kTabPanelObject && type != LayoutObject::kSlidePanelObject;
+    case LayoutObject::kPortalObject:
+        return type != LayoutObject::kPortalObject && type != LayoutObject::kTabControlObject &&
+               type != LayoutObject::kSlideControlObject && type != LayoutObject::kButtonBarObject &&
+               type != LayoutObject::kPopoverObject && type != LayoutObject::kTabPanelObject &&
+               type != LayoutObject::kSlidePanelObject;
+    default:
+        return false;
+    }
+}
+
 // The layout-object view a press landed in, when it landed in one.
 LayoutObjectView* PressedObjectView(IView* pressed) {
     for (IView* view = pressed; view; view = view->GetParent())
@@ -364,12 +386,38 @@ LayoutObjectView* ProLayoutViewController::CreateNewLayoutObject(int32_t type, C
               std::round(double(bounds.height))};
     LayoutObject* object = layout->AddObject(type, bounds);
     if (!object) return nullptr;
+    if (const LayoutObject* container = FindContainerObjectAt(rect, type))
+        object->SetParentKey(container->GetKey());
     mNewObjectKey = object->GetKey();
     mNewObjectByClick = false;
     LayoutViewBuilder builder(&mWindow, layoutView, mFactory.get(), mWindow.GetRenderProxyManager());
     LayoutObjectView* view = builder.CreateObjectViews(*partsView, *object, false);
     mNewObjectView = view ? view->ID() : 0;
     return view;
+}
+
+const LayoutObject* ProLayoutViewController::FindContainerObjectAt(CoordRect rect, int32_t type) const {
+    LayoutView* layoutView = GetLayoutView();
+    const Quarn::OVLayout* layout = mWindow.GetLayout();
+    if (!layoutView || !layout) return nullptr;
+    const CoordPoint corner{rect.x, rect.y};
+    const LayoutObject* found = nullptr;
+    double foundArea = 0;
+    for (const auto& candidate : layout->GetObjectStore()) {
+        if (!ContainerAccepts(candidate->GetType(), type)) continue;
+        // Only a container the user sees takes the object: a tab panel
+        // behind the front one has no view shown.
+        LayoutObjectView* view = layoutView->FindViewForObjectKey(candidate->GetKey(), 1, false);
+        if (!view || !view->IsVisibleInHierarchy() || !view->GetParent()) continue;
+        const CoordRect frame = view->GetParent()->GetBoundingRectOfRectInTermsOfView(view->GetFrame(), layoutView);
+        if (!frame.Contains(corner)) continue;
+        const double area = double(frame.width) * double(frame.height);
+        if (!found || area < foundArea) {
+            found = candidate.get();
+            foundArea = area;
+        }
+    }
+    return found;
 }
 
 void ProLayoutViewController::ResizeNewObject(CoordPoint start, CoordPoint current) {
@@ -400,6 +448,8 @@ void ProLayoutViewController::FinishNewObject() {
         rebuild = true;
     } else if (auto* view = dynamic_cast<LayoutObjectView*>(IView::ViewByIDIfExists(mNewObjectView))) {
         view->SetSelected(true, true);
+        // The object was drawn over the layout; built again, it lies in its container.
+        rebuild = object && !(object->GetParentKey() == LayoutObject::kNoObjectKey);
     }
     if (!mWindow.GetOperations().IsToolSticky() && Tool() != kTextTool)
         mWindow.SetCurrentTool(DocWindowOperations::kGoBackTool, true);
