@@ -2,6 +2,7 @@
 // state of its items, and the right clicks that open it.
 #include "LayoutModeFixture.h"
 
+#include "dbcore/DBRowSet.h"
 #include "docwindow/DocWindowOperations.h"
 #include "docwindow/controllers/DocViewController.h"
 #include "layout/objects/LayoutObjectView.h"
@@ -123,6 +124,42 @@ TEST_F(LayoutContextMenu, ARightClickSelectsTheObjectAloneOrOpensTheLayoutsMenuO
     EXPECT_EQ(menu.find(u"Cu&t"), std::u16string::npos);
     EXPECT_EQ(Window()->GetOperations().GetLastClickPoint(), empty);
     EXPECT_TRUE(Window()->GetOperations().HasClickFlag());
+}
+
+} // namespace
+
+namespace {
+
+// Outside layout mode a click on the empty layout of a list that shows no
+// record is refused with 2007; a right click is not.
+TEST_F(LayoutContextMenu, AClickOnAnEmptyListIsRefusedButARightClickIsNot) {
+    ASSERT_FALSE(Window()->SetUserMode(Quarn::DataEntryView::kBrowseMode).IsError());
+    ASSERT_FALSE(Window()->SetViewStyle(Quarn::DataEntryView::kListView).IsError());
+    ASSERT_NE(Window()->GetRowSet(), nullptr);
+    Window()->GetRowSet()->SetRows({});
+    ShowWindow();
+    LayoutViewController* controller = Window()->GetDocViewController()->GetLayoutViewController();
+    ASSERT_NE(controller, nullptr);
+    struct Case {
+        ViewEvent::Button button;
+        bool refused;
+    };
+    for (const Case& c : {Case{ViewEvent::kLeftButton, true}, Case{ViewEvent::kRightButton, false}}) {
+        ViewEvent event;
+        event.kind = ViewEvent::Kind::MouseDown;
+        event.button = c.button;
+        event.location = {500, 500};
+        event.target = controller->GetLayoutView()->ID();
+        const size_t shown = Testing::ScriptedUser::GetTranscript().size();
+        controller->OnMouseDown(event);
+        const auto& transcript = Testing::ScriptedUser::GetTranscript();
+        const bool alerted = transcript.size() > shown && transcript.back().shown.kind != Testing::ShownKind::kPopupMenu;
+        EXPECT_EQ(alerted, c.refused) << int(c.button);
+        if (alerted) {
+            EXPECT_NE(transcript.back().shown.text.find(u"no records"), std::u16string::npos)
+                << transcript.back().shown.text.ToUTF8();
+        }
+    }
 }
 
 } // namespace
