@@ -54,6 +54,8 @@ struct PictureMoment {
     Quarn::unistring recordText;
     /// The names of the fields selected in the layout, in the layout's order.
     std::vector<Quarn::unistring> selectedFields;
+    /// How many objects the layout holds.
+    size_t layoutObjects{0};
 };
 std::vector<PictureMoment> sMoments;
 
@@ -66,6 +68,7 @@ bool WritePictureNotingTheWindow(void* window, const std::string& path, std::str
         moment.zoom = front->GetOperations().GetZoom();
         moment.found = front->GetRowSet() ? front->GetRowSet()->GetRowCount() : 0;
         (void)front->GetRecordAsText(moment.recordText);
+        if (const Quarn::OVLayout* layout = front->GetLayout()) moment.layoutObjects = layout->GetObjectStore().GetCount();
         if (const Quarn::OVLayout* layout = front->GetLayout())
             for (const auto& object : layout->GetObjectStore())
                 if (object->IsSelected() && object->GetType() == Quarn::LayoutObject::kFieldObject)
@@ -457,7 +460,12 @@ TEST_F(SampleRunScripts, LayoutModeByCtrlLSelectsByClickShiftClickAndMarquee) {
     Testing::ScriptedUser::SetPictureWriter(WritePictureNotingTheWindow);
     ASSERT_EQ(Play("layout-edit.txt"), 0);
     using Names = std::vector<Quarn::unistring>;
-    const Names expected[] = {{}, {u"Last Name"}, {u"Last Name", u"Company"}, {u"Orders", u"Customer Since"}};
+    const Names expected[] = {{},
+                              {u"Last Name"},
+                              {u"Last Name", u"Company"},
+                              {u"Orders", u"Customer Since"},
+                              {u"Orders", u"Customer Since"},
+                              {u"Orders", u"Customer Since"}};
     ASSERT_EQ(sMoments.size(), std::size(expected));
     for (size_t i = 0; i < std::size(expected); ++i) {
         EXPECT_EQ(sMoments[i].mode, Quarn::DataEntryView::kLayoutMode) << "picture " << i + 1;
@@ -473,4 +481,23 @@ TEST_F(SampleRunScripts, LayoutModeByCtrlLSelectsByClickShiftClickAndMarquee) {
     ASSERT_TRUE(before && selected);
     EXPECT_FALSE(glows(*before, 138, 120));
     EXPECT_TRUE(glows(*selected, 138, 120));
+
+    // The duplicates and, after them, the pasted copies are the selection,
+    // two objects more each time than the layout had.
+    const size_t objects = sMoments[3].layoutObjects;
+    EXPECT_EQ(sMoments[4].layoutObjects, objects + 2) << "duplicated";
+    EXPECT_EQ(sMoments[5].layoutObjects, objects + 2) << "the duplicates undone, the copies pasted";
+    // Orders' orange box shows again 9 points right of and below Orders, and
+    // the pasted one centred on the right click at (300, 365).
+    const auto orange = [](const IImage& image, int x, int y) {
+        const uint32_t pixel = image.GetPixel(x, y);
+        return int((pixel >> 16) & 0xFF) > int(pixel & 0xFF) + 60;
+    };
+    const IImage::Ptr marquee = Picture("layout-4.png"), duplicated = Picture("layout-5.png"),
+                      pasted = Picture("layout-6.png");
+    ASSERT_TRUE(marquee && duplicated && pasted);
+    EXPECT_FALSE(orange(*marquee, 245, 316));
+    EXPECT_TRUE(orange(*duplicated, 245, 316));
+    EXPECT_FALSE(orange(*duplicated, 300, 350));
+    EXPECT_TRUE(orange(*pasted, 300, 350));
 }
