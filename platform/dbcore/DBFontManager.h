@@ -2,6 +2,8 @@
 
 #include "basekit/unistring.h"
 
+#include <cstdint>
+
 namespace Quarn {
 
 /// The engine's fonts of the program's own chrome (part labels, the bar
@@ -13,6 +15,11 @@ public:
     static const unistring& ChromeFont();
     /// In screen pixels at 96 per inch.
     static constexpr double ChromeFontSize = 9;
+    /// The face new text gets when nothing else names one: font number 0 of
+    /// every file stands for the document font.
+    static constexpr int16_t DocumentFont = 0;
+    /// In points.
+    static constexpr int16_t DocumentFontSize = 12;
 };
 
 } // namespace Quarn

@@ -304,3 +304,30 @@ bool FieldLayoutObject::ReadKindData(SwapIStream& in, uint8_t) {
 }
 
 } // namespace Quarn
+
+namespace Quarn {
+
+void FieldLayoutObject::WriteExtended(SwapOStream& out) const {
+    out.Put(mValueListKey.GetBytes());
+    out.Put(mInputMethodMode);
+    out.Put(mKeyboardType);
+}
+
+bool FieldLayoutObject::ReadExtended(SwapIStream& in) {
+    unsigned char length = 0;
+    in.Get(length);
+    if (in->fail() || length > 5) return false;
+    uint8_t content[5]{};
+    for (unsigned char i = 0; i < length; ++i) in.Get(content[i]);
+    int32_t inputMethod = 0;
+    int32_t keyboard = 0;
+    in.Get(inputMethod);
+    in.Get(keyboard);
+    if (in->fail()) return false;
+    mValueListKey.SetContent(content, length);
+    mInputMethodMode = inputMethod;
+    mKeyboardType = keyboard;
+    return true;
+}
+
+} // namespace Quarn

@@ -2,6 +2,8 @@
 
 #include "basekit/unistring.h"
 #include "dbcore/DBError.h"
+#include "dbcore/KTKey.h"
+#include "dbcore/KTKeyConstants.h"
 #include "ovengine/LayoutObject.h"
 
 #include <cstdint>
@@ -80,8 +82,23 @@ public:
     /// for 0 or more repetitions than a field can have.
     DBError ApplyRepetitions(int16_t count);
 
+    /// Entry options kept beside the object's own record: the value list the
+    /// field offers, the input method mode and the keyboard type.
+    const KTKey<5>& GetValueListKey() const { return mValueListKey; }
+    void SetValueListKey(const KTAbstractKey& key) { mValueListKey = key; }
+    int32_t GetInputMethodMode() const { return mInputMethodMode; }
+    void SetInputMethodMode(int32_t mode) { mInputMethodMode = mode; }
+    int32_t GetKeyboardType() const { return mKeyboardType; }
+    void SetKeyboardType(int32_t type) { mKeyboardType = type; }
+    void WriteExtended(SwapOStream& out) const;
+    /// False, with the options unchanged, when the record is missing or damaged.
+    bool ReadExtended(SwapIStream& in);
+
 private:
     int32_t mDisplayType{kEditBox};
+    KTKey<5> mValueListKey{KUnknown};
+    int32_t mInputMethodMode{0};
+    int32_t mKeyboardType{0};
     Format mFormat;
     unistring mPlaceholder;
     uint32_t mFieldFlags{0};

@@ -28,7 +28,7 @@ namespace {
 // style values; older records show their theme's. Version 7 added quick
 // find, the script triggers and the tooltip calculation, at the record's end;
 // older records have none of them.
-constexpr uint8_t kObjectRecordVersion = 7;
+constexpr uint8_t kObjectRecordVersion = 8;
 constexpr size_t kMinTriggerBytes = 4 + 4 + 4;
 
 // The least bytes a stored conditional format and one of its colours take, so
@@ -229,6 +229,23 @@ void LayoutObject::SetText(const unistring& text) {
 
 DBError LayoutObject::Write(KTPosition& objectPosition) const {
     NodeRecordWriter record;
+    WriteRecord(record);
+    return record.PutAt(objectPosition, KType);
+}
+
+std::string LayoutObject::GetRecordBytes() const {
+    NodeRecordWriter record;
+    WriteRecord(record);
+    return record.GetBytes();
+}
+
+DBError LayoutObject::SetFromRecordBytes(const std::string& bytes) {
+    NodeRecordReader record;
+    record.SetBytes(bytes);
+    return ReadRecord(record);
+}
+
+void LayoutObject::WriteRecord(NodeRecordWriter& record) const {
     record.Stream().Put(kObjectRecordVersion);
     record.Stream().Put(static_cast<int16_t>(mType));
     record.Stream().Put(mFlags);
@@ -254,12 +271,15 @@ DBError LayoutObject::Write(KTPosition& objectPosition) const {
         record.Stream().Put(trigger.fileReference);
     }
     record.Stream().Put(mTooltipCalc);
-    return record.PutAt(objectPosition, KType);
 }
 
 DBError LayoutObject::Read(KTPosition& objectPosition) {
     NodeRecordReader record;
     if (!record.ReadFrom(objectPosition, KType)) return DBError(DBError::kFileDamaged);
+    return ReadRecord(record);
+}
+
+DBError LayoutObject::ReadRecord(NodeRecordReader& record) {
     uint8_t version = 0;
     int16_t type = 0;
     double bounds[4]{};
@@ -456,6 +476,7 @@ bool ContainerLayoutObject::IsContainerType(int32_t type) {
 
 std::unique_ptr<LayoutObject> LayoutObjectFactory::Create(int32_t type) {
     if (!LayoutObject::IsValidType(type)) return nullptr;
+    if (type == LayoutObject::kPortalObject) return std::make_unique<PortalLayoutObject>();
     if (ContainerLayoutObject::IsContainerType(type)) return std::make_unique<ContainerLayoutObject>(type);
     if (type == LayoutObject::kFieldObject) return std::make_unique<FieldLayoutObject>();
     return std::make_unique<LayoutObject>(type);
@@ -620,6 +641,31 @@ DBError LayoutObjectStore::Save(KTPosition& position) const {
         error = entry.PutAt(order, KTInt32Key(static_cast<uint32_t>(i + 1)));
     }
     return error;
+}
+
+} // namespace Quarn
+
+namespace Quarn {
+
+void PortalLayoutObject::WriteKindData(SwapOStream& out) const {
+    out.Put(mTableAliasKey.GetBytes());
+    out.Put(mFirstRow);
+    out.Put(mRowCount);
+}
+
+bool PortalLayoutObject::ReadKindData(SwapIStream& in, uint8_t version) {
+    // Portals kept nothing of their own before version 8.
+    if (version < 8) return true;
+    unsigned char length = 0;
+    in.Get(length);
+    if (in->fail() || length > 9) return false;
+    uint8_t content[9]{};
+    for (unsigned char i = 0; i < length; ++i) in.Get(content[i]);
+    in.Get(mFirstRow);
+    in.Get(mRowCount);
+    if (in->fail()) return false;
+    mTableAliasKey.SetContent(content, length);
+    return true;
 }
 
 } // namespace Quarn

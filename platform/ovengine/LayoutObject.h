@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -18,6 +19,8 @@ namespace Quarn {
 
 class DBData;
 class KTPosition;
+class NodeRecordReader;
+class NodeRecordWriter;
 class OVWindowModel;
 
 /// One conditional format of an object: when its test holds for the value the
@@ -250,6 +253,10 @@ public:
     /// The record kept at the object's KType.
     DBError Write(KTPosition& objectPosition) const;
     DBError Read(KTPosition& objectPosition);
+    /// The same record as bytes, for stores that keep it elsewhere than at a node.
+    std::string GetRecordBytes() const;
+    /// kFileDamaged, with the object partly read, when the bytes are no record of its type.
+    DBError SetFromRecordBytes(const std::string& bytes);
 
 protected:
     /// What a kind of object keeps beyond every object's data, at the end of
@@ -259,6 +266,8 @@ protected:
 
 private:
     friend class LayoutObjectStore;
+    void WriteRecord(NodeRecordWriter& record) const;
+    DBError ReadRecord(NodeRecordReader& record);
 
     KTSerialKey<9> mKey;
     int32_t mType;
@@ -293,6 +302,30 @@ public:
     static bool IsContainerType(int32_t type);
     /// A panel of a tab or slide control.
     bool IsPanel() const { return GetType() == kTabPanelObject || GetType() == kSlidePanelObject; }
+};
+
+/// A portal: the related records of one table occurrence, in rows.
+class PortalLayoutObject : public ContainerLayoutObject {
+public:
+    PortalLayoutObject() : ContainerLayoutObject(kPortalObject) {}
+
+    /// The table occurrence whose records the rows show; KNull for none yet.
+    const KTKey<9>& GetTableAliasKey() const { return mTableAliasKey; }
+    void SetTableAliasKey(const KTAbstractKey& key) { mTableAliasKey = key; }
+    /// The first related record shown (from 1) and how many rows show.
+    int16_t GetFirstRow() const { return mFirstRow; }
+    void SetFirstRow(int16_t row) { mFirstRow = row; }
+    int16_t GetRowCount() const { return mRowCount; }
+    void SetRowCount(int16_t count) { mRowCount = count; }
+
+protected:
+    void WriteKindData(SwapOStream& out) const override;
+    bool ReadKindData(SwapIStream& in, uint8_t version) override;
+
+private:
+    KTKey<9> mTableAliasKey;
+    int16_t mFirstRow{1};
+    int16_t mRowCount{1};
 };
 
 /// Makes the object of a stored type; kinds with more to them than the base

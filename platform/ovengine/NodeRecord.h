@@ -55,6 +55,11 @@ public:
 
     /// False when the node is not there or holds no data.
     bool ReadFrom(KTPosition& position, const KTAbstractKey& key);
+    /// Reads a record that came by other means than a node.
+    void SetBytes(std::string bytes) {
+        mBytes.clear();
+        mBytes.str(std::move(bytes));
+    }
     SwapIStream& Stream() { return mIn; }
     bool IsGood() const { return !mBytes.fail(); }
     /// All bytes of the record, read or not.

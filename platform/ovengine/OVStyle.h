@@ -212,6 +212,13 @@ public:
         static constexpr Length Auto() { return {0, kUnitPixels, kLengthAuto}; }
     };
 
+    /// A point given by two lengths, as a gradient's ends are.
+    struct Coordinate {
+        Length x;
+        Length y;
+        bool operator==(const Coordinate&) const = default;
+    };
+
     enum BorderStyleValue : int32_t {
         kBorderNone = 1,
         kBorderHidden = 2,
@@ -278,6 +285,13 @@ public:
         Gradient gradient;
         uint64_t pictureKey{0};
         bool operator==(const Image&) const = default;
+    };
+
+    /// A border picture and how it is cut: the insets of its four slices.
+    struct BorderImageInfo {
+        Image image;
+        BoxLengths slices;
+        bool operator==(const BorderImageInfo&) const = default;
     };
 
     enum BackgroundSizeKeyword : int32_t {

@@ -8,6 +8,7 @@
 #include "commands/CustomMenuManager.h"
 #include "commands/WindowMenu.h"
 #include "docwindow/OVDocWindow.h"
+#include "layoutmode/inspector/PropertyManagers.h"
 #include "platkit/XMenu.h"
 #include "win/AfxWin.h"
 #include "win/WinMenu.h"
@@ -175,6 +176,10 @@ void BuildStandardMenuBar(XMenuBar& bar) {
 
 void RefreshMenuBar(Quarn::OVWindowModel* window, int) {
     ClearPendingWork(kPendingMenuBarRefresh);
+    // Clients that outlive windows read the front window's props through the proxies.
+    auto* docWindow = dynamic_cast<OVDocWindow*>(window ? window : GetFrontWindowModel());
+    GetSelectionPropGroupProxy().SetTarget(docWindow ? &docWindow->GetSelectionPropMgr().GetGroup() : nullptr);
+    GetDocWindowPropGroupProxy().SetTarget(docWindow ? &docWindow->GetDocWindowPropMgr().GetGroup() : nullptr);
     bool windowMenus = HasPendingWork(kPendingWindowMenuUpdate);
     if (windowMenus) ClearPendingWork(kPendingWindowMenuUpdate);
     CWnd* main = AfxGetMainWnd();

@@ -22,7 +22,9 @@
 #include "layout/render/LayoutView.h"
 #include "layoutmode/commands/LMU_CommandFactory.h"
 #include "layoutmode/commands/LayoutSaving.h"
+#include "layoutmode/inspector/PropFormatter.h"
 #include "layoutmode/inspector/PropertyManagers.h"
+#include "ovengine/FieldDrawing.h"
 #include "layoutmode/views/ProLayoutViewController.h"
 #include "layoutmode/views/SelectionViewManager.h"
 #include "ovengine/OVFileUser.h"
@@ -93,7 +95,6 @@ void OVDocWindow::Construct(const OVDocWindow* source, const Quarn::CoordRect* r
     mSerialNumber = ++sLastSerialNumber;
     mRenderProxyManager = std::make_unique<ProLayoutObjectRenderProxyManager>(this);
     mPreviewRenderProxyManager = std::make_unique<ProLayoutObjectRenderProxyManager>(this);
-    if (!source) mSelectionPropMgr->GetDefaultAttrs().InitForFile(GetFileUser());
     mLayoutCommandFactory = std::make_unique<LMU_CommandFactory>(*this);
     GetLayoutUndoManager().SetLayoutCommandFactory(mLayoutCommandFactory.get());
     if (source) {
@@ -145,8 +146,9 @@ OVDocWindow::~OVDocWindow() {
         if (AutomationDocuments* documents = GetAutomationDocuments()) documents->Remove(path);
         mAutomationCookie = 0;
     }
-    GetSelectionPropGroupProxy().DetachFrom(mSelectionPropMgr.get());
-    GetDocWindowPropGroupProxy().DetachFrom(mDocWindowPropMgr.get());
+    // The proxies must not follow props that are about to go.
+    GetSelectionPropGroupProxy().DetachFrom(&mSelectionPropMgr->GetGroup());
+    GetDocWindowPropGroupProxy().DetachFrom(&mDocWindowPropMgr->GetGroup());
     DestroyPlatformWindow();
     mPreviewController.reset();
     mStatusController.reset();
@@ -613,9 +615,87 @@ bool OVDocWindow::HasUnsavedPlacement() const {
 }
 
 void OVDocWindow::LoadDefaultObjectAttrs() {
-    // The attributes a new object gets start from the file's; a window's own
-    // changes to them are kept with the layout-mode format commands.
-    mSelectionPropMgr->GetDefaultAttrs().InitForFile(GetFileUser());
+    TSelectionAttrs& attrs = mSelectionPropMgr->GetDefaultAttrs();
+    if (!ReadDefaultObjectAttrs(GetFileUser(), attrs)) {
+        // Missing or damaged stored defaults heal themselves from the file's.
+        attrs.InitForFile(GetFileUser());
+        WriteDefaultObjectAttrs(GetFileUser(), attrs);
+    }
+    Quarn::CharacterStyle text = attrs.GetTextStyle(Quarn::OVStyle::kNormal);
+    text.EnableAll();
+    attrs.SetTextStyle(text, Quarn::OVStyle::kNormal, false);
+    Quarn::ParagraphStyle paragraph = attrs.GetParaStyle(Quarn::OVStyle::kNormal);
+    paragraph.EnableAll();
+    attrs.SetParaStyle(paragraph, Quarn::OVStyle::kNormal);
+    mSelectionPropMgr->ResetSummary();
+}
+
+namespace {
+
+// Copies one attribute group of the defaults for new objects.
+void CopyAttrsGroup(const TSelectionAttrs& from, TSelectionAttrs& to, int32_t group) {
+    Quarn::FieldLayoutObject& toField = to.GetFieldObject();
+    const Quarn::FieldLayoutObject& fromField = from.GetFieldObject();
+    switch (group) {
+    case OVDocWindow::kFieldSettingsAttrs:
+        toField.SetFirstRepetition(fromField.GetFirstRepetition());
+        toField.SetRepetitionsShown(fromField.GetRepetitionsShown());
+        toField.SetDisplayType(fromField.GetDisplayType());
+        toField.SetValueListKey(fromField.GetValueListKey());
+        toField.SetFieldFlags(fromField.GetFieldFlags());
+        toField.SetFieldSpec(fromField.GetFieldSpec());
+        toField.SetInputMethodMode(fromField.GetInputMethodMode());
+        toField.SetKeyboardType(fromField.GetKeyboardType());
+        break;
+    case OVDocWindow::kTextVerticalAlignAttrs: {
+        const Quarn::OVStyle::Value* align = fromField.GetOwnStyle().Find(
+            Quarn::OVStyle::kSelf, Quarn::OVStyle::kNormal, Quarn::OVStyle::kVerticalAlign);
+        if (align) toField.EditOwnStyle().Set(Quarn::OVStyle::kVerticalAlign, *align);
+        break;
+    }
+    case OVDocWindow::kParagraphStyleAttrs:
+        to.SetParaStyle(from.GetParaStyle(Quarn::OVStyle::kNormal), Quarn::OVStyle::kNormal);
+        break;
+    case OVDocWindow::kCharacterStyleAttrs:
+        to.SetTextStyle(from.GetTextStyle(Quarn::OVStyle::kNormal), Quarn::OVStyle::kNormal, false);
+        break;
+    case OVDocWindow::kNumberFormatAttrs: to.SetNumberFormat(from.GetNumberFormat()); break;
+    case OVDocWindow::kDateFormatAttrs: to.SetDateFormat(from.GetDateFormat()); break;
+    case OVDocWindow::kTimeFormatAttrs: to.SetTimeFormat(from.GetTimeFormat()); break;
+    case OVDocWindow::kGraphicFormatAttrs: to.SetPictureFormat(from.GetPictureFormat()); break;
+    case OVDocWindow::kPortalSettingsAttrs:
+        to.SetPortalObject(std::make_unique<Quarn::PortalLayoutObject>(from.GetPortalObject()));
+        break;
+    default: break;
+    }
+}
+
+} // namespace
+
+Quarn::DBError OVDocWindow::UpdateDefaultObjectAttrs(const TSelectionAttrs* source, int32_t group) {
+    TSelectionAttrs& defaults = mSelectionPropMgr->GetDefaultAttrs();
+    // The change is made on a copy of what is stored, so that a failed read or
+    // write leaves the defaults as they were and is reported.
+    TSelectionAttrs updated;
+    if (source) {
+        if (!ReadDefaultObjectAttrs(GetFileUser(), updated)) return Quarn::DBError(Quarn::DBError::kFileDamaged);
+        CopyAttrsGroup(*source, updated, group);
+        if (Prop* prop = mSelectionPropMgr->GetCurrentProp(); prop && prop->GetFormatter()) {
+            Quarn::DBError error;
+            prop->GetFormatter()->ApplyToAttrs(*prop, updated, this, &error);
+            if (error.IsError()) return error;
+        }
+    } else {
+        updated = defaults;
+        updated.SetTextStyle(defaults.GetTextStyle(Quarn::OVStyle::kNormal), Quarn::OVStyle::kNormal, false);
+        updated.SetParaStyle(defaults.GetParaStyle(Quarn::OVStyle::kNormal), Quarn::OVStyle::kNormal);
+    }
+    if (!WriteDefaultObjectAttrs(GetFileUser(), updated)) return Quarn::DBError(Quarn::DBError::kInvalidRequest);
+    defaults = updated;
+    defaults.SetTextStyle(updated.GetTextStyle(Quarn::OVStyle::kNormal), Quarn::OVStyle::kNormal, false);
+    defaults.SetParaStyle(updated.GetParaStyle(Quarn::OVStyle::kNormal), Quarn::OVStyle::kNormal);
+    mPendingUpdates |= kPendingFormattingBar;
+    return Quarn::DBError();
 }
 
 void OVDocWindow::UpdateSolutionMenus(bool) {

@@ -20,6 +20,7 @@ class ProDocPreviewControllerWin;
 class ProLayoutObjectRenderProxyManager;
 class ScrollerViewController;
 class SelectionPropMgr;
+class TSelectionAttrs;
 class SelectionViewManager;
 class XMLWindow;
 
@@ -349,8 +350,25 @@ public:
     /// The formatting bar of the current mode family shows or hides (toggle),
     /// and the window lays itself out again.
     void ToggleFormattingBar(bool toggle);
-    /// Loads the window's default object attributes from the file's temporary store.
+    /// Loads the window's default object attributes from the file's temporary
+    /// store; stored defaults that are missing or damaged are made afresh.
     void LoadDefaultObjectAttrs();
+    /// Attribute groups of the defaults for new objects.
+    enum DefaultAttrsGroup : int32_t {
+        kFieldSettingsAttrs = 5,
+        kTextVerticalAlignAttrs = 14,
+        kParagraphStyleAttrs = 18,
+        kCharacterStyleAttrs = 19,
+        kNumberFormatAttrs = 22,
+        kDateFormatAttrs = 23,
+        kTimeFormatAttrs = 24,
+        kGraphicFormatAttrs = 29,
+        kPortalSettingsAttrs = 30,
+    };
+    /// Takes one group of `source` (and the prop being applied) into the
+    /// stored defaults; without a source stores the current ones. A failed
+    /// read or write of the store keeps the defaults and is returned.
+    Quarn::DBError UpdateDefaultObjectAttrs(const TSelectionAttrs* source, int32_t group);
     /// Brings the layouts and scripts menus up to date for this window.
     void UpdateSolutionMenus(bool closing);
 

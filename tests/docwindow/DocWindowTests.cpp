@@ -177,8 +177,8 @@ TEST_F(DocWindowTest, ClosingTakesTheWindowDownInOrder) {
     PropGroupProxy& windowProxy = GetDocWindowPropGroupProxy();
     OVDocWindow* second = OpenWindow(File());
     ASSERT_NE(second, nullptr);
-    selectionProxy.AttachTo(&second->GetSelectionPropMgr());
-    windowProxy.AttachTo(&second->GetDocWindowPropMgr());
+    selectionProxy.SetTarget(&second->GetSelectionPropMgr().GetGroup());
+    windowProxy.SetTarget(&second->GetDocWindowPropMgr().GetGroup());
     HWND frame = second->GetPlatformWindow();
     ASSERT_EQ(GetAutomationDocuments()->GetCount(), 2u);
 
@@ -190,8 +190,8 @@ TEST_F(DocWindowTest, ClosingTakesTheWindowDownInOrder) {
     ASSERT_FALSE(second->CloseWindow().IsError());
     EXPECT_TRUE(TextViewRegistry::GetTextViews(tree).empty());
     EXPECT_EQ(TextViewRegistry::GetActiveHostID(), 0u);
-    EXPECT_EQ(selectionProxy.GetGroup(), nullptr);
-    EXPECT_EQ(windowProxy.GetGroup(), nullptr);
+    EXPECT_EQ(selectionProxy.GetTarget(), nullptr);
+    EXPECT_EQ(windowProxy.GetTarget(), nullptr);
     EXPECT_FALSE(IsWindow(frame));
     EXPECT_EQ(XMLWindow::GetWindowPtr(frame), nullptr);
     EXPECT_EQ(GetAutomationDocuments()->GetCount(), 1u);

@@ -1,11 +1,229 @@
 #include "layoutmode/inspector/PropertyManagers.h"
 
-PropGroupProxy& GetSelectionPropGroupProxy() {
-    static PropGroupProxy proxy;
-    return proxy;
+#include "layoutmode/inspector/PropFormatter.h"
+
+#include "docwindow/OVDocWindow.h"
+#include "docwindow/DSActiveObjectBase.h"
+#include "layoutmode/views/SelectionViewManager.h"
+#include "platkit/XMLWindow.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// The props a geometry-only refresh touches, in the order it touches them.
+const Quarn::unistring* const kGeometryKeys[] = {
+    &PropKeys::ObjectPositionLeft, &PropKeys::ObjectPositionRight, &PropKeys::ObjectPositionTop,
+    &PropKeys::ObjectPositionBottom, &PropKeys::ObjectSizeW,       &PropKeys::ObjectSizeH,
+    &PropKeys::ObjectSubTypeSelectedIndex,
+};
+
+// An index held by a prop picks an entry of a list only when it lies within it.
+bool ListEntryHasID(const PropKeyedStringList& list, uint32_t index, int32_t id) {
+    return index < list.size() && list[index].first == id;
 }
 
-PropGroupProxy& GetDocWindowPropGroupProxy() {
-    static PropGroupProxy proxy;
-    return proxy;
+} // namespace
+
+SelectionPropMgr::SelectionPropMgr(OVDocWindow& window)
+    : mWindow(window), mGroup(GetSelectionPropDescriptors(), &window) {
+    mGroup.RegisterObserver(*this);
+    GetCatalogChangeListenerRegistry().Add(this);
+}
+
+SelectionPropMgr::~SelectionPropMgr() {
+    mGroup.UnregisterObserver(*this);
+    GetCatalogChangeListenerRegistry().Remove(this);
+}
+
+void SelectionPropMgr::ResetSummary() {
+    const SelectionSummary fresh;
+    mSummary.objectKindMask = fresh.objectKindMask;
+    mSummary.fieldDataTypeMask = fresh.fieldDataTypeMask;
+    mSummary.flagOr = fresh.flagOr;
+    mSummary.flagAnd = fresh.flagAnd;
+    mSummary.textAttributeFlags = fresh.textAttributeFlags;
+    mSummary.orientationBits = fresh.orientationBits;
+    mSummary.mixedGroups = fresh.mixedGroups;
+    mSummary.fieldCount = fresh.fieldCount;
+    mSummary.webViewerCount = fresh.webViewerCount;
+    mSummary.chartCount = fresh.chartCount;
+    mSummary.slideControlCount = fresh.slideControlCount;
+}
+
+void SelectionPropMgr::SetDirty(bool geometryOnly) {
+    // A full refresh already due covers the geometry.
+    if (!geometryOnly)
+        mDirtyState = kStale;
+    else if (mDirtyState != kStale)
+        mDirtyState = kGeometryStale;
+}
+
+void SelectionPropMgr::HandleNotification(Quarn::NotificationSubject& subject, int32_t, const void*) {
+    if (auto* prop = dynamic_cast<Prop*>(&subject)) OnPropChanged(*prop);
+}
+
+void SelectionPropMgr::OnPropChanged(Prop& prop) {
+    // What a refresh announces was read from the layout: nothing to write back.
+    if (prop.IsFromModel()) return;
+    if (mApplyDepth != 0) {
+        // The prop being applied announces its own change again; that one is done.
+        if (&prop != mCurrentProp) mPendingChanges.push_back(&prop);
+        return;
+    }
+    mApplyDepth = 1;
+    ApplyPropChange(prop);
+    --mApplyDepth;
+    while (mApplyDepth == 0 && !mPendingChanges.empty()) {
+        Prop* next = mPendingChanges.front();
+        mPendingChanges.erase(mPendingChanges.begin());
+        OnPropChanged(*next);
+    }
+}
+
+void SelectionPropMgr::ApplyPropChange(Prop& prop) {
+    ResetAllPropFormatters();
+    mCurrentProp = &prop;
+    ApplyToSelection(prop);
+    mCurrentProp = nullptr;
+}
+
+void SelectionPropMgr::ApplyToSelection(Prop&) {
+    // Writing a prop into the selected objects comes with the formatters' own
+    // work; until then an edit is taken and the layout stays as it is.
+}
+
+void SelectionPropMgr::Update(const Quarn::KTAbstractKey& key, bool force) {
+    if (mDirtyState == kCurrent && !force) return;
+    Quarn::NotificationSubject::ProcessDelayedNotifications();
+    BeginPropUpdate();
+    AnalyzeSelection(key);
+    const int32_t state = mDirtyState;
+    mDirtyState = kCurrent;
+    NotifyChangedProps(state);
+}
+
+void SelectionPropMgr::AnalyzeSelection(const Quarn::KTAbstractKey&) {
+    // Reading the selected objects into the props is the analysis's work;
+    // until it is built the props show no object.
+}
+
+void SelectionPropMgr::BeginPropUpdate() {
+    if (mDirtyState == kGeometryStale) {
+        for (const Quarn::unistring* key : kGeometryKeys) GetProp(*key)->BeginUpdate();
+    } else {
+        // Edits still waiting to be applied keep the values their clients entered.
+        mGroup.BeginUpdate(&mPendingChanges);
+    }
+}
+
+void SelectionPropMgr::NotifyChangedProps(int32_t state) {
+    if (state == kGeometryStale) {
+        for (const Quarn::unistring* key : kGeometryKeys) GetProp(*key)->EndUpdate();
+    } else {
+        mGroup.EndUpdate(&mPendingChanges);
+    }
+}
+
+void SelectionPropMgr::UpdateTextProps(bool force) {
+    if (mDirtyState == kCurrent && !force) return;
+    // Background windows keep their stale state until they come to the front.
+    if (mWindow.IsHidden()) return;
+    HWND platformWindow = mWindow.GetPlatformWindow();
+    if (!platformWindow || platformWindow != XMLWindow::GetHMDIActive()) return;
+    Quarn::NotificationSubject::ProcessDelayedNotifications();
+    BeginPropUpdate();
+    const int32_t state = mDirtyState;
+    mDirtyState = kCurrent;
+    NotifyChangedProps(state);
+}
+
+void SelectionPropMgr::SetObjectBoundsProps(const Quarn::CoordRect& bounds) {
+    double left = bounds.Left();
+    double top = bounds.Top();
+    double right = bounds.Right();
+    double bottom = bounds.Bottom();
+    if (std::fabs(static_cast<float>(left)) < 1e-4F) left = 0;
+    if (std::fabs(static_cast<float>(top)) < 1e-4F) top = 0;
+    if (left < 0 || top < 0) left = top = right = bottom = 0;
+    if (mWindow.HasFlag(0x100)) {
+        Quarn::CoordRect margins;
+        mWindow.GetPageMargins(margins);
+        left += margins.x, right += margins.x;
+        top += margins.y, bottom += margins.y;
+    }
+    const int32_t units = mWindow.GetRulerUnits();
+    const std::pair<const Quarn::unistring*, double> lengths[] = {
+        {&PropKeys::ObjectPositionLeft, left},  {&PropKeys::ObjectPositionRight, right},
+        {&PropKeys::ObjectPositionTop, top},    {&PropKeys::ObjectPositionBottom, bottom},
+        {&PropKeys::ObjectSizeW, right - left}, {&PropKeys::ObjectSizeH, bottom - top},
+    };
+    for (const auto& [key, points] : lengths) {
+        double value = ConvertPointsToRulerUnits(points, units);
+        if (units == 2) value = std::trunc(value);
+        GetProp(*key)->StoreFloat(static_cast<float>(value), true);
+    }
+    Quarn::NotificationSubject::ProcessDelayedNotifications();
+}
+
+void SelectionPropMgr::OnCatalogChange(OVAppFileUser& fileUser, const Quarn::KTAbstractKey&,
+                                       const Quarn::KTAbstractKey&) {
+    // Which catalogs touch the layout or its theme is the analysis's to tell;
+    // a change to the window's own file makes the props stale.
+    if (static_cast<void*>(&fileUser) == static_cast<void*>(&mWindow.GetFileUser())) mDirtyState = kStale;
+}
+
+bool SelectionPropMgr::IsEditingLayoutText() const {
+    const auto* active = mWindow.GetActiveObject();
+    return active && active->GetKind() == 1 && (active->GetOwner() == 1 || active->GetOwner() == 2);
+}
+
+bool SelectionPropMgr::IsSelectedState(int32_t id) const {
+    const PropKeyedStringList& states = GetProp(PropKeys::StateStrings)->GetUnistringKeyVector();
+    const int32_t index = GetProp(PropKeys::ObjectStateType)->GetInt();
+    return !states.empty() && ListEntryHasID(states, static_cast<uint32_t>(index), id);
+}
+
+bool SelectionPropMgr::IsSelectedSubType(int32_t id) const {
+    const PropKeyedStringList& subTypes = GetProp(PropKeys::ObjectSubTypeStrings)->GetUnistringKeyVector();
+    const int32_t index = GetProp(PropKeys::ObjectSubTypeSelectedIndex)->GetInt();
+    return ListEntryHasID(subTypes, static_cast<uint32_t>(index), id);
+}
+
+bool SelectionPropMgr::CanGroupSelection() const {
+    const int32_t n = mSummary.topLevelCount;
+    // A button bar with one of its own segments is one object already.
+    if (n == 2 && mSummary.buttonBarCount == 1 && mSummary.segmentCount == 1) return false;
+    return n > 1;
+}
+
+int32_t SelectionPropMgr::GetObjectAccLabelState() const {
+    return GetProp(PropKeys::ObjectAccLabelState)->GetInt();
+}
+
+void SelectionPropMgr::SetObjectAccLabelState(int32_t value) {
+    GetProp(PropKeys::ObjectAccLabelState)->SetInt(value);
+}
+
+void SelectionPropMgr::ResetObjectSubType() {
+    mSubTypeIndex = 0;
+    if (SelectionViewManager* views = mWindow.GetSelectionViewManager()) views->SetObjectSubTypeSelectedIndex(0);
+}
+
+DocWindowPropMgr::DocWindowPropMgr(OVDocWindow& window)
+    : mWindow(window), mGroup(GetDocWindowPropDescriptors(), &window) {
+    Refresh();
+    mGroup.RegisterObserver(*this);
+}
+
+DocWindowPropMgr::~DocWindowPropMgr() {
+    mGroup.UnregisterObserver(*this);
+}
+
+void DocWindowPropMgr::Refresh() {
+    // Reading the window's rulers and grid into the props comes with the
+    // window manager's own work; until then a refresh shows none.
+    mGroup.BeginUpdate(nullptr);
+    mGroup.EndUpdate(nullptr);
 }

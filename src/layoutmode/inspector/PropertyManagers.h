@@ -1,83 +1,126 @@
 #pragma once
 
+#include "layoutmode/inspector/PropGroups.h"
+#include "layoutmode/inspector/SelectionAttrs.h"
+#include "ui/dialogs/CatalogChangeListenerRegistry.h"
+
+#include "basekit/Coord.h"
+#include "dbcore/KTKey.h"
+
 #include <cstdint>
+#include <deque>
+#include <map>
+#include <set>
+#include <vector>
 
 namespace Quarn {
-class OVFileUser;
+class LayoutObject;
 }
 class OVDocWindow;
 
-/// A group of properties the inspector shows; a proxy stands for the group of
-/// the front window.
-class PropGroup {
-public:
-    virtual ~PropGroup() = default;
+/// What the selection analysis found out about the selected objects, as the
+/// manager's queries read it.
+struct SelectionSummary {
+    int32_t topLevelCount{0};
+    int32_t segmentCount{0};
+    int32_t buttonBarCount{0};
+    /// Bit 1 << t for every selected object of type t.
+    uint32_t objectKindMask{0};
+    uint32_t fieldDataTypeMask{1};
+    uint32_t flagOr{0};
+    uint32_t flagAnd{0xFFFFFFFF};
+    uint32_t textAttributeFlags{0};
+    uint32_t orientationBits{0};
+    uint32_t mixedGroups{0};
+    int32_t fieldCount{0};
+    int32_t webViewerCount{0};
+    int32_t chartCount{0};
+    int32_t slideControlCount{0};
 };
 
-/// One of the two process-wide stand-ins the inspector reads through; it follows
-/// the front window's group and must be detached from a group that goes away.
-class PropGroupProxy {
+/// The inspector's props of a window's layout selection, and the window's
+/// attributes for new layout objects. Client edits of the props are applied
+/// one at a time: an edit that arrives while another is applied waits its turn.
+class SelectionPropMgr : public Quarn::NotificationObserver, public ICatalogChangeListener {
 public:
-    void AttachTo(PropGroup* group) { mGroup = group; }
-    /// Forgets the group when it is the one attached.
-    void DetachFrom(PropGroup* group) {
-        if (mGroup == group) mGroup = nullptr;
-    }
-    PropGroup* GetGroup() const { return mGroup; }
+    enum DirtyState : int32_t { kCurrent = 0, kGeometryStale = 1, kStale = 2 };
 
-private:
-    PropGroup* mGroup{nullptr};
-};
-
-PropGroupProxy& GetSelectionPropGroupProxy();
-PropGroupProxy& GetDocWindowPropGroupProxy();
-
-/// A window's default object attributes: what a new layout object gets.
-class TSelectionAttrs {
-public:
-    /// Takes the file's defaults.
-    void InitForFile(Quarn::OVFileUser& file) { mFile = &file; }
-    Quarn::OVFileUser* GetFile() const { return mFile; }
-
-private:
-    Quarn::OVFileUser* mFile{nullptr};
-};
-
-/// The inspector's property group of a window's layout selection; it holds the
-/// window's default object attributes.
-class SelectionPropMgr : public PropGroup {
-public:
-    explicit SelectionPropMgr(OVDocWindow& window) : mWindow(window) {}
+    explicit SelectionPropMgr(OVDocWindow& window);
+    ~SelectionPropMgr() override;
 
     OVDocWindow& GetWindow() const { return mWindow; }
-    TSelectionAttrs& GetDefaultAttrs() { return mDefaultAttrs; }
-    void SetDirty() { mDirty = true; }
-    bool IsDirty() const { return mDirty; }
-    /// Reads the properties of the text being edited again when they are stale
-    /// or when forced; until the inspector shows them this only clears the mark.
-    void UpdateTextProps(bool force) {
-        if (mDirty || force) ++mTextPropsUpdates;
-        mDirty = false;
-    }
-    int32_t GetTextPropsUpdateCount() const { return mTextPropsUpdates; }
+    PropGroup& GetGroup() { return mGroup; }
+    Prop* GetProp(const Quarn::unistring& key) const { return mGroup.GetModelProp(key); }
+    TSelectionAttrs& GetDefaultAttrs() { return mAttrs; }
+    SelectionSummary& GetSummary() { return mSummary; }
+    /// Forgets what the last analysis found of the selected objects' kinds and flags.
+    void ResetSummary();
+
+    /// Marks the props stale: the selection changed, or with `geometryOnly` only
+    /// where the selected objects lie.
+    void SetDirty(bool geometryOnly = false);
+    bool IsDirty() const { return mDirtyState != kCurrent; }
+    int32_t GetDirtyState() const { return mDirtyState; }
+    /// Refreshes the props when stale or forced; `key` names an object to read first.
+    void Update(const Quarn::KTAbstractKey& key, bool force);
+    /// Refreshes the text props from the text being edited in layout mode.
+    void UpdateTextProps(bool force);
+    /// Shows a rectangle being dragged in the geometry props.
+    void SetObjectBoundsProps(const Quarn::CoordRect& bounds);
+
+    void HandleNotification(Quarn::NotificationSubject& subject, int32_t message, const void* data) override;
+    void OnCatalogChange(OVAppFileUser& fileUser, const Quarn::KTAbstractKey& catalogKey,
+                         const Quarn::KTAbstractKey& memberKey) override;
+
+    bool IsEditingLayoutText() const;
+    bool IsSelectedState(int32_t id) const;
+    bool IsSelectedSubType(int32_t id) const;
+    bool CanGroupSelection() const;
+    int32_t GetObjectAccLabelState() const;
+    void SetObjectAccLabelState(int32_t value);
+    void ResetObjectSubType();
+    int32_t GetSubTypeIndex() const { return mSubTypeIndex; }
+    /// The prop whose change is being applied; none outside an apply.
+    Prop* GetCurrentProp() const { return mCurrentProp; }
+
+    /// Writes one client edit of a prop into the layout.
+    void ApplyPropChange(Prop& prop);
+
+protected:
+    /// The body of an apply, with the prop being applied set as the current one.
+    virtual void ApplyToSelection(Prop& prop);
+
+private:
+    void OnPropChanged(Prop& prop);
+    void BeginPropUpdate();
+    void NotifyChangedProps(int32_t state);
+    void AnalyzeSelection(const Quarn::KTAbstractKey& key);
+
+    OVDocWindow& mWindow;
+    PropGroup mGroup;
+    Prop* mCurrentProp{nullptr};
+    TSelectionAttrs mAttrs;
+    SelectionSummary mSummary;
+    int32_t mDirtyState{kStale};
+    int32_t mApplyDepth{0};
+    std::vector<Prop*> mPendingChanges;
+    int32_t mSubTypeIndex{-1};
+};
+
+/// The inspector's props of the window itself: rulers, grid, value lists and
+/// layout access.
+class DocWindowPropMgr : public Quarn::NotificationObserver {
+public:
+    explicit DocWindowPropMgr(OVDocWindow& window);
+    ~DocWindowPropMgr() override;
+
+    OVDocWindow& GetWindow() const { return mWindow; }
+    PropGroup& GetGroup() { return mGroup; }
+    /// Reloads the props from the window.
+    void Refresh();
+    void HandleNotification(Quarn::NotificationSubject&, int32_t, const void*) override {}
 
 private:
     OVDocWindow& mWindow;
-    TSelectionAttrs mDefaultAttrs;
-    bool mDirty{false};
-    int32_t mTextPropsUpdates{0};
-};
-
-/// The inspector's property group of the window itself.
-class DocWindowPropMgr : public PropGroup {
-public:
-    explicit DocWindowPropMgr(OVDocWindow& window) : mWindow(window) {}
-
-    OVDocWindow& GetWindow() const { return mWindow; }
-    void Refresh() { ++mRefreshCount; }
-    int32_t GetRefreshCount() const { return mRefreshCount; }
-
-private:
-    OVDocWindow& mWindow;
-    int32_t mRefreshCount{0};
+    PropGroup mGroup;
 };

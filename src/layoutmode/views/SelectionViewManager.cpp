@@ -209,6 +209,7 @@ void SelectionViewManager::ClearSelection() {
         NoteChanged(id);
     mSelection.clear();
     mPickedState = Quarn::OVStyle::kNormal;
+    mInspector.subComponent = Quarn::OVStyle::kSelf;
     if (mWindow && mWindow->GetLayout()) {
         // Objects selected before the views were rebuilt are cleared as well.
         LayoutObjectRenderProxyManager* proxies = mWindow->GetRenderProxyManager();

@@ -76,6 +76,27 @@ public:
     /// The state the inspector edits the selected objects in.
     void SetPickedState(Quarn::OVStyle::State state) { mPickedState = state; }
 
+    // The inspector's choices for the selection: they belong to the window
+    // in layout mode, not to the objects.
+    Quarn::OVStyle::State GetStyleState() const { return mPickedState; }
+    void SetStyleState(Quarn::OVStyle::State state) { mPickedState = state; }
+    Quarn::OVStyle::Component GetObjectSubComponent() const { return mInspector.subComponent; }
+    void SetObjectSubComponent(Quarn::OVStyle::Component component) { mInspector.subComponent = component; }
+    int32_t GetObjectStateType() const { return mInspector.stateType; }
+    void SetObjectStateType(int32_t value) { mInspector.stateType = value; }
+    int32_t GetObjectSubTypeSelectedIndex() const { return mInspector.subTypeIndex; }
+    void SetObjectSubTypeSelectedIndex(int32_t value) { mInspector.subTypeIndex = value; }
+    int32_t GetObjectState() const { return mInspector.objectState; }
+    void SetObjectState(int32_t value) { mInspector.objectState = value; }
+    int32_t GetSelectedObjectTypeID() const { return mInspector.objectTypeID; }
+    void SetSelectedObjectTypeID(int32_t value) { mInspector.objectTypeID = value; }
+    /// The state the object is drawn and edited in (none: the style state).
+    Quarn::OVStyle::State GetEffectiveStyleState(const Quarn::LayoutObject* object) const;
+    bool IsSelectedSubType(int32_t id) const;
+    int32_t GetObjectAccLabelState() const;
+    /// Sets the inspector's label state without recording a layout undo step.
+    void SetObjectAccLabelState(int32_t value);
+
     // The selection.
     /// Admits the view when the selection's rules let it join (see the
     /// source); a tab or slide panel brings its control along.
@@ -156,6 +177,13 @@ private:
     bool mExternalDrop{false};
     Quarn::OVStyle::State mPickedState{Quarn::OVStyle::kNormal};
     PastePlacement mPastePlacement;
+    struct InspectorChoices {
+        Quarn::OVStyle::Component subComponent{Quarn::OVStyle::kSelf};
+        int32_t stateType{0};
+        int32_t subTypeIndex{0};
+        int32_t objectState{-1};
+        int32_t objectTypeID{0};
+    } mInspector;
     // The drag under way: where the press was, how far the selection has
     // been moved so far, and the view and handle being resized.
     bool mDragging{false};

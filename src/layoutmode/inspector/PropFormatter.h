@@ -1,0 +1,118 @@
+#pragma once
+
+#include "basekit/Coord.h"
+#include "dbcore/DBError.h"
+
+#include <set>
+
+namespace Quarn {
+class LayoutObject;
+class ObjectStyle;
+class OVWindowModel;
+class TLayoutBaseObjectAttrs;
+} // namespace Quarn
+
+class Prop;
+
+/// Writes one prop into layout data: a layout object, an attribute record or
+/// a style. Formatters only write; the selection analysis reads. One process-
+/// wide instance of each kind; one apply is Reset, then any number of Apply
+/// calls for one prop.
+class PropFormatter {
+public:
+    /// What one format operation did: whether it took the prop, and the
+    /// engine's error when writing failed. A formatter that fails leaves its
+    /// target as it found it.
+    struct Result {
+        bool wrote{false};
+        Quarn::DBError error;
+        static Result NotHandled() { return {}; }
+        static Result Written() { return {true, {}}; }
+        static Result Failed(Quarn::DBError error) { return {false, error}; }
+    };
+
+    virtual ~PropFormatter() = default;
+
+    /// True when the object changed. An engine error hands back through
+    /// `error`; the object then does not count as changed.
+    bool ApplyToObject(const Prop& prop, Quarn::LayoutObject* object, Quarn::OVWindowModel* window,
+                       Quarn::DBError* error = nullptr);
+    bool ApplyToAttrs(const Prop& prop, Quarn::TLayoutBaseObjectAttrs& attrs, Quarn::OVWindowModel* window,
+                      Quarn::DBError* error = nullptr);
+    bool ApplyToStyle(const Prop& prop, Quarn::ObjectStyle& style, const Quarn::CoordRect& rect,
+                      Quarn::OVWindowModel* window, Quarn::DBError* error = nullptr);
+
+    virtual void Reset();
+    bool IsFirstObject() const { return mFirstObject; }
+    void SetFirstObject(bool first) { mFirstObject = first; }
+    const std::set<Quarn::LayoutObject*>& GetChangedObjects() const { return mChangedObjects; }
+    bool NeedsViewUpdate() const { return mViewUpdate; }
+    void SetNeedsViewUpdate(bool needed) { mViewUpdate = needed; }
+
+protected:
+    virtual bool AcceptsStyle(const Prop&, const Quarn::ObjectStyle&, const Quarn::CoordRect&) { return true; }
+    virtual bool AcceptsAttrs(const Prop&, const Quarn::TLayoutBaseObjectAttrs&) { return true; }
+    virtual bool AcceptsObject(const Prop& prop, const Quarn::LayoutObject& object, Quarn::OVWindowModel* window);
+    virtual Result FormatAttrsWithWindow(const Prop&, Quarn::TLayoutBaseObjectAttrs&, Quarn::OVWindowModel*) {
+        return Result::NotHandled();
+    }
+    virtual Result FormatObjectWithWindow(const Prop&, Quarn::LayoutObject&, Quarn::OVWindowModel*) {
+        return Result::NotHandled();
+    }
+    virtual Result FormatAttrs(const Prop&, Quarn::TLayoutBaseObjectAttrs&) { return Result::NotHandled(); }
+    virtual Result FormatObject(const Prop&, Quarn::LayoutObject&) { return Result::NotHandled(); }
+    virtual Result FormatStyle(const Prop&, Quarn::LayoutObject*, Quarn::ObjectStyle&, const Quarn::CoordRect&,
+                               Quarn::OVWindowModel*) {
+        return Result::NotHandled();
+    }
+
+private:
+    bool mFirstObject{true};
+    std::set<Quarn::LayoutObject*> mChangedObjects;
+    bool mViewUpdate{false};
+};
+
+/// Anchoring and sliding apply to no segment of a button bar: the bar places them.
+class PropAnchorFormatter : public PropFormatter {
+protected:
+    bool AcceptsObject(const Prop& prop, const Quarn::LayoutObject& object, Quarn::OVWindowModel* window) override;
+};
+class PropSlidingFormatter : public PropFormatter {
+protected:
+    bool AcceptsObject(const Prop& prop, const Quarn::LayoutObject& object, Quarn::OVWindowModel* window) override;
+};
+class PropQuickFindFormatter : public PropFormatter {};
+class PropDateFormatter : public PropFormatter {};
+class PropNumberFormatter : public PropFormatter {};
+class PropTimeFormatter : public PropFormatter {};
+class PropGraphicFormatter : public PropFormatter {};
+class PropFieldFormatter : public PropFormatter {
+public:
+    void Reset() override {
+        PropFormatter::Reset();
+        mIndexingAnswer = false;
+    }
+
+private:
+    bool mIndexingAnswer{false};
+};
+class PropParagraphFormatter : public PropFormatter {};
+class PropTextFormatter : public PropFormatter {};
+class PropObjectFormatter : public PropFormatter {};
+
+PropFormatter* GetPropAnchorFormatter();
+PropFormatter* GetPropDateFormatter();
+PropFormatter* GetPropFieldFormatter();
+PropFormatter* GetPropGraphicFormatter();
+PropFormatter* GetPropNumberFormatter();
+PropFormatter* GetPropObjectFormatter();
+PropFormatter* GetPropParagraphFormatter();
+PropFormatter* GetPropQuickFindFormatter();
+PropFormatter* GetPropSlidingFormatter();
+PropFormatter* GetPropTextFormatter();
+PropFormatter* GetPropTimeFormatter();
+
+/// Resets the eleven formatters before an apply.
+void ResetAllPropFormatters();
+/// A button that lies in a button bar of the window's layout.
+bool IsButtonBarSegment(const Quarn::LayoutObject& object, const Quarn::OVWindowModel* window);
