@@ -66,6 +66,13 @@ public:
 
     int32_t GetRulerUnits() const { return mRulerUnits; }
     void SetRulerUnits(int32_t units) { mRulerUnits = units; }
+    /// The layout grid: major lines every spacing, that many minor steps between them.
+    Coord GetMajorGridSpacing() const { return mMajorGridSpacing; }
+    uint16_t GetMinorGridSteps() const { return mMinorGridSteps; }
+    void SetGridSpacing(Coord spacing, uint16_t minorSteps) {
+        mMajorGridSpacing = spacing;
+        mMinorGridSteps = minorSteps;
+    }
     /// The layout changed under the window and must be read again before it is shown.
     bool NeedLayoutReload() const { return mNeedLayoutReload; }
     void SetNeedLayoutReload(bool on) { mNeedLayoutReload = on; }
@@ -231,6 +238,8 @@ private:
     unistring mWindowName;
     WindowState mState;
     int32_t mRulerUnits{kInches};
+    Coord mMajorGridSpacing{104};
+    uint16_t mMinorGridSteps{8};
     bool mNeedLayoutReload{false};
     bool mRefreshed{false};
     int32_t mUpdateSuspendCount{0};

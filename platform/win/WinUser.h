@@ -296,6 +296,9 @@ constexpr int SM_CYSCREEN = 1;
 constexpr int SM_CXVSCROLL = 2;
 constexpr int SM_CYHSCROLL = 3;
 constexpr int SM_CYCAPTION = 4;
+/// A maximised window's client area on the primary screen.
+constexpr int SM_CXFULLSCREEN = 16;
+constexpr int SM_CYFULLSCREEN = 17;
 constexpr int SM_MOUSEPRESENT = 19;
 constexpr int SM_CXHSCROLL = 21;
 constexpr int SM_CYEDGE = 46;

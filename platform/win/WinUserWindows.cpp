@@ -932,7 +932,10 @@ int ScaledMetric(int at96) {
     return at96 * Testing::Screen::GetDPI() / Testing::Screen::kDefaultDPI;
 }
 
-constexpr std::array<SystemMetric, 8> kSystemMetrics{{
+constexpr std::array<SystemMetric, 10> kSystemMetrics{{
+    {SM_CXFULLSCREEN, &Testing::Screen::GetWidth},
+    // The task bar keeps its strip along the bottom.
+    {SM_CYFULLSCREEN, [] { return Testing::Screen::GetHeight() - ScaledMetric(40); }},
     {SM_CXSCREEN, &Testing::Screen::GetWidth},
     {SM_CYSCREEN, &Testing::Screen::GetHeight},
     {SM_CXVSCROLL, [] { return ScaledMetric(17); }},

@@ -18,6 +18,7 @@
 #include "entry/ActiveObjectView.h"
 #include "entry/SortDialog.h"
 #include "layout/objects/ProLayoutObjectRenderProxyManager.h"
+#include "layout/render/ObjectTextStyle.h"
 #include "layout/objects/TextView.h"
 #include "layout/render/LayoutView.h"
 #include "layoutmode/commands/LMU_CommandFactory.h"
@@ -48,6 +49,7 @@
 #include "viewkit/Viewkit.h"
 #include "web/ELOManager.h"
 
+#include <cmath>
 #include <algorithm>
 
 namespace {
@@ -738,4 +740,9 @@ bool OVDocWindow::HoldsCursor(const Quarn::OVWindowModel* window) {
 
 bool OVDocWindow::SpecifySortSpec(Quarn::DBSortSpec& sortSpec, bool& unsort) {
     return AnswerSortDialog(RunSortDialog(sortSpec), unsort);
+}
+
+Quarn::CoordSize OVDocWindow::CalcMinimumFieldSize(const Quarn::LayoutObject& field) const {
+    const double line = std::ceil(ObjectTextStyle::Resolve(field, nullptr, Quarn::OVStyle::kNormal).characters.size) + 2;
+    return {line, line};
 }

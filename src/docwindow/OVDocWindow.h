@@ -145,6 +145,9 @@ public:
     void GetPrintableArea(Quarn::CoordRect& area) const override;
     /// The file's page margins.
     void GetPageMargins(Quarn::CoordRect& margins) const;
+    /// The smallest box a field's text fits in: one line of its font with a
+    /// point above and below (across, for a field turned on its side).
+    Quarn::CoordSize CalcMinimumFieldSize(const Quarn::LayoutObject& field) const;
 
     /// Whether the window's account may change layouts.
     bool HasDesignAccess() const;

@@ -16,6 +16,7 @@
 #include "layoutmode/views/LayoutModeLayers.h"
 #include "layoutmode/views/LayoutSnapper.h"
 #include "layoutmode/views/ProLayoutViewController.h"
+#include "layoutmode/views/SelectionLayer.h"
 #include "layoutmode/views/SelectionViewManager.h"
 #include "ovengine/CommandManager.h"
 #include "ovengine/LayoutPart.h"
@@ -166,31 +167,43 @@ TEST_F(LayoutModeSelectionTest, AShiftClickThatDeselectsVetoesTheDragAfterIt) {
     EXPECT_EQ(a.GetBounds(), (CoordRect{20, 20, 60, 30}));
 }
 
-TEST_F(LayoutModeSelectionTest, DraggingAHandleResizesFromTheOppositeSide) {
+TEST_F(LayoutModeSelectionTest, DraggingAKnobResizesFromTheOppositeSide) {
     struct Case {
-        const char* handle;
-        CoordPoint grab;
+        const char* knob;
+        int32_t index;
         CoordPoint by;
         CoordRect bounds;
     };
     // The object lies at (100, 100) and is 60 by 40.
     const Case cases[] = {
-        {"bottom right", {160, 140}, {20, 10}, {100, 100, 80, 50}},
-        {"top left", {100, 100}, {10, 5}, {110, 105, 50, 35}},
-        {"right middle", {160, 120}, {15, 40}, {100, 100, 75, 40}},
-        {"top middle", {130, 100}, {30, -20}, {100, 80, 60, 60}},
-        {"left past the right edge", {100, 120}, {90, 0}, {159, 100, 1, 40}},
+        {"bottom right", 7, {20, 10}, {100, 100, 80, 50}},
+        {"top left", 0, {10, 5}, {110, 105, 50, 35}},
+        {"right middle", 4, {15, 40}, {100, 100, 75, 40}},
+        {"top middle", 1, {30, -20}, {100, 80, 60, 60}},
+        {"left past the right edge turns the object round", 3, {90, 0}, {160, 100, 30, 40}},
     };
     for (const Case& c : cases) {
         LayoutObject& object = Add({100, 100, 60, 40});
         Build();
         Click(object, {130, 120});
-        Press(object, c.grab);
-        DragTo(object, {c.grab.x + c.by.x / 2, c.grab.y + c.by.y / 2});
-        DragTo(object, {c.grab.x + c.by.x, c.grab.y + c.by.y});
-        Release(object, {c.grab.x + c.by.x, c.grab.y + c.by.y});
-        EXPECT_EQ(object.GetBounds(), c.bounds) << c.handle;
-        EXPECT_EQ(ViewOf(object).GetFrame().Size(), c.bounds.Size()) << c.handle;
+        SelectionKnobView* knob = Manager().GetKnob(c.index);
+        ASSERT_NE(knob, nullptr) << c.knob;
+        const CoordRect frame = knob->GetFrame();
+        const CoordPoint grab{frame.x + frame.width / 2, frame.y + frame.height / 2};
+        const auto event = [&](ViewEvent::Kind kind, CoordPoint at) {
+            ViewEvent e;
+            e.kind = kind;
+            e.location = Layout().ConvertPointToView(at, knob);
+            e.startLocation = Layout().ConvertPointToView(grab, knob);
+            return e;
+        };
+        const CoordPoint to{grab.x + c.by.x, grab.y + c.by.y};
+        knob->OnMouseDown(event(ViewEvent::Kind::MouseDown, grab));
+        knob->OnMouseDrag(event(ViewEvent::Kind::MouseDrag, {grab.x + c.by.x / 2, grab.y + c.by.y / 2}));
+        knob->OnMouseDrag(event(ViewEvent::Kind::MouseDrag, to));
+        knob->OnMouseUp(event(ViewEvent::Kind::MouseUp, to));
+        EXPECT_EQ(object.GetBounds(), c.bounds) << c.knob;
+        EXPECT_EQ(ViewOf(object).GetFrame().Size(), c.bounds.Size()) << c.knob;
         window->GetLayout()->GetObjectStore().Remove(object.GetKey());
     }
 }

@@ -5,6 +5,16 @@
 
 #include <map>
 
+IView* LayoutModeLayer::HitTest(Quarn::CoordPoint point) {
+    if (mKind != kFrontLayerContainer || !IsVisible()) return nullptr;
+    for (IView* child : GetChildren()) {
+        auto* layer = dynamic_cast<LayoutModeLayer*>(child);
+        if (layer && layer->GetKind() == kSelectionLayer)
+            if (IView* hit = layer->HitTest(layer->ConvertPointFromParent(point))) return hit;
+    }
+    return nullptr;
+}
+
 SelectionGlowLayer::SelectionGlowLayer(SelectionViewManager& manager)
     : LayoutModeLayer(kSelectionGlowLayer), mManager(&manager) {
     SetDoesDrawContent(true);

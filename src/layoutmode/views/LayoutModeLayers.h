@@ -30,7 +30,9 @@ public:
     };
     explicit LayoutModeLayer(Kind kind) : mKind(kind) { SetDoesDrawContent(false); }
     Kind GetKind() const { return mKind; }
-    IView* HitTest(Quarn::CoordPoint) override { return nullptr; }
+    /// The layers never take a click; the container passes clicks on to the
+    /// selection layer's knobs.
+    IView* HitTest(Quarn::CoordPoint point) override;
 
 private:
     Kind mKind;

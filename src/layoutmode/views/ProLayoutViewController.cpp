@@ -493,11 +493,19 @@ void DesignModeLayoutViewBuilder::AddFrontLayers(IView& container, SelectionView
         layer->SetFrame(container.GetBounds());
     };
     using Layer = LayoutModeLayer;
+    // The grid lies under every other layer, just over the objects.
+    GridView& grid = selection.GetGridView();
+    container.AddChild(&grid);
+    selection.UpdateGrid();
     for (Layer::Kind kind : {Layer::kExplicitWidthLayer, Layer::kStaticGuideLayer4, Layer::kStaticGuideLayer3,
                              Layer::kPartElementLayer, Layer::kStaticGuideLayer2, Layer::kStaticGuideLayer1})
         add(new Layer(kind));
     add(new SelectionGlowLayer(selection));
-    add(new Layer(Layer::kSelectionLayer));
+    // The selection layer belongs to the manager and outlives a rebuild of the views.
+    SelectionLayer& selectionLayer = selection.GetSelectionLayer();
+    container.AddChild(&selectionLayer);
+    selectionLayer.SetFrame(container.GetBounds());
+    selectionLayer.UpdateKnobs();
     add(new Layer(Layer::kDynamicGuideLayer));
     // The modeless dialog's view, when it has one that lies nowhere yet, shows
     // in front of the layout.

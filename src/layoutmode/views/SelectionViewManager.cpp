@@ -38,24 +38,6 @@ CoordRect FrameInLayoutView(LayoutObjectView& view) {
     return parent->GetBoundingRectOfRectInTermsOfView(view.GetObjectFrame(), view.GetEnclosingLayoutView());
 }
 
-/// Where along one side a handle sits, for the edge it moves.
-Coord HandleCentre(Coord origin, Coord length, int8_t edge) {
-    return origin + length * (edge + 1) / 2;
-}
-
-/// One side of a frame after its moving edge went by `delta`; never narrower
-/// than one unit, the edge that stays keeping its place.
-void ResizeSide(Coord& origin, Coord& length, int8_t edge, Coord delta) {
-    constexpr double kMinimum = 1;
-    if (edge < 0) {
-        const Coord end = origin + length;
-        origin = std::min(origin + delta, end - kMinimum);
-        length = end - origin;
-    } else if (edge > 0) {
-        length = std::max(length + delta, kMinimum);
-    }
-}
-
 } // namespace
 
 std::vector<LayoutObjectView*> SelectionViewManager::GetSelectedViews() const {
@@ -77,7 +59,14 @@ CoordRect SelectionViewManager::GetSelectionBounds() const {
     for (LayoutObjectView* view : GetSelectedViews()) {
         const CoordRect frame = FrameInLayoutView(*view);
         if (frame.width <= 0 && frame.height <= 0) continue;
-        bounds = any ? bounds.Union(frame) : frame;
+        // A line has no height or no width and still counts.
+        if (any) {
+            const double left = std::min<double>(bounds.x, frame.x), top = std::min<double>(bounds.y, frame.y);
+            bounds = {left, top, std::max<double>(bounds.Right(), frame.Right()) - left,
+                      std::max<double>(bounds.Bottom(), frame.Bottom()) - top};
+        } else {
+            bounds = frame;
+        }
         any = true;
     }
     return bounds;
@@ -89,6 +78,7 @@ void SelectionViewManager::SetGlowLayer(IView* layer) {
 
 void SelectionViewManager::FlushSelectionRestyles() {
     if (IView* glow = mRestyles.empty() ? nullptr : IView::ViewByIDIfExists(mGlowLayer)) glow->NeedsDisplay();
+    MarkKnobsDirty();
     for (ViewID id : mRestyles) {
         IView::PostMessage(id, nullptr, LayoutObjectRenderProxyManager::kAppearanceDirtyMessage, 0);
         IView::PostMessage(id, nullptr, LayoutObjectRenderProxyManager::kRedisplayMessage, 0);
@@ -109,6 +99,9 @@ void SelectionViewManager::RebuildViews() {
     mPopoverSelected = false;
     mPopoverContentCount = 0;
     mGestureStartsInPopover = false;
+    mMoveRecords.clear();
+    mKnobsDirty = true;
+    mHasSelection = false;
 }
 
 bool SelectionViewManager::ReloadLayout() {
@@ -191,6 +184,7 @@ bool SelectionViewManager::SelectView(LayoutObjectView& view, bool clearFirst, b
         if (LayoutObject* object = view.GetLayoutObject()) object->Select(false);
         return false;
     }
+    MarkKnobsDirty();
     UpdateSelectionListener();
     return true;
 }
@@ -198,6 +192,7 @@ bool SelectionViewManager::SelectView(LayoutObjectView& view, bool clearFirst, b
 void SelectionViewManager::DeselectView(LayoutObjectView& view) {
     RemoveViewFromSelection(view);
     if (mSelection.empty()) mPickedState = Quarn::OVStyle::kNormal;
+    MarkKnobsDirty();
     UpdateSelectionListener();
 }
 
@@ -270,6 +265,8 @@ void SelectionViewManager::SelectViewsInRect(const CoordRect& rect, uint64_t mod
         if (covered) hit.insert(view->ID());
     }
     const std::set<ViewID> current = mSelection;
+    // The knobs are laid out once, after the whole marquee step.
+    mBatch = true;
     const auto select = [](ViewID id, bool on) {
         if (LayoutObjectView* view = ViewOf(id)) view->SetSelected(on, false);
     };
@@ -284,6 +281,7 @@ void SelectionViewManager::SelectViewsInRect(const CoordRect& rect, uint64_t mod
         else if (!current.contains(id))
             select(id, true);
     }
+    mBatch = false;
     FlushSelectionRestyles();
 }
 
@@ -295,111 +293,4 @@ bool SelectionViewManager::SelectionFrameChanged() {
 
 Quarn::OVStyle::State SelectionViewManager::GetSelectedObjectState(const LayoutObject& object) {
     return object.IsSelected() ? mPickedState : Quarn::OVStyle::kNormal;
-}
-
-void SelectionViewManager::ObjectMouseButton(LayoutObjectView&, CoordPoint point, bool down) {
-    if (!down) {
-        EndMove();
-        mHasPress = false;
-        return;
-    }
-    mHasPress = true;
-    mPressPoint = point;
-    mMoved = {};
-    mResizedView = 0;
-    Handle handle{0, 0};
-    ViewID view = 0;
-    if (FindHandleAt(point, view, handle)) {
-        mResizedView = view;
-        mHandle = handle;
-        if (const LayoutObject* object = ViewOf(view)->GetLayoutObject())
-            mResizeStartBounds = object->GetBounds();
-    }
-}
-
-void SelectionViewManager::BeginMove(CoordPoint point) {
-    if (mDragging) return;
-    if (!mHasPress) {
-        mHasPress = true;
-        mPressPoint = point;
-        mMoved = {};
-        mResizedView = 0;
-    }
-    mDragging = true;
-    for (LayoutObjectView* view : GetSelectedViews())
-        view->BeginInteractiveChange();
-}
-
-void SelectionViewManager::TrackMove(CoordPoint start, CoordPoint current, uint64_t) {
-    if (mSelection.empty() || !ReloadLayout()) return;
-    BeginMove(start);
-    // Every step is measured from the press, so a step told twice moves nothing more.
-    const CoordPoint offset{current.x - mPressPoint.x, current.y - mPressPoint.y};
-    if (mResizedView)
-        ResizeTo(offset);
-    else
-        MoveSelectionTo(offset);
-}
-
-void SelectionViewManager::EndMove() {
-    if (!mDragging) return;
-    mDragging = false;
-    for (LayoutObjectView* view : GetSelectedViews())
-        view->EndInteractiveChange();
-    mFrameChanged = false;
-    EndDragUndoPoint();
-    FlushSelectionRestyles();
-}
-
-void SelectionViewManager::BeginDragUndoPoint(int32_t kind) {
-    if (mDragPointRecorded || !mWindow) return;
-    Quarn::CommandManager& manager = mWindow->GetLayoutUndoManager();
-    mSnapshotsWereEnabled = manager.IsSnapshotEnabled();
-    if (mSnapshotsWereEnabled) (void)PushLayoutUndoSnapshot(*mWindow, kind);
-    manager.SetEnableSnapshot(false);
-    mDragPointRecorded = true;
-}
-
-void SelectionViewManager::EndDragUndoPoint() {
-    if (!mDragPointRecorded || !mWindow) return;
-    mDragPointRecorded = false;
-    mWindow->GetLayoutUndoManager().SetEnableSnapshot(mSnapshotsWereEnabled);
-}
-
-bool SelectionViewManager::FindHandleAt(CoordPoint point, ViewID& viewID, Handle& handle) const {
-    static constexpr Handle kHandles[] = {{-1, -1}, {0, -1}, {1, -1}, {-1, 0},
-                                          {1, 0},   {-1, 1}, {0, 1},  {1, 1}};
-    const Coord half = kHandleSize / 2;
-    for (LayoutObjectView* view : GetSelectedViews()) {
-        const CoordRect frame = FrameInLayoutView(*view);
-        if (frame.IsEmpty()) continue;
-        for (const Handle& h : kHandles) {
-            const CoordRect square{HandleCentre(frame.x, frame.width, h.x) - half,
-                                   HandleCentre(frame.y, frame.height, h.y) - half, kHandleSize, kHandleSize};
-            if (!square.Contains(point)) continue;
-            viewID = view->ID();
-            handle = h;
-            return true;
-        }
-    }
-    return false;
-}
-
-void SelectionViewManager::MoveSelectionTo(CoordPoint offset) {
-    const CoordPoint step{offset.x - mMoved.x, offset.y - mMoved.y};
-    if (step.x == 0 && step.y == 0) return;
-    BeginDragUndoPoint(Quarn::kUndoMove);
-    for (LayoutObjectView* view : GetSelectedViews())
-        view->MoveObjectBy(step, nullptr);
-    mMoved = offset;
-}
-
-void SelectionViewManager::ResizeTo(CoordPoint offset) {
-    LayoutObjectView* view = ViewOf(mResizedView);
-    if (!view || !view->GetLayoutObject()) return;
-    BeginDragUndoPoint(Quarn::kUndoResize);
-    CoordRect bounds = mResizeStartBounds;
-    ResizeSide(bounds.x, bounds.width, mHandle.x, offset.x);
-    ResizeSide(bounds.y, bounds.height, mHandle.y, offset.y);
-    view->ResizeObjectBy(bounds, 0, 0, false, false);
 }

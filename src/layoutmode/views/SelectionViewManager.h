@@ -1,5 +1,6 @@
 #pragma once
 
+#include "basekit/unistring.h"
 #include "dbcore/KTKey.h"
 #include "layout/objects/ILayoutObjectViewDelegate.h"
 #include "layoutmode/views/LayoutSnapper.h"
@@ -7,6 +8,7 @@
 #include "layoutmode/views/SelectionLayer.h"
 #include "viewkit/Forward.h"
 
+#include <array>
 #include <functional>
 #include <set>
 #include <vector>
@@ -22,11 +24,18 @@ class ProLayoutViewController;
 /// the click and marquee gestures the layout view controller starts, moves
 /// the selection by a drag's distance and resizes an object whose handle is
 /// dragged.
-class SelectionViewManager : public ILayoutObjectViewDelegate {
+class SelectionViewManager : public ILayoutObjectViewDelegate,
+                             public ISelectionKnobViewDelegate,
+                             public ISelectionLayerSource {
 public:
-    /// The side of a handle's square, centred on a corner or an edge's middle
-    /// of a selected object's frame.
-    static constexpr Quarn::Coord kHandleSize{8};
+    /// The side of a knob's square, centred on a corner or an edge's middle
+    /// of the selection's bounds; small selections get small knobs.
+    static constexpr Quarn::Coord kKnobSize{8};
+    static constexpr Quarn::Coord kSmallKnobSize{5};
+    /// The farthest right and down anything in a layout reaches.
+    static constexpr Quarn::Coord kLayoutLimit{32000};
+    /// Modifiers of a drag: Shift, Ctrl and Alt.
+    static constexpr uint64_t kShiftModifier = 0x1, kControlModifier = 0x4, kAltModifier = 0x40;
     /// The event's modifier under which a marquee takes only the objects it
     /// encloses wholly.
     static constexpr uint64_t kEnclosedHitModifier = 0x4;
@@ -34,11 +43,13 @@ public:
     static constexpr Quarn::Coord kGridMajorSpacing{104};
     static constexpr uint16_t kGridMinorSteps = 8;
 
-    SelectionViewManager() = default;
-    SelectionViewManager(OVDocWindow& window, ProLayoutViewController& layoutViewController)
-        : mWindow(&window), mLayoutViewController(&layoutViewController) {}
+    SelectionViewManager();
+    SelectionViewManager(OVDocWindow& window, ProLayoutViewController& layoutViewController);
+    ~SelectionViewManager() override;
+    SelectionViewManager(const SelectionViewManager&) = delete;
+    SelectionViewManager& operator=(const SelectionViewManager&) = delete;
 
-    void Init() { mGridView.Init(kGridMajorSpacing, kGridMinorSteps); }
+    void Init() { mGridView->Init(kGridMajorSpacing, kGridMinorSteps); }
     /// The layout views were built again: the views selected are gone, while
     /// their objects stay selected in the layout.
     void RebuildViews();
@@ -46,10 +57,15 @@ public:
     void FollowScroll() {}
 
     OVDocWindow* GetWindow() const { return mWindow; }
-    SelectionLayer& GetSelectionLayer() { return mSelectionLayer; }
+    SelectionLayer& GetSelectionLayer() { return *mSelectionLayer; }
     /// The layer that draws the selected objects' glow, redrawn as the selection changes.
     void SetGlowLayer(IView* layer);
-    GridView& GetGridView() { return mGridView; }
+    GridView& GetGridView() { return *mGridView; }
+    /// The views the other objects' edges are taken from for dynamic guides:
+    /// visible, unselected, not inside a group.
+    std::vector<LayoutObjectView*> CollectSnapCandidateViews() const;
+    /// The grid follows the window's grid settings.
+    void UpdateGrid();
     const LayoutSnapper& GetSnapper() const { return mSnapper; }
     ProLayoutViewController* GetLayoutViewController() const { return mLayoutViewController; }
 
@@ -134,24 +150,63 @@ public:
     void TrackMove(Quarn::CoordPoint start, Quarn::CoordPoint current, uint64_t modifiers) override;
     void EndMove() override;
     bool DragSelectedObject(LayoutObjectView&, const ViewEvent&) override { return false; }
+
+    // The knobs.
+    bool IsKnobDisabled(const SelectionKnobView& knob) override;
+    void OnKnobMouseDown(SelectionKnobView& knob, Quarn::CoordPoint location) override;
+    void OnKnobDrag(SelectionKnobView& knob, Quarn::CoordPoint start, Quarn::CoordPoint current,
+                    uint64_t modifiers) override;
+    void OnKnobMouseUp(SelectionKnobView* knob, Quarn::CoordPoint start, Quarn::CoordPoint current,
+                       uint64_t modifiers) override;
+    IView* GetKnobEventView() override;
+    bool DrawKnobsAliased() override;
+    bool AreKnobsShown() override;
+    SelectionKnobRecord GetKnobRecord(int32_t index) override;
+    /// The knob of that index, made by the selection layer.
+    SelectionKnobView* GetKnob(int32_t index) const;
+    /// One resize step from the knob's start point to the current one; the
+    /// final step widens single objects to whole points. The new bounds.
+    Quarn::CoordRect ResizeSelection(int32_t knob, Quarn::CoordPoint start, Quarn::CoordPoint current,
+                                     uint64_t modifiers, bool final);
+    /// A single selected line, or a group holding one.
+    bool IsSingleLineSelected() const;
+
+    /// The tip shown beside a drag: position or size, in the ruler's units.
+    void ShowTrackingTip(const Quarn::CoordRect& rect, bool isMove, Quarn::Coord rowHeight);
+    void HideTrackingTip() { mTrackingTip.clear(); }
+    const Quarn::unistring& GetTrackingTip() const { return mTrackingTip; }
+    /// A length in the window's ruler units, as the rulers and tips write it.
+    static Quarn::unistring FormatRulerValue(const OVDocWindow& window, Quarn::Coord length, int32_t kind);
     /// The selection is never offered as data to other programs.
     bool ProvideDragData(uint32_t, void*) override { return false; }
 
 private:
-    /// Which edges of the frame a handle moves: -1 the left (top) one, 1 the
-    /// right (bottom) one, 0 neither.
-    struct Handle {
-        int8_t x;
-        int8_t y;
+    /// One object a resize scales, found again by its key.
+    struct ResizeRecord {
+        Quarn::KTSerialKey<9> key;
+        int32_t repetition{1};
+        Quarn::CoordRect startFrame;
+        Quarn::CoordPoint reference;
+        Quarn::CoordPoint offset;
+        uint32_t startFlags{0};
     };
-    /// The handle of a selected view under the point, when there is one.
-    bool FindHandleAt(Quarn::CoordPoint point, ViewID& view, Handle& handle) const;
-    void MoveSelectionTo(Quarn::CoordPoint offset);
-    void ResizeTo(Quarn::CoordPoint offset);
+    struct MoveRecord {
+        ViewID view{0};
+        Quarn::CoordRect startBounds;
+    };
+    /// The knobs are laid out again when the layer asks next.
+    void MarkKnobsDirty();
+    void UpdateKnobLayout();
+    /// The bottom of the parts: nothing is dragged below it.
+    Quarn::Coord GetPartsBottom() const;
+    void CollectResizeRecords();
+    /// Collects the dynamic guides' targets for the drag that begins.
+    void RefreshGuideTargets();
     /// Records one undo point for the drag before its first change, and
     /// keeps the steps of the drag from recording points of their own.
     void BeginDragUndoPoint(int32_t kind);
-    void EndDragUndoPoint();
+    /// A drag that changed nothing leaves no undo step.
+    void EndDragUndoPoint(bool changed);
 
     OVDocWindow* mWindow{nullptr};
     ProLayoutViewController* mLayoutViewController{nullptr};
@@ -160,10 +215,16 @@ private:
     bool MayJoin(LayoutObjectView& view) const;
     void NoteChanged(ViewID view);
 
-    SelectionLayer mSelectionLayer;
+    SelectionLayer* mSelectionLayer{nullptr};
+    std::array<SelectionKnobRecord, 8> mKnobRecords{};
+    bool mKnobsDirty{true};
+    /// Set while many views change at once: the knobs wait for the end.
+    bool mBatch{false};
+    bool mHasSelection{false};
+    Quarn::unistring mTrackingTip;
     ViewID mGlowLayer{0};
-    GridView mGridView;
-    LayoutSnapper mSnapper{mGridView};
+    GridView* mGridView{new GridView};
+    LayoutSnapper mSnapper{*mGridView};
     std::set<ViewID> mSelection;
     std::vector<ViewID> mRestyles;
     std::set<ViewID> mMarqueeStart;
@@ -189,12 +250,19 @@ private:
     bool mDragging{false};
     bool mHasPress{false};
     Quarn::CoordPoint mPressPoint;
-    Quarn::CoordPoint mMoved;
-    ViewID mResizedView{0};
-    Handle mHandle{0, 0};
-    Quarn::CoordRect mResizeStartBounds;
+    std::vector<MoveRecord> mMoveRecords;
+    Quarn::CoordPoint mMoveStartOrigin;
+    bool mResizing{false};
+    /// Shift's axis lock: 0 off, 1 held, 3 horizontal only, 7 vertical only.
+    int32_t mAxisLock{0};
+    std::vector<ResizeRecord> mResizeRecords;
+    Quarn::CoordRect mDragStartBounds;
+    bool mFlippedHorizontally{false};
+    bool mFlippedVertically{false};
+    Quarn::CoordPoint mMinimumScale;
     bool mFrameChanged{false};
     // The drag's undo point: recorded, and the snapshot switch as it was.
     bool mDragPointRecorded{false};
     bool mSnapshotsWereEnabled{true};
+    bool mDragPointPushed{false};
 };

@@ -1,0 +1,338 @@
+#include "DocWindowFixture.h"
+
+#include "docwindow/OVDocWindow.h"
+#include "docwindow/controllers/DocViewController.h"
+#include "layout/objects/LayoutObjectView.h"
+#include "layout/render/LayoutView.h"
+#include "layoutmode/views/LayoutSnapper.h"
+#include "layoutmode/views/ProLayoutViewController.h"
+#include "layoutmode/views/SelectionLayer.h"
+#include "layoutmode/views/SelectionViewManager.h"
+#include "ovengine/CommandManager.h"
+#include "ovengine/OVLayout.h"
+#include "viewkit/ViewEvent.h"
+#include "viewkit/Viewkit.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+using Quarn::CoordPoint;
+using Quarn::CoordRect;
+using Quarn::LayoutObject;
+
+namespace {
+
+void ExpectNear(const CoordRect& actual, const CoordRect& expected, const char* what) {
+    EXPECT_NEAR(actual.x, expected.x, 0.001) << what;
+    EXPECT_NEAR(actual.y, expected.y, 0.001) << what;
+    EXPECT_NEAR(actual.width, expected.width, 0.001) << what;
+    EXPECT_NEAR(actual.height, expected.height, 0.001) << what;
+}
+
+constexpr uint64_t kShift = ViewEvent::kShift, kCtrl = ViewEvent::kControl, kAlt = ViewEvent::kAlt;
+
+/// A layout-mode window whose objects are selected, moved by dragging them
+/// and resized by dragging the knobs, all in layout-view coordinates.
+class LayoutModeDragTest : public DocWindowFixture {
+protected:
+    void SetUp() override {
+        DocWindowFixture::SetUp();
+        if (HasFatalFailure()) return;
+        ASSERT_NE(window->GetLayout(), nullptr);
+        ASSERT_FALSE(window->SetUserMode(Quarn::DataEntryView::kLayoutMode).IsError());
+        window->SetRulerUnits(2);
+    }
+    void TearDown() override {
+        Viewkit::DeliverPostedMessages();
+        Viewkit::ForceFlushAutoReleasedViews();
+        DocWindowFixture::TearDown();
+    }
+
+    LayoutObject& Add(const CoordRect& bounds, int32_t type = LayoutObject::kRectangleObject) {
+        return *window->GetLayout()->AddObject(type, bounds);
+    }
+    void Build() {
+        window->GetDocViewController()->SetNeedsUpdate(0);
+        window->GetDocViewController()->UpdateIfNeeded();
+    }
+    LayoutView& Layout() { return *window->GetDocViewController()->GetLayoutViewController()->GetLayoutView(); }
+    LayoutObjectView& ViewOf(const LayoutObject& object) {
+        return *Layout().FindViewForObjectKey(object.GetKey(), 1, true);
+    }
+    SelectionViewManager& Manager() { return *window->GetDocViewController()->GetSelectionViewManager(); }
+    Quarn::CommandManager& Undo() { return window->GetLayoutUndoManager(); }
+
+    void Select(std::vector<LayoutObject*> objects) {
+        Manager().ClearSelection();
+        for (LayoutObject* object : objects)
+            ASSERT_TRUE(ViewOf(*object).SetSelected(true, false));
+    }
+    ViewEvent Event(IView& view, ViewEvent::Kind kind, CoordPoint at, uint64_t modifiers) {
+        ViewEvent event;
+        event.kind = kind;
+        event.modifiers = modifiers;
+        event.location = Layout().ConvertPointToView(at, &view);
+        event.startLocation = Layout().ConvertPointToView(pressedAt, &view);
+        event.clickCount = 1;
+        return event;
+    }
+    /// A drag of the object from one point to another, in two steps.
+    void Move(const LayoutObject& object, CoordPoint from, std::vector<CoordPoint> steps, uint64_t modifiers = 0) {
+        pressedAt = from;
+        ViewOf(object).OnMouseDown(Event(ViewOf(object), ViewEvent::Kind::MouseDown, from, 0));
+        for (CoordPoint at : steps)
+            ViewOf(object).OnMouseDrag(Event(ViewOf(object), ViewEvent::Kind::MouseDrag, at, modifiers));
+        ViewOf(object).OnMouseUp(Event(ViewOf(object), ViewEvent::Kind::MouseUp, steps.back(), modifiers));
+    }
+    /// The knob's centre, where a press takes it.
+    CoordPoint KnobCentre(int32_t index) {
+        const CoordRect frame = Manager().GetKnob(index)->GetFrame();
+        return {frame.x + frame.width / 2, frame.y + frame.height / 2};
+    }
+    /// A drag of a knob by a distance, in two steps.
+    void DragKnob(int32_t index, CoordPoint by, uint64_t modifiers = 0) {
+        SelectionKnobView* knob = Manager().GetKnob(index);
+        ASSERT_NE(knob, nullptr);
+        ASSERT_NE(knob->GetParent(), nullptr);
+        const CoordPoint from = KnobCentre(index);
+        const CoordPoint to{from.x + by.x, from.y + by.y};
+        pressedAt = from;
+        knob->OnMouseDown(Event(*knob, ViewEvent::Kind::MouseDown, from, modifiers));
+        knob->OnMouseDrag(Event(*knob, ViewEvent::Kind::MouseDrag, {from.x + by.x / 2, from.y + by.y / 2}, modifiers));
+        knob->OnMouseDrag(Event(*knob, ViewEvent::Kind::MouseDrag, to, modifiers));
+        knob->OnMouseUp(Event(*knob, ViewEvent::Kind::MouseUp, to, modifiers));
+    }
+
+    CoordPoint pressedAt;
+};
+
+TEST(SelectionKnobIndexes, MirrorAndEdgeRules) {
+    struct Case {
+        int32_t knob;
+        bool h, v;
+        int32_t mirrored;
+    };
+    const Case cases[] = {{0, true, false, 2}, {0, false, true, 5}, {0, true, true, 7}, {3, true, false, 4},
+                          {1, false, true, 6}, {6, true, false, 6}, {4, false, true, 4}, {5, true, true, 2}};
+    for (const Case& c : cases)
+        EXPECT_EQ(MirrorKnobIndex(c.knob, c.h, c.v), c.mirrored) << c.knob << c.h << c.v;
+    for (int32_t knob = 0; knob < 8; ++knob) {
+        EXPECT_EQ(IsCornerKnob(knob), knob == 0 || knob == 2 || knob == 5 || knob == 7) << knob;
+        // A knob keeps the right edge exactly when it is not on the right side.
+        EXPECT_EQ(KnobKeepsRightEdge(knob), knob != 2 && knob != 4 && knob != 7) << knob;
+        EXPECT_EQ(KnobKeepsBottomEdge(knob), knob < 5) << knob;
+    }
+}
+
+TEST_F(LayoutModeDragTest, KnobsFollowTheSelectionAndShowOnlyALinesEnds) {
+    LayoutObject& box = Add({100, 100, 20, 100});
+    LayoutObject& big = Add({300, 100, 60, 40});
+    LayoutObject& line = Add({100, 300, 18, 24}, LayoutObject::kLineObject);
+    Build();
+    SelectionLayer& layer = Manager().GetSelectionLayer();
+    ASSERT_EQ(layer.GetParent() != nullptr, true);
+    // No selection, no knobs.
+    for (SelectionKnobView* knob : layer.GetKnobs())
+        EXPECT_EQ(knob->GetParent(), nullptr);
+
+    Select({&box});
+    EXPECT_EQ(Manager().GetKnob(0)->GetFrame(), (CoordRect{98, 98, 5, 5})) << "a narrow selection gets small knobs";
+    EXPECT_EQ(Manager().GetKnob(7)->GetFrame(), (CoordRect{118, 198, 5, 5}));
+    Select({&big});
+    EXPECT_EQ(Manager().GetKnob(4)->GetFrame(), (CoordRect{356, 116, 8, 8}));
+    // A press on a knob reaches the knob, not the object or the layout below it.
+    EXPECT_EQ(Layout().HitTest(KnobCentre(4)), Manager().GetKnob(4));
+
+    struct LineCase {
+        bool rising;
+        std::vector<int32_t> shown;
+    };
+    for (const LineCase& c : {LineCase{true, {2, 5}}, LineCase{false, {0, 7}}}) {
+        line.SetFlag(0x1000, true);
+        line.SetFlag(0x2000, !c.rising);
+        Select({&line});
+        for (int32_t index = 0; index < 8; ++index) {
+            const bool shown = std::find(c.shown.begin(), c.shown.end(), index) != c.shown.end();
+            EXPECT_EQ(Manager().GetKnob(index)->IsVisible(), shown) << index << " rising " << c.rising;
+        }
+        // A line 30 long is short: its knobs are small.
+        EXPECT_EQ(Manager().GetKnob(c.shown[0])->GetFrame().width, 5);
+    }
+}
+
+TEST_F(LayoutModeDragTest, ALockedSelectionShowsCrossedKnobsThatAreNeverHit) {
+    LayoutObject& locked = Add({100, 100, 60, 40});
+    locked.SetFlag(LayoutObjectView::kLockedObjectFlag, true);
+    Build();
+    ASSERT_TRUE(Manager().AddViewToSelection(ViewOf(locked), true));
+    Manager().RefreshSelection();
+    SelectionKnobView* knob = Manager().GetKnob(7);
+    ASSERT_NE(knob->GetParent(), nullptr);
+    EXPECT_EQ(knob->GetStyle(), SelectionKnobView::kCrossed);
+    EXPECT_EQ(knob->HitTest({2, 2}), nullptr);
+    EXPECT_NE(Layout().HitTest(KnobCentre(7)), knob);
+}
+
+TEST_F(LayoutModeDragTest, KnobDragsResizeTheWholeSelection) {
+    struct Case {
+        const char* what;
+        int32_t knob;
+        CoordPoint by;
+        uint64_t modifiers;
+        bool grid;
+        CoordRect a, b;
+    };
+    // a lies at (100, 100) 60 by 40, b at (200, 120) 40 by 20: the selection is 140 by 40.
+    const Case cases[] = {
+        {"the right knob past the left edge mirrors both", 4, {-210, 0}, 0, false, {70, 100, 30, 40},
+         {30, 120, 20, 20}},
+        {"Shift on a corner keeps the proportions, the smaller scale winning", 7, {140, 10}, kShift, false,
+         {100, 100, 75, 50}, {225, 125, 50, 25}},
+        {"Shift on an edge constrains nothing", 4, {70, 0}, kShift, false, {100, 100, 90, 40}, {250, 120, 60, 20}},
+        {"Ctrl makes the selection square", 7, {-70, 0}, kCtrl, false, {100, 100, 30, 70}, {150, 135, 20, 35}},
+        {"Ctrl and Shift add one size change to every object", 7, {10, 20}, kCtrl | kShift, false,
+         {100, 100, 70, 60}, {200, 120, 50, 40}},
+        {"the grid takes the dragged edge to its nearest line", 4, {9, 0}, 0, true, {100, 100, 63, 40},
+         {205, 120, 42, 20}},
+        {"Alt resizes without snapping", 4, {9, 0}, kAlt, true, {100, 100, 63.857, 40}, {206.429, 120, 42.571, 20}},
+    };
+    for (const Case& c : cases) {
+        window->SetGridFlag(LayoutSnapper::kGridSnapFlag, c.grid);
+        LayoutObject& a = Add({100, 100, 60, 40});
+        LayoutObject& b = Add({200, 120, 40, 20});
+        Build();
+        Select({&a, &b});
+        const size_t undoSteps = Undo().GetUndoCount();
+        DragKnob(c.knob, c.by, c.modifiers);
+        ExpectNear(a.GetBounds(), c.a, c.what);
+        ExpectNear(b.GetBounds(), c.b, c.what);
+        EXPECT_EQ(Undo().GetUndoCount(), undoSteps + 1) << c.what;
+        ASSERT_NE(Undo().GetLastUndoCommand(), nullptr);
+        EXPECT_EQ(Undo().GetLastUndoCommand()->GetKind(), Quarn::kUndoResize) << c.what;
+        window->GetLayout()->GetObjectStore().Remove(a.GetKey());
+        window->GetLayout()->GetObjectStore().Remove(b.GetKey());
+    }
+}
+
+TEST_F(LayoutModeDragTest, AResizeStaysInsideTheLayoutAndAboveItsLimits) {
+    LayoutObject& a = Add({100, 100, 60, 40});
+    LayoutObject& b = Add({200, 120, 40, 20});
+    Build();
+    Select({&a, &b});
+    // Dragged far outside, the selection stops at the layout's edges; never below 1 by 1.
+    DragKnob(7, {40000 - 240, -500 - 140});
+    const CoordRect bounds = Manager().GetSelectionBounds();
+    EXPECT_EQ(bounds, (CoordRect{100, 0, 31900, 100}));
+    for (const LayoutObject* object : {&a, &b}) {
+        EXPECT_GE(object->GetBounds().y, 0);
+        EXPECT_LE(object->GetBounds().Right(), 32000);
+    }
+    Select({&a, &b});
+    DragKnob(7, {-31900, -100});
+    const CoordRect collapsed = Manager().GetSelectionBounds();
+    EXPECT_GE(collapsed.width, 1);
+    EXPECT_GE(collapsed.height, 1);
+}
+
+TEST_F(LayoutModeDragTest, AFieldStopsAtItsMinimumHeightAndALoneLineRecordsItsDirection) {
+    LayoutObject& field = Add({100, 100, 80, 20}, LayoutObject::kFieldObject);
+    LayoutObject& line = Add({100, 300, 60, 30}, LayoutObject::kLineObject);
+    line.SetFlag(0x1000, true);
+    line.SetFlag(0x2000, true);
+    Build();
+    Select({&field});
+    // One 12-point line with a point above and below: 14 of 20 is a scale of 0.7.
+    DragKnob(6, {0, -15});
+    EXPECT_EQ(field.GetBounds(), (CoordRect{100, 100, 80, 14}));
+
+    Select({&line});
+    // The end knob dragged past the other end turns the line round across.
+    DragKnob(7, {-90, 0});
+    EXPECT_EQ(line.GetBounds(), (CoordRect{70, 300, 30, 30}));
+    EXPECT_FALSE(line.HasFlag(0x1000));
+    EXPECT_TRUE(line.HasFlag(0x2000));
+}
+
+TEST_F(LayoutModeDragTest, AModifierPressedMidDragResizesAgainAtOnce) {
+    LayoutObject& a = Add({100, 100, 60, 40});
+    Build();
+    Select({&a});
+    SelectionKnobView* knob = Manager().GetKnob(7);
+    const CoordPoint from = KnobCentre(7);
+    pressedAt = from;
+    knob->OnMouseDown(Event(*knob, ViewEvent::Kind::MouseDown, from, 0));
+    knob->OnMouseDrag(Event(*knob, ViewEvent::Kind::MouseDrag, {from.x + 20, from.y}, 0));
+    EXPECT_EQ(a.GetBounds(), (CoordRect{100, 100, 80, 40}));
+    EXPECT_EQ(Manager().GetTrackingTip(), u"Width: 80 pt\rHeight: 40 pt");
+    knob->OnModifiersChanged(Event(*knob, ViewEvent::Kind::ModifiersChanged, {from.x + 20, from.y}, kCtrl));
+    EXPECT_EQ(a.GetBounds(), (CoordRect{100, 100, 80, 80}));
+    knob->OnMouseUp(Event(*knob, ViewEvent::Kind::MouseUp, {from.x + 20, from.y}, kCtrl));
+    EXPECT_TRUE(Manager().GetTrackingTip().empty());
+}
+
+TEST_F(LayoutModeDragTest, MovesLockToAnAxisSnapAndClamp) {
+    struct Case {
+        const char* what;
+        std::vector<CoordPoint> steps;
+        uint64_t modifiers;
+        bool grid;
+        CoordRect bounds;
+    };
+    // The object lies at (100, 100), 60 by 40; it is pressed at (130, 120).
+    const Case cases[] = {
+        {"the first Shift step picks the axis", {{160, 130}, {160, 190}}, kShift, false, {130, 100, 60, 40}},
+        {"a mostly upright first step locks the other axis", {{132, 140}, {190, 150}}, kShift, false,
+         {100, 130, 60, 40}},
+        {"the grid takes the nearest edge ahead on each axis", {{137, 123}}, 0, true, {104, 103, 60, 40}},
+        {"Alt moves by the pointer's distance only", {{137, 123}}, kAlt, true, {107, 103, 60, 40}},
+        {"far outside stops at the layout's edges", {{40000, -500}}, 0, false, {31940, 0, 60, 40}},
+    };
+    for (const Case& c : cases) {
+        LayoutObject& a = Add({100, 100, 60, 40});
+        Build();
+        Select({&a});
+        window->SetGridFlag(LayoutSnapper::kGridSnapFlag, c.grid);
+        const size_t undoSteps = Undo().GetUndoCount();
+        Move(a, {130, 120}, c.steps, c.modifiers);
+        EXPECT_EQ(a.GetBounds(), c.bounds) << c.what;
+        EXPECT_EQ(Undo().GetUndoCount(), undoSteps + 1) << c.what;
+        ASSERT_NE(Undo().GetLastUndoCommand(), nullptr);
+        EXPECT_EQ(Undo().GetLastUndoCommand()->GetKind(), Quarn::kUndoMove) << c.what;
+        window->GetLayout()->GetObjectStore().Remove(a.GetKey());
+    }
+}
+
+TEST_F(LayoutModeDragTest, ADragThatChangesNothingLeavesNoUndoStep) {
+    LayoutObject& a = Add({100, 100, 60, 40});
+    Build();
+    Select({&a});
+    const size_t undoSteps = Undo().GetUndoCount();
+    Move(a, {130, 120}, {{130.4, 120.3}});
+    Move(a, {130, 120}, {{150, 120}, {130, 120}});
+    DragKnob(7, {0.3, 0.2});
+    EXPECT_EQ(a.GetBounds(), (CoordRect{100, 100, 60, 40}));
+    EXPECT_EQ(Undo().GetUndoCount(), undoSteps);
+    EXPECT_TRUE(Undo().IsSnapshotEnabled());
+    // A real move still records its step, and undo puts the object back.
+    Move(a, {130, 120}, {{150, 130}});
+    EXPECT_EQ(a.GetBounds(), (CoordRect{120, 110, 60, 40}));
+    EXPECT_EQ(Manager().GetTrackingTip(), u"");
+    EXPECT_EQ(Undo().GetUndoCount(), undoSteps + 1);
+}
+
+TEST_F(LayoutModeDragTest, RulerValuesAreTrimmedInTheWindowsUnits) {
+    struct Case {
+        int32_t units;
+        double length;
+        const char16_t* text;
+    };
+    const Case cases[] = {{0, 72, u"1 in"}, {0, 36, u"0.5 in"}, {1, 72, u"2.54 cm"}, {2, 12.5, u"12.5 pt"},
+                          {2, 0, u"0 pt"},  {0, 1, u"0.014 in"}};
+    for (const Case& c : cases) {
+        window->SetRulerUnits(c.units);
+        EXPECT_EQ(SelectionViewManager::FormatRulerValue(*window, c.length, 0), c.text) << c.length;
+    }
+}
+
+} // namespace
