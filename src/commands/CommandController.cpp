@@ -12,6 +12,8 @@
 #include "dbcore/DBPrivilegesCatalog.h"
 #include "docwindow/DocWindowServices.h"
 #include "docwindow/OVDocWindow.h"
+#include "docwindow/controllers/DocViewController.h"
+#include "layoutmode/views/SelectionViewManager.h"
 #include "ovengine/ActiveObjectBase.h"
 #include "ovengine/OVFileUser.h"
 #include "platkit/XSound.h"
@@ -117,6 +119,27 @@ constexpr Handler kEditPart = [](const CommandContext& c) {
 constexpr Handler kPalette = [](const CommandContext& c) { DoPaletteCommand(c.window, c.command); };
 constexpr Handler kLayoutStyle = [](const CommandContext& c) {
     PerformLayoutStyleCommand(c.window, c.command, true);
+};
+/// The grid and guide switches of layout mode's View menu.
+constexpr Handler kGridOrGuideSwitch = [](const CommandContext& c) {
+    struct Switch {
+        uint32_t command;
+        bool grid;
+        uint32_t bits;
+    };
+    static constexpr Switch kSwitches[] = {
+        {51153, true, 2}, {51197, true, 1}, {51203, false, 1}, {51368, false, 2}, {51369, false, 4}};
+    for (const Switch& s : kSwitches) {
+        if (s.command != c.command) continue;
+        if (s.grid)
+            c.window->SetGridFlag(s.bits, !c.window->HasGridFlag(s.bits));
+        else
+            c.window->SetGuideFlag(s.bits, !c.window->HasGuideFlag(s.bits));
+    }
+    auto* window = dynamic_cast<OVDocWindow*>(c.window);
+    DocViewController* controller = window ? window->GetDocViewController() : nullptr;
+    if (SelectionViewManager* selection = controller ? controller->GetSelectionViewManager() : nullptr)
+        selection->UpdateGrid();
 };
 constexpr Handler kOtherTextColor = [](const CommandContext& c) { DoOtherTextColorCommand(c.window); };
 constexpr Handler kAbout = [](const CommandContext& c) { DoAboutCommand(c.window); };
@@ -227,8 +250,11 @@ constexpr CommandRow kFixedCommands[] = {
     {50308, 50308, kForgetPart, kProps, true},
     {50408, 50408, kFile, kProps, false},
     {50410, 50410, kFile, kProps, false},
+    {51153, 51153, kGridOrGuideSwitch, kProps, true},
     {51176, 51179, kLayoutStyle, kDirty, false},
     {51181, 51185, kLayoutStyle, kDirty, false},
+    {51197, 51197, kGridOrGuideSwitch, kProps, true},
+    {51203, 51203, kGridOrGuideSwitch, kProps, true},
     {51221, 51221, kPalette, kDirty, true},
     {51228, 51228, kWindow, kDirty, true},
     {51229, 51236, kInsert, kDirty, false},
@@ -244,6 +270,7 @@ constexpr CommandRow kFixedCommands[] = {
     {51347, 51347, kInsert, kDirty, false},
     {51352, 51357, kInsert, kDirty, false},
     {51362, 51362, kInsert, kDirty, false},
+    {51368, 51369, kGridOrGuideSwitch, kProps, true},
     {51405, 51409, kLayoutStyle, kDirty, false},
     {51412, 51420, kLayoutStyle, kDirty, false},
     {51421, 51421, kInsert, kDirty, false},

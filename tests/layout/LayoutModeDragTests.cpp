@@ -10,6 +10,7 @@
 #include "layoutmode/views/SelectionViewManager.h"
 #include "ovengine/CommandManager.h"
 #include "ovengine/OVLayout.h"
+#include "viewkit/RecordingGraphics.h"
 #include "viewkit/ViewEvent.h"
 #include "viewkit/Viewkit.h"
 
@@ -333,6 +334,99 @@ TEST_F(LayoutModeDragTest, RulerValuesAreTrimmedInTheWindowsUnits) {
         window->SetRulerUnits(c.units);
         EXPECT_EQ(SelectionViewManager::FormatRulerValue(*window, c.length, 0), c.text) << c.length;
     }
+}
+
+TEST(LayoutGrid, PointsAndRectanglesGoToTheNearestLineTheWayTheyMove) {
+    auto* grid = new GridView;
+    grid->Init(104, 8); // lines every 13
+    struct Case {
+        const char* what;
+        CoordPoint point, by, snapped;
+    };
+    const Case cases[] = {
+        {"a point on a line stays", {26, 39}, {}, {26, 39}},
+        {"halfway goes to the lower line moving forward or not at all", {6.5, 19.5}, {13, 0}, {13, 13}},
+        {"halfway goes to the upper line moving back", {32.5, 45.5}, {-13, -26}, {26, 26}},
+        {"elsewhere the nearer line wins", {20, 5}, {}, {26, 0}},
+    };
+    for (const Case& c : cases) {
+        const CoordPoint snapped = grid->SnapPoint(c.point, c.by);
+        EXPECT_EQ(snapped.x, c.snapped.x) << c.what;
+        EXPECT_EQ(snapped.y, c.snapped.y) << c.what;
+    }
+    // A short move reaches the next line ahead only when that is no farther than the move.
+    EXPECT_EQ(grid->SnapRect({100, 100, 60, 40}, {4, 3}).Origin(), (CoordPoint{104, 103}));
+    EXPECT_EQ(grid->SnapRect({100, 100, 60, 40}, {3, -1}).Origin(), (CoordPoint{100, 100}));
+    // A spacing below 1 counts as 1, no steps as one step.
+    grid->Init(0.5, 1);
+    EXPECT_EQ(grid->GetMinorStep(), 1);
+    grid->Init(104, 0);
+    EXPECT_EQ(grid->GetMinorStep(), 104);
+
+    struct Drawing {
+        uint16_t steps;
+        size_t minor, major;
+    };
+    for (const Drawing& d : {Drawing{1, 0, 4}, Drawing{8, 14, 4}}) {
+        grid->Init(104, d.steps);
+        grid->SetFrame({0, 0, 104, 104});
+        RecordingGraphics graphics;
+        grid->DrawView(graphics, {0, 0, 104, 104});
+        size_t minor = 0, major = 0;
+        igColor colour;
+        for (const RecordingGraphics::Call& call : graphics.GetCalls()) {
+            if (call.op == RecordingGraphics::Op::StrokeColor) colour = call.color;
+            if (call.op != RecordingGraphics::Op::Line) continue;
+            (colour.red > 0.8f ? minor : major) += 1;
+        }
+        EXPECT_EQ(minor, d.minor) << d.steps;
+        EXPECT_EQ(major, d.major) << d.steps;
+    }
+    grid->Release();
+}
+
+TEST(LayoutSnapperDynamic, ObjectsAttractEdgesCentresSizesAndSpacing) {
+    auto* grid = new GridView;
+    LayoutSnapper snapper(*grid);
+    ASSERT_EQ(snapper.GetTolerance(), 5) << "a 1920 by 1040 screen";
+    struct Case {
+        const char* what;
+        std::vector<CoordRect> objects;
+        std::vector<CoordRect> parts;
+        uint32_t mask;
+        CoordRect rect;
+        CoordPoint by;
+        bool resizing;
+        CoordPoint out;
+    };
+    const CoordRect moving{100, 100, 60, 40};
+    const Case cases[] = {
+        {"the right edge meets a left edge", {{300, 102, 50, 40}}, {}, 0x3F, moving, {138, 0}, false, {140, 0}},
+        {"no displacement, no snap on that axis", {{300, 102, 50, 40}}, {}, 0x3F, moving, {0, 1}, false, {0, 2}},
+        {"resizing ignores centres", {{200, 300, 100, 10}}, {}, 0x3F, moving, {118, 0}, true, {118, 0}},
+        {"moving, the centres meet", {{200, 300, 100, 10}}, {}, 0x3F, moving, {118, 0}, false, {120, 0}},
+        {"two equally near take the earlier", {{97, 300, 10, 10}, {103, 400, 10, 10}}, {}, 0x01, moving,
+         {0.5, 0}, false, {-3, 0}},
+        {"a part offers no top", {}, {{0, 0, 1000, 100}}, 0x3F, {10, 2, 60, 10}, {0, -1}, false, {0, -1}},
+        {"a part offers its middle", {}, {{0, 0, 1000, 100}}, 0x3F, {10, 40, 60, 10}, {0, 3}, false, {0, 5}},
+        {"a size turned over matches", {{1000, 500, 50, 20}}, {}, 0x02, moving, {-108, 0}, true, {-110, 0}},
+        {"centred between neighbours whose gaps are close", {{0, 100, 50, 40}, {115, 100, 50, 40}}, {}, 0x3F,
+         {60, 100, 40, 40}, {1, 0}, false, {2.5, 0}},
+        {"no centring when the gaps differ by twice the tolerance", {{0, 100, 50, 40}, {123, 100, 50, 40}}, {},
+         0x3F, {60, 100, 40, 40}, {1, 0}, false, {1, 0}},
+        {"no spacing while resizing", {{0, 100, 50, 40}, {115, 100, 50, 40}}, {}, 0x02, {60, 100, 40, 40},
+         {1, 0}, true, {1, 0}},
+        {"the same gap again on one side", {{130, 100, 20, 40}, {170, 100, 20, 40}}, {}, 0x3F, {0, 100, 60, 40},
+         {52, 0}, false, {50, 0}},
+    };
+    for (const Case& c : cases) {
+        snapper.CollectDynamicGuideTargets(c.objects, std::vector<uint32_t>(c.objects.size(), 0x3F), c.parts);
+        CoordPoint out = c.by;
+        (void)snapper.SnapToDynamicGuides(c.mask, c.rect, 0, c.by, c.resizing, out);
+        EXPECT_NEAR(out.x, c.out.x, 1e-9) << c.what;
+        EXPECT_NEAR(out.y, c.out.y, 1e-9) << c.what;
+    }
+    grid->Release();
 }
 
 } // namespace
