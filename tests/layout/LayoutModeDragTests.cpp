@@ -1,5 +1,6 @@
 #include "DocWindowFixture.h"
 
+#include "commands/CommandController.h"
 #include "docwindow/OVDocWindow.h"
 #include "docwindow/controllers/DocViewController.h"
 #include "layout/objects/LayoutObjectView.h"
@@ -16,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 using Quarn::CoordPoint;
@@ -320,6 +322,31 @@ TEST_F(LayoutModeDragTest, ADragThatChangesNothingLeavesNoUndoStep) {
     EXPECT_EQ(a.GetBounds(), (CoordRect{120, 110, 60, 40}));
     EXPECT_EQ(Manager().GetTrackingTip(), u"");
     EXPECT_EQ(Undo().GetUndoCount(), undoSteps + 1);
+}
+
+TEST_F(LayoutModeDragTest, TheViewMenuSwitchesTheGridAndTheGuides) {
+    Build();
+    struct Switch {
+        uint32_t command;
+        std::function<bool()> on;
+    };
+    const Switch switches[] = {
+        {51197, [&] { return window->HasGridFlag(1) && Manager().GetGridView().IsVisible(); }},
+        {51153, [&] { return window->HasGridFlag(2); }},
+        {51203, [&] { return window->HasGuideFlag(1); }},
+        {51368, [&] { return window->HasGuideFlag(2); }},
+        {51369, [&] { return window->HasGuideFlag(4); }},
+    };
+    for (const Switch& s : switches) {
+        const bool before = s.on();
+        EXPECT_TRUE(ExecuteCommand(window, s.command, 1)) << s.command;
+        EXPECT_NE(s.on(), before) << s.command;
+        EXPECT_TRUE(ExecuteCommand(window, s.command, 1)) << s.command;
+        EXPECT_EQ(s.on(), before) << s.command;
+    }
+    // The grid lies in the layer container over the layout, as wide as the layout.
+    ASSERT_NE(Manager().GetGridView().GetParent(), nullptr);
+    EXPECT_EQ(Manager().GetGridView().GetFrame().width, Manager().GetGridView().GetParent()->GetBounds().width);
 }
 
 TEST_F(LayoutModeDragTest, RulerValuesAreTrimmedInTheWindowsUnits) {
