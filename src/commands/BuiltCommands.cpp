@@ -38,11 +38,15 @@ constexpr BuiltCommandRange kBuiltCommands[] = {
     {50269, 50269},   // hide window
     {50279, 50279},   // minimize window
     {50304, 50308},   // cut, copy, paste, clear of the shortcut menus; forget the remembered layout part
+    {51153, 51153},   // snap to grid
     {51176, 51179},   // group, ungroup, lock, unlock
     {51181, 51185},   // rotate, arrange order
+    {51197, 51197},   // show grid
+    {51203, 51203},   // show guides
     {51228, 51228},   // formatting bar (layout)
     {51283, 51299},   // next, previous and go to (layout); align, distribute, resize
     {51322, 51323},   // manage saved finds, save the current find
+    {51368, 51369},   // snap to guides, dynamic guides
     {51405, 51409},   // copy and paste object styles, revert local styles
     {51412, 51420},   // styles and themes
     {51438, 51440},   // button actions

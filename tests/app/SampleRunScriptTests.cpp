@@ -472,15 +472,16 @@ TEST_F(SampleRunScripts, LayoutModeByCtrlLSelectsByClickShiftClickAndMarquee) {
         EXPECT_EQ(sMoments[i].selectedFields, expected[i]) << "picture " << i + 1;
     }
     // The glow: blue beside the left edge of Last Name's box (140, 110) while
-    // it is selected, and none before.
+    // it is selected, and none before; between the knobs on that edge, which
+    // cover its corner and its middle.
     const auto glows = [](const IImage& image, int x, int y) {
         const uint32_t pixel = image.GetPixel(x, y);
         return int(pixel & 0xFF) > int((pixel >> 16) & 0xFF) + 40;
     };
     const IImage::Ptr before = Picture("layout-1.png"), selected = Picture("layout-2.png");
     ASSERT_TRUE(before && selected);
-    EXPECT_FALSE(glows(*before, 138, 120));
-    EXPECT_TRUE(glows(*selected, 138, 120));
+    EXPECT_FALSE(glows(*before, 138, 116));
+    EXPECT_TRUE(glows(*selected, 138, 116));
 
     // The duplicates and, after them, the pasted copies are the selection,
     // two objects more each time than the layout had.
