@@ -39,6 +39,12 @@ public:
         kDataContainer = 6
     };
     static constexpr int32_t kMaxRepetitions = 32000;
+    /// Option bits: one value for the whole table; a calculation's results
+    /// computed when read instead of kept with the record.
+    enum : uint32_t { kOptionGlobal = 0x10000, kOptionUnstored = 0x20000 };
+    /// What a formula of the field is for: the calculation itself, the value
+    /// entered automatically, the validation, the path of stored containers.
+    enum CalcSelector : int32_t { kCalcFormula = 0, kCalcAutoEnter = 1, kCalcValidation = 2, kCalcStoragePath = 3 };
 
     DBField(DBFieldCatalog& catalog, const KTAbstractKey& key) : DBCatalogMember(catalog, key) {}
 
@@ -63,6 +69,19 @@ public:
     std::string GetIndexLanguage() const;
     /// kInvalidRequest for an empty name or one longer than 32 bytes.
     DBError SetIndexLanguage(const std::string& locale);
+
+    /// Checks the formula in the context occurrence and keeps its text and
+    /// context beside the field (KFormula / selector). Option 0x10 also
+    /// reports warnings the user may accept (DBCalcScan::kCheckWarnings). A
+    /// field's own calculation may not read itself, directly or through
+    /// other calculations (1215). The error carries a DBScanError span.
+    DBError SetCalculation(int32_t selector, const KTAbstractKey& contextKey, const unistring& text,
+                           uint32_t options, const std::string& locale);
+    /// kDataMissing when the field keeps no formula for the selector.
+    DBError GetCalculationText(int32_t selector, KTSerialKey<9>& contextKey, unistring& text,
+                               const std::string& locale = {}) const;
+    /// Removes the formula of the selector.
+    DBError ClearCalculation(int32_t selector);
 
 private:
     struct Profile {

@@ -1,5 +1,6 @@
 #include "dbcore/DBFieldSpec.h"
 
+#include "dbcore/DBCalc.h"
 #include "dbcore/DBFieldCatalog.h"
 #include "dbcore/DBFileUser.h"
 #include "dbcore/DBTableAliasCatalog.h"
@@ -17,8 +18,20 @@ unistring DBFieldSpec::GetName(DBFileUser& fileUser, int32_t form) const {
     DBFieldCatalog* fields = GetFieldCatalog(fileUser);
     if (!fields || !fields->MemberExists(mFieldKey)) return {};
     unistring name = fields->GetMemberName(mFieldKey);
-    if (form != kNameQualified) return name;
-    return aliases.GetMemberName(mTableAliasKey) + u"::" + name;
+    unistring occurrence = aliases.GetMemberName(mTableAliasKey);
+    const auto quoted = [](const unistring& text) {
+        return DBCalcScan::ValidFieldName(text) ? text : DBCalcScan::QuoteName(text);
+    };
+    switch (form) {
+    case kNameFormula:
+        return quoted(name);
+    case kNameFormulaQualified:
+        return quoted(occurrence) + u"::" + quoted(name);
+    case kNameQualified:
+        return occurrence + u"::" + name;
+    default:
+        return name;
+    }
 }
 
 int32_t DBFieldSpec::GetDataType(DBFileUser& fileUser) const {

@@ -16,9 +16,17 @@ class DBFileUser;
 /// (from 1).
 class DBFieldSpec {
 public:
-    /// Forms of GetName: the field's name alone, or qualified by its table
-    /// occurrence ("Occurrence::Field").
-    enum NameForm : int32_t { kNameField = 5, kNameQualified = 4 };
+    /// Forms of GetName. Lists show the field's name alone (1, 5) or
+    /// qualified by its table occurrence ("Occurrence::Field", 4); formulas
+    /// take the same with each name quoted as ${...} where it could not stand
+    /// as it is (3 alone, 2 qualified).
+    enum NameForm : int32_t {
+        kNameList = 1,
+        kNameFormulaQualified = 2,
+        kNameFormula = 3,
+        kNameQualified = 4,
+        kNameField = 5
+    };
 
     DBFieldSpec() = default;
     DBFieldSpec(const KTAbstractKey& tableAliasKey, const KTAbstractKey& fieldKey, uint16_t repetition = 1)

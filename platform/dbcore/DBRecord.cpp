@@ -1,4 +1,5 @@
 #include "dbcore/DBRecord.h"
+#include "dbcore/DBCalc.h"
 
 #include "dbcore/DBFieldCatalog.h"
 #include "dbcore/DBFieldIndex.h"
@@ -8,6 +9,8 @@
 #include "dbcore/KTKeyConstants.h"
 #include "dbcore/KTPosition.h"
 #include "dbcore/KTTransaction.h"
+
+#include <algorithm>
 
 namespace Quarn {
 
@@ -38,13 +41,106 @@ bool DBRecord::Exists() const {
     return !IsNew() && file && records.GetAnchor(*file, TablePath(mTableKey)) && records.NodeExists(mKey);
 }
 
-DBError DBRecord::CheckField(const KTAbstractKey& fieldKey, uint16_t repetition, int32_t& dataType) const {
+DBError DBRecord::CheckField(const KTAbstractKey& fieldKey, uint16_t repetition, int32_t& dataType,
+                             int32_t* fieldType) const {
     DBFieldCatalog* fields = mFileUser.GetFieldCatalog(mTableKey);
     if (!fields) return DBError(DBError::kDataMissing);
     DBField field(*fields, fieldKey);
     if (!field.Exists()) return DBError(DBError::kDataMissing);
     if (repetition < 1 || repetition > field.GetMaxRepetitions()) return DBError(DBError::kInvalidRequest);
     dataType = field.GetDataType();
+    if (fieldType) *fieldType = field.GetFieldType();
+    return {};
+}
+
+namespace {
+
+/// Calculations that read calculations nest; a loop among them (which
+/// SetCalculation refuses, but a file may hold) ends here.
+thread_local int32_t sCalcDepth = 0;
+constexpr int32_t kMaxCalcDepth = 64;
+
+} // namespace
+
+DBError DBRecord::Calculate(const KTAbstractKey& fieldKey, int32_t dataType, DBData& data) const {
+    data.Clear(dataType);
+    DBFieldCatalog* fields = mFileUser.GetFieldCatalog(mTableKey);
+    if (!fields) return DBError(DBError::kDataMissing);
+    const DBField field(*fields, fieldKey);
+    KTSerialKey<9> context;
+    unistring text;
+    if (field.GetCalculationText(DBField::kCalcFormula, context, text).IsError()) return {};
+    if (sCalcDepth >= kMaxCalcDepth) return DBError(kCalcTooComplex);
+    DBCalcNode tree;
+    DBError error = DBCalcScan("en", &mFileUser.GetTableAliasCatalog()).Compile(text, context, 0, tree);
+    if (error.IsError()) return error;
+    DBCalcContext calc;
+    calc.fileUser = &mFileUser;
+    calc.tableAliasKey = context;
+    calc.recordKey = mKey;
+    calc.record = this;
+    DBData result;
+    ++sCalcDepth;
+    error = DBCalcFormula::EvaluateTree(tree, calc, result);
+    --sCalcDepth;
+    if (error.IsError()) return error;
+    if (result.IsEmpty() || result.GetDataType() == dataType) {
+        data = result;
+        if (data.IsEmpty()) data.Clear(dataType);
+        return {};
+    }
+    // A result of another type is read as the field's type; one that has no
+    // form in it is empty.
+    if (data.SetAsText(result.GetAsText(), dataType).IsError()) data.Clear(dataType);
+    return {};
+}
+
+DBError DBRecord::RecomputeStoredCalculations() {
+    DBFieldCatalog* fields = mFileUser.GetFieldCatalog(mTableKey);
+    if (!fields) return {};
+    struct Stored {
+        KTSerialKey<9> key;
+        int32_t dataType;
+        std::vector<KTSerialKey<9>> reads;
+        bool keep;
+        bool done{false};
+    };
+    std::vector<Stored> stored;
+    for (const KTSerialKey<9>& key : fields->GetOrdered(DBCatalog::kOrderByCreation)) {
+        const DBField field(*fields, key);
+        // Unstored calculations are followed too: a stored one may read them.
+        if (field.GetFieldType() != DBField::kFieldTypeCalculation) continue;
+        KTSerialKey<9> context;
+        unistring text;
+        if (field.GetCalculationText(DBField::kCalcFormula, context, text).IsError()) continue;
+        DBCalcNode tree;
+        if (DBCalcScan("en", &mFileUser.GetTableAliasCatalog()).Compile(text, context, 0, tree).IsError()) continue;
+        Stored entry{key, field.GetDataType(), {}, !field.HasAnyOfOptions(DBField::kOptionUnstored)};
+        DBCalcFormula::CollectFields(tree, context, entry.reads);
+        stored.push_back(std::move(entry));
+    }
+    // A calculation is computed again when a value it reads changed, until
+    // nothing more changes; a new record computes them all.
+    std::vector<uint64_t> changed;
+    for (const auto& pending : mPending) changed.push_back(pending.first.first);
+    for (bool again = true; again;) {
+        again = false;
+        for (Stored& entry : stored) {
+            if (entry.done) continue;
+            const bool affected = IsNew() || std::ranges::any_of(entry.reads, [&](const KTSerialKey<9>& read) {
+                                      return std::ranges::find(changed, read.GetValue()) != changed.end();
+                                  });
+            if (!affected) continue;
+            if (entry.keep) {
+                DBData value;
+                if (Calculate(entry.key, entry.dataType, value).IsError()) value.Clear(entry.dataType);
+                mPending[{entry.key.GetValue(), 1}] = value;
+            }
+            changed.push_back(entry.key.GetValue());
+            entry.done = true;
+            again = true;
+        }
+    }
     return {};
 }
 
@@ -76,10 +172,21 @@ DBError DBRecord::DecodeValue(std::span<const uint8_t> stored, int32_t dataType,
 
 DBError DBRecord::GetFieldData(const KTAbstractKey& fieldKey, DBData& data, uint16_t repetition) const {
     int32_t dataType = 0;
-    DBError error = CheckField(fieldKey, repetition, dataType);
+    int32_t fieldType = 0;
+    DBError error = CheckField(fieldKey, repetition, dataType, &fieldType);
     if (error.IsError()) {
         data.Clear();
         return error;
+    }
+    if (fieldType == DBField::kFieldTypeCalculation) {
+        // A stored result is read while nothing it may read has changed; an
+        // unstored one, and one of a record being edited, is computed.
+        const DBField field(*mFileUser.GetFieldCatalog(mTableKey), fieldKey);
+        if (!field.HasAnyOfOptions(DBField::kOptionUnstored) && !IsNew() && mPending.empty()) {
+            error = ReadValue(*mFileUser.GetMainFile(), mTableKey, mKey, fieldKey, repetition, dataType, data);
+            if (error.IsError() || !data.IsEmpty()) return error;
+        }
+        return Calculate(fieldKey, dataType, data);
     }
     KTSerialKey<9> field(fieldKey);
     if (auto pending = mPending.find({field.GetValue(), repetition}); pending != mPending.end()) {
@@ -111,6 +218,7 @@ DBError DBRecord::Commit() {
     DBFile* file = mFileUser.GetMainFile();
     if (!file) return DBError(DBError::kInvalidRequest);
     if (!IsNew() && !Exists()) return DBError(DBError::kDataMissing);
+    if (DBError error = RecomputeStoredCalculations(); error.IsError()) return error;
     // Every value is flattened before anything is written: one that has no
     // stored form fails the commit with the record's values untouched.
     std::vector<std::vector<uint8_t>> flattened;

@@ -36,7 +36,8 @@ public:
     bool Exists() const;
 
     /// The value of a field of the table, with the record's uncommitted
-    /// changes. kDataMissing for a field that is not there, kInvalidRequest
+    /// changes. A calculation's value is computed from them, or read as
+    /// kept with the record when it is stored and nothing changed. kDataMissing for a field that is not there, kInvalidRequest
     /// for a repetition outside the field's.
     DBError GetFieldData(const KTAbstractKey& fieldKey, DBData& data, uint16_t repetition = 1) const;
     /// As GetFieldData; besides, kInvalidRequest for a field whose values are
@@ -61,7 +62,13 @@ public:
     static DBError DecodeValue(std::span<const uint8_t> stored, int32_t dataType, DBData& data);
 
 private:
-    DBError CheckField(const KTAbstractKey& fieldKey, uint16_t repetition, int32_t& dataType) const;
+    DBError CheckField(const KTAbstractKey& fieldKey, uint16_t repetition, int32_t& dataType,
+                       int32_t* fieldType = nullptr) const;
+    /// The calculation field's value for this record, its pending values included.
+    DBError Calculate(const KTAbstractKey& fieldKey, int32_t dataType, DBData& data) const;
+    /// Puts the results of the stored calculations that read a changed
+    /// value among the changes to write.
+    DBError RecomputeStoredCalculations();
 
     DBFileUser& mFileUser;
     KTSerialKey<9> mTableKey;

@@ -1,6 +1,9 @@
 #include "ovengine/FieldDrawing.h"
 
+#include "dbcore/DBCalc.h"
+
 #include "basekit/SwapStream.h"
+#include "dbcore/DBCalc.h"
 #include "dbcore/DBCursor.h"
 #include "dbcore/DBData.h"
 #include "dbcore/DBFieldCatalog.h"
@@ -207,11 +210,21 @@ DBError GetFieldName(const DataEntryView& window, const LayoutObject& object, in
     return {};
 }
 
-DBError EvaluateCalc(const DataEntryView&, const DBCursor*, const unistring& calculation, DBData& result) {
-    const std::string text = calculation.ToUTF8();
-    if (text.size() >= 2 && text.front() == '"' && text.back() == '"')
-        return result.SetAsText(unistring::FromUTF8(text.substr(1, text.size() - 2)));
-    return result.SetAsText(calculation, DBData::kTypeNumber);
+DBError EvaluateCalc(const DataEntryView& window, const DBCursor* cursor, const unistring& calculation,
+                     DBData& result) {
+    result.Clear();
+    OVFileUser& fileUser = window.GetFileUser();
+    const OVLayout* layout = window.GetLayout();
+    const KTSerialKey<9> context = layout ? layout->GetTableAliasKey() : KTSerialKey<9>(KUnknown);
+    DBCalcFormula formula;
+    DBError error = formula.Set(DBCalcScan("en", &fileUser.GetTableAliasCatalog()), calculation, context, 0);
+    if (error.IsError()) return error;
+    DBCalcContext calc;
+    calc.fileUser = &fileUser;
+    calc.tableAliasKey = context;
+    // Without a record the formula still evaluates: its fields read as empty.
+    if (cursor && cursor->GetRowSet() && cursor->IsValid()) calc.recordKey = cursor->GetRowKey();
+    return formula.Evaluate(calc, result);
 }
 
 bool ApplyDataFormat(const OVFileUser&, const DBData& data, const LayoutObject& object, bool format,

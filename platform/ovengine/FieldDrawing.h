@@ -153,7 +153,9 @@ unistring GetPlaceholderText(const LayoutObject& object);
 /// The field's name, with "[n]" after it for a repetition above 1.
 DBError GetFieldName(const DataEntryView& window, const LayoutObject& object, int16_t repetition,
                      unistring& name);
-/// A calculation of one literal: a quoted text or a number; kInvalidRequest otherwise.
+/// The formula evaluated by the engine in the window's layout's table
+/// occurrence, for the cursor's record; a check's error (with its span) when
+/// the formula is faulty.
 DBError EvaluateCalc(const DataEntryView& window, const DBCursor* cursor, const unistring& calculation,
                      DBData& result);
 /// The value as the object's format shows it; false when the object formats

@@ -1,0 +1,812 @@
+#include "dbcore/DBCalc.h"
+#include "dbcore/DBFieldCatalog.h"
+#include "dbcore/DBFile.h"
+#include "dbcore/DBFileUser.h"
+#include "dbcore/DBFunctionCatalog.h"
+#include "dbcore/DBRecord.h"
+#include "dbcore/DBRowSet.h"
+#include "dbcore/DBTableAliasCatalog.h"
+
+#include <unicode/brkiter.h>
+#include <unicode/coll.h>
+#include <unicode/locid.h>
+#include <unicode/unistr.h>
+
+#include <cmath>
+#include <deque>
+#include <map>
+#include <optional>
+
+namespace Quarn {
+
+namespace {
+
+constexpr int64_t kSecondsPerDay = 86400;
+/// Custom functions may call themselves; this bounds how deep.
+constexpr int32_t kMaxEvaluationDepth = 400;
+
+icu::UnicodeString ToIcu(const unistring& text) {
+    return icu::UnicodeString(reinterpret_cast<const UChar*>(text.data()), static_cast<int32_t>(text.size()));
+}
+
+unistring FromIcu(const icu::UnicodeString& text) {
+    return unistring(std::u16string_view(reinterpret_cast<const char16_t*>(text.getBuffer()),
+                                         static_cast<size_t>(text.length())));
+}
+
+bool IsTemporal(int32_t type) {
+    return type == DBData::kTypeDate || type == DBData::kTypeTime || type == DBData::kTypeTimestamp;
+}
+
+/// A value as a number: dates count days, times and timestamps seconds;
+/// text gives the number it begins with.
+double AsNumber(const DBData& value) {
+    switch (value.GetDataType()) {
+    case DBData::kTypeDate:
+        return value.GetAsDate();
+    case DBData::kTypeTime:
+        return static_cast<double>(value.GetAsTime());
+    case DBData::kTypeTimestamp:
+        return static_cast<double>(value.GetAsTimestamp());
+    default:
+        return value.IsEmpty() ? 0 : value.GetAsNumber();
+    }
+}
+
+bool AsBool(const DBData& value) {
+    return !value.IsEmpty() && AsNumber(value) != 0;
+}
+
+void SetNumber(DBData& result, double number) {
+    if (!std::isfinite(number)) {
+        result.Clear(DBData::kTypeNumber);
+        return;
+    }
+    result.SetAsNumber(number);
+}
+
+void SetBool(DBData& result, bool value) {
+    result.SetAsNumber(value ? 1 : 0);
+}
+
+DBError EvaluationError(const DBCalcNode& node) {
+    return DBScanError::Make(kCalcError, node.begin, node.end);
+}
+
+/// A date from a value: a date, the date of a timestamp, or a text in the date form.
+std::optional<int32_t> AsDate(const DBData& value) {
+    if (value.GetDataType() == DBData::kTypeDate && !value.IsEmpty()) return value.GetAsDate();
+    if (value.GetDataType() == DBData::kTypeTimestamp && !value.IsEmpty())
+        return static_cast<int32_t>(value.GetAsTimestamp() / kSecondsPerDay + 1);
+    if (value.IsEmpty()) return std::nullopt;
+    DBData date;
+    if (date.SetAsText(value.GetAsText(), DBData::kTypeDate).IsError() || date.IsEmpty()) return std::nullopt;
+    return date.GetAsDate();
+}
+
+std::optional<int64_t> AsSeconds(const DBData& value) {
+    if (value.IsEmpty()) return std::nullopt;
+    if (value.GetDataType() == DBData::kTypeTime) return value.GetAsTime();
+    if (value.GetDataType() == DBData::kTypeTimestamp) return value.GetAsTimestamp() % kSecondsPerDay;
+    if (value.GetDataType() == DBData::kTypeNumber) return static_cast<int64_t>(std::floor(value.GetAsNumber()));
+    DBData time;
+    if (time.SetAsText(value.GetAsText(), DBData::kTypeTime).IsError() || time.IsEmpty()) return std::nullopt;
+    return time.GetAsTime();
+}
+
+int FloorDiv(int64_t a, int64_t b) {
+    return static_cast<int>(a / b - ((a % b != 0) && ((a < 0) != (b < 0)) ? 1 : 0));
+}
+
+/// Days of a month and day that may lie outside their ranges: they carry over.
+int32_t MakeDate(double month, double day, double year) {
+    const int64_t m = static_cast<int64_t>(std::floor(month)) - 1;
+    const int64_t y = static_cast<int64_t>(std::floor(year)) + FloorDiv(m, 12);
+    const int64_t first = DBData::DateToDays(static_cast<int32_t>(std::clamp<int64_t>(y, 0, 10000)),
+                                             static_cast<int32_t>(m - 12 * FloorDiv(m, 12) + 1), 1);
+    if (first == 0) return 0;
+    const int64_t days = first + static_cast<int64_t>(std::floor(day)) - 1;
+    int32_t yy = 0, mm = 0, dd = 0;
+    if (days < 1) return 0;
+    DBData::DaysToDate(static_cast<int32_t>(days), yy, mm, dd);
+    return yy <= 9999 ? static_cast<int32_t>(days) : 0;
+}
+
+int CompareText(const unistring& a, const unistring& b) {
+    UErrorCode status = U_ZERO_ERROR;
+    thread_local std::unique_ptr<icu::Collator> collator;
+    if (!collator) {
+        collator.reset(icu::Collator::createInstance(icu::Locale::getRoot(), status));
+        if (collator) collator->setStrength(icu::Collator::SECONDARY);
+    }
+    if (!collator) return a.compare(b) < 0 ? -1 : (a == b ? 0 : 1);
+    status = U_ZERO_ERROR;
+    return collator->compare(ToIcu(a), ToIcu(b), status);
+}
+
+int Compare(const DBData& a, const DBData& b) {
+    const int32_t ta = a.GetDataType(), tb = b.GetDataType();
+    const bool numeric = (ta == DBData::kTypeNumber || IsTemporal(ta)) && !a.IsEmpty() &&
+                         (tb == DBData::kTypeNumber || IsTemporal(tb)) && !b.IsEmpty();
+    if (numeric) {
+        const double x = AsNumber(a), y = AsNumber(b);
+        return x < y ? -1 : (x > y ? 1 : 0);
+    }
+    return CompareText(a.GetAsText(), b.GetAsText());
+}
+
+/// The words of a text by ICU's word boundaries, as offsets.
+std::vector<std::pair<int32_t, int32_t>> Words(const unistring& text) {
+    std::vector<std::pair<int32_t, int32_t>> words;
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::BreakIterator> it(icu::BreakIterator::createWordInstance(icu::Locale::getRoot(), status));
+    if (U_FAILURE(status)) return words;
+    const icu::UnicodeString source = ToIcu(text);
+    it->setText(source);
+    int32_t start = it->first();
+    for (int32_t end = it->next(); end != icu::BreakIterator::DONE; start = end, end = it->next()) {
+        if (it->getRuleStatus() != UBRK_WORD_NONE) words.emplace_back(start, end);
+    }
+    return words;
+}
+
+class Evaluator {
+public:
+    explicit Evaluator(DBCalcContext& context) : mContext(context) {}
+
+    DBError Eval(const DBCalcNode& node, DBData& result) {
+        result.Clear();
+        switch (node.kind) {
+        case DBCalcNode::kNumber:
+            return result.SetAsText(node.text.empty() ? unistring::FromNumber(0) : node.text, DBData::kTypeNumber);
+        case DBCalcNode::kText:
+            return result.SetAsText(node.text);
+        case DBCalcNode::kField:
+            return ReadField(node, result);
+        case DBCalcNode::kVariable:
+            if (mContext.variables && mContext.variables(node.text, result)) return {};
+            result.Clear();
+            return {};
+        case DBCalcNode::kParameter:
+            if (mContext.parameters)
+                for (const auto& [name, value] : *mContext.parameters)
+                    if (name == node.text) {
+                        result = value;
+                        return {};
+                    }
+            return {};
+        case DBCalcNode::kUnary: {
+            DBData operand;
+            if (DBError error = Eval(node.children[0], operand); error.IsError()) return error;
+            if (node.op == u'n') SetBool(result, !AsBool(operand));
+            else Negate(operand, result);
+            return {};
+        }
+        case DBCalcNode::kBinary:
+            return Binary(node, result);
+        case DBCalcNode::kCall:
+            return Call(node, result);
+        case DBCalcNode::kCustom:
+            return Custom(node, result);
+        }
+        return EvaluationError(node);
+    }
+
+private:
+    static void Negate(const DBData& operand, DBData& result) {
+        switch (operand.GetDataType()) {
+        case DBData::kTypeTime:
+            result.SetAsTime(-operand.GetAsTime());
+            return;
+        default:
+            SetNumber(result, -AsNumber(operand));
+        }
+    }
+
+    DBError Binary(const DBCalcNode& node, DBData& result) {
+        DBData left, right;
+        if (DBError error = Eval(node.children[0], left); error.IsError()) return error;
+        // and / or look at their right side only when it matters.
+        if (node.op == u'a' && !AsBool(left)) {
+            SetBool(result, false);
+            return {};
+        }
+        if (node.op == u'o' && AsBool(left)) {
+            SetBool(result, true);
+            return {};
+        }
+        if (DBError error = Eval(node.children[1], right); error.IsError()) return error;
+        const int32_t tl = left.GetDataType(), tr = right.GetDataType();
+        switch (node.op) {
+        case u'a':
+        case u'o':
+            SetBool(result, AsBool(right));
+            return {};
+        case u'x':
+            SetBool(result, AsBool(left) != AsBool(right));
+            return {};
+        case u'&':
+            return result.SetAsText(left.GetAsText() + right.GetAsText());
+        case u'=':
+            SetBool(result, Compare(left, right) == 0);
+            return {};
+        case u'!':
+            SetBool(result, Compare(left, right) != 0);
+            return {};
+        case u'<':
+            SetBool(result, Compare(left, right) < 0);
+            return {};
+        case u'l':
+            SetBool(result, Compare(left, right) <= 0);
+            return {};
+        case u'>':
+            SetBool(result, Compare(left, right) > 0);
+            return {};
+        case u'g':
+            SetBool(result, Compare(left, right) >= 0);
+            return {};
+        case u'+':
+        case u'-': {
+            const double x = AsNumber(left), y = AsNumber(right);
+            const double sum = node.op == u'+' ? x + y : x - y;
+            // A date or a time moved by a number stays one; two dates apart are days.
+            if (IsTemporal(tl) && !left.IsEmpty() && !(node.op == u'-' && tl == tr)) {
+                if (tl == DBData::kTypeDate) {
+                    const double days = std::floor(sum);
+                    if (days < 1 || days > DBData::DateToDays(9999, 12, 31)) return EvaluationError(node);
+                    result.SetAsDate(static_cast<int32_t>(days));
+                } else if (tl == DBData::kTypeTime) {
+                    result.SetAsTime(static_cast<int64_t>(std::floor(sum)));
+                } else {
+                    result.SetAsTimestamp(static_cast<int64_t>(std::floor(sum)));
+                }
+                return {};
+            }
+            if (node.op == u'+' && IsTemporal(tr) && !right.IsEmpty() && tl != tr) {
+                DBCalcNode swapped = node;
+                std::swap(swapped.children[0], swapped.children[1]);
+                return Binary(swapped, result);
+            }
+            SetNumber(result, sum);
+            return {};
+        }
+        case u'*':
+            SetNumber(result, AsNumber(left) * AsNumber(right));
+            return {};
+        case u'/': {
+            const double divisor = AsNumber(right);
+            if (divisor == 0) return EvaluationError(node);
+            SetNumber(result, AsNumber(left) / divisor);
+            return {};
+        }
+        case u'^': {
+            const double power = std::pow(AsNumber(left), AsNumber(right));
+            if (!std::isfinite(power)) return EvaluationError(node);
+            SetNumber(result, power);
+            return {};
+        }
+        default:
+            return EvaluationError(node);
+        }
+    }
+
+    DBError Args(const DBCalcNode& node, std::vector<DBData>& values) {
+        values.resize(node.children.size());
+        for (size_t i = 0; i < node.children.size(); ++i)
+            if (DBError error = Eval(node.children[i], values[i]); error.IsError()) return error;
+        return {};
+    }
+
+    DBError Call(const DBCalcNode& node, DBData& result) {
+        const int32_t id = node.function->id;
+        // The logical functions evaluate only the branch they take.
+        if (id == 80 || id == 81 || id == 82) return Choice(node, id, result);
+        if (id == 155) return Get(node, result);
+        std::vector<DBData> a;
+        if (DBError error = Args(node, a); error.IsError()) return error;
+        auto text = [&](size_t i) { return a[i].GetAsText(); };
+        auto number = [&](size_t i) { return AsNumber(a[i]); };
+        auto count = [&](size_t i) {
+            const double n = std::floor(number(i));
+            return n < 0 ? size_t{0} : static_cast<size_t>(std::min(n, 1e9));
+        };
+        switch (id) {
+        case 1:
+            return result.SetAsText(text(0).substr(0, count(1)));
+        case 2: {
+            const unistring t = text(0);
+            const size_t n = std::min(count(1), t.size());
+            return result.SetAsText(t.substr(t.size() - n));
+        }
+        case 3: {
+            const unistring t = text(0);
+            const double start = std::max(1.0, std::floor(number(1)));
+            if (start > static_cast<double>(t.size())) return result.SetAsText(unistring());
+            return result.SetAsText(t.substr(static_cast<size_t>(start) - 1, count(2)));
+        }
+        case 4:
+            SetNumber(result, static_cast<double>(text(0).size()));
+            return {};
+        case 5:
+        case 6:
+        case 7: {
+            icu::UnicodeString s = ToIcu(text(0));
+            if (id == 5) s.toUpper(icu::Locale::getRoot());
+            else if (id == 6) s.toLower(icu::Locale::getRoot());
+            else s.toTitle(nullptr, icu::Locale::getRoot());
+            return result.SetAsText(FromIcu(s));
+        }
+        case 8: {
+            const unistring t = text(0);
+            const size_t first = t.find_first_not_of(u" \t\r\n");
+            if (first == unistring::npos) return result.SetAsText(unistring());
+            const size_t last = t.find_last_not_of(u" \t\r\n");
+            return result.SetAsText(t.substr(first, last - first + 1));
+        }
+        case 9: {
+            const unistring t = text(0), search = text(1);
+            double start = std::floor(number(2));
+            double occurrence = std::floor(number(3));
+            if (search.empty() || occurrence == 0 || t.empty()) {
+                SetNumber(result, 0);
+                return {};
+            }
+            start = std::clamp(start, 1.0, static_cast<double>(t.size()));
+            size_t found = unistring::npos;
+            if (occurrence > 0) {
+                size_t from = static_cast<size_t>(start) - 1;
+                for (double k = 0; k < occurrence; ++k) {
+                    found = t.find(search, from);
+                    if (found == unistring::npos) break;
+                    from = found + 1;
+                }
+            } else {
+                size_t from = static_cast<size_t>(start) - 1;
+                for (double k = 0; k < -occurrence; ++k) {
+                    found = t.rfind(search, from);
+                    if (found == unistring::npos || found == 0) {
+                        if (k + 1 < -occurrence) found = unistring::npos;
+                        break;
+                    }
+                    from = found - 1;
+                }
+            }
+            SetNumber(result, found == unistring::npos ? 0 : static_cast<double>(found + 1));
+            return {};
+        }
+        case 10: {
+            unistring t = text(0);
+            const unistring search = text(1), replace = text(2);
+            if (search.empty()) return result.SetAsText(t);
+            unistring out;
+            size_t from = 0;
+            for (size_t at = t.find(search); at != unistring::npos; at = t.find(search, from)) {
+                out.append(t, from, at - from);
+                out += replace;
+                from = at + search.size();
+            }
+            out.append(t, from, unistring::npos);
+            return result.SetAsText(out);
+        }
+        case 11:
+            SetBool(result, text(0) == text(1));
+            return {};
+        case 12:
+            SetNumber(result, static_cast<double>(Words(text(0)).size()));
+            return {};
+        case 13: {
+            const unistring t = text(0);
+            const auto words = Words(t);
+            const size_t n = std::min(count(1), words.size());
+            if (n == 0) return result.SetAsText(unistring());
+            return result.SetAsText(t.substr(static_cast<size_t>(words[0].first),
+                                             static_cast<size_t>(words[n - 1].second - words[0].first)));
+        }
+        case 20:
+            SetNumber(result, std::fabs(number(0)));
+            return {};
+        case 21:
+        case 22: {
+            const double scale = std::pow(10.0, std::floor(number(1)));
+            const double x = number(0) * scale;
+            SetNumber(result, (id == 21 ? std::round(x) : std::trunc(x)) / scale);
+            return {};
+        }
+        case 23:
+            SetNumber(result, std::trunc(number(0)));
+            return {};
+        case 24:
+        case 25: {
+            const double d = number(1);
+            if (d == 0) return EvaluationError(node);
+            const double q = std::floor(number(0) / d);
+            SetNumber(result, id == 25 ? q : number(0) - d * q);
+            return {};
+        }
+        case 26:
+            SetNumber(result, number(0) > 0 ? 1 : (number(0) < 0 ? -1 : 0));
+            return {};
+        case 27:
+            SetNumber(result, std::ceil(number(0)));
+            return {};
+        case 28:
+            SetNumber(result, std::floor(number(0)));
+            return {};
+        case 29:
+            if (number(0) < 0) return EvaluationError(node);
+            SetNumber(result, std::sqrt(number(0)));
+            return {};
+        case 30:
+            SetNumber(result, std::exp(number(0)));
+            return {};
+        case 31:
+        case 32:
+            if (number(0) <= 0) return EvaluationError(node);
+            SetNumber(result, id == 31 ? std::log(number(0)) : std::log10(number(0)));
+            return {};
+        case 40: {
+            if (a[0].IsEmpty() || a[1].IsEmpty() || a[2].IsEmpty()) {
+                result.Clear(DBData::kTypeDate);
+                return {};
+            }
+            const int32_t days = MakeDate(number(0), number(1), number(2));
+            if (days == 0) return EvaluationError(node);
+            result.SetAsDate(days);
+            return {};
+        }
+        case 41:
+        case 42:
+        case 43:
+        case 44:
+        case 45: {
+            const std::optional<int32_t> days = AsDate(a[0]);
+            if (!days) {
+                result.Clear(DBData::kTypeNumber);
+                return {};
+            }
+            int32_t y = 0, m = 0, d = 0;
+            DBData::DaysToDate(*days, y, m, d);
+            // Day 1 (1 January of year 1) was a Monday.
+            const double values[] = {static_cast<double>(d), static_cast<double>(m), static_cast<double>(y),
+                                     static_cast<double>((*days % 7) + 1),
+                                     static_cast<double>(*days - DBData::DateToDays(y, 1, 1) + 1)};
+            SetNumber(result, values[id - 41]);
+            return {};
+        }
+        case 50:
+            result.SetAsTime(static_cast<int64_t>(std::floor(number(0) * 3600 + number(1) * 60 + number(2))));
+            return {};
+        case 51:
+        case 52:
+        case 53: {
+            const std::optional<int64_t> seconds = AsSeconds(a[0]);
+            if (!seconds) {
+                result.Clear(DBData::kTypeNumber);
+                return {};
+            }
+            const int64_t s = *seconds;
+            const int64_t values[] = {s / 3600, (s / 60) % 60, s % 60};
+            SetNumber(result, static_cast<double>(values[id - 51]));
+            return {};
+        }
+        case 60: {
+            const std::optional<int32_t> days = AsDate(a[0]);
+            const std::optional<int64_t> seconds = AsSeconds(a[1]);
+            if (!days || !seconds) {
+                result.Clear(DBData::kTypeTimestamp);
+                return {};
+            }
+            result.SetAsTimestamp(static_cast<int64_t>(*days - 1) * kSecondsPerDay + *seconds);
+            return {};
+        }
+        case 70:
+        case 71:
+        case 74: {
+            double sum = 0;
+            int n = 0;
+            for (const DBData& value : a)
+                if (!value.IsEmpty()) {
+                    sum += AsNumber(value);
+                    ++n;
+                }
+            if (id == 71 && n == 0) {
+                result.Clear(DBData::kTypeNumber);
+                return {};
+            }
+            SetNumber(result, id == 70 ? sum : (id == 71 ? sum / n : n));
+            return {};
+        }
+        case 72:
+        case 73: {
+            const DBData* best = nullptr;
+            for (const DBData& value : a) {
+                if (value.IsEmpty()) continue;
+                if (!best || (id == 72 ? Compare(value, *best) < 0 : Compare(value, *best) > 0)) best = &value;
+            }
+            if (best) result = *best;
+            return {};
+        }
+        case 83:
+            SetBool(result, a[0].IsEmpty() || a[0].GetAsText().empty());
+            return {};
+        case 90:
+            return result.SetAsText(text(0));
+        case 91:
+            if (a[0].GetDataType() == DBData::kTypeNumber) {
+                result = a[0];
+                return {};
+            }
+            if (a[0].IsEmpty() || !ReadsAsNumber(text(0))) {
+                result.Clear(DBData::kTypeNumber);
+                return {};
+            }
+            SetNumber(result, number(0));
+            return {};
+        case 92:
+            if (const std::optional<int32_t> days = AsDate(a[0])) result.SetAsDate(*days);
+            else result.Clear(DBData::kTypeDate);
+            return {};
+        case 93:
+            if (const std::optional<int64_t> seconds = AsSeconds(a[0]); seconds && a[0].GetDataType() != DBData::kTypeNumber)
+                result.SetAsTime(*seconds);
+            else result.Clear(DBData::kTypeTime);
+            return {};
+        case 100:
+            SetNumber(result, std::acos(-1.0));
+            return {};
+        case 101:
+            SetNumber(result, std::sin(number(0)));
+            return {};
+        case 102:
+            SetNumber(result, std::cos(number(0)));
+            return {};
+        default:
+            return EvaluationError(node);
+        }
+    }
+
+    static bool ReadsAsNumber(const unistring& text) {
+        for (const char16_t c : text)
+            if (c >= u'0' && c <= u'9') return true;
+        return false;
+    }
+
+    DBError Choice(const DBCalcNode& node, int32_t id, DBData& result) {
+        const auto& c = node.children;
+        DBData test;
+        if (id == 80) {
+            if (DBError error = Eval(c[0], test); error.IsError()) return error;
+            if (AsBool(test)) return Eval(c[1], result);
+            if (c.size() > 2) return Eval(c[2], result);
+            result.Clear();
+            return {};
+        }
+        if (id == 81) {
+            size_t i = 0;
+            for (; i + 1 < c.size(); i += 2) {
+                if (DBError error = Eval(c[i], test); error.IsError()) return error;
+                if (AsBool(test)) return Eval(c[i + 1], result);
+            }
+            if (i < c.size()) return Eval(c[i], result);
+            result.Clear();
+            return {};
+        }
+        if (DBError error = Eval(c[0], test); error.IsError()) return error;
+        const double index = std::floor(AsNumber(test));
+        if (index < 0 || index + 1 >= static_cast<double>(c.size())) {
+            result.Clear();
+            return {};
+        }
+        return Eval(c[static_cast<size_t>(index) + 1], result);
+    }
+
+    DBError Get(const DBCalcNode& node, DBData& result) {
+        const unistring& word = node.children[0].text;
+        auto is = [&](std::u16string_view name) { return FoldCase(word) == FoldCase(unistring(name)); };
+        if (is(u"CalculationRepetitionNumber")) {
+            SetNumber(result, 1);
+        } else if (is(u"RecordID")) {
+            if (mContext.recordKey == KUnknown) result.Clear(DBData::kTypeNumber);
+            else SetNumber(result, static_cast<double>(mContext.recordKey.GetValue()));
+        } else if (is(u"TableName")) {
+            unistring name;
+            if (mContext.fileUser)
+                name = mContext.fileUser->GetTableAliasCatalog().GetMemberName(mContext.tableAliasKey);
+            return result.SetAsText(name);
+        } else {
+            return EvaluationError(node);
+        }
+        return {};
+    }
+
+    DBError Custom(const DBCalcNode& node, DBData& result) {
+        if (!mContext.fileUser) return EvaluationError(node);
+        if (mContext.depth >= kMaxEvaluationDepth) return DBScanError::Make(kCalcTooComplex, node.begin, node.end);
+        DBFile* file = mContext.fileUser->GetMainFile();
+        if (!file) return EvaluationError(node);
+        DBFunctionCatalog functions(*file);
+        DBFunction function(functions, node.customKey);
+        if (!function.Exists()) return DBScanError::Make(kCalcUnknownFunction, node.begin, node.end);
+        const std::vector<unistring> names = function.GetParameters();
+        if (names.size() != node.children.size()) return EvaluationError(node);
+        std::vector<std::pair<unistring, DBData>> parameters;
+        for (size_t i = 0; i < names.size(); ++i) {
+            DBData value;
+            if (DBError error = Eval(node.children[i], value); error.IsError()) return error;
+            parameters.emplace_back(names[i], std::move(value));
+        }
+        DBCalcScan scan("en", &mContext.fileUser->GetTableAliasCatalog());
+        DBCalcNode tree;
+        if (DBError error = scan.CompileFunction(function.GetFormula(), names, mContext.tableAliasKey, tree);
+            error.IsError())
+            return EvaluationError(node);
+        // The function's parameter names are resolved into kParameter nodes
+        // by their spelling in the declaration.
+        DBCalcContext inner = mContext;
+        inner.parameters = &parameters;
+        ++inner.depth;
+        return Evaluator(inner).Eval(tree, result);
+    }
+
+    DBError ReadField(const DBCalcNode& node, DBData& result) {
+        DBFileUser* fileUser = mContext.fileUser;
+        if (!fileUser) return EvaluationError(node);
+        DBTableAliasCatalog& aliases = fileUser->GetTableAliasCatalog();
+        const KTSerialKey<9> fieldTable = aliases.GetBaseTableKey(node.tableAliasKey);
+        DBFieldCatalog* fields = fileUser->GetFieldCatalog(fieldTable);
+        if (!fields) return DBScanError::Make(kCalcTableMissing, node.begin, node.end);
+        const int32_t dataType = DBField(*fields, node.fieldKey).GetDataType();
+        result.Clear(dataType);
+        if (mContext.recordKey == KUnknown && !mContext.record) return {};
+        if (node.tableAliasKey == mContext.tableAliasKey) {
+            if (mContext.record) return mContext.record->GetFieldData(node.fieldKey, result, node.repetition);
+            const DBRecord record(*fileUser, fieldTable, mContext.recordKey);
+            return record.GetFieldData(node.fieldKey, result, node.repetition);
+        }
+        // Related: the first related record at each step of the shortest way
+        // from the context occurrence.
+        std::vector<KTSerialKey<9>> path;
+        if (!FindPath(aliases, mContext.tableAliasKey, node.tableAliasKey, path))
+            return DBScanError::Make(kCalcNotRelated, node.begin, node.end);
+        KTSerialKey<9> alias = mContext.tableAliasKey;
+        KTSerialKey<9> recordKey = mContext.recordKey;
+        const DBRecord* pending = mContext.record;
+        for (const KTSerialKey<9>& next : path) {
+            KTSerialKey<9> ownField, otherField;
+            if (!aliases.GetRelationship(alias, next, ownField, otherField))
+                return DBScanError::Make(kCalcNotRelated, node.begin, node.end);
+            DBData match;
+            if (pending) {
+                if (DBError error = pending->GetFieldData(ownField, match); error.IsError()) return error;
+            } else {
+                const DBRecord record(*fileUser, aliases.GetBaseTableKey(alias), recordKey);
+                if (DBError error = record.GetFieldData(ownField, match); error.IsError()) return error;
+            }
+            pending = nullptr;
+            if (match.IsEmpty()) return {};
+            if (!FirstMatch(*fileUser, next, otherField, match, recordKey)) return {};
+            alias = next;
+        }
+        const DBRecord record(*fileUser, fieldTable, recordKey);
+        return record.GetFieldData(node.fieldKey, result, node.repetition);
+    }
+
+    static bool FindPath(DBTableAliasCatalog& aliases, const KTSerialKey<9>& from, const KTSerialKey<9>& to,
+                         std::vector<KTSerialKey<9>>& path) {
+        std::map<uint64_t, KTSerialKey<9>> cameFrom;
+        std::deque<KTSerialKey<9>> queue{from};
+        cameFrom.emplace(from.GetValue(), from);
+        while (!queue.empty()) {
+            const KTSerialKey<9> at = queue.front();
+            queue.pop_front();
+            if (at == to) {
+                for (KTSerialKey<9> step = to; !(step == from); step = cameFrom.at(step.GetValue()))
+                    path.insert(path.begin(), step);
+                return true;
+            }
+            for (const KTSerialKey<9>& next : aliases.GetRelatedAliases(at))
+                if (cameFrom.emplace(next.GetValue(), at).second) queue.push_back(next);
+        }
+        return false;
+    }
+
+    static bool FirstMatch(DBFileUser& fileUser, const KTSerialKey<9>& alias, const KTSerialKey<9>& field,
+                           const DBData& match, KTSerialKey<9>& recordKey) {
+        RefCountedObjPtr<DBRowSet> rows;
+        if (fileUser.FindAll(alias, rows).IsError() || !rows) return false;
+        const KTSerialKey<9> table = fileUser.GetTableAliasCatalog().GetBaseTableKey(alias);
+        for (uint64_t row = 1; row <= rows->GetRowCount(); ++row) {
+            const KTSerialKey<9> key = rows->GetRowKey(row);
+            const DBRecord record(fileUser, table, key);
+            DBData value;
+            if (record.GetFieldData(field, value).IsError() || value.IsEmpty()) continue;
+            if (Compare(value, match) == 0) {
+                recordKey = key;
+                return true;
+            }
+        }
+        return false;
+    }
+
+    DBCalcContext& mContext;
+};
+
+} // namespace
+
+DBError DBCalcFormula::Set(const DBCalcScan& scan, const unistring& text, const KTAbstractKey& contextKey,
+                           uint32_t options) {
+    DBCalcNode tree;
+    DBError error = scan.Compile(text, contextKey, options, tree);
+    if (error.IsError()) return error;
+    mText = text;
+    mContextKey = contextKey;
+    mTree = std::move(tree);
+    mCompiled = true;
+    return {};
+}
+
+DBError DBCalcFormula::IsValid(const unistring& text, const KTAbstractKey& contextKey, DBTableAliasCatalog& catalog,
+                               const std::string& locale, uint32_t flags) {
+    DBCalcNode tree;
+    return DBCalcScan(locale, &catalog).Compile(text, contextKey, flags, tree);
+}
+
+DBError DBCalcFormula::Evaluate(DBCalcContext& context, DBData& result) const {
+    if (!mCompiled) {
+        result.Clear();
+        return DBError(kCalcError);
+    }
+    return EvaluateTree(mTree, context, result);
+}
+
+DBError DBCalcFormula::EvaluateTree(const DBCalcNode& tree, DBCalcContext& context, DBData& result) {
+    return Evaluator(context).Eval(tree, result);
+}
+
+void DBCalcFormula::CollectFields(const DBCalcNode& tree, const KTAbstractKey& contextKey,
+                                  std::vector<KTSerialKey<9>>& fields) {
+    if (tree.kind == DBCalcNode::kField && tree.tableAliasKey == contextKey) fields.push_back(tree.fieldKey);
+    for (const DBCalcNode& child : tree.children) CollectFields(child, contextKey, fields);
+}
+
+bool DBCalcFormula::TreeMustBeUnstored(DBFileUser& fileUser, const DBCalcNode& tree,
+                                       const KTAbstractKey& contextKey) {
+    switch (tree.kind) {
+    case DBCalcNode::kVariable:
+    case DBCalcNode::kCustom:
+        return true;
+    case DBCalcNode::kCall:
+        if (tree.function && tree.function->category == 17) return true;
+        break;
+    case DBCalcNode::kField: {
+        if (!(tree.tableAliasKey == contextKey)) return true;
+        DBFieldCatalog* fields =
+            fileUser.GetFieldCatalog(fileUser.GetTableAliasCatalog().GetBaseTableKey(tree.tableAliasKey));
+        if (!fields) return true;
+        const DBField field(*fields, tree.fieldKey);
+        if (field.HasAnyOfOptions(DBField::kOptionGlobal)) return true;
+        if (field.GetFieldType() == DBField::kFieldTypeSummary) return true;
+        if (field.GetFieldType() == DBField::kFieldTypeCalculation &&
+            field.HasAnyOfOptions(DBField::kOptionUnstored))
+            return true;
+        break;
+    }
+    default:
+        break;
+    }
+    for (const DBCalcNode& child : tree.children)
+        if (TreeMustBeUnstored(fileUser, child, contextKey)) return true;
+    return false;
+}
+
+DBError DBCalcFormula::CalcMustBeUnstored(DBField& field, const KTAbstractKey& contextKey, const unistring& text,
+                                          const std::string& locale) {
+    DBFileUser* fileUser = field.GetFileUser();
+    if (!fileUser) return DBError(DBError::kInvalidRequest);
+    DBCalcNode tree;
+    DBError error = DBCalcScan(locale, &fileUser->GetTableAliasCatalog()).Compile(text, contextKey, 0, tree);
+    if (error.IsError()) return error;
+    return TreeMustBeUnstored(*fileUser, tree, contextKey) ? DBError(kCalcMustBeUnstored) : DBError();
+}
+
+} // namespace Quarn

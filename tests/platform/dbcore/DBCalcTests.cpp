@@ -1,0 +1,398 @@
+#include "dbcore/DBCalc.h"
+
+#include "dbcore/DBData.h"
+#include "dbcore/DBFieldCatalog.h"
+#include "dbcore/DBFieldSpec.h"
+#include "dbcore/DBFile.h"
+#include "dbcore/DBFileUser.h"
+#include "dbcore/DBFunctionCatalog.h"
+#include "dbcore/DBRecord.h"
+#include "dbcore/DBSession.h"
+#include "dbcore/DBTableAliasCatalog.h"
+#include "dbcore/DBTableCatalog.h"
+
+#include "testing/TemporaryFolder.h"
+
+#include <gtest/gtest.h>
+
+using namespace Quarn;
+
+namespace {
+
+/// People with their orders: People::ID = Orders::Person. One person (ada
+/// Lovelace, 36, born 1815-12-10) with one order of 250; a custom function
+/// Twice ( x ).
+class DBCalcTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        DBError error;
+        ASSERT_FALSE(
+            session.CreateFileUser(error, user, UniversalPath::FromPlatform(folder.Append("c.ovk")), {}).IsError());
+        ASSERT_FALSE(user->GetTableCatalog().CreateTable(u"People", people).IsError());
+        ASSERT_FALSE(user->GetTableCatalog().CreateTable(u"Orders", orders).IsError());
+        DBTableAliasCatalog& aliases = user->GetTableAliasCatalog();
+        ASSERT_FALSE(aliases.CreateTableAlias(u"People", people, peopleAlias).IsError());
+        ASSERT_FALSE(aliases.CreateTableAlias(u"Orders", orders, ordersAlias).IsError());
+        DBFieldCatalog& fields = *user->GetFieldCatalog(people);
+        ASSERT_FALSE(fields.CreateField(u"First Name", DBData::kTypeText, first).IsError());
+        ASSERT_FALSE(fields.CreateField(u"Last Name", DBData::kTypeText, last).IsError());
+        ASSERT_FALSE(fields.CreateField(u"Age", DBData::kTypeNumber, age).IsError());
+        ASSERT_FALSE(fields.CreateField(u"Born", DBData::kTypeDate, born).IsError());
+        ASSERT_FALSE(fields.CreateField(u"ID", DBData::kTypeNumber, id).IsError());
+        ASSERT_FALSE(fields.CreateField(u"Full Name", DBData::kTypeText, fullName, DBField::kFieldTypeCalculation)
+                         .IsError());
+        ASSERT_FALSE(
+            fields.CreateField(u"Initials", DBData::kTypeText, initials, DBField::kFieldTypeCalculation).IsError());
+        DBFieldCatalog& orderFields = *user->GetFieldCatalog(orders);
+        ASSERT_FALSE(orderFields.CreateField(u"Person", DBData::kTypeNumber, person).IsError());
+        ASSERT_FALSE(orderFields.CreateField(u"Amount", DBData::kTypeNumber, amount).IsError());
+        ASSERT_FALSE(aliases.CreateRelationship(peopleAlias, id, ordersAlias, person).IsError());
+        DBFunctionCatalog functions(*user->GetMainFile());
+        KTSerialKey<9> twice;
+        ASSERT_FALSE(functions.CreateFunction(u"Twice", {u"x"}, u"x * 2", twice).IsError());
+
+        DBRecord ada(*user, people);
+        Put(ada, first, u"ada", DBData::kTypeText);
+        Put(ada, last, u"Lovelace", DBData::kTypeText);
+        Put(ada, age, u"36", DBData::kTypeNumber);
+        Put(ada, born, u"1815-12-10", DBData::kTypeDate);
+        Put(ada, id, u"1", DBData::kTypeNumber);
+        ASSERT_FALSE(ada.Commit().IsError());
+        adaKey = ada.GetKey();
+        DBRecord order(*user, orders);
+        Put(order, person, u"1", DBData::kTypeNumber);
+        Put(order, amount, u"250", DBData::kTypeNumber);
+        ASSERT_FALSE(order.Commit().IsError());
+    }
+
+    static void Put(DBRecord& record, const KTSerialKey<9>& field, const char16_t* text, int32_t type) {
+        DBData data;
+        ASSERT_FALSE(data.SetAsText(text, type).IsError());
+        ASSERT_FALSE(record.SetFieldData(field, data).IsError());
+    }
+
+    DBError Check(const unistring& text, uint32_t options = 0) {
+        DBCalcNode tree;
+        return DBCalcScan("en", &user->GetTableAliasCatalog()).Compile(text, peopleAlias, options, tree);
+    }
+
+    DBField Field(const KTSerialKey<9>& key) { return DBField(*user->GetFieldCatalog(people), key); }
+
+    Testing::TemporaryFolder folder;
+    DBSession session;
+    RefCountedObjPtr<DBFileUser> user;
+    KTSerialKey<9> people, orders, peopleAlias, ordersAlias;
+    KTSerialKey<9> first, last, age, born, id, fullName, initials, person, amount;
+    KTSerialKey<9> adaKey;
+};
+
+TEST_F(DBCalcTest, ChecksGiveTheFaultsCodeAndSpan) {
+    struct Case {
+        const char16_t* formula;
+        int32_t code;
+        int32_t begin, end;
+    };
+    const Case cases[] = {
+        {u"First Name & \" \" & Last Name", 0, 0, 0},
+        {u"Orders::Amount * 2 + Twice ( Age )", 0, 0, 0},
+        {u"${First Name} & ¶ & /* note */ Upper ( ${Last Name} ) // to the end", 0, 0, 0},
+        {u"Age ≥ 3 and not IsEmpty ( Born ) or Age <> 2", 0, 0, 0},
+        {u"Upper ( City )", kCalcFieldMissing, 8, 12},
+        {u"Orders::Nothing", kCalcFieldMissing, 0, 15},
+        {u"Nowhere::Amount", kCalcTableMissing, 0, 7},
+        {u"Frob ( Age )", kCalcUnknownFunction, 0, 4},
+        {u"Left ( First Name )", kCalcTooFewParameters, 0, 19},
+        {u"Left ( First Name ; 1 ; 2 )", kCalcTooManyParameters, 24, 25},
+        {u"Twice ( 1 ; 2 )", kCalcTooManyParameters, 12, 13},
+        {u"( Age + 1", kCalcParenthesesUnbalanced, 0, 1},
+        {u"Upper ( Age", kCalcParenthesesUnbalanced, 6, 7},
+        {u"Age + 1 )", kCalcParenthesesUnbalanced, 8, 9},
+        {u"\"abc & Age", kCalcTextNotClosed, 0, 10},
+        {u"Age & \"a\\\"", kCalcTextNotClosed, 6, 10},
+        {u"${Age", kCalcNameNotValid, 0, 5},
+        {u"Age /* note", kCalcCommentNotClosed, 4, 11},
+        {u"Age 3", kCalcOperatorExpected, 4, 5},
+        {u"Age +", kCalcOperandExpected, 5, 5},
+        {u"", kCalcOperandExpected, 0, 0},
+        {u"Get ( Nonsense )", kCalcNameNotValid, 6, 14},
+        {u"Age ; 2", kCalcTooManyParameters, 4, 5},
+    };
+    for (const Case& c : cases) {
+        const DBError error = Check(c.formula);
+        EXPECT_EQ(error.GetError(), c.code) << ToUTF8(c.formula);
+        if (c.code == 0) continue;
+        const DBScanError* span = DBScanError::Retrieve(error);
+        ASSERT_NE(span, nullptr) << ToUTF8(c.formula);
+        EXPECT_EQ(error.GetExtendedError(), c.code);
+        EXPECT_EQ(span->Begin(), c.begin) << ToUTF8(c.formula);
+        EXPECT_EQ(span->End(), c.end) << ToUTF8(c.formula);
+    }
+}
+
+TEST_F(DBCalcTest, DeepNestingAndOverlongFormulasAreRefused) {
+    unistring deep(DBCalcScan::kMaxNesting + 1, u'(');
+    deep += u"1";
+    deep += unistring(DBCalcScan::kMaxNesting + 1, u')');
+    EXPECT_EQ(Check(deep).GetError(), kCalcTooLong);
+    unistring deepCalls;
+    for (int i = 0; i <= DBCalcScan::kMaxNesting; ++i) deepCalls += u"Abs ( ";
+    EXPECT_EQ(Check(deepCalls + u"1").GetError(), kCalcTooLong);
+    unistring fine(100, u'(');
+    EXPECT_FALSE(Check(fine + u"1" + unistring(100, u')')).IsError());
+    unistring longest = u"\"" + unistring(DBCalcScan::kMaxFormulaLength - 2, u'a') + u"\"";
+    EXPECT_FALSE(Check(longest).IsError());
+    EXPECT_EQ(Check(longest + u" ").GetError(), kCalcTooLong);
+}
+
+TEST_F(DBCalcTest, WarningsOnlyWhenAsked) {
+    EXPECT_EQ(Check(u"1 + 2", DBCalcScan::kCheckWarnings).GetError(), kCalcAlwaysSame);
+    EXPECT_FALSE(Check(u"1 + 2").IsError());
+    EXPECT_FALSE(Check(u"Age + 2", DBCalcScan::kCheckWarnings).IsError());
+}
+
+TEST_F(DBCalcTest, NamesAreQuotedWhereTheyCannotStandAsTheyAre) {
+    struct Case {
+        const char16_t* name;
+        bool valid;
+    };
+    for (const Case& c : {Case{u"First Name", true}, Case{u"Age2", true}, Case{u"2Age", false},
+                          Case{u"Cost (net)", false}, Case{u"Upper", false}, Case{u"Black and White", false},
+                          Case{u"a-b", false}, Case{u"", false}})
+        EXPECT_EQ(DBCalcScan::ValidFieldName(c.name), c.valid) << ToUTF8(c.name);
+    EXPECT_EQ(DBCalcScan::QuoteName(u"a}b\\c"), u"${a\\}b\\\\c}");
+    EXPECT_TRUE(DBCalcScan::ContainsVariables(u"Age + $count"));
+    EXPECT_FALSE(DBCalcScan::ContainsVariables(u"\"$count\" & Age"));
+
+    DBField field = Field(first);
+    ASSERT_FALSE(field.SetName(u"Cost (net)").IsError());
+    const DBFieldSpec spec(peopleAlias, first);
+    EXPECT_EQ(spec.GetName(*user, DBFieldSpec::kNameList), u"Cost (net)");
+    EXPECT_EQ(spec.GetName(*user, DBFieldSpec::kNameFormula), u"${Cost (net)}");
+    EXPECT_EQ(spec.GetName(*user, DBFieldSpec::kNameFormulaQualified), u"People::${Cost (net)}");
+    EXPECT_EQ(spec.GetName(*user, DBFieldSpec::kNameQualified), u"People::Cost (net)");
+    EXPECT_EQ(spec.GetName(*user, DBFieldSpec::kNameField), u"Cost (net)");
+    // The quoted name reads back as the field.
+    EXPECT_FALSE(Check(spec.GetName(*user, DBFieldSpec::kNameFormulaQualified) + u" & \"\"").IsError());
+}
+
+TEST_F(DBCalcTest, EvaluatesEveryFunctionWithItsResultType) {
+    struct Case {
+        const char16_t* formula;
+        const char16_t* result;
+        int32_t type;
+    };
+    constexpr int32_t T = DBData::kTypeText, N = DBData::kTypeNumber, D = DBData::kTypeDate,
+                      I = DBData::kTypeTime, S = DBData::kTypeTimestamp;
+    const Case cases[] = {
+        {u"First Name & \" \" & Last Name", u"ada Lovelace", T},
+        {u"Left ( \"abc\" ; 2 )", u"ab", T},
+        {u"Left ( \"\" ; 2 )", u"", T},
+        {u"Right ( \"abc\" ; 5 )", u"abc", T},
+        {u"Middle ( \"abcdef\" ; 2 ; 3 )", u"bcd", T},
+        {u"Middle ( \"abc\" ; 9 ; 3 )", u"", T},
+        {u"Length ( \"\" )", u"0", N},
+        {u"Length ( Last Name )", u"8", N},
+        {u"Upper ( First Name )", u"ADA", T},
+        {u"Upper ( \"straße\" )", u"STRASSE", T},
+        {u"Lower ( \"ÀÉÎ\" )", u"àéî", T},
+        {u"Proper ( \"ada LOVELACE\" )", u"Ada Lovelace", T},
+        {u"Trim ( \"  a b  \" )", u"a b", T},
+        {u"Position ( \"banana\" ; \"an\" ; 1 ; 2 )", u"4", N},
+        {u"Position ( \"banana\" ; \"x\" ; 1 ; 1 )", u"0", N},
+        {u"Substitute ( \"a-b-c\" ; \"-\" ; \"+\" )", u"a+b+c", T},
+        {u"Exact ( \"a\" ; \"A\" )", u"0", N},
+        {u"WordCount ( \"one two, three\" )", u"3", N},
+        {u"LeftWords ( \"one two three\" ; 2 )", u"one two", T},
+        {u"Abs ( -3 )", u"3", N},
+        {u"Round ( 1.25 ; 1 )", u"1.3", N},
+        {u"Truncate ( 1.99 ; 0 )", u"1", N},
+        {u"Int ( -2.5 )", u"-2", N},
+        {u"Mod ( -7 ; 3 )", u"2", N},
+        {u"Div ( 7 ; 2 )", u"3", N},
+        {u"Sign ( -4 )", u"-1", N},
+        {u"Ceiling ( 1.2 )", u"2", N},
+        {u"Floor ( -1.2 )", u"-2", N},
+        {u"Sqrt ( 16 )", u"4", N},
+        {u"Exp ( 0 )", u"1", N},
+        {u"Ln ( 1 )", u"0", N},
+        {u"Log ( 1000 )", u"3", N},
+        {u"Date ( 2 ; 28 ; 2024 ) + 1", u"2024-02-29", D},
+        {u"Date ( 2 ; 29 ; 2023 )", u"2023-03-01", D},
+        {u"Date ( 3 ; 1 ; 2024 ) - Date ( 2 ; 28 ; 2024 )", u"2", N},
+        {u"Date ( 3 ; 1 ; 2023 ) - 1", u"2023-02-28", D},
+        {u"Date ( 13 ; 1 ; 2023 )", u"2024-01-01", D},
+        {u"Date ( \"\" ; 1 ; 2023 )", u"", D},
+        {u"Day ( Born )", u"10", N},
+        {u"Month ( Born )", u"12", N},
+        {u"Year ( Born )", u"1815", N},
+        {u"Day ( \"\" )", u"", N},
+        {u"DayOfWeek ( Date ( 12 ; 13 ; 2026 ) )", u"1", N},
+        {u"DayOfYear ( Date ( 12 ; 31 ; 2024 ) )", u"366", N},
+        {u"Time ( 1 ; 2 ; 3 )", u"1:02:03", I},
+        {u"Hour ( Time ( 25 ; 0 ; 0 ) )", u"25", N},
+        {u"Minute ( Time ( 1 ; 2 ; 3 ) )", u"2", N},
+        {u"Seconds ( \"1:02:03\" )", u"3", N},
+        {u"Timestamp ( Date ( 2 ; 29 ; 2024 ) ; Time ( 3 ; 4 ; 5 ) )", u"2024-02-29 3:04:05", S},
+        {u"Timestamp ( Date ( 2 ; 28 ; 2023 ) ; Time ( 23 ; 0 ; 0 ) ) + 3600", u"2023-03-01 0:00:00", S},
+        {u"Sum ( 1 ; 2 ; \"3\" )", u"6", N},
+        {u"Average ( 2 ; \"\" ; 4 )", u"3", N},
+        {u"Average ( \"\" )", u"", N},
+        {u"Min ( 3 ; 1 ; 2 )", u"1", N},
+        {u"Max ( \"b\" ; \"a\" )", u"b", T},
+        {u"Count ( 1 ; \"\" ; 3 )", u"2", N},
+        {u"If ( Age > 30 ; \"old\" ; \"young\" )", u"old", T},
+        {u"If ( 0 ; 1 )", u"", 0},
+        {u"If ( 1 ; \"ok\" ; 1 / 0 )", u"ok", T},
+        {u"Case ( 0 ; \"a\" ; 1 ; \"b\" ; \"c\" )", u"b", T},
+        {u"Case ( 0 ; \"a\" ; \"c\" )", u"c", T},
+        {u"Choose ( 1 ; \"x\" ; \"y\" )", u"y", T},
+        {u"Choose ( 5 ; \"x\" )", u"", 0},
+        {u"IsEmpty ( \"\" )", u"1", N},
+        {u"IsEmpty ( Age )", u"0", N},
+        {u"GetAsText ( 12 )", u"12", T},
+        {u"GetAsNumber ( \"12abc\" )", u"12", N},
+        {u"GetAsNumber ( \"abc\" )", u"", N},
+        {u"GetAsDate ( \"2024-02-29\" )", u"2024-02-29", D},
+        {u"GetAsTime ( \"1:02:03\" )", u"1:02:03", I},
+        {u"Pi > 3.14 and Pi < 3.15", u"1", N},
+        {u"Sin ( 0 )", u"0", N},
+        {u"Cos ( 0 )", u"1", N},
+        {u"Get ( RecordID )", u"1", N},
+        {u"Get ( TableName )", u"People", T},
+        {u"Get ( CalculationRepetitionNumber )", u"1", N},
+        {u"\"abc\" + 1", u"1", N},
+        {u"Age + \"\"", u"36", N},
+        {u"Orders::Amount * 2", u"500", N},
+        {u"Twice ( Age )", u"72", N},
+        {u"$x & \"!\"", u"hi!", T},
+        {u"$unset & \"!\"", u"!", T},
+        {u"2 ^ 3 ^ 2", u"512", N},
+        {u"1 + 2 * 3 - 4 / 2", u"5", N},
+        {u"\"a\" = \"A\"", u"1", N},
+        {u"\"10\" > \"9\"", u"0", N},
+        {u"10 > 9", u"1", N},
+        {u"1 xor 1", u"0", N},
+        {u"\"a¶b\" & ¶", u"a\rb\r", T},
+    };
+    for (const Case& c : cases) {
+        DBCalcFormula formula;
+        ASSERT_FALSE(formula.Set(DBCalcScan("en", &user->GetTableAliasCatalog()), c.formula, peopleAlias, 0).IsError())
+            << ToUTF8(c.formula);
+        DBCalcContext context;
+        context.fileUser = user.get();
+        context.tableAliasKey = peopleAlias;
+        context.recordKey = adaKey;
+        context.variables = [](const unistring& name, DBData& value) {
+            return name == u"$x" && !value.SetAsText(u"hi").IsError();
+        };
+        DBData result;
+        const DBError error = formula.Evaluate(context, result);
+        EXPECT_FALSE(error.IsError()) << ToUTF8(c.formula) << " " << error.GetError();
+        EXPECT_EQ(result.GetAsText(), unistring(c.result)) << ToUTF8(c.formula);
+        if (c.type != 0) {
+            EXPECT_EQ(result.GetDataType(), c.type) << ToUTF8(c.formula);
+        }
+        EXPECT_EQ(result.IsEmpty(), *c.result == 0) << ToUTF8(c.formula);
+    }
+}
+
+TEST_F(DBCalcTest, ArithmeticFaultsAreErrorsOfTheirSpan) {
+    for (const char16_t* text : {u"Age + 1 / 0", u"Mod ( 1 ; 0 )", u"Sqrt ( -1 )", u"Ln ( 0 )",
+                                 u"Date ( 12 ; 31 ; 9999 ) + 1"}) {
+        DBCalcFormula formula;
+        ASSERT_FALSE(formula.Set(DBCalcScan("en", &user->GetTableAliasCatalog()), text, peopleAlias, 0).IsError());
+        DBCalcContext context;
+        context.fileUser = user.get();
+        context.tableAliasKey = peopleAlias;
+        context.recordKey = adaKey;
+        DBData result;
+        const DBError error = formula.Evaluate(context, result);
+        EXPECT_EQ(error.GetError(), kCalcError) << ToUTF8(text);
+        EXPECT_NE(DBScanError::Retrieve(error), nullptr);
+    }
+}
+
+TEST_F(DBCalcTest, CalculationFieldsFollowTheValuesTheyRead) {
+    const std::string locale = "en";
+    DBField full = Field(fullName);
+    ASSERT_FALSE(full.SetOptions(DBField::kOptionUnstored).IsError());
+    ASSERT_FALSE(
+        full.SetCalculation(DBField::kCalcFormula, peopleAlias, u"First Name & \" \" & Last Name", 0, locale).IsError());
+    DBField stored = Field(initials);
+    ASSERT_FALSE(stored
+                     .SetCalculation(DBField::kCalcFormula, peopleAlias,
+                                     u"Upper ( Left ( Full Name ; 1 ) & Left ( Last Name ; 1 ) )", 0, locale)
+                     .IsError());
+    KTSerialKey<9> context;
+    unistring text;
+    ASSERT_FALSE(full.GetCalculationText(DBField::kCalcFormula, context, text).IsError());
+    EXPECT_EQ(text, u"First Name & \" \" & Last Name");
+    EXPECT_EQ(context, peopleAlias);
+    EXPECT_EQ(full.GetCalculationText(DBField::kCalcValidation, context, text).GetError(), DBError::kDataMissing);
+
+    DBRecord ada(*user, people, adaKey);
+    DBData value;
+    ASSERT_FALSE(ada.GetFieldData(fullName, value).IsError());
+    EXPECT_EQ(value.GetAsText(), u"ada Lovelace");
+    // Kept with the record only once the record is written again.
+    ASSERT_FALSE(DBRecord::ReadValue(*user->GetMainFile(), people, adaKey, initials, 1, DBData::kTypeText, value)
+                     .IsError());
+    EXPECT_TRUE(value.IsEmpty());
+
+    Put(ada, first, u"Augusta", DBData::kTypeText);
+    ASSERT_FALSE(ada.GetFieldData(fullName, value).IsError());
+    EXPECT_EQ(value.GetAsText(), u"Augusta Lovelace");
+    ASSERT_FALSE(ada.GetFieldData(initials, value).IsError());
+    EXPECT_EQ(value.GetAsText(), u"AL");
+    ASSERT_FALSE(ada.Commit().IsError());
+    ASSERT_FALSE(DBRecord::ReadValue(*user->GetMainFile(), people, adaKey, initials, 1, DBData::kTypeText, value)
+                     .IsError());
+    EXPECT_EQ(value.GetAsText(), u"AL");
+    DBData none;
+    none.SetAsText(u"Zed");
+    EXPECT_EQ(ada.SetFieldData(initials, none).GetError(), DBError::kInvalidRequest);
+
+    // A new record gets its stored results at its first commit.
+    DBRecord grace(*user, people);
+    Put(grace, first, u"grace", DBData::kTypeText);
+    Put(grace, last, u"hopper", DBData::kTypeText);
+    ASSERT_FALSE(grace.Commit().IsError());
+    ASSERT_FALSE(DBRecord::ReadValue(*user->GetMainFile(), people, grace.GetKey(), initials, 1, DBData::kTypeText,
+                                     value)
+                     .IsError());
+    EXPECT_EQ(value.GetAsText(), u"GH");
+}
+
+TEST_F(DBCalcTest, AFormulaMayNotReadItself) {
+    const std::string locale = "en";
+    DBField full = Field(fullName);
+    DBField stored = Field(initials);
+    DBError error = full.SetCalculation(DBField::kCalcFormula, peopleAlias, u"Age & Full Name", 0, locale);
+    EXPECT_EQ(error.GetError(), kCalcRefersToItself);
+    ASSERT_NE(DBScanError::Retrieve(error), nullptr);
+    EXPECT_EQ(DBScanError::Retrieve(error)->Begin(), 6);
+    EXPECT_EQ(DBScanError::Retrieve(error)->End(), 15);
+    ASSERT_FALSE(stored.SetCalculation(DBField::kCalcFormula, peopleAlias, u"Left ( Full Name ; 1 )", 0, locale)
+                     .IsError());
+    EXPECT_EQ(full.SetCalculation(DBField::kCalcFormula, peopleAlias, u"Initials", 0, locale).GetError(),
+              kCalcRefersToItself);
+    // A faulty formula leaves the one kept as it was.
+    KTSerialKey<9> context;
+    unistring text;
+    EXPECT_EQ(full.GetCalculationText(DBField::kCalcFormula, context, text).GetError(), DBError::kDataMissing);
+}
+
+TEST_F(DBCalcTest, FormulasThatReadBeyondTheRecordMustBeUnstored) {
+    DBField full = Field(fullName);
+    struct Case {
+        const char16_t* formula;
+        int32_t code;
+    };
+    for (const Case& c : {Case{u"Age + 1", 0}, Case{u"Orders::Amount", kCalcMustBeUnstored},
+                          Case{u"Get ( RecordID )", kCalcMustBeUnstored}, Case{u"$x", kCalcMustBeUnstored},
+                          Case{u"Twice ( 1 )", kCalcMustBeUnstored}, Case{u"Age +", kCalcOperandExpected}})
+        EXPECT_EQ(DBCalcFormula::CalcMustBeUnstored(full, peopleAlias, c.formula, "en").GetError(), c.code)
+            << ToUTF8(c.formula);
+}
+
+} // namespace
