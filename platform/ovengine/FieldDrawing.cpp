@@ -1,7 +1,5 @@
 #include "ovengine/FieldDrawing.h"
 
-#include "dbcore/DBCalc.h"
-
 #include "basekit/SwapStream.h"
 #include "dbcore/DBCalc.h"
 #include "dbcore/DBCursor.h"

@@ -319,6 +319,27 @@ TEST_F(SampleRunScripts, ADateThatDoesNotExistIsExplainedKeptAndPutRight) {
     EXPECT_GT(fixedInk, 0);
 }
 
+// Full Name, a calculation of the form (box at 140,350), is computed when
+// shown: it follows First Name as soon as Tab stores it.
+TEST_F(SampleRunScripts, TheCalculatedFullNameFollowsAnEditOfFirstNameAfterTab) {
+    ASSERT_EQ(Play("full-name.txt"), 0);
+    EXPECT_EQ(ContactText(Copy(), u"First Name"), u"Ada-Jo");
+    EXPECT_EQ(ContactText(Copy(), u"Full Name"), u"Ada-Jo Quillfeather");
+    const IImage::Ptr before = Picture("full-name.png");
+    const IImage::Ptr after = Picture("full-name-edited.png");
+    ASSERT_TRUE(before && after);
+    const auto lastInk = [](const IImage& image) {
+        const std::vector<int> ink = InkByColumn(image, 140, 400, 351, 369);
+        int last = -1;
+        for (size_t i = 0; i < ink.size(); ++i)
+            if (ink[i] > 0) last = int(i) + 140;
+        return last;
+    };
+    // "Ada Quillfeather" is 16 characters, "Ada-Jo Quillfeather" 19.
+    EXPECT_GT(lastInk(*before), 200);
+    EXPECT_GT(lastInk(*after), lastInk(*before) + 12);
+}
+
 // A new record from the Records menu, its City pasted from the first
 // record's through the clipboard; then deleted, its question answered.
 TEST_F(SampleRunScripts, ANewRecordTakesTypedAndPastedValuesAndGoesAgainWhenDeleted) {

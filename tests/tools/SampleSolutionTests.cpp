@@ -5,6 +5,8 @@
 #include "dbcore/DBData.h"
 #include "dbcore/DBFieldCatalog.h"
 #include "dbcore/DBFieldSpec.h"
+#include "dbcore/DBFile.h"
+#include "dbcore/DBFunctionCatalog.h"
 #include "dbcore/DBPrivilegesCatalog.h"
 #include "dbcore/DBRowSet.h"
 #include "dbcore/DBTableAliasCatalog.h"
@@ -154,7 +156,7 @@ TEST_F(BuiltSample, HasTheContactsSchemaAndValueList) {
     constexpr Expected kFields[] = {{"First Name", 1}, {"Last Name", 1},      {"Company", 1},
                                     {"Email", 1},      {"Phone", 1},          {"City", 1},
                                     {"Category", 1},   {"Orders", 2},         {"Customer Since", 3},
-                                    {"Photo", 6},      {"Other Phones", 1, 3}};
+                                    {"Photo", 6},      {"Other Phones", 1, 3}, {"Full Name", 1}};
     Quarn::DBFieldCatalog& fields = *mFile->GetFieldCatalog(mTable);
     const std::vector<KTSerialKey<9>> order = fields.GetOrder(Quarn::KList);
     ASSERT_EQ(order.size(), std::size(kFields));
@@ -163,8 +165,23 @@ TEST_F(BuiltSample, HasTheContactsSchemaAndValueList) {
         EXPECT_EQ(field.GetName(), U(kFields[i].name));
         EXPECT_EQ(field.GetDataType(), kFields[i].dataType) << kFields[i].name;
         EXPECT_EQ(field.GetMaxRepetitions(), kFields[i].repetitions) << kFields[i].name;
-        EXPECT_EQ(field.GetFieldType(), Quarn::DBField::kFieldTypeData);
+        EXPECT_EQ(field.GetFieldType(), i + 1 == order.size() ? Quarn::DBField::kFieldTypeCalculation
+                                                               : Quarn::DBField::kFieldTypeData);
     }
+    // The calculation is kept with its context and computed when read; the
+    // function it calls is the file's own.
+    const Quarn::DBField fullName(fields, order.back());
+    EXPECT_TRUE(fullName.HasAnyOfOptions(Quarn::DBField::kOptionUnstored));
+    KTSerialKey<9> context;
+    unistring formula;
+    ASSERT_FALSE(fullName.GetCalculationText(Quarn::DBField::kCalcFormula, context, formula).IsError());
+    EXPECT_EQ(formula, u"Joined ( First Name ; Last Name )");
+    EXPECT_EQ(context, contacts);
+    Quarn::DBFunctionCatalog functions(*mFile->GetMainFile());
+    KTSerialKey<9> joined;
+    ASSERT_TRUE(functions.GetKeyByName(u"Joined", joined));
+    EXPECT_EQ(Quarn::DBFunction(functions, joined).GetParameters(), (std::vector<unistring>{u"first", u"last"}));
+    EXPECT_EQ(Quarn::DBFunction(functions, joined).GetFormula(), u"Trim ( first & \" \" & last )");
 
     Quarn::DBValueListCatalog& lists = mFile->GetValueListCatalog();
     KTSerialKey<9> categories;
@@ -190,7 +207,7 @@ TEST_F(BuiltSample, HasTheFormAndListLayoutsInOrder) {
         size_t objects;
     };
     const Expected expected[] = {
-        {Quarn::OVLayout::kFormView, 640, {{1, 0, 60}, {4, 60, 330}, {7, 390, 40}}, 26},
+        {Quarn::OVLayout::kFormView, 640, {{1, 0, 60}, {4, 60, 330}, {7, 390, 40}}, 28},
         {Quarn::OVLayout::kListView, 720, {{1, 0, 50}, {4, 50, 30}, {7, 80, 30}}, 10},
     };
     for (uint32_t index = 1; index <= 2; ++index) {
@@ -446,6 +463,34 @@ TEST(SampleBuilder, AMalformedLineIsReportedWithItsPlaceAndLeavesNoFile) {
     EXPECT_EQ(RunBuilder("\"" + folder.Append("solution.txt") + "\" \"" + output + "\"", printed), 1);
     EXPECT_NE(printed.find("solution.txt:3: unknown field type \"blob\""), std::string::npos) << printed;
     EXPECT_EQ(std::distance(fs::directory_iterator(folder.GetPath()), fs::directory_iterator()), 1);
+}
+
+TEST(SampleBuilder, AFaultyFormulaIsRefusedWithItsLineAndTheCharactersAtFault) {
+    struct Case {
+        const char* lines;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"    calculation C text formula=\"Upper ( Nme )\"\n",
+         "solution.txt:3: the formula of \"C\" is refused (error 102) at characters 9 to 11: \"Nme\""},
+        {"    calculation C text formula=\"Left ( A )\"\n",
+         "solution.txt:3: the formula of \"C\" is refused (error 1201) at characters 1 to 10: \"Left ( A )\""},
+        {"    calculation C text formula=\"C & A\"\n",
+         "solution.txt:3: the formula of \"C\" is refused (error 1215) at characters 1 to 1: \"C\""},
+        {"    field B text\nfunction F parameters=x formula=\"x & y\"\n",
+         "solution.txt:4: the formula of the function \"F\" is refused (error 102) at characters 5 to 5: \"y\""},
+    };
+    for (const Case& c : cases) {
+        Testing::TemporaryFolder folder;
+        std::ofstream(folder.Append("solution.txt"))
+            << "table T\n    field A text\n" << c.lines << "occurrence T table=T\n";
+        const std::string description = folder.Append("solution.txt");
+        std::string printed;
+        EXPECT_EQ(RunBuilder("\"" + description + "\" \"" + folder.Append("out.ovp12") + "\"", printed), 1);
+        EXPECT_NE(printed.find(description.substr(0, description.size() - 12) + c.expected), std::string::npos)
+            << printed;
+        EXPECT_EQ(std::distance(fs::directory_iterator(folder.GetPath()), fs::directory_iterator()), 1);
+    }
 }
 
 TEST(SampleBuilder, ReplacesAnExistingFileOnlyWhenForced) {

@@ -107,7 +107,8 @@ bool BuildSolution(const std::string& description, const std::string& output, bo
     std::string problem;
     if (!WriteSolutionFile(source, building.string(), problem, autoLogin)) {
         RemoveWithCompanions(building);
-        problems.push_back(output + ": " + problem);
+        // A problem of a line of the description names that line itself.
+        problems.push_back(problem.starts_with(description + ":") ? problem : output + ": " + problem);
         return false;
     }
     // A closed file has folded its journal back in; one still beside it would

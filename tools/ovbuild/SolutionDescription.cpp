@@ -265,6 +265,31 @@ public:
         if (!repetitions) return;
         p.mSolution.tables.back().fields.push_back({l.origin, l.words[0], *type, *repetitions});
     }
+    static void OnCalculation(Parser& p, const ParsedLine& l) {
+        const auto type = Lookup(kDataTypes, l.words[1]);
+        if (!type)
+            return p.Report(l.origin,
+                            "unknown result type \"" + l.words[1] + "\" (use " + Choices(kDataTypes) + ")");
+        FieldDef field{l.origin, l.words[0], *type, 1};
+        field.calculation = true;
+        field.formula = l.Attribute("formula");
+        field.occurrence = l.HasAttribute("occurrence") ? l.Attribute("occurrence") : std::string();
+        field.unstored = l.HasFlag("unstored");
+        p.mSolution.tables.back().fields.push_back(std::move(field));
+    }
+    static void OnFunction(Parser& p, const ParsedLine& l) {
+        FunctionDef function{l.origin, l.words[0], {}, l.Attribute("formula")};
+        if (l.HasAttribute("parameters")) {
+            std::string_view list = l.Attribute("parameters");
+            while (!list.empty()) {
+                const size_t semicolon = list.find(';');
+                function.parameters.emplace_back(list.substr(0, semicolon));
+                if (semicolon == std::string_view::npos) break;
+                list.remove_prefix(semicolon + 1);
+            }
+        }
+        p.mSolution.functions.push_back(std::move(function));
+    }
     static void OnOccurrence(Parser& p, const ParsedLine& l) {
         p.mSolution.occurrences.push_back({l.origin, l.words[0], l.Attribute("table")});
     }
@@ -527,10 +552,14 @@ private:
     Block mBlock{Block::kNone};
 };
 
-constexpr std::array<LineKind, 19> kLineKinds{{
+constexpr std::array<LineKind, 21> kLineKinds{{
     {"table", "table <name>", Block::kNone, 1, 1, "", "", &Parser::OnTable},
     {"field", "field <name> <type> [repetitions=<count>]", Block::kTable, 2, 2, "", "", &Parser::OnTableField,
      "repetitions"},
+    {"calculation", "calculation <name> <result type> formula=<formula> [occurrence=<occurrence>] [unstored]",
+     Block::kTable, 2, 2, "formula", "unstored", &Parser::OnCalculation, "occurrence"},
+    {"function", "function <name> formula=<formula> [parameters=<name>;<name>...]", Block::kNone, 1, 1, "formula",
+     "", &Parser::OnFunction, "parameters"},
     {"occurrence", "occurrence <name> table=<table>", Block::kNone, 1, 1, "table", "", &Parser::OnOccurrence},
     {"relationship", "relationship <occurrence> <field> <occurrence> <field>", Block::kNone, 4, 4, "", "",
      &Parser::OnRelationship},
@@ -712,6 +741,26 @@ void Parser::Check() {
     for (const OccurrenceDef& occurrence : s.occurrences) {
         if (!s.FindTable(occurrence.table))
             Report(occurrence.origin, "no table \"" + occurrence.table + "\"");
+    }
+    CheckNames(s.functions, "a custom function");
+    for (const TableDef& table : s.tables) {
+        for (const FieldDef& field : table.fields) {
+            if (!field.calculation) continue;
+            const OccurrenceDef* occurrence = nullptr;
+            for (const OccurrenceDef& candidate : s.occurrences)
+                if (field.occurrence.empty() ? SameName(candidate.table, table.name)
+                                             : SameName(candidate.name, field.occurrence)) {
+                    occurrence = &candidate;
+                    break;
+                }
+            if (!occurrence)
+                Report(field.origin, field.occurrence.empty()
+                                         ? "no table occurrence of \"" + table.name + "\" to read the formula in"
+                                         : "no table occurrence \"" + field.occurrence + "\"");
+            else if (!SameName(occurrence->table, table.name))
+                Report(field.origin, "the table occurrence \"" + occurrence->name + "\" is not one of \"" +
+                                         table.name + "\"");
+        }
     }
     for (const RelationshipDef& relationship : s.relationships) {
         if (SameName(relationship.leftOccurrence, relationship.rightOccurrence))

@@ -21,6 +21,21 @@ struct FieldDef {
     std::string name;
     int32_t dataType{0};    // 1 text, 2 number, 3 date, 4 time, 5 timestamp, 6 container
     int32_t repetitions{1}; // the most values a record keeps in the field
+    /// A calculation field: its formula, read in its occurrence (empty: the
+    /// first occurrence of its table), and whether its results are computed
+    /// whenever they are shown instead of kept with the record.
+    bool calculation{false};
+    std::string formula;
+    std::string occurrence;
+    bool unstored{false};
+};
+
+/// A custom function of the file: its parameters' names and its formula.
+struct FunctionDef {
+    Origin origin;
+    std::string name;
+    std::vector<std::string> parameters;
+    std::string formula;
 };
 
 struct TableDef {
@@ -155,6 +170,7 @@ struct Solution {
     std::vector<TableDef> tables;
     std::vector<OccurrenceDef> occurrences;
     std::vector<RelationshipDef> relationships;
+    std::vector<FunctionDef> functions;
     std::vector<ValueListDef> valueLists;
     std::vector<AccountDef> accounts;
     std::vector<SavedFindDef> finds;

@@ -4,10 +4,12 @@
 #include "basekit/QuadChar.h"
 #include "basekit/UniversalPath.h"
 #include "dbcore/DBAuthenticationInfo.h"
+#include "dbcore/DBCalc.h"
 #include "dbcore/DBData.h"
 #include "dbcore/DBFieldCatalog.h"
 #include "dbcore/DBFieldSpec.h"
 #include "dbcore/DBFile.h"
+#include "dbcore/DBFunctionCatalog.h"
 #include "dbcore/DBPrivilegesCatalog.h"
 #include "dbcore/DBRecord.h"
 #include "dbcore/DBTableAliasCatalog.h"
@@ -24,6 +26,7 @@
 #include "ovengine/OVSession.h"
 #include "ovengine/ThemeDef.h"
 
+#include <algorithm>
 #include <map>
 
 namespace ovbuild {
@@ -53,7 +56,7 @@ public:
 
     bool Write(std::string& problem) {
         return WriteTables(problem) && WriteOccurrences(problem) && WriteRelationships(problem) &&
-               WriteValueLists(problem) &&
+               WriteFunctions(problem) && WriteCalculations(problem) && WriteValueLists(problem) &&
                WriteAccounts(problem) && WriteLayouts(problem) && WriteScripts(problem) &&
                WriteRecords(problem) && WriteSavedFinds(problem);
     }
@@ -77,7 +80,11 @@ private:
             mFieldKeys.emplace_back();
             for (const FieldDef& field : table.fields) {
                 KTSerialKey<9> fieldKey;
-                error = fields->CreateField(Text(field.name), field.dataType, fieldKey);
+                error = fields->CreateField(Text(field.name), field.dataType, fieldKey,
+                                            field.calculation ? Quarn::DBField::kFieldTypeCalculation
+                                                              : Quarn::DBField::kFieldTypeData);
+                if (!error.IsError() && field.unstored)
+                    error = Quarn::DBField(*fields, fieldKey).SetOptions(Quarn::DBField::kOptionUnstored);
                 if (!error.IsError() && field.repetitions != 1)
                     error = Quarn::DBField(*fields, fieldKey).SetMaxRepetitions(field.repetitions);
                 if (Failed(error, "cannot make the field \"" + field.name + "\"", problem)) return false;
@@ -119,6 +126,67 @@ private:
                                   relationship.rightOccurrence + "\"",
                        problem))
                 return false;
+        }
+        return true;
+    }
+
+    // A formula the engine refuses names its line, the span at fault and the code.
+    static std::string FormulaProblem(const Origin& origin, const std::string& what, const std::string& formula,
+                                      const DBError& error) {
+        std::string problem = origin.file + ":" + std::to_string(origin.line) + ": the formula of " + what +
+                              " is refused (error " + std::to_string(error.GetError()) + ")";
+        if (const auto* span = Quarn::DBScanError::Retrieve(error)) {
+            const unistring text = Text(formula);
+            const auto begin = static_cast<size_t>(std::clamp<int32_t>(span->Begin(), 0, int32_t(text.size())));
+            const auto end = static_cast<size_t>(std::clamp<int32_t>(span->End(), int32_t(begin), int32_t(text.size())));
+            problem += " at characters " + std::to_string(begin + 1) + " to " + std::to_string(end) + ": \"" +
+                       unistring(text.substr(begin, end - begin)).ToUTF8() + "\"";
+        }
+        return problem;
+    }
+
+    bool WriteFunctions(std::string& problem) {
+        Quarn::DBFunctionCatalog functions(*mFileUser.GetMainFile());
+        for (const FunctionDef& function : mSource.solution.functions) {
+            std::vector<unistring> parameters;
+            for (const std::string& parameter : function.parameters) parameters.push_back(Text(parameter));
+            // Checked before it is kept: a function names only its parameters,
+            // qualified fields and other functions.
+            Quarn::DBCalcNode tree;
+            DBError error = Quarn::DBCalcScan("en", &mFileUser.GetTableAliasCatalog())
+                                .CompileFunction(Text(function.formula), parameters, Quarn::KUnknown, tree);
+            if (error.IsError()) {
+                problem = FormulaProblem(function.origin, "the function \"" + function.name + "\"", function.formula,
+                                         error);
+                return false;
+            }
+            KTSerialKey<9> key;
+            error = functions.CreateFunction(Text(function.name), parameters, Text(function.formula), key);
+            if (Failed(error, "cannot make the function \"" + function.name + "\"", problem)) return false;
+        }
+        return true;
+    }
+
+    bool WriteCalculations(std::string& problem) {
+        const Solution& solution = mSource.solution;
+        for (size_t t = 0; t < solution.tables.size(); ++t) {
+            const TableDef& table = solution.tables[t];
+            for (size_t f = 0; f < table.fields.size(); ++f) {
+                const FieldDef& field = table.fields[f];
+                if (!field.calculation) continue;
+                size_t occurrence = 0;
+                while (occurrence < solution.occurrences.size() &&
+                       !(field.occurrence.empty() ? SameName(solution.occurrences[occurrence].table, table.name)
+                                                  : SameName(solution.occurrences[occurrence].name, field.occurrence)))
+                    ++occurrence;
+                Quarn::DBField member(*mFileUser.GetFieldCatalog(mTableKeys[t]), mFieldKeys[t][f]);
+                const DBError error = member.SetCalculation(Quarn::DBField::kCalcFormula, mOccurrenceKeys[occurrence],
+                                                            Text(field.formula), 0, "en");
+                if (error.IsError()) {
+                    problem = FormulaProblem(field.origin, "\"" + field.name + "\"", field.formula, error);
+                    return false;
+                }
+            }
         }
         return true;
     }
