@@ -92,6 +92,9 @@ struct DBCalcParameterWord {
     std::u16string_view description;
 };
 std::span<const DBCalcParameterWord> GetCalcParameterWords();
+/// Orders names as function lists show them: the root collation, letter
+/// case second. Negative, 0 or positive.
+int CompareCalcNames(const unistring& a, const unistring& b);
 /// The names of the function categories 4 to 21 (index category - 4).
 std::u16string_view GetCalcCategoryName(int32_t category);
 

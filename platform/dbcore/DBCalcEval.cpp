@@ -733,6 +733,11 @@ private:
 
 } // namespace
 
+int CompareCalcNames(const unistring& a, const unistring& b) {
+    const int primary = CompareText(a, b);
+    return primary != 0 ? primary : a.compare(b);
+}
+
 DBError DBCalcFormula::Set(const DBCalcScan& scan, const unistring& text, const KTAbstractKey& contextKey,
                            uint32_t options) {
     DBCalcNode tree;

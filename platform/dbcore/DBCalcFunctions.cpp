@@ -1,4 +1,5 @@
 #include "dbcore/DBCalc.h"
+#include "dbcore/DBResource.h"
 
 #include <algorithm>
 #include <array>
@@ -145,6 +146,25 @@ std::span<const DBCalcParameterWord> GetCalcParameterWords() {
 std::u16string_view GetCalcCategoryName(int32_t category) {
     if (category < 4 || category > 21) return {};
     return kCategoryNames[static_cast<size_t>(category - 4)];
+}
+
+std::vector<std::vector<unistring>> DBResource::GetAllCalcFunctStrings(bool) {
+    std::vector<std::vector<unistring>> rows;
+    for (const DBCalcFunction& function : kFunctions) {
+        unistring key(function.name);
+        key += u' ';
+        key += function.words;
+        key += u'|';
+        key += function.description;
+        rows.push_back({unistring(function.name), unistring(function.prototype),
+                        unistring::FromNumber(function.category), key});
+    }
+    return rows;
+}
+
+unistring DBResource::GetCategoryName(int32_t group, int32_t, int32_t index) {
+    if (group != 135) return {};
+    return unistring(GetCalcCategoryName(index + 1));
 }
 
 } // namespace Quarn

@@ -70,6 +70,30 @@ DBError DBFunction::SetFormula(const unistring& formula) {
     return WriteTextItem(KFormula, formula);
 }
 
+unistring DBFunction::GetPrototype() const {
+    unistring prototype = GetName();
+    const std::vector<unistring> parameters = GetParameters();
+    if (parameters.empty()) return prototype;
+    prototype += u" ( ";
+    for (size_t i = 0; i < parameters.size(); ++i) {
+        if (i > 0) prototype += u" ; ";
+        prototype += parameters[i];
+    }
+    prototype += u" )";
+    return prototype;
+}
+
+// Kept as one byte under KProfile: 0 hidden from accounts without full access.
+bool DBFunction::GetIsAvailableToUser() const {
+    std::vector<uint8_t> bytes;
+    return !ReadItem(KProfile, bytes) || bytes.size() != 1 || bytes[0] != 0;
+}
+
+DBError DBFunction::SetIsAvailableToUser(bool available) {
+    const uint8_t byte = available ? 1 : 0;
+    return WriteItem(KProfile, std::span<const uint8_t>(&byte, 1));
+}
+
 DBError DBBaseDirectoryCatalog::CreateBaseDirectory(const unistring& name, const unistring& path,
                                                     KTSerialKey<9>& key) {
     return CreateFilled<DBBaseDirectory>(*this, name, key,

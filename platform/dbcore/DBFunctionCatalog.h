@@ -28,6 +28,12 @@ public:
     DBError SetParameters(const std::vector<unistring>& parameters);
     unistring GetFormula() const;
     DBError SetFormula(const unistring& formula);
+    /// The call as the user types it: "Name ( first ; second )", the name
+    /// alone for a function without parameters.
+    unistring GetPrototype() const;
+    /// Whether accounts without full access see the function; true until set.
+    bool GetIsAvailableToUser() const;
+    DBError SetIsAvailableToUser(bool available);
 };
 
 } // namespace Quarn

@@ -18,6 +18,16 @@ public:
 
     static unistring GetResourceString(int32_t group, int32_t id);
 
+    /// One row per built-in calculation function (DBCalc.h's table): its
+    /// name, prototype, category number as text, and search key (the name and
+    /// search words, a vertical line, the description). The flag asks for
+    /// functions the engine keeps to itself as well; there are none.
+    static std::vector<std::vector<unistring>> GetAllCalcFunctStrings(bool withHidden);
+    /// The name of function category index + 1 (group 135): index 3 names
+    /// the text functions (category 4), 19 the custom functions (20). The
+    /// empty text for another group or index.
+    static unistring GetCategoryName(int32_t group, int32_t variant, int32_t index);
+
     /// Puts parameter texts into a text: the first for ^1, the second for ^2, and
     /// so on up to four. Markers without a text in the list stay as they are, so
     /// they can be filled later.
