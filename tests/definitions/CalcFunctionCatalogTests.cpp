@@ -45,7 +45,9 @@ TEST_F(CalcFunctionCatalogTest, EachViewShowsItsCategoryUnderItsTitle) {
     EXPECT_EQ(all.size(), Quarn::GetCalcFunctionTable().size());
     for (size_t i = 0; i < all.size(); ++i) {
         EXPECT_NE(all[i][2], kFunctionListFiller);
-        if (i > 0) EXPECT_LE(Quarn::CompareCalcNames(all[i - 1][0], all[i][0]), 0);
+        if (i > 0) {
+            EXPECT_LE(Quarn::CompareCalcNames(all[i - 1][0], all[i][0]), 0);
+        }
     }
     std::vector<CalcFunctionRow> together;
     for (int32_t view = 2; view <= 17; ++view) {
