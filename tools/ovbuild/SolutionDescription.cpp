@@ -263,14 +263,22 @@ public:
                             "unknown field type \"" + l.words[1] + "\" (use " + Choices(kDataTypes) + ")");
         const auto repetitions = p.Repetitions(l);
         if (!repetitions) return;
-        p.mSolution.tables.back().fields.push_back({l.origin, l.words[0], *type, *repetitions});
+        FieldDef field;
+        field.origin = l.origin;
+        field.name = l.words[0];
+        field.dataType = *type;
+        field.repetitions = *repetitions;
+        p.mSolution.tables.back().fields.push_back(std::move(field));
     }
     static void OnCalculation(Parser& p, const ParsedLine& l) {
         const auto type = Lookup(kDataTypes, l.words[1]);
         if (!type)
             return p.Report(l.origin,
                             "unknown result type \"" + l.words[1] + "\" (use " + Choices(kDataTypes) + ")");
-        FieldDef field{l.origin, l.words[0], *type, 1};
+        FieldDef field;
+        field.origin = l.origin;
+        field.name = l.words[0];
+        field.dataType = *type;
         field.calculation = true;
         field.formula = l.Attribute("formula");
         field.occurrence = l.HasAttribute("occurrence") ? l.Attribute("occurrence") : std::string();
