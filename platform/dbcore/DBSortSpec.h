@@ -39,6 +39,11 @@ public:
         /// The language text is collated in (an ICU locale name); empty for
         /// the field's index language.
         std::string locale;
+        /// Flags of the dialog that edits the order; kLocked keeps the level
+        /// in its place and through Clear All.
+        uint32_t applicationFlags{0};
+        static constexpr uint32_t kLocked = 0x1;
+        bool IsLocked() const { return applicationFlags & kLocked; }
 
         bool HasSummaryField() const { return !(summaryField.GetFieldKey() == KTSerialKey<9>()); }
         bool operator==(const Entry& other) const = default;
