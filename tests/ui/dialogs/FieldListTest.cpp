@@ -1,0 +1,344 @@
+#include "ui/dialogs/DialogTestSupport.h"
+
+#include "app/OVAppFileUser.h"
+#include "app/OVAppSession.h"
+#include "dbcore/DBFieldCatalog.h"
+#include "dbcore/DBFieldSpec.h"
+#include "dbcore/DBSortSpec.h"
+#include "dbcore/DBTableAliasCatalog.h"
+#include "dbcore/DBTableCatalog.h"
+#include "dbcore/M_DBCustomList.h"
+#include "ovengine/OVFileUser.h"
+#include "ovengine/OVLayout.h"
+#include "testing/TemporaryFolder.h"
+#include "ui/dialogs/CatalogChangeListenerRegistry.h"
+#include "ui/dialogs/lists/OVCatalogListData.h"
+#include "ui/dialogs/lists/OVFieldListData.h"
+
+#include <string>
+#include <vector>
+
+using namespace Quarn;
+
+namespace {
+
+/// Two files of the program's own kind; the first holds a table of four
+/// fields made in the order Zeta, alpha, Mid, Notes, seen through two
+/// occurrences, Items and Other Items.
+class FieldListTest : public DialogTest::Fixture {
+protected:
+    void SetUp() override {
+        DialogTest::Fixture::SetUp();
+        UseModule({DialogTest::Text(329, 2228, "Text"), DialogTest::Text(329, 2229, "Number"),
+                   DialogTest::Text(329, 2236, "Summary"), DialogTest::Text(329, 923, ", "),
+                   DialogTest::Text(329, 2237, "Hidden"), DialogTest::Text(329, 898, "Global"),
+                   DialogTest::Text(329, 900, "Auto-enter value"), DialogTest::Text(329, 902, "Modified"),
+                   DialogTest::Text(329, 919, " with time"), DialogTest::Text(329, 905, "Never indexed")});
+        Open("a.ovp12", user);
+        Open("b.ovp12", other);
+        ASSERT_FALSE(user->GetTableCatalog().CreateTable(u"Items", table).IsError());
+        ASSERT_FALSE(user->GetTableAliasCatalog().CreateTableAlias(u"Items", table, items).IsError());
+        ASSERT_FALSE(user->GetTableAliasCatalog().CreateTableAlias(u"Other Items", table, otherItems).IsError());
+        fields = user->GetFieldCatalog(table);
+        ASSERT_NE(fields, nullptr);
+        for (const char16_t* name : {u"Zeta", u"alpha", u"Mid", u"Notes"}) {
+            KTSerialKey<9> key;
+            ASSERT_FALSE(fields->CreateField(name, DBField::kDataText, key).IsError());
+            keys.push_back(key);
+        }
+        ASSERT_FALSE(DBField(*fields, keys[2]).SetDataType(DBField::kDataNumber).IsError());
+        ASSERT_FALSE(DBField(*fields, keys[3]).SetMaxRepetitions(3).IsError());
+    }
+    void TearDown() override {
+        user = nullptr;
+        other = nullptr;
+        DialogTest::Fixture::TearDown();
+    }
+    void Open(const std::string& name, RefCountedObjPtr<DBFileUser>& out) {
+        DBError error;
+        ASSERT_FALSE(
+            session.CreateFileUser(error, out, UniversalPath::FromPlatform(folder.Append(name)), {}).IsError());
+    }
+    static std::vector<std::u16string> Rows(const XListDataSpec& list, int32_t subItem = 0) {
+        std::vector<std::u16string> rows;
+        for (int32_t row = 0; row < list.GetItemCount(); ++row)
+            rows.push_back(list.GetItemText(row, subItem));
+        return rows;
+    }
+    OVAppFileUser& AppUser(RefCountedObjPtr<DBFileUser>& fileUser) {
+        return dynamic_cast<OVAppFileUser&>(*fileUser);
+    }
+
+    Testing::TemporaryFolder folder;
+    OVAppSession session;
+    RefCountedObjPtr<DBFileUser> user;
+    RefCountedObjPtr<DBFileUser> other;
+    KTSerialKey<9> table;
+    KTSerialKey<9> items;
+    KTSerialKey<9> otherItems;
+    DBFieldCatalog* fields{nullptr};
+    std::vector<KTSerialKey<9>> keys;
+};
+
+TEST_F(FieldListTest, RowsAndPositionsMapBothWaysInEitherDirection) {
+    OVCatalogListData list;
+    list.SetCatalog(fields);
+    struct Case {
+        int32_t ordering;
+        bool ascending;
+        std::vector<std::u16string> rows;
+    };
+    const Case cases[] = {
+        {DBCatalog::kOrderByCreation, true, {u"Zeta", u"alpha", u"Mid", u"Notes"}},
+        {DBCatalog::kOrderByCreation, false, {u"Notes", u"Mid", u"alpha", u"Zeta"}},
+        {DBCatalog::kOrderByName, true, {u"alpha", u"Mid", u"Notes", u"Zeta"}},
+        {DBCatalog::kOrderByName, false, {u"Zeta", u"Notes", u"Mid", u"alpha"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ordering * 10 + c.ascending);
+        EXPECT_EQ(list.Sort(c.ordering, c.ascending, 0), 1);
+        EXPECT_EQ(Rows(list), c.rows);
+        // First and last rows: the positions the direction gives, and back.
+        EXPECT_EQ(list.ItemToPosition(0), c.ascending ? 1 : 4);
+        EXPECT_EQ(list.ItemToPosition(3), c.ascending ? 4 : 1);
+        for (int32_t row = 0; row < 4; ++row) {
+            EXPECT_EQ(list.PositionToItem(list.ItemToPosition(row)), row);
+            KTSerialKey<9> key;
+            ASSERT_TRUE(list.GetMemberKey(row, key));
+            EXPECT_EQ(list.FindItemByKey(key), row);
+        }
+    }
+    KTSerialKey<9> none;
+    EXPECT_FALSE(list.GetMemberKey(4, none));
+    EXPECT_EQ(list.FindItemByKey(KTSerialKey<9>(uint64_t{999})), -1);
+
+    // Orderings outside 1 to 5 are refused and change nothing.
+    for (int32_t refused : {0, 6}) {
+        EXPECT_EQ(list.Sort(refused, true, 0), 0);
+        EXPECT_EQ(list.GetSortSubItem(), DBCatalog::kOrderByName);
+        EXPECT_FALSE(list.IsSortAscending());
+    }
+}
+
+TEST_F(FieldListTest, TheFirstCatalogGivesTheOrderingAndALaterOneKeepsTheListsOwn) {
+    ASSERT_FALSE(fields->SetDefaultOrdering(DBCatalog::kOrderByName, false).IsError());
+    OVCatalogListData list;
+    list.SetCatalog(fields);
+    EXPECT_EQ(list.GetSortSubItem(), DBCatalog::kOrderByName);
+    EXPECT_FALSE(list.IsSortAscending());
+    list.SetCatalog(&user->GetTableAliasCatalog());
+    EXPECT_EQ(list.GetSortSubItem(), DBCatalog::kOrderByName);
+    EXPECT_EQ(Rows(list), (std::vector<std::u16string>{u"Other Items", u"Items"}));
+}
+
+TEST_F(FieldListTest, ADragInADescendingNameListBecomesTheCustomOrderWithoutAJump) {
+    OVCatalogListData list;
+    list.SetCatalog(fields);
+    ASSERT_EQ(list.Sort(DBCatalog::kOrderByName, false, 0), 1);
+    ASSERT_EQ(Rows(list), (std::vector<std::u16string>{u"Zeta", u"Notes", u"Mid", u"alpha"}));
+    list.SetCheck(1, true); // Notes
+
+    // The last row to the top: only it moves, the others keep their order.
+    ASSERT_TRUE(list.MoveItem(3, 0));
+    EXPECT_EQ(list.GetSortSubItem(), DBCatalog::kOrderCustom);
+    EXPECT_TRUE(list.IsSortAscending());
+    const std::vector<std::u16string> moved{u"alpha", u"Zeta", u"Notes", u"Mid"};
+    EXPECT_EQ(Rows(list), moved);
+    list.Reload();
+    EXPECT_EQ(Rows(list), moved);
+    int32_t ordering = 0;
+    bool ascending = false;
+    fields->GetDefaultOrdering(ordering, ascending);
+    EXPECT_EQ(ordering, DBCatalog::kOrderCustom);
+    EXPECT_TRUE(ascending);
+    // The check went with its member.
+    std::vector<KTSerialKey<9>> checked;
+    list.GetCheckedKeys(checked);
+    EXPECT_EQ(checked, (std::vector<KTSerialKey<9>>{keys[3]}));
+    EXPECT_TRUE(list.GetCheck(2));
+}
+
+TEST_F(FieldListTest, OnlyItsOwnFilesAndCatalogsChangesReloadTheList) {
+    OVCatalogListData list;
+    list.SetCatalog(fields);
+    int reloads = 0;
+    list.AddDependent([&](const XListDataNotification& note) { reloads += note.type == XListDataNotification::kReloaded; });
+    CatalogChangeListenerRegistry& registry = GetCatalogChangeListenerRegistry();
+    registry.Broadcast(AppUser(other), fields->GetRootKey(), KNull);
+    registry.Broadcast(AppUser(user), user->GetTableAliasCatalog().GetRootKey(), KNull);
+    EXPECT_EQ(reloads, 0);
+    registry.Broadcast(AppUser(user), fields->GetRootKey(), keys[0]);
+    EXPECT_EQ(reloads, 1);
+}
+
+TEST_F(FieldListTest, SelectingMembersByKeySelectsTheirRowsOrNone) {
+    OVCatalogListData list;
+    CWinListCtrl control(&list);
+    list.SetCatalog(fields);
+    list.SelectMembersByKey({keys[2], keys[0]});
+    std::vector<KTSerialKey<9>> selected;
+    list.GetSelectedKeys(selected);
+    EXPECT_EQ(selected, (std::vector<KTSerialKey<9>>{keys[0], keys[2]}));
+    list.SelectMembersByKey({});
+    EXPECT_EQ(control.GetSelectedCount(), 0);
+}
+
+TEST_F(FieldListTest, SeparatorsShowAsDashesInTheNameColumnOnly) {
+    DBCatalog& layouts = dynamic_cast<OVFileUser&>(*user).GetLayoutCatalog();
+    KTSerialKey<9> separator;
+    KTSerialKey<9> begin;
+    KTSerialKey<9> end;
+    ASSERT_FALSE(layouts.CreateMember(u"-", separator).IsError());
+    ASSERT_FALSE(M_DBCustomList(&layouts).CreateFolder(u"-", begin, end).IsError());
+    ASSERT_FALSE(layouts.SetFolderState(begin, true).IsError());
+    OVFolderCatalogListData list(nullptr, nullptr, true);
+    list.SetCatalog(&layouts);
+    const int32_t separatorRow = list.FindItemByKey(separator);
+    const int32_t folderRow = list.FindItemByKey(begin);
+    ASSERT_GE(separatorRow, 0);
+    ASSERT_GE(folderRow, 0);
+    EXPECT_EQ(list.GetItemText(separatorRow, 0), std::u16string(12, u'\u2014'));
+    EXPECT_EQ(list.GetItemText(separatorRow, 2), std::u16string(12, u'\u2014'));
+    EXPECT_EQ(list.GetItemText(separatorRow, 3), u"");
+    EXPECT_TRUE(list.IsItemSeparator(separatorRow));
+    // A folder named "-" is a folder.
+    bool collapsed = false;
+    EXPECT_TRUE(list.IsContainer(folderRow, collapsed));
+    EXPECT_TRUE(collapsed);
+    EXPECT_FALSE(list.IsItemSeparator(folderRow));
+    EXPECT_EQ(list.GetItemText(folderRow, 0), u"-");
+    EXPECT_FALSE(list.IsContainer(separatorRow, collapsed));
+}
+
+TEST_F(FieldListTest, TheTypeAndOptionsColumnsSumUpEachField) {
+    ASSERT_FALSE(DBField(*fields, keys[1]).SetFieldType(DBField::kFieldTypeSummary).IsError());
+    OVFieldListData list(fields, nullptr, false);
+    EXPECT_EQ(Rows(list, OVFieldListData::kTypeColumn),
+              (std::vector<std::u16string>{u"Text", u"Summary", u"Number", u"Text [3]"}));
+
+    struct Case {
+        uint32_t options;
+        int32_t fieldType;
+        const char16_t* text;
+    };
+    const Case cases[] = {
+        {0, DBField::kFieldTypeData, u""},
+        {0x10000 | 0x20000, DBField::kFieldTypeData, u"Hidden, Global"},
+        {0x200, DBField::kFieldTypeData, u"Auto-enter value"},
+        {0x8, DBField::kFieldTypeData, u"Modified"},
+        {0x8 | 0x80 | 0x100, DBField::kFieldTypeData, u"Modified with time, Never indexed"},
+        // Stored-data options say nothing of a summary.
+        {0x20000 | 0x2, DBField::kFieldTypeSummary, u"Global"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.options);
+        EXPECT_EQ(OVFieldListData::OptionsText(c.options, c.fieldType, false), c.text);
+    }
+
+    // The options column's header switches to comments and back; the rows stay.
+    ASSERT_FALSE(DBField(*fields, keys[0]).SetOptions(0x20000).IsError());
+    const std::vector<std::u16string> names = Rows(list);
+    EXPECT_EQ(list.GetItemText(0, OVFieldListData::kOptionsColumn), u"Global");
+    EXPECT_EQ(list.Sort(OVFieldListData::kOptionsColumn, false, 0), 0);
+    EXPECT_TRUE(list.IsShowingComments());
+    EXPECT_EQ(list.GetItemText(0, OVFieldListData::kOptionsColumn), u"");
+    EXPECT_EQ(Rows(list), names);
+    list.Sort(OVFieldListData::kOptionsColumn, false, 0);
+    EXPECT_FALSE(list.IsShowingComments());
+    EXPECT_EQ(Rows(list), names);
+}
+
+TEST_F(FieldListTest, RelatedFieldsArePrefixedAndExcludedKindsGreyed) {
+    OVFieldListData list(fields, nullptr, true);
+    EXPECT_EQ(list.GetItemText(0, 0), u"::Zeta");
+    list.SetRelatedPrefix(false);
+    EXPECT_EQ(list.GetItemText(0, 0), u"Zeta");
+    list.excludedFieldTypes = {DBField::kFieldTypeData};
+    EXPECT_FALSE(list.IsItemEnabled(0));
+    list.excludedFieldTypes.clear();
+    list.excludedDataType = DBField::kDataNumber;
+    EXPECT_EQ(std::vector<bool>({list.IsItemEnabled(0), list.IsItemEnabled(2)}), std::vector<bool>({true, false}));
+
+    // Without a catalog the list is empty and greyed.
+    OVFieldListData empty(nullptr, nullptr, false);
+    EXPECT_EQ(empty.GetItemCount(), 0);
+    EXPECT_EQ(empty.GetItemText(0, 0), u"");
+    EXPECT_FALSE(empty.IsItemEnabled(0));
+}
+
+TEST_F(FieldListTest, PickedFieldsKeepTheirChecksThroughMovesAndRemovals) {
+    OVUserFieldListData list(*user, nullptr, items);
+    CWinListCtrl control(&list);
+    for (size_t i = 0; i < keys.size(); ++i)
+        ASSERT_EQ(list.InsertField(static_cast<int32_t>(i), DBFieldSpec(i == 3 ? otherItems : items, keys[i])),
+                  static_cast<int32_t>(i));
+    EXPECT_EQ(Rows(list), (std::vector<std::u16string>{u"Zeta", u"alpha", u"Mid", u"Other Items::Notes"}));
+    list.SetCheck(0, true);  // Zeta
+    list.SetCheck(3, true);  // Notes
+    ASSERT_TRUE(list.MoveItem(0, 2));
+    EXPECT_EQ(Rows(list), (std::vector<std::u16string>{u"alpha", u"Mid", u"Zeta", u"Other Items::Notes"}));
+    EXPECT_EQ(std::vector<bool>({list.GetCheck(0), list.GetCheck(1), list.GetCheck(2), list.GetCheck(3)}),
+              std::vector<bool>({false, false, true, true}));
+    control.SelectItem(0);
+    control.SelectItem(1, true, true);
+    list.RemoveSelected(control);
+    EXPECT_EQ(Rows(list), (std::vector<std::u16string>{u"Zeta", u"Other Items::Notes"}));
+    EXPECT_TRUE(list.GetCheck(0));
+    EXPECT_TRUE(list.GetCheck(1));
+    EXPECT_FALSE(list.GetCheck(2));
+    EXPECT_EQ(list.GetFieldSpecAt(1), DBFieldSpec(otherItems, keys[3]));
+}
+
+TEST_F(FieldListTest, SortLevelsAreTheOrdersEntriesWithTheirImages) {
+    DBSortSpec spec;
+    DBSortSpec::Entry locked(DBFieldSpec(items, keys[0]));
+    locked.applicationFlags = DBSortSpec::Entry::kLocked;
+    spec.AddEntry(locked);
+    OVSortFieldListData list(*user, nullptr, spec, items);
+    CWinListCtrl control(&list);
+    ASSERT_EQ(list.GetItemCount(), 1);
+    const KTSerialKey<9> valueList(uint64_t{7});
+    DBSortSpec::Entry descendingByList(DBFieldSpec(otherItems, keys[1]), false, valueList);
+    ASSERT_EQ(list.InsertField(1, {}, &descendingByList), 1);
+    ASSERT_EQ(list.InsertField(2, DBFieldSpec(items, keys[2])), 2);
+    list.SetEntryOrder(2, true, {});
+    list.SetSummarySpec(2, DBFieldSpec(items, keys[1]));
+    EXPECT_EQ(Rows(list), (std::vector<std::u16string>{u"Zeta", u"Other Items::alpha", u"Mid"}));
+
+    struct Case {
+        int32_t row;
+        int32_t orderCode;
+        int32_t fieldImage;
+        int32_t orderImage;
+    };
+    const Case cases[] = {{0, 0, 6, 1}, {1, 2, 0, 3}, {2, 1, 0, 5}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.row);
+        KTSerialKey<9> key;
+        EXPECT_EQ(list.GetOrderCode(c.row, key), c.orderCode);
+        EXPECT_EQ(list.GetItemImage(c.row, 0), c.fieldImage);
+        EXPECT_EQ(list.GetItemImage(c.row, 1), c.orderImage);
+    }
+    EXPECT_EQ(list.GetItemImage(3, 0), -2);
+
+    // Rows and levels move together; a locked level stays where it is.
+    EXPECT_FALSE(list.IsItemMoveable(0));
+    ASSERT_TRUE(list.MoveItem(2, 1));
+    EXPECT_EQ(spec.GetEntryVector()[1].field, DBFieldSpec(items, keys[2]));
+    EXPECT_EQ(spec.GetEntryVector()[2].valueListKey, valueList);
+    int32_t row = -1;
+    EXPECT_TRUE(list.FindField(DBFieldSpec(otherItems, keys[1]), row));
+    EXPECT_EQ(row, 2);
+
+    // Clear All keeps the locked level only.
+    list.ClearUnlocked();
+    EXPECT_EQ(Rows(list), (std::vector<std::u16string>{u"Zeta"}));
+    ASSERT_EQ(spec.GetMaxLevel(), 1);
+    list.ClearLockFlags();
+    EXPECT_FALSE(list.IsLocked(0));
+    control.SelectItem(0);
+    list.RemoveSelected(control);
+    EXPECT_FALSE(list.HasEntries());
+}
+
+} // namespace
