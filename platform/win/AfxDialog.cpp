@@ -551,6 +551,15 @@ int CDialog::GetDefaultButton() const {
     return IDOK;
 }
 
+void CDialog::SetDefaultButton(int id) {
+    ItemState* chosen = StateOf(::GetDlgItem(m_hWnd, id));
+    if (!chosen || (chosen->kind != DialogItemKind::kButton && chosen->kind != DialogItemKind::kDefaultButton)) return;
+    for (int item : m_itemIds)
+        if (ItemState* state = StateOf(::GetDlgItem(m_hWnd, item)); state && state->kind == DialogItemKind::kDefaultButton)
+            state->kind = DialogItemKind::kButton;
+    chosen->kind = DialogItemKind::kDefaultButton;
+}
+
 std::u16string CDialog::GetMainText() const {
     for (int id : m_itemIds) {
         HWND item = ::GetDlgItem(m_hWnd, id);

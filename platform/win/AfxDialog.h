@@ -170,6 +170,9 @@ public:
     std::vector<int> GetItemIds() const;
     /// The default button's number: the item made as the default button, else 1.
     int GetDefaultButton() const;
+    /// Makes the button the default one (Return presses it); the one that was
+    /// the default becomes a plain button.
+    void SetDefaultButton(int id);
     /// The first static text item's text: what the scripted user is told.
     std::u16string GetMainText() const;
     /// Presses an item as the user would: a WM_COMMAND BN_CLICKED from it.

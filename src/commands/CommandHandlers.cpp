@@ -96,6 +96,8 @@ DBError RunRecordOperation(Quarn::OVWindowModel& window, uint32_t command, bool 
         return window.DeleteAllRows(confirm);
     case 50192:
         return window.CreateRow(false, false, false, true);
+    case 50196:
+        return window.SortRecords(true, nullptr);
     case 50197:
     case 50198:
         // Table view (50199) is not built.

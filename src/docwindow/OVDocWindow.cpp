@@ -17,6 +17,7 @@
 #include "entry/ActiveObject.h"
 #include "entry/ActiveObjectView.h"
 #include "entry/SortDialog.h"
+#include "dbcore/DBRowSet.h"
 #include "layout/objects/ProLayoutObjectRenderProxyManager.h"
 #include "layout/render/ObjectTextStyle.h"
 #include "layout/objects/TextView.h"
@@ -739,7 +740,10 @@ bool OVDocWindow::HoldsCursor(const Quarn::OVWindowModel* window) {
 }
 
 bool OVDocWindow::SpecifySortSpec(Quarn::DBSortSpec& sortSpec, bool& unsort) {
-    return AnswerSortDialog(RunSortDialog(sortSpec), unsort);
+    const Quarn::DBRowSet* rows = GetRowSet();
+    if (!rows) return AnswerSortDialog(kSortDialogNotMade, unsort);
+    CSortDialog dialog(GetFileUser(), rows->GetTableAliasKey(), sortSpec);
+    return AnswerSortDialog(dialog.DoModal(), unsort);
 }
 
 Quarn::CoordSize OVDocWindow::CalcMinimumFieldSize(const Quarn::LayoutObject& field) const {

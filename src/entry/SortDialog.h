@@ -1,9 +1,22 @@
 #pragma once
 
+#include "dbcore/DBSortSpec.h"
+#include "definitions/IndexLanguageList.h"
+#include "platkit/XListData.h"
+#include "platkit/XUIBehavior.h"
+#include "ui/dialogs/COVDialog.h"
+
 #include <cstdint>
+#include <memory>
+
+class COVPopupCtl;
+class OVCatalogPopup;
+class OVFieldListData;
+class OVFieldListMediator;
+class OVSortFieldListData;
 
 namespace Quarn {
-class DBSortSpec;
+class DBFileUser;
 }
 
 /// How the Sort Records dialog ends.
@@ -15,11 +28,108 @@ enum SortDialogResult : int32_t {
     kSortDialogUnsort = 103,
 };
 
-/// The Sort Records dialog over the window's order. A script step that runs
-/// without its dialog is answered unseen: Sort Records (step 39) sorts by the
-/// order as it stands, Unsort (step 21) unsorts, any other step cancels.
-/// The dialog itself is not built yet: shown to the user, it cannot be made.
-int32_t RunSortDialog(Quarn::DBSortSpec& sortSpec);
+/// The two lists of the Sort Records dialog and the controls of the selected
+/// level: the fields of the chosen table occurrence on the left, the levels
+/// of the order on the right, each level's direction, value list, summary
+/// field and language.
+class OVSortGenFieldListPicker : public XUIBehavior {
+public:
+    enum : int {
+        kTablePopup = 110,
+        kFieldList = 105,
+        kSortList = 106,
+        kMove = 102,
+        kClearAll = 104,
+        kAscending = 107,
+        kDescending = 108,
+        kByValueList = 109,
+        kValueListPopup = 114,
+        kSummaryCheck = 120,
+        kSummarySpecify = 121,
+        kLanguageCheck = 115,
+        kLanguagePopup = 116,
+        kSummaryName = 123,
+    };
+
+    OVSortGenFieldListPicker(COVDialog& dialog, Quarn::DBFileUser& fileUser, Quarn::DBSortSpec& sortSpec,
+                             const Quarn::KTAbstractKey& tableAliasKey);
+    ~OVSortGenFieldListPicker() override;
+
+    /// Makes the lists and pop-ups on the dialog's items; false when one is missing.
+    bool InitPicker();
+    void Update(const XAspect& aspect) override;
+    void OnControl(int id);
+
+    OVSortFieldListData& GetSortList() const { return *mSortList; }
+    OVFieldListData& GetFieldList() const { return *mFieldList; }
+
+private:
+    void EnableSortControls(bool enabled, int32_t fieldType, int32_t dataType);
+    void ShowSortEntry(int32_t row);
+    void ShowSourceField(int32_t row);
+    void ShowSummaryName(const Quarn::DBFieldSpec& spec);
+    void ApplySortOrder(int button);
+    void OnSummaryButton(int button);
+    void OnMove();
+    void OnClearAll();
+    int32_t SelectedLevel() const;
+    int32_t SelectedField() const;
+    bool GetSourceFieldTypes(int32_t row, int32_t& fieldType, int32_t& dataType) const;
+    std::string ChosenLanguage() const;
+
+    COVDialog& mDialog;
+    Quarn::DBFileUser& mFileUser;
+    Quarn::DBSortSpec& mSortSpec;
+    Quarn::KTSerialKey<9> mContextKey;
+    std::unique_ptr<OVFieldListData> mFieldList;
+    std::unique_ptr<OVSortFieldListData> mSortList;
+    std::unique_ptr<CWinListCtrl> mFieldCtrl;
+    std::unique_ptr<CWinListCtrl> mSortCtrl;
+    std::unique_ptr<OVCatalogPopup> mTablePopup;
+    std::unique_ptr<OVCatalogPopup> mValueListPopup;
+    COVPopupCtl* mLanguagePopup{nullptr};
+    std::unique_ptr<OVFieldListMediator> mMediator;
+    std::unique_ptr<XWndBroadcaster> mBroadcaster;
+    Quarn::KTSerialKey<9> mValueList;
+    Quarn::DBFieldSpec mPendingSummary;
+    IndexLanguageList mLanguages;
+    /// The list that last had a selection made in it.
+    int mLastList{kFieldList};
+};
+
+/// The Sort Records dialog (template 5022) over a sort order it edits in place.
+class CSortDialog : public COVDialog {
+public:
+    static constexpr UINT kTemplate = 5022;
+    enum : uint16_t { kSpecifyOnly = 0x8, kHideCancel = 0x10 };
+    enum : int { kSort = 100, kUnsort = 103, kKeepSorted = 124 };
+
+    CSortDialog(Quarn::DBFileUser& fileUser, const Quarn::KTAbstractKey& tableAliasKey, Quarn::DBSortSpec& sortSpec,
+                uint16_t flags = 0);
+    ~CSortDialog() override;
+
+    /// A script step that runs without its dialog is answered unseen: Sort
+    /// Records (step 39) sorts by the order as it stands, Unsort (step 21)
+    /// unsorts, any other step cancels.
+    int DoModal() override;
+    BOOL OnInitDialog() override;
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    void OnOK() override;
+    void OnCancel() override;
+    /// Sort enabled and the default only with levels; Cancel the default without.
+    void UpdateButtons();
+    OVSortGenFieldListPicker* GetPicker() const { return mPicker.get(); }
+
+private:
+    bool ValidateAndEnd(int result);
+
+    Quarn::DBFileUser& mFileUser;
+    Quarn::KTSerialKey<9> mTableAliasKey;
+    Quarn::DBSortSpec& mSortSpec;
+    Quarn::DBSortSpec mOriginal;
+    uint16_t mFlags;
+    std::unique_ptr<OVSortGenFieldListPicker> mPicker;
+};
 
 /// The window's answer to the engine from the dialog's result: false for
 /// Cancel and for a dialog that could not be made, which must never count as

@@ -56,7 +56,26 @@ struct PictureMoment {
     std::vector<Quarn::unistring> selectedFields;
     /// How many objects the layout holds.
     size_t layoutObjects{0};
+    /// Each found record's Last Name, in the window's order.
+    std::vector<Quarn::unistring> lastNames;
 };
+
+std::vector<Quarn::unistring> LastNamesInOrder(OVDocWindow& window) {
+    std::vector<Quarn::unistring> names;
+    Quarn::DBRowSet* rows = window.GetRowSet();
+    Quarn::OVFileUser& file = window.GetFileUser();
+    Quarn::KTSerialKey<9> field;
+    if (!rows || !file.GetFieldCatalog(file.GetTableAliasCatalog().GetBaseTableKey(rows->GetTableAliasKey()))
+                      ->GetKeyByName(u"Last Name", field))
+        return names;
+    for (uint64_t offset = 1; offset <= rows->GetRowCount(); ++offset) {
+        Quarn::DBCursor cursor(rows, offset);
+        Quarn::DBData value;
+        file.GetFieldData(Quarn::DBFieldSpec(rows->GetTableAliasKey(), field), cursor, value);
+        names.push_back(value.GetAsText());
+    }
+    return names;
+}
 std::vector<PictureMoment> sMoments;
 
 bool WritePictureNotingTheWindow(void* window, const std::string& path, std::string& error) {
@@ -73,6 +92,7 @@ bool WritePictureNotingTheWindow(void* window, const std::string& path, std::str
             for (const auto& object : layout->GetObjectStore())
                 if (object->IsSelected() && object->GetType() == Quarn::LayoutObject::kFieldObject)
                     moment.selectedFields.push_back(object->GetFieldSpec().GetName(front->GetFileUser()));
+        moment.lastNames = LastNamesInOrder(*front);
     }
     sMoments.push_back(moment);
     return WriteFrontWindowPicture(window, path, error);
@@ -522,4 +542,32 @@ TEST_F(SampleRunScripts, LayoutModeByCtrlLSelectsByClickShiftClickAndMarquee) {
     EXPECT_TRUE(orange(*duplicated, 245, 316));
     EXPECT_FALSE(orange(*duplicated, 300, 350));
     EXPECT_TRUE(orange(*pasted, 300, 350));
+}
+
+// Records/Sort Records... answered with Last Name descending shows the list
+// from the last last name to the first; Records/Unsort gives back the order
+// the records were made in.
+TEST_F(SampleRunScripts, SortRecordsOrdersTheListByLastNameDescendingAndUnsortRestoresIt) {
+    sMoments.clear();
+    Testing::ScriptedUser::SetPictureWriter(WritePictureNotingTheWindow);
+    ASSERT_EQ(Play("sort.txt"), 0);
+    ASSERT_EQ(sMoments.size(), 2u);
+    EXPECT_EQ(sMoments[0].layout, u"Contact List");
+    const std::vector<Quarn::unistring>& sorted = sMoments[0].lastNames;
+    const std::vector<Quarn::unistring>& unsorted = sMoments[1].lastNames;
+    ASSERT_EQ(sorted.size(), unsorted.size());
+    ASSERT_GT(sorted.size(), 2u);
+    std::vector<Quarn::unistring> made;
+    for (uint64_t offset = 1; offset <= unsorted.size(); ++offset)
+        made.push_back(ContactText(Copy(), u"Last Name", offset));
+    EXPECT_EQ(unsorted, made);
+    // The sample's last names are plain capitalised words: descending is
+    // the reverse of their order as texts, ties kept in creation order.
+    std::vector<Quarn::unistring> expected = made;
+    std::stable_sort(expected.begin(), expected.end(),
+                     [](const Quarn::unistring& a, const Quarn::unistring& b) { return b < a; });
+    EXPECT_EQ(sorted, expected);
+    EXPECT_NE(sorted, made);
+    ASSERT_TRUE(Picture("sort-descending.png"));
+    ASSERT_TRUE(Picture("sort-unsorted.png"));
 }

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "dbcore/DBFieldSpec.h"
+#include "platkit/XListData.h"
+#include "ui/dialogs/COVDialog.h"
+
+#include <memory>
+#include <vector>
+
+class COVPopupCtl;
+class OVCatalogPopup;
+class OVFieldListData;
+class OVFieldListMediator;
+namespace Quarn {
+class DBFileUser;
+}
+
+/// Asks for a field (or several) of the file: a pop-up of table occurrences
+/// above the fields of the chosen one. The caller's spec names the field to
+/// start on and receives the one chosen, keeping the repetition it had.
+class CSpecifyFieldDialog : public COVDialog {
+public:
+    static constexpr UINT kTemplate = 5013;
+    static constexpr UINT kTemplateSeveral = 5029;
+    enum : int { kFieldList = 100, kTablePopup = 101, kCheckBox = 102, kButton103 = 103, kButton104 = 104 };
+
+    CSpecifyFieldDialog(Quarn::DBFieldSpec& spec, Quarn::DBFileUser& fileUser, bool checkBoxShown,
+                        bool checkBoxState, std::vector<int32_t> excludedFieldTypes,
+                        const Quarn::KTAbstractKey& contextKey, bool several);
+    ~CSpecifyFieldDialog() override;
+
+    BOOL OnInitDialog() override;
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    void OnOK() override;
+
+    bool IsFieldChosen() const { return mFieldChosen; }
+    bool GetCheckBoxState() const { return mCheckBoxState; }
+    /// Every selected field at OK, first row first, each with repetition 1.
+    const std::vector<Quarn::DBFieldSpec>& GetChosenSpecs() const { return mChosenSpecs; }
+
+private:
+    void UpdateOK();
+
+    Quarn::DBFieldSpec& mSpec;
+    Quarn::DBFileUser& mFileUser;
+    Quarn::KTSerialKey<9> mContextKey;
+    bool mCheckBoxShown;
+    bool mCheckBoxState;
+    bool mFieldChosen{false};
+    std::vector<int32_t> mExcludedFieldTypes;
+    std::vector<Quarn::DBFieldSpec> mChosenSpecs;
+    std::unique_ptr<OVFieldListData> mFieldList;
+    std::unique_ptr<CWinListCtrl> mListCtrl;
+    std::unique_ptr<OVCatalogPopup> mPopup;
+    std::unique_ptr<OVFieldListMediator> mMediator;
+};
