@@ -428,6 +428,7 @@ DBError DataEntryView::SortRecords(bool ask, const DBSortSpec* sortSpec) {
     if (DBError error = mFileUser->SortRecords(*rows, spec); error.IsError()) return error;
     const uint64_t offset = current.GetValue() ? rows->FindRow(current) : 0;
     SetFoundSet(rows, offset ? offset : 1);
+    OnRowsReordered();
     OnRecordChange();
     return DBError();
 }

@@ -260,6 +260,8 @@ protected:
     virtual void OnRecordChange();
     /// After a find made the records it found the found set.
     virtual void OnRecordsFound() {}
+    /// The found set keeps its records in another order; views of many rows redraw them.
+    virtual void OnRowsReordered() {}
     /// Makes the window's active object; the engine's window has none.
     virtual ActiveObjectBase* CreateActiveObject();
 

@@ -226,6 +226,7 @@ protected:
     /// A new current record (a step, a found set, another table's layout)
     /// reaches the window as a row selection change.
     void OnRecordChange() override;
+    void OnRowsReordered() override { OnRowSetChange(GetRowSet(), 0, false); }
     virtual void OnWindowNameChange() {}
 
 private:

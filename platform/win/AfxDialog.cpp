@@ -696,7 +696,8 @@ void RunWithScriptedUser(CDialog& dialog, HWND owner, const std::u16string& titl
         ApplyItemValues(dialog, answer.items);
         Testing::ScriptedUser::WipeSecretItems(answer, secrets);
         if (CanPress(dialog, answer.button)) dialog.PressButton(answer.button);
-        if (!dialog.IsEnded()) dialog.PressButton(defaultButton);
+        // The default the dialog has now: a press may have made another button the default.
+        if (!dialog.IsEnded()) dialog.PressButton(dialog.GetDefaultButton());
         if (!dialog.IsEnded()) dialog.EndDialog(IDCANCEL);
     }
     if (disableOwner) ::EnableWindow(owner, TRUE);

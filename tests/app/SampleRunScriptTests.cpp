@@ -8,6 +8,8 @@
 #include "app/WindowPictures.h"
 #include "dbcore/DBCursor.h"
 #include "dbcore/DBRowSet.h"
+#include "dbcore/DBFieldCatalog.h"
+#include "dbcore/DBTableAliasCatalog.h"
 #include "docwindow/DocWindowOperations.h"
 #include "docwindow/OVDocWindow.h"
 #include "find/RecentFindsManager.h"
