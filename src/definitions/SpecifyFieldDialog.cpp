@@ -49,7 +49,8 @@ BOOL CSpecifyFieldDialog::OnInitDialog() {
     mMediator = std::make_unique<OVFieldListMediator>(mFileUser, mPopup.get(), mFieldList.get(), mContextKey);
     mMediator->SetTablePopup(mPopup.get());
     const int32_t row = mFieldList->FindItemByKey(mSpec.GetFieldKey());
-    if (row >= 0) mListCtrl->SelectItem(row);
+    // A field of a kind the caller cannot use is not offered, not even as the start.
+    if (row >= 0 && mFieldList->IsItemEnabled(row)) mListCtrl->SelectItem(row);
     UpdateOK();
     GotoDlgCtrl(kFieldList);
     return FALSE;

@@ -14,6 +14,11 @@
 #include "ui/dialogs/CatalogChangeListenerRegistry.h"
 #include "ui/dialogs/lists/OVCatalogListData.h"
 #include "ui/dialogs/lists/OVFieldListData.h"
+#include "definitions/SpecifyFieldDialog.h"
+#include "entry/SortDialog.h"
+#include "basekit/UniversalPath.h"
+
+#include <cstdlib>
 
 #include <string>
 #include <vector>
@@ -339,6 +344,146 @@ TEST_F(FieldListTest, SortLevelsAreTheOrdersEntriesWithTheirImages) {
     control.SelectItem(0);
     list.RemoveSelected(control);
     EXPECT_FALSE(list.HasEntries());
+}
+
+} // namespace
+
+namespace {
+
+/// The same file, with the program's own English texts and templates.
+class SortDialogTest : public FieldListTest {
+protected:
+    void SetUp() override {
+        FieldListTest::SetUp();
+        const char* bin = std::getenv("OV_TEST_BIN_DIR");
+        ASSERT_NE(bin, nullptr);
+        std::shared_ptr<const ResourceModule> module;
+        ASSERT_FALSE(
+            ResourceModule::Load(UniversalPath::FromPlatform(std::string(bin) + "/English/OVRsrc.DLL"), module)
+                .IsError());
+        ResourceModule::SetCurrent(module);
+        ASSERT_FALSE(DBField(*fields, keys[1]).SetFieldType(DBField::kFieldTypeSummary).IsError());
+    }
+    static void Answer(const std::string& line) {
+        Testing::RunScript script;
+        std::string error;
+        ASSERT_TRUE(Testing::ScriptedUser::ParseRunScript(line, "sort.txt", script, error)) << error;
+        for (const Testing::Answer& answer : script.answers)
+            Testing::ScriptedUser::Queue(answer);
+    }
+    static bool AlertShownWith(const unistring& text) {
+        for (const Testing::TranscriptEntry& entry : Testing::ScriptedUser::GetTranscript())
+            if (entry.shown.kind == Testing::ShownKind::kAlert && entry.shown.text == text) return true;
+        return false;
+    }
+};
+
+/// Notes, as Sort is pressed, which of the level controls the user could use.
+class ProbedSortDialog : public CSortDialog {
+public:
+    using CSortDialog::CSortDialog;
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override {
+        if (LOWORD(wParam) == kSort) {
+            for (int id : {OVSortGenFieldListPicker::kLanguageCheck, OVSortGenFieldListPicker::kByValueList})
+                enabled.push_back(::IsWindowEnabled(GetDlgItem(id)->m_hWnd) != FALSE);
+        }
+        return CSortDialog::OnCommand(wParam, lParam);
+    }
+    std::vector<bool> enabled;
+};
+
+TEST_F(SortDialogTest, MovingAFieldInMakesSortTheDefaultAndSortsByIt) {
+    struct Case {
+        const char* answer;
+        int result;
+        size_t levels;
+    };
+    const Case cases[] = {
+        // No level: Sort cannot be pressed and Cancel is the default.
+        {"answer 100", kSortDialogCancel, 0},
+        // Zeta, descending, moved in; Sort is the default then.
+        {"answer 102 item 105 0 item 108 1", kSortDialogSort, 1},
+        // A number (Mid) is moved in; a summary field (alpha) is not.
+        {"answer 102 item 105 2", kSortDialogSort, 1},
+        {"answer 102 item 105 1", kSortDialogCancel, 0},
+        {"answer 103", kSortDialogUnsort, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        Testing::ScriptedUser::Reset();
+        DBSortSpec spec;
+        Answer(c.answer);
+        CSortDialog dialog(*user, items, spec);
+        EXPECT_EQ(dialog.DoModal(), c.result);
+        EXPECT_EQ(static_cast<size_t>(spec.GetMaxLevel()), c.levels);
+    }
+    DBSortSpec spec;
+    Answer("answer 102 item 105 0 item 108 1");
+    CSortDialog dialog(*user, items, spec);
+    ASSERT_EQ(dialog.DoModal(), kSortDialogSort);
+    ASSERT_EQ(spec.GetMaxLevel(), 1);
+    EXPECT_EQ(spec.GetEntryVector()[0].field, DBFieldSpec(items, keys[0]));
+    EXPECT_FALSE(spec.GetEntryVector()[0].ascending);
+    bool unsort = true;
+    EXPECT_TRUE(AnswerSortDialog(kSortDialogSort, unsort));
+    EXPECT_FALSE(unsort);
+    // A dialog that could not be made is never taken for the user's OK.
+    EXPECT_FALSE(AnswerSortDialog(kSortDialogNotMade, unsort));
+    EXPECT_FALSE(unsort);
+    EXPECT_TRUE(AnswerSortDialog(kSortDialogUnsort, unsort));
+    EXPECT_TRUE(unsort);
+}
+
+TEST_F(SortDialogTest, AFieldAlreadySortedByIsRefusedAndNothingIsAdded) {
+    DBSortSpec spec;
+    spec.AddEntry(DBSortSpec::Entry(DBFieldSpec(items, keys[0])));
+    Answer("answer 102 item 105 0");
+    CSortDialog dialog(*user, items, spec);
+    EXPECT_EQ(dialog.DoModal(), kSortDialogSort);
+    EXPECT_EQ(spec.GetMaxLevel(), 1);
+    // Error 4052's words.
+    EXPECT_TRUE(AlertShownWith(ResourceModule::GetCurrent()->GetString(329, 578)));
+}
+
+TEST_F(SortDialogTest, LanguageControlsServeTextOnlyAndValueListsNoSummary) {
+    struct Case {
+        int row;
+        std::vector<bool> enabled; // language check, by value list
+    };
+    // A summary field of text keeps its language; it has no value-list order.
+    const Case cases[] = {{0, {true, true}}, {2, {false, true}}, {1, {true, false}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.row);
+        Testing::ScriptedUser::Reset();
+        DBSortSpec spec;
+        spec.AddEntry(DBSortSpec::Entry(DBFieldSpec(items, keys[3])));
+        Answer("answer 100 item 105 " + std::to_string(c.row));
+        ProbedSortDialog dialog(*user, items, spec);
+        EXPECT_EQ(dialog.DoModal(), kSortDialogSort);
+        EXPECT_EQ(dialog.enabled, c.enabled);
+    }
+}
+
+TEST_F(SortDialogTest, SpecifyFieldOffersOnlySummaryFieldsAndKeepsTheCallersRepetition) {
+    struct Case {
+        const char* answer;
+        bool chosen;
+    };
+    const Case cases[] = {{"answer 1 item 100 0", false}, {"answer 1 item 100 1", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        Testing::ScriptedUser::Reset();
+        DBFieldSpec spec(KTSerialKey<9>(), keys[3], 3);
+        Answer(c.answer);
+        CSpecifyFieldDialog dialog(spec, *user, false, false,
+                                   {DBField::kFieldTypeData, DBField::kFieldTypeCalculation}, items, false);
+        dialog.DoModal();
+        EXPECT_EQ(dialog.IsFieldChosen(), c.chosen);
+        if (c.chosen) {
+            EXPECT_EQ(spec, DBFieldSpec(items, keys[1], 3));
+            EXPECT_EQ(dialog.GetChosenSpecs(), std::vector<DBFieldSpec>{DBFieldSpec(items, keys[1], 1)});
+        }
+    }
 }
 
 } // namespace
