@@ -12,7 +12,9 @@
 #include "ovengine/OVLayout.h"
 #include "testing/TemporaryFolder.h"
 #include "ui/dialogs/CatalogChangeListenerRegistry.h"
+#include "ui/dialogs/DialogControls.h"
 #include "ui/dialogs/lists/OVCatalogListData.h"
+#include "ui/dialogs/lists/OVCatalogPopup.h"
 #include "ui/dialogs/lists/OVFieldListData.h"
 #include "definitions/SpecifyFieldDialog.h"
 #include "entry/SortDialog.h"
@@ -24,6 +26,7 @@
 #include <vector>
 
 using namespace Quarn;
+using Quarn::DialogItemKind;
 
 namespace {
 
@@ -484,6 +487,52 @@ TEST_F(SortDialogTest, SpecifyFieldOffersOnlySummaryFieldsAndKeepsTheCallersRepe
             EXPECT_EQ(dialog.GetChosenSpecs(), std::vector<DBFieldSpec>{DBFieldSpec(items, keys[1], 1)});
         }
     }
+}
+
+} // namespace
+
+namespace {
+
+constexpr uint32_t kPopupTemplate = 30211;
+constexpr int kPopupItem = 13;
+
+/// A dialog with one pop-up of the file's table occurrences; it reads the
+/// pop-up as it stands after each selection the test asks for.
+class PopupDialog : public COVDialog {
+public:
+    PopupDialog(DBCatalog& catalog, std::vector<KTSerialKey<9>> select)
+        : COVDialog(kPopupTemplate), mCatalog(catalog), mSelect(std::move(select)) {}
+    BOOL OnInitDialog() override {
+        const BOOL result = COVDialog::OnInitDialog();
+        COVPopupCtl* control = AttachPopupCtl(*this, kPopupItem);
+        if (!control) return result;
+        OVCatalogPopup popup(*control);
+        popup.SetCatalog(mCatalog);
+        for (const KTSerialKey<9>& key : mSelect) {
+            popup.SelectKey(key);
+            KTSerialKey<9> selected;
+            items.push_back(control->GetSelectedItem());
+            found.push_back(popup.GetSelectedKey(selected) ? selected : KTSerialKey<9>());
+        }
+        EndDialog(IDOK);
+        return result;
+    }
+    std::vector<int32_t> items;
+    std::vector<KTSerialKey<9>> found;
+
+private:
+    DBCatalog& mCatalog;
+    std::vector<KTSerialKey<9>> mSelect;
+};
+
+TEST_F(FieldListTest, APopupSelectsItsFirstAndLastMembersAndBackAndAnUnknownKeyNothing) {
+    UseModule({DialogTest::Template(kPopupTemplate, {200, 80, "Pop-up", {{kPopupItem, DialogItemKind::kCombo, 0, true, true, ""},
+                                                                         {1, DialogItemKind::kDefaultButton, 0, true, true, "OK"}}})});
+    const KTSerialKey<9> unknown(uint64_t{999});
+    PopupDialog dialog(user->GetTableAliasCatalog(), {items, otherItems, unknown});
+    EXPECT_EQ(dialog.DoModal(), IDOK);
+    EXPECT_EQ(dialog.items, (std::vector<int32_t>{1, 2, 0}));
+    EXPECT_EQ(dialog.found, (std::vector<KTSerialKey<9>>{items, otherItems, KTSerialKey<9>()}));
 }
 
 } // namespace
