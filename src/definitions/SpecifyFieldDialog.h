@@ -16,7 +16,7 @@ class DBFileUser;
 }
 
 /// Asks for a field (or several) of the file: a pop-up of table occurrences
-/// above the fields of the chosen one. The caller's spec names the field to
+/// above the fields of the chosen one. The caller's field spec names the field to
 /// start on and receives the one chosen, keeping the repetition it had.
 class CSpecifyFieldDialog : public COVDialog {
 public:
