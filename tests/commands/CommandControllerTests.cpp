@@ -49,7 +49,7 @@ TEST_F(CommandControllerTest, ACommandThatIsNotBuiltIsDisabledAndRefusedWithABee
     const Case cases[] = {
         {49157, 3},   // preview mode
         {50163, 0},   // omit several records
-        {50196, 0},   // sort records
+        {50167, 0},   // export records
         {50199, 3},   // view as table
         {57607, 1},   // print
         {57650, 9},   // cascade windows

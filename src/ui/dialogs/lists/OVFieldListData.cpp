@@ -136,7 +136,9 @@ unistring OVFieldListData::GetSubItem1000Text(DBCatalogMember& member) const {
     const DBField field(fields, member.GetKey());
     const int32_t dataType = field.GetDataType();
     const bool indexed = DBFieldIndex::Indexes(dataType) &&
-                         DBFieldIndex(fields.GetFile(), fields.GetBaseTableKey(), member.GetKey(), 1, dataType).Exists();
+                         DBFieldIndex(fields.GetFile(), fields.GetBaseTableKey(), member.GetKey(), 1, dataType,
+                                                     field.GetIndexLanguage())
+                             .Exists();
     return OptionsText(field.GetOptions(), field.GetFieldType(), indexed);
 }
 
