@@ -27,8 +27,7 @@ constexpr BuiltCommandRange kBuiltCommands[] = {
     {50164, 50165},   // show all records, show omitted only
     {50171, 50171},   // modify the last find
     {50191, 50192},   // delete without asking; new record
-    {50196, 50196},   // sort records
-    {50197, 50198},   // view as form, as list
+    {50196, 50198},   // sort records; view as form, as list
     {50201, 50201},   // use system formats
     {50204, 50204},   // formatting bar
     {50209, 50211},   // new, duplicate and delete record

@@ -621,7 +621,7 @@ TEST_F(DocWindowCommandTest, SortCommandsOrderByTheActiveFieldAndUnsortRestoresT
     EXPECT_EQ(window->GetCursor()->GetRowKey(), current);
 }
 
-TEST_F(DocWindowCommandTest, TheSortDialogIsAnsweredForStepsWithoutItAndOneNotMadeCancels) {
+TEST_F(DocWindowCommandTest, TheSortDialogIsAnsweredForStepsWithoutItAndItsCancelMovesNothing) {
     PlaceSolution();
     StartProgram();
     OVDocWindow* window = Window();
@@ -632,7 +632,8 @@ TEST_F(DocWindowCommandTest, TheSortDialogIsAnsweredForStepsWithoutItAndOneNotMa
     Quarn::DBSortSpec byName;
     byName.AddEntry({Field(u"First Name")->GetFieldSpec(), false});
 
-    // Shown to the user the dialog cannot be made yet: that is a Cancel, and nothing moves.
+    // Shown to the user, its Cancel moves nothing.
+    Testing::ScriptedUser::Queue(Testing::Answer::Button(2));
     EXPECT_EQ(window->SortRecords(true, &byName), DBError::kUserCancel);
     EXPECT_EQ(window->GetRowSet()->GetRows(), created);
 
@@ -652,6 +653,8 @@ TEST_F(DocWindowCommandTest, TheSortDialogIsAnsweredForStepsWithoutItAndOneNotMa
     for (const Case& c : cases) {
         SCOPED_TRACE(c.step);
         runtime->SetCurrentStep(c.step, c.flags);
+        // A dialog that is shown takes the user's Cancel.
+        if (!(c.flags & StepFlags::kNoDialog)) Testing::ScriptedUser::Queue(Testing::Answer::Button(2));
         EXPECT_EQ(window->SortRecords(true, &byName).GetError(), c.error);
         EXPECT_EQ(window->GetRowSet()->GetRowOrder(), c.rowOrder);
     }
