@@ -58,6 +58,8 @@ struct PictureMoment {
     std::vector<Quarn::unistring> selectedFields;
     /// How many objects the layout holds.
     size_t layoutObjects{0};
+    /// The bounds of the objects selected in the layout, in the layout's order.
+    std::vector<Quarn::CoordRect> selectedBounds;
     /// Each found record's Last Name, in the window's order.
     std::vector<Quarn::unistring> lastNames;
 };
@@ -94,6 +96,9 @@ bool WritePictureNotingTheWindow(void* window, const std::string& path, std::str
             for (const auto& object : layout->GetObjectStore())
                 if (object->IsSelected() && object->GetType() == Quarn::LayoutObject::kFieldObject)
                     moment.selectedFields.push_back(object->GetFieldSpec().GetName(front->GetFileUser()));
+        if (const Quarn::OVLayout* layout = front->GetLayout())
+            for (const auto& object : layout->GetObjectStore())
+                if (object->IsSelected()) moment.selectedBounds.push_back(object->GetBounds());
         moment.lastNames = LastNamesInOrder(*front);
     }
     sMoments.push_back(moment);
