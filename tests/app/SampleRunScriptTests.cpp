@@ -513,7 +513,12 @@ TEST_F(SampleRunScripts, LayoutModeByCtrlLSelectsByClickShiftClickAndMarquee) {
                               {u"Last Name", u"Company"},
                               {u"Orders", u"Customer Since"},
                               {u"Orders", u"Customer Since"},
-                              {u"Orders", u"Customer Since"}};
+                              {u"Orders", u"Customer Since"},
+                              {u"Customer Since"},
+                              {},
+                              {u"Orders"},
+                              {u"Orders"},
+                              {u"Orders"}};
     ASSERT_EQ(sMoments.size(), std::size(expected));
     for (size_t i = 0; i < std::size(expected); ++i) {
         EXPECT_EQ(sMoments[i].mode, Quarn::DataEntryView::kLayoutMode) << "picture " << i + 1;
@@ -549,6 +554,27 @@ TEST_F(SampleRunScripts, LayoutModeByCtrlLSelectsByClickShiftClickAndMarquee) {
     EXPECT_TRUE(orange(*duplicated, 245, 316));
     EXPECT_FALSE(orange(*duplicated, 300, 350));
     EXPECT_TRUE(orange(*pasted, 300, 350));
+
+    // Snapped to the 13-point grid, Customer Since's right edge and top and
+    // Photo's dragged corner land on grid lines; with dynamic guides Orders'
+    // left edge lands on Photo's, and undo and redo take it back and forth.
+    using Quarn::CoordRect;
+    const struct {
+        size_t picture;
+        CoordRect bounds;
+    } dragged[] = {{7, CoordRect{173, 351, 100, 20}},
+                   {8, CoordRect{440, 80, 184, 180}},
+                   {9, CoordRect{440, 290, 100, 20}},
+                   {10, CoordRect{140, 290, 100, 20}},
+                   {11, CoordRect{440, 290, 100, 20}}};
+    for (const auto& c : dragged) {
+        ASSERT_EQ(sMoments[c.picture - 1].selectedBounds.size(), 1u) << "picture " << c.picture;
+        EXPECT_EQ(sMoments[c.picture - 1].selectedBounds[0], c.bounds) << "picture " << c.picture;
+    }
+    EXPECT_EQ(dragged[0].bounds.Right().AsInt() % 13, 0);
+    EXPECT_EQ(dragged[0].bounds.y.AsInt() % 13, 0);
+    EXPECT_EQ(dragged[1].bounds.Right().AsInt() % 13, 0);
+    EXPECT_EQ(dragged[1].bounds.Bottom().AsInt() % 13, 0);
 }
 
 // Records/Sort Records... answered with Last Name descending shows the list
