@@ -1,5 +1,8 @@
 #include "platkit/XListData.h"
 
+#include "basekit/ResourceModule.h"
+#include "viewkit/RasterGraphics.h"
+
 #include <algorithm>
 
 namespace {
@@ -192,6 +195,66 @@ void XListData::OnRowMoved(int32_t from, int32_t to) {
     mChecks.erase(mChecks.begin() + from);
     mTexts.insert(mTexts.begin() + to, std::move(text));
     mChecks.insert(mChecks.begin() + to, check);
+}
+
+bool XImageList::AddResourceImage(uint32_t number) {
+    const auto module = Quarn::ResourceModule::GetCurrent();
+    const std::string* bytes = module ? module->Find(Quarn::ResourceModule::Kind::kImage, 0, number) : nullptr;
+    IImage::Ptr image = bytes ? IImage::CreateFromEncodedRawBits(bytes->data(), bytes->size()) : IImage::Ptr();
+    if (!image || image->GetWidth() != kSide || image->GetHeight() != kSide) return false;
+    mImages.push_back(std::move(image));
+    return true;
+}
+
+const IImage* XImageList::GetImage(int32_t index) const {
+    return index >= 0 && index < GetImageCount() ? mImages[static_cast<size_t>(index)].get() : nullptr;
+}
+
+IImage::Ptr CWinListCtrl::DrawPicture(int width) const {
+    const int32_t rows = GetItemCount();
+    if (rows <= 0 || width <= 0 || int64_t(rows) * kRowHeight > IImage::kMaxSide) return nullptr;
+    IImage::Ptr picture = IImage::CreateWithSize(width, rows * kRowHeight);
+    if (!picture) return nullptr;
+    // Fixed columns keep their widths; the filler column has the rest.
+    int32_t fixed = 0;
+    for (int32_t w : mColumnWidths)
+        fixed += std::max(w, 0);
+    std::vector<int32_t> widths;
+    for (int32_t w : mColumnWidths)
+        widths.push_back(w > 0 ? w : std::max(width - fixed, 0));
+    constexpr double kFontSize = 11;
+    RasterGraphics g(picture.get());
+    g.SetFillColor({1, 1, 1, 1});
+    g.FillRect({0, 0, Quarn::Coord(width), Quarn::Coord(rows * kRowHeight)});
+    for (int32_t row = 0; row < rows; ++row) {
+        const double top = double(row) * kRowHeight;
+        if (IsItemSelected(row)) {
+            g.SetFillColor({0.80f, 0.86f, 0.96f, 1});
+            g.FillRect({0, top, Quarn::Coord(width), Quarn::Coord(kRowHeight)});
+        }
+        double left = 0;
+        for (size_t column = 0; column < widths.size(); ++column) {
+            const Quarn::CoordRect cell{left, top, Quarn::Coord(widths[column]), Quarn::Coord(kRowHeight)};
+            left += widths[column];
+            if (cell.width <= 0) continue;
+            g.SaveState();
+            g.ClipToRect(cell);
+            double textLeft = cell.x + 2;
+            const int32_t subItem = static_cast<int32_t>(column);
+            if (const IImage* image = mImages ? mImages->GetImage(mModel->GetItemImage(row, subItem)) : nullptr) {
+                const double inset = (kRowHeight - XImageList::kSide) / 2.0;
+                g.DrawImage(image, {cell.x + 2, top + inset, XImageList::kSide, XImageList::kSide});
+                textLeft += XImageList::kSide + 3;
+            }
+            const Quarn::unistring text = mModel->GetItemText(row, subItem);
+            if (!text.empty()) {
+                g.SetFillColor({0, 0, 0, 1});
+                g.DrawText(text, {textLeft, top + kRowHeight / 2.0 + kFontSize * 0.35}, kFontSize);
+            }
+            g.RestoreState();
+        }
+    }
+    return picture;
 }
 
 CWinListCtrl::CWinListCtrl(XListDataSpec* model) : mModel(model) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "basekit/unistring.h"
+#include "viewkit/IImage.h"
 
 #include <cstdint>
 #include <functional>
@@ -128,8 +129,24 @@ private:
     Quarn::unistring mPendingText;
 };
 
+/// The row images of a list control, by index in the order they were added.
+class XImageList {
+public:
+    static constexpr int kSide = 16;
+    /// Adds the numbered image of the current resource module; false, adding
+    /// nothing, when the module lacks it or it is not a 16-pixel square.
+    bool AddResourceImage(uint32_t number);
+    int32_t GetImageCount() const { return static_cast<int32_t>(mImages.size()); }
+    /// The image at the index; null outside the list.
+    const IImage* GetImage(int32_t index) const;
+
+private:
+    std::vector<IImage::Ptr> mImages;
+};
+
 /// A list control without a window: its rows are its model's, and it keeps
-/// which rows are selected.
+/// which rows are selected. Its picture shows each row's columns as the
+/// model's image (when the control has an image list) and text.
 class CWinListCtrl {
 public:
     explicit CWinListCtrl(XListDataSpec* model = nullptr);
@@ -146,12 +163,24 @@ public:
     void SelectItem(int32_t row, bool select = true, bool add = false);
     void SelectNone() { mSelected.clear(); }
 
+    /// The images the model's image numbers name; none draws no images. Not owned.
+    void SetImageList(const XImageList* images) { mImages = images; }
+    const XImageList* GetImageList() const { return mImages; }
+    /// The columns, left to right: a width of 0 or less takes what the others leave.
+    void SetColumnWidths(std::vector<int32_t> widths) { mColumnWidths = std::move(widths); }
+    static constexpr int kRowHeight = 18;
+    /// The rows as the user sees them in a list `width` pixels wide; null when
+    /// the list has no rows or the picture cannot be made.
+    IImage::Ptr DrawPicture(int width) const;
+
 private:
     friend class XListDataSpec;
     void Detach() { mModel = nullptr; }
 
     XListDataSpec* mModel;
     std::set<int32_t> mSelected;
+    const XImageList* mImages{nullptr};
+    std::vector<int32_t> mColumnWidths{0};
 };
 
 /// Two lists and the buttons that move rows between them: Move takes the

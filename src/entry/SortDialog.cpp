@@ -30,6 +30,20 @@ bool IsNullKey(const KTSerialKey<9>& key) {
     return key == KTSerialKey<9>();
 }
 
+// The level list's images, in the order of its image numbers: the field, the
+// three orders, the two orders with a summary field, the lock. Made once for
+// every later dialog; a list that could not be made is tried again next time,
+// so a resource module loaded later still gives the images.
+const XImageList* SortLevelImages() {
+    static std::unique_ptr<XImageList> made;
+    if (made) return made.get();
+    auto images = std::make_unique<XImageList>();
+    for (uint32_t number : {1511u, 1560u, 1561u, 1562u, 1563u, 1564u, 1510u})
+        if (!images->AddResourceImage(number)) return nullptr;
+    made = std::move(images);
+    return made.get();
+}
+
 } // namespace
 
 // ---- the picker -------------------------------------------------------------------
@@ -50,6 +64,9 @@ bool OVSortGenFieldListPicker::InitPicker() {
     mSortList = std::make_unique<OVSortFieldListData>(mFileUser, nullptr, mSortSpec, mContextKey);
     mFieldCtrl = std::make_unique<CWinListCtrl>(mFieldList.get());
     mSortCtrl = std::make_unique<CWinListCtrl>(mSortList.get());
+    mSortCtrl->SetImageList(SortLevelImages());
+    // The name fills the first column; the second is just wide enough for the order's image.
+    mSortCtrl->SetColumnWidths({0, 20});
     COVPopupCtl* tablePopup = AttachPopupCtl(mDialog, kTablePopup);
     COVPopupCtl* valueListPopup = AttachPopupCtl(mDialog, kValueListPopup);
     mLanguagePopup = AttachPopupCtl(mDialog, kLanguagePopup);

@@ -62,6 +62,7 @@ public:
 
     OVSortFieldListData& GetSortList() const { return *mSortList; }
     OVFieldListData& GetFieldList() const { return *mFieldList; }
+    CWinListCtrl& GetSortListCtrl() const { return *mSortCtrl; }
 
 private:
     void EnableSortControls(bool enabled, int32_t fieldType, int32_t dataType);

@@ -1,6 +1,6 @@
 // badgeart: draws the layout badge images, the small pictures that layout mode
-// puts at an object's corner, and writes them as PNG files with the resource
-// source that names them.
+// puts at an object's corner, and the 16 x 16 images of the sort level list,
+// and writes them as PNG files with the resource source that names them.
 //
 //   badgeart <folder>
 //
@@ -99,6 +99,60 @@ Picture DrawArrow(int turns) {
     return picture;
 }
 
+// The sort level list's images: the field a level sorts by, its direction
+// (a summary field adds a sigma in the corner), a value list's order, and the
+// padlock of a level the user cannot move.
+using Pattern16 = std::array<const char*, 16>;
+
+const Pattern16 kFieldSign = {
+    "................", "................", "................", "................",
+    "oooooooooooooooo", "o..............o", "o.####.........o", "o..............o",
+    "o.#######......o", "o..............o", "o.#####........o", "oooooooooooooooo",
+    "................", "................", "................", "................"};
+const Pattern16 kAscendingSign = {
+    ".......##.......", "......####......", ".....######.....", "....########....",
+    "...###.##.###...", "..###..##..###..", ".......##.......", ".......##.......",
+    ".......##.......", ".......##.......", ".......##.......", ".......##.......",
+    ".......##.......", ".......##.......", ".......##.......", "................"};
+const Pattern16 kValueListSign = {
+    "................", ".oo.##########..", ".oo.............", "................",
+    ".oo.########....", ".oo.............", "................", ".oo.###########.",
+    ".oo.............", "................", ".oo.######......", ".oo.............",
+    "................", ".oo.#########...", ".oo.............", "................"};
+const Pattern16 kSigmaSign = {
+    "................", "................", "................", "................",
+    "................", "................", "................", "................",
+    "................", "............oooo", "............o...", ".............o..",
+    "..............o.", ".............o..", "............o...", "............oooo"};
+const Pattern16 kLockSign = {
+    "................", ".....######.....", "....##....##....", "....#......#....",
+    "....#......#....", "....#......#....", "..############..", "..#oooooooooo#..",
+    "..#oooooooooo#..", "..#ooooo#oooo#..", "..#oooo###ooo#..", "..#ooooo#oooo#..",
+    "..#ooooo#oooo#..", "..#oooooooooo#..", "..############..", "................"};
+
+// '#' in ink, 'o' in the accent colour; flipped upside down on request.
+void Stamp(Picture& picture, const Pattern16& sign, uint32_t ink, uint32_t accent, bool flipped = false,
+           int dx = 0) {
+    for (int row = 0; row < 16; ++row)
+        for (int col = 0; col < 16; ++col) {
+            const char cell = sign[flipped ? 15 - row : row][col];
+            if (cell == '#') picture.Set(col + dx, row, ink);
+            if (cell == 'o') picture.Set(col + dx, row, accent);
+        }
+}
+
+constexpr uint32_t kInk = 0xFF3A3A3A;
+constexpr uint32_t kBlue = 0xFF2E6FBF;
+constexpr uint32_t kOrange = 0xFFD07A1C;
+
+Picture DrawSortImage(const Pattern16& sign, bool flipped, bool summary) {
+    Picture picture(16);
+    // With a summary field the sign moves left to leave the corner to the sigma.
+    Stamp(picture, sign, kInk, kBlue, flipped, summary ? -2 : 0);
+    if (summary) Stamp(picture, kSigmaSign, kInk, kOrange);
+    return picture;
+}
+
 bool WritePNG(const Picture& picture, const std::filesystem::path& path) {
     std::vector<uint8_t> rgba;
     for (uint32_t argb : picture.pixels)
@@ -124,7 +178,7 @@ int main(int argc, char** argv) {
     const std::filesystem::path folder = argv[1];
     std::error_code error;
     std::filesystem::create_directories(folder, error);
-    std::string source = "# Written by badgeart: the layout badge images.\n[images]\n";
+    std::string source = "# Written by badgeart: the layout badge and sort level images.\n[images]\n";
     bool ok = true;
     const auto emit = [&](const std::string& name, const Picture& picture) {
         const std::string file = name + ".png";
@@ -142,6 +196,23 @@ int main(int argc, char** argv) {
     const std::pair<const char*, int> kSlides[] = {{"SlideLeft", 0}, {"SlideUp", 1}, {"SlideRight", 2}, {"SlideDown", 3}};
     for (const auto& [stem, turns] : kSlides)
         emit(std::string("LayoutBadge_") + stem + "_9x9", DrawArrow(turns));
+    const std::pair<const char*, Picture> kSortImages[] = {
+        {"1511", DrawSortImage(kFieldSign, false, false)},
+        {"1560", DrawSortImage(kAscendingSign, false, false)},
+        {"1561", DrawSortImage(kAscendingSign, true, false)},
+        {"1562", DrawSortImage(kValueListSign, false, false)},
+        {"1563", DrawSortImage(kAscendingSign, false, true)},
+        {"1564", DrawSortImage(kAscendingSign, true, true)},
+        {"1510", DrawSortImage(kLockSign, false, false)},
+    };
+    for (const auto& [number, picture] : kSortImages) {
+        const std::string file = std::string("SortLevel_") + number + ".png";
+        if (!WritePNG(picture, folder / file)) {
+            std::fprintf(stderr, "badgeart: cannot write %s\n", (folder / file).c_str());
+            ok = false;
+        }
+        source += std::string(number) + " = " + file + "\n";
+    }
     std::ofstream out(folder / "badges.txt", std::ios::binary | std::ios::trunc);
     out << source;
     if (!out.flush()) {

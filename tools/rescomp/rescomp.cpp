@@ -21,7 +21,8 @@
 //   500 = Ctrl+C             command = keys (Ctrl, Shift, Alt; a letter, digit,
 //                            Insert, Delete, Up, Down or F1 to F12)
 //   [images]                 named images: name = PNG file, the file's path
-//   Logo = pictures/logo.png relative to the source file's folder
+//   Logo = pictures/logo.png relative to the source file's folder; a name of
+//   1511 = pictures/field.png  digits alone is the image's number instead
 //
 // An entry is a number, "=", and its text; blanks around the text are dropped.
 // Escapes in a text: \n line feed, \r carriage return, \t tab, \s blank (keeps a
@@ -236,7 +237,10 @@ private:
         if (!ReadSource(path.string(), bytes, why)) return Report(at, path.string() + " cannot be read: " + why);
         if (bytes.compare(0, 8, "\x89PNG\r\n\x1A\n") != 0) return Report(at, path.string() + " is not a PNG");
         if (!mImageNames.emplace(name, at).second) return Report(at, "the image " + name + " is given twice");
-        mEntries.push_back({ResourceModule::Kind::kImage, 0, 0, name, std::move(bytes)});
+        if (const auto number = ParseNumber(name))
+            mEntries.push_back({ResourceModule::Kind::kImage, 0, *number, {}, std::move(bytes)});
+        else
+            mEntries.push_back({ResourceModule::Kind::kImage, 0, 0, name, std::move(bytes)});
     }
 
     // Sections of one template or table may be split; their lines add up.

@@ -437,6 +437,47 @@ TEST_F(SortDialogTest, MovingAFieldInMakesSortTheDefaultAndSortsByIt) {
     EXPECT_TRUE(unsort);
 }
 
+/// Takes, as Sort is pressed, the picture of the level list.
+class PicturedSortDialog : public CSortDialog {
+public:
+    using CSortDialog::CSortDialog;
+    static constexpr int kWidth = 200;
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override {
+        if (LOWORD(wParam) == kSort && GetPicker()) picture = GetPicker()->GetSortListCtrl().DrawPicture(kWidth);
+        return CSortDialog::OnCommand(wParam, lParam);
+    }
+    IImage::Ptr picture;
+};
+
+// The 16-pixel square a row's image takes in a column starting at `left`.
+std::vector<uint32_t> ImageCell(const IImage& picture, int row, int left) {
+    std::vector<uint32_t> pixels;
+    const int top = row * CWinListCtrl::kRowHeight + (CWinListCtrl::kRowHeight - XImageList::kSide) / 2;
+    for (int y = top; y < top + XImageList::kSide; ++y)
+        for (int x = left + 2; x < left + 2 + XImageList::kSide; ++x)
+            pixels.push_back(picture.GetBits()[y * picture.GetWidth() + x]);
+    return pixels;
+}
+
+TEST_F(SortDialogTest, TheLevelListShowsEachLevelsFieldAndDirectionImages) {
+    DBSortSpec spec;
+    spec.AddEntry(DBSortSpec::Entry(DBFieldSpec(items, keys[0]), true));
+    spec.AddEntry(DBSortSpec::Entry(DBFieldSpec(items, keys[2]), false));
+    Answer("answer 100");
+    PicturedSortDialog dialog(*user, items, spec);
+    ASSERT_EQ(dialog.DoModal(), kSortDialogSort);
+    ASSERT_TRUE(dialog.picture);
+    ASSERT_EQ(dialog.picture->GetHeight(), 2 * CWinListCtrl::kRowHeight);
+    const int orderColumn = PicturedSortDialog::kWidth - 20;
+    const std::vector<uint32_t> blank(size_t(XImageList::kSide) * XImageList::kSide, 0xFFFFFFFF);
+    // Both levels show the field image first, then their own direction.
+    EXPECT_EQ(ImageCell(*dialog.picture, 0, 0), ImageCell(*dialog.picture, 1, 0));
+    EXPECT_NE(ImageCell(*dialog.picture, 0, 0), blank);
+    EXPECT_NE(ImageCell(*dialog.picture, 0, orderColumn), blank);
+    EXPECT_NE(ImageCell(*dialog.picture, 1, orderColumn), blank);
+    EXPECT_NE(ImageCell(*dialog.picture, 0, orderColumn), ImageCell(*dialog.picture, 1, orderColumn));
+}
+
 TEST_F(SortDialogTest, AFieldAlreadySortedByIsRefusedAndNothingIsAdded) {
     DBSortSpec spec;
     spec.AddEntry(DBSortSpec::Entry(DBFieldSpec(items, keys[0])));
