@@ -34,7 +34,7 @@ public:
         /// Options of the entry (by language, by summary field); 0 for none.
         uint32_t options{0};
         /// The summary field whose values order the groups of this field;
-        /// the null key's spec when the level sorts by the field alone.
+        /// a null key when the level sorts by the field alone.
         DBFieldSpec summaryField;
         /// The language text is collated in (an ICU locale name); empty for
         /// the field's index language.

@@ -111,7 +111,7 @@ public:
     DBRequestSet& GetRequestSet() { return mRequests; }
     /// Shows all records of the layout's table occurrence again.
     virtual DBError ShowAllRecords();
-    /// Puts the found set in the order of the spec (the found set's own
+    /// Puts the found set in the order the sort levels give (the found set's own
     /// order when none is given), asking the window for it first when ask is
     /// set; the current record stays current. The active object is left
     /// first, keeping its changes. 1 when the window's answer is Cancel;

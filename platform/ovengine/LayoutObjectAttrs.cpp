@@ -79,8 +79,6 @@ bool TLayoutBaseObjectAttrs::Read(const LayoutObject& reference, SwapIStream& in
     return ReadMore(in);
 }
 
-TLayoutObjectAttrs::TLayoutObjectAttrs(const LayoutObject*) {}
-
 CharacterStyle TLayoutObjectAttrs::GetTextStyle(OVStyle::State state) const {
     auto found = mTextStyles.find(state.value);
     if (found == mTextStyles.end()) found = mTextStyles.find(OVStyle::kNormal.value);

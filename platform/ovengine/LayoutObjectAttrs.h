@@ -71,8 +71,8 @@ private:
 /// state; a state without styles of its own shows the normal state's.
 class TLayoutObjectAttrs : public TLayoutBaseObjectAttrs {
 public:
-    /// The attributes of the object, or empty ones for none.
-    explicit TLayoutObjectAttrs(const LayoutObject* object = nullptr);
+    /// Empty attributes: no styles, formats or picture word yet.
+    TLayoutObjectAttrs() = default;
 
     virtual CharacterStyle GetTextStyle(OVStyle::State state) const;
     virtual void SetTextStyle(const CharacterStyle& style, OVStyle::State state, bool keepOthers);

@@ -55,10 +55,10 @@ bool ReadObject(Quarn::SwapIStream& in, Quarn::LayoutObject& object) {
 } // namespace
 
 TSelectionAttrs::TSelectionAttrs()
-    : Quarn::TLayoutObjectAttrs(nullptr), mFieldObject(std::make_unique<FieldLayoutObject>()),
+    : Quarn::TLayoutObjectAttrs(), mFieldObject(std::make_unique<FieldLayoutObject>()),
       mPortalObject(std::make_unique<PortalLayoutObject>()) {}
 
-TSelectionAttrs::TSelectionAttrs(const TSelectionAttrs& other) : Quarn::TLayoutObjectAttrs(nullptr) {
+TSelectionAttrs::TSelectionAttrs(const TSelectionAttrs& other) : Quarn::TLayoutObjectAttrs() {
     *this = other;
 }
 
