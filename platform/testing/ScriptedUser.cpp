@@ -46,8 +46,9 @@ constexpr std::array<KindName, 6> kKindNames{{
 }};
 
 const char* NameOf(InputKind kind) {
-    constexpr std::array<const char*, 10> kInputNames{"close-window", "quit", "write-picture", "click", "type",
-                                                      "key",          "menu", "press",         "move",  "release"};
+    constexpr std::array<const char*, 11> kInputNames{"close-window", "quit",  "write-picture", "click",
+                                                      "type",         "key",   "menu",          "press",
+                                                      "move",         "release", "hover"};
     return kInputNames[static_cast<size_t>(kind)];
 }
 
@@ -703,6 +704,11 @@ bool ScriptedUser::ParseRunScript(const std::string& text, const std::string& na
             input.kind = InputKind::kClick;
             if (!ParseHeldAndTail(words, input.heldKeys, input.afterMs, problem, &input.rightButton))
                 return fail(problem);
+            script.inputs.push_back(input);
+        } else if (verb == "hover") {
+            Input input(InputKind::kHover);
+            if (!(words >> input.x >> input.y)) return fail("expected the point's x and y");
+            if (!ParseTail(words, input.afterMs, problem)) return fail(problem);
             script.inputs.push_back(input);
         } else if (verb == "key") {
             Input input;

@@ -64,7 +64,7 @@ struct TranscriptEntry {
 /// What the user does on their own, not in answer to a window: the program
 /// waits for input, and when the input's time comes the window system turns it
 /// into the message a real user's action would make.
-enum class InputKind { kCloseFrontWindow, kQuit, kWritePicture, kClick, kType, kKey, kMenu, kPress, kMove, kRelease };
+enum class InputKind { kCloseFrontWindow, kQuit, kWritePicture, kClick, kType, kKey, kMenu, kPress, kMove, kRelease, kHover };
 struct Input {
     Input(InputKind kind = InputKind::kCloseFrontWindow, int64_t afterMs = 0, std::string path = {})
         : kind(kind), afterMs(afterMs), path(std::move(path)) {}
@@ -169,6 +169,8 @@ public:
     ///                                a relative path is taken from the working folder
     ///   click <x> <y> [after <ms>]  clicks the front document window at a point
     ///                                of its picture
+    ///   hover <x> <y> [after <ms>]  moves the pointer, no button down, to a point
+    ///                                of the front document window's picture
     ///   type <text> [after <ms>]     types the text: the rest of the line, blanks
     ///                                at either end dropped
     ///   type "<text>" [after <ms>]   types the text between the quotes exactly,

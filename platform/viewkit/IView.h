@@ -164,6 +164,9 @@ public:
     /// The frontmost visible view at the point (this view's coordinates): this
     /// view, a descendant, or null when the point lies outside the bounds.
     virtual IView* HitTest(Quarn::CoordPoint point);
+    /// The tip shown where the pointer rests at the point (this view's
+    /// coordinates); empty where the view shows none.
+    virtual Quarn::unistring GetToolTipText(Quarn::CoordPoint /*point*/) const { return {}; }
 
     // Drawing.
     /// Draws this view and its visible children; `dirty` is in this view's coordinates.

@@ -2,6 +2,7 @@
 
 #include "win/WinHost.h"
 #include "win/WinMenu.h"
+#include "win/WinToolTip.h"
 #include "win/WinUserState.h"
 
 #include <cstdio>
@@ -57,6 +58,7 @@ void ResetWindowSystem() {
         DestroyWindow(handle);
     ResetWindows(); // whatever a procedure made while being destroyed
     ResetMessages();
+    Detail::ResetToolTips();
     ResetProcess();
     SetWaitLimit(0);
     ResetMenus();

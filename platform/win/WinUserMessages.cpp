@@ -9,6 +9,7 @@
 #include "win/WinHost.h"
 #include "win/WinKeyState.h"
 #include "win/WinMenu.h"
+#include "win/WinToolTip.h"
 #include "win/WinUserState.h"
 
 #include <algorithm>
@@ -351,6 +352,14 @@ void DeliverPointerOrKeys(const Testing::Input& input, HWND documentWindow) {
             PostMessageW(target, WM_KEYUP, *it, 1);
         return;
     }
+    if (input.kind == Testing::InputKind::kHover) {
+        HWND host = Win::FindLargestDrawnWindow(documentWindow);
+        if (!host) return;
+        POINT point{input.x, input.y};
+        HWND target = WindowAtPicturePoint(documentWindow, host, point);
+        PostMessageW(target, WM_MOUSEMOVE, 0, at(point));
+        return;
+    }
     if (input.kind == Testing::InputKind::kPress || input.kind == Testing::InputKind::kMove ||
         input.kind == Testing::InputKind::kRelease) {
         HWND host = Win::FindLargestDrawnWindow(documentWindow);
@@ -563,6 +572,8 @@ LRESULT DispatchMessageW(const MSG* msg) {
         return 0;
     }
     if (!msg->hwnd) return 0;
+    // The tip sees the pointer of every window, as a tooltip that relays its tools' messages does.
+    Win::Detail::RelayToolTipMessage(*msg);
     return SendMessageW(msg->hwnd, msg->message, msg->wParam, msg->lParam);
 }
 

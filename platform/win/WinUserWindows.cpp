@@ -5,6 +5,7 @@
 #include "testing/HostState.h"
 #include "win/RegistryStore.h"
 #include "win/WinHost.h"
+#include "win/WinToolTip.h"
 #include "win/WinUserState.h"
 
 #include <algorithm>
@@ -331,6 +332,7 @@ void FinishDestroy(HWND handle) {
     for (HWND child : std::vector<HWND>(w->children))
         FinishDestroy(child);
     SendMessageW(handle, WM_NCDESTROY, 0, 0);
+    Win::RemoveToolTip(handle);
     Remove(handle);
 }
 

@@ -8,6 +8,7 @@
 #include "viewkit/WindowPicture.h"
 #include "win/AfxDialog.h"
 #include "win/WinGdi.h"
+#include "win/WinToolTip.h"
 
 #include <algorithm>
 
@@ -110,6 +111,16 @@ void DrawControl(RasterGraphics& g, HWND frame, HWND item) {
     }
 }
 
+// The tip, over everything else, where it stands in the frame.
+void DrawToolTip(RasterGraphics& g, HWND frame, const Win::ToolTipWindow& tip) {
+    POINT topLeft{tip.rect.left, tip.rect.top};
+    ScreenToClient(frame, &topLeft);
+    const RECT r{topLeft.x, topLeft.y, topLeft.x + (tip.rect.right - tip.rect.left),
+                 topLeft.y + (tip.rect.bottom - tip.rect.top)};
+    Box(g, r, igColor{1.0f, 1.0f, 0.88f, 1});
+    DrawTextIn(g, tip.text, r, kText, false);
+}
+
 } // namespace
 
 bool WriteFrontWindowPicture(void* window, const std::string& path, std::string& error) {
@@ -127,17 +138,25 @@ bool WriteFrontWindowPicture(void* window, const std::string& path, std::string&
     // The bars above the view host make the top of the picture; without any,
     // the picture is the host's.
     const RECT host = drawn == frame ? RECT{} : PlaceIn(frame, drawn);
-    if (host.top <= 0) return written(WriteWindowPicturePNG(drawn, Quarn::UniversalPath::FromPlatform(path)));
+    Win::ToolTipWindow tip = Win::GetToolTipWindow();
+    // Another window's tip is not in this picture.
+    HWND inside = tip.tool;
+    while (inside && inside != frame)
+        inside = GetParent(inside);
+    if (!inside) tip.shown = false;
+    if (host.top <= 0 && !tip.shown)
+        return written(WriteWindowPicturePNG(drawn, Quarn::UniversalPath::FromPlatform(path)));
     Win::WindowSurface surface;
     if (!Win::ReadWindowSurface(drawn, surface) || surface.pixels.empty())
         return written(RasterGraphics::kNoViewError);
     const int width = std::max<int>(surface.width + std::max<LONG>(host.left, 0), 1);
-    const int height = int(host.top) + surface.height;
+    const int top = std::max<int>(host.top, 0);
+    const int height = top + surface.height;
     IImage::Ptr image = IImage::CreateWithSize(width, height);
     if (!image) return written(RasterGraphics::kNoViewError);
     RasterGraphics g(image.get());
     g.SetFillColor(kFace);
-    g.FillRect({0, 0, Quarn::Coord(width), Quarn::Coord(host.top)});
+    g.FillRect({0, 0, Quarn::Coord(width), Quarn::Coord(top)});
     for (HWND child = GetWindow(frame, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
         if (child == drawn || !IsWindowVisible(child) || !IsDialog(child)) continue;
         for (HWND item = GetWindow(child, GW_CHILD); item; item = GetWindow(item, GW_HWNDNEXT))
@@ -146,6 +165,7 @@ bool WriteFrontWindowPicture(void* window, const std::string& path, std::string&
     uint32_t* bits = image->GetBits();
     for (int y = 0; y < surface.height; ++y)
         std::copy_n(surface.pixels.begin() + ptrdiff_t(y) * surface.width, surface.width,
-                    bits + ptrdiff_t(y + host.top) * width + std::max<LONG>(host.left, 0));
+                    bits + ptrdiff_t(y + top) * width + std::max<LONG>(host.left, 0));
+    if (tip.shown) DrawToolTip(g, frame, tip);
     return written(RasterGraphics(image.get()).WritePNG(Quarn::UniversalPath::FromPlatform(path)));
 }

@@ -9,6 +9,7 @@
 #include "platkit/XMenu.h"
 #include "platkit/XResource.h"
 #include "win/AfxApp.h"
+#include "win/WinToolTip.h"
 
 #include <algorithm>
 #include <cmath>
@@ -104,6 +105,7 @@ bool CStatusLayoutBar::CreateInFrame(CWnd& frame) {
 BOOL CStatusLayoutBar::OnInitDialog() {
     CDialog::OnInitDialog();
     mInitialized = true;
+    Win::AddChildToolTips(m_hWnd, AfxGetResourceHandle());
     int32_t widest = 0;
     for (uint32_t text : {787u, 788u, 789u}) widest = std::max(widest, TextWidth(Caption(text)));
     for (const ControlSpec& control : kControls) {

@@ -5,6 +5,8 @@
 #include "docwindow/OVDocWindow.h"
 #include "platkit/XResource.h"
 #include "platkit/XSound.h"
+#include "win/AfxApp.h"
+#include "win/WinToolTip.h"
 
 IMPLEMENT_DYNCREATE(CStatusToolBar, CXTPToolBar)
 
@@ -12,6 +14,7 @@ bool CStatusNavDialog::CreateInFrame(CWnd& frame) {
     if (HasWindow()) return true;
     if (!CreateDialogWindow(frame.GetSafeHwnd(), WS_CHILD | WS_VISIBLE)) return false;
     SendMessage(WM_INITDIALOG, 0, 0);
+    Win::AddChildToolTips(m_hWnd, AfxGetResourceHandle());
     return true;
 }
 

@@ -17,6 +17,7 @@
 #include "viewkit/ViewEvent.h"
 #include "win/AfxWin.h"
 #include "win/WinSession.h"
+#include "win/WinToolTip.h"
 
 using Quarn::CoordPoint;
 
@@ -131,6 +132,8 @@ BOOL CTopLevelView::Create(CWnd* parent, const RECT& rect) {
     ::WTSRegisterSessionNotification(m_hWnd, NOTIFY_FOR_THIS_SESSION);
     // The input-method handler is made here, with input methods.
     mDropTarget = XRegisterDragTarget(m_hWnd, &CTopLevelView::DragTargetCallback, this);
+    // The views that carry a tip (the layout badges) show it where the pointer rests.
+    Win::AddToolTip(m_hWnd, [this](POINT pixel) { return ToolTipAt(pixel); });
     return TRUE;
 }
 
@@ -206,6 +209,19 @@ bool CTopLevelView::IsInputBlocked(bool buttonOrLeave) {
         if (proxy && proxy->IsTriggerAutoPaused()) return true;
     }
     return IsInModalState();
+}
+
+std::u16string CTopLevelView::ToolTipAt(POINT pixel) const {
+    if (!mView) return {};
+    const ScreenDpiCache& dpi = ScreenDpiCache::GetShared();
+    const CoordPoint point{double(::MulDiv(pixel.x, 96, dpi.dpiX)), double(::MulDiv(pixel.y, 96, dpi.dpiY))};
+    IView* root = mView.get();
+    for (IView* view = root->HitTest(point); view; view = view->GetParent()) {
+        Quarn::unistring text = view->GetToolTipText(view->ConvertPointFromView(point, root));
+        if (!text.empty()) return std::move(text);
+        if (view == root) break;
+    }
+    return {};
 }
 
 LRESULT CTopLevelView::HandleMouseMessage(UINT message, WPARAM wParam, LPARAM lParam) {

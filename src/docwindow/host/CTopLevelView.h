@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 class IView;
 class TopLevelViewWin32;
@@ -77,6 +78,8 @@ public:
 private:
     void RedrawActiveObject();
     LRESULT HandleMouseMessage(UINT message, WPARAM wParam, LPARAM lParam);
+    // The tip of the view under a pixel of the window, if it shows one.
+    std::u16string ToolTipAt(POINT pixel) const;
     IView* FindDropTargetView(POINT screen, bool hook, Quarn::CoordPoint& local);
     void UpdateDragLocation(const DWORD* keyState, IView* view);
     int32_t OnDragEnter(void* dataObject, DWORD keyState, DWORD* effect);

@@ -60,6 +60,9 @@ public:
     /// when no badge is there.
     Quarn::unistring GetToolTipUnistring(Quarn::CoordPoint point) const;
     bool HasToolTip() const;
+    Quarn::unistring GetToolTipText(Quarn::CoordPoint point) const override {
+        return HasToolTip() ? GetToolTipUnistring(point) : Quarn::unistring();
+    }
 };
 
 /// The layout's own badge (its script triggers), which the part manager places.
@@ -75,4 +78,7 @@ public:
     void DrawView(IGraphics& graphics, const Quarn::CoordRect& dirty) override;
     Quarn::unistring GetToolTipUnistring(Quarn::CoordPoint point) const;
     bool HasToolTip() const;
+    Quarn::unistring GetToolTipText(Quarn::CoordPoint point) const override {
+        return HasToolTip() ? GetToolTipUnistring(point) : Quarn::unistring();
+    }
 };

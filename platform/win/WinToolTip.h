@@ -1,0 +1,50 @@
+#pragma once
+
+#include "win/WinUser.h"
+
+#include <functional>
+#include <string>
+
+/// The window system's one tooltip window. A window registered as a tool shows
+/// its text in a small window under the pointer once the pointer has rested over
+/// it; the tip goes when the pointer leaves the tool or a button is pressed.
+/// The tip follows the mouse messages as they are dispatched, so it sees every
+/// window's pointer without their help. UI thread only.
+namespace Win {
+
+/// The text a tool shows at a point of its client area; empty where it shows none.
+using ToolTipTextAt = std::function<std::u16string(POINT clientPoint)>;
+
+/// How long the pointer rests over a tool before its tip shows.
+constexpr UINT kToolTipRestMs = 500;
+
+/// Registers `window` as a tool with one text over all of it (replacing what it had).
+void AddToolTip(HWND window, std::u16string text);
+/// Registers `window` as a tool whose text depends on where the pointer is.
+void AddToolTip(HWND window, ToolTipTextAt textAt);
+/// Registers every child of `window` that has a control number as a tool whose
+/// text is the string with that number in the `resources` module; a child
+/// without such a string shows none.
+void AddChildToolTips(HWND window, HINSTANCE resources);
+void RemoveToolTip(HWND window);
+
+/// The tip as the user sees it: its text, its rectangle on the screen and the
+/// tool it stands for.
+struct ToolTipWindow {
+    bool shown{false};
+    HWND tool{nullptr};
+    std::u16string text;
+    RECT rect{};
+};
+/// The tip shown now; not shown once its tool is gone or hidden.
+ToolTipWindow GetToolTipWindow();
+
+namespace Detail {
+/// Called for every dispatched message: pointer moves start or end a rest,
+/// presses and leaving hide the tip.
+void RelayToolTipMessage(const MSG& message);
+/// Forgets every tool and the tip (the window system's reset).
+void ResetToolTips();
+} // namespace Detail
+
+} // namespace Win

@@ -1,0 +1,99 @@
+// The tip window as a user meets it: the pointer rests over a status bar's
+// control or a layout badge, the tip shows that tool's text in the window's
+// picture, and it goes again when the pointer leaves or a button is pressed.
+#include "AppFixture.h"
+
+#include "app/WindowPictures.h"
+#include "testing/ScriptedUser.h"
+#include "viewkit/IImage.h"
+#include "win/WinToolTip.h"
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The tip at the moment of each picture.
+std::vector<Win::ToolTipWindow> sTips;
+
+bool WritePictureNotingTheTip(void* window, const std::string& path, std::string& error) {
+    sTips.push_back(Win::GetToolTipWindow());
+    return WriteFrontWindowPicture(window, path, error);
+}
+
+// The tip's pale yellow face.
+bool IsTipFace(uint32_t pixel) {
+    return ((pixel >> 16) & 0xFF) > 0xF0 && ((pixel >> 8) & 0xFF) > 0xF0 && (pixel & 0xFF) < 0xF0 &&
+           (pixel & 0xFF) > 0xC0;
+}
+
+int TipFacePixels(const IImage& image) {
+    int count = 0;
+    for (int y = 0; y < image.GetHeight(); ++y)
+        for (int x = 0; x < image.GetWidth(); ++x)
+            count += IsTipFace(image.GetPixel(x, y)) ? 1 : 0;
+    return count;
+}
+
+class ToolTipRuns : public AppFixture {
+protected:
+    void SetUp() override {
+        AppFixture::SetUp();
+        mWorking = std::filesystem::current_path();
+        std::filesystem::create_directories(mFiles.Append("build"));
+        std::filesystem::current_path(mFiles.GetPath());
+        PlaceSolution();
+        sTips.clear();
+        Testing::ScriptedUser::SetPictureWriter(WritePictureNotingTheTip);
+    }
+    void TearDown() override {
+        std::filesystem::current_path(mWorking);
+        Testing::ScriptedUser::SetPictureWriter(nullptr);
+        AppFixture::TearDown();
+    }
+    int Play(const std::string& steps) {
+        const std::string path = mFiles.Append("tips.txt");
+        std::ofstream(path) << steps;
+        return RunWithScript(path);
+    }
+    IImage::Ptr Picture(const std::string& name) const {
+        const std::string bytes = FileBytes(mFiles.Append("build/" + name));
+        return IImage::CreateFromEncodedRawBits(bytes.data(), bytes.size());
+    }
+
+    std::filesystem::path mWorking;
+};
+
+// The navigation bar's first paging button (greyed at the first record: the
+// tip shows over a disabled control too). Resting shows its text under the
+// pointer; leaving for the form hides it; resting again and pressing the
+// button hides it as well. A move shorter than the rest shows nothing yet.
+TEST_F(ToolTipRuns, RestingOverANavigationButtonShowsItsTextUntilThePointerLeavesOrPresses) {
+    ASSERT_EQ(Play("menu View/Status Toolbar after 1000\n"
+                   "hover 17 15 after 300\n"
+                   "write-picture build/tip-early.png after 100\n"
+                   "write-picture build/tip-shown.png after 1000\n"
+                   "hover 400 300 after 200\n"
+                   "write-picture build/tip-left.png after 1000\n"
+                   "hover 17 15 after 200\n"
+                   "click 17 15 after 1000\n"
+                   "write-picture build/tip-pressed.png after 300\n"
+                   "close-window after 300\n"),
+              0);
+    ASSERT_EQ(sTips.size(), 4u);
+    EXPECT_FALSE(sTips[0].shown) << "the pointer has not rested long enough";
+    ASSERT_TRUE(sTips[1].shown);
+    EXPECT_EQ(sTips[1].text, u"Previous");
+    EXPECT_FALSE(sTips[2].shown) << "the pointer left the button";
+    EXPECT_FALSE(sTips[3].shown) << "the button was pressed";
+    const IImage::Ptr early = Picture("tip-early.png"), shown = Picture("tip-shown.png"),
+                      left = Picture("tip-left.png");
+    ASSERT_TRUE(early && shown && left);
+    EXPECT_EQ(TipFacePixels(*early), 0);
+    EXPECT_GT(TipFacePixels(*shown), 200) << "the tip is drawn over the picture";
+    EXPECT_EQ(TipFacePixels(*left), 0);
+}
+
+} // namespace
