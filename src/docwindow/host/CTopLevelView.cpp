@@ -218,7 +218,7 @@ std::u16string CTopLevelView::ToolTipAt(POINT pixel) const {
     IView* root = mView.get();
     for (IView* view = root->HitTest(point); view; view = view->GetParent()) {
         Quarn::unistring text = view->GetToolTipText(view->ConvertPointFromView(point, root));
-        if (!text.empty()) return std::move(text);
+        if (!text.empty()) return text;
         if (view == root) break;
     }
     return {};
