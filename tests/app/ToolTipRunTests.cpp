@@ -96,4 +96,23 @@ TEST_F(ToolTipRuns, RestingOverANavigationButtonShowsItsTextUntilThePointerLeave
     EXPECT_EQ(TipFacePixels(*left), 0);
 }
 
+// In layout mode Last Name's quick-find badge (the green mark at its right
+// end) shows the badge's text; the empty layout below shows none.
+TEST_F(ToolTipRuns, RestingOverALayoutBadgeShowsTheBadgesText) {
+    ASSERT_EQ(Play("key ctrl+l after 1000\n"
+                   "hover 392 121 after 300\n"
+                   "write-picture build/badge-shown.png after 1000\n"
+                   "hover 300 600 after 200\n"
+                   "write-picture build/badge-left.png after 1000\n"
+                   "close-window after 300\n"),
+              0);
+    ASSERT_EQ(sTips.size(), 2u);
+    ASSERT_TRUE(sTips[0].shown);
+    EXPECT_EQ(sTips[0].text, u"Quick find is on");
+    EXPECT_FALSE(sTips[1].shown);
+    const IImage::Ptr shown = Picture("badge-shown.png");
+    ASSERT_TRUE(shown);
+    EXPECT_GT(TipFacePixels(*shown), 200);
+}
+
 } // namespace
