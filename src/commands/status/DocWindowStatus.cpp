@@ -198,6 +198,14 @@ int64_t DocWindowStatusModel::GetFoundCount() const {
     return rows ? int64_t(rows->GetRowCount()) : 0;
 }
 
+bool DocWindowStatusModel::GetOmitState() const {
+    return GetCoreUserMode() == 1 && mWindow.IsOmitRequest();
+}
+
+void DocWindowStatusModel::SetOmitState(bool omit) {
+    if (GetCoreUserMode() == 1) (void)mWindow.SetOmitRequest(omit);
+}
+
 double DocWindowStatusModel::GetFoundPercent() const {
     if (!HasFoundSet()) return 0;
     return StatusNavigation::FoundPercent(GetFoundCount(), GetTotalRecordCount());

@@ -93,6 +93,10 @@ public:
     int64_t GetTotalRecordCount() const;
     bool HasFoundSet() const;
     int64_t GetFoundCount() const;
+    /// In find mode the current request's omit flag; false in other modes.
+    bool GetOmitState() const;
+    /// In find mode marks the current request as omitting; nothing elsewhere.
+    void SetOmitState(bool omit);
     /// The found share of all records in percent. In double: in float a found
     /// set short of all records reads 100 once the table passes 2^24 records.
     double GetFoundPercent() const;

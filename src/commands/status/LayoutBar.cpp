@@ -23,6 +23,13 @@ constexpr int kFirstCommandControl = 49152;
 constexpr int kLastCommandControl = 52151;
 constexpr uint32_t kPreviousModeCommand = 49326;
 constexpr uint32_t kPerformFindCommand = 50172;
+// The operators' menu: texts 329/2286 on, each inserting its operator as the
+// command of its place in the find-operator block.
+constexpr UINT kFindOperatorBlock = 0x8500;
+constexpr int32_t kFirstOperatorText = 2286;
+constexpr int32_t kLastOperatorText = 2306;
+constexpr int kFindOperatorsMenu = 10201;
+constexpr uint32_t kFindOperatorsTitle = 1046;
 
 // How wide a control is: its caption measured, plus room for the button's
 // ends; a fixed width; or the fill item's least width (given negative). The
@@ -88,7 +95,7 @@ const std::vector<Group>& Groups() {
 }
 
 // The controls whose features are not built here: they stay greyed.
-constexpr int kUnbuiltControls[] = {105, 107, 108, 114, 51164, 51430, 51403, 51404, 51329};
+constexpr int kUnbuiltControls[] = {114, 51164, 51430, 51403, 51404, 51329};
 
 } // namespace
 
@@ -201,9 +208,11 @@ void CStatusLayoutBar::UpdateViewStyle(DocWindowStatusModel& model) {
     }
 }
 
-void CStatusLayoutBar::UpdateOmitToggle(DocWindowStatusModel&) {
-    // The find request's omit state is not reachable from the status area yet:
-    // the two halves stay greyed and unchecked.
+void CStatusLayoutBar::UpdateOmitToggle(DocWindowStatusModel& model) {
+    if (!HasWindow()) return;
+    const bool omit = model.GetOmitState();
+    if (CWnd* off = GetDlgItem(kOmitOff)) off->SendMessage(BM_SETCHECK, omit ? BST_UNCHECKED : BST_CHECKED, 0);
+    if (CWnd* on = GetDlgItem(kOmitOn)) on->SendMessage(BM_SETCHECK, omit ? BST_CHECKED : BST_UNCHECKED, 0);
 }
 
 void CStatusLayoutBar::UpdateScriptPauseControls() {
@@ -270,7 +279,14 @@ void CStatusLayoutBar::ShowLayoutsMenu() {
 }
 
 void CStatusLayoutBar::ShowFindOperatorsMenu() {
-    // The find operators' menu is not built: its button stays greyed.
+    if (!HasWindow()) return;
+    XMenu menu(kFindOperatorsMenu, Caption(kFindOperatorsTitle));
+    for (int32_t text = kFirstOperatorText; text <= kLastOperatorText; ++text)
+        menu.AppendItem(kFindOperatorBlock + UINT(text - kFirstOperatorText), XGetResString(kTextGroup, text, 2));
+    CWnd* main = AfxGetMainWnd();
+    const UINT chosen = menu.Track(main ? main->GetSafeHwnd() : m_hWnd);
+    FocusParent();
+    if (chosen) mController.DoCommand(chosen);
 }
 
 void CStatusLayoutBar::FocusParent() {
@@ -283,6 +299,12 @@ void CStatusLayoutBar::OnControl(int id) {
         return ShowLayoutsMenu();
     case kFindOperators:
         return ShowFindOperatorsMenu();
+    case kOmitOff:
+    case kOmitOn:
+        // Either half sets its own state; the one shown already changes nothing.
+        if (mModel.GetOmitState() != (id == kOmitOn)) mModel.SetOmitState(id == kOmitOn);
+        UpdateOmitToggle(mModel);
+        return FocusParent();
     case kContinue:
         (void)mController.GetWindow().GetOperations().DocWindowContinue(false, false);
         return FocusParent();
