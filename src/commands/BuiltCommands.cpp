@@ -3,7 +3,7 @@
 namespace {
 
 constexpr BuiltCommandRange kBuiltCommands[] = {
-    {0x8600, 0x86FF}, // the layouts menu
+    {0x8500, 0x86FF}, // the find operators; the layouts menu
     {0x8800, 0x89FF}, // the Window menu's hidden windows and windowless files; sort by a field
     {0x8C00, 0x8DFF}, // the recent and saved finds
     {49154, 49156},   // File Options; browse and layout mode

@@ -13,6 +13,7 @@
 #include "dbcore/DBUserAccountCatalog.h"
 #include "dbcore/KTTransaction.h"
 #include "docwindow/DSActiveObjectBase.h"
+#include "docwindow/DocWindowOperations.h"
 #include "docwindow/OVDocWindow.h"
 #include "files/FileDialogs.h"
 #include "files/SaveCopy.h"
@@ -354,8 +355,10 @@ void RunCustomHelpScript(Quarn::OVWindowModel*) {
 void DoScriptsMenuCommand(Quarn::OVWindowModel*, int) {
     NotBuilt();
 }
-void DoFindOperatorCommand(Quarn::OVWindowModel*, int) {
-    NotBuilt();
+void DoFindOperatorCommand(Quarn::OVWindowModel* window, int operatorNumber) {
+    // Only a document window has the field being edited that takes the operator.
+    if (auto* document = dynamic_cast<OVDocWindow*>(window))
+        (void)document->GetOperations().InsertFindOperator(operatorNumber);
 }
 void GoToLayoutNumber(Quarn::OVWindowModel* window, int number) {
     if (!window) return;

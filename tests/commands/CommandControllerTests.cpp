@@ -58,7 +58,7 @@ TEST_F(CommandControllerTest, ACommandThatIsNotBuiltIsDisabledAndRefusedWithABee
         {49256, 0},   // a number whose row runs nothing
         {50270, 0},   // an alias, refused as its base 49197
         {0x8005, 0},  // a Scripts menu item
-        {0x8500, 0},  // a find operator
+        {0x8B00, 0},  // a spelling suggestion
         {49152, 0},   // a number no row names
         {53200, 0},   // a custom menu item with no custom menu bar in force
     };

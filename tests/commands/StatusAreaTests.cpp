@@ -14,10 +14,13 @@
 #include "dbcore/DBCursor.h"
 #include "dbcore/DBRowSet.h"
 #include "dbcore/DBWordMatch.h"
+#include "entry/ActiveObject.h"
+#include "docwindow/DocWindowOperations.h"
 #include "docwindow/OVDocFrameWnd.h"
 #include "docwindow/OVDocWindow.h"
 #include "docwindow/controllers/DocWinControllerWin32.h"
 #include "ovengine/DataEntryView.h"
+#include "ovengine/LayoutObject.h"
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVLayout.h"
 #include "platkit/XResource.h"
@@ -657,6 +660,28 @@ protected:
     bool Enabled(int id) const { return ::IsWindowEnabled(Item(id)) != FALSE; }
     bool Checked(int id) const { return ::SendMessageW(Item(id), BM_GETCHECK, 0, 0) == BST_CHECKED; }
     void Click(int id) { ::SendMessageW(bar->GetSafeHwnd(), WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), LPARAM(Item(id))); }
+    ActiveObject& Active() const {
+        auto* active = dynamic_cast<ActiveObject*>(window->Quarn::OVWindowModel::GetActiveObject());
+        EXPECT_NE(active, nullptr);
+        return *active;
+    }
+    const Quarn::LayoutObject* FieldNamed(const Quarn::unistring& name) const {
+        for (const auto& object : window->GetLayout()->GetObjectStore())
+            if (object->GetType() == Quarn::LayoutObject::kFieldObject &&
+                object->GetFieldSpec().GetName(window->GetFileUser()) == name)
+                return object.get();
+        ADD_FAILURE() << "no field of that name";
+        return nullptr;
+    }
+    void Enter(const Quarn::unistring& field) {
+        const Quarn::LayoutObject* object = FieldNamed(field);
+        ASSERT_NE(object, nullptr);
+        bool entered = false;
+        ASSERT_FALSE(
+            Active().EnterObject(object->GetKey(), 1, Quarn::KTSerialKey<9>(), 0, nullptr, entered, 0).IsError());
+        ASSERT_TRUE(entered);
+    }
+    uint64_t FoundCount() const { return window->GetRowSet() ? window->GetRowSet()->GetRowCount() : 0; }
     StatusViewControllerWin32* views{nullptr};
     CStatusLayoutBar* bar{nullptr};
 };
@@ -736,6 +761,101 @@ TEST_F(LayoutBarWindowTest, EachModeShowsItsOwnControls) {
         for (int id : c.hidden)
             EXPECT_FALSE(Shown(id)) << c.command << " " << id;
     }
+}
+
+TEST_F(LayoutBarWindowTest, TheOmitPairShowsTheCurrentRequestAndAClickSetsIt) {
+    ASSERT_TRUE(Controller().DoCommand(49158));
+    Refresh();
+    enum class Do { kClick, kNewRequest, kGoToRequest };
+    struct Step {
+        Do what;
+        int arg; // the half clicked, or the request gone to
+        bool omit;
+    };
+    const Step steps[] = {
+        {Do::kClick, CStatusLayoutBar::kOmitOn, true},
+        {Do::kClick, CStatusLayoutBar::kOmitOn, true}, // the half shown already changes nothing
+        {Do::kNewRequest, 0, false},
+        {Do::kGoToRequest, 1, true},
+        {Do::kClick, CStatusLayoutBar::kOmitOff, false},
+        {Do::kGoToRequest, 2, false},
+        {Do::kClick, CStatusLayoutBar::kOmitOn, true},
+        {Do::kGoToRequest, 1, false},
+    };
+    for (size_t i = 0; i < std::size(steps); ++i) {
+        const Step& step = steps[i];
+        if (step.what == Do::kClick) {
+            Click(step.arg);
+        } else if (step.what == Do::kNewRequest) {
+            // A new record in find mode is a new request.
+            ASSERT_FALSE(window->CreateRow(false, false, false, true).IsError()) << i;
+        } else {
+            ASSERT_FALSE(window->SelectRow(uint64_t(step.arg)).IsError()) << i;
+        }
+        // Only what the request change itself asks of the status area, no full refresh.
+        window->FlushPendingUpdates();
+        EXPECT_EQ(Model().GetOmitState(), step.omit) << i;
+        EXPECT_EQ(Checked(CStatusLayoutBar::kOmitOn), step.omit) << i;
+        EXPECT_EQ(Checked(CStatusLayoutBar::kOmitOff), !step.omit) << i;
+    }
+    // Outside find mode there is no request to omit: nothing is shown, a click sets nothing.
+    ASSERT_TRUE(Controller().DoCommand(49155));
+    Refresh();
+    EXPECT_FALSE(Shown(CStatusLayoutBar::kOmitOn));
+    Click(CStatusLayoutBar::kOmitOn);
+    EXPECT_FALSE(Model().GetOmitState());
+}
+
+TEST_F(LayoutBarWindowTest, AnOmittingRequestLeavesItsRecordsOutOfTheFind) {
+    struct Case {
+        int half;
+        uint64_t found;
+    };
+    // Nine of the fifty contacts live in Marrowby.
+    for (const Case& c : {Case{CStatusLayoutBar::kOmitOff, 9}, Case{CStatusLayoutBar::kOmitOn, 41}}) {
+        ASSERT_TRUE(Controller().DoCommand(49158)) << c.half;
+        Refresh();
+        const Quarn::LayoutObject* city = FieldNamed(u"City");
+        ASSERT_NE(city, nullptr);
+        ASSERT_FALSE(window->SetCriterion(city->GetFieldSpec(), u"Marrowby").IsError());
+        Click(c.half);
+        const Quarn::DBError error = window->GetOperations().DocWindowContinue(false, false);
+        ASSERT_FALSE(error.IsError()) << c.half << " " << error.GetError();
+        EXPECT_EQ(window->GetUserMode(), DataEntryView::kBrowseMode) << c.half;
+        EXPECT_EQ(FoundCount(), c.found) << c.half;
+    }
+}
+
+TEST_F(LayoutBarWindowTest, TheOperatorChosenGoesIntoTheFieldBeingEditedAtTheCaret) {
+    ASSERT_TRUE(Controller().DoCommand(49158));
+    Refresh();
+    ASSERT_TRUE(Shown(CStatusLayoutBar::kFindOperators));
+    ASSERT_TRUE(Enabled(CStatusLayoutBar::kFindOperators));
+    Enter(u"City");
+    ASSERT_FALSE(Active().SetText(u"Marrowby").IsError());
+    struct Case {
+        int32_t caret;
+        const char16_t* chosen; // nothing chosen when null
+        const char16_t* text;
+        int32_t caretAfter;
+    };
+    const Case cases[] = {
+        {0, u"== match entire field", u"==Marrowby", 2},
+        {5, nullptr, u"==Marrowby", 5},
+        {10, u"\"\" match phrase", u"==Marrowby\"\"", 11}, // the caret between the quotes
+    };
+    for (const Case& c : cases) {
+        ASSERT_FALSE(Active().DoSetSelection(c.caret, c.caret).IsError());
+        Testing::ScriptedUser::Queue(c.chosen ? Testing::Answer::Choice(c.chosen) : Testing::Answer::Button(0));
+        Click(CStatusLayoutBar::kFindOperators);
+        ASSERT_TRUE(Active().IsActive()) << c.caret << " still the field being edited";
+        EXPECT_EQ(Active().GetTextObj(), c.text) << c.caret;
+        EXPECT_EQ(Active().GetSelectionStart(), c.caretAfter) << c.caret;
+        EXPECT_EQ(Active().GetSelectionEnd(), c.caretAfter) << c.caret;
+    }
+    // Leaving the field keeps the text as the request's criterion.
+    ASSERT_FALSE(Active().Exit(true).IsError());
+    EXPECT_EQ(window->GetCriterion(FieldNamed(u"City")->GetFieldSpec()), u"==Marrowby\"\"");
 }
 
 } // namespace

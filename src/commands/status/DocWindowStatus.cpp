@@ -16,9 +16,11 @@
 #include "ovengine/OVLayout.h"
 #include "ovengine/OVThemeCatalog.h"
 #include "ovengine/ScriptRuntimeBase.h"
+#include "platkit/XMenu.h"
 #include "platkit/XResource.h"
 #include "print/DSDocPreviewController.h"
 #include "ui/dialogs/ErrorReporting.h"
+#include "win/AfxApp.h"
 
 #include <algorithm>
 
@@ -36,6 +38,14 @@ constexpr uint32_t kPreviousRecordCommand = 49250;
 constexpr uint32_t kFirstLayoutCommand = 0x8600;
 constexpr uint32_t kFindNavigationCommand = 50227;
 constexpr uint32_t kNavigationCommand = 49296;
+
+// The operators' menu: texts 2286 on, each the command of its place in the
+// find-operator block.
+constexpr int kFindOperatorsMenu = 10201;
+constexpr int32_t kFindOperatorsTitle = 1046;
+constexpr int32_t kFirstOperatorText = 2286;
+constexpr int32_t kLastOperatorText = 2306;
+constexpr uint32_t kFindOperatorBlock = 0x8500;
 
 // The texts of group 329 a status toolbar shows for a command or a bar: label,
 // tooltip (0 for none).
@@ -322,6 +332,21 @@ bool DocWindowStatusController::RemoveListener(IStatusCommandCacheListener* list
 bool DocWindowStatusController::DoCommand(uint32_t command) {
     if (!mWindow.IsValidActiveDocWindow()) return false;
     return PerformCommand(&mWindow, command, false, true);
+}
+
+std::unique_ptr<XMenu> DocWindowStatusController::BuildFindOperatorsMenu() const {
+    auto menu = std::make_unique<XMenu>(kFindOperatorsMenu, XGetResString(kTextGroup, kFindOperatorsTitle, kFetchOption));
+    // The texts run on past the operators this file knows: an empty one is no item.
+    for (int32_t text = kFirstOperatorText; text <= kLastOperatorText; ++text)
+        if (const Quarn::unistring item = XGetResString(kTextGroup, text, kFetchOption); !item.empty())
+            menu->AppendItem(kFindOperatorBlock + uint32_t(text - kFirstOperatorText), item);
+    return menu;
+}
+
+void DocWindowStatusController::PopupFindOperatorsMenu() {
+    const std::unique_ptr<XMenu> menu = BuildFindOperatorsMenu();
+    CWnd* main = AfxGetMainWnd();
+    if (const UINT chosen = menu->Track(main ? main->GetSafeHwnd() : nullptr)) DoCommand(chosen);
 }
 
 bool DocWindowStatusController::IsCommandEnabled(uint32_t command) {

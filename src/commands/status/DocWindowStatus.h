@@ -4,8 +4,10 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 
 class OVDocWindow;
+class XMenu;
 class DocWindowStatusModel;
 class DocWindowStatusController;
 
@@ -197,6 +199,11 @@ public:
     /// Whether a record-navigation command (49249 next, 49250 previous) can run
     /// in the window's found set now.
     bool IsCommandAvailable(uint32_t command) const;
+    /// The find operators, each item the command that inserts its operator.
+    std::unique_ptr<XMenu> BuildFindOperatorsMenu() const;
+    /// Lets the user choose an operator; the chosen one goes into the field
+    /// being edited.
+    void PopupFindOperatorsMenu();
 
 private:
     OVDocWindow& mWindow;

@@ -23,13 +23,6 @@ constexpr int kFirstCommandControl = 49152;
 constexpr int kLastCommandControl = 52151;
 constexpr uint32_t kPreviousModeCommand = 49326;
 constexpr uint32_t kPerformFindCommand = 50172;
-// The operators' menu: texts 329/2286 on, each inserting its operator as the
-// command of its place in the find-operator block.
-constexpr UINT kFindOperatorBlock = 0x8500;
-constexpr int32_t kFirstOperatorText = 2286;
-constexpr int32_t kLastOperatorText = 2306;
-constexpr int kFindOperatorsMenu = 10201;
-constexpr uint32_t kFindOperatorsTitle = 1046;
 
 // How wide a control is: its caption measured, plus room for the button's
 // ends; a fixed width; or the fill item's least width (given negative). The
@@ -280,13 +273,8 @@ void CStatusLayoutBar::ShowLayoutsMenu() {
 
 void CStatusLayoutBar::ShowFindOperatorsMenu() {
     if (!HasWindow()) return;
-    XMenu menu(kFindOperatorsMenu, Caption(kFindOperatorsTitle));
-    for (int32_t text = kFirstOperatorText; text <= kLastOperatorText; ++text)
-        menu.AppendItem(kFindOperatorBlock + UINT(text - kFirstOperatorText), XGetResString(kTextGroup, text, 2));
-    CWnd* main = AfxGetMainWnd();
-    const UINT chosen = menu.Track(main ? main->GetSafeHwnd() : m_hWnd);
+    mController.PopupFindOperatorsMenu();
     FocusParent();
-    if (chosen) mController.DoCommand(chosen);
 }
 
 void CStatusLayoutBar::FocusParent() {
