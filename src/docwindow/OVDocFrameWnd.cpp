@@ -504,6 +504,12 @@ BOOL OVDocFrameWnd::PreTranslateMessage(MSG* message) {
 }
 
 LRESULT OVDocFrameWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    // The keyboard given to the frame (a status bar done with it) belongs to
+    // the views, where the field being edited takes it.
+    if (message == WM_SETFOCUS && mHostView && mHostView->GetSafeHwnd()) {
+        ::SetFocus(mHostView->GetSafeHwnd());
+        return 0;
+    }
     LRESULT result = 0;
     if (mCommandBars && mCommandBars->OnFrameWndMsg(message, wParam, lParam, &result)) return result;
     return XMDIWindow::WindowProc(message, wParam, lParam);

@@ -13,6 +13,7 @@
 #include "docwindow/DocWindowOperations.h"
 #include "docwindow/OVDocWindow.h"
 #include "find/RecentFindsManager.h"
+#include "ovengine/DataEntryView.h"
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVLayout.h"
 #include "ovengine/OVSession.h"
@@ -321,6 +322,39 @@ TEST_F(SampleRunScripts, TheStatusAreaNavigatesAndFindsOverTheForm) {
     EXPECT_LT(std::abs(blueness(record->GetPixel(700, 2))), 8);
     EXPECT_LT(std::abs(blueness(record->GetPixel(700, kArea - 2))), 8);
     EXPECT_GT(blueness(record->GetPixel(700, kArea + 2)), 40);
+}
+
+// Find mode's layout bar: the Omit half makes the request omit its records,
+// and the Operators pop-up puts an operator where the caret is in City.
+TEST_F(SampleRunScripts, TheLayoutBarOmitsARequestsRecordsAndInsertsAFindOperator) {
+    sMoments.clear();
+    Testing::ScriptedUser::SetPictureWriter(WritePictureNotingTheWindow);
+    ASSERT_EQ(Play("find-omit.txt"), 0);
+    ASSERT_EQ(sMoments.size(), 4u);
+    EXPECT_EQ(sMoments[0].mode, Quarn::DataEntryView::kFindMode);
+    EXPECT_EQ(sMoments[1].mode, Quarn::DataEntryView::kBrowseMode);
+    EXPECT_EQ(sMoments[1].found, 41u) << "all but the nine of Marrowby";
+    EXPECT_EQ(sMoments[1].recordText.find(u"Marrowby"), std::u16string::npos);
+    EXPECT_EQ(sMoments[2].mode, Quarn::DataEntryView::kFindMode);
+    EXPECT_EQ(sMoments[3].found, 9u);
+    EXPECT_NE(sMoments[3].recordText.find(u"Marrowby"), std::u16string::npos);
+
+    const IImage::Ptr request = Picture("find-omit-1-request.png");
+    const IImage::Ptr typed = Picture("find-omit-3-operator.png");
+    ASSERT_TRUE(request && typed);
+    // The pressed half of the pair (Include 533-596, Omit 597-641 across the
+    // layout bar) has the darker face.
+    const auto brightness = [](const IImage& image, int x, int y) {
+        const uint32_t pixel = image.GetPixel(x, y);
+        return int((pixel >> 16) & 0xFF) + int((pixel >> 8) & 0xFF) + int(pixel & 0xFF);
+    };
+    EXPECT_LT(brightness(*request, 637, 48), brightness(*request, 537, 48));
+    EXPECT_GT(brightness(*typed, 637, 48), brightness(*typed, 537, 48));
+    // City's box (y 285-305): the operator in front pushes the typed city past
+    // where it ended without one.
+    EXPECT_GT(InkIn(*request, 141, 200, 287, 303), 0);
+    EXPECT_EQ(InkIn(*request, 206, 230, 287, 303), 0);
+    EXPECT_GT(InkIn(*typed, 206, 230, 287, 303), 0);
 }
 
 TEST_F(SampleRunScripts, ADateThatDoesNotExistIsExplainedKeptAndPutRight) {
