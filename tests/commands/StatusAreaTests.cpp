@@ -798,6 +798,9 @@ TEST_F(LayoutBarWindowTest, TheOmitPairShowsTheCurrentRequestAndAClickSetsIt) {
         EXPECT_EQ(Checked(CStatusLayoutBar::kOmitOn), step.omit) << i;
         EXPECT_EQ(Checked(CStatusLayoutBar::kOmitOff), !step.omit) << i;
     }
+    // The navigation bar counts the requests, not the records found before.
+    EXPECT_EQ(Model().GetCount(false), 2);
+    EXPECT_EQ(Model().GetCurrentPosition(), 1);
     // Outside find mode there is no request to omit: nothing is shown, a click sets nothing.
     ASSERT_TRUE(Controller().DoCommand(49155));
     Refresh();

@@ -142,7 +142,9 @@ void DocWindowStatusModel::GotoLayout(uint64_t key) {
 
 int64_t DocWindowStatusModel::GetCurrentPosition() const {
     const int32_t mode = GetCoreUserMode();
-    if (mode == kBrowse || mode == kFind) {
+    // Find mode's rows are its requests, not the records found before.
+    if (mode == kFind) return int64_t(mWindow.GetCurrentRequest());
+    if (mode == kBrowse) {
         const Quarn::DBRecordCursor* cursor = mWindow.GetCursor();
         return cursor ? int64_t(cursor->GetRowOffset()) : 0;
     }
@@ -169,7 +171,8 @@ bool DocWindowStatusModel::IsCountFinal() const {
 
 int64_t DocWindowStatusModel::GetCount(bool force) {
     const int32_t mode = GetCoreUserMode();
-    if (mode == kBrowse || mode == kFind) {
+    if (mode == kFind) return int64_t(mWindow.GetRequestCount());
+    if (mode == kBrowse) {
         const Quarn::DBRowSet* rows = mWindow.GetRowSet();
         return rows ? int64_t(rows->GetRowCount()) : 0;
     }
