@@ -233,6 +233,30 @@ void DBFieldIndex::Scan(const Entry& from, const Entry& to, std::vector<uint64_t
                                      });
 }
 
+bool DBFieldIndex::ReadValueOrder(std::vector<std::pair<uint64_t, uint32_t>>& records) const {
+    records.clear();
+    if (!Indexes(mDataType) || mDataType == DBData::kTypeText || !Exists()) return false;
+    const std::vector<uint8_t> first(1, 0);
+    const std::vector<uint8_t> last(kEntryBytes + 1, 0xFF);
+    std::vector<uint8_t> previous;
+    uint32_t place = 0;
+    const DBError error = mFile.VisitChildrenInRange(
+        mPath, {first.data(), first.size()}, {last.data(), last.size()}, [&](KTFile::Bytes key) {
+            if (key.size() != kEntryBytes + 1) return true;
+            // The value's bytes stand between the length byte and the serial.
+            const auto value = key.subspan(1, kValueBytes);
+            if (!previous.empty() && !std::equal(value.begin(), value.end(), previous.begin())) ++place;
+            previous.assign(value.begin(), value.end());
+            uint64_t serial = 0;
+            for (size_t i = key.size() - 8; i < key.size(); ++i)
+                serial = serial << 8 | key[i];
+            records.emplace_back(serial, place);
+            return true;
+        });
+    if (error.IsError()) records.clear();
+    return !error.IsError();
+}
+
 bool DBFieldIndex::Candidates(const DBFindCriterion& criterion, std::vector<uint64_t>& records) const {
     records.clear();
     // A value's entry, and the entry after every value that begins with a key.

@@ -52,6 +52,13 @@ public:
     /// the index cannot answer the criterion (the caller then reads every record).
     bool Candidates(const DBFindCriterion& criterion, std::vector<uint64_t>& records) const;
 
+    /// Every record that has a value, as the values order (ties side by
+    /// side), each with the place of its value among the different values
+    /// (from 0). False, and nothing, for a text index, whose entries are
+    /// words cut to primary-strength keys and cannot order whole values, and
+    /// for an index that is not there.
+    bool ReadValueOrder(std::vector<std::pair<uint64_t, uint32_t>>& records) const;
+
 private:
     using Entry = std::vector<uint8_t>;
     /// The ordered bytes of a value (kValueBytes), one for each word of a text.

@@ -163,6 +163,17 @@ public:
         }
     }
 
+    /// A value's place among the column's values, as an index gives it: it
+    /// orders the rows as the values would.
+    void SetPlace(size_t row, uint32_t place) {
+        if (mPresent[row] || IsText()) return;
+        mPresent[row] = true;
+        mNumbers[row] = place;
+    }
+    /// Filled from an index: the record walk leaves it alone.
+    bool IsFromIndex() const { return mFromIndex; }
+    void SetFromIndex() { mFromIndex = true; }
+
     /// Negative, 0 or positive as row a comes before, with or after row b
     /// in ascending order.
     int Compare(size_t a, size_t b) const {
@@ -213,6 +224,7 @@ private:
     std::vector<uint32_t> mTextAt;
     std::vector<uint32_t> mTextSize;
     std::string mBuffer;
+    bool mFromIndex{false};
     std::vector<uint32_t> mRanks;
     std::unordered_map<std::u16string, uint32_t> mListPlaces;
     uint32_t mOutsideList{0};
@@ -810,12 +822,27 @@ DBError DBFileUser::SortRecords(DBRowSet& rowSet, const DBSortSpec& sortSpec) {
             collator = OpenCollator(entry.locale.empty() ? field.GetIndexLanguage() : entry.locale);
         columns.emplace_back(ValueSlot{entry.field.GetFieldKey(), entry.field.GetRepetition(), dataType},
                              entry.ascending, rows, std::move(collator), valueList);
+        // A number, date or time index lists the values in their order, so
+        // its entries give each row its place without reading the records.
+        // A text index keeps cut primary-strength word keys, and a value
+        // list orders by the values themselves: those read the records.
+        std::vector<std::pair<uint64_t, uint32_t>> places;
+        if (dataType != DBField::kDataText && valueList.empty() && rows > 0 &&
+            DBFieldIndex(*mFile, tableKey, entry.field.GetFieldKey(), entry.field.GetRepetition(), dataType,
+                         field.GetIndexLanguage())
+                .ReadValueOrder(places)) {
+            SortColumn& column = columns.back();
+            column.SetFromIndex();
+            for (const auto& [serial, place] : places)
+                if (const uint64_t row = rowSet.FindRow(KTSerialKey<9>(serial)); row != 0) column.SetPlace(row - 1, place);
+        }
     }
 
     // One walk over the table's values: each value of a sorted field is read
     // once, for the row of its record.
     KTPosition records;
-    if (rows > 0 && records.GetAnchor(*mFile, KTAbstractKey::Concat(KRecords, tableKey))) {
+    const bool walk = std::any_of(columns.begin(), columns.end(), [](const SortColumn& c) { return !c.IsFromIndex(); });
+    if (walk && rows > 0 && records.GetAnchor(*mFile, KTAbstractKey::Concat(KRecords, tableKey))) {
         DBData value;
         error = records.ForEachBelowChildren(
             KNull, [&](KTPosition::Bytes between, KTPosition::Bytes node, KTPosition::Bytes data) {
@@ -823,7 +850,7 @@ DBError DBFileUser::SortRecords(DBRowSet& rowSet, const DBSortSpec& sortSpec) {
                 if (!ParseValuePlace(between, node, place)) return true;
                 uint64_t row = 0;
                 for (SortColumn& column : columns) {
-                    if (!column.GetSlot().Holds(place)) continue;
+                    if (column.IsFromIndex() || !column.GetSlot().Holds(place)) continue;
                     if (row == 0) row = rowSet.FindRow(KTSerialKey<9>(place.record));
                     if (row == 0) return true;
                     DBRecord::DecodeValue(data, column.GetSlot().dataType, value);

@@ -8,7 +8,8 @@
 #include <vector>
 
 class COVPopupCtl;
-class OVCatalogPopup;
+class CWXBevelButton;
+class OVTableAliasPopup;
 class OVFieldListData;
 class OVFieldListMediator;
 namespace Quarn {
@@ -23,10 +24,13 @@ public:
     static constexpr UINT kTemplate = 5013;
     static constexpr UINT kTemplateSeveral = 5029;
     enum : int { kFieldList = 100, kTablePopup = 101, kCheckBox = 102, kButton103 = 103, kButton104 = 104 };
+    /// The two image buttons' pictures and tips (group 329).
+    enum : uint32_t { kButton103Image = 5055, kButton104Image = 5067, kButton103Tip = 519, kButton104Tip = 1556 };
 
     CSpecifyFieldDialog(Quarn::DBFieldSpec& spec, Quarn::DBFileUser& fileUser, bool checkBoxShown,
                         bool checkBoxState, std::vector<int32_t> excludedFieldTypes,
-                        const Quarn::KTAbstractKey& contextKey, bool several);
+                        const Quarn::KTAbstractKey& contextKey, bool several, bool showButton103 = false,
+                        bool showButton104 = false);
     ~CSpecifyFieldDialog() override;
 
     BOOL OnInitDialog() override;
@@ -40,6 +44,8 @@ public:
 
 private:
     void UpdateOK();
+    void OnPopupChoice();
+    void SetUpButton(int item, uint32_t image, uint32_t tip, bool shown);
 
     Quarn::DBFieldSpec& mSpec;
     Quarn::DBFileUser& mFileUser;
@@ -47,10 +53,12 @@ private:
     bool mCheckBoxShown;
     bool mCheckBoxState;
     bool mFieldChosen{false};
+    bool mShowButton103;
+    bool mShowButton104;
     std::vector<int32_t> mExcludedFieldTypes;
     std::vector<Quarn::DBFieldSpec> mChosenSpecs;
     std::unique_ptr<OVFieldListData> mFieldList;
     std::unique_ptr<CWinListCtrl> mListCtrl;
-    std::unique_ptr<OVCatalogPopup> mPopup;
+    std::unique_ptr<OVTableAliasPopup> mPopup;
     std::unique_ptr<OVFieldListMediator> mMediator;
 };

@@ -14,6 +14,7 @@
 #include "ui/dialogs/lists/OVCatalogPopup.h"
 #include "ui/dialogs/lists/OVFieldListData.h"
 #include "ui/dialogs/lists/OVFieldListMediator.h"
+#include "ui/dialogs/lists/OVTableAliasPopup.h"
 
 #include <cstdlib>
 
@@ -74,9 +75,11 @@ bool OVSortGenFieldListPicker::InitPicker() {
         !AttachListCtrl(mDialog, kSortList, *mSortCtrl))
         return false;
 
-    mTablePopup = std::make_unique<OVCatalogPopup>(*tablePopup);
+    // The window's occurrence first, then those related to it and the rest.
+    mTablePopup = std::make_unique<OVTableAliasPopup>(*tablePopup);
+    mTablePopup->SetRelationContext(mContextKey, false, true, true);
     mTablePopup->SetCatalog(mFileUser.GetTableAliasCatalog());
-    mTablePopup->SelectKey(mContextKey);
+    mTablePopup->SelectTableAlias(mContextKey);
     mMediator = std::make_unique<OVFieldListMediator>(mFileUser, mTablePopup.get(), mFieldList.get(), mContextKey);
     mMediator->SetTablePopup(mTablePopup.get());
 

@@ -11,6 +11,7 @@
 
 class COVPopupCtl;
 class OVCatalogPopup;
+class OVTableAliasPopup;
 class OVFieldListData;
 class OVFieldListMediator;
 class OVSortFieldListData;
@@ -86,7 +87,7 @@ private:
     std::unique_ptr<OVSortFieldListData> mSortList;
     std::unique_ptr<CWinListCtrl> mFieldCtrl;
     std::unique_ptr<CWinListCtrl> mSortCtrl;
-    std::unique_ptr<OVCatalogPopup> mTablePopup;
+    std::unique_ptr<OVTableAliasPopup> mTablePopup;
     std::unique_ptr<OVCatalogPopup> mValueListPopup;
     COVPopupCtl* mLanguagePopup{nullptr};
     std::unique_ptr<OVFieldListMediator> mMediator;

@@ -101,7 +101,8 @@ Picture DrawArrow(int turns) {
 
 // The sort level list's images: the field a level sorts by, its direction
 // (a summary field adds a sigma in the corner), a value list's order, and the
-// padlock of a level the user cannot move.
+// padlock of a level the user cannot move. The button images below are
+// drawn the same way.
 using Pattern16 = std::array<const char*, 16>;
 
 const Pattern16 kFieldSign = {
@@ -129,6 +130,19 @@ const Pattern16 kLockSign = {
     "....#......#....", "....#......#....", "..############..", "..#oooooooooo#..",
     "..#oooooooooo#..", "..#ooooo#oooo#..", "..#oooo###ooo#..", "..#ooooo#oooo#..",
     "..#ooooo#oooo#..", "..#oooooooooo#..", "..############..", "................"};
+
+// The image buttons beside a field list: a new item (a plus on a sheet) and
+// the file's tables and their relationships (two tables joined by a line).
+const Pattern16 kNewSign = {
+    "................", "..#########.....", "..#.......##....", "..#.......#.#...",
+    "..#.......####..", "..#..........#..", "..#....oo....#..", "..#....oo....#..",
+    "..#..oooooo..#..", "..#..oooooo..#..", "..#....oo....#..", "..#....oo....#..",
+    "..#..........#..", "..#..........#..", "..############..", "................"};
+const Pattern16 kTablesSign = {
+    "................", "#######.........", "#ooooo#.........", "#######.........",
+    "#.....#.........", "#.....#.........", "#.....#####.....", "#######...#.....",
+    ".........#######", ".........#ooooo#", ".........#######", ".........#.....#",
+    ".........#.....#", ".........#.....#", ".........#######", "................"};
 
 // '#' in ink, 'o' in the accent colour; flipped upside down on request.
 void Stamp(Picture& picture, const Pattern16& sign, uint32_t ink, uint32_t accent, bool flipped = false,
@@ -204,6 +218,8 @@ int main(int argc, char** argv) {
         {"1563", DrawSortImage(kAscendingSign, false, true)},
         {"1564", DrawSortImage(kAscendingSign, true, true)},
         {"1510", DrawSortImage(kLockSign, false, false)},
+        {"5055", DrawSortImage(kNewSign, false, false)},
+        {"5067", DrawSortImage(kTablesSign, false, false)},
     };
     for (const auto& [number, picture] : kSortImages) {
         const std::string file = std::string("SortLevel_") + number + ".png";

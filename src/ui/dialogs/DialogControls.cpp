@@ -145,6 +145,10 @@ COVPopupCtl::~COVPopupCtl() {
 }
 
 bool COVPopupCtl::SetItems(int labelItem, int selectedItem, const XMenu& menu) {
+    return SetItems(labelItem, selectedItem, menu, {});
+}
+
+bool COVPopupCtl::SetItems(int labelItem, int selectedItem, const XMenu& menu, const std::vector<int32_t>& indents) {
     if (!m_hWnd) return false;
     mItems.clear();
     ::SendMessageW(m_hWnd, LB_RESETCONTENT, 0, 0);
@@ -157,6 +161,7 @@ bool COVPopupCtl::SetItems(int labelItem, int selectedItem, const XMenu& menu) {
             item.enabled = menu.IsCommandEnabled(item.command);
             item.checked = menu.IsCommandChecked(item.command);
         }
+        if (static_cast<size_t>(i) < indents.size()) item.indent = indents[static_cast<size_t>(i)];
         mItems.push_back(item);
         ::SendMessageW(m_hWnd, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.text.c_str()));
     }
@@ -205,6 +210,10 @@ bool COVPopupCtl::IsItemEnabled(int32_t item) const {
 
 bool COVPopupCtl::IsItemSeparator(int32_t item) const {
     return item >= 1 && item <= GetItemCount() && mItems[static_cast<size_t>(item - 1)].separator;
+}
+
+int32_t COVPopupCtl::GetItemIndent(int32_t item) const {
+    return item >= 1 && item <= GetItemCount() ? mItems[static_cast<size_t>(item - 1)].indent : 0;
 }
 
 LRESULT COVPopupCtl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {

@@ -86,6 +86,8 @@ public:
     /// separators) with the item selected; the label item, when given, is
     /// enabled with the control. False when the control has no window.
     bool SetItems(int labelItem, int selectedItem, const XMenu& menu);
+    /// The same, each item drawn indented by its level (rows under a heading).
+    bool SetItems(int labelItem, int selectedItem, const XMenu& menu, const std::vector<int32_t>& indents);
     /// Selects item n (0 selects nothing); an item that cannot be chosen leaves
     /// the selection as it was. False when not selected.
     bool SetSelectedItem(int32_t item);
@@ -97,6 +99,7 @@ public:
     bool IsItemChecked(int32_t item) const;
     bool IsItemEnabled(int32_t item) const;
     bool IsItemSeparator(int32_t item) const;
+    int32_t GetItemIndent(int32_t item) const;
 
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
@@ -107,6 +110,7 @@ private:
         bool enabled{true};
         bool checked{false};
         bool separator{false};
+        int32_t indent{0};
     };
     bool CanChoose(int32_t item) const;
 

@@ -1,8 +1,11 @@
 #include "dbcore/DBData.h"
 #include "dbcore/DBFieldCatalog.h"
+#include "dbcore/DBFieldIndex.h"
+#include "dbcore/DBFile.h"
 #include "dbcore/DBFieldSpec.h"
 #include "dbcore/DBFileUser.h"
 #include "dbcore/DBRecord.h"
+#include "dbcore/DBRequestSet.h"
 #include "dbcore/DBRowSet.h"
 #include "dbcore/DBSession.h"
 #include "dbcore/DBSortSpec.h"
@@ -144,18 +147,48 @@ TEST_F(DBSortTest, EachLevelOrdersByItsFieldsKindLanguageAndList) {
         {"two levels", {english, By(count)}, {5, 2, 4, 1, 6, 3}},
         {"two levels, the second descending", {By(born), By(count, false)}, {2, 6, 3, 5, 1, 4}},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        // Each case starts from the order of creation, which ties keep.
-        ASSERT_FALSE(user->SortRecords(*rows, {}).IsError());
-        DBSortSpec spec;
-        for (const DBSortSpec::Entry& entry : c.levels)
-            spec.AddEntry(entry);
-        ASSERT_FALSE(user->SortRecords(*rows, spec).IsError());
-        EXPECT_EQ(Serials(), c.order);
-        EXPECT_EQ(rows->GetRowOrder(), 1);
-        EXPECT_EQ(rows->GetSortSpec(), spec);
+    const auto run = [&](const char* how) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(how) + ": " + c.what);
+            // Each case starts from the order of creation, which ties keep.
+            ASSERT_FALSE(user->SortRecords(*rows, {}).IsError());
+            DBSortSpec spec;
+            for (const DBSortSpec::Entry& entry : c.levels)
+                spec.AddEntry(entry);
+            ASSERT_FALSE(user->SortRecords(*rows, spec).IsError());
+            EXPECT_EQ(Serials(), c.order);
+            EXPECT_EQ(rows->GetRowOrder(), 1);
+            EXPECT_EQ(rows->GetSortSpec(), spec);
+        }
+    };
+    run("without indexes");
+    // A find on each field makes its index; number and date levels then
+    // take their order from it, text levels still from the values.
+    for (const auto& [field, criterion] : {std::pair{name, u"a"}, {count, u"1"}, {born, u"//"}, {level, u"x"}}) {
+        DBRequestSet set(alias);
+        set.AddRequest({{DBFieldSpec(alias, field), criterion, DBRequestSet::kMatchCriterion}});
+        RefCountedObjPtr<DBRowSet> found;
+        (void)user->FindRecords(set, found);
     }
+    const KTSerialKey<9> table = rows->GetTableKey();
+    std::vector<std::pair<uint64_t, uint32_t>> places;
+    ASSERT_TRUE(DBFieldIndex(*user->GetMainFile(), table, count, 1, DBData::kTypeNumber, "en").ReadValueOrder(places));
+    EXPECT_EQ(places.size(), 5u) << "the record without a count has no entry";
+    ASSERT_TRUE(DBFieldIndex(*user->GetMainFile(), table, born, 1, DBData::kTypeDate, "en").ReadValueOrder(places));
+    EXPECT_FALSE(DBFieldIndex(*user->GetMainFile(), table, name, 1, DBData::kTypeText, "en").ReadValueOrder(places));
+    run("with indexes");
+    // A value changed after the index was made reaches the order through it.
+    {
+        DBRecord record(*user, table, KTSerialKey<9>(uint64_t{5}));
+        DBData value;
+        value.SetAsNumber(1);
+        Set(record, count, value);
+        ASSERT_FALSE(record.Commit().IsError());
+    }
+    DBSortSpec byCount;
+    byCount.AddEntry(By(count));
+    ASSERT_FALSE(user->SortRecords(*rows, byCount).IsError());
+    EXPECT_EQ(Serials(), (std::vector<uint64_t>{3, 5, 4, 6, 2, 1}));
     rows->NoteRecordChange();
     EXPECT_EQ(rows->GetRowOrder(), 2);
     ASSERT_FALSE(user->SortRecords(*rows, {}).IsError());

@@ -16,10 +16,13 @@
 #include "ui/dialogs/lists/OVCatalogListData.h"
 #include "ui/dialogs/lists/OVCatalogPopup.h"
 #include "ui/dialogs/lists/OVFieldListData.h"
+#include "ui/dialogs/lists/TableAliasPopupModel.h"
+#include "platkit/XUIBehavior.h"
 #include "definitions/SpecifyFieldDialog.h"
 #include "entry/SortDialog.h"
 #include "basekit/UniversalPath.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include <string>
@@ -216,6 +219,61 @@ TEST_F(FieldListTest, SeparatorsShowAsDashesInTheNameColumnOnly) {
     EXPECT_FALSE(list.IsItemSeparator(folderRow));
     EXPECT_EQ(list.GetItemText(folderRow, 0), u"-");
     EXPECT_FALSE(list.IsContainer(separatorRow, collapsed));
+}
+
+TEST_F(FieldListTest, AClosedFolderHidesItsRowsAndTheSelectionStaysWithItsMembers) {
+    DBCatalog& layouts = dynamic_cast<OVFileUser&>(*user).GetLayoutCatalog();
+    M_DBCustomList custom(&layouts);
+    KTSerialKey<9> a, b, c, d, begin, end, emptyBegin, emptyEnd;
+    for (auto [name, key] : {std::pair{u"A", &a}, {u"B", &b}, {u"C", &c}, {u"D", &d}})
+        ASSERT_FALSE(layouts.CreateMember(name, *key).IsError());
+    ASSERT_FALSE(custom.CreateFolder(u"Folder", begin, end).IsError());
+    ASSERT_FALSE(custom.CreateFolder(u"Empty", emptyBegin, emptyEnd).IsError());
+    // Layouts the file began with stay in front.
+    const std::vector<KTSerialKey<9>> mine{a, begin, b, c, end, d, emptyBegin, emptyEnd};
+    std::vector<KTSerialKey<9>> order;
+    for (const KTSerialKey<9>& key : custom.GetCustomOrder())
+        if (std::find(mine.begin(), mine.end(), key) == mine.end()) order.push_back(key);
+    const size_t before = order.size();
+    order.insert(order.end(), mine.begin(), mine.end());
+    ASSERT_FALSE(custom.RebuildOrdering(order).IsError());
+    OVFolderCatalogListData list(nullptr, nullptr, true);
+    CWinListCtrl control(&list);
+    list.SetCatalog(&layouts);
+    ASSERT_EQ(list.Sort(DBCatalog::kOrderCustom, true, 0), 1);
+    const auto shown = [&] {
+        std::vector<KTSerialKey<9>> keys;
+        for (int32_t row = static_cast<int32_t>(before); row < list.GetItemCount(); ++row) {
+            KTSerialKey<9> key;
+            if (list.GetMemberKey(row, key)) keys.push_back(key);
+        }
+        return keys;
+    };
+    const auto selected = [&] {
+        std::vector<KTSerialKey<9>> keys;
+        list.GetSelectedKeys(keys);
+        return keys;
+    };
+    list.SelectMembersByKey({b, d});
+
+    list.ToggleContainer(list.FindItemByKey(begin));
+    EXPECT_EQ(shown(), (std::vector<KTSerialKey<9>>{a, begin, d, emptyBegin, emptyEnd}));
+    bool collapsed = false;
+    EXPECT_TRUE(list.IsContainer(list.FindItemByKey(begin), collapsed));
+    EXPECT_TRUE(collapsed);
+    // B went out of sight and out of the selection; D kept its place in it.
+    EXPECT_EQ(selected(), std::vector<KTSerialKey<9>>{d});
+
+    list.ToggleContainer(list.FindItemByKey(begin));
+    EXPECT_EQ(shown(), mine);
+    EXPECT_EQ(selected(), std::vector<KTSerialKey<9>>{d});
+
+    // An empty folder stays open unless told to close.
+    list.SetStateOfContainers({emptyBegin, d}, OVFolderCatalogListData::kCollapseUnlessEmpty);
+    EXPECT_FALSE(layouts.GetFolderState(emptyBegin));
+    list.SetStateOfContainers({emptyBegin}, OVFolderCatalogListData::kCollapse);
+    EXPECT_TRUE(layouts.GetFolderState(emptyBegin));
+    EXPECT_EQ(shown(), (std::vector<KTSerialKey<9>>{a, begin, b, c, end, d, emptyBegin}));
 }
 
 TEST_F(FieldListTest, TheTypeAndOptionsColumnsSumUpEachField) {
@@ -574,6 +632,268 @@ TEST_F(FieldListTest, APopupSelectsItsFirstAndLastMembersAndBackAndAnUnknownKeyN
     EXPECT_EQ(dialog.DoModal(), IDOK);
     EXPECT_EQ(dialog.items, (std::vector<int32_t>{1, 2, 0}));
     EXPECT_EQ(dialog.found, (std::vector<KTSerialKey<9>>{items, otherItems, KTSerialKey<9>()}));
+}
+
+} // namespace
+
+namespace {
+
+/// The rows of a table-occurrence model as a user reads them: "---" for a
+/// separator, two spaces per indent, greyed rows in brackets.
+std::vector<std::string> Shape(const CatalogUIModel& model) {
+    std::vector<std::string> rows;
+    for (int32_t index = 0; index < model.GetItemCount(); ++index) {
+        const CatalogUIItem& item = *model.GetItem(index);
+        if (item.IsSeparator()) {
+            rows.push_back("---");
+            continue;
+        }
+        std::string row(static_cast<size_t>(item.GetIndent()) * 2, ' ');
+        const std::string text = unistring(item.GetText()).ToUTF8();
+        row += item.IsEnabled() ? text : "[" + text + "]";
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+/// A catalog model with two rows of its own before the members.
+class TwoRowModel : public CatalogUIModel {
+public:
+    TwoRowModel() : CatalogUIModel(DBCatalog::kOrderByCreation) {}
+    void Fill() override {
+        AddSeparatorItem();
+        AddSeparatorItem();
+        CatalogUIModel::Fill();
+    }
+};
+
+/// Items and Other Items as before, and Lines related to Items.
+class TableAliasPopupTest : public SortDialogTest {
+protected:
+    void SetUp() override {
+        SortDialogTest::SetUp();
+        DBTableAliasCatalog& aliases = user->GetTableAliasCatalog();
+        ASSERT_FALSE(aliases.CreateTableAlias(u"Lines", table, lines).IsError());
+        ASSERT_FALSE(aliases.CreateRelationship(items, keys[0], lines, keys[0]).IsError());
+    }
+    KTSerialKey<9> lines;
+};
+
+TEST_F(TableAliasPopupTest, OccurrencesAreGroupedAroundTheContext) {
+    struct Case {
+        const char* name;
+        KTSerialKey<9> context;
+        bool grouped;
+        bool disableUnrelated;
+        bool keepUnrelatedEnabled;
+        std::vector<std::string> rows;
+    };
+    const Case cases[] = {
+        {"flat", items, false, false, false, {"Items", "Lines", "Other Items"}},
+        {"related",
+         items,
+         true,
+         false,
+         false,
+         {"Current Table (\"Items\")", "---", "[Related Tables]", "  Lines", "[Unrelated Tables]", "  Other Items"}},
+        // Nothing is related to Other Items: the group says so.
+        {"none related",
+         otherItems,
+         true,
+         false,
+         false,
+         {"Current Table (\"Other Items\")", "---", "[Related Tables]", "  [<none>]", "[Unrelated Tables]", "  Items",
+          "  Lines"}},
+        {"unrelated greyed",
+         lines,
+         true,
+         true,
+         false,
+         {"Current Table (\"Lines\")", "---", "[Related Tables]", "  Items", "[Unrelated Tables]",
+          "  [Other Items]"}},
+        {"unrelated kept",
+         lines,
+         true,
+         true,
+         true,
+         {"Current Table (\"Lines\")", "---", "[Related Tables]", "  Items", "[Unrelated Tables]", "  Other Items"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TableAliasPopupModel model;
+        model.AttachCatalog(user->GetTableAliasCatalog(), false);
+        model.SetRelationContext(c.context, c.disableUnrelated, c.grouped, true, c.keepUnrelatedEnabled);
+        EXPECT_EQ(Shape(model), c.rows);
+    }
+}
+
+TEST_F(TableAliasPopupTest, SelectionFindsOnlyOccurrencesTheUserMayChoose) {
+    TableAliasPopupModel model;
+    model.AttachCatalog(user->GetTableAliasCatalog(), false);
+    ASSERT_TRUE(model.SetRelationContext(lines, true, true, true, false));
+    struct Case {
+        KTSerialKey<9> key;
+        int32_t number;
+    };
+    const Case cases[] = {
+        {lines, 1},                     // the current table
+        {items, 4},                     // under the related heading
+        {otherItems, 0},                // unrelated, and those are not offered
+        {KTSerialKey<9>(uint64_t{999}), 0}, // not in the file
+        {KTSerialKey<9>(KNull), 0},     // a heading's key
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.number);
+        model.SelectByTableKey(c.key);
+        EXPECT_EQ(model.GetSelectionNumber(), c.number);
+        KTSerialKey<9> selected;
+        EXPECT_EQ(model.GetSelectedKey(selected), c.number != 0);
+        if (c.number != 0) {
+            EXPECT_EQ(selected, c.key);
+        }
+    }
+    EXPECT_EQ(model.IndexOfKey(KTSerialKey<9>(KNull)), -1);
+    KTSerialKey<9> key;
+    EXPECT_FALSE(model.GetKeyByIndex(2, key)); // the related heading
+    EXPECT_TRUE(model.GetKeyByIndex(3, key));
+    EXPECT_EQ(key, items);
+    // The same context and flags do not rebuild, whatever keeps unrelated rows enabled.
+    EXPECT_FALSE(model.SetRelationContext(lines, true, true, true, true));
+    EXPECT_EQ(Shape(model).back(), "  [Other Items]");
+}
+
+TEST_F(TableAliasPopupTest, ACatalogModelListsMembersAfterItsOwnRowsAndFollowsChanges) {
+    DBTableAliasCatalog& aliases = user->GetTableAliasCatalog();
+    KTSerialKey<9> amp;
+    ASSERT_FALSE(aliases.CreateTableAlias(u"R&D", table, amp).IsError());
+    TwoRowModel model;
+    model.AttachCatalog(aliases, true);
+    ASSERT_EQ(model.GetItemCount(), 6);
+    EXPECT_EQ(model.GetItem(5)->GetText(), u"R&&D");
+    KTSerialKey<9> key;
+    EXPECT_FALSE(model.GetKeyByIndex(1, key));
+    EXPECT_TRUE(model.GetKeyByIndex(2, key));
+    EXPECT_EQ(key, items);
+    model.SetSelectedKey(KTSerialKey<9>(uint64_t{999}));
+    EXPECT_EQ(model.GetSelectedIndex(), -1);
+    EXPECT_FALSE(model.GetSelectedKey(key));
+    model.SetSelectedKey(amp);
+    EXPECT_EQ(model.GetSelectedIndex(), 5);
+    // A member made since the last build shows after the next lookup.
+    KTSerialKey<9> added;
+    ASSERT_FALSE(aliases.CreateTableAlias(u"Added", table, added).IsError());
+    EXPECT_TRUE(model.GetKeyByIndex(6, key));
+    EXPECT_EQ(key, added);
+    EXPECT_EQ(model.GetItemCount(), 7);
+}
+
+TEST_F(TableAliasPopupTest, TheLayoutRowLeadsAndIsSelectedOnEveryRebuild) {
+    OVLayoutCatalog& layouts = dynamic_cast<OVFileUser&>(*user).GetLayoutCatalog();
+    OVLayout layout(layouts);
+    ASSERT_FALSE(layout.Create(u"Entry").IsError());
+    layout.SetTableAliasKey(items);
+    layout.AddFieldObject(DBFieldSpec(otherItems, keys[0]), {0, 0, 10, 10});
+    layout.AddFieldObject(DBFieldSpec(items, keys[2]), {0, 20, 10, 30});
+    layout.AddFieldObject(DBFieldSpec(items, keys[1]), {0, 40, 10, 50});
+    layout.AddFieldObject(DBFieldSpec(items, keys[2]), {0, 60, 10, 70});
+    ASSERT_FALSE(layout.Commit().IsError());
+
+    TableAliasLayoutPopupModel model;
+    model.AttachCatalog(user->GetTableAliasCatalog(), false);
+    model.SetLayout(&layout);
+    model.SetRelationContext(model.GetContextKey(), false, true, true, false);
+    const std::vector<std::string> rows = Shape(model);
+    ASSERT_EQ(rows.size(), 7u);
+    EXPECT_EQ(rows[0], "Current Layout (\"Entry\")");
+    EXPECT_EQ(rows[1], "Current Table (\"Items\")");
+    EXPECT_EQ(model.GetSelectionNumber(), 1);
+    KTSerialKey<9> key;
+    EXPECT_FALSE(model.GetSelectedKey(key));
+    model.SelectByTableKey(lines);
+    EXPECT_EQ(model.GetSelectionNumber(), 5);
+    // A key no row takes comes back to the layout row.
+    model.SelectByTableKey(KTSerialKey<9>(uint64_t{999}));
+    EXPECT_EQ(model.GetSelectionNumber(), 1);
+    model.SelectByTableKey(lines);
+    model.Refresh();
+    EXPECT_EQ(model.GetSelectionNumber(), 1);
+
+    // The layout's own fields first, by name, each once; then the others'.
+    std::vector<DBFieldSpec> fieldsShown;
+    for (DBFieldSpec spec; model.GetFieldSpec(spec, static_cast<int32_t>(fieldsShown.size()));)
+        fieldsShown.push_back(spec);
+    EXPECT_EQ(fieldsShown, (std::vector<DBFieldSpec>{DBFieldSpec(items, keys[1]), DBFieldSpec(items, keys[2]),
+                                                      DBFieldSpec(otherItems, keys[0])}));
+}
+
+/// Reads, as OK is pressed, the pop-up, the first field row and Specify
+/// Field's two image buttons.
+class ProbedSpecifyFieldDialog : public CSpecifyFieldDialog {
+public:
+    using CSpecifyFieldDialog::CSpecifyFieldDialog;
+    void OnOK() override {
+        auto* popup = dynamic_cast<COVPopupCtl*>(CWnd::FromHandlePermanent(GetDlgItem(kTablePopup)->m_hWnd));
+        selectedItem = popup->GetSelectedItem();
+        for (int32_t item = 1; item <= popup->GetItemCount(); ++item)
+            indents.push_back(popup->GetItemIndent(item));
+        auto* list = dynamic_cast<XDialogListItem*>(CWnd::FromHandlePermanent(GetDlgItem(kFieldList)->m_hWnd));
+        firstRow = list->GetListCtrl().GetModel()->GetItemText(0, 0);
+        for (int id : {kButton103, kButton104}) {
+            const HWND button = GetDlgItem(id)->m_hWnd;
+            buttons.push_back(::IsWindowVisible(button) ? (::IsWindowEnabled(button) ? 'E' : 'D') : 'H');
+        }
+        if (auto* bevel = dynamic_cast<CWXBevelButton*>(CWnd::FromHandlePermanent(GetDlgItem(kButton104)->m_hWnd)))
+            tip = bevel->GetToolTipText();
+        CSpecifyFieldDialog::OnOK();
+    }
+    int32_t selectedItem{0};
+    std::vector<int32_t> indents;
+    unistring firstRow;
+    std::string buttons;
+    unistring tip;
+};
+
+TEST_F(TableAliasPopupTest, SpecifyFieldOpensOnTheCallersOccurrenceInTheGroupedPopup) {
+    struct Case {
+        const char* name;
+        KTSerialKey<9> start; // none: the context
+        std::string answer;
+        bool buttons;
+        int32_t selectedItem;
+        std::u16string firstRow;
+        std::string buttonStates;
+        KTSerialKey<9> chosen;
+    };
+    const Case cases[] = {
+        {"context", {}, "answer 1 item 100 0", true, 1, u"Zeta", "EE", items},
+        {"another", otherItems, "answer 1 item 100 0", true, 6, u"::Zeta", "DE",
+         otherItems},
+        // Lines is item 4 (row 3); the field row stays, as the base table is the same.
+        {"switched", {}, "answer 1 item 100 0 item 101 3", true, 4, u"::Zeta", "DE",
+         lines},
+        // A heading cannot be chosen; the pop-up keeps its choice.
+        {"heading", {}, "answer 1 item 100 0 item 101 2", false, 1, u"Zeta", "HH",
+         items},
+        // Without a trailing item, 104 brings back the choice before.
+        {"button 104", lines, "answer 104 item 100 0", true, 4, u"::Zeta", "DE",
+         lines},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Testing::ScriptedUser::Reset();
+        DBFieldSpec spec(c.start, keys[0], 3);
+        Answer(c.answer);
+        ProbedSpecifyFieldDialog dialog(spec, *user, false, false, {}, items, false, c.buttons, c.buttons);
+        ASSERT_EQ(dialog.DoModal(), IDOK);
+        EXPECT_EQ(dialog.selectedItem, c.selectedItem);
+        EXPECT_EQ(dialog.indents, (std::vector<int32_t>{0, 0, 0, 1, 0, 1}));
+        EXPECT_EQ(dialog.firstRow, c.firstRow);
+        EXPECT_EQ(dialog.buttons, c.buttonStates);
+        EXPECT_EQ(spec, DBFieldSpec(c.chosen, keys[0], 3));
+        if (c.buttons) {
+            EXPECT_EQ(dialog.tip, ResourceModule::GetCurrent()->GetString(329, 1556));
+        }
+    }
 }
 
 } // namespace

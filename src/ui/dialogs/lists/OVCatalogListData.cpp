@@ -1,10 +1,43 @@
 #include "ui/dialogs/lists/OVCatalogListData.h"
 
 #include "app/OVAppFileUser.h"
+#include "dbcore/KTKeyConstants.h"
 #include "dbcore/M_DBCustomList.h"
 #include "ui/dialogs/ErrorReporting.h"
 
+#include <algorithm>
+
 using namespace Quarn;
+
+namespace {
+
+/// Hides what lies inside a closed folder of the custom order: its members,
+/// the folders in it and its end marker. The states are read once, as the
+/// list reloads after every change of them.
+class ClosedFolderFilter : public DBCatalog::DBMemberFilter {
+public:
+    explicit ClosedFolderFilter(const DBCatalog& catalog) {
+        int32_t closedDepth = 0; // folders open around the walk, from the outermost closed one
+        for (const KTSerialKey<9>& key : catalog.GetOrder(KCustomList)) {
+            const uint64_t flags = catalog.GetMemberFlags(key);
+            const bool begin = flags & DBCatalog::kFolderBegin;
+            const bool end = flags & DBCatalog::kFolderEnd;
+            if (closedDepth > 0) {
+                mHidden.insert(key);
+                if (begin) ++closedDepth;
+                if (end) --closedDepth;
+            } else if (begin && catalog.GetFolderState(key)) {
+                closedDepth = 1;
+            }
+        }
+    }
+    bool MemberSatisfiesFilter(const KTAbstractKey& key) const override { return !mHidden.count(KTSerialKey<9>(key)); }
+
+private:
+    std::set<KTSerialKey<9>> mHidden;
+};
+
+} // namespace
 
 OVCatalogMemberListData::OVCatalogMemberListData(DBCatalog* catalog, CWinListCtrl* control) : mCatalog(catalog) {
     if (control) AddListCtrl(control);
@@ -23,7 +56,10 @@ OVCatalogListData::~OVCatalogListData() = default;
 
 DBCatalog::DBMemberIterator* OVCatalogListData::EnsureIterator() const {
     if (!mCatalog) return nullptr;
-    if (!mIterator) mIterator = mCatalog->MakeIterator(GetSortSubItem());
+    if (!mIterator) {
+        mIterator = mCatalog->MakeIterator(GetSortSubItem());
+        AddFilters(*mIterator);
+    }
     return mIterator.get();
 }
 
@@ -296,7 +332,8 @@ unistring OVFolderCatalogListData::GetItemText(int32_t row, int32_t subItem) con
 bool OVFolderCatalogListData::IsContainer(int32_t row, bool& collapsed) const {
     KTSerialKey<9> key;
     if (!GetMemberKey(row, key) || !mCatalog->MemberIsFolderBegin(key)) return false;
-    collapsed = (mCatalog->GetMemberFlags(key) & DBCatalog::kFolderCollapsed) != 0;
+    // The user's own state where one is kept, else the stored one.
+    collapsed = mCatalog->GetFolderState(key);
     return true;
 }
 
@@ -307,4 +344,71 @@ bool OVFolderCatalogListData::IsItemTextSeparator(int32_t row) const {
 bool OVFolderCatalogListData::IsItemSeparator(int32_t row) const {
     bool collapsed = false;
     return mShowSeparators && !IsContainer(row, collapsed) && IsItemTextSeparator(row);
+}
+
+void OVFolderCatalogListData::AddFilters(DBCatalog::DBMemberIterator& iterator) const {
+    if (GetSortSubItem() == DBCatalog::kOrderCustom && mCatalog)
+        iterator.AddFilter(std::make_unique<ClosedFolderFilter>(*mCatalog));
+}
+
+void OVFolderCatalogListData::ToggleContainer(int32_t row) {
+    KTSerialKey<9> key;
+    if (GetMemberKey(row, key)) SetStateOfContainers({key}, kToggle);
+}
+
+void OVFolderCatalogListData::SetStateOfSelectedContainers(int32_t operation) {
+    std::vector<KTSerialKey<9>> keys;
+    GetSelectedKeys(keys);
+    SetStateOfContainers(keys, operation);
+}
+
+void OVFolderCatalogListData::SetStateOfContainers(const std::vector<KTSerialKey<9>>& keys, int32_t operation) {
+    if (!mCatalog) return;
+    std::vector<KTSerialKey<9>> selected;
+    GetSelectedKeys(selected);
+    DBError error;
+    if (SetFolderStates(keys, operation, error)) {
+        Reload();
+        SelectMembersByKey(selected);
+    }
+    if (error.IsError()) ReportError(error);
+}
+
+bool OVFolderCatalogListData::SetFolderStates(const std::vector<KTSerialKey<9>>& keys, int32_t operation,
+                                              DBError& error) {
+    const std::vector<KTSerialKey<9>> order = mCatalog->GetOrder(KCustomList);
+    bool changed = false;
+    for (const KTSerialKey<9>& key : keys) {
+        if (!mCatalog->MemberIsFolderBegin(key)) continue;
+        const bool closed = mCatalog->GetFolderState(key);
+        bool close = closed;
+        switch (operation) {
+        case kExpand:
+            close = false;
+            break;
+        case kCollapseUnlessEmpty: {
+            // A folder with nothing between its markers stays as it is.
+            const auto at = std::find(order.begin(), order.end(), key);
+            const bool empty = at == order.end() || at + 1 == order.end() ||
+                               (mCatalog->GetMemberFlags(*(at + 1)) & DBCatalog::kFolderEnd);
+            close = closed || !empty;
+            break;
+        }
+        case kCollapse:
+            close = true;
+            break;
+        case kToggle:
+            close = !closed;
+            break;
+        default:
+            continue;
+        }
+        if (close == closed) continue;
+        if (const DBError result = mCatalog->SetFolderState(key, close); result.IsError()) {
+            if (!error.IsError()) error = result;
+            continue;
+        }
+        changed = true;
+    }
+    return changed;
 }

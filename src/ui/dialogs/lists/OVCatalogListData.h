@@ -76,6 +76,8 @@ protected:
     /// The member at the row; none outside the rows.
     Quarn::DBCatalogMember* MemberAt(int32_t row) const;
     Quarn::DBCatalog::DBMemberIterator* EnsureIterator() const;
+    /// Narrows a new iterator to the rows the list shows; all here.
+    virtual void AddFilters(Quarn::DBCatalog::DBMemberIterator&) const {}
     void DropIterator() const { mIterator.reset(); }
     /// Opens the catalog for a change; false when it cannot be opened.
     bool OpenForChange();
@@ -106,6 +108,23 @@ public:
     bool IsContainer(int32_t row, bool& collapsed) const;
     bool IsItemSeparator(int32_t row) const override;
     bool IsItemTextSeparator(int32_t row) const;
+
+    /// What SetStateOfContainers does with each folder.
+    enum FolderOperation : int32_t { kExpand = 0, kCollapseUnlessEmpty = 1, kCollapse = 2, kToggle = 3 };
+    void ToggleContainer(int32_t row);
+    void SetStateOfSelectedContainers(int32_t operation);
+    /// Opens or closes the folders among the keys; the rows shown follow and
+    /// the selection stays with its members (one hidden in a closed folder
+    /// is no longer selected). A read-only or shared file keeps the states
+    /// for this user alone (the catalog's local state mode).
+    void SetStateOfContainers(const std::vector<Quarn::KTSerialKey<9>>& keys, int32_t operation);
+
+protected:
+    /// In the custom order, the members inside a closed folder are hidden.
+    void AddFilters(Quarn::DBCatalog::DBMemberIterator& iterator) const override;
+    /// Changes the stored states; whether any changed.
+    virtual bool SetFolderStates(const std::vector<Quarn::KTSerialKey<9>>& keys, int32_t operation,
+                                 Quarn::DBError& error);
 
 private:
     bool mShowSeparators;

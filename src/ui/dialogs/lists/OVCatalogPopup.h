@@ -19,16 +19,18 @@ public:
     OVCatalogPopup(const OVCatalogPopup&) = delete;
     OVCatalogPopup& operator=(const OVCatalogPopup&) = delete;
 
-    void SetCatalog(Quarn::DBCatalog& catalog);
+    virtual void SetCatalog(Quarn::DBCatalog& catalog);
     Quarn::DBCatalog* GetCatalog() const { return mCatalog; }
     int32_t GetOrdering() const { return mOrdering; }
     /// The selected member's key; false with no member selected.
-    bool GetSelectedKey(Quarn::KTSerialKey<9>& key);
+    virtual bool GetSelectedKey(Quarn::KTSerialKey<9>& key);
     /// Selects the member; a key the catalog does not list selects nothing.
-    void SelectKey(const Quarn::KTAbstractKey& key);
-    void Refill();
+    virtual void SelectKey(const Quarn::KTAbstractKey& key);
+    virtual void Refill();
     /// Items above the first member.
     int32_t GetFirstMemberPosition() const { return mFirstMember; }
+
+    COVPopupCtl& GetControl() const { return mControl; }
 
 protected:
     virtual void Fill(XMenu& menu);

@@ -4,12 +4,12 @@
 #include "dbcore/DBFileUser.h"
 #include "dbcore/DBTableAliasCatalog.h"
 #include "dbcore/KTKeyConstants.h"
-#include "ui/dialogs/lists/OVCatalogPopup.h"
+#include "ui/dialogs/lists/OVTableAliasPopup.h"
 #include "ui/dialogs/lists/OVFieldListData.h"
 
 using namespace Quarn;
 
-OVFieldListMediator::OVFieldListMediator(DBFileUser& fileUser, OVCatalogPopup* popup, OVFieldListData* fieldList,
+OVFieldListMediator::OVFieldListMediator(DBFileUser& fileUser, OVTableAliasPopup* popup, OVFieldListData* fieldList,
                                          const KTAbstractKey& contextKey)
     : mFileUser(fileUser), mPopup(popup), mFieldList(fieldList), mContextKey(contextKey) {}
 
@@ -33,7 +33,8 @@ bool OVFieldListMediator::GetFieldSpec(int32_t row, DBFieldSpec& spec) const {
 void OVFieldListMediator::Retarget() {
     if (!mFieldList) return;
     const KTSerialKey<9> chosen = GetTableKey();
-    mFieldList->SetRelatedPrefix(!(mContextKey == KTSerialKey<9>(KUnknown)) && !(chosen == mContextKey));
+    const KTSerialKey<9> context = mPopup ? mPopup->GetContextKey() : mContextKey;
+    mFieldList->SetRelatedPrefix(!(context == KTSerialKey<9>(KUnknown)) && !(chosen == context));
     DBTableAliasCatalog& aliases = mFileUser.GetTableAliasCatalog();
     mFieldList->SetCatalog(aliases.MemberExists(chosen) ? mFileUser.GetFieldCatalog(aliases.GetBaseTableKey(chosen))
                                                         : nullptr);
@@ -43,11 +44,12 @@ void OVFieldListMediator::Retarget() {
 void OVFieldListMediator::OnPopupChanged() {
     if (!mPopup || mBusy) return;
     mBusy = true;
+    mPopup->UpdateSelectedTableAlias();
     Retarget();
     mBusy = false;
 }
 
-void OVFieldListMediator::SetTablePopup(OVCatalogPopup* popup) {
+void OVFieldListMediator::SetTablePopup(OVTableAliasPopup* popup) {
     mPopup = popup;
     if (!popup && mFieldList)
         mFieldList->SetCatalog(nullptr);

@@ -3,7 +3,7 @@
 #include "dbcore/DBFieldSpec.h"
 #include "dbcore/KTKey.h"
 
-class OVCatalogPopup;
+class OVTableAliasPopup;
 class OVFieldListData;
 
 namespace Quarn {
@@ -15,7 +15,7 @@ class DBFileUser;
 /// the context occurrence; a row stands for a field of the chosen occurrence.
 class OVFieldListMediator {
 public:
-    OVFieldListMediator(Quarn::DBFileUser& fileUser, OVCatalogPopup* popup, OVFieldListData* fieldList,
+    OVFieldListMediator(Quarn::DBFileUser& fileUser, OVTableAliasPopup* popup, OVFieldListData* fieldList,
                         const Quarn::KTAbstractKey& contextKey);
     virtual ~OVFieldListMediator() = default;
 
@@ -26,13 +26,13 @@ public:
     bool GetFieldSpec(int32_t row, Quarn::DBFieldSpec& spec) const;
     /// Shows the fields of the occurrence the pop-up now shows.
     void OnPopupChanged();
-    void SetTablePopup(OVCatalogPopup* popup);
+    void SetTablePopup(OVTableAliasPopup* popup);
 
 private:
     void Retarget();
 
     Quarn::DBFileUser& mFileUser;
-    OVCatalogPopup* mPopup;
+    OVTableAliasPopup* mPopup;
     OVFieldListData* mFieldList;
     Quarn::KTSerialKey<9> mContextKey;
     bool mBusy{false};
