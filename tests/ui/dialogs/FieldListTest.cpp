@@ -896,4 +896,37 @@ TEST_F(TableAliasPopupTest, SpecifyFieldOpensOnTheCallersOccurrenceInTheGroupedP
     }
 }
 
+/// Reads the Sort Records dialog's occurrence pop-up as Sort is pressed.
+class PopupProbedSortDialog : public CSortDialog {
+public:
+    using CSortDialog::CSortDialog;
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override {
+        if (LOWORD(wParam) == kSort) {
+            auto* popup = dynamic_cast<COVPopupCtl*>(
+                CWnd::FromHandlePermanent(GetDlgItem(OVSortGenFieldListPicker::kTablePopup)->m_hWnd));
+            for (int32_t item = 1; item <= popup->GetItemCount(); ++item)
+                texts.push_back(popup->GetItemText(item).ToUTF8());
+            selectedItem = popup->GetSelectedItem();
+            fieldRow = GetPicker()->GetFieldList().GetItemText(0, 0);
+        }
+        return CSortDialog::OnCommand(wParam, lParam);
+    }
+    std::vector<std::string> texts;
+    int32_t selectedItem{0};
+    unistring fieldRow;
+};
+
+TEST_F(TableAliasPopupTest, SortRecordsListsTheWindowsOccurrenceFirstAndItsRelatedOnes) {
+    DBSortSpec spec;
+    spec.AddEntry(DBSortSpec::Entry(DBFieldSpec(items, keys[0])));
+    // Lines, related to Items, is chosen: its fields come with "::".
+    Answer("answer 100 item 110 3");
+    PopupProbedSortDialog dialog(*user, items, spec);
+    ASSERT_EQ(dialog.DoModal(), kSortDialogSort);
+    EXPECT_EQ(dialog.texts, (std::vector<std::string>{"Current Table (\"Items\")", "", "Related Tables", "Lines",
+                                                      "Unrelated Tables", "Other Items"}));
+    EXPECT_EQ(dialog.selectedItem, 4);
+    EXPECT_EQ(dialog.fieldRow, u"::Zeta");
+}
+
 } // namespace

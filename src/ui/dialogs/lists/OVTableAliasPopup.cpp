@@ -19,7 +19,8 @@ OVTableAliasPopup::~OVTableAliasPopup() = default;
 
 void OVTableAliasPopup::SetCatalog(DBCatalog& catalog) {
     mModel->AttachCatalog(catalog, false);
-    Refill();
+    // The base keeps the catalog and rebuilds through Refill.
+    OVCatalogPopup::SetCatalog(catalog);
 }
 
 void OVTableAliasPopup::Refill() {
