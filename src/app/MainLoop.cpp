@@ -41,7 +41,7 @@ HWND MainWindow() {
 bool IsModalUIUp() {
     return sDialogModalCount > 0 || sSheetModalCount > 0 || sAlertModalCount > 0 || IsFileDialogOpen() ||
            sPrintDialogNestCount > 0 || sPageSetupNestCount > 0 || XFileDialog::IsXFileDialogUp() ||
-           sCalcDialogNestCount > 0;
+           calcDialogDepth > 0;
 }
 
 UINT MainTimerInterval() {

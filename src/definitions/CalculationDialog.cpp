@@ -1,3 +1,3 @@
 #include "definitions/CalculationDialog.h"
 
-int sCalcDialogNestCount = 0;
+int calcDialogDepth = 0;

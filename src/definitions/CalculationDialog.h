@@ -1,4 +1,37 @@
 #pragma once
 
-/// Raised while the Specify Calculation dialog runs.
-extern int sCalcDialogNestCount;
+#include "basekit/unistring.h"
+#include "bridgekit/ICalculationModel.h"
+#include "ui/dialogs/ModalDialogs.h"
+
+/// How many calculation dialogs are running (they nest: a formula dialog
+/// opened from a dialog that a formula dialog opened). Above 0 the program is
+/// in modal state.
+extern int calcDialogDepth;
+
+/// Runs the calculation editor on a model that keeps the result itself (a
+/// field definition, a portal filter): true when the user pressed OK.
+bool RunCalculationDialog(ICalculationModel* model);
+
+/// Runs the calculation editor for a caller that wants the formula back: on
+/// OK (true) `formula` receives the model's formula; otherwise it keeps its
+/// value and the answer is false.
+bool EditCalculationFormula(Quarn::unistring& formula, ICalculationModel* model);
+
+/// The calculation editor as the program runs it: modal, and told when the
+/// model's file changes so that the window reads its lists again.
+class CalcUI : public ModalDialogUI, public ICalcUIObserver {};
+
+/// The editor's managed window run through the bridge; the wrapper owns the
+/// window and makes itself the model's observer.
+class CalcUIWrapperWin : public CalcUI {
+public:
+    CalcUIWrapperWin(ICalculationModel* model, CalcDialogType type);
+    /// -1 when no window could be made; otherwise the button (1 OK).
+    int DoModal() override;
+    void RefreshRequested() override;
+
+private:
+    class CalcInteropWindow* mWindow{nullptr};
+    ModalDialogUIInteropWrapperWin mRunner;
+};

@@ -1,0 +1,218 @@
+#pragma once
+
+#include "basekit/unistring.h"
+#include "bridgekit/ICalculationModel.h"
+#include "dbcore/DBCalc.h"
+#include "dbcore/DBCatalog.h"
+#include "dbcore/DBFieldSpec.h"
+#include "dbcore/KTKey.h"
+#include "definitions/CalcFormulaEdit.h"
+#include "definitions/CalcFunctionCatalog.h"
+#include "ui/dialogs/CatalogChangeListenerRegistry.h"
+
+#include <memory>
+#include <vector>
+
+namespace Quarn {
+class DBFileUser;
+class DBTableAliasCatalog;
+class OVFileUser;
+} // namespace Quarn
+
+/// One coloured stretch of a list entry's text.
+class NativeTextRun : public ITextRun {
+public:
+    NativeTextRun(Color color, int32_t length) : color(color), length(length) {}
+    Color GetColor() const override { return color; }
+    int32_t GetLength() const override { return length; }
+
+private:
+    Color color;
+    int32_t length;
+};
+
+/// An entry of the function or completion list, made from a candidate and
+/// the text typed so far.
+class NativeCalcCompletionResult : public ICalcCompletionResult {
+public:
+    NativeCalcCompletionResult(const CalcListItem& item, const Quarn::unistring& prefix);
+
+    Quarn::unistring GetName() const override { return name; }
+    /// The displayed text (the prototype, or the name) in runs: the parts the
+    /// typed words begin blue, the rest black; none while nothing is typed.
+    std::vector<ITextRun*> GetTextRuns(bool usePrototype) override;
+    bool IsParameterCategory() const override;
+    bool IsCustomFunction() const override;
+    bool IsPlugInFunction() const override;
+    Quarn::unistring GetDescription() const override { return description; }
+    Quarn::unistring GetPrototype() const override { return prototype; }
+    int32_t GetKind() const override { return kind; }
+    int32_t GetFieldType() const override { return fieldType; }
+    int32_t GetDataType() const override { return dataType; }
+    Quarn::unistring GetKindText() const override { return kindText; }
+    Quarn::unistring GetSearchWords() const override { return searchWords; }
+
+private:
+    Quarn::unistring name;
+    Quarn::unistring description;
+    Quarn::unistring prototype;
+    Quarn::unistring category;
+    int32_t kind;
+    int32_t fieldType;
+    int32_t dataType;
+    Quarn::unistring searchWords;
+    Quarn::unistring kindText;
+    Quarn::unistring prefix;
+    std::vector<std::unique_ptr<NativeTextRun>> textRuns;
+};
+
+/// An entry of the field list.
+class NativeFieldResult : public IFieldResult {
+public:
+    NativeFieldResult(const Quarn::unistring& name, int32_t fieldType, int32_t dataType,
+                      const Quarn::DBFieldSpec& spec, uint32_t options, bool external);
+
+    Quarn::unistring GetName() const override { return name; }
+    int32_t GetFieldType() const override { return fieldType; }
+    int32_t GetDataType() const override { return dataType; }
+    Quarn::unistring GetTypeText() const override { return typeText; }
+    const Quarn::DBFieldSpec* GetFieldSpec() const override { return &spec; }
+    bool IsExternal() const override;
+
+private:
+    Quarn::unistring name;
+    int32_t fieldType;
+    int32_t dataType;
+    Quarn::unistring typeText;
+    Quarn::DBFieldSpec spec;
+    uint32_t options;
+    bool external;
+};
+
+/// How a field's kind reads in the lists: "Number", "Calculation (Text)".
+Quarn::unistring FieldTypeText(int32_t fieldType, int32_t dataType);
+
+/// The model behind the calculation editor, common to every kind of formula:
+/// the formula being edited with its selection, the context occurrence, the
+/// occurrences offered above the field list and as the context, the lists the
+/// window shows. It follows schema changes of its file while it lives. Never
+/// used alone: the variants (CalcModelVariants.h) say what the formula is for,
+/// and each variant's constructor ends with InitLists.
+class CalcModel : public ICalculationModel, public ICatalogChangeListener {
+public:
+    /// The result type of a test (validation, portal filter).
+    static constexpr int32_t kResultBoolean = 7;
+
+    CalcModel(Quarn::DBTableAliasCatalog& catalog, const Quarn::KTAbstractKey& contextKey);
+    CalcModel(Quarn::OVFileUser& fileUser, const Quarn::KTAbstractKey& contextKey);
+    ~CalcModel() override;
+    CalcModel(const CalcModel&) = delete;
+    CalcModel& operator=(const CalcModel&) = delete;
+
+    void GetEditedFormula(Quarn::unistring& text, int32_t& start, int32_t& length) override;
+    void SetEditedFormula(const Quarn::unistring& text, int32_t start, int32_t length) override;
+    /// The rows of the function view that the filter keeps.
+    std::vector<ICalcCompletionResult*> GetFunctions(const Quarn::unistring& filter, int32_t view) override;
+    /// No completion is offered yet: an empty list.
+    std::vector<ICalcCompletionResult*> GetCompletions(const Quarn::unistring& text, int32_t caret,
+                                                       int32_t& defaultIndex, Quarn::unistring& prefix,
+                                                       bool& functionContext) override;
+    bool ApplyCompletion(int32_t index, Quarn::unistring& text, int32_t& start, int32_t& length,
+                         bool& completeAgain) override;
+    bool InsertOperator(int32_t number) override;
+    bool InsertField(IFieldResult* field) override;
+    bool InsertFunction(ICalcCompletionResult* function) override;
+    int32_t GetFieldTableIndex() override;
+    void SetFieldTableIndex(int32_t row) override;
+    void GetFieldTableItems(std::vector<Quarn::unistring>& texts, std::vector<bool>& enabled) override;
+    /// The fields of the occurrence chosen above the list, in the ordering;
+    /// a filter keeps the names that contain it in any letter case.
+    std::vector<IFieldResult*> GetFields(const Quarn::unistring& filter, int32_t ordering) override;
+    int32_t GetFieldOrder() override { return fieldOrder; }
+    void GetContextTableNames(std::vector<Quarn::unistring>& names) override { names.clear(); }
+    bool SetContextTableIndex(int32_t row) override;
+    int32_t GetContextTableIndex() override;
+    void GetResultTypeNames(std::vector<Quarn::unistring>& names) override { names.clear(); }
+    /// Types 1 to 7 by name, anything else "Unknown".
+    Quarn::unistring GetDataTypeName(int32_t dataType) override;
+    void SetResultType(int32_t) override {}
+    void ShowStorageOptions() override {}
+    bool GetValidationFlag() override { return false; }
+    void SetValidationFlag(bool) override {}
+    bool GetEvaluationFlag() override { return false; }
+    void SetEvaluationFlag(bool) override {}
+    int32_t GetRepetitions() override { return -1; }
+    void SetRepetitions(int32_t) override {}
+    void FieldTableChanged(int32_t) override {}
+    void ParameterPrefixChanged(const Quarn::unistring&) override {}
+    int32_t CommitField() override { return 0; }
+    void AbortField() override {}
+    int32_t GetFunctionsView() override;
+    void SetFunctionsView(int32_t view) override;
+    void SavePanelWidths(const std::vector<int32_t>& widths) override;
+    std::vector<int32_t> LoadPanelWidths() override;
+    bool HasFieldTableCommands() override { return false; }
+    bool HasCurrentLayout() override { return false; }
+    bool GetDialogFlag() override { return dialogFlag; }
+    void SetDialogFlag(bool on) override { dialogFlag = on; }
+    void SetObserver(ICalcUIObserver* newObserver) override { observer = newObserver; }
+
+    virtual int32_t GetResultTypeIndex() { return -1; }
+    virtual void SetResultTypeIndex(int32_t) {}
+    virtual void TakeContextFromFieldTable() {}
+    virtual bool ApplyFieldTableAsContext() { return false; }
+    virtual void QualifyFieldName(Quarn::unistring&) {}
+    virtual void InitTableChoosers(bool groupRelated);
+
+    /// A change of the context occurrence's fields or of the custom functions
+    /// of this model's file: the lists follow, and the open window is asked to
+    /// read them again. Changes of other files are none of its business.
+    void OnCatalogChange(OVAppFileUser& fileUser, const Quarn::KTAbstractKey& catalogKey,
+                         const Quarn::KTAbstractKey& memberKey) override;
+
+    /// The occurrence the formula is evaluated from; KUnknown when none.
+    const Quarn::KTSerialKey<9>& GetContextKey() const { return contextKey; }
+    Quarn::DBFileUser& GetFileUser() const;
+    const Quarn::DBCalcScan& GetScanner() const { return scanner; }
+    /// The candidates the completion offers for a formula of the context occurrence.
+    const std::vector<CalcListItem>& GetGeneralCandidates() const { return generalCandidates; }
+
+protected:
+    /// Builds the pop-ups and the lists; every variant's constructor ends with it.
+    void InitLists(bool groupRelated);
+    /// The custom functions shown are this file's, and the candidates follow the context.
+    void RebuildCandidates();
+    /// The occurrence chosen above the field list; KUnknown when none.
+    Quarn::KTSerialKey<9> GetFieldTableKey() const;
+
+    /// One row of an occurrence pop-up.
+    struct TableRow {
+        Quarn::KTSerialKey<9> key;
+        Quarn::unistring name;
+        int32_t indent{0};
+        bool separator{false};
+        bool enabled{true};
+    };
+
+    Quarn::DBTableAliasCatalog& catalog;
+    Quarn::DBCalcScan scanner;
+    Quarn::KTSerialKey<9> contextKey;
+    std::vector<TableRow> fieldTableRows;
+    int32_t fieldTableSelection{-1};
+    std::vector<TableRow> contextRows;
+    int32_t contextSelection{-1};
+    std::vector<std::unique_ptr<NativeCalcCompletionResult>> functionResults;
+    std::vector<std::unique_ptr<NativeFieldResult>> allFieldResults;
+    std::vector<std::unique_ptr<NativeFieldResult>> filteredFieldResults;
+    std::vector<CalcListItem> generalCandidates;
+    CalcFormulaEdit edit;
+    bool groupedFieldTables{false};
+    int32_t fieldOrder{Quarn::DBCatalog::kOrderByCreation};
+    bool dialogFlag{false};
+    ICalcUIObserver* observer{nullptr};
+
+private:
+    void FillFieldTableRows();
+    void FillContextRows();
+    void SelectFieldTable(const Quarn::KTAbstractKey& key);
+};
