@@ -1,6 +1,7 @@
 #pragma once
 
 #include "basekit/unistring.h"
+#include "bridgekit/CalcInteropWindow.h"
 #include "bridgekit/ICalculationModel.h"
 #include "ui/dialogs/ModalDialogs.h"
 
@@ -23,15 +24,20 @@ bool EditCalculationFormula(Quarn::unistring& formula, ICalculationModel* model)
 class CalcUI : public ModalDialogUI, public ICalcUIObserver {};
 
 /// The editor's managed window run through the bridge; the wrapper owns the
-/// window and makes itself the model's observer.
+/// window and is the model's observer for as long as it lives (the model
+/// outlives it, and must not call a window that is gone).
 class CalcUIWrapperWin : public CalcUI {
 public:
     CalcUIWrapperWin(ICalculationModel* model, CalcDialogType type);
+    ~CalcUIWrapperWin() override;
+    CalcUIWrapperWin(const CalcUIWrapperWin&) = delete;
+    CalcUIWrapperWin& operator=(const CalcUIWrapperWin&) = delete;
     /// -1 when no window could be made; otherwise the button (1 OK).
     int DoModal() override;
     void RefreshRequested() override;
 
 private:
-    class CalcInteropWindow* mWindow{nullptr};
+    ICalculationModel* mModel;
+    CalcInteropWindow* mWindow{nullptr};
     ModalDialogUIInteropWrapperWin mRunner;
 };

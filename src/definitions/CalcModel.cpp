@@ -1,0 +1,448 @@
+#include "definitions/CalcModel.h"
+
+#include "app/OVAppFileUser.h"
+#include "dbcore/DBFieldCatalog.h"
+#include "dbcore/DBFileUser.h"
+#include "dbcore/DBResource.h"
+#include "dbcore/DBTableAliasCatalog.h"
+#include "dbcore/KTKeyConstants.h"
+#include "ovengine/OVFileUser.h"
+#include "platkit/XRegistry.h"
+
+#include <algorithm>
+
+using namespace Quarn;
+
+namespace {
+
+constexpr int32_t kTextGroup = 329;
+constexpr int32_t kUnknownTypeText = 2227;
+constexpr int32_t kFirstTypeText = 2228; // data type 1; 2234 the test result
+constexpr int32_t kCalculationText = 2235;
+constexpr int32_t kSummaryText = 2236;
+constexpr int32_t kContextFieldText = 689;
+constexpr int32_t kOccurrenceText = 2951;
+constexpr int32_t kFunctionText = 3121;
+constexpr int32_t kParameterText = 3122;
+constexpr int32_t kHeaderText = 3123;
+// A field of another file that the program reads like one of its own.
+constexpr uint32_t kOptionReadAsLocal = 0x1000000;
+// The window's functions filter and its panel widths.
+constexpr char16_t kPreferencesSection[] = u"ScriptingWorkspace";
+constexpr char16_t kFunctionsFilterValue[] = u"kCalcDialogFunctionsFilter";
+constexpr char16_t kPanelSection[] = u"CalcDialog";
+constexpr char16_t kLeftPanelValue[] = u"LeftPanelWidth";
+constexpr char16_t kRightPanelValue[] = u"RightPanelWidth";
+// Formulas are read in the one locale the program's windows use.
+constexpr char kFormulaLocale[] = "en";
+
+constexpr ITextRun::Color kMatchColor{0, 0, 1, 1};
+constexpr ITextRun::Color kBlackColor{0, 0, 0, 1};
+
+unistring Text(int32_t id) {
+    return DBResource::GetResourceString(kTextGroup, id);
+}
+
+unistring DataTypeNameUpTo(int32_t dataType, int32_t last) {
+    if (dataType >= 1 && dataType <= last) return Text(kFirstTypeText + dataType - 1);
+    return Text(kUnknownTypeText);
+}
+
+bool StartsWithFolded(const unistring& text, const unistring& word) {
+    if (word.size() > text.size()) return false;
+    return FoldCase(unistring(text.substr(0, word.size()))) == FoldCase(word);
+}
+
+// Maximal runs of characters outside the separators, with their offsets.
+std::vector<std::pair<unistring, size_t>> SplitWords(const unistring& text, std::u16string_view separators) {
+    std::vector<std::pair<unistring, size_t>> words;
+    size_t i = 0;
+    while (i < text.size()) {
+        if (separators.find(text[i]) != std::u16string_view::npos) {
+            ++i;
+            continue;
+        }
+        const size_t begin = i;
+        while (i < text.size() && separators.find(text[i]) == std::u16string_view::npos)
+            ++i;
+        words.emplace_back(unistring(text.substr(begin, i - begin)), begin);
+    }
+    return words;
+}
+
+} // namespace
+
+unistring FieldTypeText(int32_t fieldType, int32_t dataType) {
+    const unistring typeName = DataTypeNameUpTo(dataType, 6);
+    if (fieldType == DBField::kFieldTypeCalculation) return Text(kCalculationText) + u" (" + typeName + u")";
+    if (fieldType == DBField::kFieldTypeSummary) return Text(kSummaryText) + u" (" + typeName + u")";
+    return typeName;
+}
+
+// ---- list entries ----------------------------------------------------------------
+
+NativeCalcCompletionResult::NativeCalcCompletionResult(const CalcListItem& item, const unistring& typed)
+    : name(item.name), description(item.description), prototype(item.prototype), category(item.category),
+      kind(item.kind), fieldType(item.fieldType), dataType(item.dataType), searchWords(item.searchWords),
+      prefix(typed) {
+    if (name.empty()) {
+        const size_t paren = prototype.find(u'(');
+        if (paren == unistring::npos)
+            name = prototype;
+        else
+            name = unistring(prototype.substr(0, paren == 0 ? 0 : paren - 1));
+    }
+    switch (kind) {
+    case kContextField: kindText = Text(kContextFieldText); break;
+    case kTableField: kindText = FieldTypeText(fieldType, dataType); break;
+    case kTableOccurrence: kindText = Text(kOccurrenceText); break;
+    case kFunction: kindText = Text(kFunctionText); break;
+    case kParameterWord: kindText = Text(kParameterText); break;
+    case kHeader: kindText = Text(kHeaderText); break;
+    default: break;
+    }
+}
+
+bool NativeCalcCompletionResult::IsParameterCategory() const {
+    return FoldCase(category) == unistring::FromNumber(kParameterCategory);
+}
+
+bool NativeCalcCompletionResult::IsCustomFunction() const {
+    return category == unistring::FromNumber(kCustomCategory);
+}
+
+bool NativeCalcCompletionResult::IsPlugInFunction() const {
+    return category == unistring::FromNumber(kPlugInCategory);
+}
+
+std::vector<ITextRun*> NativeCalcCompletionResult::GetTextRuns(bool usePrototype) {
+    textRuns.clear();
+    if (prefix.empty()) return {};
+    const unistring& shown = usePrototype ? prototype : name;
+    unistring mask(shown.size(), u'-');
+    size_t nameOffset = 0;
+    if (usePrototype) {
+        const size_t at = prototype.find(name);
+        nameOffset = at == unistring::npos ? 0 : at;
+    }
+    const bool wordMode = (IsCustomFunction() || IsPlugInFunction()) && kind == kFunction;
+    const auto keyWords = SplitWords(searchWords, u"_ \u2010()");
+    auto light = [&mask](size_t from, size_t count) {
+        if (from + count <= mask.size()) std::fill_n(mask.begin() + static_cast<std::ptrdiff_t>(from), count, u'+');
+    };
+    size_t position = 0;
+    for (const auto& [word, unused] : SplitWords(prefix, u" \u2010")) {
+        if (!wordMode) position = nameOffset;
+        for (const auto& [key, offset] : keyWords) {
+            const bool matches = StartsWithFolded(key, word);
+            if (matches) {
+                if (wordMode) position = offset + nameOffset;
+                light(position, key.size());
+            }
+            if (!wordMode) position += key.size();
+        }
+        if (StartsWithFolded(name, word)) light(nameOffset, word.size());
+    }
+    mask.resize(shown.size());
+    std::vector<ITextRun*> runs;
+    for (size_t i = 0; i < mask.size();) {
+        size_t end = i;
+        while (end < mask.size() && mask[end] == mask[i])
+            ++end;
+        textRuns.push_back(std::make_unique<NativeTextRun>(mask[i] == u'+' ? kMatchColor : kBlackColor,
+                                                           static_cast<int32_t>(end - i)));
+        runs.push_back(textRuns.back().get());
+        i = end;
+    }
+    return runs;
+}
+
+NativeFieldResult::NativeFieldResult(const unistring& name, int32_t fieldType, int32_t dataType,
+                                     const DBFieldSpec& spec, uint32_t options, bool external)
+    : name(name), fieldType(fieldType), dataType(dataType), spec(spec), options(options), external(external) {
+    typeText = FieldTypeText(fieldType, dataType);
+    if (IsExternal()) typeText += u"\n[External]";
+}
+
+bool NativeFieldResult::IsExternal() const {
+    return external && !(options & kOptionReadAsLocal);
+}
+
+// ---- the model -------------------------------------------------------------------
+
+CalcModel::CalcModel(DBTableAliasCatalog& aliases, const KTAbstractKey& context)
+    : catalog(aliases), scanner(kFormulaLocale, &aliases), contextKey(context) {
+    GetCatalogChangeListenerRegistry().Add(this);
+}
+
+CalcModel::CalcModel(OVFileUser& fileUser, const KTAbstractKey& context)
+    : CalcModel(fileUser.GetTableAliasCatalog(), context) {}
+
+CalcModel::~CalcModel() {
+    GetCatalogChangeListenerRegistry().Remove(this);
+    observer = nullptr;
+}
+
+DBFileUser& CalcModel::GetFileUser() const {
+    return *catalog.GetFileUser();
+}
+
+void CalcModel::InitLists(bool groupRelated) {
+    InitTableChoosers(groupRelated);
+    LoadBuiltInFunctionRows();
+    RebuildSharedFunctionRows(GetFileUser());
+    TakeContextFromFieldTable();
+    RebuildCandidates();
+}
+
+void CalcModel::InitTableChoosers(bool groupRelated) {
+    groupedFieldTables = groupRelated;
+    FillFieldTableRows();
+    SelectFieldTable(contextKey);
+    if (fieldTableSelection < 0 && !fieldTableRows.empty()) fieldTableSelection = 0;
+    FillContextRows();
+}
+
+void CalcModel::FillFieldTableRows() {
+    const KTSerialKey<9> selected = GetFieldTableKey();
+    fieldTableRows.clear();
+    const std::vector<KTSerialKey<9>> all = catalog.GetOrdered(DBCatalog::kOrderByCreation);
+    auto row = [this](const KTSerialKey<9>& key, int32_t indent) {
+        fieldTableRows.push_back({key, DBTableAlias(catalog, key).GetName(), indent, false, true});
+    };
+    const bool grouped = groupedFieldTables && !(contextKey == KTSerialKey<9>(KUnknown)) &&
+                         std::ranges::find(all, contextKey) != all.end();
+    if (!grouped) {
+        for (const KTSerialKey<9>& key : all)
+            row(key, 0);
+    } else {
+        // The context occurrence first with the occurrences related to it
+        // below it, then the others after a separator.
+        row(contextKey, 0);
+        std::vector<KTSerialKey<9>> unrelated;
+        for (const KTSerialKey<9>& key : all) {
+            if (key == contextKey) continue;
+            if (catalog.IsRelated(contextKey, key))
+                row(key, 1);
+            else
+                unrelated.push_back(key);
+        }
+        if (!unrelated.empty()) {
+            fieldTableRows.push_back({KTSerialKey<9>(KUnknown), {}, 0, true, false});
+            for (const KTSerialKey<9>& key : unrelated)
+                row(key, 0);
+        }
+    }
+    fieldTableSelection = -1;
+    SelectFieldTable(selected);
+}
+
+void CalcModel::FillContextRows() {
+    contextRows.clear();
+    contextSelection = -1;
+    if (contextKey == KTSerialKey<9>(KUnknown)) return;
+    const KTSerialKey<9> baseTable = catalog.GetBaseTableKey(contextKey);
+    for (const KTSerialKey<9>& key : catalog.GetOrdered(DBCatalog::kOrderByCreation)) {
+        if (!(catalog.GetBaseTableKey(key) == baseTable)) continue;
+        if (key == contextKey) contextSelection = static_cast<int32_t>(contextRows.size());
+        contextRows.push_back({key, DBTableAlias(catalog, key).GetName(), 0, false, true});
+    }
+}
+
+void CalcModel::SelectFieldTable(const KTAbstractKey& key) {
+    for (size_t i = 0; i < fieldTableRows.size(); ++i)
+        if (!fieldTableRows[i].separator && fieldTableRows[i].key == KTSerialKey<9>(key))
+            fieldTableSelection = static_cast<int32_t>(i);
+}
+
+KTSerialKey<9> CalcModel::GetFieldTableKey() const {
+    if (fieldTableSelection < 0 || static_cast<size_t>(fieldTableSelection) >= fieldTableRows.size())
+        return KTSerialKey<9>(KUnknown);
+    return fieldTableRows[static_cast<size_t>(fieldTableSelection)].key;
+}
+
+void CalcModel::RebuildCandidates() {
+    RebuildSharedFunctionRows(GetFileUser());
+    generalCandidates.clear();
+    if (!(contextKey == KTSerialKey<9>(KUnknown))) {
+        const KTSerialKey<9> baseTable = catalog.GetBaseTableKey(contextKey);
+        if (DBFieldCatalog* fields = GetFileUser().GetFieldCatalog(baseTable)) {
+            for (const KTSerialKey<9>& key : fields->GetOrdered(DBCatalog::kOrderByName)) {
+                const DBField field(*fields, key);
+                CalcListItem item;
+                item.name = DBFieldSpec(contextKey, key).GetName(GetFileUser(), DBFieldSpec::kNameFormula);
+                item.kind = kContextField;
+                item.fieldType = field.GetFieldType();
+                item.dataType = field.GetDataType();
+                generalCandidates.push_back(std::move(item));
+            }
+        }
+    }
+    for (const KTSerialKey<9>& key : catalog.GetOrdered(DBCatalog::kOrderByName)) {
+        CalcListItem item;
+        item.name = DBTableAlias(catalog, key).GetName();
+        item.kind = kTableOccurrence;
+        generalCandidates.push_back(std::move(item));
+    }
+    std::vector<CalcFunctionRow> rows;
+    BuildFunctionViewRows(rows, 0);
+    AppendRowsAsItems(rows, generalCandidates);
+}
+
+void CalcModel::GetEditedFormula(unistring& text, int32_t& start, int32_t& length) {
+    edit.GetEditedFormula(text, start, length);
+}
+
+void CalcModel::SetEditedFormula(const unistring& text, int32_t start, int32_t length) {
+    edit.SetEditedFormula(text, start, length);
+}
+
+std::vector<ICalcCompletionResult*> CalcModel::GetFunctions(const unistring& filter, int32_t view) {
+    // The custom-function rows are shared by every open editor; they must be
+    // this model's file's before they are shown.
+    RebuildSharedFunctionRows(GetFileUser());
+    std::vector<CalcListItem> items;
+    AppendRowsAsItems(GetFunctionRows(filter, view), items);
+    functionResults.clear();
+    std::vector<ICalcCompletionResult*> results;
+    for (const CalcListItem& item : items) {
+        functionResults.push_back(std::make_unique<NativeCalcCompletionResult>(item, filter));
+        results.push_back(functionResults.back().get());
+    }
+    return results;
+}
+
+std::vector<ICalcCompletionResult*> CalcModel::GetCompletions(const unistring&, int32_t, int32_t& defaultIndex,
+                                                              unistring& prefix, bool& functionContext) {
+    defaultIndex = -1;
+    prefix.clear();
+    functionContext = false;
+    return {};
+}
+
+bool CalcModel::ApplyCompletion(int32_t, unistring&, int32_t&, int32_t&, bool& completeAgain) {
+    completeAgain = false;
+    return false;
+}
+
+bool CalcModel::InsertOperator(int32_t number) {
+    return edit.InsertOperator(number);
+}
+
+bool CalcModel::InsertField(IFieldResult* field) {
+    if (!field || !field->GetFieldSpec()) return false;
+    const DBFieldSpec& spec = *field->GetFieldSpec();
+    const bool contextField = spec.GetTableAliasKey() == contextKey && GetDialogType() != kCalcDialogPortalFilter;
+    unistring name = spec.GetName(GetFileUser(), contextField ? DBFieldSpec::kNameFormula
+                                                              : DBFieldSpec::kNameFormulaQualified);
+    if (contextField) QualifyFieldName(name);
+    return edit.InsertName(name);
+}
+
+bool CalcModel::InsertFunction(ICalcCompletionResult* function) {
+    if (!function) return false;
+    return edit.InsertFunction(function->GetName(), function->GetPrototype(), function->IsParameterCategory());
+}
+
+int32_t CalcModel::GetFieldTableIndex() {
+    return fieldTableSelection;
+}
+
+void CalcModel::SetFieldTableIndex(int32_t row) {
+    if (row < 0 || static_cast<size_t>(row) >= fieldTableRows.size()) return;
+    // A separator keeps the current choice.
+    if (!fieldTableRows[static_cast<size_t>(row)].separator) fieldTableSelection = row;
+    ApplyFieldTableAsContext();
+}
+
+void CalcModel::GetFieldTableItems(std::vector<unistring>& texts, std::vector<bool>& enabled) {
+    FillFieldTableRows();
+    texts.clear();
+    enabled.clear();
+    for (const TableRow& row : fieldTableRows) {
+        if (row.separator)
+            texts.push_back(u"-");
+        else
+            texts.push_back(row.indent == 1 ? unistring(u"    " + row.name) : row.name);
+        enabled.push_back(row.enabled);
+    }
+}
+
+std::vector<IFieldResult*> CalcModel::GetFields(const unistring& filter, int32_t ordering) {
+    auto& list = filter.empty() ? allFieldResults : filteredFieldResults;
+    list.clear();
+    const KTSerialKey<9> table = GetFieldTableKey();
+    DBFieldCatalog* fields =
+        table == KTSerialKey<9>(KUnknown) ? nullptr : GetFileUser().GetFieldCatalog(catalog.GetBaseTableKey(table));
+    std::vector<IFieldResult*> results;
+    if (!fields) return results;
+    fieldOrder = ordering;
+    const bool qualify = groupedFieldTables && !(contextKey == KTSerialKey<9>(KUnknown)) && !(table == contextKey);
+    const unistring folded = FoldCase(filter);
+    for (const KTSerialKey<9>& key : fields->GetOrdered(ordering)) {
+        const DBField field(*fields, key);
+        const DBFieldSpec spec(table, key);
+        unistring name = spec.GetName(GetFileUser(), DBFieldSpec::kNameList);
+        if (!filter.empty() && FoldCase(name).find(folded) == unistring::npos) continue;
+        if (qualify) name = u"::" + name;
+        list.push_back(std::make_unique<NativeFieldResult>(name, field.GetFieldType(), field.GetDataType(), spec,
+                                                           field.GetOptions(), false));
+        results.push_back(list.back().get());
+    }
+    return results;
+}
+
+bool CalcModel::SetContextTableIndex(int32_t row) {
+    if (row < 0 || static_cast<size_t>(row) >= contextRows.size() || contextRows[static_cast<size_t>(row)].separator)
+        return false;
+    contextSelection = row;
+    contextKey = contextRows[static_cast<size_t>(row)].key;
+    if (fieldTableSelection < 0) SelectFieldTable(contextKey);
+    groupedFieldTables = true;
+    FillFieldTableRows();
+    return true;
+}
+
+int32_t CalcModel::GetContextTableIndex() {
+    return contextSelection;
+}
+
+unistring CalcModel::GetDataTypeName(int32_t dataType) {
+    return DataTypeNameUpTo(dataType, kResultBoolean);
+}
+
+int32_t CalcModel::GetFunctionsView() {
+    int32_t value = 0;
+    if (!XGetAppRegistry().Read(kPreferencesSection, kFunctionsFilterValue, value)) return 0;
+    return value != 0 ? 1 : 0;
+}
+
+void CalcModel::SetFunctionsView(int32_t view) {
+    XGetAppRegistry().Write(kPreferencesSection, kFunctionsFilterValue, view != 0 ? 1 : 0);
+}
+
+void CalcModel::SavePanelWidths(const std::vector<int32_t>& widths) {
+    if (widths.size() < 2) return;
+    XGetAppRegistry().Write(kPanelSection, kLeftPanelValue, widths[0]);
+    XGetAppRegistry().Write(kPanelSection, kRightPanelValue, widths[1]);
+}
+
+std::vector<int32_t> CalcModel::LoadPanelWidths() {
+    int32_t left = -1;
+    int32_t right = -1;
+    if (!XGetAppRegistry().Read(kPanelSection, kLeftPanelValue, left)) left = -1;
+    if (!XGetAppRegistry().Read(kPanelSection, kRightPanelValue, right)) right = -1;
+    return {left, right};
+}
+
+void CalcModel::OnCatalogChange(OVAppFileUser& fileUser, const KTAbstractKey& catalogKey, const KTAbstractKey&) {
+    if (static_cast<DBFileUser*>(&fileUser) != &GetFileUser()) return;
+    bool concerned = catalogKey == KFunctionCatalog;
+    if (!concerned && !(contextKey == KTSerialKey<9>(KUnknown))) {
+        DBFieldCatalog* fields = GetFileUser().GetFieldCatalog(catalog.GetBaseTableKey(contextKey));
+        concerned = fields && fields->IsCatalogKey(catalogKey);
+    }
+    if (!concerned) return;
+    RebuildCandidates();
+    if (observer) observer->RefreshRequested();
+}
