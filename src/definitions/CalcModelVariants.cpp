@@ -17,6 +17,8 @@ namespace {
 constexpr uint32_t kOptionNoEvaluation = 0x20;
 constexpr uint32_t kStorageChosen = DBField::kOptionGlobal | DBField::kOptionUnstored;
 constexpr int32_t kResultTypeRows = 6;
+// "The field definition could not be changed."
+constexpr int32_t kFieldDefinitionNotChanged = 8201;
 
 /// The outcome of a formula check as the window reads it.
 class NativeScriptError : public IError {
@@ -81,6 +83,16 @@ FieldCalcModel::FieldCalcModel(DBField& theField, int32_t thePurpose)
     : CalcModel(AliasesOf(theField), KTSerialKey<9>(KUnknown)), field(theField), purpose(thePurpose) {
     field.Open();
     field.GetCalculationText(purpose, contextKey, formula, GetScanner().GetLocale());
+    // A field without a formula yet is evaluated from its table's first occurrence.
+    if (contextKey == KTSerialKey<9>(KUnknown)) {
+        const KTSerialKey<9> table = field.GetFieldCatalog().GetBaseTableKey();
+        for (const KTSerialKey<9>& key : catalog.GetOrdered(DBCatalog::kOrderByCreation)) {
+            if (catalog.GetBaseTableKey(key) == table) {
+                contextKey = key;
+                break;
+            }
+        }
+    }
     InitLists(true);
 }
 
@@ -166,7 +178,9 @@ void FieldCalcModel::SetRepetitions(int32_t count) {
 
 int32_t FieldCalcModel::CommitField() {
     const DBError error = field.Commit();
-    if (error.IsError()) ReportError(error);
+    // The engine's own codes for a definition that cannot go in (a name taken
+    // meanwhile) are for the dialog that edits the name, which is not up here.
+    if (error.IsError()) ReportError(DBError(kFieldDefinitionNotChanged));
     return error.GetError();
 }
 

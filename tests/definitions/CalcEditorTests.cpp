@@ -1,0 +1,280 @@
+// The calculation editor on the sample file: what each kind of formula
+// reports, the editor's run (OK, Cancel, modal state, schema changes while it
+// is open), the storage options of a calculation field, and the function list
+// of one file beside another.
+
+#include "EntryFixture.h"
+
+#include "app/MainLoop.h"
+#include "basekit/UniversalPath.h"
+#include "dbcore/DBFieldCatalog.h"
+#include "dbcore/DBFile.h"
+#include "dbcore/DBFunctionCatalog.h"
+#include "dbcore/DBResource.h"
+#include "dbcore/DBTableAliasCatalog.h"
+#include "definitions/CalcModelVariants.h"
+#include "definitions/CalculationDialog.h"
+#include "docwindow/OVDocWindow.h"
+#include "ovengine/OVFileUser.h"
+#include "ovengine/OVSession.h"
+#include "testing/ScriptedUser.h"
+
+#include <algorithm>
+
+namespace {
+
+using Quarn::DBField;
+using Quarn::KTSerialKey;
+using Quarn::unistring;
+
+class CalcEditorTest : public EntryFixture {
+protected:
+    void SetUp() override {
+        EntryFixture::SetUp();
+        PlaceSolution();
+        StartProgram();
+        ASSERT_NE(Window(), nullptr);
+        ASSERT_TRUE(File().GetTableAliasCatalog().GetKeyByName(u"Contacts", mContacts));
+        Testing::ScriptedUser::Reset();
+    }
+    Quarn::OVFileUser& File() const { return Window()->GetFileUser(); }
+    Quarn::DBFieldCatalog& Fields() const {
+        return *File().GetFieldCatalog(File().GetTableAliasCatalog().GetBaseTableKey(mContacts));
+    }
+    KTSerialKey<9> FieldKey(const char16_t* name) const {
+        KTSerialKey<9> key;
+        EXPECT_TRUE(Fields().GetKeyByName(name, key)) << ToUTF8(name);
+        return key;
+    }
+    static const Testing::TranscriptEntry* LastShown() {
+        const auto& transcript = Testing::ScriptedUser::GetTranscript();
+        return transcript.empty() ? nullptr : &transcript.back();
+    }
+    static std::string ToUTF8(const unistring& text) { return Quarn::ToUTF8(text); }
+
+    KTSerialKey<9> mContacts;
+};
+
+TEST_F(CalcEditorTest, EachKindOfFormulaReportsItsDialogAndResultType) {
+    // Orders is a number field: a test and a path keep their own result types.
+    DBField orders(Fields(), FieldKey(u"Orders"));
+    struct Case {
+        int32_t purpose;
+        CalcDialogType dialog;
+        int32_t result;
+    };
+    const Case cases[] = {
+        {DBField::kCalcFormula, kCalcDialogField, DBField::kDataNumber},
+        {DBField::kCalcAutoEnter, kCalcDialogAutoEnter, DBField::kDataNumber},
+        {DBField::kCalcValidation, kCalcDialogValidation, CalcModel::kResultBoolean},
+        {DBField::kCalcStoragePath, kCalcDialogStoragePath, DBField::kDataText},
+    };
+    for (const Case& c : cases) {
+        FieldCalcModel model(orders, c.purpose);
+        EXPECT_EQ(model.GetDialogType(), c.dialog) << c.purpose;
+        EXPECT_EQ(model.GetResultType(), c.result) << c.purpose;
+    }
+    FieldCalcModel number(orders, DBField::kCalcFormula);
+    EXPECT_EQ(number.GetResultTypeIndex(), 1);
+    number.SetResultTypeIndex(0);
+    EXPECT_EQ(orders.GetDataType(), DBField::kDataText);
+    number.SetResultTypeIndex(6); // no such row
+    EXPECT_EQ(orders.GetDataType(), DBField::kDataText);
+    orders.Abort();
+
+    FromLayoutCalcModel fromLayout(File(), u"City", DBField::kDataText, mContacts, nullptr, false, false, false);
+    SpecifyCalcModel specify(File(), u"City", DBField::kDataNumber, mContacts, nullptr, false);
+    PortalFilterCalcModel filter(File(), u"City", mContacts);
+    EXPECT_EQ(fromLayout.GetDialogType(), kCalcDialogFormula);
+    EXPECT_EQ(fromLayout.GetResultType(), DBField::kDataText);
+    EXPECT_EQ(specify.GetDialogType(), kCalcDialogFormula);
+    EXPECT_EQ(specify.GetResultType(), DBField::kDataNumber);
+    EXPECT_EQ(filter.GetDialogType(), kCalcDialogPortalFilter);
+    EXPECT_EQ(filter.GetResultType(), CalcModel::kResultBoolean);
+}
+
+TEST_F(CalcEditorTest, AFaultyFormulaIsExplainedAndStaysAFaultWithItsPlace) {
+    struct Case {
+        const char16_t* formula;
+        int button;       // the alert's answer
+        int32_t error;    // the check's outcome
+        int32_t start;    // -1: no place given
+        int32_t length;
+    };
+    const Case cases[] = {
+        {u"Upper ( City )", 0, 0, -1, 0},
+        {u"Upper ( City", 1, Quarn::kCalcParenthesesUnbalanced, 6, 1},
+        {u"Upper ( City", 2, 1, 6, 1},
+        {u"Upper ( Nowhere )", 1, Quarn::kCalcFieldMissing, 8, 7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(ToUTF8(c.formula));
+        Testing::ScriptedUser::Reset();
+        if (c.button) Testing::ScriptedUser::Queue(Testing::Answer::Button(c.button));
+        FromLayoutCalcModel model(File(), {}, DBField::kDataText, mContacts, nullptr, false, false, false);
+        int32_t start = -1;
+        int32_t length = 0;
+        const std::unique_ptr<IError> outcome(model.CheckFormula(c.formula, start, length));
+        EXPECT_EQ(outcome->GetError(), c.error);
+        EXPECT_EQ(outcome->OK(), c.error == 0);
+        EXPECT_EQ(start, c.start);
+        EXPECT_EQ(length, c.length);
+        EXPECT_EQ(Testing::ScriptedUser::GetTranscript().size(), c.button ? 1u : 0u);
+        EXPECT_EQ(model.GetFormula(), c.formula);
+        // Only a formula that passed is handed over compiled.
+        EXPECT_EQ(model.ReleaseCompiledFormula() != nullptr, c.error == 0);
+    }
+}
+
+// A model that notes what the open editor asked of it and, when the user
+// presses OK, changes the file's schema under it.
+class WatchedModel : public FromLayoutCalcModel {
+public:
+    WatchedModel(Quarn::OVFileUser& file, const KTSerialKey<9>& context, Quarn::DBFieldCatalog& fields)
+        : FromLayoutCalcModel(file, u"City", DBField::kDataText, context, nullptr, false, false, false),
+          mFields(fields) {}
+    std::vector<IFieldResult*> GetFields(const unistring& filter, int32_t ordering) override {
+        std::vector<IFieldResult*> fields = FromLayoutCalcModel::GetFields(filter, ordering);
+        lastFieldNames.clear();
+        for (IFieldResult* field : fields) lastFieldNames.push_back(field->GetName());
+        return fields;
+    }
+    IError* CheckFormula(const unistring& text, int32_t& start, int32_t& length) override {
+        modalWhileOpen = IsModalUIUp() && calcDialogDepth == 1;
+        if (addField) {
+            KTSerialKey<9> key;
+            EXPECT_FALSE(mFields.CreateField(u"Nickname", DBField::kDataText, key).IsError());
+            namesAfterChange = lastFieldNames;
+        }
+        return FromLayoutCalcModel::CheckFormula(text, start, length);
+    }
+
+    std::vector<unistring> lastFieldNames;
+    std::vector<unistring> namesAfterChange;
+    bool modalWhileOpen{false};
+    bool addField{false};
+
+private:
+    Quarn::DBFieldCatalog& mFields;
+};
+
+TEST_F(CalcEditorTest, TheEditorGivesTheFormulaOnOKKeepsTheOutputOnCancelAndFollowsTheSchema) {
+    WatchedModel model(File(), mContacts, Fields());
+    unistring output = u"kept";
+    Testing::ScriptedUser::Queue(Testing::Answer::Button(IDCANCEL).SetItem(101, u"Lower ( City )"));
+    EXPECT_FALSE(EditCalculationFormula(output, &model));
+    EXPECT_EQ(output, u"kept");
+    ASSERT_NE(LastShown(), nullptr);
+    EXPECT_EQ(LastShown()->shown.id, 8102);
+    // The window showed the formula's occurrence with its fields.
+    EXPECT_EQ(LastShown()->shown.text.substr(0, 24), u"Contacts: First Name, La");
+    EXPECT_NE(std::ranges::find(model.lastFieldNames, u"City"), model.lastFieldNames.end());
+
+    model.addField = true;
+    Testing::ScriptedUser::Queue(Testing::Answer::Button(IDOK).SetItem(101, u"Upper ( City )"));
+    EXPECT_TRUE(EditCalculationFormula(output, &model));
+    EXPECT_EQ(output, u"Upper ( City )");
+    EXPECT_TRUE(model.modalWhileOpen);
+    EXPECT_EQ(calcDialogDepth, 0);
+    EXPECT_FALSE(IsModalUIUp());
+    // The new field reached the open window's list at once.
+    EXPECT_NE(std::ranges::find(model.namesAfterChange, u"Nickname"), model.namesAfterChange.end());
+    EXPECT_NE(model.ReleaseCompiledFormula(), nullptr);
+    EXPECT_EQ(Testing::ScriptedUser::GetPendingCount(), 0u);
+}
+
+TEST_F(CalcEditorTest, AFaultyFormulaKeepsTheEditorOpenUntilTheUserGivesUp) {
+    FromLayoutCalcModel model(File(), {}, DBField::kDataText, mContacts, nullptr, false, false, false);
+    unistring output = u"kept";
+    // OK on a formula with an open parenthesis: the alert, then the window
+    // stays open; its default press meets the same fault, and Cancel ends it.
+    Testing::ScriptedUser::Queue(Testing::Answer::Button(IDOK).SetItem(101, u"Upper ( City"));
+    Testing::ScriptedUser::Queue(Testing::Answer::Button(1));
+    Testing::ScriptedUser::Queue(Testing::Answer::Button(1));
+    EXPECT_FALSE(EditCalculationFormula(output, &model));
+    EXPECT_EQ(output, u"kept");
+    const auto& transcript = Testing::ScriptedUser::GetTranscript();
+    ASSERT_EQ(transcript.size(), 3u);
+    EXPECT_EQ(transcript[1].shown.kind, Testing::ShownKind::kAlert);
+    EXPECT_EQ(transcript[1].shown.id, 2512);
+}
+
+TEST_F(CalcEditorTest, StoringTheResultsOfAFormulaThatCannotHaveThemIsRefused) {
+    KTSerialKey<9> key;
+    ASSERT_FALSE(Fields().CreateField(u"Greeting", DBField::kDataText, key, DBField::kFieldTypeCalculation).IsError());
+    DBField greeting(Fields(), key);
+    FieldCalcModel model(greeting, DBField::kCalcFormula);
+    int32_t start = -1;
+    int32_t length = 0;
+    // A variable's value is not the record's: the results cannot be kept.
+    const std::unique_ptr<IError> outcome(model.CheckFormula(u"$greeting & City", start, length));
+    ASSERT_TRUE(outcome->OK());
+    // The user clears "not stored" and presses OK: told why not, and the box
+    // is checked again; the next OK takes it.
+    Testing::ScriptedUser::Queue(Testing::Answer::Button(IDOK).SetItem(104, int64_t{0}));
+    Testing::ScriptedUser::Queue(Testing::Answer::Button(1));
+    model.ShowStorageOptions();
+    const auto& transcript = Testing::ScriptedUser::GetTranscript();
+    ASSERT_EQ(transcript.size(), 2u);
+    EXPECT_EQ(transcript[0].shown.id, 8101);
+    EXPECT_EQ(transcript[1].shown.id, 2512);
+    EXPECT_NE(transcript[1].shown.text.find(u"Greeting"), unistring::npos) << ToUTF8(transcript[1].shown.text);
+    EXPECT_TRUE(greeting.HasAnyOfOptions(DBField::kOptionUnstored));
+    EXPECT_EQ(model.CommitField(), 0);
+
+    // Cancel takes back what the dialog changed and leaves the definition open.
+    Testing::ScriptedUser::Reset();
+    Testing::ScriptedUser::Queue(Testing::Answer::Button(IDCANCEL).SetItem(114, int64_t{1}));
+    model.ShowStorageOptions();
+    EXPECT_FALSE(greeting.HasAnyOfOptions(DBField::kOptionGlobal));
+    EXPECT_TRUE(greeting.HasAnyOfOptions(DBField::kOptionUnstored));
+}
+
+TEST_F(CalcEditorTest, AFieldDefinitionThatCannotBeStoredIsReported) {
+    KTSerialKey<9> key;
+    ASSERT_FALSE(Fields().CreateField(u"Scratch", DBField::kDataText, key).IsError());
+    DBField scratch(Fields(), key);
+    FieldCalcModel model(scratch, DBField::kCalcAutoEnter);
+    ASSERT_FALSE(scratch.SetName(u"Scratch Pad").IsError());
+    // Another holder takes the name meanwhile: the definition cannot be stored.
+    KTSerialKey<9> other;
+    ASSERT_FALSE(Fields().CreateField(u"Scratch Pad", DBField::kDataText, other).IsError());
+    const int32_t code = model.CommitField();
+    EXPECT_EQ(code, Quarn::DBError::kNameInUse);
+    ASSERT_NE(LastShown(), nullptr) << code;
+    EXPECT_EQ(LastShown()->shown.kind, Testing::ShownKind::kAlert);
+    model.AbortField();
+}
+
+TEST_F(CalcEditorTest, EachEditorListsTheCustomFunctionsOfItsOwnFile) {
+    const std::string otherPath = CopyOfSample("Other.ovk");
+    Quarn::OVSession session;
+    Quarn::DBError error;
+    Quarn::RefCountedObjPtr<Quarn::DBFileUser> opened;
+    session.OpenFileUser(error, opened, Quarn::UniversalPath::FromPlatform(otherPath), nullptr, {}, 0);
+    ASSERT_FALSE(error.IsError());
+    auto& other = static_cast<Quarn::OVFileUser&>(*opened);
+    {
+        Quarn::DBFunctionCatalog functions(*other.GetMainFile());
+        KTSerialKey<9> key;
+        ASSERT_FALSE(functions.CreateFunction(u"Halve", {u"x"}, u"x / 2", key).IsError());
+    }
+    KTSerialKey<9> otherContacts;
+    ASSERT_TRUE(other.GetTableAliasCatalog().GetKeyByName(u"Contacts", otherContacts));
+    constexpr int32_t kCustomView = 18;
+    auto names = [](CalcModel& model) {
+        std::vector<unistring> found;
+        for (ICalcCompletionResult* row : model.GetFunctions({}, kCustomView)) found.push_back(row->GetName());
+        return found;
+    };
+    {
+        SpecifyCalcModel mine(File(), {}, DBField::kDataText, mContacts, nullptr, false);
+        SpecifyCalcModel theirs(other, {}, DBField::kDataText, otherContacts, nullptr, false);
+        // Built last, the other file's editor must not lend its functions to this one.
+        EXPECT_EQ(names(mine), (std::vector<unistring>{u"Custom functions", u"Joined"}));
+        EXPECT_EQ(names(theirs), (std::vector<unistring>{u"Custom functions", u"Halve", u"Joined"}));
+    }
+    session.CloseFileUser(error, opened.get());
+}
+
+} // namespace
