@@ -93,6 +93,101 @@ TEST_F(CalcEditorTest, EachKindOfFormulaReportsItsDialogAndResultType) {
     EXPECT_EQ(filter.GetResultType(), CalcModel::kResultBoolean);
 }
 
+TEST_F(CalcEditorTest, TheFieldListGroupsOccurrencesAroundTheContextAndInsertsNamesAsFormulasWriteThem) {
+    Quarn::DBTableAliasCatalog& aliases = File().GetTableAliasCatalog();
+    KTSerialKey<9> calls;
+    KTSerialKey<9> lonely;
+    ASSERT_TRUE(aliases.GetKeyByName(u"Calls", calls));
+    ASSERT_FALSE(aliases.CreateTableAlias(u"Lonely", aliases.GetBaseTableKey(calls), lonely).IsError());
+    DBField city(Fields(), FieldKey(u"City"));
+    FieldCalcModel model(city, DBField::kCalcFormula);
+
+    std::vector<unistring> texts;
+    std::vector<bool> enabled;
+    model.GetFieldTableItems(texts, enabled);
+    EXPECT_EQ(texts, (std::vector<unistring>{u"Contacts", u"    Calls", u"-", u"Lonely"}));
+    EXPECT_EQ(enabled, (std::vector<bool>{true, true, false, true}));
+    EXPECT_EQ(model.GetFieldTableIndex(), 0);
+    std::vector<unistring> contexts;
+    model.GetContextTableNames(contexts);
+    EXPECT_EQ(contexts, (std::vector<unistring>{u"Contacts"}));
+
+    auto names = [](const std::vector<IFieldResult*>& fields) {
+        std::vector<unistring> found;
+        for (IFieldResult* field : fields) found.push_back(field->GetName() + u" " + field->GetTypeText());
+        return found;
+    };
+    EXPECT_EQ(names(model.GetFields(u"NAME", Quarn::DBCatalog::kOrderByCreation)),
+              (std::vector<unistring>{u"First Name Text", u"Last Name Text", u"Full Name Calculation (Text)"}));
+    const std::vector<IFieldResult*> own = model.GetFields({}, Quarn::DBCatalog::kOrderByName);
+    EXPECT_EQ(model.GetFieldOrder(), Quarn::DBCatalog::kOrderByName);
+    EXPECT_EQ(own.front()->GetName(), u"Category");
+    ASSERT_TRUE(model.InsertField(own.front()));
+
+    // Another occurrence's fields are listed after "::" and inserted with its name.
+    model.SetFieldTableIndex(1);
+    const std::vector<IFieldResult*> related = model.GetFields({}, Quarn::DBCatalog::kOrderByCreation);
+    ASSERT_FALSE(related.empty());
+    EXPECT_EQ(related.front()->GetName(), u"::Email");
+    ASSERT_TRUE(model.InsertOperator(2));
+    ASSERT_TRUE(model.InsertField(related.front()));
+    unistring formula;
+    int32_t start = 0;
+    int32_t length = 0;
+    model.GetEditedFormula(formula, start, length);
+    EXPECT_EQ(formula, u"Category & Calls::Email");
+    EXPECT_EQ(start, static_cast<int32_t>(formula.size()));
+    // The separator is no choice.
+    model.SetFieldTableIndex(2);
+    EXPECT_EQ(model.GetFieldTableIndex(), 1);
+    city.Abort();
+}
+
+TEST_F(CalcEditorTest, ListEntriesLightWhatTheTypedWordsBegin) {
+    using Run = std::pair<bool, int32_t>; // blue, length
+    struct Case {
+        const char16_t* name;
+        const char16_t* prototype;
+        const char16_t* category;
+        const char16_t* words;
+        const char16_t* typed;
+        bool usePrototype;
+        std::vector<Run> runs;
+    };
+    const Case cases[] = {
+        {u"GetAsText", u"GetAsText ( data )", u"5", u"Get As Text", u"", false, {}},
+        {u"GetAsText", u"GetAsText ( data )", u"5", u"Get As Text", u"zz", false, {{false, 9}}},
+        {u"GetAsText", u"GetAsText ( data )", u"5", u"Get As Text", u"text", false, {{false, 5}, {true, 4}}},
+        {u"GetAsText", u"GetAsText ( data )", u"5", u"Get As Text", u"get", true, {{true, 3}, {false, 15}}},
+        {u"Ship_Date", u"Ship_Date ( order )", u"20", u"Ship_Date", u"date", false, {{false, 5}, {true, 4}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(ToUTF8(c.typed));
+        CalcListItem item;
+        item.name = c.name;
+        item.prototype = c.prototype;
+        item.category = c.category;
+        item.searchWords = c.words;
+        NativeCalcCompletionResult entry(item, c.typed);
+        std::vector<Run> runs;
+        for (ITextRun* run : entry.GetTextRuns(c.usePrototype))
+            runs.emplace_back(run->GetColor().blue == 1, run->GetLength());
+        EXPECT_EQ(runs, c.runs);
+    }
+    CalcListItem nameless;
+    nameless.prototype = u"Pi ( )";
+    EXPECT_EQ(NativeCalcCompletionResult(nameless, {}).GetName(), u"Pi");
+}
+
+TEST_F(CalcEditorTest, PanelWidthsAreKeptBetweenRuns) {
+    SpecifyCalcModel model(File(), {}, DBField::kDataText, mContacts, nullptr, false);
+    EXPECT_EQ(model.LoadPanelWidths(), (std::vector<int32_t>{-1, -1}));
+    model.SavePanelWidths({180, 240});
+    EXPECT_EQ(model.LoadPanelWidths(), (std::vector<int32_t>{180, 240}));
+    model.SetFunctionsView(5);
+    EXPECT_EQ(model.GetFunctionsView(), 1);
+}
+
 TEST_F(CalcEditorTest, AFaultyFormulaIsExplainedAndStaysAFaultWithItsPlace) {
     struct Case {
         const char16_t* formula;
