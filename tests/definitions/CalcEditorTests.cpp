@@ -91,6 +91,8 @@ TEST_F(CalcEditorTest, EachKindOfFormulaReportsItsDialogAndResultType) {
     EXPECT_EQ(specify.GetResultType(), DBField::kDataNumber);
     EXPECT_EQ(filter.GetDialogType(), kCalcDialogPortalFilter);
     EXPECT_EQ(filter.GetResultType(), CalcModel::kResultBoolean);
+    EXPECT_EQ(filter.GetDataTypeName(filter.GetResultType()), u"Boolean");
+    EXPECT_EQ(filter.GetDataTypeName(0), u"Unknown");
 }
 
 TEST_F(CalcEditorTest, TheFieldListGroupsOccurrencesAroundTheContextAndInsertsNamesAsFormulasWriteThem) {
@@ -276,6 +278,11 @@ TEST_F(CalcEditorTest, TheEditorGivesTheFormulaOnOKKeepsTheOutputOnCancelAndFoll
     EXPECT_NE(std::ranges::find(model.namesAfterChange, u"Nickname"), model.namesAfterChange.end());
     EXPECT_NE(model.ReleaseCompiledFormula(), nullptr);
     EXPECT_EQ(Testing::ScriptedUser::GetPendingCount(), 0u);
+    // The window is gone: a later change asks nothing of it.
+    const std::vector<unistring> shown = model.lastFieldNames;
+    KTSerialKey<9> key;
+    ASSERT_FALSE(Fields().CreateField(u"Pet Name", DBField::kDataText, key).IsError());
+    EXPECT_EQ(model.lastFieldNames, shown);
 }
 
 TEST_F(CalcEditorTest, AFaultyFormulaKeepsTheEditorOpenUntilTheUserGivesUp) {
