@@ -71,6 +71,7 @@ TEST_F(FormulaCompletionTest, OffersAndInsertsByWhatStandsBeforeTheCaret) {
         int32_t pick; // -1: nothing is picked
         const char16_t* after;
         bool again;
+        std::vector<unistring> thenOffered{}; // when completing again at the new caret
     };
     const std::vector<Case> cases = {
         // Inside a text constant, straight and curly quotes counted together.
@@ -81,6 +82,7 @@ TEST_F(FormulaCompletionTest, OffersAndInsertsByWhatStandsBeforeTheCaret) {
         {u"fu\u2010na|", {u"Full_Name_Of"}, 0, 0, u"Full_Name_Of ( [first ; last] )", false},
         {u"na\u2010fu|", {}, -1, -1, u"", false},
         {u"P|", {u"Pi"}, 0, 0, u"Pi|", false},
+        {u"1\u00A0+\tPi|", {u"Pi"}, 0, 0, u"1\u00A0+\tPi|", false},
         {u"Upper(Fi|", {}, -1, -1, u"", false},
         // A context field first, then the occurrences: the first occurrence is preselected.
         {u"1 + c|", {u"City", u"Contacts", u"Old Contacts"}, 1, 0, u"1 + ::City|", false},
@@ -92,10 +94,11 @@ TEST_F(FormulaCompletionTest, OffersAndInsertsByWhatStandsBeforeTheCaret) {
         {u"${Old Contacts}::|", {u"Archived On"}, 0, -1, u"", false},
         {u"Nowhere::|", {}, -1, -1, u"", false},
         // Picking an occurrence adds "::", quoted when its name needs it, and completes again.
-        {u"Con|", {u"Contacts", u"Old Contacts"}, 0, 0, u"Contacts::|", true},
-        {u"20|", {u"2024 Orders"}, 0, 0, u"${2024 Orders}::|", true},
+        {u"Con|", {u"Contacts", u"Old Contacts"}, 0, 0, u"Contacts::|", true, {u"City", u"First Name", u"Zip-Code"}},
+        {u"20|", {u"2024 Orders"}, 0, 0, u"${2024 Orders}::|", true, {u"Total"}},
+        {u"1 + ::|", {}, -1, -1, u"", false},
         // The parameter function goes in with its parentheses and the caret between them.
-        {u"Ge|", {u"Get"}, 0, 0, u"Get ( | )", true},
+        {u"Ge|", {u"Get"}, 0, 0, u"Get ( | )", true, {u"CalculationRepetitionNumber", u"RecordID", u"TableName"}},
         {u"Get ( |", {u"CalculationRepetitionNumber", u"RecordID", u"TableName"}, 0, 1, u"Get ( RecordID )|", false},
         {u"Get (Rec|", {u"RecordID"}, 0, 0, u"Get (RecordID)|", false},
         {u"get ( t n|", {u"TableName"}, 0, 0, u"get ( TableName )|", false},
@@ -126,6 +129,11 @@ TEST_F(FormulaCompletionTest, OffersAndInsertsByWhatStandsBeforeTheCaret) {
         completion.ApplyCompletion(c.pick, formula, start, length, again);
         EXPECT_EQ(Marked(formula, start, length), c.after);
         EXPECT_EQ(again, c.again);
+        if (!again) continue;
+        offered.clear();
+        for (const CalcListItem* item : completion.GetCompletions(formula, start, defaultIndex, prefix, functionContext))
+            offered.push_back(item->name);
+        EXPECT_EQ(offered, c.thenOffered);
     }
     // Each occurrence's fields were read once.
     EXPECT_EQ(loaded, (std::vector<unistring>{u"Contacts", u"Old Contacts", u"2024 Orders", u"Nowhere"}));
