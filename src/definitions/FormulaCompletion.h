@@ -62,9 +62,11 @@ public:
 
     FormulaCompletion(TableFieldLoader loadTableFields, FieldQualifier qualifyFieldName);
 
-    /// The general candidates (table occurrences, context fields, functions)
-    /// sorted by name, the parameter words, and the parameter function's
-    /// name. Fields read for named occurrences are forgotten.
+    /// The general candidates (every table occurrence of the file, the
+    /// context occurrence's fields, the functions) sorted by name, the
+    /// parameter words, and the parameter function's name. The occurrences
+    /// among them are also what a name before "::" is looked up in. Fields
+    /// read for named occurrences are forgotten.
     void SetCandidates(std::vector<CalcListItem> general, std::vector<CalcListItem> parameters,
                        const Quarn::unistring& parameterFunctionName);
 
@@ -78,7 +80,8 @@ public:
                                                     bool& functionContext);
 
     /// Puts candidate `index` of the last GetCompletions in place of the
-    /// word being completed. An index out of range writes nothing; an
+    /// word being completed in the text that call was given; the formula
+    /// output is the owner's new edited formula. An index out of range writes nothing; an
     /// insertion that would pass kMaxFormulaLength leaves the formula as it
     /// was. When completeAgain comes back true the caller asks for
     /// completions again at the new caret.
