@@ -17,6 +17,7 @@
 #include "ovengine/OVLayout.h"
 #include "ovengine/OVSession.h"
 #include "ovengine/OVWindowModel.h"
+#include "ovengine/ReplaceSettings.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -29,12 +30,13 @@ const DBSortSpec kNoSortSpec;
 } // namespace
 
 DataEntryView::DataEntryView(OVFileUser& fileUser, const KTAbstractKey& layoutKey)
-    : mFileUser(&fileUser), mLayoutKey(layoutKey) {}
+    : mFileUser(&fileUser), mLayoutKey(layoutKey), mReplaceSettings(std::make_unique<ReplaceSettings>()) {}
 
 DataEntryView::DataEntryView(const DataEntryView& source, const KTAbstractKey& layoutKey)
     : RefCountedObj(), mFileUser(source.mFileUser), mLayoutKey(layoutKey), mUserMode(source.mUserMode),
       mViewStyle(source.mViewStyle), mScaleFactor(source.mScaleFactor), mRequests(source.mRequests),
-      mLastFind(source.mLastFind), mCurrentRequest(source.mCurrentRequest), mCopied(true) {
+      mLastFind(source.mLastFind), mReplaceSettings(std::make_unique<ReplaceSettings>()),
+      mCurrentRequest(source.mCurrentRequest), mCopied(true) {
     // The copy gets a found set of its own, so that sorting or finding in one
     // window leaves the other as it is.
     if (DBRowSet* rows = source.GetRowSet())

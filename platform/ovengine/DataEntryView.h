@@ -14,6 +14,8 @@ struct ViewEvent;
 namespace Quarn {
 
 class ActiveObjectBase;
+class DBData;
+class DBField;
 class DBFieldSpec;
 class DBFileUser;
 class DBRecordCursor;
@@ -24,6 +26,8 @@ class LayoutObject;
 class OVFileUser;
 class OVLayout;
 class OVSession;
+class ReplaceSettings;
+struct ReplaceSerialNumType;
 
 /// The data-entry side of a window: the layout it shows, its user mode and
 /// view style, its found set and current record, and its active object.
@@ -123,6 +127,33 @@ public:
     /// unsort set when the user asked for the order of creation instead. The
     /// engine's window has no one to ask and answers Cancel.
     virtual bool SpecifySortSpec(DBSortSpec& sortSpec, bool& unsort);
+
+    /// Replaces the value of the field being edited, in every record of the
+    /// found set, with what the window's answer to SpecifyReplace chose: the
+    /// field's value in the current record, serial numbers, or a formula's
+    /// result for each record. The entry is left first, keeping its changes;
+    /// each record is written as it is reached, in one task whose abort keeps
+    /// what was written. A record that another window is changing is left as
+    /// it is: the run goes on and ends with kRecordsLocked counting those
+    /// records and the found set's. 1 when the answer is Cancel;
+    /// kInvalidRequest without a field of the found set's table being edited
+    /// or for a field whose values are not entered; kFieldValueNotValid (with
+    /// the field) for a serial start without a number. A replace cannot be undone.
+    DBError ReplaceRecords();
+    /// "^1 of ^2 records could not be processed": some were held elsewhere.
+    static constexpr int32_t kRecordsLocked = 2036;
+    /// The choices of the last replace, which the next one starts from.
+    ReplaceSettings& GetReplaceSettings() const { return *mReplaceSettings; }
+    /// The window's answer when a replace asks for its choices: the error is
+    /// left 0 to go on, else the reason (1 for Cancel). The field's value in
+    /// the current record is given for the choice of current contents. The
+    /// engine's window has no one to ask and answers Cancel.
+    virtual void SpecifyReplace(DBError& error, ReplaceSettings& settings, const DBData& current, DBField& field);
+    /// What the field offers for serial numbers; true when its entry options
+    /// enter serial numbers by themselves.
+    static bool FetchSerialNumData(const DBField& field, ReplaceSerialNumType& serial);
+    /// Whether another window of the file has begun changing the record.
+    bool IsRecordHeldElsewhere(const KTAbstractKey& recordKey) const;
 
     /// Find mode. Its rows are the window's find requests, one of them
     /// current: SelectRow goes to a request, CreateRow adds one (a copy of the
@@ -291,6 +322,7 @@ private:
     DBRequestSet mRequests;
     /// What the last find performed, for Modify Last Find.
     DBRequestSet mLastFind;
+    std::unique_ptr<ReplaceSettings> mReplaceSettings;
     size_t mCurrentRequest{0};
     bool mCopied{false};
     bool mInitialized{false};

@@ -184,6 +184,7 @@ bool OVWindowModel::IsCommandEnabled(uint32_t command, bool) const {
         return browse && !rows->IsEmpty();
     case 50213: // unsort
         return (browse || GetUserMode() == kPreviewMode) && rows->GetRowOrder() != 0;
+    case 50190: // replace the contents of the field being edited
     case 50222: // sort by the active field, ascending and descending
     case 50223: {
         const ActiveObjectBase* active = GetActiveObject();

@@ -1,0 +1,209 @@
+// Replacing a field's contents in every record of a window's found set.
+#include "basekit/Task.h"
+#include "dbcore/DBCalc.h"
+#include "dbcore/DBCursor.h"
+#include "dbcore/DBData.h"
+#include "dbcore/DBErrorDetails.h"
+#include "dbcore/DBFieldCatalog.h"
+#include "dbcore/DBFieldSpec.h"
+#include "dbcore/DBRecord.h"
+#include "dbcore/DBRowSet.h"
+#include "ovengine/ActiveObjectBase.h"
+#include "ovengine/DataEntryView.h"
+#include "ovengine/OVFileUser.h"
+#include "ovengine/OVSession.h"
+#include "ovengine/OVWindowModel.h"
+#include "ovengine/ReplaceSettings.h"
+
+#include <limits>
+
+namespace Quarn {
+
+namespace {
+
+/// The task the program's task handler shows as "Replacing field contents…".
+constexpr int32_t kReplaceTask = 155;
+/// A serial start the run cannot count from: its alert names the field.
+constexpr int32_t kSerialStartNotValid = 510;
+
+bool IsDigit(char16_t c) {
+    return c >= u'0' && c <= u'9';
+}
+
+DBError FieldRefusal(int32_t code, const DBField& field) {
+    DBError error(code);
+    error.AttachDetail(new DBFieldError(field.GetName()));
+    return error;
+}
+
+/// The value a calculation's result takes in the field: kept as it is when
+/// the types agree, else read again from its text as the field's type.
+DBError AsFieldValue(const DBData& result, int32_t dataType, DBData& value) {
+    if (result.IsEmpty() || result.GetDataType() == dataType) {
+        value = result;
+        if (result.IsEmpty()) value.Clear(dataType);
+        return DBError();
+    }
+    if (dataType == DBData::kTypeContainer) return DBError(DBError::kInvalidRequest);
+    return value.SetAsText(result.GetAsText(), dataType);
+}
+
+} // namespace
+
+DBError ReplaceSerialCounter::Start(const unistring& start, int64_t increment) {
+    size_t end = start.size();
+    while (end > 0 && !IsDigit(start[end - 1]))
+        --end;
+    size_t begin = end;
+    while (begin > 0 && IsDigit(start[begin - 1]))
+        --begin;
+    // Eighteen digits always fit a count, with room for the increments.
+    constexpr size_t kMaxDigits = 18;
+    if (begin == end || end - begin > kMaxDigits) return DBError(kSerialStartNotValid);
+    mPrefix = start.substr(0, begin);
+    mSuffix = start.substr(end);
+    mWidth = end - begin;
+    mValue = 0;
+    for (size_t i = begin; i < end; ++i)
+        mValue = mValue * 10 + (start[i] - u'0');
+    mIncrement = increment;
+    return DBError();
+}
+
+unistring ReplaceSerialCounter::Next() {
+    unistring digits = unistring::FromNumber(mValue);
+    if (digits.size() < mWidth) digits.insert(0, mWidth - digits.size(), u'0');
+    if (mValue <= std::numeric_limits<int64_t>::max() - mIncrement) mValue += mIncrement;
+    return mPrefix + digits + mSuffix;
+}
+
+bool DataEntryView::FetchSerialNumData(const DBField& field, ReplaceSerialNumType& serial) {
+    const int32_t dataType = field.GetDataType();
+    serial.possible = field.GetFieldType() == DBField::kFieldTypeData &&
+                      (dataType == DBField::kDataText || dataType == DBField::kDataNumber);
+    // Fields keep no serial of their own yet: a run counts from 1 by 1, and
+    // there is no entry option for it to move on.
+    serial.increment = 1;
+    serial.nextValue = u"1";
+    return false;
+}
+
+void DataEntryView::SpecifyReplace(DBError& error, ReplaceSettings&, const DBData&, DBField&) {
+    error = DBError(DBError::kUserCancel);
+}
+
+bool DataEntryView::IsRecordHeldElsewhere(const KTAbstractKey& recordKey) const {
+    const DBRowSet* rows = GetRowSet();
+    if (!rows) return false;
+    for (OVWindowModel* window : GetSession().GetAllWindows()) {
+        if (window == this || &window->GetFileUser() != mFileUser.get()) continue;
+        const ActiveObjectBase* active = window->GetActiveObject();
+        if (!active || !active->IsActive() || (!active->IsDirty() && active->GetModifyDepth() == 0)) continue;
+        // A portal row being changed is a record of another table.
+        if (active->GetPortalRow().GetValue()) continue;
+        const DBRowSet* theirs = window->GetRowSet();
+        if (theirs && theirs->GetTableKey() == rows->GetTableKey() && active->GetEntryRecordKey() == recordKey)
+            return true;
+    }
+    return false;
+}
+
+DBError DataEntryView::ReplaceRecords() {
+    if (DBError error = CheckRecordChange(false, 0); error.IsError()) return error;
+    DBRowSet* rows = GetRowSet();
+    const ActiveObjectBase* active = GetActiveObject();
+    if (rows->IsEmpty() || !active || !active->IsActive() || !active->IsFieldObject() ||
+        active->GetPortalRow().GetValue())
+        return DBError(DBError::kInvalidRequest);
+    const DBFieldSpec fieldSpec = active->GetFieldSpec();
+    const uint16_t repetition = static_cast<uint16_t>(std::max<int16_t>(active->GetRepetition(), 1));
+    DBFieldCatalog* fields = fieldSpec.GetFieldCatalog(*mFileUser);
+    // A related field would be written in other records than the found set's.
+    if (!fields || fieldSpec.GetTableAliasKey() != rows->GetTableAliasKey() ||
+        fields->GetBaseTableKey() != rows->GetTableKey())
+        return DBError(DBError::kInvalidRequest);
+    DBField field(*fields, fieldSpec.GetFieldKey());
+    if (field.GetFieldType() != DBField::kFieldTypeData) return DBError(DBError::kInvalidRequest);
+    const int32_t dataType = field.GetDataType();
+
+    if (DBError error = LeaveEntry(true); error.IsError()) return error;
+    DBData current;
+    if (mCursor->IsValid()) {
+        const DBRecord record(*mFileUser, rows->GetTableKey(), mCursor->GetRowKey());
+        if (DBError error = record.GetFieldData(field.GetKey(), current, repetition); error.IsError())
+            return error;
+    }
+
+    ReplaceSettings& settings = *mReplaceSettings;
+    DBError answer;
+    SpecifyReplace(answer, settings, current, field);
+    if (answer.IsError()) return answer;
+
+    const int32_t action = settings.GetReplaceAction();
+    ReplaceSerialCounter serials;
+    const DBCalcFormula* formula = settings.GetCalcFormula();
+    if (action == ReplaceSettings::kSerialNumbers) {
+        ReplaceSerialNumType serial;
+        FetchSerialNumData(field, serial);
+        if (!serial.possible) return DBError(DBError::kInvalidRequest);
+        const int32_t increment = settings.GetSerialIncrementAmount();
+        if (increment < ReplaceSettings::kMinIncrement || increment > ReplaceSettings::kMaxIncrement ||
+            serials.Start(settings.GetSerialStartValue(), increment).IsError())
+            return FieldRefusal(kSerialStartNotValid, field);
+    } else if (action == ReplaceSettings::kCalculatedResult) {
+        if (!formula || !formula->IsCompiled()) return DBError(DBError::kInvalidRequest);
+    } else if (action != ReplaceSettings::kCurrentContents) {
+        return DBError(DBError::kInvalidRequest);
+    }
+
+    const uint64_t count = rows->GetRowCount();
+    uint64_t held = 0;
+    DBError result;
+    {
+        Task task(kReplaceTask);
+        task.SetRange(0, static_cast<int64_t>(count));
+        for (uint64_t offset = 1; offset <= count; ++offset) {
+            if (!task.Continue()) {
+                result = DBError(DBError::kUserCancel);
+                break;
+            }
+            task.SetCurrent(static_cast<int64_t>(offset));
+            const KTSerialKey<9> recordKey = rows->GetRowKey(offset);
+            DBRecord record(*mFileUser, rows->GetTableKey(), recordKey);
+            // A record gone since the find is no longer in the set to change.
+            if (!record.Exists()) continue;
+            DBData value = current;
+            if (action == ReplaceSettings::kSerialNumbers) {
+                // Every record of the set takes its number, written or not, so
+                // the numbers stay those of the found set's order.
+                if (DBError error = value.SetAsText(serials.Next(), dataType); error.IsError()) {
+                    result = FieldRefusal(kSerialStartNotValid, field);
+                    break;
+                }
+            } else if (action == ReplaceSettings::kCalculatedResult) {
+                DBCalcContext context;
+                context.fileUser = mFileUser.get();
+                context.tableAliasKey = formula->GetContextKey();
+                context.recordKey = recordKey;
+                DBData computed;
+                result = formula->Evaluate(context, computed);
+                if (!result.IsError()) result = AsFieldValue(computed, dataType, value);
+                if (result.IsError()) break;
+            }
+            if (IsRecordHeldElsewhere(recordKey)) {
+                ++held;
+                continue;
+            }
+            result = record.SetFieldData(field.GetKey(), value, repetition);
+            if (!result.IsError()) result = record.Commit();
+            if (result.IsError()) break;
+        }
+    }
+    OnRecordChange();
+    if (result.IsError() || held == 0) return result;
+    DBError locked(kRecordsLocked);
+    locked.AttachCounts(static_cast<int64_t>(held), static_cast<int64_t>(count));
+    return locked;
+}
+
+} // namespace Quarn

@@ -1,0 +1,229 @@
+// Replacing a field's contents writes every record of the found set through
+// the engine: current contents, serial numbers or a formula's result, with
+// records held by another window left alone and counted, and an abort
+// keeping what was written.
+#include "SolutionFixture.h"
+
+#include "basekit/Task.h"
+#include "dbcore/DBCalc.h"
+#include "dbcore/DBCursor.h"
+#include "dbcore/DBErrorDetails.h"
+#include "dbcore/DBRowSet.h"
+#include "ovengine/ActiveObjectBase.h"
+#include "ovengine/LayoutObject.h"
+#include "ovengine/OVWindowModel.h"
+#include "ovengine/ReplaceSettings.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace {
+
+using namespace OVTest;
+
+/// A window whose user answers the replace question by a test's function.
+class ReplacingWindow : public OVWindowModel {
+public:
+    using OVWindowModel::OVWindowModel;
+    void SpecifyReplace(DBError& error, ReplaceSettings& settings, const DBData& current, DBField&) override {
+        shownValue = current.GetAsText();
+        if (answer) answer(settings);
+        error = DBError(cancel ? DBError::kUserCancel : 0);
+    }
+    std::function<void(ReplaceSettings&)> answer;
+    bool cancel{false};
+    unistring shownValue;
+
+protected:
+    ActiveObjectBase* CreateActiveObject() override { return new ActiveObjectBase(*this); }
+};
+
+class ReplacingSession : public OVSession {
+public:
+    OVWindowModel* CreateWindowObject(OVFileUser& fileUser, const KTAbstractKey& layoutKey, const unistring* name,
+                                      const CoordRect* rect, uint32_t windowId, uint32_t flags) override {
+        return new ReplacingWindow(fileUser, layoutKey, name, rect, windowId, flags);
+    }
+};
+
+/// Goes on until it has been asked `stopAt` times.
+class StoppingHandler : public TaskHandler {
+public:
+    bool Continue(Task&) override { return ++asked < stopAt; }
+    int asked{0};
+    int stopAt{0};
+};
+
+class ReplaceRecordsTest : public SolutionTest<ReplacingSession> {
+protected:
+    void SetUp() override {
+        SolutionTest::SetUp();
+        window = Open();
+    }
+    ReplacingWindow* Open() {
+        auto* opened = dynamic_cast<ReplacingWindow*>(session.OpenWindow(*fileUser, false, true));
+        EXPECT_NE(opened, nullptr);
+        if (opened) {
+            EXPECT_FALSE(opened->GotoLayout(keys.formLayout).IsError());
+        }
+        return opened;
+    }
+    KTSerialKey<9> FieldObject(OVWindowModel& in, const KTAbstractKey& field) const {
+        for (const auto& object : in.GetLayout()->GetObjectStore())
+            if (object->GetType() == LayoutObject::kFieldObject && object->GetFieldSpec().GetFieldKey() == field)
+                return object->GetKey();
+        return LayoutObject::kNoObjectKey;
+    }
+    /// The record at the offset made current and the field entered in it.
+    void Enter(OVWindowModel& in, uint64_t offset, const KTAbstractKey& field) {
+        ASSERT_FALSE(in.SelectRow(offset).IsError());
+        ASSERT_FALSE(in.GotoObject(FieldObject(in, field)).IsError());
+    }
+    void SetCities(const std::vector<unistring>& cities) {
+        for (size_t i = 0; i < cities.size(); ++i) {
+            DBRecord record(*fileUser, keys.table, keys.records[i]);
+            DBData value;
+            ASSERT_FALSE(value.SetAsText(cities[i]).IsError());
+            ASSERT_FALSE(record.SetFieldData(keys.city, value).IsError());
+            ASSERT_FALSE(record.Commit().IsError());
+        }
+    }
+    std::vector<unistring> Cities() const {
+        std::vector<unistring> cities;
+        for (const auto& key : keys.records) {
+            DBData value;
+            EXPECT_FALSE(DBRecord(*fileUser, keys.table, key).GetFieldData(keys.city, value).IsError());
+            cities.push_back(value.GetAsText());
+        }
+        return cities;
+    }
+    std::unique_ptr<DBCalcFormula> Formula(const unistring& text) const {
+        auto formula = std::make_unique<DBCalcFormula>();
+        EXPECT_FALSE(formula->Set(DBCalcScan("en", &fileUser->GetTableAliasCatalog()), text, keys.occurrence, 0)
+                         .IsError());
+        return formula;
+    }
+
+    ReplacingWindow* window{nullptr};
+};
+
+struct ReplaceCase {
+    const char* name;
+    int32_t action;
+    const char16_t* serialStart;
+    int32_t increment;
+    const char16_t* formula;
+    std::vector<unistring> expected;
+};
+
+TEST_F(ReplaceRecordsTest, EachChoiceWritesEveryRecordOfTheFoundSetAndOutlastsReopening) {
+    const ReplaceCase cases[] = {
+        {"current contents", ReplaceSettings::kCurrentContents, u"", 1, u"", {u"Brisa", u"Brisa", u"Brisa"}},
+        {"serial numbers", ReplaceSettings::kSerialNumbers, u"C-098x", 2, u"", {u"C-098x", u"C-100x", u"C-102x"}},
+        {"calculated result", ReplaceSettings::kCalculatedResult, u"", 1, u"Upper ( ${First Name} ) & \"!\"",
+         {u"ADA!", u"BRUNO!", u"CHIARA!"}},
+    };
+    for (const ReplaceCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetCities({u"Arden", u"Brisa", u"Cove"});
+        Enter(*window, 2, keys.city);
+        window->answer = [&](ReplaceSettings& settings) {
+            settings.SetReplaceAction(c.action);
+            settings.SetSerialStartValue(c.serialStart);
+            settings.SetSerialIncrementAmount(c.increment);
+            if (c.action == ReplaceSettings::kCalculatedResult) settings.AdoptCalcFormula(Formula(c.formula));
+        };
+        EXPECT_FALSE(window->ReplaceRecords().IsError());
+        EXPECT_EQ(window->shownValue, u"Brisa");
+        EXPECT_EQ(Cities(), c.expected);
+        EXPECT_EQ(window->GetCursor()->GetRowOffset(), 2u) << "the current record stays";
+    }
+    DBError error;
+    ASSERT_FALSE(session.CloseFileUser(error, fileUser.get()).IsError());
+    fileUser = OpenContactsFile(session, path);
+    ASSERT_TRUE(fileUser);
+    EXPECT_EQ(Cities(), (std::vector<unistring>{u"ADA!", u"BRUNO!", u"CHIARA!"}));
+}
+
+TEST_F(ReplaceRecordsTest, WhatIsTypedIsKeptFirstAndIsWhatReplacesTheOthers) {
+    SetCities({u"Arden", u"Brisa", u"Cove"});
+    Enter(*window, 3, keys.city);
+    ASSERT_FALSE(window->GetActiveObject()->SetText(u"Dunmore").IsError());
+    window->answer = [](ReplaceSettings& settings) { settings.SetReplaceAction(ReplaceSettings::kCurrentContents); };
+    EXPECT_FALSE(window->ReplaceRecords().IsError());
+    EXPECT_EQ(Cities(), (std::vector<unistring>{u"Dunmore", u"Dunmore", u"Dunmore"}));
+}
+
+TEST_F(ReplaceRecordsTest, ARecordAnotherWindowIsChangingIsSkippedAndCounted) {
+    SetCities({u"Arden", u"Brisa", u"Cove"});
+    ReplacingWindow* other = Open();
+    ASSERT_NE(other, nullptr);
+    Enter(*other, 2, keys.city);
+    ASSERT_FALSE(other->GetActiveObject()->SetText(u"Typed").IsError());
+    Enter(*window, 1, keys.city);
+    window->answer = [](ReplaceSettings& settings) { settings.SetReplaceAction(ReplaceSettings::kCurrentContents); };
+
+    const DBError result = window->ReplaceRecords();
+    EXPECT_EQ(result.GetError(), DataEntryView::kRecordsLocked);
+    const auto counts = ErrorCount::Retrieve(result);
+    ASSERT_TRUE(counts);
+    EXPECT_EQ(counts->GetCount(), 1);
+    EXPECT_EQ(counts->GetCount2(), 3);
+    EXPECT_EQ(Cities(), (std::vector<unistring>{u"Arden", u"Brisa", u"Arden"}));
+    // The other window's change is still its own to keep.
+    ASSERT_FALSE(other->CommitRecord().IsError());
+    EXPECT_EQ(Cities()[1], u"Typed");
+}
+
+TEST_F(ReplaceRecordsTest, AnAbortKeepsTheRecordsAlreadyWritten) {
+    SetCities({u"Arden", u"Brisa", u"Cove"});
+    Enter(*window, 1, keys.city);
+    window->answer = [](ReplaceSettings& settings) {
+        settings.SetReplaceAction(ReplaceSettings::kSerialNumbers);
+        settings.SetSerialStartValue(u"7");
+        settings.SetSerialIncrementAmount(1);
+    };
+    StoppingHandler handler;
+    handler.stopAt = 3;
+    TaskHandler::SetDefault(&handler);
+    const DBError result = window->ReplaceRecords();
+    TaskHandler::SetDefault(nullptr);
+    EXPECT_EQ(result.GetError(), DBError::kUserCancel);
+    EXPECT_EQ(Cities(), (std::vector<unistring>{u"7", u"8", u"Cove"}));
+}
+
+TEST_F(ReplaceRecordsTest, RefusalsChangeNothing) {
+    SetCities({u"Arden", u"Brisa", u"Cove"});
+    const std::vector<unistring> before = Cities();
+    Enter(*window, 1, keys.city);
+    for (const char16_t* start : {u"", u"no digits", u"1234567890123456789"}) {
+        SCOPED_TRACE(unistring(start).ToUTF8());
+        window->answer = [&](ReplaceSettings& settings) {
+            settings.SetReplaceAction(ReplaceSettings::kSerialNumbers);
+            settings.SetSerialStartValue(start);
+        };
+        const DBError result = window->ReplaceRecords();
+        EXPECT_EQ(result.GetError(), 510);
+        const DBFieldError* field = DBFieldError::Retrieve(result);
+        ASSERT_NE(field, nullptr);
+        EXPECT_EQ(field->GetFieldName(), u"City");
+        EXPECT_EQ(Cities(), before);
+        Enter(*window, 1, keys.city);
+    }
+    window->answer = nullptr;
+    window->cancel = true;
+    EXPECT_EQ(window->ReplaceRecords().GetError(), DBError::kUserCancel);
+    EXPECT_EQ(Cities(), before);
+    window->cancel = false;
+    // Without a field being edited there is nothing to replace.
+    ASSERT_FALSE(window->CommitRecord().IsError());
+    EXPECT_EQ(window->ReplaceRecords().GetError(), DBError::kInvalidRequest);
+    EXPECT_FALSE(window->IsCommandEnabled(50190, true));
+    Enter(*window, 1, keys.city);
+    EXPECT_TRUE(window->IsCommandEnabled(50190, true));
+}
+
+} // namespace
