@@ -26,7 +26,7 @@ constexpr BuiltCommandRange kBuiltCommands[] = {
     {50155, 50162},   // refresh the window; copy text only; new, delete, delete all, revert, duplicate, omit
     {50164, 50165},   // show all records, show omitted only
     {50171, 50171},   // modify the last find
-    {50191, 50192},   // delete without asking; new record
+    {50190, 50192},   // replace field contents; delete without asking; new record
     {50196, 50198},   // sort records; view as form, as list
     {50201, 50201},   // use system formats
     {50204, 50204},   // formatting bar

@@ -95,6 +95,8 @@ DBError RunRecordOperation(Quarn::OVWindowModel& window, uint32_t command, bool 
         return window.FindOmittedRecords();
     case 50159:
         return window.DeleteAllRows(confirm);
+    case 50190:
+        return window.ReplaceRecords();
     case 50192:
         return window.CreateRow(false, false, false, true);
     case 50196:

@@ -112,6 +112,8 @@ const MenuDef kStandardMenus[] = {
       {50172, u"&Perform Find"},
       {kFindsSubMenu, u"Saved &Finds"},
       {0, nullptr},
+      {50190, u"Replace Field &Contents..."},
+      {0, nullptr},
       {50196, u"Sor&t Records..."},
       {50213, u"U&nsort"},
       {0, nullptr},

@@ -16,6 +16,7 @@
 #include "docwindow/host/TopLevelViewWin32.h"
 #include "entry/ActiveObject.h"
 #include "entry/ActiveObjectView.h"
+#include "entry/ReplaceFieldDialog.h"
 #include "entry/SortDialog.h"
 #include "dbcore/DBRowSet.h"
 #include "layout/objects/ProLayoutObjectRenderProxyManager.h"
@@ -744,6 +745,11 @@ bool OVDocWindow::SpecifySortSpec(Quarn::DBSortSpec& sortSpec, bool& unsort) {
     if (!rows) return AnswerSortDialog(kSortDialogNotMade, unsort);
     CSortDialog dialog(GetFileUser(), rows->GetTableAliasKey(), sortSpec);
     return AnswerSortDialog(dialog.DoModal(), unsort);
+}
+
+void OVDocWindow::SpecifyReplace(Quarn::DBError& error, Quarn::ReplaceSettings& settings,
+                                 const Quarn::DBData& current, Quarn::DBField& field) {
+    error = RunReplaceFieldDialog(*this, settings, current, field);
 }
 
 Quarn::CoordSize OVDocWindow::CalcMinimumFieldSize(const Quarn::LayoutObject& field) const {

@@ -107,6 +107,9 @@ public:
     Quarn::ActiveObjectBase* CreateActiveObject() override;
     /// The Sort Records dialog's answer; a dialog that could not be made is a Cancel.
     bool SpecifySortSpec(Quarn::DBSortSpec& sortSpec, bool& unsort) override;
+    /// The Replace Field Contents dialog's answer.
+    void SpecifyReplace(Quarn::DBError& error, Quarn::ReplaceSettings& settings, const Quarn::DBData& current,
+                        Quarn::DBField& field) override;
 
     bool IsWindowActive() const override;
     void OnLayoutChange(bool switched) override;
