@@ -5,6 +5,8 @@
 #include "dbcore/DBFieldCatalog.h"
 #include "dbcore/DBResource.h"
 #include "dbcore/DBRowSet.h"
+#include "definitions/CalcModelVariants.h"
+#include "definitions/CalculationDialog.h"
 #include "dbcore/KTKeyConstants.h"
 #include "ovengine/OVLayout.h"
 #include "ovengine/OVWindowModel.h"
@@ -21,8 +23,6 @@ constexpr int32_t kTexts = 329;
 constexpr int32_t kUnnamedText = 370, kEmptyContainerText = 872, kFilledContainerText = 873, kReplaceText = 2356;
 constexpr uint32_t kTextLimit = 255;
 constexpr int32_t kUserCancel = 1;
-/// What a feature that is not built answers.
-constexpr int32_t kNotBuilt = 3;
 
 unistring Text(int32_t id) {
     return DBResource::GetResourceString(kTexts, id);
@@ -130,11 +130,9 @@ void CSpecifyReplaceAllDlog::InitControls() {
 
 void CSpecifyReplaceAllDlog::UpdateControls() {
     const bool editable = EditableType();
-    // Without the formula editor a calculated result cannot be chosen.
-    const bool calculable = editable && CanSpecifyReplaceFormula();
     EnableCtl(kCurrentItem, editable);
-    EnableCtl(kCalcItem, calculable);
-    EnableCtl(kSpecifyItem, calculable);
+    EnableCtl(kCalcItem, editable);
+    EnableCtl(kSpecifyItem, editable);
     EnableCtl(kSerialItem, mSerialData.possible);
 
     const bool serial = IsDlgButtonChecked(kSerialItem) != 0 && mSerialData.possible;
@@ -170,6 +168,17 @@ void CSpecifyReplaceAllDlog::StoreState() {
     mSettings.SetUseEntryOptions(mUseEntryOptions);
     mSettings.SetSerialStartValue(mInitialValue);
     mSettings.SetSerialIncrementAmount(mIncrement);
+}
+
+void CSpecifyReplaceAllDlog::OnOK() {
+    ReadControls();
+    // A calculated result chosen without a formula asks for one first; without
+    // it there is nothing to replace with, and the dialog stays.
+    if (mAction == ReplaceSettings::kCalculatedResult && !mSettings.GetCalcFormula()) {
+        SpecifyCalculation();
+        if (!mSettings.GetCalcFormula()) return;
+    }
+    COVDialog::OnOK();
 }
 
 BOOL CSpecifyReplaceAllDlog::OnCommand(WPARAM wParam, LPARAM lParam) {
@@ -222,10 +231,15 @@ DBError RunReplaceFieldDialog(OVWindowModel& window, ReplaceSettings& settings, 
     return DBError(dialog.DoModal() == CSpecifyReplaceAllDlog::kReplaceButton ? 0 : kUserCancel);
 }
 
-bool CanSpecifyReplaceFormula() {
-    return false;
-}
-
-DBError SpecifyReplaceFormula(OVWindowModel&, ReplaceSettings&, int32_t) {
-    return DBError(kNotBuilt);
+DBError SpecifyReplaceFormula(OVWindowModel& window, ReplaceSettings& settings, int32_t resultType) {
+    FromLayoutCalcModel model(window.GetFileUser(), settings.GetCalcFormulaText(), resultType,
+                              settings.GetCalcTableAliasKey(), window.GetLayout(), false, false, true);
+    unistring formula = settings.GetCalcFormulaText();
+    if (!EditCalculationFormula(formula, &model)) return DBError(kUserCancel);
+    std::unique_ptr<DBCalcFormula> compiled = model.ReleaseCompiledFormula();
+    if (!compiled) return DBError(kUserCancel);
+    settings.SetCalcFormulaText(formula);
+    settings.SetCalcTableAliasKey(model.GetContextKey());
+    settings.AdoptCalcFormula(std::move(compiled));
+    return DBError();
 }

@@ -43,6 +43,7 @@ public:
 
     BOOL OnInitDialog() override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    void OnOK() override;
     void DoDataExchange(CDataExchange* pDX) override;
 
 private:
@@ -78,12 +79,9 @@ Quarn::unistring ReplaceCurrentContentsText(const Quarn::DBField& field, const Q
 Quarn::DBError RunReplaceFieldDialog(Quarn::OVWindowModel& window, Quarn::ReplaceSettings& settings,
                                      const Quarn::DBData& current, Quarn::DBField& field);
 
-/// Whether a formula can be written for the calculated result: the formula
-/// editor is not built yet, so the choice is offered disabled.
-bool CanSpecifyReplaceFormula();
 /// Lets the user write the formula whose result replaces the field's value,
 /// in the occurrence the settings keep, for a result of the type; on OK the
-/// settings take the text, the occurrence and the checked formula. Not built:
-/// the error says so and the settings stay as they were.
+/// settings take the text, the occurrence and the checked formula. 1, and the
+/// settings as they were, when the user cancels.
 Quarn::DBError SpecifyReplaceFormula(Quarn::OVWindowModel& window, Quarn::ReplaceSettings& settings,
                                      int32_t resultType);

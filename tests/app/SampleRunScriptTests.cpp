@@ -639,28 +639,35 @@ TEST_F(SampleRunScripts, SortRecordsOrdersTheListByLastNameDescendingAndUnsortRe
     ASSERT_TRUE(Picture("sort-unsorted.png"));
 }
 
-// Records > Replace Field Contents... from City on the form: every contact
-// takes the first one's city, which the list then shows in every row; a
-// serial start without a number is refused with its alert.
-TEST_F(SampleRunScripts, ReplaceFieldContentsGivesEveryContactTheFirstOnesCity) {
+// Records > Replace Field Contents... from City on the form, with a
+// calculated result: the editor refuses a faulty formula with its alert and
+// nothing changes; with Upper ( City ) every contact's city is put in
+// capitals, which the list then shows.
+TEST_F(SampleRunScripts, ReplaceFieldContentsPutsEveryCityInCapitalsThroughTheCalculationEditor) {
     constexpr uint64_t kContacts = 50;
     const std::string sample = PlaceSolution();
-    const Quarn::unistring first = ContactText(sample, u"City", 1);
-    ASSERT_NE(ContactText(sample, u"City", 2), first);
+    std::vector<Quarn::unistring> cities;
+    for (uint64_t offset = 1; offset <= kContacts; ++offset)
+        cities.push_back(ContactText(sample, u"City", offset));
     sMoments.clear();
     Testing::ScriptedUser::SetPictureWriter(WritePictureNotingTheWindow);
 
     ASSERT_EQ(Play("replace-field.txt"), 0);
     const auto& transcript = Testing::ScriptedUser::GetTranscript();
-    ASSERT_EQ(transcript.size(), 3u);
+    ASSERT_EQ(transcript.size(), 6u);
     EXPECT_EQ(transcript[0].shown.id, 2500);
     EXPECT_NE(transcript[0].shown.text.find(u"\"City\" in the 50 records"), Quarn::unistring::npos)
         << transcript[0].shown.text.ToUTF8();
-    EXPECT_EQ(transcript[1].shown.id, 2500);
     EXPECT_EQ(transcript[2].shown.kind, Testing::ShownKind::kAlert);
-    EXPECT_EQ(transcript[2].shown.text, u"The value of the field \"City\" is not valid.");
-    for (uint64_t offset = 1; offset <= kContacts; ++offset)
-        EXPECT_EQ(ContactText(Copy(), u"City", offset), first) << "contact " << offset;
+    EXPECT_EQ(transcript[3].shown.kind, Testing::ShownKind::kAlert);
+    EXPECT_EQ(transcript[4].shown.id, 2500);
+    EXPECT_EQ(transcript[5].shown.id, transcript[1].shown.id);
+    for (uint64_t offset = 1; offset <= kContacts; ++offset) {
+        Quarn::unistring upper = cities[offset - 1];
+        std::transform(upper.begin(), upper.end(), upper.begin(),
+                       [](char16_t c) { return c >= u'a' && c <= u'z' ? char16_t(c - u'a' + u'A') : c; });
+        EXPECT_EQ(ContactText(Copy(), u"City", offset), upper) << "contact " << offset;
+    }
     ASSERT_EQ(sMoments.size(), 1u);
     EXPECT_EQ(sMoments[0].layout, u"Contact List");
     EXPECT_TRUE(Picture("replace-field.png"));

@@ -14,6 +14,7 @@
 #include "entry/ActiveObject.h"
 #include "entry/ReplaceFieldDialog.h"
 #include "ovengine/LayoutObject.h"
+#include "ovengine/OVFileUser.h"
 #include "ovengine/ReplaceSettings.h"
 #include "testing/ScriptedUser.h"
 
@@ -123,7 +124,7 @@ TEST_F(ReplaceFieldDialogTest, TheDialogShowsTheFieldTheCountAndAShortenedValueA
     };
     const Case cases[] = {
         {u"Marrowby", u"Replace with: \"Marrowby\""},
-        {u"An address of more than twenty-three letters", u"Replace with: \"An address of more than \""},
+        {u"An address of more than twenty-three letters", u"Replace with: \"An address of more than\""},
         {u"Line one\rLine two", u"Replace with: \"Line one\r\""},
     };
     for (const Case& c : cases) {
@@ -141,9 +142,8 @@ TEST_F(ReplaceFieldDialogTest, TheChoicesOfferedFollowTheFieldAndTheLastRun) {
     EXPECT_TRUE(first.checked[CSpecifyReplaceAllDlog::kCurrentItem]);
     EXPECT_TRUE(first.enabled[CSpecifyReplaceAllDlog::kSerialItem]);
     EXPECT_FALSE(first.enabled[CSpecifyReplaceAllDlog::kInitialValueItem]);
-    // The formula editor is not built: the calculated result cannot be chosen.
-    EXPECT_FALSE(first.enabled[CSpecifyReplaceAllDlog::kCalcItem]);
-    EXPECT_FALSE(first.enabled[CSpecifyReplaceAllDlog::kSpecifyItem]);
+    EXPECT_TRUE(first.enabled[CSpecifyReplaceAllDlog::kCalcItem]);
+    EXPECT_TRUE(first.enabled[CSpecifyReplaceAllDlog::kSpecifyItem]);
     // No field keeps a serial of its own yet: there is none to update.
     EXPECT_FALSE(first.enabled[CSpecifyReplaceAllDlog::kUpdateSerialItem]);
 
@@ -154,6 +154,18 @@ TEST_F(ReplaceFieldDialogTest, TheChoicesOfferedFollowTheFieldAndTheLastRun) {
     EXPECT_TRUE(serial.enabled[CSpecifyReplaceAllDlog::kIncrementItem]);
     EXPECT_EQ(serial.texts[CSpecifyReplaceAllDlog::kInitialValueItem], u"1");
     EXPECT_EQ(serial.texts[CSpecifyReplaceAllDlog::kIncrementItem], u"1");
+
+    // Specify... chooses the calculated result; an editor cancelled there
+    // leaves the formula as it was and the choice made.
+    Window()->GetReplaceSettings().SetCalcFormulaText(u"City & \"!\"");
+    Answer("answer 108");
+    Answer("answer 2");
+    Seen specified = Show(u"City", u"", "", result);
+    EXPECT_EQ(result, CSpecifyReplaceAllDlog::kCancelButton);
+    EXPECT_TRUE(specified.checked[CSpecifyReplaceAllDlog::kCalcItem]);
+    EXPECT_FALSE(specified.checked[CSpecifyReplaceAllDlog::kSerialItem]);
+    EXPECT_EQ(Window()->GetReplaceSettings().GetCalcFormulaText(), u"City & \"!\"");
+    EXPECT_EQ(Window()->GetReplaceSettings().GetCalcFormula(), nullptr);
 
     // A date cannot count: serial numbers are greyed and the stored choice
     // shows as the current contents.
