@@ -8,6 +8,7 @@
 #include "dbcore/DBFieldSpec.h"
 #include "dbcore/DBRecord.h"
 #include "dbcore/DBRowSet.h"
+#include "dbcore/DBTableAliasCatalog.h"
 #include "ovengine/ActiveObjectBase.h"
 #include "ovengine/DataEntryView.h"
 #include "ovengine/OVFileUser.h"
@@ -151,7 +152,11 @@ DBError DataEntryView::ReplaceRecords() {
             serials.Start(settings.GetSerialStartValue(), increment).IsError())
             return FieldRefusal(kSerialStartNotValid, field);
     } else if (action == ReplaceSettings::kCalculatedResult) {
-        if (!formula || !formula->IsCompiled()) return DBError(DBError::kInvalidRequest);
+        // A formula written for another table's occurrence (the window showed
+        // another layout then) would read the wrong records.
+        if (!formula || !formula->IsCompiled() ||
+            mFileUser->GetTableAliasCatalog().GetBaseTableKey(formula->GetContextKey()) != rows->GetTableKey())
+            return DBError(DBError::kInvalidRequest);
     } else if (action != ReplaceSettings::kCurrentContents) {
         return DBError(DBError::kInvalidRequest);
     }

@@ -100,10 +100,10 @@ protected:
         }
         return cities;
     }
-    std::unique_ptr<DBCalcFormula> Formula(const unistring& text) const {
+    std::unique_ptr<DBCalcFormula> Formula(const unistring& text) const { return Formula(text, keys.occurrence); }
+    std::unique_ptr<DBCalcFormula> Formula(const unistring& text, const KTAbstractKey& context) const {
         auto formula = std::make_unique<DBCalcFormula>();
-        EXPECT_FALSE(formula->Set(DBCalcScan("en", &fileUser->GetTableAliasCatalog()), text, keys.occurrence, 0)
-                         .IsError());
+        EXPECT_FALSE(formula->Set(DBCalcScan("en", &fileUser->GetTableAliasCatalog()), text, context, 0).IsError());
         return formula;
     }
 
@@ -213,6 +213,14 @@ TEST_F(ReplaceRecordsTest, RefusalsChangeNothing) {
         EXPECT_EQ(Cities(), before);
         Enter(*window, 1, keys.city);
     }
+    // A formula read in no occurrence of the found set's table would read other records.
+    window->answer = [&](ReplaceSettings& settings) {
+        settings.SetReplaceAction(ReplaceSettings::kCalculatedResult);
+        settings.AdoptCalcFormula(Formula(u"Upper ( Contacts::City )", KUnknown));
+    };
+    EXPECT_EQ(window->ReplaceRecords().GetError(), DBError::kInvalidRequest);
+    EXPECT_EQ(Cities(), before);
+    Enter(*window, 1, keys.city);
     window->answer = nullptr;
     window->cancel = true;
     EXPECT_EQ(window->ReplaceRecords().GetError(), DBError::kUserCancel);
