@@ -658,8 +658,10 @@ TEST_F(SampleRunScripts, ReplaceFieldContentsPutsEveryCityInCapitalsThroughTheCa
     EXPECT_EQ(transcript[0].shown.id, 2500);
     EXPECT_NE(transcript[0].shown.text.find(u"\"City\" in the 50 records"), Quarn::unistring::npos)
         << transcript[0].shown.text.ToUTF8();
-    EXPECT_EQ(transcript[2].shown.kind, Testing::ShownKind::kAlert);
-    EXPECT_EQ(transcript[3].shown.kind, Testing::ShownKind::kAlert);
+    for (size_t refusal : {2u, 3u}) {
+        EXPECT_EQ(transcript[refusal].shown.kind, Testing::ShownKind::kAlert);
+        EXPECT_EQ(transcript[refusal].shown.text, u"The parentheses in this calculation do not match.");
+    }
     EXPECT_EQ(transcript[4].shown.id, 2500);
     EXPECT_EQ(transcript[5].shown.id, transcript[1].shown.id);
     for (uint64_t offset = 1; offset <= kContacts; ++offset) {
