@@ -19,6 +19,7 @@ struct Tips {
     UINT_PTR timer{0};
     ToolTipWindow window;
     HWND shownFor{nullptr};
+    ToolTipWindow tracking;
 };
 
 Tips& State() {
@@ -78,6 +79,9 @@ HWND ToolAt(HWND window, POINT screen) {
 
 void PointerMoved(const MSG& message) {
     Tips& t = State();
+    // A drag's tip stays while its window does; the rests wait for it.
+    if (t.tracking.shown && IsWindow(t.tracking.tool)) return;
+    t.tracking = ToolTipWindow{};
     if (message.wParam & (MK_LBUTTON | MK_RBUTTON | MK_MBUTTON)) {
         Hide();
         return;
@@ -136,8 +140,31 @@ void RemoveToolTip(HWND window) {
 
 ToolTipWindow GetToolTipWindow() {
     const Tips& t = State();
+    if (t.tracking.shown) return IsWindow(t.tracking.tool) ? t.tracking : ToolTipWindow{};
     if (!t.window.shown || !IsWindow(t.shownFor) || !IsWindowVisible(t.shownFor)) return {};
     return t.window;
+}
+
+void ShowTrackingToolTipAt(HWND owner, const std::u16string& text, POINT screenPoint) {
+    Tips& t = State();
+    if (!t.tracking.shown) Hide();
+    // As wide as the longest line, one row a line.
+    size_t longest = 0, lines = 1, start = 0;
+    for (size_t i = 0; i <= text.size(); ++i)
+        if (i == text.size() || text[i] == u'\r') {
+            longest = std::max(longest, i - start);
+            start = i + 1;
+            if (i < text.size()) ++lines;
+        }
+    t.tracking.shown = true;
+    t.tracking.tool = owner;
+    t.tracking.text = text;
+    t.tracking.rect = {screenPoint.x, screenPoint.y, screenPoint.x + int(longest) * kCharWidth + kPadding,
+                       screenPoint.y + int(lines) * kHeight};
+}
+
+void HideTrackingToolTip() {
+    State().tracking = ToolTipWindow{};
 }
 
 namespace Detail {
@@ -167,6 +194,7 @@ void ResetToolTips() {
     t.tools.clear();
     t.timer = 0; // the timers went with the messages
     Hide();
+    t.tracking = ToolTipWindow{};
 }
 
 } // namespace Detail

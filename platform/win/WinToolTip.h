@@ -39,6 +39,13 @@ struct ToolTipWindow {
 /// The tip shown now; not shown once its tool is gone or hidden.
 ToolTipWindow GetToolTipWindow();
 
+/// The tracking tip: one tip that a drag moves along with it, shown at once at
+/// `screenPoint` (its top-left) for the `owner` window and kept while buttons
+/// are held, until HideTrackingToolTip. Lines of the text are parted by CR.
+/// While it shows, the resting tips wait.
+void ShowTrackingToolTipAt(HWND owner, const std::u16string& text, POINT screenPoint);
+void HideTrackingToolTip();
+
 namespace Detail {
 /// Called for every dispatched message: pointer moves start or end a rest,
 /// presses and leaving hide the tip.

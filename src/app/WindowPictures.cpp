@@ -11,6 +11,8 @@
 #include "win/WinToolTip.h"
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -118,7 +120,18 @@ void DrawToolTip(RasterGraphics& g, HWND frame, const Win::ToolTipWindow& tip) {
     const RECT r{topLeft.x, topLeft.y, topLeft.x + (tip.rect.right - tip.rect.left),
                  topLeft.y + (tip.rect.bottom - tip.rect.top)};
     Box(g, r, igColor{1.0f, 1.0f, 0.88f, 1});
-    DrawTextIn(g, tip.text, r, kText, false);
+    // A tracking tip has a row for each of its lines.
+    std::vector<std::u16string> lines{{}};
+    for (char16_t c : tip.text)
+        if (c == u'\r')
+            lines.emplace_back();
+        else
+            lines.back() += c;
+    const LONG row = (r.bottom - r.top) / LONG(lines.size());
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const LONG top = r.top + LONG(i) * row;
+        DrawTextIn(g, lines[i], RECT{r.left, top, r.right, top + row}, kText, false);
+    }
 }
 
 } // namespace

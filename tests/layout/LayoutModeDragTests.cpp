@@ -14,6 +14,7 @@
 #include "viewkit/RecordingGraphics.h"
 #include "viewkit/ViewEvent.h"
 #include "viewkit/Viewkit.h"
+#include "win/WinToolTip.h"
 
 #include <gtest/gtest.h>
 
@@ -267,11 +268,19 @@ TEST_F(LayoutModeDragTest, AModifierPressedMidDragResizesAgainAtOnce) {
     knob->OnMouseDown(Event(*knob, ViewEvent::Kind::MouseDown, from, 0));
     knob->OnMouseDrag(Event(*knob, ViewEvent::Kind::MouseDrag, {from.x + 20, from.y}, 0));
     EXPECT_EQ(a.GetBounds(), (CoordRect{100, 100, 80, 40}));
-    EXPECT_EQ(Manager().GetTrackingTip(), u"Width: 80 pt\rHeight: 40 pt");
+    // The tip shows in the window's tip window beside the bottom-right corner.
+    const Win::ToolTipWindow wide = Win::GetToolTipWindow();
+    ASSERT_TRUE(wide.shown);
+    EXPECT_EQ(wide.text, u"Width: 80 pt\rHeight: 40 pt");
     knob->OnModifiersChanged(Event(*knob, ViewEvent::Kind::ModifiersChanged, {from.x + 20, from.y}, kCtrl));
     EXPECT_EQ(a.GetBounds(), (CoordRect{100, 100, 80, 80}));
+    const Win::ToolTipWindow square = Win::GetToolTipWindow();
+    ASSERT_TRUE(square.shown);
+    EXPECT_EQ(square.text, u"Width: 80 pt\rHeight: 80 pt");
+    EXPECT_EQ(square.rect.left, wide.rect.left);
+    EXPECT_GT(square.rect.top, wide.rect.top) << "it follows the corner down";
     knob->OnMouseUp(Event(*knob, ViewEvent::Kind::MouseUp, {from.x + 20, from.y}, kCtrl));
-    EXPECT_TRUE(Manager().GetTrackingTip().empty());
+    EXPECT_FALSE(Win::GetToolTipWindow().shown);
 }
 
 TEST_F(LayoutModeDragTest, MovesLockToAnAxisSnapAndClamp) {
@@ -452,6 +461,78 @@ TEST(LayoutSnapperDynamic, ObjectsAttractEdgesCentresSizesAndSpacing) {
         (void)snapper.SnapToDynamicGuides(c.mask, c.rect, 0, c.by, c.resizing, out);
         EXPECT_NEAR(out.x, c.out.x, 1e-9) << c.what;
         EXPECT_NEAR(out.y, c.out.y, 1e-9) << c.what;
+    }
+    grid->Release();
+}
+
+// What an object offers the others as a target: a text object only the sides
+// it has borders on and those its text keeps to, its size only between
+// bordered sides.
+TEST(LayoutSnapperTargets, TextObjectsOfferTheirBorderedSidesAndTheSidesTheirTextKeeps) {
+    using Quarn::OVStyle;
+    using S = LayoutSnapper;
+    struct Case {
+        const char* what;
+        int32_t type;
+        std::vector<std::pair<OVStyle::Property, int32_t>> style;
+        uint32_t edges;
+    };
+    const Case cases[] = {
+        {"not a text object: everything", LayoutObject::kRectangleObject, {}, 0x3F},
+        {"borderless, centred and top-aligned: the centre and the top",
+         LayoutObject::kTextObject,
+         {{OVStyle::kTextAlign, OVStyle::kAlignCenter}, {OVStyle::kVerticalAlign, 0}},
+         S::kCentreX | S::kTopEdge | S::kWidthDoesNotCount | S::kHeightDoesNotCount},
+        {"bordered all round: every side and both sizes",
+         LayoutObject::kTextObject,
+         {{OVStyle::kBorderLeftStyle, 3},
+          {OVStyle::kBorderRightStyle, 3},
+          {OVStyle::kBorderTopStyle, 4},
+          {OVStyle::kBorderBottomStyle, 3},
+          {OVStyle::kTextAlign, OVStyle::kAlignRight},
+          {OVStyle::kVerticalAlign, 2}},
+         S::kLeftEdge | S::kRightEdge | S::kTopEdge | S::kBottomEdge},
+        {"one border and styles 1 and 2: the aligned sides never make a size",
+         LayoutObject::kTextObject,
+         {{OVStyle::kBorderRightStyle, 3},
+          {OVStyle::kBorderTopStyle, 2},
+          {OVStyle::kBorderBottomStyle, 1},
+          {OVStyle::kTextAlign, OVStyle::kAlignLeft},
+          {OVStyle::kVerticalAlign, 1}},
+         S::kLeftEdge | S::kRightEdge | S::kCentreY | S::kWidthDoesNotCount | S::kHeightDoesNotCount},
+    };
+    for (const Case& c : cases) {
+        LayoutObject object(c.type);
+        for (const auto& [property, value] : c.style)
+            object.EditOwnStyle().Set(property, value);
+        EXPECT_EQ(LayoutSnapper::GetCountingEdges(object), c.edges) << c.what;
+    }
+}
+
+// A baseline shared with another object wins the vertical axis even where an
+// edge lies nearer; a target whose size does not count is no equal size.
+TEST(LayoutSnapperDynamic, ABaselineWinsTheVerticalAxisAndOnlyCountingSizesMatch) {
+    auto* grid = new GridView;
+    LayoutSnapper snapper(*grid);
+    const CoordRect moving{100, 199, 60, 40};
+    snapper.CollectDynamicGuideTargets({{300, 200, 50, 40}}, {0x3F}, {}, {Quarn::Coord{232}});
+    struct Case {
+        const char* what;
+        uint32_t mask;
+        double y;
+    };
+    // The top is 1 from the other's top, the baseline (229) 3 from its baseline.
+    for (const Case& c : {Case{"with its baseline", 0x7F, 3}, Case{"without", 0x3F, 1}}) {
+        CoordPoint out{0, 1};
+        EXPECT_TRUE(snapper.SnapToDynamicGuides(c.mask, moving, 229, {0, 1}, false, out)) << c.what;
+        EXPECT_EQ(out.y, c.y) << c.what;
+    }
+    // Widened by 48 the moving rectangle is 2 short of 110 wide, and of nothing else.
+    for (const uint32_t edges : {0x3Fu, 0x3Fu | LayoutSnapper::kWidthDoesNotCount}) {
+        snapper.CollectDynamicGuideTargets({{300, 500, 110, 40}}, {edges}, {});
+        CoordPoint out{48, 0};
+        (void)snapper.SnapToDynamicGuides(0x02, {100, 100, 60, 40}, 0, {48, 0}, true, out);
+        EXPECT_EQ(out.x, edges == 0x3F ? 50 : 48) << std::hex << edges;
     }
     grid->Release();
 }

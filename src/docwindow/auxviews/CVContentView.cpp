@@ -1,6 +1,8 @@
 #include "docwindow/auxviews/CVContentView.h"
 
 #include "docwindow/controllers/OVContentViewController.h"
+#include "docwindow/host/TopLevelViewWin32.h"
+#include "win/WinToolTip.h"
 
 void CVContentView::Init(bool) {
     mInitFlag = false;
@@ -21,4 +23,13 @@ void SetViewScale(IView* view, double sx, double sy) {
     transform.sx = sx;
     transform.sy = sy;
     view->SetAffineTransform(transform);
+}
+
+void ShowTrackingToolTip(const Quarn::unistring& text, IView* view, Quarn::CoordPoint point) {
+    auto* top = view ? dynamic_cast<TopLevelViewWin32*>(view->GetTopLevelView()) : nullptr;
+    if (top) top->ShowTrackingToolTip(text, view->ConvertPointToView(point, top));
+}
+
+void HideTrackingToolTip() {
+    Win::HideTrackingToolTip();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "basekit/unistring.h"
 #include "viewkit/CVComposite.h"
 
 class OVContentViewController;
@@ -30,3 +31,10 @@ private:
 /// Replaces the view's horizontal and vertical scale and keeps the rest of its
 /// transform.
 void SetViewScale(IView* view, double sx, double sy);
+
+/// The tracking tip that follows a drag (guides, parts, the selection): the
+/// text with its top-left at the point of the view, over its window. Nothing
+/// shows for a view outside a window.
+void ShowTrackingToolTip(const Quarn::unistring& text, IView* view, Quarn::CoordPoint point);
+/// Hides the tracking tip; nothing happens when none shows.
+void HideTrackingToolTip();

@@ -19,6 +19,7 @@
 #include "viewkit/Viewkit.h"
 #include "win/AfxApp.h"
 #include "win/AfxWnd.h"
+#include "win/WinToolTip.h"
 
 #include <algorithm>
 #include <cmath>
@@ -264,6 +265,13 @@ void TopLevelViewWin32::ResizeSubviewsWithOldSize(Quarn::CoordSize oldSize) {
         if (frame.Bottom() >= oldSize.height) frame.height = std::max(0.0, frame.height + dh);
         child->SetFrame(frame);
     }
+}
+
+void TopLevelViewWin32::ShowTrackingToolTip(const Quarn::unistring& text, CoordPoint point) const {
+    const HWND owner = OwnerHWND();
+    if (!::IsWindow(owner) || text.empty()) return;
+    const CoordPoint screen = GetScreenCoordinatesFromLocal(point);
+    Win::ShowTrackingToolTipAt(owner, text, POINT{LONG(screen.x), LONG(screen.y)});
 }
 
 CoordPoint TopLevelViewWin32::GetScreenCoordinatesFromLocal(CoordPoint point) const {

@@ -59,6 +59,8 @@ public:
     /// Sizes the subviews that follow this view after its size changed.
     void ResizeSubviewsWithOldSize(Quarn::CoordSize oldSize);
 
+    /// Shows the drag's tracking tip with its top-left at the point of this view.
+    void ShowTrackingToolTip(const Quarn::unistring& text, Quarn::CoordPoint point) const;
     Quarn::CoordPoint GetScreenCoordinatesFromLocal(Quarn::CoordPoint point) const;
     Quarn::CoordPoint GetLocalCoordinatesFromScreen(Quarn::CoordPoint point) const;
     Quarn::CoordPoint GetWindowCoordinatesFromLocal(Quarn::CoordPoint point) const;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "layout/objects/IInteractiveTextLayoutObjectView.h"
+#include "layout/objects/ITextBaselineAlignable.h"
 #include "layout/objects/ITextViewTextObjectProvider.h"
 #include "layout/objects/LayoutObjectView.h"
 #include "layout/render/FieldBitmapCache.h"
@@ -24,7 +25,8 @@ class FieldLayoutObject;
 /// described by the cache key it draws from the window's field bitmap cache.
 class FieldTextView : public LayoutObjectView,
                       public IInteractiveTextLayoutObjectView,
-                      public ITextViewTextObjectProvider {
+                      public ITextViewTextObjectProvider,
+                      public ITextBaselineAlignable {
 public:
     /// Field flag words (FieldLayoutObject::GetFieldFlags).
     static constexpr uint32_t kVerticalScrollBarFieldFlag = 0x100;
@@ -94,7 +96,7 @@ public:
     SearchGlassView* GetSearchGlassView() const { return mSearchGlass; }
     bool HasIcon() const { return mHasIcon; }
     /// The first text baseline in this view's coordinates; false without one.
-    bool GetFirstBaseline(Quarn::CoordPoint& point);
+    bool GetFirstBaseline(Quarn::CoordPoint& point) override;
     /// The height of the text's first line; 0 when there is no text to ask.
     Quarn::Coord GetFirstLineHeight();
     /// Where the text view shows the text, in this view's coordinates; the

@@ -82,6 +82,12 @@ IView* TextLayoutObjectView::GetTextView() {
     return mTextView;
 }
 
+bool TextLayoutObjectView::GetFirstBaseline(Quarn::CoordPoint& point) {
+    if (!mTextView || !mTextView->GetFirstBaseline(point)) return false;
+    point = mTextView->ConvertPointToView(point, this);
+    return true;
+}
+
 IView* TextLayoutObjectView::GetTextObject() {
     if (mTextView) return mTextView;
     DSDocWindow* window = GetWindow();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "layout/objects/ITextBaselineAlignable.h"
 #include "layout/objects/ITextViewDelegate.h"
 #include "layout/objects/ITextViewTextObjectProvider.h"
 #include "layout/objects/LayoutObjectView.h"
@@ -13,7 +14,8 @@ class XText;
 /// reports it, within its row.
 class TextLayoutObjectView : public LayoutObjectView,
                              public ITextViewTextObjectProvider,
-                             public ITextViewDelegate {
+                             public ITextViewDelegate,
+                             public ITextBaselineAlignable {
 public:
     using LayoutObjectView::LayoutObjectView;
     ~TextLayoutObjectView() override;
@@ -33,6 +35,7 @@ public:
 
     void SetTextView(TextView* view);
     TextView* GetOwnTextView() const { return mTextView; }
+    bool GetFirstBaseline(Quarn::CoordPoint& point) override;
     CSSBlockView* GetTextBlockView() const { return mTextBlock; }
     /// What the view shows: the proxy's display text (merge fields filled).
     Quarn::unistring GetDisplayText();

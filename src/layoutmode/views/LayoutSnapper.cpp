@@ -2,6 +2,7 @@
 
 #include "docwindow/OVDocWindow.h"
 #include "layoutmode/views/SelectionViewManager.h"
+#include "ovengine/LayoutObject.h"
 #include "ovengine/OVLayout.h"
 #include "viewkit/IGraphics.h"
 #include "win/WinUser.h"
@@ -191,8 +192,8 @@ uint32_t ReducedMask(uint32_t mask, CoordPoint d, bool resizing) {
 
 bool LayoutSnapper::SnapToGuidesAndParts(const OVDocWindow& window, uint32_t mask, const CoordRect& rect,
                                          CoordPoint d, bool resizing, CoordPoint& out) const {
-    // There are no guide lines yet: the parts' bottoms are what remains.
     std::vector<double> xs, ys;
+    mGuides.CollectGuidePositions(xs, ys);
     if (const Quarn::OVLayout* layout = window.GetLayout()) {
         const Quarn::LayoutPartList& parts = layout->GetPartList();
         for (size_t i = 0; i < parts.GetCount(); ++i)
@@ -252,6 +253,38 @@ bool LayoutSnapper::SnapToGuidesAndParts(const OVDocWindow& window, uint32_t mas
 
 // Dynamic guides ---------------------------------------------------------------------------
 
+uint32_t LayoutSnapper::GetCountingEdges(const Quarn::LayoutObject& object) {
+    if (object.GetType() != Quarn::LayoutObject::kTextObject) return 0x3F;
+    using Quarn::OVStyle;
+    const auto value = [&](OVStyle::Property property, int32_t fallback) {
+        const OVStyle::Value* found = object.GetOwnStyle().Find(OVStyle::kSelf, OVStyle::kNormal, property);
+        const int32_t* number = found ? std::get_if<int32_t>(found) : nullptr;
+        return number ? *number : fallback;
+    };
+    // Styles 0 to 2 draw no line a reader would line things up with.
+    const auto bordered = [&](OVStyle::Property property) {
+        const int32_t style = value(property, 0);
+        return style != 0 && style != 1 && style != 2;
+    };
+    uint32_t edges = 0;
+    if (bordered(OVStyle::kBorderLeftStyle)) edges |= kLeftEdge;
+    if (bordered(OVStyle::kBorderRightStyle)) edges |= kRightEdge;
+    if (bordered(OVStyle::kBorderTopStyle)) edges |= kTopEdge;
+    if (bordered(OVStyle::kBorderBottomStyle)) edges |= kBottomEdge;
+    // A size counts only between two drawn sides, whatever the text keeps to.
+    if ((edges & (kLeftEdge | kRightEdge)) != (kLeftEdge | kRightEdge)) edges |= kWidthDoesNotCount;
+    if ((edges & (kTopEdge | kBottomEdge)) != (kTopEdge | kBottomEdge)) edges |= kHeightDoesNotCount;
+    const int32_t align = value(OVStyle::kTextAlign, OVStyle::kAlignLeft);
+    if (align == OVStyle::kAlignLeft) edges |= kLeftEdge;
+    if (align == OVStyle::kAlignCenter) edges |= kCentreX;
+    if (align == OVStyle::kAlignRight) edges |= kRightEdge;
+    const int32_t vertical = value(OVStyle::kVerticalAlign, 0);
+    if (vertical == 0) edges |= kTopEdge;
+    if (vertical == 1) edges |= kCentreY;
+    if (vertical == 2) edges |= kBottomEdge;
+    return edges;
+}
+
 bool IsInSameRow(const CoordRect& a, const CoordRect& b, bool strict) {
     const bool meet = a.y <= b.Bottom() && b.y <= a.Bottom();
     const bool across = a.x <= b.Right() && b.x <= a.Right();
@@ -266,7 +299,8 @@ bool IsInSameColumn(const CoordRect& a, const CoordRect& b, bool strict) {
 
 void LayoutSnapper::CollectDynamicGuideTargets(const std::vector<CoordRect>& objects,
                                                const std::vector<uint32_t>& countingEdges,
-                                               const std::vector<CoordRect>& parts) {
+                                               const std::vector<CoordRect>& parts,
+                                               const std::vector<std::optional<Coord>>& baselines) {
     mTargets.clear();
     for (Table& table : mEdges)
         table.clear();
@@ -284,14 +318,18 @@ void LayoutSnapper::CollectDynamicGuideTargets(const std::vector<CoordRect>& obj
         const uint32_t edges = i < countingEdges.size() ? countingEdges[i] : 0x3F;
         mTargets.push_back(r);
         const size_t index = mTargets.size() - 1;
-        if ((edges & (kLeftEdge | kRightEdge)) == (kLeftEdge | kRightEdge)) mWidths[r.width].push_back(index);
-        if ((edges & (kTopEdge | kBottomEdge)) == (kTopEdge | kBottomEdge)) mHeights[r.height].push_back(index);
+        const auto counts = [&](uint32_t sides, uint32_t unless) {
+            return (edges & sides) == sides && !(edges & unless);
+        };
+        if (counts(kLeftEdge | kRightEdge, kWidthDoesNotCount)) mWidths[r.width].push_back(index);
+        if (counts(kTopEdge | kBottomEdge, kHeightDoesNotCount)) mHeights[r.height].push_back(index);
         enter(0, edges & kLeftEdge, r.x);
         enter(1, edges & kCentreX, r.x + r.width / 2);
         enter(2, edges & kRightEdge, r.Right());
         enter(3, edges & kTopEdge, r.y);
         enter(4, edges & kCentreY, r.y + r.height / 2);
         enter(5, edges & kBottomEdge, r.Bottom());
+        if (i < baselines.size() && baselines[i]) enter(6, true, *baselines[i]);
     }
     // A part lines objects up only by its middle.
     for (const CoordRect& r : parts) {
@@ -502,4 +540,8 @@ bool LayoutSnapper::SnapToDynamicGuides(uint32_t passedMask, const CoordRect& re
     if (haveX) out.x = bestX;
     if (haveY) out.y = bestY;
     return haveX || haveY;
+}
+
+void LayoutSnapper::CollectGuideMarks(std::vector<GuideMark>& marks, uint32_t, bool, const CoordRect&) const {
+    marks.clear();
 }

@@ -1,14 +1,19 @@
 #pragma once
 
 #include "basekit/Coord.h"
+#include "layoutmode/views/GuideViewManager.h"
 #include "viewkit/BaseView.h"
 
 #include <array>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <vector>
 
 class OVDocWindow;
+namespace Quarn {
+class LayoutObject;
+}
 class SelectionViewManager;
 
 /// The layout grid of layout mode: major lines every major spacing with its
@@ -44,6 +49,19 @@ private:
     uint16_t mMinorSteps{8};
 };
 
+/// One mark that shows a drag why it snapped: an alignment line, a size or a
+/// spacing mark.
+struct GuideMark {
+    /// -1 none; 0 and 1 horizontal and vertical alignment lines, 2 and 3
+    /// width and height marks, 4 and 5 horizontal and vertical spacing marks.
+    int32_t kind{-1};
+    Quarn::CoordPoint p1, p2;
+    /// Where the extension lines of a spacing mark start.
+    Quarn::CoordPoint p3, p4;
+    /// The centres of the objects an alignment line goes through, along it.
+    std::vector<Quarn::Coord> ticks;
+};
+
 /// Where dragged and drawn rectangles of a layout-mode window snap: to the
 /// grid, else to the other objects (dynamic guides), else to the guides and
 /// the bottoms of the parts.
@@ -57,6 +75,8 @@ public:
     static constexpr uint32_t kLeftEdge = 0x01, kRightEdge = 0x02, kCentreX = 0x04, kTopEdge = 0x08,
                               kBottomEdge = 0x10, kCentreY = 0x20, kBaseline = 0x40;
     static constexpr uint32_t kHorizontalEdges = 0x07, kVerticalEdges = 0x78;
+    /// Marks of a target whose width or height others may not take.
+    static constexpr uint32_t kWidthDoesNotCount = 0x100, kHeightDoesNotCount = 0x200;
     /// A rectangle within this of a position already sits on it.
     static constexpr double kStickDistance = 0.55;
 
@@ -80,13 +100,25 @@ public:
     bool SnapToGuidesAndParts(const OVDocWindow& window, uint32_t mask, const Quarn::CoordRect& rect,
                               Quarn::CoordPoint displacement, bool resizing, Quarn::CoordPoint& out) const;
 
-    /// Collects the other objects' edges, centres and sizes, and the parts'
-    /// centres, for the drag that begins.
+    /// The edges and centres an object offers others as a target, with the
+    /// marks of a size that does not count: a text object offers the sides it
+    /// has borders on and those its text keeps to, and its size only between
+    /// bordered sides.
+    static uint32_t GetCountingEdges(const Quarn::LayoutObject& object);
+    /// Collects the other objects' edges, centres, sizes and first text
+    /// baselines (by the objects' places; none where an object has no text),
+    /// and the parts' centres, for the drag that begins.
     void CollectDynamicGuideTargets(const std::vector<Quarn::CoordRect>& objects,
                                     const std::vector<uint32_t>& countingEdges,
-                                    const std::vector<Quarn::CoordRect>& parts);
+                                    const std::vector<Quarn::CoordRect>& parts,
+                                    const std::vector<std::optional<Quarn::Coord>>& baselines = {});
     bool SnapToDynamicGuides(uint32_t mask, const Quarn::CoordRect& rect, Quarn::Coord baseline,
                              Quarn::CoordPoint displacement, bool resizing, Quarn::CoordPoint& out) const;
+    /// The marks of what the rectangle now lines up with. None are drawn yet:
+    /// the list comes back empty.
+    void CollectGuideMarks(std::vector<GuideMark>& marks, uint32_t mask, bool resizing,
+                           const Quarn::CoordRect& rect) const;
+    const GuideViewManager& GetGuideViewManager() const { return mGuides; }
 
 private:
     /// Target kinds: left, centre x, right, top, centre y, bottom, baseline.
@@ -100,6 +132,7 @@ private:
     bool SnapSpacing(bool horizontal, const Quarn::CoordRect& rect, double d, double& best, bool& have) const;
 
     const GridView* mGrid;
+    GuideViewManager mGuides;
     Quarn::Coord mTolerance{4};
     std::array<Table, kKinds> mEdges;
     std::array<std::vector<double>, kKinds> mEdgeLists;

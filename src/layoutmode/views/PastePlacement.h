@@ -28,6 +28,9 @@ public:
     /// A press on an object: the next paste starts a new series.
     void StartNewSeries() { mNewSeries = true; }
 
+    /// A move of the selection ended, from `moveStart` to `moved` (top-left
+    /// corners). Pastes do not follow moves yet: nothing changes.
+    void LearnPasteOffset(Quarn::CoordPoint /*moveStart*/, Quarn::CoordPoint /*moved*/) {}
     Quarn::CoordPoint GetNextPastePosition() const { return mNextPaste; }
     void SetNextPastePosition(Quarn::CoordPoint point) { mNextPaste = point; }
 

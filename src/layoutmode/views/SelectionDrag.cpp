@@ -4,11 +4,14 @@
 
 #include "dbcore/DBResource.h"
 #include "docwindow/OVDocWindow.h"
+#include "docwindow/auxviews/CVContentView.h"
+#include "layout/objects/ITextBaselineAlignable.h"
 #include "layout/objects/LayoutObjectView.h"
 #include "layout/render/LayoutView.h"
 #include "layout/render/rows/PartsView.h"
 #include "layoutmode/views/LayoutModeLayers.h"
 #include "layoutmode/commands/LMU_Command.h"
+#include "layoutmode/commands/LayoutTextEditContext.h"
 #include "layoutmode/views/ProLayoutViewController.h"
 #include "ovengine/CommandManager.h"
 #include "ovengine/LayoutObject.h"
@@ -17,6 +20,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 #include <string>
 
 using Quarn::Coord;
@@ -30,37 +34,18 @@ LayoutObjectView* ViewByID(ViewID id) {
     return dynamic_cast<LayoutObjectView*>(IView::ViewByIDIfExists(id));
 }
 
+/// The view's first text baseline in its layout view's coordinates, when it has one.
+std::optional<Coord> BaselineInLayoutView(LayoutObjectView& view) {
+    auto* alignable = dynamic_cast<ITextBaselineAlignable*>(&view);
+    CoordPoint point;
+    if (!alignable || !alignable->GetFirstBaseline(point)) return std::nullopt;
+    return view.ConvertPointToView(point, view.GetEnclosingLayoutView()).y;
+}
+
 CoordRect FrameInLayoutView(LayoutObjectView& view) {
     IView* parent = view.GetParent();
     if (!parent) return {};
     return parent->GetBoundingRectOfRectInTermsOfView(view.GetObjectFrame(), view.GetEnclosingLayoutView());
-}
-
-/// The edges and centres of an object that others line up with. A text
-/// object offers the sides it has borders on and those its text keeps to.
-uint32_t CountingEdges(const LayoutObject& object) {
-    if (object.GetType() != LayoutObject::kTextObject) return 0x3F;
-    using Quarn::OVStyle;
-    const auto value = [&](OVStyle::Property property, int32_t fallback) {
-        const OVStyle::Value* found = object.GetOwnStyle().Find(OVStyle::kSelf, OVStyle::kNormal, property);
-        const int32_t* number = found ? std::get_if<int32_t>(found) : nullptr;
-        return number ? *number : fallback;
-    };
-    const auto bordered = [&](OVStyle::Property property) { return value(property, 0) > 2; };
-    uint32_t edges = 0;
-    if (bordered(OVStyle::kBorderLeftStyle)) edges |= LayoutSnapper::kLeftEdge;
-    if (bordered(OVStyle::kBorderRightStyle)) edges |= LayoutSnapper::kRightEdge;
-    if (bordered(OVStyle::kBorderTopStyle)) edges |= LayoutSnapper::kTopEdge;
-    if (bordered(OVStyle::kBorderBottomStyle)) edges |= LayoutSnapper::kBottomEdge;
-    const int32_t align = value(OVStyle::kTextAlign, OVStyle::kAlignLeft);
-    if (align == OVStyle::kAlignLeft) edges |= LayoutSnapper::kLeftEdge;
-    if (align == OVStyle::kAlignCenter) edges |= LayoutSnapper::kCentreX;
-    if (align == OVStyle::kAlignRight) edges |= LayoutSnapper::kRightEdge;
-    const int32_t vertical = value(OVStyle::kVerticalAlign, 0);
-    if (vertical == 0) edges |= LayoutSnapper::kTopEdge;
-    if (vertical == 1) edges |= LayoutSnapper::kCentreY;
-    if (vertical == 2) edges |= LayoutSnapper::kBottomEdge;
-    return edges;
 }
 
 /// The union that keeps lines, which have no width or no height.
@@ -112,6 +97,7 @@ SelectionViewManager::SelectionViewManager(OVDocWindow& window, ProLayoutViewCon
 }
 
 SelectionViewManager::~SelectionViewManager() {
+    if (!mTrackingTip.empty()) ::HideTrackingToolTip();
     // The layer may outlive the manager in a view tree still being released.
     mSelectionLayer->SetSource(nullptr, nullptr);
     if (mSelectionLayer->GetParent()) mSelectionLayer->RemoveFromParent();
@@ -149,9 +135,11 @@ void SelectionViewManager::RefreshGuideTargets() {
     if (!LayoutSnapper::AreDynamicGuidesOn(mWindow)) return;
     std::vector<CoordRect> objects;
     std::vector<uint32_t> edges;
+    std::vector<std::optional<Coord>> baselines;
     for (LayoutObjectView* view : CollectSnapCandidateViews()) {
         objects.push_back(FrameInLayoutView(*view));
-        edges.push_back(CountingEdges(*view->GetLayoutObject()));
+        edges.push_back(LayoutSnapper::GetCountingEdges(*view->GetLayoutObject()));
+        baselines.push_back(BaselineInLayoutView(*view));
     }
     std::vector<CoordRect> parts;
     LayoutView* layoutView = mLayoutViewController ? mLayoutViewController->GetLayoutView() : nullptr;
@@ -160,7 +148,15 @@ void SelectionViewManager::RefreshGuideTargets() {
     for (size_t i = 0; i < list.GetCount(); ++i)
         if (const Quarn::LayoutPart* part = list.GetPart(int32_t(i)))
             parts.push_back({0, part->GetTop(), width, part->GetHeight()});
-    mSnapper.CollectDynamicGuideTargets(objects, edges, parts);
+    mSnapper.CollectDynamicGuideTargets(objects, edges, parts, baselines);
+}
+
+bool SelectionViewManager::GetSingleTextBaseline(Coord& y) const {
+    const std::vector<LayoutObjectView*> views = GetSelectedViews();
+    if (views.size() != 1) return false;
+    const std::optional<Coord> baseline = BaselineInLayoutView(*views.front());
+    if (baseline) y = *baseline;
+    return baseline.has_value();
 }
 
 // The knobs ------------------------------------------------------------------------------
@@ -322,6 +318,8 @@ void SelectionViewManager::TrackMove(CoordPoint start, CoordPoint current, uint6
     if (mAxisLock == 3) delta.y = 0;
     if (mAxisLock == 7) delta.x = 0;
     if (!noSnap && mSnapper.IsAnySnappingOn(mWindow)) {
+        Coord baseline{0};
+        const uint32_t withBaseline = GetSingleTextBaseline(baseline) ? LayoutSnapper::kBaseline : 0;
         uint32_t mask = 0x3F;
         const std::vector<LayoutObjectView*> views = GetSelectedViews();
         const LayoutObject* only = views.size() == 1 ? views.front()->GetLayoutObject() : nullptr;
@@ -334,7 +332,7 @@ void SelectionViewManager::TrackMove(CoordPoint start, CoordPoint current, uint6
             if (align && *align == Quarn::OVStyle::kAlignCenter) mask = 0x3C;
             if (align && *align == Quarn::OVStyle::kAlignRight) mask = 0x3A;
         }
-        delta = mSnapper.SnapRect(*this, mask, rect, 0, delta, false);
+        delta = mSnapper.SnapRect(*this, mask | withBaseline, rect, baseline, delta, false);
     }
     if (std::abs(double(delta.x)) <= 0.5 && std::abs(double(delta.y)) <= 0.5) return;
     // Nothing goes left of or above the layout, past its right end or below the parts.
@@ -349,6 +347,10 @@ void SelectionViewManager::TrackMove(CoordPoint start, CoordPoint current, uint6
     RefreshSelection();
     MarkKnobsDirty();
     ShowTrackingTip(GetSelectionBounds(), true, 0);
+    if (noSnap)
+        ClearGuideMarks(false, false);
+    else if (LayoutSnapper::AreDynamicGuidesOn(mWindow))
+        UpdateGuideMarks(0x7F, false, {});
 }
 
 void SelectionViewManager::EndMove() {
@@ -362,11 +364,13 @@ void SelectionViewManager::EndMove() {
         const LayoutObject* object = view ? view->GetLayoutObject() : nullptr;
         changed = changed || (object && !(object->GetBounds() == record.startBounds));
     }
+    ClearGuideMarks(true, true);
+    (void)ReparentMovedSelection();
+    mPastePlacement.LearnPasteOffset(mMoveStartOrigin, GetSelectionBounds().Origin());
     mMoveRecords.clear();
     mAxisLock = 0;
     mFrameChanged = false;
     EndDragUndoPoint(changed);
-    HideTrackingTip();
     FlushSelectionRestyles();
 }
 
@@ -438,13 +442,21 @@ void SelectionViewManager::OnKnobMouseUp(SelectionKnobView* knob, CoordPoint sta
     for (LayoutObjectView* view : GetSelectedViews())
         view->EndInteractiveChange();
     bool changed = false;
-    for (const ResizeRecord& record : mResizeRecords) {
-        const LayoutObject* object = mWindow ? mWindow->GetLayout()->GetObjectStore().Get(record.key) : nullptr;
-        changed = changed || (object && (!(object->GetBounds() == record.startFrame) ||
-                                         object->GetFlags() != record.startFlags));
+    for (auto record = mResizeRecords.rbegin(); record != mResizeRecords.rend(); ++record) {
+        LayoutObject* object = mWindow ? mWindow->GetLayout()->GetObjectStore().Get(record->key) : nullptr;
+        if (!object) continue;
+        // Text follows its new frame: the object's bounds fit the text again.
+        const int32_t type = object->GetType();
+        if (type == LayoutObject::kTextObject || type == LayoutObject::kButtonObject ||
+            type == LayoutObject::kPopoverButtonObject) {
+            LayoutTextEditContext context(*mWindow->GetLayout(), *object, Quarn::OVStyle::kNormal);
+            (void)context.ApplyBounds(false, false, false, false);
+        }
+        changed = changed || !(object->GetBounds() == record->startFrame) ||
+                  object->GetFlags() != record->startFlags;
     }
     mSelectionLayer->SetHighlightedKnob(-1);
-    HideTrackingTip();
+    ClearGuideMarks(true, true);
     EndDragUndoPoint(changed);
     RefreshSelection();
     MarkKnobsDirty();
@@ -612,6 +624,14 @@ CoordRect SelectionViewManager::ResizeSelection(int32_t knob, CoordPoint start, 
     RefreshSelection();
     MarkKnobsDirty();
     ShowTrackingTip(anyChanged ? changedUnion : Rounded(work), false, 0);
+    // The marks name the edges where they now lie, after a flip.
+    uint32_t guideMask = edges;
+    if (mFlippedHorizontally && (edges & 0x3) != 0 && (edges & 0x3) != 0x3) guideMask ^= 0x3;
+    if (mFlippedVertically && (edges & 0x18) != 0 && (edges & 0x18) != 0x18) guideMask ^= 0x18;
+    if (noSnap)
+        ClearGuideMarks(false, false);
+    else if (LayoutSnapper::AreDynamicGuidesOn(mWindow) && guideMask != 0)
+        UpdateGuideMarks(guideMask, true, {});
     return GetSelectionBounds();
 }
 
@@ -650,4 +670,25 @@ void SelectionViewManager::ShowTrackingTip(const CoordRect& rect, bool isMove, C
         mTrackingTip = line(1253, r.width) + u"\r" + line(1254, r.height);
         if (rowHeight > 0) mTrackingTip += u"\r" + line(1257, rowHeight);
     }
+    // Beside the rectangle's bottom-right corner, the same distance on screen at any zoom.
+    LayoutView* layoutView = mLayoutViewController ? mLayoutViewController->GetLayoutView() : nullptr;
+    const double scale = mWindow->GetScaleFactor() > 0 ? mWindow->GetScaleFactor() : 1.0;
+    ShowTrackingToolTip(mTrackingTip, layoutView, {r.Right() + 10 / scale, r.Bottom() - 40 / scale});
+}
+
+void SelectionViewManager::HideTrackingTip() {
+    mTrackingTip.clear();
+    ::HideTrackingToolTip();
+}
+
+// The guide marks ------------------------------------------------------------------------------
+
+void SelectionViewManager::UpdateGuideMarks(uint32_t mask, bool resizing, const CoordRect& rect) {
+    mGuideMarks.clear();
+    mSnapper.CollectGuideMarks(mGuideMarks, mask, resizing, rect);
+}
+
+void SelectionViewManager::ClearGuideMarks(bool, bool hideTip) {
+    if (hideTip) HideTrackingTip();
+    mGuideMarks.clear();
 }

@@ -64,6 +64,9 @@ public:
     /// The views the other objects' edges are taken from for dynamic guides:
     /// visible, unselected, not inside a group.
     std::vector<LayoutObjectView*> CollectSnapCandidateViews() const;
+    /// The first text baseline of the one selected view, in the layout view's
+    /// coordinates; false unless exactly one view with a baseline is selected.
+    bool GetSingleTextBaseline(Quarn::Coord& y) const;
     /// The grid follows the window's grid settings.
     void UpdateGrid();
     const LayoutSnapper& GetSnapper() const { return mSnapper; }
@@ -149,7 +152,23 @@ public:
     void BeginMove(Quarn::CoordPoint point) override;
     void TrackMove(Quarn::CoordPoint start, Quarn::CoordPoint current, uint64_t modifiers) override;
     void EndMove() override;
-    bool DragSelectedObject(LayoutObjectView&, const ViewEvent&) override { return false; }
+    bool DragSelectedObject(LayoutObjectView& view, const ViewEvent& event) override {
+        return BeginDragOut(view, event);
+    }
+    /// Turns the move under way into a drag of the selection out of the
+    /// window. The selection cannot be dragged out yet: always false, and the
+    /// step goes on as a move.
+    bool BeginDragOut(LayoutObjectView&, const ViewEvent&) { return false; }
+    /// Puts each moved object into the portal, panel or popover it now lies
+    /// over, or out of it. Objects do not change containers by a move yet:
+    /// false, nothing changed.
+    bool ReparentMovedSelection() { return false; }
+
+    // The marks that show a drag what it lines up with.
+    const std::vector<GuideMark>& GetGuideMarks() const { return mGuideMarks; }
+    void UpdateGuideMarks(uint32_t mask, bool resizing, const Quarn::CoordRect& rect);
+    /// Ends the marks of a drag; `hideTip` hides the tracking tip as well.
+    void ClearGuideMarks(bool redraw, bool hideTip);
 
     // The knobs.
     bool IsKnobDisabled(const SelectionKnobView& knob) override;
@@ -171,9 +190,10 @@ public:
     /// A single selected line, or a group holding one.
     bool IsSingleLineSelected() const;
 
-    /// The tip shown beside a drag: position or size, in the ruler's units.
+    /// The tip shown beside a drag, in the window's tracking tip: position or
+    /// size, in the ruler's units.
     void ShowTrackingTip(const Quarn::CoordRect& rect, bool isMove, Quarn::Coord rowHeight);
-    void HideTrackingTip() { mTrackingTip.clear(); }
+    void HideTrackingTip();
     const Quarn::unistring& GetTrackingTip() const { return mTrackingTip; }
     /// A length in the window's ruler units, as the rulers and tips write it.
     static Quarn::unistring FormatRulerValue(const OVDocWindow& window, Quarn::Coord length, int32_t kind);
@@ -222,6 +242,7 @@ private:
     bool mBatch{false};
     bool mHasSelection{false};
     Quarn::unistring mTrackingTip;
+    std::vector<GuideMark> mGuideMarks;
     ViewID mGlowLayer{0};
     GridView* mGridView{new GridView};
     LayoutSnapper mSnapper{*mGridView};
