@@ -358,6 +358,53 @@ TEST_F(LayoutModeDragTest, TheViewMenuSwitchesTheGridAndTheGuides) {
     EXPECT_EQ(Manager().GetGridView().GetFrame().width, Manager().GetGridView().GetParent()->GetBounds().width);
 }
 
+// Without guide lines the parts' bottoms are what static snapping has: they
+// attract only the vertical axis, only ahead of the motion, and hold a
+// rectangle lying on one while the steps stay short. The grid, when on, decides
+// alone.
+TEST_F(LayoutModeDragTest, PartBottomsAttractAheadAndHoldWhatLiesOnThem) {
+    const Quarn::LayoutPart* part = window->GetLayout()->GetPartList().GetPart(0);
+    ASSERT_NE(part, nullptr);
+    const double bottom = part->GetBottom();
+    const LayoutSnapper& snapper = Manager().GetSnapper();
+    ASSERT_EQ(snapper.GetTolerance(), 5);
+    struct Case {
+        const char* what;
+        double top; // of a 60 by 20 rectangle at x 100
+        CoordPoint by;
+        bool resizing;
+        bool snaps;
+        CoordPoint out;
+    };
+    const Case cases[] = {
+        {"a bottom just ahead takes the rectangle's bottom", bottom - 23, {0, 1}, false, true, {0, 3}},
+        {"one just behind never attracts", bottom + 2, {0, 1}, false, false, {0, 1}},
+        {"moving back it takes the top", bottom + 2, {0, -1}, false, true, {0, -2}},
+        {"lying on it holds against a short step", bottom - 19.7, {0, 3}, false, true, {0, 0}},
+        {"a step of the tolerance leaves it", bottom - 19.7, {0, 5}, false, false, {0, 5}},
+        {"no part attracts across", bottom - 23, {1, 0}, false, false, {1, 0}},
+        {"no displacement, no snap", bottom - 23, {0, 0}, false, false, {0, 0}},
+        {"a resized bottom goes onto it", bottom - 30, {0, 8}, true, true, {0, 10}},
+    };
+    for (const Case& c : cases) {
+        CoordPoint out = c.by;
+        const uint32_t mask = c.resizing ? LayoutSnapper::kBottomEdge : 0x3F;
+        EXPECT_EQ(snapper.SnapToGuidesAndParts(*window, mask, {100, c.top, 60, 20}, c.by, c.resizing, out), c.snaps)
+            << c.what;
+        EXPECT_NEAR(out.x, c.out.x, 1e-9) << c.what;
+        EXPECT_NEAR(out.y, c.out.y, 1e-9) << c.what;
+    }
+    // With the grid on, SnapRect answers the grid's step, not the part's.
+    window->SetGuideFlag(LayoutSnapper::kGuideSnapFlag, true);
+    window->SetGridFlag(LayoutSnapper::kGridSnapFlag, true);
+    const CoordRect rect{100, bottom - 23, 60, 20};
+    const CoordPoint grid = snapper.SnapToGrid(0x3F, rect, false, {0, 1});
+    const CoordPoint snapped = snapper.SnapRect(Manager(), 0x3F, rect, 0, {0, 1}, false);
+    EXPECT_EQ(snapped, grid);
+    window->SetGridFlag(LayoutSnapper::kGridSnapFlag, false);
+    EXPECT_EQ(snapper.SnapRect(Manager(), 0x3F, rect, 0, {0, 1}, false), (CoordPoint{0, 3}));
+}
+
 TEST_F(LayoutModeDragTest, RulerValuesAreTrimmedInTheWindowsUnits) {
     struct Case {
         int32_t units;
