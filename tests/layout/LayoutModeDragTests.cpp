@@ -363,6 +363,7 @@ TEST_F(LayoutModeDragTest, TheViewMenuSwitchesTheGridAndTheGuides) {
 // rectangle lying on one while the steps stay short. The grid, when on, decides
 // alone.
 TEST_F(LayoutModeDragTest, PartBottomsAttractAheadAndHoldWhatLiesOnThem) {
+    Build();
     const Quarn::LayoutPart* part = window->GetLayout()->GetPartList().GetPart(0);
     ASSERT_NE(part, nullptr);
     const double bottom = part->GetBottom();

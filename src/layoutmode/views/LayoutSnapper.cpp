@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 
 using Quarn::Coord;
 using Quarn::CoordPoint;
@@ -172,6 +173,13 @@ CoordPoint LayoutSnapper::SnapToGrid(uint32_t edges, const CoordRect& rect, bool
 }
 
 namespace {
+
+/// The values of a sorted list strictly between two bounds.
+std::span<const double> Between(const std::vector<double>& list, double from, double to) {
+    const auto first = std::upper_bound(list.begin(), list.end(), from);
+    const auto last = std::lower_bound(first, list.end(), to);
+    return {first, last};
+}
 
 /// One candidate replaces the best only when there is none yet or it is strictly nearer.
 void Offer(double candidate, double& best, bool& have) {
@@ -380,8 +388,7 @@ bool LayoutSnapper::FindCentredSpacing(bool horizontal, const CoordRect& moved, 
             if (!before && together(mTargets[t], moved)) before = &mTargets[t];
         if (!before) continue;
         const CoordRect* after = nullptr;
-        for (double x : mEdgeLists[nearKind]) {
-            if (!(x > hi + g1 - tol2 && x < hi + g1 + tol2)) continue;
+        for (double x : Between(mEdgeLists[nearKind], hi + g1 - tol2, hi + g1 + tol2)) {
             for (size_t t : mEdges[nearKind].at(x))
                 if (together(mTargets[t], moved)) {
                     after = &mTargets[t];
@@ -409,17 +416,16 @@ bool LayoutSnapper::FindSpacingRun(bool horizontal, bool farSide, const CoordRec
     double best = 0;
     if (farSide) {
         const double e = farOf(moved);
-        for (double p : mEdgeLists[nearKind]) {
-            if (p < e) continue;
-            for (size_t b : mEdges[nearKind].at(p)) {
+        const std::vector<double>& lefts = mEdgeLists[nearKind];
+        for (auto p = std::lower_bound(lefts.begin(), lefts.end(), e); p != lefts.end(); ++p) {
+            for (size_t b : mEdges[nearKind].at(*p)) {
                 const CoordRect& B = mTargets[b];
                 if (!together(B, moved)) continue;
                 const double g1 = nearOf(B) - e;
                 const double from = farOf(B) + g1 - tol, to = std::max(farOf(B) + g1 + tol, farOf(B));
                 bool gapFound = false;
                 double gap = 0;
-                for (double x : mEdgeLists[nearKind]) {
-                    if (!(x > from && x < to)) continue;
+                for (double x : Between(mEdgeLists[nearKind], from, to)) {
                     for (size_t c : mEdges[nearKind].at(x))
                         if (together(mTargets[c], B)) {
                             const double g = nearOf(mTargets[c]) - farOf(B);
@@ -442,8 +448,7 @@ bool LayoutSnapper::FindSpacingRun(bool horizontal, bool farSide, const CoordRec
                 const double from = nearOf(B) - g1 - tol, to = std::min(nearOf(B), nearOf(B) - g1 + tol);
                 bool gapFound = false;
                 double gap = 0;
-                for (double x : mEdgeLists[farKind]) {
-                    if (!(x > from && x < to)) continue;
+                for (double x : Between(mEdgeLists[farKind], from, to)) {
                     for (size_t c : mEdges[farKind].at(x))
                         if (together(mTargets[c], B)) {
                             const double g = nearOf(B) - farOf(mTargets[c]);
