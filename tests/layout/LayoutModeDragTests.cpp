@@ -3,6 +3,9 @@
 #include "commands/CommandController.h"
 #include "docwindow/OVDocWindow.h"
 #include "docwindow/controllers/DocViewController.h"
+#include "docwindow/controllers/DocWinControllerWin32.h"
+#include "docwindow/host/CTopLevelView.h"
+#include "docwindow/host/TopLevelViewWin32.h"
 #include "layout/objects/LayoutObjectView.h"
 #include "layout/render/LayoutView.h"
 #include "layoutmode/views/LayoutSnapper.h"
@@ -18,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <vector>
 
@@ -404,6 +408,47 @@ TEST_F(LayoutModeDragTest, PartBottomsAttractAheadAndHoldWhatLiesOnThem) {
     EXPECT_EQ(snapped, grid);
     window->SetGridFlag(LayoutSnapper::kGridSnapFlag, false);
     EXPECT_EQ(snapper.SnapRect(Manager(), 0x3F, rect, 0, {0, 1}, false), (CoordPoint{0, 3}));
+}
+
+// Text objects report their first baselines; one moved near another's
+// baseline with dynamic guides on comes to rest on it. The other's larger
+// text puts its baseline elsewhere than its top's distance would.
+TEST_F(LayoutModeDragTest, AMovedTextObjectPutsItsBaselineOnAnothersBaseline) {
+    // On a layout of their own, away from the sample's rows of baselines.
+    window->GetLayout()->GetObjectStore().RemoveAll();
+    LayoutObject& label = Add({20, 300, 100, 20}, LayoutObject::kTextObject);
+    label.SetText(u"Label");
+    LayoutObject& title = Add({300, 340, 160, 40}, LayoutObject::kTextObject);
+    title.SetText(u"Title");
+    title.EditOwnStyle().Set(Quarn::OVStyle::kFontSize, Quarn::OVStyle::Length::Pixels(28));
+    LayoutObject& box = Add({500, 300, 50, 50});
+    Build();
+    // Text is laid out as it is drawn.
+    TopLevelViewWin32* top = window->GetWindowController()->GetTopLevelView()->GetTopLevelView();
+    top->NeedsDisplay();
+    for (int pass = 0; pass < 5 && top->HasScheduledRects(); ++pass)
+        top->DisplayIfNeeded();
+    Quarn::Coord labelBaseline{0}, titleBaseline{0}, none{0};
+    Select({&box});
+    EXPECT_FALSE(Manager().GetSingleTextBaseline(none)) << "no text";
+    Select({&label, &title});
+    EXPECT_FALSE(Manager().GetSingleTextBaseline(none)) << "two objects";
+    Select({&title});
+    ASSERT_TRUE(Manager().GetSingleTextBaseline(titleBaseline));
+    Select({&label});
+    ASSERT_TRUE(Manager().GetSingleTextBaseline(labelBaseline));
+    ASSERT_GT(labelBaseline, 300);
+    ASSERT_LT(labelBaseline, 320);
+    ASSERT_GT(double(titleBaseline) - 340, double(labelBaseline) - 300 + 6) << "the larger text sits lower";
+
+    window->SetGuideFlag(LayoutSnapper::kDynamicGuidesFlag, true);
+    // Dragged down to 2 points short of the title's baseline, it goes the rest of the way.
+    const double by = std::round(double(titleBaseline) - double(labelBaseline)) - 2;
+    Move(label, {70, 310}, {{70, 310 + by}});
+    Quarn::Coord moved{0};
+    ASSERT_TRUE(Manager().GetSingleTextBaseline(moved));
+    EXPECT_NEAR(moved, titleBaseline, 1e-6);
+    EXPECT_EQ(label.GetBounds().x, 20);
 }
 
 TEST_F(LayoutModeDragTest, RulerValuesAreTrimmedInTheWindowsUnits) {
