@@ -353,8 +353,8 @@ void LayoutSnapper::CollectDynamicGuideTargets(const std::vector<CoordRect>& obj
 
 bool LayoutSnapper::SnapValueToKind(size_t kind, double value, double d, double& best, bool& have) const {
     bool any = false;
-    for (double key : mEdgeLists[kind]) {
-        if (std::abs(key - (value + d)) >= mTolerance) continue;
+    const double aim = value + d, tol = mTolerance;
+    for (double key : Between(mEdgeLists[kind], aim - tol, aim + tol)) {
         Offer(key - value, best, have);
         any = true;
     }
@@ -380,11 +380,12 @@ bool LayoutSnapper::FindCentredSpacing(bool horizontal, const CoordRect& moved, 
         return horizontal ? IsInSameRow(a, b, true) : IsInSameColumn(a, b, true);
     };
     const double tol2 = 2 * double(mTolerance);
-    for (double p : mEdgeLists[farKind]) {
-        if (p > lo) break;
-        const double g1 = lo - p;
+    // The table's keys are the sorted list: walking it spares a look-up a position.
+    const Table& farEdges = mEdges[farKind];
+    for (auto entry = farEdges.begin(); entry != farEdges.end() && entry->first <= lo; ++entry) {
+        const double g1 = lo - entry->first;
         const CoordRect* before = nullptr;
-        for (size_t t : mEdges[farKind].at(p))
+        for (size_t t : entry->second)
             if (!before && together(mTargets[t], moved)) before = &mTargets[t];
         if (!before) continue;
         const CoordRect* after = nullptr;
@@ -416,9 +417,8 @@ bool LayoutSnapper::FindSpacingRun(bool horizontal, bool farSide, const CoordRec
     double best = 0;
     if (farSide) {
         const double e = farOf(moved);
-        const std::vector<double>& lefts = mEdgeLists[nearKind];
-        for (auto p = std::lower_bound(lefts.begin(), lefts.end(), e); p != lefts.end(); ++p) {
-            for (size_t b : mEdges[nearKind].at(*p)) {
+        for (auto entry = mEdges[nearKind].lower_bound(e); entry != mEdges[nearKind].end(); ++entry) {
+            for (size_t b : entry->second) {
                 const CoordRect& B = mTargets[b];
                 if (!together(B, moved)) continue;
                 const double g1 = nearOf(B) - e;
@@ -439,9 +439,9 @@ bool LayoutSnapper::FindSpacingRun(bool horizontal, bool farSide, const CoordRec
         }
     } else {
         const double e = nearOf(moved);
-        for (double p : mEdgeLists[farKind]) {
-            if (p > e) break;
-            for (size_t b : mEdges[farKind].at(p)) {
+        const Table& farEdges = mEdges[farKind];
+        for (auto entry = farEdges.begin(); entry != farEdges.end() && entry->first <= e; ++entry) {
+            for (size_t b : entry->second) {
                 const CoordRect& B = mTargets[b];
                 if (!together(B, moved)) continue;
                 const double g1 = e - farOf(B);
