@@ -10,6 +10,7 @@
 #include "commands/DocWindowCommands.h"
 #include "commands/WindowMenu.h"
 #include "dbcore/DBPrivilegesCatalog.h"
+#include "docwindow/DocWindowOperations.h"
 #include "docwindow/DocWindowServices.h"
 #include "docwindow/OVDocWindow.h"
 #include "docwindow/controllers/DocViewController.h"
@@ -119,6 +120,13 @@ constexpr Handler kEditPart = [](const CommandContext& c) {
 constexpr Handler kPalette = [](const CommandContext& c) { DoPaletteCommand(c.window, c.command); };
 constexpr Handler kLayoutStyle = [](const CommandContext& c) {
     PerformLayoutStyleCommand(c.window, c.command, true);
+};
+/// The format painter is taken up, or put down when it is the tool already.
+constexpr Handler kFormatPainter = [](const CommandContext& c) {
+    auto* window = dynamic_cast<OVDocWindow*>(c.window);
+    if (!window || window->GetUserMode() != Quarn::DataEntryView::kLayoutMode) return;
+    const bool painting = window->GetCurrentTool() == OVDocWindow::kFormatPainterTool;
+    window->SetCurrentTool(painting ? DocWindowOperations::kGoBackTool : OVDocWindow::kFormatPainterTool, false);
 };
 /// The grid and guide switches of layout mode's View menu.
 constexpr Handler kGridOrGuideSwitch = [](const CommandContext& c) {
@@ -261,6 +269,7 @@ constexpr CommandRow kFixedCommands[] = {
     {51251, 51251, kInsert, kDirty, false},
     {51262, 51262, kEditPart, kDirty, true},
     {51263, 51271, kInsert, kDirty, false},
+    {51282, 51282, kFormatPainter, kProps, false},
     {51283, 51284, kWindow, kDirty, true},
     {51285, 51285, kGoToRecord, kDirty, true},
     {51286, 51299, kLayoutStyle, kDirty, false},

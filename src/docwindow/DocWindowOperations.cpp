@@ -552,9 +552,11 @@ void DocWindowOperations::SetCurrentTool(int32_t tool, bool sticky) {
         sticky || tool == kPointerTool || (GetApplicationPreferences() & kStickyLayoutToolsPreference);
     // The format painter is one tool of the application's, held by one window at a time.
     if (COVProApp* app = COVProApp::GetApp()) {
-        if (tool == OVDocWindow::kFormatPainterTool)
+        if (tool == OVDocWindow::kFormatPainterTool) {
             app->GetFormatPainter().Arm(mWindow, mToolSticky);
-        else
+            // The painter picks up what is selected as it is taken.
+            if (mTool != OVDocWindow::kFormatPainterTool) app->GetFormatPainter().CopyFromSelection(*mWindow);
+        } else
             app->GetFormatPainter().Disarm();
     }
     mTool = tool;

@@ -17,6 +17,7 @@
 #include "entry/ActiveObject.h"
 #include "entry/EntryServices.h"
 #include "layoutmode/inspector/PropertyManagers.h"
+#include "layoutmode/views/ProLayoutViewController.h"
 #include "layoutmode/views/SelectionViewManager.h"
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVLayout.h"
@@ -294,6 +295,12 @@ bool OVDocWindow::OnKeyDown(const ViewEvent& event) {
         SelectionPropMgr& manager;
         ~MarkDirty() { manager.SetDirty(); }
     } markDirty{*mSelectionPropMgr};
+
+    // Text being edited in layout mode takes the keys first.
+    if (GetUserMode() == kLayoutMode && GetDocViewController())
+        if (ProLayoutViewController* layout = GetDocViewController()->GetLayoutViewController();
+            layout && layout->GetTextEditor().HandleKey(event))
+            return true;
 
     DSActiveObjectBase* active = GetActiveObject();
     const int32_t number = XGetKeyDownNumber(event);

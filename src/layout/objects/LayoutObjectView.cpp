@@ -1176,6 +1176,12 @@ bool LayoutObjectView::OnMouseUp(const ViewEvent& event) {
 bool LayoutObjectView::HandleLayoutModePress(const ViewEvent& event) {
     mLayoutDragVetoed = false;
     if (!mDelegate || !IsLayoutModeWindow() || !mDelegate->IsActive()) return false;
+    // A press on another object ends the editing of a text.
+    if (LayoutView* layoutView = GetEnclosingLayoutView(); layoutView && layoutView->GetController()) {
+        const LayoutObject* pressed = GetLayoutObject();
+        if (!pressed || !layoutView->GetController()->IsEditingText(*pressed))
+            layoutView->GetController()->EndTextEditing();
+    }
     if (event.button == ViewEvent::kRightButton) {
         // A right click makes the object the selection unless it is in it,
         // then the layout view opens the object's menu.
@@ -1202,6 +1208,10 @@ bool LayoutObjectView::HandleLayoutModePress(const ViewEvent& event) {
     const bool wish = !toggle || !selected;
     if (selected != wish && (!SetSelected(wish, !toggle) || !wish)) mLayoutDragVetoed = true;
     mDelegate->ObjectMouseButton(*this, ToLayoutViewPoint(event.location), true);
+    constexpr int32_t kFormatPainterTool = 11;
+    if (mWindow && mWindow->GetCurrentTool() == kFormatPainterTool)
+        if (LayoutView* layoutView = GetEnclosingLayoutView(); layoutView && layoutView->GetController())
+            layoutView->GetController()->ApplyFormatPainter();
     return true;
 }
 

@@ -11,9 +11,13 @@
 
 class DSDocWindow;
 class IPlatformControlViewFactory;
+class LayoutObjectView;
 class LayoutObjectViewFactory;
 class LayoutView;
 class SelectionViewManager;
+namespace Quarn {
+class LayoutObject;
+}
 
 /// Makes a window's layout view and chooses the builder that fills it:
 /// form view builds one record, list and table view their rows. The input
@@ -55,6 +59,16 @@ public:
     /// A tick of the layout view's drag timer; true when it scrolled.
     virtual bool OnDragTimer(int64_t /*value*/) { return false; }
     virtual void OnLayoutDone(IView* /*contentView*/) {}
+    /// Layout mode's editing of a text object's own text, with the caret at
+    /// the point (layout-view coordinates) or after the text; the base
+    /// edits nothing.
+    virtual bool BeginTextEditing(LayoutObjectView& /*view*/, const Quarn::CoordPoint* /*at*/) { return false; }
+    /// Ends the editing, keeping what was typed.
+    virtual void EndTextEditing() {}
+    virtual bool IsEditingText(const Quarn::LayoutObject& /*object*/) const { return false; }
+    /// A click with the format painter has ended: the painter paints what it
+    /// selected. The base paints nothing.
+    virtual void ApplyFormatPainter() {}
     /// The view that receives the layout background view.
     virtual IView* GetBackgroundHost() const;
 

@@ -1,5 +1,6 @@
 #pragma once
 
+class OVDocWindow;
 namespace Quarn {
 class OVWindowModel;
 }
@@ -20,6 +21,13 @@ public:
         mArmed = false;
     }
     bool IsArmed() const { return mArmed; }
+    /// Picks up the style of the window's one selected object (nothing
+    /// without exactly one).
+    void CopyFromSelection(OVDocWindow& window);
+    /// Gives the window's selected objects the style picked up, as one undo
+    /// step; then, unless the tool is locked, the window's tool goes back to
+    /// the pointer (to the text tool while a text is being edited).
+    void PasteOnSelection(OVDocWindow& window);
     Quarn::OVWindowModel* GetWindow() const { return mWindow; }
     bool IsSticky() const { return mSticky; }
 

@@ -171,6 +171,7 @@ LayoutCommandState GetLayoutCommandState(OVDocWindow& window) {
     }
     state.singleItem = state.selectedObjects == 1;
     if (HasCopiedObjects()) state.clipboardContent |= kLayoutObjectsContent;
+    state.objectStyleCopied = HasCopiedObjectStyle();
     // Objects carry no styles of their own yet, and the clipboard's content
     // is not sorted into kinds for layout mode: those answers stay no.
     return state;

@@ -2,11 +2,13 @@
 
 #include "docwindow/OVDocWindow.h"
 #include "layoutmode/commands/LayoutCommands.h"
+#include "layout/render/LayoutObjectRenderProxyManager.h"
 #include "layoutmode/commands/LayoutObjectCopying.h"
 #include "ovengine/LayoutObject.h"
 #include "ovengine/OVLayout.h"
 
 #include <algorithm>
+#include <optional>
 #include <array>
 #include <set>
 #include <vector>
@@ -39,11 +41,49 @@ DBError RevertThemeChanges(OVDocWindow&) {
 DBError SaveStyleChangesToTheme(OVDocWindow&) {
     return DBError(kNothingDone);
 }
-DBError CopyObjectStyle(OVDocWindow&, bool) {
-    return DBError(kNothingDone);
+namespace {
+
+/// The style copied last, for every window of the program; none before the first copy.
+std::optional<Quarn::OVStyle>& CopiedObjectStyle() {
+    static std::optional<Quarn::OVStyle> style;
+    return style;
 }
-DBError PasteObjectStyle(OVDocWindow&, bool) {
-    return DBError(kNothingDone);
+
+std::vector<Quarn::LayoutObject*> SelectedObjects(OVDocWindow& window) {
+    std::vector<Quarn::LayoutObject*> selected;
+    if (Quarn::OVLayout* layout = window.GetLayout())
+        for (const auto& object : layout->GetObjectStore())
+            if (object->IsSelected()) selected.push_back(object.get());
+    return selected;
+}
+
+} // namespace
+
+// What an object keeps of its own over its theme is its style: that is what
+// is copied, state and all.
+DBError CopyObjectStyle(OVDocWindow& window, bool) {
+    const std::vector<Quarn::LayoutObject*> selected = SelectedObjects(window);
+    if (selected.size() != 1) return DBError(kNothingDone);
+    CopiedObjectStyle() = selected.front()->GetOwnStyle();
+    return {};
+}
+
+DBError PasteObjectStyle(OVDocWindow& window, bool) {
+    const std::optional<Quarn::OVStyle>& copied = CopiedObjectStyle();
+    const std::vector<Quarn::LayoutObject*> selected = SelectedObjects(window);
+    if (!copied || selected.empty()) return DBError(kNothingDone);
+    LayoutObjectRenderProxyManager* proxies = window.GetRenderProxyManager();
+    for (Quarn::LayoutObject* object : selected) {
+        // A locked object keeps its look as it keeps its place.
+        if (object->IsLocked()) continue;
+        object->EditOwnStyle() = *copied;
+        if (proxies) proxies->RestyleObject(object->GetKey(), true);
+    }
+    return {};
+}
+
+bool HasCopiedObjectStyle() {
+    return CopiedObjectStyle().has_value();
 }
 namespace {
 

@@ -24,8 +24,13 @@ Quarn::DBError RedefineStyleFromSelection(OVDocWindow& window);
 Quarn::DBError DeleteStyleOfSelection(OVDocWindow& window);
 Quarn::DBError RevertThemeChanges(OVDocWindow& window);
 Quarn::DBError SaveStyleChangesToTheme(OVDocWindow& window);
+/// Keeps the style of the one selected object for pasting; nothing done
+/// (1) unless exactly one object is selected.
 Quarn::DBError CopyObjectStyle(OVDocWindow& window, bool ofState);
+/// Every selected object that is not locked takes the style copied last.
 Quarn::DBError PasteObjectStyle(OVDocWindow& window, bool ofState);
+/// Whether a style was copied in this run of the program.
+bool HasCopiedObjectStyle();
 bool DeleteSelection(OVDocWindow& window, bool askFirst);
 bool DuplicateSelectionRun(OVDocWindow& window);
 bool ApplyFormattingToSelection(OVDocWindow& window, uint8_t formatCode, uint8_t secondByte,

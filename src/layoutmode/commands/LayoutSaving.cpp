@@ -6,6 +6,7 @@
 #include "docwindow/controllers/DocViewController.h"
 #include "layout/objects/LayoutObjectView.h"
 #include "layoutmode/inspector/PropertyManagers.h"
+#include "layoutmode/views/ProLayoutViewController.h"
 #include "layoutmode/views/SelectionViewManager.h"
 #include "ovengine/CommandManager.h"
 #include "ovengine/OVFileUser.h"
@@ -51,10 +52,17 @@ void PurgeDeletedObjects(Quarn::OVLayout& layout) {
         store.Remove(key);
 }
 
+// The text being edited in the window's layout view is kept as its own step.
+void FinishLayoutTextEditing(OVDocWindow& window) {
+    DocViewController* controller = window.GetDocViewController();
+    if (LayoutViewController* layout = controller ? controller->GetLayoutViewController() : nullptr)
+        layout->EndTextEditing();
+}
+
 } // namespace
 
-void DeselectAllLayoutObjects(OVDocWindow& window, bool /*finishText*/, bool clearPart) {
-    // Layout text is not edited in place yet, so there is none to finish.
+void DeselectAllLayoutObjects(OVDocWindow& window, bool finishText, bool clearPart) {
+    if (finishText) FinishLayoutTextEditing(window);
     if (clearPart) window.SetSelectedPartIndex(kNoPartSelected);
     if (SelectionViewManager* selection = window.GetSelectionViewManager()) {
         for (LayoutObjectView* view : selection->GetSelectedViews())
@@ -91,6 +99,8 @@ DBError SaveLayoutChanges(OVDocWindow& window, bool ask, bool keepEditing) {
     DBError result;
     Quarn::OVLayout* layout = window.GetLayout();
     if (!layout || !layout->IsOpen()) return result;
+    // Text being typed is a change of the layout like any other.
+    FinishLayoutTextEditing(window);
     if (SelectionViewManager* selection = window.GetSelectionViewManager()) selection->UpdateSelectionListener();
     if (DBError error = window.GetFileUser().CommitAllWindows(false); error.IsError()) return error;
 

@@ -1,6 +1,7 @@
 #include "layoutmode/views/ProLayoutViewController.h"
 
 #include "app/AppUIState.h"
+#include "app/COVProApp.h"
 #include "docwindow/DocWindowOperations.h"
 #include "docwindow/OVDocWindow.h"
 #include "docwindow/controllers/DocViewController.h"
@@ -246,6 +247,8 @@ void ProLayoutViewController::OnMouseDown(const ViewEvent& event) {
     mPressPoint = mDragPoint = event.location;
     if (Quarn::ActiveObjectBase* active = mWindow.GetActiveObject(); active && active->HasActiveText())
         (void)active->ExitObject(true);
+    // A click beside the text being edited ends its editing.
+    mTextEditor.End();
     SelectionViewManager* selection = GetSelectionViewManager();
     if (!selection) return;
     const bool right = event.button == ViewEvent::kRightButton;
@@ -368,7 +371,18 @@ void ProLayoutViewController::OnMouseUp(const ViewEvent& event) {
         return;
     }
     ForgetNewObject();
-    if (IsSelectingTool()) selection->EndMarquee();
+    if (!IsSelectingTool()) return;
+    selection->EndMarquee();
+    ApplyFormatPainter();
+}
+
+void ProLayoutViewController::ApplyFormatPainter() {
+    if (!InLayoutMode(mWindow) || Tool() != kFormatPainterTool) return;
+    if (COVProApp* app = COVProApp::GetApp()) app->GetFormatPainter().PasteOnSelection(mWindow);
+}
+
+bool ProLayoutViewController::BeginTextEditing(LayoutObjectView& view, const CoordPoint* at) {
+    return InLayoutMode(mWindow) && mTextEditor.Begin(view, at);
 }
 
 LayoutObjectView* ProLayoutViewController::CreateNewLayoutObject(int32_t type, CoordRect rect) {
@@ -450,6 +464,8 @@ void ProLayoutViewController::FinishNewObject() {
         view->SetSelected(true, true);
         // The object was drawn over the layout; built again, it lies in its container.
         rebuild = object && !(object->GetParentKey() == LayoutObject::kNoObjectKey);
+        // A new text is typed at once.
+        if (object && object->GetType() == LayoutObject::kTextObject) (void)mTextEditor.Begin(*view, nullptr);
     }
     if (!mWindow.GetOperations().IsToolSticky() && Tool() != kTextTool)
         mWindow.SetCurrentTool(DocWindowOperations::kGoBackTool, true);
@@ -484,6 +500,8 @@ void DesignModeLayoutViewBuilder::Build() {
     // The selected objects keep their selection: their views are made now.
     for (const auto& object : window->GetLayout()->GetObjectStore())
         if (object->IsSelected()) (void)layoutView->FindViewForObjectKey(object->GetKey(), 1, true);
+    if (auto* layoutController = dynamic_cast<ProLayoutViewController*>(controller))
+        layoutController->GetTextEditor().ShowCaret();
 }
 
 void DesignModeLayoutViewBuilder::AddFrontLayers(IView& container, SelectionViewManager& selection) {

@@ -4,6 +4,7 @@
 #include "layout/render/LayoutView.h"
 #include "layout/render/LayoutViewBuilder.h"
 #include "layout/render/LayoutViewController.h"
+#include "layoutmode/views/LayoutTextEditor.h"
 #include "viewkit/Forward.h"
 
 #include <memory>
@@ -77,6 +78,12 @@ public:
     void OnMouseDragBegin(const ViewEvent& event) override;
     void OnMouseDragEnd(const ViewEvent& event) override;
     void OnKeyModifiersChanged(const ViewEvent& event) override;
+    bool BeginTextEditing(LayoutObjectView& view, const Quarn::CoordPoint* at) override;
+    void EndTextEditing() override { mTextEditor.End(); }
+    bool IsEditingText(const Quarn::LayoutObject& object) const override { return mTextEditor.IsEditing(object); }
+    LayoutTextEditor& GetTextEditor() { return mTextEditor; }
+    /// With the format painter, the application's painter paints the selection.
+    void ApplyFormatPainter() override;
     /// While off, a left press on the empty layout keeps the selection.
     void SetBackgroundClickDeselects(bool on) { mBackgroundClickDeselects = on; }
 
@@ -123,4 +130,5 @@ private:
     Quarn::CoordPoint mPressPoint;
     Quarn::CoordPoint mDragPoint;
     bool mBackgroundClickDeselects{true};
+    LayoutTextEditor mTextEditor{mWindow};
 };

@@ -4,22 +4,39 @@
 #include "ovengine/OVLayout.h"
 
 #include "layout/objects/LayoutObjectView.h"
+#include "layout/objects/behaviors/KindLayoutObjectBehaviors.h"
+#include "layout/render/LayoutViewController.h"
+#include "viewkit/ViewEvent.h"
 #include "layout/render/LayoutView.h"
 #include "ovengine/LayoutObject.h"
+
+namespace {
+
+constexpr int32_t kPointerTool = 1, kTextTool = 2, kFormatPainterTool = 11;
+
+int32_t ToolOf(const Quarn::OVWindowModel* window) {
+    const auto* docWindow = dynamic_cast<const DSDocWindow*>(window);
+    return docWindow ? docWindow->GetCurrentTool() : kPointerTool;
+}
+
+bool IsInGroup(const Quarn::OVWindowModel* window, const Quarn::LayoutObject& object) {
+    const Quarn::OVLayout* layout = window ? window->GetLayout() : nullptr;
+    if (layout)
+        for (const Quarn::LayoutObject* ancestor : layout->GetObjectStore().GetAncestors(object))
+            if (ancestor->GetType() == Quarn::LayoutObject::kGroupObject) return true;
+    return false;
+}
+
+} // namespace
 
 bool DesignLayoutObjectBehavior::ShouldPassEventToParent(Quarn::CoordPoint point) {
     const Quarn::LayoutObject* object = GetLayoutObject();
     if (!object || IsActiveObject(false)) return false;
     // A click in a group is the group's.
     const Quarn::OVWindowModel* window = GetWindowModel();
-    const Quarn::OVLayout* layout = window ? window->GetLayout() : nullptr;
-    if (layout)
-        for (const Quarn::LayoutObject* ancestor : layout->GetObjectStore().GetAncestors(*object))
-            if (ancestor->GetType() == Quarn::LayoutObject::kGroupObject) return true;
+    if (IsInGroup(window, *object)) return true;
     // A drawing tool draws over the object.
-    constexpr int32_t kPointerTool = 1, kFormatPainterTool = 11;
-    const auto* docWindow = dynamic_cast<const DSDocWindow*>(window);
-    const int32_t tool = docWindow ? docWindow->GetCurrentTool() : kPointerTool;
+    const int32_t tool = ToolOf(window);
     if (tool != kPointerTool && tool != kFormatPainterTool) return true;
     return PassesEventsThrough(point);
 }
@@ -31,4 +48,51 @@ LayoutObjectView* DesignLayoutObjectBehavior::FindObjectView() {
     const int16_t first =
         object->GetType() == Quarn::LayoutObject::kFieldObject ? object->GetFirstRepetition() : 1;
     return layoutView->FindViewForObjectKey(GetObjectKey(), first, false);
+}
+
+// Text objects ------------------------------------------------------------------------
+
+bool DesignTextLayoutObjectBehavior::ShouldPassEventToParent(Quarn::CoordPoint point) {
+    const Quarn::LayoutObject* object = GetLayoutObject();
+    if (!object) return false;
+    const int32_t tool = ToolOf(GetWindowModel());
+    if (tool == kTextTool || (tool == kFormatPainterTool && !IsInGroup(GetWindowModel(), *object))) return false;
+    return DesignLayoutObjectBehavior::ShouldPassEventToParent(point);
+}
+
+bool DesignTextLayoutObjectBehavior::CanEnterObject(const ViewEvent*) {
+    return ToolOf(GetWindowModel()) == kTextTool;
+}
+
+bool DesignTextLayoutObjectBehavior::IsBeingEdited() {
+    LayoutObjectView* view = FindObjectView();
+    LayoutView* layoutView = view ? view->GetEnclosingLayoutView() : nullptr;
+    LayoutViewController* controller = layoutView ? layoutView->GetController() : nullptr;
+    const Quarn::LayoutObject* object = GetLayoutObject();
+    return controller && object && controller->IsEditingText(*object);
+}
+
+bool DesignTextLayoutObjectBehavior::EnterText(const ViewEvent& event) {
+    LayoutObjectView* view = FindObjectView();
+    LayoutView* layoutView = view ? view->GetEnclosingLayoutView() : nullptr;
+    LayoutViewController* controller = layoutView ? layoutView->GetController() : nullptr;
+    if (!controller) return false;
+    const Quarn::CoordPoint at = view->ConvertPointToView(event.location, layoutView);
+    return controller->BeginTextEditing(*view, &at);
+}
+
+bool DesignTextLayoutObjectBehavior::OnMouseDown(const ViewEvent& event) {
+    if (event.button != ViewEvent::kLeftButton) return false;
+    const int32_t tool = ToolOf(GetWindowModel());
+    // While the text is edited a click in it places the caret, whatever the tool.
+    if (tool == kTextTool || IsBeingEdited()) return EnterText(event);
+    return false;
+}
+
+bool DesignTextLayoutObjectBehavior::OnMouseUp(const ViewEvent& event) {
+    if (event.button == ViewEvent::kLeftButton && event.clickCount >= 2 &&
+        ToolOf(GetWindowModel()) == kPointerTool)
+        (void)EnterText(event);
+    // The release still ends the click's selection gesture.
+    return false;
 }

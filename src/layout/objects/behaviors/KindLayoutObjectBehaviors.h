@@ -46,9 +46,21 @@ public:
     using BrowseLayoutObjectBehavior::BrowseLayoutObjectBehavior;
 };
 
+/// A text object in layout mode: the text tool's click, or a double click
+/// with the pointer, puts the caret into its text, and while its text is
+/// edited a click in it moves the caret.
 class DesignTextLayoutObjectBehavior : public DesignLayoutObjectBehavior {
 public:
     using DesignLayoutObjectBehavior::DesignLayoutObjectBehavior;
+    bool ShouldPassEventToParent(Quarn::CoordPoint point) override;
+    bool CanEnterObject(const ViewEvent* event) override;
+    bool OnMouseDown(const ViewEvent& event) override;
+    bool OnMouseUp(const ViewEvent& event) override;
+
+private:
+    /// Starts (or goes on with) the editing, the caret at the event's point.
+    bool EnterText(const ViewEvent& event);
+    bool IsBeingEdited();
 };
 
 class BrowseButtonLayoutObjectBehavior : public BrowseLayoutObjectBehavior {

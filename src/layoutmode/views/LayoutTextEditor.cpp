@@ -1,0 +1,242 @@
+#include "layoutmode/views/LayoutTextEditor.h"
+
+#include "docwindow/OVDocWindow.h"
+#include "docwindow/controllers/DocViewController.h"
+#include "layoutmode/views/ProLayoutViewController.h"
+#include "layout/objects/TextLayoutObjectView.h"
+#include "layout/objects/TextView.h"
+#include "layout/render/LayoutObjectRenderProxy.h"
+#include "layout/render/LayoutObjectRenderProxyManager.h"
+#include "layout/render/LayoutView.h"
+#include "layoutmode/commands/LMU_Command.h"
+#include "layoutmode/views/LayoutModeLayers.h"
+#include "layoutmode/views/SelectionViewManager.h"
+#include "ovengine/CommandManager.h"
+#include "ovengine/LayoutObject.h"
+#include "ovengine/OVLayout.h"
+#include "platkit/XKeyDown.h"
+#include "platkit/XText.h"
+#include "viewkit/BaseView.h"
+#include "viewkit/IGraphics.h"
+#include "viewkit/ViewEvent.h"
+#include "viewkit/Viewkit.h"
+
+#include <algorithm>
+#include <utility>
+
+using Quarn::CoordPoint;
+using Quarn::CoordRect;
+using Quarn::LayoutObject;
+
+namespace {
+
+/// The caret: a thin bar in front of the layout's objects, which takes no click.
+class TextCaretView : public BaseView {
+public:
+    TextCaretView() { SetDoesDrawContent(true); }
+    IView* HitTest(CoordPoint) override { return nullptr; }
+    void DrawView(IGraphics& graphics, const CoordRect&) override {
+        graphics.SetFillColor(igColor::kBlack);
+        graphics.FillRect(GetBounds());
+    }
+};
+
+LayoutView* LayoutViewOf(OVDocWindow& window) {
+    DocViewController* controller = window.GetDocViewController();
+    LayoutViewController* layout = controller ? controller->GetLayoutViewController() : nullptr;
+    return layout ? layout->GetLayoutView() : nullptr;
+}
+
+/// The layer container layout mode puts in front of the objects.
+IView* FrontLayerContainer(LayoutView& layoutView) {
+    for (IView* child : layoutView.GetChildren()) {
+        auto* layer = dynamic_cast<LayoutModeLayer*>(child);
+        if (layer && layer->GetKind() == LayoutModeLayer::kFrontLayerContainer) return layer;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+LayoutTextEditor::~LayoutTextEditor() {
+    HideCaret();
+}
+
+LayoutObject* LayoutTextEditor::EditedObject() const {
+    Quarn::OVLayout* layout = mWindow.GetLayout();
+    return IsEditing() && layout ? layout->GetObjectStore().Get(mObjectKey) : nullptr;
+}
+
+LayoutObjectView* LayoutTextEditor::EditedView() const {
+    LayoutView* layoutView = LayoutViewOf(mWindow);
+    return IsEditing() && layoutView ? layoutView->FindViewForObjectKey(mObjectKey, 1, false) : nullptr;
+}
+
+bool LayoutTextEditor::IsEditing(const LayoutObject& object) const {
+    return IsEditing() && object.GetKey() == mObjectKey;
+}
+
+bool LayoutTextEditor::Begin(LayoutObjectView& view, const CoordPoint* at) {
+    LayoutObject* object = view.GetLayoutObject();
+    if (object && IsEditing(*object)) {
+        if (at && view.GetEnclosingLayoutView()) PlaceCaret(*view.GetEnclosingLayoutView(), *at);
+        return true;
+    }
+    End();
+    SelectionViewManager* selection = mWindow.GetSelectionViewManager();
+    if (!object || object->GetType() != LayoutObject::kTextObject || object->IsLocked() || !selection ||
+        !selection->ReloadLayout())
+        return false;
+    mObjectKey = object->GetKey();
+    mOriginal = mText = object->GetText();
+    mCaret = mText.size();
+    if (LayoutView* layoutView = view.GetEnclosingLayoutView(); at && layoutView)
+        PlaceCaret(*layoutView, *at);
+    ShowCaret();
+    return true;
+}
+
+void LayoutTextEditor::PlaceCaret(LayoutView& layoutView, CoordPoint at) {
+    auto* view = dynamic_cast<TextLayoutObjectView*>(EditedView());
+    TextView* textView = view ? view->GetOwnTextView() : nullptr;
+    XText* text = view ? view->AcquireTextObject() : nullptr;
+    if (!textView || !text) return;
+    mCaret = std::min(text->GetOffsetAtPoint(layoutView.ConvertPointToView(at, textView)), mText.size());
+    ShowCaret();
+}
+
+void LayoutTextEditor::End() {
+    if (!IsEditing()) return;
+    HideCaret();
+    LayoutObject* object = EditedObject();
+    const Quarn::KTSerialKey<9> key = std::exchange(mObjectKey, Quarn::KTSerialKey<9>());
+    // Something else (an undo while typing) may have changed the object: its
+    // text is then no longer the editor's to record.
+    if (!object || !(object->GetText() == mText) || mText == mOriginal) return;
+    object->SetText(mOriginal);
+    Quarn::CommandManager& undo = mWindow.GetLayoutUndoManager();
+    const size_t steps = undo.GetUndoCount();
+    (void)PushLayoutUndoSnapshot(mWindow, Quarn::kUndoTextTool, 0, true, true);
+    // Without its step the text goes back to what it was, rather than stay
+    // as a change that cannot be undone.
+    if (undo.GetUndoCount() > steps) {
+        object->SetText(mText);
+        if (Quarn::OVLayout* layout = mWindow.GetLayout()) layout->SetDirty(true);
+    }
+    if (LayoutView* layoutView = LayoutViewOf(mWindow))
+        if (LayoutObjectView* view = layoutView->FindViewForObjectKey(key, 1, false)) {
+            if (LayoutObjectRenderProxy* proxy = view->GetRenderProxy()) proxy->InvalidateData();
+            view->HandleViewMessage(LayoutObjectRenderProxyManager::kContentsChangedMessage);
+        }
+}
+
+void LayoutTextEditor::SetText(Quarn::unistring text, size_t caret) {
+    LayoutObject* object = EditedObject();
+    if (!object) return;
+    mText = std::move(text);
+    mCaret = std::min(caret, mText.size());
+    object->SetText(mText);
+    if (LayoutObjectView* view = EditedView()) {
+        if (LayoutObjectRenderProxy* proxy = view->GetRenderProxy()) proxy->InvalidateData();
+        view->HandleViewMessage(LayoutObjectRenderProxyManager::kContentsChangedMessage);
+    }
+    ShowCaret();
+}
+
+bool LayoutTextEditor::HandleKey(const ViewEvent& event) {
+    if (!IsEditing()) return false;
+    if (!EditedObject()) {
+        End();
+        return false;
+    }
+    if ((event.modifiers & (ViewEvent::kControl | ViewEvent::kAlt)) != 0) {
+        End();
+        return false;
+    }
+    if (event.character >= 0x20 && event.character != 0x7F) {
+        Quarn::unistring text = mText;
+        text.insert(mCaret, 1, event.character);
+        SetText(std::move(text), mCaret + 1);
+        return true;
+    }
+    switch (XGetKeyDownType(event)) {
+    case kKeyBackspace:
+        if (mCaret > 0) {
+            Quarn::unistring text = mText;
+            text.erase(mCaret - 1, 1);
+            SetText(std::move(text), mCaret - 1);
+        }
+        return true;
+    case kKeyForwardDelete:
+        if (mCaret < mText.size()) {
+            Quarn::unistring text = mText;
+            text.erase(mCaret, 1);
+            SetText(std::move(text), mCaret);
+        }
+        return true;
+    case kKeyLeftArrow:
+        mCaret = mCaret > 0 ? mCaret - 1 : 0;
+        break;
+    case kKeyRightArrow:
+        mCaret = std::min(mCaret + 1, mText.size());
+        break;
+    case kKeyHome:
+        mCaret = 0;
+        break;
+    case kKeyEnd:
+        mCaret = mText.size();
+        break;
+    case kKeyReturn:
+    case kKeyEnter: {
+        Quarn::unistring text = mText;
+        text.insert(mCaret, 1, u'\r');
+        SetText(std::move(text), mCaret + 1);
+        return true;
+    }
+    case kKeyEscape:
+        End();
+        return true;
+    default:
+        // Every other key means nothing to the text, and nothing to the
+        // selection while the text is being edited.
+        return true;
+    }
+    ShowCaret();
+    return true;
+}
+
+CoordRect LayoutTextEditor::GetCaretRect() const {
+    auto* view = dynamic_cast<TextLayoutObjectView*>(EditedView());
+    TextView* textView = view ? view->GetOwnTextView() : nullptr;
+    LayoutView* layoutView = LayoutViewOf(mWindow);
+    XText* text = view ? view->AcquireTextObject() : nullptr;
+    if (!textView || !text || !layoutView) return {};
+    CoordRect caret = text->GetCaretRect(std::min(mCaret, text->GetCharacters().size()));
+    caret.width = 1;
+    return textView->GetBoundingRectOfRectInTermsOfView(caret, layoutView);
+}
+
+void LayoutTextEditor::ShowCaret() {
+    LayoutView* layoutView = LayoutViewOf(mWindow);
+    IView* container = layoutView ? FrontLayerContainer(*layoutView) : nullptr;
+    const CoordRect rect = GetCaretRect();
+    auto* caret = dynamic_cast<TextCaretView*>(IView::ViewByIDIfExists(mCaretView));
+    if (!container || rect == CoordRect{}) {
+        HideCaret();
+        return;
+    }
+    if (!caret || caret->GetParent() != container) {
+        HideCaret();
+        caret = new TextCaretView;
+        Viewkit::AutoReleaseView(caret);
+        container->AddChild(caret);
+        mCaretView = caret->ID();
+    }
+    caret->SetFrame(rect);
+    caret->NeedsDisplay(true);
+}
+
+void LayoutTextEditor::HideCaret() {
+    if (IView* caret = IView::ViewByIDIfExists(std::exchange(mCaretView, 0)); caret && caret->GetParent())
+        caret->RemoveFromParent();
+}

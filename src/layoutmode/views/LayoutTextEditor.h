@@ -1,0 +1,71 @@
+#pragma once
+
+#include "basekit/Coord.h"
+#include "dbcore/KTKey.h"
+#include "basekit/unistring.h"
+#include "viewkit/Forward.h"
+
+#include <cstddef>
+
+class LayoutObjectView;
+class LayoutView;
+class OVDocWindow;
+struct ViewEvent;
+namespace Quarn {
+class LayoutObject;
+}
+
+/// The editing of one text object's own text in layout mode: a caret in the
+/// text, the keys typed into it, and the end of the editing, which keeps the
+/// new text as one step of the layout's undo. The text shows each change at
+/// once; only the end records it.
+class LayoutTextEditor {
+public:
+    explicit LayoutTextEditor(OVDocWindow& window) : mWindow(window) {}
+    ~LayoutTextEditor();
+    LayoutTextEditor(const LayoutTextEditor&) = delete;
+    LayoutTextEditor& operator=(const LayoutTextEditor&) = delete;
+
+    /// Starts editing the text object the view shows, with the caret at the
+    /// point (layout-view coordinates) or, without one, after the text. Any
+    /// other editing ends first. False for an object that is no text, is
+    /// locked, or whose layout cannot be changed.
+    bool Begin(LayoutObjectView& view, const Quarn::CoordPoint* at);
+    /// Ends the editing; a text that changed becomes one undo step. Nothing
+    /// when no text is being edited, or when the object is gone or its text
+    /// was changed by something else meanwhile (an undo while typing).
+    void End();
+    bool IsEditing() const { return mObjectKey.GetValue() != 0; }
+    bool IsEditing(const Quarn::LayoutObject& object) const;
+    /// Moves the caret to the point (layout-view coordinates) of the text being edited.
+    void PlaceCaret(LayoutView& layoutView, Quarn::CoordPoint at);
+
+    /// A key while editing: characters are typed at the caret, Backspace and
+    /// Delete take one away, Left, Right, Home and End move the caret, Escape
+    /// ends the editing. Keys with Control or Alt end the editing and are
+    /// left to the menus. True when the key was taken.
+    bool HandleKey(const ViewEvent& event);
+
+    const Quarn::unistring& GetText() const { return mText; }
+    size_t GetCaret() const { return mCaret; }
+    /// The caret's rectangle in layout-view coordinates; empty when no text
+    /// is being edited or its view is not shown.
+    Quarn::CoordRect GetCaretRect() const;
+
+    /// Shows the caret where it is now, in front of the layout's objects
+    /// (again after the views were built anew).
+    void ShowCaret();
+
+private:
+    Quarn::LayoutObject* EditedObject() const;
+    LayoutObjectView* EditedView() const;
+    void SetText(Quarn::unistring text, size_t caret);
+    void HideCaret();
+
+    OVDocWindow& mWindow;
+    Quarn::KTSerialKey<9> mObjectKey;
+    Quarn::unistring mOriginal;
+    Quarn::unistring mText;
+    size_t mCaret{0};
+    ViewID mCaretView{0};
+};

@@ -1,0 +1,208 @@
+#include "LayoutModeFixture.h"
+
+#include "app/COVProApp.h"
+#include "docwindow/DocWindowOperations.h"
+#include "docwindow/OVDocWindow.h"
+#include "docwindow/controllers/DocViewController.h"
+#include "layout/objects/LayoutObjectView.h"
+#include "layout/objects/TextLayoutObjectView.h"
+#include "layout/objects/TextView.h"
+#include "layout/render/LayoutView.h"
+#include "layoutmode/views/ProLayoutViewController.h"
+#include "layoutmode/views/SelectionViewManager.h"
+#include "ovengine/CommandManager.h"
+#include "ovengine/OVLayout.h"
+#include "viewkit/ViewEvent.h"
+#include "viewkit/Viewkit.h"
+
+#include <gtest/gtest.h>
+
+#include <variant>
+
+using Quarn::CoordPoint;
+using Quarn::CoordRect;
+using Quarn::LayoutObject;
+
+namespace {
+
+/// A window in layout mode with a text object and a rectangle beside it,
+/// clicked in layout-view coordinates.
+class LayoutTextAndPainterTest : public LayoutModeFixture {
+protected:
+    void SetUp() override {
+        LayoutModeFixture::SetUp();
+        if (HasFatalFailure()) return;
+        window = Window();
+        Quarn::OVLayout& layout = *window->GetLayout();
+        text = layout.AddObject(LayoutObject::kTextObject, {20, 20, 120, 20});
+        text->SetText(u"Title");
+        shape = layout.AddObject(LayoutObject::kRectangleObject, {200, 20, 60, 30});
+        window->GetDocViewController()->SetNeedsUpdate(0);
+        window->GetDocViewController()->UpdateIfNeeded();
+        ShowWindow();
+        ASSERT_NE(View().FindViewForObjectKey(text->GetKey(), 1, false), nullptr);
+    }
+
+    LayoutView& View() { return *Controller().GetLayoutView(); }
+    ProLayoutViewController& Controller() {
+        return *window->GetDocViewController()->GetLayoutViewController();
+    }
+    LayoutTextEditor& Editor() { return Controller().GetTextEditor(); }
+    Quarn::CommandManager& Undo() { return window->GetLayoutUndoManager(); }
+
+    /// A press and release on the object at a point of the layout view.
+    void Click(const LayoutObject& object, CoordPoint at, int32_t clicks = 1) {
+        LayoutObjectView* view = View().FindViewForObjectKey(object.GetKey(), 1, false);
+        ASSERT_NE(view, nullptr);
+        ViewEvent event;
+        event.kind = ViewEvent::Kind::MouseDown;
+        event.location = View().ConvertPointToView(at, view);
+        event.startLocation = event.location;
+        event.clickCount = clicks;
+        view->OnMouseDown(event);
+        event.kind = ViewEvent::Kind::MouseUp;
+        view->OnMouseUp(event);
+    }
+    void ClickBackground(CoordPoint at) {
+        ViewEvent event;
+        event.kind = ViewEvent::Kind::MouseDown;
+        event.location = at;
+        Controller().OnMouseDown(event);
+        event.kind = ViewEvent::Kind::MouseUp;
+        Controller().OnMouseUp(event);
+    }
+    bool Key(char16_t character, uint32_t virtualKey = 0, uint64_t modifiers = 0) {
+        ViewEvent event;
+        event.kind = ViewEvent::Kind::KeyDown;
+        event.character = character;
+        event.virtualKey = virtualKey;
+        event.modifiers = modifiers;
+        return window->OnKeyDown(event);
+    }
+    void Type(const char16_t* text) {
+        for (; *text; ++text) Key(*text);
+    }
+
+    OVDocWindow* window{nullptr};
+    LayoutObject* text{nullptr};
+    LayoutObject* shape{nullptr};
+};
+
+TEST_F(LayoutTextAndPainterTest, TheTextToolOrADoubleClickPutsTheCaretInTheText) {
+    const struct {
+        const char* what;
+        int32_t tool;
+        int32_t clicks;
+        bool edits;
+    } cases[] = {
+        {"the text tool's click", ProLayoutViewController::kTextTool, 1, true},
+        {"a double click with the pointer", ProLayoutViewController::kPointerTool, 2, true},
+        {"a single click with the pointer only selects", ProLayoutViewController::kPointerTool, 1, false},
+    };
+    const size_t objects = window->GetLayout()->GetObjectStore().GetCount();
+    for (const auto& c : cases) {
+        window->SetCurrentToolState(c.tool, true);
+        Click(*text, {30, 30}, c.clicks);
+        EXPECT_EQ(Editor().IsEditing(*text), c.edits) << c.what;
+        window->SetCurrentToolState(ProLayoutViewController::kPointerTool, true);
+        ClickBackground({700, 5});
+        EXPECT_FALSE(Editor().IsEditing()) << c.what;
+    }
+    // The text tool's click on the text made no text object of its own.
+    EXPECT_EQ(window->GetLayout()->GetObjectStore().GetCount(), objects);
+}
+
+TEST_F(LayoutTextAndPainterTest, TypingEditsTheTextAndTheClickBesideItKeepsItAsOneStep) {
+    window->SetCurrentToolState(ProLayoutViewController::kTextTool, true);
+    Click(*text, {139, 30});
+    ASSERT_TRUE(Editor().IsEditing(*text));
+    EXPECT_EQ(Editor().GetCaret(), size_t(5)) << "clicked after the text";
+    EXPECT_NE(Editor().GetCaretRect(), CoordRect{});
+    const size_t steps = Undo().GetUndoCount();
+
+    Type(u" Pagez");
+    EXPECT_TRUE(Key(0, 0x08)) << "Backspace";
+    EXPECT_TRUE(Key(0, 0x24)) << "Home";
+    Type(u"My ");
+    EXPECT_TRUE(Key(0, 0x2E)) << "Delete";
+    EXPECT_EQ(text->GetText(), u"My itle Page") << "the text shows each key at once";
+    EXPECT_EQ(Undo().GetUndoCount(), steps) << "no step while typing";
+
+    window->SetCurrentToolState(ProLayoutViewController::kPointerTool, true);
+    ClickBackground({700, 5});
+    EXPECT_FALSE(Editor().IsEditing());
+    EXPECT_EQ(text->GetText(), u"My itle Page");
+    EXPECT_EQ(Undo().GetUndoCount(), steps + 1);
+    EXPECT_TRUE(window->GetLayout()->IsDirty());
+
+    const auto key = text->GetKey();
+    ASSERT_FALSE(Undo().Undo().IsError());
+    EXPECT_EQ(window->GetLayout()->GetObjectStore().Get(key)->GetText(), u"Title");
+}
+
+TEST_F(LayoutTextAndPainterTest, EditingEndsWithEscapeOrAClickOnAnotherObjectAndAnUnchangedTextLeavesNoStep) {
+    const size_t steps = Undo().GetUndoCount();
+    window->SetCurrentToolState(ProLayoutViewController::kTextTool, true);
+    Click(*text, {30, 30});
+    ASSERT_TRUE(Editor().IsEditing());
+    EXPECT_TRUE(Key(0, 0x1B)) << "Escape";
+    EXPECT_FALSE(Editor().IsEditing());
+
+    Click(*text, {30, 30});
+    Type(u"x");
+    window->SetCurrentToolState(ProLayoutViewController::kPointerTool, true);
+    Click(*shape, {210, 30});
+    EXPECT_FALSE(Editor().IsEditing());
+    EXPECT_TRUE(shape->IsSelected());
+    EXPECT_EQ(Undo().GetUndoCount(), steps + 1) << "only the typed x";
+
+    // A locked text is not edited.
+    text->SetFlag(LayoutObjectView::kLockedObjectFlag, true);
+    window->SetCurrentToolState(ProLayoutViewController::kTextTool, true);
+    Click(*text, {30, 30});
+    EXPECT_FALSE(Editor().IsEditing());
+}
+
+TEST_F(LayoutTextAndPainterTest, ThePainterCarriesTheSelectedObjectsStyleToTheNextObjectClicked) {
+    using S = Quarn::OVStyle;
+    const auto fontSize = [](const LayoutObject& object) {
+        const S::Value* value = object.GetOwnStyle().Find(S::kSelf, S::kNormal, S::kFontSize);
+        return value && std::holds_alternative<double>(*value) ? std::get<double>(*value) : 0.0;
+    };
+    text->EditOwnStyle().Set(S::kFontSize, 30.0);
+    window->SetCurrentToolState(ProLayoutViewController::kPointerTool, true);
+    Click(*text, {30, 30});
+    ASSERT_TRUE(text->IsSelected());
+
+    window->SetCurrentTool(OVDocWindow::kFormatPainterTool, false);
+    EXPECT_TRUE(COVProApp::GetApp()->GetFormatPainter().IsArmed());
+    const size_t steps = Undo().GetUndoCount();
+    Click(*shape, {210, 30});
+    EXPECT_TRUE(shape->IsSelected());
+    EXPECT_EQ(fontSize(*shape), 30.0);
+    EXPECT_EQ(Undo().GetUndoCount(), steps + 1) << "one step for the paint";
+    EXPECT_EQ(window->GetCurrentTool(), ProLayoutViewController::kPointerTool) << "one paint, then the pointer";
+
+    const auto textKey = text->GetKey(), shapeKey = shape->GetKey();
+    ASSERT_FALSE(Undo().Undo().IsError());
+    // The undo reads the layout back: its objects are new ones.
+    text = window->GetLayout()->GetObjectStore().Get(textKey);
+    shape = window->GetLayout()->GetObjectStore().Get(shapeKey);
+    ASSERT_TRUE(text && shape);
+    EXPECT_TRUE(shape->GetOwnStyle().IsEmpty());
+    window->GetDocViewController()->UpdateIfNeeded();
+
+    // A locked tool paints on; a click on the empty layout paints nothing.
+    Click(*text, {30, 30});
+    window->SetCurrentTool(OVDocWindow::kFormatPainterTool, true);
+    const size_t before = Undo().GetUndoCount();
+    ClickBackground({700, 5});
+    EXPECT_EQ(Undo().GetUndoCount(), before);
+    EXPECT_EQ(window->GetCurrentTool(), OVDocWindow::kFormatPainterTool);
+    // Escape puts it down.
+    Key(0, 0x1B);
+    EXPECT_NE(window->GetCurrentTool(), OVDocWindow::kFormatPainterTool);
+    EXPECT_FALSE(COVProApp::GetApp()->GetFormatPainter().IsArmed());
+}
+
+} // namespace
