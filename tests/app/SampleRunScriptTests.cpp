@@ -13,6 +13,7 @@
 #include "docwindow/DocWindowOperations.h"
 #include "docwindow/OVDocWindow.h"
 #include "find/RecentFindsManager.h"
+#include "ovengine/CommandManager.h"
 #include "ovengine/DataEntryView.h"
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVLayout.h"
@@ -63,6 +64,9 @@ struct PictureMoment {
     std::vector<Quarn::CoordRect> selectedBounds;
     /// Each found record's Last Name, in the window's order.
     std::vector<Quarn::unistring> lastNames;
+    /// The text of the layout's first text object, and the layout's undo steps.
+    Quarn::unistring firstText;
+    size_t layoutUndoSteps{0};
 };
 
 std::vector<Quarn::unistring> LastNamesInOrder(OVDocWindow& window) {
@@ -101,6 +105,13 @@ bool WritePictureNotingTheWindow(void* window, const std::string& path, std::str
             for (const auto& object : layout->GetObjectStore())
                 if (object->IsSelected()) moment.selectedBounds.push_back(object->GetBounds());
         moment.lastNames = LastNamesInOrder(*front);
+        if (const Quarn::OVLayout* layout = front->GetLayout())
+            for (const auto& object : layout->GetObjectStore())
+                if (object->GetType() == Quarn::LayoutObject::kTextObject) {
+                    moment.firstText = object->GetText();
+                    break;
+                }
+        moment.layoutUndoSteps = front->GetLayoutUndoManager().GetUndoCount();
     }
     sMoments.push_back(moment);
     return WriteFrontWindowPicture(window, path, error);
@@ -552,7 +563,9 @@ TEST_F(SampleRunScripts, LayoutModeByCtrlLSelectsByClickShiftClickAndMarquee) {
                               {},
                               {u"Orders"},
                               {u"Orders"},
-                              {u"Orders"}};
+                              {u"Orders"},
+                              {},
+                              {}};
     ASSERT_EQ(sMoments.size(), std::size(expected));
     for (size_t i = 0; i < std::size(expected); ++i) {
         EXPECT_EQ(sMoments[i].mode, Quarn::DataEntryView::kLayoutMode) << "picture " << i + 1;
@@ -609,6 +622,35 @@ TEST_F(SampleRunScripts, LayoutModeByCtrlLSelectsByClickShiftClickAndMarquee) {
     EXPECT_EQ(dragged[0].bounds.y.AsInt() % 13, 0);
     EXPECT_EQ(dragged[1].bounds.Right().AsInt() % 13, 0);
     EXPECT_EQ(dragged[1].bounds.Bottom().AsInt() % 13, 0);
+
+    // The title typed into shows its new text at once, and the click beside
+    // it keeps that as one undo step, which the window's closing saved.
+    EXPECT_EQ(sMoments[10].firstText, u"Contacts");
+    EXPECT_EQ(sMoments[11].firstText, u"Contacts Book");
+    EXPECT_EQ(sMoments[11].layoutUndoSteps, sMoments[10].layoutUndoSteps) << "no step while typing";
+    EXPECT_EQ(sMoments[12].firstText, u"Contacts Book");
+    EXPECT_EQ(sMoments[12].layoutUndoSteps, sMoments[10].layoutUndoSteps + 1);
+    // The new words are drawn right of the old title.
+    const IImage::Ptr untyped = Picture("layout-11.png"), typed = Picture("layout-13.png");
+    ASSERT_TRUE(untyped && typed);
+    EXPECT_GT(InkIn(*typed, 115, 170, 18, 36), InkIn(*untyped, 115, 170, 18, 36) + 20);
+    {
+        Quarn::OVSession session;
+        Quarn::DBError error;
+        Quarn::RefCountedObjPtr<Quarn::DBFileUser> opened;
+        session.OpenFileUser(error, opened, Quarn::UniversalPath::FromPlatform(Copy()), nullptr, {}, 0);
+        ASSERT_FALSE(error.IsError());
+        auto* file = dynamic_cast<Quarn::OVFileUser*>(opened.get());
+        ASSERT_NE(file, nullptr);
+        Quarn::KTSerialKey<9> key;
+        ASSERT_TRUE(file->GetLayoutCatalog().GetKeyByName(u"Contacts", key));
+        Quarn::OVLayout stored(file->GetLayoutCatalog(), key);
+        ASSERT_FALSE(stored.Open().IsError());
+        const Quarn::LayoutObject* title = stored.GetObjectStore().GetAt(0);
+        ASSERT_NE(title, nullptr);
+        EXPECT_EQ(title->GetText(), u"Contacts Book");
+        session.CloseFileUser(error, opened.get());
+    }
 }
 
 // Records/Sort Records... answered with Last Name descending shows the list
