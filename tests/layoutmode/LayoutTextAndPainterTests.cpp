@@ -1,6 +1,8 @@
 #include "LayoutModeFixture.h"
 
 #include "app/COVProApp.h"
+#include "commands/CommandController.h"
+#include "commands/CommandEnabling.h"
 #include "docwindow/DocWindowOperations.h"
 #include "docwindow/OVDocWindow.h"
 #include "docwindow/controllers/DocViewController.h"
@@ -17,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <variant>
 
 using Quarn::CoordPoint;
@@ -202,6 +205,24 @@ TEST_F(LayoutTextAndPainterTest, ThePainterCarriesTheSelectedObjectsStyleToTheNe
     // Escape puts it down.
     Key(0, 0x1B);
     EXPECT_NE(window->GetCurrentTool(), OVDocWindow::kFormatPainterTool);
+    EXPECT_FALSE(COVProApp::GetApp()->GetFormatPainter().IsArmed());
+}
+
+TEST_F(LayoutTextAndPainterTest, ThePaintersCommandTakesItUpAndPutsItDownAndIsCheckedWhileItIsTheTool) {
+    constexpr uint32_t kFormatPainterCommand = 51282;
+    const auto state = [&] {
+        CCmdUI ui;
+        ui.m_nID = kFormatPainterCommand;
+        UpdateCommandUI(window, &ui, 0);
+        return std::pair{bool(ui.m_bEnabled), ui.m_nCheck};
+    };
+    window->SetCurrentToolState(ProLayoutViewController::kPointerTool, true);
+    EXPECT_EQ(state(), std::pair(true, 0));
+    ASSERT_TRUE(ExecuteCommand(window, kFormatPainterCommand, 1));
+    EXPECT_EQ(window->GetCurrentTool(), OVDocWindow::kFormatPainterTool);
+    EXPECT_EQ(state(), std::pair(true, 1));
+    ASSERT_TRUE(ExecuteCommand(window, kFormatPainterCommand, 1));
+    EXPECT_EQ(window->GetCurrentTool(), ProLayoutViewController::kPointerTool);
     EXPECT_FALSE(COVProApp::GetApp()->GetFormatPainter().IsArmed());
 }
 
