@@ -44,8 +44,7 @@ constexpr BuiltCommandRange kBuiltCommands[] = {
     {51197, 51197},   // show grid
     {51203, 51203},   // show guides
     {51228, 51228},   // formatting bar (layout)
-    {51282, 51282},   // the format painter
-    {51283, 51299},   // next, previous and go to (layout); align, distribute, resize
+    {51282, 51299},   // the format painter; next, previous and go to (layout); align, distribute, resize
     {51322, 51323},   // manage saved finds, save the current find
     {51368, 51369},   // snap to guides, dynamic guides
     {51405, 51409},   // copy and paste object styles, revert local styles
