@@ -14,6 +14,7 @@
 #include "find/FindsMenuCache.h"
 #include "layout/render/WindowRefreshCoordinator.h"
 #include "layoutmode/commands/LayoutCommandDispatcher.h"
+#include "layoutmode/commands/LayoutSaving.h"
 #include "ovengine/ActiveObjectBase.h"
 #include "ovengine/OVFileUser.h"
 #include "ovengine/TriggerAction.h"
@@ -241,6 +242,17 @@ DBError DoRulerOrSystemFormatsCommand(OVWindowModel* window, uint32_t command) {
     return DBError();
 }
 
+namespace {
+
+// Text being typed in layout mode is a step to undo like any other, taken
+// before the undo or redo looks at the steps.
+OVWindowModel& FinishLayoutTyping(OVWindowModel& window) {
+    if (auto* docWindow = dynamic_cast<OVDocWindow*>(&window)) FinishLayoutTextEditing(*docWindow);
+    return window;
+}
+
+} // namespace
+
 DBError DoEditCommand(OVWindowModel* window, uint32_t command) {
     constexpr uint32_t kPaste = 57637;
     bool shift = ::GetKeyState(VK_SHIFT) < 0;
@@ -280,15 +292,18 @@ DBError DoEditCommand(OVWindowModel* window, uint32_t command) {
         return active ? active->DeleteSelection() : DBError();
     }
     case 49320:
-        if (IsLayoutMode(*window)) return window->DoUndo();
+        if (IsLayoutMode(*window)) return FinishLayoutTyping(*window).DoUndo();
         if (DBError error = CommitColumnTitle(*window); error.IsError()) return error;
         return Undo(*window);
     case 49321:
-        if (IsLayoutMode(*window)) return window->DoRedo();
+        if (IsLayoutMode(*window)) return FinishLayoutTyping(*window).DoRedo();
         return CanRedo(*window) ? Undo(*window) : DBError();
     case 57643:
         // In layout mode the item redoes what was just undone, else undoes.
-        if (IsLayoutMode(*window)) return CanRedo(*window) ? window->DoRedo() : window->DoUndo();
+        if (IsLayoutMode(*window)) {
+            FinishLayoutTyping(*window);
+            return CanRedo(*window) ? window->DoRedo() : window->DoUndo();
+        }
         if (CanRedo(*window) || CanUndo(*window)) return Undo(*window);
         return CommitColumnTitle(*window);
     default:

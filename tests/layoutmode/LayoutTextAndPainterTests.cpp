@@ -159,6 +159,24 @@ TEST_F(LayoutTextAndPainterTest, EditingEndsWithEscapeOrAClickOnAnotherObjectAnd
     EXPECT_TRUE(shape->IsSelected());
     EXPECT_EQ(Undo().GetUndoCount(), steps + 1) << "only the typed x";
 
+    // Edit/Undo while typing takes back what was typed, as a step of its own.
+    const Quarn::unistring withX = text->GetText();
+    window->SetCurrentToolState(ProLayoutViewController::kTextTool, true);
+    Click(*text, {30, 30});
+    Type(u"!");
+    const auto key = text->GetKey();
+    constexpr uint32_t kUndoCommand = 49320, kRedoCommand = 49321;
+    ASSERT_TRUE(ExecuteCommand(window, kUndoCommand, 1));
+    EXPECT_FALSE(Editor().IsEditing());
+    text = window->GetLayout()->GetObjectStore().Get(key);
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->GetText(), withX);
+    ASSERT_TRUE(ExecuteCommand(window, kRedoCommand, 1));
+    text = window->GetLayout()->GetObjectStore().Get(key);
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->GetText().size(), withX.size() + 1);
+    window->GetDocViewController()->UpdateIfNeeded();
+
     // A locked text is not edited.
     text->SetFlag(LayoutObjectView::kLockedObjectFlag, true);
     window->SetCurrentToolState(ProLayoutViewController::kTextTool, true);

@@ -1,4 +1,5 @@
 #include "layoutmode/commands/LMU_Command.h"
+#include "layoutmode/commands/LayoutSaving.h"
 
 #include "dbcore/KTPosition.h"
 #include "docwindow/OVDocWindow.h"
@@ -137,11 +138,14 @@ void LMU_Command::RestoreSnapshot(int32_t id) {
 
 DBError PushLayoutUndoSnapshot(OVDocWindow& window, int32_t kind, int32_t extraValue, bool markDirty,
                                bool keepLibraryReferences) {
+    // Text typed until now is a step of its own, before this one.
+    FinishLayoutTextEditing(window);
     return window.GetLayoutUndoManager().DoCommand(
         new LMU_Command(window, kind, extraValue, markDirty, keepLibraryReferences));
 }
 
 DBError RunLayoutCommand(OVDocWindow& window, LMU_Command* command) {
+    FinishLayoutTextEditing(window);
     return window.GetLayoutUndoManager().DoCommand(command);
 }
 

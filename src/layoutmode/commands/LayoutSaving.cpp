@@ -52,13 +52,6 @@ void PurgeDeletedObjects(Quarn::OVLayout& layout) {
         store.Remove(key);
 }
 
-// The text being edited in the window's layout view is kept as its own step.
-void FinishLayoutTextEditing(OVDocWindow& window) {
-    DocViewController* controller = window.GetDocViewController();
-    if (LayoutViewController* layout = controller ? controller->GetLayoutViewController() : nullptr)
-        layout->EndTextEditing();
-}
-
 } // namespace
 
 void DeselectAllLayoutObjects(OVDocWindow& window, bool finishText, bool clearPart) {
@@ -93,6 +86,12 @@ bool DiscardLayoutChanges(OVDocWindow& window, bool ask, bool clearAll) {
     RequestViewUpdate(window);
     if (DocViewController* controller = window.GetDocViewController()) controller->UpdateIfNeeded();
     return true;
+}
+
+void FinishLayoutTextEditing(OVDocWindow& window) {
+    DocViewController* controller = window.GetDocViewController();
+    if (LayoutViewController* layout = controller ? controller->GetLayoutViewController() : nullptr)
+        layout->EndTextEditing();
 }
 
 DBError SaveLayoutChanges(OVDocWindow& window, bool ask, bool keepEditing) {

@@ -16,5 +16,8 @@ Quarn::DBError SaveLayoutChanges(OVDocWindow& window, bool ask, bool keepEditing
 /// undo steps that could be redone go, and with clearAll every step. True
 /// when the layout was reverted.
 bool DiscardLayoutChanges(OVDocWindow& window, bool ask, bool clearAll);
+/// Ends the editing of a text in the window's layout view, which keeps the
+/// typed text as its own undo step (before whatever step comes next).
+void FinishLayoutTextEditing(OVDocWindow& window);
 /// Deselects every object of the layout; with clearPart the part selection too.
 void DeselectAllLayoutObjects(OVDocWindow& window, bool finishText, bool clearPart);
