@@ -113,6 +113,20 @@ TEST_F(LayoutTextAndPainterTest, TheTextToolOrADoubleClickPutsTheCaretInTheText)
     }
     // The text tool's click on the text made no text object of its own.
     EXPECT_EQ(window->GetLayout()->GetObjectStore().GetCount(), objects);
+
+    // On the empty layout it makes a new text, typed into at once, and the
+    // tool stays: the next click beside it makes another.
+    const size_t steps = Undo().GetUndoCount();
+    window->SetCurrentToolState(ProLayoutViewController::kTextTool, false);
+    ClickBackground({300, 200});
+    ASSERT_EQ(window->GetLayout()->GetObjectStore().GetCount(), objects + 1);
+    const LayoutObject* made = window->GetLayout()->GetObjectStore().GetAt(objects);
+    ASSERT_TRUE(made && Editor().IsEditing(*made));
+    Type(u"Hi");
+    EXPECT_EQ(made->GetText(), u"Hi");
+    EXPECT_EQ(window->GetCurrentTool(), ProLayoutViewController::kTextTool);
+    Key(0, 0x1B);
+    EXPECT_EQ(Undo().GetUndoCount(), steps + 2) << "the new object, then its text";
 }
 
 TEST_F(LayoutTextAndPainterTest, TypingEditsTheTextAndTheClickBesideItKeepsItAsOneStep) {

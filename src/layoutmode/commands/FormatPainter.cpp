@@ -27,8 +27,8 @@ bool HasSelection(OVDocWindow& window) {
 
 bool IsEditingLayoutText(OVDocWindow& window) {
     const DocViewController* controller = window.GetDocViewController();
-    const ProLayoutViewController* layout = controller ? controller->GetLayoutViewController() : nullptr;
-    return layout && const_cast<ProLayoutViewController*>(layout)->GetTextEditor().IsEditing();
+    ProLayoutViewController* layout = controller ? controller->GetLayoutViewController() : nullptr;
+    return layout && layout->GetTextEditor().IsEditing();
 }
 
 } // namespace
