@@ -114,12 +114,10 @@ void LayoutTextEditor::End() {
     // text is then no longer the editor's to record.
     if (!object || !(object->GetText() == mText) || mText == mOriginal) return;
     object->SetText(mOriginal);
-    Quarn::CommandManager& undo = mWindow.GetLayoutUndoManager();
-    const size_t steps = undo.GetUndoCount();
-    (void)PushLayoutUndoSnapshot(mWindow, Quarn::kUndoTextTool, 0, true, true);
     // Without its step the text goes back to what it was, rather than stay
-    // as a change that cannot be undone.
-    if (undo.GetUndoCount() > steps) {
+    // as a change that cannot be undone. (The count of steps cannot tell: at
+    // the undo limit a new step pushes the oldest out.)
+    if (!PushLayoutUndoSnapshot(mWindow, Quarn::kUndoTextTool, 0, true, true).IsError()) {
         object->SetText(mText);
         if (Quarn::OVLayout* layout = mWindow.GetLayout()) layout->SetDirty(true);
     }
