@@ -85,6 +85,7 @@ inline constexpr KTNamedKey kKTNamedKeys[] = {
     {"KFunctionCatalog", 129},
     {"KThemeCatalog", 130},
     {"KPathList", 131},
+    {"KLibraryCatalog", 132},
 };
 
 consteval uint8_t KTNamedKeyValue(std::string_view name) {
@@ -181,5 +182,6 @@ inline constexpr KTKey<2> KFileRefCatalog{KTNamedKeyValue("KFileRefCatalog")};
 inline constexpr KTKey<2> KFunctionCatalog{KTNamedKeyValue("KFunctionCatalog")};
 inline constexpr KTKey<2> KThemeCatalog{KTNamedKeyValue("KThemeCatalog")};
 inline constexpr KTKey<2> KPathList{KTNamedKeyValue("KPathList")};
+inline constexpr KTKey<2> KLibraryCatalog{KTNamedKeyValue("KLibraryCatalog")};
 
 } // namespace Quarn

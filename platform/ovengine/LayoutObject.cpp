@@ -27,8 +27,9 @@ namespace {
 // older records take the kind's defaults. Version 6 added the object's own
 // style values; older records show their theme's. Version 7 added quick
 // find, the script triggers and the tooltip calculation, at the record's end;
-// older records have none of them.
-constexpr uint8_t kObjectRecordVersion = 8;
+// older records have none of them. Version 8 added a portal's occurrence and
+// rows; version 9 a button's library icon; older ones have none.
+constexpr uint8_t kObjectRecordVersion = 9;
 constexpr size_t kMinTriggerBytes = 4 + 4 + 4;
 
 // The least bytes a stored conditional format and one of its colours take, so
@@ -479,7 +480,33 @@ std::unique_ptr<LayoutObject> LayoutObjectFactory::Create(int32_t type) {
     if (type == LayoutObject::kPortalObject) return std::make_unique<PortalLayoutObject>();
     if (ContainerLayoutObject::IsContainerType(type)) return std::make_unique<ContainerLayoutObject>(type);
     if (type == LayoutObject::kFieldObject) return std::make_unique<FieldLayoutObject>();
+    if (type == LayoutObject::kButtonObject || type == LayoutObject::kPopoverButtonObject)
+        return std::make_unique<ButtonLayoutObject>(type);
     return std::make_unique<LayoutObject>(type);
+}
+
+bool LayoutObjectStore::SetVisiblePanel(const LayoutObject& control, const LayoutObject& panel) {
+    const bool panelOfControl = (control.GetType() == LayoutObject::kTabControlObject ||
+                                 control.GetType() == LayoutObject::kSlideControlObject) &&
+                                (panel.GetType() == LayoutObject::kTabPanelObject ||
+                                 panel.GetType() == LayoutObject::kSlidePanelObject) &&
+                                panel.GetParentKey() == control.GetKey();
+    if (!panelOfControl) return false;
+    mVisiblePanels[control.GetKey().GetValue()] = panel.GetKey().GetValue();
+    return true;
+}
+
+LayoutObject* LayoutObjectStore::GetVisiblePanel(const LayoutObject& control) const {
+    std::vector<LayoutObject*> panels;
+    for (LayoutObject* child : GetChildren(control.GetKey()))
+        if (child->GetType() == LayoutObject::kTabPanelObject || child->GetType() == LayoutObject::kSlidePanelObject)
+            panels.push_back(child);
+    if (panels.empty()) return nullptr;
+    const auto shown = mVisiblePanels.find(control.GetKey().GetValue());
+    if (shown != mVisiblePanels.end())
+        for (LayoutObject* panel : panels)
+            if (panel->GetKey().GetValue() == shown->second) return panel;
+    return panels.front();
 }
 
 std::vector<LayoutObject*> LayoutObjectStore::GetChildren(const KTAbstractKey& parentKey) const {
@@ -665,6 +692,26 @@ bool PortalLayoutObject::ReadKindData(SwapIStream& in, uint8_t version) {
     in.Get(mRowCount);
     if (in->fail()) return false;
     mTableAliasKey.SetContent(content, length);
+    return true;
+}
+
+} // namespace Quarn
+
+namespace Quarn {
+
+void ButtonLayoutObject::WriteKindData(SwapOStream& out) const {
+    out.Put(mIconLibraryKey.GetBytes());
+}
+
+bool ButtonLayoutObject::ReadKindData(SwapIStream& in, uint8_t version) {
+    if (version < 9) return true;
+    unsigned char length = 0;
+    in.Get(length);
+    if (in->fail() || length > 9) return false;
+    uint8_t content[9]{};
+    for (unsigned char i = 0; i < length; ++i) in.Get(content[i]);
+    if (in->fail()) return false;
+    mIconLibraryKey.SetContent(content, length);
     return true;
 }
 

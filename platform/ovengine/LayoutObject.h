@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -328,6 +329,32 @@ private:
     int16_t mRowCount{1};
 };
 
+/// An object that shows a picture of the file's library by reference, so the
+/// library counts it among the picture's users.
+class IIconEmbededLayoutObject {
+public:
+    virtual ~IIconEmbededLayoutObject() = default;
+    /// KNull when it shows no library picture.
+    virtual const KTKey<9>& GetIconLibraryKey() const = 0;
+};
+
+/// A button or a popover button, which may show an icon of the library.
+class ButtonLayoutObject : public LayoutObject, public IIconEmbededLayoutObject {
+public:
+    explicit ButtonLayoutObject(int32_t type = kButtonObject) : LayoutObject(type) {}
+
+    const KTKey<9>& GetIconLibraryKey() const override { return mIconLibraryKey; }
+    /// The caller keeps the library member's reference count.
+    void SetIconLibraryKey(const KTAbstractKey& key) { mIconLibraryKey = key; }
+
+protected:
+    void WriteKindData(SwapOStream& out) const override;
+    bool ReadKindData(SwapIStream& in, uint8_t version) override;
+
+private:
+    KTKey<9> mIconLibraryKey;
+};
+
 /// Makes the object of a stored type; kinds with more to them than the base
 /// come to it as subclasses.
 class LayoutObjectFactory {
@@ -365,6 +392,17 @@ public:
     }
     void SetActivePopover(const KTAbstractKey& key) { mActivePopoverKey = key; }
 
+    /// For each tab or slide control (by its serial), the panel showing now
+    /// (by its serial); a control not in the map shows its first panel. Not
+    /// stored: which panel shows belongs to the window, yet undo brings it back.
+    using VisiblePanelsMap = std::map<uint64_t, uint64_t>;
+    const VisiblePanelsMap& GetPanelContainerVisiblePanelsMap() const { return mVisiblePanels; }
+    void SetPanelContainerVisiblePanelsMap(const VisiblePanelsMap& panels) { mVisiblePanels = panels; }
+    /// false, and nothing changed, unless panel is a panel of control.
+    bool SetVisiblePanel(const LayoutObject& control, const LayoutObject& panel);
+    /// The control's panel showing now; none for a control without panels.
+    LayoutObject* GetVisiblePanel(const LayoutObject& control) const;
+
     /// Puts the object in front of the others and gives it the next key.
     LayoutObject& Add(std::unique_ptr<LayoutObject> object);
     /// The objects whose parent is `parentKey` (kNoObjectKey: the layout's own),
@@ -398,6 +436,7 @@ private:
     std::unordered_map<uint64_t, LayoutObject*> mByKey;
     uint64_t mLastSerial{0};
     KTSerialKey<9> mActivePopoverKey;
+    VisiblePanelsMap mVisiblePanels;
 };
 
 } // namespace Quarn

@@ -8,6 +8,7 @@
 #include "dbcore/KTPosition.h"
 #include "dbcore/KTTransaction.h"
 #include "ovengine/NodeRecord.h"
+#include "ovengine/ThemeDef.h"
 
 namespace Quarn {
 
@@ -30,6 +31,8 @@ DBError OVLayout::Create(const unistring& name) {
     mThemeKey = KUnknown;
     mParts.RemoveAll();
     mObjects.RemoveAll();
+    mGuides.RemoveAll();
+    mMetadata = ThemeMetadata();
     return DBError();
 }
 
@@ -86,7 +89,9 @@ DBError OVLayout::Read(KTPosition& member) {
             SetScriptTrigger(trigger);
     }
 
-    DBError error = mParts.Load(member);
+    DBError error = mGuides.Read(member, KGuides);
+    if (!error.IsError()) error = mMetadata.Load(member);
+    if (!error.IsError()) error = mParts.Load(member);
     if (!error.IsError()) error = mObjects.Load(member);
     return error;
 }
@@ -125,6 +130,8 @@ DBError OVLayout::Write(KTPosition& member) const {
             error = triggers.PutAt(member, KScriptTriggers);
         }
     }
+    if (!error.IsError()) error = mGuides.Write(member, KGuides);
+    if (!error.IsError()) error = mMetadata.Save(member);
     if (!error.IsError()) error = mParts.Save(member);
     if (!error.IsError()) error = mObjects.Save(member);
     return error;
@@ -137,6 +144,12 @@ void OVLayout::Abort() {
 DBError OVLayout::WriteSnapshot(KTPosition& node) const {
     DBError error = node.PutSwapped(KPrivateMemberFlags, mDef.flags);
     if (!error.IsError()) error = Write(node);
+    // The local styles live in the file rather than in this object: the
+    // snapshot takes the stored ones, of which a layout never committed has none.
+    ThemeDef localStyles;
+    DBError styles = ThemeDef::ReadLayoutTheme(*this, localStyles);
+    if (styles.IsError() && styles.GetError() != DBError::kDataMissing && !error.IsError()) error = styles;
+    if (!error.IsError()) error = localStyles.Write(node);
     return error;
 }
 
@@ -149,11 +162,20 @@ DBError OVLayout::ReadSnapshot(KTPosition& node) {
     DBError error = read.Read(node);
     if (error.IsError()) return error;
     if (read.mDef.flags != flags) return DBError(DBError::kFileDamaged);
+    ThemeDef localStyles;
+    error = localStyles.Read(node);
+    if (error.IsError()) return error;
+    // The stored styles go first: when the file refuses them nothing of the
+    // layout has changed yet.
+    error = ThemeDef::WriteLayoutTheme(*this, localStyles);
+    if (error.IsError()) return error;
     mDef = read.mDef;
     mThemeKey = read.mThemeKey;
     mScriptTriggers = std::move(read.mScriptTriggers);
     mParts = read.mParts;
     mObjects.Swap(read.mObjects);
+    mGuides = read.mGuides;
+    mMetadata = read.mMetadata;
     return DBError();
 }
 

@@ -4,8 +4,10 @@
 #include "dbcore/DBCatalog.h"
 #include "dbcore/DBPrivilegesCatalog.h"
 #include "dbcore/KTKeyConstants.h"
+#include "ovengine/GuideList.h"
 #include "ovengine/LayoutObject.h"
 #include "ovengine/LayoutPart.h"
+#include "ovengine/ThemeMetadata.h"
 
 #include <cstdint>
 #include <vector>
@@ -172,6 +174,11 @@ public:
     const LayoutPartList& GetPartList() const { return mParts; }
     LayoutObjectStore& GetObjectStore() { return mObjects; }
     const LayoutObjectStore& GetObjectStore() const { return mObjects; }
+    /// The layout's own guide lines, kept with it.
+    GuideList& GetGuides() { return mGuides; }
+    const GuideList& GetGuides() const { return mGuides; }
+    const ThemeMetadata& GetMetadata() const { return mMetadata; }
+    void SetMetadata(const ThemeMetadata& metadata) { mMetadata = metadata; }
 
     Coord GetHeaderHeight() const { return mParts.GetPartHeight(LayoutPart::kHeaderPart); }
     Coord GetFooterHeight() const { return mParts.GetPartHeight(LayoutPart::kFooterPart); }
@@ -197,6 +204,8 @@ private:
     KTSerialKey<9> mThemeKey;
     LayoutPartList mParts;
     LayoutObjectStore mObjects;
+    GuideList mGuides;
+    ThemeMetadata mMetadata;
     /// How far the edges of a box move: left, right, top and bottom.
     struct EdgeShift {
         Coord left{0}, right{0}, top{0}, bottom{0};

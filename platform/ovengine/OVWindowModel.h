@@ -3,6 +3,7 @@
 #include "basekit/Coord.h"
 #include "basekit/unistring.h"
 #include "ovengine/DataEntryView.h"
+#include "ovengine/GuideList.h"
 
 #include <cstdint>
 #include <memory>
@@ -78,6 +79,8 @@ public:
     void SetNeedLayoutReload(bool on) { mNeedLayoutReload = on; }
     /// The undo manager of layout editing in this window.
     CommandManager& GetLayoutUndoManager();
+    /// Guides the window shows on every layout it edits, beside each layout's own.
+    GuideList& GetGlobalGuides() { return mGlobalGuides; }
     /// What the window's next undo and redo take back: an operation number, or
     /// -1 when there is nothing to undo or redo. In layout mode the layout
     /// undo manager answers with the kind of its step.
@@ -247,6 +250,7 @@ private:
     int32_t mDrawingCount{0};
     bool mRedraw{false};
     std::unique_ptr<CommandManager> mLayoutUndoManager;
+    GuideList mGlobalGuides;
     int32_t mUndoOperation{-1};
     int32_t mRedoOperation{-1};
     uint32_t mFlags{0};

@@ -3,7 +3,9 @@
 // restored when the edit fails.
 #include "LayoutModeFixture.h"
 
+#include "dbcore/DBLibrary.h"
 #include "dbcore/KTPosition.h"
+#include "ovengine/ThemeDef.h"
 #include "layoutmode/commands/LMU_Command.h"
 #include "layoutmode/commands/LayoutCommands.h"
 #include "layoutmode/views/SelectionViewManager.h"
@@ -35,6 +37,15 @@ public:
         layout.GetPartList().SetPartHeight(0, 321);
         layout.SetLayoutFlags(layout.GetLayoutFlags() ^ Quarn::OVLayout::kTextRulerFlag);
         layout.SetThemeKey(KTSerialKey<9>(uint64_t{7}));
+        layout.GetGuides().Add({true, 120, false});
+        GetWindow().GetGlobalGuides().Add({false, 60, true});
+        Quarn::ThemeMetadata metadata;
+        metadata.Set(u"swatches", u"#102030");
+        layout.SetMetadata(metadata);
+        Quarn::ThemeDef styles;
+        styles.EditStyle(Quarn::OVStyle::kTextBox)
+            .Set(Quarn::OVStyle::kFontSize, Quarn::OVStyle::Length{31, Quarn::OVStyle::kUnitPoints});
+        Quarn::ThemeDef::WriteLayoutTheme(layout, styles);
         return mResult;
     }
 
@@ -50,23 +61,37 @@ struct LayoutState {
     uint64_t flags;
     KTSerialKey<9> theme;
     bool dirty;
+    Quarn::GuideList guides;
+    Quarn::GuideList globalGuides;
+    Quarn::ThemeMetadata metadata;
+    bool localStyles;
     bool operator==(const LayoutState&) const = default;
 };
 
-LayoutState StateOf(const Quarn::OVLayout& layout) {
-    return {layout.GetObjectStore().GetCount(), layout.GetObjectStore().GetAt(0)->GetBounds(),
-            layout.GetPartList().GetPart(0)->GetHeight(), layout.GetLayoutFlags(), layout.GetThemeKey(),
-            layout.IsDirty()};
+LayoutState StateOf(OVDocWindow& window) {
+    const Quarn::OVLayout& layout = *window.GetLayout();
+    Quarn::ThemeDef styles;
+    Quarn::ThemeDef::ReadLayoutTheme(layout, styles);
+    return {layout.GetObjectStore().GetCount(),
+            layout.GetObjectStore().GetAt(0)->GetBounds(),
+            layout.GetPartList().GetPart(0)->GetHeight(),
+            layout.GetLayoutFlags(),
+            layout.GetThemeKey(),
+            layout.IsDirty(),
+            layout.GetGuides(),
+            window.GetGlobalGuides(),
+            layout.GetMetadata(),
+            styles.GetStyle(Quarn::OVStyle::kTextBox) != nullptr};
 }
 
 using LayoutUndo = LayoutModeFixture;
 
 TEST_F(LayoutUndo, AnEditThatFailsOrDoesNothingLeavesTheLayoutAsItWasAndRecordsNoStep) {
     for (int32_t result : {int32_t(DBError::kFileDamaged), 1, -1}) {
-        const LayoutState before = StateOf(*Layout());
+        const LayoutState before = StateOf(*Window());
         ASSERT_FALSE(before.dirty);
         EXPECT_EQ(RunLayoutCommand(*Window(), new ChangeEverything(*Window(), DBError(result))).GetError(), result);
-        EXPECT_TRUE(StateOf(*Layout()) == before) << result;
+        EXPECT_TRUE(StateOf(*Window()) == before) << result;
         EXPECT_FALSE(Manager().CanUndo()) << result;
         EXPECT_TRUE(Manager().IsSnapshotEnabled()) << "the switch comes back after a failure";
     }
@@ -79,22 +104,25 @@ TEST_F(LayoutUndo, UndoAndRedoBringBackTheWholeLayoutTheirDirtyStateAndThePasteL
     SelectionViewManager* selection = Window()->GetSelectionViewManager();
     ASSERT_NE(selection, nullptr);
     selection->SetPasteLocation({12, 34});
-    const LayoutState before = StateOf(*Layout());
+    const LayoutState before = StateOf(*Window());
     ASSERT_FALSE(RunLayoutCommand(*Window(), new ChangeEverything(*Window(), DBError())).IsError());
-    const LayoutState after = StateOf(*Layout());
+    const LayoutState after = StateOf(*Window());
     EXPECT_TRUE(after.dirty);
     EXPECT_EQ(after.objects, before.objects + 1);
+    EXPECT_EQ(after.guides.GetCount(), 1u);
+    EXPECT_EQ(after.metadata.Get(u"swatches"), u"#102030");
+    EXPECT_TRUE(after.localStyles);
     EXPECT_EQ(Window()->GetUndoOperation(), 5);
     selection->SetPasteLocation({56, 78});
 
     ASSERT_FALSE(Window()->DoUndo().IsError());
-    EXPECT_TRUE(StateOf(*Layout()) == before) << "the whole layout, and clean as it was";
+    EXPECT_TRUE(StateOf(*Window()) == before) << "the whole layout, and clean as it was";
     EXPECT_EQ(Window()->GetSelectionViewManager()->GetPasteLocation(), (Quarn::CoordPoint{12, 34}));
     EXPECT_EQ(Window()->GetUndoOperation(), -1);
     EXPECT_EQ(Window()->GetRedoOperation(), 5);
 
     ASSERT_FALSE(Window()->DoRedo().IsError());
-    EXPECT_TRUE(StateOf(*Layout()) == after);
+    EXPECT_TRUE(StateOf(*Window()) == after);
     EXPECT_EQ(Window()->GetUndoOperation(), 5);
     EXPECT_EQ(Window()->GetRedoOperation(), -1);
 
@@ -207,6 +235,21 @@ TEST_F(LayoutUndo, ADamagedSnapshotRestoresNothingAndIsReported) {
              const uint8_t bytes[2] = {9, 9};
              node.Put(Quarn::KType, bytes, 2);
          }},
+        {"unreadable guides",
+         [](Quarn::KTPosition& node) {
+             const uint8_t bytes[2] = {9, 9};
+             node.Put(Quarn::KGuides, bytes, 2);
+         }},
+        {"unreadable global guides",
+         [](Quarn::KTPosition& node) {
+             const uint8_t bytes[2] = {1, 9};
+             node.Put(Quarn::KGlobalGuides, bytes, 2);
+         }},
+        {"unreadable local styles",
+         [](Quarn::KTPosition& node) {
+             const uint8_t bytes[2] = {1, 0};
+             node.Put(Quarn::KLayoutStyleDefs, bytes, 2);
+         }},
         {"an object order naming no object",
          [](Quarn::KTPosition& node) {
              Quarn::KTPosition items;
@@ -223,7 +266,7 @@ TEST_F(LayoutUndo, ADamagedSnapshotRestoresNothingAndIsReported) {
         LMU_Command point(*Window(), Quarn::kUndoFormat, 0, true, true);
         point.SaveSnapshot(++id);
         Layout()->AddTextObject(u"after the snapshot", {0, 0, 5, 5});
-        const LayoutState changed = StateOf(*Layout());
+        const LayoutState changed = StateOf(*Window());
         Quarn::KTPosition root = Window()->GetFileUser().GetTempFilePos();
         Quarn::KTPosition node;
         ASSERT_FALSE(node.SetAnchor(root, LMU_Command::SnapshotNodeKey(Layout()->GetKey(), id)).IsError());
@@ -232,10 +275,71 @@ TEST_F(LayoutUndo, ADamagedSnapshotRestoresNothingAndIsReported) {
 
         point.RestoreSnapshot(id);
         EXPECT_TRUE(point.GetRestoreError().IsError()) << damage.what;
-        EXPECT_EQ(StateOf(*Layout()).objects, changed.objects) << damage.what;
-        EXPECT_EQ(StateOf(*Layout()).flags, changed.flags) << damage.what;
+        EXPECT_EQ(StateOf(*Window()).objects, changed.objects) << damage.what;
+        EXPECT_EQ(StateOf(*Window()).flags, changed.flags) << damage.what;
         EXPECT_EQ(Testing::ScriptedUser::GetTranscript().size(), shown + 1) << damage.what << ": reported";
     }
+}
+
+TEST_F(LayoutUndo, UndoBringsBackTheShownPanels) {
+    using Quarn::LayoutObject;
+    Quarn::LayoutObjectStore& store = Layout()->GetObjectStore();
+    LayoutObject* tabs = Layout()->AddObject(LayoutObject::kTabControlObject, {300, 20, 100, 80});
+    LayoutObject* first = Layout()->AddObject(LayoutObject::kTabPanelObject, {300, 40, 100, 60});
+    LayoutObject* second = Layout()->AddObject(LayoutObject::kTabPanelObject, {300, 40, 100, 60});
+    first->SetParentKey(tabs->GetKey());
+    second->SetParentKey(tabs->GetKey());
+    const KTSerialKey<9> tabsKey = tabs->GetKey(), secondKey = second->GetKey();
+    EXPECT_EQ(store.GetVisiblePanel(*tabs), first) << "the first panel shows until another is chosen";
+    EXPECT_FALSE(store.SetVisiblePanel(*tabs, FirstObject())) << "not one of its panels";
+    ASSERT_TRUE(store.SetVisiblePanel(*tabs, *second));
+
+    ASSERT_FALSE(PushLayoutUndoSnapshot(*Window(), Quarn::kUndoFormat).IsError());
+    store.SetVisiblePanel(*tabs, *first);
+    ASSERT_FALSE(Window()->DoUndo().IsError());
+    const LayoutObject* shown = store.GetVisiblePanel(*store.Get(tabsKey));
+    ASSERT_NE(shown, nullptr);
+    EXPECT_TRUE(shown->GetKey() == secondKey);
+}
+
+TEST_F(LayoutUndo, RestoringMovesTheLibraryCountsOfTheIconsItTakesAwayOrBrings) {
+    Quarn::KTFile& file = Layout()->GetParentCatalog().GetFile();
+    KTSerialKey<9> icon, removed;
+    ASSERT_FALSE(Quarn::DBLibraryMember::Create(file, {1, 2, 3}, icon).IsError());
+    ASSERT_FALSE(Quarn::DBLibraryMember::Create(file, {4, 5}, removed).IsError());
+    Quarn::DBLibraryMember member(file, icon);
+
+    LMU_Command without(*Window(), Quarn::kUndoNewObject, 0, true, true);
+    without.SaveSnapshot(201);
+    // A button with the icon comes, counted by whoever placed it.
+    auto* button = static_cast<Quarn::ButtonLayoutObject*>(
+        Layout()->AddObject(Quarn::LayoutObject::kButtonObject, {10, 10, 40, 20}));
+    button->SetIconLibraryKey(icon);
+    ASSERT_FALSE(member.AdjustReferenceCount(1).IsError());
+    auto* other = static_cast<Quarn::ButtonLayoutObject*>(
+        Layout()->AddObject(Quarn::LayoutObject::kButtonObject, {10, 40, 40, 20}));
+    other->SetIconLibraryKey(removed);
+    LMU_Command with(*Window(), Quarn::kUndoNewObject, 0, true, true);
+    with.SaveSnapshot(202);
+    EXPECT_EQ(Manager().GetLibraryReferenceCount(icon), 1) << "the snapshot with the button records its icon";
+    // A member the library loses meanwhile is skipped.
+    Quarn::KTPosition library;
+    ASSERT_FALSE(library.SetAnchor(file, Quarn::KLibraryCatalog).IsError());
+    ASSERT_FALSE(library.Delete(removed).IsError());
+
+    without.RestoreSnapshot(201);
+    ASSERT_FALSE(without.GetRestoreError().IsError());
+    EXPECT_EQ(member.GetReferenceCount(), 0) << "the button went";
+    with.RestoreSnapshot(202);
+    ASSERT_FALSE(with.GetRestoreError().IsError());
+    EXPECT_EQ(member.GetReferenceCount(), 1) << "the button came back";
+    with.RestoreSnapshot(202);
+    EXPECT_EQ(member.GetReferenceCount(), 1) << "nothing changed, nothing counted";
+    EXPECT_FALSE(Quarn::DBLibraryMember(file, removed).Exists());
+
+    LMU_Command moved(*Window(), Quarn::kUndoMove, 0, true, true);
+    moved.SaveSnapshot(203);
+    EXPECT_EQ(Manager().GetLibraryReferenceCount(icon), 1) << "a move records no references";
 }
 
 TEST(LayoutUndoReferences, OnlyEditsThatAddOrChangeObjectsRecordLibraryReferencesUnlessTheIdSaysSo) {

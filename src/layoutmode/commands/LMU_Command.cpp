@@ -1,6 +1,7 @@
 #include "layoutmode/commands/LMU_Command.h"
 #include "layoutmode/commands/LayoutSaving.h"
 
+#include "dbcore/DBLibrary.h"
 #include "dbcore/KTPosition.h"
 #include "docwindow/OVDocWindow.h"
 #include "docwindow/controllers/DocViewController.h"
@@ -21,6 +22,22 @@ bool IsLayoutMode(const OVDocWindow& window) {
     return window.GetUserMode() == Quarn::DataEntryView::kLayoutMode;
 }
 
+/// The library picture an object shows by reference; none for KNull and KUnknown.
+const Quarn::KTKey<9>* LibraryIconOf(const Quarn::LayoutObject& object) {
+    const auto* icon = dynamic_cast<const Quarn::IIconEmbededLayoutObject*>(&object);
+    if (!icon) return nullptr;
+    const Quarn::KTKey<9>& key = icon->GetIconLibraryKey();
+    if (key.IsEmpty() || key == Quarn::KUnknown) return nullptr;
+    return &key;
+}
+
+/// Adds step to the net count of each library picture the layout's objects show.
+void CountLibraryIcons(const Quarn::OVLayout& layout, int32_t step, std::map<std::string, int32_t>& counts) {
+    for (const auto& object : layout.GetObjectStore())
+        if (const Quarn::KTKey<9>* key = LibraryIconOf(*object))
+            counts[std::string(reinterpret_cast<const char*>(key->GetContent()), key->GetLength())] += step;
+}
+
 } // namespace
 
 LMU_Command::LMU_Command(OVDocWindow& window, int32_t kind, int32_t extraValue, bool markLayoutDirty,
@@ -28,7 +45,10 @@ LMU_Command::LMU_Command(OVDocWindow& window, int32_t kind, int32_t extraValue, 
     : mWindow(window), mCreatedAt(Quarn::Tick::CurrentTick()),
       mSavedDefaultAttrs(window.GetSelectionPropMgr().GetDefaultAttrs()), mKind(kind), mExtraValue(extraValue),
       mMarkLayoutDirty(markLayoutDirty), mKeepLibraryReferences(keepLibraryReferences) {
-    if (const Quarn::OVLayout* layout = window.GetLayout()) mLayoutWasDirty = layout->IsDirty();
+    if (const Quarn::OVLayout* layout = window.GetLayout()) {
+        mLayoutWasDirty = layout->IsDirty();
+        mVisiblePanels = layout->GetObjectStore().GetPanelContainerVisiblePanelsMap();
+    }
 }
 
 Quarn::KTKey<255> LMU_Command::SnapshotNodeKey(const Quarn::KTAbstractKey& layoutKey, int32_t id) {
@@ -83,9 +103,15 @@ void LMU_Command::SaveSnapshot(int32_t id) {
     if (root.NodeExists(key)) root.Delete(key);
     KTPosition node;
     if (node.PutAnchor(root, key).IsError()) return;
-    // The objects of this file embed no library members yet, so a snapshot
-    // has no references to record whatever RecordsLibraryReferences says.
-    if (layout->WriteSnapshot(node).IsError()) root.Delete(key);
+    if (layout->WriteSnapshot(node).IsError() ||
+        mWindow.GetGlobalGuides().Write(node, Quarn::KGlobalGuides).IsError()) {
+        root.Delete(key);
+        return;
+    }
+    if (!RecordsLibraryReferences()) return;
+    Quarn::CommandManager& manager = mWindow.GetLayoutUndoManager();
+    for (const auto& object : layout->GetObjectStore())
+        if (const Quarn::KTKey<9>* icon = LibraryIconOf(*object)) manager.AddLibraryReference(*icon);
 }
 
 void LMU_Command::DeleteSnapshot(int32_t id) {
@@ -120,14 +146,34 @@ void LMU_Command::RestoreSnapshot(int32_t id) {
     if (layout) {
         KTPosition root = mWindow.GetFileUser().GetTempFilePos();
         KTPosition node;
+        Quarn::GuideList globalGuides;
+        // Pictures the objects leave with lose a reference, those they come
+        // back with gain one; only the net change reaches the library.
+        std::map<std::string, int32_t> iconCounts;
+        CountLibraryIcons(*layout, -1, iconCounts);
         if (!root.IsAnchored() || node.SetAnchor(root, SnapshotNodeKey(layout->GetKey(), id)).IsError())
             mRestoreError = DBError(DBError::kDataMissing);
         else
-            mRestoreError = layout->ReadSnapshot(node);
+            mRestoreError = globalGuides.Read(node, Quarn::KGlobalGuides);
+        if (!mRestoreError.IsError()) mRestoreError = layout->ReadSnapshot(node);
+        if (!mRestoreError.IsError()) {
+            mWindow.GetGlobalGuides() = globalGuides;
+            CountLibraryIcons(*layout, 1, iconCounts);
+            Quarn::KTFile& file = layout->GetParentCatalog().GetFile();
+            for (const auto& [content, count] : iconCounts) {
+                if (count == 0) continue;
+                Quarn::KTKey<9> key;
+                key.SetContent(reinterpret_cast<const uint8_t*>(content.data()), content.size());
+                Quarn::DBLibraryMember member(file, key);
+                // A picture removed from the library since is skipped.
+                if (member.Exists()) member.AdjustReferenceCount(count);
+            }
+        }
         // A snapshot that cannot be taken back whole leaves the layout as it
         // is, and the user is told rather than shown a half-restored layout.
         if (mRestoreError.IsError()) ReportError(mRestoreError);
     }
+    if (layout) layout->GetObjectStore().SetPanelContainerVisiblePanelsMap(mVisiblePanels);
     mWindow.GetSelectionPropMgr().GetDefaultAttrs() = mSavedDefaultAttrs;
     if (layout && layout->IsOpen()) layout->SetDirty(mLayoutWasDirty);
     if (DocViewController* controller = mWindow.GetDocViewController()) {

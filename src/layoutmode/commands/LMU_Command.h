@@ -6,6 +6,7 @@
 #include "ovengine/CommandManager.h"
 
 #include <cstdint>
+#include <map>
 
 class OVDocWindow;
 
@@ -75,6 +76,8 @@ private:
     bool mMarkLayoutDirty;
     bool mKeepLibraryReferences;
     Quarn::DBError mRestoreError;
+    /// The panel each tab and slide control showed when the command was made.
+    std::map<uint64_t, uint64_t> mVisiblePanels;
 };
 
 /// Records an undo point of the window's layout before code changes it by
