@@ -85,7 +85,7 @@ inline constexpr KTNamedKey kKTNamedKeys[] = {
     {"KFunctionCatalog", 129},
     {"KThemeCatalog", 130},
     {"KPathList", 131},
-    {"KLibraryCatalog", 132},
+    {"KLibraryCatalog", 133},
 };
 
 consteval uint8_t KTNamedKeyValue(std::string_view name) {
