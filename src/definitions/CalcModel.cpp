@@ -10,6 +10,7 @@
 #include "platkit/XRegistry.h"
 
 #include <algorithm>
+#include <iterator>
 
 using namespace Quarn;
 
@@ -25,6 +26,9 @@ constexpr int32_t kOccurrenceText = 2951;
 constexpr int32_t kFunctionText = 3121;
 constexpr int32_t kParameterText = 3122;
 constexpr int32_t kHeaderText = 3123;
+constexpr int32_t kFieldDescriptionText = 327;
+// The built-in function whose parentheses take parameter words.
+constexpr int32_t kParameterFunctionId = 155;
 // A field of another file that the program reads like one of its own.
 constexpr uint32_t kOptionReadAsLocal = 0x1000000;
 // The window's functions filter and its panel widths.
@@ -171,7 +175,9 @@ bool NativeFieldResult::IsExternal() const {
 // ---- the model -------------------------------------------------------------------
 
 CalcModel::CalcModel(DBTableAliasCatalog& aliases, const KTAbstractKey& context)
-    : catalog(aliases), scanner(kFormulaLocale, &aliases), contextKey(context) {
+    : catalog(aliases), scanner(kFormulaLocale, &aliases), contextKey(context),
+      completion([this](const unistring& name) { return LoadTableFieldItems(name, kTableField); },
+                 [this](unistring& name) { QualifyFieldName(name); }) {
     GetCatalogChangeListenerRegistry().Add(this);
 }
 
@@ -261,32 +267,83 @@ KTSerialKey<9> CalcModel::GetFieldTableKey() const {
     return fieldTableRows[static_cast<size_t>(fieldTableSelection)].key;
 }
 
+std::vector<CalcListItem> CalcModel::LoadTableFieldItems(const unistring& occurrenceName, int32_t kind) const {
+    std::vector<CalcListItem> items;
+    KTSerialKey<9> occurrence = contextKey;
+    if (!occurrenceName.empty() && !catalog.GetKeyByName(occurrenceName, occurrence)) return items;
+    if (occurrence == KTSerialKey<9>(KUnknown)) return items;
+    DBFieldCatalog* fields = GetFileUser().GetFieldCatalog(catalog.GetBaseTableKey(occurrence));
+    if (!fields) return items;
+    for (const KTSerialKey<9>& key : fields->GetOrdered(DBCatalog::kOrderByName)) {
+        const DBField field(*fields, key);
+        CalcListItem item;
+        item.name = field.GetName();
+        item.kind = kind;
+        item.fieldType = field.GetFieldType();
+        item.dataType = field.GetDataType();
+        // "Field: Calculation (Number [3])"
+        unistring description = Text(kFieldDescriptionText) + u": ";
+        const bool computed =
+            item.fieldType == DBField::kFieldTypeCalculation || item.fieldType == DBField::kFieldTypeSummary;
+        if (computed)
+            description += Text(item.fieldType == DBField::kFieldTypeCalculation ? kCalculationText : kSummaryText) +
+                           u" (";
+        description += DataTypeNameUpTo(item.dataType, kResultBoolean);
+        if (field.GetMaxRepetitions() != 1)
+            description += u" [" + unistring::FromNumber(field.GetMaxRepetitions()) + u"]";
+        if (computed) description += u")";
+        item.description = std::move(description);
+        items.push_back(std::move(item));
+    }
+    return items;
+}
+
+void CalcModel::LoadParameterItems() {
+    parameterCandidates.clear();
+    for (const DBCalcParameterWord& word : GetCalcParameterWords()) {
+        CalcListItem item;
+        item.name = unistring(word.name);
+        item.description = unistring(word.description);
+        item.category = unistring::FromNumber(kParameterCategory);
+        item.kind = kParameterWord;
+        parameterCandidates.push_back(std::move(item));
+    }
+    std::ranges::stable_sort(parameterCandidates, [](const CalcListItem& a, const CalcListItem& b) {
+        return CompareCalcNames(a.name, b.name) < 0;
+    });
+    parameterFunctionName.clear();
+    for (const DBCalcFunction& function : GetCalcFunctionTable())
+        if (function.id == kParameterFunctionId && function.category == kParameterCategory)
+            parameterFunctionName = unistring(function.name);
+}
+
 void CalcModel::RebuildCandidates() {
     RebuildSharedFunctionRows(GetFileUser());
+    if (parameterFunctionName.empty()) LoadParameterItems();
     generalCandidates.clear();
-    if (!(contextKey == KTSerialKey<9>(KUnknown))) {
-        const KTSerialKey<9> baseTable = catalog.GetBaseTableKey(contextKey);
-        if (DBFieldCatalog* fields = GetFileUser().GetFieldCatalog(baseTable)) {
-            for (const KTSerialKey<9>& key : fields->GetOrdered(DBCatalog::kOrderByName)) {
-                const DBField field(*fields, key);
-                CalcListItem item;
-                item.name = DBFieldSpec(contextKey, key).GetName(GetFileUser(), DBFieldSpec::kNameFormula);
-                item.kind = kContextField;
-                item.fieldType = field.GetFieldType();
-                item.dataType = field.GetDataType();
-                generalCandidates.push_back(std::move(item));
-            }
-        }
-    }
     for (const KTSerialKey<9>& key : catalog.GetOrdered(DBCatalog::kOrderByName)) {
         CalcListItem item;
         item.name = DBTableAlias(catalog, key).GetName();
         item.kind = kTableOccurrence;
         generalCandidates.push_back(std::move(item));
     }
+    std::ranges::move(LoadTableFieldItems({}, kContextField), std::back_inserter(generalCandidates));
     std::vector<CalcFunctionRow> rows;
     BuildFunctionViewRows(rows, 0);
+    const size_t firstFunction = generalCandidates.size();
     AppendRowsAsItems(rows, generalCandidates);
+    // The parameter function is inserted as a function, with empty
+    // parentheses to complete in; only its words are parameter words.
+    for (size_t i = firstFunction; i < generalCandidates.size(); ++i) {
+        CalcListItem& item = generalCandidates[i];
+        if (item.kind == kParameterWord && FoldCase(item.name) == FoldCase(parameterFunctionName))
+            item.kind = kFunction;
+    }
+    std::erase_if(generalCandidates, [](const CalcListItem& item) { return item.kind == kHeader; });
+    std::ranges::stable_sort(generalCandidates, [](const CalcListItem& a, const CalcListItem& b) {
+        return CompareCalcNames(a.name, b.name) < 0;
+    });
+    completion.SetCandidates(generalCandidates, parameterCandidates, parameterFunctionName);
 }
 
 void CalcModel::GetEditedFormula(unistring& text, int32_t& start, int32_t& length) {
@@ -312,17 +369,43 @@ std::vector<ICalcCompletionResult*> CalcModel::GetFunctions(const unistring& fil
     return results;
 }
 
-std::vector<ICalcCompletionResult*> CalcModel::GetCompletions(const unistring&, int32_t, int32_t& defaultIndex,
-                                                              unistring& prefix, bool& functionContext) {
-    defaultIndex = -1;
-    prefix.clear();
-    functionContext = false;
-    return {};
+std::vector<ICalcCompletionResult*> CalcModel::GetCompletions(const unistring& text, int32_t caret,
+                                                              int32_t& defaultIndex, unistring& prefix,
+                                                              bool& functionContext) {
+    completionResults.clear();
+    const std::vector<const CalcListItem*> candidates =
+        completion.GetCompletions(text, caret, defaultIndex, prefix, functionContext);
+    if (!text.empty()) {
+        unistring formula;
+        int32_t start = 0;
+        int32_t length = 0;
+        edit.GetEditedFormula(formula, start, length);
+        edit.SetEditedFormula(formula, completion.GetCaret(), length);
+    }
+    if (!functionContext) ParameterPrefixChanged(prefix);
+    // Only parameter words carry the typed text, so that their runs light it.
+    const unistring lit = functionContext ? unistring() : prefix;
+    std::vector<ICalcCompletionResult*> results;
+    for (const CalcListItem* item : candidates) {
+        completionResults.push_back(std::make_unique<NativeCalcCompletionResult>(*item, lit));
+        results.push_back(completionResults.back().get());
+    }
+    return results;
 }
 
-bool CalcModel::ApplyCompletion(int32_t, unistring&, int32_t&, int32_t&, bool& completeAgain) {
-    completeAgain = false;
-    return false;
+bool CalcModel::ApplyCompletion(int32_t index, unistring& text, int32_t& start, int32_t& length,
+                                bool& completeAgain) {
+    if (index < 0 || static_cast<size_t>(index) >= completionResults.size()) return false;
+    unistring formula;
+    const bool inserted = completion.ApplyCompletion(index, formula, start, length, completeAgain);
+    // The selection is the window's to show; the model's stays where it was.
+    unistring old;
+    int32_t oldStart = 0;
+    int32_t oldLength = 0;
+    edit.GetEditedFormula(old, oldStart, oldLength);
+    edit.SetEditedFormula(formula, oldStart, oldLength);
+    text = formula;
+    return inserted;
 }
 
 bool CalcModel::InsertOperator(int32_t number) {
@@ -400,6 +483,7 @@ bool CalcModel::SetContextTableIndex(int32_t row) {
     if (fieldTableSelection < 0) SelectFieldTable(contextKey);
     groupedFieldTables = true;
     FillFieldTableRows();
+    RebuildCandidates();
     return true;
 }
 

@@ -8,6 +8,7 @@
 #include "dbcore/KTKey.h"
 #include "definitions/CalcFormulaEdit.h"
 #include "definitions/CalcFunctionCatalog.h"
+#include "definitions/FormulaCompletion.h"
 #include "ui/dialogs/CatalogChangeListenerRegistry.h"
 
 #include <memory>
@@ -113,10 +114,17 @@ public:
     void SetEditedFormula(const Quarn::unistring& text, int32_t start, int32_t length) override;
     /// The rows of the function view that the filter keeps.
     std::vector<ICalcCompletionResult*> GetFunctions(const Quarn::unistring& filter, int32_t view) override;
-    /// No completion is offered yet: an empty list.
+    /// The candidates at the caret: the parameter function's words inside its
+    /// parentheses, an occurrence's fields after its name and "::", else the
+    /// occurrences, context fields and functions whose words the typed word
+    /// begins. The caret becomes the selection start.
     std::vector<ICalcCompletionResult*> GetCompletions(const Quarn::unistring& text, int32_t caret,
                                                        int32_t& defaultIndex, Quarn::unistring& prefix,
                                                        bool& functionContext) override;
+    /// Puts candidate `index` of the last GetCompletions into the text that
+    /// call was given; the result becomes the edited formula. False when the
+    /// index names no candidate (nothing is written), or when the formula
+    /// would grow past its limit (it stays as it was given).
     bool ApplyCompletion(int32_t index, Quarn::unistring& text, int32_t& start, int32_t& length,
                          bool& completeAgain) override;
     bool InsertOperator(int32_t number) override;
@@ -174,8 +182,11 @@ public:
     const Quarn::KTSerialKey<9>& GetContextKey() const { return contextKey; }
     Quarn::DBFileUser& GetFileUser() const;
     const Quarn::DBCalcScan& GetScanner() const { return scanner; }
-    /// The candidates the completion offers for a formula of the context occurrence.
+    /// The candidates the completion offers for a formula of the context
+    /// occurrence, sorted by name.
     const std::vector<CalcListItem>& GetGeneralCandidates() const { return generalCandidates; }
+    /// The name of the function whose parentheses take parameter words.
+    const Quarn::unistring& GetParameterFunctionName() const { return parameterFunctionName; }
 
 protected:
     /// Builds the pop-ups and the lists; every variant's constructor ends with it.
@@ -201,10 +212,14 @@ protected:
     int32_t fieldTableSelection{-1};
     std::vector<TableRow> contextRows;
     int32_t contextSelection{-1};
+    std::vector<std::unique_ptr<NativeCalcCompletionResult>> completionResults;
     std::vector<std::unique_ptr<NativeCalcCompletionResult>> functionResults;
     std::vector<std::unique_ptr<NativeFieldResult>> allFieldResults;
     std::vector<std::unique_ptr<NativeFieldResult>> filteredFieldResults;
     std::vector<CalcListItem> generalCandidates;
+    std::vector<CalcListItem> parameterCandidates;
+    Quarn::unistring parameterFunctionName;
+    FormulaCompletion completion;
     CalcFormulaEdit edit;
     bool groupedFieldTables{false};
     int32_t fieldOrder{Quarn::DBCatalog::kOrderByCreation};
@@ -215,4 +230,8 @@ private:
     void FillFieldTableRows();
     void FillContextRows();
     void SelectFieldTable(const Quarn::KTAbstractKey& key);
+    /// The fields of an occurrence, by its name, as completion candidates of
+    /// `kind` in name order; the context occurrence's for an empty name.
+    std::vector<CalcListItem> LoadTableFieldItems(const Quarn::unistring& occurrenceName, int32_t kind) const;
+    void LoadParameterItems();
 };

@@ -274,9 +274,9 @@ void FormulaCompletion::FilterParameterCandidates(int32_t& defaultIndex) {
     if (defaultIndex == -1 && !mResults.empty()) defaultIndex = 0;
 }
 
-void FormulaCompletion::ApplyCompletion(int32_t index, unistring& formula, int32_t& start, int32_t& length,
+bool FormulaCompletion::ApplyCompletion(int32_t index, unistring& formula, int32_t& start, int32_t& length,
                                         bool& completeAgain) {
-    if (index < 0 || static_cast<size_t>(index) >= mResults.size()) return;
+    if (index < 0 || static_cast<size_t>(index) >= mResults.size()) return false;
     const CalcListItem& item = *mResults[static_cast<size_t>(index)];
     completeAgain = false;
     unistring edited = mCompletionText;
@@ -284,9 +284,11 @@ void FormulaCompletion::ApplyCompletion(int32_t index, unistring& formula, int32
     const int32_t tokenStart = mCaret - prefixLength;
     // Every insertion, closing parenthesis included, keeps the formula
     // within the limit; one that would pass it changes nothing.
+    bool inserted = false;
     const auto replaceToken = [&](const unistring& text) {
         if (Length(edited) + Length(text) - prefixLength > kMaxFormulaLength) return false;
         edited.replace(static_cast<size_t>(tokenStart), static_cast<size_t>(prefixLength), text);
+        inserted = true;
         return true;
     };
     const auto quoted = [](const unistring& name, bool valid) {
@@ -325,7 +327,7 @@ void FormulaCompletion::ApplyCompletion(int32_t index, unistring& formula, int32
             formula = edited;
             mCompletionText = Quarn::DBResource::GetResourceString(kClientTextGroup, kParameterFunctionText);
             completeAgain = true;
-            return;
+            return true;
         }
     } else if (item.kind == kFunction) {
         start = tokenStart;
@@ -339,4 +341,5 @@ void FormulaCompletion::ApplyCompletion(int32_t index, unistring& formula, int32
         }
     }
     formula = edited;
+    return inserted;
 }

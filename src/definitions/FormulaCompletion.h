@@ -84,8 +84,8 @@ public:
     /// output is the owner's new edited formula. An index out of range writes nothing; an
     /// insertion that would pass kMaxFormulaLength leaves the formula as it
     /// was. When completeAgain comes back true the caller asks for
-    /// completions again at the new caret.
-    void ApplyCompletion(int32_t index, Quarn::unistring& formula, int32_t& start, int32_t& length,
+    /// completions again at the new caret. False when nothing was inserted.
+    bool ApplyCompletion(int32_t index, Quarn::unistring& formula, int32_t& start, int32_t& length,
                          bool& completeAgain);
 
     const Quarn::unistring& GetCompletionText() const { return mCompletionText; }

@@ -181,6 +181,93 @@ TEST_F(CalcEditorTest, ListEntriesLightWhatTheTypedWordsBegin) {
     EXPECT_EQ(NativeCalcCompletionResult(nameless, {}).GetName(), u"Pi");
 }
 
+TEST_F(CalcEditorTest, TypingOffersTheFileNamesAndAPickCompletesTheFormula) {
+    FromLayoutCalcModel model(File(), {}, DBField::kDataText, mContacts, nullptr, false, false, false);
+    struct Case {
+        const char16_t* typed; // the caret at its end
+        std::vector<unistring> offered;
+        const char16_t* after; // the first offered is picked; the caret ends the formula
+        bool again;
+        const char16_t* thenOffered{};
+    };
+    const Case cases[] = {
+        {u"Upper ( \"Fir", {}, u"", false},
+        {u"Upper ( Fir", {u"First Name"}, u"Upper ( First Name", false},
+        {u"Cal", {u"Calls"}, u"Calls::", true, u"Email"},
+        {u"Calls::Em", {u"Email"}, u"Calls::Email", false},
+        {u"Get ( Rec", {u"RecordID"}, u"Get ( RecordID )", false},
+        {u"Nick", {}, u"", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(ToUTF8(c.typed));
+        const unistring typed(c.typed);
+        int32_t defaultIndex = -1;
+        unistring prefix;
+        bool functionContext = true;
+        const std::vector<ICalcCompletionResult*> results =
+            model.GetCompletions(typed, static_cast<int32_t>(typed.size()), defaultIndex, prefix, functionContext);
+        std::vector<unistring> offered;
+        for (ICalcCompletionResult* result : results) offered.push_back(result->GetName());
+        // Functions whose words the typed word begins come along; the case
+        // names the file's own candidates.
+        std::erase_if(offered, [&](const unistring& name) {
+            return std::ranges::find(c.offered, name) == c.offered.end() && Quarn::FindCalcFunction(name);
+        });
+        EXPECT_EQ(offered, c.offered);
+        if (c.offered.empty()) continue;
+        const auto picked = std::ranges::find_if(
+            results, [&](ICalcCompletionResult* result) { return result->GetName() == c.offered.front(); });
+        ASSERT_NE(picked, results.end());
+        const int32_t pick = static_cast<int32_t>(picked - results.begin());
+        // Only parameter words light the typed text.
+        EXPECT_EQ(functionContext, typed.find(u"Get (") == unistring::npos);
+        EXPECT_EQ((*picked)->GetTextRuns(false).empty(), functionContext);
+
+        unistring formula;
+        int32_t start = -1;
+        int32_t length = 0;
+        bool again = false;
+        ASSERT_TRUE(model.ApplyCompletion(pick, formula, start, length, again));
+        EXPECT_EQ(formula, unistring(c.after));
+        EXPECT_EQ(start, static_cast<int32_t>(formula.size()));
+        EXPECT_EQ(again, c.again);
+        unistring edited;
+        int32_t editedStart = 0;
+        int32_t editedLength = 0;
+        model.GetEditedFormula(edited, editedStart, editedLength);
+        EXPECT_EQ(edited, formula);
+        if (!again) continue;
+        offered.clear();
+        for (ICalcCompletionResult* result : model.GetCompletions(formula, start, defaultIndex, prefix, functionContext))
+            offered.push_back(result->GetName());
+        EXPECT_NE(std::ranges::find(offered, unistring(c.thenOffered)), offered.end());
+    }
+    unistring formula = u"kept";
+    int32_t start = 3;
+    int32_t length = 0;
+    bool again = false;
+    EXPECT_FALSE(model.ApplyCompletion(7, formula, start, length, again));
+    EXPECT_EQ(formula, u"kept");
+    // A script step's formula names the context's fields with their occurrence.
+    SpecifyCalcModel step(File(), {}, DBField::kDataText, mContacts, nullptr, false);
+    int32_t defaultIndex = -1;
+    unistring prefix;
+    bool functionContext = true;
+    ASSERT_FALSE(step.GetCompletions(u"Fir", 3, defaultIndex, prefix, functionContext).empty());
+    ASSERT_TRUE(step.ApplyCompletion(defaultIndex, formula, start, length, again));
+    EXPECT_EQ(formula, u"Contacts::First Name");
+
+    // A field made while the editor is open is offered at once.
+    KTSerialKey<9> key;
+    ASSERT_FALSE(Fields().CreateField(u"Nickname", DBField::kDataText, key).IsError());
+    defaultIndex = -1;
+    const std::vector<ICalcCompletionResult*> results =
+        model.GetCompletions(u"Nick", 4, defaultIndex, prefix, functionContext);
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_EQ(results.front()->GetName(), u"Nickname");
+    EXPECT_EQ(defaultIndex, 0);
+}
+
 TEST_F(CalcEditorTest, PanelWidthsAreKeptBetweenRuns) {
     SpecifyCalcModel model(File(), {}, DBField::kDataText, mContacts, nullptr, false);
     EXPECT_EQ(model.LoadPanelWidths(), (std::vector<int32_t>{-1, -1}));

@@ -126,7 +126,7 @@ TEST_F(FormulaCompletionTest, OffersAndInsertsByWhatStandsBeforeTheCaret) {
         unistring formula;
         int32_t start = -1, length = 0;
         bool again = false;
-        completion.ApplyCompletion(c.pick, formula, start, length, again);
+        EXPECT_TRUE(completion.ApplyCompletion(c.pick, formula, start, length, again));
         EXPECT_EQ(Marked(formula, start, length), c.after);
         EXPECT_EQ(again, c.again);
         if (!again) continue;
@@ -165,8 +165,8 @@ TEST_F(FormulaCompletionTest, NoPickPassesTheLengthLimit) {
         unistring formula;
         int32_t start = 0, length = 0;
         bool again = true;
-        completion.ApplyCompletion(c.pick, formula, start, length, again);
         const unistring after(c.after);
+        EXPECT_EQ(completion.ApplyCompletion(c.pick, formula, start, length, again), !after.empty());
         const unistring expected = after.empty() ? text : unistring(unistring(size_t(c.padding), u' ') + after);
         EXPECT_EQ(formula, expected);
         EXPECT_LE(formula.size(), size_t(FormulaCompletion::kMaxFormulaLength));
@@ -178,8 +178,8 @@ TEST_F(FormulaCompletionTest, NoPickPassesTheLengthLimit) {
     unistring formula = u"kept";
     int32_t start = 7, length = 8;
     bool again = true;
-    completion.ApplyCompletion(5, formula, start, length, again);
-    completion.ApplyCompletion(-1, formula, start, length, again);
+    EXPECT_FALSE(completion.ApplyCompletion(5, formula, start, length, again));
+    EXPECT_FALSE(completion.ApplyCompletion(-1, formula, start, length, again));
     EXPECT_EQ(formula, u"kept");
     EXPECT_EQ(start, 7);
     EXPECT_TRUE(again);
