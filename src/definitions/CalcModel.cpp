@@ -194,6 +194,8 @@ DBFileUser& CalcModel::GetFileUser() const {
 }
 
 void CalcModel::InitLists(bool groupRelated) {
+    fieldTableChooser = std::make_unique<TableAliasPopupModel>();
+    contextChooser = std::make_unique<TableAliasPopupModel>();
     InitTableChoosers(groupRelated);
     LoadBuiltInFunctionRows();
     RebuildSharedFunctionRows(GetFileUser());
@@ -202,69 +204,32 @@ void CalcModel::InitLists(bool groupRelated) {
 }
 
 void CalcModel::InitTableChoosers(bool groupRelated) {
-    groupedFieldTables = groupRelated;
-    FillFieldTableRows();
-    SelectFieldTable(contextKey);
-    if (fieldTableSelection < 0 && !fieldTableRows.empty()) fieldTableSelection = 0;
-    FillContextRows();
-}
-
-void CalcModel::FillFieldTableRows() {
-    const KTSerialKey<9> selected = GetFieldTableKey();
-    fieldTableRows.clear();
-    const std::vector<KTSerialKey<9>> all = catalog.GetOrdered(DBCatalog::kOrderByCreation);
-    auto row = [this](const KTSerialKey<9>& key, int32_t indent) {
-        fieldTableRows.push_back({key, DBTableAlias(catalog, key).GetName(), indent, false, true});
-    };
-    const bool grouped = groupedFieldTables && !(contextKey == KTSerialKey<9>(KUnknown)) &&
-                         std::ranges::find(all, contextKey) != all.end();
-    if (!grouped) {
-        for (const KTSerialKey<9>& key : all)
-            row(key, 0);
-    } else {
-        // The context occurrence first with the occurrences related to it
-        // below it, then the others after a separator.
-        row(contextKey, 0);
-        std::vector<KTSerialKey<9>> unrelated;
-        for (const KTSerialKey<9>& key : all) {
-            if (key == contextKey) continue;
-            if (catalog.IsRelated(contextKey, key))
-                row(key, 1);
-            else
-                unrelated.push_back(key);
-        }
-        if (!unrelated.empty()) {
-            fieldTableRows.push_back({KTSerialKey<9>(KUnknown), {}, 0, true, false});
-            for (const KTSerialKey<9>& key : unrelated)
-                row(key, 0);
-        }
+    // Filled before anything is selected: a selection made on an empty
+    // pop-up would be lost by its first fill.
+    fieldTableChooser->AttachCatalog(catalog, true);
+    fieldTableChooser->SetRelationContext(contextKey, false, groupRelated, true, false);
+    fieldTableChooser->SelectByTableKey(contextKey);
+    KTSerialKey<9> selected;
+    if (!fieldTableChooser->GetSelectedKey(selected)) {
+        // Without a context the field list starts with the first occurrence.
+        for (int32_t row = 0; row < fieldTableChooser->GetItemCount(); ++row)
+            if (fieldTableChooser->GetKeyByIndex(row, selected)) {
+                fieldTableChooser->SelectByTableKey(selected);
+                break;
+            }
     }
-    fieldTableSelection = -1;
-    SelectFieldTable(selected);
-}
 
-void CalcModel::FillContextRows() {
-    contextRows.clear();
-    contextSelection = -1;
-    if (contextKey == KTSerialKey<9>(KUnknown)) return;
-    const KTSerialKey<9> baseTable = catalog.GetBaseTableKey(contextKey);
-    for (const KTSerialKey<9>& key : catalog.GetOrdered(DBCatalog::kOrderByCreation)) {
-        if (!(catalog.GetBaseTableKey(key) == baseTable)) continue;
-        if (key == contextKey) contextSelection = static_cast<int32_t>(contextRows.size());
-        contextRows.push_back({key, DBTableAlias(catalog, key).GetName(), 0, false, true});
-    }
-}
-
-void CalcModel::SelectFieldTable(const KTAbstractKey& key) {
-    for (size_t i = 0; i < fieldTableRows.size(); ++i)
-        if (!fieldTableRows[i].separator && fieldTableRows[i].key == KTSerialKey<9>(key))
-            fieldTableSelection = static_cast<int32_t>(i);
+    contextChooser->AttachCatalog(catalog, true);
+    contextChooser->SelectByTableKey(contextKey);
+    const bool hasContext = !(contextKey == KTSerialKey<9>(KUnknown));
+    contextChooser->SetBaseTableFilter(hasContext ? catalog.GetBaseTableKey(contextKey) : KTSerialKey<9>(KUnknown),
+                                       DBTableAlias(catalog, contextKey).GetBaseTableFileKey());
 }
 
 KTSerialKey<9> CalcModel::GetFieldTableKey() const {
-    if (fieldTableSelection < 0 || static_cast<size_t>(fieldTableSelection) >= fieldTableRows.size())
-        return KTSerialKey<9>(KUnknown);
-    return fieldTableRows[static_cast<size_t>(fieldTableSelection)].key;
+    KTSerialKey<9> key;
+    if (!fieldTableChooser || !fieldTableChooser->GetSelectedKey(key)) return KTSerialKey<9>(KUnknown);
+    return key;
 }
 
 std::vector<CalcListItem> CalcModel::LoadTableFieldItems(const unistring& occurrenceName, int32_t kind) const {
@@ -428,26 +393,30 @@ bool CalcModel::InsertFunction(ICalcCompletionResult* function) {
 }
 
 int32_t CalcModel::GetFieldTableIndex() {
-    return fieldTableSelection;
+    return fieldTableChooser ? fieldTableChooser->GetSelectionNumber() - 1 : -1;
 }
 
 void CalcModel::SetFieldTableIndex(int32_t row) {
-    if (row < 0 || static_cast<size_t>(row) >= fieldTableRows.size()) return;
-    // A separator keeps the current choice.
-    if (!fieldTableRows[static_cast<size_t>(row)].separator) fieldTableSelection = row;
+    if (!fieldTableChooser) return;
+    // A row without an occurrence (separator, heading) keeps the current choice.
+    KTSerialKey<9> key;
+    if (!fieldTableChooser->GetKeyByIndex(row, key)) key = GetFieldTableKey();
+    fieldTableChooser->SelectByTableKey(key);
     ApplyFieldTableAsContext();
 }
 
 void CalcModel::GetFieldTableItems(std::vector<unistring>& texts, std::vector<bool>& enabled) {
-    FillFieldTableRows();
     texts.clear();
     enabled.clear();
-    for (const TableRow& row : fieldTableRows) {
-        if (row.separator)
+    if (!fieldTableChooser) return;
+    fieldTableChooser->Refresh();
+    for (int32_t row = 0; row < fieldTableChooser->GetItemCount(); ++row) {
+        const CatalogUIItem* item = fieldTableChooser->GetItem(row);
+        if (item->IsSeparator())
             texts.push_back(u"-");
         else
-            texts.push_back(row.indent == 1 ? unistring(u"    " + row.name) : row.name);
-        enabled.push_back(row.enabled);
+            texts.push_back(item->GetIndent() == 1 ? unistring(u"    " + item->GetText()) : item->GetText());
+        enabled.push_back(item->IsEnabled());
     }
 }
 
@@ -460,7 +429,8 @@ std::vector<IFieldResult*> CalcModel::GetFields(const unistring& filter, int32_t
     std::vector<IFieldResult*> results;
     if (!fields) return results;
     fieldOrder = ordering;
-    const bool qualify = groupedFieldTables && !(contextKey == KTSerialKey<9>(KUnknown)) && !(table == contextKey);
+    const bool qualify =
+        fieldTableChooser->IsGrouped() && !(contextKey == KTSerialKey<9>(KUnknown)) && !(table == contextKey);
     const unistring folded = FoldCase(filter);
     for (const KTSerialKey<9>& key : fields->GetOrdered(ordering)) {
         const DBField field(*fields, key);
@@ -476,19 +446,21 @@ std::vector<IFieldResult*> CalcModel::GetFields(const unistring& filter, int32_t
 }
 
 bool CalcModel::SetContextTableIndex(int32_t row) {
-    if (row < 0 || static_cast<size_t>(row) >= contextRows.size() || contextRows[static_cast<size_t>(row)].separator)
-        return false;
-    contextSelection = row;
-    contextKey = contextRows[static_cast<size_t>(row)].key;
-    if (fieldTableSelection < 0) SelectFieldTable(contextKey);
-    groupedFieldTables = true;
-    FillFieldTableRows();
+    KTSerialKey<9> key;
+    if (!contextChooser || !contextChooser->GetKeyByIndex(row, key)) return false;
+    contextChooser->SelectByTableKey(key);
+    contextKey = key;
+    KTSerialKey<9> shown;
+    if (!fieldTableChooser->GetSelectedKey(shown)) fieldTableChooser->SetSelectedKey(contextKey);
+    const bool refilled = fieldTableChooser->SetRelationContext(contextKey, false, true, true, false);
+    // The completion offers the fields of the occurrence the formula is now
+    // evaluated from.
     RebuildCandidates();
-    return true;
+    return refilled;
 }
 
 int32_t CalcModel::GetContextTableIndex() {
-    return contextSelection;
+    return contextChooser ? contextChooser->GetSelectedIndex() : -1;
 }
 
 unistring CalcModel::GetDataTypeName(int32_t dataType) {

@@ -10,6 +10,7 @@
 #include "definitions/CalcFunctionCatalog.h"
 #include "definitions/FormulaCompletion.h"
 #include "ui/dialogs/CatalogChangeListenerRegistry.h"
+#include "ui/dialogs/lists/TableAliasPopupModel.h"
 
 #include <memory>
 #include <vector>
@@ -196,22 +197,14 @@ protected:
     /// The occurrence chosen above the field list; KUnknown when none.
     Quarn::KTSerialKey<9> GetFieldTableKey() const;
 
-    /// One row of an occurrence pop-up.
-    struct TableRow {
-        Quarn::KTSerialKey<9> key;
-        Quarn::unistring name;
-        int32_t indent{0};
-        bool separator{false};
-        bool enabled{true};
-    };
-
     Quarn::DBTableAliasCatalog& catalog;
     Quarn::DBCalcScan scanner;
     Quarn::KTSerialKey<9> contextKey;
-    std::vector<TableRow> fieldTableRows;
-    int32_t fieldTableSelection{-1};
-    std::vector<TableRow> contextRows;
-    int32_t contextSelection{-1};
+    /// The occurrences whose fields the field list shows, grouped around
+    /// the context when asked; and those the formula may be evaluated
+    /// from, of the context's base table.
+    std::unique_ptr<TableAliasPopupModel> fieldTableChooser;
+    std::unique_ptr<TableAliasPopupModel> contextChooser;
     std::vector<std::unique_ptr<NativeCalcCompletionResult>> completionResults;
     std::vector<std::unique_ptr<NativeCalcCompletionResult>> functionResults;
     std::vector<std::unique_ptr<NativeFieldResult>> allFieldResults;
@@ -221,15 +214,11 @@ protected:
     Quarn::unistring parameterFunctionName;
     FormulaCompletion completion;
     CalcFormulaEdit edit;
-    bool groupedFieldTables{false};
     int32_t fieldOrder{Quarn::DBCatalog::kOrderByCreation};
     bool dialogFlag{false};
     ICalcUIObserver* observer{nullptr};
 
 private:
-    void FillFieldTableRows();
-    void FillContextRows();
-    void SelectFieldTable(const Quarn::KTAbstractKey& key);
     /// The fields of an occurrence, by its name, as completion candidates of
     /// `kind` in name order; the context occurrence's for an empty name.
     std::vector<CalcListItem> LoadTableFieldItems(const Quarn::unistring& occurrenceName, int32_t kind) const;

@@ -98,8 +98,10 @@ FieldCalcModel::FieldCalcModel(DBField& theField, int32_t thePurpose)
 
 void FieldCalcModel::GetContextTableNames(std::vector<unistring>& names) {
     names.clear();
-    for (const TableRow& row : contextRows)
-        names.push_back(row.separator ? u"-" : row.name);
+    for (int32_t row = 0; row < contextChooser->GetItemCount(); ++row) {
+        const CatalogUIItem* item = contextChooser->GetItem(row);
+        names.push_back(item->IsSeparator() ? unistring(u"-") : item->GetText());
+    }
 }
 
 void FieldCalcModel::GetResultTypeNames(std::vector<unistring>& names) {

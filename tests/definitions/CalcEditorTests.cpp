@@ -107,8 +107,10 @@ TEST_F(CalcEditorTest, TheFieldListGroupsOccurrencesAroundTheContextAndInsertsNa
     std::vector<unistring> texts;
     std::vector<bool> enabled;
     model.GetFieldTableItems(texts, enabled);
-    EXPECT_EQ(texts, (std::vector<unistring>{u"Contacts", u"    Calls", u"-", u"Lonely"}));
-    EXPECT_EQ(enabled, (std::vector<bool>{true, true, false, true}));
+    // The context heads the list; the others are under their headings.
+    EXPECT_EQ(texts, (std::vector<unistring>{u"Current Table (\"Contacts\")", u"-", u"Related Tables", u"    Calls",
+                                             u"Unrelated Tables", u"    Lonely"}));
+    EXPECT_EQ(enabled, (std::vector<bool>{true, true, false, true, false, true}));
     EXPECT_EQ(model.GetFieldTableIndex(), 0);
     std::vector<unistring> contexts;
     model.GetContextTableNames(contexts);
@@ -127,7 +129,7 @@ TEST_F(CalcEditorTest, TheFieldListGroupsOccurrencesAroundTheContextAndInsertsNa
     ASSERT_TRUE(model.InsertField(own.front()));
 
     // Another occurrence's fields are listed after "::" and inserted with its name.
-    model.SetFieldTableIndex(1);
+    model.SetFieldTableIndex(3);
     const std::vector<IFieldResult*> related = model.GetFields({}, Quarn::DBCatalog::kOrderByCreation);
     ASSERT_FALSE(related.empty());
     EXPECT_EQ(related.front()->GetName(), u"::Email");
@@ -139,9 +141,11 @@ TEST_F(CalcEditorTest, TheFieldListGroupsOccurrencesAroundTheContextAndInsertsNa
     model.GetEditedFormula(formula, start, length);
     EXPECT_EQ(formula, u"Category & Calls::Email");
     EXPECT_EQ(start, static_cast<int32_t>(formula.size()));
-    // The separator is no choice.
-    model.SetFieldTableIndex(2);
-    EXPECT_EQ(model.GetFieldTableIndex(), 1);
+    // The separator and the headings are no choice.
+    for (const int32_t row : {1, 2, 4}) {
+        model.SetFieldTableIndex(row);
+        EXPECT_EQ(model.GetFieldTableIndex(), 3) << row;
+    }
     city.Abort();
 }
 
