@@ -193,14 +193,24 @@ DBFileUser& CalcModel::GetFileUser() const {
     return *catalog.GetFileUser();
 }
 
-void CalcModel::InitLists(bool groupRelated) {
-    fieldTableChooser = std::make_unique<TableAliasPopupModel>();
+void CalcModel::InitLists(bool groupRelated, OVLayout* layout) {
+    showLayoutFields = layout != nullptr;
+    if (showLayoutFields)
+        fieldTableChooser = std::make_unique<TableAliasLayoutPopupModel>();
+    else
+        fieldTableChooser = std::make_unique<TableAliasPopupModel>();
     contextChooser = std::make_unique<TableAliasPopupModel>();
     InitTableChoosers(groupRelated);
     LoadBuiltInFunctionRows();
     RebuildSharedFunctionRows(GetFileUser());
     TakeContextFromFieldTable();
     RebuildCandidates();
+    // Last: the layout row, selected by the refill, names no occurrence to
+    // take the context from.
+    if (layout) {
+        fieldTableChooser->SetLayout(layout);
+        fieldTableChooser->Refresh();
+    }
 }
 
 void CalcModel::InitTableChoosers(bool groupRelated) {
@@ -392,15 +402,29 @@ bool CalcModel::InsertFunction(ICalcCompletionResult* function) {
     return edit.InsertFunction(function->GetName(), function->GetPrototype(), function->IsParameterCategory());
 }
 
+bool CalcModel::HasCurrentLayout() {
+    return fieldTableChooser && fieldTableChooser->HasLayout();
+}
+
 int32_t CalcModel::GetFieldTableIndex() {
     return fieldTableChooser ? fieldTableChooser->GetSelectionNumber() - 1 : -1;
 }
 
 void CalcModel::SetFieldTableIndex(int32_t row) {
     if (!fieldTableChooser) return;
-    // A row without an occurrence (separator, heading) keeps the current choice.
     KTSerialKey<9> key;
-    if (!fieldTableChooser->GetKeyByIndex(row, key)) key = GetFieldTableKey();
+    const bool occurrence = fieldTableChooser->GetKeyByIndex(row, key);
+    // A row without an occurrence (separator, heading) keeps the current
+    // choice, the layout's fields too.
+    if (!occurrence && showLayoutFields) return;
+    showLayoutFields = false;
+    if (row == 0 && HasCurrentLayout()) {
+        showLayoutFields = true;
+        fieldTableChooser->RebuildFieldList();
+        fieldTableChooser->SelectByTableKey(KUnknown);
+        return;
+    }
+    if (!occurrence) key = GetFieldTableKey();
     fieldTableChooser->SelectByTableKey(key);
     ApplyFieldTableAsContext();
 }
@@ -409,7 +433,11 @@ void CalcModel::GetFieldTableItems(std::vector<unistring>& texts, std::vector<bo
     texts.clear();
     enabled.clear();
     if (!fieldTableChooser) return;
+    // A refill of the layout variant comes back to its layout row: the
+    // occurrence chosen since is chosen again.
+    const KTSerialKey<9> chosen = GetFieldTableKey();
     fieldTableChooser->Refresh();
+    if (!showLayoutFields) fieldTableChooser->SelectByTableKey(chosen);
     for (int32_t row = 0; row < fieldTableChooser->GetItemCount(); ++row) {
         const CatalogUIItem* item = fieldTableChooser->GetItem(row);
         if (item->IsSeparator())
@@ -423,6 +451,7 @@ void CalcModel::GetFieldTableItems(std::vector<unistring>& texts, std::vector<bo
 std::vector<IFieldResult*> CalcModel::GetFields(const unistring& filter, int32_t ordering) {
     auto& list = filter.empty() ? allFieldResults : filteredFieldResults;
     list.clear();
+    if (showLayoutFields && HasCurrentLayout()) return GetLayoutFields(filter, list);
     const KTSerialKey<9> table = GetFieldTableKey();
     DBFieldCatalog* fields =
         table == KTSerialKey<9>(KUnknown) ? nullptr : GetFileUser().GetFieldCatalog(catalog.GetBaseTableKey(table));
@@ -438,6 +467,30 @@ std::vector<IFieldResult*> CalcModel::GetFields(const unistring& filter, int32_t
         unistring name = spec.GetName(GetFileUser(), DBFieldSpec::kNameList);
         if (!filter.empty() && FoldCase(name).find(folded) == unistring::npos) continue;
         if (qualify) name = u"::" + name;
+        list.push_back(std::make_unique<NativeFieldResult>(name, field.GetFieldType(), field.GetDataType(), spec,
+                                                           field.GetOptions(), false));
+        results.push_back(list.back().get());
+    }
+    return results;
+}
+
+std::vector<IFieldResult*> CalcModel::GetLayoutFields(const unistring& filter,
+                                                      std::vector<std::unique_ptr<NativeFieldResult>>& list) {
+    std::vector<IFieldResult*> results;
+    const KTSerialKey<9> layoutTable = fieldTableChooser->GetContextKey();
+    // A filter holding a word break is looked for anywhere in the name,
+    // otherwise at its beginning.
+    const bool anywhere = filter.find_first_of(u"_ \u2010()") != unistring::npos;
+    DBFieldSpec spec;
+    for (int32_t index = 0; fieldTableChooser->GetFieldSpec(spec, index); ++index) {
+        DBFieldCatalog* fields = GetFileUser().GetFieldCatalog(catalog.GetBaseTableKey(spec.GetTableAliasKey()));
+        if (!fields) continue;
+        const DBField field(*fields, spec.GetFieldKey());
+        const unistring name = spec.GetName(GetFileUser(), spec.GetTableAliasKey() == layoutTable
+                                                               ? DBFieldSpec::kNameField
+                                                               : DBFieldSpec::kNameQualified);
+        if (!filter.empty() && !(anywhere ? name.find(filter) != unistring::npos : StartsWithFolded(name, filter)))
+            continue;
         list.push_back(std::make_unique<NativeFieldResult>(name, field.GetFieldType(), field.GetDataType(), spec,
                                                            field.GetOptions(), false));
         results.push_back(list.back().get());

@@ -161,7 +161,8 @@ public:
     void SavePanelWidths(const std::vector<int32_t>& widths) override;
     std::vector<int32_t> LoadPanelWidths() override;
     bool HasFieldTableCommands() override { return false; }
-    bool HasCurrentLayout() override { return false; }
+    /// The field-list pop-up has a row for the given layout's own fields.
+    bool HasCurrentLayout() override;
     bool GetDialogFlag() override { return dialogFlag; }
     void SetDialogFlag(bool on) override { dialogFlag = on; }
     void SetObserver(ICalcUIObserver* newObserver) override { observer = newObserver; }
@@ -190,8 +191,9 @@ public:
     const Quarn::unistring& GetParameterFunctionName() const { return parameterFunctionName; }
 
 protected:
-    /// Builds the pop-ups and the lists; every variant's constructor ends with it.
-    void InitLists(bool groupRelated);
+    /// Builds the pop-ups and the lists; every variant's constructor ends with
+    /// it. With a layout the field list starts with the layout's own fields.
+    void InitLists(bool groupRelated, Quarn::OVLayout* layout = nullptr);
     /// The custom functions shown are this file's, and the candidates follow the context.
     void RebuildCandidates();
     /// The occurrence chosen above the field list; KUnknown when none.
@@ -205,6 +207,8 @@ protected:
     /// from, of the context's base table.
     std::unique_ptr<TableAliasPopupModel> fieldTableChooser;
     std::unique_ptr<TableAliasPopupModel> contextChooser;
+    /// The field list shows the fields placed on the given layout.
+    bool showLayoutFields{false};
     std::vector<std::unique_ptr<NativeCalcCompletionResult>> completionResults;
     std::vector<std::unique_ptr<NativeCalcCompletionResult>> functionResults;
     std::vector<std::unique_ptr<NativeFieldResult>> allFieldResults;
@@ -221,6 +225,8 @@ protected:
 private:
     /// The fields of an occurrence, by its name, as completion candidates of
     /// `kind` in name order; the context occurrence's for an empty name.
+    std::vector<IFieldResult*> GetLayoutFields(const Quarn::unistring& filter,
+                                               std::vector<std::unique_ptr<NativeFieldResult>>& list);
     std::vector<CalcListItem> LoadTableFieldItems(const Quarn::unistring& occurrenceName, int32_t kind) const;
     void LoadParameterItems();
 };

@@ -206,7 +206,7 @@ FromLayoutCalcModel::FromLayoutCalcModel(OVFileUser& fileUser, const unistring& 
     : CalcModel(fileUser, KTSerialKey<9>(KUnknown)), formula(theFormula), resultType(theResultType),
       engineOption16(option16), contextFollowsFieldTable(followsFieldTable) {
     contextKey = context;
-    InitLists(layout != nullptr && groupRelated);
+    InitLists(layout != nullptr && groupRelated, layout);
 }
 
 FromLayoutCalcModel::~FromLayoutCalcModel() = default;
@@ -248,7 +248,7 @@ SpecifyCalcModel::SpecifyCalcModel(OVFileUser& fileUser, const unistring& theFor
     : CalcModel(fileUser, KTSerialKey<9>(KUnknown)), formula(theFormula), resultType(theResultType),
       engineOption16(option16) {
     contextKey = context;
-    InitLists(layout != nullptr);
+    InitLists(layout != nullptr, layout);
 }
 
 SpecifyCalcModel::~SpecifyCalcModel() = default;

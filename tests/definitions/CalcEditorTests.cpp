@@ -149,6 +149,40 @@ TEST_F(CalcEditorTest, TheFieldListGroupsOccurrencesAroundTheContextAndInsertsNa
     city.Abort();
 }
 
+TEST_F(CalcEditorTest, GivenALayoutTheFieldListStartsWithTheFieldsPlacedOnIt) {
+    Quarn::OVLayout* layout = Window()->GetLayout();
+    ASSERT_NE(layout, nullptr);
+    SpecifyCalcModel model(File(), {}, DBField::kDataText, mContacts, layout, false);
+    ASSERT_TRUE(model.HasCurrentLayout());
+    auto shown = [&model] {
+        std::vector<unistring> texts;
+        std::vector<bool> enabled;
+        model.GetFieldTableItems(texts, enabled);
+        unistring names;
+        for (IFieldResult* field : model.GetFields({}, Quarn::DBCatalog::kOrderByName)) names += field->GetName() + u",";
+        return texts[size_t(model.GetFieldTableIndex())] + u": " + names;
+    };
+    const unistring placed = u"Current Layout (\"Contacts\"): Category,City,Company,Customer Since,Email,First Name,"
+                             u"Full Name,Last Name,Orders,Other Phones,Phone,Photo,";
+    EXPECT_EQ(shown(), placed);
+    model.SetFieldTableIndex(3); // a heading
+    EXPECT_EQ(shown(), placed);
+    // A filter with a word break in it is looked for anywhere in the name.
+    for (const auto& [filter, found] : {std::pair{u"f", u"First Name,Full Name,"}, {u"st N", u"First Name,Last Name,"},
+                                        {u"ame", u""}}) {
+        unistring names;
+        for (IFieldResult* field : model.GetFields(filter, Quarn::DBCatalog::kOrderByName))
+            names += field->GetName() + u",";
+        EXPECT_EQ(names, unistring(found)) << ToUTF8(filter);
+    }
+    // An occurrence chosen stays chosen when the window reads the rows again.
+    model.SetFieldTableIndex(4);
+    EXPECT_EQ(shown(), u"    Calls: Called On,Email,Note,");
+    EXPECT_EQ(shown(), u"    Calls: Called On,Email,Note,");
+    model.SetFieldTableIndex(0);
+    EXPECT_EQ(shown(), placed);
+}
+
 TEST_F(CalcEditorTest, ListEntriesLightWhatTheTypedWordsBegin) {
     using Run = std::pair<bool, int32_t>; // blue, length
     struct Case {
