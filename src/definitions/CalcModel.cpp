@@ -7,6 +7,7 @@
 #include "dbcore/DBTableAliasCatalog.h"
 #include "dbcore/KTKeyConstants.h"
 #include "ovengine/OVFileUser.h"
+#include "platkit/XMenu.h"
 #include "platkit/XRegistry.h"
 
 #include <algorithm>
@@ -72,6 +73,17 @@ std::vector<std::pair<unistring, size_t>> SplitWords(const unistring& text, std:
         words.emplace_back(unistring(text.substr(begin, i - begin)), begin);
     }
     return words;
+}
+
+// A pop-up row's text as the editor's lists show it: the occurrence rows of
+// the pop-up models are written for menus, with each ampersand doubled.
+unistring RowText(DBTableAliasCatalog& aliases, const CatalogUIItem& item) {
+    const auto* row = dynamic_cast<const TableAliasUIItem*>(&item);
+    if (row && !(row->GetTableKey() == KTSerialKey<9>(KNull)) && !(row->GetTableKey() == KTSerialKey<9>(KUnknown))) {
+        const unistring name = DBTableAlias(aliases, row->GetTableKey()).GetName();
+        if (item.GetText() == XDoubleAmpersands(name)) return name;
+    }
+    return item.GetText();
 }
 
 } // namespace
@@ -429,6 +441,15 @@ void CalcModel::SetFieldTableIndex(int32_t row) {
     ApplyFieldTableAsContext();
 }
 
+void CalcModel::GetContextTableRows(std::vector<unistring>& names) const {
+    names.clear();
+    if (!contextChooser) return;
+    for (int32_t row = 0; row < contextChooser->GetItemCount(); ++row) {
+        const CatalogUIItem* item = contextChooser->GetItem(row);
+        names.push_back(item->IsSeparator() ? unistring(u"-") : RowText(catalog, *item));
+    }
+}
+
 void CalcModel::GetFieldTableItems(std::vector<unistring>& texts, std::vector<bool>& enabled) {
     texts.clear();
     enabled.clear();
@@ -443,7 +464,8 @@ void CalcModel::GetFieldTableItems(std::vector<unistring>& texts, std::vector<bo
         if (item->IsSeparator())
             texts.push_back(u"-");
         else
-            texts.push_back(item->GetIndent() == 1 ? unistring(u"    " + item->GetText()) : item->GetText());
+            texts.push_back(item->GetIndent() == 1 ? unistring(u"    " + RowText(catalog, *item))
+                                                   : RowText(catalog, *item));
         enabled.push_back(item->IsEnabled());
     }
 }

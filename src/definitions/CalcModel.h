@@ -191,6 +191,8 @@ public:
     const Quarn::unistring& GetParameterFunctionName() const { return parameterFunctionName; }
 
 protected:
+    /// The rows of the context pop-up, a separator as "-".
+    void GetContextTableRows(std::vector<Quarn::unistring>& names) const;
     /// Builds the pop-ups and the lists; every variant's constructor ends with
     /// it. With a layout the field list starts with the layout's own fields.
     void InitLists(bool groupRelated, Quarn::OVLayout* layout = nullptr);

@@ -97,11 +97,7 @@ FieldCalcModel::FieldCalcModel(DBField& theField, int32_t thePurpose)
 }
 
 void FieldCalcModel::GetContextTableNames(std::vector<unistring>& names) {
-    names.clear();
-    for (int32_t row = 0; row < contextChooser->GetItemCount(); ++row) {
-        const CatalogUIItem* item = contextChooser->GetItem(row);
-        names.push_back(item->IsSeparator() ? unistring(u"-") : item->GetText());
-    }
+    GetContextTableRows(names);
 }
 
 void FieldCalcModel::GetResultTypeNames(std::vector<unistring>& names) {

@@ -100,7 +100,7 @@ TEST_F(CalcEditorTest, TheFieldListGroupsOccurrencesAroundTheContextAndInsertsNa
     KTSerialKey<9> calls;
     KTSerialKey<9> lonely;
     ASSERT_TRUE(aliases.GetKeyByName(u"Calls", calls));
-    ASSERT_FALSE(aliases.CreateTableAlias(u"Lonely", aliases.GetBaseTableKey(calls), lonely).IsError());
+    ASSERT_FALSE(aliases.CreateTableAlias(u"Lonely & Odd", aliases.GetBaseTableKey(calls), lonely).IsError());
     DBField city(Fields(), FieldKey(u"City"));
     FieldCalcModel model(city, DBField::kCalcFormula);
 
@@ -109,7 +109,7 @@ TEST_F(CalcEditorTest, TheFieldListGroupsOccurrencesAroundTheContextAndInsertsNa
     model.GetFieldTableItems(texts, enabled);
     // The context heads the list; the others are under their headings.
     EXPECT_EQ(texts, (std::vector<unistring>{u"Current Table (\"Contacts\")", u"-", u"Related Tables", u"    Calls",
-                                             u"Unrelated Tables", u"    Lonely"}));
+                                             u"Unrelated Tables", u"    Lonely & Odd"}));
     EXPECT_EQ(enabled, (std::vector<bool>{true, true, false, true, false, true}));
     EXPECT_EQ(model.GetFieldTableIndex(), 0);
     std::vector<unistring> contexts;
