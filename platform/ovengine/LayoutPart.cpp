@@ -38,7 +38,8 @@ const PartTypeInfo* FindPartType(int32_t type) {
     return nullptr;
 }
 
-constexpr uint8_t kPartRecordVersion = 1;
+// Version 2 adds the break field and the break count; version 1 records read as having neither.
+constexpr uint8_t kPartRecordVersion = 2;
 
 } // namespace
 
@@ -71,14 +72,19 @@ int32_t LayoutPartList::FindPartAt(Coord y) const {
 }
 
 DBError LayoutPartList::AddPart(int32_t type, Coord height, uint16_t options, int32_t* index) {
-    if (!LayoutPart::IsStorableType(type) || height < 0) return DBError(DBError::kInvalidRequest);
+    return AddPart(LayoutPart(type, height, options), index);
+}
+
+DBError LayoutPartList::AddPart(const LayoutPart& part, int32_t* index) {
+    const int32_t type = part.GetType();
+    if (!LayoutPart::IsStorableType(type) || part.GetHeight() < 0) return DBError(DBError::kInvalidRequest);
     if (!LayoutPart::IsRepeatableType(type) && FindPart(type) >= 0) return DBError(DBError::kInvalidRequest);
     // A new sub-summary goes after those already there.
     const int32_t rank = LayoutPart::GetOrderRank(type);
     auto place = std::find_if(mParts.begin(), mParts.end(), [rank](const LayoutPart& part) {
         return LayoutPart::GetOrderRank(part.GetType()) > rank;
     });
-    place = mParts.insert(place, LayoutPart(type, height, options));
+    place = mParts.insert(place, part);
     if (index) *index = static_cast<int32_t>(place - mParts.begin());
     RecalcOffsets();
     return DBError();
@@ -133,7 +139,15 @@ DBError LayoutPartList::Load(KTPosition& position) {
         reader.Stream().Get(type);
         reader.Stream().Get(options);
         reader.Stream().GetInRange(height, 0, Coord::kMaximum);
-        if (!reader.IsGood() || version != kPartRecordVersion || !LayoutPart::IsStorableType(type))
+        KTSerialKey<9> breakAlias;
+        KTSerialKey<9> breakField;
+        int16_t breakCount = 0;
+        if (version >= 2) {
+            reader.GetKey(breakAlias);
+            reader.GetKey(breakField);
+            reader.Stream().Get(breakCount);
+        }
+        if (!reader.IsGood() || version < 1 || version > kPartRecordVersion || !LayoutPart::IsStorableType(type))
             return DBError(DBError::kFileDamaged);
         // Parts are stored top to bottom, each single type once, as AddPart keeps them.
         if (!mParts.empty()) {
@@ -142,7 +156,9 @@ DBError LayoutPartList::Load(KTPosition& position) {
                 (type == above && !LayoutPart::IsRepeatableType(type)))
                 return DBError(DBError::kFileDamaged);
         }
-        mParts.emplace_back(type, height, options);
+        LayoutPart& part = mParts.emplace_back(type, height, options);
+        part.SetBreakField(DBFieldSpec(breakAlias, breakField));
+        part.SetBreakCount(breakCount);
     }
     RecalcOffsets();
     return DBError();
@@ -160,6 +176,9 @@ DBError LayoutPartList::Save(KTPosition& position) const {
         writer.Stream().Put(static_cast<int16_t>(part.GetType()));
         writer.Stream().Put(part.GetOptions());
         writer.Stream().Put(part.GetHeight().Value());
+        writer.PutKey(part.GetBreakField().GetTableAliasKey());
+        writer.PutKey(part.GetBreakField().GetFieldKey());
+        writer.Stream().Put(part.GetBreakCount());
         KTKey<255> entry(KTSerialKey<5>(static_cast<uint64_t>(i + 1)));
         entry.Append(KType);
         error = writer.PutAt(parts, entry);

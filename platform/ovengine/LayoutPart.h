@@ -2,6 +2,7 @@
 
 #include "basekit/Coord.h"
 #include "dbcore/DBError.h"
+#include "dbcore/DBFieldSpec.h"
 
 #include <cstdint>
 #include <vector>
@@ -36,6 +37,18 @@ public:
     static constexpr uint16_t kCurrentRowStylingOption = 0x10;
     /// Option bit: the part is kept but not shown; it gets no view and no block.
     static constexpr uint16_t kHiddenPartOption = 0x20;
+    /// Printing options: a page break before each occurrence; after every
+    /// N occurrences (N is the part's break count); page numbers restart
+    /// after each occurrence; the part may break across pages; its printed
+    /// height follows its contents; the rest of a split part is discarded;
+    /// the part is left out in table view.
+    static constexpr uint16_t kPageBreakBeforeOption = 0x1;
+    static constexpr uint16_t kPageBreakAfterOption = 0x2;
+    static constexpr uint16_t kRestartPageNumbersOption = 0x4;
+    static constexpr uint16_t kAllowBreakOption = 0x40;
+    static constexpr uint16_t kShrinkToContentOption = 0x80;
+    static constexpr uint16_t kDiscardRemainderOption = 0x100;
+    static constexpr uint16_t kNotInTableViewOption = 0x800;
 
     LayoutPart() = default;
     LayoutPart(int32_t type, Coord height, uint16_t options = 0)
@@ -55,6 +68,13 @@ public:
     bool UseCurrentRowStyling() const { return HasOptions(kCurrentRowStylingOption); }
     bool IsHidden() const { return HasOptions(kHiddenPartOption); }
 
+    /// The field whose value changes end a sub-summary's group; none for other parts.
+    const DBFieldSpec& GetBreakField() const { return mBreakField; }
+    void SetBreakField(const DBFieldSpec& field) { mBreakField = field; }
+    /// N of a page break after every N occurrences.
+    int16_t GetBreakCount() const { return mBreakCount; }
+    void SetBreakCount(int16_t count) { mBreakCount = count; }
+
     /// Whether a layout may hold a part of this type.
     static bool IsStorableType(int32_t type);
     /// Where parts of the type stand from the top: smaller ranks come first.
@@ -69,6 +89,8 @@ private:
     Coord mHeight;
     Coord mTop;
     uint16_t mOptions{0};
+    DBFieldSpec mBreakField;
+    int16_t mBreakCount{0};
 };
 
 /// The parts of one layout, top to bottom. Stored under the layout's
@@ -89,6 +111,8 @@ public:
     /// second part of a single type and a negative height are refused with
     /// kInvalidRequest. index (when given) receives the new part's index.
     DBError AddPart(int32_t type, Coord height, uint16_t options = 0, int32_t* index = nullptr);
+    /// The same, with a sub-summary's break field and the part's break count.
+    DBError AddPart(const LayoutPart& part, int32_t* index = nullptr);
     bool RemovePart(int32_t index);
     void SetPartHeight(int32_t index, Coord height);
     void RemoveAll() { mParts.clear(); }

@@ -14,7 +14,8 @@ namespace Quarn {
 
 namespace {
 
-constexpr uint8_t kLayoutDefVersion = 1;
+// Version 2 adds the print columns; version 1 definitions read with one column.
+constexpr uint8_t kLayoutDefVersion = 2;
 // The layout's theme key sits under the key the program builds from 11.
 const KTKey<2> kThemeKeyEntry{uint8_t{11}};
 // A trigger holds its event and two texts, each at least a length.
@@ -60,11 +61,19 @@ DBError OVLayout::Read(KTPosition& member) {
         reader.Stream().GetInRange(width, 0, Coord::kMaximum);
         reader.Stream().Get(mDef.flags);
         reader.Stream().Get(viewStyle);
-        if (!reader.IsGood() || version != kLayoutDefVersion || viewStyle < kFormView ||
+        int16_t columns = 1;
+        double columnWidth = 0;
+        if (version >= 2) {
+            reader.Stream().Get(columns);
+            reader.Stream().GetInRange(columnWidth, 0, Coord::kMaximum);
+        }
+        if (!reader.IsGood() || version < 1 || version > kLayoutDefVersion || viewStyle < kFormView || columns < 1 ||
             viewStyle > kTableView)
             return DBError(DBError::kFileDamaged);
         mDef.baseWidth = width;
         mDef.viewStyle = viewStyle;
+        mDef.columnCount = columns;
+        mDef.columnWidth = columnWidth;
     }
 
     mThemeKey = KUnknown;
@@ -107,6 +116,8 @@ DBError OVLayout::Write(KTPosition& member) const {
     def.Stream().Put(mDef.baseWidth.Value());
     def.Stream().Put(mDef.flags);
     def.Stream().Put(static_cast<int16_t>(mDef.viewStyle));
+    def.Stream().Put(mDef.columnCount);
+    def.Stream().Put(mDef.columnWidth.Value());
     DBError error = def.PutAt(member, KType);
 
     if (!error.IsError()) {

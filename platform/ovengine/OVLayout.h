@@ -44,6 +44,9 @@ public:
         kMirroredMarginsFlag = 0x80,
         /// Text fields show the text ruler.
         kTextRulerFlag = 0x1000,
+        /// Printing in columns, and with it the columns filled down first.
+        kPrintColumnsFlag = 0x400,
+        kColumnsDownFlag = 0x100,
         /// Quick find is off for the layout, whatever its objects say.
         kQuickFindOffFlag = 0x8000,
     };
@@ -58,6 +61,9 @@ public:
         Coord baseWidth{kDefaultLayoutWidth};
         uint64_t flags{0};
         int32_t viewStyle{kFormView};
+        /// Printing in columns: how many across the page and how wide each is.
+        int16_t columnCount{1};
+        Coord columnWidth;
     };
 
     OVLayout(OVLayoutCatalog& catalog, const KTAbstractKey& key);
@@ -94,6 +100,13 @@ public:
     int32_t GetViewStyle() const { return mDef.viewStyle; }
     void SetViewStyle(int32_t style) { mDef.viewStyle = style; }
     bool IsTableLayout() const { return mDef.viewStyle == kTableView; }
+    int16_t GetColumnCount() const { return mDef.columnCount; }
+    Coord GetColumnWidth() const { return mDef.columnWidth; }
+    /// A count below 1 is taken as 1.
+    void SetColumns(int16_t count, Coord width) {
+        mDef.columnCount = count < 1 ? int16_t(1) : count;
+        mDef.columnWidth = width;
+    }
     bool IsClassicTheme() const { return HasLayoutFlag(kClassicThemeFlag); }
     Coord GetCreateNewFieldColumnWidth() const { return kCreateNewFieldColumnWidth; }
     Coord GetTableHeaderSize() const { return kTableHeaderHeight; }

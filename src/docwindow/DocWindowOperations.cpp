@@ -494,7 +494,7 @@ void DocWindowOperations::DocWindowGetPosition(int64_t& current, int64_t& total)
         const DSDocPreviewControllerBase* preview = mWindow->GetActivePreviewController();
         if (!preview) break;
         current = preview->GetCurrentPage();
-        total = preview->GetPageCount();
+        total = preview->GetPageCount(false);
         break;
     }
     default:

@@ -81,7 +81,8 @@ TEST_F(ModesAndRecords, APreviewGoesToItsLastPageForAPageBeyondIt) {
     ASSERT_FALSE(window->SetUserMode(DataEntryView::kPreviewMode).IsError());
     DSDocPreviewControllerBase* preview = window->GetActivePreviewController();
     ASSERT_NE(preview, nullptr);
-    preview->SetKnownPageCount(20);
+    DSDocPreviewControllerBase::PageEntryBytes entry{};
+    preview->StorePageEntry(20, 1, entry);
     preview->SetFlags(DSDocPreviewControllerBase::kPaginationComplete, DSDocPreviewControllerBase::kPaginationComplete);
     struct Case {
         int64_t page;

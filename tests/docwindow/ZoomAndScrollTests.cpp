@@ -302,7 +302,8 @@ TEST_F(ZoomAndScrollTest, GoingPastTheLastPageOfAPaginatedPreviewGoesToTheLast) 
     window->StartPreview();
     DSDocPreviewControllerBase* preview = window->GetActivePreviewController();
     ASSERT_NE(preview, nullptr);
-    preview->SetKnownPageCount(20);
+    DSDocPreviewControllerBase::PageEntryBytes entry{};
+    preview->StorePageEntry(20, 1, entry);
     preview->SetFlags(DSDocPreviewControllerBase::kPaginationComplete,
                       DSDocPreviewControllerBase::kPaginationComplete);
     struct Case {
@@ -319,8 +320,8 @@ TEST_F(ZoomAndScrollTest, GoingPastTheLastPageOfAPaginatedPreviewGoesToTheLast) 
         EXPECT_EQ(total, 20);
     }
     // While pagination goes on one more page may follow the pages counted.
-    preview->SetFlags(DSDocPreviewControllerBase::kPaginationComplete, 0);
-    preview->SetKnownPageCount(3);
+    preview->Reset(true);
+    preview->StorePageEntry(3, 1, entry);
     int64_t current = 0;
     int64_t total = 0;
     Ops().DocWindowGetPosition(current, total);

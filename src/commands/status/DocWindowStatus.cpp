@@ -182,7 +182,7 @@ int64_t DocWindowStatusModel::GetCount(bool force) {
         mWindow.GotoPreviewPage(DSDocPreviewControllerBase::kLastPage);
         return preview.GetCurrentPage();
     }
-    return preview.GetPageCount();
+    return preview.GetPageCount(false);
 }
 
 Quarn::unistring DocWindowStatusModel::GetSortStatusText() const {
