@@ -13,6 +13,7 @@
 class CVColumnHeaderView;
 class ContainerRenderer;
 class DSDocPreviewControllerBase;
+class IDocPreviewController;
 class IGraphics;
 class ISelectionViewManager;
 class IView;
@@ -154,7 +155,7 @@ public:
     virtual void RefreshGutter() {}
     virtual Quarn::CoordRect GetScrollerBounds() const { return {}; }
     virtual void BuildColumnList(TableViewColumnList& list);
-    virtual DSDocPreviewControllerBase* GetActivePreviewController() { return nullptr; }
+    virtual IDocPreviewController* GetActivePreviewController() { return nullptr; }
     virtual void FlushPortalUpdatesAndActivate(IView* /*view*/) {}
     virtual void ActivateTextHost(IView* /*view*/) {}
     virtual IGraphics* GetDrawingGraphics() const { return nullptr; }

@@ -491,7 +491,7 @@ void DocWindowOperations::DocWindowGetPosition(int64_t& current, int64_t& total)
         break;
     }
     case DataEntryView::kPreviewMode: {
-        const DSDocPreviewControllerBase* preview = mWindow->GetActivePreviewController();
+        IDocPreviewController* preview = mWindow->GetActivePreviewController();
         if (!preview) break;
         current = preview->GetCurrentPage();
         total = preview->GetPageCount(false);
@@ -507,7 +507,7 @@ Quarn::DBError DocWindowOperations::DocWindowGotoRecordOrPage(int64_t target, bo
     int64_t current = 0;
     int64_t total = 0;
     DocWindowGetPosition(current, total);
-    DSDocPreviewControllerBase* preview =
+    IDocPreviewController* preview =
         mode == DataEntryView::kPreviewMode ? mWindow->GetActivePreviewController() : nullptr;
     if (clampToLast && preview && preview->IsPaginationComplete() && target > total)
         target = total = DSDocPreviewControllerBase::kLastPage;

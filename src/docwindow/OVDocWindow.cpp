@@ -532,9 +532,10 @@ ContainerRenderer* OVDocWindow::CreateContainerRenderer(const Quarn::LayoutObjec
     return nullptr;
 }
 
-DSDocPreviewControllerBase* OVDocWindow::GetActivePreviewController() {
+IDocPreviewController* OVDocWindow::GetActivePreviewController() {
+    // Outside preview the window has nothing to page through.
     if (mPreviewController) return mPreviewController.get();
-    return &GetDefaultPreviewController();
+    return &NullDocPreviewController::GetShared();
 }
 
 IView* OVDocWindow::GetActiveObjectView() const {

@@ -138,7 +138,7 @@ public:
     bool SuppressesNewFieldColumn() const override { return false; }
     Quarn::OVStyle::Color GetTableViewBackgroundColor() override { return mTableViewBackgroundColor; }
     ContainerRenderer* CreateContainerRenderer(const Quarn::LayoutObject& object) override;
-    DSDocPreviewControllerBase* GetActivePreviewController() override;
+    IDocPreviewController* GetActivePreviewController() override;
     IGraphics* GetDrawingGraphics() const override { return mDrawingGraphics; }
     /// The margins pages print with (left in x, top in y, right in width,
     /// bottom in height): the layout's own when it has them, mirrored on the

@@ -83,7 +83,7 @@ void OVDocWindow::GoToRecordWithDialog() {
     int64_t position = 0;
     int64_t count = 0;
     mOperations->DocWindowGetPosition(position, count);
-    const DSDocPreviewControllerBase* previewer = preview ? GetActivePreviewController() : nullptr;
+    const IDocPreviewController* previewer = preview ? GetActivePreviewController() : nullptr;
     const bool paginating = previewer && !previewer->IsPaginationComplete();
     if (paginating) count = DSDocPreviewControllerBase::kLastPage;
     if (CSpecifyRecordNumberDlog(*this, position, count).DoModal() != 1) return;

@@ -312,11 +312,16 @@ bool DSDocPageArranger::IsUniform(const CoordRect& pageRect) const {
     if (GetSlot(0, kBodySlot).IsEmpty()) return false;
     constexpr uint8_t kOrderedFlags = PartSlot::kBreakBefore | PartSlot::kBreakAfter | PartSlot::kRestartNumbers |
                                       PartSlot::kMayBreak | PartSlot::kMeasured;
+    // Every part but headers and footers may land on page 1 or on a later
+    // page, so it must fit the smaller room of the two.
+    Coord room = pageRect.height;
     for (int32_t half = 0; half < 2; ++half) {
         const PartSlot& header = GetSlot(half, kHeaderSlot);
         const PartSlot& footer = GetSlot(half, kFooterSlot);
-        const Coord room = pageRect.height - (header.IsEmpty() ? Coord() : header.GetHeight()) -
-                           (footer.partIndex >= 0 ? footer.GetHeight() : Coord());
+        room = std::min<double>(room, pageRect.height - (header.IsEmpty() ? Coord() : header.GetHeight()) -
+                                          (footer.partIndex >= 0 ? footer.GetHeight() : Coord()));
+    }
+    for (int32_t half = 0; half < 2; ++half) {
         for (int16_t slot = kHeaderSlot; slot <= kMaxLevelSlot; ++slot) {
             const PartSlot& part = GetSlot(half, slot);
             if (part.partIndex < 0) continue;
@@ -400,7 +405,7 @@ bool DSDocPageArranger::SeekUniformPage(int32_t page) {
     mCursor->GetEnd();
     mCurrentSlot = kGrandSummarySlot;
     mCurrentHeight = GetSlot(0, kGrandSummarySlot).GetHeight();
-    mRecordNumber = records;
+    mRecordNumber = std::max<uint64_t>(records, 1);
     mNoMoreRecords = true;
     return false;
 }

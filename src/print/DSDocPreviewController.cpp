@@ -75,6 +75,12 @@ void DSDocPreviewControllerBase::BeginPagination() {
     mFlags = kArrangeToLast;
 }
 
+void DSDocPreviewControllerBase::SetFlags(uint32_t mask, uint32_t bits) {
+    mFlags = bits | (mFlags & ~mask);
+    mPageCountKnown = IsPaginationComplete();
+    mKnownPageCount = mPageCountKnown ? mStoredPageCount : 0;
+}
+
 void DSDocPreviewControllerBase::AnchorStore(KTPosition& position) {
     if (!AnchorRoot(position, true)) position.Invalidate();
 }

@@ -137,7 +137,9 @@ public:
     void SetLastPage(int64_t page) override { mLastPage = page; }
     uint32_t GetFlags() const override { return mFlags; }
     bool TestFlags(uint32_t mask) const override { return (mFlags & mask) != 0; }
-    void SetFlags(uint32_t mask, uint32_t bits) override { mFlags = bits | (mFlags & ~mask); }
+    /// Completing pagination makes the stored pages the known page count,
+    /// so that the last-page marker stops at the last page.
+    void SetFlags(uint32_t mask, uint32_t bits) override;
     void AnchorStore(Quarn::KTPosition& position) override;
     bool FindPageEntries(int64_t page, Quarn::KTPosition& position) override;
     void StorePageEntry(int64_t page, int16_t index, PageEntryBytes& entry) override;

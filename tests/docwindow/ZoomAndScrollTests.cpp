@@ -300,9 +300,9 @@ TEST_F(ZoomAndScrollTest, GoingToARecordStaysInTheFoundSetAndContinueNeedsAPause
 TEST_F(ZoomAndScrollTest, GoingPastTheLastPageOfAPaginatedPreviewGoesToTheLast) {
     ASSERT_FALSE(window->SetUserMode(Quarn::DataEntryView::kPreviewMode).IsError());
     window->StartPreview();
-    DSDocPreviewControllerBase* preview = window->GetActivePreviewController();
+    IDocPreviewController* preview = window->GetActivePreviewController();
     ASSERT_NE(preview, nullptr);
-    DSDocPreviewControllerBase::PageEntryBytes entry{};
+    IDocPreviewController::PageEntryBytes entry{};
     preview->StorePageEntry(20, 1, entry);
     preview->SetFlags(DSDocPreviewControllerBase::kPaginationComplete,
                       DSDocPreviewControllerBase::kPaginationComplete);

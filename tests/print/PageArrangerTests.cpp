@@ -335,7 +335,8 @@ TEST_F(PageArrangerTest, ThePageAfterTheLastOneStoredContinuesFromTheCheckpoint)
     EXPECT_TRUE(preview.IsPaginationComplete());
     EXPECT_EQ(preview.GetPageCount(false), count);
 
-    // Page 3 asked with one page stored arranges pages 2 and 3.
+    // Sub-summaries keep the ordered road: page 3 asked with one page stored
+    // arranges pages 2 and 3.
     ProDocPreviewControllerWin jump(window);
     ArrangeTo(jump, 1, 80);
     ArrangeTo(jump, 3, 80);
@@ -348,7 +349,8 @@ TEST_F(PageArrangerTest, ThePageAfterTheLastOneStoredContinuesFromTheCheckpoint)
 }
 
 TEST_F(PageArrangerTest, CancellingKeepsThePagesArrangedSoFar) {
-    UseParts({{kHeader, 10}, {kBody, 30}, {kFooter, 10}});
+    // A body that may break keeps the page-by-page road.
+    UseParts({{kHeader, 10}, {kBody, 30, LayoutPart::kAllowBreakOption}, {kFooter, 10}});
     const Pages whole = PaginateAll(80);
     ASSERT_EQ(whole.size(), 3u);
 
@@ -368,6 +370,57 @@ TEST_F(PageArrangerTest, CancellingKeepsThePagesArrangedSoFar) {
     EXPECT_TRUE(controller.IsPaginationComplete());
     EXPECT_EQ(StoredPages(controller), whole);
     controller.Reset(true);
+}
+
+TEST_F(PageArrangerTest, APageOfAUniformLayoutIsArrangedAloneAsOnePassArrangesIt) {
+    // The list layout's objects neither slide nor hide; five hundred rows.
+    ASSERT_FALSE(window->GotoLayout(keys.listLayout).IsError());
+    std::vector<uint64_t> serials(500);
+    for (uint64_t n = 0; n < serials.size(); ++n)
+        serials[n] = n + 1;
+    window->GetRowSet()->SetSerials(serials);
+    struct Case {
+        std::vector<PartDef> parts;
+        double pageHeight;
+    };
+    const Case cases[] = {
+        {{{kHeader, 30}, {kBody, 24}, {kFooter, 20}}, 200},
+        {{{kTitleHeader, 60}, {kHeader, 30}, {kLeadingGrand, 50}, {kBody, 24}, {kTrailingGrand, 100}, {kFooter, 20},
+          {kTitleFooter, 40}},
+         200},
+        {{{kBody, 33.3}, {kTrailingGrand, 70}}, 99.9},
+    };
+    for (const Case& c : cases) {
+        UseParts(c.parts);
+        DSDocPreviewControllerBase printing(window);
+        DSDocPageArranger all(*window, printing, false);
+        all.Arrange(0, 0, 0, 0, {0, 0, 400, c.pageHeight});
+        ASSERT_TRUE(printing.IsPaginationComplete());
+        const int64_t count = printing.GetStoredPageCount();
+        ASSERT_GT(count, 10);
+        for (const int64_t page : {int64_t{1}, int64_t{2}, int64_t{7}, count - 1, count}) {
+            ProDocPreviewControllerWin preview(window);
+            ArrangeTo(preview, page, c.pageHeight);
+            EXPECT_EQ(preview.GetStoredPageCount(), page);
+            KTPosition before;
+            EXPECT_FALSE(preview.FindPageEntries(page - 1, before)) << "the pages before stay unarranged";
+            EXPECT_EQ(EntryBytes(preview, page), EntryBytes(printing, page)) << page;
+            // The page after it goes on from its checkpoint.
+            if (page < count) {
+                ArrangeTo(preview, page + 1, c.pageHeight);
+                EXPECT_EQ(EntryBytes(preview, page + 1), EntryBytes(printing, page + 1)) << page + 1;
+            }
+            preview.Reset(true);
+        }
+        // The last page is known at once from the number of records.
+        ProDocPreviewControllerWin preview(window);
+        ArrangeTo(preview, C::kLastPage, c.pageHeight);
+        EXPECT_TRUE(preview.IsPaginationComplete());
+        EXPECT_EQ(preview.GetPageCount(false), count);
+        EXPECT_EQ(EntryBytes(preview, count), EntryBytes(printing, count));
+        preview.Reset(true);
+        printing.Reset(true);
+    }
 }
 
 TEST_F(PageArrangerTest, ACheckpointResumesAtARecordWhoseKeyIsLong) {

@@ -192,7 +192,7 @@ TEST_F(BuiltSample, HasTheContactsSchemaAndValueList) {
 
 TEST_F(BuiltSample, HasTheFormAndListLayoutsInOrder) {
     Quarn::OVLayoutCatalog& catalog = mFile->GetLayoutCatalog();
-    EXPECT_EQ(Names(catalog), (std::vector<unistring>{u"Contacts", u"Contact List"}));
+    EXPECT_EQ(Names(catalog), (std::vector<unistring>{u"Contacts", u"Contact List", u"Contacts by Category"}));
     EXPECT_EQ(catalog.GetMemberName(mFile->GetDefaultLayoutKey()), u"Contacts");
 
     struct Part {
@@ -209,8 +209,9 @@ TEST_F(BuiltSample, HasTheFormAndListLayoutsInOrder) {
     const Expected expected[] = {
         {Quarn::OVLayout::kFormView, 640, {{1, 0, 60}, {4, 60, 330}, {7, 390, 40}}, 28},
         {Quarn::OVLayout::kListView, 720, {{1, 0, 50}, {4, 50, 30}, {7, 80, 30}}, 10},
+        {Quarn::OVLayout::kListView, 720, {{1, 0, 50}, {4, 50, 30}, {5, 80, 30}, {6, 110, 30}, {7, 140, 30}}, 10},
     };
-    for (uint32_t index = 1; index <= 2; ++index) {
+    for (uint32_t index = 1; index <= 3; ++index) {
         KTSerialKey<9> key;
         ASSERT_TRUE(catalog.GetLayoutKey(index, key));
         Quarn::OVLayout layout(catalog, key);
@@ -236,6 +237,15 @@ TEST_F(BuiltSample, HasTheFormAndListLayoutsInOrder) {
             EXPECT_FALSE(object->GetFieldSpec().GetName(*mFile).empty());
         }
     }
+
+    // The third list's sub-summary ends a group where Category changes.
+    KTSerialKey<9> third;
+    ASSERT_TRUE(catalog.GetLayoutKey(3, third));
+    Quarn::OVLayout grouped(catalog, third);
+    ASSERT_EQ(grouped.Open().GetError(), 0);
+    const Quarn::DBFieldSpec& breakField = grouped.GetPartList().GetPart(2)->GetBreakField();
+    EXPECT_EQ(breakField.GetTableAliasKey(), mContacts);
+    EXPECT_EQ(breakField.GetName(*mFile), u"Category");
 
     // The form's title, and a label with its field beside it in the body.
     Quarn::OVLayout form(catalog, catalog.GetOrder(Quarn::KList)[0]);

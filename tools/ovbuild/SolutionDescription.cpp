@@ -33,9 +33,11 @@ constexpr std::array<NamedNumber, 6> kDataTypes{{
 }};
 
 // Parts must be written in this order, the order they stack on a layout.
-constexpr std::array<NamedNumber, 3> kPartTypes{{
+constexpr std::array<NamedNumber, 5> kPartTypes{{
     {"header", 1},
     {"body", 4},
+    {"subsummary", 5},
+    {"grandsummary", 6},
     {"footer", 7},
 }};
 
@@ -395,11 +397,17 @@ public:
         const auto height = ParseInt(l.Attribute("height"));
         if (!height || *height <= 0 || *height > kMaxCoordinate)
             return p.Report(l.origin, "height= needs a whole number from 1 to 32767");
-        PartDef part{l.origin, *type, *height};
+        PartDef part;
+        part.origin = l.origin;
+        part.type = *type;
+        part.height = *height;
         part.alternate = l.HasFlag("alternate");
         part.currentRow = l.HasFlag("currentrow");
         if ((part.alternate || part.currentRow) && *type != 4)
             return p.Report(l.origin, "only the body takes alternate and currentrow");
+        if (l.HasAttribute("by")) part.breakField = l.Attribute("by");
+        if ((*type == 5) != !part.breakField.empty())
+            return p.Report(l.origin, "a subsummary, and only a subsummary, names its field with by=");
         p.mSolution.layouts.back().parts.push_back(part);
     }
     static void OnLayoutField(Parser& p, const ParsedLine& l) {
@@ -581,8 +589,9 @@ constexpr std::array<LineKind, 21> kLineKinds{{
     {"step", "step <step name> [<parameter>]", Block::kScript, 1, 2, "", "", &Parser::OnStep},
     {"layout", "layout <name> occurrence=<occurrence> view=form|list width=<width>", Block::kNone, 1, 1,
      "occurrence view width", "", &Parser::OnLayout},
-    {"part", "part header|body|footer height=<height> [alternate] [currentrow]", Block::kLayout, 1, 1,
-     "height", "alternate currentrow", &Parser::OnPart},
+    {"part",
+     "part header|body|subsummary|grandsummary|footer height=<height> [alternate] [currentrow] [by=<field>]",
+     Block::kLayout, 1, 1, "height", "alternate currentrow", &Parser::OnPart, "by"},
     {"field",
      "field <field> at=<left>,<top> size=<width>,<height> [repetitions=<count>] [across] [tabmoves] "
      "[entermoves] [anchors=<sides>] [placeholder=<text>] [group=<group>] [font=<points>] [bold] [italic] "
@@ -697,7 +706,9 @@ void Parser::CheckLayout(const LayoutDef& layout) {
         const PartDef& part = layout.parts[i];
         hasBody = hasBody || part.type == kBodyPart;
         if (i > 0 && part.type <= layout.parts[i - 1].type)
-            Report(part.origin, "parts go header, body, footer, each at most once");
+            Report(part.origin, "parts go header, body, subsummary, grandsummary, footer, each at most once");
+        if (table && !part.breakField.empty() && !FindField(*table, part.breakField))
+            Report(part.origin, "no field \"" + part.breakField + "\" in the layout's table");
     }
     if (!hasBody) Report(layout.origin, "the layout \"" + layout.name + "\" has no body part");
 

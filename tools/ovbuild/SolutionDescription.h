@@ -94,10 +94,11 @@ struct ScriptDef {
 
 struct PartDef {
     Origin origin;
-    int32_t type{0}; // 1 header, 4 body, 7 footer
+    int32_t type{0}; // 1 header, 4 body, 5 trailing sub-summary, 6 trailing grand summary, 7 footer
     int32_t height{0};
     bool alternate{false};  // a list's every other body row takes the theme's altbody style
     bool currentRow{false}; // a list's current row takes the body's :current style
+    std::string breakField; // a sub-summary's field: a group ends where its value changes
 };
 
 /// A layout object, placed in layout coordinates (the parts stack from 0 down).

@@ -266,7 +266,13 @@ private:
             for (const PartDef& part : def.parts) {
                 const uint16_t options = (part.alternate ? Quarn::LayoutPart::kAltStylingOption : 0) |
                                          (part.currentRow ? Quarn::LayoutPart::kCurrentRowStylingOption : 0);
-                if (!error.IsError()) error = layout.GetPartList().AddPart(part.type, part.height, options);
+                Quarn::LayoutPart added(part.type, part.height, options);
+                if (!part.breakField.empty()) {
+                    const TableDef& tableDef = solution.tables[table];
+                    const size_t field = IndexOf(tableDef.fields, FindField(tableDef, part.breakField));
+                    added.SetBreakField(Quarn::DBFieldSpec(occurrenceKey, mFieldKeys[table][field]));
+                }
+                if (!error.IsError()) error = layout.GetPartList().AddPart(added);
             }
             std::map<std::string, KTSerialKey<9>> groups;
             const auto join = [&](Quarn::LayoutObject& added, const ObjectDef& object) {
