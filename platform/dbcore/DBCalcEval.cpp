@@ -655,8 +655,15 @@ private:
         const KTSerialKey<9> fieldTable = aliases.GetBaseTableKey(node.tableAliasKey);
         DBFieldCatalog* fields = fileUser->GetFieldCatalog(fieldTable);
         if (!fields) return DBScanError::Make(kCalcTableMissing, node.begin, node.end);
-        const int32_t dataType = DBField(*fields, node.fieldKey).GetDataType();
-        result.Clear(dataType);
+        const DBField field(*fields, node.fieldKey);
+        result.Clear(field.GetDataType());
+        // A global field has its value with any record, a related one, or none;
+        // the record being edited may hold a new one not yet committed.
+        if (field.IsGlobalData()) {
+            if (mContext.record && node.tableAliasKey == mContext.tableAliasKey)
+                return mContext.record->GetFieldData(node.fieldKey, result, node.repetition);
+            return field.GetGlobalValue(result, node.repetition);
+        }
         if (mContext.recordKey == KUnknown && !mContext.record) return {};
         if (node.tableAliasKey == mContext.tableAliasKey) {
             if (mContext.record) return mContext.record->GetFieldData(node.fieldKey, result, node.repetition);

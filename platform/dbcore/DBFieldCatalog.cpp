@@ -1,5 +1,7 @@
 #include "dbcore/DBFieldCatalog.h"
 
+#include "dbcore/DBData.h"
+#include "dbcore/DBRecord.h"
 #include "dbcore/KTFile.h"
 #include "dbcore/KTTransaction.h"
 
@@ -17,6 +19,12 @@ KTKey<255> FieldCatalogRoot(const KTAbstractKey& tableKey) {
 
 constexpr size_t kProfileSize = 12;
 constexpr size_t kMaxIndexLanguageSize = 32;
+
+KTKey<255> GlobalValuePath(uint16_t repetition) {
+    KTKey<255> path(KDefaults);
+    if (repetition > 1) path.Append(KTInt16Key(repetition));
+    return path;
+}
 
 } // namespace
 
@@ -122,6 +130,23 @@ DBError DBField::SetIndexLanguage(const std::string& locale) {
     if (locale.empty() || locale.size() > kMaxIndexLanguageSize) return DBError(DBError::kInvalidRequest);
     return WriteItem(KProfileExtended,
                      std::span(reinterpret_cast<const uint8_t*>(locale.data()), locale.size()));
+}
+
+DBError DBField::GetGlobalValue(DBData& data, uint16_t repetition) const {
+    const int32_t dataType = GetDataType();
+    std::vector<uint8_t> stored;
+    if (!ReadItem(GlobalValuePath(repetition), stored)) stored.clear();
+    return DBRecord::DecodeValue(stored, dataType, data);
+}
+
+DBError DBField::SetGlobalValue(const DBData& data, uint16_t repetition) {
+    const int32_t dataType = GetDataType();
+    if (!IsGlobalData() || repetition < 1 || repetition > GetMaxRepetitions() ||
+        (!data.IsEmpty() && data.GetDataType() != dataType))
+        return DBError(DBError::kInvalidRequest);
+    std::vector<uint8_t> stored;
+    if (DBError error = data.Flatten(stored); error.IsError()) return error;
+    return WriteItem(GlobalValuePath(repetition), stored);
 }
 
 } // namespace Quarn

@@ -12,6 +12,8 @@ namespace Quarn {
 /// table key / KFieldCatalog. Field keys are serials of their own table.
 /// Besides the catalog's nodes a field keeps KType = its field type and
 /// KProfile = data type (4 bytes), maximum repetitions (4), options (4).
+/// A global field keeps its one value at KDefaults (repetition 1) and
+/// KDefaults / KTInt16Key (repetitions 2 and up), in DBData's stored form.
 class DBFieldCatalog : public DBCatalog {
 public:
     DBFieldCatalog(KTFile& file, const KTAbstractKey& tableKey);
@@ -24,6 +26,8 @@ public:
 private:
     KTSerialKey<9> mTableKey;
 };
+
+class DBData;
 
 class DBField : public DBCatalogMember {
 public:
@@ -63,6 +67,18 @@ public:
     uint32_t GetOptions() const;
     DBError SetOptions(uint32_t options);
     bool HasAnyOfOptions(uint32_t options) const { return (GetOptions() & options) != 0; }
+    /// A data field with kOptionGlobal: every record of the table shows the
+    /// one value the field keeps, and there is a value without any record.
+    bool IsGlobalData() const {
+        return GetFieldType() == kFieldTypeData && HasAnyOfOptions(kOptionGlobal);
+    }
+    /// The one value of a global field, empty when never set; kFileDamaged,
+    /// and the value empty, for bytes that are no stored value.
+    DBError GetGlobalValue(DBData& data, uint16_t repetition = 1) const;
+    /// Writes it at once (or with the open member's changes). kInvalidRequest
+    /// for a field that is not a global data field, a repetition outside the
+    /// field's, or a value of another data type (empty values fit any).
+    DBError SetGlobalValue(const DBData& data, uint16_t repetition = 1);
     /// The language the field's text is indexed and sorted in, an ICU locale
     /// name kept under KProfileExtended; kDefaultIndexLanguage when none was set.
     static constexpr const char* kDefaultIndexLanguage = "en";

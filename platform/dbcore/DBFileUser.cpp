@@ -376,6 +376,14 @@ DBError DBFileUser::GetFieldData(const DBFieldSpec& fieldSpec, const DBCursor& c
     DBError error = ResolveTable(fieldSpec.GetTableAliasKey(), tableKey);
     if (error.IsError()) return error;
     if (!rows || !(rows->GetTableKey() == tableKey)) return DBError(DBError::kInvalidRequest);
+    // A global field's value is there with no record at all.
+    if (DBFieldCatalog* fields = GetFieldCatalog(tableKey)) {
+        if (const DBField field(*fields, fieldSpec.GetFieldKey()); field.IsGlobalData()) {
+            if (fieldSpec.GetRepetition() < 1 || fieldSpec.GetRepetition() > field.GetMaxRepetitions())
+                return DBError(DBError::kInvalidRequest);
+            return field.GetGlobalValue(data, fieldSpec.GetRepetition());
+        }
+    }
     if (!cursor.IsValid()) return DBError(DBError::kDataMissing);
     const DBRecord record(*this, tableKey, cursor.GetRowKey());
     // A row of a set whose record was deleted since has no values to show.
@@ -489,6 +497,17 @@ DBError ReadColumns(KTFile& file, const KTAbstractKey& tableKey, const std::vect
 }
 
 /// The rows of a column whose value another row holds too (compared as the criterion compares).
+/// Puts a global field's one value in every row of its column; false, and
+/// the column untouched, for a field that is not global.
+bool ShowGlobalValue(DBFieldCatalog& fields, const ValueSlot& slot, std::vector<DBData>& column) {
+    const DBField field(fields, slot.fieldKey);
+    if (!field.IsGlobalData()) return false;
+    DBData value;
+    (void)field.GetGlobalValue(value, slot.repetition);
+    std::fill(column.begin(), column.end(), value);
+    return true;
+}
+
 std::vector<char> DuplicateRows(const std::vector<DBData>& column, const DBFindCriterion& criterion) {
     std::vector<size_t> order;
     for (size_t row = 0; row < column.size(); ++row)
@@ -629,6 +648,7 @@ DBError DBFileUser::FindRecords(const DBRequestSet& requests, RefCountedObjPtr<D
             const ValueSlot& slot = slots[test.column];
             if (!DBFieldIndex::Indexes(slot.dataType)) continue;
             const DBField field(*fields, slot.fieldKey);
+            if (field.IsGlobalData()) continue;
             DBFieldIndex index(*mFile, all->GetTableKey(), slot.fieldKey, slot.repetition, slot.dataType,
                                field.GetIndexLanguage());
             if (!index.Exists()) {
@@ -675,6 +695,9 @@ DBError DBFileUser::FindRecords(const DBRequestSet& requests, RefCountedObjPtr<D
     } else if (error = ReadColumns(*mFile, all->GetTableKey(), serials, slots, columns); error.IsError()) {
         return error;
     }
+    // A global field shows its one value on every record: a criterion on it
+    // meets all of them or none.
+    for (size_t i = 0; i < slots.size(); ++i) ShowGlobalValue(*fields, slots[i], columns[i]);
     for (auto& requestTests : tests)
         for (Test& test : requestTests)
             if (test.precomputed && test.criterion.GetKind() == DBFindCriterion::kDuplicate && test.rows.empty())
@@ -704,6 +727,8 @@ DBError DBFileUser::FindRecords(const DBRequestSet& requests, RefCountedObjPtr<D
             if (error = ReadColumns(*mFile, others->GetTableKey(), otherSerials, {nearMatch, decides}, otherColumns);
                 error.IsError())
                 return error;
+            ShowGlobalValue(*otherFields, nearMatch, otherColumns[0]);
+            ShowGlobalValue(*otherFields, decides, otherColumns[1]);
             const std::vector<char> duplicates = farthest && test.criterion.GetKind() == DBFindCriterion::kDuplicate
                                                      ? DuplicateRows(otherColumns[1], test.criterion)
                                                      : std::vector<char>();

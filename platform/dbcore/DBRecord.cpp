@@ -193,6 +193,8 @@ DBError DBRecord::GetFieldData(const KTAbstractKey& fieldKey, DBData& data, uint
         data = pending->second;
         return {};
     }
+    if (const DBField definition(*mFileUser.GetFieldCatalog(mTableKey), fieldKey); definition.IsGlobalData())
+        return definition.GetGlobalValue(data, repetition);
     if (IsNew()) {
         data.Clear(dataType);
         return {};
@@ -242,6 +244,13 @@ DBError DBRecord::Commit() {
         const auto& place = pending.first;
         KTKey<255> path = ValuePath(key, KTSerialKey<9>(place.first), place.second);
         const std::vector<uint8_t>& stored = *value++;
+        // A global field's value is the field's own, not the record's.
+        if (fields) {
+            if (DBField global(*fields, KTSerialKey<9>(place.first)); global.IsGlobalData()) {
+                error = global.SetGlobalValue(pending.second, place.second);
+                continue;
+            }
+        }
         // The field's index follows the value in the same transaction.
         const int32_t dataType = fields ? DBField(*fields, KTSerialKey<9>(place.first)).GetDataType() : 0;
         if (DBFieldIndex::Indexes(dataType)) {

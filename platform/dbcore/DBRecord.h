@@ -36,7 +36,8 @@ public:
     bool Exists() const;
 
     /// The value of a field of the table, with the record's uncommitted
-    /// changes. A calculation's value is computed from them, or read as
+    /// changes; a global field gives the one value the field keeps, and
+    /// Commit writes it there. A calculation's value is computed from them, or read as
     /// kept with the record when it is stored and nothing changed. kDataMissing for a field that is not there, kInvalidRequest
     /// for a repetition outside the field's.
     DBError GetFieldData(const KTAbstractKey& fieldKey, DBData& data, uint16_t repetition = 1) const;
