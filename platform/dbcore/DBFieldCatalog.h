@@ -69,9 +69,7 @@ public:
     bool HasAnyOfOptions(uint32_t options) const { return (GetOptions() & options) != 0; }
     /// A data field with kOptionGlobal: every record of the table shows the
     /// one value the field keeps, and there is a value without any record.
-    bool IsGlobalData() const {
-        return GetFieldType() == kFieldTypeData && HasAnyOfOptions(kOptionGlobal);
-    }
+    bool IsGlobalData() const { return GetFieldType() == kFieldTypeData && HasAnyOfOptions(kOptionGlobal); }
     /// The one value of a global field, empty when never set; kFileDamaged,
     /// and the value empty, for bytes that are no stored value.
     DBError GetGlobalValue(DBData& data, uint16_t repetition = 1) const;

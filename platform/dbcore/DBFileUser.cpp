@@ -791,18 +791,33 @@ DBError DBFileUser::QuickFindRecords(const KTAbstractKey& tableAliasKey, const s
     if (error.IsError()) return error;
     DBFieldCatalog* catalog = GetFieldCatalog(all->GetTableKey());
     std::vector<ValueSlot> slots;
+    // A global field's one text belongs to every record.
+    std::vector<unistring> globals;
     for (const DBFieldSpec& shown : fields) {
         // Fields of related tables are not searched: finds follow no relationships.
         if (!(shown.GetTableAliasKey() == tableAliasKey) || !catalog) continue;
         DBField field(*catalog, shown.GetFieldKey());
         if (!field.Exists()) continue;
+        if (field.IsGlobalData()) {
+            DBData value;
+            (void)field.GetGlobalValue(value, shown.GetRepetition());
+            globals.push_back(value.GetAsText());
+            continue;
+        }
         const ValueSlot slot{shown.GetFieldKey(), shown.GetRepetition(), field.GetDataType()};
         if (std::find(slots.begin(), slots.end(), slot) == slots.end()) slots.push_back(slot);
     }
-    if (slots.empty()) return DBError(DBError::kNoRecordsMatch);
+    if (slots.empty() && globals.empty()) return DBError(DBError::kNoRecordsMatch);
     std::vector<uint64_t> found;
-    error = WalkRecordValues(*mFile, *all, slots, false,
-                             [&](const std::vector<unistring>& texts) { return matcher.Matches(texts); }, found);
+    error = WalkRecordValues(
+        *mFile, *all, slots, false,
+        [&](const std::vector<unistring>& texts) {
+            if (globals.empty()) return matcher.Matches(texts);
+            std::vector<unistring> withGlobals(texts);
+            withGlobals.insert(withGlobals.end(), globals.begin(), globals.end());
+            return matcher.Matches(withGlobals);
+        },
+        found);
     if (error.IsError()) return error;
     if (found.empty()) return DBError(DBError::kNoRecordsMatch);
     rowSet = new DBRowSet(tableAliasKey, all->GetTableKey());
@@ -838,6 +853,8 @@ DBError DBFileUser::SortRecords(DBRowSet& rowSet, const DBSortSpec& sortSpec) {
         DBField field(*fields, entry.field.GetFieldKey());
         if (entry.field.GetRepetition() < 1 || entry.field.GetRepetition() > field.GetMaxRepetitions())
             return DBError(DBError::kInvalidRequest);
+        // Every record has the same value of a global field: it orders nothing.
+        if (field.IsGlobalData()) continue;
         std::vector<unistring> valueList;
         if (!(entry.valueListKey == KTSerialKey<9>()))
             valueList = DBValueList(GetValueListCatalog(), entry.valueListKey).GetCustomValues();

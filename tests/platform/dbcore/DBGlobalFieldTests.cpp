@@ -45,11 +45,14 @@ protected:
         ASSERT_FALSE(fields.CreateField(u"ID", DBData::kTypeText, id).IsError());
         ASSERT_FALSE(fields.CreateField(u"Greeting", DBData::kTypeText, greeting).IsError());
         ASSERT_FALSE(DBField(fields, greeting).SetOptions(DBField::kOptionGlobal).IsError());
-        ASSERT_FALSE(fields.CreateField(u"Shout", DBData::kTypeText, shout, DBField::kFieldTypeCalculation).IsError());
+        ASSERT_FALSE(
+            fields.CreateField(u"Shout", DBData::kTypeText, shout, DBField::kFieldTypeCalculation).IsError());
         DBField calc(fields, shout);
         ASSERT_FALSE(calc.SetOptions(DBField::kOptionUnstored).IsError());
-        ASSERT_FALSE(calc.SetCalculation(DBField::kCalcFormula, peopleAlias, u"Greeting & \" x\"", 0, "en").IsError());
-        ASSERT_FALSE(user->GetFieldCatalog(orders)->CreateField(u"Person", DBData::kTypeText, person).IsError());
+        ASSERT_FALSE(
+            calc.SetCalculation(DBField::kCalcFormula, peopleAlias, u"Greeting & \" x\"", 0, "en").IsError());
+        ASSERT_FALSE(
+            user->GetFieldCatalog(orders)->CreateField(u"Person", DBData::kTypeText, person).IsError());
         ASSERT_FALSE(aliases.CreateRelationship(peopleAlias, id, ordersAlias, person).IsError());
 
         for (const char16_t* who : {u"1", u"2"}) {
@@ -95,7 +98,8 @@ TEST_F(DBGlobalFieldTest, ATypedValueIsEveryRecordsAndStaysWithTheFile) {
     EXPECT_EQ(Read(KUnknown, greeting), u"Hello") << "a new record";
     // A window whose found set is empty still shows it.
     RefCountedObjPtr<DBRowSet> none(new DBRowSet(peopleAlias, people));
-    ASSERT_FALSE(user->GetFieldData(DBFieldSpec(peopleAlias, greeting), DBCursor(none.get()), value).IsError());
+    ASSERT_FALSE(
+        user->GetFieldData(DBFieldSpec(peopleAlias, greeting), DBCursor(none.get()), value).IsError());
     EXPECT_EQ(value.GetAsText(), u"Hello");
     EXPECT_EQ(user->GetFieldData(DBFieldSpec(peopleAlias, name), DBCursor(none.get()), value).GetError(),
               DBError::kDataMissing)
@@ -110,14 +114,16 @@ TEST_F(DBGlobalFieldTest, ATypedValueIsEveryRecordsAndStaysWithTheFile) {
     DBError error;
     ASSERT_FALSE(user->Close().IsError());
     ASSERT_FALSE(session.OpenFileUser(error, user, path, nullptr, {}, 0).IsError());
-    for (const KTSerialKey<9>& key : peopleKeys) EXPECT_EQ(Read(key, greeting), u"Hi");
+    for (const KTSerialKey<9>& key : peopleKeys)
+        EXPECT_EQ(Read(key, greeting), u"Hi");
 }
 
 TEST_F(DBGlobalFieldTest, CalculationsReadItWithAnyRecordOrNone) {
     DBRecord first(*user, people, peopleKeys[0]);
     ASSERT_FALSE(first.SetFieldData(greeting, Text(u"Hello")).IsError());
     ASSERT_FALSE(first.Commit().IsError());
-    for (const KTSerialKey<9>& key : peopleKeys) EXPECT_EQ(Read(key, shout), u"Hello x");
+    for (const KTSerialKey<9>& key : peopleKeys)
+        EXPECT_EQ(Read(key, shout), u"Hello x");
     DBField calc(*user->GetFieldCatalog(people), shout);
     EXPECT_EQ(DBCalcFormula::CalcMustBeUnstored(calc, peopleAlias, u"Greeting & \" x\"", "en").GetError(),
               kCalcMustBeUnstored);
@@ -137,7 +143,8 @@ TEST_F(DBGlobalFieldTest, CalculationsReadItWithAnyRecordOrNone) {
     };
     for (const Case& c : cases) {
         DBCalcFormula formula;
-        ASSERT_FALSE(formula.Set(DBCalcScan("en", &user->GetTableAliasCatalog()), c.formula, c.alias, 0).IsError())
+        ASSERT_FALSE(
+            formula.Set(DBCalcScan("en", &user->GetTableAliasCatalog()), c.formula, c.alias, 0).IsError())
             << c.what;
         DBCalcContext context;
         context.fileUser = user.get();
@@ -154,16 +161,28 @@ TEST_F(DBGlobalFieldTest, AFindOnItMeetsEveryRecordOrNone) {
     ASSERT_FALSE(first.SetFieldData(greeting, Text(u"Hello")).IsError());
     ASSERT_FALSE(first.Commit().IsError());
     struct Case {
-        const char16_t* criterion;
+        const char16_t* text;
+        bool quick;
         size_t rows;
     };
-    for (const Case& c : {Case{u"Hello", 2}, Case{u"Bye", 0}, Case{u"=", 0}}) {
-        DBRequestSet requests(peopleAlias);
-        requests.AddRequest({{DBFieldSpec(peopleAlias, greeting), c.criterion, DBRequestSet::kMatchCriterion}});
+    for (const Case& c : {Case{u"Hello", false, 2}, Case{u"Bye", false, 0}, Case{u"=", false, 0},
+                          Case{u"hel", true, 2}, Case{u"bye", true, 0}}) {
         RefCountedObjPtr<DBRowSet> found;
-        const DBError error = user->FindRecords(requests, found);
-        EXPECT_EQ(error.GetError(), c.rows ? 0 : DBError::kNoRecordsMatch) << ToUTF8(c.criterion);
-        ASSERT_TRUE(found) << ToUTF8(c.criterion);
-        EXPECT_EQ(found->GetRowCount(), c.rows) << ToUTF8(c.criterion);
+        DBError error;
+        if (c.quick) {
+            error = user->QuickFindRecords(
+                peopleAlias, {DBFieldSpec(peopleAlias, name), DBFieldSpec(peopleAlias, greeting)}, c.text,
+                "en", found);
+        } else {
+            DBRequestSet requests(peopleAlias);
+            requests.AddRequest(
+                {{DBFieldSpec(peopleAlias, greeting), c.text, DBRequestSet::kMatchCriterion}});
+            error = user->FindRecords(requests, found);
+        }
+        EXPECT_EQ(error.GetError(), c.rows ? 0 : DBError::kNoRecordsMatch) << ToUTF8(c.text);
+        if (c.rows) {
+            ASSERT_TRUE(found) << ToUTF8(c.text);
+            EXPECT_EQ(found->GetRowCount(), c.rows) << ToUTF8(c.text);
+        }
     }
 }
