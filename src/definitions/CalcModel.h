@@ -144,6 +144,11 @@ public:
     void GetResultTypeNames(std::vector<Quarn::unistring>& names) override { names.clear(); }
     /// Types 1 to 7 by name, anything else "Unknown".
     Quarn::unistring GetDataTypeName(int32_t dataType) override;
+    // A formula that is not a field's own has no result type, storage,
+    // validation or repetitions: the window shows none of those controls
+    // (no type names, repetitions -1), so these are never reached through them.
+    // The field variant answers them for real. The two notifications below are
+    // hooks for variants that follow the chosen occurrence or a parameter prefix.
     void SetResultType(int32_t) override {}
     void ShowStorageOptions() override {}
     bool GetValidationFlag() override { return false; }
