@@ -265,6 +265,14 @@ CWinListCtrl::~CWinListCtrl() {
     if (mModel) mModel->RemoveListCtrl(this);
 }
 
+void CWinListCtrl::SetModel(XListDataSpec* model) {
+    if (model == mModel) return;
+    if (mModel) mModel->RemoveListCtrl(this);
+    mModel = model;
+    mSelected.clear();
+    if (mModel) mModel->AddListCtrl(this);
+}
+
 int32_t CWinListCtrl::GetNextSelection(int32_t after) const {
     auto next = mSelected.upper_bound(after);
     return next == mSelected.end() ? -1 : *next;

@@ -155,6 +155,8 @@ public:
     CWinListCtrl& operator=(const CWinListCtrl&) = delete;
 
     XListDataSpec* GetModel() const { return mModel; }
+    /// Shows another model's rows; the selection, which named the old rows, goes.
+    void SetModel(XListDataSpec* model);
     int32_t GetItemCount() const { return mModel ? mModel->GetItemCount() : 0; }
     int32_t GetSelectedCount() const { return static_cast<int32_t>(mSelected.size()); }
     /// The first selected row after the given one (-1 starts); -1 at the end.

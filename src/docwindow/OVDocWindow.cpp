@@ -744,7 +744,7 @@ bool OVDocWindow::HoldsCursor(const Quarn::OVWindowModel* window) {
 bool OVDocWindow::SpecifySortSpec(Quarn::DBSortSpec& sortSpec, bool& unsort) {
     const Quarn::DBRowSet* rows = GetRowSet();
     if (!rows) return AnswerSortDialog(kSortDialogNotMade, unsort);
-    CSortDialog dialog(GetFileUser(), rows->GetTableAliasKey(), sortSpec);
+    CSortDialog dialog(GetFileUser(), rows->GetTableAliasKey(), sortSpec, 0, GetLayout());
     return AnswerSortDialog(dialog.DoModal(), unsort);
 }
 

@@ -7,6 +7,7 @@
 #include "dbcore/DBValueListCatalog.h"
 #include "dbcore/KTKeyConstants.h"
 #include "definitions/SpecifyFieldDialog.h"
+#include "ovengine/OVLayout.h"
 #include "platkit/XMenu.h"
 #include "scripting/ScriptRuntime.h"
 #include "ui/dialogs/DialogControls.h"
@@ -15,6 +16,7 @@
 #include "ui/dialogs/lists/OVFieldListData.h"
 #include "ui/dialogs/lists/OVFieldListMediator.h"
 #include "ui/dialogs/lists/OVTableAliasPopup.h"
+#include "ui/dialogs/lists/TableAliasPopupModel.h"
 
 #include <cstdlib>
 
@@ -50,8 +52,9 @@ const XImageList* SortLevelImages() {
 // ---- the picker -------------------------------------------------------------------
 
 OVSortGenFieldListPicker::OVSortGenFieldListPicker(COVDialog& dialog, DBFileUser& fileUser, DBSortSpec& sortSpec,
-                                                   const KTAbstractKey& tableAliasKey)
-    : XUIBehavior(dialog), mDialog(dialog), mFileUser(fileUser), mSortSpec(sortSpec), mContextKey(tableAliasKey) {}
+                                                   const KTAbstractKey& tableAliasKey, OVLayout* layout)
+    : XUIBehavior(dialog), mDialog(dialog), mFileUser(fileUser), mSortSpec(sortSpec), mContextKey(tableAliasKey),
+      mLayout(layout) {}
 
 OVSortGenFieldListPicker::~OVSortGenFieldListPicker() {
     if (mBroadcaster) mDialog.RemoveBroadcaster(mBroadcaster.get());
@@ -75,13 +78,26 @@ bool OVSortGenFieldListPicker::InitPicker() {
         !AttachListCtrl(mDialog, kSortList, *mSortCtrl))
         return false;
 
-    // The window's occurrence first, then those related to it and the rest.
-    mTablePopup = std::make_unique<OVTableAliasPopup>(*tablePopup);
+    // The layout's row (given one), the window's occurrence, then those
+    // related to it and the rest.
+    std::unique_ptr<TableAliasPopupModel> model;
+    if (mLayout)
+        model = std::make_unique<TableAliasLayoutPopupModel>();
+    else
+        model = std::make_unique<TableAliasPopupModel>();
+    mTablePopup = std::make_unique<OVTableAliasPopup>(*tablePopup, std::move(model));
+    if (mLayout) {
+        mTablePopup->SetLayout(mLayout);
+        mLayoutList = std::make_unique<OVUserFieldListData>(mFileUser, nullptr, mLayout->GetTableAliasKey());
+        mLayoutList->SetLayout(mLayout);
+    }
     mTablePopup->SetRelationContext(mContextKey, false, true, true);
     mTablePopup->SetCatalog(mFileUser.GetTableAliasCatalog());
     mTablePopup->SelectTableAlias(mContextKey);
-    mMediator = std::make_unique<OVFieldListMediator>(mFileUser, mTablePopup.get(), mFieldList.get(), mContextKey);
+    mMediator = std::make_unique<OVFieldListLayoutMediator>(mFileUser, mTablePopup.get(), mFieldList.get(),
+                                                            mLayoutList.get(), mContextKey);
     mMediator->SetTablePopup(mTablePopup.get());
+    mMediator->ResetPopupSelection(mFieldCtrl.get());
 
     mValueListPopup = std::make_unique<OVCatalogPopup>(*valueListPopup);
     mValueListPopup->SetCatalog(mFileUser.GetValueListCatalog());
@@ -110,8 +126,14 @@ int32_t OVSortGenFieldListPicker::SelectedField() const {
 }
 
 bool OVSortGenFieldListPicker::GetSourceFieldTypes(int32_t row, int32_t& fieldType, int32_t& dataType) const {
-    uint32_t options = 0;
-    return mFieldList->GetFieldTypeInfo(row, fieldType, dataType, options);
+    DBFieldSpec spec;
+    if (!mMediator->GetFieldSpec(row, spec)) return false;
+    DBFieldCatalog* fields = spec.GetFieldCatalog(mFileUser);
+    if (!fields || !fields->MemberExists(spec.GetFieldKey())) return false;
+    const DBField field(*fields, spec.GetFieldKey());
+    fieldType = field.GetFieldType();
+    dataType = field.GetDataType();
+    return true;
 }
 
 std::string OVSortGenFieldListPicker::ChosenLanguage() const {
@@ -264,7 +286,7 @@ void OVSortGenFieldListPicker::Update(const XAspect& aspect) {
 void OVSortGenFieldListPicker::OnControl(int id) {
     switch (id) {
     case kTablePopup:
-        mMediator->OnPopupChanged();
+        mMediator->OnPopupChanged(mFieldCtrl.get());
         break;
     case kFieldList:
         mLastList = kFieldList;
@@ -330,9 +352,9 @@ void OVSortGenFieldListPicker::OnControl(int id) {
 // ---- the dialog -------------------------------------------------------------------
 
 CSortDialog::CSortDialog(DBFileUser& fileUser, const KTAbstractKey& tableAliasKey, DBSortSpec& sortSpec,
-                         uint16_t flags)
+                         uint16_t flags, OVLayout* layout)
     : COVDialog(kTemplate), mFileUser(fileUser), mTableAliasKey(tableAliasKey), mSortSpec(sortSpec),
-      mOriginal(sortSpec), mFlags(flags) {}
+      mOriginal(sortSpec), mFlags(flags), mLayout(layout) {}
 
 CSortDialog::~CSortDialog() = default;
 
@@ -351,7 +373,7 @@ BOOL CSortDialog::OnInitDialog() {
     const BOOL result = COVDialog::OnInitDialog();
     // What the caller gave may name fields gone since; Sort says so.
     (void)mSortSpec.Validate(mFileUser);
-    mPicker = std::make_unique<OVSortGenFieldListPicker>(*this, mFileUser, mSortSpec, mTableAliasKey);
+    mPicker = std::make_unique<OVSortGenFieldListPicker>(*this, mFileUser, mSortSpec, mTableAliasKey, mLayout);
     if (!mPicker->InitPicker()) {
         EndDialog(kSortDialogCancel);
         return result;
@@ -373,8 +395,7 @@ void CSortDialog::UpdateButtons() {
     EnableCtl(kUnsort, !specifyOnly);
     SetDefaultButton(levels ? (specifyOnly ? IDOK : kSort) : IDCANCEL);
     ShowCtl(IDCANCEL, !(mFlags & kHideCancel));
-    EnableCtl(OVSortGenFieldListPicker::kMove,
-              mPicker && mPicker->GetFieldList().GetItemCount() > 0);
+    EnableCtl(OVSortGenFieldListPicker::kMove, mPicker && mPicker->GetFieldListCtrl().GetItemCount() > 0);
 }
 
 bool CSortDialog::ValidateAndEnd(int result) {

@@ -13,12 +13,14 @@ class COVPopupCtl;
 class OVCatalogPopup;
 class OVTableAliasPopup;
 class OVFieldListData;
-class OVFieldListMediator;
+class OVFieldListLayoutMediator;
 class OVSortFieldListData;
+class OVUserFieldListData;
 
 namespace Quarn {
 class DBFileUser;
-}
+class OVLayout;
+} // namespace Quarn
 
 /// How the Sort Records dialog ends.
 enum SortDialogResult : int32_t {
@@ -30,9 +32,9 @@ enum SortDialogResult : int32_t {
 };
 
 /// The two lists of the Sort Records dialog and the controls of the selected
-/// level: the fields of the chosen table occurrence on the left, the levels
-/// of the order on the right, each level's direction, value list, summary
-/// field and language.
+/// level: the fields of the chosen table occurrence (or, given a layout and
+/// its row chosen, of the layout) on the left, the levels of the order on the
+/// right, each level's direction, value list, summary field and language.
 class OVSortGenFieldListPicker : public XUIBehavior {
 public:
     enum : int {
@@ -53,7 +55,7 @@ public:
     };
 
     OVSortGenFieldListPicker(COVDialog& dialog, Quarn::DBFileUser& fileUser, Quarn::DBSortSpec& sortSpec,
-                             const Quarn::KTAbstractKey& tableAliasKey);
+                             const Quarn::KTAbstractKey& tableAliasKey, Quarn::OVLayout* layout = nullptr);
     ~OVSortGenFieldListPicker() override;
 
     /// Makes the lists and pop-ups on the dialog's items; false when one is missing.
@@ -63,6 +65,8 @@ public:
 
     OVSortFieldListData& GetSortList() const { return *mSortList; }
     OVFieldListData& GetFieldList() const { return *mFieldList; }
+    /// The list control on the left, showing the occurrence's or the layout's fields.
+    CWinListCtrl& GetFieldListCtrl() const { return *mFieldCtrl; }
     CWinListCtrl& GetSortListCtrl() const { return *mSortCtrl; }
 
 private:
@@ -83,14 +87,16 @@ private:
     Quarn::DBFileUser& mFileUser;
     Quarn::DBSortSpec& mSortSpec;
     Quarn::KTSerialKey<9> mContextKey;
+    Quarn::OVLayout* mLayout;
     std::unique_ptr<OVFieldListData> mFieldList;
+    std::unique_ptr<OVUserFieldListData> mLayoutList;
     std::unique_ptr<OVSortFieldListData> mSortList;
     std::unique_ptr<CWinListCtrl> mFieldCtrl;
     std::unique_ptr<CWinListCtrl> mSortCtrl;
     std::unique_ptr<OVTableAliasPopup> mTablePopup;
     std::unique_ptr<OVCatalogPopup> mValueListPopup;
     COVPopupCtl* mLanguagePopup{nullptr};
-    std::unique_ptr<OVFieldListMediator> mMediator;
+    std::unique_ptr<OVFieldListLayoutMediator> mMediator;
     std::unique_ptr<XWndBroadcaster> mBroadcaster;
     Quarn::KTSerialKey<9> mValueList;
     Quarn::DBFieldSpec mPendingSummary;
@@ -99,7 +105,8 @@ private:
     int mLastList{kFieldList};
 };
 
-/// The Sort Records dialog (template 5022) over a sort order it edits in place.
+/// The Sort Records dialog (template 5022) over a sort order it edits in place;
+/// given the window's layout, its pop-up starts on the layout's row.
 class CSortDialog : public COVDialog {
 public:
     static constexpr UINT kTemplate = 5022;
@@ -107,7 +114,7 @@ public:
     enum : int { kSort = 100, kUnsort = 103, kKeepSorted = 124 };
 
     CSortDialog(Quarn::DBFileUser& fileUser, const Quarn::KTAbstractKey& tableAliasKey, Quarn::DBSortSpec& sortSpec,
-                uint16_t flags = 0);
+                uint16_t flags = 0, Quarn::OVLayout* layout = nullptr);
     ~CSortDialog() override;
 
     /// A script step that runs without its dialog is answered unseen: Sort
@@ -130,6 +137,7 @@ private:
     Quarn::DBSortSpec& mSortSpec;
     Quarn::DBSortSpec mOriginal;
     uint16_t mFlags;
+    Quarn::OVLayout* mLayout;
     std::unique_ptr<OVSortGenFieldListPicker> mPicker;
 };
 

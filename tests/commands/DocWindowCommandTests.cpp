@@ -621,6 +621,29 @@ TEST_F(DocWindowCommandTest, SortCommandsOrderByTheActiveFieldAndUnsortRestoresT
     EXPECT_EQ(window->GetCursor()->GetRowKey(), current);
 }
 
+TEST_F(DocWindowCommandTest, SortRecordsOpensOnTheFormsOwnFieldsAndSortsByTheOneMovedIn) {
+    PlaceSolution();
+    StartProgram();
+    OVDocWindow* window = Window();
+    ASSERT_NE(window, nullptr);
+    struct Case {
+        int64_t row;
+        const char16_t* field;
+    };
+    // The form's fields by name; the table's own list would start with First Name.
+    for (const Case& c : {Case{0, u"Category"}, Case{7, u"Last Name"}}) {
+        SCOPED_TRACE(c.row);
+        Testing::Answer answer = Testing::Answer::Button(102);
+        answer.SetItem(105, c.row);
+        Testing::ScriptedUser::Queue(answer);
+        const Quarn::DBSortSpec none;
+        EXPECT_FALSE(window->SortRecords(true, &none).IsError());
+        const Quarn::DBSortSpec& sorted = window->GetRowSet()->GetSortSpec();
+        ASSERT_EQ(sorted.GetMaxLevel(), 1);
+        EXPECT_EQ(sorted.GetEntryVector()[0].field, Field(c.field)->GetFieldSpec());
+    }
+}
+
 TEST_F(DocWindowCommandTest, TheSortDialogIsAnsweredForStepsWithoutItAndItsCancelMovesNothing) {
     PlaceSolution();
     StartProgram();

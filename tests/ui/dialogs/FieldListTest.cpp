@@ -907,13 +907,15 @@ public:
             for (int32_t item = 1; item <= popup->GetItemCount(); ++item)
                 texts.push_back(popup->GetItemText(item).ToUTF8());
             selectedItem = popup->GetSelectedItem();
-            fieldRow = GetPicker()->GetFieldList().GetItemText(0, 0);
+            const XListDataSpec& shown = *GetPicker()->GetFieldListCtrl().GetModel();
+            for (int32_t row = 0; row < shown.GetItemCount(); ++row)
+                fieldRows.push_back(shown.GetItemText(row, 0).ToUTF8());
         }
         return CSortDialog::OnCommand(wParam, lParam);
     }
     std::vector<std::string> texts;
     int32_t selectedItem{0};
-    unistring fieldRow;
+    std::vector<std::string> fieldRows;
 };
 
 TEST_F(TableAliasPopupTest, SortRecordsListsTheWindowsOccurrenceFirstAndItsRelatedOnes) {
@@ -926,7 +928,51 @@ TEST_F(TableAliasPopupTest, SortRecordsListsTheWindowsOccurrenceFirstAndItsRelat
     EXPECT_EQ(dialog.texts, (std::vector<std::string>{"Current Table (\"Items\")", "", "Related Tables", "Lines",
                                                       "Unrelated Tables", "Other Items"}));
     EXPECT_EQ(dialog.selectedItem, 4);
-    EXPECT_EQ(dialog.fieldRow, u"::Zeta");
+    ASSERT_FALSE(dialog.fieldRows.empty());
+    EXPECT_EQ(dialog.fieldRows[0], "::Zeta");
+}
+
+TEST_F(TableAliasPopupTest, SortRecordsGivenALayoutStartsOnItsFieldsAndComesBackToThem) {
+    OVLayoutCatalog& layouts = dynamic_cast<OVFileUser&>(*user).GetLayoutCatalog();
+    OVLayout layout(layouts);
+    ASSERT_FALSE(layout.Create(u"Entry").IsError());
+    layout.SetTableAliasKey(items);
+    layout.AddFieldObject(DBFieldSpec(otherItems, keys[0]), {0, 0, 10, 10});
+    layout.AddFieldObject(DBFieldSpec(items, keys[2]), {0, 20, 10, 30});
+    layout.AddFieldObject(DBFieldSpec(items, keys[1]), {0, 40, 10, 50});
+    ASSERT_FALSE(layout.Commit().IsError());
+    const std::vector<std::string> layoutRows{"alpha", "Mid", "Other Items::Zeta"};
+    const std::vector<std::string> linesRows{"::Zeta", "::alpha", "::Mid", "::Notes"};
+
+    struct Case {
+        const char* answer;
+        int32_t selectedItem;
+        std::vector<std::string> fieldRows;
+        DBFieldSpec level;
+    };
+    const Case cases[] = {
+        // The layout's row, chosen from the start; a field of another occurrence keeps it.
+        {"answer 102 item 105 2", 1, layoutRows, DBFieldSpec(otherItems, keys[0])},
+        {"answer 102 item 110 5 item 105 0", 5, linesRows, DBFieldSpec(lines, keys[0])},
+        {"answer 102 item 110 5 item 110 1 item 105 0", 1, layoutRows, DBFieldSpec(items, keys[1])},
+        // A heading brings the layout's row back.
+        {"answer 102 item 110 4 item 105 1", 1, layoutRows, DBFieldSpec(items, keys[2])},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        Testing::ScriptedUser::Reset();
+        DBSortSpec spec;
+        Answer(c.answer);
+        PopupProbedSortDialog dialog(*user, items, spec, 0, &layout);
+        ASSERT_EQ(dialog.DoModal(), kSortDialogSort);
+        ASSERT_EQ(dialog.texts.size(), 8u);
+        EXPECT_EQ(dialog.texts[0], "Current Layout (\"Entry\")");
+        EXPECT_EQ(dialog.texts[1], "Current Table (\"Items\")");
+        EXPECT_EQ(dialog.selectedItem, c.selectedItem);
+        EXPECT_EQ(dialog.fieldRows, c.fieldRows);
+        ASSERT_EQ(spec.GetMaxLevel(), 1);
+        EXPECT_EQ(spec.GetEntryVector()[0].field, c.level);
+    }
 }
 
 } // namespace

@@ -5,6 +5,8 @@
 #include "dbcore/DBFileUser.h"
 #include "dbcore/DBResource.h"
 #include "dbcore/DBTableAliasCatalog.h"
+#include "ovengine/OVLayout.h"
+#include "ui/dialogs/lists/TableAliasPopupModel.h"
 
 #include <algorithm>
 
@@ -186,6 +188,21 @@ bool OVUserFieldListData::GetFieldSpec(int32_t row, DBFieldSpec& spec) const {
 int32_t OVUserFieldListData::InsertField(int32_t row, const DBFieldSpec& spec) {
     mPending = spec;
     return InsertItem(row);
+}
+
+void OVUserFieldListData::SetLayout(OVLayout* layout) {
+    if (!layout) return;
+    mLayout = layout;
+    mTableAliasKey = layout->GetTableAliasKey();
+    ReloadLayout();
+}
+
+void OVUserFieldListData::ReloadLayout() {
+    if (!mLayout) return;
+    DeleteAllItems();
+    for (const DBFieldSpec& spec : LayoutFieldSpecs(*mLayout))
+        InsertField(GetFieldSpecCount(), spec);
+    NotifyDependents(XListDataNotification::kReloaded);
 }
 
 void OVUserFieldListData::RemoveSelected(CWinListCtrl& control) {

@@ -10,6 +10,7 @@ namespace Quarn {
 class DBFieldCatalog;
 class DBField;
 class DBFileUser;
+class OVLayout;
 } // namespace Quarn
 
 /// The fields of one table occurrence: the name, a type column (sub-item 3)
@@ -76,6 +77,11 @@ public:
     virtual void RemoveSelected(CWinListCtrl& control);
     int32_t GetFieldSpecCount() const { return static_cast<int32_t>(mPicks.size()); }
     const Quarn::DBFieldSpec& GetFieldSpecAt(int32_t row) const { return mPicks[static_cast<size_t>(row)]; }
+    /// Replaces the picks by the layout's fields, named from the layout's
+    /// occurrence; none keeps the picks.
+    void SetLayout(Quarn::OVLayout* layout);
+    /// Reads the layout's fields again, in place of the picks.
+    void ReloadLayout();
 
     int32_t excludedFieldType{0};
     int32_t excludedDataType{0};
@@ -90,6 +96,7 @@ protected:
     Quarn::KTSerialKey<9> mTableAliasKey;
 
 private:
+    Quarn::OVLayout* mLayout{nullptr};
     std::vector<Quarn::DBFieldSpec> mPicks;
     /// One check state per row, moved and removed with its row.
     std::vector<bool> mChecks;

@@ -6,6 +6,7 @@
 #include "dbcore/KTKeyConstants.h"
 #include "ui/dialogs/lists/OVTableAliasPopup.h"
 #include "ui/dialogs/lists/OVFieldListData.h"
+#include "platkit/XListData.h"
 
 using namespace Quarn;
 
@@ -41,7 +42,7 @@ void OVFieldListMediator::Retarget() {
     mFieldList->Reload();
 }
 
-void OVFieldListMediator::OnPopupChanged() {
+void OVFieldListMediator::OnPopupChanged(CWinListCtrl*) {
     if (!mPopup || mBusy) return;
     mBusy = true;
     mPopup->UpdateSelectedTableAlias();
@@ -55,4 +56,57 @@ void OVFieldListMediator::SetTablePopup(OVTableAliasPopup* popup) {
         mFieldList->SetCatalog(nullptr);
     else
         Retarget();
+}
+
+// ---- with the layout's row ---------------------------------------------------------
+
+OVFieldListLayoutMediator::OVFieldListLayoutMediator(DBFileUser& fileUser, OVTableAliasPopup* popup,
+                                                     OVFieldListData* fieldList, OVUserFieldListData* layoutList,
+                                                     const KTAbstractKey& contextKey)
+    : OVFieldListMediator(fileUser, popup, fieldList, contextKey), mLayoutList(layoutList) {}
+
+bool OVFieldListLayoutMediator::HasLayoutRow() const {
+    return mLayoutList && mPopup && mPopup->GetModel().HasLayout();
+}
+
+bool OVFieldListLayoutMediator::GetFieldKey(int32_t row, KTSerialKey<9>& key) const {
+    if (!mLayoutMode) return OVFieldListMediator::GetFieldKey(row, key);
+    key = KTSerialKey<9>(KUnknown);
+    if (!mLayoutList) return true;
+    DBFieldSpec spec;
+    if (!mLayoutList->GetFieldSpec(row, spec)) return false;
+    key = spec.GetFieldKey();
+    return true;
+}
+
+bool OVFieldListLayoutMediator::GetFieldSpec(int32_t row, DBFieldSpec& spec) const {
+    if (!mLayoutMode) return OVFieldListMediator::GetFieldSpec(row, spec);
+    if (mLayoutList) return mLayoutList->GetFieldSpec(row, spec);
+    spec.Set(KTSerialKey<9>(KUnknown), KTSerialKey<9>(KUnknown), 1);
+    return false;
+}
+
+void OVFieldListLayoutMediator::OnPopupChanged(CWinListCtrl* control) {
+    if (!HasLayoutRow()) {
+        OVFieldListMediator::OnPopupChanged(control);
+        return;
+    }
+    if (mBusy) return;
+    mBusy = true;
+    mPopup->UpdateSelectedTableAlias();
+    if (const bool layoutMode = mPopup->IsLayoutItemSelected(); layoutMode != mLayoutMode) {
+        mLayoutMode = layoutMode;
+        if (control && mFieldList) control->SetModel(mLayoutMode ? static_cast<XListDataSpec*>(mLayoutList) : mFieldList);
+    }
+    if (mLayoutMode)
+        mLayoutList->ReloadLayout();
+    else
+        Retarget();
+    mBusy = false;
+}
+
+void OVFieldListLayoutMediator::ResetPopupSelection(CWinListCtrl* control) {
+    if (!control || !HasLayoutRow()) return;
+    mPopup->SelectLayoutItem();
+    OnPopupChanged(control);
 }

@@ -36,6 +36,44 @@ std::unique_ptr<TableAliasUIItem> Row(const unistring& text, bool enabled, const
 
 } // namespace
 
+std::vector<DBFieldSpec> LayoutFieldSpecs(const OVLayout& layout) {
+    std::vector<DBFieldSpec> specs;
+    for (const auto& object : layout.GetObjectStore())
+        if (object->GetType() == LayoutObject::kFieldObject) specs.push_back(object->GetFieldSpec());
+    DBFileUser* fileUser = layout.GetParentCatalog().GetFileUser();
+    if (!fileUser) return specs;
+    const KTSerialKey<9> own = layout.GetTableAliasKey();
+    struct CollatorCloser {
+        void operator()(UCollator* collator) const { ucol_close(collator); }
+    };
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<UCollator, CollatorCloser> collator(ucol_open("", &status));
+    const auto before = [&](const unistring& a, const unistring& b) {
+        if (U_FAILURE(status)) return a < b;
+        return ucol_strcoll(collator.get(), reinterpret_cast<const UChar*>(a.data()), static_cast<int32_t>(a.size()),
+                            reinterpret_cast<const UChar*>(b.data()), static_cast<int32_t>(b.size())) == UCOL_LESS;
+    };
+    // The layout's own occurrence first, then the others by name; within
+    // one occurrence by field name, then repetition.
+    std::stable_sort(specs.begin(), specs.end(), [&](const DBFieldSpec& a, const DBFieldSpec& b) {
+        const bool aOwn = a.GetTableAliasKey() == own;
+        const bool bOwn = b.GetTableAliasKey() == own;
+        if (aOwn != bOwn) return aOwn;
+        if (!(a.GetTableAliasKey() == b.GetTableAliasKey())) {
+            const unistring aName = a.GetName(*fileUser, DBFieldSpec::kNameQualified);
+            const unistring bName = b.GetName(*fileUser, DBFieldSpec::kNameQualified);
+            return before(aName, bName);
+        }
+        const unistring aName = a.GetName(*fileUser);
+        const unistring bName = b.GetName(*fileUser);
+        if (before(aName, bName)) return true;
+        if (before(bName, aName)) return false;
+        return a.GetRepetition() < b.GetRepetition();
+    });
+    specs.erase(std::unique(specs.begin(), specs.end()), specs.end());
+    return specs;
+}
+
 TableAliasPopupModel::TableAliasPopupModel()
     : CatalogUIModel(DBCatalog::kOrderByName, kTexts, kExtraText), mBaseTable(KUnknown), mBaseTableFile(KUnknown),
       mContext(KUnknown) {}
@@ -194,40 +232,7 @@ KTSerialKey<9> TableAliasLayoutPopupModel::GetContextKey() const {
 
 void TableAliasLayoutPopupModel::RebuildFieldList() {
     mFieldList.clear();
-    if (!mLayout) return;
-    for (const auto& object : mLayout->GetObjectStore())
-        if (object->GetType() == LayoutObject::kFieldObject) mFieldList.push_back(object->GetFieldSpec());
-    DBFileUser* fileUser = mLayout->GetParentCatalog().GetFileUser();
-    if (!fileUser) return;
-    const KTSerialKey<9> own = mLayout->GetTableAliasKey();
-    struct CollatorCloser {
-        void operator()(UCollator* collator) const { ucol_close(collator); }
-    };
-    UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<UCollator, CollatorCloser> collator(ucol_open("", &status));
-    const auto before = [&](const unistring& a, const unistring& b) {
-        if (U_FAILURE(status)) return a < b;
-        return ucol_strcoll(collator.get(), reinterpret_cast<const UChar*>(a.data()), static_cast<int32_t>(a.size()),
-                            reinterpret_cast<const UChar*>(b.data()), static_cast<int32_t>(b.size())) == UCOL_LESS;
-    };
-    // The layout's own occurrence first, then the others by name; within
-    // one occurrence by field name, then repetition.
-    std::stable_sort(mFieldList.begin(), mFieldList.end(), [&](const DBFieldSpec& a, const DBFieldSpec& b) {
-        const bool aOwn = a.GetTableAliasKey() == own;
-        const bool bOwn = b.GetTableAliasKey() == own;
-        if (aOwn != bOwn) return aOwn;
-        if (!(a.GetTableAliasKey() == b.GetTableAliasKey())) {
-            const unistring aName = a.GetName(*fileUser, DBFieldSpec::kNameQualified);
-            const unistring bName = b.GetName(*fileUser, DBFieldSpec::kNameQualified);
-            return before(aName, bName);
-        }
-        const unistring aName = a.GetName(*fileUser);
-        const unistring bName = b.GetName(*fileUser);
-        if (before(aName, bName)) return true;
-        if (before(bName, aName)) return false;
-        return a.GetRepetition() < b.GetRepetition();
-    });
-    mFieldList.erase(std::unique(mFieldList.begin(), mFieldList.end()), mFieldList.end());
+    if (mLayout) mFieldList = LayoutFieldSpecs(*mLayout);
 }
 
 bool TableAliasLayoutPopupModel::GetFieldSpec(DBFieldSpec& spec, int32_t index) const {

@@ -10,6 +10,11 @@ class DBTableAliasCatalog;
 class OVLayout;
 } // namespace Quarn
 
+/// The fields placed on the layout, each once: those of the layout's own
+/// occurrence first, by name and then repetition, then the others by their
+/// qualified names; in the layout's order when it belongs to no file.
+std::vector<Quarn::DBFieldSpec> LayoutFieldSpecs(const Quarn::OVLayout& layout);
+
 /// A row of the table-occurrence pop-up: an occurrence, or a heading,
 /// placeholder or layout row, which carry KNull.
 class TableAliasUIItem : public CatalogUIItem {
