@@ -953,10 +953,11 @@ TEST_F(TableAliasPopupTest, SortRecordsGivenALayoutStartsOnItsFieldsAndComesBack
     const Case cases[] = {
         // The layout's row, chosen from the start; a field of another occurrence keeps it.
         {"answer 102 item 105 2", 1, layoutRows, DBFieldSpec(otherItems, keys[0])},
-        {"answer 102 item 110 5 item 105 0", 5, linesRows, DBFieldSpec(lines, keys[0])},
-        {"answer 102 item 110 5 item 110 1 item 105 0", 1, layoutRows, DBFieldSpec(items, keys[1])},
+        // Items count from 0 here: 4 is Lines, 3 the Related Tables heading.
+        {"answer 102 item 110 4 item 105 0", 5, linesRows, DBFieldSpec(lines, keys[0])},
+        {"answer 102 item 110 4 item 110 0 item 105 2", 1, layoutRows, DBFieldSpec(otherItems, keys[0])},
         // A heading brings the layout's row back.
-        {"answer 102 item 110 4 item 105 1", 1, layoutRows, DBFieldSpec(items, keys[2])},
+        {"answer 102 item 110 3 item 105 1", 1, layoutRows, DBFieldSpec(items, keys[2])},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.answer);
@@ -965,7 +966,7 @@ TEST_F(TableAliasPopupTest, SortRecordsGivenALayoutStartsOnItsFieldsAndComesBack
         Answer(c.answer);
         PopupProbedSortDialog dialog(*user, items, spec, 0, &layout);
         ASSERT_EQ(dialog.DoModal(), kSortDialogSort);
-        ASSERT_EQ(dialog.texts.size(), 8u);
+        ASSERT_EQ(dialog.texts.size(), 7u);
         EXPECT_EQ(dialog.texts[0], "Current Layout (\"Entry\")");
         EXPECT_EQ(dialog.texts[1], "Current Table (\"Items\")");
         EXPECT_EQ(dialog.selectedItem, c.selectedItem);
