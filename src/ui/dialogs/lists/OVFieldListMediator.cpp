@@ -96,7 +96,8 @@ void OVFieldListLayoutMediator::OnPopupChanged(CWinListCtrl* control) {
     mPopup->UpdateSelectedTableAlias();
     if (const bool layoutMode = mPopup->IsLayoutItemSelected(); layoutMode != mLayoutMode) {
         mLayoutMode = layoutMode;
-        if (control && mFieldList) control->SetModel(mLayoutMode ? static_cast<XListDataSpec*>(mLayoutList) : mFieldList);
+        if (control && mFieldList)
+            control->SetModel(mLayoutMode ? static_cast<XListDataSpec*>(mLayoutList) : mFieldList);
     }
     if (mLayoutMode)
         mLayoutList->ReloadLayout();
