@@ -11,6 +11,7 @@ using WORD = uint16_t;
 using DWORD = uint32_t;
 using SHORT = int16_t;
 using LONG = int32_t;
+using ULONG = uint32_t;
 using BOOL = int;
 using WCHAR = char16_t;
 using LPWSTR = WCHAR*;
