@@ -18,6 +18,7 @@ constexpr BuiltCommandRange kBuiltCommands[] = {
     {49253, 49255},   // refresh a container's display; zoom in and out
     {49273, 49279},   // find and replace: the dialog, find again, replace and find again, find selected
     {49296, 49296},   // go to record
+    {49309, 49309},   // send link
     {49320, 49321},   // undo, redo
     {49323, 49323},   // into the navigation bar's number
     {49326, 49326},   // back to the previous mode

@@ -26,6 +26,7 @@
 #include "platkit/XDialog.h"
 #include "platkit/XMLWindow.h"
 #include "platkit/XSound.h"
+#include "scripting/SendLink.h"
 #include "scripting/ScriptRuntime.h"
 #include "ui/dialogs/ErrorReporting.h"
 #include "win/WinKeyState.h"
@@ -121,12 +122,6 @@ DBError RunRecordOperation(Quarn::OVWindowModel& window, uint32_t command, bool 
 }
 
 } // namespace
-
-UserCommandEvent::UserCommandEvent(uint32_t command, bool confirm) : mCommand(command), mConfirm(confirm) {}
-
-void UserCommandEvent::PerformAction(Quarn::OVWindowModel& window) {
-    ExecuteCommand(&window, mCommand, mConfirm ? 1 : 0);
-}
 
 void DoRecordCommand(Quarn::OVWindowModel* window, uint32_t command, bool confirm) {
     if (!window) return;
@@ -226,7 +221,7 @@ void DoFileCommand(XMLWindow* platformWindow, Quarn::OVWindowModel* window, uint
         if (active && active->ExitNonDataEntry().IsError()) return;
     }
     constexpr uint32_t kCloseWindowCommand = 49171, kCloseCommand = 57602, kSaveCopyCommand = 49224,
-                       kChangePasswordCommand = 50152, kOpenCommand = 57601;
+                       kChangePasswordCommand = 50152, kOpenCommand = 57601, kSendLinkCommand = 49309;
     DBError error;
     switch (command) {
     case kCloseWindowCommand: {
@@ -253,8 +248,12 @@ void DoFileCommand(XMLWindow* platformWindow, Quarn::OVWindowModel* window, uint
             (void)app->OpenFilesWithDialog(request);
         }
         return;
+    case kSendLinkCommand:
+        // Send Link shows its own alerts and dialog.
+        BuildSendLinkURL(window);
+        return;
     default:
-        // Printing, mail, links, recovery and the rest are not built here.
+        // Printing, mail, recovery and the rest are not built here.
         return NotBuilt();
     }
     if (error.GetError() == Quarn::ActiveObjectBase::kTriggerTookEvent) {

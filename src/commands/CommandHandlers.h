@@ -7,7 +7,7 @@
 // and the controller never calls it. A subsystem that builds a handler takes
 // the declaration with it and adds its numbers to the table.
 
-#include "ovengine/TriggerAction.h"
+#include "scripting/ScriptTriggerGate.h"
 
 #include <cstdint>
 
@@ -15,19 +15,6 @@ class XMLWindow;
 namespace Quarn {
 class OVWindowModel;
 }
-
-/// A command that a script trigger took over: it runs again, on the same
-/// window, once the trigger's script is done.
-class UserCommandEvent : public Quarn::TriggerAction {
-public:
-    UserCommandEvent(uint32_t command, bool confirm);
-    void PerformAction(Quarn::OVWindowModel& window) override;
-    uint32_t GetCommand() const { return mCommand; }
-
-private:
-    uint32_t mCommand;
-    bool mConfirm;
-};
 
 /// The record and mode commands of a window: one engine operation each, its
 /// questions asked unless confirm is off (also with Shift held, or when the

@@ -19,6 +19,7 @@
 #include "ovengine/OVFileUser.h"
 #include "ovengine/TriggerAction.h"
 #include "scripting/ScriptRuntime.h"
+#include "scripting/ScriptTriggerGate.h"
 #include "ui/dialogs/ErrorReporting.h"
 #include "win/AfxWin.h"
 #include "win/WinKeyState.h"
@@ -35,15 +36,6 @@ constexpr int32_t kTriggerIntervened = 3000;
 constexpr int32_t kUserCancel = 1;
 
 /// Runs the command again once the script trigger that took it over is done.
-class UserCommandEvent : public Quarn::TriggerAction {
-public:
-    explicit UserCommandEvent(uint32_t command) : mCommand(command) {}
-    void PerformAction(OVWindowModel& window) override { ExecuteCommand(&window, mCommand, 1); }
-
-private:
-    uint32_t mCommand;
-};
-
 void CaptureCommand(uint32_t command) {
     if (ScriptRuntime* runtime = GetScriptRuntime())
         runtime->CaptureTriggerAction(std::make_unique<UserCommandEvent>(command), true);
@@ -170,17 +162,6 @@ EditCommandExecutors GetDefaultEditCommandExecutors() {
 
 void SetEditCommandExecutors(const EditCommandExecutors& executors) {
     sExecutors = executors;
-}
-
-bool ExitActiveObjectForCommand(OVWindowModel& window, uint32_t command) {
-    Quarn::ActiveObjectBase* active = ActiveOf(window);
-    if (!active) return true;
-    const DBError error = active->ExitObject(true);
-    if (error.GetError() == kTriggerIntervened) {
-        CaptureCommand(command);
-        return false;
-    }
-    return !error.IsError();
 }
 
 DBError SaveLayoutChanges(OVWindowModel& window) {

@@ -9,6 +9,7 @@
 // error it ended with, so that a script step can keep it. Work whose dialogs or
 // engines are not built yet ends with error 3 and shows nothing.
 
+#include "scripting/ScriptTriggerGate.h"
 #include "dbcore/DBError.h"
 
 #include <cstdint>
@@ -56,10 +57,6 @@ Quarn::DBError DoSpellingCommand(Quarn::OVWindowModel* window, uint32_t command)
 Quarn::DBError DoSavedFindsCommand(Quarn::OVWindowModel* window, uint32_t command);
 Quarn::DBError DoRecoverFileCommand();
 
-/// Commits and leaves the active object before a command. When a script
-/// trigger takes over (3000) the command is handed to the script runtime, to
-/// run again after the trigger's script. True when the command may go on.
-bool ExitActiveObjectForCommand(Quarn::OVWindowModel& window, uint32_t command);
 /// Saves the pending changes of the layout the window edits: the layout must
 /// be open for editing in this window. No changes: nothing to do.
 Quarn::DBError SaveLayoutChanges(Quarn::OVWindowModel& window);

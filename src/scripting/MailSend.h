@@ -1,0 +1,29 @@
+#pragma once
+
+// Mail through the user's default mail client (Simple MAPI): the Send Mail step
+// and command, Send Link, and the commands that mail a file they wrote.
+
+#include "basekit/unistring.h"
+#include "dbcore/DBError.h"
+
+#include <cstdint>
+
+/// Which mail system the profile's "Mail" section names: Simple MAPI unless
+/// "MAPI" is 0 and "SMI" is not.
+enum class MailSystemKind : int32_t { kSimpleMAPI = 1, kSMI = 2 };
+MailSystemKind GetMailSystemKind();
+
+/// Errors of mail sending besides 0: the user cancelled in the mail client.
+constexpr int32_t kMailUserCancel = 1;
+/// The mail client failed or there is none.
+constexpr int32_t kMailClientFailed = -1;
+
+/// Hands one message to the default mail client. The recipient texts may each
+/// hold several addresses separated by ";" or ","; an attachment is sent when
+/// the path ends in a file name. `showDialog` lets the client show the message
+/// before it goes. The error is 0 once the client took the message, 1 when the
+/// user cancelled there and -1 for any failure, a missing client included,
+/// whatever mail system the profile names. Nothing is shown here.
+void SendMailViaMAPI(Quarn::DBError& error, const Quarn::unistring& to, const Quarn::unistring& cc,
+                     const Quarn::unistring& bcc, const Quarn::unistring& subject, const Quarn::unistring& body,
+                     const Quarn::unistring& attachmentPath, bool showDialog);

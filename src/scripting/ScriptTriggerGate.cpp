@@ -1,0 +1,90 @@
+#include "scripting/ScriptTriggerGate.h"
+
+#include "commands/CommandController.h"
+#include "docwindow/OVDocWindowProxy.h"
+#include "ovengine/ActiveObjectBase.h"
+#include "ovengine/OVWindowModel.h"
+#include "platkit/XKeyDown.h"
+#include "scripting/ScriptRuntime.h"
+
+#include <utility>
+
+namespace {
+
+constexpr int32_t kTriggerIntervened = Quarn::ActiveObjectBase::kTriggerTookEvent;
+
+bool sKeystrokeTriggersEnabled = true;
+
+// The control characters that stand for navigation and editing keys, by the
+// key's number in the windows' key table.
+struct KeyText {
+    int32_t number;
+    char16_t text;
+};
+constexpr KeyText kKeyTexts[] = {
+    {2, 0x0002},  {3, 0x0003},  {4, 0x0004},  {5, 0x0001},  {6, 0x001C},  {7, 0x001D},
+    {8, 0x001E},  {9, 0x001F},  {10, 0x0005}, {11, 0x007F}, {12, 0x0008}, {13, 0x0018},
+    {14, 0x001B}, {15, 0x000A}, {16, 0x000D}, {17, 0x0009},
+};
+// F1 (number 20) is U+F704, and so on up to F19.
+constexpr char16_t kFunctionKeyTextOffset = 0xF6F0;
+
+} // namespace
+
+bool ExitActiveObjectForCommand(Quarn::OVWindowModel& window, uint32_t command) {
+    Quarn::ActiveObjectBase* active = window.GetActiveObject();
+    if (!active) return true;
+    const Quarn::DBError error = active->ExitObject(true);
+    if (error.GetError() == kTriggerIntervened) {
+        if (ScriptRuntime* runtime = GetScriptRuntime())
+            runtime->CaptureTriggerAction(std::make_unique<UserCommandEvent>(command), false);
+        return false;
+    }
+    return !error.IsError();
+}
+
+void UserCommandEvent::PerformAction(Quarn::OVWindowModel& window) {
+    (void)PerformCommand(&window, mCommand, 0, mConfirm ? 1 : 0);
+}
+
+void KeystrokeTrigger::PerformAction(Quarn::OVWindowModel& window) {
+    // Performed at most once: the event is taken out first.
+    const std::unique_ptr<ViewEvent> event = std::move(mEvent);
+    if (!event) return;
+    const bool saved = AreKeystrokeTriggersEnabled();
+    SetKeystrokeTriggersEnabled(true);
+    if (auto* proxy = dynamic_cast<OVDocWindowProxy*>(&window)) (void)proxy->OnKeyDown(*event);
+    SetKeystrokeTriggersEnabled(saved);
+}
+
+bool KeystrokeTrigger::GetKeystrokeText(Quarn::unistring& text) const {
+    return mEvent && KeyDownEventToTriggerText(*mEvent, text);
+}
+
+bool KeyDownEventToTriggerText(const ViewEvent& event, Quarn::unistring& text) {
+    if (event.modifiers & ViewEvent::kControl) return false;
+    const int32_t number = XGetKeyDownNumber(event);
+    const XKeyKindNumber key = XKeyKindOfNumber(number);
+    if (key.kind == kKeyFunction) {
+        text = Quarn::unistring(1, char16_t(kFunctionKeyTextOffset + number));
+        return true;
+    }
+    for (const KeyText& k : kKeyTexts) {
+        if (k.number == number) {
+            text = Quarn::unistring(1, k.text);
+            return true;
+        }
+    }
+    // Characters, the space and every other key: what the key typed, if anything.
+    if (event.character == 0) return false;
+    text = Quarn::unistring(1, event.character);
+    return true;
+}
+
+bool AreKeystrokeTriggersEnabled() {
+    return sKeystrokeTriggersEnabled;
+}
+
+void SetKeystrokeTriggersEnabled(bool on) {
+    sKeystrokeTriggersEnabled = on;
+}
