@@ -73,7 +73,7 @@ void SendMailViaMAPI(Quarn::DBError& error, const Quarn::unistring& to, const Qu
     MapiFileDesc attachment;
     const size_t slash = attachmentPath.find_last_of(u'/');
     const Quarn::unistring fileName =
-        slash == Quarn::unistring::npos ? attachmentPath : attachmentPath.substr(slash + 1);
+        slash == Quarn::unistring::npos ? attachmentPath : Quarn::unistring(attachmentPath.substr(slash + 1));
     const bool attached = !fileName.empty();
     if (attached) {
         attachment.nPosition = 0xFFFFFFFF;

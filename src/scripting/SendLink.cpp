@@ -30,7 +30,7 @@ bool IsUnreserved(char c) {
 
 Quarn::unistring FirstLine(const Quarn::unistring& text) {
     const size_t end = text.find_first_of(u"\r\n");
-    return end == Quarn::unistring::npos ? text : text.substr(0, end);
+    return end == Quarn::unistring::npos ? text : Quarn::unistring(text.substr(0, end));
 }
 
 bool IsGuestDisabled(Quarn::OVFileUser& fileUser) {
