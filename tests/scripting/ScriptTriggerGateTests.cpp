@@ -3,6 +3,7 @@
 #include "DocWindowFixture.h"
 
 #include "commands/CommandController.h"
+#include "dbcore/DBCursor.h"
 #include "docwindow/OVDocWindow.h"
 #include "entry/ActiveObject.h"
 #include "ovengine/ActiveObjectBase.h"

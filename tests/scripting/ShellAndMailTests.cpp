@@ -97,7 +97,7 @@ TEST_F(ShellAndMailTest, ShellFailuresBecomeTheProgramsErrors) {
     }
     // The missing file is named in the alert, or a text says none was named.
     Win::SetShellFailure(2);
-    for (const unistring file : {unistring(u"/tmp/report.pdf"), unistring()}) {
+    for (const unistring& file : {unistring(u"/tmp/report.pdf"), unistring()}) {
         DBError error;
         ShellExecuteWithError(error, {}, file, {}, {}, 1, 0);
         ReportError(error);
