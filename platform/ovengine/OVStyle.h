@@ -1,5 +1,7 @@
 #pragma once
 
+#include "basekit/unistring.h"
+
 #include <cstdint>
 #include <map>
 #include <tuple>
@@ -27,6 +29,8 @@ struct OVStyleState {
 
     constexpr bool operator==(const OVStyleState&) const = default;
     constexpr auto operator<=>(const OVStyleState&) const = default;
+    /// The state of an empty field, showing its placeholder text.
+    constexpr bool IsPlaceholder() const { return value == 4; }
 
     class Transition;
 };
@@ -78,6 +82,9 @@ public:
         kText,
         kScrollbarTrack,
         kScrollbarThumb,
+        kActivePortalRow,
+        kDot,
+        kButtonBarDividers,
     };
 
     /// Kinds of styled objects. Layout objects keep their stored type numbers;
@@ -120,7 +127,13 @@ public:
         kLastPart = 53,
         /// The body of every other row of a list that styles alternate rows.
         kAlternateBodyPart = 60,
+        /// Objects of several stylable kinds at once.
+        kUnknown = 100,
     };
+
+    /// The kind whose styles an object of the kind shares: rectangles, rounded
+    /// rectangles and ovals are styled alike, every other kind on its own.
+    static int32_t GetStylableType(int32_t objectType);
 
     enum Property : int32_t {
         kWidth = 1,
@@ -190,6 +203,8 @@ public:
         kFontStyle,
         kTextColor,
         kFontFace,
+        /// The font by its number in the file (0 the document font).
+        kFontId,
     };
 
     /// kTextAlign: where a text's lines sit in its box.
@@ -349,6 +364,7 @@ public:
     /// The value of the state, else of the normal state; none when neither has one.
     const Value* Find(Component component, State state, Property property) const;
     bool IsEmpty() const { return mValues.empty(); }
+    size_t GetValueCount() const { return mValues.size(); }
     /// Every value set, by component, state and property.
     template <typename Visit> void ForEachValue(Visit visit) const {
         for (const auto& [where, value] : mValues)
@@ -356,8 +372,59 @@ public:
                   value);
     }
 
+    class SubObjectTypes;
+
 private:
     std::map<std::tuple<int32_t, int32_t, int32_t>, Value> mValues;
+};
+
+/// The parts of a kind of styled object that the layout tools style one at a
+/// time (its sub-objects, by sub-type id), and the states each can be styled
+/// in (a mask of state flags). Entry 0 of every kind's list is the object
+/// itself.
+class OVStyle::SubObjectTypes {
+public:
+    /// Sub-type ids the layout tools tell apart.
+    enum SubType : int32_t {
+        kWholeObject = 1,
+        kPortalRows = 14,
+        kTab = 15,
+        kPopoverContents = 17,
+        kSlideDots = 20,
+        kButtonIcon = 36,
+        kDropDownIcon = 37,
+        kBarOutline = 38,
+        kBarDividers = 39,
+        kBarSegment = 40,
+        kSegmentIcon = 41,
+    };
+    /// State flags of a mask and of a state list's ids.
+    enum StateFlag : uint32_t {
+        kNormalFlag = 0x1,
+        kHoverFlag = 0x2,
+        kPressedFlag = 0x4,
+        kFocusFlag = 0x8,
+        kRowFlag = 0x10,
+        kAlternateRowFlag = 0x20,
+        kCheckedFlag = 0x40,
+        kUncheckedFlag = 0x80,
+        kPlaceholderFlag = 0x100,
+    };
+    using DisplayList = std::vector<std::pair<int32_t, unistring>>;
+
+    /// The sub-objects of the kind, by id and display text. In the classic
+    /// theme objects are styled only as a whole: the list is entry 0 alone.
+    static DisplayList GetSubObjectDisplayStrings(int32_t objectType, bool classic);
+    /// The states the sub-object at that index of the kind's list is styled
+    /// in; an index outside the list answers for entry 0.
+    static uint32_t GetSubObjectStates(int32_t objectType, int32_t subTypeIndex);
+    /// The states of the mask, by flag and display text, in the order the
+    /// tools list them: normal, row, alternate row, checked, hover, pressed,
+    /// focus, placeholder.
+    static DisplayList GetSubObjectStatesDisplayStrings(uint32_t stateMask, int32_t objectType);
+    /// The component and state that a sub-type and a state flag stand for; a
+    /// flag the sub-type does not know leaves the state normal.
+    static void MapToComponentAndState(int32_t subTypeId, int32_t stateFlag, Component& component, State& state);
 };
 
 class SwapIStream;
@@ -389,6 +456,13 @@ public:
 
     OVStyle& GetOwnStyle() { return mOwn; }
     const OVStyle* GetThemeStyle() const { return mThemeStyle; }
+    /// The name of the theme's style the object uses; empty for the theme's
+    /// default style of its kind.
+    const unistring& GetName() const { return mName; }
+    void SetName(const unistring& name) { mName = name; }
+    bool IsNamedStyle() const { return !mName.empty(); }
+    /// How many values the object sets over its style's.
+    size_t GetLocalOverrideCount() const { return mOwn.GetValueCount(); }
 
     const OVStyle::Value* FindValue(OVStyle::Component component, OVStyle::State state,
                                     OVStyle::Property property) const override;
@@ -404,6 +478,7 @@ public:
 private:
     int32_t mObjectType{OVStyle::kNoObjectType};
     const OVStyle* mThemeStyle{nullptr};
+    unistring mName;
     OVStyle mOwn;
 };
 

@@ -104,11 +104,6 @@ void SelectionPropMgr::Update(const Quarn::KTAbstractKey& key, bool force) {
     NotifyChangedProps(state);
 }
 
-void SelectionPropMgr::AnalyzeSelection(const Quarn::KTAbstractKey&) {
-    // Reading the selected objects into the props is the analysis's work;
-    // until it is built the props show no object.
-}
-
 void SelectionPropMgr::BeginPropUpdate() {
     if (mDirtyState == kGeometryStale) {
         for (const Quarn::unistring* key : kGeometryKeys) GetProp(*key)->BeginUpdate();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "layoutmode/inspector/PropGroups.h"
+#include "layoutmode/inspector/SelectionAnalysis.h"
 #include "layoutmode/inspector/SelectionAttrs.h"
 #include "ui/dialogs/CatalogChangeListenerRegistry.h"
 
@@ -80,6 +81,16 @@ public:
     void SetObjectAccLabelState(int32_t value);
     void ResetObjectSubType();
     int32_t GetSubTypeIndex() const { return mSubTypeIndex; }
+
+    // What the selection analysis keeps and the steps it shares.
+    SelectionAnalysisState& GetAnalysisState() { return mAnalysis; }
+    /// The sub-type index picked in the inspector; the next analysis keeps it in range.
+    void SetSubTypeIndex(int32_t index);
+    /// Merges one rectangle of layout coordinates into the position and size
+    /// props; a part's left, right, top and width cannot be edited.
+    void MergeObjectBounds(const Quarn::CoordRect& bounds, bool part);
+    /// Whether the keys added to `previous` in `all` are at least one, all segments of button bars.
+    bool OnlySegmentsAdded(const std::set<uint64_t>& previous, const std::set<uint64_t>& all) const;
     /// The prop whose change is being applied; none outside an apply.
     Prop* GetCurrentProp() const { return mCurrentProp; }
 
@@ -105,6 +116,7 @@ private:
     int32_t mApplyDepth{0};
     std::vector<Prop*> mPendingChanges;
     int32_t mSubTypeIndex{-1};
+    SelectionAnalysisState mAnalysis;
 };
 
 /// The inspector's props of the window itself: rulers, grid, value lists and

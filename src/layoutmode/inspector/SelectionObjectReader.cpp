@@ -1,0 +1,337 @@
+#include "layoutmode/inspector/SelectionObjectReader.h"
+
+#include "layoutmode/inspector/PropertyManagers.h"
+#include "layoutmode/inspector/SelectionAnalysis.h"
+#include "layoutmode/inspector/StyleReaders.h"
+
+#include "dbcore/DBFieldCatalog.h"
+#include "docwindow/OVDocWindow.h"
+#include "layoutmode/views/SelectionViewManager.h"
+#include "ovengine/FieldDrawing.h"
+#include "ovengine/LayoutObject.h"
+#include "ovengine/OVFileUser.h"
+#include "ovengine/OVLayout.h"
+#include "ovengine/ThemeDef.h"
+
+using Quarn::LayoutObject;
+using Quarn::OVStyle;
+
+namespace {
+
+// Field data types whose formats the inspector shows.
+constexpr int32_t kNumberData = 2;
+constexpr int32_t kDateData = 3;
+constexpr int32_t kTimeData = 4;
+constexpr int32_t kTimestampData = 5;
+
+// Number format types: as entered, or with a fixed count of decimals.
+constexpr uint16_t kNumberAsEntered = 1;
+constexpr uint16_t kNumberFixedDecimals = 2;
+// Number format option: negative numbers in their own colour.
+constexpr uint32_t kNegativeColorOption = 0x1;
+
+// An object that shows formatted data in its text.
+constexpr uint32_t kFormattedDataTextFlag = 0x8;
+
+bool IsPanelContainer(const LayoutObject& object) {
+    return object.GetType() == LayoutObject::kTabControlObject || object.GetType() == LayoutObject::kSlideControlObject;
+}
+
+int32_t DataTypeOf(Quarn::OVFileUser& file, const LayoutObject& object) {
+    const Quarn::DBFieldSpec& spec = object.GetFieldSpec();
+    Quarn::DBFieldCatalog* fields = spec.GetFieldCatalog(file);
+    if (!fields || !fields->MemberExists(spec.GetFieldKey())) return 0;
+    return Quarn::DBField(*fields, spec.GetFieldKey()).GetDataType();
+}
+
+} // namespace
+
+SelectionObjectReader::SelectionObjectReader(SelectionPropMgr& manager, const Quarn::OVLayout& layout,
+                                             const Quarn::ThemeDef& theme)
+    : mManager(manager), mLayout(layout), mTheme(theme), mAttrs(manager.GetDefaultAttrs()) {}
+
+Quarn::ObjectStyle SelectionObjectReader::StyleOf(const LayoutObject& object) const {
+    // The theme keeps its styles by the object types, which the renderer draws with too.
+    Quarn::ObjectStyle style(StyleTypeOfObject(object, mLayout), mTheme.GetStyle(object.GetType()));
+    style.GetOwnStyle() = object.GetOwnStyle();
+    return style;
+}
+
+Quarn::TLayoutObjectAttrs SelectionObjectReader::AttrsOf(const LayoutObject& object, OVStyle::State state) const {
+    Quarn::TLayoutObjectAttrs record;
+    if (object.GetType() == LayoutObject::kFieldObject) {
+        const auto& format = static_cast<const Quarn::FieldLayoutObject&>(object).GetFormat();
+        Quarn::TLayoutBaseObjectAttrs::NumberFormat number;
+        number.formatType =
+            format.decimals == Quarn::FieldLayoutObject::kDecimalsAsEntered ? kNumberAsEntered : kNumberFixedDecimals;
+        number.decimalDigits = static_cast<int16_t>(format.decimals);
+        number.options = format.negativeInColor ? kNegativeColorOption : 0;
+        record.SetNumberFormat(number);
+        record.SetDateFormat({static_cast<uint16_t>(format.dateFormat), 0});
+        record.SetTimeFormat({static_cast<uint16_t>(format.timeFormat), 0});
+    }
+    record.SetTextStyle(CharacterStyleOfStyle(StyleOf(object), state), OVStyle::kNormal, false);
+    return record;
+}
+
+OVStyle::State SelectionObjectReader::StateOf(const LayoutObject& object) const {
+    const SelectionViewManager* views = mManager.GetWindow().GetSelectionViewManager();
+    return views ? views->GetEffectiveStyleState(&object) : OVStyle::kNormal;
+}
+
+bool SelectionObjectReader::Capture(uint32_t group) {
+    if ((mCapturedGroups & group) != 0) return false;
+    mCapturedGroups |= group;
+    return true;
+}
+
+void SelectionObjectReader::MarkMixed(uint32_t group) {
+    mManager.GetSummary().mixedGroups |= group;
+}
+
+void SelectionObjectReader::ReadObject(const LayoutObject& object, bool inGroup) {
+    SelectionSummary& summary = mManager.GetSummary();
+    const bool segment = IsSegmentObject(object, mLayout);
+    if (object.IsSelected()) {
+        summary.objectKindMask |= 1u << object.GetType();
+        summary.flagOr |= segment ? (object.GetFlags() & ~LayoutObject::kLockedFlag) : object.GetFlags();
+        summary.flagAnd &= object.GetFlags();
+    }
+    ReadCommonObjectProps(object, inGroup);
+    const OVStyle::State state = StateOf(object);
+    switch (object.GetType()) {
+    case LayoutObject::kFieldObject: {
+        const int32_t dataType = DataTypeOf(mManager.GetWindow().GetFileUser(), object);
+        ++summary.fieldCount;
+        summary.fieldDataTypeMask |= (1u << dataType) & 0xFFFF;
+        const Quarn::TLayoutObjectAttrs record = AttrsOf(object, state);
+        ReadField(object, dataType, record);
+        if (object.SupportsQuickFind())
+            mManager.GetProp(PropKeys::FieldQuickFind)->MergeBool(object.IsQuickFindEnabled());
+        break;
+    }
+    case LayoutObject::kTextObject: {
+        ReadStyle(object);
+        const Quarn::TLayoutObjectAttrs record = AttrsOf(object, state);
+        ReadTextAttributes(object, record);
+        if (object.SupportsQuickFind())
+            mManager.GetProp(PropKeys::FieldQuickFind)->MergeBool(object.IsQuickFindEnabled());
+        summary.textAttributeFlags |= object.GetTextFlags() & 0xFFFF;
+        if (object.HasTextFlag(kFormattedDataTextFlag)) {
+            CaptureNumberFormat(record, false);
+            CaptureDateFormat(record);
+            CaptureTimeFormat(record);
+        }
+        break;
+    }
+    case LayoutObject::kGraphicObject:
+        ReadGraphic(object);
+        break;
+    case LayoutObject::kLineObject:
+    case LayoutObject::kRectangleObject:
+    case LayoutObject::kRoundedRectangleObject:
+    case LayoutObject::kOvalObject:
+    case LayoutObject::kButtonBarObject:
+        ReadStyle(object);
+        break;
+    case LayoutObject::kPortalObject:
+        // Portals are never compared: a second one always makes the settings mixed.
+        if (!Capture(kPortalGroup)) {
+            MarkMixed(kPortalGroup);
+        } else {
+            ReadStyle(object);
+            auto portal = std::make_unique<Quarn::PortalLayoutObject>();
+            portal->SetBounds(object.GetBounds());
+            if (const auto* source = dynamic_cast<const Quarn::PortalLayoutObject*>(&object)) {
+                portal->SetTableAliasKey(source->GetTableAliasKey());
+                portal->SetFirstRow(source->GetFirstRow());
+                portal->SetRowCount(source->GetRowCount());
+            }
+            mAttrs.SetPortalObject(std::move(portal));
+        }
+        break;
+    case LayoutObject::kButtonObject:
+    case LayoutObject::kPopoverButtonObject: {
+        ReadStyle(object);
+        const SelectionViewManager* views = mManager.GetWindow().GetSelectionViewManager();
+        const bool barChosen = views && views->GetSelectedObjectTypeID() == OVStyle::kButtonBar;
+        if (mManager.IsSelectedSubType(OVStyle::SubObjectTypes::kButtonIcon) ||
+            (barChosen && !mManager.IsSelectedSubType(OVStyle::SubObjectTypes::kBarSegment)))
+            break;
+        const Quarn::TLayoutObjectAttrs record = AttrsOf(object, state);
+        ReadTextAttributes(object, record);
+        summary.textAttributeFlags |= object.GetTextFlags() & 0xFFFF;
+        if (object.HasTextFlag(kFormattedDataTextFlag)) {
+            CaptureNumberFormat(record, false);
+            CaptureDateFormat(record);
+            CaptureTimeFormat(record);
+        }
+        break;
+    }
+    case LayoutObject::kTabPanelObject:
+    case LayoutObject::kPopoverObject:
+        if (object.GetParentKey().GetValue()) {
+            ReadStyle(object);
+            ReadTextAttributes(object, AttrsOf(object, state));
+        }
+        break;
+    case LayoutObject::kExternalObject:
+        // Which external objects are web viewers or charts the engine does not tell yet.
+        ReadStyle(object);
+        break;
+    case LayoutObject::kSlideControlObject:
+        ++summary.slideControlCount;
+        if (object.GetParentKey().GetValue()) ReadStyle(object);
+        break;
+    default:
+        if (object.IsButton()) ReadButtonGroup(object);
+        break;
+    }
+}
+
+void SelectionObjectReader::ReadCommonObjectProps(const LayoutObject& object, bool inGroup) {
+    const auto prop = [this](const Quarn::unistring& key) { return mManager.GetProp(key); };
+    const bool panelContainer = IsPanelContainer(object);
+    if (!inGroup && !panelContainer) {
+        prop(PropKeys::ObjectName)->MergeUnistring(object.GetObjectName());
+        prop(PropKeys::HideCondition)->MergeUnistring(object.GetHideCondition());
+        prop(PropKeys::EvaluateHideConditionInFindMode)->MergeBool(object.HasEvaluateHideConditionInFindMode());
+        prop(PropKeys::EvaluateHideConditionInFindMode)->SetEnabled(true);
+    }
+    const bool group = object.GetType() == LayoutObject::kGroupObject;
+    if (!group && !panelContainer) prop(PropKeys::ObjectTooltip)->MergeUnistring(object.GetTooltipCalcText());
+
+    const LayoutObject* source = &object;
+    if (IsSegmentObject(object, mLayout))
+        if (const LayoutObject* bar = mLayout.GetObjectStore().Get(object.GetParentKey())) source = bar;
+    // Anchors stay disabled while only locked objects were read.
+    const bool lockedFirst = object.IsLocked() && !prop(PropKeys::AnchorTop)->IsEnabled();
+    const uint32_t anchors = source->GetConstrainedAutoresizingFlags();
+    const std::pair<const Quarn::unistring*, uint32_t> anchorBits[] = {
+        {&PropKeys::AnchorTop, LayoutObject::kAnchorTop},
+        {&PropKeys::AnchorLeft, LayoutObject::kAnchorLeft},
+        {&PropKeys::AnchorBottom, LayoutObject::kAnchorBottom},
+        {&PropKeys::AnchorRight, LayoutObject::kAnchorRight},
+    };
+    for (const auto& [key, bit] : anchorBits) {
+        prop(*key)->MergeBool((anchors & bit) != 0);
+        prop(*key)->SetEnabled(!lockedFirst);
+    }
+    if (!group) {
+        prop(PropKeys::SlideLeft)->MergeBool(source->HasFlag(32));
+        prop(PropKeys::SlideUp)->MergeBool(source->HasFlag(16));
+        prop(PropKeys::SlideUpCheckAllAbove)->MergeBool(!source->HasFlag(0x8000));
+        prop(PropKeys::SlideShrinkEnclosing)->MergeBool(source->HasFlag(64));
+        prop(PropKeys::NonPrinting)->MergeBool(source->HasFlag(512));
+    }
+    prop(PropKeys::LockedInLayout)->MergeBool(source->HasFlag(LayoutObject::kLockedFlag));
+}
+
+void SelectionObjectReader::ReadStyle(const LayoutObject& object) {
+    const Quarn::ObjectStyle style = StyleOf(object);
+    ReadObjectStyleProps(mManager, &object, style, object.GetBounds(), StateOf(object));
+}
+
+void SelectionObjectReader::ReadField(const LayoutObject& object, int32_t dataType,
+                                      const Quarn::TLayoutObjectAttrs& record) {
+    using Sub = OVStyle::SubObjectTypes;
+    if (!mManager.IsSelectedSubType(Sub::kButtonIcon) && !mManager.IsSelectedSubType(Sub::kDropDownIcon) &&
+        !mManager.IsSelectedSubType(Sub::kSegmentIcon))
+        ReadTextAttributes(object, record);
+    ReadStyle(object);
+
+    const auto* field = dynamic_cast<const Quarn::FieldLayoutObject*>(&object);
+    if (field) {
+        Quarn::FieldLayoutObject& kept = mAttrs.GetFieldObject();
+        if (Capture(kFieldSettingsGroup)) {
+            kept.SetRepetitionsShown(field->GetRepetitionsShown());
+            kept.SetDisplayType(field->GetDisplayType());
+            kept.SetFieldFlags(field->GetFieldFlags());
+            kept.SetValueListKey(field->GetValueListKey());
+            kept.SetInputMethodMode(field->GetInputMethodMode());
+            kept.SetFieldSpec(field->GetFieldSpec());
+        } else if (kept.GetRepetitionsShown() != field->GetRepetitionsShown() ||
+                   kept.GetDisplayType() != field->GetDisplayType() ||
+                   kept.GetFieldFlags() != field->GetFieldFlags() ||
+                   !(kept.GetValueListKey() == field->GetValueListKey()) ||
+                   kept.GetInputMethodMode() != field->GetInputMethodMode() ||
+                   kept.GetFieldSpec().GetRepetition() != field->GetFieldSpec().GetRepetition()) {
+            MarkMixed(kFieldSettingsGroup);
+        }
+    }
+    switch (dataType) {
+    case kNumberData:
+        CaptureNumberFormat(record, false);
+        break;
+    case kDateData:
+        CaptureDateFormat(record);
+        break;
+    case kTimeData:
+        CaptureTimeFormat(record);
+        CaptureNumberFormat(record, true);
+        break;
+    case kTimestampData:
+        CaptureDateFormat(record);
+        CaptureTimeFormat(record);
+        CaptureNumberFormat(record, true);
+        break;
+    default:
+        break;
+    }
+}
+
+void SelectionObjectReader::ReadGraphic(const LayoutObject& object) {
+    ReadStyle(object);
+}
+
+void SelectionObjectReader::ReadTextAttributes(const LayoutObject& object, const Quarn::TLayoutObjectAttrs& record) {
+    const OVStyle::State state = StateOf(object);
+    const Quarn::CharacterStyle text = record.GetTextStyle(OVStyle::kNormal);
+    ReadCharacterStyleProps(mManager.GetGroup(), text);
+    // Texts here run only horizontally.
+    mManager.GetProp(PropKeys::TextOrientation)->MergeBool(false);
+    SelectionSummary& summary = mManager.GetSummary();
+    if ((summary.mixedGroups & kTextOrientationGroup) == 0) summary.orientationBits |= 1;
+    (void)state;
+    if (Capture(kTextAttributesGroup)) {
+        mAttrs.SetTextStyle(text, OVStyle::kNormal, false);
+    } else {
+        Quarn::CharacterStyle kept = mAttrs.GetTextStyle(OVStyle::kNormal);
+        kept.StripDifferences(text);
+        mAttrs.SetTextStyle(kept, OVStyle::kNormal, false);
+    }
+}
+
+void SelectionObjectReader::CaptureNumberFormat(const Quarn::TLayoutObjectAttrs& record, bool) {
+    const Quarn::TLayoutBaseObjectAttrs::NumberFormat& format = record.GetNumberFormat();
+    mManager.GetProp(PropKeys::NumFormatTypeCombined)->Merge<PropKind::kUShort>(format.formatType);
+    mManager.GetProp(PropKeys::NumDecimalDigits)->MergeShort(format.decimalDigits);
+    mManager.GetProp(PropKeys::NumUseNegativeColor)->MergeBool((format.options & kNegativeColorOption) != 0);
+    if (Capture(kNumberFormatGroup))
+        mAttrs.SetNumberFormat(format);
+    else if (!(mAttrs.GetNumberFormat() == format))
+        MarkMixed(kNumberFormatGroup);
+}
+
+void SelectionObjectReader::CaptureDateFormat(const Quarn::TLayoutObjectAttrs& record) {
+    const Quarn::TLayoutBaseObjectAttrs::DateFormat& format = record.GetDateFormat();
+    mManager.GetProp(PropKeys::DateFormatType)->Merge<PropKind::kUShort>(format.formatType);
+    if (Capture(kDateFormatGroup))
+        mAttrs.SetDateFormat(format);
+    else if (!(mAttrs.GetDateFormat() == format))
+        MarkMixed(kDateFormatGroup);
+}
+
+void SelectionObjectReader::CaptureTimeFormat(const Quarn::TLayoutObjectAttrs& record) {
+    const Quarn::TLayoutBaseObjectAttrs::TimeFormat& format = record.GetTimeFormat();
+    mManager.GetProp(PropKeys::TimeFormatType)->Merge<PropKind::kUShort>(format.formatType);
+    if (Capture(kTimeFormatGroup))
+        mAttrs.SetTimeFormat(format);
+    else if (!(mAttrs.GetTimeFormat() == format))
+        MarkMixed(kTimeFormatGroup);
+}
+
+void SelectionObjectReader::ReadButtonGroup(const LayoutObject& object) {
+    mManager.GetSummary().objectKindMask |= 1u << object.GetType();
+    mManager.GetProp(PropKeys::HandCursor)->MergeBool(object.HasFlag(0x10000));
+}

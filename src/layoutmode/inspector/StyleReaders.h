@@ -1,0 +1,33 @@
+#pragma once
+
+#include "basekit/Coord.h"
+#include "basekit/TextStyles.h"
+#include "ovengine/OVStyle.h"
+
+namespace Quarn {
+class LayoutObject;
+} // namespace Quarn
+
+class PropGroup;
+class SelectionPropMgr;
+
+/// The appearance of one object, part or the layout background as its style
+/// gives it in the inspector's chosen component and the state it shows: the
+/// fill and the style choice props. `object` is none for a part or the layout.
+void ReadObjectStyleProps(SelectionPropMgr& manager, const Quarn::LayoutObject* object, const Quarn::IStyle& style,
+                          const Quarn::CoordRect& bounds, Quarn::OVStyle::State state);
+/// The fill props of one component and state of a style.
+void ReadFillProps(SelectionPropMgr& manager, const Quarn::IStyle& style, Quarn::OVStyle::Component component,
+                   Quarn::OVStyle::State state, const Quarn::CoordRect& bounds, const Quarn::LayoutObject* object);
+/// The gradient props: linear or not, the angle in whole degrees (360 reads 0), the gradient.
+void ReadGradientProps(PropGroup& group, const Quarn::OVStyle::Gradient& gradient);
+
+/// The character style an object's text shows in a state: its own values over
+/// its style's; what neither sets is the document's default, which the text
+/// shows too, so every attribute is enabled.
+Quarn::CharacterStyle CharacterStyleOfStyle(const Quarn::IStyle& style, Quarn::OVStyle::State state);
+/// Merges a character style into the text props; attributes the style does
+/// not enable read as mixed.
+void ReadCharacterStyleProps(PropGroup& group, const Quarn::CharacterStyle& style);
+/// The text of a spacing unit (0 lines, 1 points, 2 centimetres, 3 inches); empty for any other.
+Quarn::unistring GetLeadingUnitsText(int32_t units);
