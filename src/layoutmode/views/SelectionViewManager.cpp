@@ -1,5 +1,7 @@
 #include "layoutmode/views/SelectionViewManager.h"
 
+#include "layoutmode/inspector/PropertyManagers.h"
+
 #include "docwindow/OVDocWindow.h"
 #include "layout/objects/EnclosingViewLookups.h"
 #include "layout/objects/LayoutObjectView.h"
@@ -88,6 +90,8 @@ void SelectionViewManager::FlushSelectionRestyles() {
 
 void SelectionViewManager::NoteChanged(ViewID view) {
     mRestyles.push_back(view);
+    // The inspector reads the selection again when next asked.
+    if (mWindow) mWindow->GetSelectionPropMgr().SetDirty();
 }
 
 void SelectionViewManager::RebuildViews() {
