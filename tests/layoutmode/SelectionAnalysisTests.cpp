@@ -23,8 +23,8 @@ using SubObjects = OVStyle::SubObjectTypes;
 /// Counts the announcements of one prop.
 class Announcements : public Quarn::NotificationObserver {
 public:
-    explicit Announcements(Prop& prop) : mProp(prop) { prop.RegisterObserver(*this); }
-    ~Announcements() override { mProp.UnregisterObserver(*this); }
+    explicit Announcements(Prop& prop) : mProp(prop) { prop.AddObserver(*this); }
+    ~Announcements() override { mProp.RemoveObserver(*this); }
     void HandleNotification(Quarn::NotificationSubject&, int32_t, const void*) override { raised = true; }
     bool raised{false};
 
@@ -196,11 +196,11 @@ TEST_F(SelectionAnalysis, FormatsAndPortalsMarkTheirGroupsMixed) {
     EXPECT_EQ(Manager().GetSummary().mixedGroups & numberGroup, 0U);
     EXPECT_FALSE(P(PropKeys::NumDecimalDigits).IsMixed());
     format.decimals = 3;
-    copy.SetFormat(format);
+    orders->SetFormat(format);
     Analyze({orders, &copy});
     EXPECT_EQ(Manager().GetSummary().mixedGroups & numberGroup, numberGroup);
     EXPECT_TRUE(P(PropKeys::NumDecimalDigits).IsMixed());
-    EXPECT_EQ(P(PropKeys::NumDecimalDigits).GetShort(), 2) << "the object read first wins the value";
+    EXPECT_EQ(P(PropKeys::NumDecimalDigits).GetShort(), 2) << "the front object is read first and wins the value";
 
     // Two portals are never compared: even alike, their settings are mixed.
     LayoutObject& portal = Add(LayoutObject::kPortalObject);

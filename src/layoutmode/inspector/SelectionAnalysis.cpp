@@ -165,7 +165,7 @@ void SelectionPropMgr::AnalyzeSelection(const Quarn::KTAbstractKey& key) {
     Quarn::ThemeDef theme;
     if (Quarn::ThemeDef::ReadLayoutTheme(*layout, theme).IsError()) theme = Quarn::ThemeDef();
     const std::vector<const LayoutObject*> objects = CollectSelectedObjects(*layout);
-    const uint64_t analysedKey = key.GetLength() == sizeof(uint64_t) ? Quarn::KTSerialKey<9>(key).GetValue() : 0;
+    const uint64_t analysedKey = Quarn::KTSerialKey<9>(key).GetValue();
 
     // The kinds of the selected objects, front to back.
     bool checkedStates = false;

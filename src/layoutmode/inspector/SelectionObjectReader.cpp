@@ -18,12 +18,6 @@ using Quarn::OVStyle;
 
 namespace {
 
-// Field data types whose formats the inspector shows.
-constexpr int32_t kNumberData = 2;
-constexpr int32_t kDateData = 3;
-constexpr int32_t kTimeData = 4;
-constexpr int32_t kTimestampData = 5;
-
 // Number format types: as entered, or with a fixed count of decimals.
 constexpr uint16_t kNumberAsEntered = 1;
 constexpr uint16_t kNumberFixedDecimals = 2;
@@ -260,17 +254,17 @@ void SelectionObjectReader::ReadField(const LayoutObject& object, int32_t dataTy
         }
     }
     switch (dataType) {
-    case kNumberData:
+    case Quarn::DBField::kDataNumber:
         CaptureNumberFormat(record, false);
         break;
-    case kDateData:
+    case Quarn::DBField::kDataDate:
         CaptureDateFormat(record);
         break;
-    case kTimeData:
+    case Quarn::DBField::kDataTime:
         CaptureTimeFormat(record);
         CaptureNumberFormat(record, true);
         break;
-    case kTimestampData:
+    case Quarn::DBField::kDataTimestamp:
         CaptureDateFormat(record);
         CaptureTimeFormat(record);
         CaptureNumberFormat(record, true);
