@@ -9,6 +9,7 @@
 #include "layoutmode/views/SelectionViewManager.h"
 #include "ovengine/FieldDrawing.h"
 #include "ovengine/LayoutObject.h"
+#include "ovengine/LayoutPart.h"
 
 #include <gtest/gtest.h>
 
@@ -278,6 +279,33 @@ TEST_F(SelectionAnalysis, ASelectedObjectShowsItsOwnTextAndFillOverItsTheme) {
     EXPECT_TRUE(P(PropKeys::TextSize).IsMixed());
     EXPECT_EQ(P(PropKeys::TextSize).GetShort(), 14) << "the front object is read first";
     EXPECT_TRUE(P(PropKeys::FillColor).IsMixed());
+}
+
+TEST_F(SelectionAnalysis, ASelectedPartShowsItsBandAndTheBodyItsAlternateRows) {
+    const Quarn::LayoutPartList& parts = Layout()->GetPartList();
+    int16_t body = -1;
+    for (size_t i = 0; i < parts.GetCount(); ++i)
+        if (parts.GetPart(int32_t(i))->GetType() == Quarn::LayoutPart::kBodyPart) body = int16_t(i);
+    ASSERT_GE(body, 0);
+    const auto rgb = [](int r, int g, int b) { return OVStyle::Color{r / 255.0F, g / 255.0F, b / 255.0F, 1}; };
+    const int32_t units = Window()->GetRulerUnits();
+
+    Window()->SetSelectedPartIndex(body);
+    Analyze({});
+    const PropKeyedStringList bodyStates{{SubObjects::kNormalFlag, u"Normal"},
+                                         {SubObjects::kAlternateRowFlag, u"Alternate Rows"}};
+    EXPECT_EQ(P(PropKeys::StateStrings).GetUnistringKeyVector(), bodyStates);
+    EXPECT_EQ(P(PropKeys::FillColor).GetColor(), rgb(0xF4, 0xF7, 0xFB));
+    EXPECT_FALSE(P(PropKeys::NoPartSelected).GetBool());
+    EXPECT_FALSE(P(PropKeys::ObjectPositionTop).IsEnabled());
+    EXPECT_TRUE(P(PropKeys::ObjectSizeH).IsEnabled());
+    EXPECT_FLOAT_EQ(P(PropKeys::ObjectSizeH).GetFloat(), static_cast<float>(ConvertPointsToRulerUnits(330, units)));
+
+    // The alternate rows chosen in the inspector.
+    Views().SetObjectStateType(1);
+    Analyze({});
+    EXPECT_EQ(P(PropKeys::ObjectStateType).GetInt(), 1);
+    EXPECT_EQ(P(PropKeys::FillColor).GetColor(), rgb(0xE3, 0xEB, 0xF5));
 }
 
 TEST(SubObjectTypes, EveryKindListsItselfFirstAndIndexesOutsideTheListReadEntryZero) {

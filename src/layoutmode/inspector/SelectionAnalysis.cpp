@@ -10,6 +10,7 @@
 #include "layoutmode/views/SelectionViewManager.h"
 #include "ovengine/FieldDrawing.h"
 #include "ovengine/LayoutObject.h"
+#include "ovengine/LayoutPart.h"
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVLayout.h"
 #include "ovengine/ThemeDef.h"
@@ -189,7 +190,12 @@ void SelectionPropMgr::AnalyzeSelection(const Quarn::KTAbstractKey& key) {
     }
     int32_t listType = heldType != OVStyle::kNoObjectType ? heldType : OVStyle::kUnknown;
     const bool editingText = IsEditingLayoutText();
-    if (objects.empty()) {
+    const Quarn::LayoutPart* part =
+        objects.empty() ? layout->GetPartList().GetPart(mWindow.GetSelectedPartIndex()) : nullptr;
+    if (part) {
+        listType = OVStyle::kFirstPart + part->GetType();
+        stateMask = SubObjects::GetSubObjectStates(listType, 0);
+    } else if (objects.empty()) {
         if (editingText) {
             listType = OVStyle::kTextBox;
         } else {
@@ -200,6 +206,7 @@ void SelectionPropMgr::AnalyzeSelection(const Quarn::KTAbstractKey& key) {
     }
     (void)checkedStates;
 
+    int32_t partStyleType = listType;
     if (full) {
         // The sub-types of the kind, and the one the inspector shows.
         PropKeyedStringList subTypes;
@@ -243,6 +250,11 @@ void SelectionPropMgr::AnalyzeSelection(const Quarn::KTAbstractKey& key) {
                                    previous.count(*a.selectedKeys.begin()) == 0;
             const bool fresh = a.selectedKeys.empty() || newSingle || commonTypeID < 0;
             if (fresh) {
+                if (part)
+                    stateIndex = views && views->GetSelectedObjectTypeID() == OVStyle::kBodyPart &&
+                                         listType == OVStyle::kBodyPart
+                                     ? views->GetObjectStateType()
+                                     : 0;
                 mSubTypeIndex = 0;
                 if (views) views->SetObjectStateType(stateIndex), views->SetObjectState(stateIndex);
             } else if (views) {
@@ -256,6 +268,14 @@ void SelectionPropMgr::AnalyzeSelection(const Quarn::KTAbstractKey& key) {
                 if (a.selectedKeys.size() == 1 && views) views->SetObjectStateType(0), views->SetObjectState(0);
                 a.subTypeJustChanged = false;
             }
+        }
+        // A selected part shows its style, the body its alternate rows' when they are chosen.
+        if (part) {
+            const size_t chosen = views ? EntryOrFirst(stateList, views->GetObjectStateType()) : 0;
+            const bool alternate = part->GetType() == Quarn::LayoutPart::kBodyPart && !stateList.empty() &&
+                                   stateList[chosen].first == int32_t(SubObjects::kAlternateRowFlag);
+            partStyleType = alternate ? OVStyle::kAlternateBodyPart : listType;
+            if (part->GetType() != Quarn::LayoutPart::kBodyPart && views) views->SetObjectStateType(0);
         }
         if (views) {
             views->SetSelectedObjectTypeID(listType);
@@ -388,6 +408,27 @@ void SelectionPropMgr::AnalyzeSelection(const Quarn::KTAbstractKey& key) {
         GetProp(PropKeys::SelectionContainsUnlockedObjects)->MergeBool(unlocked);
         GetProp(PropKeys::SelectionIsNotOverridenWithClassicTheme)->MergeBool(true);
         GetProp(PropKeys::SelectionContainsNamedStyles)->MergeBool(a.hasNamedStyle);
+    } else if (part) {
+        // The part: its band across the layout, of which only the bottom and height can change.
+        Quarn::CoordRect margins;
+        mWindow.GetPageMargins(margins);
+        const Quarn::CoordRect rect(0, part->GetTop(), layout->GetBaseWidth() - margins.width, part->GetHeight());
+        Quarn::ObjectStyle style(partStyleType, theme.GetStyle(partStyleType));
+        ReadObjectStyleProps(*this, nullptr, style, rect, views ? views->GetStyleState() : OVStyle::kNormal);
+        MergeObjectBounds(rect, true);
+        a.hasLocalStyles = style.GetLocalOverrideCount() > 0;
+        a.hasUnnamedStyle = true;
+        for (const Quarn::unistring* key : {&PropKeys::PenWidth, &PropKeys::TextBaselineColor,
+                                            &PropKeys::TextBaselineThickness, &PropKeys::TextBaselineStyle})
+            GetProp(*key)->SetEnabled(false);
+        GetProp(PropKeys::VisibleSelectionCount)->MergeUInt(1);
+        GetProp(PropKeys::NoPartSelected)->MergeBool(false);
+        GetProp(PropKeys::SelectionContainsSingleItem)->MergeBool(true);
+        GetProp(PropKeys::SelectionReallyContainsSingleItem)->MergeBool(true);
+        GetProp(PropKeys::SelectionContainsLocalStyles)->MergeBool(a.hasLocalStyles);
+        GetProp(PropKeys::SelectionIsNotOverridenWithClassicTheme)->MergeBool(true);
+        GetProp(PropKeys::SelectionContainsNamedStyles)->MergeBool(false);
+        commonStyleType = listType;
     } else if (!editingText) {
         // The layout itself.
         const int32_t units = mWindow.GetRulerUnits();
