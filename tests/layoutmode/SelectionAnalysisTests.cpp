@@ -10,9 +10,11 @@
 #include "ovengine/FieldDrawing.h"
 #include "ovengine/LayoutObject.h"
 #include "ovengine/LayoutPart.h"
+#include "viewkit/ViewEvent.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <initializer_list>
 
 namespace {
@@ -251,11 +253,24 @@ TEST_F(SelectionAnalysis, ASelectedObjectShowsItsOwnTextAndFillOverItsTheme) {
     const OVStyle::Color white{1, 1, 1, 1};
     const OVStyle::Color yellow{1, 1, 0.2F, 1};
 
-    // Selected the way a click selects: the selection marks the props stale.
-    auto* view = Window()->GetDocViewController()->GetLayoutViewController()->GetLayoutView()->FindViewForObjectKey(
-        title->GetKey(), 1, false);
+    // A click on the title: the selection marks the props stale, and a client's next ask reads it.
+    SelectOnly({});
+    Manager().Update(LayoutObject::kNoObjectKey, true);
+    LayoutView& layoutView = *Window()->GetDocViewController()->GetLayoutViewController()->GetLayoutView();
+    LayoutObjectView* view = layoutView.FindViewForObjectKey(title->GetKey(), 1, false);
     ASSERT_NE(view, nullptr);
-    ASSERT_TRUE(Views().SelectView(*view, true, false));
+    const Quarn::CoordRect frame =
+        view->GetParent()->GetBoundingRectOfRectInTermsOfView(view->GetFrame(), &layoutView);
+    ViewEvent event;
+    event.kind = ViewEvent::Kind::MouseDown;
+    event.location = layoutView.ConvertPointToView({frame.x + 3, frame.y + 3}, view);
+    event.startLocation = event.location;
+    event.clickCount = 1;
+    event.target = view->ID();
+    view->OnMouseDown(event);
+    event.kind = ViewEvent::Kind::MouseUp;
+    view->OnMouseUp(event);
+    ASSERT_TRUE(title->IsSelected());
     Manager().Update(LayoutObject::kNoObjectKey, false);
     EXPECT_EQ(P(PropKeys::TextSize).GetShort(), 18);
     EXPECT_TRUE(P(PropKeys::TextStyleBold).GetBool());
@@ -287,7 +302,11 @@ TEST_F(SelectionAnalysis, ASelectedPartShowsItsBandAndTheBodyItsAlternateRows) {
     for (size_t i = 0; i < parts.GetCount(); ++i)
         if (parts.GetPart(int32_t(i))->GetType() == Quarn::LayoutPart::kBodyPart) body = int16_t(i);
     ASSERT_GE(body, 0);
-    const auto rgb = [](int r, int g, int b) { return OVStyle::Color{r / 255.0F, g / 255.0F, b / 255.0F, 1}; };
+    // Whether the colour is the one of the theme, #RRGGBB.
+    const auto isColor = [](const OVStyle::Color& color, int r, int g, int b) {
+        return std::abs(color.red * 255 - r) < 0.5 && std::abs(color.green * 255 - g) < 0.5 &&
+               std::abs(color.blue * 255 - b) < 0.5 && color.alpha == 1;
+    };
     const int32_t units = Window()->GetRulerUnits();
 
     Window()->SetSelectedPartIndex(body);
@@ -295,7 +314,7 @@ TEST_F(SelectionAnalysis, ASelectedPartShowsItsBandAndTheBodyItsAlternateRows) {
     const PropKeyedStringList bodyStates{{SubObjects::kNormalFlag, u"Normal"},
                                          {SubObjects::kAlternateRowFlag, u"Alternate Rows"}};
     EXPECT_EQ(P(PropKeys::StateStrings).GetUnistringKeyVector(), bodyStates);
-    EXPECT_EQ(P(PropKeys::FillColor).GetColor(), rgb(0xF4, 0xF7, 0xFB));
+    EXPECT_TRUE(isColor(P(PropKeys::FillColor).GetColor(), 0xF4, 0xF7, 0xFB));
     EXPECT_FALSE(P(PropKeys::NoPartSelected).GetBool());
     EXPECT_FALSE(P(PropKeys::ObjectPositionTop).IsEnabled());
     EXPECT_TRUE(P(PropKeys::ObjectSizeH).IsEnabled());
@@ -305,7 +324,7 @@ TEST_F(SelectionAnalysis, ASelectedPartShowsItsBandAndTheBodyItsAlternateRows) {
     Views().SetObjectStateType(1);
     Analyze({});
     EXPECT_EQ(P(PropKeys::ObjectStateType).GetInt(), 1);
-    EXPECT_EQ(P(PropKeys::FillColor).GetColor(), rgb(0xE3, 0xEB, 0xF5));
+    EXPECT_TRUE(isColor(P(PropKeys::FillColor).GetColor(), 0xE3, 0xEB, 0xF5));
 }
 
 TEST(SubObjectTypes, EveryKindListsItselfFirstAndIndexesOutsideTheListReadEntryZero) {
