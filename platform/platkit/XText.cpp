@@ -911,6 +911,7 @@ void XText::Draw(IGraphics& graphics) {
         const CoordRect box{mDestRect.x, top + line.top, std::max(mDestRect.width, line.width), line.height};
         if (!mViewport.IsEmpty() && box.y >= mViewport.y + mViewport.height) break;
         if (!mViewport.IsEmpty() && !box.DoesIntersect(mViewport)) continue;
+        if (mPageBreak && !(*mPageBreak)(IPageBreakFunctor::kDrawLine, box.y, box.y + box.height)) continue;
         const Coord baseline = top + line.top + line.ascent;
         if (line.paragraph) {
             graphics.DrawTextLine(*line.paragraph, line.paragraphLine, ToScreen(CoordPoint{LineStartX(line), baseline}));

@@ -138,6 +138,20 @@ public:
     virtual void TextCaretStop() = 0;
 };
 
+/// What a printed text asks about the page break it is laid out against:
+/// whether a line is drawn on this page, and whether there is a break at all.
+class IPageBreakFunctor {
+public:
+    enum Operation : int32_t {
+        /// With the line's top and bottom (in the text's coordinates): true draws it.
+        kDrawLine = 1,
+        /// True when a break position is set.
+        kHasBreak = 2,
+    };
+    virtual ~IPageBreakFunctor() = default;
+    virtual bool operator()(int32_t operation, Quarn::Coord lineTop, Quarn::Coord lineBottom) = 0;
+};
+
 /// A styled text laid out into lines by word wrap within the width of its
 /// destination rect. Coordinates are the destination's: the first line's top is
 /// the destination's top (moved down by vertical justification when the text is
@@ -210,6 +224,10 @@ public:
     void SetBaselineOffset(int16_t offset);
     int16_t GetBaselineOffset() const { return mBaselineOffset; }
     void SetWantsVerticalScrollbar(bool on) { mWantsVerticalScrollbar = on; }
+    /// While printed: drawing leaves out the lines the functor holds back
+    /// for another page. None (the default) draws every line.
+    void SetPageBreakFunction(IPageBreakFunctor* functor) { mPageBreak = functor; }
+    IPageBreakFunctor* GetPageBreakFunction() const { return mPageBreak; }
     bool WantsVerticalScrollbar() const { return mWantsVerticalScrollbar; }
 
     // Geometry.
@@ -350,6 +368,7 @@ private:
 
     const IXTextMetrics* mMetrics;
     ITextNotifications* mSink{nullptr};
+    IPageBreakFunctor* mPageBreak{nullptr};
     Quarn::unistring mCharacters;
     XCharStyle mDefaultStyle;
     std::vector<Run> mRuns;

@@ -91,6 +91,7 @@ public:
     void BuildPartTable();
 
 protected:
+    IDocPreviewController& GetController() const { return mController; }
     virtual void BeginArrangement(const Quarn::CoordRect&, int32_t) {}
     virtual void EndArrangement(const Quarn::CoordRect&, int32_t) {}
     virtual void ReportError(const Quarn::DBError&) {}

@@ -5,6 +5,8 @@
 #include "print/DSDocPageArranger.h"
 #include "print/DSDocPreviewController.h"
 #include "print/PageEntry.h"
+#include "print/PartMeasurer.h"
+#include "print/SlideRecorder.h"
 
 #include <algorithm>
 
@@ -59,8 +61,13 @@ void PageBuilder::ArrangePage() {
         if (a.mDone || mPageFull || a.mBreakBefore) break;
     }
     PlaceFooter();
-    if (!a.mError.IsError() && (a.mSlots[mHalf][DSDocPageArranger::kFooterSlot + 3].flags & PartSlot::kRestartNumbers))
-        a.mRestart = true;
+    if (a.mError.IsError()) return;
+    if (a.mSlots[mHalf][DSDocPageArranger::kFooterSlot + 3].flags & PartSlot::kRestartNumbers) a.mRestart = true;
+    // Facing pages: the next page's printable area lies at its own side's margins.
+    const Quarn::OVLayout* layout = a.mWindow.GetLayout();
+    if (layout && layout->HasLayoutFlag(Quarn::OVLayout::kFixedMarginsFlag) &&
+        layout->HasLayoutFlag(Quarn::OVLayout::kMirroredMarginsFlag))
+        a.mPageRect.x = (a.mPageNumber % 2) ? a.mMarginD - a.mMarginC : a.mMarginB - a.mMarginA;
 }
 
 void PageBuilder::PlaceHeader() {
@@ -87,9 +94,8 @@ void PageBuilder::MeasurePart() {
         mColumn = 0;
         mRowBottom = Coord();
     }
-    // Parts whose height follows their contents are taken at their design
-    // height until parts are measured by drawing them.
-    const Coord height = slot.IsEmpty() ? Coord() : slot.GetHeight();
+    Coord height;
+    if (!slot.IsEmpty()) PlacePart(slot, mColumn, a.mBodyArea, height, Coord(), Coord(), false);
     a.mCurrentHeight = height;
     if (a.mCurrentY != a.mContentTop && a.mCurrentY > a.mPageLimit - height &&
         (keepTogether || (ColumnsDown() && !discard)))
@@ -112,7 +118,11 @@ void PageBuilder::MeasurePart() {
     const int16_t lastLeading = std::min<int16_t>(a.mHighestSlot, DSDocPageArranger::kMaxLevelSlot);
     if (height > 0 && a.mCurrentY != a.mContentTop && !mPageFull && a.mCurrentHalf == 1 && a.mCurrentSlot > 0 &&
         a.mCurrentSlot == lastLeading) {
-        const Coord body = a.GetSlot(0, DSDocPageArranger::kBodySlot).GetHeight();
+        Coord body = a.GetSlot(0, DSDocPageArranger::kBodySlot).GetHeight();
+        PartSlot& bodySlot = a.mSlots[0][DSDocPageArranger::kBodySlot + 3];
+        // Measured as it will print: the record's body may give up room.
+        if (a.mCurrentY + height + body > a.mPageLimit && (bodySlot.flags & PartSlot::kMeasured))
+            PlacePart(bodySlot, mColumn, a.mBodyArea, body, Coord(), Coord(), false);
         if (a.mCurrentY + height + body > a.mPageLimit) mPageFull = true;
     }
     if (ColumnsDown() && mPageFull && mColumn < a.mWindow.GetLayout()->GetColumnCount()) {
@@ -172,7 +182,8 @@ void PageBuilder::PlaceContinuation() {
     PartSlot& slot = CurrentSlot();
     Coord height;
     PlacePart(slot, mColumn, a.mContinuationArea, height, a.mPrinted, Coord(), true);
-    const Coord whole = slot.GetHeight();
+    // What the part measured when it was first placed, which the checkpoint keeps.
+    const Coord whole = a.mCurrentHeight;
     if (whole - a.mPrinted > a.mPageLimit - a.mCurrentY) {
         a.mPrinted += a.mPageLimit - a.mCurrentY - a.mPushDown;
         a.mCurrentY = a.mPageLimit;
@@ -268,8 +279,18 @@ void PageBuilder::PlacePart(PartSlot& slot, int32_t column, const CoordRect& are
         place.x += (column - 1) * width;
         place.width = std::min<double>(place.x + width, a.mPageRect.Right()) - place.x;
     }
-    if (!recording) return;
     const bool footer = &slot == &a.mSlots[mHalf][DSDocPageArranger::kFooterSlot + 3];
+    const bool header = &slot == &a.mSlots[mHalf][DSDocPageArranger::kHeaderSlot + 3];
+    if ((slot.flags & PartSlot::kMeasured) && a.mPrintType < DSDocPageArranger::kPrintBlank && !header && !footer) {
+        // Only a placed part keeps its steps, under the entry it is placed
+        // with: a part measured and then left for the next page stores none.
+        SlideRecorder recorder(recording ? static_cast<IDocPreviewController&>(a.mController)
+                                         : NullDocPreviewController::GetShared(),
+                               a.mPageNumber, static_cast<int16_t>(a.mEntryIndex + 1),
+                               GetPrintRenderFlags(a.mPrintType));
+        height = slot.GetHeight() - MeasurePartContents(a.mWindow, *a.mCursor, slot.partIndex, recorder) - printed;
+    }
+    if (!recording) return;
     PageEntry entry;
     entry.partIndex = slot.partIndex;
     entry.rowKey = footer ? mLastRow : a.mCursor->GetRowKey();

@@ -12,6 +12,8 @@
 #include "print/DSDocPageArranger.h"
 #include "print/DSDocPreviewController.h"
 #include "print/PageEntry.h"
+#include "print/ProDocPageArranger.h"
+#include "print/SlideRecorder.h"
 
 #include <gtest/gtest.h>
 
@@ -442,6 +444,168 @@ TEST_F(PageArrangerTest, ACheckpointResumesAtARecordWhoseKeyIsLong) {
     EXPECT_EQ(first.rowOffset, 4u);
     EXPECT_EQ(KTSerialKey<9>(first.rowKey).GetValue(), big);
     preview.Reset(true);
+}
+
+/// A body that follows its record: the City field gives up its room when
+/// empty, and the text below it slides up and lets the body shrink.
+class MeasuredPartTest : public PageArrangerTest {
+protected:
+    void SetUp() override {
+        PageArrangerTest::SetUp();
+        OVLayout* layout = window->GetLayout();
+        layout->GetObjectStore().RemoveAll();
+        UseParts({{kHeader, 10}, {kBody, 60, LayoutPart::kShrinkToContentOption}});
+        city = &layout->AddFieldObject(DBFieldSpec(keys.occurrence, keys.city), {10, 12, 200, 10});
+        city->SetFlag(SlideMgr::kSlideUp | SlideMgr::kShrinkPart, true);
+        below = &layout->AddTextObject(u"end", {10, 25, 100, 12});
+        below->SetFlag(SlideMgr::kSlideUp | SlideMgr::kShrinkPart, true);
+    }
+    /// The body's objects as they stand before sliding.
+    void AddObjects(SlideMgr& manager) const {
+        manager.AddObject(city->GetKey(), 1, city->GetBounds(), city->GetFlags() & 0x70);
+        manager.AddObject(below->GetKey(), 1, below->GetBounds(), below->GetFlags() & 0x70);
+    }
+    PageEntry Entry(IDocPreviewController& controller, int64_t page, uint16_t index) {
+        PageEntry entry;
+        KTPosition entries;
+        std::vector<uint8_t> bytes;
+        if (controller.FindPageEntries(page, entries) && entries.Get(KTInt16Key(index), bytes) != 0) {
+            EXPECT_TRUE(entry.FromBytes(bytes.data(), bytes.size()));
+        }
+        return entry;
+    }
+
+    LayoutObject* city{nullptr};
+    LayoutObject* below{nullptr};
+};
+
+TEST_F(MeasuredPartTest, ABodyMeasuredByItsContentsShrinksForRecordsWithoutAValue) {
+    // Records 1 to 3 have no city: their bodies print 50 high; the others 60.
+    const Pages pages{"#1 H1@0 B1@10 B2@60 -2@110", "#2 H3@0 B3@10 B4@60 -4@120", "#3 H5@0 B5@10 B6@70"};
+    DSDocPreviewControllerBase printing(window);
+    DSDocPageArranger all(*window, printing, false);
+    all.Arrange(0, 0, 0, 0, {0, 0, 400, 130});
+    EXPECT_EQ(StoredPages(printing), pages);
+    EXPECT_EQ(Entry(printing, 1, 2).destination.height, 50);
+    EXPECT_EQ(Entry(printing, 2, 3).destination.height, 60);
+
+    // Replaying a body's steps gives the geometry its measuring produced.
+    struct Case {
+        int64_t page;
+        int16_t entry;
+        double shrink;
+        double textTop;
+    };
+    for (const Case c : {Case{1, 2, 10, 15}, Case{2, 2, 10, 15}, Case{2, 3, 0, 25}}) {
+        SlideMgr replayed;
+        AddObjects(replayed);
+        SlideRecorder recorder(printing, c.page, c.entry, GetPrintRenderFlags(1));
+        ASSERT_TRUE(recorder.Replay(replayed)) << c.page << "/" << c.entry;
+        EXPECT_EQ(replayed.GetTotalShrink(), c.shrink) << c.page << "/" << c.entry;
+        EXPECT_EQ(replayed.GetItems()[1].frame.y, c.textTop) << c.page << "/" << c.entry;
+    }
+    SlideMgr header;
+    EXPECT_FALSE(SlideRecorder(printing, 1, 1, GetPrintRenderFlags(1)).Replay(header)) << "the header slides nothing";
+
+    // Such a layout keeps the ordered road: page 3 with one page stored arranges 2 and 3.
+    ProDocPreviewControllerWin preview(window);
+    ArrangeTo(preview, 1, 130);
+    ArrangeTo(preview, 3, 130);
+    EXPECT_EQ(StoredPages(preview), pages);
+    for (int64_t page = 1; page <= 3; ++page)
+        EXPECT_EQ(EntryBytes(preview, page), EntryBytes(printing, page)) << page;
+    preview.Reset(true);
+    printing.Reset(true);
+}
+
+TEST_F(MeasuredPartTest, ABlankRecordPrintsTheDesignHeightAndStoresNoSteps) {
+    DSDocPreviewControllerBase controller(window);
+    DSDocPageArranger arranger(*window, controller, false);
+    arranger.SetPrintType(DSDocPageArranger::kPrintBlank);
+    arranger.Arrange(0, 0, 0, 0, {0, 0, 400, 130});
+    ASSERT_EQ(controller.GetStoredPageCount(), 1);
+    EXPECT_EQ(Entry(controller, 1, 2).destination.height, 60);
+    KTPosition steps;
+    EXPECT_FALSE(controller.FindSlideRecords(1, 2, steps));
+    controller.Reset(true);
+}
+
+TEST_F(MeasuredPartTest, OnlyLayoutsWithoutMeasuredPartsOrSlidingObjectsAreUniform) {
+    struct Case {
+        const char* name;
+        uint16_t bodyOptions;
+        uint32_t objectFlags;
+        bool uniform;
+    };
+    const Case cases[] = {
+        {"measured body", LayoutPart::kShrinkToContentOption, 0, false},
+        {"objects that slide up", 0, SlideMgr::kSlideUp, false},
+        {"objects that slide left", 0, SlideMgr::kSlideLeft, false},
+        {"objects that let the part shrink", 0, SlideMgr::kShrinkPart, false},
+        {"fixed objects", 0, 0, true},
+    };
+    for (const Case& c : cases) {
+        UseParts({{kHeader, 10}, {kBody, 60, c.bodyOptions}});
+        for (LayoutObject* object : {city, below}) {
+            object->SetFlag(0x8270, false);
+            object->SetFlag(c.objectFlags, true);
+        }
+        DSDocPreviewControllerBase controller(window);
+        DSDocPageArranger arranger(*window, controller, true);
+        arranger.BuildPartTable();
+        EXPECT_EQ(arranger.IsUniform({0, 0, 400, 130}), c.uniform) << c.name;
+    }
+}
+
+TEST_F(PageArrangerTest, FacingPagesPrintAtTheirOwnSidesMargins) {
+    UseParts({{kBody, 30}}, OVLayout::kFixedMarginsFlag | OVLayout::kMirroredMarginsFlag);
+    // Odd pages start at B - A = 40, even pages at D - C = 15.
+    const Pages pages{"#1 B1@0|40 B2@30|40 -2@60|40", "#2 B3@0|15 B4@30|15 -4@60|15",
+                      "#3 B5@0|40 B6@30|40 -6@60|40"};
+    DSDocPreviewControllerBase printing(window);
+    DSDocPageArranger all(*window, printing, false);
+    all.Arrange(10, 20, 50, 35, {0, 0, 400, 65});
+    EXPECT_EQ(StoredPages(printing), pages);
+    // Page by page from the checkpoint, each page on its own side.
+    ProDocPreviewControllerWin preview(window);
+    for (int64_t page = 1; page <= 3; ++page) {
+        preview.SetLastPage(page);
+        preview.SetFlags(0, C::kArrangeToLast);
+        DSDocPageArranger arranger(*window, preview, true);
+        arranger.Arrange(10, 20, 50, 35, {0, 0, 400, 65});
+    }
+    EXPECT_EQ(StoredPages(preview), pages);
+    preview.Reset(true);
+    printing.Reset(true);
+}
+
+/// The program's arranger, with its report caught before it reaches an alert.
+class CaughtReportArranger : public ProDocPageArranger {
+public:
+    using ProDocPageArranger::ProDocPageArranger;
+    std::vector<int32_t> reported;
+
+protected:
+    void ReportError(const DBError& error) override { reported.push_back(error.GetError()); }
+};
+
+TEST_F(PageArrangerTest, TheProgramsArrangerReportsAFailedArrangement) {
+    struct Case {
+        std::vector<PartDef> parts;
+        std::vector<int32_t> reported;
+    };
+    const Case cases[] = {
+        {{{kHeader, 40}, {kBody, 10}, {kFooter, 42}}, {DSDocPageArranger::kPageTooSmall}},
+        {{{kHeader, 40}, {kBody, 40}, {kFooter, 30}}, {}},
+    };
+    for (const Case& c : cases) {
+        UseParts(c.parts);
+        DSDocPreviewControllerBase controller(window);
+        CaughtReportArranger arranger(*window, controller, false);
+        arranger.Arrange(0, 0, 0, 0, {0, 0, 400, 100});
+        EXPECT_EQ(arranger.reported, c.reported);
+        controller.Reset(true);
+    }
 }
 
 } // namespace

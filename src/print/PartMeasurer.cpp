@@ -1,0 +1,136 @@
+#include "print/PartMeasurer.h"
+
+#include "dbcore/DBData.h"
+#include "layout/render/ObjectTextStyle.h"
+#include "ovengine/FieldDrawing.h"
+#include "ovengine/LayoutObject.h"
+#include "ovengine/LayoutPart.h"
+#include "ovengine/OVLayout.h"
+#include "ovengine/OVWindowModel.h"
+#include "platkit/XText.h"
+#include "print/SlideRecorder.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+
+using Quarn::Coord;
+using Quarn::CoordRect;
+using Quarn::LayoutObject;
+using Quarn::SlideMgr;
+
+namespace {
+
+/// One repetition of an object as the part holds it before sliding.
+struct Placed {
+    const LayoutObject* object;
+    int16_t repetition;
+    CoordRect frame;
+};
+
+/// The repetitions a field object shows share its bounds equally, down
+/// (or across for a negative count); other objects show once.
+std::vector<Placed> PlaceRepetitions(const LayoutObject& object) {
+    const CoordRect bounds = object.GetBounds();
+    const int16_t count = object.GetType() == LayoutObject::kFieldObject ? object.GetRepetitionsShown() : 1;
+    const int32_t shown = std::max(1, std::abs(static_cast<int32_t>(count)));
+    const int16_t first = object.GetType() == LayoutObject::kFieldObject
+                              ? std::max<int16_t>(1, object.GetFirstRepetition())
+                              : int16_t{1};
+    std::vector<Placed> placed;
+    for (int32_t n = 0; n < shown; ++n) {
+        CoordRect frame = bounds;
+        if (count < 0) {
+            frame.width = bounds.width / shown;
+            frame.x = bounds.x + frame.width * n;
+        } else {
+            frame.height = bounds.height / shown;
+            frame.y = bounds.y + frame.height * n;
+        }
+        placed.push_back({&object, static_cast<int16_t>(first + n), frame});
+    }
+    return placed;
+}
+
+/// The text a repetition shows for the record; false for objects whose
+/// content does not follow the record.
+bool GetShownText(Quarn::OVWindowModel& window, const Quarn::DBCursor& cursor, const Placed& placed,
+                  Quarn::unistring& text) {
+    const LayoutObject& object = *placed.object;
+    Quarn::DrawParams params(window);
+    params.flags |= Quarn::DrawParams::kPrinting;
+    if (object.GetType() == LayoutObject::kFieldObject) {
+        Quarn::DBFieldSpec field = object.GetFieldSpec();
+        field.SetRepetition(static_cast<uint16_t>(placed.repetition));
+        Quarn::DBData data;
+        const int32_t part = window.GetLayout()->FindPart(object);
+        (void)Quarn::GetFieldData(window, params, &cursor, object, field, part, data);
+        if (!Quarn::ApplyDataFormat(window.GetFileUser(), data, object, true, text)) text = data.GetAsText();
+        return true;
+    }
+    if (object.GetType() == LayoutObject::kTextObject && object.HasTextFlag(LayoutObject::kMergeFieldsTextFlag)) {
+        text = object.GetText();
+        (void)Quarn::ProcessMergeFields(text, window, params, &cursor, object);
+        return true;
+    }
+    return false;
+}
+
+} // namespace
+
+Coord MeasurePartContents(Quarn::OVWindowModel& window, const Quarn::DBCursor& cursor, int16_t partIndex,
+                          SlideRecorder& recorder) {
+    const Quarn::OVLayout* layout = window.GetLayout();
+    if (!layout || !recorder.IsSliding()) return Coord();
+    const Quarn::LayoutPart* part = layout->GetPartList().GetPart(partIndex);
+    if (!part) return Coord();
+    std::vector<Placed> placed;
+    bool slides = false;
+    for (const auto& object : layout->GetObjectStore()) {
+        // Objects inside groups and containers move with their container.
+        if (!(object->GetParentKey() == LayoutObject::kNoObjectKey)) continue;
+        if (layout->FindPart(*object) != partIndex) continue;
+        if (object->HasFlag(kObjectNotPrinted)) {
+            slides = true;
+            continue;
+        }
+        slides = slides || object->HasFlag(kObjectSlidingOptions);
+        for (const Placed& repetition : PlaceRepetitions(*object))
+            placed.push_back(repetition);
+    }
+    if (!slides) return Coord();
+    SlideMgr& manager = recorder.GetSlideMgr();
+    for (const Placed& item : placed)
+        manager.AddObject(item.object->GetKey(), item.repetition, item.frame,
+                          item.object->GetFlags() & (SlideMgr::kSlideFlags | SlideMgr::kShrinkPart));
+    std::vector<const LayoutObject*> repeating;
+    for (const Placed& item : placed) {
+        const uint32_t flags = item.object->GetFlags();
+        if (!(flags & SlideMgr::kSlideFlags)) continue;
+        Quarn::unistring text;
+        if (!GetShownText(window, cursor, item, text)) continue;
+        Coord height, width;
+        if (!text.empty()) {
+            XText measure;
+            ObjectTextStyle::Resolve(*item.object, nullptr, Quarn::OVStyle::kNormal).ApplyTo(measure);
+            measure.SetDestRect({0, 0, item.frame.width, item.frame.height});
+            measure.SetCharacters(text);
+            height = measure.GetTextHeight();
+            width = measure.GetTextWidth();
+        }
+        // An object never grows; a width of 0 keeps the width, so an empty
+        // value gives up its height only.
+        recorder.ShrinkObjectAndRecord(item.object->GetKey(), item.repetition,
+                                       (flags & SlideMgr::kSlideUp) ? height : item.frame.height,
+                                       (flags & SlideMgr::kSlideLeft) ? width : Coord(),
+                                       (flags & SlideMgr::kSlideUp) ? 1 : 0);
+        if (item.object->GetType() == LayoutObject::kFieldObject && std::abs(item.object->GetRepetitionsShown()) > 1 &&
+            std::find(repeating.begin(), repeating.end(), item.object) == repeating.end())
+            repeating.push_back(item.object);
+    }
+    for (const LayoutObject* field : repeating)
+        recorder.ShrinkRepeatingFieldsAndRecord(field->GetKey(), field->GetFlags(),
+                                                field->GetRepetitionsShown() < 0 ? 1 : 0);
+    recorder.FinishPart(part->GetBottom(), false);
+    return manager.GetTotalShrink();
+}

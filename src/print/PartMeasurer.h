@@ -1,0 +1,26 @@
+#pragma once
+
+#include "basekit/Coord.h"
+
+#include <cstdint>
+
+class SlideRecorder;
+namespace Quarn {
+class DBCursor;
+class OVWindowModel;
+} // namespace Quarn
+
+/// Object options that make an object take part in sliding when printed:
+/// move up, move left, let the part shrink with it, and keep it off the
+/// page (which gives up its room without moving anything).
+constexpr uint32_t kObjectSlidingOptions = 0x8270;
+constexpr uint32_t kObjectNotPrinted = 0x200;
+
+/// Lays a part out for the cursor's record as printing shows it: the fields
+/// (and texts with merge fields) that slide shrink to their values, the
+/// objects below or beside them move into the room given up, and a part
+/// whose objects let it shrink loses what its content gave up. Every step
+/// goes through the recorder. Answers what the part gave up; 0 for a part
+/// without sliding objects and for a job that slides nothing.
+Quarn::Coord MeasurePartContents(Quarn::OVWindowModel& window, const Quarn::DBCursor& cursor, int16_t partIndex,
+                                 SlideRecorder& recorder);
