@@ -239,6 +239,46 @@ TEST(XTextTest, DrawsStyledPiecesOfTheLinesInTheViewport) {
                                                           "styledtext 15 8 10 Serif italic 1 0 0 1 cd"}));
 }
 
+/// Holds back the line that starts at a given top, as a page break does.
+class HoldBackLine : public IPageBreakFunctor {
+public:
+    explicit HoldBackLine(double top) : mTop(top) {}
+    bool operator()(int32_t operation, Quarn::Coord lineTop, Quarn::Coord lineBottom) override {
+        if (operation == kHasBreak) return true;
+        asked.push_back({lineTop.Value(), lineBottom.Value()});
+        return lineTop != mTop;
+    }
+    std::vector<std::pair<double, double>> asked;
+
+private:
+    double mTop;
+};
+
+TEST(XTextTest, APrintedTextLeavesOutTheLinesItsPageBreakHoldsBack) {
+    XText text;
+    text.SetDefaultCharStyle(Style());
+    text.SetCharacters(u"one\ntwo\nthree");
+    text.SetDestRect({0, 100, 100, 100});
+    const double height = text.GetLine(1).top - text.GetLine(0).top;
+    HoldBackLine functor(100 + height);
+    text.SetPageBreakFunction(&functor);
+    RecordingGraphics graphics;
+    text.Draw(graphics);
+    std::vector<std::string> drawn;
+    for (const std::string& line : graphics.Lines())
+        drawn.push_back(line.substr(line.rfind(' ') + 1));
+    EXPECT_EQ(drawn, (std::vector<std::string>{"one", "three"}));
+    // Lines are asked about where they stand in the destination.
+    const std::vector<std::pair<double, double>> asked{
+        {100, 100 + height}, {100 + height, 100 + 2 * height}, {100 + 2 * height, 100 + 3 * height}};
+    EXPECT_EQ(functor.asked, asked);
+
+    text.SetPageBreakFunction(nullptr);
+    RecordingGraphics all;
+    text.Draw(all);
+    EXPECT_EQ(all.Lines().size(), 3u);
+}
+
 TEST(XTextTest, RasterBackendPaintsGlyphsWhereTheTextMeasuredThem) {
     RasterGraphics graphics(120, 30);
     graphics.SetFillColor(igColor::kWhite);
