@@ -2,6 +2,7 @@
 
 #include "dbcore/KTPosition.h"
 #include "ovengine/NodeRecord.h"
+#include "viewkit/IView.h"
 
 #include <algorithm>
 #include <cstring>
@@ -47,6 +48,11 @@ bool SlideRecord::FromBytes(const uint8_t* bytes, size_t length) {
     reader.Stream().Get(option1);
     reader.Stream().Get(option2);
     return reader.IsGood() && kind >= kShrinkObject && kind <= kObjectState;
+}
+
+void SlideRecorder::ApplyRepetitionShrink(IView& view, const Quarn::CoordRect& frame, bool across) {
+    view.SetVisible(IsRepetitionShown(across ? frame.width : frame.height));
+    view.SetFrame(frame);
 }
 
 void SlideRecorder::Store(const SlideRecord& record) {

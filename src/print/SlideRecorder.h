@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+class IView;
+
 /// Render flags of a print job's layout views: printing, and for a blank
 /// record its style. A blank record slides nothing.
 constexpr uint32_t kRenderPrinting = 0x100000;
@@ -51,6 +53,9 @@ public:
     /// Whether a repetition whose extent in the field's direction shrank to
     /// `extent` is still shown: 1 point or less hides it.
     static bool IsRepetitionShown(Quarn::Coord extent) { return extent > 1; }
+    /// Gives a repetition's view its slid frame, hidden when the repetition
+    /// shrank to 1 point or less down (or across, for repetitions laid out across).
+    static void ApplyRepetitionShrink(IView& view, const Quarn::CoordRect& frame, bool across);
 
     /// Replays the entry's stored steps on the manager, which holds the part's
     /// objects as they were before measuring; false when none were stored.

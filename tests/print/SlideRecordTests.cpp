@@ -6,6 +6,7 @@
 #include "ovengine/SlideMgr.h"
 #include "print/DSDocPreviewController.h"
 #include "print/SlideRecorder.h"
+#include "viewkit/CVComposite.h"
 
 #include <gtest/gtest.h>
 
@@ -27,9 +28,23 @@ TEST(PrintRenderFlags, EachPrintTypeRendersWithItsFlags) {
 }
 
 TEST(PrintRenderFlags, ARepetitionShrunkToOnePointIsHidden) {
-    EXPECT_FALSE(SlideRecorder::IsRepetitionShown(0));
-    EXPECT_FALSE(SlideRecorder::IsRepetitionShown(1));
-    EXPECT_TRUE(SlideRecorder::IsRepetitionShown(2));
+    struct Case {
+        CoordRect frame;
+        bool across;
+        bool shown;
+    };
+    const Case cases[] = {
+        {{0, 0, 100, 0}, false, false}, {{0, 0, 100, 1}, false, false}, {{0, 0, 100, 2}, false, true},
+        {{0, 0, 1, 20}, true, false},   {{0, 0, 2, 20}, true, true},    {{0, 0, 1, 20}, false, true},
+    };
+    for (const Case& c : cases) {
+        auto* view = new CVComposite;
+        view->SetVisible(!c.shown);
+        SlideRecorder::ApplyRepetitionShrink(*view, c.frame, c.across);
+        EXPECT_EQ(view->IsVisible(), c.shown) << c.frame.width.Value() << "x" << c.frame.height.Value();
+        EXPECT_EQ(view->GetFrame(), c.frame);
+        view->Release();
+    }
 }
 
 class SlideRecordTest : public PrintWindowTest {
