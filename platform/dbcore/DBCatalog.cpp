@@ -466,7 +466,9 @@ KTKey<255> LocalStatePath(const KTAbstractKey& root, const KTAbstractKey& member
 } // namespace
 
 bool DBCatalog::GetFolderState(const KTAbstractKey& key) const {
-    if (IsLocalStateMode()) {
+    // A state kept for this user alone outlives the mode that kept it: a
+    // folder opened in a folder the user may only view stays open.
+    if (GetLocalStore()) {
         KTPosition local;
         uint8_t state = 0;
         uint32_t length = 0;
@@ -487,7 +489,12 @@ DBError DBCatalog::SetFolderState(const KTAbstractKey& key, bool collapsed) {
         return error;
     }
     uint64_t flags = GetMemberFlags(key);
-    return SetMemberFlags(key, collapsed ? flags | kFolderCollapsed : flags & ~uint64_t{kFolderCollapsed});
+    DBError error = SetMemberFlags(key, collapsed ? flags | kFolderCollapsed : flags & ~uint64_t{kFolderCollapsed});
+    // The stored state is the user's again.
+    KTPosition local;
+    if (!error.IsError() && GetLocalStore() && !local.SetAnchorToRoot(*GetLocalStore()).IsError())
+        local.Delete(LocalStatePath(mRootKey, key));
+    return error;
 }
 
 bool DBCatalog::GetDataPos(const KTAbstractKey& key, KTPosition& position) const {

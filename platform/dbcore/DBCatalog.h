@@ -48,7 +48,8 @@ class KTTransaction;
 ///
 ///   <root>/KDefaults                  the default ordering (4 bytes) and direction (1 byte)
 ///   temporary store <root>/KState/<member key>   1 byte: the folder's collapsed state
-///                                     in local state mode
+///                                     kept in local state mode; it answers for
+///                                     the folder until a stored change replaces it
 /// Local state mode (asked for, or a read-only or shared file) keeps the
 /// folder states of the one user in the temporary store, so opening and
 /// closing folders never writes to the file itself.

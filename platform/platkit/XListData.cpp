@@ -241,9 +241,11 @@ IImage::Ptr CWinListCtrl::DrawPicture(int width) const {
             g.ClipToRect(cell);
             double textLeft = cell.x + 2;
             const int32_t subItem = static_cast<int32_t>(column);
+            // A row inside a folder starts further right in the first column.
+            if (column == 0) textLeft += mModel->GetItemStyle(row).indent;
             if (const IImage* image = mImages ? mImages->GetImage(mModel->GetItemImage(row, subItem)) : nullptr) {
                 const double inset = (kRowHeight - XImageList::kSide) / 2.0;
-                g.DrawImage(image, {cell.x + 2, top + inset, XImageList::kSide, XImageList::kSide});
+                g.DrawImage(image, {textLeft, top + inset, XImageList::kSide, XImageList::kSide});
                 textLeft += XImageList::kSide + 3;
             }
             const Quarn::unistring text = mModel->GetItemText(row, subItem);

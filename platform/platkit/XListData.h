@@ -168,6 +168,12 @@ public:
     /// The images the model's image numbers name; none draws no images. Not owned.
     void SetImageList(const XImageList* images) { mImages = images; }
     const XImageList* GetImageList() const { return mImages; }
+    /// How far each level of folder nesting moves a row's first column (the
+    /// container column) to the right, in pixels; the model's row styles
+    /// carry the indent itself.
+    static constexpr int32_t kDefaultContainerIndent = 16;
+    int32_t GetContainerIndent() const { return mContainerIndent; }
+    void SetContainerIndent(int32_t pixels) { mContainerIndent = pixels; }
     /// The columns, left to right: a width of 0 or less takes what the others leave.
     void SetColumnWidths(std::vector<int32_t> widths) { mColumnWidths = std::move(widths); }
     static constexpr int kRowHeight = 18;
@@ -183,6 +189,7 @@ private:
     std::set<int32_t> mSelected;
     const XImageList* mImages{nullptr};
     std::vector<int32_t> mColumnWidths{0};
+    int32_t mContainerIndent{kDefaultContainerIndent};
 };
 
 /// Two lists and the buttons that move rows between them: Move takes the

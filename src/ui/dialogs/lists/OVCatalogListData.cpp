@@ -1,9 +1,15 @@
 #include "ui/dialogs/lists/OVCatalogListData.h"
 
 #include "app/OVAppFileUser.h"
+#include "basekit/Task.h"
+#include "dbcore/DBFileUser.h"
+#include "dbcore/DBPrivilegesCatalog.h"
 #include "dbcore/KTKeyConstants.h"
 #include "dbcore/M_DBCustomList.h"
+#include "ovengine/DataAccessFilter.h"
+#include "scripting/ScriptRuntime.h"
 #include "ui/dialogs/ErrorReporting.h"
+#include "ui/dialogs/lists/DBByCustomOrderWithFolders.h"
 
 #include <algorithm>
 
@@ -124,6 +130,7 @@ bool OVCatalogListData::Reload() {
     }
     SetItemCount(iterator->GetNumberAccessible());
     mModCount = mCatalog->GetModCount();
+    RowsRead();
     NotifyDependents(XListDataNotification::kReloaded);
     return true;
 }
@@ -160,7 +167,7 @@ void OVCatalogListData::SetCheck(int32_t row, bool on) {
         mChecked.erase(key);
 }
 
-void OVCatalogListData::GetCheckedKeys(std::vector<KTSerialKey<9>>& keys) const {
+void OVCatalogListData::GetCheckedKeys(std::vector<KTSerialKey<9>>& keys) {
     keys.clear();
     for (int32_t row = 0; row < GetItemCount(); ++row) {
         KTSerialKey<9> key;
@@ -312,6 +319,51 @@ void OVCatalogListData::OnCatalogChange(OVAppFileUser& fileUser, const KTAbstrac
 
 // ---- folders and separators ------------------------------------------------------
 
+int32_t CheckedListItemIterator::Next() {
+    for (int32_t row = mLast + 1; row < mList.GetItemCount(); ++row)
+        if (mList.GetCheck(row)) return mLast = row;
+    mLast = mList.GetItemCount();
+    return -1;
+}
+
+namespace {
+
+/// Members whose names hold the text; folder markers all pass, so the folders
+/// around a match stay in sight.
+class MemberNameFilter : public DBCatalog::DBMemberFilter {
+public:
+    MemberNameFilter(const DBCatalog& catalog, const unistring& text) : mCatalog(catalog), mNames(catalog, text) {}
+    bool MemberSatisfiesFilter(const KTAbstractKey& key) const override {
+        return (mCatalog.GetMemberFlags(key) & (DBCatalog::kFolderBegin | DBCatalog::kFolderEnd)) ||
+               mNames.MemberSatisfiesFilter(key);
+    }
+
+private:
+    const DBCatalog& mCatalog;
+    DBCatalog::DBNameFilter mNames;
+};
+
+/// What lies inside one folder, at any depth; its own markers stay outside.
+class GroupFilter : public DBCatalog::DBMemberFilter {
+public:
+    GroupFilter(DBByCustomOrderWithFolders& walker, const KTAbstractKey& groupKey) {
+        if (!walker.FindMember(groupKey) || !walker.IsFolderBegin()) return;
+        const uint32_t begin = walker.GetCurrent();
+        if (!walker.SkipToFolderEnd()) return;
+        const uint32_t end = walker.GetCurrent();
+        for (walker.GoTo(begin + 1); walker.GetCurrent() < end; walker.Next())
+            mInside.insert(walker.CurrentEntryKey());
+    }
+    bool MemberSatisfiesFilter(const KTAbstractKey& key) const override {
+        return mInside.contains(KTSerialKey<9>(key));
+    }
+
+private:
+    std::set<KTSerialKey<9>> mInside;
+};
+
+} // namespace
+
 const unistring& OVFolderCatalogListData::SeparatorText() {
     static const unistring text(12, u'\u2014');
     return text;
@@ -319,6 +371,17 @@ const unistring& OVFolderCatalogListData::SeparatorText() {
 
 OVFolderCatalogListData::OVFolderCatalogListData(DBCatalog* catalog, CWinListCtrl* control, bool showSeparators)
     : OVCatalogListData(catalog, control), mShowSeparators(showSeparators) {}
+
+OVFolderCatalogListData::~OVFolderCatalogListData() = default;
+
+DBByCustomOrderWithFolders& OVFolderCatalogListData::Walker() const {
+    const uint64_t modValue = mCatalog->GetModValue();
+    if (!mWalker || modValue != mWalkerModValue) {
+        mWalker = std::make_unique<DBByCustomOrderWithFolders>(*mCatalog);
+        mWalkerModValue = modValue;
+    }
+    return *mWalker;
+}
 
 unistring OVFolderCatalogListData::GetItemText(int32_t row, int32_t subItem) const {
     KTSerialKey<9> key;
@@ -347,8 +410,137 @@ bool OVFolderCatalogListData::IsItemSeparator(int32_t row) const {
 }
 
 void OVFolderCatalogListData::AddFilters(DBCatalog::DBMemberIterator& iterator) const {
-    if (GetSortSubItem() == DBCatalog::kOrderCustom && mCatalog)
+    if (!mFiltersOn || !mCatalog) return;
+    if (GetSortSubItem() == DBCatalog::kOrderCustom)
         iterator.AddFilter(std::make_unique<ClosedFolderFilter>(*mCatalog));
+    if (!mFilterText.empty()) iterator.AddFilter(std::make_unique<MemberNameFilter>(*mCatalog, mFilterText));
+    if (mGroupKey != KUnknown) iterator.AddFilter(std::make_unique<GroupFilter>(Walker(), mGroupKey));
+}
+
+bool OVFolderCatalogListData::Reload() {
+    // A script running with full access must not show the user what the
+    // account may not see.
+    TemporaryFullAccessDisabler disabler(GetScriptRuntime());
+    return OVCatalogListData::Reload();
+}
+
+void OVFolderCatalogListData::RowsRead() {
+    if (mCatalog) UpdateIndents();
+}
+
+void OVFolderCatalogListData::UpdateIndents() {
+    if (!mCatalog) return;
+    const CWinListCtrl* control = GetSelectionCtrl();
+    const int32_t step = control ? control->GetContainerIndent() : CWinListCtrl::kDefaultContainerIndent;
+    // Only the custom order shows the members inside their folders; other
+    // orderings mix them, and an indent there would name the wrong folder.
+    const bool nested = GetSortSubItem() == DBCatalog::kOrderCustom;
+    DBByCustomOrderWithFolders& walker = Walker();
+    for (int32_t row = 0; row < GetItemCount(); ++row) {
+        CWinListCtrlStyle style;
+        KTSerialKey<9> key;
+        if (GetMemberKey(row, key) && walker.FindMember(key)) {
+            style.flags = walker.IsFolderBegin() ? kContainerStyle : 0;
+            if (nested) style.indent = static_cast<uint16_t>(std::clamp(walker.GetDepth() * step, 0, 0xFFFF));
+        }
+        SetItemStyle(row, style);
+    }
+}
+
+int32_t OVFolderCatalogListData::GetMemberAccess(const KTAbstractKey&) const {
+    return kModifyAccess;
+}
+
+bool OVFolderCatalogListData::IsFolderViewOnly(const KTAbstractKey& key) const {
+    return GetMemberAccess(key) == kViewOnlyAccess;
+}
+
+void OVFolderCatalogListData::GetSelectedKeys(std::vector<KTSerialKey<9>>& keys, bool expand, bool skipMarkers,
+                                              Task* task) const {
+    if (!expand) {
+        OVCatalogListData::GetSelectedKeys(keys);
+        return;
+    }
+    (void)CollectExpandedKeys(keys, skipMarkers, false, task);
+}
+
+DBError OVFolderCatalogListData::CollectExpandedKeys(std::vector<KTSerialKey<9>>& keys, bool skipMarkers,
+                                                     bool checkAccess, Task* task) const {
+    keys.clear();
+    const CWinListCtrl* control = GetSelectionCtrl();
+    if (!control) return {};
+    SelectedListItemIterator rows(*control);
+    return CollectKeys(rows, keys, skipMarkers, checkAccess, task);
+}
+
+DBError OVFolderCatalogListData::CollectKeys(ListItemIterator& rows, std::vector<KTSerialKey<9>>& keys,
+                                             bool skipMarkers, bool checkAccess, Task* task) const {
+    keys.clear();
+    DBError error;
+    if (!mCatalog) return error;
+    DBByCustomOrderWithFolders& walker = Walker();
+    std::set<KTSerialKey<9>> taken;
+    const auto take = [&](const KTSerialKey<9>& key) {
+        if (taken.insert(key).second) keys.push_back(key);
+    };
+    const auto mayChange = [&](const KTSerialKey<9>& key) {
+        if (!checkAccess || GetMemberAccess(key) == kModifyAccess) return true;
+        error = DBError(kMembersLeftOut);
+        return false;
+    };
+    rows.Reset();
+    for (int32_t row = rows.Next(); row >= 0; row = rows.Next()) {
+        KTSerialKey<9> key;
+        if (GetMemberKey(row, key) && !taken.contains(key)) {
+            const uint64_t flags = mCatalog->GetMemberFlags(key);
+            if (flags & DBCatalog::kFolderBegin) {
+                if (walker.FindMember(key)) {
+                    if (!skipMarkers) take(key);
+                    while (walker.Next()) {
+                        const KTSerialKey<9> entry = walker.CurrentEntryKey();
+                        if (walker.IsFolderEnd() && walker.GetParentKey() == key) {
+                            if (!skipMarkers) take(entry);
+                            break;
+                        }
+                        // A member taken already (from an earlier row) is
+                        // passed over; the rest of the folder still counts.
+                        if (taken.contains(entry)) continue;
+                        if (walker.IsFolderBegin() || walker.IsFolderEnd()) {
+                            if (!skipMarkers) take(entry);
+                        } else if (mayChange(entry)) {
+                            take(entry);
+                        }
+                    }
+                }
+            } else if (flags & DBCatalog::kFolderEnd) {
+                if (!skipMarkers) take(key);
+            } else if (mayChange(key)) {
+                take(key);
+            }
+        }
+        if (task) {
+            task->SetCurrent(task->GetCurrent() + 1);
+            if (!task->Continue()) {
+                keys.clear();
+                return DBError(Error::kUserCancel);
+            }
+        }
+    }
+    return error;
+}
+
+void OVFolderCatalogListData::GetCheckedKeys(std::vector<KTSerialKey<9>>& keys) {
+    // The checks belong to members, also those the filters hide: read them
+    // from the whole catalog and show the narrowed rows again after.
+    std::vector<KTSerialKey<9>> selected;
+    OVCatalogListData::GetSelectedKeys(selected);
+    mFiltersOn = false;
+    Reload();
+    CheckedListItemIterator rows(*this);
+    (void)CollectKeys(rows, keys, false, false, nullptr);
+    mFiltersOn = true;
+    Reload();
+    SelectMembersByKey(selected);
 }
 
 void OVFolderCatalogListData::ToggleContainer(int32_t row) {
@@ -358,57 +550,95 @@ void OVFolderCatalogListData::ToggleContainer(int32_t row) {
 
 void OVFolderCatalogListData::SetStateOfSelectedContainers(int32_t operation) {
     std::vector<KTSerialKey<9>> keys;
-    GetSelectedKeys(keys);
+    OVCatalogListData::GetSelectedKeys(keys);
     SetStateOfContainers(keys, operation);
 }
 
 void OVFolderCatalogListData::SetStateOfContainers(const std::vector<KTSerialKey<9>>& keys, int32_t operation) {
     if (!mCatalog) return;
     std::vector<KTSerialKey<9>> selected;
-    GetSelectedKeys(selected);
+    OVCatalogListData::GetSelectedKeys(selected);
     DBError error;
-    if (SetFolderStates(keys, operation, error)) {
+    // Opening a folder is the user's view, not a change of the file: where
+    // the user may not change the file or the folder, the state is kept for
+    // the user alone, and only for this change.
+    bool localState = false;
+    if (!mCatalog->IsOpen() && !mCatalog->IsLocalStateMode()) {
+        const DBFileUser* fileUser = mCatalog->GetFileUser();
+        bool needed = fileUser && (fileUser->IsReadOnly() || fileUser->IsRemote() || fileUser->IsShareable());
+        for (const KTSerialKey<9>& key : keys)
+            needed = needed || (mCatalog->MemberIsFolderBegin(key) && IsFolderViewOnly(key));
+        if (needed) {
+            mCatalog->SetLocalStateMode(true);
+            localState = true;
+        }
+    }
+    bool needsReload = false;
+    SetFolderStates(keys, selected, operation, error, needsReload);
+    if (needsReload) {
         Reload();
         SelectMembersByKey(selected);
     }
+    if (localState) mCatalog->SetLocalStateMode(false);
     if (error.IsError()) ReportError(error);
 }
 
-bool OVFolderCatalogListData::SetFolderStates(const std::vector<KTSerialKey<9>>& keys, int32_t operation,
-                                              DBError& error) {
-    const std::vector<KTSerialKey<9>> order = mCatalog->GetOrder(KCustomList);
+void OVFolderCatalogListData::ExpandGroupFolder() {
+    if (!mCatalog || mGroupKey == KUnknown) return;
+    if (mCatalog->MemberIsFolderBegin(mGroupKey) && mCatalog->GetFolderState(mGroupKey))
+        SetStateOfContainers({mGroupKey}, kExpand);
+}
+
+void OVFolderCatalogListData::ShowFolder(const KTAbstractKey& key) {
+    mGroupKey = KTSerialKey<9>(key);
+    if (!mCatalog) return;
+    std::vector<KTSerialKey<9>> closed;
+    DBByCustomOrderWithFolders& walker = Walker();
+    if (mGroupKey != KUnknown && walker.FindMember(mGroupKey)) {
+        if (walker.IsCollapsed()) closed.push_back(mGroupKey);
+        walker.CollectCollapsedAncestors(closed);
+    }
+    if (!closed.empty()) {
+        SetStateOfContainers(closed, kExpand); // reloads and keeps the selection
+        return;
+    }
+    std::vector<KTSerialKey<9>> selected;
+    OVCatalogListData::GetSelectedKeys(selected);
+    Reload();
+    SelectMembersByKey(selected);
+}
+
+bool OVFolderCatalogListData::SetFolderStates(const std::vector<KTSerialKey<9>>& keys,
+                                              const std::vector<KTSerialKey<9>>&, int32_t operation,
+                                              DBError& error, bool& needsReload) {
     bool changed = false;
     for (const KTSerialKey<9>& key : keys) {
+        if (error.IsError()) break;
         if (!mCatalog->MemberIsFolderBegin(key)) continue;
         const bool closed = mCatalog->GetFolderState(key);
-        bool close = closed;
+        bool close = !closed;
         switch (operation) {
         case kExpand:
             close = false;
             break;
         case kCollapseUnlessEmpty: {
             // A folder with nothing between its markers stays as it is.
-            const auto at = std::find(order.begin(), order.end(), key);
-            const bool empty = at == order.end() || at + 1 == order.end() ||
-                               (mCatalog->GetMemberFlags(*(at + 1)) & DBCatalog::kFolderEnd);
+            DBByCustomOrderWithFolders& walker = Walker();
+            const bool empty = walker.FindMember(key) && walker.Next() && walker.IsFolderEnd();
             close = closed || !empty;
             break;
         }
         case kCollapse:
             close = true;
             break;
-        case kToggle:
-            close = !closed;
+        default: // toggle
             break;
-        default:
-            continue;
         }
         if (close == closed) continue;
-        if (const DBError result = mCatalog->SetFolderState(key, close); result.IsError()) {
-            if (!error.IsError()) error = result;
-            continue;
-        }
+        error = mCatalog->SetFolderState(key, close);
+        if (error.IsError()) break;
         changed = true;
+        needsReload = true;
     }
     return changed;
 }

@@ -44,7 +44,8 @@ public:
     /// The first catalog gives the list its ordering; a later one keeps it.
     virtual void SetCatalog(Quarn::DBCatalog* catalog);
     virtual bool GetMemberKey(int32_t row, Quarn::KTSerialKey<9>& key) const;
-    void GetCheckedKeys(std::vector<Quarn::KTSerialKey<9>>& keys) const;
+    /// The checked rows' keys in row order.
+    virtual void GetCheckedKeys(std::vector<Quarn::KTSerialKey<9>>& keys);
     /// The selected rows' keys in row order.
     virtual void GetSelectedKeys(std::vector<Quarn::KTSerialKey<9>>& keys) const;
     /// Reloads the rows from the catalog; false without a catalog.
@@ -79,6 +80,8 @@ protected:
     /// Narrows a new iterator to the rows the list shows; all here.
     virtual void AddFilters(Quarn::DBCatalog::DBMemberIterator&) const {}
     void DropIterator() const { mIterator.reset(); }
+    /// After a reload read the rows, before the dependents hear of it.
+    virtual void RowsRead() {}
     /// Opens the catalog for a change; false when it cannot be opened.
     bool OpenForChange();
     /// Ends a change: commits an auto-commit catalog and reports an error.
@@ -93,15 +96,60 @@ private:
     std::set<Quarn::KTSerialKey<9>> mChecked;
 };
 
+/// The rows a collection of member keys walks.
+class ListItemIterator {
+public:
+    virtual ~ListItemIterator() = default;
+    virtual void Reset() = 0;
+    /// The next row; negative at the end.
+    virtual int32_t Next() = 0;
+};
+
+/// The selected rows of a list control, top down.
+class SelectedListItemIterator : public ListItemIterator {
+public:
+    explicit SelectedListItemIterator(const CWinListCtrl& control) : mControl(control) {}
+    void Reset() override { mLast = -1; }
+    int32_t Next() override { return mLast = mControl.GetNextSelection(mLast); }
+
+private:
+    const CWinListCtrl& mControl;
+    int32_t mLast{-1};
+};
+
+/// The rows whose check is set, top down.
+class CheckedListItemIterator : public ListItemIterator {
+public:
+    explicit CheckedListItemIterator(const XListDataSpec& list) : mList(list) {}
+    void Reset() override { mLast = -1; }
+    int32_t Next() override;
+
+private:
+    const XListDataSpec& mList;
+    int32_t mLast{-1};
+};
+
+namespace Quarn {
+class DBByCustomOrderWithFolders;
+class Task;
+} // namespace Quarn
+
 /// A catalog list whose members may begin folders and may be separators:
-/// members named "-" show as a line of dashes in the name column.
+/// members named "-" show as a line of dashes in the name column. In the
+/// custom order the rows inside a folder stand indented by its depth, and the
+/// rows inside a closed folder are hidden.
 class OVFolderCatalogListData : public OVCatalogListData {
 public:
     static constexpr char16_t kSeparatorName[] = u"-";
     /// Twelve em dashes.
     static const Quarn::unistring& SeparatorText();
+    /// Row style flags of a folder's row.
+    static constexpr uint16_t kContainerStyle = 256;
+    /// A key collection that left out members the user may not change.
+    static constexpr int32_t kMembersLeftOut = 9;
 
     OVFolderCatalogListData(Quarn::DBCatalog* catalog, CWinListCtrl* control, bool showSeparators);
+    ~OVFolderCatalogListData() override;
 
     Quarn::unistring GetItemText(int32_t row, int32_t subItem) const override;
     /// True for a folder's row, with its collapsed state.
@@ -109,23 +157,76 @@ public:
     bool IsItemSeparator(int32_t row) const override;
     bool IsItemTextSeparator(int32_t row) const;
 
+    using OVCatalogListData::GetSelectedKeys;
+    /// With expand, the selected rows' keys with the contents of selected
+    /// folders, folder markers left out on request; without, the rows' keys.
+    void GetSelectedKeys(std::vector<Quarn::KTSerialKey<9>>& keys, bool expand, bool skipMarkers,
+                         Quarn::Task* task = nullptr) const;
+    /// The checked rows of the whole catalog (the filters aside), with the
+    /// contents of checked folders.
+    void GetCheckedKeys(std::vector<Quarn::KTSerialKey<9>>& keys) override;
+    /// Reads the rows with a running script's full access suspended, so the
+    /// list shows what the account may see, and indents them.
+    bool Reload() override;
+
     /// What SetStateOfContainers does with each folder.
     enum FolderOperation : int32_t { kExpand = 0, kCollapseUnlessEmpty = 1, kCollapse = 2, kToggle = 3 };
     void ToggleContainer(int32_t row);
     void SetStateOfSelectedContainers(int32_t operation);
     /// Opens or closes the folders among the keys; the rows shown follow and
     /// the selection stays with its members (one hidden in a closed folder
-    /// is no longer selected). A read-only or shared file keeps the states
-    /// for this user alone (the catalog's local state mode).
+    /// is no longer selected). A read-only, remote or shared file, and a
+    /// folder the user may only view, keep the states for this user alone
+    /// (the catalog's local state mode, on only for the change).
     void SetStateOfContainers(const std::vector<Quarn::KTSerialKey<9>>& keys, int32_t operation);
+    /// Opens the folder the list shows when it is closed.
+    void ExpandGroupFolder();
+
+    /// Narrows the members (not the folders) to names holding the text.
+    const Quarn::unistring& GetFilterText() const { return mFilterText; }
+    void SetFilterText(const Quarn::unistring& text) { mFilterText = text; }
+    /// The list narrows its rows (closed folders, the filter text) only while on.
+    bool AreFiltersOn() const { return mFiltersOn; }
+    void SetFiltersOn(bool on) { mFiltersOn = on; }
+    /// The folder whose contents the list is to show; KUnknown for all.
+    const Quarn::KTSerialKey<9>& GetGroupKey() const { return mGroupKey; }
+    /// Takes the folder and opens it and the closed folders around it.
+    virtual void ShowFolder(const Quarn::KTAbstractKey& key);
+    /// Whether the user may only view the folder.
+    virtual bool IsFolderViewOnly(const Quarn::KTAbstractKey& key) const;
+    /// The selected rows' keys with the contents of selected folders.
+    virtual Quarn::DBError CollectExpandedKeys(std::vector<Quarn::KTSerialKey<9>>& keys, bool skipMarkers,
+                                               bool checkAccess, Quarn::Task* task) const;
+    /// The keys of the rows the iterator gives, each folder with its contents
+    /// (once each); with checkAccess, members the user may not change are left
+    /// out and the answer is kMembersLeftOut; a stopped task empties the keys.
+    virtual Quarn::DBError CollectKeys(ListItemIterator& rows, std::vector<Quarn::KTSerialKey<9>>& keys,
+                                       bool skipMarkers, bool checkAccess, Quarn::Task* task) const;
+    /// Sets each row's style: the folder flag, and its depth in the custom
+    /// order times the control's container indent.
+    virtual void UpdateIndents();
 
 protected:
-    /// In the custom order, the members inside a closed folder are hidden.
+    /// In the custom order, the members inside a closed folder are hidden;
+    /// the filter text and the group key narrow the rows further.
     void AddFilters(Quarn::DBCatalog::DBMemberIterator& iterator) const override;
-    /// Changes the stored states; whether any changed.
-    virtual bool SetFolderStates(const std::vector<Quarn::KTSerialKey<9>>& keys, int32_t operation,
-                                 Quarn::DBError& error);
+    void RowsRead() override;
+    /// Changes the stored states; whether any changed. The selected keys are
+    /// the ones the list selects again afterwards.
+    virtual bool SetFolderStates(const std::vector<Quarn::KTSerialKey<9>>& keys,
+                                 const std::vector<Quarn::KTSerialKey<9>>& selected, int32_t operation,
+                                 Quarn::DBError& error, bool& needsReload);
+    /// The user's access level to a member (Quarn::DBAccessLevel); members of
+    /// catalogs without privileges may be changed.
+    virtual int32_t GetMemberAccess(const Quarn::KTAbstractKey& key) const;
+    /// The folder tree of the catalog as it stands.
+    Quarn::DBByCustomOrderWithFolders& Walker() const;
 
 private:
     bool mShowSeparators;
+    bool mFiltersOn{true};
+    Quarn::unistring mFilterText;
+    Quarn::KTSerialKey<9> mGroupKey;
+    mutable std::unique_ptr<Quarn::DBByCustomOrderWithFolders> mWalker;
+    mutable uint64_t mWalkerModValue{0};
 };

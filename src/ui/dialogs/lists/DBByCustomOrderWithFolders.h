@@ -1,0 +1,60 @@
+#pragma once
+
+#include "dbcore/DBCatalog.h"
+#include "dbcore/KTKey.h"
+
+#include <cstdint>
+#include <map>
+#include <vector>
+
+namespace Quarn {
+
+/// Walks a catalog's custom order, folder markers included, and knows for
+/// each entry the folder that encloses it. Entry 0 stands before the first
+/// entry; entries count from 1. The collapsed bit of an entry's flags is the
+/// folder's state as this user sees it (a state kept for the user alone wins).
+/// The walker reads the order when made: a change of the catalog needs a new one.
+class DBByCustomOrderWithFolders {
+public:
+    explicit DBByCustomOrderWithFolders(const DBCatalog& catalog, uint32_t position = 0);
+
+    /// Position 0 stands before the first entry; any other stands past the last.
+    void Reset(uint32_t position = 0);
+    bool Next(uint32_t count = 1);
+    bool Prev(uint32_t count = 1);
+    bool GoTo(uint32_t index);
+    /// Makes the member's entry current; false when the order lacks it.
+    bool FindMember(const KTAbstractKey& key);
+
+    bool IsValid() const { return mCurrent > 0 && mCurrent < mEntries.size(); }
+    uint32_t GetCurrent() const { return mCurrent; }
+    /// The number of entries, folder markers included.
+    uint32_t GetEntryCount() const { return static_cast<uint32_t>(mEntries.size() - 1); }
+    /// KUnknown when the position is not valid.
+    KTSerialKey<9> CurrentEntryKey() const;
+    uint64_t GetFlags() const { return IsValid() ? mEntries[mCurrent].flags : 0; }
+    bool IsFolderBegin() const { return GetFlags() & DBCatalog::kFolderBegin; }
+    bool IsFolderEnd() const { return GetFlags() & DBCatalog::kFolderEnd; }
+    bool IsCollapsed() const { return IsFolderBegin() && (GetFlags() & DBCatalog::kFolderCollapsed); }
+    /// The enclosing folder's begin marker; KUnknown at the top level.
+    KTSerialKey<9> GetParentKey() const;
+    /// Enclosing folders; an end marker stands at the depth of its begin marker.
+    int32_t GetDepth() const;
+    /// Appends the collapsed folders around the current entry, innermost first.
+    void CollectCollapsedAncestors(std::vector<KTSerialKey<9>>& keys) const;
+    /// From a folder begin marker to the end marker that closes it; false,
+    /// not moving, elsewhere or when the folder is never closed.
+    bool SkipToFolderEnd();
+
+private:
+    struct Entry {
+        KTSerialKey<9> key;
+        uint64_t flags{0};
+        uint32_t parent{0};
+    };
+    std::vector<Entry> mEntries;
+    std::map<KTSerialKey<9>, uint32_t> mIndexByKey;
+    uint32_t mCurrent{0};
+};
+
+} // namespace Quarn
