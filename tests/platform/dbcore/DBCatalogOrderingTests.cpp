@@ -274,10 +274,14 @@ TEST_F(DBCatalogFileUserTest, LocalStateModeKeepsFolderStatesInTheTemporaryStore
     EXPECT_NE(lists.GetModCount(), modCount);
     EXPECT_FALSE(lists.GetMemberFlags(begin) & DBCatalog::kFolderCollapsed);
 
+    // The user's own state outlives the mode, until a stored change replaces it.
     lists.SetLocalStateMode(false);
-    EXPECT_FALSE(lists.GetFolderState(begin));
+    EXPECT_TRUE(lists.GetFolderState(begin));
     ASSERT_FALSE(lists.SetFolderState(begin, true).IsError());
     EXPECT_TRUE(lists.GetMemberFlags(begin) & DBCatalog::kFolderCollapsed);
+    ASSERT_FALSE(lists.SetFolderState(begin, false).IsError());
+    EXPECT_FALSE(lists.GetFolderState(begin));
+    EXPECT_FALSE(lists.GetMemberFlags(begin) & DBCatalog::kFolderCollapsed);
 
     // A shared file keeps them locally without being asked.
     ASSERT_FALSE(user->SetShareable(true).IsError());
