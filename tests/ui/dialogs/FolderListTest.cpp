@@ -241,6 +241,11 @@ TEST_F(FolderListTest, ShowingAFolderOpensItAndTheFoldersAroundItAndShowsItsCont
 
     list.ShowFolder(KUnknown);
     EXPECT_EQ(Shape(list).size(), 11u);
+
+    // A name filter narrows the members; the folders around them stay.
+    list.SetFilterText(u"c");
+    list.Reload();
+    EXPECT_EQ(Shape(list), (std::vector<std::string>{"F1 0+", "F2 16+", "C 32", "/F2 16", "/F1 0", "G 0+", "/G 0"}));
 }
 
 /// Sees what holds while the rows are read.
