@@ -72,7 +72,8 @@ protected:
     }
     Keys KeysOf(const std::vector<std::string>& names) const {
         Keys keys;
-        for (const std::string& name : names) keys.push_back(Key(name));
+        for (const std::string& name : names)
+            keys.push_back(Key(name));
         return keys;
     }
     std::vector<std::string> Labels(const Keys& keys) const {
@@ -112,8 +113,9 @@ protected:
         DBError error;
         ASSERT_FALSE(session.CloseFileUser(error, user.get()).IsError());
         user = nullptr;
-        ASSERT_FALSE(session.OpenFileUser(error, user, path, nullptr, DBAuthenticationInfo(u"Clerk", u"clerk"), 0)
-                         .IsError());
+        ASSERT_FALSE(
+            session.OpenFileUser(error, user, path, nullptr, DBAuthenticationInfo(u"Clerk", u"clerk"), 0)
+                .IsError());
         ASSERT_EQ(user->GetUserAccountKey(), account);
     }
 
@@ -137,8 +139,8 @@ TEST_F(FolderListTest, RowsStandIndentedByTheirFolderDepthAfterEveryReload) {
     CWinListCtrl control(&list);
     control.SetContainerIndent(20);
     list.Reload();
-    EXPECT_EQ(Shape(list), (std::vector<std::string>{"A 0", "F1 0+", "B 20", "F2 20+", "C 40", "/F2 20", "D 20",
-                                                     "/F1 0", "E 0", "G 0+", "/G 0"}));
+    EXPECT_EQ(Shape(list), (std::vector<std::string>{"A 0", "F1 0+", "B 20", "F2 20+", "C 40", "/F2 20",
+                                                     "D 20", "/F1 0", "E 0", "G 0+", "/G 0"}));
     // The two folders have one name: their rows' texts start one indent apart.
     const IImage::Ptr picture = control.DrawPicture(240);
     ASSERT_TRUE(picture);
@@ -153,7 +155,8 @@ TEST_F(FolderListTest, RowsStandIndentedByTheirFolderDepthAfterEveryReload) {
                                                      "G 0+", "/G 0"}));
     // Outside the custom order no row stands inside a folder.
     ASSERT_EQ(list.Sort(DBCatalog::kOrderByCreation, true, 0), 1);
-    for (const std::string& row : Shape(list)) EXPECT_EQ(row.substr(row.find(' ')).substr(0, 2), " 0") << row;
+    for (const std::string& row : Shape(list))
+        EXPECT_EQ(row.substr(row.find(' ')).substr(0, 2), " 0") << row;
 }
 
 TEST_F(FolderListTest, SelectedFoldersBringTheirContentsOnce) {
@@ -245,7 +248,8 @@ TEST_F(FolderListTest, ShowingAFolderOpensItAndTheFoldersAroundItAndShowsItsCont
     // A name filter narrows the members; the folders around them stay.
     list.SetFilterText(u"c");
     list.Reload();
-    EXPECT_EQ(Shape(list), (std::vector<std::string>{"F1 0+", "F2 16+", "C 32", "/F2 16", "/F1 0", "G 0+", "/G 0"}));
+    EXPECT_EQ(Shape(list),
+              (std::vector<std::string>{"F1 0+", "F2 16+", "C 32", "/F2 16", "/F1 0", "G 0+", "/G 0"}));
 }
 
 /// Sees what holds while the rows are read.
@@ -294,7 +298,8 @@ TEST_F(FolderListTest, AFolderTheUserMayOnlyViewOpensAndClosesForThatUserAlone) 
     CWinListCtrl control(&list);
     Select(list, {"F1"});
     Keys keys;
-    EXPECT_EQ(list.CollectExpandedKeys(keys, true, true, nullptr), DBError(OVFolderCatalogListData::kMembersLeftOut));
+    EXPECT_EQ(list.CollectExpandedKeys(keys, true, true, nullptr),
+              DBError(OVFolderCatalogListData::kMembersLeftOut));
     EXPECT_EQ(Labels(keys), (std::vector<std::string>{"B", "D"}));
     SetScriptRuntime(nullptr);
 }
@@ -353,8 +358,9 @@ TEST(FolderWalkerTest, EachEntryKnowsItsFolderDepthAndWhereItsFolderEnds) {
     OVAppSession session;
     RefCountedObjPtr<DBFileUser> user;
     DBError error;
-    ASSERT_FALSE(session.CreateFileUser(error, user, UniversalPath::FromPlatform(folder.Append("w.ovp12")), {})
-                     .IsError());
+    ASSERT_FALSE(
+        session.CreateFileUser(error, user, UniversalPath::FromPlatform(folder.Append("w.ovp12")), {})
+            .IsError());
     OVLayoutCatalog& layouts = dynamic_cast<OVFileUser&>(*user).GetLayoutCatalog();
     M_DBCustomList custom(&layouts);
     KTSerialKey<9> outer, outerEnd, inner, innerEnd, member;
