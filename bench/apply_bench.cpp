@@ -1,16 +1,16 @@
-// The inspector over a selection of 1,000 objects on the sample's form: a
-// full analysis of the selection (every object read into the props) against
-// one layout undo snapshot write of that layout, the step every property edit
-// of the selection begins with. Medians of several runs; the last line gives
-// how many snapshot writes one analysis costs.
+// The inspector over 1,000 selected objects of the sample's form in layout
+// mode: a fill colour applied as one undoable step (its snapshot included)
+// and a full analysis of the selection (every object read into the props),
+// each against one undo snapshot write of that layout, the step every
+// property edit begins with. Medians of several runs; each ratio says how
+// many snapshot writes the work costs.
 
 #include "BenchContacts.h"
 
 #include "docwindow/OVDocWindow.h"
-#include "docwindow/controllers/DocViewController.h"
+#include "ovengine/CommandManager.h"
 #include "layoutmode/commands/LMU_Command.h"
 #include "layoutmode/inspector/PropertyManagers.h"
-#include "ovengine/CommandManager.h"
 #include "ovengine/LayoutObject.h"
 #include "ovengine/OVLayout.h"
 
@@ -49,7 +49,7 @@ int main() {
     Bench::Program program;
     OVDocWindow* window = program.IsRunning() ? program.Open(path) : nullptr;
     if (!window || !window->GetLayout() || window->SetUserMode(Quarn::DataEntryView::kLayoutMode).IsError()) {
-        std::fprintf(stderr, "apply_bench: the sample's form cannot be shown in layout mode\n");
+        std::fprintf(stderr, "apply_bench: the sample's form cannot be edited\n");
         return 1;
     }
     // Fifty columns of small boxes and texts over the form, every one selected.
@@ -60,33 +60,38 @@ int main() {
                 layout.AddObject(type, {double(10 + i % 50 * 12), double(20 + i / 50 * 8), 10, 6}))
             object->Select(true);
     }
+    SelectionPropMgr& props = window->GetSelectionPropMgr();
+    Prop& fill = *props.GetProp(PropKeys::FillColor);
+    Quarn::CommandManager& undo = window->GetLayoutUndoManager();
 
-    SelectionPropMgr& manager = window->GetSelectionPropMgr();
+    std::vector<double> applies, snapshots;
+    for (int run = 0; run < kRuns; ++run) {
+        // Two colours turn about, so that every run changes every object.
+        const float red = run % 2 ? 1.0F : 0.0F;
+        Clock::time_point start = Clock::now();
+        fill.SetColor({red, 1, 0.2F, 1});
+        applies.push_back(Milliseconds(start, Clock::now()));
+
+        start = Clock::now();
+        (void)PushLayoutUndoSnapshot(*window, Quarn::kUndoFormat);
+        snapshots.push_back(Milliseconds(start, Clock::now()));
+        undo.DeleteLastCommand(true, true);
+    }
     std::vector<double> analyses;
     for (int run = 0; run < kRuns; ++run) {
         const Clock::time_point start = Clock::now();
-        manager.SetDirty();
-        manager.Update(Quarn::LayoutObject::kNoObjectKey, false);
+        props.SetDirty();
+        props.Update(Quarn::LayoutObject::kNoObjectKey, false);
         analyses.push_back(Milliseconds(start, Clock::now()));
     }
-    const uint32_t shown = manager.GetProp(PropKeys::VisibleSelectionCount)->GetUInt();
-
-    std::vector<double> snapshots;
-    for (int run = 0; run < kRuns; ++run) {
-        const Clock::time_point start = Clock::now();
-        const bool written = !PushLayoutUndoSnapshot(*window, 5).IsError();
-        snapshots.push_back(Milliseconds(start, Clock::now()));
-        if (!written) {
-            std::fprintf(stderr, "apply_bench: the snapshot was not written\n");
-            return 1;
-        }
-    }
+    const uint32_t shown = props.GetProp(PropKeys::VisibleSelectionCount)->GetUInt();
     program.Close(*window);
 
-    const double analysis = Median(analyses);
-    const double snapshot = Median(snapshots);
-    std::printf("full analysis of %u selected objects: %8.2f ms\n", shown, analysis);
-    std::printf("one snapshot write of that layout:    %8.2f ms\n", snapshot);
+    const double apply = Median(applies), snapshot = Median(snapshots), analysis = Median(analyses);
+    std::printf("fill colour applied to %d selected objects: %8.2f ms\n", kObjects, apply);
+    std::printf("full analysis of %u selected objects:       %8.2f ms\n", shown, analysis);
+    std::printf("one snapshot write of that layout:          %8.2f ms\n", snapshot);
+    std::printf("the apply takes %.2f times as long as the snapshot\n", apply / snapshot);
     std::printf("one analysis costs %.2f snapshot writes\n", analysis / snapshot);
     return 0;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ovengine/OVStyle.h"
+
 #include "basekit/Coord.h"
 #include "dbcore/DBCatalog.h"
 #include "dbcore/DBPrivilegesCatalog.h"
@@ -147,6 +149,10 @@ public:
     /// The width as stored.
     Coord GetBaseWidth() const { return mDef.baseWidth; }
     void SetBaseWidth(Coord width) { mDef.baseWidth = width; }
+    /// The style of the layout's background for this session: the stored
+    /// definition does not carry it yet.
+    const OVStyle& GetBackgroundStyle() const { return mBackgroundStyle; }
+    void SetBackgroundStyle(const OVStyle& style) { mBackgroundStyle = style; }
     /// The size the layout is shown at: as stored, and grown with the view
     /// that shows it where objects follow the view (GetAutoresizeGrowth).
     Coord GetLayoutWidth() const { return mDef.baseWidth + mGrowth.width; }
@@ -231,6 +237,7 @@ private:
     double mAutoresizeScale{1.0};
     bool mAutoresizeSet{false};
     CoordSize mGrowth;
+    OVStyle mBackgroundStyle;
     DBPrivileges::LayoutAccess mAccess;
 };
 

@@ -6,6 +6,8 @@
 #include "app/KioskMode.h"
 #include "app/OVAppSession.h"
 #include "commands/BuiltCommands.h"
+#include "commands/TextFormatCommands.h"
+#include "layoutmode/commands/ColorLineCommands.h"
 #include "commands/CommandController.h"
 #include "commands/CustomMenuManager.h"
 #include "commands/EditCommands.h"
@@ -694,6 +696,16 @@ void UpdateMDIChildUI(const Query& q) {
 }
 
 using Rule = void (*)(const Query&);
+void UpdateTextFormatRule(const Query& q) {
+    UpdateTextFormatUI(q.window, *q.ui, q.command);
+}
+void UpdateColorLineUI(const Query& q) {
+    if (OVDocWindow* document = DocWindow(q.window))
+        (void)UpdateColorLineCommandUI(*document, *q.ui, q.command);
+    else
+        q.ui->Enable(false);
+}
+
 struct RuleRow {
     uint32_t first;
     uint32_t last;
@@ -715,6 +727,7 @@ constexpr RuleRow kRules[] = {
     {0x8C00, 0x8DFF, UpdateFindsUI},
     {0x8E00, 0x97FF, UpdateTableViewUI},
     {0x9800, 0x98FF, Update9800UI},
+    {0xA000, 0xA4FF, UpdateColorLineUI},
     {49153, 49153, UpdatePreferencesUI},
     {49154, 49154, UpdateFileCommandUI},
     {49155, 49158, UpdateModeCommandUI},
@@ -726,10 +739,14 @@ constexpr RuleRow kRules[] = {
     {49170, 49170, ActiveObjectCommandRule},
     {49171, 49171, UpdateFileCommandUI},
     {49173, 49174, UpdatePerWindowCommandUI},
+    {49175, 49178, UpdateTextFormatRule},
     {49179, 49181, UpdateRulerUnitsUI},
     {49182, 49182, EditCommandRule},
     {49183, 49183, UpdateHelpScriptUI},
+    {49184, 49194, UpdateTextFormatRule},
+    {49197, 49211, UpdateTextFormatRule},
     {49222, 49224, UpdateFileCommandUI},
+    {49225, 49226, UpdateTextFormatRule},
     {49236, 49236, UpdateFindInStatusUI},
     {49242, 49248, EditCommandRule},
     {49249, 49250, UpdateRecordNavigationUI},
@@ -762,6 +779,7 @@ constexpr RuleRow kRules[] = {
     {49322, 49323, UpdatePerWindowCommandUI},
     {49325, 49325, Disabled},
     {49326, 49326, UpdateModeCommandUI},
+    {49327, 49327, UpdateTextFormatRule},
     {49328, 49330, UpdatePerWindowCommandUI},
     {49332, 49364, UpdateFileCommandUI},
     {49365, 49365, Update49365},
@@ -795,6 +813,7 @@ constexpr RuleRow kRules[] = {
     {50236, 50241, UpdateTableViewUI},
     {50244, 50255, UpdateTableViewUI},
     {50257, 50257, UpdateImportExportUI},
+    {50264, 50264, UpdateTextFormatRule},
     {50269, 50269, UpdateWindowMenuUI},
     {50279, 50280, UpdateWindowMenuUI},
     {50281, 50281, UpdateImportExportUI},

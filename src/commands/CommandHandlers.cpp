@@ -269,13 +269,7 @@ void DoActiveObjectCommand(Quarn::OVWindowModel& window, uint32_t command) {
     if (auto* active = dynamic_cast<DSActiveObjectBase*>(window.GetActiveObject()); active && active->IsActive())
         (void)active->DoCommand(command);
 }
-void DoFontSizeCommand(Quarn::OVWindowModel*, uint32_t) {
-    NotBuilt();
-}
 void DoRulerUnitsCommand(Quarn::OVWindowModel*, uint32_t) {
-    NotBuilt();
-}
-void DoTextStyleCommand(Quarn::OVWindowModel*, uint32_t) {
     NotBuilt();
 }
 void DoTextAlignCommand(Quarn::OVWindowModel*, uint32_t) {
@@ -335,13 +329,7 @@ void SortByActiveField(Quarn::OVWindowModel& window, uint32_t command) {
 void FindMatchingRecords(Quarn::OVWindowModel&, uint32_t) {
     NotBuilt();
 }
-void ApplyTextColor(Quarn::OVWindowModel*) {
-    NotBuilt();
-}
 void EditLayoutPart(Quarn::OVWindowModel&, int) {
-    NotBuilt();
-}
-void DoPaletteCommand(Quarn::OVWindowModel*, uint32_t) {
     NotBuilt();
 }
 void DoOtherTextColorCommand(Quarn::OVWindowModel*) {
@@ -386,9 +374,6 @@ void ApplySpellingSuggestion(Quarn::OVWindowModel*, int) {
 void DoFindsMenuCommand(Quarn::OVWindowModel* window, uint32_t command) {
     COVProApp* app = COVProApp::GetApp();
     if (app && window) app->GetFindsMenuCache().DoCommand(window, command);
-}
-void DoTextColorMenuCommand(Quarn::OVWindowModel*, int) {
-    NotBuilt();
 }
 void DoFontMenuCommand(Quarn::OVWindowModel*, uint32_t) {
     NotBuilt();

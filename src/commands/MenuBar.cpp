@@ -6,6 +6,7 @@
 #include "commands/Accelerators.h"
 #include "commands/CommandEnabling.h"
 #include "commands/CustomMenuManager.h"
+#include "commands/TextFormatCommands.h"
 #include "commands/WindowMenu.h"
 #include "docwindow/OVDocWindow.h"
 #include "layoutmode/inspector/PropertyManagers.h"
@@ -93,6 +94,7 @@ const MenuDef kStandardMenus[] = {
       {0, nullptr},
       {49254, u"Zoom &In"},
       {49255, u"Zoom &Out"}}},
+    {kFormatMenuId, u"F&ormat", {}},
     {161, u"&Layouts", {}},
     {5,
      u"&Records",
@@ -178,6 +180,7 @@ void BuildStandardMenuBar(XMenuBar& bar) {
             else
                 menu->AppendItem(item.command, WithShortcut(item.command, item.text));
         }
+        if (def.id == kFormatMenuId) AppendFormatMenuItems(*menu);
         bar.AppendMenu(std::move(menu));
     }
 }

@@ -97,8 +97,18 @@ private:
     bool mIndexingAnswer{false};
 };
 class PropParagraphFormatter : public PropFormatter {};
-class PropTextFormatter : public PropFormatter {};
-class PropObjectFormatter : public PropFormatter {};
+class PropTextFormatter : public PropFormatter {
+protected:
+    Result FormatObjectWithWindow(const Prop& prop, Quarn::LayoutObject& object, Quarn::OVWindowModel* window) override;
+    Result FormatStyle(const Prop& prop, Quarn::LayoutObject* object, Quarn::ObjectStyle& style,
+                       const Quarn::CoordRect& rect, Quarn::OVWindowModel* window) override;
+};
+class PropObjectFormatter : public PropFormatter {
+protected:
+    Result FormatObjectWithWindow(const Prop& prop, Quarn::LayoutObject& object, Quarn::OVWindowModel* window) override;
+    Result FormatStyle(const Prop& prop, Quarn::LayoutObject* object, Quarn::ObjectStyle& style,
+                       const Quarn::CoordRect& rect, Quarn::OVWindowModel* window) override;
+};
 
 PropFormatter* GetPropAnchorFormatter();
 PropFormatter* GetPropDateFormatter();

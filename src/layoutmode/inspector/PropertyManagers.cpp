@@ -89,11 +89,6 @@ void SelectionPropMgr::ApplyPropChange(Prop& prop) {
     mCurrentProp = nullptr;
 }
 
-void SelectionPropMgr::ApplyToSelection(Prop&) {
-    // Writing a prop into the selected objects comes with the formatters' own
-    // work; until then an edit is taken and the layout stays as it is.
-}
-
 void SelectionPropMgr::Update(const Quarn::KTAbstractKey& key, bool force) {
     if (mDirtyState == kCurrent && !force) return;
     Quarn::NotificationSubject::ProcessDelayedNotifications();

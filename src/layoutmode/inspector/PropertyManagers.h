@@ -102,6 +102,16 @@ protected:
     virtual void ApplyToSelection(Prop& prop);
 
 private:
+    // The roads of an apply (PropApply.cpp); each answers whether it took the change.
+    bool ApplyPropToEditedText(Prop& prop);
+    bool ApplyPropToLayoutItself(Prop& prop);
+    bool ApplyStatePropChange(Prop& prop);
+    void ApplyPropToSelectedObjects(Prop& prop);
+    void WarnAfterPropChange(Prop& prop);
+    void ClampFirstLineIndent(Prop& prop);
+    void FinishApply(Prop& prop);
+    bool HasSelectedObjects() const;
+
     void OnPropChanged(Prop& prop);
     void BeginPropUpdate();
     void NotifyChangedProps(int32_t state);

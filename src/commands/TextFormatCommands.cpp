@@ -1,0 +1,248 @@
+// The text formatting commands: size, style and colour of the selection's
+// text, through the selection's props.
+#include "commands/TextFormatCommands.h"
+
+#include "commands/CommandEnabling.h"
+#include "commands/CommandHandlers.h"
+#include "docwindow/OVDocWindow.h"
+#include "layoutmode/commands/ColorLineCommands.h"
+#include "layoutmode/inspector/PropApply.h"
+#include "layoutmode/inspector/PropertyManagers.h"
+#include "ovengine/LayoutObject.h"
+#include "platkit/XColorPalette.h"
+#include "platkit/XMenu.h"
+#include "win/AfxCmdTarget.h"
+
+#include <algorithm>
+#include <array>
+#include <memory>
+#include <string>
+
+namespace {
+
+constexpr uint32_t kBigger = 49175, kSmaller = 49176, kNextListed = 49177, kPreviousListed = 49178;
+constexpr int32_t kSmallestSize = 1, kLargestSize = 500;
+
+// The commands of the listed sizes, slot 1 to 13, and the sizes they name.
+constexpr std::array<uint32_t, 13> kSlotCommands{49184, 49185, 49186, 49187, 49225, 49188, 49226,
+                                                 49189, 49190, 49191, 49192, 49193, 49194};
+constexpr std::array<int16_t, 13> kFontSizeTable{8, 9, 10, 11, 12, 14, 16, 18, 24, 36, 48, 60, 72};
+
+struct StyleCommand {
+    uint32_t command;
+    const Quarn::unistring* key;
+    const char16_t* title;
+};
+const StyleCommand kStyleCommands[] = {
+    {49197, &PropKeys::TextStylePlain, u"&Plain"},
+    {49198, &PropKeys::TextStyleBold, u"&Bold"},
+    {49199, &PropKeys::TextStyleItalic, u"&Italic"},
+    {49200, &PropKeys::TextStyleUnderline, u"&Underline"},
+    {49201, &PropKeys::TextStyleWordUnderline, u"&Word Underline"},
+    {49202, &PropKeys::TextStyleDoubleUnderline, u"&Double Underline"},
+    {49203, &PropKeys::TextStyleCondensed, u"&Condensed"},
+    {49204, &PropKeys::TextStyleExtended, u"&Extended"},
+    {49205, &PropKeys::TextStyleStrikethru, u"&Strikethrough"},
+    {49206, &PropKeys::TextStyleSmallCaps, u"S&mall Caps"},
+    {49207, &PropKeys::TextStyleUpperCase, u"Upperc&ase"},
+    {49208, &PropKeys::TextStyleLowerCase, u"&Lowercase"},
+    {49209, &PropKeys::TextStyleTitleCase, u"&Title Case"},
+    {49210, &PropKeys::TextStyleSuperscript, u"Su&perscript"},
+    {49211, &PropKeys::TextStyleSubscript, u"Subscri&pt"},
+    {49327, &PropKeys::TextStyleHighlight, u"&Highlight"},
+};
+
+const StyleCommand* FindStyleCommand(uint32_t command) {
+    for (const StyleCommand& entry : kStyleCommands)
+        if (entry.command == command) return &entry;
+    return nullptr;
+}
+
+OVDocWindow* DocumentOf(Quarn::OVWindowModel* window) {
+    return dynamic_cast<OVDocWindow*>(window);
+}
+
+// The window's props, read afresh when the selection changed since.
+SelectionPropMgr* CurrentProps(Quarn::OVWindowModel* window) {
+    OVDocWindow* document = DocumentOf(window);
+    if (!document) return nullptr;
+    SelectionPropMgr& props = document->GetSelectionPropMgr();
+    props.Update(Quarn::LayoutObject::kNoObjectKey, false);
+    return &props;
+}
+
+// An item changes the text of the selection: in layout mode the layout's
+// selected objects when the layout can change, elsewhere the active text.
+bool CanFormatWith(Quarn::OVWindowModel* window, const Prop& prop) {
+    OVDocWindow* document = DocumentOf(window);
+    if (!document) return false;
+    if (document->GetUserMode() == Quarn::DataEntryView::kLayoutMode)
+        return CanEditLayout(*document, false) && PropReachesSelection(*document, prop);
+    return CanEditActiveText(window) && prop.IsEnabled();
+}
+
+} // namespace
+
+std::span<const int16_t> GetFontSizeTable() {
+    return kFontSizeTable;
+}
+
+int FontSizeSlotForCommand(uint32_t command) {
+    const auto found = std::find(kSlotCommands.begin(), kSlotCommands.end(), command);
+    return found == kSlotCommands.end() ? 0 : int(found - kSlotCommands.begin()) + 1;
+}
+
+uint32_t FontSizeCommandForSlot(int slot) {
+    return slot >= 1 && slot <= int(kSlotCommands.size()) ? kSlotCommands[slot - 1] : 0;
+}
+
+bool IsListedFontSize(int32_t size) {
+    return std::find(kFontSizeTable.begin(), kFontSizeTable.end(), size) != kFontSizeTable.end();
+}
+
+int32_t FontSizeForCommand(uint32_t command, int32_t current) {
+    switch (command) {
+    case kBigger:
+        return std::clamp(current + 1, kSmallestSize, kLargestSize);
+    case kSmaller:
+        return std::clamp(current - 1, kSmallestSize, kLargestSize);
+    case kNextListed:
+        for (int16_t size : kFontSizeTable)
+            if (size > current) return size;
+        return kFontSizeTable.back();
+    case kPreviousListed:
+        for (auto size = kFontSizeTable.rbegin(); size != kFontSizeTable.rend(); ++size)
+            if (*size < current) return *size;
+        return kFontSizeTable.front();
+    default:
+        break;
+    }
+    const int slot = FontSizeSlotForCommand(command);
+    return slot ? kFontSizeTable[slot - 1] : 0;
+}
+
+Quarn::unistring TextStyleKeyForCommand(uint32_t command) {
+    const StyleCommand* entry = FindStyleCommand(command);
+    return entry ? *entry->key : Quarn::unistring();
+}
+
+const char16_t* TextStyleTitleForCommand(uint32_t command) {
+    const StyleCommand* entry = FindStyleCommand(command);
+    return entry ? entry->title : u"";
+}
+
+Prop* TextStylePropForCommand(Quarn::OVWindowModel* window, uint32_t command) {
+    OVDocWindow* document = DocumentOf(window);
+    const StyleCommand* entry = FindStyleCommand(command);
+    return document && entry ? document->GetSelectionPropMgr().GetProp(*entry->key) : nullptr;
+}
+
+void DoFontSizeCommand(Quarn::OVWindowModel* window, uint32_t command) {
+    SelectionPropMgr* props = CurrentProps(window);
+    if (!props) return;
+    Prop& size = *props->GetProp(PropKeys::TextSize);
+    // The other and custom sizes ask for a size in a dialog that is not built.
+    const int32_t wanted = FontSizeForCommand(command, size.GetShort());
+    if (wanted < kSmallestSize) return;
+    if (wanted == size.GetShort())
+        // The size stays, but the selection may still differ from it: every
+        // selected text takes it.
+        props->ApplyPropChange(size);
+    else
+        size.SetShort(static_cast<int16_t>(wanted));
+}
+
+void DoTextStyleCommand(Quarn::OVWindowModel* window, uint32_t command) {
+    if (!CurrentProps(window)) return;
+    Prop* prop = TextStylePropForCommand(window, command);
+    if (!prop) return;
+    // A style that some of the selection has and some not is set everywhere.
+    prop->SetBool(prop->IsMixed() ? true : !prop->GetBool());
+}
+
+void ApplyTextColor(Quarn::OVWindowModel* window) {
+    SelectionPropMgr* props = CurrentProps(window);
+    if (!props) return;
+    props->GetProp(PropKeys::TextColor)->SetColor(ColorRefToStyleColor(GetLastTextColor()));
+}
+
+void DoTextColorMenuCommand(Quarn::OVWindowModel* window, int n) {
+    if (n <= 0 || n >= XColorPalette::kColorCount) return;
+    SelectionPropMgr* props = CurrentProps(window);
+    if (!props) return;
+    props->GetProp(PropKeys::TextColor)->SetColor(ColorRefToStyleColor(XColorPalette::CmdIndexToColorRef(n)));
+}
+
+void DoPaletteCommand(Quarn::OVWindowModel* window, uint32_t command) {
+    if (OVDocWindow* document = DocumentOf(window)) PerformColorLineCommand(*document, command);
+}
+
+void UpdateTextFormatUI(Quarn::OVWindowModel* window, CCmdUI& ui, uint32_t command) {
+    SelectionPropMgr* props = CurrentProps(window);
+    if (!props) {
+        ui.Enable(false);
+        return;
+    }
+    if (const StyleCommand* entry = FindStyleCommand(command)) {
+        const Prop& prop = *props->GetProp(*entry->key);
+        const Prop& plain = *props->GetProp(PropKeys::TextStylePlain);
+        ui.Enable(CanFormatWith(window, prop));
+        const bool plainShown = plain.GetBool() && !plain.IsMixed();
+        ui.SetCheck(command == 49197 ? plainShown : (!plainShown && !prop.IsMixed() && prop.GetBool()));
+        return;
+    }
+    if (command == 50264) {
+        ui.Enable(CanFormatWith(window, *props->GetProp(PropKeys::TextColor)));
+        return;
+    }
+    const Prop& size = *props->GetProp(PropKeys::TextSize);
+    const int slot = FontSizeSlotForCommand(command);
+    const bool known = slot || (command >= kBigger && command <= kPreviousListed);
+    ui.Enable(known && CanFormatWith(window, size));
+    ui.SetRadio(slot && !size.IsMixed() && size.GetShort() == kFontSizeTable[slot - 1]);
+}
+
+namespace {
+
+std::unique_ptr<XMenu> ColorMenu(int id, const char16_t* title, uint32_t block, int first) {
+    auto menu = std::make_unique<XMenu>(id, title);
+    for (int index = first; index < XColorPalette::kColorCount; ++index)
+        menu->AppendItem(block + uint32_t(index), XColorPalette::ColorTitle(XColorPalette::CmdIndexToColorRef(index)));
+    return menu;
+}
+
+} // namespace
+
+void AppendFormatMenuItems(XMenu& format) {
+    auto size = std::make_unique<XMenu>(kFontSizeMenuId, u"&Size");
+    size->AppendItem(kBigger, u"&Bigger");
+    size->AppendItem(kSmaller, u"&Smaller");
+    size->AppendSeparator();
+    for (int slot = 1; slot <= int(kSlotCommands.size()); ++slot)
+        size->AppendItem(FontSizeCommandForSlot(slot), Quarn::unistring::FromUTF8(std::to_string(kFontSizeTable[slot - 1])));
+    format.AppendSubMenu(std::move(size));
+
+    auto style = std::make_unique<XMenu>(kTextStyleMenuId, u"S&tyle");
+    for (const StyleCommand& entry : kStyleCommands) {
+        style->AppendItem(entry.command, entry.title);
+        if (entry.command == 49197) style->AppendSeparator();
+    }
+    format.AppendSubMenu(std::move(style));
+
+    auto align = std::make_unique<XMenu>(kTextAlignMenuId, u"&Align");
+    const std::pair<uint32_t, const char16_t*> alignments[] = {
+        {49212, u"&Left"}, {49213, u"&Center"}, {49214, u"&Right"}, {49215, u"&Full"},
+        {0, nullptr},      {49216, u"&Top"},    {49217, u"C&enter"}, {49218, u"&Bottom"}};
+    for (const auto& [command, title] : alignments) {
+        if (command)
+            align->AppendItem(command, title);
+        else
+            align->AppendSeparator();
+    }
+    format.AppendSubMenu(std::move(align));
+    format.AppendSeparator();
+    // Text has no colour "none": its menu starts at the first grey.
+    format.AppendSubMenu(ColorMenu(kTextColorMenuId, u"Text &Color", 0xA300, 1));
+    format.AppendSubMenu(ColorMenu(kFillColorMenuId, u"&Fill Color", 0xA100, 0));
+    format.AppendSubMenu(ColorMenu(kLineColorMenuId, u"L&ine Color", 0xA200, 0));
+}

@@ -1,0 +1,118 @@
+#include "layoutmode/commands/ColorLineCommands.h"
+
+#include "layoutmode/inspector/PropApply.h"
+#include "layoutmode/inspector/PropertyManagers.h"
+
+#include "docwindow/OVDocWindow.h"
+#include "ovengine/LayoutObject.h"
+#include "ovengine/OVLayout.h"
+#include "platkit/XColorPalette.h"
+#include "win/AfxCmdTarget.h"
+
+#include <algorithm>
+
+using Quarn::OVStyle;
+
+namespace {
+
+constexpr uint32_t kLineWidthBlock = 0xA000;
+constexpr uint32_t kFillColorBlock = 0xA100;
+constexpr uint32_t kLineColorBlock = 0xA200;
+constexpr uint32_t kTextColorBlock = 0xA300;
+constexpr uint32_t kLinePatternBlock = 0xA400;
+
+// The widths of the line width menu, by index; -1 the hairline.
+constexpr double kLineWidths[] = {-1, 0, 1, 2, 3, 4, 6, 8, 10, 12};
+// The thinnest line a printer draws, in points.
+constexpr double kHairlineWidth = 0.25;
+
+Prop& SelectionProp(OVDocWindow& window, const Quarn::unistring& key) {
+    return *window.GetSelectionPropMgr().GetProp(key);
+}
+
+// Choosing a line colour or width makes an invisible line visible.
+void ShowLine(OVDocWindow& window) {
+    Prop& style = SelectionProp(window, PropKeys::LineStyle);
+    if (!SelectionProp(window, PropKeys::LineColor).GetColor().IsNoColor() &&
+        SelectionProp(window, PropKeys::LineThickness).GetDouble() != 0 && style.GetInt() == 0)
+        style.SetInt(1);
+}
+
+} // namespace
+
+OVStyle::Color ColorFromRGBBytes(uint8_t red, uint8_t green, uint8_t blue) {
+    return {red / 255.0F, green / 255.0F, blue / 255.0F, 1.0F};
+}
+
+uint32_t StyleColorToColorRef(const OVStyle::Color& color) {
+    if (color.IsNoColor()) return XColorPalette::kNoColorRef;
+    const auto byte = [](float channel) { return static_cast<uint32_t>(std::clamp(channel, 0.0F, 1.0F) * 255.0F); };
+    return byte(color.red) | byte(color.green) << 8 | byte(color.blue) << 16;
+}
+
+OVStyle::Color ColorRefToStyleColor(uint32_t colorRef) {
+    if (colorRef == XColorPalette::kNoColorRef) return OVStyle::kNoColor;
+    return ColorFromRGBBytes(uint8_t(colorRef), uint8_t(colorRef >> 8), uint8_t(colorRef >> 16));
+}
+
+void PerformColorLineCommand(OVDocWindow& window, uint32_t command) {
+    SelectionPropMgr& props = window.GetSelectionPropMgr();
+    props.Update(Quarn::LayoutObject::kNoObjectKey, false);
+    const uint32_t block = command & 0xFF00;
+    const int index = int(command & 0xFF);
+    // The theme colours (120 on) come with the layout themes' swatches, which
+    // are not kept yet: they set nothing.
+    if (block == kLineWidthBlock) {
+        if (size_t(index) >= std::size(kLineWidths)) return;
+        const double width = kLineWidths[index];
+        SelectionProp(window, PropKeys::LineThickness).SetDouble(width < 0 ? kHairlineWidth : width);
+        ShowLine(window);
+    } else if (block == kFillColorBlock || block == kLineColorBlock) {
+        if (index >= XColorPalette::kColorCount) return;
+        const OVStyle::Color color = ColorRefToStyleColor(XColorPalette::CmdIndexToColorRef(index));
+        SelectionProp(window, block == kFillColorBlock ? PropKeys::FillColor : PropKeys::LineColor).SetColor(color);
+        if (block == kLineColorBlock) ShowLine(window);
+        window.InvalidateStatusArea();
+    } else if (block == kTextColorBlock) {
+        if (index == 0 || index >= XColorPalette::kColorCount) return;
+        SelectionProp(window, PropKeys::TextColor).SetColor(ColorRefToStyleColor(XColorPalette::CmdIndexToColorRef(index)));
+        window.InvalidateStatusArea();
+    } else if (block == kLinePatternBlock) {
+        SelectionProp(window, PropKeys::LineStyle).SetInt(index);
+    }
+}
+
+int UpdateColorLineCommandUI(OVDocWindow& window, CCmdUI& ui, uint32_t command) {
+    SelectionPropMgr& props = window.GetSelectionPropMgr();
+    props.Update(Quarn::LayoutObject::kNoObjectKey, false);
+    const uint32_t block = command & 0xFF00;
+    const int index = int(command & 0xFF);
+    int marked = -1;
+    bool enabled = CanEditLayout(window, false);
+    const auto markColor = [&](const Quarn::unistring& key) {
+        const Prop& prop = SelectionProp(window, key);
+        if (!prop.IsMixed()) marked = XColorPalette::ColorRefToCmdIndex(StyleColorToColorRef(prop.GetColor()));
+        enabled = enabled && PropReachesSelection(window, prop);
+    };
+    if (block == kFillColorBlock) {
+        markColor(PropKeys::FillColor);
+    } else if (block == kTextColorBlock) {
+        markColor(PropKeys::TextColor);
+        enabled = enabled && index != 0;
+    } else {
+        // Lines have no writer yet: their items stay greyed, so that nothing
+        // looks as if it changed.
+        enabled = false;
+    }
+    enabled = enabled && index < XColorPalette::kColorCount;
+    ui.Enable(enabled);
+    ui.SetRadio(marked == index);
+    return 0;
+}
+
+Quarn::KTSerialKey<9> GetFirstSelectedObjectKey(OVDocWindow& window) {
+    if (const Quarn::OVLayout* layout = window.GetLayout())
+        for (const auto& object : layout->GetObjectStore())
+            if (object->IsSelected()) return object->GetKey();
+    return Quarn::LayoutObject::kNoObjectKey;
+}

@@ -1,0 +1,248 @@
+#include "LayoutModeFixture.h"
+
+#include "commands/TextFormatCommands.h"
+#include "dbcore/DBPrivilegesCatalog.h"
+#include "layoutmode/commands/ColorLineCommands.h"
+#include "layoutmode/inspector/PropApply.h"
+#include "layoutmode/inspector/PropertyManagers.h"
+#include "layoutmode/views/SelectionViewManager.h"
+#include "ovengine/LayoutObject.h"
+#include "platkit/XColorPalette.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+using Quarn::LayoutObject;
+using Quarn::OVStyle;
+
+const OVStyle::Color kRed{1, 0, 0, 1};
+const OVStyle::Color kYellow{1, 1, 0.2F, 1};
+
+class PropApplyTest : public LayoutModeFixture {
+protected:
+    SelectionPropMgr& Props() const { return Window()->GetSelectionPropMgr(); }
+    Prop& PropFor(const Quarn::unistring& key) const { return *Props().GetProp(key); }
+
+    LayoutObject& FieldNamed(const Quarn::unistring& name) const {
+        for (const auto& object : Layout()->GetObjectStore())
+            if (object->GetType() == LayoutObject::kFieldObject &&
+                object->GetFieldSpec().GetName(Window()->GetFileUser()) == name)
+                return *object;
+        ADD_FAILURE() << "no field";
+        return FirstObject();
+    }
+    void SelectOnly(std::initializer_list<LayoutObject*> objects) const {
+        for (const auto& object : Layout()->GetObjectStore()) object->Select(false);
+        for (LayoutObject* object : objects) object->Select(true);
+        Props().SetDirty(false);
+    }
+    static const OVStyle::Value* Own(const LayoutObject& object, OVStyle::Property property) {
+        return object.GetOwnStyle().Find(OVStyle::kSelf, OVStyle::kNormal, property);
+    }
+    static const OVStyle::Value* Own(const OVStyle& style, OVStyle::Property property) {
+        return style.Find(OVStyle::kSelf, OVStyle::kNormal, property);
+    }
+};
+
+// Where an edit goes: with nothing selected, data formats become defaults for
+// new objects without an undo step, and the layout's own keys change the
+// layout under one; otherwise the selected objects change under one step.
+TEST_F(PropApplyTest, EachKeyGoesWhereItBelongs) {
+    SelectOnly({});
+    const size_t steps = Manager().GetUndoCount();
+    PropFor(PropKeys::NumFormatTypeCombined).SetUShort(3);
+    EXPECT_EQ(Manager().GetUndoCount(), steps) << "a default takes no step";
+    EXPECT_TRUE(HasStoredDefaultObjectAttrs(Window()->GetFileUser()));
+
+    PropFor(PropKeys::FillColor).SetColor(kRed);
+    ASSERT_NE(Own(Layout()->GetBackgroundStyle(), OVStyle::kBackgroundColor), nullptr);
+    EXPECT_EQ(std::get<OVStyle::Color>(*Own(Layout()->GetBackgroundStyle(), OVStyle::kBackgroundColor)), kRed);
+    EXPECT_EQ(Manager().GetUndoKind(), Quarn::kUndoFormat);
+    for (const auto& object : Layout()->GetObjectStore())
+        EXPECT_EQ(Own(*object, OVStyle::kBackgroundColor), nullptr) << "no object takes the background";
+
+    // The base width, from inches, within what the width handle allows.
+    Window()->SetRulerUnits(Quarn::OVWindowModel::kInches);
+    const struct {
+        float inches;
+        double points;
+    } widths[] = {{5, 360}, {0.01F, 10}, {1000, 32000}};
+    for (const auto& w : widths) {
+        PropFor(PropKeys::ObjectSizeW).SetFloat(w.inches);
+        EXPECT_DOUBLE_EQ(Layout()->GetBaseWidth().AsDouble(), w.points) << w.inches;
+        EXPECT_EQ(Manager().GetUndoKind(), Quarn::kUndoResize);
+    }
+
+    LayoutObject& company = FieldNamed(u"Company");
+    LayoutObject& lastName = FieldNamed(u"Last Name");
+    SelectOnly({&company, &lastName});
+    const size_t before = Manager().GetUndoCount();
+    PropFor(PropKeys::TextColor).SetColor(kRed);
+    EXPECT_EQ(Manager().GetUndoCount(), before + 1) << "one step for all of them";
+    for (const LayoutObject* object : {&company, &lastName}) {
+        ASSERT_NE(Own(*object, OVStyle::kTextColor), nullptr);
+        EXPECT_EQ(std::get<OVStyle::Color>(*Own(*object, OVStyle::kTextColor)), kRed);
+    }
+    EXPECT_EQ(GetLastTextColor(), 0x0000FFu) << "red in the lowest byte";
+    ASSERT_FALSE(Manager().Undo().IsError());
+    EXPECT_EQ(Own(FieldNamed(u"Company"), OVStyle::kTextColor), nullptr);
+}
+
+TEST_F(PropApplyTest, InspectorStateChoicesCostNoStepAndLockedObjectsKeepTheirs) {
+    LayoutObject& company = FieldNamed(u"Company");
+    SelectOnly({&company});
+    SelectionViewManager* views = Window()->GetSelectionViewManager();
+    ASSERT_NE(views, nullptr);
+    const size_t steps = Manager().GetUndoCount();
+    PropFor(PropKeys::StateStrings).SetUnistringKeyVector({{0, u"Normal"}, {1, u"Hover"}});
+    PropFor(PropKeys::ObjectStateType).SetInt(1);
+    EXPECT_EQ(views->GetObjectStateType(), 1);
+    EXPECT_EQ(views->GetStyleState(), OVStyle::kHover);
+
+    PropFor(PropKeys::LockedInLayout).StoreBool(true, true);
+    PropFor(PropKeys::ObjectStateType).SetInt(0);
+    EXPECT_EQ(views->GetObjectStateType(), 1) << "locked";
+    // A sub-type index outside its list picks the first entry.
+    PropFor(PropKeys::LockedInLayout).StoreBool(false, true);
+    PropFor(PropKeys::ObjectSubTypeSelectedIndex).SetInt(-1);
+    EXPECT_EQ(views->GetObjectSubTypeSelectedIndex(), 0);
+    PropFor(PropKeys::ObjectSubTypeSelectedIndex).SetInt(7);
+    EXPECT_EQ(views->GetObjectSubTypeSelectedIndex(), 0);
+    EXPECT_EQ(Manager().GetUndoCount(), steps);
+
+    // The fill goes into the state the Inspector picked.
+    ASSERT_EQ(views->GetStyleState(), OVStyle::kHover);
+    PropFor(PropKeys::FillColor).SetColor(kYellow);
+    const OVStyle::Value* hover = company.GetOwnStyle().Find(OVStyle::kSelf, OVStyle::kHover, OVStyle::kBackgroundColor);
+    ASSERT_NE(hover, nullptr);
+    EXPECT_EQ(std::get<OVStyle::Color>(*hover), kYellow);
+}
+
+TEST_F(PropApplyTest, APanelWhosePanelsLookAlikeChangesThemAll) {
+    auto& store = Layout()->GetObjectStore();
+    LayoutObject& control = store.Add(LayoutObject::Create(LayoutObject::kTabControlObject));
+    std::vector<LayoutObject*> panels;
+    for (int i = 0; i < 3; ++i) {
+        LayoutObject& panel = store.Add(LayoutObject::Create(LayoutObject::kTabPanelObject));
+        panel.SetParentKey(control.GetKey());
+        panel.SetBounds({300, 300, 100, 60});
+        panels.push_back(&panel);
+    }
+    SelectOnly({panels[0]});
+    PropFor(PropKeys::FillColor).SetColor(kRed);
+    for (const LayoutObject* panel : panels) EXPECT_NE(Own(*panel, OVStyle::kBackgroundColor), nullptr);
+
+    // Once they differ, a panel changes alone.
+    SelectOnly({panels[1]});
+    PropFor(PropKeys::TextSize).SetShort(20);
+    SelectOnly({panels[2]});
+    PropFor(PropKeys::FillColor).SetColor(kYellow);
+    EXPECT_EQ(std::get<OVStyle::Color>(*Own(*panels[2], OVStyle::kBackgroundColor)), kYellow);
+    EXPECT_EQ(std::get<OVStyle::Color>(*Own(*panels[0], OVStyle::kBackgroundColor)), kRed);
+}
+
+TEST_F(PropApplyTest, TheFirstLineNeverStartsLeftOfTheLeftIndent) {
+    SelectOnly({&FieldNamed(u"Company")});
+    struct Case {
+        float first;
+        float expected;
+    };
+    for (const Case& c : {Case{-30, -20}, Case{-10, -10}}) {
+        PropFor(PropKeys::PgfIndentFirst).StoreFloat(c.first, true);
+        PropFor(PropKeys::PgfIndentLeft).SetFloat(c.first == -30 ? 20.0F : 21.0F);
+        EXPECT_FLOAT_EQ(PropFor(PropKeys::PgfIndentFirst).GetFloat(), c.expected) << c.first;
+    }
+}
+
+// The props are the Inspector's only guard: whatever a client stores, a
+// layout that may not change keeps its look, a value that is no number is
+// refused, and an edit that changes nothing takes no step and keeps redo.
+TEST_F(PropApplyTest, RefusedAndEmptyEditsLeaveTheLayoutAndItsStepsAlone) {
+    LayoutObject& company = FieldNamed(u"Company");
+    SelectOnly({&company});
+    PropFor(PropKeys::FillColor).SetColor(kRed);
+    ASSERT_FALSE(Manager().Undo().IsError());
+    ASSERT_TRUE(Manager().CanRedo());
+    const size_t steps = Manager().GetUndoCount();
+
+    PropFor(PropKeys::FillColor).SetColor({std::numeric_limits<float>::quiet_NaN(), 0, 0, 1});
+    PropFor(PropKeys::TextSize).SetShort(0);
+    PropFor(PropKeys::TextStylePlain).SetBool(false);
+    EXPECT_EQ(Own(company, OVStyle::kBackgroundColor), nullptr);
+    EXPECT_EQ(Own(company, OVStyle::kFontSize), nullptr);
+    EXPECT_EQ(Manager().GetUndoCount(), steps);
+    EXPECT_TRUE(Manager().CanRedo()) << "an edit that changed nothing keeps redo";
+
+    Layout()->SetAccess({Quarn::kViewOnlyAccess, Quarn::kModifyAccess});
+    PropFor(PropKeys::FillColor).SetColor(kYellow);
+    EXPECT_EQ(Own(company, OVStyle::kBackgroundColor), nullptr);
+    EXPECT_EQ(Manager().GetUndoCount(), steps);
+    Layout()->SetAccess({Quarn::kModifyAccess, Quarn::kModifyAccess});
+
+    ASSERT_FALSE(Window()->SetUserMode(Quarn::DataEntryView::kBrowseMode).IsError());
+    company.Select(true);
+    PropFor(PropKeys::TextSize).SetShort(30);
+    EXPECT_EQ(Own(company, OVStyle::kFontSize), nullptr) << "outside layout mode";
+}
+
+TEST_F(PropApplyTest, SizeStyleAndColourCommandsSetTheSelectionsText) {
+    const struct {
+        uint32_t command;
+        int32_t current;
+        int32_t size;
+    } sizes[] = {{49175, 499, 500}, {49175, 500, 500}, {49176, 1, 1},  {49176, 2, 1},
+                 {49177, 72, 72},   {49177, 13, 14},   {49178, 8, 8},  {49178, 13, 12},
+                 {49187, 40, 11},   {49225, 0, 12},    {49194, 0, 72}, {49195, 12, 0}};
+    for (const auto& c : sizes)
+        EXPECT_EQ(FontSizeForCommand(c.command, c.current), c.size) << c.command << " at " << c.current;
+    EXPECT_TRUE(IsListedFontSize(14));
+    EXPECT_FALSE(IsListedFontSize(13));
+
+    LayoutObject& company = FieldNamed(u"Company");
+    SelectOnly({&company});
+    DoFontSizeCommand(Window(), FontSizeCommandForSlot(6));
+    ASSERT_NE(Own(company, OVStyle::kFontSize), nullptr);
+    EXPECT_EQ(std::get<OVStyle::Length>(*Own(company, OVStyle::kFontSize)).value, 14);
+
+    // A bold that some of the selection has is set on all of it.
+    Props().Update(LayoutObject::kNoObjectKey, true);
+    Prop& bold = PropFor(PropKeys::TextStyleBold);
+    bold.StoreBool(true, true);
+    bold.SetMixed(true);
+    DoTextStyleCommand(Window(), 49198);
+    EXPECT_TRUE(bold.GetBool());
+    ASSERT_NE(Own(company, OVStyle::kFontWeight), nullptr);
+    EXPECT_EQ(std::get<int32_t>(*Own(company, OVStyle::kFontWeight)), OVStyle::kWeightBold);
+
+    const int yellow = XColorPalette::ColorRefToCmdIndex(0x33FFFF);
+    ASSERT_GT(yellow, 0);
+    EXPECT_EQ(XColorPalette::ColorTitle(XColorPalette::CmdIndexToColorRef(yellow)), u"#FFFF33");
+    PerformColorLineCommand(*Window(), 0xA100 + uint32_t(yellow));
+    ASSERT_NE(Own(company, OVStyle::kBackgroundColor), nullptr);
+    EXPECT_EQ(StyleColorToColorRef(std::get<OVStyle::Color>(*Own(company, OVStyle::kBackgroundColor))), 0x33FFFFu);
+}
+
+// Choosing a line colour shows a line of width 1 that had no pattern; a fill
+// colour leaves the pattern alone.
+TEST_F(PropApplyTest, ALineColourMakesTheLineVisibleAFillColourNever) {
+    SelectOnly({&FieldNamed(u"Company")});
+    for (const uint32_t block : {0xA100u, 0xA200u}) {
+        Props().Update(LayoutObject::kNoObjectKey, true);
+        PropFor(PropKeys::LineThickness).StoreDouble(1, true);
+        PropFor(PropKeys::LineStyle).StoreInt(0, true);
+        PropFor(PropKeys::LineColor).Store<PropKind::kColor>(OVStyle::kNoColor, true);
+        PerformColorLineCommand(*Window(), block + 40);
+        EXPECT_EQ(PropFor(PropKeys::LineStyle).GetInt(), block == 0xA200 ? 1 : 0) << std::hex << block;
+    }
+    EXPECT_EQ(UndoKindForPropertyKey(PropKeys::ObjectSizeH), Quarn::kUndoResize);
+    EXPECT_EQ(UndoKindForPropertyKey(PropKeys::ObjectPositionTop), Quarn::kUndoMove);
+    EXPECT_EQ(UndoKindForPropertyKey(PropKeys::CustomStyleSelectedIndex), Quarn::kUndoStyle);
+    EXPECT_EQ(UndoKindForPropertyKey(PropKeys::FillColor), Quarn::kUndoFormat);
+    EXPECT_EQ(GetFirstSelectedObjectKey(*Window()), FieldNamed(u"Company").GetKey());
+}
+
+} // namespace
