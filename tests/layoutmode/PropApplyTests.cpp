@@ -1,5 +1,6 @@
 #include "LayoutModeFixture.h"
 
+#include "commands/CommandHandlers.h"
 #include "commands/TextFormatCommands.h"
 #include "dbcore/DBPrivilegesCatalog.h"
 #include "layoutmode/commands/ColorLineCommands.h"
@@ -73,7 +74,7 @@ TEST_F(PropApplyTest, EachKeyGoesWhereItBelongs) {
     } widths[] = {{5, 360}, {0.01F, 10}, {1000, 32000}};
     for (const auto& w : widths) {
         PropFor(PropKeys::ObjectSizeW).SetFloat(w.inches);
-        EXPECT_DOUBLE_EQ(Layout()->GetBaseWidth().AsDouble(), w.points) << w.inches;
+        EXPECT_DOUBLE_EQ(Layout()->GetBaseWidth().Value(), w.points) << w.inches;
         EXPECT_EQ(Manager().GetUndoKind(), Quarn::kUndoResize);
     }
 
@@ -124,10 +125,10 @@ TEST_F(PropApplyTest, InspectorStateChoicesCostNoStepAndLockedObjectsKeepTheirs)
 
 TEST_F(PropApplyTest, APanelWhosePanelsLookAlikeChangesThemAll) {
     auto& store = Layout()->GetObjectStore();
-    LayoutObject& control = store.Add(LayoutObject::Create(LayoutObject::kTabControlObject));
+    LayoutObject& control = store.Add(Quarn::LayoutObjectFactory::Create(LayoutObject::kTabControlObject));
     std::vector<LayoutObject*> panels;
     for (int i = 0; i < 3; ++i) {
-        LayoutObject& panel = store.Add(LayoutObject::Create(LayoutObject::kTabPanelObject));
+        LayoutObject& panel = store.Add(Quarn::LayoutObjectFactory::Create(LayoutObject::kTabPanelObject));
         panel.SetParentKey(control.GetKey());
         panel.SetBounds({300, 300, 100, 60});
         panels.push_back(&panel);
@@ -136,9 +137,11 @@ TEST_F(PropApplyTest, APanelWhosePanelsLookAlikeChangesThemAll) {
     PropFor(PropKeys::FillColor).SetColor(kRed);
     for (const LayoutObject* panel : panels) EXPECT_NE(Own(*panel, OVStyle::kBackgroundColor), nullptr);
 
-    // Once they differ, a panel changes alone.
+    // Text takes the same road; once the panels differ, a panel changes alone.
     SelectOnly({panels[1]});
     PropFor(PropKeys::TextSize).SetShort(20);
+    for (const LayoutObject* panel : panels) EXPECT_NE(Own(*panel, OVStyle::kFontSize), nullptr);
+    panels[1]->EditOwnStyle().Set(OVStyle::kTextAlign, int32_t(OVStyle::kAlignRight));
     SelectOnly({panels[2]});
     PropFor(PropKeys::FillColor).SetColor(kYellow);
     EXPECT_EQ(std::get<OVStyle::Color>(*Own(*panels[2], OVStyle::kBackgroundColor)), kYellow);
@@ -162,11 +165,13 @@ TEST_F(PropApplyTest, TheFirstLineNeverStartsLeftOfTheLeftIndent) {
 // layout that may not change keeps its look, a value that is no number is
 // refused, and an edit that changes nothing takes no step and keeps redo.
 TEST_F(PropApplyTest, RefusedAndEmptyEditsLeaveTheLayoutAndItsStepsAlone) {
-    LayoutObject& company = FieldNamed(u"Company");
-    SelectOnly({&company});
+    SelectOnly({&FieldNamed(u"Company")});
     PropFor(PropKeys::FillColor).SetColor(kRed);
     ASSERT_FALSE(Manager().Undo().IsError());
     ASSERT_TRUE(Manager().CanRedo());
+    // The undo brought back the layout's objects as they were: new ones.
+    LayoutObject& company = FieldNamed(u"Company");
+    SelectOnly({&company});
     const size_t steps = Manager().GetUndoCount();
 
     PropFor(PropKeys::FillColor).SetColor({std::numeric_limits<float>::quiet_NaN(), 0, 0, 1});
