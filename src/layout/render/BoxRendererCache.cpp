@@ -134,6 +134,7 @@ void BoxRendererCache::UseThemeOf(const Quarn::OVLayout& layout) {
     // Boxes built over another layout's theme must not outlive it.
     Clear();
     mStyles.clear();
+    mOwnStyles.clear();
     mTheme = std::make_unique<Quarn::ThemeDef>();
     if (Quarn::ThemeDef::ReadLayoutTheme(layout, *mTheme).IsError()) *mTheme = Quarn::ThemeDef();
     mThemeLayout = layout.GetKey();
@@ -151,7 +152,16 @@ const Quarn::IStyle* BoxRendererCache::GetObjectStyle(const Quarn::OVLayout& lay
                                                       const Quarn::LayoutObject& object) {
     UseThemeOf(layout);
     // The theme's kinds of styled objects are numbered as the object types.
-    return StyleOfKind(object.GetType());
+    const Quarn::IStyle* themed = StyleOfKind(object.GetType());
+    if (object.GetOwnStyle().IsEmpty()) return themed;
+    // An object's own values come before its theme's; they are taken afresh
+    // each time, as the Inspector may have changed them since.
+    std::unique_ptr<Quarn::ObjectStyle>& own = mOwnStyles[object.GetKey().GetValue()];
+    const Quarn::OVStyle* themeStyle = mTheme ? mTheme->GetStyle(object.GetType()) : nullptr;
+    if (!own || own->GetObjectType() != object.GetType() || own->GetThemeStyle() != themeStyle)
+        own = std::make_unique<Quarn::ObjectStyle>(object.GetType(), themeStyle);
+    own->GetOwnStyle() = object.GetOwnStyle();
+    return own.get();
 }
 
 const Quarn::IStyle* BoxRendererCache::GetPartStyle(const Quarn::OVLayout& layout, int32_t partType,

@@ -119,4 +119,6 @@ private:
     std::optional<Quarn::KTSerialKey<9>> mThemeLayout;
     std::unique_ptr<Quarn::ThemeDef> mTheme;
     std::map<int32_t, std::unique_ptr<Quarn::ObjectStyle>> mStyles;
+    /// The styles of objects with values of their own, by object serial.
+    std::map<uint64_t, std::unique_ptr<Quarn::ObjectStyle>> mOwnStyles;
 };

@@ -357,7 +357,10 @@ void SelectionPropMgr::ApplyPropToSelectedObjects(Prop& prop) {
         SetLastTextColor(byte(color.red) | byte(color.green) << 8 | byte(color.blue) << 16);
     }
     if (LayoutObjectRenderProxyManager* proxies = mWindow.GetRenderProxyManager())
-        for (const auto& entry : before) proxies->RestyleObject(entry.first->GetKey(), true);
+        for (const auto& entry : before) {
+            proxies->InvalidateObjectAppearance(entry.first->GetKey());
+            proxies->RestyleObject(entry.first->GetKey(), true);
+        }
     RequestViewUpdate(mWindow);
 }
 
