@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <string>
 
 namespace {
@@ -565,12 +566,15 @@ TEST_F(SampleRunScripts, LayoutModeByCtrlLSelectsByClickShiftClickAndMarquee) {
                               {u"Orders"},
                               {u"Orders"},
                               {},
-                              {}};
-    ASSERT_EQ(sMoments.size(), std::size(expected));
+                              {},
+                              {u"Company"}};
+    // The last picture is taken in browse mode.
+    ASSERT_EQ(sMoments.size(), std::size(expected) + 1);
     for (size_t i = 0; i < std::size(expected); ++i) {
         EXPECT_EQ(sMoments[i].mode, Quarn::DataEntryView::kLayoutMode) << "picture " << i + 1;
         EXPECT_EQ(sMoments[i].selectedFields, expected[i]) << "picture " << i + 1;
     }
+    EXPECT_EQ(sMoments.back().mode, Quarn::DataEntryView::kBrowseMode);
     // The glow: blue beside the left edge of Last Name's box (140, 110) while
     // it is selected, and none before; between the knobs on that edge, which
     // cover its corner and its middle.
@@ -649,8 +653,47 @@ TEST_F(SampleRunScripts, LayoutModeByCtrlLSelectsByClickShiftClickAndMarquee) {
         const Quarn::LayoutObject* title = stored.GetObjectStore().GetAt(0);
         ASSERT_NE(title, nullptr);
         EXPECT_EQ(title->GetText(), u"Contacts Book");
+
+        // Browse mode's question was answered Save: Company keeps its size
+        // and fill, the moved and resized objects their places.
+        std::map<Quarn::unistring, const Quarn::LayoutObject*> fields;
+        for (const auto& object : stored.GetObjectStore())
+            if (object->GetType() == Quarn::LayoutObject::kFieldObject)
+                fields[object->GetFieldSpec().GetName(*file)] = object.get();
+        ASSERT_TRUE(fields[u"Company"] && fields[u"Customer Since"] && fields[u"Orders"] && fields[u"Photo"]);
+        const Quarn::OVStyle& company = fields[u"Company"]->GetOwnStyle();
+        const auto* size = company.Find(Quarn::OVStyle::kSelf, Quarn::OVStyle::kNormal, Quarn::OVStyle::kFontSize);
+        const auto* fill =
+            company.Find(Quarn::OVStyle::kSelf, Quarn::OVStyle::kNormal, Quarn::OVStyle::kBackgroundColor);
+        ASSERT_TRUE(size && fill);
+        EXPECT_EQ(std::get<Quarn::OVStyle::Length>(*size).value, 14);
+        EXPECT_EQ(std::get<Quarn::OVStyle::Color>(*fill), (Quarn::OVStyle::Color{1, 1, 0.2F, 1}));
+        EXPECT_EQ(fields[u"Customer Since"]->GetBounds(), dragged[0].bounds);
+        // Photo's box lies below its label, which the dragged selection took in too.
+        EXPECT_EQ(fields[u"Photo"]->GetBounds().width, dragged[1].bounds.width);
+        EXPECT_EQ(fields[u"Photo"]->GetBounds().Bottom(), dragged[1].bounds.Bottom());
+        EXPECT_EQ(fields[u"Orders"]->GetBounds(), dragged[4].bounds);
         session.CloseFileUser(error, opened.get());
     }
+    // Yellow behind Company, and its text larger than Last Name's above it.
+    const auto yellow = [](const IImage& image, int x, int y) {
+        const uint32_t pixel = image.GetPixel(x, y);
+        return ((pixel >> 16) & 0xFF) > 0xE0 && ((pixel >> 8) & 0xFF) > 0xE0 && (pixel & 0xFF) < 0x60;
+    };
+    const IImage::Ptr formatted = Picture("layout-14.png"), browsed = Picture("layout-15.png");
+    ASSERT_TRUE(formatted && browsed);
+    EXPECT_FALSE(yellow(*typed, 300, 150));
+    EXPECT_TRUE(yellow(*formatted, 300, 150));
+    EXPECT_TRUE(yellow(*browsed, 700, 150));
+    EXPECT_GT(InkIn(*formatted, 141, 300, 141, 159), InkIn(*formatted, 141, 300, 111, 129) + 20);
+
+    // After a restart the file shows all of it.
+    sMoments.clear();
+    ASSERT_EQ(Play("layout-reopen.txt"), 0);
+    const IImage::Ptr reopened = Picture("layout-reopened.png");
+    ASSERT_TRUE(reopened);
+    EXPECT_TRUE(yellow(*reopened, 700, 150));
+    EXPECT_EQ(InkIn(*reopened, 0, 1400, 0, 700), InkIn(*browsed, 0, 1400, 0, 700));
 }
 
 // Records/Sort Records... answered with Last Name descending shows the list
