@@ -2,7 +2,6 @@
 // text, through the selection's props.
 #include "commands/TextFormatCommands.h"
 
-#include "commands/CommandEnabling.h"
 #include "commands/CommandHandlers.h"
 #include "docwindow/OVDocWindow.h"
 #include "layoutmode/commands/ColorLineCommands.h"
@@ -71,14 +70,13 @@ SelectionPropMgr* CurrentProps(Quarn::OVWindowModel* window) {
     return &props;
 }
 
-// An item changes the text of the selection: in layout mode the layout's
-// selected objects when the layout can change, elsewhere the active text.
+// An item changes the text of the layout's selected objects when the layout
+// can change. The text of a field being typed into takes no styles yet: there
+// the items stay greyed.
 bool CanFormatWith(Quarn::OVWindowModel* window, const Prop& prop) {
     OVDocWindow* document = DocumentOf(window);
-    if (!document) return false;
-    if (document->GetUserMode() == Quarn::DataEntryView::kLayoutMode)
-        return CanEditLayout(*document, false) && PropReachesSelection(*document, prop);
-    return CanEditActiveText(window) && prop.IsEnabled();
+    if (!document || document->GetUserMode() != Quarn::DataEntryView::kLayoutMode) return false;
+    return CanEditLayout(*document, false) && PropReachesSelection(*document, prop);
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 // undoable layout step.
 #include "layoutmode/inspector/PropApply.h"
 
+#include "commands/TextFormatCommands.h"
+
 #include "layoutmode/inspector/PropFormatter.h"
 #include "layoutmode/inspector/PropertyManagers.h"
 
@@ -196,7 +198,8 @@ void SelectionPropMgr::ApplyToSelection(Prop& prop) {
         return;
     }
     ClampToLimits(prop);
-    if (key == PropKeys::TextSize && prop.GetShort() > 0) SetCustomTextSize(prop.GetShort());
+    if (key == PropKeys::TextSize && prop.GetShort() > 0 && !IsListedFontSize(prop.GetShort()))
+        SetCustomTextSize(prop.GetShort());
 
     if (ApplyPropToEditedText(prop) || ApplyPropToLayoutItself(prop) || ApplyStatePropChange(prop)) {
         FinishApply(prop);
