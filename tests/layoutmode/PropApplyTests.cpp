@@ -107,8 +107,12 @@ TEST_F(PropApplyTest, InspectorStateChoicesCostNoStepAndLockedObjectsKeepTheirs)
     PropFor(PropKeys::LockedInLayout).StoreBool(true, true);
     PropFor(PropKeys::ObjectStateType).SetInt(0);
     EXPECT_EQ(views->GetObjectStateType(), 1) << "locked";
-    // A sub-type index outside its list picks the first entry.
     PropFor(PropKeys::LockedInLayout).StoreBool(false, true);
+    PropFor(PropKeys::ObjectStateType).SetInt(5);
+    EXPECT_EQ(views->GetObjectStateType(), 0) << "outside the list";
+    EXPECT_EQ(views->GetStyleState(), OVStyle::kNormal);
+    PropFor(PropKeys::ObjectStateType).SetInt(1);
+    // A sub-type index outside its list picks the first entry.
     PropFor(PropKeys::ObjectSubTypeSelectedIndex).SetInt(-1);
     EXPECT_EQ(views->GetObjectSubTypeSelectedIndex(), 0);
     PropFor(PropKeys::ObjectSubTypeSelectedIndex).SetInt(7);

@@ -279,10 +279,11 @@ bool SelectionPropMgr::ApplyStatePropChange(Prop& prop) {
         views->SetObjectSubComponent(prop.GetComponent());
     } else if (key == PropKeys::ObjectStateType) {
         if (!locked) {
-            views->SetObjectStateType(prop.GetInt());
+            // An index that lies in no list of states picks the first.
             const PropKeyedStringList& states = GetProp(PropKeys::StateStrings)->GetUnistringKeyVector();
-            const auto index = static_cast<uint32_t>(prop.GetInt());
-            if (index < states.size()) views->SetStyleState(OVStyle::State{states[index].first});
+            const int32_t index = prop.GetInt() >= 0 && size_t(prop.GetInt()) < states.size() ? prop.GetInt() : 0;
+            views->SetObjectStateType(index);
+            if (!states.empty()) views->SetStyleState(OVStyle::State{states[size_t(index)].first});
         }
     } else if (key == PropKeys::ObjectSubTypeSelectedIndex) {
         if (!locked) {
