@@ -6,6 +6,10 @@
 #include "layoutmode/commands/ColorLineCommands.h"
 #include "layoutmode/inspector/PropApply.h"
 #include "layoutmode/inspector/PropertyManagers.h"
+#include "docwindow/controllers/DocViewController.h"
+#include "layout/objects/LayoutObjectView.h"
+#include "layout/render/LayoutView.h"
+#include "layoutmode/views/ProLayoutViewController.h"
 #include "layoutmode/views/SelectionViewManager.h"
 #include "ovengine/LayoutObject.h"
 #include "platkit/XColorPalette.h"
@@ -91,6 +95,32 @@ TEST_F(PropApplyTest, EachKeyGoesWhereItBelongs) {
     EXPECT_EQ(GetLastTextColor(), 0x0000FFu) << "red in the lowest byte";
     ASSERT_FALSE(Manager().Undo().IsError());
     EXPECT_EQ(Own(FieldNamed(u"Company"), OVStyle::kTextColor), nullptr);
+}
+
+// While a layout text is being edited every edit goes to it: its characters
+// take a text prop, nothing takes any other, and the selection is left alone.
+TEST_F(PropApplyTest, TheTextBeingEditedTakesEveryEdit) {
+    LayoutObject& company = FieldNamed(u"Company");
+    LayoutObject* text = Layout()->AddObject(LayoutObject::kTextObject, {20, 400, 120, 20});
+    ASSERT_NE(text, nullptr);
+    text->SetText(u"Note");
+    Window()->GetDocViewController()->SetNeedsUpdate(0);
+    Window()->GetDocViewController()->UpdateIfNeeded();
+    ProLayoutViewController& controller = *Window()->GetDocViewController()->GetLayoutViewController();
+    LayoutObjectView* view = controller.GetLayoutView()->FindViewForObjectKey(text->GetKey(), 1, false);
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(controller.GetTextEditor().Begin(*view, nullptr));
+    company.Select(true);
+    Props().SetDirty(false);
+
+    PropFor(PropKeys::TextSize).SetShort(30);
+    PropFor(PropKeys::FillColor).SetColor(kYellow);
+    ASSERT_NE(Own(*text, OVStyle::kFontSize), nullptr);
+    EXPECT_EQ(std::get<OVStyle::Length>(*Own(*text, OVStyle::kFontSize)).value, 30);
+    EXPECT_EQ(Own(*text, OVStyle::kBackgroundColor), nullptr);
+    EXPECT_EQ(Own(company, OVStyle::kFontSize), nullptr);
+    EXPECT_EQ(Own(company, OVStyle::kBackgroundColor), nullptr);
+    controller.GetTextEditor().End();
 }
 
 TEST_F(PropApplyTest, InspectorStateChoicesCostNoStepAndLockedObjectsKeepTheirs) {
