@@ -6,18 +6,18 @@ constexpr BuiltCommandRange kBuiltCommands[] = {
     {0x8500, 0x86FF}, // the find operators; the layouts menu
     {0x8800, 0x89FF}, // the Window menu's hidden windows and windowless files; sort by a field
     {0x8C00, 0x8DFF}, // the recent and saved finds
-    {0xA000, 0xA4FF}, // line widths; fill, line and text colours; line patterns
+    {0xA100, 0xA1FF}, // fill colours
+    {0xA300, 0xA3FF}, // text colours
     {49154, 49156},   // File Options; browse and layout mode
     {49158, 49159},   // find mode; cancel a paused script
     {49168, 49168},   // select all
     {49170, 49171},   // open the address in the field's text; close the window
-    {49173, 49174},   // show or hide the status toolbar; maximize or restore the window
-    {49175, 49178},   // text size bigger, smaller, next and previous listed size
+    {49173, 49178},   // show or hide the status toolbar; maximize or restore the window; text size
+                      // bigger, smaller, next and previous listed size
     {49182, 49182},   // duplicate the selected layout objects
     {49184, 49194},   // the listed text sizes
     {49197, 49211},   // text styles
-    {49224, 49224},   // save a copy
-    {49225, 49226},   // the listed text sizes
+    {49224, 49226},   // save a copy; the listed text sizes
     {49245, 49245},   // paste text only
     {49249, 49251},   // next and previous record (browse, preview); play a container's sound
     {49253, 49255},   // refresh a container's display; zoom in and out
@@ -26,9 +26,7 @@ constexpr BuiltCommandRange kBuiltCommands[] = {
     {49309, 49309},   // send link
     {49320, 49321},   // undo, redo
     {49323, 49323},   // into the navigation bar's number
-    {49326, 49326},   // back to the previous mode
-    {49327, 49327},   // highlighted text
-    {49328, 49330},   // into the quick find field; quick find
+    {49326, 49330},   // back to the previous mode; highlighted text; into the quick find field; quick find
     {50152, 50152},   // change password
     {50155, 50162},   // refresh the window; copy text only; new, delete, delete all, revert, duplicate, omit
     {50164, 50165},   // show all records, show omitted only

@@ -56,7 +56,7 @@ TEST_F(CommandControllerTest, ACommandThatIsNotBuiltIsDisabledAndRefusedWithABee
         {57664, 156}, // about
         {50280, 0},   // a Window command that runs nothing
         {49256, 0},   // a number whose row runs nothing
-        {50270, 0},   // an alias, refused as its base 49197
+        {50274, 0},   // an alias, refused as its base 49212
         {0x8005, 0},  // a Scripts menu item
         {0x8B00, 0},  // a spelling suggestion
         {49152, 0},   // a number no row names

@@ -113,8 +113,10 @@ TEST_F(PropApplyTest, TheTextBeingEditedTakesEveryEdit) {
     company.Select(true);
     Props().SetDirty(false);
 
-    PropFor(PropKeys::TextSize).SetShort(30);
+    // A change of the text ends its editing, as any layout change does: the
+    // edit that changes nothing comes first.
     PropFor(PropKeys::FillColor).SetColor(kYellow);
+    PropFor(PropKeys::TextSize).SetShort(30);
     ASSERT_NE(Own(*text, OVStyle::kFontSize), nullptr);
     EXPECT_EQ(std::get<OVStyle::Length>(*Own(*text, OVStyle::kFontSize)).value, 30);
     EXPECT_EQ(Own(*text, OVStyle::kBackgroundColor), nullptr);
