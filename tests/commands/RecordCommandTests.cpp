@@ -171,11 +171,14 @@ TEST_F(RecordCommandTest, ACommandThatATriggerTookRunsAgainAfterTheTriggersScrip
     EXPECT_EQ(runtime->GetCapturedActionCount(), captured + 1);
     EXPECT_EQ(LastShown(shown), nullptr); // the trigger has its say, not an alert
 
-    // After the script, the command comes again as the mapped number, through the controller.
-    runtime->PerformCapturedActions(fake);
-    EXPECT_EQ(fake.calls, 2);
-    EXPECT_EQ(fake.call, "delete record");
-    EXPECT_FALSE(fake.confirm);
+    // After the script, the command comes again as the mapped number, through
+    // the controller's enabling rules, which only a document window passes:
+    // on the real window it deletes the current record without asking.
+    const size_t found = FoundCount();
+    runtime->PerformCapturedActions(*window);
+    EXPECT_EQ(fake.calls, 1);
+    EXPECT_EQ(FoundCount(), found - 1);
+    EXPECT_EQ(LastShown(shown), nullptr);
     EXPECT_EQ(runtime->GetCapturedActionCount(), 0u);
 }
 

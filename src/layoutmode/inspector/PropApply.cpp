@@ -167,11 +167,10 @@ bool CanEditLayout(OVDocWindow& window, bool) {
 }
 
 bool PropReachesSelection(OVDocWindow& window, const Prop& prop) {
-    if (prop.IsEnabled()) return true;
-    if (const Quarn::OVLayout* layout = window.GetLayout())
-        for (const auto& object : layout->GetObjectStore())
-            if (object->IsSelected()) return true;
-    return false;
+    // Menus are asked between selections: the selection is read first when it
+    // changed since, so that the prop says what the selection takes.
+    window.GetSelectionPropMgr().Update(Quarn::LayoutObject::kNoObjectKey, false);
+    return prop.IsEnabled();
 }
 
 int16_t GetCustomTextSize() {
@@ -250,7 +249,10 @@ bool SelectionPropMgr::ApplyPropToLayoutItself(Prop& prop) {
     background.GetOwnStyle() = layout->GetBackgroundStyle();
     bool changed = false;
     if (key == PropKeys::ObjectSizeW) {
-        const double points = ConvertRulerUnitsToPoints(prop.GetFloat(), mWindow.GetRulerUnits());
+        // The prop holds the width as a float in the ruler's units: what lies
+        // below a thousandth of a point is that float's rounding, not the user's.
+        const double points =
+            std::round(ConvertRulerUnitsToPoints(prop.GetFloat(), mWindow.GetRulerUnits()) * 1000.0) / 1000.0;
         width = Quarn::Coord(std::clamp(points, kSmallestLayoutWidth, kLargestLayoutWidth));
         changed = width != layout->GetBaseWidth();
     } else if (PropFormatter* formatter = prop.GetFormatter()) {

@@ -40,8 +40,8 @@ int32_t UndoKindForPropertyKey(const Quarn::unistring& key);
 /// here when it is not yet).
 bool CanEditLayout(OVDocWindow& window, bool askToUnlock);
 
-/// Whether an edit of the prop has something to change: the prop is enabled
-/// for the selection, or objects of the window's layout are selected.
+/// Whether an edit of the prop has something to change: the prop, read for
+/// the present selection, is enabled.
 bool PropReachesSelection(OVDocWindow& window, const Prop& prop);
 
 /// The widths the layout may take, as the width handle keeps them.

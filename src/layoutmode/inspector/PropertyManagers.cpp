@@ -5,6 +5,7 @@
 #include "docwindow/OVDocWindow.h"
 #include "docwindow/DSActiveObjectBase.h"
 #include "layoutmode/views/SelectionViewManager.h"
+#include "ovengine/LayoutObject.h"
 #include "platkit/XMLWindow.h"
 
 #include <algorithm>
@@ -124,6 +125,9 @@ void SelectionPropMgr::UpdateTextProps(bool force) {
     if (!platformWindow || platformWindow != XMLWindow::GetHMDIActive()) return;
     Quarn::NotificationSubject::ProcessDelayedNotifications();
     BeginPropUpdate();
+    // The update empties the props it covers, so the selection is read again
+    // with them: the text being edited is part of what the analysis reads.
+    AnalyzeSelection(Quarn::LayoutObject::kNoObjectKey);
     const int32_t state = mDirtyState;
     mDirtyState = kCurrent;
     NotifyChangedProps(state);
