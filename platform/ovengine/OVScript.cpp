@@ -11,6 +11,94 @@ namespace {
 
 constexpr uint8_t kStepRecordVersion = 1;
 
+// Block steps, as the links below pair them.
+constexpr int16_t kIfStep = 68;
+constexpr int16_t kElseStep = 69;
+constexpr int16_t kEndIfStep = 70;
+constexpr int16_t kLoopStep = 71;
+constexpr int16_t kEndLoopStep = 73;
+constexpr int16_t kElseIfStep = 125;
+
+constexpr uint8_t kOptionsRecordVersion = 1;
+
+void PutFieldRef(NodeRecordWriter& record, const ScriptStepOptions::FieldRef& field) {
+    record.PutKey(field.tableAliasKey);
+    record.PutKey(field.fieldKey);
+}
+
+void GetFieldRef(NodeRecordReader& reader, ScriptStepOptions::FieldRef& field) {
+    reader.GetKey(field.tableAliasKey);
+    reader.GetKey(field.fieldKey);
+}
+
+void PutOptions(NodeRecordWriter& record, const ScriptStepOptions& options) {
+    SwapOStream& out = record.Stream();
+    out.Put(kOptionsRecordVersion);
+    out.Put(static_cast<uint32_t>(options.calcs.size()));
+    for (const unistring& calc : options.calcs)
+        out.Put(calc);
+    out.Put(options.name);
+    PutFieldRef(record, options.field);
+    out.Put(static_cast<uint32_t>(options.requests.size()));
+    for (const ScriptStepOptions::Request& request : options.requests) {
+        out.Put(static_cast<uint8_t>(request.omit ? 1 : 0));
+        out.Put(static_cast<uint32_t>(request.criteria.size()));
+        for (const ScriptStepOptions::Criterion& criterion : request.criteria) {
+            PutFieldRef(record, criterion.field);
+            out.Put(criterion.text);
+        }
+    }
+    out.Put(static_cast<uint32_t>(options.sortLevels.size()));
+    for (const ScriptStepOptions::SortLevel& level : options.sortLevels) {
+        PutFieldRef(record, level.field);
+        out.Put(static_cast<uint8_t>(level.descending ? 1 : 0));
+    }
+}
+
+// Counts are checked against what is left, so that a damaged count cannot
+// make the reader allocate without end.
+bool GetCount(NodeRecordReader& reader, uint32_t& count) {
+    reader.Stream().Get(count);
+    return reader.IsGood() && count <= reader.GetBytes().size();
+}
+
+bool GetOptions(NodeRecordReader& reader, ScriptStepOptions& options) {
+    SwapIStream& in = reader.Stream();
+    uint8_t version = 0;
+    in.Get(version);
+    if (!reader.IsGood() || version != kOptionsRecordVersion) return false;
+    uint32_t count = 0;
+    if (!GetCount(reader, count)) return false;
+    options.calcs.resize(count);
+    for (unistring& calc : options.calcs)
+        in.Get(calc);
+    in.Get(options.name);
+    GetFieldRef(reader, options.field);
+    if (!GetCount(reader, count)) return false;
+    options.requests.resize(count);
+    for (ScriptStepOptions::Request& request : options.requests) {
+        uint8_t omit = 0;
+        in.Get(omit);
+        request.omit = omit != 0;
+        uint32_t criteria = 0;
+        if (!GetCount(reader, criteria)) return false;
+        request.criteria.resize(criteria);
+        for (ScriptStepOptions::Criterion& criterion : request.criteria) {
+            GetFieldRef(reader, criterion.field);
+            in.Get(criterion.text);
+        }
+    }
+    if (!GetCount(reader, count)) return false;
+    options.sortLevels.resize(count);
+    for (ScriptStepOptions::SortLevel& level : options.sortLevels) {
+        GetFieldRef(reader, level.field);
+        uint8_t descending = 0;
+        in.Get(descending);
+        level.descending = descending != 0;
+    }
+    return reader.IsGood();
+}
+
 KTKey<255> StepEntry(size_t number, const KTAbstractKey& field) {
     KTKey<255> entry(KTInt32Key(static_cast<uint32_t>(number)));
     entry.Append(field);
@@ -21,13 +109,91 @@ KTKey<255> StepEntry(size_t number, const KTAbstractKey& field) {
 
 OVScript::OVScript(OVScriptCatalog& catalog, const KTAbstractKey& key) : DBCatalogMember(catalog, key) {}
 
+OVScript::OVScript(const OVScript& other)
+    : DBCatalogMember(other), mSteps(other.mSteps), mUseSystemLocale(other.mUseSystemLocale) {}
+
 void OVScript::AddStep(int16_t stepId, const unistring& text) {
-    mSteps.push_back({ScriptStep(stepId), text});
+    mSteps.push_back({ScriptStep(stepId), text, {}});
+    mLinks.reset();
+}
+
+void OVScript::AddStep(const ScriptStep& step, const unistring& text, const ScriptStepOptions& options) {
+    mSteps.push_back({step, text, options});
+    mLinks.reset();
+}
+
+const OVScript::Links& OVScript::GetLinks() const {
+    if (mLinks) return *mLinks;
+    auto links = std::make_unique<Links>();
+    const size_t count = mSteps.size();
+    links->nextClause.assign(count, kNoStep);
+    links->endIf.assign(count, kNoStep);
+    links->innermostLoop.assign(count, kNoStep);
+    links->loopEnd.assign(count, kNoStep);
+    links->loopStart.assign(count, kNoStep);
+    std::vector<std::vector<size_t>> chains;
+    std::vector<size_t> loops;
+    for (size_t i = 0; i < count; ++i) {
+        const ScriptStep& step = mSteps[i].step;
+        links->innermostLoop[i] = loops.empty() ? kNoStep : loops.back();
+        if (!step.IsEnabled()) continue;
+        switch (step.GetStepID()) {
+        case kIfStep:
+            chains.push_back({i});
+            break;
+        case kElseIfStep:
+        case kElseStep:
+            if (chains.empty()) break;
+            links->nextClause[chains.back().back()] = i;
+            chains.back().push_back(i);
+            break;
+        case kEndIfStep:
+            if (chains.empty()) break;
+            links->nextClause[chains.back().back()] = i;
+            for (size_t clause : chains.back())
+                links->endIf[clause] = i;
+            chains.pop_back();
+            break;
+        case kLoopStep:
+            loops.push_back(i);
+            break;
+        case kEndLoopStep:
+            if (loops.empty()) break;
+            links->loopStart[i] = loops.back();
+            links->loopEnd[loops.back()] = i;
+            loops.pop_back();
+            links->innermostLoop[i] = links->loopStart[i];
+            break;
+        default:
+            break;
+        }
+    }
+    mLinks = std::move(links);
+    return *mLinks;
+}
+
+size_t OVScript::FindLoopEnd(size_t index) const {
+    const Links& links = GetLinks();
+    if (index >= mSteps.size()) return kNoStep;
+    const size_t loop = links.innermostLoop[index];
+    return loop == kNoStep ? kNoStep : links.loopEnd[loop];
+}
+
+size_t OVScript::FindNextClause(size_t index) const {
+    return index < mSteps.size() ? GetLinks().nextClause[index] : kNoStep;
+}
+
+size_t OVScript::FindEndIf(size_t index) const {
+    return index < mSteps.size() ? GetLinks().endIf[index] : kNoStep;
+}
+
+size_t OVScript::FindLoopStart(size_t endLoop) const {
+    return endLoop < mSteps.size() ? GetLinks().loopStart[endLoop] : kNoStep;
 }
 
 DBError OVScript::Create(const unistring& name) {
     DBError error = DBCatalogMember::Create(name);
-    if (!error.IsError()) mSteps.clear();
+    if (!error.IsError()) RemoveAllSteps();
     return error;
 }
 
@@ -36,7 +202,7 @@ DBError OVScript::Open() {
 }
 
 DBError OVScript::Read(KTPosition& member) {
-    mSteps.clear();
+    RemoveAllSteps();
     KTPosition steps;
     if (steps.SetAnchor(member, KList).IsError()) return DBError();
     int32_t count = 0;
@@ -57,7 +223,7 @@ DBError OVScript::Read(KTPosition& member) {
         reader.GetKey(target);
         reader.GetKey(data);
         if (!reader.IsGood() || version != kStepRecordVersion) return DBError(DBError::kFileDamaged);
-        Step step{ScriptStep(id), {}};
+        Step step{ScriptStep(id), {}, {}};
         step.step.SetStepValue(value);
         step.step.SetFlags(flags);
         step.step.SetKey(target);
@@ -65,6 +231,9 @@ DBError OVScript::Read(KTPosition& member) {
         step.step.SetDirty(false);
         NodeRecordReader text;
         if (text.ReadFrom(steps, StepEntry(n, KFormula)) && text.Stream().Get(step.text).fail())
+            return DBError(DBError::kFileDamaged);
+        NodeRecordReader options;
+        if (options.ReadFrom(steps, StepEntry(n, KProfile)) && !GetOptions(options, step.options))
             return DBError(DBError::kFileDamaged);
         mSteps.push_back(std::move(step));
     }
@@ -94,10 +263,16 @@ DBError OVScript::Write(KTPosition& member) const {
         record.PutKey(step.GetKey());
         record.PutKey(step.GetDataKey());
         error = record.PutAt(steps, StepEntry(i + 1, KType));
-        if (error.IsError() || mSteps[i].text.empty()) continue;
-        NodeRecordWriter text;
-        text.Stream().Put(mSteps[i].text);
-        error = text.PutAt(steps, StepEntry(i + 1, KFormula));
+        if (!error.IsError() && !mSteps[i].text.empty()) {
+            NodeRecordWriter text;
+            text.Stream().Put(mSteps[i].text);
+            error = text.PutAt(steps, StepEntry(i + 1, KFormula));
+        }
+        if (!error.IsError() && !mSteps[i].options.IsEmpty()) {
+            NodeRecordWriter options;
+            PutOptions(options, mSteps[i].options);
+            error = options.PutAt(steps, StepEntry(i + 1, KProfile));
+        }
     }
     return error;
 }

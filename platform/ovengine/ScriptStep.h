@@ -7,11 +7,58 @@
 
 namespace Quarn {
 
+/// The ids of the steps the engine performs itself (the program may take
+/// any of them first through DispatchStep). The first group are the shared
+/// step ids; the engine's own data steps lie above every step the program
+/// dispatches, so that the two never meet.
+namespace ScriptStepID {
+inline constexpr int16_t kPerformScript = 1;
+inline constexpr int16_t kGoToLayout = 6;
+inline constexpr int16_t kDeleteAllRecords = 10;
+inline constexpr int16_t kGoToRecord = 16;
+inline constexpr int16_t kUnsortRecords = 21;
+inline constexpr int16_t kShowAllRecords = 23;
+inline constexpr int16_t kSortRecords = 39;
+inline constexpr int16_t kPauseResume = 62;
+inline constexpr int16_t kIf = 68;
+inline constexpr int16_t kElse = 69;
+inline constexpr int16_t kEndIf = 70;
+inline constexpr int16_t kLoop = 71;
+inline constexpr int16_t kExitLoopIf = 72;
+inline constexpr int16_t kEndLoop = 73;
+inline constexpr int16_t kShowCustomDialog = 87;
+inline constexpr int16_t kElseIf = 125;
+inline constexpr int16_t kSetVariable = 141;
+
+inline constexpr int16_t kGoToField = 200;
+inline constexpr int16_t kNewRecord = 201;
+inline constexpr int16_t kDeleteRecord = 202;
+inline constexpr int16_t kCommitRecord = 203;
+inline constexpr int16_t kSetField = 204;
+inline constexpr int16_t kEnterBrowseMode = 205;
+inline constexpr int16_t kEnterFindMode = 206;
+inline constexpr int16_t kPerformFind = 207;
+inline constexpr int16_t kOmitRecord = 208;
+inline constexpr int16_t kExitScript = 209;
+inline constexpr int16_t kSetErrorCapture = 210;
+inline constexpr int16_t kAllowUserAbort = 211;
+} // namespace ScriptStepID
+
 /// One step of a script, as a plain record.
 class ScriptStep {
 public:
     /// State flag: the step changed since it was stored.
     static constexpr uint32_t kDirtyState = 1;
+    /// Step flag: perform without dialog (no confirmation either).
+    static constexpr uint32_t kNoDialog = 0x80;
+    /// Step flag of Go to Record/Request/Page: next or previous past the end
+    /// leaves the enclosing loop instead of failing.
+    static constexpr uint32_t kExitAfterLast = 0x100;
+    /// Step values of Go to Record/Request/Page.
+    enum : uint16_t { kGotoFirst = 1, kGotoLast = 2, kGotoPrevious = 3, kGotoNext = 4, kGotoByCalculation = 5 };
+    /// Step values of Go to Layout: the layout the script started on, the
+    /// step's layout key, calculation 0 as a layout name or number.
+    enum : uint16_t { kLayoutOriginal = 1, kLayoutByName = 2, kLayoutByNumber = 3, kLayoutByKey = 5 };
 
     ScriptStep() = default;
     explicit ScriptStep(int16_t stepId) : mStepId(stepId) {}
@@ -22,6 +69,8 @@ public:
         mStepId = id;
         SetDirty(true);
     }
+    /// A disabled step is stored with its id negated and is passed over.
+    bool IsEnabled() const { return mStepId > 0; }
     uint16_t GetStepValue() const { return mStepValue; }
     void SetStepValue(uint16_t value) {
         mStepValue = value;

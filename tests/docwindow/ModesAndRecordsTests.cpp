@@ -134,13 +134,12 @@ TEST_F(ModesAndRecords, TheFormattingBarCommandsFlipTheirModeFamilysBar) {
 
 TEST_F(ModesAndRecords, CancellingAPausedScriptAbortsItAndReturnsToBrowseMode) {
     ASSERT_FALSE(window->SetUserMode(DataEntryView::kFindMode).IsError());
-    const int32_t aborted = runtime->GetAbortCount();
     window->ExecuteWindowCommand(49159); // nothing is paused: nothing happens
     EXPECT_EQ(window->GetUserMode(), DataEntryView::kFindMode);
     runtime->SetPaused(true);
     runtime->SetPausedWindow(window);
     window->ExecuteWindowCommand(49159);
-    EXPECT_EQ(runtime->GetAbortCount(), aborted + 1);
+    EXPECT_FALSE(runtime->IsPaused());
     EXPECT_EQ(window->GetUserMode(), DataEntryView::kBrowseMode);
 }
 

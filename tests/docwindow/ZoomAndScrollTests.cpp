@@ -246,9 +246,8 @@ TEST_F(ZoomAndScrollTest, CancellingAPausedScriptAbortsOnlyOneOfTheWindowsFileTh
         runtime->SetPaused(true);
         runtime->SetAllowAbort(c.allowAbort);
         runtime->SetPausedWindow(c.ownFile ? window : nullptr);
-        const int32_t aborts = runtime->GetAbortCount();
         Ops().CancelPausedScript();
-        EXPECT_EQ(runtime->GetAbortCount() - aborts, c.aborted ? 1 : 0);
+        EXPECT_EQ(runtime->IsPaused(), !c.aborted);
     }
     runtime->SetPausedWindow(nullptr);
     runtime->SetAllowAbort(true);

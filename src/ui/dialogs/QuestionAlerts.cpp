@@ -270,7 +270,7 @@ void ShowScriptStepErrorAlert(const Quarn::Error& error) {
     if (!runtime || !runtime->AllowAbort() || runtime->CaptureErrors() || !runtime->IsRunning()) return;
     const int32_t code = error.GetError();
     int textId = 0;
-    if (Quarn::ScriptRuntimeBase::SharedErrorsThatCauseConfirmAlert(code) ||
+    if (runtime->SharedErrorsThatCauseConfirmAlert(code) ||
         std::ranges::find(kStepErrorsConfirmed, code) != std::end(kStepErrorsConfirmed))
         textId = kStepDataInUseText;
     else if (code == kStepUserCancel ||

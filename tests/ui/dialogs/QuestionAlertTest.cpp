@@ -323,7 +323,6 @@ TEST_F(QuestionAlert, AFailedScriptStepIsToldOnlyWhereTheUserMayStopTheScript) {
         runtime.SetAllowAbort(c.allowAbort);
         runtime.SetCaptureErrors(c.capture);
         runtime.SetCurrentStep(c.step, 0);
-        const int32_t aborts = runtime.GetAbortCount();
         if (c.textId) Testing::ScriptedUser::Queue(Testing::Answer::Button(1));
         ShowScriptStepErrorAlert(Quarn::DBError(c.code));
         if (!c.textId) {
@@ -332,15 +331,14 @@ TEST_F(QuestionAlert, AFailedScriptStepIsToldOnlyWhereTheUserMayStopTheScript) {
         }
         EXPECT_EQ(LastShown().shown.id, 2514);
         EXPECT_EQ(LastShown().shown.text, Expected(329, c.textId, "Perform Find", ""));
-        EXPECT_EQ(runtime.GetAbortCount(), aborts); // Continue
+        EXPECT_TRUE(runtime.IsRunning()); // Continue
     }
     runtime.SetRunning(true);
     runtime.SetAllowAbort(true);
     runtime.SetCaptureErrors(false);
     Testing::ScriptedUser::Queue(Testing::Answer::Button(2));
-    const int32_t aborts = runtime.GetAbortCount();
     ShowScriptStepErrorAlert(Quarn::DBError(1));
-    EXPECT_EQ(runtime.GetAbortCount(), aborts + 1);
+    EXPECT_FALSE(runtime.IsRunning());
 }
 
 TEST_F(QuestionAlert, AFailedFindOffersWhatTheSituationAllows) {
