@@ -180,6 +180,10 @@ struct DBCalcContext {
     const DBRecord* record{nullptr};
     /// Variables by name with their $ signs; none when unset.
     std::function<bool(const unistring& name, DBData& value)> variables;
+    /// The values of Get's words that the caller keeps (a script's parameter,
+    /// result and last error, the window's found count); false for a word it
+    /// does not answer, which then reads as empty.
+    std::function<bool(const unistring& word, DBData& value)> words;
     /// The parameters of the custom function being evaluated.
     const std::vector<std::pair<unistring, DBData>>* parameters{nullptr};
     int32_t depth{0};

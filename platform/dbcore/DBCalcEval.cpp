@@ -613,6 +613,9 @@ private:
             if (mContext.fileUser)
                 name = mContext.fileUser->GetTableAliasCatalog().GetMemberName(mContext.tableAliasKey);
             return result.SetAsText(name);
+        } else if (is(u"FoundCount") || is(u"LastError") || is(u"ScriptParameter") || is(u"ScriptResult")) {
+            if (!mContext.words || !mContext.words(word, result))
+                result.Clear(is(u"FoundCount") || is(u"LastError") ? DBData::kTypeNumber : DBData::kTypeText);
         } else {
             return EvaluationError(node);
         }

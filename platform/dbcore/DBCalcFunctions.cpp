@@ -107,7 +107,11 @@ constexpr std::array kFunctions = std::to_array<DBCalcFunction>({
 
 constexpr std::array kParameterWords = std::to_array<DBCalcParameterWord>({
     {u"CalculationRepetitionNumber", D::kTypeNumber, u"The repetition being calculated."},
+    {u"FoundCount", D::kTypeNumber, u"The number of records in the found set of the script's window."},
+    {u"LastError", D::kTypeNumber, u"The error of the script step performed last; 0 when it succeeded."},
     {u"RecordID", D::kTypeNumber, u"The record's number in its table, which never changes."},
+    {u"ScriptParameter", D::kTypeText, u"The parameter the running script was given."},
+    {u"ScriptResult", D::kTypeText, u"The result the script performed last handed back."},
     {u"TableName", D::kTypeText, u"The name of the calculation's table occurrence."},
 });
 

@@ -26,6 +26,8 @@ namespace {
 constexpr int32_t kReplaceTask = 155;
 /// A serial start the run cannot count from: its alert names the field.
 constexpr int32_t kSerialStartNotValid = 510;
+/// A record that another window of this session is changing.
+constexpr int32_t kRecordInUse = 301;
 
 bool IsDigit(char16_t c) {
     return c >= u'0' && c <= u'9';
@@ -209,6 +211,34 @@ DBError DataEntryView::ReplaceRecords() {
     DBError locked(kRecordsLocked);
     locked.AttachCounts(static_cast<int64_t>(held), static_cast<int64_t>(count));
     return locked;
+}
+
+} // namespace Quarn
+
+namespace Quarn {
+
+DBError DataEntryView::SetCurrentFieldData(const DBFieldSpec& fieldSpec, const DBData& data) {
+    if (DBError error = CheckRecordChange(false, 0); error.IsError()) return error;
+    DBRowSet* rows = GetRowSet();
+    if (!mCursor || !mCursor->IsValid()) return DBError(DBError::kInvalidRequest);
+    DBFieldCatalog* fields = fieldSpec.GetFieldCatalog(*mFileUser);
+    // A related field would be written in a record of another table.
+    if (!fields || fieldSpec.GetTableAliasKey() != rows->GetTableAliasKey() ||
+        fields->GetBaseTableKey() != rows->GetTableKey())
+        return DBError(DBError::kInvalidRequest);
+    DBField field(*fields, fieldSpec.GetFieldKey());
+    if (!field.Exists() || field.GetFieldType() != DBField::kFieldTypeData) return DBError(DBError::kInvalidRequest);
+    if (DBError error = LeaveEntry(true); error.IsError()) return error;
+    const KTSerialKey<9> recordKey = mCursor->GetRowKey();
+    if (IsRecordHeldElsewhere(recordKey)) return DBError(kRecordInUse);
+    DBData value;
+    if (DBError error = AsFieldValue(data, field.GetDataType(), value); error.IsError()) return error;
+    DBRecord record(*mFileUser, rows->GetTableKey(), recordKey);
+    const uint16_t repetition = std::max<uint16_t>(fieldSpec.GetRepetition(), 1);
+    if (DBError error = record.SetFieldData(field.GetKey(), value, repetition); error.IsError()) return error;
+    if (DBError error = record.Commit(); error.IsError()) return error;
+    OnRecordChange();
+    return DBError();
 }
 
 } // namespace Quarn

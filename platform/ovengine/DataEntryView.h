@@ -224,6 +224,14 @@ public:
     DBError GotoField(const DBFileUser& fileUser, const DBFieldSpec& field);
     /// Leaves the active object dropping the changes of its entry.
     DBError Abort();
+    /// Sets a field of the current record, as a script step does: the active
+    /// object is left first keeping its changes, the value is converted to the
+    /// field's type and written in one transaction. Refused as the record
+    /// operations refuse (kAccessDenied, kInvalidRequest outside browse mode
+    /// or without a current record); kInvalidRequest as well for a field of
+    /// another occurrence or one that is not a data field; 301 while another
+    /// window holds the record.
+    DBError SetCurrentFieldData(const DBFieldSpec& field, const DBData& value);
 
     /// Message codes of the questions the record operations ask the session
     /// (DBSession::ConfirmAction); only the answer 1 goes on.

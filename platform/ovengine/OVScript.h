@@ -19,7 +19,7 @@ struct ScriptStepOptions {
     struct FieldRef {
         KTSerialKey<9> tableAliasKey;
         KTSerialKey<9> fieldKey;
-        bool IsEmpty() const { return fieldKey.IsEmpty(); }
+        bool IsEmpty() const { return fieldKey.GetValue() == 0; }
         bool operator==(const FieldRef&) const = default;
     };
     struct Criterion {

@@ -328,10 +328,6 @@ DBError ScriptRuntimeBase::DispatchStep(bool&) {
     return DBError(kStepForEngine);
 }
 
-DBError ScriptRuntimeBase::PerformEngineStep(const ScriptStep&) {
-    return DBError(kStepNotAvailable);
-}
-
 // ---- The current step ----
 
 ScriptStackElement* ScriptRuntimeBase::GetCurrentStackFrame() const {
@@ -407,6 +403,25 @@ DBError ScriptRuntimeBase::EvaluateText(const unistring& text, DBData& result) {
     if (window)
         if (const DBRecordCursor* cursor = window->GetCursor()) calc.recordKey = cursor->GetRowKey();
     calc.variables = [this](const unistring& name, DBData& value) { return GetVariable(name, value); };
+    calc.words = [this, window](const unistring& word, DBData& value) {
+        const unistring folded = FoldCase(word);
+        if (folded == u"scriptparameter") {
+            const ScriptStackElement* frame = GetCurrentStackFrame();
+            if (!frame) return false;
+            value = frame->parameter;
+        } else if (folded == u"scriptresult") {
+            value = mLastScriptResult;
+        } else if (folded == u"lasterror") {
+            value.SetAsNumber(mLastError);
+        } else if (folded == u"foundcount") {
+            const DBRowSet* rows = window ? window->GetRowSet() : nullptr;
+            if (!rows) return false;
+            value.SetAsNumber(static_cast<double>(rows->GetRowCount()));
+        } else {
+            return false;
+        }
+        return true;
+    };
     return formula.Evaluate(calc, result);
 }
 
@@ -495,9 +510,6 @@ DBError ScriptRuntimeBase::DoGoToField(OVWindowModel& window) {
     return GoToStepField(window);
 }
 
-DBError ScriptRuntimeBase::GoToStepField(OVWindowModel&) {
-    return DBError();
-}
 
 DBError ScriptRuntimeBase::DoOpenFile(OVWindowModel&, bool&) {
     return DBError(kStepNotAvailable);

@@ -59,7 +59,7 @@ public:
     bool IsCheckable() const;
     /// Whether the frame runs without restriction on what may be watched of it.
     bool IsDebugExempt() const { return fullAccess; }
-    bool IsButtonFrame() const { return !buttonLayoutKey.IsEmpty(); }
+    bool IsButtonFrame() const { return buttonLayoutKey.GetValue() != 0; }
 };
 
 /// The steps of the current frame, as the runtime reads them.
@@ -116,7 +116,7 @@ public:
     /// How deep scripts may call scripts before the call is refused.
     static constexpr size_t kMaxStackDepth = 1000;
     /// The error of a call beyond kMaxStackDepth.
-    static constexpr int32_t kStackTooDeep = 1204;
+    static constexpr int32_t kStackTooDeep = 3761;
     /// The error of a script that is not there (any more).
     static constexpr int32_t kScriptMissing = 104;
     /// Go to Record/Request/Page past the first or last one.
