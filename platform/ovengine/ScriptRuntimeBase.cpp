@@ -146,6 +146,7 @@ void ScriptRuntimeBase::EndRun(bool aborted) {
     mPausedWindow = nullptr;
     mWindow = nullptr;
     mTriggerAutoPaused = false;
+    mCompiled.clear();
     if (aborted) mQueued = false;
     if (wasActive) {
         mRunning = true; // so that SetRunState tells the change
@@ -279,7 +280,7 @@ DBError ScriptRuntimeBase::DoRunLoop() {
             if (mQueue.empty()) break;
             QueuedScript next = std::move(mQueue.front());
             mQueue.erase(mQueue.begin());
-            mWindow = next.window;
+            mWindow = next.window.get();
             DBError error = PushFrame(*next.fileUser, next.scriptKey, next.parameter);
             if (error.IsError()) {
                 SetLastError(error.GetError());
@@ -309,12 +310,18 @@ DBError ScriptRuntimeBase::ExecuteScriptStep() {
     }
     frame->index = frame->next;
     frame->next = frame->index + 1;
-    const ScriptStep& step = frame->script->GetStep(frame->index)->step;
+    // The program's part of a step may abort the script (the user's Escape in
+    // a dialog it shows): the steps stay alive until the step is done.
+    const std::shared_ptr<const OVScript> steps = frame->script;
+    const ScriptStep& step = steps->GetStep(frame->index)->step;
     if (!step.IsEnabled()) return DBError();
     bool performed = false;
     DBError result = DispatchStep(performed);
     PostDispatchStep(result);
-    if (result.GetError() == kStepForEngine) result = PerformEngineStep(step);
+    if (result.GetError() == kStepForEngine) {
+        if (GetCurrentStackFrame() != frame) return DBError();
+        result = PerformEngineStep(step);
+    }
     SetLastError(result.GetError());
     if (result.IsError()) CheckError(result);
     return result;
@@ -393,10 +400,17 @@ DBError ScriptRuntimeBase::EvaluateText(const unistring& text, DBData& result) {
     if (!fileUser) return DBError(kStepNotAvailable);
     KTSerialKey<9> context;
     if (window && window->GetLayout()) context = window->GetLayout()->GetTableAliasKey();
-    DBCalcFormula formula;
-    if (DBError error = formula.Set(DBCalcScan("en", &fileUser->GetTableAliasCatalog()), text, context, 0);
-        error.IsError())
-        return error;
+    CompiledCalc& compiled = mCompiled[&text];
+    if (!compiled.formula || compiled.text != text || !(compiled.context == context)) {
+        auto formula = std::make_shared<DBCalcFormula>();
+        if (DBError error = formula->Set(DBCalcScan("en", &fileUser->GetTableAliasCatalog()), text, context, 0);
+            error.IsError()) {
+            mCompiled.erase(&text);
+            return error;
+        }
+        compiled = {text, context, std::move(formula)};
+    }
+    const std::shared_ptr<const DBCalcFormula> formula = compiled.formula;
     DBCalcContext calc;
     calc.fileUser = fileUser;
     calc.tableAliasKey = context;
@@ -422,7 +436,7 @@ DBError ScriptRuntimeBase::EvaluateText(const unistring& text, DBData& result) {
         }
         return true;
     };
-    return formula.Evaluate(calc, result);
+    return formula->Evaluate(calc, result);
 }
 
 DBError ScriptRuntimeBase::SolveCalculation(int32_t index, DBData& result) {
@@ -529,8 +543,16 @@ DBError ScriptRuntimeBase::DoPerformWebScript(OVWindowModel&) {
 
 // ---- Windows and triggers ----
 
+void ScriptRuntimeBase::SetWindow(OVWindowModel* window) {
+    mWindow = window;
+}
+
+void ScriptRuntimeBase::SetPausedWindow(OVWindowModel* window) {
+    mPausedWindow = window;
+}
+
 OVWindowModel* ScriptRuntimeBase::GetWindow(bool front) const {
-    if (mWindow) return mWindow;
+    if (mWindow) return mWindow.get();
     if (!front || !mSession) return nullptr;
     return mSession->GetWindowByIndex(0);
 }

@@ -18,6 +18,7 @@
 
 namespace Quarn {
 
+class DBCalcFormula;
 class OVFileUser;
 class OVPluginHelper;
 class OVScript;
@@ -66,7 +67,10 @@ public:
 class ScriptStepList {
 public:
     explicit ScriptStepList(const ScriptStackElement* frame) : mFrame(frame) {}
+    /// The step performed now, or last.
     size_t GetCurrentIndex() const { return mFrame ? mFrame->index : 0; }
+    /// The step performed next unless a step jumps.
+    size_t GetNextIndex() const { return mFrame ? mFrame->next : 0; }
     size_t GetStepCount() const;
     const ScriptStep* GetStep(size_t index) const;
     /// A disabled step (stored with a negative id) is passed over.
@@ -249,8 +253,8 @@ public:
     void SetQueued(bool on) { mQueued = on; }
     void SetPaused(bool on) { mPaused = on; }
     /// The window a paused script waits in; none.
-    OVWindowModel* GetPausedWindow() const { return mPausedWindow; }
-    void SetPausedWindow(OVWindowModel* window) { mPausedWindow = window; }
+    OVWindowModel* GetPausedWindow() const { return mPausedWindow.get(); }
+    void SetPausedWindow(OVWindowModel* window);
 
     /// A script's full access is off while drawing (TemporaryFullAccessDisabler); nests.
     void DisableFullAccess() { ++mFullAccessDisabled; }
@@ -331,7 +335,7 @@ public:
     /// The window the running script acts on; with `front`, the front window
     /// when the script has none.
     OVWindowModel* GetWindow(bool front) const;
-    void SetWindow(OVWindowModel* window) { mWindow = window; }
+    void SetWindow(OVWindowModel* window);
     /// Takes an action that a trigger's script interrupted; it is performed
     /// once the script is done (`withState`: the active object's state was
     /// saved with it).
@@ -378,8 +382,10 @@ protected:
     double Now() const;
 
 private:
+    // Windows are held while a script may act on them: a window closed
+    // meanwhile is no longer shown, but its model is never gone.
     struct QueuedScript {
-        OVWindowModel* window{nullptr};
+        RefCountedObjPtr<OVWindowModel> window;
         OVFileUser* fileUser{nullptr};
         KTSerialKey<9> scriptKey;
         DBData parameter;
@@ -397,8 +403,8 @@ private:
     double mPauseUntil{-1.0};
     int32_t mFullAccessDisabled{0};
     bool mTriggerAutoPaused{false};
-    OVWindowModel* mPausedWindow{nullptr};
-    OVWindowModel* mWindow{nullptr};
+    RefCountedObjPtr<OVWindowModel> mPausedWindow;
+    RefCountedObjPtr<OVWindowModel> mWindow;
     bool mAllowAbort{true};
     bool mUserTriggersEnabled{false};
     bool mCaptureErrors{false};
@@ -420,6 +426,14 @@ private:
     DBData mFinalResult;
     DBData mLastScriptResult;
     std::function<double()> mClock;
+    /// The calculations already checked, by the text they were made from:
+    /// a loop does not check its conditions again on every pass.
+    struct CompiledCalc {
+        unistring text;
+        KTSerialKey<9> context;
+        std::shared_ptr<const DBCalcFormula> formula;
+    };
+    std::map<const unistring*, CompiledCalc> mCompiled;
 };
 
 } // namespace Quarn

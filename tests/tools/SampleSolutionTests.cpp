@@ -7,6 +7,7 @@
 #include "dbcore/DBFieldSpec.h"
 #include "dbcore/DBFile.h"
 #include "dbcore/DBFunctionCatalog.h"
+#include "dbcore/DBRecord.h"
 #include "dbcore/DBPrivilegesCatalog.h"
 #include "dbcore/DBRowSet.h"
 #include "dbcore/DBTableAliasCatalog.h"
@@ -18,11 +19,14 @@
 #include "ovengine/OVLayout.h"
 #include "ovengine/OVScript.h"
 #include "ovengine/OVSession.h"
+#include "ovengine/OVWindowModel.h"
+#include "ovengine/ScriptRuntimeBase.h"
 #include "ovengine/ThemeDef.h"
 #include "testing/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -378,7 +382,8 @@ TEST_F(BuiltSample, EveryLayoutReadsBackItsTheme) {
 
 TEST_F(BuiltSample, HasTheScriptWithItsSteps) {
     Quarn::OVScriptCatalog& catalog = mFile->GetScriptCatalog();
-    EXPECT_EQ(Names(catalog), std::vector<unistring>{u"Show Contact List"});
+    EXPECT_EQ(Names(catalog), (std::vector<unistring>{u"Show Contact List", u"Find Customers", u"New Prospect",
+                                                       u"Count Contacts"}));
     Quarn::OVScript script(catalog, catalog.GetOrder(Quarn::KList)[0]);
     ASSERT_EQ(script.Open().GetError(), 0);
     struct Step {
@@ -391,6 +396,50 @@ TEST_F(BuiltSample, HasTheScriptWithItsSteps) {
         EXPECT_EQ(script.GetStep(i)->step.GetStepID(), kSteps[i].id);
         EXPECT_EQ(script.GetStep(i)->text, kSteps[i].text);
     }
+    // Go to Layout keeps the layout's key, Go to Record its direction.
+    KTSerialKey<9> list;
+    ASSERT_TRUE(mFile->GetLayoutCatalog().GetKeyByName(u"Contact List", list));
+    EXPECT_EQ(script.GetStep(0)->step.GetStepValue(), Quarn::ScriptStep::kLayoutByKey);
+    EXPECT_EQ(script.GetStep(0)->step.GetLayoutKey(), list);
+    EXPECT_EQ(script.GetStep(2)->step.GetStepValue(), Quarn::ScriptStep::kGotoFirst);
+}
+
+TEST_F(BuiltSample, ItsScriptsRunInTheEngine) {
+    Quarn::OVWindowModel* window = mSession.OpenWindow(*mFile, false, true);
+    ASSERT_NE(window, nullptr);
+    Quarn::ScriptRuntimeBase* runtime = mSession.GetScriptRuntime();
+    auto run = [&](const char16_t* name) {
+        return runtime->ResolveScriptFileAndCallScript(window, mFile, name, Quarn::DBData()).GetError();
+    };
+    auto values = [&](const char* field) {
+        std::vector<unistring> texts;
+        const Quarn::DBRowSet* rows = window->GetRowSet();
+        for (uint64_t offset = 1; offset <= rows->GetRowCount(); ++offset) {
+            Quarn::DBData value;
+            Quarn::DBRecord(*mFile, mTable, rows->GetRowKey(offset)).GetFieldData(FieldKey(field), value);
+            texts.push_back(value.GetAsText());
+        }
+        return texts;
+    };
+
+    ASSERT_EQ(run(u"Find Customers"), 0);
+    EXPECT_EQ(runtime->GetLastError(), 0);
+    KTSerialKey<9> list;
+    ASSERT_TRUE(mFile->GetLayoutCatalog().GetKeyByName(u"Contact List", list));
+    EXPECT_EQ(window->GetLayoutKey(), list);
+    const std::vector<unistring> categories = values("Category");
+    ASSERT_FALSE(categories.empty());
+    EXPECT_LT(categories.size(), 50u);
+    EXPECT_TRUE(std::ranges::all_of(categories, [](const unistring& c) { return c == u"Customer"; }));
+    const std::vector<unistring> lastNames = values("Last Name");
+    EXPECT_TRUE(std::ranges::is_sorted(lastNames));
+    EXPECT_EQ(window->GetCursor()->GetRowOffset(), 1u);
+
+    ASSERT_EQ(run(u"New Prospect"), 0);
+    EXPECT_EQ(runtime->GetLastError(), 0);
+    EXPECT_EQ(values("Category").back(), u"Prospect");
+    EXPECT_EQ(values("Last Name").back(), u"Prospect");
+    EXPECT_EQ(values("First Name").back(), u"New");
 }
 
 TEST_F(BuiltSample, HoldsTheFiftyRecordsOfTheCSV) {

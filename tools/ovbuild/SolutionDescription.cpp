@@ -3,6 +3,7 @@
 #include "basekit/unistring.h"
 #include "dbcore/DBUserAccountCatalog.h"
 #include "ovengine/FieldDrawing.h"
+#include "ovengine/ScriptStep.h"
 #include "ovengine/ThemeDef.h"
 
 #include <algorithm>
@@ -57,19 +58,47 @@ constexpr std::array<NamedNumber, 4> kAnchorSides{{
     {"bottom", ObjectDef::kAnchorBottom},
 }};
 
-enum class StepParameter { kNone, kLayout, kRecord };
+enum class StepParameter { kNone, kLayout, kRecord, kScript, kSwitch };
 
 struct StepKind {
     std::string_view name;
     int16_t id;
     StepParameter parameter;
+    /// The keys the step takes: calc name field find sort message button.
+    std::string_view options{};
 };
 
 // The engine's step ids of the steps a description may use.
-constexpr std::array<StepKind, 3> kStepKinds{{
+constexpr std::array<StepKind, 29> kStepKinds{{
+    {"Perform Script", 1, StepParameter::kScript, "calc"},
     {"Go to Layout", 6, StepParameter::kLayout},
+    {"Delete All Records", 10, StepParameter::kNone},
     {"Go to Record/Request/Page", 16, StepParameter::kRecord},
+    {"Unsort Records", 21, StepParameter::kNone},
     {"Show All Records", 23, StepParameter::kNone},
+    {"Sort Records", 39, StepParameter::kNone, "sort"},
+    {"Pause/Resume Script", 62, StepParameter::kNone, "calc"},
+    {"If", 68, StepParameter::kNone, "calc"},
+    {"Else", 69, StepParameter::kNone},
+    {"End If", 70, StepParameter::kNone},
+    {"Loop", 71, StepParameter::kNone},
+    {"Exit Loop If", 72, StepParameter::kNone, "calc"},
+    {"End Loop", 73, StepParameter::kNone},
+    {"Show Custom Dialog", 87, StepParameter::kNone, "calc message button"},
+    {"Else If", 125, StepParameter::kNone, "calc"},
+    {"Set Variable", 141, StepParameter::kNone, "name calc"},
+    {"Go to Field", Quarn::ScriptStepID::kGoToField, StepParameter::kNone, "field"},
+    {"New Record/Request", Quarn::ScriptStepID::kNewRecord, StepParameter::kNone},
+    {"Delete Record/Request", Quarn::ScriptStepID::kDeleteRecord, StepParameter::kNone},
+    {"Commit Records/Requests", Quarn::ScriptStepID::kCommitRecord, StepParameter::kNone},
+    {"Set Field", Quarn::ScriptStepID::kSetField, StepParameter::kNone, "field calc"},
+    {"Enter Browse Mode", Quarn::ScriptStepID::kEnterBrowseMode, StepParameter::kNone},
+    {"Enter Find Mode", Quarn::ScriptStepID::kEnterFindMode, StepParameter::kNone},
+    {"Perform Find", Quarn::ScriptStepID::kPerformFind, StepParameter::kNone, "find"},
+    {"Omit Record", Quarn::ScriptStepID::kOmitRecord, StepParameter::kNone},
+    {"Exit Script", Quarn::ScriptStepID::kExitScript, StepParameter::kNone, "calc"},
+    {"Set Error Capture", Quarn::ScriptStepID::kSetErrorCapture, StepParameter::kSwitch},
+    {"Allow User Abort", Quarn::ScriptStepID::kAllowUserAbort, StepParameter::kSwitch},
 }};
 
 constexpr std::array<std::string_view, 4> kRecordChoices{"First", "Last", "Previous", "Next"};
@@ -333,7 +362,8 @@ public:
         p.mSolution.accounts.push_back(std::move(account));
     }
     static void OnScript(Parser& p, const ParsedLine& l) {
-        p.mSolution.scripts.push_back({l.origin, l.words[0], {}});
+        p.mSolution.scripts.push_back(
+            {l.origin, l.words[0], {}, l.HasAttribute("occurrence") ? l.Attribute("occurrence") : ""});
         p.mBlock = Block::kScript;
     }
     static void OnStep(Parser& p, const ParsedLine& l) {
@@ -346,12 +376,72 @@ public:
             return p.Report(l.origin, "the step \"" + l.words[0] + "\" " +
                                           (hasParameter ? "takes no parameter" : "needs a parameter"));
         }
-        if (kind->parameter == StepParameter::kRecord &&
-            std::ranges::find(kRecordChoices, l.words[1]) == kRecordChoices.end()) {
-            return p.Report(l.origin,
-                            "the step \"" + l.words[0] + "\" goes to First, Last, Previous or Next");
+        for (const auto& [key, value] : l.attributes)
+            if (!ListHas(kind->options, key))
+                return p.Report(l.origin, "the step \"" + l.words[0] + "\" takes no " + key + "=");
+        if (l.HasFlag("exit") && kind->parameter != StepParameter::kRecord)
+            return p.Report(l.origin, "only \"Go to Record/Request/Page\" takes exit");
+        StepDef step;
+        step.origin = l.origin;
+        step.stepId = kind->id;
+        if (hasParameter) step.parameter = l.words[1];
+        if (kind->parameter == StepParameter::kRecord) {
+            const auto choice = std::ranges::find(kRecordChoices, l.words[1]);
+            if (choice == kRecordChoices.end())
+                return p.Report(l.origin,
+                                "the step \"" + l.words[0] + "\" goes to First, Last, Previous or Next");
+            step.value = static_cast<uint16_t>(choice - kRecordChoices.begin() + 1);
+            if (l.HasFlag("exit")) step.flags |= Quarn::ScriptStep::kExitAfterLast;
         }
-        p.mSolution.scripts.back().steps.push_back({l.origin, kind->id, hasParameter ? l.words[1] : ""});
+        if (kind->parameter == StepParameter::kSwitch) {
+            if (l.words[1] != "On" && l.words[1] != "Off")
+                return p.Report(l.origin, "the step \"" + l.words[0] + "\" is On or Off");
+            step.value = l.words[1] == "On" ? 1 : 0;
+        }
+        if (kind->parameter == StepParameter::kLayout) step.value = Quarn::ScriptStep::kLayoutByKey;
+        if (kind->parameter == StepParameter::kScript) step.variable = l.words[1];
+        if (kind->id == 62 && l.HasAttribute("calc")) step.value = 1;
+        if (l.HasAttribute("calc")) {
+            // Set Variable reads its value from its calculation 1.
+            if (kind->id == 141) step.calcs.push_back({1, l.Attribute("calc")});
+            else step.calc = l.Attribute("calc");
+        }
+        if (l.HasAttribute("message")) step.calcs.push_back({1, l.Attribute("message")});
+        if (l.HasAttribute("button")) step.calcs.push_back({5, l.Attribute("button")});
+        if (l.HasAttribute("name")) step.variable = l.Attribute("name");
+        if (l.HasAttribute("field")) step.field = l.Attribute("field");
+        auto split = [](std::string_view text, char separator) {
+            std::vector<std::string> parts;
+            for (size_t start = 0;;) {
+                const size_t end = text.find(separator, start);
+                parts.emplace_back(text.substr(start, end - start));
+                if (end == std::string_view::npos) return parts;
+                start = end + 1;
+            }
+        };
+        if (l.HasAttribute("find")) {
+            for (const std::string& part : split(l.Attribute("find"), ';')) {
+                const size_t colon = part.find(':');
+                if (colon == std::string::npos || colon == 0 || colon + 1 == part.size())
+                    return p.Report(l.origin, "find= takes \"<field>:<criterion>\" entries separated by ;");
+                step.criteria.push_back({part.substr(0, colon), part.substr(colon + 1)});
+            }
+        }
+        if (l.HasAttribute("sort")) {
+            for (const std::string& part : split(l.Attribute("sort"), ';')) {
+                const size_t colon = part.find(':');
+                const std::string order = colon == std::string::npos ? "" : part.substr(colon + 1);
+                if (part.empty() || colon == 0 || (order != "" && order != "descending"))
+                    return p.Report(l.origin, "sort= takes \"<field>[:descending]\" entries separated by ;");
+                step.sortLevels.push_back({part.substr(0, colon), order == "descending"});
+            }
+        }
+        if ((kind->id == Quarn::ScriptStepID::kSetField || kind->id == Quarn::ScriptStepID::kGoToField) &&
+            step.field.empty())
+            return p.Report(l.origin, "the step \"" + l.words[0] + "\" needs field=");
+        if (kind->id == 141 && (step.variable.empty() || step.calcs.empty()))
+            return p.Report(l.origin, "the step \"Set Variable\" needs name= and calc=");
+        p.mSolution.scripts.back().steps.push_back(std::move(step));
     }
     static void OnLayout(Parser& p, const ParsedLine& l) {
         const auto view = Lookup(kLayoutViews, l.Attribute("view"));
@@ -585,8 +675,13 @@ constexpr std::array<LineKind, 21> kLineKinds{{
      Block::kNone, 1, 1, "access", "autologin", &Parser::OnAccount, "hash"},
     {"find", "find <account> <occurrence> <field> <text> [name=<name>]", Block::kNone, 4, 4, "", "",
      &Parser::OnFind, "name"},
-    {"script", "script <name>", Block::kNone, 1, 1, "", "", &Parser::OnScript},
-    {"step", "step <step name> [<parameter>]", Block::kScript, 1, 2, "", "", &Parser::OnStep},
+    {"script", "script <name> [occurrence=<occurrence>]", Block::kNone, 1, 1, "", "", &Parser::OnScript,
+     "occurrence"},
+    {"step",
+     "step <step name> [<parameter>] [calc=<calculation>] [name=<variable>] [field=<field>] "
+     "[find=<field>:<criterion>;...] [sort=<field>[:descending];...] [message=<calculation>] "
+     "[button=<calculation>] [exit]",
+     Block::kScript, 1, 2, "", "exit", &Parser::OnStep, "calc name field find sort message button"},
     {"layout", "layout <name> occurrence=<occurrence> view=form|list width=<width>", Block::kNone, 1, 1,
      "occurrence view width", "", &Parser::OnLayout},
     {"part",
@@ -815,10 +910,27 @@ void Parser::Check() {
                 if (std::ranges::none_of(s.scripts, [&](const ScriptDef& d) { return SameName(d.name, script); }))
                     Report(object.origin, "no script \"" + script + "\" for the trigger");
     for (const ScriptDef& script : s.scripts) {
+        const OccurrenceDef* occurrence = script.occurrence.empty()
+                                              ? (s.occurrences.empty() ? nullptr : &s.occurrences.front())
+                                              : s.FindOccurrence(script.occurrence);
+        if (!occurrence && !script.occurrence.empty())
+            Report(script.origin, "no occurrence \"" + script.occurrence + "\"");
+        const TableDef* table = occurrence ? s.FindTable(occurrence->table) : nullptr;
+        auto checkField = [&](const StepDef& step, const std::string& name) {
+            if (!table || !FindField(*table, name)) Report(step.origin, "no field \"" + name + "\" for the script");
+        };
         for (const StepDef& step : script.steps) {
             const auto kind = std::ranges::find(kStepKinds, step.stepId, &StepKind::id);
             if (kind->parameter == StepParameter::kLayout && !s.FindLayout(step.parameter))
                 Report(step.origin, "no layout \"" + step.parameter + "\"");
+            if (kind->parameter == StepParameter::kScript &&
+                std::ranges::none_of(s.scripts, [&](const ScriptDef& d) { return SameName(d.name, step.parameter); }))
+                Report(step.origin, "no script \"" + step.parameter + "\"");
+            if (!step.field.empty()) checkField(step, step.field);
+            for (const auto& criterion : step.criteria)
+                checkField(step, criterion.first);
+            for (const auto& level : step.sortLevels)
+                checkField(step, level.first);
         }
     }
     for (const LayoutDef& layout : s.layouts) {

@@ -84,12 +84,28 @@ struct StepDef {
     Origin origin;
     int16_t stepId{0};
     std::string parameter;
+    /// The step's chosen option and flags, as the engine reads them.
+    uint16_t value{0};
+    uint32_t flags{0};
+    /// Calculation 0 (calc=), and the further ones by number (message= is 1,
+    /// button= is 5).
+    std::string calc;
+    std::vector<std::pair<int, std::string>> calcs;
+    std::string variable;
+    /// A field of the script's occurrence (field=).
+    std::string field;
+    /// One find request: field and criterion pairs (find=).
+    std::vector<std::pair<std::string, std::string>> criteria;
+    /// Sort levels: field and whether descending (sort=).
+    std::vector<std::pair<std::string, bool>> sortLevels;
 };
 
 struct ScriptDef {
     Origin origin;
     std::string name;
     std::vector<StepDef> steps;
+    /// The occurrence the script's fields belong to; the first one when none is given.
+    std::string occurrence;
 };
 
 struct PartDef {

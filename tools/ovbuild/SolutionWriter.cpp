@@ -358,11 +358,49 @@ private:
     }
 
     bool WriteScripts(std::string& problem) {
-        for (const ScriptDef& def : mSource.solution.scripts) {
+        const Solution& solution = mSource.solution;
+        for (const ScriptDef& def : solution.scripts) {
+            const OccurrenceDef* occurrenceDef =
+                def.occurrence.empty() ? &solution.occurrences.front() : solution.FindOccurrence(def.occurrence);
+            const size_t occurrence = IndexOf(solution.occurrences, occurrenceDef);
+            const TableDef* tableDef = solution.FindTable(occurrenceDef->table);
+            const size_t table = IndexOf(solution.tables, tableDef);
+            auto field = [&](const std::string& name) {
+                return Quarn::ScriptStepOptions::FieldRef{
+                    mOccurrenceKeys[occurrence],
+                    mFieldKeys[table][IndexOf(tableDef->fields, FindField(*tableDef, name))]};
+            };
             Quarn::OVScript script(mFileUser.GetScriptCatalog());
             DBError error = script.Create(Text(def.name));
-            for (const StepDef& step : def.steps)
-                script.AddStep(step.stepId, Text(step.parameter));
+            for (const StepDef& def : def.steps) {
+                Quarn::ScriptStep step(def.stepId);
+                step.SetStepValue(def.value);
+                step.SetFlags(def.flags);
+                Quarn::ScriptStepOptions options;
+                if (def.stepId == Quarn::ScriptStepID::kGoToLayout) {
+                    Quarn::KTSerialKey<9> layout;
+                    mFileUser.GetLayoutCatalog().GetKeyByName(Text(def.parameter), layout);
+                    step.SetKey(layout);
+                }
+                for (const auto& [number, calc] : def.calcs) {
+                    if (options.calcs.size() < size_t(number)) options.calcs.resize(size_t(number));
+                    options.calcs[size_t(number) - 1] = Text(calc);
+                }
+                options.name = Text(def.variable);
+                if (!def.field.empty()) options.field = field(def.field);
+                if (!def.criteria.empty()) {
+                    Quarn::ScriptStepOptions::Request request;
+                    for (const auto& [name, criterion] : def.criteria)
+                        request.criteria.push_back({field(name), Text(criterion)});
+                    options.requests.push_back(std::move(request));
+                }
+                for (const auto& [name, descending] : def.sortLevels)
+                    options.sortLevels.push_back({field(name), descending});
+                // Steps that name a layout, a place or a switch keep the word as
+                // their text; Perform Script's text is its parameter's calculation.
+                const bool calls = def.stepId == Quarn::ScriptStepID::kPerformScript;
+                script.AddStep(step, Text(calls || !def.calc.empty() ? def.calc : def.parameter), options);
+            }
             if (!error.IsError()) error = script.Commit();
             if (Failed(error, "cannot make the script \"" + def.name + "\"", problem)) return false;
         }
