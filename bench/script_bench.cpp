@@ -113,33 +113,36 @@ int main() {
     ScriptRuntimeBase& runtime = *bench.session.GetScriptRuntime();
 
     const KTSerialKey<9> loop = bench.Script(u"Loop", {
-        SetVariable(u"$i", u"0"),
-        Step(id::kLoop),
-        SetVariable(u"$i", u"$i + 1"),
-        Step(id::kExitLoopIf, u"$i >= 100000"),
-        Step(id::kEndLoop),
-    });
+                                                          SetVariable(u"$i", u"0"),
+                                                          Step(id::kLoop),
+                                                          SetVariable(u"$i", u"$i + 1"),
+                                                          Step(id::kExitLoopIf, u"$i >= 100000"),
+                                                          Step(id::kEndLoop),
+                                                      });
     OVScript::Step setField = Step(id::kSetField, u"Value + 1");
     setField.options.field = {bench.occurrence, bench.value};
-    const KTSerialKey<9> fields = bench.Script(u"Set Fields", {
-        Step(id::kGoToRecord, {}, ScriptStep::kGotoFirst),
-        Step(id::kLoop),
-        setField,
-        Step(id::kGoToRecord, {}, ScriptStep::kGotoNext, ScriptStep::kExitAfterLast),
-        Step(id::kEndLoop),
-    });
+    const KTSerialKey<9> fields = bench.Script(
+        u"Set Fields", {
+                           Step(id::kGoToRecord, {}, ScriptStep::kGotoFirst),
+                           Step(id::kLoop),
+                           setField,
+                           Step(id::kGoToRecord, {}, ScriptStep::kGotoNext, ScriptStep::kExitAfterLast),
+                           Step(id::kEndLoop),
+                       });
 
     std::vector<double> loopTimes, scriptTimes, directTimes;
     for (int run = 0; run < kRuns; ++run) {
         Clock::time_point start = Clock::now();
-        if (runtime.CallScript(bench.window, *bench.file, loop, DBData()).IsError() || runtime.GetLastError()) {
+        if (runtime.CallScript(bench.window, *bench.file, loop, DBData()).IsError() ||
+            runtime.GetLastError()) {
             std::fprintf(stderr, "script_bench: the loop failed\n");
             return 1;
         }
         loopTimes.push_back(Seconds(start));
 
         start = Clock::now();
-        if (runtime.CallScript(bench.window, *bench.file, fields, DBData()).IsError() || runtime.GetLastError()) {
+        if (runtime.CallScript(bench.window, *bench.file, fields, DBData()).IsError() ||
+            runtime.GetLastError()) {
             std::fprintf(stderr, "script_bench: Set Field failed\n");
             return 1;
         }
@@ -159,7 +162,8 @@ int main() {
 
     const double loopTime = Median(loopTimes);
     const double steps = 3.0 * kLoopPasses + 2;
-    std::printf("loop of %d passes: %.3f s, %.0f steps per second\n", kLoopPasses, loopTime, steps / loopTime);
+    std::printf("loop of %d passes: %.3f s, %.0f steps per second\n", kLoopPasses, loopTime,
+                steps / loopTime);
     const double scriptTime = Median(scriptTimes);
     const double directTime = Median(directTimes);
     std::printf("Set Field over %d records: script %.3f s, direct %.3f s, ratio %.2f\n", kRecords, scriptTime,

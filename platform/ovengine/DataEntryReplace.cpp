@@ -227,7 +227,8 @@ DBError DataEntryView::SetCurrentFieldData(const DBFieldSpec& fieldSpec, const D
         fields->GetBaseTableKey() != rows->GetTableKey())
         return DBError(DBError::kInvalidRequest);
     DBField field(*fields, fieldSpec.GetFieldKey());
-    if (!field.Exists() || field.GetFieldType() != DBField::kFieldTypeData) return DBError(DBError::kInvalidRequest);
+    if (!field.Exists() || field.GetFieldType() != DBField::kFieldTypeData)
+        return DBError(DBError::kInvalidRequest);
     if (DBError error = LeaveEntry(true); error.IsError()) return error;
     const KTSerialKey<9> recordKey = mCursor->GetRowKey();
     if (IsRecordHeldElsewhere(recordKey)) return DBError(kRecordInUse);

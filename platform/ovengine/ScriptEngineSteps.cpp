@@ -124,7 +124,8 @@ DBError ScriptRuntimeBase::PerformEngineStep(const ScriptStep& step) {
             if (DBError error = SolveCalculation(0, parameter); error.IsError()) return error;
         KTSerialKey<9> key = step.GetScriptKey();
         OVFileUser& fileUser = *frame->fileUser;
-        if (key.GetValue() == 0 && !options.name.empty()) fileUser.GetScriptCatalog().GetKeyByName(options.name, key);
+        if (key.GetValue() == 0 && !options.name.empty())
+            fileUser.GetScriptCatalog().GetKeyByName(options.name, key);
         if (key.GetValue() == 0) return DBError(kScriptMissing);
         // The caller goes on after this step once the script it calls is done.
         return PushFrame(fileUser, key, parameter);
@@ -191,7 +192,8 @@ DBError ScriptRuntimeBase::PerformEngineStep(const ScriptStep& step) {
         }
         int64_t target = current;
         bool exitLoop = false;
-        if (DBError error = GetGotoValue(current, 1, highest, target, exitLoop); error.IsError()) return error;
+        if (DBError error = GetGotoValue(current, 1, highest, target, exitLoop); error.IsError())
+            return error;
         if (exitLoop) {
             ProcessExitLoop();
             return DBError();
@@ -246,12 +248,13 @@ DBError ScriptRuntimeBase::PerformEngineStep(const ScriptStep& step) {
         for (const ScriptStepOptions::Request& stored : options.requests) {
             DBRequestSet::Request request;
             for (const ScriptStepOptions::Criterion& criterion : stored.criteria)
-                request.push_back({AsFieldSpec(criterion.field, *window), criterion.text,
-                                   DBRequestSet::kMatchCriterion});
+                request.push_back(
+                    {AsFieldSpec(criterion.field, *window), criterion.text, DBRequestSet::kMatchCriterion});
             requests.AddRequest(std::move(request), stored.omit);
         }
         if (window->GetUserMode() != DataEntryView::kBrowseMode)
-            if (DBError error = window->SetUserMode(DataEntryView::kBrowseMode); error.IsError()) return error;
+            if (DBError error = window->SetUserMode(DataEntryView::kBrowseMode); error.IsError())
+                return error;
         window->SetRequests(requests);
         return window->FindRecords(requests);
     }

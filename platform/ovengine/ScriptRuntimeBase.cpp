@@ -131,7 +131,8 @@ DBError ScriptRuntimeBase::DoPauseResume() {
     return DBError();
 }
 
-bool ScriptRuntimeBase::IsScriptInRuntimeStack(const OVFileUser& fileUser, const KTAbstractKey& scriptKey) const {
+bool ScriptRuntimeBase::IsScriptInRuntimeStack(const OVFileUser& fileUser,
+                                               const KTAbstractKey& scriptKey) const {
     for (const auto& frame : mStack)
         if (frame->fileUser == &fileUser && frame->scriptKey == scriptKey) return true;
     return false;
@@ -192,8 +193,8 @@ void ScriptRuntimeBase::EnterModalWindowState() {
 
 // ---- Queueing and running ----
 
-DBError ScriptRuntimeBase::QueueScript(OVWindowModel* window, OVFileUser& fileUser, const KTAbstractKey& scriptKey,
-                                       const DBData& parameter) {
+DBError ScriptRuntimeBase::QueueScript(OVWindowModel* window, OVFileUser& fileUser,
+                                       const KTAbstractKey& scriptKey, const DBData& parameter) {
     if (!OkToPerformScript(fileUser)) return DBError(DBError::kUserCancel);
     QueuedScript queued;
     queued.window = window;
@@ -204,8 +205,8 @@ DBError ScriptRuntimeBase::QueueScript(OVWindowModel* window, OVFileUser& fileUs
     return DBError();
 }
 
-DBError ScriptRuntimeBase::CallScript(OVWindowModel* window, OVFileUser& fileUser, const KTAbstractKey& scriptKey,
-                                      const DBData& parameter) {
+DBError ScriptRuntimeBase::CallScript(OVWindowModel* window, OVFileUser& fileUser,
+                                      const KTAbstractKey& scriptKey, const DBData& parameter) {
     DBError error = QueueScript(window, fileUser, scriptKey, parameter);
     if (error.IsError()) return error;
     // A script that runs or waits goes first; the new one starts after it.
@@ -226,7 +227,8 @@ void ScriptRuntimeBase::StartQueuedScripts() {
     if (!mInRunLoop && mStack.empty() && !mQueue.empty()) Run();
 }
 
-DBError ScriptRuntimeBase::PushFrame(OVFileUser& fileUser, const KTAbstractKey& scriptKey, const DBData& parameter) {
+DBError ScriptRuntimeBase::PushFrame(OVFileUser& fileUser, const KTAbstractKey& scriptKey,
+                                     const DBData& parameter) {
     // A script that calls itself without end would eat the stack: it stops here.
     if (mStack.size() >= kMaxStackDepth) return DBError(kStackTooDeep);
     auto script = std::make_shared<OVScript>(fileUser.GetScriptCatalog(), scriptKey);
@@ -291,7 +293,9 @@ DBError ScriptRuntimeBase::DoRunLoop() {
         }
         if (mPaused || mSuspended) break;
         if (!mRunning) SetRunState(true);
-        if (OnStepCheck()) continue;
+        // What the check did (paused, aborted) decides, not its answer: an
+        // answer without either would otherwise hold the loop on this step.
+        OnStepCheck();
         if (mStack.empty() || mPaused || mSuspended) continue;
         ExecuteScriptStep();
         if (mStack.empty() && mQueue.empty()) EndRun(false);
@@ -396,14 +400,16 @@ DBError ScriptRuntimeBase::DoSetVariable(const unistring& name, const DBData& va
 DBError ScriptRuntimeBase::EvaluateText(const unistring& text, DBData& result) {
     OVWindowModel* window = GetWindow(true);
     OVFileUser* fileUser = window ? &window->GetFileUser() : nullptr;
-    if (const ScriptStackElement* frame = GetCurrentStackFrame(); !fileUser && frame) fileUser = frame->fileUser;
+    if (const ScriptStackElement* frame = GetCurrentStackFrame(); !fileUser && frame)
+        fileUser = frame->fileUser;
     if (!fileUser) return DBError(kStepNotAvailable);
     KTSerialKey<9> context;
     if (window && window->GetLayout()) context = window->GetLayout()->GetTableAliasKey();
     CompiledCalc& compiled = mCompiled[&text];
     if (!compiled.formula || compiled.text != text || !(compiled.context == context)) {
         auto formula = std::make_shared<DBCalcFormula>();
-        if (DBError error = formula->Set(DBCalcScan("en", &fileUser->GetTableAliasCatalog()), text, context, 0);
+        if (DBError error =
+                formula->Set(DBCalcScan("en", &fileUser->GetTableAliasCatalog()), text, context, 0);
             error.IsError()) {
             mCompiled.erase(&text);
             return error;
@@ -524,7 +530,6 @@ DBError ScriptRuntimeBase::DoGoToField(OVWindowModel& window) {
     return GoToStepField(window);
 }
 
-
 DBError ScriptRuntimeBase::DoOpenFile(OVWindowModel&, bool&) {
     return DBError(kStepNotAvailable);
 }
@@ -570,27 +575,71 @@ void ScriptRuntimeBase::PerformCapturedActions(OVWindowModel& window) {
 
 // ---- What the engine offers no user interface for ----
 
-DBError ScriptRuntimeBase::DoToggleStatusArea(OVWindowModel&) { return DBError(kStepNotAvailable); }
-DBError ScriptRuntimeBase::DoToggleTextRuler(OVWindowModel&) { return DBError(kStepNotAvailable); }
-DBError ScriptRuntimeBase::SpecifyRecordNumber(OVWindowModel&, int32_t&) { return DBError(kStepNotAvailable); }
-DBError ScriptRuntimeBase::DoUndoRedo(OVWindowModel&, int32_t) { return DBError(kStepNotAvailable); }
-DBError ScriptRuntimeBase::DoRelogin(OVWindowModel&) { return DBError(kStepNotAvailable); }
-DBError ScriptRuntimeBase::DoCreateWindow(OVWindowModel&) { return DBError(kStepNotAvailable); }
-DBError ScriptRuntimeBase::DoSendMail(OVWindowModel&) { return DBError(kStepNotAvailable); }
-DBError ScriptRuntimeBase::DoRefreshWindow(OVWindowModel&) { return DBError(kStepNotAvailable); }
-DBError ScriptRuntimeBase::DoRefreshPortal(OVWindowModel&) { return DBError(kStepNotAvailable); }
-DBError ScriptRuntimeBase::DoAskOpenFile(OVWindowModel&) { return DBError(kStepNotAvailable); }
-DBError ScriptRuntimeBase::DoChangePassword(OVWindowModel&) { return DBError(kStepNotAvailable); }
-DBError ScriptRuntimeBase::DoChangePasswordUI(OVWindowModel&) { return DBError(kStepNotAvailable); }
-DBError ScriptRuntimeBase::DoQuickFind(OVWindowModel&) { return DBError(kStepNotAvailable); }
-DBError ScriptRuntimeBase::DoClosePopover(OVWindowModel&) { return DBError(kStepNotAvailable); }
-DBError ScriptRuntimeBase::DoZoomLevel(OVWindowModel&) { return DBError(kStepNotAvailable); }
-DBError ScriptRuntimeBase::DoInstallFile(OVWindowModel&, OVPluginHelper*) { return DBError(kStepNotAvailable); }
-DBError ScriptRuntimeBase::DoInsertFromDevice(OVWindowModel&) { return DBError(kStepNotAvailable); }
-DBError ScriptRuntimeBase::DoAVPlayerOperation(OVWindowModel&) { return DBError(kStepNotAvailable); }
-DBError ScriptRuntimeBase::DoInsertFromURLUI(OVWindowModel&) { return DBError(kStepNotAvailable); }
-DBError ScriptRuntimeBase::DoExecuteSQLUI(OVWindowModel&) { return DBError(kStepNotAvailable); }
-DBError ScriptRuntimeBase::DoToggleTouchKeyboard(OVWindowModel&) { return DBError(kStepNotAvailable); }
-DBError ScriptRuntimeBase::DoToggleMenubar(OVWindowModel&) { return DBError(kStepNotAvailable); }
+DBError ScriptRuntimeBase::DoToggleStatusArea(OVWindowModel&) {
+    return DBError(kStepNotAvailable);
+}
+DBError ScriptRuntimeBase::DoToggleTextRuler(OVWindowModel&) {
+    return DBError(kStepNotAvailable);
+}
+DBError ScriptRuntimeBase::SpecifyRecordNumber(OVWindowModel&, int32_t&) {
+    return DBError(kStepNotAvailable);
+}
+DBError ScriptRuntimeBase::DoUndoRedo(OVWindowModel&, int32_t) {
+    return DBError(kStepNotAvailable);
+}
+DBError ScriptRuntimeBase::DoRelogin(OVWindowModel&) {
+    return DBError(kStepNotAvailable);
+}
+DBError ScriptRuntimeBase::DoCreateWindow(OVWindowModel&) {
+    return DBError(kStepNotAvailable);
+}
+DBError ScriptRuntimeBase::DoSendMail(OVWindowModel&) {
+    return DBError(kStepNotAvailable);
+}
+DBError ScriptRuntimeBase::DoRefreshWindow(OVWindowModel&) {
+    return DBError(kStepNotAvailable);
+}
+DBError ScriptRuntimeBase::DoRefreshPortal(OVWindowModel&) {
+    return DBError(kStepNotAvailable);
+}
+DBError ScriptRuntimeBase::DoAskOpenFile(OVWindowModel&) {
+    return DBError(kStepNotAvailable);
+}
+DBError ScriptRuntimeBase::DoChangePassword(OVWindowModel&) {
+    return DBError(kStepNotAvailable);
+}
+DBError ScriptRuntimeBase::DoChangePasswordUI(OVWindowModel&) {
+    return DBError(kStepNotAvailable);
+}
+DBError ScriptRuntimeBase::DoQuickFind(OVWindowModel&) {
+    return DBError(kStepNotAvailable);
+}
+DBError ScriptRuntimeBase::DoClosePopover(OVWindowModel&) {
+    return DBError(kStepNotAvailable);
+}
+DBError ScriptRuntimeBase::DoZoomLevel(OVWindowModel&) {
+    return DBError(kStepNotAvailable);
+}
+DBError ScriptRuntimeBase::DoInstallFile(OVWindowModel&, OVPluginHelper*) {
+    return DBError(kStepNotAvailable);
+}
+DBError ScriptRuntimeBase::DoInsertFromDevice(OVWindowModel&) {
+    return DBError(kStepNotAvailable);
+}
+DBError ScriptRuntimeBase::DoAVPlayerOperation(OVWindowModel&) {
+    return DBError(kStepNotAvailable);
+}
+DBError ScriptRuntimeBase::DoInsertFromURLUI(OVWindowModel&) {
+    return DBError(kStepNotAvailable);
+}
+DBError ScriptRuntimeBase::DoExecuteSQLUI(OVWindowModel&) {
+    return DBError(kStepNotAvailable);
+}
+DBError ScriptRuntimeBase::DoToggleTouchKeyboard(OVWindowModel&) {
+    return DBError(kStepNotAvailable);
+}
+DBError ScriptRuntimeBase::DoToggleMenubar(OVWindowModel&) {
+    return DBError(kStepNotAvailable);
+}
 
 } // namespace Quarn

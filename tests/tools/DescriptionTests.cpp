@@ -1,6 +1,7 @@
 #include "ovbuild/RecordTable.h"
 #include "ovbuild/SolutionDescription.h"
 #include "ovbuild/ThemeDescription.h"
+#include "ovengine/ScriptStep.h"
 #include "ovengine/ThemeDef.h"
 
 #include <gtest/gtest.h>
@@ -105,7 +106,36 @@ TEST(SolutionDescription, ReadsBlocksQuotesAndPlacesInOrder) {
     EXPECT_EQ(solution.scripts[0].steps[0].stepId, 6);
     EXPECT_EQ(solution.scripts[0].steps[0].parameter, "Card");
     EXPECT_EQ(solution.scripts[0].steps[1].stepId, 16);
+    EXPECT_EQ(solution.scripts[0].steps[1].value, 1) << "First";
     EXPECT_EQ(solution.records[0].file, "people.csv");
+
+    // Steps with their options.
+    std::string scripted = kGoodSolution;
+    const std::string last = "    step \"Go to Record/Request/Page\" First";
+    scripted.replace(
+        scripted.find(last), last.size(),
+        "    step \"Perform Find\" find=\"Name:=Ann;Born On:2001\"\n"
+        "    step \"Sort Records\" sort=\"Born On:descending;Name\"\n"
+        "    step \"Set Variable\" name=$n calc=\"Name & 1\"\n"
+        "    step \"Show Custom Dialog\" calc=\"\\\"Title\\\"\" message=$n button=\"\\\"OK\\\"\"\n"
+        "    step \"Go to Record/Request/Page\" Next exit\n"
+        "    step \"Perform Script\" Start calc=2");
+    Solution withOptions;
+    ASSERT_EQ(Parse(scripted, &withOptions), std::vector<std::string>{});
+    const std::vector<StepDef>& steps = withOptions.scripts[0].steps;
+    ASSERT_EQ(steps.size(), 7u);
+    EXPECT_EQ(steps[1].criteria,
+              (std::vector<std::pair<std::string, std::string>>{{"Name", "=Ann"}, {"Born On", "2001"}}));
+    EXPECT_EQ(steps[2].sortLevels,
+              (std::vector<std::pair<std::string, bool>>{{"Born On", true}, {"Name", false}}));
+    EXPECT_EQ(steps[3].variable, "$n");
+    EXPECT_EQ(steps[3].calcs, (std::vector<std::pair<int, std::string>>{{1, "Name & 1"}}));
+    EXPECT_EQ(steps[4].calc, "\"Title\"");
+    EXPECT_EQ(steps[4].calcs, (std::vector<std::pair<int, std::string>>{{1, "$n"}, {5, "\"OK\""}}));
+    EXPECT_EQ(steps[5].value, 4);
+    EXPECT_EQ(steps[5].flags, Quarn::ScriptStep::kExitAfterLast);
+    EXPECT_EQ(steps[6].variable, "Start");
+    EXPECT_EQ(steps[6].calc, "2");
 }
 
 TEST(SolutionDescription, EveryMalformedLineIsReportedWithItsLine) {
@@ -159,6 +189,18 @@ TEST(SolutionDescription, EveryMalformedLineIsReportedWithItsLine) {
         {"    step \"Go to Layout\" Card", "    step Jump", "sol.txt:15: unknown script step \"Jump\""},
         {"    step \"Go to Record/Request/Page\" First", "    step \"Go to Record/Request/Page\" Middle",
          "sol.txt:16: the step \"Go to Record/Request/Page\" goes to First"},
+        {"    step \"Go to Layout\" Card", "    step \"Sort Records\" sort=Nome:descending",
+         "sol.txt:15: no field \"Nome\" for the script"},
+        {"    step \"Go to Layout\" Card", "    step \"Perform Find\" find=Name",
+         "sol.txt:15: find= takes \"<field>:<criterion>\""},
+        {"    step \"Go to Layout\" Card", "    step \"Set Field\" calc=1",
+         "sol.txt:15: the step \"Set Field\" needs field="},
+        {"    step \"Go to Layout\" Card", "    step \"Show All Records\" calc=1",
+         "sol.txt:15: the step \"Show All Records\" takes no calc="},
+        {"    step \"Go to Layout\" Card", "    step \"Perform Script\" Elsewhere",
+         "sol.txt:15: no script \"Elsewhere\""},
+        {"    step \"Go to Layout\" Card", "    step \"Go to Layout\" Card exit",
+         "sol.txt:15: only \"Go to Record/Request/Page\" takes exit"},
         {"records People file=people.csv", "records People file=../people.csv",
          "sol.txt:17: file= takes a file name"},
         {"occurrence People table=People", "occurrence People table=Persons",
@@ -196,12 +238,12 @@ TEST(SolutionDescription, EveryMalformedLineIsReportedWithItsLine) {
          "sol.txt:13: \"red\" is no colour"},
         {"    field Name at=100,50 size=150,20", "    field Name at=100,50 size=150,20 triggers=\"8:Start\"",
          "sol.txt:13: triggers= takes \"<event 1-7>:<script>\""},
-        {"    field Name at=100,50 size=150,20", "    field Name at=100,50 size=150,20 triggers=\"1:Start;2\"",
-         "sol.txt:13: triggers= takes"},
+        {"    field Name at=100,50 size=150,20",
+         "    field Name at=100,50 size=150,20 triggers=\"1:Start;2\"", "sol.txt:13: triggers= takes"},
         {"    field Name at=100,50 size=150,20", "    field Name at=100,50 size=150,20 triggers=\"1:Stop\"",
          "sol.txt:13: no script \"Stop\" for the trigger"},
-        {"    field Name at=100,50 size=150,20", "    field Name at=100,50 size=150,20 format=\"bigger:1:#FF0000\"",
-         "sol.txt:13: format= takes"},
+        {"    field Name at=100,50 size=150,20",
+         "    field Name at=100,50 size=150,20 format=\"bigger:1:#FF0000\"", "sol.txt:13: format= takes"},
         {"    text \"Name\" at=10,50 size=80,20", "    text \"Name\" at=10,50 size=80,20 format=\"less:1\"",
          "sol.txt:12: format= takes"},
     };

@@ -7,8 +7,8 @@
 #include "dbcore/DBFieldSpec.h"
 #include "dbcore/DBFile.h"
 #include "dbcore/DBFunctionCatalog.h"
-#include "dbcore/DBRecord.h"
 #include "dbcore/DBPrivilegesCatalog.h"
+#include "dbcore/DBRecord.h"
 #include "dbcore/DBRowSet.h"
 #include "dbcore/DBTableAliasCatalog.h"
 #include "dbcore/DBTableCatalog.h"
@@ -382,8 +382,8 @@ TEST_F(BuiltSample, EveryLayoutReadsBackItsTheme) {
 
 TEST_F(BuiltSample, HasTheScriptWithItsSteps) {
     Quarn::OVScriptCatalog& catalog = mFile->GetScriptCatalog();
-    EXPECT_EQ(Names(catalog), (std::vector<unistring>{u"Show Contact List", u"Find Customers", u"New Prospect",
-                                                       u"Count Contacts"}));
+    EXPECT_EQ(Names(catalog), (std::vector<unistring>{u"Show Contact List", u"Find Customers",
+                                                      u"New Prospect", u"Count Contacts"}));
     Quarn::OVScript script(catalog, catalog.GetOrder(Quarn::KList)[0]);
     ASSERT_EQ(script.Open().GetError(), 0);
     struct Step {

@@ -403,8 +403,10 @@ public:
         if (kind->id == 62 && l.HasAttribute("calc")) step.value = 1;
         if (l.HasAttribute("calc")) {
             // Set Variable reads its value from its calculation 1.
-            if (kind->id == 141) step.calcs.push_back({1, l.Attribute("calc")});
-            else step.calc = l.Attribute("calc");
+            if (kind->id == 141)
+                step.calcs.push_back({1, l.Attribute("calc")});
+            else
+                step.calc = l.Attribute("calc");
         }
         if (l.HasAttribute("message")) step.calcs.push_back({1, l.Attribute("message")});
         if (l.HasAttribute("button")) step.calcs.push_back({5, l.Attribute("button")});
@@ -664,8 +666,8 @@ constexpr std::array<LineKind, 21> kLineKinds{{
      "repetitions"},
     {"calculation", "calculation <name> <result type> formula=<formula> [occurrence=<occurrence>] [unstored]",
      Block::kTable, 2, 2, "formula", "unstored", &Parser::OnCalculation, "occurrence"},
-    {"function", "function <name> formula=<formula> [parameters=<name>;<name>...]", Block::kNone, 1, 1, "formula",
-     "", &Parser::OnFunction, "parameters"},
+    {"function", "function <name> formula=<formula> [parameters=<name>;<name>...]", Block::kNone, 1, 1,
+     "formula", "", &Parser::OnFunction, "parameters"},
     {"occurrence", "occurrence <name> table=<table>", Block::kNone, 1, 1, "table", "", &Parser::OnOccurrence},
     {"relationship", "relationship <occurrence> <field> <occurrence> <field>", Block::kNone, 4, 4, "", "",
      &Parser::OnRelationship},
@@ -693,7 +695,8 @@ constexpr std::array<LineKind, 21> kLineKinds{{
      "[underline] [strike] [color=<colour>] [align=left|center|right|justify] [quickfind] "
      "[tooltip=<calculation>] [triggers=<event>:<script>;...] [format=<test>:<value>:<colour>]",
      Block::kLayout, 1, 1, "at size", "across tabmoves entermoves bold italic underline strike quickfind",
-     &Parser::OnLayoutField, "repetitions anchors placeholder group font color align tooltip triggers format"},
+     &Parser::OnLayoutField,
+     "repetitions anchors placeholder group font color align tooltip triggers format"},
     {"text",
      "text <text> at=<left>,<top> size=<width>,<height> [anchors=<sides>] [group=<group>] [font=<points>] "
      "[bold] [italic] [underline] [strike] [color=<colour>] [align=left|center|right|justify] [quickfind] "
@@ -917,14 +920,16 @@ void Parser::Check() {
             Report(script.origin, "no occurrence \"" + script.occurrence + "\"");
         const TableDef* table = occurrence ? s.FindTable(occurrence->table) : nullptr;
         auto checkField = [&](const StepDef& step, const std::string& name) {
-            if (!table || !FindField(*table, name)) Report(step.origin, "no field \"" + name + "\" for the script");
+            if (!table || !FindField(*table, name))
+                Report(step.origin, "no field \"" + name + "\" for the script");
         };
         for (const StepDef& step : script.steps) {
             const auto kind = std::ranges::find(kStepKinds, step.stepId, &StepKind::id);
             if (kind->parameter == StepParameter::kLayout && !s.FindLayout(step.parameter))
                 Report(step.origin, "no layout \"" + step.parameter + "\"");
             if (kind->parameter == StepParameter::kScript &&
-                std::ranges::none_of(s.scripts, [&](const ScriptDef& d) { return SameName(d.name, step.parameter); }))
+                std::ranges::none_of(s.scripts,
+                                     [&](const ScriptDef& d) { return SameName(d.name, step.parameter); }))
                 Report(step.origin, "no script \"" + step.parameter + "\"");
             if (!step.field.empty()) checkField(step, step.field);
             for (const auto& criterion : step.criteria)

@@ -360,8 +360,9 @@ private:
     bool WriteScripts(std::string& problem) {
         const Solution& solution = mSource.solution;
         for (const ScriptDef& def : solution.scripts) {
-            const OccurrenceDef* occurrenceDef =
-                def.occurrence.empty() ? &solution.occurrences.front() : solution.FindOccurrence(def.occurrence);
+            const OccurrenceDef* occurrenceDef = def.occurrence.empty()
+                                                     ? &solution.occurrences.front()
+                                                     : solution.FindOccurrence(def.occurrence);
             const size_t occurrence = IndexOf(solution.occurrences, occurrenceDef);
             const TableDef* tableDef = solution.FindTable(occurrenceDef->table);
             const size_t table = IndexOf(solution.tables, tableDef);

@@ -131,38 +131,86 @@ TEST_F(ScriptInterpreterTest, BlocksAndLoopsTakeTheirBranches) {
         const char16_t* result;
     };
     const Case cases[] = {
-        {"if taken", {{id::kIf, u"1"}, Set(u"$$r", u"\"if\""), {id::kElse, {}}, Set(u"$$r", u"\"else\""),
-                      {id::kEndIf, {}}},
+        {"if taken",
+         {{id::kIf, u"1"},
+          Set(u"$$r", u"\"if\""),
+          {id::kElse, {}},
+          Set(u"$$r", u"\"else\""),
+          {id::kEndIf, {}}},
          u"if"},
         {"else if taken",
-         {{id::kIf, u"0"}, Set(u"$$r", u"\"if\""), {id::kElseIf, u"0"}, Set(u"$$r", u"\"first\""),
-          {id::kElseIf, u"2 > 1"}, Set(u"$$r", u"\"second\""), {id::kElse, {}}, Set(u"$$r", u"\"else\""),
+         {{id::kIf, u"0"},
+          Set(u"$$r", u"\"if\""),
+          {id::kElseIf, u"0"},
+          Set(u"$$r", u"\"first\""),
+          {id::kElseIf, u"2 > 1"},
+          Set(u"$$r", u"\"second\""),
+          {id::kElse, {}},
+          Set(u"$$r", u"\"else\""),
           {id::kEndIf, {}}},
          u"second"},
-        {"else taken", {{id::kIf, u"0"}, Set(u"$$r", u"\"if\""), {id::kElseIf, u"\"\""}, Set(u"$$r", u"\"elif\""),
-                        {id::kElse, {}}, Set(u"$$r", u"\"else\""), {id::kEndIf, {}}},
+        {"else taken",
+         {{id::kIf, u"0"},
+          Set(u"$$r", u"\"if\""),
+          {id::kElseIf, u"\"\""},
+          Set(u"$$r", u"\"elif\""),
+          {id::kElse, {}},
+          Set(u"$$r", u"\"else\""),
+          {id::kEndIf, {}}},
          u"else"},
-        {"nothing taken", {Set(u"$$r", u"\"none\""), {id::kIf, u"0"}, Set(u"$$r", u"\"if\""), {id::kEndIf, {}}},
+        {"nothing taken",
+         {Set(u"$$r", u"\"none\""), {id::kIf, u"0"}, Set(u"$$r", u"\"if\""), {id::kEndIf, {}}},
          u"none"},
         {"nested if inside the taken branch",
-         {{id::kIf, u"1"}, {id::kIf, u"0"}, Set(u"$$r", u"\"inner\""), {id::kElse, {}}, Set(u"$$r", u"\"inner else\""),
-          {id::kEndIf, {}}, {id::kElse, {}}, Set(u"$$r", u"\"outer else\""), {id::kEndIf, {}}},
+         {{id::kIf, u"1"},
+          {id::kIf, u"0"},
+          Set(u"$$r", u"\"inner\""),
+          {id::kElse, {}},
+          Set(u"$$r", u"\"inner else\""),
+          {id::kEndIf, {}},
+          {id::kElse, {}},
+          Set(u"$$r", u"\"outer else\""),
+          {id::kEndIf, {}}},
          u"inner else"},
         {"loop counts to five",
-         {Set(u"$i", u"0"), {id::kLoop, {}}, Set(u"$i", u"$i + 1"), {id::kExitLoopIf, u"$i >= 5"}, {id::kEndLoop, {}},
+         {Set(u"$i", u"0"),
+          {id::kLoop, {}},
+          Set(u"$i", u"$i + 1"),
+          {id::kExitLoopIf, u"$i >= 5"},
+          {id::kEndLoop, {}},
           Set(u"$$r", u"$i")},
          u"5"},
         {"nested loops with an if inside",
-         {Set(u"$n", u"0"), Set(u"$i", u"0"), {id::kLoop, {}}, Set(u"$i", u"$i + 1"), Set(u"$j", u"0"),
-          {id::kLoop, {}}, Set(u"$j", u"$j + 1"), {id::kIf, u"$j = 2"}, Set(u"$n", u"$n + 10"), {id::kElse, {}},
-          Set(u"$n", u"$n + 1"), {id::kEndIf, {}}, {id::kExitLoopIf, u"$j >= 4"}, {id::kEndLoop, {}},
-          {id::kExitLoopIf, u"$i >= 3"}, {id::kEndLoop, {}}, Set(u"$$r", u"$n")},
+         {Set(u"$n", u"0"),
+          Set(u"$i", u"0"),
+          {id::kLoop, {}},
+          Set(u"$i", u"$i + 1"),
+          Set(u"$j", u"0"),
+          {id::kLoop, {}},
+          Set(u"$j", u"$j + 1"),
+          {id::kIf, u"$j = 2"},
+          Set(u"$n", u"$n + 10"),
+          {id::kElse, {}},
+          Set(u"$n", u"$n + 1"),
+          {id::kEndIf, {}},
+          {id::kExitLoopIf, u"$j >= 4"},
+          {id::kEndLoop, {}},
+          {id::kExitLoopIf, u"$i >= 3"},
+          {id::kEndLoop, {}},
+          Set(u"$$r", u"$n")},
          u"39"},
         {"exit loop if inside an if leaves the loop",
-         {Set(u"$i", u"0"), {id::kLoop, {}}, Set(u"$i", u"$i + 1"), {id::kIf, u"$i = 3"}, {id::kExitLoopIf, u"1"},
-          {id::kEndIf, {}}, {id::kEndLoop, {}}, Set(u"$$r", u"$i")},
+         {Set(u"$i", u"0"),
+          {id::kLoop, {}},
+          Set(u"$i", u"$i + 1"),
+          {id::kIf, u"$i = 3"},
+          {id::kExitLoopIf, u"1"},
+          {id::kEndIf, {}},
+          {id::kEndLoop, {}},
+          Set(u"$$r", u"$i")},
          u"3"},
-        {"a disabled step is passed over", {Set(u"$$r", u"\"on\""), {static_cast<int16_t>(-id::kSetVariable), {}}},
+        {"a disabled step is passed over",
+         {Set(u"$$r", u"\"on\""), {static_cast<int16_t>(-id::kSetVariable), {}}},
          u"on"},
     };
     for (const Case& c : cases) {
@@ -176,20 +224,20 @@ TEST_F(ScriptInterpreterTest, BlocksAndLoopsTakeTheirBranches) {
 
 TEST_F(ScriptInterpreterTest, LocalsBelongToTheirScriptAndGlobalsToAll) {
     const KTSerialKey<9> inner = MakeScript(u"Inner", {
-        Set(u"$$sawLocal", u"IsEmpty ( $x )"),
-        Set(u"$x", u"\"inner\""),
-        Set(u"$$g", u"$$G + 1"),
-    });
+                                                          Set(u"$$sawLocal", u"IsEmpty ( $x )"),
+                                                          Set(u"$x", u"\"inner\""),
+                                                          Set(u"$$g", u"$$G + 1"),
+                                                      });
     const KTSerialKey<9> outer = MakeScript(u"Outer", {
-        Set(u"$x", u"\"outer\""),
-        Set(u"$$g", u"1"),
-        {id::kPerformScript, {}, 0, {}, 0, inner},
-        Set(u"$$x", u"$x"),
-    });
+                                                          Set(u"$x", u"\"outer\""),
+                                                          Set(u"$$g", u"1"),
+                                                          {id::kPerformScript, {}, 0, {}, 0, inner},
+                                                          Set(u"$$x", u"$x"),
+                                                      });
     EXPECT_FALSE(Run(outer).IsError());
     EXPECT_EQ(Var(u"$$sawLocal"), u"1");
     EXPECT_EQ(Var(u"$$x"), u"outer");
-    EXPECT_EQ(Var(u"$$g"), u"2"); // names compare without regard to case
+    EXPECT_EQ(Var(u"$$g"), u"2");      // names compare without regard to case
     EXPECT_EQ(Var(u"$x"), u"<unset>"); // no script runs: no locals
     // A name without its sign is no variable.
     EXPECT_TRUE(runtime->DoSetVariable(u"plain", DBData()).IsError());
@@ -197,14 +245,14 @@ TEST_F(ScriptInterpreterTest, LocalsBelongToTheirScriptAndGlobalsToAll) {
 
 TEST_F(ScriptInterpreterTest, PerformScriptPassesItsParameterAndReadsTheResult) {
     const KTSerialKey<9> twice = MakeScript(u"Twice", {
-        {id::kExitScript, u"Get ( ScriptParameter ) * 2"},
-        Set(u"$$never", u"1"),
-    });
+                                                          {id::kExitScript, u"Get ( ScriptParameter ) * 2"},
+                                                          Set(u"$$never", u"1"),
+                                                      });
     const KTSerialKey<9> caller = MakeScript(u"Caller", {
-        {id::kPerformScript, u"20 + 1", 0, {}, 0, twice},
-        Set(u"$$r", u"Get ( ScriptResult )"),
-        Set(u"$$p", u"Get ( ScriptParameter )"),
-    });
+                                                            {id::kPerformScript, u"20 + 1", 0, {}, 0, twice},
+                                                            Set(u"$$r", u"Get ( ScriptResult )"),
+                                                            Set(u"$$p", u"Get ( ScriptParameter )"),
+                                                        });
     EXPECT_FALSE(Run(caller, u"outer parameter").IsError());
     EXPECT_EQ(Var(u"$$r"), u"42");
     EXPECT_EQ(Var(u"$$p"), u"outer parameter");
@@ -223,11 +271,12 @@ TEST_F(ScriptInterpreterTest, PausesWaitForTheClockOrTheUser) {
     const Case cases[] = {{"timed", 1, u"5", 5.0, true}, {"unlimited", 0, u"", -1.0, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const KTSerialKey<9> script = MakeScript(unistring::FromUTF8(c.what), {
-            Set(u"$$step", u"1"),
-            {id::kPauseResume, c.seconds, c.value},
-            Set(u"$$step", u"2"),
-        });
+        const KTSerialKey<9> script =
+            MakeScript(unistring::FromUTF8(c.what), {
+                                                        Set(u"$$step", u"1"),
+                                                        {id::kPauseResume, c.seconds, c.value},
+                                                        Set(u"$$step", u"2"),
+                                                    });
         EXPECT_FALSE(Run(script).IsError());
         EXPECT_TRUE(runtime->IsPaused());
         EXPECT_FALSE(runtime->IsRunning());
@@ -255,11 +304,11 @@ TEST_F(ScriptInterpreterTest, AbortStopsEveryScriptAtOnce) {
     // An endless loop stops when the step check aborts it.
     runtime->abortAt = 50;
     const KTSerialKey<9> endless = MakeScript(u"Endless", {
-        Set(u"$$n", u"0"),
-        {id::kLoop, {}},
-        Set(u"$$n", u"$$n + 1"),
-        {id::kEndLoop, {}},
-    });
+                                                              Set(u"$$n", u"0"),
+                                                              {id::kLoop, {}},
+                                                              Set(u"$$n", u"$$n + 1"),
+                                                              {id::kEndLoop, {}},
+                                                          });
     EXPECT_FALSE(Run(endless).IsError());
     EXPECT_FALSE(runtime->IsRunning());
     EXPECT_TRUE(runtime->GetScriptStack().empty());
@@ -285,20 +334,21 @@ TEST_F(ScriptInterpreterTest, AbortStopsEveryScriptAtOnce) {
 TEST_F(ScriptInterpreterTest, ErrorsAreKeptAsTheLastErrorAndCapturedPerScript) {
     S missingLayout{id::kGoToLayout, u"\"No Such Layout\"", ScriptStep::kLayoutByName};
     const KTSerialKey<9> inner = MakeScript(u"Inner", {
-        {id::kSetErrorCapture, {}, 1},
-        missingLayout,
-    });
-    const KTSerialKey<9> outer = MakeScript(u"Outer", {
-        missingLayout,
-        Set(u"$$first", u"Get ( LastError )"),
-        Set(u"$$cleared", u"Get ( LastError )"),
-        {id::kPerformScript, {}, 0, {}, 0, inner},
-        missingLayout, // the callee's capture ended with it
-        {id::kSetErrorCapture, {}, 1},
-        {id::kIf, u"1 +"}, // a calculation that does not compile: the branch is not taken
-        Set(u"$$bodyRan", u"1"),
-        {id::kEndIf, {}},
-    });
+                                                          {id::kSetErrorCapture, {}, 1},
+                                                          missingLayout,
+                                                      });
+    const KTSerialKey<9> outer = MakeScript(
+        u"Outer", {
+                      missingLayout,
+                      Set(u"$$first", u"Get ( LastError )"),
+                      Set(u"$$cleared", u"Get ( LastError )"),
+                      {id::kPerformScript, {}, 0, {}, 0, inner},
+                      missingLayout, // the callee's capture ended with it
+                      {id::kSetErrorCapture, {}, 1},
+                      {id::kIf, u"1 +"}, // a calculation that does not compile: the branch is not taken
+                      Set(u"$$bodyRan", u"1"),
+                      {id::kEndIf, {}},
+                  });
     EXPECT_FALSE(Run(outer).IsError());
     EXPECT_EQ(Var(u"$$first"), u"10");
     EXPECT_EQ(Var(u"$$cleared"), u"0");
@@ -332,11 +382,11 @@ TEST_F(ScriptInterpreterTest, EndlessSelfCallsStopAtTheStackLimit) {
 TEST_F(ScriptInterpreterTest, AScriptStartedWhileAnotherRunsWaitsForItsEnd) {
     runtime->queueKey = MakeScript(u"Queued", {Set(u"$$log", u"$$log & \"B\"")});
     const KTSerialKey<9> first = MakeScript(u"First", {
-        Set(u"$$log", u"\"A1\""),
-        {id::kShowCustomDialog, {}},
-        Set(u"$$queuedMeanwhile", u"1"),
-        Set(u"$$log", u"$$log & \"A2\""),
-    });
+                                                          Set(u"$$log", u"\"A1\""),
+                                                          {id::kShowCustomDialog, {}},
+                                                          Set(u"$$queuedMeanwhile", u"1"),
+                                                          Set(u"$$log", u"$$log & \"A2\""),
+                                                      });
     EXPECT_FALSE(Run(first).IsError());
     EXPECT_EQ(Var(u"$$log"), u"A1A2B");
     EXPECT_FALSE(runtime->IsQueued());
@@ -346,25 +396,27 @@ TEST_F(ScriptInterpreterTest, AScriptStartedWhileAnotherRunsWaitsForItsEnd) {
 
 TEST_F(ScriptInterpreterTest, DataStepsActOnTheScriptsWindow) {
     ScriptStepOptions find;
-    find.requests = {{false, {{Field(keys.firstName), u"Ada"}}}, {false, {{Field(keys.firstName), u"Chiara"}}}};
+    find.requests = {{false, {{Field(keys.firstName), u"Ada"}}},
+                     {false, {{Field(keys.firstName), u"Chiara"}}}};
     ScriptStepOptions byNameDescending;
     byNameDescending.sortLevels = {{Field(keys.firstName), true}};
     ScriptStepOptions setCity;
     setCity.field = Field(keys.city);
-    const KTSerialKey<9> script = MakeScript(u"Data", {
-        {id::kPerformFind, {}, 0, find},
-        {id::kSortRecords, {}, 0, byNameDescending},
-        {id::kGoToLayout, {}, ScriptStep::kLayoutByKey, {}, 0, keys.listLayout},
-        // Every record of the found set gets its city, the loop leaving after the last.
-        {id::kGoToRecord, {}, ScriptStep::kGotoFirst},
-        {id::kLoop, {}},
-        {id::kSetField, u"\"City of \" & ${First Name}", 0, setCity},
-        {id::kGoToRecord, {}, ScriptStep::kGotoNext, {}, ScriptStep::kExitAfterLast},
-        {id::kEndLoop, {}},
-        {id::kNewRecord, {}},
-        {id::kSetField, u"\"Nowhere\"", 0, setCity},
-        Set(u"$$found", u"Get ( FoundCount )"),
-    });
+    const KTSerialKey<9> script = MakeScript(
+        u"Data", {
+                     {id::kPerformFind, {}, 0, find},
+                     {id::kSortRecords, {}, 0, byNameDescending},
+                     {id::kGoToLayout, {}, ScriptStep::kLayoutByKey, {}, 0, keys.listLayout},
+                     // Every record of the found set gets its city, the loop leaving after the last.
+                     {id::kGoToRecord, {}, ScriptStep::kGotoFirst},
+                     {id::kLoop, {}},
+                     {id::kSetField, u"\"City of \" & ${First Name}", 0, setCity},
+                     {id::kGoToRecord, {}, ScriptStep::kGotoNext, {}, ScriptStep::kExitAfterLast},
+                     {id::kEndLoop, {}},
+                     {id::kNewRecord, {}},
+                     {id::kSetField, u"\"Nowhere\"", 0, setCity},
+                     Set(u"$$found", u"Get ( FoundCount )"),
+                 });
     EXPECT_FALSE(Run(script).IsError());
     EXPECT_TRUE(runtime->shown.empty());
     EXPECT_EQ(window->GetLayoutKey(), keys.listLayout);
@@ -383,15 +435,15 @@ TEST_F(ScriptInterpreterTest, DataStepsActOnTheScriptsWindow) {
     // Go to Record past the end without leaving a loop is an error; an omit,
     // show all and unsort follow.
     const KTSerialKey<9> more = MakeScript(u"More", {
-        {id::kGoToRecord, {}, ScriptStep::kGotoLast},
-        {id::kGoToRecord, {}, ScriptStep::kGotoNext},
-        Set(u"$$pastEnd", u"Get ( LastError )"),
-        {id::kOmitRecord, {}},
-        Set(u"$$afterOmit", u"Get ( FoundCount )"),
-        {id::kShowAllRecords, {}},
-        {id::kUnsortRecords, {}},
-        Set(u"$$all", u"Get ( FoundCount )"),
-    });
+                                                        {id::kGoToRecord, {}, ScriptStep::kGotoLast},
+                                                        {id::kGoToRecord, {}, ScriptStep::kGotoNext},
+                                                        Set(u"$$pastEnd", u"Get ( LastError )"),
+                                                        {id::kOmitRecord, {}},
+                                                        Set(u"$$afterOmit", u"Get ( FoundCount )"),
+                                                        {id::kShowAllRecords, {}},
+                                                        {id::kUnsortRecords, {}},
+                                                        Set(u"$$all", u"Get ( FoundCount )"),
+                                                    });
     EXPECT_FALSE(Run(more).IsError());
     EXPECT_EQ(Var(u"$$pastEnd"), u"101");
     EXPECT_EQ(Var(u"$$afterOmit"), u"2");
@@ -406,8 +458,8 @@ TEST_F(ScriptInterpreterTest, StepOptionsAreStoredWithTheStep) {
     options.field = Field(keys.city);
     options.requests = {{true, {{Field(keys.firstName), u"=Ada"}, {Field(keys.city), u"Rome"}}}, {false, {}}};
     options.sortLevels = {{Field(keys.city), true}, {Field(keys.firstName), false}};
-    const KTSerialKey<9> key = MakeScript(u"Stored", {{id::kPerformFind, u"text", 7, options, 0x80, keys.listLayout},
-                                                      {id::kCommitRecord, {}}});
+    const KTSerialKey<9> key = MakeScript(
+        u"Stored", {{id::kPerformFind, u"text", 7, options, 0x80, keys.listLayout}, {id::kCommitRecord, {}}});
     OVScript script(fileUser->GetScriptCatalog(), key);
     ASSERT_FALSE(script.Open().IsError());
     ASSERT_EQ(script.GetStepCount(), 2u);
