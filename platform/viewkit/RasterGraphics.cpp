@@ -105,9 +105,11 @@ struct GraphemeMeasure {
 // fonts over and over, and shaping them again for every frame cost more than
 // drawing them. A layout depends on the font, the text and the linear part of
 // the transformation it is laid out under (pango leaves translation out), so
-// those make the keys; pango itself lays a kept layout out again should
-// anything else of the target differ when it is drawn. Each table is dropped
-// whole when full, which is cheaper than keeping an order of use.
+// those make the keys. Every target is an image surface of this class, whose
+// font options never differ, so a kept layout is drawn as it was laid out:
+// asking pango to bring it up to date with the target would lay it out again
+// every time (it renews the matrix even when it is the same). Each table is
+// dropped whole when full, which is cheaper than keeping an order of use.
 class ShapedGraphemes {
 public:
     // The grapheme measured by a layout of the font laid out under the matrix.
@@ -658,7 +660,6 @@ void RasterGraphics::DrawModelText(const Quarn::unistring& text, CoordPoint orig
                 cairo_get_matrix(mCairo, &measuredAt);
                 PangoLayout* layout = shaped.Layout(mCairo, font, g.utf8, measuredAt);
                 cairo_move_to(mCairo, -left, -ascent);
-                pango_cairo_update_layout(mCairo, layout);
                 pango_cairo_show_layout(mCairo, layout);
                 cairo_restore(mCairo);
             }
