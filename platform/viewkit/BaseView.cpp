@@ -13,6 +13,13 @@ ImageCacheEntry::Ptr BaseView::CreateImageCacheForView() {
 
 namespace {
 
+// Pixels are premultiplied: a transparent one is all zeros.
+bool IsTransparent(const IImage& image) {
+    const uint32_t* bits = image.GetBits();
+    const size_t count = size_t(image.GetWidth()) * size_t(image.GetHeight());
+    return std::all_of(bits, bits + count, [](uint32_t pixel) { return pixel == 0; });
+}
+
 ITopLevelViewBackEnd* BackEndOf(BaseView& view) {
     return dynamic_cast<ITopLevelViewBackEnd*>(view.GetTopLevelView());
 }
@@ -89,8 +96,11 @@ void BaseBackedView::RenderContent(IGraphics& graphics, const Quarn::CoordRect& 
             backing.Translate(-bounds.x, -bounds.y);
             DrawView(backing, bounds);
         }
-        entry->SetImage(fresh.get());
+        // Many a view draws nothing at all in some modes (a layout's backdrop
+        // in browse mode); its picture is then left out of every pass.
+        entry->SetImage(fresh.get(), IsTransparent(*fresh));
         image = fresh.get();
     }
+    if (entry->IsBlank()) return;
     graphics.DrawImage(image, {bounds.x, bounds.y, width / scale, height / scale});
 }

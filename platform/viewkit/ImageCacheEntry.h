@@ -27,14 +27,18 @@ public:
 
     /// The picture, when it is still current; null after Invalidate.
     IImage* GetImage() const { return mValid ? mImage.get() : nullptr; }
-    void SetImage(IImage* image) {
+    /// `blank`: the picture is transparent throughout, so drawing it changes nothing.
+    void SetImage(IImage* image, bool blank = false) {
         mImage = image;
         mValid = image != nullptr;
+        mBlank = mValid && blank;
     }
+    bool IsBlank() const { return mValid && mBlank; }
     void Invalidate() { mValid = false; }
 
 private:
     Quarn::unistring mKey;
     IImage::Ptr mImage;
     bool mValid{false};
+    bool mBlank{false};
 };
