@@ -139,15 +139,33 @@ public:
         return measure;
     }
 
-    // The grapheme's layout in the font, laid out under the matrix.
-    PangoLayout* Layout(cairo_t* cr, const igFontSpec& font, const std::string& utf8,
-                        const cairo_matrix_t& matrix) {
+    // A grapheme's layout is one line: drawn as pango draws a layout, the
+    // line's origin lies at its offset and baseline from the layout's corner.
+    struct LaidOut {
+        LayoutPtr layout;
+        PangoLayoutLine* line{nullptr};
+        double x{0};
+        double baseline{0};
+    };
+
+    // The grapheme laid out in the font under the matrix.
+    const LaidOut& Layout(cairo_t* cr, const igFontSpec& font, const std::string& utf8,
+                          const cairo_matrix_t& matrix) {
         Key key = MakeKey(font, utf8, matrix);
-        if (const auto found = mLayouts.find(key); found != mLayouts.end()) return found->second.get();
+        if (const auto found = mLayouts.find(key); found != mLayouts.end()) return found->second;
         if (mLayouts.size() >= kMostLayouts) mLayouts.clear();
-        LayoutPtr layout = MakeLayoutUnder(cr, font, matrix);
-        pango_layout_set_text(layout.get(), utf8.c_str(), static_cast<int>(utf8.size()));
-        return mLayouts.emplace(std::move(key), std::move(layout)).first->second.get();
+        LaidOut laid;
+        laid.layout = MakeLayoutUnder(cr, font, matrix);
+        PangoLayout* layout = laid.layout.get();
+        pango_layout_set_text(layout, utf8.c_str(), static_cast<int>(utf8.size()));
+        PangoLayoutIter* iter = pango_layout_get_iter(layout);
+        PangoRectangle logical{};
+        pango_layout_iter_get_line_extents(iter, nullptr, &logical);
+        laid.line = pango_layout_iter_get_line_readonly(iter);
+        laid.x = static_cast<double>(logical.x) / PANGO_SCALE;
+        laid.baseline = static_cast<double>(pango_layout_iter_get_baseline(iter)) / PANGO_SCALE;
+        pango_layout_iter_free(iter);
+        return mLayouts.emplace(std::move(key), std::move(laid)).first->second;
     }
 
 private:
@@ -182,7 +200,7 @@ private:
 
     std::unordered_map<Key, GraphemeMeasure, KeyHash> mMeasures;
     std::unordered_map<Key, LayoutPtr, KeyHash> mMeasurers;
-    std::unordered_map<Key, LayoutPtr, KeyHash> mLayouts;
+    std::unordered_map<Key, LaidOut, KeyHash> mLayouts;
 };
 
 // Pango's objects belong to the thread that made them.
@@ -658,9 +676,12 @@ void RasterGraphics::DrawModelText(const Quarn::unistring& text, CoordPoint orig
                 cairo_translate(mCairo, x + (cell - glyphWidth * sx) / 2, origin.y);
                 cairo_scale(mCairo, sx, sy);
                 cairo_get_matrix(mCairo, &measuredAt);
-                PangoLayout* layout = shaped.Layout(mCairo, font, g.utf8, measuredAt);
-                cairo_move_to(mCairo, -left, -ascent);
-                pango_cairo_show_layout(mCairo, layout);
+                const auto& laid = shaped.Layout(mCairo, font, g.utf8, measuredAt);
+                if (laid.line) {
+                    // The line alone: walking the layout to find it again cost more than drawing it.
+                    cairo_move_to(mCairo, -left + laid.x, -ascent + laid.baseline);
+                    pango_cairo_show_layout_line(mCairo, laid.line);
+                }
                 cairo_restore(mCairo);
             }
             x += cell;
