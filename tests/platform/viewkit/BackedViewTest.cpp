@@ -111,6 +111,53 @@ TEST_F(BackedViewTest, APictureFollowsSizeAndScaleAndIsSkippedForPrinting) {
     EXPECT_EQ(DrawnBy(printer), "fill 0 0 12 10");
 }
 
+// A picture that comes out clear is not composed; once the view's content
+// changes to something visible, or it is shared with other views, it shows.
+TEST_F(BackedViewTest, AClearPictureIsLeftOutUntilItsContentShows) {
+    IView* root = MakeView({0, 0, 40, 10});
+    root->SetIsWindowRoot(true);
+    Counted* view = MakeView<Counted>({0, 0, 10, 10}, root);
+    const auto imagesDrawn = [&] {
+        RecordingGraphics recording;
+        root->Draw(recording, root->GetBounds());
+        std::string images;
+        for (const std::string& line : recording.Lines())
+            if (line.rfind("image", 0) == 0) images += line + ";";
+        return images;
+    };
+    struct Case {
+        const char* what;
+        igColor color;
+        std::string images;
+    };
+    const Case kCases[] = {
+        {"clear", {1, 0, 0, 0}, ""},
+        {"opaque", {1, 0, 0, 1}, "image 0 0 10 10 10x10;"},
+        {"faint", {0, 0, 1, 0.01f}, "image 0 0 10 10 10x10;"},
+        {"clear again", {0, 0, 0, 0}, ""},
+    };
+    for (const Case& c : kCases) {
+        view->color = c.color;
+        view->NeedsDisplay(true);
+        EXPECT_EQ(imagesDrawn(), c.images) << c.what;
+    }
+
+    // Two views sharing a clear picture both leave it out, and both show it
+    // once it is drawn (each in its own coordinates).
+    Counted* twin = MakeView<Counted>({20, 0, 10, 10}, root);
+    view->key = twin->key = u"clear";
+    twin->color = view->color;
+    view->NeedsDisplay(true);
+    EXPECT_EQ(imagesDrawn(), "");
+    view->color = twin->color = {0, 1, 0, 1};
+    twin->NeedsDisplay(true);
+    EXPECT_EQ(imagesDrawn(), "image 0 0 10 10 10x10;image 0 0 10 10 10x10;");
+
+    RasterGraphics g(40, 10);
+    root->Draw(g, root->GetBounds());
+    EXPECT_EQ(g.GetImage()->GetPixel(25, 5), 0xFF00FF00u);
+}
+
 TEST_F(BackedViewTest, AShadowIsTheBlurredRectangleMovedByItsOffset) {
     IView* root = MakeView({0, 0, 60, 60});
     auto* shadow = MakeView<ShadowView>({0, 0, 60, 60}, root);
