@@ -3,6 +3,9 @@
 #include "basekit/QuadChar.h"
 #include "basekit/UniversalPath.h"
 
+#include <cstdint>
+#include <string_view>
+
 namespace Quarn {
 
 /// The file types of opening, importing and exporting.
@@ -13,14 +16,28 @@ struct OVTranslationData {
     static constexpr QuadChar FTAllAvailable{"****"};
     /// The program's own database files.
     static constexpr QuadChar FTOVPro{"OVPR"};
+    /// Tab-separated text.
+    static constexpr QuadChar FTTabSep{"TABS"};
+    /// Comma-separated text.
+    static constexpr QuadChar FTCommaSep{"CSVT"};
+    /// Comma-separated text whose first row names the fields.
+    static constexpr QuadChar FTMerge{"MERG"};
 };
 
 /// Chooses importers and exporters by file type.
 class OVTranslationManager {
 public:
-    /// The type of the file at the path: the program's database type for its
-    /// extension ".ovp12" (any case), otherwise not recognised.
+    /// The type of the file at the path by its extension (any case): ".ovp12"
+    /// the program's database type, ".tab" and ".txt" tab-separated text,
+    /// ".csv" comma-separated text, ".mer" a merge file. For another
+    /// extension the type given stands, FTAllAvailable becoming not recognised.
     static QuadChar GuessFileType(const UniversalPath& path, QuadChar type, bool);
+
+    /// The Unicode signature at the start of the bytes: 1 UTF-8 (EF BB BF),
+    /// 2 UTF-16 little-endian (FF FE), 3 UTF-16 big-endian (FE FF), 0 none.
+    static int32_t CheckForUnicodeHeader(std::string_view bytes);
+    /// The signature of the file's bytes at the offset; 0 when they cannot be read.
+    static int32_t CheckForUnicodeHeader(const UniversalPath& file, int64_t offset);
 };
 
 } // namespace Quarn
