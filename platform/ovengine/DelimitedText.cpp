@@ -313,14 +313,16 @@ DBError DelimitedTextWriter::Open(const UniversalPath& path, const char* charact
 
     mTarget = path.GetPlatformFormat();
     const auto failure = [&](int32_t code) {
-        DBError error(code);
-        error.AttachFileName(path.GetName());
-        return error;
+        mError = DBError(code);
+        mError.AttachFileName(path.GetName());
+        return mError;
     };
-    // Renaming would replace a read-only file, so its protection is honoured here.
+    // Renaming would replace a read-only file, so its protection is honoured
+    // here, even for an account that may write anything.
     struct stat existing {};
     const bool exists = ::stat(mTarget.c_str(), &existing) == 0;
-    if (exists && (S_ISDIR(existing.st_mode) || ::access(mTarget.c_str(), W_OK) != 0))
+    if (exists && (S_ISDIR(existing.st_mode) || (existing.st_mode & 0222) == 0 ||
+                   ::access(mTarget.c_str(), W_OK) != 0))
         return failure(DBError::kFileIOError);
     mTemporary = mTarget + ".XXXXXX";
     mDescriptor = ::mkstemp(mTemporary.data());
