@@ -98,7 +98,8 @@ DBError DelimitedTextReader::Start(const char* characterSet) {
     mConverter = ucnv_open(characterSet, &status);
     if (U_FAILURE(status)) {
         mConverter = nullptr;
-        return DBError(DBError::kInvalidRequest);
+        mError = DBError(DBError::kInvalidRequest);
+        return mError;
     }
     ucnv_setToUCallBack(mConverter, NoteBadBytes, mDecode.get(), nullptr, nullptr, &status);
     return DBError();
@@ -171,7 +172,8 @@ DelimitedTextReader::Result DelimitedTextReader::EndRow(DelimitedRow& row, int64
         }
         badUnits.pop_front();
     }
-    if (mFault == Fault::kNone && badBytes) mFault = truncated ? Fault::kTruncatedCharacter : Fault::kInvalidCharacter;
+    if (mFault == Fault::kNone && badBytes)
+        mFault = truncated ? Fault::kTruncatedCharacter : Fault::kInvalidCharacter;
     if (mFault == Fault::kNone) {
         ++mRowsReturned;
         return Result::kRow;
@@ -321,8 +323,8 @@ DBError DelimitedTextWriter::Open(const UniversalPath& path, const char* charact
     // here, even for an account that may write anything.
     struct stat existing {};
     const bool exists = ::stat(mTarget.c_str(), &existing) == 0;
-    if (exists && (S_ISDIR(existing.st_mode) || (existing.st_mode & 0222) == 0 ||
-                   ::access(mTarget.c_str(), W_OK) != 0))
+    if (exists &&
+        (S_ISDIR(existing.st_mode) || (existing.st_mode & 0222) == 0 || ::access(mTarget.c_str(), W_OK) != 0))
         return failure(DBError::kFileIOError);
     mTemporary = mTarget + ".XXXXXX";
     mDescriptor = ::mkstemp(mTemporary.data());
@@ -389,9 +391,9 @@ DBError DelimitedTextWriter::WriteRow(const std::vector<std::vector<unistring>>&
             value += values[v][r];
         }
         // A lone empty value is quoted, or the record would read back as a blank line.
-        const bool quote = value.find_first_of(std::u16string{u'"', u'\r', u'\n', mSeparator}) !=
-                               std::u16string::npos ||
-                           (value.empty() && values.size() == 1);
+        const bool quote =
+            value.find_first_of(std::u16string{u'"', u'\r', u'\n', mSeparator}) != std::u16string::npos ||
+            (value.empty() && values.size() == 1);
         if (!quote) {
             line += value;
             continue;

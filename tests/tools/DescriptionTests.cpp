@@ -293,6 +293,7 @@ TEST(RecordTable, MalformedRecordsAreReportedWithTheirLine) {
         {"A,B\n1,\"2\"x\n", "r.csv:2: a closing quote must end the value"},
         {"A,B\n1,2\"\n", "r.csv:2: a quote inside an unquoted value"},
         {"", "r.csv:1: no header line of field names"},
+        {"A,B\n1,2\n3,\xFF\n", "r.csv:3: the line is not UTF-8 text"},
     };
     for (const Case& c : cases) {
         std::vector<std::string> problems;

@@ -1,6 +1,7 @@
 #include "RecordTable.h"
 
 #include "basekit/unistring.h"
+#include "ovengine/DelimitedText.h"
 
 #include <algorithm>
 #include <array>
@@ -46,79 +47,50 @@ constexpr std::array<ValueRule, 6> kValueRules{{
 } // namespace
 
 RecordTable ParseRecords(const std::string& file, std::string_view text, std::vector<std::string>& problems) {
+    using Fault = Quarn::DelimitedTextReader::Fault;
+    static constexpr std::pair<Fault, const char*> kFaultTexts[] = {
+        {Fault::kUnclosedQuote, "a quoted value without its closing quote"},
+        {Fault::kTextAfterClosingQuote, "a closing quote must end the value"},
+        {Fault::kQuoteInUnquotedValue, "a quote inside an unquoted value"},
+        {Fault::kInvalidCharacter, "the line is not UTF-8 text"},
+        {Fault::kTruncatedCharacter, "the line is not UTF-8 text"},
+    };
     RecordTable table;
-    if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
-    int line = 1;
-    size_t i = 0;
-    while (i < text.size()) {
-        if (text[i] == '\n' || text[i] == '\r') {
-            // Blank lines separate nothing; they are passed over.
-            if (text[i] == '\n') ++line;
-            ++i;
+    const size_t before = problems.size();
+    Quarn::DelimitedTextReader reader(Quarn::DelimitedFormat::kComma);
+    reader.OpenBytes(std::string(text));
+    Quarn::DelimitedRow record;
+    for (;;) {
+        const auto result = reader.Next(record);
+        if (result == Quarn::DelimitedTextReader::Result::kEnd) break;
+        const int line = int(record.line);
+        if (result == Quarn::DelimitedTextReader::Result::kBadRow) {
+            const auto fault =
+                std::ranges::find(kFaultTexts, reader.GetFault(), &std::pair<Fault, const char*>::first);
+            problems.push_back(Where(file, line) + fault->second);
+            // Without its header line the records cannot be matched to fields.
+            if (table.columns.empty()) return table;
             continue;
         }
         RecordRow row{{file, line}, {}};
-        // One record: values up to the end of a line that is outside quotes.
-        while (true) {
-            std::string value;
-            if (i < text.size() && text[i] == '"') {
-                const int opened = line;
-                for (++i;; ++i) {
-                    if (i == text.size()) {
-                        problems.push_back(Where(file, opened) + "a quoted value without its closing quote");
-                        return table;
-                    }
-                    if (text[i] == '"') {
-                        if (i + 1 < text.size() && text[i + 1] == '"') {
-                            ++i;
-                        } else {
-                            break;
-                        }
-                    }
-                    if (text[i] == '\n') ++line;
-                    value.push_back(text[i]);
-                }
-                ++i;
-                if (i < text.size() && text[i] != ',' && text[i] != '\n' && text[i] != '\r') {
-                    problems.push_back(Where(file, line) + "a closing quote must end the value");
-                    return table;
-                }
-            } else {
-                const size_t end = std::min(text.find_first_of(",\r\n", i), text.size());
-                value = std::string(text.substr(i, end - i));
-                i = end;
-                if (value.find('"') != std::string::npos) {
-                    problems.push_back(Where(file, line) + "a quote inside an unquoted value");
-                    return table;
-                }
-            }
-            row.values.push_back(std::move(value));
-            if (i < text.size() && text[i] == ',') {
-                ++i;
-                continue;
-            }
-            if (i < text.size() && text[i] == '\r') ++i;
-            if (i < text.size() && text[i] == '\n') ++i;
-            ++line;
-            break;
-        }
-        for (const std::string& value : row.values) {
-            if (Quarn::unistring::FromUTF8(value).ToUTF8() != value) {
-                problems.push_back(Where(file, row.origin.line) + "the line is not UTF-8 text");
-                break;
-            }
+        for (const std::vector<Quarn::unistring>& repetitions : record.values) {
+            // Records name repetitions by column, so a separator stays part of the value.
+            Quarn::unistring value = repetitions[0];
+            for (size_t r = 1; r < repetitions.size(); ++r)
+                value += Quarn::kRepetitionSeparator + repetitions[r];
+            row.values.push_back(value.ToUTF8());
         }
         if (table.columns.empty()) {
             table.columns = std::move(row.values);
         } else if (row.values.size() != table.columns.size()) {
-            problems.push_back(Where(file, row.origin.line) + std::to_string(row.values.size()) +
-                               " values where " + std::to_string(table.columns.size()) +
-                               " columns are named");
+            problems.push_back(Where(file, line) + std::to_string(row.values.size()) + " values where " +
+                               std::to_string(table.columns.size()) + " columns are named");
         } else {
             table.rows.push_back(std::move(row));
         }
     }
-    if (table.columns.empty()) problems.push_back(Where(file, 1) + "no header line of field names");
+    if (table.columns.empty() && problems.size() == before)
+        problems.push_back(Where(file, 1) + "no header line of field names");
     return table;
 }
 

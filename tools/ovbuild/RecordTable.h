@@ -14,9 +14,9 @@ struct RecordRow {
     std::vector<std::string> values;
 };
 
-/// The records of a CSV file: a header line of field names, then one record a
-/// line, values separated by commas. A value in double quotes may hold commas,
-/// line breaks and doubled quotes ("").
+/// The records of a CSV file read as the engine reads comma files: a header
+/// line of field names, then one record a line, values separated by commas. A
+/// value in double quotes may hold commas, line breaks and doubled quotes ("").
 struct RecordTable {
     std::vector<std::string> columns;
     std::vector<RecordRow> rows;

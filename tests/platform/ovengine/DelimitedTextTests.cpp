@@ -21,12 +21,18 @@ using Fault = DelimitedTextReader::Fault;
 
 std::string FaultName(Fault fault) {
     switch (fault) {
-    case Fault::kNone: return "none";
-    case Fault::kUnclosedQuote: return "unclosed quote";
-    case Fault::kTextAfterClosingQuote: return "text after closing quote";
-    case Fault::kQuoteInUnquotedValue: return "quote in unquoted value";
-    case Fault::kInvalidCharacter: return "invalid character";
-    case Fault::kTruncatedCharacter: return "truncated character";
+    case Fault::kNone:
+        return "none";
+    case Fault::kUnclosedQuote:
+        return "unclosed quote";
+    case Fault::kTextAfterClosingQuote:
+        return "text after closing quote";
+    case Fault::kQuoteInUnquotedValue:
+        return "quote in unquoted value";
+    case Fault::kInvalidCharacter:
+        return "invalid character";
+    case Fault::kTruncatedCharacter:
+        return "truncated character";
     }
     return "?";
 }
@@ -93,20 +99,45 @@ TEST(DelimitedTextReader, ReadsQuotingLineEndsAndCharacterSets) {
     };
     const Case cases[] = {
         {"quoted comma", "a,\"b,c\"\r\n", DelimitedFormat::kComma, "UTF-8", {"1:[a][b,c]"}},
-        {"quoted CRLF", "\"x\r\ny\",z\r\nq,r\r\n", DelimitedFormat::kComma, "UTF-8", {"1:[x\r\ny][z]", "3:[q][r]"}},
-        {"doubled quote", "\"say \"\"hi\"\"\",\"\"\"\"\n", DelimitedFormat::kComma, "UTF-8",
+        {"quoted CRLF",
+         "\"x\r\ny\",z\r\nq,r\r\n",
+         DelimitedFormat::kComma,
+         "UTF-8",
+         {"1:[x\r\ny][z]", "3:[q][r]"}},
+        {"doubled quote",
+         "\"say \"\"hi\"\"\",\"\"\"\"\n",
+         DelimitedFormat::kComma,
+         "UTF-8",
          {"1:[say \"hi\"][\"]"}},
         {"CR only", "a,b\rc,d\r", DelimitedFormat::kComma, "UTF-8", {"1:[a][b]", "2:[c][d]"}},
         {"no final line end", "a,b\nc,d", DelimitedFormat::kComma, "UTF-8", {"1:[a][b]", "2:[c][d]"}},
         {"trailing empty value", "a,\n,\n", DelimitedFormat::kComma, "UTF-8", {"1:[a][]", "2:[][]"}},
-        {"blank lines hold no record", "a\n\n\r\n b \n", DelimitedFormat::kComma, "UTF-8", {"1:[a]", "4:[ b ]"}},
+        {"blank lines hold no record",
+         "a\n\n\r\n b \n",
+         DelimitedFormat::kComma,
+         "UTF-8",
+         {"1:[a]", "4:[ b ]"}},
         {"tabs quote like commas", "a,b\t\"c\td\"\t\n", DelimitedFormat::kTab, "UTF-8", {"1:[a,b][c\td][]"}},
-        {"repetitions", "a\x1D" "b,\"c\n\x1D\"\n", DelimitedFormat::kComma, "UTF-8", {"1:[a|b][c\n|]"}},
-        {"UTF-8 with its mark", "\xEF\xBB\xBF\xC3\xA9,\xF0\x9F\x98\x80\n", DelimitedFormat::kComma, "ISO-8859-1",
+        {"repetitions",
+         "a\x1D"
+         "b,\"c\n\x1D\"\n",
+         DelimitedFormat::kComma,
+         "UTF-8",
+         {"1:[a|b][c\n|]"}},
+        {"UTF-8 with its mark",
+         "\xEF\xBB\xBF\xC3\xA9,\xF0\x9F\x98\x80\n",
+         DelimitedFormat::kComma,
+         "ISO-8859-1",
          {"1:[\xC3\xA9][\xF0\x9F\x98\x80]"}},
-        {"UTF-16LE with its mark", Utf16(u"\u00E9,\"\U0001F600\r\n\"\n", false), DelimitedFormat::kComma, "UTF-8",
+        {"UTF-16LE with its mark",
+         Utf16(u"\u00E9,\"\U0001F600\r\n\"\n", false),
+         DelimitedFormat::kComma,
+         "UTF-8",
          {"1:[\xC3\xA9][\xF0\x9F\x98\x80\r\n]"}},
-        {"UTF-16BE with its mark", Utf16(u"\u00E9\t\U0001F600", true), DelimitedFormat::kTab, "UTF-8",
+        {"UTF-16BE with its mark",
+         Utf16(u"\u00E9\t\U0001F600", true),
+         DelimitedFormat::kTab,
+         "UTF-8",
          {"1:[\xC3\xA9][\xF0\x9F\x98\x80]"}},
         {"the chosen set without a mark", "\xE9\n", DelimitedFormat::kComma, "ISO-8859-1", {"1:[\xC3\xA9]"}},
     };
@@ -123,10 +154,14 @@ TEST(DelimitedTextReader, BadRowsAreReportedByLineAndNotReturned) {
     const Case cases[] = {
         {"unterminated quote at the end", "a\n\"b,c\nd\n", {"1:[a]", "2:bad unclosed quote"}},
         {"invalid UTF-8", "a\nb\xFF,c\nd\n", {"1:[a]", "2:bad invalid character", "3:[d]"}},
-        {"invalid UTF-8 on a later line of a value", "\"x\n\xC0\xAF\"\ny\n", {"1:bad invalid character", "3:[y]"}},
+        {"invalid UTF-8 on a later line of a value",
+         "\"x\n\xC0\xAF\"\ny\n",
+         {"1:bad invalid character", "3:[y]"}},
         {"UTF-8 cut short at the end", "a\n\xE2\x82", {"1:[a]", "2:bad truncated character"}},
         {"UTF-16 of odd length", Utf16(u"a\nb", false) + "c", {"1:[a]", "2:bad truncated character"}},
-        {"UTF-16 of odd length after a line end", Utf16(u"a\n", true) + "c", {"1:[a]", "2:bad truncated character"}},
+        {"UTF-16 of odd length after a line end",
+         Utf16(u"a\n", true) + "c",
+         {"1:[a]", "2:bad truncated character"}},
         {"text after a closing quote", "\"a\"b,c\nd\n", {"1:bad text after closing quote", "2:[d]"}},
         {"quote in an unquoted value", "a\"b\r\nd\n", {"1:bad quote in unquoted value", "2:[d]"}},
     };
@@ -149,8 +184,8 @@ TEST(DelimitedTextReader, ReadsFilesLargerThanItsBuffers) {
 }
 
 TEST(TranslationManager, UnicodeHeadersAndFileTypes) {
-    using Quarn::OVTranslationManager;
     using Quarn::OVTranslationData;
+    using Quarn::OVTranslationManager;
     EXPECT_EQ(OVTranslationManager::CheckForUnicodeHeader("\xEF\xBB\xBFx"), 1);
     EXPECT_EQ(OVTranslationManager::CheckForUnicodeHeader("\xFF\xFEx"), 2);
     EXPECT_EQ(OVTranslationManager::CheckForUnicodeHeader("\xFE\xFFx"), 3);
@@ -176,8 +211,8 @@ TEST(TranslationManager, UnicodeHeadersAndFileTypes) {
         {"a.doc", OVTranslationData::FTMerge, OVTranslationData::FTMerge},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(OVTranslationManager::GuessFileType(Quarn::UniversalPath::FromPlatform(folder.Append(c.name)),
-                                                      c.given, true),
+        EXPECT_EQ(OVTranslationManager::GuessFileType(
+                      Quarn::UniversalPath::FromPlatform(folder.Append(c.name)), c.given, true),
                   c.expected)
             << c.name;
     }
@@ -194,7 +229,9 @@ TEST(DelimitedTextWriter, QuotesOnlyWhereNeededInTheChosenSet) {
     };
     const Case cases[] = {
         {DelimitedFormat::kComma, "UTF-8", "\xEF\xBB\xBF\"a,b\",c\td, x\x1Dy,\"\"\"\"\r\n"},
-        {DelimitedFormat::kTab, "UTF-8", "\xEF\xBB\xBF" "a,b\t\"c\td\"\t x\x1Dy\t\"\"\"\"\r\n"},
+        {DelimitedFormat::kTab, "UTF-8",
+         "\xEF\xBB\xBF"
+         "a,b\t\"c\td\"\t x\x1Dy\t\"\"\"\"\r\n"},
         {DelimitedFormat::kMerge, "UTF-16BE", Utf16(u"N,M,O,P\r\n\"a,b\",c\td, x\x1Dy,\"\"\"\"\r\n", true)},
         {DelimitedFormat::kComma, "windows-1252", "\"a,b\",c\td, x\x1Dy,\"\"\"\"\r\n"},
     };
@@ -202,9 +239,9 @@ TEST(DelimitedTextWriter, QuotesOnlyWhereNeededInTheChosenSet) {
     for (const Case& c : cases) {
         const std::string path = folder.Append("out");
         DelimitedTextWriter writer(c.format);
-        ASSERT_FALSE(writer.Open(Quarn::UniversalPath::FromPlatform(path), c.characterSet,
-                                 {u"N", u"M", u"O", u"P"})
-                         .IsError());
+        ASSERT_FALSE(
+            writer.Open(Quarn::UniversalPath::FromPlatform(path), c.characterSet, {u"N", u"M", u"O", u"P"})
+                .IsError());
         ASSERT_FALSE(writer.WriteRow(row).IsError());
         ASSERT_FALSE(writer.Commit().IsError());
         EXPECT_EQ(FileText(path), c.expected) << c.characterSet;
@@ -212,7 +249,8 @@ TEST(DelimitedTextWriter, QuotesOnlyWhereNeededInTheChosenSet) {
 
     // A character the set cannot hold is substituted and counted, not dropped unseen.
     DelimitedTextWriter writer(DelimitedFormat::kComma);
-    ASSERT_FALSE(writer.Open(Quarn::UniversalPath::FromPlatform(folder.Append("w")), "windows-1252").IsError());
+    ASSERT_FALSE(
+        writer.Open(Quarn::UniversalPath::FromPlatform(folder.Append("w")), "windows-1252").IsError());
     ASSERT_FALSE(writer.WriteRow({{u"\u00E9\U0001F600"}}).IsError());
     ASSERT_FALSE(writer.Commit().IsError());
     EXPECT_EQ(FileText(folder.Append("w")), "\xE9\x1A\r\n");
@@ -220,8 +258,9 @@ TEST(DelimitedTextWriter, QuotesOnlyWhereNeededInTheChosenSet) {
 }
 
 TEST(DelimitedTextWriter, TrickyValuesComeBackThroughEachWriterAndTheReader) {
-    const Values tricky{{u"line\r\nbreak\rand\n"}, {u"say \"hi\""}, {u"tab\there"}, {u"na\u00EFve \U0001F600"},
-                        {u"  leading"}, {u""}, {u"one", u"", u"three"}, {u"a,b"}};
+    const Values tricky{{u"line\r\nbreak\rand\n"},  {u"say \"hi\""}, {u"tab\there"},
+                        {u"na\u00EFve \U0001F600"}, {u"  leading"},  {u""},
+                        {u"one", u"", u"three"},    {u"a,b"}};
     const std::vector<Values> records{tricky, Values(8, {u""}), {{u""}}, {{u"lone"}}, tricky};
     const struct {
         DelimitedFormat format;
