@@ -934,7 +934,7 @@ int ScaledMetric(int at96) {
     return at96 * Testing::Screen::GetDPI() / Testing::Screen::kDefaultDPI;
 }
 
-constexpr std::array<SystemMetric, 10> kSystemMetrics{{
+constexpr std::array<SystemMetric, 13> kSystemMetrics{{
     {SM_CXFULLSCREEN, &Testing::Screen::GetWidth},
     // The task bar keeps its strip along the bottom.
     {SM_CYFULLSCREEN, [] { return Testing::Screen::GetHeight() - ScaledMetric(40); }},
@@ -946,6 +946,10 @@ constexpr std::array<SystemMetric, 10> kSystemMetrics{{
     {SM_MOUSEPRESENT, [] { return Testing::Mouse::IsPresent() ? 1 : 0; }},
     {SM_CXHSCROLL, [] { return ScaledMetric(17); }},
     {SM_CYEDGE, [] { return ScaledMetric(2); }},
+    {SM_CXEDGE, [] { return ScaledMetric(2); }},
+    // The sizing border of a window that can be resized.
+    {SM_CXFRAME, [] { return ScaledMetric(4); }},
+    {SM_CYFRAME, [] { return ScaledMetric(4); }},
 }};
 
 } // namespace

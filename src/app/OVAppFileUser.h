@@ -20,6 +20,7 @@ class PageFormat;
 /// object's stored form; they are read on first use and written back when the
 /// file's state is saved, if they changed.
 class XMenu;
+class XMenuBar;
 
 class OVAppFileUser : public DSFileUser {
 public:
@@ -93,6 +94,24 @@ public:
     void BuildLayoutsMenu(XMenu& menu);
     /// Empties the menu bar's layouts menu (when `clear`) and fills it (when `fill`).
     void FillMenuBarLayoutsMenu(bool clear, bool fill);
+
+    /// The menu bar's Scripts menu.
+    static constexpr int kScriptsMenuId = 8;
+    /// The scripts' command blocks: entry n (from 1) carries 0x8000 + n - 1 for
+    /// the first 256 entries, 0x8700 + n - 257 for the next 256, and 0x87FF
+    /// beyond.
+    static constexpr uint32_t kFirstScriptCommand = 0x8000;
+    static constexpr uint32_t kSecondScriptCommand = 0x8700;
+    static uint32_t ScriptsMenuCommand(int entry);
+    /// Appends the file's scripts to the menu in the Scripts menu's order:
+    /// folders as submenus, a script named "-" as a separator; each entry,
+    /// separators included, uses up one entry number.
+    void BuildScriptsMenu(XMenu& menu);
+    /// The script of entry `entry` (from 1) of the Scripts menu; false when
+    /// that entry is no script (a separator, or past the end).
+    bool GetScriptKey(int entry, Quarn::KTSerialKey<9>& key);
+    /// Empties the menu bar's Scripts menu and fills it with the file's scripts.
+    void FillMenuBarScriptsMenu(XMenuBar& bar);
 
     /// Loads the file's recent and saved finds; the session has finished opening it.
     void LoadFinds();

@@ -341,9 +341,6 @@ void DoAboutCommand(Quarn::OVWindowModel*) {
 void RunCustomHelpScript(Quarn::OVWindowModel*) {
     NotBuilt();
 }
-void DoScriptsMenuCommand(Quarn::OVWindowModel*, int) {
-    NotBuilt();
-}
 void DoFindOperatorCommand(Quarn::OVWindowModel* window, int operatorNumber) {
     // Only a document window has the field being edited that takes the operator.
     if (auto* document = dynamic_cast<OVDocWindow*>(window))

@@ -55,6 +55,8 @@ void QuickFind(Quarn::OVWindowModel& window);
 void RunCustomHelpScript(Quarn::OVWindowModel* window);
 
 // Indexed blocks (n is the low byte).
+/// Runs the script of entry `scriptNumber` (from 1) of the window's Scripts
+/// menu; an entry that is no script runs nothing and shows nothing.
 void DoScriptsMenuCommand(Quarn::OVWindowModel* window, int scriptNumber);
 void DoFindOperatorCommand(Quarn::OVWindowModel* window, int operatorNumber);
 /// Goes to layout `number` (from 1) of the window; kLastLayout: its last layout.

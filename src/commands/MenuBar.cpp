@@ -2,6 +2,7 @@
 
 #include "app/AppUIState.h"
 #include "app/COVProApp.h"
+#include "app/OVAppFileUser.h"
 #include "app/WindowList.h"
 #include "commands/Accelerators.h"
 #include "commands/CommandEnabling.h"
@@ -209,6 +210,7 @@ void RefreshMenuBar(Quarn::OVWindowModel* window, int) {
     UpdateFrontWindowKind(window, true);
     UpdateWindowMenu();
     RebuildFindsMenu(window ? window : GetFrontWindowModel());
+    RebuildScriptsMenu(window ? window : GetFrontWindowModel());
     for (int i = 0; i < bar->GetMenuCount(); ++i)
         UpdateItems(*bar->GetMenuAt(i), *main);
     DrawMenuBar(main->GetSafeHwnd());
@@ -221,6 +223,17 @@ void RebuildFindsMenu(Quarn::OVWindowModel* window) {
     if (!menu || !app) return;
     menu->DeleteAll();
     app->GetFindsMenuCache().PopulateMenu(window, *menu, false);
+}
+
+void RebuildScriptsMenu(Quarn::OVWindowModel* window) {
+    XMenuBar* bar = CWinGetMainMenuBar(false);
+    XMenu* menu = bar ? bar->FindMenu(OVAppFileUser::kScriptsMenuId) : nullptr;
+    if (!menu) return;
+    auto* file = window ? dynamic_cast<OVAppFileUser*>(&window->GetFileUser()) : nullptr;
+    if (file)
+        file->FillMenuBarScriptsMenu(*bar);
+    else
+        menu->DeleteAll();
 }
 
 bool IsCommandInMenuSet(uint32_t command) {

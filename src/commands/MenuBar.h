@@ -20,6 +20,9 @@ constexpr int kFindReplaceMenuId = 198;
 /// The finds submenu of the menu bar loses its items and is filled with the
 /// window's saved and recent finds.
 void RebuildFindsMenu(Quarn::OVWindowModel* window);
+/// The Scripts menu of the menu bar lists the window's file's scripts; without
+/// a window it is empty.
+void RebuildScriptsMenu(Quarn::OVWindowModel* window);
 /// The standard menu bar: File, Edit, View, Records, Scripts, Window (with its
 /// window list) and Help.
 void BuildStandardMenuBar(XMenuBar& bar);
