@@ -216,7 +216,7 @@ bool SameHost(const Quarn::OVFileUser& a, const Quarn::OVFileUser& b) {
 
 } // namespace
 
-bool ScriptRuntime::FrameMayBeDebugged(const Quarn::ScriptStackElement& frame) const {
+bool ScriptRuntime::MayDebugFrame(const Quarn::ScriptStackElement& frame) const {
     if (frame.script && !frame.fullAccess) {
         if (frame.access == 3) return true;
     } else if (frame.IsButtonFrame()) {
@@ -236,7 +236,7 @@ bool ScriptRuntime::HasDebugAuthentication(const Quarn::OVFileUser& fileUser) co
 bool ScriptRuntime::CanDebugCurrentScript(bool recheck) {
     const Quarn::ScriptStackElement* frame = GetCurrentStackFrame();
     if (!frame) return false;
-    if (FrameMayBeDebugged(*frame)) return true;
+    if (MayDebugFrame(*frame)) return true;
     if (!recheck || frame->IsDebugExempt() || !frame->fileUser) return false;
     // The caller's debug login may open this frame too, but only for a file
     // of the same host; else the user is asked for a login of this file.

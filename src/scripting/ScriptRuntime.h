@@ -114,6 +114,11 @@ public:
     /// other valid one gives kDebugNeedsFullAccess.
     Quarn::DBError AuthenticateForDebugging(const Quarn::unistring& account, const Quarn::unistring& password,
                                             Quarn::OVFileUser* fileUser, bool refreshViewer);
+    /// Whether the frame may be watched: its script has access level 3 (and
+    /// does not run with full access); else, for a button's frame, the
+    /// button's layout may be changed; else the file's account has full
+    /// access; failing that, the file has a debug login of full access.
+    bool MayDebugFrame(const Quarn::ScriptStackElement& frame) const;
     /// The file's debug login is kept and grants full access.
     bool HasDebugAuthentication(const Quarn::OVFileUser& fileUser) const;
 
@@ -148,7 +153,6 @@ private:
         Quarn::DBAuthenticationInfo info;
         bool fullAccess{false};
     };
-    bool FrameMayBeDebugged(const Quarn::ScriptStackElement& frame) const;
 
     bool mPendingUIUpdate{false};
     bool mWindowFrozen{false};

@@ -1,0 +1,291 @@
+// The program's script runtime inside the running program: which steps it
+// performs, which errors a script reads and the user sees, how the interface
+// follows the run state, and who may watch a script in the debugger.
+#include "AppFixture.h"
+#include "ClerkAccount.h"
+
+#include "app/WindowList.h"
+#include "ovengine/OVFileUser.h"
+#include "ovengine/OVScript.h"
+#include "ovengine/OVWindowModel.h"
+#include "scripting/ScriptRuntime.h"
+#include "scripting/ScriptStepDispatch.h"
+#include "testing/Testing.h"
+#include "ui/dialogs/ModalState.h"
+#include "win/WinKeyState.h"
+#include "win/WinUser.h"
+
+#include <map>
+#include <memory>
+#include <set>
+
+namespace {
+
+ScriptRuntime& Runtime() {
+    ScriptRuntime* runtime = GetScriptRuntime();
+    EXPECT_NE(runtime, nullptr);
+    return *runtime;
+}
+
+Quarn::OVFileUser& FrontFile() {
+    return GetFrontWindowModel()->GetFileUser();
+}
+
+} // namespace
+
+TEST_F(AppFixture, ScriptsReadTheDocumentedNumbersOfEngineErrors) {
+    StartProgram();
+    const struct {
+        int32_t engine;
+        int32_t script;
+    } cases[] = {
+        {2044, 6}, {2040, 2040}, {2000, 816}, {2001, 806}, {2017, 806}, {2003, 301}, {2004, 200}, {2013, 2},
+        {2007, 101}, {2051, 600}, {2022, 3},  {2046, 3},    {2030, 700}, {2031, 511}, {2032, 708}, {2033, 408},
+        {2036, 301}, {2038, 201}, {2039, 413}, {2043, 131}, {0, 0},      {401, 401},   {2045, 2045},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Runtime().MapError(c.engine), c.script) << c.engine;
+}
+
+TEST_F(AppFixture, CapturedErrorsReachTheUserOnlyWhereTheyMust) {
+    StartProgram();
+    ScriptRuntime& runtime = Runtime();
+    const struct {
+        int32_t error;
+        int32_t step;
+        bool modal;
+        bool reported;
+    } cases[] = {
+        {903, 47, false, true},  {905, 129, false, true}, {905, 47, false, false}, {2000, 0, false, true},
+        {2016, 0, false, true},  {401, 47, false, false}, {401, 47, true, true},   {0, 0, false, false},
+    };
+    for (const auto& c : cases) {
+        runtime.SetCurrentStep(c.step, 0);
+        sDialogModalCount = c.modal ? 1 : 0;
+        EXPECT_EQ(runtime.MustReportError(Quarn::Error(c.error)), c.reported) << c.error << " in step " << c.step;
+    }
+    sDialogModalCount = 0;
+    runtime.SetCurrentStep(0, 0);
+}
+
+TEST_F(AppFixture, ShiftTurnsTheQuestionsOfRecordCommandsOff) {
+    StartProgram();
+    EXPECT_TRUE(Runtime().GetConfirmation());
+    Testing::KeyState::SetDown(VK_SHIFT, true);
+    EXPECT_FALSE(Runtime().GetConfirmation());
+    Testing::KeyState::SetDown(VK_SHIFT, false);
+    Runtime().SetConfirmation(false);
+    EXPECT_FALSE(Runtime().GetConfirmation());
+    Runtime().SetConfirmation(true);
+}
+
+TEST_F(AppFixture, RunWhileAScriptRunsPausesItInsteadOfStartingAnother) {
+    StartProgram();
+    ScriptRuntime& runtime = Runtime();
+    runtime.SetRunning(true);
+    EXPECT_EQ(runtime.Run().GetError(), 0);
+    EXPECT_TRUE(runtime.IsPaused());
+    EXPECT_FALSE(runtime.IsScriptRunning());
+    runtime.SetPaused(false);
+    runtime.SetRunning(false);
+}
+
+namespace {
+
+// Hears the runtime's own observers and the script model, in the order they are told.
+class RunStateWatcher : public Quarn::NotificationObserver {
+public:
+    void HandleNotification(Quarn::NotificationSubject& subject, int32_t message, const void*) override {
+        heard.push_back({&subject, message});
+        if (message == ScriptRuntime::kRunStateChanged) pendingWhenTold = GetScriptRuntime()->HasPendingUIUpdate();
+    }
+    std::vector<std::pair<Quarn::NotificationSubject*, int32_t>> heard;
+    bool pendingWhenTold{true};
+};
+
+} // namespace
+
+TEST_F(AppFixture, ARunStateChangeClearsThePendingUpdateThenTellsTheObserversThenTheScriptModel) {
+    PlaceSolution();
+    StartProgram();
+    ScriptRuntime& runtime = Runtime();
+    RunStateWatcher watcher;
+    runtime.AddObserver(watcher);
+    runtime.DataModel().AddObserver(watcher);
+    runtime.SetPendingUIUpdate(true);
+    runtime.SetWindowFrozen(true);
+
+    runtime.SetRunning(true);
+    runtime.OnRunStateChange(true);
+    const std::vector<std::pair<Quarn::NotificationSubject*, int32_t>> started = {
+        {&runtime, ScriptRuntime::kRunStateChanged}, {&runtime.DataModel(), 10}};
+    EXPECT_EQ(watcher.heard, started);
+    EXPECT_FALSE(watcher.pendingWhenTold);
+    // A window frozen by the running script stays frozen while it runs.
+    EXPECT_TRUE(runtime.IsWindowFrozen());
+
+    watcher.heard.clear();
+    runtime.SetRunning(false);
+    runtime.OnRunStateChange(false);
+    EXPECT_EQ(watcher.heard.size(), 2u);
+    // Nothing runs, waits or pauses any more: the frozen window is let go.
+    EXPECT_FALSE(runtime.IsWindowFrozen());
+    runtime.RemoveObserver(watcher);
+    runtime.DataModel().RemoveObserver(watcher);
+}
+
+TEST_F(AppFixture, EscapeAbortsARunningScriptOnlyWhenTheScriptAllowsIt) {
+    StartProgram();
+    ScriptRuntime& runtime = Runtime();
+    for (const bool allow : {true, false}) {
+        runtime.SetRunning(true);
+        runtime.SetAllowAbort(allow);
+        const int32_t aborts = runtime.GetAbortCount();
+        PostThreadMessageW(GetCurrentThreadId(), WM_KEYDOWN, 0x1B, 0);
+        EXPECT_FALSE(runtime.OnStepCheck());
+        EXPECT_EQ(runtime.GetAbortCount() - aborts, allow ? 1 : 0) << allow;
+        EXPECT_TRUE(runtime.HasPendingUIUpdate());
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, WM_KEYDOWN, WM_KEYDOWN, PM_REMOVE)) {
+        }
+    }
+    runtime.SetAllowAbort(true);
+    runtime.SetRunning(false);
+}
+
+TEST_F(AppFixture, AScriptWindowIsAtLeastAsLargeAsAWindowCanBe) {
+    StartProgram();
+    const Quarn::Coord width = 2 * (GetSystemMetrics(SM_CXEDGE) + GetSystemMetrics(SM_CXFRAME)) + 16;
+    const Quarn::Coord height =
+        GetSystemMetrics(SM_CYCAPTION) + 2 * (GetSystemMetrics(SM_CYEDGE) + GetSystemMetrics(SM_CYFRAME)) + 16;
+    Quarn::CoordRect tiny{10, 20, 1, 1};
+    Runtime().OnWindowCreate(tiny, false);
+    EXPECT_EQ(tiny.x, 10);
+    EXPECT_EQ(tiny.y, 20);
+    EXPECT_EQ(tiny.width, width);
+    EXPECT_EQ(tiny.height, height);
+    Quarn::CoordRect large{0, 0, 800, 600};
+    Runtime().OnWindowCreate(large, false);
+    EXPECT_EQ(large.width, 800);
+    EXPECT_EQ(large.height, 600);
+}
+
+TEST_F(AppFixture, WhoMayWatchAScriptInTheDebugger) {
+    const std::string path = PlaceSolution();
+    AddClerkAccount(path, u"Contact List");
+    StartProgram();
+    ScriptRuntime& runtime = Runtime();
+    Quarn::OVFileUser& file = FrontFile();
+    ASSERT_EQ(file.GetAuthenticationInfo().GetAccountName(), u"Clerk");
+    Quarn::KTSerialKey<9> open, barred;
+    ASSERT_TRUE(file.GetLayoutCatalog().GetKeyByName(u"Contact Details", open));
+    ASSERT_TRUE(file.GetLayoutCatalog().GetKeyByName(u"Contact List", barred));
+    auto script = std::make_shared<const Quarn::OVScript>(file.GetScriptCatalog());
+
+    struct Case {
+        const char* what;
+        bool hasScript;
+        int32_t access;
+        bool fullAccess;
+        Quarn::KTSerialKey<9> button;
+        bool mayDebug;
+    };
+    const Case cases[] = {
+        {"a script that may be changed", true, 3, false, {}, true},
+        {"a script that may only be run", true, 1, false, {}, false},
+        {"a script run with full access", true, 3, true, {}, false},
+        {"a button on a layout that may be changed", false, 0, false, open, true},
+        {"a button on a barred layout", false, 0, false, barred, false},
+        {"neither: the account decides", false, 0, false, {}, false},
+    };
+    auto check = [&](bool loggedIn) {
+        for (const Case& c : cases) {
+            Quarn::ScriptStackElement frame;
+            frame.fileUser = &file;
+            if (c.hasScript) frame.script = script;
+            frame.access = c.access;
+            frame.fullAccess = c.fullAccess;
+            frame.buttonLayoutKey = c.button;
+            EXPECT_EQ(runtime.MayDebugFrame(frame), c.mayDebug || loggedIn) << c.what;
+        }
+    };
+    check(false);
+
+    // A login that is not the file's, or not of full access, opens nothing.
+    EXPECT_EQ(runtime.AuthenticateForDebugging(u"Admin", u"wrong", &file, false).GetError(),
+              Quarn::DBError::kInvalidLogin);
+    EXPECT_EQ(runtime.AuthenticateForDebugging(u"Clerk", u"", &file, false).GetError(),
+              ScriptRuntime::kDebugNeedsFullAccess);
+    EXPECT_FALSE(runtime.HasDebugAuthentication(file));
+    check(false);
+
+    // A full-access login opens every frame of the file.
+    EXPECT_EQ(runtime.AuthenticateForDebugging(u"Admin", u"", &file, false).GetError(), 0);
+    EXPECT_TRUE(runtime.HasDebugAuthentication(file));
+    check(true);
+}
+
+TEST_F(AppFixture, EveryStepIdGoesToItsHandlerOrToTheEngine) {
+    PlaceSolution();
+    StartProgram();
+    ScriptRuntime& runtime = Runtime();
+    ASSERT_NE(GetFrontWindowModel(), nullptr);
+
+    // The steps the program performs, as the window stands in browse mode with
+    // no field entered and no script running. Rows that open a dialog, leave
+    // the program or write files (kShowsSomething) are checked only for being
+    // the program's; every other id is run.
+    constexpr int32_t kShowsSomething = -1;
+    struct Expected {
+        int32_t result;
+        bool performed;
+    };
+    const std::map<int32_t, Expected> programSteps = {
+        {11, {3, false}},  // Insert From Index: no index list here
+        {16, {4, false}},  // Go to Record/Request/Page outside preview: the engine's
+        {18, {3, false}},  {19, {3, false}},  {29, {3, false}}, {31, {3, false}},
+        {32, {kShowsSomething, false}}, {33, {kShowsSomething, false}}, {34, {kShowsSomething, false}},
+        {35, {kShowsSomething, true}},  {36, {kShowsSomething, true}},  {37, {3, false}},
+        {41, {kShowsSomething, false}}, {42, {kShowsSomething, false}}, {43, {kShowsSomething, false}},
+        {44, {kShowsSomething, false}}, {45, {3, false}},
+        {46, {3, false}}, // Cut without a field entered: disabled
+        {47, {kShowsSomething, false}},
+        {48, {3, false}}, // Paste without a field entered
+        {49, {3, false}}, // Clear
+        {50, {kShowsSomething, false}}, {56, {3, false}}, {57, {3, false}},
+        {62, {kShowsSomething, false}}, {63, {3, false}}, {64, {3, false}}, {65, {3, false}},
+        {66, {3, false}}, {67, {3, false}}, {78, {3, false}}, {79, {3, false}},
+        {80, {kShowsSomething, false}}, {81, {3, false}}, {82, {3, false}}, {84, {3, false}},
+        {87, {5, false}}, // Show Custom Dialog without a step to read
+        {88, {3, false}}, {93, {3, false}},
+        {94, {kShowsSomething, false}}, {95, {kShowsSomething, false}},
+        {96, {3, false}}, {102, {3, false}}, {105, {kShowsSomething, false}},
+        {106, {3, false}}, {108, {3, false}}, {109, {3, false}}, {111, {3, false}}, {113, {3, false}},
+        {114, {kShowsSomething, false}}, {115, {3, false}}, {117, {3, false}}, {118, {3, false}},
+        {119, {3, false}}, {120, {3, false}}, {128, {3, false}}, {129, {kShowsSomething, false}},
+        {131, {kShowsSomething, false}}, {132, {3, false}}, {139, {3, false}}, {142, {3, false}},
+        {143, {kShowsSomething, true}}, {144, {kShowsSomething, true}}, {148, {kShowsSomething, false}},
+        {149, {kShowsSomething, false}}, {152, {kShowsSomething, true}}, {157, {3, false}},
+        {158, {kShowsSomething, false}}, {159, {kShowsSomething, false}}, {162, {3, false}},
+        {163, {3, false}}, {165, {kShowsSomething, false}}, {166, {3, false}}, {170, {3, false}},
+        {171, {3, false}}, {172, {3, false}}, {174, {0, false}}, {175, {kShowsSomething, false}},
+        {181, {3, false}},
+    };
+    for (int32_t id = 1; id <= 182; ++id) {
+        const auto row = programSteps.find(id);
+        EXPECT_EQ(IsStepDispatched(id), row != programSteps.end()) << "step " << id;
+        if (row != programSteps.end() && row->second.result == kShowsSomething) continue;
+        runtime.SetCurrentStep(id, 0);
+        bool performed = false;
+        const Quarn::DBError result = runtime.DispatchStep(performed);
+        const Expected expected = row != programSteps.end() ? row->second : Expected{4, false};
+        EXPECT_EQ(result.GetError(), expected.result) << "step " << id;
+        EXPECT_EQ(performed, expected.performed) << "step " << id;
+    }
+    // A negative id is the same step, stored disabled.
+    runtime.SetCurrentStep(-12, 0);
+    bool performed = false;
+    EXPECT_EQ(runtime.DispatchStep(performed).GetError(), 4);
+    runtime.SetCurrentStep(0, 0);
+    EXPECT_EQ(Testing::ScriptedUser::GetTranscript().size(), 0u);
+}
