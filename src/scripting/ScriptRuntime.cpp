@@ -168,9 +168,8 @@ bool ScriptRuntime::OnStepCheck() {
     bool paused = false;
     const Quarn::ScriptStackElement* frame = GetCurrentStackFrame();
     if (frame && frame->IsCheckable()) {
-        const Quarn::ScriptStepList steps = GetStepList();
         const bool watchable = frame->access >= 2 || frame->fullAccess || frame->IsDebugExempt();
-        if (steps.IsStepEnabled(steps.GetCurrentIndex()) && watchable && GetLastError() != 0 &&
+        if (GetStepList().IsStepEnabled(frame->next) && watchable && GetLastError() != 0 &&
             DataModel().GetPauseOnError() && !mPauseOnErrorFired) {
             mPauseOnErrorFired = true;
             paused = true;

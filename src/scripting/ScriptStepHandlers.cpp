@@ -83,17 +83,17 @@ Quarn::DBError ScriptRuntime::DoGoToRecordOrPage(Quarn::OVWindowModel* window) {
     if (!document || document->GetUserMode() != Quarn::DataEntryView::kPreviewMode) return Quarn::DBError(kForEngine);
     IDocPreviewController* preview = document->GetActivePreviewController();
     if (!preview) return NotAvailable();
-    int32_t page = 0;
-    if (const Quarn::DBError error = GetGotoValue(page); error.IsError()) return error;
     int64_t highest = IDocPreviewController::kLastPage;
-    int64_t known = 0;
-    if (preview->GetKnownPageCount(known)) highest = known;
-    if (page > highest) {
-        // Past the last page: a loop that exits after the last one ends here.
+    if (int64_t known = 0; preview->GetKnownPageCount(known)) highest = known;
+    int64_t page = 0;
+    bool exitLoop = false;
+    if (const Quarn::DBError error = GetGotoValue(preview->GetCurrentPage(), 1, highest, page, exitLoop);
+        error.IsError())
+        return error;
+    if (exitLoop)
         ProcessExitLoop();
-        return {};
-    }
-    if (!preview->SetCurrentPage(std::clamp<int64_t>(page, 1, highest))) ProcessExitLoop();
+    else
+        (void)preview->SetCurrentPage(page);
     return {};
 }
 

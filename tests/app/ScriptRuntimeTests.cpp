@@ -7,6 +7,8 @@
 #include "app/WindowList.h"
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVScript.h"
+#include "ovengine/OVSession.h"
+#include "ovengine/ScriptStep.h"
 #include "ovengine/OVWindowModel.h"
 #include "scripting/ScriptRuntime.h"
 #include "scripting/ScriptStepDispatch.h"
@@ -15,6 +17,7 @@
 #include "win/WinKeyState.h"
 #include "win/WinUser.h"
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -140,10 +143,9 @@ TEST_F(AppFixture, EscapeAbortsARunningScriptOnlyWhenTheScriptAllowsIt) {
     for (const bool allow : {true, false}) {
         runtime.SetRunning(true);
         runtime.SetAllowAbort(allow);
-        const int32_t aborts = runtime.GetAbortCount();
         PostThreadMessageW(GetCurrentThreadId(), WM_KEYDOWN, 0x1B, 0);
         EXPECT_FALSE(runtime.OnStepCheck());
-        EXPECT_EQ(runtime.GetAbortCount() - aborts, allow ? 1 : 0) << allow;
+        EXPECT_EQ(runtime.IsRunning(), !allow) << allow;
         EXPECT_TRUE(runtime.HasPendingUIUpdate());
         MSG msg;
         while (PeekMessageW(&msg, nullptr, WM_KEYDOWN, WM_KEYDOWN, PM_REMOVE)) {
@@ -288,4 +290,118 @@ TEST_F(AppFixture, EveryStepIdGoesToItsHandlerOrToTheEngine) {
     EXPECT_EQ(runtime.DispatchStep(performed).GetError(), 4);
     runtime.SetCurrentStep(0, 0);
     EXPECT_EQ(Testing::ScriptedUser::GetTranscript().size(), 0u);
+}
+
+namespace {
+
+Quarn::OVScript::Step Step(int16_t id, const Quarn::unistring& text = {}, const Quarn::unistring& name = {}) {
+    Quarn::OVScript::Step step;
+    step.step = Quarn::ScriptStep(id);
+    step.text = text;
+    step.options.name = name;
+    return step;
+}
+
+/// Adds a script of these steps to the file; its key.
+Quarn::KTSerialKey<9> AddScript(Quarn::OVFileUser& file, const char16_t* name,
+                                const std::vector<Quarn::OVScript::Step>& steps) {
+    Quarn::OVScript script(file.GetScriptCatalog());
+    EXPECT_FALSE(script.Create(name).IsError());
+    for (const Quarn::OVScript::Step& step : steps)
+        script.AddStep(step.step, step.text, step.options);
+    EXPECT_FALSE(script.Commit().IsError());
+    return script.GetKey();
+}
+
+/// The program's runtime with a look at each step as it is handed over: what
+/// a step sees of the runtime while it runs.
+class WatchedRuntime : public ScriptRuntime {
+public:
+    using ScriptRuntime::ScriptRuntime;
+    Quarn::DBError DispatchStep(bool& performed) override {
+        if (onStep) onStep(*this);
+        return ScriptRuntime::DispatchStep(performed);
+    }
+    std::function<void(WatchedRuntime&)> onStep;
+};
+
+} // namespace
+
+TEST_F(AppFixture, RunFromWithinARunningScriptPausesItInsteadOfStartingAnother) {
+    PlaceSolution();
+    StartProgram();
+    Quarn::OVWindowModel* window = GetFrontWindowModel();
+    ASSERT_NE(window, nullptr);
+    Quarn::OVFileUser& file = window->GetFileUser();
+    const Quarn::KTSerialKey<9> key =
+        AddScript(file, u"Twice", {Step(Quarn::ScriptStepID::kSetVariable, u"1", u"$a"), Step(Quarn::ScriptStepID::kSetVariable, u"2", u"$b")});
+    Quarn::RefCountedObjPtr<WatchedRuntime> runtime(new WatchedRuntime(&file.GetSession()));
+    bool pausedInside = false;
+    runtime->onStep = [&](WatchedRuntime& r) {
+        if (r.IsPaused()) return;
+        EXPECT_EQ(r.Run().GetError(), 0);
+        pausedInside = r.IsPaused();
+    };
+    EXPECT_EQ(runtime->CallScript(window, file, key, Quarn::DBData()).GetError(), 0);
+    EXPECT_TRUE(pausedInside);
+    EXPECT_TRUE(runtime->IsPaused());
+    // Still the one script, waiting after its first step.
+    ASSERT_EQ(runtime->GetScriptStack().size(), 1u);
+    EXPECT_EQ(runtime->GetScriptStack().back()->next, 1u);
+    runtime->AbortScript();
+}
+
+TEST_F(AppFixture, EscapeStopsAnEndlessLoop) {
+    PlaceSolution();
+    StartProgram();
+    Quarn::OVWindowModel* window = GetFrontWindowModel();
+    ASSERT_NE(window, nullptr);
+    Quarn::OVFileUser& file = window->GetFileUser();
+    const Quarn::KTSerialKey<9> key = AddScript(
+        file, u"Forever", {Step(Quarn::ScriptStepID::kSetVariable, u"0", u"$i"), Step(Quarn::ScriptStepID::kLoop),
+                           Step(Quarn::ScriptStepID::kSetVariable, u"$i + 1", u"$i"), Step(Quarn::ScriptStepID::kEndLoop)});
+    Quarn::RefCountedObjPtr<WatchedRuntime> runtime(new WatchedRuntime(&file.GetSession()));
+    // The user presses Escape once the loop went round a hundred times.
+    double rounds = 0;
+    bool pressed = false;
+    runtime->onStep = [&](WatchedRuntime& r) {
+        Quarn::DBData i;
+        if (r.GetVariable(u"$i", i)) rounds = i.GetAsNumber();
+        if (rounds >= 100 && !pressed) {
+            pressed = true;
+            PostThreadMessageW(GetCurrentThreadId(), WM_KEYDOWN, 0x1B, 0);
+        }
+    };
+    EXPECT_EQ(runtime->CallScript(window, file, key, Quarn::DBData()).GetError(), 0);
+    EXPECT_TRUE(pressed);
+    EXPECT_FALSE(runtime->IsRunning());
+    EXPECT_FALSE(runtime->IsPaused());
+    EXPECT_TRUE(runtime->GetScriptStack().empty());
+    // Stopped at the next step after the key, not a round later.
+    EXPECT_LT(rounds, 102);
+}
+
+TEST_F(AppFixture, AScriptPausesOnceOnANewErrorWhenTheDebuggerAsks) {
+    PlaceSolution();
+    StartProgram();
+    Quarn::OVWindowModel* window = GetFrontWindowModel();
+    ASSERT_NE(window, nullptr);
+    Quarn::OVFileUser& file = window->GetFileUser();
+    // Beep is not available here (error 3); setting a variable succeeds.
+    const Quarn::KTSerialKey<9> key = AddScript(
+        file, u"Fails", {Step(93), Step(Quarn::ScriptStepID::kSetVariable, u"1", u"$a"), Step(Quarn::ScriptStepID::kSetVariable, u"2", u"$b")});
+    Quarn::RefCountedObjPtr<WatchedRuntime> runtime(new WatchedRuntime(&file.GetSession()));
+    runtime->DataModel().SetPauseOnError(true);
+    EXPECT_EQ(runtime->CallScript(window, file, key, Quarn::DBData()).GetError(), 0);
+    ASSERT_TRUE(runtime->IsPaused());
+    EXPECT_TRUE(runtime->HasPausedOnError());
+    EXPECT_EQ(runtime->GetLastError(), 3);
+    ASSERT_EQ(runtime->GetScriptStack().size(), 1u);
+    EXPECT_EQ(runtime->GetScriptStack().back()->next, 1u);
+
+    // Resumed, the same error does not pause it again; the next step clears it.
+    EXPECT_EQ(runtime->DoPauseResume().GetError(), 0);
+    EXPECT_FALSE(runtime->IsPaused());
+    EXPECT_FALSE(runtime->IsRunning());
+    EXPECT_EQ(runtime->GetLastError(), 0);
 }

@@ -10,6 +10,7 @@
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVScript.h"
 #include "ovengine/OVSession.h"
+#include "ovengine/OVWindowModel.h"
 #include "platkit/XMenu.h"
 #include "testing/ScriptedUser.h"
 #include "win/WinMenu.h"
@@ -82,7 +83,9 @@ TEST_F(AppFixture, TheScriptsMenuListsTheFrontFilesScriptsInItsOrder) {
         Quarn::KTSerialKey<9> key;
         const bool found = file.GetScriptKey(e.entry, key);
         EXPECT_EQ(found, e.script != nullptr) << e.entry;
-        if (found && e.script) EXPECT_EQ(file.GetScriptCatalog().GetMemberName(key), e.script);
+        if (found && e.script) {
+            EXPECT_EQ(file.GetScriptCatalog().GetMemberName(key), e.script);
+        }
     }
 }
 
