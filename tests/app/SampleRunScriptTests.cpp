@@ -759,3 +759,36 @@ TEST_F(SampleRunScripts, ReplaceFieldContentsPutsEveryCityInCapitalsThroughTheCa
     EXPECT_EQ(sMoments[0].layout, u"Contact List");
     EXPECT_TRUE(Picture("replace-field.png"));
 }
+
+// Scripts > Find Customers leaves the list with the customers alone, by last
+// name; Scripts > Count Contacts shows the found count in its own dialog.
+TEST_F(SampleRunScripts, TheScriptsMenuFindsTheCustomersAndCountsThem) {
+    sMoments.clear();
+    Testing::ScriptedUser::SetPictureWriter(WritePictureNotingTheWindow);
+    ASSERT_EQ(Play("scripts.txt"), 0);
+    ASSERT_EQ(sMoments.size(), 1u);
+    const PictureMoment& found = sMoments[0];
+    EXPECT_EQ(found.layout, u"Contact List");
+    EXPECT_EQ(found.mode, 0);
+    std::vector<Quarn::unistring> customers;
+    for (uint64_t offset = 1; offset <= 50; ++offset)
+        if (ContactText(Copy(), u"Category", offset) == u"Customer")
+            customers.push_back(ContactText(Copy(), u"Last Name", offset));
+    ASSERT_FALSE(customers.empty());
+    ASSERT_LT(customers.size(), 50u);
+    std::stable_sort(customers.begin(), customers.end());
+    EXPECT_EQ(found.lastNames, customers);
+    EXPECT_EQ(found.found, customers.size());
+    ASSERT_TRUE(Picture("scripts-customers.png"));
+
+    // The count's dialog, with the number found in its message.
+    const Quarn::unistring count = Quarn::unistring::FromUTF8(std::to_string(customers.size()));
+    bool shown = false;
+    for (const Testing::TranscriptEntry& entry : Testing::ScriptedUser::GetTranscript())
+        if (entry.shown.kind == Testing::ShownKind::kDialog && entry.shown.id == 6606) {
+            shown = true;
+            EXPECT_NE(entry.shown.text.find(count), Quarn::unistring::npos) << entry.shown.text.ToUTF8();
+            EXPECT_EQ(entry.answer.button, 100);
+        }
+    EXPECT_TRUE(shown);
+}

@@ -8,10 +8,12 @@
 #include "commands/MenuBar.h"
 #include "commands/ScriptsMenuCommands.h"
 #include "ovengine/OVFileUser.h"
+#include "ovengine/OVLayout.h"
 #include "ovengine/OVScript.h"
 #include "ovengine/OVSession.h"
 #include "ovengine/OVWindowModel.h"
 #include "platkit/XMenu.h"
+#include "scripting/ScriptRuntime.h"
 #include "testing/ScriptedUser.h"
 #include "win/WinMenu.h"
 
@@ -104,4 +106,25 @@ TEST_F(AppFixture, AScriptsMenuEntryThatIsNoScriptRunsNothingAndAMissingScriptIs
     EXPECT_EQ(RunScriptFromMenu(window, Quarn::KUnknown).GetError(), kScriptNotRun);
     ASSERT_EQ(Testing::ScriptedUser::GetTranscript().size(), shown + 1);
     EXPECT_EQ(Testing::ScriptedUser::GetTranscript().back().shown.kind, Testing::ShownKind::kAlert);
+}
+
+TEST_F(AppFixture, ChoosingAScriptInTheScriptsMenuRunsItInTheFrontWindow) {
+    PlaceSolution();
+    StartProgram();
+    Quarn::OVWindowModel* window = GetFrontWindowModel();
+    ASSERT_NE(window, nullptr);
+    RefreshMenuBar(window, 0);
+    XMenu* menu = ScriptsMenu();
+    ASSERT_NE(menu, nullptr);
+    uint32_t command = 0;
+    for (int i = 0; i < menu->GetItemCount(); ++i)
+        if (menu->GetItemText(i) == u"Show Contact List") command = menu->GetItemCommand(i);
+    ASSERT_NE(command, 0u);
+    const Quarn::OVLayoutCatalog& layouts = window->GetFileUser().GetLayoutCatalog();
+    ASSERT_NE(layouts.GetMemberName(window->GetLayoutKey()), u"Contact List");
+
+    EXPECT_TRUE(ExecuteCommand(window, command, 1));
+    EXPECT_EQ(layouts.GetMemberName(window->GetLayoutKey()), u"Contact List");
+    EXPECT_FALSE(GetScriptRuntime()->IsRunning());
+    EXPECT_EQ(Testing::ScriptedUser::GetTranscript().size(), 0u);
 }
