@@ -247,30 +247,30 @@ TEST_F(AppFixture, EveryStepIdGoesToItsHandlerOrToTheEngine) {
         {16, {4, false}},  // Go to Record/Request/Page outside preview: the engine's
         {18, {3, false}},  {19, {3, false}},  {29, {3, false}}, {31, {3, false}},
         {32, {kShowsSomething, false}}, {33, {kShowsSomething, false}}, {34, {kShowsSomething, false}},
-        {35, {kShowsSomething, true}},  {36, {kShowsSomething, true}},  {37, {3, false}},
-        {41, {kShowsSomething, false}}, {42, {kShowsSomething, false}}, {43, {kShowsSomething, false}},
+        {35, {3, true}},  {36, {3, true}},  {37, {3, false}},
+        {41, {kShowsSomething, false}}, {42, {3, false}}, {43, {3, false}},
         {44, {kShowsSomething, false}}, {45, {3, false}},
         {46, {3, false}}, // Cut without a field entered: disabled
-        {47, {kShowsSomething, false}},
+        {47, {0, false}}, // Copy without a field entered copies the record
         {48, {3, false}}, // Paste without a field entered
         {49, {3, false}}, // Clear
         {50, {kShowsSomething, false}}, {56, {3, false}}, {57, {3, false}},
-        {62, {kShowsSomething, false}}, {63, {3, false}}, {64, {3, false}}, {65, {3, false}},
+        {62, {3, false}}, {63, {3, false}}, {64, {3, false}}, {65, {3, false}},
         {66, {3, false}}, {67, {3, false}}, {78, {3, false}}, {79, {3, false}},
         {80, {kShowsSomething, false}}, {81, {3, false}}, {82, {3, false}}, {84, {3, false}},
         {87, {5, false}}, // Show Custom Dialog without a step to read
         {88, {3, false}}, {93, {3, false}},
-        {94, {kShowsSomething, false}}, {95, {kShowsSomething, false}},
+        {94, {kShowsSomething, false}}, {95, {3, false}},
         {96, {3, false}}, {102, {3, false}}, {105, {kShowsSomething, false}},
         {106, {3, false}}, {108, {3, false}}, {109, {3, false}}, {111, {3, false}}, {113, {3, false}},
         {114, {kShowsSomething, false}}, {115, {3, false}}, {117, {3, false}}, {118, {3, false}},
         {119, {3, false}}, {120, {3, false}}, {128, {3, false}}, {129, {kShowsSomething, false}},
-        {131, {kShowsSomething, false}}, {132, {3, false}}, {139, {3, false}}, {142, {3, false}},
-        {143, {kShowsSomething, true}}, {144, {kShowsSomething, true}}, {148, {kShowsSomething, false}},
-        {149, {kShowsSomething, false}}, {152, {kShowsSomething, true}}, {157, {3, false}},
-        {158, {kShowsSomething, false}}, {159, {kShowsSomething, false}}, {162, {3, false}},
-        {163, {3, false}}, {165, {kShowsSomething, false}}, {166, {3, false}}, {170, {3, false}},
-        {171, {3, false}}, {172, {3, false}}, {174, {0, false}}, {175, {kShowsSomething, false}},
+        {131, {3, false}}, {132, {3, false}}, {139, {3, false}}, {142, {3, false}},
+        {143, {3, true}}, {144, {3, true}}, {148, {3, false}},
+        {149, {kShowsSomething, false}}, {152, {3, true}}, {157, {3, false}},
+        {158, {3, false}}, {159, {3, false}}, {162, {3, false}},
+        {163, {3, false}}, {165, {3, false}}, {166, {3, false}}, {170, {3, false}},
+        {171, {3, false}}, {172, {3, false}}, {174, {0, false}}, {175, {3, false}},
         {181, {3, false}},
     };
     for (int32_t id = 1; id <= 182; ++id) {
