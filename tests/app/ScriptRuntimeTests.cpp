@@ -405,3 +405,40 @@ TEST_F(AppFixture, AScriptPausesOnceOnANewErrorWhenTheDebuggerAsks) {
     EXPECT_FALSE(runtime->IsRunning());
     EXPECT_EQ(runtime->GetLastError(), 0);
 }
+
+TEST_F(AppFixture, AnEditStepWhoseFieldCannotBeEnteredEndsWithTheGoToFieldErrorButPasteWith3) {
+    PlaceSolution();
+    StartProgram();
+    Quarn::OVWindowModel* window = GetFrontWindowModel();
+    ASSERT_NE(window, nullptr);
+    Quarn::OVFileUser& file = window->GetFileUser();
+    // A field the layout does not show: it cannot be entered.
+    auto missingField = [](int16_t id) {
+        Quarn::OVScript::Step step = Step(id);
+        step.options.field.fieldKey = Quarn::KTSerialKey<9>(uint64_t{9999});
+        return step;
+    };
+    const int16_t kGoToField = Quarn::ScriptStepID::kGoToField;
+    const Quarn::KTSerialKey<9> key = AddScript(
+        file, u"Edits", {missingField(kGoToField), missingField(46), missingField(47), missingField(48), missingField(49)});
+
+    class ResultsRuntime : public ScriptRuntime {
+    public:
+        using ScriptRuntime::ScriptRuntime;
+        Quarn::DBError ExecuteScriptStep() override {
+            const Quarn::DBError result = ScriptRuntime::ExecuteScriptStep();
+            if (GetCurrentStep()) results[GetStepID()] = result.GetError();
+            return result;
+        }
+        std::map<int32_t, int32_t> results;
+    };
+    Quarn::RefCountedObjPtr<ResultsRuntime> runtime(new ResultsRuntime(&file.GetSession()));
+    runtime->SetCaptureErrors(true);
+    EXPECT_EQ(runtime->CallScript(window, file, key, Quarn::DBData()).GetError(), 0);
+    const int32_t goToFieldError = runtime->results[kGoToField];
+    ASSERT_NE(goToFieldError, 0);
+    ASSERT_NE(goToFieldError, 3);
+    const std::map<int32_t, int32_t> expected = {
+        {kGoToField, goToFieldError}, {46, goToFieldError}, {47, goToFieldError}, {48, 3}, {49, goToFieldError}};
+    EXPECT_EQ(runtime->results, expected);
+}
