@@ -21,7 +21,7 @@
 
 namespace {
 
-/// Gives the solution at `path` these scripts, in this order: "Find &Customers",
+/// Gives the solution at `path` these scripts in place of its own, in this order: "Find &Customers",
 /// a separator, the folder "More" with "Inner" in it, and "Last".
 void AddMenuScripts(const std::string& path) {
     using namespace Quarn;
@@ -31,6 +31,9 @@ void AddMenuScripts(const std::string& path) {
     session.OpenFileUser(error, opened, UniversalPath::FromPlatform(path), nullptr, DBAuthenticationInfo(), 0);
     ASSERT_FALSE(error.IsError()) << error.GetError();
     OVScriptCatalog& scripts = static_cast<OVFileUser&>(*opened).GetScriptCatalog();
+    // The sample's own scripts go first: the menu then holds these alone.
+    for (const KTSerialKey<9>& key : scripts.GetOrder(KCustomList))
+        ASSERT_FALSE(scripts.DeleteMember(key).IsError());
     auto add = [&](const char16_t* name) {
         OVScript script(scripts);
         ASSERT_FALSE(script.Create(name).IsError());
