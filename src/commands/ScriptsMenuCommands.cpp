@@ -18,7 +18,7 @@ void DoScriptsMenuCommand(Quarn::OVWindowModel* window, int scriptNumber) {
 Quarn::DBError RunScriptFromMenu(Quarn::OVWindowModel* window, const Quarn::KTAbstractKey& scriptKey) {
     Quarn::DBError error(kScriptNotRun);
     ScriptRuntime* runtime = GetScriptRuntime();
-    if (window && runtime && !scriptKey.IsEmpty()) {
+    if (window && runtime && !scriptKey.IsEmpty() && Quarn::KTSerialKey<9>(scriptKey).GetValue() != 0) {
         window->ShowWindow();
         error = runtime->CallScript(window, window->GetFileUser(), scriptKey, Quarn::DBData());
     }

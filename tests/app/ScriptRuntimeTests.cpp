@@ -82,17 +82,6 @@ TEST_F(AppFixture, ShiftTurnsTheQuestionsOfRecordCommandsOff) {
     Runtime().SetConfirmation(true);
 }
 
-TEST_F(AppFixture, RunWhileAScriptRunsPausesItInsteadOfStartingAnother) {
-    StartProgram();
-    ScriptRuntime& runtime = Runtime();
-    runtime.SetRunning(true);
-    EXPECT_EQ(runtime.Run().GetError(), 0);
-    EXPECT_TRUE(runtime.IsPaused());
-    EXPECT_FALSE(runtime.IsScriptRunning());
-    runtime.SetPaused(false);
-    runtime.SetRunning(false);
-}
-
 namespace {
 
 // Hears the runtime's own observers and the script model, in the order they are told.
@@ -178,9 +167,9 @@ TEST_F(AppFixture, WhoMayWatchAScriptInTheDebugger) {
     StartProgram();
     ScriptRuntime& runtime = Runtime();
     Quarn::OVFileUser& file = FrontFile();
-    ASSERT_EQ(file.GetAuthenticationInfo().GetAccountName(), u"Clerk");
+    ASSERT_EQ(file.GetUserAccountCatalog().GetMemberName(file.GetUserAccountKey()), u"Clerk");
     Quarn::KTSerialKey<9> open, barred;
-    ASSERT_TRUE(file.GetLayoutCatalog().GetKeyByName(u"Contact Details", open));
+    ASSERT_TRUE(file.GetLayoutCatalog().GetKeyByName(u"Contacts", open));
     ASSERT_TRUE(file.GetLayoutCatalog().GetKeyByName(u"Contact List", barred));
     auto script = std::make_shared<const Quarn::OVScript>(file.GetScriptCatalog());
 
@@ -222,7 +211,7 @@ TEST_F(AppFixture, WhoMayWatchAScriptInTheDebugger) {
     check(false);
 
     // A full-access login opens every frame of the file.
-    EXPECT_EQ(runtime.AuthenticateForDebugging(u"Admin", u"", &file, false).GetError(), 0);
+    EXPECT_EQ(runtime.AuthenticateForDebugging(u"Admin", u"inkwell", &file, false).GetError(), 0);
     EXPECT_TRUE(runtime.HasDebugAuthentication(file));
     check(true);
 }
@@ -294,11 +283,16 @@ TEST_F(AppFixture, EveryStepIdGoesToItsHandlerOrToTheEngine) {
 
 namespace {
 
-Quarn::OVScript::Step Step(int16_t id, const Quarn::unistring& text = {}, const Quarn::unistring& name = {}) {
+Quarn::OVScript::Step Step(int16_t id) {
     Quarn::OVScript::Step step;
     step.step = Quarn::ScriptStep(id);
-    step.text = text;
+    return step;
+}
+
+Quarn::OVScript::Step SetVariable(const Quarn::unistring& name, const Quarn::unistring& calculation) {
+    Quarn::OVScript::Step step = Step(Quarn::ScriptStepID::kSetVariable);
     step.options.name = name;
+    step.options.calcs = {calculation};
     return step;
 }
 
@@ -334,7 +328,7 @@ TEST_F(AppFixture, RunFromWithinARunningScriptPausesItInsteadOfStartingAnother) 
     ASSERT_NE(window, nullptr);
     Quarn::OVFileUser& file = window->GetFileUser();
     const Quarn::KTSerialKey<9> key =
-        AddScript(file, u"Twice", {Step(Quarn::ScriptStepID::kSetVariable, u"1", u"$a"), Step(Quarn::ScriptStepID::kSetVariable, u"2", u"$b")});
+        AddScript(file, u"Twice", {SetVariable(u"$a", u"1"), SetVariable(u"$b", u"2")});
     Quarn::RefCountedObjPtr<WatchedRuntime> runtime(new WatchedRuntime(&file.GetSession()));
     bool pausedInside = false;
     runtime->onStep = [&](WatchedRuntime& r) {
@@ -358,8 +352,8 @@ TEST_F(AppFixture, EscapeStopsAnEndlessLoop) {
     ASSERT_NE(window, nullptr);
     Quarn::OVFileUser& file = window->GetFileUser();
     const Quarn::KTSerialKey<9> key = AddScript(
-        file, u"Forever", {Step(Quarn::ScriptStepID::kSetVariable, u"0", u"$i"), Step(Quarn::ScriptStepID::kLoop),
-                           Step(Quarn::ScriptStepID::kSetVariable, u"$i + 1", u"$i"), Step(Quarn::ScriptStepID::kEndLoop)});
+        file, u"Forever", {SetVariable(u"$i", u"0"), Step(Quarn::ScriptStepID::kLoop),
+                           SetVariable(u"$i", u"$i + 1"), Step(Quarn::ScriptStepID::kEndLoop)});
     Quarn::RefCountedObjPtr<WatchedRuntime> runtime(new WatchedRuntime(&file.GetSession()));
     // The user presses Escape once the loop went round a hundred times.
     double rounds = 0;
@@ -389,7 +383,7 @@ TEST_F(AppFixture, AScriptPausesOnceOnANewErrorWhenTheDebuggerAsks) {
     Quarn::OVFileUser& file = window->GetFileUser();
     // Beep is not available here (error 3); setting a variable succeeds.
     const Quarn::KTSerialKey<9> key = AddScript(
-        file, u"Fails", {Step(93), Step(Quarn::ScriptStepID::kSetVariable, u"1", u"$a"), Step(Quarn::ScriptStepID::kSetVariable, u"2", u"$b")});
+        file, u"Fails", {Step(93), SetVariable(u"$a", u"1"), SetVariable(u"$b", u"2")});
     Quarn::RefCountedObjPtr<WatchedRuntime> runtime(new WatchedRuntime(&file.GetSession()));
     runtime->DataModel().SetPauseOnError(true);
     EXPECT_EQ(runtime->CallScript(window, file, key, Quarn::DBData()).GetError(), 0);

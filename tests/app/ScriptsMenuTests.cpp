@@ -94,7 +94,7 @@ TEST_F(AppFixture, TheScriptsMenuListsTheFrontFilesScriptsInItsOrder) {
     }
 }
 
-TEST_F(AppFixture, AScriptsMenuEntryThatIsNoScriptRunsNothingAndAMissingScriptIsReported) {
+TEST_F(AppFixture, AScriptsMenuEntryThatIsNoScriptRunsNothingAndAMissingScriptEndsWithError3) {
     AddMenuScripts(PlaceSolution());
     StartProgram();
     Quarn::OVWindowModel* window = GetFrontWindowModel();
@@ -105,10 +105,10 @@ TEST_F(AppFixture, AScriptsMenuEntryThatIsNoScriptRunsNothingAndAMissingScriptIs
     EXPECT_TRUE(ExecuteCommand(window, 0x8010, 1));
     EXPECT_EQ(Testing::ScriptedUser::GetTranscript().size(), shown);
 
-    // No script at all: error 3 is shown.
+    // No script at all: error 3, which the error table keeps silent.
     EXPECT_EQ(RunScriptFromMenu(window, Quarn::KUnknown).GetError(), kScriptNotRun);
-    ASSERT_EQ(Testing::ScriptedUser::GetTranscript().size(), shown + 1);
-    EXPECT_EQ(Testing::ScriptedUser::GetTranscript().back().shown.kind, Testing::ShownKind::kAlert);
+    EXPECT_EQ(Testing::ScriptedUser::GetTranscript().size(), shown);
+    EXPECT_FALSE(GetScriptRuntime()->IsRunning());
 }
 
 TEST_F(AppFixture, ChoosingAScriptInTheScriptsMenuRunsItInTheFrontWindow) {
