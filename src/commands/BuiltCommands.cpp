@@ -4,8 +4,9 @@ namespace {
 
 constexpr BuiltCommandRange kBuiltCommands[] = {
     {0x8000, 0x80FF}, // the Scripts menu's first 256 entries
-    {0x8500, 0x87FF}, // the find operators; the layouts menu; the Scripts menu's further entries
-    {0x8800, 0x89FF}, // the Window menu's hidden windows and windowless files; sort by a field
+    // The find operators; the layouts menu; the Scripts menu's further entries;
+    // the Window menu's hidden windows and windowless files; sort by a field.
+    {0x8500, 0x89FF},
     {0x8C00, 0x8DFF}, // the recent and saved finds
     {0xA100, 0xA1FF}, // fill colours
     {0xA300, 0xA3FF}, // text colours

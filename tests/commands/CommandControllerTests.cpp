@@ -57,7 +57,7 @@ TEST_F(CommandControllerTest, ACommandThatIsNotBuiltIsDisabledAndRefusedWithABee
         {50280, 0},   // a Window command that runs nothing
         {49256, 0},   // a number whose row runs nothing
         {50274, 0},   // an alias, refused as its base 49212
-        {0x8005, 0},  // a Scripts menu item
+        {0x8105, 0},  // an item of a block that runs nothing
         {0x8B00, 0},  // a spelling suggestion
         {49152, 0},   // a number no row names
         {53200, 0},   // a custom menu item with no custom menu bar in force
