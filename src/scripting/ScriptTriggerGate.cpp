@@ -13,8 +13,6 @@ namespace {
 
 constexpr int32_t kTriggerIntervened = Quarn::ActiveObjectBase::kTriggerTookEvent;
 
-bool sKeystrokeTriggersEnabled = true;
-
 // The control characters that stand for navigation and editing keys, by the
 // key's number in the windows' key table.
 struct KeyText {
@@ -51,6 +49,9 @@ void KeystrokeTrigger::PerformAction(Quarn::OVWindowModel& window) {
     // Performed at most once: the event is taken out first.
     const std::unique_ptr<ViewEvent> event = std::move(mEvent);
     if (!event) return;
+    // The keystroke goes through now; a trigger action still held for it
+    // must not replay it a second time.
+    if (ScriptRuntime* runtime = GetScriptRuntime()) runtime->ClearActiveTriggerAction();
     const bool saved = AreKeystrokeTriggersEnabled();
     SetKeystrokeTriggersEnabled(true);
     if (auto* proxy = dynamic_cast<OVDocWindowProxy*>(&window)) (void)proxy->OnKeyDown(*event);
@@ -82,9 +83,10 @@ bool KeyDownEventToTriggerText(const ViewEvent& event, Quarn::unistring& text) {
 }
 
 bool AreKeystrokeTriggersEnabled() {
-    return sKeystrokeTriggersEnabled;
+    const ScriptRuntime* runtime = GetScriptRuntime();
+    return !runtime || runtime->AreKeystrokeTriggersEnabled();
 }
 
 void SetKeystrokeTriggersEnabled(bool on) {
-    sKeystrokeTriggersEnabled = on;
+    if (ScriptRuntime* runtime = GetScriptRuntime()) runtime->SetKeystrokeTriggersEnabled(on);
 }

@@ -55,8 +55,9 @@ private:
 /// held.
 bool KeyDownEventToTriggerText(const ViewEvent& event, Quarn::unistring& text);
 
-/// Whether keystrokes fire keystroke triggers now; off while a keystroke that a
-/// trigger took over is given back to the window, so that it does not fire
-/// the trigger again.
+/// Whether keystrokes fire keystroke triggers now: the program's script
+/// runtime keeps the switch (with none, they fire). Work during which
+/// keystrokes must not fire triggers turns it off; a keystroke a trigger took
+/// over is given back with it on and the old state restored after.
 bool AreKeystrokeTriggersEnabled();
 void SetKeystrokeTriggersEnabled(bool on);
