@@ -8,6 +8,8 @@
 #include "ovengine/OVWindowModel.h"
 #include "ovengine/ScriptRuntimeBase.h"
 
+#include <cmath>
+
 // The steps the engine performs itself, after the program left them to it.
 
 namespace Quarn {
@@ -168,6 +170,25 @@ DBError ScriptRuntimeBase::PerformEngineStep(const ScriptStep& step) {
             if (DBError error = SolveCalculation(0, name); error.IsError()) return error;
             if (!window->GetFileUser().GetLayoutCatalog().GetKeyByName(name.GetAsText(), key))
                 return DBError(DBError::kDataMissing);
+            break;
+        }
+        case ScriptStep::kLayoutByNumber: {
+            // The number counts layouts as the Layouts menu lists them: in the
+            // catalog's own order, folders and separators not counted.
+            DBData number;
+            if (DBError error = SolveCalculation(0, number); error.IsError()) return error;
+            const double wanted = std::floor(number.GetAsNumber());
+            const DBCatalog& layouts = window->GetFileUser().GetLayoutCatalog();
+            double counted = 0;
+            for (const KTSerialKey<9>& member : layouts.GetOrder(KCustomList)) {
+                if (layouts.GetMemberFlags(member) & (DBCatalog::kFolderBegin | DBCatalog::kFolderEnd)) continue;
+                if (layouts.GetMemberName(member) == u"-") continue;
+                if (++counted == wanted) {
+                    key = member;
+                    break;
+                }
+            }
+            if (key.GetValue() == 0) return DBError(DBError::kDataMissing);
             break;
         }
         default:

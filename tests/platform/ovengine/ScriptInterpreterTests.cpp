@@ -357,6 +357,31 @@ TEST_F(ScriptInterpreterTest, ErrorsAreKeptAsTheLastErrorAndCapturedPerScript) {
     EXPECT_EQ(runtime->GetLastError(), kCalcOperandExpected); // the If's error: its block was passed over
 }
 
+TEST_F(ScriptInterpreterTest, GoToLayoutByNumberCountsTheLayoutsInTheirOrder) {
+    const struct {
+        const char16_t* number;
+        int32_t error;
+        KTSerialKey<9> layout;
+    } cases[] = {
+        {u"2", 0, keys.listLayout},
+        {u"1.9", 0, keys.formLayout}, // a fraction counts as its whole part
+        {u"3", DBError::kDataMissing, keys.formLayout},
+        {u"0", DBError::kDataMissing, keys.formLayout},
+    };
+    for (const auto& c : cases) {
+        const std::string label(c.number, c.number + std::char_traits<char16_t>::length(c.number));
+        ASSERT_FALSE(window->GotoLayout(keys.formLayout).IsError());
+        const KTSerialKey<9> script = MakeScript(
+            u"By Number " + unistring(c.number), {{id::kSetErrorCapture, {}, 1},
+                           {id::kGoToLayout, c.number, ScriptStep::kLayoutByNumber},
+                           Set(u"$$error", u"Get ( LastError )")});
+        EXPECT_FALSE(Run(script).IsError()) << label;
+        const std::string error = std::to_string(c.error);
+        EXPECT_EQ(Var(u"$$error"), unistring(error.begin(), error.end())) << label;
+        EXPECT_EQ(window->GetLayoutKey(), c.layout) << label;
+    }
+}
+
 TEST_F(ScriptInterpreterTest, EndlessSelfCallsStopAtTheStackLimit) {
     OVScript self(fileUser->GetScriptCatalog());
     ASSERT_FALSE(self.Create(u"Self").IsError());
