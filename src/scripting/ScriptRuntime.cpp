@@ -6,6 +6,7 @@
 #include "dbcore/DBPrivilegesCatalog.h"
 #include "dbcore/DBUserAccountCatalog.h"
 #include "docwindow/OVDocWindow.h"
+#include "docwindow/controllers/DocViewController.h"
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVWindowModel.h"
 #include "ui/dialogs/BusyCursor.h"
@@ -132,11 +133,18 @@ void ScriptRuntime::OnRunStateChange(bool started) {
             RefreshDataViewer(true);
             window->ShowWindow();
         }
-        if (auto* document = dynamic_cast<OVDocWindow*>(window); document && (started || IsPaused()))
-            document->InvalidateStatusArea();
+        if (auto* document = dynamic_cast<OVDocWindow*>(window)) {
+            if (started || IsPaused()) document->InvalidateStatusArea();
+            if (started)
+                if (DocViewController* controller = document->GetDocViewController()) controller->UpdateIfNeeded();
+            // The script's window shows its new state before the script goes on.
+            document->UpdateViewsNow(false);
+        }
     }
     Quarn::OVWindowModel* front = GetFrontWindowModel();
     if (front && !IsScriptRunning() && !IsQueued()) MarkSelectionPropsStale(*front);
+    // The busy cursor a script set goes once nothing runs.
+    if (!IsRunning()) AdjustCursorForWindow(GetFrontAppWindow(true));
     // The main timer ticks faster while a script runs or waits.
     ResetMainTimer();
     if (!IsRunning() && !IsPaused() && !IsQueued()) {
