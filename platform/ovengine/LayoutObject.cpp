@@ -6,6 +6,7 @@
 #include "dbcore/KTKeyConstants.h"
 #include "dbcore/KTPosition.h"
 #include "ovengine/NodeRecord.h"
+#include "ovengine/OwnStyleRecord.h"
 
 #include <algorithm>
 #include <cmath>
@@ -133,87 +134,6 @@ bool ReadConditionalFormat(SwapIStream& in, ConditionalFormat& format) {
     return in->good();
 }
 
-// An object's own style keeps whole numbers, numbers, lengths and colours;
-// what else a style can hold is its theme's.
-enum OwnValueKind : uint8_t { kOwnInt = 1, kOwnDouble, kOwnLength, kOwnColor };
-constexpr size_t kMinOwnValueBytes = 3 * 4 + 1 + 4;
-
-void WriteOwnStyle(SwapOStream& out, const OVStyle& style) {
-    std::vector<std::tuple<int32_t, int32_t, int32_t, const OVStyle::Value*>> values;
-    style.ForEachValue([&](OVStyle::Component component, OVStyle::State state, OVStyle::Property property,
-                           const OVStyle::Value& value) {
-        if (std::holds_alternative<int32_t>(value) || std::holds_alternative<double>(value) ||
-            std::holds_alternative<OVStyle::Length>(value) || std::holds_alternative<OVStyle::Color>(value))
-            values.emplace_back(component, state.value, property, &value);
-    });
-    out.Put(static_cast<uint16_t>(values.size()));
-    for (const auto& [component, state, property, value] : values) {
-        out.Put(component);
-        out.Put(state);
-        out.Put(property);
-        if (const auto* number = std::get_if<int32_t>(value)) {
-            out.Put(uint8_t(kOwnInt));
-            out.Put(*number);
-        } else if (const auto* real = std::get_if<double>(value)) {
-            out.Put(uint8_t(kOwnDouble));
-            out.Put(*real);
-        } else if (const auto* length = std::get_if<OVStyle::Length>(value)) {
-            out.Put(uint8_t(kOwnLength));
-            out.Put(length->value);
-            out.Put(length->unit);
-            out.Put(length->autoValue);
-        } else if (const auto* color = std::get_if<OVStyle::Color>(value)) {
-            out.Put(uint8_t(kOwnColor));
-            for (float channel : {color->red, color->green, color->blue, color->alpha})
-                out.Put(channel);
-        }
-    }
-}
-
-bool ReadOwnStyle(SwapIStream& in, OVStyle& style) {
-    uint16_t count = 0;
-    in.GetCount(count, kMinOwnValueBytes);
-    for (uint16_t i = 0; i < count && in->good(); ++i) {
-        int32_t component = 0, state = 0, property = 0;
-        uint8_t kind = 0;
-        in.Get(component);
-        in.Get(state);
-        in.Get(property);
-        in.Get(kind);
-        OVStyle::Value value;
-        switch (kind) {
-        case kOwnInt: {
-            int32_t number = 0;
-            in.Get(number);
-            value = number;
-            break;
-        }
-        case kOwnDouble: {
-            double real = 0;
-            in.GetInRange(real, -Coord::kMaximum, Coord::kMaximum);
-            value = real;
-            break;
-        }
-        case kOwnLength: {
-            OVStyle::Length length;
-            ReadStoredLength(in, length);
-            value = length;
-            break;
-        }
-        case kOwnColor: {
-            OVStyle::Color color;
-            ReadStoredColor(in, color);
-            value = color;
-            break;
-        }
-        default:
-            return false;
-        }
-        style.Set(OVStyle::Component(component), OVStyle::State{state}, OVStyle::Property(property),
-                  std::move(value));
-    }
-    return in->good();
-}
 
 KTKey<255> ItemEntry(const KTAbstractKey& objectKey) {
     KTKey<255> entry(KItems);
@@ -713,6 +633,96 @@ bool ButtonLayoutObject::ReadKindData(SwapIStream& in, uint8_t version) {
     if (in->fail()) return false;
     mIconLibraryKey.SetContent(content, length);
     return true;
+}
+
+} // namespace Quarn
+
+namespace Quarn {
+
+// An object's own style keeps whole numbers, numbers, lengths and colours;
+// what else a style can hold is its theme's.
+namespace {
+
+enum OwnValueKind : uint8_t { kOwnInt = 1, kOwnDouble, kOwnLength, kOwnColor };
+constexpr size_t kMinOwnValueBytes = 3 * 4 + 1 + 4;
+
+} // namespace
+
+void WriteOwnStyle(SwapOStream& out, const OVStyle& style) {
+    std::vector<std::tuple<int32_t, int32_t, int32_t, const OVStyle::Value*>> values;
+    style.ForEachValue([&](OVStyle::Component component, OVStyle::State state, OVStyle::Property property,
+                           const OVStyle::Value& value) {
+        if (std::holds_alternative<int32_t>(value) || std::holds_alternative<double>(value) ||
+            std::holds_alternative<OVStyle::Length>(value) || std::holds_alternative<OVStyle::Color>(value))
+            values.emplace_back(component, state.value, property, &value);
+    });
+    out.Put(static_cast<uint16_t>(values.size()));
+    for (const auto& [component, state, property, value] : values) {
+        out.Put(component);
+        out.Put(state);
+        out.Put(property);
+        if (const auto* number = std::get_if<int32_t>(value)) {
+            out.Put(uint8_t(kOwnInt));
+            out.Put(*number);
+        } else if (const auto* real = std::get_if<double>(value)) {
+            out.Put(uint8_t(kOwnDouble));
+            out.Put(*real);
+        } else if (const auto* length = std::get_if<OVStyle::Length>(value)) {
+            out.Put(uint8_t(kOwnLength));
+            out.Put(length->value);
+            out.Put(length->unit);
+            out.Put(length->autoValue);
+        } else if (const auto* color = std::get_if<OVStyle::Color>(value)) {
+            out.Put(uint8_t(kOwnColor));
+            for (float channel : {color->red, color->green, color->blue, color->alpha})
+                out.Put(channel);
+        }
+    }
+}
+
+bool ReadOwnStyle(SwapIStream& in, OVStyle& style) {
+    uint16_t count = 0;
+    in.GetCount(count, kMinOwnValueBytes);
+    for (uint16_t i = 0; i < count && in->good(); ++i) {
+        int32_t component = 0, state = 0, property = 0;
+        uint8_t kind = 0;
+        in.Get(component);
+        in.Get(state);
+        in.Get(property);
+        in.Get(kind);
+        OVStyle::Value value;
+        switch (kind) {
+        case kOwnInt: {
+            int32_t number = 0;
+            in.Get(number);
+            value = number;
+            break;
+        }
+        case kOwnDouble: {
+            double real = 0;
+            in.GetInRange(real, -Coord::kMaximum, Coord::kMaximum);
+            value = real;
+            break;
+        }
+        case kOwnLength: {
+            OVStyle::Length length;
+            ReadStoredLength(in, length);
+            value = length;
+            break;
+        }
+        case kOwnColor: {
+            OVStyle::Color color;
+            ReadStoredColor(in, color);
+            value = color;
+            break;
+        }
+        default:
+            return false;
+        }
+        style.Set(OVStyle::Component(component), OVStyle::State{state}, OVStyle::Property(property),
+                  std::move(value));
+    }
+    return in->good();
 }
 
 } // namespace Quarn

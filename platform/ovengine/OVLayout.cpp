@@ -8,6 +8,7 @@
 #include "dbcore/KTPosition.h"
 #include "dbcore/KTTransaction.h"
 #include "ovengine/NodeRecord.h"
+#include "ovengine/OwnStyleRecord.h"
 #include "ovengine/ThemeDef.h"
 
 namespace Quarn {
@@ -18,6 +19,8 @@ namespace {
 constexpr uint8_t kLayoutDefVersion = 2;
 // The layout's theme key sits under the key the program builds from 11.
 const KTKey<2> kThemeKeyEntry{uint8_t{11}};
+// The layout's own background values, when it has any.
+const KTKey<2> kBackgroundStyleEntry{uint8_t{12}};
 // A trigger holds its event and two texts, each at least a length.
 constexpr size_t kMinTriggerBytes = 4 + 4 + 4;
 
@@ -81,6 +84,13 @@ DBError OVLayout::Read(KTPosition& member) {
     if (theme.ReadFrom(member, kThemeKeyEntry) && !theme.GetKey(mThemeKey))
         return DBError(DBError::kFileDamaged);
 
+    // A layout written before it kept its own background has none.
+    mBackgroundStyle = OVStyle();
+    NodeRecordReader background;
+    if (background.ReadFrom(member, kBackgroundStyleEntry) &&
+        (!ReadOwnStyle(background.Stream(), mBackgroundStyle) || !background.IsGood()))
+        return DBError(DBError::kFileDamaged);
+
     // A layout written before it kept its triggers has none.
     mScriptTriggers.clear();
     NodeRecordReader triggers;
@@ -126,6 +136,14 @@ DBError OVLayout::Write(KTPosition& member) const {
             NodeRecordWriter theme;
             theme.PutKey(mThemeKey);
             error = theme.PutAt(member, kThemeKeyEntry);
+        }
+    }
+    if (!error.IsError()) {
+        member.Delete(kBackgroundStyleEntry);
+        if (!mBackgroundStyle.IsEmpty()) {
+            NodeRecordWriter background;
+            WriteOwnStyle(background.Stream(), mBackgroundStyle);
+            error = background.PutAt(member, kBackgroundStyleEntry);
         }
     }
     if (!error.IsError()) {
@@ -182,6 +200,7 @@ DBError OVLayout::ReadSnapshot(KTPosition& node) {
     if (error.IsError()) return error;
     mDef = read.mDef;
     mThemeKey = read.mThemeKey;
+    mBackgroundStyle = read.mBackgroundStyle;
     mScriptTriggers = std::move(read.mScriptTriggers);
     mParts = read.mParts;
     mObjects.Swap(read.mObjects);

@@ -69,6 +69,11 @@ TEST_F(PropApplyTest, EachKeyGoesWhereItBelongs) {
     EXPECT_EQ(Manager().GetUndoKind(), Quarn::kUndoFormat);
     for (const auto& object : Layout()->GetObjectStore())
         EXPECT_EQ(Own(*object, OVStyle::kBackgroundColor), nullptr) << "no object takes the background";
+    // The background is part of the layout's step: undone and done again with it.
+    ASSERT_FALSE(Manager().Undo().IsError());
+    EXPECT_EQ(Own(Layout()->GetBackgroundStyle(), OVStyle::kBackgroundColor), nullptr);
+    ASSERT_FALSE(Manager().Redo().IsError());
+    ASSERT_NE(Own(Layout()->GetBackgroundStyle(), OVStyle::kBackgroundColor), nullptr);
 
     // The base width, from inches, within what the width handle allows.
     Window()->SetRulerUnits(Quarn::OVWindowModel::kInches);

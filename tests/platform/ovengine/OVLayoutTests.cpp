@@ -304,6 +304,31 @@ TEST(MergeFields, AreFoundByTheirDoubleBracketsAndMarkTheirText) {
     }
 }
 
+TEST_F(StoredLayoutsTest, TheLayoutsOwnBackgroundIsKeptInTheFile) {
+    const OVStyle::Color yellow{1, 1, 0.2F, 1};
+    OVLayout form(fileUser->GetLayoutCatalog(), keys.formLayout);
+    ASSERT_FALSE(form.Open().IsError());
+    EXPECT_TRUE(form.GetBackgroundStyle().IsEmpty()) << "a layout stored without a background of its own";
+    OVStyle background;
+    background.Set(OVStyle::kBackgroundColor, yellow);
+    form.SetBackgroundStyle(background);
+    ASSERT_FALSE(form.Commit().IsError());
+
+    OVLayout again(fileUser->GetLayoutCatalog(), keys.formLayout);
+    ASSERT_FALSE(again.Open().IsError());
+    const OVStyle::Value* kept = again.GetBackgroundStyle().Find(OVStyle::kSelf, OVStyle::kNormal,
+                                                                 OVStyle::kBackgroundColor);
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(std::get<OVStyle::Color>(*kept), yellow);
+
+    // Taking it away stores none.
+    again.SetBackgroundStyle(OVStyle());
+    ASSERT_FALSE(again.Commit().IsError());
+    OVLayout third(fileUser->GetLayoutCatalog(), keys.formLayout);
+    ASSERT_FALSE(third.Open().IsError());
+    EXPECT_TRUE(third.GetBackgroundStyle().IsEmpty());
+}
+
 TEST_F(StoredLayoutsTest, TheLayoutsScriptTriggersAreKeptInTheFile) {
     OVLayout form(fileUser->GetLayoutCatalog(), keys.formLayout);
     ASSERT_FALSE(form.Open().IsError());
