@@ -28,6 +28,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -142,9 +143,15 @@ int main(int argc, char** argv) {
     std::vector<Size> sizes{{100, {}, {}}, {1'000'000, {}, {}}};
     for (int i = 1; i < argc && i <= 2; ++i)
         sizes[size_t(i - 1)].records = std::stoull(argv[i]);
-    for (Size& size : sizes) {
+    for (size_t i = 0; i < sizes.size(); ++i) {
+        Size& size = sizes[i];
+        // Each file in a folder of its own: two equal sizes must still be two
+        // files, since opening a file that is open brings its window back.
+        const std::string place = folder.GetPath() + "/" + std::to_string(i);
+        std::error_code made;
+        std::filesystem::create_directories(place, made);
         std::string error;
-        size.path = Bench::MakeContactsFile(folder.GetPath(), size.records, error);
+        size.path = Bench::MakeContactsFile(place, size.records, error);
         if (size.path.empty()) {
             std::fprintf(stderr, "rows_bench: %s\n", error.c_str());
             return 1;
