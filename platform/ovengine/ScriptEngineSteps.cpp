@@ -232,10 +232,10 @@ DBError ScriptRuntimeBase::PerformEngineStep(const ScriptStep& step) {
             if (step.HasFlag(ScriptStep::kNoDialog)) return DBError(kStepOptionsMissing);
             return window->SortRecords(true, nullptr);
         }
-        DBSortSpec spec;
+        DBSortSpec order;
         for (const ScriptStepOptions::SortLevel& level : options.sortLevels)
-            spec.AddEntry(DBSortSpec::Entry(AsFieldSpec(level.field, *window), !level.descending));
-        return window->SortRecords(false, &spec);
+            order.AddEntry(DBSortSpec::Entry(AsFieldSpec(level.field, *window), !level.descending));
+        return window->SortRecords(false, &order);
     }
     case id::kUnsortRecords:
         return window->UnsortRecords();

@@ -321,10 +321,10 @@ void SortByActiveField(Quarn::OVWindowModel& window, uint32_t command) {
         return;
     // Field objects carry no value list here, so the block's command sorts
     // ascending by the field's values, as it does for a field without one.
-    Quarn::DBSortSpec spec;
-    spec.AddEntry({active->GetFieldSpec(), command != kSortDescendingCommand});
+    Quarn::DBSortSpec order;
+    order.AddEntry({active->GetFieldSpec(), command != kSortDescendingCommand});
     // What the sort answers is not shown: a field it cannot sort by leaves the order as it was.
-    (void)window.SortRecords(false, &spec);
+    (void)window.SortRecords(false, &order);
 }
 void FindMatchingRecords(Quarn::OVWindowModel&, uint32_t) {
     NotBuilt();

@@ -503,17 +503,17 @@ std::vector<IFieldResult*> CalcModel::GetLayoutFields(const unistring& filter,
     // A filter holding a word break is looked for anywhere in the name,
     // otherwise at its beginning.
     const bool anywhere = filter.find_first_of(u"_ \u2010()") != unistring::npos;
-    DBFieldSpec spec;
-    for (int32_t index = 0; fieldTableChooser->GetFieldSpec(spec, index); ++index) {
-        DBFieldCatalog* fields = GetFileUser().GetFieldCatalog(catalog.GetBaseTableKey(spec.GetTableAliasKey()));
+    DBFieldSpec placed;
+    for (int32_t index = 0; fieldTableChooser->GetFieldSpec(placed, index); ++index) {
+        DBFieldCatalog* fields = GetFileUser().GetFieldCatalog(catalog.GetBaseTableKey(placed.GetTableAliasKey()));
         if (!fields) continue;
-        const DBField field(*fields, spec.GetFieldKey());
-        const unistring name = spec.GetName(GetFileUser(), spec.GetTableAliasKey() == layoutTable
+        const DBField field(*fields, placed.GetFieldKey());
+        const unistring name = placed.GetName(GetFileUser(), placed.GetTableAliasKey() == layoutTable
                                                                ? DBFieldSpec::kNameField
                                                                : DBFieldSpec::kNameQualified);
         if (!filter.empty() && !(anywhere ? name.find(filter) != unistring::npos : StartsWithFolded(name, filter)))
             continue;
-        list.push_back(std::make_unique<NativeFieldResult>(name, field.GetFieldType(), field.GetDataType(), spec,
+        list.push_back(std::make_unique<NativeFieldResult>(name, field.GetFieldType(), field.GetDataType(), placed,
                                                            field.GetOptions(), false));
         results.push_back(list.back().get());
     }
