@@ -116,7 +116,7 @@ Quarn::DBError OVAppSession::LocateFailedFile(const Quarn::DBError& error, const
     Quarn::UniversalPath path;
     Quarn::QuadChar type = Quarn::OVTranslationData::FTOVPro;
     bool flag = false;
-    if (!ChooseFileToOpen(path, type, flag, kLocateFileDialog, textId, name, 0))
+    if (!ChooseFileToOpen(path, type, flag, kLocateFileDialog, textId, name))
         return Quarn::DBError(Quarn::DBError::kFileNotFound);
     const Quarn::DBAuthenticationInfo credentials = referring.GetAuthenticationInfo();
     Quarn::DBError result;

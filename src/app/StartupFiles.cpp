@@ -243,7 +243,7 @@ void OpenSolutionWithDialog() {
     Quarn::UniversalPath path;
     Quarn::QuadChar type = Quarn::OVTranslationData::FTOVPro;
     bool flag = false;
-    if (!ChooseFileToOpen(path, type, flag, kChooseDatabaseFlags, 0, {}, 0)) return;
+    if (!ChooseFileToOpen(path, type, flag, kChooseDatabaseFlags, 0, {})) return;
     Quarn::DBError error;
     Quarn::OVWindowModel* window =
         COVProApp::GetApp()->OpenDatabaseFile(path, error, {}, {}, false, true, false);
@@ -320,7 +320,8 @@ Quarn::OVWindowModel* COVProApp::OpenFilesWithDialog(const OpenFilesRequest& req
     std::vector<Quarn::UniversalPath> paths{request.startPath};
     Quarn::QuadChar type = request.fileType;
     bool flag = false;
-    if (!ChooseFilesToOpen(paths, type, flag, flags, {}, request.passThrough1, request.passThrough2))
+    if (!ChooseFilesToOpen(paths, type, flag, static_cast<uint32_t>(flags), 0, {}, request.passThrough1 != 0,
+                           nullptr, request.passThrough2 != 0))
         return nullptr;
     return OpenFileList(paths, type);
 }

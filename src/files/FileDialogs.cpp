@@ -26,21 +26,26 @@ bool AskForPath(int dialogKind, const Quarn::unistring& title, Quarn::UniversalP
 
 } // namespace
 
-bool ChooseFileToOpen(Quarn::UniversalPath& path, Quarn::QuadChar&, bool& flag, int dialogKind, int textId,
-                      const Quarn::unistring& name, int) {
-    flag = false;
-    // The chooser's prompt: text (329, textId) about the file of that name.
+bool ChooseFilesToOpen(std::vector<Quarn::UniversalPath>& paths, Quarn::QuadChar&, bool& isNewFile,
+                       uint32_t flags, int promptId, const Quarn::unistring& promptParam, bool, bool*, bool) {
+    isNewFile = false;
+    paths.clear();
+    // The chooser's prompt: text (329, promptId) about the named file.
     const Quarn::unistring prompt =
-        textId ? Quarn::Unicode::ParamText(Quarn::DBResource::GetResourceString(329, textId), name)
-               : Quarn::unistring();
-    return AskForPath(dialogKind, name, path, prompt);
+        promptId ? Quarn::Unicode::ParamText(Quarn::DBResource::GetResourceString(329, promptId), promptParam)
+                 : Quarn::unistring();
+    Quarn::UniversalPath chosen;
+    if (!AskForPath(static_cast<int>(flags), promptParam, chosen, prompt)) return false;
+    paths.assign(1, chosen);
+    return true;
 }
 
-bool ChooseFilesToOpen(std::vector<Quarn::UniversalPath>& paths, Quarn::QuadChar&, bool& flag, int flags,
-                       const Quarn::unistring& title, int, int) {
-    flag = false;
-    Quarn::UniversalPath chosen;
-    if (!AskForPath(flags, title, chosen)) return false;
-    paths.assign(1, chosen);
+bool ChooseFileToOpen(Quarn::UniversalPath& path, Quarn::QuadChar& fileType, bool& isNewFile, uint32_t flags,
+                      int promptId, const Quarn::unistring& promptParam, bool* optionTarget) {
+    std::vector<Quarn::UniversalPath> paths{path};
+    if (!ChooseFilesToOpen(paths, fileType, isNewFile, flags, promptId, promptParam, false, optionTarget, true) ||
+        paths.empty())
+        return false;
+    path = paths.front();
     return true;
 }

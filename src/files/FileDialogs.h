@@ -8,12 +8,18 @@ extern int sSaveACopyKindIndex;
 #include "basekit/QuadChar.h"
 #include "basekit/UniversalPath.h"
 
+#include <cstdint>
 #include <vector>
 
-/// Asks for one file to open; true when one was chosen and stored in the path.
-/// The session uses dialog kind 134 with the native database file type.
-bool ChooseFileToOpen(Quarn::UniversalPath& path, Quarn::QuadChar& fileType, bool& flag, int dialogKind,
-                      int textId, const Quarn::unistring& name, int options);
-/// Shows the open chooser; true when files were chosen (they replace the list).
-bool ChooseFilesToOpen(std::vector<Quarn::UniversalPath>& paths, Quarn::QuadChar& fileType, bool& flag,
-                       int flags, const Quarn::unistring& title, int first, int second);
+/// Asks for files to open: `paths` brings the start location in its first
+/// element and takes back what was chosen; `fileType` is the import/export type
+/// in and out; `isNewFile` tells that the chosen local file does not exist yet.
+/// `flags` are the chooser's mode bits; `promptId` (group 329) with its
+/// parameter gives the prompt; `optionTarget`, when given, is the flag the open
+/// dialog's second option box shows and sets. True when something was chosen.
+bool ChooseFilesToOpen(std::vector<Quarn::UniversalPath>& paths, Quarn::QuadChar& fileType, bool& isNewFile,
+                       uint32_t flags, int promptId, const Quarn::unistring& promptParam, bool allowMultiple,
+                       bool* optionTarget, bool useReply);
+/// The one-file form that nearly every caller uses.
+bool ChooseFileToOpen(Quarn::UniversalPath& path, Quarn::QuadChar& fileType, bool& isNewFile, uint32_t flags,
+                      int promptId, const Quarn::unistring& promptParam, bool* optionTarget = nullptr);
