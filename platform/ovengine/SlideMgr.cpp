@@ -14,12 +14,19 @@ void SlideMgr::AddObject(const KTAbstractKey& key, int16_t repetition, const Coo
     item.key = key;
     item.repetition = repetition;
     item.frame = frame;
+    item.laidOut = frame;
     item.options = options;
     mItems.push_back(item);
 }
 
 SlideMgr::Item* SlideMgr::Find(const KTAbstractKey& key, int16_t repetition) {
     for (Item& item : mItems)
+        if (item.key == key && item.repetition == repetition) return &item;
+    return nullptr;
+}
+
+const SlideMgr::Item* SlideMgr::GetItem(const KTAbstractKey& key, int16_t repetition) const {
+    for (const Item& item : mItems)
         if (item.key == key && item.repetition == repetition) return &item;
     return nullptr;
 }
@@ -59,6 +66,17 @@ void SlideMgr::ShrinkUpdateRepeatingFields(const KTAbstractKey& key, uint8_t dir
             given += item->shrinkX;
         }
     }
+    Item* firstShown = nullptr;
+    Item* lastShown = nullptr;
+    for (Item* item : repetitions) {
+        item->edges = 0;
+        item->edgesSet = true;
+        if ((direction == 0 ? item->frame.height : item->frame.width) <= 1) continue;
+        if (!firstShown) firstShown = item;
+        lastShown = item;
+    }
+    if (firstShown) firstShown->edges |= kFirstShownEdge;
+    if (lastShown) lastShown->edges |= kLastShownEdge;
 }
 
 void SlideMgr::CalcSlideDeltas(Coord partBottom, uint8_t fixed) {

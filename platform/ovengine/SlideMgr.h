@@ -19,16 +19,26 @@ public:
     static constexpr uint32_t kShrinkPart = 0x40;
     /// Both directions: what makes a repeating field's repetitions shrink.
     static constexpr uint32_t kSlideFlags = kSlideUp | kSlideLeft;
+    /// Edge bits of a repetition: it is the first, or the last, of its field's
+    /// repetitions still shown, so its border on that side is drawn.
+    static constexpr uint8_t kFirstShownEdge = 0x20;
+    static constexpr uint8_t kLastShownEdge = 0x40;
 
     /// One object's frame for one repetition (1 for objects that do not repeat).
     struct Item {
         KTSerialKey<9> key;
         int16_t repetition{1};
         CoordRect frame;
+        /// The frame as added, before any shrink or slide.
+        CoordRect laidOut;
         uint32_t options{0};
         /// What the object gave up by shrinking, down and across.
         Coord shrinkY;
         Coord shrinkX;
+        /// Set when the repetitions closed up; until then the repetition
+        /// keeps the edges its place among the field's repetitions gives it.
+        uint8_t edges{0};
+        bool edgesSet{false};
     };
 
     /// Forgets every object and every shrink.
@@ -37,6 +47,8 @@ public:
     /// The frame of the object's repetition; none when it was not added.
     CoordRect* GetLayoutObjRecordFrame(const KTAbstractKey& key, int16_t repetition);
     const std::vector<Item>& GetItems() const { return mItems; }
+    /// The item of the object's repetition; none when it was not added.
+    const Item* GetItem(const KTAbstractKey& key, int16_t repetition) const;
 
     /// Shrinks the object's repetition to at most height and width (it never
     /// grows); vertical 0 keeps the height, and a width of 0 or more than the
@@ -44,7 +56,9 @@ public:
     void ShrinkUpdate(const KTAbstractKey& key, int16_t repetition, Coord height, Coord width, uint8_t vertical,
                       uint8_t reserved);
     /// A repeating field's repetitions close up after those that shrank:
-    /// each moves up (direction 0) or left (1) by what the ones before it gave up.
+    /// each moves up (direction 0) or left (1) by what the ones before it gave
+    /// up, and the first and last repetitions still shown (more than 1 point
+    /// in that direction) take the edge bits.
     void ShrinkUpdateRepeatingFields(const KTAbstractKey& key, uint8_t direction);
     /// Moves the sliding objects into the room given up above or left of them
     /// and, unless the part is fixed, takes the room its content gave up off the part.

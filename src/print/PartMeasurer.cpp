@@ -26,6 +26,7 @@ struct Placed {
     const LayoutObject* object;
     int16_t repetition;
     CoordRect frame;
+    bool hidden{false};
 };
 
 /// The repetitions a field object shows share its bounds equally, down
@@ -47,7 +48,7 @@ std::vector<Placed> PlaceRepetitions(const LayoutObject& object) {
             frame.height = bounds.height / shown;
             frame.y = bounds.y + frame.height * n;
         }
-        placed.push_back({&object, static_cast<int16_t>(first + n), frame});
+        placed.push_back({&object, static_cast<int16_t>(first + n), frame, false});
     }
     return placed;
 }
@@ -81,32 +82,72 @@ bool GetShownText(Quarn::OVWindowModel& window, const Quarn::DBCursor& cursor, c
 Coord MeasurePartContents(Quarn::OVWindowModel& window, const Quarn::DBCursor& cursor, int16_t partIndex,
                           SlideRecorder& recorder) {
     const Quarn::OVLayout* layout = window.GetLayout();
-    if (!layout || !recorder.IsSliding()) return Coord();
-    const Quarn::LayoutPart* part = layout->GetPartList().GetPart(partIndex);
-    if (!part) return Coord();
-    std::vector<Placed> placed;
-    bool slides = false;
+    if (!layout) return Coord();
+    std::vector<SlidingObject> objects;
     for (const auto& object : layout->GetObjectStore()) {
         // Objects inside groups and containers move with their container.
         if (!(object->GetParentKey() == LayoutObject::kNoObjectKey)) continue;
         if (layout->FindPart(*object) != partIndex) continue;
-        if (object->HasFlag(kObjectNotPrinted)) {
-            slides = true;
-            continue;
-        }
-        slides = slides || object->HasFlag(kObjectSlidingOptions);
-        for (const Placed& repetition : PlaceRepetitions(*object))
-            placed.push_back(repetition);
+        objects.push_back({object.get(), object->HasFlag(kObjectNotPrinted)});
     }
-    if (!slides) return Coord();
-    SlideMgr& manager = recorder.GetSlideMgr();
+    return SlidePartObjects(window, cursor, partIndex, objects, recorder);
+}
+
+namespace {
+
+/// The repetitions that take part in sliding; none when nothing in the part slides.
+std::vector<Placed> PlaceSlidingObjects(const std::vector<SlidingObject>& objects) {
+    std::vector<Placed> placed;
+    bool slides = false;
+    for (const SlidingObject& entry : objects) {
+        const LayoutObject& object = *entry.object;
+        if (entry.hidden) {
+            slides = true;
+            if (!object.HasFlag(SlideMgr::kSlideFlags)) continue;
+        }
+        slides = slides || object.HasFlag(kObjectSlidingOptions);
+        for (Placed repetition : PlaceRepetitions(object)) {
+            repetition.hidden = entry.hidden;
+            placed.push_back(repetition);
+        }
+    }
+    if (!slides) placed.clear();
+    return placed;
+}
+
+void AddPlaced(const std::vector<Placed>& placed, SlideMgr& manager) {
     for (const Placed& item : placed)
         manager.AddObject(item.object->GetKey(), item.repetition, item.frame,
                           item.object->GetFlags() & (SlideMgr::kSlideFlags | SlideMgr::kShrinkPart));
+}
+
+} // namespace
+
+bool AddSlidingObjects(const std::vector<SlidingObject>& objects, SlideMgr& manager) {
+    const std::vector<Placed> placed = PlaceSlidingObjects(objects);
+    AddPlaced(placed, manager);
+    return !placed.empty();
+}
+
+Coord SlidePartObjects(Quarn::OVWindowModel& window, const Quarn::DBCursor& cursor, int16_t partIndex,
+                       const std::vector<SlidingObject>& objects, SlideRecorder& recorder) {
+    const Quarn::OVLayout* layout = window.GetLayout();
+    if (!layout || !recorder.IsSliding()) return Coord();
+    const Quarn::LayoutPart* part = layout->GetPartList().GetPart(partIndex);
+    if (!part) return Coord();
+    const std::vector<Placed> placed = PlaceSlidingObjects(objects);
+    if (placed.empty()) return Coord();
+    SlideMgr& manager = recorder.GetSlideMgr();
+    AddPlaced(placed, manager);
     std::vector<const LayoutObject*> repeating;
     for (const Placed& item : placed) {
         const uint32_t flags = item.object->GetFlags();
         if (!(flags & SlideMgr::kSlideFlags)) continue;
+        if (item.hidden) {
+            // A hidden object that slides gives up all its height.
+            recorder.ShrinkObjectAndRecord(item.object->GetKey(), item.repetition, Coord(), Coord(), 1);
+            continue;
+        }
         Quarn::unistring text;
         if (!GetShownText(window, cursor, item, text)) continue;
         Coord height, width;

@@ -3,11 +3,14 @@
 #include "basekit/Coord.h"
 
 #include <cstdint>
+#include <vector>
 
 class SlideRecorder;
 namespace Quarn {
 class DBCursor;
+class LayoutObject;
 class OVWindowModel;
+class SlideMgr;
 } // namespace Quarn
 
 /// Object options that make an object take part in sliding when printed:
@@ -24,3 +27,20 @@ constexpr uint32_t kObjectNotPrinted = 0x200;
 /// without sliding objects and for a job that slides nothing.
 Quarn::Coord MeasurePartContents(Quarn::OVWindowModel& window, const Quarn::DBCursor& cursor, int16_t partIndex,
                                  SlideRecorder& recorder);
+
+/// A top-level object of a part as sliding takes it: a hidden one (not
+/// printed, or hidden by its hide condition) that slides gives up its room
+/// to what lies below it; one that does not slide stays out of the sliding.
+struct SlidingObject {
+    const Quarn::LayoutObject* object;
+    bool hidden;
+};
+
+/// Slides the given objects of the part as MeasurePartContents does its
+/// own; the layout view feeds in the objects its views show.
+Quarn::Coord SlidePartObjects(Quarn::OVWindowModel& window, const Quarn::DBCursor& cursor, int16_t partIndex,
+                              const std::vector<SlidingObject>& objects, SlideRecorder& recorder);
+
+/// Puts the objects into the manager as they stand before sliding, as
+/// SlidePartObjects does; false (and nothing added) when nothing slides.
+bool AddSlidingObjects(const std::vector<SlidingObject>& objects, Quarn::SlideMgr& manager);

@@ -1,8 +1,13 @@
 #include "print/SlideRecorder.h"
 
 #include "dbcore/KTPosition.h"
+#include "layout/objects/LayoutObjectView.h"
+#include "layout/render/LayoutView.h"
+#include "layout/render/ViewTreeLookups.h"
+#include "layout/render/rows/PartsView.h"
+#include "ovengine/LayoutObject.h"
 #include "ovengine/NodeRecord.h"
-#include "viewkit/IView.h"
+#include "print/PartMeasurer.h"
 
 #include <algorithm>
 #include <cstring>
@@ -50,13 +55,37 @@ bool SlideRecord::FromBytes(const uint8_t* bytes, size_t length) {
     return reader.IsGood() && kind >= kShrinkObject && kind <= kObjectState;
 }
 
-void SlideRecorder::ApplyRepetitionShrink(IView& view, const Quarn::CoordRect& frame, bool across) {
-    view.SetVisible(IsRepetitionShown(across ? frame.width : frame.height));
+void SlideRecorder::ApplyRepetitionShrink(LayoutObjectView& view, const Quarn::CoordRect& frame) {
+    const Quarn::LayoutObject* object = view.GetLayoutObject();
+    if (object && object->GetType() == Quarn::LayoutObject::kFieldObject &&
+        object->HasFlag(Quarn::SlideMgr::kSlideFlags)) {
+        const bool across = object->GetRepetitionsShown() < 0;
+        if (!IsRepetitionShown(across ? frame.width : frame.height)) {
+            view.SetSlideState(LayoutObjectView::kSlidHidden, nullptr);
+        } else {
+            view.SetSlideState(LayoutObjectView::kSlid, nullptr);
+            const Quarn::SlideMgr::Item* item = mSlideMgr.GetItem(object->GetKey(), view.GetRepetition());
+            if (item && item->edgesSet)
+                view.SetRepetitionEdges((item->edges & Quarn::SlideMgr::kFirstShownEdge) != 0,
+                                        (item->edges & Quarn::SlideMgr::kLastShownEdge) != 0);
+        }
+    }
     view.SetFrame(frame);
 }
 
 void SlideRecorder::Store(const SlideRecord& record) {
-    mController.StoreSlideRecord(mPage, mEntryIndex, mNextStep++, record.ToBytes());
+    if (mRecording) mController.StoreSlideRecord(mPage, mEntryIndex, mNextStep, record.ToBytes());
+    ++mNextStep;
+}
+
+void SlideRecorder::RecordObjectState(const Quarn::KTAbstractKey& object, int16_t repetition, uint8_t state) {
+    if (!IsSliding()) return;
+    SlideRecord record;
+    record.kind = SlideRecord::kObjectState;
+    record.objectKey = object;
+    record.repetition = repetition;
+    record.option1 = state;
+    Store(record);
 }
 
 void SlideRecorder::ShrinkObjectAndRecord(const Quarn::KTAbstractKey& object, int16_t repetition, Quarn::Coord height,
@@ -94,9 +123,11 @@ void SlideRecorder::FinishPart(Quarn::Coord partBottom, bool fixed) {
     Store(record);
 }
 
-bool SlideRecorder::Replay(Quarn::SlideMgr& manager) {
+bool SlideRecorder::Replay(Quarn::SlideMgr& manager, LayoutView* views) {
     Quarn::KTPosition records;
     if (!mController.FindSlideRecords(mPage, mEntryIndex, records)) return false;
+    std::vector<LayoutObjectView*> objectViews;
+    if (views && views->GetPartsView()) CollectLayoutObjectViews(views->GetPartsView(), objectViews, false);
     for (uint32_t step = 0;; ++step) {
         std::vector<uint8_t> bytes;
         if (records.Get(Quarn::KTInt32Key(step), bytes) == 0) break;
@@ -114,9 +145,18 @@ bool SlideRecorder::Replay(Quarn::SlideMgr& manager) {
             manager.CalcSlideDeltas(record.first, record.option1);
             break;
         default:
-            // Object states belong to object views, which pages are not drawn with yet.
+            for (LayoutObjectView* view : objectViews)
+                if (view->GetObjectKey() == record.objectKey && view->GetRepetition() == record.repetition)
+                    view->SetSlideState(record.option1, nullptr);
             break;
         }
     }
     return true;
+}
+
+bool SlideRecorder::Replay(LayoutView& view, int16_t partIndex) {
+    mSlideMgr.Reset();
+    if (!IsSliding()) return false;
+    (void)AddSlidingObjects(view.CollectSlidingObjects(partIndex), mSlideMgr);
+    return Replay(mSlideMgr, &view);
 }

@@ -7,7 +7,8 @@
 
 #include <cstdint>
 
-class IView;
+class LayoutObjectView;
+class LayoutView;
 
 /// Render flags of a print job's layout views: printing, and for a blank
 /// record its style. A blank record slides nothing.
@@ -34,7 +35,8 @@ struct SlideRecord {
 };
 
 /// The engine's slide manager for one page entry, storing every step it takes
-/// with the preview controller under the entry.
+/// with the preview controller under the entry (unless told not to record:
+/// a page printed live slides as measuring did, without storing it again).
 class SlideRecorder {
 public:
     SlideRecorder(IDocPreviewController& controller, int64_t page, int16_t entryIndex, uint32_t renderFlags)
@@ -43,6 +45,8 @@ public:
     Quarn::SlideMgr& GetSlideMgr() { return mSlideMgr; }
     /// Whether the job slides at all: a blank record does not.
     bool IsSliding() const { return !(mRenderFlags & kRenderBlankRecord); }
+    void SetRecording(bool on) { mRecording = on; }
+    bool IsRecording() const { return mRecording; }
 
     void ShrinkObjectAndRecord(const Quarn::KTAbstractKey& object, int16_t repetition, Quarn::Coord height,
                                Quarn::Coord width, uint8_t vertical);
@@ -50,16 +54,25 @@ public:
     void ShrinkRepeatingFieldsAndRecord(const Quarn::KTAbstractKey& field, uint32_t options, uint8_t direction);
     /// The end of the part's sliding: its objects move and the part shrinks.
     void FinishPart(Quarn::Coord partBottom, bool fixed);
+    /// The state sliding left an object view in (a LayoutObjectView slide state).
+    void RecordObjectState(const Quarn::KTAbstractKey& object, int16_t repetition, uint8_t state);
     /// Whether a repetition whose extent in the field's direction shrank to
     /// `extent` is still shown: 1 point or less hides it.
     static bool IsRepetitionShown(Quarn::Coord extent) { return extent > 1; }
-    /// Gives a repetition's view its slid frame, hidden when the repetition
-    /// shrank to 1 point or less down (or across, for repetitions laid out across).
-    static void ApplyRepetitionShrink(IView& view, const Quarn::CoordRect& frame, bool across);
+    /// Gives a repetition's view of a sliding field its slid frame: hidden
+    /// when the repetition shrank to 1 point or less down (or across, for
+    /// repetitions laid out across), else shown with its box open towards
+    /// the repetitions still shown beside it.
+    void ApplyRepetitionShrink(LayoutObjectView& view, const Quarn::CoordRect& frame);
 
     /// Replays the entry's stored steps on the manager, which holds the part's
-    /// objects as they were before measuring; false when none were stored.
-    bool Replay(Quarn::SlideMgr& manager);
+    /// objects as they were before measuring, and the object states on the
+    /// views of the layout view's part; false when none were stored.
+    bool Replay(Quarn::SlideMgr& manager, LayoutView* views = nullptr);
+    /// Replays the entry's steps on this recorder's manager, first given the
+    /// part's objects as the layout view shows them, and on the views; the
+    /// layout view then applies the sliding (ApplySlidingAndHiding).
+    bool Replay(LayoutView& view, int16_t partIndex);
 
 private:
     void Store(const SlideRecord& record);
@@ -70,4 +83,5 @@ private:
     int16_t mEntryIndex;
     uint32_t mRenderFlags;
     int32_t mNextStep{0};
+    bool mRecording{true};
 };

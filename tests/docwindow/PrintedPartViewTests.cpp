@@ -1,26 +1,36 @@
 // The views a page's parts print with, on the program's window over the
 // bundled solution: one set per part type kept for the job, summaries each
-// with their own, every part placed and clipped where its page entry says.
+// with their own, every part placed and clipped where its page entry says,
+// and its object views slid as measuring slid the part.
 #include "ContactsFile.h"
 #include "DocWindowFixture.h"
 
 #include "basekit/UniversalPath.h"
 #include "dbcore/DBCursor.h"
 #include "dbcore/DBRowSet.h"
+#include "dbcore/KTPosition.h"
 #include "docwindow/OVDocWindow.h"
+#include "layout/objects/LayoutObjectView.h"
 #include "layout/render/LayoutView.h"
+#include "layout/render/ViewTreeLookups.h"
+#include "layout/render/boxes/CSSBlockView.h"
 #include "layout/render/LayoutViewController.h"
 #include "layout/render/rows/PartsView.h"
 #include "ovengine/LayoutPart.h"
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVLayout.h"
+#include "ovengine/SlideMgr.h"
+#include "print/DSDocPreviewController.h"
 #include "print/PageEntry.h"
+#include "print/PartMeasurer.h"
 #include "print/PrintedPartViews.h"
 #include "print/SlideRecorder.h"
 #include "viewkit/CVComposite.h"
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -35,7 +45,7 @@ class PrintedPartViewTest : public DocWindowFixture {
 protected:
     void SetUp() override {
         DocWindowFixture::SetUp();
-        const std::string path = CopyOfSample("Printed Contacts.ovp12");
+        path = CopyOfSample("Printed Contacts.ovp12");
         std::string error;
         ASSERT_TRUE(ContactsFile::Fill(path, 20, error)) << error;
         Quarn::DBError opened;
@@ -75,6 +85,7 @@ protected:
     }
     LayoutObjectViewFactory* Factory() const { return window->GetLayoutViewController()->GetObjectViewFactory(); }
 
+    std::string path;
     OVDocWindow* window{nullptr};
     Quarn::RefCountedObjPtr<Quarn::DBRecordCursor> cursor;
     DSDocPrintingTopLevelView* top{nullptr};
@@ -159,6 +170,181 @@ TEST_F(PrintedPartViewTest, TheLayoutViewTakesThePrintTypesRenderFlags) {
         EXPECT_EQ(views.set->controller->GetLayoutView()->GetPrintFlags(), GetPrintRenderFlags(printType))
             << printType;
         EXPECT_TRUE(views.set->controller->GetLayoutView()->IsPrinting());
+    }
+}
+
+/// A body 80 high that follows its record: the City field, 45 high, slides
+/// up to the height of its one line, the text below it slides up and lets
+/// the body shrink, and a note beside the field does not print.
+class SlidingPartViewTest : public PrintedPartViewTest {
+protected:
+    void SetUp() override {
+        PrintedPartViewTest::SetUp();
+        ContactsFile::FieldKeys keys;
+        ASSERT_TRUE(ContactsFile::ReadFieldKeys(path, keys));
+        Quarn::OVLayout* layout = window->GetLayout();
+        body = PartOfType(LayoutPart::kBodyPart);
+        ASSERT_GE(body, 0);
+        layout->GetPartList().SetPartHeight(body, 80);
+        const double top = layout->GetPartList().GetPart(body)->GetTop();
+        layout->GetObjectStore().RemoveAll();
+        city = &layout->AddFieldObject(Quarn::DBFieldSpec(keys.occurrence, keys.city), {10, top + 5, 200, 45});
+        city->SetFlag(Quarn::SlideMgr::kSlideUp | Quarn::SlideMgr::kShrinkPart, true);
+        below = &layout->AddTextObject(u"end", {10, top + 55, 100, 12});
+        below->SetFlag(Quarn::SlideMgr::kSlideUp | Quarn::SlideMgr::kShrinkPart, true);
+        note = &layout->AddTextObject(u"note", {220, top + 5, 100, 12});
+        note->SetFlag(kObjectNotPrinted, true);
+    }
+
+    struct Shown {
+        CoordRect frame;
+        bool visible;
+        bool operator==(const Shown&) const = default;
+    };
+    using Key = std::pair<uint64_t, int16_t>;
+    /// Every object view of the set by object and repetition.
+    static std::map<Key, LayoutObjectView*> ObjectViews(const PartViews& views) {
+        std::vector<LayoutObjectView*> found;
+        CollectLayoutObjectViews(views.set->partsView, found, false);
+        std::map<Key, LayoutObjectView*> byKey;
+        for (LayoutObjectView* view : found)
+            byKey[{view->GetObjectKey().GetValue(), view->GetRepetition()}] = view;
+        return byKey;
+    }
+    static std::map<Key, Shown> Geometry(const PartViews& views) {
+        std::map<Key, Shown> shown;
+        for (const auto& [key, view] : ObjectViews(views))
+            shown[key] = {view->GetFrame(), view->IsVisible()};
+        return shown;
+    }
+    LayoutObjectView* ViewOf(const PartViews& views, const Quarn::LayoutObject* object, int16_t repetition = 1) {
+        return ObjectViews(views)[{object->GetKey().GetValue(), repetition}];
+    }
+
+    int16_t body{-1};
+    Quarn::LayoutObject* city{nullptr};
+    Quarn::LayoutObject* below{nullptr};
+    Quarn::LayoutObject* note{nullptr};
+};
+
+TEST_F(SlidingPartViewTest, ReplayingAnEntrysStepsPutsItsViewsWhereMeasuringDid) {
+    DSDocPreviewControllerBase controller(window);
+    const PageEntry entry = Entry(body, 1, 100, 80);
+
+    PartViewCache measuringCache(Factory());
+    const PartViews measuring = Views(measuringCache, entry);
+    ASSERT_NE(measuring.set, nullptr);
+    LayoutView* measured = measuring.set->controller->GetLayoutView();
+    const std::map<Key, Shown> laidOut = Geometry(measuring);
+    SlideRecorder recorder(controller, 1, 1, GetPrintRenderFlags(1));
+    measured->RegisterSlidingObjects(recorder, body, *cursor);
+    measured->ApplySlidingAndHiding(recorder);
+    const std::map<Key, Shown> slid = Geometry(measuring);
+    const Key endText{below->GetKey().GetValue(), 1};
+    EXPECT_LT(slid.at(endText).frame.y, laidOut.at(endText).frame.y) << "the text moved up into the room given up";
+    EXPECT_EQ(slid.at(endText).frame.height, laidOut.at(endText).frame.height);
+    EXPECT_FALSE(ViewOf(measuring, note)->IsVisible());
+    const Key cityField{city->GetKey().GetValue(), 1};
+    EXPECT_LT(slid.at(cityField).frame.height, 20) << "the field shrank to its value";
+    EXPECT_EQ(laidOut.at(endText).frame.y - slid.at(endText).frame.y,
+              laidOut.at(cityField).frame.height - slid.at(cityField).frame.height);
+
+    // Printing the page later builds the part afresh and replays the steps.
+    PartViewCache printingCache(Factory());
+    const PartViews printing = Views(printingCache, entry);
+    LayoutView* printed = printing.set->controller->GetLayoutView();
+    EXPECT_EQ(Geometry(printing), laidOut);
+    SlideRecorder replaying(controller, 1, 1, GetPrintRenderFlags(1));
+    replaying.SetRecording(false);
+    ASSERT_TRUE(replaying.Replay(*printed, body));
+    EXPECT_FALSE(ViewOf(printing, note)->IsVisible()) << "the object states are replayed onto the views";
+    printed->ApplySlidingAndHiding(replaying);
+    EXPECT_EQ(Geometry(printing), slid);
+    EXPECT_EQ(replaying.GetSlideMgr().GetTotalShrink(), recorder.GetSlideMgr().GetTotalShrink());
+
+    // The kept set, taken again for the next record, starts from the layout's geometry.
+    SlideRecorder nothingSlid(controller, 1, 9, GetPrintRenderFlags(1));
+    printed->ApplySlidingAndHiding(nothingSlid);
+    EXPECT_EQ(ViewOf(printing, below)->GetFrame(), laidOut.at(endText).frame);
+    controller.Reset(true);
+}
+
+TEST_F(SlidingPartViewTest, ABlankRecordSlidesNoViewAndStoresNoSteps) {
+    DSDocPreviewControllerBase controller(window);
+    PartViewCache cache(Factory());
+    const PartViews views = Views(cache, Entry(body, 1, 100, 80), GetPrintRenderFlags(3));
+    const std::map<Key, Shown> laidOut = Geometry(views);
+    LayoutView* layoutView = views.set->controller->GetLayoutView();
+    SlideRecorder recorder(controller, 1, 1, GetPrintRenderFlags(3));
+    layoutView->RegisterSlidingObjects(recorder, body, *cursor);
+    layoutView->ApplySlidingAndHiding(recorder);
+    Quarn::KTPosition steps;
+    EXPECT_FALSE(controller.FindSlideRecords(1, 1, steps));
+    EXPECT_EQ(ViewOf(views, below)->GetFrame(), laidOut.at({below->GetKey().GetValue(), 1}).frame);
+    EXPECT_EQ(ViewOf(views, city)->GetFrame(), laidOut.at({city->GetKey().GetValue(), 1}).frame);
+    EXPECT_FALSE(ViewOf(views, note)->IsVisible()) << "what does not print is left out of a blank record too";
+    controller.Reset(true);
+}
+
+TEST_F(SlidingPartViewTest, ARepetitionShrunkToOnePointIsHiddenAndItsNeighboursCloseItsBorders) {
+    struct Case {
+        const char* name;
+        bool slides;
+        bool across;
+        double extents[3];
+        bool shown[3];
+        int16_t first;
+        int16_t last;
+    };
+    const Case cases[] = {
+        {"the middle one at 1 point", true, false, {15, 1, 15}, {true, false, true}, 1, 3},
+        {"the middle one at 2 points", true, false, {15, 2, 15}, {true, true, true}, 1, 3},
+        {"the last one gone: the second is last", true, false, {15, 15, 0}, {true, true, false}, 1, 2},
+        {"the first one gone: the second is first", true, false, {1, 15, 15}, {false, true, true}, 2, 3},
+        {"across, the middle one 1 point wide", true, true, {60, 1, 60}, {true, false, true}, 1, 3},
+        {"across, the last one at 1 point", true, true, {60, 60, 1}, {true, true, false}, 1, 2},
+        {"a field that does not slide keeps them", false, false, {15, 1, 15}, {true, true, true}, 1, 3},
+    };
+    for (const Case& c : cases) {
+        city->SetFlag(Quarn::SlideMgr::kSlideFlags, c.slides);
+        city->SetRepetitionsShown(c.across ? -3 : 3);
+        DSDocPreviewControllerBase controller(window);
+        PartViewCache cache(Factory());
+        const PartViews views = Views(cache, Entry(body, 1, 100, 80));
+        SlideRecorder recorder(controller, 1, 1, GetPrintRenderFlags(1));
+        Quarn::SlideMgr& manager = recorder.GetSlideMgr();
+        for (int16_t repetition = 1; repetition <= 3; ++repetition) {
+            const CoordRect frame = c.across ? CoordRect{60.0 * repetition, 10, 60, 15}
+                                             : CoordRect{10, 15.0 * repetition, 200, 15};
+            manager.AddObject(city->GetKey(), repetition, frame, city->GetFlags());
+            const double extent = c.extents[repetition - 1];
+            if (c.across)
+                recorder.ShrinkObjectAndRecord(city->GetKey(), repetition, 15, extent, 0);
+            else
+                recorder.ShrinkObjectAndRecord(city->GetKey(), repetition, extent, 0, 1);
+        }
+        recorder.ShrinkRepeatingFieldsAndRecord(city->GetKey(), city->GetFlags(), c.across ? 1 : 0);
+        for (int16_t repetition = 1; repetition <= 3; ++repetition) {
+            LayoutObjectView* view = ViewOf(views, city, repetition);
+            ASSERT_NE(view, nullptr) << c.name;
+            view->BuildSubviewsIfNeeded();
+            const CoordRect frame = *manager.GetLayoutObjRecordFrame(city->GetKey(), repetition);
+            recorder.ApplyRepetitionShrink(*view, frame);
+            EXPECT_EQ(view->IsVisible(), c.shown[repetition - 1]) << c.name << " " << repetition;
+            EXPECT_EQ(view->GetFrame(), frame) << c.name << " " << repetition;
+            if (!view->IsVisible()) continue;
+            const CSSBlockView* self = view->GetSelfBlockView();
+            const CSSBlockView* inner = view->GetInnerBlockView();
+            ASSERT_NE(self, nullptr);
+            ASSERT_NE(inner, nullptr);
+            EXPECT_EQ(c.across ? self->hideLeft : self->hideTop, repetition != c.first) << c.name << " " << repetition;
+            EXPECT_EQ(c.across ? self->hideRight : self->hideBottom, repetition != c.last)
+                << c.name << " " << repetition;
+            EXPECT_EQ(c.across ? inner->rightIsRepetitionBorder : inner->bottomIsRepetitionBorder,
+                      repetition != c.last)
+                << c.name << " " << repetition;
+        }
+        controller.Reset(true);
     }
 }
 

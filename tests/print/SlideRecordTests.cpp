@@ -6,7 +6,6 @@
 #include "ovengine/SlideMgr.h"
 #include "print/DSDocPreviewController.h"
 #include "print/SlideRecorder.h"
-#include "viewkit/CVComposite.h"
 
 #include <gtest/gtest.h>
 
@@ -24,26 +23,6 @@ TEST(PrintRenderFlags, EachPrintTypeRendersWithItsFlags) {
         EXPECT_EQ(GetPrintRenderFlags(c.printType), c.flags) << c.printType;
         EXPECT_TRUE(GetPrintRenderFlags(c.printType) & kRenderPrinting);
         EXPECT_EQ((GetPrintRenderFlags(c.printType) & kRenderBlankRecord) != 0, c.printType >= 3 && c.printType <= 6);
-    }
-}
-
-TEST(PrintRenderFlags, ARepetitionShrunkToOnePointIsHidden) {
-    struct Case {
-        CoordRect frame;
-        bool across;
-        bool shown;
-    };
-    const Case cases[] = {
-        {{0, 0, 100, 0}, false, false}, {{0, 0, 100, 1}, false, false}, {{0, 0, 100, 2}, false, true},
-        {{0, 0, 1, 20}, true, false},   {{0, 0, 2, 20}, true, true},    {{0, 0, 1, 20}, false, true},
-    };
-    for (const Case& c : cases) {
-        auto* view = new CVComposite;
-        view->SetVisible(!c.shown);
-        SlideRecorder::ApplyRepetitionShrink(*view, c.frame, c.across);
-        EXPECT_EQ(view->IsVisible(), c.shown) << c.frame.width.Value() << "x" << c.frame.height.Value();
-        EXPECT_EQ(view->GetFrame(), c.frame);
-        view->Release();
     }
 }
 

@@ -170,6 +170,7 @@ IView* FieldTextView::GetTextObject() {
 }
 
 void FieldTextView::SetRepetitionEdges(bool first, bool last) {
+    LayoutObjectView::SetRepetitionEdges(first, last);
     LayoutObjectBehavior* behavior = GetBehavior().get();
     if (!mIconBlock || !behavior || !behavior->IsRepeating() || IsActiveObject()) return;
     if (behavior->AreRepetitionsHorizontal()) {

@@ -339,22 +339,7 @@ CSSBlockView* LayoutObjectView::BuildSubviews() {
         mInnerBlockView = MakeBlockView(OVStyle::kInnerBorder);
         mSelfBlockView->AddChild(mInnerBlockView);
     }
-    if (mBehavior && mBehavior->IsRepeating() && !BehaviorIsActiveObject()) {
-        const bool notFirst = !mBehavior->IsFirstRepetition(), notLast = !mBehavior->IsLastRepetition();
-        // Between repetitions the outer box is open and the inner box draws
-        // the style's repetition border.
-        if (mBehavior->AreRepetitionsHorizontal()) {
-            mSelfBlockView->hideRight = notLast;
-            mSelfBlockView->hideLeft = notFirst;
-            mInnerBlockView->rightIsRepetitionBorder = notLast;
-            mInnerBlockView->hideLeft = notFirst;
-        } else {
-            mSelfBlockView->hideBottom = notLast;
-            mSelfBlockView->hideTop = notFirst;
-            mInnerBlockView->bottomIsRepetitionBorder = notLast;
-            mInnerBlockView->hideTop = notFirst;
-        }
-    }
+    if (mBehavior) LayoutObjectView::SetRepetitionEdges(mBehavior->IsFirstRepetition(), mBehavior->IsLastRepetition());
     if (sharingView) {
         LayoutView::SharedBlockViewEntry& entry =
             sharingView->GetSharedBlockViewEntry(mObjectKey, mRepetition);
@@ -664,6 +649,43 @@ bool LayoutObjectView::ShouldBeVisible() {
     if (mBehavior) return mBehavior->IsVisibleByHideCondition(false);
     const LayoutObject* object = GetLayoutObject();
     return !object || object->IsObjectVisibleBasedOnHideCondition(mWindow);
+}
+
+void LayoutObjectView::SetRepetitionEdges(bool first, bool last) {
+    if (!mBehavior || !mBehavior->IsRepeating() || BehaviorIsActiveObject() || !mSelfBlockView || !mInnerBlockView)
+        return;
+    // Between repetitions the outer box is open and the inner box draws the
+    // style's repetition border.
+    if (mBehavior->AreRepetitionsHorizontal()) {
+        mSelfBlockView->hideRight = !last;
+        mSelfBlockView->hideLeft = !first;
+        mInnerBlockView->rightIsRepetitionBorder = !last;
+        mInnerBlockView->hideLeft = !first;
+    } else {
+        mSelfBlockView->hideBottom = !last;
+        mSelfBlockView->hideTop = !first;
+        mInnerBlockView->bottomIsRepetitionBorder = !last;
+        mInnerBlockView->hideTop = !first;
+    }
+    mSelfBlockView->NeedsDisplay(true);
+    mInnerBlockView->NeedsDisplay(true);
+}
+
+void LayoutObjectView::SetSlideState(uint8_t state, LayoutViewBuilder* builder) {
+    mSlideState = state;
+    switch (state) {
+    case kSlidHidden:
+        SetVisible(false);
+        break;
+    case kUnslid:
+        SyncFrameWithObject();
+        SetVisible(true);
+        if (builder && !HasViewFlag(kContentsBuiltFlag)) BuildContainedObjectViews(true, *builder);
+        break;
+    default:
+        SetVisible(true);
+        break;
+    }
 }
 
 void LayoutObjectView::UpdateVisibility(bool force) {

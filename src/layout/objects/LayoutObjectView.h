@@ -167,10 +167,21 @@ public:
     virtual void LayoutContents(const Quarn::CoordRect& /*bounds*/) {}
     virtual void LayoutIfNeeded(bool force);
     virtual void MapStyleComponent(StyleImagedBox& /*box*/, Component /*component*/, State /*state*/) {}
+    /// How printing left the view: where sliding put it, back at its object's
+    /// own frame (a blank form, a part continued from the page before), or
+    /// hidden (an object that does not print or whose hide condition holds).
+    enum SlideState : uint8_t { kSlid = 0, kUnslid = 1, kSlidHidden = 2 };
+    /// Puts the view in the state. Back at its own frame with a builder, a
+    /// container that has not built its contents builds them, so that the
+    /// continued part shows all of them.
+    virtual void SetSlideState(uint8_t state, LayoutViewBuilder* builder);
+    uint8_t GetSlideState() const { return mSlideState; }
     virtual void RegisterForSliding(SlideMgr& /*manager*/) {}
     virtual void ApplySliding(SlideMgr& /*manager*/) {}
     virtual Quarn::CoordRect GetContentRect(Quarn::CoordRect* frame, bool flag);
-    virtual void SetRepetitionEdges(bool /*first*/, bool /*last*/) {}
+    /// A repetition that is not the first (last) of its field's repetitions
+    /// shown leaves its box open on that side, so neighbours join.
+    virtual void SetRepetitionEdges(bool first, bool last);
     virtual bool IsPrintTextAdjustable() { return false; }
     virtual void PrepareTextForPrint(bool /*a*/, bool /*b*/) {}
     virtual void AdjustForPageBreak(Quarn::Coord /*y*/) {}
@@ -433,6 +444,7 @@ private:
     bool mUsesSharedBlockViews{false};
     bool mHoldsActiveObject{false};
     uint8_t mStateByte{0};
+    uint8_t mSlideState{kSlid};
     Quarn::CoordRect mInPlaceRect;
     BlockImageCacheSource mImageCacheSource{*this};
 };

@@ -12,6 +12,9 @@
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVLayout.h"
 #include "ovengine/OVSession.h"
+#include "ovengine/SlideMgr.h"
+#include "print/PartMeasurer.h"
+#include "print/SlideRecorder.h"
 #include "viewkit/CVScrollableContent.h"
 #include "viewkit/IGraphics.h"
 #include "viewkit/ScrollView.h"
@@ -259,6 +262,66 @@ void LayoutView::SetPrintPage(const CoordRect& pageRect, int16_t partIndex, int3
     mPrintPageRect = pageRect;
     mPrintPartIndex = partIndex;
     mPageNumber = pageNumber;
+}
+
+std::vector<SlidingObject> LayoutView::CollectSlidingObjects(int16_t partIndex) {
+    std::vector<SlidingObject> objects;
+    const Quarn::OVLayout* layout = mWindow ? mWindow->GetLayout() : nullptr;
+    if (!mPartsView || !layout) return objects;
+    std::vector<LayoutObjectView*> views;
+    CollectLayoutObjectViews(mPartsView, views, true);
+    for (LayoutObjectView* view : views) {
+        const LayoutObject* object = view->GetLayoutObject();
+        if (!object || !(object->GetParentKey() == LayoutObject::kNoObjectKey)) continue;
+        if (layout->FindPart(*object) != partIndex) continue;
+        // What lies beyond the layout's width never prints.
+        if (layout->GetBaseWidth() > 0 && object->GetBounds().x >= layout->GetBaseWidth()) continue;
+        // A field's repetitions each have a view; the field slides once.
+        const bool seen = std::any_of(objects.begin(), objects.end(),
+                                      [object](const SlidingObject& entry) { return entry.object == object; });
+        if (!seen) objects.push_back({object, object->HasFlag(kObjectNotPrinted) || !view->ShouldBeVisible()});
+    }
+    return objects;
+}
+
+void LayoutView::RegisterSlidingObjects(SlideRecorder& recorder, int16_t partIndex, const Quarn::DBCursor& record) {
+    if (!mWindow || (mPrintFlags & kBlankFormFlag)) return;
+    (void)SlidePartObjects(*mWindow, record, partIndex, CollectSlidingObjects(partIndex), recorder);
+}
+
+void LayoutView::ApplySlidingAndHiding(SlideRecorder& recorder) {
+    if (!mPartsView) return;
+    const bool blank = (mPrintFlags & kBlankFormFlag) != 0;
+    std::vector<LayoutObjectView*> views;
+    CollectLayoutObjectViews(mPartsView, views, false);
+    const Quarn::SlideMgr& manager = recorder.GetSlideMgr();
+    for (LayoutObjectView* view : views) {
+        const LayoutObject* object = view->GetLayoutObject();
+        if (!object) continue;
+        if (object->HasFlag(kObjectNotPrinted) || !view->ShouldBeVisible()) {
+            view->SetSlideState(LayoutObjectView::kSlidHidden, nullptr);
+            recorder.RecordObjectState(object->GetKey(), view->GetRepetition(), LayoutObjectView::kSlidHidden);
+            continue;
+        }
+        // Contained objects move with their container.
+        if (!(object->GetParentKey() == LayoutObject::kNoObjectKey)) {
+            view->SetSlideState(LayoutObjectView::kSlid, nullptr);
+            continue;
+        }
+        const Quarn::SlideMgr::Item* item = blank ? nullptr : manager.GetItem(object->GetKey(), view->GetRepetition());
+        if (!item) {
+            // A view kept from an earlier record may still stand where that one slid it.
+            view->SetSlideState(LayoutObjectView::kUnslid, nullptr);
+            continue;
+        }
+        view->SyncFrameWithObject();
+        const CoordRect own = view->GetFrame();
+        const CoordRect slid{own.x + (item->frame.x - item->laidOut.x), own.y + (item->frame.y - item->laidOut.y),
+                             own.width + (item->frame.width - item->laidOut.width),
+                             own.height + (item->frame.height - item->laidOut.height)};
+        view->SetSlideState(LayoutObjectView::kSlid, nullptr);
+        recorder.ApplyRepetitionShrink(*view, slid);
+    }
 }
 
 void LayoutView::NoteRebuild() {

@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <utility>
+#include <vector>
 
 class DSDocWindow;
 class LayoutBackgroundView;
@@ -16,9 +17,12 @@ class LayoutObjectView;
 class LayoutViewController;
 class PartsView;
 class PopoverLayoutObjectView;
+class SlideRecorder;
+struct SlidingObject;
 namespace Quarn {
+class DBCursor;
 class LayoutObject;
-}
+} // namespace Quarn
 
 /// The root view of the layout a document window shows. It lies in the
 /// document view and holds the layout background view, the parts view of the
@@ -90,6 +94,19 @@ public:
     bool IsPrinting() const { return (mPrintFlags & kPrintingFlag) != 0; }
     void SetPrintPage(const Quarn::CoordRect& pageRect, int16_t partIndex, int32_t pageNumber);
     void SetSuppressDrawing(bool on) { mSuppressDrawing = on; }
+    /// Slides the part's top-level objects, as its object views show them,
+    /// for the record through the recorder: what is hidden gives up its room,
+    /// what shrinks to its value lets what lies below or beside it move in,
+    /// and the part shrinks with its content. A blank form slides nothing.
+    void RegisterSlidingObjects(SlideRecorder& recorder, int16_t partIndex, const Quarn::DBCursor& record);
+    /// The part's top-level objects that its views show, each once, and
+    /// whether it is hidden (it does not print, or its hide condition holds).
+    std::vector<SlidingObject> CollectSlidingObjects(int16_t partIndex);
+    /// Puts every object view of the part where the sliding left its object:
+    /// hidden when the object does not print or its hide condition holds
+    /// (noted with the recorder), moved and shrunk as the recorder's manager
+    /// says, or back at its own frame for a blank form.
+    void ApplySlidingAndHiding(SlideRecorder& recorder);
 
     /// Set while the document view controller's update pass rebuilds the view.
     bool IsInUpdate() const { return mInUpdate; }
