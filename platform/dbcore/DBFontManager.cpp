@@ -7,4 +7,9 @@ const unistring& DBFontManager::ChromeFont() {
     return face;
 }
 
+const unistring& DBFontManager::FontFamily(int16_t font) {
+    static const unistring families[FontCount] = {u"Sans", u"Serif", u"Monospace"};
+    return families[IsKnownFont(font) ? font : DocumentFont];
+}
+
 } // namespace Quarn

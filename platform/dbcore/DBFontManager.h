@@ -20,6 +20,14 @@ public:
     static constexpr int16_t DocumentFont = 0;
     /// In points.
     static constexpr int16_t DocumentFontSize = 12;
+
+    /// The faces a file's text names by number: 0 the document font (the
+    /// generic sans-serif family), 1 the generic serif family, 2 the generic
+    /// monospace family, each drawn from the project's font list.
+    static constexpr int16_t FontCount = 3;
+    static bool IsKnownFont(int16_t font) { return font >= 0 && font < FontCount; }
+    /// The family of the face; a number no face has draws as the document font.
+    static const unistring& FontFamily(int16_t font);
 };
 
 } // namespace Quarn

@@ -788,6 +788,36 @@ TEST_F(DesignedLayoutTest, TextsAreDrawnInTheirObjectsWeightAndAlignment) {
     // The same letters at the same size: the heavier strokes cover clearly more.
     EXPECT_GT(bold.count, plain.count * 5 / 4) << bold.count << " against " << plain.count;
     EXPECT_LE(std::abs(bold.left - plain.left), 1) << "from the same left edge";
+
+    // A font of its own: the letters keep their places (the text is laid out
+    // by its sizes alone) and change their shapes; the document font's number
+    // draws them as before.
+    const auto pixelsIn = [&](const Win::WindowSurface& surface) {
+        std::vector<uint32_t> pixels;
+        for (int y = int(where.y); y < int(where.Bottom()); ++y)
+            for (int x = int(where.x); x < int(where.Right()); ++x) pixels.push_back(surface.At(x, y));
+        return pixels;
+    };
+    object->EditOwnStyle().Set(Quarn::OVStyle::kFontWeight, int32_t(Quarn::OVStyle::kWeightNormal));
+    const std::vector<uint32_t> sans = pixelsIn(Draw());
+    const struct {
+        int32_t font;
+        bool changes;
+    } fonts[] = {{1, true}, {2, true}, {0, false}};
+    for (const auto& f : fonts) {
+        object->EditOwnStyle().Set(Quarn::OVStyle::kFontId, f.font);
+        window->GetRenderProxyManager()->RestyleObject(object->GetKey(), true);
+        const Win::WindowSurface drawn = Draw();
+        const std::vector<uint32_t> pixels = pixelsIn(drawn);
+        size_t differing = 0;
+        for (size_t i = 0; i < pixels.size(); ++i) differing += pixels[i] != sans[i];
+        if (f.changes) {
+            EXPECT_GT(differing, size_t(plain.count / 4)) << "font " << f.font;
+            EXPECT_LE(std::abs(InkIn(drawn, where).left - plain.left), 2) << "font " << f.font;
+        } else {
+            EXPECT_EQ(differing, 0u) << "font " << f.font;
+        }
+    }
 }
 
 } // namespace

@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 
 using Quarn::CoordRect;
 using Quarn::LayoutObject;
@@ -332,6 +333,25 @@ TEST(ObjectTextStyleTest, TheObjectsOwnValuesComeBeforeItsThemes) {
     face = ObjectTextStyle::Resolve(faced, &themeStyle, OVStyle::kNormal);
     EXPECT_FALSE(face.characters.bold);
     EXPECT_TRUE(face.characters.strikethrough);
+
+    // The font by its number: the object's own over its theme's; a number no
+    // face has draws in the document font.
+    OVStyle serifTheme;
+    serifTheme.Set(OVStyle::kFontId, int32_t(1));
+    const Quarn::ObjectStyle serifStyle(OVStyle::kTextBox, &serifTheme);
+    const struct {
+        std::optional<int32_t> own;
+        const Quarn::IStyle* theme;
+        const char16_t* family;
+    } fonts[] = {{std::nullopt, &themeStyle, u"Sans"}, {2, &themeStyle, u"Monospace"}, {std::nullopt, &serifStyle, u"Serif"},
+                 {0, &serifStyle, u"Sans"},            {7, &themeStyle, u"Sans"},      {-3, &serifStyle, u"Sans"}};
+    for (const auto& f : fonts) {
+        LayoutObject fonted(LayoutObject::kTextObject);
+        if (f.own) fonted.EditOwnStyle().Set(OVStyle::kFontId, *f.own);
+        EXPECT_EQ(ObjectTextStyle::Resolve(fonted, f.theme, OVStyle::kNormal).characters.fontName,
+                  Quarn::unistring(f.family))
+            << f.own.value_or(-100);
+    }
 
     // Without a theme the text engine's defaults stand.
     const ObjectTextStyle plain =

@@ -100,6 +100,13 @@ TEST_F(PropApplyTest, EachKeyGoesWhereItBelongs) {
     EXPECT_EQ(GetLastTextColor(), 0x0000FFu) << "red in the lowest byte";
     ASSERT_FALSE(Manager().Undo().IsError());
     EXPECT_EQ(Own(FieldNamed(u"Company"), OVStyle::kTextColor), nullptr);
+
+    // A font by its number; a number no face has changes nothing.
+    LayoutObject& named = FieldNamed(u"Company");
+    SelectOnly({&named});
+    for (const int16_t font : {int16_t(2), int16_t(9)}) PropFor(PropKeys::TextFont).SetShort(font);
+    ASSERT_NE(Own(named, OVStyle::kFontId), nullptr);
+    EXPECT_EQ(std::get<int32_t>(*Own(named, OVStyle::kFontId)), 2);
 }
 
 // While a layout text is being edited every edit goes to it: its characters

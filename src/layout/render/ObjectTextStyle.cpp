@@ -1,6 +1,9 @@
 #include "layout/render/ObjectTextStyle.h"
 
+#include "dbcore/DBFontManager.h"
 #include "ovengine/LayoutObject.h"
+
+#include <algorithm>
 
 using Quarn::OVStyle;
 
@@ -49,6 +52,8 @@ ObjectTextStyle ObjectTextStyle::Resolve(const Quarn::LayoutObject& object, cons
     if (const auto* size =
             LookupAs<OVStyle::Length>(object, theme, state, OVStyle::kFontSize, &IsReasonableSize))
         style.characters.size = size->value;
+    if (const auto* font = LookupAs<int32_t>(object, theme, state, OVStyle::kFontId))
+        style.characters.fontName = Quarn::DBFontManager::FontFamily(int16_t(std::clamp(*font, -1, 0x7FFF)));
     // The face's bits first: a weight or slant of their own then have the last word.
     if (const auto* face = LookupAs<int32_t>(object, theme, state, OVStyle::kFontFace))
         style.characters.SetFace(uint16_t(*face));

@@ -104,7 +104,9 @@ void ReadObjectStyleProps(SelectionPropMgr& manager, const Quarn::LayoutObject* 
 Quarn::CharacterStyle CharacterStyleOfStyle(const Quarn::IStyle& style, OVStyle::State state) {
     Quarn::CharacterStyle text;
     const auto* font = ValueAs<int32_t>(style, OVStyle::kSelf, state, OVStyle::kFontId);
-    text.SetFont(static_cast<int16_t>(font ? *font : Quarn::DBFontManager::DocumentFont));
+    // A number no face has is drawn in the document font, and reads as it.
+    const bool known = font && *font <= 0x7FFF && Quarn::DBFontManager::IsKnownFont(static_cast<int16_t>(*font));
+    text.SetFont(known ? static_cast<int16_t>(*font) : Quarn::DBFontManager::DocumentFont);
     const auto* size = ValueAs<OVStyle::Length>(style, OVStyle::kSelf, state, OVStyle::kFontSize);
     text.SetSize(size ? static_cast<int16_t>(std::lround(size->value)) : Quarn::DBFontManager::DocumentFontSize);
     const auto* color = ValueAs<OVStyle::Color>(style, OVStyle::kSelf, state, OVStyle::kTextColor);

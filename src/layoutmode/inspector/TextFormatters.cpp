@@ -3,6 +3,7 @@
 #include "layoutmode/inspector/PropFormatter.h"
 #include "layoutmode/inspector/Props.h"
 
+#include "dbcore/DBFontManager.h"
 #include "ovengine/LayoutObject.h"
 #include "platkit/XText.h"
 
@@ -78,7 +79,7 @@ bool WriteCharacterProp(const Prop& prop, OVStyle& style, OVStyle::Component com
         return set(OVStyle::kTextColor, color);
     }
     if (key == PropKeys::TextFont) {
-        if (prop.GetShort() < 0) return false;
+        if (!Quarn::DBFontManager::IsKnownFont(prop.GetShort())) return false;
         return set(OVStyle::kFontId, int32_t(prop.GetShort()));
     }
     if (key == PropKeys::TextStylePlain) {
