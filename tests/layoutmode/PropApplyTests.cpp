@@ -12,6 +12,8 @@
 #include "layoutmode/views/ProLayoutViewController.h"
 #include "layoutmode/views/SelectionViewManager.h"
 #include "ovengine/LayoutObject.h"
+#include "ovengine/LayoutPart.h"
+#include "ovengine/OVLayout.h"
 #include "platkit/XColorPalette.h"
 
 #include <gtest/gtest.h>
@@ -135,6 +137,74 @@ TEST_F(PropApplyTest, TheTextBeingEditedTakesEveryEdit) {
     EXPECT_EQ(Own(company, OVStyle::kFontSize), nullptr);
     EXPECT_EQ(Own(company, OVStyle::kBackgroundColor), nullptr);
     controller.GetTextEditor().End();
+}
+
+// A selected part takes its height, the objects below its bottom moving with
+// it, and the state picked for it; its look is its theme's, so a fill changes
+// nothing, not even the layout behind it.
+TEST_F(PropApplyTest, ASelectedPartTakesItsHeightAndItsStateChoice) {
+    Quarn::LayoutPartList& parts = Layout()->GetPartList();
+    const int32_t body = parts.FindPart(Quarn::LayoutPart::kBodyPart);
+    ASSERT_GE(body, 0);
+    const double top = double(parts.GetPart(body)->GetTop());
+    const double height = double(parts.GetPart(body)->GetHeight());
+    double lowestInside = top;
+    std::vector<std::pair<LayoutObject*, double>> below;
+    for (const auto& object : Layout()->GetObjectStore()) {
+        const double y = double(object->GetBounds().y);
+        if (y >= top + height)
+            below.emplace_back(object.get(), y);
+        else if (y >= top)
+            lowestInside = std::max(lowestInside, y);
+    }
+    ASSERT_FALSE(below.empty()) << "the sample's footer lies below the body";
+    Window()->SetRulerUnits(Quarn::OVWindowModel::kInches);
+    SelectOnly({});
+    Window()->SetSelectedPartIndex(int16_t(body));
+    Props().Update(LayoutObject::kNoObjectKey, true);
+    const size_t steps = Manager().GetUndoCount();
+
+    struct Case {
+        const Quarn::unistring* key;
+        float by; // inches, from the value shown
+        double height;
+    };
+    const Case cases[] = {
+        {&PropKeys::ObjectSizeH, 1, height + 72},
+        {&PropKeys::ObjectPositionBottom, -0.5F, height + 36},
+        {&PropKeys::ObjectSizeH, -1000, lowestInside - top + 1}, // never above its objects' tops
+    };
+    for (const Case& c : cases) {
+        Props().Update(LayoutObject::kNoObjectKey, true);
+        Prop& prop = PropFor(*c.key);
+        const double was = double(parts.GetPart(body)->GetHeight());
+        prop.SetFloat(prop.GetFloat() + c.by);
+        EXPECT_DOUBLE_EQ(double(parts.GetPart(body)->GetHeight()), c.height) << c.by;
+        EXPECT_EQ(Manager().GetUndoKind(), Quarn::kUndoResize);
+        for (const auto& [object, y] : below)
+            EXPECT_DOUBLE_EQ(double(object->GetBounds().y), y + c.height - height) << c.by;
+        EXPECT_GT(std::abs(was - c.height), 0) << c.by;
+    }
+    EXPECT_EQ(Manager().GetUndoCount(), steps + 3) << "one step each";
+    for (int i = 0; i < 3; ++i) ASSERT_FALSE(Manager().Undo().IsError());
+    EXPECT_DOUBLE_EQ(double(parts.GetPart(body)->GetHeight()), height);
+
+    Props().Update(LayoutObject::kNoObjectKey, true);
+    const size_t kept = Manager().GetUndoCount();
+    PropFor(PropKeys::FillColor).SetColor(kRed);
+    EXPECT_EQ(Own(Layout()->GetBackgroundStyle(), OVStyle::kBackgroundColor), nullptr);
+    EXPECT_EQ(Manager().GetUndoCount(), kept);
+
+    // The body's alternate rows, then an index its list does not have.
+    SelectionViewManager& views = *Window()->GetSelectionViewManager();
+    Props().Update(LayoutObject::kNoObjectKey, true);
+    ASSERT_EQ(PropFor(PropKeys::StateStrings).GetUnistringKeyVector().size(), 2u);
+    PropFor(PropKeys::ObjectStateType).SetInt(1);
+    EXPECT_EQ(views.GetObjectStateType(), 1);
+    PropFor(PropKeys::ObjectStateType).SetInt(9);
+    EXPECT_EQ(views.GetObjectStateType(), 0);
+    EXPECT_EQ(PropFor(PropKeys::ObjectState).GetState(), OVStyle::kNormal) << "the body's first state";
+    EXPECT_EQ(Manager().GetUndoCount(), kept);
 }
 
 TEST_F(PropApplyTest, InspectorStateChoicesCostNoStepAndLockedObjectsKeepTheirs) {

@@ -1,5 +1,6 @@
 #include "LayoutModeFixture.h"
 
+#include "dbcore/DBFontManager.h"
 #include "docwindow/controllers/DocViewController.h"
 #include "layout/objects/LayoutObjectView.h"
 #include "layout/render/LayoutView.h"
@@ -10,6 +11,8 @@
 #include "ovengine/FieldDrawing.h"
 #include "ovengine/LayoutObject.h"
 #include "ovengine/LayoutPart.h"
+#include "ovengine/OVFileUser.h"
+#include "ovengine/OVThemeCatalog.h"
 #include "viewkit/ViewEvent.h"
 
 #include <gtest/gtest.h>
@@ -276,6 +279,23 @@ TEST_F(SelectionAnalysis, ASelectedObjectShowsItsOwnTextAndFillOverItsTheme) {
     EXPECT_TRUE(P(PropKeys::TextStyleBold).GetBool());
     EXPECT_FALSE(P(PropKeys::TextStylePlain).GetBool());
     EXPECT_EQ(P(PropKeys::SelectionStyleName).GetUnistring(), u"No Style*") << "its own size and face";
+    // The sample's layouts keep their theme's styles without naming a theme
+    // of the file; one that names it shows its name.
+    EXPECT_FALSE(P(PropKeys::ThemeName).IsEnabled());
+    Quarn::KTSerialKey<9> theme;
+    ASSERT_FALSE(Window()->GetFileUser().GetThemeCatalog().CreateMember(u"Harbour", theme).IsError());
+    Layout()->SetThemeKey(theme);
+    Analyze({title});
+    EXPECT_EQ(P(PropKeys::ThemeName).GetUnistring(), u"Harbour");
+    EXPECT_FALSE(P(PropKeys::ThemeIsCustom).GetBool());
+
+    // A font no face answers to reads as the document font, which draws it.
+    title->EditOwnStyle().Set(OVStyle::kFontId, int32_t(40));
+    Analyze({title});
+    EXPECT_EQ(P(PropKeys::TextFont).GetShort(), Quarn::DBFontManager::DocumentFont);
+    title->EditOwnStyle().Set(OVStyle::kFontId, int32_t(1));
+    Analyze({title});
+    EXPECT_EQ(P(PropKeys::TextFont).GetShort(), 1);
 
     Analyze({company});
     EXPECT_EQ(P(PropKeys::TextSize).GetShort(), 12) << "the theme's field font";
@@ -315,6 +335,7 @@ TEST_F(SelectionAnalysis, ASelectedPartShowsItsBandAndTheBodyItsAlternateRows) {
                                          {SubObjects::kAlternateRowFlag, u"Alternate Rows"}};
     EXPECT_EQ(P(PropKeys::StateStrings).GetUnistringKeyVector(), bodyStates);
     EXPECT_TRUE(isColor(P(PropKeys::FillColor).GetColor(), 0xF4, 0xF7, 0xFB));
+    EXPECT_FALSE(P(PropKeys::FillColor).IsEnabled()) << "shown, not offered: a part keeps no fill of its own";
     EXPECT_FALSE(P(PropKeys::NoPartSelected).GetBool());
     EXPECT_FALSE(P(PropKeys::ObjectPositionTop).IsEnabled());
     EXPECT_TRUE(P(PropKeys::ObjectSizeH).IsEnabled());

@@ -16,6 +16,7 @@
 #include "layoutmode/views/SelectionViewManager.h"
 #include "ovengine/CommandManager.h"
 #include "ovengine/LayoutObject.h"
+#include "ovengine/LayoutPart.h"
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVLayout.h"
 #include "ui/dialogs/ErrorReporting.h"
@@ -196,11 +197,15 @@ void SelectionPropMgr::ApplyToSelection(Prop& prop) {
         Update(Quarn::LayoutObject::kNoObjectKey, true);
         return;
     }
+    // Bringing the value within its limits stores it again: what it was
+    // before the client's edit is taken first.
+    const float previousFloat = prop.GetType() == 9 ? prop.GetPreviousFloat() : 0.0F;
     ClampToLimits(prop);
     if (key == PropKeys::TextSize && prop.GetShort() > 0 && !IsListedFontSize(prop.GetShort()))
         SetCustomTextSize(prop.GetShort());
 
-    if (ApplyPropToEditedText(prop) || ApplyPropToLayoutItself(prop) || ApplyStatePropChange(prop)) {
+    if (ApplyPropToEditedText(prop) || ApplyPropToPart(prop, previousFloat) || ApplyPropToLayoutItself(prop) ||
+        ApplyStatePropChange(prop)) {
         FinishApply(prop);
         return;
     }
@@ -225,6 +230,70 @@ bool SelectionPropMgr::ApplyPropToEditedText(Prop& prop) {
     }
     if (LayoutObjectRenderProxyManager* proxies = mWindow.GetRenderProxyManager())
         proxies->RestyleObject(text->GetKey(), true);
+    return true;
+}
+
+bool SelectionPropMgr::ApplyPropToPart(Prop& prop, float previous) {
+    const Quarn::unistring& key = prop.Key();
+    Quarn::OVLayout* layout = mWindow.GetLayout();
+    const int32_t index = mWindow.GetSelectedPartIndex();
+    Quarn::LayoutPart* part = layout ? layout->GetPartList().GetPart(index) : nullptr;
+    // The props show a part only while no object is selected.
+    if (!part || HasSelectedObjects()) return false;
+
+    if (key == PropKeys::ObjectPositionBottom || key == PropKeys::ObjectSizeH) {
+        // The bottom moves by what the value moved; the objects below move with it.
+        const double delta = ConvertRulerUnitsToPoints(double(prop.GetFloat()) - double(previous),
+                                                       mWindow.GetRulerUnits());
+        const Quarn::Coord top = part->GetTop();
+        const Quarn::Coord oldBottom = part->GetBottom();
+        // Every object that starts in the part stays in it: the part keeps
+        // their tops, and never turns negative.
+        double least = 0;
+        for (const auto& object : layout->GetObjectStore()) {
+            const Quarn::Coord y = object->GetBounds().y;
+            if (y >= top && y < oldBottom) least = std::max(least, double(y - top) + 1);
+        }
+        const double height =
+            std::max(least, std::round((double(part->GetHeight()) + delta) * 1000.0) / 1000.0);
+        const Quarn::Coord shift = Quarn::Coord(height) - part->GetHeight();
+        if (shift == Quarn::Coord::kZero) return true;
+        Quarn::CommandManager& manager = mWindow.GetLayoutUndoManager();
+        if (manager.IsSnapshotEnabled()) (void)PushLayoutUndoSnapshot(mWindow, Quarn::kUndoResize);
+        for (const auto& object : layout->GetObjectStore()) {
+            Quarn::CoordRect bounds = object->GetBounds();
+            if (bounds.y < oldBottom) continue;
+            bounds.y += shift;
+            object->SetBounds(bounds);
+        }
+        layout->GetPartList().SetPartHeight(index, Quarn::Coord(height));
+        layout->SetDirty(true);
+        RequestViewUpdate(mWindow);
+        return true;
+    }
+    if (key == PropKeys::ObjectStateType) {
+        // The state picked for the part names the state and component the
+        // Inspector edits; an index outside its list picks the list's first entry.
+        const PropKeyedStringList& subTypes = GetProp(PropKeys::ObjectSubTypeStrings)->GetUnistringKeyVector();
+        const PropKeyedStringList& states = GetProp(PropKeys::StateStrings)->GetUnistringKeyVector();
+        if (!subTypes.empty() && !states.empty()) {
+            const auto entry = [](const PropKeyedStringList& list, int32_t at) {
+                return list[at >= 0 && size_t(at) < list.size() ? size_t(at) : 0].first;
+            };
+            OVStyle::Component component = OVStyle::kSelf;
+            OVStyle::State state = OVStyle::kNormal;
+            OVStyle::SubObjectTypes::MapToComponentAndState(
+                entry(subTypes, GetProp(PropKeys::ObjectSubTypeSelectedIndex)->GetInt()),
+                entry(states, prop.GetInt()), component, state);
+            GetProp(PropKeys::ObjectState)->SetState(state);
+            GetProp(PropKeys::ObjectSubComponent)->SetComponent(component);
+        }
+        RequestViewUpdate(mWindow);
+        return false;
+    }
+    if (IsInspectorStateKey(key)) return false;
+    // A part draws its theme's style alone: it keeps no values of its own to
+    // change, and the edit goes nowhere else.
     return true;
 }
 

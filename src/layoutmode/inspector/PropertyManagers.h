@@ -104,6 +104,8 @@ protected:
 private:
     // The roads of an apply (PropApply.cpp); each answers whether it took the change.
     bool ApplyPropToEditedText(Prop& prop);
+    /// `previous` is the prop's Float value before the client's edit.
+    bool ApplyPropToPart(Prop& prop, float previous);
     bool ApplyPropToLayoutItself(Prop& prop);
     bool ApplyStatePropChange(Prop& prop);
     void ApplyPropToSelectedObjects(Prop& prop);

@@ -13,6 +13,7 @@
 #include "ovengine/LayoutPart.h"
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVLayout.h"
+#include "ovengine/OVThemeCatalog.h"
 #include "ovengine/ThemeDef.h"
 
 #include <algorithm>
@@ -421,6 +422,13 @@ void SelectionPropMgr::AnalyzeSelection(const Quarn::KTAbstractKey& key) {
         for (const Quarn::unistring* key : {&PropKeys::PenWidth, &PropKeys::TextBaselineColor,
                                             &PropKeys::TextBaselineThickness, &PropKeys::TextBaselineStyle})
             GetProp(*key)->SetEnabled(false);
+        // A part shows its theme's look and keeps none of its own: its fill is
+        // shown, not offered.
+        for (const Quarn::unistring* key :
+             {&PropKeys::GraphicFillType, &PropKeys::FillColor, &PropKeys::GraphicFillGradient,
+              &PropKeys::GraphicFillGradientAngle, &PropKeys::GraphicFillGradientIsLinear,
+              &PropKeys::GraphicFillTypeBGImage, &PropKeys::ImageSizingType, &PropKeys::ImageSizingSlices})
+            GetProp(*key)->SetEnabled(false);
         GetProp(PropKeys::VisibleSelectionCount)->MergeUInt(1);
         GetProp(PropKeys::NoPartSelected)->MergeBool(false);
         GetProp(PropKeys::SelectionContainsSingleItem)->MergeBool(true);
@@ -462,6 +470,15 @@ void SelectionPropMgr::AnalyzeSelection(const Quarn::KTAbstractKey& key) {
     if (a.selectedKeys != previous) GetProp(PropKeys::SelectionChanged)->Notify(kPropChangedMessage);
     if (mSummary.buttonBarCount > 0) GetProp(PropKeys::HUDContextMayHaveChanged)->Notify(kPropChangedMessage);
     GetProp(PropKeys::LayoutUsesClassicTheme)->MergeBool(layout->IsClassicTheme());
+    if (layout->GetThemeKey() != Quarn::KUnknown &&
+        mWindow.GetFileUser().GetThemeCatalog().MemberExists(layout->GetThemeKey())) {
+        // A layout keeps its theme as the file's theme gave it: no theme is
+        // made or changed here, so none is custom and none shows changes.
+        GetProp(PropKeys::ThemeName)
+            ->MergeUnistring(mWindow.GetFileUser().GetThemeCatalog().GetMemberName(layout->GetThemeKey()));
+        GetProp(PropKeys::ThemeIsCustom)->MergeBool(false);
+        GetProp(PropKeys::LayoutContainsLocalStyles)->MergeBool(false);
+    }
     a.mixedObjectType = commonStyleType == OVStyle::kUnknown;
     GetProp(PropKeys::SelectionContainsMixedType)->MergeBool(a.mixedObjectType);
     GetProp(PropKeys::ShowAllCustomStyles)->MergeBool(a.showAllStyles);
