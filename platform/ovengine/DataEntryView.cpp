@@ -100,6 +100,20 @@ DBError DataEntryView::FindAllRecords(const KTAbstractKey& keepRow) {
     return DBError();
 }
 
+DBError DataEntryView::AddRowsToFoundSet(const std::vector<KTSerialKey<9>>& keys) {
+    DBRowSet* rows = GetRowSet();
+    if (!rows) return DBError(DBError::kInvalidRequest);
+    if (keys.empty()) return DBError();
+    std::vector<KTSerialKey<9>> all = rows->GetRows();
+    const uint64_t first = all.size() + 1;
+    all.insert(all.end(), keys.begin(), keys.end());
+    rows->SetRows(std::move(all), rows->GetSortSpec());
+    rows->NoteRecordChange();
+    SetFoundSet(rows, first);
+    OnRecordChange();
+    return DBError();
+}
+
 void DataEntryView::SetFoundSet(DBRowSet* rowSet, uint64_t currentOffset) {
     mCursor = new DBRecordCursor(rowSet, currentOffset);
 }

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 struct ViewEvent;
 
@@ -109,6 +110,9 @@ public:
     /// records that meet the requests; the first becomes current. 401 when
     /// none does: the found set then stays as it was.
     DBError FindRecords(const DBRequestSet& requests);
+    /// Puts records made elsewhere (an import) after the found set; the first
+    /// of them becomes current. kInvalidRequest for a window without a found set.
+    DBError AddRowsToFoundSet(const std::vector<KTSerialKey<9>>& keys);
     /// The window's requests: find mode's rows, those a recalled find loads
     /// for find mode, and after a find the ones it performed. Empty until
     /// something sets them or find mode is entered.

@@ -106,6 +106,7 @@ DBError DelimitedTextReader::Start(const char* characterSet) {
 }
 
 bool DelimitedTextReader::ReadBytes() {
+    mBytesBefore += int64_t(mBytes.size());
     mBytes.resize(kByteChunk);
     const size_t got = std::fread(mBytes.data(), 1, kByteChunk, mFile);
     mBytes.resize(got);

@@ -76,6 +76,8 @@ public:
     /// Every record read so far is either returned or skipped as bad.
     int64_t GetRowsReturned() const { return mRowsReturned; }
     int64_t GetRowsSkipped() const { return mRowsSkipped; }
+    /// How far into the source the reading has come, in bytes.
+    int64_t GetBytesConsumed() const { return mBytesBefore + int64_t(mByteIndex); }
 
     /// What the character converter tells the reader (the source file's own).
     struct DecodeContext;
@@ -100,6 +102,7 @@ private:
     std::FILE* mFile{nullptr};
     std::string mBytes;
     size_t mByteIndex{0};
+    int64_t mBytesBefore{0}; // the bytes of the chunks read before mBytes
     bool mBytesDone{false};
     UConverter* mConverter{nullptr};
 

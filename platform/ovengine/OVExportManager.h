@@ -1,0 +1,94 @@
+#pragma once
+
+#include "basekit/QuadChar.h"
+#include "basekit/UniversalPath.h"
+#include "basekit/unistring.h"
+#include "dbcore/DBError.h"
+#include "dbcore/DBFieldSpec.h"
+#include "ovengine/OVTranslationData.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace Quarn {
+
+class OVLayout;
+class OVWindowModel;
+class Task;
+
+/// What the user chose for an export beside its fields: the format, whether
+/// the chosen format differs from the one offered, and what happens to the
+/// file afterwards.
+struct DataExportInfo {
+    QuadChar GetForeignFileType() const { return foreignFileType; }
+    void SetForeignFileType(QuadChar type) { foreignFileType = type; }
+
+    QuadChar foreignFileType{OVTranslationData::FTCommaSep};
+    bool typeChanged{false};
+    bool openAfterExport{false};
+    bool mailAfterExport{false};
+};
+
+/// The fields of an export in their order, and the character set of a text file.
+class OVExportOptions {
+public:
+    std::vector<DBFieldSpec>& GetFields() { return mFields; }
+    const std::vector<DBFieldSpec>& GetFields() const { return mFields; }
+    /// OVCharacterSet's numbers.
+    int32_t GetCharacterSet() const { return mCharacterSet; }
+    void SetCharacterSet(int32_t characterSet) { mCharacterSet = characterSet; }
+
+private:
+    std::vector<DBFieldSpec> mFields;
+    int32_t mCharacterSet{5};
+};
+
+/// Exports the found set of a window to a file: tab, comma and merge files
+/// now. The program subclasses it for the file dialog, the field order, the
+/// progress task and what follows a finished export. The file is written
+/// beside its target and put in place only when complete, so a failed or
+/// stopped export leaves an existing file as it was.
+class OVExportManager : public OVTranslationManager {
+public:
+    /// The task an export's progress runs in, before the program names it.
+    static constexpr int32_t kExportTask = 180;
+
+    OVExportManager() = default;
+    virtual ~OVExportManager() = default;
+    OVExportManager(const OVExportManager&) = delete;
+    OVExportManager& operator=(const OVExportManager&) = delete;
+
+    DBError PerformExport(OVWindowModel& window);
+
+    DataExportInfo& GetExportInfo() { return mInfo; }
+    OVExportOptions& GetExportOptions() { return mOptions; }
+    const UniversalPath& GetOutputPath() const { return mOutputPath; }
+    /// Records written by the last export.
+    int64_t GetRecordsExported() const { return mExported; }
+
+    /// The fields of the window's layout in the layout's order, each once.
+    static std::vector<DBFieldSpec> LayoutFields(const OVWindowModel& window);
+
+    // The overridable steps.
+    /// The file and format; false when the user cancelled.
+    virtual bool AskExportFile(UniversalPath& path, DataExportInfo& info, int32_t, bool plain);
+    /// The fields and their order; false when the user cancelled.
+    virtual bool AskExportOrder(OVWindowModel& window, OVExportOptions& options, QuadChar type, bool definition,
+                                const OVLayout* layout, bool picker);
+    virtual std::unique_ptr<Task> CreateExportTask(int32_t taskId, uint32_t flags, int64_t first, int64_t second);
+    virtual DBError OpenExportedFile(const UniversalPath& path);
+    virtual DBError MailExportedFile(const UniversalPath& path);
+    virtual void BeginExportWait() {}
+    virtual void EndExportWait() {}
+
+private:
+    DBError WriteDelimited(OVWindowModel& window);
+
+    DataExportInfo mInfo;
+    OVExportOptions mOptions;
+    UniversalPath mOutputPath;
+    int64_t mExported{0};
+};
+
+} // namespace Quarn

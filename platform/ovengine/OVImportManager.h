@@ -1,0 +1,220 @@
+#pragma once
+
+#include "basekit/QuadChar.h"
+#include "basekit/UniversalPath.h"
+#include "basekit/unistring.h"
+#include "dbcore/DBError.h"
+#include "dbcore/KTKey.h"
+#include "dbcore/KTKeyConstants.h"
+#include "ovengine/DelimitedText.h"
+#include "ovengine/OVTranslationData.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Quarn {
+
+class DBFieldCatalog;
+class DBTableAliasCatalog;
+class OVFileUser;
+class OVWindowModel;
+class Task;
+
+/// Character sets of text files as import and export options number them.
+struct OVCharacterSet {
+    enum : int32_t { kWindowsLatin1 = 1, kDOS = 2, kUTF16LE = 3, kUTF16BE = 4, kUTF8 = 5 };
+    /// The converter name of a set; UTF-8 for a number that is none.
+    static const char* ConverterName(int32_t characterSet);
+    /// The set a Unicode signature (CheckForUnicodeHeader's 1, 2, 3) names; 0 for none.
+    static int32_t FromUnicodeHeader(int32_t header);
+};
+
+/// Reads the records of one source file for an import. The base reads tab,
+/// comma and merge files; a merge file's first row names the columns, and the
+/// first row of the other two is data unless told otherwise.
+class OVImportTranslator {
+public:
+    explicit OVImportTranslator(QuadChar fileType);
+    virtual ~OVImportTranslator();
+    OVImportTranslator(const OVImportTranslator&) = delete;
+    OVImportTranslator& operator=(const OVImportTranslator&) = delete;
+
+    /// Opens the source and reads its first row to learn the columns.
+    virtual DBError OpenTranslator(const UniversalPath& path);
+    virtual void CloseTranslator();
+    QuadChar GetFileType() const { return mFileType; }
+    /// Back to the first record (past the names when the first row holds them).
+    virtual DBError RestartFile(bool);
+
+    enum class Next { kRecord, kBadRecord, kEnd };
+    /// The next record's values; for kBadRecord only its line is set and
+    /// GetLastFault says why it could not be read.
+    virtual Next GetNextRecord(DelimitedRow& record);
+    DelimitedTextReader::Fault GetLastFault() const { return mLastFault; }
+
+    int32_t GetColumnCount() const { return mColumnCount; }
+    /// One name per column when the first row holds names; else empty.
+    const std::vector<unistring>& GetHeaderNames() const { return mHeaderNames; }
+    bool FirstRowIsData() const { return mFirstRowIsData; }
+    void SetFirstRowIsData(bool on);
+    int32_t GetCharacterSet() const { return mCharacterSet; }
+    void SetCharacterSet(int32_t characterSet) { mCharacterSet = characterSet; }
+    const UniversalPath& GetSourceFile() const { return mSource; }
+
+    /// The source's file name, and that name without its extension.
+    virtual unistring GetDataSourceName() const;
+    virtual unistring GetDataSourceBaseName() const;
+    /// Text for every column of a delimited file.
+    virtual int32_t GetColumnDataType(int32_t column) const;
+    /// 0: progress counts bytes of the source file.
+    virtual int32_t GetProgressType() const { return 0; }
+    int64_t GetProgressStart() const { return 0; }
+    int64_t GetProgressCurrent() const;
+    int64_t GetProgressEnd() const { return mSourceSize; }
+    DBError GetLastError() const { return mError; }
+
+private:
+    DBError OpenReader();
+    std::unique_ptr<DelimitedTextReader> mReader;
+    QuadChar mFileType;
+    UniversalPath mSource;
+    int64_t mSourceSize{0};
+    int32_t mCharacterSet{OVCharacterSet::kUTF8};
+    int32_t mColumnCount{0};
+    std::vector<unistring> mHeaderNames;
+    bool mFirstRowIsData{true};
+    DelimitedTextReader::Fault mLastFault{DelimitedTextReader::Fault::kNone};
+    DBError mError;
+};
+
+/// Makes the translator for a source's type.
+class OVImportTranslatorService {
+public:
+    virtual ~OVImportTranslatorService() = default;
+    /// Whether the first row of the named source holds field names; true on OK.
+    virtual bool AskFirstRowOption(const unistring& sourceName, bool& firstRowIsData);
+    /// Tab, comma and merge files; none for any other type.
+    virtual std::unique_ptr<OVImportTranslator> Construct(QuadChar fileType);
+    std::unique_ptr<OVImportTranslator> Create(QuadChar fileType) { return Construct(fileType); }
+};
+
+/// One mapping row: the source column that goes into a target field.
+struct OVImportFieldMapEntry {
+    int32_t column{0};
+    KTSerialKey<9> fieldKey;
+    bool import{true};
+};
+
+/// What an import does: its target, its mapping, its action and character set.
+class OVImportOptions {
+public:
+    /// The target table occurrence that stands for a table made from the source.
+    static const KTSerialKey<9> KNewTable;
+
+    void SetTableAliasKey(const KTAbstractKey& key) { mTableAliasKey = key; }
+    const KTSerialKey<9>& GetTableAliasKey() const { return mTableAliasKey; }
+    void SetColumnCount(int32_t count) { mColumnCount = count; }
+    int32_t GetColumnCount() const { return mColumnCount; }
+    std::vector<OVImportFieldMapEntry>& GetFieldMap() { return mFieldMap; }
+    const std::vector<OVImportFieldMapEntry>& GetFieldMap() const { return mFieldMap; }
+    /// 0 adds new records; the updating actions are not offered yet.
+    int32_t GetAction() const { return mAction; }
+    void SetAction(int32_t action) { mAction = action; }
+    int32_t GetCharacterSet() const { return mCharacterSet; }
+    void SetCharacterSet(int32_t characterSet) { mCharacterSet = characterSet; }
+
+private:
+    KTSerialKey<9> mTableAliasKey;
+    int32_t mColumnCount{0};
+    std::vector<OVImportFieldMapEntry> mFieldMap;
+    int32_t mAction{0};
+    int32_t mCharacterSet{OVCharacterSet::kUTF8};
+};
+
+/// Imports the records of a source file into a table of the window's file.
+/// The program subclasses it for everything that needs the user: the source
+/// chooser, the mapping, the progress tasks, the summary and the layout of a
+/// new table. Records are committed in batches; a task refusing to go on ends
+/// the import with the records committed so far kept.
+class OVImportManager : public OVTranslationManager {
+public:
+    explicit OVImportManager(OVWindowModel& window);
+    virtual ~OVImportManager();
+    OVImportManager(const OVImportManager&) = delete;
+    OVImportManager& operator=(const OVImportManager&) = delete;
+
+    /// Runs a whole import of the given type: FTNone asks for the source
+    /// (slot 5) unless SetupImport named one.
+    DBError PerformImport(QuadChar type);
+    /// Names the source, so that no chooser is shown; the target is the
+    /// window's table, or a new table when `newTable` is set.
+    DBError SetupImport(const UniversalPath& path, bool newTable, bool);
+    /// The import itself, once the translator and options are ready.
+    DBError DoImportOperation(bool);
+
+    OVWindowModel& GetWindowModel() const { return mWindow; }
+    OVFileUser& GetTargetFile() const;
+    OVImportTranslator* GetTranslator() const { return mTranslator.get(); }
+    OVImportOptions& GetOptions() { return mOptions; }
+
+    /// Records read from the source, records imported, records skipped as
+    /// bad; read = imported + skipped.
+    int64_t GetRecordsRead() const { return mRead; }
+    int64_t GetRecordsImported() const { return mImported; }
+    int64_t GetRecordsSkipped() const { return mSkipped; }
+    /// The user stopped the import; the records before stayed.
+    bool WasCancelled() const { return mCancelled; }
+    /// The import log beside the target file, written when a record was skipped.
+    const UniversalPath& GetLogPath() const { return mLogPath; }
+
+    // The overridable steps, in the order of the program's table.
+    virtual DBError RunMappingDialog();
+    virtual DBError GenerateDefaultMapping();
+    virtual DBError CreateNewTargetTable(KTSerialKey<9>& tableAliasKey);
+    virtual std::unique_ptr<OVImportTranslatorService> CreateTranslatorService();
+    virtual DBError ChooseSourceFile(UniversalPath& path, QuadChar& type, bool& chosen, bool* optionTarget);
+    virtual DBError PerformAutoImport();
+    virtual std::unique_ptr<Task> CreateImportTask();
+    virtual std::unique_ptr<Task> CreatePreImportTask();
+    virtual void ShowImportSummary(const unistring& logName, int64_t read, int64_t imported, int64_t skipped);
+    virtual bool IgnoreScriptFilePath() const { return false; }
+    /// Makes a table (with its occurrence) whose fields are the source's
+    /// columns; its occurrence's key, KUnknown when none was made.
+    virtual KTSerialKey<9> BuildTableFromSource(bool log);
+
+    // Naming rules of tables and fields made from a source.
+    static unistring DefaultColumnName(int32_t column);
+    /// attempt 0 cleans the name; 1 puts "_" for spaces and one in front; more gives "_".
+    static unistring MakeValidFieldName(const unistring& name, DBTableAliasCatalog* catalog, int32_t attempt);
+    unistring MakeNewTableName(const KTAbstractKey& tableKey, const KTAbstractKey& tableAliasKey, bool unique);
+    unistring MakeUniqueTableOccurrenceName(const unistring& name, const KTAbstractKey& tableAliasKey);
+
+    /// Records are committed this many at a time.
+    static constexpr int64_t kBatchSize = 500;
+
+protected:
+    /// Makes the fields of a new table from the source's columns.
+    DBError CreateFieldsFromColumns(DBFieldCatalog& fields);
+
+private:
+    DBError OpenSource(QuadChar type);
+    DBError ImportRecords();
+    void LogLine(const std::string& line);
+    DBError WriteLog();
+
+    OVWindowModel& mWindow;
+    std::unique_ptr<OVImportTranslator> mTranslator;
+    OVImportOptions mOptions;
+    UniversalPath mSourcePath;
+    bool mSourceGiven{false};
+    int64_t mRead{0};
+    int64_t mImported{0};
+    int64_t mSkipped{0};
+    bool mCancelled{false};
+    std::vector<std::string> mLog;
+    UniversalPath mLogPath;
+};
+
+} // namespace Quarn
