@@ -2,6 +2,8 @@
 #include "ovengine/OVTranslationData.h"
 #include "testing/TemporaryFolder.h"
 
+#include "FileSizeLimit.h"
+
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -18,6 +20,7 @@ using Quarn::DelimitedTextReader;
 using Quarn::DelimitedTextWriter;
 using Quarn::unistring;
 using Fault = DelimitedTextReader::Fault;
+using OVTest::FileSizeLimit;
 
 std::string FaultName(Fault fault) {
     switch (fault) {
@@ -299,24 +302,6 @@ TEST(DelimitedTextWriter, TrickyValuesComeBackThroughEachWriterAndTheReader) {
     }
 }
 
-// Writes beyond this size fail, as on a full disk; the limit is the process's own.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &mSaved);
-        rlimit limit = mSaved;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &mSaved);
-        std::signal(SIGXFSZ, SIG_DFL);
-    }
-
-private:
-    rlimit mSaved{};
-};
 
 TEST(DelimitedTextWriter, AFailedExportLeavesTheExistingFileAsItWas) {
     Testing::TemporaryFolder folder;
