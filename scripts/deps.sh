@@ -10,6 +10,11 @@ packages=(
     fonts-dejavu-core fonts-wqy-microhei fonts-hosny-amiri fonts-noto-color-emoji
 )
 
+# The benchmarks compare with Debian's sqlite3 shell (OV_BUILD_BENCH=ON ./scripts/deps.sh).
+if [[ "${OV_BUILD_BENCH:-OFF}" == "ON" ]]; then
+    packages+=(sqlite3)
+fi
+
 missing=()
 for p in "${packages[@]}"; do
     status=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)

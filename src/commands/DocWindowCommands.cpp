@@ -10,6 +10,8 @@
 #include "dbcore/DBFieldSpec.h"
 #include "dbcore/DBPrivilegesCatalog.h"
 #include "docwindow/OVDocWindow.h"
+#include "exchange/export/OVExportManagerUI.h"
+#include "exchange/import/OVImportManagerUI.h"
 #include "find/FindReplaceDialogs.h"
 #include "find/FindsMenuCache.h"
 #include "layout/render/WindowRefreshCoordinator.h"
@@ -370,9 +372,18 @@ DBError DoImportExportCommand(OVWindowModel* window, uint32_t command) {
     if (!ExitActiveObjectForCommand(*window, command)) return Report(DBError(kUserCancel));
     DBError result;
     switch (command) {
-    case 50167: // Export Records reports its own failures.
-        return NotBuilt();
-    case 50170:
+    case 50167: {
+        // A cancelled save dialog has reported itself; its 1 stays quiet.
+        OVExportManagerUI exporter;
+        result = exporter.PerformExport(*window);
+        break;
+    }
+    case 50170: {
+        if (OVDocWindow* doc = AsDocWindow(window)) doc->UpdateViewsNow(true);
+        OVImportManagerUI importer(*window);
+        result = importer.PerformImport(Quarn::OVTranslationData::FTNone);
+        break;
+    }
     case 50218:
     case 50219:
     case 50220:

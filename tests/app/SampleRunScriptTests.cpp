@@ -792,3 +792,30 @@ TEST_F(SampleRunScripts, TheScriptsMenuFindsTheCustomersAndCountsThem) {
         }
     EXPECT_TRUE(shown);
 }
+
+// Exported to a comma file and imported back: 100 records found, the last 50
+// the first 50 again, field for field; the summary counts 50 read, 50
+// imported and none skipped.
+TEST_F(SampleRunScripts, ExportedContactsImportBackAsACopyOfEachRecord) {
+    sMoments.clear();
+    Testing::ScriptedUser::SetPictureWriter(WritePictureNotingTheWindow);
+    ASSERT_EQ(Play("import-export.txt"), 0);
+    ASSERT_EQ(sMoments.size(), 1u);
+    EXPECT_EQ(sMoments[0].found, 100u);
+    EXPECT_EQ(sMoments[0].record, 51);
+    const std::string csv = FileBytes(mFiles.Append("build/contacts.csv"));
+    EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 50);
+    for (const char16_t* field : {u"First Name", u"Last Name", u"Company", u"Email", u"Phone", u"City",
+                                  u"Category", u"Orders", u"Customer Since"})
+        for (uint64_t offset = 1; offset <= 50; ++offset)
+            EXPECT_EQ(ContactText(Copy(), field, offset + 50), ContactText(Copy(), field, offset))
+                << Quarn::unistring(field).ToUTF8() << " " << offset;
+    bool summarised = false;
+    for (const Testing::TranscriptEntry& entry : Testing::ScriptedUser::GetTranscript())
+        if (entry.shown.kind == Testing::ShownKind::kDialog && entry.shown.id == 4120) {
+            summarised = true;
+            const Quarn::unistring counts = u"Records read: 50\nRecords imported: 50\nRecords skipped: 0";
+            EXPECT_EQ(entry.shown.text.substr(0, counts.size()), counts);
+        }
+    EXPECT_TRUE(summarised);
+}

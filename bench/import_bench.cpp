@@ -1,0 +1,142 @@
+// Records in and out of text files, against Debian's sqlite3 shell:
+// - a comma file of 200,000 rows of 10 columns (quoted values, line breaks
+//   inside quotes, UTF-8 beyond ASCII) imported without dialogs into a new
+//   table of a fresh file; against `.import --csv` of the same file into a
+//   fresh database by the shell;
+// - those records exported again as a comma file; against the shell writing
+//   the table with `.mode csv`.
+//
+// Printed: rows per second of each and how many times longer ours takes.
+// Without the sqlite3 program (scripts/deps.sh installs it for benchmark
+// builds) only our own numbers are printed.
+
+#include "dbcore/DBAuthenticationInfo.h"
+#include "dbcore/DBRowSet.h"
+#include "exchange/export/OVExportManagerUI.h"
+#include "exchange/import/OVImportManagerUI.h"
+#include "ovengine/OVFileUser.h"
+#include "ovengine/OVSession.h"
+#include "ovengine/OVWindowModel.h"
+#include "testing/TemporaryFolder.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kRows = 200'000;
+constexpr int kColumns = 10;
+
+double Seconds(Clock::time_point start, Clock::time_point end) {
+    return std::chrono::duration<double>(end - start).count();
+}
+
+void WriteSource(const std::string& path) {
+    std::ofstream out(path, std::ios::binary);
+    std::string line;
+    for (int row = 0; row < kRows; ++row) {
+        line.clear();
+        for (int column = 0; column < kColumns; ++column) {
+            if (column) line += ',';
+            switch (column % 4) {
+            case 0: line += "plain" + std::to_string(row); break;
+            case 1: line += "\"with, a comma and \"\"quotes\"\"\""; break;
+            case 2: line += "\"two\r\nlines " + std::to_string(column) + "\""; break;
+            default: line += "Gr\xC3\xBC\xC3\x9F" "e \xE6\x97\xA5\xE6\x9C\xAC"; break;
+            }
+        }
+        out << line << "\r\n";
+    }
+}
+
+class FixedExport : public OVExportManagerUI {
+public:
+    explicit FixedExport(const std::string& path) : mPath(Quarn::UniversalPath::FromPlatform(path)) {}
+    bool AskExportFile(Quarn::UniversalPath& path, Quarn::DataExportInfo& info, int32_t, bool) override {
+        path = mPath;
+        info.SetForeignFileType(Quarn::OVTranslationData::FTCommaSep);
+        return true;
+    }
+
+private:
+    Quarn::UniversalPath mPath;
+};
+
+bool HaveShell() {
+    return std::system("command -v sqlite3 >/dev/null 2>&1") == 0;
+}
+
+double TimeShell(const std::string& command) {
+    const auto start = Clock::now();
+    if (std::system(command.c_str()) != 0) return -1;
+    return Seconds(start, Clock::now());
+}
+
+void Print(const char* what, double ours, double shell) {
+    std::printf("%-8s ours %10.0f rows/s (%.2f s)", what, kRows / ours, ours);
+    if (shell > 0)
+        std::printf("   sqlite3 %10.0f rows/s (%.2f s)   ratio %.1fx\n", kRows / shell, shell, ours / shell);
+    else
+        std::printf("\n");
+}
+
+} // namespace
+
+int main() {
+    Testing::TemporaryFolder folder;
+    const std::string source = folder.Append("source.csv");
+    WriteSource(source);
+
+    Quarn::OVSession session;
+    Quarn::DBError error;
+    Quarn::RefCountedObjPtr<Quarn::DBFileUser> created;
+    const auto target = Quarn::UniversalPath::FromPlatform(folder.Append("Fresh.ovp12"));
+    if (session.CreateFileUser(error, created, target, Quarn::DBAuthenticationInfo()).IsError()) {
+        std::fprintf(stderr, "cannot make the fresh file (error %d)\n", error.GetError());
+        return 1;
+    }
+    auto* file = dynamic_cast<Quarn::OVFileUser*>(created.get());
+    Quarn::OVWindowModel* window = file ? session.OpenWindow(*file, true, false) : nullptr;
+    if (!window) {
+        std::fprintf(stderr, "cannot open a window on the fresh file\n");
+        return 1;
+    }
+
+    const auto importStart = Clock::now();
+    OVImportManagerUI importer(*window);
+    (void)importer.SetupImport(Quarn::UniversalPath::FromPlatform(source), true, false);
+    error = importer.PerformImport(Quarn::OVTranslationData::FTNone);
+    const double importSeconds = Seconds(importStart, Clock::now());
+    if (error.IsError() || importer.GetRecordsImported() != kRows) {
+        std::fprintf(stderr, "the import failed (error %d, %lld records)\n", error.GetError(),
+                     static_cast<long long>(importer.GetRecordsImported()));
+        return 1;
+    }
+
+    const std::string exported = folder.Append("exported.csv");
+    const auto exportStart = Clock::now();
+    FixedExport exporter(exported);
+    error = exporter.PerformExport(*window);
+    const double exportSeconds = Seconds(exportStart, Clock::now());
+    if (error.IsError() || exporter.GetRecordsExported() != kRows) {
+        std::fprintf(stderr, "the export failed (error %d)\n", error.GetError());
+        return 1;
+    }
+
+    double shellImport = 0, shellExport = 0;
+    if (HaveShell()) {
+        const std::string db = folder.Append("fresh.sqlite");
+        shellImport = TimeShell("sqlite3 '" + db + "' 'create table t(a,b,c,d,e,f,g,h,i,j)' '.import --csv " + source + " t' 2>/dev/null");
+        shellExport = TimeShell("sqlite3 -csv '" + db + "' 'select * from t' > '" + folder.Append("shell.csv") + "'");
+    } else {
+        std::printf("sqlite3 is not installed: no comparison (scripts/deps.sh installs it for benchmark builds)\n");
+    }
+    Print("import", importSeconds, shellImport);
+    Print("export", exportSeconds, shellExport);
+    return 0;
+}

@@ -1,0 +1,115 @@
+#include "exchange/import/OVImportManagerUI.h"
+
+#include "dbcore/DBFile.h"
+#include "dbcore/DBSchema.h"
+#include "dbcore/KTKeyConstants.h"
+#include "docwindow/OVDocWindow.h"
+#include "files/FileDialogs.h"
+#include "layoutmode/commands/SchemaChangeLayoutUpdater.h"
+#include "ovengine/OVFileUser.h"
+#include "ovengine/OVLayout.h"
+#include "ovengine/OVWindowModel.h"
+#include "scripting/ScriptRuntime.h"
+#include "testing/ScriptedUser.h"
+
+#include <string>
+
+using Quarn::DBError;
+using Quarn::unistring;
+
+namespace {
+
+// The open chooser's mode bits, with and without a script step asking.
+constexpr uint32_t kChooserFlags = 0x614;
+constexpr uint32_t kChooserFlagsInScript = 0x214;
+constexpr uint32_t kTriggersSuspended = 0x8000;
+
+unistring Number(int64_t value) {
+    return unistring::FromUTF8(std::to_string(value));
+}
+
+} // namespace
+
+bool OVImportTranslatorUIService::AskFirstRowOption(const unistring&, bool&) {
+    // The first-row question comes with the import options; until then the
+    // format decides (a merge file's first row names its fields).
+    return true;
+}
+
+std::unique_ptr<Quarn::OVImportTranslator> OVImportTranslatorUIService::Construct(Quarn::QuadChar fileType) {
+    (void)mSession;
+    return OVImportTranslatorService::Construct(fileType);
+}
+
+DBError OVImportManagerUI::RunMappingDialog() {
+    // The mapping dialog is not built: the default mapping is taken as if
+    // confirmed with OK.
+    return DBError();
+}
+
+DBError OVImportManagerUI::CreateNewTargetTable(Quarn::KTSerialKey<9>& tableAliasKey) {
+    Quarn::OVFileUser& file = GetTargetFile();
+    if (file.IsReadOnly()) return DBError(DBError::kAccessDenied);
+    Quarn::DBFile* storage = file.GetMainFile();
+    if (!storage) return DBError(DBError::kInvalidRequest);
+    SchemaChangeLayoutUpdater updater(file);
+    {
+        Quarn::DBSchema schema(*storage);
+        if (DBError error = schema.Begin(); error.IsError()) return error;
+        tableAliasKey = BuildTableFromSource(true);
+        if (tableAliasKey == Quarn::KUnknown) {
+            (void)schema.Abort();
+            return DBError(106);
+        }
+        if (DBError error = schema.Commit(); error.IsError()) return error;
+    }
+    Quarn::OVWindowModel& window = GetWindowModel();
+    if (DBError error = updater.UpdateLayouts(window); error.IsError()) return error;
+    for (const Quarn::KTSerialKey<9>& layoutKey : file.GetLayoutCatalog().GetOrder(Quarn::KList)) {
+        Quarn::OVLayout layout(file.GetLayoutCatalog(), layoutKey);
+        if (layout.Open().IsError() || !(layout.GetTableAliasKey() == tableAliasKey)) continue;
+        // The window goes to the new table's layout without running its triggers.
+        const bool held = window.HasTriggerFlag(kTriggersSuspended);
+        window.SetTriggerFlags(kTriggersSuspended);
+        const DBError error = window.GotoLayout(layoutKey);
+        if (!held) window.ClearTriggerFlags(kTriggersSuspended);
+        return error;
+    }
+    return DBError();
+}
+
+std::unique_ptr<Quarn::OVImportTranslatorService> OVImportManagerUI::CreateTranslatorService() {
+    return std::make_unique<OVImportTranslatorUIService>(GetWindowModel().GetSession());
+}
+
+DBError OVImportManagerUI::ChooseSourceFile(Quarn::UniversalPath& path, Quarn::QuadChar& type, bool& chosen,
+                                            bool* optionTarget) {
+    chosen = false;
+    const ScriptRuntime* runtime = GetScriptRuntime();
+    const bool inScript = runtime && runtime->GetStepID() != 0;
+    bool isNewFile = false;
+    if (!ChooseFileToOpen(path, type, isNewFile, inScript ? kChooserFlagsInScript : kChooserFlags, 0, {},
+                          optionTarget))
+        return DBError(DBError::kUserCancel);
+    chosen = true;
+    if (type == Quarn::OVTranslationData::FTAllAvailable || type == Quarn::OVTranslationData::FTNone)
+        type = GuessFileType(path, Quarn::OVTranslationData::FTAllAvailable, false);
+    return DBError();
+}
+
+unistring ImportSummaryText(int64_t read, int64_t imported, int64_t skipped, bool cancelled,
+                            const unistring& logName) {
+    unistring text = u"Records read: " + Number(read) + u"\nRecords imported: " + Number(imported) +
+                     u"\nRecords skipped: " + Number(skipped);
+    if (cancelled) text += u"\nThe import was stopped; the records imported before it stopped are kept.";
+    if (!logName.empty()) text += u"\nThe skipped records are listed in \"" + logName + u"\".";
+    return text;
+}
+
+void OVImportManagerUI::ShowImportSummary(const unistring& logName, int64_t read, int64_t imported,
+                                          int64_t skipped) {
+    if (auto* doc = dynamic_cast<OVDocWindow*>(&GetWindowModel())) doc->UpdateViewsNow(true);
+    (void)Testing::ScriptedUser::Take({Testing::ShownKind::kDialog, kSummaryDialog, u"Import Summary",
+                                       ImportSummaryText(read, imported, skipped, WasCancelled(), logName)},
+                                      Testing::Answer::Button(1));
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "ovengine/OVImportManager.h"
+
+#include <memory>
+
+namespace Quarn {
+class OVSession;
+}
+
+/// Makes the translators of the program's import sources. The delimited text
+/// files are the engine's own.
+class OVImportTranslatorUIService : public Quarn::OVImportTranslatorService {
+public:
+    explicit OVImportTranslatorUIService(Quarn::OVSession& session) : mSession(session) {}
+
+    bool AskFirstRowOption(const Quarn::unistring& sourceName, bool& firstRowIsData) override;
+    std::unique_ptr<Quarn::OVImportTranslator> Construct(Quarn::QuadChar fileType) override;
+
+private:
+    Quarn::OVSession& mSession;
+};
+
+/// The program's side of an import: it asks for the source, accepts the
+/// default mapping, gives a new table its layout and shows the summary.
+class OVImportManagerUI : public Quarn::OVImportManager {
+public:
+    using OVImportManager::OVImportManager;
+
+    /// The summary dialog's template.
+    static constexpr int kSummaryDialog = 4120;
+
+    Quarn::DBError RunMappingDialog() override;
+    Quarn::DBError CreateNewTargetTable(Quarn::KTSerialKey<9>& tableAliasKey) override;
+    std::unique_ptr<Quarn::OVImportTranslatorService> CreateTranslatorService() override;
+    Quarn::DBError ChooseSourceFile(Quarn::UniversalPath& path, Quarn::QuadChar& type, bool& chosen,
+                                    bool* optionTarget) override;
+    void ShowImportSummary(const Quarn::unistring& logName, int64_t read, int64_t imported,
+                           int64_t skipped) override;
+};
+
+/// The summary's text: the three counts, a stopped import and the log named.
+Quarn::unistring ImportSummaryText(int64_t read, int64_t imported, int64_t skipped, bool cancelled,
+                                   const Quarn::unistring& logName);

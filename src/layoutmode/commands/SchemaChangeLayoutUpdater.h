@@ -1,0 +1,33 @@
+#pragma once
+
+#include "dbcore/DBError.h"
+#include "dbcore/KTKey.h"
+
+#include <vector>
+
+namespace Quarn {
+class OVFileUser;
+class OVLayout;
+class OVWindowModel;
+} // namespace Quarn
+
+/// Notes the table occurrences of a file before its schema changes; after the
+/// change UpdateLayouts gives every occurrence that came with it a layout of
+/// its own, so that a new table can be seen at once.
+class SchemaChangeLayoutUpdater {
+public:
+    explicit SchemaChangeLayoutUpdater(Quarn::OVFileUser& file);
+
+    /// The new occurrences' layouts, made in the window's file and named like them.
+    Quarn::DBError UpdateLayouts(Quarn::OVWindowModel& window);
+
+private:
+    Quarn::OVFileUser& mFile;
+    std::vector<Quarn::KTSerialKey<9>> mOccurrences;
+};
+
+/// Puts the fields of the layout's table on it, from the first field on in the
+/// order they were made, each under the one before with its name as a label,
+/// and sizes the body to hold them. The layout is committed.
+Quarn::DBError PlaceFieldsOnNewLayout(Quarn::OVWindowModel& window, Quarn::OVLayout& layout, bool, bool, bool, bool,
+                                      const Quarn::KTAbstractKey& firstField);
