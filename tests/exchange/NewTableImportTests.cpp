@@ -1,0 +1,65 @@
+// An import into a new table gives the table a layout of its own, shows it
+// in the window and sums the import up in its dialog.
+#include "exchange/import/OVImportManagerUI.h"
+
+#include "dbcore/DBAuthenticationInfo.h"
+#include "dbcore/DBRowSet.h"
+#include "ovengine/LayoutObject.h"
+#include "ovengine/OVFileUser.h"
+#include "ovengine/OVLayout.h"
+#include "ovengine/OVSession.h"
+#include "ovengine/OVWindowModel.h"
+#include "testing/ScriptedUser.h"
+#include "testing/TemporaryFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace {
+
+using namespace Quarn;
+
+TEST(NewTableImport, TheNewTableIsShownOnItsOwnLayoutAndTheSummaryCountsTheRows) {
+    Testing::ScriptedUser::Reset();
+    Testing::TemporaryFolder folder;
+    std::ofstream(folder.Append("people.mer"), std::ios::binary) << "Name,Town\r\nAda,Oslo\r\n\"Ben,Rome\r\nCid,Bonn\r\n";
+    OVSession session;
+    DBError error;
+    RefCountedObjPtr<DBFileUser> created;
+    ASSERT_FALSE(session
+                     .CreateFileUser(error, created, UniversalPath::FromPlatform(folder.Append("Fresh.ovp12")),
+                                     DBAuthenticationInfo())
+                     .IsError());
+    auto* file = dynamic_cast<OVFileUser*>(created.get());
+    ASSERT_NE(file, nullptr);
+    OVWindowModel* window = session.OpenWindow(*file, true, false);
+    ASSERT_NE(window, nullptr);
+
+    OVImportManagerUI importer(*window);
+    ASSERT_FALSE(importer.SetupImport(UniversalPath::FromPlatform(folder.Append("people.mer")), true, false).IsError());
+    ASSERT_FALSE(importer.PerformImport(OVTranslationData::FTNone).IsError());
+
+    const KTSerialKey<9> made = importer.GetOptions().GetTableAliasKey();
+    ASSERT_NE(window->GetLayout(), nullptr);
+    EXPECT_EQ(window->GetLayout()->GetTableAliasKey(), made);
+    EXPECT_EQ(file->GetLayoutCatalog().GetMemberName(window->GetLayoutKey()), u"people");
+    std::vector<unistring> placed;
+    for (const auto& object : window->GetLayout()->GetObjectStore())
+        if (object->GetType() == LayoutObject::kFieldObject) placed.push_back(object->GetFieldSpec().GetName(*file));
+    EXPECT_EQ(placed, (std::vector<unistring>{u"Name", u"Town"}));
+    // The unclosed quote swallows the rest of the file: one record read bad.
+    ASSERT_NE(window->GetRowSet(), nullptr);
+    EXPECT_EQ(window->GetRowSet()->GetRowCount(), 1u);
+
+    const auto& transcript = Testing::ScriptedUser::GetTranscript();
+    ASSERT_EQ(transcript.size(), 1u);
+    EXPECT_EQ(transcript[0].shown.id, OVImportManagerUI::kSummaryDialog);
+    EXPECT_EQ(transcript[0].shown.text,
+              ImportSummaryText(2, 1, 1, false, u"Import.log"));
+    EXPECT_NE(transcript[0].shown.text.find(u"Records skipped: 1"), unistring::npos);
+    (void)session.CloseFileUser(error, file);
+    Testing::ScriptedUser::Reset();
+}
+
+} // namespace
