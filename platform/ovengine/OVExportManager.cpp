@@ -25,11 +25,11 @@ std::vector<DBFieldSpec> OVExportManager::LayoutFields(const OVWindowModel& wind
     const KTSerialKey<9> alias = layout->GetTableAliasKey();
     for (const auto& object : layout->GetObjectStore()) {
         if (object->GetType() != LayoutObject::kFieldObject) continue;
-        const DBFieldSpec& spec = object->GetFieldSpec();
-        if (!(spec.GetTableAliasKey() == alias)) continue;
+        const DBFieldSpec& fieldSpec = object->GetFieldSpec();
+        if (!(fieldSpec.GetTableAliasKey() == alias)) continue;
         const bool seen = std::ranges::any_of(
-            fields, [&](const DBFieldSpec& other) { return other.GetFieldKey() == spec.GetFieldKey(); });
-        if (!seen) fields.emplace_back(alias, spec.GetFieldKey());
+            fields, [&](const DBFieldSpec& other) { return other.GetFieldKey() == fieldSpec.GetFieldKey(); });
+        if (!seen) fields.emplace_back(alias, fieldSpec.GetFieldKey());
     }
     return fields;
 }
@@ -85,17 +85,17 @@ DBError OVExportManager::WriteDelimited(OVWindowModel& window) {
                                    : type == OVTranslationData::FTMerge ? DelimitedFormat::kMerge
                                                                         : DelimitedFormat::kComma;
     struct Column {
-        DBFieldSpec spec;
+        DBFieldSpec fieldSpec;
         int32_t repetitions;
     };
     std::vector<Column> columns;
     std::vector<unistring> names;
-    for (const DBFieldSpec& spec : mOptions.GetFields()) {
-        DBFieldCatalog* fields = spec.GetFieldCatalog(file);
+    for (const DBFieldSpec& fieldSpec : mOptions.GetFields()) {
+        DBFieldCatalog* fields = fieldSpec.GetFieldCatalog(file);
         if (!fields) continue;
-        const DBField field(*fields, spec.GetFieldKey());
-        columns.push_back({spec, std::max(field.GetMaxRepetitions(), 1)});
-        names.push_back(spec.GetName(file));
+        const DBField field(*fields, fieldSpec.GetFieldKey());
+        columns.push_back({fieldSpec, std::max(field.GetMaxRepetitions(), 1)});
+        names.push_back(fieldSpec.GetName(file));
     }
     DelimitedTextWriter writer(format);
     if (DBError error = writer.Open(mOutputPath, OVCharacterSet::ConverterName(mOptions.GetCharacterSet()), names);
@@ -115,11 +115,11 @@ DBError OVExportManager::WriteDelimited(OVWindowModel& window) {
             std::vector<unistring>& repetitions = values[c];
             repetitions.clear();
             for (int32_t r = 1; r <= columns[c].repetitions; ++r) {
-                DBFieldSpec spec = columns[c].spec;
-                spec.SetRepetition(uint16_t(r));
+                DBFieldSpec fieldSpec = columns[c].fieldSpec;
+                fieldSpec.SetRepetition(uint16_t(r));
                 DBData value;
                 // A value that cannot be read is written empty; containers have no text.
-                if (file.GetFieldData(spec, cursor, value).IsError()) value = DBData();
+                if (file.GetFieldData(fieldSpec, cursor, value).IsError()) value = DBData();
                 repetitions.push_back(value.GetAsText());
             }
             while (repetitions.size() > 1 && repetitions.back().empty())

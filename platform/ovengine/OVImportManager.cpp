@@ -275,9 +275,9 @@ DBError OVImportManager::GenerateDefaultMapping() {
     if (const OVLayout* layout = mWindow.GetLayout(); layout && layout->GetTableAliasKey() == alias) {
         for (const auto& object : layout->GetObjectStore()) {
             if (object->GetType() != LayoutObject::kFieldObject) continue;
-            const DBFieldSpec& spec = object->GetFieldSpec();
-            if (spec.GetTableAliasKey() == alias && std::ranges::find(order, spec.GetFieldKey()) == order.end())
-                order.push_back(spec.GetFieldKey());
+            const DBFieldSpec& fieldSpec = object->GetFieldSpec();
+            if (fieldSpec.GetTableAliasKey() == alias && std::ranges::find(order, fieldSpec.GetFieldKey()) == order.end())
+                order.push_back(fieldSpec.GetFieldKey());
         }
     }
     for (const KTSerialKey<9>& key : fields->GetOrder(KList))
