@@ -33,8 +33,7 @@ constexpr BuiltCommandRange kBuiltCommands[] = {
     {50155, 50162},   // refresh the window; copy text only; new, delete, delete all, revert, duplicate, omit
     {50164, 50165},   // show all records, show omitted only
     {50167, 50167},   // export records
-    {50170, 50170},   // import records from a file
-    {50171, 50171},   // modify the last find
+    {50170, 50171},   // import records from a file; modify the last find
     {50190, 50192},   // replace field contents; delete without asking; new record
     {50196, 50198},   // sort records; view as form, as list
     {50201, 50201},   // use system formats

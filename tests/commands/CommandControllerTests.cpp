@@ -49,7 +49,7 @@ TEST_F(CommandControllerTest, ACommandThatIsNotBuiltIsDisabledAndRefusedWithABee
     const Case cases[] = {
         {49157, 3},   // preview mode
         {50163, 0},   // omit several records
-        {50167, 0},   // export records
+        {50218, 0},   // import records from an ODBC source
         {50199, 3},   // view as table
         {57607, 1},   // print
         {57650, 9},   // cascade windows
@@ -201,11 +201,13 @@ TEST_F(CommandControllerTest, AnAccountWithoutThePrivilegeIsRefusedWhetherOrNotA
     }
     runtime->SetRunning(false);
 
-    // The full-access account of the bound solution has the right; export is
-    // refused only because it is not built yet.
+    // The full-access account of the bound solution has the right: the export
+    // goes on to ask where its records go.
     Testing::ScriptedUser::Reset();
     const int beeps = XSound::GetBeepCount();
-    EXPECT_FALSE(ExecuteCommand(window, 50167, 1));
-    EXPECT_TRUE(Testing::ScriptedUser::GetTranscript().empty());
-    EXPECT_EQ(XSound::GetBeepCount(), beeps + 1);
+    (void)ExecuteCommand(window, 50167, 1);
+    const auto& asked = Testing::ScriptedUser::GetTranscript();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].shown.kind, Testing::ShownKind::kSaveFile);
+    EXPECT_EQ(XSound::GetBeepCount(), beeps);
 }

@@ -271,8 +271,8 @@ TEST_F(DocWindowCommandTest, GatesAndLeastFormsEndWithTheirOwnErrorsAndShowNothi
     COVProApp* app = COVProApp::GetApp();
 
     // Import while the command is disabled reports 3, which shows nothing.
-    EXPECT_FALSE(IsCommandEnabled(window, 50170, false));
-    EXPECT_EQ(DoImportExportCommand(window, 50170).GetError(), kCommandNotAllowed);
+    EXPECT_FALSE(IsCommandEnabled(window, 50218, false));
+    EXPECT_EQ(DoImportExportCommand(window, 50218).GetError(), kCommandNotAllowed);
 
     // Recover with new databases disallowed: 2022, and no dialog.
     app->SetNoNewDatabases(true);
@@ -293,7 +293,7 @@ TEST_F(DocWindowCommandTest, GatesAndLeastFormsEndWithTheirOwnErrorsAndShowNothi
         {"Preferences", [](Quarn::OVWindowModel* w) { return DoPreferencesCommand(w, 49153); }},
         {"Check Record", [](Quarn::OVWindowModel* w) { return DoSpellingCommand(w, 49164); }},
         {"Insert Picture", [](Quarn::OVWindowModel* w) { return DoInsertFileCommand(w, 50216); }},
-        {"Export Records", [](Quarn::OVWindowModel* w) { return DoImportExportCommand(w, 50167); }},
+        {"Import from ODBC", [](Quarn::OVWindowModel* w) { return DoImportExportCommand(w, 50218); }},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.run(window).GetError(), kCommandNotAllowed) << c.what;
