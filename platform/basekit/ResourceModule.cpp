@@ -146,6 +146,51 @@ bool AcceleratorKey::DecodeTable(std::string_view bytes, std::vector<Accelerator
     return true;
 }
 
+namespace {
+
+void PutUTF16(std::string& out, const unistring& text) {
+    for (const char16_t c : text)
+        Put16(out, static_cast<uint16_t>(c));
+    Put16(out, 0);
+}
+
+// One NUL-terminated string; false when the bytes end first.
+bool GetUTF16(Reader& in, unistring& text) {
+    text.clear();
+    for (;;) {
+        uint16_t c = 0;
+        if (in.Remaining() < 2) return false;
+        in.Get16(c);
+        if (c == 0) return true;
+        text.push_back(static_cast<char16_t>(c));
+    }
+}
+
+} // namespace
+
+std::string FileFilterList::Encode() const {
+    std::string out;
+    for (const Filter& f : filters) {
+        PutUTF16(out, f.name);
+        PutUTF16(out, f.pattern);
+    }
+    Put16(out, 0);
+    return out;
+}
+
+bool FileFilterList::Decode(std::string_view bytes, FileFilterList& out) {
+    out.filters.clear();
+    if (bytes.size() % 2 != 0) return false;
+    Reader in(bytes);
+    for (;;) {
+        Filter f;
+        if (!GetUTF16(in, f.name)) return false;
+        if (f.name.empty()) return in.Remaining() == 0;
+        if (!GetUTF16(in, f.pattern)) return false;
+        out.filters.push_back(std::move(f));
+    }
+}
+
 std::string ResourceModule::Encode(const std::vector<Entry>& entries) {
     std::string out(kMagic, sizeof kMagic);
     Put32(out, kFormatVersion);

@@ -68,6 +68,22 @@ struct AcceleratorKey {
     static bool DecodeTable(std::string_view bytes, std::vector<AcceleratorKey>& out);
 };
 
+/// A file-type list (kind kFilterList, group 0, the list's number): the
+/// entries of a file dialog's type menu, in menu order. Data: pairs of
+/// NUL-terminated UTF-16LE strings, the display name, then its patterns
+/// ("*.csv;*.txt"), ended by an empty string.
+struct FileFilterList {
+    struct Filter {
+        unistring name;
+        unistring pattern;
+    };
+    std::vector<Filter> filters;
+
+    std::string Encode() const;
+    /// False when the bytes are not whole pairs followed by the empty end.
+    static bool Decode(std::string_view bytes, FileFilterList& out);
+};
+
 /// The compiled resource module of one interface language: the program's texts
 /// and, as they come, its dialog templates, menus, accelerators and images. Each
 /// entry has a kind and a key, either a group and a number or a name.
@@ -84,7 +100,7 @@ struct AcceleratorKey {
 /// appears twice.
 class ResourceModule {
 public:
-    enum class Kind : uint16_t { kString = 1, kTemplate = 2, kMenu = 3, kAccelerator = 4, kImage = 5 };
+    enum class Kind : uint16_t { kString = 1, kTemplate = 2, kMenu = 3, kAccelerator = 4, kImage = 5, kFilterList = 6 };
     /// The group of the module's own string table (texts loaded by number alone).
     static constexpr uint32_t kStringTable = 0;
     /// Load's error for a file that is not a whole module.

@@ -22,6 +22,17 @@ struct OVTranslationData {
     static constexpr QuadChar FTCommaSep{"CSVT"};
     /// Comma-separated text whose first row names the fields.
     static constexpr QuadChar FTMerge{"MERG"};
+    /// Excel 95-2004 and later workbooks.
+    static constexpr QuadChar FTExcel2003{"XLS "};
+    static constexpr QuadChar FTExcel2007{"XLSX"};
+    static constexpr QuadChar FTDBase{"DBF "};
+    /// An XML data source, an ODBC data source and a folder of files: sources
+    /// that are not one file.
+    static constexpr QuadChar FTXML{"XML "};
+    static constexpr QuadChar FTODBC{"ODBC"};
+    static constexpr QuadChar FTBatchFile{"FLDR"};
+    /// An HTML table.
+    static constexpr QuadChar FTHTML{"HTML"};
 };
 
 /// Chooses importers and exporters by file type.

@@ -214,6 +214,11 @@ std::string ScriptedUser::FormatLine(const TranscriptEntry& entry) {
         line += " path ";
         AppendQuoted(line, a.path);
     }
+    for (const std::string& more : a.morePaths) {
+        line += " path ";
+        AppendQuoted(line, more);
+    }
+    if (a.typeIndex != 0) line += " type " + std::to_string(a.typeIndex);
     if (!a.choice.empty()) {
         line += " choose ";
         AppendQuoted(line, a.choice.ToUTF8());
@@ -659,6 +664,55 @@ bool ParseItems(std::string rest, Answer& answer, std::string& problem) {
     return false;
 }
 
+// A file dialog's answer after the button: "path <path>" (more than once for
+// several files), "type <index>", then the items. An unquoted path runs to the
+// next " path ", " type " or " item " or the end of the line; a path holding
+// one of those is written in quotes.
+bool ParseFileAnswer(std::string rest, Answer& answer, std::string& problem) {
+    SkipBlanks(rest);
+    while (!rest.empty()) {
+        const std::string word = TakeWord(rest);
+        if (word == "item") return ParseItems(rest, answer, problem);
+        if (word == "type") {
+            const std::string index = TakeWord(rest);
+            int value = 0;
+            const auto [end, failed] = std::from_chars(index.data(), index.data() + index.size(), value);
+            if (index.empty() || failed != std::errc() || end != index.data() + index.size() || value < 1) {
+                problem = "expected the type menu's entry, from 1";
+                return false;
+            }
+            answer.typeIndex = value;
+            continue;
+        }
+        if (word != "path") {
+            problem = "expected \"path\", \"type\" or \"item\"";
+            return false;
+        }
+        std::string path;
+        if (!rest.empty() && rest[0] == '"') {
+            std::string tail;
+            if (!ParseQuoted(rest, path, tail, problem)) return false;
+            rest = tail;
+            SkipBlanks(rest);
+        } else {
+            size_t end = rest.size();
+            for (const char* next : {" path ", " type ", " item "}) {
+                const size_t at = rest.find(next);
+                if (at != std::string::npos) end = std::min(end, at);
+            }
+            path = TrimmedRight(rest.substr(0, end));
+            rest.erase(0, end);
+            SkipBlanks(rest);
+        }
+        if (path.empty()) {
+            problem = "expected the path";
+            return false;
+        }
+        (answer.path.empty() ? answer.path : answer.morePaths.emplace_back()) = path;
+    }
+    return true;
+}
+
 } // namespace
 
 bool ScriptedUser::ParseRunScript(const std::string& text, const std::string& name, RunScript& script,
@@ -754,10 +808,10 @@ bool ScriptedUser::ParseRunScript(const std::string& text, const std::string& na
                 std::getline(words >> std::ws, rest);
                 if (kind == "text")
                     answer.text = Quarn::unistring::FromUTF8(rest);
-                else if (kind == "path")
-                    answer.path = rest;
-                else if (kind != "item" || !ParseItems(rest, answer, problem))
-                    return fail(problem.empty() ? "expected \"text\", \"path\" or \"item\"" : problem);
+                else if (kind == "path" || kind == "type") {
+                    if (!ParseFileAnswer(kind + " " + rest, answer, problem)) return fail(problem);
+                } else if (kind != "item" || !ParseItems(rest, answer, problem))
+                    return fail(problem.empty() ? "expected \"text\", \"path\", \"type\" or \"item\"" : problem);
             }
             script.answers.push_back(answer);
         } else {

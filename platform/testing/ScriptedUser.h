@@ -27,6 +27,10 @@ struct Answer {
     /// are); the button does not count then.
     Quarn::unistring choice;
     std::string path;
+    /// A file dialog's further files, where several may be selected.
+    std::vector<std::string> morePaths;
+    /// The entry of a file dialog's type menu picked (from 1); 0 leaves it.
+    int typeIndex{0};
     std::vector<ItemValue> items;
 
     static Answer Button(int button);
@@ -192,6 +196,10 @@ public:
     ///                                is a slash within a text (Edit/Find\/Replace)
     ///   answer <button> [text <text> | path <path>]
     ///                                the answer to the next dialog, alert or chooser
+    ///   answer <button> [path <path>...] [type <index>] [item <id> <value>...]
+    ///                                a file dialog's answer: its files (a path is
+    ///                                quoted, or ends before " path", " type" or
+    ///                                " item"), its type menu's entry, its boxes
     ///   choose <item text>           the answer to the next pop-up menu: its first
     ///                                enabled item whose text matches as menu texts do
     ///   answer <button> item <id> <value> [item <id> <value>...]

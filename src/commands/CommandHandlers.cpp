@@ -245,6 +245,9 @@ void DoFileCommand(XMLWindow* platformWindow, Quarn::OVWindowModel* window, uint
         if (COVProApp* app = COVProApp::GetApp()) {
             OpenFilesRequest request;
             request.fileType = Quarn::OVTranslationData::FTOVPro;
+            // Several files may be chosen at once, and the dialog's answer counts.
+            request.passThrough1 = 1;
+            request.passThrough2 = 1;
             (void)app->OpenFilesWithDialog(request);
         }
         return;

@@ -1,6 +1,6 @@
 #pragma once
 
-/// True while a file dialog of the program's own is up.
+/// True while a file dialog is up.
 bool IsFileDialogOpen();
 /// The copy kind last chosen in the Save a Copy As dialog.
 extern int sSaveACopyKindIndex;
@@ -23,3 +23,11 @@ bool ChooseFilesToOpen(std::vector<Quarn::UniversalPath>& paths, Quarn::QuadChar
 /// The one-file form that nearly every caller uses.
 bool ChooseFileToOpen(Quarn::UniversalPath& path, Quarn::QuadChar& fileType, bool& isNewFile, uint32_t flags,
                       int promptId, const Quarn::unistring& promptParam, bool* optionTarget = nullptr);
+/// Asks for the path of a new database file in the save dialog: `path` brings
+/// the start location and takes back the chosen file; the prompt is text
+/// (329, promptId). True when a file was chosen.
+bool AskSaveFilePath(Quarn::UniversalPath& path, const Quarn::unistring& proposedName, int promptId);
+/// The same with the caller's FILTER_LIST and its entry (from 1), which
+/// `typeIndex` brings and takes back as the user left it.
+bool AskSaveFilePath(Quarn::UniversalPath& path, const Quarn::unistring& proposedName, int promptId,
+                     uint32_t filterListId, int16_t& typeIndex);

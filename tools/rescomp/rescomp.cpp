@@ -20,6 +20,8 @@
 //   [accelerators 10000]     the accelerator table of the template with that number
 //   500 = Ctrl+C             command = keys (Ctrl, Shift, Alt; a letter, digit,
 //                            Insert, Delete, Up, Down or F1 to F12)
+//   [filterlist 31]          a file dialog's type list, entries in menu order:
+//   Comma-Separated Text (*.csv) = *.csv     display name = patterns
 //   [images]                 named images: name = PNG file, the file's path
 //   Logo = pictures/logo.png relative to the source file's folder; a name of
 //   1511 = pictures/field.png  digits alone is the image's number instead
@@ -61,12 +63,13 @@ struct SectionKind {
     ResourceModule::Kind kind;
     bool numbered; // followed by a group number
 };
-constexpr std::array<SectionKind, 5> kSectionKinds{{
+constexpr std::array<SectionKind, 6> kSectionKinds{{
     {"strings", ResourceModule::Kind::kString, true},
     {"stringtable", ResourceModule::Kind::kString, false},
     {"template", ResourceModule::Kind::kTemplate, true},
     {"accelerators", ResourceModule::Kind::kAccelerator, true},
     {"images", ResourceModule::Kind::kImage, false},
+    {"filterlist", ResourceModule::Kind::kFilterList, true},
 }};
 
 struct ItemKindWord {
@@ -155,6 +158,8 @@ public:
         std::vector<ResourceModule::Entry> entries = mEntries;
         for (const auto& [number, t] : mTemplates)
             entries.push_back({ResourceModule::Kind::kTemplate, 0, number, {}, t.Encode()});
+        for (const auto& [number, list] : mFilterLists)
+            entries.push_back({ResourceModule::Kind::kFilterList, 0, number, {}, list.Encode()});
         for (const auto& [number, keys] : mAccelerators)
             entries.push_back({ResourceModule::Kind::kAccelerator,
                                0,
@@ -209,6 +214,7 @@ private:
         if (section.kind == ResourceModule::Kind::kTemplate) return CompileItem(at, line, section);
         if (section.kind == ResourceModule::Kind::kAccelerator) return CompileAccelerator(at, line, section);
         if (section.kind == ResourceModule::Kind::kImage) return CompileImage(at, line);
+        if (section.kind == ResourceModule::Kind::kFilterList) return CompileFilter(at, line, section);
         const size_t equals = line.find('=');
         const auto number =
             equals == std::string_view::npos ? std::nullopt : ParseNumber(Trim(line.substr(0, equals)));
@@ -241,6 +247,20 @@ private:
             mEntries.push_back({ResourceModule::Kind::kImage, 0, *number, {}, std::move(bytes)});
         else
             mEntries.push_back({ResourceModule::Kind::kImage, 0, 0, name, std::move(bytes)});
+    }
+
+    // The menu's entries keep the order of the lines; a name cannot hold "=".
+    void CompileFilter(const Place& at, std::string_view line, const Section& section) {
+        const size_t equals = line.find('=');
+        if (equals == std::string_view::npos) return Report(at, "expected \"name = patterns\"");
+        std::string name;
+        std::string pattern;
+        if (!Unescape(at, Trim(line.substr(0, equals)), name) ||
+            !Unescape(at, Trim(line.substr(equals + 1)), pattern))
+            return;
+        if (name.empty() || pattern.empty()) return Report(at, "a file type needs a name and patterns");
+        mFilterLists[section.group].filters.push_back(
+            {Quarn::unistring::FromUTF8(name), Quarn::unistring::FromUTF8(pattern)});
     }
 
     // Sections of one template or table may be split; their lines add up.
@@ -447,6 +467,7 @@ private:
     std::map<std::tuple<ResourceModule::Kind, uint32_t, uint32_t>, Place> mSeen;
     std::map<uint32_t, Quarn::DialogTemplate> mTemplates;
     std::map<uint32_t, std::vector<Quarn::AcceleratorKey>> mAccelerators;
+    std::map<uint32_t, Quarn::FileFilterList> mFilterLists;
     std::map<std::string, Place> mImageNames;
     bool mFailed{false};
 };

@@ -202,6 +202,38 @@ TEST(ResourceCompiler, CompilesSectionsAndEscapes) {
     EXPECT_EQ(module->GetString(ResourceModule::kStringTable, 1), u"table text");
 }
 
+TEST(ResourceCompiler, FileTypeListsKeepTheirEntriesInMenuOrder) {
+    Testing::TemporaryFolder folder;
+    WriteFile(folder.Append("a.txt"), "[filterlist 31]\n"
+                                      "Comma-Separated Text (*.csv) = *.csv;*.txt\n"
+                                      "Caf\\u{e9} Files = *.caf\n"
+                                      "[filterlist 4]\n"
+                                      "All Files = *.*\n");
+    const std::string out = folder.Append("OVRsrc.DLL");
+    std::string output;
+    ASSERT_EQ(RunCompiler("-o " + out + " " + folder.Append("a.txt"), output), 0) << output;
+    const auto module = ResourceModule::FromBytes(ReadFile(out));
+    ASSERT_TRUE(module);
+    const std::string* data = module->Find(ResourceModule::Kind::kFilterList, 0, 31);
+    ASSERT_TRUE(data);
+    // The stored form: UTF-16 pairs, each string NUL-terminated, then an empty string.
+    EXPECT_EQ(data->size() % 2, 0u);
+    EXPECT_EQ(data->substr(data->size() - 2), std::string("\0\0", 2));
+    Quarn::FileFilterList list;
+    ASSERT_TRUE(Quarn::FileFilterList::Decode(*data, list));
+    ASSERT_EQ(list.filters.size(), 2u);
+    EXPECT_EQ(list.filters[0].name, u"Comma-Separated Text (*.csv)");
+    EXPECT_EQ(list.filters[0].pattern, u"*.csv;*.txt");
+    EXPECT_EQ(list.filters[1].name, u"Caf\u00e9 Files");
+    EXPECT_TRUE(module->Find(ResourceModule::Kind::kFilterList, 0, 4));
+
+    // Bytes that are not whole pairs ended by the empty string are refused.
+    const std::string good = list.Encode();
+    for (const std::string& bad : {good.substr(0, good.size() - 2), good.substr(0, good.size() - 1),
+                                   good.substr(0, 10), good + std::string("x\0\0\0", 4)})
+        EXPECT_FALSE(Quarn::FileFilterList::Decode(bad, list)) << bad.size();
+}
+
 TEST(ResourceCompiler, RejectsBadSourcesNamingFileAndLine) {
     struct Case {
         const char* what;
@@ -219,6 +251,8 @@ TEST(ResourceCompiler, RejectsBadSourcesNamingFileAndLine) {
         {"group missing", "[strings]\n", "1: [strings] needs a group number"},
         {"duplicate in one file", "[strings 329]\n7 = a\n7 = b\n", "3: text 329/7 is given twice"},
         {"not UTF-8", "[strings 329]\n1 = \xff\n", "2: the line is not UTF-8"},
+        {"file type without patterns", "[filterlist 3]\nText =\n", "2: a file type needs a name and patterns"},
+        {"file type without =", "[filterlist 3]\nText\n", "2: expected \"name = patterns\""},
     };
     for (const Case& c : cases) {
         Testing::TemporaryFolder folder;

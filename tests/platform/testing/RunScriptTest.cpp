@@ -295,6 +295,31 @@ TEST(RunScriptLines, AnAnswerSetsItemValuesBeforeItsButton) {
     }
 }
 
+TEST(RunScriptLines, AFileDialogsAnswerTakesItsPathsTypeAndBoxes) {
+    struct Case {
+        const char* line;
+        std::string path;
+        std::vector<std::string> morePaths;
+        int typeIndex;
+        size_t items;
+    };
+    const Case cases[] = {
+        {"answer 1 path /tmp/My Files/a b.csv", "/tmp/My Files/a b.csv", {}, 0, 0},
+        {"answer 1 path /tmp/a.csv type 4 item 1054 1", "/tmp/a.csv", {}, 4, 1},
+        {"answer 1 path /tmp/a.ovp12 path /tmp/b.ovp12", "/tmp/a.ovp12", {"/tmp/b.ovp12"}, 0, 0},
+        {"answer 1 path \"/tmp/a type 2\" type 3", "/tmp/a type 2", {}, 3, 0},
+        {"answer 1 type 10", "", {}, 10, 0},
+    };
+    for (const Case& c : cases) {
+        const Testing::RunScript script = Parse(c.line);
+        ASSERT_EQ(script.answers.size(), 1u) << c.line;
+        EXPECT_EQ(script.answers[0].path, c.path) << c.line;
+        EXPECT_EQ(script.answers[0].morePaths, c.morePaths) << c.line;
+        EXPECT_EQ(script.answers[0].typeIndex, c.typeIndex) << c.line;
+        EXPECT_EQ(script.answers[0].items.size(), c.items) << c.line;
+    }
+}
+
 TEST(RunScriptLines, ALineNotUnderstoodNamesItsPlaceAndTheScriptGivesNothing) {
     struct Bad {
         const char* text;
@@ -317,7 +342,10 @@ TEST(RunScriptLines, ALineNotUnderstoodNamesItsPlaceAndTheScriptGivesNothing) {
         {"protected\nkeep", "2: \"keep\" comes once, before the first step, and not with \"protected\""},
         {"keep\nprotected", "2: \"protected\" comes once, before the first step, and not with \"keep\""},
         {"type x\nprotected", "2: \"protected\" comes once, before the first step, and not with \"keep\""},
-        {"answer 1 button 2", "1: expected \"text\", \"path\" or \"item\""},
+        {"answer 1 button 2", "1: expected \"text\", \"path\", \"type\" or \"item\""},
+        {"answer 1 type 0", "1: expected the type menu's entry, from 1"},
+        {"answer 1 path a type 2 b", "1: expected \"path\", \"type\" or \"item\""},
+        {"answer 1 path \"a", "1: expected the closing quote"},
         {"answer 1 item", "1: expected the item's number"},
         {"answer 1 item x 1", "1: expected the item's number"},
         {"answer 1 item 102", "1: expected the value of item 102"},

@@ -1,0 +1,211 @@
+#include "platkit/XFileDialog.h"
+
+#include "basekit/File.h"
+#include "testing/ScriptedUser.h"
+
+#include <algorithm>
+
+namespace {
+
+int sFileDialogsUp = 0;
+
+// Counts the dialog as up for as long as it is shown, however it ends.
+class UpScope {
+public:
+    UpScope() { ++sFileDialogsUp; }
+    ~UpScope() { --sFileDialogsUp; }
+    UpScope(const UpScope&) = delete;
+    UpScope& operator=(const UpScope&) = delete;
+};
+
+// The platform's question before an existing file is replaced, or before a
+// file is made that is not there yet: true only when the user says yes.
+bool AskPlatformQuestion(const Quarn::unistring& title, const Quarn::UniversalPath& path, bool replace) {
+    const Quarn::unistring text =
+        path.GetName() + (replace ? Quarn::unistring(u" already exists.\nDo you want to replace it?")
+                                  : Quarn::unistring(u" does not exist.\nDo you want to create it?"));
+    // Replacing loses the old file, so only a yes goes on; making a new one
+    // loses nothing, so it is what happens when nobody answers.
+    const Testing::Answer answer = Testing::ScriptedUser::Take(
+        {Testing::ShownKind::kAlert, 0, title, text}, Testing::Answer::Button(replace ? 2 : 1));
+    return answer.button == 1;
+}
+
+} // namespace
+
+XFileDialog::XFileDialog(Mode mode, const Quarn::unistring& title, const Quarn::unistring& defaultName,
+                         int defaultTypeIndex, uint32_t filterListId, uint32_t dialogId, XNSFReply* reply,
+                         const Quarn::unistring& prompt, const Quarn::unistring& secondText)
+    : XDialog(0), mReply(reply), mMode(mode), mTitle(title), mDefaultName(defaultName),
+      mDefaultTypeIndex(defaultTypeIndex), mFilterListId(filterListId), mDialogId(dialogId),
+      mPrompt(prompt), mSecondText(secondText) {}
+
+bool XFileDialog::IsXFileDialogUp() {
+    return sFileDialogsUp > 0;
+}
+
+void XFileDialog::SetFilterText(const Quarn::unistring& text) {
+    mFilterText = text;
+    mFilterListId = 0;
+}
+
+void XFileDialog::AllowMultipleSelections(std::vector<Quarn::UniversalPath>& paths) {
+    mMultiplePaths = &paths;
+}
+
+Quarn::unistring XFileDialog::GetDefaultExtension(int typeIndex) const {
+    if (typeIndex < 1 || typeIndex > static_cast<int>(mFilters.size())) return {};
+    const Quarn::unistring& pattern = mFilters[static_cast<size_t>(typeIndex - 1)].pattern;
+    const Quarn::unistring first = pattern.substr(0, pattern.find(u';'));
+    if (first.size() < 3 || first.compare(0, 2, u"*.") != 0) return {};
+    Quarn::unistring extension = first.substr(2);
+    if (extension.find_first_of(u"*?") != Quarn::unistring::npos) return {};
+    return extension;
+}
+
+BOOL XFileDialog::PreSetTemplate(UINT& templateId, uint32_t&) {
+    templateId = 0;
+    return FALSE;
+}
+
+void XFileDialog::LoadFilters() {
+    mFilters.clear();
+    if (mFilterListId != 0) {
+        const auto module = Quarn::ResourceModule::GetCurrent();
+        const std::string* data =
+            module ? module->Find(Quarn::ResourceModule::Kind::kFilterList, 0, mFilterListId) : nullptr;
+        Quarn::FileFilterList list;
+        if (data && Quarn::FileFilterList::Decode(*data, list)) mFilters = std::move(list.filters);
+    } else if (!mFilterText.empty()) {
+        std::vector<Quarn::unistring> parts;
+        for (size_t start = 0;;) {
+            const size_t bar = mFilterText.find(u'|', start);
+            parts.push_back(mFilterText.substr(start, bar == Quarn::unistring::npos ? bar : bar - start));
+            if (bar == Quarn::unistring::npos) break;
+            start = bar + 1;
+        }
+        for (size_t i = 0; i + 1 < parts.size(); i += 2)
+            if (!parts[i].empty()) mFilters.push_back({parts[i], parts[i + 1]});
+    }
+    const int count = static_cast<int>(mFilters.size());
+    mTypeIndex = count == 0 ? 0 : std::clamp(mDefaultTypeIndex, 1, count);
+}
+
+// The platform's own items: the buttons, and the name the user types.
+void XFileDialog::AddPlatformItems() {
+    if (!GetDlgItem(IDOK))
+        AddItem(Quarn::DialogItemKind::kDefaultButton, IDOK, mMode == Mode::kOpen ? u"Open" : u"Save",
+                WS_VISIBLE);
+    if (!GetDlgItem(IDCANCEL)) AddItem(Quarn::DialogItemKind::kButton, IDCANCEL, u"Cancel", WS_VISIBLE);
+    if (!GetDlgItem(kFileNameItem))
+        AddItem(Quarn::DialogItemKind::kEdit, kFileNameItem, mDefaultName, WS_VISIBLE);
+}
+
+bool XFileDialog::AcceptPaths(const std::vector<Quarn::UniversalPath>& paths) {
+    if (paths.empty()) return false;
+    for (const Quarn::UniversalPath& path : paths) {
+        if (path.IsEmpty()) return false;
+        const bool exists = Quarn::File::Exists(path);
+        if (exists && (mOpenFlags & kOverwritePrompt) && !AskPlatformQuestion(mTitle, path, true)) return false;
+        if (!exists && (mOpenFlags & kCreatePrompt)) {
+            if (!AskPlatformQuestion(mTitle, path, false)) return false;
+        } else if (!exists && (mOpenFlags & kFileMustExist)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+int XFileDialog::DoModal() {
+    LoadFilters();
+    mOpenFlags = mMode == Mode::kOpen ? kFileMustExist : kOverwritePrompt;
+    if (mMultiplePaths) mOpenFlags |= kAllowMultiSelect;
+    UINT templateId = mDialogId;
+    if (!PreSetTemplate(templateId, mOpenFlags)) templateId = 0;
+    mTemplateId = templateId;
+    m_nIDTemplate = templateId;
+    mCurrentPath = {};
+    if (mReply) *mReply = {};
+
+    HWND owner = m_pParentWnd ? m_pParentWnd->m_hWnd : ::GetActiveWindow();
+    const HWND focus = ::GetFocus();
+    // A child template the module does not hold leaves the plain platform dialog.
+    if (!CreateDialogWindow(owner)) {
+        if (m_hWnd) DestroyWindow();
+        m_nIDTemplate = 0;
+        mTemplateId = 0;
+        if (!CreateDialogWindow(owner)) return -1;
+    }
+    const Quarn::unistring caption =
+        !mTitle.empty() ? mTitle : Quarn::unistring(mMode == Mode::kOpen ? u"Open" : u"Save As");
+    SetWindowText(caption.c_str());
+    AddPlatformItems();
+
+    int result = IDCANCEL;
+    {
+        const UpScope up;
+        const bool disableOwner = owner && ::IsWindowEnabled(owner);
+        if (disableOwner) ::EnableWindow(owner, FALSE);
+        SendMessage(WM_INITDIALOG, 0, 0);
+        ShowWindow(SW_SHOW);
+        if (!IsEnded()) {
+            const Testing::ShownKind kind =
+                mMode == Mode::kOpen ? Testing::ShownKind::kOpenFile : Testing::ShownKind::kSaveFile;
+            const Testing::Answer answer = Testing::ScriptedUser::Take(
+                {kind, static_cast<int>(mDialogId), caption, mPrompt.empty() ? mDefaultName : mPrompt},
+                Testing::Answer::Button(IDCANCEL));
+            // The boxes of the child template, as the user ticks them.
+            for (const Testing::ItemValue& value : answer.items) {
+                const auto* number = std::get_if<int64_t>(&value.value);
+                if (number && value.item != kFileNameItem && GetDlgItem(value.item) &&
+                    ::IsWindowEnabled(GetDlgItem(value.item)->m_hWnd))
+                    CheckDlgButton(value.item, static_cast<int>(*number));
+            }
+            if (answer.typeIndex >= 1 && answer.typeIndex <= static_cast<int>(mFilters.size()) &&
+                answer.typeIndex != mTypeIndex) {
+                mTypeIndex = answer.typeIndex;
+                OnFileTypeChanged(mTypeIndex);
+            }
+            std::vector<Quarn::UniversalPath> chosen;
+            if (!IsEnded() && !answer.path.empty()) {
+                chosen.push_back(Quarn::UniversalPath::FromPlatform(answer.path));
+                if (mMultiplePaths)
+                    for (const std::string& more : answer.morePaths)
+                        chosen.push_back(Quarn::UniversalPath::FromPlatform(more));
+                mCurrentPath = chosen.front();
+                SetDlgItemText(kFileNameItem, mCurrentPath.GetName());
+                OnFileNameChange();
+            }
+            if (!IsEnded()) {
+                const CWnd* pressed = GetDlgItem(answer.button);
+                const bool canPress =
+                    pressed && ::IsWindowVisible(pressed->m_hWnd) && ::IsWindowEnabled(pressed->m_hWnd);
+                if (answer.button == IDOK && canPress) {
+                    // A name saved without an extension takes the selected entry's, as the
+                    // platform's dialog gives it.
+                    const Quarn::unistring extension = GetDefaultExtension(mTypeIndex);
+                    for (Quarn::UniversalPath& path : chosen) {
+                        if (mMode == Mode::kSave && !extension.empty() && path.GetExtension().empty())
+                            path = path.WithExtension(extension);
+                        path = AdjustChosenPath(path);
+                    }
+                    // A name the platform refuses keeps the dialog up; the user then gives up.
+                    if (AcceptPaths(chosen) && UpdateData(TRUE)) {
+                        if (mReply) *mReply = {true, chosen.front()};
+                        if (mMultiplePaths) *mMultiplePaths = chosen;
+                        EndDialog(IDOK);
+                    }
+                } else if (answer.button != IDOK && answer.button != IDCANCEL && canPress) {
+                    PressButton(answer.button);
+                }
+            }
+            if (!IsEnded()) EndDialog(IDCANCEL);
+        }
+        result = GetModalResult();
+        if (disableOwner) ::EnableWindow(owner, TRUE);
+    }
+    DestroyWindow();
+    if (owner && ::IsWindow(owner)) ::SetActiveWindow(owner);
+    if (focus && ::IsWindow(focus) && ::IsWindowEnabled(focus) && ::IsWindowVisible(focus)) ::SetFocus(focus);
+    return result;
+}
