@@ -193,9 +193,10 @@ TEST_F(FileDialogs, SeveralFilesComeBackOnlyWhereSeveralMayBeSelected) {
         if (multiple) dialog.AllowMultipleSelections(paths);
         EXPECT_EQ(dialog.DoModal(), 1);
         EXPECT_EQ(reply.path, UniversalPath::FromPlatform(first));
-        EXPECT_EQ(paths, multiple ? std::vector<UniversalPath>{UniversalPath::FromPlatform(first),
-                                                               UniversalPath::FromPlatform(second)}
-                                  : std::vector<UniversalPath>{});
+        const std::vector<UniversalPath> expected =
+            multiple ? std::vector<UniversalPath>{UniversalPath::FromPlatform(first), UniversalPath::FromPlatform(second)}
+                     : std::vector<UniversalPath>{};
+        EXPECT_EQ(paths, expected);
     }
     // A missing file among them refuses the whole choice.
     Answer answer = Answer::Path(first);
@@ -363,31 +364,31 @@ TEST_F(FileDialogs, ChoosingFilesToOpenTurnsTheDialogsAnswerIntoPathsAndAType) {
         return answer;
     };
     const Case cases[] = {
-        {"nothing shown", 0x4082, OVTranslationData::FTOVPro, {}, false, OVTranslationData::FTOVPro, Paths::kNone},
+        {"nothing shown", 0x4082, OVTranslationData::FTOVPro, {}, false, OVTranslationData::FTOVPro, Paths::kNone, {}, false},
         {"no host chooser", 0x0092, OVTranslationData::FTCommaSep, {}, false, OVTranslationData::FTOVPro,
-         Paths::kNone},
+         Paths::kNone, {}, false},
         {"ODBC picked", 0x214, OVTranslationData::FTCommaSep, {pick(10)}, true, OVTranslationData::FTODBC,
-         Paths::kOneEmpty},
+         Paths::kOneEmpty, {}, false},
         {"XML picked", 0x614, OVTranslationData::FTCommaSep, {pick(9)}, true, OVTranslationData::FTXML,
-         Paths::kOneEmpty},
+         Paths::kOneEmpty, {}, false},
         {"folder picked", 0x214, OVTranslationData::FTCommaSep, {pick(13)}, true, OVTranslationData::FTBatchFile,
-         Paths::kOneEmpty},
+         Paths::kOneEmpty, {}, false},
         {"comma file picked", 0x214, OVTranslationData::FTAllAvailable, {pick(4, csv)}, true,
-         OVTranslationData::FTCommaSep, Paths::kTheFile, csv},
+         OVTranslationData::FTCommaSep, Paths::kTheFile, csv, false},
         // XML comes in as "all": the dialog opens on entry 1, and a file taken
         // there is guessed.
         {"XML type opens on all", 0x10, OVTranslationData::FTXML, {pick(0, csv)}, true,
-         OVTranslationData::FTAllAvailable, Paths::kTheFile, csv},
+         OVTranslationData::FTAllAvailable, Paths::kTheFile, csv, false},
         {"import stays on its type", 0x10, OVTranslationData::FTTabSep, {pick(0, csv)}, true,
-         OVTranslationData::FTTabSep, Paths::kTheFile, csv},
+         OVTranslationData::FTTabSep, Paths::kTheFile, csv, false},
         {"native entry", 0x10, OVTranslationData::FTAllAvailable, {pick(2, database)}, true,
-         OVTranslationData::FTOVPro, Paths::kTheFile, database},
+         OVTranslationData::FTOVPro, Paths::kTheFile, database, false},
         {"database file", 0x84, OVTranslationData::FTCommaSep, {pick(0, database)}, true,
-         OVTranslationData::FTOVPro, Paths::kTheFile, database},
+         OVTranslationData::FTOVPro, Paths::kTheFile, database, false},
         {"cancelled", 0x84, OVTranslationData::FTOVPro, {Answer::Path(database, 2)}, false,
-         OVTranslationData::FTOVPro, Paths::kNone},
+         OVTranslationData::FTOVPro, Paths::kNone, {}, false},
         {"missing database", 0x84, OVTranslationData::FTOVPro, {pick(0, missing)}, false,
-         OVTranslationData::FTOVPro, Paths::kNone},
+         OVTranslationData::FTOVPro, Paths::kNone, {}, false},
         {"new file named", 0x1, OVTranslationData::FTOVPro, {pick(0, missing)}, true, OVTranslationData::FTOVPro,
          Paths::kTheFile, missing, true},
         {"existing file kept", 0x1, OVTranslationData::FTOVPro, {pick(0, database), Answer::Button(1)}, true,
