@@ -55,10 +55,9 @@ void COpenMgrGetDlg::DoDataExchange(CDataExchange* pDX) {
     const bool plain = (flags & kNoChildTemplate) != 0;
     bool* target = mOptions->secondOptionTarget;
     if (!pDX->m_bSaveAndValidate) {
-        if (!(flags & (kFirstOptionChecked | kNoChildTemplate))) {
-            ShowItem(*this, kFirstOptionBox, false);
-            ShowItem(*this, kSecondOptionBox, target != nullptr);
-        }
+        if (!(flags & (kFirstOptionChecked | kNoChildTemplate))) ShowItem(*this, kFirstOptionBox, false);
+        // A second box bound to nothing would take a tick that goes nowhere.
+        if (!plain) ShowItem(*this, kSecondOptionBox, target != nullptr);
         // Files are never hosted in a cloud here, so its button stays hidden.
         if (!plain) ShowItem(*this, kCloudButton, false);
         if (!plain) CheckDlgButton(kFirstOptionBox, (flags & kFirstOptionChecked) ? BST_CHECKED : BST_UNCHECKED);

@@ -365,7 +365,7 @@ TEST_F(FileDialogs, ChoosingFilesToOpenTurnsTheDialogsAnswerIntoPathsAndAType) {
     };
     const Case cases[] = {
         {"nothing shown", 0x4082, OVTranslationData::FTOVPro, {}, false, OVTranslationData::FTOVPro, Paths::kNone, {}, false},
-        {"no host chooser", 0x0092, OVTranslationData::FTCommaSep, {}, false, OVTranslationData::FTOVPro,
+        {"no host chooser", 0x0098, OVTranslationData::FTCommaSep, {}, false, OVTranslationData::FTOVPro,
          Paths::kNone, {}, false},
         {"ODBC picked", 0x214, OVTranslationData::FTCommaSep, {pick(10)}, true, OVTranslationData::FTODBC,
          Paths::kOneEmpty, {}, false},
