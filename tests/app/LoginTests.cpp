@@ -410,7 +410,7 @@ TEST_F(Login, AReferredFileThatFailedIsReportedAndOfferedToBeLocated) {
         }
         if (c.located) {
             EXPECT_EQ(Shown(next).shown.kind, Testing::ShownKind::kOpenFile);
-            EXPECT_EQ(Shown(next).shown.id, 134);
+            EXPECT_EQ(Shown(next).shown.id, 24002); // the open dialog
             EXPECT_EQ(Shown(next++).shown.text, c.prompt);
             EXPECT_EQ(result.GetError(), DBError::kFileNotFound) << "declined";
         } else {
