@@ -64,7 +64,7 @@ Run Repaint(OVDocWindow& window, bool afresh) {
     for (int frame = 0; frame < kFrames; ++frame) {
         if (afresh) manager->InvalidateAllAppearances();
         window.UpdateViewsIfNeeded();
-        window.GetRefreshCoordinator().Flush(false);
+        window.GetRefreshCoordinator().Flush(true);
         Bench::DrawWindow(window);
         size_t built = 0;
         for (const StyleImagedBox* box : BoxesInSight(window))

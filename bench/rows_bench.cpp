@@ -104,7 +104,7 @@ private:
     bool SortByLastName();
     void Settle() {
         mWindow->UpdateViewsIfNeeded();
-        mWindow->GetRefreshCoordinator().Flush(false);
+        mWindow->GetRefreshCoordinator().Flush(true);
     }
     void Close() {
         if (mWindow) mProgram.Close(*mWindow);

@@ -3,7 +3,10 @@
 #include "dbcore/DBFileUser.h"
 #include "dbcore/DBTableAliasCatalog.h"
 
+#include <algorithm>
 #include <set>
+#include <utility>
+#include <vector>
 
 namespace Quarn {
 
@@ -80,6 +83,69 @@ DBError DBField::ClearCalculation(int32_t selector) {
     DBError error = RemoveItem(FormulaKey(selector));
     if (error.IsError()) return error;
     return RemoveItem(ContextKey(selector));
+}
+
+} // namespace Quarn
+
+namespace Quarn {
+
+namespace {
+
+using FieldRef = std::pair<uint64_t, uint64_t>; // base table, field
+
+void CollectReads(const DBCalcNode& node, DBTableAliasCatalog& aliases, std::vector<FieldRef>& reads) {
+    if (node.kind == DBCalcNode::kField)
+        reads.emplace_back(aliases.GetBaseTableKey(node.tableAliasKey).GetValue(), node.fieldKey.GetValue());
+    for (const DBCalcNode& child : node.children) CollectReads(child, aliases, reads);
+}
+
+} // namespace
+
+std::vector<KTSerialKey<9>> DBFieldCatalog::GetDependencyList(const KTAbstractKey& tableKey,
+                                                             const KTAbstractKey& fieldKey) {
+    DBFileUser* fileUser = GetFileUser();
+    if (!fileUser) return {};
+    DBTableAliasCatalog& aliases = fileUser->GetTableAliasCatalog();
+    struct Calc {
+        KTSerialKey<9> key;
+        std::vector<FieldRef> reads;
+        bool listed{false};
+    };
+    std::vector<Calc> calcs;
+    for (const KTSerialKey<9>& key : GetOrdered(kOrderByCreation)) {
+        const DBField field(*this, key);
+        if (field.GetFieldType() != DBField::kFieldTypeCalculation) continue;
+        KTSerialKey<9> context;
+        unistring text;
+        if (field.GetCalculationText(DBField::kCalcFormula, context, text).IsError()) continue;
+        DBCalcNode tree;
+        if (DBCalcScan("en", &aliases).Compile(text, context, 0, tree).IsError()) continue;
+        Calc calc{key, {}};
+        CollectReads(tree, aliases, calc.reads);
+        calcs.push_back(std::move(calc));
+    }
+    // A calculation that reads one that follows the field follows it too.
+    std::set<FieldRef> changed{{KTSerialKey<9>(tableKey).GetValue(), KTSerialKey<9>(fieldKey).GetValue()}};
+    std::vector<KTSerialKey<9>> list;
+    for (bool again = true; again;) {
+        again = false;
+        for (Calc& calc : calcs) {
+            if (calc.listed) continue;
+            if (std::ranges::none_of(calc.reads, [&](const FieldRef& read) { return changed.contains(read); }))
+                continue;
+            calc.listed = again = true;
+            list.push_back(calc.key);
+            changed.emplace(GetBaseTableKey().GetValue(), calc.key.GetValue());
+        }
+    }
+    return list;
+}
+
+std::vector<KTSerialKey<9>> DBFieldCatalog::GetSummaryFieldList() {
+    std::vector<KTSerialKey<9>> list;
+    for (const KTSerialKey<9>& key : GetOrdered(kOrderByCreation))
+        if (DBField(*this, key).GetFieldType() == DBField::kFieldTypeSummary) list.push_back(key);
+    return list;
 }
 
 } // namespace Quarn

@@ -5,6 +5,7 @@
 #include "dbcore/KTKeyConstants.h"
 
 #include <string>
+#include <vector>
 
 namespace Quarn {
 
@@ -22,6 +23,13 @@ public:
 
     /// Makes a field with one repetition and no options, in one transaction.
     DBError CreateField(const unistring& name, int32_t dataType, KTSerialKey<9>& key, int32_t fieldType = 1);
+
+    /// The calculation fields of this table whose values follow the field of
+    /// the base table: those that read it, directly, through a relationship
+    /// or through calculations they read in turn.
+    std::vector<KTSerialKey<9>> GetDependencyList(const KTAbstractKey& tableKey, const KTAbstractKey& fieldKey);
+    /// The summary fields of this table: what a found set's summaries show.
+    std::vector<KTSerialKey<9>> GetSummaryFieldList();
 
 private:
     KTSerialKey<9> mTableKey;

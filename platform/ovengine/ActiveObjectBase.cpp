@@ -365,19 +365,7 @@ DBError ActiveObjectBase::SaveField() {
     if (DBError error = record.Commit(); error.IsError()) return error;
     mData = value;
     mDirty = false;
-    // Every window of the file hears of the change; a window may close
-    // another while it listens, so the list is taken first.
-    OVFileUser& file = mWindow->GetFileUser();
-    std::vector<RefCountedObjPtr<OVWindowModel>> windows;
-    for (size_t index = 0; index < file.GetWindowCount(); ++index)
-        if (OVWindowModel* window = file.GetWindow(index)) windows.emplace_back(window);
-    for (const RefCountedObjPtr<OVWindowModel>& window : windows) {
-        // A sorted set holding the record may no longer be in its order.
-        if (DBRowSet* rows = window->GetRowSet();
-            rows && rows->GetTableKey() == tableKey && rows->GetRowOrder() == 1 && rows->FindRow(recordKey))
-            rows->NoteRecordChange();
-        window->OnDataChange(0, tableKey, recordKey);
-    }
+    mWindow->GetFileUser().NotifyFieldChange(tableKey, recordKey, mFieldSpec);
     OnSaveField();
     return DBError();
 }

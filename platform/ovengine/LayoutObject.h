@@ -183,6 +183,13 @@ public:
     bool IsSelected() const { return HasFlag(kSelectedFlag); }
     void Select(bool on) { SetFlag(kSelectedFlag, on); }
 
+    /// Marks a window puts on the object between two of its refreshes; never
+    /// stored, copied or undone.
+    uint32_t GetVolatileFlags() const { return mVolatileFlags; }
+    void SetVolatileFlags(uint32_t bits, bool on) {
+        mVolatileFlags = on ? (mVolatileFlags | bits) : (mVolatileFlags & ~bits);
+    }
+
     /// Rotation in tenths of a degree (0, 900, 1800, 2700).
     int32_t GetRotation() const { return mRotation; }
     void SetRotation(int32_t tenths) { mRotation = tenths; }
@@ -291,6 +298,7 @@ private:
     bool mQuickFind{false};
     std::vector<ScriptTrigger> mScriptTriggers;
     unistring mTooltipCalc;
+    uint32_t mVolatileFlags{0};
 };
 
 /// An object that holds other objects: a group, a portal, a popover, the

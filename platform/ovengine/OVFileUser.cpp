@@ -1,6 +1,7 @@
 #include "ovengine/OVFileUser.h"
 
 #include "dbcore/DBFile.h"
+#include "dbcore/DBRowSet.h"
 #include "dbcore/KTKeyConstants.h"
 #include "dbcore/KTPosition.h"
 #include "ovengine/NodeRecord.h"
@@ -130,6 +131,22 @@ DBError OVFileUser::CommitAllWindows(bool) {
         if (error.IsError()) return error;
     }
     return DBError();
+}
+
+void OVFileUser::NotifyFieldChange(const KTAbstractKey& tableKey, const KTAbstractKey& recordKey,
+                                   const DBFieldSpec& field) {
+    // A window may close another while it listens, so the list is taken first.
+    std::vector<RefCountedObjPtr<OVWindowModel>> windows;
+    for (size_t index = 0; index < GetWindowCount(); ++index)
+        if (OVWindowModel* window = GetWindow(index)) windows.emplace_back(window);
+    const KTSerialKey<9> record(recordKey);
+    for (const RefCountedObjPtr<OVWindowModel>& window : windows) {
+        // A sorted set holding the record may no longer be in its order.
+        if (DBRowSet* rows = window->GetRowSet();
+            rows && rows->GetTableKey() == KTSerialKey<9>(tableKey) && rows->GetRowOrder() == 1 && rows->FindRow(record))
+            rows->NoteRecordChange();
+        window->OnFieldDataChange(0, tableKey, recordKey, field);
+    }
 }
 
 } // namespace Quarn

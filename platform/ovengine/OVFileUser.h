@@ -11,6 +11,7 @@
 
 namespace Quarn {
 
+class DBFieldSpec;
 class OVLayoutCatalog;
 class OVScriptCatalog;
 class OVThemeCatalog;
@@ -98,6 +99,9 @@ public:
     /// Lets every window commit the record it is editing; the first failure
     /// is the result.
     DBError CommitAllWindows(bool force);
+    /// A field of a record of the base table was committed: every window of
+    /// the file hears of it, so that each shows the new value.
+    void NotifyFieldChange(const KTAbstractKey& tableKey, const KTAbstractKey& recordKey, const DBFieldSpec& field);
 
 private:
     OVSession& mSession;

@@ -12,6 +12,7 @@
 namespace Quarn {
 
 class ChartRenderer;
+class DBFieldSpec;
 class DBRowSet;
 class CommandManager;
 class LayoutObject;
@@ -124,6 +125,12 @@ public:
     /// Data of one record changed.
     virtual void OnDataChange(uint32_t /*changeFlags*/, const KTAbstractKey& /*tableKey*/,
                               const KTAbstractKey& /*recordKey*/) {}
+    /// One field of one record changed (the base table's record): what a
+    /// window needs to refresh only the objects that show the field.
+    virtual void OnFieldDataChange(uint32_t changeFlags, const KTAbstractKey& tableKey, const KTAbstractKey& recordKey,
+                                   const DBFieldSpec& /*field*/) {
+        OnDataChange(changeFlags, tableKey, recordKey);
+    }
     virtual void OnRowCountChange(DBRowSet* /*rowSet*/) {}
     virtual void OnRowSetChange(DBRowSet* /*rowSet*/, int32_t /*a*/, bool /*reselect*/) {}
     virtual void OnRowSelectionChange(int32_t /*a*/, int32_t /*b*/, const KTAbstractKey& /*recordKey*/) {}

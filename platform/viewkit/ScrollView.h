@@ -85,6 +85,11 @@ public:
     /// size at the scroll position (it may reach past a small document).
     Quarn::CoordRect GetVisibleDocumentRect() const;
 
+    /// Set while the user drags the view along (a scroll bar's thumb): work
+    /// that follows the position waits for the drag to end.
+    void SetScrollingInteractively(bool on) { mScrollingInteractively = on; }
+    bool IsScrollingInteractively() const { return mScrollingInteractively; }
+
     AxisScroller& GetScroller(Axis axis) { return axis == kHorizontal ? mHorizontal : mVertical; }
     const AxisScroller& GetScroller(Axis axis) const { return axis == kHorizontal ? mHorizontal : mVertical; }
 
@@ -101,4 +106,5 @@ private:
     Quarn::CoordPoint mScrollPos;
     AxisScroller mHorizontal{*this, kHorizontal};
     AxisScroller mVertical{*this, kVertical};
+    bool mScrollingInteractively{false};
 };

@@ -50,6 +50,8 @@ public:
     virtual bool HasOpenPopup() const { return false; }
     virtual void CommitOpenDropDown() {}
     virtual void RevealActiveObject(bool /*scrollNow*/, bool /*b*/) {}
+    /// After the window's refresh flush: the object follows its views' new state.
+    virtual void UpdateAfterFlush(bool /*afterFlush*/, bool /*argument*/) {}
     virtual bool ChooseValueListItem(int32_t /*item*/) { return false; }
     virtual bool RepositionDropDown() { return false; }
     virtual void ChooseValueListItemAt(int32_t item) { (void)ChooseValueListItem(item); }

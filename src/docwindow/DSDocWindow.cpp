@@ -77,7 +77,7 @@ DSActiveObjectBase* DSDocWindow::GetActiveObject() const {
 
 void DSDocWindow::MarkRefreshed() {
     Quarn::OVWindowModel::MarkRefreshed();
-    mRefreshCoordinator->SetWorkPending(false);
+    mRefreshCoordinator->ClearPending();
 }
 
 void DSDocWindow::SnapHeightToPhysicalPixels(Quarn::Coord& height) {
@@ -213,7 +213,7 @@ void DSDocWindow::VisitAnchoredObjects(const Quarn::KTAbstractKey& parentKey, ui
 void DSDocWindow::RevealCurrentRow() {
     if (!IsMultiRowView()) return;
     if (IsViewRebuildPending() || mRefreshCoordinator->AreRowsToBeRebuilt()) {
-        mRefreshCoordinator->SetRevealCurrentRowRequest();
+        mRefreshCoordinator->RequestRevealCurrentRow();
         return;
     }
     // The rows are drawn by the layout view controller's multi-row builder;
@@ -221,7 +221,7 @@ void DSDocWindow::RevealCurrentRow() {
     LayoutViewController* controller = GetLayoutViewController();
     MultiRowViewBuilder* rows = controller ? controller->GetMultiRowViewBuilder() : nullptr;
     if (!rows) {
-        mRefreshCoordinator->SetRevealCurrentRowRequest();
+        mRefreshCoordinator->RequestRevealCurrentRow();
         return;
     }
     const Quarn::DBRecordCursor* cursor = GetCursor();

@@ -367,10 +367,10 @@ void OVDocWindow::OnModeChange(int32_t oldMode) {
         if (IsMultiRowView()) {
             if (documentController) documentController->SetNeedsUpdate(1);
             scrollHome = newMode == kFindMode || newMode == kLayoutMode || newMode == kPreviewMode;
-            GetRefreshCoordinator().Note(WindowRefreshCoordinator::Request::kAuxiliaryViewsRefresh);
+            GetRefreshCoordinator().RequestAuxiliaryViewsRefresh();
         } else if (browseOrFind(oldMode) && browseOrFind(newMode)) {
             // The same views show the record in both modes: only their data changes.
-            GetRefreshCoordinator().RefreshRecordNow();
+            if (LayoutObjectRenderProxyManager* manager = GetRenderProxyManager()) manager->RefreshAllObjectData();
         } else {
             InvalidateRecordDisplay();
             const auto browseOrLayout = [](int32_t mode) { return mode == kBrowseMode || mode == kLayoutMode; };

@@ -96,6 +96,8 @@ public:
                       const std::vector<Quarn::KTSerialKey<9>>& records) override;
     void OnDataChange(uint32_t changeFlags, const Quarn::KTAbstractKey& tableKey,
                       const Quarn::KTAbstractKey& recordKey) override;
+    void OnFieldDataChange(uint32_t changeFlags, const Quarn::KTAbstractKey& tableKey,
+                           const Quarn::KTAbstractKey& recordKey, const Quarn::DBFieldSpec& field) override;
     void OnRowCountChange(Quarn::DBRowSet* rowSet) override;
     void OnRowSetChange(Quarn::DBRowSet* rowSet, int32_t a, bool reselect) override;
     void OnRowSelectionChange(int32_t a, int32_t b, const Quarn::KTAbstractKey& recordKey) override;

@@ -29,8 +29,6 @@
 
 namespace {
 
-using Request = WindowRefreshCoordinator::Request;
-
 bool ScriptRunning() {
     const ScriptRuntime* runtime = GetScriptRuntime();
     return runtime && runtime->IsRunning();
@@ -45,14 +43,6 @@ bool HasActiveRow(const Quarn::OVWindowModel* window) {
     const auto* document = dynamic_cast<const OVDocWindow*>(window);
     const DSActiveObjectBase* active = document ? document->GetActiveObject() : nullptr;
     return active && active->GetActiveRowKey().GetValue() != 0;
-}
-
-/// The views showing a changed record fetch its data again and hand their
-/// text views the new value (view messages 10002, 10019, 10003): the
-/// coordinator only counts the notice.
-void RefreshChangedRecordViews(LayoutObjectRenderProxyManager* manager,
-                               const Quarn::KTAbstractKey& recordKey) {
-    if (manager) manager->RefreshRecordData(recordKey, false, false);
 }
 
 /// The back end of the top-level view that the document view's content lies in.
@@ -147,7 +137,7 @@ void OVDocWindow::OnIdle(bool busy) {
         if (auto* active = dynamic_cast<ActiveObject*>(DSDocWindow::GetActiveObject())) active->DoIdle();
         Quarn::DBRowSet* rows = GetRowSet();
         if (rows && rows->SummariesTouched() && !HasActiveRowHereOrInFront())
-            GetRefreshCoordinator().Note(Request::kSummaryChange);
+            GetRefreshCoordinator().NoteSummaryChange();
     }
     FlushPendingUpdates();
     if (full) mSelectionPropMgr->UpdateTextProps(false);
@@ -179,7 +169,7 @@ void OVDocWindow::FlushPendingUpdates() {
 void OVDocWindow::RefreshWindow(bool a, bool b, bool c) {
     DSDocWindow::RefreshWindow(a, b, c);
     if (a || b) ScriptRuntime::RefreshDataViewer(false);
-    if (!GetRefreshCoordinator().NeedsLayoutReload()) InvalidateWindowContent();
+    InvalidateWindowContent();
     ForceViewUpdate(false, true);
     SetFullStatusRefresh();
     FlushPendingUpdates();
@@ -212,7 +202,7 @@ void OVDocWindow::ForceViewUpdate(bool rebuild, bool refreshObjects) {
 bool OVDocWindow::BeginRenderPass() {
     if (!mController || IsViewUpdateSuspended() || !IsVisible() || !GetFileUser().IsOpen()) return false;
     const DSActiveObjectBase* active = GetActiveObject();
-    if (GetRefreshCoordinator().NeedsLayoutReload() && !(active && active->IsActive())) return false;
+    if (NeedLayoutReload() && !(active && active->IsActive())) return false;
     SuspendUpdates();
     RaiseDrawingCount();
     mOperations->UpdateScreenScale();
@@ -235,8 +225,6 @@ void OVDocWindow::OnDataChange(uint32_t changeFlags, const Quarn::KTAbstractKey&
     else
         for (const Quarn::KTSerialKey<9>& record : records)
             NoteDataChange(int32_t(changeFlags), tableKey, record, noField);
-    for (const Quarn::KTSerialKey<9>& record : records)
-        RefreshChangedRecordViews(mRenderProxyManager.get(), record);
     if (IsFrontWindow()) ScriptRuntime::RefreshDataViewer(false);
 }
 
@@ -244,7 +232,12 @@ void OVDocWindow::OnDataChange(uint32_t changeFlags, const Quarn::KTAbstractKey&
                                const Quarn::KTAbstractKey& recordKey) {
     DSDocWindow::OnDataChange(changeFlags, tableKey, recordKey);
     NoteDataChange(int32_t(changeFlags), tableKey, recordKey, Quarn::DBFieldSpec());
-    RefreshChangedRecordViews(mRenderProxyManager.get(), recordKey);
+    if (IsFrontWindow()) ScriptRuntime::RefreshDataViewer(false);
+}
+
+void OVDocWindow::OnFieldDataChange(uint32_t changeFlags, const Quarn::KTAbstractKey& tableKey,
+                                    const Quarn::KTAbstractKey& recordKey, const Quarn::DBFieldSpec& field) {
+    NoteDataChange(int32_t(changeFlags), tableKey, recordKey, field);
     if (IsFrontWindow()) ScriptRuntime::RefreshDataViewer(false);
 }
 
@@ -257,9 +250,9 @@ void OVDocWindow::OnRowCountChange(Quarn::DBRowSet* rowSet) {
         if (IsMultiRowView()) {
             coordinator.RequestRowRebuild(true);
             const DSActiveObjectBase* active = GetActiveObject();
-            if (active && active->IsActive()) coordinator.Note(Request::kCurrentRowRefresh);
+            if (active && active->IsActive()) coordinator.RequestCurrentRowRefresh();
             mOperations->ReapplyScrollPosition();
-            coordinator.Note(Request::kCurrentRecordChange);
+            if (const Quarn::DBRecordCursor* cursor = GetCursor()) coordinator.NoteCurrentRecordChange(cursor->GetRowKey());
         }
     }
     ScriptRuntime::RefreshDataViewer(false);
@@ -274,14 +267,14 @@ void OVDocWindow::OnRowSetChange(Quarn::DBRowSet* rowSet, int32_t a, bool resele
             coordinator.RequestRowRebuild(true);
             const DSActiveObjectBase* active = GetActiveObject();
             if (active && active->IsActive()) {
-                coordinator.Note(Request::kActiveObjectRestyle);
-                coordinator.Note(Request::kCurrentRowRefresh);
+                coordinator.RequestActiveObjectRestyle();
+                coordinator.RequestCurrentRowRefresh();
             }
             mOperations->ReapplyScrollPosition();
-            coordinator.Note(Request::kCurrentRecordChange);
+            if (const Quarn::DBRecordCursor* cursor = GetCursor()) coordinator.NoteCurrentRecordChange(cursor->GetRowKey());
             if (HasActivePopover()) {
-                coordinator.Note(Request::kCurrentRowRefresh);
-                coordinator.Note(Request::kPopoverRestyle);
+                coordinator.RequestCurrentRowRefresh();
+                coordinator.RequestPopoverRestyle();
             }
             if (IsTableView()) InvalidateColumnHeaders();
         }
@@ -297,8 +290,8 @@ void OVDocWindow::OnRowSetChange(Quarn::DBRowSet* rowSet, int32_t a, bool resele
 void OVDocWindow::OnRowSelectionChange(int32_t a, int32_t b, const Quarn::KTAbstractKey& recordKey) {
     DSDocWindow::OnRowSelectionChange(a, b, recordKey);
     WindowRefreshCoordinator& coordinator = GetRefreshCoordinator();
-    coordinator.Note(Request::kResetPortalScrolling);
-    coordinator.SetRevealCurrentRowRequest();
+    coordinator.ResetPortalScrolling(false);
+    coordinator.RequestRevealCurrentRow();
     SetFullStatusRefresh();
     ScriptRuntime::RefreshDataViewer(false);
     const bool layoutFlag1 = GetLayout() && GetLayout()->HasLayoutFlag(Quarn::OVLayout::kTableViewFlag);
@@ -307,23 +300,25 @@ void OVDocWindow::OnRowSelectionChange(int32_t a, int32_t b, const Quarn::KTAbst
         coordinator.RequestFullRefresh();
         return;
     }
-    coordinator.Note(Request::kAuxiliaryViewsRefresh);
+    coordinator.RequestAuxiliaryViewsRefresh();
     // Find mode's rows are its requests: one may have come or gone, and the
     // current one may be another.
     if (GetUserMode() == kFindMode) coordinator.RequestRowRebuild(false);
+    const Quarn::KTSerialKey<9> current =
+        GetCursor() ? Quarn::KTSerialKey<9>(GetCursor()->GetRowKey()) : Quarn::KTSerialKey<9>();
     if (layoutFlag1) {
-        coordinator.Note(Request::kRecordRefreshNow);
-        coordinator.Note(Request::kRecordRefreshNow);
+        if (!noRecord) coordinator.RefreshRecordNow(recordKey, false, false);
+        coordinator.RefreshRecordNow(current, false, false);
     }
-    if (!noRecord) coordinator.Note(Request::kRecordPartsRefresh);
-    coordinator.Note(Request::kRecordPartsRefresh);
+    if (!noRecord) coordinator.RefreshRecordParts(recordKey, false);
+    coordinator.RefreshRecordParts(current, false);
 }
 
 void OVDocWindow::OnRowStateChange() {
     DSDocWindow::OnRowStateChange();
     SetFullStatusRefresh();
     ScriptRuntime::RefreshDataViewer(false);
-    GetRefreshCoordinator().Note(Request::kCurrentRecordChange);
+    if (const Quarn::DBRecordCursor* cursor = GetCursor()) GetRefreshCoordinator().NoteCurrentRecordChange(cursor->GetRowKey());
 }
 
 void OVDocWindow::OnViewChange() {

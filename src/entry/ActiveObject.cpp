@@ -121,7 +121,7 @@ Quarn::DBError ActiveObject::EnterObject(const Quarn::KTAbstractKey& objectKey, 
     OVDocWindow* window = GetDocWindow();
     if (!window) return error;
     if (IsWindowFrozen()) {
-        window->GetRefreshCoordinator().Note(WindowRefreshCoordinator::Request::kActiveObjectRestyle);
+        window->GetRefreshCoordinator().RequestActiveObjectRestyle();
     } else if (LayoutObjectRenderProxyManager* manager = window->GetRenderProxyManager()) {
         const Quarn::DBRecordCursor* cursor = GetCursor();
         manager->RestyleObjectForRecord(GetObjKey(), cursor ? cursor->GetRowKey() : Quarn::KTSerialKey<9>());
@@ -199,7 +199,7 @@ void ActiveObject::OnExitField() {
     if (GetKind() == kTextKind) {
         CloseDropDown(false, false);
         if (OVDocWindow* window = GetDocWindow())
-            window->GetRefreshCoordinator().Note(WindowRefreshCoordinator::Request::kCurrentRowRefresh);
+            window->GetRefreshCoordinator().RequestCurrentRowRefresh();
         mDrawingByText = false;
     } else if (GetKind() == kContainerKind && HasFlag(kContainerDisplayFlag)) {
         Invalidate();
@@ -229,7 +229,7 @@ void ActiveObject::OnSetupPortal(double scale) {
 void ActiveObject::OnExitPortal() {
     if (IsPortalSelected()) Invalidate();
     mPortalScrolls = false;
-    if (OVDocWindow* window = GetDocWindow()) window->GetRefreshCoordinator().Flush(false);
+    if (OVDocWindow* window = GetDocWindow()) window->GetRefreshCoordinator().Flush(true);
 }
 
 void ActiveObject::OnRefocusObject(const ViewEvent*) {
@@ -301,7 +301,7 @@ void ActiveObject::RevealActiveObject(bool scrollNow, bool b) {
         view->RevealActiveView(!b);
         return;
     }
-    if (OVDocWindow* window = GetDocWindow()) window->GetRefreshCoordinator().SetRevealCurrentRowRequest();
+    if (OVDocWindow* window = GetDocWindow()) window->GetRefreshCoordinator().RequestRevealCurrentRow();
 }
 
 void ActiveObject::RevealAfterEnter(const ViewEvent* event) {

@@ -33,7 +33,7 @@ template <typename View> View* Enclosing(IView* view) {
 /// out, so that the click meets the views the user sees.
 void PrepareForReplay(Quarn::OVWindowModel& window) {
     if (auto* docWindow = dynamic_cast<DSDocWindow*>(&window))
-        docWindow->GetRefreshCoordinator().Flush(false);
+        docWindow->GetRefreshCoordinator().Flush(true);
 }
 
 /// A button-down at the point of the top-most view, then its button-up unless

@@ -205,7 +205,7 @@ TEST_F(AppFixture, FileOptionsAndThemeChangesReachTheFilesWindows) {
     // Whatever the opening left pending is done first.
     auto settle = [&] {
         controller->UpdateIfNeeded();
-        refresh.Flush(false);
+        refresh.Flush(true);
         ASSERT_FALSE(controller->NeedsUpdate());
         ASSERT_FALSE(refresh.HasFullRefreshRequest());
     };

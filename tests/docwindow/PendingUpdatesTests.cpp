@@ -5,7 +5,10 @@
 #include "app/WindowList.h"
 #include "commands/status/DocWindowStatus.h"
 #include "dbcore/DBRowSet.h"
+#include "dbcore/DBTableAliasCatalog.h"
 #include "docwindow/OVDocWindow.h"
+#include "ovengine/OVFileUser.h"
+#include "ovengine/OVLayout.h"
 #include "layout/render/WindowRefreshCoordinator.h"
 #include "scripting/ScriptRuntime.h"
 
@@ -104,39 +107,42 @@ TEST_F(PendingUpdatesTest, ManyStatusRequestsBetweenTwoPassesCostOneRefresh) {
 
 TEST_F(PendingUpdatesTest, TheIdlePassRunsInFullOnlyWithoutAScript) {
     WindowRefreshCoordinator& coordinator = window->GetRefreshCoordinator();
-    const int flushes = coordinator.GetFlushCount();
+    coordinator.RequestFullRefresh();
     window->InvalidateStatusArea();
     runtime->SetRunning(true);
     window->OnIdle(false);
-    EXPECT_EQ(coordinator.GetFlushCount(), flushes);
+    EXPECT_TRUE(coordinator.HasFullRefreshRequest()) << "no flush while a script runs";
     EXPECT_NE(window->GetPendingUpdates() & OVDocWindow::kPendingFullStatusRefresh, 0u) << "a full pass ends early";
     window->OnIdle(true);
     EXPECT_EQ(window->GetPendingUpdates() & OVDocWindow::kPendingFullStatusRefresh, 0u) << "a busy pass flushes";
-    EXPECT_EQ(coordinator.GetFlushCount(), flushes);
+    EXPECT_TRUE(coordinator.HasFullRefreshRequest()) << "a busy pass does not flush";
     runtime->SetRunning(false);
     window->OnIdle(false);
-    EXPECT_EQ(coordinator.GetFlushCount(), flushes + 1);
+    EXPECT_FALSE(coordinator.HasFullRefreshRequest());
 }
 
 TEST_F(PendingUpdatesTest, DataChangesOfOneKindOverManyRecordsAreOneNote) {
+    // A note of records no view shows asks for nothing; a note of the many
+    // records of one change, without a record, refreshes the whole window.
     WindowRefreshCoordinator& coordinator = window->GetRefreshCoordinator();
-    const std::vector<Quarn::KTSerialKey<9>> three{Quarn::KTSerialKey<9>(uint64_t{1}), Quarn::KTSerialKey<9>(uint64_t{2}),
-                                                   Quarn::KTSerialKey<9>(uint64_t{3})};
+    const Quarn::KTSerialKey<9> table =
+        window->GetFileUser().GetTableAliasCatalog().GetBaseTableKey(window->GetLayout()->GetTableAliasKey());
+    const std::vector<Quarn::KTSerialKey<9>> three{Quarn::KTSerialKey<9>(uint64_t{9001}),
+                                                   Quarn::KTSerialKey<9>(uint64_t{9002}),
+                                                   Quarn::KTSerialKey<9>(uint64_t{9003})};
     const std::vector<Quarn::KTSerialKey<9>> two(three.begin(), three.begin() + 2);
+    const std::vector<Quarn::KTSerialKey<9>> one(three.begin(), three.begin() + 1);
     struct Case {
         uint32_t flags;
         const std::vector<Quarn::KTSerialKey<9>>* records;
-        int notes;
+        bool oneNote;
     };
-    for (const Case& c : {Case{0x400, &three, 1}, Case{0x400 | 0x3, &two, 1}, Case{0x200, &two, 2}, Case{0x400, &two, 1}}) {
-        const int before = coordinator.GetNotedDataChangeCount();
-        window->OnDataChange(c.flags, Quarn::KUnknown, *c.records);
-        EXPECT_EQ(coordinator.GetNotedDataChangeCount() - before, c.notes) << std::hex << c.flags;
+    for (const Case& c : {Case{0x400, &three, true}, Case{0x400 | 0x3, &two, true}, Case{0x200, &two, false},
+                          Case{0x400, &one, false}}) {
+        (void)coordinator.Reset();
+        window->OnDataChange(c.flags, table, *c.records);
+        EXPECT_EQ(coordinator.HasFullRefreshRequest(), c.oneNote) << std::hex << c.flags;
     }
-    const std::vector<Quarn::KTSerialKey<9>> one(three.begin(), three.begin() + 1);
-    const int before = coordinator.GetNotedDataChangeCount();
-    window->OnDataChange(0x400, Quarn::KUnknown, one);
-    EXPECT_EQ(coordinator.GetNotedDataChangeCount() - before, 1);
 }
 
 TEST_F(PendingUpdatesTest, RowCountChangesOfAnotherRowSetChangeNothing) {

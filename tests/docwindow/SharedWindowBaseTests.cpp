@@ -317,7 +317,7 @@ TEST_F(SharedWindowBaseTest, TheBaseCollectsRefreshWorkInItsCoordinator) {
     window->OnObjectDataInvalid(false);
     EXPECT_TRUE(coordinator.HasFullRefreshRequest());
     window->MarkRefreshed();
-    EXPECT_FALSE(coordinator.IsWorkPending());
+    EXPECT_FALSE(coordinator.IsPending());
     EXPECT_TRUE(window->IsRefreshed());
 
     // A multi-row window without its rows built yet reveals the current row later.

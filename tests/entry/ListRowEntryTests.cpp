@@ -47,7 +47,7 @@ protected:
         ASSERT_FALSE(Window()->SetViewStyle(Quarn::DataEntryView::kListView).IsError());
         ASSERT_EQ(Window()->GetLayout()->GetName(), u"Contact List");
         Window()->UpdateViewsIfNeeded();
-        Window()->GetRefreshCoordinator().Flush(false);
+        Window()->GetRefreshCoordinator().Flush(true);
         ShowWindow();
     }
 

@@ -60,7 +60,7 @@ protected:
     // The view update pass and the flush that follows it, as a render pass runs them.
     void Settle() {
         window->UpdateViewsIfNeeded();
-        window->GetRefreshCoordinator().Flush(false);
+        window->GetRefreshCoordinator().Flush(true);
     }
     void ScrollTo(double y) {
         scrollView->ScrollTo({0, y});
@@ -217,7 +217,7 @@ TEST_F(MultiRowViewBuilderTest, RevealingTheCurrentRowScrollsItIntoSight) {
     if (last * kBodyHeight <= visible.height) GTEST_SKIP() << "the list fits the window";
     ASSERT_FALSE(window->GetCursor()->Set(window->GetRowSet()->GetRowKey(last)).IsError());
 
-    window->GetRefreshCoordinator().SetRevealCurrentRowRequest();
+    window->GetRefreshCoordinator().RequestRevealCurrentRow();
     Settle();
 
     const CoordRect lastRow = builder->GetRowRect(last);

@@ -41,7 +41,7 @@ protected:
         ASSERT_FALSE(window->GotoLayout(list).IsError());
         ASSERT_FALSE(window->SetViewStyle(viewStyle).IsError());
         window->UpdateViewsIfNeeded();
-        window->GetRefreshCoordinator().Flush(false);
+        window->GetRefreshCoordinator().Flush(true);
     }
     int32_t PartIndex(int32_t type) const { return window->GetLayout()->GetPartList().FindPart(type); }
     /// A row of the part for the record at the offset, as the row stack makes one.

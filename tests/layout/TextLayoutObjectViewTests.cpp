@@ -54,7 +54,7 @@ protected:
     }
     void Settle() {
         window->UpdateViewsIfNeeded();
-        window->GetRefreshCoordinator().Flush(false);
+        window->GetRefreshCoordinator().Flush(true);
         Viewkit::DeliverPostedMessages();
     }
 };

@@ -13,21 +13,30 @@
 #include "docwindow/host/TopLevelViewWin32.h"
 #include "layout/objects/FieldTextView.h"
 #include "layout/objects/LayoutObjectView.h"
+#include "layout/render/LayoutObjectRenderProxy.h"
+#include "layout/render/LayoutObjectRenderProxyManager.h"
 #include "layout/render/LayoutView.h"
 #include "layout/render/LayoutViewController.h"
+#include "layout/render/MultiRowViewBuilder.h"
 #include "layout/render/ViewTreeLookups.h"
 #include "layout/render/WindowRefreshCoordinator.h"
 #include "ovengine/OVFileUser.h"
+#include "ovengine/OVSession.h"
 #include "ovengine/OVLayout.h"
+#include "viewkit/Viewkit.h"
 #include "win/WinGdi.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <map>
+#include <set>
 #include <vector>
 
 using Quarn::CoordRect;
-using Request = WindowRefreshCoordinator::Request;
+using Quarn::KTSerialKey;
+using Coordinator = WindowRefreshCoordinator;
 
 namespace {
 
@@ -91,6 +100,55 @@ protected:
         return false;
     }
 
+    const Quarn::LayoutObject* FieldObject(const char16_t* name) const {
+        for (const auto& object : window->GetLayout()->GetObjectStore())
+            if (object->GetType() == Quarn::LayoutObject::kFieldObject &&
+                object->GetFieldSpec().GetName(window->GetFileUser()) == name)
+                return object.get();
+        return nullptr;
+    }
+    KTSerialKey<9> BaseTable() const {
+        return window->GetFileUser().GetTableAliasCatalog().GetBaseTableKey(window->GetLayout()->GetTableAliasKey());
+    }
+    KTSerialKey<9> CurrentRecord() const { return KTSerialKey<9>(window->GetCursor()->GetRowKey()); }
+    void ShowList() {
+        Quarn::KTSerialKey<9> list;
+        ASSERT_TRUE(window->GetFileUser().GetLayoutCatalog().GetLayoutKey(2, list));
+        ASSERT_FALSE(window->GotoLayout(list).IsError());
+        ASSERT_FALSE(window->SetViewStyle(Quarn::DataEntryView::kListView).IsError());
+    }
+    /// The file holds at least `count` records, all of them found.
+    void HaveRecords(uint64_t count) {
+        const KTSerialKey<9> table = BaseTable();
+        for (uint64_t have = window->GetRowSet()->GetRowCount(); have < count; ++have) {
+            Quarn::DBRecord record(window->GetFileUser(), table);
+            ASSERT_FALSE(record.Commit().IsError());
+        }
+        ASSERT_FALSE(window->ShowAllRecords().IsError());
+        ASSERT_GE(window->GetRowSet()->GetRowCount(), count);
+    }
+    /// The view pass, the flush and the drawing of a render pass, and the
+    /// posted messages on the way.
+    void Settle() {
+        window->UpdateViewsIfNeeded();
+        Coordinator().Flush(true);
+        Viewkit::DeliverPostedMessages();
+        top->NeedsDisplay();
+        RenderAsAsked();
+    }
+    /// The record of every view whose proxy holds its data, by proxy.
+    std::map<const LayoutObjectRenderProxy*, KTSerialKey<9>> FetchedProxies() {
+        std::map<const LayoutObjectRenderProxy*, KTSerialKey<9>> fetched;
+        window->GetRenderProxyManager()->ForEachProxy(
+            [&](LayoutObjectRenderProxy& proxy) {
+                const LayoutObjectView* view = proxy.GetViewIfNotOrphaned();
+                if (view && (proxy.GetFlags() & LayoutObjectRenderProxy::kFetchedFlag) != 0)
+                    fetched[&proxy] = view->GetRecordKey();
+            },
+            nullptr);
+        return fetched;
+    }
+
     CTopLevelView* host{nullptr};
     TopLevelViewWin32* top{nullptr};
 };
@@ -105,7 +163,7 @@ TEST_F(WindowRefreshCoordinatorTest, AFlushedRefreshDrawsWhatTheRecordNowHolds) 
         {"a full refresh of the form", false, [](WindowRefreshCoordinator& c) { c.RequestFullRefresh(); }},
         {"a full refresh of the list", true, [](WindowRefreshCoordinator& c) { c.RequestFullRefresh(); }},
         {"the list's current row", true,
-         [](WindowRefreshCoordinator& c) { c.Note(Request::kCurrentRowRefresh); }},
+         [](WindowRefreshCoordinator& c) { c.RequestCurrentRowRefresh(); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -116,7 +174,7 @@ TEST_F(WindowRefreshCoordinatorTest, AFlushedRefreshDrawsWhatTheRecordNowHolds) 
             ASSERT_FALSE(window->SetViewStyle(Quarn::DataEntryView::kListView).IsError());
         }
         window->UpdateViewsIfNeeded();
-        Coordinator().Flush(false);
+        Coordinator().Flush(true);
         top->NeedsDisplay();
         RenderAsAsked();
         FieldTextView* field = FirstNameView();
@@ -130,7 +188,7 @@ TEST_F(WindowRefreshCoordinatorTest, AFlushedRefreshDrawsWhatTheRecordNowHolds) 
         ChangeBehindTheViews(*field->GetLayoutObject(), u"Zebulon Wexford");
 
         // Nothing asked for: a flush leaves every view as it is.
-        Coordinator().Flush(false);
+        Coordinator().Flush(true);
         window->OnIdle(false);
         EXPECT_FALSE(top->HasScheduledRects());
 
@@ -139,26 +197,225 @@ TEST_F(WindowRefreshCoordinatorTest, AFlushedRefreshDrawsWhatTheRecordNowHolds) 
         RenderAsAsked();
         EXPECT_TRUE(HasDarkPixels(Picture(), tail));
         EXPECT_FALSE(Coordinator().HasFullRefreshRequest());
-        EXPECT_TRUE(Coordinator().GetRequests().empty());
-        EXPECT_FALSE(Coordinator().IsWorkPending());
+        EXPECT_FALSE(Coordinator().HasCurrentRowRefreshRequest());
+        EXPECT_FALSE(Coordinator().IsPending());
         ChangeBehindTheViews(*field->GetLayoutObject(), u"Ada");
     }
 }
 
 TEST_F(WindowRefreshCoordinatorTest, RequestsWaitForThePendingRebuildWhichDropsWhatItMadeMoot) {
     Coordinator().RequestFullRefresh();
-    Coordinator().Note(Request::kCurrentRowRefresh);
-    Coordinator().Note(Request::kAuxiliaryViewsRefresh);
+    Coordinator().RequestCurrentRowRefresh();
+    Coordinator().RequestAuxiliaryViewsRefresh();
     window->GetDocViewController()->SetNeedsUpdate(0);
-    Coordinator().Flush(false);
+    Coordinator().Flush(true);
     EXPECT_TRUE(Coordinator().HasFullRefreshRequest());
-    EXPECT_EQ(Coordinator().GetRequests(),
-              (std::vector<Request>{Request::kCurrentRowRefresh, Request::kAuxiliaryViewsRefresh}));
+    EXPECT_TRUE(Coordinator().HasCurrentRowRefreshRequest());
+    EXPECT_TRUE(Coordinator().HasAuxiliaryViewsRequest());
 
     window->GetDocViewController()->UpdateIfNeeded();
     EXPECT_FALSE(Coordinator().HasFullRefreshRequest()) << "the new views show the data as it is";
-    EXPECT_EQ(Coordinator().GetRequests(), std::vector<Request>{Request::kCurrentRowRefresh});
-    EXPECT_TRUE(Coordinator().IsWorkPending());
+    EXPECT_FALSE(Coordinator().HasAuxiliaryViewsRequest());
+    EXPECT_TRUE(Coordinator().HasCurrentRowRefreshRequest());
+    EXPECT_TRUE(Coordinator().IsPending());
+}
+
+TEST_F(WindowRefreshCoordinatorTest, NoticesAndRequestsFollowTheirRules) {
+    window->UpdateViewsIfNeeded();
+    Coordinator().Flush(true);
+    const Quarn::LayoutObject* firstName = FieldObject(u"First Name");
+    ASSERT_NE(firstName, nullptr);
+    const KTSerialKey<9> table = BaseTable();
+    const KTSerialKey<9> record = CurrentRecord();
+    auto inRepetition = [&](uint16_t repetition) {
+        Quarn::DBFieldSpec spec = firstName->GetFieldSpec();
+        spec.SetRepetition(repetition);
+        return spec;
+    };
+    auto marks = [&] { return firstName->GetVolatileFlags() & Coordinator::kMarkMask; };
+    struct Case {
+        const char* name;
+        std::function<void(Coordinator&)> run;
+    };
+    const Case cases[] = {
+        {"a change while the views wait for a reload marks nothing",
+         [&](Coordinator& c) {
+             c.RequestFullRefresh();
+             c.NoteFieldChange(table, inRepetition(1), record);
+             EXPECT_EQ(marks(), 0u);
+             EXPECT_TRUE(c.HasRefreshRelatedRequest());
+         }},
+        {"right after a flush one repetition is marked alone, a second one is not",
+         [&](Coordinator& c) {
+             c.RequestFullRefresh();
+             c.Flush(true);
+             c.NoteFieldChange(table, inRepetition(2), record);
+             EXPECT_EQ(marks(), Coordinator::kRepetitionChangedMark);
+             c.NoteFieldChange(table, inRepetition(3), record);
+             EXPECT_EQ(marks(), Coordinator::kRepetitionChangedMark | Coordinator::kDataChangedMark);
+             EXPECT_TRUE(c.IsPending());
+             c.Flush(true);
+             EXPECT_EQ(marks(), 0u);
+             EXPECT_FALSE(c.IsPending());
+         }},
+        {"before any flush the first repetition is the one stored",
+         [&](Coordinator& c) {
+             c.NoteFieldChange(table, inRepetition(2), record);
+             EXPECT_EQ(marks(), Coordinator::kDataChangedMark);
+         }},
+        {"a false argument of the active object's update wins until the flush",
+         [&](Coordinator& c) {
+             c.RequestActiveObjectUpdate(false);
+             c.RequestActiveObjectUpdate(true);
+             EXPECT_FALSE(c.GetActiveObjectUpdateArgument());
+             c.Flush(true);
+             EXPECT_FALSE(c.HasActiveObjectUpdateRequest());
+             EXPECT_TRUE(c.GetActiveObjectUpdateArgument());
+         }},
+        {"only the scroll to the active object survives a reveal",
+         [&](Coordinator& c) {
+             for (int32_t request = 1; request <= 5; ++request) {
+                 c.RequestScroll(request);
+                 c.RequestRevealCurrentRow();
+                 EXPECT_EQ(c.GetScrollRequest(), request == 5 ? 5 : 0) << request;
+                 c.RequestScroll(request);
+                 c.RequestActiveObjectUpdate(true);
+                 EXPECT_EQ(c.GetScrollRequest(), request == 5 ? 5 : 0) << request;
+             }
+         }},
+        {"a zoom change holds the flush until the zoom is applied",
+         [&](Coordinator& c) {
+             c.RequestFullRefreshAfterZoom();
+             c.Flush(true);
+             EXPECT_TRUE(c.HasFullRefreshRequest());
+             c.ResumeAfterZoom();
+             EXPECT_FALSE(c.IsSuspended());
+             c.Flush(true);
+             EXPECT_FALSE(c.HasFullRefreshRequest());
+         }},
+        {"a reset keeps the active object's, the current row's and the zoom's requests",
+         [&](Coordinator& c) {
+             c.NoteFieldChange(table, inRepetition(1), record);
+             c.RequestAuxiliaryViewsRefresh();
+             c.RequestRowRebuild(true);
+             c.RequestActiveObjectUpdate(true);
+             c.RequestCurrentRowRefresh();
+             c.RequestRevealCurrentRow();
+             c.RequestFullRefreshAfterZoom();
+             ASSERT_NE(marks(), 0u);
+             EXPECT_TRUE(c.Reset());
+             EXPECT_EQ(marks(), 0u);
+             EXPECT_FALSE(c.HasFullRefreshRequest());
+             EXPECT_FALSE(c.HasAuxiliaryViewsRequest());
+             EXPECT_FALSE(c.IsRowRebuildReset());
+             EXPECT_EQ(c.GetNoteRecord().GetValue(), 0u);
+             EXPECT_TRUE(c.HasActiveObjectUpdateRequest());
+             EXPECT_TRUE(c.HasCurrentRowRefreshRequest());
+             EXPECT_TRUE(c.HasRevealCurrentRowRequest());
+             EXPECT_TRUE(c.IsSuspended());
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Coordinator fresh(*window);
+        c.run(fresh);
+        (void)fresh.Reset();
+    }
+}
+
+TEST_F(WindowRefreshCoordinatorTest, AChangedRecordOfAListRefreshesOnlyItsOwnRowsViews) {
+    ShowList();
+    HaveRecords(50);
+    Settle();
+    const Quarn::LayoutObject* firstName = FieldObject(u"First Name");
+    ASSERT_NE(firstName, nullptr);
+    const KTSerialKey<9> changed = window->GetRowSet()->GetRowKey(2);
+    const auto before = FetchedProxies();
+    ASSERT_TRUE(std::ranges::any_of(before, [&](const auto& entry) { return entry.second == changed; }));
+    ASSERT_TRUE(std::ranges::any_of(before, [&](const auto& entry) { return !(entry.second == changed); }));
+
+    struct Case {
+        const char* name;
+        bool withField;
+    };
+    for (const Case& c : {Case{"a committed field", true}, Case{"a record changed as a whole", false}}) {
+        SCOPED_TRACE(c.name);
+        Quarn::DBRecord record(window->GetFileUser(), BaseTable(), changed);
+        Quarn::DBData data;
+        ASSERT_FALSE(data.SetAsText(c.withField ? u"Quentin" : u"Rosalind").IsError());
+        ASSERT_FALSE(record.SetFieldData(firstName->GetFieldSpec().GetFieldKey(), data).IsError());
+        ASSERT_FALSE(record.Commit().IsError());
+        if (c.withField)
+            window->GetFileUser().NotifyFieldChange(BaseTable(), changed, firstName->GetFieldSpec());
+        else
+            window->OnDataChange(0, BaseTable(), changed);
+        Coordinator().Flush(true);
+        Viewkit::DeliverPostedMessages();
+        const auto after = FetchedProxies();
+        for (const auto& [proxy, shown] : before)
+            EXPECT_EQ(after.contains(proxy), !(shown == changed)) << "a view of record " << shown.GetValue();
+        Settle();
+    }
+}
+
+TEST_F(WindowRefreshCoordinatorTest, MovingTheCurrentRecordOfAListRedrawsTheRowItLeft) {
+    ShowList();
+    HaveRecords(10);
+    Settle();
+    MultiRowViewBuilder* rows = window->GetLayoutViewController()->GetMultiRowViewBuilder();
+    ASSERT_NE(rows, nullptr);
+    LayoutView* layoutView = window->GetLayoutViewController()->GetLayoutView();
+    ASSERT_FALSE(window->GetCursor()->Set(window->GetRowSet()->GetRowKey(2)).IsError());
+    Coordinator().NoteCurrentRecordChange(CurrentRecord());
+    Settle();
+
+    ASSERT_FALSE(window->GetCursor()->Set(window->GetRowSet()->GetRowKey(4)).IsError());
+    Coordinator().NoteCurrentRecordChange(CurrentRecord());
+    Viewkit::DeliverPostedMessages();
+    const CoordRect left = layoutView->GetBoundingRectOfRectInTermsOfView(rows->GetRowRect(2), top);
+    const std::vector<CoordRect> redrawn = top->GetScheduledRects();
+    ASSERT_FALSE(redrawn.empty());
+    for (const CoordRect& rect : redrawn)
+        EXPECT_EQ(rect.Intersection(left.Outset(1, 1)), rect) << rect.x << "," << rect.y << " " << rect.width << "x" << rect.height;
+    EXPECT_EQ(Coordinator().GetDisplayedRecord(), CurrentRecord());
+}
+
+TEST_F(WindowRefreshCoordinatorTest, ManyChangesOfTheFormBeforeAFlushCostOneRefresh) {
+    Settle();
+    const Quarn::LayoutObject* firstName = FieldObject(u"First Name");
+    ASSERT_NE(firstName, nullptr);
+    auto postedFor = [&](int changes) {
+        for (int i = 0; i < changes; ++i)
+            window->GetFileUser().NotifyFieldChange(BaseTable(), CurrentRecord(), firstName->GetFieldSpec());
+        const size_t waiting = Viewkit::GetPostedMessageCount();
+        Coordinator().Flush(true);
+        const size_t posted = Viewkit::GetPostedMessageCount() - waiting;
+        Settle();
+        return posted;
+    };
+    const size_t one = postedFor(1);
+    EXPECT_GT(one, 0u);
+    EXPECT_EQ(postedFor(20), one);
+}
+
+TEST_F(WindowRefreshCoordinatorTest, ACommitInOneWindowReachesAnotherWindowOfTheFile) {
+    Quarn::OVFileUser& file = window->GetFileUser();
+    auto* second = dynamic_cast<OVDocWindow*>(
+        file.GetSession().OpenWindow(file, window, nullptr, nullptr, false, true, Quarn::KUnknown, 0));
+    ASSERT_NE(second, nullptr);
+    ASSERT_FALSE(second->GetCursor()->Set(CurrentRecord()).IsError());
+    second->UpdateViewsIfNeeded();
+    second->GetRefreshCoordinator().Flush(true);
+    const Quarn::LayoutObject* firstName = FieldObject(u"First Name");
+    ASSERT_NE(firstName, nullptr);
+    const Quarn::LayoutObject* shown = second->GetLayout()->GetObjectStore().Get(firstName->GetKey());
+    ASSERT_NE(shown, nullptr);
+
+    window->GetFileUser().NotifyFieldChange(BaseTable(), CurrentRecord(), firstName->GetFieldSpec());
+    EXPECT_NE(shown->GetVolatileFlags() & Coordinator::kMarkMask, 0u) << "the other window marks its own object";
+    EXPECT_TRUE(second->GetRefreshCoordinator().IsPending());
+    second->GetRefreshCoordinator().Flush(true);
+    EXPECT_EQ(shown->GetVolatileFlags() & Coordinator::kMarkMask, 0u);
 }
 
 } // namespace

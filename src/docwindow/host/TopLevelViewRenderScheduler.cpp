@@ -114,12 +114,14 @@ void TopLevelViewRenderScheduler::PrepareViews() {
     // In layout mode the selection's text properties are refreshed here once
     // the inspector's property model exists.
     WindowRefreshCoordinator& coordinator = window->GetRefreshCoordinator();
+    // A zoom change's refresh waited for this pass: zoom and scroll come first.
+    coordinator.ResumeAfterZoom();
     // The document view controller's update pass; a window without one yet
     // brings what it has up to date.
     if (DocViewController* controller = window->GetDocViewController()) controller->UpdateIfNeeded();
     else window->UpdateViewsIfNeeded();
     window->UpdateAutoresizeSize(false);
-    coordinator.Flush(false);
+    coordinator.Flush(true);
     Viewkit::DeliverPostedMessages();
     LayoutObjectRenderProxyManager* proxies = window->GetRenderProxyManager();
     if (proxies && proxies->HasPendingPortalUpdates()) proxies->FlushPendingPortalUpdates();

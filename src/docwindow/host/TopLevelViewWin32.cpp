@@ -324,7 +324,7 @@ void TopLevelViewWin32::DoPreEventDispatchBehavior() {
     if (!window) return;
     // The event lands on the views the user sees once what is pending is done.
     if (DocViewController* controller = window->GetDocViewController()) controller->UpdateIfNeeded();
-    window->GetRefreshCoordinator().Flush(false);
+    window->GetRefreshCoordinator().Flush(true);
     Viewkit::DeliverPostedMessages();
 }
 

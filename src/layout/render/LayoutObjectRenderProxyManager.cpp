@@ -252,6 +252,22 @@ void LayoutObjectRenderProxyManager::RefreshObjectData(const Quarn::KTAbstractKe
     RunOnSnapshot(snapshot, [this](LayoutObjectRenderProxy& p) { InvalidateData(p); });
 }
 
+void LayoutObjectRenderProxyManager::RefreshObjectDataForRecord(const Quarn::KTAbstractKey& objectKey,
+                                                                const Quarn::KTAbstractKey& recordKey) {
+    const std::vector<ProxyRef> snapshot = SnapshotOfObject(objectKey, RecordFilter(recordKey));
+    RunOnSnapshot(snapshot, [this](LayoutObjectRenderProxy& p) { Deliver(p, kRecordDataChangedMessage); });
+    RunOnSnapshot(snapshot, [this](LayoutObjectRenderProxy& p) { InvalidateData(p); });
+}
+
+void LayoutObjectRenderProxyManager::RefreshObjectConditions(const Quarn::KTAbstractKey& objectKey,
+                                                             const Quarn::KTAbstractKey* recordKey) {
+    const std::vector<ProxyRef> snapshot = SnapshotOfObject(objectKey, recordKey ? RecordFilter(*recordKey) : Filter());
+    RunOnSnapshot(snapshot, [this](LayoutObjectRenderProxy& p) {
+        Deliver(p, kVisibilityMessage);
+        Deliver(p, kContentsChangedMessage);
+    });
+}
+
 void LayoutObjectRenderProxyManager::RefreshAllObjectData() {
     const std::vector<ProxyRef> snapshot = SnapshotOfAll(nullptr);
     RunOnSnapshot(snapshot, [this](LayoutObjectRenderProxy& p) { Deliver(p, kRecordDataChangedMessage); });

@@ -125,6 +125,11 @@ public:
     void RepositionAnchoredViews(IView* root);
     void PostSubtreeBoundsChanged(IView* root);
     void RefreshObjectData(const Quarn::KTAbstractKey& objectKey);
+    /// As RefreshObjectData, for the views of the object that show the record.
+    void RefreshObjectDataForRecord(const Quarn::KTAbstractKey& objectKey, const Quarn::KTAbstractKey& recordKey);
+    /// The object's views (of the record, when one is given) evaluate their
+    /// hide conditions and conditional contents again (10019, 10018).
+    void RefreshObjectConditions(const Quarn::KTAbstractKey& objectKey, const Quarn::KTAbstractKey* recordKey);
     void RefreshAllObjectData();
     void RedisplayAll();
     void RedisplayObjectForRecord(const Quarn::KTAbstractKey& objectKey,

@@ -142,8 +142,13 @@ void MultiRowViewBuilder::UpdateRows() {
 
     if (ScrollView* scrollView = GetScrollView();
         mFollowActiveRow && scrollView && mRowManager->NeedsScrollCorrection()) {
-        const Quarn::CoordPoint position = scrollView->GetCurScrollPos();
-        scrollView->ScrollTo({position.x, AdjustScrollPosition(position.y)});
+        if (scrollView->IsScrollingInteractively()) {
+            // Correcting the position under the user's drag would fight it.
+            if (window) window->GetRefreshCoordinator().RequestRowRebuild(false);
+        } else {
+            const Quarn::CoordPoint position = scrollView->GetCurScrollPos();
+            scrollView->ScrollTo({position.x, AdjustScrollPosition(position.y)});
+        }
     }
     NoteScrollDirection(visible);
     if (window) window->RefreshGutter();
@@ -176,6 +181,15 @@ void MultiRowViewBuilder::RefreshRow(uint64_t offset) {
     UpdateLayoutSize();
 }
 
+bool MultiRowViewBuilder::ShowsRecord(const Quarn::KTAbstractKey& recordKey) const {
+    if (!mRowStack) return false;
+    const Quarn::KTSerialKey<9> record(recordKey);
+    return std::ranges::any_of(mRowStack->GetLoadedRows(), [&](const StackedRowEntry& row) {
+        const auto* info = dynamic_cast<const MultiRowViewPartViewInstanceInfo*>(row.instanceInfo.get());
+        return info && info->GetRecordKey() == record;
+    });
+}
+
 CoordRect MultiRowViewBuilder::GetRowRect(uint64_t offset) const {
     if (!mRowManager || offset == 0) return {};
     return mRowManager->CalcRecordRect(offset, false);
@@ -198,6 +212,12 @@ void MultiRowViewBuilder::UpdateLayoutSize() {
     DSDocWindow* window = GetWindow();
     LayoutView* layoutView = GetLayoutView();
     if (!mRowManager || !mRowStack || !window || !layoutView || !window->GetLayout()) return;
+    // The document's size stays as it is while the user drags along it.
+    if (const ScrollView* scrollView = GetScrollView();
+        mFollowActiveRow && scrollView && scrollView->IsScrollingInteractively()) {
+        window->GetRefreshCoordinator().RequestRowRebuild(false);
+        return;
+    }
     const Quarn::OVLayout& layout = *window->GetLayout();
     const CoordRect document = mRowManager->CalcDocumentRect(true);
     mRowStack->SetDocumentBounds(document);

@@ -42,6 +42,8 @@ public:
     void UpdateLayoutSize();
     /// The scroll position corrected after the found set shrank under it.
     Quarn::Coord AdjustScrollPosition(Quarn::Coord position);
+    /// Whether a loaded row shows the record.
+    bool ShowsRecord(const Quarn::KTAbstractKey& recordKey) const;
     /// Forgets the rows; another builder fills the layout view.
     void DropRows();
 
