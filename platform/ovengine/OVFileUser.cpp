@@ -141,10 +141,13 @@ void OVFileUser::NotifyFieldChange(const KTAbstractKey& tableKey, const KTAbstra
         if (OVWindowModel* window = GetWindow(index)) windows.emplace_back(window);
     const KTSerialKey<9> record(recordKey);
     for (const RefCountedObjPtr<OVWindowModel>& window : windows) {
-        // A sorted set holding the record may no longer be in its order.
         if (DBRowSet* rows = window->GetRowSet();
-            rows && rows->GetTableKey() == KTSerialKey<9>(tableKey) && rows->GetRowOrder() == 1 && rows->FindRow(record))
-            rows->NoteRecordChange();
+            rows && rows->GetTableKey() == KTSerialKey<9>(tableKey) && rows->FindRow(record)) {
+            // The set's summaries counted the old value; a sorted set may no
+            // longer be in its order.
+            rows->SetSummariesTouched(true);
+            if (rows->GetRowOrder() == 1) rows->NoteRecordChange();
+        }
         window->OnFieldDataChange(0, tableKey, recordKey, field);
     }
 }

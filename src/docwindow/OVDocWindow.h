@@ -395,6 +395,9 @@ public:
     void SetNeedsAutoresize() { mNeedsAutoresize = true; }
     bool NeedsAutoresize() const { return mNeedsAutoresize; }
     void ApplyPendingGutterRefresh();
+    /// The rows of the list or table were updated: the gutter follows them
+    /// at the render pass's gutter step.
+    void RefreshGutter() override { mPendingUpdates |= kPendingRowGutter; }
     /// Performs the status-area bits in their fixed order.
     void FlushPendingUpdates();
     /// Brings the views up to date at once; `immediate` paints them too.

@@ -128,8 +128,10 @@ TEST_F(MultiRowViewBuilderTest, ScrolledRowsReuseViewsForTheirNewRecordsAndHintT
 
     // Two rows on: the alternate rows keep views of their own, and an even
     // step hands every entering row a view of its kind, whatever the height.
+    window->ApplyPendingGutterRefresh();
     ScrollTo(2 * kBodyHeight);
     EXPECT_EQ(cursor.GetReadAheadHint(), screen);
+    EXPECT_NE(window->GetPendingUpdates() & OVDocWindow::kPendingRowGutter, 0u) << "the gutter follows the rows";
     for (IView* view : ShownRows()) {
         // No new views: the rows that left handed theirs on.
         EXPECT_TRUE(before.contains(view));

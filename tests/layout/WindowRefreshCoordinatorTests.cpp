@@ -350,11 +350,12 @@ TEST_F(WindowRefreshCoordinatorTest, AChangedRecordOfAListRefreshesOnlyItsOwnRow
         else
             window->OnDataChange(0, BaseTable(), changed);
         Coordinator().Flush(true);
-        Viewkit::DeliverPostedMessages();
+        // Before the views hear of it and fetch anew.
         const auto after = FetchedProxies();
         for (const auto& [proxy, shown] : before)
             EXPECT_EQ(after.contains(proxy), !(shown == changed)) << "a view of record " << shown.GetValue();
         Settle();
+        EXPECT_EQ(FetchedProxies(), before) << "the row's views fetch again as they are drawn";
     }
 }
 
@@ -365,10 +366,11 @@ TEST_F(WindowRefreshCoordinatorTest, MovingTheCurrentRecordOfAListRedrawsTheRowI
     MultiRowViewBuilder* rows = window->GetLayoutViewController()->GetMultiRowViewBuilder();
     ASSERT_NE(rows, nullptr);
     LayoutView* layoutView = window->GetLayoutViewController()->GetLayoutView();
+    // Two moves before a flush: the row shown as current first is redrawn at once.
     ASSERT_FALSE(window->GetCursor()->Set(window->GetRowSet()->GetRowKey(2)).IsError());
     Coordinator().NoteCurrentRecordChange(CurrentRecord());
-    Settle();
-
+    Viewkit::DeliverPostedMessages();
+    ASSERT_FALSE(top->HasScheduledRects());
     ASSERT_FALSE(window->GetCursor()->Set(window->GetRowSet()->GetRowKey(4)).IsError());
     Coordinator().NoteCurrentRecordChange(CurrentRecord());
     Viewkit::DeliverPostedMessages();

@@ -363,6 +363,44 @@ TEST_F(DBCalcTest, CalculationFieldsFollowTheValuesTheyRead) {
     EXPECT_EQ(value.GetAsText(), u"GH");
 }
 
+TEST_F(DBCalcTest, AFieldsDependencyListHoldsTheCalculationsThatFollowIt) {
+    const std::string locale = "en";
+    ASSERT_FALSE(Field(fullName)
+                     .SetCalculation(DBField::kCalcFormula, peopleAlias, u"First Name & \" \" & Last Name", 0, locale)
+                     .IsError());
+    ASSERT_FALSE(Field(initials)
+                     .SetCalculation(DBField::kCalcFormula, peopleAlias, u"Left ( Full Name ; 1 )", 0, locale)
+                     .IsError());
+    KTSerialKey<9> total;
+    DBFieldCatalog& fields = *user->GetFieldCatalog(people);
+    ASSERT_FALSE(fields.CreateField(u"Orders Total", DBData::kTypeNumber, total, DBField::kFieldTypeCalculation)
+                     .IsError());
+    ASSERT_FALSE(
+        Field(total).SetCalculation(DBField::kCalcFormula, peopleAlias, u"Orders::Amount + 1", 0, locale).IsError());
+    KTSerialKey<9> count;
+    ASSERT_FALSE(fields.CreateField(u"Count", DBData::kTypeNumber, count, DBField::kFieldTypeSummary).IsError());
+
+    using Keys = std::vector<KTSerialKey<9>>;
+    const struct {
+        const char* name;
+        KTSerialKey<9> table;
+        KTSerialKey<9> field;
+        Keys list;
+    } cases[] = {
+        {"read directly and through another calculation", people, first, {fullName, initials}},
+        {"read by one calculation", people, last, {fullName}},
+        {"read by none", people, age, {}},
+        {"read through a relationship", orders, amount, {total}},
+        {"a calculation's own followers", people, fullName, {initials}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(fields.GetDependencyList(c.table, c.field), c.list);
+    }
+    EXPECT_EQ(fields.GetSummaryFieldList(), Keys{count});
+    EXPECT_TRUE(user->GetFieldCatalog(orders)->GetSummaryFieldList().empty());
+}
+
 TEST_F(DBCalcTest, AFormulaMayNotReadItself) {
     const std::string locale = "en";
     DBField full = Field(fullName);
