@@ -36,7 +36,6 @@
 
 using Quarn::CoordRect;
 using Quarn::KTSerialKey;
-using Coordinator = WindowRefreshCoordinator;
 
 namespace {
 
@@ -137,13 +136,15 @@ protected:
         RenderAsAsked();
     }
     /// The record of every view whose proxy holds its data, by proxy.
-    std::map<const LayoutObjectRenderProxy*, KTSerialKey<9>> FetchedProxies() {
-        std::map<const LayoutObjectRenderProxy*, KTSerialKey<9>> fetched;
+    /// The record and object of every view whose proxy holds its data, by proxy.
+    using Shown = std::pair<KTSerialKey<9>, KTSerialKey<9>>;
+    std::map<const LayoutObjectRenderProxy*, Shown> FetchedProxies() {
+        std::map<const LayoutObjectRenderProxy*, Shown> fetched;
         window->GetRenderProxyManager()->ForEachProxy(
             [&](LayoutObjectRenderProxy& proxy) {
                 const LayoutObjectView* view = proxy.GetViewIfNotOrphaned();
                 if (view && (proxy.GetFlags() & LayoutObjectRenderProxy::kFetchedFlag) != 0)
-                    fetched[&proxy] = view->GetRecordKey();
+                    fetched[&proxy] = {view->GetRecordKey(), view->GetLayoutObject()->GetKey()};
             },
             nullptr);
         return fetched;
@@ -232,39 +233,39 @@ TEST_F(WindowRefreshCoordinatorTest, NoticesAndRequestsFollowTheirRules) {
         spec.SetRepetition(repetition);
         return spec;
     };
-    auto marks = [&] { return firstName->GetVolatileFlags() & Coordinator::kMarkMask; };
+    auto marks = [&] { return firstName->GetVolatileFlags() & WindowRefreshCoordinator::kMarkMask; };
     struct Case {
         const char* name;
-        std::function<void(Coordinator&)> run;
+        std::function<void(WindowRefreshCoordinator&)> run;
     };
     const Case cases[] = {
         {"a change while the views wait for a reload marks nothing",
-         [&](Coordinator& c) {
+         [&](WindowRefreshCoordinator& c) {
              c.RequestFullRefresh();
              c.NoteFieldChange(table, inRepetition(1), record);
              EXPECT_EQ(marks(), 0u);
              EXPECT_TRUE(c.HasRefreshRelatedRequest());
          }},
         {"right after a flush one repetition is marked alone, a second one is not",
-         [&](Coordinator& c) {
+         [&](WindowRefreshCoordinator& c) {
              c.RequestFullRefresh();
              c.Flush(true);
              c.NoteFieldChange(table, inRepetition(2), record);
-             EXPECT_EQ(marks(), Coordinator::kRepetitionChangedMark);
+             EXPECT_EQ(marks(), WindowRefreshCoordinator::kRepetitionChangedMark);
              c.NoteFieldChange(table, inRepetition(3), record);
-             EXPECT_EQ(marks(), Coordinator::kRepetitionChangedMark | Coordinator::kDataChangedMark);
+             EXPECT_EQ(marks(), WindowRefreshCoordinator::kRepetitionChangedMark | WindowRefreshCoordinator::kDataChangedMark);
              EXPECT_TRUE(c.IsPending());
              c.Flush(true);
              EXPECT_EQ(marks(), 0u);
              EXPECT_FALSE(c.IsPending());
          }},
         {"before any flush the first repetition is the one stored",
-         [&](Coordinator& c) {
+         [&](WindowRefreshCoordinator& c) {
              c.NoteFieldChange(table, inRepetition(2), record);
-             EXPECT_EQ(marks(), Coordinator::kDataChangedMark);
+             EXPECT_EQ(marks(), WindowRefreshCoordinator::kDataChangedMark);
          }},
         {"a false argument of the active object's update wins until the flush",
-         [&](Coordinator& c) {
+         [&](WindowRefreshCoordinator& c) {
              c.RequestActiveObjectUpdate(false);
              c.RequestActiveObjectUpdate(true);
              EXPECT_FALSE(c.GetActiveObjectUpdateArgument());
@@ -273,7 +274,7 @@ TEST_F(WindowRefreshCoordinatorTest, NoticesAndRequestsFollowTheirRules) {
              EXPECT_TRUE(c.GetActiveObjectUpdateArgument());
          }},
         {"only the scroll to the active object survives a reveal",
-         [&](Coordinator& c) {
+         [&](WindowRefreshCoordinator& c) {
              for (int32_t request = 1; request <= 5; ++request) {
                  c.RequestScroll(request);
                  c.RequestRevealCurrentRow();
@@ -284,17 +285,19 @@ TEST_F(WindowRefreshCoordinatorTest, NoticesAndRequestsFollowTheirRules) {
              }
          }},
         {"a zoom change holds the flush until the zoom is applied",
-         [&](Coordinator& c) {
+         [&](WindowRefreshCoordinator& c) {
              c.RequestFullRefreshAfterZoom();
              c.Flush(true);
              EXPECT_TRUE(c.HasFullRefreshRequest());
              c.ResumeAfterZoom();
              EXPECT_FALSE(c.IsSuspended());
+             // Zoom and scroll applied again rebuild the views first.
+             window->UpdateViewsIfNeeded();
              c.Flush(true);
              EXPECT_FALSE(c.HasFullRefreshRequest());
          }},
         {"a reset keeps the active object's, the current row's and the zoom's requests",
-         [&](Coordinator& c) {
+         [&](WindowRefreshCoordinator& c) {
              c.NoteFieldChange(table, inRepetition(1), record);
              c.RequestAuxiliaryViewsRefresh();
              c.RequestRowRebuild(true);
@@ -317,7 +320,7 @@ TEST_F(WindowRefreshCoordinatorTest, NoticesAndRequestsFollowTheirRules) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Coordinator fresh(*window);
+        WindowRefreshCoordinator fresh(*window);
         c.run(fresh);
         (void)fresh.Reset();
     }
@@ -331,8 +334,8 @@ TEST_F(WindowRefreshCoordinatorTest, AChangedRecordOfAListRefreshesOnlyItsOwnRow
     ASSERT_NE(firstName, nullptr);
     const KTSerialKey<9> changed = window->GetRowSet()->GetRowKey(2);
     const auto before = FetchedProxies();
-    ASSERT_TRUE(std::ranges::any_of(before, [&](const auto& entry) { return entry.second == changed; }));
-    ASSERT_TRUE(std::ranges::any_of(before, [&](const auto& entry) { return !(entry.second == changed); }));
+    ASSERT_TRUE(std::ranges::any_of(before, [&](const auto& entry) { return entry.second.first == changed; }));
+    ASSERT_TRUE(std::ranges::any_of(before, [&](const auto& entry) { return !(entry.second.first == changed); }));
 
     struct Case {
         const char* name;
@@ -352,8 +355,12 @@ TEST_F(WindowRefreshCoordinatorTest, AChangedRecordOfAListRefreshesOnlyItsOwnRow
         Coordinator().Flush(true);
         // Before the views hear of it and fetch anew.
         const auto after = FetchedProxies();
-        for (const auto& [proxy, shown] : before)
-            EXPECT_EQ(after.contains(proxy), !(shown == changed)) << "a view of record " << shown.GetValue();
+        // A committed field: the views of that field in that row; a record
+        // changed as a whole: every view of the row.
+        for (const auto& [proxy, shown] : before) {
+            const bool reached = shown.first == changed && (!c.withField || shown.second == firstName->GetKey());
+            EXPECT_EQ(after.contains(proxy), !reached) << "a view of record " << shown.first.GetValue();
+        }
         Settle();
         EXPECT_EQ(FetchedProxies(), before) << "the row's views fetch again as they are drawn";
     }
@@ -414,10 +421,10 @@ TEST_F(WindowRefreshCoordinatorTest, ACommitInOneWindowReachesAnotherWindowOfThe
     ASSERT_NE(shown, nullptr);
 
     window->GetFileUser().NotifyFieldChange(BaseTable(), CurrentRecord(), firstName->GetFieldSpec());
-    EXPECT_NE(shown->GetVolatileFlags() & Coordinator::kMarkMask, 0u) << "the other window marks its own object";
+    EXPECT_NE(shown->GetVolatileFlags() & WindowRefreshCoordinator::kMarkMask, 0u) << "the other window marks its own object";
     EXPECT_TRUE(second->GetRefreshCoordinator().IsPending());
     second->GetRefreshCoordinator().Flush(true);
-    EXPECT_EQ(shown->GetVolatileFlags() & Coordinator::kMarkMask, 0u);
+    EXPECT_EQ(shown->GetVolatileFlags() & WindowRefreshCoordinator::kMarkMask, 0u);
 }
 
 } // namespace
