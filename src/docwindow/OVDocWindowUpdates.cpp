@@ -201,8 +201,6 @@ void OVDocWindow::ForceViewUpdate(bool rebuild, bool refreshObjects) {
 
 bool OVDocWindow::BeginRenderPass() {
     if (!mController || IsViewUpdateSuspended() || !IsVisible() || !GetFileUser().IsOpen()) return false;
-    const DSActiveObjectBase* active = GetActiveObject();
-    if (NeedLayoutReload() && !(active && active->IsActive())) return false;
     SuspendUpdates();
     RaiseDrawingCount();
     mOperations->UpdateScreenScale();

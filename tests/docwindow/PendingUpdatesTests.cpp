@@ -107,6 +107,7 @@ TEST_F(PendingUpdatesTest, ManyStatusRequestsBetweenTwoPassesCostOneRefresh) {
 
 TEST_F(PendingUpdatesTest, TheIdlePassRunsInFullOnlyWithoutAScript) {
     WindowRefreshCoordinator& coordinator = window->GetRefreshCoordinator();
+    window->UpdateViewsIfNeeded();
     coordinator.RequestFullRefresh();
     window->InvalidateStatusArea();
     runtime->SetRunning(true);

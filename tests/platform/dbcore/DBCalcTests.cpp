@@ -388,7 +388,7 @@ TEST_F(DBCalcTest, AFieldsDependencyListHoldsTheCalculationsThatFollowIt) {
         Keys list;
     } cases[] = {
         {"read directly and through another calculation", people, first, {fullName, initials}},
-        {"read by one calculation", people, last, {fullName}},
+        {"read by one calculation, read by another", people, last, {fullName, initials}},
         {"read by none", people, age, {}},
         {"read through a relationship", orders, amount, {total}},
         {"a calculation's own followers", people, fullName, {initials}},
