@@ -46,9 +46,9 @@ constexpr std::array<KindName, 6> kKindNames{{
 }};
 
 const char* NameOf(InputKind kind) {
-    constexpr std::array<const char*, 11> kInputNames{"close-window", "quit",  "write-picture", "click",
-                                                      "type",         "key",   "menu",          "press",
-                                                      "move",         "release", "hover"};
+    constexpr std::array<const char*, 13> kInputNames{
+        "close-window", "quit", "write-picture", "click", "type",  "key",          "menu",
+        "press",        "move", "release",       "hover", "wheel", "resize-window"};
     return kInputNames[static_cast<size_t>(kind)];
 }
 
@@ -296,6 +296,27 @@ Input Input::Click(int x, int y, int64_t afterMs, std::vector<uint32_t> heldKeys
 Input Input::Type(const Quarn::unistring& text, int64_t afterMs) {
     Input input(InputKind::kType, afterMs);
     input.text = text;
+    return input;
+}
+
+Input Input::Wheel(int notches, int64_t afterMs) {
+    Input input(InputKind::kWheel, afterMs);
+    input.notches = notches;
+    return input;
+}
+
+Input Input::WheelAt(int notches, int x, int y, int64_t afterMs) {
+    Input input = Wheel(notches, afterMs);
+    input.x = x;
+    input.y = y;
+    input.atPoint = true;
+    return input;
+}
+
+Input Input::ResizeWindow(int width, int height, int64_t afterMs) {
+    Input input(InputKind::kResizeWindow, afterMs);
+    input.width = width;
+    input.height = height;
     return input;
 }
 
@@ -762,6 +783,26 @@ bool ScriptedUser::ParseRunScript(const std::string& text, const std::string& na
         } else if (verb == "hover") {
             Input input(InputKind::kHover);
             if (!(words >> input.x >> input.y)) return fail("expected the point's x and y");
+            if (!ParseTail(words, input.afterMs, problem)) return fail(problem);
+            script.inputs.push_back(input);
+        } else if (verb == "wheel") {
+            Input input(InputKind::kWheel);
+            if (!(words >> input.notches)) return fail("expected the wheel's notches");
+            const auto position = words.tellg();
+            std::string at;
+            if (words >> at && at == "at") {
+                if (!(words >> input.x >> input.y)) return fail("expected the point's x and y after \"at\"");
+                input.atPoint = true;
+            } else {
+                words.clear();
+                words.seekg(position);
+            }
+            if (!ParseTail(words, input.afterMs, problem)) return fail(problem);
+            script.inputs.push_back(input);
+        } else if (verb == "resize-window") {
+            Input input(InputKind::kResizeWindow);
+            if (!(words >> input.width >> input.height) || input.width <= 0 || input.height <= 0)
+                return fail("expected the window's width and height");
             if (!ParseTail(words, input.afterMs, problem)) return fail(problem);
             script.inputs.push_back(input);
         } else if (verb == "key") {

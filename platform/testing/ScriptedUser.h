@@ -68,7 +68,21 @@ struct TranscriptEntry {
 /// What the user does on their own, not in answer to a window: the program
 /// waits for input, and when the input's time comes the window system turns it
 /// into the message a real user's action would make.
-enum class InputKind { kCloseFrontWindow, kQuit, kWritePicture, kClick, kType, kKey, kMenu, kPress, kMove, kRelease, kHover };
+enum class InputKind {
+    kCloseFrontWindow,
+    kQuit,
+    kWritePicture,
+    kClick,
+    kType,
+    kKey,
+    kMenu,
+    kPress,
+    kMove,
+    kRelease,
+    kHover,
+    kWheel,
+    kResizeWindow,
+};
 struct Input {
     Input(InputKind kind = InputKind::kCloseFrontWindow, int64_t afterMs = 0, std::string path = {})
         : kind(kind), afterMs(afterMs), path(std::move(path)) {}
@@ -91,6 +105,13 @@ struct Input {
     /// given are held from before the press until after the release.
     static std::vector<Input> Drag(int x1, int y1, int x2, int y2, std::vector<uint32_t> heldKeys = {},
                                    int64_t afterMs = 0);
+    /// The mouse wheel turned by notches (negative: towards the user, which
+    /// scrolls down) over a point of the front document window's picture, or
+    /// over the middle of its view host.
+    static Input Wheel(int notches, int64_t afterMs = 0);
+    static Input WheelAt(int notches, int x, int y, int64_t afterMs = 0);
+    /// The front document window's border dragged until the window has this size.
+    static Input ResizeWindow(int width, int height, int64_t afterMs = 0);
     /// "File/Open" for the path.
     std::string GetMenuPathText() const;
     /// Whether a menu shows `shown` for the text the user gave: the ampersands
@@ -114,6 +135,12 @@ struct Input {
     std::vector<Quarn::unistring> menuPath;
     /// A click of the secondary button.
     bool rightButton{false};
+    /// The wheel's turn, and whether it is over (x, y) rather than the host's middle.
+    int notches{0};
+    bool atPoint{false};
+    /// The size a border drag ends at.
+    int width{0};
+    int height{0};
 };
 
 /// Writes a picture of a window as PNG; false with `error` when it cannot.
@@ -185,6 +212,13 @@ public:
     ///                                home, end, page-up, page-down; each of the
     ///                                prefixes ctrl+, shift+ and alt+ holds that
     ///                                modifier down around it (key ctrl+shift+tab)
+    ///   wheel <notches> [at <x> <y>] [after <ms>]
+    ///                                turns the mouse wheel over the point of the front
+    ///                                document window's picture, else over the middle of
+    ///                                its views; a negative turn scrolls down
+    ///   resize-window <width> <height> [after <ms>]
+    ///                                drags the front document window's border until the
+    ///                                window has that size
     ///   menu <Menu>/<Item>[/<Submenu item>...] [after <ms>]
     ///                                chooses an item of the main window's menu bar:
     ///                                the items are brought up to date as opening the

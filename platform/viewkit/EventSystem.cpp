@@ -3,6 +3,7 @@
 #include "viewkit/DragSystem.h"
 #include "viewkit/ITopLevelViewBackEnd.h"
 #include "viewkit/IView.h"
+#include "viewkit/TextInput.h"
 #include "viewkit/ViewEvent.h"
 #include "viewkit/Viewkit.h"
 
@@ -117,6 +118,61 @@ bool EventSystem::SystemEventRelativeToView_ScrollWheel(IView* root, CoordPoint 
     ViewEvent event = MakeEvent(ViewEvent::Kind::ScrollWheel, point, time, modifiers);
     event.wheelDelta = {vector[0], vector[1]};
     return Viewkit::DispatchMouseEvent(root, event);
+}
+
+namespace {
+
+// Hands the platform's event to its deleter however the dispatch ends.
+struct PlatformEventOwner {
+    void* event;
+    EventSystem::PlatformEventDeleter deleter;
+    ~PlatformEventOwner() {
+        if (event && deleter) deleter(event);
+    }
+};
+
+char16_t FirstUnit(const char* text) {
+    if (!text || !*text) return 0;
+    const Quarn::unistring wide = Quarn::unistring::FromUTF8(text);
+    return wide.empty() ? 0 : wide[0];
+}
+
+bool DispatchKey(IView* root, ViewEvent::Kind kind, double time, uint64_t modifiers, const void* platformEvent,
+                 const char* text, uint32_t virtualKey) {
+    if (!root) return false;
+    PrepareForDispatch(root);
+    ViewEvent event = MakeEvent(kind, {}, time, modifiers);
+    event.virtualKey = virtualKey;
+    event.character = FirstUnit(text);
+    event.platformEvent = platformEvent;
+    return Viewkit::DispatchEvent(root, event);
+}
+
+} // namespace
+
+bool EventSystem::SystemEventRelativeToView_KeyDown(IView* root, double time, uint64_t modifiers,
+                                                    void* platformEvent, PlatformEventDeleter deleter,
+                                                    const char* text, const char*, uint32_t virtualKey) {
+    const PlatformEventOwner owner{platformEvent, deleter};
+    return DispatchKey(root, ViewEvent::Kind::KeyDown, time, modifiers, platformEvent, text, virtualKey);
+}
+
+bool EventSystem::SystemEventRelativeToView_KeyUp(IView* root, double time, uint64_t modifiers, const char* text,
+                                                  const char*, uint32_t virtualKey) {
+    return DispatchKey(root, ViewEvent::Kind::KeyUp, time, modifiers, nullptr, text, virtualKey);
+}
+
+bool EventSystem::SystemEventRelativeToView_KeyModifiersChanged(IView* root, double time, uint64_t modifiers) {
+    return DispatchKey(root, ViewEvent::Kind::ModifiersChanged, time, modifiers, nullptr, nullptr, 0);
+}
+
+void EventSystem::SystemEventRelativeToView_TextInsertion(IView* root, const char* text, uint32_t, bool,
+                                                          void* platformEvent, PlatformEventDeleter deleter,
+                                                          bool composing, int32_t, int32_t) {
+    const PlatformEventOwner owner{platformEvent, deleter};
+    if (!root || !text || !*text) return;
+    PrepareForDispatch(root);
+    root->OnTextInsertion(TextInput{Quarn::unistring::FromUTF8(text), composing});
 }
 
 void EventSystem::SystemEventRelativeToView_KeyboardFocusLost(IView* root) {

@@ -27,6 +27,23 @@ public:
     static bool SystemEventRelativeToView_ScrollWheel(IView* root, Quarn::CoordPoint point, double time,
                                                       const double (&vector)[3], int32_t a, int32_t b,
                                                       uint64_t modifiers = 0);
+    /// Key events go to the root (after the hooks): the views have no keyboard
+    /// focus of their own. The platform's event object, when one is given, is
+    /// the event system's: its deleter runs once the dispatch is over. The two
+    /// texts are the UTF-8 text of the key as the platform read it and as typed.
+    using PlatformEventDeleter = void (*)(void*);
+    static bool SystemEventRelativeToView_KeyDown(IView* root, double time, uint64_t modifiers,
+                                                  void* platformEvent, PlatformEventDeleter deleter,
+                                                  const char* text, const char* typedText, uint32_t virtualKey);
+    static bool SystemEventRelativeToView_KeyUp(IView* root, double time, uint64_t modifiers, const char* text,
+                                                const char* typedText, uint32_t virtualKey);
+    static bool SystemEventRelativeToView_KeyModifiersChanged(IView* root, double time, uint64_t modifiers);
+    /// Typed text for the view that edits text; `fromKey` says a key typed it
+    /// (not an input method's composition).
+    static void SystemEventRelativeToView_TextInsertion(IView* root, const char* text, uint32_t virtualKey,
+                                                        bool fromKey, void* platformEvent,
+                                                        PlatformEventDeleter deleter, bool composing,
+                                                        int32_t replaceStart, int32_t replaceEnd);
     static void SystemEventRelativeToView_KeyboardFocusLost(IView* root);
     static void SystemEventRelativeToView_KeyboardFocusRestored(IView* root);
 

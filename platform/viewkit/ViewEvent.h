@@ -43,6 +43,9 @@ struct ViewEvent {
     Quarn::CoordPoint wheelDelta{};
     uint32_t virtualKey{0};
     char16_t character{0};
+    /// The platform's own key event a key-down came with (the platform's type);
+    /// it lives for the dispatch only.
+    const void* platformEvent{nullptr};
     /// The view the event was dispatched to; hooks see it before the view does.
     ViewID target{0};
 

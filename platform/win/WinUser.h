@@ -431,8 +431,9 @@ constexpr UINT RDW_ERASE = 0x0004;
 constexpr UINT RDW_ALLCHILDREN = 0x0080;
 constexpr UINT RDW_UPDATENOW = 0x0100;
 BOOL RedrawWindow(HWND window, const RECT* rect, void* region, UINT flags);
-/// Moves and sizes as MoveWindow does, unless SWP_NOMOVE or SWP_NOSIZE; the
-/// z-order is kept (insertAfter is not used).
+/// Offers the change to the window (WM_WINDOWPOSCHANGING), then places it in the
+/// z-order unless SWP_NOZORDER, moves and sizes it as MoveWindow does unless
+/// SWP_NOMOVE or SWP_NOSIZE, and tells it (WM_WINDOWPOSCHANGED).
 constexpr UINT SWP_NOSIZE = 0x0001;
 constexpr UINT SWP_NOMOVE = 0x0002;
 constexpr UINT SWP_NOZORDER = 0x0004;
@@ -590,9 +591,64 @@ constexpr UINT WM_EXITSIZEMOVE = 0x0232;
 constexpr UINT WM_DROPFILES = 0x0233;
 constexpr UINT WM_WTSSESSION_CHANGE = 0x02B1;
 constexpr UINT WM_COMMANDHELP = 0x0365;
-/// Hit-test codes of a non-client click.
+/// Hit-test codes (WM_NCHITTEST's answer, a non-client click's wParam). The
+/// windows have no frame: DefWindowProcW answers HTCLIENT wherever the point is.
+constexpr LRESULT HTERROR = -2;
+constexpr LRESULT HTNOWHERE = 0;
+constexpr LRESULT HTCLIENT = 1;
+constexpr LRESULT HTCAPTION = 2;
 constexpr WPARAM HTSYSMENU = 3;
 constexpr WPARAM HTMENU = 5;
+constexpr LRESULT HTMINBUTTON = 8;
+constexpr LRESULT HTMAXBUTTON = 9;
+constexpr LRESULT HTLEFT = 10;
+constexpr LRESULT HTBOTTOMRIGHT = 17;
+constexpr LRESULT HTCLOSE = 20;
+constexpr UINT WM_NCHITTEST = 0x0084;
+constexpr UINT WM_NCACTIVATE = 0x0086;
+constexpr UINT WM_CHILDACTIVATE = 0x0022;
+constexpr UINT WM_MOUSEACTIVATE = 0x0021;
+constexpr UINT WM_GETMINMAXINFO = 0x0024;
+constexpr UINT WM_QUERYOPEN = 0x0013;
+constexpr UINT WM_LBUTTONDBLCLK = 0x0203;
+constexpr UINT WM_RBUTTONDBLCLK = 0x0206;
+constexpr UINT WM_MBUTTONDOWN = 0x0207;
+constexpr UINT WM_MBUTTONDBLCLK = 0x0209;
+constexpr UINT SC_PREVWINDOW = 0xF050;
+/// WM_MOUSEACTIVATE's answers.
+constexpr LRESULT MA_ACTIVATE = 1;
+constexpr LRESULT MA_ACTIVATEANDEAT = 2;
+constexpr LRESULT MA_NOACTIVATE = 3;
+/// What WM_WINDOWPOSCHANGING offers a window (which may add SWP_ flags to keep
+/// its place, its size or its z-order) and WM_WINDOWPOSCHANGED reports; lParam
+/// points at it. SetWindowPos sends both, in that order, before the window's
+/// WM_MOVE and WM_SIZE; MoveWindow and ShowWindow send neither.
+constexpr UINT WM_WINDOWPOSCHANGING = 0x0046;
+struct WINDOWPOS {
+    HWND hwnd{nullptr};
+    HWND hwndInsertAfter{nullptr};
+    int x{0};
+    int y{0};
+    int cx{0};
+    int cy{0};
+    UINT flags{0};
+};
+/// A window's system menu: Restore, Move, Size, Minimize, Maximize, Close and
+/// Next Window, made on first use; `revert` makes it afresh.
+HMENU GetSystemMenu(HWND window, BOOL revert);
+/// What WM_NOTIFY's lParam points at: the control, its id and the notification code.
+struct NMHDR {
+    HWND hwndFrom{nullptr};
+    UINT_PTR idFrom{0};
+    int code{0};
+};
+namespace Win {
+/// The user's next drag of a window's border (the size-move loop that
+/// DefWindowProcW runs for SC_SIZE) ends at this size; the loop goes there
+/// in a few steps, each a SetWindowPos, between WM_ENTERSIZEMOVE and
+/// WM_EXITSIZEMOVE. Without it the loop ends where it began.
+void SetBorderDragTarget(int width, int height);
+} // namespace Win
 /// Terminal-session events of WM_WTSSESSION_CHANGE.
 constexpr WPARAM WTS_CONSOLE_CONNECT = 1;
 constexpr WPARAM WTS_CONSOLE_DISCONNECT = 2;

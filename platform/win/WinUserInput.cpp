@@ -3,15 +3,32 @@
 // the double-click time.
 
 #include "testing/Clock.h"
+#include "win/WinMenu.h"
 #include "win/WinUserState.h"
 
 #include <algorithm>
+#include <map>
+#include <optional>
+#include <utility>
 
 using namespace Win::Detail;
 
 namespace {
 constexpr UINT kDefaultDoubleClickMs = 500;
+// The steps of a border drag, as the mouse reports it moving.
+constexpr int kBorderDragSteps = 3;
+
+struct DragSize {
+    int cx;
+    int cy;
+};
+std::optional<DragSize> sBorderDragTarget;
+
+std::map<HWND, HMENU>& SystemMenus() {
+    static std::map<HWND, HMENU> menus;
+    return menus;
 }
+} // namespace
 
 BOOL ValidateRect(HWND window, const RECT* rect) {
     Window* w = Find(window);
@@ -50,22 +67,74 @@ BOOL RedrawWindow(HWND window, const RECT* rect, void*, UINT flags) {
 }
 
 BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int width, int height, UINT flags) {
-    RECT r{};
     if (!Find(window)) return FALSE;
-    if (!(flags & SWP_NOZORDER) && insertAfter != window) PlaceAfter(window, insertAfter);
+    WINDOWPOS position{window, insertAfter, x, y, width, height, flags};
+    SendMessageW(window, WM_WINDOWPOSCHANGING, 0, reinterpret_cast<LPARAM>(&position));
+    if (!Find(window, false)) return FALSE;
+    flags = position.flags;
+    if (!(flags & SWP_NOZORDER) && position.hwndInsertAfter != window) PlaceAfter(window, position.hwndInsertAfter);
+    RECT r{};
     GetWindowRect(window, &r);
     POINT origin{r.left, r.top};
     if (HWND parent = GetParent(window)) ScreenToClient(parent, &origin);
-    if (flags & SWP_NOMOVE) {
-        x = origin.x;
-        y = origin.y;
-    }
-    if (flags & SWP_NOSIZE) {
-        width = r.right - r.left;
-        height = r.bottom - r.top;
-    }
-    return MoveWindow(window, x, y, width, height, (flags & SWP_NOCOPYBITS) ? FALSE : TRUE);
+    position.x = (flags & SWP_NOMOVE) ? origin.x : position.x;
+    position.y = (flags & SWP_NOMOVE) ? origin.y : position.y;
+    position.cx = (flags & SWP_NOSIZE) ? r.right - r.left : position.cx;
+    position.cy = (flags & SWP_NOSIZE) ? r.bottom - r.top : position.cy;
+    SendMessageW(window, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&position));
+    if (!Find(window, false)) return FALSE;
+    return MoveWindow(window, position.x, position.y, position.cx, position.cy,
+                      (flags & SWP_NOCOPYBITS) ? FALSE : TRUE);
 }
+
+HMENU GetSystemMenu(HWND window, BOOL revert) {
+    if (!Find(window)) return nullptr;
+    HMENU& menu = SystemMenus()[window];
+    if (menu && revert) {
+        DestroyMenu(menu);
+        menu = nullptr;
+    }
+    if (menu) return menu;
+    menu = CreatePopupMenu();
+    struct Item {
+        UINT command;
+        const char16_t* text;
+    };
+    constexpr Item kItems[] = {{SC_RESTORE, u"&Restore"},   {SC_MOVE, u"&Move"},
+                               {SC_SIZE, u"&Size"},         {SC_MINIMIZE, u"Mi&nimize"},
+                               {SC_MAXIMIZE, u"Ma&ximize"}, {SC_CLOSE, u"&Close"},
+                               {SC_NEXTWINDOW, u"Nex&t"}};
+    for (const Item& item : kItems)
+        AppendMenuW(menu, MF_STRING, item.command, item.text);
+    return menu;
+}
+
+void Win::SetBorderDragTarget(int width, int height) {
+    sBorderDragTarget = DragSize{width, height};
+}
+
+namespace Win::Detail {
+
+// The modal loop of the user's drag of a window's border: the window hears
+// that the loop begins, gets each step of the size as the mouse moves, and
+// hears that it ends.
+void RunSizeMoveLoop(HWND window) {
+    const std::optional<DragSize> target = std::exchange(sBorderDragTarget, std::nullopt);
+    SendMessageW(window, WM_ENTERSIZEMOVE, 0, 0);
+    RECT r{};
+    if (target && GetWindowRect(window, &r)) {
+        const int width = r.right - r.left;
+        const int height = r.bottom - r.top;
+        for (int step = 1; step <= kBorderDragSteps && Find(window, false); ++step) {
+            const int w = width + (target->cx - width) * step / kBorderDragSteps;
+            const int h = height + (target->cy - height) * step / kBorderDragSteps;
+            SetWindowPos(window, nullptr, 0, 0, w, h, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        }
+    }
+    if (Find(window, false)) SendMessageW(window, WM_EXITSIZEMOVE, 0, 0);
+}
+
+} // namespace Win::Detail
 
 BOOL ScreenToClient(HWND window, LPPOINT point) {
     if (!point || !Find(window)) return FALSE;

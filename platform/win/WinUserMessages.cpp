@@ -360,6 +360,30 @@ void DeliverPointerOrKeys(const Testing::Input& input, HWND documentWindow) {
         PostMessageW(target, WM_MOUSEMOVE, 0, at(point));
         return;
     }
+    if (input.kind == Testing::InputKind::kWheel) {
+        HWND host = Win::FindLargestDrawnWindow(documentWindow);
+        if (!host) return;
+        POINT point{input.x, input.y};
+        if (input.atPoint) {
+            ClientToScreen(documentWindow, &point);
+        } else {
+            RECT r{};
+            GetWindowRect(host, &r);
+            point = {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+        }
+        // The wheel message goes to the window with the keyboard, which hands it
+        // to the window under the pointer; here that is the views' host.
+        constexpr int kWheelDelta = 120;
+        const WPARAM delta = WPARAM(uint32_t(uint16_t(int16_t(input.notches * kWheelDelta))) << 16);
+        PostMessageW(host, WM_MOUSEWHEEL, delta, at(point));
+        return;
+    }
+    if (input.kind == Testing::InputKind::kResizeWindow) {
+        // A press on the bottom-right corner of the border starts the drag.
+        Win::SetBorderDragTarget(input.width, input.height);
+        PostMessageW(documentWindow, WM_NCLBUTTONDOWN, WPARAM(HTBOTTOMRIGHT), 0);
+        return;
+    }
     if (input.kind == Testing::InputKind::kPress || input.kind == Testing::InputKind::kMove ||
         input.kind == Testing::InputKind::kRelease) {
         HWND host = Win::FindLargestDrawnWindow(documentWindow);

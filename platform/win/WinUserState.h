@@ -114,6 +114,8 @@ void ResetProcess();
 /// Puts the window just below `after` among its siblings; a null `after` puts
 /// it on top, HWND_BOTTOM (1) at the bottom. False when either is no sibling.
 bool PlaceAfter(HWND window, HWND after);
+/// The user's drag of the window's border, from WM_ENTERSIZEMOVE to WM_EXITSIZEMOVE.
+void RunSizeMoveLoop(HWND window);
 
 /// Copies text into a caller's buffer: at most maxCount - 1 characters and a NUL.
 /// Returns the number of characters copied.

@@ -984,9 +984,28 @@ LRESULT DefWindowProcW(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
     case WM_PAINT:
         ValidateRect(window, nullptr);
         return 0;
+    case WM_NCHITTEST:
+        return HTCLIENT;
+    case WM_NCACTIVATE:
+        return TRUE;
+    case WM_MOUSEACTIVATE:
+        return MA_ACTIVATE;
+    case WM_NCLBUTTONDOWN:
+        // A press on a sizing border starts the drag of that border.
+        if (LRESULT(wParam) >= HTLEFT && LRESULT(wParam) <= HTBOTTOMRIGHT)
+            SendMessageW(window, WM_SYSCOMMAND, SC_SIZE + (wParam - HTLEFT + 1), lParam);
+        return 0;
     case WM_SYSCOMMAND:
-        // The show-state commands of the system menu; the others are left alone.
+        // The show-state commands of the system menu, the border drag and Close;
+        // the others are left alone.
         switch (wParam & 0xFFF0) {
+        case SC_SIZE:
+        case SC_MOVE:
+            RunSizeMoveLoop(window);
+            break;
+        case SC_CLOSE:
+            SendMessageW(window, WM_CLOSE, 0, 0);
+            break;
         case SC_MAXIMIZE:
             ShowWindow(window, SW_SHOWMAXIMIZED);
             break;

@@ -3,18 +3,24 @@
 #include "app/COVMainFrame.h"
 #include "app/COVProApp.h"
 #include "app/KioskMode.h"
+#include "app/WindowList.h"
 #include "basekit/Directory.h"
+#include "commands/CustomMenuManager.h"
 #include "commands/status/NavigationBars.h"
 #include "commands/status/QuickFindBar.h"
 #include "commands/status/StatusToolbars.h"
 #include "docwindow/DocWindowServices.h"
 #include "docwindow/OVDocWindow.h"
 #include "docwindow/host/CTopLevelView.h"
+#include "entry/EntryServices.h"
 #include "ovengine/OVWindowModel.h"
 #include "platkit/XMLWindow.h"
+#include "platkit/XEvt.h"
+#include "platkit/XSound.h"
 #include "platkit/XResource.h"
 #include "scripting/ScriptRuntime.h"
 #include "ui/dialogs/ClassicDialogs.h"
+#include "win/WinMenu.h"
 #include "xtp/XTPCommandBars.h"
 #include "xtp/XTPCustomizeSheet.h"
 
@@ -33,6 +39,66 @@ constexpr uint32_t kSavedFindsControlFlags = 1;
 // Indexed commands share the prompt of their block.
 constexpr UINT kFirstIndexedCommand = 0x8000;
 constexpr UINT kLastIndexedCommand = 0xBFFF;
+
+// The last system command of any frame, its low four bits cleared.
+UINT sLastSysCommand = 0;
+// When a left-button click last activated a frame through its hit test.
+DWORD sLastClickActivation = 0;
+// A click outside the front window this soon after one that activated is not the
+// window's own.
+constexpr DWORD kClickActivationTicks = 60;
+constexpr int kActiveObjectField = 1;
+constexpr int kActiveObjectFinishesInput = 2;
+constexpr int kActiveObjectNonDataEntry = 5;
+constexpr int kActiveObjectExternal = 10;
+constexpr int kBarEditFocusGained = -7;
+constexpr int kBarEditFocusLost = -8;
+constexpr int kBarEditReturn = -4;
+constexpr UINT kAbortScriptMessage = WM_USER + 1;
+constexpr DWORD kHoverDefault = 0xFFFFFFFF;
+
+// The keys the frame hands to the views when it has the keyboard itself.
+constexpr WPARAM kForwardedKeys[] = {VK_SHIFT, VK_CONTROL, VK_PRIOR, VK_NEXT,  VK_END, VK_HOME, VK_LEFT,
+                                     VK_UP,    VK_RIGHT,   VK_DOWN,  VK_INSERT, VK_DELETE, VK_F1 + 1, VK_F1 + 2};
+
+bool IsForwardedKey(WPARAM key) {
+    if (key == VK_TAB) return ::GetKeyState(VK_CONTROL) < 0;
+    return std::find(std::begin(kForwardedKeys), std::end(kForwardedKeys), key) != std::end(kForwardedKeys);
+}
+
+// Whether a press or double click waits in the queue for the window or a window inside it.
+bool HasWaitingClickFor(HWND frame) {
+    for (UINT message : {WM_LBUTTONDOWN, WM_LBUTTONDBLCLK, WM_RBUTTONDOWN, WM_RBUTTONDBLCLK, WM_MBUTTONDOWN,
+                         WM_MBUTTONDBLCLK}) {
+        MSG waiting{};
+        if (!::PeekMessageW(&waiting, nullptr, message, message, PM_NOREMOVE)) continue;
+        for (HWND w = waiting.hwnd; w; w = ::GetParent(w))
+            if (w == frame) return true;
+    }
+    return false;
+}
+
+ScriptRuntime* Runtime() {
+    return ::GetScriptRuntime();
+}
+
+bool IsScriptRunning() {
+    const ScriptRuntime* runtime = Runtime();
+    return runtime && runtime->IsRunning();
+}
+
+bool IsScriptPaused() {
+    const ScriptRuntime* runtime = Runtime();
+    return runtime && runtime->IsPaused();
+}
+
+COVMainFrame* MainFrame() {
+    return dynamic_cast<COVMainFrame*>(AfxGetMainWnd());
+}
+
+bool IsLeftButtonDown() {
+    return ::GetKeyState(VK_LBUTTON) < 0;
+}
 
 // Set once the first frame built its bars.
 const char16_t* sCommandBarStateKey = nullptr;
@@ -70,6 +136,34 @@ ON_WM_CLOSE()
 ON_WM_DESTROY()
 ON_WM_TIMER()
 ON_MESSAGE(WM_SIZE, OnSizeMessage)
+ON_MESSAGE(WM_ERASEBKGND, OnEraseBackground)
+ON_MESSAGE(WM_CHILDACTIVATE, OnChildActivate)
+ON_MESSAGE(WM_SYSCOMMAND, OnSysCommand)
+ON_MESSAGE(WM_KEYDOWN, OnKeyDownMessage)
+ON_MESSAGE(WM_KEYUP, OnKeyUpMessage)
+ON_MESSAGE(WM_CHAR, OnCharMessage)
+ON_MESSAGE(WM_SYSKEYDOWN, OnSysKeyDownMessage)
+ON_MESSAGE(WM_SYSKEYUP, OnSysKeyUpMessage)
+ON_MESSAGE(WM_WINDOWPOSCHANGING, OnWindowPosChanging)
+ON_MESSAGE(WM_WINDOWPOSCHANGED, OnWindowPosChanged)
+ON_MESSAGE(WM_NCLBUTTONDOWN, OnNcLButtonDown)
+ON_MESSAGE(WM_NCLBUTTONDBLCLK, OnNcLButtonDblClk)
+ON_MESSAGE(WM_NCHITTEST, OnNcHitTest)
+ON_MESSAGE(WM_NCACTIVATE, OnNcActivate)
+ON_MESSAGE(WM_MDIACTIVATE, OnMDIActivate)
+ON_MESSAGE(WM_MOUSEACTIVATE, OnMouseActivate)
+ON_MESSAGE(WM_COMMANDHELP, OnCommandHelp)
+ON_MESSAGE(WM_GETMINMAXINFO, OnGetMinMaxInfo)
+ON_MESSAGE(WM_QUERYOPEN, OnQueryOpen)
+ON_MESSAGE(WM_MOVE, OnMoveMessage)
+ON_MESSAGE(WM_ENTERSIZEMOVE, OnEnterSizeMove)
+ON_MESSAGE(WM_EXITSIZEMOVE, OnExitSizeMove)
+ON_MESSAGE(WM_MOUSEMOVE, OnMouseMoveMessage)
+ON_MESSAGE(WM_MOUSELEAVE, OnMouseLeaveMessage)
+ON_MESSAGE(WM_MOUSEWHEEL, OnMouseWheelMessage)
+ON_MESSAGE(WM_INITMENUPOPUP, OnInitMenuPopup)
+ON_MESSAGE(WM_NOTIFY, OnNotifyMessage)
+ON_UPDATE_COMMAND_UI_RANGE(SC_SIZE, SC_RESTORE, OnUpdateSysCommand)
 ON_MESSAGE(WM_XTP_CREATECONTROL, OnCreateControl)
 ON_MESSAGE(WM_XTP_CUSTOMIZATION_END, OnCustomizationEnd)
 ON_COMMAND(OVDocFrameWnd::kCustomizeToolbarsCommand, OnCustomizeToolbars)
@@ -87,6 +181,7 @@ OVDocFrameWnd::OVDocFrameWnd()
     if (!sFirstFrameMade) {
         sFirstFrameMade = true;
         sFirstFrameTick = ::GetTickCount();
+        sLastClickActivation = sFirstFrameTick;
     }
 }
 
@@ -426,15 +521,41 @@ void OVDocFrameWnd::OnDestroy() {
 
 // Geometry
 
-LRESULT OVDocFrameWnd::OnSizeMessage(WPARAM, LPARAM lParam) {
-    auto* main = dynamic_cast<COVMainFrame*>(AfxGetMainWnd());
-    if (main && main->GetSizeMoveState() == SizeMoveState::kMoving)
-        main->SetSizeMoveState(SizeMoveState::kDocumentResized);
+LRESULT OVDocFrameWnd::OnSizeMessage(WPARAM type, LPARAM lParam) {
+    OVDocWindow* window = GetDocWindow();
+    if (window) window->IndicateNotIdle();
+    const bool shown = ::IsWindowVisible(GetSafeHwnd());
+    if (shown && (type == SIZE_RESTORED || type == SIZE_MAXIMIZED) && mSizeBox && mSizeBox->GetSafeHwnd()) {
+        // The size box keeps to the bottom-right corner, and drags only a
+        // restored window that may be resized.
+        RECT client{};
+        GetClientRect(&client);
+        RECT box{};
+        ::GetWindowRect(mSizeBox->GetSafeHwnd(), &box);
+        const int side = box.right - box.left;
+        ::MoveWindow(mSizeBox->GetSafeHwnd(), client.right - side, client.bottom - side, side, side, TRUE);
+        const Quarn::OVWindowModel* model = GetWindowModel();
+        ::EnableWindow(mSizeBox->GetSafeHwnd(), type == SIZE_RESTORED && model &&
+                                                   model->HasStyle(kResizableStyle) && !IsKioskModeOn());
+    }
     const LRESULT result = Default();
     // The host fills the client area until the bars above it take their share.
     if (mHostView && mHostView->GetSafeHwnd())
         ::MoveWindow(mHostView->GetSafeHwnd(), 0, 0, int(lParam & 0xFFFF), int((lParam >> 16) & 0xFFFF),
                      TRUE);
+    // The model's own minimise and show move the frame again; those sizes are theirs.
+    static bool sTellingModel = false;
+    if (Quarn::OVWindowModel* model = GetWindowModel(); model && !sTellingModel) {
+        const struct Telling {
+            Telling() { sTellingModel = true; }
+            ~Telling() { sTellingModel = false; }
+        } telling;
+        if (type == SIZE_MINIMIZED) {
+            if (!model->IsMinimized()) model->MinimizeWindow();
+        } else if (model->IsMinimized()) {
+            model->ShowWindow();
+        }
+    }
     return result;
 }
 
@@ -522,4 +643,511 @@ void OVDocFrameWnd::OnSetPreviewMode(BOOL preview) {
 void OVDocFrameWnd::RecalcLayout() {
     if (!mCustomizing) return;
     if (OVDocWindow* window = GetDocWindow()) window->RefreshWindowLayout();
+}
+
+// Activation, stacking and the size trigger
+
+UINT OVDocFrameWnd::GetLastSysCommand() {
+    return sLastSysCommand;
+}
+
+bool OVDocFrameWnd::IsScriptPausedElsewhere() const {
+    const ScriptRuntime* runtime = Runtime();
+    if (!runtime || !runtime->IsPaused()) return false;
+    const Quarn::OVWindowModel* paused = runtime->GetPausedWindow();
+    const Quarn::OVWindowModel* model = GetWindowModel();
+    return paused && model && paused != model;
+}
+
+bool OVDocFrameWnd::CanActivateFrame(bool) {
+    // The program has no pending activation of its own: only a paused script's
+    // window keeps the others back.
+    return !IsScriptPausedElsewhere();
+}
+
+LRESULT OVDocFrameWnd::OnChildActivate(WPARAM, LPARAM) {
+    if (mSwallowNextActivate || !CanActivateFrame(true)) {
+        mSwallowNextActivate = 0;
+        return 0;
+    }
+    const Quarn::OVWindowModel* model = GetWindowModel();
+    if (model && !model->IsValidActiveDocWindow()) return 0;
+    const LRESULT result = Default();
+    if (sLastSysCommand == SC_CLOSE) {
+        if (::IsIconic(GetSafeHwnd())) PostMessage(WM_MDIACTIVATE, 0, reinterpret_cast<LPARAM>(GetSafeHwnd()));
+        PostMessage(WM_NCACTIVATE, TRUE, 0);
+    }
+    return result;
+}
+
+LRESULT OVDocFrameWnd::OnNcActivate(WPARAM, LPARAM) {
+    Default();
+    return TRUE;
+}
+
+LRESULT OVDocFrameWnd::OnMDIActivate(WPARAM wParam, LPARAM lParam) {
+    if (!CanActivateFrame(true)) return 0;
+    const HWND deactivated = reinterpret_cast<HWND>(wParam);
+    const HWND activated = reinterpret_cast<HWND>(lParam);
+    const HWND self = GetSafeHwnd();
+    const ScriptRuntime* runtime = Runtime();
+    if (runtime && runtime->IsTrulyPaused()) {
+        Quarn::OVWindowModel* paused = runtime->GetPausedWindow();
+        if ((deactivated && WindowModelFromHWND(deactivated) == paused) ||
+            (activated && activated != self && WindowModelFromHWND(activated) != paused && paused))
+            return 0;
+    }
+    OVDocWindow* window = GetDocWindow();
+    if (window && !window->HasStyle(kClosableStyle))
+        ::EnableMenuItem(::GetSystemMenu(self, FALSE), SC_CLOSE, MF_BYCOMMAND | MF_GRAYED);
+    const bool activating = activated == self;
+    if (window && deactivated == self && !activating) {
+        if (Quarn::ActiveObjectBase* active = window->GetActiveObject()) {
+            if (active->GetKind() == kActiveObjectNonDataEntry) (void)active->ExitNonDataEntry();
+            if (active->GetKind() == kActiveObjectFinishesInput) active->FinishInput();
+        }
+    }
+    const Quarn::OVWindowModel* activatedModel = activated ? WindowModelFromHWND(activated) : nullptr;
+    if (activated && (!activatedModel || !activatedModel->IsValidActiveDocWindow())) return Default();
+    if (activating && window && ::IsWindowVisible(self)) {
+        const Quarn::ActiveObjectBase* active = window->GetActiveObject();
+        if (!active || active->GetKind() != kActiveObjectExternal) ::SetFocus(GetSafeHwnd());
+    }
+    return Default();
+}
+
+LRESULT OVDocFrameWnd::OnMouseActivate(WPARAM, LPARAM) {
+    const Quarn::OVWindowModel* model = GetWindowModel();
+    if (model && !model->IsValidActiveDocWindow()) return MA_NOACTIVATE;
+    if (mBarEditHasFocus) {
+        ::SetFocus(GetSafeHwnd());
+        return MA_ACTIVATEANDEAT;
+    }
+    return Default();
+}
+
+LRESULT OVDocFrameWnd::OnNcLButtonDown(WPARAM hit, LPARAM) {
+    const Quarn::OVWindowModel* model = GetWindowModel();
+    if (model && (!model->IsValidActiveDocWindow() || model->GetChildCardWindow())) return 0;
+    if (hit == HTSYSMENU || hit == HTMENU) mSysMenuClick = 1;
+    if (LRESULT(hit) == HTMINBUTTON && model && !model->HasStyle(kMinimizableStyle)) return 0;
+    Default();
+    return TRUE;
+}
+
+LRESULT OVDocFrameWnd::OnNcLButtonDblClk(WPARAM hit, LPARAM) {
+    const Quarn::OVWindowModel* model = GetWindowModel();
+    if (model && model->GetChildCardWindow()) return 0;
+    if (hit == HTSYSMENU || hit == HTMENU) mSysMenuClick = 1;
+    return Default();
+}
+
+LRESULT OVDocFrameWnd::OnNcHitTest(WPARAM, LPARAM lParam) {
+    const Quarn::OVWindowModel* model = GetWindowModel();
+    if (IsScriptPausedElsewhere()) return HTNOWHERE;
+    // A classic modal dialog holds every click, and a click elsewhere brings the program forward.
+    if (GetClassicModalDepth() > 0) {
+        if (IsLeftButtonDown())
+            if (CWnd* main = AfxGetMainWnd()) main->BringWindowToTop();
+        return HTERROR;
+    }
+    Quarn::OVWindowModel* front = GetFrontWindowModel();
+    const bool mayTakeInput = model && !model->GetChildCardWindow();
+    if (IsScriptRunning() || IsScriptPaused() || !mayTakeInput) {
+        const ScriptRuntime* runtime = Runtime();
+        const bool scriptWindow = runtime && model && (runtime->GetPausedWindow() == model || front == model);
+        if (!(::IsWindowVisible(GetSafeHwnd()) && mayTakeInput && scriptWindow)) return HTNOWHERE;
+        const LRESULT hit = Default();
+        return hit == HTMINBUTTON ? HTNOWHERE : hit;
+    }
+    LRESULT hit = Default();
+    if (IsLeftButtonDown() && front) {
+        if (!::GetFocus()) ::SetFocus(GetSafeHwnd());
+        if (front != model && HasModelessDialog()) hit = HTNOWHERE;
+        sLastClickActivation = ::GetTickCount();
+    } else if (hit == HTMINBUTTON && front && !front->HasStyle(kMinimizableStyle)) {
+        hit = HTNOWHERE;
+    }
+    (void)lParam;
+    if (hit == HTCLIENT) mSysMenuClick = 0;
+    return hit;
+}
+
+LRESULT OVDocFrameWnd::OnWindowPosChanging(WPARAM, LPARAM lParam) {
+    auto* position = reinterpret_cast<WINDOWPOS*>(lParam);
+    if (!position) return Default();
+    if (!CanActivateFrame(true)) {
+        position->flags |= SWP_NOZORDER;
+        return 0;
+    }
+    // A click on this window while a script runs in another must not bring it
+    // forward; its activation that follows is swallowed.
+    const ScriptRuntime* runtime = Runtime();
+    const Quarn::OVWindowModel* model = GetWindowModel();
+    if (runtime && runtime->IsRunning() && model && GetFrontWindowModel() != model &&
+        HasWaitingClickFor(GetSafeHwnd())) {
+        mSwallowNextActivate = 1;
+        position->flags |= SWP_NOZORDER | SWP_NOACTIVATE;
+        return 0;
+    }
+    if (OVDocWindow* window = GetDocWindow()) {
+        window->IndicateNotIdle();
+        if (mZOrderByCode) {
+            mZOrderByCode = 0;
+        } else if (::IsWindowVisible(GetSafeHwnd()) && (!model->IsValidActiveDocWindow() || IsScriptPausedElsewhere())) {
+            position->flags |= SWP_NOZORDER;
+        }
+    }
+    return Default();
+}
+
+void OVDocFrameWnd::KeepBelowFloatingWindows() {
+    OVDocWindow* window = GetDocWindow();
+    if (!window) return;
+    const HWND self = GetSafeHwnd();
+    if (!window->IsFloatingWindow()) {
+        // Floating and dialog-style windows of other document windows stay above this one.
+        HWND lastFloating = nullptr;
+        HWND lastDialog = nullptr;
+        for (HWND w = ::GetWindow(self, GW_HWNDPREV); w; w = ::GetWindow(w, GW_HWNDPREV)) {
+            const Quarn::OVWindowModel* other = WindowModelFromHWND(w);
+            if (!other) continue;
+            if (other->IsDialogWindow())
+                lastDialog = lastDialog ? lastDialog : w;
+            else if (other->IsFloatingWindow())
+                lastFloating = lastFloating ? lastFloating : w;
+        }
+        const HWND behind = !window->IsDialogWindow() && lastDialog ? lastDialog : lastFloating;
+        if (behind) {
+            mZOrderByCode = 1;
+            ::SetWindowPos(self, behind, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+            CloseFrontWindowPopup(0);
+        }
+        return;
+    }
+    // A floating window under one that is not comes back to the top.
+    for (HWND w = ::GetWindow(self, GW_HWNDPREV); w; w = ::GetWindow(w, GW_HWNDPREV)) {
+        const Quarn::OVWindowModel* other = WindowModelFromHWND(w);
+        if (other && !other->IsFloatingWindow()) {
+            mZOrderByCode = 1;
+            ::SetWindowPos(self, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+            break;
+        }
+    }
+}
+
+void OVDocFrameWnd::FireSizeTrigger() {
+    if (Quarn::OVWindowModel* model = GetWindowModel()) model->CallScriptTrigger(kSizeTrigger, kSizeTriggerFlags);
+}
+
+LRESULT OVDocFrameWnd::OnWindowPosChanged(WPARAM, LPARAM lParam) {
+    if (!CanActivateFrame(true)) return 0;
+    const LRESULT result = Default();
+    const auto* position = reinterpret_cast<const WINDOWPOS*>(lParam);
+    OVDocWindow* window = GetDocWindow();
+    if (window) window->IndicateNotIdle();
+    if (!position) return result;
+    const bool keepsSize = (position->flags & SWP_NOSIZE) && mLastFrameWidth && mLastFrameHeight;
+    if (!window || !window->GetLayout()) {
+        if (!keepsSize) {
+            mLastFrameWidth = position->cx;
+            mLastFrameHeight = position->cy;
+        }
+        return result;
+    }
+    if (!(position->flags & SWP_NOZORDER)) KeepBelowFloatingWindows();
+    if (position->cx == mLastFrameWidth && position->cy == mLastFrameHeight) return result;
+    if (::IsIconic(GetSafeHwnd()) || keepsSize) return result;
+    // A drag of the border runs the trigger once, when the drag ends.
+    COVMainFrame* main = MainFrame();
+    if (main && main->GetSizeMoveState() != SizeMoveState::kIdle)
+        main->SetSizeMoveState(SizeMoveState::kDocumentResized);
+    else
+        FireSizeTrigger();
+    mLastFrameWidth = position->cx;
+    mLastFrameHeight = position->cy;
+    return result;
+}
+
+LRESULT OVDocFrameWnd::OnMoveMessage(WPARAM, LPARAM) {
+    const LRESULT result = Default();
+    if (::IsWindowVisible(GetSafeHwnd()))
+        if (OVDocWindow* window = GetDocWindow()) window->NoteWindowMoved();
+    return result;
+}
+
+LRESULT OVDocFrameWnd::OnEnterSizeMove(WPARAM, LPARAM) {
+    const LRESULT result = Default();
+    if (COVMainFrame* main = MainFrame()) main->SetSizeMoveState(SizeMoveState::kMoving);
+    return result;
+}
+
+LRESULT OVDocFrameWnd::OnExitSizeMove(WPARAM, LPARAM) {
+    const LRESULT result = Default();
+    COVMainFrame* main = MainFrame();
+    if (!main) return result;
+    const bool resized = main->GetSizeMoveState() == SizeMoveState::kDocumentResized;
+    main->SetSizeMoveState(SizeMoveState::kIdle);
+    if (resized) FireSizeTrigger();
+    return result;
+}
+
+LRESULT OVDocFrameWnd::OnGetMinMaxInfo(WPARAM, LPARAM) {
+    BOOL maximized = FALSE;
+    const CMDIFrameWnd* mdiFrame = GetMDIFrame();
+    const CMDIChildWnd* active = mdiFrame ? mdiFrame->MDIGetActive(&maximized) : nullptr;
+    if ((active != this || !maximized) && sLastSysCommand == SC_SIZE && !IsLeftButtonDown()) sLastSysCommand = 0;
+    return Default();
+}
+
+LRESULT OVDocFrameWnd::OnQueryOpen(WPARAM, LPARAM) {
+    if (XMLWindow* record = GetXMLWindow()) record->ShowWindow();
+    return Default();
+}
+
+// System commands
+
+LRESULT OVDocFrameWnd::OnSysCommand(WPARAM wParam, LPARAM lParam) {
+    const UINT command = UINT(wParam) & 0xFFF0;
+    sLastSysCommand = command;
+    CloseFrontWindowPopup(0);
+    const Quarn::OVWindowModel* model = GetWindowModel();
+    const auto has = [model](uint32_t style) { return model && model->HasStyle(style); };
+    const bool scriptBusy = IsScriptRunning() || IsScriptPaused();
+    const auto refuse = [] {
+        XSound::SysBeep(1);
+        return LRESULT(0);
+    };
+    switch (command) {
+    case SC_MINIMIZE:
+        if (HasModelessDialog() || IsScriptPaused() || !has(kMinimizableStyle)) return refuse();
+        break;
+    case SC_MAXIMIZE:
+        if (!has(kMaximizableStyle)) return refuse();
+        break;
+    case SC_NEXTWINDOW:
+    case SC_PREVWINDOW:
+        if (HasModelessDialog() || scriptBusy) return refuse();
+        break;
+    case SC_CLOSE: {
+        const ScriptRuntime* runtime = Runtime();
+        if ((runtime && runtime->IsTriggerAutoPaused()) || !has(kClosableStyle)) return refuse();
+        if (CustomMenuManager::Instance().ExecuteOverride(GetWindowModel(), kCloseCommand)) return 0;
+        break;
+    }
+    default:
+        break;
+    }
+    const HWND self = GetSafeHwnd();
+    const bool kiosk = IsKioskModeOn();
+    if (command == SC_RESTORE) {
+        if (XMLWindow* record = GetXMLWindow()) record->ShowWindow();
+        if (kiosk) ShowWindow(SW_SHOW);
+        if (!::IsIconic(self) && !has(kMaximizableStyle)) return 0;
+    } else if (command == SC_MINIMIZE && kiosk) {
+        ShowWindow(SW_HIDE);
+        return 0;
+    } else if (kiosk && !::IsWindowVisible(self)) {
+        ShowWindow(SW_SHOW);
+    }
+    if (command == SC_MINIMIZE && ::IsZoomed(self)) SendMessage(WM_SYSCOMMAND, SC_RESTORE, 0);
+    if (command == SC_NEXTWINDOW && ActivateNextDocumentWindow()) return 0;
+    if (command == SC_PREVWINDOW && ActivatePreviousDocumentWindow()) return 0;
+    const bool stillHere = ::IsWindow(self);
+    const LRESULT result = stillHere ? Default() : 0;
+    (void)lParam;
+    if (command == SC_MINIMIZE && ::IsWindow(self)) PostMessage(WM_COMMAND, kArrangeIconsCommand, 0);
+    return result;
+}
+
+bool OVDocFrameWnd::ActivateNextDocumentWindow() {
+    const Quarn::OVWindowModel* model = GetWindowModel();
+    const HWND self = GetSafeHwnd();
+    if (!model || ::IsZoomed(self) || ::IsIconic(self)) return false;
+    if (model->IsFloatingWindow()) {
+        HWND lowestFloating = nullptr;
+        for (HWND w = ::GetWindow(self, GW_HWNDFIRST); w; w = ::GetWindow(w, GW_HWNDNEXT)) {
+            const Quarn::OVWindowModel* other = WindowModelFromHWND(w);
+            if (!other || !other->IsFloatingWindow()) break;
+            lowestFloating = w;
+        }
+        if (!lowestFloating || lowestFloating == self) return false;
+        mZOrderByCode = 1;
+        ::SetWindowPos(self, lowestFloating, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    } else {
+        if (!model->HasStyle(kCyclingStyle)) return false;
+        if (model->GetChildCardWindow()) mZOrderByCode = 1;
+        mZOrderByCode = 1;
+        ::SetWindowPos(self, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    }
+    for (HWND w = ::GetWindow(self, GW_HWNDFIRST); w; w = ::GetWindow(w, GW_HWNDNEXT)) {
+        if (!WindowModelFromHWND(w) || !::IsWindowVisible(w)) continue;
+        if (w != self)
+            if (XMLWindow* record = XMLWindow::GetWindowPtr(w)) record->SelectWindow();
+        break;
+    }
+    return true;
+}
+
+bool OVDocFrameWnd::ActivatePreviousDocumentWindow() {
+    const HWND self = GetSafeHwnd();
+    HWND lowest = nullptr;
+    for (HWND w = ::GetWindow(self, GW_HWNDFIRST); w; w = ::GetWindow(w, GW_HWNDNEXT))
+        if (WindowModelFromHWND(w) && ::IsWindowVisible(w)) lowest = w;
+    if (!lowest) return false;
+    const Quarn::OVWindowModel* model = WindowModelFromHWND(lowest);
+    if (!model->IsFloatingWindow() && !model->HasStyle(kCyclingStyle)) return true;
+    mZOrderByCode = 1;
+    ::SetWindowPos(self, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    if (XMLWindow* record = XMLWindow::GetWindowPtr(lowest)) record->SelectWindow();
+    return true;
+}
+
+void OVDocFrameWnd::PrepareSystemMenu(HMENU menu) {
+    const Quarn::OVWindowModel* model = GetWindowModel();
+    const HWND self = GetSafeHwnd();
+    const auto enable = [menu](UINT command, bool on) {
+        ::EnableMenuItem(menu, command, MF_BYCOMMAND | (on ? MF_ENABLED : MF_GRAYED));
+    };
+    if (IsScriptRunning()) {
+        enable(SC_NEXTWINDOW, false);
+    } else if (IsScriptPaused()) {
+        enable(SC_MINIMIZE, false);
+        enable(SC_NEXTWINDOW, false);
+    } else {
+        enable(SC_NEXTWINDOW, !(model && model->IsDialogWindow()));
+        if (!::IsIconic(self)) {
+            if (model) {
+                enable(SC_MAXIMIZE, model->HasStyle(kMaximizableStyle));
+                enable(SC_MINIMIZE, model->HasStyle(kMinimizableStyle));
+                enable(SC_CLOSE, model->HasStyle(kClosableStyle));
+            } else {
+                enable(SC_MINIMIZE, true);
+            }
+        }
+        if (::IsZoomed(self)) {
+            enable(SC_RESTORE, true);
+            enable(SC_SIZE, false);
+            enable(SC_MOVE, false);
+            enable(SC_MAXIMIZE, false);
+        }
+    }
+}
+
+LRESULT OVDocFrameWnd::OnInitMenuPopup(WPARAM wParam, LPARAM lParam) {
+    const auto menu = reinterpret_cast<HMENU>(wParam);
+    if (menu && menu == ::GetSystemMenu(GetSafeHwnd(), FALSE)) PrepareSystemMenu(menu);
+    (void)lParam;
+    return Default();
+}
+
+void OVDocFrameWnd::OnUpdateSysCommand(CCmdUI* commandUI) {
+    const Quarn::OVWindowModel* model = GetWindowModel();
+    const HWND self = GetSafeHwnd();
+    const bool maximized = ::IsZoomed(self);
+    const auto has = [model](uint32_t style) { return model && model->HasStyle(style); };
+    switch (commandUI->m_nID) {
+    case SC_SIZE:
+    case SC_MOVE:
+        commandUI->Enable(!maximized && has(kResizableStyle));
+        break;
+    case SC_MINIMIZE:
+        commandUI->Enable(!IsScriptPaused() && !::IsIconic(self) && has(kMinimizableStyle));
+        break;
+    case SC_MAXIMIZE:
+        commandUI->Enable(!maximized && has(kMaximizableStyle));
+        break;
+    case SC_NEXTWINDOW:
+    case SC_PREVWINDOW:
+        commandUI->Enable(!IsScriptRunning() && !IsScriptPaused());
+        break;
+    case SC_CLOSE:
+        commandUI->Enable(has(kClosableStyle));
+        break;
+    case SC_RESTORE:
+        commandUI->Enable(maximized && has(kMaximizableStyle));
+        break;
+    default:
+        break;
+    }
+}
+
+// Keys
+
+LRESULT OVDocFrameWnd::OnKeyDownMessage(WPARAM key, LPARAM lParam) {
+    if (::IsIconic(GetSafeHwnd())) return 0;
+    if (mHostView && IsForwardedKey(key)) mHostView->HandleKeyboardMessage(WM_KEYDOWN, key, lParam);
+    return 0;
+}
+
+LRESULT OVDocFrameWnd::OnKeyUpMessage(WPARAM key, LPARAM lParam) {
+    const ScriptRuntime* runtime = Runtime();
+    if (runtime && runtime->IsRunning()) {
+        if (key == VK_ESCAPE && runtime->AllowAbort())
+            if (CWnd* main = AfxGetMainWnd()) ::PostMessageW(main->GetSafeHwnd(), kAbortScriptMessage, 0, 0);
+        return 0;
+    }
+    if (::IsIconic(GetSafeHwnd())) return 0;
+    if (mHostView && IsForwardedKey(key)) mHostView->HandleKeyboardMessage(WM_KEYUP, key, lParam);
+    return 0;
+}
+
+LRESULT OVDocFrameWnd::OnCharMessage(WPARAM character, LPARAM lParam) {
+    if (!::IsIconic(GetSafeHwnd()) && mHostView) mHostView->HandleKeyboardMessage(WM_CHAR, character, lParam);
+    return 0;
+}
+
+LRESULT OVDocFrameWnd::OnSysKeyDownMessage(WPARAM key, LPARAM lParam) {
+    if (mHostView) mHostView->HandleKeyboardMessage(WM_SYSKEYDOWN, key, lParam);
+    return Default();
+}
+
+LRESULT OVDocFrameWnd::OnSysKeyUpMessage(WPARAM key, LPARAM lParam) {
+    if (mHostView) mHostView->HandleKeyboardMessage(WM_SYSKEYUP, key, lParam);
+    return Default();
+}
+
+// Mouse
+
+LRESULT OVDocFrameWnd::OnMouseMoveMessage(WPARAM, LPARAM) {
+    if (mCustomizing) return 0;
+    XEvt::FixCursor();
+    AdjustCursorForWindow(GetXMLWindow());
+    if (!mMouseTracking) {
+        TRACKMOUSEEVENT request;
+        request.dwFlags = TME_LEAVE;
+        request.hwndTrack = GetSafeHwnd();
+        request.dwHoverTime = kHoverDefault;
+        if (::TrackMouseEvent(&request)) mMouseTracking = 1;
+    }
+    return 0;
+}
+
+LRESULT OVDocFrameWnd::OnMouseLeaveMessage(WPARAM, LPARAM) {
+    mMouseTracking = 0;
+    POINT cursor{};
+    if (!::GetCapture() && ::GetCursorPos(&cursor)) {
+        XEvt::FixCursor();
+        AdjustCursorForWindow(GetFrontAppWindow(true));
+    }
+    return 0;
+}
+
+LRESULT OVDocFrameWnd::OnMouseWheelMessage(WPARAM wParam, LPARAM lParam) {
+    if (!mHostView || !mHostView->GetSafeHwnd()) return 0;
+    RECT host{};
+    ::GetWindowRect(mHostView->GetSafeHwnd(), &host);
+    const POINT point{int16_t(uint16_t(uint32_t(lParam) & 0xFFFF)), int16_t(uint16_t((uint32_t(lParam) >> 16) & 0xFFFF))};
+    if (point.x >= host.left && point.x < host.right && point.y >= host.top && point.y < host.bottom)
+        mHostView->SendMessage(WM_MOUSEWHEEL, wParam, lParam);
+    return 0;
+}
+
+LRESULT OVDocFrameWnd::OnNotifyMessage(WPARAM wParam, LPARAM lParam) {
+    const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+    if (!header || UINT(wParam) != kBarEditControl) return Default();
+    if (header->code == kBarEditFocusGained) mBarEditHasFocus = true;
+    if (header->code == kBarEditFocusLost) mBarEditHasFocus = false;
+    if (header->code == kBarEditReturn) ::SetFocus(GetSafeHwnd());
+    return 0;
 }

@@ -34,9 +34,20 @@ class OVDocFrameWnd : public XMDIWindow, public CXTPOffice2007FrameHook {
     DECLARE_DYNCREATE(OVDocFrameWnd)
 public:
     /// Window-model styles the frame's window style follows.
+    static constexpr uint32_t kCyclingStyle = 0x2;
     static constexpr uint32_t kCardStyle = 0x8;
     static constexpr uint32_t kResizableStyle = 0x200;
+    static constexpr uint32_t kClosableStyle = 0x10000;
+    static constexpr uint32_t kMinimizableStyle = 0x20000;
     static constexpr uint32_t kMaximizableStyle = 0x40000;
+    /// The window's size trigger, run when the user changed its size.
+    static constexpr int32_t kSizeTrigger = 111;
+    static constexpr uint32_t kSizeTriggerFlags = 0x40000;
+    /// Posted to itself after a minimise: the icons line up again.
+    static constexpr UINT kArrangeIconsCommand = 57649;
+    static constexpr UINT kCloseCommand = 57602;
+    /// The command bars' control whose keyboard focus the frame follows.
+    static constexpr UINT kBarEditControl = 59523;
     /// The number of the frame's own accelerator table in the resource module.
     static constexpr uint32_t kFrameAcceleratorTable = 1;
     /// The toolbars, by their resource numbers.
@@ -122,7 +133,52 @@ public:
     void OnSetPreviewMode(BOOL preview);
     void RecalcLayout();
 
+    /// False while another window must come first: a script paused in another window.
+    bool CanActivateFrame(bool notify);
+    /// Next and Previous Window of the system menu; false when the frame declines.
+    bool ActivateNextDocumentWindow();
+    bool ActivatePreviousDocumentWindow();
+    /// Whether the frame swallows the next activation (a click meant for it
+    /// while a script ran elsewhere).
+    bool WillSwallowNextActivate() const { return mSwallowNextActivate != 0; }
+    bool IsTrackingMouse() const { return mMouseTracking != 0; }
+    bool HasBarEditFocus() const { return mBarEditHasFocus; }
+    /// The size the size trigger last saw.
+    SIZE GetLastFrameSize() const { return {mLastFrameWidth, mLastFrameHeight}; }
+    /// The last system command (its low four bits cleared), process-wide.
+    static UINT GetLastSysCommand();
+
     LRESULT OnCreateMessage(WPARAM, LPARAM);
+    LRESULT OnEraseBackground(WPARAM, LPARAM) { return TRUE; }
+    LRESULT OnChildActivate(WPARAM, LPARAM);
+    LRESULT OnSysCommand(WPARAM, LPARAM);
+    LRESULT OnKeyDownMessage(WPARAM, LPARAM);
+    LRESULT OnKeyUpMessage(WPARAM, LPARAM);
+    LRESULT OnCharMessage(WPARAM, LPARAM);
+    LRESULT OnSysKeyDownMessage(WPARAM, LPARAM);
+    LRESULT OnSysKeyUpMessage(WPARAM, LPARAM);
+    LRESULT OnWindowPosChanging(WPARAM, LPARAM);
+    LRESULT OnWindowPosChanged(WPARAM, LPARAM);
+    LRESULT OnNcLButtonDown(WPARAM, LPARAM);
+    LRESULT OnNcLButtonDblClk(WPARAM, LPARAM);
+    LRESULT OnNcHitTest(WPARAM, LPARAM);
+    LRESULT OnNcActivate(WPARAM, LPARAM);
+    LRESULT OnMDIActivate(WPARAM, LPARAM);
+    LRESULT OnMouseActivate(WPARAM, LPARAM);
+    LRESULT OnCommandHelp(WPARAM, LPARAM) { return 0; }
+    LRESULT OnGetMinMaxInfo(WPARAM, LPARAM);
+    LRESULT OnQueryOpen(WPARAM, LPARAM);
+    LRESULT OnMoveMessage(WPARAM, LPARAM);
+    LRESULT OnEnterSizeMove(WPARAM, LPARAM);
+    LRESULT OnExitSizeMove(WPARAM, LPARAM);
+    LRESULT OnMouseMoveMessage(WPARAM, LPARAM);
+    LRESULT OnMouseLeaveMessage(WPARAM, LPARAM);
+    LRESULT OnMouseWheelMessage(WPARAM, LPARAM);
+    LRESULT OnInitMenuPopup(WPARAM, LPARAM);
+    LRESULT OnNotifyMessage(WPARAM, LPARAM);
+    void OnUpdateSysCommand(CCmdUI* commandUI);
+    /// The system menu's items as the window's styles and the script state allow.
+    void PrepareSystemMenu(HMENU menu);
     void OnClose();
     void OnDestroy();
     void OnTimer(UINT_PTR id);
@@ -140,6 +196,9 @@ public:
 
 private:
     void CreateSizeBox(const RECT& client);
+    bool IsScriptPausedElsewhere() const;
+    void FireSizeTrigger();
+    void KeepBelowFloatingWindows();
     CXTPToolBar* PrepareNavigationBar(CXTPToolBar* bar, CStatusNavDialog* first, CStatusNavDialog* second,
                                       bool rebuild);
     void ShowCardWindowAnimated();

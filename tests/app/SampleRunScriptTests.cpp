@@ -68,6 +68,10 @@ struct PictureMoment {
     /// The text of the layout's first text object, and the layout's undo steps.
     Quarn::unistring firstText;
     size_t layoutUndoSteps{0};
+    /// How far the window is scrolled down, and how often it ran a script trigger.
+    double scrollY{0};
+    int32_t triggerCalls{0};
+    int32_t lastTrigger{0};
 };
 
 std::vector<Quarn::unistring> LastNamesInOrder(OVDocWindow& window) {
@@ -113,6 +117,9 @@ bool WritePictureNotingTheWindow(void* window, const std::string& path, std::str
                     break;
                 }
         moment.layoutUndoSteps = front->GetLayoutUndoManager().GetUndoCount();
+        moment.scrollY = double(front->GetOperations().DocWindowGetScrollY());
+        moment.triggerCalls = front->GetScriptTriggerCallCount();
+        moment.lastTrigger = front->GetLastScriptTriggerCall().trigger;
     }
     sMoments.push_back(moment);
     return WriteFrontWindowPicture(window, path, error);
@@ -818,4 +825,29 @@ TEST_F(SampleRunScripts, ExportedContactsImportBackAsACopyOfEachRecord) {
             EXPECT_EQ(entry.shown.text.substr(0, counts.size()), counts);
         }
     EXPECT_TRUE(summarised);
+// Typing reaches the field as text (ë too), the wheel and Page Down scroll the
+// list, and a drag of the border resizes the window, its rows following, with
+// the size trigger run once when the drag ends.
+TEST_F(SampleRunScripts, EditsScrollingAndABorderDragRedrawWhatChanged) {
+    sMoments.clear();
+    Testing::ScriptedUser::SetPictureWriter(WritePictureNotingTheWindow);
+    ASSERT_EQ(Play("refresh.txt"), 0);
+    EXPECT_EQ(ContactText(Copy(), u"First Name"), u"AdaZo\u00EB");
+    ASSERT_EQ(sMoments.size(), 4u);
+    EXPECT_EQ(sMoments[1].layout, u"Contact List");
+    EXPECT_GT(sMoments[2].scrollY, sMoments[1].scrollY) << "the wheel and Page Down show later rows";
+    EXPECT_EQ(sMoments[3].triggerCalls, sMoments[2].triggerCalls + 1) << "once, at the drag's end";
+    EXPECT_EQ(sMoments[3].lastTrigger, 111);
+
+    const IImage::Ptr edited = Picture("refresh-1-edited.png");
+    const IImage::Ptr scrolled = Picture("refresh-3-scrolled.png");
+    const IImage::Ptr resized = Picture("refresh-4-resized.png");
+    ASSERT_TRUE(edited && scrolled && resized);
+    // "AdaZoë" reaches further than "Ada"; Last Name shows its text being edited.
+    EXPECT_GT(InkIn(*edited, 180, 230, 82, 98), 0);
+    EXPECT_GT(InkIn(*edited, 141, 220, kLastNameTop, kLastNameBottom), 0);
+    EXPECT_EQ(resized->GetWidth(), 900);
+    EXPECT_EQ(resized->GetHeight(), 400);
+    // Rows down to the window's new bottom.
+    EXPECT_GT(InkIn(*resized, 22, 300, 330, 395), 0);
 }

@@ -5,11 +5,14 @@
 #include "commands/status/StatusToolbars.h"
 #include "docwindow/OVDocFrameWnd.h"
 #include "docwindow/OVDocWindow.h"
+#include "docwindow/host/CTopLevelView.h"
 #include "docwindow/controllers/DocWinControllerWin32.h"
 #include "ovengine/OVFileUser.h"
 #include "platkit/XMLWindow.h"
 #include "platkit/XSound.h"
 #include "scripting/ScriptRuntime.h"
+#include "ui/dialogs/ClassicDialogs.h"
+#include "win/WinMenu.h"
 #include "xtp/XTPCommandBars.h"
 
 namespace {
@@ -223,6 +226,147 @@ TEST_F(FrameTest, AScriptThatMayNotBeAbortedKeepsTheWindowOpen) {
     runtime->SetAllowAbort(true);
     ::SendMessageW(hwnd, WM_CLOSE, 0, 0);
     EXPECT_FALSE(::IsWindow(hwnd));
+}
+
+TEST_F(FrameTest, ABorderDragRunsTheSizeTriggerOnceAtItsEndAndAnUnchangedSizeNever) {
+    const HWND hwnd = FrameOf(window)->GetSafeHwnd();
+    ASSERT_NE(hwnd, nullptr);
+    RECT before{};
+    ::GetWindowRect(hwnd, &before);
+    struct Case {
+        int growX;
+        int growY;
+        int triggers;
+    };
+    constexpr Case kCases[] = {{60, 40, 1}, {0, 0, 0}, {-20, 0, 1}};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.growX);
+        RECT now{};
+        ::GetWindowRect(hwnd, &now);
+        const int calls = window->GetScriptTriggerCallCount();
+        Win::SetBorderDragTarget(now.right - now.left + c.growX, now.bottom - now.top + c.growY);
+        ::SendMessageW(hwnd, WM_NCLBUTTONDOWN, WPARAM(HTBOTTOMRIGHT), 0);
+        RECT after{};
+        ::GetWindowRect(hwnd, &after);
+        EXPECT_EQ(after.right - after.left, now.right - now.left + c.growX);
+        EXPECT_EQ(window->GetScriptTriggerCallCount(), calls + c.triggers);
+        if (c.triggers) {
+            EXPECT_EQ(window->GetLastScriptTriggerCall().trigger, OVDocFrameWnd::kSizeTrigger);
+            EXPECT_EQ(window->GetLastScriptTriggerCall().flags, OVDocFrameWnd::kSizeTriggerFlags);
+        }
+    }
+    // Outside a drag the program's own resize runs it at once.
+    const int calls = window->GetScriptTriggerCallCount();
+    ::SetWindowPos(hwnd, nullptr, 0, 0, before.right - before.left, before.bottom - before.top,
+                   SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    EXPECT_EQ(window->GetScriptTriggerCallCount(), calls + 1);
+}
+
+TEST_F(FrameTest, AClickOnAnotherWindowWhileAScriptRunsDoesNotBringItForwardAndItsActivationIsSwallowedOnce) {
+    OVDocWindow* second = OpenSecondWindow();
+    ASSERT_NE(second, nullptr);
+    OVDocFrameWnd* first = FrameOf(window);
+    const HWND front = FrameOf(second)->GetSafeHwnd();
+    const HWND client = ::GetParent(front);
+    ASSERT_EQ(::GetWindow(client, GW_CHILD), front);
+    runtime->SetRunning(true);
+
+    const HWND host = first->GetTopLevelView()->GetSafeHwnd();
+    ::PostMessageW(host, WM_LBUTTONDOWN, MK_LBUTTON, 0);
+    ::SetWindowPos(first->GetSafeHwnd(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    EXPECT_EQ(::GetWindow(client, GW_CHILD), front) << "the running script's window stays in front";
+    EXPECT_TRUE(first->WillSwallowNextActivate());
+    ::SendMessageW(first->GetSafeHwnd(), WM_CHILDACTIVATE, 0, 0);
+    EXPECT_FALSE(first->WillSwallowNextActivate()) << "swallowed once";
+
+    // Without a click waiting, the program's own placement goes through.
+    MSG click{};
+    ASSERT_TRUE(::PeekMessageW(&click, host, WM_LBUTTONDOWN, WM_LBUTTONDOWN, PM_REMOVE));
+    ::SetWindowPos(first->GetSafeHwnd(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    EXPECT_EQ(::GetWindow(client, GW_CHILD), first->GetSafeHwnd());
+    EXPECT_FALSE(first->WillSwallowNextActivate());
+}
+
+TEST_F(FrameTest, SystemCommandsFollowTheWindowStyles) {
+    const HWND hwnd = FrameOf(window)->GetSafeHwnd();
+    constexpr uint32_t kAll = OVDocFrameWnd::kResizableStyle | OVDocFrameWnd::kClosableStyle |
+                              OVDocFrameWnd::kMinimizableStyle | OVDocFrameWnd::kMaximizableStyle;
+    // Close without the closable style beeps and leaves the window open.
+    window->SetWindowStyles(kAll & ~OVDocFrameWnd::kClosableStyle);
+    int beeps = XSound::GetBeepCount();
+    ::SendMessageW(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+    EXPECT_TRUE(::IsWindow(hwnd));
+    EXPECT_EQ(XSound::GetBeepCount(), beeps + 1);
+
+    // Minimising a maximised frame restores it first, then lines the icons up.
+    window->SetWindowStyles(kAll);
+    ::ShowWindow(hwnd, SW_SHOWMAXIMIZED);
+    ASSERT_TRUE(::IsZoomed(hwnd));
+    beeps = XSound::GetBeepCount();
+    ::SendMessageW(hwnd, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    EXPECT_TRUE(::IsIconic(hwnd));
+    // The restore went first, from within the minimise: the last command the frame saw.
+    EXPECT_EQ(OVDocFrameWnd::GetLastSysCommand(), UINT(SC_RESTORE));
+    MSG arrange{};
+    ASSERT_TRUE(::PeekMessageW(&arrange, hwnd, WM_COMMAND, WM_COMMAND, PM_REMOVE));
+    EXPECT_EQ(arrange.wParam, WPARAM(OVDocFrameWnd::kArrangeIconsCommand));
+    EXPECT_EQ(XSound::GetBeepCount(), beeps);
+    ::ShowWindow(hwnd, SW_RESTORE);
+
+    // A classic modal dialog takes every click on the frame.
+    EXPECT_EQ(::SendMessageW(hwnd, WM_NCHITTEST, 0, 0), HTCLIENT);
+    EnterClassicModal();
+    EXPECT_EQ(::SendMessageW(hwnd, WM_NCHITTEST, 0, 0), HTERROR);
+    LeaveClassicModal();
+}
+
+TEST_F(FrameTest, TheSystemMenuIsEnabledByStylesAndScriptState) {
+    const HWND hwnd = FrameOf(window)->GetSafeHwnd();
+    constexpr uint32_t kMin = OVDocFrameWnd::kMinimizableStyle;
+    constexpr uint32_t kMax = OVDocFrameWnd::kMaximizableStyle;
+    constexpr uint32_t kClose = OVDocFrameWnd::kClosableStyle;
+    constexpr uint32_t kSize = OVDocFrameWnd::kResizableStyle;
+    struct Case {
+        const char* name;
+        uint32_t styles;
+        bool running;
+        bool paused;
+        bool maximized;
+        // Enabled: Next Window, Minimize, Maximize, Close, Restore, Size.
+        bool next, minimize, maximize, close, restore, size;
+    };
+    const Case cases[] = {
+        {"every style", kMin | kMax | kClose | kSize, false, false, false, true, true, true, true, true, true},
+        {"no style", 0, false, false, false, true, false, false, false, true, true},
+        {"script running", 0, true, false, false, false, true, true, true, true, true},
+        {"script paused", kMin | kMax | kClose, false, true, false, false, false, true, true, true, true},
+        {"maximised", kMin | kMax | kClose | kSize, false, false, true, true, true, false, true, true, false},
+    };
+    const UINT commands[] = {SC_NEXTWINDOW, SC_MINIMIZE, SC_MAXIMIZE, SC_CLOSE, SC_RESTORE, SC_SIZE};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        window->SetWindowStyles(c.styles);
+        runtime->SetRunning(c.running);
+        runtime->SetPaused(c.paused);
+        runtime->SetPausedWindow(c.paused ? window : nullptr);
+        ::ShowWindow(hwnd, c.maximized ? SW_SHOWMAXIMIZED : SW_RESTORE);
+        ::GetSystemMenu(hwnd, TRUE);
+        HMENU menu = ::GetSystemMenu(hwnd, FALSE);
+        ::SendMessageW(hwnd, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(menu), 0);
+        const bool expected[] = {c.next, c.minimize, c.maximize, c.close, c.restore, c.size};
+        for (size_t i = 0; i < std::size(commands); ++i)
+            EXPECT_EQ((::GetMenuState(menu, commands[i], MF_BYCOMMAND) & MF_GRAYED) == 0, expected[i])
+                << std::hex << commands[i];
+        // The commands' own enabling agrees for Close and Restore.
+        CCmdUI update;
+        update.m_nID = SC_CLOSE;
+        FrameOf(window)->OnUpdateSysCommand(&update);
+        EXPECT_EQ(update.m_bEnabled != FALSE, (c.styles & kClose) != 0);
+        update.m_nID = SC_RESTORE;
+        FrameOf(window)->OnUpdateSysCommand(&update);
+        EXPECT_EQ(update.m_bEnabled != FALSE, c.maximized && (c.styles & kMax) != 0);
+    }
+    ::ShowWindow(hwnd, SW_RESTORE);
 }
 
 TEST(FramePrompts, IndexedCommandsShareTheirBlocksPrompt) {

@@ -32,8 +32,11 @@ ON_MESSAGE(WM_LBUTTONUP, OnLButtonUp)
 ON_MESSAGE(WM_RBUTTONDOWN, OnRButtonDown)
 ON_MESSAGE(WM_RBUTTONUP, OnRButtonUp)
 ON_MESSAGE(WM_MOUSEWHEEL, OnMouseWheel)
-ON_MESSAGE(WM_KEYDOWN, OnKeyDownMessage)
-ON_MESSAGE(WM_CHAR, OnCharMessage)
+ON_MESSAGE(WM_KEYDOWN, OnKeyboardMessage<WM_KEYDOWN>)
+ON_MESSAGE(WM_KEYUP, OnKeyboardMessage<WM_KEYUP>)
+ON_MESSAGE(WM_CHAR, OnKeyboardMessage<WM_CHAR>)
+ON_MESSAGE(WM_SYSKEYDOWN, OnKeyboardMessage<WM_SYSKEYDOWN>)
+ON_MESSAGE(WM_SYSKEYUP, OnKeyboardMessage<WM_SYSKEYUP>)
 ON_MESSAGE(WM_DISPLAYCHANGE, OnConsumedMessage)
 ON_MESSAGE(WM_WTSSESSION_CHANGE, OnConsumedMessage)
 END_MESSAGE_MAP()
@@ -447,30 +450,11 @@ void CTopLevelView::ForgetDrag() {
     mDrag = nullptr;
 }
 
-LRESULT CTopLevelView::OnKeyDownMessage(WPARAM virtualKey, LPARAM) {
-    auto* window = dynamic_cast<OVDocWindowProxy*>(mView ? mView->GetWindowModel() : nullptr);
-    if (!window || IsInputBlocked(false)) return 0;
-    ViewEvent event;
-    event.kind = ViewEvent::Kind::KeyDown;
-    event.virtualKey = uint32_t(virtualKey);
-    event.modifiers = GetModifierFlags();
-    // A key that types a character arrives again as WM_CHAR, which types it.
-    const XKeyDownType kind = XGetKeyDownType(event);
-    if (kind == kKeyCharacter || kind == kKeySpace || kind == kKeyModifier || kind == kKeyNone) return 0;
-    mView->DoPreEventDispatchBehavior();
-    window->HandleTextInputKey(event);
-    return 0;
-}
-
-LRESULT CTopLevelView::OnCharMessage(WPARAM character, LPARAM) {
-    auto* window = dynamic_cast<OVDocWindowProxy*>(mView ? mView->GetWindowModel() : nullptr);
-    // Control characters came with their key-down (Tab, Return, Backspace, Escape).
-    if (!window || IsInputBlocked(false) || character < 0x20 || character == 0x7F) return 0;
-    ViewEvent event;
-    event.kind = ViewEvent::Kind::KeyDown;
-    event.character = char16_t(character);
-    event.modifiers = GetModifierFlags();
-    mView->DoPreEventDispatchBehavior();
-    window->HandleTextInputKey(event);
+LRESULT CTopLevelView::HandleKeyboardMessage(UINT message, WPARAM value, LPARAM lParam) {
+    const bool system = message == WM_SYSKEYDOWN || message == WM_SYSKEYUP;
+    if (!mView) return system ? 0 : Default();
+    // The view keeps itself alive through the translation, which may close the window.
+    const std::shared_ptr<TopLevelViewWin32> view = mView;
+    view->TranslateKeyboardMessage(message, value, lParam);
     return 0;
 }

@@ -68,10 +68,12 @@ public:
     LRESULT OnRButtonUp(WPARAM w, LPARAM l) { return HandleMouseMessage(WM_RBUTTONUP, w, l); }
     LRESULT OnMouseWheel(WPARAM w, LPARAM l) { return HandleMouseMessage(WM_MOUSEWHEEL, w, l); }
     LRESULT OnConsumedMessage(WPARAM, LPARAM) { return 0; }
-    /// Keys go to the window's key handling, typed characters as
-    /// character keys (which the active field types).
-    LRESULT OnKeyDownMessage(WPARAM virtualKey, LPARAM);
-    LRESULT OnCharMessage(WPARAM character, LPARAM);
+    /// Keyboard messages go to the top-level view, which makes the view
+    /// system's key events of them.
+    template <UINT Message> LRESULT OnKeyboardMessage(WPARAM value, LPARAM lParam) {
+        return HandleKeyboardMessage(Message, value, lParam);
+    }
+    LRESULT HandleKeyboardMessage(UINT message, WPARAM value, LPARAM lParam);
 
     DECLARE_MESSAGE_MAP()
 

@@ -3,6 +3,8 @@
 #include "docwindow/DocWindowServices.h"
 #include "docwindow/OVDocWindow.h"
 #include "docwindow/controllers/DocViewController.h"
+#include "docwindow/host/CTopLevelView.h"
+#include "docwindow/host/EmulatedOVKeyDownEvent.h"
 #include "docwindow/host/ScreenDpiCache.h"
 #include "docwindow/host/TopLevelViewRenderScheduler.h"
 #include "entry/ActiveObjectView.h"
@@ -11,9 +13,12 @@
 #include "layout/render/WindowRefreshCoordinator.h"
 #include "platkit/XDrag.h"
 #include "platkit/XEvt.h"
+#include "platkit/XKeyDown.h"
 #include "scripting/ScriptRuntime.h"
 #include "ui/dialogs/BusyCursor.h"
+#include "viewkit/EventSystem.h"
 #include "viewkit/PlatformViewWin.h"
+#include "viewkit/TextInput.h"
 #include "viewkit/RasterGraphics.h"
 #include "viewkit/ViewEvent.h"
 #include "viewkit/Viewkit.h"
@@ -23,6 +28,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -34,6 +40,11 @@ using Quarn::CoordRect;
 namespace {
 
 constexpr uint64_t kPresentWholeViewMessage = 1;
+// The main frame's message that aborts the running script.
+constexpr UINT kAbortScriptMessage = WM_USER + 1;
+constexpr char16_t kFirstHighSurrogate = 0xD800;
+constexpr char16_t kFirstLowSurrogate = 0xDC00;
+constexpr char16_t kLastLowSurrogate = 0xDFFF;
 
 // View-system cursor kinds to the application's: ranges that map with an offset.
 struct CursorRange {
@@ -506,4 +517,134 @@ int32_t TopLevelViewWin32::DragSendProc(uint32_t flavor, void* refCon, uint32_t 
     IView* source = top ? IView::ViewByIDIfExistsAndIsNotInOrphanedHierarchy(top->mDragSourceView) : nullptr;
     if (source && source->OnDragSourceDataRequest(flavor, drag, item)) return 0;
     return XDrag::kBadDragFlavor;
+}
+
+// Keyboard
+
+std::string TopLevelViewWin32::EncodeUTF8(uint32_t c) {
+    std::string text;
+    if (c <= 0x7F) {
+        text += char(c);
+    } else if (c <= 0x7FF) {
+        text += char(0xC0 | (c >> 6));
+        text += char(0x80 | (c & 0x3F));
+    } else if (c <= 0xFFFF) {
+        text += char(0xE0 | (c >> 12));
+        text += char(0x80 | ((c >> 6) & 0x3F));
+        text += char(0x80 | (c & 0x3F));
+    } else if (c <= 0x10FFFF) {
+        text += char(0xF0 | (c >> 18));
+        text += char(0x80 | ((c >> 12) & 0x3F));
+        text += char(0x80 | ((c >> 6) & 0x3F));
+        text += char(0x80 | (c & 0x3F));
+    }
+    return text;
+}
+
+void TopLevelViewWin32::TranslateKeyboardMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    uint32_t value = uint32_t(wParam);
+    if (message == WM_KEYDOWN || message == WM_KEYUP) mLastVirtualKey = value;
+    if (message == WM_CHAR) {
+        // A character beyond U+FFFF comes as two halves: the first waits for
+        // the second, and a half without its partner is no character at all.
+        const char16_t held = std::exchange(mHeldHighSurrogate, 0);
+        if (value >= kFirstHighSurrogate && value < kFirstLowSurrogate) {
+            mHeldHighSurrogate = char16_t(value);
+            return;
+        }
+        if (value >= kFirstLowSurrogate && value <= kLastLowSurrogate) {
+            if (!held) return;
+            value = 0x10000 + ((uint32_t(held) - kFirstHighSurrogate) << 10) + (value - kFirstLowSurrogate);
+        }
+    }
+    const std::string text = EncodeUTF8(value);
+    const ViewID id = ID();
+    const uint64_t flags = CTopLevelView::GetModifierFlags();
+    mLastKeyboardMessage = message;
+    const bool keyDown = message == WM_KEYDOWN || message == WM_SYSKEYDOWN;
+    const auto makeEvent = [&] {
+        return new EmulatedOVKeyDownEvent(message, wParam, lParam, Quarn::unistring::FromUTF8(text),
+                                          mLastVirtualKey, flags, keyDown);
+    };
+    const auto deleter = &CWinKeyDownEvent::DestroyInstanceFromVoidPointer;
+    const bool modifierKey = value == uint32_t(VK_SHIFT) || value == uint32_t(VK_CONTROL);
+    // A modifier changed where this view did not see it (Caps Lock pressed in
+    // another window) is told first; the key that revealed it still counts.
+    const bool modifiersChanged = flags != mLastModifierFlags;
+    switch (message) {
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+        if (modifiersChanged) EventSystem::SystemEventRelativeToView_KeyModifiersChanged(this, 0, flags);
+        if (message == WM_KEYDOWN && !modifierKey && IView::Exists(id))
+            EventSystem::SystemEventRelativeToView_KeyDown(this, 0, flags, makeEvent(), deleter, text.c_str(),
+                                                           text.c_str(), mLastVirtualKey);
+        break;
+    case WM_KEYUP:
+    case WM_SYSKEYUP:
+        if (modifiersChanged) EventSystem::SystemEventRelativeToView_KeyModifiersChanged(this, 0, flags);
+        if (message == WM_KEYUP && !modifierKey && IView::Exists(id))
+            EventSystem::SystemEventRelativeToView_KeyUp(this, 0, flags, text.c_str(), text.c_str(),
+                                                         mLastVirtualKey);
+        break;
+    case WM_CHAR:
+        // Decided by the character, not by its first byte: control characters
+        // and DEL act as keys, every other character is text.
+        if (text.empty()) break;
+        if (value < 0x20 || value == 0x7F)
+            EventSystem::SystemEventRelativeToView_KeyDown(this, 0, flags, makeEvent(), deleter, text.c_str(),
+                                                           text.c_str(), mLastVirtualKey);
+        else {
+            // The text typed is the event's reading of it (Control+Space types a no-break space).
+            EmulatedOVKeyDownEvent* event = makeEvent();
+            const std::string typed = event->GetInputText().ToUTF8();
+            EventSystem::SystemEventRelativeToView_TextInsertion(this, typed.c_str(), mLastVirtualKey, true, event,
+                                                                 deleter, false, 0, 0);
+        }
+        break;
+    default:
+        break;
+    }
+    // A key may close the window and this view with it.
+    if (!IView::Exists(id)) return;
+    mLastKeyboardMessage = 0;
+    mLastModifierFlags = flags;
+}
+
+bool TopLevelViewWin32::OnKeyDown(const ViewEvent& event) {
+    const auto* key = static_cast<const CWinKeyDownEvent*>(event.platformEvent);
+    ScriptRuntime* runtime = ::GetScriptRuntime();
+    if (runtime && runtime->IsRunning()) {
+        uint32_t code = 0;
+        if (runtime->AllowAbort() && key && key->GetVirtualKeyCode(code) && code == uint32_t(VK_ESCAPE))
+            if (CWnd* main = AfxGetMainWnd()) ::PostMessageW(main->GetSafeHwnd(), kAbortScriptMessage, 0, 0);
+        return true;
+    }
+    auto* host = dynamic_cast<CTopLevelView*>(mHostWindow);
+    auto* window = dynamic_cast<OVDocWindowProxy*>(GetWindowModel());
+    if (!window || (host && host->IsInputBlocked(false))) return true;
+    window->IndicateNotIdle();
+    uint32_t code = 0;
+    if (key && key->GetVirtualKeyCode(code)) {
+        // Keys that type a character are typed by their character message;
+        // the control characters such keys make were handed over here.
+        ViewEvent windowKey;
+        windowKey.kind = ViewEvent::Kind::KeyDown;
+        windowKey.virtualKey = code;
+        windowKey.modifiers = event.modifiers;
+        const XKeyDownType kind = XGetKeyDownType(windowKey);
+        if (kind != kKeyCharacter && kind != kKeySpace && kind != kKeyModifier && kind != kKeyNone)
+            window->OnKeyDown(windowKey);
+    }
+    // A key may release script work that waited for it.
+    if (runtime) runtime->OnIdle();
+    return true;
+}
+
+void TopLevelViewWin32::OnTextInsertion(const TextInput& input) {
+    auto* host = dynamic_cast<CTopLevelView*>(mHostWindow);
+    auto* window = dynamic_cast<OVDocWindowProxy*>(GetWindowModel());
+    // Nothing is typed while a script runs or the window may not take input.
+    if (!window || (host && host->IsInputBlocked(false))) return;
+    window->IndicateNotIdle();
+    window->InsertText(input);
 }

@@ -5,6 +5,7 @@
 #include "win/WinGdi.h"
 
 #include <memory>
+#include <string>
 
 class PlatformViewWin;
 class XDragRef;
@@ -103,6 +104,26 @@ public:
     uint32_t* GetBackBufferBits();
     int GetBackBufferStride() const { return mStride; }
 
+    // Keyboard.
+    /// Turns a keyboard message of the host (WM_KEYDOWN, WM_KEYUP, WM_CHAR,
+    /// WM_SYSKEYDOWN, WM_SYSKEYUP; the value is the virtual key or the
+    /// character) into the view system's key, modifier and text events.
+    void TranslateKeyboardMessage(UINT message, WPARAM value, LPARAM lParam);
+    /// A key that reached the root: Escape aborts a running script that may
+    /// be aborted; otherwise the window's key handling takes it.
+    bool OnKeyDown(const ViewEvent& event) override;
+    bool OnKeyUp(const ViewEvent&) override { return true; }
+    bool OnModifiersChanged(const ViewEvent&) override { return true; }
+    /// Typed text goes to the window, which types it into the field being edited.
+    void OnTextInsertion(const TextInput& input) override;
+    /// The modifier flags as the last keyboard message left them.
+    uint64_t GetLastModifierFlags() const { return mLastModifierFlags; }
+    /// The message being translated now; 0 between messages.
+    uint32_t GetLastKeyboardMessage() const { return mLastKeyboardMessage; }
+    uint32_t GetLastVirtualKey() const { return mLastVirtualKey; }
+    /// The UTF-8 form of a code point: empty beyond U+10FFFF.
+    static std::string EncodeUTF8(uint32_t codePoint);
+
     // Click state of the host's mouse path.
     /// Counts the click of a button message (0 left, 1 right) at the point
     /// (view units) and time (milliseconds); answers the click count.
@@ -137,6 +158,12 @@ private:
     int32_t mPaintDepth{0};
     ViewTimerID mViewTimer{0};
     std::unique_ptr<TopLevelViewRenderScheduler> mScheduler;
+
+    uint64_t mLastModifierFlags{0};
+    uint32_t mLastKeyboardMessage{0};
+    uint32_t mLastVirtualKey{0};
+    /// The first half of a character beyond U+FFFF, waiting for its second.
+    char16_t mHeldHighSurrogate{0};
 
     double mLastClickTime{0};
     int32_t mClickCount{1};
