@@ -752,6 +752,16 @@ LRESULT OVDocFrameWnd::OnNcHitTest(WPARAM, LPARAM lParam) {
         return HTERROR;
     }
     Quarn::OVWindowModel* front = GetFrontWindowModel();
+    // The rest of a click that just activated the front window is not this frame's.
+    if (auto* frontWindow = dynamic_cast<OVDocWindow*>(front); frontWindow && !IsLeftButtonDown()) {
+        RECT frontRect{};
+        const POINT point{int16_t(uint16_t(uint32_t(lParam) & 0xFFFF)),
+                          int16_t(uint16_t((uint32_t(lParam) >> 16) & 0xFFFF))};
+        const bool outside = !::GetWindowRect(frontWindow->GetPlatformWindow(), &frontRect) ||
+                             point.x < frontRect.left || point.x >= frontRect.right || point.y < frontRect.top ||
+                             point.y >= frontRect.bottom;
+        if (outside && ::GetTickCount() - sLastClickActivation < kClickActivationTicks) return HTNOWHERE;
+    }
     const bool mayTakeInput = model && !model->GetChildCardWindow();
     if (IsScriptRunning() || IsScriptPaused() || !mayTakeInput) {
         const ScriptRuntime* runtime = Runtime();
@@ -768,7 +778,6 @@ LRESULT OVDocFrameWnd::OnNcHitTest(WPARAM, LPARAM lParam) {
     } else if (hit == HTMINBUTTON && front && !front->HasStyle(kMinimizableStyle)) {
         hit = HTNOWHERE;
     }
-    (void)lParam;
     if (hit == HTCLIENT) mSysMenuClick = 0;
     return hit;
 }
@@ -806,16 +815,19 @@ void OVDocFrameWnd::KeepBelowFloatingWindows() {
     if (!window) return;
     const HWND self = GetSafeHwnd();
     if (!window->IsFloatingWindow()) {
-        // Floating and dialog-style windows of other document windows stay above this one.
+        // Floating and dialog-style windows of other document windows stay above
+        // this one: the run of them just below it goes above it.
         HWND lastFloating = nullptr;
         HWND lastDialog = nullptr;
-        for (HWND w = ::GetWindow(self, GW_HWNDPREV); w; w = ::GetWindow(w, GW_HWNDPREV)) {
+        for (HWND w = ::GetWindow(self, GW_HWNDNEXT); w; w = ::GetWindow(w, GW_HWNDNEXT)) {
             const Quarn::OVWindowModel* other = WindowModelFromHWND(w);
-            if (!other) continue;
+            if (!other || other == window) break;
             if (other->IsDialogWindow())
-                lastDialog = lastDialog ? lastDialog : w;
+                lastDialog = w;
             else if (other->IsFloatingWindow())
-                lastFloating = lastFloating ? lastFloating : w;
+                lastFloating = w;
+            else
+                break;
         }
         const HWND behind = !window->IsDialogWindow() && lastDialog ? lastDialog : lastFloating;
         if (behind) {

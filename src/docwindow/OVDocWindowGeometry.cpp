@@ -182,7 +182,9 @@ void OVDocWindow::FinishPlatformWindowRecreate(bool wasMaximized) {
         if (!HasStyle(kMaximizableStyle)) wanted &= ~LONG_PTR(WS_MAXIMIZEBOX);
         if (IsCardWindow()) wanted &= ~LONG_PTR(WS_CAPTION);
         if (wanted != style) ::SetWindowLongPtrW(frame, GWL_STYLE, wanted);
-        if (HasFlag(kMaximizedFlag)) ::SendMessageW(frame, WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+        // The window takes back its own state: not the user's Maximize, which the
+        // window's styles may refuse.
+        if (HasFlag(kMaximizedFlag)) SendToMDIClient(WM_MDIMAXIMIZE);
     }
 
     // A maximized frame fills its client area; moving it would take that away.

@@ -17,6 +17,12 @@
 
 namespace {
 
+class FloatingDocWindow : public OVDocWindow {
+public:
+    using OVDocWindow::OVDocWindow;
+    bool IsFloatingWindow() const override { return true; }
+};
+
 class FrameTest : public DocWindowFixture {
 protected:
     OVDocFrameWnd* FrameOf(Quarn::OVWindowModel* model) {
@@ -287,6 +293,25 @@ TEST_F(FrameTest, AClickOnAnotherWindowWhileAScriptRunsDoesNotBringItForwardAndI
     EXPECT_FALSE(first->WillSwallowNextActivate());
 }
 
+TEST_F(FrameTest, AFloatingWindowStaysAboveTheOthersWhicheverIsBroughtForward) {
+    Quarn::RefCountedObjPtr<FloatingDocWindow> floating(
+        new FloatingDocWindow(window->GetFileUser(), window->GetLayoutKey(), nullptr, nullptr, 80, 0));
+    ASSERT_FALSE(floating->Init().IsError());
+    floating->GetWindowController()->SelectWindow(true);
+    const HWND normal = FrameOf(window)->GetSafeHwnd();
+    const HWND above = floating->GetPlatformWindow();
+    const HWND client = ::GetParent(normal);
+    const struct Step {
+        HWND moved;
+        HWND where;
+    } steps[] = {{normal, HWND_TOP}, {above, HWND_BOTTOM}};
+    for (const Step& step : steps) {
+        ::SetWindowPos(step.moved, step.where, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+        EXPECT_EQ(::GetWindow(client, GW_CHILD), above);
+        EXPECT_EQ(::GetWindow(above, GW_HWNDNEXT), normal);
+    }
+}
+
 TEST_F(FrameTest, SystemCommandsFollowTheWindowStyles) {
     const HWND hwnd = FrameOf(window)->GetSafeHwnd();
     constexpr uint32_t kAll = OVDocFrameWnd::kResizableStyle | OVDocFrameWnd::kClosableStyle |
@@ -314,9 +339,12 @@ TEST_F(FrameTest, SystemCommandsFollowTheWindowStyles) {
     ::ShowWindow(hwnd, SW_RESTORE);
 
     // A classic modal dialog takes every click on the frame.
-    EXPECT_EQ(::SendMessageW(hwnd, WM_NCHITTEST, 0, 0), HTCLIENT);
+    RECT frame{};
+    ::GetWindowRect(hwnd, &frame);
+    const LPARAM inside = LPARAM((uint32_t(uint16_t(frame.top + 5)) << 16) | uint16_t(frame.left + 5));
+    EXPECT_EQ(::SendMessageW(hwnd, WM_NCHITTEST, 0, inside), HTCLIENT);
     EnterClassicModal();
-    EXPECT_EQ(::SendMessageW(hwnd, WM_NCHITTEST, 0, 0), HTERROR);
+    EXPECT_EQ(::SendMessageW(hwnd, WM_NCHITTEST, 0, inside), HTERROR);
     LeaveClassicModal();
 }
 
