@@ -522,6 +522,10 @@ void OVDocFrameWnd::OnDestroy() {
 // Geometry
 
 LRESULT OVDocFrameWnd::OnSizeMessage(WPARAM type, LPARAM lParam) {
+    // Resized while the user moves or sizes the main frame: the end of that
+    // move runs the front window's trigger.
+    if (COVMainFrame* main = MainFrame(); main && main->GetSizeMoveState() == SizeMoveState::kMoving)
+        main->SetSizeMoveState(SizeMoveState::kDocumentResized);
     OVDocWindow* window = GetDocWindow();
     if (window) window->IndicateNotIdle();
     const bool shown = ::IsWindowVisible(GetSafeHwnd());
