@@ -565,7 +565,9 @@ bool FieldTextView::UpdateBitmapCacheEntry() {
     BuildBitmapCacheKey(key);
     const bool keyChanged = !(key == mLastCacheKey);
     if (keyChanged || !mCacheEntry || !mCacheEntry->IsReady()) {
-        NeedsDisplayInRect(GetVisibleBounds(), true);
+        // A new picture made while the window's pass shows the whole view is
+        // seen at once; only a part the pass leaves out is drawn again.
+        if (!mPassShowsWhole) NeedsDisplayInRect(GetVisibleBounds(), true);
         if (keyChanged) {
             ReleaseCacheEntry();
             mCacheEntry = cache->Acquire(*this, key);
@@ -579,6 +581,18 @@ bool FieldTextView::UpdateBitmapCacheEntry() {
     else if (cache->GetFreeBytes() >= mCacheEntry->neededBytes)
         cache->Render(*mCacheEntry, *this, FieldBitmapCache::kNoEviction);
     return mCacheEntry->IsReady();
+}
+
+void FieldTextView::RenderContent(IGraphics& graphics, const CoordRect& dirty) {
+    // Only the window's own pass counts: a field's picture, a shadow's
+    // silhouette or a printout is not what the screen shows.
+    const CoordRect visible = GetVisibleBounds();
+    const bool showsWhole = !graphics.IsPrintEnvironment() && !graphics.IsMonochrome() &&
+                            !FieldBitmapCache::IsRendering() && dirty.Intersection(visible) == visible;
+    const bool outer = mPassShowsWhole;
+    mPassShowsWhole = showsWhole;
+    LayoutObjectView::RenderContent(graphics, dirty);
+    mPassShowsWhole = outer;
 }
 
 void FieldTextView::DrawView(IGraphics& graphics, const CoordRect& dirty) {

@@ -56,6 +56,7 @@ public:
     // Layout-object view operations.
     void NeedsDisplay(bool contentChanged = true) override;
     void DrawView(IGraphics& graphics, const Quarn::CoordRect& dirty) override;
+    void RenderContent(IGraphics& graphics, const Quarn::CoordRect& dirty) override;
     LayoutObjectView* CreateClone() override;
     std::shared_ptr<IImageCacheEntryDelegate> CreateImageCacheEntryDelegate() override;
     CSSBlockView* BuildSubviews() override;
@@ -163,6 +164,9 @@ private:
     FieldBitmapKey mLastCacheKey;
     FieldBitmapEntry* mCacheEntry{nullptr};
     bool mUpdatingCache{false};
+    /// While the window's pass draws the view: whether it shows the whole
+    /// visible part of the view, so that a picture made now is seen whole.
+    bool mPassShowsWhole{false};
     bool mSelfColorInKey{false};
     bool mIconColorInKey{false};
     /// The text lent to the text view while it draws or measures; owned.

@@ -13,6 +13,7 @@ namespace {
 
 // Plain and process-wide: everything here runs on the UI thread.
 uint64_t sUseCounter = 0;
+int sRenderDepth = 0;
 
 template <typename T> int CompareValues(T a, T b) {
     return a < b ? -1 : (b < a ? 1 : 0);
@@ -153,6 +154,10 @@ void FieldBitmapCache::InvalidateAll() {
         entry->flags &= ~FieldBitmapEntry::kRendered;
 }
 
+bool FieldBitmapCache::IsRendering() {
+    return sRenderDepth > 0;
+}
+
 double FieldBitmapCache::GetPixelRatio(IView& view) {
     IView* top = view.GetTopLevelView();
     if (!top) return 1;
@@ -216,7 +221,9 @@ void FieldBitmapCache::Render(FieldBitmapEntry& entry, IView& view, RoomMode mod
         // The view stands for its descendants on screen; here they draw themselves.
         const uint32_t excluded = view.GetDescendentsExcludedFromRenderByUserFlags();
         view.SetDescendentsExcludedFromRenderByUserFlags(0);
+        ++sRenderDepth;
         top->Draw(graphics, inTop);
+        --sRenderDepth;
         view.SetDescendentsExcludedFromRenderByUserFlags(excluded);
     }
 

@@ -123,6 +123,8 @@ public:
 
     /// Device pixels per view unit of the screen the view shows on.
     static double GetPixelRatio(IView& view);
+    /// Whether a field's picture is being drawn now, in any window.
+    static bool IsRendering();
 
 private:
     void DropImage(FieldBitmapEntry& entry);
