@@ -66,11 +66,28 @@ void ITopLevelViewBackEnd::NotifyRegisteredViewsAfterBackBufferDisplay() {
         if (IView* view = IView::ViewByIDIfExists(id)) view->OnBackBufferDidDisplay();
 }
 
+namespace {
+
+// The root UpdateRectList draws, its rectangles and the one it draws now;
+// null between passes. Drawing happens on the UI thread only.
+const IView* sUpdatingRoot = nullptr;
+const std::vector<Quarn::CoordRect>* sUpdatingRects = nullptr;
+size_t sUpdatingIndex = 0;
+
+} // namespace
+
 void ITopLevelViewBackEnd::UpdateRectList(IView& root, IGraphics& graphics,
                                           const std::vector<Quarn::CoordRect>& rects) {
     const Quarn::CoordRect bounds = root.GetBounds();
-    for (const Quarn::CoordRect& rect : rects) {
+    const IView* outerRoot = sUpdatingRoot;
+    const std::vector<Quarn::CoordRect>* outerRects = sUpdatingRects;
+    const size_t outerIndex = sUpdatingIndex;
+    for (size_t index = 0; index < rects.size(); ++index) {
+        const Quarn::CoordRect& rect = rects[index];
         if (rect.IsEmpty()) continue;
+        sUpdatingRoot = &root;
+        sUpdatingRects = &rects;
+        sUpdatingIndex = index;
         graphics.SaveState();
         // The root's coordinates start at its bounds origin.
         graphics.Translate(-bounds.x, -bounds.y);
@@ -78,6 +95,16 @@ void ITopLevelViewBackEnd::UpdateRectList(IView& root, IGraphics& graphics,
         root.Draw(graphics, rect);
         graphics.RestoreState();
     }
+    sUpdatingRoot = outerRoot;
+    sUpdatingRects = outerRects;
+    sUpdatingIndex = outerIndex;
+}
+
+bool ITopLevelViewBackEnd::IsUpdatingWhole(const IView& view, const Quarn::CoordRect& rect) {
+    if (!sUpdatingRoot || const_cast<IView&>(view).GetTopLevelView() != sUpdatingRoot) return false;
+    const Quarn::CoordRect inRoot = view.GetBoundingRectOfRectInTermsOfView(rect, nullptr);
+    return std::any_of(sUpdatingRects->begin() + ptrdiff_t(sUpdatingIndex), sUpdatingRects->end(),
+                       [&](const Quarn::CoordRect& drawn) { return drawn.Intersection(inRoot) == inRoot; });
 }
 
 void ScrollARGBBitmap(uint32_t* bits, int width, int height, int strideBytes, int left, int top, int right,

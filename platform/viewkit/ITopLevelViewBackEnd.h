@@ -78,6 +78,11 @@ public:
 
     /// Draws the view tree inside each rectangle, clipped to it.
     static void UpdateRectList(IView& root, IGraphics& graphics, const std::vector<Quarn::CoordRect>& rects);
+    /// Whether UpdateRectList is drawing the view's window now and the
+    /// rectangle it draws, or one it draws later in the same pass, holds the
+    /// whole of `rect` (in the view's coordinates): what the view draws
+    /// there in this pass is what the window shows.
+    static bool IsUpdatingWhole(const IView& view, const Quarn::CoordRect& rect);
 
 private:
     std::vector<Quarn::CoordRect> mScheduledRects;

@@ -17,6 +17,7 @@
 #include "ovengine/FieldDrawing.h"
 #include "ovengine/OVFileUser.h"
 #include "platkit/XText.h"
+#include "viewkit/ITopLevelViewBackEnd.h"
 #include "viewkit/ScrollView.h"
 #include "viewkit/ViewEvent.h"
 #include "viewkit/Viewkit.h"
@@ -586,9 +587,9 @@ bool FieldTextView::UpdateBitmapCacheEntry() {
 void FieldTextView::RenderContent(IGraphics& graphics, const CoordRect& dirty) {
     // Only the window's own pass counts: a field's picture, a shadow's
     // silhouette or a printout is not what the screen shows.
-    const CoordRect visible = GetVisibleBounds();
     const bool showsWhole = !graphics.IsPrintEnvironment() && !graphics.IsMonochrome() &&
-                            !FieldBitmapCache::IsRendering() && dirty.Intersection(visible) == visible;
+                            !FieldBitmapCache::IsRendering() &&
+                            ITopLevelViewBackEnd::IsUpdatingWhole(*this, GetVisibleBounds());
     const bool outer = mPassShowsWhole;
     mPassShowsWhole = showsWhole;
     LayoutObjectView::RenderContent(graphics, dirty);

@@ -5,8 +5,10 @@
 #include "layout/objects/ITextViewDelegate.h"
 #include "layout/objects/ITextViewTextObjectProvider.h"
 #include "layout/objects/TextView.h"
+#include "layout/render/FieldBitmapCache.h"
 #include "ovengine/OVWindowModel.h"
 #include "viewkit/IGraphics.h"
+#include "viewkit/ITopLevelViewBackEnd.h"
 #include "viewkit/ScrollView.h"
 
 #include <algorithm>
@@ -357,6 +359,9 @@ void TextContentView::OnMessage(void* data, uint64_t message, int64_t argument, 
 
 void TextContentView::TextInvalidateRect(const CoordRect& rect) {
     if (!(mProvider && mProvider->IsProvidingText())) mOwner.NoteRecalculationPending();
+    // Text laid out as the window's pass draws it is drawn after its layout:
+    // where the pass draws, the window shows the new lines already.
+    if (mDrawing && mDrawingForWindow && ITopLevelViewBackEnd::IsUpdatingWhole(*this, rect)) return;
     NeedsDisplayInRect(rect);
 }
 
@@ -465,8 +470,16 @@ void TextContentView::DrawView(IGraphics& graphics, const CoordRect&) {
     const bool fromProvider = text != mText;
     if (fromProvider) mOwner.UpdateFirstBaseline(*text);
     mDrawing = true;
+    // A shadow's silhouette or a printout is not what the window shows; a
+    // field's picture is, when it is this text's field and the pass shows
+    // all of it.
+    mDrawingForWindow = !graphics.IsPrintEnvironment() && !graphics.IsMonochrome();
+    if (IView* field = FieldBitmapCache::GetRenderingView())
+        mDrawingForWindow = mDrawingForWindow && IsDescendantOf(field) &&
+                            ITopLevelViewBackEnd::IsUpdatingWhole(*field, field->GetVisibleBounds());
     text->Draw(graphics);
     mDrawing = false;
+    mDrawingForWindow = false;
     if (IsEditable() && !fromProvider) {
         const CoordRect caret = GetCaretRect();
         mDrawnCaretRect = {};

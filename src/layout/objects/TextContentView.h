@@ -147,6 +147,8 @@ private:
     bool mHoldExpired{false};
     bool mAutoscrollWanted{false};
     bool mDrawing{false};
+    /// While drawing: whether the drawing goes where the window shows it.
+    bool mDrawingForWindow{false};
     bool mConsumeEvents{false};
     bool mClickPending{false};
     bool mDragging{false};

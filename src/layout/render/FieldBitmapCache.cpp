@@ -14,6 +14,7 @@ namespace {
 // Plain and process-wide: everything here runs on the UI thread.
 uint64_t sUseCounter = 0;
 int sRenderDepth = 0;
+IView* sRenderingView = nullptr;
 
 template <typename T> int CompareValues(T a, T b) {
     return a < b ? -1 : (b < a ? 1 : 0);
@@ -158,6 +159,10 @@ bool FieldBitmapCache::IsRendering() {
     return sRenderDepth > 0;
 }
 
+IView* FieldBitmapCache::GetRenderingView() {
+    return sRenderingView;
+}
+
 double FieldBitmapCache::GetPixelRatio(IView& view) {
     IView* top = view.GetTopLevelView();
     if (!top) return 1;
@@ -221,9 +226,12 @@ void FieldBitmapCache::Render(FieldBitmapEntry& entry, IView& view, RoomMode mod
         // The view stands for its descendants on screen; here they draw themselves.
         const uint32_t excluded = view.GetDescendentsExcludedFromRenderByUserFlags();
         view.SetDescendentsExcludedFromRenderByUserFlags(0);
+        IView* outer = sRenderingView;
+        sRenderingView = &view;
         ++sRenderDepth;
         top->Draw(graphics, inTop);
         --sRenderDepth;
+        sRenderingView = outer;
         view.SetDescendentsExcludedFromRenderByUserFlags(excluded);
     }
 

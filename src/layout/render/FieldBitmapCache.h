@@ -125,6 +125,8 @@ public:
     static double GetPixelRatio(IView& view);
     /// Whether a field's picture is being drawn now, in any window.
     static bool IsRendering();
+    /// The view whose picture is being drawn now (the innermost); null.
+    static IView* GetRenderingView();
 
 private:
     void DropImage(FieldBitmapEntry& entry);
