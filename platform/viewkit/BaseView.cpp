@@ -13,10 +13,19 @@ ImageCacheEntry::Ptr BaseView::CreateImageCacheForView() {
 
 namespace {
 
-// Pixels are premultiplied: a transparent one is all zeros.
+// Pixels are premultiplied: a transparent one is all zeros. Most pictures
+// are clear for long stretches before their first ink, so the pixels are
+// or-ed together a block at a time, which the compiler does many at once.
 bool IsTransparent(const IImage& image) {
+    constexpr size_t kBlock = 64;
     const uint32_t* bits = image.GetBits();
-    const size_t count = size_t(image.GetWidth()) * size_t(image.GetHeight());
+    size_t count = size_t(image.GetWidth()) * size_t(image.GetHeight());
+    for (; count >= kBlock; count -= kBlock, bits += kBlock) {
+        uint32_t ink = 0;
+        for (size_t i = 0; i < kBlock; ++i)
+            ink |= bits[i];
+        if (ink != 0) return false;
+    }
     return std::all_of(bits, bits + count, [](uint32_t pixel) { return pixel == 0; });
 }
 
