@@ -158,6 +158,29 @@ TEST_F(BackedViewTest, AClearPictureIsLeftOutUntilItsContentShows) {
     EXPECT_EQ(g.GetImage()->GetPixel(25, 5), 0xFF00FF00u);
 }
 
+// One inked pixel anywhere keeps a picture: at the start, on either side of
+// where the pixels are read in blocks, and in the short tail after them.
+TEST_F(BackedViewTest, APictureWithOnePixelOfInkIsNotClear) {
+    class Dot : public BaseBackedView {
+    public:
+        void DrawView(IGraphics& g, const CoordRect&) override {
+            g.SetFillColor({0, 0, 1, 1});
+            g.FillRect({double(at % 10), double(at / 10), 1, 1});
+        }
+        int at{0};
+    };
+    IView* root = MakeView({0, 0, 10, 10});
+    root->SetIsWindowRoot(true);
+    Dot* view = MakeView<Dot>({0, 0, 10, 10}, root);
+    for (const int at : {0, 63, 64, 99}) {
+        view->at = at;
+        view->NeedsDisplay(true);
+        RecordingGraphics recording;
+        root->Draw(recording, root->GetBounds());
+        EXPECT_EQ(DrawnBy(recording), "image 0 0 10 10 10x10") << "ink at pixel " << at;
+    }
+}
+
 TEST_F(BackedViewTest, AShadowIsTheBlurredRectangleMovedByItsOffset) {
     IView* root = MakeView({0, 0, 60, 60});
     auto* shadow = MakeView<ShadowView>({0, 0, 60, 60}, root);

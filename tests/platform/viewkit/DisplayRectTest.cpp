@@ -1,10 +1,15 @@
 // A view that paints beyond its frame (a box's shadow) says so through its
 // display rect: its parent clips it to that area, and invalidation reaches it.
 #include "ViewTestSupport.h"
+#include "viewkit/BaseView.h"
+#include "viewkit/ITopLevelViewBackEnd.h"
 #include "viewkit/RasterGraphics.h"
+#include "viewkit/RecordingGraphics.h"
 #include "viewkit/ShadowView.h"
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 namespace {
 
@@ -62,6 +67,43 @@ TEST_F(DisplayRectTest, InvalidationReachesTheWholeDisplayRect) {
     root->ClearDirty();
     scene.box->SetFrame({0, 0, 40, 20});
     EXPECT_EQ(root->GetDirtyRect(), (CoordRect{0, 0, 80, 60}));
+}
+
+// A view asks, as it draws, whether the pass under way shows all of an area:
+// the rectangle drawn now, or one the pass draws later, must hold it whole.
+TEST_F(DisplayRectTest, APassShowsWhatOneOfItsRectanglesHoldsWhole) {
+    class Asking : public CVBasic {
+    public:
+        void DrawView(IGraphics&, const CoordRect&) override {
+            answers.push_back(ITopLevelViewBackEnd::IsUpdatingWhole(*this, GetBounds()));
+        }
+        std::vector<bool> answers;
+    };
+    IView* root = MakeView({0, 0, 100, 100});
+    root->SetIsWindowRoot(true);
+    Asking* view = MakeView<Asking>({20, 20, 10, 10}, root);
+    struct Case {
+        const char* what;
+        std::vector<CoordRect> rects;
+        std::vector<bool> answers;
+    };
+    const Case kCases[] = {
+        {"one rectangle holds it", {{10, 10, 30, 30}}, {true}},
+        {"a part now, all of it later", {{25, 0, 50, 25}, {0, 0, 50, 50}}, {true, true}},
+        {"all of it, then a part", {{0, 0, 50, 50}, {25, 0, 50, 25}}, {true, false}},
+        {"two halves", {{0, 0, 25, 100}, {25, 0, 75, 100}}, {false, false}},
+    };
+    for (const Case& c : kCases) {
+        view->answers.clear();
+        RecordingGraphics graphics;
+        ITopLevelViewBackEnd::UpdateRectList(*root, graphics, c.rects);
+        EXPECT_EQ(view->answers, c.answers) << c.what;
+    }
+    // Drawn outside a pass, nothing is shown by one.
+    RecordingGraphics graphics;
+    view->answers.clear();
+    root->Draw(graphics, root->GetBounds());
+    EXPECT_EQ(view->answers, std::vector<bool>{false});
 }
 
 } // namespace
