@@ -566,8 +566,8 @@ bool FieldTextView::UpdateBitmapCacheEntry() {
     BuildBitmapCacheKey(key);
     const bool keyChanged = !(key == mLastCacheKey);
     if (keyChanged || !mCacheEntry || !mCacheEntry->IsReady()) {
-        // A new picture made while the window's pass shows the whole view is
-        // seen at once; only a part the pass leaves out is drawn again.
+        // A new picture made while the window's pass shows the whole view,
+        // now or in a rectangle still to come, is seen without a further pass.
         if (!mPassShowsWhole) NeedsDisplayInRect(GetVisibleBounds(), true);
         if (keyChanged) {
             ReleaseCacheEntry();
