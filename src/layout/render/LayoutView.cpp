@@ -378,6 +378,19 @@ bool LayoutView::MayProceedInLayoutMode(const ViewEvent& event) {
     return !selection || selection->ReloadLayout();
 }
 
+void LayoutView::RenderContent(IGraphics& graphics, const CoordRect& dirty) {
+    // Outside layout mode and preview the view draws nothing of its own
+    // (see DrawView) unless a list prints its filler: a picture the size of
+    // the layout would be made, cleared and found clear for every window.
+    if (mWindow && !graphics.IsPrintEnvironment()) {
+        const int32_t mode = mWindow->GetUserMode();
+        if (mode != DataEntryView::kLayoutMode && mode != DataEntryView::kPreviewMode &&
+            !(mWindow->IsTableView() && IsPrinting()))
+            return;
+    }
+    DragHandlerView::RenderContent(graphics, dirty);
+}
+
 void LayoutView::DrawView(IGraphics& graphics, const CoordRect& dirty) {
     if (!mWindow) return;
     const int32_t mode = mWindow->GetUserMode();

@@ -124,6 +124,8 @@ public:
     /// true when the event stops here.
     bool OnHookedEvent(const ViewEvent& event) override;
     void DrawView(IGraphics& graphics, const Quarn::CoordRect& dirty) override;
+    /// Makes no picture of the view where DrawView would draw nothing.
+    void RenderContent(IGraphics& graphics, const Quarn::CoordRect& dirty) override;
     bool TrackDrag(Quarn::CoordPoint start, Quarn::CoordPoint current, uint64_t modifiers) override;
     bool OnMouseDown(const ViewEvent& event) override;
     bool OnMouseUp(const ViewEvent& event) override;
