@@ -825,6 +825,8 @@ TEST_F(SampleRunScripts, ExportedContactsImportBackAsACopyOfEachRecord) {
             EXPECT_EQ(entry.shown.text.substr(0, counts.size()), counts);
         }
     EXPECT_TRUE(summarised);
+}
+
 // Typing reaches the field as text (ë too), the wheel and Page Down scroll the
 // list, and a drag of the border resizes the window, its rows following, with
 // the size trigger run once when the drag ends.
