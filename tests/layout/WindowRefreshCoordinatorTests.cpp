@@ -229,9 +229,9 @@ TEST_F(WindowRefreshCoordinatorTest, NoticesAndRequestsFollowTheirRules) {
     const KTSerialKey<9> table = BaseTable();
     const KTSerialKey<9> record = CurrentRecord();
     auto inRepetition = [&](uint16_t repetition) {
-        Quarn::DBFieldSpec spec = firstName->GetFieldSpec();
-        spec.SetRepetition(repetition);
-        return spec;
+        Quarn::DBFieldSpec fieldSpec = firstName->GetFieldSpec();
+        fieldSpec.SetRepetition(repetition);
+        return fieldSpec;
     };
     auto marks = [&] { return firstName->GetVolatileFlags() & WindowRefreshCoordinator::kMarkMask; };
     struct Case {
