@@ -173,7 +173,7 @@ TEST_F(ImportExportTest, BadRowsAreSkippedCountedAndLoggedByLine) {
     const Case cases[] = {
         {"quote.csv", "Ann,Oslo\r\nBen,\"Rome\r\n", 1, {"Line 2: a quoted value is not closed"}},
         {"utf8.csv", "Ann,Oslo\n\xC3\x28,Rome\nCid,Bonn\n", 2, {"Line 2: bytes that are not text"}},
-        {"odd.csv", std::string("\xFF\xFE" "A\0,\0B\0\n\0C\0,\0D\0\n\0E", 21), 2,
+        {"odd.csv", std::string("\xFF\xFE" "A\0,\0B\0\n\0C\0,\0D\0\n\0E", 19), 2,
          {"Line 3: the file ends inside a character (its last byte is left over)"}},
     };
     for (const Case& c : cases) {
