@@ -3,6 +3,7 @@
 #include "files/ImportFileTypes.h"
 #include "ovengine/OVTranslationData.h"
 #include "platkit/XResource.h"
+#include "platkit/XSound.h"
 
 namespace {
 
@@ -104,6 +105,10 @@ BOOL CSelectDamagedDlg::OnInitDialog() {
     if (CWnd* check = GetDlgItem(kRemoteButton)) ::EnableWindow(check->m_hWnd, FALSE);
     SetDlgItemText(IDOK, XGetResString(329, kDamagedOkText));
     return result;
+}
+
+void CSelectDamagedDlg::OnRemoteButton() {
+    XSound::SysBeep(1);
 }
 
 void CSelectDamagedDlg::OnFileNameChange() {

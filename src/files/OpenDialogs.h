@@ -74,8 +74,8 @@ public:
 protected:
     BOOL OnInitDialog() override;
     void OnFileNameChange() override;
-    /// The consistency check is not built: its button does nothing.
-    void OnRemoteButton() override {}
+    /// The consistency check is not built: its button is refused with a beep.
+    void OnRemoteButton() override;
 };
 
 /// The application's save dialog: a new file, a converted file, an export.
