@@ -107,15 +107,39 @@ Pixels PixelsOf(HDC handle) {
     const int width = std::max(0, int(w->rect.right - w->rect.left));
     const int height = std::max(0, int(w->rect.bottom - w->rect.top));
     if (width != w->surfaceWidth || height != w->surfaceHeight) {
-        std::vector<uint32_t> fitted(size_t(width) * height, 0);
-        for (int y = 0; y < std::min(height, w->surfaceHeight); ++y)
-            std::copy_n(w->surface.begin() + size_t(y) * w->surfaceWidth, std::min(width, w->surfaceWidth),
-                        fitted.begin() + size_t(y) * width);
+        auto fitted = std::make_unique_for_overwrite<uint32_t[]>(size_t(width) * size_t(height));
+        std::vector<bool> unwritten(size_t(height), true);
+        const int kept = std::min(width, w->surfaceWidth);
+        for (int y = 0; y < std::min(height, w->surfaceHeight); ++y) {
+            if (w->surfaceRowUnwritten[size_t(y)]) continue;
+            uint32_t* row = fitted.get() + size_t(y) * size_t(width);
+            std::copy_n(w->surface.get() + size_t(y) * size_t(w->surfaceWidth), kept, row);
+            std::fill(row + kept, row + width, 0u);
+            unwritten[size_t(y)] = false;
+        }
         w->surface = std::move(fitted);
+        w->surfaceRowUnwritten = std::move(unwritten);
         w->surfaceWidth = width;
         w->surfaceHeight = height;
     }
-    return {w->surface.data(), width, height};
+    if (width == 0 || height == 0) return {};
+    return {w->surface.get(), width, height};
+}
+
+// Before a drawing reads rows [top, bottom) of a context, or writes only
+// columns [left, right) of them: the rows of a window's surface that nothing
+// wrote yet are zeroed, except those the drawing writes whole.
+void SettleRows(HDC handle, int top, int bottom, int left, int right, bool written) {
+    Dc* dc = FindDc(handle);
+    Window* w = dc && dc->kind == DcKind::kWindow ? Find(dc->window, false) : nullptr;
+    if (!w) return;
+    const bool whole = written && left <= 0 && right >= w->surfaceWidth;
+    for (int y = std::max(0, top); y < std::min(bottom, w->surfaceHeight); ++y) {
+        if (!w->surfaceRowUnwritten[size_t(y)]) continue;
+        w->surfaceRowUnwritten[size_t(y)] = false;
+        if (!whole)
+            std::fill_n(w->surface.get() + size_t(y) * size_t(w->surfaceWidth), w->surfaceWidth, 0u);
+    }
 }
 
 } // namespace
@@ -198,8 +222,11 @@ BOOL BitBlt(HDC destination, int x, int y, int width, int height, HDC source, in
     const int first = std::max({0, -sourceX, -x});
     const int last = std::min({width, from.width - sourceX, to.width - x});
     if (first >= last) return TRUE;
-    for (int row = std::max({0, -sourceY, -y}); row < std::min({height, from.height - sourceY, to.height - y});
-         ++row) {
+    const int firstRow = std::max({0, -sourceY, -y});
+    const int endRow = std::min({height, from.height - sourceY, to.height - y});
+    SettleRows(source, sourceY + firstRow, sourceY + endRow, 0, 0, false);
+    SettleRows(destination, y + firstRow, y + endRow, x + first, x + last, true);
+    for (int row = firstRow; row < endRow; ++row) {
         const uint32_t* source = from.data + size_t(sourceY + row) * size_t(from.width) + size_t(sourceX + first);
         std::copy_n(source, last - first, to.data + size_t(y + row) * size_t(to.width) + size_t(x + first));
     }
@@ -215,6 +242,7 @@ int FillRect(HDC dc, const RECT* rect, HBRUSH brush) {
     const uint32_t pixel = 0xFF000000u | uint32_t(GetRValue(c)) << 16 | uint32_t(GetGValue(c)) << 8 | GetBValue(c);
     const int left = std::max(0, int(rect->left)), right = std::min(to.width, int(rect->right));
     if (left >= right) return 1;
+    SettleRows(dc, int(rect->top), int(rect->bottom), left, right, true);
     for (int y = std::max(0, int(rect->top)); y < std::min(to.height, int(rect->bottom)); ++y)
         std::fill(to.data + size_t(y) * size_t(to.width) + size_t(left),
                   to.data + size_t(y) * size_t(to.width) + size_t(right), pixel);
@@ -271,9 +299,16 @@ bool ReadWindowSurface(HWND window, WindowSurface& surface) {
     const Detail::Window* w = Detail::Find(window, false);
     surface = WindowSurface{};
     if (!w) return false;
+    const size_t area = size_t(w->surfaceWidth) * size_t(w->surfaceHeight);
     surface.width = w->surfaceWidth;
     surface.height = w->surfaceHeight;
-    surface.pixels = w->surface;
+    // Rows nothing wrote read as zeros.
+    surface.pixels.assign(area, 0u);
+    for (int y = 0; y < w->surfaceHeight; ++y) {
+        const size_t row = size_t(y) * size_t(w->surfaceWidth);
+        if (!w->surfaceRowUnwritten[size_t(y)])
+            std::copy_n(w->surface.get() + row, w->surfaceWidth, surface.pixels.begin() + ptrdiff_t(row));
+    }
     return true;
 }
 

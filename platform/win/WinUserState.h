@@ -49,10 +49,13 @@ struct Window {
     std::unique_ptr<WindowRecord> record; // Platkit's
     bool destroying{false};
     bool trackingLeave{false}; // TrackMouseEvent with TME_LEAVE
-    // What was copied to the window's device context (WinGdi.h).
+    // What was copied to the window's device context (WinGdi.h). A row that
+    // nothing wrote yet is marked instead of zeroed: windows mostly paint every
+    // row whole first, and it is zeroed only when it is read or partly written.
     int surfaceWidth{0};
     int surfaceHeight{0};
-    std::vector<uint32_t> surface;
+    std::unique_ptr<uint32_t[]> surface;
+    std::vector<bool> surfaceRowUnwritten;
 };
 
 struct Timer {

@@ -93,6 +93,46 @@ TEST_F(GdiTest, FillRectPaintsASystemColourInsideTheSurface) {
     EXPECT_EQ(surface.At(5, 1), 0u);
 }
 
+TEST_F(GdiTest, PixelsNoDrawingWroteReadAsZerosThroughGrowingAndCopyingOut) {
+    const HWND window = MakeWindow(4, 3);
+    const auto white = reinterpret_cast<HBRUSH>(uintptr_t(COLOR_WINDOW + 1));
+    HDC target = GetDC(window);
+    const RECT wholeRow{0, 0, 4, 1}, partOfRow{0, 1, 2, 2};
+    FillRect(target, &wholeRow, white);
+    FillRect(target, &partOfRow, white);
+    ReleaseDC(window, target);
+    MoveWindow(window, 0, 0, 6, 4, FALSE);
+
+    // Copied out of the grown window into a bitmap that held other pixels.
+    HDC memory = CreateCompatibleDC(nullptr);
+    BITMAPINFO info{};
+    info.bmiHeader.biWidth = 6;
+    info.bmiHeader.biHeight = -4;
+    info.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    ASSERT_NE(bits, nullptr);
+    std::fill_n(static_cast<uint32_t*>(bits), 24, 0xFF112233u);
+    HGDIOBJ stock = SelectObject(memory, bitmap);
+    target = GetDC(window);
+    EXPECT_TRUE(BitBlt(memory, 0, 0, 6, 4, target, 0, 0, SRCCOPY));
+    ReleaseDC(window, target);
+    Win::WindowSurface surface;
+    ASSERT_TRUE(Win::ReadWindowSurface(window, surface));
+    ASSERT_EQ(surface.width, 6);
+    const auto* copied = static_cast<const uint32_t*>(bits);
+    for (int y = 0; y < 4; ++y) {
+        for (int x = 0; x < 6; ++x) {
+            const uint32_t expected = (y == 0 && x < 4) || (y == 1 && x < 2) ? 0xFFFFFFFFu : 0u;
+            EXPECT_EQ(surface.At(x, y), expected) << x << "," << y;
+            EXPECT_EQ(copied[y * 6 + x], expected) << x << "," << y;
+        }
+    }
+    SelectObject(memory, stock);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+}
+
 TEST_F(GdiTest, UpdateWindowPaintsOnlyWhatIsInvalid) {
     const HWND window = MakeWindow(10, 10);
     EXPECT_TRUE(UpdateWindow(window));
