@@ -7,6 +7,7 @@ packages=(
     libsqlite3-dev libicu-dev libssl-dev
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     libcairo2-dev libpango1.0-dev libpng-dev
+    libexpat1-dev libboost-regex-dev
     fonts-dejavu-core fonts-wqy-microhei fonts-hosny-amiri fonts-noto-color-emoji
 )
 

@@ -35,6 +35,8 @@ public:
     static const QuadChar kType_XMLD, kType_TEXT, kType_WTXT, kType_PICT, kType_snd, kType_EPS, kType_META,
         kType_DIB, kType_WAVE, kType_HDrop, kType_GIFf, kType_JPEG, kType_utxt, kType_FILE, kType_FPth,
         kType_LIST, kType_PDF, kType_ZLIB, kType_furl, kType_PNG, kType_XMLO2, kType_DragSourceInfo;
+    /// An SVG picture's text.
+    static const QuadChar kType_SVG;
     // Video and audio, each kind sharing one flavour.
     static const QuadChar kType_MOV, kType_WMV, kType_MPEG, kType_MP4, kType_AVI, kType_M4V;
     static const QuadChar kType_MP3, kType_WAV, kType_AU, kType_AIFF, kType_M4A, kType_WMA;
@@ -65,6 +67,7 @@ inline constexpr QuadChar QuadChar::kType_PDF{"PDF "};
 inline constexpr QuadChar QuadChar::kType_ZLIB{"ZLIB"};
 inline constexpr QuadChar QuadChar::kType_furl{"furl"};
 inline constexpr QuadChar QuadChar::kType_PNG{"PNGf"};
+inline constexpr QuadChar QuadChar::kType_SVG{"SVG "};
 inline constexpr QuadChar QuadChar::kType_XMLO2{"XMO2"};
 inline constexpr QuadChar QuadChar::kType_DragSourceInfo{"DSrc"};
 inline constexpr QuadChar QuadChar::kType_MOV{"MOV "};

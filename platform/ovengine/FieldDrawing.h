@@ -46,6 +46,37 @@ public:
 
     FieldLayoutObject() : LayoutObject(kFieldObject) {}
 
+    // The pictures inside fields, as SVG texts. Shapes of the class
+    // "ov_fill" take the icon colour of the field's style.
+    static constexpr const char* kUpArrowSVG =
+        "<svg xmlns='http://www.w3.org/2000/svg' width='16' height='16' viewBox='0 0 16 16'>"
+        "<path class='ov_fill' d='M1 12 L8 3 L15 12 Z'/></svg>";
+    static constexpr const char* kDropDownArrowSVG =
+        "<svg xmlns='http://www.w3.org/2000/svg' width='16' height='16' viewBox='0 0 16 16'>"
+        "<path class='ov_fill' d='M1 4 L15 4 L8 13 Z'/></svg>";
+    static constexpr const char* kCalendarSVG =
+        "<svg xmlns='http://www.w3.org/2000/svg' width='22' height='20' viewBox='0 0 22 20'>"
+        "<g class='ov_fill' fill='black'><rect x='0' y='0' width='22' height='6' rx='1'/>"
+        "<rect x='0' y='5' width='2' height='15'/><rect x='20' y='5' width='2' height='15'/>"
+        "<rect x='0' y='18' width='22' height='2'/>"
+        "<rect x='4' y='8' width='3' height='3'/><rect x='9.5' y='8' width='3' height='3'/>"
+        "<rect x='15' y='8' width='3' height='3'/><rect x='4' y='13' width='3' height='3'/>"
+        "<rect x='9.5' y='13' width='3' height='3'/></g></svg>";
+    static constexpr const char* kClassicXSVG =
+        "<svg xmlns='http://www.w3.org/2000/svg' width='16' height='16' viewBox='0 0 16 16'>"
+        "<path class='ov_fill' d='M2 3.4 L3.4 2 L8 6.6 L12.6 2 L14 3.4 L9.4 8 L14 12.6 L12.6 14 L8 9.4 "
+        "L3.4 14 L2 12.6 L6.6 8 Z'/></svg>";
+    static constexpr const char* kRadioSVG =
+        "<svg xmlns='http://www.w3.org/2000/svg' width='16' height='16' viewBox='0 0 16 16'>"
+        "<circle class='ov_fill' cx='8' cy='8' r='4'/></svg>";
+    static constexpr const char* kModernCheckSVG =
+        "<svg xmlns='http://www.w3.org/2000/svg' width='16' height='16' viewBox='0 0 16 16'>"
+        "<path class='ov_fill' d='M1.5 8.5 L3.3 6.7 L6.3 9.7 L12.7 3.3 L14.5 5.1 L6.3 13.3 Z'/></svg>";
+    static constexpr const char* kModernXSVG =
+        "<svg xmlns='http://www.w3.org/2000/svg' width='16' height='16' viewBox='0 0 16 16'>"
+        "<path class='ov_fill' d='M3 4.1 L4.1 3 L8 6.9 L11.9 3 L13 4.1 L9.1 8 L13 11.9 L11.9 13 L8 9.1 "
+        "L4.1 13 L3 11.9 L6.9 8 Z'/></svg>";
+
     int32_t GetDisplayType() const { return mDisplayType; }
     void SetDisplayType(int32_t type) { mDisplayType = type; }
     const Format& GetFormat() const { return mFormat; }

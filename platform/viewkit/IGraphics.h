@@ -1,6 +1,7 @@
 #pragma once
 
 #include "basekit/Coord.h"
+#include "basekit/Coord3x3Matrix.h"
 #include "viewkit/IImage.h"
 
 #include <cstdint>
@@ -116,6 +117,9 @@ public:
     virtual void RestoreState() = 0;
     virtual void Translate(Quarn::Coord dx, Quarn::Coord dy) = 0;
     virtual void Scale(double sx, double sy) = 0;
+    /// Makes a point p drawn afterwards land where the current transform puts
+    /// matrix(p). A matrix that cannot be inverted changes nothing.
+    virtual void ConcatenateAffineTransform(const Quarn::Coord3x3Matrix& matrix) = 0;
     /// Intersects the clip with the rectangle.
     virtual void ClipToRect(const Quarn::CoordRect& rect) = 0;
 

@@ -287,6 +287,14 @@ void RasterGraphics::Scale(double sx, double sy) {
     cairo_scale(mCairo, sx, sy);
 }
 
+void RasterGraphics::ConcatenateAffineTransform(const Quarn::Coord3x3Matrix& m) {
+    // Like a zero scale, a flat matrix would break the context for good.
+    if (!m.IsInvertible()) return;
+    cairo_matrix_t matrix;
+    cairo_matrix_init(&matrix, m.a, m.b, m.c, m.d, m.e, m.f);
+    cairo_transform(mCairo, &matrix);
+}
+
 void RasterGraphics::ClipToRect(const CoordRect& rect) {
     WithOwnPath([&] {
         cairo_rectangle(mCairo, rect.x, rect.y, std::max(0.0, rect.width.Value()),

@@ -29,6 +29,10 @@ void RecordingGraphics::Scale(double sx, double sy) {
     call.to = {sx, sy};
 }
 
+void RecordingGraphics::ConcatenateAffineTransform(const Quarn::Coord3x3Matrix& m) {
+    Add(Op::Concat).values = {m.a, m.b, m.c, m.d, m.e, m.f};
+}
+
 void RecordingGraphics::ClipToRect(const CoordRect& rect) {
     Call& call = Add(Op::Clip);
     call.rect = rect;
@@ -248,6 +252,7 @@ constexpr OpName kOpNames[] = {
     {RecordingGraphics::Op::ImagedBox, "imagedbox"},
     {RecordingGraphics::Op::AntiAlias, "antialias"},
     {RecordingGraphics::Op::StyledText, "styledtext"},
+    {RecordingGraphics::Op::Concat, "concat"},
 };
 
 const char* NameOf(RecordingGraphics::Op op) {
@@ -316,6 +321,7 @@ std::vector<std::string> RecordingGraphics::Lines() const {
                     ValuesText(call.values, 4, 4) + " " + ImageSizeText(call.image);
             break;
         case Op::ClipPolygon:
+        case Op::Concat:
             line += ValuesText(call.values);
             break;
         case Op::AntiAlias:

@@ -46,6 +46,7 @@ public:
         ImagedBox,
         AntiAlias,
         StyledText,
+        Concat,
     };
 
     struct Call {
@@ -68,6 +69,8 @@ public:
     void RestoreState() override;
     void Translate(Quarn::Coord dx, Quarn::Coord dy) override;
     void Scale(double sx, double sy) override;
+    /// Kept as "concat a b c d e f".
+    void ConcatenateAffineTransform(const Quarn::Coord3x3Matrix& matrix) override;
     void ClipToRect(const Quarn::CoordRect& rect) override;
     void SetFillColor(const igColor& color) override;
     void SetStrokeColor(const igColor& color) override;

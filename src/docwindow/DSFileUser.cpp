@@ -1,5 +1,7 @@
 #include "docwindow/DSFileUser.h"
 
+#include "layout/render/SVGDocumentCache.h"
+
 #include <utility>
 
 Quarn::CoordSize DSFileUser::CalcFieldBoxSize(const FieldBoxMetrics& metrics, int32_t repetitions,
@@ -17,4 +19,8 @@ Quarn::CoordSize DSFileUser::CalcFieldBoxSize(const FieldBoxMetrics& metrics, in
     }
     if (rotation == 900 || rotation == 2700) std::swap(width, height);
     return {width, height};
+}
+
+DSFileUser::~DSFileUser() {
+    GetSVGDocumentCache().ReleaseUser(this);
 }

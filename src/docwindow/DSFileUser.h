@@ -11,6 +11,8 @@ class DSFileUser : public Quarn::OVFileUser {
 public:
     DSFileUser(Quarn::OVSession& session, Quarn::DBFile& file, Quarn::KTFile& storage)
         : Quarn::OVFileUser(session, file, storage) {}
+    /// The file closes: the SVG pictures its boxes used are released.
+    ~DSFileUser() override;
 
     /// What a field's box is made of, as its style gives it: one line of text,
     /// the content offsets (borders and padding) on each side, and which

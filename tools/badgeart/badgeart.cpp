@@ -1,5 +1,6 @@
 // badgeart: draws the layout badge images, the small pictures that layout mode
-// puts at an object's corner, and the 16 x 16 images of the sort level list,
+// puts at an object's corner, the 16 x 16 images of the sort level list, the
+// find badge and the container pictures (waiting content, sound, sample data),
 // and writes them as PNG files with the resource source that names them.
 //
 //   badgeart <folder>
@@ -12,6 +13,8 @@
 #include <png.h>
 
 #include <array>
+#include <cmath>
+#include <cstdlib>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -80,6 +83,87 @@ Picture DrawBadge(const Badge& badge, int side) {
                     for (int dx = 0; dx < cell; ++dx)
                         picture.Set(origin + col * cell + dx, origin + row * cell + dy, 0xFFFFFFFF);
     return picture;
+}
+
+// A picture from a shape test, smoothed by sampling each pixel 4 x 4 times:
+// `shade` gives the colour (0xRRGGBB) of the point or 0xFF000000 for none.
+template <typename Shade> Picture DrawSmooth(int side, Shade shade) {
+    Picture picture(side);
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x) {
+            int hits = 0;
+            uint32_t sum[3] = {0, 0, 0};
+            for (int sy = 0; sy < 4; ++sy)
+                for (int sx = 0; sx < 4; ++sx) {
+                    const uint32_t rgb = shade(x + (sx + 0.5) / 4, y + (sy + 0.5) / 4);
+                    if (rgb == 0xFF000000) continue;
+                    ++hits;
+                    sum[0] += rgb >> 16 & 0xFF, sum[1] += rgb >> 8 & 0xFF, sum[2] += rgb & 0xFF;
+                }
+            if (!hits) continue;
+            const uint32_t alpha = uint32_t(hits * 255 / 16);
+            picture.Set(x, y, alpha << 24 | (sum[0] / hits) << 16 | (sum[1] / hits) << 8 | (sum[2] / hits));
+        }
+    return picture;
+}
+
+constexpr uint32_t kNone = 0xFF000000;
+
+bool InSegment(double px, double py, double ax, double ay, double bx, double by, double halfWidth) {
+    const double dx = bx - ax, dy = by - ay;
+    double t = ((px - ax) * dx + (py - ay) * dy) / (dx * dx + dy * dy);
+    t = t < 0 ? 0 : t > 1 ? 1 : t;
+    const double ex = ax + t * dx - px, ey = ay + t * dy - py;
+    return ex * ex + ey * ey <= halfWidth * halfWidth;
+}
+
+// The find badge: a grey ring with a handle to the lower right, 12 x 12.
+Picture DrawSearchGlass() {
+    return DrawSmooth(12, [](double x, double y) {
+        const double dx = x - 4.75, dy = y - 4.75, d = dx * dx + dy * dy;
+        if (d <= 3.9 * 3.9 && d >= 2.4 * 2.4) return 0x6E6E6Eu;
+        if (InSegment(x, y, 7.6, 7.6, 11, 11, 1.1)) return 0x6E6E6Eu;
+        return kNone;
+    });
+}
+
+// The waiting picture of content that is still on its way: an hourglass.
+Picture DrawDeferred() {
+    return DrawSmooth(32, [](double x, double y) {
+        if (y >= 3 && y < 6 && x >= 7 && x < 25) return 0x505050u;
+        if (y >= 26 && y < 29 && x >= 7 && x < 25) return 0x505050u;
+        const double half = y < 16 ? (16 - y) * 0.8 : (y - 16) * 0.8;
+        if (y >= 6 && y < 26 && std::abs(x - 16) <= half + 1.2) {
+            const bool inside = std::abs(x - 16) <= half - 0.6;
+            const bool sand = (y > 20 && inside) || (y < 12 && y > 8 && inside);
+            return inside ? (sand ? 0xD2A91Cu : 0xF4F4F4u) : 0x505050u;
+        }
+        return kNone;
+    });
+}
+
+// A sound: a speaker with two waves.
+Picture DrawSound() {
+    return DrawSmooth(32, [](double x, double y) {
+        if (x >= 5 && x < 11 && y >= 12 && y < 20) return 0x3A5E8Cu;
+        if (x >= 11 && x < 18 && std::abs(y - 16) <= 4 + (x - 11) * 1.2) return 0x3A5E8Cu;
+        const double dx = x - 16, dy = y - 16, d = std::sqrt(dx * dx + dy * dy);
+        if (dx > 0 && std::abs(dy) < dx * 1.1 && ((d >= 6 && d <= 7.6) || (d >= 10 && d <= 11.6)))
+            return 0x3A5E8Cu;
+        return kNone;
+    });
+}
+
+// Sample content of a container in layout mode: a landscape in a frame.
+Picture DrawSampleData() {
+    return DrawSmooth(32, [](double x, double y) {
+        if (x < 2 || x >= 30 || y < 5 || y >= 27) return kNone;
+        if (x < 3.5 || x >= 28.5 || y < 6.5 || y >= 25.5) return 0x707070u;
+        const double sx = x - 22, sy = y - 11;
+        if (sx * sx + sy * sy <= 6.25) return 0xE8B830u;
+        if (y > 25.5 - (x < 14 ? (x - 3.5) * 1.2 : (24 - x) * 1.2) && y > 14) return 0x4C8C4Au;
+        return 0xBFD9F2u;
+    });
 }
 
 // turns: how many quarter turns clockwise from the left arrow.
@@ -221,6 +305,10 @@ int main(int argc, char** argv) {
         {"5055", DrawSortImage(kNewSign, false, false)},
         {"5067", DrawSortImage(kTablesSign, false, false)},
     };
+    emit("FindBadge_SearchGlass", DrawSearchGlass());
+    emit("deferred_32x32", DrawDeferred());
+    emit("sound_32x32", DrawSound());
+    emit("SampleData", DrawSampleData());
     for (const auto& [number, picture] : kSortImages) {
         const std::string file = std::string("SortLevel_") + number + ".png";
         if (!WritePNG(picture, folder / file)) {

@@ -3,10 +3,15 @@
 #include "layout/objects/FieldTextView.h"
 #include "layout/objects/behaviors/LayoutObjectBehavior.h"
 #include "layout/render/boxes/StyleImagedBox.h"
+#include "layout/render/SVGDocumentCache.h"
+#include "layout/render/svg/SVGParser.h"
 #include "ovengine/FieldDrawing.h"
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <memory>
+#include <string>
 
 using Quarn::Coord;
 using Quarn::CoordRect;
@@ -14,55 +19,38 @@ using Quarn::OVStyle;
 
 namespace {
 
-void FillTriangle(IGraphics& graphics, const CoordRect& square, bool pointingUp) {
-    const Coord top = square.y + square.height * 0.25, bottom = square.y + square.height * 0.75;
-    graphics.BeginPath();
-    if (pointingUp) {
-        graphics.MoveToPoint({square.x, bottom});
-        graphics.AddLineToPoint({square.x + square.width / 2, top});
-        graphics.AddLineToPoint({square.Right(), bottom});
-    } else {
-        graphics.MoveToPoint({square.x, top});
-        graphics.AddLineToPoint({square.x + square.width / 2, bottom});
-        graphics.AddLineToPoint({square.Right(), top});
-    }
-    graphics.ClosePath();
-    graphics.FillPath();
-}
-
-/// A page with a heading band and a grid of day marks.
-void DrawCalendar(IGraphics& graphics, const CoordRect& r) {
-    graphics.SetStrokeWidth(1);
-    graphics.StrokeRect({r.x + 0.5, r.y + 0.5, r.width - 1, r.height - 1});
-    graphics.FillRect({r.x, r.y, r.width, std::max<Coord>(2, r.height * 0.25)});
-    const Coord cell = r.width / 4, top = r.y + r.height * 0.4;
-    for (int row = 0; row < 2; ++row)
-        for (int column = 0; column < 3; ++column)
-            graphics.FillRect({r.x + cell * (column + 0.5), top + row * r.height * 0.25, cell * 0.6,
-                               std::max<Coord>(1, r.height * 0.12)});
-}
-
-void DrawCross(IGraphics& graphics, const CoordRect& r) {
-    graphics.SetStrokeWidth(std::max<Coord>(1, r.width / 8));
-    graphics.StrokeLine({r.x, r.y}, {r.Right(), r.Bottom()});
-    graphics.StrokeLine({r.Right(), r.y}, {r.x, r.Bottom()});
-}
-
-void DrawCheckMark(IGraphics& graphics, const CoordRect& r) {
-    graphics.SetStrokeWidth(std::max<Coord>(1, r.width / 8));
-    graphics.BeginPath();
-    graphics.MoveToPoint({r.x + r.width * 0.15, r.y + r.height * 0.55});
-    graphics.AddLineToPoint({r.x + r.width * 0.4, r.y + r.height * 0.8});
-    graphics.AddLineToPoint({r.x + r.width * 0.85, r.y + r.height * 0.2});
-    graphics.StrokePath();
-}
-
 /// The square of side `side` centred across the rect and down its first line.
 CoordRect CentredSquare(const CoordRect& rect, Coord side, Coord firstLine) {
     return {rect.x + (rect.width - side) / 2, rect.y + (firstLine - side) / 2, side, side};
 }
 
 } // namespace
+
+const SVGDocument* GetFieldIconDocument(const char* source) {
+    // Parsed once for the life of the process: the texts are the program's own.
+    static std::map<std::string, std::unique_ptr<SVGDocument>> documents;
+    if (!source) return nullptr;
+    auto found = documents.find(source);
+    if (found == documents.end()) found = documents.emplace(source, SVGParser(source).Parse()).first;
+    return found->second.get();
+}
+
+void DrawFieldIconSVG(IGraphics& graphics, const char* source, const CoordRect& rect, const StyleImagedBox& box,
+                      const igColor* color) {
+    const SVGDocument* document = GetFieldIconDocument(source);
+    if (!document || rect.IsEmpty()) return;
+    SVGFillPaint paint;
+    paint.color = box.iconColor;
+    std::unique_ptr<SVGLinearGradient> gradient;
+    if (!color && box.iconGradient) {
+        gradient = CreateSVGGradientFromStyle(box.iconGradient.get());
+        if (gradient) paint.kind = 3, paint.gradient = gradient.get();
+    }
+    if (color) paint.color = *color;
+    graphics.SaveState();
+    document->DrawInRect(&graphics, rect, &paint);
+    graphics.RestoreState();
+}
 
 IconBlockView::IconBlockView(LayoutObjectView* owner) : mOwner(owner ? owner->ID() : kNullViewID) {}
 
@@ -122,12 +110,9 @@ void IconBlockView::DrawView(IGraphics& graphics, const CoordRect& dirty) {
         if (line > 0) firstLine = line;
     }
     const bool checked = behavior->GetState() == OVStyle::kPressed;
-    graphics.SaveState();
-    const igColor color = GetIconColor(*box);
-    graphics.SetFillColor(color);
-    graphics.SetStrokeColor(color);
-    DrawIcon(graphics, box->iconType, rect, firstLine, nativeLook, checked);
-    graphics.RestoreState();
+    igColor override;
+    const bool hasOverride = owner->GetIconColorOverride(OVStyle::kIcon, OVStyle::kNormal, override);
+    DrawIcon(graphics, *box, rect, firstLine, nativeLook, checked, hasOverride ? &override : nullptr);
 }
 
 void IconBlockView::DrawNativeFrame(IGraphics& graphics, const StyleImagedBox& box, int32_t displayType) {
@@ -150,35 +135,32 @@ void IconBlockView::DrawNativeFrame(IGraphics& graphics, const StyleImagedBox& b
     graphics.RestoreState();
 }
 
-void IconBlockView::DrawIcon(IGraphics& graphics, int32_t kind, const CoordRect& rect, Coord firstLine,
-                             bool nativeLook, bool checked) {
-    switch (kind) {
+void IconBlockView::DrawIcon(IGraphics& graphics, const StyleImagedBox& box, const CoordRect& rect,
+                             Coord firstLine, bool nativeLook, bool checked, const igColor* color) {
+    using Field = Quarn::FieldLayoutObject;
+    switch (box.iconType) {
     case kUpArrow:
     case kDropDownArrow:
-        FillTriangle(graphics, CentredSquare(rect, rect.width * kArrowScale, firstLine), kind == kUpArrow);
+        DrawFieldIconSVG(graphics, box.iconType == kUpArrow ? Field::kUpArrowSVG : Field::kDropDownArrowSVG,
+                         CentredSquare(rect, rect.width * kArrowScale, firstLine), box, color);
         return;
     case kCalendar:
-        if (const CoordRect r = CalendarRect(rect, nativeLook, firstLine); !r.IsEmpty())
-            DrawCalendar(graphics, r);
+        DrawFieldIconSVG(graphics, Field::kCalendarSVG, CalendarRect(rect, nativeLook, firstLine), box, color);
         return;
     case kClassicCheckBox:
-        if (checked) DrawCross(graphics, rect);
+        if (checked) DrawFieldIconSVG(graphics, Field::kClassicXSVG, rect, box, color);
         return;
     case kClassicRadio:
-        if (!checked) return;
-        graphics.BeginPath();
-        graphics.AddEllipseInRect(
-            {rect.x + rect.width / 4, rect.y + rect.height / 4, rect.width / 2, rect.height / 2});
-        graphics.FillPath();
+        if (checked) DrawFieldIconSVG(graphics, Field::kRadioSVG, rect, box, color);
         return;
     case kModernCheck:
         if (checked) {
             const Coord side = std::min(rect.width, rect.height);
-            DrawCheckMark(graphics, {rect.x, rect.y, side, side});
+            DrawFieldIconSVG(graphics, Field::kModernCheckSVG, {rect.x, rect.y, side, side}, box, color);
         }
         return;
     case kModernCross:
-        if (checked) DrawCross(graphics, {rect.x, rect.y - 2, rect.width, rect.height});
+        if (checked) DrawFieldIconSVG(graphics, Field::kModernXSVG, {rect.x, rect.y - 2, rect.width, rect.height}, box, color);
         return;
     default:
         return;

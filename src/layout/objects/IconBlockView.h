@@ -4,11 +4,20 @@
 
 class LayoutObjectView;
 class StyleImagedBox;
+class SVGDocument;
+
+/// The parsed document of one of the program's icon texts, parsed on its
+/// first use and kept for the process; null for a text that does not parse.
+const SVGDocument* GetFieldIconDocument(const char* source);
+/// Draws the icon text into the rect in the box's icon colour or gradient;
+/// a given colour replaces both.
+void DrawFieldIconSVG(IGraphics& graphics, const char* source, const Quarn::CoordRect& rect,
+                      const StyleImagedBox& box, const igColor* color);
 
 /// The block view of a field's icon component: the drop-down arrow of
 /// drop-down lists and pop-up menus, the calendar of drop-down calendars and
-/// the marks of check-box and radio-button sets, drawn as vector shapes in the
-/// icon colour.
+/// the marks of check-box and radio-button sets, drawn from the program's SVG
+/// pictures in the icon colour.
 class IconBlockView : public CSSBlockView {
 public:
     /// Icon kinds of the icon component's box.
@@ -40,8 +49,8 @@ public:
 
 private:
     void DrawNativeFrame(IGraphics& graphics, const StyleImagedBox& box, int32_t displayType);
-    void DrawIcon(IGraphics& graphics, int32_t kind, const Quarn::CoordRect& rect, Quarn::Coord firstLine,
-                  bool nativeLook, bool checked);
+    void DrawIcon(IGraphics& graphics, const StyleImagedBox& box, const Quarn::CoordRect& rect,
+                  Quarn::Coord firstLine, bool nativeLook, bool checked, const igColor* color);
 
     ViewID mOwner{kNullViewID};
 };

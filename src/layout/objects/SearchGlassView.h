@@ -1,6 +1,7 @@
 #pragma once
 
 #include "viewkit/BaseView.h"
+#include "viewkit/IImage.h"
 
 class LayoutObjectView;
 
@@ -11,8 +12,10 @@ class SearchGlassView : public BaseBackedView {
 public:
     static constexpr Quarn::Coord kSize = 12;
 
-    /// Keeps the owner (not owned) and takes its 12 by 12 bounds, visible.
+    /// Keeps the owner (not owned), loads the badge image "FindBadge_SearchGlass"
+    /// of the resource module and takes its 12 by 12 bounds, visible.
     void Init(LayoutObjectView* owner);
+    const IImage* GetImage() const { return mImage.get(); }
     LayoutObjectView* GetOwner() const;
 
     void DrawView(IGraphics& graphics, const Quarn::CoordRect& dirty) override;
@@ -20,4 +23,5 @@ public:
 
 private:
     ViewID mOwner{kNullViewID};
+    IImage::Ptr mImage;
 };

@@ -55,10 +55,10 @@ struct BoxBorderSet {
 };
 
 /// One background layer: a gradient, or a picture (raster or SVG) with its
-/// geometry. The SVG picture belongs to the SVG document cache.
+/// geometry. The SVG picture is shared with the SVG document cache.
 struct BackgroundLayer {
     IImage::Ptr image;
-    const SVGDocument* svgPicture{nullptr};
+    std::shared_ptr<const SVGDocument> svgPicture;
     std::unique_ptr<igGradient> gradient;
     /// The offset of the first tile inside the origin rectangle.
     Quarn::CoordPoint position;

@@ -215,12 +215,12 @@ void CSSBlockView::SetExplicitBounds(const CoordRect& rect) {
 // ---- Layout -----------------------------------------------------------------
 
 void CSSBlockView::ReadPositioning(const StyleImagedBox& box) {
-    constexpr int32_t kAbsolute = 3;
     constexpr int32_t kNoFloat = 3;
-    const int32_t position = mPositionSource ? mPositionSource->GetPosition() : box.position;
-    const int32_t floatValue = mPositionSource ? mPositionSource->GetFloat() : box.floatValue;
-    outOfFlow = position == kAbsolute;
-    floating = !outOfFlow && floatValue != 0 && floatValue != kNoFloat;
+    const Positioning p = ReadPositioningValues(box);
+    outOfFlow = p.position == 3 || p.position == 4;
+    // A style that says nothing about floating (0) does not float.
+    floating = !outOfFlow && p.floatValue != 0 && p.floatValue != kNoFloat;
+    flowPositioned = true;
 }
 
 void CSSBlockView::MarkNeedsLayout() {
@@ -232,7 +232,21 @@ void CSSBlockView::MarkNeedsLayout() {
         if (auto* block = dynamic_cast<CSSBlockView*>(child)) block->MarkNeedsLayout();
 }
 
-void CSSBlockView::LayoutBlock(bool) {
+bool CSSBlockView::IsHostPositioned() {
+    if (!mHost || !mHost->PositionsComponent(mComponent)) return false;
+    for (IView* child : GetChildren())
+        if (auto* block = dynamic_cast<CSSBlockView*>(child))
+            if (!block->IsHostPositioned()) return false;
+    return true;
+}
+
+void CSSBlockView::ReportHostRects() {
+    if (mHost && mHost->PositionsComponent(mComponent)) mHost->SetComponentRect(GetFrame());
+    for (IView* child : GetChildren())
+        if (auto* block = dynamic_cast<CSSBlockView*>(child)) block->ReportHostRects();
+}
+
+void CSSBlockView::LayoutFromHostRecursive() {
     if (mHost && mHost->PositionsComponent(mComponent)) {
         const CoordRect* assigned = mHost->GetComponentRect(mComponent, mHost->GetBlockState());
         const bool topLevel = !dynamic_cast<CSSBlockView*>(GetParent());
@@ -243,27 +257,36 @@ void CSSBlockView::LayoutBlock(bool) {
     }
     geometryChanged = !(mBlockRect == mFrameRect);
     for (IView* child : GetChildren())
-        if (auto* block = dynamic_cast<CSSBlockView*>(child)) block->LayoutBlock(false);
+        if (auto* block = dynamic_cast<CSSBlockView*>(child)) block->LayoutFromHostRecursive();
     needsLayout = flowDirty = positionedDescendantsDirty = false;
     laidOut = true;
 }
 
 void CSSBlockView::Relayout() {
+    if (IsHostPositioned()) return LayoutFromHost();
+    if (!flowPositioned) MarkNeedsLayout();
     UpdateFromStyle(false);
-    LayoutBlock(true);
-    ApplyFrame();
+    LayoutBlock(false);
 }
 
 void CSSBlockView::LayoutFromHost() {
-    Relayout();
+    UpdateFromStyle(false);
+    LayoutFromHostRecursive();
+    ApplyFrame();
 }
 
 void CSSBlockView::ApplyFrame() {
-    if (!(mBlockRect == mFrameRect) || !(GetFrame() == mBlockRect)) {
-        mFrameRect = mBlockRect;
-        SetFrame(mBlockRect);
+    // The block rect lies in its containing block; the frame in the parent,
+    // which differs for a block out of flow placed in a farther ancestor.
+    CoordRect frame = mBlockRect;
+    if (CSSBlockView* containing = GetContainingBlock())
+        for (IView* view = GetParent(); view && view != containing; view = view->GetParent())
+            frame.x -= view->GetFrame().x, frame.y -= view->GetFrame().y;
+    if (!(frame == mFrameRect) || !(GetFrame() == frame)) {
+        mFrameRect = frame;
+        SetFrame(frame);
         NeedsDisplay();
-        if (mHost) mHost->SetComponentRect(mBlockRect);
+        if (mHost) mHost->SetComponentRect(frame);
     }
     const Coord edges[4] = {mBlockRect.y, mBlockRect.Bottom(), mBlockRect.x, mBlockRect.Right()};
     for (int i = 0; i < 8; ++i)

@@ -4,9 +4,12 @@
 #include "ovengine/OVStyle.h"
 #include "viewkit/BaseView.h"
 
+#include "layout/render/boxes/BoxLength.h"
+
 #include <iosfwd>
 #include <optional>
 #include <string>
+#include <vector>
 
 class CSSBoxRenderer;
 class IBlockHostView;
@@ -43,16 +46,17 @@ public:
     virtual const StyleImagedBox* GetStyleBox();
     virtual ShadowView* GetShadowView() const { return mShadowView; }
     virtual IBlockPositionSource* GetPositionSource() const { return mPositionSource; }
-    /// The box layout proper comes with the layout of nested blocks; until
-    /// then a block is placed by its host: these read the style and apply
-    /// the block rect.
+    /// Lays the block and its nested blocks out: by the host when it places
+    /// every one of them (IsHostPositioned), else by the box layout of their
+    /// styles (widths, margins, floats, blocks out of flow).
     virtual void Relayout();
     virtual void LayoutFromHost();
     virtual void MarkNeedsLayout();
     /// Re-reads what depends on the style; with `shadowOnly` only the shadow.
     virtual bool UpdateFromStyle(bool shadowOnly);
     virtual void ConfigureRenderer(CSSBoxRenderer& renderer);
-    virtual void LayoutBlock(bool force);
+    /// The box layout of this block and what lies in it; false without a style box.
+    virtual bool LayoutBlock(bool force);
     virtual Quarn::Coord GetPaddingTop();
     virtual Quarn::Coord GetPaddingBottom();
     virtual Quarn::Coord GetPaddingLeft();
@@ -112,6 +116,27 @@ public:
     void AddFillingSubview(IView* child);
     void ClearShadowsRecursively();
 
+    // The box layout.
+    /// Auto: the reference; a percentage of it; an absolute value; -1 otherwise.
+    static Quarn::Coord ResolveLength(const BoxLength& length, Quarn::Coord reference);
+    /// Whether the host places this block and every nested one.
+    bool IsHostPositioned();
+    /// Hands every host-placed block's frame to its host.
+    void ReportHostRects();
+    /// The containing block: the styled parent (for a block out of flow the
+    /// nearest one out of flow); with `orSelf`, a top-level block answers itself.
+    CSSBlockView* GetContainingBlock(bool orSelf = false) const;
+    Quarn::Coord GetContainingBlockWidth();
+    Quarn::Coord GetContentWidth();
+    Quarn::Coord GetContentHeight();
+    /// The used margins: left, top, right, bottom.
+    const Quarn::Coord* GetUsedMargins() const { return mMargins; }
+    Quarn::Coord GetPreferredWidth() const { return mPreferredWidth; }
+    Quarn::Coord GetPreferredMinimumWidth() const { return mPreferredMinWidth; }
+    void ComputePreferredWidths();
+    void InvalidateLayout(bool propagate, CSSBlockView* stop);
+    void MarkFlowDirty(CSSBlockView* floatView, bool noPropagation);
+
     const Quarn::CoordRect& GetBlockRect() const { return mBlockRect; }
     void SetBlockRect(const Quarn::CoordRect& rect) { mBlockRect = rect; }
     const Quarn::CoordRect& GetFrameRect() const { return mFrameRect; }
@@ -145,6 +170,45 @@ public:
     bool enterLeaveSharedWithParent{false};
 
 private:
+    /// What positions a block: its position source's values, else its style's.
+    struct Positioning {
+        int32_t position{0};
+        int32_t floatValue{3};
+        int32_t clear{0};
+        int32_t boxSizing{0};
+        BoxLength width, height, left, right, top, bottom;
+    };
+    struct FloatRecord {
+        CSSBlockView* view{nullptr};
+        Quarn::CoordRect rect;
+        bool left{true};
+        bool placed{false};
+    };
+    Positioning ReadPositioningValues(const StyleImagedBox& box) const;
+    Quarn::Coord MarginOf(const BoxLength& margin, Quarn::Coord reference) const;
+    Quarn::Coord ToBorderBox(Quarn::Coord size, bool horizontal, int32_t boxSizing);
+    Quarn::Coord ToContentSize(Quarn::Coord size, bool horizontal, int32_t boxSizing);
+    Quarn::CoordRect HostBlockRect() const;
+    void ComputeWidth();
+    void ComputeAbsoluteWidth();
+    void ComputeHeight(Quarn::Coord contentHeight);
+    void ComputeAbsoluteHeight();
+    void ResolveVerticalMargins();
+    Quarn::Coord ShrinkToFit(Quarn::Coord available);
+    Quarn::Coord ResolveHeight(const Positioning& p);
+    bool PercentageHeightBase(Quarn::Coord& base);
+    Quarn::Coord LayoutChildren(bool force);
+    void LayoutPositionedDescendants(bool force);
+    void PlaceFloats(Quarn::Coord y);
+    Quarn::Coord LowestFloatBottom(int sides) const;
+    void FloatLimitsAt(Quarn::Coord y, Quarn::Coord height, Quarn::Coord& left, Quarn::Coord& right,
+                       Quarn::Coord& nextBottom) const;
+    Quarn::Coord AvailableWidthAt(Quarn::Coord y);
+    Quarn::Coord ClearanceFor(CSSBlockView& child, Quarn::Coord y);
+    bool IsSelfCollapsing();
+    void SetRectCoordinate(Quarn::Coord& field, Quarn::Coord value);
+    void LayoutFromHostRecursive();
+
     bool IsDelegated() const { return interactive && mDelegate; }
     bool IsItem() const;
     bool UpdateShadow(const StyleImagedBox* box);
@@ -168,6 +232,12 @@ private:
     /// Top, bottom, left, right of the block rect, twice.
     Quarn::Coord mEdges[8]{};
     std::optional<Quarn::CoordRect> mExplicitBounds;
+    Quarn::Coord mMargins[4]{};
+    // Positive and negative parts of the used top and bottom margins.
+    Quarn::Coord mTopMarginPositive, mTopMarginNegative, mBottomMarginPositive, mBottomMarginNegative;
+    Quarn::Coord mPreferredWidth, mPreferredMinWidth;
+    std::vector<FloatRecord> mFloats;
+    std::vector<ViewID> mPositionedDescendants;
     // The shadow's extent when its frame was last lined up.
     double mShadowExtent{0};
     bool mHasHomogeneousRect{false};

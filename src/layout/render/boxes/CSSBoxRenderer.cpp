@@ -1,6 +1,7 @@
 #include "layout/render/boxes/CSSBoxRenderer.h"
 
 #include "layout/render/boxes/StyleImagedBox.h"
+#include "layout/render/svg/SVGDocument.h"
 #include "viewkit/IView.h"
 
 #include <algorithm>
@@ -306,7 +307,13 @@ void CSSBoxRenderer::PaintBackgroundLayer(const BackgroundLayer& layer) {
             graphics->IntersectClipWithCurrentPath();
             graphics->DrawTiledImageFromRect(area, layer.image.get(), source, tile);
         }
-        // SVG pictures come with the SVG reader; until then an SVG layer draws nothing.
+        if (layer.svgPicture && !layer.image) {
+            // One picture in its tile, in the box's icon paint.
+            graphics->ClipToRect(area);
+            SVGFillPaint paint;
+            paint.color = GetStyleBox()->iconColor;
+            layer.svgPicture->DrawInRect(graphics, tile, &paint);
+        }
         graphics->RestoreState();
     }
     if (layer.gradient) {

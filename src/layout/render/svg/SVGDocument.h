@@ -1,0 +1,318 @@
+#pragma once
+
+#include "basekit/Coord.h"
+#include "basekit/Coord3x3Matrix.h"
+#include "basekit/unistring.h"
+#include "viewkit/IGraphics.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+class SVGDocument;
+class SVGGradient;
+class SVGLinearGradient;
+class SVGObject;
+class SVGShape;
+class SVGShapeGroup;
+
+using SVGIdMap = std::map<std::string, SVGObject*>;
+
+/// What an attribute may need besides its value: the document that keeps
+/// every object made for it, and the list of objects whose references are
+/// followed once the whole text has been read.
+struct SVGParseContext {
+    SVGDocument& document;
+    std::vector<SVGObject*>& pending;
+};
+
+/// The state that travels down the tree while a document is drawn, copied by
+/// value at every element that changes it.
+struct SVGPaintState {
+    int32_t fillKind{0};
+    bool strokeOn{false};
+    /// The previous path segment was a curve of any kind.
+    bool previousWasCurve{false};
+    Quarn::CoordPoint lastControl;
+    const SVGGradient* fillGradient{nullptr};
+    Quarn::CoordPoint current;
+    Quarn::CoordRect bounds;
+    bool boundsEmpty{true};
+    /// The box percentages and bounding-box units refer to.
+    Quarn::CoordRect target;
+    bool useCallerColor{false};
+    /// Elements still to be drawn in this draw; shared by all copies so that
+    /// `use` cannot multiply the work past it.
+    int64_t* budget{nullptr};
+
+    void GrowBounds(Quarn::CoordRect box);
+};
+
+/// The caller's paint for elements marked "ov_fill": a colour (kind 2) or a
+/// linear gradient (kind 3).
+struct SVGFillPaint {
+    int32_t kind{2};
+    igColor color{igColor::kBlack};
+    const SVGLinearGradient* gradient{nullptr};
+};
+
+/// One element of a document, or one of its style and transform records.
+class SVGObject {
+public:
+    enum Kind : int32_t {
+        kStop = 0,
+        kLinearGradient = 2,
+        kRadialGradient = 3,
+        kLine = 4,
+        kRect = 5,
+        kEllipse = 6,
+        kPath = 7,
+        kPolyline = 8,
+        kPolygon = 9,
+        kUse = 12,
+        kGroup = 13,
+        kSymbol = 14,
+        kSVG = 15,
+    };
+
+    explicit SVGObject(int32_t kind) : mKind(kind) {}
+    virtual ~SVGObject() = default;
+    SVGObject(const SVGObject&) = delete;
+    SVGObject& operator=(const SVGObject&) = delete;
+
+    /// Runs when the element's end tag has been read.
+    virtual bool Complete() { return true; }
+    /// Runs once at the end of the text for the objects that asked for it.
+    virtual void ResolveReferences(SVGParseContext& /*context*/) {}
+    /// True when the attribute was taken.
+    virtual bool ParseAttribute(const std::string& name, const std::string& value, SVGParseContext& context);
+
+    int32_t GetKind() const { return mKind; }
+    std::string GetId() const { return mId; }
+    void SetId(const std::string& id) { mId = id; }
+    bool UsesCallerColor() const { return mUseCallerColor; }
+    void SetUsesCallerColor(bool on) { mUseCallerColor = on; }
+
+private:
+    int32_t mKind;
+    std::string mId;
+    bool mUseCallerColor{false};
+};
+
+/// The presentation attributes of one shape.
+class SVGStyle : public SVGObject {
+public:
+    enum FillKind : int32_t { kUnset = 0, kNone = 1, kColor = 2, kGradient = 3 };
+    static constexpr int kMaxDashes = 11;
+
+    SVGStyle() : SVGObject(kStop) {}
+    void ResolveReferences(SVGParseContext& context) override;
+
+    int32_t fillKind{kUnset};
+    igColor fillColor{igColor::kBlack};
+    const SVGGradient* fillGradient{nullptr};
+    std::string fillGradientId;
+    int32_t strokeKind{kUnset};
+    igColor strokeColor{igColor::kBlack};
+    bool strokeWidthGiven{false};
+    float strokeWidth{1.0f};
+    bool dashValid{false};
+    float dashes[kMaxDashes]{};
+    int32_t dashCount{0};
+};
+
+class SVGTransform : public SVGObject {
+public:
+    SVGTransform() : SVGObject(kStop) {}
+    Quarn::Coord3x3Matrix matrix;
+};
+
+/// Everything that is drawn.
+class SVGShape : public SVGObject {
+public:
+    using SVGObject::SVGObject;
+    bool ParseAttribute(const std::string& name, const std::string& value, SVGParseContext& context) override;
+
+    /// Draws the shape and, for groups, its subtree. Nothing without graphics.
+    void Draw(IGraphics* graphics, SVGPaintState& state, const SVGFillPaint* caller) const;
+    /// The shape's own geometry, with the paint state already applied.
+    virtual void DrawShape(IGraphics& /*graphics*/, SVGPaintState& /*state*/,
+                           const SVGFillPaint* /*caller*/) const {}
+
+    /// The style, made on the first presentation attribute.
+    SVGStyle& StyleForUpdate(SVGParseContext& context);
+
+    SVGStyle* style{nullptr};
+    SVGTransform* transform{nullptr};
+};
+
+/// `svg`, `symbol`, `g` and the proxy a `use` makes. The children belong to
+/// the document; a group only lists them.
+class SVGShapeGroup : public SVGShape {
+public:
+    using SVGShape::SVGShape;
+    bool ParseAttribute(const std::string& name, const std::string& value, SVGParseContext& context) override;
+    void DrawShape(IGraphics& graphics, SVGPaintState& state, const SVGFillPaint* caller) const override;
+
+    /// Draws a document's root scaled into the target rectangle; the caller's
+    /// paint may be null.
+    void DrawInRect(IGraphics* graphics, const Quarn::CoordRect& target, const SVGFillPaint* caller) const;
+
+    Quarn::CoordRect Geometry() const { return {x, y, width, height}; }
+    bool HasEmptyViewBox() const { return hasViewBox && (viewBox.width == 0 || viewBox.height == 0); }
+
+    std::vector<SVGShape*> children;
+    double x{0}, y{0}, width{0}, height{0};
+    bool percentSize{false};
+    bool hasGeometry{false};
+    Quarn::CoordRect viewBox;
+    bool hasViewBox{false};
+};
+
+class SVGShapeUse : public SVGShapeGroup {
+public:
+    SVGShapeUse() : SVGShapeGroup(kUse) {}
+    void ResolveReferences(SVGParseContext& context) override;
+    bool ParseAttribute(const std::string& name, const std::string& value, SVGParseContext& context) override;
+    void DrawShape(IGraphics& graphics, SVGPaintState& state, const SVGFillPaint* caller) const override;
+
+    std::string referencedId;
+
+private:
+    mutable bool mDrawing{false};
+};
+
+class SVGLine : public SVGShape {
+public:
+    SVGLine() : SVGShape(kLine) {}
+    bool ParseAttribute(const std::string& name, const std::string& value, SVGParseContext& context) override;
+    void DrawShape(IGraphics& graphics, SVGPaintState& state, const SVGFillPaint* caller) const override;
+    double x1{0}, y1{0}, x2{0}, y2{0};
+};
+
+class SVGRect : public SVGShape {
+public:
+    SVGRect() : SVGShape(kRect) {}
+    bool Complete() override;
+    bool ParseAttribute(const std::string& name, const std::string& value, SVGParseContext& context) override;
+    void DrawShape(IGraphics& graphics, SVGPaintState& state, const SVGFillPaint* caller) const override;
+    double x{0}, y{0}, width{0}, height{0};
+    double rx{0}, ry{0};
+    bool rxGiven{false}, ryGiven{false};
+};
+
+class SVGEllipse : public SVGShape {
+public:
+    SVGEllipse() : SVGShape(kEllipse) {}
+    bool ParseAttribute(const std::string& name, const std::string& value, SVGParseContext& context) override;
+    void DrawShape(IGraphics& graphics, SVGPaintState& state, const SVGFillPaint* caller) const override;
+    double cx{0}, cy{0}, rx{0}, ry{0};
+};
+
+class SVGPathSeg;
+
+/// `path`, `polyline` and `polygon`.
+class SVGPath : public SVGShape {
+public:
+    explicit SVGPath(int32_t kind);
+    ~SVGPath() override;
+    bool ParseAttribute(const std::string& name, const std::string& value, SVGParseContext& context) override;
+    void DrawShape(IGraphics& graphics, SVGPaintState& state, const SVGFillPaint* caller) const override;
+
+    /// Reads polyline data ("points") or path data ("d"), appending segments.
+    /// False when the document's cap on segments is reached.
+    bool AppendPoints(const std::string& data, SVGDocument& document);
+    bool AppendPathData(const std::string& data, SVGDocument& document);
+    /// Adds every segment to the graphics' current path.
+    void EmitSegments(IGraphics& graphics, SVGPaintState& state) const;
+
+    const std::vector<std::unique_ptr<SVGPathSeg>>& GetSegments() const { return mSegments; }
+
+private:
+    bool Append(std::unique_ptr<SVGPathSeg> segment, SVGDocument& document);
+    std::vector<std::unique_ptr<SVGPathSeg>> mSegments;
+};
+
+class SVGGradientStop : public SVGObject {
+public:
+    SVGGradientStop() : SVGObject(kStop) {}
+    bool ParseAttribute(const std::string& name, const std::string& value, SVGParseContext& context) override;
+    double offset{0};
+    igColor color{igColor::kBlack};
+};
+
+class SVGGradient : public SVGObject {
+public:
+    using SVGObject::SVGObject;
+    void ResolveReferences(SVGParseContext& context) override;
+    bool ParseAttribute(const std::string& name, const std::string& value, SVGParseContext& context) override;
+    std::vector<const SVGGradientStop*> GetStops() const { return stops; }
+    /// The stops as a graphics gradient.
+    igGradient MakeGradient() const;
+
+    std::string referencedId;
+    std::vector<const SVGGradientStop*> stops;
+    bool userSpaceUnits{false};
+    /// Stops of a gradient made outside any document (from a style).
+    std::vector<std::unique_ptr<SVGGradientStop>> ownStops;
+};
+
+class SVGLinearGradient : public SVGGradient {
+public:
+    SVGLinearGradient() : SVGGradient(kLinearGradient) {}
+    bool ParseAttribute(const std::string& name, const std::string& value, SVGParseContext& context) override;
+    double x1{0}, y1{0}, x2{1.0}, y2{1.0};
+};
+
+class SVGRadialGradient : public SVGGradient {
+public:
+    SVGRadialGradient() : SVGGradient(kRadialGradient) {}
+    bool ParseAttribute(const std::string& name, const std::string& value, SVGParseContext& context) override;
+    double cx{0.5}, cy{0.5}, r{0.5};
+};
+
+/// The result of reading one SVG text. It owns every object made while the
+/// text was read, attached or not, so shared and cross-referenced objects
+/// are freed exactly once, with the document.
+class SVGDocument {
+public:
+    /// Caps on what one text may make: path segments over all paths, and the
+    /// elements one draw visits (through `use` a small text can ask for many).
+    static constexpr int64_t kMaxPathSegments = 200000;
+    static constexpr int64_t kDrawBudget = 50000;
+
+    SVGDocument() = default;
+    SVGDocument(const SVGDocument&) = delete;
+    SVGDocument& operator=(const SVGDocument&) = delete;
+
+    template <typename T, typename... Args> T* Make(Args&&... args) {
+        auto object = std::make_unique<T>(std::forward<Args>(args)...);
+        T* raw = object.get();
+        mObjects.push_back(std::move(object));
+        return raw;
+    }
+
+    SVGShapeGroup* GetRoot() const { return mRoot; }
+    void SetRoot(SVGShapeGroup* root) { mRoot = root; }
+    SVGIdMap& GetIdMap() { return mIds; }
+    std::vector<SVGObject*>& GetDefinitions() { return mDefinitions; }
+    /// Counts segments towards the cap; false once it is passed.
+    bool TakeSegment() { return ++mSegments <= kMaxPathSegments; }
+    bool IsOverSegmentCap() const { return mSegments > kMaxPathSegments; }
+
+    /// Draws the root into the rectangle (see SVGShapeGroup::DrawInRect).
+    void DrawInRect(IGraphics* graphics, const Quarn::CoordRect& target, const SVGFillPaint* caller) const;
+    /// The root's absolute size, else its view box's size; empty when neither.
+    Quarn::CoordSize GetIntrinsicSize() const;
+
+    Quarn::unistring name;
+
+private:
+    std::vector<std::unique_ptr<SVGObject>> mObjects;
+    SVGIdMap mIds;
+    std::vector<SVGObject*> mDefinitions;
+    SVGShapeGroup* mRoot{nullptr};
+    int64_t mSegments{0};
+};
