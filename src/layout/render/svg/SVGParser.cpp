@@ -34,7 +34,8 @@ SVGObject* CreateSVGElement(const std::string& name, SVGDocument& document) {
 std::unique_ptr<SVGDocument> SVGParser::Parse() {
     mDocument = std::make_unique<SVGDocument>();
     mExpectingRoot = true;
-    if (mText.empty()) return std::move(mDocument);
+    // An empty text is no picture: there is nothing to draw.
+    if (mText.empty()) return nullptr;
     Quarn::OV_XML* service = GetSVGXMLService();
     std::unique_ptr<Quarn::OV_XML_Parser> parser = service ? service->GetParser(Quarn::OV_XML::kSAXParser) : nullptr;
     if (!parser) return nullptr;
