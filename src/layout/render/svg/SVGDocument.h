@@ -280,8 +280,8 @@ class SVGDocument {
 public:
     /// Caps on what one text may make: path segments over all paths, and the
     /// elements one draw visits (through `use` a small text can ask for many).
-    static constexpr int64_t kMaxPathSegments = 200000;
-    static constexpr int64_t kDrawBudget = 50000;
+    static constexpr int64_t kMaxPathSegments = 50000;
+    static constexpr int64_t kDrawBudget = 20000;
 
     SVGDocument() = default;
     SVGDocument(const SVGDocument&) = delete;
