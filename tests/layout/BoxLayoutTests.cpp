@@ -82,7 +82,7 @@ TEST_F(BoxLayoutTest, WidthsMarginsAndBoxSizing) {
     };
     const Case cases[] = {
         {"auto width between margins", BoxLength::Auto(), Px(10), Px(20), 0, 0, 10, 270, 20},
-        {"auto margins centre", Px(200), BoxLength::Auto(), BoxLength::Auto(), 0, 0, 100, 200, 100},
+        {"auto margins centre", Px(200), BoxLength::Auto(), BoxLength::Auto(), 0, 0, 50, 200, 50},
         {"too wide: the right margin gives way", Px(500), BoxLength::Auto(), BoxLength::Auto(), 0, 0, 0, 500, -200},
         {"percentage width", BoxLength::Percent(50), Px(0), BoxLength::Auto(), 0, 0, 0, 150, 150},
         {"border box sizing", Px(60), Px(0), Px(0), 1, 10, 0, 60, 240},
@@ -183,7 +183,7 @@ TEST_F(BoxLayoutTest, BlocksOutOfFlow) {
     topBox->borders.left.style = OVStyle::kBorderSolid;
     auto [flow, flowBox] = Block(top);
     flowBox->height = Px(40);
-    // No offsets: the block sits at its static place, the content edge plus its margin.
+    // No offsets: the block sits at the containing block's border plus its margin.
     auto [still, stillBox] = Block(top);
     stillBox->position = 3;
     stillBox->width = Px(50);
@@ -205,9 +205,11 @@ TEST_F(BoxLayoutTest, BlocksOutOfFlow) {
     stretchedBox->height = Px(10);
     Layout();
     EXPECT_EQ(still->GetBlockRect().x, 5 + 7);
-    EXPECT_EQ(still->GetBlockRect().y, 40);
-    EXPECT_EQ(pinned->GetBlockRect(), (CoordRect{5 + 295 - 10 - 50, 200 - 10 - 20, 50, 20}));
-    EXPECT_EQ(stretched->GetBlockRect(), (CoordRect{25, 0, 245, 10}));
+    EXPECT_EQ(still->GetBlockRect().y, 0);
+    // The containing block's content is 300 wide (its width is a content width).
+    EXPECT_EQ(pinned->GetBlockRect(), (CoordRect{5 + 300 - 10 - 50, 200 - 10 - 20, 50, 20}));
+    EXPECT_EQ(stretched->GetBlockRect(), (CoordRect{25, 0, 250, 10}));
+    EXPECT_EQ(flow->GetBlockRect(), (CoordRect{5, 0, 300, 40}));
 }
 
 TEST_F(BoxLayoutTest, ShrinkToFitTakesThePreferredWidth) {
