@@ -1,5 +1,9 @@
 #include "dbcore/DBData.h"
+#include "layout/objects/IconBlockView.h"
+#include "layout/objects/SearchGlassView.h"
 #include "layout/render/SVGDocumentCache.h"
+#include "layout/render/boxes/StyleImagedBox.h"
+#include "ovengine/FieldDrawing.h"
 #include "layout/render/svg/SVGParser.h"
 #include "layout/render/svg/SVGPathSeg.h"
 #include "layout/render/svg/SVGValues.h"
@@ -485,4 +489,40 @@ TEST(SVGDocumentCache, StyleGradientsBecomeSVGGradients) {
     Quarn::OVStyle::Gradient radial = linear;
     radial.type = Quarn::OVStyle::kRadialGradient;
     EXPECT_FALSE(CreateSVGGradientFromStyle(&radial));
+}
+
+TEST(FieldIcons, EveryIconTextIsAPictureDrawnInTheIconPaint) {
+    using Field = Quarn::FieldLayoutObject;
+    for (const char* icon : {Field::kUpArrowSVG, Field::kDropDownArrowSVG, Field::kCalendarSVG, Field::kClassicXSVG,
+                             Field::kRadioSVG, Field::kModernCheckSVG, Field::kModernXSVG})
+        EXPECT_NE(GetFieldIconDocument(icon), nullptr) << icon;
+    EXPECT_EQ(GetFieldIconDocument(Field::kRadioSVG), GetFieldIconDocument(Field::kRadioSVG)) << "parsed once";
+
+    StyleImagedBox box;
+    box.iconColor = {1, 0, 0, 1};
+    RasterGraphics g(32, 16);
+    DrawFieldIconSVG(g, Field::kDropDownArrowSVG, {0, 0, 16, 16}, box, nullptr);
+    const igColor blue{0, 0, 1, 1};
+    DrawFieldIconSVG(g, Field::kDropDownArrowSVG, {16, 0, 16, 16}, box, &blue);
+    const IImage* image = g.GetImage();
+    EXPECT_EQ(image->GetPixel(8, 6), 0xFFFF0000u) << "the arrow in the box's icon colour";
+    EXPECT_EQ(image->GetPixel(24, 6), 0xFF0000FFu) << "an explicit colour wins";
+    EXPECT_EQ(image->GetPixel(8, 14), 0u) << "below the arrow's tip";
+    EXPECT_EQ(image->GetPixel(1, 10), 0u) << "beside the arrow";
+}
+
+TEST(FieldIcons, TheFindBadgeDrawsItsImageOrNothing) {
+    auto* glass = new SearchGlassView;
+    glass->Init(nullptr);
+    EXPECT_TRUE(glass->IsVisible());
+    EXPECT_EQ(glass->GetFrame(), (Quarn::CoordRect{0, 0, 12, 12}));
+    RecordingGraphics g;
+    glass->DrawView(g, glass->GetBounds());
+    if (glass->GetImage()) {
+        ASSERT_EQ(g.Lines().size(), 1u);
+        EXPECT_EQ(g.Lines()[0], "image 0 0 12 12 12x12");
+    } else {
+        EXPECT_TRUE(g.Lines().empty()) << "without its picture the badge draws nothing";
+    }
+    glass->Release();
 }
