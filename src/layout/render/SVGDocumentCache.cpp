@@ -15,8 +15,9 @@
 SVGDocumentCache::~SVGDocumentCache() = default;
 
 SVGDocumentCache& GetSVGDocumentCache() {
-    static SVGDocumentCache cache;
-    return cache;
+    // Never destroyed: files closing while the program exits still release into it.
+    static SVGDocumentCache* const cache = new SVGDocumentCache;
+    return *cache;
 }
 
 std::string SVGDocumentCache::KeyOf(const std::vector<uint8_t>& bytes) {

@@ -278,8 +278,12 @@ void CSSBlockView::LayoutFromHost() {
 void CSSBlockView::ApplyFrame() {
     // The block rect lies in its containing block; the frame in the parent,
     // which differs for a block out of flow placed in a farther ancestor.
+    // A host gives its rects in the parent's coordinates already.
     CoordRect frame = mBlockRect;
-    if (CSSBlockView* containing = GetContainingBlock())
+    CSSBlockView* containing = outOfFlow && !(mHost && mHost->PositionsComponent(mComponent))
+                                   ? GetContainingBlock()
+                                   : nullptr;
+    if (containing)
         for (IView* view = GetParent(); view && view != containing; view = view->GetParent())
             frame.x -= view->GetFrame().x, frame.y -= view->GetFrame().y;
     if (!(frame == mFrameRect) || !(GetFrame() == frame)) {
