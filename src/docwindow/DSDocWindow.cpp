@@ -4,6 +4,7 @@
 #include "dbcore/DBRowSet.h"
 #include "dbcore/DBSchema.h"
 #include "layout/objects/LayoutObjectView.h"
+#include "layout/render/BoxRendererCache.h"
 #include "layout/render/LayoutObjectRenderProxyManager.h"
 #include "layout/render/LayoutView.h"
 #include "layout/render/LayoutViewBuilder.h"
@@ -63,6 +64,7 @@ DSDocWindow::~DSDocWindow() {
 
 void DSDocWindow::OnLayoutChange(bool switched) {
     mLayoutContentWidth.reset();
+    mTableBackground = Quarn::OVStyle::kNoColor;
     Quarn::OVWindowModel::OnLayoutChange(switched);
 }
 
@@ -260,14 +262,15 @@ bool DSDocWindow::IsActiveObjectOrAncestorView(IView* view) const {
 
 void DSDocWindow::BuildColumnList(TableViewColumnList& list) {
     const Quarn::OVLayout* layout = GetLayout();
-    if (!layout) return;
+    if (!layout || !(layout->IsTableLayout() || layout->HasLayoutFlag(Quarn::OVLayout::kTableViewFlag))) return;
     const int32_t body = layout->GetPartList().FindPart(Quarn::LayoutPart::kBodyPart);
     if (body < 0) return;
-    list.SetTextStyleFile(&GetFileUser());
-    if (!layout->HasLayoutFlag(Quarn::OVLayout::kTableViewFlag)) return;
-    const Quarn::DBRowSet* rowSet = GetRowSet();
-    const bool sorted = rowSet && rowSet->GetRowOrder() != 0;
     const Quarn::Coord headerSize = layout->GetTableHeaderSize();
+    Quarn::CoordRect newField{0, 0, layout->GetCreateNewFieldColumnWidth(), headerSize};
+    list.SetTextStyleFile(&GetFileUser());
+    const Quarn::DBRowSet* rowSet = GetRowSet();
+    const int32_t order = rowSet ? rowSet->GetRowOrder() : 0;
+    const bool sorted = order == 1 || order == 2;
     int32_t index = 0;
     for (const auto& object : layout->GetObjectStore()) {
         if (object->GetType() != LayoutObject::kFieldObject || object->HasFlag(kHiddenInTableViewFlag)) continue;
@@ -277,9 +280,32 @@ void DSDocWindow::BuildColumnList(TableViewColumnList& list) {
         const Quarn::unistring name = field.GetName(
             GetFileUser(), qualified ? Quarn::DBFieldSpec::kNameQualified : Quarn::DBFieldSpec::kNameField);
         const Quarn::CoordRect bounds{object->GetBounds().x, 0, object->GetBounds().width, headerSize};
+        if (bounds.Right() > newField.x) newField.x = bounds.Right();
         const uint8_t editable = object->HasFlag(kNotEditableInTableViewFlag) ? 0 : 1;
         list.Append(std::make_unique<TableViewColumn>(&field, bounds, name,
                                                       sorted ? GetSortIndicatorName(field) : Quarn::unistring(),
                                                       object->GetKey(), editable, index++));
     }
+    // The column that makes a new field follows the last one.
+    if (!SuppressesNewFieldColumn())
+        list.Append(std::make_unique<TableViewColumn>(nullptr, newField, Quarn::unistring(), Quarn::unistring(),
+                                                      Quarn::KUnknown, 0, index));
+}
+
+Quarn::OVStyle::Color DSDocWindow::GetTableViewBackgroundColor() {
+    if (mTableBackground.HasColorFill()) return mTableBackground;
+    const Quarn::OVLayout* layout = GetLayout();
+    LayoutObjectRenderProxyManager* manager = GetRenderProxyManager();
+    if (layout && manager && layout->GetLayoutAccess() > 1) {
+        const Quarn::IStyle* style =
+            manager->GetBoxRendererCache().GetPartStyle(*layout, Quarn::LayoutPart::kBodyPart, false);
+        const Quarn::OVStyle::Value* value =
+            style ? style->FindValue(Quarn::OVStyle::kSelf, Quarn::OVStyle::kNormal, Quarn::OVStyle::kBackgroundColor)
+                  : nullptr;
+        if (const auto* colour = value ? std::get_if<Quarn::OVStyle::Color>(value) : nullptr)
+            mTableBackground = *colour;
+    }
+    // Where nothing gives a colour the table is light grey.
+    if (!mTableBackground.HasColorFill()) mTableBackground = {0.9490196f, 0.9490196f, 0.9490196f, 1.0f};
+    return mTableBackground;
 }

@@ -62,7 +62,7 @@ OVContentViewController* OVDocWindow::GetViewPartController(int32_t partKind) co
         if (multiRow) return controller->GetFooterController();
         return controller;
     case kColumnHeaderPartKind:
-        // Table view draws no column-header cells yet, so no controller answers for them.
+        if (IsTableView()) return controller->GetTableHeaderController()->GetColumnHeaderController();
         return multiRow ? nullptr : controller;
     case Quarn::LayoutPart::kTopNavPart:
         return controller->GetTopNavPartController();

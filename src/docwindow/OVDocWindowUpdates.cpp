@@ -8,6 +8,8 @@
 #include "docwindow/DocWindowOperations.h"
 #include "docwindow/controllers/DocViewController.h"
 #include "docwindow/auxviews/GutterViewController.h"
+#include "docwindow/auxviews/HeaderViewController.h"
+#include "layout/render/ColumnHeaderViews.h"
 #include "docwindow/auxviews/RulerViewController.h"
 #include "docwindow/controllers/DocWinControllerWin32.h"
 #include "docwindow/controllers/ScrollerViewController.h"
@@ -92,7 +94,10 @@ void OVDocWindow::InvalidateWindowContent() {
 }
 
 void OVDocWindow::InvalidateColumnHeaders() {
-    // Table view draws no column headers yet, so there are none to rebuild.
+    DocViewController* controller = GetDocViewController();
+    TableHeaderViewController* tableHeader = controller ? controller->FindTableHeaderController() : nullptr;
+    ColumnHeaderViewController* columns = tableHeader ? tableHeader->FindColumnHeaderController() : nullptr;
+    if (CVColumnHeaderView* header = columns ? columns->GetColumnHeaderView() : nullptr) header->RebuildCells();
 }
 
 void OVDocWindow::UpdateRulers() {

@@ -42,9 +42,10 @@ constexpr std::array<NamedNumber, 5> kPartTypes{{
     {"footer", 7},
 }};
 
-constexpr std::array<NamedNumber, 2> kLayoutViews{{
+constexpr std::array<NamedNumber, 3> kLayoutViews{{
     {"form", int32_t(LayoutDef::View::kForm)},
     {"list", int32_t(LayoutDef::View::kList)},
+    {"table", int32_t(LayoutDef::View::kTable)},
 }};
 
 constexpr int32_t kBodyPart = 4;
@@ -684,7 +685,7 @@ constexpr std::array<LineKind, 21> kLineKinds{{
      "[find=<field>:<criterion>;...] [sort=<field>[:descending];...] [message=<calculation>] "
      "[button=<calculation>] [exit]",
      Block::kScript, 1, 2, "", "exit", &Parser::OnStep, "calc name field find sort message button"},
-    {"layout", "layout <name> occurrence=<occurrence> view=form|list width=<width>", Block::kNone, 1, 1,
+    {"layout", "layout <name> occurrence=<occurrence> view=form|list|table width=<width>", Block::kNone, 1, 1,
      "occurrence view width", "", &Parser::OnLayout},
     {"part",
      "part header|body|subsummary|grandsummary|footer height=<height> [alternate] [currentrow] [by=<field>]",

@@ -156,7 +156,7 @@ struct ObjectDef {
 };
 
 struct LayoutDef {
-    enum class View { kForm = 0, kList = 1 };
+    enum class View { kForm = 0, kList = 1, kTable = 2 };
     Origin origin;
     std::string name;
     std::string occurrence;

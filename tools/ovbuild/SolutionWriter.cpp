@@ -260,8 +260,11 @@ private:
             Quarn::OVLayout layout(mFileUser.GetLayoutCatalog());
             DBError error = layout.Create(Text(def.name));
             layout.SetTableAliasKey(occurrenceKey);
-            layout.SetViewStyle(def.view == LayoutDef::View::kList ? Quarn::OVLayout::kListView
-                                                                   : Quarn::OVLayout::kFormView);
+            layout.SetViewStyle(def.view == LayoutDef::View::kTable  ? Quarn::OVLayout::kTableView
+                                : def.view == LayoutDef::View::kList ? Quarn::OVLayout::kListView
+                                                                     : Quarn::OVLayout::kFormView);
+            // A table shows its body's fields as columns.
+            if (def.view == LayoutDef::View::kTable) layout.SetLayoutFlags(Quarn::OVLayout::kTableViewFlag);
             layout.SetBaseWidth(def.width);
             for (const PartDef& part : def.parts) {
                 const uint16_t options = (part.alternate ? Quarn::LayoutPart::kAltStylingOption : 0) |

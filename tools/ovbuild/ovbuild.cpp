@@ -19,7 +19,7 @@
 //                                         an account; with a password only as
 //                                         its hash, pbkdf2-sha256:<rounds>:<salt>:<hash>
 //                                         (PBKDF2-HMAC-SHA256, salt and hash in hex)
-//   layout <name> occurrence=<occurrence> view=form|list width=<width>
+//   layout <name> occurrence=<occurrence> view=form|list|table width=<width>
 //       part header|body|footer height=<height>   in this order, stacked from 0
 //       text <text> at=<left>,<top> size=<width>,<height>
 //       field <field> at=<left>,<top> size=<width>,<height>

@@ -59,6 +59,10 @@ bool ShouldDisplayMultiRowViewGutter(const Quarn::OVWindowModel& window) {
     return ShouldDisplayAnyMultiRowViews(window);
 }
 
+bool ShouldDisplayTableViewColumnHeaders(const Quarn::OVWindowModel& window) {
+    return InBrowseOrFind(window) && window.IsTableView() && LayoutHasPart(window, LayoutPart::kBodyPart);
+}
+
 void CVAuxRulerView::SetController(AuxRulerViewController* controller) {
     mController = controller;
     SetTextInputTarget(controller ? controller->GetProxy() : nullptr, controller);

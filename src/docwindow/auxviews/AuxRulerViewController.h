@@ -20,6 +20,9 @@ bool ShouldDisplayMultiRowViewFooter(const Quarn::OVWindowModel& window);
 bool ShouldDisplayMultiRowViewTopNavigation(const Quarn::OVWindowModel& window);
 bool ShouldDisplayMultiRowViewBottomNavigation(const Quarn::OVWindowModel& window);
 bool ShouldDisplayMultiRowViewGutter(const Quarn::OVWindowModel& window);
+/// Table view in browse and find mode shows a row of column headers over
+/// the records when the layout has a body.
+bool ShouldDisplayTableViewColumnHeaders(const Quarn::OVWindowModel& window);
 
 /// The base of the auxiliary views: it scrolls with the document view along
 /// its controller's axis.

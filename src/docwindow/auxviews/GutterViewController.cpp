@@ -1,18 +1,97 @@
 #include "docwindow/auxviews/GutterViewController.h"
 
+#include "docwindow/OVDocWindow.h"
 #include "docwindow/OVDocWindowProxy.h"
+#include "layout/render/rows/PartsView.h"
 #include "ovengine/OVWindowModel.h"
+#include "ovengine/ScriptRuntimeBase.h"
+#include "platkit/XSound.h"
+#include "viewkit/ViewEvent.h"
+#include "viewkit/Viewkit.h"
+
+namespace {
+
+constexpr uint32_t kNewRecordCommand = 50157;
+
+// Scripts that run, wait to run or are paused keep the user's clicks out.
+bool BlockedByScript(const DSDocWindow& window) {
+    const auto* proxy = dynamic_cast<const OVDocWindow*>(&window);
+    const Quarn::ScriptRuntimeBase* runtime = window.GetScriptRuntime();
+    if ((proxy && !proxy->CanUserAct()) || (runtime && runtime->IsPaused())) {
+        XSound::SysBeep(1);
+        return true;
+    }
+    return false;
+}
+
+} // namespace
+
+CVGutterCellViewBase* CVGutterView::CreateCell() {
+    auto* cell = new CVGutterCellView;
+    Viewkit::AutoReleaseView(cell);
+    return cell;
+}
+
+bool CVGutterView::OnMouseDown(const ViewEvent& event) {
+    if (BlockedByScript(GetWindow())) return true;
+    if (event.button == ViewEvent::kRightButton)
+        if (auto* window = dynamic_cast<OVDocWindow*>(&GetWindow()))
+            window->ShowContextMenu(ConvertPointToView(event.location, nullptr));
+    return true;
+}
+
+bool CVGutterCellView::OnMouseDown(const ViewEvent& event) {
+    auto* gutter = dynamic_cast<CVGutterView*>(GetParent());
+    if (!gutter) return true;
+    DSDocWindow& window = gutter->GetWindow();
+    if (BlockedByScript(window)) return true;
+    auto* docWindow = dynamic_cast<OVDocWindow*>(&window);
+    if (!window.IsTableView() || !docWindow) return true;
+    if (IsNewRecord()) {
+        if (event.button == ViewEvent::kLeftButton) docWindow->PerformCommand(kNewRecordCommand);
+    } else if (PartsView* row = GetRow()) {
+        // The row's own handling goes to its record, as a click on its empty area does.
+        row->OnMouseDown(event);
+    }
+    if (event.button == ViewEvent::kRightButton) docWindow->ShowContextMenu(ConvertPointToView(event.location, nullptr));
+    return true;
+}
+
+bool CVGutterCellView::OnMouseEnter(const ViewEvent&) {
+    SetPressedState(true);
+    return true;
+}
+
+bool CVGutterCellView::OnMouseLeave(const ViewEvent&) {
+    SetPressedState(false);
+    return true;
+}
 
 GutterViewController::GutterViewController(OVDocWindowProxy* proxy)
     : AuxRulerViewController(proxy, [] {
           auto* view = new CVAuxRulerView;
           view->Init(true);
           return view;
-      }()) {}
+      }()) {
+    if (!proxy) return;
+    auto* gutter = new CVGutterView(proxy->GetWindow());
+    Viewkit::AutoReleaseView(gutter);
+    gutter->SetAutoresizingMask(IView::kWidthSizable | IView::kHeightSizable);
+    GetAuxView()->AddChild(gutter);
+    mGutterViewID = gutter->ID();
+}
+
+CVGutterView* GutterViewController::GetGutterView() const {
+    return dynamic_cast<CVGutterView*>(IView::ViewByIDIfExists(mGutterViewID));
+}
 
 bool GutterViewController::IsShown() const {
     const Quarn::OVWindowModel* window = GetWindowModel();
     return window && ShouldDisplayMultiRowViewGutter(*window);
+}
+
+void GutterViewController::SetZoom(float zoom) {
+    SetViewScale(GetView(), 1, zoom);
 }
 
 void GutterViewController::LayoutInRect(const Quarn::CoordRect& contentRect) {
@@ -21,5 +100,10 @@ void GutterViewController::LayoutInRect(const Quarn::CoordRect& contentRect) {
 }
 
 void GutterViewController::UpdateCells() {
-    // The gutter draws no cells of its own yet: there is nothing to lay out beside the rows.
+    CVGutterView* gutter = GetGutterView();
+    CVAuxRulerView* band = GetAuxView();
+    if (!gutter || !band) return;
+    const Quarn::CoordRect bounds = band->GetBounds();
+    if (!(gutter->GetFrame() == bounds)) gutter->SetFrame(bounds);
+    gutter->LayoutCells();
 }

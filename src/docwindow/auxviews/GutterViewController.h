@@ -1,6 +1,27 @@
 #pragma once
 
 #include "docwindow/auxviews/AuxRulerViewController.h"
+#include "layout/render/rows/GutterViews.h"
+
+/// The window's row gutter: in table view a click on a cell goes to its
+/// record, the cell beside the new-record row makes a record; a right click
+/// asks for the window's context menu.
+class CVGutterView : public CVGutterViewBase {
+public:
+    explicit CVGutterView(DSDocWindow& window) : CVGutterViewBase(window) {}
+
+    bool IsTableStyle() const override { return GetWindow().IsTableView(); }
+    CVGutterCellViewBase* CreateCell() override;
+    bool OnMouseDown(const ViewEvent& event) override;
+};
+
+class CVGutterCellView : public CVGutterCellViewBase {
+public:
+    bool OnMouseDown(const ViewEvent& event) override;
+    bool OnMouseEnter(const ViewEvent& event) override;
+    bool OnMouseLeave(const ViewEvent& event) override;
+    bool IsEnterLeaveEventReceived() const { return IsNewRecord(); }
+};
 
 /// The row gutter at the left of list and table view.
 class GutterViewController : public AuxRulerViewController {
@@ -10,7 +31,13 @@ public:
     int32_t GetViewPartKind() const override { return kNoPartKind; }
     int32_t GetEdge() const override { return kLeftEdge; }
     bool IsShown() const override;
+    /// The gutter follows the zoom vertically only: its width stays.
+    void SetZoom(float zoom) override;
     void LayoutInRect(const Quarn::CoordRect& contentRect) override;
     /// Lays the gutter's cells out beside the rows shown now.
     void UpdateCells();
+    CVGutterView* GetGutterView() const;
+
+private:
+    uint64_t mGutterViewID{0};
 };

@@ -1,15 +1,29 @@
 #include "docwindow/auxviews/RulerViewController.h"
 
+#include "docwindow/auxviews/CVRulerView.h"
+#include "docwindow/controllers/DocViewController.h"
+#include "docwindow/OVDocWindow.h"
 #include "docwindow/OVDocWindowProxy.h"
+#include "ovengine/OVLayout.h"
 
 RulerViewController::RulerViewController(OVDocWindowProxy* proxy, bool horizontal)
-    : AuxRulerViewController(proxy,
-                             [] {
-                                 auto* view = new CVAuxRulerView;
-                                 view->Init(true);
-                                 return view;
-                             }()),
-      mHorizontal(horizontal) {}
+    : AuxRulerViewController(proxy, new CVRulerView), mHorizontal(horizontal) {
+    CVRulerView* ruler = GetRulerView();
+    ruler->SetRulerController(this);
+    ruler->InitRuler(!horizontal, 10);
+    if (proxy) mPartLabelColumnWidth = proxy->GetWindow().GetChromeBarHeight();
+}
+
+CVRulerView* RulerViewController::GetRulerView() const {
+    return static_cast<CVRulerView*>(GetAuxView());
+}
+
+void RulerViewController::SetZoom(float zoom) {
+    if (CVRulerView* ruler = GetRulerView()) {
+        ruler->SetZoom(zoom);
+        ruler->NeedsDisplay(true);
+    }
+}
 
 void RulerViewController::LayoutInRect(const Quarn::CoordRect& contentRect) {
     mLastContentRect = contentRect;
@@ -23,6 +37,16 @@ void RulerViewController::LayoutInRect(const Quarn::CoordRect& contentRect) {
     SetContainerFrame(rect, rect.width, kThickness);
 }
 
+void RulerViewController::SetAttached(bool attached) {
+    AuxRulerViewController::SetAttached(attached);
+    CVRulerView* ruler = GetRulerView();
+    if (!ruler) return;
+    if (attached)
+        ruler->PushOntoEventHookChain();
+    else
+        ruler->RemoveFromEventHookChain();
+}
+
 bool RulerViewController::UpdateLayout() {
     if (!IsAttached()) return false;
     LayoutInRect(mLastContentRect);
@@ -31,4 +55,48 @@ bool RulerViewController::UpdateLayout() {
 
 void RulerViewController::Redraw() {
     if (CVAuxRulerView* view = GetAuxView()) view->NeedsDisplay(true);
+}
+
+int32_t RulerViewController::GetWindowRulerUnits() const {
+    const Quarn::OVWindowModel* window = GetWindowModel();
+    return window ? window->GetRulerUnits() : Quarn::OVWindowModel::kPoints;
+}
+
+double RulerViewController::GetOriginOffset() const {
+    if (!mHorizontal || !GetProxy()) return 0;
+    const OVDocWindow& window = GetProxy()->GetWindow();
+    const double scale = window.GetScaleFactor() > 0 ? window.GetScaleFactor() : 1.0;
+    double offset = 0;
+    if (ShouldDisplayMultiRowViewGutter(window)) offset += GetProxy()->GetGutterWidth() / scale;
+    const Quarn::OVLayout* layout = window.GetLayout();
+    if (window.GetUserMode() == Quarn::DataEntryView::kLayoutMode && layout &&
+        layout->HasLayoutFlag(DocViewController::kPartLabelColumnFlag))
+        offset += mPartLabelColumnWidth / scale;
+    return offset;
+}
+
+void RulerViewController::RedrawTrackingMarks() {
+    CVRulerView* ruler = GetRulerView();
+    if (!ruler || !ruler->GetParent()) return;
+    const Quarn::CoordRect bounds = ruler->GetBounds();
+    const double zoom = ruler->GetZoom();
+    const double start = (mTrackingStart + GetOriginOffset()) * zoom;
+    const double length = mTrackingLength * zoom;
+    ruler->NeedsDisplayInRect(mHorizontal ? Quarn::CoordRect{start, bounds.y, length, bounds.height}
+                                          : Quarn::CoordRect{bounds.x, start, bounds.width, length});
+}
+
+void RulerViewController::SetShowsTrackingMarks(bool shown) {
+    if (shown == mShowsTrackingMarks) return;
+    RedrawTrackingMarks();
+    mShowsTrackingMarks = shown;
+    if (!shown) mTrackingStart = mTrackingLength = 0;
+}
+
+void RulerViewController::SetTrackingMarks(double start, double length) {
+    if (start == mTrackingStart && length == mTrackingLength) return;
+    RedrawTrackingMarks();
+    mTrackingStart = start;
+    mTrackingLength = length;
+    RedrawTrackingMarks();
 }

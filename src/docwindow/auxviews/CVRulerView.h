@@ -1,0 +1,99 @@
+#pragma once
+
+#include "docwindow/auxviews/AuxRulerViewController.h"
+
+#include <cstdint>
+#include <vector>
+
+class RulerViewController;
+
+/// The scale a ruler draws: its unit (0 eighths of an inch, 1 tenths of
+/// 100 points, 2 quarters of a centimetre), the unit's length in layout
+/// units, how many marks a unit has, where layout 0 lies (in layout units)
+/// and the zoom.
+struct RulerScale {
+    enum Unit : int32_t { kInchUnit = 0, kPointUnit = 1, kCentimeterUnit = 2 };
+
+    int32_t unit{kPointUnit};
+    double unitLength{100};
+    int32_t subdivisions{10};
+    double origin{0};
+    double zoom{1};
+
+    /// The scale of the window's ruler units (0 inches, 1 centimetres, any
+    /// other points) at `pointsPerInch`.
+    static RulerScale ForWindowUnits(int32_t windowUnits, double pointsPerInch);
+    /// The length of mark `i` of a unit; 0 is the unit's own mark.
+    int32_t TickLength(int32_t i) const;
+    /// The number a unit's mark is labelled with.
+    int64_t Label(int64_t unitIndex) const;
+    /// Where the mark of unit `k` lies, in the ruler's coordinates.
+    double UnitPosition(int64_t k) const { return (double(k) * unitLength + origin) * zoom; }
+};
+
+/// One mark of a ruler: where it lies along the ruler, how long it is, and
+/// the label of a unit mark (none for the others).
+struct RulerTick {
+    double position{0};
+    int32_t length{0};
+    bool labelled{false};
+    int64_t label{0};
+};
+
+/// The marks of the scale within [visibleStart, visibleEnd] (the ruler's
+/// visible extent along its axis) that fall inside [clipStart, clipEnd]. A
+/// unit's label comes with its mark, also when only the unit's later marks show.
+std::vector<RulerTick> ComputeRulerTicks(const RulerScale& scale, double visibleStart, double visibleEnd,
+                                         double clipStart, double clipEnd);
+
+/// A ruler along the top or the left of the window's content: a scale in
+/// the window's units that follows the document's scrolling and zoom.
+class CVRulerView : public CVAuxRulerView {
+public:
+    static constexpr double kScaleBandHeight = 16;
+
+    CVRulerView() = default;
+
+    virtual void InitRuler(bool vertical, double textHeight);
+    bool IsVertical() const { return mVertical; }
+    void SetRulerController(RulerViewController* controller) { mRuler = controller; }
+    RulerViewController* GetRulerController() const { return mRuler; }
+    void SetZoom(float zoom) { mZoom = zoom; }
+    float GetZoom() const { return mZoom; }
+
+    /// The scale as drawn now: a ruler without a controller measures in
+    /// hundreds of points from 0.
+    RulerScale GetScale() const;
+
+    void DrawView(IGraphics& graphics, const Quarn::CoordRect& dirty) override;
+    /// A right click opens the units menu, not built: nothing happens.
+    bool OnMouseDown(const ViewEvent& event) override;
+    bool OnMouseUp(const ViewEvent& event) override;
+    bool OnKeyDown(const ViewEvent&) override { return true; }
+    bool OnKeyUp(const ViewEvent&) override { return true; }
+    int32_t CharacterIndexAtPoint(Quarn::CoordPoint) override { return 0; }
+    /// Follows the pointer with a dashed line in layout mode.
+    bool OnHookedEvent(const ViewEvent& event) override;
+    double GetPointerLinePosition() const { return mPointerLine; }
+
+protected:
+    virtual void DrawBackground(IGraphics& graphics);
+    virtual void DrawTextArea(IGraphics& graphics);
+    virtual void DrawScale(IGraphics& graphics);
+    virtual void DrawHorizontalTicks(IGraphics& graphics);
+    virtual void DrawVerticalTicks(IGraphics& graphics);
+    virtual void DrawBaseline(IGraphics& graphics);
+    virtual bool DrawsEdgeLine() const { return true; }
+
+private:
+    bool PointerLineApplies() const;
+    double Baseline() const;
+    void DrawTicks(IGraphics& graphics, bool vertical);
+
+    bool mVertical{false};
+    float mZoom{1};
+    double mTextHeight{0};
+    double mPointerLine{-1};
+    Quarn::CoordRect mDrawRect;
+    RulerViewController* mRuler{nullptr};
+};

@@ -1,0 +1,155 @@
+#pragma once
+
+#include "basekit/unistring.h"
+#include "constants/TableViewColumns.h"
+#include "viewkit/BaseView.h"
+#include "viewkit/CVComposite.h"
+#include "viewkit/IGraphics.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string_view>
+
+class DSDocWindow;
+namespace Quarn {
+class LayoutObject;
+}
+
+namespace ColumnHeaderColors {
+inline constexpr igColor kTop{0.882f, 0.882f, 0.882f, 1};
+inline constexpr igColor kBottom{0.831f, 0.831f, 0.831f, 1};
+inline constexpr igColor kSelectedTop{0.749f, 0.749f, 0.749f, 1};
+inline constexpr igColor kSelectedBottom{0.705f, 0.705f, 0.705f, 1};
+inline constexpr igColor kStrip{0.905f, 0.905f, 0.905f, 1};
+inline constexpr igColor kHoveredTop{0.745f, 0.878f, 0.968f, 1};
+inline constexpr igColor kHoveredBottom{0.58f, 0.807f, 0.956f, 1};
+inline constexpr igColor kPlusDark{0.4f, 0.4f, 0.4f, 1};
+inline constexpr igColor kPlusLight{1, 1, 1, 1};
+inline constexpr igColor kHighlight{1, 1, 1, 0.15f};
+inline constexpr igColor kOutline{0.62f, 0.62f, 0.62f, 1};
+} // namespace ColumnHeaderColors
+
+/// The sort icon of a column header: the project's own small triangles,
+/// pointing up for an ascending sort and down for a descending one, with a
+/// dot beside them for a custom order.
+class CVColumnHeaderSortView : public BaseBackedView {
+public:
+    static constexpr double kIconSize = 10;
+    /// Room that must be left on each side of the title for the icon to show.
+    static constexpr double kNeededRoom = 22;
+
+    /// The icon's frame beside a title of the width in the bounds; an empty
+    /// frame when the room beside the title is 44 or less.
+    static Quarn::CoordRect Placement(const Quarn::CoordRect& titleBounds, double textWidth);
+    void Place(const Quarn::CoordRect& titleBounds, double textWidth) { SetFrame(Placement(titleBounds, textWidth)); }
+    void SetIconName(const Quarn::unistring& name);
+    const Quarn::unistring& GetIconName() const { return mIconName; }
+    void DrawView(IGraphics& graphics, const Quarn::CoordRect& dirty) override;
+
+private:
+    Quarn::unistring mIconName;
+};
+
+/// The title of a column header, centred; a title that does not fit is cut,
+/// a qualified one first to its part from the "::" on.
+class CVColumnHeaderLayoutObjectView : public CVBasic {
+public:
+    static constexpr double kFontSize = 12;
+
+    void SetTitleText(const Quarn::unistring& title);
+    const Quarn::unistring& GetTitleText() const { return mTitle; }
+    /// The text shown: the title, cut to the view's width.
+    const Quarn::unistring& GetShownText() const { return mShown; }
+    double MeasureTitle() const;
+    void DrawView(IGraphics& graphics, const Quarn::CoordRect& dirty) override;
+    void SetFrame(const Quarn::CoordRect& frame) override;
+
+    using Measure = std::function<double(std::u16string_view)>;
+    /// The title as it fits `width`: whole when it fits; else, when it holds
+    /// "::", from its first "::" on, and cut with an ellipsis when still too wide.
+    static Quarn::unistring FitTitle(const Quarn::unistring& title, double width, const Measure& measure);
+
+private:
+    void Refit();
+
+    Quarn::unistring mTitle;
+    Quarn::unistring mShown;
+};
+
+/// One cell of the column headers: the column's title and sort icon over a
+/// two-tone face, darker while the column is selected; the cell of the
+/// column that makes a new field shows a plus instead.
+class CVColumnHeaderCellView : public CVComposite {
+public:
+    explicit CVColumnHeaderCellView(std::unique_ptr<TableViewColumn> column);
+    ~CVColumnHeaderCellView() override;
+
+    const TableViewColumn& GetColumn() const { return *mColumn; }
+    DSDocWindow* GetDataEntryView() const;
+    Quarn::LayoutObject* GetLayoutObject() const;
+    bool HasField() const { return mHasField; }
+    const Quarn::unistring& GetTitle() const { return mTitle; }
+    CVColumnHeaderLayoutObjectView* GetTitleView() const;
+    CVColumnHeaderSortView* GetSortView() const;
+
+    void SetFrameFromColumn();
+    void BuildSubviews();
+    void RefreshTitle();
+    void UpdateSortIndicator(bool show);
+
+    void SetSelected(bool selected);
+    bool IsSelected() const;
+    void ClearAllSelection();
+    void SetHovered(bool hovered);
+    bool IsHovered() const { return mHovered; }
+
+    void DrawView(IGraphics& graphics, const Quarn::CoordRect& dirty) override;
+    bool OnMouseEnter(const ViewEvent& event) override;
+    bool OnMouseLeave(const ViewEvent& event) override;
+
+    /// The four bars of the plus of the new-field cell in `bounds`: dark
+    /// across, light across, dark down, light down.
+    struct PlusBars {
+        double length{0};
+        Quarn::CoordRect bars[4];
+    };
+    static PlusBars ComputePlusBars(const Quarn::CoordRect& bounds);
+
+private:
+    void ApplyTitleStyle();
+
+    std::unique_ptr<TableViewColumn> mColumn;
+    uint64_t mTitleViewID{0};
+    uint64_t mSortViewID{0};
+    bool mHasField{false};
+    bool mHovered{false};
+    Quarn::unistring mTitle;
+};
+
+/// The row of column headers of a table view, rebuilt from the window's
+/// column list.
+class CVColumnHeaderView : public CVComposite {
+public:
+    CVColumnHeaderView() { SetDoesDrawContent(true); }
+    void SetDataEntryView(DSDocWindow* window) { mWindow = window; }
+    DSDocWindow* GetDataEntryView() const { return mWindow; }
+    virtual void Init() { RebuildCells(); }
+    void RebuildCells();
+    void RedrawAllCells();
+    void UpdateSortIndicators();
+    /// Sort icons show in browse mode over a sorted found set.
+    bool ShowsSortIndicators() const;
+    CVColumnHeaderCellView* GetCell(size_t index) const;
+    size_t GetCellCount() const;
+
+    void DrawView(IGraphics& graphics, const Quarn::CoordRect& dirty) override;
+    bool OnMouseDown(const ViewEvent&) override { return true; }
+
+protected:
+    virtual CVColumnHeaderCellView* CreateCell(std::unique_ptr<TableViewColumn> column);
+
+private:
+    DSDocWindow* mWindow{nullptr};
+    int32_t mActiveColumn{-1};
+};

@@ -1,0 +1,335 @@
+// Table view in the document window: the rulers' scale, the bands above and
+// below the rows, the row gutter and the column headers.
+#include "DocWindowFixture.h"
+
+#include "dbcore/DBRowSet.h"
+#include "dbcore/DBSortSpec.h"
+#include "docwindow/OVDocWindow.h"
+#include "docwindow/auxviews/CVRulerView.h"
+#include "docwindow/auxviews/GutterViewController.h"
+#include "docwindow/auxviews/HeaderViewController.h"
+#include "docwindow/auxviews/RulerViewController.h"
+#include "docwindow/controllers/DocViewController.h"
+#include "docwindow/controllers/DocWinControllerWin32.h"
+#include "docwindow/controllers/ScrollerViewController.h"
+#include "docwindow/host/CTopLevelView.h"
+#include "layout/render/ColumnHeaderViews.h"
+#include "layout/render/LayoutViewController.h"
+#include "layout/render/MultiRowViewBuilder.h"
+#include "layout/render/rows/GutterViews.h"
+#include "layout/render/rows/ScrollableViewStack.h"
+#include "ovengine/OVLayout.h"
+#include "viewkit/RecordingGraphics.h"
+#include "viewkit/ScrollView.h"
+#include "win/WinUser.h"
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Quarn::CoordRect;
+using Quarn::DataEntryView;
+using Quarn::LayoutPart;
+using Quarn::unistring;
+
+// The marks of one unit and the first mark of the next.
+TEST(RulerScaleTest, MarksAndLabelsFollowTheWindowsUnits) {
+    struct Case {
+        const char* what;
+        int32_t units;
+        double step;
+        std::vector<int32_t> lengths;
+        int64_t nextLabel;
+    };
+    const Case kCases[] = {
+        {"inches", 0, 9, {14, 3, 5, 3, 7, 3, 5, 3, 14}, 1},
+        {"centimetres", 1, 28.346472 / 4, {14, 5, 7, 5, 14}, 1},
+        {"points", 2, 10, {14, 7, 7, 7, 7, 7, 7, 7, 7, 7, 14}, 100},
+        {"other units as points", 7, 10, {14, 7, 7, 7, 7, 7, 7, 7, 7, 7, 14}, 100},
+    };
+    for (const Case& c : kCases) {
+        const RulerScale scale = RulerScale::ForWindowUnits(c.units, RulerViewController::kPointsPerInch);
+        const double unit = scale.unitLength;
+        const std::vector<RulerTick> ticks = ComputeRulerTicks(scale, 0, 500, 0, unit + 0.001);
+        ASSERT_EQ(ticks.size(), c.lengths.size()) << c.what;
+        for (size_t i = 0; i < ticks.size(); ++i) {
+            EXPECT_NEAR(ticks[i].position, i * c.step, 1e-9) << c.what << " mark " << i;
+            EXPECT_EQ(ticks[i].length, c.lengths[i]) << c.what << " mark " << i;
+            EXPECT_EQ(ticks[i].labelled, i == 0 || i + 1 == ticks.size()) << c.what << " mark " << i;
+        }
+        EXPECT_EQ(ticks.front().label, 0) << c.what;
+        EXPECT_EQ(ticks.back().label, c.nextLabel) << c.what;
+    }
+    EXPECT_NEAR(RulerScale::ForWindowUnits(1, 72).unitLength, 28.346472, 1e-9);
+
+    // Points over a wider stretch: units every 100 labelled by hundreds, and
+    // a scroll that starts inside a unit still draws that unit's later marks.
+    const RulerScale points = RulerScale::ForWindowUnits(2, 72);
+    std::vector<int64_t> labels;
+    for (const RulerTick& tick : ComputeRulerTicks(points, 0, 250, 0, 250))
+        if (tick.labelled) labels.push_back(tick.label);
+    EXPECT_EQ(labels, (std::vector<int64_t>{0, 100, 200}));
+    const std::vector<RulerTick> scrolled = ComputeRulerTicks(points, 150, 250, 150, 250);
+    ASSERT_FALSE(scrolled.empty());
+    EXPECT_EQ(scrolled.front().position, 150);
+    EXPECT_EQ(scrolled.front().length, 7);
+
+    // Zoom and origin: layout 0 lies at the origin times the zoom.
+    RulerScale zoomed = RulerScale::ForWindowUnits(0, 72);
+    zoomed.zoom = 2;
+    zoomed.origin = 23;
+    const std::vector<RulerTick> shifted = ComputeRulerTicks(zoomed, 0, 200, 0, 200);
+    ASSERT_FALSE(shifted.empty());
+    const auto zero = std::ranges::find_if(shifted, [](const RulerTick& t) { return t.labelled && t.label == 0; });
+    ASSERT_NE(zero, shifted.end());
+    EXPECT_EQ(zero->position, 46);
+    EXPECT_EQ(shifted.front().label, -1) << "the unit left of layout 0 is labelled -1";
+}
+
+TEST(ColumnHeaderPartsTest, TheSortIconNeedsRoomBesideTheTitle) {
+    const CoordRect title{1, 0, 100, 20};
+    EXPECT_TRUE(CVColumnHeaderSortView::Placement(title, 56).IsEmpty()) << "22 on each side is too little";
+    EXPECT_EQ(CVColumnHeaderSortView::Placement(title, 55), (CoordRect{7, 5, 10, 10}));
+}
+
+TEST(ColumnHeaderPartsTest, ATitleThatDoesNotFitIsCutFromItsQualifierOn) {
+    const auto measure = [](std::u16string_view text) { return 6.0 * double(text.size()); };
+    struct Case {
+        std::u16string title;
+        double width;
+        std::u16string shown;
+    };
+    const Case kCases[] = {
+        {u"Last Name", 60, u"Last Name"},
+        {u"Calls::Called On", 96, u"Calls::Called On"},
+        {u"Calls::Called On", 70, u"::Called On"},
+        {u"Calls::Called On", 40, u"::Cal\u2026"},
+        {u"Customer Since", 48, u"Custome\u2026"},
+        {u"Phone", 3, u""},
+    };
+    for (const Case& c : kCases)
+        EXPECT_EQ(CVColumnHeaderLayoutObjectView::FitTitle(c.title, c.width, measure), unistring(c.shown))
+            << std::string(c.title.begin(), c.title.end()) << " in " << c.width;
+}
+
+TEST(ColumnHeaderPartsTest, ThePlusOfTheNewFieldCellIsMeasuredAcrossItsShorterSide) {
+    const CVColumnHeaderCellView::PlusBars wide = CVColumnHeaderCellView::ComputePlusBars({0, 0, 100, 30});
+    EXPECT_DOUBLE_EQ(wide.length, 10);
+    EXPECT_EQ(wide.bars[0], (CoordRect{40, 13.8, 20, 1.2}));
+    EXPECT_DOUBLE_EQ(wide.bars[2].height, 12 + 10 / 1.2);
+    EXPECT_DOUBLE_EQ(wide.bars[3].y, 15 + 10 / 1.2);
+    EXPECT_DOUBLE_EQ(wide.bars[3].height, 4);
+    EXPECT_DOUBLE_EQ(CVColumnHeaderCellView::ComputePlusBars({0, 0, 20, 40}).length, 5);
+}
+
+TEST(GutterPartsTest, ThePlusMarkGrowsWithTheScale) {
+    RecordingGraphics graphics;
+    CVGutterCellViewBase::DrawPlusMark(graphics, 2, {0, 0, 23, 20});
+    std::vector<RecordingGraphics::Call> lines;
+    std::vector<double> widths;
+    for (const auto& call : graphics.GetCalls()) {
+        if (call.op == RecordingGraphics::Op::Line) lines.push_back(call);
+        if (call.op == RecordingGraphics::Op::StrokeWidth) widths.push_back(call.value);
+    }
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_DOUBLE_EQ(lines[1].from.x, 11.5 - 5.5) << "the across arm";
+    EXPECT_DOUBLE_EQ(lines[1].to.x, 11.5 + 5.5);
+    EXPECT_DOUBLE_EQ(lines[3].from.y, 10 - 2.75) << "the down arm";
+    EXPECT_DOUBLE_EQ(lines[3].to.y, 10 + 2.75);
+    EXPECT_EQ(widths, (std::vector<double>{0.75, 2}));
+}
+
+// The sample's "Contact Table": a 30-high header, rows of 22 and the
+// columns Last Name, First Name, Company, City and Phone.
+class TableViewTest : public DocWindowFixture {
+protected:
+    void SetUp() override {
+        DocWindowFixture::SetUp();
+        ::MoveWindow(window->GetPlatformWindow(), 0, 0, 900, 500, TRUE);
+        Quarn::KTSerialKey<9> table;
+        ASSERT_TRUE(window->GetFileUser().GetLayoutCatalog().GetLayoutKey(4, table));
+        ASSERT_FALSE(window->GotoLayout(table).IsError());
+        ASSERT_TRUE(window->IsTableView());
+        Update();
+    }
+    void Update() {
+        window->RelayoutWindow();
+        window->UpdateViewsIfNeeded();
+        window->ApplyPendingGutterRefresh();
+    }
+    DocViewController& Document() const { return *window->GetDocViewController(); }
+    TableHeaderViewController& TableHeader() const { return *Document().GetTableHeaderController(); }
+    CVColumnHeaderView& Headers() const {
+        return *TableHeader().GetColumnHeaderController()->GetColumnHeaderView();
+    }
+    std::vector<unistring> Titles() const {
+        std::vector<unistring> titles;
+        for (size_t i = 0; i < Headers().GetCellCount(); ++i) titles.push_back(Headers().GetCell(i)->GetTitle());
+        return titles;
+    }
+    void SortByLastName() {
+        Quarn::DBFieldSpec lastName;
+        for (const auto& object : window->GetLayout()->GetObjectStore())
+            if (object->GetType() == Quarn::LayoutObject::kFieldObject) {
+                lastName = object->GetFieldSpec();
+                break;
+            }
+        Quarn::DBSortSpec order;
+        order.AddEntry({lastName, false, {}, 0});
+        Quarn::DBRowSet* rows = window->GetRowSet();
+        rows->SetRows(rows->GetRows(), order);
+    }
+    // Each gutter cell's top, by cell.
+    std::map<double, ViewID> CellsByTop() const {
+        std::map<double, ViewID> cells;
+        for (IView* child : Document().GetGutterController()->GetGutterView()->GetChildren())
+            cells[child->GetFrame().y.Value()] = child->ID();
+        return cells;
+    }
+};
+
+TEST_F(TableViewTest, TheTableShowsColumnHeadersOverTheRowsWithTheGutterBeside) {
+    ASSERT_TRUE(TableHeader().IsAttached());
+    EXPECT_TRUE(TableHeader().ContainsColumnHeaders());
+    EXPECT_EQ(Titles(), (std::vector<unistring>{u"Last Name", u"First Name", u"Company", u"City", u"Phone", u""}))
+        << "the field columns, then the one that makes a field";
+    const CVColumnHeaderCellView& plus = *Headers().GetCell(5);
+    EXPECT_FALSE(plus.HasField());
+    EXPECT_EQ(plus.GetFrame(), (CoordRect{620, 0, 100, 20})) << "right after the last column";
+    // The headers lie at the bottom of the 30-high header band, over the part's background.
+    IView* row = TableHeader().GetColumnHeaderController()->GetView();
+    EXPECT_EQ(row->GetFrame().y, 10);
+    EXPECT_EQ(row->GetParent(), TableHeader().GetAuxView());
+    EXPECT_EQ(row->GetParent()->GetChildren().back(), row);
+
+    GutterViewController& gutter = *Document().GetGutterController();
+    ASSERT_TRUE(gutter.IsAttached());
+    const std::vector<IView*> rows =
+        window->GetLayoutViewController()->GetMultiRowViewBuilder()->GetRowStack()->GetLoadedViews();
+    ASSERT_GT(rows.size(), 3u);
+    const std::vector<IView*>& cells = gutter.GetGutterView()->GetChildren();
+    ASSERT_EQ(cells.size(), rows.size());
+    for (size_t i = 0; i < cells.size(); ++i) EXPECT_EQ(cells[i]->GetFrame().y, rows[i]->GetFrame().y) << i;
+    const auto* first = dynamic_cast<CVGutterCellViewBase*>(cells[0]);
+    ASSERT_NE(first, nullptr);
+    EXPECT_TRUE(first->IsCurrent());
+    EXPECT_FALSE(first->IsNewRecord());
+
+    // The ruler's 0 lies at the gutter's width.
+    RulerViewController& ruler = *window->GetScrollerViewController()->GetHorizontalRulerController();
+    EXPECT_EQ(ruler.GetOriginOffset(), window->GetGutterWidth());
+}
+
+TEST_F(TableViewTest, GutterCellsAreReusedByTopAndTheLastStandsBesideTheNewRecordRow) {
+    const std::map<double, ViewID> before = CellsByTop();
+    Document().GetGutterController()->UpdateCells();
+    EXPECT_EQ(CellsByTop(), before) << "rows in place keep their cells";
+
+    // Scrolled to the end: the cells beside rows at tops seen before are
+    // those cells again; the last row adds a record.
+    ScrollView& scroller = *window->GetScrollerViewController()->GetScrollView();
+    scroller.ScrollTo({0, scroller.GetDocumentBounds().height});
+    Update();
+    const std::map<double, ViewID> after = CellsByTop();
+    for (const auto& [top, id] : after)
+        if (before.contains(top)) EXPECT_EQ(before.at(top), id) << top;
+    const auto& cells = Document().GetGutterController()->GetGutterView()->GetChildren();
+    ASSERT_FALSE(cells.empty());
+    EXPECT_TRUE(dynamic_cast<CVGutterCellViewBase*>(cells.back())->IsNewRecord());
+    EXPECT_FALSE(dynamic_cast<CVGutterCellViewBase*>(cells.front())->IsNewRecord());
+}
+
+TEST_F(TableViewTest, SortIconsShowForASortedFoundSetInBrowseModeOnly) {
+    const auto shownIcons = [&] {
+        std::vector<unistring> names;
+        for (size_t i = 0; i < Headers().GetCellCount(); ++i) {
+            const CVColumnHeaderSortView* sort = Headers().GetCell(i)->GetSortView();
+            names.push_back(sort && sort->IsVisible() ? sort->GetIconName() : unistring());
+        }
+        return names;
+    };
+    const std::vector<unistring> none(6);
+    EXPECT_EQ(shownIcons(), none) << "unsorted";
+    EXPECT_EQ(Headers().GetCell(5)->GetSortView(), nullptr) << "the new-field column has none";
+
+    SortByLastName();
+    Headers().UpdateSortIndicators();
+    std::vector<unistring> sorted = none;
+    sorted[0] = u"SortDescendingTableView";
+    EXPECT_EQ(shownIcons(), sorted) << "without a rebuild";
+    const CVColumnHeaderSortView& icon = *Headers().GetCell(0)->GetSortView();
+    EXPECT_EQ(icon.GetFrame(), (CoordRect{7, 5, 10, 10})) << "Last Name leaves room in 120";
+
+    ASSERT_FALSE(window->SetUserMode(DataEntryView::kFindMode, false, false).IsError());
+    Headers().UpdateSortIndicators();
+    EXPECT_EQ(shownIcons(), none) << "outside browse mode";
+}
+
+TEST_F(TableViewTest, ASelectedColumnStaysSelectedThroughRebuilds) {
+    Headers().GetCell(1)->SetSelected(true);
+    EXPECT_EQ(window->GetSelectedFieldList().GetCount(), 1u);
+    const ViewID oldCell = Headers().GetCell(1)->ID();
+    window->InvalidateColumnHeaders();
+    ASSERT_NE(Headers().GetCell(1)->ID(), oldCell) << "the cells were made anew";
+    for (size_t i = 0; i < Headers().GetCellCount(); ++i)
+        EXPECT_EQ(Headers().GetCell(i)->IsSelected(), i == 1) << i;
+
+    Headers().GetCell(1)->ClearAllSelection();
+    window->InvalidateColumnHeaders();
+    EXPECT_FALSE(Headers().GetCell(1)->IsSelected());
+    EXPECT_TRUE(window->GetSelectedFieldList().IsEmpty());
+}
+
+TEST_F(TableViewTest, APartRebuildRebuildsTheCellsOnlyWhenAsked) {
+    const auto firstCell = [&] { return Headers().GetCell(0)->ID(); };
+    ViewID cell = firstCell();
+    TableHeader().RebuildPartContent();
+    EXPECT_EQ(firstCell(), cell) << "no bits, no flag: the cells stay";
+    TableHeader().AddRebuildFlags(2);
+    TableHeader().RebuildPartContent();
+    EXPECT_NE(firstCell(), cell) << "pending bits";
+    EXPECT_EQ(TableHeader().GetRebuildFlags(), 0);
+    cell = firstCell();
+    window->SetColumnRebuildFlag(true);
+    TableHeader().RebuildPartContent();
+    window->SetColumnRebuildFlag(false);
+    EXPECT_NE(firstCell(), cell) << "the window's column-rebuild flag";
+}
+
+TEST_F(TableViewTest, BandsTakeTheirHeightFromTheLayoutTheNavigationPartsNotTheZoom) {
+    Quarn::LayoutPartList& parts = window->GetLayout()->GetPartList();
+    parts.RemoveAll();
+    ASSERT_FALSE(parts.AddPart(LayoutPart::kHeaderPart, 40).IsError());
+    ASSERT_FALSE(parts.AddPart(LayoutPart::kBodyPart, 22).IsError());
+    ASSERT_FALSE(parts.AddPart(LayoutPart::kTopNavPart, 500).IsError());
+    window->GetOperations().SetZoom(1.5f);
+    Update();
+    const CoordRect content{0, 0, 600, 300};
+    TableHeader().LayoutInRect(content);
+    EXPECT_EQ(TableHeader().GetContainerView()->GetFrame().height, 60);
+    EXPECT_EQ(TableHeader().GetContainerView()->GetFrame().x, window->GetGutterWidth()) << "beside the gutter";
+    if (CVGutterSpacer* spacer = TableHeader().GetCornerSpacer()) {
+        EXPECT_EQ(spacer->GetFrame().width, window->GetGutterWidth());
+        EXPECT_TRUE(spacer->HasBottomLine());
+    }
+    NavPartViewController& nav = *Document().GetTopNavPartController();
+    nav.LayoutInRect(content);
+    const double scrollerHeight = window->GetScrollerViewController()->GetScrollView()->GetFrame().height;
+    ASSERT_LT(scrollerHeight, 500);
+    EXPECT_EQ(nav.GetContainerView()->GetFrame().height, scrollerHeight) << "no taller than the scroller";
+}
+
+TEST_F(TableViewTest, TheTableBackgroundIsTheBodysColourElseLightGrey) {
+    Quarn::OVLayout& layout = *window->GetLayout();
+    const Quarn::OVStyle::Color themed = window->GetTableViewBackgroundColor();
+    EXPECT_TRUE(themed.HasColorFill());
+    // Where no style is read, the table is light grey.
+    layout.SetAccess({Quarn::kNoAccess, Quarn::kModifyAccess});
+    window->OnLayoutChange(false);
+    const Quarn::OVStyle::Color grey = window->GetTableViewBackgroundColor();
+    EXPECT_EQ(grey, (Quarn::OVStyle::Color{242 / 255.0f, 242 / 255.0f, 242 / 255.0f, 1}));
+}
+
+} // namespace
