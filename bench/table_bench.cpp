@@ -77,7 +77,7 @@ public:
     bool IsOpen() const { return mWindow != nullptr; }
     CVColumnHeaderView* Headers() const {
         DocViewController* document = mWindow ? mWindow->GetDocViewController() : nullptr;
-        TableHeaderViewController* header = document ? document->FindTableHeaderController() : nullptr;
+        TableHeaderViewController* header = document ? document->GetTableHeaderController() : nullptr;
         ColumnHeaderViewController* columns = header ? header->FindColumnHeaderController() : nullptr;
         return columns ? columns->GetColumnHeaderView() : nullptr;
     }

@@ -120,8 +120,6 @@ public:
     /// Makes a point p drawn afterwards land where the current transform puts
     /// matrix(p). A matrix that cannot be inverted changes nothing.
     virtual void ConcatenateAffineTransform(const Quarn::Coord3x3Matrix& matrix) = 0;
-    /// Turns the user space by the angle, in radians, clockwise on the screen.
-    virtual void Rotate(double radians) = 0;
     /// Intersects the clip with the rectangle.
     virtual void ClipToRect(const Quarn::CoordRect& rect) = 0;
 

@@ -295,10 +295,6 @@ void RasterGraphics::ConcatenateAffineTransform(const Quarn::Coord3x3Matrix& m) 
     cairo_transform(mCairo, &matrix);
 }
 
-void RasterGraphics::Rotate(double radians) {
-    cairo_rotate(mCairo, radians);
-}
-
 void RasterGraphics::ClipToRect(const CoordRect& rect) {
     WithOwnPath([&] {
         cairo_rectangle(mCairo, rect.x, rect.y, std::max(0.0, rect.width.Value()),

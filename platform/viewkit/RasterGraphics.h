@@ -38,7 +38,6 @@ public:
     void SaveState() override;
     void RestoreState() override;
     void Translate(Quarn::Coord dx, Quarn::Coord dy) override;
-    void Rotate(double radians) override;
     void Scale(double sx, double sy) override;
     void ConcatenateAffineTransform(const Quarn::Coord3x3Matrix& matrix) override;
     void ClipToRect(const Quarn::CoordRect& rect) override;

@@ -33,10 +33,6 @@ void RecordingGraphics::ConcatenateAffineTransform(const Quarn::Coord3x3Matrix& 
     Add(Op::Concat).values = {m.a, m.b, m.c, m.d, m.e, m.f};
 }
 
-void RecordingGraphics::Rotate(double radians) {
-    Add(Op::Rotate).value = radians;
-}
-
 void RecordingGraphics::ClipToRect(const CoordRect& rect) {
     Call& call = Add(Op::Clip);
     call.rect = rect;
@@ -224,7 +220,6 @@ constexpr OpName kOpNames[] = {
     {RecordingGraphics::Op::RestoreState, "restore"},
     {RecordingGraphics::Op::Translate, "translate"},
     {RecordingGraphics::Op::Scale, "scale"},
-    {RecordingGraphics::Op::Rotate, "rotate"},
     {RecordingGraphics::Op::Clip, "clip"},
     {RecordingGraphics::Op::FillColor, "fillcolor"},
     {RecordingGraphics::Op::StrokeColor, "strokecolor"},
@@ -336,7 +331,6 @@ std::vector<std::string> RecordingGraphics::Lines() const {
             line += ValuesText(call.values) + " phase " + Num(call.value);
             break;
         case Op::Alpha:
-        case Op::Rotate:
             line += " " + Num(call.value);
             break;
         case Op::MoveTo:

@@ -47,7 +47,6 @@ public:
         AntiAlias,
         StyledText,
         Concat,
-        Rotate,
     };
 
     struct Call {
@@ -69,7 +68,6 @@ public:
     void SaveState() override;
     void RestoreState() override;
     void Translate(Quarn::Coord dx, Quarn::Coord dy) override;
-    void Rotate(double radians) override;
     void Scale(double sx, double sy) override;
     /// Kept as "concat a b c d e f".
     void ConcatenateAffineTransform(const Quarn::Coord3x3Matrix& matrix) override;

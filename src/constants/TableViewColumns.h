@@ -38,8 +38,6 @@ public:
     /// No range check: callers stay below the count.
     TableViewColumn* GetAt(size_t index) const { return mColumns[index].get(); }
     void Append(std::unique_ptr<TableViewColumn> column) { mColumns.push_back(std::move(column)); }
-    /// Hands the entry over (to the cell that shows it); its place stays, empty.
-    std::unique_ptr<TableViewColumn> Take(size_t index) { return std::move(mColumns[index]); }
 
     /// The file whose default text style the column titles are drawn in.
     void SetTextStyleFile(Quarn::OVFileUser* file) { mTextStyleFile = file; }

@@ -4,7 +4,6 @@
 #include "dbcore/DBRowSet.h"
 #include "dbcore/DBSchema.h"
 #include "layout/objects/LayoutObjectView.h"
-#include "layout/render/BoxRendererCache.h"
 #include "layout/render/LayoutObjectRenderProxyManager.h"
 #include "layout/render/LayoutView.h"
 #include "layout/render/LayoutViewBuilder.h"
@@ -64,7 +63,6 @@ DSDocWindow::~DSDocWindow() {
 
 void DSDocWindow::OnLayoutChange(bool switched) {
     mLayoutContentWidth.reset();
-    mTableBackground = Quarn::OVStyle::kNoColor;
     Quarn::OVWindowModel::OnLayoutChange(switched);
 }
 
@@ -292,20 +290,3 @@ void DSDocWindow::BuildColumnList(TableViewColumnList& list) {
                                                       Quarn::KUnknown, 0, index));
 }
 
-Quarn::OVStyle::Color DSDocWindow::GetTableViewBackgroundColor() {
-    if (mTableBackground.HasColorFill()) return mTableBackground;
-    const Quarn::OVLayout* layout = GetLayout();
-    LayoutObjectRenderProxyManager* manager = GetRenderProxyManager();
-    if (layout && manager && layout->GetLayoutAccess() > 1) {
-        const Quarn::IStyle* style =
-            manager->GetBoxRendererCache().GetPartStyle(*layout, Quarn::LayoutPart::kBodyPart, false);
-        const Quarn::OVStyle::Value* value =
-            style ? style->FindValue(Quarn::OVStyle::kSelf, Quarn::OVStyle::kNormal, Quarn::OVStyle::kBackgroundColor)
-                  : nullptr;
-        if (const auto* colour = value ? std::get_if<Quarn::OVStyle::Color>(value) : nullptr)
-            mTableBackground = *colour;
-    }
-    // Where nothing gives a colour the table is light grey.
-    if (!mTableBackground.HasColorFill()) mTableBackground = {0.9490196f, 0.9490196f, 0.9490196f, 1.0f};
-    return mTableBackground;
-}

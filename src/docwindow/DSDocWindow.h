@@ -5,7 +5,6 @@
 #include "docwindow/DSActiveObjectBase.h"
 #include "ovengine/OVStyle.h"
 #include "ovengine/OVWindowModel.h"
-#include "ovengine/SelectedFieldList.h"
 
 #include <cstdint>
 #include <memory>
@@ -101,11 +100,6 @@ public:
     FieldEditState& GetFieldEditState() { return mFieldEdit; }
     const Quarn::KTSerialKey<9>& GetEditedColumnObjectKey() const { return mEditedColumnObjectKey; }
     void SetEditedColumnObjectKey(const Quarn::KTAbstractKey& key) { mEditedColumnObjectKey = key; }
-    /// The fields of the table view's selected columns, kept across rebuilds.
-    Quarn::SelectedFieldList& GetSelectedFieldList() { return mSelectedFields; }
-    /// Set by column editing when the column headers must be built afresh.
-    bool GetColumnRebuildFlag() const { return mColumnRebuild; }
-    void SetColumnRebuildFlag(bool on) { mColumnRebuild = on; }
     uint32_t GetSubclassValue() const { return mSubclassValue; }
     void SetSubclassValue(uint32_t value) { mSubclassValue = value; }
 
@@ -138,9 +132,7 @@ public:
     virtual void HandleColumnHeaderEvent(IView* /*view*/, const ViewEvent& /*event*/) {}
     virtual void HandleColumnHeaderMenuEvent(IView* /*view*/, const ViewEvent& /*event*/) {}
     virtual CVColumnHeaderView* CreateColumnHeaderView() { return nullptr; }
-    /// The colour behind a table's rows and headers: the body part's
-    /// background, else light grey; kept until the layout changes.
-    virtual Quarn::OVStyle::Color GetTableViewBackgroundColor();
+    virtual Quarn::OVStyle::Color GetTableViewBackgroundColor() { return Quarn::OVStyle::kNoColor; }
     virtual void GetPrintMargins(Quarn::CoordRect& /*rect*/) const {}
     virtual void GetPrintableArea(Quarn::CoordRect& /*rect*/) const {}
     /// Whether the view is the active object's view or one of the layout-object
@@ -178,9 +170,6 @@ protected:
 
 private:
     FieldEditState mFieldEdit;
-    Quarn::SelectedFieldList mSelectedFields;
-    bool mColumnRebuild{false};
-    Quarn::OVStyle::Color mTableBackground{Quarn::OVStyle::kNoColor};
     Quarn::KTSerialKey<9> mEditedColumnObjectKey;
     std::unique_ptr<WindowRefreshCoordinator> mRefreshCoordinator;
     uint32_t mSubclassValue{0};

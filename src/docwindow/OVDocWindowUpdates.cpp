@@ -95,7 +95,7 @@ void OVDocWindow::InvalidateWindowContent() {
 
 void OVDocWindow::InvalidateColumnHeaders() {
     DocViewController* controller = GetDocViewController();
-    TableHeaderViewController* tableHeader = controller ? controller->FindTableHeaderController() : nullptr;
+    TableHeaderViewController* tableHeader = controller ? controller->GetTableHeaderController() : nullptr;
     ColumnHeaderViewController* columns = tableHeader ? tableHeader->FindColumnHeaderController() : nullptr;
     if (CVColumnHeaderView* header = columns ? columns->GetColumnHeaderView() : nullptr) header->RebuildCells();
 }

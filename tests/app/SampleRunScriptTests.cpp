@@ -731,6 +731,65 @@ TEST_F(SampleRunScripts, SortRecordsOrdersTheListByLastNameDescendingAndUnsortRe
     ASSERT_TRUE(Picture("sort-unsorted.png"));
 }
 
+// Layouts/Contact Table: a 30-high header whose lower 20 carry the column
+// headers, the gutter (23 wide) at the left, rows of 22 from y 30, columns
+// of 120, 110, 150, 110 and 130 from the gutter's right edge and then the
+// 100-wide column that makes a field. Colours are the table's own: header
+// cells light grey over a darker lower half, the current record's gutter
+// cell darker than the others, pluses in dark grey.
+TEST_F(SampleRunScripts, TheContactTableShowsHeadersGutterARowPerRecordAndThePlusRow) {
+    sMoments.clear();
+    Testing::ScriptedUser::SetPictureWriter(WritePictureNotingTheWindow);
+    ASSERT_EQ(Play("table.txt"), 0);
+    ASSERT_EQ(sMoments.size(), 2u);
+    EXPECT_EQ(sMoments[0].layout, u"Contact Table");
+    const IImage::Ptr table = Picture("table.png");
+    const IImage::Ptr end = Picture("table-end.png");
+    ASSERT_TRUE(table && end);
+    const auto near = [](uint32_t pixel, uint32_t rgb, int tolerance) {
+        for (int shift : {0, 8, 16})
+            if (std::abs(int((pixel >> shift) & 0xFF) - int((rgb >> shift) & 0xFF)) > tolerance) return false;
+        return true;
+    };
+    constexpr int kGutter = 23, kHeader = 30, kRow = 22;
+    struct Point {
+        const char* what;
+        int x, y;
+        uint32_t rgb;
+    };
+    const Point kPoints[] = {
+        {"the header part above the column headers", 300, 3, 0x3D6A9E},
+        {"a column header's upper half", kGutter + 4, 13, 0xE1E1E1},
+        {"a column header's lower half", kGutter + 4, 25, 0xD4D4D4},
+        {"the current record's gutter cell", 4, kHeader + 6, 0xBFBFBF},
+        {"another record's gutter cell", 4, kHeader + kRow + 6, 0xE1E1E1},
+    };
+    for (const Point& p : kPoints)
+        EXPECT_TRUE(near(table->GetPixel(p.x, p.y), p.rgb, 12))
+            << p.what << ": " << std::hex << (table->GetPixel(p.x, p.y) & 0xFFFFFF);
+    // Titles in the header cells, and a last name in each row that shows.
+    EXPECT_GT(InkIn(*table, kGutter + 2, kGutter + 118, 12, 29), 0) << "Last Name's title";
+    const int rows = (table->GetHeight() - kHeader) / kRow - 1;
+    ASSERT_GT(rows, 5);
+    for (int row = 0; row < rows; ++row)
+        EXPECT_GT(InkIn(*table, kGutter + 2, kGutter + 118, kHeader + row * kRow + 2, kHeader + (row + 1) * kRow - 2), 0)
+            << "row " << row;
+    // The header of the column that makes a field has a plus at its middle.
+    const auto plusIn = [&](const IImage& image, int left, int right, int top, int bottom) {
+        for (int y = top; y < bottom; ++y)
+            for (int x = left; x < right; ++x)
+                if (near(image.GetPixel(x, y), 0x666666, 10)) return true;
+        return false;
+    };
+    EXPECT_TRUE(plusIn(*table, kGutter + 660, kGutter + 680, 15, 25)) << "the new-field column's plus";
+    EXPECT_FALSE(plusIn(*table, 0, kGutter, kHeader, table->GetHeight() - 40)) << "no plus beside records";
+    // At the end the last gutter cell stands beside the row that adds a record.
+    bool plusRow = false;
+    for (int y = kHeader; y + kRow <= end->GetHeight() && !plusRow; ++y)
+        plusRow = plusIn(*end, 6, kGutter - 6, y, y + 1);
+    EXPECT_TRUE(plusRow) << "the plus of the new-record row";
+}
+
 // Records > Replace Field Contents... from City on the form, with a
 // calculated result: the editor refuses a faulty formula with its alert and
 // nothing changes; with Upper ( City ) every contact's city is put in

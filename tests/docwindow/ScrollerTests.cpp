@@ -208,7 +208,7 @@ TEST_F(ScrollerTest, PendingBitsReachTheBandsOnceAtThePass) {
     EXPECT_EQ(doc.GetPendingUpdateBits(), 6);
     doc.UpdateIfNeeded();
     EXPECT_EQ(s.handedBits, std::vector<int>{6});
-    EXPECT_EQ(doc.GetTableHeaderController()->GetRebuildFlags() & 6, 6);
+    EXPECT_EQ(doc.GetTableHeaderController()->GetRebuildFlags(), 0) << "the bits had the column headers rebuilt";
     EXPECT_FALSE(doc.NeedsUpdate());
 
     RunPass();

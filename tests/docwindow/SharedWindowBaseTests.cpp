@@ -259,7 +259,7 @@ TEST_F(SharedWindowBaseTest, ObjectsInAGroupAreJudgedWithTheGroupsAnchors) {
     EXPECT_FALSE(IsScheduled(ViewOf(outside)));
 }
 
-TEST_F(SharedWindowBaseTest, TheColumnListHasTheBodysFieldsWithTheirSortIndicators) {
+TEST_F(SharedWindowBaseTest, TheColumnListHasTheBodysFieldsWithTheirSortIndicatorsThenTheNewFieldColumn) {
     Quarn::OVLayout& layout = Layout();
     TableViewColumnList list;
     window->BuildColumnList(list);
@@ -267,6 +267,7 @@ TEST_F(SharedWindowBaseTest, TheColumnListHasTheBodysFieldsWithTheirSortIndicato
 
     layout.SetLayoutFlags(Quarn::OVLayout::kTableViewFlag);
     LayoutObject* skipped = nullptr;
+    LayoutObject* readOnly = nullptr;
     size_t fields = 0;
     const int32_t body = layout.GetPartList().FindPart(Quarn::LayoutPart::kBodyPart);
     for (const auto& object : layout.GetObjectStore()) {
@@ -275,22 +276,33 @@ TEST_F(SharedWindowBaseTest, TheColumnListHasTheBodysFieldsWithTheirSortIndicato
             skipped = object.get();
             skipped->SetFlag(DSDocWindow::kHiddenInTableViewFlag, true);
         } else {
+            if (!readOnly) readOnly = object.get();
             ++fields;
         }
     }
     ASSERT_GT(fields, 1u);
+    readOnly->SetFlag(DSDocWindow::kNotEditableInTableViewFlag, true);
     SortBy({FirstField(), false, {}, 0});
     window->BuildColumnList(list);
-    ASSERT_EQ(list.GetCount(), fields);
+    ASSERT_EQ(list.GetCount(), fields + 1);
     EXPECT_EQ(list.GetTextStyleFile(), &window->GetFileUser());
-    for (size_t i = 0; i < list.GetCount(); ++i) {
+    Quarn::Coord right = 0;
+    for (size_t i = 0; i < fields; ++i) {
         const TableViewColumn& column = *list.GetAt(i);
         EXPECT_EQ(column.index, int32_t(i));
         ASSERT_NE(column.field, nullptr);
         EXPECT_FALSE(column.name.empty());
         EXPECT_EQ(column.bounds.height, layout.GetTableHeaderSize());
         EXPECT_EQ(column.headerText, window->GetSortIndicatorName(*column.field));
+        EXPECT_EQ(column.flag, column.objectKey == readOnly->GetKey() ? 0 : 1) << "editable unless flagged 0x1000";
+        right = std::max<double>(right, column.bounds.Right());
     }
+    // The column that makes a new field: no field, no title, right of the last column.
+    const TableViewColumn& plus = *list.GetAt(fields);
+    EXPECT_EQ(plus.field, nullptr);
+    EXPECT_TRUE(plus.name.empty());
+    EXPECT_EQ(plus.index, int32_t(fields));
+    EXPECT_EQ(plus.bounds, (Quarn::CoordRect{right, 0, layout.GetCreateNewFieldColumnWidth(), layout.GetTableHeaderSize()}));
 }
 
 TEST_F(SharedWindowBaseTest, ASchemaEditLeftOpenIsAbortedWhenTheWindowGoes) {

@@ -269,7 +269,7 @@ TEST_F(TableViewTest, SortIconsShowForASortedFoundSetInBrowseModeOnly) {
 
 TEST_F(TableViewTest, ASelectedColumnStaysSelectedThroughRebuilds) {
     Headers().GetCell(1)->SetSelected(true);
-    EXPECT_EQ(window->GetSelectedFieldList().GetCount(), 1u);
+    EXPECT_EQ(Headers().GetSelectedFieldList().GetCount(), 1u);
     const ViewID oldCell = Headers().GetCell(1)->ID();
     window->InvalidateColumnHeaders();
     ASSERT_NE(Headers().GetCell(1)->ID(), oldCell) << "the cells were made anew";
@@ -279,7 +279,7 @@ TEST_F(TableViewTest, ASelectedColumnStaysSelectedThroughRebuilds) {
     Headers().GetCell(1)->ClearAllSelection();
     window->InvalidateColumnHeaders();
     EXPECT_FALSE(Headers().GetCell(1)->IsSelected());
-    EXPECT_TRUE(window->GetSelectedFieldList().IsEmpty());
+    EXPECT_TRUE(Headers().GetSelectedFieldList().IsEmpty());
 }
 
 TEST_F(TableViewTest, APartRebuildRebuildsTheCellsOnlyWhenAsked) {
@@ -291,11 +291,6 @@ TEST_F(TableViewTest, APartRebuildRebuildsTheCellsOnlyWhenAsked) {
     TableHeader().RebuildPartContent();
     EXPECT_NE(firstCell(), cell) << "pending bits";
     EXPECT_EQ(TableHeader().GetRebuildFlags(), 0);
-    cell = firstCell();
-    window->SetColumnRebuildFlag(true);
-    TableHeader().RebuildPartContent();
-    window->SetColumnRebuildFlag(false);
-    EXPECT_NE(firstCell(), cell) << "the window's column-rebuild flag";
 }
 
 TEST_F(TableViewTest, BandsTakeTheirHeightFromTheLayoutTheNavigationPartsNotTheZoom) {
@@ -323,12 +318,11 @@ TEST_F(TableViewTest, BandsTakeTheirHeightFromTheLayoutTheNavigationPartsNotTheZ
 
 TEST_F(TableViewTest, TheTableBackgroundIsTheBodysColourElseLightGrey) {
     Quarn::OVLayout& layout = *window->GetLayout();
-    const Quarn::OVStyle::Color themed = window->GetTableViewBackgroundColor();
+    const Quarn::OVStyle::Color themed = GetTableViewBackgroundColor(*window);
     EXPECT_TRUE(themed.HasColorFill());
     // Where no style is read, the table is light grey.
     layout.SetAccess({Quarn::kNoAccess, Quarn::kModifyAccess});
-    window->OnLayoutChange(false);
-    const Quarn::OVStyle::Color grey = window->GetTableViewBackgroundColor();
+    const Quarn::OVStyle::Color grey = GetTableViewBackgroundColor(*window);
     EXPECT_EQ(grey, (Quarn::OVStyle::Color{242 / 255.0f, 242 / 255.0f, 242 / 255.0f, 1}));
 }
 

@@ -191,11 +191,9 @@ void CVRulerView::DrawTicks(IGraphics& graphics, bool vertical) {
         graphics.SetAntiAlias(true);
         graphics.SetFillColor(igColor::kBlack);
         if (vertical) {
-            // Reads upwards, its foot at the ruler's right edge.
+            // Upright, its right end at the ruler's right edge, below its mark.
             const double width = igFontModel::Measure(label) * kLabelFontSize;
-            graphics.Translate(bounds.Right() - 2, tick.position + 2 + width);
-            graphics.Rotate(3 * M_PI / 2);
-            graphics.DrawText(label, {0, 0}, kLabelFontSize);
+            graphics.DrawText(label, {bounds.Right() - 2 - width, tick.position + 2 + kLabelFontSize}, kLabelFontSize);
         } else {
             graphics.DrawText(label, {tick.position + 2, bounds.Bottom() - 2}, kLabelFontSize);
         }

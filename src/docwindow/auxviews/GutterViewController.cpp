@@ -26,6 +26,10 @@ bool BlockedByScript(const DSDocWindow& window) {
 
 } // namespace
 
+bool CVGutterView::IsTableStyle() const {
+    return GetWindow().IsTableView();
+}
+
 CVGutterCellViewBase* CVGutterView::CreateCell() {
     auto* cell = new CVGutterCellView;
     Viewkit::AutoReleaseView(cell);

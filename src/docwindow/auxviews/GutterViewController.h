@@ -10,7 +10,7 @@ class CVGutterView : public CVGutterViewBase {
 public:
     explicit CVGutterView(DSDocWindow& window) : CVGutterViewBase(window) {}
 
-    bool IsTableStyle() const override { return GetWindow().IsTableView(); }
+    bool IsTableStyle() const override;
     CVGutterCellViewBase* CreateCell() override;
     bool OnMouseDown(const ViewEvent& event) override;
 };

@@ -134,8 +134,7 @@ void TableHeaderViewController::UpdateColumnHeaders() {
         if (columnsView->GetParent()) columnsView->RemoveFromParent();
         return;
     }
-    auto* window = dynamic_cast<DSDocWindow*>(GetWindowModel());
-    if (mRebuildFlags != 0 || (window && window->GetColumnRebuildFlag())) {
+    if (mRebuildFlags != 0) {
         if (CVColumnHeaderView* header = columns->GetColumnHeaderView()) header->RebuildCells();
         mRebuildFlags = 0;
     }

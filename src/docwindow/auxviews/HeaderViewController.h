@@ -2,6 +2,8 @@
 
 #include "docwindow/auxviews/AuxRulerViewController.h"
 
+#include <memory>
+
 class CVColumnHeaderView;
 class CVGutterSpacer;
 

@@ -64,8 +64,6 @@ public:
     // The bands' controllers, made on first use.
     HeaderViewController* GetHeaderController();
     TableHeaderViewController* GetTableHeaderController();
-    /// None before its first use.
-    TableHeaderViewController* FindTableHeaderController() const { return mTableHeaderController.get(); }
     FooterViewController* GetFooterController();
     GutterViewController* GetGutterController();
     BackgroundViewController* GetBackgroundController();

@@ -3,6 +3,8 @@
 #include "dbcore/DBRowSet.h"
 #include "docwindow/DSDocWindow.h"
 #include "ovengine/LayoutObject.h"
+#include "layout/render/BoxRendererCache.h"
+#include "layout/render/LayoutObjectRenderProxyManager.h"
 #include "ovengine/LayoutPart.h"
 #include "ovengine/OVLayout.h"
 #include "ovengine/SelectedFieldList.h"
@@ -35,6 +37,22 @@ bool SortedBrowse(const DSDocWindow& window) {
 
 } // namespace
 
+Quarn::OVStyle::Color GetTableViewBackgroundColor(DSDocWindow& window) {
+    Quarn::OVStyle::Color colour = Quarn::OVStyle::kNoColor;
+    const Quarn::OVLayout* layout = window.GetLayout();
+    LayoutObjectRenderProxyManager* manager = window.GetRenderProxyManager();
+    if (layout && manager && layout->GetLayoutAccess() > 1) {
+        const Quarn::IStyle* style =
+            manager->GetBoxRendererCache().GetPartStyle(*layout, Quarn::LayoutPart::kBodyPart, false);
+        const Quarn::OVStyle::Value* value =
+            style ? style->FindValue(Quarn::OVStyle::kSelf, Quarn::OVStyle::kNormal, Quarn::OVStyle::kBackgroundColor)
+                  : nullptr;
+        if (const auto* found = value ? std::get_if<Quarn::OVStyle::Color>(value) : nullptr) colour = *found;
+    }
+    if (!colour.HasColorFill()) colour = {0.9490196f, 0.9490196f, 0.9490196f, 1.0f};
+    return colour;
+}
+
 // Sort icons
 
 CoordRect CVColumnHeaderSortView::Placement(const CoordRect& titleBounds, double textWidth) {
@@ -54,7 +72,7 @@ void CVColumnHeaderSortView::DrawView(IGraphics& graphics, const CoordRect&) {
     if (b.IsEmpty()) return;
     const bool descending = mIconName.find(u"Descending") != unistring::npos;
     const bool custom = mIconName.find(u"Custom") != unistring::npos;
-    const double width = custom ? b.width * 0.7 : b.width;
+    const double width = custom ? b.width.Value() * 0.7 : b.width.Value();
     graphics.SaveState();
     graphics.SetAntiAlias(true);
     graphics.SetFillColor(ColumnHeaderColors::kPlusDark);
@@ -216,10 +234,11 @@ void CVColumnHeaderCellView::SetSelected(bool selected) {
     if (!object || !window) return;
     window->SetEditedColumnObjectKey(object->GetKey());
     object->Select(selected);
-    if (selected)
-        window->GetSelectedFieldList().SaveSelection(*window->GetLayout(), object->GetKey());
-    else if (mColumn->field)
-        window->GetSelectedFieldList().ClearSelection(*mColumn->field);
+    auto* row = dynamic_cast<CVColumnHeaderView*>(GetParent());
+    if (row && selected)
+        row->GetSelectedFieldList().SaveSelection(*window->GetLayout(), object->GetKey());
+    else if (row && mColumn->field)
+        row->GetSelectedFieldList().ClearSelection(*mColumn->field);
     NeedsDisplay(true);
 }
 
@@ -235,7 +254,7 @@ void CVColumnHeaderCellView::ClearAllSelection() {
     if (!row || !layout) return;
     for (const auto& object : layout->GetObjectStore()) object->Select(false);
     row->RedrawAllCells();
-    window->GetSelectedFieldList().ClearList();
+    row->GetSelectedFieldList().ClearList();
 }
 
 void CVColumnHeaderCellView::SetHovered(bool hovered) {
@@ -349,12 +368,12 @@ void CVColumnHeaderView::RebuildCells() {
     TableViewColumnList list;
     mWindow->BuildColumnList(list);
     for (size_t i = 0; i < list.GetCount(); ++i) {
-        CVColumnHeaderCellView* cell = CreateCell(list.Take(i));
+        CVColumnHeaderCellView* cell = CreateCell(std::make_unique<TableViewColumn>(*list.GetAt(i)));
         cell->SetFrameFromColumn();
         AddChild(cell);
         cell->BuildSubviews();
     }
-    mWindow->GetSelectedFieldList().RestoreSelection(*layout);
+    mSelectedFields.RestoreSelection(*layout);
     NeedsDisplay(true);
 }
 
@@ -372,7 +391,7 @@ void CVColumnHeaderView::UpdateSortIndicators() {
 void CVColumnHeaderView::DrawView(IGraphics& graphics, const CoordRect&) {
     if (graphics.IsPrintEnvironment() || !mWindow) return;
     const CoordRect b = GetBounds();
-    const Quarn::OVStyle::Color colour = mWindow->GetTableViewBackgroundColor();
+    const Quarn::OVStyle::Color colour = GetTableViewBackgroundColor(*mWindow);
     graphics.SetFillColor({colour.red, colour.green, colour.blue, colour.alpha});
     graphics.FillRect(b);
     graphics.SetStrokeColor(igColor::kBlack);

@@ -2,6 +2,8 @@
 
 #include "basekit/unistring.h"
 #include "constants/TableViewColumns.h"
+#include "ovengine/OVStyle.h"
+#include "ovengine/SelectedFieldList.h"
 #include "viewkit/BaseView.h"
 #include "viewkit/CVComposite.h"
 #include "viewkit/IGraphics.h"
@@ -15,6 +17,10 @@ class DSDocWindow;
 namespace Quarn {
 class LayoutObject;
 }
+
+/// The colour behind a table's rows and headers: the body part's background
+/// where the account may see the layout's styles, else light grey (242/255).
+Quarn::OVStyle::Color GetTableViewBackgroundColor(DSDocWindow& window);
 
 namespace ColumnHeaderColors {
 inline constexpr igColor kTop{0.882f, 0.882f, 0.882f, 1};
@@ -146,10 +152,15 @@ public:
     void DrawView(IGraphics& graphics, const Quarn::CoordRect& dirty) override;
     bool OnMouseDown(const ViewEvent&) override { return true; }
 
+    /// The fields of the selected columns, put back on the layout's objects
+    /// after every rebuild.
+    Quarn::SelectedFieldList& GetSelectedFieldList() { return mSelectedFields; }
+
 protected:
     virtual CVColumnHeaderCellView* CreateCell(std::unique_ptr<TableViewColumn> column);
 
 private:
     DSDocWindow* mWindow{nullptr};
     int32_t mActiveColumn{-1};
+    Quarn::SelectedFieldList mSelectedFields;
 };
