@@ -4,6 +4,7 @@
 
 #include "dbcore/DBRowSet.h"
 #include "dbcore/DBSortSpec.h"
+#include "docwindow/DocWindowOperations.h"
 #include "docwindow/OVDocWindow.h"
 #include "docwindow/auxviews/CVRulerView.h"
 #include "docwindow/auxviews/GutterViewController.h"
@@ -18,6 +19,7 @@
 #include "layout/render/MultiRowViewBuilder.h"
 #include "layout/render/rows/GutterViews.h"
 #include "layout/render/rows/ScrollableViewStack.h"
+#include "ovengine/OVFileUser.h"
 #include "ovengine/OVLayout.h"
 #include "viewkit/RecordingGraphics.h"
 #include "viewkit/ScrollView.h"
@@ -227,14 +229,24 @@ TEST_F(TableViewTest, GutterCellsAreReusedByTopAndTheLastStandsBesideTheNewRecor
     Document().GetGutterController()->UpdateCells();
     EXPECT_EQ(CellsByTop(), before) << "rows in place keep their cells";
 
-    // Scrolled to the end: the cells beside rows at tops seen before are
-    // those cells again; the last row adds a record.
+    // Scrolled by three rows: the rows at tops seen before keep their cells,
+    // new rows get cells of their own, and no row has two.
     ScrollView& scroller = *window->GetScrollerViewController()->GetScrollView();
-    scroller.ScrollTo({0, scroller.GetDocumentBounds().height});
+    scroller.ScrollTo({0, 3 * 22});
     Update();
     const std::map<double, ViewID> after = CellsByTop();
+    size_t shared = 0;
     for (const auto& [top, id] : after)
-        if (before.contains(top)) EXPECT_EQ(before.at(top), id) << top;
+        if (before.contains(top)) {
+            ++shared;
+            EXPECT_EQ(before.at(top), id) << top;
+        }
+    EXPECT_GT(shared, 3u);
+    EXPECT_EQ(after.size(), Document().GetGutterController()->GetGutterView()->GetChildren().size());
+
+    // At the end the last row adds a record.
+    scroller.ScrollTo({0, scroller.GetDocumentBounds().height});
+    Update();
     const auto& cells = Document().GetGutterController()->GetGutterView()->GetChildren();
     ASSERT_FALSE(cells.empty());
     EXPECT_TRUE(dynamic_cast<CVGutterCellViewBase*>(cells.back())->IsNewRecord());

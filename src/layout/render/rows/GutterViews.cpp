@@ -36,8 +36,9 @@ CVGutterCellViewBase* CVGutterViewBase::CreateCell() {
     return cell;
 }
 
-void CVGutterViewBase::DrawView(IGraphics& graphics, const CoordRect&) {
-    const CoordRect r = Snapped(*this, GetBounds());
+void CVGutterViewBase::DrawView(IGraphics& graphics, const CoordRect& dirty) {
+    const CoordRect bounds = GetBounds();
+    const CoordRect r = Snapped(*this, {bounds.x, dirty.y, bounds.width, dirty.height});
     graphics.SetStrokeWidth(1.0);
     graphics.SetStrokeColor(GutterColors::kLine);
     if (!IsTableStyle()) {
@@ -73,14 +74,17 @@ void CVGutterViewBase::LayoutCells() {
             unwanted.push_back(cell);
     }
 
+    // Kept cells and rows run in the same order: a kept cell waits for the
+    // row at its top, and the cells of rows between go in before it.
     const CoordRect bounds = GetBounds();
-    for (size_t i = 0; i < rows.size(); ++i) {
-        IView* row = rows[i];
+    size_t next = 0;
+    for (IView* row : rows) {
         const CoordRect rowFrame = row->GetFrame();
-        CVGutterCellViewBase* knownCell = i < kept.size() ? kept[i] : nullptr;
+        CVGutterCellViewBase* knownCell = next < kept.size() ? kept[next] : nullptr;
         CVGutterCellViewBase* cell = nullptr;
         if (knownCell && knownCell->GetFrame().y == rowFrame.y) {
             cell = knownCell;
+            ++next;
         } else {
             if (auto found = pool.find(rowFrame.y.Value()); found != pool.end()) {
                 cell = found->second;
@@ -102,6 +106,7 @@ void CVGutterViewBase::LayoutCells() {
         cell->SetRow(dynamic_cast<PartsView*>(row));
     }
     for (auto& [top, cell] : pool) unwanted.push_back(cell);
+    for (; next < kept.size(); ++next) unwanted.push_back(kept[next]);
     for (CVGutterCellViewBase* cell : unwanted)
         if (cell->GetParent() == this) cell->RemoveFromParent();
 }

@@ -26,8 +26,9 @@ inline constexpr igColor kSpacerLine{0.62f, 0.62f, 0.62f, 1.0f};
 } // namespace GutterColors
 
 /// The narrow column at the left of list and table view: one cell beside
-/// every record row shown, reused by its top as the rows scroll.
-class CVGutterViewBase : public BaseBackedView {
+/// every record row shown, reused by its top as the rows scroll. It is as
+/// tall as the document, so it draws directly rather than into a picture.
+class CVGutterViewBase : public CVBasic {
 public:
     explicit CVGutterViewBase(DSDocWindow& window) : mWindow(window) {}
 
@@ -40,7 +41,6 @@ public:
     void LayoutCells();
 
     void DrawView(IGraphics& graphics, const Quarn::CoordRect& dirty) override;
-    Quarn::unistring GetImageCacheKey() const override { return u"CVGutterView"; }
 
 private:
     DSDocWindow& mWindow;
