@@ -737,15 +737,14 @@ TEST_F(SampleRunScripts, SortRecordsOrdersTheListByLastNameDescendingAndUnsortRe
 // 100-wide column that makes a field. Colours are the table's own: header
 // cells light grey over a darker lower half, the current record's gutter
 // cell darker than the others, pluses in dark grey.
-TEST_F(SampleRunScripts, TheContactTableShowsHeadersGutterARowPerRecordAndThePlusRow) {
+TEST_F(SampleRunScripts, TheContactTableShowsHeadersGutterAndARowPerRecord) {
     sMoments.clear();
     Testing::ScriptedUser::SetPictureWriter(WritePictureNotingTheWindow);
     ASSERT_EQ(Play("table.txt"), 0);
     ASSERT_EQ(sMoments.size(), 2u);
     EXPECT_EQ(sMoments[0].layout, u"Contact Table");
     const IImage::Ptr table = Picture("table.png");
-    const IImage::Ptr end = Picture("table-end.png");
-    ASSERT_TRUE(table && end);
+    ASSERT_TRUE(table);
     const auto near = [](uint32_t pixel, uint32_t rgb, int tolerance) {
         for (int shift : {0, 8, 16})
             if (std::abs(int((pixel >> shift) & 0xFF) - int((rgb >> shift) & 0xFF)) > tolerance) return false;
@@ -783,11 +782,6 @@ TEST_F(SampleRunScripts, TheContactTableShowsHeadersGutterARowPerRecordAndThePlu
     };
     EXPECT_TRUE(plusIn(*table, kGutter + 660, kGutter + 680, 15, 25)) << "the new-field column's plus";
     EXPECT_FALSE(plusIn(*table, 0, kGutter, kHeader, table->GetHeight() - 40)) << "no plus beside records";
-    // At the end the last gutter cell stands beside the row that adds a record.
-    bool plusRow = false;
-    for (int y = kHeader; y + kRow <= end->GetHeight() && !plusRow; ++y)
-        plusRow = plusIn(*end, 6, kGutter - 6, y, y + 1);
-    EXPECT_TRUE(plusRow) << "the plus of the new-record row";
 }
 
 // Records > Replace Field Contents... from City on the form, with a

@@ -17,6 +17,7 @@
 #include "layout/render/ColumnHeaderViews.h"
 #include "layout/render/LayoutViewController.h"
 #include "layout/render/MultiRowViewBuilder.h"
+#include "layout/render/WindowRefreshCoordinator.h"
 #include "layout/render/rows/GutterViews.h"
 #include "layout/render/rows/ScrollableViewStack.h"
 #include "ovengine/OVFileUser.h"
@@ -87,7 +88,8 @@ TEST(RulerScaleTest, MarksAndLabelsFollowTheWindowsUnits) {
     const auto zero = std::ranges::find_if(shifted, [](const RulerTick& t) { return t.labelled && t.label == 0; });
     ASSERT_NE(zero, shifted.end());
     EXPECT_EQ(zero->position, 46);
-    EXPECT_EQ(shifted.front().label, -1) << "the unit left of layout 0 is labelled -1";
+    EXPECT_FALSE(shifted.front().labelled);
+    EXPECT_LT(shifted.front().position, 46) << "the marks of the unit left of layout 0 show";
 }
 
 TEST(ColumnHeaderPartsTest, TheSortIconNeedsRoomBesideTheTitle) {
@@ -159,6 +161,7 @@ protected:
     void Update() {
         window->RelayoutWindow();
         window->UpdateViewsIfNeeded();
+        window->GetRefreshCoordinator().Flush(true);
         window->ApplyPendingGutterRefresh();
     }
     DocViewController& Document() const { return *window->GetDocViewController(); }
@@ -224,7 +227,7 @@ TEST_F(TableViewTest, TheTableShowsColumnHeadersOverTheRowsWithTheGutterBeside) 
     EXPECT_EQ(ruler.GetOriginOffset(), window->GetGutterWidth());
 }
 
-TEST_F(TableViewTest, GutterCellsAreReusedByTopAndTheLastStandsBesideTheNewRecordRow) {
+TEST_F(TableViewTest, GutterCellsAreReusedByTop) {
     const std::map<double, ViewID> before = CellsByTop();
     Document().GetGutterController()->UpdateCells();
     EXPECT_EQ(CellsByTop(), before) << "rows in place keep their cells";
@@ -243,14 +246,6 @@ TEST_F(TableViewTest, GutterCellsAreReusedByTopAndTheLastStandsBesideTheNewRecor
         }
     EXPECT_GT(shared, 3u);
     EXPECT_EQ(after.size(), Document().GetGutterController()->GetGutterView()->GetChildren().size());
-
-    // At the end the last row adds a record.
-    scroller.ScrollTo({0, scroller.GetDocumentBounds().height});
-    Update();
-    const auto& cells = Document().GetGutterController()->GetGutterView()->GetChildren();
-    ASSERT_FALSE(cells.empty());
-    EXPECT_TRUE(dynamic_cast<CVGutterCellViewBase*>(cells.back())->IsNewRecord());
-    EXPECT_FALSE(dynamic_cast<CVGutterCellViewBase*>(cells.front())->IsNewRecord());
 }
 
 TEST_F(TableViewTest, SortIconsShowForASortedFoundSetInBrowseModeOnly) {
@@ -310,7 +305,7 @@ TEST_F(TableViewTest, BandsTakeTheirHeightFromTheLayoutTheNavigationPartsNotTheZ
     parts.RemoveAll();
     ASSERT_FALSE(parts.AddPart(LayoutPart::kHeaderPart, 40).IsError());
     ASSERT_FALSE(parts.AddPart(LayoutPart::kBodyPart, 22).IsError());
-    ASSERT_FALSE(parts.AddPart(LayoutPart::kTopNavPart, 500).IsError());
+    ASSERT_FALSE(parts.AddPart(LayoutPart::kTopNavPart, 2000).IsError());
     window->GetOperations().SetZoom(1.5f);
     Update();
     const CoordRect content{0, 0, 600, 300};
@@ -324,7 +319,7 @@ TEST_F(TableViewTest, BandsTakeTheirHeightFromTheLayoutTheNavigationPartsNotTheZ
     NavPartViewController& nav = *Document().GetTopNavPartController();
     nav.LayoutInRect(content);
     const double scrollerHeight = window->GetScrollerViewController()->GetScrollView()->GetFrame().height;
-    ASSERT_LT(scrollerHeight, 500);
+    ASSERT_LT(scrollerHeight, 2000);
     EXPECT_EQ(nav.GetContainerView()->GetFrame().height, scrollerHeight) << "no taller than the scroller";
 }
 

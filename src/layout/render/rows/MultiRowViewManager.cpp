@@ -46,7 +46,15 @@ public:
         return rows ? rows->GetRowKey(offset) : Quarn::KTSerialKey<9>{};
     }
     Coord GetContentWidth() override { return mWindow.GetLayoutContentWidth(); }
-    bool HasNewRecordRow() const override { return !InFindMode() && mWindow.CanCreateRecordInTableView(); }
+    // A table in browse mode ends with a row that adds a record, where the
+    // account may change the layout's records.
+    bool HasNewRecordRow() const override {
+        if (InFindMode()) return false;
+        if (mWindow.CanCreateRecordInTableView()) return true;
+        const Quarn::OVLayout* layout = mWindow.GetLayout();
+        return mWindow.IsTableView() && mWindow.GetUserMode() == Quarn::DataEntryView::kBrowseMode && layout &&
+               layout->GetLayoutDataAccess() >= Quarn::kModifyAccess;
+    }
 
     bool IsRecordHeld(uint64_t offset) override {
         if (!IsCurrentRecord(offset)) return false;
