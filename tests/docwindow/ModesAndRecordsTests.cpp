@@ -222,10 +222,11 @@ TEST_F(ModesAndRecords, TheLayoutsMenuListsTheLayoutsWithTheCurrentOneChecked) {
     OVDocWindow::UpdateLayoutsMenu(window);
     XMenu* menu = LayoutsMenu();
     ASSERT_NE(menu, nullptr);
-    ASSERT_EQ(menu->GetItemCount(), 3);
+    ASSERT_EQ(menu->GetItemCount(), 4);
     EXPECT_EQ(menu->GetCommandText(0x8600), u"Contacts");
     EXPECT_EQ(menu->GetCommandText(0x8601), u"Contact List");
     EXPECT_EQ(menu->GetCommandText(0x8602), u"Contacts by Category");
+    EXPECT_EQ(menu->GetCommandText(0x8603), u"Contact Table");
     EXPECT_TRUE(menu->IsCommandChecked(0x8600));
     EXPECT_FALSE(menu->IsCommandChecked(0x8601));
 
@@ -234,10 +235,10 @@ TEST_F(ModesAndRecords, TheLayoutsMenuListsTheLayoutsWithTheCurrentOneChecked) {
     ASSERT_TRUE(ExecuteCommand(window, 0x8600, 1));
     EXPECT_EQ(LayoutName(), u"Contacts");
     ASSERT_TRUE(ExecuteCommand(window, 0x86FF, 1)); // the last layout
-    EXPECT_EQ(LayoutName(), u"Contacts by Category");
+    EXPECT_EQ(LayoutName(), u"Contact Table");
     OVDocWindow::UpdateLayoutsMenu(window);
     EXPECT_FALSE(menu->IsCommandChecked(0x8600));
-    EXPECT_TRUE(menu->IsCommandChecked(0x8602));
+    EXPECT_TRUE(menu->IsCommandChecked(0x8603));
 
     // With the status area locked away the user sees that layouts are not available.
     window->SetFlag(OVDocWindow::kStatusLockedFlag, true);
@@ -257,10 +258,10 @@ TEST_F(ModesAndRecords, TheLayoutsMenuEndsWithTheBlockAndSeparatorsUseANumber) {
         ASSERT_FALSE(catalog.CreateMember(Quarn::unistring::FromUTF8("Extra " + std::to_string(i)), key).IsError());
     XMenu menu(1);
     dynamic_cast<OVAppFileUser&>(window->GetFileUser()).BuildLayoutsMenu(menu);
-    // Three layouts, the separator, then extras up to the 255th entry.
+    // Four layouts, the separator, then extras up to the 255th entry.
     EXPECT_EQ(menu.GetItemCount(), 255);
-    EXPECT_EQ(menu.GetCommandText(0x8604), u"Extra 0");
-    EXPECT_EQ(menu.GetCommandText(0x86FE), u"Extra 250");
+    EXPECT_EQ(menu.GetCommandText(0x8605), u"Extra 0");
+    EXPECT_EQ(menu.GetCommandText(0x86FE), u"Extra 249");
     EXPECT_FALSE(menu.HasCommand(0x86FF));
 }
 
