@@ -194,9 +194,10 @@ TEST_F(BuiltSample, HasTheContactsSchemaAndValueList) {
               (std::vector<unistring>{u"Customer", u"Supplier", u"Partner", u"Prospect"}));
 }
 
-TEST_F(BuiltSample, HasTheFormAndListLayoutsInOrder) {
+TEST_F(BuiltSample, HasTheFormListAndTableLayoutsInOrder) {
     Quarn::OVLayoutCatalog& catalog = mFile->GetLayoutCatalog();
-    EXPECT_EQ(Names(catalog), (std::vector<unistring>{u"Contacts", u"Contact List", u"Contacts by Category"}));
+    EXPECT_EQ(Names(catalog),
+              (std::vector<unistring>{u"Contacts", u"Contact List", u"Contacts by Category", u"Contact Table"}));
     EXPECT_EQ(catalog.GetMemberName(mFile->GetDefaultLayoutKey()), u"Contacts");
 
     struct Part {
@@ -214,8 +215,9 @@ TEST_F(BuiltSample, HasTheFormAndListLayoutsInOrder) {
         {Quarn::OVLayout::kFormView, 640, {{1, 0, 60}, {4, 60, 330}, {7, 390, 40}}, 28},
         {Quarn::OVLayout::kListView, 720, {{1, 0, 50}, {4, 50, 30}, {7, 80, 30}}, 10},
         {Quarn::OVLayout::kListView, 720, {{1, 0, 50}, {4, 50, 30}, {5, 80, 30}, {6, 110, 30}, {7, 140, 30}}, 10},
+        {Quarn::OVLayout::kTableView, 720, {{1, 0, 30}, {4, 30, 22}}, 5},
     };
-    for (uint32_t index = 1; index <= 3; ++index) {
+    for (uint32_t index = 1; index <= 4; ++index) {
         KTSerialKey<9> key;
         ASSERT_TRUE(catalog.GetLayoutKey(index, key));
         Quarn::OVLayout layout(catalog, key);
@@ -223,6 +225,7 @@ TEST_F(BuiltSample, HasTheFormAndListLayoutsInOrder) {
         const Expected& e = expected[index - 1];
         EXPECT_EQ(layout.GetTableAliasKey(), mContacts);
         EXPECT_EQ(layout.GetViewStyle(), e.viewStyle);
+        EXPECT_EQ(layout.HasLayoutFlag(Quarn::OVLayout::kTableViewFlag), e.viewStyle == Quarn::OVLayout::kTableView);
         EXPECT_EQ(layout.GetLayoutWidth().Value(), e.width);
         ASSERT_EQ(layout.GetPartList().GetCount(), e.parts.size());
         for (size_t p = 0; p < e.parts.size(); ++p) {
