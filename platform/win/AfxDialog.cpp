@@ -1,4 +1,5 @@
 #include "win/AfxDialog.h"
+#include "win/WinInputMethod.h"
 
 #include "basekit/ResourceModule.h"
 #include "basekit/unistring.h"
@@ -6,6 +7,7 @@
 #include "win/WinKeyState.h"
 
 #include <algorithm>
+#include <optional>
 #include <array>
 #include <cmath>
 #include <memory>
@@ -378,7 +380,42 @@ BOOL ImmReleaseContext(HWND, HIMC) {
     return TRUE;
 }
 
+namespace {
+
+// The one input method of the process commits one text at a time.
+std::optional<std::u16string>& CommittedText() {
+    static std::optional<std::u16string> text;
+    return text;
+}
+
+} // namespace
+
+bool Win::CommitInputMethodText(HWND window, const std::u16string& text) {
+    if (!window || !::IsWindow(window) || StateOf(window)) return false;
+    const std::optional<std::u16string> outer = CommittedText();
+    CommittedText() = text;
+    ::SendMessageW(window, WM_IME_STARTCOMPOSITION, 0, 0);
+    if (::IsWindow(window))
+        ::SendMessageW(window, WM_IME_COMPOSITION, text.empty() ? 0 : WPARAM(text[0]), GCS_RESULTSTR);
+    if (::IsWindow(window)) ::SendMessageW(window, WM_IME_ENDCOMPOSITION, 0, 0);
+    CommittedText() = outer;
+    return true;
+}
+
+const std::u16string* Win::GetCommittedInputMethodText() {
+    return CommittedText() ? &*CommittedText() : nullptr;
+}
+
 LONG ImmGetCompositionStringW(HIMC context, DWORD index, void* buffer, DWORD bytes) {
+    if (index == DWORD(GCS_RESULTSTR)) {
+        const std::u16string* text = Win::GetCommittedInputMethodText();
+        if (!text || !context || StateOf(context)) return 0;
+        const auto size = static_cast<LONG>(text->size() * sizeof(char16_t));
+        if (buffer && bytes > 0)
+            std::copy_n(reinterpret_cast<const char*>(text->data()), std::min<size_t>(bytes, size_t(size)),
+                        static_cast<char*>(buffer));
+        return size;
+    }
     const ItemState* state = context && ::IsWindow(context) ? StateOf(context) : nullptr;
     if (!state || index != GCS_COMPSTR) return 0;
     const auto size = static_cast<LONG>(state->composition.size() * sizeof(char16_t));

@@ -10,6 +10,7 @@
 #include "win/WinKeyState.h"
 #include "win/WinMenu.h"
 #include "win/WinToolTip.h"
+#include "win/WinUserExtras.h"
 #include "win/WinUserState.h"
 
 #include <algorithm>
@@ -185,6 +186,19 @@ LRESULT SendMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 
 BOOL PostMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     return Post(window, message, wParam, lParam);
+}
+
+UINT RegisterWindowMessageW(LPCWSTR name) {
+    if (!name || !*name) return 0;
+    static std::vector<std::u16string> names;
+    std::u16string folded(name);
+    for (char16_t& c : folded)
+        if (c >= u'A' && c <= u'Z') c = char16_t(c - u'A' + u'a');
+    const auto found = std::find(names.begin(), names.end(), folded);
+    if (found != names.end()) return UINT(0xC000 + (found - names.begin()));
+    if (names.size() >= 0x4000) return 0;
+    names.push_back(std::move(folded));
+    return UINT(0xC000 + names.size() - 1);
 }
 
 BOOL PostThreadMessageW(DWORD threadId, UINT message, WPARAM wParam, LPARAM lParam) {

@@ -3,6 +3,9 @@
 
 #include "basekit/SecureClear.h"
 #include "testing/HostState.h"
+#include "win/AfxDialog.h"
+#include "win/WinInputMethod.h"
+#include "win/WinUserExtras.h"
 #include "win/RegistryStore.h"
 #include "win/WinHost.h"
 #include "win/WinToolTip.h"
@@ -599,6 +602,13 @@ HWND GetParent(HWND window) {
     return (w->style & WS_POPUP) ? w->owner : nullptr;
 }
 
+BOOL IsChild(HWND parent, HWND window) {
+    if (!parent) return FALSE;
+    for (const Window* w = Find(window); w && w->parent; w = Find(w->parent))
+        if (w->parent == parent) return TRUE;
+    return FALSE;
+}
+
 HWND SetParent(HWND child, HWND newParent) {
     WindowSystem& s = System();
     Window* w = Find(child);
@@ -986,6 +996,13 @@ LRESULT DefWindowProcW(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
         return 0;
     case WM_NCHITTEST:
         return HTCLIENT;
+    case WM_IME_COMPOSITION:
+        // A committed result nobody took arrives as typed characters.
+        if ((lParam & GCS_RESULTSTR) != 0)
+            if (const std::u16string* text = Win::GetCommittedInputMethodText())
+                for (const char16_t unit : std::u16string(*text))
+                    SendMessageW(window, WM_CHAR, WPARAM(unit), 1);
+        return 0;
     case WM_NCACTIVATE:
         return TRUE;
     case WM_MOUSEACTIVATE:

@@ -14,6 +14,7 @@
 #include "commands/CommandController.h"
 #include "commands/MenuBar.h"
 #include "commands/WindowMenu.h"
+#include "docwindow/DocWindowServices.h"
 #include "docwindow/OVDocFrameWnd.h"
 #include "docwindow/OVDocWindow.h"
 #include "docwindow/OVDocWindowProxy.h"
@@ -257,6 +258,15 @@ END_MESSAGE_MAP()
 
 void COVMainFrame::SetCreationPlacement(const MainWindowPlacement& placement) {
     sCreationPlacement = placement;
+}
+
+HWND COVMainFrame::GetPendingActivationWindow() const {
+    return mPendingActivation && ::IsWindow(mPendingActivation) ? mPendingActivation : nullptr;
+}
+
+Quarn::OVWindowModel* COVMainFrame::GetLastActiveDocWindow() const {
+    return mLastActiveDocWindow && ::IsWindow(mLastActiveDocWindow) ? WindowModelFromHWND(mLastActiveDocWindow)
+                                                                     : nullptr;
 }
 
 BOOL COVMainFrame::PreCreateWindow(CREATESTRUCTW& cs) {

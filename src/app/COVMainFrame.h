@@ -6,6 +6,10 @@
 #include "win/AfxWin.h"
 #include "xtp/XTPFrameWnd.h"
 
+namespace Quarn {
+class OVWindowModel;
+}
+
 /// Where the main frame opens: the four numbers for its creation (CW_USEDEFAULT
 /// leaves them to the system) and the show command it is shown with.
 struct MainWindowPlacement {
@@ -55,6 +59,13 @@ public:
     /// marks it, so that the front window's trigger runs when the move ends.
     SizeMoveState GetSizeMoveState() const { return mSizeMoveState; }
     void SetSizeMoveState(SizeMoveState state) { mSizeMoveState = state; }
+    /// A document frame to be activated before any other; none once it is gone.
+    HWND GetPendingActivationWindow() const;
+    void SetPendingActivationWindow(HWND frame) { mPendingActivation = frame; }
+    /// The document window that last gave up its activation to another; none
+    /// once that window is gone.
+    Quarn::OVWindowModel* GetLastActiveDocWindow() const;
+    void SetLastActiveDocWindow(HWND frame) { mLastActiveDocWindow = frame; }
 
     int OnCreate(LPCREATESTRUCTW createStruct);
     void OnTimer(UINT_PTR id);
@@ -108,4 +119,7 @@ private:
     CStatusBar mStatusBar;
     RECT mLastNormalRect{};
     SizeMoveState mSizeMoveState{SizeMoveState::kIdle};
+    HWND mPendingActivation{nullptr};
+    // Kept by its handle: a window closed since is found no more.
+    HWND mLastActiveDocWindow{nullptr};
 };

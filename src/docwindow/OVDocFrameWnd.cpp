@@ -5,14 +5,18 @@
 #include "app/KioskMode.h"
 #include "app/WindowList.h"
 #include "basekit/Directory.h"
+#include "basekit/ResourceModule.h"
 #include "commands/CustomMenuManager.h"
 #include "commands/status/NavigationBars.h"
 #include "commands/status/QuickFindBar.h"
 #include "commands/status/StatusToolbars.h"
+#include "docwindow/DSActiveObjectBase.h"
 #include "docwindow/DocWindowServices.h"
 #include "docwindow/OVDocWindow.h"
+#include "docwindow/controllers/DocViewController.h"
 #include "docwindow/host/CTopLevelView.h"
 #include "entry/EntryServices.h"
+#include "layoutmode/commands/LayoutContextMenu.h"
 #include "ovengine/OVWindowModel.h"
 #include "platkit/XMLWindow.h"
 #include "platkit/XEvt.h"
@@ -20,6 +24,8 @@
 #include "platkit/XResource.h"
 #include "scripting/ScriptRuntime.h"
 #include "ui/dialogs/ClassicDialogs.h"
+#include "win/WinInputMethod.h"
+#include "win/WinUserExtras.h"
 #include "win/WinMenu.h"
 #include "xtp/XTPCommandBars.h"
 #include "xtp/XTPCustomizeSheet.h"
@@ -126,6 +132,39 @@ int Height(const RECT& r) {
     return r.bottom - r.top;
 }
 
+// The document window that holds the program's attention until it closes (a
+// document-modal window), hidden ones included; none when no window is one.
+Quarn::OVWindowModel* GetDocumentModalWindow() {
+    for (XMLWindow* window : XMLWindow::GetWindowList())
+        if (window->GetWindowKind() == XMLWindow::kDocumentKind)
+            if (Quarn::OVWindowModel* model = WindowModelFromHWND(window->GetHWND());
+                model && model->IsDocumentModal())
+                return model;
+    return nullptr;
+}
+
+// The context-menu key's menu: in layout mode the layout's menu for the object at
+// the last click; in browse and find the edited field's own menu at its middle
+// when it shows, else the window's menu at the content's origin; in preview the
+// window's menu there.
+void ShowContextMenuFromKeyboard(OVDocWindow& window) {
+    CloseFrontWindowPopup(0);
+    if (window.GetUserMode() == Quarn::DataEntryView::kLayoutMode) {
+        ShowLayoutContextMenuFromKeyboard(window);
+        return;
+    }
+    if (window.GetUserMode() != Quarn::DataEntryView::kPreviewMode) {
+        DSActiveObjectBase* active = window.DSDocWindow::GetActiveObject();
+        const IView* view = active && active->IsActive() ? window.GetActiveObjectView() : nullptr;
+        if (view && view->IsVisibleInHierarchy()) {
+            const Quarn::CoordRect frame = view->GetFrame();
+            active->ShowFieldContextMenu({frame.x + frame.width / 2, frame.y + frame.height / 2});
+            return;
+        }
+    }
+    (void)static_cast<OVDocWindowProxy&>(window).ShowContextMenu({0, 0});
+}
+
 } // namespace
 
 IMPLEMENT_DYNCREATE(OVDocFrameWnd, XMDIWindow)
@@ -163,6 +202,12 @@ ON_MESSAGE(WM_MOUSELEAVE, OnMouseLeaveMessage)
 ON_MESSAGE(WM_MOUSEWHEEL, OnMouseWheelMessage)
 ON_MESSAGE(WM_INITMENUPOPUP, OnInitMenuPopup)
 ON_MESSAGE(WM_NOTIFY, OnNotifyMessage)
+ON_MESSAGE(WM_INPUTLANGCHANGE, OnImeMessage<WM_INPUTLANGCHANGE>)
+ON_MESSAGE(WM_IME_NOTIFY, OnImeMessage<WM_IME_NOTIFY>)
+ON_MESSAGE(WM_IME_STARTCOMPOSITION, OnImeMessage<WM_IME_STARTCOMPOSITION>)
+ON_MESSAGE(WM_IME_ENDCOMPOSITION, OnImeMessage<WM_IME_ENDCOMPOSITION>)
+ON_MESSAGE(WM_IME_COMPOSITION, OnImeMessage<WM_IME_COMPOSITION>)
+ON_MESSAGE(WM_IME_SETCONTEXT, OnImeSetContext)
 ON_UPDATE_COMMAND_UI_RANGE(SC_SIZE, SC_RESTORE, OnUpdateSysCommand)
 ON_MESSAGE(WM_XTP_CREATECONTROL, OnCreateControl)
 ON_MESSAGE(WM_XTP_CUSTOMIZATION_END, OnCustomizationEnd)
@@ -624,6 +669,16 @@ BOOL OVDocFrameWnd::LoadFrame(UINT nIDResource, DWORD dwDefaultStyle, CWnd* pPar
 }
 
 BOOL OVDocFrameWnd::PreTranslateMessage(MSG* message) {
+    // Typing in an edit of the bars is the edit's: only Tab, Enter and Escape
+    // keep their meaning for the frame.
+    if (message->message >= WM_KEYDOWN && message->message <= WM_SYSDEADCHAR) {
+        const WPARAM key = message->wParam;
+        const bool frameKey = key == WPARAM(VK_TAB) || key == WPARAM(VK_RETURN) || key == WPARAM(VK_ESCAPE);
+        const HWND focus = ::GetFocus();
+        if (!frameKey && focus && ::IsChild(GetSafeHwnd(), focus) &&
+            GetDialogItemKind(focus) == Quarn::DialogItemKind::kEdit)
+            return FALSE;
+    }
     if (mAccelerators && mAccelerators->Translate(GetSafeHwnd(), *message)) return TRUE;
     return XMDIWindow::PreTranslateMessage(message);
 }
@@ -631,10 +686,14 @@ BOOL OVDocFrameWnd::PreTranslateMessage(MSG* message) {
 LRESULT OVDocFrameWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     // The keyboard given to the frame (a status bar done with it) belongs to
     // the views, where the field being edited takes it.
-    if (message == WM_SETFOCUS && mHostView && mHostView->GetSafeHwnd()) {
-        ::SetFocus(mHostView->GetSafeHwnd());
-        return 0;
+    if ((message == WM_SETFOCUS || message == WM_KILLFOCUS) && mHostView && mHostView->GetSafeHwnd()) {
+        mHostView->NoteFrameFocusChange(message == WM_SETFOCUS, reinterpret_cast<HWND>(wParam));
+        if (message == WM_SETFOCUS) {
+            ::SetFocus(mHostView->GetSafeHwnd());
+            return 0;
+        }
     }
+    if (message == GetReconvertMessage()) return OnImeReconvert(wParam, lParam);
     LRESULT result = 0;
     if (mCommandBars && mCommandBars->OnFrameWndMsg(message, wParam, lParam, &result)) return result;
     return XMDIWindow::WindowProc(message, wParam, lParam);
@@ -663,10 +722,40 @@ bool OVDocFrameWnd::IsScriptPausedElsewhere() const {
     return paused && model && paused != model;
 }
 
-bool OVDocFrameWnd::CanActivateFrame(bool) {
-    // The program has no pending activation of its own: only a paused script's
-    // window keeps the others back.
+HWND OVDocFrameWnd::PendingActivationWindow() const {
+    const COVMainFrame* main = MainFrame();
+    const HWND pending = main ? main->GetPendingActivationWindow() : nullptr;
+    return pending != GetSafeHwnd() ? pending : nullptr;
+}
+
+void OVDocFrameWnd::ActivatePendingWindow(HWND pending) {
+    const auto* main = dynamic_cast<CMDIFrameWnd*>(AfxGetMainWnd());
+    if (main && main->m_hWndMDIClient)
+        ::SendMessageW(main->m_hWndMDIClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(pending), 0);
+}
+
+bool OVDocFrameWnd::CanActivateFrame(bool notify) {
+    // The frame the program means to activate first goes before this one,
+    // unless this one fills the client area.
+    if (const HWND pending = PendingActivationWindow()) {
+        if (notify) ActivatePendingWindow(pending);
+        if (!::IsZoomed(GetSafeHwnd())) return false;
+    }
     return !IsScriptPausedElsewhere();
+}
+
+bool OVDocFrameWnd::IsCoveredByChildCard() const {
+    const Quarn::OVWindowModel* model = GetWindowModel();
+    const Quarn::OVWindowModel* card = model ? model->GetChildCardWindow() : nullptr;
+    return card && GetFrontWindowModel() == card;
+}
+
+void OVDocFrameWnd::ActivateWindowFrame(Quarn::OVWindowModel& model) {
+    const HWND frame = GetPlatformWindowOf(&model);
+    const auto* main = dynamic_cast<CMDIFrameWnd*>(AfxGetMainWnd());
+    if (!frame || !main || !main->m_hWndMDIClient) return;
+    ::ShowWindow(frame, SW_SHOW);
+    ::SendMessageW(main->m_hWndMDIClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(frame), 0);
 }
 
 LRESULT OVDocFrameWnd::OnChildActivate(WPARAM, LPARAM) {
@@ -685,6 +774,10 @@ LRESULT OVDocFrameWnd::OnChildActivate(WPARAM, LPARAM) {
 }
 
 LRESULT OVDocFrameWnd::OnNcActivate(WPARAM, LPARAM) {
+    if (const HWND pending = PendingActivationWindow()) {
+        ActivatePendingWindow(pending);
+        return FALSE;
+    }
     Default();
     return TRUE;
 }
@@ -702,20 +795,43 @@ LRESULT OVDocFrameWnd::OnMDIActivate(WPARAM wParam, LPARAM lParam) {
             return 0;
     }
     OVDocWindow* window = GetDocWindow();
+    const bool activating = activated == self;
+    const bool deactivating = deactivated == self && !activating;
+    // A window showing a card hands its activation to the card, and the card
+    // keeps it against its own parent.
+    if (window && activating) {
+        if (Quarn::OVWindowModel* card = window->GetChildCardWindow()) {
+            ActivateWindowFrame(*card);
+            return 0;
+        }
+    }
+    if (window && deactivating && window->IsCardWindow() && activated &&
+        WindowModelFromHWND(activated) == window->GetCardWindowParent()) {
+        ActivateWindowFrame(*window);
+        return 0;
+    }
+    if (deactivated && WindowModelFromHWND(deactivated))
+        if (COVMainFrame* main = MainFrame()) main->SetLastActiveDocWindow(deactivated);
     if (window && !window->HasStyle(kClosableStyle))
         ::EnableMenuItem(::GetSystemMenu(self, FALSE), SC_CLOSE, MF_BYCOMMAND | MF_GRAYED);
-    const bool activating = activated == self;
-    if (window && deactivated == self && !activating) {
+    if (window && deactivating) {
         if (Quarn::ActiveObjectBase* active = window->GetActiveObject()) {
             if (active->GetKind() == kActiveObjectNonDataEntry) (void)active->ExitNonDataEntry();
             if (active->GetKind() == kActiveObjectFinishesInput) active->FinishInput();
         }
     }
+    // Activating what may not be active brings the document-modal window back.
     const Quarn::OVWindowModel* activatedModel = activated ? WindowModelFromHWND(activated) : nullptr;
-    if (activated && (!activatedModel || !activatedModel->IsValidActiveDocWindow())) return Default();
-    if (activating && window && ::IsWindowVisible(self)) {
+    if (!activatedModel || !activatedModel->IsValidActiveDocWindow()) {
+        Quarn::OVWindowModel* modal = GetDocumentModalWindow();
+        if (modal && modal != window)
+            if (const HWND modalFrame = GetPlatformWindowOf(modal)) ShowAndActivateWindow(modalFrame, false);
+        return 0;
+    }
+    if (window && ::IsWindowVisible(self)) {
+        static_cast<OVDocWindowProxy*>(window)->OnActivate(activating);
         const Quarn::ActiveObjectBase* active = window->GetActiveObject();
-        if (!active || active->GetKind() != kActiveObjectExternal) ::SetFocus(GetSafeHwnd());
+        if (activating && (!active || active->GetKind() != kActiveObjectExternal)) ::SetFocus(self);
     }
     return Default();
 }
@@ -727,12 +843,17 @@ LRESULT OVDocFrameWnd::OnMouseActivate(WPARAM, LPARAM) {
         ::SetFocus(GetSafeHwnd());
         return MA_ACTIVATEANDEAT;
     }
+    // The card in front of this window takes the click's keyboard.
+    if (Quarn::OVWindowModel* card = model ? model->GetChildCardWindow() : nullptr) {
+        if (const HWND cardFrame = GetPlatformWindowOf(card)) ::SetFocus(cardFrame);
+        return MA_NOACTIVATE;
+    }
     return Default();
 }
 
 LRESULT OVDocFrameWnd::OnNcLButtonDown(WPARAM hit, LPARAM) {
     const Quarn::OVWindowModel* model = GetWindowModel();
-    if (model && (!model->IsValidActiveDocWindow() || model->GetChildCardWindow())) return 0;
+    if (model && (!model->IsValidActiveDocWindow() || IsCoveredByChildCard())) return 0;
     if (hit == HTSYSMENU || hit == HTMENU) mSysMenuClick = 1;
     if (LRESULT(hit) == HTMINBUTTON && model && !model->HasStyle(kMinimizableStyle)) return 0;
     Default();
@@ -748,7 +869,7 @@ LRESULT OVDocFrameWnd::OnNcLButtonDblClk(WPARAM hit, LPARAM) {
 
 LRESULT OVDocFrameWnd::OnNcHitTest(WPARAM, LPARAM lParam) {
     const Quarn::OVWindowModel* model = GetWindowModel();
-    if (IsScriptPausedElsewhere()) return HTNOWHERE;
+    if (PendingActivationWindow() || IsScriptPausedElsewhere()) return HTNOWHERE;
     // A classic modal dialog holds every click, and a click elsewhere brings the program forward.
     if (GetClassicModalDepth() > 0) {
         if (IsLeftButtonDown())
@@ -766,13 +887,19 @@ LRESULT OVDocFrameWnd::OnNcHitTest(WPARAM, LPARAM lParam) {
                              point.y >= frontRect.bottom;
         if (outside && ::GetTickCount() - sLastClickActivation < kClickActivationTicks) return HTNOWHERE;
     }
-    const bool mayTakeInput = model && !model->GetChildCardWindow();
+    const Quarn::OVWindowModel* modal = GetDocumentModalWindow();
+    const bool mayTakeInput = (!modal || modal == model) && model && !IsCoveredByChildCard();
     if (IsScriptRunning() || IsScriptPaused() || !mayTakeInput) {
         const ScriptRuntime* runtime = Runtime();
         const bool scriptWindow = runtime && model && (runtime->GetPausedWindow() == model || front == model);
-        if (!(::IsWindowVisible(GetSafeHwnd()) && mayTakeInput && scriptWindow)) return HTNOWHERE;
-        const LRESULT hit = Default();
-        return hit == HTMINBUTTON ? HTNOWHERE : hit;
+        if (::IsWindowVisible(GetSafeHwnd()) && mayTakeInput && (modal == model || scriptWindow)) {
+            const LRESULT hit = Default();
+            return hit == HTMINBUTTON ? HTNOWHERE : hit;
+        }
+        // A refused press still closes the front window's drop-down.
+        if (IsLeftButtonDown() || ::GetKeyState(VK_RBUTTON) < 0 || ::GetKeyState(VK_MBUTTON) < 0)
+            CloseFrontWindowPopup(0);
+        return HTNOWHERE;
     }
     LRESULT hit = Default();
     if (IsLeftButtonDown() && front) {
@@ -852,6 +979,24 @@ void OVDocFrameWnd::KeepBelowFloatingWindows() {
     }
 }
 
+void OVDocFrameWnd::KeepCardStacking() {
+    const OVDocWindow* window = GetDocWindow();
+    if (!window) return;
+    const HWND self = GetSafeHwnd();
+    constexpr UINT kRestackOnly = SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE;
+    // A card stands right above the window it belongs to, wherever either goes.
+    if (const HWND card = GetPlatformWindowOf(window->GetChildCardWindow())) {
+        const HWND above = ::GetWindow(self, GW_HWNDPREV);
+        if (above != card) ::SetWindowPos(card, above ? above : HWND_TOP, 0, 0, 0, 0, kRestackOnly);
+    }
+    if (const HWND parent = GetPlatformWindowOf(window->GetCardWindowParent());
+        parent && ::GetWindow(self, GW_HWNDNEXT) != parent) {
+        if (auto* parentFrame = dynamic_cast<OVDocFrameWnd*>(CWnd::FromHandlePermanent(parent)))
+            parentFrame->mZOrderByCode = 1;
+        ::SetWindowPos(parent, self, 0, 0, 0, 0, kRestackOnly);
+    }
+}
+
 void OVDocFrameWnd::FireSizeTrigger() {
     if (Quarn::OVWindowModel* model = GetWindowModel()) model->CallScriptTrigger(kSizeTrigger, kSizeTriggerFlags);
 }
@@ -871,7 +1016,10 @@ LRESULT OVDocFrameWnd::OnWindowPosChanged(WPARAM, LPARAM lParam) {
         }
         return result;
     }
-    if (!(position->flags & SWP_NOZORDER)) KeepBelowFloatingWindows();
+    if (!(position->flags & SWP_NOZORDER)) {
+        KeepBelowFloatingWindows();
+        KeepCardStacking();
+    }
     if (position->cx == mLastFrameWidth && position->cy == mLastFrameHeight) return result;
     if (::IsIconic(GetSafeHwnd()) || keepsSize) return result;
     // A drag of the border runs the trigger once, when the drag ends.
@@ -1105,6 +1253,43 @@ LRESULT OVDocFrameWnd::OnKeyUpMessage(WPARAM key, LPARAM lParam) {
     }
     if (::IsIconic(GetSafeHwnd())) return 0;
     if (mHostView && IsForwardedKey(key)) mHostView->HandleKeyboardMessage(WM_KEYUP, key, lParam);
+    if (key == WPARAM(VK_APPS)) ShowKeyboardContextMenu();
+    return 0;
+}
+
+void OVDocFrameWnd::ShowKeyboardContextMenu() {
+    // The frame comes forward first: shown, restored, and the active child.
+    const HWND self = GetSafeHwnd();
+    if (::IsIconic(self))
+        ::ShowWindow(self, SW_RESTORE);
+    else if (!::IsWindowVisible(self))
+        ::ShowWindow(self, SW_SHOW);
+    MDIActivate();
+    if (OVDocWindow* window = GetDocWindow(); window && ::IsWindow(self)) ShowContextMenuFromKeyboard(*window);
+}
+
+// Input methods
+
+LRESULT OVDocFrameWnd::HandleImeMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (mHostView && mHostView->HandleImeMessage(message, wParam, lParam)) return 0;
+    return Default();
+}
+
+LRESULT OVDocFrameWnd::OnImeSetContext(WPARAM wParam, LPARAM lParam) {
+    // The host chooses whether the system shows the composition; the default
+    // path gets the options as the host left them.
+    if (mHostView && mHostView->OnImeSetContext(wParam, lParam)) return 0;
+    return DefWindowProc(WM_IME_SETCONTEXT, wParam, lParam);
+}
+
+UINT OVDocFrameWnd::GetReconvertMessage() {
+    static const UINT sMessage = ::RegisterWindowMessageW(u"MSIMEReconvert");
+    return sMessage;
+}
+
+LRESULT OVDocFrameWnd::OnImeReconvert(WPARAM, LPARAM) {
+    // Handing a field's selected text back to the input method belongs to field
+    // entry, which does not offer it: the request is answered and nothing changes.
     return 0;
 }
 

@@ -133,8 +133,13 @@ public:
     void OnSetPreviewMode(BOOL preview);
     void RecalcLayout();
 
-    /// False while another window must come first: a script paused in another window.
+    /// False while another window must come first: the frame the main frame
+    /// activates first (asked for when `notify`), or a script paused in
+    /// another window.
     bool CanActivateFrame(bool notify);
+    /// The context-menu key: the frame comes forward and the window shows its
+    /// keyboard context menu.
+    void ShowKeyboardContextMenu();
     /// Next and Previous Window of the system menu; false when the frame declines.
     bool ActivateNextDocumentWindow();
     bool ActivatePreviousDocumentWindow();
@@ -176,6 +181,16 @@ public:
     LRESULT OnMouseWheelMessage(WPARAM, LPARAM);
     LRESULT OnInitMenuPopup(WPARAM, LPARAM);
     LRESULT OnNotifyMessage(WPARAM, LPARAM);
+    /// Input-method messages go to the view host first; what it leaves takes
+    /// the default path.
+    template <UINT Message> LRESULT OnImeMessage(WPARAM wParam, LPARAM lParam) {
+        return HandleImeMessage(Message, wParam, lParam);
+    }
+    LRESULT HandleImeMessage(UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT OnImeSetContext(WPARAM, LPARAM);
+    LRESULT OnImeReconvert(WPARAM, LPARAM);
+    /// The registered message of an input method's reconversion request.
+    static UINT GetReconvertMessage();
     void OnUpdateSysCommand(CCmdUI* commandUI);
     /// The system menu's items as the window's styles and the script state allow.
     void PrepareSystemMenu(HMENU menu);
@@ -196,9 +211,15 @@ public:
 
 private:
     void CreateSizeBox(const RECT& client);
+    HWND PendingActivationWindow() const;
+    static void ActivatePendingWindow(HWND pending);
+    /// The window's own card stands in front of it.
+    bool IsCoveredByChildCard() const;
+    static void ActivateWindowFrame(Quarn::OVWindowModel& model);
     bool IsScriptPausedElsewhere() const;
     void FireSizeTrigger();
     void KeepBelowFloatingWindows();
+    void KeepCardStacking();
     CXTPToolBar* PrepareNavigationBar(CXTPToolBar* bar, CStatusNavDialog* first, CStatusNavDialog* second,
                                       bool rebuild);
     void ShowCardWindowAnimated();

@@ -3,9 +3,11 @@
 #include "commands/status/NavigationBars.h"
 #include "commands/status/QuickFindBar.h"
 #include "commands/status/StatusToolbars.h"
+#include "app/COVMainFrame.h"
 #include "docwindow/OVDocFrameWnd.h"
 #include "docwindow/OVDocWindow.h"
 #include "docwindow/host/CTopLevelView.h"
+#include "docwindow/host/TopLevelViewWin32.h"
 #include "docwindow/controllers/DocWinControllerWin32.h"
 #include "ovengine/OVFileUser.h"
 #include "platkit/XMLWindow.h"
@@ -13,6 +15,7 @@
 #include "scripting/ScriptRuntime.h"
 #include "ui/dialogs/ClassicDialogs.h"
 #include "win/WinMenu.h"
+#include "win/WinUserExtras.h"
 #include "xtp/XTPCommandBars.h"
 
 namespace {
@@ -21,6 +24,12 @@ class FloatingDocWindow : public OVDocWindow {
 public:
     using OVDocWindow::OVDocWindow;
     bool IsFloatingWindow() const override { return true; }
+};
+
+class ModalDocWindow : public OVDocWindow {
+public:
+    using OVDocWindow::OVDocWindow;
+    bool IsDocumentModal() const override { return true; }
 };
 
 class FrameTest : public DocWindowFixture {
@@ -32,6 +41,17 @@ protected:
     }
     OVDocWindow* OpenSecondWindow() {
         return dynamic_cast<OVDocWindow*>(mApp->OpenFileWindow(window->GetFileUser(), false));
+    }
+    static COVMainFrame& Main() { return *dynamic_cast<COVMainFrame*>(AfxGetMainWnd()); }
+    static HWND ActiveFrame() {
+        const CMDIChildWnd* active = Main().MDIGetActive();
+        return active ? active->GetSafeHwnd() : nullptr;
+    }
+    // A point inside the frame, as the hit test takes it.
+    static LPARAM PointIn(HWND frame) {
+        RECT r{};
+        ::GetWindowRect(frame, &r);
+        return LPARAM((uint32_t(uint16_t(r.top + 5)) << 16) | uint16_t(r.left + 5));
     }
     // Delivers the timer messages that are due.
     static void PumpTimers() {
@@ -395,6 +415,103 @@ TEST_F(FrameTest, TheSystemMenuIsEnabledByStylesAndScriptState) {
         EXPECT_EQ(update.m_bEnabled != FALSE, c.maximized && (c.styles & kMax) != 0);
     }
     ::ShowWindow(hwnd, SW_RESTORE);
+}
+
+TEST_F(FrameTest, TheFrameTheProgramActivatesFirstGoesBeforeAnyOther) {
+    OVDocWindow* second = OpenSecondWindow();
+    ASSERT_NE(second, nullptr);
+    OVDocFrameWnd* waiting = FrameOf(window);
+    OVDocFrameWnd* front = FrameOf(second);
+    ASSERT_EQ(ActiveFrame(), front->GetSafeHwnd());
+    Main().SetPendingActivationWindow(waiting->GetSafeHwnd());
+    EXPECT_TRUE(waiting->CanActivateFrame(false)) << "not kept back by itself";
+    EXPECT_FALSE(front->CanActivateFrame(false));
+    EXPECT_EQ(::SendMessageW(front->GetSafeHwnd(), WM_NCHITTEST, 0, PointIn(front->GetSafeHwnd())), HTNOWHERE);
+    // The refused activation asks for the one waited for.
+    EXPECT_EQ(::SendMessageW(front->GetSafeHwnd(), WM_NCACTIVATE, TRUE, 0), FALSE);
+    EXPECT_EQ(ActiveFrame(), waiting->GetSafeHwnd());
+    // A frame that fills the client area is not kept back.
+    ::ShowWindow(front->GetSafeHwnd(), SW_SHOWMAXIMIZED);
+    EXPECT_TRUE(front->CanActivateFrame(false));
+    ::ShowWindow(front->GetSafeHwnd(), SW_RESTORE);
+
+    Main().SetPendingActivationWindow(nullptr);
+    EXPECT_TRUE(front->CanActivateFrame(false));
+    EXPECT_EQ(::SendMessageW(front->GetSafeHwnd(), WM_NCACTIVATE, TRUE, 0), TRUE);
+}
+
+TEST_F(FrameTest, AWindowShowingACardHandsItsActivationAndClicksToTheCard) {
+    OVDocWindow* card = OpenSecondWindow();
+    ASSERT_NE(card, nullptr);
+    card->SetCardWindowParent(window);
+    const HWND parentFrame = FrameOf(window)->GetSafeHwnd();
+    const HWND cardFrame = FrameOf(card)->GetSafeHwnd();
+    ::SendMessageW(Main().m_hWndMDIClient, WM_MDIACTIVATE, WPARAM(parentFrame), 0);
+    EXPECT_EQ(ActiveFrame(), cardFrame);
+    // Wherever either goes, the card stands right above its window.
+    const HWND client = ::GetParent(parentFrame);
+    for (const HWND moved : {parentFrame, cardFrame}) {
+        ::SetWindowPos(moved, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        EXPECT_EQ(::GetWindow(cardFrame, GW_HWNDNEXT), parentFrame);
+        ::SetWindowPos(parentFrame, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        EXPECT_EQ(::GetWindow(client, GW_CHILD), cardFrame);
+        EXPECT_EQ(::GetWindow(cardFrame, GW_HWNDNEXT), parentFrame);
+    }
+    EXPECT_EQ(::SendMessageW(parentFrame, WM_MOUSEACTIVATE, 0, 0), MA_NOACTIVATE);
+    const HWND focus = ::GetFocus();
+    EXPECT_TRUE(focus == cardFrame || ::IsChild(cardFrame, focus)) << "the click's keyboard goes to the card";
+    EXPECT_EQ(::SendMessageW(parentFrame, WM_NCLBUTTONDOWN, HTCAPTION, 0), 0) << "covered by its card";
+
+    // A third window takes the activation: the card was the last one active.
+    OVDocWindow* third = OpenSecondWindow();
+    ASSERT_NE(third, nullptr);
+    EXPECT_EQ(ActiveFrame(), FrameOf(third)->GetSafeHwnd());
+    EXPECT_EQ(Main().GetLastActiveDocWindow(), card);
+    card->SetCardWindowParent(nullptr);
+}
+
+TEST_F(FrameTest, ADocumentModalWindowAloneTakesClicks) {
+    Quarn::RefCountedObjPtr<ModalDocWindow> modal(
+        new ModalDocWindow(window->GetFileUser(), window->GetLayoutKey(), nullptr, nullptr, 81, 0));
+    ASSERT_FALSE(modal->Init().IsError());
+    modal->GetWindowController()->SelectWindow(true);
+    const HWND other = FrameOf(window)->GetSafeHwnd();
+    const HWND modalFrame = modal->GetPlatformWindow();
+    EXPECT_EQ(::SendMessageW(other, WM_NCHITTEST, 0, PointIn(other)), HTNOWHERE);
+    EXPECT_EQ(::SendMessageW(modalFrame, WM_NCHITTEST, 0, PointIn(modalFrame)), HTCLIENT);
+    // Even while a script runs, the modal window answers.
+    runtime->SetRunning(true);
+    EXPECT_EQ(::SendMessageW(modalFrame, WM_NCHITTEST, 0, PointIn(modalFrame)), HTCLIENT);
+    runtime->SetRunning(false);
+    EXPECT_FALSE(modal->CloseWindow().IsError());
+}
+
+TEST_F(FrameTest, TheViewsHearWhenTheKeyboardEntersOrLeavesTheirFrame) {
+    OVDocWindow* second = OpenSecondWindow();
+    ASSERT_NE(second, nullptr);
+    OVDocFrameWnd* first = FrameOf(window);
+    CTopLevelView* host = first->GetTopLevelView();
+    CTopLevelView* secondHost = FrameOf(second)->GetTopLevelView();
+    struct Step {
+        const char* what;
+        HWND focus;
+        bool firstHas;
+        bool secondHas;
+    };
+    const Step steps[] = {
+        {"nowhere", nullptr, false, false},
+        {"the first frame", first->GetSafeHwnd(), true, false},
+        {"its host, within the frame", host->GetSafeHwnd(), true, false},
+        {"the second window's host", secondHost->GetSafeHwnd(), false, true},
+        {"the first host from outside", host->GetSafeHwnd(), true, false},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        ::SetFocus(step.focus);
+        EXPECT_EQ(host->GetTopLevelView()->HasKeyboardFocus(), step.firstHas);
+        EXPECT_EQ(secondHost->GetTopLevelView()->HasKeyboardFocus(), step.secondHas);
+    }
+    EXPECT_EQ(::GetFocus(), host->GetSafeHwnd()) << "the frame hands the keyboard to its views";
 }
 
 TEST(FramePrompts, IndexedCommandsShareTheirBlocksPrompt) {

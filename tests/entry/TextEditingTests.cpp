@@ -5,6 +5,8 @@
 
 #include "app/WindowList.h"
 #include "docwindow/OVDocWindow.h"
+#include "docwindow/controllers/DocWinControllerWin32.h"
+#include "docwindow/host/CTopLevelView.h"
 #include "entry/ActiveObject.h"
 #include "ovengine/FieldDrawing.h"
 #include "ovengine/LayoutObject.h"
@@ -17,6 +19,7 @@
 #include "ui/dialogs/COVAlert.h"
 #include "ui/dialogs/ErrorReporting.h"
 #include "viewkit/ViewEvent.h"
+#include "win/WinInputMethod.h"
 
 namespace {
 
@@ -136,6 +139,25 @@ TEST_F(TextEditingTest, ACharacterTypedWithControlAndAltReachesTheFieldThroughTh
     EXPECT_TRUE(proxy.OnKeyDown(Key('Q', kCtrl | kAlt, u'@')));
     EXPECT_EQ(Active().GetTextObj(), u"a@b");
     EXPECT_EQ(XSound::GetBeepCount(), 0);
+}
+
+TEST_F(TextEditingTest, AnInputMethodsCommittedTextIsTypedOnceWhereverTheKeyboardIs) {
+    CTopLevelView* host = window->GetWindowController()->GetTopLevelView();
+    ASSERT_NE(host, nullptr);
+    const HWND frame = ::GetParent(host->GetSafeHwnd());
+    // The views edit no text of their own: the system's window shows the
+    // composition, and its result reaches the field as typed text.
+    for (const HWND target : {host->GetSafeHwnd(), frame}) {
+        SCOPED_TRACE(target == frame ? "the frame" : "the host");
+        Prepare(u"ab", 1, 1);
+        ASSERT_TRUE(Win::CommitInputMethodText(target, u"\u65E5\u672C"));
+        EXPECT_EQ(Active().GetTextObj(), u"a\u65E5\u672Cb");
+    }
+    // The candidate list's opening and closing are the host's to know.
+    ::SendMessageW(frame, WM_IME_NOTIFY, IMN_OPENCANDIDATE, 1);
+    EXPECT_TRUE(host->IsImeCandidateWindowOpen());
+    ::SendMessageW(host->GetSafeHwnd(), WM_IME_NOTIFY, IMN_CLOSECANDIDATE, 1);
+    EXPECT_FALSE(host->IsImeCandidateWindowOpen());
 }
 
 TEST_F(TextEditingTest, UndoTakesBackTheWholeRunOfTypingAndNoMore) {

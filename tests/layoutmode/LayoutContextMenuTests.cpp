@@ -4,7 +4,10 @@
 
 #include "dbcore/DBRowSet.h"
 #include "docwindow/DocWindowOperations.h"
+#include "docwindow/OVDocFrameWnd.h"
 #include "docwindow/controllers/DocViewController.h"
+#include "docwindow/controllers/DocWinControllerWin32.h"
+#include "docwindow/host/CTopLevelView.h"
 #include "layout/objects/LayoutObjectView.h"
 #include "layout/render/LayoutView.h"
 #include "layoutmode/commands/LayoutContextMenu.h"
@@ -12,6 +15,7 @@
 #include "platkit/XMenu.h"
 #include "viewkit/ViewEvent.h"
 #include "viewkit/Viewkit.h"
+#include "win/WinUserExtras.h"
 
 #include <optional>
 
@@ -124,6 +128,39 @@ TEST_F(LayoutContextMenu, ARightClickSelectsTheObjectAloneOrOpensTheLayoutsMenuO
     EXPECT_EQ(menu.find(u"Cu&t"), std::u16string::npos);
     EXPECT_EQ(Window()->GetOperations().GetLastClickPoint(), empty);
     EXPECT_TRUE(Window()->GetOperations().HasClickFlag());
+}
+
+TEST_F(LayoutContextMenu, TheContextMenuKeyOpensTheMenuOfWhatLiesAtTheLastClick) {
+    LayoutObject& first = FirstObject();
+    SelectOnly({&first});
+    ShowWindow();
+    LayoutObjectView* view = LayoutViewOf().FindViewForObjectKey(first.GetKey(), 1, false);
+    ASSERT_NE(view, nullptr);
+    const Quarn::CoordRect frame =
+        view->GetParent()->GetBoundingRectOfRectInTermsOfView(view->GetFrame(), &LayoutViewOf());
+    OVDocFrameWnd* docFrame = Window()->GetWindowController()->GetFrame();
+    ASSERT_NE(docFrame, nullptr);
+    const struct {
+        const char* what;
+        Quarn::CoordPoint at;
+        HWND keyboard; // where the key is released
+        bool objectMenu;
+    } cases[] = {
+        {"on the object, the views having the keyboard", {frame.x + 3, frame.y + 3},
+         docFrame->GetTopLevelView()->GetSafeHwnd(), true},
+        {"on the empty layout, the frame having it", {2, 2}, docFrame->GetSafeHwnd(), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Window()->GetOperations().SetLastClickPoint(c.at);
+        const size_t shown = Testing::ScriptedUser::GetTranscript().size();
+        ::SendMessageW(c.keyboard, WM_KEYDOWN, VK_APPS, 1);
+        ::SendMessageW(c.keyboard, WM_KEYUP, VK_APPS, 1);
+        const std::u16string menu = LastMenuShown(shown);
+        EXPECT_NE(menu.find(u"Paste"), std::u16string::npos);
+        EXPECT_EQ(menu.find(u"Cu&t") != std::u16string::npos, c.objectMenu);
+        EXPECT_EQ(Window()->GetOperations().GetLastClickPoint(), c.at);
+    }
 }
 
 } // namespace

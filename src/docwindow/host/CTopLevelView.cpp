@@ -3,6 +3,7 @@
 #include "docwindow/DocWindowServices.h"
 #include "docwindow/OVDocFrameWnd.h"
 #include "docwindow/OVDocWindow.h"
+#include "docwindow/host/EmulatedOVKeyDownEvent.h"
 #include "docwindow/host/ScreenDpiCache.h"
 #include "docwindow/host/TopLevelViewWin32.h"
 #include "layout/render/LayoutObjectRenderProxyManager.h"
@@ -16,6 +17,8 @@
 #include "viewkit/EventSystem.h"
 #include "viewkit/ViewEvent.h"
 #include "win/AfxWin.h"
+#include "win/WinInputMethod.h"
+#include "win/WinUserExtras.h"
 #include "win/WinSession.h"
 #include "win/WinToolTip.h"
 
@@ -37,6 +40,14 @@ ON_MESSAGE(WM_KEYUP, OnKeyboardMessage<WM_KEYUP>)
 ON_MESSAGE(WM_CHAR, OnKeyboardMessage<WM_CHAR>)
 ON_MESSAGE(WM_SYSKEYDOWN, OnKeyboardMessage<WM_SYSKEYDOWN>)
 ON_MESSAGE(WM_SYSKEYUP, OnKeyboardMessage<WM_SYSKEYUP>)
+ON_MESSAGE(WM_SETFOCUS, OnFocusMessage<WM_SETFOCUS>)
+ON_MESSAGE(WM_KILLFOCUS, OnFocusMessage<WM_KILLFOCUS>)
+ON_MESSAGE(WM_IME_STARTCOMPOSITION, OnImeMessageToFrame<WM_IME_STARTCOMPOSITION>)
+ON_MESSAGE(WM_IME_COMPOSITION, OnImeMessageToFrame<WM_IME_COMPOSITION>)
+ON_MESSAGE(WM_IME_ENDCOMPOSITION, OnImeMessageToFrame<WM_IME_ENDCOMPOSITION>)
+ON_MESSAGE(WM_IME_NOTIFY, OnImeMessageToFrame<WM_IME_NOTIFY>)
+ON_MESSAGE(WM_IME_SETCONTEXT, OnImeMessageToFrame<WM_IME_SETCONTEXT>)
+ON_MESSAGE(WM_INPUTLANGCHANGE, OnImeMessageToFrame<WM_INPUTLANGCHANGE>)
 ON_MESSAGE(WM_DISPLAYCHANGE, OnConsumedMessage)
 ON_MESSAGE(WM_WTSSESSION_CHANGE, OnConsumedMessage)
 END_MESSAGE_MAP()
@@ -456,5 +467,91 @@ LRESULT CTopLevelView::HandleKeyboardMessage(UINT message, WPARAM value, LPARAM 
     // The view keeps itself alive through the translation, which may close the window.
     const std::shared_ptr<TopLevelViewWin32> view = mView;
     view->TranslateKeyboardMessage(message, value, lParam);
+    // The context-menu key is the frame's once it is released.
+    if (message == WM_KEYUP && value == WPARAM(VK_APPS) && m_hWnd)
+        if (auto* frame = dynamic_cast<OVDocFrameWnd*>(CWnd::FromHandlePermanent(::GetParent(m_hWnd))))
+            frame->OnKeyUpMessage(value, lParam);
     return 0;
+}
+
+void CTopLevelView::NoteFrameFocusChange(bool gained, HWND other) {
+    const HWND frame = m_hWnd ? ::GetParent(m_hWnd) : nullptr;
+    if (other && frame && (other == frame || ::IsChild(frame, other))) return;
+    if (gained)
+        OnKeyboardFocusRestored();
+    else
+        OnKeyboardFocusLost();
+}
+
+LRESULT CTopLevelView::PassToFrame(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (const HWND frame = ::GetParent(m_hWnd); dynamic_cast<OVDocFrameWnd*>(CWnd::FromHandlePermanent(frame)))
+        return ::SendMessageW(frame, message, wParam, lParam);
+    return DefWindowProc(message, wParam, lParam);
+}
+
+namespace {
+
+// The result an input method committed, read through the window's input context.
+Quarn::unistring CommittedText(HWND window) {
+    const HIMC context = ::ImmGetContext(window);
+    if (!context) return {};
+    const LONG bytes = ::ImmGetCompositionStringW(context, DWORD(GCS_RESULTSTR), nullptr, 0);
+    std::u16string text(bytes > 0 ? size_t(bytes) / sizeof(char16_t) : 0, u'\0');
+    if (!text.empty()) ::ImmGetCompositionStringW(context, DWORD(GCS_RESULTSTR), text.data(), DWORD(bytes));
+    ::ImmReleaseContext(window, context);
+    return Quarn::unistring(text);
+}
+
+} // namespace
+
+bool CTopLevelView::HandleImeMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    TopLevelViewWin32* view = mView.get();
+    if (!view) return false;
+    // The view system has no keyboard capture of its own: the root takes the input method.
+    IView* target = view;
+    switch (message) {
+    case WM_IME_STARTCOMPOSITION:
+        mImeNotInline = !(target->TextEditingIsAvailable() && target->WillDisplayTextInputCandidates());
+        target->OnIMECompositionStart();
+        return !mImeNotInline;
+    case WM_IME_ENDCOMPOSITION:
+        (void)target->OnIMECompositionEnd();
+        return !mImeNotInline;
+    case WM_IME_NOTIFY:
+        if (wParam == IMN_OPENCANDIDATE) {
+            target->OnPositionableIMECandidateWindowOpen(int32_t(lParam));
+            mImeCandidateOpen = true;
+        } else if (wParam == IMN_CLOSECANDIDATE) {
+            (void)target->OnPositionableIMECandidateWindowClose();
+            mImeCandidateOpen = false;
+        }
+        return false;
+    case WM_IME_COMPOSITION:
+        break;
+    default:
+        return false;
+    }
+    const bool result = (lParam & GCS_RESULTSTR) != 0;
+    const bool editsText = target->TextEditingIsAvailable();
+    if (editsText && !target->WillDisplayTextInputCandidates() && (lParam & (GCS_COMPSTR | GCS_COMPATTR)))
+        target->ShouldRepositionIMECompositionWindows();
+    if (!result) return false;
+    const Quarn::unistring text = CommittedText(m_hWnd);
+    if (text.empty()) return editsText;
+    const std::string utf8 = text.ToUTF8();
+    auto* event = new EmulatedOVKeyDownEvent(WM_IME_COMPOSITION, wParam, lParam, text, view->GetLastVirtualKey(),
+                                             GetModifierFlags(), true);
+    EventSystem::SystemEventRelativeToView_TextInsertion(view, utf8.c_str(), 0, true, event,
+                                                         &CWinKeyDownEvent::DestroyInstanceFromVoidPointer, true, 0,
+                                                         -1);
+    return true;
+}
+
+bool CTopLevelView::OnImeSetContext(WPARAM active, LPARAM& options) {
+    if (active != 1 || !mView) return false;
+    if (mView->WillDisplayTextInputCandidates())
+        options &= ~ISC_SHOWUICOMPOSITIONWINDOW;
+    else
+        options |= ISC_SHOWUICOMPOSITIONWINDOW;
+    return false;
 }

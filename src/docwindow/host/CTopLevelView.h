@@ -75,6 +75,32 @@ public:
     }
     LRESULT HandleKeyboardMessage(UINT message, WPARAM value, LPARAM lParam);
 
+    /// The keyboard moved to or from the frame (the frame or any window in it
+    /// had it or has it now): `other` is the window it came from or goes to.
+    /// Only a move across the frame's edge is told to the event system.
+    void NoteFrameFocusChange(bool gained, HWND other);
+    template <UINT Message> LRESULT OnFocusMessage(WPARAM other, LPARAM) {
+        NoteFrameFocusChange(Message == WM_SETFOCUS, reinterpret_cast<HWND>(other));
+        return 0;
+    }
+    /// The frame's input-method messages (WM_IME_STARTCOMPOSITION,
+    /// WM_IME_COMPOSITION, WM_IME_ENDCOMPOSITION, WM_IME_NOTIFY,
+    /// WM_INPUTLANGCHANGE): true when the host consumed the message. A view that
+    /// edits text and shows the candidates itself composes inline; any other
+    /// leaves the composition to the system's window and gets the result as
+    /// typed text.
+    bool HandleImeMessage(UINT message, WPARAM wParam, LPARAM lParam);
+    /// WM_IME_SETCONTEXT: on activation the system's composition window is
+    /// asked for exactly when the view does not show the candidates itself.
+    /// Never consumes the message.
+    bool OnImeSetContext(WPARAM active, LPARAM& options);
+    /// The host's own input-method messages belong to its frame.
+    template <UINT Message> LRESULT OnImeMessageToFrame(WPARAM wParam, LPARAM lParam) {
+        return PassToFrame(Message, wParam, lParam);
+    }
+    LRESULT PassToFrame(UINT message, WPARAM wParam, LPARAM lParam);
+    bool IsImeCandidateWindowOpen() const { return mImeCandidateOpen; }
+
     DECLARE_MESSAGE_MAP()
 
 private:
@@ -97,4 +123,7 @@ private:
     int32_t mLastX{-1};
     int32_t mLastY{-1};
     bool mHasCapture{false};
+    // The composition in progress is shown by the system, not by the view.
+    bool mImeNotInline{false};
+    bool mImeCandidateOpen{false};
 };

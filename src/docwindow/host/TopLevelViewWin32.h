@@ -116,6 +116,10 @@ public:
     bool OnModifiersChanged(const ViewEvent&) override { return true; }
     /// Typed text goes to the window, which types it into the field being edited.
     void OnTextInsertion(const TextInput& input) override;
+    /// Whether the window holds the keyboard, as the host last told.
+    void OnKeyboardFocusLost() override { mHasKeyboardFocus = false; }
+    void OnKeyboardFocusRestored() override { mHasKeyboardFocus = true; }
+    bool HasKeyboardFocus() const { return mHasKeyboardFocus; }
     /// The modifier flags as the last keyboard message left them.
     uint64_t GetLastModifierFlags() const { return mLastModifierFlags; }
     /// The message being translated now; 0 between messages.
@@ -159,6 +163,7 @@ private:
     ViewTimerID mViewTimer{0};
     std::unique_ptr<TopLevelViewRenderScheduler> mScheduler;
 
+    bool mHasKeyboardFocus{false};
     uint64_t mLastModifierFlags{0};
     uint32_t mLastKeyboardMessage{0};
     uint32_t mLastVirtualKey{0};

@@ -2,6 +2,10 @@
 
 #include "docwindow/DocWindowOperations.h"
 #include "docwindow/OVDocWindow.h"
+#include "docwindow/controllers/DocViewController.h"
+#include "layout/objects/LayoutObjectView.h"
+#include "layout/render/LayoutView.h"
+#include "layoutmode/views/ProLayoutViewController.h"
 #include "ovengine/ActiveObjectBase.h"
 #include "ovengine/LayoutObject.h"
 #include "ovengine/OVLayout.h"
@@ -290,6 +294,17 @@ void ShowLayoutContextMenu(OVDocWindow& window, const Quarn::KTAbstractKey& clic
     if (!target || !target->GetSafeHwnd()) return;
     const UINT chosen = menu->Track(target->GetSafeHwnd());
     if (chosen) ::SendMessageW(target->GetSafeHwnd(), WM_COMMAND, chosen, 0);
+}
+
+void ShowLayoutContextMenuFromKeyboard(OVDocWindow& window) {
+    const Quarn::CoordPoint anchor = window.GetOperations().GetLastClickPoint();
+    const DocViewController* controller = window.GetDocViewController();
+    const ProLayoutViewController* layout = controller ? controller->GetLayoutViewController() : nullptr;
+    LayoutView* view = layout ? layout->GetLayoutView() : nullptr;
+    const LayoutObject* object = nullptr;
+    for (IView* hit = view ? view->HitTest(anchor) : nullptr; hit && !object; hit = hit->GetParent())
+        if (const auto* objectView = dynamic_cast<const LayoutObjectView*>(hit)) object = objectView->GetLayoutObject();
+    ShowLayoutContextMenu(window, object ? object->GetKey() : LayoutObject::kNoObjectKey, anchor);
 }
 
 void HandleContextClick(OVDocWindow& window, Quarn::CoordPoint point, int32_t) {

@@ -22,6 +22,11 @@ std::unique_ptr<XMenu> BuildLayoutContextMenu(OVDocWindow& window, const Quarn::
 /// main window as a chosen menu item's is sent.
 void ShowLayoutContextMenu(OVDocWindow& window, const Quarn::KTAbstractKey& clicked, Quarn::CoordPoint point);
 
+/// The context-menu key in layout mode: the menu for the object at the
+/// window's last click point (for none when no object lies there), opened at
+/// that point.
+void ShowLayoutContextMenuFromKeyboard(OVDocWindow& window);
+
 /// A right click on the window's empty layout (point in layout view
 /// coordinates): the layout context menu in layout mode, the window's own
 /// context menu in the other modes.

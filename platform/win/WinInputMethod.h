@@ -1,0 +1,37 @@
+#pragma once
+
+#include "win/AfxDialog.h"
+
+#include <string>
+
+// The input method's messages and values beside the composition messages of
+// the dialog items (AfxDialog.h).
+
+/// The language of the keyboard changed.
+constexpr UINT WM_INPUTLANGCHANGE = 0x0051;
+/// The input context's display options (wParam active, lParam the options).
+constexpr UINT WM_IME_SETCONTEXT = 0x0281;
+/// The input method's notices (wParam the notice).
+constexpr UINT WM_IME_NOTIFY = 0x0282;
+constexpr WPARAM IMN_CLOSECANDIDATE = 0x0004;
+constexpr WPARAM IMN_OPENCANDIDATE = 0x0005;
+/// The system's composition window in WM_IME_SETCONTEXT's display options.
+constexpr LPARAM ISC_SHOWUICOMPOSITIONWINDOW = LPARAM(0x80000000u);
+/// What a WM_IME_COMPOSITION brings (lParam): the composition's attributes and
+/// clauses, and the result string, committed.
+constexpr LPARAM GCS_COMPATTR = 0x0010;
+constexpr LPARAM GCS_COMPCLAUSE = 0x0020;
+constexpr LPARAM GCS_RESULTSTR = 0x0800;
+
+namespace Win {
+/// The system's input method commits text to a window that is no dialog item:
+/// it is sent WM_IME_STARTCOMPOSITION, WM_IME_COMPOSITION with GCS_RESULTSTR
+/// and WM_IME_ENDCOMPOSITION; while they are handled the input context of any
+/// window that is no dialog item (ImmGetCompositionStringW with
+/// GCS_RESULTSTR) reads the text. A window that leaves the composition message
+/// to the default procedure gets the text as WM_CHAR messages, one a UTF-16
+/// unit. False for a dialog item or no window.
+bool CommitInputMethodText(HWND window, const std::u16string& text);
+/// The text being committed; none outside a commit.
+const std::u16string* GetCommittedInputMethodText();
+} // namespace Win
