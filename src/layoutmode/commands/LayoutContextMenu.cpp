@@ -301,10 +301,21 @@ void ShowLayoutContextMenuFromKeyboard(OVDocWindow& window) {
     const DocViewController* controller = window.GetDocViewController();
     const ProLayoutViewController* layout = controller ? controller->GetLayoutViewController() : nullptr;
     LayoutView* view = layout ? layout->GetLayoutView() : nullptr;
-    const LayoutObject* object = nullptr;
-    for (IView* hit = view ? view->HitTest(anchor) : nullptr; hit && !object; hit = hit->GetParent())
-        if (const auto* objectView = dynamic_cast<const LayoutObjectView*>(hit)) object = objectView->GetLayoutObject();
-    ShowLayoutContextMenu(window, object ? object->GetKey() : LayoutObject::kNoObjectKey, anchor);
+    const Quarn::OVLayout* shown = window.GetLayout();
+    // The frontmost object whose view holds the point; the selection's marks
+    // drawn over the objects take no part.
+    const LayoutObject* clicked = nullptr;
+    if (view && shown) {
+        const auto& objects = shown->GetObjectStore();
+        for (size_t i = objects.GetCount(); i-- > 0 && !clicked;) {
+            const LayoutObject* object = objects.GetAt(i);
+            LayoutObjectView* objectView = object ? view->FindViewForObjectKey(object->GetKey(), 1, false) : nullptr;
+            IView* parent = objectView ? objectView->GetParent() : nullptr;
+            if (parent && parent->GetBoundingRectOfRectInTermsOfView(objectView->GetFrame(), view).Contains(anchor))
+                clicked = object;
+        }
+    }
+    ShowLayoutContextMenu(window, clicked ? clicked->GetKey() : LayoutObject::kNoObjectKey, anchor);
 }
 
 void HandleContextClick(OVDocWindow& window, Quarn::CoordPoint point, int32_t) {
