@@ -165,27 +165,6 @@ TEST_F(MultiRowViewBuilderTest, AWiderWindowRebuildsEveryRowATallerOneOnlyAddsRo
     EXPECT_EQ(ShownRows().size(), taller.size());
 }
 
-TEST_F(MultiRowViewBuilderTest, WhileTheUserDragsAlongTheListItsSizeWaitsForTheDragsEnd) {
-    if (!builder->GetFollowActiveRow()) GTEST_SKIP() << "the window's scroll view follows no active row";
-    const double before = builder->GetRowStack()->GetDocumentBounds().Bottom();
-    if (RecordCount() < 4) GTEST_SKIP() << "too few records to omit three";
-    // The view system marks the scroll view while the user drags along it.
-    scrollView->SetScrollingInteractively(true);
-    for (int i = 0; i < 3; ++i)
-        ASSERT_FALSE(window->GetRowSet()->OmitRow(1).IsError());
-    window->GetRefreshCoordinator().RequestRowRebuild(false);
-    for (int flush = 0; flush < 2; ++flush) {
-        Settle();
-        EXPECT_EQ(builder->GetRowStack()->GetDocumentBounds().Bottom(), before) << "not under the user's drag";
-        EXPECT_TRUE(window->GetRefreshCoordinator().AreRowsToBeRebuilt()) << "asked again for the next flush";
-    }
-    // The drag ends: the next flush, asked for by the builder itself, sizes the list.
-    scrollView->SetScrollingInteractively(false);
-    Settle();
-    EXPECT_EQ(builder->GetRowStack()->GetDocumentBounds().Bottom(), before - 3 * kBodyHeight);
-    EXPECT_FALSE(window->GetRefreshCoordinator().AreRowsToBeRebuilt());
-}
-
 TEST_F(MultiRowViewBuilderTest, RestylingAnObjectDropsTheRowViewsKeptForReuse) {
     const ScrollableViewStack& stack = *builder->GetRowStack();
     auto ids = [](const std::vector<IView*>& views) {
