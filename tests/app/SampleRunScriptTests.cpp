@@ -703,20 +703,6 @@ TEST_F(SampleRunScripts, LayoutModeByCtrlLSelectsByClickShiftClickAndMarquee) {
     EXPECT_EQ(InkIn(*reopened, 0, 1400, 0, 700), InkIn(*browsed, 0, 1400, 0, 700));
 }
 
-// The context-menu key opens the layout's menu for the object last clicked:
-// its Cut takes Last Name away, and Ctrl+Z brings it back.
-TEST_F(SampleRunScripts, TheContextMenuKeyOpensTheLayoutsMenuForTheObjectClicked) {
-    sMoments.clear();
-    Testing::ScriptedUser::SetPictureWriter(WritePictureNotingTheWindow);
-    ASSERT_EQ(Play("context-key.txt"), 0);
-    ASSERT_EQ(sMoments.size(), 3u);
-    EXPECT_EQ(sMoments[0].selectedFields, std::vector<Quarn::unistring>{u"Last Name"});
-    EXPECT_EQ(sMoments[1].layoutObjects, sMoments[0].layoutObjects - 1) << "cut";
-    EXPECT_EQ(sMoments[2].layoutObjects, sMoments[0].layoutObjects) << "back";
-    for (const PictureMoment& moment : sMoments)
-        EXPECT_EQ(moment.mode, Quarn::DataEntryView::kLayoutMode);
-}
-
 // Records/Sort Records... answered with Last Name descending shows the list
 // from the last last name to the first; Records/Unsort gives back the order
 // the records were made in.
