@@ -244,7 +244,25 @@ void RasterGraphics::Attach(uint32_t* bits, int strideBytes, double scale) {
     cairo_set_line_width(mCairo, 1);
 }
 
+RasterGraphics::RasterGraphics(_cairo* cairo, bool pdf) : mPDF(pdf), mBorrowed(cairo != nullptr) {
+    if (!cairo) {
+        Attach(nullptr, 0, 1);
+        return;
+    }
+    mCairo = cairo_reference(cairo);
+    mSurface = cairo_surface_reference(cairo_get_target(cairo));
+    // The owner's drawing state stays as this graphics found it.
+    cairo_save(mCairo);
+    cairo_set_line_width(mCairo, 1);
+}
+
 RasterGraphics::~RasterGraphics() {
+    if (mBorrowed) {
+        cairo_restore(mCairo);
+        cairo_destroy(mCairo);
+        cairo_surface_destroy(mSurface);
+        return;
+    }
     cairo_destroy(mCairo);
     cairo_surface_finish(mSurface);
     cairo_surface_destroy(mSurface);

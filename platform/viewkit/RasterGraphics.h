@@ -31,6 +31,9 @@ public:
     /// alive meanwhile (a bitmap's bits), rows `strideBytes` apart. There is no
     /// image then: GetImage answers null and WritePNG fails.
     RasterGraphics(uint32_t* bits, int pixelWidth, int pixelHeight, int strideBytes, double scale = 1);
+    /// Paints through a drawing that another owns (a printer's page), which it
+    /// keeps alive meanwhile; `pdf` tells that the drawing makes a PDF document.
+    RasterGraphics(_cairo* cairo, bool pdf);
     ~RasterGraphics() override;
     RasterGraphics(const RasterGraphics&) = delete;
     RasterGraphics& operator=(const RasterGraphics&) = delete;
@@ -78,6 +81,8 @@ public:
                                 const Quarn::CoordRect& source, const Quarn::CoordRect& firstTile) override;
     void SetAntiAlias(bool on) override;
     Quarn::CoordSize GetEffectiveScaling() const override;
+    bool IsPDFGraphics() const override { return mPDF; }
+    bool IsPrintEnvironment() const override { return mPDF; }
 
     int GetPixelWidth() const { return mPixelWidth; }
     int GetPixelHeight() const { return mPixelHeight; }
@@ -117,6 +122,8 @@ private:
     int mPixelHeight{0};
     _cairo_surface* mSurface{nullptr};
     _cairo* mCairo{nullptr};
+    bool mPDF{false};
+    bool mBorrowed{false};
     State mState;
     // The rest of the drawing state follows save and restore like cairo's own.
     std::vector<State> mSavedStates;

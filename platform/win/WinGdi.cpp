@@ -1,4 +1,5 @@
 #include "win/WinGdi.h"
+#include "win/WinPrint.h"
 
 #include "testing/HostState.h"
 #include "win/WinUserState.h"
@@ -165,7 +166,7 @@ HDC CreateCompatibleDC(HDC) {
 
 BOOL DeleteDC(HDC dc) {
     Dc* record = FindDc(dc);
-    if (!record) return FALSE;
+    if (!record) return Win::DeletePrinterDc(dc) ? TRUE : FALSE;
     if (Bitmap* bitmap = FindBitmap(record->bitmap); bitmap && record->bitmap != State().stock)
         bitmap->selectedInto = nullptr;
     State().dcs.erase(dc);
@@ -250,7 +251,11 @@ int FillRect(HDC dc, const RECT* rect, HBRUSH brush) {
 }
 
 int GetDeviceCaps(HDC dc, int index) {
-    if (!FindDc(dc)) return 0;
+    if (!FindDc(dc)) {
+        int value = 0;
+        Win::GetPrinterDeviceCaps(dc, index, value);
+        return value;
+    }
     switch (index) {
     case LOGPIXELSX:
     case LOGPIXELSY:

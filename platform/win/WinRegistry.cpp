@@ -226,3 +226,9 @@ std::vector<BYTE> RegTextBytes(const Quarn::unistring& text) {
     bytes.push_back(0);
     return bytes;
 }
+
+LONG RegOpenCurrentUser(REGSAM, PHKEY result) {
+    if (!result) return ERROR_INVALID_PARAMETER;
+    *result = HKEY_CURRENT_USER;
+    return ERROR_SUCCESS;
+}

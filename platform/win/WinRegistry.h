@@ -35,3 +35,6 @@ LONG RegCloseKey(HKEY key);
 
 /// A text as REG_SZ data: UTF-16 little-endian with its terminating NUL.
 std::vector<BYTE> RegTextBytes(const Quarn::unistring& text);
+
+/// The current user's root key; the handle needs no closing.
+LONG RegOpenCurrentUser(REGSAM access, PHKEY result);

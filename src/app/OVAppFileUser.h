@@ -72,6 +72,12 @@ public:
     void SetVisualSpelling(bool on) { mVisualSpelling = on; }
     /// Text entry turns straight quotes into typographic ones.
     bool UsesSmartQuotes() const { return (GetPreferences() & 0x8) != 0; }
+    /// What printing prints: 1 the records being browsed, 2 the current record,
+    /// 3 to 6 a blank record with style 0 to 3.
+    int16_t GetPrintType() const { return mPrintType; }
+    void SetPrintType(int16_t type) {
+        if (type >= 1 && type <= 6) mPrintType = type;
+    }
 
     uint32_t GetIdleDisconnectLimit() const { return mIdleDisconnectLimit; }
     void SetIdleDisconnectLimit(uint32_t seconds) { mIdleDisconnectLimit = seconds; }
@@ -143,6 +149,7 @@ private:
     std::unique_ptr<ScriptsMenu> mScriptsMenu;
     std::unique_ptr<PageFormat> mPageFormat;
     std::unique_ptr<PrintSettings> mPrintSettings;
+    int16_t mPrintType{1};
     bool mVisualSpelling{false};
     uint32_t mIdleDisconnectLimit{0};
     RecentFindsManager mRecentFinds;

@@ -20,10 +20,13 @@
 #include "ovengine/ActiveObjectBase.h"
 #include "ovengine/OVFileUser.h"
 #include "ovengine/TriggerAction.h"
+#include "print/PrintDialogs.h"
+#include "print/ProDocPrintJob.h"
 #include "scripting/ScriptRuntime.h"
 #include "scripting/ScriptTriggerGate.h"
 #include "ui/dialogs/ErrorReporting.h"
 #include "win/AfxWin.h"
+#include "testing/ScriptedUser.h"
 #include "win/WinKeyState.h"
 
 #include <algorithm>
@@ -431,14 +434,18 @@ DBError DoPrintCommand(OVWindowModel* window, uint32_t command) {
     // exit's success would report a print that never happened.
     if (DBError error = SaveLayoutChanges(*window); error.IsError()) return error;
     constexpr uint32_t kPrintAtOnce = 49169;
-    if (command != kPrintAtOnce && !StepHas(StepFlags::kNoDialog)) {
-        // The print dialog is not built: it never confirms.
+    const bool withDialogs = !StepHas(StepFlags::kNoDialog);
+    if (command != kPrintAtOnce && withDialogs && !RunDocumentPrintDialog(*window)) {
         RefreshPreview(*window);
-        return NotBuilt();
+        return DBError(kUserCancel);
     }
-    // The print job is not built.
+    std::string printed;
+    const bool done = PrintDocument(*window, withDialogs, &printed);
     RefreshPreview(*window);
-    return NotBuilt();
+    // A job that did not complete was reported where it stopped.
+    if (!done) return DBError(kUserCancel);
+    Testing::ScriptedUser::EchoLine("printed to " + printed);
+    return DBError();
 }
 
 DBError DoSpellingCommand(OVWindowModel* window, uint32_t command) {

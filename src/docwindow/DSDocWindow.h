@@ -156,6 +156,9 @@ public:
     virtual Quarn::CoordRect GetScrollerBounds() const { return {}; }
     virtual void BuildColumnList(TableViewColumnList& list);
     virtual IDocPreviewController* GetActivePreviewController() { return nullptr; }
+    /// The page number page-number symbols show while a page prints; 0 otherwise.
+    int32_t GetPrintPageCounter() const { return mPrintPageCounter; }
+    void SetPrintPageCounter(int32_t page) { mPrintPageCounter = page; }
     virtual void FlushPortalUpdatesAndActivate(IView* /*view*/) {}
     virtual void ActivateTextHost(IView* /*view*/) {}
     virtual IGraphics* GetDrawingGraphics() const { return nullptr; }
@@ -174,5 +177,6 @@ private:
     std::unique_ptr<WindowRefreshCoordinator> mRefreshCoordinator;
     uint32_t mSubclassValue{0};
     std::unique_ptr<DSDocPreviewControllerBase> mPreviewController;
+    int32_t mPrintPageCounter{0};
     std::optional<Quarn::Coord> mLayoutContentWidth;
 };

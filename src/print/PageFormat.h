@@ -1,63 +1,80 @@
 #pragma once
 
-#include <cstdint>
+#include "print/CurrentPrinter.h"
+#include "print/PrintCommon.h"
 
-namespace Quarn {
+#include <memory>
 
-class SwapIStream;
-class SwapOStream;
+class IPrintMode;
 
-/// What every page format shares: whether it changed since it was read or saved.
-class PageFormatCommon {
+/// The page format of a file with its Windows device mode and the device's
+/// geometry in points. Stored form: the common part, then the device mode as
+/// a chunk "W_PM" (wide) or "WPMA" (8-bit; older files), its length big-endian
+/// and its bytes as the driver gave them, then the key the device mode last
+/// reflected ("WMod").
+class PageFormatWin : public Quarn::PageFormatCommon {
 public:
-    bool IsModified() const { return mModified; }
-    void SetModified(bool modified) { mModified = modified; }
+    static const Quarn::QuadChar kWideTag;
+    static const Quarn::QuadChar kEightBitTag;
+
+    ~PageFormatWin() override;
+
+    bool Read(Quarn::SwapIStream& stream) override;
+    void Write(Quarn::SwapOStream& stream) const override;
+    /// Device mode -> common values.
+    virtual void SyncFromDeviceMode();
+    /// Common values -> device mode, when the common values changed since the
+    /// device mode last reflected them.
+    void SyncToDeviceMode();
+
+    /// The device mode, made from the current printer when there is none.
+    IPrintMode* GetPrintMode();
+    void ResetToDefaultPrinter();
+    /// Takes the mode and the device's geometry in points.
+    void SetDeviceData(IPrintMode* mode, const Quarn::CoordRect& paperRect, const Quarn::CoordSize& printableSize);
+    /// Gives the target this format's paper, orientation, scale and device name
+    /// (and its private part when the two are compatible).
+    void ApplyToPrintMode(IPrintMode& target);
+
+    struct DeviceModeData {
+        XHandle handle{nullptr};
+        size_t size{0};
+        bool eightBit{false};
+    };
+    /// A copy of the device mode's bytes (the caller disposes of the handle).
+    DeviceModeData CopyDeviceModeData() const;
+    /// Takes a copy of the handle's bytes as the device mode; an empty handle leaves none.
+    void SetDeviceModeData(XHandle handle, bool eightBit);
+
+    /// The paper of a device-mode paper code in whole points; 0 x 0 for a code
+    /// without a fixed size.
+    static Quarn::CoordSize GetPaperSizeForCode(int code);
+    /// The device mode's paper in points: its code's size, else its paper
+    /// length and width, else Letter.
+    Quarn::CoordRect GetDeviceModePaperSize();
+    void MatchPaperToDeviceMode();
+    void ApplyOrientationToDeviceMode();
+
+protected:
+    PageFormatWin();
+    explicit PageFormatWin(Quarn::SwapIStream& stream);
 
 private:
-    bool mModified{false};
+    bool ReadDeviceModeChunk(Quarn::SwapIStream& stream);
+
+    std::unique_ptr<IPrintMode> mPrintMode;
+    Quarn::CoordRect mDevicePaperRect;
+    Quarn::CoordSize mPrintableSize;
+    Quarn::CommonPrintDataModKey mDeviceModKey;
 };
 
-} // namespace Quarn
-
-/// The page a file prints on: paper, orientation, scale and margins, in points.
-///
-/// Stored form, most significant byte first: a version byte (1), the paper's
-/// width and height (double), the orientation (one byte), the scale in percent
-/// (int32) and the four margins left, top, right, bottom (double).
-class PageFormat : public Quarn::PageFormatCommon {
+class PageFormat : public PageFormatWin {
 public:
-    enum Orientation : uint8_t { kPortrait = 0, kLandscape = 1 };
-
-    struct Margins {
-        double left{36};
-        double top{36};
-        double right{36};
-        double bottom{36};
-        bool operator==(const Margins&) const = default;
-    };
-
-    /// US Letter, portrait, at full size.
-    PageFormat() = default;
-    /// Reads a stored format; a stream that does not hold a whole one of a known
-    /// version leaves the defaults.
+    /// The current printer's page (Letter with half-inch margins without one).
+    PageFormat();
     explicit PageFormat(Quarn::SwapIStream& stream);
 
-    void Write(Quarn::SwapOStream& stream) const;
-
-    double GetPaperWidth() const { return mPaperWidth; }
-    double GetPaperHeight() const { return mPaperHeight; }
-    void SetPaperSize(double width, double height);
-    Orientation GetOrientation() const { return mOrientation; }
-    void SetOrientation(Orientation orientation);
-    int32_t GetScale() const { return mScale; }
-    void SetScale(int32_t percent);
-    const Margins& GetMargins() const { return mMargins; }
-    void SetMargins(const Margins& margins);
-
-private:
-    double mPaperWidth{612};
-    double mPaperHeight{792};
-    Orientation mOrientation{kPortrait};
-    int32_t mScale{100};
-    Margins mMargins;
+    /// The adjusted paper's size.
+    double GetPaperWidth() const { return GetAdjustedPaperRect().width; }
+    double GetPaperHeight() const { return GetAdjustedPaperRect().height; }
 };

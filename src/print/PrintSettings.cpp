@@ -1,70 +1,114 @@
 #include "print/PrintSettings.h"
 
 #include "basekit/SwapStream.h"
+#include "print/CurrentPrinter.h"
+#include "print/PrintMode.h"
+#include "print/PrintModeChunk.h"
 
-#include <istream>
-#include <ostream>
+#include <utility>
 
-namespace {
+PrintSettingsWin::PrintSettingsWin() = default;
 
-constexpr uint8_t kPrintSettingsVersion = 1;
-
-} // namespace
-
-void Quarn::PrintSettingsCommon::SetJobName(const unistring& name) {
-    if (name == mJobName) return;
-    mJobName = name;
-    mModified = true;
-}
-
-PrintSettings::PrintSettings(Quarn::SwapIStream& stream) {
-    uint8_t version = 0;
-    Quarn::unistring jobName;
-    PrintSettings read;
-    uint8_t collate = 0;
-    stream.Get(version);
-    stream.Get(jobName);
-    stream.Get(read.mCopies);
-    stream.Get(read.mFirstPage);
-    stream.Get(read.mLastPage);
-    stream.Get(collate);
-    // Settings that cannot be read are no settings: printing starts from the defaults.
-    if (stream->fail() || version != kPrintSettingsVersion) return;
-    read.mCollate = collate != 0;
-    *this = read;
-    SetJobName(jobName);
-    SetModified(false);
-}
-
-void PrintSettings::Write(Quarn::SwapOStream& stream) const {
-    const Quarn::SCSUCompressFromUnistring jobName(GetJobName());
-    if (!jobName.IsValid()) {
-        stream->setstate(std::ios_base::failbit);
-        return;
+PrintSettingsWin::PrintSettingsWin(Quarn::SwapIStream& stream) : Quarn::PrintSettingsCommon(stream) {
+    if (Quarn::PrintSettingsCommon::Read(stream)) {
+        ReadDeviceModeChunk(stream);
+        SyncToDeviceMode();
+    } else {
+        ResetToDefaultPrinter();
     }
-    stream.Put(kPrintSettingsVersion);
-    stream.Put(jobName);
-    stream.Put(mCopies);
-    stream.Put(mFirstPage);
-    stream.Put(mLastPage);
-    stream.Put(static_cast<uint8_t>(mCollate ? 1 : 0));
 }
 
-void PrintSettings::SetCopies(int32_t copies) {
-    if (copies == mCopies) return;
-    mCopies = copies;
-    SetModified(true);
+PrintSettingsWin::~PrintSettingsWin() = default;
+
+bool PrintSettingsWin::ReadDeviceModeChunk(Quarn::SwapIStream& stream) {
+    PrintModeChunk::ReadResult read = PrintModeChunk::Read(stream, GetChunksStart(), &mOptionFlag);
+    if (!read.mode) return false;
+    mPrintMode = std::move(read.mode);
+    mDeviceModKey.Set(stream, GetChunksStart(), Quarn::CommonPrintDataModKey::kTag);
+    return true;
 }
 
-void PrintSettings::SetPageRange(int32_t first, int32_t last) {
-    if (first == mFirstPage && last == mLastPage) return;
-    mFirstPage = first;
-    mLastPage = last;
-    SetModified(true);
+bool PrintSettingsWin::Read(Quarn::SwapIStream& stream) {
+    if (!Quarn::PrintSettingsCommon::Read(stream)) return false;
+    ReadDeviceModeChunk(stream);
+    SyncToDeviceMode();
+    return true;
 }
 
-void PrintSettings::SetCollated(bool collate) {
-    if (collate == mCollate) return;
-    mCollate = collate;
-    SetModified(true);
+void PrintSettingsWin::Write(Quarn::SwapOStream& stream) const {
+    Quarn::PrintSettingsCommon::Write(stream);
+    if (stream->fail()) return;
+    PrintModeChunk::Write(stream, mPrintMode.get(), &mOptionFlag);
+    if (mDeviceModKey.IsValid()) mDeviceModKey.Write(stream);
 }
+
+IPrintMode* PrintSettingsWin::GetPrintMode() {
+    if (!mPrintMode) ResetToDefaultPrinter();
+    return mPrintMode.get();
+}
+
+void PrintSettingsWin::SetPrintMode(IPrintMode* mode) {
+    mPrintMode.reset(mode);
+}
+
+void PrintSettingsWin::ResetToDefaultPrinter() {
+    mPrintMode.reset();
+    XHandle handle{nullptr};
+    if (!GetDefaultDeviceMode(handle, nullptr)) return;
+    mPrintMode = std::make_unique<PrintMode>(handle);
+    SyncFromDeviceMode();
+}
+
+void PrintSettingsWin::SyncFromDeviceMode() {
+    if (!mPrintMode) return;
+    SetNumberOfCopies(mPrintMode->GetCopies());
+    SetCollate(mPrintMode->GetCollate() != 0);
+    mDeviceModKey = GetCommonModKey();
+}
+
+void PrintSettingsWin::SyncToDeviceMode() {
+    if (GetCommonModKey() == mDeviceModKey) return;
+    if (IPrintMode* mode = GetPrintMode()) {
+        mode->SetCopies(GetNumberOfCopies());
+        mode->SetCollate(GetCollate() ? 1 : 0);
+    }
+    if (!mDeviceModKey.IsValid()) SetIsModified();
+    mDeviceModKey = GetCommonModKey();
+}
+
+void PrintSettingsWin::SetFromPrintDialog(IPrintMode* mode, bool rangeChosen, uint16_t firstPage, uint16_t lastPage,
+                                          bool printToFile, bool applicationCollates, int copies) {
+    mPrintMode.reset(mode);
+    if (rangeChosen) {
+        SetPrintAllPages(false);
+        SetFirstPage(firstPage);
+        SetLastPage(lastPage);
+    } else {
+        SetPrintAllPages(true);
+        SetFirstPage(1);
+        SetLastPage(kLastPossiblePage);
+    }
+    SetPrintToFile(printToFile);
+    if (applicationCollates && mPrintMode) {
+        mPrintMode->SetCollate(1);
+        mPrintMode->SetCopies(copies);
+        applicationCopies = 1;
+    } else {
+        applicationCopies = 0;
+    }
+    SyncFromDeviceMode();
+    SetIsModified();
+}
+
+void PrintSettingsWin::SetOptionFlag(uint8_t flag) {
+    if (flag == mOptionFlag) return;
+    mOptionFlag = flag;
+    SetIsModified();
+}
+
+PrintSettings::PrintSettings() {
+    ResetToDefaultPrinter();
+    SetIsModified(false);
+}
+
+PrintSettings::PrintSettings(Quarn::SwapIStream& stream) : PrintSettingsWin(stream) {}

@@ -1,57 +1,50 @@
 #pragma once
 
-#include "basekit/unistring.h"
+#include "print/PrintCommon.h"
 
-#include <cstdint>
+#include <memory>
 
-namespace Quarn {
+class IPrintMode;
 
-class SwapIStream;
-class SwapOStream;
-
-/// What all print settings share: the print job's name and whether they changed
-/// since they were read or saved.
-class PrintSettingsCommon {
+/// The print settings of a file with the print dialog's device mode. Stored
+/// form: the common part, then the chunk "W_PM" (or "WPMA") whose length
+/// counts the option byte that precedes the device-mode bytes, then "WMod".
+class PrintSettingsWin : public Quarn::PrintSettingsCommon {
 public:
-    void SetJobName(const unistring& name);
-    const unistring& GetJobName() const { return mJobName; }
-    bool IsModified() const { return mModified; }
-    void SetModified(bool modified) { mModified = modified; }
+    ~PrintSettingsWin() override;
+
+    virtual bool UsesApplicationCopies() const { return applicationCopies != 0; }
+    bool Read(Quarn::SwapIStream& stream) override;
+    void Write(Quarn::SwapOStream& stream) const override;
+    virtual void SyncFromDeviceMode();
+    void SyncToDeviceMode();
+
+    /// The device mode, made from the current printer when there is none.
+    IPrintMode* GetPrintMode();
+    /// Takes the mode; nothing else changes.
+    void SetPrintMode(IPrintMode* mode);
+    void ResetToDefaultPrinter();
+    /// What the print dialog chose: the mode, the range (none: all pages),
+    /// print to file, whether the program collates the copies itself.
+    void SetFromPrintDialog(IPrintMode* mode, bool rangeChosen, uint16_t firstPage, uint16_t lastPage,
+                            bool printToFile, bool applicationCollates, int copies);
+    uint8_t GetOptionFlag() const { return mOptionFlag; }
+    void SetOptionFlag(uint8_t flag);
+
+protected:
+    PrintSettingsWin();
+    explicit PrintSettingsWin(Quarn::SwapIStream& stream);
 
 private:
-    unistring mJobName;
-    bool mModified{false};
+    bool ReadDeviceModeChunk(Quarn::SwapIStream& stream);
+
+    std::unique_ptr<IPrintMode> mPrintMode;
+    uint8_t mOptionFlag{0};
+    Quarn::CommonPrintDataModKey mDeviceModKey;
 };
 
-} // namespace Quarn
-
-/// The print settings of a file.
-///
-/// Stored form, most significant byte first: a version byte (1), the job name
-/// (SCSU string), the number of copies (int32), the first and last page (int32,
-/// 0 for all pages) and the collate flag (one byte).
-class PrintSettings : public Quarn::PrintSettingsCommon {
+class PrintSettings : public PrintSettingsWin {
 public:
-    PrintSettings() = default;
-    /// Reads stored settings; a stream that does not hold whole settings of a
-    /// known version leaves the defaults.
+    PrintSettings();
     explicit PrintSettings(Quarn::SwapIStream& stream);
-
-    /// Writes nothing and fails the stream when the job name has no stored form.
-    void Write(Quarn::SwapOStream& stream) const;
-
-    int32_t GetCopies() const { return mCopies; }
-    void SetCopies(int32_t copies);
-    int32_t GetFirstPage() const { return mFirstPage; }
-    int32_t GetLastPage() const { return mLastPage; }
-    /// 0 and 0 print every page.
-    void SetPageRange(int32_t first, int32_t last);
-    bool IsCollated() const { return mCollate; }
-    void SetCollated(bool collate);
-
-private:
-    int32_t mCopies{1};
-    int32_t mFirstPage{0};
-    int32_t mLastPage{0};
-    bool mCollate{true};
 };

@@ -82,43 +82,43 @@ public:
 
 TEST(PrintStoreTest, PageFormatAndPrintSettingsSurviveTheirStoredForm) {
     PageFormat format;
-    format.SetOrientation(PageFormat::kLandscape);
-    format.SetScale(80);
-    format.SetMargins({10, 20, 30, 40});
+    format.SetPageOrientation(PageFormat::kLandscape);
+    format.SetScaling(0.8);
     PrintSettings settings;
     settings.SetJobName(u"Kontakte – März");
-    settings.SetCopies(3);
-    settings.SetPageRange(2, 5);
-    settings.SetCollated(false);
+    settings.SetNumberOfCopies(3);
+    settings.SetPrintAllPages(false);
+    settings.SetFirstPage(2);
+    settings.SetLastPage(5);
+    settings.SetCollate(false);
 
-    std::ostringstream out;
-    Quarn::SwapOStream writer(out);
-    format.Write(writer);
-    settings.Write(writer);
-    std::istringstream in(out.str());
-    Quarn::SwapIStream reader(in);
-    const PageFormat readFormat(reader);
-    const PrintSettings readSettings(reader);
+    std::ostringstream formatOut, settingsOut;
+    Quarn::SwapOStream formatWriter(formatOut), settingsWriter(settingsOut);
+    format.Write(formatWriter);
+    settings.Write(settingsWriter);
+    std::istringstream formatIn(formatOut.str()), settingsIn(settingsOut.str());
+    Quarn::SwapIStream formatReader(formatIn), settingsReader(settingsIn);
+    const PageFormat readFormat(formatReader);
+    const PrintSettings readSettings(settingsReader);
 
-    EXPECT_EQ(readFormat.GetOrientation(), PageFormat::kLandscape);
-    EXPECT_EQ(readFormat.GetScale(), 80);
-    EXPECT_EQ(readFormat.GetMargins(), (PageFormat::Margins{10, 20, 30, 40}));
+    EXPECT_TRUE(readFormat.IsLandscape());
+    EXPECT_DOUBLE_EQ(readFormat.GetScaling(), 0.8);
     EXPECT_EQ(readSettings.GetJobName(), u"Kontakte – März");
-    EXPECT_EQ(readSettings.GetCopies(), 3);
+    EXPECT_EQ(readSettings.GetNumberOfCopies(), 3);
     EXPECT_EQ(readSettings.GetLastPage(), 5);
-    EXPECT_FALSE(readSettings.IsCollated());
+    EXPECT_FALSE(readSettings.GetCollate());
     EXPECT_FALSE(readFormat.IsModified());
     EXPECT_FALSE(readSettings.IsModified());
 
     // A cut-off stored form gives the defaults, never a half-read object.
-    const std::string whole = out.str();
+    const std::string whole = formatOut.str();
     std::istringstream cut(whole.substr(0, 30));
     Quarn::SwapIStream cutReader(cut);
     const PageFormat partial(cutReader);
-    EXPECT_EQ(partial.GetOrientation(), PageFormat::kPortrait);
-    EXPECT_EQ(partial.GetScale(), 100);
+    EXPECT_FALSE(partial.IsLandscape());
+    EXPECT_DOUBLE_EQ(partial.GetScaling(), 1.0);
 
-    // So does a format whose numbers no page could have.
+    // So does a first-version format whose numbers no page could have.
     const struct {
         const char* name;
         double width;
@@ -130,17 +130,18 @@ TEST(PrintStoreTest, PageFormatAndPrintSettingsSurviveTheirStoredForm) {
                    {"negative margin", 612, 80, -5}};
     for (const auto& d : damaged) {
         SCOPED_TRACE(d.name);
-        PageFormat odd;
-        odd.SetOrientation(PageFormat::kLandscape);
-        odd.SetPaperSize(d.width, 792);
-        odd.SetScale(d.scale);
-        odd.SetMargins({d.margin, 20, 30, 40});
         std::ostringstream stored;
         Quarn::SwapOStream oddWriter(stored);
-        odd.Write(oddWriter);
+        oddWriter.Put(uint8_t(1));
+        oddWriter.Put(d.width);
+        oddWriter.Put(792.0);
+        oddWriter.Put(uint8_t(1));
+        oddWriter.Put(d.scale);
+        for (double margin : {d.margin, 20.0, 30.0, 40.0})
+            oddWriter.Put(margin);
         std::istringstream back(stored.str());
         Quarn::SwapIStream oddReader(back);
-        EXPECT_EQ(PageFormat(oddReader).GetOrientation(), PageFormat::kPortrait);
+        EXPECT_FALSE(PageFormat(oddReader).IsLandscape());
     }
 }
 
@@ -149,9 +150,9 @@ TEST_F(AppFixture, PageFormatAndPrintSettingsAreKeptWithTheFile) {
     StartProgram();
     OVAppFileUser* file = FrontFile();
     ASSERT_NE(file, nullptr);
-    EXPECT_EQ(file->GetPageFormat().GetScale(), 100);
-    file->GetPageFormat().SetScale(75);
-    file->GetPrintSettings().SetCopies(4);
+    EXPECT_DOUBLE_EQ(file->GetPageFormat().GetScaling(), 1.0);
+    file->GetPageFormat().SetScaling(0.75);
+    file->GetPrintSettings().SetNumberOfCopies(4);
     EXPECT_TRUE(file->GetPageFormat().IsModified());
 
     // Closing the file saves its state.
@@ -162,8 +163,8 @@ TEST_F(AppFixture, PageFormatAndPrintSettingsAreKeptWithTheFile) {
     StartProgram();
     file = FrontFile();
     ASSERT_NE(file, nullptr);
-    EXPECT_EQ(file->GetPageFormat().GetScale(), 75);
-    EXPECT_EQ(file->GetPrintSettings().GetCopies(), 4);
+    EXPECT_DOUBLE_EQ(file->GetPageFormat().GetScaling(), 0.75);
+    EXPECT_EQ(file->GetPrintSettings().GetNumberOfCopies(), 4);
     EXPECT_FALSE(file->GetPageFormat().IsModified());
     EXPECT_FALSE(file->GetPrintSettings().IsModified());
 }
@@ -173,7 +174,7 @@ TEST_F(AppFixture, PageFormatThatCannotBeStoredIsReportedAndKeptForTheNextSave) 
     StartProgram();
     OVAppFileUser* file = FrontFile();
     ASSERT_NE(file, nullptr);
-    file->GetPageFormat().SetScale(75);
+    file->GetPageFormat().SetScaling(0.75);
     // Another program holds the file's write lock: nothing can be written now.
     sqlite3* other = nullptr;
     ASSERT_EQ(sqlite3_open(solution.c_str(), &other), SQLITE_OK);

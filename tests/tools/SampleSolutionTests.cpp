@@ -386,7 +386,8 @@ TEST_F(BuiltSample, EveryLayoutReadsBackItsTheme) {
 TEST_F(BuiltSample, HasTheScriptWithItsSteps) {
     Quarn::OVScriptCatalog& catalog = mFile->GetScriptCatalog();
     EXPECT_EQ(Names(catalog), (std::vector<unistring>{u"Show Contact List", u"Find Customers",
-                                                      u"New Prospect", u"Count Contacts"}));
+                                                      u"New Prospect", u"Count Contacts",
+                                                      u"Print Contact List"}));
     Quarn::OVScript script(catalog, catalog.GetOrder(Quarn::KList)[0]);
     ASSERT_EQ(script.Open().GetError(), 0);
     struct Step {

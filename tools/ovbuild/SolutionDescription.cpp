@@ -70,7 +70,7 @@ struct StepKind {
 };
 
 // The engine's step ids of the steps a description may use.
-constexpr std::array<StepKind, 29> kStepKinds{{
+constexpr std::array<StepKind, 30> kStepKinds{{
     {"Perform Script", 1, StepParameter::kScript, "calc"},
     {"Go to Layout", 6, StepParameter::kLayout},
     {"Delete All Records", 10, StepParameter::kNone},
@@ -78,6 +78,7 @@ constexpr std::array<StepKind, 29> kStepKinds{{
     {"Unsort Records", 21, StepParameter::kNone},
     {"Show All Records", 23, StepParameter::kNone},
     {"Sort Records", 39, StepParameter::kNone, "sort"},
+    {"Print", 43, StepParameter::kNone},
     {"Pause/Resume Script", 62, StepParameter::kNone, "calc"},
     {"If", 68, StepParameter::kNone, "calc"},
     {"Else", 69, StepParameter::kNone},
@@ -382,6 +383,7 @@ public:
                 return p.Report(l.origin, "the step \"" + l.words[0] + "\" takes no " + key + "=");
         if (l.HasFlag("exit") && kind->parameter != StepParameter::kRecord)
             return p.Report(l.origin, "only \"Go to Record/Request/Page\" takes exit");
+        if (l.HasFlag("nodialog") && kind->id != 43) return p.Report(l.origin, "only \"Print\" takes nodialog");
         StepDef step;
         step.origin = l.origin;
         step.stepId = kind->id;
@@ -394,6 +396,7 @@ public:
             step.value = static_cast<uint16_t>(choice - kRecordChoices.begin() + 1);
             if (l.HasFlag("exit")) step.flags |= Quarn::ScriptStep::kExitAfterLast;
         }
+        if (l.HasFlag("nodialog")) step.flags |= Quarn::ScriptStep::kNoDialog;
         if (kind->parameter == StepParameter::kSwitch) {
             if (l.words[1] != "On" && l.words[1] != "Off")
                 return p.Report(l.origin, "the step \"" + l.words[0] + "\" is On or Off");
@@ -683,8 +686,8 @@ constexpr std::array<LineKind, 21> kLineKinds{{
     {"step",
      "step <step name> [<parameter>] [calc=<calculation>] [name=<variable>] [field=<field>] "
      "[find=<field>:<criterion>;...] [sort=<field>[:descending];...] [message=<calculation>] "
-     "[button=<calculation>] [exit]",
-     Block::kScript, 1, 2, "", "exit", &Parser::OnStep, "calc name field find sort message button"},
+     "[button=<calculation>] [exit] [nodialog]",
+     Block::kScript, 1, 2, "", "exit nodialog", &Parser::OnStep, "calc name field find sort message button"},
     {"layout", "layout <name> occurrence=<occurrence> view=form|list|table width=<width>", Block::kNone, 1, 1,
      "occurrence view width", "", &Parser::OnLayout},
     {"part",

@@ -1,0 +1,304 @@
+#include "print/ProDocPrintJob.h"
+
+#include "app/OVAppFileUser.h"
+#include "app/WindowList.h"
+#include "docwindow/OVDocWindow.h"
+#include "layout/objects/LayoutObjectViewFactory.h"
+#include "layout/objects/OVControlViewFactory.h"
+#include "ovengine/OVLayout.h"
+#include "print/CurrentPrinter.h"
+#include "print/DSDocPreviewController.h"
+#include "print/DSDocPrintable.h"
+#include "print/PageFormat.h"
+#include "print/PrintMode.h"
+#include "print/PrintSettings.h"
+#include "print/ProDocPageArranger.h"
+#include "print/ReferenceGraphics.h"
+#include "ui/dialogs/ClassicDialogs.h"
+#include "ui/dialogs/ModalState.h"
+#include "win/AfxApp.h"
+#include "win/AfxWnd.h"
+
+#include <array>
+#include <chrono>
+
+namespace {
+
+std::string& PrintToFilePath() {
+    static std::string path;
+    return path;
+}
+
+OVAppFileUser* FileOf(Quarn::OVWindowModel& window) {
+    return dynamic_cast<OVAppFileUser*>(&window.GetFileUser());
+}
+
+Quarn::unistring WindowTitle(Quarn::OVWindowModel* window) {
+    auto* doc = dynamic_cast<OVDocWindow*>(window);
+    if (!doc) return {};
+    std::array<char16_t, 256> title{};
+    const int length = GetWindowTextW(doc->GetPlatformWindow(), title.data(), int(title.size()));
+    return Quarn::unistring(std::u16string(title.data(), size_t(std::max(length, 0))));
+}
+
+// Puts the window into a user mode; what the mode change answers is not the job's.
+void SetMode(Quarn::OVWindowModel& window, int32_t mode) {
+    (void)window.SetUserMode(mode, true, true);
+}
+
+void Autoresize(Quarn::OVWindowModel& window) {
+    if (auto* doc = dynamic_cast<OVDocWindow*>(&window)) {
+        doc->SetNeedsAutoresize();
+        doc->UpdateAutoresizeSize(false);
+    }
+}
+
+} // namespace
+
+void SetPrintToFilePath(const std::string& path) {
+    PrintToFilePath() = path;
+}
+
+ProWin32PrintHelper::ProWin32PrintHelper(Quarn::OVWindowModel& window, bool showProgress)
+    : mShowProgress(showProgress) {
+    if (OVAppFileUser* file = FileOf(window)) {
+        mSettings = &file->GetPrintSettings();
+        mFormat = &file->GetPageFormat();
+        mFileName = file->GetPath().GetName();
+    }
+}
+
+ProWin32PrintHelper::~ProWin32PrintHelper() {
+    if (mHeldMode) XHUnlock(mHeldMode->GetHandle());
+}
+
+XViewPrintOperationWin32* ProWin32PrintHelper::CreateOperation(IPrintable* printable) {
+    const Quarn::unistring title = WindowTitle(GetFrontWindowModel(false, true));
+    // Without a file named for this job (a print without dialogs) the pages
+    // go through the printer's own port.
+    const bool toFile = mSettings && mSettings->GetPrintToFile() && !PrintToFilePath().empty();
+    Quarn::unistring printer = mSettings ? mSettings->printerName : Quarn::unistring();
+    if (!printer.empty()) RememberPrinter(printer);
+    if (printer.empty() || !IsInstalledPrinter(printer)) {
+        std::array<char16_t, CurrentPrinter::kBufferLength> device{}, driver{};
+        printer = CurrentPrinter().GetDeviceAndDriver(device.data(), driver.data())
+                      ? Quarn::unistring(std::u16string(device.data()))
+                      : Quarn::unistring();
+    }
+    auto* operation =
+        new XViewPrintOperationWin32(printable, this, title, printer, toFile ? u"FILE:" : Quarn::unistring());
+    if (toFile) {
+        operation->SetOutputFile(PrintToFilePath());
+        PrintToFilePath().clear();
+    }
+    if (mSettings && !mSettings->GetPrintAllPages())
+        operation->SetPageRange(mSettings->GetFirstPage(), mSettings->GetLastPage());
+    operation->SetOrientation(mFormat && mFormat->IsLandscape() ? 2 : 1);
+    return operation;
+}
+
+const void* ProWin32PrintHelper::GetDeviceMode() {
+    IPrintMode* mode = mSettings ? mSettings->GetPrintMode() : nullptr;
+    if (mode && !dynamic_cast<PrintMode*>(mode)) mode = nullptr;
+    if (mode != mHeldMode) {
+        if (mHeldMode) XHUnlock(mHeldMode->GetHandle());
+        if (mode && mFormat) mFormat->ApplyToPrintMode(*mode);
+        if (mode) XHLock(mode->GetHandle());
+        mHeldMode = mode;
+    }
+    return mHeldMode ? mHeldMode->GetData() : nullptr;
+}
+
+void ProWin32PrintHelper::BeginPrinting(XViewPrintOperationWin32& operation) {
+    mOperation = &operation;
+    mOwner = nullptr;
+    if (auto* doc = dynamic_cast<OVDocWindow*>(GetFrontWindowModel(true, true))) mOwner = doc->GetPlatformWindow();
+    if (!mOwner)
+        if (CWnd* frame = AfxGetMainWnd()) mOwner = frame->GetSafeHwnd();
+    if (mOwner) EnableWindow(mOwner, FALSE);
+    if (XViewPrintOperationWin32::sCurrentOp) XViewPrintOperationWin32::sCurrentOp->ClearCancel();
+    if (mShowProgress) {
+        mProgress = OpenClassicDialog(kProgressDialog, kClassicProgressFlags);
+        if (mProgress) {
+            Quarn::unistring title = WindowTitle(GetFrontWindowModel(false, true));
+            if (title.size() > 255) title.resize(255);
+            SetClassicItemText(mProgress, kFileNameItem, title);
+            SetClassicItemText(mProgress, kPageItem, u"1");
+            SetModalDisabledWindow(mOwner);
+            ShowClassicDialog(mProgress);
+        }
+    }
+}
+
+void ProWin32PrintHelper::ShowPageProgress() {
+    if (!mShowProgress || !mProgress || !IsWindowVisible(mProgress) || !mOperation) return;
+    SetClassicItemText(mProgress, kFileNameItem, mFileName);
+    SetClassicItemText(mProgress, kPageItem,
+                       Quarn::unistring::FromUTF8(std::to_string(unsigned(mOperation->GetCurrentPage()))));
+    SetModalDisabledWindow(mOwner);
+    // The dialog's own messages, so that its Cancel works between pages: any
+    // of its buttons cancels the job.
+    int item = 0;
+    while (PollClassicDialogEvent(mProgress, item))
+        if (item != kClassicNoItem && item > 0 && XViewPrintOperationWin32::sCurrentOp)
+            XViewPrintOperationWin32::sCurrentOp->Cancel();
+}
+
+void ProWin32PrintHelper::EndPrinting() {
+    CWnd* frame = AfxGetMainWnd();
+    if (frame && sDialogModalCount <= 0 && sSheetModalCount <= 0 && sAlertModalCount <= 0)
+        EnableWindow(frame->GetSafeHwnd(), TRUE);
+    if (mOwner && IsWindow(mOwner)) EnableWindow(mOwner, TRUE);
+    if (mProgress) CloseClassicDialog(mProgress);
+    mProgress = nullptr;
+    SetModalDisabledWindow(nullptr);
+    mOperation = nullptr;
+}
+
+void ProWin32PrintHelper::ShowProgressWindow(bool show) {
+    if (mProgress) ShowWindow(mProgress, show ? SW_SHOW : SW_HIDE);
+}
+
+ProDocPrintJobBase::ProDocPrintJobBase(Quarn::OVWindowModel& window, bool showProgress, int32_t kind)
+    : mWindow(window), mShowProgress(showProgress), mKind(kind) {
+    if (kind == kPrinterJob) {
+        mPreviousUserMode = window.GetUserMode();
+        SetMode(window, Quarn::DataEntryView::kPrintMode);
+    }
+    Autoresize(window);
+    mPrintTime = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+                     .count();
+}
+
+ProDocPrintJobBase::~ProDocPrintJobBase() {
+    if (mReference) DeleteReferenceGraphics(mReference);
+    if (mKind != kPrinterJob) return;
+    SetMode(mWindow, mPreviousUserMode);
+    Autoresize(mWindow);
+}
+
+IPrintable* ProDocPrintJobBase::CreatePrintable() {
+    return new DSDocPrintable(mWindow, *this, mKind == kPreviewJob);
+}
+
+void ProDocPrintJobBase::DisposePrintable(IPrintable* printable) {
+    delete printable;
+}
+
+void ProDocPrintJobBase::DisposePrintOperation(XViewPrintOperationCommon* operation) {
+    delete operation;
+}
+
+void ProDocPrintJobBase::SetUpPrintInfo(IPrintInfo& info) {
+    Quarn::CoordRect margins;
+    if (auto* doc = dynamic_cast<DSDocWindow*>(&mWindow)) doc->GetPrintMargins(margins);
+    const Quarn::Coord left = margins.x, top = margins.y, right = margins.width, bottom = margins.height;
+    const Quarn::Coord least = std::min(left, right);
+    const Quarn::OVLayout* layout = mWindow.GetLayout();
+    const bool facing = layout && layout->HasLayoutFlag(0x40) && layout->HasLayoutFlag(0x80);
+    const bool useLeast = facing && mKind != kPreviewJob;
+    info.option = 0;
+    info.facingPages = facing;
+    info.marginA = useLeast ? least : left;
+    info.marginB = left;
+    info.topMargin = top;
+    info.marginC = useLeast ? least : right;
+    info.marginD = right;
+    info.bottomMargin = bottom;
+}
+
+void ProDocPrintJobBase::SetUpPrintOperation(XViewPrintOperationCommon& operation) {
+    operation.SetDoesShowPrintDialog(false);
+    operation.SetDoesShowProgressDialog(mShowProgress);
+}
+
+DSDocPageArranger* ProDocPrintJobBase::CreatePageArranger() {
+    auto* doc = dynamic_cast<DSDocWindow*>(&mWindow);
+    if (!doc) return nullptr;
+    IDocPreviewController* controller =
+        mKind == kPreviewJob ? doc->GetActivePreviewController()
+                              : static_cast<IDocPreviewController*>(&doc->GetPreviewController());
+    if (!controller) return nullptr;
+    return new ProDocPageArranger(mWindow, *controller, mKind == kPreviewJob);
+}
+
+void ProDocPrintJobBase::DisposePageArranger(DSDocPageArranger* arranger) {
+    delete arranger;
+}
+
+LayoutObjectViewFactory* ProDocPrintJobBase::CreateLayoutObjectViewFactory() {
+    return new ProLayoutObjectViewFactory(&GetSharedControlViewFactory());
+}
+
+void ProDocPrintJobBase::DisposeLayoutObjectViewFactory(LayoutObjectViewFactory* factory) {
+    delete factory;
+}
+
+IGraphics* ProDocPrintJobBase::AcquireGraphics() {
+    if (++mGraphicsUses == 1) mReference = CreateReferenceGraphics();
+    return mReference ? mReference->GetGraphics() : nullptr;
+}
+
+void ProDocPrintJobBase::ReleaseGraphics() {
+    if (mGraphicsUses <= 0) return;
+    if (--mGraphicsUses == 0) {
+        DeleteReferenceGraphics(mReference);
+        mReference = nullptr;
+    }
+}
+
+ProDocPrintJobWin32::ProDocPrintJobWin32(Quarn::OVWindowModel& window, bool showProgress)
+    : ProDocPrintJobBase(window, showProgress, kPrinterJob), mHelper(window, showProgress) {}
+
+ProDocPrintJobWin32::~ProDocPrintJobWin32() = default;
+
+XViewPrintOperationCommon* ProDocPrintJobWin32::CreatePrintOperation(IPrintable* printable) {
+    return mHelper.CreateOperation(printable);
+}
+
+void ProDocPrintJobWin32::SetUpPrintInfo(IPrintInfo& info) {
+    ProDocPrintJobBase::SetUpPrintInfo(info);
+    OVAppFileUser* file = FileOf(mWindow);
+    if (!file) return;
+    const PageFormat& format = file->GetPageFormat();
+    PrintSettings& settings = file->GetPrintSettings();
+    info.scaleFactor = format.GetScaling();
+    info.copies = settings.GetNumberOfCopies();
+    info.firstPage = settings.GetPrintAllPages() ? 0 : settings.GetFirstPage();
+    info.lastPage = settings.GetPrintAllPages() ? 0 : settings.GetLastPage();
+}
+
+int16_t ProDocPrintJobWin32::GetPrintType() {
+    OVAppFileUser* file = FileOf(mWindow);
+    return file ? file->GetPrintType() : 1;
+}
+
+int16_t ProDocPrintJobWin32::GetPageNumberOffset() {
+    OVAppFileUser* file = FileOf(mWindow);
+    return file ? file->GetPrintSettings().GetPageNumberingOffset() : 0;
+}
+
+ProDocPrintJobPreview::ProDocPrintJobPreview(Quarn::OVWindowModel& window)
+    : ProDocPrintJobBase(window, false, kPreviewJob) {
+    if (OVAppFileUser* file = FileOf(window)) {
+        const Quarn::CoordRect paper = file->GetPageFormat().GetAdjustedPaperRect();
+        mPaperSize = paper.Size();
+    }
+}
+
+XViewPrintOperationCommon* ProDocPrintJobPreview::CreatePrintOperation(IPrintable*) {
+    // Preview pages are drawn by the preview display, which this job does not serve yet.
+    return nullptr;
+}
+
+void ProDocPrintJobPreview::SetUpPrintInfo(IPrintInfo& info) {
+    ProDocPrintJobBase::SetUpPrintInfo(info);
+    info.paperSize = mPaperSize;
+}
+
+bool PrintDocument(Quarn::OVWindowModel& window, bool showProgress, std::string* printedFile) {
+    ProDocPrintJobWin32 job(window, showProgress);
+    const bool printed = job.ExecutePrintJob();
+    if (printed && printedFile) *printedFile = Win::GetLastPrintedFile();
+    return printed;
+}
