@@ -10,6 +10,7 @@
 
 namespace {
 
+using PrintTest::ModeBytes;
 using PrintTest::PrinterTest;
 
 class CurrentPrinterTest : public PrinterTest {

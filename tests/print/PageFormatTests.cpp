@@ -12,6 +12,7 @@
 
 namespace {
 
+using PrintTest::ModeBytes;
 using PrintTest::PrinterTest;
 using Quarn::Coord;
 

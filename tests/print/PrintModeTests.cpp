@@ -8,6 +8,7 @@
 
 namespace {
 
+using PrintTest::ModeBytes;
 using PrintTest::PrinterTest;
 
 XHandle HandleOf(const std::vector<uint8_t>& bytes) {
@@ -53,9 +54,9 @@ TEST(PrintModeTest, DriverDataGoesOverOnlyBetweenModesOfOneDriverAndPrivateSize)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        PrintMode target(HandleOf(PrinterTest::ModeBytes(0x100, 16, 0xAA)));
+        PrintMode target(HandleOf(ModeBytes(0x100, 16, 0xAA)));
         // The device names differ: they are never compared.
-        PrintMode source(HandleOf(PrinterTest::ModeBytes(c.version, c.extra, 0x55)));
+        PrintMode source(HandleOf(ModeBytes(c.version, c.extra, 0x55)));
         source.SetDeviceName(u"Elsewhere");
         source.SetDefaultSource(9);
         EXPECT_EQ(target.IsCompatible(source), c.compatible);
@@ -65,14 +66,14 @@ TEST(PrintModeTest, DriverDataGoesOverOnlyBetweenModesOfOneDriverAndPrivateSize)
         EXPECT_EQ(target.GetDefaultSource(), c.copied ? 9 : 3);
     }
     // Modes of the two kinds never mix.
-    PrintMode wide(HandleOf(PrinterTest::ModeBytes(0x100, 16, 0)));
+    PrintMode wide(HandleOf(ModeBytes(0x100, 16, 0)));
     PrintModeA narrow(XNewHandle(sizeof(DEVMODEA) + 16));
     EXPECT_FALSE(wide.IsCompatible(narrow));
     EXPECT_FALSE(narrow.IsCompatible(wide));
 }
 
 TEST(PrintModeTest, ADeviceNameIsCutToWhatTheMemberHolds) {
-    PrintMode mode(HandleOf(PrinterTest::ModeBytes(0x100, 0, 0)));
+    PrintMode mode(HandleOf(ModeBytes(0x100, 0, 0)));
     mode.SetDeviceName(u"A printer whose name runs well beyond thirty-two characters");
     const DEVMODEW* data = mode.GetDeviceMode();
     EXPECT_EQ(std::u16string(data->dmDeviceName), u"A printer whose name runs well ");

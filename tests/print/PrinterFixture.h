@@ -12,6 +12,25 @@
 
 namespace PrintTest {
 
+/// A wide device mode of `extra` private bytes, each `fill`.
+inline std::vector<uint8_t> ModeBytes(WORD driverVersion, WORD extra, uint8_t fill, SHORT paper = 1,
+                                  SHORT orientation = 1) {
+    DEVMODEW mode;
+    std::memcpy(mode.dmDeviceName, u"Other", sizeof(u"Other"));
+    mode.dmSpecVersion = 0x0401;
+    mode.dmDriverVersion = driverVersion;
+    mode.dmSize = sizeof(DEVMODEW);
+    mode.dmDriverExtra = extra;
+    mode.dmPaperSize = paper;
+    mode.dmOrientation = orientation;
+    mode.dmScale = 100;
+    mode.dmCopies = 1;
+    mode.dmDefaultSource = 3;
+    std::vector<uint8_t> bytes(sizeof(DEVMODEW) + extra, fill);
+    std::memcpy(bytes.data(), &mode, sizeof(mode));
+    return bytes;
+}
+
 /// A settings folder of its own with the PDF printer "Desk PDF" printing into it.
 class PrinterTest : public ::testing::Test {
 protected:
@@ -24,25 +43,6 @@ protected:
         Win::RegistryStore::Get().SetFolder("");
     }
     std::u16string Port() const { return Quarn::unistring::FromUTF8(folder.Append("printed")); }
-
-    /// A wide device mode of `extra` private bytes, each `fill`.
-    static std::vector<uint8_t> ModeBytes(WORD driverVersion, WORD extra, uint8_t fill, SHORT paper = 1,
-                                          SHORT orientation = 1) {
-        DEVMODEW mode;
-        std::memcpy(mode.dmDeviceName, u"Other", sizeof(u"Other"));
-        mode.dmSpecVersion = 0x0401;
-        mode.dmDriverVersion = driverVersion;
-        mode.dmSize = sizeof(DEVMODEW);
-        mode.dmDriverExtra = extra;
-        mode.dmPaperSize = paper;
-        mode.dmOrientation = orientation;
-        mode.dmScale = 100;
-        mode.dmCopies = 1;
-        mode.dmDefaultSource = 3;
-        std::vector<uint8_t> bytes(sizeof(DEVMODEW) + extra, fill);
-        std::memcpy(bytes.data(), &mode, sizeof(mode));
-        return bytes;
-    }
 
     Testing::TemporaryFolder folder;
 };

@@ -1,0 +1,273 @@
+// Print jobs over a window of the sample with 60 contacts on its list layout,
+// printed by the PDF printer into files that poppler's tools read back.
+#include "ContactsFile.h"
+#include "DocWindowFixture.h"
+
+#include "app/OVAppFileUser.h"
+#include "basekit/UniversalPath.h"
+#include "dbcore/DBRowSet.h"
+#include "dbcore/KTPosition.h"
+#include "docwindow/OVDocWindow.h"
+#include "ovengine/OVLayout.h"
+#include "print/DSDocPreviewController.h"
+#include "print/DSDocPrintable.h"
+#include "print/PageEntry.h"
+#include "print/PageFormat.h"
+#include "print/PrintSettings.h"
+#include "print/ProDocPrintJob.h"
+#include "testing/TemporaryFolder.h"
+#include "ui/dialogs/ClassicDialogs.h"
+#include "viewkit/RasterGraphics.h"
+#include "win/WinUser.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string Run(const std::string& command) {
+    std::string output;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[4096];
+        size_t read = 0;
+        while ((read = fread(buffer, 1, sizeof(buffer), pipe)) > 0)
+            output.append(buffer, read);
+        pclose(pipe);
+    }
+    return output;
+}
+
+/// A line of pdfinfo's account ("Pages", "Page size").
+std::string Info(const std::string& pdf, const std::string& key) {
+    const std::string info = Run("pdfinfo '" + pdf + "' 2>/dev/null");
+    const size_t at = info.find(key + ":");
+    if (at == std::string::npos) return {};
+    const size_t begin = info.find_first_not_of(' ', at + key.size() + 1);
+    return info.substr(begin, info.find('\n', begin) - begin);
+}
+
+std::string PageText(const std::string& pdf, int page) {
+    const std::string n = std::to_string(page);
+    return Run("pdftotext -layout -f " + n + " -l " + n + " '" + pdf + "' - 2>/dev/null");
+}
+
+/// Reports what the window and the print machinery look like while the
+/// operation asks for pages, and may cancel the job at a page.
+class WatchedPrintable : public IPrintable {
+public:
+    WatchedPrintable(IPrintable* inner, std::function<void(int32_t)> onPage) : mInner(inner), mOnPage(std::move(onPage)) {}
+    ~WatchedPrintable() override { delete mInner; }
+    bool PrintPage(XViewPrintOperationCommon& operation, IGraphics& graphics, int32_t page,
+                   const Quarn::CoordRect& rect, const XPrintTransform& transform) override {
+        const bool drawn = mInner->PrintPage(operation, graphics, page, rect, transform);
+        mOnPage(page);
+        return drawn;
+    }
+    int32_t CountPages(const IPrintInfo* info, IGraphics* graphics, bool& ok) override {
+        mOnPage(0);
+        return mInner->CountPages(info, graphics, ok);
+    }
+
+private:
+    IPrintable* mInner;
+    std::function<void(int32_t)> mOnPage;
+};
+
+class WatchedJob : public ProDocPrintJobWin32 {
+public:
+    WatchedJob(Quarn::OVWindowModel& window, bool progress, std::function<void(int32_t)> onPage)
+        : ProDocPrintJobWin32(window, progress), mOnPage(std::move(onPage)) {}
+    IPrintable* CreatePrintable() override {
+        return new WatchedPrintable(ProDocPrintJobWin32::CreatePrintable(), mOnPage);
+    }
+
+private:
+    std::function<void(int32_t)> mOnPage;
+};
+
+class PrintJobTest : public DocWindowFixture {
+protected:
+    void SetUp() override {
+        DocWindowFixture::SetUp();
+        path = CopyOfSample("Printed Contacts.ovp12");
+        std::string error;
+        ASSERT_TRUE(ContactsFile::Fill(path, 60, error)) << error;
+        Quarn::DBError opened;
+        window = dynamic_cast<OVDocWindow*>(mApp->OpenDatabaseFile(Quarn::UniversalPath::FromPlatform(path), opened,
+                                                                   {}, {}, false, false, false));
+        ASSERT_NE(window, nullptr);
+        Quarn::KTSerialKey<9> key;
+        ASSERT_TRUE(window->GetFileUser().GetLayoutCatalog().GetKeyByName(u"Contact List", key));
+        ASSERT_FALSE(window->GotoLayout(key).IsError());
+        file = dynamic_cast<OVAppFileUser*>(&window->GetFileUser());
+        ASSERT_NE(file, nullptr);
+    }
+    /// Prints into a file of the folder; its path, empty when nothing printed.
+    std::string PrintToFile(const std::string& name) {
+        file->GetPrintSettings().SetPrintToFile(true);
+        const std::string pdf = output.Append(name);
+        SetPrintToFilePath(pdf);
+        std::string printed;
+        if (!PrintDocument(*window, false, &printed)) return {};
+        EXPECT_EQ(printed, pdf);
+        return pdf;
+    }
+    /// The last names of the bodies the arranger put on a page.
+    std::vector<std::string> NamesOnPage(int64_t page) {
+        std::vector<std::string> names;
+        Quarn::KTPosition entries;
+        if (!window->GetPreviewController().FindPageEntries(page, entries)) return names;
+        const Quarn::OVLayout* layout = window->GetLayout();
+        for (uint16_t index = 1;; ++index) {
+            std::vector<uint8_t> bytes;
+            if (entries.Get(Quarn::KTInt16Key(index), bytes) == 0) break;
+            PageEntry entry;
+            EXPECT_TRUE(entry.FromBytes(bytes.data(), bytes.size()));
+            if (layout->GetPartList().GetPart(entry.partIndex)->GetType() == Quarn::LayoutPart::kBodyPart)
+                names.push_back(ContactsFile::LastNameOf(entry.rowOffset));
+        }
+        return names;
+    }
+
+    std::string path;
+    OVDocWindow* window{nullptr};
+    OVAppFileUser* file{nullptr};
+    Testing::TemporaryFolder output;
+};
+
+TEST_F(PrintJobTest, ThePrintedPagesAreTheArrangedPagesOnThePaperOfThePageFormat) {
+    const struct {
+        const char* name;
+        int orientation;
+        const char* size;
+    } cases[] = {{"portrait", 0, "612 x 792 pts"}, {"landscape", 2, "792 x 612 pts"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        file->GetPageFormat().SetPageOrientation(c.orientation);
+        const std::string pdf = PrintToFile(std::string(c.name) + ".pdf");
+        ASSERT_FALSE(pdf.empty());
+        const int64_t pages = window->GetPreviewController().GetStoredPageCount();
+        ASSERT_GE(pages, 3);
+        EXPECT_EQ(Info(pdf, "Pages"), std::to_string(pages));
+        EXPECT_EQ(Info(pdf, "Page size").substr(0, std::string(c.size).size()), c.size);
+        const std::string third = PageText(pdf, 3);
+        EXPECT_NE(third.find("Last Name"), std::string::npos) << third;
+        const std::vector<std::string> names = NamesOnPage(3);
+        ASSERT_FALSE(names.empty());
+        for (const std::string& name : names)
+            EXPECT_NE(third.find(name), std::string::npos) << name;
+        EXPECT_EQ(window->GetUserMode(), Quarn::DataEntryView::kBrowseMode);
+    }
+}
+
+TEST_F(PrintJobTest, CopiesAndARangeGiveThosePagesOnly) {
+    PrintSettings& settings = file->GetPrintSettings();
+    settings.SetPrintAllPages(false);
+    settings.SetFirstPage(2);
+    settings.SetLastPage(3);
+    settings.SetNumberOfCopies(2);
+    const std::string pdf = PrintToFile("range.pdf");
+    ASSERT_FALSE(pdf.empty());
+    EXPECT_EQ(Info(pdf, "Pages"), "4");
+    const std::vector<std::string> second = NamesOnPage(2), third = NamesOnPage(3);
+    ASSERT_FALSE(second.empty());
+    ASSERT_FALSE(third.empty());
+    for (int page : {1, 3}) EXPECT_NE(PageText(pdf, page).find(second.front()), std::string::npos) << page;
+    for (int page : {2, 4}) EXPECT_NE(PageText(pdf, page).find(third.front()), std::string::npos) << page;
+}
+
+TEST_F(PrintJobTest, APrinterJobPrintsInItsOwnModeWithTheOwnerDisabledAndStopsAfterTheCancelledPage) {
+    HWND owner = window->GetPlatformWindow();
+    const struct {
+        const char* name;
+        bool progress;
+    } cases[] = {{"without progress", false}, {"with progress", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<int32_t> pages;
+        bool sawPrintMode = false, ownerDisabled = false;
+        Quarn::unistring shownPage;
+        WatchedJob job(*window, c.progress, [&](int32_t page) {
+            sawPrintMode = window->GetUserMode() == Quarn::DataEntryView::kPrintMode;
+            ownerDisabled = !IsWindowEnabled(owner);
+            if (page == 0) return;
+            pages.push_back(page);
+            if (HWND progress = GetFrontClassicDialog(); c.progress && progress && page == 1)
+                shownPage = GetClassicItemText(progress, ProWin32PrintHelper::kPageItem);
+            // The user cancels while page 2 prints.
+            if (page == 2 && XViewPrintOperationWin32::sCurrentOp) XViewPrintOperationWin32::sCurrentOp->Cancel();
+        });
+        EXPECT_FALSE(job.ExecutePrintJob());
+        EXPECT_EQ(pages, (std::vector<int32_t>{1, 2}));
+        EXPECT_TRUE(sawPrintMode);
+        EXPECT_TRUE(ownerDisabled);
+        EXPECT_TRUE(IsWindowEnabled(owner));
+        EXPECT_EQ(shownPage, c.progress ? u"1" : u"");
+    }
+    EXPECT_EQ(window->GetUserMode(), Quarn::DataEntryView::kBrowseMode);
+    ProDocPrintJobPreview preview(*window);
+    EXPECT_EQ(window->GetUserMode(), Quarn::DataEntryView::kBrowseMode);
+}
+
+TEST_F(PrintJobTest, ThePrintableCountsAndDrawsFromTheArrangedEntries) {
+    ProDocPrintJobWin32 job(*window, false);
+    IPrintInfo info;
+    info.pageRect = {Quarn::Coord(36), Quarn::Coord(36), Quarn::Coord(540), Quarn::Coord(720)};
+
+    // A range ending at page 3 arranges to it and leaves the controller's wish alone.
+    DSDocPreviewControllerBase& controller = window->GetPreviewController();
+    const int64_t wanted = controller.GetLastPage();
+    info.lastPage = 3;
+    DSDocPrintable ranged(*window, job, false);
+    bool ok = false;
+    EXPECT_EQ(ranged.CountPages(&info, nullptr, ok), 3);
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(controller.GetLastPage(), wanted);
+    EXPECT_EQ(job.GetGraphicsUseCount(), 0);
+
+    // Page numbers count from the settings' offset.
+    file->GetPrintSettings().SetPageNumberingOffset(4);
+    XViewPrintOperationWin32 operation(&ranged, nullptr, u"t", u"", u"");
+    RasterGraphics graphics(612, 792);
+    EXPECT_TRUE(ranged.PrintPage(operation, graphics, 1, {Quarn::Coord(0), Quarn::Coord(0), Quarn::Coord(540), Quarn::Coord(720)}, {}));
+    EXPECT_EQ(window->GetPrintPageCounter(), 5);
+    EXPECT_FALSE(ranged.PrintPage(operation, graphics, 4, {}, {}));
+    EXPECT_FALSE(ranged.PrintPage(operation, graphics, 0, {}, {}));
+
+    // An empty found set counts nothing and draws nothing.
+    window->GetRowSet()->SetRows({});
+    DSDocPrintable empty(*window, job, false);
+    EXPECT_EQ(empty.CountPages(&info, nullptr, ok), 0);
+    EXPECT_FALSE(ok);
+    EXPECT_TRUE(empty.PrintPage(operation, graphics, 1, {}, {}));
+    EXPECT_FALSE(PrintDocument(*window, false));
+}
+
+TEST_F(PrintJobTest, FacingPagesOnPaperApplyTheSmallerMarginOnBothSides) {
+    Quarn::OVLayout* layout = window->GetLayout();
+    layout->SetLayoutFlags(layout->GetLayoutFlags() | Quarn::OVLayout::kFixedMarginsFlag |
+                           Quarn::OVLayout::kMirroredMarginsFlag);
+    layout->SetFixedMargins({Quarn::Coord(30), Quarn::Coord(20), Quarn::Coord(60), Quarn::Coord(20)});
+    ProDocPrintJobWin32 job(*window, false);
+    IPrintInfo info;
+    job.SetUpPrintInfo(info);
+    EXPECT_TRUE(info.facingPages);
+    EXPECT_EQ(info.marginA.Value(), 30);
+    EXPECT_EQ(info.marginC.Value(), 30);
+    EXPECT_EQ(info.marginB.Value(), 30);
+    EXPECT_EQ(info.marginD.Value(), 60);
+    EXPECT_EQ(info.firstPage, 0);
+    EXPECT_EQ(info.lastPage, 0);
+}
+
+TEST_F(PrintJobTest, ASettingsPrinterThatIsNotInstalledPrintsOnTheCurrentPrinter) {
+    file->GetPrintSettings().printerName = u"Gone Printer";
+    EXPECT_FALSE(PrintToFile("fallback.pdf").empty());
+}
+
+} // namespace
