@@ -19,8 +19,10 @@
 #include "ovengine/OVLayout.h"
 #include "ovengine/OVSession.h"
 #include "viewkit/IImage.h"
+#include "win/RegistryStore.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -905,4 +907,46 @@ TEST_F(SampleRunScripts, EditsScrollingAndABorderDragRedrawWhatChanged) {
     EXPECT_EQ(resized->GetHeight(), 400);
     // Rows down to the window's new bottom.
     EXPECT_GT(InkIn(*resized, 22, 300, 330, 395), 0);
+}
+
+namespace {
+
+std::string Output(const std::string& command) {
+    std::string output;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[4096];
+        size_t read = 0;
+        while ((read = fread(buffer, 1, sizeof(buffer), pipe)) > 0)
+            output.append(buffer, read);
+        pclose(pipe);
+    }
+    return output;
+}
+
+} // namespace
+
+// The Contact List printed from File/Print... into a file the save dialog
+// named, and again by the script's dialog-free Print step into the PDF
+// printer's folder: Letter pages with the header's labels, the contacts and
+// the page's footer band, as poppler reads them.
+TEST_F(SampleRunScripts, PrintingTheContactListMakesPdfPagesOfItsRecords) {
+    const std::string printed = Win::RegistryStore::Get().GetFolder() + "/printed";
+    std::error_code ec;
+    std::filesystem::remove_all(printed, ec);
+    ASSERT_EQ(Play("print.txt"), 0);
+    const std::string pdf = mFiles.Append("build/contact-list.pdf");
+    const std::string info = Output("pdfinfo '" + pdf + "' 2>&1");
+    EXPECT_NE(info.find("Pages:           3"), std::string::npos) << info;
+    EXPECT_NE(info.find("Page size:       612 x 792 pts"), std::string::npos) << info;
+    const std::string first = Output("pdftotext -layout -f 1 -l 1 '" + pdf + "' - 2>&1");
+    for (const char* text : {"Last Name", "First Name", "Company", "Quillfeather", "Oakhollow"})
+        EXPECT_NE(first.find(text), std::string::npos) << text << "\n" << first;
+    const std::string third = Output("pdftotext -layout -f 3 -l 3 '" + pdf + "' - 2>&1");
+    EXPECT_NE(third.find("Last Name"), std::string::npos) << third;
+
+    std::vector<std::filesystem::path> scripted;
+    for (const auto& entry : std::filesystem::directory_iterator(printed, ec))
+        if (entry.path().extension() == ".pdf") scripted.push_back(entry.path());
+    ASSERT_EQ(scripted.size(), 1u);
+    EXPECT_NE(Output("pdfinfo '" + scripted[0].string() + "' 2>&1").find("Pages:           3"), std::string::npos);
 }
