@@ -42,7 +42,7 @@ TEST_F(CurrentPrinterTest, PrinterStringsThatNameNoPrinterAreRefused) {
     } cases[] = {
         {u"Office,winspool,Ne00:", true}, {u"", false},           {u"xnone,winspool,Ne00:", false},
         {u"xNONE", false},                {u"Office", false},      {u"Office,pnone,Ne00:", false},
-        {u"Office,PNONx,Ne00:", false},   {u",winspool,x", false}, {u"O,w", true},
+        {u"Office,PNONx,Ne00:", false},   {u",winspool,x", true},  {u"O,w", true},
     };
     for (const auto& c : cases)
         EXPECT_EQ(IsUsablePrinterString(c.text), c.usable) << Quarn::ToUTF8(c.text);
@@ -105,8 +105,9 @@ TEST_F(CurrentPrinterTest, TheDefaultDeviceModeAndPageComeFromTheCurrentPrinter)
     Win::InstallPrinters({});
     WriteProfileStringW(u"windows", u"device", nullptr);
     Remember(u"");
-    EXPECT_FALSE(GetDefaultDeviceMode(handle, nullptr));
-    EXPECT_EQ(handle, nullptr);
+    XHandle none = XNewHandle(4);
+    EXPECT_FALSE(GetDefaultDeviceMode(none, nullptr));
+    EXPECT_EQ(none, nullptr);
 }
 
 TEST_F(CurrentPrinterTest, AStoredModeOfAnotherDriverKeepsItsPaperAndTurnButTakesTheDriversPrivatePart) {

@@ -373,7 +373,10 @@ public:
         if (kind == kStepKinds.end())
             return p.Report(l.origin,
                             "unknown script step \"" + l.words[0] + "\" (use " + Choices(kStepKinds) + ")");
-        const bool hasParameter = l.words.size() > 1;
+        // A step without a parameter reads its option word where a parameter would stand.
+        const bool noDialog = l.HasFlag("nodialog") || (l.words.size() == 2 && l.words[1] == "nodialog" &&
+                                                        kind->parameter == StepParameter::kNone);
+        const bool hasParameter = l.words.size() > 1 && !(noDialog && !l.HasFlag("nodialog"));
         if (hasParameter != (kind->parameter != StepParameter::kNone)) {
             return p.Report(l.origin, "the step \"" + l.words[0] + "\" " +
                                           (hasParameter ? "takes no parameter" : "needs a parameter"));
@@ -383,7 +386,7 @@ public:
                 return p.Report(l.origin, "the step \"" + l.words[0] + "\" takes no " + key + "=");
         if (l.HasFlag("exit") && kind->parameter != StepParameter::kRecord)
             return p.Report(l.origin, "only \"Go to Record/Request/Page\" takes exit");
-        if (l.HasFlag("nodialog") && kind->id != 43) return p.Report(l.origin, "only \"Print\" takes nodialog");
+        if (noDialog && kind->id != 43) return p.Report(l.origin, "only \"Print\" takes nodialog");
         StepDef step;
         step.origin = l.origin;
         step.stepId = kind->id;
@@ -396,7 +399,7 @@ public:
             step.value = static_cast<uint16_t>(choice - kRecordChoices.begin() + 1);
             if (l.HasFlag("exit")) step.flags |= Quarn::ScriptStep::kExitAfterLast;
         }
-        if (l.HasFlag("nodialog")) step.flags |= Quarn::ScriptStep::kNoDialog;
+        if (noDialog) step.flags |= Quarn::ScriptStep::kNoDialog;
         if (kind->parameter == StepParameter::kSwitch) {
             if (l.words[1] != "On" && l.words[1] != "Off")
                 return p.Report(l.origin, "the step \"" + l.words[0] + "\" is On or Off");
