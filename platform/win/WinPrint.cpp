@@ -230,6 +230,11 @@ void InstallPrinters(const std::vector<PrinterDefinition>& printers) {
     Installed();
 }
 
+void EnsurePrintersInstalled() {
+    std::lock_guard guard(PrintLock());
+    Installed();
+}
+
 void ResetPrinters() {
     std::lock_guard guard(PrintLock());
     PrinterTable() = Printers{};

@@ -222,6 +222,9 @@ PrinterDefinition MakePDFPrinter(const std::u16string& name, const std::u16strin
 /// Replaces the table with these printers (none: no printer installed); the
 /// first is the [windows] device when none is named.
 void InstallPrinters(const std::vector<PrinterDefinition>& printers);
+/// Makes sure the settings folder in use lists the machine's printers in its
+/// profile and Devices key, as an installation leaves them.
+void EnsurePrintersInstalled();
 /// Goes back to the default table (the one PDF printer).
 void ResetPrinters();
 /// The paper of a device mode in points, turned for landscape: its paper code

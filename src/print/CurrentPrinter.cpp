@@ -94,6 +94,7 @@ void CurrentPrinter::LoadSectionName() {
 }
 
 bool CurrentPrinter::GetPrinterString() {
+    Win::EnsurePrintersInstalled();
     Quarn::unistring text;
     if (PrinterOverride().empty()) {
         LoadSectionName();

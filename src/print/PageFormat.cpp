@@ -156,7 +156,8 @@ void PageFormatWin::SyncToDeviceMode() {
             }
         }
     }
-    if (!mDeviceModKey.IsValid()) SetIsModified();
+    // A device mode the file never stored is written by the next save.
+    if (!mDeviceModKey.IsValid() && mPrintMode) SetIsModified();
     mDeviceModKey = GetCommonModKey();
 }
 

@@ -72,7 +72,8 @@ void PrintSettingsWin::SyncToDeviceMode() {
         mode->SetCopies(GetNumberOfCopies());
         mode->SetCollate(GetCollate() ? 1 : 0);
     }
-    if (!mDeviceModKey.IsValid()) SetIsModified();
+    // A device mode the file never stored is written by the next save.
+    if (!mDeviceModKey.IsValid() && mPrintMode) SetIsModified();
     mDeviceModKey = GetCommonModKey();
 }
 
