@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
 
 namespace Quarn {
 
@@ -109,6 +110,8 @@ DBError OVImportTranslator::OpenTranslator(const UniversalPath& path) {
     mSource = path;
     mColumnCount = 0;
     mHeaderNames.clear();
+    mRecordCount = -1;
+    mRepetitions.clear();
     {
         File file;
         if (file.Open(path, File::kRead).IsError()) return mError = DBError(DBError::kFileNotFound);
@@ -136,10 +139,21 @@ void OVImportTranslator::CloseTranslator() {
 }
 
 void OVImportTranslator::SetFirstRowIsData(bool on) {
+    if (mFirstRowIsData != on) mRecordCount = -1;
     mFirstRowIsData = on;
 }
 
+const std::vector<unistring>& OVImportTranslator::GetHeaderNames() const {
+    static const std::vector<unistring> kNone;
+    return mFirstRowIsData ? kNone : mHeaderNames;
+}
+
+int32_t OVImportTranslator::GetRepetitionCount(int32_t column) const {
+    return column >= 0 && size_t(column) < mRepetitions.size() ? mRepetitions[size_t(column)] : 1;
+}
+
 DBError OVImportTranslator::RestartFile(bool) {
+    mRecordsSinceRestart = 0;
     if (DBError error = OpenReader(); error.IsError()) return error;
     if (mFirstRowIsData) return DBError();
     // Past the names: the first row that reads, as OpenTranslator took it.
@@ -156,14 +170,20 @@ OVImportTranslator::Next OVImportTranslator::GetNextRecord(DelimitedRow& record)
     switch (mReader->Next(record)) {
     case DelimitedTextReader::Result::kRow:
         mLastFault = DelimitedTextReader::Fault::kNone;
+        ++mRecordsSinceRestart;
+        if (mRepetitions.size() < record.values.size()) mRepetitions.resize(record.values.size(), 1);
+        for (size_t column = 0; column < record.values.size(); ++column)
+            mRepetitions[column] = std::max(mRepetitions[column], int32_t(record.values[column].size()));
         return Next::kRecord;
     case DelimitedTextReader::Result::kBadRow:
         mLastFault = mReader->GetFault();
+        ++mRecordsSinceRestart;
         return Next::kBadRecord;
     case DelimitedTextReader::Result::kEnd:
         break;
     }
     mError = mReader->GetLastError();
+    if (!mError.IsError()) mRecordCount = mRecordsSinceRestart;
     return Next::kEnd;
 }
 
@@ -199,9 +219,104 @@ std::unique_ptr<OVImportTranslator> OVImportTranslatorService::Construct(QuadCha
 
 const KTSerialKey<9> OVImportOptions::KNewTable{0xFFFFFFFFull};
 
-OVImportManager::OVImportManager(OVWindowModel& window) : mWindow(window) {}
+DBFieldCatalog* OVImportOptions::GetFieldCatalog() const {
+    if (!mFile || mTableAliasKey == KUnknown || mTableAliasKey == KNewTable) return nullptr;
+    DBTableAliasCatalog& aliases = mFile->GetTableAliasCatalog();
+    if (!aliases.MemberExists(mTableAliasKey)) return nullptr;
+    return mFile->GetFieldCatalog(aliases.GetBaseTableKey(mTableAliasKey));
+}
+
+bool OVImportOptions::FieldCannotTakeData(const KTAbstractKey& fieldKey) const {
+    DBFieldCatalog* fields = GetFieldCatalog();
+    if (!fields || fieldKey == KUnknown || !fields->MemberExists(fieldKey)) return true;
+    const DBField field(*fields, fieldKey);
+    return field.GetFieldType() != DBField::kFieldTypeData || field.IsGlobalData() ||
+           field.GetDataType() == DBField::kDataContainer;
+}
+
+int32_t OVImportOptions::GetDefaultMapping(const KTAbstractKey& fieldKey) const {
+    return FieldCannotTakeData(fieldKey) ? OVImportFieldMapEntry::kDoNotImport : OVImportFieldMapEntry::kImport;
+}
+
+void OVImportOptions::SetTable(const KTAbstractKey& tableAliasKey, bool rebuild) {
+    mTableAliasKey = tableAliasKey;
+    if (rebuild) RebuildOrder(1);
+}
+
+void OVImportOptions::SetColumnCount(int32_t count) {
+    mColumnCount = count;
+    while (int32_t(mFieldMap.size()) < count)
+        mFieldMap.push_back({KTSerialKey<9>(KUnknown), OVImportFieldMapEntry::kDoNotImport, true});
+}
+
+void OVImportOptions::RebuildOrder(int32_t order) {
+    mFieldMap.clear();
+    if (DBFieldCatalog* fields = GetFieldCatalog()) {
+        const int32_t ordering = order == 2   ? DBCatalog::kOrderByName
+                                 : order == 3 ? DBCatalog::kOrderByTypeName
+                                              : DBCatalog::kOrderByCreation;
+        std::vector<KTSerialKey<9>> keys = fields->GetOrdered(ordering);
+        if (order == 3) {
+            // By data type, then name: the catalog's own type is the field type.
+            std::stable_sort(keys.begin(), keys.end(), [&](const KTSerialKey<9>& a, const KTSerialKey<9>& b) {
+                return DBField(*fields, a).GetDataType() < DBField(*fields, b).GetDataType();
+            });
+        }
+        for (const KTSerialKey<9>& key : keys)
+            mFieldMap.push_back({key, GetDefaultMapping(key), FieldCannotTakeData(key)});
+    }
+    SetColumnCount(mColumnCount);
+}
+
+OVImportManager::OVImportManager(OVWindowModel& window) : mWindow(window) {
+    mOptions.SetTargetFile(&window.GetFileUser());
+}
 
 OVImportManager::~OVImportManager() = default;
+
+DBSchema* OVImportManager::GetSchema() {
+    if (!mSchema) {
+        DBFile* storage = GetTargetFile().GetMainFile();
+        if (!storage) return nullptr;
+        mSchema = std::make_unique<DBSchema>(*storage);
+    }
+    return mSchema.get();
+}
+
+DBError OVImportManager::ReorderByNameMatching() {
+    if (!mTranslator) return DBError(DBError::kInvalidRequest);
+    DBFieldCatalog* fields = mOptions.GetFieldCatalog();
+    if (!fields) return DBError();
+    std::vector<OVImportFieldMapEntry> old = mOptions.GetFieldMap();
+    std::erase_if(old, [](const OVImportFieldMapEntry& e) { return e.fieldKey == KUnknown; });
+    const std::vector<unistring>& names = mTranslator->GetHeaderNames();
+    const size_t columns = size_t(mTranslator->GetColumnCount());
+    std::vector<OVImportFieldMapEntry> made(std::max(columns, old.size()),
+                                            {KTSerialKey<9>(KUnknown), OVImportFieldMapEntry::kDoNotImport, true});
+    std::vector<bool> placed(old.size(), false);
+    for (size_t column = 0; column < columns && column < names.size(); ++column) {
+        if (names[column].empty()) continue;
+        for (size_t i = 0; i < old.size(); ++i) {
+            if (placed[i] || !(FoldCase(fields->GetMemberName(old[i].fieldKey)) == FoldCase(names[column]))) continue;
+            made[column] = {old[i].fieldKey, mOptions.GetDefaultMapping(old[i].fieldKey),
+                            mOptions.FieldCannotTakeData(old[i].fieldKey)};
+            placed[i] = true;
+            break;
+        }
+    }
+    // The fields no name matched fill the places left, taking nothing.
+    size_t next = 0;
+    for (size_t i = 0; i < old.size(); ++i) {
+        if (placed[i]) continue;
+        while (!(made[next].fieldKey == KUnknown))
+            ++next;
+        made[next] = {old[i].fieldKey, OVImportFieldMapEntry::kDoNotImport, mOptions.FieldCannotTakeData(old[i].fieldKey)};
+    }
+    while (!made.empty() && made.back().fieldKey == KUnknown && made.size() > columns)
+        made.pop_back();
+    mOptions.GetFieldMap() = std::move(made);
+    return DBError();
+}
 
 OVFileUser& OVImportManager::GetTargetFile() const {
     return mWindow.GetFileUser();
@@ -241,20 +356,26 @@ DBError OVImportManager::PerformImport(QuadChar type) {
         mOptions.SetTableAliasKey(rows->GetTableAliasKey());
     }
     if (DBError error = OpenSource(type); error.IsError()) return error;
-    if (mOptions.GetTableAliasKey() != OVImportOptions::KNewTable) {
-        if (DBError error = GenerateDefaultMapping(); error.IsError()) return error;
-        if (DBError error = RunMappingDialog(); error.IsError()) return error;
-    }
+    if (DBError error = GenerateDefaultMapping(); error.IsError()) return error;
+    if (DBError error = RunMappingDialog(); error.IsError()) return error;
     return DoImportOperation(false);
 }
 
 DBError OVImportManager::DoImportOperation(bool) {
     if (!mTranslator) return DBError(DBError::kInvalidRequest);
     if (mOptions.GetTableAliasKey() == OVImportOptions::KNewTable) {
+        // The map chosen for a table shown before it was made names the
+        // fields it will have: the table is made again in the same steps.
+        const std::vector<OVImportFieldMapEntry> chosen = mOptions.GetFieldMap();
         KTSerialKey<9> made;
         if (DBError error = CreateNewTargetTable(made); error.IsError()) return error;
-        mOptions.SetTableAliasKey(made);
-        if (DBError error = GenerateDefaultMapping(); error.IsError()) return error;
+        mOptions.SetTable(made, true);
+        mOptions.SetColumnCount(mTranslator->GetColumnCount());
+        DBFieldCatalog* fields = mOptions.GetFieldCatalog();
+        const bool same = fields && !chosen.empty() && std::ranges::all_of(chosen, [&](const OVImportFieldMapEntry& e) {
+            return e.fieldKey == KUnknown || fields->MemberExists(e.fieldKey);
+        });
+        if (same) mOptions.GetFieldMap() = chosen;
     }
     const DBError result = ImportRecords();
     mTranslator->CloseTranslator();
@@ -264,10 +385,18 @@ DBError OVImportManager::DoImportOperation(bool) {
 }
 
 DBError OVImportManager::GenerateDefaultMapping() {
-    OVFileUser& file = GetTargetFile();
+    if (!mTranslator) return DBError(DBError::kInvalidRequest);
     const KTSerialKey<9> alias = mOptions.GetTableAliasKey();
-    DBFieldCatalog* fields = file.GetFieldCatalog(file.GetTableAliasCatalog().GetBaseTableKey(alias));
+    if (alias == OVImportOptions::KNewTable) {
+        mOptions.GetFieldMap().clear();
+        mOptions.SetColumnCount(mTranslator->GetColumnCount());
+        return DBError();
+    }
+    DBFieldCatalog* fields = mOptions.GetFieldCatalog();
     if (!fields) return DBError(DBError::kDataMissing);
+    mOptions.SetTable(alias, true);
+    mOptions.SetColumnCount(mTranslator->GetColumnCount());
+    if (!mTranslator->FirstRowIsData()) return ReorderByNameMatching();
     // The fields in the order the window's layout shows them, when it shows
     // this table occurrence (the order an export of that layout writes), then
     // the others in the order they were made.
@@ -284,28 +413,9 @@ DBError OVImportManager::GenerateDefaultMapping() {
         if (std::ranges::find(order, key) == order.end()) order.push_back(key);
     std::vector<OVImportFieldMapEntry>& map = mOptions.GetFieldMap();
     map.clear();
-    const std::vector<unistring>& names = mTranslator->GetHeaderNames();
-    const bool byName = !mTranslator->FirstRowIsData();
-    for (int32_t column = 0; column < mTranslator->GetColumnCount(); ++column) {
-        OVImportFieldMapEntry entry;
-        entry.column = column;
-        if (byName) {
-            const unistring& name = column < int32_t(names.size()) ? names[size_t(column)] : unistring();
-            KTSerialKey<9> key;
-            if (!name.empty() && fields->GetKeyByName(name, key)) entry.fieldKey = key;
-        } else if (size_t(column) < order.size()) {
-            entry.fieldKey = order[size_t(column)];
-        }
-        if (!(entry.fieldKey == KUnknown)) {
-            const DBField field(*fields, entry.fieldKey);
-            // Only stored values take what a text file holds.
-            entry.import = field.GetFieldType() == DBField::kFieldTypeData && !field.IsGlobalData() &&
-                           field.GetDataType() != DBField::kDataContainer;
-        } else {
-            entry.import = false;
-        }
-        map.push_back(entry);
-    }
+    for (const KTSerialKey<9>& key : order)
+        map.push_back({key, mOptions.GetDefaultMapping(key), mOptions.FieldCannotTakeData(key)});
+    mOptions.SetColumnCount(mTranslator->GetColumnCount());
     return DBError();
 }
 
@@ -373,16 +483,58 @@ DBError OVImportManager::ImportRecords() {
         unistring name;
     };
     std::vector<Target> targets;
-    for (const OVImportFieldMapEntry& entry : mOptions.GetFieldMap()) {
-        if (!entry.import || entry.fieldKey == KUnknown) continue;
+    std::vector<Target> matches;
+    const std::vector<OVImportFieldMapEntry>& map = mOptions.GetFieldMap();
+    const int32_t action = mOptions.GetAction();
+    for (size_t column = 0; column < map.size(); ++column) {
+        const OVImportFieldMapEntry& entry = map[column];
+        if (entry.fieldKey == KUnknown || !fields->MemberExists(entry.fieldKey)) continue;
         const DBField field(*fields, entry.fieldKey);
-        targets.push_back({size_t(entry.column), entry.fieldKey, field.GetDataType(),
-                           std::max(field.GetMaxRepetitions(), 1), fields->GetMemberName(entry.fieldKey)});
+        const Target target{column, entry.fieldKey, field.GetDataType(), std::max(field.GetMaxRepetitions(), 1),
+                            fields->GetMemberName(entry.fieldKey)};
+        if (entry.kind == OVImportFieldMapEntry::kImport && !mOptions.FieldCannotTakeData(entry.fieldKey))
+            targets.push_back(target);
+        else if (entry.kind == OVImportFieldMapEntry::kMatch && action == OVImportOptions::kUpdateMatching)
+            matches.push_back(target);
     }
+    if (action == OVImportOptions::kUpdateMatching && matches.empty()) return DBError(2020);
+    // The records an update replaces: the found set when the window shows
+    // the target, else every record of the table.
+    std::vector<KTSerialKey<9>> existing;
+    if (action != OVImportOptions::kAddRecords) {
+        RefCountedObjPtr<DBRowSet> all;
+        const DBRowSet* rows = mWindow.GetRowSet();
+        if (!rows || !(rows->GetTableAliasKey() == alias)) {
+            if (DBError error = file.FindAll(alias, all); error.IsError()) return error;
+            rows = all.get();
+        }
+        for (uint64_t offset = 1; rows && offset <= rows->GetRowCount(); ++offset)
+            existing.push_back(rows->GetRowKey(offset));
+    }
+    // Matching compares the values' texts, each match field's in map order.
+    auto matchText = [&](const std::vector<unistring>& values) {
+        unistring joined;
+        for (const unistring& value : values)
+            joined += FoldCase(value) + u'\u001F';
+        return joined;
+    };
+    std::multimap<unistring, KTSerialKey<9>> byMatch;
+    for (const KTSerialKey<9>& key : action == OVImportOptions::kUpdateMatching ? existing : std::vector<KTSerialKey<9>>{}) {
+        DBRecord record(file, tableKey, key);
+        std::vector<unistring> values;
+        for (const Target& match : matches) {
+            DBData data;
+            (void)record.GetFieldData(match.field, data);
+            values.push_back(data.GetAsText());
+        }
+        byMatch.emplace(matchText(values), key);
+    }
+    size_t nextExisting = 0;
     if (DBError error = mTranslator->RestartFile(true); error.IsError()) return error;
     std::unique_ptr<Task> task = CreateImportTask();
     std::vector<KTSerialKey<9>> made;
     std::vector<KTSerialKey<9>> batch;
+    int64_t batchRecords = 0; // source records in the batch, added or updated
     DBError result;
     auto transaction = std::make_unique<KTTransaction>(*storage);
     if (transaction->GetError().IsError()) return transaction->GetError();
@@ -391,13 +543,15 @@ DBError OVImportManager::ImportRecords() {
         transaction.reset();
         if (error.IsError()) {
             // The batch went back: its records were not imported.
-            mImported -= int64_t(batch.size());
-            mSkipped += int64_t(batch.size());
+            mImported -= batchRecords;
+            mSkipped += batchRecords;
             batch.clear();
+            batchRecords = 0;
             return error;
         }
         made.insert(made.end(), batch.begin(), batch.end());
         batch.clear();
+        batchRecords = 0;
         return DBError();
     };
     DelimitedRow row;
@@ -421,26 +575,63 @@ DBError OVImportManager::ImportRecords() {
             LogLine("Line " + std::to_string(row.line) + ": " + FaultText(mTranslator->GetLastFault()));
             continue;
         }
-        DBRecord record(file, tableKey);
+        // The records this one goes into: a new one, the next of the found
+        // set, or every record whose match fields hold its values.
+        std::vector<KTSerialKey<9>> into;
+        if (action == OVImportOptions::kUpdateExisting) {
+            if (nextExisting < existing.size())
+                into.push_back(existing[nextExisting++]);
+            else if (!mOptions.HasFlag(OVImportOptions::kAddRemaining))
+                break;
+            else
+                into.push_back(KTSerialKey<9>(KUnknown));
+        } else if (action == OVImportOptions::kUpdateMatching) {
+            std::vector<unistring> values;
+            for (const Target& match : matches)
+                values.push_back(match.column < row.values.size() && !row.values[match.column].empty()
+                                     ? row.values[match.column].front()
+                                     : unistring());
+            const auto [first, last] = byMatch.equal_range(matchText(values));
+            for (auto it = first; it != last; ++it)
+                into.push_back(it->second);
+            if (into.empty() && mOptions.HasFlag(OVImportOptions::kAddRemaining)) into.push_back(KTSerialKey<9>(KUnknown));
+            if (into.empty()) {
+                ++mSkipped;
+                LogLine("Line " + std::to_string(row.line) + ": no record matches it");
+                continue;
+            }
+        } else {
+            into.push_back(KTSerialKey<9>(KUnknown));
+        }
         DBError error;
         std::string problem;
-        for (const Target& target : targets) {
-            if (target.column >= row.values.size()) continue;
-            const std::vector<unistring>& repetitions = row.values[target.column];
-            const size_t count = std::min(repetitions.size(), size_t(target.repetitions));
-            for (size_t r = 0; r < count && !error.IsError(); ++r) {
-                if (repetitions[r].empty()) continue;
-                DBData value;
-                error = value.SetAsText(repetitions[r], target.dataType);
-                if (!error.IsError()) error = record.SetFieldData(target.field, value, uint16_t(r + 1));
+        std::vector<KTSerialKey<9>> written;
+        for (const KTSerialKey<9>& recordKey : into) {
+            DBRecord record(file, tableKey, recordKey);
+            const bool adding = recordKey == KUnknown;
+            for (const Target& target : targets) {
+                if (target.column >= row.values.size()) continue;
+                const std::vector<unistring>& repetitions = row.values[target.column];
+                // An update empties what the source leaves empty.
+                const size_t count = std::min(adding ? repetitions.size() : size_t(target.repetitions),
+                                              size_t(target.repetitions));
+                for (size_t r = 0; r < count && !error.IsError(); ++r) {
+                    const unistring text = r < repetitions.size() ? repetitions[r] : unistring();
+                    if (text.empty() && adding) continue;
+                    DBData value;
+                    if (!text.empty()) error = value.SetAsText(text, target.dataType);
+                    if (!error.IsError()) error = record.SetFieldData(target.field, value, uint16_t(r + 1));
+                    if (error.IsError()) problem = target.name.ToUTF8() + " does not take \"" + text.ToUTF8() + "\"";
+                }
+                if (error.IsError()) break;
+            }
+            if (!error.IsError()) {
+                error = record.Commit();
                 if (error.IsError())
-                    problem = target.name.ToUTF8() + " does not take \"" + repetitions[r].ToUTF8() + "\"";
+                    problem = "the record could not be saved (error " + std::to_string(error.GetError()) + ")";
             }
             if (error.IsError()) break;
-        }
-        if (!error.IsError()) {
-            error = record.Commit();
-            if (error.IsError()) problem = "the record could not be saved (error " + std::to_string(error.GetError()) + ")";
+            if (adding) written.push_back(record.GetKey());
         }
         if (error.IsError()) {
             ++mSkipped;
@@ -448,8 +639,9 @@ DBError OVImportManager::ImportRecords() {
             continue;
         }
         ++mImported;
-        batch.push_back(record.GetKey());
-        if (int64_t(batch.size()) >= kBatchSize) {
+        ++batchRecords;
+        batch.insert(batch.end(), written.begin(), written.end());
+        if (batchRecords >= kBatchSize) {
             if (DBError e = commitBatch(); e.IsError()) {
                 result = e;
                 break;

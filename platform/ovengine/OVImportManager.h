@@ -17,6 +17,7 @@
 namespace Quarn {
 
 class DBFieldCatalog;
+class DBSchema;
 class DBTableAliasCatalog;
 class OVFileUser;
 class OVWindowModel;
@@ -47,6 +48,8 @@ public:
     QuadChar GetFileType() const { return mFileType; }
     /// Back to the first record (past the names when the first row holds them).
     virtual DBError RestartFile(bool);
+    /// The same for a reader that only browses the records.
+    DBError RestartData() { return RestartFile(true); }
 
     enum class Next { kRecord, kBadRecord, kEnd };
     /// The next record's values; for kBadRecord only its line is set and
@@ -56,7 +59,19 @@ public:
 
     int32_t GetColumnCount() const { return mColumnCount; }
     /// One name per column when the first row holds names; else empty.
-    const std::vector<unistring>& GetHeaderNames() const { return mHeaderNames; }
+    const std::vector<unistring>& GetHeaderNames() const;
+    bool HasHeaderNames() const { return !GetHeaderNames().empty(); }
+    /// The records of the source, known once a reading reached its end; -1 before.
+    int64_t GetRecordCount() const { return mRecordCount; }
+    /// The most repetitions a column's values had in the records read so far.
+    int32_t GetRepetitionCount(int32_t column) const;
+    /// Whether the user may say if the first row holds field names.
+    bool AllowsFirstRowQuestion() const { return true; }
+    /// A source whose columns are not fixed by its file; none of these is.
+    bool HasFreeColumns() const { return false; }
+    void SetMappingDialogUp(bool up) { mMappingDialogUp = up; }
+    bool IsMappingDialogUp() const { return mMappingDialogUp; }
+    void ClearError() { mError = DBError(); }
     bool FirstRowIsData() const { return mFirstRowIsData; }
     void SetFirstRowIsData(bool on);
     int32_t GetCharacterSet() const { return mCharacterSet; }
@@ -85,6 +100,10 @@ private:
     int32_t mColumnCount{0};
     std::vector<unistring> mHeaderNames;
     bool mFirstRowIsData{true};
+    bool mMappingDialogUp{false};
+    int64_t mRecordCount{-1};
+    int64_t mRecordsSinceRestart{0};
+    std::vector<int32_t> mRepetitions;
     DelimitedTextReader::Fault mLastFault{DelimitedTextReader::Fault::kNone};
     DBError mError;
 };
@@ -100,11 +119,14 @@ public:
     std::unique_ptr<OVImportTranslator> Create(QuadChar fileType) { return Construct(fileType); }
 };
 
-/// One mapping row: the source column that goes into a target field.
+/// One mapping row: entry i of the map pairs source column i with a field.
 struct OVImportFieldMapEntry {
-    int32_t column{0};
+    enum Kind : int32_t { kImport = 0, kDoNotImport = 1, kMatch = 2 };
     KTSerialKey<9> fieldKey;
-    bool import{true};
+    int32_t kind{kDoNotImport};
+    /// Only a stored, non-global field that is not a container takes a value
+    /// from a source.
+    bool cannotTakeData{true};
 };
 
 /// What an import does: its target, its mapping, its action and character set.
@@ -113,24 +135,57 @@ public:
     /// The target table occurrence that stands for a table made from the source.
     static const KTSerialKey<9> KNewTable;
 
+    /// Option flags.
+    enum : uint32_t {
+        kSplitRepetitions = 1, ///< each repetition of a source value goes to its own repetition
+        kAutoEnter = 2,        ///< fields' auto-enter options run on the imported records
+        kMatchNames = 4,       ///< the map matches field names to the source's names
+        kAddRemaining = 8,     ///< an update adds the records it finds no place for
+        kContainerReference = 16,
+    };
+    /// Import actions.
+    enum : int32_t { kAddRecords = 0, kUpdateExisting = 1, kUpdateMatching = 2 };
+
+    /// The file whose fields the map names; the manager sets it.
+    void SetTargetFile(OVFileUser* file) { mFile = file; }
+    /// Sets the target; with `rebuild` the map becomes every field of the
+    /// table in the order they were made, each with its default mapping.
+    void SetTable(const KTAbstractKey& tableAliasKey, bool rebuild);
     void SetTableAliasKey(const KTAbstractKey& key) { mTableAliasKey = key; }
     const KTSerialKey<9>& GetTableAliasKey() const { return mTableAliasKey; }
-    void SetColumnCount(int32_t count) { mColumnCount = count; }
+    /// Pads the map with empty entries up to the columns.
+    void SetColumnCount(int32_t count);
     int32_t GetColumnCount() const { return mColumnCount; }
     std::vector<OVImportFieldMapEntry>& GetFieldMap() { return mFieldMap; }
     const std::vector<OVImportFieldMapEntry>& GetFieldMap() const { return mFieldMap; }
-    /// 0 adds new records; the updating actions are not offered yet.
+    /// Orders the map's fields: 1 as they were made, 2 by name, 3 by data
+    /// type (then name). Kinds go back to each field's default.
+    void RebuildOrder(int32_t order);
+    /// Import for a field that can take data, else do not import.
+    int32_t GetDefaultMapping(const KTAbstractKey& fieldKey) const;
+    bool FieldCannotTakeData(const KTAbstractKey& fieldKey) const;
+    /// The target's fields; none for a target without a table.
+    DBFieldCatalog* GetFieldCatalog() const;
+
     int32_t GetAction() const { return mAction; }
     void SetAction(int32_t action) { mAction = action; }
+    uint32_t GetFlags() const { return mFlags; }
+    bool HasFlag(uint32_t flag) const { return (mFlags & flag) != 0; }
+    void SetFlag(uint32_t flag, bool on) { mFlags = on ? (mFlags | flag) : (mFlags & ~flag); }
     int32_t GetCharacterSet() const { return mCharacterSet; }
     void SetCharacterSet(int32_t characterSet) { mCharacterSet = characterSet; }
+    bool IsOrderChanged() const { return mOrderChanged; }
+    void SetOrderChanged(bool changed) { mOrderChanged = changed; }
 
 private:
+    OVFileUser* mFile{nullptr};
     KTSerialKey<9> mTableAliasKey;
     int32_t mColumnCount{0};
     std::vector<OVImportFieldMapEntry> mFieldMap;
-    int32_t mAction{0};
+    int32_t mAction{kAddRecords};
+    uint32_t mFlags{0};
     int32_t mCharacterSet{OVCharacterSet::kUTF8};
+    bool mOrderChanged{false};
 };
 
 /// Imports the records of a source file into a table of the window's file.
@@ -158,6 +213,13 @@ public:
     OVFileUser& GetTargetFile() const;
     OVImportTranslator* GetTranslator() const { return mTranslator.get(); }
     OVImportOptions& GetOptions() { return mOptions; }
+    /// The schema of the target file through which tables are made (none
+    /// once the file is closed); a dialog may hold it open while it shows a
+    /// table made for the user.
+    DBSchema* GetSchema();
+    /// Moves each field whose name a source column has (ignoring case) to
+    /// that column; the columns without one take nothing.
+    DBError ReorderByNameMatching();
 
     /// Records read from the source, records imported, records skipped as
     /// bad; read = imported + skipped.
@@ -207,6 +269,7 @@ private:
     OVWindowModel& mWindow;
     std::unique_ptr<OVImportTranslator> mTranslator;
     OVImportOptions mOptions;
+    std::unique_ptr<DBSchema> mSchema;
     UniversalPath mSourcePath;
     bool mSourceGiven{false};
     int64_t mRead{0};

@@ -174,7 +174,7 @@ public:
     /// the default becomes a plain button.
     void SetDefaultButton(int id);
     /// The first static text item's text: what the scripted user is told.
-    std::u16string GetMainText() const;
+    virtual std::u16string GetMainText() const;
     /// Presses an item as the user would: a WM_COMMAND BN_CLICKED from it.
     void PressButton(int id);
     /// Centres on the owner or the screen.

@@ -1,6 +1,7 @@
 // badgeart: draws the layout badge images, the small pictures that layout mode
-// puts at an object's corner, the 16 x 16 images of the sort level list, the
-// find badge and the container pictures (waiting content, sound, sample data),
+// puts at an object's corner, the 16 x 16 images of the sort level list and of
+// the import mapping list, the find badge and the container pictures (waiting
+// content, sound, sample data),
 // and writes them as PNG files with the resource source that names them.
 //
 //   badgeart <folder>
@@ -204,6 +205,28 @@ const Pattern16 kValueListSign = {
     ".oo.########....", ".oo.............", "................", ".oo.###########.",
     ".oo.............", "................", ".oo.######......", ".oo.............",
     "................", ".oo.#########...", ".oo.............", "................"};
+// The mapping images of record import: a column goes into its field, is
+// left out, matches records, or goes to a field that takes nothing.
+const Pattern16 kImportSign = {
+    "................", "................", "................", "................",
+    "..........#.....", "..........##....", "..........###...", "..############..",
+    "..############..", "..........###...", "..........##....", "..........#.....",
+    "................", "................", "................", "................"};
+const Pattern16 kSkipSign = {
+    "................", "................", "................", "................",
+    "................", "................", "................", "......oooo......",
+    "......oooo......", "................", "................", "................",
+    "................", "................", "................", "................"};
+const Pattern16 kMatchSign = {
+    "................", "................", "................", "................",
+    "................", "...##########...", "...##########...", "................",
+    "................", "...##########...", "...##########...", "................",
+    "................", "................", "................", "................"};
+const Pattern16 kRefusedSign = {
+    "................", "................", "................", "...oo......oo...",
+    "....oo....#oo...", ".....oo...oo....", "......oo#oo.....", "..#####oo####...",
+    "..#####oo####...", "......oo#oo.....", ".....oo...oo....", "....oo.....oo...",
+    "...oo.......oo..", "................", "................", "................"};
 const Pattern16 kSigmaSign = {
     "................", "................", "................", "................",
     "................", "................", "................", "................",
@@ -304,6 +327,10 @@ int main(int argc, char** argv) {
         {"1510", DrawSortImage(kLockSign, false, false)},
         {"5055", DrawSortImage(kNewSign, false, false)},
         {"5067", DrawSortImage(kTablesSign, false, false)},
+        {"1530", DrawSortImage(kSkipSign, false, false)},
+        {"1531", DrawSortImage(kImportSign, false, false)},
+        {"1532", DrawSortImage(kMatchSign, false, false)},
+        {"1533", DrawSortImage(kRefusedSign, false, false)},
     };
     emit("FindBadge_SearchGlass", DrawSearchGlass());
     emit("deferred_32x32", DrawDeferred());

@@ -10,7 +10,10 @@
 #include "ovengine/OVLayout.h"
 #include "ovengine/OVWindowModel.h"
 #include "scripting/ScriptRuntime.h"
-#include "testing/ScriptedUser.h"
+#include "basekit/Unicode.h"
+#include "exchange/import/ImportDialogs.h"
+#include "exchange/import/OVImportMapDialog.h"
+#include "platkit/XResource.h"
 
 #include <string>
 
@@ -24,15 +27,13 @@ constexpr uint32_t kChooserFlags = 0x614;
 constexpr uint32_t kChooserFlagsInScript = 0x214;
 constexpr uint32_t kTriggersSuspended = 0x8000;
 
-unistring Number(int64_t value) {
-    return unistring::FromUTF8(std::to_string(value));
-}
-
 } // namespace
 
-bool OVImportTranslatorUIService::AskFirstRowOption(const unistring&, bool&) {
-    // The first-row question comes with the import options; until then the
-    // format decides (a merge file's first row names its fields).
+bool OVImportTranslatorUIService::AskFirstRowOption(const unistring& sourceName, bool& firstRowIsData) {
+    bool answer = firstRowIsData;
+    CImportFirstRowOptionDlg dialog(answer, Quarn::Unicode::ParamText(XGetResString(329, 374), sourceName));
+    if (dialog.DoModal() != IDOK) return false;
+    firstRowIsData = answer;
     return true;
 }
 
@@ -42,9 +43,8 @@ std::unique_ptr<Quarn::OVImportTranslator> OVImportTranslatorUIService::Construc
 }
 
 DBError OVImportManagerUI::RunMappingDialog() {
-    // The mapping dialog is not built: the default mapping is taken as if
-    // confirmed with OK.
-    return DBError();
+    OVImportMapDialog dialog(*this, false);
+    return dialog.DoModal() == IDOK ? DBError() : DBError(DBError::kUserCancel);
 }
 
 DBError OVImportManagerUI::CreateNewTargetTable(Quarn::KTSerialKey<9>& tableAliasKey) {
@@ -54,7 +54,7 @@ DBError OVImportManagerUI::CreateNewTargetTable(Quarn::KTSerialKey<9>& tableAlia
     if (!storage) return DBError(DBError::kInvalidRequest);
     SchemaChangeLayoutUpdater updater(file);
     {
-        Quarn::DBSchema schema(*storage);
+        Quarn::DBSchema& schema = *GetSchema();
         if (DBError error = schema.Begin(); error.IsError()) return error;
         tableAliasKey = BuildTableFromSource(true);
         if (tableAliasKey == Quarn::KUnknown) {
@@ -97,19 +97,9 @@ DBError OVImportManagerUI::ChooseSourceFile(Quarn::UniversalPath& path, Quarn::Q
     return DBError();
 }
 
-unistring ImportSummaryText(int64_t read, int64_t imported, int64_t skipped, bool cancelled,
-                            const unistring& logName) {
-    unistring text = u"Records read: " + Number(read) + u"\nRecords imported: " + Number(imported) +
-                     u"\nRecords skipped: " + Number(skipped);
-    if (cancelled) text += u"\nThe import was stopped; the records imported before it stopped are kept.";
-    if (!logName.empty()) text += u"\nThe skipped records are listed in \"" + logName + u"\".";
-    return text;
-}
-
 void OVImportManagerUI::ShowImportSummary(const unistring& logName, int64_t read, int64_t imported,
                                           int64_t skipped) {
     if (auto* doc = dynamic_cast<OVDocWindow*>(&GetWindowModel())) doc->UpdateViewsNow(true);
-    (void)Testing::ScriptedUser::Take({Testing::ShownKind::kDialog, kSummaryDialog, u"Import Summary",
-                                       ImportSummaryText(read, imported, skipped, WasCancelled(), logName)},
-                                      Testing::Answer::Button(1));
+    CImportSummaryDlog dialog(logName, read, imported, skipped);
+    (void)dialog.DoModal();
 }

@@ -21,8 +21,8 @@ private:
     Quarn::OVSession& mSession;
 };
 
-/// The program's side of an import: it asks for the source, accepts the
-/// default mapping, gives a new table its layout and shows the summary.
+/// The program's side of an import: it asks for the source, runs the
+/// mapping dialog, gives a new table its layout and shows the summary.
 class OVImportManagerUI : public Quarn::OVImportManager {
 public:
     using OVImportManager::OVImportManager;
@@ -38,7 +38,3 @@ public:
     void ShowImportSummary(const Quarn::unistring& logName, int64_t read, int64_t imported,
                            int64_t skipped) override;
 };
-
-/// The summary's text: the three counts, a stopped import and the log named.
-Quarn::unistring ImportSummaryText(int64_t read, int64_t imported, int64_t skipped, bool cancelled,
-                                   const Quarn::unistring& logName);

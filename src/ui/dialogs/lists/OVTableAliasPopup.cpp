@@ -33,6 +33,12 @@ void OVTableAliasPopup::Refill() {
 void OVTableAliasPopup::Show() {
     XMenu menu(kPopupMenuId);
     std::vector<int32_t> indents;
+    BuildItems(menu, indents);
+    FinishItems(menu, indents);
+    GetControl().SetItems(0, mModel->GetSelectionNumber(), menu, indents);
+}
+
+void OVTableAliasPopup::BuildItems(XMenu& menu, std::vector<int32_t>& indents) {
     for (int32_t index = 0; index < mModel->GetItemCount(); ++index) {
         const CatalogUIItem& item = *mModel->GetItem(index);
         if (item.IsSeparator()) {
@@ -44,7 +50,6 @@ void OVTableAliasPopup::Show() {
         }
         indents.push_back(item.GetIndent());
     }
-    GetControl().SetItems(0, mModel->GetSelectionNumber(), menu, indents);
 }
 
 bool OVTableAliasPopup::GetSelectedKey(KTSerialKey<9>& key) {

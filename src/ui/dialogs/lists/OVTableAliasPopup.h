@@ -4,6 +4,7 @@
 #include "ui/dialogs/lists/TableAliasPopupModel.h"
 
 #include <memory>
+#include <vector>
 
 /// A dialog's pop-up of table occurrences, shown from a TableAliasPopupModel:
 /// grouped around a context occurrence when asked, with a leading row for
@@ -41,8 +42,15 @@ public:
 
     TableAliasPopupModel& GetModel() const { return *mModel; }
 
-private:
+protected:
+    /// Shows the model's rows on the control.
     void Show();
+    /// The items shown: the model's rows, each with its indent.
+    virtual void BuildItems(XMenu& menu, std::vector<int32_t>& indents);
+    /// Runs once the items are built, before the control takes them.
+    virtual void FinishItems(XMenu&, std::vector<int32_t>&) {}
+
+private:
 
     std::unique_ptr<TableAliasPopupModel> mModel;
     bool mBusy{false};
