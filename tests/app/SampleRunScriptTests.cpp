@@ -876,7 +876,7 @@ TEST_F(SampleRunScripts, ExportedContactsImportBackAsACopyOfEachRecord) {
     for (const Testing::TranscriptEntry& entry : Testing::ScriptedUser::GetTranscript())
         if (entry.shown.kind == Testing::ShownKind::kDialog && entry.shown.id == 4120) {
             summarised = true;
-            const Quarn::unistring counts = u"Records read: 50\nRecords imported: 50\nRecords skipped: 0";
+            const Quarn::unistring counts = u"Total records read: 50\nRecords imported: 50\nRecords skipped due to errors: 0";
             EXPECT_EQ(entry.shown.text.substr(0, counts.size()), counts);
         }
     EXPECT_TRUE(summarised);

@@ -2,6 +2,9 @@
 // in the window and sums the import up in its dialog.
 #include "exchange/import/OVImportManagerUI.h"
 
+#include "exchange/import/ImportDialogs.h"
+#include "exchange/import/OVImportMapDialog.h"
+
 #include "dbcore/DBAuthenticationInfo.h"
 #include "dbcore/DBRowSet.h"
 #include "ovengine/LayoutObject.h"
@@ -52,12 +55,13 @@ TEST(NewTableImport, TheNewTableIsShownOnItsOwnLayoutAndTheSummaryCountsTheRows)
     ASSERT_NE(window->GetRowSet(), nullptr);
     EXPECT_EQ(window->GetRowSet()->GetRowCount(), 1u);
 
+    // The mapping dialog showed the new table; the summary counts the rows.
     const auto& transcript = Testing::ScriptedUser::GetTranscript();
-    ASSERT_EQ(transcript.size(), 1u);
-    EXPECT_EQ(transcript[0].shown.id, OVImportManagerUI::kSummaryDialog);
-    EXPECT_EQ(transcript[0].shown.text,
-              ImportSummaryText(2, 1, 1, false, u"Import.log"));
-    EXPECT_NE(transcript[0].shown.text.find(u"Records skipped: 1"), unistring::npos);
+    ASSERT_EQ(transcript.size(), 2u);
+    EXPECT_EQ(transcript[0].shown.id, int(OVImportMapDialog::kTemplate));
+    EXPECT_EQ(transcript[1].shown.id, int(CImportSummaryDlog::kTemplate));
+    EXPECT_EQ(transcript[1].shown.text, u"Total records read: 2\nRecords imported: 1\nRecords skipped due to errors: 1\n"
+                                        u"Import log: \"Import.log\"");
     (void)session.CloseFileUser(error, file);
     Testing::ScriptedUser::Reset();
 }
