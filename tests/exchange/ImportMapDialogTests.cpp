@@ -1,5 +1,6 @@
 // The field mapping dialog, its target pop-up and the summary, driven while
 // they are up.
+#include "EnglishModule.h"
 #include "exchange/import/ImportDialogs.h"
 #include "exchange/import/OVImportManagerUI.h"
 #include "exchange/import/OVImportMapDialog.h"
@@ -44,6 +45,7 @@ class ImportMapDialog : public ::testing::Test {
 protected:
     void SetUp() override {
         Testing::ScriptedUser::Reset();
+        UseEnglishModule();
         std::ofstream(mFolder.Append("people.csv"), std::ios::binary) << "Name,Town\r\nAda,Oslo\r\nBen,Rome\r\n";
         DBError error;
         RefCountedObjPtr<DBFileUser> created;
@@ -60,6 +62,7 @@ protected:
         DBError error;
         if (mFile) (void)mSession.CloseFileUser(error, mFile);
         Testing::ScriptedUser::Reset();
+        Quarn::ResourceModule::SetCurrent(nullptr);
     }
     void Probe(std::function<void(OVImportMapDialog&)> probe) {
         ProbedImport importer(*mWindow);
@@ -89,10 +92,19 @@ TEST_F(ImportMapDialog, FirstRowNamesBringTheHeaderRowAndTheMatchingArrangement)
         dialog.SetFirstRowNames(true);
         EXPECT_TRUE(arrange->IsItemEnabled(OVImportMapDialog::kByNames));
         EXPECT_EQ(dialog.GetShownRecord(), 0);
-        EXPECT_EQ(dialog.GetCtlText(OVImportMapDialog::kRecordLabel), u"Field names");
         EXPECT_FALSE(::IsWindowEnabled(dialog.GetDlgItem(OVImportMapDialog::kPrevious)->m_hWnd));
+        // A text file's count is known once it was read to its end.
         dialog.ShowRecord(1);
         EXPECT_EQ(dialog.GetListData().GetItemText(0, 1), u"Ada");
+        EXPECT_EQ(dialog.GetCtlText(OVImportMapDialog::kRecordLabel), u"Record 1 of ?");
+        dialog.ShowRecord(2);
+        dialog.ShowRecord(3);
+        EXPECT_EQ(dialog.GetShownRecord(), 2);
+        EXPECT_EQ(dialog.GetCtlText(OVImportMapDialog::kRecordLabel), u"Record 2 of 2");
+        EXPECT_FALSE(::IsWindowEnabled(dialog.GetDlgItem(OVImportMapDialog::kNext)->m_hWnd));
+        dialog.ShowRecord(0);
+        EXPECT_EQ(dialog.GetListData().GetItemText(1, 1), u"Town");
+        EXPECT_EQ(dialog.GetCtlText(OVImportMapDialog::kRecordLabel), u"Field names");
         // The new table follows the names: its first field is "Name".
         EXPECT_EQ(dialog.GetListData().GetItemText(0, 0), u"Name");
     });
@@ -144,6 +156,7 @@ TEST_F(ImportMapDialog, AClickOnOneOfSeveralSelectedRowsSetsThemAll) {
 
 TEST(ImportSummary, AnEmptyNoteAndCountsBeyond32Bits) {
     Testing::ScriptedUser::Reset();
+    UseEnglishModule();
     const unistring none;
     CImportSummaryDlog dialog(none, int64_t(1) << 33, 5, 0);
     ASSERT_TRUE(dialog.CreateDialogWindow(nullptr));
@@ -151,6 +164,7 @@ TEST(ImportSummary, AnEmptyNoteAndCountsBeyond32Bits) {
     EXPECT_EQ(dialog.GetMainText(), u"Total records read: 8589934592\nRecords imported: 5\n"
                                     u"Records skipped due to errors: 0\nImport log:<none>");
     dialog.DestroyWindow();
+    Quarn::ResourceModule::SetCurrent(nullptr);
 }
 
 } // namespace

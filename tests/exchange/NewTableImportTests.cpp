@@ -2,6 +2,7 @@
 // in the window and sums the import up in its dialog.
 #include "exchange/import/OVImportManagerUI.h"
 
+#include "EnglishModule.h"
 #include "exchange/import/ImportDialogs.h"
 #include "exchange/import/OVImportMapDialog.h"
 
@@ -25,6 +26,7 @@ using namespace Quarn;
 
 TEST(NewTableImport, TheNewTableIsShownOnItsOwnLayoutAndTheSummaryCountsTheRows) {
     Testing::ScriptedUser::Reset();
+    UseEnglishModule();
     Testing::TemporaryFolder folder;
     std::ofstream(folder.Append("people.mer"), std::ios::binary) << "Name,Town\r\nAda,Oslo\r\n\"Ben,Rome\r\nCid,Bonn\r\n";
     OVSession session;
@@ -64,6 +66,7 @@ TEST(NewTableImport, TheNewTableIsShownOnItsOwnLayoutAndTheSummaryCountsTheRows)
                                         u"Import log: \"Import.log\"");
     (void)session.CloseFileUser(error, file);
     Testing::ScriptedUser::Reset();
+    ResourceModule::SetCurrent(nullptr);
 }
 
 } // namespace
