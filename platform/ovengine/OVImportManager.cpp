@@ -372,9 +372,12 @@ DBError OVImportManager::DoImportOperation(bool) {
         mOptions.SetTable(made, true);
         mOptions.SetColumnCount(mTranslator->GetColumnCount());
         DBFieldCatalog* fields = mOptions.GetFieldCatalog();
-        const bool same = fields && !chosen.empty() && std::ranges::all_of(chosen, [&](const OVImportFieldMapEntry& e) {
-            return e.fieldKey == KUnknown || fields->MemberExists(e.fieldKey);
-        });
+        const bool same =
+            fields &&
+            std::ranges::any_of(chosen, [](const OVImportFieldMapEntry& e) { return !(e.fieldKey == KUnknown); }) &&
+            std::ranges::all_of(chosen, [&](const OVImportFieldMapEntry& e) {
+                return e.fieldKey == KUnknown || fields->MemberExists(e.fieldKey);
+            });
         if (same) mOptions.GetFieldMap() = chosen;
     }
     const DBError result = ImportRecords();
