@@ -168,7 +168,7 @@ namespace {
 // The value of a Contacts field in the record at `offset` of all records, read
 // on a session of its own; `failure` names what could not be reached.
 Quarn::DBData ReadContact(const std::string& path, const char16_t* field, uint64_t offset,
-                          Quarn::unistring& failure) {
+                          Quarn::unistring& failure, const char16_t* table = u"Contacts") {
     Quarn::OVSession session;
     Quarn::DBError error;
     Quarn::RefCountedObjPtr<Quarn::DBFileUser> opened;
@@ -180,7 +180,7 @@ Quarn::DBData ReadContact(const std::string& path, const char16_t* field, uint64
     auto& file = static_cast<Quarn::OVFileUser&>(*opened);
     Quarn::KTSerialKey<9> contacts;
     Quarn::KTSerialKey<9> fieldKey;
-    if (!file.GetTableAliasCatalog().GetKeyByName(u"Contacts", contacts) ||
+    if (!file.GetTableAliasCatalog().GetKeyByName(table, contacts) ||
         !file.GetFieldCatalog(file.GetTableAliasCatalog().GetBaseTableKey(contacts))
              ->GetKeyByName(field, fieldKey)) {
         failure = u"<no field>";
@@ -201,6 +201,13 @@ Quarn::DBData ReadContact(const std::string& path, const char16_t* field, uint64
 Quarn::unistring AppFixture::ContactText(const std::string& path, const char16_t* field, uint64_t offset) {
     Quarn::unistring failure;
     const Quarn::DBData value = ReadContact(path, field, offset, failure);
+    return failure.empty() ? value.GetAsText() : failure;
+}
+
+Quarn::unistring AppFixture::TableText(const std::string& path, const char16_t* table, const char16_t* field,
+                                       uint64_t offset) {
+    Quarn::unistring failure;
+    const Quarn::DBData value = ReadContact(path, field, offset, failure, table);
     return failure.empty() ? value.GetAsText() : failure;
 }
 

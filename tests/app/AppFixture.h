@@ -52,6 +52,9 @@ protected:
     /// The text of a Contacts field in the record at `offset` of all records,
     /// as the file at `path` holds it (opened on its own, outside the program).
     static Quarn::unistring ContactText(const std::string& path, const char16_t* field, uint64_t offset = 1);
+    /// The same for a field of another table occurrence.
+    static Quarn::unistring TableText(const std::string& path, const char16_t* table, const char16_t* field,
+                                      uint64_t offset);
     /// The value itself (a container's bytes too); empty when it cannot be read.
     static Quarn::DBData ContactData(const std::string& path, const char16_t* field, uint64_t offset = 1);
 

@@ -882,6 +882,26 @@ TEST_F(SampleRunScripts, ExportedContactsImportBackAsACopyOfEachRecord) {
     EXPECT_TRUE(summarised);
 }
 
+// The exported file imported through the mapping dialog's new-table item:
+// a table "contacts" of the file's columns holding its 50 records, field
+// for field, shown on its own layout.
+TEST_F(SampleRunScripts, AFileImportedThroughTheMapBecomesANewTable) {
+    ASSERT_EQ(Play("import-map.txt"), 0);
+    bool mapped = false;
+    for (const Testing::TranscriptEntry& entry : Testing::ScriptedUser::GetTranscript())
+        mapped = mapped || (entry.shown.kind == Testing::ShownKind::kDialog && entry.shown.id == 5039);
+    EXPECT_TRUE(mapped);
+    const struct {
+        const char16_t* contactField;
+        const char16_t* newField;
+    } columns[] = {{u"First Name", u"Field1"}, {u"Last Name", u"Field2"}, {u"City", u"Field6"}};
+    for (const auto& column : columns)
+        for (uint64_t offset : {1u, 25u, 50u})
+            EXPECT_EQ(TableText(Copy(), u"contacts", column.newField, offset), ContactText(Copy(), column.contactField, offset))
+                << Quarn::unistring(column.newField).ToUTF8() << " " << offset;
+    EXPECT_EQ(TableText(Copy(), u"contacts", u"Field1", 51), u"<no record>");
+}
+
 // Typing reaches the field as text (ë too), the wheel and Page Down scroll the
 // list, and a drag of the border resizes the window, its rows following, with
 // the size trigger run once when the drag ends.
