@@ -883,8 +883,8 @@ TEST_F(SampleRunScripts, ExportedContactsImportBackAsACopyOfEachRecord) {
 }
 
 // The exported file imported through the mapping dialog's new-table item:
-// a table "contacts" of the file's columns holding its 50 records, field
-// for field, shown on its own layout.
+// a table of the file's columns, named after it ("contacts 2", as names
+// ignore case), holding its 50 records field for field.
 TEST_F(SampleRunScripts, AFileImportedThroughTheMapBecomesANewTable) {
     ASSERT_EQ(Play("import-map.txt"), 0);
     bool mapped = false;
@@ -897,9 +897,9 @@ TEST_F(SampleRunScripts, AFileImportedThroughTheMapBecomesANewTable) {
     } columns[] = {{u"First Name", u"Field1"}, {u"Last Name", u"Field2"}, {u"City", u"Field6"}};
     for (const auto& column : columns)
         for (uint64_t offset : {1u, 25u, 50u})
-            EXPECT_EQ(TableText(Copy(), u"contacts", column.newField, offset), ContactText(Copy(), column.contactField, offset))
+            EXPECT_EQ(TableText(Copy(), u"contacts 2", column.newField, offset), ContactText(Copy(), column.contactField, offset))
                 << Quarn::unistring(column.newField).ToUTF8() << " " << offset;
-    EXPECT_EQ(TableText(Copy(), u"contacts", u"Field1", 51), u"<no record>");
+    EXPECT_EQ(TableText(Copy(), u"contacts 2", u"Field1", 51), u"<no record>");
 }
 
 // Typing reaches the field as text (ë too), the wheel and Page Down scroll the
