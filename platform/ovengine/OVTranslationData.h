@@ -33,6 +33,9 @@ struct OVTranslationData {
     static constexpr QuadChar FTBatchFile{"FLDR"};
     /// An HTML table.
     static constexpr QuadChar FTHTML{"HTML"};
+    /// Exports written as a workbook and as XML.
+    static constexpr QuadChar FTExcel2007Export{"XLSE"};
+    static constexpr QuadChar FTXMLExport{"XMLE"};
 };
 
 /// Chooses importers and exporters by file type.
@@ -49,6 +52,17 @@ public:
     static int32_t CheckForUnicodeHeader(std::string_view bytes);
     /// The signature of the file's bytes at the offset; 0 when they cannot be read.
     static int32_t CheckForUnicodeHeader(const UniversalPath& file, int64_t offset);
+
+    /// An export format still read from stored options but no longer offered
+    /// for new files (HTML tables, DBF and the old workbook format).
+    static bool IsDeprecatedFormat(QuadChar type);
 };
+
+/// The export dialog's type menu (FILTER_LIST 33), entry by entry from 1:
+/// comma, tab, merge, workbook, XML, the program's own file. The entry of a
+/// type (0 for a type not offered), and the type of an entry (the type given
+/// stays for an entry out of range).
+int16_t ExpTypeToMenu(QuadChar type);
+void ExpMenuToType(int index, QuadChar& type);
 
 } // namespace Quarn

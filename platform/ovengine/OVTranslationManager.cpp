@@ -23,6 +23,30 @@ constexpr std::array<ExtensionType, 5> kExtensionTypes{{
 
 } // namespace
 
+namespace {
+
+constexpr std::array<QuadChar, 6> kExportMenu{
+    OVTranslationData::FTCommaSep,        OVTranslationData::FTTabSep,    OVTranslationData::FTMerge,
+    OVTranslationData::FTExcel2007Export, OVTranslationData::FTXMLExport, OVTranslationData::FTOVPro,
+};
+
+} // namespace
+
+bool OVTranslationManager::IsDeprecatedFormat(QuadChar type) {
+    return type == OVTranslationData::FTHTML || type == OVTranslationData::FTDBase ||
+           type == OVTranslationData::FTExcel2003;
+}
+
+int16_t ExpTypeToMenu(QuadChar type) {
+    for (size_t i = 0; i < kExportMenu.size(); ++i)
+        if (kExportMenu[i] == type) return static_cast<int16_t>(i + 1);
+    return 0;
+}
+
+void ExpMenuToType(int index, QuadChar& type) {
+    if (index >= 1 && index <= static_cast<int>(kExportMenu.size())) type = kExportMenu[static_cast<size_t>(index - 1)];
+}
+
 QuadChar OVTranslationManager::GuessFileType(const UniversalPath& path, QuadChar type, bool) {
     unistring extension = path.GetExtension();
     for (char16_t& c : extension) {

@@ -1,5 +1,6 @@
 // The export's save dialog: the format follows the entry and the name's
 // extension follows the format; Cancel stops the export quietly.
+#include "exchange/export/CExportPutDlg.h"
 #include "exchange/export/OVExportManagerUI.h"
 
 #include "basekit/Task.h"
@@ -11,57 +12,87 @@ namespace {
 
 using Quarn::DataExportInfo;
 using Quarn::OVTranslationData;
+using Quarn::QuadChar;
 using Quarn::UniversalPath;
 using Quarn::unistring;
 
 class ExportDialog : public ::testing::Test {
 protected:
-    void SetUp() override { Testing::ScriptedUser::Reset(); }
-    void TearDown() override { Testing::ScriptedUser::Reset(); }
+    void SetUp() override {
+        Testing::ScriptedUser::Reset();
+        sOpenAfterExport = sMailAfterExport = 0;
+    }
+    void TearDown() override {
+        Testing::ScriptedUser::Reset();
+        sOpenAfterExport = sMailAfterExport = 0;
+    }
 };
 
-TEST_F(ExportDialog, ANameTakesTheExtensionOfTheChosenEntry) {
+TEST_F(ExportDialog, TheFormatAndTheExtensionFollowTheEntry) {
     struct Case {
-        const char16_t* typed;
-        int entry;
-        const char16_t* kept;
-    };
-    const Case cases[] = {
-        {u"people.txt", 1, u"people.csv"},  // another extension is replaced
-        {u"people.TAB", 1, u"people.csv"},  // whatever its case, as the entry spells it
-        {u"people.CSV", 1, u"people.CSV"},  // the entry's own in another case stays as typed
-        {u"a.b.mer", 2, u"a.b.tab"},        // only the text after the last dot
-        {u"people", 3, u"people"},          // no dot: nothing to replace
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(FollowEntryExtension(c.typed, c.entry), unistring(c.kept)) << unistring(c.typed).ToUTF8();
-}
-
-TEST_F(ExportDialog, TheFormatFollowsTheAnswerAndCancelIsQuiet) {
-    struct Case {
-        Quarn::QuadChar offered;
-        std::string answered;
-        Quarn::QuadChar type;
-        std::string path;
+        QuadChar offered;
+        int picked; // 0: the entry offered stays
+        std::string typed;
+        QuadChar type;
+        std::string written;
         bool changed;
     };
-    // A format the dialog does not offer opens it on its first entry.
     const Case cases[] = {
-        {OVTranslationData::FTOVPro, "/tmp/out", OVTranslationData::FTCommaSep, "/tmp/out.csv", true},
-        {OVTranslationData::FTCommaSep, "/tmp/out.TAB", OVTranslationData::FTTabSep, "/tmp/out.TAB", true},
-        {OVTranslationData::FTMerge, "/tmp/out.dat", OVTranslationData::FTMerge, "/tmp/out.mer", false},
+        // A deprecated format opens the dialog on entry 1.
+        {OVTranslationData::FTHTML, 0, "/tmp/out.html", OVTranslationData::FTCommaSep, "/tmp/out.csv", true},
+        {OVTranslationData::FTDBase, 0, "/tmp/out", OVTranslationData::FTCommaSep, "/tmp/out.csv", true},
+        // Another extension, whatever its case, becomes the entry's as the entry spells it.
+        {OVTranslationData::FTCommaSep, 2, "/tmp/out.CSV", OVTranslationData::FTTabSep, "/tmp/out.tab", true},
+        {OVTranslationData::FTCommaSep, 4, "/tmp/a.b.mer", OVTranslationData::FTExcel2007Export, "/tmp/a.b.xlsx",
+         true},
+        // The entry's own extension in another case is kept as typed.
+        {OVTranslationData::FTCommaSep, 3, "/tmp/out.MER", OVTranslationData::FTMerge, "/tmp/out.MER", true},
+        {OVTranslationData::FTOVPro, 0, "/tmp/out.txt", OVTranslationData::FTOVPro, "/tmp/out.ovp12", false},
     };
     for (const Case& c : cases) {
         DataExportInfo info;
         info.SetForeignFileType(c.offered);
         UniversalPath path;
-        Testing::ScriptedUser::Queue(Testing::Answer::Path(c.answered));
-        ASSERT_TRUE(AskExportFilePath(path, info, false)) << c.answered;
-        EXPECT_EQ(path.GetPlatformFormat(), c.path);
-        EXPECT_EQ(info.GetForeignFileType(), c.type) << c.answered;
-        EXPECT_EQ(info.typeChanged, c.changed) << c.answered;
+        Testing::Answer answer = Testing::Answer::Path(c.typed);
+        answer.typeIndex = c.picked;
+        Testing::ScriptedUser::Queue(answer);
+        ASSERT_TRUE(AskExportFilePath(path, info, false)) << c.typed;
+        EXPECT_EQ(path.GetPlatformFormat(), c.written) << c.typed;
+        EXPECT_EQ(info.GetForeignFileType(), c.type) << c.typed;
+        EXPECT_EQ(info.typeChanged, c.changed) << c.typed;
+        const auto& transcript = Testing::ScriptedUser::GetTranscript();
+        ASSERT_FALSE(transcript.empty());
+        EXPECT_EQ(transcript.back().shown.kind, Testing::ShownKind::kSaveFile);
+        EXPECT_EQ(transcript.back().shown.id, int(CExportPutDlg::kDialogNumber));
+        Testing::ScriptedUser::Reset();
     }
-    Testing::ScriptedUser::Reset();
+    EXPECT_EQ(FollowEntryExtension(u"people", u"csv"), unistring(u"people"));
+}
+
+TEST_F(ExportDialog, TheOptionBoxesLastAndThePlainDialogLeavesThem) {
+    DataExportInfo info;
+    UniversalPath path;
+    Testing::ScriptedUser::Queue(Testing::Answer::Path("/tmp/out.csv").SetItem(1054, 1).SetItem(1055, 1));
+    ASSERT_TRUE(AskExportFilePath(path, info, false));
+    EXPECT_TRUE(info.openAfterExport);
+    EXPECT_TRUE(info.mailAfterExport);
+
+    // The next dialog shows them as they were left.
+    DataExportInfo again;
+    Testing::ScriptedUser::Queue(Testing::Answer::Path("/tmp/out.csv").SetItem(1055, 0));
+    ASSERT_TRUE(AskExportFilePath(path, again, false));
+    EXPECT_TRUE(again.openAfterExport);
+    EXPECT_FALSE(again.mailAfterExport);
+
+    // Without its child template a tick has nowhere to go.
+    DataExportInfo plain;
+    Testing::ScriptedUser::Queue(Testing::Answer::Path("/tmp/out.csv").SetItem(1054, 0).SetItem(1055, 1));
+    ASSERT_TRUE(AskExportFilePath(path, plain, true));
+    EXPECT_EQ(sOpenAfterExport, 1);
+    EXPECT_EQ(sMailAfterExport, 0);
+}
+
+TEST_F(ExportDialog, CancelIsAQuietUserCancel) {
     DataExportInfo info;
     UniversalPath path;
     Testing::ScriptedUser::Queue(Testing::Answer::Button(2));
@@ -69,7 +100,8 @@ TEST_F(ExportDialog, TheFormatFollowsTheAnswerAndCancelIsQuiet) {
     const auto& transcript = Testing::ScriptedUser::GetTranscript();
     ASSERT_EQ(transcript.size(), 1u); // no alert follows the Cancel
     EXPECT_EQ(transcript[0].shown.kind, Testing::ShownKind::kSaveFile);
-    EXPECT_EQ(transcript[0].shown.id, OVExportManagerUI::kExportDialog);
+    EXPECT_EQ(info.GetForeignFileType(), OVTranslationData::FTCommaSep);
+    EXPECT_FALSE(info.typeChanged);
 }
 
 TEST_F(ExportDialog, TheExportTaskShowsItsOwnProgressWindow) {
