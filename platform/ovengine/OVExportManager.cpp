@@ -2,15 +2,24 @@
 
 #include "basekit/Task.h"
 #include "dbcore/DBCursor.h"
+#include "dbcore/DBFile.h"
 #include "dbcore/DBData.h"
 #include "dbcore/DBFieldCatalog.h"
 #include "dbcore/DBFileUser.h"
 #include "dbcore/DBRowSet.h"
+#include "dbcore/DBAuthenticationInfo.h"
+#include "dbcore/DBRecord.h"
+#include "dbcore/DBTableAliasCatalog.h"
+#include "dbcore/DBTableCatalog.h"
+#include "dbcore/KTTransaction.h"
 #include "ovengine/DelimitedText.h"
+#include "ovengine/ExcelWriter2007.h"
+#include "ovengine/FileReplacement.h"
 #include "ovengine/LayoutObject.h"
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVImportManager.h"
 #include "ovengine/OVLayout.h"
+#include "ovengine/OVSession.h"
 #include "ovengine/OVWindowModel.h"
 
 #include <algorithm>
@@ -32,6 +41,29 @@ std::vector<DBFieldSpec> OVExportManager::LayoutFields(const OVWindowModel& wind
         if (!seen) fields.emplace_back(alias, fieldSpec.GetFieldKey());
     }
     return fields;
+}
+
+OVExportExcel::OVExportExcel(OVWindowModel&, const UniversalPath&, std::unique_ptr<ExcelWriter2007> writer)
+    : mWriter(std::move(writer)) {}
+
+OVExportExcel::~OVExportExcel() = default;
+
+bool OVExportExcel::AskExportOptions(ExcelOptions&, bool) {
+    return true;
+}
+
+bool OVExportManager::ExportHeader(OVFileUser*, DataExportInfo&, OVExportOptions&, Task*) {
+    return true;
+}
+
+std::unique_ptr<OVExportTranslator> OVExportManager::CreateExportTranslator(QuadChar type, OVWindowModel& window) {
+    if (type != OVTranslationData::FTExcel2007Export) return nullptr;
+    return std::make_unique<OVExportExcel>(window, mOutputPath,
+                                           std::make_unique<ExcelWriter2007>(window, mOutputPath, nullptr));
+}
+
+DBError OVExportManager::OpenExportedDatabase(const UniversalPath&) {
+    return DBError(DBError::kInvalidRequest);
 }
 
 bool OVExportManager::AskExportFile(UniversalPath&, DataExportInfo&, int32_t, bool) {
@@ -61,17 +93,24 @@ DBError OVExportManager::PerformExport(OVWindowModel& window) {
     if (!window.GetRowSet()) return DBError(DBError::kInvalidRequest);
     if (!AskExportFile(mOutputPath, mInfo, 0, false)) return DBError(DBError::kUserCancel);
     const QuadChar type = mInfo.GetForeignFileType();
-    // Only the delimited text formats are written; any other is refused
-    // before a file is touched.
-    if (type != OVTranslationData::FTTabSep && type != OVTranslationData::FTCommaSep &&
-        type != OVTranslationData::FTMerge)
-        return DBError(DBError::kInvalidRequest);
+    const bool delimited = type == OVTranslationData::FTTabSep || type == OVTranslationData::FTCommaSep ||
+                           type == OVTranslationData::FTMerge;
+    const bool workbook = type == OVTranslationData::FTExcel2007Export;
+    const bool database = type == OVTranslationData::FTOVPro;
+    // A format without a writer is refused before a file is touched.
+    if (!delimited && !workbook && !database) return DBError(DBError::kInvalidRequest);
     if (!AskExportOrder(window, mOptions, type, false, window.GetLayout(), false))
         return DBError(DBError::kUserCancel);
+    if (workbook) return WriteWorkbook(window);
     BeginExportWait();
-    const DBError result = WriteDelimited(window);
+    const DBError result = database ? WriteDatabase(window) : WriteDelimited(window);
     EndExportWait();
     if (result.IsError()) return result;
+    // The new file is in place whether or not it can be opened now.
+    if (database) {
+        (void)OpenExportedDatabase(mOutputPath);
+        return result;
+    }
     if (mInfo.openAfterExport) (void)OpenExportedFile(mOutputPath);
     if (mInfo.mailAfterExport) (void)MailExportedFile(mOutputPath);
     return result;
@@ -131,6 +170,216 @@ DBError OVExportManager::WriteDelimited(OVWindowModel& window) {
     if (task) task->SetCurrent(int64_t(count));
     task.reset();
     return writer.Commit();
+}
+
+DBError OVExportManager::ReadJoinedValue(OVFileUser& file, const DBFieldSpec& fieldSpec, int32_t repetitions,
+                                         const DBCursor& cursor, DBData& value) {
+    if (repetitions <= 1) return file.GetFieldData(fieldSpec, cursor, value);
+    unistring joined;
+    for (int32_t r = 1; r <= repetitions; ++r) {
+        DBFieldSpec repetition = fieldSpec;
+        repetition.SetRepetition(uint16_t(fieldSpec.GetRepetition() + r - 1));
+        DBData one;
+        if (r > 1) joined += kRepetitionSeparator;
+        if (!file.GetFieldData(repetition, cursor, one).IsError()) joined += one.GetAsText();
+    }
+    // Separators after the last value say nothing.
+    while (!joined.empty() && joined.back() == kRepetitionSeparator)
+        joined.pop_back();
+    value.Clear();
+    return value.SetAsText(joined, DBData::kTypeText);
+}
+
+DBError OVExportManager::WriteWorkbook(OVWindowModel& window) {
+    OVFileUser& file = window.GetFileUser();
+    DBRowSet* rows = window.GetRowSet();
+    std::unique_ptr<OVExportTranslator> translator = CreateExportTranslator(mInfo.GetForeignFileType(), window);
+    auto* excel = dynamic_cast<OVExportExcel*>(translator.get());
+    if (!excel) return DBError(DBError::kInvalidRequest);
+    ExcelOptions options;
+    if (!excel->AskExportOptions(options, false)) return DBError(DBError::kUserCancel);
+    ExcelWriter2007& writer = excel->GetWriter();
+    writer.SetOptions(&options);
+
+    struct Column {
+        DBFieldSpec fieldSpec;
+        int32_t repetitions;
+        int32_t dataType;
+    };
+    std::vector<Column> columns;
+    std::vector<FieldAndFormatting> fields;
+    for (const DBFieldSpec& fieldSpec : mOptions.GetFields()) {
+        DBFieldCatalog* catalog = fieldSpec.GetFieldCatalog(file);
+        if (!catalog) continue;
+        const DBField field(*catalog, fieldSpec.GetFieldKey());
+        const int32_t repetitions = std::max(field.GetMaxRepetitions(), 1);
+        columns.push_back({fieldSpec, repetitions, repetitions == 1 ? field.GetDataType() : DBData::kTypeText});
+        fields.push_back({fieldSpec, nullptr, {}});
+    }
+    // Rows beyond the workbook's are left out and reported; the header takes one.
+    DBError result;
+    uint64_t count = rows->GetRowCount();
+    const int64_t maxRows = writer.GetMaxSupportedRecords() - (options.noFieldNames ? 0 : 1);
+    if (int64_t(count) > maxRows) {
+        count = uint64_t(std::max<int64_t>(maxRows, 0));
+        result = DBError(ExcelWriter2007::kTooMuchData);
+    }
+    const auto merge = [&](const DBError& error) {
+        if (result.GetError() == ExcelWriter2007::kTooMuchData && !error.IsError()) return;
+        if (error.IsError() || result.GetError() != ExcelWriter2007::kTooMuchData) result = error;
+    };
+    BeginExportWait();
+    merge(writer.BeginDocument(fields));
+    std::unique_ptr<Task> task = CreateExportTask(kExportTask, 0, 0, int64_t(count));
+    DBCursor cursor(rows, 1);
+    DBData value;
+    for (uint64_t offset = 1; offset <= count && (!result.IsError() || result.GetError() == 736); ++offset) {
+        if (task) {
+            task->SetCurrent(int64_t(offset - 1));
+            if (!task->Continue()) {
+                merge(DBError(DBError::kUserCancel));
+                break;
+            }
+        }
+        if (offset > 1 && cursor.GetNext().IsError()) {
+            merge(DBError(DBError::kDataMissing));
+            break;
+        }
+        if (DBError error = writer.BeginRow(); error.IsError()) {
+            merge(error);
+            break;
+        }
+        for (const Column& column : columns) {
+            // A value that cannot be read is written empty.
+            if (ReadJoinedValue(file, column.fieldSpec, column.repetitions, cursor, value).IsError()) value.Clear();
+            if (DBError error = writer.WriteCell(value, column.dataType); error.IsError()) merge(error);
+        }
+        (void)writer.EndRow();
+        ++mExported;
+    }
+    task.reset();
+    result = writer.EndDocument(result);
+    EndExportWait();
+    if (result.IsError() && result.GetError() != ExcelWriter2007::kTooMuchData) {
+        mExported = 0;
+        return result;
+    }
+    if (mInfo.openAfterExport) (void)OpenExportedFile(mOutputPath);
+    if (mInfo.mailAfterExport) (void)MailExportedFile(mOutputPath);
+    return result;
+}
+
+DBError OVExportManager::WriteDatabase(OVWindowModel& window) {
+    OVFileUser& source = window.GetFileUser();
+    DBRowSet* rows = window.GetRowSet();
+    const OVLayout* layout = window.GetLayout();
+    if (!layout) return DBError(DBError::kInvalidRequest);
+    FileReplacement replacement;
+    if (DBError error = replacement.Begin(mOutputPath); error.IsError()) return error;
+
+    // The new file is made apart from the program's open files and opened
+    // among them only once it is in place.
+    OVSession session;
+    RefCountedObjPtr<DBFileUser> made;
+    DBError error;
+    session.CreateFileUser(error, made, UniversalPath::FromPlatform(replacement.GetTemporaryPath()),
+                           DBAuthenticationInfo::EmptyInfo());
+    if (error.IsError()) return error;
+    auto* target = dynamic_cast<OVFileUser*>(made.get());
+    const auto close = [&] {
+        DBError closeError;
+        session.CloseFileUser(closeError, made.get());
+        made.reset();
+        mInfo.targetFileUser = nullptr;
+        return closeError;
+    };
+    if (!target) {
+        (void)close();
+        return DBError(DBError::kInvalidRequest);
+    }
+
+    // One table named like the records' own, with a field for each exported one.
+    const KTSerialKey<9> sourceTable = source.GetTableAliasCatalog().GetBaseTableKey(layout->GetTableAliasKey());
+    unistring tableName = source.GetTableCatalog().GetMemberName(sourceTable);
+    if (tableName.empty()) tableName = u"Records";
+    KTSerialKey<9> tableKey;
+    KTSerialKey<9> aliasKey;
+    struct Column {
+        DBFieldSpec fieldSpec;
+        int32_t repetitions;
+        KTSerialKey<9> key;
+    };
+    std::vector<Column> columns;
+    error = target->GetTableCatalog().CreateTable(tableName, tableKey);
+    DBFieldCatalog* targetFields = error.IsError() ? nullptr : target->GetFieldCatalog(tableKey);
+    if (!error.IsError() && !targetFields) error = DBError(DBError::kDataMissing);
+    for (size_t i = 0; !error.IsError() && i < mOptions.GetFields().size(); ++i) {
+        const DBFieldSpec& fieldSpec = mOptions.GetFields()[i];
+        DBFieldCatalog* catalog = fieldSpec.GetFieldCatalog(source);
+        if (!catalog) continue;
+        const DBField field(*catalog, fieldSpec.GetFieldKey());
+        const unistring name = catalog->GetMemberName(fieldSpec.GetFieldKey());
+        if (std::ranges::any_of(columns, [&](const Column& c) { return targetFields->GetMemberName(c.key) == name; }))
+            continue;
+        Column column{fieldSpec, std::max(field.GetMaxRepetitions(), 1), {}};
+        error = targetFields->CreateField(name, field.GetDataType(), column.key);
+        if (!error.IsError() && column.repetitions > 1)
+            error = DBField(*targetFields, column.key).SetMaxRepetitions(column.repetitions);
+        columns.push_back(column);
+    }
+    if (!error.IsError()) error = target->GetTableAliasCatalog().CreateTableAlias(tableName, tableKey, aliasKey);
+    if (error.IsError()) {
+        (void)close();
+        return error;
+    }
+    mInfo.targetFileUser = target;
+
+    const uint64_t count = rows->GetRowCount();
+    std::unique_ptr<Task> task = CreateExportTask(kExportTask, 0, 0, int64_t(count));
+    if (!ExportHeader(target, mInfo, mOptions, task.get())) {
+        (void)close();
+        return DBError(DBError::kInvalidRequest);
+    }
+    {
+        // All records or none.
+        KTTransaction transaction(*target->GetMainFile());
+        error = transaction.GetError();
+        DBCursor cursor(rows, 1);
+        for (uint64_t offset = 1; !error.IsError() && offset <= count; ++offset) {
+            if (task) {
+                task->SetCurrent(int64_t(offset - 1));
+                if (!task->Continue()) {
+                    error = DBError(DBError::kUserCancel);
+                    break;
+                }
+            }
+            if (offset > 1 && cursor.GetNext().IsError()) {
+                error = DBError(DBError::kDataMissing);
+                break;
+            }
+            DBRecord record(*target, tableKey);
+            for (const Column& column : columns) {
+                for (int32_t r = 1; !error.IsError() && r <= column.repetitions; ++r) {
+                    DBFieldSpec repetition = column.fieldSpec;
+                    repetition.SetRepetition(uint16_t(r));
+                    DBData value;
+                    if (source.GetFieldData(repetition, cursor, value).IsError() || value.IsEmpty()) continue;
+                    error = record.SetFieldData(column.key, value, uint16_t(r));
+                }
+            }
+            if (!error.IsError()) error = record.Commit();
+            if (!error.IsError()) ++mExported;
+        }
+        if (!error.IsError()) error = transaction.Commit();
+    }
+    task.reset();
+    const DBError closed = close();
+    if (!error.IsError()) error = closed;
+    if (error.IsError()) {
+        mExported = 0;
+        return error;
+    }
+    return replacement.Commit();
 }
 
 } // namespace Quarn

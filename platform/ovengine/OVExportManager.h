@@ -13,9 +13,14 @@
 
 namespace Quarn {
 
+class DBCursor;
+class DBData;
+class ExcelWriter2007;
+class OVFileUser;
 class OVLayout;
 class OVWindowModel;
 class Task;
+struct ExcelOptions;
 
 /// What the user chose for an export beside its fields: the format, whether
 /// the chosen format differs from the one offered, and what happens to the
@@ -24,10 +29,33 @@ struct DataExportInfo {
     QuadChar GetForeignFileType() const { return foreignFileType; }
     void SetForeignFileType(QuadChar type) { foreignFileType = type; }
 
+    /// The new database file of an export in the program's own format, while it is written.
+    OVFileUser* GetTargetFileUser() const { return targetFileUser; }
+
     QuadChar foreignFileType{OVTranslationData::FTCommaSep};
     bool typeChanged{false};
     bool openAfterExport{false};
     bool mailAfterExport{false};
+    OVFileUser* targetFileUser{nullptr};
+};
+
+/// The writer of one export format, with the options it asks for.
+class OVExportTranslator {
+public:
+    virtual ~OVExportTranslator() = default;
+};
+
+/// Writes an export as a workbook. It owns its writer.
+class OVExportExcel : public OVExportTranslator {
+public:
+    OVExportExcel(OVWindowModel& window, const UniversalPath& path, std::unique_ptr<ExcelWriter2007> writer);
+    ~OVExportExcel() override;
+    /// The workbook's options; false when the user cancelled. The engine asks nobody.
+    virtual bool AskExportOptions(ExcelOptions& options, bool flag);
+    ExcelWriter2007& GetWriter() { return *mWriter; }
+
+private:
+    std::unique_ptr<ExcelWriter2007> mWriter;
 };
 
 /// The fields of an export in their order, and the character set of a text file.
@@ -44,8 +72,9 @@ private:
     int32_t mCharacterSet{5};
 };
 
-/// Exports the found set of a window to a file: tab, comma and merge files
-/// now. The program subclasses it for the file dialog, the field order, the
+/// Exports the found set of a window to a file: tab, comma and merge files,
+/// workbooks, and new database files of the program's own format with one
+/// table of the exported fields. The program subclasses it for the file dialog, the field order, the
 /// progress task and what follows a finished export. The file is written
 /// beside its target and put in place only when complete, so a failed or
 /// stopped export leaves an existing file as it was.
@@ -77,6 +106,14 @@ public:
     virtual bool AskExportOrder(OVWindowModel& window, OVExportOptions& options, QuadChar type, bool definition,
                                 const OVLayout* layout, bool picker);
     virtual std::unique_ptr<Task> CreateExportTask(int32_t taskId, uint32_t flags, int64_t first, int64_t second);
+    /// Called once the target is ready for records: for a new database file,
+    /// after its table was made (the export info names the file). False stops
+    /// the export.
+    virtual bool ExportHeader(OVFileUser* file, DataExportInfo& info, OVExportOptions& options, Task* task);
+    /// The writer of a format; none for the delimited formats and the program's own.
+    virtual std::unique_ptr<OVExportTranslator> CreateExportTranslator(QuadChar type, OVWindowModel& window);
+    /// Opens a new database file the export made; the engine opens nothing.
+    virtual DBError OpenExportedDatabase(const UniversalPath& path);
     virtual DBError OpenExportedFile(const UniversalPath& path);
     virtual DBError MailExportedFile(const UniversalPath& path);
     virtual void BeginExportWait() {}
@@ -84,6 +121,13 @@ public:
 
 private:
     DBError WriteDelimited(OVWindowModel& window);
+    DBError WriteWorkbook(OVWindowModel& window);
+    DBError WriteDatabase(OVWindowModel& window);
+    /// The value of one field of a record as text, its repetitions joined by
+    /// the repetition separator; `dataType` is the field's when it has one
+    /// repetition, text otherwise.
+    static DBError ReadJoinedValue(OVFileUser& file, const DBFieldSpec& fieldSpec, int32_t repetitions,
+                                   const DBCursor& cursor, DBData& value);
 
     DataExportInfo mInfo;
     OVExportOptions mOptions;

@@ -154,11 +154,15 @@ int XFileDialog::DoModal() {
             const Testing::Answer answer = Testing::ScriptedUser::Take(
                 {kind, static_cast<int>(mDialogId), caption, mPrompt.empty() ? mDefaultName : mPrompt},
                 Testing::Answer::Button(IDCANCEL));
-            // The boxes of the child template, as the user ticks them.
+            // The boxes and lists of the child template, as the user sets them.
             for (const Testing::ItemValue& value : answer.items) {
                 const auto* number = std::get_if<int64_t>(&value.value);
-                if (number && value.item != kFileNameItem && GetDlgItem(value.item) &&
-                    ::IsWindowEnabled(GetDlgItem(value.item)->m_hWnd))
+                CWnd* item = GetDlgItem(value.item);
+                if (!number || value.item == kFileNameItem || !item || !::IsWindowEnabled(item->m_hWnd)) continue;
+                const Quarn::DialogItemKind kind = GetDialogItemKind(item->m_hWnd);
+                if (kind == Quarn::DialogItemKind::kCombo || kind == Quarn::DialogItemKind::kList)
+                    SetItemSelection(value.item, static_cast<int>(*number));
+                else
                     CheckDlgButton(value.item, static_cast<int>(*number));
             }
             if (answer.typeIndex >= 1 && answer.typeIndex <= static_cast<int>(mFilters.size()) &&

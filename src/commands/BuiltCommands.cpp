@@ -46,6 +46,7 @@ constexpr BuiltCommandRange kBuiltCommands[] = {
     {50264, 50264},   // the last text colour
     {50269, 50269},   // hide window
     {50279, 50279},   // minimize window
+    {50281, 50281},   // save records as a workbook
     {50304, 50308},   // cut, copy, paste, clear of the shortcut menus; forget the remembered layout part
     {51153, 51153},   // snap to grid
     {51176, 51179},   // group, ungroup, lock, unlock

@@ -11,6 +11,7 @@
 #include "dbcore/DBPrivilegesCatalog.h"
 #include "docwindow/OVDocWindow.h"
 #include "exchange/export/OVExportManagerUI.h"
+#include "exchange/export/SaveAsExcel.h"
 #include "exchange/import/OVImportManagerUI.h"
 #include "find/FindReplaceDialogs.h"
 #include "find/FindsMenuCache.h"
@@ -395,7 +396,7 @@ DBError DoImportExportCommand(OVWindowModel* window, uint32_t command) {
         break;
     case 50281:
         result = SaveLayoutChanges(*window);
-        if (!result.IsError()) result = NotBuilt();
+        if (!result.IsError()) SaveRecordsAsExcel(result, *window);
         break;
     default:
         break;

@@ -55,6 +55,7 @@ const MenuDef kStandardMenus[] = {
       {0, nullptr},
       {49224, u"Save a &Copy As..."},
       {50167, u"&Export Records..."},
+      {50281, u"Save Records as Exce&l..."},
       {50170, u"&Import Records..."},
       {0, nullptr},
       {57607, u"&Print..."},

@@ -2,6 +2,7 @@
 // they show in their pictures and leave in the file is what the README and
 // the scripts promise a user.
 #include "AppFixture.h"
+#include "WorkbookReader.h"
 
 #include "app/StartupFiles.h"
 #include "app/WindowList.h"
@@ -900,6 +901,31 @@ TEST_F(SampleRunScripts, AFileImportedThroughTheMapBecomesANewTable) {
             EXPECT_EQ(TableText(Copy(), u"contacts 2", column.newField, offset), ContactText(Copy(), column.contactField, offset))
                 << Quarn::unistring(column.newField).ToUTF8() << " " << offset;
     EXPECT_EQ(TableText(Copy(), u"contacts 2", u"Field1", 51), u"<no record>");
+}
+
+// Saved as a workbook and exported as one: a header row of the layout's
+// fields, then the 50 contacts cell for cell as the file holds them.
+TEST_F(SampleRunScripts, ContactsSavedAsAWorkbookHoldTheFoundSet) {
+    ASSERT_EQ(Play("excel.txt"), 0);
+    for (const char* name : {"build/contacts.xlsx", "build/contacts-export.xlsx"}) {
+        const WorkbookReader::Workbook book = WorkbookReader::Read(mFiles.Append(name));
+        ASSERT_TRUE(book.read) << name;
+        EXPECT_EQ(book.sheetName, "Sheet1");
+        ASSERT_EQ(book.rows.size(), 51u) << name;
+        const std::vector<WorkbookReader::Cell>& header = book.rows[0];
+        for (size_t column = 0; column < header.size(); ++column) {
+            const Quarn::unistring field = Quarn::unistring::FromUTF8(header[column].text);
+            for (uint64_t offset = 1; offset <= 50; ++offset) {
+                const std::vector<WorkbookReader::Cell>& row = book.rows[offset];
+                const std::string cell = column < row.size() ? row[column].text : std::string();
+                const std::string value = ContactText(Copy(), field.c_str(), offset).ToUTF8();
+                if (column < row.size() && row[column].number && !row[column].date)
+                    EXPECT_DOUBLE_EQ(std::stod(cell), std::stod(value)) << name << " " << header[column].text;
+                else if (!(column < row.size() && row[column].date))
+                    EXPECT_EQ(cell, value) << name << " " << header[column].text << " " << offset;
+            }
+        }
+    }
 }
 
 // Typing reaches the field as text (ë too), the wheel and Page Down scroll the

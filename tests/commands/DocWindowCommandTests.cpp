@@ -343,7 +343,8 @@ TEST_F(DocWindowCommandTest, AFailedLayoutSaveEndsPrintWithItsOwnError) {
 
     for (uint32_t command : {49160u, 49169u})
         EXPECT_EQ(DoPrintCommand(window, command).GetError(), DBError::kDefinitionInUse) << command;
-    EXPECT_EQ(DoImportExportCommand(window, 50281).GetError(), kCommandNotAllowed); // disabled first
+    // Save Records as Excel saves the layout first too, and asks for no file then.
+    EXPECT_EQ(DoImportExportCommand(window, 50281).GetError(), DBError::kDefinitionInUse);
     EXPECT_TRUE(window->HasUnsavedLayoutChanges());
 }
 

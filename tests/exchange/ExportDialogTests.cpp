@@ -1,10 +1,12 @@
 // The export's save dialog: the format follows the entry and the name's
 // extension follows the format; Cancel stops the export quietly.
+#include "EnglishModule.h"
 #include "exchange/export/CExportPutDlg.h"
 #include "exchange/export/OVExportManagerUI.h"
 
 #include "basekit/Task.h"
 #include "testing/ScriptedUser.h"
+#include "testing/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -22,10 +24,15 @@ protected:
         Testing::ScriptedUser::Reset();
         sOpenAfterExport = sMailAfterExport = 0;
     }
+    // A name in a folder of the test's own, where no file is in the way.
+    std::string In(const std::string& name) const { return folder.Append(name); }
     void TearDown() override {
         Testing::ScriptedUser::Reset();
         sOpenAfterExport = sMailAfterExport = 0;
     }
+
+    EnglishModule english;
+    Testing::TemporaryFolder folder;
 };
 
 TEST_F(ExportDialog, TheFormatAndTheExtensionFollowTheEntry) {
@@ -39,25 +46,25 @@ TEST_F(ExportDialog, TheFormatAndTheExtensionFollowTheEntry) {
     };
     const Case cases[] = {
         // A deprecated format opens the dialog on entry 1.
-        {OVTranslationData::FTHTML, 0, "/tmp/out.html", OVTranslationData::FTCommaSep, "/tmp/out.csv", true},
-        {OVTranslationData::FTDBase, 0, "/tmp/out", OVTranslationData::FTCommaSep, "/tmp/out.csv", true},
+        {OVTranslationData::FTHTML, 0, "out.html", OVTranslationData::FTCommaSep, "out.csv", true},
+        {OVTranslationData::FTDBase, 0, "out", OVTranslationData::FTCommaSep, "out.csv", true},
         // Another extension, whatever its case, becomes the entry's as the entry spells it.
-        {OVTranslationData::FTCommaSep, 2, "/tmp/out.CSV", OVTranslationData::FTTabSep, "/tmp/out.tab", true},
-        {OVTranslationData::FTCommaSep, 4, "/tmp/a.b.mer", OVTranslationData::FTExcel2007Export, "/tmp/a.b.xlsx",
+        {OVTranslationData::FTCommaSep, 2, "out.CSV", OVTranslationData::FTTabSep, "out.tab", true},
+        {OVTranslationData::FTCommaSep, 4, "a.b.mer", OVTranslationData::FTExcel2007Export, "a.b.xlsx",
          true},
         // The entry's own extension in another case is kept as typed.
-        {OVTranslationData::FTCommaSep, 3, "/tmp/out.MER", OVTranslationData::FTMerge, "/tmp/out.MER", true},
-        {OVTranslationData::FTOVPro, 0, "/tmp/out.txt", OVTranslationData::FTOVPro, "/tmp/out.ovp12", false},
+        {OVTranslationData::FTCommaSep, 3, "out.MER", OVTranslationData::FTMerge, "out.MER", true},
+        {OVTranslationData::FTOVPro, 0, "out.txt", OVTranslationData::FTOVPro, "out.ovp12", false},
     };
     for (const Case& c : cases) {
         DataExportInfo info;
         info.SetForeignFileType(c.offered);
         UniversalPath path;
-        Testing::Answer answer = Testing::Answer::Path(c.typed);
+        Testing::Answer answer = Testing::Answer::Path(In(c.typed));
         answer.typeIndex = c.picked;
         Testing::ScriptedUser::Queue(answer);
         ASSERT_TRUE(AskExportFilePath(path, info, false)) << c.typed;
-        EXPECT_EQ(path.GetPlatformFormat(), c.written) << c.typed;
+        EXPECT_EQ(path.GetPlatformFormat(), In(c.written)) << c.typed;
         EXPECT_EQ(info.GetForeignFileType(), c.type) << c.typed;
         EXPECT_EQ(info.typeChanged, c.changed) << c.typed;
         const auto& transcript = Testing::ScriptedUser::GetTranscript();
@@ -72,21 +79,21 @@ TEST_F(ExportDialog, TheFormatAndTheExtensionFollowTheEntry) {
 TEST_F(ExportDialog, TheOptionBoxesLastAndThePlainDialogLeavesThem) {
     DataExportInfo info;
     UniversalPath path;
-    Testing::ScriptedUser::Queue(Testing::Answer::Path("/tmp/out.csv").SetItem(1054, 1).SetItem(1055, 1));
+    Testing::ScriptedUser::Queue(Testing::Answer::Path(In("out.csv")).SetItem(1054, 1).SetItem(1055, 1));
     ASSERT_TRUE(AskExportFilePath(path, info, false));
     EXPECT_TRUE(info.openAfterExport);
     EXPECT_TRUE(info.mailAfterExport);
 
     // The next dialog shows them as they were left.
     DataExportInfo again;
-    Testing::ScriptedUser::Queue(Testing::Answer::Path("/tmp/out.csv").SetItem(1055, 0));
+    Testing::ScriptedUser::Queue(Testing::Answer::Path(In("out.csv")).SetItem(1055, 0));
     ASSERT_TRUE(AskExportFilePath(path, again, false));
     EXPECT_TRUE(again.openAfterExport);
     EXPECT_FALSE(again.mailAfterExport);
 
     // Without its child template a tick has nowhere to go.
     DataExportInfo plain;
-    Testing::ScriptedUser::Queue(Testing::Answer::Path("/tmp/out.csv").SetItem(1054, 0).SetItem(1055, 1));
+    Testing::ScriptedUser::Queue(Testing::Answer::Path(In("out.csv")).SetItem(1054, 0).SetItem(1055, 1));
     ASSERT_TRUE(AskExportFilePath(path, plain, true));
     EXPECT_EQ(sOpenAfterExport, 1);
     EXPECT_EQ(sMailAfterExport, 0);

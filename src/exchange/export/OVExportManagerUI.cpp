@@ -1,6 +1,14 @@
 #include "exchange/export/OVExportManagerUI.h"
 
 #include "exchange/export/CExportPutDlg.h"
+#include "exchange/export/SaveAsExcel.h"
+
+#include "app/COVProApp.h"
+#include "dbcore/DBTableAliasCatalog.h"
+#include "layoutmode/commands/SchemaChangeLayoutUpdater.h"
+#include "ovengine/ExcelWriter2007.h"
+#include "ovengine/OVFileUser.h"
+#include "ovengine/OVLayout.h"
 
 #include "basekit/Task.h"
 #include "scripting/ShellRequests.h"
@@ -33,6 +41,46 @@ bool AskExportFilePath(Quarn::UniversalPath& path, Quarn::DataExportInfo& info, 
     info.openAfterExport = sOpenAfterExport != 0;
     info.mailAfterExport = sMailAfterExport != 0;
     return true;
+}
+
+bool OVExportExcelUI::AskExportOptions(Quarn::ExcelOptions& options, bool flag) {
+    CExcelOptionsRuntime dialog(options, flag);
+    return dialog.DoModal() == IDOK;
+}
+
+bool AddExportedFileLayout(Quarn::OVFileUser& file) {
+    Quarn::DBTableAliasCatalog& occurrences = file.GetTableAliasCatalog();
+    const std::vector<Quarn::KTSerialKey<9>> order = occurrences.GetOrder(Quarn::KList);
+    if (order.empty()) return false;
+    const Quarn::KTSerialKey<9>& occurrence = order.front();
+    Quarn::OVLayout layout(file.GetLayoutCatalog());
+    if (layout.Create(occurrences.GetMemberName(occurrence)).IsError()) return false;
+    layout.SetTableAliasKey(occurrence);
+    layout.SetLayoutFlags(Quarn::OVLayout::kClassicThemeFlag);
+    return !PlaceFieldsOnNewLayout(file, layout, false, true, false, false, Quarn::KUnknown).IsError();
+}
+
+bool OVExportManagerUI::ExportHeader(Quarn::OVFileUser* file, Quarn::DataExportInfo& info,
+                                     Quarn::OVExportOptions& options, Quarn::Task* task) {
+    if (!Quarn::OVExportManager::ExportHeader(file, info, options, task)) return false;
+    if (!(info.GetForeignFileType() == Quarn::OVTranslationData::FTOVPro)) return true;
+    return info.GetTargetFileUser() && AddExportedFileLayout(*info.GetTargetFileUser());
+}
+
+std::unique_ptr<Quarn::OVExportTranslator> OVExportManagerUI::CreateExportTranslator(QuadChar type,
+                                                                                    Quarn::OVWindowModel& window) {
+    if (type == Quarn::OVTranslationData::FTExcel2007Export)
+        return std::make_unique<OVExportExcelUI>(
+            window, GetOutputPath(), std::make_unique<Quarn::ExcelWriter2007>(window, GetOutputPath(), nullptr));
+    return Quarn::OVExportManager::CreateExportTranslator(type, window);
+}
+
+DBError OVExportManagerUI::OpenExportedDatabase(const Quarn::UniversalPath& path) {
+    COVProApp* app = COVProApp::GetApp();
+    if (!app) return DBError(DBError::kInvalidRequest);
+    DBError error;
+    app->OpenDatabaseFile(path, error, {}, {}, false, false, false);
+    return error;
 }
 
 bool OVExportManagerUI::AskExportFile(Quarn::UniversalPath& path, Quarn::DataExportInfo& info, int32_t,

@@ -12,6 +12,12 @@ public:
     /// The progress window of an export.
     static constexpr int32_t kExportProgressTask = 2400;
 
+    bool ExportHeader(Quarn::OVFileUser* file, Quarn::DataExportInfo& info, Quarn::OVExportOptions& options,
+                      Quarn::Task* task) override;
+    std::unique_ptr<Quarn::OVExportTranslator> CreateExportTranslator(Quarn::QuadChar type,
+                                                                     Quarn::OVWindowModel& window) override;
+    /// Opens the new database file in a window of its own.
+    Quarn::DBError OpenExportedDatabase(const Quarn::UniversalPath& path) override;
     bool AskExportFile(Quarn::UniversalPath& path, Quarn::DataExportInfo& info, int32_t, bool plain) override;
     bool AskExportOrder(Quarn::OVWindowModel& window, Quarn::OVExportOptions& options, Quarn::QuadChar type,
                         bool definition, const Quarn::OVLayout* layout, bool picker) override;
@@ -21,6 +27,17 @@ public:
     void BeginExportWait() override;
     void EndExportWait() override;
 };
+
+/// The workbook writer of an export, asking for the workbook's options.
+class OVExportExcelUI : public Quarn::OVExportExcel {
+public:
+    using Quarn::OVExportExcel::OVExportExcel;
+    bool AskExportOptions(Quarn::ExcelOptions& options, bool flag) override;
+};
+
+/// Gives a new database file of an export its layout: the first table
+/// occurrence's fields, named like it, in the classic theme.
+bool AddExportedFileLayout(Quarn::OVFileUser& file);
 
 /// Asks where the records go and in which format (the export save dialog);
 /// the name's extension follows the format. False on Cancel, reported as the

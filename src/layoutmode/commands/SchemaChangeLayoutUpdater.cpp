@@ -43,9 +43,13 @@ DBError SchemaChangeLayoutUpdater::UpdateLayouts(Quarn::OVWindowModel& window) {
     return DBError();
 }
 
-DBError PlaceFieldsOnNewLayout(Quarn::OVWindowModel& window, Quarn::OVLayout& layout, bool, bool, bool, bool,
+DBError PlaceFieldsOnNewLayout(Quarn::OVWindowModel& window, Quarn::OVLayout& layout, bool a, bool b, bool c, bool d,
                                const Quarn::KTAbstractKey& firstField) {
-    Quarn::OVFileUser& file = window.GetFileUser();
+    return PlaceFieldsOnNewLayout(window.GetFileUser(), layout, a, b, c, d, firstField);
+}
+
+DBError PlaceFieldsOnNewLayout(Quarn::OVFileUser& file, Quarn::OVLayout& layout, bool, bool, bool, bool,
+                               const Quarn::KTAbstractKey& firstField) {
     const KTSerialKey<9> occurrence = layout.GetTableAliasKey();
     Quarn::DBFieldCatalog* fields =
         file.GetFieldCatalog(file.GetTableAliasCatalog().GetBaseTableKey(occurrence));

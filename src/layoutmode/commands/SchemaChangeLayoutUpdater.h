@@ -31,3 +31,6 @@ private:
 /// and sizes the body to hold them. The layout is committed.
 Quarn::DBError PlaceFieldsOnNewLayout(Quarn::OVWindowModel& window, Quarn::OVLayout& layout, bool, bool, bool, bool,
                                       const Quarn::KTAbstractKey& firstField);
+/// The same in a file that no window shows yet.
+Quarn::DBError PlaceFieldsOnNewLayout(Quarn::OVFileUser& file, Quarn::OVLayout& layout, bool, bool, bool, bool,
+                                      const Quarn::KTAbstractKey& firstField);
