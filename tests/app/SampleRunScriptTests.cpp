@@ -917,7 +917,9 @@ TEST_F(SampleRunScripts, ContactsSavedAsAWorkbookHoldTheFoundSet) {
             const Quarn::unistring field = Quarn::unistring::FromUTF8(header[column].text);
             for (uint64_t offset = 1; offset <= 50; ++offset) {
                 const std::vector<WorkbookReader::Cell>& row = book.rows[offset];
-                const std::string cell = column < row.size() ? row[column].text : std::string();
+                // A repeating field's cell holds its repetitions joined by U+001D; the first is compared.
+                std::string cell = column < row.size() ? row[column].text : std::string();
+                cell = cell.substr(0, cell.find('\x1D'));
                 const std::string value = ContactText(Copy(), field.c_str(), offset).ToUTF8();
                 if (column < row.size() && row[column].number && !row[column].date)
                     EXPECT_DOUBLE_EQ(std::stod(cell), std::stod(value)) << name << " " << header[column].text;

@@ -255,7 +255,7 @@ TEST_F(AppFixture, EveryStepIdGoesToItsHandlerOrToTheEngine) {
         {114, {kShowsSomething, false}}, {115, {3, false}}, {117, {3, false}}, {118, {3, false}},
         {119, {3, false}}, {120, {3, false}}, {128, {3, false}}, {129, {kShowsSomething, false}},
         {131, {3, false}}, {132, {3, false}}, {139, {3, false}}, {142, {3, false}},
-        {143, {3, true}}, {144, {3, true}}, {148, {3, false}},
+        {143, {kShowsSomething, true}}, {144, {3, true}}, {148, {3, false}},
         {149, {kShowsSomething, false}}, {152, {3, true}}, {157, {3, false}},
         {158, {3, false}}, {159, {3, false}}, {162, {3, false}},
         {163, {3, false}}, {165, {3, false}}, {166, {3, false}}, {170, {3, false}},
