@@ -6,7 +6,7 @@ packages=(
     cmake ninja-build g++ pkg-config
     libsqlite3-dev libicu-dev libssl-dev
     googletest libgtest-dev libgmock-dev libbenchmark-dev
-    libcairo2-dev libpango1.0-dev libpng-dev
+    libcairo2-dev libpango1.0-dev libpng-dev libjpeg-dev libgif-dev libtiff-dev zlib1g-dev
     libexpat1-dev libboost-regex-dev libxlsxwriter-dev unzip
     poppler-utils  # the printing tests read the printed PDFs with pdfinfo and pdftotext
     fonts-dejavu-core fonts-wqy-microhei fonts-hosny-amiri fonts-noto-color-emoji

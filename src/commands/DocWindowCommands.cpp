@@ -10,6 +10,7 @@
 #include "dbcore/DBFieldSpec.h"
 #include "dbcore/DBPrivilegesCatalog.h"
 #include "docwindow/OVDocWindow.h"
+#include "exchange/container/ContainerInsert.h"
 #include "exchange/export/OVExportManagerUI.h"
 #include "exchange/export/SaveAsExcel.h"
 #include "exchange/import/OVImportManagerUI.h"
@@ -303,14 +304,19 @@ DBError DoInsertFileCommand(OVWindowModel* window, uint32_t command) {
     // A failed exit is reported as itself: turned into 1 it would pass in silence.
     if (DBError error = LeaveNonDataEntry(*window); error.IsError()) return Report(error);
     DBError result(kUserCancel);
+    // Layout editing keeps no undo steps yet, so there is no snapshot to take or drop.
+    const bool layout = window->GetUserMode() == Quarn::DataEntryView::kLayoutMode;
     switch (command) {
     case 50216: // Insert Picture
-    case 50217: // Export Field Contents
+        result = layout ? NotBuilt() : ContainerInsert::InsertPicture(*window);
+        break;
     case 50257: // Insert File
+        result = layout ? NotBuilt() : ContainerInsert::InsertFileIntoContainer(*window);
+        break;
+    case 50217: // Export Field Contents
     case 50301: // Insert Audio/Video
     case 50302: // Insert PDF
-        // Container insert and export are not built; layout editing keeps no
-        // undo steps yet, so there is no snapshot to take or drop.
+        // Not built: export, and the interactive containers' audio, video and PDF.
         result = NotBuilt();
         break;
     default:

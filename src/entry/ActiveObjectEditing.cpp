@@ -146,7 +146,7 @@ Quarn::DBError ActiveObject::DoPaste(bool plain, bool findRequest) {
         if (error.IsError()) return error;
         Quarn::DBData data = GetData();
         error =
-            ContainerDataAccessor(data, GetCursor()).PasteFromClipboard(GetWindow(), plain, GetFieldSpec());
+            ContainerDataAccessor(data, GetCursor()).PasteFromClipboard(GetWindow(), &GetFieldSpec());
         if (!error.IsError()) error = SetContainerData(data);
         const DBError ended = EndModify();
         return error.IsError() ? error : ended;

@@ -1,40 +1,126 @@
 #pragma once
 
+#include "basekit/QuadChar.h"
+#include "basekit/unistring.h"
 #include "dbcore/DBError.h"
+#include "find/XHandleProxy.h"
+
+#include <string_view>
 
 namespace Quarn {
+class ActiveObjectBase;
+class DBBinaryData;
 class DBData;
 class DBFieldSpec;
+class DBFileUser;
 class DBRecordCursor;
 class OVWindowModel;
+class Task;
+class UniversalPath;
 } // namespace Quarn
+class XDragRef;
 
-/// Reads and writes the value of a container field for the clipboard: a
-/// picture (PNG, JPEG, GIF) travels under its own type, a reference to a file
-/// as that file's path (and as text). Other content (sounds, movies, PDFs,
-/// dropped files, text) is not moved yet: copying it leaves the clipboard as
-/// it was and pasting it is refused with kNotMoved, the value unchanged.
+/// Reads data by flavour from the clipboard or from a drop, so that paste and
+/// drop run the same code. A source without a drag reads the clipboard.
+class ContainerScrapSource {
+public:
+    explicit ContainerScrapSource(XDragRef* drag = nullptr) : mDrag(drag) {}
+
+    bool HasFlavor(Quarn::QuadChar type) const;
+    /// The flavour's bytes in a new handle; false (and no handle) when there are none.
+    bool GetFlavorData(Quarn::QuadChar type, XHandle& handle, uint32_t& size) const;
+    /// Adds the flavour as a stream of the store type (none: the flavour's
+    /// own); a DIB becomes a kType_BMP bitmap file.
+    bool AddFlavorStream(Quarn::DBBinaryData& data, Quarn::QuadChar flavor,
+                         Quarn::QuadChar storeType = Quarn::QuadChar::kType_None) const;
+    /// The flavour's UTF-16 text without one trailing NUL.
+    bool GetFlavorText(Quarn::QuadChar type, Quarn::unistring& text) const;
+    /// The flavour's text becomes the value's text.
+    bool SetDataFromFlavorText(Quarn::DBData& value, Quarn::QuadChar type) const;
+    /// The first path of the dropped or copied files (kType_HDrop).
+    bool GetDroppedFilePath(Quarn::UniversalPath& path) const;
+
+private:
+    XDragRef* mDrag;
+};
+
+/// The one place the user interface reads and changes a container value:
+/// what it holds, and replacing it from the clipboard, a drop or a chosen
+/// file (embedded or as a reference), and copying it to the clipboard. The
+/// value belongs to the caller, and the accessor never commits the record.
+/// A refused paste, drop or file leaves the value as it was.
 class ContainerDataAccessor {
 public:
-    /// The error of content that is not moved yet.
-    static constexpr int32_t kNotMoved = 3;
+    enum StorageKind : int32_t { kStorageEmpty = 1, kStorageEmbedded = 2, kStorageReference = 3, kStorageText = 4 };
+    enum ContentKind : int32_t {
+        kContentNone = 0,
+        kContentPicture = 1,
+        kContentFile = 2,
+        kContentMedia = 4,
+        kContentSound = 5,
+        kContentEmbeddedObject = 6,
+        kContentLayoutObjects = 7,
+        kContentDocument = 8,
+    };
 
-    ContainerDataAccessor(Quarn::DBData& data, Quarn::DBRecordCursor* cursor)
-        : mData(data), mCursor(cursor) {}
+    // Errors.
+    /// A dropped file's link cannot be resolved.
+    static constexpr int32_t kUnresolvedLink = 10;
+    /// The clipboard or drag data cannot go into this container.
+    static constexpr int32_t kRefused = 408;
+    /// The path names no file of this machine.
+    static constexpr int32_t kPathNotConvertible = 802;
+    /// The dropped file is one of the container cache's own.
+    static constexpr int32_t kCacheFile = 819;
 
-    /// Puts the value on the clipboard as its whole content.
+    // The type words of a reference text's lines: each line is "<word>:<rest>".
+    static constexpr std::u16string_view kType_Size = u"size";
+    static constexpr std::u16string_view kType_Image = u"image";
+    static constexpr std::u16string_view kType_ImagePlatform = u"imagelinux";
+    static constexpr std::u16string_view kType_File = u"file";
+    static constexpr std::u16string_view kType_FilePlatform = u"filelinux";
+    static constexpr std::u16string_view kType_Movie = u"movie";
+    static constexpr std::u16string_view kType_MoviePlatform = u"movielinux";
+    static constexpr std::u16string_view kType_RemoteContainer = u"remote";
+
+    ContainerDataAccessor(Quarn::DBData& value, Quarn::DBRecordCursor* cursor);
+
+    void Classify();
+    int32_t GetContentKind() const { return mContentKind; }
+    int32_t GetStorageKind() const { return mStorageKind; }
+
+    Quarn::DBError InsertFromScrap(Quarn::OVWindowModel& window, const ContainerScrapSource& source,
+                                   const Quarn::DBFieldSpec* field);
+    Quarn::DBError PasteFromClipboard(Quarn::OVWindowModel& window, const Quarn::DBFieldSpec* field);
+    Quarn::DBError InsertFromDrop(Quarn::OVWindowModel& window, XDragRef* drag, const Quarn::DBFieldSpec* field);
     Quarn::DBError CopyToClipboard() const;
-    /// Takes a picture, else a file path, from the clipboard into the value.
-    /// `plain` changes nothing for these. A path that may never be opened
-    /// (a device, a share) is refused with kInvalidRequest.
-    Quarn::DBError PasteFromClipboard(Quarn::OVWindowModel& window, bool plain,
-                                      const Quarn::DBFieldSpec& field);
+    /// Stores a reference to the file, relative to the database's file.
+    Quarn::DBError InsertFile(const Quarn::DBFileUser& fileUser, const Quarn::UniversalPath& path,
+                              int32_t insertKind);
+    /// Embeds the file.
+    Quarn::DBError ReplaceWithFile(const Quarn::UniversalPath& path, int32_t insertKind, bool compressionAllowed,
+                                   Quarn::Task* task);
+
+    bool IsFileReference() const { return mContentKind == kContentFile && mStorageKind == kStorageReference; }
+    std::u16string_view GetReferenceTypeWord() const;
+    /// Whether the active object takes container data (a dropped file too):
+    /// only a container entry does (kRefused otherwise).
+    static Quarn::DBError ValidateContainerData(const Quarn::ActiveObjectBase& active);
+    /// The kind the first recognised line of a reference text names.
+    static int32_t GetReferenceKind(const Quarn::unistring& text);
+
     /// The value refers to a local file that may be opened.
     bool IsOpenableFileReference(Quarn::OVWindowModel& window) const;
     /// Hands the referenced file to the system's shell; its failure is the result.
     Quarn::DBError OpenFileReference(Quarn::OVWindowModel& window) const;
 
 private:
-    Quarn::DBData& mData;
+    Quarn::DBError ApplyScrapRules(Quarn::DBData& work, Quarn::OVWindowModel& window,
+                                   const ContainerScrapSource& source, const Quarn::DBFieldSpec* field,
+                                   bool& classify) const;
+
+    Quarn::DBData& mValue;
     Quarn::DBRecordCursor* mCursor;
+    int32_t mContentKind{kContentNone};
+    int32_t mStorageKind{kStorageEmpty};
 };

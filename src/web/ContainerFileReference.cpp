@@ -74,11 +74,16 @@ bool IsRefusedPath(const std::string& raw) {
 Quarn::DBError Resolve(const Quarn::DBData& data, const Quarn::UniversalPath& databaseFolder,
                        Quarn::UniversalPath& resolved) {
     resolved = {};
-    if (data.GetDataType() != Quarn::DBData::kTypeContainer ||
-        !(data.GetContainerType() == Quarn::QuadChar(kReferenceType)))
+    std::string text;
+    if (data.GetDataType() == Quarn::DBData::kTypeText) {
+        text = data.GetAsText().ToUTF8();
+    } else if (data.GetDataType() == Quarn::DBData::kTypeContainer &&
+               data.GetContainerType() == Quarn::QuadChar(kReferenceType)) {
+        const std::vector<uint8_t>& bytes = data.GetContainerBytes();
+        text.assign(bytes.begin(), bytes.end());
+    } else {
         return Quarn::DBError::kInvalidRequest;
-    const std::vector<uint8_t>& bytes = data.GetContainerBytes();
-    const std::string text(bytes.begin(), bytes.end());
+    }
     size_t start = 0;
     while (start < text.size()) {
         size_t end = text.find_first_of("\r\n", start);

@@ -10,7 +10,8 @@ class DBData;
 /// A container that holds a reference to a file rather than the file: its type
 /// code is kReferenceType and its bytes are lines of UTF-8 text, of which the
 /// first "file:" or "image:" line names the file the way users type
-/// references. Relative names lie beside the database file.
+/// references. Relative names lie beside the database file. A container's
+/// reference text (its lines separated by CR) is read the same way.
 ///
 /// Only local files are ever resolved. Device names, network shares and the
 /// platform's raw device namespaces are refused, whatever the record says:

@@ -3,10 +3,12 @@
 // the scripts promise a user.
 #include "AppFixture.h"
 #include "WorkbookReader.h"
+#include "basekit/StreamTypes.h"
 
 #include "app/StartupFiles.h"
 #include "app/WindowList.h"
 #include "app/WindowPictures.h"
+#include "dbcore/DBBinaryData.h"
 #include "dbcore/DBCursor.h"
 #include "dbcore/DBRowSet.h"
 #include "dbcore/DBFieldCatalog.h"
@@ -28,6 +30,8 @@
 #include <filesystem>
 #include <map>
 #include <string>
+
+namespace StreamTypes = Quarn::StreamTypes;
 
 namespace {
 
@@ -999,4 +1003,36 @@ TEST_F(SampleRunScripts, DISABLED_PrintingTheContactListMakesPdfPagesOfItsRecord
         if (entry.path().extension() == ".pdf") scripted.push_back(entry.path());
     ASSERT_EQ(scripted.size(), 1u);
     EXPECT_NE(Output("pdfinfo '" + scripted[0].string() + "' 2>&1").find("Pages:           3"), std::string::npos);
+}
+
+// Insert/Picture... and Insert/File... into Photo through the chooser: after
+// the program's end the file holds the TIFF with its JPEG rendering and
+// dimensions in the first contact, and the notes compressed in the second.
+TEST_F(SampleRunScripts, InsertedPictureAndFileAreStoredAsTheirStreams) {
+    const char* runs = std::getenv("OV_TEST_RUN_SCRIPTS");
+    const std::filesystem::path pictures = std::filesystem::path(runs ? runs : "samples/runs") / "../pictures";
+    std::filesystem::create_directories(mFiles.Append("samples/pictures"));
+    for (const char* name : {"portrait.tif", "notes.txt"})
+        std::filesystem::copy_file(pictures / name, mFiles.Append(std::string("samples/pictures/") + name));
+    ASSERT_EQ(Play("container-insert.txt"), 0);
+
+    const Quarn::DBData photo = ContactData(Copy(), u"Photo", 1);
+    const Quarn::DBBinaryData streams = Quarn::DBBinaryData::FromValue(photo);
+    ASSERT_EQ(streams.CountStreams(), 2);
+    EXPECT_EQ(streams.GetStream(0).type, Quarn::StreamTypes::kType_TIFF);
+    const std::string tiff = FileBytes(mFiles.Append("samples/pictures/portrait.tif"));
+    EXPECT_EQ(streams.GetStream(0).bytes, std::vector<uint8_t>(tiff.begin(), tiff.end()));
+    EXPECT_EQ(streams.GetStream(1).type, Quarn::QuadChar::kType_JPEG);
+    EXPECT_EQ(streams.GetDimensions().width, 48);
+    EXPECT_EQ(streams.GetFileName(), u"image:portrait.tif");
+
+    const Quarn::DBData notes = ContactData(Copy(), u"Photo", 2);
+    const Quarn::DBBinaryData notesStreams = Quarn::DBBinaryData::FromValue(notes);
+    ASSERT_EQ(notesStreams.CountStreams(), 1);
+    EXPECT_EQ(notes.GetContainerType(), Quarn::QuadChar::kType_ZLIB);
+    std::vector<uint8_t> text;
+    ASSERT_FALSE(notesStreams.GetFileContents(text).IsError());
+    const std::string expected = FileBytes(mFiles.Append("samples/pictures/notes.txt"));
+    EXPECT_EQ(std::string(text.begin(), text.end()), expected);
+    EXPECT_NE(Picture("container-picture.png"), nullptr);
 }

@@ -18,6 +18,7 @@
 #include "viewkit/ViewEvent.h"
 #include "win/WinShellExecute.h"
 
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -60,7 +61,9 @@ TEST_F(EditingCommandTest, AContainersPictureTravelsByTheClipboardAndSelectAllDo
     const Quarn::DBData first = Active().GetData();
     ASSERT_EQ(first.GetContainerType(), QuadChar::kType_PNG);
     ASSERT_FALSE(Active().DoCopy().IsError());
-    EXPECT_EQ(XScrap::GetScrapTypes(), std::vector<QuadChar>{QuadChar::kType_PNG});
+    // The picture under its type, the list of its streams' types, and a bitmap of it.
+    EXPECT_EQ(XScrap::GetScrapTypes(),
+              (std::vector<QuadChar>{QuadChar::kType_PNG, QuadChar::kType_LIST, QuadChar::kType_DIB}));
     EXPECT_EQ(Scrap(QuadChar::kType_PNG), first.GetContainerBytes());
 
     // Select All opens what a container holds; a picture is nothing to open.
@@ -76,9 +79,9 @@ TEST_F(EditingCommandTest, AContainersPictureTravelsByTheClipboardAndSelectAllDo
     ASSERT_FALSE(Active().DoPaste(false, false).IsError());
     EXPECT_EQ(Active().GetData(), first);
 
-    // Text is no picture: the paste is refused and the picture stays.
+    // Nothing a container takes: the paste is refused and the picture stays.
     XScrap::ClearScrap();
-    XScrap::PutText(u"words");
+    XScrap::PutScrap(QuadChar("ABCD"), {1, 2});
     EXPECT_TRUE(Active().DoPaste(true, false).IsError());
     EXPECT_EQ(Active().GetData(), first);
 
@@ -99,33 +102,37 @@ TEST_F(EditingCommandTest, AContainersPictureTravelsByTheClipboardAndSelectAllDo
 TEST_F(EditingCommandTest, AFilePathBecomesAReferenceThatOpensOnlyByTheShellWhichRefusesIt) {
     Enter(u"Photo");
     struct Case {
-        const char* path;
-        bool taken;
+        const char16_t* reference;
+        bool opens;
     };
+    // Devices and shares are taken as the record's text but never opened.
     const Case cases[] = {
-        {"photos/ada.png", true},
-        {"/dev/zero", false},
-        {"\\\\server\\share\\ada.png", false},
+        {u"file:photos/ada.png", true},
+        {u"file:/dev/zero", false},
+        {u"file:\\\\server\\share\\ada.png", false},
     };
     for (const Case& c : cases) {
-        const std::string path = c.path;
+        const std::u16string reference = c.reference;
+        std::vector<uint8_t> units((reference.size() + 1) * 2, 0);
+        std::memcpy(units.data(), reference.data(), reference.size() * 2);
         XScrap::ClearScrap();
-        XScrap::PutScrap(QuadChar::kType_FPth, std::vector<uint8_t>(path.begin(), path.end()));
-        const Quarn::DBData before = Active().GetData();
-        EXPECT_EQ(Active().DoPaste(false, false).IsError(), !c.taken) << c.path;
-        if (!c.taken) {
-            EXPECT_EQ(Active().GetData(), before) << c.path;
-            continue;
-        }
-        // The reference goes back to the clipboard as its path.
+        XScrap::PutScrap(QuadChar::kType_FPth, units);
+        ASSERT_FALSE(Active().DoPaste(false, false).IsError()) << ToUTF8(reference);
+        EXPECT_EQ(Active().GetData().GetAsText(), reference);
+        // The reference goes back to the clipboard as its text.
         XScrap::ClearScrap();
         ASSERT_FALSE(Active().DoCopy().IsError());
-        EXPECT_EQ(Scrap(QuadChar::kType_FPth), std::vector<uint8_t>(path.begin(), path.end()));
+        EXPECT_EQ(Scrap(QuadChar::kType_FPth), units);
         // Opening it asks the shell, which launches nothing and says so.
-        EXPECT_EQ(Active().DoSelectAll().GetError(), kShellPathNotFound);
+        const std::vector<Win::ShellRequest> before = Win::TakeShellRequests();
+        (void)Active().DoSelectAll();
         const std::vector<Win::ShellRequest> requests = Win::TakeShellRequests();
-        ASSERT_EQ(requests.size(), 1u);
-        EXPECT_TRUE(requests[0].file.ends_with(u"photos/ada.png"));
+        ASSERT_EQ(requests.size(), c.opens ? 1u : 0u) << ToUTF8(reference);
+        if (c.opens) {
+            EXPECT_TRUE(requests[0].file.ends_with(u"photos/ada.png"));
+            EXPECT_EQ(Active().DoSelectAll().GetError(), kShellPathNotFound);
+            (void)Win::TakeShellRequests();
+        }
     }
 }
 

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "basekit/QuadChar.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+namespace Quarn {
+
+/// What the first bytes of a picture say about it, without decoding it: its
+/// type by content and its size in pixels. The program's own recorded
+/// drawings (META) start with kRecordedDrawingMagic and carry their page size
+/// in the header.
+namespace PictureHeader {
+
+inline constexpr char kRecordedDrawingMagic[5] = "OVMF";
+
+/// kType_JPEG (plain and EXIF), kType_GIFf, kType_BMP, kType_PNG, kType_TIFF,
+/// kType_META (recorded drawings, and the Windows metafiles that nothing here
+/// decodes), kType_EPS (DOS EPS with its binary header) or kType_FILE.
+QuadChar DetectType(std::span<const uint8_t> bytes);
+/// True for a JPEG with an EXIF block (APP1 "Exif").
+bool IsExif(std::span<const uint8_t> bytes);
+
+struct Dimensions {
+    int32_t width{0};
+    int32_t height{0};
+    bool IsEmpty() const { return width <= 0 || height <= 0; }
+    bool operator==(const Dimensions&) const = default;
+};
+/// The picture's size read from its header; empty when the header is short,
+/// damaged or of a type without one.
+Dimensions ReadDimensions(std::span<const uint8_t> bytes);
+
+} // namespace PictureHeader
+} // namespace Quarn

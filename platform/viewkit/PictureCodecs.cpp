@@ -1,0 +1,400 @@
+#include "viewkit/PictureCodecs.h"
+#include "basekit/StreamTypes.h"
+
+#include "basekit/PictureHeader.h"
+#include "viewkit/RasterGraphics.h"
+#include "viewkit/XWinMetafileRecorder.h"
+
+#include <gif_lib.h>
+#include <jpeglib.h>
+#include <tiffio.h>
+
+#include <algorithm>
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+
+namespace StreamTypes = Quarn::StreamTypes;
+
+using Quarn::QuadChar;
+
+namespace {
+
+bool SizeAllowed(int64_t width, int64_t height) {
+    return width > 0 && height > 0 && width <= IImage::kMaxSide && height <= IImage::kMaxSide &&
+           width * height <= IImage::kMaxPixels;
+}
+
+uint32_t Premultiply(uint32_t r, uint32_t g, uint32_t b, uint32_t a) {
+    if (a == 255) return 0xFF000000u | r << 16 | g << 8 | b;
+    return a << 24 | (r * a + 127) / 255 << 16 | (g * a + 127) / 255 << 8 | (b * a + 127) / 255;
+}
+
+uint32_t LE(std::span<const uint8_t> b, size_t at, size_t n) {
+    uint32_t v = 0;
+    for (size_t i = n; i-- > 0;) v = v << 8 | b[at + i];
+    return v;
+}
+
+// JPEG ------------------------------------------------------------------------
+
+struct JpegError {
+    jpeg_error_mgr manager;
+    std::jmp_buf jump;
+};
+
+void JpegFail(j_common_ptr info) { std::longjmp(reinterpret_cast<JpegError*>(info->err)->jump, 1); }
+/// A warning means damaged data (a file cut short, a corrupt segment): the
+/// picture is not whole, and a picture here decodes whole or not at all.
+void JpegQuiet(j_common_ptr info, int level) {
+    if (level < 0) JpegFail(info);
+}
+void JpegNoOutput(j_common_ptr) {}
+
+IImage::Ptr DecodeJPEG(std::span<const uint8_t> bytes) {
+    jpeg_decompress_struct info{};
+    JpegError error{};
+    info.err = jpeg_std_error(&error.manager);
+    error.manager.error_exit = JpegFail;
+    error.manager.emit_message = JpegQuiet;
+    error.manager.output_message = JpegNoOutput;
+    // Declared before the jump point, so that a failure releases it.
+    IImage::Ptr image;
+    if (setjmp(error.jump)) {
+        jpeg_destroy_decompress(&info);
+        return {};
+    }
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, bytes.data(), static_cast<unsigned long>(bytes.size()));
+    if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK || !SizeAllowed(info.image_width, info.image_height)) {
+        jpeg_destroy_decompress(&info);
+        return {};
+    }
+    info.out_color_space = JCS_RGB;
+    jpeg_start_decompress(&info);
+    image = IImage::CreateWithSize(int(info.output_width), int(info.output_height));
+    std::vector<uint8_t> row(size_t(info.output_width) * 3);
+    while (info.output_scanline < info.output_height) {
+        JSAMPROW rows[] = {row.data()};
+        const int y = int(info.output_scanline);
+        jpeg_read_scanlines(&info, rows, 1);
+        uint32_t* out = image->GetBits() + size_t(y) * info.output_width;
+        for (size_t x = 0; x < info.output_width; ++x)
+            out[x] = Premultiply(row[x * 3], row[x * 3 + 1], row[x * 3 + 2], 255);
+    }
+    jpeg_finish_decompress(&info);
+    jpeg_destroy_decompress(&info);
+    return image;
+}
+
+// GIF -------------------------------------------------------------------------
+
+struct MemoryInput {
+    std::span<const uint8_t> bytes;
+    size_t at{0};
+};
+
+int GifRead(GifFileType* gif, GifByteType* buffer, int length) {
+    auto* in = static_cast<MemoryInput*>(gif->UserData);
+    const size_t n = std::min(size_t(length), in->bytes.size() - in->at);
+    std::memcpy(buffer, in->bytes.data() + in->at, n);
+    in->at += n;
+    return int(n);
+}
+
+IImage::Ptr DecodeGIF(std::span<const uint8_t> bytes) {
+    MemoryInput in{bytes};
+    int error = 0;
+    GifFileType* gif = DGifOpen(&in, GifRead, &error);
+    if (!gif) return {};
+    IImage::Ptr image;
+    if (SizeAllowed(gif->SWidth, gif->SHeight) && DGifSlurp(gif) == GIF_OK && gif->ImageCount > 0) {
+        const SavedImage& frame = gif->SavedImages[0];
+        const ColorMapObject* map = frame.ImageDesc.ColorMap ? frame.ImageDesc.ColorMap : gif->SColorMap;
+        GraphicsControlBlock control{};
+        control.TransparentColor = NO_TRANSPARENT_COLOR;
+        DGifSavedExtensionToGCB(gif, 0, &control);
+        const GifImageDesc& d = frame.ImageDesc;
+        if (map && d.Left >= 0 && d.Top >= 0 && d.Width >= 0 && d.Height >= 0 && d.Left + d.Width <= gif->SWidth &&
+            d.Top + d.Height <= gif->SHeight) {
+            image = IImage::CreateWithSize(gif->SWidth, gif->SHeight);
+            for (int y = 0; y < d.Height; ++y)
+                for (int x = 0; x < d.Width; ++x) {
+                    const int index = frame.RasterBits[size_t(y) * size_t(d.Width) + size_t(x)];
+                    if (index == control.TransparentColor || index >= map->ColorCount) continue;
+                    const GifColorType c = map->Colors[index];
+                    image->SetPixel(d.Left + x, d.Top + y, Premultiply(c.Red, c.Green, c.Blue, 255));
+                }
+        }
+    }
+    DGifCloseFile(gif, &error);
+    return image;
+}
+
+// TIFF ------------------------------------------------------------------------
+
+tsize_t TiffRead(thandle_t h, tdata_t buffer, tsize_t length) {
+    auto* in = static_cast<MemoryInput*>(h);
+    const size_t n = std::min(size_t(length), in->bytes.size() - std::min(in->at, in->bytes.size()));
+    std::memcpy(buffer, in->bytes.data() + in->at, n);
+    in->at += n;
+    return tsize_t(n);
+}
+tsize_t TiffWrite(thandle_t, tdata_t, tsize_t) { return 0; }
+toff_t TiffSeek(thandle_t h, toff_t offset, int whence) {
+    auto* in = static_cast<MemoryInput*>(h);
+    const uint64_t base = whence == SEEK_CUR ? in->at : whence == SEEK_END ? in->bytes.size() : 0;
+    in->at = size_t(base + offset);
+    return toff_t(in->at);
+}
+int TiffClose(thandle_t) { return 0; }
+toff_t TiffSize(thandle_t h) { return toff_t(static_cast<MemoryInput*>(h)->bytes.size()); }
+int TiffMap(thandle_t, tdata_t*, toff_t*) { return 0; }
+void TiffUnmap(thandle_t, tdata_t, toff_t) {}
+
+IImage::Ptr DecodeTIFF(std::span<const uint8_t> bytes) {
+    TIFFSetErrorHandler(nullptr);
+    TIFFSetWarningHandler(nullptr);
+    MemoryInput in{bytes};
+    TIFF* tiff = TIFFClientOpen("picture", "rm", &in, TiffRead, TiffWrite, TiffSeek, TiffClose, TiffSize, TiffMap,
+                                TiffUnmap);
+    if (!tiff) return {};
+    uint32_t width = 0, height = 0;
+    IImage::Ptr image;
+    TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width);
+    TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &height);
+    if (SizeAllowed(width, height)) {
+        std::vector<uint32_t> raster(size_t(width) * height);
+        if (TIFFReadRGBAImageOriented(tiff, width, height, raster.data(), ORIENTATION_TOPLEFT, 1)) {
+            image = IImage::CreateWithSize(int(width), int(height));
+            uint32_t* out = image->GetBits();
+            for (size_t i = 0; i < raster.size(); ++i) {
+                const uint32_t p = raster[i];
+                // libtiff's RGBA is already premultiplied when the file says so; straight alpha is rare.
+                out[i] = TIFFGetA(p) << 24 | TIFFGetR(p) << 16 | TIFFGetG(p) << 8 | TIFFGetB(p);
+            }
+        }
+    }
+    TIFFClose(tiff);
+    return image;
+}
+
+// BMP -------------------------------------------------------------------------
+
+struct Mask {
+    uint32_t mask{0};
+    int shift{0};
+    int bits{0};
+    explicit Mask(uint32_t m) : mask(m) {
+        if (!m) return;
+        while (!(m & 1)) m >>= 1, ++shift;
+        while (m & 1) m >>= 1, ++bits;
+    }
+    uint32_t Get(uint32_t pixel, uint32_t missing = 0) const {
+        if (!mask) return missing;
+        const uint32_t v = (pixel & mask) >> shift;
+        const uint32_t top = (1u << bits) - 1;
+        return top ? v * 255 / top : 0;
+    }
+};
+
+IImage::Ptr DecodeBMP(std::span<const uint8_t> b) {
+    if (b.size() < 26) return {};
+    const uint32_t pixelOffset = LE(b, 10, 4);
+    const uint32_t headerSize = LE(b, 14, 4);
+    if (headerSize < 12 || 14 + uint64_t(headerSize) > b.size()) return {};
+    int64_t width = 0, height = 0;
+    uint32_t bits = 0, compression = 0, used = 0;
+    if (headerSize == 12) {
+        width = LE(b, 18, 2);
+        height = int16_t(LE(b, 20, 2));
+        bits = LE(b, 24, 2);
+    } else {
+        if (headerSize < 40) return {};
+        width = int32_t(LE(b, 18, 4));
+        height = int32_t(LE(b, 22, 4));
+        bits = LE(b, 28, 2);
+        compression = LE(b, 30, 4);
+        used = LE(b, 46, 4);
+    }
+    const bool topDown = height < 0;
+    height = height < 0 ? -height : height;
+    if (!SizeAllowed(width, height)) return {};
+    if (compression != 0 && compression != 3) return {};
+    if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32) return {};
+
+    uint32_t masks[4] = {0, 0, 0, 0};
+    if (bits == 16) masks[0] = 0x7C00, masks[1] = 0x03E0, masks[2] = 0x001F;
+    if (bits == 32) masks[0] = 0xFF0000, masks[1] = 0xFF00, masks[2] = 0xFF;
+    if (compression == 3) {
+        if (bits != 16 && bits != 32) return {};
+        // Version 4 and 5 headers hold the masks; a 40-byte one has them after it.
+        const size_t at = 14 + 40;
+        if (at + 12 > b.size()) return {};
+        for (int i = 0; i < 3; ++i) masks[i] = LE(b, at + size_t(i) * 4, 4);
+        if (headerSize >= 56) masks[3] = LE(b, at + 12, 4);
+    }
+    std::vector<uint32_t> palette;
+    if (bits <= 8) {
+        const size_t entries = used ? used : size_t(1) << bits;
+        const size_t entrySize = headerSize == 12 ? 3 : 4;
+        const size_t at = 14 + headerSize;
+        if (entries > 256 || at + entries * entrySize > b.size()) return {};
+        for (size_t i = 0; i < entries; ++i) {
+            const size_t p = at + i * entrySize;
+            palette.push_back(Premultiply(b[p + 2], b[p + 1], b[p], 255));
+        }
+    }
+    const uint64_t stride = (uint64_t(width) * bits + 31) / 32 * 4;
+    if (pixelOffset > b.size() || stride * uint64_t(height) > b.size() - pixelOffset) return {};
+
+    const Mask r(masks[0]), g(masks[1]), bl(masks[2]), a(masks[3]);
+    IImage::Ptr image = IImage::CreateWithSize(int(width), int(height));
+    for (int64_t row = 0; row < height; ++row) {
+        const uint8_t* line = b.data() + pixelOffset + size_t(stride * uint64_t(row));
+        const int y = int(topDown ? row : height - 1 - row);
+        uint32_t* out = image->GetBits() + size_t(y) * size_t(width);
+        for (int64_t x = 0; x < width; ++x) {
+            uint32_t pixel = 0;
+            if (bits <= 8) {
+                const size_t bit = size_t(x) * bits;
+                const uint32_t index = (line[bit / 8] >> (8 - bits - bit % 8)) & ((1u << bits) - 1);
+                pixel = index < palette.size() ? palette[index] : 0xFF000000u;
+            } else if (bits == 24) {
+                const uint8_t* p = line + x * 3;
+                pixel = Premultiply(p[2], p[1], p[0], 255);
+            } else {
+                const uint32_t v = bits == 16 ? LE({line, size_t(stride)}, size_t(x) * 2, 2)
+                                              : LE({line, size_t(stride)}, size_t(x) * 4, 4);
+                pixel = Premultiply(r.Get(v), g.Get(v), bl.Get(v), a.Get(v, 255));
+            }
+            out[x] = pixel;
+        }
+    }
+    return image;
+}
+
+IImage::Ptr DecodeRecordedDrawing(std::span<const uint8_t> bytes) {
+    int32_t width = 0, height = 0;
+    if (!XWinMetafileRecorder::ReadPageSize(bytes, width, height) || !SizeAllowed(width, height)) return {};
+    IImage::Ptr image = IImage::CreateWithSize(width, height);
+    RasterGraphics graphics(image.get());
+    if (!XWinMetafileRecorder::Replay(bytes, graphics)) return {};
+    return image;
+}
+
+} // namespace
+
+namespace PictureCodecs {
+
+IImage::Ptr Decode(std::span<const uint8_t> bytes, QuadChar type) {
+    const QuadChar detected = Quarn::PictureHeader::DetectType(bytes);
+    if (type != QuadChar::kType_None && type != detected) return {};
+    if (detected == QuadChar::kType_PNG) return IImage::CreateFromEncodedRawBits(bytes.data(), bytes.size());
+    if (detected == QuadChar::kType_JPEG) return DecodeJPEG(bytes);
+    if (detected == QuadChar::kType_GIFf) return DecodeGIF(bytes);
+    if (detected == StreamTypes::kType_TIFF) return DecodeTIFF(bytes);
+    if (detected == StreamTypes::kType_BMP) return DecodeBMP(bytes);
+    if (detected == QuadChar::kType_META) return DecodeRecordedDrawing(bytes);
+    return {};
+}
+
+std::vector<uint8_t> EncodeJPEG(const IImage& image, int quality) {
+    if (image.GetWidth() <= 0 || image.GetHeight() <= 0) return {};
+    jpeg_compress_struct info{};
+    JpegError error{};
+    info.err = jpeg_std_error(&error.manager);
+    error.manager.error_exit = JpegFail;
+    error.manager.emit_message = JpegQuiet;
+    error.manager.output_message = JpegNoOutput;
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    if (setjmp(error.jump)) {
+        jpeg_destroy_compress(&info);
+        free(buffer);
+        return {};
+    }
+    jpeg_create_compress(&info);
+    jpeg_mem_dest(&info, &buffer, &size);
+    info.image_width = JDIMENSION(image.GetWidth());
+    info.image_height = JDIMENSION(image.GetHeight());
+    info.input_components = 3;
+    info.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, quality, TRUE);
+    jpeg_start_compress(&info, TRUE);
+    std::vector<uint8_t> row(size_t(image.GetWidth()) * 3);
+    while (info.next_scanline < info.image_height) {
+        const uint32_t* in = image.GetBits() + size_t(info.next_scanline) * size_t(image.GetWidth());
+        for (int x = 0; x < image.GetWidth(); ++x) {
+            // Premultiplied colour over white: c + (255 - a).
+            const uint32_t p = in[x];
+            const uint32_t blank = 255 - (p >> 24);
+            row[size_t(x) * 3] = uint8_t(std::min<uint32_t>(255, ((p >> 16) & 0xFF) + blank));
+            row[size_t(x) * 3 + 1] = uint8_t(std::min<uint32_t>(255, ((p >> 8) & 0xFF) + blank));
+            row[size_t(x) * 3 + 2] = uint8_t(std::min<uint32_t>(255, (p & 0xFF) + blank));
+        }
+        JSAMPROW rows[] = {row.data()};
+        jpeg_write_scanlines(&info, rows, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    std::vector<uint8_t> out(buffer, buffer + size);
+    free(buffer);
+    return out;
+}
+
+std::vector<uint8_t> EncodeBMP(const IImage& image) {
+    const uint32_t width = uint32_t(image.GetWidth()), height = uint32_t(image.GetHeight());
+    const uint32_t pixels = width * height * 4;
+    std::vector<uint8_t> out{'B', 'M'};
+    auto put = [&](uint32_t v, int n) {
+        for (int i = 0; i < n; ++i) out.push_back(uint8_t(v >> (8 * i)));
+    };
+    put(54 + pixels, 4), put(0, 4), put(54, 4);
+    put(40, 4), put(width, 4), put(height, 4), put(1, 2), put(32, 2), put(0, 4), put(pixels, 4);
+    put(2835, 4), put(2835, 4), put(0, 4), put(0, 4);
+    for (uint32_t row = height; row-- > 0;)
+        for (uint32_t x = 0; x < width; ++x) {
+            const uint32_t p = image.GetBits()[size_t(row) * width + x];
+            const uint32_t a = p >> 24;
+            auto straight = [&](uint32_t c) { return a ? std::min<uint32_t>(255, (c * 255 + a / 2) / a) : 0; };
+            out.push_back(uint8_t(straight(p & 0xFF)));
+            out.push_back(uint8_t(straight((p >> 8) & 0xFF)));
+            out.push_back(uint8_t(straight((p >> 16) & 0xFF)));
+            out.push_back(uint8_t(a));
+        }
+    return out;
+}
+
+std::vector<uint8_t> MakeBitmapFileFromDIB(std::span<const uint8_t> dib) {
+    if (dib.size() < 12) return {};
+    const uint32_t headerSize = LE(dib, 0, 4);
+    if (headerSize != 12 && (headerSize < 40 || headerSize > dib.size())) return {};
+    uint32_t bits = 0, compression = 0, used = 0;
+    if (headerSize == 12) {
+        bits = LE(dib, 8, 2) * LE(dib, 10, 2);
+    } else {
+        bits = LE(dib, 12, 2) * LE(dib, 14, 2);
+        compression = LE(dib, 16, 4);
+        used = LE(dib, 32, 4);
+    }
+    uint64_t entries = used;
+    if (entries == 0 && bits <= 8) entries = uint64_t(1) << bits;
+    const uint64_t entrySize = headerSize == 12 ? 3 : 4;
+    // Bit-field masks follow a 40-byte header; larger headers hold them.
+    const uint64_t masks = (headerSize == 40 && compression == 3 && bits > 8) ? 12 : 0;
+    const uint64_t offset = 14 + headerSize + masks + entries * entrySize;
+    if (offset - 14 > dib.size() || dib.size() + 14 > UINT32_MAX) return {};
+    std::vector<uint8_t> out{'B', 'M'};
+    auto put32 = [&](uint32_t v) {
+        for (int i = 0; i < 4; ++i) out.push_back(uint8_t(v >> (8 * i)));
+    };
+    put32(uint32_t(dib.size() + 14));
+    put32(0);
+    put32(uint32_t(offset));
+    out.insert(out.end(), dib.begin(), dib.end());
+    return out;
+}
+
+} // namespace PictureCodecs

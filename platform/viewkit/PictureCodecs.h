@@ -1,0 +1,36 @@
+#pragma once
+
+#include "basekit/QuadChar.h"
+#include "viewkit/IImage.h"
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+/// The program's picture library: decodes JPEG (libjpeg), GIF (giflib, the
+/// first frame), PNG (libpng), TIFF (libtiff, the first page), BMP (its own
+/// small reader: 1, 4, 8, 16, 24 and 32 bits, uncompressed or with bit
+/// fields) and the program's recorded drawings (META, replayed at their page
+/// size), and encodes JPEG. Every decoder refuses sizes beyond IImage's
+/// limits before it allocates.
+namespace PictureCodecs {
+
+/// Null when the bytes are not a whole picture of a type decoded here. A
+/// type of kType_None detects it from the content.
+IImage::Ptr Decode(std::span<const uint8_t> bytes, Quarn::QuadChar type = Quarn::QuadChar::kType_None);
+/// The image as a baseline JPEG (alpha composed over white); empty when the
+/// image is empty or encoding fails.
+std::vector<uint8_t> EncodeJPEG(const IImage& image, int quality = 80);
+
+/// The image as a 32-bit bitmap file (straight alpha, bottom row first).
+std::vector<uint8_t> EncodeBMP(const IImage& image);
+
+/// A bitmap file made from a device-independent bitmap (its header, palette
+/// and pixels): the 14-byte file header, then the DIB. The pixels start after
+/// the DIB's own header (12, 40, 108 or 124 bytes, its first field), the
+/// colour masks of bit-field compression when they lie outside it, and the
+/// palette. Empty for a DIB whose header is short or whose sizes reach
+/// beyond its bytes.
+std::vector<uint8_t> MakeBitmapFileFromDIB(std::span<const uint8_t> dib);
+
+} // namespace PictureCodecs
