@@ -212,7 +212,9 @@ int32_t ContainerDataAccessor::GetReferenceKind(const unistring& text) {
 
 DBError ContainerDataAccessor::ValidateContainerData(const Quarn::ActiveObjectBase& active) {
     const int32_t kind = active.GetKind();
-    return kind == Quarn::ActiveObjectBase::kContainerKind || kind == Quarn::ActiveObjectBase::kInteractiveContainerKind
+    // Nothing entered takes the value as its caller does; a field of another kind refuses it.
+    return kind == Quarn::ActiveObjectBase::kNoObject || kind == Quarn::ActiveObjectBase::kContainerKind ||
+                   kind == Quarn::ActiveObjectBase::kInteractiveContainerKind
                ? DBError()
                : DBError(kRefused);
 }

@@ -104,7 +104,7 @@ public:
     bool IsFileReference() const { return mContentKind == kContentFile && mStorageKind == kStorageReference; }
     std::u16string_view GetReferenceTypeWord() const;
     /// Whether the active object takes container data (a dropped file too):
-    /// only a container entry does (kRefused otherwise).
+    /// an entry of another kind than a container refuses it (kRefused).
     static Quarn::DBError ValidateContainerData(const Quarn::ActiveObjectBase& active);
     /// The kind the first recognised line of a reference text names.
     static int32_t GetReferenceKind(const Quarn::unistring& text);

@@ -10,6 +10,7 @@
 #include "dbcore/DBBinaryData.h"
 #include "dbcore/DBData.h"
 #include "docwindow/OVDocWindow.h"
+#include "ovengine/OVFileUser.h"
 #include "platkit/XDrag.h"
 #include "platkit/XScrap.h"
 #include "testing/ScriptedUser.h"
@@ -38,8 +39,8 @@ namespace {
 
 std::vector<QuadChar> Types(const DBData& value) {
     std::vector<QuadChar> types;
-    for (const DBBinaryData::Stream& stream : DBBinaryData::FromValue(value).GetStreams())
-        types.push_back(stream.type);
+    const DBBinaryData streams = DBBinaryData::FromValue(value);
+    for (const DBBinaryData::Stream& stream : streams.GetStreams()) types.push_back(stream.type);
     return types;
 }
 
@@ -289,7 +290,7 @@ TEST_F(ContainerAccessorTest, DroppedFilesAreStoredByTheirKindAndCacheFilesRefus
         EXPECT_EQ(Types(value), c.streams);
         const std::vector<Testing::TranscriptEntry>& transcript = Testing::ScriptedUser::GetTranscript();
         ASSERT_EQ(transcript.size(), shown + (c.alert ? 1 : 0));
-        if (c.alert) EXPECT_EQ(transcript.back().shown.id, Loading::kStoredAsFile);
+        if (c.alert) EXPECT_EQ(transcript.back().shown.kind, Testing::ShownKind::kAlert);
     }
 }
 

@@ -83,7 +83,7 @@ TEST_F(ContainerFileLoadingTest, EachFileBecomesItsStreams) {
          {}, 0},
         // EPS: without its header unusable; a TIFF preview gives a JPEG; a
         // WMF-only preview nothing decodes gives none and no error.
-        {"eps plain", File("a.eps", std::string("%!PS-Adobe-3.0 EPSF-3.0\n")), Loading::kInsertPicture, false, false,
+        {"eps plain", File("a.eps", std::string("%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 6 4\n")), Loading::kInsertPicture, false, false,
          734, {}, 0},
         {"eps tiff", File("b.eps", Pictures::Eps({}, tiff)), Loading::kInsertPicture, false, false, 0,
          {QuadChar::kType_JPEG, QuadChar::kType_EPS}, 48},
