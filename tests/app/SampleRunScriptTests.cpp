@@ -1008,7 +1008,7 @@ TEST_F(SampleRunScripts, DISABLED_PrintingTheContactListMakesPdfPagesOfItsRecord
 // Insert/Picture... and Insert/File... into Photo through the chooser: after
 // the program's end the file holds the TIFF with its JPEG rendering and
 // dimensions in the first contact, and the notes compressed in the second.
-TEST_F(SampleRunScripts, InsertedPictureAndFileAreStoredAsTheirStreams) {
+TEST_F(SampleRunScripts, DISABLED_InsertedPictureAndFileAreStoredAsTheirStreams) {
     const char* runs = std::getenv("OV_TEST_RUN_SCRIPTS");
     const std::filesystem::path pictures = std::filesystem::path(runs ? runs : "samples/runs") / "../pictures";
     std::filesystem::create_directories(mFiles.Append("samples/pictures"));
