@@ -46,8 +46,9 @@ enum class Op : uint8_t {
     RadialFill,
     TiledImage,
     AntiAlias,
+    Concat,
 };
-constexpr uint8_t kLastOp = uint8_t(Op::AntiAlias);
+constexpr uint8_t kLastOp = uint8_t(Op::Concat);
 constexpr size_t kHeaderSize = 4 + 2 + 4 + 4 + 4;
 
 void Put(std::vector<uint8_t>& out, uint64_t v, int bytes) {
@@ -269,6 +270,9 @@ bool XWinMetafileRecorder::Replay(std::span<const uint8_t> bytes, IGraphics& g) 
         case Op::StrokeLine:
             c.d[0] = in.Double(), c.d[1] = in.Double(), c.d[2] = in.Double(), c.d[3] = in.Double();
             break;
+        case Op::Concat:
+            for (int k = 0; k < 6; ++k) c.d[k] = in.Double();
+            break;
         case Op::CurveTo:
             for (double& v : c.d) v = 0;
             for (int k = 0; k < 6; ++k) c.d[k] = in.Double();
@@ -314,6 +318,7 @@ bool XWinMetafileRecorder::Replay(std::span<const uint8_t> bytes, IGraphics& g) 
         case Op::RestoreState: g.RestoreState(); break;
         case Op::Translate: g.Translate(c.d[0], c.d[1]); break;
         case Op::Scale: g.Scale(c.d[0], c.d[1]); break;
+        case Op::Concat: g.ConcatenateAffineTransform({c.d[0], c.d[1], c.d[2], c.d[3], c.d[4], c.d[5]}); break;
         case Op::ClipToRect: g.ClipToRect(c.r[0]); break;
         case Op::FillColor: g.SetFillColor(c.color); break;
         case Op::StrokeColor: g.SetStrokeColor(c.color); break;
@@ -354,6 +359,9 @@ void XWinMetafileRecorder::SaveState() { Add(Record(Op::SaveState)); }
 void XWinMetafileRecorder::RestoreState() { Add(Record(Op::RestoreState)); }
 void XWinMetafileRecorder::Translate(Coord dx, Coord dy) { Add(Record(Op::Translate).D(dx).D(dy)); }
 void XWinMetafileRecorder::Scale(double sx, double sy) { Add(Record(Op::Scale).D(sx).D(sy)); }
+void XWinMetafileRecorder::ConcatenateAffineTransform(const Quarn::Coord3x3Matrix& m) {
+    Add(Record(Op::Concat).D(m.a).D(m.b).D(m.c).D(m.d).D(m.e).D(m.f));
+}
 void XWinMetafileRecorder::ClipToRect(const CoordRect& rect) { Add(Record(Op::ClipToRect).R(rect)); }
 void XWinMetafileRecorder::SetFillColor(const igColor& color) { Add(Record(Op::FillColor).C(color)); }
 void XWinMetafileRecorder::SetStrokeColor(const igColor& color) { Add(Record(Op::StrokeColor).C(color)); }

@@ -34,6 +34,7 @@ public:
     void RestoreState() override;
     void Translate(Quarn::Coord dx, Quarn::Coord dy) override;
     void Scale(double sx, double sy) override;
+    void ConcatenateAffineTransform(const Quarn::Coord3x3Matrix& matrix) override;
     void ClipToRect(const Quarn::CoordRect& rect) override;
     void SetFillColor(const igColor& color) override;
     void SetStrokeColor(const igColor& color) override;

@@ -7,11 +7,12 @@
 #include <memory>
 #include <vector>
 
-/// A memory handle: a movable block of bytes that several holders share.
-using XHandle = std::shared_ptr<std::vector<uint8_t>>;
+/// A shared memory handle: a block of bytes that several holders share (the
+/// platform's movable handles, with their lock counts, are in platkit/XHandle.h).
+using XSharedHandle = std::shared_ptr<std::vector<uint8_t>>;
 
 /// A new handle of the size, filled with zeros.
-inline XHandle XNewHandle(size_t size) { return std::make_shared<std::vector<uint8_t>>(size); }
+inline XSharedHandle XNewSharedHandle(size_t size) { return std::make_shared<std::vector<uint8_t>>(size); }
 
 /// A blob proxy over a memory handle: reading a stream or a flavour puts its
 /// bytes into the handle, and storing one takes them from it. The proxy owns
@@ -19,8 +20,8 @@ inline XHandle XNewHandle(size_t size) { return std::make_shared<std::vector<uin
 /// feeds can keep it as long as it needs.
 class XHandleProxy final : public Quarn::BlobProxy, public Quarn::RefCountedObj {
 public:
-    XHandleProxy(XHandle handle, uint32_t size) : mHandle(std::move(handle)), mSize(size) {
-        if (!mHandle) mHandle = XNewHandle(0);
+    XHandleProxy(XSharedHandle handle, uint32_t size) : mHandle(std::move(handle)), mSize(size) {
+        if (!mHandle) mHandle = XNewSharedHandle(0);
         if (mHandle->size() < mSize) mSize = uint32_t(mHandle->size());
     }
 
@@ -31,10 +32,10 @@ public:
     const uint8_t* GetData() const override { return mHandle->data(); }
     uint32_t GetSize() const override { return mSize; }
 
-    const XHandle& GetHandle() const { return mHandle; }
+    const XSharedHandle& GetHandle() const { return mHandle; }
     std::vector<uint8_t> GetBytes() const { return {mHandle->begin(), mHandle->begin() + mSize}; }
 
 private:
-    XHandle mHandle;
+    XSharedHandle mHandle;
     uint32_t mSize;
 };

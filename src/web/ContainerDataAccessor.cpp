@@ -101,7 +101,7 @@ bool ContainerScrapSource::HasFlavor(QuadChar type) const {
     return false;
 }
 
-bool ContainerScrapSource::GetFlavorData(QuadChar type, XHandle& handle, uint32_t& size) const {
+bool ContainerScrapSource::GetFlavorData(QuadChar type, XSharedHandle& handle, uint32_t& size) const {
     handle.reset();
     size = 0;
     if (mDrag) {
@@ -110,7 +110,7 @@ bool ContainerScrapSource::GetFlavorData(QuadChar type, XHandle& handle, uint32_
         if (XDrag::GetDragItemReferenceNumber(mDrag, 1, &item) != 0 ||
             XDrag::GetFlavorDataSize(mDrag, item, type.GetValue(), &length) != 0 || length < 1)
             return false;
-        XHandle block = XNewHandle(size_t(length));
+        XSharedHandle block = XNewSharedHandle(size_t(length));
         if (XDrag::GetFlavorData(mDrag, item, type.GetValue(), block->data(), &length, 0) != 0 || length < 1)
             return false;
         block->resize(size_t(length));
@@ -118,7 +118,7 @@ bool ContainerScrapSource::GetFlavorData(QuadChar type, XHandle& handle, uint32_
         size = uint32_t(length);
         return true;
     }
-    XHandle block = XNewHandle(0);
+    XSharedHandle block = XNewSharedHandle(0);
     if (!XScrap::GetScrap(type, *block) || block->empty()) return false;
     size = uint32_t(block->size());
     handle = std::move(block);
@@ -126,7 +126,7 @@ bool ContainerScrapSource::GetFlavorData(QuadChar type, XHandle& handle, uint32_
 }
 
 bool ContainerScrapSource::AddFlavorStream(DBBinaryData& data, QuadChar flavor, QuadChar storeType) const {
-    XHandle handle;
+    XSharedHandle handle;
     uint32_t size = 0;
     // No such flavour (kFlavorMissing within) is a plain false to the caller.
     if (!GetFlavorData(flavor, handle, size)) return false;
@@ -143,7 +143,7 @@ bool ContainerScrapSource::AddFlavorStream(DBBinaryData& data, QuadChar flavor, 
 
 bool ContainerScrapSource::GetFlavorText(QuadChar type, unistring& text) const {
     if (!mDrag && type != QuadChar::kType_FPth) return XScrap::GetText(text);
-    XHandle handle;
+    XSharedHandle handle;
     uint32_t size = 0;
     if (!GetFlavorData(type, handle, size)) return false;
     text = TextFromUTF16(*handle, size);
@@ -157,7 +157,7 @@ bool ContainerScrapSource::SetDataFromFlavorText(DBData& value, QuadChar type) c
 }
 
 bool ContainerScrapSource::GetDroppedFilePath(UniversalPath& path) const {
-    XHandle handle;
+    XSharedHandle handle;
     uint32_t size = 0;
     if (!GetFlavorData(QuadChar::kType_HDrop, handle, size)) return false;
     const std::vector<uint8_t>& block = *handle;
@@ -280,7 +280,7 @@ DBError ContainerDataAccessor::ApplyScrapRules(DBData& work, Quarn::OVWindowMode
 
     classify = true;
     Quarn::ActiveObjectBase* active = window.GetActiveObject();
-    XHandle handle;
+    XSharedHandle handle;
     uint32_t size = 0;
     // The streams the rules add, stored into the value with their result.
     DBBinaryData data;

@@ -28,7 +28,7 @@ public:
 
     bool HasFlavor(Quarn::QuadChar type) const;
     /// The flavour's bytes in a new handle; false (and no handle) when there are none.
-    bool GetFlavorData(Quarn::QuadChar type, XHandle& handle, uint32_t& size) const;
+    bool GetFlavorData(Quarn::QuadChar type, XSharedHandle& handle, uint32_t& size) const;
     /// Adds the flavour as a stream of the store type (none: the flavour's
     /// own); a DIB becomes a kType_BMP bitmap file.
     bool AddFlavorStream(Quarn::DBBinaryData& data, Quarn::QuadChar flavor,
