@@ -40,9 +40,11 @@ constexpr BuiltCommandRange kBuiltCommands[] = {
     {50204, 50204},   // formatting bar
     {50209, 50211},   // new, duplicate and delete record
     {50213, 50213},   // unsort
+    {50216, 50216},   // insert a picture into the container field being edited
     {50222, 50227},   // sort by a field up, down; revert record; next, previous, go to request
     {50233, 50233},   // clear the recent finds
     {50235, 50235},   // delete record
+    {50257, 50257},   // insert a file into the container field being edited
     {50264, 50264},   // the last text colour
     {50269, 50269},   // hide window
     {50279, 50279},   // minimize window

@@ -1008,7 +1008,7 @@ TEST_F(SampleRunScripts, DISABLED_PrintingTheContactListMakesPdfPagesOfItsRecord
 // Insert/Picture... and Insert/File... into Photo through the chooser: after
 // the program's end the file holds the TIFF with its JPEG rendering and
 // dimensions in the first contact, and the notes compressed in the second.
-TEST_F(SampleRunScripts, DISABLED_InsertedPictureAndFileAreStoredAsTheirStreams) {
+TEST_F(SampleRunScripts, InsertedPictureAndFileAreStoredAsTheirStreams) {
     const char* runs = std::getenv("OV_TEST_RUN_SCRIPTS");
     const std::filesystem::path pictures = std::filesystem::path(runs ? runs : "samples/runs") / "../pictures";
     std::filesystem::create_directories(mFiles.Append("samples/pictures"));
@@ -1029,7 +1029,8 @@ TEST_F(SampleRunScripts, DISABLED_InsertedPictureAndFileAreStoredAsTheirStreams)
     const Quarn::DBData notes = ContactData(Copy(), u"Photo", 2);
     const Quarn::DBBinaryData notesStreams = Quarn::DBBinaryData::FromValue(notes);
     ASSERT_EQ(notesStreams.CountStreams(), 1);
-    EXPECT_EQ(notes.GetContainerType(), Quarn::QuadChar::kType_ZLIB);
+    // One compressed stream; its file name makes the stored form the streamed one.
+    EXPECT_EQ(notesStreams.GetStream(0).type, Quarn::QuadChar::kType_ZLIB);
     std::vector<uint8_t> text;
     ASSERT_FALSE(notesStreams.GetFileContents(text).IsError());
     const std::string expected = FileBytes(mFiles.Append("samples/pictures/notes.txt"));
