@@ -925,10 +925,11 @@ TEST_F(SampleRunScripts, ContactsSavedAsAWorkbookHoldTheFoundSet) {
                 std::string cell = column < row.size() ? row[column].text : std::string();
                 cell = cell.substr(0, cell.find('\x1D'));
                 const std::string value = ContactText(Copy(), field.c_str(), offset).ToUTF8();
-                if (column < row.size() && row[column].number && !row[column].date)
+                if (column < row.size() && row[column].number && !row[column].date) {
                     EXPECT_DOUBLE_EQ(std::stod(cell), std::stod(value)) << name << " " << header[column].text;
-                else if (!(column < row.size() && row[column].date))
+                } else if (!(column < row.size() && row[column].date)) {
                     EXPECT_EQ(cell, value) << name << " " << header[column].text << " " << offset;
+                }
             }
         }
     }

@@ -137,7 +137,9 @@ TEST_F(ContainerAccessorTest, WhatAValueHoldsIsReadFromItsStreamsOrItsText) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         DBData value;
-        if (c.text) ASSERT_FALSE(value.SetAsText(c.text).IsError());
+        if (c.text) {
+            ASSERT_FALSE(value.SetAsText(c.text).IsError());
+        }
         DBBinaryData streams;
         for (QuadChar type : c.streams) streams.AddStream(type, {1});
         if (!c.streams.empty()) streams.StoreInto(value);
@@ -244,8 +246,12 @@ TEST_F(ContainerAccessorTest, PasteTakesTheFirstRuleTheClipboardMeetsAndARefusal
         Accessor accessor(value, nullptr);
         EXPECT_EQ(accessor.PasteFromClipboard(*Window(), nullptr).GetError(), c.error);
         EXPECT_EQ(Types(value), c.streams);
-        if (c.text) EXPECT_EQ(value.GetAsText(), c.text);
-        if (c.error != 0) EXPECT_EQ(value, before);
+        if (c.text) {
+            EXPECT_EQ(value.GetAsText(), c.text);
+        }
+        if (c.error != 0) {
+            EXPECT_EQ(value, before);
+        }
         EXPECT_EQ(Accessor(value, nullptr).GetStorageKind(), c.storage);
     }
 }
@@ -290,7 +296,9 @@ TEST_F(ContainerAccessorTest, DroppedFilesAreStoredByTheirKindAndCacheFilesRefus
         EXPECT_EQ(Types(value), c.streams);
         const std::vector<Testing::TranscriptEntry>& transcript = Testing::ScriptedUser::GetTranscript();
         ASSERT_EQ(transcript.size(), shown + (c.alert ? 1 : 0));
-        if (c.alert) EXPECT_EQ(transcript.back().shown.kind, Testing::ShownKind::kAlert);
+        if (c.alert) {
+            EXPECT_EQ(transcript.back().shown.kind, Testing::ShownKind::kAlert);
+        }
     }
 }
 

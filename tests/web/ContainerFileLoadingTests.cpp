@@ -115,8 +115,9 @@ TEST_F(ContainerFileLoadingTest, EachFileBecomesItsStreams) {
         EXPECT_EQ(bytes, Pictures::Read(c.path.GetPlatformFormat()));
         EXPECT_EQ(data.GetFileName(), (c.kind == Loading::kInsertFile ? u"file:" : u"image:") + c.path.GetName());
         // The JPEG rendering shows the picture.
-        if (const int32_t jpeg = data.FindStream(QuadChar::kType_JPEG); jpeg >= 0)
+        if (const int32_t jpeg = data.FindStream(QuadChar::kType_JPEG); jpeg >= 0) {
             EXPECT_TRUE(PictureCodecs::Decode(data.GetStream(jpeg).bytes));
+        }
     }
 }
 

@@ -37,6 +37,8 @@ TEST(StreamTypes, ExtensionsGiveTheirTypesAndFamilies) {
         EXPECT_EQ(StreamTypes::IsAudioType(type), c.audio);
         EXPECT_EQ(StreamTypes::IsKnownCommonCompressionExtension(c.extension), c.compressed);
         // Without media, movies and sounds are plain files.
-        if (c.video || c.audio) EXPECT_EQ(StreamTypes::GetTypeFromFileExtension(c.extension, false), QuadChar::kType_FILE);
+        if (c.video || c.audio) {
+            EXPECT_EQ(StreamTypes::GetTypeFromFileExtension(c.extension, false), QuadChar::kType_FILE);
+        }
     }
 }
