@@ -106,7 +106,9 @@ TEST_F(PageFormatTest, StoredFormsKeepTheirDeviceModeByteForByte) {
     header.dmOrientation = 2;
     std::memcpy(narrow.data(), &header, sizeof(header));
     PageFormat format;
-    format.SetDeviceModeData(Handle(narrow), true);
+    const XHandle handle = Handle(narrow);
+    format.SetDeviceModeData(handle, true);
+    XDisposeHandle(handle);
     const std::string stored = Stored(format);
     const size_t at = ChunkAt(stored, "WPMA");
     ASSERT_NE(at, std::string::npos);
@@ -140,7 +142,10 @@ TEST_F(PageFormatTest, AStoredModeWhoseSizesDoNotAddUpIsDroppedForThePrintersOwn
         reinterpret_cast<DEVMODEW*>(bytes.data())->dmSize = c.size;
         reinterpret_cast<DEVMODEW*>(bytes.data())->dmDriverExtra = c.extra;
         PageFormat format;
-        format.SetDeviceModeData(Handle(bytes), false);
+        // The format keeps a copy; the handle stays the caller's.
+        const XHandle handle = Handle(bytes);
+        format.SetDeviceModeData(handle, false);
+        XDisposeHandle(handle);
         const auto read = Read<PageFormat>(Stored(format));
         const DEVMODEW* mode = static_cast<PrintMode*>(read->GetPrintMode())->GetDeviceMode();
         EXPECT_EQ(std::u16string(mode->dmDeviceName), u"Desk PDF");
