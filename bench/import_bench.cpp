@@ -10,6 +10,8 @@
 // Without the sqlite3 program (scripts/deps.sh installs it for benchmark
 // builds) only our own numbers are printed.
 
+#include "basekit/ResourceModule.h"
+#include "basekit/UniversalPath.h"
 #include "dbcore/DBAuthenticationInfo.h"
 #include "dbcore/DBRowSet.h"
 #include "exchange/export/OVExportManagerUI.h"
@@ -23,6 +25,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <string>
 
 namespace {
@@ -88,6 +91,15 @@ void Print(const char* what, double ours, double shell) {
 } // namespace
 
 int main() {
+    // The import shows its mapping, options and summary dialogs, answered
+    // with their defaults: their templates come from the language module.
+    std::shared_ptr<const Quarn::ResourceModule> english;
+    const auto module = Quarn::UniversalPath::FromPlatform(std::string(OV_BENCH_BIN_DIR) + "/English/OVRsrc.DLL");
+    if (Quarn::ResourceModule::Load(module, english).GetError() != 0) {
+        std::fprintf(stderr, "cannot load the language module (build ov_resources)\n");
+        return 1;
+    }
+    Quarn::ResourceModule::SetCurrent(english);
     Testing::TemporaryFolder folder;
     const std::string source = folder.Append("source.csv");
     WriteSource(source);
