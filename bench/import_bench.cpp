@@ -1,7 +1,7 @@
 // Records in and out of text files, against Debian's sqlite3 shell:
 // - a comma file of 200,000 rows of 10 columns (quoted values, line breaks
-//   inside quotes, UTF-8 beyond ASCII) imported without dialogs into a new
-//   table of a fresh file; against `.import --csv` of the same file into a
+//   inside quotes, UTF-8 beyond ASCII) imported into a new table of a fresh
+//   file, its dialogs taken with their defaults; against `.import --csv` of the same file into a
 //   fresh database by the shell;
 // - those records exported again as a comma file; against the shell writing
 //   the table with `.mode csv`.
