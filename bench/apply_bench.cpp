@@ -13,6 +13,7 @@
 #include "layoutmode/inspector/PropertyManagers.h"
 #include "ovengine/LayoutObject.h"
 #include "ovengine/OVLayout.h"
+#include "BenchTiming.h"
 
 #include <algorithm>
 #include <chrono>
@@ -22,19 +23,13 @@
 
 namespace {
 
+using Bench::Milliseconds;
+using Bench::Median;
+
 constexpr int kObjects = 1000;
 constexpr int kRuns = 9;
 
 using Clock = std::chrono::steady_clock;
-
-double Milliseconds(Clock::time_point start, Clock::time_point end) {
-    return std::chrono::duration<double, std::milli>(end - start).count();
-}
-
-double Median(std::vector<double> times) {
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
 
 } // namespace
 

@@ -18,6 +18,7 @@
 #include "viewkit/IImage.h"
 #include "viewkit/RasterGraphics.h"
 #include "viewkit/Viewkit.h"
+#include "BenchTiming.h"
 
 #include <algorithm>
 #include <chrono>
@@ -27,21 +28,15 @@
 
 namespace {
 
+using Bench::Milliseconds;
+using Bench::Median;
+
 constexpr int kObjects = 2000;
 constexpr int kRuns = 15;
 
 using Clock = std::chrono::steady_clock;
 using Quarn::CoordPoint;
 using Quarn::CoordRect;
-
-double Milliseconds(Clock::time_point start, Clock::time_point end) {
-    return std::chrono::duration<double, std::milli>(end - start).count();
-}
-
-double Median(std::vector<double> times) {
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
 
 /// Where the bench's objects lie: fifty columns of small boxes.
 CoordRect ObjectRect(int i) {

@@ -20,6 +20,7 @@
 #include "dbcore/DBRowSet.h"
 #include "dbcore/DBSession.h"
 #include "testing/TemporaryFolder.h"
+#include "BenchTiming.h"
 
 #include <sqlite3.h>
 #include <unicode/ucol.h>
@@ -35,16 +36,13 @@
 
 namespace {
 
+using Bench::Median;
+
 using Clock = std::chrono::steady_clock;
 using Bytes = std::vector<uint8_t>;
 
 constexpr uint64_t kContacts = 100'000;
 constexpr int kRuns = 7;
-
-double Median(std::vector<double> times) {
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
 
 double TimeOf(const std::function<void()>& run) {
     std::vector<double> times;

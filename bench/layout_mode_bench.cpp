@@ -11,6 +11,7 @@
 #include "layoutmode/views/SelectionViewManager.h"
 #include "ovengine/OVLayout.h"
 #include "viewkit/Viewkit.h"
+#include "BenchTiming.h"
 
 #include <algorithm>
 #include <chrono>
@@ -20,19 +21,13 @@
 
 namespace {
 
+using Bench::Milliseconds;
+using Bench::Median;
+
 constexpr int kObjects = 2000;
 constexpr int kRuns = 9;
 
 using Clock = std::chrono::steady_clock;
-
-double Milliseconds(Clock::time_point start, Clock::time_point end) {
-    return std::chrono::duration<double, std::milli>(end - start).count();
-}
-
-double Median(std::vector<double> times) {
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
 
 void Build(OVDocWindow& window) {
     window.GetDocViewController()->SetNeedsUpdate(0);

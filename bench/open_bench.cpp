@@ -20,6 +20,7 @@
 #include "docwindow/OVDocWindow.h"
 #include "ovengine/OVSession.h"
 #include "testing/TemporaryFolder.h"
+#include "BenchTiming.h"
 
 #include <sqlite3.h>
 
@@ -34,19 +35,13 @@
 
 namespace {
 
+using Bench::Milliseconds;
+using Bench::Median;
+
 constexpr int kRuns = 10;
 constexpr int kScreenRows = 20;
 
 using Clock = std::chrono::steady_clock;
-
-double Milliseconds(Clock::time_point start, Clock::time_point end) {
-    return std::chrono::duration<double, std::milli>(end - start).count();
-}
-
-double Median(std::vector<double> times) {
-    std::nth_element(times.begin(), times.begin() + ptrdiff_t(times.size() / 2), times.end());
-    return times[times.size() / 2];
-}
 
 /// Open, draw and close once: the time of the open and the drawing; a
 /// negative time when the file did not open.

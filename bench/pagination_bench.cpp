@@ -21,6 +21,7 @@
 #include "ovengine/OVLayout.h"
 #include "print/DSDocPageArranger.h"
 #include "print/DSDocPreviewController.h"
+#include "BenchTiming.h"
 
 #include <algorithm>
 #include <chrono>
@@ -30,21 +31,15 @@
 
 namespace {
 
+using Bench::Milliseconds;
+using Bench::Median;
+
 constexpr uint64_t kRecords = 100'000;
 constexpr int kRuns = 9;
 /// A letter page within half-inch margins.
 constexpr Quarn::CoordRect kPage{0, 0, 540, 720};
 
 using Clock = std::chrono::steady_clock;
-
-double Milliseconds(Clock::time_point start, Clock::time_point end) {
-    return std::chrono::duration<double, std::milli>(end - start).count();
-}
-
-double Median(std::vector<double> times) {
-    std::nth_element(times.begin(), times.begin() + ptrdiff_t(times.size() / 2), times.end());
-    return times[times.size() / 2];
-}
 
 bool GotoLayout(OVDocWindow& window, const char16_t* name) {
     Quarn::KTSerialKey<9> key;

@@ -15,6 +15,7 @@
 #include "dbcore/KTKeyConstants.h"
 #include "docwindow/OVDocWindow.h"
 #include "ovengine/OVFileUser.h"
+#include "BenchTiming.h"
 
 #include <sqlite3.h>
 
@@ -27,15 +28,13 @@
 
 namespace {
 
+using Bench::Milliseconds;
+
 using Clock = std::chrono::steady_clock;
 using Bytes = std::string;
 
 constexpr uint64_t kNewRecords = 10'000;
 constexpr uint64_t kDeletedRecords = 100'000;
-
-double Milliseconds(Clock::time_point start, Clock::time_point end) {
-    return std::chrono::duration<double, std::milli>(end - start).count();
-}
 
 Bytes ContentOf(const Quarn::KTAbstractKey& key) {
     return Bytes(reinterpret_cast<const char*>(key.GetContent()), key.GetLength());

@@ -30,6 +30,7 @@
 #include "ovengine/OVLayout.h"
 #include "viewkit/ScrollView.h"
 #include "viewkit/Viewkit.h"
+#include "BenchTiming.h"
 
 #include <algorithm>
 #include <chrono>
@@ -40,19 +41,13 @@
 
 namespace {
 
+using Bench::Milliseconds;
+using Bench::Median;
+
 constexpr int kFlushes = 30;
 constexpr int kScrollSteps = 60;
 
 using Clock = std::chrono::steady_clock;
-
-double Milliseconds(Clock::time_point start, Clock::time_point end) {
-    return std::chrono::duration<double, std::milli>(end - start).count();
-}
-
-double Median(std::vector<double> times) {
-    std::nth_element(times.begin(), times.begin() + ptrdiff_t(times.size() / 2), times.end());
-    return times[times.size() / 2];
-}
 
 std::string MakeFile(const std::string& folder, uint64_t records) {
     std::error_code made;

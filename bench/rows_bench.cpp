@@ -23,6 +23,7 @@
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVLayout.h"
 #include "viewkit/ScrollView.h"
+#include "BenchTiming.h"
 
 #include <algorithm>
 #include <chrono>
@@ -35,18 +36,12 @@
 
 namespace {
 
+using Bench::Milliseconds;
+using Bench::Median;
+
 constexpr int kScreens = 40;
 
 using Clock = std::chrono::steady_clock;
-
-double Milliseconds(Clock::time_point start, Clock::time_point end) {
-    return std::chrono::duration<double, std::milli>(end - start).count();
-}
-
-double Median(std::vector<double> times) {
-    std::nth_element(times.begin(), times.begin() + ptrdiff_t(times.size() / 2), times.end());
-    return times[times.size() / 2];
-}
 
 /// The window on the file's list layout, its found set sorted by last name.
 class SortedList {

@@ -13,6 +13,7 @@
 #include "commands/status/NavigationBars.h"
 #include "dbcore/DBRowSet.h"
 #include "docwindow/OVDocWindow.h"
+#include "BenchTiming.h"
 
 #include <algorithm>
 #include <chrono>
@@ -24,17 +25,14 @@
 
 namespace {
 
+using Bench::Median;
+
 constexpr int kUpdates = 200;
 
 using Clock = std::chrono::steady_clock;
 
 double Microseconds(Clock::time_point start, Clock::time_point end) {
     return std::chrono::duration<double, std::micro>(end - start).count();
-}
-
-double Median(std::vector<double> times) {
-    std::nth_element(times.begin(), times.begin() + ptrdiff_t(times.size() / 2), times.end());
-    return times[times.size() / 2];
 }
 
 struct Size {

@@ -22,6 +22,7 @@
 #include "win/AfxWin.h"
 #include "win/RegistryStore.h"
 #include "win/WinHost.h"
+#include "BenchTiming.h"
 
 #include <algorithm>
 #include <chrono>
@@ -32,6 +33,8 @@
 #include <vector>
 
 namespace {
+
+using Bench::Median;
 
 constexpr size_t kKeystrokes = 1000;
 constexpr int kRuns = 15;
@@ -131,11 +134,6 @@ bool TimeKeystrokes(const Quarn::unistring& text, size_t caret, double& perKeyst
     const auto end = std::chrono::steady_clock::now();
     perKeystroke = std::chrono::duration<double, std::micro>(end - start).count() / kKeystrokes;
     return active->GetTextObj().size() == text.size() + 1 + kKeystrokes * 8 / 10;
-}
-
-double Median(std::vector<double> times) {
-    std::nth_element(times.begin(), times.begin() + ptrdiff_t(times.size() / 2), times.end());
-    return times[times.size() / 2];
 }
 
 } // namespace
