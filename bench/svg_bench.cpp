@@ -3,18 +3,23 @@
 //   documents as every repaint does;
 // - a path of 10,000 segments parsed once and drawn through the document,
 //   against the same path drawn by direct calls;
-// - the box layout of 1,000 nested blocks, 200 of them floats.
+// - the box layout of 1,000 nested blocks, 200 of them floats;
+// - a container field 160 points wide showing a 1600 x 1200 camera photo:
+//   from the thumbnail the photo carries, and from the whole photo.
 //
 // Printed: how many times longer the path takes through the document than
-// drawn directly, and a layout's time per block.
+// drawn directly, a layout's time per block, and how many times longer the
+// whole photo takes than its thumbnail.
 
 #include "RatioReporter.h"
 
+#include "layout/render/ContainerRenderer.h"
 #include "layout/render/boxes/CSSBlockView.h"
 #include "layout/render/boxes/IBlockHostView.h"
 #include "layout/render/boxes/StyleImagedBox.h"
 #include "layout/render/svg/SVGParser.h"
 #include "ovengine/FieldDrawing.h"
+#include "viewkit/PictureCodecs.h"
 #include "viewkit/RasterGraphics.h"
 #include "viewkit/Viewkit.h"
 
@@ -137,6 +142,67 @@ void LayoutBlocks(benchmark::State& state) {
 }
 BENCHMARK(LayoutBlocks);
 
+std::vector<uint8_t> SolidJPEG(int width, int height, uint32_t argb) {
+    IImage::Ptr image = IImage::CreateWithSize(width, height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) image->SetPixel(x, y, argb);
+    return PictureCodecs::EncodeJPEG(*image);
+}
+
+// The photo with an EXIF block holding a 160 x 120 thumbnail, as cameras write it.
+std::vector<uint8_t> CameraPhoto() {
+    const std::vector<uint8_t> whole = SolidJPEG(1600, 1200, 0xFF3060A0), thumbnail = SolidJPEG(160, 120, 0xFF3060A0);
+    std::vector<uint8_t> tiff = {'I', 'I', 42, 0, 8, 0, 0, 0};
+    auto put16 = [&](uint32_t v) { tiff.push_back(uint8_t(v)), tiff.push_back(uint8_t(v >> 8)); };
+    auto put32 = [&](uint32_t v) { put16(v & 0xFFFF), put16(v >> 16); };
+    put16(1), put16(0x0112), put16(3), put32(1), put16(1), put16(0), put32(26);
+    put16(2), put16(0x0201), put16(4), put32(1), put32(56);
+    put16(0x0202), put16(4), put32(1), put32(uint32_t(thumbnail.size())), put32(0);
+    tiff.insert(tiff.end(), thumbnail.begin(), thumbnail.end());
+    const size_t length = 8 + tiff.size();
+    std::vector<uint8_t> photo = {0xFF, 0xD8, 0xFF, 0xE1, uint8_t(length >> 8), uint8_t(length), 'E', 'x', 'i', 'f', 0, 0};
+    photo.insert(photo.end(), tiff.begin(), tiff.end());
+    photo.insert(photo.end(), whole.begin() + 2, whole.end());
+    return photo;
+}
+
+class FieldRenderer : public ProContainerRenderer {
+public:
+    explicit FieldRenderer(std::vector<uint8_t> photo) : ProContainerRenderer(nullptr) {
+        source.object = &object;
+        source.isField = true;
+        source.pictureFormat = 1; // reduce to fit
+        source.objectRect = {0, 0, 160, 120};
+        source.data.AddStream(Quarn::QuadChar::kType_JPEG, std::move(photo));
+    }
+    Quarn::FieldLayoutObject object;
+    Source source;
+
+protected:
+    void ReadSource(Source& out, bool) override { out = source; }
+};
+
+void PhotoFieldByThumbnail(benchmark::State& state) {
+    FieldRenderer renderer(CameraPhoto());
+    RasterGraphics graphics(160, 120);
+    for (auto _ : state) {
+        renderer.Reset();
+        renderer.Draw(graphics);
+    }
+    if (!renderer.GetPicture() || renderer.GetPicture()->GetWidth() != 160) state.SkipWithError("no thumbnail");
+}
+BENCHMARK(PhotoFieldByThumbnail);
+
+void PhotoFieldWhole(benchmark::State& state) {
+    FieldRenderer renderer(SolidJPEG(1600, 1200, 0xFF3060A0));
+    RasterGraphics graphics(160, 120);
+    for (auto _ : state) {
+        renderer.Reset();
+        renderer.Draw(graphics);
+    }
+}
+BENCHMARK(PhotoFieldWhole);
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -148,6 +214,9 @@ int main(int argc, char** argv) {
         std::printf("10,000-segment path through the document / drawn directly: %.2f\n", document / direct);
     if (const double layout = reporter.Time("LayoutBlocks"); layout > 0)
         std::printf("box layout of 1,000 blocks (200 floats): %.1f ns a block\n", layout / 1001);
+    const double whole = reporter.Time("PhotoFieldWhole"), thumbnail = reporter.Time("PhotoFieldByThumbnail");
+    if (whole > 0 && thumbnail > 0)
+        std::printf("160-point field from a 1600 x 1200 photo, whole / by its thumbnail: %.1f\n", whole / thumbnail);
     benchmark::Shutdown();
     return 0;
 }

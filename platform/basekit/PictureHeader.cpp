@@ -67,6 +67,21 @@ Dimensions TiffDimensions(std::span<const uint8_t> b) {
     return d;
 }
 
+// The APP1 segment's TIFF block: where it starts and how long it is.
+std::span<const uint8_t> ExifBlock(std::span<const uint8_t> b) {
+    size_t at = 2;
+    while (at + 4 <= b.size() && b[at] == 0xFF) {
+        const uint8_t marker = b[at + 1];
+        if (marker == 0xDA || marker == 0xD9) break;
+        const uint32_t length = BE(b, at + 2, 2);
+        if (length < 2 || at + 2 + length > b.size()) break;
+        if (marker == 0xE1 && length >= 8 && StartsWith(b, "Exif\0\0", 6, at + 4))
+            return b.subspan(at + 10, length - 8);
+        at += 2 + length;
+    }
+    return {};
+}
+
 } // namespace
 
 bool IsExif(std::span<const uint8_t> b) {
@@ -105,6 +120,43 @@ Dimensions ReadDimensions(std::span<const uint8_t> b) {
     if (type == QuadChar::kType_META && StartsWith(b, kRecordedDrawingMagic, 4) && b.size() >= 14)
         return {int32_t(BE(b, 6, 4)), int32_t(BE(b, 10, 4))};
     return {};
+}
+
+ExifInfo ReadExif(std::span<const uint8_t> b) {
+    ExifInfo info;
+    if (!IsExif(b) && DetectType(b) != QuadChar::kType_JPEG) return info;
+    const std::span<const uint8_t> tiff = ExifBlock(b);
+    if (tiff.size() < 8 || !(StartsWith(tiff, "II*\0", 4) || StartsWith(tiff, "MM\0*", 4))) return info;
+    const bool little = tiff[0] == 'I';
+    auto get = [&](size_t at, size_t n) -> uint32_t {
+        if (at + n > tiff.size()) return 0;
+        return little ? LE(tiff, at, n) : BE(tiff, at, n);
+    };
+    // IFD0 holds the orientation; the IFD it links to (IFD1) the thumbnail.
+    size_t ifd = get(4, 4);
+    uint32_t thumbnailAt = 0, thumbnailLength = 0;
+    for (int index = 0; index < 2 && ifd >= 8 && ifd + 2 <= tiff.size(); ++index) {
+        const uint32_t count = get(ifd, 2);
+        for (uint32_t i = 0; i < count; ++i) {
+            const size_t entry = ifd + 2 + size_t(i) * 12;
+            if (entry + 12 > tiff.size()) break;
+            const uint32_t tag = get(entry, 2);
+            const uint32_t type = get(entry + 2, 2);
+            const uint32_t value = type == 3 ? get(entry + 8, 2) : get(entry + 8, 4);
+            if (index == 0 && tag == 0x0112) info.orientation = int32_t(value);
+            if (index == 1 && tag == 0x0201) thumbnailAt = value;
+            if (index == 1 && tag == 0x0202) thumbnailLength = value;
+        }
+        const size_t next = ifd + 2 + size_t(count) * 12;
+        const size_t linked = get(next, 4);
+        if (linked <= ifd) break; // a loop or a link backwards is no second IFD
+        ifd = linked;
+    }
+    if (thumbnailLength > 0 && size_t(thumbnailAt) + thumbnailLength <= tiff.size()) {
+        info.thumbnailOffset = size_t(tiff.data() - b.data()) + thumbnailAt;
+        info.thumbnailLength = thumbnailLength;
+    }
+    return info;
 }
 
 } // namespace Quarn::PictureHeader

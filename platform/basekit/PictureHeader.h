@@ -33,5 +33,16 @@ struct Dimensions {
 /// damaged or of a type without one.
 Dimensions ReadDimensions(std::span<const uint8_t> bytes);
 
+/// What a JPEG's EXIF block says: the orientation mark (1 upright, 2 to 8
+/// mirrored or turned; 0 without one) and where the small JPEG that cameras
+/// embed as the photo's thumbnail lies inside the whole bytes (length 0
+/// without one, or when it would reach beyond them).
+struct ExifInfo {
+    int32_t orientation{0};
+    size_t thumbnailOffset{0};
+    size_t thumbnailLength{0};
+};
+ExifInfo ReadExif(std::span<const uint8_t> bytes);
+
 } // namespace PictureHeader
 } // namespace Quarn

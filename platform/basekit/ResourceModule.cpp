@@ -241,7 +241,7 @@ std::shared_ptr<const ResourceModule> ResourceModule::FromBytes(std::string_view
         const size_t index = module->mEntries.size();
         const bool unique = e.name.empty()
                                 ? module->mByNumber.emplace(NumberKey{kind, e.group, e.number}, index).second
-                                : module->mByName.emplace(NameKey{kind, e.name}, index).second;
+                                : module->mByName.emplace(NameKey{kind, e.group, e.name}, index).second;
         if (!unique) return fail("the module holds an entry twice");
         if (e.kind == Kind::kString && e.name.empty())
             module->mStrings.emplace(std::make_pair(e.group, e.number), unistring::FromUTF8(e.data));
@@ -321,7 +321,12 @@ const std::string* ResourceModule::Find(Kind kind, uint32_t group, uint32_t numb
 }
 
 const std::string* ResourceModule::Find(Kind kind, std::string_view name) const {
-    const auto it = mByName.find(NameKey{static_cast<uint16_t>(kind), std::string(name)});
+    const auto it = mByName.find(NameKey{static_cast<uint16_t>(kind), 0, std::string(name)});
+    return it == mByName.end() ? nullptr : &mEntries[it->second].data;
+}
+
+const std::string* ResourceModule::FindImage(std::string_view name, uint32_t type) const {
+    const auto it = mByName.find(NameKey{static_cast<uint16_t>(Kind::kImage), type, std::string(name)});
     return it == mByName.end() ? nullptr : &mEntries[it->second].data;
 }
 

@@ -96,8 +96,9 @@ struct FileFilterList {
 ///   entries  u16 kind, u16 name length, u32 group, u32 number, u32 data length,
 ///            then the name (UTF-8) and the data (texts: UTF-8)
 ///   u32      FNV-1a hash of every byte before it
-/// Numbered entries have an empty name; named entries group and number 0. No key
-/// appears twice.
+/// Numbered entries have an empty name; named entries number 0 and group 0,
+/// but for named images, whose group is the picture's resource type
+/// (ImageType). No key appears twice.
 class ResourceModule {
 public:
     enum class Kind : uint16_t { kString = 1, kTemplate = 2, kMenu = 3, kAccelerator = 4, kImage = 5, kFilterList = 6 };
@@ -106,6 +107,8 @@ public:
     /// Load's error for a file that is not a whole module.
     static constexpr int32_t kDamagedModule = -199;
     static constexpr uint32_t kFormatVersion = 1;
+    /// The resource types of named images, in the order a name is searched.
+    enum ImageType : uint32_t { kPNG = 0, kBMP, kJPG, kJPEG, kGIF, kTIF, kTIFF, kImageTypeCount };
 
     struct Entry {
         Kind kind{Kind::kString};
@@ -134,6 +137,8 @@ public:
     /// Raw data of an entry, or none.
     const std::string* Find(Kind kind, uint32_t group, uint32_t number) const;
     const std::string* Find(Kind kind, std::string_view name) const;
+    /// A named image of the resource type; Find(kImage, name) is its PNG.
+    const std::string* FindImage(std::string_view name, uint32_t type) const;
     size_t GetEntryCount() const { return mEntries.size(); }
     /// The number of texts, those of the string table included.
     size_t GetStringCount() const { return mStrings.size(); }
@@ -145,7 +150,7 @@ public:
 
 private:
     using NumberKey = std::tuple<uint16_t, uint32_t, uint32_t>;
-    using NameKey = std::pair<uint16_t, std::string>;
+    using NameKey = std::tuple<uint16_t, uint32_t, std::string>;
 
     std::vector<Entry> mEntries;
     std::map<NumberKey, size_t> mByNumber;

@@ -2,6 +2,7 @@
 
 #include "basekit/Directory.h"
 #include "basekit/File.h"
+#include "basekit/StreamTypes.h"
 #include "basekit/Task.h"
 #include "basekit/UniversalPath.h"
 #include "dbcore/DBData.h"
@@ -95,10 +96,62 @@ DBError DBBinaryData::AddStreamFromFile(QuadChar type, const UniversalPath& path
 }
 
 DBError DBBinaryData::GetData(QuadChar type, std::vector<uint8_t>& bytes) const {
+    if (mDeliveryPending) return DBError(kDataNotYetAvailable);
     const int32_t index = FindStream(type);
     if (index < 0) return DBError(kStreamMissing);
     bytes = mStreams[size_t(index)].bytes;
     return DBError();
+}
+
+QuadChar DBBinaryData::DetermineTypeToThumbnail() const {
+    for (QuadChar type : {QuadChar::kType_JPEG, QuadChar::kType_PNG, QuadChar::kType_GIFf, StreamTypes::kType_TIFF,
+                          StreamTypes::kType_BMP, QuadChar::kType_PDF})
+        if (FindStream(type) >= 0) return type;
+    return QuadChar::kType_None;
+}
+
+bool DBBinaryData::ThumbnailMustBeUsed(QuadChar type) const {
+    return FindStream(type) < 0 && FindStream(StreamTypes::kType_RemoteThumbnail) >= 0;
+}
+
+namespace {
+
+// The thumbnail embedded in the photo's EXIF block, with its size.
+std::span<const uint8_t> EmbeddedThumbnail(const std::vector<uint8_t>& photo, PictureHeader::Dimensions& size) {
+    const PictureHeader::ExifInfo exif = PictureHeader::ReadExif(photo);
+    if (exif.thumbnailLength == 0) return {};
+    const std::span<const uint8_t> thumbnail(photo.data() + exif.thumbnailOffset, exif.thumbnailLength);
+    size = PictureHeader::ReadDimensions(thumbnail);
+    return size.IsEmpty() ? std::span<const uint8_t>() : thumbnail;
+}
+
+} // namespace
+
+bool DBBinaryData::ThumbnailCanBeUsed(QuadChar type, PictureHeader::Dimensions wanted) const {
+    const int32_t index = FindStream(type);
+    if (index < 0 || mDeliveryPending) return false;
+    const std::vector<uint8_t>& photo = mStreams[size_t(index)].bytes;
+    PictureHeader::Dimensions size;
+    if (EmbeddedThumbnail(photo, size).empty()) return false;
+    const PictureHeader::Dimensions whole = PictureHeader::ReadDimensions(photo);
+    return size.width >= wanted.width && size.height >= wanted.height &&
+           int64_t(size.width) * size.height < int64_t(whole.width) * whole.height;
+}
+
+DBError DBBinaryData::GetSuitableThumbnail(QuadChar type, PictureHeader::Dimensions wanted,
+                                           std::vector<uint8_t>& bytes) const {
+    if (mDeliveryPending) return DBError(kDataNotYetAvailable);
+    if (ThumbnailMustBeUsed(type)) return GetData(StreamTypes::kType_RemoteThumbnail, bytes);
+    if (!ThumbnailCanBeUsed(type, wanted)) return DBError(kStreamMissing);
+    PictureHeader::Dimensions size;
+    const std::span<const uint8_t> thumbnail = EmbeddedThumbnail(mStreams[size_t(FindStream(type))].bytes, size);
+    bytes.assign(thumbnail.begin(), thumbnail.end());
+    return DBError();
+}
+
+int32_t DBBinaryData::GetOrientation(QuadChar type) const {
+    const int32_t index = FindStream(type);
+    return index < 0 ? 0 : PictureHeader::ReadExif(mStreams[size_t(index)].bytes).orientation;
 }
 
 DBError DBBinaryData::GetFileContents(std::vector<uint8_t>& bytes) const {

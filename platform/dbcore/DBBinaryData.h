@@ -26,6 +26,8 @@ public:
     static constexpr int32_t kStreamMissing = 2;
     /// The path is a folder.
     static constexpr int32_t kPathIsFolder = 732;
+    /// The data is still on its way from the host that keeps it.
+    static constexpr int32_t kDataNotYetAvailable = 7100;
 
     struct Stream {
         QuadChar type;
@@ -46,8 +48,35 @@ public:
     /// Adds the whole file as one stream; kType_ZLIB compresses it. The task,
     /// when given, sees the bytes read and may cancel (kUserCanceled).
     DBError AddStreamFromFile(QuadChar type, const UniversalPath& path, Task* task);
-    /// The bytes of the first stream of the type (kStreamMissing without one).
+    /// The bytes of the first stream of the type (kStreamMissing without one;
+    /// kDataNotYetAvailable while the data is still being delivered).
     DBError GetData(QuadChar type, std::vector<uint8_t>& bytes) const;
+
+    /// Data that a host delivers after it was asked: until MarkDelivered its
+    /// streams cannot be read. The host's file is named by its engine
+    /// identifier (0: the data belongs to no other file).
+    void SetDeliveryPending(uint64_t hostFileID) {
+        mDeliveryPending = true;
+        mHostFileID = hostFileID;
+    }
+    void MarkDelivered() { mDeliveryPending = false; }
+    bool IsDeliveryPending() const { return mDeliveryPending; }
+    uint64_t GetHostFileID() const { return mHostFileID; }
+
+    /// The type whose picture a thumbnail would show: the first picture
+    /// stream (JPEG, PNG, GIF, TIFF, BMP, then PDF); kType_None without one.
+    QuadChar DetermineTypeToThumbnail() const;
+    /// There is no stream of the type to decode but the host's thumbnail of it.
+    bool ThumbnailMustBeUsed(QuadChar type) const;
+    /// The photo of the type carries a thumbnail at least as large as the
+    /// size wanted (in pixels, both sides), smaller than the photo itself.
+    bool ThumbnailCanBeUsed(QuadChar type, PictureHeader::Dimensions wanted) const;
+    /// The thumbnail that serves the size (the host's when it must be used,
+    /// else the one the photo carries): its encoded bytes; kStreamMissing when
+    /// none serves.
+    DBError GetSuitableThumbnail(QuadChar type, PictureHeader::Dimensions wanted, std::vector<uint8_t>& bytes) const;
+    /// The orientation mark of the photo of the type (0 without one).
+    int32_t GetOrientation(QuadChar type) const;
     /// The stored file: a kType_ZLIB stream expanded, else the first stream's bytes.
     DBError GetFileContents(std::vector<uint8_t>& bytes) const;
     /// Every stream is in memory here, so loading always succeeds.
@@ -97,6 +126,8 @@ private:
     std::vector<Stream> mStreams;
     PictureHeader::Dimensions mDimensions;
     unistring mFileName;
+    bool mDeliveryPending{false};
+    uint64_t mHostFileID{0};
 };
 
 } // namespace Quarn

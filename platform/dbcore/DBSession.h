@@ -4,8 +4,11 @@
 #include "basekit/unistring.h"
 #include "dbcore/DBError.h"
 #include "dbcore/DBFileUser.h"
+#include "dbcore/DeferredJob.h"
 
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 namespace Quarn {
 
@@ -137,6 +140,10 @@ public:
     /// Idle time of the program's main loop; modal says modal interface is up.
     virtual void OnIdle(bool modal);
 
+    /// The session takes the job; it waits until the work it stands for completes.
+    void ScheduleJob(std::unique_ptr<DeferredJob> job) { mJobs.push_back(std::move(job)); }
+    const std::vector<std::unique_ptr<DeferredJob>>& GetScheduledJobs() const { return mJobs; }
+
 private:
     DBError OpenFile(RefCountedObjPtr<DBFileUser>& fileUser, const UniversalPath& path, DBFileUser* host,
                      const DBAuthenticationInfo& authentication);
@@ -149,6 +156,7 @@ private:
     DBFileUserList mFileUsers;
     bool mExplicitOpen{false};
     int64_t mLastActivity{0};
+    std::vector<std::unique_ptr<DeferredJob>> mJobs;
 };
 
 } // namespace Quarn

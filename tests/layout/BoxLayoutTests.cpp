@@ -77,16 +77,18 @@ TEST_F(BoxLayoutTest, WidthsMarginsAndBoxSizing) {
         const char* name;
         BoxLength width, marginLeft, marginRight;
         int32_t boxSizing;
-        double padding;
+        BoxLength padding;
         double x, blockWidth, usedRight;
     };
     const Case cases[] = {
-        {"auto width between margins", BoxLength::Auto(), Px(10), Px(20), 0, 0, 10, 270, 20},
-        {"auto margins centre", Px(200), BoxLength::Auto(), BoxLength::Auto(), 0, 0, 50, 200, 50},
-        {"too wide: the right margin gives way", Px(500), BoxLength::Auto(), BoxLength::Auto(), 0, 0, 0, 500, -200},
-        {"percentage width", BoxLength::Percent(50), Px(0), BoxLength::Auto(), 0, 0, 0, 150, 150},
-        {"border box sizing", Px(60), Px(0), Px(0), 1, 10, 0, 60, 240},
-        {"content box sizing", Px(60), Px(0), Px(0), 0, 10, 0, 80, 220},
+        {"auto width between margins", BoxLength::Auto(), Px(10), Px(20), 0, Px(0), 10, 270, 20},
+        {"auto margins centre", Px(200), BoxLength::Auto(), BoxLength::Auto(), 0, Px(0), 50, 200, 50},
+        {"too wide: the right margin gives way", Px(500), BoxLength::Auto(), BoxLength::Auto(), 0, Px(0), 0, 500, -200},
+        {"percentage width", BoxLength::Percent(50), Px(0), BoxLength::Auto(), 0, Px(0), 0, 150, 150},
+        {"border box sizing", Px(60), Px(0), Px(0), 1, Px(10), 0, 60, 240},
+        {"content box sizing", Px(60), Px(0), Px(0), 0, Px(10), 0, 80, 220},
+        // 10 % of the containing block's 300, not of the block's own width.
+        {"percentage padding", Px(60), Px(0), Px(0), 0, BoxLength::Percent(10), 0, 120, 180},
     };
     for (const Case& c : cases) {
         host.boxes.clear();
@@ -101,7 +103,7 @@ TEST_F(BoxLayoutTest, WidthsMarginsAndBoxSizing) {
         box->marginLeft = c.marginLeft;
         box->marginRight = c.marginRight;
         box->boxSizing = c.boxSizing;
-        box->paddingLeft = box->paddingRight = Px(c.padding);
+        box->paddingLeft = box->paddingRight = c.padding;
         Layout();
         EXPECT_EQ(child->GetBlockRect().x, c.x) << c.name;
         EXPECT_EQ(child->GetBlockRect().width, c.blockWidth) << c.name;

@@ -167,6 +167,19 @@ Picture DrawSampleData() {
     });
 }
 
+// A container's file of a type without a picture of its own: a page with its
+// corner folded.
+Picture DrawFile() {
+    return DrawSmooth(32, [](double x, double y) {
+        if (x < 6 || x >= 26 || y < 3 || y >= 29) return kNone;
+        const double fold = x - 19 - (y - 3); // beyond the fold line: cut away
+        if (fold > 0) return kNone;
+        if (fold > -1.5 || (x >= 19 && x < 20.5 && y < 10) || (y >= 9 && y < 10.5 && x >= 19)) return 0x606060u;
+        if (x < 7.5 || x >= 24.5 || y < 4.5 || y >= 27.5) return 0x606060u;
+        return 0xFAFAFAu;
+    });
+}
+
 // turns: how many quarter turns clockwise from the left arrow.
 Picture DrawArrow(int turns) {
     Picture picture(9);
@@ -336,6 +349,7 @@ int main(int argc, char** argv) {
     emit("deferred_32x32", DrawDeferred());
     emit("sound_32x32", DrawSound());
     emit("SampleData", DrawSampleData());
+    emit("file_32x32", DrawFile());
     for (const auto& [number, picture] : kSortImages) {
         const std::string file = std::string("SortLevel_") + number + ".png";
         if (!WritePNG(picture, folder / file)) {

@@ -22,9 +22,11 @@
 //                            Insert, Delete, Up, Down or F1 to F12)
 //   [filterlist 31]          a file dialog's type list, entries in menu order:
 //   Comma-Separated Text (*.csv) = *.csv     display name = patterns
-//   [images]                 named images: name = PNG file, the file's path
-//   Logo = pictures/logo.png relative to the source file's folder; a name of
-//   1511 = pictures/field.png  digits alone is the image's number instead
+//   [images]                 named images: name = picture file, the file's path
+//   Logo = pictures/logo.png relative to the source file's folder; its extension
+//   Logo = pictures/logo.gif (png bmp jpg jpeg gif tif tiff) is its type, and a
+//   1511 = pictures/field.png  name is given once per type; digits alone are the
+//                            image's number instead (PNG only)
 //
 // An entry is a number, "=", and its text; blanks around the text are dropped.
 // Escapes in a text: \n line feed, \r carriage return, \t tab, \s blank (keeps a
@@ -230,23 +232,62 @@ private:
         mEntries.push_back({section.kind, section.group, *number, {}, std::move(text)});
     }
 
-    // The image's bytes are taken as they are; only the PNG signature is checked,
-    // so that a wrong file is caught here rather than when the program draws it.
+    // The image's bytes are taken as they are; only the signature of the type
+    // its extension names is checked, so that a wrong file is caught here rather
+    // than when the program draws it. A name may be given once for each type:
+    // the program searches them in the order of ResourceModule::ImageType.
     void CompileImage(const Place& at, std::string_view line) {
         const size_t equals = line.find('=');
         const std::string name(Trim(line.substr(0, std::min(equals, line.size()))));
         const std::string_view file = equals == std::string_view::npos ? "" : Trim(line.substr(equals + 1));
-        if (name.empty() || file.empty()) return Report(at, "expected \"name = PNG file\"");
+        if (name.empty() || file.empty()) return Report(at, "expected \"name = picture file\"");
         const std::filesystem::path path = std::filesystem::path(at.file).parent_path() / file;
+        const std::optional<ResourceModule::ImageType> type = ImageTypeOf(path);
+        if (!type) return Report(at, path.string() + " is not a PNG, BMP, JPG, JPEG, GIF, TIF or TIFF file");
+        const auto number = ParseNumber(name);
+        if (number && *type != ResourceModule::kPNG) return Report(at, "a numbered image must be a PNG");
         std::string bytes;
         std::string why;
         if (!ReadSource(path.string(), bytes, why)) return Report(at, path.string() + " cannot be read: " + why);
-        if (bytes.compare(0, 8, "\x89PNG\r\n\x1A\n") != 0) return Report(at, path.string() + " is not a PNG");
-        if (!mImageNames.emplace(name, at).second) return Report(at, "the image " + name + " is given twice");
-        if (const auto number = ParseNumber(name))
+        if (!HasSignature(bytes, *type))
+            return Report(at, path.string() + " is not a " + path.extension().string().substr(1) + " picture");
+        if (!mImageNames.emplace(std::make_pair(name, uint32_t(*type)), at).second)
+            return Report(at, "the image " + name + " is given twice");
+        if (number)
             mEntries.push_back({ResourceModule::Kind::kImage, 0, *number, {}, std::move(bytes)});
         else
-            mEntries.push_back({ResourceModule::Kind::kImage, 0, 0, name, std::move(bytes)});
+            mEntries.push_back({ResourceModule::Kind::kImage, uint32_t(*type), 0, name, std::move(bytes)});
+    }
+
+    static std::optional<ResourceModule::ImageType> ImageTypeOf(const std::filesystem::path& path) {
+        std::string extension = path.extension().string();
+        for (char& c : extension) c = char(std::tolower(static_cast<unsigned char>(c)));
+        static const std::pair<const char*, ResourceModule::ImageType> kTypes[] = {
+            {".png", ResourceModule::kPNG},  {".bmp", ResourceModule::kBMP}, {".jpg", ResourceModule::kJPG},
+            {".jpeg", ResourceModule::kJPEG}, {".gif", ResourceModule::kGIF}, {".tif", ResourceModule::kTIF},
+            {".tiff", ResourceModule::kTIFF}};
+        for (const auto& [text, type] : kTypes)
+            if (extension == text) return type;
+        return std::nullopt;
+    }
+
+    static bool HasSignature(const std::string& bytes, ResourceModule::ImageType type) {
+        switch (type) {
+        case ResourceModule::kPNG:
+            return bytes.compare(0, 8, "\x89PNG\r\n\x1A\n") == 0;
+        case ResourceModule::kBMP:
+            return bytes.compare(0, 2, "BM") == 0;
+        case ResourceModule::kJPG:
+        case ResourceModule::kJPEG:
+            return bytes.compare(0, 3, "\xFF\xD8\xFF") == 0;
+        case ResourceModule::kGIF:
+            return bytes.compare(0, 6, "GIF87a") == 0 || bytes.compare(0, 6, "GIF89a") == 0;
+        case ResourceModule::kTIF:
+        case ResourceModule::kTIFF:
+            return bytes.compare(0, 4, std::string("II*\0", 4)) == 0 || bytes.compare(0, 4, std::string("MM\0*", 4)) == 0;
+        default:
+            return false;
+        }
     }
 
     // The menu's entries keep the order of the lines; a name cannot hold "=".
@@ -468,7 +509,7 @@ private:
     std::map<uint32_t, Quarn::DialogTemplate> mTemplates;
     std::map<uint32_t, std::vector<Quarn::AcceleratorKey>> mAccelerators;
     std::map<uint32_t, Quarn::FileFilterList> mFilterLists;
-    std::map<std::string, Place> mImageNames;
+    std::map<std::pair<std::string, uint32_t>, Place> mImageNames;
     bool mFailed{false};
 };
 

@@ -1,4 +1,5 @@
 #include "layout/render/LayoutObjectRenderProxy.h"
+#include "layout/render/ContainerRenderer.h"
 
 #include "basekit/ResourceModule.h"
 #include "dbcore/DBCursor.h"
@@ -193,7 +194,14 @@ void LayoutObjectRenderProxy::DeliverMessage(uint64_t message, bool mayPost) {
 }
 
 // The container renderer comes with the container views; until then a proxy has none to reset.
-void LayoutObjectRenderProxy::ResetContainerRenderer() {}
+void LayoutObjectRenderProxy::ResetContainerRenderer() {
+    if (mContainerRenderer) mContainerRenderer->Reset();
+}
+
+ContainerRenderer& LayoutObjectRenderProxy::GetContainerRenderer() {
+    if (!mContainerRenderer) mContainerRenderer = std::make_unique<ProContainerRenderer>(this);
+    return *mContainerRenderer;
+}
 
 std::shared_ptr<StyleImagedBox> LayoutObjectRenderProxy::GetBoxRenderer(
     const Quarn::CoordRect& rect, Quarn::OVStyle::Component component, Quarn::OVStyle::State state,

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+class ContainerRenderer;
 class ITextProxy;
 class LayoutObjectRenderProxyManager;
 class LayoutObjectView;
@@ -89,6 +90,8 @@ public:
     void ClearFetched() { SetFetched(false); }
     /// Drops what the container renderer made for the old data.
     void ResetContainerRenderer();
+    /// The renderer of a container field or graphic, made on first use.
+    ContainerRenderer& GetContainerRenderer();
     /// The object's box for the component and state at the rectangle, from the
     /// window's box cache (`object` none: the proxy's own). When a new box was
     /// built, the view adjusts it (MapStyleComponent). None when no style
@@ -121,6 +124,7 @@ private:
     bool mPortalFollowUp{false};
     uint32_t mFlags{0};
     std::unique_ptr<ITextProxy> mTextProxy;
+    std::unique_ptr<ContainerRenderer> mContainerRenderer;
     std::unique_ptr<Quarn::DBData> mScratchData;
     std::map<std::pair<int32_t, int32_t>, std::shared_ptr<StyleImagedBox>> mBoxes;
 };

@@ -289,4 +289,48 @@ TEST(ResourceCompiler, DuplicatesAcrossFilesNameBothPlaces) {
         << output;
 }
 
+TEST(ResourceCompiler, NamedImagesKeepTheirTypeAndSignaturesAreChecked) {
+    Testing::TemporaryFolder folder;
+    const std::string gif = "GIF89a-first", bmp = "BM-second", jpeg = std::string("\xFF\xD8\xFF-third"),
+                      tiff = std::string("MM\0*-fourth", 11);
+    WriteFile(folder.Append("a.gif"), gif);
+    WriteFile(folder.Append("a.BMP"), bmp);
+    WriteFile(folder.Append("b.jpeg"), jpeg);
+    WriteFile(folder.Append("b.tif"), tiff);
+    WriteFile(folder.Append("images.txt"), "[images]\nLogo = a.gif\nLogo = a.BMP\nSeal = b.jpeg\nSeal = b.tif\n");
+    const std::string out = folder.Append("OVRsrc.DLL");
+    std::string output;
+    ASSERT_EQ(RunCompiler("-o " + out + " " + folder.Append("images.txt"), output), 0) << output;
+    const auto module = ResourceModule::FromBytes(ReadFile(out));
+    ASSERT_TRUE(module);
+    struct Case {
+        const char* name;
+        uint32_t type;
+        const std::string* bytes; // null: none
+    };
+    const Case cases[] = {{"Logo", ResourceModule::kGIF, &gif},   {"Logo", ResourceModule::kBMP, &bmp},
+                          {"Logo", ResourceModule::kPNG, nullptr}, {"Seal", ResourceModule::kJPEG, &jpeg},
+                          {"Seal", ResourceModule::kTIF, &tiff},   {"Seal", ResourceModule::kJPG, nullptr}};
+    for (const Case& c : cases) {
+        const std::string* found = module->FindImage(c.name, c.type);
+        EXPECT_EQ(found != nullptr, c.bytes != nullptr) << c.name << " " << c.type;
+        if (found && c.bytes) EXPECT_EQ(*found, *c.bytes) << c.name << " " << c.type;
+    }
+    EXPECT_FALSE(module->Find(ResourceModule::Kind::kImage, "Logo")); // no PNG of it
+
+    const std::pair<std::string, std::string> bad[] = {
+        {"Fake = b.tif\nFake = a.gif\nFake = a.gif\n", "4: the image Fake is given twice"},
+        {"Odd = a.webp\n", "2: " + folder.Append("a.webp") + " is not a PNG, BMP"},
+        {"Wrong = wrong.jpg\n", "2: " + folder.Append("wrong.jpg") + " is not a jpg picture"},
+        {"1511 = a.gif\n", "2: a numbered image must be a PNG"},
+    };
+    WriteFile(folder.Append("a.webp"), "RIFF");
+    WriteFile(folder.Append("wrong.jpg"), "GIF89a");
+    for (const auto& [lines, expected] : bad) {
+        WriteFile(folder.Append("bad.txt"), "[images]\n" + lines);
+        EXPECT_EQ(RunCompiler("-o " + folder.Append("bad.DLL") + " " + folder.Append("bad.txt"), output), 1) << lines;
+        EXPECT_NE(output.find("bad.txt:" + expected), std::string::npos) << output;
+    }
+}
+
 } // namespace

@@ -169,21 +169,27 @@ Coord CSSBlockView::GetBorderRight() {
     return BorderWidth(kRight);
 }
 
+// Percentages of padding, vertical ones too, refer to the containing block's
+// width; it is looked up only for them, as it walks up the tree.
+Coord CSSBlockView::PaddingOf(const BoxLength& length) {
+    if (length.unit != BoxLength::kPercent) return Resolve(length, 0);
+    return Resolve(length, GetContainingBlockWidth());
+}
 Coord CSSBlockView::GetPaddingTop() {
     const StyleImagedBox* box = appliesPadding ? GetStyleBox() : nullptr;
-    return box ? Resolve(box->paddingTop, mBlockRect.width) : Coord(0);
+    return box ? PaddingOf(box->paddingTop) : Coord(0);
 }
 Coord CSSBlockView::GetPaddingBottom() {
     const StyleImagedBox* box = appliesPadding ? GetStyleBox() : nullptr;
-    return box ? Resolve(box->paddingBottom, mBlockRect.width) : Coord(0);
+    return box ? PaddingOf(box->paddingBottom) : Coord(0);
 }
 Coord CSSBlockView::GetPaddingLeft() {
     const StyleImagedBox* box = appliesPadding ? GetStyleBox() : nullptr;
-    return box ? Resolve(box->paddingLeft, mBlockRect.width) : Coord(0);
+    return box ? PaddingOf(box->paddingLeft) : Coord(0);
 }
 Coord CSSBlockView::GetPaddingRight() {
     const StyleImagedBox* box = appliesPadding ? GetStyleBox() : nullptr;
-    return box ? Resolve(box->paddingRight, mBlockRect.width) : Coord(0);
+    return box ? PaddingOf(box->paddingRight) : Coord(0);
 }
 
 Coord CSSBlockView::GetHorizontalInsets() {

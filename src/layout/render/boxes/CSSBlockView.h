@@ -127,6 +127,8 @@ public:
     /// nearest one out of flow); with `orSelf`, a top-level block answers itself.
     CSSBlockView* GetContainingBlock(bool orSelf = false) const;
     Quarn::Coord GetContainingBlockWidth();
+    /// A padding length: a percentage of the containing block's width.
+    Quarn::Coord PaddingOf(const BoxLength& length);
     Quarn::Coord GetContentWidth();
     Quarn::Coord GetContentHeight();
     /// The used margins: left, top, right, bottom.
