@@ -91,7 +91,7 @@ TEST(SolutionDescription, ReadsBlocksQuotesAndPlacesInOrder) {
 
     std::string badged = kGoodSolution;
     badged.replace(badged.find(field), field.size(),
-                   field + R"( quickfind tooltip="Name & 1" triggers="1:Start;5:start" format="greater:a:b:#FFE0A0")");
+                   field + R"( quickfind tooltip="Name & 1" triggers="1:Start;5:start" format="greater:a:b:#FFE0A0" display=calendar)");
     Solution settings;
     ASSERT_EQ(Parse(badged, &settings), std::vector<std::string>{});
     const ObjectDef& badgedField = settings.layouts[0].objects[1];
@@ -101,6 +101,8 @@ TEST(SolutionDescription, ReadsBlocksQuotesAndPlacesInOrder) {
     ASSERT_EQ(badgedField.formats.size(), 1u);
     EXPECT_EQ(badgedField.formats[0].test, 4) << "greater";
     EXPECT_EQ(badgedField.formats[0].value, "a:b") << "the value runs to the last colon";
+    EXPECT_EQ(badgedField.display, 5) << "a drop-down calendar";
+    EXPECT_EQ(solution.layouts[0].objects[1].display, 0) << "an edit box";
 
     ASSERT_EQ(solution.scripts[0].steps.size(), 2u);
     EXPECT_EQ(solution.scripts[0].steps[0].stepId, 6);
@@ -172,6 +174,8 @@ TEST(SolutionDescription, EveryMalformedLineIsReportedWithItsLine) {
          "sol.txt:10: height= needs a whole number"},
         {"    text \"Name\" at=10,50 size=80,20", "    text Name at=10,50 size=80",
          "sol.txt:12: size= needs"},
+        {"    field Name at=100,50 size=150,20", "    field Name at=100,50 size=150,20 display=wheel",
+         "sol.txt:13: unknown display \"wheel\" (use dropdown, calendar, popup, checkbox or radio)"},
         {"    field Name at=100,50 size=150,20", "    field Nome at=100,50 size=150,20",
          "sol.txt:13: the table \"People\" has no field \"Nome\""},
         {"    field Name at=100,50 size=150,20", "    field Name at=100,30 size=150,20",

@@ -517,6 +517,17 @@ public:
         object.enterMoves = l.HasFlag("entermoves");
         object.across = l.HasFlag("across");
         if (l.HasAttribute("placeholder")) object.placeholder = l.Attribute("placeholder");
+        if (l.HasAttribute("display")) {
+            static const std::pair<std::string_view, int32_t> kDisplays[] = {
+                {"dropdown", 1}, {"popup", 2}, {"checkbox", 3}, {"radio", 4}, {"calendar", 5}};
+            const std::string& name = l.Attribute("display");
+            const auto found = std::find_if(std::begin(kDisplays), std::end(kDisplays),
+                                            [&](const auto& entry) { return entry.first == name; });
+            if (found == std::end(kDisplays))
+                return p.Report(l.origin, "unknown display \"" + name + "\" (use dropdown, calendar, popup, "
+                                                                        "checkbox or radio)");
+            object.display = found->second;
+        }
         const auto repetitions = p.Repetitions(l);
         if (!repetitions) return;
         object.repetitions = *repetitions;
@@ -698,12 +709,12 @@ constexpr std::array<LineKind, 21> kLineKinds{{
      Block::kLayout, 1, 1, "height", "alternate currentrow", &Parser::OnPart, "by"},
     {"field",
      "field <field> at=<left>,<top> size=<width>,<height> [repetitions=<count>] [across] [tabmoves] "
-     "[entermoves] [anchors=<sides>] [placeholder=<text>] [group=<group>] [font=<points>] [bold] [italic] "
+     "[entermoves] [anchors=<sides>] [placeholder=<text>] [display=dropdown|calendar|popup|checkbox|radio] [group=<group>] [font=<points>] [bold] [italic] "
      "[underline] [strike] [color=<colour>] [align=left|center|right|justify] [quickfind] "
      "[tooltip=<calculation>] [triggers=<event>:<script>;...] [format=<test>:<value>:<colour>]",
      Block::kLayout, 1, 1, "at size", "across tabmoves entermoves bold italic underline strike quickfind",
      &Parser::OnLayoutField,
-     "repetitions anchors placeholder group font color align tooltip triggers format"},
+     "repetitions anchors placeholder display group font color align tooltip triggers format"},
     {"text",
      "text <text> at=<left>,<top> size=<width>,<height> [anchors=<sides>] [group=<group>] [font=<points>] "
      "[bold] [italic] [underline] [strike] [color=<colour>] [align=left|center|right|justify] [quickfind] "

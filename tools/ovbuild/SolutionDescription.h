@@ -134,6 +134,7 @@ struct ObjectDef {
     int32_t repetitions{1};  // a field's shown repetitions, sharing its size
     bool across{false};      // the repetitions lie side by side, not stacked
     std::string placeholder; // a field's text shown while it is empty
+    int32_t display{0};      // a field's FieldLayoutObject::DisplayType
     bool quickFind{false};   // quick find searches the object's values
     std::string tooltip;     // the calculation shown as the object's tooltip
     /// The scripts the object's events start: event number and script name.

@@ -327,6 +327,7 @@ private:
                         (object.tabMoves ? Quarn::FieldLayoutObject::kTabMovesFlag : 0) |
                         (object.enterMoves ? Quarn::FieldLayoutObject::kEnterMovesFlag : 0));
                     fieldObject->SetPlaceholder(Text(object.placeholder));
+                    fieldObject->SetDisplayType(object.display);
                 }
             }
             if (!error.IsError()) error = layout.Commit();
