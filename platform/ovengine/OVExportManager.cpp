@@ -43,6 +43,39 @@ std::vector<DBFieldSpec> OVExportManager::LayoutFields(const OVWindowModel& wind
     return fields;
 }
 
+void OVExportOptions::SetPlainFields(const std::vector<DBFieldSpec>& fields) {
+    mFields.clear();
+    for (const DBFieldSpec& field : fields)
+        mFields.push_back({field, {}});
+}
+
+bool OVExportOptions::GroupByFieldSpecExists(const DBFieldSpec& field) const {
+    return std::ranges::any_of(mGroupBy, [&](const ExportGroupBy& entry) { return entry.used && entry.field == field; });
+}
+
+const char* OVExportOptions::ConverterName(uint8_t code) {
+    switch (code) {
+    case kWindowsANSI: return "windows-1252";
+    case kDOS: return "ibm-437";
+    case kMacintosh: return "macintosh";
+    case kUnicode: return "UTF-16LE";
+    case kLatin1: return "ISO-8859-1";
+    case kShiftJIS: return "Shift_JIS";
+    case kChineseSimplified: return "GB2312";
+    case kChineseTraditional: return "Big5";
+    case kKorean: return "EUC-KR";
+    default: return "UTF-8";
+    }
+}
+
+bool OVExportManager::StartsGroup(OVFileUser& file, const DBFieldSpec& groupBy, DBRowSet* rows, uint64_t offset) {
+    if (offset <= 1) return true;
+    DBData here, before;
+    const bool a = !file.GetFieldData(groupBy, DBCursor(rows, offset), here).IsError();
+    const bool b = !file.GetFieldData(groupBy, DBCursor(rows, offset - 1), before).IsError();
+    return a != b || here.GetAsText() != before.GetAsText();
+}
+
 OVExportExcel::OVExportExcel(OVWindowModel&, const UniversalPath&, std::unique_ptr<ExcelWriter2007> writer)
     : mWriter(std::move(writer)) {}
 
@@ -99,8 +132,11 @@ DBError OVExportManager::PerformExport(OVWindowModel& window) {
     const bool database = type == OVTranslationData::FTOVPro;
     // A format without a writer is refused before a file is touched.
     if (!delimited && !workbook && !database) return DBError(DBError::kInvalidRequest);
+    // The file remembers the last order chosen for it while it is open.
+    mOptions = window.GetFileUser().GetExportOptions();
     if (!AskExportOrder(window, mOptions, type, false, window.GetLayout(), false))
         return DBError(DBError::kUserCancel);
+    window.GetFileUser().GetExportOptions() = mOptions;
     if (workbook) return WriteWorkbook(window);
     BeginExportWait();
     const DBError result = database ? WriteDatabase(window) : WriteDelimited(window);
@@ -126,18 +162,21 @@ DBError OVExportManager::WriteDelimited(OVWindowModel& window) {
     struct Column {
         DBFieldSpec fieldSpec;
         int32_t repetitions;
+        DBFieldSpec groupBy;
+        bool grouped;
     };
     std::vector<Column> columns;
     std::vector<unistring> names;
-    for (const DBFieldSpec& fieldSpec : mOptions.GetFields()) {
+    for (const ExportField& exported : mOptions.GetFields()) {
+        const DBFieldSpec& fieldSpec = exported.field;
         DBFieldCatalog* fields = fieldSpec.GetFieldCatalog(file);
         if (!fields) continue;
         const DBField field(*fields, fieldSpec.GetFieldKey());
-        columns.push_back({fieldSpec, std::max(field.GetMaxRepetitions(), 1)});
+        columns.push_back({fieldSpec, std::max(field.GetMaxRepetitions(), 1), exported.summaryBy, exported.IsGrouped()});
         names.push_back(fieldSpec.GetName(file));
     }
     DelimitedTextWriter writer(format);
-    if (DBError error = writer.Open(mOutputPath, OVCharacterSet::ConverterName(mOptions.GetCharacterSet()), names);
+    if (DBError error = writer.Open(mOutputPath, OVExportOptions::ConverterName(mOptions.GetCharacterSet()), names);
         error.IsError())
         return error;
     const uint64_t count = rows->GetRowCount();
@@ -153,6 +192,8 @@ DBError OVExportManager::WriteDelimited(OVWindowModel& window) {
         for (size_t c = 0; c < columns.size(); ++c) {
             std::vector<unistring>& repetitions = values[c];
             repetitions.clear();
+            // A summary by group is written once, on the group's first record.
+            if (columns[c].grouped && !StartsGroup(file, columns[c].groupBy, rows, offset)) continue;
             for (int32_t r = 1; r <= columns[c].repetitions; ++r) {
                 DBFieldSpec fieldSpec = columns[c].fieldSpec;
                 fieldSpec.SetRepetition(uint16_t(r));
@@ -205,15 +246,19 @@ DBError OVExportManager::WriteWorkbook(OVWindowModel& window) {
         DBFieldSpec fieldSpec;
         int32_t repetitions;
         int32_t dataType;
+        DBFieldSpec groupBy;
+        bool grouped;
     };
     std::vector<Column> columns;
     std::vector<FieldAndFormatting> fields;
-    for (const DBFieldSpec& fieldSpec : mOptions.GetFields()) {
+    for (const ExportField& exported : mOptions.GetFields()) {
+        const DBFieldSpec& fieldSpec = exported.field;
         DBFieldCatalog* catalog = fieldSpec.GetFieldCatalog(file);
         if (!catalog) continue;
         const DBField field(*catalog, fieldSpec.GetFieldKey());
         const int32_t repetitions = std::max(field.GetMaxRepetitions(), 1);
-        columns.push_back({fieldSpec, repetitions, repetitions == 1 ? field.GetDataType() : DBData::kTypeText});
+        columns.push_back({fieldSpec, repetitions, repetitions == 1 ? field.GetDataType() : DBData::kTypeText,
+                           exported.summaryBy, exported.IsGrouped()});
         fields.push_back({fieldSpec, nullptr, {}});
     }
     // Rows beyond the workbook's are left out and reported; the header takes one.
@@ -250,8 +295,11 @@ DBError OVExportManager::WriteWorkbook(OVWindowModel& window) {
             break;
         }
         for (const Column& column : columns) {
-            // A value that cannot be read is written empty.
-            if (ReadJoinedValue(file, column.fieldSpec, column.repetitions, cursor, value).IsError()) value.Clear();
+            // A value that cannot be read is written empty; a summary by group
+            // only on the group's first record.
+            if ((column.grouped && !StartsGroup(file, column.groupBy, rows, offset)) ||
+                ReadJoinedValue(file, column.fieldSpec, column.repetitions, cursor, value).IsError())
+                value.Clear();
             if (DBError error = writer.WriteCell(value, column.dataType); error.IsError()) merge(error);
         }
         (void)writer.EndRow();
@@ -314,7 +362,9 @@ DBError OVExportManager::WriteDatabase(OVWindowModel& window) {
     DBFieldCatalog* targetFields = error.IsError() ? nullptr : target->GetFieldCatalog(tableKey);
     if (!error.IsError() && !targetFields) error = DBError(DBError::kDataMissing);
     for (size_t i = 0; !error.IsError() && i < mOptions.GetFields().size(); ++i) {
-        const DBFieldSpec& fieldSpec = mOptions.GetFields()[i];
+        // A new file holds the records' own values: summaries by group are left to it.
+        if (mOptions.GetFields()[i].IsGrouped()) continue;
+        const DBFieldSpec& fieldSpec = mOptions.GetFields()[i].field;
         DBFieldCatalog* catalog = fieldSpec.GetFieldCatalog(source);
         if (!catalog) continue;
         const DBField field(*catalog, fieldSpec.GetFieldKey());

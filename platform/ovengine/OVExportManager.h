@@ -15,6 +15,7 @@ namespace Quarn {
 
 class DBCursor;
 class DBData;
+class DBRowSet;
 class ExcelWriter2007;
 class OVFileUser;
 class OVLayout;
@@ -58,18 +59,62 @@ private:
     std::unique_ptr<ExcelWriter2007> mWriter;
 };
 
-/// The fields of an export in their order, and the character set of a text file.
+/// One column of an export: a field, and for a summary field exported once
+/// per group, the field whose values make the groups (empty otherwise).
+struct ExportField {
+    DBFieldSpec field;
+    DBFieldSpec summaryBy;
+    bool IsGrouped() const { return !(summaryBy.GetFieldKey() == KTSerialKey<9>()); }
+    bool operator==(const ExportField&) const = default;
+};
+
+/// A field that groups the records of an export, and whether it is used.
+struct ExportGroupBy {
+    DBFieldSpec field;
+    bool used{true};
+};
+
+/// The fields of an export in their order, the fields that group it, whether
+/// values are formatted and the character set of a text file.
 class OVExportOptions {
 public:
-    std::vector<DBFieldSpec>& GetFields() { return mFields; }
-    const std::vector<DBFieldSpec>& GetFields() const { return mFields; }
-    /// OVCharacterSet's numbers.
-    int32_t GetCharacterSet() const { return mCharacterSet; }
-    void SetCharacterSet(int32_t characterSet) { mCharacterSet = characterSet; }
+    /// Character-set codes as stored: 0-6 and 8-10 (7 is never stored).
+    enum : uint8_t {
+        kWindowsANSI = 0,
+        kDOS = 1,
+        kMacintosh = 2,
+        kUnicode = 3,
+        kUTF8 = 4,
+        kLatin1 = 5,
+        kShiftJIS = 6,
+        kChineseSimplified = 8,
+        kChineseTraditional = 9,
+        kKorean = 10,
+    };
+
+    std::vector<ExportField>& GetFields() { return mFields; }
+    const std::vector<ExportField>& GetFields() const { return mFields; }
+    /// Plain fields, none grouped, in place of the list.
+    void SetPlainFields(const std::vector<DBFieldSpec>& fields);
+
+    std::vector<ExportGroupBy>& GetGroupBy() { return mGroupBy; }
+    const std::vector<ExportGroupBy>& GetGroupBy() const { return mGroupBy; }
+    void AddGroupByFieldSpec(const DBFieldSpec& field, bool used) { mGroupBy.push_back({field, used}); }
+    /// Whether the field groups the export (is in the list and used).
+    bool GroupByFieldSpecExists(const DBFieldSpec& field) const;
+
+    bool GetFormatting() const { return mFormatting != 0; }
+    void SetFormatting(bool on) { mFormatting = on ? 1 : 0; }
+    uint8_t GetCharacterSet() const { return mCharacterSet; }
+    void SetCharacterSet(uint8_t code) { mCharacterSet = code; }
+    /// The converter of a stored code; UTF-8 for a code that is none.
+    static const char* ConverterName(uint8_t code);
 
 private:
-    std::vector<DBFieldSpec> mFields;
-    int32_t mCharacterSet{5};
+    std::vector<ExportField> mFields;
+    std::vector<ExportGroupBy> mGroupBy;
+    uint8_t mFormatting{1};
+    uint8_t mCharacterSet{kUTF8};
 };
 
 /// Exports the found set of a window to a file: tab, comma and merge files,
@@ -126,6 +171,9 @@ private:
     /// The value of one field of a record as text, its repetitions joined by
     /// the repetition separator; `dataType` is the field's when it has one
     /// repetition, text otherwise.
+    /// Whether the record at the cursor starts a group of the field: the
+    /// first record, or one whose value differs from the record before.
+    static bool StartsGroup(OVFileUser& file, const DBFieldSpec& groupBy, DBRowSet* rows, uint64_t offset);
     static DBError ReadJoinedValue(OVFileUser& file, const DBFieldSpec& fieldSpec, int32_t repetitions,
                                    const DBCursor& cursor, DBData& value);
 

@@ -1,4 +1,5 @@
 #include "ovengine/OVFileUser.h"
+#include "ovengine/OVExportManager.h"
 
 #include "dbcore/DBFile.h"
 #include "dbcore/DBRowSet.h"
@@ -24,7 +25,7 @@ const KTKey<255> kFileOptionsEntry = KTAbstractKey::Concat(KProfileExtended, KDe
 OVFileUser::OVFileUser(OVSession& session, DBFile& file, KTFile& tempFile)
     : DBFileUser(session, file, tempFile), mSession(session),
       mLayouts(std::make_unique<OVLayoutCatalog>(file)), mScripts(std::make_unique<OVScriptCatalog>(file)),
-      mThemes(std::make_unique<OVThemeCatalog>(file)) {
+      mThemes(std::make_unique<OVThemeCatalog>(file)), mExportOptions(std::make_unique<OVExportOptions>()) {
     auto report = [this](const KTAbstractKey& catalogKey, const KTAbstractKey& memberKey) {
         OnCatalogChange(catalogKey, memberKey);
     };

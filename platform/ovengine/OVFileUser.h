@@ -12,6 +12,7 @@
 namespace Quarn {
 
 class DBFieldSpec;
+class OVExportOptions;
 class OVLayoutCatalog;
 class OVScriptCatalog;
 class OVThemeCatalog;
@@ -66,6 +67,8 @@ public:
     /// The text preferences of the file's user interface (line breaking and the
     /// like); kept for the session, 0 until set.
     uint32_t GetTextPreferences() const { return mTextPreferences; }
+    /// The export order last chosen for the file, kept for the session.
+    OVExportOptions& GetExportOptions() { return *mExportOptions; }
     void SetTextPreferences(uint32_t preferences) { mTextPreferences = preferences; }
 
     /// Flags of the file's state kept for the program; their meaning lies with it.
@@ -112,6 +115,7 @@ private:
     size_t mVisibleCount{0};
     uint32_t mStateFlags{0};
     uint32_t mTextPreferences{0};
+    std::unique_ptr<OVExportOptions> mExportOptions;
 };
 
 } // namespace Quarn

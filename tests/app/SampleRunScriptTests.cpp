@@ -29,6 +29,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <sstream>
 #include <string>
 
 namespace StreamTypes = Quarn::StreamTypes;
@@ -905,6 +906,26 @@ TEST_F(SampleRunScripts, AFileImportedThroughTheMapBecomesANewTable) {
             EXPECT_EQ(TableText(Copy(), u"contacts 2", column.newField, offset), ContactText(Copy(), column.contactField, offset))
                 << Quarn::unistring(column.newField).ToUTF8() << " " << offset;
     EXPECT_EQ(TableText(Copy(), u"contacts 2", u"Field1", 51), u"<no record>");
+}
+
+// Two exports through the field order dialog: City moved first, Last Name
+// after it; the second file holds those two, in that order, for each contact.
+TEST_F(SampleRunScripts, AnExportWritesTheFieldsChosenInTheOrderChosen) {
+    ASSERT_EQ(Play("export-order.txt"), 0);
+    size_t ordered = 0;
+    for (const Testing::TranscriptEntry& entry : Testing::ScriptedUser::GetTranscript())
+        ordered += entry.shown.kind == Testing::ShownKind::kDialog && entry.shown.id == 5040;
+    EXPECT_EQ(ordered, 2u);
+    std::istringstream lines(FileBytes(mFiles.Append("build/contacts-order.csv")));
+    std::string line;
+    uint64_t offset = 0;
+    while (std::getline(lines, line)) {
+        ++offset;
+        const std::string expected = ContactText(Copy(), u"City", offset).ToUTF8() + "," +
+                                     ContactText(Copy(), u"Last Name", offset).ToUTF8() + "\r";
+        EXPECT_EQ(line, expected) << offset;
+    }
+    EXPECT_EQ(offset, 50u);
 }
 
 // Saved as a workbook and exported as one: a header row of the layout's

@@ -4,6 +4,7 @@
 #include "WorkbookReader.h"
 
 #include "EnglishModule.h"
+#include "exchange/export/CExportMapDialog.h"
 #include "exchange/export/OVExportManagerUI.h"
 #include "exchange/export/SaveAsExcel.h"
 
@@ -309,6 +310,7 @@ TEST_F(PeopleExport, ANewDatabaseFileHoldsTheRecordsAndALayoutOfTheirFields) {
     Testing::Answer answer = Testing::Answer::Path(path);
     answer.typeIndex = 6;
     Testing::ScriptedUser::Queue(answer);
+    Testing::ScriptedUser::Queue(Testing::Answer::Button(CExpFieldListPicker::kMoveAll));
     OVExportManagerUI exporter;
     ASSERT_FALSE(exporter.PerformExport(*window).IsError());
     EXPECT_EQ(exporter.GetRecordsExported(), 3);

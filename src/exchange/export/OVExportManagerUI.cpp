@@ -1,5 +1,6 @@
 #include "exchange/export/OVExportManagerUI.h"
 
+#include "exchange/export/CExportMapDialog.h"
 #include "exchange/export/CExportPutDlg.h"
 #include "exchange/export/SaveAsExcel.h"
 
@@ -89,10 +90,9 @@ bool OVExportManagerUI::AskExportFile(Quarn::UniversalPath& path, Quarn::DataExp
 }
 
 bool OVExportManagerUI::AskExportOrder(Quarn::OVWindowModel& window, Quarn::OVExportOptions& options,
-                                       QuadChar, bool, const Quarn::OVLayout*, bool) {
-    // The field order dialog is not built: the layout's fields in its order.
-    options.GetFields() = LayoutFields(window);
-    return !options.GetFields().empty();
+                                       QuadChar type, bool definition, const Quarn::OVLayout* layout, bool picker) {
+    CExportMapDialog dialog(window, options, type, definition, layout, picker);
+    return dialog.DoModal() == IDOK;
 }
 
 std::unique_ptr<Quarn::Task> OVExportManagerUI::CreateExportTask(int32_t taskId, uint32_t, int64_t first,

@@ -45,7 +45,7 @@ public:
     }
     bool AskExportOrder(OVWindowModel& window, OVExportOptions& options, QuadChar, bool, const OVLayout*,
                         bool) override {
-        options.GetFields() = LayoutFields(window);
+        options.SetPlainFields(LayoutFields(window));
         return true;
     }
 

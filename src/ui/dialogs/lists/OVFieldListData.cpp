@@ -5,6 +5,9 @@
 #include "dbcore/DBFileUser.h"
 #include "dbcore/DBResource.h"
 #include "dbcore/DBTableAliasCatalog.h"
+#include "basekit/Unicode.h"
+#include "platkit/XResource.h"
+#include "ovengine/LayoutObject.h"
 #include "ovengine/OVLayout.h"
 #include "ui/dialogs/lists/TableAliasPopupModel.h"
 
@@ -200,7 +203,16 @@ void OVUserFieldListData::SetLayout(OVLayout* layout) {
 void OVUserFieldListData::ReloadLayout() {
     if (!mLayout) return;
     DeleteAllItems();
-    for (const DBFieldSpec& spec : LayoutFieldSpecs(*mLayout))
+    std::vector<DBFieldSpec> specs;
+    if (layoutOrder) {
+        for (const auto& object : mLayout->GetObjectStore())
+            if (object->GetType() == LayoutObject::kFieldObject &&
+                std::ranges::find(specs, object->GetFieldSpec()) == specs.end())
+                specs.push_back(object->GetFieldSpec());
+    } else {
+        specs = LayoutFieldSpecs(*mLayout);
+    }
+    for (const DBFieldSpec& spec : specs)
         InsertField(GetFieldSpecCount(), spec);
     NotifyDependents(XListDataNotification::kReloaded);
 }
@@ -232,6 +244,55 @@ void OVUserFieldListData::OnRowInserted(int32_t row) {
     mPicks.insert(mPicks.begin() + row, mPending);
     mChecks.insert(mChecks.begin() + row, false);
     mPending = {};
+}
+
+// ---- fields with the field that groups them -------------------------------------
+
+OVFieldListDataBySummary::OVFieldListDataBySummary(DBFileUser& fileUser, CWinListCtrl* control,
+                                                   const KTAbstractKey& tableAliasKey)
+    : OVUserFieldListData(fileUser, control, tableAliasKey) {}
+
+unistring OVFieldListDataBySummary::GetItemText(int32_t row, int32_t subItem) const {
+    const unistring name = OVUserFieldListData::GetItemText(row, subItem);
+    const DBFieldSpec by = GetSummaryBySpec(row);
+    if (by.GetFieldKey() == KTSerialKey<9>()) return name;
+    return Unicode::ParamText(XGetResString(329, 1290), name,
+                              by.GetName(mFileUser, by.GetTableAliasKey() == mTableAliasKey ? DBFieldSpec::kNameField
+                                                                                            : DBFieldSpec::kNameQualified));
+}
+
+int32_t OVFieldListDataBySummary::InsertItem(int32_t row, const DBFieldSpec& field, const DBFieldSpec& summaryBy) {
+    mPendingBy = summaryBy;
+    return InsertField(row, field);
+}
+
+DBFieldSpec OVFieldListDataBySummary::GetSummaryBySpec(int32_t row) const {
+    if (row < 0 || row >= static_cast<int32_t>(mSummaryBy.size())) return {};
+    return mSummaryBy[static_cast<size_t>(row)];
+}
+
+int32_t OVFieldListDataBySummary::FindItem(const DBFieldSpec& field, const DBFieldSpec& summaryBy) const {
+    for (int32_t row = 0; row < GetFieldSpecCount(); ++row)
+        if (GetFieldSpecAt(row) == field && mSummaryBy[static_cast<size_t>(row)] == summaryBy) return row;
+    return -1;
+}
+
+void OVFieldListDataBySummary::OnRowMoved(int32_t from, int32_t to) {
+    OVUserFieldListData::OnRowMoved(from, to);
+    const DBFieldSpec by = mSummaryBy[static_cast<size_t>(from)];
+    mSummaryBy.erase(mSummaryBy.begin() + from);
+    mSummaryBy.insert(mSummaryBy.begin() + to, by);
+}
+
+void OVFieldListDataBySummary::OnRowDeleted(int32_t row) {
+    OVUserFieldListData::OnRowDeleted(row);
+    mSummaryBy.erase(mSummaryBy.begin() + row);
+}
+
+void OVFieldListDataBySummary::OnRowInserted(int32_t row) {
+    OVUserFieldListData::OnRowInserted(row);
+    mSummaryBy.insert(mSummaryBy.begin() + row, mPendingBy);
+    mPendingBy = {};
 }
 
 // ---- the levels of a sort order --------------------------------------------------

@@ -86,6 +86,8 @@ public:
     int32_t excludedFieldType{0};
     int32_t excludedDataType{0};
     bool disableOption10000{false};
+    /// A layout's fields as the layout places them (each once), not by name.
+    bool layoutOrder{false};
 
 protected:
     void OnRowMoved(int32_t from, int32_t to) override;
@@ -101,6 +103,30 @@ private:
     /// One check state per row, moved and removed with its row.
     std::vector<bool> mChecks;
     Quarn::DBFieldSpec mPending;
+};
+
+/// Picked fields each with a second field, the one that groups a summary
+/// field's values (empty for a plain field): "Total by City".
+class OVFieldListDataBySummary : public OVUserFieldListData {
+public:
+    OVFieldListDataBySummary(Quarn::DBFileUser& fileUser, CWinListCtrl* control,
+                             const Quarn::KTAbstractKey& tableAliasKey);
+
+    Quarn::unistring GetItemText(int32_t row, int32_t subItem) const override;
+    int32_t InsertItem(int32_t row, const Quarn::DBFieldSpec& field, const Quarn::DBFieldSpec& summaryBy);
+    bool RemoveItem(int32_t row) { return DeleteItem(row); }
+    Quarn::DBFieldSpec GetSummaryBySpec(int32_t row) const;
+    /// The row of the pair; -1 when it is not there.
+    int32_t FindItem(const Quarn::DBFieldSpec& field, const Quarn::DBFieldSpec& summaryBy) const;
+
+protected:
+    void OnRowMoved(int32_t from, int32_t to) override;
+    void OnRowDeleted(int32_t row) override;
+    void OnRowInserted(int32_t row) override;
+
+private:
+    std::vector<Quarn::DBFieldSpec> mSummaryBy;
+    Quarn::DBFieldSpec mPendingBy;
 };
 
 /// The levels of a sort order, one row each, edited in place: rows inserted,

@@ -1,0 +1,515 @@
+#include "exchange/export/CExportMapDialog.h"
+
+#include "dbcore/DBFieldCatalog.h"
+#include "dbcore/DBPrivilegesCatalog.h"
+#include "dbcore/DBRowSet.h"
+#include "dbcore/DBTableAliasCatalog.h"
+#include "ovengine/OVFileUser.h"
+#include "ovengine/OVLayout.h"
+#include "ovengine/OVWindowModel.h"
+#include "platkit/XListData.h"
+#include "platkit/XMenu.h"
+#include "platkit/XResource.h"
+#include "ui/dialogs/DialogControls.h"
+#include "ui/dialogs/ErrorReporting.h"
+#include "ui/dialogs/lists/OVFieldListData.h"
+#include "ui/dialogs/lists/OVFieldListMediator.h"
+#include "ui/dialogs/lists/OVTableAliasPopup.h"
+#include "ui/dialogs/lists/TableAliasPopupModel.h"
+
+#include <algorithm>
+
+using namespace Quarn;
+
+namespace {
+
+constexpr int32_t kContainerRefused = 3900;
+constexpr int32_t kNoFieldAccess = 200;
+constexpr int32_t kEmptyExportOrder = 410;
+constexpr int32_t kNotAGroupField = 2039;
+
+bool IsNull(const DBFieldSpec& spec) {
+    return spec.GetFieldKey() == KTSerialKey<9>();
+}
+
+// The field's kinds; false when the occurrence or the field is gone.
+bool FieldTypes(DBFileUser& file, const DBFieldSpec& spec, int32_t& fieldType, int32_t& dataType) {
+    DBFieldCatalog* fields = spec.GetFieldCatalog(file);
+    if (!fields || !fields->MemberExists(spec.GetFieldKey())) return false;
+    const DBField field(*fields, spec.GetFieldKey());
+    fieldType = field.GetFieldType();
+    dataType = field.GetDataType();
+    return true;
+}
+
+// The field image of every list; made once, tried again when the resource
+// module was not there yet.
+const XImageList* FieldImages() {
+    static std::unique_ptr<XImageList> made;
+    if (made) return made.get();
+    auto images = std::make_unique<XImageList>();
+    if (!images->AddResourceImage(1511)) return nullptr;
+    made = std::move(images);
+    return made.get();
+}
+
+// The one row list 112 shows for a found set that is not sorted.
+class MessageListData : public XListDataSpec {
+public:
+    Quarn::unistring GetItemText(int32_t row, int32_t) const override {
+        return row == 0 ? XGetResString(329, 1274) : Quarn::unistring();
+    }
+    bool IsItemEnabled(int32_t) const override { return false; }
+};
+
+} // namespace
+
+// ---- the picker -------------------------------------------------------------------
+
+CExpFieldListPicker::CExpFieldListPicker(CExportMapDialog& dialog, OVFileUser& fileUser, QuadChar type,
+                                         OVUserFieldListData* groupBy)
+    : XUIBehavior(dialog), mDialog(dialog), mFileUser(fileUser), mType(type), mGroupBy(groupBy) {}
+
+CExpFieldListPicker::~CExpFieldListPicker() {
+    if (mBroadcaster) mDialog.RemoveBroadcaster(mBroadcaster.get());
+}
+
+bool CExpFieldListPicker::InitPicker(const KTAbstractKey& tableAliasKey, OVFieldListData& source,
+                                     OVFieldListDataBySummary& order, OVUserFieldListData* layoutFields,
+                                     OVLayout* layout) {
+    mSource = &source;
+    mOrder = &order;
+    mSourceCtrl = std::make_unique<CWinListCtrl>(mSource);
+    mOrderCtrl = std::make_unique<CWinListCtrl>(mOrder);
+    mSourceCtrl->SetImageList(FieldImages());
+    mOrderCtrl->SetImageList(FieldImages());
+    COVPopupCtl* tablePopup = AttachPopupCtl(mDialog, kTablePopup);
+    if (!tablePopup || !AttachListCtrl(mDialog, kSourceList, *mSourceCtrl) ||
+        !AttachListCtrl(mDialog, kOrderList, *mOrderCtrl))
+        return false;
+    std::unique_ptr<TableAliasPopupModel> model;
+    if (layoutFields && layout)
+        model = std::make_unique<TableAliasLayoutPopupModel>();
+    else
+        model = std::make_unique<TableAliasPopupModel>();
+    mTablePopup = std::make_unique<OVTableAliasPopup>(*tablePopup, std::move(model));
+    if (layoutFields && layout) mTablePopup->SetLayout(layout);
+    mTablePopup->SetRelationContext(tableAliasKey, false, true, true);
+    mTablePopup->SetCatalog(mFileUser.GetTableAliasCatalog());
+    mTablePopup->SelectTableAlias(tableAliasKey);
+    mMediator = std::make_unique<OVFieldListLayoutMediator>(mFileUser, mTablePopup.get(), mSource,
+                                                            layout ? layoutFields : nullptr, tableAliasKey);
+    mMediator->SetTablePopup(mTablePopup.get());
+    mMediator->ResetPopupSelection(mSourceCtrl.get());
+    mBroadcaster = std::make_unique<XWndBroadcaster>(kSourceList, kMoveAll, *this);
+    mDialog.AddBroadcaster(mBroadcaster.get());
+    EnableButtons();
+    return true;
+}
+
+bool CExpFieldListPicker::GetSourceField(int32_t row, DBFieldSpec& spec) const {
+    return mMediator && mMediator->GetFieldSpec(row, spec);
+}
+
+bool CExpFieldListPicker::Allowed(const DBFieldSpec& spec, int32_t dataType) {
+    if (dataType == DBField::kDataContainer && !(mType == OVTranslationData::FTOVPro) && !definitionMode) {
+        if (!mContainerReported) ReportError(DBError(kContainerRefused));
+        mContainerReported = true;
+        return false;
+    }
+    if (mDialog.GetFieldAccess(spec) == kNoAccess) {
+        if (!mAccessReported) ReportError(DBError(kNoFieldAccess));
+        mAccessReported = true;
+        return false;
+    }
+    return true;
+}
+
+void CExpFieldListPicker::MoveRows(const std::vector<int32_t>& rows, bool all) {
+    const int32_t before = mOrder->GetItemCount();
+    for (int32_t row : rows) {
+        DBFieldSpec spec;
+        int32_t fieldType = 0;
+        int32_t dataType = 0;
+        if (!GetSourceField(row, spec) || !FieldTypes(mFileUser, spec, fieldType, dataType)) continue;
+        if (fieldType == DBField::kFieldTypeSummary) {
+            if (mOrder->FindItem(spec, {}) < 0) mOrder->InsertItem(mOrder->GetItemCount(), spec, {});
+            for (const DBFieldSpec& group : mDialog.CountingGroups())
+                if (mOrder->FindItem(spec, group) < 0) mOrder->InsertItem(mOrder->GetItemCount(), spec, group);
+            continue;
+        }
+        if (mOrder->FindItem(spec, {}) >= 0 || !Allowed(spec, dataType)) continue;
+        mOrder->InsertItem(mOrder->GetItemCount(), spec, {});
+    }
+    mContainerReported = mAccessReported = false;
+    mSourceCtrl->SelectNone();
+    mOrderCtrl->SelectNone();
+    for (int32_t row = all ? 0 : before; row < mOrder->GetItemCount(); ++row)
+        mOrderCtrl->SelectItem(row, true, true);
+    mOrderHasFocus = mOrderCtrl->GetSelectedCount() > 0;
+    EnableButtons();
+}
+
+void CExpFieldListPicker::OnMove() {
+    std::vector<int32_t> rows;
+    for (int32_t row = mSourceCtrl->GetNextSelection(-1); row >= 0; row = mSourceCtrl->GetNextSelection(row))
+        rows.push_back(row);
+    MoveRows(rows, false);
+}
+
+void CExpFieldListPicker::OnMoveAll() {
+    std::vector<int32_t> rows;
+    for (int32_t row = 0; row < mSourceCtrl->GetItemCount(); ++row)
+        rows.push_back(row);
+    MoveRows(rows, true);
+}
+
+void CExpFieldListPicker::OnClear() {
+    const int32_t first = mOrderCtrl->GetNextSelection(-1);
+    if (first < 0) return;
+    mOrder->RemoveSelected(*mOrderCtrl);
+    mOrderCtrl->SelectNone();
+    if (const int32_t count = mOrder->GetItemCount(); count > 0) mOrderCtrl->SelectItem(std::min(first, count - 1));
+    mOrderHasFocus = mOrderCtrl->GetSelectedCount() > 0;
+    EnableButtons();
+}
+
+void CExpFieldListPicker::OnClearAll() {
+    mOrder->DeleteAllItems();
+    mOrderCtrl->SelectNone();
+    mOrderHasFocus = false;
+    EnableButtons();
+}
+
+void CExpFieldListPicker::ToggleList() {
+    mDialog.SetCtlText(kMoveAll, XGetResString(329, mOrderHasFocus ? 1289 : 1287));
+}
+
+void CExpFieldListPicker::EnableButtons() {
+    ToggleList();
+    mDialog.EnableCtl(kMove, mSourceCtrl && mSourceCtrl->GetSelectedCount() > 0);
+    mDialog.EnableCtl(kClear, mOrderCtrl && mOrderCtrl->GetSelectedCount() > 0);
+    mDialog.EnableCtl(kMoveAll, mOrderHasFocus ? mOrder->GetItemCount() > 0 : mSourceCtrl->GetItemCount() > 0);
+}
+
+void CExpFieldListPicker::Update(const XAspect& aspect) {
+    if (aspect.GetSigniture() != XWndNotification::kSigniture) return;
+    const auto& note = static_cast<const XWndNotification&>(aspect);
+    switch (note.GetControlId()) {
+    case kTablePopup:
+        mMediator->OnPopupChanged(mSourceCtrl.get());
+        break;
+    case kSourceList:
+        if (mSourceCtrl->GetSelectedCount() > 0) {
+            mOrderCtrl->SelectNone();
+            mOrderHasFocus = false;
+            // A click here while an order is stored leaves the group-by list.
+            if (definitionMode) mDialog.GetGroupByCtrl().SelectNone();
+        }
+        break;
+    case kOrderList:
+        if (mOrderCtrl->GetSelectedCount() > 0) {
+            mSourceCtrl->SelectNone();
+            mOrderHasFocus = true;
+        }
+        break;
+    case kMove:
+        if (note.GetKind() == XWndNotification::kButtonClicked) OnMove();
+        break;
+    case kClear:
+        if (note.GetKind() == XWndNotification::kButtonClicked) OnClear();
+        break;
+    case kMoveAll:
+        if (note.GetKind() != XWndNotification::kButtonClicked) break;
+        if (mOrderHasFocus)
+            OnClearAll();
+        else
+            OnMoveAll();
+        break;
+    default:
+        break;
+    }
+    EnableButtons();
+    mDialog.UpdateButtons();
+}
+
+// ---- the dialog -------------------------------------------------------------------
+
+CExportMapDialog::CExportMapDialog(OVWindowModel& window, OVExportOptions& options, QuadChar type, bool definition,
+                                   const OVLayout* layout, bool picker)
+    : COVDialog(kTemplate), mWindow(window), mOptions(options), mType(type), mLayout(layout),
+      mDefinition(definition), mPickerFlag(picker) {
+    const OVLayout* shown = window.GetLayout();
+    if (shown) mTableAliasKey = shown->GetTableAliasKey();
+    OVFileUser& file = window.GetFileUser();
+    mSourceData = std::make_unique<OVFieldListData>(nullptr, nullptr, false);
+    mOrderData = std::make_unique<OVFieldListDataBySummary>(file, nullptr, mTableAliasKey);
+    mGroupByData = std::make_unique<OVUserFieldListData>(file, nullptr, mTableAliasKey);
+    mMessageData = std::make_unique<MessageListData>();
+    mPicker = std::make_unique<CExpFieldListPicker>(*this, file, type, mGroupByData.get());
+}
+
+CExportMapDialog::~CExportMapDialog() {
+    if (mBroadcaster) RemoveBroadcaster(mBroadcaster.get());
+}
+
+CExportMapDialog::CharacterSets CExportMapDialog::CharacterSetsOf(QuadChar type) {
+    using T = OVTranslationData;
+    if (type == T::FTMerge) return {{0, 1, 2, 6, 7, 8, 9}, 0, 0, false};
+    if (type == T::FTDBase) return {{1, 6}, 1, 1, false};
+    if (type == T::FTOVPro || type == T::FTExcel2007Export) return {{3}, 3, 3, true};
+    if (type == T::FTTabSep || type == T::FTCommaSep) return {{0, 1, 2, 3, 4, 6, 7, 8, 9}, 0, 0, false};
+    if (type == T::FTHTML) return {{0, 2, 4, 5, 6, 7, 8, 9}, 5, 0, false};
+    if (type == T::FTXMLExport) return {{4}, 4, 4, true};
+    return {{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, 0, 0, false};
+}
+
+int32_t CExportMapDialog::GetSelectedCharacterSetEntry() const {
+    const int32_t position = mCharacterSetPopup ? mCharacterSetPopup->GetSelectedItem() : 0;
+    if (position < 1 || position > static_cast<int32_t>(mShownEntries.size())) return CharacterSetsOf(mType).defaultEntry;
+    return mShownEntries[static_cast<size_t>(position - 1)];
+}
+
+int32_t CExportMapDialog::GetFieldAccess(const DBFieldSpec&) const {
+    // Privilege sets here rule the records of a layout as a whole: the
+    // window's layout says what its fields may show.
+    const OVLayout* layout = mWindow.GetLayout();
+    return layout ? layout->GetLayoutDataAccess() : kModifyAccess;
+}
+
+int CExportMapDialog::DoModal() {
+    const int result = COVDialog::DoModal();
+    if (result == IDOK) StoreResult();
+    return result;
+}
+
+BOOL CExportMapDialog::OnInitDialog() {
+    const BOOL result = COVDialog::OnInitDialog();
+    OVFileUser& file = mWindow.GetFileUser();
+    if (mDefinition) {
+        mPicker->definitionMode = true;
+        // Fields gone since the order was stored, or out of reach, leave it;
+        // containers too, but for a file that takes them.
+        const bool containers = mType == OVTranslationData::FTNone || mType == OVTranslationData::FTOVPro;
+        std::erase_if(mOptions.GetFields(), [&](const ExportField& pair) {
+            int32_t fieldType = 0;
+            int32_t dataType = 0;
+            if (!FieldTypes(file, pair.field, fieldType, dataType)) return true;
+            if (GetFieldAccess(pair.field) == kNoAccess) return true;
+            return !containers && dataType == DBField::kDataContainer;
+        });
+    }
+
+    // The character sets the type offers.
+    const CharacterSets sets = CharacterSetsOf(mType);
+    mMenu = std::make_unique<XMenu>(kCharacterSetMenu);
+    mShownEntries = sets.entries;
+    for (int32_t entry : sets.entries)
+        mMenu->AppendItem(UINT(kFirstCharacterSetCommand + entry), XGetResString(129, 703 + entry));
+    mCharacterSetPopup = AttachPopupCtl(*this, kCharacterSetPopup);
+    const auto position = [&](int32_t entry) {
+        const auto it = std::ranges::find(mShownEntries, entry);
+        return it == mShownEntries.end() ? 0 : static_cast<int32_t>(it - mShownEntries.begin()) + 1;
+    };
+    if (mCharacterSetPopup) mCharacterSetPopup->SetItems(kCharacterSetLabel, position(sets.defaultEntry), *mMenu);
+    EnableCtl(kCharacterSetPopup, !sets.fixed);
+    EnableCtl(kCharacterSetLabel, !sets.fixed);
+
+    if (mType == OVTranslationData::FTDBase) {
+        mOptions.SetFormatting(false);
+        EnableCtl(kFormatBox, false);
+    } else {
+        EnableCtl(kFormatBox, true);
+    }
+    CheckDlgButton(kFormatBox, mOptions.GetFormatting() ? 1 : 0);
+    if (mDefinition) SetCtlText(IDOK, XGetResString(129, 551));
+
+    for (const ExportField& pair : mOptions.GetFields()) {
+        int32_t fieldType = 0;
+        int32_t dataType = 0;
+        if (FieldTypes(file, pair.field, fieldType, dataType))
+            mOrderData->InsertItem(mOrderData->GetItemCount(), pair.field, pair.summaryBy);
+    }
+    const int32_t stored = EntryOfCode(mOptions.GetCharacterSet());
+    const int32_t shown = position(stored) ? stored : sets.fallback;
+    if (mCharacterSetPopup) mCharacterSetPopup->SetSelectedItem(position(shown));
+
+    OVLayout* layout = const_cast<OVLayout*>(mLayout);
+    if (!mDefinition && layout) {
+        mLayoutFields = std::make_unique<OVUserFieldListData>(file, nullptr, layout->GetTableAliasKey());
+        // An export's columns follow the layout as it reads.
+        mLayoutFields->layoutOrder = true;
+        mLayoutFields->SetLayout(layout);
+    }
+    mGroupByCtrl = std::make_unique<CWinListCtrl>(mGroupByData.get());
+    mGroupByCtrl->SetImageList(FieldImages());
+    if (!mPicker->InitPicker(mTableAliasKey, *mSourceData, *mOrderData, mLayoutFields.get(),
+                             mLayoutFields ? layout : nullptr) ||
+        !AttachListCtrl(*this, kGroupByList, *mGroupByCtrl)) {
+        EndDialog(IDCANCEL);
+        return result;
+    }
+    (void)mPickerFlag; // the pop-up lists every occurrence the same way
+
+    FillGroupByList();
+    ShowCtl(kAddGroupBy, mDefinition);
+    ShowCtl(kRemoveGroupBy, mDefinition);
+    ShowCtl(kDefinitionLabel, mDefinition);
+    ShowCtl(kSortedLabel, !mDefinition);
+    mBroadcaster = std::make_unique<XWndBroadcaster>(kGroupByList, kRemoveGroupBy, *mPicker);
+    UpdateButtons();
+    CenterWindow();
+    return result;
+}
+
+void CExportMapDialog::FillGroupByList() {
+    OVFileUser& file = mWindow.GetFileUser();
+    if (mDefinition) {
+        for (const ExportGroupBy& entry : mOptions.GetGroupBy())
+            mGroupByData->InsertField(mGroupByData->GetFieldSpecCount(), entry.field);
+        return;
+    }
+    const DBRowSet* rows = mWindow.GetRowSet();
+    if (!rows || rows->GetSortSpec().IsEmpty()) {
+        mMessageData->SetItemCount(1);
+        mGroupByCtrl->SetModel(mMessageData.get());
+        return;
+    }
+    for (const DBSortSpec::Entry& entry : rows->GetSortSpec().GetEntryVector()) {
+        int32_t fieldType = 0;
+        int32_t dataType = 0;
+        if (!FieldTypes(file, entry.field, fieldType, dataType) || GetFieldAccess(entry.field) <= kNoAccess) continue;
+        const int32_t row = mGroupByData->InsertField(mGroupByData->GetFieldSpecCount(), entry.field);
+        if (row >= 0) mGroupByData->SetCheck(row, mOptions.GroupByFieldSpecExists(entry.field));
+    }
+}
+
+bool CExportMapDialog::IsShowingUnsortedMessage() const {
+    return mGroupByCtrl && mGroupByCtrl->GetModel() == mMessageData.get();
+}
+
+std::vector<DBFieldSpec> CExportMapDialog::CountingGroups() const {
+    std::vector<DBFieldSpec> groups;
+    if (IsShowingUnsortedMessage()) return groups;
+    for (int32_t row = 0; row < mGroupByData->GetFieldSpecCount(); ++row)
+        if (mDefinition || mGroupByData->GetCheck(row)) groups.push_back(mGroupByData->GetFieldSpecAt(row));
+    return groups;
+}
+
+void CExportMapDialog::RemoveSummariesBy(const DBFieldSpec& field) {
+    for (int32_t row = mOrderData->GetItemCount() - 1; row >= 0; --row)
+        if (mOrderData->GetSummaryBySpec(row) == field) mOrderData->RemoveItem(row);
+}
+
+void CExportMapDialog::AddToGroupBy() {
+    if (!mDefinition) return;
+    OVFileUser& file = mWindow.GetFileUser();
+    CWinListCtrl& source = mPicker->GetSourceCtrl();
+    bool refused = false;
+    for (int32_t row = source.GetNextSelection(-1); row >= 0; row = source.GetNextSelection(row)) {
+        DBFieldSpec spec;
+        int32_t fieldType = 0;
+        int32_t dataType = 0;
+        const bool known = mPicker->GetSourceField(row, spec) && FieldTypes(file, spec, fieldType, dataType);
+        bool present = false;
+        for (int32_t g = 0; known && g < mGroupByData->GetFieldSpecCount(); ++g)
+            present = present || mGroupByData->GetFieldSpecAt(g) == spec;
+        if (!known || IsNull(spec) || fieldType == DBField::kFieldTypeSummary ||
+            dataType == DBField::kDataContainer || present) {
+            refused = true;
+            continue;
+        }
+        const int32_t made = mGroupByData->InsertField(mGroupByData->GetFieldSpecCount(), spec);
+        if (made >= 0) mGroupByCtrl->SelectItem(made, true, true);
+        GotoDlgCtrl(kGroupByList);
+    }
+    if (refused) ReportError(DBError(kNotAGroupField));
+    source.SelectNone();
+    UpdateButtons();
+}
+
+void CExportMapDialog::RemoveFromGroupBy() {
+    if (!mDefinition) return;
+    const int32_t row = mGroupByCtrl->GetNextSelection(-1);
+    if (row < 0) return;
+    RemoveSummariesBy(mGroupByData->GetFieldSpecAt(row));
+    mGroupByData->DeleteItem(row);
+    mGroupByCtrl->SelectNone();
+    if (const int32_t count = mGroupByData->GetItemCount(); count > 0) mGroupByCtrl->SelectItem(std::min(row, count - 1));
+    GotoDlgCtrl(mGroupByCtrl->GetSelectedCount() > 0 ? kGroupByList : IDOK);
+    UpdateButtons();
+}
+
+void CExportMapDialog::PruneUncheckedGroups() {
+    if (mDefinition || IsShowingUnsortedMessage()) return;
+    for (int32_t row = 0; row < mGroupByData->GetFieldSpecCount(); ++row)
+        if (!mGroupByData->GetCheck(row)) RemoveSummariesBy(mGroupByData->GetFieldSpecAt(row));
+}
+
+void CExportMapDialog::UpdateButtons() {
+    if (!mDefinition || !mGroupByCtrl) return;
+    EnableCtl(kAddGroupBy, mPicker->GetSourceCtrl().GetSelectedCount() > 0);
+    EnableCtl(kRemoveGroupBy, mGroupByCtrl->GetSelectedCount() > 0);
+    SetDefaultButton(IDOK);
+}
+
+BOOL CExportMapDialog::OnCommand(WPARAM wParam, LPARAM lParam) {
+    const int id = LOWORD(wParam);
+    const UINT code = HIWORD(wParam);
+    switch (id) {
+    case kAddGroupBy:
+        AddToGroupBy();
+        return TRUE;
+    case kRemoveGroupBy:
+        RemoveFromGroupBy();
+        return TRUE;
+    case kFormatBox:
+        // A third state is no choice: the box is ticked or it is not.
+        CheckDlgButton(kFormatBox, IsDlgButtonChecked(kFormatBox) == 1 ? 1 : 0);
+        return TRUE;
+    case kGroupByList:
+        if (code == kCheckChanged) {
+            PruneUncheckedGroups();
+        } else if (code == 2 /* double click */) {
+            RemoveFromGroupBy();
+        } else {
+            if (mDefinition && mGroupByCtrl && mGroupByCtrl->GetSelectedCount() > 0)
+                mPicker->GetSourceCtrl().SelectNone();
+            UpdateButtons();
+        }
+        return TRUE;
+    default:
+        break;
+    }
+    const BOOL handled = COVDialog::OnCommand(wParam, lParam);
+    if (id == CExpFieldListPicker::kSourceList) UpdateButtons();
+    return handled;
+}
+
+void CExportMapDialog::DoDataExchange(CDataExchange* pDX) {
+    COVDialog::DoDataExchange(pDX);
+    if (!pDX->m_bSaveAndValidate) return;
+    if (mOrderData->GetItemCount() == 0) {
+        ReportError(DBError(kEmptyExportOrder));
+        pDX->Fail();
+    }
+}
+
+void CExportMapDialog::OnCancel() {
+    // Nothing the user did here reaches the options.
+    EndDialog(IDCANCEL);
+}
+
+void CExportMapDialog::StoreResult() {
+    mOptions.SetFormatting(IsDlgButtonChecked(kFormatBox) == 1);
+    mOptions.SetCharacterSet(CodeOfEntry(GetSelectedCharacterSetEntry()));
+    std::vector<ExportField>& fields = mOptions.GetFields();
+    fields.clear();
+    for (int32_t row = 0; row < mOrderData->GetFieldSpecCount(); ++row)
+        fields.push_back({mOrderData->GetFieldSpecAt(row), mOrderData->GetSummaryBySpec(row)});
+    mOptions.GetGroupBy().clear();
+    if (!IsShowingUnsortedMessage())
+        for (int32_t row = 0; row < mGroupByData->GetFieldSpecCount(); ++row)
+            mOptions.AddGroupByFieldSpec(mGroupByData->GetFieldSpecAt(row),
+                                         mDefinition || mGroupByData->GetCheck(row));
+}
