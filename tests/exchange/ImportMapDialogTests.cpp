@@ -7,6 +7,8 @@
 #include "exchange/import/OVImportTargetTableAliasPopup.h"
 
 #include "dbcore/DBAuthenticationInfo.h"
+#include "dbcore/DBPrivilegesCatalog.h"
+#include "dbcore/DBUserAccountCatalog.h"
 #include "dbcore/DBTableAliasCatalog.h"
 #include "dbcore/DBTableCatalog.h"
 #include "ovengine/OVFileUser.h"
@@ -152,6 +154,37 @@ TEST_F(ImportMapDialog, AClickOnOneOfSeveralSelectedRowsSetsThemAll) {
         dialog.ClickRow(5);
         EXPECT_EQ(image(5), OVImpUserFieldListData::kSkipImage);
     });
+}
+
+// An account without global access gets no new-table item: its import goes
+// into the tables there are.
+TEST_F(ImportMapDialog, WithoutGlobalAccessThereIsNoNewTableItem) {
+    KTSerialKey<9> clerks, clerk;
+    ASSERT_FALSE(mFile->GetPrivilegesCatalog().CreateMember(u"Clerks", clerks).IsError());
+    DBPrivileges set(mFile->GetPrivilegesCatalog(), clerks);
+    ASSERT_FALSE(set.SetAccessBits(DBPrivileges::kNormalMenusPrivilege | DBPrivileges::kExportPrivilege).IsError());
+    ASSERT_FALSE(set.SetLayoutAccess(KUnknown, {}).IsError());
+    ASSERT_FALSE(mFile->GetUserAccountCatalog().CreateAccount(u"Clerk", u"", clerks, clerk).IsError());
+    DBError error;
+    ASSERT_FALSE(mSession.CloseFileUser(error, mFile).IsError());
+    RefCountedObjPtr<DBFileUser> opened;
+    ASSERT_FALSE(mSession
+                     .OpenFileUser(error, opened, UniversalPath::FromPlatform(mFolder.Append("Fresh.ovp12")), nullptr,
+                                   DBAuthenticationInfo(u"Clerk", u""), 0)
+                     .IsError());
+    mFile = dynamic_cast<OVFileUser*>(opened.get());
+    ASSERT_NE(mFile, nullptr);
+    ASSERT_FALSE(mFile->HasGlobalAccess());
+    mWindow = mSession.OpenWindow(*mFile, true, false);
+    ASSERT_NE(mWindow, nullptr);
+    const size_t before = TableCount();
+    Probe([&](OVImportMapDialog& dialog) {
+        OVImportTargetTableAliasPopup* popup = dialog.GetTargetPopup();
+        ASSERT_NE(popup, nullptr);
+        EXPECT_FALSE(popup->HasNewTableItem());
+        EXPECT_FALSE(popup->IsNewTableSelected());
+    });
+    EXPECT_EQ(TableCount(), before);
 }
 
 TEST(ImportSummary, AnEmptyNoteAndCountsBeyond32Bits) {

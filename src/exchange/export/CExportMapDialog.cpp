@@ -249,9 +249,7 @@ CExportMapDialog::CExportMapDialog(OVWindowModel& window, OVExportOptions& optio
     mPicker = std::make_unique<CExpFieldListPicker>(*this, file, type, mGroupByData.get());
 }
 
-CExportMapDialog::~CExportMapDialog() {
-    if (mBroadcaster) RemoveBroadcaster(mBroadcaster.get());
-}
+CExportMapDialog::~CExportMapDialog() = default;
 
 CExportMapDialog::CharacterSets CExportMapDialog::CharacterSetsOf(QuadChar type) {
     using T = OVTranslationData;
@@ -356,7 +354,6 @@ BOOL CExportMapDialog::OnInitDialog() {
     ShowCtl(kRemoveGroupBy, mDefinition);
     ShowCtl(kDefinitionLabel, mDefinition);
     ShowCtl(kSortedLabel, !mDefinition);
-    mBroadcaster = std::make_unique<XWndBroadcaster>(kGroupByList, kRemoveGroupBy, *mPicker);
     UpdateButtons();
     CenterWindow();
     return result;

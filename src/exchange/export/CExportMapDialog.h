@@ -170,7 +170,6 @@ private:
     std::unique_ptr<XListDataSpec> mMessageData;
     std::unique_ptr<OVUserFieldListData> mLayoutFields;
     std::unique_ptr<CWinListCtrl> mGroupByCtrl;
-    std::unique_ptr<XWndBroadcaster> mBroadcaster;
     COVPopupCtl* mCharacterSetPopup{nullptr};
     std::vector<int32_t> mShownEntries;
     bool mDefinition;
