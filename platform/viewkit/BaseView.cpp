@@ -17,6 +17,8 @@ namespace {
 // are clear for long stretches before their first ink, so the pixels are
 // or-ed together a block at a time, which the compiler does many at once.
 bool IsTransparent(const IImage& image) {
+    // A picture that nothing drew into has not even been cleared.
+    if (!image.IsWritten()) return true;
     constexpr size_t kBlock = 64;
     const uint32_t* bits = image.GetBits();
     size_t count = size_t(image.GetWidth()) * size_t(image.GetHeight());

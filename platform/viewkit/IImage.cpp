@@ -44,7 +44,15 @@ bool SizeAllowed(int64_t width, int64_t height) {
 IImage::IImage(int width, int height)
     : mWidth(width), mHeight(height),
       // Never a null buffer, so that a drawing surface can always be made over it.
-      mPixels(std::max<size_t>(1, size_t(width) * size_t(height)), 0) {}
+      // Many a view's picture receives nothing, or is covered whole by its first
+      // fill: the zeros are written when they are first needed.
+      mPixels(std::make_unique_for_overwrite<uint32_t[]>(std::max<size_t>(1, size_t(width) * size_t(height)))) {}
+
+void IImage::PrepareForDrawing(bool overwritesAll) {
+    if (mWritten) return;
+    mWritten = true;
+    if (!overwritesAll) std::fill_n(mPixels.get(), std::max<size_t>(1, size_t(mWidth) * size_t(mHeight)), 0u);
+}
 
 IImage::Ptr IImage::CreateWithSize(int width, int height) {
     if (!SizeAllowed(width, height)) return {};
@@ -67,26 +75,29 @@ IImage::Ptr IImage::CreateFromEncodedRawBits(const void* bytes, size_t length) {
     if (!png_image_finish_read(&png, nullptr, rgba.data(), 0, nullptr)) return {};
 
     Ptr image(new IImage(int(png.width), int(png.height)));
+    image->PrepareForDrawing(true);
     for (size_t i = 0; i < size_t(png.width) * png.height; ++i)
         image->mPixels[i] = FromRGBA(&rgba[i * 4]);
     return image;
 }
 
 uint32_t IImage::GetPixel(int x, int y) const {
-    if (x < 0 || y < 0 || x >= mWidth || y >= mHeight) return 0;
+    if (x < 0 || y < 0 || x >= mWidth || y >= mHeight || !mWritten) return 0;
     return mPixels[size_t(y) * mWidth + x];
 }
 
 void IImage::SetPixel(int x, int y, uint32_t premultipliedARGB) {
     if (x < 0 || y < 0 || x >= mWidth || y >= mHeight) return;
+    PrepareForDrawing();
     mPixels[size_t(y) * mWidth + x] = premultipliedARGB;
 }
 
 std::vector<uint8_t> IImage::EncodePNG() const {
     if (mWidth <= 0 || mHeight <= 0) return {};
     std::vector<uint8_t> rgba(size_t(mWidth) * mHeight * 4);
+    const uint32_t* pixels = GetBits();
     for (size_t i = 0; i < size_t(mWidth) * mHeight; ++i)
-        ToRGBA(mPixels[i], &rgba[i * 4]);
+        ToRGBA(pixels[i], &rgba[i * 4]);
 
     png_image png{};
     png.version = PNG_IMAGE_VERSION;

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 /// A picture of whole pixels, reference counted. Each pixel is one 32-bit value
@@ -19,7 +20,8 @@ public:
     static constexpr int64_t kMaxPixels = int64_t(1) << 26;
 
     /// A transparent image; null for a negative or oversized size. A side may be
-    /// 0 (an empty image draws nothing and does not encode).
+    /// 0 (an empty image draws nothing and does not encode). Its memory is
+    /// cleared only when something first reads or writes the pixels.
     static Ptr CreateWithSize(int width, int height);
     /// Decodes a PNG; null when the bytes are not a whole, valid PNG within the size limits.
     static Ptr CreateFromEncodedRawBits(const void* bytes, size_t length);
@@ -30,8 +32,26 @@ public:
     uint32_t GetPixel(int x, int y) const;
     void SetPixel(int x, int y, uint32_t premultipliedARGB);
     /// Rows of GetWidth() pixels, top first, without padding.
-    uint32_t* GetBits() { return mPixels.data(); }
-    const uint32_t* GetBits() const { return mPixels.data(); }
+    uint32_t* GetBits() {
+        PrepareForDrawing();
+        return mPixels.get();
+    }
+    const uint32_t* GetBits() const {
+        const_cast<IImage*>(this)->PrepareForDrawing();
+        return mPixels.get();
+    }
+
+    /// False while nothing has read or written the pixels since the image was
+    /// made: it is wholly transparent then, though its memory was not cleared.
+    bool IsWritten() const { return mWritten; }
+    /// The pixels' memory as it stands, uncleared while IsWritten is false: for
+    /// a drawing surface made over the image, which calls PrepareForDrawing
+    /// before every step that paints.
+    uint32_t* GetStorage() { return mPixels.get(); }
+    /// Clears the memory if nothing wrote it yet; `overwritesAll` says that the
+    /// caller's next step sets every pixel without reading it (an opaque fill
+    /// over the whole image), so that clearing it first would be wasted.
+    void PrepareForDrawing(bool overwritesAll = false);
 
     /// The picture as PNG; empty when the image is empty or encoding fails.
     std::vector<uint8_t> EncodePNG() const;
@@ -41,7 +61,8 @@ private:
 
     int mWidth{0};
     int mHeight{0};
-    std::vector<uint32_t> mPixels;
+    bool mWritten{false};
+    std::unique_ptr<uint32_t[]> mPixels;
 };
 
 /// The margin on every side that an image blurred as by a CSS blur of `radius`

@@ -218,14 +218,16 @@ RasterGraphics::RasterGraphics(int pixelWidth, int pixelHeight, double scale)
     mPixelWidth = mTarget->GetWidth();
     mPixelHeight = mTarget->GetHeight();
     // The image's rows are unpadded, which is cairo's own stride for 32-bit pixels.
-    Attach(mTarget->GetBits(), mPixelWidth * 4, scale);
+    Attach(mTarget->GetStorage(), mPixelWidth * 4, scale);
 }
 
 RasterGraphics::RasterGraphics(IImage* target, double scale) : mTarget(target) {
     if (!mTarget) mTarget = IImage::CreateWithSize(0, 0);
     mPixelWidth = mTarget->GetWidth();
     mPixelHeight = mTarget->GetHeight();
-    Attach(mTarget->GetBits(), mPixelWidth * 4, scale);
+    // The image clears itself at the first step that paints, if that step
+    // needs it cleared; a drawing that paints nothing leaves it untouched.
+    Attach(mTarget->GetStorage(), mPixelWidth * 4, scale);
 }
 
 RasterGraphics::RasterGraphics(uint32_t* bits, int pixelWidth, int pixelHeight, int strideBytes,
@@ -282,6 +284,91 @@ template <typename Step> void RasterGraphics::WithOwnPath(Step step) {
     cairo_path_destroy(callers);
 }
 
+void RasterGraphics::Prepare() {
+    if (mTarget && !mTarget->IsWritten()) mTarget->PrepareForDrawing();
+}
+
+void RasterGraphics::PrepareForFill() {
+    if (mTarget && !mTarget->IsWritten()) mTarget->PrepareForDrawing(FillSetsEveryPixel());
+}
+
+bool RasterGraphics::FillSetsEveryPixel() const {
+    // An opaque colour painted over, or copied, leaves nothing of what lay below
+    // where it covers a pixel whole.
+    const cairo_operator_t op = cairo_get_operator(mCairo);
+    if (mState.fill.alpha * mState.alpha < 1 || (op != CAIRO_OPERATOR_OVER && op != CAIRO_OPERATOR_SOURCE))
+        return false;
+    cairo_matrix_t matrix;
+    cairo_get_matrix(mCairo, &matrix);
+    if (matrix.xy != 0 || matrix.yx != 0) return false;
+    const auto holdsSurface = [this](double left, double top, double right, double bottom) {
+        return std::min(left, right) <= 0 && std::min(top, bottom) <= 0 && std::max(left, right) >= mPixelWidth &&
+               std::max(top, bottom) >= mPixelHeight;
+    };
+    const auto toDevice = [this](double& x, double& y) { cairo_user_to_device(mCairo, &x, &y); };
+    if (mState.clipped) {
+        cairo_rectangle_list_t* clips = cairo_copy_clip_rectangle_list(mCairo);
+        bool whole = false;
+        for (int i = 0; clips->status == CAIRO_STATUS_SUCCESS && i < clips->num_rectangles && !whole; ++i) {
+            const cairo_rectangle_t& r = clips->rectangles[i];
+            double left = r.x, top = r.y, right = r.x + r.width, bottom = r.y + r.height;
+            toDevice(left, top);
+            toDevice(right, bottom);
+            whole = holdsSurface(left, top, right, bottom);
+        }
+        cairo_rectangle_list_destroy(clips);
+        if (!whole) return false;
+    }
+    // The path must be one rectangle square to the pixels: four corners in
+    // turn, each side along a row or a column.
+    struct Point {
+        double x, y;
+        bool operator==(const Point&) const = default;
+    };
+    std::vector<Point> corners;
+    cairo_path_t* path = cairo_copy_path(mCairo);
+    bool lines = path->status == CAIRO_STATUS_SUCCESS;
+    bool closed = false;
+    for (int i = 0; lines && i < path->num_data; i += path->data[i].header.length) {
+        const cairo_path_data_t& step = path->data[i];
+        switch (step.header.type) {
+        case CAIRO_PATH_MOVE_TO:
+            // Closing a path moves back to its start; a second shape is more than a rectangle.
+            if (closed) continue;
+            lines = corners.empty();
+            [[fallthrough]];
+        case CAIRO_PATH_LINE_TO: {
+            if (closed) {
+                lines = false;
+                break;
+            }
+            Point point{path->data[i + 1].point.x, path->data[i + 1].point.y};
+            toDevice(point.x, point.y);
+            if (corners.empty() || !(corners.back() == point)) corners.push_back(point);
+            break;
+        }
+        case CAIRO_PATH_CURVE_TO:
+            lines = false;
+            break;
+        case CAIRO_PATH_CLOSE_PATH:
+            closed = true;
+            break;
+        }
+    }
+    cairo_path_destroy(path);
+    if (lines && corners.size() == 5 && corners.front() == corners.back()) corners.pop_back();
+    if (!lines || corners.size() != 4) return false;
+    // Sides along a row and along a column in turn, none of them empty.
+    const bool firstAlongRow = corners[0].y == corners[1].y;
+    for (size_t i = 0; i < 4; ++i) {
+        const Point& a = corners[i];
+        const Point& b = corners[(i + 1) % 4];
+        const bool alongRow = a.y == b.y;
+        if (alongRow == (a.x == b.x) || alongRow != (firstAlongRow == (i % 2 == 0))) return false;
+    }
+    return holdsSurface(corners[0].x, corners[0].y, corners[2].x, corners[2].y);
+}
+
 void RasterGraphics::SaveState() {
     cairo_save(mCairo);
     mSavedStates.push_back(mState);
@@ -314,6 +401,7 @@ void RasterGraphics::ConcatenateAffineTransform(const Quarn::Coord3x3Matrix& m) 
 }
 
 void RasterGraphics::ClipToRect(const CoordRect& rect) {
+    mState.clipped = true;
     WithOwnPath([&] {
         cairo_rectangle(mCairo, rect.x, rect.y, std::max(0.0, rect.width.Value()),
                         std::max(0.0, rect.height.Value()));
@@ -363,11 +451,13 @@ void RasterGraphics::FillRect(const CoordRect& rect) {
     WithOwnPath([&] {
         SetSource(mState.fill);
         cairo_rectangle(mCairo, rect.x, rect.y, rect.width, rect.height);
+        PrepareForFill();
         cairo_fill(mCairo);
     });
 }
 
 void RasterGraphics::StrokeRect(const CoordRect& rect) {
+    Prepare();
     WithOwnPath([&] {
         SetSource(mState.stroke);
         cairo_rectangle(mCairo, rect.x, rect.y, rect.width, rect.height);
@@ -376,6 +466,7 @@ void RasterGraphics::StrokeRect(const CoordRect& rect) {
 }
 
 void RasterGraphics::StrokeLine(CoordPoint from, CoordPoint to) {
+    Prepare();
     WithOwnPath([&] {
         SetSource(mState.stroke);
         cairo_move_to(mCairo, from.x, from.y);
@@ -386,6 +477,7 @@ void RasterGraphics::StrokeLine(CoordPoint from, CoordPoint to) {
 
 void RasterGraphics::DrawImage(const IImage* image, const CoordRect& rect) {
     if (!image || image->GetWidth() <= 0 || image->GetHeight() <= 0 || rect.IsEmpty()) return;
+    Prepare();
     // Cairo only reads a source surface.
     auto* bits = reinterpret_cast<unsigned char*>(const_cast<uint32_t*>(image->GetBits()));
     cairo_surface_t* source = cairo_image_surface_create_for_data(
@@ -428,16 +520,19 @@ void RasterGraphics::ClosePath() {
 
 void RasterGraphics::FillPath() {
     SetSource(mState.fill);
+    PrepareForFill();
     cairo_fill(mCairo);
 }
 
 void RasterGraphics::StrokePath() {
+    Prepare();
     SetSource(mState.stroke);
     cairo_stroke(mCairo);
 }
 
 void RasterGraphics::IntersectClipWithCurrentPath() {
     // The fill rule belongs to the drawing state; it is even-odd for clipping alone.
+    mState.clipped = true;
     const cairo_fill_rule_t rule = cairo_get_fill_rule(mCairo);
     cairo_set_fill_rule(mCairo, CAIRO_FILL_RULE_EVEN_ODD);
     cairo_clip(mCairo);
@@ -468,6 +563,7 @@ void RasterGraphics::FillRadialGradientRect(const CoordRect& rect) {
 void RasterGraphics::FillGradientRect(const CoordRect& rect, bool radial) {
     // A gradient set for the other kind of fill paints nothing.
     if (!mState.hasGradient || mState.radialGradient != radial || rect.IsEmpty()) return;
+    Prepare();
     const CoordPoint a = mState.gradientStart, b = mState.gradientEnd;
     cairo_pattern_t* pattern =
         radial ? cairo_pattern_create_radial(a.x, a.y, 0, a.x, a.y, std::hypot(b.x - a.x, b.y - a.y))
@@ -487,6 +583,7 @@ void RasterGraphics::FillPathEvenOdd() {
     const cairo_fill_rule_t rule = cairo_get_fill_rule(mCairo);
     cairo_set_fill_rule(mCairo, CAIRO_FILL_RULE_EVEN_ODD);
     SetSource(mState.fill);
+    PrepareForFill();
     cairo_fill(mCairo);
     cairo_set_fill_rule(mCairo, rule);
 }
@@ -495,6 +592,7 @@ void RasterGraphics::DrawTiledImageFromRect(const CoordRect& area, const IImage*
                                             const CoordRect& source, const CoordRect& firstTile) {
     if (!image || image->GetWidth() <= 0 || image->GetHeight() <= 0) return;
     if (area.IsEmpty() || source.IsEmpty() || firstTile.IsEmpty()) return;
+    Prepare();
     auto* bits = reinterpret_cast<unsigned char*>(const_cast<uint32_t*>(image->GetBits()));
     cairo_surface_t* surface = cairo_image_surface_create_for_data(
         bits, CAIRO_FORMAT_ARGB32, image->GetWidth(), image->GetHeight(), image->GetWidth() * 4);
@@ -570,6 +668,7 @@ void RasterGraphics::DrawStyledText(const Quarn::unistring& text, CoordPoint ori
 void RasterGraphics::DrawTextLine(const igTextParagraph& paragraph, size_t line, CoordPoint origin) {
     PangoLayoutLine* native = pango_layout_get_line_readonly(paragraph.GetNativeLayout(), static_cast<int>(line));
     if (!native) return;
+    Prepare();
     WithOwnPath([&] {
         cairo_save(mCairo);
         // The spans carry their colours; the graphics' alpha fades them all.
@@ -661,6 +760,7 @@ void RasterGraphics::DrawModelText(const Quarn::unistring& text, CoordPoint orig
                                    const igColor* color) {
     const double fontSize = font.size;
     if (text.empty() || fontSize <= 0) return;
+    Prepare();
     const std::vector<Grapheme> graphemes = SplitGraphemes(text);
     double width = 0;
     for (const Grapheme& g : graphemes)

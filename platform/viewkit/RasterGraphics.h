@@ -109,9 +109,17 @@ private:
         igGradient gradient;
         Quarn::CoordPoint gradientStart;
         Quarn::CoordPoint gradientEnd;
+        // Whether a clip was set (cairo keeps the clip itself).
+        bool clipped{false};
     };
 
     void Attach(uint32_t* bits, int strideBytes, double scale);
+    /// Before a step that paints: the target image clears itself if nothing wrote it yet.
+    void Prepare();
+    /// Before filling the current path with the fill colour: as Prepare, but
+    /// leaves the memory as it is where the fill sets every pixel.
+    void PrepareForFill();
+    bool FillSetsEveryPixel() const;
     void SetSource(const igColor& color);
     void FillGradientRect(const Quarn::CoordRect& rect, bool radial);
     /// Runs a drawing step that builds its own path, keeping the caller's path.

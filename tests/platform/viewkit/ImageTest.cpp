@@ -312,4 +312,112 @@ TEST(RasterGraphicsDrawing, PathClipAndGradientFill) {
     EXPECT_GT(right & 0xFF, 0xE0u);
 }
 
+// A new picture's memory is cleared only when a drawing needs it cleared. Each
+// drawing is made into a picture whose memory an earlier, opaque one left
+// behind and into one cleared beforehand; the two must come out the same.
+TEST(RasterGraphicsDrawing, PicturesOverUnclearedMemoryDrawAsOverClearedOnes) {
+    constexpr int kWidth = 24, kHeight = 16;
+    using Drawing = std::function<void(RasterGraphics&)>;
+    const auto rectangle = [](double x, double y, double w, double h) {
+        return [=](RasterGraphics& g) {
+            g.BeginPath();
+            g.MoveToPoint({x, y});
+            g.AddLineToPoint({x + w, y});
+            g.AddLineToPoint({x + w, y + h});
+            g.AddLineToPoint({x, y + h});
+            g.ClosePath();
+        };
+    };
+    const struct Case {
+        const char* name;
+        Drawing draw;
+    } kCases[] = {
+        {"nothing", [](RasterGraphics&) {}},
+        {"opaque fill over all", [](RasterGraphics& g) { g.FillRect({0, 0, kWidth, kHeight}); }},
+        {"opaque fill beyond all", [](RasterGraphics& g) { g.FillRect({-3, -3, kWidth + 6, kHeight + 6}); }},
+        {"fill short of the right edge", [](RasterGraphics& g) { g.FillRect({0, 0, kWidth - 0.5, kHeight}); }},
+        {"translucent fill over all",
+         [](RasterGraphics& g) {
+             g.SetFillColor({1, 0, 0, 0.5});
+             g.FillRect({0, 0, kWidth, kHeight});
+         }},
+        {"faded fill over all",
+         [](RasterGraphics& g) {
+             g.SetAlpha(0.5);
+             g.FillRect({0, 0, kWidth, kHeight});
+         }},
+        {"fill over all through a smaller clip",
+         [](RasterGraphics& g) {
+             g.ClipToRect({2, 2, 10, 10});
+             g.FillRect({0, 0, kWidth, kHeight});
+         }},
+        {"fill over all through a clip of all",
+         [](RasterGraphics& g) {
+             g.ClipToRect({0, 0, kWidth, kHeight});
+             g.FillRect({0, 0, kWidth, kHeight});
+         }},
+        {"fill over all after a clip was restored",
+         [](RasterGraphics& g) {
+             g.SaveState();
+             g.ClipToRect({2, 2, 10, 10});
+             g.RestoreState();
+             g.FillRect({0, 0, kWidth, kHeight});
+         }},
+        {"fill turned a quarter",
+         [](RasterGraphics& g) {
+             g.Translate(kWidth / 2.0, kHeight / 2.0);
+             g.ConcatenateAffineTransform(Quarn::Coord3x3Matrix{0, 1, -1, 0, 0, 0});
+             g.FillRect({-kWidth / 2.0, -kHeight / 2.0, kWidth, kHeight});
+         }},
+        {"rectangular path over all",
+         [&](RasterGraphics& g) {
+             rectangle(0, 0, kWidth, kHeight)(g);
+             g.FillPathEvenOdd();
+         }},
+        {"rounded path over all",
+         [](RasterGraphics& g) {
+             g.BeginPath();
+             g.EmitRoundedRectPath({0, 0, kWidth, kHeight}, {4, 4}, {4, 4}, {4, 4}, {4, 4});
+             g.FillPath();
+         }},
+        {"two rectangles over all",
+         [&](RasterGraphics& g) {
+             rectangle(0, 0, kWidth, kHeight)(g);
+             rectangle(4, 4, 8, 8)(g);
+             g.FillPathEvenOdd();
+         }},
+        {"a line to a corner and back",
+         [](RasterGraphics& g) {
+             g.BeginPath();
+             g.MoveToPoint({0, 0});
+             g.AddLineToPoint({kWidth, 0});
+             g.AddLineToPoint({kWidth, kHeight});
+             g.AddLineToPoint({kWidth, 0});
+             g.ClosePath();
+             g.FillPath();
+         }},
+        {"a line", [](RasterGraphics& g) { g.StrokeLine({0, 3}, {kWidth, 3}); }},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        const auto draw = [&](bool clearFirst) {
+            {
+                // Leaves its opaque pixels in memory the allocator hands out again.
+                IImage::Ptr earlier = IImage::CreateWithSize(kWidth, kHeight);
+                std::fill_n(earlier->GetBits(), kWidth * kHeight, kBlue);
+            }
+            IImage::Ptr image = IImage::CreateWithSize(kWidth, kHeight);
+            if (clearFirst) image->SetPixel(0, 0, kClear);
+            {
+                RasterGraphics g(image.get());
+                g.SetFillColor({1, 0, 0, 1});
+                g.SetStrokeColor({0, 0, 1, 1});
+                c.draw(g);
+            }
+            return std::vector<uint32_t>(image->GetBits(), image->GetBits() + kWidth * kHeight);
+        };
+        EXPECT_EQ(draw(false), draw(true));
+    }
+}
+
 } // namespace
