@@ -72,6 +72,21 @@ void KeepPixelBuffersInTheHeap() {
 #endif
 }
 
+// The back buffer of the window closed last, for the next window of its size:
+// a new bitmap comes cleared, and clearing it is wasted, for no pass reads the
+// buffer where nothing painted it (ClearBeyondPainted).
+struct SpareBackBuffer {
+    HBITMAP bitmap{nullptr};
+    uint32_t* bits{nullptr};
+    int width{0};
+    int height{0};
+};
+
+SpareBackBuffer& Spare() {
+    static SpareBackBuffer spare;
+    return spare;
+}
+
 } // namespace
 
 TopLevelViewWin32::TopLevelViewWin32(CWnd* owner)
@@ -190,7 +205,13 @@ void TopLevelViewWin32::MakeBackBuffer(int width, int height, bool clear, bool c
     info.bmiHeader.biBitCount = 32;
     info.bmiHeader.biCompression = BI_RGB;
     void* bits = nullptr;
-    const HBITMAP bitmap = ::CreateDIBSection(mBufferDC, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HBITMAP bitmap = nullptr;
+    if (SpareBackBuffer& spare = Spare(); spare.bitmap && spare.width == width && spare.height == height && clear) {
+        bitmap = std::exchange(spare.bitmap, nullptr);
+        bits = spare.bits;
+    } else {
+        bitmap = ::CreateDIBSection(mBufferDC, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    }
     if (!bitmap) {
         if (mBitmap) ::SelectObject(mBufferDC, mBitmap);
         return;
@@ -239,8 +260,13 @@ uint32_t* TopLevelViewWin32::GetBackBufferBits() {
 
 void TopLevelViewWin32::DeleteBackBuffer() {
     if (!mHasBuffer) return;
-    if (mPreviousBitmap) ::SelectObject(mBufferDC, mPreviousBitmap);
-    ::DeleteObject(mBitmap);
+    if (mPreviousBitmap && ::SelectObject(mBufferDC, mPreviousBitmap)) {
+        SpareBackBuffer& spare = Spare();
+        if (spare.bitmap) ::DeleteObject(spare.bitmap);
+        spare = {mBitmap, mBits, mWidth, mHeight};
+    } else {
+        ::DeleteObject(mBitmap);
+    }
     mBitmap = nullptr;
     mBits = nullptr;
     mHasBuffer = false;
