@@ -28,6 +28,7 @@
 #include "ovengine/LayoutObject.h"
 #include "ovengine/LayoutPart.h"
 #include "ovengine/OVFileUser.h"
+#include "ovengine/OVSession.h"
 #include "ovengine/OVLayout.h"
 #include "viewkit/BaseView.h"
 #include "viewkit/CVScrollableContent.h"
@@ -271,6 +272,46 @@ TEST_F(EndToEndDrawingTest, AListInFindModeShowsARowForEachRequest) {
 // moves its right column with the window's right edge: a narrower window
 // draws the fields narrower and the photo further left, and Orders, anchored
 // to nothing but the layout's top left, stays where it is.
+// A window closed leaves its back buffer, pixels and all, to the next window
+// of its size, which must show only what it paints itself.
+TEST_F(EndToEndDrawingTest, AWindowAfterAnotherOfItsSizeDrawsAsTheFirstDid) {
+    const auto drawWindow = [](OVDocWindow& shown) {
+        CTopLevelView* shownHost = shown.GetWindowController()->GetTopLevelView();
+        TopLevelViewWin32* shownTop = shownHost ? shownHost->GetTopLevelView() : nullptr;
+        Win::WindowSurface surface;
+        if (!shownTop) return surface;
+        shownTop->NeedsDisplay();
+        for (int pass = 0; pass < 5 && shownTop->HasScheduledRects(); ++pass)
+            shownTop->DisplayIfNeeded();
+        EXPECT_TRUE(Win::ReadWindowSurface(shownHost->GetSafeHwnd(), surface));
+        return surface;
+    };
+    const auto openWindow = [this] {
+        Quarn::OVFileUser& file = window->GetFileUser();
+        return dynamic_cast<OVDocWindow*>(
+            file.GetSession().OpenWindow(file, nullptr, nullptr, nullptr, false, true, Quarn::KUnknown, 0));
+    };
+    OVDocWindow* first = openWindow();
+    ASSERT_NE(first, nullptr);
+    const Win::WindowSurface before = drawWindow(*first);
+    ASSERT_GT(before.width, 0);
+    // What the closed window leaves must not show through anywhere.
+    TopLevelViewWin32* firstTop = first->GetWindowController()->GetTopLevelView()->GetTopLevelView();
+    const CoordRect buffer = firstTop->GetBackBufferBounds();
+    uint32_t* bits = firstTop->GetBackBufferBits();
+    ASSERT_NE(bits, nullptr);
+    std::fill_n(bits, size_t(buffer.width) * size_t(buffer.height), 0xFF00FF00u);
+    ASSERT_FALSE(first->CloseWindow().IsError());
+    // The file's own window, drawn into the buffer the closed one left.
+    OVDocWindow* second = openWindow();
+    ASSERT_NE(second, nullptr);
+    const Win::WindowSurface after = drawWindow(*second);
+    EXPECT_EQ(after.width, before.width);
+    EXPECT_EQ(after.height, before.height);
+    EXPECT_TRUE(after.pixels == before.pixels);
+    EXPECT_FALSE(second->CloseWindow().IsError());
+}
+
 TEST_F(EndToEndDrawingTest, AnchoredFieldsFollowTheWindowsWidth) {
     Draw();
     // A field may lie in a group's view (the photo and its caption).
