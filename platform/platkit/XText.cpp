@@ -1028,6 +1028,12 @@ void XInteractiveText::SelectAll() {
 }
 
 void XInteractiveText::InsertText(const Quarn::unistring& characters) {
+    // A composition shown is what the committed text replaces.
+    if (HasMarkedText()) {
+        mSelEnd = std::min(mMarkedEnd, GetCharacters().size());
+        mSelStart = std::min(mMarkedStart, mSelEnd);
+        UnmarkText();
+    }
     const size_t start = mSelStart;
     ReplaceCharacters(start, mSelEnd - mSelStart, characters);
     const size_t oldStart = mSelStart;
@@ -1046,27 +1052,40 @@ CoordRect XInteractiveText::GetSelectionCaretRect() {
     return GetCaretRect(mSelEnd);
 }
 
-std::vector<CoordRect> XInteractiveText::GetSelectionRects() {
+void XInteractiveText::SetMarkedText(const Quarn::unistring& characters, int32_t cursor) {
+    InsertText(characters);
+    if (characters.empty()) return;
+    mMarkedEnd = mSelEnd;
+    mMarkedStart = mMarkedEnd - characters.size();
+    if (cursor >= 0 && size_t(cursor) < characters.size()) {
+        const size_t oldStart = mSelStart;
+        const size_t oldEnd = mSelEnd;
+        mSelStart = mSelEnd = mAnchor = CharBoundaryAtOrBefore(mMarkedStart + size_t(cursor));
+        SelectionMoved(oldStart, oldEnd);
+    }
+}
+
+std::vector<CoordRect> XInteractiveText::GetRangeRects(size_t rangeStart, size_t rangeEnd) {
     std::vector<CoordRect> rects;
-    if (mSelStart == mSelEnd) return rects;
-    const size_t first = LineOfOffset(mSelStart);
-    const size_t last = LineOfOffset(mSelEnd);
+    if (rangeStart >= rangeEnd) return rects;
+    const size_t first = LineOfOffset(rangeStart);
+    const size_t last = LineOfOffset(rangeEnd);
     for (size_t i = first; i <= last && i < GetLineCount(); ++i) {
         const Line& line = GetLine(i);
         if (line.paragraph) {
             // Over a change of direction the selected characters may lie apart.
             const size_t paragraphStart = line.start - line.paragraphOffset;
-            const size_t from = std::max(mSelStart, line.start) - paragraphStart;
-            const size_t to = std::min(mSelEnd, line.start + line.length) - paragraphStart;
+            const size_t from = std::max(rangeStart, line.start) - paragraphStart;
+            const size_t to = std::min(rangeEnd, line.start + line.length) - paragraphStart;
             const Coord y = LogicalDest().y + VerticalOffset() + line.top;
             for (const auto& [left, right] : line.paragraph->XRanges(line.paragraphLine, from, to))
                 if (right > left) rects.push_back(ToScreen(CoordRect{LineStartX(line) + left, y, right - left, line.height}));
             continue;
         }
-        const CoordRect caret = LogicalCaretRect(std::max(mSelStart, line.start));
+        const CoordRect caret = LogicalCaretRect(std::max(rangeStart, line.start));
         const Coord left = i == first ? caret.x : LogicalDest().x;
         const Coord right =
-            i == last ? XOfOffset(line, mSelEnd) : Coord(LogicalDest().x + LogicalDest().width);
+            i == last ? XOfOffset(line, rangeEnd) : Coord(LogicalDest().x + LogicalDest().width);
         if (right > left) rects.push_back(ToScreen(CoordRect{left, caret.y, right - left, line.height}));
     }
     return rects;
@@ -1157,6 +1176,14 @@ void XInteractiveText::Draw(IGraphics& graphics) {
         graphics.RestoreState();
     }
     XText::Draw(graphics);
+    // The composition in progress is underlined under its characters.
+    if (HasMarkedText()) {
+        graphics.SaveState();
+        graphics.SetFillColor({0.0f, 0.0f, 0.0f, 1.0f});
+        for (const CoordRect& rect : GetRangeRects(mMarkedStart, mMarkedEnd))
+            graphics.FillRect({rect.x, rect.y + rect.height - 1, rect.width, 1});
+        graphics.RestoreState();
+    }
 }
 
 // Input ---------------------------------------------------------------------------

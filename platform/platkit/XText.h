@@ -447,8 +447,18 @@ public:
     /// Replaces the selection with typed characters (smart quotes already
     /// converted by the caller).
     void InputSelection(const Quarn::unistring& characters) { InsertText(characters); }
-    /// Ends an input in progress (an input method's composition); none here.
-    void FinishInput() {}
+    /// Ends an input in progress: an input method's composition stays as typed text.
+    void FinishInput() { UnmarkText(); }
+
+    /// An input method's composition in progress, shown underlined in place of
+    /// the previous composition (or of the selection when there is none), with
+    /// the caret `cursor` characters into it (-1: at its end). An empty text
+    /// takes the composition out. Text inserted while one is shown replaces it.
+    void SetMarkedText(const Quarn::unistring& characters, int32_t cursor);
+    void UnmarkText() { mMarkedStart = mMarkedEnd = 0; }
+    bool HasMarkedText() const { return mMarkedEnd > mMarkedStart; }
+    size_t GetMarkedStart() const { return mMarkedStart; }
+    size_t GetMarkedEnd() const { return mMarkedEnd; }
 
     /// Typed straight quotes become the pair that suits their place: opening
     /// after a space, a break, an opening bracket or at the text's start.
@@ -496,7 +506,9 @@ public:
     /// The caret at the selection's end.
     Quarn::CoordRect GetSelectionCaretRect();
     /// One rect per line the selection covers; none for a caret.
-    std::vector<Quarn::CoordRect> GetSelectionRects();
+    std::vector<Quarn::CoordRect> GetSelectionRects() { return GetRangeRects(mSelStart, mSelEnd); }
+    /// One rect per line a range of characters covers; none for an empty range.
+    std::vector<Quarn::CoordRect> GetRangeRects(size_t start, size_t end);
     /// The scroll position, nearest to `visible`'s, that shows the selection's
     /// caret: moves just enough to show its top or bottom edge.
     Quarn::CoordPoint ScrollSelectionIntoView(const Quarn::CoordRect& visible);
@@ -528,6 +540,8 @@ private:
     size_t mSelStart{0};
     size_t mSelEnd{0};
     size_t mAnchor{0};
+    size_t mMarkedStart{0};
+    size_t mMarkedEnd{0};
     bool mActive{false};
     bool mCaretOn{true};
     bool mSmartQuotes{false};

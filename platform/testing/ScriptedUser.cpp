@@ -46,9 +46,9 @@ constexpr std::array<KindName, 6> kKindNames{{
 }};
 
 const char* NameOf(InputKind kind) {
-    constexpr std::array<const char*, 13> kInputNames{
-        "close-window", "quit", "write-picture", "click", "type",  "key",          "menu",
-        "press",        "move", "release",       "hover", "wheel", "resize-window"};
+    constexpr std::array<const char*, 14> kInputNames{
+        "close-window", "quit", "write-picture", "click", "type",  "key",           "menu",
+        "press",        "move", "release",       "hover", "wheel", "resize-window", "drag-thumb"};
     return kInputNames[static_cast<size_t>(kind)];
 }
 
@@ -317,6 +317,12 @@ Input Input::ResizeWindow(int width, int height, int64_t afterMs) {
     Input input(InputKind::kResizeWindow, afterMs);
     input.width = width;
     input.height = height;
+    return input;
+}
+
+Input Input::DragThumb(int position, int64_t afterMs) {
+    Input input(InputKind::kDragThumb, afterMs);
+    input.y = position;
     return input;
 }
 
@@ -803,6 +809,11 @@ bool ScriptedUser::ParseRunScript(const std::string& text, const std::string& na
             Input input(InputKind::kResizeWindow);
             if (!(words >> input.width >> input.height) || input.width <= 0 || input.height <= 0)
                 return fail("expected the window's width and height");
+            if (!ParseTail(words, input.afterMs, problem)) return fail(problem);
+            script.inputs.push_back(input);
+        } else if (verb == "drag-thumb") {
+            Input input(InputKind::kDragThumb);
+            if (!(words >> input.y) || input.y < 0) return fail("expected the thumb's position, 0 or more");
             if (!ParseTail(words, input.afterMs, problem)) return fail(problem);
             script.inputs.push_back(input);
         } else if (verb == "key") {

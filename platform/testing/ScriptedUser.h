@@ -82,6 +82,7 @@ enum class InputKind {
     kHover,
     kWheel,
     kResizeWindow,
+    kDragThumb,
 };
 struct Input {
     Input(InputKind kind = InputKind::kCloseFrontWindow, int64_t afterMs = 0, std::string path = {})
@@ -112,6 +113,9 @@ struct Input {
     static Input WheelAt(int notches, int x, int y, int64_t afterMs = 0);
     /// The front document window's border dragged until the window has this size.
     static Input ResizeWindow(int width, int height, int64_t afterMs = 0);
+    /// The thumb of the front document window's vertical scroll bar dragged to
+    /// a position of its document (`y`, in the window's pixels from the top).
+    static Input DragThumb(int position, int64_t afterMs = 0);
     /// "File/Open" for the path.
     std::string GetMenuPathText() const;
     /// Whether a menu shows `shown` for the text the user gave: the ampersands

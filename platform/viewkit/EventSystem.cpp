@@ -175,6 +175,13 @@ void EventSystem::SystemEventRelativeToView_TextInsertion(IView* root, const cha
     root->OnTextInsertion(TextInput{Quarn::unistring::FromUTF8(text), composing});
 }
 
+void EventSystem::SystemEventRelativeToView_SetMarkedText(IView* root, double,
+                                                          const TextComposition& composition) {
+    if (!root) return;
+    PrepareForDispatch(root);
+    root->OnSetMarkedText(composition);
+}
+
 void EventSystem::SystemEventRelativeToView_KeyboardFocusLost(IView* root) {
     if (root) root->OnKeyboardFocusLost();
 }

@@ -44,6 +44,10 @@ public:
                                                         bool fromKey, void* platformEvent,
                                                         PlatformEventDeleter deleter, bool composing,
                                                         int32_t replaceStart, int32_t replaceEnd);
+    /// An input method's composition in progress, for the view that edits
+    /// text; an empty text takes the composition out of the text.
+    static void SystemEventRelativeToView_SetMarkedText(IView* root, double time,
+                                                        const TextComposition& composition);
     static void SystemEventRelativeToView_KeyboardFocusLost(IView* root);
     static void SystemEventRelativeToView_KeyboardFocusRestored(IView* root);
 

@@ -390,15 +390,60 @@ std::optional<std::u16string>& CommittedText() {
 
 } // namespace
 
+namespace {
+
+// The composition in progress in a window that is no dialog item.
+struct WindowComposition {
+    HWND window{nullptr};
+    std::u16string text;
+    std::u16string attributes;
+};
+std::optional<WindowComposition>& PendingComposition() {
+    static std::optional<WindowComposition> composition;
+    return composition;
+}
+
+const WindowComposition* CompositionOf(HIMC context) {
+    const std::optional<WindowComposition>& pending = PendingComposition();
+    return pending && pending->window == context ? &*pending : nullptr;
+}
+
+} // namespace
+
 bool Win::CommitInputMethodText(HWND window, const std::u16string& text) {
     if (!window || !::IsWindow(window) || StateOf(window)) return false;
     const std::optional<std::u16string> outer = CommittedText();
     CommittedText() = text;
-    ::SendMessageW(window, WM_IME_STARTCOMPOSITION, 0, 0);
+    const bool composing = CompositionOf(window) != nullptr;
+    PendingComposition().reset();
+    if (!composing) ::SendMessageW(window, WM_IME_STARTCOMPOSITION, 0, 0);
     if (::IsWindow(window))
         ::SendMessageW(window, WM_IME_COMPOSITION, text.empty() ? 0 : WPARAM(text[0]), GCS_RESULTSTR);
     if (::IsWindow(window)) ::SendMessageW(window, WM_IME_ENDCOMPOSITION, 0, 0);
     CommittedText() = outer;
+    return true;
+}
+
+bool Win::ComposeInputMethodText(HWND window, const std::u16string& text, const std::u16string& attributes) {
+    if (!window || !::IsWindow(window) || StateOf(window)) return false;
+    const bool starting = CompositionOf(window) == nullptr;
+    std::u16string bytes = attributes;
+    bytes.resize(text.size(), char16_t(ATTR_INPUT));
+    PendingComposition() = WindowComposition{window, text, bytes};
+    if (starting) ::SendMessageW(window, WM_IME_STARTCOMPOSITION, 0, 0);
+    if (::IsWindow(window))
+        ::SendMessageW(window, WM_IME_COMPOSITION, text.empty() ? 0 : WPARAM(text[0]),
+                       GCS_COMPSTR | GCS_COMPATTR | GCS_CURSORPOS);
+    return true;
+}
+
+bool Win::CancelInputMethodComposition(HWND window) {
+    if (!CompositionOf(window)) return false;
+    PendingComposition()->text.clear();
+    PendingComposition()->attributes.clear();
+    ::SendMessageW(window, WM_IME_COMPOSITION, 0, GCS_COMPSTR | GCS_COMPATTR | GCS_CURSORPOS);
+    PendingComposition().reset();
+    if (::IsWindow(window)) ::SendMessageW(window, WM_IME_ENDCOMPOSITION, 0, 0);
     return true;
 }
 
@@ -416,6 +461,22 @@ LONG ImmGetCompositionStringW(HIMC context, DWORD index, void* buffer, DWORD byt
                         static_cast<char*>(buffer));
         return size;
     }
+    if (const WindowComposition* composition = CompositionOf(context)) {
+        const auto copy = [&](const void* from, size_t size) {
+            if (buffer && bytes > 0)
+                std::copy_n(static_cast<const char*>(from), std::min<size_t>(bytes, size), static_cast<char*>(buffer));
+            return static_cast<LONG>(size);
+        };
+        if (index == DWORD(GCS_COMPSTR))
+            return copy(composition->text.data(), composition->text.size() * sizeof(char16_t));
+        if (index == DWORD(GCS_COMPATTR)) {
+            std::string attributes(composition->attributes.begin(), composition->attributes.end());
+            return copy(attributes.data(), attributes.size());
+        }
+        // The caret stands at the composition's end.
+        if (index == DWORD(GCS_CURSORPOS)) return static_cast<LONG>(composition->text.size());
+        return 0;
+    }
     const ItemState* state = context && ::IsWindow(context) ? StateOf(context) : nullptr;
     if (!state || index != GCS_COMPSTR) return 0;
     const auto size = static_cast<LONG>(state->composition.size() * sizeof(char16_t));
@@ -426,6 +487,12 @@ LONG ImmGetCompositionStringW(HIMC context, DWORD index, void* buffer, DWORD byt
 }
 
 BOOL ImmNotifyIME(HIMC context, DWORD action, DWORD index, DWORD) {
+    // A window's composition completed is committed as it stands; cancelled, it goes.
+    if (const WindowComposition* composition = CompositionOf(context); composition && action == NI_COMPOSITIONSTR) {
+        if (index == CPS_CANCEL) return Win::CancelInputMethodComposition(context);
+        const std::u16string text = composition->text;
+        return Win::CommitInputMethodText(context, text);
+    }
     ItemState* state = context && ::IsWindow(context) ? StateOf(context) : nullptr;
     if (!state || action != NI_COMPOSITIONSTR || state->composition.empty()) return FALSE;
     if (index == CPS_CANCEL) {

@@ -22,6 +22,15 @@ constexpr LPARAM ISC_SHOWUICOMPOSITIONWINDOW = LPARAM(0x80000000u);
 constexpr LPARAM GCS_COMPATTR = 0x0010;
 constexpr LPARAM GCS_COMPCLAUSE = 0x0020;
 constexpr LPARAM GCS_RESULTSTR = 0x0800;
+/// The caret's place in the composition (ImmGetCompositionStringW answers it).
+constexpr LPARAM GCS_CURSORPOS = 0x0080;
+/// Attribute bytes of a composition's characters.
+constexpr BYTE ATTR_INPUT = 0;
+constexpr BYTE ATTR_TARGET_CONVERTED = 1;
+constexpr BYTE ATTR_CONVERTED = 2;
+constexpr BYTE ATTR_TARGET_NOTCONVERTED = 3;
+constexpr BYTE ATTR_INPUT_ERROR = 4;
+constexpr BYTE ATTR_FIXEDCONVERTED = 5;
 
 namespace Win {
 /// The system's input method commits text to a window that is no dialog item:
@@ -31,7 +40,19 @@ namespace Win {
 /// GCS_RESULTSTR) reads the text. A window that leaves the composition message
 /// to the default procedure gets the text as WM_CHAR messages, one a UTF-16
 /// unit. False for a dialog item or no window.
+/// A composition in progress is replaced by the text: no new start is sent.
 bool CommitInputMethodText(HWND window, const std::u16string& text);
+/// The user composes text in a window that is no dialog item: the first time
+/// it is sent WM_IME_STARTCOMPOSITION, then each time WM_IME_COMPOSITION with
+/// GCS_COMPSTR | GCS_COMPATTR | GCS_CURSORPOS. Its input context then reads the
+/// composition (GCS_COMPSTR), one attribute byte a character (GCS_COMPATTR,
+/// `attributes` or ATTR_INPUT for all) and the caret, at its end (GCS_CURSORPOS),
+/// until the composition is committed or cancelled. False for a dialog item or
+/// no window.
+bool ComposeInputMethodText(HWND window, const std::u16string& text, const std::u16string& attributes = {});
+/// Ends a composition without a result: an empty composition, then
+/// WM_IME_ENDCOMPOSITION.
+bool CancelInputMethodComposition(HWND window);
 /// The text being committed; none outside a commit.
 const std::u16string* GetCommittedInputMethodText();
 } // namespace Win

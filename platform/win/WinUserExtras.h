@@ -14,3 +14,47 @@ BOOL IsChild(HWND parent, HWND window);
 /// The process-wide number of a named message, from 0xC000 on: the same name
 /// (compared without regard to case) always gives the same number; 0 for no name.
 UINT RegisterWindowMessageW(LPCWSTR name);
+
+/// A window's own scroll bars (SB_HORZ, SB_VERT): the range, the page (the
+/// part shown), the position, and while the user drags the thumb its place
+/// (SIF_TRACKPOS), read in full as WM_VSCROLL's 16-bit position cannot hold it.
+constexpr int SB_HORZ = 0;
+constexpr int SB_VERT = 1;
+constexpr UINT SIF_RANGE = 0x1;
+constexpr UINT SIF_PAGE = 0x2;
+constexpr UINT SIF_POS = 0x4;
+constexpr UINT SIF_TRACKPOS = 0x10;
+constexpr UINT SIF_ALL = SIF_RANGE | SIF_PAGE | SIF_POS | SIF_TRACKPOS;
+struct SCROLLINFO {
+    UINT cbSize{sizeof(SCROLLINFO)};
+    UINT fMask{0};
+    int nMin{0};
+    int nMax{0};
+    UINT nPage{0};
+    int nPos{0};
+    int nTrackPos{0};
+};
+/// Sets what the mask names; the position is kept within nMin..nMax - nPage + 1.
+/// Answers the position.
+int SetScrollInfo(HWND window, int bar, const SCROLLINFO* info, BOOL redraw);
+BOOL GetScrollInfo(HWND window, int bar, SCROLLINFO* info);
+/// WM_VSCROLL and WM_HSCROLL requests, in the low word of wParam; the high word
+/// holds the thumb's position for SB_THUMBTRACK and SB_THUMBPOSITION.
+constexpr WORD SB_LINEUP = 0;
+constexpr WORD SB_LINEDOWN = 1;
+constexpr WORD SB_PAGEUP = 2;
+constexpr WORD SB_PAGEDOWN = 3;
+constexpr WORD SB_THUMBPOSITION = 4;
+constexpr WORD SB_THUMBTRACK = 5;
+constexpr WORD SB_ENDSCROLL = 8;
+/// Presses on a window's own scroll bars.
+constexpr WPARAM HTHSCROLL = 6;
+constexpr WPARAM HTVSCROLL = 7;
+namespace Win {
+/// The user's next drag of a scroll bar's thumb (the loop DefWindowProcW runs
+/// for a press on HTVSCROLL or HTHSCROLL) ends at this position: the thumb goes
+/// there in a few steps, each an SB_THUMBTRACK with the track position set, then
+/// SB_THUMBPOSITION at the release and SB_ENDSCROLL. Without it the press ends
+/// the loop where it began.
+void SetThumbDragTarget(int position);
+} // namespace Win

@@ -4,6 +4,7 @@
 
 #include "testing/Clock.h"
 #include "win/WinMenu.h"
+#include "win/WinUserExtras.h"
 #include "win/WinUserState.h"
 
 #include <algorithm>
@@ -23,6 +24,14 @@ struct DragSize {
     int cy;
 };
 std::optional<DragSize> sBorderDragTarget;
+// The steps of a thumb drag, as the mouse reports it moving.
+constexpr int kThumbDragSteps = 4;
+std::optional<int> sThumbDragTarget;
+
+std::map<std::pair<HWND, int>, SCROLLINFO>& ScrollBars() {
+    static std::map<std::pair<HWND, int>, SCROLLINFO> bars;
+    return bars;
+}
 
 std::map<HWND, HMENU>& SystemMenus() {
     static std::map<HWND, HMENU> menus;
@@ -113,7 +122,64 @@ void Win::SetBorderDragTarget(int width, int height) {
     sBorderDragTarget = DragSize{width, height};
 }
 
+int SetScrollInfo(HWND window, int bar, const SCROLLINFO* info, BOOL) {
+    if (!info || !Find(window) || (bar != SB_HORZ && bar != SB_VERT)) return 0;
+    SCROLLINFO& kept = ScrollBars()[{window, bar}];
+    if (info->fMask & SIF_RANGE) {
+        kept.nMin = info->nMin;
+        kept.nMax = std::max(info->nMin, info->nMax);
+    }
+    if (info->fMask & SIF_PAGE) kept.nPage = info->nPage;
+    if (info->fMask & SIF_POS) kept.nPos = info->nPos;
+    const int highest = std::max(kept.nMin, kept.nMax - std::max(int(kept.nPage), 1) + 1);
+    kept.nPos = std::clamp(kept.nPos, kept.nMin, highest);
+    kept.nTrackPos = std::clamp(kept.nTrackPos, kept.nMin, highest);
+    return kept.nPos;
+}
+
+BOOL GetScrollInfo(HWND window, int bar, SCROLLINFO* info) {
+    if (!info || !Find(window)) return FALSE;
+    const auto found = ScrollBars().find({window, bar});
+    if (found == ScrollBars().end()) return FALSE;
+    const UINT mask = info->fMask;
+    const SCROLLINFO& kept = found->second;
+    if (mask & SIF_RANGE) {
+        info->nMin = kept.nMin;
+        info->nMax = kept.nMax;
+    }
+    if (mask & SIF_PAGE) info->nPage = kept.nPage;
+    if (mask & SIF_POS) info->nPos = kept.nPos;
+    if (mask & SIF_TRACKPOS) info->nTrackPos = kept.nTrackPos;
+    return TRUE;
+}
+
+void Win::SetThumbDragTarget(int position) {
+    sThumbDragTarget = position;
+}
+
 namespace Win::Detail {
+
+// The modal loop of the user's drag of a scroll bar's thumb: the window gets
+// the thumb's place at each step of the mouse, the final place at the
+// release, and the end of the scroll.
+void RunThumbDragLoop(HWND window, int bar) {
+    const std::optional<int> target = std::exchange(sThumbDragTarget, std::nullopt);
+    const UINT message = bar == SB_VERT ? WM_VSCROLL : WM_HSCROLL;
+    SCROLLINFO info;
+    info.fMask = SIF_ALL;
+    if (!GetScrollInfo(window, bar, &info)) return;
+    const int highest = std::max(info.nMin, info.nMax - std::max(int(info.nPage), 1) + 1);
+    const int start = info.nPos;
+    const int end = target ? std::clamp(*target, info.nMin, highest) : start;
+    const auto send = [&](WORD code, int position) {
+        ScrollBars()[{window, bar}].nTrackPos = position;
+        SendMessageW(window, message, WPARAM((uint32_t(uint16_t(position)) << 16) | code), 0);
+    };
+    for (int step = 1; step <= kThumbDragSteps && Find(window, false); ++step)
+        send(SB_THUMBTRACK, start + (end - start) * step / kThumbDragSteps);
+    if (Find(window, false)) send(SB_THUMBPOSITION, end);
+    if (Find(window, false)) SendMessageW(window, message, SB_ENDSCROLL, 0);
+}
 
 // The modal loop of the user's drag of a window's border: the window hears
 // that the loop begins, gets each step of the size as the mouse moves, and

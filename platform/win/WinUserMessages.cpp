@@ -392,6 +392,14 @@ void DeliverPointerOrKeys(const Testing::Input& input, HWND documentWindow) {
         PostMessageW(host, WM_MOUSEWHEEL, delta, at(point));
         return;
     }
+    if (input.kind == Testing::InputKind::kDragThumb) {
+        // A press on the views' scroll bar starts the drag of its thumb.
+        HWND host = Win::FindLargestDrawnWindow(documentWindow);
+        if (!host) return;
+        Win::SetThumbDragTarget(input.y);
+        PostMessageW(host, WM_NCLBUTTONDOWN, HTVSCROLL, 0);
+        return;
+    }
     if (input.kind == Testing::InputKind::kResizeWindow) {
         // A press on the bottom-right corner of the border starts the drag.
         Win::SetBorderDragTarget(input.width, input.height);

@@ -119,6 +119,8 @@ void ResetProcess();
 bool PlaceAfter(HWND window, HWND after);
 /// The user's drag of the window's border, from WM_ENTERSIZEMOVE to WM_EXITSIZEMOVE.
 void RunSizeMoveLoop(HWND window);
+/// The user's drag of the thumb of one of the window's own scroll bars.
+void RunThumbDragLoop(HWND window, int bar);
 
 /// Copies text into a caller's buffer: at most maxCount - 1 characters and a NUL.
 /// Returns the number of characters copied.

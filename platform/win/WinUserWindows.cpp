@@ -1011,6 +1011,9 @@ LRESULT DefWindowProcW(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
         // A press on a sizing border starts the drag of that border.
         if (LRESULT(wParam) >= HTLEFT && LRESULT(wParam) <= HTBOTTOMRIGHT)
             SendMessageW(window, WM_SYSCOMMAND, SC_SIZE + (wParam - HTLEFT + 1), lParam);
+        // A press on a scroll bar's thumb drags it.
+        else if (wParam == HTVSCROLL || wParam == HTHSCROLL)
+            RunThumbDragLoop(window, wParam == HTVSCROLL ? SB_VERT : SB_HORZ);
         return 0;
     case WM_SYSCOMMAND:
         // The show-state commands of the system menu, the border drag and Close;

@@ -592,6 +592,9 @@ LRESULT OVDocFrameWnd::OnSizeMessage(WPARAM type, LPARAM lParam) {
     if (mHostView && mHostView->GetSafeHwnd())
         ::MoveWindow(mHostView->GetSafeHwnd(), 0, 0, int(lParam & 0xFFFF), int((lParam >> 16) & 0xFFFF),
                      TRUE);
+    // Told once the views have the new size, so that the field being entered
+    // is placed where its object now lies.
+    if (window && shown && (type == SIZE_RESTORED || type == SIZE_MAXIMIZED)) window->FrameResized();
     // The model's own minimise and show move the frame again; those sizes are theirs.
     static bool sTellingModel = false;
     if (Quarn::OVWindowModel* model = GetWindowModel(); model && !sTellingModel) {
@@ -1016,6 +1019,7 @@ LRESULT OVDocFrameWnd::OnWindowPosChanged(WPARAM, LPARAM lParam) {
         }
         return result;
     }
+    window->RepositionActiveEditing();
     if (!(position->flags & SWP_NOZORDER)) {
         KeepBelowFloatingWindows();
         KeepCardStacking();

@@ -242,6 +242,11 @@ public:
     void GetTextBounds(Quarn::CoordRect& bounds) const override { bounds = {}; }
     void InsertText(const TextInput& input) override;
     void UpdateComposition(const TextComposition& composition) override;
+    void FrameResized() override { RepositionActiveEditing(); }
+    /// The frame moved or took a new size: an entered field's editor is
+    /// placed over its object again, with its open list beside it, and the
+    /// input method's composition window follows at the next idle pass.
+    void RepositionActiveEditing();
 
     // Operations of the class.
     DocViewController* GetDocViewController() const;

@@ -13,6 +13,7 @@
 #include "docwindow/host/DPIConversion.h"
 #include "docwindow/host/ScreenDpiCache.h"
 #include "entry/ActiveObject.h"
+#include "entry/ActiveObjectView.h"
 #include "ovengine/OVSession.h"
 #include "platkit/XMLWindow.h"
 #include "ui/dialogs/BusyCursor.h"
@@ -259,4 +260,16 @@ void OVDocWindow::UpdateCardWindowPosition(uint32_t flags, Quarn::Coord top, Qua
         const RECT r = UnitsToPixels(mCardFrameRect);
         ::MoveWindow(frame, r.left, r.top, r.right - r.left, r.bottom - r.top, TRUE);
     }
+}
+
+void OVDocWindow::RepositionActiveEditing() {
+    if (!IsTextFieldActive()) return;
+    auto* active = dynamic_cast<ActiveObject*>(DSDocWindow::GetActiveObject());
+    if (!active || !active->IsActive()) return;
+    // The object may have moved with the frame (an anchored field) while its
+    // editor kept the old place; the text keeps its selection and scroll.
+    if (ActiveObjectView* view = active->GetActiveObjectView(); view && view->GetActiveView())
+        (void)view->LayoutActiveFrame(false);
+    if (active->HasOpenPopup()) (void)active->RepositionDropDown();
+    NoteWindowMoved();
 }

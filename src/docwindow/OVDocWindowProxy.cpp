@@ -616,8 +616,10 @@ void OVDocWindow::InsertText(const TextInput& input) {
     if (auto* active = dynamic_cast<ActiveObject*>(DSDocWindow::GetActiveObject())) active->InputText(input.text);
 }
 
-void OVDocWindow::UpdateComposition(const TextComposition&) {
-    // The input area of the active field follows the composition with field entry.
+void OVDocWindow::UpdateComposition(const TextComposition& composition) {
+    if (!IsTextFieldActive()) return;
+    if (auto* active = dynamic_cast<ActiveObject*>(DSDocWindow::GetActiveObject()))
+        active->ComposeText(composition.text, composition.cursor);
 }
 
 bool OVDocWindow::HasActivePopover() const {

@@ -97,4 +97,6 @@ public:
     virtual void GetTextBounds(Quarn::CoordRect& bounds) const = 0;
     virtual void InsertText(const TextInput& input) = 0;
     virtual void UpdateComposition(const TextComposition& composition) = 0;
+    /// The frame took a new size: the field being entered stays over its object.
+    virtual void FrameResized() = 0;
 };

@@ -84,6 +84,11 @@ public:
     /// Text typed or committed by an input method, with the range of the text
     /// it replaces (none: the selection); the rules of a typed character.
     void InputText(const Quarn::unistring& text, int32_t replaceFirst = -1, int32_t replaceLast = -1);
+    /// An input method's composition shown in the field, underlined, in place
+    /// of the one before; the text committed at its end replaces it.
+    void ComposeText(const Quarn::unistring& text, int32_t cursor);
+    /// The composition shown, as a range of the field's text; false without one.
+    bool GetComposedRange(size_t& start, size_t& end) const;
     /// Selects the range in the entry and in the text engine that shows it.
     Quarn::DBError SelectTextRange(int32_t start, int32_t end);
     /// The text engine's internal errors: code 7 reports 201, codes 2 to 6 report 2013.

@@ -233,6 +233,26 @@ void ActiveObject::InputText(const Quarn::unistring& text, int32_t replaceFirst,
     (void)InputCharacters(text, replaceFirst, replaceLast);
 }
 
+void ActiveObject::ComposeText(const Quarn::unistring& text, int32_t cursor) {
+    if (GetKind() != kTextKind) return;
+    SyncTextFromEntry();
+    if (!mText || (text.empty() && !mText->HasMarkedText())) return;
+    if (Quarn::DBError error = GrabWriteAccess(); error.IsError()) {
+        ReportError(error);
+        return;
+    }
+    mText->SetMarkedText(text, cursor);
+    mText->HandlePendingError();
+    StoreText();
+}
+
+bool ActiveObject::GetComposedRange(size_t& start, size_t& end) const {
+    if (!mText || !mText->HasMarkedText()) return false;
+    start = mText->GetMarkedStart();
+    end = mText->GetMarkedEnd();
+    return true;
+}
+
 bool ActiveObject::InputCharacters(const Quarn::unistring& text, int32_t replaceFirst, int32_t replaceLast) {
     if (text.empty() || (text.size() == 1 && Quarn::Unicode::CharacterClass(text[0]) != 0)) {
         XSound::SysBeep(1);

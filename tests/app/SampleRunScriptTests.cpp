@@ -964,11 +964,14 @@ TEST_F(SampleRunScripts, EditsScrollingAndABorderDragRedrawWhatChanged) {
     Testing::ScriptedUser::SetPictureWriter(WritePictureNotingTheWindow);
     ASSERT_EQ(Play("refresh.txt"), 0);
     EXPECT_EQ(ContactText(Copy(), u"First Name"), u"AdaZo\u00EB");
-    ASSERT_EQ(sMoments.size(), 4u);
+    ASSERT_EQ(sMoments.size(), 5u);
     EXPECT_EQ(sMoments[1].layout, u"Contact List");
     EXPECT_GT(sMoments[2].scrollY, sMoments[1].scrollY) << "the wheel and Page Down show later rows";
     EXPECT_EQ(sMoments[3].triggerCalls, sMoments[2].triggerCalls + 1) << "once, at the drag's end";
     EXPECT_EQ(sMoments[3].lastTrigger, 111);
+    EXPECT_GT(sMoments[3].scrollY, 0);
+    EXPECT_EQ(sMoments[4].scrollY, 0) << "the thumb dragged to the top";
+    EXPECT_EQ(sMoments[4].triggerCalls, sMoments[3].triggerCalls);
 
     const IImage::Ptr edited = Picture("refresh-1-edited.png");
     const IImage::Ptr scrolled = Picture("refresh-3-scrolled.png");
@@ -981,6 +984,37 @@ TEST_F(SampleRunScripts, EditsScrollingAndABorderDragRedrawWhatChanged) {
     EXPECT_EQ(resized->GetHeight(), 400);
     // Rows down to the window's new bottom.
     EXPECT_GT(InkIn(*resized, 22, 300, 330, 395), 0);
+    // At the top again, rows where the list begins, built once the thumb was let go.
+    const IImage::Ptr top = Picture("refresh-5-top.png");
+    ASSERT_TRUE(top);
+    EXPECT_GT(InkIn(*top, 22, 300, 330, 395), 0);
+}
+
+// The context-menu key opens the layout's menu for the object the click
+// selected, and what is chosen there is done to it.
+TEST_F(SampleRunScripts, TheContextMenuKeyOpensTheLayoutMenuForTheSelectedObject) {
+    sMoments.clear();
+    Testing::ScriptedUser::SetPictureWriter(WritePictureNotingTheWindow);
+    ASSERT_EQ(Play("context-key.txt"), 0);
+    ASSERT_EQ(sMoments.size(), 3u);
+    EXPECT_EQ(sMoments[0].selectedFields, std::vector<Quarn::unistring>{u"Last Name"});
+    EXPECT_EQ(sMoments[1].layoutObjects + 1, sMoments[0].layoutObjects) << "Cut took Last Name out";
+    EXPECT_TRUE(sMoments[1].selectedFields.empty());
+    EXPECT_EQ(sMoments[2].layoutObjects, sMoments[0].layoutObjects) << "and Ctrl+Z put it back";
+    const auto& transcript = Testing::ScriptedUser::GetTranscript();
+    const auto menu = std::ranges::find_if(transcript, [](const Testing::TranscriptEntry& entry) {
+        return entry.shown.kind == Testing::ShownKind::kPopupMenu;
+    });
+    ASSERT_NE(menu, transcript.end());
+    EXPECT_EQ(menu->answer.choice, u"Cut");
+    EXPECT_FALSE(menu->byDefault);
+    // Last Name's box (from x = 140, y = 110) is gone from the second picture only.
+    const IImage::Ptr selected = Picture("context-key-1.png"), cut = Picture("context-key-2.png"),
+                      undone = Picture("context-key-3.png");
+    ASSERT_TRUE(selected && cut && undone);
+    EXPECT_GT(InkIn(*selected, 150, 230, 112, 128), 0);
+    EXPECT_EQ(InkIn(*cut, 150, 230, 112, 128), 0);
+    EXPECT_GT(InkIn(*undone, 150, 230, 112, 128), 0);
 }
 
 namespace {

@@ -9,6 +9,11 @@
 #include "docwindow/host/CTopLevelView.h"
 #include "docwindow/host/TopLevelViewWin32.h"
 #include "docwindow/controllers/DocWinControllerWin32.h"
+#include "entry/ActiveObject.h"
+#include "entry/ActiveObjectView.h"
+#include "layout/objects/LayoutObjectView.h"
+#include "ovengine/LayoutObject.h"
+#include "ovengine/OVLayout.h"
 #include "ovengine/OVFileUser.h"
 #include "platkit/XMLWindow.h"
 #include "platkit/XSound.h"
@@ -286,6 +291,52 @@ TEST_F(FrameTest, ABorderDragRunsTheSizeTriggerOnceAtItsEndAndAnUnchangedSizeNev
     ::SetWindowPos(hwnd, nullptr, 0, 0, before.right - before.left, before.bottom - before.top,
                    SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     EXPECT_EQ(window->GetScriptTriggerCallCount(), calls + 1);
+}
+
+// A field anchored at the right moves with the frame's right edge; its editor
+// follows it whether the frame is dragged wider or the program resizes it.
+TEST_F(FrameTest, TheEnteredFieldsEditorFollowsItsObjectWhenTheFrameIsResized) {
+    const HWND hwnd = FrameOf(window)->GetSafeHwnd();
+    Quarn::LayoutObject* field = nullptr;
+    for (const auto& object : window->GetLayout()->GetObjectStore())
+        if (object->GetType() == Quarn::LayoutObject::kFieldObject) {
+            field = object.get();
+            break;
+        }
+    ASSERT_NE(field, nullptr);
+    field->SetAnchors(Quarn::LayoutObject::kAnchorTop | Quarn::LayoutObject::kAnchorRight);
+    auto* active = dynamic_cast<ActiveObject*>(window->Quarn::OVWindowModel::GetActiveObject());
+    ASSERT_NE(active, nullptr);
+    bool entered = false;
+    ASSERT_FALSE(active->EnterObject(field->GetKey(), 1, Quarn::KTSerialKey<9>(), 0, nullptr, entered, 0).IsError());
+    ASSERT_TRUE(entered);
+    ActiveObjectView* editor = active->GetActiveObjectView();
+    ASSERT_TRUE(editor && editor->GetActiveView() && editor->GetParent());
+    const auto objectFrame = [&] {
+        LayoutObjectView* object = editor->GetActiveView();
+        return object->GetParent()->GetBoundingRectOfRectInTermsOfView(object->GetFrame(), editor->GetParent());
+    };
+    const Quarn::Coord startX = editor->GetFrame().x;
+    struct Case {
+        bool drag;
+        int grow;
+    };
+    for (const Case c : {Case{true, 120}, Case{false, -60}}) {
+        SCOPED_TRACE(c.grow);
+        RECT now{};
+        ::GetWindowRect(hwnd, &now);
+        const Quarn::Coord before = editor->GetFrame().x;
+        if (c.drag) {
+            Win::SetBorderDragTarget(now.right - now.left + c.grow, now.bottom - now.top);
+            ::SendMessageW(hwnd, WM_NCLBUTTONDOWN, WPARAM(HTBOTTOMRIGHT), 0);
+        } else {
+            ::SetWindowPos(hwnd, nullptr, 0, 0, now.right - now.left + c.grow, now.bottom - now.top,
+                           SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        }
+        EXPECT_NE(editor->GetFrame().x, before) << "the anchored field moved";
+        EXPECT_EQ(editor->GetFrame(), objectFrame());
+    }
+    EXPECT_NE(editor->GetFrame().x, startX);
 }
 
 TEST_F(FrameTest, AClickOnAnotherWindowWhileAScriptRunsDoesNotBringItForwardAndItsActivationIsSwallowedOnce) {

@@ -145,8 +145,8 @@ TEST_F(TextEditingTest, AnInputMethodsCommittedTextIsTypedOnceWhereverTheKeyboar
     CTopLevelView* host = window->GetWindowController()->GetTopLevelView();
     ASSERT_NE(host, nullptr);
     const HWND frame = ::GetParent(host->GetSafeHwnd());
-    // The views edit no text of their own: the system's window shows the
-    // composition, and its result reaches the field as typed text.
+    // Whichever window the input method talks to, its result reaches the
+    // field as typed text, once.
     for (const HWND target : {host->GetSafeHwnd(), frame}) {
         SCOPED_TRACE(target == frame ? "the frame" : "the host");
         Prepare(u"ab", 1, 1);
@@ -158,6 +158,46 @@ TEST_F(TextEditingTest, AnInputMethodsCommittedTextIsTypedOnceWhereverTheKeyboar
     EXPECT_TRUE(host->IsImeCandidateWindowOpen());
     ::SendMessageW(host->GetSafeHwnd(), WM_IME_NOTIFY, IMN_CLOSECANDIDATE, 1);
     EXPECT_FALSE(host->IsImeCandidateWindowOpen());
+}
+
+// The field draws the input method's composition itself: the composition
+// shows in the field's text as it changes, is marked there, and the text
+// committed (or a press elsewhere) ends it; a cancelled one leaves the text as it was.
+TEST_F(TextEditingTest, AnInputMethodsCompositionShowsInTheFieldUntilItIsCommitted) {
+    CTopLevelView* host = window->GetWindowController()->GetTopLevelView();
+    ASSERT_NE(host, nullptr);
+    const HWND target = host->GetSafeHwnd();
+    const auto composed = [&]() -> std::pair<size_t, size_t> {
+        size_t start = 0;
+        size_t end = 0;
+        if (!Active().GetComposedRange(start, end)) return {0, 0};
+        return {start, end};
+    };
+    Prepare(u"ab", 1, 1);
+    for (const auto& [composing, shown] : {std::pair{u"n", u"anb"}, std::pair{u"ni", u"anib"},
+                                           std::pair{u"\u306B", u"a\u306Bb"}}) {
+        // The start and each change are the host's: the frame takes no default.
+        ASSERT_TRUE(Win::ComposeInputMethodText(target, composing));
+        EXPECT_EQ(Active().GetTextObj(), shown);
+        EXPECT_EQ(composed(), std::pair(size_t(1), 1 + std::u16string_view(composing).size()));
+    }
+    ASSERT_TRUE(Win::CommitInputMethodText(target, u"\u65E5\u672C"));
+    EXPECT_EQ(Active().GetTextObj(), u"a\u65E5\u672Cb");
+    EXPECT_EQ(composed(), std::pair(size_t(0), size_t(0)));
+
+    Prepare(u"ab", 1, 1);
+    ASSERT_TRUE(Win::ComposeInputMethodText(target, u"xy"));
+    ASSERT_TRUE(Win::CancelInputMethodComposition(target));
+    EXPECT_EQ(Active().GetTextObj(), u"ab");
+
+    // Completed where it stands (as a press in the window does): the text stays, typed.
+    ASSERT_TRUE(Win::ComposeInputMethodText(target, u"k"));
+    const HIMC context = ::ImmGetContext(target);
+    EXPECT_TRUE(::ImmNotifyIME(context, NI_COMPOSITIONSTR, CPS_COMPLETE, 0));
+    ::ImmReleaseContext(target, context);
+    EXPECT_EQ(Active().GetTextObj(), u"akb");
+    EXPECT_EQ(composed(), std::pair(size_t(0), size_t(0)));
+    EXPECT_EQ(XSound::GetBeepCount(), 0);
 }
 
 TEST_F(TextEditingTest, UndoTakesBackTheWholeRunOfTypingAndNoMore) {

@@ -4,7 +4,10 @@
 
 #include "dbcore/DBCursor.h"
 #include "dbcore/DBRowSet.h"
+#include "docwindow/OVDocFrameWnd.h"
 #include "docwindow/OVDocWindow.h"
+#include "docwindow/controllers/DocWinControllerWin32.h"
+#include "docwindow/host/CTopLevelView.h"
 #include "docwindow/controllers/DocViewController.h"
 #include "layout/objects/LayoutObjectView.h"
 #include "layout/objects/behaviors/LayoutObjectBehavior.h"
@@ -22,6 +25,7 @@
 #include "viewkit/ScrollView.h"
 #include "viewkit/Viewkit.h"
 #include "win/WinUser.h"
+#include "win/WinUserExtras.h"
 
 #include <gtest/gtest.h>
 
@@ -163,6 +167,53 @@ TEST_F(MultiRowViewBuilderTest, AWiderWindowRebuildsEveryRowATallerOneOnlyAddsRo
     for (IView* view : ShownRows())
         EXPECT_EQ(std::ranges::find(taller, view), taller.end());
     EXPECT_EQ(ShownRows().size(), taller.size());
+}
+
+// The user drags the scroll bar's thumb down the list: the document follows
+// the thumb, the rows wait while it moves, and the rows where it is let go
+// are built at the first flush after the drag's end.
+TEST_F(MultiRowViewBuilderTest, RowsWaitForTheEndOfAThumbDragAndAreBuiltWhereItEnds) {
+    const HWND host = window->GetWindowController()->GetFrame()->GetTopLevelView()->GetSafeHwnd();
+    const int last = int(scrollView->GetMaxScrollPos().y);
+    ASSERT_GT(last, 4 * kBodyHeight) << "the list must scroll";
+    const auto thumb = [&](WORD code, int position) {
+        ::SendMessageW(host, WM_VSCROLL, WPARAM((uint32_t(uint16_t(position)) << 16) | code), 0);
+        Settle();
+    };
+    const CoordRect loaded = builder->GetRowStack()->GetLoadRect();
+    for (const int position : {last / 2, last}) {
+        thumb(SB_THUMBTRACK, position);
+        EXPECT_EQ(scrollView->GetCurScrollPos().y, position) << "the document follows the thumb";
+        EXPECT_TRUE(scrollView->IsScrollingInteractively());
+        EXPECT_EQ(builder->GetRowStack()->GetLoadRect(), loaded) << "no rows are built under the drag";
+    }
+    thumb(SB_THUMBPOSITION, last);
+    EXPECT_EQ(builder->GetRowStack()->GetLoadRect(), loaded);
+    thumb(SB_ENDSCROLL, 0);
+    EXPECT_FALSE(scrollView->IsScrollingInteractively());
+    std::vector<IView*> shown = ShownRows();
+    ASSERT_FALSE(shown.empty());
+    auto* bottom = dynamic_cast<PartsView*>(shown.back());
+    ASSERT_TRUE(bottom && bottom->GetOwnRow());
+    EXPECT_EQ(bottom->GetOwnRow()->offset, RecordCount()) << "the last record shows at the end";
+
+    // A press on the scroll bar takes the document's range; the drag back to
+    // the top goes in steps, each a track of the thumb, and ends with the
+    // first record's row built.
+    Win::SetThumbDragTarget(0);
+    ::SendMessageW(host, WM_NCLBUTTONDOWN, HTVSCROLL, 0);
+    EXPECT_EQ(scrollView->GetCurScrollPos().y, 0);
+    Settle();
+    shown = ShownRows();
+    ASSERT_FALSE(shown.empty());
+    auto* top = dynamic_cast<PartsView*>(shown.front());
+    ASSERT_TRUE(top && top->GetOwnRow());
+    EXPECT_EQ(top->GetOwnRow()->offset, 1u);
+    SCROLLINFO info;
+    info.fMask = SIF_ALL;
+    ASSERT_TRUE(::GetScrollInfo(host, SB_VERT, &info));
+    EXPECT_EQ(info.nPos, 0);
+    EXPECT_EQ(info.nMax, int(std::ceil(scrollView->GetDocumentBounds().Bottom())) - 1);
 }
 
 TEST_F(MultiRowViewBuilderTest, RestylingAnObjectDropsTheRowViewsKeptForReuse) {

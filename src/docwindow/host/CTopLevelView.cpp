@@ -3,6 +3,7 @@
 #include "docwindow/DocWindowServices.h"
 #include "docwindow/OVDocFrameWnd.h"
 #include "docwindow/OVDocWindow.h"
+#include "docwindow/controllers/ScrollerViewController.h"
 #include "docwindow/host/EmulatedOVKeyDownEvent.h"
 #include "docwindow/host/ScreenDpiCache.h"
 #include "docwindow/host/TopLevelViewWin32.h"
@@ -15,12 +16,17 @@
 #include "ui/dialogs/ModalState.h"
 #include "viewkit/DragSystem.h"
 #include "viewkit/EventSystem.h"
+#include "viewkit/ScrollView.h"
+#include "viewkit/TextInput.h"
 #include "viewkit/ViewEvent.h"
 #include "win/AfxWin.h"
 #include "win/WinInputMethod.h"
 #include "win/WinUserExtras.h"
 #include "win/WinSession.h"
 #include "win/WinToolTip.h"
+
+#include <algorithm>
+#include <cmath>
 
 using Quarn::CoordPoint;
 
@@ -48,6 +54,9 @@ ON_MESSAGE(WM_IME_ENDCOMPOSITION, OnImeMessageToFrame<WM_IME_ENDCOMPOSITION>)
 ON_MESSAGE(WM_IME_NOTIFY, OnImeMessageToFrame<WM_IME_NOTIFY>)
 ON_MESSAGE(WM_IME_SETCONTEXT, OnImeMessageToFrame<WM_IME_SETCONTEXT>)
 ON_MESSAGE(WM_INPUTLANGCHANGE, OnImeMessageToFrame<WM_INPUTLANGCHANGE>)
+ON_MESSAGE(WM_NCLBUTTONDOWN, OnNcLButtonDown)
+ON_MESSAGE(WM_VSCROLL, OnVScroll)
+ON_MESSAGE(WM_HSCROLL, OnHScroll)
 ON_MESSAGE(WM_DISPLAYCHANGE, OnConsumedMessage)
 ON_MESSAGE(WM_WTSSESSION_CHANGE, OnConsumedMessage)
 END_MESSAGE_MAP()
@@ -295,7 +304,12 @@ LRESULT CTopLevelView::HandleMouseMessage(UINT message, WPARAM wParam, LPARAM lP
         focusDocuments();
         ::SetCapture(m_hWnd);
         mHasCapture = true;
-        // An input method's composition is completed here, with input methods.
+        // A press ends the input method's composition where it stands.
+        if (const HIMC context = ::ImmGetContext(m_hWnd)) {
+            (void)::ImmNotifyIME(context, NI_COMPOSITIONSTR, CPS_COMPLETE, 0);
+            ::ImmReleaseContext(m_hWnd, context);
+        }
+        if (!::IsWindow(m_hWnd) || !mView) return 0;
         EventSystem::SystemEventRelativeToView_MouseDown(view, point, 0, now, clicks, false, modifiers);
         return 0;
     case WM_LBUTTONUP:
@@ -533,11 +547,47 @@ bool CTopLevelView::HandleImeMessage(UINT message, WPARAM wParam, LPARAM lParam)
     }
     const bool result = (lParam & GCS_RESULTSTR) != 0;
     const bool editsText = target->TextEditingIsAvailable();
-    if (editsText && !target->WillDisplayTextInputCandidates() && (lParam & (GCS_COMPSTR | GCS_COMPATTR)))
+    const bool inline_ = editsText && target->WillDisplayTextInputCandidates();
+    if (inline_ && (lParam & (GCS_COMPSTR | GCS_COMPATTR | GCS_COMPCLAUSE))) {
+        // The view draws the composition itself: the result, when there is
+        // one, first, then the composition that follows it.
+        bool handled = false;
+        if (result) handled = DispatchCommittedText(wParam, lParam);
+        return ShowComposition() || handled;
+    }
+    if (editsText && !inline_ && (lParam & (GCS_COMPSTR | GCS_COMPATTR)))
         target->ShouldRepositionIMECompositionWindows();
     if (!result) return false;
+    if (!DispatchCommittedText(wParam, lParam)) return editsText;
+    return true;
+}
+
+bool CTopLevelView::ShowComposition() {
+    TopLevelViewWin32* view = mView.get();
+    const HIMC context = ::ImmGetContext(m_hWnd);
+    if (!view || !context) return false;
+    const LONG bytes = ::ImmGetCompositionStringW(context, DWORD(GCS_COMPSTR), nullptr, 0);
+    const LONG attributeCount = ::ImmGetCompositionStringW(context, DWORD(GCS_COMPATTR), nullptr, 0);
+    TextComposition composition;
+    std::u16string text(bytes > 0 ? size_t(bytes) / sizeof(char16_t) : 0, u'\0');
+    if (!text.empty()) ::ImmGetCompositionStringW(context, DWORD(GCS_COMPSTR), text.data(), DWORD(bytes));
+    const LONG cursor = ::ImmGetCompositionStringW(context, DWORD(GCS_CURSORPOS), nullptr, 0);
+    ::ImmReleaseContext(m_hWnd, context);
+    // A composition without attributes was not read; an empty one (the
+    // user took back every character) takes the shown composition out.
+    if (bytes < 0 || (attributeCount <= 0 && !text.empty())) return false;
+    composition.text = Quarn::unistring(text);
+    composition.cursor = cursor >= 0 && size_t(cursor) <= text.size() ? int32_t(cursor) : int32_t(text.size());
+    composition.hasStyleBuffer = attributeCount > 0;
+    EventSystem::SystemEventRelativeToView_SetMarkedText(view, double(::GetTickCount()), composition);
+    return true;
+}
+
+bool CTopLevelView::DispatchCommittedText(WPARAM wParam, LPARAM lParam) {
+    TopLevelViewWin32* view = mView.get();
+    if (!view) return false;
     const Quarn::unistring text = CommittedText(m_hWnd);
-    if (text.empty()) return editsText;
+    if (text.empty()) return false;
     const std::string utf8 = text.ToUTF8();
     auto* event = new EmulatedOVKeyDownEvent(WM_IME_COMPOSITION, wParam, lParam, text, view->GetLastVirtualKey(),
                                              GetModifierFlags(), true);
@@ -554,4 +604,78 @@ bool CTopLevelView::OnImeSetContext(WPARAM active, LPARAM& options) {
     else
         options |= ISC_SHOWUICOMPOSITIONWINDOW;
     return false;
+}
+
+// Scroll bars
+
+namespace {
+
+ScrollerViewController* ScrollerOf(TopLevelViewWin32* view) {
+    auto* window = dynamic_cast<OVDocWindow*>(view ? view->GetWindowModel() : nullptr);
+    return window ? window->GetScrollerViewController() : nullptr;
+}
+
+} // namespace
+
+void CTopLevelView::UpdateScrollBars() {
+    ScrollerViewController* scroller = ScrollerOf(mView.get());
+    const ScrollView* scrollView = scroller ? scroller->GetScrollView() : nullptr;
+    if (!scrollView) return;
+    const Quarn::CoordRect document = scrollView->GetDocumentBounds();
+    const Quarn::CoordRect shown = scrollView->GetVisibleDocumentRect();
+    const Quarn::CoordPoint position = scrollView->GetCurScrollPos();
+    SCROLLINFO info;
+    info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+    info.nMin = int(std::floor(document.y));
+    info.nMax = std::max(info.nMin, int(std::ceil(document.Bottom())) - 1);
+    info.nPage = UINT(std::max(0.0, std::floor(shown.height)));
+    info.nPos = int(std::lround(position.y));
+    ::SetScrollInfo(m_hWnd, SB_VERT, &info, TRUE);
+    info.nMin = int(std::floor(document.x));
+    info.nMax = std::max(info.nMin, int(std::ceil(document.Right())) - 1);
+    info.nPage = UINT(std::max(0.0, std::floor(shown.width)));
+    info.nPos = int(std::lround(position.x));
+    ::SetScrollInfo(m_hWnd, SB_HORZ, &info, TRUE);
+}
+
+LRESULT CTopLevelView::OnNcLButtonDown(WPARAM hit, LPARAM point) {
+    if (hit == HTVSCROLL || hit == HTHSCROLL) {
+        ScrollerViewController* scroller = ScrollerOf(mView.get());
+        // A window that may not scroll now keeps its thumb where it is.
+        if (!scroller || !scroller->CanScroll()) return 0;
+        UpdateScrollBars();
+    }
+    return DefWindowProc(WM_NCLBUTTONDOWN, hit, point);
+}
+
+LRESULT CTopLevelView::HandleScrollBar(int bar, WPARAM request) {
+    ScrollerViewController* scroller = ScrollerOf(mView.get());
+    ScrollView* scrollView = scroller ? scroller->GetScrollView() : nullptr;
+    if (!scrollView) return 0;
+    const WORD code = WORD(request & 0xFFFF);
+    if (code == SB_ENDSCROLL) {
+        // The drag is over: what waited for it (the rows of a list) is done now.
+        if (scrollView->IsScrollingInteractively()) {
+            scrollView->SetScrollingInteractively(false);
+            scroller->ScrollPositionChanged();
+        }
+        return 0;
+    }
+    if (code != SB_THUMBTRACK && code != SB_THUMBPOSITION) return 0;
+    // The 16-bit position of the message cannot hold a long list's: past
+    // that the scroll bar's track position holds it whole.
+    SCROLLINFO info;
+    info.fMask = SIF_RANGE | SIF_TRACKPOS;
+    if (!::GetScrollInfo(m_hWnd, bar, &info) || info.nMax <= 0xFFFF) info.nTrackPos = int(uint16_t(request >> 16));
+    if (code == SB_THUMBTRACK) scrollView->SetScrollingInteractively(true);
+    scroller->DidScrollByUser();
+    Quarn::CoordPoint position = scrollView->GetCurScrollPos();
+    (bar == SB_VERT ? position.y : position.x) = info.nTrackPos;
+    scrollView->ScrollTo(position);
+    if (code == SB_THUMBPOSITION) {
+        info.fMask = SIF_POS;
+        info.nPos = info.nTrackPos;
+        ::SetScrollInfo(m_hWnd, bar, &info, TRUE);
+    }
+    return 0;
 }

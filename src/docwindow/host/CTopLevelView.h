@@ -2,6 +2,7 @@
 
 #include "basekit/Coord.h"
 #include "docwindow/host/CBaseTopLevelView.h"
+#include "win/WinUserExtras.h"
 
 #include <cstdint>
 #include <memory>
@@ -68,6 +69,14 @@ public:
     LRESULT OnRButtonUp(WPARAM w, LPARAM l) { return HandleMouseMessage(WM_RBUTTONUP, w, l); }
     LRESULT OnMouseWheel(WPARAM w, LPARAM l) { return HandleMouseMessage(WM_MOUSEWHEEL, w, l); }
     LRESULT OnConsumedMessage(WPARAM, LPARAM) { return 0; }
+    /// The window's own scroll bars scroll its document: a press on one takes
+    /// the document's range first; a drag of the thumb scrolls as it goes,
+    /// with the rows of a list waiting until the drag ends.
+    LRESULT OnNcLButtonDown(WPARAM hit, LPARAM point);
+    LRESULT OnVScroll(WPARAM request, LPARAM) { return HandleScrollBar(SB_VERT, request); }
+    LRESULT OnHScroll(WPARAM request, LPARAM) { return HandleScrollBar(SB_HORZ, request); }
+    /// The scroll bars take the document's range, page and position.
+    void UpdateScrollBars();
     /// Keyboard messages go to the top-level view, which makes the view
     /// system's key events of them.
     template <UINT Message> LRESULT OnKeyboardMessage(WPARAM value, LPARAM lParam) {
@@ -106,6 +115,12 @@ public:
 private:
     void RedrawActiveObject();
     LRESULT HandleMouseMessage(UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT HandleScrollBar(int bar, WPARAM request);
+    /// The input method's composition to the view that draws it; false when
+    /// it could not be read.
+    bool ShowComposition();
+    /// The committed result as typed text; false without one.
+    bool DispatchCommittedText(WPARAM wParam, LPARAM lParam);
     // The tip of the view under a pixel of the window, if it shows one.
     std::u16string ToolTipAt(POINT pixel) const;
     IView* FindDropTargetView(POINT screen, bool hook, Quarn::CoordPoint& local);

@@ -674,3 +674,29 @@ void TopLevelViewWin32::OnTextInsertion(const TextInput& input) {
     window->IndicateNotIdle();
     window->InsertText(input);
 }
+
+bool TopLevelViewWin32::TextEditingIsAvailable() {
+    const auto* window = dynamic_cast<OVDocWindowProxy*>(GetWindowModel());
+    return window && window->IsTextFieldActive();
+}
+
+bool TopLevelViewWin32::WillDisplayTextInputCandidates() {
+    const auto* window = dynamic_cast<OVDocWindowProxy*>(GetWindowModel());
+    return window && window->UsesInlineInput();
+}
+
+void TopLevelViewWin32::OnIMECompositionStart() {
+    if (auto* window = dynamic_cast<OVDocWindowProxy*>(GetWindowModel())) window->BeginComposition();
+}
+
+bool TopLevelViewWin32::OnIMECompositionEnd() {
+    auto* window = dynamic_cast<OVDocWindowProxy*>(GetWindowModel());
+    return window && window->EndComposition();
+}
+
+void TopLevelViewWin32::OnSetMarkedText(const TextComposition& composition) {
+    auto* host = dynamic_cast<CTopLevelView*>(mHostWindow);
+    auto* window = dynamic_cast<OVDocWindowProxy*>(GetWindowModel());
+    if (!window || (host && host->IsInputBlocked(false))) return;
+    window->UpdateComposition(composition);
+}

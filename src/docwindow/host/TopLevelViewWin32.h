@@ -116,6 +116,14 @@ public:
     bool OnModifiersChanged(const ViewEvent&) override { return true; }
     /// Typed text goes to the window, which types it into the field being edited.
     void OnTextInsertion(const TextInput& input) override;
+    /// The views hold no keyboard of their own: the input method's questions
+    /// and its composition go to the window, which answers for its field.
+    bool TextEditingIsAvailable() override;
+    bool WillDisplayTextInputCandidates() override;
+    void OnIMECompositionStart() override;
+    bool OnIMECompositionEnd() override;
+    /// The composition in progress is drawn in the field being entered.
+    void OnSetMarkedText(const TextComposition& composition) override;
     /// Whether the window holds the keyboard, as the host last told.
     void OnKeyboardFocusLost() override { mHasKeyboardFocus = false; }
     void OnKeyboardFocusRestored() override { mHasKeyboardFocus = true; }

@@ -109,6 +109,13 @@ void MultiRowViewBuilder::UpdateRows() {
         return;
     }
     DSDocWindow* window = GetWindow();
+    // Rows are not built under the user's drag of the thumb, which passes
+    // over most of them: the coordinator keeps the request, and the first
+    // flush after the drag's end builds what then shows.
+    if (const ScrollView* scrollView = GetScrollView(); scrollView && scrollView->IsScrollingInteractively()) {
+        if (window) window->GetRefreshCoordinator().RequestRowRebuild(false);
+        return;
+    }
     const CoordRect previous = mRowStack->GetLoadRect();
     CoordRect visible = GetVisibleRect();
     // Rows are as wide as the window: a new width needs new rows.

@@ -221,6 +221,53 @@ TEST(XTextTest, MouseSelectsWordsExtendsAndAsksForAutoscroll) {
     EXPECT_EQ(text.GetSelectionEnd(), 2u); // the nearest offset on the last line
 }
 
+// An input method's composition: it replaces the selection, changes in
+// place, is underlined under its own characters only, and the committed
+// text (or an empty composition) takes its place.
+TEST(XTextTest, ACompositionIsShownUnderlinedInPlaceUntilTheCommittedTextReplacesIt) {
+    XInteractiveText text;
+    text.SetDefaultCharStyle(Style());
+    text.SetCharacters(u"ab cd");
+    text.SetDestRect({0, 0, 200, 20});
+    text.SetSelection(1, 2);
+    struct Step {
+        const char16_t* composing;
+        int32_t cursor;
+        const char16_t* shown;
+        size_t caret;
+    };
+    for (const Step& step : {Step{u"n", -1, u"an cd", 2}, Step{u"ni", -1, u"ani cd", 3},
+                             Step{u"\u306B\u307B", 1, u"a\u306B\u307B cd", 2}}) {
+        text.SetMarkedText(step.composing, step.cursor);
+        EXPECT_EQ(text.GetCharacters(), step.shown);
+        EXPECT_EQ(text.GetMarkedStart(), 1u);
+        EXPECT_EQ(text.GetMarkedEnd(), 1u + std::u16string_view(step.composing).size());
+        EXPECT_EQ(text.GetSelectionEnd(), step.caret);
+    }
+    RecordingGraphics graphics;
+    text.Draw(graphics);
+    const std::vector<CoordRect> marked = text.GetRangeRects(1, 3);
+    ASSERT_EQ(marked.size(), 1u);
+    std::vector<CoordRect> underlines;
+    for (const RecordingGraphics::Call& call : graphics.GetCalls())
+        if (call.op == RecordingGraphics::Op::FillRect && call.rect.height == 1) underlines.push_back(call.rect);
+    EXPECT_EQ(underlines, (std::vector<CoordRect>{{marked[0].x, marked[0].Bottom() - 1, marked[0].width, 1}}));
+
+    text.InsertText(u"\u65E5");
+    EXPECT_EQ(text.GetCharacters(), u"a\u65E5 cd");
+    EXPECT_FALSE(text.HasMarkedText());
+    EXPECT_EQ(text.GetSelectionEnd(), 2u);
+
+    text.SetMarkedText(u"xy", -1);
+    text.SetMarkedText(u"", -1);
+    EXPECT_EQ(text.GetCharacters(), u"a\u65E5 cd") << "an empty composition takes itself out";
+    EXPECT_FALSE(text.HasMarkedText());
+    text.SetMarkedText(u"z", -1);
+    text.FinishInput();
+    EXPECT_EQ(text.GetCharacters(), u"a\u65E5z cd") << "a finished composition stays as typed";
+    EXPECT_FALSE(text.HasMarkedText());
+}
+
 TEST(XTextTest, DrawsStyledPiecesOfTheLinesInTheViewport) {
     XText text;
     text.SetDefaultCharStyle(Style());
