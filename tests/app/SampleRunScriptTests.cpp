@@ -990,31 +990,30 @@ TEST_F(SampleRunScripts, EditsScrollingAndABorderDragRedrawWhatChanged) {
     EXPECT_GT(InkIn(*top, 22, 300, 330, 395), 0);
 }
 
-// The context-menu key opens the layout's menu for the object the click
-// selected, and what is chosen there is done to it.
-TEST_F(SampleRunScripts, TheContextMenuKeyOpensTheLayoutMenuForTheSelectedObject) {
+// The context-menu key opens the layout's menu for the place last clicked,
+// and what is chosen there is done there.
+TEST_F(SampleRunScripts, TheContextMenuKeyOpensTheLayoutMenuWhereTheLastClickWas) {
     sMoments.clear();
     Testing::ScriptedUser::SetPictureWriter(WritePictureNotingTheWindow);
     ASSERT_EQ(Play("context-key.txt"), 0);
     ASSERT_EQ(sMoments.size(), 3u);
     EXPECT_EQ(sMoments[0].selectedFields, std::vector<Quarn::unistring>{u"Last Name"});
-    EXPECT_EQ(sMoments[1].layoutObjects + 1, sMoments[0].layoutObjects) << "Cut took Last Name out";
-    EXPECT_TRUE(sMoments[1].selectedFields.empty());
-    EXPECT_EQ(sMoments[2].layoutObjects, sMoments[0].layoutObjects) << "and Ctrl+Z put it back";
+    EXPECT_EQ(sMoments[1].layoutObjects, sMoments[0].layoutObjects + 1) << "Paste added the copy";
+    EXPECT_EQ(sMoments[2].layoutObjects, sMoments[0].layoutObjects) << "and Ctrl+Z took it away";
     const auto& transcript = Testing::ScriptedUser::GetTranscript();
     const auto menu = std::ranges::find_if(transcript, [](const Testing::TranscriptEntry& entry) {
         return entry.shown.kind == Testing::ShownKind::kPopupMenu;
     });
     ASSERT_NE(menu, transcript.end());
-    EXPECT_EQ(menu->answer.choice, u"Cut");
+    EXPECT_EQ(menu->answer.choice, u"Paste");
     EXPECT_FALSE(menu->byDefault);
-    // Last Name's box (from x = 140, y = 110) is gone from the second picture only.
-    const IImage::Ptr selected = Picture("context-key-1.png"), cut = Picture("context-key-2.png"),
+    // The copy's box (260 by 20, from x = 390) centred on the click at
+    // (520, 378): its name, in the second picture only.
+    const IImage::Ptr copied = Picture("context-key-1.png"), pasted = Picture("context-key-2.png"),
                       undone = Picture("context-key-3.png");
-    ASSERT_TRUE(selected && cut && undone);
-    EXPECT_GT(InkIn(*selected, 150, 230, 112, 128), 0);
-    EXPECT_EQ(InkIn(*cut, 150, 230, 112, 128), 0);
-    EXPECT_GT(InkIn(*undone, 150, 230, 112, 128), 0);
+    ASSERT_TRUE(copied && pasted && undone);
+    EXPECT_GT(InkIn(*pasted, 392, 460, 372, 386), InkIn(*copied, 392, 460, 372, 386) + 20);
+    EXPECT_EQ(InkIn(*undone, 392, 460, 372, 386), InkIn(*copied, 392, 460, 372, 386));
 }
 
 namespace {
