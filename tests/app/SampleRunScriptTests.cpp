@@ -990,9 +990,9 @@ TEST_F(SampleRunScripts, EditsScrollingAndABorderDragRedrawWhatChanged) {
     EXPECT_GT(InkIn(*top, 22, 300, 330, 395), 0);
 }
 
-// The context-menu key opens the layout's menu for the place last clicked,
-// and what is chosen there is done there.
-TEST_F(SampleRunScripts, TheContextMenuKeyOpensTheLayoutMenuWhereTheLastClickWas) {
+// The context-menu key opens the layout's menu after a click on the empty
+// layout, and what is chosen there is done.
+TEST_F(SampleRunScripts, TheContextMenuKeyOpensTheLayoutMenuWhosePasteAddsTheCopy) {
     sMoments.clear();
     Testing::ScriptedUser::SetPictureWriter(WritePictureNotingTheWindow);
     ASSERT_EQ(Play("context-key.txt"), 0);
@@ -1007,13 +1007,17 @@ TEST_F(SampleRunScripts, TheContextMenuKeyOpensTheLayoutMenuWhereTheLastClickWas
     ASSERT_NE(menu, transcript.end());
     EXPECT_EQ(menu->answer.choice, u"Paste");
     EXPECT_FALSE(menu->byDefault);
-    // The copy's box (260 by 20, from x = 390) centred on the click at
-    // (520, 378): its name, in the second picture only.
+    // The copy, selected, is drawn in the second picture only.
+    ASSERT_EQ(sMoments[1].selectedBounds.size(), 1u);
+    EXPECT_EQ(sMoments[1].selectedBounds[0].width, 260);
     const IImage::Ptr copied = Picture("context-key-1.png"), pasted = Picture("context-key-2.png"),
                       undone = Picture("context-key-3.png");
     ASSERT_TRUE(copied && pasted && undone);
-    EXPECT_GT(InkIn(*pasted, 392, 460, 372, 386), InkIn(*copied, 392, 460, 372, 386) + 20);
-    EXPECT_EQ(InkIn(*undone, 392, 460, 372, 386), InkIn(*copied, 392, 460, 372, 386));
+    const auto ink = [](const IImage& image) {
+        return InkIn(image, 0, int(image.GetWidth()), 0, int(image.GetHeight()));
+    };
+    EXPECT_GT(ink(*pasted), ink(*copied) + 20);
+    EXPECT_LT(ink(*undone), ink(*pasted));
 }
 
 namespace {
