@@ -79,6 +79,14 @@ public:
         if (type >= 1 && type <= 6) mPrintType = type;
     }
 
+    /// Set while a page of the file's prints.
+    bool IsPrintingInProgress() const { return mPrintingInProgress; }
+    void SetPrintingInProgress(bool on) { mPrintingInProgress = on; }
+    /// Cleared to stop a print of the file after the part at hand; a new
+    /// arrangement sets it again.
+    bool GetContinuePrinting() const { return mContinuePrinting; }
+    void SetContinuePrinting(bool on) { mContinuePrinting = on; }
+
     uint32_t GetIdleDisconnectLimit() const { return mIdleDisconnectLimit; }
     void SetIdleDisconnectLimit(uint32_t seconds) { mIdleDisconnectLimit = seconds; }
 
@@ -150,6 +158,8 @@ private:
     std::unique_ptr<PageFormat> mPageFormat;
     std::unique_ptr<PrintSettings> mPrintSettings;
     int16_t mPrintType{1};
+    bool mPrintingInProgress{false};
+    bool mContinuePrinting{true};
     bool mVisualSpelling{false};
     uint32_t mIdleDisconnectLimit{0};
     RecentFindsManager mRecentFinds;

@@ -12,7 +12,8 @@ constexpr BuiltCommandRange kBuiltCommands[] = {
     {0xA300, 0xA3FF}, // text colours
     {49154, 49156},   // File Options; browse and layout mode
     {49158, 49159},   // find mode; cancel a paused script
-    {49168, 49168},   // select all
+    {49160, 49160},   // print
+    {49168, 49169},   // select all; print without the dialog
     {49170, 49171},   // open the address in the field's text; close the window
     {49173, 49178},   // show or hide the status toolbar; maximize or restore the window; text size
                       // bigger, smaller, next and previous listed size
@@ -63,6 +64,7 @@ constexpr BuiltCommandRange kBuiltCommands[] = {
     {51412, 51420},   // styles and themes
     {51438, 51440},   // button actions
     {57601, 57602},   // open; close
+    {57607, 57607},   // print, as the File menu offers it
     {57632, 57632},   // clear
     {57634, 57635},   // copy, cut
     {57637, 57637},   // paste

@@ -7,6 +7,7 @@
 #include "commands/BuiltCommands.h"
 #include "commands/CommandController.h"
 #include "commands/CommandEnabling.h"
+#include "commands/DocWindowCommands.h"
 #include "commands/WindowMenu.h"
 #include "dbcore/DBFile.h"
 #include "dbcore/DBSortSpec.h"
@@ -221,7 +222,8 @@ void DoFileCommand(XMLWindow* platformWindow, Quarn::OVWindowModel* window, uint
         if (active && active->ExitNonDataEntry().IsError()) return;
     }
     constexpr uint32_t kCloseWindowCommand = 49171, kCloseCommand = 57602, kSaveCopyCommand = 49224,
-                       kChangePasswordCommand = 50152, kOpenCommand = 57601, kSendLinkCommand = 49309;
+                       kChangePasswordCommand = 50152, kOpenCommand = 57601, kSendLinkCommand = 49309,
+                       kPrintCommand = 57607;
     DBError error;
     switch (command) {
     case kCloseWindowCommand: {
@@ -254,6 +256,11 @@ void DoFileCommand(XMLWindow* platformWindow, Quarn::OVWindowModel* window, uint
     case kSendLinkCommand:
         // Send Link shows its own alerts and dialog.
         BuildSendLinkURL(window);
+        return;
+    case 49160:
+    case 49169:
+    case kPrintCommand:
+        if (window) ReportError(DoPrintCommand(window, command));
         return;
     default:
         // Printing, mail, recovery and the rest are not built here.

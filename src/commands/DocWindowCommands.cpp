@@ -430,10 +430,6 @@ DBError DoPreferencesCommand(OVWindowModel* window, uint32_t command) {
     return DBError();
 }
 
-namespace {
-constexpr bool kPrintedPagesDrawObjects = false;
-} // namespace
-
 DBError DoPrintCommand(OVWindowModel* window, uint32_t command) {
     if (!window) return DBError();
     if (DBError error = CheckPrivilege(window, Quarn::DBPrivileges::kPrintPrivilege); error.IsError())
@@ -444,9 +440,6 @@ DBError DoPrintCommand(OVWindowModel* window, uint32_t command) {
     // A layout that cannot be saved ends the print with its own failure; the
     // exit's success would report a print that never happened.
     if (DBError error = SaveLayoutChanges(*window); error.IsError()) return error;
-    // The printed parts draw their backgrounds but not yet their objects: a
-    // print would hand the user blank pages, so it is refused until they do.
-    if (!kPrintedPagesDrawObjects) return DBError(kCommandNotAllowed);
     constexpr uint32_t kPrintAtOnce = 49169;
     const bool withDialogs = !StepHas(StepFlags::kNoDialog);
     if (command != kPrintAtOnce && withDialogs && !RunDocumentPrintDialog(*window)) {

@@ -527,6 +527,17 @@ LayoutObjectRenderProxyManager* OVDocWindow::GetPreviewRenderProxyManager() cons
     return mPreviewRenderProxyManager.get();
 }
 
+void OVDocWindow::FlushPortalUpdatesAndActivate(IView* view) {
+    for (LayoutObjectRenderProxyManager* manager : {GetPreviewRenderProxyManager(), GetRenderProxyManager()})
+        if (manager && manager->HasPendingPortalUpdates()) manager->FlushPendingPortalUpdates();
+    ActivateTextHost(view);
+}
+
+void OVDocWindow::ActivateTextHost(IView* view) {
+    IView* host = view ? view->GetTopLevelView() : nullptr;
+    SetActiveTextViewHost(host ? host : view);
+}
+
 ContainerRenderer* OVDocWindow::CreateContainerRenderer(const Quarn::LayoutObject&) {
     // Container fields are drawn by the object views, which are not built yet.
     return nullptr;

@@ -142,6 +142,10 @@ public:
     ContainerRenderer* CreateContainerRenderer(const Quarn::LayoutObject& object) override;
     IDocPreviewController* GetActivePreviewController() override;
     IGraphics* GetDrawingGraphics() const override { return mDrawingGraphics; }
+    /// A part view readied for printing: the portals' waiting rows are taken
+    /// in and its tree's texts are the ones brought up to date.
+    void FlushPortalUpdatesAndActivate(IView* view) override;
+    void ActivateTextHost(IView* view) override;
     /// The margins pages print with (left in x, top in y, right in width,
     /// bottom in height): the layout's own when it has them, mirrored on the
     /// even pages of a preview when it asks for that; else the file's page's.

@@ -14,9 +14,19 @@
 #include "print/PageEntry.h"
 #include "print/PrintedPartViews.h"
 #include "print/SlideRecorder.h"
+#include "app/OVAppFileUser.h"
+#include "layout/objects/LayoutObjectView.h"
+#include "layout/objects/TextView.h"
+#include "layout/render/LayoutObjectRenderProxyManager.h"
+#include "layout/render/LayoutViewBuilder.h"
+#include "layout/render/ViewTreeLookups.h"
+#include "layout/render/rows/PartsView.h"
+#include "ovengine/DataAccessFilter.h"
+#include "viewkit/Viewkit.h"
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -59,6 +69,90 @@ public:
 private:
     std::vector<IView*> mHidden;
 };
+
+/// What a page's drawing needs around it, undone in reverse when the page
+/// ends however it ends: the reference graphics' text on a target without
+/// its own, the window drawing into the page, the file printing, the proxies
+/// in printing mode with their caches purged, view messages on, and the
+/// window's data seen as its account may see it.
+class PageSetUp {
+public:
+    PageSetUp(DSDocPrintProducer& producer, DSDocWindow& window, IGraphics& graphics)
+        : file(dynamic_cast<OVAppFileUser*>(&window.GetFileUser())), mProducer(producer), mWindow(window),
+          mGraphics(graphics), mOwnText(GetTextImplementation(graphics)),
+          mProxies(window.GetRenderProxyManager()), mMessages(IView::GetMessagesEnabled()) {
+        IGraphics* reference = mProducer.AcquireGraphics();
+        if (!mOwnText && reference) SetTextImplementation(mGraphics, GetTextImplementation(*reference));
+        mOldDrawing = mWindow.GetDrawingGraphics();
+        mWindow.SetDrawingGraphics(&mGraphics);
+        if (file) file->SetPrintingInProgress(true);
+        if (mProxies) {
+            mWasPrinting = mProxies->IsPrinting();
+            mProxies->SetPrinting(true);
+            mProxies->PurgeRenderCaches();
+        }
+        IView::SetMessagesEnabled(true);
+        mFilter = std::make_unique<Quarn::DataAccessFilter>(mWindow);
+    }
+    ~PageSetUp() {
+        mFilter.reset();
+        if (file) file->SetPrintingInProgress(false);
+        IView::SetMessagesEnabled(mMessages);
+        if (mProxies) {
+            mProxies->PurgeRenderCaches();
+            mProxies->SetPrinting(mWasPrinting);
+        }
+        mWindow.SetDrawingGraphics(mOldDrawing);
+        SetTextImplementation(mGraphics, mOwnText);
+        mProducer.ReleaseGraphics();
+    }
+    PageSetUp(const PageSetUp&) = delete;
+    PageSetUp& operator=(const PageSetUp&) = delete;
+
+    OVAppFileUser* const file;
+
+private:
+    DSDocPrintProducer& mProducer;
+    DSDocWindow& mWindow;
+    IGraphics& mGraphics;
+    XGraphicsTextEmulation* mOwnText;
+    LayoutObjectRenderProxyManager* mProxies;
+    bool mMessages;
+    bool mWasPrinting{false};
+    IGraphics* mOldDrawing{nullptr};
+    std::unique_ptr<Quarn::DataAccessFilter> mFilter;
+};
+
+/// The layout view's own drawing once more, over what the page's parts
+/// cover, as the last part above the footers: a list's filler between its
+/// rows and the footer. A list outside layout mode draws it straight, clipped
+/// to the parts; otherwise the page renderer draws the view without its
+/// children.
+void DrawContentPass(DSDocWindow& window, LayoutView& layoutView, int16_t lastBodyPart,
+                     const Quarn::CoordRect& content, const XPrintablePageWithViewsHelper& renderer,
+                     const XPrintTransform& transform, IGraphics& graphics) {
+    const Quarn::CoordRect frame = layoutView.GetFrame();
+    layoutView.SetPrintPage(frame, lastBodyPart, window.GetPrintPageCounter());
+    if (window.IsTableView() && window.GetUserMode() != Quarn::DataEntryView::kLayoutMode) {
+        graphics.SaveState();
+        graphics.Translate(transform.offset.x, transform.offset.y);
+        if (transform.scale > 0 && transform.scale != 1) graphics.Scale(transform.scale, transform.scale);
+        graphics.ClipToRect(content);
+        graphics.Translate(frame.x, frame.y);
+        layoutView.DrawView(graphics, {content.x - frame.x, content.y - frame.y, content.width, content.height});
+        graphics.RestoreState();
+        return;
+    }
+    std::vector<IView*> hidden;
+    for (IView* child : layoutView.GetChildren())
+        if (child->IsVisible()) {
+            child->SetVisible(false);
+            hidden.push_back(child);
+        }
+    renderer.DrawPage(graphics);
+    for (IView* child : hidden)
+        child->SetVisible(true);
+}
 
 } // namespace
 
@@ -131,23 +225,54 @@ bool DSDocPrintable::PrintPage(XViewPrintOperationCommon& operation, IGraphics& 
     bool found = false;
     const std::vector<PageEntry> entries = ReadEntries(*mController, page, found);
     if (!found) return false;
+    const Quarn::OVLayout* layout = window->GetLayout();
+    if (!layout) return true;
 
     int64_t printTime = 0;
     mProducer.GetPrintTime(printTime);
     const int16_t offset = mProducer.GetPageNumberOffset();
-    IGraphics* reference = mProducer.AcquireGraphics();
-    XGraphicsTextEmulation* ownText = GetTextImplementation(graphics);
-    if (!ownText && reference) SetTextImplementation(graphics, GetTextImplementation(*reference));
+    const PageSetUp setUp(mProducer, *window, graphics);
     const uint32_t renderFlags = GetPrintRenderFlags(mProducer.GetPrintType());
-    const Quarn::OVLayout* layout = window->GetLayout();
-
     auto* topLevel = new DSDocPrintingTopLevelView;
     topLevel->SetFrame(pageRect);
+    const XPrintablePageWithViewsHelper renderer(pageRect, transform, topLevel);
+    // The texts of the page's views are laid out as their views are built.
+    window->ActivateTextHost(topLevel);
+
+    // What the page's parts cover, and the last part above the footers: the
+    // layout view's second pass fills between them.
+    Quarn::CoordRect content;
+    bool haveContent = false;
+    int16_t lastBodyPart = -1;
+    for (const PageEntry& entry : entries) {
+        const Quarn::LayoutPart* part = layout->GetPartList().GetPart(entry.partIndex);
+        if (!part) continue;
+        const Quarn::CoordRect frame{entry.destination.x + pageRect.x, entry.y - entry.printed + pageRect.y,
+                                     pageRect.width, part->GetHeight()};
+        const bool footer = part->GetType() == Quarn::LayoutPart::kFooterPart ||
+                            part->GetType() == Quarn::LayoutPart::kTitleFooterPart;
+        if (!haveContent) {
+            content = frame;
+            haveContent = true;
+        } else if (footer) {
+            content.height = std::max(content.Bottom(), frame.Bottom()) - content.y;
+        } else {
+            const Quarn::Coord bottom = std::max(content.Bottom(), frame.Bottom());
+            content.y = std::min(content.y, frame.y);
+            content.height = bottom - content.y;
+        }
+        if (!footer) lastBodyPart = entry.partIndex;
+    }
+
+    bool result = true;
     bool firstDrawn = true;
+    bool secondPassDone = false;
+    LayoutObjectRenderProxyManager* proxies = window->GetRenderProxyManager();
     for (size_t index = 0; index < entries.size(); ++index) {
         const PageEntry& entry = entries[index];
-        const Quarn::LayoutPart* part = layout ? layout->GetPartList().GetPart(entry.partIndex) : nullptr;
+        const Quarn::LayoutPart* part = layout->GetPartList().GetPart(entry.partIndex);
         if (!part) continue;
+        const int32_t type = part->GetType();
         const int32_t counter = offset + entry.pageNumber;
         window->SetPrintPageCounter(counter);
         Quarn::CoordRect area = pageRect;
@@ -155,13 +280,35 @@ bool DSDocPrintable::PrintPage(XViewPrintOperationCommon& operation, IGraphics& 
         PartViews views = GetPartViews(*mPartViews, entry, area, *window, *mCursor, printTime, renderFlags, *topLevel);
         if (!views.set) continue;
         LayoutView* layoutView = views.set->controller->GetLayoutView();
+        LayoutViewBuilder* builder = views.set->controller->GetOrCreateViewBuilder();
+        // A kept view set whose part began on the page before shows the whole
+        // part again, contents built, before this page's share is cut out.
+        if (!views.fresh && entry.y < entry.printed && builder) {
+            const bool wasContinuing = builder->GetPassBuildFlag();
+            builder->SetPassBuildFlag(true);
+            std::vector<LayoutObjectView*> objectViews;
+            CollectLayoutObjectViews(layoutView, objectViews, false);
+            for (LayoutObjectView* view : objectViews)
+                view->SetSlideState(LayoutObjectView::kUnslid, builder);
+            builder->SetPassBuildFlag(wasContinuing);
+        }
         layoutView->SetPrintPage(area, entry.partIndex, counter);
+        if (proxies) {
+            proxies->RefreshSubtreeAndResetScroll(layoutView);
+            Viewkit::DeliverPostedMessages();
+            proxies->SendQueuedViewUpdates();
+        }
         if (IView* background = layoutView->GetBackgroundView()) background->SetVisible(firstDrawn);
+        layoutView->SetFollowingPart(!firstDrawn);
         firstDrawn = false;
-        topLevel->SetBreakKind(part->GetType());
+        DSDocPrintableBreakFunctor& breaks = topLevel->GetBreakFunctor();
+        breaks.SetBreakKind(type);
+        if (entry.printed > 0 || entry.breakPosition > 0)
+            breaks.SetBreak(entry.breakPartTop, entry.breakPosition, entry.printed);
+        else
+            breaks.ClearBreak();
 
         SlideRecorder recorder(*mController, page, int16_t(index + 1), renderFlags);
-        const int32_t type = part->GetType();
         bool replayed = false;
         if (!IsHeaderOrFooter(type)) replayed = recorder.Replay(*layoutView, entry.partIndex);
         if (!replayed) {
@@ -170,13 +317,30 @@ bool DSDocPrintable::PrintPage(XViewPrintOperationCommon& operation, IGraphics& 
         }
         layoutView->ApplySlidingAndHiding(recorder);
 
+        Viewkit::DeliverPostedMessages();
+        if (proxies) proxies->SendQueuedViewUpdates();
+        window->FlushPortalUpdatesAndActivate(views.set->partsView);
+        Viewkit::DeliverPostedMessages();
+        if (proxies) proxies->SendQueuedViewUpdates();
+        Viewkit::DeliverPostedMessages();
+        layoutView->PrepareObjectViewsForPagePrint(entry.breakPosition);
         {
             const OnlyChildShown only(*topLevel, layoutView);
-            XPrintablePageWithViewsHelper(pageRect, transform, topLevel).DrawPage(graphics);
+            renderer.DrawPage(graphics);
+            if (!secondPassDone && haveContent && type != Quarn::LayoutPart::kTitleHeaderPart &&
+                type != Quarn::LayoutPart::kHeaderPart) {
+                secondPassDone = true;
+                DrawContentPass(*window, *layoutView, lastBodyPart, content, renderer, transform, graphics);
+            }
+        }
+        views.set->clip->SetFrame({});
+        views.singleUse.reset();
+        if (setUp.file && !setUp.file->GetContinuePrinting()) {
+            result = false;
+            break;
         }
     }
+    TextViewWindowDestroyed(topLevel->ID());
     topLevel->Release();
-    SetTextImplementation(graphics, ownText);
-    mProducer.ReleaseGraphics();
-    return true;
+    return result;
 }

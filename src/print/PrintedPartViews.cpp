@@ -63,6 +63,9 @@ void PlaceInClip(PartViewSet& set, const PageEntry& entry, const CoordRect& area
     if (!header) clip = clip.Intersection(frame);
     set.clip->SetFrame(clip);
     set.partsView->SetFrame({frame.x - clip.x, frame.y - clip.y, frame.width, frame.height});
+    // The part's objects keep their layout places: the view shows the layout
+    // from the part's top.
+    set.partsView->SetBoundsOrigin({0, part->GetTop()});
 }
 
 std::unique_ptr<PartViewSet> BuildSet(PartViewCache& cache, const PageEntry& entry, DSDocWindow& window,

@@ -1040,9 +1040,7 @@ std::string Output(const std::string& command) {
 // named, and again by the script's dialog-free Print step into the PDF
 // printer's folder: Letter pages with the header's labels, the contacts and
 // the page's footer band, as poppler reads them.
-// Disabled: the run's print writes no file yet (the menu's print and the
-// script's both end without a PDF); the cause is not found.
-TEST_F(SampleRunScripts, DISABLED_PrintingTheContactListMakesPdfPagesOfItsRecords) {
+TEST_F(SampleRunScripts, PrintingTheContactListMakesPdfPagesOfItsRecords) {
     const std::string printed = Win::RegistryStore::Get().GetFolder() + "/printed";
     std::error_code ec;
     std::filesystem::remove_all(printed, ec);

@@ -51,7 +51,7 @@ TEST_F(CommandControllerTest, ACommandThatIsNotBuiltIsDisabledAndRefusedWithABee
         {50163, 0},   // omit several records
         {50218, 0},   // import records from an ODBC source
         {50199, 3},   // view as table
-        {57607, 1},   // print
+        {57606, 0},   // page setup
         {57650, 9},   // cascade windows
         {57664, 156}, // about
         {50280, 0},   // a Window command that runs nothing

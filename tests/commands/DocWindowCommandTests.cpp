@@ -286,8 +286,6 @@ TEST_F(DocWindowCommandTest, GatesAndLeastFormsEndWithTheirOwnErrorsAndShowNothi
         DBError (*run)(Quarn::OVWindowModel*);
     };
     const Case cases[] = {
-        {"Print", [](Quarn::OVWindowModel* w) { return DoPrintCommand(w, 49160); }},
-        {"Print at once", [](Quarn::OVWindowModel* w) { return DoPrintCommand(w, 49169); }},
         {"Print Setup", [](Quarn::OVWindowModel* w) { return DoPrintSetupCommand(w); }},
         {"Manage Themes", [](Quarn::OVWindowModel* w) { return DoManageThemesCommand(w); }},
         {"Preferences", [](Quarn::OVWindowModel* w) { return DoPreferencesCommand(w, 49153); }},

@@ -140,8 +140,7 @@ protected:
     Testing::TemporaryFolder output;
 };
 
-// Disabled: the pages come out blank; the printed part views do not draw yet.
-TEST_F(PrintJobTest, DISABLED_ThePrintedPagesAreTheArrangedPagesOnThePaperOfThePageFormat) {
+TEST_F(PrintJobTest, ThePrintedPagesAreTheArrangedPagesOnThePaperOfThePageFormat) {
     const struct {
         const char* name;
         int orientation;
@@ -166,8 +165,7 @@ TEST_F(PrintJobTest, DISABLED_ThePrintedPagesAreTheArrangedPagesOnThePaperOfTheP
     }
 }
 
-// Disabled: the pages come out blank; the printed part views do not draw yet.
-TEST_F(PrintJobTest, DISABLED_CopiesAndARangeGiveThosePagesOnly) {
+TEST_F(PrintJobTest, CopiesAndARangeGiveThosePagesOnly) {
     PrintSettings& settings = file->GetPrintSettings();
     settings.SetPrintAllPages(false);
     settings.SetFirstPage(2);

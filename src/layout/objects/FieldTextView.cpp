@@ -598,7 +598,9 @@ void FieldTextView::RenderContent(IGraphics& graphics, const CoordRect& dirty) {
 
 void FieldTextView::DrawView(IGraphics& graphics, const CoordRect& dirty) {
     RestoreSharedBlockViews();
-    if (!CanUseBitmapCache()) {
+    // Paper takes the text as text: a picture of it would print blurred and
+    // could not be searched.
+    if (graphics.IsPrintEnvironment() || !CanUseBitmapCache()) {
         ReleaseCacheEntry();
         mLastCacheKey = {};
     } else if (!mUpdatingCache && UpdateBitmapCacheEntry()) {

@@ -1114,6 +1114,16 @@ void LayoutObjectView::ProcessPendingMessages() {
         OnMessage(nullptr, message, 0, false);
 }
 
+void LayoutObjectView::PrepareForPrintedPage() {
+    if (!IsVisible()) return;
+    if (!mVisibilityRequested && !HasViewFlag(kVisibleMessagePendingFlag) && mPendingMessages.empty() &&
+        HasViewFlag(kContentsBuiltFlag))
+        return;
+    mVisibilityRequested = false;
+    SetViewFlag(kVisibleMessagePendingFlag, false);
+    ProcessPendingMessages();
+}
+
 void LayoutObjectView::HandleNotification(Quarn::NotificationSubject&, int32_t, const void*) {
     ProcessPendingMessages();
     if (mPendingMessages.empty()) StopObservingScriptRuntime();

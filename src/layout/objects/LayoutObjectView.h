@@ -185,6 +185,9 @@ public:
     virtual bool IsPrintTextAdjustable() { return false; }
     virtual void PrepareTextForPrint(bool /*a*/, bool /*b*/) {}
     virtual void AdjustForPageBreak(Quarn::Coord /*y*/) {}
+    /// A view about to print that still waits to be shown takes its waiting
+    /// messages and builds its contents now: the page is drawn once.
+    void PrepareForPrintedPage();
     virtual bool IsTableView();
     virtual IView* GetComponentViewAndRect(Quarn::CoordRect& rect, Component component);
     virtual void OnObjectBoundsChanged();

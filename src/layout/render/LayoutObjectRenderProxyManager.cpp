@@ -122,7 +122,7 @@ void LayoutObjectRenderProxyManager::ForEachProxy(const Action& action, const Fi
 bool LayoutObjectRenderProxyManager::AreMessagesSuppressed() const {
     if (mForceMessages) return false;
     if (!IView::GetMessagesEnabled()) return true;
-    if (!mWindow) return false;
+    if (!mWindow || mPrinting) return false;
     if (mWindow->NeedLayoutReload()) return true;
     const DSDocWindow* window = GetDocWindow();
     return window && window->IsViewRebuildPending();

@@ -101,6 +101,10 @@ public:
     /// Delivery ignores the suppression rule while set.
     void SetForceMessages(bool on) { mForceMessages = on; }
     bool GetForceMessages() const { return mForceMessages; }
+    /// Set while a page prints: the page's views are its own, so the window's
+    /// pending reload holds none of their messages back.
+    void SetPrinting(bool on) { mPrinting = on; }
+    bool IsPrinting() const { return mPrinting; }
     /// Messages wait while the window must reload its layout or the view
     /// system has messages off, unless forced.
     bool AreMessagesSuppressed() const;
@@ -196,6 +200,7 @@ private:
     Quarn::RefCountedObjPtr<Quarn::DBRecordCursor> mRecordCursor;
     bool mHasPendingPortalUpdates{false};
     bool mForceMessages{false};
+    bool mPrinting{false};
     std::unique_ptr<BoxRendererCache> mBoxRenderers;
     std::unique_ptr<FieldBitmapCache> mFieldBitmaps;
 };

@@ -324,6 +324,26 @@ void LayoutView::ApplySlidingAndHiding(SlideRecorder& recorder) {
     }
 }
 
+void LayoutView::PrepareObjectViewsForPagePrint(Coord breakPosition) {
+    if (!mPartsView) return;
+    // A container that builds its contents here brings views the walk before
+    // did not meet: walk again until none is new.
+    std::vector<LayoutObjectView*> prepared;
+    for (bool more = true; more;) {
+        more = false;
+        std::vector<LayoutObjectView*> views;
+        CollectLayoutObjectViews(mPartsView, views, false);
+        for (LayoutObjectView* view : views) {
+            if (std::find(prepared.begin(), prepared.end(), view) != prepared.end()) continue;
+            prepared.push_back(view);
+            view->PrepareForPrintedPage();
+            more = true;
+        }
+    }
+    for (LayoutObjectView* view : prepared)
+        view->AdjustForPageBreak(breakPosition);
+}
+
 void LayoutView::NoteRebuild() {
     mLastBuildWasNewLayout = mNewLayoutPending;
     mNewLayoutPending = false;

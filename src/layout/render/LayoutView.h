@@ -107,6 +107,16 @@ public:
     /// (noted with the recorder), moved and shrunk as the recorder's manager
     /// says, or back at its own frame for a blank form.
     void ApplySlidingAndHiding(SlideRecorder& recorder);
+    /// Readies every object view of the parts for the page about to print:
+    /// views still waiting to be shown take their waiting messages and build
+    /// what they hold (on paper everything placed is shown), and texts that
+    /// the page break at `breakPosition` cuts in their first line stay off
+    /// the page.
+    void PrepareObjectViewsForPagePrint(Quarn::Coord breakPosition);
+    /// A part drawn after the first on its page leaves the page's background
+    /// to the first.
+    void SetFollowingPart(bool on) { mFollowingPart = on; }
+    bool IsFollowingPart() const { return mFollowingPart; }
 
     /// Set while the document view controller's update pass rebuilds the view.
     bool IsInUpdate() const { return mInUpdate; }
@@ -193,6 +203,7 @@ private:
     uint32_t mPrintFlags{0};
     int32_t mPageNumber{0};
     bool mSuppressDrawing{false};
+    bool mFollowingPart{false};
     ViewTimerID mDragTimer{0};
     int64_t mDragTimerValue{0};
     ViewID mPopoverInsertBelow{0};

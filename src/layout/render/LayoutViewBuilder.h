@@ -71,6 +71,10 @@ public:
     DSDocWindow* GetWindow() const { return mWindow; }
     LayoutView* GetLayoutView() const { return mLayoutView; }
     bool IsInLayoutMode() const { return mInLayoutMode; }
+    /// Set while views are readied for a part continued from the page
+    /// before: containers then build what they hold when asked.
+    void SetPassBuildFlag(bool on) { mPassBuildFlag = on; }
+    bool GetPassBuildFlag() const { return mPassBuildFlag; }
 
 protected:
     LayoutObjectViewFactory* GetFactory() const { return mFactory; }
