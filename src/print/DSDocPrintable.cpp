@@ -293,6 +293,14 @@ bool DSDocPrintable::PrintPage(XViewPrintOperationCommon& operation, IGraphics& 
             builder->SetPassBuildFlag(wasContinuing);
         }
         layoutView->SetPrintPage(area, entry.partIndex, counter);
+        // Views built where the part was not yet placed wait to be shown; on
+        // paper everything placed is shown, and they build their contents now.
+        {
+            std::vector<LayoutObjectView*> objectViews;
+            CollectLayoutObjectViews(layoutView, objectViews, false);
+            for (LayoutObjectView* view : objectViews)
+                view->PrepareForPrintedPage();
+        }
         if (proxies) {
             proxies->RefreshSubtreeAndResetScroll(layoutView);
             Viewkit::DeliverPostedMessages();
@@ -324,6 +332,11 @@ bool DSDocPrintable::PrintPage(XViewPrintOperationCommon& operation, IGraphics& 
         if (proxies) proxies->SendQueuedViewUpdates();
         Viewkit::DeliverPostedMessages();
         layoutView->PrepareObjectViewsForPagePrint(entry.breakPosition);
+        // What readying built (a view shown for the first time) takes its
+        // messages and lays out its texts before the page is drawn.
+        Viewkit::DeliverPostedMessages();
+        if (proxies) proxies->SendQueuedViewUpdates();
+        Viewkit::DeliverPostedMessages();
         {
             const OnlyChildShown only(*topLevel, layoutView);
             renderer.DrawPage(graphics);
