@@ -11,10 +11,9 @@ constexpr BuiltCommandRange kBuiltCommands[] = {
     {0xA100, 0xA1FF}, // fill colours
     {0xA300, 0xA3FF}, // text colours
     {49154, 49156},   // File Options; browse and layout mode
-    {49158, 49159},   // find mode; cancel a paused script
-    {49160, 49160},   // print
-    {49168, 49169},   // select all; print without the dialog
-    {49170, 49171},   // open the address in the field's text; close the window
+    {49158, 49160},   // find mode; cancel a paused script; print
+    {49168, 49171},   // select all; print without the dialog; open the address in the field's text;
+                      // close the window
     {49173, 49178},   // show or hide the status toolbar; maximize or restore the window; text size
                       // bigger, smaller, next and previous listed size
     {49182, 49182},   // duplicate the selected layout objects

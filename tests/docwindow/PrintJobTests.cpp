@@ -236,6 +236,13 @@ TEST_F(PrintJobTest, ThePrintableCountsAndDrawsFromTheArrangedEntries) {
     RasterGraphics graphics(612, 792);
     EXPECT_TRUE(ranged.PrintPage(operation, graphics, 1, {Quarn::Coord(0), Quarn::Coord(0), Quarn::Coord(540), Quarn::Coord(720)}, {}));
     EXPECT_EQ(window->GetPrintPageCounter(), 5);
+    EXPECT_FALSE(file->IsPrintingInProgress());
+    EXPECT_EQ(window->GetDrawingGraphics(), nullptr);
+    // A file told to stop ends the page after the part at hand, and the job with it.
+    file->SetContinuePrinting(false);
+    EXPECT_FALSE(ranged.PrintPage(operation, graphics, 2, {Quarn::Coord(0), Quarn::Coord(0), Quarn::Coord(540), Quarn::Coord(720)}, {}));
+    file->SetContinuePrinting(true);
+    EXPECT_FALSE(file->IsPrintingInProgress());
     EXPECT_FALSE(ranged.PrintPage(operation, graphics, 4, {}, {}));
     EXPECT_FALSE(ranged.PrintPage(operation, graphics, 0, {}, {}));
 
