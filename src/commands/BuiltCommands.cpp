@@ -10,8 +10,8 @@ constexpr BuiltCommandRange kBuiltCommands[] = {
     {0x8C00, 0x8DFF}, // the recent and saved finds
     {0xA100, 0xA1FF}, // fill colours
     {0xA300, 0xA3FF}, // text colours
-    {49154, 49156},   // File Options; browse and layout mode
-    {49158, 49160},   // find mode; cancel a paused script; print
+    {49154, 49160},   // File Options; browse, layout, preview and find mode; cancel a paused
+                      // script; print
     {49168, 49171},   // select all; print without the dialog; open the address in the field's text;
                       // close the window
     {49173, 49178},   // show or hide the status toolbar; maximize or restore the window; text size

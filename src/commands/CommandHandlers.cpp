@@ -66,6 +66,8 @@ DBError RunRecordOperation(Quarn::OVWindowModel& window, uint32_t command, bool 
         return window.EnterFindMode(true);
     case 50171:
         return window.EnterFindMode(false);
+    case kPreviewModeCommand:
+        return window.SetUserMode(DataEntryView::kPreviewMode, true, true);
     case kLayoutModeCommand: {
         // The frame's shortcut reaches here whatever the menu item shows, so
         // the handler asks what the enabling would have asked, as a user's

@@ -11,6 +11,7 @@
 #include "ovengine/OVWindowModel.h"
 #include "platkit/XResource.h"
 #include "platkit/XScrap.h"
+#include "print/DSDocPreviewController.h"
 #include "scripting/ScriptRuntime.h"
 #include "ui/dialogs/BusyCursor.h"
 #include "ui/dialogs/ErrorReporting.h"
@@ -116,9 +117,11 @@ bool HasSelection(const ActiveObjectBase& active) {
     return active.GetSelectionStart() != active.GetSelectionEnd();
 }
 
-/// The preview's pages are pictures the preview does not hand out yet.
-bool PreviewCanCopy(OVWindowModel&) {
-    return false;
+/// The preview hands out its page while the page can be drawn.
+bool PreviewCanCopy(OVWindowModel& w) {
+    auto* doc = dynamic_cast<DSDocWindow*>(&w);
+    IDocPreviewController* preview = doc ? doc->GetActivePreviewController() : nullptr;
+    return preview && preview->GetCurrentPage() > 0 && !preview->TestFlags(IDocPreviewController::kPaginationFailed);
 }
 
 bool IsClipboardCommand(uint32_t c) {
@@ -173,7 +176,13 @@ bool IsClipboardCommandEnabled(OVWindowModel& w, uint32_t c) {
 
 } // namespace
 
+uint32_t& CommandStateWord() {
+    static uint32_t word = 0;
+    return word;
+}
+
 uint32_t UpdateClipboardMask(OVWindowModel* window) {
+    CommandStateWord() &= ~kClipboardChangedState;
     const bool layout = window && window->GetUserMode() == kLayout;
     sClipboardMask = 0;
     for (const MaskBit& entry : kMaskBits) {
@@ -255,10 +264,14 @@ DBError CopyRecordOrSelection(OVWindowModel& window, bool textOnly) {
             XScrap::ClearScrap();
             XScrap::PutText(text);
         }
-    } else if (mode == kPreview && !PreviewCanCopy(window)) {
-        // Nothing was put, so the clipboard keeps what it held.
-        error = DBError(2);
-        window.SetUndoState(-1, window.GetRedoOperation());
+    } else if (mode == kPreview) {
+        auto* doc = dynamic_cast<DSDocWindow*>(&window);
+        IDocPreviewController* preview = doc ? doc->GetActivePreviewController() : nullptr;
+        if (!PreviewCanCopy(window) || !preview->RenderCurrentPage() || !preview->CopyPictureToClipboard()) {
+            // Nothing was put, so the clipboard keeps what it held.
+            error = DBError(2);
+            window.SetUndoState(-1, window.GetRedoOperation());
+        }
     }
     ReportError(error);
     PopCursor();

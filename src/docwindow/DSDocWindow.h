@@ -156,6 +156,9 @@ public:
     virtual Quarn::CoordRect GetScrollerBounds() const { return {}; }
     virtual void BuildColumnList(TableViewColumnList& list);
     virtual IDocPreviewController* GetActivePreviewController() { return nullptr; }
+    /// In preview the layout view shows the page's paper instead of the
+    /// layout's parts; the view is sized to the paper. Nothing here.
+    virtual void BuildPreviewViews(IView& /*layoutView*/) {}
     /// The page number page-number symbols show while a page prints; 0 otherwise.
     int32_t GetPrintPageCounter() const { return mPrintPageCounter; }
     void SetPrintPageCounter(int32_t page) { mPrintPageCounter = page; }

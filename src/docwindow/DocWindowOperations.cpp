@@ -517,7 +517,7 @@ Quarn::DBError DocWindowOperations::DocWindowGotoRecordOrPage(int64_t target, bo
         if (mode == DataEntryView::kBrowseMode || mode == DataEntryView::kFindMode)
             error = mWindow->SelectRow(uint64_t(target));
         else if (preview)
-            (void)preview->SetCurrentPage(target); // the last-page marker stops at the last page
+            (void)mWindow->GotoPreviewPage(target); // the last-page marker stops at the last page
     }
     if (DocWindowStatusController* status = mWindow->GetStatusController()) status->InvalidateAllCommands();
     if (DocWindowStatusModel* model = mWindow->GetStatusModel()) model->NotifyRecordChanged();

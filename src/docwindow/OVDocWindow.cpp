@@ -35,6 +35,9 @@
 #include "ovengine/OVSession.h"
 #include "platkit/XMLWindow.h"
 #include "print/DSDocPreviewController.h"
+#include "print/ProDocPreviewController.h"
+#include "print/PageFormat.h"
+#include "print/ProDocPrintJob.h"
 #include "scripting/ScriptRuntime.h"
 #include "scripting/ScriptingManager.h"
 #include "layout/render/WindowRefreshCoordinator.h"
@@ -154,6 +157,8 @@ OVDocWindow::~OVDocWindow() {
     GetSelectionPropGroupProxy().DetachFrom(&mSelectionPropMgr->GetGroup());
     GetDocWindowPropGroupProxy().DetachFrom(&mDocWindowPropMgr->GetGroup());
     DestroyPlatformWindow();
+    // The controller's pages live in the file's temporary store until reset.
+    if (mPreviewController) mPreviewController->Reset(true);
     mPreviewController.reset();
     mStatusController.reset();
     mStatusModel.reset();
@@ -719,22 +724,83 @@ void OVDocWindow::UpdateSolutionMenus(bool) {
     SetPendingWork(kPendingWindowMenuUpdate);
 }
 
+void OVDocWindow::BuildPreviewViews(IView& layoutView) {
+    Quarn::CoordRect paper;
+    if (auto* file = dynamic_cast<OVAppFileUser*>(&GetFileUser()))
+        paper = file->GetPageFormat().GetAdjustedPaperRect();
+    Quarn::CoordRect extent{Quarn::Coord(0), Quarn::Coord(0), paper.width, paper.height};
+    auto* view = dynamic_cast<LayoutView*>(&layoutView);
+    if (view) view->SetLayoutBounds(extent);
+    // The grey around the paper fills what the window shows beside and below it.
+    if (ScrollView* scrollView = view ? view->GetEnclosingScrollView() : nullptr) {
+        const Quarn::CoordRect visible = scrollView->GetVisibleDocumentRect();
+        extent.width = std::max(extent.width, visible.x + visible.width);
+        extent.height = std::max(extent.height, visible.y + visible.height);
+    }
+    layoutView.SetFrame(extent);
+    CVPreviewDisplay* display = CreatePreviewDisplay(layoutView, *this);
+    display->SetFrame(extent);
+}
+
 void OVDocWindow::StartPreview() {
-    if (!mPreviewController) mPreviewController = std::make_unique<ProDocPreviewControllerWin>(this);
-    mPreviewFlag = true;
-    mPreviewPage = mPreviewController->GetCurrentPage();
+    if (mPreviewController) mPreviewController->Reset(true);
+    mPreviewController = std::make_unique<ProDocPreviewControllerWin>(this);
+    SetPrintPageCounter(0);
+    InvalidatePreview();
+    (void)GotoPreviewPage(1);
 }
 
 void OVDocWindow::EndPreview() {
-    mPreviewFlag = false;
+    InvalidatePreview();
+    // Outside preview the invalidation leaves the controller be; its pages
+    // must still leave the file's temporary store.
+    if (mPreviewController) mPreviewController->Reset(true);
     mPreviewController.reset();
 }
 
-void OVDocWindow::GotoPreviewPage(int64_t page) {
-    if (!mPreviewController) return;
-    // The last-page marker, or any page beyond a finished count, is the last page.
-    mPreviewController->SetCurrentPage(page);
-    mPreviewPage = mPreviewController->GetCurrentPage();
+void OVDocWindow::RestartPreview() {
+    InvalidatePreview();
+    if (mPreviewController) mPreviewController->Reset(true);
+    mPreviewController.reset();
+    StartPreview();
+}
+
+void OVDocWindow::InvalidatePreview() {
+    if (GetUserMode() != kPreviewMode) return;
+    GetActivePreviewController()->Reset(true);
+    mPreviewState = 0;
+    (void)InvalidateStatusArea();
+    InvalidateRecordDisplay();
+    mOperations->ReapplyZoomAndScroll();
+    mPendingUpdates |= kPendingFullStatusRefresh | kPendingPartialStatusRefresh;
+    if (mPreviewDisplay) mPreviewDisplay->Refresh();
+}
+
+int64_t OVDocWindow::GotoPreviewPage(int64_t page) {
+    if (GetUserMode() != kPreviewMode || !mPreviewController) return 0;
+    PushCursor(kWaitCursor);
+    ProDocPreviewControllerWin& preview = *mPreviewController;
+    preview.ClearPicture();
+    const int64_t stored = preview.GetStoredPageCount();
+    if (preview.IsPaginationComplete()) {
+        (void)preview.SetCurrentPage(std::clamp<int64_t>(page, 1, std::max<int64_t>(stored, 1)));
+    } else {
+        const int64_t target = std::clamp<int64_t>(page, 1, IDocPreviewController::kLastPage);
+        (void)preview.SetCurrentPage(target);
+        if (target > stored) {
+            preview.SetLastPage(target);
+            preview.SetFlags(0, IDocPreviewController::kArrangeToLast);
+            ProDocPrintJobPreview job(*this);
+            (void)job.ExecutePrintJob();
+            if (target == IDocPreviewController::kLastPage)
+                mPendingUpdates |= kPendingFullStatusRefresh | kPendingPartialStatusRefresh;
+            // Past the end the last page is the one shown.
+            if (preview.IsPaginationComplete()) (void)preview.SetCurrentPage(target);
+        }
+    }
+    if (mPreviewDisplay) mPreviewDisplay->Refresh();
+    PopCursor();
+    return preview.GetCurrentPage();
 }
 
 void OVDocWindow::InvalidateWindowContent(Quarn::OVWindowModel* window) {

@@ -16,6 +16,7 @@ class DocWindowStatusModel;
 class LMU_CommandFactory;
 class OVContentViewController;
 class OVDocFrameWnd;
+class CVPreviewDisplay;
 class ProDocPreviewControllerWin;
 class ProLayoutObjectRenderProxyManager;
 class ScrollerViewController;
@@ -141,6 +142,7 @@ public:
     Quarn::OVStyle::Color GetTableViewBackgroundColor() override { return mTableViewBackgroundColor; }
     ContainerRenderer* CreateContainerRenderer(const Quarn::LayoutObject& object) override;
     IDocPreviewController* GetActivePreviewController() override;
+    void BuildPreviewViews(IView& layoutView) override;
     IGraphics* GetDrawingGraphics() const override { return mDrawingGraphics; }
     /// A part view readied for printing: the portals' waiting rows are taken
     /// in and its tree's texts are the ones brought up to date.
@@ -348,12 +350,23 @@ public:
     /// units; false without a main frame.
     static bool GetDefaultWindowRect(Quarn::CoordRect& rect);
 
-    /// Starts preview mode's pagination (the window's preview controller).
+    /// Starts preview mode's pagination (the window's preview controller)
+    /// at page 1.
     void StartPreview();
-    /// Preview ends: its pagination goes.
+    /// Preview ends: its pagination and its pages go.
     void EndPreview();
-    /// Shows the page of the preview; nothing outside preview.
-    void GotoPreviewPage(int64_t page);
+    /// Paginates afresh, as after page setup.
+    void RestartPreview();
+    /// In preview the pages and the pagination go: the content may have
+    /// changed. Nothing outside preview.
+    void InvalidatePreview();
+    /// Shows the page of the preview, paginating up to it as far as needed;
+    /// the last-page marker, or any page beyond a finished pagination, is the
+    /// last page. The page shown; 0 outside preview, where nothing changes.
+    int64_t GotoPreviewPage(int64_t page);
+    /// The view showing the preview's paper, while there is one.
+    CVPreviewDisplay* GetPreviewDisplay() const { return mPreviewDisplay; }
+    void SetPreviewDisplay(CVPreviewDisplay* display) { mPreviewDisplay = display; }
 
     /// The window's own commands: record steps, Continue's cancel, maximize,
     /// the status toolbar, omit requests, the formatting bar; other numbers
@@ -475,9 +488,10 @@ private:
     Quarn::Coord mUndoCoordA{0};
     Quarn::Coord mUndoCoordB{0};
     int16_t mUndoValue{0};
-    bool mPreviewFlag{false};
-    int64_t mPreviewPage{0};
+    /// What the preview showed, cleared whenever its pages go.
+    uint32_t mPreviewState{0};
     std::unique_ptr<ProDocPreviewControllerWin> mPreviewController;
+    CVPreviewDisplay* mPreviewDisplay{nullptr};
     XMLWindow* mPlatformWindow{nullptr};
     std::unique_ptr<DocWinControllerWin32> mController;
     // True while the proxy's view update runs.

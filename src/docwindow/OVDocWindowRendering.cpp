@@ -5,7 +5,7 @@
 #include "app/OVAppFileUser.h"
 #include "dbcore/DBPrivilegesCatalog.h"
 #include "ovengine/OVLayout.h"
-#include "print/DSDocPreviewController.h"
+#include "print/ProDocPreviewController.h"
 #include "print/PageFormat.h"
 
 #include <utility>

@@ -171,13 +171,3 @@ private:
     uint32_t mFlags{0};
     int64_t mLastPage;
 };
-
-/// The preview controller of a document window in preview mode: it keeps its
-/// pages across arrangements, so preview paginates page by page.
-class ProDocPreviewControllerWin : public DSDocPreviewControllerBase {
-public:
-    explicit ProDocPreviewControllerWin(Quarn::OVWindowModel* window) : DSDocPreviewControllerBase(window, 1) {}
-
-    void BeginPagination() override { SetFlags(kPaginationComplete, 0); }
-    void ResetAll() override {}
-};

@@ -12,6 +12,7 @@
 #include "print/PageFormat.h"
 #include "print/PrintMode.h"
 #include "print/PrintSettings.h"
+#include "print/ProDocPreviewController.h"
 #include "print/ProDocPageArranger.h"
 #include "print/ReferenceGraphics.h"
 #include "ui/dialogs/ClassicDialogs.h"
@@ -286,14 +287,28 @@ ProDocPrintJobPreview::ProDocPrintJobPreview(Quarn::OVWindowModel& window)
     }
 }
 
-XViewPrintOperationCommon* ProDocPrintJobPreview::CreatePrintOperation(IPrintable*) {
-    // Preview pages are drawn by the preview display, which this job does not serve yet.
-    return nullptr;
+XViewPrintOperationCommon* ProDocPrintJobPreview::CreatePrintOperation(IPrintable* printable) {
+    return new XViewPrintOperationPreview(printable);
 }
 
 void ProDocPrintJobPreview::SetUpPrintInfo(IPrintInfo& info) {
     ProDocPrintJobBase::SetUpPrintInfo(info);
     info.paperSize = mPaperSize;
+    if (auto* doc = dynamic_cast<DSDocWindow*>(&mWindow)) doc->GetPrintableArea(info.pageRect);
+    info.pageRect.x = info.pageRect.y = Quarn::Coord(0);
+}
+
+bool ProDocPrintJobPreview::RenderPage(IGraphics& graphics, int32_t page) {
+    IPrintable* printable = CreatePrintable();
+    if (!printable) return false;
+    auto* operation = static_cast<XViewPrintOperationPreview*>(CreatePrintOperation(printable));
+    SetUpPrintInfo(operation->GetPrintInfo());
+    SetUpPrintOperation(*operation);
+    operation->SetPageNumber(page);
+    const bool drawn = operation->Render(graphics);
+    DisposePrintOperation(operation);
+    DisposePrintable(printable);
+    return drawn;
 }
 
 bool PrintDocument(Quarn::OVWindowModel& window, bool showProgress, std::string* printedFile) {

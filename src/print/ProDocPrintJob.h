@@ -115,8 +115,12 @@ public:
     explicit ProDocPrintJobPreview(Quarn::OVWindowModel& window);
 
     XViewPrintOperationCommon* CreatePrintOperation(IPrintable* printable) override;
+    /// The paper, and the printable area the pages are arranged in.
     void SetUpPrintInfo(IPrintInfo& info) override;
     int16_t GetPrintType() override { return 1; }
+    /// Draws the page of the window's preview into the graphics, from the
+    /// origin; false when it could not be drawn.
+    bool RenderPage(IGraphics& graphics, int32_t page);
     int16_t GetPageNumberOffset() override { return 0; }
 
 private:

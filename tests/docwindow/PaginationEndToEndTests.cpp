@@ -12,6 +12,7 @@
 #include "ovengine/OVLayout.h"
 #include "print/DSDocPageArranger.h"
 #include "print/DSDocPreviewController.h"
+#include "print/ProDocPreviewController.h"
 #include "print/PageEntry.h"
 
 #include <gtest/gtest.h>

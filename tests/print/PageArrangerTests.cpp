@@ -11,6 +11,7 @@
 #include "ovengine/OVLayout.h"
 #include "print/DSDocPageArranger.h"
 #include "print/DSDocPreviewController.h"
+#include "print/ProDocPreviewController.h"
 #include "print/PageEntry.h"
 #include "print/ProDocPageArranger.h"
 #include "print/SlideRecorder.h"

@@ -4,6 +4,7 @@
 
 #include "dbcore/KTPosition.h"
 #include "print/DSDocPreviewController.h"
+#include "print/ProDocPreviewController.h"
 
 #include <gtest/gtest.h>
 

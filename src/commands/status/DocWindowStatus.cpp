@@ -148,7 +148,7 @@ int64_t DocWindowStatusModel::GetCurrentPosition() const {
         const Quarn::DBRecordCursor* cursor = mWindow.GetCursor();
         return cursor ? int64_t(cursor->GetRowOffset()) : 0;
     }
-    if (mode == kPreview) return mWindow.GetPreviewController().GetCurrentPage();
+    if (mode == kPreview) return mWindow.GetActivePreviewController()->GetCurrentPage();
     return 0;
 }
 
@@ -158,7 +158,7 @@ bool DocWindowStatusModel::IsNavigationEnabled() const {
 }
 
 void DocWindowStatusModel::GotoPosition(int64_t n, bool clampToLast) {
-    if (!IsCountFinal() && n > mWindow.GetPreviewController().GetCurrentPage()) mWindow.GotoPreviewPage(n);
+    if (!IsCountFinal() && n > mWindow.GetActivePreviewController()->GetCurrentPage()) (void)mWindow.GotoPreviewPage(n);
     (void)mWindow.GetOperations().DocWindowGotoRecordOrPage(n, clampToLast);
 }
 
@@ -166,7 +166,7 @@ bool DocWindowStatusModel::IsCountFinal() const {
     const int32_t mode = mWindow.GetCoreUserMode();
     if (mode == 4) return false;
     if (mode != kPreview) return true;
-    return mWindow.GetPreviewController().IsPaginationComplete();
+    return mWindow.GetActivePreviewController()->IsPaginationComplete();
 }
 
 int64_t DocWindowStatusModel::GetCount(bool force) {
@@ -177,11 +177,8 @@ int64_t DocWindowStatusModel::GetCount(bool force) {
         return rows ? int64_t(rows->GetRowCount()) : 0;
     }
     if (mode != kPreview) return 0;
-    DSDocPreviewControllerBase& preview = mWindow.GetPreviewController();
-    if (force && !preview.IsPaginationComplete()) {
-        mWindow.GotoPreviewPage(DSDocPreviewControllerBase::kLastPage);
-        return preview.GetCurrentPage();
-    }
+    IDocPreviewController& preview = *mWindow.GetActivePreviewController();
+    if (force && !preview.IsPaginationComplete()) return mWindow.GotoPreviewPage(DSDocPreviewControllerBase::kLastPage);
     return preview.GetPageCount(false);
 }
 

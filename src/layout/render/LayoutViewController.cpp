@@ -59,6 +59,19 @@ IView* LayoutViewController::GetBackgroundHost() const {
 }
 
 void LayoutViewController::BuildViews() {
+    DSDocWindow* window = GetWindowModel();
+    LayoutView* view = GetLayoutView();
+    if (window && view && window->GetUserMode() == Quarn::DataEntryView::kPreviewMode) {
+        // The page's paper takes the place of the layout's parts and rows.
+        if (mMultiRowBuilder) mMultiRowBuilder->DropRows();
+        view->RemoveAllChildren();
+        window->BuildPreviewViews(*view);
+        view->LayoutIfNeeded(true);
+        view->NoteRebuild();
+        view->SetLayoutKey(window->GetLayoutKey());
+        view->NeedsDisplay();
+        return;
+    }
     LayoutViewBuilder* builder = GetOrCreateViewBuilder();
     // The rows of an earlier list or table view go before another builder fills the view.
     if (mMultiRowBuilder && builder != mMultiRowBuilder.get()) mMultiRowBuilder->DropRows();
