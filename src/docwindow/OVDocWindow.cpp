@@ -734,8 +734,8 @@ void OVDocWindow::BuildPreviewViews(IView& layoutView) {
     // The grey around the paper fills what the window shows beside and below it.
     if (ScrollView* scrollView = view ? view->GetEnclosingScrollView() : nullptr) {
         const Quarn::CoordRect visible = scrollView->GetVisibleDocumentRect();
-        extent.width = std::max(extent.width, visible.x + visible.width);
-        extent.height = std::max(extent.height, visible.y + visible.height);
+        extent.width = std::max(extent.width, Quarn::Coord(visible.x + visible.width));
+        extent.height = std::max(extent.height, Quarn::Coord(visible.y + visible.height));
     }
     layoutView.SetFrame(extent);
     CVPreviewDisplay* display = CreatePreviewDisplay(layoutView, *this);

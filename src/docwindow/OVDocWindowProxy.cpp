@@ -25,6 +25,7 @@
 #include "platkit/XFontMetric.h"
 #include "platkit/XKeyDown.h"
 #include "platkit/XSound.h"
+#include "print/PreviewContextMenu.h"
 #include "scripting/ScriptRuntime.h"
 #include "ui/dialogs/BusyCursor.h"
 #include "ui/dialogs/ClassicDialogs.h"
@@ -464,9 +465,11 @@ Quarn::Coord OVDocWindow::GetChromeBarHeight() const {
     return DeviceToLogicalX(static_cast<int>(height));
 }
 
-int32_t OVDocWindow::ShowContextMenu(Quarn::CoordPoint) {
-    // The window's context menu is built with field entry's menus.
+int32_t OVDocWindow::ShowContextMenu(Quarn::CoordPoint point) {
+    // The window's context menu is built with field entry's menus; in
+    // preview it is the page's own.
     UpdateViewsNow(false);
+    if (GetUserMode() == kPreviewMode && GetFileUser().HasAccess(0x6000)) ShowPreviewContextMenu(*this, point);
     return 0;
 }
 

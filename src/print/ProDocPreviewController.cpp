@@ -2,6 +2,7 @@
 
 #include "app/OVAppFileUser.h"
 #include "commands/EditCommands.h"
+#include "dbcore/KTPosition.h"
 #include "docwindow/DocWindowOperations.h"
 #include "docwindow/OVDocWindow.h"
 #include "ovengine/OVLayout.h"
@@ -144,10 +145,13 @@ bool ProDocPreviewControllerBase::RenderCurrentPage() {
 bool ProDocPreviewControllerBase::RenderPagePicture() {
     DSDocWindow* doc = DocOf(GetWindow());
     if (!doc || !mJob) return false;
+    mRecordedPage.clear();
+    // A page that was never arranged has nothing to draw.
+    Quarn::KTPosition entries;
+    if (!FindPageEntries(GetCurrentPage(), entries)) return false;
     Quarn::CoordRect area;
     doc->GetPrintableArea(area);
     area.x = area.y = Quarn::Coord(0);
-    mRecordedPage.clear();
     // The page is drawn against the reference graphics: it measures text as
     // the arrangement measured it.
     std::unique_ptr<ReferenceGraphicsWin32> reference(CreateReferenceGraphics());
@@ -291,9 +295,14 @@ void ShowPreviewContextMenu(OVDocWindow& window, Quarn::CoordPoint point) {
     menu.AppendItem(kCopy, XGetResString(329, 1024));
     menu.AppendSeparator();
     XMenuBar* bar = CWinGetMainMenuBar(false);
-    for (const UINT command : {kPrintSetup, kPrint}) {
-        XMenu* holder = bar ? bar->FindMenuOfCommand(command) : nullptr;
-        if (holder) menu.AppendItem(command, holder->GetCommandText(command));
+    // A command the menu bar lacks comes with its own title.
+    const struct {
+        UINT command;
+        const char16_t* title;
+    } kFromMenuBar[] = {{kPrintSetup, u"P&rint Setup..."}, {kPrint, u"&Print..."}};
+    for (const auto& item : kFromMenuBar) {
+        XMenu* holder = bar ? bar->FindMenuOfCommand(item.command) : nullptr;
+        menu.AppendItem(item.command, holder ? holder->GetCommandText(item.command) : Quarn::unistring(item.title));
     }
     // No separator at either end.
     while (menu.GetItemCount() > 0 && menu.GetItemCommand(menu.GetItemCount() - 1) == 0)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "print/DSDocPreviewController.h"
+#include "print/PreviewContextMenu.h"
 #include "viewkit/BaseView.h"
 #include "viewkit/IImage.h"
 #include "viewkit/Printing.h"
@@ -137,8 +138,3 @@ private:
 
 /// Makes the window's preview display under the parent.
 CVPreviewDisplay* CreatePreviewDisplay(IView& parent, DSDocWindow& window);
-
-/// The menu of a right click in preview: Copy, then the page setup and print
-/// commands of the menu bar in force; the chosen command goes to the main
-/// window. `point` is where the click was, in the window's content.
-void ShowPreviewContextMenu(OVDocWindow& window, Quarn::CoordPoint point);

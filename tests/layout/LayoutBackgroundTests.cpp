@@ -54,18 +54,20 @@ TEST(SortIndicator, SitsSixFromTheLeftCentredInHeightWhenTheHeaderIsWideEnough) 
 
 class LayoutBackgroundViewTest : public DocWindowFixture {};
 
-TEST_F(LayoutBackgroundViewTest, TheBackdropIsFilledInBrowseAndFindModeOnly) {
+TEST_F(LayoutBackgroundViewTest, TheBackdropIsFilledInBrowseAndFindModeAndPreviewGoesOnGrey) {
     LayoutBackgroundView* background =
         window->GetLayoutViewController()->GetLayoutView()->GetBackgroundView();
     ASSERT_NE(background, nullptr);
+    constexpr float kGrey = LayoutView::kPreviewGrey;
     const struct {
         int32_t mode;
         bool filled;
+        igColor color;
     } kCases[] = {
-        {Quarn::DataEntryView::kBrowseMode, true},
-        {Quarn::DataEntryView::kFindMode, true},
-        {Quarn::DataEntryView::kLayoutMode, false},
-        {Quarn::DataEntryView::kPreviewMode, false},
+        {Quarn::DataEntryView::kBrowseMode, true, LayoutBackgroundView::kBackdropColor},
+        {Quarn::DataEntryView::kFindMode, true, LayoutBackgroundView::kBackdropColor},
+        {Quarn::DataEntryView::kLayoutMode, false, {}},
+        {Quarn::DataEntryView::kPreviewMode, true, {kGrey, kGrey, kGrey, 1}},
     };
     for (const auto& c : kCases) {
         ASSERT_FALSE(window->SetUserMode(c.mode).IsError()) << c.mode;
@@ -79,7 +81,7 @@ TEST_F(LayoutBackgroundViewTest, TheBackdropIsFilledInBrowseAndFindModeOnly) {
         }
         EXPECT_EQ(filled, c.filled) << c.mode;
         if (filled) {
-            EXPECT_EQ(color, LayoutBackgroundView::kBackdropColor);
+            EXPECT_EQ(color, c.color) << c.mode;
         }
     }
 }

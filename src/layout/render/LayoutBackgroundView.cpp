@@ -50,6 +50,12 @@ igColor LayoutBackgroundView::GetBackdropColor() const {
 
 void LayoutBackgroundView::DrawView(IGraphics& graphics, const Quarn::CoordRect&) {
     const int32_t mode = mWindow.GetUserMode();
+    if (mode == Quarn::DataEntryView::kPreviewMode && !graphics.IsPrintEnvironment()) {
+        // Beside and below the paper the preview's grey goes on.
+        graphics.SetFillColor({LayoutView::kPreviewGrey, LayoutView::kPreviewGrey, LayoutView::kPreviewGrey, 1});
+        graphics.FillRect(GetBounds());
+        return;
+    }
     if (mode == Quarn::DataEntryView::kLayoutMode || mode == Quarn::DataEntryView::kPreviewMode ||
         mode == kPrintingMode)
         return;
