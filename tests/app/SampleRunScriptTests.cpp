@@ -1094,3 +1094,34 @@ TEST_F(SampleRunScripts, InsertedPictureAndFileAreStoredAsTheirStreams) {
     EXPECT_EQ(std::string(text.begin(), text.end()), expected);
     EXPECT_NE(Picture("container-picture.png"), nullptr);
 }
+
+namespace {
+
+// View > Preview Mode on the Contact List shows page 1 as the printed page:
+// grey beside the paper, the paper's light grey margin, the page's header in
+// its theme's blue and a row of each contact down to the bottom of the
+// printable area; Go to Record... with a page beyond the end shows the last
+// page, whose rows end before the bottom.
+TEST_F(SampleRunScripts, PreviewShowsThePaperAndItsPagesFirstAndLast) {
+    ASSERT_EQ(Play("preview.txt"), 0);
+    const IImage::Ptr first = Picture("preview-1.png");
+    const IImage::Ptr last = Picture("preview-last.png");
+    ASSERT_TRUE(first);
+    ASSERT_TRUE(last);
+    const auto near = [](uint32_t pixel, uint32_t rgb, int tolerance) {
+        for (int shift : {0, 8, 16})
+            if (std::abs(int((pixel >> shift) & 0xFF) - int((rgb >> shift) & 0xFF)) > tolerance) return false;
+        return true;
+    };
+    const auto blueness = [](uint32_t pixel) { return int(pixel & 0xFF) - int((pixel >> 16) & 0xFF); };
+    for (const IImage* page : {first.get(), last.get()}) {
+        EXPECT_TRUE(near(page->GetPixel(900, 300), 0xBFBFBF, 4)) << "grey beside the paper";
+        EXPECT_TRUE(near(page->GetPixel(10, 300), 0xEFEFEF, 4)) << "the paper's margin";
+        EXPECT_GT(blueness(page->GetPixel(300, 60)), 40) << "the header";
+        EXPECT_GT(blueness(page->GetPixel(300, 120)), 8) << "the first row";
+    }
+    EXPECT_GT(blueness(first->GetPixel(300, 600)), 8) << "page 1 is full of rows";
+    EXPECT_TRUE(near(last->GetPixel(300, 600), 0xFFFFFF, 2)) << "the last page's rows end earlier";
+}
+
+} // namespace
