@@ -121,7 +121,9 @@ bool HasSelection(const ActiveObjectBase& active) {
 bool PreviewCanCopy(OVWindowModel& w) {
     auto* doc = dynamic_cast<DSDocWindow*>(&w);
     IDocPreviewController* preview = doc ? doc->GetActivePreviewController() : nullptr;
-    return preview && preview->GetCurrentPage() > 0 && !preview->TestFlags(IDocPreviewController::kPaginationFailed);
+    const Quarn::DBRowSet* rows = w.GetRowSet();
+    return preview && rows && rows->GetRowCount() > 0 && preview->GetCurrentPage() > 0 &&
+           !preview->TestFlags(IDocPreviewController::kPaginationFailed);
 }
 
 bool IsClipboardCommand(uint32_t c) {

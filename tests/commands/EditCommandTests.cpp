@@ -145,8 +145,9 @@ TEST_F(EditCommandTest, AFailedCopyKeepsTheClipboard) {
         Quarn::unistring text;
         return XScrap::GetText(text) && text == u"kept";
     };
-    // The preview hands out no page: the menus do not offer it, a script's
-    // copy is told error 2.
+    // A preview of no records has no page: the menus do not offer it, a
+    // script's copy is told error 2.
+    ASSERT_FALSE(Window()->FindOmittedRecords().IsError());
     ASSERT_FALSE(Window()->SetUserMode(3).IsError());
     EXPECT_FALSE(Offered(kCopy));
     EXPECT_TRUE(IsCommandEnabled(Window(), kCopy, true));
@@ -157,6 +158,7 @@ TEST_F(EditCommandTest, AFailedCopyKeepsTheClipboard) {
 
     // Nothing selected puts nothing.
     ASSERT_FALSE(Window()->SetUserMode(0).IsError());
+    ASSERT_FALSE(Window()->ShowAllRecords().IsError());
     Enter(u"City");
     ASSERT_FALSE(Active().DoSetSelection(2, 2).IsError());
     EXPECT_FALSE(CopyRecordOrSelection(*Window(), false).IsError());

@@ -53,9 +53,9 @@ TEST_F(WindowMenuTest, TheSolutionsWindowGetsAMenuBarShowingWhatIsEnabled) {
         UINT command;
         bool enabled;
     };
-    // Preview mode and About are not built yet: greyed, though a mode keeps its mark.
+    // About is not built yet: greyed; a mode keeps its mark.
     const Case cases[] = {
-        {view, 49155, true},       {view, 49157, false},       {view, 49156, false},       {windowMenu, 57648, true},
+        {view, 49155, true},       {view, 49157, true},       {view, 49156, false},       {windowMenu, 57648, true},
         {windowMenu, 50269, true}, {windowMenu, 57649, false}, {help, 57664, false},
         {help, 49183, false},
     };

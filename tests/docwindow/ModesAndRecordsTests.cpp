@@ -115,11 +115,15 @@ TEST_F(ModesAndRecords, TheGoToDialogTakesTheNumberTyped) {
     EXPECT_EQ(shown.shown.id, 1499);
     EXPECT_EQ(shown.shown.text, u"Go to record:");
 
-    // A preview still paginating takes any page, and goes there.
+    // A preview still paginating takes any page and paginates up to it: the
+    // pages ending before it, the last one is shown.
     ASSERT_FALSE(window->SetUserMode(DataEntryView::kPreviewMode).IsError());
     Testing::ScriptedUser::Queue(Testing::Answer::Button(1).SetItem(100, u"500"));
     window->GoToRecordWithDialog();
-    EXPECT_EQ(window->GetActivePreviewController()->GetCurrentPage(), 500);
+    IDocPreviewController* preview = window->GetActivePreviewController();
+    EXPECT_TRUE(preview->IsPaginationComplete());
+    EXPECT_LT(preview->GetStoredPageCount(), 500);
+    EXPECT_EQ(preview->GetCurrentPage(), preview->GetStoredPageCount());
 }
 
 TEST_F(ModesAndRecords, TheFormattingBarCommandsFlipTheirModeFamilysBar) {
