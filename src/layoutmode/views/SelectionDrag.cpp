@@ -3,6 +3,7 @@
 #include "layoutmode/views/SelectionViewManager.h"
 
 #include "dbcore/DBResource.h"
+#include "docwindow/DocWindowOperations.h"
 #include "docwindow/OVDocWindow.h"
 #include "docwindow/auxviews/CVContentView.h"
 #include "layout/objects/ITextBaselineAlignable.h"
@@ -267,6 +268,12 @@ void SelectionViewManager::ObjectMouseButton(LayoutObjectView&, CoordPoint point
     }
     mHasPress = true;
     mPressPoint = point;
+    // A press on an object is a click in the layout like any other: the
+    // context-menu key and a paste at the click go by it.
+    if (mWindow) {
+        mWindow->GetOperations().SetLastClickPoint(point);
+        mWindow->GetOperations().SetClickFlag(true);
+    }
 }
 
 void SelectionViewManager::BeginMove(CoordPoint point) {
