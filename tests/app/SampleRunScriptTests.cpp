@@ -80,6 +80,9 @@ struct PictureMoment {
     double scrollY{0};
     int32_t triggerCalls{0};
     int32_t lastTrigger{0};
+    /// The window's last click in the layout, and the bounds of its Last Name fields.
+    Quarn::CoordPoint lastClick;
+    std::vector<Quarn::CoordRect> lastNameBounds;
 };
 
 std::vector<Quarn::unistring> LastNamesInOrder(OVDocWindow& window) {
@@ -115,8 +118,13 @@ bool WritePictureNotingTheWindow(void* window, const std::string& path, std::str
                 if (object->IsSelected() && object->GetType() == Quarn::LayoutObject::kFieldObject)
                     moment.selectedFields.push_back(object->GetFieldSpec().GetName(front->GetFileUser()));
         if (const Quarn::OVLayout* layout = front->GetLayout())
-            for (const auto& object : layout->GetObjectStore())
+            for (const auto& object : layout->GetObjectStore()) {
                 if (object->IsSelected()) moment.selectedBounds.push_back(object->GetBounds());
+                if (object->GetType() == Quarn::LayoutObject::kFieldObject &&
+                    object->GetFieldSpec().GetName(front->GetFileUser()) == u"Last Name")
+                    moment.lastNameBounds.push_back(object->GetBounds());
+            }
+        moment.lastClick = front->GetOperations().GetLastClickPoint();
         moment.lastNames = LastNamesInOrder(*front);
         if (const Quarn::OVLayout* layout = front->GetLayout())
             for (const auto& object : layout->GetObjectStore())
@@ -990,9 +998,9 @@ TEST_F(SampleRunScripts, EditsScrollingAndABorderDragRedrawWhatChanged) {
     EXPECT_GT(InkIn(*top, 22, 300, 330, 395), 0);
 }
 
-// The context-menu key opens the layout's menu after a click on the empty
-// layout, and what is chosen there is done.
-TEST_F(SampleRunScripts, TheContextMenuKeyOpensTheLayoutMenuWhosePasteAddsTheCopy) {
+// The context-menu key opens the menu of the field last clicked, and its
+// Paste centres the copy on that click, however many runs came before.
+TEST_F(SampleRunScripts, TheContextMenuKeyOpensTheClickedFieldsMenuWhosePasteCentresTheCopyOnTheClick) {
     sMoments.clear();
     Testing::ScriptedUser::SetPictureWriter(WritePictureNotingTheWindow);
     ASSERT_EQ(Play("context-key.txt"), 0);
@@ -1005,19 +1013,28 @@ TEST_F(SampleRunScripts, TheContextMenuKeyOpensTheLayoutMenuWhosePasteAddsTheCop
         return entry.shown.kind == Testing::ShownKind::kPopupMenu;
     });
     ASSERT_NE(menu, transcript.end());
+    EXPECT_NE(menu->shown.text.find(u"Cu&t"), std::u16string::npos) << "the field's own menu";
     EXPECT_EQ(menu->answer.choice, u"Paste");
     EXPECT_FALSE(menu->byDefault);
-    // The copy, selected, is drawn in the second picture only.
+
+    // The click was on Last Name; the copy, selected, is centred on it.
+    const Quarn::CoordPoint click = sMoments[0].lastClick;
+    ASSERT_EQ(sMoments[0].lastNameBounds.size(), 1u);
+    EXPECT_TRUE(sMoments[0].lastNameBounds[0].Contains(click));
     ASSERT_EQ(sMoments[1].selectedBounds.size(), 1u);
-    EXPECT_EQ(sMoments[1].selectedBounds[0].width, 260);
+    const Quarn::CoordRect copy = sMoments[1].selectedBounds[0];
+    EXPECT_EQ(copy.width, 260);
+    EXPECT_NEAR(double(copy.x) + double(copy.width) / 2, double(click.x), 1.0);
+    EXPECT_NEAR(double(copy.y) + double(copy.height) / 2, double(click.y), 1.0);
+
     const IImage::Ptr copied = Picture("context-key-1.png"), pasted = Picture("context-key-2.png"),
                       undone = Picture("context-key-3.png");
     ASSERT_TRUE(copied && pasted && undone);
-    const auto ink = [](const IImage& image) {
-        return InkIn(image, 0, int(image.GetWidth()), 0, int(image.GetHeight()));
-    };
-    EXPECT_GT(ink(*pasted), ink(*copied) + 20);
-    EXPECT_LT(ink(*undone), ink(*pasted));
+    // The copy's text reaches beyond the end of Last Name's own, in the pasted picture only.
+    const auto beyondTheText = [](const IImage& image) { return InkIn(image, 210, 234, kLastNameTop, kLastNameBottom); };
+    EXPECT_EQ(beyondTheText(*copied), 0);
+    EXPECT_GT(beyondTheText(*pasted), 20);
+    EXPECT_EQ(beyondTheText(*undone), 0);
 }
 
 namespace {

@@ -13,7 +13,6 @@ using Quarn::LayoutObject;
 namespace {
 
 TEST(PastePlacement, PastesStepByNineDuplicatesRepeatTheirMoveAndNothingLandsAboveOrLeftOfTheLayout) {
-    PastePlacement::ProcessPasteRect() = {};
     PastePlacement placement;
     const CoordRect copied{100, 50, 40, 20};
     placement.SetSelectionReferenceRect(copied);
@@ -30,6 +29,20 @@ TEST(PastePlacement, PastesStepByNineDuplicatesRepeatTheirMoveAndNothingLandsAbo
     placement.SelectionCleared();
     placement.SetSelectionReferenceRect({});
     EXPECT_EQ(placement.ComputePasteOffset(copied, {300, 10}), (CoordPoint{300 - 20 - 100, 0 - 50}));
+
+    // Other objects pasted are centred on the click by their own size, and a
+    // context menu's Paste on its click even while the copies are selected.
+    const CoordRect other{20, 200, 100, 30};
+    EXPECT_EQ(placement.ComputePasteOffset(other, {300, 100}), (CoordPoint{300 - 50 - 20, 100 - 15 - 200}));
+    placement.SetSelectionReferenceRect({250, 85, 100, 30});
+    placement.StartSeriesAtClick();
+    EXPECT_EQ(placement.ComputePasteOffset(other, {400, 300}), (CoordPoint{400 - 50 - 20, 300 - 15 - 200}));
+
+    // What one window pasted leaves another window's first paste where its
+    // objects came from.
+    PastePlacement elsewhere;
+    elsewhere.SetSelectionReferenceRect(copied);
+    EXPECT_EQ(elsewhere.ComputePasteOffset(copied, {}), (CoordPoint{0, 0}));
 
     struct Step {
         CoordRect selection;

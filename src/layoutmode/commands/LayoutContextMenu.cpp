@@ -6,6 +6,7 @@
 #include "layout/objects/LayoutObjectView.h"
 #include "layout/render/LayoutView.h"
 #include "layoutmode/views/ProLayoutViewController.h"
+#include "layoutmode/views/SelectionViewManager.h"
 #include "ovengine/ActiveObjectBase.h"
 #include "ovengine/LayoutObject.h"
 #include "ovengine/OVLayout.h"
@@ -288,6 +289,9 @@ std::unique_ptr<XMenu> BuildLayoutContextMenu(OVDocWindow& window, const Quarn::
 void ShowLayoutContextMenu(OVDocWindow& window, const Quarn::KTAbstractKey& clicked, Quarn::CoordPoint point) {
     window.FlushPendingUpdates();
     window.GetOperations().SetLastClickPoint(point);
+    // The menu's Paste puts the objects where the menu was opened.
+    if (SelectionViewManager* selection = window.GetSelectionViewManager())
+        selection->GetPastePlacement().StartSeriesAtClick();
     const std::unique_ptr<XMenu> menu = BuildLayoutContextMenu(window, clicked);
     window.UpdateViewsNow(false);
     CWnd* target = CommandTarget();

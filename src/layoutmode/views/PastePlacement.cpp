@@ -11,13 +11,8 @@ bool IsZero(const CoordRect& rect) {
 }
 } // namespace
 
-CoordRect& PastePlacement::ProcessPasteRect() {
-    static CoordRect rect;
-    return rect;
-}
-
 void PastePlacement::ResetPasteOrigin() {
-    const CoordRect& shared = ProcessPasteRect();
+    const CoordRect& shared = mPasteRect;
     mAnchor = {shared.x, shared.y};
     mPasteOffset = {kStep, kStep};
     mNextPaste = {double(mAnchor.x) + kStep, double(mAnchor.y) + kStep};
@@ -30,11 +25,11 @@ void PastePlacement::SelectionCleared() {
 }
 
 CoordPoint PastePlacement::ComputePasteOffset(const CoordRect& rect, CoordPoint lastClick) {
-    CoordRect& shared = ProcessPasteRect();
-    // Before the process's first paste the series has no place yet: it
-    // starts where the objects came from (or at the click), never at the
-    // layout's corner.
-    const bool first = IsZero(shared);
+    CoordRect& shared = mPasteRect;
+    // Before the first paste, and for objects other than the series', the
+    // series has no place yet: it starts where the objects came from (or at
+    // the click), never at the layout's corner nor where other objects went.
+    const bool first = IsZero(shared) || !(shared == rect);
     if (first) shared = rect;
     if (first || mNewSeries || IsZero(mSelectionReference)) {
         mNextPaste = mPasteAtClick ? CoordPoint{double(lastClick.x) - double(shared.width) / 2,

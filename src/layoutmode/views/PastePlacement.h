@@ -5,8 +5,9 @@
 /// Where pasted and duplicated objects go in one window's layout mode: a
 /// paste series steps down and right by 9 points, a paste that starts a new
 /// series is centred on the last click, and a duplicate repeats the distance
-/// by which the previous duplicate was moved from its source. Points and
-/// rectangles are the layout's.
+/// by which the previous duplicate was moved from its source. A series belongs
+/// to the objects that started it: other objects pasted start their own, from
+/// where they came from. Points and rectangles are the layout's.
 class PastePlacement {
 public:
     PastePlacement() { ResetPasteOrigin(); }
@@ -27,6 +28,11 @@ public:
     void SelectionCleared();
     /// A press on an object: the next paste starts a new series.
     void StartNewSeries() { mNewSeries = true; }
+    /// A context menu opened at the last click: its Paste is centred there.
+    void StartSeriesAtClick() {
+        mPasteAtClick = true;
+        mNewSeries = true;
+    }
 
     /// A move of the selection ended, from `moveStart` to `moved` (top-left
     /// corners). Pastes do not follow moves yet: nothing changes.
@@ -34,10 +40,9 @@ public:
     Quarn::CoordPoint GetNextPastePosition() const { return mNextPaste; }
     void SetNextPastePosition(Quarn::CoordPoint point) { mNextPaste = point; }
 
-    /// The rectangle of the first objects pasted in the process; shared by every window.
-    static Quarn::CoordRect& ProcessPasteRect();
-
 private:
+    /// The bounds of the objects the current series pastes; zero before the first paste.
+    Quarn::CoordRect mPasteRect;
     Quarn::CoordPoint mAnchor;
     Quarn::CoordPoint mNextPaste;
     Quarn::CoordPoint mPasteOffset{9, 9};
