@@ -149,3 +149,26 @@ std::vector<KTSerialKey<9>> DBFieldCatalog::GetSummaryFieldList() {
 }
 
 } // namespace Quarn
+
+namespace Quarn {
+
+bool DBField::IsPlainFieldName(const unistring& name) {
+    return DBCalcScan::ValidFieldName(name);
+}
+
+DBError DBField::SetFieldName(const unistring& name) {
+    DBError error = GetParentCatalog().CheckName(name, GetKey());
+    if (error == DBError::kNameInUse) return DBError(DBError::kFieldNameInUse);
+    if (error.IsError()) return error;
+    if (error = SetName(name); error.IsError()) return error;
+    return IsPlainFieldName(name) ? DBError() : DBError(DBError::kFieldNameNeedsQuoting);
+}
+
+DBError DBField::DeleteField() {
+    DBFieldCatalog& catalog = GetFieldCatalog();
+    for (const KTSerialKey<9>& reader : catalog.GetDependencyList(catalog.GetBaseTableKey(), GetKey()))
+        if (!(reader == GetKey())) return DBError(DBError::kInUse);
+    return Delete();
+}
+
+} // namespace Quarn

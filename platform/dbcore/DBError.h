@@ -15,6 +15,8 @@ public:
         /// A call the engine cannot take: no open file, a malformed or overlong
         /// key, a transaction that is not open, an empty or overlong name.
         kInvalidRequest = 5,
+        /// A field name that another field of the table already has.
+        kFieldNameInUse = 12,
         /// The account's privilege set does not grant what the operation needs.
         kAccessDenied = 200,
         /// The node or member asked for is not there.
@@ -59,6 +61,10 @@ public:
         /// A sort level ordered by a summary field: the engine computes no
         /// summary values to order by.
         kSummarySortUnavailable = 4054,
+        /// A field name that was taken but holds what a formula cannot read
+        /// unquoted (an operator, a leading digit, a reserved word): a
+        /// warning, the name stands.
+        kFieldNameNeedsQuoting = 8200,
     };
 
     DBError() = default;

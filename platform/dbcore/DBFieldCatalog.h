@@ -60,6 +60,17 @@ public:
 
     DBField(DBFieldCatalog& catalog, const KTAbstractKey& key) : DBCatalogMember(catalog, key) {}
 
+    /// Names the field. kFieldNameInUse when another field of the table has
+    /// the name, kInvalidRequest for an empty or overlong one; both leave the
+    /// name as it was. kFieldNameNeedsQuoting when the name was set but a
+    /// formula must quote it.
+    DBError SetFieldName(const unistring& name);
+    /// Whether a formula can name the field as it stands.
+    static bool IsPlainFieldName(const unistring& name);
+    /// Removes the field from its table. kInUse, and nothing removed, while a
+    /// calculation of the table reads it.
+    DBError DeleteField();
+
     DBFieldCatalog& GetFieldCatalog() const { return static_cast<DBFieldCatalog&>(GetParentCatalog()); }
 
     int32_t GetFieldType() const;

@@ -1,4 +1,5 @@
 #include "ovengine/OVLayout.h"
+#include "ovengine/TableLayoutBuilder.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,7 +17,8 @@ namespace Quarn {
 namespace {
 
 // Version 2 adds the print columns; version 1 definitions read with one column.
-constexpr uint8_t kLayoutDefVersion = 2;
+// Version 3 adds the width of the table view's new-field column.
+constexpr uint8_t kLayoutDefVersion = 3;
 // The layout's theme key sits under the key the program builds from 11.
 const KTKey<2> kThemeKeyEntry{uint8_t{11}};
 // The layout's own background values, when it has any.
@@ -66,10 +68,12 @@ DBError OVLayout::Read(KTPosition& member) {
         reader.Stream().Get(viewStyle);
         int16_t columns = 1;
         double columnWidth = 0;
+        double newFieldWidth = kCreateNewFieldColumnWidth.Value();
         if (version >= 2) {
             reader.Stream().Get(columns);
             reader.Stream().GetInRange(columnWidth, 0, Coord::kMaximum);
         }
+        if (version >= 3) reader.Stream().GetInRange(newFieldWidth, 0, Coord::kMaximum);
         if (!reader.IsGood() || version < 1 || version > kLayoutDefVersion || viewStyle < kFormView || columns < 1 ||
             viewStyle > kTableView)
             return DBError(DBError::kFileDamaged);
@@ -77,6 +81,7 @@ DBError OVLayout::Read(KTPosition& member) {
         mDef.viewStyle = viewStyle;
         mDef.columnCount = columns;
         mDef.columnWidth = columnWidth;
+        mDef.newFieldColumnWidth = newFieldWidth;
     }
 
     mThemeKey = KUnknown;
@@ -128,6 +133,7 @@ DBError OVLayout::Write(KTPosition& member) const {
     def.Stream().Put(static_cast<int16_t>(mDef.viewStyle));
     def.Stream().Put(mDef.columnCount);
     def.Stream().Put(mDef.columnWidth.Value());
+    def.Stream().Put(mDef.newFieldColumnWidth.Value());
     DBError error = def.PutAt(member, KType);
 
     if (!error.IsError()) {
@@ -214,6 +220,18 @@ LayoutObject* OVLayout::AddObject(int32_t type, const CoordRect& bounds) {
     if (!object) return nullptr;
     object->SetBounds(bounds);
     return &mObjects.Add(std::move(object));
+}
+
+void OVLayout::ReorderTableColumns(const KTAbstractKey& key, bool before) {
+    TableLayoutBuilder::ReorderColumns(*this, key, before);
+}
+
+bool OVLayout::ResizeTableColumns(Coord width, const KTAbstractKey& key) {
+    return TableLayoutBuilder::ResizeColumns(*this, width, key);
+}
+
+void OVLayout::RebuildTableView(bool changed, const std::vector<DBFieldSpec>& fields) {
+    TableLayoutBuilder::RebuildTableView(*this, changed ? fields : std::vector<DBFieldSpec>());
 }
 
 LayoutObject& OVLayout::AddFieldObject(const DBFieldSpec& field, const CoordRect& bounds) {

@@ -66,6 +66,8 @@ public:
         /// Printing in columns: how many across the page and how wide each is.
         int16_t columnCount{1};
         Coord columnWidth;
+        /// The width of the table view's column that makes a new field.
+        Coord newFieldColumnWidth{kCreateNewFieldColumnWidth};
     };
 
     OVLayout(OVLayoutCatalog& catalog, const KTAbstractKey& key);
@@ -110,7 +112,17 @@ public:
         mDef.columnWidth = width;
     }
     bool IsClassicTheme() const { return HasLayoutFlag(kClassicThemeFlag); }
-    Coord GetCreateNewFieldColumnWidth() const { return kCreateNewFieldColumnWidth; }
+    Coord GetCreateNewFieldColumnWidth() const { return mDef.newFieldColumnWidth; }
+    void SetCreateNewFieldColumnWidth(Coord width) { mDef.newFieldColumnWidth = width; }
+
+    /// Table view changes (TableLayoutBuilder); the layout must be open.
+    /// Moves the selected columns before or after the key's column.
+    void ReorderTableColumns(const KTAbstractKey& key, bool before);
+    /// The key's column, or with the no-object key every selected column,
+    /// becomes this wide (at least 20); false when none changed.
+    bool ResizeTableColumns(Coord width, const KTAbstractKey& key);
+    /// Lays the columns out again; with `changed` also the fields given get columns.
+    void RebuildTableView(bool changed, const std::vector<DBFieldSpec>& fields = {});
     Coord GetTableHeaderSize() const { return kTableHeaderHeight; }
     /// The narrowest the content may be drawn: the right edge of the rightmost
     /// object where it stands at the autoresize size, and with objects that
