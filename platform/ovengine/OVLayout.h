@@ -51,6 +51,9 @@ public:
         kColumnsDownFlag = 0x100,
         /// Quick find is off for the layout, whatever its objects say.
         kQuickFindOffFlag = 0x8000,
+        /// Table view: columns may be resized and moved from their headers.
+        kTableColumnsResizableFlag = 0x200000,
+        kTableColumnsMovableFlag = 0x400000,
     };
     /// The width table view gives its column that creates a new field.
     static constexpr Coord kCreateNewFieldColumnWidth{100};

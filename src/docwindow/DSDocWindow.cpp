@@ -1,4 +1,5 @@
 #include "docwindow/DSDocWindow.h"
+#include "ovengine/TableLayoutBuilder.h"
 
 #include "dbcore/DBCursor.h"
 #include "dbcore/DBRowSet.h"
@@ -270,9 +271,8 @@ void DSDocWindow::BuildColumnList(TableViewColumnList& list) {
     const int32_t order = rowSet ? rowSet->GetRowOrder() : 0;
     const bool sorted = order == 1 || order == 2;
     int32_t index = 0;
-    for (const auto& object : layout->GetObjectStore()) {
-        if (object->GetType() != LayoutObject::kFieldObject || object->HasFlag(kHiddenInTableViewFlag)) continue;
-        if (layout->FindPart(*object) != body) continue;
+    // Columns go left to right, as the table lays them out.
+    for (const LayoutObject* object : Quarn::TableLayoutBuilder::BuildColumnIndexList(*layout)) {
         const Quarn::DBFieldSpec& field = object->GetFieldSpec();
         const bool qualified = field.GetTableAliasKey() != layout->GetTableAliasKey();
         const Quarn::unistring name = field.GetName(

@@ -132,6 +132,13 @@ public:
     virtual void HandleColumnHeaderEvent(IView* /*view*/, const ViewEvent& /*event*/) {}
     virtual void HandleColumnHeaderMenuEvent(IView* /*view*/, const ViewEvent& /*event*/) {}
     virtual CVColumnHeaderView* CreateColumnHeaderView() { return nullptr; }
+    /// Column changes from the headers, stored with the layout at once: the
+    /// selected columns move before or after the key's column; the key's
+    /// column (the no-object key: every selected one) takes the width.
+    /// False when nothing was stored; the window that cannot store layouts
+    /// stores nothing.
+    virtual bool ReorderTableViewColumns(const Quarn::KTAbstractKey& /*key*/, bool /*before*/) { return false; }
+    virtual bool ResizeTableViewColumns(Quarn::Coord /*width*/, const Quarn::KTAbstractKey& /*key*/) { return false; }
     virtual Quarn::OVStyle::Color GetTableViewBackgroundColor() { return Quarn::OVStyle::kNoColor; }
     virtual void GetPrintMargins(Quarn::CoordRect& /*rect*/) const {}
     virtual void GetPrintableArea(Quarn::CoordRect& /*rect*/) const {}

@@ -5,6 +5,7 @@
 #include "win/WinUser.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 class DocViewController;
@@ -140,6 +141,8 @@ public:
     void SetDragState(bool value) override { mDragState = value; }
     bool SuppressesNewFieldColumn() const override { return false; }
     Quarn::OVStyle::Color GetTableViewBackgroundColor() override { return mTableViewBackgroundColor; }
+    bool ReorderTableViewColumns(const Quarn::KTAbstractKey& key, bool before) override;
+    bool ResizeTableViewColumns(Quarn::Coord width, const Quarn::KTAbstractKey& key) override;
     ContainerRenderer* CreateContainerRenderer(const Quarn::LayoutObject& object) override;
     IDocPreviewController* GetActivePreviewController() override;
     void BuildPreviewViews(IView& layoutView) override;
@@ -412,6 +415,8 @@ public:
     void InvalidateRecordDisplay();
     void InvalidateWindowContent();
     void InvalidateColumnHeaders();
+    /// The row of column headers of table view; none outside it.
+    CVColumnHeaderView* FindColumnHeaderView() const;
     void UpdateRulers();
     void NoteWindowMoved() { mPendingUpdates |= kPendingWindowMoved; }
     void SetNeedsAutoresize() { mNeedsAutoresize = true; }
@@ -462,6 +467,9 @@ public:
     static bool HoldsCursor(const Quarn::OVWindowModel* window);
 
 private:
+    /// Stores a change of the table's columns with the layout; see
+    /// ResizeTableViewColumns. False when it was not stored.
+    bool ChangeTableColumns(const std::function<bool(Quarn::OVLayout&)>& change);
     void Construct(const OVDocWindow* source, const Quarn::CoordRect* rect);
     /// The new platform window of a re-creation takes the old one's place,
     /// scroll position and show state.

@@ -93,11 +93,15 @@ void OVDocWindow::InvalidateWindowContent() {
     if (GetUpdateSuspendCount() == 0 && !HasActiveRowHereOrInFront()) MarkSummariesUntouched();
 }
 
-void OVDocWindow::InvalidateColumnHeaders() {
+CVColumnHeaderView* OVDocWindow::FindColumnHeaderView() const {
     DocViewController* controller = GetDocViewController();
     TableHeaderViewController* tableHeader = controller ? controller->GetTableHeaderController() : nullptr;
     ColumnHeaderViewController* columns = tableHeader ? tableHeader->FindColumnHeaderController() : nullptr;
-    if (CVColumnHeaderView* header = columns ? columns->GetColumnHeaderView() : nullptr) header->RebuildCells();
+    return columns ? columns->GetColumnHeaderView() : nullptr;
+}
+
+void OVDocWindow::InvalidateColumnHeaders() {
+    if (CVColumnHeaderView* header = FindColumnHeaderView()) header->RebuildCells();
 }
 
 void OVDocWindow::UpdateRulers() {

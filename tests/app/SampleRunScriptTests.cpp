@@ -21,6 +21,7 @@
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVLayout.h"
 #include "ovengine/OVSession.h"
+#include "ovengine/TableLayoutBuilder.h"
 #include "viewkit/IImage.h"
 #include "win/RegistryStore.h"
 
@@ -798,6 +799,42 @@ TEST_F(SampleRunScripts, TheContactTableShowsHeadersGutterAndARowPerRecord) {
     };
     EXPECT_TRUE(plusIn(*table, kGutter + 660, kGutter + 680, 15, 25)) << "the new-field column's plus";
     EXPECT_FALSE(plusIn(*table, 0, kGutter, kHeader, table->GetHeight() - 40)) << "no plus beside records";
+}
+
+// The Contact Table's headers dragged: Company's right edge 40 to the left
+// (150 becomes 110), then Last Name by its title into City's right half. The
+// file keeps the new widths and order when it is opened again, and the
+// picture shows the headers in that order: Last Name's title now lies where
+// City's was, after City.
+TEST_F(SampleRunScripts, DraggingTheContactTablesHeadersResizesAndMovesColumnsForGood) {
+    ASSERT_EQ(Play("table-columns.txt"), 0);
+    std::vector<std::pair<Quarn::unistring, double>> columns;
+    {
+        Quarn::OVSession session;
+        Quarn::DBError error;
+        Quarn::RefCountedObjPtr<Quarn::DBFileUser> opened;
+        session.OpenFileUser(error, opened, Quarn::UniversalPath::FromPlatform(Copy()), nullptr, {}, 0);
+        ASSERT_FALSE(error.IsError());
+        auto* file = dynamic_cast<Quarn::OVFileUser*>(opened.get());
+        ASSERT_NE(file, nullptr);
+        Quarn::OVLayoutCatalog& layouts = file->GetLayoutCatalog();
+        Quarn::KTSerialKey<9> key;
+        ASSERT_TRUE(layouts.GetKeyByName(u"Contact Table", key));
+        Quarn::OVLayout table(layouts, key);
+        ASSERT_FALSE(table.Open().IsError());
+        for (const Quarn::LayoutObject* column : Quarn::TableLayoutBuilder::BuildColumnIndexList(table))
+            columns.emplace_back(column->GetFieldSpec().GetName(*file), column->GetBounds().width.Value());
+        session.CloseFileUser(error, opened.get());
+    }
+    const std::vector<std::pair<Quarn::unistring, double>> expected{
+        {u"First Name", 110}, {u"Company", 110}, {u"City", 110}, {u"Last Name", 120}, {u"Phone", 130}};
+    EXPECT_EQ(columns, expected);
+    const IImage::Ptr picture = Picture("table-columns.png");
+    ASSERT_TRUE(picture);
+    // Titles: ink in Last Name's new header (23 + 330 to 23 + 450) and in
+    // the moved First Name's (23 to 23 + 110).
+    EXPECT_GT(InkIn(*picture, 23 + 335, 23 + 445, 12, 29), 0) << "Last Name's title after City";
+    EXPECT_GT(InkIn(*picture, 23 + 5, 23 + 105, 12, 29), 0) << "First Name's title first";
 }
 
 // Records > Replace Field Contents... from City on the form, with a

@@ -22,11 +22,18 @@
 #include "layout/render/rows/ScrollableViewStack.h"
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVLayout.h"
+#include "ovengine/TableLayoutBuilder.h"
+#include "testing/ScriptedUser.h"
+#include "viewkit/ViewEvent.h"
 #include "viewkit/RecordingGraphics.h"
 #include "viewkit/ScrollView.h"
 #include "win/WinUser.h"
 
+#include <sys/resource.h>
+
+#include <csignal>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -333,4 +340,176 @@ TEST_F(TableViewTest, TheTableBackgroundIsTheBodysColourElseLightGrey) {
     EXPECT_EQ(grey, (Quarn::OVStyle::Color{242 / 255.0f, 242 / 255.0f, 242 / 255.0f, 1}));
 }
 
+// Clicks and drags on the column headers, as the view system hands them to a
+// cell: in the cell's coordinates, the drag's start kept.
+class ColumnHeaderEditingTest : public TableViewTest {
+protected:
+    static ViewEvent Mouse(ViewEvent::Kind kind, double x, double startX, uint64_t modifiers = 0) {
+        ViewEvent event;
+        event.kind = kind;
+        event.location = {x, 10};
+        event.startLocation = {startX, 10};
+        event.modifiers = modifiers;
+        return event;
+    }
+    void Click(size_t index, uint64_t modifiers) {
+        CVColumnHeaderCellView& cell = *Headers().GetCell(index);
+        // The cell of the column that makes a field takes no click.
+        if (cell.OnMouseDown(Mouse(ViewEvent::Kind::MouseDown, 20, 20)))
+            cell.OnMouseUp(Mouse(ViewEvent::Kind::MouseUp, 20, 20, modifiers));
+    }
+    void Drag(size_t index, double from, double to, uint64_t modifiers = 0) {
+        CVColumnHeaderCellView& cell = *Headers().GetCell(index);
+        ASSERT_TRUE(cell.OnMouseDown(Mouse(ViewEvent::Kind::MouseDown, from, from)));
+        cell.OnMouseDrag(Mouse(ViewEvent::Kind::MouseDrag, (from + to) / 2, from));
+        cell.OnMouseDrag(Mouse(ViewEvent::Kind::MouseDrag, to, from));
+        cell.OnMouseUp(Mouse(ViewEvent::Kind::MouseUp, to, from, modifiers));
+        Update();
+    }
+    std::set<size_t> Selected() const {
+        std::set<size_t> selected;
+        for (size_t i = 0; i < Headers().GetCellCount(); ++i)
+            if (Headers().GetCell(i)->IsSelected()) selected.insert(i);
+        return selected;
+    }
+    // The columns' titles and widths as the file keeps them.
+    std::vector<std::pair<unistring, double>> Stored() const {
+        Quarn::OVLayout stored(window->GetFileUser().GetLayoutCatalog(), window->GetLayout()->GetKey());
+        EXPECT_FALSE(stored.Open().IsError());
+        std::vector<std::pair<unistring, double>> columns;
+        for (const Quarn::LayoutObject* column : Quarn::TableLayoutBuilder::BuildColumnIndexList(stored))
+            columns.emplace_back(column->GetFieldSpec().GetName(window->GetFileUser()), column->GetBounds().width.Value());
+        return columns;
+    }
+    std::vector<double> Widths() const {
+        std::vector<double> widths;
+        for (size_t i = 0; i + 1 < Headers().GetCellCount(); ++i)
+            widths.push_back(Headers().GetCell(i)->GetFrame().width.Value());
+        return widths;
+    }
+    static size_t ErrorAlerts() {
+        size_t n = 0;
+        for (const Testing::TranscriptEntry& e : Testing::ScriptedUser::GetTranscript())
+            n += e.shown.kind == Testing::ShownKind::kAlert;
+        return n;
+    }
+};
+
+TEST_F(ColumnHeaderEditingTest, ClicksSelectAColumnShiftARangeAndTheToggleOneMore) {
+    struct Step {
+        size_t cell;
+        uint64_t modifiers;
+        std::set<size_t> selected;
+    };
+    const Step kSteps[] = {
+        {1, 0, {1}},
+        {3, ViewEvent::kShift, {1, 2, 3}},
+        {2, CVColumnHeaderCellView::kToggleModifier, {1, 3}},
+        {4, CVColumnHeaderCellView::kToggleModifier, {1, 3, 4}},
+        {0, 0, {0}},
+        {5, 0, {0}}, // the column that makes a field has no object to select
+    };
+    for (const Step& step : kSteps) {
+        Click(step.cell, step.modifiers);
+        EXPECT_EQ(Selected(), step.selected) << "after cell " << step.cell;
+    }
+    EXPECT_EQ(Headers().GetSelectedFieldList().GetCount(), 1u);
+}
+
+TEST_F(ColumnHeaderEditingTest, AnEdgeDragResizesTheColumnOrEverySelectedOneAndIsStored) {
+    const std::vector<double> kStart{120, 110, 150, 110, 130};
+    ASSERT_EQ(Widths(), kStart);
+    struct Case {
+        const char* what;
+        std::vector<size_t> select; // clicked, then Shift-clicked
+        size_t cell;
+        double by;
+        uint64_t modifiers;
+        std::vector<double> widths;
+    };
+    const Case kCases[] = {
+        {"below the least width", {}, 0, -300, 0, {20, 110, 150, 110, 130}},
+        {"a selected column takes the others along", {1, 2}, 1, 10, 0, {20, 120, 120, 110, 130}},
+        {"unless the toggle is held", {1, 2}, 2, 30, CVColumnHeaderCellView::kToggleModifier,
+         {20, 120, 150, 110, 130}},
+        {"a column not selected goes alone", {3}, 4, -30, 0, {20, 120, 150, 110, 100}},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        if (!c.select.empty()) Click(c.select.front(), 0);
+        if (c.select.size() > 1) Click(c.select.back(), ViewEvent::kShift);
+        const double right = Headers().GetCell(c.cell)->GetFrame().width.Value() - 2;
+        Drag(c.cell, right, right + c.by, c.modifiers);
+        EXPECT_EQ(Widths(), c.widths);
+        std::vector<double> stored;
+        for (const auto& column : Stored()) stored.push_back(column.second);
+        EXPECT_EQ(stored, c.widths);
+    }
+    // The columns lie side by side after the resizes; the plus follows them.
+    EXPECT_EQ(Headers().GetCell(5)->GetFrame().x, 20 + 120 + 150 + 110 + 100);
+}
+
+TEST_F(ColumnHeaderEditingTest, ColumnsMoveByADragOnlyWhereTheLayoutLetsThem) {
+    using Columns = std::vector<unistring>;
+    const Columns kStart{u"Last Name", u"First Name", u"Company", u"City", u"Phone"};
+    const auto order = [&] {
+        Columns titles = Titles();
+        titles.pop_back();
+        return titles;
+    };
+    Quarn::OVLayout& layout = *window->GetLayout();
+    const uint64_t flags = layout.GetLayoutFlags();
+    layout.SetLayoutFlags(flags & ~uint64_t(Quarn::OVLayout::kTableColumnsMovableFlag));
+    // Last Name dragged into City's right half.
+    Drag(0, 50, 120 + 110 + 150 + 80);
+    EXPECT_EQ(order(), kStart);
+    EXPECT_TRUE(Selected().empty());
+
+    layout.SetLayoutFlags(flags | Quarn::OVLayout::kTableColumnsMovableFlag);
+    Drag(0, 50, 120 + 110 + 150 + 80);
+    const Columns moved{u"First Name", u"Company", u"City", u"Last Name", u"Phone"};
+    EXPECT_EQ(order(), moved);
+    Columns stored;
+    for (const auto& column : Stored()) stored.push_back(column.first);
+    EXPECT_EQ(stored, moved);
+    EXPECT_EQ(Selected(), std::set<size_t>{3}) << "the moved column stays selected";
+}
+
+// Writes fail as on a full disk: the limit is the process's own.
+class NoRoomToWrite {
+public:
+    NoRoomToWrite() {
+        std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &mSaved);
+        rlimit limit = mSaved;
+        limit.rlim_cur = 1;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~NoRoomToWrite() {
+        setrlimit(RLIMIT_FSIZE, &mSaved);
+        std::signal(SIGXFSZ, SIG_DFL);
+    }
+
+private:
+    rlimit mSaved{};
+};
+
+TEST_F(ColumnHeaderEditingTest, AResizeThatCannotBeStoredIsSaidAndTheHeadersStay) {
+    const std::vector<double> widths = Widths();
+    const size_t alerts = ErrorAlerts();
+    {
+        NoRoomToWrite full;
+        EXPECT_FALSE(window->ResizeTableViewColumns(60, Headers().GetCell(2)->GetLayoutObject()->GetKey()));
+    }
+    Update();
+    EXPECT_EQ(ErrorAlerts(), alerts + 1);
+    EXPECT_EQ(Widths(), widths);
+    EXPECT_EQ(Headers().GetCell(2)->GetLayoutObject()->GetBounds().width, 150);
+    // Once there is room again the same resize is stored.
+    EXPECT_TRUE(window->ResizeTableViewColumns(60, Headers().GetCell(2)->GetLayoutObject()->GetKey()));
+    Update();
+    EXPECT_EQ(Widths()[2], 60);
+}
+
 } // namespace
+

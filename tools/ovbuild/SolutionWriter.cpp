@@ -263,8 +263,10 @@ private:
             layout.SetViewStyle(def.view == LayoutDef::View::kTable  ? Quarn::OVLayout::kTableView
                                 : def.view == LayoutDef::View::kList ? Quarn::OVLayout::kListView
                                                                      : Quarn::OVLayout::kFormView);
-            // A table shows its body's fields as columns.
-            if (def.view == LayoutDef::View::kTable) layout.SetLayoutFlags(Quarn::OVLayout::kTableViewFlag);
+            // A table shows its body's fields as columns, which its headers resize and move.
+            if (def.view == LayoutDef::View::kTable)
+                layout.SetLayoutFlags(Quarn::OVLayout::kTableViewFlag | Quarn::OVLayout::kTableColumnsResizableFlag |
+                                      Quarn::OVLayout::kTableColumnsMovableFlag);
             layout.SetBaseWidth(def.width);
             for (const PartDef& part : def.parts) {
                 const uint16_t options = (part.alternate ? Quarn::LayoutPart::kAltStylingOption : 0) |

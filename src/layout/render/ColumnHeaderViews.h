@@ -7,6 +7,7 @@
 #include "viewkit/BaseView.h"
 #include "viewkit/CVComposite.h"
 #include "viewkit/IGraphics.h"
+#include "viewkit/ViewEvent.h"
 
 #include <cstdint>
 #include <functional>
@@ -113,6 +114,20 @@ public:
     void DrawView(IGraphics& graphics, const Quarn::CoordRect& dirty) override;
     bool OnMouseEnter(const ViewEvent& event) override;
     bool OnMouseLeave(const ViewEvent& event) override;
+    /// A click selects the column (Shift: the columns from the last clicked
+    /// one to it; the toggle modifier: adds or takes it out). A drag from
+    /// the right edge resizes the column, one from elsewhere moves the
+    /// selected columns where it ends when the layout lets columns move.
+    bool OnMouseDown(const ViewEvent& event) override;
+    bool OnMouseDrag(const ViewEvent& event) override;
+    bool OnMouseUp(const ViewEvent& event) override;
+
+    /// Within this of a header's right edge a drag resizes the column.
+    static constexpr double kResizeZone = 4;
+    /// Held at a click it adds the column to the selection or takes it
+    /// out; held at the end of a resize it keeps the resize to the one column.
+    static constexpr uint64_t kToggleModifier = ViewEvent::kControl;
+    enum DragMode : int32_t { kNoDrag = 0, kResizeDrag = 1, kMoveDrag = 2 };
 
     /// The four bars of the plus of the new-field cell in `bounds`: dark
     /// across, light across, dark down, light down.
@@ -130,6 +145,9 @@ private:
     uint64_t mSortViewID{0};
     bool mHasField{false};
     bool mHovered{false};
+    bool mPressed{false};
+    bool mDragged{false};
+    int32_t mDragMode{kNoDrag};
     Quarn::unistring mTitle;
 };
 
@@ -151,6 +169,14 @@ public:
 
     void DrawView(IGraphics& graphics, const Quarn::CoordRect& dirty) override;
     bool OnMouseDown(const ViewEvent&) override { return true; }
+
+    /// The cell under the point (the row's coordinates) across; none.
+    CVColumnHeaderCellView* CellAt(double x) const;
+    int32_t IndexOf(const CVColumnHeaderCellView& cell) const;
+    /// A click on the cell with the modifiers (see CVColumnHeaderCellView).
+    void ClickCell(CVColumnHeaderCellView& cell, uint64_t modifiers);
+    /// The column a Shift-click selects from; -1 after a rebuild.
+    int32_t GetActiveColumn() const { return mActiveColumn; }
 
     /// The fields of the selected columns, put back on the layout's objects
     /// after every rebuild.
