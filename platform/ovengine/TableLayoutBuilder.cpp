@@ -18,14 +18,13 @@ bool IsTopLevel(const LayoutObject& object) {
     return object.GetParentKey() == LayoutObject::kNoObjectKey;
 }
 
-/// The top-level field objects of a part, in the order of their left edges
-/// (the object order where they are equal).
+/// The field objects of a part, in the order of their left edges (the
+/// object order where they are equal).
 std::vector<LayoutObject*> FieldsOfPart(const OVLayout& layout, int32_t partIndex) {
     std::vector<LayoutObject*> fields;
     if (partIndex < 0) return fields;
     for (const auto& object : layout.GetObjectStore())
-        if (object->GetType() == LayoutObject::kFieldObject && IsTopLevel(*object) &&
-            layout.FindPart(*object) == partIndex)
+        if (object->GetType() == LayoutObject::kFieldObject && layout.FindPart(*object) == partIndex)
             fields.push_back(object.get());
     std::stable_sort(fields.begin(), fields.end(), [](const LayoutObject* a, const LayoutObject* b) {
         return a->GetBounds().x < b->GetBounds().x;
