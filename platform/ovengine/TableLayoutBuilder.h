@@ -37,7 +37,7 @@ public:
     /// Whether the layout has what a table view needs: a body part.
     static bool HasTableLayout(const OVLayout& layout);
 
-    /// Puts a column for the field after the last one. An empty field spec
+    /// Puts a column for the field after the last one. An empty field reference
     /// gives no object: the width becomes that of the column making a new
     /// field (kHiddenNewFieldColumnWidth hides it). A field already shown
     /// gets no second column; its object is answered. None without a body.

@@ -28,15 +28,15 @@ constexpr int32_t kNoFieldAccess = 200;
 constexpr int32_t kEmptyExportOrder = 410;
 constexpr int32_t kNotAGroupField = 2039;
 
-bool IsNull(const DBFieldSpec& spec) {
-    return spec.GetFieldKey() == KTSerialKey<9>();
+bool IsNull(const DBFieldSpec& fieldRef) {
+    return fieldRef.GetFieldKey() == KTSerialKey<9>();
 }
 
 // The field's kinds; false when the occurrence or the field is gone.
-bool FieldTypes(DBFileUser& file, const DBFieldSpec& spec, int32_t& fieldType, int32_t& dataType) {
-    DBFieldCatalog* fields = spec.GetFieldCatalog(file);
-    if (!fields || !fields->MemberExists(spec.GetFieldKey())) return false;
-    const DBField field(*fields, spec.GetFieldKey());
+bool FieldTypes(DBFileUser& file, const DBFieldSpec& fieldRef, int32_t& fieldType, int32_t& dataType) {
+    DBFieldCatalog* fields = fieldRef.GetFieldCatalog(file);
+    if (!fields || !fields->MemberExists(fieldRef.GetFieldKey())) return false;
+    const DBField field(*fields, fieldRef.GetFieldKey());
     fieldType = field.GetFieldType();
     dataType = field.GetDataType();
     return true;
@@ -107,17 +107,17 @@ bool CExpFieldListPicker::InitPicker(const KTAbstractKey& tableAliasKey, OVField
     return true;
 }
 
-bool CExpFieldListPicker::GetSourceField(int32_t row, DBFieldSpec& spec) const {
-    return mMediator && mMediator->GetFieldSpec(row, spec);
+bool CExpFieldListPicker::GetSourceField(int32_t row, DBFieldSpec& fieldRef) const {
+    return mMediator && mMediator->GetFieldSpec(row, fieldRef);
 }
 
-bool CExpFieldListPicker::Allowed(const DBFieldSpec& spec, int32_t dataType) {
+bool CExpFieldListPicker::Allowed(const DBFieldSpec& fieldRef, int32_t dataType) {
     if (dataType == DBField::kDataContainer && !(mType == OVTranslationData::FTOVPro) && !definitionMode) {
         if (!mContainerReported) ReportError(DBError(kContainerRefused));
         mContainerReported = true;
         return false;
     }
-    if (mDialog.GetFieldAccess(spec) == kNoAccess) {
+    if (mDialog.GetFieldAccess(fieldRef) == kNoAccess) {
         if (!mAccessReported) ReportError(DBError(kNoFieldAccess));
         mAccessReported = true;
         return false;
@@ -128,18 +128,18 @@ bool CExpFieldListPicker::Allowed(const DBFieldSpec& spec, int32_t dataType) {
 void CExpFieldListPicker::MoveRows(const std::vector<int32_t>& rows, bool all) {
     const int32_t before = mOrder->GetItemCount();
     for (int32_t row : rows) {
-        DBFieldSpec spec;
+        DBFieldSpec fieldRef;
         int32_t fieldType = 0;
         int32_t dataType = 0;
-        if (!GetSourceField(row, spec) || !FieldTypes(mFileUser, spec, fieldType, dataType)) continue;
+        if (!GetSourceField(row, fieldRef) || !FieldTypes(mFileUser, fieldRef, fieldType, dataType)) continue;
         if (fieldType == DBField::kFieldTypeSummary) {
-            if (mOrder->FindItem(spec, {}) < 0) mOrder->InsertItem(mOrder->GetItemCount(), spec, {});
+            if (mOrder->FindItem(fieldRef, {}) < 0) mOrder->InsertItem(mOrder->GetItemCount(), fieldRef, {});
             for (const DBFieldSpec& group : mDialog.CountingGroups())
-                if (mOrder->FindItem(spec, group) < 0) mOrder->InsertItem(mOrder->GetItemCount(), spec, group);
+                if (mOrder->FindItem(fieldRef, group) < 0) mOrder->InsertItem(mOrder->GetItemCount(), fieldRef, group);
             continue;
         }
-        if (mOrder->FindItem(spec, {}) >= 0 || !Allowed(spec, dataType)) continue;
-        mOrder->InsertItem(mOrder->GetItemCount(), spec, {});
+        if (mOrder->FindItem(fieldRef, {}) >= 0 || !Allowed(fieldRef, dataType)) continue;
+        mOrder->InsertItem(mOrder->GetItemCount(), fieldRef, {});
     }
     mContainerReported = mAccessReported = false;
     mSourceCtrl->SelectNone();
@@ -404,19 +404,19 @@ void CExportMapDialog::AddToGroupBy() {
     CWinListCtrl& source = mPicker->GetSourceCtrl();
     bool refused = false;
     for (int32_t row = source.GetNextSelection(-1); row >= 0; row = source.GetNextSelection(row)) {
-        DBFieldSpec spec;
+        DBFieldSpec fieldRef;
         int32_t fieldType = 0;
         int32_t dataType = 0;
-        const bool known = mPicker->GetSourceField(row, spec) && FieldTypes(file, spec, fieldType, dataType);
+        const bool known = mPicker->GetSourceField(row, fieldRef) && FieldTypes(file, fieldRef, fieldType, dataType);
         bool present = false;
         for (int32_t g = 0; known && g < mGroupByData->GetFieldSpecCount(); ++g)
-            present = present || mGroupByData->GetFieldSpecAt(g) == spec;
-        if (!known || IsNull(spec) || fieldType == DBField::kFieldTypeSummary ||
+            present = present || mGroupByData->GetFieldSpecAt(g) == fieldRef;
+        if (!known || IsNull(fieldRef) || fieldType == DBField::kFieldTypeSummary ||
             dataType == DBField::kDataContainer || present) {
             refused = true;
             continue;
         }
-        const int32_t made = mGroupByData->InsertField(mGroupByData->GetFieldSpecCount(), spec);
+        const int32_t made = mGroupByData->InsertField(mGroupByData->GetFieldSpecCount(), fieldRef);
         if (made >= 0) mGroupByCtrl->SelectItem(made, true, true);
         GotoDlgCtrl(kGroupByList);
     }

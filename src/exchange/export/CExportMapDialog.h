@@ -62,14 +62,14 @@ public:
 
     CWinListCtrl& GetSourceCtrl() const { return *mSourceCtrl; }
     CWinListCtrl& GetOrderCtrl() const { return *mOrderCtrl; }
-    bool GetSourceField(int32_t row, Quarn::DBFieldSpec& spec) const;
+    bool GetSourceField(int32_t row, Quarn::DBFieldSpec& fieldRef) const;
 
     bool definitionMode{false};
 
 private:
     void MoveRows(const std::vector<int32_t>& rows, bool all);
     /// False, reported once a move, for a field the export cannot take.
-    bool Allowed(const Quarn::DBFieldSpec& spec, int32_t dataType);
+    bool Allowed(const Quarn::DBFieldSpec& fieldRef, int32_t dataType);
 
     CExportMapDialog& mDialog;
     Quarn::OVFileUser& mFileUser;
@@ -148,7 +148,7 @@ public:
     bool IsDefinitionMode() const { return mDefinition; }
     /// The rows of the group-by list that count for a summary field moved now.
     std::vector<Quarn::DBFieldSpec> CountingGroups() const;
-    int32_t GetFieldAccess(const Quarn::DBFieldSpec& spec) const;
+    int32_t GetFieldAccess(const Quarn::DBFieldSpec& fieldRef) const;
 
     /// Writes the lists back into the options; DoModal does it on OK.
     void StoreResult();
