@@ -19,7 +19,8 @@ constexpr int16_t kLoopStep = 71;
 constexpr int16_t kEndLoopStep = 73;
 constexpr int16_t kElseIfStep = 125;
 
-constexpr uint8_t kOptionsRecordVersion = 1;
+// Version 2 added the named files and the small values after the sort order.
+constexpr uint8_t kOptionsRecordVersion = 2;
 
 void PutFieldRef(NodeRecordWriter& record, const ScriptStepOptions::FieldRef& field) {
     record.PutKey(field.tableAliasKey);
@@ -53,6 +54,12 @@ void PutOptions(NodeRecordWriter& record, const ScriptStepOptions& options) {
         PutFieldRef(record, level.field);
         out.Put(static_cast<uint8_t>(level.descending ? 1 : 0));
     }
+    out.Put(options.paths);
+    out.Put(static_cast<uint32_t>(options.values.size()));
+    for (const auto& [subKey, value] : options.values) {
+        out.Put(subKey);
+        out.Put(value);
+    }
 }
 
 // Counts are checked against what is left, so that a damaged count cannot
@@ -66,7 +73,7 @@ bool GetOptions(NodeRecordReader& reader, ScriptStepOptions& options) {
     SwapIStream& in = reader.Stream();
     uint8_t version = 0;
     in.Get(version);
-    if (!reader.IsGood() || version != kOptionsRecordVersion) return false;
+    if (!reader.IsGood() || version < 1 || version > kOptionsRecordVersion) return false;
     uint32_t count = 0;
     if (!GetCount(reader, count)) return false;
     options.calcs.resize(count);
@@ -95,6 +102,16 @@ bool GetOptions(NodeRecordReader& reader, ScriptStepOptions& options) {
         uint8_t descending = 0;
         in.Get(descending);
         level.descending = descending != 0;
+    }
+    if (version < 2) return reader.IsGood();
+    in.Get(options.paths);
+    if (!GetCount(reader, count)) return false;
+    for (uint32_t i = 0; i < count && reader.IsGood(); ++i) {
+        uint16_t subKey = 0;
+        int32_t value = 0;
+        in.Get(subKey);
+        in.Get(value);
+        options.values[subKey] = value;
     }
     return reader.IsGood();
 }

@@ -5,6 +5,7 @@
 #include "dbcore/KTKeyConstants.h"
 #include "ovengine/ScriptStep.h"
 
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -44,9 +45,20 @@ struct ScriptStepOptions {
     FieldRef field;
     std::vector<Request> requests;
     std::vector<SortLevel> sortLevels;
+    /// The files the step names, in the user-entry form, one a line (CR
+    /// between them): the first that can be found or made is used.
+    unistring paths;
+    /// Small option values by their sub-key (yes/no, a choice of a menu).
+    std::map<uint16_t, int32_t> values;
 
     bool IsEmpty() const {
-        return calcs.empty() && name.empty() && field.IsEmpty() && requests.empty() && sortLevels.empty();
+        return calcs.empty() && name.empty() && field.IsEmpty() && requests.empty() && sortLevels.empty() &&
+               paths.empty() && values.empty();
+    }
+    /// The value under the sub-key; `fallback` when the step keeps none.
+    int32_t GetValue(uint16_t subKey, int32_t fallback = 0) const {
+        const auto it = values.find(subKey);
+        return it == values.end() ? fallback : it->second;
     }
     bool operator==(const ScriptStepOptions&) const = default;
 };

@@ -352,6 +352,13 @@ const ScriptStep* ScriptRuntimeBase::GetCurrentStep() const {
     return step ? &step->step : nullptr;
 }
 
+const ScriptStepOptions* ScriptRuntimeBase::GetCurrentStepOptions() const {
+    const ScriptStackElement* frame = GetCurrentStackFrame();
+    if (!frame || !frame->script) return nullptr;
+    const OVScript::Step* step = frame->script->GetStep(frame->index);
+    return step ? &step->options : nullptr;
+}
+
 const OVScript* ScriptRuntimeBase::GetCurrentListPtr() const {
     const ScriptStackElement* frame = GetCurrentStackFrame();
     return frame ? frame->script.get() : nullptr;

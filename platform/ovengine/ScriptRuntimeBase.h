@@ -22,6 +22,7 @@ class DBCalcFormula;
 class OVFileUser;
 class OVPluginHelper;
 class OVScript;
+struct ScriptStepOptions;
 class OVSession;
 class OVWindowModel;
 
@@ -274,6 +275,8 @@ public:
     const ScriptStep* GetCurrentStep() const;
     /// The steps the current step's options are read against.
     const OVScript* GetCurrentListPtr() const;
+    /// What the current step keeps beyond its record; none when no script runs.
+    const ScriptStepOptions* GetCurrentStepOptions() const;
     /// The current step's id without its sign (0 when none runs).
     int32_t GetStepID() const;
     bool HasFlag(uint32_t flag) const;

@@ -378,7 +378,10 @@ DBError DoImportExportCommand(OVWindowModel* window, uint32_t command) {
     if (!window) return DBError();
     if (DBError error = CheckPrivilege(window, GetCommandPrivilege(command)); error.IsError())
         return Report(error);
-    if (!IsCommandEnabled(window, command, false)) return Report(DBError(kCommandNotAllowed));
+    // A step of a running script asks as a script does: the menus are blocked then.
+    const ScriptRuntime* runtime = GetScriptRuntime();
+    const bool fromStep = runtime && runtime->IsRunning();
+    if (!IsCommandEnabled(window, command, fromStep)) return Report(DBError(kCommandNotAllowed));
     if (!ExitActiveObjectForCommand(*window, command)) return Report(DBError(kUserCancel));
     DBError result;
     switch (command) {

@@ -2,9 +2,11 @@
 // performs, which errors a script reads and the user sees, how the interface
 // follows the run state, and who may watch a script in the debugger.
 #include "AppFixture.h"
+#include "WorkbookReader.h"
 #include "ClerkAccount.h"
 
 #include "app/WindowList.h"
+#include "dbcore/DBRowSet.h"
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVScript.h"
 #include "ovengine/OVSession.h"
@@ -435,4 +437,47 @@ TEST_F(AppFixture, AnEditStepWhoseFieldCannotBeEnteredEndsWithTheGoToFieldErrorB
     const std::map<int32_t, int32_t> expected = {
         {kGoToField, goToFieldError}, {46, goToFieldError}, {47, goToFieldError}, {48, 3}, {49, goToFieldError}};
     EXPECT_EQ(runtime->results, expected);
+}
+
+// Save Records as Excel with the file and options kept in the step: the first
+// file that can be made is written without a word to the user; a step whose
+// files can none be made ends with 800 and writes nothing.
+TEST_F(AppFixture, ASaveAsWorkbookStepWithItsOwnFileWritesSilentlyOr800) {
+    PlaceSolution();
+    StartProgram();
+    Quarn::OVWindowModel* window = GetFrontWindowModel();
+    ASSERT_NE(window, nullptr);
+    Quarn::OVFileUser& file = window->GetFileUser();
+    const std::string folder = file.GetPath().GetParent().GetPlatformFormat();
+    const uint64_t found = window->GetRowSet()->GetRowCount();
+    const struct {
+        const char16_t* script;
+        const char16_t* paths;
+        int32_t error;
+        const char* written;
+    } cases[] = {
+        {u"Beside", u"no/such/folder/a.xlsx\rfile:kept.xlsx", 0, "kept.xlsx"},
+        {u"Nowhere", u"no/such/folder/a.xlsx\r/nor/this/b.xlsx", 800, nullptr},
+    };
+    for (const auto& c : cases) {
+        Quarn::OVScript::Step save = Step(143);
+        save.step.SetFlags(32 | Quarn::ScriptStep::kNoDialog | 0x2000000);
+        save.text = u"\"Kept\"";
+        save.options.calcs = {u"\"The title\""};
+        save.options.paths = c.paths;
+        save.options.values = {{0, 1}}; // no row of field names
+        const Quarn::KTSerialKey<9> key = AddScript(file, c.script, {save});
+        Testing::ScriptedUser::Reset();
+        ScriptRuntime& runtime = Runtime();
+        runtime.SetCaptureErrors(true);
+        EXPECT_EQ(runtime.CallScript(window, file, key, Quarn::DBData()).GetError(), 0);
+        EXPECT_EQ(runtime.GetLastError(), c.error) << Quarn::unistring(c.paths).ToUTF8();
+        EXPECT_TRUE(Testing::ScriptedUser::GetTranscript().empty());
+        if (!c.written) continue;
+        const WorkbookReader::Workbook book = WorkbookReader::Read(folder + "/" + c.written);
+        ASSERT_TRUE(book.read);
+        EXPECT_EQ(book.sheetName, "Kept");
+        EXPECT_EQ(book.title, "The title");
+        EXPECT_EQ(book.rows.size(), found);
+    }
 }

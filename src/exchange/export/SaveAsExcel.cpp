@@ -10,7 +10,10 @@
 #include "ovengine/OVWindowModel.h"
 #include "platkit/XMenu.h"
 #include "platkit/XResource.h"
+#include "basekit/Directory.h"
 #include "basekit/File.h"
+#include "dbcore/DBErrorDetails.h"
+#include "ovengine/OVScript.h"
 #include "platkit/XEvt.h"
 #include "scripting/MailSend.h"
 #include "scripting/ScriptRuntime.h"
@@ -62,6 +65,62 @@ void WaitForFile(const Quarn::UniversalPath& path) {
         }
         const int64_t now = XEvt::TickCount();
         if (now < start || now - start > 1200) return;
+    }
+}
+
+// Step flags of Save Records as Excel.
+constexpr uint32_t kStepNamesFile = 32;
+constexpr uint32_t kStepOpensFile = 0x20000000;
+constexpr uint32_t kStepMailsFile = 0x40000000;
+// Sub-keys of the step's own values.
+constexpr uint16_t kNoFieldNamesValue = 0;
+constexpr uint16_t kRecordsValue = 1;
+
+// The first of the step's files that is there or can be made: a relative
+// one lies beside the database file (a hosted database has no folder here:
+// the user's documents stand in for it). None: the text of the first, for
+// the error.
+bool FindOrCreatePath(const unistring& list, const Quarn::UniversalPath& base, Quarn::UniversalPath& found,
+                      unistring& first) {
+    size_t start = 0;
+    while (start <= list.size()) {
+        size_t end = list.find_first_of(u"\r\n", start);
+        if (end == unistring::npos) end = list.size();
+        unistring line = list.substr(start, end - start);
+        start = end + 1;
+        while (!line.empty() && line.back() == u' ')
+            line.pop_back();
+        while (!line.empty() && line.front() == u' ')
+            line.erase(line.begin());
+        if (line.empty()) continue;
+        if (first.empty()) first = line;
+        Quarn::UniversalPath path;
+        if (!path.SetUserEntryFormat(line) || path.IsHosted()) continue;
+        if (path.GetPlatformFormat().front() != '/') {
+            if (base.IsEmpty()) continue;
+            path = Quarn::UniversalPath::FromPlatform(base.GetPlatformFormat() + "/" + path.GetPlatformFormat());
+        }
+        const bool present = Quarn::Directory::Exists(path) && !Quarn::Directory::IsFolder(path);
+        if (present || Quarn::Directory::IsFolder(path.GetParent())) {
+            found = path;
+            return true;
+        }
+    }
+    return false;
+}
+
+// The texts and choices a step keeps as its own: calculations 0-3 give the
+// worksheet and the three document texts.
+void ReadStepOptions(ScriptRuntime& runtime, ExcelOptions& options) {
+    unistring* texts[4] = {&options.worksheet, &options.text2, &options.text3, &options.text4};
+    for (int32_t i = 0; i < 4; ++i) {
+        DBData value;
+        if (!runtime.SolveCalculation(i, value).IsError()) *texts[i] = value.GetAsText();
+    }
+    if (const Quarn::ScriptStepOptions* stored = runtime.GetCurrentStepOptions()) {
+        options.noFieldNames = stored->GetValue(kNoFieldNamesValue) != 0;
+        const int32_t records = stored->GetValue(kRecordsValue);
+        options.records = int16_t(records == ExcelOptions::kCurrentRecord ? records : ExcelOptions::kFoundSet);
     }
 }
 
@@ -294,19 +353,55 @@ DBError WriteRecordsAsExcel(Quarn::OVWindowModel& window, const ExcelOptions& op
     return traversal.GetErrorResult();
 }
 
-void SaveRecordsAsExcel(DBError& error, Quarn::OVWindowModel& window) {
-    ExcelOptions options;
+namespace {
+
+// The file and the options: from the step that names its file, else from the
+// save dialog. False with `error` set when nothing is to be written.
+bool AskForWorkbook(DBError& error, Quarn::OVWindowModel& window, ExcelOptions& options,
+                    Quarn::UniversalPath& path) {
+    ScriptRuntime* runtime = GetScriptRuntime();
+    const bool stepRuns = runtime && runtime->IsRunning();
+    if (stepRuns && runtime->HasFlag(StepFlags::kOwnOptions)) ReadStepOptions(*runtime, options);
+    if (stepRuns && runtime->HasFlag(kStepNamesFile)) {
+        options.openAfter = runtime->HasFlag(kStepOpensFile) ? 1 : 0;
+        options.mailAfter = runtime->HasFlag(kStepMailsFile) ? 1 : 0;
+        const Quarn::ScriptStepOptions* stored = runtime->GetCurrentStepOptions();
+        const Quarn::UniversalPath& database = window.GetFileUser().GetPath();
+        const Quarn::UniversalPath base = database.IsHosted() ? Quarn::Directory::GetDirectory(Quarn::Directory::kDocuments)
+                                                               : database.GetParent();
+        unistring named;
+        if (!stored || !FindOrCreatePath(stored->paths, base, path, named)) {
+            error = DBError(DBError::kDiskFull);
+            Quarn::DBFileError::Attach(error, DBError::kDiskFull, named);
+            return false;
+        }
+        if (runtime->HasFlag(StepFlags::kNoDialog)) return true;
+        CExcelOptionsRuntime_WithPopup dialog(options);
+        if (dialog.DoModal() != IDOK) {
+            error = DBError(DBError::kUserCancel);
+            return false;
+        }
+        return true;
+    }
     XNSFReply reply;
     SaveAsExcelDlg dialog(XGetResString(129, kDefaultNameText), &reply, options,
                           StepRunning(StepFlags::kNoDialog) ? 1 : 2);
-    const int answer = dialog.DoModal();
-    if (answer != IDOK || !reply.good) {
+    if (dialog.DoModal() != IDOK || !reply.good) {
         error = DBError(DBError::kUserCancel);
-        return;
+        return false;
     }
     options.openAfter = sOpenAfterExcel;
     options.mailAfter = sMailAfterExcel;
-    const Quarn::UniversalPath path = reply.path;
+    path = reply.path;
+    return true;
+}
+
+} // namespace
+
+void SaveRecordsAsExcel(DBError& error, Quarn::OVWindowModel& window) {
+    ExcelOptions options;
+    Quarn::UniversalPath path;
+    if (!AskForWorkbook(error, window, options, path)) return;
     {
         ExcelWriter2007 writer(window, path, &options);
         error = WriteRecordsAsExcel(window, options, writer);
