@@ -121,11 +121,12 @@ TEST(SolutionDescription, ReadsBlocksQuotesAndPlacesInOrder) {
         "    step \"Set Variable\" name=$n calc=\"Name & 1\"\n"
         "    step \"Show Custom Dialog\" calc=\"\\\"Title\\\"\" message=$n button=\"\\\"OK\\\"\"\n"
         "    step \"Go to Record/Request/Page\" Next exit\n"
-        "    step \"Perform Script\" Start calc=2");
+        "    step \"Perform Script\" Start calc=2\n"
+        "    step \"Save Records as Excel\" calc=\"\\\"Found\\\"\" file=\"out.xlsx;file:/tmp/out.xlsx\" nodialog nofieldnames");
     Solution withOptions;
     ASSERT_EQ(Parse(scripted, &withOptions), std::vector<std::string>{});
     const std::vector<StepDef>& steps = withOptions.scripts[0].steps;
-    ASSERT_EQ(steps.size(), 7u);
+    ASSERT_EQ(steps.size(), 8u);
     EXPECT_EQ(steps[1].criteria,
               (std::vector<std::pair<std::string, std::string>>{{"Name", "=Ann"}, {"Born On", "2001"}}));
     EXPECT_EQ(steps[2].sortLevels,
@@ -138,6 +139,11 @@ TEST(SolutionDescription, ReadsBlocksQuotesAndPlacesInOrder) {
     EXPECT_EQ(steps[5].flags, Quarn::ScriptStep::kExitAfterLast);
     EXPECT_EQ(steps[6].variable, "Start");
     EXPECT_EQ(steps[6].calc, "2");
+    EXPECT_EQ(steps[7].stepId, 143);
+    EXPECT_EQ(steps[7].calc, "\"Found\"");
+    EXPECT_EQ(steps[7].paths, "out.xlsx\rfile:/tmp/out.xlsx");
+    EXPECT_EQ(steps[7].values, (std::map<uint16_t, int32_t>{{0, 1}}));
+    EXPECT_EQ(steps[7].flags, 32u | Quarn::ScriptStep::kNoDialog | 0x2000000u);
 }
 
 TEST(SolutionDescription, EveryMalformedLineIsReportedWithItsLine) {

@@ -70,7 +70,7 @@ struct StepKind {
 };
 
 // The engine's step ids of the steps a description may use.
-constexpr std::array<StepKind, 30> kStepKinds{{
+constexpr std::array<StepKind, 31> kStepKinds{{
     {"Perform Script", 1, StepParameter::kScript, "calc"},
     {"Go to Layout", 6, StepParameter::kLayout},
     {"Delete All Records", 10, StepParameter::kNone},
@@ -89,6 +89,8 @@ constexpr std::array<StepKind, 30> kStepKinds{{
     {"Show Custom Dialog", 87, StepParameter::kNone, "calc message button"},
     {"Else If", 125, StepParameter::kNone, "calc"},
     {"Set Variable", 141, StepParameter::kNone, "name calc"},
+    // calc= names the worksheet; file= the files to try, separated by ;.
+    {"Save Records as Excel", 143, StepParameter::kNone, "calc file"},
     {"Go to Field", Quarn::ScriptStepID::kGoToField, StepParameter::kNone, "field"},
     {"New Record/Request", Quarn::ScriptStepID::kNewRecord, StepParameter::kNone},
     {"Delete Record/Request", Quarn::ScriptStepID::kDeleteRecord, StepParameter::kNone},
@@ -374,9 +376,13 @@ public:
             return p.Report(l.origin,
                             "unknown script step \"" + l.words[0] + "\" (use " + Choices(kStepKinds) + ")");
         // A step without a parameter reads its option word where a parameter would stand.
-        const bool noDialog = l.HasFlag("nodialog") || (l.words.size() == 2 && l.words[1] == "nodialog" &&
-                                                        kind->parameter == StepParameter::kNone);
-        const bool hasParameter = l.words.size() > 1 && !(noDialog && !l.HasFlag("nodialog"));
+        const bool wordIsFlag = l.words.size() == 2 && kind->parameter == StepParameter::kNone &&
+                                (l.words[1] == "nodialog" || l.words[1] == "nofieldnames");
+        const auto hasFlag = [&](std::string_view flag) {
+            return l.HasFlag(flag) || (wordIsFlag && l.words[1] == flag);
+        };
+        const bool noDialog = hasFlag("nodialog");
+        const bool hasParameter = l.words.size() > 1 && !wordIsFlag;
         if (hasParameter != (kind->parameter != StepParameter::kNone)) {
             return p.Report(l.origin, "the step \"" + l.words[0] + "\" " +
                                           (hasParameter ? "takes no parameter" : "needs a parameter"));
@@ -386,7 +392,11 @@ public:
                 return p.Report(l.origin, "the step \"" + l.words[0] + "\" takes no " + key + "=");
         if (l.HasFlag("exit") && kind->parameter != StepParameter::kRecord)
             return p.Report(l.origin, "only \"Go to Record/Request/Page\" takes exit");
-        if (noDialog && kind->id != 43) return p.Report(l.origin, "only \"Print\" takes nodialog");
+        constexpr int16_t kSaveAsExcel = 143;
+        if (noDialog && kind->id != 43 && kind->id != kSaveAsExcel)
+            return p.Report(l.origin, "only \"Print\" and \"Save Records as Excel\" take nodialog");
+        if (hasFlag("nofieldnames") && kind->id != kSaveAsExcel)
+            return p.Report(l.origin, "only \"Save Records as Excel\" takes nofieldnames");
         StepDef step;
         step.origin = l.origin;
         step.stepId = kind->id;
@@ -419,6 +429,17 @@ public:
         if (l.HasAttribute("button")) step.calcs.push_back({5, l.Attribute("button")});
         if (l.HasAttribute("name")) step.variable = l.Attribute("name");
         if (l.HasAttribute("field")) step.field = l.Attribute("field");
+        if (kind->id == kSaveAsExcel) {
+            // The step keeps its own options (worksheet, header row) and names its file.
+            constexpr uint32_t kNamesFile = 32, kOwnOptions = 0x2000000;
+            if (l.HasAttribute("file")) {
+                step.paths = l.Attribute("file");
+                std::ranges::replace(step.paths, ';', '\r');
+                step.flags |= kNamesFile;
+            }
+            if (l.HasAttribute("calc") || hasFlag("nofieldnames")) step.flags |= kOwnOptions;
+            if (hasFlag("nofieldnames")) step.values[0] = 1;
+        }
         auto split = [](std::string_view text, char separator) {
             std::vector<std::string> parts;
             for (size_t start = 0;;) {
@@ -700,8 +721,9 @@ constexpr std::array<LineKind, 21> kLineKinds{{
     {"step",
      "step <step name> [<parameter>] [calc=<calculation>] [name=<variable>] [field=<field>] "
      "[find=<field>:<criterion>;...] [sort=<field>[:descending];...] [message=<calculation>] "
-     "[button=<calculation>] [exit] [nodialog]",
-     Block::kScript, 1, 2, "", "exit nodialog", &Parser::OnStep, "calc name field find sort message button"},
+     "[button=<calculation>] [file=<path>;...] [exit] [nodialog] [nofieldnames]",
+     Block::kScript, 1, 2, "", "exit nodialog nofieldnames", &Parser::OnStep,
+     "calc name field find sort message button file"},
     {"layout", "layout <name> occurrence=<occurrence> view=form|list|table width=<width>", Block::kNone, 1, 1,
      "occurrence view width", "", &Parser::OnLayout},
     {"part",

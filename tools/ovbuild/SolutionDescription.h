@@ -3,6 +3,7 @@
 #include "ThemeDescription.h"
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -98,6 +99,10 @@ struct StepDef {
     std::vector<std::pair<std::string, std::string>> criteria;
     /// Sort levels: field and whether descending (sort=).
     std::vector<std::pair<std::string, bool>> sortLevels;
+    /// The files the step names, one a line (file=, separated by ;).
+    std::string paths;
+    /// Small option values by sub-key.
+    std::map<uint16_t, int32_t> values;
 };
 
 struct ScriptDef {

@@ -403,6 +403,8 @@ private:
                 }
                 for (const auto& [name, descending] : def.sortLevels)
                     options.sortLevels.push_back({field(name), descending});
+                options.paths = Text(def.paths);
+                options.values = def.values;
                 // Steps that name a layout, a place or a switch keep the word as
                 // their text; Perform Script's text is its parameter's calculation.
                 const bool calls = def.stepId == Quarn::ScriptStepID::kPerformScript;
