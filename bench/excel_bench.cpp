@@ -1,0 +1,155 @@
+// Records saved as a workbook, against the same records exported as a comma
+// file: a fresh file of 1,000 and of 100,000 records of 20 fields (text,
+// numbers and dates) brought in from a comma file, its whole found set then
+// saved as .xlsx through the layout's fields and exported as .csv.
+//
+// Printed for each size: seconds and records per second of each, the ratio of
+// the workbook's time to the comma file's, and the most memory each added
+// above what the process held before it.
+
+#include "BenchContacts.h"
+
+#include "basekit/ResourceModule.h"
+#include "basekit/UniversalPath.h"
+#include "dbcore/DBAuthenticationInfo.h"
+#include "dbcore/DBRowSet.h"
+#include "exchange/export/OVExportManagerUI.h"
+#include "exchange/export/SaveAsExcel.h"
+#include "exchange/import/OVImportManagerUI.h"
+#include "ovengine/ExcelWriter2007.h"
+#include "ovengine/OVFileUser.h"
+#include "ovengine/OVSession.h"
+#include "ovengine/OVWindowModel.h"
+#include "testing/TemporaryFolder.h"
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <string>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kColumns = 20;
+
+double Seconds(Clock::time_point start, Clock::time_point end) {
+    return std::chrono::duration<double>(end - start).count();
+}
+
+void WriteSource(const std::string& path, int rows) {
+    std::ofstream out(path, std::ios::binary);
+    std::string line;
+    for (int row = 0; row < rows; ++row) {
+        line.clear();
+        for (int column = 0; column < kColumns; ++column) {
+            if (column) line += ',';
+            switch (column % 4) {
+            case 0: line += "name " + std::to_string(row) + "-" + std::to_string(column); break;
+            case 1: line += std::to_string(row * 7 + column); break;
+            case 2: line += std::to_string(1 + row % 12) + "/" + std::to_string(1 + row % 28) + "/2024"; break;
+            default: line += "\"Gr\xC3\xBC\xC3\x9F" "e, " + std::to_string(row % 97) + "\""; break;
+            }
+        }
+        out << line << "\r\n";
+    }
+}
+
+class FixedExport : public OVExportManagerUI {
+public:
+    explicit FixedExport(const std::string& path) : mPath(Quarn::UniversalPath::FromPlatform(path)) {}
+    bool AskExportFile(Quarn::UniversalPath& path, Quarn::DataExportInfo& info, int32_t, bool) override {
+        path = mPath;
+        info.SetForeignFileType(Quarn::OVTranslationData::FTCommaSep);
+        return true;
+    }
+
+private:
+    Quarn::UniversalPath mPath;
+};
+
+uint64_t FileSize(const std::string& path) {
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    return in ? uint64_t(in.tellg()) : 0;
+}
+
+bool RunSize(int rows) {
+    Testing::TemporaryFolder folder;
+    const std::string source = folder.Append("source.csv");
+    WriteSource(source, rows);
+    Quarn::OVSession session;
+    Quarn::DBError error;
+    Quarn::RefCountedObjPtr<Quarn::DBFileUser> created;
+    const auto target = Quarn::UniversalPath::FromPlatform(folder.Append("Fresh.ovp12"));
+    if (session.CreateFileUser(error, created, target, Quarn::DBAuthenticationInfo()).IsError()) {
+        std::fprintf(stderr, "cannot make the fresh file (error %d)\n", error.GetError());
+        return false;
+    }
+    auto* file = dynamic_cast<Quarn::OVFileUser*>(created.get());
+    Quarn::OVWindowModel* window = file ? session.OpenWindow(*file, true, false) : nullptr;
+    if (!window) {
+        std::fprintf(stderr, "cannot open a window on the fresh file\n");
+        return false;
+    }
+    {
+        OVImportManagerUI importer(*window);
+        (void)importer.SetupImport(Quarn::UniversalPath::FromPlatform(source), true, false);
+        error = importer.PerformImport(Quarn::OVTranslationData::FTNone);
+        if (error.IsError() || importer.GetRecordsImported() != rows) {
+            std::fprintf(stderr, "the import failed (error %d)\n", error.GetError());
+            return false;
+        }
+    }
+
+    const std::string book = folder.Append("records.xlsx");
+    Bench::ResetPeakMemory();
+    const uint64_t before = Bench::ResidentMemory();
+    const auto excelStart = Clock::now();
+    {
+        Quarn::ExcelOptions options;
+        Quarn::ExcelWriter2007 writer(*window, Quarn::UniversalPath::FromPlatform(book), &options);
+        error = WriteRecordsAsExcel(*window, options, writer);
+    }
+    const double excelSeconds = Seconds(excelStart, Clock::now());
+    const uint64_t excelPeak = Bench::PeakMemory() - before;
+    if (error.IsError() || FileSize(book) == 0) {
+        std::fprintf(stderr, "the workbook was not written (error %d)\n", error.GetError());
+        return false;
+    }
+
+    const std::string comma = folder.Append("records.csv");
+    Bench::ResetPeakMemory();
+    const uint64_t beforeComma = Bench::ResidentMemory();
+    const auto commaStart = Clock::now();
+    FixedExport exporter(comma);
+    error = exporter.PerformExport(*window);
+    const double commaSeconds = Seconds(commaStart, Clock::now());
+    const uint64_t commaPeak = Bench::PeakMemory() - beforeComma;
+    if (error.IsError() || exporter.GetRecordsExported() != rows) {
+        std::fprintf(stderr, "the comma file was not written (error %d)\n", error.GetError());
+        return false;
+    }
+    std::printf("%7d records x %d fields: xlsx %.3f s (%9.0f rec/s, +%5.1f MB peak, %6.1f MB file)   "
+                "csv %.3f s (%9.0f rec/s, +%5.1f MB peak)   ratio %.1fx\n",
+                rows, kColumns, excelSeconds, rows / excelSeconds, double(excelPeak) / 1e6,
+                double(FileSize(book)) / 1e6, commaSeconds, rows / commaSeconds, double(commaPeak) / 1e6,
+                excelSeconds / commaSeconds);
+    return true;
+}
+
+} // namespace
+
+int main() {
+    // The import's dialogs (taken with their defaults) come from the language module.
+    std::shared_ptr<const Quarn::ResourceModule> english;
+    const auto module = Quarn::UniversalPath::FromPlatform(std::string(OV_BENCH_BIN_DIR) + "/English/OVRsrc.DLL");
+    if (Quarn::ResourceModule::Load(module, english).GetError() != 0) {
+        std::fprintf(stderr, "cannot load the language module (build ov_resources)\n");
+        return 1;
+    }
+    Quarn::ResourceModule::SetCurrent(english);
+    for (int rows : {1'000, 100'000})
+        if (!RunSize(rows)) return 1;
+    return 0;
+}
