@@ -2,6 +2,7 @@
 
 #include "basekit/File.h"
 #include "basekit/Task.h"
+#include "dbcore/DBAuthenticationInfo.h"
 #include "dbcore/DBCalc.h"
 #include "dbcore/DBData.h"
 #include "dbcore/DBFieldCatalog.h"
@@ -17,6 +18,7 @@
 #include "ovengine/LayoutObject.h"
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVLayout.h"
+#include "ovengine/OVSession.h"
 #include "ovengine/OVWindowModel.h"
 
 #include <algorithm>
@@ -60,6 +62,34 @@ bool IsIdentifierChar(char16_t c) {
     return kOperators.find(c) == std::u16string_view::npos;
 }
 
+// A value that starts as a number, date or time does (digits, after a sign
+// or point): such a value is data, never a field's name.
+bool LooksLikeNumber(const unistring& value) {
+    size_t at = 0;
+    while (at < value.size() && value[at] == u' ')
+        ++at;
+    while (at < value.size() && (value[at] == u'-' || value[at] == u'+' || value[at] == u'.'))
+        ++at;
+    return at < value.size() && value[at] >= u'0' && value[at] <= u'9';
+}
+
+// Names: one text per column, none empty, a number or repeated (ignoring
+// case); the row below holds data that names never are in at least one
+// column: a number, a date or nothing.
+bool LooksLikeNamesOverData(const DelimitedRow& first, const DelimitedRow& second) {
+    if (first.values.empty()) return false;
+    std::vector<unistring> seen;
+    for (const std::vector<unistring>& value : first.values) {
+        if (value.size() != 1 || value.front().empty() || LooksLikeNumber(value.front())) return false;
+        unistring folded = FoldCase(value.front());
+        if (std::ranges::find(seen, folded) != seen.end()) return false;
+        seen.push_back(std::move(folded));
+    }
+    for (const std::vector<unistring>& value : second.values)
+        if (value.empty() || value.front().empty() || LooksLikeNumber(value.front())) return true;
+    return false;
+}
+
 void StripOuterSpaces(unistring& text) {
     while (!text.empty() && text.back() == u' ')
         text.pop_back();
@@ -96,7 +126,7 @@ int32_t OVCharacterSet::FromUnicodeHeader(int32_t header) {
 // ---------------------------------------------------------------------------
 
 OVImportTranslator::OVImportTranslator(QuadChar fileType)
-    : mFileType(fileType), mFirstRowIsData(fileType != OVTranslationData::FTMerge) {}
+    : mFirstRowIsData(fileType != OVTranslationData::FTMerge), mFileType(fileType) {}
 
 OVImportTranslator::~OVImportTranslator() = default;
 
@@ -110,6 +140,7 @@ DBError OVImportTranslator::OpenTranslator(const UniversalPath& path) {
     mSource = path;
     mColumnCount = 0;
     mHeaderNames.clear();
+    mAsksFirstRow = false;
     mRecordCount = -1;
     mRepetitions.clear();
     {
@@ -128,6 +159,10 @@ DBError OVImportTranslator::OpenTranslator(const UniversalPath& path) {
         mColumnCount = int32_t(row.values.size());
         for (const std::vector<unistring>& value : row.values)
             mHeaderNames.push_back(value.empty() ? unistring() : value.front());
+        // A merge file's first row is its names by its format: nothing to ask.
+        DelimitedRow second;
+        if (mFileType != OVTranslationData::FTMerge && mReader->Next(second) == DelimitedTextReader::Result::kRow)
+            mAsksFirstRow = LooksLikeNamesOverData(row, second);
         break;
     }
     if (mReader->GetLastError().IsError()) return mError = mReader->GetLastError();
@@ -206,13 +241,128 @@ int64_t OVImportTranslator::GetProgressCurrent() const {
     return mReader ? std::min(mReader->GetBytesConsumed(), mSourceSize) : 0;
 }
 
+bool OVImportTranslator::SpecifyFirstRowIsData(OVImportTranslatorService& service) {
+    if (!mAsksFirstRow) return true;
+    bool firstRowIsData = false;
+    if (!service.AskFirstRowOption(GetDataSourceName(), firstRowIsData)) return false;
+    SetFirstRowIsData(firstRowIsData);
+    return true;
+}
+
 bool OVImportTranslatorService::AskFirstRowOption(const unistring&, bool&) {
     return true;
 }
 
 std::unique_ptr<OVImportTranslator> OVImportTranslatorService::Construct(QuadChar fileType) {
+    if (fileType == OVTranslationData::FTOVPro && mSession) return std::make_unique<OVImportOVTable_Explicit>(*mSession);
     if (!IsDelimited(fileType)) return nullptr;
     return std::make_unique<OVImportTranslator>(fileType);
+}
+
+// ---------------------------------------------------------------------------
+
+OVImportOVTable_Explicit::OVImportOVTable_Explicit(OVSession& session)
+    : OVImportTranslator(OVTranslationData::FTOVPro), mSession(session) {
+    mFirstRowIsData = false;
+}
+
+OVImportOVTable_Explicit::~OVImportOVTable_Explicit() {
+    OVImportOVTable_Explicit::CloseTranslator();
+}
+
+DBError OVImportOVTable_Explicit::OpenTranslator(const UniversalPath& path) {
+    CloseTranslator();
+    mSource = path;
+    DBError error;
+    (void)mSession.OpenFileUser(error, mFile, path, nullptr, DBAuthenticationInfo(), 0);
+    // A file the program has open already is read as it is, and stays open.
+    mOpenedHere = !error.IsError();
+    if (error.IsError() && !(error.GetError() == DBError::kInUse && mFile)) {
+        mFile.reset();
+        return mError = error;
+    }
+    const std::vector<KTSerialKey<9>> occurrences = mFile->GetTableAliasCatalog().GetOrder(KList);
+    if (occurrences.empty()) return mError = DBError(DBError::kDataMissing);
+    return ResetFieldList(occurrences.front());
+}
+
+void OVImportOVTable_Explicit::CloseTranslator() {
+    if (mFile && mOpenedHere) {
+        DBError error;
+        (void)mSession.CloseFileUser(error, mFile.get());
+    }
+    mFile.reset();
+    mOpenedHere = false;
+    mRows.clear();
+}
+
+DBError OVImportOVTable_Explicit::ResetFieldList(const KTAbstractKey& tableAliasKey) {
+    if (!mFile) return DBError(DBError::kInvalidRequest);
+    DBTableAliasCatalog& occurrences = mFile->GetTableAliasCatalog();
+    if (tableAliasKey == KUnknown || !occurrences.MemberExists(tableAliasKey)) return DBError(DBError::kDataMissing);
+    const KTSerialKey<9> baseTable = occurrences.GetBaseTableKey(tableAliasKey);
+    DBFieldCatalog* fields = mFile->GetFieldCatalog(baseTable);
+    if (!fields) return DBError(DBError::kDataMissing);
+    mTableAliasKey = KTSerialKey<9>(tableAliasKey);
+    mBaseTableKey = baseTable;
+    mFields = fields->GetOrdered(DBCatalog::kOrderByCreation);
+    mHeaderNames.clear();
+    mTypes.clear();
+    mMaxRepetitions.clear();
+    for (const KTSerialKey<9>& key : mFields) {
+        const DBField field(*fields, key);
+        mHeaderNames.push_back(fields->GetMemberName(key));
+        mTypes.push_back(field.GetDataType());
+        mMaxRepetitions.push_back(std::max(field.GetMaxRepetitions(), 1));
+    }
+    mColumnCount = int32_t(mFields.size());
+    mRepetitions.clear();
+    return RestartFile(true);
+}
+
+DBError OVImportOVTable_Explicit::RestartFile(bool) {
+    mRecordsSinceRestart = 0;
+    mNextRow = 0;
+    mRows.clear();
+    if (!mFile) return mError = DBError(DBError::kInvalidRequest);
+    RefCountedObjPtr<DBRowSet> all;
+    if (DBError error = mFile->FindAll(mTableAliasKey, all); error.IsError()) return mError = error;
+    for (uint64_t offset = 1; all && offset <= all->GetRowCount(); ++offset)
+        mRows.push_back(all->GetRowKey(offset));
+    mRecordCount = int64_t(mRows.size());
+    return DBError();
+}
+
+OVImportTranslator::Next OVImportOVTable_Explicit::GetNextRecord(DelimitedRow& record) {
+    if (!mFile || mNextRow >= mRows.size()) return Next::kEnd;
+    record.values.assign(mFields.size(), {});
+    record.line = int64_t(++mNextRow);
+    ++mRecordsSinceRestart;
+    const DBRecord source(*mFile, mBaseTableKey, mRows[mNextRow - 1]);
+    if (mRepetitions.size() < mFields.size()) mRepetitions.resize(mFields.size(), 1);
+    for (size_t column = 0; column < mFields.size(); ++column) {
+        // Repetitions up to the last one that holds a value.
+        std::vector<unistring>& values = record.values[column];
+        for (int32_t repetition = 1; repetition <= mMaxRepetitions[column]; ++repetition) {
+            DBData data;
+            (void)source.GetFieldData(mFields[column], data, uint16_t(repetition));
+            values.push_back(data.GetAsText());
+        }
+        while (values.size() > 1 && values.back().empty())
+            values.pop_back();
+        mRepetitions[column] = std::max(mRepetitions[column], int32_t(values.size()));
+    }
+    return Next::kRecord;
+}
+
+unistring OVImportOVTable_Explicit::GetDataSourceBaseName() const {
+    if (mFile && mFile->GetTableAliasCatalog().MemberExists(mTableAliasKey))
+        return mFile->GetTableAliasCatalog().GetMemberName(mTableAliasKey);
+    return OVImportTranslator::GetDataSourceBaseName();
+}
+
+int32_t OVImportOVTable_Explicit::GetColumnDataType(int32_t column) const {
+    return column >= 0 && size_t(column) < mTypes.size() ? mTypes[size_t(column)] : DBField::kDataText;
 }
 
 // ---------------------------------------------------------------------------
@@ -342,6 +492,8 @@ DBError OVImportManager::OpenSource(QuadChar type) {
     // A source the program cannot read is refused before anything happens.
     if (!mTranslator) return DBError(DBError::kInvalidRequest);
     if (DBError error = mTranslator->OpenTranslator(mSourcePath); error.IsError()) return error;
+    if (!mTranslator->SpecifyFirstRowIsData(*service)) return DBError(DBError::kUserCancel);
+    if (DBError error = mTranslator->RestartFile(true); error.IsError()) return error;
     mOptions.SetCharacterSet(mTranslator->GetCharacterSet());
     mOptions.SetColumnCount(mTranslator->GetColumnCount());
     return DBError();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "basekit/QuadChar.h"
+#include "basekit/RefCountedObj.h"
 #include "basekit/UniversalPath.h"
 #include "basekit/unistring.h"
 #include "dbcore/DBError.h"
@@ -17,9 +18,12 @@
 namespace Quarn {
 
 class DBFieldCatalog;
+class DBFileUser;
 class DBSchema;
 class DBTableAliasCatalog;
 class OVFileUser;
+class OVImportTranslatorService;
+class OVSession;
 class OVWindowModel;
 class Task;
 
@@ -65,8 +69,16 @@ public:
     int64_t GetRecordCount() const { return mRecordCount; }
     /// The most repetitions a column's values had in the records read so far.
     int32_t GetRepetitionCount(int32_t column) const;
-    /// Whether the user may say if the first row holds field names.
-    bool AllowsFirstRowQuestion() const { return true; }
+    /// Whether the user may say if the first row holds field names: not of
+    /// a database file, whose fields have their names.
+    bool AllowsFirstRowQuestion() const { return mFileType != OVTranslationData::FTOVPro; }
+    /// The first row looks like names over data: distinct texts, none of
+    /// them a number or date, above a row with a number, date or empty value.
+    bool AsksFirstRow() const { return mAsksFirstRow; }
+    /// When the first row looks like names, asks the service whether it
+    /// holds them (names proposed) and reads the source again accordingly;
+    /// false when the question was refused.
+    bool SpecifyFirstRowIsData(OVImportTranslatorService& service);
     /// A source whose columns are not fixed by its file; none of these is.
     bool HasFreeColumns() const { return false; }
     void SetMappingDialogUp(bool up) { mMappingDialogUp = up; }
@@ -90,33 +102,84 @@ public:
     int64_t GetProgressEnd() const { return mSourceSize; }
     DBError GetLastError() const { return mError; }
 
+protected:
+    // What a source that reads its records itself keeps up to date.
+    UniversalPath mSource;
+    int32_t mColumnCount{0};
+    std::vector<unistring> mHeaderNames;
+    bool mFirstRowIsData{true};
+    int64_t mRecordCount{-1};
+    int64_t mRecordsSinceRestart{0};
+    std::vector<int32_t> mRepetitions;
+    DBError mError;
+
 private:
     DBError OpenReader();
     std::unique_ptr<DelimitedTextReader> mReader;
     QuadChar mFileType;
-    UniversalPath mSource;
     int64_t mSourceSize{0};
     int32_t mCharacterSet{OVCharacterSet::kUTF8};
-    int32_t mColumnCount{0};
-    std::vector<unistring> mHeaderNames;
-    bool mFirstRowIsData{true};
     bool mMappingDialogUp{false};
-    int64_t mRecordCount{-1};
-    int64_t mRecordsSinceRestart{0};
-    std::vector<int32_t> mRepetitions;
+    bool mAsksFirstRow{false};
     DelimitedTextReader::Fault mLastFault{DelimitedTextReader::Fault::kNone};
-    DBError mError;
+};
+
+/// Reads the records of one table occurrence of another of the program's
+/// database files: the occurrence's fields are the columns, named by their
+/// names, and each record's values come as text, repetition by repetition.
+/// The file is opened through the session (with no account named) and
+/// closed with the translator, unless it was open before.
+class OVImportOVTable_Explicit : public OVImportTranslator {
+public:
+    explicit OVImportOVTable_Explicit(OVSession& session);
+    ~OVImportOVTable_Explicit() override;
+
+    /// Opens the file and takes its first table occurrence.
+    DBError OpenTranslator(const UniversalPath& path) override;
+    void CloseTranslator() override;
+    DBError RestartFile(bool) override;
+    Next GetNextRecord(DelimitedRow& record) override;
+    /// The occurrence's name: a table made from this source is named so.
+    unistring GetDataSourceBaseName() const override;
+    int32_t GetColumnDataType(int32_t column) const override;
+    /// 1: progress counts records.
+    int32_t GetProgressType() const override { return 1; }
+
+    /// The open source file; none before it is opened or after it closed.
+    DBFileUser* GetSourceFileUser() const { return mFile.get(); }
+    const KTSerialKey<9>& GetTableKey() const { return mTableAliasKey; }
+    /// Takes another occurrence of the source: its fields become the columns
+    /// and reading starts again. An occurrence the file does not have is refused.
+    DBError ResetFieldList(const KTAbstractKey& tableAliasKey);
+
+private:
+    OVSession& mSession;
+    RefCountedObjPtr<DBFileUser> mFile;
+    bool mOpenedHere{false};
+    KTSerialKey<9> mTableAliasKey;
+    KTSerialKey<9> mBaseTableKey;
+    std::vector<KTSerialKey<9>> mFields;
+    std::vector<int32_t> mTypes;
+    std::vector<int32_t> mMaxRepetitions;
+    std::vector<KTSerialKey<9>> mRows;
+    size_t mNextRow{0};
 };
 
 /// Makes the translator for a source's type.
 class OVImportTranslatorService {
 public:
+    /// With a session the service also reads the program's own database files.
+    explicit OVImportTranslatorService(OVSession* session = nullptr) : mSession(session) {}
     virtual ~OVImportTranslatorService() = default;
     /// Whether the first row of the named source holds field names; true on OK.
     virtual bool AskFirstRowOption(const unistring& sourceName, bool& firstRowIsData);
-    /// Tab, comma and merge files; none for any other type.
+    /// Tab, comma and merge files, and database files when the service has
+    /// a session; none for any other type.
     virtual std::unique_ptr<OVImportTranslator> Construct(QuadChar fileType);
     std::unique_ptr<OVImportTranslator> Create(QuadChar fileType) { return Construct(fileType); }
+
+private:
+    OVSession* mSession;
 };
 
 /// One mapping row: entry i of the map pairs source column i with a field.

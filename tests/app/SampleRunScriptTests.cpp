@@ -936,12 +936,26 @@ TEST_F(SampleRunScripts, ExportedContactsImportBackAsACopyOfEachRecord) {
 // The exported file imported through the mapping dialog's new-table item:
 // a table of the file's columns, named after it ("contacts 2", as names
 // ignore case), holding its 50 records field for field.
+// The sample's records file, whose first row names the fields, is asked
+// about once and becomes the table "records" with those names.
 TEST_F(SampleRunScripts, AFileImportedThroughTheMapBecomesANewTable) {
+    const char* runs = std::getenv("OV_TEST_RUN_SCRIPTS");
+    std::filesystem::create_directories(mFiles.Append("samples/contacts"));
+    std::filesystem::copy_file(std::filesystem::path(runs ? runs : "samples/runs") / "../contacts/records.csv",
+                               mFiles.Append("samples/contacts/records.csv"));
     ASSERT_EQ(Play("import-map.txt"), 0);
-    bool mapped = false;
-    for (const Testing::TranscriptEntry& entry : Testing::ScriptedUser::GetTranscript())
-        mapped = mapped || (entry.shown.kind == Testing::ShownKind::kDialog && entry.shown.id == 5039);
-    EXPECT_TRUE(mapped);
+    size_t mapped = 0, asked = 0;
+    for (const Testing::TranscriptEntry& entry : Testing::ScriptedUser::GetTranscript()) {
+        mapped += entry.shown.kind == Testing::ShownKind::kDialog && entry.shown.id == 5039;
+        asked += entry.shown.kind == Testing::ShownKind::kDialog && entry.shown.id == 4101;
+    }
+    EXPECT_EQ(mapped, 2u);
+    EXPECT_EQ(asked, 1u);
+    for (const char16_t* field : {u"First Name", u"Last Name", u"City"})
+        for (uint64_t offset : {1u, 25u, 50u})
+            EXPECT_EQ(TableText(Copy(), u"records", field, offset), ContactText(Copy(), field, offset))
+                << Quarn::unistring(field).ToUTF8() << " " << offset;
+    EXPECT_EQ(TableText(Copy(), u"records", u"First Name", 51), u"<no record>");
     const struct {
         const char16_t* contactField;
         const char16_t* newField;

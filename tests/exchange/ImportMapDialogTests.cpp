@@ -7,6 +7,9 @@
 #include "exchange/import/OVImportTargetTableAliasPopup.h"
 
 #include "dbcore/DBAuthenticationInfo.h"
+#include "dbcore/DBData.h"
+#include "dbcore/DBFieldCatalog.h"
+#include "dbcore/DBRecord.h"
 #include "dbcore/DBPrivilegesCatalog.h"
 #include "dbcore/DBUserAccountCatalog.h"
 #include "dbcore/DBTableAliasCatalog.h"
@@ -17,10 +20,12 @@
 #include "testing/ScriptedUser.h"
 #include "testing/TemporaryFolder.h"
 #include "ui/dialogs/DialogControls.h"
+#include "ui/dialogs/lists/OVTableAliasPopup.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <fstream>
 
 namespace {
@@ -66,14 +71,21 @@ protected:
         Testing::ScriptedUser::Reset();
         Quarn::ResourceModule::SetCurrent(nullptr);
     }
-    void Probe(std::function<void(OVImportMapDialog&)> probe) {
+    void Probe(std::function<void(OVImportMapDialog&)> probe, const std::string& source = "people.csv",
+               const KTSerialKey<9>& target = OVImportOptions::KNewTable) {
         ProbedImport importer(*mWindow);
         importer.probe = std::move(probe);
-        ASSERT_FALSE(importer.SetupImport(UniversalPath::FromPlatform(mFolder.Append("people.csv")), true, false)
+        const bool newTable = target == OVImportOptions::KNewTable;
+        if (!newTable) importer.GetOptions().SetTableAliasKey(target);
+        ASSERT_FALSE(importer.SetupImport(UniversalPath::FromPlatform(mFolder.Append(source)), newTable, false)
                          .IsError());
         EXPECT_EQ(importer.PerformImport(OVTranslationData::FTNone).GetError(), DBError::kUserCancel);
     }
     size_t TableCount() { return mFile->GetTableCatalog().GetOrder(KList).size(); }
+    // The dialog is probed unshown: an item is shown when its own style says so.
+    static bool Shown(OVImportMapDialog& dialog, int item) {
+        return (::GetWindowLongPtrW(dialog.GetDlgItem(item)->m_hWnd, GWL_STYLE) & WS_VISIBLE) != 0;
+    }
 
     Testing::TemporaryFolder mFolder;
     OVSession mSession;
@@ -110,6 +122,172 @@ TEST_F(ImportMapDialog, FirstRowNamesBringTheHeaderRowAndTheMatchingArrangement)
         // The new table follows the names: its first field is "Name".
         EXPECT_EQ(dialog.GetListData().GetItemText(0, 0), u"Name");
     });
+}
+
+// A first row of distinct texts above a number, a date or an empty value
+// looks like names: the first-row question comes before the map, naming the
+// source, with names proposed.
+TEST_F(ImportMapDialog, TheFirstRowQuestionComesWhenTheFirstRowLooksLikeNames) {
+    const struct {
+        const char* name;
+        const char* bytes;
+        bool asked;
+    } sources[] = {
+        {"named.csv", "Name,Town,Age\r\nAda,Oslo,36\r\n", true},
+        {"blank.tab", "Name\tTown\r\nAda\t\r\n", true},
+        {"dated.csv", "Name,Since\r\nAda,2015-03-12\r\nBen,\r\n", true},
+        {"texts.csv", "Name,Town\r\nAda,Oslo\r\n", false},
+        {"number.csv", "Name,2020\r\nAda,36\r\n", false},
+        {"twice.csv", "Name,NAME\r\nAda,\r\n", false},
+        {"empty.csv", "Name,\r\nAda,36\r\n", false},
+        {"alone.csv", "Name,Town\r\n", false},
+        {"names.mer", "Name,Town\r\nAda,\r\n", false},
+    };
+    for (const auto& source : sources) {
+        SCOPED_TRACE(source.name);
+        std::ofstream(mFolder.Append(source.name), std::ios::binary) << source.bytes;
+        Testing::ScriptedUser::Reset();
+        bool mapped = false;
+        Probe([&](OVImportMapDialog& dialog) {
+            mapped = true;
+            // Names taken: record 0 shows them and box 117 says so.
+            EXPECT_EQ(dialog.IsDlgButtonChecked(OVImportMapDialog::kFirstRowNames) != 0,
+                      source.asked || std::string(source.name).ends_with(".mer"));
+            if (source.asked) EXPECT_EQ(dialog.GetShownRecord(), 0);
+        }, source.name);
+        EXPECT_TRUE(mapped);
+        const auto& transcript = Testing::ScriptedUser::GetTranscript();
+        // The map itself is probed, not shown: the question is all there is.
+        ASSERT_EQ(transcript.size(), source.asked ? 1u : 0u);
+        if (source.asked) {
+            EXPECT_EQ(transcript[0].shown.id, int(CImportFirstRowOptionDlg::kTemplate));
+            EXPECT_NE(transcript[0].shown.text.find(unistring::FromUTF8(source.name)), unistring::npos)
+                << transcript[0].shown.text.ToUTF8();
+        }
+    }
+}
+
+// The answer decides: data keeps the first row as a record, Cancel ends the
+// import before the map.
+TEST_F(ImportMapDialog, TheFirstRowAnswerIsTakenAndItsCancelEndsTheImport) {
+    std::ofstream(mFolder.Append("named.csv"), std::ios::binary) << "Name,Age\r\nAda,36\r\nBen,41\r\n";
+    Testing::ScriptedUser::Queue(Testing::Answer::Button(1).SetItem(104, 0).SetItem(105, 1));
+    Probe([&](OVImportMapDialog& dialog) {
+        EXPECT_FALSE(dialog.IsDlgButtonChecked(OVImportMapDialog::kFirstRowNames));
+        EXPECT_EQ(dialog.GetShownRecord(), 1);
+        EXPECT_EQ(dialog.GetListData().GetItemText(0, 1), u"Name");
+    }, "named.csv");
+
+    Testing::ScriptedUser::Reset();
+    Testing::ScriptedUser::Queue(Testing::Answer::Button(2));
+    bool mapped = false;
+    const size_t before = TableCount();
+    Probe([&](OVImportMapDialog&) { mapped = true; }, "named.csv");
+    EXPECT_FALSE(mapped);
+    EXPECT_EQ(Testing::ScriptedUser::GetTranscript().size(), 1u);
+    EXPECT_EQ(TableCount(), before);
+}
+
+// Another database file of the program's with several tables: pop-up 151
+// lists them in place of the source's name, and each choice reads that
+// table's fields and records (the new table follows its columns).
+TEST_F(ImportMapDialog, TheSourceTablePopupOfADatabaseFileReadsTheChosenTable) {
+    std::map<std::u16string, KTSerialKey<9>> occurrences;
+    {
+        DBError error;
+        RefCountedObjPtr<DBFileUser> created;
+        ASSERT_FALSE(mSession
+                         .CreateFileUser(error, created, UniversalPath::FromPlatform(mFolder.Append("Source.ovp12")),
+                                         DBAuthenticationInfo())
+                         .IsError());
+        const struct {
+            const char16_t* table;
+            std::vector<std::pair<const char16_t*, int32_t>> fields;
+            std::vector<std::vector<const char16_t*>> records;
+        } tables[] = {
+            {u"People", {{u"Name", DBField::kDataText}, {u"Town", DBField::kDataText}}, {{u"Ada", u"Oslo"}, {u"Ben", u"Rome"}}},
+            {u"Places",
+             {{u"City", DBField::kDataText}, {u"Country", DBField::kDataText}, {u"Founded", DBField::kDataNumber}},
+             {{u"Oslo", u"Norway", u"1048"}}},
+        };
+        for (const auto& made : tables) {
+            KTSerialKey<9> table;
+            ASSERT_FALSE(created->GetTableCatalog().CreateTable(made.table, table).IsError());
+            ASSERT_FALSE(
+                created->GetTableAliasCatalog().CreateTableAlias(made.table, table, occurrences[made.table]).IsError());
+            std::vector<KTSerialKey<9>> keys(made.fields.size());
+            for (size_t i = 0; i < made.fields.size(); ++i)
+                ASSERT_FALSE(created->GetFieldCatalog(table)->CreateField(made.fields[i].first, made.fields[i].second, keys[i])
+                                 .IsError());
+            for (const auto& values : made.records) {
+                DBRecord record(*created, table);
+                for (size_t i = 0; i < values.size(); ++i) {
+                    DBData value;
+                    ASSERT_FALSE(value.SetAsText(values[i], made.fields[i].second).IsError());
+                    ASSERT_FALSE(record.SetFieldData(keys[i], value).IsError());
+                }
+                ASSERT_FALSE(record.Commit().IsError());
+            }
+        }
+        ASSERT_FALSE(mSession.CloseFileUser(error, created.get()).IsError());
+    }
+    const size_t before = TableCount();
+    Probe([&](OVImportMapDialog& dialog) {
+        OVTableAliasPopup* popup = dialog.GetSourcePopup();
+        ASSERT_NE(popup, nullptr);
+        EXPECT_TRUE(Shown(dialog, OVImportMapDialog::kSourceTablePopup));
+        EXPECT_FALSE(Shown(dialog, OVImportMapDialog::kSourceName));
+        const auto column = [&](int32_t sub) {
+            std::vector<unistring> shown;
+            for (int32_t row = 0; row < 3; ++row)
+                shown.push_back(dialog.GetListData().GetItemText(row, sub));
+            return shown;
+        };
+        const struct {
+            const char16_t* table;
+            std::vector<unistring> names;
+            std::vector<unistring> first;
+        } choices[] = {
+            {u"Places", {u"City", u"Country", u"Founded"}, {u"Oslo", u"Norway", u"1048"}},
+            {u"People", {u"Name", u"Town", u""}, {u"Ada", u"Oslo", u""}},
+            {u"Places", {u"City", u"Country", u"Founded"}, {u"Oslo", u"Norway", u"1048"}},
+        };
+        for (const auto& choice : choices) {
+            SCOPED_TRACE(unistring(choice.table).ToUTF8());
+            popup->SelectKey(occurrences[choice.table]);
+            dialog.OnSourceTableChange();
+            KTSerialKey<9> chosen;
+            ASSERT_TRUE(popup->GetSelectedKey(chosen));
+            EXPECT_EQ(chosen, occurrences[choice.table]);
+            // Record 0 is the fields' names; the new table takes them as its fields.
+            EXPECT_EQ(dialog.GetShownRecord(), 0);
+            EXPECT_EQ(column(1), choice.names);
+            EXPECT_EQ(column(0), choice.names);
+            dialog.ShowRecord(1);
+            EXPECT_EQ(column(1), choice.first);
+            EXPECT_EQ(dialog.GetCtlText(OVImportMapDialog::kRecordLabel).substr(0, 9), u"Record 1 ");
+        }
+    }, "Source.ovp12");
+    EXPECT_EQ(TableCount(), before);
+}
+
+// The target file read as its own source: one table, so its name shows and
+// no pop-up; importing that table into itself is refused and the map stays.
+TEST_F(ImportMapDialog, ADatabaseTableIsNotImportedIntoItself) {
+    KTSerialKey<9> table, occurrence, field;
+    ASSERT_FALSE(mFile->GetTableCatalog().CreateTable(u"People", table).IsError());
+    ASSERT_FALSE(mFile->GetTableAliasCatalog().CreateTableAlias(u"People", table, occurrence).IsError());
+    ASSERT_FALSE(mFile->GetFieldCatalog(table)->CreateField(u"Name", DBField::kDataText, field).IsError());
+    Probe([&](OVImportMapDialog& dialog) {
+        EXPECT_FALSE(Shown(dialog, OVImportMapDialog::kSourceTablePopup));
+        EXPECT_TRUE(Shown(dialog, OVImportMapDialog::kSourceName));
+        EXPECT_EQ(dialog.GetCtlText(OVImportMapDialog::kSourceName), u"Fresh.ovp12");
+        Testing::ScriptedUser::Reset();
+        dialog.OnOK();
+        const auto& transcript = Testing::ScriptedUser::GetTranscript();
+        ASSERT_EQ(transcript.size(), 1u);
+        EXPECT_EQ(transcript[0].shown.text, u"A file cannot import records from itself.");
+    }, "Fresh.ovp12", occurrence);
 }
 
 TEST_F(ImportMapDialog, TheNewTableItemMakesOneTableAndAnotherChoiceDiscardsIt) {

@@ -12,7 +12,8 @@ class OVSession;
 /// files are the engine's own.
 class OVImportTranslatorUIService : public Quarn::OVImportTranslatorService {
 public:
-    explicit OVImportTranslatorUIService(Quarn::OVSession& session) : mSession(session) {}
+    explicit OVImportTranslatorUIService(Quarn::OVSession& session)
+        : OVImportTranslatorService(&session), mSession(session) {}
 
     bool AskFirstRowOption(const Quarn::unistring& sourceName, bool& firstRowIsData) override;
     std::unique_ptr<Quarn::OVImportTranslator> Construct(Quarn::QuadChar fileType) override;

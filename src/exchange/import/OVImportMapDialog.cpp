@@ -17,6 +17,7 @@
 #include "ui/dialogs/BusyCursor.h"
 #include "ui/dialogs/DialogControls.h"
 #include "ui/dialogs/ErrorReporting.h"
+#include "ui/dialogs/lists/OVTableAliasPopup.h"
 
 #include <algorithm>
 #include <string>
@@ -36,6 +37,10 @@ constexpr uint32_t kAutoEnterOptions = 0x408;
 
 unistring Number(int64_t value) {
     return unistring::FromUTF8(std::to_string(value));
+}
+
+OVImportOVTable_Explicit* NativeSource(OVImportTranslator* translator) {
+    return dynamic_cast<OVImportOVTable_Explicit*>(translator);
 }
 
 bool IsText(QuadChar type) {
@@ -149,9 +154,11 @@ BOOL OVImportMapDialog::OnInitDialog() {
     mListCtrl->SetImageList(MappingImages());
     mListCtrl->SetColumnWidths({0, 20, 200});
     auto* targetCtl = AttachPopupCtl(*this, kTargetPopup);
+    auto* sourceCtl = AttachPopupCtl(*this, kSourceTablePopup);
     mArrangePopup = AttachPopupCtl(*this, kArrangePopup);
     mCharSetPopup = AttachPopupCtl(*this, kCharSetPopup);
-    if (!mTranslator || !targetCtl || !mArrangePopup || !mCharSetPopup || !AttachListCtrl(*this, kList, *mListCtrl)) {
+    if (!mTranslator || !targetCtl || !sourceCtl || !mArrangePopup || !mCharSetPopup ||
+        !AttachListCtrl(*this, kList, *mListCtrl)) {
         EndDialog(IDCANCEL);
         return result;
     }
@@ -178,6 +185,8 @@ BOOL OVImportMapDialog::OnInitDialog() {
     }
     ShowCtl(kSourceName, true);
     ShowCtl(kSourceTablePopup, false);
+    mSourcePopup = std::make_unique<OVTableAliasPopup>(*sourceCtl);
+    FillSourceTables();
     CheckDlgButton(kAddRemaining, mOptions.HasFlag(OVImportOptions::kAddRemaining));
     const int32_t action = mOptions.GetAction();
     ChooseAction(action == OVImportOptions::kUpdateExisting ? 2 : action == OVImportOptions::kUpdateMatching ? 3 : 1);
@@ -438,6 +447,41 @@ void OVImportMapDialog::TargetChange(const KTAbstractKey& key) {
     UpdateOK();
 }
 
+void OVImportMapDialog::FillSourceTables() {
+    OVImportOVTable_Explicit* native = NativeSource(mTranslator);
+    DBFileUser* source = native ? native->GetSourceFileUser() : nullptr;
+    if (!source || source->GetTableAliasCatalog().GetOrder(KList).size() < 2) return;
+    ShowCtl(kSourceName, false);
+    ShowCtl(kSourceTablePopup, true);
+    if (const CWnd* popup = GetDlgItem(kSourceTablePopup); !popup || !::IsWindowEnabled(popup->m_hWnd)) return;
+    mSourcePopup->SetCatalog(source->GetTableAliasCatalog());
+    mSourcePopup->SelectKey(native->GetTableKey());
+}
+
+void OVImportMapDialog::OnSourceTableChange() {
+    OVImportOVTable_Explicit* native = NativeSource(mTranslator);
+    if (!native || !mSourcePopup) return;
+    mSourcePopup->UpdateSelectedTableAlias();
+    KTSerialKey<9> key(KUnknown);
+    if (!mSourcePopup->GetSelectedKey(key) || key == native->GetTableKey()) return;
+    ResetSourceFields(key);
+}
+
+void OVImportMapDialog::ResetSourceFields(const KTAbstractKey& tableAliasKey) {
+    OVImportOVTable_Explicit* native = NativeSource(mTranslator);
+    if (DBError error = native->ResetFieldList(tableAliasKey); error.IsError()) {
+        ReportError(error);
+        mSourcePopup->SelectKey(native->GetTableKey());
+        return;
+    }
+    // The other table's fields, matched to the target's by name.
+    (void)mManager.ReorderByNameMatching();
+    mLastOrder = mOptions.GetFieldMap();
+    if (mArrangement == kCustomOrder) mArrangement = kLastOrder;
+    if (DBError error = ReRead(); error.IsError()) ReportError(error);
+    RefreshList(true);
+}
+
 void OVImportMapDialog::OnTargetChange() {
     const bool rebuilt = mTargetPopup->OnSelectionChange();
     KTSerialKey<9> key(KUnknown);
@@ -486,6 +530,9 @@ BOOL OVImportMapDialog::OnCommand(WPARAM wParam, LPARAM lParam) {
     case kTargetPopup:
         if (code == kSelectionChanged) OnTargetChange();
         return TRUE;
+    case kSourceTablePopup:
+        if (code == kSelectionChanged) OnSourceTableChange();
+        return TRUE;
     default:
         break;
     }
@@ -497,6 +544,16 @@ void OVImportMapDialog::OnOK() {
     if (const CWnd* ok = GetDlgItem(IDOK); ok && !::IsWindowEnabled(ok->m_hWnd)) return;
     DBFieldCatalog* fields = mOptions.GetFieldCatalog();
     const bool newTable = mTargetPopup && mTargetPopup->IsNewTableSelected();
+    // A table is never imported into itself.
+    if (OVImportOVTable_Explicit* native = NativeSource(mTranslator);
+        native && native->GetSourceFileUser() == &mManager.GetTargetFile() && !newTable) {
+        DBTableAliasCatalog& occurrences = mManager.GetTargetFile().GetTableAliasCatalog();
+        if (occurrences.MemberExists(native->GetTableKey()) && occurrences.MemberExists(mOptions.GetTableAliasKey()) &&
+            occurrences.GetBaseTableKey(native->GetTableKey()) == occurrences.GetBaseTableKey(mOptions.GetTableAliasKey())) {
+            ReportError(DBError(733));
+            return;
+        }
+    }
     const bool adding = mAction == 1 || mOptions.HasFlag(OVImportOptions::kAddRemaining);
     bool autoEnter = false;
     bool repetitions = false;

@@ -12,6 +12,7 @@ class COVPopupCtl;
 class OVImportManagerUI;
 class OVImportMapDialog;
 class OVImportTargetTableAliasPopup;
+class OVTableAliasPopup;
 
 /// The rows of the mapping list, one per map entry: the target field's name
 /// (column 0), the shown record's value of the entry's column (column 1) and
@@ -76,6 +77,10 @@ public:
     OVImpUserFieldListData& GetListData() const { return *mListData; }
     CWinListCtrl& GetListCtrl() const { return *mListCtrl; }
     OVImportTargetTableAliasPopup* GetTargetPopup() const { return mTargetPopup.get(); }
+    /// The source table pop-up of a database file with several tables; none otherwise.
+    OVTableAliasPopup* GetSourcePopup() const { return mSourcePopup.get(); }
+    /// A change of the source table pop-up's selection.
+    void OnSourceTableChange();
 
 private:
     void ApplyCharacterSet(int32_t characterSet);
@@ -90,6 +95,9 @@ private:
     /// A value the user put into a box or radio button without clicking it.
     void TakeUserChoices();
     bool TargetHasFields() const;
+    /// Lists a database source's tables in pop-up 151 when it has several.
+    void FillSourceTables();
+    void ResetSourceFields(const Quarn::KTAbstractKey& tableAliasKey);
 
     OVImportManagerUI& mManager;
     Quarn::OVImportOptions& mOptions;
@@ -101,6 +109,7 @@ private:
     int64_t mRecord{0};
     int32_t mArrangement{kCreationOrder};
     std::unique_ptr<OVImportTargetTableAliasPopup> mTargetPopup;
+    std::unique_ptr<OVTableAliasPopup> mSourcePopup;
     std::unique_ptr<OVImpUserFieldListData> mListData;
     std::unique_ptr<CWinListCtrl> mListCtrl;
     COVPopupCtl* mArrangePopup{nullptr};
