@@ -249,7 +249,9 @@ bool OVImportTranslator::SpecifyFirstRowIsData(OVImportTranslatorService& servic
     return true;
 }
 
-bool OVImportTranslatorService::AskFirstRowOption(const unistring&, bool&) {
+bool OVImportTranslatorService::AskFirstRowOption(const unistring&, bool& firstRowIsData) {
+    // Nobody to ask: the row is read as the file's format reads it.
+    firstRowIsData = true;
     return true;
 }
 

@@ -171,7 +171,8 @@ public:
     /// With a session the service also reads the program's own database files.
     explicit OVImportTranslatorService(OVSession* session = nullptr) : mSession(session) {}
     virtual ~OVImportTranslatorService() = default;
-    /// Whether the first row of the named source holds field names; true on OK.
+    /// Whether the first row of the named source holds field names; true on
+    /// OK. Without a user to ask the row is data.
     virtual bool AskFirstRowOption(const unistring& sourceName, bool& firstRowIsData);
     /// Tab, comma and merge files, and database files when the service has
     /// a session; none for any other type.
