@@ -153,7 +153,9 @@ TEST_F(ImportMapDialog, TheFirstRowQuestionComesWhenTheFirstRowLooksLikeNames) {
             // Names taken: record 0 shows them and box 117 says so.
             EXPECT_EQ(dialog.IsDlgButtonChecked(OVImportMapDialog::kFirstRowNames) != 0,
                       source.asked || std::string(source.name).ends_with(".mer"));
-            if (source.asked) EXPECT_EQ(dialog.GetShownRecord(), 0);
+            if (source.asked) {
+                EXPECT_EQ(dialog.GetShownRecord(), 0);
+            }
         }, source.name);
         EXPECT_TRUE(mapped);
         const auto& transcript = Testing::ScriptedUser::GetTranscript();
