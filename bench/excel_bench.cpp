@@ -1,7 +1,8 @@
 // Records saved as a workbook, against the same records exported as a comma
 // file: a fresh file of 1,000 and of 100,000 records of 20 fields (text,
-// numbers and dates) brought in from a comma file, its whole found set then
-// saved as .xlsx through the layout's fields and exported as .csv.
+// number and date fields) brought in from a comma file, its whole found set then
+// saved as .xlsx through the layout's fields and exported as .csv (its field
+// order dialog answered with Move All, as the run scripts answer it).
 //
 // Printed for each size: seconds and records per second of each, the ratio of
 // the workbook's time to the comma file's, and the most memory each added
@@ -12,14 +13,20 @@
 #include "basekit/ResourceModule.h"
 #include "basekit/UniversalPath.h"
 #include "dbcore/DBAuthenticationInfo.h"
+#include "dbcore/DBFieldCatalog.h"
 #include "dbcore/DBRowSet.h"
+#include "dbcore/DBTableAliasCatalog.h"
+#include "dbcore/DBTableCatalog.h"
+#include "exchange/export/CExportMapDialog.h"
 #include "exchange/export/OVExportManagerUI.h"
 #include "exchange/export/SaveAsExcel.h"
 #include "exchange/import/OVImportManagerUI.h"
 #include "ovengine/ExcelWriter2007.h"
 #include "ovengine/OVFileUser.h"
+#include "ovengine/OVLayout.h"
 #include "ovengine/OVSession.h"
 #include "ovengine/OVWindowModel.h"
+#include "testing/ScriptedUser.h"
 #include "testing/TemporaryFolder.h"
 
 #include <chrono>
@@ -48,7 +55,12 @@ void WriteSource(const std::string& path, int rows) {
             switch (column % 4) {
             case 0: line += "name " + std::to_string(row) + "-" + std::to_string(column); break;
             case 1: line += std::to_string(row * 7 + column); break;
-            case 2: line += std::to_string(1 + row % 12) + "/" + std::to_string(1 + row % 28) + "/2024"; break;
+            case 2: {
+                char date[16];
+                std::snprintf(date, sizeof date, "2024-%02d-%02d", 1 + row % 12, 1 + row % 28);
+                line += date;
+                break;
+            }
             default: line += "\"Gr\xC3\xBC\xC3\x9F" "e, " + std::to_string(row % 97) + "\""; break;
             }
         }
@@ -74,6 +86,29 @@ uint64_t FileSize(const std::string& path) {
     return in ? uint64_t(in.tellg()) : 0;
 }
 
+// A table of the source's columns typed as the source holds them (text,
+// number, date, text), one layout showing every field in column order.
+bool MakeTypedTable(Quarn::OVFileUser& file) {
+    Quarn::KTSerialKey<9> table, occurrence;
+    if (file.GetTableCatalog().CreateTable(u"Records", table).IsError() ||
+        file.GetTableAliasCatalog().CreateTableAlias(u"Records", table, occurrence).IsError())
+        return false;
+    Quarn::DBFieldCatalog* catalog = file.GetFieldCatalog(table);
+    if (!catalog) return false;
+    Quarn::OVLayout layout(file.GetLayoutCatalog());
+    if (layout.Create(u"Records").IsError()) return false;
+    layout.SetTableAliasKey(occurrence);
+    for (int column = 0; column < kColumns; ++column) {
+        static constexpr int32_t kTypes[] = {Quarn::DBField::kDataText, Quarn::DBField::kDataNumber,
+                                             Quarn::DBField::kDataDate, Quarn::DBField::kDataText};
+        Quarn::KTSerialKey<9> field;
+        const Quarn::unistring name = Quarn::unistring::FromUTF8("Field " + std::to_string(column + 1));
+        if (catalog->CreateField(name, kTypes[column % 4], field).IsError()) return false;
+        layout.AddFieldObject(Quarn::DBFieldSpec(occurrence, field), {10, int32_t(10 + 25 * column), 200, 20});
+    }
+    return !layout.Commit().IsError();
+}
+
 bool RunSize(int rows) {
     Testing::TemporaryFolder folder;
     const std::string source = folder.Append("source.csv");
@@ -87,17 +122,24 @@ bool RunSize(int rows) {
         return false;
     }
     auto* file = dynamic_cast<Quarn::OVFileUser*>(created.get());
-    Quarn::OVWindowModel* window = file ? session.OpenWindow(*file, true, false) : nullptr;
+    if (!file || !MakeTypedTable(*file)) {
+        std::fprintf(stderr, "cannot make the table of the fresh file\n");
+        return false;
+    }
+    Quarn::OVWindowModel* window = session.OpenWindow(*file, true, false);
     if (!window) {
         std::fprintf(stderr, "cannot open a window on the fresh file\n");
         return false;
     }
     {
+        // Into the window's table, the columns in the layout's order.
         OVImportManagerUI importer(*window);
-        (void)importer.SetupImport(Quarn::UniversalPath::FromPlatform(source), true, false);
+        (void)importer.SetupImport(Quarn::UniversalPath::FromPlatform(source), false, false);
         error = importer.PerformImport(Quarn::OVTranslationData::FTNone);
         if (error.IsError() || importer.GetRecordsImported() != rows) {
-            std::fprintf(stderr, "the import failed (error %d)\n", error.GetError());
+            std::fprintf(stderr, "the import failed (error %d, %lld of %lld records, %lld skipped)\n", error.GetError(),
+                         static_cast<long long>(importer.GetRecordsImported()), static_cast<long long>(importer.GetRecordsRead()),
+                         static_cast<long long>(importer.GetRecordsSkipped()));
             return false;
         }
     }
@@ -123,10 +165,13 @@ bool RunSize(int rows) {
     const uint64_t beforeComma = Bench::ResidentMemory();
     const auto commaStart = Clock::now();
     FixedExport exporter(comma);
+    // The field order dialog follows the save dialog: Move All takes the
+    // layout's fields in its order, as the run scripts answer it.
+    Testing::ScriptedUser::Queue(Testing::Answer::Button(CExpFieldListPicker::kMoveAll));
     error = exporter.PerformExport(*window);
     const double commaSeconds = Seconds(commaStart, Clock::now());
     const uint64_t commaPeak = Bench::PeakMemory() - beforeComma;
-    if (error.IsError() || exporter.GetRecordsExported() != rows) {
+    if (error.IsError() || exporter.GetRecordsExported() != rows || Testing::ScriptedUser::GetPendingCount() != 0) {
         std::fprintf(stderr, "the comma file was not written (error %d)\n", error.GetError());
         return false;
     }

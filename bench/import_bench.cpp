@@ -3,7 +3,8 @@
 //   inside quotes, UTF-8 beyond ASCII) imported into a new table of a fresh
 //   file, its dialogs taken with their defaults; against `.import --csv` of the same file into a
 //   fresh database by the shell;
-// - those records exported again as a comma file; against the shell writing
+// - those records exported again as a comma file (the field order dialog
+//   answered with Move All); against the shell writing
 //   the table with `.mode csv`.
 //
 // Printed: rows per second of each and how many times longer ours takes.
@@ -14,11 +15,13 @@
 #include "basekit/UniversalPath.h"
 #include "dbcore/DBAuthenticationInfo.h"
 #include "dbcore/DBRowSet.h"
+#include "exchange/export/CExportMapDialog.h"
 #include "exchange/export/OVExportManagerUI.h"
 #include "exchange/import/OVImportManagerUI.h"
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVSession.h"
 #include "ovengine/OVWindowModel.h"
+#include "testing/ScriptedUser.h"
 #include "testing/TemporaryFolder.h"
 
 #include <chrono>
@@ -133,9 +136,12 @@ int main() {
     const std::string exported = folder.Append("exported.csv");
     const auto exportStart = Clock::now();
     FixedExport exporter(exported);
+    // The field order dialog follows the save dialog: Move All takes the
+    // table's fields in their order, as the run scripts answer it.
+    Testing::ScriptedUser::Queue(Testing::Answer::Button(CExpFieldListPicker::kMoveAll));
     error = exporter.PerformExport(*window);
     const double exportSeconds = Seconds(exportStart, Clock::now());
-    if (error.IsError() || exporter.GetRecordsExported() != kRows) {
+    if (error.IsError() || exporter.GetRecordsExported() != kRows || Testing::ScriptedUser::GetPendingCount() != 0) {
         std::fprintf(stderr, "the export failed (error %d)\n", error.GetError());
         return 1;
     }
