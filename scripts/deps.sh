@@ -9,6 +9,7 @@ packages=(
     libcairo2-dev libpango1.0-dev libpng-dev libjpeg-dev libgif-dev libtiff-dev zlib1g-dev
     libexpat1-dev libboost-regex-dev libxlsxwriter-dev unzip
     poppler-utils  # the printing tests read the printed PDFs with pdfinfo and pdftotext
+    xlsx2csv       # the workbook run's test reads the saved workbook back with it
     fonts-dejavu-core fonts-wqy-microhei fonts-hosny-amiri fonts-noto-color-emoji
 )
 

@@ -987,6 +987,60 @@ TEST_F(SampleRunScripts, AnExportWritesTheFieldsChosenInTheOrderChosen) {
     EXPECT_EQ(offset, 50u);
 }
 
+namespace {
+
+std::string Output(const std::string& command) {
+    std::string output;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[4096];
+        size_t read = 0;
+        while ((read = fread(buffer, 1, sizeof(buffer), pipe)) > 0)
+            output.append(buffer, read);
+        pclose(pipe);
+    }
+    return output;
+}
+
+// Rows of a comma file: quoted values may hold commas, doubled quotes and line breaks.
+std::vector<std::vector<std::string>> CommaRows(const std::string& text) {
+    std::vector<std::vector<std::string>> rows;
+    std::vector<std::string> row;
+    std::string value;
+    bool quoted = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (quoted) {
+            if (c == '"' && i + 1 < text.size() && text[i + 1] == '"') {
+                value += '"';
+                ++i;
+            } else if (c == '"') {
+                quoted = false;
+            } else {
+                value += c;
+            }
+        } else if (c == '"') {
+            quoted = true;
+        } else if (c == ',') {
+            row.push_back(std::move(value));
+            value.clear();
+        } else if (c == '\n') {
+            row.push_back(std::move(value));
+            value.clear();
+            rows.push_back(std::move(row));
+            row.clear();
+        } else if (c != '\r') {
+            value += c;
+        }
+    }
+    if (!value.empty() || !row.empty()) {
+        row.push_back(std::move(value));
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+} // namespace
+
 // Saved as a workbook and exported as one: a header row of the layout's
 // fields, then the 50 contacts cell for cell as the file holds them.
 TEST_F(SampleRunScripts, ContactsSavedAsAWorkbookHoldTheFoundSet) {
@@ -1011,6 +1065,24 @@ TEST_F(SampleRunScripts, ContactsSavedAsAWorkbookHoldTheFoundSet) {
                     EXPECT_EQ(cell, value) << name << " " << header[column].text << " " << offset;
                 }
             }
+        }
+    }
+    // Debian's reader (scripts/deps.sh installs xlsx2csv) gets the same sheet:
+    // the layout's field names, then each contact's values as the file holds
+    // them, numbers as numbers and dates in their own form.
+    const std::string csv = Output("xlsx2csv '" + mFiles.Append("build/contacts.xlsx") + "' 2>&1");
+    const std::vector<std::vector<std::string>> rows = CommaRows(csv);
+    ASSERT_EQ(rows.size(), 51u) << csv.substr(0, 500);
+    ASSERT_FALSE(rows[0].empty());
+    EXPECT_EQ(rows[0][0], "First Name");
+    for (size_t column = 0; column < rows[0].size(); ++column) {
+        const Quarn::unistring field = Quarn::unistring::FromUTF8(rows[0][column]);
+        for (uint64_t offset = 1; offset <= 50; ++offset) {
+            ASSERT_EQ(rows[offset].size(), rows[0].size()) << offset;
+            // The reader shows the repetitions' separator in the format's escaped form.
+            std::string cell = rows[offset][column];
+            cell = cell.substr(0, cell.find("_x001D_"));
+            EXPECT_EQ(cell, ContactText(Copy(), field.c_str(), offset).ToUTF8()) << rows[0][column] << " " << offset;
         }
     }
 }
@@ -1087,22 +1159,6 @@ TEST_F(SampleRunScripts, TheContextMenuKeyOpensTheClickedFieldsMenuWhosePasteCen
     EXPECT_GT(beyondTheText(*pasted), 20);
     EXPECT_EQ(beyondTheText(*undone), 0);
 }
-
-namespace {
-
-std::string Output(const std::string& command) {
-    std::string output;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[4096];
-        size_t read = 0;
-        while ((read = fread(buffer, 1, sizeof(buffer), pipe)) > 0)
-            output.append(buffer, read);
-        pclose(pipe);
-    }
-    return output;
-}
-
-} // namespace
 
 // The Contact List printed from File/Print... into a file the save dialog
 // named, and again by the script's dialog-free Print step into the PDF
