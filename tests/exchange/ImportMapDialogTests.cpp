@@ -17,6 +17,7 @@
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVSession.h"
 #include "ovengine/OVWindowModel.h"
+#include "platkit/XResource.h"
 #include "testing/ScriptedUser.h"
 #include "testing/TemporaryFolder.h"
 #include "ui/dialogs/DialogControls.h"
@@ -38,12 +39,19 @@ class ProbedImport : public OVImportManagerUI {
 public:
     using OVImportManagerUI::OVImportManagerUI;
     std::function<void(OVImportMapDialog&)> probe;
+    bool definition{false};
+    // The options as the map found them and as it left them.
+    OVImportOptions opened, left;
+    bool firstRowWasData{true};
     DBError RunMappingDialog() override {
-        OVImportMapDialog dialog(*this, false);
+        opened = GetOptions();
+        firstRowWasData = GetTranslator()->FirstRowIsData();
+        OVImportMapDialog dialog(*this, definition);
         EXPECT_TRUE(dialog.CreateDialogWindow(nullptr));
         dialog.SendMessage(WM_INITDIALOG, 0, 0);
         probe(dialog);
         dialog.DestroyWindow();
+        left = GetOptions();
         return DBError(DBError::kUserCancel);
     }
 };
@@ -74,6 +82,10 @@ protected:
     void Probe(std::function<void(OVImportMapDialog&)> probe, const std::string& source = "people.csv",
                const KTSerialKey<9>& target = OVImportOptions::KNewTable) {
         ProbedImport importer(*mWindow);
+        Probe(importer, std::move(probe), source, target);
+    }
+    void Probe(ProbedImport& importer, std::function<void(OVImportMapDialog&)> probe, const std::string& source,
+               const KTSerialKey<9>& target) {
         importer.probe = std::move(probe);
         const bool newTable = target == OVImportOptions::KNewTable;
         if (!newTable) importer.GetOptions().SetTableAliasKey(target);
@@ -82,6 +94,29 @@ protected:
         EXPECT_EQ(importer.PerformImport(OVTranslationData::FTNone).GetError(), DBError::kUserCancel);
     }
     size_t TableCount() { return mFile->GetTableCatalog().GetOrder(KList).size(); }
+    // A table People (Name, Town) holding one record; its occurrence.
+    KTSerialKey<9> MakePeople() {
+        KTSerialKey<9> table, occurrence, name, town;
+        EXPECT_FALSE(mFile->GetTableCatalog().CreateTable(u"People", table).IsError());
+        EXPECT_FALSE(mFile->GetTableAliasCatalog().CreateTableAlias(u"People", table, occurrence).IsError());
+        EXPECT_FALSE(mFile->GetFieldCatalog(table)->CreateField(u"Name", DBField::kDataText, name).IsError());
+        EXPECT_FALSE(mFile->GetFieldCatalog(table)->CreateField(u"Town", DBField::kDataText, town).IsError());
+        DBRecord record(*mFile, table);
+        DBData value;
+        EXPECT_FALSE(value.SetAsText(u"Cy").IsError());
+        EXPECT_FALSE(record.SetFieldData(name, value).IsError());
+        EXPECT_FALSE(record.Commit().IsError());
+        return occurrence;
+    }
+    // OK pressed: the dialog stays and says the text (129, id) once.
+    static void ExpectRefused(OVImportMapDialog& dialog, int32_t textId) {
+        Testing::ScriptedUser::Reset();
+        dialog.OnOK();
+        EXPECT_FALSE(dialog.IsEnded());
+        const auto& transcript = Testing::ScriptedUser::GetTranscript();
+        ASSERT_EQ(transcript.size(), 1u);
+        EXPECT_EQ(transcript[0].shown.text, XGetResString(129, textId));
+    }
     // The dialog is probed unshown: an item is shown when its own style says so.
     static bool Shown(OVImportMapDialog& dialog, int item) {
         return (::GetWindowLongPtrW(dialog.GetDlgItem(item)->m_hWnd, GWL_STYLE) & WS_VISIBLE) != 0;
@@ -121,6 +156,12 @@ TEST_F(ImportMapDialog, FirstRowNamesBringTheHeaderRowAndTheMatchingArrangement)
         EXPECT_EQ(dialog.GetCtlText(OVImportMapDialog::kRecordLabel), u"Field names");
         // The new table follows the names: its first field is "Name".
         EXPECT_EQ(dialog.GetListData().GetItemText(0, 0), u"Name");
+        // Matching by names while there are none falls back to the last order.
+        dialog.ApplyArrangement(OVImportMapDialog::kByNames);
+        dialog.SetFirstRowNames(false);
+        EXPECT_FALSE(arrange->IsItemEnabled(OVImportMapDialog::kByNames));
+        EXPECT_EQ(dialog.GetArrangement(), OVImportMapDialog::kLastOrder);
+        EXPECT_EQ(arrange->GetSelectedItem(), OVImportMapDialog::kLastOrder);
     });
 }
 
@@ -365,6 +406,201 @@ TEST_F(ImportMapDialog, WithoutGlobalAccessThereIsNoNewTableItem) {
         EXPECT_FALSE(popup->IsNewTableSelected());
     });
     EXPECT_EQ(TableCount(), before);
+}
+
+// A Unicode signature names the character set: the pop-up shows it and
+// cannot change it. Without one the two signed sets cannot be chosen.
+TEST_F(ImportMapDialog, AUnicodeSignatureChoosesTheCharacterSetAndLocksIt) {
+    const std::u16string text = u"Name,Town\r\nAda,Oslo\r\n";
+    const auto utf16 = [&](bool little) {
+        std::string bytes = little ? "\xFF\xFE" : "\xFE\xFF";
+        for (char16_t c : text) {
+            const char low = char(c & 0xFF), high = char(c >> 8);
+            bytes += little ? std::string{low, high} : std::string{high, low};
+        }
+        return bytes;
+    };
+    const std::string utf8 = unistring(text).ToUTF8();
+    const struct {
+        const char* name;
+        std::string bytes;
+        int32_t set;
+        bool signed_;
+    } sources[] = {
+        {"plain.csv", utf8, OVCharacterSet::kUTF8, false},
+        {"utf8.csv", "\xEF\xBB\xBF" + utf8, OVCharacterSet::kUTF8, true},
+        {"little.csv", utf16(true), OVCharacterSet::kUTF16LE, true},
+        {"big.csv", utf16(false), OVCharacterSet::kUTF16BE, true},
+    };
+    for (const auto& source : sources) {
+        SCOPED_TRACE(source.name);
+        std::ofstream(mFolder.Append(source.name), std::ios::binary) << source.bytes;
+        Probe([&](OVImportMapDialog& dialog) {
+            auto* popup = dynamic_cast<COVPopupCtl*>(dialog.GetDlgItem(OVImportMapDialog::kCharSetPopup));
+            ASSERT_NE(popup, nullptr);
+            EXPECT_EQ(popup->GetSelectedItem(), source.set + 1);
+            for (int item : {OVImportMapDialog::kCharSetPopup, OVImportMapDialog::kCharSetLabel})
+                EXPECT_EQ(bool(::IsWindowEnabled(dialog.GetDlgItem(item)->m_hWnd)), !source.signed_) << item;
+            for (int32_t set : {OVCharacterSet::kUTF16LE, OVCharacterSet::kUTF16BE})
+                EXPECT_EQ(popup->IsItemEnabled(set + 1), source.signed_) << set;
+            // The source is read in its set.
+            EXPECT_EQ(dialog.GetListData().GetItemText(1, 1), u"Town");
+        }, source.name);
+    }
+}
+
+// OK needs a column imported into a field, and updating matching records a
+// match field; switching back to adding turns match fields into imports.
+TEST_F(ImportMapDialog, OkNeedsAnImportedFieldAndMatchingAMatchField) {
+    const KTSerialKey<9> people = MakePeople();
+    Probe([&](OVImportMapDialog& dialog) {
+        const auto image = [&](int32_t row) { return dialog.GetListData().GetItemImage(row, 2); };
+        ASSERT_EQ(dialog.GetListData().GetItemText(0, 0), u"Name");
+        dialog.ChooseAction(3);
+        dialog.ClickRow(0);
+        EXPECT_EQ(image(0), OVImpUserFieldListData::kMatchImage);
+        dialog.ChooseAction(1);
+        EXPECT_EQ(image(0), OVImpUserFieldListData::kImportImage);
+        dialog.ChooseAction(3);
+        ExpectRefused(dialog, 1193); // 2020: no match field
+        dialog.ChooseAction(1);
+        dialog.ClickRow(0);
+        dialog.ClickRow(1);
+        EXPECT_EQ(image(0), OVImpUserFieldListData::kSkipImage);
+        EXPECT_EQ(image(1), OVImpUserFieldListData::kSkipImage);
+        ExpectRefused(dialog, 1191); // 409: nothing imported
+    }, "people.csv", people);
+}
+
+// What the target table's access leaves of the action, and what is said.
+TEST(ImportAccessRules, TheActionFollowsWhatTheTableAllows) {
+    const struct {
+        int32_t action;
+        bool records, create, edit, noSource;
+        int32_t allowed;
+        int32_t error;
+    } cases[] = {
+        {2, false, true, true, false, 1, 0},   // nothing to update: adding
+        {2, false, true, true, true, 2, 0},    // a source without columns keeps its action
+        {1, false, false, true, false, 1, 723},
+        {1, true, false, true, false, 2, 205}, // no creating: an update
+        {3, true, false, true, false, 3, 205},
+        {1, true, false, false, false, 1, 723},
+        {3, true, true, false, false, 1, 725}, // no editing: adding
+        {3, true, true, true, false, 3, 0},
+    };
+    for (const auto& c : cases) {
+        const ImportAccess got = ImportAccessRule(c.action, c.records, c.create, c.edit, c.noSource);
+        EXPECT_EQ(got.action, c.allowed) << c.action << c.records << c.create << c.edit << c.noSource;
+        EXPECT_EQ(got.error, c.error) << c.action << c.records << c.create << c.edit << c.noSource;
+    }
+}
+
+// Cancel leaves the options and the source as the map found them, whatever
+// was changed in it.
+TEST_F(ImportMapDialog, CancelPutsTheOptionsBackAsTheyWere) {
+    const KTSerialKey<9> people = MakePeople();
+    ProbedImport importer(*mWindow);
+    Probe(importer, [&](OVImportMapDialog& dialog) {
+        dialog.ChooseAction(3);
+        dialog.ClickRow(0);
+        dialog.SetFirstRowNames(true);
+        dialog.ApplyArrangement(OVImportMapDialog::kByType);
+        dialog.CheckDlgButton(OVImportMapDialog::kAddRemaining, 1);
+        dialog.ChooseAction(3);
+        ASSERT_NE(importer.GetOptions().GetFlags(), importer.opened.GetFlags());
+        dialog.OnCancel();
+        EXPECT_TRUE(dialog.IsEnded());
+    }, "people.csv", people);
+    EXPECT_EQ(importer.left.GetAction(), importer.opened.GetAction());
+    EXPECT_EQ(importer.left.GetFlags(), importer.opened.GetFlags());
+    EXPECT_EQ(importer.left.GetCharacterSet(), importer.opened.GetCharacterSet());
+    EXPECT_EQ(importer.left.GetTableAliasKey(), importer.opened.GetTableAliasKey());
+    const auto entries = [](const OVImportOptions& options) {
+        std::vector<std::pair<KTSerialKey<9>, int32_t>> made;
+        for (const OVImportFieldMapEntry& entry : options.GetFieldMap())
+            made.emplace_back(entry.fieldKey, entry.kind);
+        return made;
+    };
+    EXPECT_EQ(entries(importer.left), entries(importer.opened));
+    EXPECT_EQ(importer.GetTranslator()->FirstRowIsData(), importer.firstRowWasData);
+}
+
+// While a step is defined every table can be chosen; a new table chosen,
+// then another table, then the new one again: one table at a time.
+TEST_F(ImportMapDialog, AnotherChoiceDiscardsTheNewTableAndDefinitionOffersEveryTable) {
+    const KTSerialKey<9> people = MakePeople();
+    const size_t before = TableCount();
+    ProbedImport importer(*mWindow);
+    importer.definition = true;
+    Probe(importer, [&](OVImportMapDialog& dialog) {
+        OVImportTargetTableAliasPopup* popup = dialog.GetTargetPopup();
+        ASSERT_NE(popup, nullptr);
+        ASSERT_TRUE(popup->IsNewTableSelected());
+        EXPECT_EQ(TableCount(), before + 1);
+        // The other table can be chosen (outside definition mode it cannot).
+        int32_t peopleItem = 0;
+        for (int32_t item = 1; item < popup->GetNewTableItem(); ++item)
+            if (popup->GetControl().GetItemText(item).find(u"People") != unistring::npos) peopleItem = item;
+        ASSERT_NE(peopleItem, 0);
+        EXPECT_TRUE(popup->GetControl().IsItemEnabled(peopleItem));
+        popup->SelectKey(people);
+        dialog.OnTargetChange();
+        EXPECT_FALSE(popup->IsNewTableSelected());
+        EXPECT_EQ(TableCount(), before);
+        EXPECT_EQ(dialog.GetListData().GetItemText(0, 0), u"Name");
+        popup->GetControl().SetSelectedItem(popup->GetNewTableItem());
+        dialog.OnTargetChange();
+        EXPECT_TRUE(popup->IsNewTableSelected());
+        EXPECT_EQ(TableCount(), before + 1);
+        EXPECT_EQ(dialog.GetCtlText(IDOK), XGetResString(129, 551));
+    }, "people.csv", OVImportOptions::KNewTable);
+    EXPECT_EQ(TableCount(), before);
+}
+
+// The last choices write flags 1, 2 and 16; a choice that does not apply is
+// disabled, and the repetitions' flag then keeps its value.
+TEST(ImportOptions, TheChoicesThatApplyWriteTheirFlags) {
+    Testing::ScriptedUser::Reset();
+    UseEnglishModule();
+    const struct {
+        bool autoEnter, repetitions, container;
+        uint32_t before;
+        bool split, autoEnterBox, containerBox;
+        uint32_t after;
+    } cases[] = {
+        {true, true, true, 0, true, true, true, 1 | 2 | 16},
+        {true, true, true, 1 | 2 | 16, false, false, false, 0},
+        {true, false, false, 1, false, true, false, 1 | 2},
+        {false, false, true, 0, false, false, true, 16},
+    };
+    for (const auto& c : cases) {
+        OVImportOptions options;
+        options.SetFlag(c.before, true);
+        {
+            CImportOptionsDlog dialog(options, c.autoEnter, c.repetitions, c.container);
+            ASSERT_TRUE(dialog.CreateDialogWindow(nullptr));
+            dialog.SendMessage(WM_INITDIALOG, 0, 0);
+            const auto enabled = [&](int item) { return bool(::IsWindowEnabled(dialog.GetDlgItem(item)->m_hWnd)); };
+            for (int item : {100, 101, 102})
+                EXPECT_EQ(enabled(item), c.repetitions) << item;
+            EXPECT_EQ(enabled(103), c.autoEnter);
+            EXPECT_EQ(enabled(105), c.container);
+            EXPECT_EQ(dialog.IsDlgButtonChecked(101) != 0, c.repetitions && (c.before & 1));
+            dialog.DestroyWindow();
+        }
+        // The user sets what is enabled.
+        Testing::Answer answer = Testing::Answer::Button(IDOK);
+        if (c.repetitions) answer.SetItem(100, c.split ? 0 : 1).SetItem(101, c.split ? 1 : 0);
+        if (c.autoEnter) answer.SetItem(103, c.autoEnterBox ? 1 : 0);
+        if (c.container) answer.SetItem(105, c.containerBox ? 1 : 0);
+        Testing::ScriptedUser::Queue(answer);
+        CImportOptionsDlog dialog(options, c.autoEnter, c.repetitions, c.container);
+        EXPECT_EQ(dialog.DoModal(), IDOK);
+        EXPECT_EQ(options.GetFlags(), c.after) << c.before;
+    }
+    Testing::ScriptedUser::Reset();
+    Quarn::ResourceModule::SetCurrent(nullptr);
 }
 
 TEST(ImportSummary, AnEmptyNoteAndCountsBeyond32Bits) {

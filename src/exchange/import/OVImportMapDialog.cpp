@@ -62,6 +62,25 @@ const XImageList* MappingImages() {
 
 } // namespace
 
+ImportAccess ImportAccessRule(int32_t action, bool records, bool create, bool edit, bool noSource) {
+    ImportAccess allowed{action, 0};
+    if (!records) {
+        if (!create) allowed.error = 723;
+        else if (!noSource) allowed.action = 1;
+    } else if (!create) {
+        if (edit) {
+            allowed.error = 205;
+            if (allowed.action == 1) allowed.action = 2;
+        } else {
+            allowed.error = 723;
+        }
+    } else if (!edit) {
+        allowed.error = 725;
+        allowed.action = 1;
+    }
+    return allowed;
+}
+
 unistring ImportRecordLabel(int64_t record, int64_t count, bool firstRowNames) {
     if (record != 0) {
         unistring text = XGetResString(329, 1284);
@@ -384,6 +403,7 @@ void OVImportMapDialog::ApplyAccessRules() {
     }
     const DataEntryView& window = mManager.GetWindowModel();
     const bool modify = !file.IsReadOnly() && file.GetLayoutAccess(window.GetLayoutKey()).records == kModifyAccess;
+    // One access level covers creating and editing records here.
     const bool create = modify;
     const bool edit = modify;
     const bool noSource = mTranslator->GetFileType() == OVTranslationData::FTNone || mTranslator->HasFreeColumns();
@@ -392,24 +412,9 @@ void OVImportMapDialog::ApplyAccessRules() {
     EnableCtl(kMatchButton, noSource || (edit && records));
     EnableCtl(kAddRemaining, create && mAction != 1);
     EnableCtl(IDOK, create || edit);
-    int32_t error = 0;
-    int32_t action = mAction;
-    if (!records) {
-        if (!create) error = 723;
-        else if (!noSource) action = 1;
-    } else if (!create) {
-        if (edit) {
-            error = 205;
-            if (action == 1) action = 2;
-        } else {
-            error = 723;
-        }
-    } else if (!edit) {
-        error = 725;
-        action = 1;
-    }
-    ChooseAction(action);
-    if (error != 0) ReportError(DBError(error));
+    const ImportAccess allowed = ImportAccessRule(mAction, records, create, edit, noSource);
+    ChooseAction(allowed.action);
+    if (allowed.error != 0) ReportError(DBError(allowed.error));
 }
 
 void OVImportMapDialog::ApplyArrangement(int32_t arrangement) {

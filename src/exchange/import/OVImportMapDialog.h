@@ -122,5 +122,16 @@ private:
     bool mDefinition;
 };
 
+/// What the target table's access leaves of an import action (1 add, 2
+/// update the found set, 3 update matching records), and the error that says
+/// why it changed or cannot run (0 none): without records, creating is all
+/// there is; with records but no creating, an update; with creating but no
+/// editing, adding. A source without columns of its own keeps its action.
+struct ImportAccess {
+    int32_t action{1};
+    int32_t error{0};
+};
+ImportAccess ImportAccessRule(int32_t action, bool records, bool create, bool edit, bool noSource);
+
 /// The record label's text for a record of a source of `count` records (-1 unknown).
 Quarn::unistring ImportRecordLabel(int64_t record, int64_t count, bool firstRowNames);
