@@ -16,6 +16,7 @@
 #include "ovengine/OVSession.h"
 #include "ovengine/OVWindowModel.h"
 #include "platkit/XListData.h"
+#include "platkit/XResource.h"
 #include "testing/ScriptedUser.h"
 #include "testing/TemporaryFolder.h"
 #include "ui/dialogs/DialogControls.h"
@@ -136,6 +137,13 @@ protected:
         return shown;
     }
     size_t AlertCount() const { return AlertsShown().size(); }
+    // The alerts' texts, in order.
+    static std::vector<unistring> AlertTexts() {
+        std::vector<unistring> texts;
+        for (const Testing::TranscriptEntry& entry : Testing::ScriptedUser::GetTranscript())
+            if (entry.shown.kind == Testing::ShownKind::kAlert) texts.push_back(entry.shown.text);
+        return texts;
+    }
 
     EnglishModule english;
     Testing::TemporaryFolder folder;
@@ -151,7 +159,7 @@ TEST_F(ExportOrder, AnEmptyOrderIsReportedAndTheDialogStays) {
     const int result = Probe(options, OVTranslationData::FTCommaSep, false, true, [&](CExportMapDialog& dialog) {
         dialog.PressButton(IDOK);
         EXPECT_FALSE(dialog.IsEnded());
-        EXPECT_EQ(AlertCount(), 1u);
+        EXPECT_EQ(AlertTexts(), std::vector<unistring>{XGetResString(129, 1190)}); // 410
         // With a field the same OK ends the dialog.
         Pick(dialog, {u"City"});
         dialog.GetPicker().OnMove();
@@ -170,7 +178,7 @@ TEST_F(ExportOrder, MoveClearAndMoveAllFollowTheLayoutAndTheRules) {
         // Move All: the container is refused, said once; the rest in layout order, all selected.
         dialog.GetPicker().OnMoveAll();
         EXPECT_EQ(Order(dialog), (std::vector<unistring>{u"Name", u"City"}));
-        EXPECT_EQ(AlertCount(), 1u);
+        EXPECT_EQ(AlertTexts(), std::vector<unistring>{XGetResString(329, 1168)}); // 3900
         EXPECT_EQ(dialog.GetPicker().GetOrderCtrl().GetSelectedCount(), 2);
         // Moved again: nothing twice.
         dialog.GetPicker().OnMoveAll();
