@@ -162,8 +162,12 @@ int XFileDialog::DoModal() {
                 const Quarn::DialogItemKind kind = GetDialogItemKind(item->m_hWnd);
                 if (kind == Quarn::DialogItemKind::kCombo || kind == Quarn::DialogItemKind::kList)
                     SetItemSelection(value.item, static_cast<int>(*number));
-                else
+                else if (IsDlgButtonChecked(value.item) != static_cast<int>(*number)) {
+                    // A box the user clicks tells the dialog, which may change others.
                     CheckDlgButton(value.item, static_cast<int>(*number));
+                    SendMessage(WM_COMMAND, MAKEWPARAM(static_cast<UINT>(value.item), BN_CLICKED),
+                                reinterpret_cast<LPARAM>(item->m_hWnd));
+                }
             }
             if (answer.typeIndex >= 1 && answer.typeIndex <= static_cast<int>(mFilters.size()) &&
                 answer.typeIndex != mTypeIndex) {

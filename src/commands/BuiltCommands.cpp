@@ -49,6 +49,7 @@ constexpr BuiltCommandRange kBuiltCommands[] = {
     {50269, 50269},   // hide window
     {50279, 50279},   // minimize window
     {50281, 50281},   // save records as a workbook
+    {50301, 50302},   // insert audio or video, insert a PDF into the container field being edited
     {50304, 50308},   // cut, copy, paste, clear of the shortcut menus; forget the remembered layout part
     {51153, 51153},   // snap to grid
     {51176, 51179},   // group, ungroup, lock, unlock

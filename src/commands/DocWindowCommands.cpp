@@ -304,7 +304,8 @@ DBError DoInsertFileCommand(OVWindowModel* window, uint32_t command) {
     // A failed exit is reported as itself: turned into 1 it would pass in silence.
     if (DBError error = LeaveNonDataEntry(*window); error.IsError()) return Report(error);
     DBError result(kUserCancel);
-    // Layout editing keeps no undo steps yet, so there is no snapshot to take or drop.
+    // Placing a chosen file on the layout as a picture is not built: in layout
+    // mode the inserts answer so, and there is no snapshot to take or drop.
     const bool layout = window->GetUserMode() == Quarn::DataEntryView::kLayoutMode;
     switch (command) {
     case 50216: // Insert Picture
@@ -313,10 +314,13 @@ DBError DoInsertFileCommand(OVWindowModel* window, uint32_t command) {
     case 50257: // Insert File
         result = layout ? NotBuilt() : ContainerInsert::InsertFileIntoContainer(*window);
         break;
-    case 50217: // Export Field Contents
     case 50301: // Insert Audio/Video
+        result = layout ? NotBuilt() : ContainerInsert::InsertAudioVideo(*window);
+        break;
     case 50302: // Insert PDF
-        // Not built: export, and the interactive containers' audio, video and PDF.
+        result = layout ? NotBuilt() : ContainerInsert::InsertPDF(*window);
+        break;
+    case 50217: // Export Field Contents
         result = NotBuilt();
         break;
     default:

@@ -96,7 +96,7 @@ const MenuDef kStandardMenus[] = {
       {0, nullptr},
       {49254, u"Zoom &In"},
       {49255, u"Zoom &Out"}}},
-    {4, u"&Insert", {{50216, u"&Picture..."}, {50257, u"&File..."}}},
+    {4, u"&Insert", {{50216, u"&Picture..."}, {50301, u"&Audio/Video..."}, {50302, u"P&DF..."}, {50257, u"&File..."}}},
     {kFormatMenuId, u"F&ormat", {}},
     {161, u"&Layouts", {}},
     {5,

@@ -1,15 +1,19 @@
 #include "exchange/container/ContainerInsert.h"
 
+#include "basekit/StreamTypes.h"
 #include "basekit/UniversalPath.h"
 #include "dbcore/DBData.h"
 #include "ovengine/ActiveObjectBase.h"
+#include "ovengine/OVFileUser.h"
 #include "ovengine/OVWindowModel.h"
 #include "platkit/XFileDialog.h"
+#include "platkit/XResource.h"
 #include "ui/dialogs/ErrorReporting.h"
 #include "web/ContainerDataAccessor.h"
 #include "web/ContainerFileLoading.h"
 
 using Quarn::DBError;
+using Quarn::unistring;
 namespace Loading = ContainerFileLoading;
 
 namespace ContainerInsert {
@@ -19,34 +23,223 @@ namespace {
 constexpr int32_t kContainerKind = Quarn::ActiveObjectBase::kContainerKind;
 constexpr int32_t kInteractiveContainerKind = Quarn::ActiveObjectBase::kInteractiveContainerKind;
 
-DBError Insert(Quarn::OVWindowModel& window, bool picture) {
+constexpr int kReferenceBox = 1053;
+constexpr int kCompressBox = 1054;
+
+// The last store-only-a-reference answer of the open dialogs, and that of the
+// file insert's dialog, kept for the life of the program.
+bool sSharedReference = false;
+bool sCustomReference = false;
+
+unistring Text(int32_t number) { return XGetResString(329, number); }
+
+// An open dialog whose child template holds the store-only-a-reference box.
+class ReferenceOpenDialog : public XFileDialog {
+public:
+    static constexpr UINT kChildTemplate = 24009;
+
+    ReferenceOpenDialog(const unistring& title, uint32_t dialogId, XNSFReply* reply, bool* reference)
+        : XFileDialog(Mode::kOpen, title, {}, 1, 0, dialogId, reply), mReference(reference) {}
+
+protected:
+    BOOL PreSetTemplate(UINT& templateId, uint32_t&) override {
+        templateId = kChildTemplate;
+        return TRUE;
+    }
+    void DoDataExchange(CDataExchange* pDX) override {
+        int checked = *mReference ? 1 : 0;
+        DDX_Check(pDX, kReferenceBox, checked);
+        *mReference = checked != 0;
+    }
+
+private:
+    bool* mReference;
+};
+
+// The file insert's dialog: the reference and compress boxes follow the
+// spec's settings, and checking the reference box turns compression off.
+class InsertFileDialog : public XFileDialog {
+public:
+    static constexpr UINT kChildTemplate = 24021;
+
+    InsertFileDialog(const FileFilterSpec& spec, XNSFReply* reply, bool reference, bool compress)
+        : XFileDialog(Mode::kOpen, Title(spec), {}, 1, 0, 0, reply), mSpec(spec), mReference(reference),
+          mCompress(compress) {
+        SetFilterText(GetFilterText(spec));
+    }
+
+    bool GetReference() const { return mReference; }
+    bool GetCompress() const { return mCompress; }
+
+protected:
+    BOOL PreSetTemplate(UINT& templateId, uint32_t& openFlags) override {
+        templateId = kChildTemplate;
+        openFlags |= kFileMustExist;
+        return TRUE;
+    }
+    BOOL OnInitDialog() override {
+        XFileDialog::OnInitDialog();
+        const bool reference = mSpec.storage == 1 || (mSpec.storage == 0 && mReference);
+        CheckDlgButton(kReferenceBox, reference ? 1 : 0);
+        EnableItem(kReferenceBox, mSpec.storage == 0);
+        CheckDlgButton(kCompressBox, mSpec.compress == 2 && !reference ? 1 : 0);
+        EnableItem(kCompressBox, mSpec.compress == 0 && !reference);
+        if (CWnd* box = GetDlgItem(kCompressBox)) box->ShowWindow(mSpec.compress == 1 ? SW_HIDE : SW_SHOW);
+        return TRUE;
+    }
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override {
+        const int item = LOWORD(wParam);
+        if (item != kReferenceBox && item != kCompressBox) return XFileDialog::OnCommand(wParam, lParam);
+        if (item == kReferenceBox) {
+            if (IsDlgButtonChecked(kReferenceBox)) {
+                CheckDlgButton(kCompressBox, 0);
+                EnableItem(kCompressBox, false);
+            } else {
+                if (mSpec.compress == 2) CheckDlgButton(kCompressBox, 1);
+                EnableItem(kCompressBox, mSpec.compress == 0);
+            }
+        }
+        return TRUE;
+    }
+    void DoDataExchange(CDataExchange* pDX) override {
+        if (!pDX->m_bSaveAndValidate) return;
+        mReference = IsDlgButtonChecked(kReferenceBox) != 0;
+        mCompress = IsDlgButtonChecked(kCompressBox) != 0;
+        sCustomReference = mReference;
+    }
+
+private:
+    static unistring Title(const FileFilterSpec& spec) {
+        if (!spec.title.empty()) return spec.title;
+        return Text(2769);
+    }
+    void EnableItem(int id, bool enabled) {
+        if (CWnd* item = GetDlgItem(id)) ::EnableWindow(item->m_hWnd, enabled ? TRUE : FALSE);
+    }
+
+    const FileFilterSpec& mSpec;
+    bool mReference;
+    bool mCompress;
+};
+
+Quarn::ActiveObjectBase* ActiveContainer(Quarn::OVWindowModel& window) {
     Quarn::ActiveObjectBase* active = window.GetActiveObject();
     if (!active || (active->GetKind() != kContainerKind && active->GetKind() != kInteractiveContainerKind))
-        return DBError(kNoContainerActive);
-    XNSFReply reply;
-    XFileDialog dialog(XFileDialog::Mode::kOpen, picture ? u"Insert Picture" : u"Insert File", {}, 1, 0, 0, &reply);
-    dialog.SetFilterText(picture ? u"Pictures|*.jpg;*.jpeg;*.png;*.gif;*.bmp;*.tif;*.tiff;*.eps;*.ovmf|All Files|*.*"
-                                 : u"All Files|*.*");
-    if (dialog.DoModal() != 1 || !reply.good) return DBError(DBError::kUserCancel);
+        return nullptr;
+    return active;
+}
 
-    Quarn::DBData value = active->GetData();
+// Puts the file into the active container: by reference, or embedded. A
+// picture or PDF the library refuses is reported and embedded as a file.
+DBError Store(Quarn::OVWindowModel& window, Quarn::ActiveObjectBase& active, const Quarn::UniversalPath& path,
+              int32_t kind, bool reference, bool compress) {
+    Quarn::DBData value = active.GetData();
     ContainerDataAccessor accessor(value, nullptr);
-    DBError error = accessor.ReplaceWithFile(reply.path, picture ? Loading::kInsertPicture : Loading::kInsertFile,
-                                             !picture, nullptr);
-    if (picture && error.GetError() == Loading::kNotUsablePicture) {
+    const auto put = [&](int32_t insertKind) {
+        return reference ? accessor.InsertFile(window.GetFileUser(), path, insertKind)
+                         : accessor.ReplaceWithFile(path, insertKind, compress, nullptr);
+    };
+    DBError error = put(kind);
+    if ((kind == Loading::kInsertPicture || kind == Loading::kInsertDocument) &&
+        error.GetError() == Loading::kNotUsablePicture) {
         ReportError(DBError(Loading::kStoredAsFile));
-        error = accessor.ReplaceWithFile(reply.path, Loading::kInsertFile, false, nullptr);
+        error = put(Loading::kInsertFile);
     }
     if (error.IsError()) return error;
-    if (DBError validated = ContainerDataAccessor::ValidateContainerData(*active); validated.IsError())
+    if (DBError validated = ContainerDataAccessor::ValidateContainerData(active); validated.IsError())
         return validated;
-    return active->SetContainerData(value);
+    return active.SetContainerData(value);
+}
+
+DBError InsertPictureOrPDF(Quarn::OVWindowModel& window, bool picture) {
+    Quarn::ActiveObjectBase* active = ActiveContainer(window);
+    if (!active) return DBError(kNoContainerActive);
+    XNSFReply reply;
+    bool reference = sSharedReference;
+    if (picture) {
+        XFileDialog dialog(XFileDialog::Mode::kOpen, u"Insert Picture", {}, 1, 0, 0, &reply);
+        dialog.SetFilterText(u"Pictures|*.jpg;*.jpeg;*.png;*.gif;*.bmp;*.tif;*.tiff;*.eps;*.ovmf|All Files|*.*");
+        if (dialog.DoModal() != 1 || !reply.good) return DBError(DBError::kUserCancel);
+        reference = false;
+    } else {
+        ReferenceOpenDialog dialog(Text(2475), 24019, &reply, &reference);
+        dialog.SetFilterText(Text(2474) + u" (*.pdf)|*.pdf|");
+        if (dialog.DoModal() != 1 || !reply.good) return DBError(DBError::kUserCancel);
+        sSharedReference = reference;
+    }
+    return Store(window, *active, reply.path, picture ? Loading::kInsertPicture : Loading::kInsertDocument,
+                 reference, false);
 }
 
 } // namespace
 
-DBError InsertPicture(Quarn::OVWindowModel& window) { return Insert(window, true); }
+unistring GetFilterText(const FileFilterSpec& spec) {
+    if (spec.filters.empty()) return Text(2477) + u" (*.*)|*.*||";
+    unistring text;
+    for (const FileFilterSpec::Filter& filter : spec.filters) {
+        unistring patterns;
+        for (const unistring& extension : filter.extensions)
+            patterns += (patterns.empty() ? u"*." : u";*.") + extension;
+        text += filter.name + u" (" + patterns + u")|" + patterns + u"|";
+    }
+    return text + u"|";
+}
 
-DBError InsertFileIntoContainer(Quarn::OVWindowModel& window) { return Insert(window, false); }
+int32_t GetInsertKindForFileType(const unistring& fileName) {
+    const size_t dot = fileName.rfind(u'.');
+    const std::string extension = dot == unistring::npos ? std::string() : unistring(fileName.substr(dot + 1)).ToUTF8();
+    const Quarn::QuadChar type = Quarn::StreamTypes::GetTypeFromFileExtension(extension, true);
+    if (Quarn::StreamTypes::IsDocumentType(type) || type == Quarn::QuadChar::kType_PDF) return Loading::kInsertDocument;
+    if (Quarn::StreamTypes::IsVideoType(type) || Quarn::StreamTypes::IsAudioType(type)) return Loading::kInsertMedia;
+    if (Quarn::StreamTypes::IsImageType(type)) return Loading::kInsertPicture;
+    return Loading::kInsertFile;
+}
+
+DBError InsertPicture(Quarn::OVWindowModel& window) { return InsertPictureOrPDF(window, true); }
+
+DBError InsertPDF(Quarn::OVWindowModel& window) { return InsertPictureOrPDF(window, false); }
+
+DBError InsertFileIntoContainer(Quarn::OVWindowModel& window) {
+    return InsertFile(window, FileFilterSpec{}, Loading::kInsertFile);
+}
+
+DBError InsertAudioVideo(Quarn::OVWindowModel& window) {
+    FileFilterSpec spec;
+    spec.storage = 0;
+    spec.compress = 1;
+    spec.display = 1;
+    spec.title = Text(1162);
+    const auto split = [](std::u16string_view words) {
+        std::vector<unistring> list;
+        size_t start = 0;
+        while (start < words.size()) {
+            size_t end = words.find(u' ', start);
+            if (end == std::u16string_view::npos) end = words.size();
+            list.emplace_back(words.substr(start, end - start));
+            start = end + 1;
+        }
+        return list;
+    };
+    spec.filters = {{Text(2480), split(u"mov qt mpg mpeg mp4 m4v wmv avi mp3 wav wave au aif aiff m4a wma")},
+                    {Text(2482), split(u"mov qt mpg mpeg mp4 m4v wmv avi")},
+                    {Text(2481), split(u"mp3 wav wave au aif aiff m4a wma")}};
+    return InsertFile(window, spec, Loading::kInsertMedia);
+}
+
+DBError InsertFile(Quarn::OVWindowModel& window, const FileFilterSpec& spec, int32_t kind) {
+    Quarn::ActiveObjectBase* active = ActiveContainer(window);
+    if (!active) return DBError(kNoContainerActive);
+    // A remembered reference answer starts the box checked, and compression off.
+    const bool remembered = sCustomReference;
+    XNSFReply reply;
+    InsertFileDialog dialog(spec, &reply, remembered, false);
+    if (dialog.DoModal() != 1 || !reply.good) return DBError(DBError::kUserCancel);
+    const bool reference = spec.storage == 1 || (spec.storage == 0 && dialog.GetReference());
+    const bool compress = !reference && (spec.compress == 2 || (spec.compress == 0 && dialog.GetCompress()));
+    if (kind != Loading::kInsertFile)
+        kind = spec.display ? GetInsertKindForFileType(reply.path.GetName()) : Loading::kInsertFile;
+    sSharedReference = reference;
+    return Store(window, *active, reply.path, kind, reference, compress);
+}
 
 } // namespace ContainerInsert

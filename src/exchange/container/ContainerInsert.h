@@ -1,21 +1,54 @@
 #pragma once
 
+#include "basekit/unistring.h"
 #include "dbcore/DBError.h"
+
+#include <cstdint>
+#include <vector>
 
 namespace Quarn {
 class OVWindowModel;
 }
 
-/// Insert > Picture… and Insert > File…: the user chooses a file, which is
-/// embedded into the active container field (a picture as a picture; one the
-/// picture library cannot read is reported and stored as a file). The change
-/// is saved when the field is left. Storing only a reference is not offered.
+/// The Insert commands: the user chooses a file, which goes into the active
+/// container field (a picture as a picture; one the picture library cannot
+/// read is reported and stored as a file), embedded or, where the dialog's
+/// box says so, as a reference to the file. The change is saved when the
+/// field is left.
 namespace ContainerInsert {
 
 /// The insert commands' error when no container field is active.
 constexpr int32_t kNoContainerActive = 3;
 
+/// What a file insert's dialog offers and what it decides by itself.
+struct FileFilterSpec {
+    /// 0 the user chooses, 1 always a reference, 2 never.
+    int32_t storage{0};
+    /// 0 the user chooses, 1 never (the box is hidden), 2 always.
+    int32_t compress{0};
+    /// Non-zero: the kind of insert follows the chosen file's type.
+    int32_t display{0};
+    Quarn::unistring title;
+    struct Filter {
+        Quarn::unistring name;
+        std::vector<Quarn::unistring> extensions;
+    };
+    std::vector<Filter> filters;
+};
+
+/// The file dialog's type menu for a spec, as "label|patterns|" entries and a
+/// closing "|"; all files when the spec has no filters.
+Quarn::unistring GetFilterText(const FileFilterSpec& spec);
+/// The insert kind a file's type asks for: 5 a document, 4 a movie or sound,
+/// 2 a picture, 1 anything else.
+int32_t GetInsertKindForFileType(const Quarn::unistring& fileName);
+
 Quarn::DBError InsertPicture(Quarn::OVWindowModel& window);
+Quarn::DBError InsertPDF(Quarn::OVWindowModel& window);
 Quarn::DBError InsertFileIntoContainer(Quarn::OVWindowModel& window);
+Quarn::DBError InsertAudioVideo(Quarn::OVWindowModel& window);
+/// A file chosen in the dialog of `spec`, inserted as `kind` (1 file, 2
+/// picture, 4 movie or sound, 5 PDF).
+Quarn::DBError InsertFile(Quarn::OVWindowModel& window, const FileFilterSpec& spec, int32_t kind);
 
 } // namespace ContainerInsert

@@ -1,0 +1,173 @@
+// The Insert commands put a chosen file into the container being edited: as
+// a picture, a PDF, a movie or sound, or a file, embedded (compressed when
+// asked) or as a reference, as the dialog's boxes and the command decide.
+
+#include "EntryFixture.h"
+
+#include "basekit/StreamTypes.h"
+#include "commands/CommandEnabling.h"
+#include "commands/DocWindowCommands.h"
+#include "dbcore/DBBinaryData.h"
+#include "docwindow/OVDocWindow.h"
+#include "entry/ActiveObject.h"
+#include "exchange/container/ContainerInsert.h"
+#include "ovengine/LayoutObject.h"
+#include "testing/ScriptedUser.h"
+#include "testing/TemporaryFolder.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+using Quarn::ActiveObjectBase;
+using Quarn::DBBinaryData;
+using Quarn::DBData;
+using Quarn::DBError;
+using Quarn::QuadChar;
+using Testing::Answer;
+using Testing::ScriptedUser;
+
+class ContainerInsertTest : public EntryFixture {
+protected:
+    void SetUp() override {
+        EntryFixture::SetUp();
+        PlaceSolution();
+        StartProgram();
+        ASSERT_NE(Window(), nullptr);
+        const Quarn::LayoutObject* photo = Field(u"Photo");
+        ASSERT_NE(photo, nullptr);
+        ASSERT_FALSE(Window()->GotoObject(photo->GetKey()).IsError());
+    }
+    void Interactive() {
+        ASSERT_FALSE(Active().Enter(ActiveObjectBase::kInteractiveContainerKind, Active().GetObjKey()).IsError());
+    }
+    std::string Place(const std::string& name, const std::string& bytes) {
+        const std::string path = mFolder.Append(name);
+        std::ofstream(path, std::ios::binary) << bytes;
+        return path;
+    }
+    static std::string Sample(const std::string& name) {
+        const char* runs = std::getenv("OV_TEST_RUN_SCRIPTS");
+        return (std::filesystem::path(runs ? runs : "samples/runs") / "../pictures" / name).string();
+    }
+    static Answer Choose(const std::string& path, std::vector<std::pair<int, int64_t>> boxes = {}) {
+        Answer answer = Answer::Path(path);
+        for (const auto& [item, value] : boxes) answer.items.push_back({item, value});
+        return answer;
+    }
+    static std::vector<QuadChar> Types(const DBData& value) {
+        const DBBinaryData streams = DBBinaryData::FromValue(value);
+        std::vector<QuadChar> types;
+        for (int i = 0; i < streams.CountStreams(); ++i) types.push_back(streams.GetStream(i).type);
+        return types;
+    }
+
+    Testing::TemporaryFolder mFolder;
+};
+
+} // namespace
+
+TEST_F(ContainerInsertTest, AudioVideoAndPDFStoreTheChosenFileAsItsTypeAsks) {
+    const std::string text(4000, 'a');
+    struct Case {
+        const char* what;
+        uint32_t command;
+        std::string path;
+        std::vector<QuadChar> types; // empty: stored as a reference
+        std::u16string textStart;
+    };
+    const Case cases[] = {
+        {"a sound", 50301, Place("song.mp3", "ID3 not really a song"), {Quarn::QuadChar::kType_MP3}, {}},
+        {"a picture by Audio/Video", 50301, Sample("portrait.tif"),
+         {Quarn::StreamTypes::kType_TIFF, QuadChar::kType_JPEG}, {}},
+        {"a PDF by Audio/Video", 50301, Place("a.pdf", "%PDF-1.4\n%%EOF\n"), {QuadChar::kType_PDF}, {}},
+        {"any other file by Audio/Video, never compressed", 50301, Place("notes.txt", text), {QuadChar::kType_FILE},
+         {}},
+        {"a PDF", 50302, Place("b.pdf", "%PDF-1.4\n%%EOF\n"), {QuadChar::kType_PDF}, {}},
+    };
+    for (const Case& c : cases) {
+        Interactive();
+        ScriptedUser::Queue(Choose(c.path, {{1053, 0}, {1054, 1}}));
+        ASSERT_FALSE(DoInsertFileCommand(Window(), c.command).IsError()) << c.what;
+        EXPECT_EQ(Types(Active().GetData()), c.types) << c.what;
+        Active().Exit(false);
+    }
+}
+
+TEST_F(ContainerInsertTest, APDFMayBeStoredAsAReferenceAndTheAnswerIsRemembered) {
+    const std::string pdf = Place("c.pdf", "%PDF-1.4\n%%EOF\n");
+    Interactive();
+    ScriptedUser::Queue(Choose(pdf, {{1053, 1}}));
+    ASSERT_FALSE(DoInsertFileCommand(Window(), 50302).IsError());
+    EXPECT_TRUE(Types(Active().GetData()).empty());
+    EXPECT_NE(Active().GetData().GetAsText().find(u"image:"), std::u16string::npos)
+        << Active().GetData().GetAsText().ToUTF8();
+    // The next PDF chooser starts with the box checked; unchecked, the PDF is embedded.
+    ScriptedUser::Queue(Choose(pdf));
+    ASSERT_FALSE(DoInsertFileCommand(Window(), 50302).IsError());
+    EXPECT_TRUE(Types(Active().GetData()).empty());
+    ScriptedUser::Queue(Choose(pdf, {{1053, 0}}));
+    ASSERT_FALSE(DoInsertFileCommand(Window(), 50302).IsError());
+    EXPECT_EQ(Types(Active().GetData()), std::vector<QuadChar>{QuadChar::kType_PDF});
+}
+
+TEST_F(ContainerInsertTest, InsertFileStoresAReferenceOrCompressesAsTheBoxesAndTheSpecSay) {
+    const std::string notes = Place("notes.txt", std::string(4000, 'n'));
+    using Spec = ContainerInsert::FileFilterSpec;
+    Spec always;
+    always.storage = 1;
+    Spec never;
+    never.storage = 2;
+    never.compress = 2;
+    Spec noCompress;
+    noCompress.compress = 1;
+    struct Case {
+        const char* what;
+        Spec spec;
+        std::vector<std::pair<int, int64_t>> boxes;
+        std::vector<QuadChar> types; // empty: a reference
+    };
+    const Case cases[] = {
+        {"embedded", {}, {{1053, 0}}, {QuadChar::kType_FILE}},
+        {"compressed", {}, {{1053, 0}, {1054, 1}}, {QuadChar::kType_ZLIB}},
+        {"a reference", {}, {{1053, 1}}, {}},
+        {"a reference is never compressed", {}, {{1053, 1}, {1054, 1}}, {}},
+        {"a reference whatever the box says", always, {{1053, 0}}, {}},
+        {"never a reference, always compressed", never, {{1053, 1}, {1054, 0}}, {QuadChar::kType_ZLIB}},
+        {"never compressed, the box hidden", noCompress, {{1053, 0}, {1054, 1}}, {QuadChar::kType_FILE}},
+    };
+    for (const Case& c : cases) {
+        ScriptedUser::Queue(Choose(notes, c.boxes));
+        ASSERT_FALSE(ContainerInsert::InsertFile(*Window(), c.spec, 1).IsError()) << c.what;
+        EXPECT_EQ(Types(Active().GetData()), c.types) << c.what;
+        if (c.types.empty()) EXPECT_EQ(Active().GetData().GetAsText().substr(0, 5), u"file:") << c.what;
+    }
+    // Cancel leaves the value as it was.
+    const DBData before = Active().GetData();
+    ScriptedUser::Queue(Answer::Button(2));
+    EXPECT_EQ(ContainerInsert::InsertFile(*Window(), {}, 1).GetError(), DBError::kUserCancel);
+    EXPECT_EQ(Active().GetData(), before);
+}
+
+TEST_F(ContainerInsertTest, TheDialogsTypeMenuFollowsTheSpecsFilters) {
+    ContainerInsert::FileFilterSpec spec;
+    EXPECT_EQ(ContainerInsert::GetFilterText(spec), u"All Files (*.*)|*.*||");
+    spec.filters = {{u"Video", {u"mov", u"mp4"}}, {u"Sound", {u"wav"}}};
+    EXPECT_EQ(ContainerInsert::GetFilterText(spec), u"Video (*.mov;*.mp4)|*.mov;*.mp4|Sound (*.wav)|*.wav||");
+}
+
+TEST_F(ContainerInsertTest, InLayoutModeOnlyInsertFileIsOfferedAndItPlacesNothingYet) {
+    ASSERT_FALSE(Window()->SetUserMode(Quarn::DataEntryView::kLayoutMode).IsError());
+    EnablingQueries queries;
+    queries.hasPDFReader = [] { return true; };
+    const EnablingQueries saved = GetEnablingQueries();
+    SetEnablingQueries(queries);
+    EXPECT_FALSE(IsCommandEnabled(Window(), 50216, false));
+    EXPECT_FALSE(IsCommandEnabled(Window(), 50301, false));
+    EXPECT_FALSE(IsCommandEnabled(Window(), 50302, false));
+    EXPECT_TRUE(IsCommandEnabled(Window(), 50257, false));
+    SetEnablingQueries(saved);
+    EXPECT_TRUE(DoInsertFileCommand(Window(), 50257).IsError());
+}
