@@ -113,19 +113,19 @@ TEST_F(ContainerInsertTest, APDFMayBeStoredAsAReferenceAndTheAnswerIsRemembered)
     EXPECT_EQ(Types(Active().GetData()), std::vector<QuadChar>{QuadChar::kType_PDF});
 }
 
-TEST_F(ContainerInsertTest, InsertFileStoresAReferenceOrCompressesAsTheBoxesAndTheSpecSay) {
+TEST_F(ContainerInsertTest, InsertFileStoresAReferenceOrCompressesAsTheBoxesAndTheFilterSpecSays) {
     const std::string notes = Place("notes.txt", std::string(4000, 'n'));
-    using Spec = ContainerInsert::FileFilterSpec;
-    Spec always;
+    using Filter = ContainerInsert::FileFilterSpec;
+    Filter always;
     always.storage = 1;
-    Spec never;
+    Filter never;
     never.storage = 2;
     never.compress = 2;
-    Spec noCompress;
+    Filter noCompress;
     noCompress.compress = 1;
     struct Case {
         const char* what;
-        Spec spec;
+        Filter fileFilter;
         std::vector<std::pair<int, int64_t>> boxes;
         std::vector<QuadChar> types; // empty: a reference
     };
@@ -140,7 +140,7 @@ TEST_F(ContainerInsertTest, InsertFileStoresAReferenceOrCompressesAsTheBoxesAndT
     };
     for (const Case& c : cases) {
         ScriptedUser::Queue(Choose(notes, c.boxes));
-        ASSERT_FALSE(ContainerInsert::InsertFile(*Window(), c.spec, 1).IsError()) << c.what;
+        ASSERT_FALSE(ContainerInsert::InsertFile(*Window(), c.fileFilter, 1).IsError()) << c.what;
         EXPECT_EQ(Types(Active().GetData()), c.types) << c.what;
         if (c.types.empty()) EXPECT_EQ(Active().GetData().GetAsText().substr(0, 5), u"file:") << c.what;
     }
@@ -151,11 +151,11 @@ TEST_F(ContainerInsertTest, InsertFileStoresAReferenceOrCompressesAsTheBoxesAndT
     EXPECT_EQ(Active().GetData(), before);
 }
 
-TEST_F(ContainerInsertTest, TheDialogsTypeMenuFollowsTheSpecsFilters) {
-    ContainerInsert::FileFilterSpec spec;
-    EXPECT_EQ(ContainerInsert::GetFilterText(spec), u"All Files (*.*)|*.*||");
-    spec.filters = {{u"Video", {u"mov", u"mp4"}}, {u"Sound", {u"wav"}}};
-    EXPECT_EQ(ContainerInsert::GetFilterText(spec), u"Video (*.mov;*.mp4)|*.mov;*.mp4|Sound (*.wav)|*.wav||");
+TEST_F(ContainerInsertTest, TheDialogsTypeMenuFollowsTheFilterSpecsEntries) {
+    ContainerInsert::FileFilterSpec fileFilter;
+    EXPECT_EQ(ContainerInsert::GetFilterText(fileFilter), u"All Files (*.*)|*.*||");
+    fileFilter.filters = {{u"Video", {u"mov", u"mp4"}}, {u"Sound", {u"wav"}}};
+    EXPECT_EQ(ContainerInsert::GetFilterText(fileFilter), u"Video (*.mov;*.mp4)|*.mov;*.mp4|Sound (*.wav)|*.wav||");
 }
 
 TEST_F(ContainerInsertTest, InLayoutModeOnlyInsertFileIsOfferedAndItPlacesNothingYet) {

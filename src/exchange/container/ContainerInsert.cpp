@@ -57,15 +57,15 @@ private:
 };
 
 // The file insert's dialog: the reference and compress boxes follow the
-// spec's settings, and checking the reference box turns compression off.
+// fileFilter's settings, and checking the reference box turns compression off.
 class InsertFileDialog : public XFileDialog {
 public:
     static constexpr UINT kChildTemplate = 24021;
 
-    InsertFileDialog(const FileFilterSpec& spec, XNSFReply* reply, bool reference, bool compress)
-        : XFileDialog(Mode::kOpen, Title(spec), {}, 1, 0, 0, reply), mSpec(spec), mReference(reference),
+    InsertFileDialog(const FileFilterSpec& fileFilter, XNSFReply* reply, bool reference, bool compress)
+        : XFileDialog(Mode::kOpen, Title(fileFilter), {}, 1, 0, 0, reply), mFilter(fileFilter), mReference(reference),
           mCompress(compress) {
-        SetFilterText(GetFilterText(spec));
+        SetFilterText(GetFilterText(fileFilter));
     }
 
     bool GetReference() const { return mReference; }
@@ -79,12 +79,12 @@ protected:
     }
     BOOL OnInitDialog() override {
         XFileDialog::OnInitDialog();
-        const bool reference = mSpec.storage == 1 || (mSpec.storage == 0 && mReference);
+        const bool reference = mFilter.storage == 1 || (mFilter.storage == 0 && mReference);
         CheckDlgButton(kReferenceBox, reference ? 1 : 0);
-        EnableItem(kReferenceBox, mSpec.storage == 0);
-        CheckDlgButton(kCompressBox, mSpec.compress == 2 && !reference ? 1 : 0);
-        EnableItem(kCompressBox, mSpec.compress == 0 && !reference);
-        if (CWnd* box = GetDlgItem(kCompressBox)) box->ShowWindow(mSpec.compress == 1 ? SW_HIDE : SW_SHOW);
+        EnableItem(kReferenceBox, mFilter.storage == 0);
+        CheckDlgButton(kCompressBox, mFilter.compress == 2 && !reference ? 1 : 0);
+        EnableItem(kCompressBox, mFilter.compress == 0 && !reference);
+        if (CWnd* box = GetDlgItem(kCompressBox)) box->ShowWindow(mFilter.compress == 1 ? SW_HIDE : SW_SHOW);
         return TRUE;
     }
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override {
@@ -95,8 +95,8 @@ protected:
                 CheckDlgButton(kCompressBox, 0);
                 EnableItem(kCompressBox, false);
             } else {
-                if (mSpec.compress == 2) CheckDlgButton(kCompressBox, 1);
-                EnableItem(kCompressBox, mSpec.compress == 0);
+                if (mFilter.compress == 2) CheckDlgButton(kCompressBox, 1);
+                EnableItem(kCompressBox, mFilter.compress == 0);
             }
         }
         return TRUE;
@@ -109,15 +109,15 @@ protected:
     }
 
 private:
-    static unistring Title(const FileFilterSpec& spec) {
-        if (!spec.title.empty()) return spec.title;
+    static unistring Title(const FileFilterSpec& fileFilter) {
+        if (!fileFilter.title.empty()) return fileFilter.title;
         return Text(2769);
     }
     void EnableItem(int id, bool enabled) {
         if (CWnd* item = GetDlgItem(id)) ::EnableWindow(item->m_hWnd, enabled ? TRUE : FALSE);
     }
 
-    const FileFilterSpec& mSpec;
+    const FileFilterSpec& mFilter;
     bool mReference;
     bool mCompress;
 };
@@ -173,10 +173,10 @@ DBError InsertPictureOrPDF(Quarn::OVWindowModel& window, bool picture) {
 
 } // namespace
 
-unistring GetFilterText(const FileFilterSpec& spec) {
-    if (spec.filters.empty()) return Text(2477) + u" (*.*)|*.*||";
+unistring GetFilterText(const FileFilterSpec& fileFilter) {
+    if (fileFilter.filters.empty()) return Text(2477) + u" (*.*)|*.*||";
     unistring text;
-    for (const FileFilterSpec::Filter& filter : spec.filters) {
+    for (const FileFilterSpec::Filter& filter : fileFilter.filters) {
         unistring patterns;
         for (const unistring& extension : filter.extensions)
             patterns += (patterns.empty() ? u"*." : u";*.") + extension;
@@ -204,11 +204,11 @@ DBError InsertFileIntoContainer(Quarn::OVWindowModel& window) {
 }
 
 DBError InsertAudioVideo(Quarn::OVWindowModel& window) {
-    FileFilterSpec spec;
-    spec.storage = 0;
-    spec.compress = 1;
-    spec.display = 1;
-    spec.title = Text(1162);
+    FileFilterSpec fileFilter;
+    fileFilter.storage = 0;
+    fileFilter.compress = 1;
+    fileFilter.display = 1;
+    fileFilter.title = Text(1162);
     const auto split = [](std::u16string_view words) {
         std::vector<unistring> list;
         size_t start = 0;
@@ -220,24 +220,24 @@ DBError InsertAudioVideo(Quarn::OVWindowModel& window) {
         }
         return list;
     };
-    spec.filters = {{Text(2480), split(u"mov qt mpg mpeg mp4 m4v wmv avi mp3 wav wave au aif aiff m4a wma")},
+    fileFilter.filters = {{Text(2480), split(u"mov qt mpg mpeg mp4 m4v wmv avi mp3 wav wave au aif aiff m4a wma")},
                     {Text(2482), split(u"mov qt mpg mpeg mp4 m4v wmv avi")},
                     {Text(2481), split(u"mp3 wav wave au aif aiff m4a wma")}};
-    return InsertFile(window, spec, Loading::kInsertMedia);
+    return InsertFile(window, fileFilter, Loading::kInsertMedia);
 }
 
-DBError InsertFile(Quarn::OVWindowModel& window, const FileFilterSpec& spec, int32_t kind) {
+DBError InsertFile(Quarn::OVWindowModel& window, const FileFilterSpec& fileFilter, int32_t kind) {
     Quarn::ActiveObjectBase* active = ActiveContainer(window);
     if (!active) return DBError(kNoContainerActive);
     // A remembered reference answer starts the box checked, and compression off.
     const bool remembered = sCustomReference;
     XNSFReply reply;
-    InsertFileDialog dialog(spec, &reply, remembered, false);
+    InsertFileDialog dialog(fileFilter, &reply, remembered, false);
     if (dialog.DoModal() != 1 || !reply.good) return DBError(DBError::kUserCancel);
-    const bool reference = spec.storage == 1 || (spec.storage == 0 && dialog.GetReference());
-    const bool compress = !reference && (spec.compress == 2 || (spec.compress == 0 && dialog.GetCompress()));
+    const bool reference = fileFilter.storage == 1 || (fileFilter.storage == 0 && dialog.GetReference());
+    const bool compress = !reference && (fileFilter.compress == 2 || (fileFilter.compress == 0 && dialog.GetCompress()));
     if (kind != Loading::kInsertFile)
-        kind = spec.display ? GetInsertKindForFileType(reply.path.GetName()) : Loading::kInsertFile;
+        kind = fileFilter.display ? GetInsertKindForFileType(reply.path.GetName()) : Loading::kInsertFile;
     sSharedReference = reference;
     return Store(window, *active, reply.path, kind, reference, compress);
 }

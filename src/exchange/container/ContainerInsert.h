@@ -36,9 +36,9 @@ struct FileFilterSpec {
     std::vector<Filter> filters;
 };
 
-/// The file dialog's type menu for a spec, as "label|patterns|" entries and a
-/// closing "|"; all files when the spec has no filters.
-Quarn::unistring GetFilterText(const FileFilterSpec& spec);
+/// The file dialog's type menu for a fileFilter, as "label|patterns|" entries and a
+/// closing "|"; all files when the fileFilter has no filters.
+Quarn::unistring GetFilterText(const FileFilterSpec& fileFilter);
 /// The insert kind a file's type asks for: 5 a document, 4 a movie or sound,
 /// 2 a picture, 1 anything else.
 int32_t GetInsertKindForFileType(const Quarn::unistring& fileName);
@@ -47,8 +47,8 @@ Quarn::DBError InsertPicture(Quarn::OVWindowModel& window);
 Quarn::DBError InsertPDF(Quarn::OVWindowModel& window);
 Quarn::DBError InsertFileIntoContainer(Quarn::OVWindowModel& window);
 Quarn::DBError InsertAudioVideo(Quarn::OVWindowModel& window);
-/// A file chosen in the dialog of `spec`, inserted as `kind` (1 file, 2
+/// A file chosen in the dialog of `fileFilter`, inserted as `kind` (1 file, 2
 /// picture, 4 movie or sound, 5 PDF).
-Quarn::DBError InsertFile(Quarn::OVWindowModel& window, const FileFilterSpec& spec, int32_t kind);
+Quarn::DBError InsertFile(Quarn::OVWindowModel& window, const FileFilterSpec& fileFilter, int32_t kind);
 
 } // namespace ContainerInsert
