@@ -311,7 +311,9 @@ void UpdateImportExportUI(const Query& q) {
     case 50217:
         return q.ui->Enable(active != Quarn::ActiveObjectBase::kNoObject);
     case 50257:
-        if (w->GetUserMode() == kLayout) return q.ui->Enable(Writable(*w) && FullLayoutAccess(*w));
+        // Placing a chosen file on the layout as a picture object is not built,
+        // so layout mode never offers the insert its handler would refuse.
+        if (w->GetUserMode() == kLayout) return q.ui->Enable(FALSE);
         return q.ui->Enable(active == kContainer && writable);
     case 50301:
         return q.ui->Enable(active == kInteractiveContainer && writable);

@@ -158,16 +158,15 @@ TEST_F(ContainerInsertTest, TheDialogsTypeMenuFollowsTheFilterSpecsEntries) {
     EXPECT_EQ(ContainerInsert::GetFilterText(fileFilter), u"Video (*.mov;*.mp4)|*.mov;*.mp4|Sound (*.wav)|*.wav||");
 }
 
-TEST_F(ContainerInsertTest, InLayoutModeOnlyInsertFileIsOfferedAndItPlacesNothingYet) {
+TEST_F(ContainerInsertTest, LayoutModeOffersNoInsertAndRefusesOneRunAnyway) {
     ASSERT_FALSE(Window()->SetUserMode(Quarn::DataEntryView::kLayoutMode).IsError());
     EnablingQueries queries;
     queries.hasPDFReader = [] { return true; };
     const EnablingQueries saved = GetEnablingQueries();
     SetEnablingQueries(queries);
-    EXPECT_FALSE(IsCommandEnabled(Window(), 50216, false));
-    EXPECT_FALSE(IsCommandEnabled(Window(), 50301, false));
-    EXPECT_FALSE(IsCommandEnabled(Window(), 50302, false));
-    EXPECT_TRUE(IsCommandEnabled(Window(), 50257, false));
+    for (uint32_t command : {50216u, 50257u, 50301u, 50302u}) {
+        EXPECT_FALSE(IsCommandEnabled(Window(), command, false)) << command;
+        EXPECT_TRUE(DoInsertFileCommand(Window(), command).IsError()) << command;
+    }
     SetEnablingQueries(saved);
-    EXPECT_TRUE(DoInsertFileCommand(Window(), 50257).IsError());
 }
