@@ -62,10 +62,15 @@ void PlaceInClip(PartViewSet& set, const PageEntry& entry, const CoordRect& area
     CoordRect clip{fx, top, clipWidth, clipHeight};
     if (!header) clip = clip.Intersection(frame);
     set.clip->SetFrame(clip);
-    set.partsView->SetFrame({frame.x - clip.x, frame.y - clip.y, frame.width, frame.height});
     // The part's objects keep their layout places: the view shows the layout
-    // from the part's top.
-    set.partsView->SetBoundsOrigin({0, part->GetTop()});
+    // from the part's top. Its band is placed from the bounds, so they are
+    // set first, and a band placed under other bounds is placed again.
+    const Quarn::CoordPoint origin{Coord(0), part->GetTop()};
+    const Quarn::CoordRect before = set.partsView->GetBounds();
+    set.partsView->SetBoundsOrigin(origin);
+    set.partsView->SetFrame({frame.x - clip.x, frame.y - clip.y, frame.width, frame.height});
+    if (!(before.Origin() == origin) && before.Size() == set.partsView->GetBounds().Size())
+        set.partsView->UpdatePartBlocks(true, false);
 }
 
 std::unique_ptr<PartViewSet> BuildSet(PartViewCache& cache, const PageEntry& entry, DSDocWindow& window,

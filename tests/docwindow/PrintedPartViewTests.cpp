@@ -162,6 +162,26 @@ TEST_F(PrintedPartViewTest, APartIsPlacedWhereItsEntryPutItAndClippedToWhatThePa
     }
 }
 
+TEST_F(PrintedPartViewTest, OnAPreviewedPageEachPartsBandCoversWhatThePartShows) {
+    ASSERT_FALSE(window->SetUserMode(Quarn::DataEntryView::kPreviewMode).IsError());
+    const int16_t header = PartOfType(LayoutPart::kHeaderPart);
+    const int16_t body = PartOfType(LayoutPart::kBodyPart);
+    const int16_t footer = PartOfType(LayoutPart::kFooterPart);
+    ASSERT_GE(footer, 0);
+    PartViewCache cache(Factory());
+    // Parts below the layout's top show it from their own top; a kept set
+    // shows the next record's part just as well.
+    const std::pair<int16_t, uint64_t> parts[] = {{header, 1}, {body, 1}, {footer, 1}, {body, 2}};
+    for (const auto& [part, record] : parts) {
+        const double height = double(window->GetLayout()->GetPartList().GetPart(part)->GetHeight());
+        PartViews views = Views(cache, Entry(part, record, 100, height));
+        ASSERT_NE(views.set, nullptr) << part;
+        const IView* band = views.set->partsView->GetPartBlockView(part);
+        ASSERT_NE(band, nullptr) << part;
+        EXPECT_EQ(band->GetFrame(), views.set->partsView->GetBounds()) << part << " record " << record;
+    }
+}
+
 TEST_F(PrintedPartViewTest, TheLayoutViewTakesThePrintTypesRenderFlags) {
     const int16_t body = PartOfType(LayoutPart::kBodyPart);
     for (const int16_t printType : {1, 2, 3, 4, 5, 6}) {
