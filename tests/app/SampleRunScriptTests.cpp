@@ -21,8 +21,11 @@
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVLayout.h"
 #include "ovengine/OVSession.h"
+#include "print/ProDocPreviewController.h"
 #include "ovengine/TableLayoutBuilder.h"
 #include "viewkit/IImage.h"
+#include "viewkit/RecordingGraphics.h"
+#include "viewkit/XWinMetafileRecorder.h"
 #include "win/RegistryStore.h"
 
 #include <algorithm>
@@ -84,6 +87,8 @@ struct PictureMoment {
     /// The window's last click in the layout, and the bounds of its Last Name fields.
     Quarn::CoordPoint lastClick;
     std::vector<Quarn::CoordRect> lastNameBounds;
+    /// In preview, the texts the page's recorded picture draws, in its order.
+    std::vector<std::u16string> pageText;
 };
 
 std::vector<Quarn::unistring> LastNamesInOrder(OVDocWindow& window) {
@@ -137,6 +142,12 @@ bool WritePictureNotingTheWindow(void* window, const std::string& path, std::str
         moment.scrollY = double(front->GetOperations().DocWindowGetScrollY());
         moment.triggerCalls = front->GetScriptTriggerCallCount();
         moment.lastTrigger = front->GetLastScriptTriggerCall().trigger;
+        auto* preview = dynamic_cast<ProDocPreviewControllerWin*>(front->GetActivePreviewController());
+        RecordingGraphics page;
+        if (preview && preview->RenderCurrentPage() && XWinMetafileRecorder::Replay(preview->GetPictureBytes(), page))
+            for (const RecordingGraphics::Call& call : page.GetCalls())
+                if (call.op == RecordingGraphics::Op::Text || call.op == RecordingGraphics::Op::StyledText)
+                    moment.pageText.push_back(call.text);
     }
     sMoments.push_back(moment);
     return WriteFrontWindowPicture(window, path, error);
@@ -1221,29 +1232,69 @@ TEST_F(SampleRunScripts, InsertedPictureAndFileAreStoredAsTheirStreams) {
 
 namespace {
 
-// View > Preview Mode on the Contact List shows page 1 as the printed page:
-// grey beside the paper, the paper's light grey margin, the page's header in
-// its theme's blue and a row of each contact down to the bottom of the
-// printable area; Go to Record... with a page beyond the end shows the last
-// page, whose rows end before the bottom.
+// View > Preview Mode on the Contact List, in a window tall enough for the
+// sheet, shows page 1 as the printed page: grey around the paper, the paper's
+// light grey margin, the printable area edged with a dashed line, the header
+// in its theme's blue with its labels, a row of each contact and the footer's
+// band; Go to Record... with a page beyond the end shows the last page, whose
+// rows end before the footer.
 TEST_F(SampleRunScripts, PreviewShowsThePaperAndItsPagesFirstAndLast) {
+    sMoments.clear();
+    Testing::ScriptedUser::SetPictureWriter(WritePictureNotingTheWindow);
     ASSERT_EQ(Play("preview.txt"), 0);
+    ASSERT_EQ(sMoments.size(), 3u);
+    const PictureMoment& firstPage = sMoments[0];
+    const PictureMoment& lastPage = sMoments[2];
     const IImage::Ptr first = Picture("preview-1.png");
     const IImage::Ptr last = Picture("preview-last.png");
     ASSERT_TRUE(first);
     ASSERT_TRUE(last);
+    ASSERT_GE(first->GetHeight(), 900) << "the whole sheet shows";
+
+    // The page's own text: the header's labels on every page, the first
+    // contacts on page 1, the last contact on the last page only.
+    const auto drawn = [](const PictureMoment& moment, std::u16string_view text) {
+        return std::ranges::find(moment.pageText, text) != moment.pageText.end();
+    };
+    for (const PictureMoment* page : {&firstPage, &lastPage}) {
+        EXPECT_EQ(page->mode, Quarn::DataEntryView::kPreviewMode);
+        for (std::u16string_view label : {u"Last Name", u"First Name", u"Company", u"City"})
+            EXPECT_TRUE(drawn(*page, label)) << Quarn::unistring(label).ToUTF8();
+    }
+    const std::vector<Quarn::unistring>& names = firstPage.lastNames;
+    ASSERT_GT(names.size(), 30u);
+    for (size_t row = 0; row < 3; ++row) {
+        EXPECT_TRUE(drawn(firstPage, names[row])) << names[row].ToUTF8();
+        EXPECT_FALSE(drawn(lastPage, names[row])) << names[row].ToUTF8();
+    }
+    EXPECT_TRUE(drawn(lastPage, names.back()));
+    EXPECT_FALSE(drawn(firstPage, names.back()));
+
     const auto near = [](uint32_t pixel, uint32_t rgb, int tolerance) {
         for (int shift : {0, 8, 16})
             if (std::abs(int((pixel >> shift) & 0xFF) - int((rgb >> shift) & 0xFF)) > tolerance) return false;
         return true;
     };
     const auto blueness = [](uint32_t pixel) { return int(pixel & 0xFF) - int((pixel >> 16) & 0xFF); };
+    // The sheet is 612 by 792 from the window's corner, the printable area
+    // 540 by 720 within half-inch margins; the footer is its last 30.
     for (const IImage* page : {first.get(), last.get()}) {
         EXPECT_TRUE(near(page->GetPixel(900, 300), 0xBFBFBF, 4)) << "grey beside the paper";
+        EXPECT_TRUE(near(page->GetPixel(300, 850), 0xBFBFBF, 4)) << "grey below the paper";
         EXPECT_TRUE(near(page->GetPixel(10, 300), 0xEFEFEF, 4)) << "the paper's margin";
-        EXPECT_GT(blueness(page->GetPixel(300, 60)), 40) << "the header";
+        EXPECT_TRUE(near(page->GetPixel(300, 775), 0xEFEFEF, 4)) << "the paper's bottom margin";
+        EXPECT_GT(blueness(page->GetPixel(300, 45)), 40) << "the header";
         EXPECT_GT(blueness(page->GetPixel(300, 120)), 8) << "the first row";
+        EXPECT_TRUE(near(page->GetPixel(300, 740), 0xDCE5F0, 4)) << "the footer";
+        // The printable area's edges: one dash in three pixels.
+        int dashes = 0, gaps = 0;
+        for (int y = 300; y < 330; ++y)
+            (near(page->GetPixel(35, y), 0x7F7F7F, 48) ? dashes : gaps) += 1;
+        EXPECT_EQ(dashes, 10) << "the left edge";
+        EXPECT_EQ(gaps, 20) << "the left edge";
+        EXPECT_GT(InkIn(*page, 56, 130, 55, 70), 40) << "the first label's text";
     }
+    EXPECT_GT(InkIn(*first, 58, 170, 92, 106), 40) << "the first contact's text";
     EXPECT_GT(blueness(first->GetPixel(300, 600)), 8) << "page 1 is full of rows";
     EXPECT_TRUE(near(last->GetPixel(300, 600), 0xFFFFFF, 2)) << "the last page's rows end earlier";
 }
