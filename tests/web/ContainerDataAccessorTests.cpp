@@ -9,8 +9,10 @@
 #include "basekit/UniversalPath.h"
 #include "dbcore/DBBinaryData.h"
 #include "dbcore/DBData.h"
+#include "dbcore/DBFile.h"
 #include "docwindow/OVDocWindow.h"
 #include "ovengine/OVFileUser.h"
+#include "ovengine/OVWindowModel.h"
 #include "platkit/XDrag.h"
 #include "platkit/XScrap.h"
 #include "testing/ScriptedUser.h"
@@ -86,13 +88,14 @@ protected:
         EntryFixture::TearDown();
     }
     /// Drops the DROPFILES block on a value that holds a picture.
-    Quarn::DBError Drop(const std::vector<uint8_t>& block, DBData& value) {
+    Quarn::DBError Drop(const std::vector<uint8_t>& block, DBData& value, Quarn::OVWindowModel* window = nullptr) {
         XDragRef* drag = nullptr;
         EXPECT_EQ(XDrag::NewDrag(nullptr, &drag), 0);
         EXPECT_EQ(XDrag::AddDragItemFlavor(drag, 1, QuadChar::kType_HDrop.GetValue(), block.data(),
                                            int32_t(block.size()), 0),
                   0);
-        const Quarn::DBError error = Accessor(value, nullptr).InsertFromDrop(*Window(), drag, nullptr);
+        const Quarn::DBError error =
+            Accessor(value, nullptr).InsertFromDrop(window ? *window : *Window(), drag, nullptr);
         XDrag::DisposeDrag(drag);
         return error;
     }
@@ -299,6 +302,20 @@ TEST_F(ContainerAccessorTest, DroppedFilesAreStoredByTheirKindAndCacheFilesRefus
         if (c.alert) {
             EXPECT_EQ(transcript.back().shown.kind, Testing::ShownKind::kAlert);
         }
+    }
+
+    // A window whose file is not open has no main file: a drop, even of a
+    // cache file, gives no error and inserts nothing.
+    Quarn::RefCountedObjPtr<Quarn::DBFile> closed(new Quarn::DBFile);
+    Quarn::RefCountedObjPtr<Quarn::KTFile> temp(new Quarn::KTFile);
+    Quarn::RefCountedObjPtr<Quarn::OVFileUser> user(
+        new Quarn::OVFileUser(Window()->GetFileUser().GetSession(), *closed, *temp));
+    ASSERT_EQ(user->GetMainFile(), nullptr);
+    Quarn::OVWindowModel fileless(*user, Window()->GetLayoutKey(), nullptr, nullptr, 0x7778);
+    for (const std::string& path : {cache.Append("cached.txt"), notes}) {
+        DBData value = Picture();
+        EXPECT_FALSE(Drop(DropFiles(path, true), value, &fileless).IsError()) << path;
+        EXPECT_TRUE(Types(value).empty()) << path;
     }
 }
 
