@@ -301,6 +301,8 @@ TEST_F(ContainerAccessorTest, DroppedFilesAreStoredByTheirKindAndCacheFilesRefus
         ASSERT_EQ(transcript.size(), shown + (c.alert ? 1 : 0));
         if (c.alert) {
             EXPECT_EQ(transcript.back().shown.kind, Testing::ShownKind::kAlert);
+            EXPECT_NE(transcript.back().shown.text.find(u"It was inserted as a file."), unistring::npos)
+                << transcript.back().shown.text.ToUTF8();
         }
     }
 
