@@ -89,10 +89,11 @@ public:
     /// 0x100 vertical scroll bar, 0x400 icon, 0x40000 overlay scroll bar).
     static constexpr uint32_t kTabMovesFlag = 0x20;
     static constexpr uint32_t kEnterMovesFlag = 0x80;
+    static constexpr uint32_t kIconFlag = 0x400;
     uint32_t GetFieldFlags() const { return mFieldFlags; }
     void SetFieldFlags(uint32_t flags) { mFieldFlags = flags; }
     bool HasFieldFlag(uint32_t flag) const { return (mFieldFlags & flag) != 0; }
-    bool HasIcon() const { return (mFieldFlags & 0x400) != 0; }
+    bool HasIcon() const { return (mFieldFlags & kIconFlag) != 0; }
     /// Whether the field takes entry in the window's mode (`findMode`: find mode's own rule).
     bool DisplayAsModifiable(const DataEntryView& window, bool findMode) const;
     void SetEntryAllowed(bool browse, bool find) { mBrowseEntry = browse, mFindEntry = find; }

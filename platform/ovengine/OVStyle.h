@@ -115,6 +115,10 @@ public:
         kFieldPopUpMenu = 20,
         /// A field shown as check boxes or radio buttons.
         kFieldOptions = 21,
+        /// Fields shown as a drop-down list and as a drop-down calendar: the
+        /// style of their kind lies over the edit boxes' (kField) style.
+        kFieldDropDownList = 22,
+        kFieldDropDownCalendar = 23,
         kLayoutBackground = 30,
         kFirstPart = 40,
         kTitleHeaderPart = 40,
@@ -471,7 +475,8 @@ public:
     bool IsPartType() const { return IsPartType(mObjectType); }
 
     static bool IsFieldType(int32_t type) {
-        return type == OVStyle::kField || type == OVStyle::kFieldPopUpMenu || type == OVStyle::kFieldOptions;
+        return type == OVStyle::kField || type == OVStyle::kFieldPopUpMenu || type == OVStyle::kFieldOptions ||
+               type == OVStyle::kFieldDropDownList || type == OVStyle::kFieldDropDownCalendar;
     }
     static bool IsPartType(int32_t type) { return type >= OVStyle::kFirstPart && type <= OVStyle::kLastPart; }
 

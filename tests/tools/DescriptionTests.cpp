@@ -443,4 +443,35 @@ TEST(ThemeStyle, TextPropertiesGiveAKindsTextItsLook) {
     EXPECT_EQ(*bad, "write bold");
 }
 
+TEST(ThemeStyle, AnIconStandsInAColumnAtTheRightAndTheTextEndsBeforeIt) {
+    using Quarn::OVStyle;
+    Quarn::ThemeDef theme;
+    EXPECT_FALSE(ovbuild::ApplyThemeStyle({"dropdown", "icon", {"arrow", "18", "#2B4F7A"}}, theme));
+    EXPECT_FALSE(ovbuild::ApplyThemeStyle({"calendar", "icon", {"calendar", "20", "#000000"}}, theme));
+    struct Case {
+        int32_t kind;
+        int32_t iconType;
+        double width;
+    };
+    for (const Case& c : {Case{OVStyle::kFieldDropDownList, 2, 18}, Case{OVStyle::kFieldDropDownCalendar, 3, 20}}) {
+        const OVStyle* style = theme.GetStyle(c.kind);
+        ASSERT_NE(style, nullptr) << c.kind;
+        const auto icon = [&](OVStyle::Property property) {
+            return style->Find(OVStyle::kIcon, OVStyle::kNormal, property);
+        };
+        EXPECT_EQ(std::get<int32_t>(*icon(OVStyle::kIconType)), c.iconType);
+        EXPECT_EQ(std::get<OVStyle::Length>(*icon(OVStyle::kWidth)).value, c.width);
+        EXPECT_EQ(std::get<OVStyle::Length>(*icon(OVStyle::kRight)).value, 0);
+        const OVStyle::Value* margin = style->Find(OVStyle::kText, OVStyle::kNormal, OVStyle::kMarginRight);
+        ASSERT_NE(margin, nullptr);
+        EXPECT_EQ(std::get<OVStyle::Length>(*margin).value, c.width);
+    }
+    EXPECT_EQ(theme.GetStyle(OVStyle::kField), nullptr);
+
+    for (const std::vector<std::string>& bad :
+         {std::vector<std::string>{"star", "18", "#000000"}, {"arrow", "-2", "#000000"}, {"arrow", "18", "blue"},
+          {"arrow", "18"}})
+        EXPECT_TRUE(ovbuild::ApplyThemeStyle({"dropdown", "icon", bad}, theme)) << bad[0] << " " << bad[1];
+}
+
 } // namespace

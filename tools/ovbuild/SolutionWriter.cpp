@@ -325,9 +325,13 @@ private:
                 // as the object's bounds hold them.
                 added.SetRepetitionsShown(int16_t(object.across ? -object.repetitions : object.repetitions));
                 if (auto* fieldObject = dynamic_cast<Quarn::FieldLayoutObject*>(&added)) {
-                    fieldObject->SetFieldFlags(
-                        (object.tabMoves ? Quarn::FieldLayoutObject::kTabMovesFlag : 0) |
-                        (object.enterMoves ? Quarn::FieldLayoutObject::kEnterMovesFlag : 0));
+                    using Field = Quarn::FieldLayoutObject;
+                    // Drop-down fields show their icon; their theme says which.
+                    const bool icon =
+                        object.display == Field::kDropDownList || object.display == Field::kDropDownCalendar;
+                    fieldObject->SetFieldFlags((object.tabMoves ? Field::kTabMovesFlag : 0) |
+                                               (object.enterMoves ? Field::kEnterMovesFlag : 0) |
+                                               (icon ? Field::kIconFlag : 0));
                     fieldObject->SetPlaceholder(Text(object.placeholder));
                     fieldObject->SetDisplayType(object.display);
                 }

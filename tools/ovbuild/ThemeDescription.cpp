@@ -19,8 +19,10 @@ struct NamedValue {
     int32_t value;
 };
 
-constexpr std::array<NamedValue, 6> kKinds{{
+constexpr std::array<NamedValue, 8> kKinds{{
     {"field", OVStyle::kField},
+    {"dropdown", OVStyle::kFieldDropDownList},
+    {"calendar", OVStyle::kFieldDropDownCalendar},
     {"text", OVStyle::kTextBox},
     {"header", OVStyle::kHeaderPart},
     {"body", OVStyle::kBodyPart},
@@ -32,6 +34,14 @@ constexpr std::array<NamedValue, 6> kKinds{{
 constexpr std::array<NamedValue, 1> kStates{{
     {"current", OVStyle::kChecked.value},
 }};
+
+// The icons drawn at a drop-down field's right (IconBlockView's kinds).
+constexpr std::array<NamedValue, 2> kIcons{{
+    {"arrow", 2},
+    {"calendar", 3},
+}};
+
+constexpr int32_t kAbsolutePosition = 3;
 
 constexpr std::array<NamedValue, 4> kBorderStyles{{
     {"solid", OVStyle::kBorderSolid},
@@ -162,7 +172,9 @@ std::optional<std::string> ApplyThemeStyle(const ThemeStyleLine& line, Quarn::Th
     const size_t colon = line.kind.find(':');
     const std::string kindName = line.kind.substr(0, colon);
     const auto kind = Find(kKinds, kindName);
-    if (!kind) return "unknown kind \"" + kindName + "\" (use field, text, header, body, altbody or footer)";
+    if (!kind)
+        return "unknown kind \"" + kindName +
+               "\" (use field, dropdown, calendar, text, header, body, altbody or footer)";
     OVStyle::State state = OVStyle::kNormal;
     if (colon != std::string::npos) {
         const auto named = Find(kStates, std::string_view(line.kind).substr(colon + 1));
@@ -234,8 +246,29 @@ std::optional<std::string> ApplyThemeStyle(const ThemeStyleLine& line, Quarn::Th
                                               OVStyle::Length::Pixels(0)}});
         return std::nullopt;
     }
+    if (line.property == "icon") {
+        if (auto problem = wants(3, "arrow|calendar <width> <colour>")) return problem;
+        const auto icon = Find(kIcons, v[0]);
+        const auto width = ParseLength(v[1], false);
+        const auto colour = ParseColour(v[2]);
+        if (!icon || !width || !colour) return std::string("write icon arrow|calendar <width> #RRGGBB");
+        // The icon fills a column at the field's right, and the text ends
+        // where the column begins.
+        const auto setIcon = [&](OVStyle::Property property, OVStyle::Value value) {
+            themeStyle.Set(OVStyle::kIcon, state, property, std::move(value));
+        };
+        setIcon(OVStyle::kIconType, *icon);
+        setIcon(OVStyle::kIconColor, *colour);
+        setIcon(OVStyle::kPosition, kAbsolutePosition);
+        setIcon(OVStyle::kWidth, OVStyle::Length::Pixels(*width));
+        setIcon(OVStyle::kRight, OVStyle::Length::Pixels(0));
+        setIcon(OVStyle::kTop, OVStyle::Length::Pixels(0));
+        setIcon(OVStyle::kBottom, OVStyle::Length::Pixels(0));
+        themeStyle.Set(OVStyle::kText, state, OVStyle::kMarginRight, OVStyle::Length::Pixels(*width));
+        return std::nullopt;
+    }
     if (IsTextStyleProperty(line.property)) return ApplyTextStyle(line.property, v, themeStyle, state);
-    return "unknown property \"" + line.property + "\" (use background, gradient, border, radius, shadow, " +
+    return "unknown property \"" + line.property + "\" (use background, gradient, border, radius, shadow, icon, " +
            kTextStyleUsage + ")";
 }
 

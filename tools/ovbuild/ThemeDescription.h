@@ -13,14 +13,17 @@ class ThemeDef;
 namespace ovbuild {
 
 /// One line of a theme: `style <kind> <property> <values...>`, where kind is
-/// field, text, header, body, altbody (the body of every other row of a list
-/// that alternates) or footer, followed by :current for the style of a list's
+/// field, dropdown and calendar (fields shown as a drop-down list or calendar,
+/// styled over field), text, header, body, altbody (the body of every other
+/// row of a list that alternates) or footer, followed by :current for the style of a list's
 /// current row (body:current), and the property one of
 ///   background <colour>
 ///   gradient <angle> <colour> <colour>      (CSS angles: 180 runs downwards)
 ///   border <width> solid|dotted|dashed|double <colour>
 ///   radius <radius>
 ///   shadow <x> <y> <blur> <colour>           (an outer shadow)
+///   icon arrow|calendar <width> <colour>     (the icon in a column at the
+///                                             right, the text ending before it)
 /// or a text property (TextStyleProperties)
 /// with colours written #RRGGBB or #RRGGBBAA and lengths in points.
 struct ThemeStyleLine {

@@ -1,6 +1,7 @@
 #include "layout/render/BoxRendererCache.h"
 
 #include "layout/render/boxes/StyleImagedBox.h"
+#include "ovengine/FieldDrawing.h"
 #include "ovengine/LayoutObject.h"
 #include "ovengine/LayoutPart.h"
 #include "ovengine/OVLayout.h"
@@ -14,6 +15,20 @@ namespace {
 // Few objects of a layout are drawn at once; the maps start small and grow.
 constexpr size_t kFirstBucketCount = 17;
 constexpr uint32_t kGoldenRatio = 0x9E3779B9u;
+
+// The kind of styled object a layout object is drawn as: drop-down fields
+// have kinds of their own.
+int32_t StyleKindOf(const Quarn::LayoutObject& object) {
+    if (object.GetType() != Quarn::LayoutObject::kFieldObject) return object.GetType();
+    switch (Quarn::FieldLayoutObject::DisplayTypeOf(object)) {
+    case Quarn::FieldLayoutObject::kDropDownList:
+        return Quarn::OVStyle::kFieldDropDownList;
+    case Quarn::FieldLayoutObject::kDropDownCalendar:
+        return Quarn::OVStyle::kFieldDropDownCalendar;
+    default:
+        return object.GetType();
+    }
+}
 
 uint64_t ObjectKeyValue(const Quarn::KTAbstractKey& key) {
     return Quarn::KTSerialKey<9>(key).GetValue();
@@ -135,13 +150,29 @@ void BoxRendererCache::UseThemeOf(const Quarn::OVLayout& layout) {
     Clear();
     mStyles.clear();
     mOwnStyles.clear();
+    mLayeredStyles.clear();
     mTheme = std::make_unique<Quarn::ThemeDef>();
     if (Quarn::ThemeDef::ReadLayoutTheme(layout, *mTheme).IsError()) *mTheme = Quarn::ThemeDef();
     mThemeLayout = layout.GetKey();
 }
 
+const Quarn::OVStyle* BoxRendererCache::ThemeStyleOf(int32_t kind) {
+    if (!mTheme) return nullptr;
+    const Quarn::OVStyle* own = mTheme->GetStyle(kind);
+    if (kind != Quarn::OVStyle::kFieldDropDownList && kind != Quarn::OVStyle::kFieldDropDownCalendar) return own;
+    const Quarn::OVStyle* under = mTheme->GetStyle(Quarn::OVStyle::kField);
+    if (!own || !under) return own ? own : under;
+    auto [layered, made] = mLayeredStyles.try_emplace(kind, *under);
+    if (made)
+        own->ForEachValue([&](Component component, State state, Quarn::OVStyle::Property property,
+                              const Quarn::OVStyle::Value& value) {
+            layered->second.Set(component, state, property, value);
+        });
+    return &layered->second;
+}
+
 const Quarn::IStyle* BoxRendererCache::StyleOfKind(int32_t kind) {
-    const Quarn::OVStyle* themeStyle = mTheme ? mTheme->GetStyle(kind) : nullptr;
+    const Quarn::OVStyle* themeStyle = ThemeStyleOf(kind);
     if (!themeStyle) return nullptr;
     std::unique_ptr<Quarn::ObjectStyle>& style = mStyles[kind];
     if (!style) style = std::make_unique<Quarn::ObjectStyle>(kind, themeStyle);
@@ -152,14 +183,15 @@ const Quarn::IStyle* BoxRendererCache::GetObjectStyle(const Quarn::OVLayout& lay
                                                       const Quarn::LayoutObject& object) {
     UseThemeOf(layout);
     // The theme's kinds of styled objects are numbered as the object types.
-    const Quarn::IStyle* themed = StyleOfKind(object.GetType());
+    const int32_t kind = StyleKindOf(object);
+    const Quarn::IStyle* themed = StyleOfKind(kind);
     if (object.GetOwnStyle().IsEmpty()) return themed;
     // An object's own values come before its theme's; they are taken afresh
     // each time, as the Inspector may have changed them since.
     std::unique_ptr<Quarn::ObjectStyle>& own = mOwnStyles[object.GetKey().GetValue()];
-    const Quarn::OVStyle* themeStyle = mTheme ? mTheme->GetStyle(object.GetType()) : nullptr;
-    if (!own || own->GetObjectType() != object.GetType() || own->GetThemeStyle() != themeStyle)
-        own = std::make_unique<Quarn::ObjectStyle>(object.GetType(), themeStyle);
+    const Quarn::OVStyle* themeStyle = ThemeStyleOf(kind);
+    if (!own || own->GetObjectType() != kind || own->GetThemeStyle() != themeStyle)
+        own = std::make_unique<Quarn::ObjectStyle>(kind, themeStyle);
     own->GetOwnStyle() = object.GetOwnStyle();
     return own.get();
 }

@@ -110,6 +110,9 @@ private:
     /// Reads the layout's theme when it is not the one read last.
     void UseThemeOf(const Quarn::OVLayout& layout);
     const Quarn::IStyle* StyleOfKind(int32_t kind);
+    /// The theme's style of the kind; a drop-down field's kind lies over the
+    /// edit boxes' style. Null when the theme says nothing of either.
+    const Quarn::OVStyle* ThemeStyleOf(int32_t kind);
 
     const BoxRef* FindSlot(const Quarn::KTAbstractKey& objectKey, Component component, State state) const;
 
@@ -119,6 +122,8 @@ private:
     std::optional<Quarn::KTSerialKey<9>> mThemeLayout;
     std::unique_ptr<Quarn::ThemeDef> mTheme;
     std::map<int32_t, std::unique_ptr<Quarn::ObjectStyle>> mStyles;
+    /// Kinds whose theme style lies over another's, merged once per theme.
+    std::map<int32_t, Quarn::OVStyle> mLayeredStyles;
     /// The styles of objects with values of their own, by object serial.
     std::map<uint64_t, std::unique_ptr<Quarn::ObjectStyle>> mOwnStyles;
 };
