@@ -11,7 +11,9 @@ namespace Quarn {
 
 namespace {
 
-constexpr uint8_t kThemeRecordVersion = 1;
+// Version 1 kept no pictures; it is still read.
+constexpr uint8_t kThemeRecordVersion = 2;
+constexpr uint8_t kThemeWithoutPictures = 1;
 // A count beyond this is a damaged record, not a theme.
 constexpr uint32_t kMaxThemeValues = 100000;
 
@@ -23,6 +25,11 @@ constexpr size_t kGradientBytes = 4 + 8 + 4 * kLengthBytes + 4;
 constexpr size_t kGradientStopBytes = kColorBytes + 8;
 constexpr size_t kImageBytes = 4 + kGradientBytes + 8;
 constexpr size_t kShadowBytes = 4 + 1 + kColorBytes + 4 * kLengthBytes;
+constexpr size_t kSizeBytes = 2 * kLengthBytes + 4;
+constexpr size_t kRepeatBytes = 4 + 4;
+constexpr size_t kPositionBytes = 2 * kLengthBytes + 4;
+// Key, type and the byte count; a picture has at least one byte.
+constexpr size_t kPictureBytes = 8 + 4 + 4 + 1;
 // Object type, component, state, property, the kind byte and the least value.
 constexpr size_t kThemeValueBytes = 4 * 4 + 1 + 4;
 
@@ -38,6 +45,9 @@ enum ValueKind : uint8_t {
     kImageListValue,
     kShadowListValue,
     kIntListValue,
+    kSizeListValue,
+    kRepeatListValue,
+    kPositionListValue,
 };
 
 class ValueWriter {
@@ -77,6 +87,20 @@ public:
         Put(s.color);
         for (const OVStyle::Length* l : {&s.offsetX, &s.offsetY, &s.blur, &s.spread})
             Put(*l);
+    }
+    void Put(const OVStyle::BackgroundSize& s) {
+        Put(s.width);
+        Put(s.height);
+        mOut.Put(s.keyword);
+    }
+    void Put(const OVStyle::BackgroundRepeat& r) {
+        mOut.Put(r.horizontal);
+        mOut.Put(r.vertical);
+    }
+    void Put(const OVStyle::BackgroundPosition& p) {
+        Put(p.x);
+        Put(p.y);
+        mOut.Put(p.keyword);
     }
     template <typename T> void PutList(const std::vector<T>& list) {
         mOut.Put(uint32_t(list.size()));
@@ -125,6 +149,15 @@ public:
                 } else if constexpr (std::is_same_v<T, std::vector<int32_t>>) {
                     mOut.Put(uint8_t(kIntListValue));
                     PutList(v);
+                } else if constexpr (std::is_same_v<T, std::vector<OVStyle::BackgroundSize>>) {
+                    mOut.Put(uint8_t(kSizeListValue));
+                    PutList(v);
+                } else if constexpr (std::is_same_v<T, std::vector<OVStyle::BackgroundRepeat>>) {
+                    mOut.Put(uint8_t(kRepeatListValue));
+                    PutList(v);
+                } else if constexpr (std::is_same_v<T, std::vector<OVStyle::BackgroundPosition>>) {
+                    mOut.Put(uint8_t(kPositionListValue));
+                    PutList(v);
                 } else {
                     return false;
                 }
@@ -167,6 +200,20 @@ public:
         Get(s.color);
         for (OVStyle::Length* l : {&s.offsetX, &s.offsetY, &s.blur, &s.spread})
             Get(*l);
+    }
+    void Get(OVStyle::BackgroundSize& s) {
+        Get(s.width);
+        Get(s.height);
+        mIn.Get(s.keyword);
+    }
+    void Get(OVStyle::BackgroundRepeat& r) {
+        mIn.Get(r.horizontal);
+        mIn.Get(r.vertical);
+    }
+    void Get(OVStyle::BackgroundPosition& p) {
+        Get(p.x);
+        Get(p.y);
+        mIn.Get(p.keyword);
     }
     void Get(int32_t& v) { mIn.Get(v); }
     template <typename T> std::vector<T> GetList(size_t itemBytes) {
@@ -224,6 +271,15 @@ public:
         case kIntListValue:
             value = GetList<int32_t>(4);
             break;
+        case kSizeListValue:
+            value = GetList<OVStyle::BackgroundSize>(kSizeBytes);
+            break;
+        case kRepeatListValue:
+            value = GetList<OVStyle::BackgroundRepeat>(kRepeatBytes);
+            break;
+        case kPositionListValue:
+            value = GetList<OVStyle::BackgroundPosition>(kPositionBytes);
+            break;
         default:
             return false;
         }
@@ -255,6 +311,19 @@ const OVStyle* ThemeDef::GetStyle(int32_t objectType) const {
     return it == mStyles.end() ? nullptr : &it->second;
 }
 
+uint64_t ThemeDef::AddPicture(Picture picture) {
+    if (picture.bytes.empty() || picture.bytes.size() > kMaxPictureBytes || mPictures.size() >= kMaxPictures)
+        return 0;
+    const uint64_t key = mPictures.empty() ? 1 : mPictures.rbegin()->first + 1;
+    mPictures.emplace(key, std::move(picture));
+    return key;
+}
+
+const ThemeDef::Picture* ThemeDef::GetPicture(uint64_t key) const {
+    const auto it = mPictures.find(key);
+    return it == mPictures.end() ? nullptr : &it->second;
+}
+
 DBError ThemeDef::Write(KTPosition& layoutMember) const {
     NodeRecordWriter record;
     SwapOStream& out = record.Stream();
@@ -276,11 +345,19 @@ DBError ThemeDef::Write(KTPosition& layoutMember) const {
         });
     }
     if (!storable) return DBError(DBError::kInvalidRequest);
+    out.Put(uint32_t(mPictures.size()));
+    for (const auto& [key, picture] : mPictures) {
+        out.Put(key);
+        out.Put(picture.type);
+        out.Put(uint32_t(picture.bytes.size()));
+        out->write(reinterpret_cast<const char*>(picture.bytes.data()), std::streamsize(picture.bytes.size()));
+    }
     return record.PutAt(layoutMember, KLayoutStyleDefs);
 }
 
 DBError ThemeDef::Read(KTPosition& layoutMember) {
     mStyles.clear();
+    mPictures.clear();
     NodeRecordReader record;
     if (!record.ReadFrom(layoutMember, KLayoutStyleDefs)) return DBError();
     SwapIStream& in = record.Stream();
@@ -288,7 +365,7 @@ DBError ThemeDef::Read(KTPosition& layoutMember) {
     uint32_t count = 0;
     in.Get(version);
     in.GetCount(count, kThemeValueBytes, kMaxThemeValues);
-    bool good = record.IsGood() && version == kThemeRecordVersion;
+    bool good = record.IsGood() && (version == kThemeRecordVersion || version == kThemeWithoutPictures);
     ValueReader reader(record);
     for (uint32_t i = 0; good && i < count; ++i) {
         int32_t type = 0, component = 0, state = 0, property = 0;
@@ -302,8 +379,28 @@ DBError ThemeDef::Read(KTPosition& layoutMember) {
             mStyles[type].Set(OVStyle::Component(component), OVStyle::State{state},
                               OVStyle::Property(property), std::move(value));
     }
+    uint32_t pictures = 0;
+    if (good && version == kThemeRecordVersion) {
+        in.GetCount(pictures, kPictureBytes, kMaxPictures);
+        good = record.IsGood();
+    }
+    for (uint32_t i = 0; good && i < pictures; ++i) {
+        uint64_t key = 0;
+        Picture picture;
+        uint32_t size = 0;
+        in.Get(key);
+        in.Get(picture.type);
+        in.GetCount(size, 1, kMaxPictureBytes);
+        good = record.IsGood() && size > 0 && key != 0 && !mPictures.contains(key);
+        if (!good) break;
+        picture.bytes.resize(size);
+        in->read(reinterpret_cast<char*>(picture.bytes.data()), std::streamsize(size));
+        good = record.IsGood();
+        if (good) mPictures.emplace(key, std::move(picture));
+    }
     if (good) return DBError();
     mStyles.clear();
+    mPictures.clear();
     return DBError(DBError::kFileDamaged);
 }
 
@@ -311,6 +408,15 @@ DBError ThemeDef::ReadLayoutTheme(const OVLayout& layout, ThemeDef& theme) {
     KTPosition member;
     DBError error = member.SetAnchor(layout.GetParentCatalog().GetFile(), CatalogMemberPath(layout));
     return error.IsError() ? error : theme.Read(member);
+}
+
+bool ThemeDef::ReadLayoutPicture(const OVLayout& layout, uint64_t key, Picture& picture) {
+    ThemeDef theme;
+    if (key == 0 || ReadLayoutTheme(layout, theme).IsError()) return false;
+    const Picture* found = theme.GetPicture(key);
+    if (!found) return false;
+    picture = *found;
+    return true;
 }
 
 DBError ThemeDef::WriteLayoutTheme(const OVLayout& layout, const ThemeDef& theme) {

@@ -1,5 +1,8 @@
 #include "SolutionBuilder.h"
 
+#include "ThemeDescription.h"
+#include "ovengine/ThemeDef.h"
+
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -47,6 +50,27 @@ bool LoadSolution(const std::string& path, SolutionSource& source, std::vector<s
     if (problems.size() != before) return false;
 
     const fs::path folder = fs::path(path).parent_path();
+    for (const ThemeDescriptionDef& theme : source.solution.themes) {
+        for (const ThemeStyleLine& line : theme.styles) {
+            const std::optional<std::string> name = ThemePictureFile(line);
+            if (!name || source.pictures.contains(*name)) continue;
+            std::string bytes;
+            const auto problem = [&](const std::string& what) {
+                problems.push_back(theme.origin.file + ":" + std::to_string(theme.origin.line) + ": the picture " +
+                                   *name + " " + what);
+            };
+            if (!ReadWholeFile(folder / *name, bytes)) {
+                problem("cannot be read");
+            } else if (bytes.empty() || bytes.size() > Quarn::ThemeDef::kMaxPictureBytes) {
+                problem("is empty or larger than " + std::to_string(Quarn::ThemeDef::kMaxPictureBytes) + " bytes");
+            } else if (name->ends_with(".svg") ? bytes.find("<svg") == std::string::npos
+                                               : !bytes.starts_with("\x89PNG")) {
+                problem(name->ends_with(".svg") ? "holds no SVG picture" : "is no PNG picture");
+            } else {
+                source.pictures.emplace(*name, std::move(bytes));
+            }
+        }
+    }
     for (const RecordsDef& def : source.solution.records) {
         const std::string file = (folder / def.file).string();
         RecordTable table;

@@ -15,10 +15,13 @@ struct SolutionSource {
     Solution solution;
     std::vector<RecordTable> records;          // one for each of solution.records
     std::map<std::string, std::string> images; // picture name -> the file's bytes
+    /// The pictures the themes draw, by the name their lines give.
+    std::map<std::string, std::string> pictures;
 };
 
-/// Reads the description at `path`, the records files beside it and the
-/// pictures the records name (in the images folder beside it). Every problem
+/// Reads the description at `path`, the records files beside it, the
+/// pictures the records name (in the images folder beside it) and those the
+/// themes name (beside it). Every problem
 /// is added as "file:line: problem" (line 0 when the whole file is meant).
 bool LoadSolution(const std::string& path, SolutionSource& source, std::vector<std::string>& problems);
 

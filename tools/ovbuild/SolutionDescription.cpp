@@ -747,7 +747,7 @@ constexpr std::array<LineKind, 21> kLineKinds{{
      "at size", "", &Parser::OnGroup, "anchors"},
     {"records", "records <table> file=<file name>", Block::kNone, 1, 1, "file", "", &Parser::OnRecords},
     {"theme", "theme <name>", Block::kNone, 1, 1, "", "", &Parser::OnTheme},
-    {"style", "style <kind> <property> [<value>...]", Block::kTheme, 2, 6, "", "", &Parser::OnStyle},
+    {"style", "style <kind> <property> [<value>...]", Block::kTheme, 2, 7, "", "", &Parser::OnStyle},
     {"theme", "theme <theme>", Block::kLayout, 1, 1, "", "", &Parser::OnLayoutTheme},
 }};
 

@@ -360,10 +360,11 @@ private:
     }
 
     // The theme is kept with each layout that uses it.
-    static DBError WriteTheme(const Quarn::OVLayout& layout, const ThemeDescriptionDef& def) {
+    DBError WriteTheme(const Quarn::OVLayout& layout, const ThemeDescriptionDef& def) const {
         Quarn::ThemeDef theme;
         for (const ThemeStyleLine& line : def.styles)
-            ApplyThemeStyle(line, theme); // checked when the description was read
+            if (ApplyThemeStyle(line, theme, &mSource.pictures)) // checked when the description was read
+                return DBError(DBError::kInvalidRequest);
         return Quarn::ThemeDef::WriteLayoutTheme(layout, theme);
     }
 

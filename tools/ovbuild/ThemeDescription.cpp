@@ -43,6 +43,13 @@ constexpr std::array<NamedValue, 2> kIcons{{
 
 constexpr int32_t kAbsolutePosition = 3;
 
+// The kind's background layers in the state, front first.
+std::vector<OVStyle::Image> ImageLayers(const OVStyle& style, OVStyle::State state) {
+    const OVStyle::Value* found = style.Find(OVStyle::kSelf, state, OVStyle::kBackgroundImage);
+    if (!found || !std::holds_alternative<std::vector<OVStyle::Image>>(*found)) return {};
+    return std::get<std::vector<OVStyle::Image>>(*found);
+}
+
 constexpr std::array<NamedValue, 4> kBorderStyles{{
     {"solid", OVStyle::kBorderSolid},
     {"dotted", OVStyle::kBorderDotted},
@@ -168,7 +175,17 @@ std::optional<std::string> ApplyTextStyle(const std::string& property, const std
     return "unknown text property \"" + property + "\" (use " + kTextStyleUsage + ")";
 }
 
-std::optional<std::string> ApplyThemeStyle(const ThemeStyleLine& line, Quarn::ThemeDef& theme) {
+std::optional<std::string> ThemePictureFile(const ThemeStyleLine& line) {
+    if (line.property != "picture" || line.values.empty()) return std::nullopt;
+    const std::string& name = line.values[0];
+    // A bare name: a description never reaches outside its own folder.
+    const bool bare = !name.starts_with('.') && name.find_first_of("/\\") == std::string::npos;
+    if (!bare || name.size() <= 4 || !(name.ends_with(".svg") || name.ends_with(".png"))) return std::nullopt;
+    return name;
+}
+
+std::optional<std::string> ApplyThemeStyle(const ThemeStyleLine& line, Quarn::ThemeDef& theme,
+                                           const std::map<std::string, std::string>* pictures) {
     const size_t colon = line.kind.find(':');
     const std::string kindName = line.kind.substr(0, colon);
     const auto kind = Find(kKinds, kindName);
@@ -209,7 +226,55 @@ std::optional<std::string> ApplyThemeStyle(const ThemeStyleLine& line, Quarn::Th
         OVStyle::Image image;
         image.type = OVStyle::kGradientImage;
         image.gradient = OVStyle::Gradient::Linear(*angle, {{*from, 0}, {*to, 1}});
-        style.Set(OVStyle::kBackgroundImage, std::vector{image});
+        // Pictures stay in front of the gradient, whichever line came first.
+        std::vector<OVStyle::Image> layers = ImageLayers(themeStyle, state);
+        std::erase_if(layers, [](const OVStyle::Image& i) { return i.type == OVStyle::kGradientImage; });
+        layers.push_back(image);
+        style.Set(OVStyle::kBackgroundImage, std::move(layers));
+        return std::nullopt;
+    }
+    if (line.property == "picture") {
+        if (auto problem = wants(5, "<file> <x> <y> <width> <height>")) return problem;
+        const auto file = ThemePictureFile(line);
+        if (!file) return "\"" + v[0] + "\" is no picture file (a name beside the description ending .svg or .png)";
+        const auto x = ParseLength(v[1], false), y = ParseLength(v[2], false);
+        const auto width = ParseLength(v[3], false), height = ParseLength(v[4], false);
+        if (!x || !y || !width || !height || *width <= 0 || *height <= 0)
+            return std::string("write picture <file> <x> <y> <width> <height> (width and height above 0)");
+        uint64_t key = 0;
+        if (pictures) {
+            const auto found = pictures->find(*file);
+            if (found == pictures->end()) return "the picture " + *file + " was not read";
+            Quarn::ThemeDef::Picture picture;
+            picture.type = file->ends_with(".svg") ? Quarn::QuadChar::kType_SVG : Quarn::QuadChar::kType_PNG;
+            picture.bytes.assign(found->second.begin(), found->second.end());
+            key = theme.AddPicture(std::move(picture));
+            if (key == 0) return "the picture " + *file + " is empty, too large or one too many";
+        }
+        // The picture is the front layer; the lists of its geometry run in
+        // step with the layers, the gradient's entries left as they come.
+        std::vector<OVStyle::Image> layers = ImageLayers(themeStyle, state);
+        const size_t pictureCount = std::ranges::count_if(
+            layers, [](const OVStyle::Image& i) { return i.type == OVStyle::kLibraryPicture; });
+        OVStyle::Image image;
+        image.type = OVStyle::kLibraryPicture;
+        image.pictureKey = key;
+        layers.insert(layers.begin(), image);
+        style.Set(OVStyle::kBackgroundImage, std::move(layers));
+        const auto prepend = [&](OVStyle::Property property, auto entry) {
+            using List = std::vector<decltype(entry)>;
+            const OVStyle::Value* found = themeStyle.Find(OVStyle::kSelf, state, property);
+            List list = found && std::holds_alternative<List>(*found) ? std::get<List>(*found) : List{};
+            list.resize(pictureCount);
+            list.insert(list.begin(), entry);
+            style.Set(property, std::move(list));
+        };
+        prepend(OVStyle::kBackgroundRepeat, OVStyle::BackgroundRepeat{OVStyle::kNoRepeat, OVStyle::kNoRepeat});
+        prepend(OVStyle::kBackgroundSize, OVStyle::BackgroundSize{OVStyle::Length::Pixels(*width),
+                                                                  OVStyle::Length::Pixels(*height),
+                                                                  OVStyle::kSizeLengths});
+        prepend(OVStyle::kBackgroundPosition,
+                OVStyle::BackgroundPosition{OVStyle::Length::Pixels(*x), OVStyle::Length::Pixels(*y), 0});
         return std::nullopt;
     }
     if (line.property == "border") {
@@ -268,7 +333,8 @@ std::optional<std::string> ApplyThemeStyle(const ThemeStyleLine& line, Quarn::Th
         return std::nullopt;
     }
     if (IsTextStyleProperty(line.property)) return ApplyTextStyle(line.property, v, themeStyle, state);
-    return "unknown property \"" + line.property + "\" (use background, gradient, border, radius, shadow, icon, " +
+    return "unknown property \"" + line.property +
+           "\" (use background, gradient, border, radius, shadow, icon, picture, " +
            kTextStyleUsage + ")";
 }
 

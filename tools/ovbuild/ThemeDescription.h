@@ -2,6 +2,7 @@
 
 #include "ovengine/OVStyle.h"
 
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -24,6 +25,9 @@ namespace ovbuild {
 ///   shadow <x> <y> <blur> <colour>           (an outer shadow)
 ///   icon arrow|calendar <width> <colour>     (the icon in a column at the
 ///                                             right, the text ending before it)
+///   picture <file> <x> <y> <width> <height>  (an SVG or PNG file beside the
+///                                             description, drawn once over the
+///                                             kind's background at x, y)
 /// or a text property (TextStyleProperties)
 /// with colours written #RRGGBB or #RRGGBBAA and lengths in points.
 struct ThemeStyleLine {
@@ -33,7 +37,14 @@ struct ThemeStyleLine {
 };
 
 /// Adds the line's value to the theme; the problem when the line is not one.
-std::optional<std::string> ApplyThemeStyle(const ThemeStyleLine& line, Quarn::ThemeDef& theme);
+/// A picture line takes its file's bytes from `pictures` (by the name the
+/// line gives); without them only the line itself is checked.
+std::optional<std::string> ApplyThemeStyle(const ThemeStyleLine& line, Quarn::ThemeDef& theme,
+                                           const std::map<std::string, std::string>* pictures = nullptr);
+
+/// The file a picture line names (a bare name ending .svg or .png); none
+/// for any other line.
+std::optional<std::string> ThemePictureFile(const ThemeStyleLine& line);
 
 /// The properties of a text's look, for a theme's kinds and for one object:
 ///   font <points>   bold   italic   underline   strike   color <colour>

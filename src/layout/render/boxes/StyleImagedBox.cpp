@@ -3,6 +3,10 @@
 #include "ovengine/LayoutObject.h"
 #include "ovengine/OVLayout.h"
 #include "ovengine/OVWindowModel.h"
+#include "ovengine/ThemeDef.h"
+#include "dbcore/DBData.h"
+#include "layout/render/SVGDocumentCache.h"
+#include "layout/render/svg/SVGDocument.h"
 
 #include <algorithm>
 
@@ -12,6 +16,18 @@ using Quarn::CoordSize;
 using Quarn::OVStyle;
 
 namespace {
+
+// The parsed SVG picture of the window layout's picture library, shared
+// through the process's cache and counted for the window's file.
+std::shared_ptr<const SVGDocument> AcquireLibrarySVG(const Quarn::OVWindowModel* model, uint64_t pictureKey) {
+    Quarn::ThemeDef::Picture picture;
+    if (!model || !model->GetLayout() || !Quarn::ThemeDef::ReadLayoutPicture(*model->GetLayout(), pictureKey, picture) ||
+        picture.type != Quarn::QuadChar::kType_SVG)
+        return nullptr;
+    Quarn::DBData data;
+    data.SetAsContainer(picture.type, std::move(picture.bytes));
+    return GetSVGDocumentCache().Acquire(data, &model->GetFileUser());
+}
 
 // Print flags of the layout view.
 constexpr uint32_t kBlankFormUnderlined = 0x800;
@@ -231,7 +247,7 @@ void StyleImagedBox::ReadBorderImage(const StyleConverter& converter) {
     const OVStyle::Image source = converter.GetImage(OVStyle::kBorderImageSource);
     if (source.type != OVStyle::kLibraryPicture) return;
     CoordSize size;
-    IImage::Ptr picture = LoadLibraryPicture(nullptr, source.pictureKey, size);
+    IImage::Ptr picture = LoadLibraryPicture(windowModel, source.pictureKey, size);
     if (!picture) return;
     const auto asRect = [](const std::array<Coord, 4>& e) -> CoordRect {
         return {e[0], e[1], e[2] - e[0], e[3] - e[1]};
@@ -264,8 +280,12 @@ void StyleImagedBox::ReadBackgroundLayers(const StyleConverter& converter) {
         }
         if (images[i].type != OVStyle::kLibraryPicture) continue;
         CoordSize natural;
-        layer->image = LoadLibraryPicture(nullptr, images[i].pictureKey, natural);
-        if (!layer->image) continue;
+        layer->svgPicture = AcquireLibrarySVG(windowModel, images[i].pictureKey);
+        if (layer->svgPicture)
+            natural = layer->svgPicture->GetIntrinsicSize();
+        else
+            layer->image = LoadLibraryPicture(windowModel, images[i].pictureKey, natural);
+        if (!layer->image && !layer->svgPicture) continue;
         layer->originRect = converter.GetBackgroundBox(origins[i % origins.size()]);
         layer->clipRect = converter.GetBackgroundBox(clips[i % clips.size()]);
         layer->size = converter.ResolveBackgroundSize(i, layer->originRect, natural);
@@ -404,10 +424,16 @@ bool StyleImagedBox::ScaleCornerRadiiToFit(CoordSize& topLeft, CoordSize& topRig
     return true;
 }
 
-IImage::Ptr StyleImagedBox::LoadLibraryPicture(Quarn::OVFileUser* /*fileUser*/, uint64_t /*pictureKey*/,
+IImage::Ptr StyleImagedBox::LoadLibraryPicture(const Quarn::OVWindowModel* model, uint64_t pictureKey,
                                                CoordSize& dimensions) {
     dimensions = {};
-    return nullptr;
+    Quarn::ThemeDef::Picture picture;
+    if (!model || !model->GetLayout() || !Quarn::ThemeDef::ReadLayoutPicture(*model->GetLayout(), pictureKey, picture) ||
+        picture.type == Quarn::QuadChar::kType_SVG)
+        return nullptr;
+    IImage::Ptr image = IImage::CreateFromEncodedRawBits(picture.bytes.data(), picture.bytes.size());
+    if (image) dimensions = {Coord(image->GetWidth()), Coord(image->GetHeight())};
+    return image;
 }
 
 const OVStyle::Image* StyleImagedBox::BackgroundImageLayerAt(const std::vector<OVStyle::Image>& list,

@@ -53,10 +53,10 @@ public:
     static bool ScaleCornerRadiiToFit(Quarn::CoordSize& topLeft, Quarn::CoordSize& topRight,
                                       Quarn::CoordSize& bottomRight, Quarn::CoordSize& bottomLeft,
                                       const Quarn::CoordRect& rect);
-    /// A picture of the file's picture library and its dimensions; none when
-    /// it cannot be read. The engine's files keep no picture library yet, so
-    /// every picture reads as missing and its layer is left out.
-    static IImage::Ptr LoadLibraryPicture(Quarn::OVFileUser* fileUser, uint64_t pictureKey,
+    /// A picture of the picture library of the window's layout (the pictures
+    /// its theme keeps), decoded, and its dimensions; none when there is no
+    /// such picture or it is no raster picture that decodes.
+    static IImage::Ptr LoadLibraryPicture(const Quarn::OVWindowModel* windowModel, uint64_t pictureKey,
                                           Quarn::CoordSize& dimensions);
     /// The entry index mod count of a list; none for an empty list.
     static const Quarn::OVStyle::Image* BackgroundImageLayerAt(const std::vector<Quarn::OVStyle::Image>& list,
