@@ -200,6 +200,8 @@ protected:
 // characters 6 units each from the box's left inset; "Quillfeather" ends
 // before x = 216, "Quillfeather-Smith" ends near x = 250.
 constexpr int kLastNameTop = 111, kLastNameBottom = 129;
+// Category, anchored left and right, stretches with the window to this x.
+constexpr int kCategoryRight = 1166;
 
 // ./run.sh's picture: the form as designed. Each part in its theme's colour
 // (the header's gradient starts at #3D6A9E), the grey backdrop below the
@@ -247,6 +249,30 @@ TEST_F(SampleRunScripts, TheRunsPictureShowsTheFormWithItsPartsTitleNameAndLabel
     EXPECT_TRUE(inked(20, 400, 220, 420)) << "the footer's text";
     // The contact's name in the header keeps its distance to the window's right edge.
     EXPECT_TRUE(inked(form->GetWidth() - 300, 20, form->GetWidth() - 20, 40)) << "the contact's name";
+
+    // The header's logo (samples/contacts/logo.svg, 44 square at 130,8): its
+    // white card, the figure on it and an orange line, none of them colours
+    // of the header's gradient.
+    const Point kLogo[] = {
+        {"the logo's card", 165, 17, 0xFFFFFF, 8},
+        {"the logo's figure", 145, 26, 0x2B4F7A, 12},
+        {"the logo's orange line", 163, 23, 0xF2A541, 12},
+    };
+    for (const Point& p : kLogo)
+        EXPECT_TRUE(near(form->GetPixel(p.x, p.y), p.rgb, p.tolerance))
+            << p.what << ": " << std::hex << (form->GetPixel(p.x, p.y) & 0xFFFFFF);
+    EXPECT_TRUE(near(form->GetPixel(125, 26), 0x3D6A9E, 40)) << "the header beside the logo";
+
+    // Category's arrow and Customer Since's calendar, drawn from SVG in the
+    // 18-wide column at their boxes' right (Category stretches with the
+    // window's 1406-wide content to x = 1166); the values end before them.
+    const int categoryRight = kCategoryRight;
+    EXPECT_GT(InkIn(*form, categoryRight - 19, categoryRight - 1, 262, 278), 0) << "the arrow";
+    EXPECT_GT(InkIn(*form, 221, 239, 322, 338), 0) << "the calendar";
+    EXPECT_GT(InkIn(*form, 142, 220, 262, 278), 0) << "Category's value";
+    EXPECT_EQ(InkIn(*form, 220, categoryRight - 19, 262, 278), 0) << "nothing between the value and the arrow";
+    EXPECT_GT(InkIn(*form, 142, 215, 322, 338), 0) << "Customer Since's value";
+    EXPECT_EQ(InkIn(*form, 215, 221, 322, 338), 0) << "the date ends before the calendar";
 }
 
 TEST_F(SampleRunScripts, TypedTextIsShownWithItsCaretAndKeptThroughCloseAndRestart) {
@@ -317,11 +343,16 @@ TEST_F(SampleRunScripts, TheMenusStepThroughRecordsModesAndLayouts) {
     // where it stood unzoomed, the zoomed box's left inset is still blank.
     EXPECT_GT(InkIn(*zoomed, 237, 450, 123, 147), 0);
     EXPECT_GT(InkIn(*browse, 158, 300, 82, 98), 0);
-    for (int field = 0; field < 7; ++field) {
+    // Customer Since (the ninth) ends in its calendar at 221-239, Category
+    // (the seventh) in its arrow at the right of its stretched box.
+    for (int field = 0; field < 9; ++field) {
         const int top = 82 + 30 * field;
         EXPECT_GT(InkIn(*find, 141, 156, top, top + 16), 0) << field;
-        EXPECT_EQ(InkIn(*find, 158, 400, top, top + 16), 0) << field;
+        EXPECT_EQ(InkIn(*find, 158, field == 8 ? 220 : 400, top, top + 16), 0) << field;
     }
+    const int categoryRight = kCategoryRight;
+    EXPECT_GT(InkIn(*find, categoryRight - 19, categoryRight - 1, 262, 278), 0) << "Category's arrow";
+    EXPECT_GT(InkIn(*find, 221, 239, 322, 338), 0) << "Customer Since's calendar";
     // The list shows one record a row: Last Name's column is inked in the
     // first rows (the body part is 30 high below a header of 50).
     for (int row = 0; row < 3; ++row)

@@ -5,6 +5,8 @@
 #include "docwindow/controllers/DocWinControllerWin32.h"
 #include "docwindow/host/CTopLevelView.h"
 #include "docwindow/host/TopLevelViewWin32.h"
+#include "layout/objects/FieldTextView.h"
+#include "layout/objects/IconBlockView.h"
 #include "layout/objects/LayoutObjectView.h"
 #include "layout/render/BoxRendererCache.h"
 #include "layout/render/LayoutView.h"
@@ -13,6 +15,7 @@
 #include "layout/render/boxes/StyleImagedBox.h"
 #include "layout/render/rows/PartsView.h"
 #include "layoutmode/views/ProLayoutViewController.h"
+#include "ovengine/FieldDrawing.h"
 #include "ovengine/LayoutObject.h"
 #include "ovengine/LayoutPart.h"
 #include "ovengine/OVLayout.h"
@@ -216,6 +219,57 @@ TEST_F(StyledFieldViewTest, AFieldViewDrawsTheBoxItsLayoutsThemeGives) {
     const uint32_t borderPixel = surface.At(int(onBorder.x), int(onBorder.y));
     EXPECT_NE(borderPixel, 0u) << "the field lies inside the window";
     EXPECT_NE(borderPixel, surface.At(int(beside.x), int(beside.y)));
+}
+
+// The form's drop-down list (Category) and calendar (Customer Since): their
+// kinds' styles lie over the edit boxes', so they keep the field's border and
+// add the icon in a column at the right, where their text stops.
+TEST_F(StyledFieldViewTest, DropDownFieldsShowTheirKindsIconOverTheFieldsBox) {
+    DocViewController& docView = *window->GetDocViewController();
+    docView.SetNeedsUpdate(0);
+    docView.UpdateIfNeeded();
+    std::vector<LayoutObjectView*> views;
+    CollectLayoutObjectViews(docView.GetLayoutViewController()->GetLayoutView()->GetPartsView(), views,
+                             false);
+    using Field = Quarn::FieldLayoutObject;
+    struct Case {
+        int32_t display;
+        int32_t icon;
+    };
+    const Case cases[] = {{Field::kDropDownList, IconBlockView::kDropDownArrow},
+                          {Field::kDropDownCalendar, IconBlockView::kCalendar},
+                          {Field::kEditBox, IconBlockView::kNoIcon}};
+    for (const Case& c : cases) {
+        const auto found = std::find_if(views.begin(), views.end(), [&](LayoutObjectView* view) {
+            const LayoutObject* object = view->GetLayoutObject();
+            return object && object->GetType() == LayoutObject::kFieldObject &&
+                   Field::DisplayTypeOf(*object) == c.display;
+        });
+        ASSERT_NE(found, views.end()) << c.display;
+        auto* field = dynamic_cast<FieldTextView*>(*found);
+        ASSERT_NE(field, nullptr) << c.display;
+        field->BuildSubviewsIfNeeded();
+        // The visible pass lays the field's blocks out.
+        TopLevelViewWin32* top = window->GetWindowController()->GetTopLevelView()->GetTopLevelView();
+        top->NeedsDisplay(true);
+        top->DisplayIfNeeded();
+        const StyleImagedBox* box = field->GetStyleBox(field->GetBlockRect(), OVStyle::kSelf, OVStyle::kNormal);
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->topLeftRadius, (Quarn::CoordSize{4, 4})) << c.display << ": the field's own corners";
+        IconBlockView* icon = field->GetIconBlockView();
+        if (c.icon == IconBlockView::kNoIcon) {
+            EXPECT_EQ(icon, nullptr);
+            continue;
+        }
+        ASSERT_NE(icon, nullptr) << c.display;
+        const StyleImagedBox* iconBox = icon->GetStyleBox();
+        ASSERT_NE(iconBox, nullptr);
+        EXPECT_EQ(iconBox->iconType, c.icon);
+        const CoordRect column = icon->GetFrame();
+        EXPECT_EQ(column.width, 18);
+        EXPECT_EQ(column.Right(), field->GetInnerBlockView()->GetBounds().Right() - box->borders.RightWidth());
+        EXPECT_LE(field->GetTextBlockView()->GetFrame().Right(), column.x) << c.display << ": text stops at the icon";
+    }
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -441,6 +442,61 @@ TEST(ThemeStyle, TextPropertiesGiveAKindsTextItsLook) {
     const auto bad = ovbuild::ApplyThemeStyle({"text", "bold", {"yes"}}, theme);
     ASSERT_TRUE(bad);
     EXPECT_EQ(*bad, "write bold");
+}
+
+// A picture line puts its file in front of the kind's gradient, whichever
+// line came first, drawn once at its place and size; the theme keeps the bytes.
+TEST(ThemeStyle, APictureIsTheFrontLayerDrawnOnceAtItsPlaceAndKeptWithTheTheme) {
+    using Quarn::OVStyle;
+    const std::map<std::string, std::string> pictures{{"logo.svg", "<svg/>"}, {"mark.png", "\x89PNG"}};
+    const ThemeStyleLine gradient{"header", "gradient", {"180", "#3D6A9E", "#2B4F7A"}};
+    const ThemeStyleLine logo{"header", "picture", {"logo.svg", "130", "8", "44", "40"}};
+    const ThemeStyleLine mark{"header", "picture", {"mark.png", "0", "0", "10", "10"}};
+    for (bool gradientFirst : {true, false}) {
+        Quarn::ThemeDef theme;
+        if (gradientFirst) EXPECT_FALSE(ApplyThemeStyle(gradient, theme, &pictures));
+        EXPECT_FALSE(ApplyThemeStyle(mark, theme, &pictures));
+        EXPECT_FALSE(ApplyThemeStyle(logo, theme, &pictures));
+        if (!gradientFirst) EXPECT_FALSE(ApplyThemeStyle(gradient, theme, &pictures));
+        const OVStyle* header = theme.GetStyle(OVStyle::kHeaderPart);
+        ASSERT_NE(header, nullptr);
+        const auto value = [&](OVStyle::Property property) {
+            return header->Find(OVStyle::kSelf, OVStyle::kNormal, property);
+        };
+        const auto& layers = std::get<std::vector<OVStyle::Image>>(*value(OVStyle::kBackgroundImage));
+        ASSERT_EQ(layers.size(), 3u) << gradientFirst;
+        EXPECT_EQ(layers[2].type, OVStyle::kGradientImage);
+        for (size_t i : {0, 1}) {
+            ASSERT_EQ(layers[i].type, OVStyle::kLibraryPicture);
+            ASSERT_NE(theme.GetPicture(layers[i].pictureKey), nullptr);
+        }
+        const Quarn::ThemeDef::Picture& svg = *theme.GetPicture(layers[0].pictureKey);
+        EXPECT_EQ(svg.type, Quarn::QuadChar::kType_SVG);
+        EXPECT_EQ(std::string(svg.bytes.begin(), svg.bytes.end()), "<svg/>");
+        EXPECT_EQ(theme.GetPicture(layers[1].pictureKey)->type, Quarn::QuadChar::kType_PNG);
+        const auto& repeats = std::get<std::vector<OVStyle::BackgroundRepeat>>(*value(OVStyle::kBackgroundRepeat));
+        const auto& sizes = std::get<std::vector<OVStyle::BackgroundSize>>(*value(OVStyle::kBackgroundSize));
+        const auto& places = std::get<std::vector<OVStyle::BackgroundPosition>>(*value(OVStyle::kBackgroundPosition));
+        ASSERT_EQ(repeats.size(), 2u);
+        ASSERT_EQ(sizes.size(), 2u);
+        ASSERT_EQ(places.size(), 2u);
+        EXPECT_EQ(repeats[0], (OVStyle::BackgroundRepeat{OVStyle::kNoRepeat, OVStyle::kNoRepeat}));
+        EXPECT_EQ(sizes[0], (OVStyle::BackgroundSize{OVStyle::Length::Pixels(44), OVStyle::Length::Pixels(40),
+                                                     OVStyle::kSizeLengths}));
+        EXPECT_EQ(places[0], (OVStyle::BackgroundPosition{OVStyle::Length::Pixels(130), OVStyle::Length::Pixels(8), 0}));
+        EXPECT_EQ(sizes[1].width, OVStyle::Length::Pixels(10));
+    }
+
+    Quarn::ThemeDef theme;
+    for (const std::vector<std::string>& bad :
+         {std::vector<std::string>{"../logo.svg", "0", "0", "9", "9"}, {"dir/logo.svg", "0", "0", "9", "9"},
+          {"logo.gif", "0", "0", "9", "9"}, {".svg", "0", "0", "9", "9"}, {"logo.svg", "0", "0", "0", "9"},
+          {"logo.svg", "-1", "0", "9", "9"}, {"logo.svg", "0", "0", "9"}, {"other.svg", "0", "0", "9", "9"}})
+        EXPECT_TRUE(ApplyThemeStyle({"header", "picture", bad}, theme, &pictures)) << bad[0] << " " << bad[3];
+    // A refused line keeps nothing.
+    EXPECT_EQ(theme.GetPicture(1), nullptr);
+    const OVStyle* header = theme.GetStyle(OVStyle::kHeaderPart);
+    EXPECT_TRUE(!header || !header->Find(OVStyle::kSelf, OVStyle::kNormal, OVStyle::kBackgroundImage));
 }
 
 TEST(ThemeStyle, AnIconStandsInAColumnAtTheRightAndTheTextEndsBeforeIt) {

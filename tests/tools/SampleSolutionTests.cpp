@@ -377,8 +377,15 @@ TEST_F(BuiltSample, EveryLayoutReadsBackItsTheme) {
         EXPECT_FLOAT_EQ(shadows->front().color.alpha, 0x40 / 255.0f);
         const auto* images =
             std::get_if<std::vector<S::Image>>(header->Find(S::kSelf, S::kNormal, S::kBackgroundImage));
-        ASSERT_TRUE(images && images->size() == 1);
-        EXPECT_EQ(images->front().gradient.stops.size(), 2u);
+        // The logo in front of the gradient, its SVG kept with the theme.
+        ASSERT_TRUE(images && images->size() == 2);
+        EXPECT_EQ(images->back().gradient.stops.size(), 2u);
+        ASSERT_EQ(images->front().type, S::kLibraryPicture);
+        const Quarn::ThemeDef::Picture* logo = theme.GetPicture(images->front().pictureKey);
+        ASSERT_NE(logo, nullptr);
+        EXPECT_EQ(logo->type, Quarn::QuadChar::kType_SVG);
+        const std::string svg = ReadFile(fs::path(OV_SAMPLE_DESCRIPTION).parent_path() / "logo.svg");
+        EXPECT_EQ(std::string(logo->bytes.begin(), logo->bytes.end()), svg);
         layout.Abort();
     }
 }
@@ -553,6 +560,31 @@ TEST(SampleBuilder, AFaultyFormulaIsRefusedWithItsLineAndTheCharactersAtFault) {
         EXPECT_NE(printed.find(description.substr(0, description.size() - 12) + c.expected), std::string::npos)
             << printed;
         EXPECT_EQ(std::distance(fs::directory_iterator(folder.GetPath()), fs::directory_iterator()), 1);
+    }
+}
+
+TEST(SampleBuilder, AThemesPictureThatCannotBeUsedIsReportedAndLeavesNoFile) {
+    struct Case {
+        const char* file; // written beside the description when not null
+        const char* bytes;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {nullptr, "", "the picture logo.svg cannot be read"},
+        {"logo.svg", "", "the picture logo.svg is empty or larger than"},
+        {"logo.svg", "<html></html>", "the picture logo.svg holds no SVG picture"},
+    };
+    for (const Case& c : cases) {
+        Testing::TemporaryFolder folder;
+        std::ofstream(folder.Append("solution.txt"))
+            << "theme T\n    style header picture logo.svg 1 2 30 30\n";
+        if (c.file) std::ofstream(folder.Append(c.file)) << c.bytes;
+        std::string printed;
+        EXPECT_EQ(RunBuilder("\"" + folder.Append("solution.txt") + "\" \"" + folder.Append("out.ovp12") + "\"",
+                             printed),
+                  1);
+        EXPECT_NE(printed.find("solution.txt:1: " + std::string(c.expected)), std::string::npos) << printed;
+        EXPECT_FALSE(fs::exists(folder.Append("out.ovp12")));
     }
 }
 

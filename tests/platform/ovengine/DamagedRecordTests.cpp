@@ -165,6 +165,12 @@ TEST_F(DamagedRecordTest, EveryRecordCutShortIsDamaged) {
                   OVStyle::Gradient::Linear(90, {{{1, 0, 0, 1}, 0}, {{0, 0, 1, 1}, 1}}), 0}});
     theme.EditStyle(OVStyle::kField)
         .Set(OVStyle::kSelf, OVStyle::kNormal, OVStyle::kBorderTopWidth, OVStyle::Length::Pixels(2));
+    // A picture and its layer's geometry: a cut anywhere in them is damage too.
+    const uint64_t picture = theme.AddPicture({QuadChar::kType_SVG, {'<', 's', 'v', 'g', '/', '>'}});
+    ASSERT_NE(picture, 0u);
+    theme.EditStyle(OVStyle::kHeaderPart)
+        .Set(OVStyle::kSelf, OVStyle::kNormal, OVStyle::kBackgroundRepeat,
+             std::vector{OVStyle::BackgroundRepeat{OVStyle::kNoRepeat, OVStyle::kRepeat}});
     OVDevToolNode settings(*fileUser);
     settings.SetScriptMenuName(u"Tools");
     ASSERT_FALSE(settings.Write().IsError());
@@ -203,6 +209,18 @@ TEST_F(DamagedRecordTest, EveryRecordCutShortIsDamaged) {
         Put(record.path, whole);
         EXPECT_FALSE(record.read().IsError());
     }
+    OVLayout form(fileUser->GetLayoutCatalog(), keys.formLayout);
+    ThemeDef::Picture read;
+    ASSERT_TRUE(ThemeDef::ReadLayoutPicture(form, picture, read));
+    EXPECT_EQ(read, *theme.GetPicture(picture));
+    EXPECT_FALSE(ThemeDef::ReadLayoutPicture(form, picture + 1, read));
+    ThemeDef back;
+    ASSERT_FALSE(ThemeDef::ReadLayoutTheme(form, back).IsError());
+    const OVStyle::Value* repeats =
+        back.GetStyle(OVStyle::kHeaderPart)->Find(OVStyle::kSelf, OVStyle::kNormal, OVStyle::kBackgroundRepeat);
+    ASSERT_NE(repeats, nullptr);
+    EXPECT_EQ(*repeats, *theme.GetStyle(OVStyle::kHeaderPart)->Find(OVStyle::kSelf, OVStyle::kNormal,
+                                                                    OVStyle::kBackgroundRepeat));
 }
 
 TEST_F(DamagedRecordTest, CountsAndNumbersBeyondWhatARecordHoldsAreDamaged) {
