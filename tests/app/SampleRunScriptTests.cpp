@@ -16,6 +16,7 @@
 #include "docwindow/DocWindowOperations.h"
 #include "docwindow/OVDocWindow.h"
 #include "find/RecentFindsManager.h"
+#include "layout/render/SVGDocumentCache.h"
 #include "ovengine/CommandManager.h"
 #include "ovengine/DataEntryView.h"
 #include "ovengine/OVFileUser.h"
@@ -23,6 +24,7 @@
 #include "ovengine/OVSession.h"
 #include "print/ProDocPreviewController.h"
 #include "ovengine/TableLayoutBuilder.h"
+#include "ovengine/ThemeDef.h"
 #include "viewkit/IImage.h"
 #include "viewkit/RecordingGraphics.h"
 #include "viewkit/XWinMetafileRecorder.h"
@@ -207,8 +209,31 @@ constexpr int kCategoryRight = 1166;
 // (the header's gradient starts at #3D6A9E), the grey backdrop below the
 // layout, and ink where the title, the contact's name and the labels are.
 // Glyph shapes are the text engine's: only the presence of ink is checked.
+// The header's logo as its layout's theme keeps it, and how many open files
+// the process's SVG cache counted for it, noted when the picture was written.
+Quarn::DBData sLogo;
+int32_t sLogoUsers = -1;
+
+bool WritePictureNotingTheLogo(void* window, const std::string& path, std::string& error) {
+    const bool written = WriteFrontWindowPicture(window, path, error);
+    auto* front = dynamic_cast<OVDocWindow*>(GetFrontWindowModel());
+    Quarn::ThemeDef theme;
+    if (!front || !front->GetLayout() || Quarn::ThemeDef::ReadLayoutTheme(*front->GetLayout(), theme).IsError())
+        return written;
+    const Quarn::ThemeDef::Picture* logo = theme.GetPicture(1);
+    if (!logo) return written;
+    sLogo.SetAsContainer(logo->type, logo->bytes);
+    sLogoUsers = GetSVGDocumentCache().GetUseCount(sLogo);
+    return written;
+}
+
 TEST_F(SampleRunScripts, TheRunsPictureShowsTheFormWithItsPartsTitleNameAndLabels) {
+    Testing::ScriptedUser::SetPictureWriter(WritePictureNotingTheLogo);
     ASSERT_EQ(Play("open-and-close.txt"), 0);
+    // The logo was parsed into the process's cache for the open file and let
+    // go when the file closed.
+    EXPECT_EQ(sLogoUsers, 1);
+    EXPECT_EQ(GetSVGDocumentCache().GetUseCount(sLogo), 0);
     const IImage::Ptr form = Picture("window.png");
     ASSERT_TRUE(form);
     ASSERT_GT(form->GetHeight(), 450) << "the window shows the whole form and some room below it";

@@ -369,6 +369,22 @@ TEST(SVGSafety, HostileTextsEndInBoundedTime) {
         EXPECT_FALSE(Read(*text)) << text->substr(0, 60);
 }
 
+// Gradients that take each other's stops and groups that use each other:
+// reading ends, drawing ends, and the document frees all it made (a leak
+// checker sees nothing left).
+TEST(SVGSafety, MutualReferencesEndWhenReadAndDrawn) {
+    auto doc = Read(Svg("<linearGradient id='a' href='#b'><stop offset='0' stop-color='red'/></linearGradient>"
+                        "<linearGradient id='b' href='#a'/>"
+                        "<g id='p'><rect width='1' height='1' fill='url(#b)'/><use href='#q'/></g>"
+                        "<g id='q'><rect width='2' height='2' fill='blue'/><use href='#p'/></g>"));
+    ASSERT_TRUE(doc);
+    RecordingGraphics g;
+    doc->DrawInRect(&g, {0, 0, 10, 10}, nullptr);
+    EXPECT_EQ(g.GetStateDepth(), 0);
+    EXPECT_FALSE(g.GetCalls().empty());
+    EXPECT_LE(g.GetCalls().size(), size_t(SVGDocument::kDrawBudget) * 8);
+}
+
 TEST(SVGSafety, UseFanOutIsCutByTheDrawBudget) {
     // Ten levels, each using the one below ten times: 10^10 rectangles unchecked.
     std::string body = "<defs><g id='l0'><rect width='1' height='1' fill='red'/></g>";
