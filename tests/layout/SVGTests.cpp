@@ -365,7 +365,22 @@ TEST(SVGSafety, HostileTextsEndInBoundedTime) {
     std::string longPath = "<svg><path d='M0 0";
     for (int i = 0; i < SVGDocument::kMaxPathSegments + 1; ++i) longPath += " L1 1";
     longPath += "'/></svg>";
-    for (const std::string* text : std::initializer_list<const std::string*>{&entities, &external, &deep, &longPath})
+    // Over the reader's caps of 4 MB and 100,000 elements; just under them a
+    // text reads.
+    const auto sized = [](size_t comment) {
+        return Svg("<rect width='1' height='1'/><!--" + std::string(comment, 'x') + "-->");
+    };
+    const auto counted = [](int groups) {
+        std::string text = "<svg>";
+        for (int i = 0; i < groups; ++i) text += "<g/>";
+        return text + "<rect width='1' height='1'/></svg>";
+    };
+    EXPECT_TRUE(Read(sized(4 * 1024 * 1024 - 1024)));
+    EXPECT_TRUE(Read(counted(99990)));
+    const std::string big = sized(4 * 1024 * 1024);
+    const std::string many = counted(100000);
+    for (const std::string* text :
+         std::initializer_list<const std::string*>{&entities, &external, &deep, &longPath, &big, &many})
         EXPECT_FALSE(Read(*text)) << text->substr(0, 60);
 }
 
