@@ -4,6 +4,7 @@
 #include "viewkit/RasterGraphics.h"
 #include "viewkit/TextShaping.h"
 #include "win/WinPrint.h"
+#include "win/WinUser.h"
 
 #include <algorithm>
 #include <cmath>
@@ -73,6 +74,12 @@ private:
     std::unique_ptr<RasterGraphics> mGraphics;
 };
 
+// A refusal that left no reason is still a refusal.
+uint32_t SpoolError() {
+    const DWORD error = GetLastError();
+    return error != 0 ? uint32_t(error) : uint32_t(ERROR_WRITE_FAULT);
+}
+
 } // namespace
 
 std::unique_ptr<IGraphicsRecorder> CreateGenericGraphicsRecorder(IGraphics* reference) {
@@ -122,6 +129,7 @@ bool XViewPrintOperationWin32::PrintOnePage(HDC dc, int32_t page) {
 bool XViewPrintOperationWin32::Run() {
     if (!mPrintable) return false;
     sCurrentOp = this;
+    mSpoolError = 0;
     if (mDelegate) mDelegate->BeginPrinting(*this);
     bool completed = false;
     // The device mode the job prints with, turned as the operation asks.
@@ -148,18 +156,23 @@ bool XViewPrintOperationWin32::Run() {
         DOCINFOW info;
         info.lpszDocName = mTitle.c_str();
         info.lpszOutput = toFile ? output.c_str() : nullptr;
-        if (counted && first <= last && StartDocW(dc, &info) > 0) {
+        SetLastError(0);
+        const bool started = counted && first <= last && StartDocW(dc, &info) > 0;
+        if (counted && first <= last && !started) mSpoolError = SpoolError();
+        if (started) {
             bool failed = false;
             mPrintable->BeginPrinting();
             for (int32_t copy = 0; copy < std::max(1, mInfo.copies) && !failed && !mCancelled; ++copy) {
                 for (int32_t page = first; page <= last && !failed && !mCancelled; ++page) {
                     mCurrentPage = uint32_t(page);
                     if (StartPage(dc) <= 0) {
+                        mSpoolError = SpoolError();
                         failed = true;
                         break;
                     }
                     const bool drawn = PrintOnePage(dc, page);
-                    failed = EndPage(dc) <= 0 || !drawn;
+                    if (EndPage(dc) <= 0) mSpoolError = SpoolError();
+                    failed = mSpoolError != 0 || !drawn;
                     if (mDelegate) mDelegate->ShowPageProgress();
                 }
             }
@@ -169,6 +182,8 @@ bool XViewPrintOperationWin32::Run() {
             } else if (EndDoc(dc) > 0) {
                 mPrintedFile = Win::GetLastPrintedFile();
                 completed = true;
+            } else {
+                mSpoolError = SpoolError();
             }
         }
     }

@@ -172,6 +172,11 @@ public:
     bool IsCancelled() const { return mCancelled; }
     /// The file the job went into, once it completed.
     const std::string& GetPrintedFile() const { return mPrintedFile; }
+    /// Why the spooler would not take the document (a system error code),
+    /// 0 when it took it or the job never reached it.
+    uint32_t GetSpoolError() const { return mSpoolError; }
+    const std::string& GetOutputFile() const { return mOutputFile; }
+    const Quarn::unistring& GetTitle() const { return mTitle; }
 
 private:
     bool PrintOnePage(struct HDC__* dc, int32_t page);
@@ -182,6 +187,7 @@ private:
     Quarn::unistring mOutputPort;
     std::string mOutputFile;
     std::string mPrintedFile;
+    uint32_t mSpoolError{0};
     bool mCancelled{false};
 };
 

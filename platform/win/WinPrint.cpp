@@ -4,6 +4,7 @@
 #include "win/RegistryStore.h"
 #include "win/WinProfile.h"
 #include "win/WinRegistry.h"
+#include "win/WinUser.h"
 
 #include <cairo-pdf.h>
 #include <cairo.h>
@@ -498,12 +499,16 @@ int StartDocW(HDC dc, const DOCINFOW* info) {
     }
     std::error_code ec;
     const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
-    if (!std::filesystem::is_directory(folder, ec)) return SP_ERROR;
+    if (!std::filesystem::is_directory(folder, ec)) {
+        SetLastError(ERROR_PATH_NOT_FOUND);
+        return SP_ERROR;
+    }
     printer->target = target.string();
     printer->partial = (folder / ("." + target.filename().string() + ".part")).string();
     printer->surface = cairo_pdf_surface_create(printer->partial.c_str(), printer->paperWidth, printer->paperHeight);
     if (cairo_surface_status(printer->surface) != CAIRO_STATUS_SUCCESS) {
         CloseDocument(*printer, false);
+        SetLastError(ERROR_ACCESS_DENIED);
         return SP_ERROR;
     }
     printer->cairo = cairo_create(printer->surface);
@@ -530,7 +535,9 @@ int EndPage(HDC dc) {
     cairo_show_page(printer->cairo);
     printer->pageOpen = false;
     ++printer->pages;
-    return cairo_status(printer->cairo) == CAIRO_STATUS_SUCCESS ? 1 : SP_ERROR;
+    if (cairo_status(printer->cairo) == CAIRO_STATUS_SUCCESS) return 1;
+    SetLastError(ERROR_WRITE_FAULT);
+    return SP_ERROR;
 }
 
 int EndDoc(HDC dc) {
@@ -541,7 +548,9 @@ int EndDoc(HDC dc) {
     // A document without pages is no document.
     const bool keep = printer->pages > 0;
     CloseDocument(*printer, keep);
-    return keep && LastPrintedFile() == printer->target ? 1 : SP_ERROR;
+    if (keep && LastPrintedFile() == printer->target) return 1;
+    SetLastError(ERROR_WRITE_FAULT);
+    return SP_ERROR;
 }
 
 int AbortDoc(HDC dc) {

@@ -163,6 +163,8 @@ struct DOCINFOW {
     DWORD fwType{0};
 };
 constexpr int SP_ERROR = -1;
+/// The spooler's reason for output it could not finish.
+constexpr DWORD ERROR_WRITE_FAULT = 29;
 
 constexpr int PHYSICALWIDTH = 110;
 constexpr int PHYSICALHEIGHT = 111;
@@ -195,7 +197,8 @@ int SetMapMode(HDC dc, int mode);
 BOOL SetWindowExtEx(HDC dc, int x, int y, SIZE* previous);
 BOOL SetViewportExtEx(HDC dc, int x, int y, SIZE* previous);
 BOOL DPtoLP(HDC dc, POINT* points, int count);
-/// The job's number, or SP_ERROR when the output cannot be written.
+/// The job's number, or SP_ERROR when the output cannot be written. A refusal
+/// of these calls leaves its reason for GetLastError.
 int StartDocW(HDC dc, const DOCINFOW* info);
 int StartPage(HDC dc);
 int EndPage(HDC dc);

@@ -454,10 +454,13 @@ DBError DoPrintCommand(OVWindowModel* window, uint32_t command) {
         return DBError(kUserCancel);
     }
     std::string printed;
-    const bool done = PrintDocument(*window, withDialogs, &printed);
+    DBError failure;
+    const bool done = PrintDocument(*window, withDialogs, &printed, &failure);
     RefreshPreview(*window);
-    // A job that did not complete was reported where it stopped.
-    if (!done) return DBError(kUserCancel);
+    // Output that could not be written is this command's failure, for its
+    // caller to report; any other job that did not complete was reported
+    // where it stopped.
+    if (!done) return failure.IsError() ? failure : DBError(kUserCancel);
     Testing::ScriptedUser::EchoLine("printed to " + printed);
     return DBError();
 }

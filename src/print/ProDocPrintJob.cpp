@@ -2,6 +2,7 @@
 
 #include "app/OVAppFileUser.h"
 #include "app/WindowList.h"
+#include "dbcore/DBErrorDetails.h"
 #include "docwindow/OVDocWindow.h"
 #include "layout/objects/LayoutObjectViewFactory.h"
 #include "layout/objects/OVControlViewFactory.h"
@@ -21,9 +22,12 @@
 #include "win/AfxWnd.h"
 
 #include <array>
+#include <filesystem>
 #include <chrono>
 
 namespace {
+
+constexpr int32_t kOutputNotWritten = 3438;
 
 std::string& PrintToFilePath() {
     static std::string path;
@@ -52,6 +56,24 @@ void Autoresize(Quarn::OVWindowModel& window) {
         doc->SetNeedsAutoresize();
         doc->UpdateAutoresizeSize(false);
     }
+}
+
+// Error 3438 words it as: the file "^1" could not be written (^2).
+Quarn::DBError OutputError(const XViewPrintOperationWin32& operation) {
+    const std::string& output = operation.GetOutputFile();
+    Quarn::DBError error(kOutputNotWritten);
+    error.AttachFileName(output.empty() ? operation.GetTitle()
+                                        : Quarn::unistring::FromUTF8(std::filesystem::path(output).filename().string()));
+    const uint32_t code = operation.GetSpoolError();
+    Quarn::unistring why;
+    if (code == uint32_t(ERROR_PATH_NOT_FOUND))
+        why = u"its folder does not exist";
+    else if (code == uint32_t(ERROR_ACCESS_DENIED))
+        why = u"access denied";
+    else
+        why = u"error " + Quarn::unistring::FromNumber((long long)code);
+    Quarn::DBFileError::Attach(error, int32_t(code), why);
+    return error;
 }
 
 } // namespace
@@ -112,6 +134,7 @@ const void* ProWin32PrintHelper::GetDeviceMode() {
 
 void ProWin32PrintHelper::BeginPrinting(XViewPrintOperationWin32& operation) {
     mOperation = &operation;
+    mFailure = Quarn::DBError();
     mOwner = nullptr;
     if (auto* doc = dynamic_cast<OVDocWindow*>(GetFrontWindowModel(true, true))) mOwner = doc->GetPlatformWindow();
     if (!mOwner)
@@ -146,6 +169,8 @@ void ProWin32PrintHelper::ShowPageProgress() {
 }
 
 void ProWin32PrintHelper::EndPrinting() {
+    if (mOperation && mOperation->GetSpoolError() != 0)
+        mFailure = OutputError(*mOperation);
     CWnd* frame = AfxGetMainWnd();
     if (frame && sDialogModalCount <= 0 && sSheetModalCount <= 0 && sAlertModalCount <= 0)
         EnableWindow(frame->GetSafeHwnd(), TRUE);
@@ -311,9 +336,11 @@ bool ProDocPrintJobPreview::RenderPage(IGraphics& graphics, int32_t page) {
     return drawn;
 }
 
-bool PrintDocument(Quarn::OVWindowModel& window, bool showProgress, std::string* printedFile) {
+bool PrintDocument(Quarn::OVWindowModel& window, bool showProgress, std::string* printedFile,
+                   Quarn::DBError* failure) {
     ProDocPrintJobWin32 job(window, showProgress);
     const bool printed = job.ExecutePrintJob();
     if (printed && printedFile) *printedFile = Win::GetLastPrintedFile();
+    if (!printed && failure && job.GetFailure().IsError()) *failure = job.GetFailure();
     return printed;
 }

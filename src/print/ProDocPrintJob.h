@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dbcore/DBError.h"
 #include "print/DSDocPrintProducer.h"
 #include "viewkit/Printing.h"
 
@@ -41,6 +42,9 @@ public:
     /// The operation for the printable, on the settings' printer (or the
     /// current one when that is not installed).
     XViewPrintOperationWin32* CreateOperation(IPrintable* printable);
+    /// What kept the last operation's output from being written (error 3438
+    /// naming the file and why), or no error.
+    const Quarn::DBError& GetFailure() const { return mFailure; }
 
 private:
     PrintSettings* mSettings{nullptr};
@@ -53,6 +57,7 @@ private:
     std::u16string mFileName;
     IPrintMode* mHeldMode{nullptr};
     bool mAvoidRasterizing{false};
+    Quarn::DBError mFailure;
 };
 
 /// A print job over a window; also what the arranger, the printable and the
@@ -104,6 +109,7 @@ public:
     void SetUpPrintInfo(IPrintInfo& info) override;
     int16_t GetPrintType() override;
     int16_t GetPageNumberOffset() override;
+    const Quarn::DBError& GetFailure() const { return mHelper.GetFailure(); }
 
 private:
     ProWin32PrintHelper mHelper;
@@ -128,8 +134,11 @@ private:
 };
 
 /// Prints the window; true when it printed. `printedFile`, when given, gets
-/// the file the pages went into.
-bool PrintDocument(Quarn::OVWindowModel& window, bool showProgress, std::string* printedFile = nullptr);
+/// the file the pages went into. A job whose output could not be written puts
+/// that error into `failure`; other jobs that did not complete (cancelled,
+/// stopped by the arranger) have reported themselves and leave it alone.
+bool PrintDocument(Quarn::OVWindowModel& window, bool showProgress, std::string* printedFile = nullptr,
+                   Quarn::DBError* failure = nullptr);
 
 /// The file the next job prints into when its settings print to a file (the
 /// print dialog's answer); the job takes it.

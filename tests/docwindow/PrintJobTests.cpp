@@ -5,6 +5,8 @@
 
 #include "app/OVAppFileUser.h"
 #include "basekit/UniversalPath.h"
+#include "commands/CommandController.h"
+#include "commands/DocWindowCommands.h"
 #include "dbcore/DBRowSet.h"
 #include "dbcore/KTPosition.h"
 #include "docwindow/OVDocWindow.h"
@@ -15,6 +17,7 @@
 #include "print/PageFormat.h"
 #include "print/PrintSettings.h"
 #include "print/ProDocPrintJob.h"
+#include "testing/ScriptedUser.h"
 #include "testing/TemporaryFolder.h"
 #include "ui/dialogs/ClassicDialogs.h"
 #include "viewkit/RasterGraphics.h"
@@ -270,6 +273,35 @@ TEST_F(PrintJobTest, FacingPagesOnPaperApplyTheSmallerMarginOnBothSides) {
     EXPECT_EQ(info.marginD.Value(), 60);
     EXPECT_EQ(info.firstPage, 0);
     EXPECT_EQ(info.lastPage, 0);
+}
+
+// File/Print... into a folder that is not there: nothing is written, the
+// alert names the file and why, and the command fails with that error.
+TEST_F(PrintJobTest, PrintingIntoAMissingFolderFailsWithItsAlertAndWritesNothing) {
+    const std::string pdf = output.Append("missing/list.pdf");
+    auto queuePrintToFile = [&pdf] {
+        Testing::Answer dialog = Testing::Answer::Button(1);
+        dialog.SetItem(1040, int64_t{1});
+        Testing::ScriptedUser::Queue(dialog);
+        Testing::ScriptedUser::Queue(Testing::Answer::Path(pdf));
+    };
+    Testing::ScriptedUser::Reset();
+    queuePrintToFile();
+    const Quarn::DBError error = DoPrintCommand(window, 49160);
+    EXPECT_EQ(error.GetError(), 3438);
+    EXPECT_EQ(error.GetFileName(), u"list.pdf");
+
+    Testing::ScriptedUser::Reset();
+    queuePrintToFile();
+    (void)ExecuteCommand(window, 49160, 1);
+    const auto& transcript = Testing::ScriptedUser::GetTranscript();
+    ASSERT_FALSE(transcript.empty());
+    EXPECT_EQ(transcript.back().shown.kind, Testing::ShownKind::kAlert);
+    EXPECT_EQ(transcript.back().shown.text,
+              u"The file \"list.pdf\" could not be written (its folder does not exist).");
+    EXPECT_EQ(Testing::ScriptedUser::GetPendingCount(), 0u);
+    EXPECT_FALSE(std::filesystem::exists(output.Append("missing")));
+    EXPECT_TRUE(std::filesystem::is_empty(output.GetPath()));
 }
 
 TEST_F(PrintJobTest, ASettingsPrinterThatIsNotInstalledPrintsOnTheCurrentPrinter) {
