@@ -19,7 +19,8 @@ constexpr int16_t kLoopStep = 71;
 constexpr int16_t kEndLoopStep = 73;
 constexpr int16_t kElseIfStep = 125;
 
-// Version 2 added the named files and the small values after the sort order.
+// Version 2 added the named files, the small values and the print options
+// after the sort order; version 1 records still read.
 constexpr uint8_t kOptionsRecordVersion = 2;
 
 void PutFieldRef(NodeRecordWriter& record, const ScriptStepOptions::FieldRef& field) {
@@ -60,6 +61,10 @@ void PutOptions(NodeRecordWriter& record, const ScriptStepOptions& options) {
         out.Put(subKey);
         out.Put(value);
     }
+    out.Put(static_cast<uint32_t>(options.printSettings.size()));
+    out->write(reinterpret_cast<const char*>(options.printSettings.data()),
+               static_cast<std::streamsize>(options.printSettings.size()));
+    out.Put(options.printType);
 }
 
 // Counts are checked against what is left, so that a damaged count cannot
@@ -113,6 +118,10 @@ bool GetOptions(NodeRecordReader& reader, ScriptStepOptions& options) {
         in.Get(value);
         options.values[subKey] = value;
     }
+    if (!GetCount(reader, count)) return false;
+    options.printSettings.resize(count);
+    in->read(reinterpret_cast<char*>(options.printSettings.data()), static_cast<std::streamsize>(count));
+    in.Get(options.printType);
     return reader.IsGood();
 }
 

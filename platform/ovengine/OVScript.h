@@ -15,7 +15,8 @@ class OVScriptCatalog;
 
 /// What a step needs beyond its record and text, stored with the step: its
 /// further calculations, a name (of a variable), the field it acts on, the
-/// find requests it performs and the sort order it sorts by.
+/// find requests it performs, the sort order it sorts by and what it prints
+/// with.
 struct ScriptStepOptions {
     struct FieldRef {
         KTSerialKey<9> tableAliasKey;
@@ -50,10 +51,16 @@ struct ScriptStepOptions {
     unistring paths;
     /// Small option values by their sub-key (yes/no, a choice of a menu).
     std::map<uint16_t, int32_t> values;
+    /// The stored form of the print settings a Print step prints with
+    /// (empty: none); the program reads it.
+    std::vector<uint8_t> printSettings;
+    /// What a Print step prints (the file's print type), 0 when it keeps the file's.
+    int16_t printType{0};
 
+    bool HasPrintOptions() const { return !printSettings.empty() || printType != 0; }
     bool IsEmpty() const {
         return calcs.empty() && name.empty() && field.IsEmpty() && requests.empty() && sortLevels.empty() &&
-               paths.empty() && values.empty();
+               paths.empty() && values.empty() && !HasPrintOptions();
     }
     /// The value under the sub-key; `fallback` when the step keeps none.
     int32_t GetValue(uint16_t subKey, int32_t fallback = 0) const {

@@ -51,6 +51,9 @@ public:
     static constexpr uint32_t kDirtyState = 1;
     /// Step flag: perform without dialog (no confirmation either).
     static constexpr uint32_t kNoDialog = 0x80;
+    /// Step flag: the step performs with the options stored with it (a Print
+    /// step's print settings and print type).
+    static constexpr uint32_t kOwnOptions = 0x2000000;
     /// Step flag of Go to Record/Request/Page: next or previous past the end
     /// leaves the enclosing loop instead of failing.
     static constexpr uint32_t kExitAfterLast = 0x100;

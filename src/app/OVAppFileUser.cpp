@@ -39,6 +39,8 @@ constexpr uint32_t kMainFileNoNetworkFlag = 4;
 const Quarn::KTKey<255> kPageFormatEntry = Quarn::KTAbstractKey::Concat(Quarn::KStatus, Quarn::KPageFormat);
 const Quarn::KTKey<255> kPrintSettingsEntry =
     Quarn::KTAbstractKey::Concat(Quarn::KStatus, Quarn::KPrintSettings);
+const Quarn::KTKey<255> kPrintTypeEntry = Quarn::KTAbstractKey::Concat(Quarn::KStatus, Quarn::KType);
+constexpr int16_t kFirstPrintType = 1, kLastPrintType = 6;
 
 class InvalWindows : public Quarn::WindowForEachFunctor {
 public:
@@ -139,6 +141,19 @@ PrintSettings& OVAppFileUser::GetPrintSettings() {
     return *mPrintSettings;
 }
 
+int16_t OVAppFileUser::GetPrintType() const {
+    if (mPrintType == 0) {
+        int16_t stored = 0;
+        if (Quarn::DBFile* file = GetMainFile()) file->GetRootPosition().GetSwapped(kPrintTypeEntry, stored);
+        mPrintType = stored >= kFirstPrintType && stored <= kLastPrintType ? stored : kFirstPrintType;
+    }
+    return mPrintType;
+}
+
+void OVAppFileUser::SetPrintType(int16_t type) {
+    if (type >= kFirstPrintType && type <= kLastPrintType) mPrintType = type;
+}
+
 Quarn::DBError OVAppFileUser::SaveState() {
     // The recent finds go into the file while it is still open.
     if (FindsMenuCache* finds = GetFindsMenuCache()) finds->SaveForFile(*this);
@@ -152,6 +167,11 @@ Quarn::DBError OVAppFileUser::SaveState() {
             stored = WriteStored(root, kPageFormatEntry, *mPageFormat);
         if (mPrintSettings && mPrintSettings->IsModified()) {
             const Quarn::DBError error = WriteStored(root, kPrintSettingsEntry, *mPrintSettings);
+            if (!stored.IsError()) stored = error;
+        }
+        if (mPrintTypeChanged) {
+            const Quarn::DBError error = root.PutSwapped(kPrintTypeEntry, GetPrintType());
+            if (!error.IsError()) mPrintTypeChanged = false;
             if (!stored.IsError()) stored = error;
         }
         if (OVDocWindow* window = GetDirtyWindow()) window->SaveWindowState();

@@ -73,11 +73,14 @@ public:
     /// Text entry turns straight quotes into typographic ones.
     bool UsesSmartQuotes() const { return (GetPreferences() & 0x8) != 0; }
     /// What printing prints: 1 the records being browsed, 2 the current record,
-    /// 3 to 6 a blank record with style 0 to 3.
-    int16_t GetPrintType() const { return mPrintType; }
-    void SetPrintType(int16_t type) {
-        if (type >= 1 && type <= 6) mPrintType = type;
-    }
+    /// 3 to 6 a blank record with style 0 to 3. Kept in the file beside its
+    /// print settings (KStatus, KType), read on first use; a value out of
+    /// that range reads as 1.
+    int16_t GetPrintType() const;
+    /// A value out of the range is refused and changes nothing.
+    void SetPrintType(int16_t type);
+    /// The print type changed: the next save of the file's state writes it.
+    void MarkPrintTypeChanged() { mPrintTypeChanged = true; }
 
     /// Set while a page of the file's prints.
     bool IsPrintingInProgress() const { return mPrintingInProgress; }
@@ -157,7 +160,8 @@ private:
     std::unique_ptr<ScriptsMenu> mScriptsMenu;
     std::unique_ptr<PageFormat> mPageFormat;
     std::unique_ptr<PrintSettings> mPrintSettings;
-    int16_t mPrintType{1};
+    mutable int16_t mPrintType{0}; // 0 until read
+    bool mPrintTypeChanged{false};
     bool mPrintingInProgress{false};
     bool mContinuePrinting{true};
     bool mVisualSpelling{false};

@@ -21,6 +21,7 @@
 #include "layoutmode/commands/LayoutSaving.h"
 #include "ovengine/ActiveObjectBase.h"
 #include "ovengine/OVFileUser.h"
+#include "ovengine/OVScript.h"
 #include "ovengine/TriggerAction.h"
 #include "print/PrintDialogs.h"
 #include "print/ProDocPrintJob.h"
@@ -447,12 +448,25 @@ DBError DoPrintCommand(OVWindowModel* window, uint32_t command) {
     // A layout that cannot be saved ends the print with its own failure; the
     // exit's success would report a print that never happened.
     if (DBError error = SaveLayoutChanges(*window); error.IsError()) return error;
+    OVAppFileUser* file = AppFileOf(*window);
+    const int16_t printType = file ? file->GetPrintType() : 1;
+    if (file && StepHas(StepFlags::kOwnOptions)) {
+        const ScriptRuntime* runtime = GetScriptRuntime();
+        const Quarn::ScriptStepOptions* options = runtime ? runtime->GetCurrentStepOptions() : nullptr;
+        if (options && !options->printSettings.empty() &&
+            !file->GetPrintSettings().ApplyStoredForm(options->printSettings))
+            return DBError(Quarn::ScriptRuntimeBase::kStepOptionsMissing);
+        if (options && options->printType != 0) file->SetPrintType(options->printType);
+    }
     constexpr uint32_t kPrintAtOnce = 49169;
     const bool withDialogs = !StepHas(StepFlags::kNoDialog);
     if (command != kPrintAtOnce && withDialogs && !RunDocumentPrintDialog(*window)) {
         RefreshPreview(*window);
         return DBError(kUserCancel);
     }
+    // Changed print settings and page format are written with the file's
+    // state by their own modified flags; the print type by this mark.
+    if (file && file->GetPrintType() != printType) file->MarkPrintTypeChanged();
     std::string printed;
     DBError failure;
     const bool done = PrintDocument(*window, withDialogs, &printed, &failure);

@@ -5,6 +5,7 @@
 #include "print/PrintMode.h"
 #include "print/PrintModeChunk.h"
 
+#include <sstream>
 #include <utility>
 
 PrintSettingsWin::PrintSettingsWin() = default;
@@ -99,6 +100,40 @@ void PrintSettingsWin::SetFromPrintDialog(IPrintMode* mode, bool rangeChosen, ui
     }
     SyncFromDeviceMode();
     SetIsModified();
+}
+
+bool PrintSettingsWin::ApplyStoredForm(const std::vector<uint8_t>& stored) {
+    std::istringstream in(std::string(stored.begin(), stored.end()));
+    Quarn::SwapIStream stream(in);
+    // Read once to learn whether it reads at all: the settings made from the
+    // stream fall back to the printer's defaults when it does not.
+    if (Quarn::PrintSettingsCommon check; !check.Read(stream)) return false;
+    in.clear();
+    in.seekg(0);
+    PrintSettings other(stream);
+    SetNumberOfCopies(other.GetNumberOfCopies());
+    SetCollate(other.GetCollate());
+    SetPrintAllPages(other.GetPrintAllPages());
+    SetFirstPage(other.GetFirstPage());
+    SetLastPage(other.GetLastPage());
+    SetPrintToFile(other.GetPrintToFile());
+    SetPageNumberingOffset(other.GetPageNumberingOffset());
+    if (!other.printerName.empty() && other.printerName != printerName) {
+        printerName = other.printerName;
+        SetIsModified();
+    }
+    if (other.applicationCopies != applicationCopies) {
+        applicationCopies = other.applicationCopies;
+        SetIsModified();
+    }
+    if (other.mPrintMode) {
+        mPrintMode = std::move(other.mPrintMode);
+        // The new device mode takes the copies and collation set above, and
+        // the next save writes it.
+        mDeviceModKey.Invalidate();
+    }
+    SyncToDeviceMode();
+    return true;
 }
 
 void PrintSettingsWin::SetOptionFlag(uint8_t flag) {

@@ -3,6 +3,7 @@
 #include "print/PrintCommon.h"
 
 #include <memory>
+#include <vector>
 
 class IPrintMode;
 
@@ -28,6 +29,12 @@ public:
     /// print to file, whether the program collates the copies itself.
     void SetFromPrintDialog(IPrintMode* mode, bool rangeChosen, uint16_t firstPage, uint16_t lastPage,
                             bool printToFile, bool applicationCollates, int copies);
+    /// Takes the values of another stored form of print settings (a script
+    /// step's): copies, collation, range, print to file, page-number offset,
+    /// its printer when it names one and its device mode when it has one.
+    /// What differs marks the settings modified. False, and nothing changed,
+    /// when the stored form cannot be read.
+    bool ApplyStoredForm(const std::vector<uint8_t>& stored);
     uint8_t GetOptionFlag() const { return mOptionFlag; }
     void SetOptionFlag(uint8_t flag);
 

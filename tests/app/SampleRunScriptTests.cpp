@@ -1241,10 +1241,14 @@ TEST_F(SampleRunScripts, PrintingTheContactListMakesPdfPagesOfItsRecords) {
     EXPECT_NE(info.find("Pages:           3"), std::string::npos) << info;
     EXPECT_NE(info.find("Page size:       612 x 792 pts"), std::string::npos) << info;
     const std::string first = Output("pdftotext -layout -f 1 -l 1 '" + pdf + "' - 2>&1");
-    for (const char* text : {"Last Name", "First Name", "Company", "Quillfeather", "Oakhollow"})
+    for (const char* text : {"Last Name", "First Name", "Company", "Quillfeather", "Oakhollow", "Sample contacts"})
         EXPECT_NE(first.find(text), std::string::npos) << text << "\n" << first;
+    // The footer closes every page, below the page's last contact.
     const std::string third = Output("pdftotext -layout -f 3 -l 3 '" + pdf + "' - 2>&1");
     EXPECT_NE(third.find("Last Name"), std::string::npos) << third;
+    EXPECT_GT(first.find("Sample contacts"), first.find("Oakhollow")) << first;
+    EXPECT_NE(third.find("Sample contacts"), std::string::npos) << third;
+    EXPECT_GT(third.find("Sample contacts"), third.find("Last Name")) << third;
 
     std::vector<std::filesystem::path> scripted;
     for (const auto& entry : std::filesystem::directory_iterator(printed, ec))

@@ -7,10 +7,14 @@
 #include "basekit/UniversalPath.h"
 #include "commands/CommandController.h"
 #include "commands/DocWindowCommands.h"
+#include "dbcore/DBFile.h"
 #include "dbcore/DBRowSet.h"
 #include "dbcore/KTPosition.h"
 #include "docwindow/OVDocWindow.h"
 #include "ovengine/OVLayout.h"
+#include "ovengine/OVScript.h"
+#include "basekit/SwapStream.h"
+#include "scripting/ScriptRuntime.h"
 #include "print/DSDocPreviewController.h"
 #include "print/DSDocPrintable.h"
 #include "print/PageEntry.h"
@@ -28,6 +32,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -137,6 +142,45 @@ protected:
         return names;
     }
 
+    /// Runs a script of one Print step that prints without dialog with these
+    /// options of its own.
+    void RunPrintStep(const Quarn::ScriptStepOptions& options) {
+        Quarn::OVScript script(file->GetScriptCatalog());
+        ++scripts;
+        ASSERT_FALSE(script.Create(u"Print With Options " + Quarn::unistring::FromUTF8(std::to_string(scripts))).IsError());
+        Quarn::ScriptStep step(43);
+        step.SetFlags(StepFlags::kOwnOptions | StepFlags::kNoDialog);
+        script.AddStep(step, {}, options);
+        ASSERT_FALSE(script.Commit().IsError());
+        ASSERT_NE(GetScriptRuntime(), nullptr);
+        GetScriptRuntime()->CallScript(window, *file, script.GetKey(), Quarn::DBData());
+    }
+    /// The stored form of settings that print into a file, all pages or from
+    /// `first` to `last`, with page numbers from offset + 1.
+    static std::vector<uint8_t> StoredSettings(uint16_t first, uint16_t last, int16_t offset) {
+        PrintSettings settings;
+        settings.SetPrintToFile(true);
+        settings.SetPrintAllPages(first == 0);
+        if (first != 0) {
+            settings.SetFirstPage(first);
+            settings.SetLastPage(last);
+        }
+        settings.SetPageNumberingOffset(offset);
+        std::ostringstream out;
+        Quarn::SwapOStream stream(out);
+        settings.Write(stream);
+        const std::string bytes = out.str();
+        return {bytes.begin(), bytes.end()};
+    }
+    /// The print type as the main file holds it; 0 when none was written.
+    int16_t StoredPrintType() {
+        int16_t type = 0;
+        file->GetMainFile()->GetRootPosition().GetSwapped(
+            Quarn::KTAbstractKey::Concat(Quarn::KStatus, Quarn::KType), type);
+        return type;
+    }
+
+    int scripts{0};
     std::string path;
     OVDocWindow* window{nullptr};
     OVAppFileUser* file{nullptr};
@@ -194,14 +238,17 @@ TEST_F(PrintJobTest, APrinterJobPrintsInItsOwnModeWithTheOwnerDisabledAndStopsAf
         SCOPED_TRACE(c.name);
         std::vector<int32_t> pages;
         bool sawPrintMode = false, ownerDisabled = false;
-        Quarn::unistring shownPage;
+        Quarn::unistring shownPage, shownFile;
         WatchedJob job(*window, c.progress, [&](int32_t page) {
             sawPrintMode = window->GetUserMode() == Quarn::DataEntryView::kPrintMode;
             ownerDisabled = !IsWindowEnabled(owner);
             if (page == 0) return;
             pages.push_back(page);
-            if (HWND progress = GetFrontClassicDialog(); c.progress && progress && page == 1)
+            // Page 1 done, the progress names the file and that page.
+            if (HWND progress = GetFrontClassicDialog(); c.progress && progress && page == 2) {
                 shownPage = GetClassicItemText(progress, ProWin32PrintHelper::kPageItem);
+                shownFile = GetClassicItemText(progress, ProWin32PrintHelper::kFileNameItem);
+            }
             // The user cancels while page 2 prints.
             if (page == 2 && XViewPrintOperationWin32::sCurrentOp) XViewPrintOperationWin32::sCurrentOp->Cancel();
         });
@@ -211,6 +258,7 @@ TEST_F(PrintJobTest, APrinterJobPrintsInItsOwnModeWithTheOwnerDisabledAndStopsAf
         EXPECT_TRUE(ownerDisabled);
         EXPECT_TRUE(IsWindowEnabled(owner));
         EXPECT_EQ(shownPage, c.progress ? u"1" : u"");
+        EXPECT_EQ(shownFile, c.progress ? u"Printed Contacts.ovp12" : u"");
     }
     EXPECT_EQ(window->GetUserMode(), Quarn::DataEntryView::kBrowseMode);
     ProDocPrintJobPreview preview(*window);
@@ -307,6 +355,64 @@ TEST_F(PrintJobTest, PrintingIntoAMissingFolderFailsWithItsAlertAndWritesNothing
 TEST_F(PrintJobTest, ASettingsPrinterThatIsNotInstalledPrintsOnTheCurrentPrinter) {
     file->GetPrintSettings().printerName = u"Gone Printer";
     EXPECT_FALSE(PrintToFile("fallback.pdf").empty());
+}
+
+// A Print step with options of its own prints with them: the file's print
+// settings and print type take them, a changed print type is written with
+// the file's state (an unchanged one is not) and read again when the file
+// opens; settings that cannot be read print nothing and change nothing.
+TEST_F(PrintJobTest, APrintStepsOwnOptionsPrintAndAChangedPrintTypeStaysWithTheFile) {
+    Quarn::ScriptStepOptions options;
+    options.printSettings = StoredSettings(2, 3, 10);
+    options.printType = 1;
+    std::string pdf = output.Append("range.pdf");
+    SetPrintToFilePath(pdf);
+    RunPrintStep(options);
+    EXPECT_EQ(Info(pdf, "Pages"), "2");
+    const PrintSettings& settings = file->GetPrintSettings();
+    EXPECT_FALSE(settings.GetPrintAllPages());
+    EXPECT_EQ(settings.GetFirstPage(), 2);
+    EXPECT_EQ(settings.GetLastPage(), 3);
+    EXPECT_EQ(settings.GetPageNumberingOffset(), 10);
+    EXPECT_TRUE(settings.IsModified());
+    ASSERT_FALSE(file->SaveState().IsError());
+    EXPECT_EQ(StoredPrintType(), 0) << "an unchanged print type is not written";
+
+    // The current record only: one page with that record's name.
+    options.printSettings = StoredSettings(0, 0, 0);
+    options.printType = 2;
+    pdf = output.Append("current.pdf");
+    SetPrintToFilePath(pdf);
+    RunPrintStep(options);
+    EXPECT_EQ(Info(pdf, "Pages"), "1");
+    const std::vector<std::string> names = NamesOnPage(1);
+    ASSERT_EQ(names.size(), 1u);
+    EXPECT_NE(PageText(pdf, 1).find(names[0]), std::string::npos);
+    EXPECT_EQ(file->GetPrintType(), 2);
+    ASSERT_FALSE(file->SaveState().IsError());
+    EXPECT_EQ(StoredPrintType(), 2);
+
+    // Unreadable settings: nothing printed, the file's settings as they were.
+    options.printSettings = {0xFF, 0x00, 0x13};
+    options.printType = 1;
+    pdf = output.Append("damaged.pdf");
+    SetPrintToFilePath(pdf);
+    RunPrintStep(options);
+    EXPECT_EQ(GetScriptRuntime()->GetLastError(), 5);
+    EXPECT_FALSE(std::filesystem::exists(pdf));
+    EXPECT_TRUE(file->GetPrintSettings().GetPrintAllPages());
+    EXPECT_EQ(file->GetPrintType(), 2);
+
+    ASSERT_FALSE(window->CloseWindow().IsError());
+    Quarn::DBError opened;
+    auto* reopened = dynamic_cast<OVDocWindow*>(mApp->OpenDatabaseFile(Quarn::UniversalPath::FromPlatform(path),
+                                                                        opened, {}, {}, false, false, false));
+    ASSERT_NE(reopened, nullptr);
+    auto* reopenedFile = dynamic_cast<OVAppFileUser*>(&reopened->GetFileUser());
+    ASSERT_NE(reopenedFile, nullptr);
+    EXPECT_EQ(reopenedFile->GetPrintType(), 2);
+    EXPECT_TRUE(reopenedFile->GetPrintSettings().GetPrintAllPages());
+    window = reopened;
 }
 
 } // namespace

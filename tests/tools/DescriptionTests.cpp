@@ -123,7 +123,8 @@ TEST(SolutionDescription, ReadsBlocksQuotesAndPlacesInOrder) {
         "    step \"Show Custom Dialog\" calc=\"\\\"Title\\\"\" message=$n button=\"\\\"OK\\\"\"\n"
         "    step \"Go to Record/Request/Page\" Next exit\n"
         "    step \"Perform Script\" Start calc=2\n"
-        "    step \"Save Records as Excel\" calc=\"\\\"Found\\\"\" file=\"out.xlsx;file:/tmp/out.xlsx\" nodialog nofieldnames");
+        "    step \"Save Records as Excel\" calc=\"\\\"Found\\\"\" file=\"out.xlsx;file:/tmp/out.xlsx\" nodialog nofieldnames\n"
+        "    step \"Print\" nodialog print=current");
     Solution withOptions;
     ASSERT_EQ(Parse(scripted, &withOptions), std::vector<std::string>{});
     const std::vector<StepDef>& steps = withOptions.scripts[0].steps;
@@ -145,6 +146,8 @@ TEST(SolutionDescription, ReadsBlocksQuotesAndPlacesInOrder) {
     EXPECT_EQ(steps[7].paths, "out.xlsx\rfile:/tmp/out.xlsx");
     EXPECT_EQ(steps[7].values, (std::map<uint16_t, int32_t>{{0, 1}}));
     EXPECT_EQ(steps[7].flags, 32u | Quarn::ScriptStep::kNoDialog | 0x2000000u);
+    EXPECT_EQ(steps[8].printType, 2);
+    EXPECT_EQ(steps[8].flags, Quarn::ScriptStep::kNoDialog | Quarn::ScriptStep::kOwnOptions);
 }
 
 TEST(SolutionDescription, EveryMalformedLineIsReportedWithItsLine) {
@@ -212,6 +215,8 @@ TEST(SolutionDescription, EveryMalformedLineIsReportedWithItsLine) {
          "sol.txt:15: no script \"Elsewhere\""},
         {"    step \"Go to Layout\" Card", "    step \"Go to Layout\" Card exit",
          "sol.txt:15: only \"Go to Record/Request/Page\" takes exit"},
+        {"    step \"Go to Layout\" Card", "    step \"Print\" print=everything",
+         "sol.txt:15: print= is browsed, current or blank"},
         {"records People file=people.csv", "records People file=../people.csv",
          "sol.txt:17: file= takes a file name"},
         {"occurrence People table=People", "occurrence People table=Persons",

@@ -65,7 +65,7 @@ struct StepKind {
     std::string_view name;
     int16_t id;
     StepParameter parameter;
-    /// The keys the step takes: calc name field find sort message button.
+    /// The keys the step takes: calc name field find sort message button print.
     std::string_view options{};
 };
 
@@ -78,7 +78,7 @@ constexpr std::array<StepKind, 31> kStepKinds{{
     {"Unsort Records", 21, StepParameter::kNone},
     {"Show All Records", 23, StepParameter::kNone},
     {"Sort Records", 39, StepParameter::kNone, "sort"},
-    {"Print", 43, StepParameter::kNone},
+    {"Print", 43, StepParameter::kNone, "print"},
     {"Pause/Resume Script", 62, StepParameter::kNone, "calc"},
     {"If", 68, StepParameter::kNone, "calc"},
     {"Else", 69, StepParameter::kNone},
@@ -106,6 +106,8 @@ constexpr std::array<StepKind, 31> kStepKinds{{
 }};
 
 constexpr std::array<std::string_view, 4> kRecordChoices{"First", "Last", "Previous", "Next"};
+// What a Print step prints, as the file's print types 1 to 3 number it.
+constexpr std::array<std::string_view, 3> kPrintChoices{"browsed", "current", "blank"};
 
 // Layout coordinates are 16-bit in the engine's stored layouts.
 constexpr int32_t kMaxCoordinate = 32767;
@@ -431,7 +433,8 @@ public:
         if (l.HasAttribute("field")) step.field = l.Attribute("field");
         if (kind->id == kSaveAsExcel) {
             // The step keeps its own options (worksheet, header row) and names its file.
-            constexpr uint32_t kNamesFile = 32, kOwnOptions = 0x2000000;
+            constexpr uint32_t kNamesFile = 32;
+            constexpr uint32_t kOwnOptions = Quarn::ScriptStep::kOwnOptions;
             if (l.HasAttribute("file")) {
                 step.paths = l.Attribute("file");
                 std::ranges::replace(step.paths, ';', '\r');
@@ -439,6 +442,13 @@ public:
             }
             if (l.HasAttribute("calc") || hasFlag("nofieldnames")) step.flags |= kOwnOptions;
             if (hasFlag("nofieldnames")) step.values[0] = 1;
+        }
+        if (l.HasAttribute("print")) {
+            const auto what = std::ranges::find(kPrintChoices, l.Attribute("print"));
+            if (what == kPrintChoices.end())
+                return p.Report(l.origin, "print= is browsed, current or blank");
+            step.printType = static_cast<int16_t>(what - kPrintChoices.begin() + 1);
+            step.flags |= Quarn::ScriptStep::kOwnOptions;
         }
         auto split = [](std::string_view text, char separator) {
             std::vector<std::string> parts;
@@ -721,9 +731,9 @@ constexpr std::array<LineKind, 21> kLineKinds{{
     {"step",
      "step <step name> [<parameter>] [calc=<calculation>] [name=<variable>] [field=<field>] "
      "[find=<field>:<criterion>;...] [sort=<field>[:descending];...] [message=<calculation>] "
-     "[button=<calculation>] [file=<path>;...] [exit] [nodialog] [nofieldnames]",
+     "[button=<calculation>] [file=<path>;...] [print=browsed|current|blank] [exit] [nodialog] [nofieldnames]",
      Block::kScript, 1, 2, "", "exit nodialog nofieldnames", &Parser::OnStep,
-     "calc name field find sort message button file"},
+     "calc name field find sort message button file print"},
     {"layout", "layout <name> occurrence=<occurrence> view=form|list|table width=<width>", Block::kNone, 1, 1,
      "occurrence view width", "", &Parser::OnLayout},
     {"part",

@@ -103,6 +103,9 @@ struct StepDef {
     std::string paths;
     /// Small option values by sub-key.
     std::map<uint16_t, int32_t> values;
+    /// What a Print step prints (print=): 1 the records being browsed, 2 the
+    /// current record, 3 a blank record; 0 for the file's own choice.
+    int16_t printType{0};
 };
 
 struct ScriptDef {

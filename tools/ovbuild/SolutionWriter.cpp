@@ -410,6 +410,7 @@ private:
                     options.sortLevels.push_back({field(name), descending});
                 options.paths = Text(def.paths);
                 options.values = def.values;
+                options.printType = def.printType;
                 // Steps that name a layout, a place or a switch keep the word as
                 // their text; Perform Script's text is its parameter's calculation.
                 const bool calls = def.stepId == Quarn::ScriptStepID::kPerformScript;

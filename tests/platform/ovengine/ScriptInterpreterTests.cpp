@@ -483,6 +483,8 @@ TEST_F(ScriptInterpreterTest, StepOptionsAreStoredWithTheStep) {
     options.field = Field(keys.city);
     options.requests = {{true, {{Field(keys.firstName), u"=Ada"}, {Field(keys.city), u"Rome"}}}, {false, {}}};
     options.sortLevels = {{Field(keys.city), true}, {Field(keys.firstName), false}};
+    options.printSettings = {2, 0, 0xFF, 0x57};
+    options.printType = 4;
     const KTSerialKey<9> key = MakeScript(
         u"Stored", {{id::kPerformFind, u"text", 7, options, 0x80, keys.listLayout}, {id::kCommitRecord, {}}});
     OVScript script(fileUser->GetScriptCatalog(), key);
