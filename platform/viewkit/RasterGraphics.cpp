@@ -12,6 +12,7 @@
 #include <unicode/brkiter.h>
 #include <unicode/uchar.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -475,27 +476,97 @@ void RasterGraphics::StrokeLine(CoordPoint from, CoordPoint to) {
     });
 }
 
+namespace {
+
+// Whether every pixel of the picture within [left, right) x [top, bottom)
+// is opaque; the walk stops at the first block with a pixel less than opaque,
+// most often in the first row.
+bool IsOpaque(const IImage& image, int left, int top, int right, int bottom) {
+    if (!image.IsWritten()) return false;
+    left = std::max(left, 0);
+    top = std::max(top, 0);
+    right = std::min(right, image.GetWidth());
+    bottom = std::min(bottom, image.GetHeight());
+    constexpr int kBlock = 64;
+    const uint32_t* bits = image.GetBits();
+    for (int y = top; y < bottom; ++y) {
+        const uint32_t* row = bits + size_t(y) * size_t(image.GetWidth());
+        int x = left;
+        for (; x + kBlock <= right; x += kBlock) {
+            uint32_t all = ~0u;
+            for (int i = 0; i < kBlock; ++i)
+                all &= row[x + i];
+            if (all >> 24 != 0xFF) return false;
+        }
+        uint32_t all = ~0u;
+        for (; x < right; ++x)
+            all &= row[x];
+        if (all >> 24 != 0xFF) return false;
+    }
+    return true;
+}
+
+bool IsWhole(double v) {
+    return v == std::floor(v);
+}
+
+// Whether the current transformation puts the unit square of user space on
+// one whole device pixel, and every clip rectangle on whole pixels: an image
+// drawn there covers each pixel it touches whole, and no pixel only in part.
+bool MapsWholePixels(cairo_t* cr) {
+    double x0 = 0, y0 = 0, dx1 = 1, dy1 = 0, dx2 = 0, dy2 = 1;
+    cairo_user_to_device(cr, &x0, &y0);
+    cairo_user_to_device_distance(cr, &dx1, &dy1);
+    cairo_user_to_device_distance(cr, &dx2, &dy2);
+    if (dx1 != 1 || dy1 != 0 || dx2 != 0 || dy2 != 1 || !IsWhole(x0) || !IsWhole(y0)) return false;
+    cairo_rectangle_list_t* clips = cairo_copy_clip_rectangle_list(cr);
+    bool whole = clips->status == CAIRO_STATUS_SUCCESS;
+    for (int i = 0; whole && i < clips->num_rectangles; ++i) {
+        const cairo_rectangle_t& r = clips->rectangles[i];
+        whole = IsWhole(r.x) && IsWhole(r.y) && IsWhole(r.width) && IsWhole(r.height);
+    }
+    cairo_rectangle_list_destroy(clips);
+    return whole;
+}
+
+// Whether the picture is opaque where the clip lets it through, in user
+// space that maps its pixels onto whole device pixels.
+bool IsOpaqueWhereDrawn(cairo_t* cr, const IImage& image) {
+    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    cairo_clip_extents(cr, &x1, &y1, &x2, &y2);
+    return IsOpaque(image, int(std::floor(x1)), int(std::floor(y1)), int(std::ceil(x2)), int(std::ceil(y2)));
+}
+
+} // namespace
+
 void RasterGraphics::DrawImage(const IImage* image, const CoordRect& rect) {
     if (!image || image->GetWidth() <= 0 || image->GetHeight() <= 0 || rect.IsEmpty()) return;
     Prepare();
     // Cairo only reads a source surface.
     auto* bits = reinterpret_cast<unsigned char*>(const_cast<uint32_t*>(image->GetBits()));
-    cairo_surface_t* source = cairo_image_surface_create_for_data(
-        bits, CAIRO_FORMAT_ARGB32, image->GetWidth(), image->GetHeight(), image->GetWidth() * 4);
     WithOwnPath([&] {
         cairo_save(mCairo);
         cairo_translate(mCairo, rect.x, rect.y);
         cairo_scale(mCairo, rect.width / image->GetWidth(), rect.height / image->GetHeight());
         cairo_rectangle(mCairo, 0, 0, image->GetWidth(), image->GetHeight());
         cairo_clip(mCairo);
+        // An opaque picture painted over whole pixels of a picture target
+        // leaves exactly its own pixels there: told that it has no alpha, the
+        // drawing library copies it instead of blending every pixel.
+        const bool copies = !mPDF && mState.alpha >= 1 && cairo_get_operator(mCairo) == CAIRO_OPERATOR_OVER &&
+                            cairo_surface_get_type(mSurface) == CAIRO_SURFACE_TYPE_IMAGE &&
+                            MapsWholePixels(mCairo) && IsOpaqueWhereDrawn(mCairo, *image);
+        cairo_surface_t* source =
+            cairo_image_surface_create_for_data(bits, copies ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32,
+                                                image->GetWidth(), image->GetHeight(), image->GetWidth() * 4);
         cairo_set_source_surface(mCairo, source, 0, 0);
         // Padding keeps a scaled image's edges as solid as its inside.
         cairo_pattern_set_extend(cairo_get_source(mCairo), CAIRO_EXTEND_PAD);
         cairo_paint_with_alpha(mCairo, mState.alpha);
         cairo_restore(mCairo);
+        cairo_surface_finish(source);
+        cairo_surface_destroy(source);
     });
-    cairo_surface_finish(source);
-    cairo_surface_destroy(source);
 }
 
 void RasterGraphics::BeginPath() {

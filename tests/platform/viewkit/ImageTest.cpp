@@ -253,6 +253,52 @@ TEST(RasterGraphicsDrawing, ImageLandsScaledInItsRectangle) {
     EXPECT_NEAR(double(At(faint, 0, 0) >> 24), 128, 1);
 }
 
+// An opaque picture is copied rather than blended, so a pixel that is not
+// opaque, wherever it lies in the drawn part, must still be blended over what
+// is below, and the copy must stay inside the clip.
+TEST(RasterGraphicsDrawing, PictureWithOneTranslucentPixelBlendsIt) {
+    constexpr uint32_t kHalfRed = 0x80800000; // premultiplied
+    struct Case {
+        int translucentX, translucentY;
+        Quarn::CoordRect clip;
+        bool translucentDrawn;
+    };
+    const Case kCases[] = {
+        {3, 0, {0, 0, 80, 4}, true},   // in the first row's first block
+        {68, 1, {0, 0, 80, 4}, true},  // past the whole blocks of a row
+        {40, 2, {20, 0, 40, 4}, true}, // inside a narrower clip
+        {5, 1, {20, 0, 40, 4}, false}, // outside it: the rest is copied
+    };
+    for (const Case& c : kCases) {
+        IImage::Ptr picture = IImage::CreateWithSize(70, 3);
+        for (int y = 0; y < 3; ++y)
+            for (int x = 0; x < 70; ++x)
+                picture->SetPixel(x, y, kRed);
+        picture->SetPixel(c.translucentX, c.translucentY, kHalfRed);
+
+        RasterGraphics g(80, 4);
+        g.SetFillColor({0, 0, 1, 1});
+        g.FillRect({0, 0, 80, 4});
+        g.ClipToRect(c.clip);
+        g.DrawImage(picture.get(), {0, 0, 70, 3});
+        const uint32_t under = At(g, c.translucentX, c.translucentY);
+        if (c.translucentDrawn) {
+            // Half the red over half the blue, still opaque.
+            EXPECT_EQ(under >> 24, 0xFFu) << c.translucentX;
+            EXPECT_NEAR(double(under >> 16 & 0xFF), 0x80, 1) << c.translucentX;
+            EXPECT_NEAR(double(under & 0xFF), 0x7F, 1) << c.translucentX;
+        } else {
+            EXPECT_EQ(under, kBlue) << c.translucentX;
+        }
+        const Quarn::CoordRect& clip = c.clip;
+        for (int x = 0; x < 80; ++x) {
+            if (x == c.translucentX) continue;
+            const bool inside = x >= clip.x && x < clip.x + clip.width && x < 70;
+            EXPECT_EQ(At(g, x, c.translucentY), inside ? kRed : kBlue) << c.translucentX << " at " << x;
+        }
+    }
+}
+
 TEST(RasterGraphicsDrawing, RoundedRectFillLeavesItsCornersOut) {
     RasterGraphics g(40, 30);
     g.SetFillColor({1, 0, 0, 1});
