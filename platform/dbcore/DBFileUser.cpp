@@ -923,4 +923,28 @@ DBError DBFileUser::SortRecords(DBRowSet& rowSet, const DBSortSpec& sortSpec) {
     rowSet.SetSerials(std::move(sorted), sortSpec);
     return {};
 }
+DBError DBFileUser::FindRelatedRecords(const KTAbstractKey& tableAliasKey, const KTAbstractKey& matchFieldKey,
+                                       const unistring& matchValue, RefCountedObjPtr<DBRowSet>& rowSet) {
+    RefCountedObjPtr<DBRowSet> all;
+    if (DBError error = FindAll(tableAliasKey, all); error.IsError()) return error;
+    DBFieldCatalog* fields = GetFieldCatalog(all->GetTableKey());
+    if (!fields) return DBError(DBError::kDataMissing);
+    const DBField field(*fields, matchFieldKey);
+    if (!field.Exists()) return DBError(DBError::kDataMissing);
+    std::vector<uint64_t> found;
+    if (!matchValue.empty()) {
+        const std::vector<uint64_t> serials = SerialsOf(*all);
+        const ValueSlot slot{KTSerialKey<9>(matchFieldKey), 1, field.GetDataType()};
+        std::vector<std::vector<DBData>> columns;
+        if (DBError error = ReadColumns(*mFile, all->GetTableKey(), serials, {slot}, columns); error.IsError())
+            return error;
+        ShowGlobalValue(*fields, slot, columns[0]);
+        for (size_t row = 0; row < serials.size(); ++row)
+            if (columns[0][row].GetAsText() == matchValue) found.push_back(serials[row]);
+    }
+    rowSet = new DBRowSet(tableAliasKey, all->GetTableKey());
+    rowSet->SetSerials(std::move(found));
+    return {};
+}
+
 } // namespace Quarn

@@ -116,6 +116,11 @@ public:
     DBError GetFieldData(const DBFieldSpec& fieldSpec, const DBCursor& cursor, DBData& data);
     /// Every record of the table occurrence's table, in the order of creation.
     DBError FindAll(const KTAbstractKey& tableAliasKey, RefCountedObjPtr<DBRowSet>& rowSet);
+    /// The records of an occurrence whose field holds the value (compared as
+    /// text; an empty value matches nothing), in the order of creation; the
+    /// field's values are read in one query.
+    DBError FindRelatedRecords(const KTAbstractKey& tableAliasKey, const KTAbstractKey& matchFieldKey,
+                               const unistring& matchValue, RefCountedObjPtr<DBRowSet>& rowSet);
     /// The records that meet the requests, in the order of creation;
     /// kNoRecordsMatch with an empty row set when none does, kNoFindCriteria
     /// for a request without criteria.

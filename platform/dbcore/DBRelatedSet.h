@@ -1,22 +1,76 @@
 #pragma once
 
+#include "basekit/RefCountedObj.h"
+#include "dbcore/DBData.h"
+#include "dbcore/DBError.h"
+#include "dbcore/DBRowSet.h"
 #include "dbcore/KTKey.h"
+
+#include <cstdint>
+#include <memory>
 
 namespace Quarn {
 
+class DBCursor;
+class DBFileUser;
 class DBRecordCursor;
 
 /// The records related to one record through a relationship, as a window
-/// keeps them for its portals and related fields.
+/// keeps them for its portals and related fields: the records of the far
+/// occurrence whose match field holds the record's match value (compared as
+/// text; an empty value relates nothing), in the order they were created.
+///
+/// A set is read once and kept until its holder drops it; while it lives,
+/// IsCached finds it, so that a change to one of its records reaches the
+/// windows that show it.
 class DBRelatedSet {
 public:
-    /// Whether a related set of the cursor's record holds the record of the
-    /// table. No related sets are kept yet, so none holds any record: callers
-    /// take the change as one they do not show.
-    static bool IsCached(const DBRecordCursor& /*cursor*/, const KTAbstractKey& /*tableKey*/,
-                         const KTAbstractKey& /*recordKey*/) {
-        return false;
-    }
+    DBRelatedSet(const DBRelatedSet&) = delete;
+    DBRelatedSet& operator=(const DBRelatedSet&) = delete;
+    ~DBRelatedSet();
+
+    /// Reads the set of the cursor's record through the relationship between
+    /// the cursor's occurrence and `relatedAliasKey`: kInvalidRequest when the
+    /// two are not related directly, kDataMissing when the cursor is on no
+    /// record. The cursor's access flags go with the set's cursors.
+    static DBError Setup(DBFileUser& fileUser, const DBCursor& recordCursor, const KTAbstractKey& relatedAliasKey,
+                         std::unique_ptr<DBRelatedSet>& set);
+
+    /// Whether a related set of the cursor's record, alive now, holds the
+    /// record of the table.
+    static bool IsCached(const DBRecordCursor& cursor, const KTAbstractKey& tableKey, const KTAbstractKey& recordKey);
+
+    const KTSerialKey<9>& GetParentTableKey() const { return mParentTableKey; }
+    const KTSerialKey<9>& GetParentRecordKey() const { return mParentRecordKey; }
+    const KTSerialKey<9>& GetRelatedAliasKey() const { return mRows->GetTableAliasKey(); }
+    /// The related records in order, as a row set of the far occurrence.
+    DBRowSet* GetRowSet() const { return mRows.get(); }
+    uint64_t GetRecordCount() const { return mRows->GetRowCount(); }
+    uint32_t GetAccessFlags() const { return mAccessFlags; }
+
+    /// A cursor on the related record at the offset (from 1), or on no row
+    /// past the last; `rowHint` is how many rows the reader means to read
+    /// next (negative when reading upwards).
+    RefCountedObjPtr<DBCursor> MakeCursor(uint64_t offset, int32_t rowHint = 0) const;
+
+    /// Whether new related records may be made from the parent record: the
+    /// relationship allows it and the parent has a match value to give them.
+    bool CanCreateRelated() const { return mCanCreate && !mMatchValue.GetAsText().empty(); }
+    /// Makes a related record holding the parent's match value and puts it at
+    /// the end of the set: kInvalidRequest when CanCreateRelated does not hold.
+    DBError CreateRelated(KTSerialKey<9>& recordKey);
+
+private:
+    DBRelatedSet(DBFileUser& fileUser, RefCountedObjPtr<DBRowSet> rows);
+
+    DBFileUser& mFileUser;
+    RefCountedObjPtr<DBRowSet> mRows;
+    KTSerialKey<9> mParentTableKey;
+    KTSerialKey<9> mParentRecordKey;
+    KTSerialKey<9> mFarMatchField;
+    DBData mMatchValue;
+    bool mCanCreate{false};
+    uint32_t mAccessFlags{0};
 };
 
 } // namespace Quarn

@@ -79,10 +79,40 @@ bool DBTableAliasCatalog::GetRelationship(const KTAbstractKey& alias, const KTAb
     const size_t ownLength = bytes[0];
     if (ownLength > 9 || bytes.size() < ownLength + 2) return false;
     const size_t otherLength = bytes[ownLength + 1];
-    if (otherLength > 9 || bytes.size() != ownLength + otherLength + 2) return false;
+    // An options byte may follow the two keys.
+    const size_t keysLength = ownLength + otherLength + 2;
+    if (otherLength > 9 || (bytes.size() != keysLength && bytes.size() != keysLength + 1)) return false;
     ownField = KTKey<9>::FromContent(bytes.data() + 1, ownLength);
     otherField = KTKey<9>::FromContent(bytes.data() + ownLength + 2, otherLength);
     return true;
+}
+
+DBError DBTableAliasCatalog::SetCreatesRelated(const KTAbstractKey& alias, const KTAbstractKey& other, bool on) {
+    KTSerialKey<9> ownField, otherField;
+    if (!GetRelationship(alias, other, ownField, otherField)) return DBError(DBError::kDataMissing);
+    std::vector<uint8_t> bytes(ownField.GetBytes(), ownField.GetBytes() + ownField.GetLength() + 1);
+    bytes.insert(bytes.end(), otherField.GetBytes(), otherField.GetBytes() + otherField.GetLength() + 1);
+    bytes.push_back(on ? kCreatesRelatedOption : 0);
+    KTTransaction transaction(GetFile());
+    DBError error = transaction.GetError();
+    KTPosition root;
+    if (!error.IsError()) error = root.PutAnchor(GetFile(), GetRootKey());
+    if (!error.IsError())
+        error = root.Put(RelationshipPath(alias, other), bytes.data(), static_cast<uint32_t>(bytes.size()));
+    if (!error.IsError()) error = transaction.Commit();
+    if (!error.IsError()) NoteChange(KNull);
+    return error;
+}
+
+bool DBTableAliasCatalog::CreatesRelated(const KTAbstractKey& alias, const KTAbstractKey& other) const {
+    KTSerialKey<9> ownField, otherField;
+    if (!GetRelationship(alias, other, ownField, otherField)) return false;
+    KTPosition root;
+    if (!root.GetAnchor(GetFile(), GetRootKey())) return false;
+    std::vector<uint8_t> bytes;
+    root.Get(RelationshipPath(alias, other), bytes);
+    const size_t keysLength = size_t(ownField.GetLength()) + otherField.GetLength() + 2;
+    return bytes.size() == keysLength + 1 && (bytes.back() & kCreatesRelatedOption) != 0;
 }
 
 std::vector<KTSerialKey<9>> DBTableAliasCatalog::GetRelatedAliases(const KTAbstractKey& tableAliasKey) const {

@@ -25,6 +25,13 @@ public:
     /// one's own. False when they are not related directly.
     bool GetRelationship(const KTAbstractKey& alias, const KTAbstractKey& other, KTSerialKey<9>& ownField,
                          KTSerialKey<9>& otherField) const;
+    /// Whether records of `other` may be made from a record of `alias`
+    /// through their relationship (holding its match value). Kept at alias's
+    /// side as an options byte after the two match fields; kDataMissing when
+    /// the two are not related.
+    static constexpr uint8_t kCreatesRelatedOption = 0x1;
+    DBError SetCreatesRelated(const KTAbstractKey& alias, const KTAbstractKey& other, bool on);
+    bool CreatesRelated(const KTAbstractKey& alias, const KTAbstractKey& other) const;
     /// The occurrences one relationship away, in key order.
     std::vector<KTSerialKey<9>> GetRelatedAliases(const KTAbstractKey& tableAliasKey) const;
     /// The occurrences a shortest way of relationships passes from one

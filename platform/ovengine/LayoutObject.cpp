@@ -3,6 +3,7 @@
 #include "ovengine/FieldDrawing.h"
 
 #include "dbcore/DBData.h"
+#include "dbcore/DBRelatedSet.h"
 #include "dbcore/KTKeyConstants.h"
 #include "dbcore/KTPosition.h"
 #include "ovengine/NodeRecord.h"
@@ -29,8 +30,10 @@ namespace {
 // style values; older records show their theme's. Version 7 added quick
 // find, the script triggers and the tooltip calculation, at the record's end;
 // older records have none of them. Version 8 added a portal's occurrence and
-// rows; version 9 a button's library icon; older ones have none.
-constexpr uint8_t kObjectRecordVersion = 9;
+// rows; version 9 a button's library icon; older ones have none. Version 10
+// added a portal's flags, a button's icon placement and size, its own icon
+// and its script step; older ones take the defaults.
+constexpr uint8_t kObjectRecordVersion = 10;
 constexpr size_t kMinTriggerBytes = 4 + 4 + 4;
 
 // The least bytes a stored conditional format and one of its colours take, so
@@ -400,8 +403,9 @@ std::unique_ptr<LayoutObject> LayoutObjectFactory::Create(int32_t type) {
     if (type == LayoutObject::kPortalObject) return std::make_unique<PortalLayoutObject>();
     if (ContainerLayoutObject::IsContainerType(type)) return std::make_unique<ContainerLayoutObject>(type);
     if (type == LayoutObject::kFieldObject) return std::make_unique<FieldLayoutObject>();
-    if (type == LayoutObject::kButtonObject || type == LayoutObject::kPopoverButtonObject)
-        return std::make_unique<ButtonLayoutObject>(type);
+    if (type == LayoutObject::kButtonObject) return std::make_unique<ScriptStepButtonLayoutObject>();
+    if (type == LayoutObject::kPopoverButtonObject) return std::make_unique<ButtonLayoutObject>(type);
+    if (ShapeLayoutObject::IsShapeType(type)) return std::make_unique<ShapeLayoutObject>(type);
     return std::make_unique<LayoutObject>(type);
 }
 
@@ -594,45 +598,191 @@ DBError LayoutObjectStore::Save(KTPosition& position) const {
 
 namespace Quarn {
 
+namespace {
+
+bool ReadKindKey(SwapIStream& in, KTKey<9>& key) {
+    unsigned char length = 0;
+    in.Get(length);
+    if (in->fail() || length > 9) return false;
+    uint8_t content[9]{};
+    for (unsigned char i = 0; i < length; ++i) in.Get(content[i]);
+    if (in->fail()) return false;
+    key.SetContent(content, length);
+    return true;
+}
+
+} // namespace
+
 void PortalLayoutObject::WriteKindData(SwapOStream& out) const {
     out.Put(mTableAliasKey.GetBytes());
     out.Put(mFirstRow);
     out.Put(mRowCount);
+    out.Put(mPortalFlags);
+    out.Put(mSecondFlags);
+    out.Put(mFlagByte);
 }
 
 bool PortalLayoutObject::ReadKindData(SwapIStream& in, uint8_t version) {
     // Portals kept nothing of their own before version 8.
     if (version < 8) return true;
-    unsigned char length = 0;
-    in.Get(length);
-    if (in->fail() || length > 9) return false;
-    uint8_t content[9]{};
-    for (unsigned char i = 0; i < length; ++i) in.Get(content[i]);
+    if (!ReadKindKey(in, mTableAliasKey)) return false;
     in.Get(mFirstRow);
     in.Get(mRowCount);
-    if (in->fail()) return false;
-    mTableAliasKey.SetContent(content, length);
+    if (version >= 10) {
+        in.Get(mPortalFlags);
+        in.Get(mSecondFlags);
+        in.Get(mFlagByte);
+    }
+    return !in->fail();
+}
+
+CoordRect PortalLayoutObject::CalcPortalFrame(int64_t row, int64_t rows) const {
+    const Coord height = GetRowHeight();
+    CoordRect frame = GetBounds();
+    frame.y = frame.y + height * double((row < 1 ? 1 : row) - 1);
+    frame.height = height * double(rows < 1 ? 1 : rows);
+    return frame;
+}
+
+Coord PortalLayoutObject::CalcRowBorderHeight(const OVStyle* style) const {
+    const OVStyle& rowStyle = style ? *style : GetOwnStyle();
+    if (const OVStyle::Value* border = rowStyle.Find(OVStyle::kPortalRow, OVStyle::kNormal, OVStyle::kBorderBottomStyle)) {
+        if (const int32_t* kind = std::get_if<int32_t>(border);
+            kind && (*kind == OVStyle::kBorderNone || *kind == OVStyle::kBorderHidden))
+            return 0;
+    }
+    const OVStyle::Value* width = rowStyle.Find(OVStyle::kPortalRow, OVStyle::kNormal, OVStyle::kBorderBottomWidth);
+    if (!width) return 0;
+    if (const auto* length = std::get_if<OVStyle::Length>(width)) return length->value > 0 ? length->value : 0;
+    if (const auto* number = std::get_if<double>(width)) return *number > 0 ? *number : 0;
+    return 0;
+}
+
+void PortalLayoutObject::ApplyRowCount(int16_t count) {
+    if (count < 1) count = 1;
+    const Coord height = GetRowHeight();
+    CoordRect bounds = GetBounds();
+    bounds.height = height * double(count);
+    SetBounds(bounds);
+    mRowCount = count;
+}
+
+void PortalLayoutObject::ApplyRowHeight(Coord height) {
+    if (height < 0) height = 0;
+    CoordRect bounds = GetBounds();
+    bounds.height = height * double(GetRowCount());
+    SetBounds(bounds);
+}
+
+DBError PortalLayoutObject::SetupRelatedSet(DBFileUser& fileUser, const DBCursor& recordCursor,
+                                            std::unique_ptr<DBRelatedSet>& set) const {
+    set.reset();
+    if (mTableAliasKey.IsEmpty()) return DBError(DBError::kInvalidRequest);
+    return DBRelatedSet::Setup(fileUser, recordCursor, mTableAliasKey, set);
+}
+
+bool PortalLayoutObject::GetScrollSettings(const KTAbstractKey& recordKey, ScrollSettings& settings) const {
+    const auto found = mScrollSettings.find(KTSerialKey<9>(recordKey).GetValue());
+    if (found == mScrollSettings.end()) return false;
+    settings = found->second;
     return true;
 }
 
-} // namespace Quarn
+void PortalLayoutObject::SetScrollSettings(Coord position, int64_t firstVisibleRow, Coord offset,
+                                           const KTAbstractKey& recordKey) {
+    mScrollSettings[KTSerialKey<9>(recordKey).GetValue()] = ScrollSettings{position, firstVisibleRow, offset};
+}
 
-namespace Quarn {
+void PortalLayoutObject::ResetScrollSettings(const KTAbstractKey& recordKey) {
+    mScrollSettings.erase(KTSerialKey<9>(recordKey).GetValue());
+}
+
+bool PortalLayoutObject::HasScrollSettingsForRow(const KTAbstractKey& recordKey) const {
+    return mScrollSettings.count(KTSerialKey<9>(recordKey).GetValue()) != 0;
+}
+
+void PortalLayoutObject::RememberScrollPosition(Coord y, Coord rowHeight, const KTAbstractKey& recordKey) {
+    if (y < 1.0 || rowHeight <= 0) {
+        ResetScrollSettings(recordKey);
+        return;
+    }
+    int64_t row = static_cast<int64_t>(std::trunc(double(y) / double(rowHeight)));
+    double offset = double(row) * rowHeight - y;
+    if (offset > 0)
+        offset -= rowHeight;
+    else
+        ++row;
+    SetScrollSettings(y, row, offset, recordKey);
+}
 
 void ButtonLayoutObject::WriteKindData(SwapOStream& out) const {
     out.Put(mIconLibraryKey.GetBytes());
+    out.Put(mIconPosition);
+    out.Put(mGlyphSize);
+    out.Put(static_cast<uint8_t>(mSegment ? 1 : 0));
+    out.Put(mIconName);
 }
 
 bool ButtonLayoutObject::ReadKindData(SwapIStream& in, uint8_t version) {
     if (version < 9) return true;
+    if (!ReadKindKey(in, mIconLibraryKey)) return false;
+    if (version >= 10) {
+        uint8_t position = 0, segment = 0;
+        uint16_t glyph = 16;
+        in.Get(position);
+        in.Get(glyph);
+        in.Get(segment);
+        in.Get(mIconName);
+        if (in->fail()) return false;
+        SetIconPosition(position);
+        SetGlyphSize(glyph);
+        mSegment = segment != 0;
+    }
+    return true;
+}
+
+void ScriptStepButtonLayoutObject::WriteKindData(SwapOStream& out) const {
+    ButtonLayoutObject::WriteKindData(out);
+    out.Put(mStep.GetStepID());
+    out.Put(mStep.GetStepValue());
+    out.Put(mStep.GetFlags());
+    out.Put(mStep.GetKey().GetBytes());
+}
+
+bool ScriptStepButtonLayoutObject::ReadKindData(SwapIStream& in, uint8_t version) {
+    if (!ButtonLayoutObject::ReadKindData(in, version)) return false;
+    if (version < 10) return true;
+    int16_t id = 0;
+    uint16_t value = 0;
+    uint32_t flags = 0;
+    in.Get(id);
+    in.Get(value);
+    in.Get(flags);
     unsigned char length = 0;
     in.Get(length);
-    if (in->fail() || length > 9) return false;
-    uint8_t content[9]{};
+    if (in->fail() || length > 13) return false;
+    uint8_t content[13]{};
     for (unsigned char i = 0; i < length; ++i) in.Get(content[i]);
     if (in->fail()) return false;
-    mIconLibraryKey.SetContent(content, length);
+    ScriptStep step(id);
+    step.SetStepValue(value);
+    step.SetFlags(flags);
+    KTKey<13> key;
+    key.SetContent(content, length);
+    step.SetKey(key);
+    step.SetDirty(false);
+    mStep = step;
     return true;
+}
+
+void ShapeLayoutObject::GetLineStrokePoints(const CoordRect& frame, CoordPoint& from, CoordPoint& to) const {
+    if (IsLineSlopePositive(GetFlags())) {
+        from = CoordPoint{frame.x, frame.Bottom()};
+        to = CoordPoint{frame.Right(), frame.y};
+    } else {
+        from = CoordPoint{frame.x, frame.y};
+        to = CoordPoint{frame.Right(), frame.Bottom()};
+    }
 }
 
 } // namespace Quarn

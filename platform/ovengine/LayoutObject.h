@@ -7,6 +7,7 @@
 #include "dbcore/DBFieldSpec.h"
 #include "dbcore/KTKey.h"
 #include "ovengine/OVStyle.h"
+#include "ovengine/ScriptStep.h"
 
 #include <cstdint>
 #include <functional>
@@ -18,7 +19,10 @@
 
 namespace Quarn {
 
+class DBCursor;
 class DBData;
+class DBFileUser;
+class DBRelatedSet;
 class KTPosition;
 class NodeRecordReader;
 class NodeRecordWriter;
@@ -313,19 +317,90 @@ public:
     bool IsPanel() const { return GetType() == kTabPanelObject || GetType() == kSlidePanelObject; }
 };
 
-/// A portal: the related records of one table occurrence, in rows.
+/// A portal: the related records of one table occurrence, in rows. Its
+/// bounds hold all its rows on the layout, each of the same height.
 class PortalLayoutObject : public ContainerLayoutObject {
 public:
     PortalLayoutObject() : ContainerLayoutObject(kPortalObject) {}
 
+    /// Portal flags.
+    static constexpr uint32_t kScrollsFlag = 0x1;          ///< scrolls, with a vertical scroll bar
+    static constexpr uint32_t kKeepCursorAccessFlag = 0x8; ///< related cursors keep their own access flags
+    static constexpr uint32_t kRawRowsOnlyFlag = 0x20;     ///< with kRowsBeyondRawEmpty: see there
+    static constexpr uint32_t kSummaryNoteFlag = 0x80;     ///< the layout-mode summary notes it
+    /// Flags of the second word: with kRawRowsOnlyFlag, rows past the raw row
+    /// count stay empty when the portal does not scroll.
+    static constexpr uint32_t kRowsBeyondRawEmpty = 0x1;
+    /// Flag-byte bits.
+    static constexpr uint8_t kOverlayScrollBar = 0x1;
+    static constexpr uint8_t kLegacyRowHighlight = 0x2;
+
     /// The table occurrence whose records the rows show; KNull for none yet.
     const KTKey<9>& GetTableAliasKey() const { return mTableAliasKey; }
     void SetTableAliasKey(const KTAbstractKey& key) { mTableAliasKey = key; }
-    /// The first related record shown (from 1) and how many rows show.
-    int16_t GetFirstRow() const { return mFirstRow; }
-    void SetFirstRow(int16_t row) { mFirstRow = row; }
-    int16_t GetRowCount() const { return mRowCount; }
+    /// The first related record shown, from 1.
+    int16_t GetInitialRow() const { return mFirstRow; }
+    void SetInitialRow(int16_t row) { mFirstRow = row < 1 ? int16_t(1) : row; }
+    int16_t GetFirstRow() const { return GetInitialRow(); }
+    void SetFirstRow(int16_t row) { SetInitialRow(row); }
+    /// The rows the portal shows on the layout: its stored row count, never below 1.
+    int16_t GetRowCount() const { return mRowCount < 1 ? int16_t(1) : mRowCount; }
+    /// The stored row count as it stands (0 in a portal being laid out anew).
+    int16_t GetRawRowCount() const { return mRowCount; }
+    void SetRawRowCount(int16_t count) { mRowCount = count; }
     void SetRowCount(int16_t count) { mRowCount = count; }
+
+    uint32_t GetPortalFlags() const { return mPortalFlags; }
+    bool HasPortalFlag(uint32_t bits) const { return (mPortalFlags & bits) != 0; }
+    void SetPortalFlag(uint32_t bits, bool on) { mPortalFlags = on ? (mPortalFlags | bits) : (mPortalFlags & ~bits); }
+    uint32_t GetSecondFlags() const { return mSecondFlags; }
+    void SetSecondFlag(uint32_t bits, bool on) { mSecondFlags = on ? (mSecondFlags | bits) : (mSecondFlags & ~bits); }
+    uint8_t GetFlagByte() const { return mFlagByte; }
+    void SetFlagByte(uint8_t flags) { mFlagByte = flags; }
+    bool Scrolls() const { return HasPortalFlag(kScrollsFlag); }
+    /// Rows past the raw row count show nothing (a portal that does not scroll).
+    bool KeepsRowsBeyondRawEmpty() const {
+        return !Scrolls() && HasPortalFlag(kRawRowsOnlyFlag) && (mSecondFlags & kRowsBeyondRawEmpty) != 0;
+    }
+    bool LegacyRowGrayHighlightDrawing() const { return (mFlagByte & kLegacyRowHighlight) != 0; }
+
+    /// The height of one row: the bounds' height shared by the rows.
+    Coord GetRowHeight() const { return GetBounds().height / GetRowCount(); }
+    /// The frame of `rows` rows from the 1-based row `row` (below 1 counts as
+    /// 1), in the coordinates of the bounds.
+    CoordRect CalcPortalFrame(int64_t row, int64_t rows = 1) const;
+    /// The height of the border below each row: the bottom border of the row
+    /// look of the style given (the object's own when none is).
+    Coord CalcRowBorderHeight(const OVStyle* style = nullptr) const;
+    /// The frame the layout-mode knobs surround: every row.
+    CoordRect CalcKnobFrame() const { return GetBounds(); }
+    /// Grows or shrinks the bounds to `count` rows of the present row height
+    /// (at least 1) and stores the count.
+    void ApplyRowCount(int16_t count);
+    /// Gives every row the height, keeping the row count and the top.
+    void ApplyRowHeight(Coord height);
+
+    /// Reads the related set of the cursor's record through the portal's
+    /// occurrence (DBRelatedSet::Setup).
+    DBError SetupRelatedSet(DBFileUser& fileUser, const DBCursor& recordCursor,
+                            std::unique_ptr<DBRelatedSet>& set) const;
+
+    /// Where a record's portal was left scrolled: the scroll position, the
+    /// first row in sight (from 1) and how far it lies above the top (0 or
+    /// less). Kept per record while the layout is open; never stored.
+    struct ScrollSettings {
+        Coord position{0};
+        int64_t firstVisibleRow{1};
+        Coord offset{0};
+    };
+    bool GetScrollSettings(const KTAbstractKey& recordKey, ScrollSettings& settings) const;
+    void SetScrollSettings(Coord position, int64_t firstVisibleRow, Coord offset, const KTAbstractKey& recordKey);
+    void ResetScrollSettings(const KTAbstractKey& recordKey);
+    bool HasScrollSettingsForRow(const KTAbstractKey& recordKey) const;
+    /// Notes a scroll to y for the record: y below 1 forgets the record's
+    /// settings; so does a row height of 0 or less, which gives no row to
+    /// count by. Else the first row in sight is trunc(y / row height) + 1.
+    void RememberScrollPosition(Coord y, Coord rowHeight, const KTAbstractKey& recordKey);
 
 protected:
     void WriteKindData(SwapOStream& out) const override;
@@ -335,6 +410,10 @@ private:
     KTKey<9> mTableAliasKey;
     int16_t mFirstRow{1};
     int16_t mRowCount{1};
+    uint32_t mPortalFlags{0};
+    uint32_t mSecondFlags{0};
+    uint8_t mFlagByte{0};
+    std::map<uint64_t, ScrollSettings> mScrollSettings;
 };
 
 /// An object that shows a picture of the file's library by reference, so the
@@ -346,14 +425,42 @@ public:
     virtual const KTKey<9>& GetIconLibraryKey() const = 0;
 };
 
-/// A button or a popover button, which may show an icon of the library.
+/// A button or a popover button, which may show an icon of the library
+/// beside its label (the object's text).
 class ButtonLayoutObject : public LayoutObject, public IIconEmbededLayoutObject {
 public:
     explicit ButtonLayoutObject(int32_t type = kButtonObject) : LayoutObject(type) {}
 
+    /// Where the icon sits: label only, icon only, above, below, left or
+    /// right of the label.
+    enum IconPosition : uint8_t {
+        kLabelOnly = 0,
+        kIconOnly = 1,
+        kIconAbove = 2,
+        kIconBelow = 3,
+        kIconLeft = 4,
+        kIconRight = 5,
+    };
+
     const KTKey<9>& GetIconLibraryKey() const override { return mIconLibraryKey; }
     /// The caller keeps the library member's reference count.
     void SetIconLibraryKey(const KTAbstractKey& key) { mIconLibraryKey = key; }
+    /// The icon's name among the program's own icons, for a button whose icon
+    /// is not a library picture; empty for none.
+    const unistring& GetIconName() const { return mIconName; }
+    void SetIconName(const unistring& name) { mIconName = name; }
+
+    uint8_t GetIconPosition() const { return mIconPosition; }
+    /// A value past kIconRight counts as kLabelOnly.
+    void SetIconPosition(uint8_t position) { mIconPosition = position <= kIconRight ? position : kLabelOnly; }
+    bool HasIcon() const { return mIconPosition != kLabelOnly; }
+    bool HasLabel() const { return mIconPosition != kIconOnly; }
+    /// The icon's size in points, at least 1.
+    uint16_t GetGlyphSize() const { return mGlyphSize; }
+    void SetGlyphSize(uint16_t size) { mGlyphSize = size < 1 ? uint16_t(1) : size; }
+    /// One segment of a button bar rather than a button of its own.
+    bool IsSegment() const { return mSegment; }
+    void SetSegment(bool on) { mSegment = on; }
 
 protected:
     void WriteKindData(SwapOStream& out) const override;
@@ -361,6 +468,55 @@ protected:
 
 private:
     KTKey<9> mIconLibraryKey;
+    unistring mIconName;
+    uint8_t mIconPosition{kLabelOnly};
+    uint16_t mGlyphSize{16};
+    bool mSegment{false};
+};
+
+/// A button that performs one script step (a Perform Script, a Go to
+/// Layout...) when it is clicked; a step id of 0 performs nothing.
+class ScriptStepButtonLayoutObject : public ButtonLayoutObject {
+public:
+    ScriptStepButtonLayoutObject() : ButtonLayoutObject(kButtonObject) {}
+
+    const ScriptStep& GetScriptStep() const { return mStep; }
+    void SetScriptStep(const ScriptStep& step) { mStep = step; }
+    bool HasAction() const { return mStep.GetStepID() != 0; }
+
+protected:
+    void WriteKindData(SwapOStream& out) const override;
+    bool ReadKindData(SwapIStream& in, uint8_t version) override;
+
+private:
+    ScriptStep mStep;
+};
+
+/// A drawn shape: a line, a rectangle, a rounded rectangle or an oval. A
+/// line runs across its bounds from one corner to the opposite one: from
+/// top left to bottom right unless it was mirrored once (either way), when
+/// it rises from bottom left to top right.
+class ShapeLayoutObject : public LayoutObject {
+public:
+    explicit ShapeLayoutObject(int32_t type) : LayoutObject(type) {}
+
+    static bool IsShapeType(int32_t type) { return type >= kLineObject && type <= kOvalObject; }
+    /// Object flags a resize flips when it mirrors a line.
+    static constexpr uint32_t kLineMirroredAcross = 0x1000;
+    static constexpr uint32_t kLineMirroredDown = 0x2000;
+
+    bool IsLine() const { return GetType() == kLineObject; }
+    /// Whether a line with these object flags rises from left to right.
+    static bool IsLineSlopePositive(uint32_t flags) {
+        return ((flags & kLineMirroredAcross) != 0) != ((flags & kLineMirroredDown) != 0);
+    }
+    /// Flips the mirror bits a resize that mirrors the line sets off.
+    void MirrorLine(bool across, bool down) {
+        if (across) SetFlag(kLineMirroredAcross, !HasFlag(kLineMirroredAcross));
+        if (down) SetFlag(kLineMirroredDown, !HasFlag(kLineMirroredDown));
+    }
+    /// The two ends of the line drawn in `frame`, left end first.
+    void GetLineStrokePoints(const CoordRect& frame, CoordPoint& from, CoordPoint& to) const;
 };
 
 /// Makes the object of a stored type; kinds with more to them than the base

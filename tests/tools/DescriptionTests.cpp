@@ -262,6 +262,23 @@ TEST(SolutionDescription, EveryMalformedLineIsReportedWithItsLine) {
          "    field Name at=100,50 size=150,20 format=\"bigger:1:#FF0000\"", "sol.txt:13: format= takes"},
         {"    text \"Name\" at=10,50 size=80,20", "    text \"Name\" at=10,50 size=80,20 format=\"less:1\"",
          "sol.txt:12: format= takes"},
+        {"    text \"Name\" at=10,50 size=80,20", "    portal People at=10,45 size=80,40 rows=0",
+         "sol.txt:12: rows= needs a whole number from 1 to 100"},
+        {"    text \"Name\" at=10,50 size=80,20", "    portal People at=10,45 size=80,40 rows=2",
+         "sol.txt:12: the occurrence \"People\" is not related to \"People\""},
+        {"    text \"Name\" at=10,50 size=80,20", "    portal Others at=10,45 size=80,40 rows=2",
+         "sol.txt:12: no table occurrence \"Others\""},
+        {"    text \"Name\" at=10,50 size=80,20", "    button Go at=10,50 size=80,20 script=Stop",
+         "sol.txt:12: no script \"Stop\""},
+        {"    text \"Name\" at=10,50 size=80,20", "    button Go at=10,50 size=80,20 script=Start iconat=left",
+         "sol.txt:12: iconat= needs icon="},
+        {"    text \"Name\" at=10,50 size=80,20",
+         "    button Go at=10,50 size=80,20 script=Start icon=list iconat=behind",
+         "sol.txt:12: unknown icon place \"behind\""},
+        {"    text \"Name\" at=10,50 size=80,20", "    shape star at=10,50 size=80,20",
+         "sol.txt:12: unknown shape \"star\""},
+        {"    text \"Name\" at=10,50 size=80,20", "    shape oval at=10,50 size=80,20 rising",
+         "sol.txt:12: only a line takes rising"},
     };
     for (const Case& c : cases) {
         std::string text = kGoodSolution;
@@ -276,6 +293,38 @@ TEST(SolutionDescription, EveryMalformedLineIsReportedWithItsLine) {
         ASSERT_FALSE(problems.empty()) << c.with;
         EXPECT_EQ(problems[0].rfind(c.expected, 0), 0u) << "got: " << problems[0];
     }
+}
+
+TEST(SolutionDescription, PortalsButtonsAndShapesAreRead) {
+    std::string text = kGoodSolution;
+    const std::string anchor = "layout Card";
+    text.replace(text.find(anchor), 0,
+                 "table Notes\n    field Name text\n    field Text text\noccurrence Notes table=Notes\n"
+                 "relationship People Name Notes Name create\n");
+    text.replace(text.find("script Start"), 0,
+                 "    portal Notes at=10,45 size=200,40 rows=2 first=2 scroll\n"
+                 "    field Text at=10,45 size=180,20 group=Notes\n"
+                 "    button \"To start\" at=220,45 size=70,20 script=Start icon=list iconat=right glyph=20\n"
+                 "    shape line at=10,90 size=100,1 rising\n"
+                 "    shape roundrect at=120,90 size=100,10\n");
+    Solution solution;
+    ASSERT_EQ(Parse(text, &solution), std::vector<std::string>{});
+    ASSERT_EQ(solution.relationships.size(), 1u);
+    EXPECT_TRUE(solution.relationships[0].create);
+    const auto& objects = solution.layouts[0].objects;
+    ASSERT_EQ(objects.size(), 7u);
+    EXPECT_EQ(objects[2].kind, ObjectDef::Kind::kPortal);
+    EXPECT_EQ(objects[2].rows, 2);
+    EXPECT_EQ(objects[2].firstRow, 2);
+    EXPECT_TRUE(objects[2].scrolls);
+    EXPECT_EQ(objects[3].group, "Notes");
+    EXPECT_EQ(objects[4].kind, ObjectDef::Kind::kButton);
+    EXPECT_EQ(objects[4].script, "Start");
+    EXPECT_EQ(objects[4].iconPosition, 5);
+    EXPECT_EQ(objects[4].glyphSize, 20);
+    EXPECT_EQ(objects[5].shapeType, 4);
+    EXPECT_TRUE(objects[5].rising);
+    EXPECT_EQ(objects[6].shapeType, 6);
 }
 
 TEST(SolutionDescription, ProblemsOfSeveralLinesAreAllReportedInLineOrder) {

@@ -339,7 +339,8 @@ public:
         p.mSolution.occurrences.push_back({l.origin, l.words[0], l.Attribute("table")});
     }
     static void OnRelationship(Parser& p, const ParsedLine& l) {
-        p.mSolution.relationships.push_back({l.origin, l.words[0], l.words[1], l.words[2], l.words[3]});
+        p.mSolution.relationships.push_back(
+            {l.origin, l.words[0], l.words[1], l.words[2], l.words[3], l.HasFlag("create")});
     }
     static void OnFind(Parser& p, const ParsedLine& l) {
         p.mSolution.finds.push_back({l.origin, l.words[0], l.words[1], l.words[2], l.words[3],
@@ -579,6 +580,68 @@ public:
                 return p.Report(l.origin, "the layout has a group \"" + object.text + "\" already");
         p.AddObject(l, std::move(object));
     }
+    static void OnPortal(Parser& p, const ParsedLine& l) {
+        ObjectDef object;
+        object.kind = ObjectDef::Kind::kPortal;
+        object.text = l.words[0];
+        for (const ObjectDef& other : p.mSolution.layouts.back().objects)
+            if ((other.kind == ObjectDef::Kind::kGroup || other.kind == ObjectDef::Kind::kPortal) &&
+                other.text == object.text)
+                return p.Report(l.origin, "the layout has a group or portal \"" + object.text + "\" already");
+        const auto rows = ParseInt(l.Attribute("rows"));
+        if (!rows || *rows < 1 || *rows > 100) return p.Report(l.origin, "rows= needs a whole number from 1 to 100");
+        object.rows = *rows;
+        if (l.HasAttribute("first")) {
+            const auto first = ParseInt(l.Attribute("first"));
+            if (!first || *first < 1 || *first > 32767)
+                return p.Report(l.origin, "first= needs a whole number from 1 to 32767");
+            object.firstRow = *first;
+        }
+        object.scrolls = l.HasFlag("scroll");
+        p.AddObject(l, std::move(object));
+    }
+    static void OnButton(Parser& p, const ParsedLine& l) {
+        ObjectDef object;
+        object.kind = ObjectDef::Kind::kButton;
+        object.text = l.words[0];
+        object.script = l.Attribute("script");
+        if (l.HasAttribute("icon")) {
+            object.icon = l.Attribute("icon");
+            object.iconPosition = 4;
+        }
+        if (l.HasAttribute("iconat")) {
+            static const std::pair<std::string_view, int32_t> kPlaces[] = {
+                {"only", 1}, {"above", 2}, {"below", 3}, {"left", 4}, {"right", 5}};
+            const std::string& place = l.Attribute("iconat");
+            const auto found = std::find_if(std::begin(kPlaces), std::end(kPlaces),
+                                            [&](const auto& entry) { return entry.first == place; });
+            if (found == std::end(kPlaces))
+                return p.Report(l.origin, "unknown icon place \"" + place + "\" (use left, right, above, below or only)");
+            if (object.icon.empty()) return p.Report(l.origin, "iconat= needs icon=");
+            object.iconPosition = found->second;
+        }
+        if (l.HasAttribute("glyph")) {
+            const auto glyph = ParseInt(l.Attribute("glyph"));
+            if (!glyph || *glyph < 1 || *glyph > 256)
+                return p.Report(l.origin, "glyph= needs a whole number from 1 to 256");
+            object.glyphSize = *glyph;
+        }
+        p.AddObject(l, std::move(object));
+    }
+    static void OnShape(Parser& p, const ParsedLine& l) {
+        static const std::pair<std::string_view, int32_t> kShapes[] = {
+            {"line", 4}, {"rectangle", 5}, {"roundrect", 6}, {"oval", 7}};
+        const auto found = std::find_if(std::begin(kShapes), std::end(kShapes),
+                                        [&](const auto& entry) { return entry.first == l.words[0]; });
+        if (found == std::end(kShapes))
+            return p.Report(l.origin, "unknown shape \"" + l.words[0] + "\" (use line, rectangle, roundrect or oval)");
+        ObjectDef object;
+        object.kind = ObjectDef::Kind::kShape;
+        object.shapeType = found->second;
+        object.rising = l.HasFlag("rising");
+        if (object.rising && object.shapeType != 4) return p.Report(l.origin, "only a line takes rising");
+        p.AddObject(l, std::move(object));
+    }
     static void OnRecords(Parser& p, const ParsedLine& l) {
         const std::string& file = l.Attribute("file");
         // The records file lies beside the description: a bare name keeps a
@@ -618,7 +681,8 @@ private:
             object.group = l.Attribute("group");
             const auto& objects = mSolution.layouts.back().objects;
             const auto group = std::ranges::find_if(objects, [&](const ObjectDef& o) {
-                return o.kind == ObjectDef::Kind::kGroup && o.text == object.group;
+                return (o.kind == ObjectDef::Kind::kGroup || o.kind == ObjectDef::Kind::kPortal) &&
+                       o.text == object.group;
             });
             if (group == objects.end())
                 return Report(l.origin, "no group \"" + object.group + "\" above in the layout");
@@ -709,7 +773,7 @@ private:
     Block mBlock{Block::kNone};
 };
 
-constexpr std::array<LineKind, 21> kLineKinds{{
+constexpr std::array<LineKind, 24> kLineKinds{{
     {"table", "table <name>", Block::kNone, 1, 1, "", "", &Parser::OnTable},
     {"field", "field <name> <type> [repetitions=<count>]", Block::kTable, 2, 2, "", "", &Parser::OnTableField,
      "repetitions"},
@@ -718,8 +782,8 @@ constexpr std::array<LineKind, 21> kLineKinds{{
     {"function", "function <name> formula=<formula> [parameters=<name>;<name>...]", Block::kNone, 1, 1,
      "formula", "", &Parser::OnFunction, "parameters"},
     {"occurrence", "occurrence <name> table=<table>", Block::kNone, 1, 1, "table", "", &Parser::OnOccurrence},
-    {"relationship", "relationship <occurrence> <field> <occurrence> <field>", Block::kNone, 4, 4, "", "",
-     &Parser::OnRelationship},
+    {"relationship", "relationship <occurrence> <field> <occurrence> <field> [create]", Block::kNone, 4, 4, "",
+     "create", &Parser::OnRelationship},
     {"valuelist", "valuelist <name>", Block::kNone, 1, 1, "", "", &Parser::OnValueList},
     {"value", "value <text>", Block::kValueList, 1, 1, "", "", &Parser::OnValue},
     {"account", "account <name> access=full [autologin] [hash=pbkdf2-sha256:<rounds>:<salt>:<hash>]",
@@ -755,6 +819,16 @@ constexpr std::array<LineKind, 21> kLineKinds{{
      "anchors group font color align tooltip triggers format"},
     {"group", "group <name> at=<left>,<top> size=<width>,<height> [anchors=<sides>]", Block::kLayout, 1, 1,
      "at size", "", &Parser::OnGroup, "anchors"},
+    {"portal",
+     "portal <occurrence> at=<left>,<top> size=<width>,<height> rows=<count> [first=<row>] [scroll] "
+     "[anchors=<sides>]",
+     Block::kLayout, 1, 1, "at size rows", "scroll", &Parser::OnPortal, "first anchors"},
+    {"button",
+     "button <label> at=<left>,<top> size=<width>,<height> script=<script> [icon=<name>] "
+     "[iconat=left|right|above|below|only] [glyph=<points>] [anchors=<sides>]",
+     Block::kLayout, 1, 1, "at size script", "", &Parser::OnButton, "icon iconat glyph anchors"},
+    {"shape", "shape line|rectangle|roundrect|oval at=<left>,<top> size=<width>,<height> [rising] [anchors=<sides>]",
+     Block::kLayout, 1, 1, "at size", "rising", &Parser::OnShape, "anchors"},
     {"records", "records <table> file=<file name>", Block::kNone, 1, 1, "file", "", &Parser::OnRecords},
     {"theme", "theme <name>", Block::kNone, 1, 1, "", "", &Parser::OnTheme},
     {"style", "style <kind> <property> [<value>...]", Block::kTheme, 2, 7, "", "", &Parser::OnStyle},
@@ -844,6 +918,17 @@ void Parser::CheckNames(const auto& items, std::string_view what) {
     }
 }
 
+namespace {
+
+const ObjectDef* FindPortal(const LayoutDef& layout, const std::string& name) {
+    if (name.empty()) return nullptr;
+    for (const ObjectDef& object : layout.objects)
+        if (object.kind == ObjectDef::Kind::kPortal && object.text == name) return &object;
+    return nullptr;
+}
+
+} // namespace
+
 void Parser::CheckLayout(const LayoutDef& layout) {
     const OccurrenceDef* occurrence = mSolution.FindOccurrence(layout.occurrence);
     if (!occurrence) Report(layout.origin, "no table occurrence \"" + layout.occurrence + "\"");
@@ -861,10 +946,30 @@ void Parser::CheckLayout(const LayoutDef& layout) {
     if (!hasBody) Report(layout.origin, "the layout \"" + layout.name + "\" has no body part");
 
     for (const ObjectDef& object : layout.objects) {
+        // A field in a portal shows a field of the portal's occurrence.
+        const TableDef* objectTable = table;
+        if (const ObjectDef* portal = FindPortal(layout, object.group)) {
+            const OccurrenceDef* related = mSolution.FindOccurrence(portal->text);
+            objectTable = related ? mSolution.FindTable(related->table) : nullptr;
+        }
+        if (object.kind == ObjectDef::Kind::kPortal) {
+            const bool related = std::ranges::any_of(mSolution.relationships, [&](const RelationshipDef& r) {
+                return (r.leftOccurrence == layout.occurrence && r.rightOccurrence == object.text) ||
+                       (r.rightOccurrence == layout.occurrence && r.leftOccurrence == object.text);
+            });
+            if (!mSolution.FindOccurrence(object.text))
+                Report(object.origin, "no table occurrence \"" + object.text + "\"");
+            else if (!related)
+                Report(object.origin, "the occurrence \"" + object.text + "\" is not related to \"" +
+                                          layout.occurrence + "\"");
+        }
+        if (object.kind == ObjectDef::Kind::kButton &&
+            std::ranges::none_of(mSolution.scripts, [&](const ScriptDef& s) { return s.name == object.script; }))
+            Report(object.origin, "no script \"" + object.script + "\"");
         const FieldDef* field =
-            object.kind == ObjectDef::Kind::kField && table ? FindField(*table, object.field) : nullptr;
-        if (object.kind == ObjectDef::Kind::kField && table && !field)
-            Report(object.origin, "the table \"" + table->name + "\" has no field \"" + object.field + "\"");
+            object.kind == ObjectDef::Kind::kField && objectTable ? FindField(*objectTable, object.field) : nullptr;
+        if (object.kind == ObjectDef::Kind::kField && objectTable && !field)
+            Report(object.origin, "the table \"" + objectTable->name + "\" has no field \"" + object.field + "\"");
         if (object.kind == ObjectDef::Kind::kText && table)
             for (const Quarn::MergeField& merge :
                  Quarn::FindMergeFields(Quarn::unistring::FromUTF8(object.text)))

@@ -56,6 +56,7 @@ struct RelationshipDef {
     Origin origin;
     std::string leftOccurrence, leftField;
     std::string rightOccurrence, rightField;
+    bool create{false}; // records of the right occurrence may be made from the left's
 };
 
 /// A saved find of an account: one criterion, the field's text containing the text.
@@ -127,12 +128,12 @@ struct PartDef {
 
 /// A layout object, placed in layout coordinates (the parts stack from 0 down).
 struct ObjectDef {
-    enum class Kind { kField, kText, kGroup };
+    enum class Kind { kField, kText, kGroup, kPortal, kButton, kShape };
     Origin origin;
     Kind kind{Kind::kText};
     std::string field;      // a field of the layout's occurrence, for kField
     std::string text;       // for kText; a kGroup's name
-    std::string group;      // the name of the group above that the object belongs to
+    std::string group;      // the name of the group or portal above that the object belongs to
     bool tabMoves{false};   // a field that Tab leaves for the next one
     bool enterMoves{false}; // a field that Enter leaves for the next one
     int32_t left{0};
@@ -159,6 +160,22 @@ struct ObjectDef {
     /// given: left and top, the object stays where it is.
     enum Anchor : uint32_t { kAnchorLeft = 0x1, kAnchorTop = 0x2, kAnchorRight = 0x4, kAnchorBottom = 0x8 };
     uint32_t anchors{0};
+    /// A portal: its occurrence (in text), rows shown, first related record,
+    /// whether it scrolls.
+    int32_t rows{1};
+    int32_t firstRow{1};
+    bool scrolls{false};
+    /// A button: its label (in text), the script it performs, its icon among
+    /// the program's own, where the icon sits (ButtonLayoutObject::IconPosition)
+    /// and its size in points.
+    std::string script;
+    std::string icon;
+    int32_t iconPosition{0};
+    int32_t glyphSize{16};
+    /// A shape: its object type (4 line to 7 oval); a line that rises from
+    /// left to right.
+    int32_t shapeType{0};
+    bool rising{false};
     /// The look of the object's text: text properties of a theme's style
     /// line (ApplyTextStyle) with their values.
     std::vector<std::pair<std::string, std::vector<std::string>>> textStyle;

@@ -58,7 +58,7 @@ public:
         return WriteTables(problem) && WriteOccurrences(problem) && WriteRelationships(problem) &&
                WriteFunctions(problem) && WriteCalculations(problem) && WriteValueLists(problem) &&
                WriteAccounts(problem) && WriteLayouts(problem) && WriteScripts(problem) &&
-               WriteRecords(problem) && WriteSavedFinds(problem);
+               WriteButtonSteps(problem) && WriteRecords(problem) && WriteSavedFinds(problem);
     }
 
 private:
@@ -120,8 +120,10 @@ private:
             };
             const auto [leftAlias, leftField] = place(relationship.leftOccurrence, relationship.leftField);
             const auto [rightAlias, rightField] = place(relationship.rightOccurrence, relationship.rightField);
-            const DBError error =
+            DBError error =
                 mFileUser.GetTableAliasCatalog().CreateRelationship(leftAlias, leftField, rightAlias, rightField);
+            if (!error.IsError() && relationship.create)
+                error = mFileUser.GetTableAliasCatalog().SetCreatesRelated(leftAlias, rightAlias, true);
             if (Failed(error, "cannot relate \"" + relationship.leftOccurrence + "\" to \"" +
                                   relationship.rightOccurrence + "\"",
                        problem))
@@ -309,16 +311,55 @@ private:
                     groups[object.text] = added.GetKey();
                     continue;
                 }
+                if (object.kind == ObjectDef::Kind::kPortal) {
+                    Quarn::LayoutObject& added = *layout.AddObject(Quarn::LayoutObject::kPortalObject, bounds);
+                    Anchor(added, object.anchors);
+                    groups[object.text] = added.GetKey();
+                    auto& portal = static_cast<Quarn::PortalLayoutObject&>(added);
+                    const size_t related = IndexOf(solution.occurrences, solution.FindOccurrence(object.text));
+                    portal.SetTableAliasKey(mOccurrenceKeys[related]);
+                    portal.SetRawRowCount(int16_t(object.rows));
+                    portal.SetInitialRow(int16_t(object.firstRow));
+                    portal.SetPortalFlag(Quarn::PortalLayoutObject::kScrollsFlag, object.scrolls);
+                    continue;
+                }
+                if (object.kind == ObjectDef::Kind::kButton) {
+                    Quarn::LayoutObject& added = *layout.AddObject(Quarn::LayoutObject::kButtonObject, bounds);
+                    Anchor(added, object.anchors);
+                    join(added, object);
+                    added.SetText(Text(object.text));
+                    auto& button = static_cast<Quarn::ButtonLayoutObject&>(added);
+                    button.SetIconName(Text(object.icon));
+                    button.SetIconPosition(uint8_t(object.iconPosition));
+                    button.SetGlyphSize(uint16_t(object.glyphSize));
+                    // The script is made after the layouts: its step is set then.
+                    mButtonScripts.push_back({layout.GetKey(), added.GetKey(), object.script});
+                    continue;
+                }
+                if (object.kind == ObjectDef::Kind::kShape) {
+                    Quarn::LayoutObject& added = *layout.AddObject(object.shapeType, bounds);
+                    Anchor(added, object.anchors);
+                    join(added, object);
+                    if (object.rising) added.SetFlag(Quarn::ShapeLayoutObject::kLineMirroredAcross, true);
+                    continue;
+                }
                 if (object.kind == ObjectDef::Kind::kText) {
                     Quarn::LayoutObject& added = layout.AddTextObject(Text(object.text), bounds);
                     Anchor(added, object.anchors);
                     join(added, object);
                     continue;
                 }
-                const TableDef& tableDef = solution.tables[table];
+                // A field in a portal is one of the portal's occurrence.
+                size_t fieldOccurrence = occurrence;
+                for (const ObjectDef& portal : def.objects)
+                    if (portal.kind == ObjectDef::Kind::kPortal && portal.text == object.group)
+                        fieldOccurrence = IndexOf(solution.occurrences, solution.FindOccurrence(portal.text));
+                const size_t fieldTable =
+                    IndexOf(solution.tables, solution.FindTable(solution.occurrences[fieldOccurrence].table));
+                const TableDef& tableDef = solution.tables[fieldTable];
                 const size_t field = IndexOf(tableDef.fields, FindField(tableDef, object.field));
                 Quarn::LayoutObject& added = layout.AddFieldObject(
-                    Quarn::DBFieldSpec(occurrenceKey, mFieldKeys[table][field]), bounds);
+                    Quarn::DBFieldSpec(mOccurrenceKeys[fieldOccurrence], mFieldKeys[fieldTable][field]), bounds);
                 Anchor(added, object.anchors);
                 join(added, object);
                 // The description gives the box of all the repetitions together,
@@ -422,6 +463,26 @@ private:
         return true;
     }
 
+    // Each button performs its script.
+    bool WriteButtonSteps(std::string& problem) {
+        for (const ButtonScript& entry : mButtonScripts) {
+            Quarn::OVLayout layout(mFileUser.GetLayoutCatalog(), entry.layout);
+            DBError error = layout.Open();
+            KTSerialKey<9> script;
+            mFileUser.GetScriptCatalog().GetKeyByName(Text(entry.script), script);
+            auto* button = dynamic_cast<Quarn::ScriptStepButtonLayoutObject*>(layout.GetObjectStore().Get(entry.button));
+            if (!error.IsError() && button) {
+                Quarn::ScriptStep step(Quarn::ScriptStepID::kPerformScript);
+                step.SetKey(script);
+                step.SetDirty(false);
+                button->SetScriptStep(step);
+                error = layout.Commit();
+            }
+            if (Failed(error, "cannot set the script of a button to \"" + entry.script + "\"", problem)) return false;
+        }
+        return true;
+    }
+
     bool MakeValue(const FieldDef& field, const std::string& text, Quarn::DBData& data) const {
         if (field.dataType != Quarn::DBData::kTypeContainer)
             return !data.SetAsText(Text(text), field.dataType).IsError();
@@ -471,6 +532,11 @@ private:
     std::vector<KTSerialKey<9>> mAccountKeys;            // by account
     std::vector<std::vector<KTSerialKey<9>>> mFieldKeys; // by table, then field
     std::vector<KTSerialKey<9>> mOccurrenceKeys;         // by occurrence
+    struct ButtonScript {
+        KTSerialKey<9> layout, button;
+        std::string script;
+    };
+    std::vector<ButtonScript> mButtonScripts;
 };
 
 } // namespace

@@ -138,8 +138,9 @@ void SelectionObjectReader::ReadObject(const LayoutObject& object, bool inGroup)
             portal->SetBounds(object.GetBounds());
             if (const auto* source = dynamic_cast<const Quarn::PortalLayoutObject*>(&object)) {
                 portal->SetTableAliasKey(source->GetTableAliasKey());
-                portal->SetFirstRow(source->GetFirstRow());
-                portal->SetRowCount(source->GetRowCount());
+                portal->SetInitialRow(source->GetInitialRow());
+                portal->SetRawRowCount(source->GetRawRowCount());
+                portal->SetPortalFlag(source->GetPortalFlags(), true);
             }
             mAttrs.SetPortalObject(std::move(portal));
         }

@@ -28,6 +28,7 @@ using Quarn::Coord;
 using Quarn::CoordPoint;
 using Quarn::CoordRect;
 using Quarn::LayoutObject;
+using Quarn::ShapeLayoutObject;
 
 namespace {
 
@@ -66,13 +67,12 @@ CoordRect ExpandedToIntegers(const CoordRect& r) {
     return {left, top, std::ceil(double(r.Right())) - left, std::ceil(double(r.Bottom())) - top};
 }
 
-/// The line's own direction bits: set, it runs rightwards (downwards) from its start.
-constexpr uint32_t kLineRightwardsFlag = 0x1000;
-constexpr uint32_t kLineDownwardsFlag = 0x2000;
+/// The line's own direction bits, flipped by each mirroring drag.
+constexpr uint32_t kLineRightwardsFlag = ShapeLayoutObject::kLineMirroredAcross;
+constexpr uint32_t kLineDownwardsFlag = ShapeLayoutObject::kLineMirroredDown;
 
 bool IsLineSlopePositive(const LayoutObject& line) {
-    // A line rises from left to right when it runs one way across and the other way down.
-    return line.HasFlag(kLineRightwardsFlag) != line.HasFlag(kLineDownwardsFlag);
+    return ShapeLayoutObject::IsLineSlopePositive(line.GetFlags());
 }
 
 /// The single line of a selection of one view: the line itself, or the one line a group holds.

@@ -1,0 +1,184 @@
+// What portals, buttons and shapes keep of their own: row geometry, scroll
+// settings per record, icon placement and script steps, line direction, and
+// that each comes back from its stored record.
+#include "ovengine/LayoutObject.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace Quarn;
+
+namespace {
+
+template <typename Kind> std::unique_ptr<Kind> RoundTrip(const LayoutObject& object) {
+    std::unique_ptr<LayoutObject> read = LayoutObjectFactory::Create(object.GetType());
+    EXPECT_FALSE(read->SetFromRecordBytes(object.GetRecordBytes()).IsError());
+    auto* kind = dynamic_cast<Kind*>(read.get());
+    EXPECT_NE(kind, nullptr);
+    read.release();
+    return std::unique_ptr<Kind>(kind);
+}
+
+TEST(PortalLayoutObject, RowFramesShareTheBoundsAndRowCountsResize) {
+    PortalLayoutObject portal;
+    portal.SetBounds({10, 100, 300, 120});
+    portal.SetRawRowCount(4);
+    EXPECT_DOUBLE_EQ(portal.GetRowHeight(), 30);
+    const struct {
+        int64_t row, rows;
+        CoordRect frame;
+    } frames[] = {{1, 1, {10, 100, 300, 30}}, {0, 1, {10, 100, 300, 30}}, {3, 1, {10, 160, 300, 30}},
+                  {2, 2, {10, 130, 300, 60}}};
+    for (const auto& c : frames) {
+        const CoordRect frame = portal.CalcPortalFrame(c.row, c.rows);
+        EXPECT_DOUBLE_EQ(frame.y, c.frame.y) << c.row;
+        EXPECT_DOUBLE_EQ(frame.height, c.frame.height) << c.row;
+        EXPECT_DOUBLE_EQ(frame.x, c.frame.x);
+    }
+    portal.ApplyRowCount(6);
+    EXPECT_DOUBLE_EQ(portal.GetBounds().height, 180);
+    EXPECT_EQ(portal.GetRowCount(), 6);
+    portal.ApplyRowHeight(20);
+    EXPECT_DOUBLE_EQ(portal.GetBounds().height, 120);
+    EXPECT_DOUBLE_EQ(portal.CalcKnobFrame().height, 120);
+    // A stored count of 0 still shows one row.
+    portal.SetRawRowCount(0);
+    EXPECT_EQ(portal.GetRowCount(), 1);
+    EXPECT_EQ(portal.GetRawRowCount(), 0);
+}
+
+TEST(PortalLayoutObject, RowBorderIsTheRowLooksBottomBorder) {
+    PortalLayoutObject portal;
+    EXPECT_DOUBLE_EQ(portal.CalcRowBorderHeight(), 0);
+    portal.EditOwnStyle().Set(OVStyle::kPortalRow, OVStyle::kNormal, OVStyle::kBorderBottomWidth,
+                              OVStyle::Length::Pixels(2));
+    portal.EditOwnStyle().Set(OVStyle::kPortalRow, OVStyle::kNormal, OVStyle::kBorderBottomStyle,
+                              int32_t(OVStyle::kBorderSolid));
+    EXPECT_DOUBLE_EQ(portal.CalcRowBorderHeight(), 2);
+    portal.EditOwnStyle().Set(OVStyle::kPortalRow, OVStyle::kNormal, OVStyle::kBorderBottomStyle,
+                              int32_t(OVStyle::kBorderNone));
+    EXPECT_DOUBLE_EQ(portal.CalcRowBorderHeight(), 0);
+}
+
+TEST(PortalLayoutObject, ScrollPositionsAreRememberedPerRecord) {
+    PortalLayoutObject portal;
+    const KTSerialKey<9> record(uint64_t(7)), other(uint64_t(8));
+    const struct {
+        double y, rowHeight;
+        bool kept;
+        int64_t firstRow;
+        double offset;
+    } cases[] = {
+        {50, 20, true, 3, -10},   // 2.5 rows: row 3 first, half a row above the top
+        {40, 20, true, 3, 0},     // exactly two rows scrolled away
+        {0.5, 20, false, 0, 0},   // below 1: forgotten
+        {50, 0, false, 0, 0},     // no row height to count by: nothing kept
+    };
+    for (const auto& c : cases) {
+        portal.SetScrollSettings(99, 9, 0, record);
+        portal.RememberScrollPosition(c.y, c.rowHeight, record);
+        PortalLayoutObject::ScrollSettings settings;
+        ASSERT_EQ(portal.GetScrollSettings(record, settings), c.kept) << c.y << " " << c.rowHeight;
+        EXPECT_EQ(portal.HasScrollSettingsForRow(record), c.kept);
+        if (!c.kept) continue;
+        EXPECT_DOUBLE_EQ(settings.position, c.y);
+        EXPECT_EQ(settings.firstVisibleRow, c.firstRow);
+        EXPECT_DOUBLE_EQ(settings.offset, c.offset);
+    }
+    EXPECT_FALSE(portal.HasScrollSettingsForRow(other));
+}
+
+TEST(PortalLayoutObject, FlagsAndRowsComeBackFromTheRecord) {
+    PortalLayoutObject portal;
+    portal.SetBounds({0, 0, 200, 80});
+    portal.SetTableAliasKey(KTSerialKey<9>(uint64_t(3)));
+    portal.SetInitialRow(2);
+    portal.SetRawRowCount(4);
+    portal.SetPortalFlag(PortalLayoutObject::kScrollsFlag | PortalLayoutObject::kSummaryNoteFlag, true);
+    portal.SetSecondFlag(PortalLayoutObject::kRowsBeyondRawEmpty, true);
+    portal.SetFlagByte(PortalLayoutObject::kOverlayScrollBar | PortalLayoutObject::kLegacyRowHighlight);
+    auto read = RoundTrip<PortalLayoutObject>(portal);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->GetTableAliasKey(), portal.GetTableAliasKey());
+    EXPECT_EQ(read->GetInitialRow(), 2);
+    EXPECT_EQ(read->GetRawRowCount(), 4);
+    EXPECT_TRUE(read->Scrolls());
+    EXPECT_EQ(read->GetPortalFlags(), portal.GetPortalFlags());
+    EXPECT_TRUE(read->LegacyRowGrayHighlightDrawing());
+    EXPECT_EQ(read->GetSecondFlags(), PortalLayoutObject::kRowsBeyondRawEmpty);
+    // Rows past the raw count stay empty only in a portal that does not scroll, with both flags.
+    EXPECT_FALSE(read->KeepsRowsBeyondRawEmpty());
+    read->SetPortalFlag(PortalLayoutObject::kScrollsFlag, false);
+    EXPECT_FALSE(read->KeepsRowsBeyondRawEmpty());
+    read->SetPortalFlag(PortalLayoutObject::kRawRowsOnlyFlag, true);
+    EXPECT_TRUE(read->KeepsRowsBeyondRawEmpty());
+}
+
+TEST(ButtonLayoutObject, IconPlacementAndStepComeBack) {
+    auto made = LayoutObjectFactory::Create(LayoutObject::kButtonObject);
+    auto* button = dynamic_cast<ScriptStepButtonLayoutObject*>(made.get());
+    ASSERT_NE(button, nullptr);
+    EXPECT_FALSE(button->HasAction());
+    button->SetText(u"Contact List");
+    button->SetIconPosition(ButtonLayoutObject::kIconLeft);
+    button->SetGlyphSize(20);
+    button->SetIconName(u"list");
+    ScriptStep step(ScriptStepID::kPerformScript);
+    step.SetKey(KTSerialKey<9>(uint64_t(4)));
+    button->SetScriptStep(step);
+    auto read = RoundTrip<ScriptStepButtonLayoutObject>(*button);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->GetText(), u"Contact List");
+    EXPECT_EQ(read->GetIconPosition(), ButtonLayoutObject::kIconLeft);
+    EXPECT_EQ(read->GetGlyphSize(), 20);
+    EXPECT_EQ(read->GetIconName(), u"list");
+    EXPECT_TRUE(read->HasAction());
+    EXPECT_EQ(read->GetScriptStep().GetStepID(), ScriptStepID::kPerformScript);
+    EXPECT_EQ(read->GetScriptStep().GetScriptKey(), KTSerialKey<9>(uint64_t(4)));
+
+    const struct {
+        uint8_t position;
+        bool icon, label;
+    } positions[] = {{0, false, true}, {1, true, false}, {2, true, true}, {5, true, true}, {9, false, true}};
+    for (const auto& c : positions) {
+        button->SetIconPosition(c.position);
+        EXPECT_EQ(button->HasIcon(), c.icon) << int(c.position);
+        EXPECT_EQ(button->HasLabel(), c.label) << int(c.position);
+    }
+    EXPECT_NE(dynamic_cast<ButtonLayoutObject*>(LayoutObjectFactory::Create(LayoutObject::kPopoverButtonObject).get()),
+              nullptr);
+}
+
+TEST(ShapeLayoutObject, MirroringALineFlipsItsSlope) {
+    ShapeLayoutObject line(LayoutObject::kLineObject);
+    ASSERT_TRUE(line.IsLine());
+    const CoordRect frame{10, 20, 100, 40};
+    const struct {
+        bool across, down;
+        bool rises;
+    } steps[] = {{true, false, true}, {true, false, false}, {false, true, true}, {true, false, false},
+                 {true, true, false}};
+    for (const auto& step : steps) {
+        line.MirrorLine(step.across, step.down);
+        EXPECT_EQ(ShapeLayoutObject::IsLineSlopePositive(line.GetFlags()), step.rises);
+        CoordPoint from, to;
+        line.GetLineStrokePoints(frame, from, to);
+        EXPECT_DOUBLE_EQ(from.x, 10);
+        EXPECT_DOUBLE_EQ(to.x, 110);
+        // A rising line starts low (greater y) and ends high.
+        EXPECT_EQ(from.y > to.y, step.rises);
+    }
+    // Mirrored across twice: the bit is back as it was.
+    ShapeLayoutObject twice(LayoutObject::kLineObject);
+    twice.SetFlag(ShapeLayoutObject::kLineMirroredAcross, true);
+    twice.MirrorLine(true, false);
+    twice.MirrorLine(true, false);
+    EXPECT_TRUE(twice.HasFlag(ShapeLayoutObject::kLineMirroredAcross));
+    for (int32_t type = LayoutObject::kFirstObjectType; type <= LayoutObject::kLastObjectType; ++type)
+        EXPECT_EQ(dynamic_cast<ShapeLayoutObject*>(LayoutObjectFactory::Create(type).get()) != nullptr,
+                  type >= 4 && type <= 7)
+            << type;
+}
+
+} // namespace
