@@ -620,3 +620,52 @@ TEST(SampleBuilder, AFailedBuildLeavesTheEarlierFileAsItWas) {
 }
 
 } // namespace
+
+TEST(SampleBuilder, WritesPortalsButtonsAndShapes) {
+    Testing::TemporaryFolder folder;
+    std::ofstream(folder.Append("solution.txt"))
+        << "table T\n    field A text\ntable N\n    field A text\n    field B text\n"
+           "occurrence T table=T\noccurrence N table=N\nrelationship T A N A create\n"
+           "layout L occurrence=T view=form width=300\n    part body height=200\n"
+           "    portal N at=10,10 size=200,80 rows=4 scroll\n    field B at=10,10 size=180,20 group=N\n"
+           "    button Go at=220,10 size=70,20 script=S icon=list iconat=left glyph=20\n"
+           "    shape line at=10,100 size=100,1 rising\n"
+           "script S\n    step \"Show All Records\"\n";
+    const std::string output = folder.Append("out.ovp12");
+    std::string printed;
+    ASSERT_EQ(RunBuilder("\"" + folder.Append("solution.txt") + "\" \"" + output + "\"", printed), 0) << printed;
+    Quarn::OVSession session;
+    Quarn::RefCountedObjPtr<Quarn::DBFileUser> opened;
+    Quarn::DBError error;
+    session.OpenFileUser(error, opened, Quarn::UniversalPath::FromPlatform(output), nullptr,
+                         Quarn::DBAuthenticationInfo::EmptyInfo(), 0);
+    ASSERT_EQ(error.GetError(), 0);
+    auto* file = dynamic_cast<Quarn::OVFileUser*>(opened.get());
+    ASSERT_NE(file, nullptr);
+    KTSerialKey<9> t, n, script;
+    ASSERT_TRUE(file->GetTableAliasCatalog().GetKeyByName(u"T", t));
+    ASSERT_TRUE(file->GetTableAliasCatalog().GetKeyByName(u"N", n));
+    ASSERT_TRUE(file->GetScriptCatalog().GetKeyByName(u"S", script));
+    EXPECT_TRUE(file->GetTableAliasCatalog().CreatesRelated(t, n));
+    Quarn::OVLayoutCatalog& catalog = file->GetLayoutCatalog();
+    Quarn::OVLayout layout(catalog, catalog.GetOrder(Quarn::KList)[0]);
+    ASSERT_EQ(layout.Open().GetError(), 0);
+    const auto* portal = dynamic_cast<const Quarn::PortalLayoutObject*>(layout.GetObjectStore().GetAt(0));
+    ASSERT_NE(portal, nullptr);
+    EXPECT_EQ(KTSerialKey<9>(portal->GetTableAliasKey()), n);
+    EXPECT_EQ(portal->GetRowCount(), 4);
+    EXPECT_TRUE(portal->Scrolls());
+    const Quarn::LayoutObject* field = layout.GetObjectStore().GetAt(1);
+    EXPECT_EQ(field->GetParentKey(), portal->GetKey());
+    EXPECT_EQ(KTSerialKey<9>(field->GetFieldSpec().GetTableAliasKey()), n);
+    const auto* button = dynamic_cast<const Quarn::ScriptStepButtonLayoutObject*>(layout.GetObjectStore().GetAt(2));
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->GetText(), u"Go");
+    EXPECT_EQ(button->GetIconPosition(), Quarn::ButtonLayoutObject::kIconLeft);
+    EXPECT_EQ(button->GetScriptStep().GetStepID(), Quarn::ScriptStepID::kPerformScript);
+    EXPECT_EQ(button->GetScriptStep().GetScriptKey(), script);
+    const Quarn::LayoutObject* line = layout.GetObjectStore().GetAt(3);
+    EXPECT_EQ(line->GetType(), Quarn::LayoutObject::kLineObject);
+    EXPECT_TRUE(Quarn::ShapeLayoutObject::IsLineSlopePositive(line->GetFlags()));
+    session.CloseFileUser(error, opened.get());
+}
