@@ -128,7 +128,7 @@ TEST(SolutionDescription, ReadsBlocksQuotesAndPlacesInOrder) {
     Solution withOptions;
     ASSERT_EQ(Parse(scripted, &withOptions), std::vector<std::string>{});
     const std::vector<StepDef>& steps = withOptions.scripts[0].steps;
-    ASSERT_EQ(steps.size(), 8u);
+    ASSERT_EQ(steps.size(), 9u);
     EXPECT_EQ(steps[1].criteria,
               (std::vector<std::pair<std::string, std::string>>{{"Name", "=Ann"}, {"Born On", "2001"}}));
     EXPECT_EQ(steps[2].sortLevels,
