@@ -4,10 +4,12 @@ namespace {
 
 constexpr BuiltCommandRange kBuiltCommands[] = {
     {0x8000, 0x80FF}, // the Scripts menu's first 256 entries
-    // The find operators; the layouts menu; the Scripts menu's further entries;
-    // the Window menu's hidden windows and windowless files; sort by a field.
-    {0x8500, 0x89FF},
+    // Table view's sort by a value list's order; the find operators; the layouts
+    // menu; the Scripts menu's further entries; the Window menu's hidden windows
+    // and windowless files; sort by a field.
+    {0x8400, 0x89FF},
     {0x8C00, 0x8DFF}, // the recent and saved finds
+    {0x9700, 0x97FF}, // table view: a column for a field no column shows
     {0xA100, 0xA1FF}, // fill colours
     {0xA300, 0xA3FF}, // text colours
     {49154, 49160},   // File Options; browse, layout, preview and find mode; cancel a paused
@@ -38,17 +40,22 @@ constexpr BuiltCommandRange kBuiltCommands[] = {
     {50196, 50198},   // sort records; view as form, as list
     {50201, 50201},   // use system formats
     {50204, 50204},   // formatting bar
-    {50209, 50211},   // new, duplicate and delete record
+    {50206, 50211},   // table view: column width, sort up and down; new, duplicate and delete record
     {50213, 50213},   // unsort
     {50216, 50216},   // insert a picture into the container field being edited
     {50222, 50227},   // sort by a field up, down; revert record; next, previous, go to request
     {50233, 50233},   // clear the recent finds
     {50235, 50235},   // delete record
+    {50244, 50245},   // table view: hide the selected columns, delete their fields
+    {50250, 50250},   // table view: reset
+    {50253, 50253},   // table view: a field from the column that makes one
+    {50255, 50255},   // table view: take the selected fields out of the sort order
     {50257, 50257},   // insert a file into the container field being edited
     {50264, 50264},   // the last text colour
     {50269, 50269},   // hide window
     {50279, 50279},   // minimize window
     {50281, 50281},   // save records as a workbook
+    {50283, 50283},   // table view: Modify Table View
     {50301, 50302},   // insert audio or video, insert a PDF into the container field being edited
     {50304, 50308},   // cut, copy, paste, clear of the shortcut menus; forget the remembered layout part
     {51153, 51153},   // snap to grid

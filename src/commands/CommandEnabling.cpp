@@ -30,6 +30,8 @@
 #include "ovengine/LayoutPart.h"
 #include "ovengine/OVLayout.h"
 
+#include "layout/render/tableview/TableViewCommands.h"
+
 #include <initializer_list>
 
 namespace {
@@ -473,8 +475,7 @@ void EditCommandRule(const Query& q) {
     UpdateEditCommandUI(q.window, q.ui);
 }
 
-// Table view and list commands. Items the table view itself judges (its
-// columns, sorting, part colours) stay disabled here until it answers them.
+// Table view's commands: the precondition they share, then table view's own rules.
 void UpdateTableViewUI(const Query& q) {
     Quarn::OVWindowModel* w = q.window;
     const uint32_t c = q.command;
@@ -483,30 +484,12 @@ void UpdateTableViewUI(const Query& q) {
         if (blocked && c >= 51252 && c <= 51255) q.ui->SetRadio(FALSE);
         return q.ui->Enable(FALSE);
     }
-    const uint32_t block = c & 0xFF00;
-    const bool isBlock = c >= 0x8000 && c <= 0xBFFF;
-    const bool decidedByTableView =
-        InList(c, {50237, 50238, 50239, 50240, 50241, 50245, 50246, 50247, 50290, 50291, 50292, 50293, 50252,
-                   50206}) ||
-        (isBlock && InList(block, {0x8E00, 0x8F00, 0x9000, 0x9200, 0x9300, 0x9400}));
-    if (decidedByTableView) return q.ui->Enable(FALSE);
-    const Quarn::OVLayout* layout = w->GetLayout();
-    if (c == 50294) {
-        q.ui->SetCheck(w->IsTableView() ? 1 : 0);
-        return q.ui->Enable(TRUE);
+    if (IsTableViewCommand(c)) {
+        OVDocWindow* document = DocWindow(w);
+        if (!document) return q.ui->Enable(FALSE);
+        return UpdateTableViewCommandState(*document, *q.ui);
     }
-    if (isBlock && (block == 0x8400 || block == 0x8900))
-        return q.ui->Enable(w->GetUserMode() != kFind && FoundCount(*w) > 0);
-    if (isBlock && block == 0x9700) return q.ui->Enable(w->GetLayoutAccess() > 1);
-    constexpr uint16_t kNoPart = 0xFFFF;
-    if (c == 50248 || (isBlock && block == 0x9500))
-        return q.ui->Enable(GetRememberedLayoutPart(*w) != kNoPart);
-    if (InList(c, {50249, 50254}) || (isBlock && block == 0x9600)) {
-        const int32_t body = layout ? layout->GetPartList().FindPart(Quarn::LayoutPart::kBodyPart) : -1;
-        const Quarn::LayoutPart* part = layout ? layout->GetPartList().GetPart(body) : nullptr;
-        if (c == 50249) q.ui->SetCheck(part && part->UseAltStyling() ? 1 : 0);
-        return q.ui->Enable(part != nullptr);
-    }
+    if ((c & 0xFF00) == 0x8900) return q.ui->Enable(w->GetUserMode() != kFind && FoundCount(*w) > 0);
     q.ui->Enable(TRUE);
 }
 

@@ -19,6 +19,7 @@
 #include "files/FileDialogs.h"
 #include "files/SaveCopy.h"
 #include "layoutmode/commands/LayoutSaving.h"
+#include "layout/render/tableview/TableViewCommands.h"
 #include "layoutmode/inspector/PropertyManagers.h"
 #include "ovengine/ActiveObjectBase.h"
 #include "ovengine/OVFileUser.h"
@@ -320,8 +321,11 @@ void CycleRulerUnits(Quarn::OVWindowModel&) {
 void DoGuideCommand(Quarn::OVWindowModel*, uint32_t) {
     NotBuilt();
 }
-void DoTableViewCommand(Quarn::OVWindowModel*, uint32_t) {
-    NotBuilt();
+void DoTableViewCommand(Quarn::OVWindowModel* window, uint32_t command) {
+    if (auto* document = dynamic_cast<OVDocWindow*>(window))
+        (void)DispatchTableViewCommand(*document, command);
+    else
+        NotBuilt();
 }
 void DoSortCommand(Quarn::OVWindowModel* window, uint32_t command, int) {
     if (window) SortByActiveField(*window, command);

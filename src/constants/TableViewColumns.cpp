@@ -28,6 +28,8 @@ void FieldEditState::Reset() {
     rect = {};
     columnIndex = -1;
     newColumn = false;
+    title.clear();
+    titleSelected = false;
     if (schema && schema->IsOpen()) schema->Abort();
     schema.reset();
 }

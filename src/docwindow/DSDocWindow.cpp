@@ -14,6 +14,7 @@
 #include "layout/render/rows/PartsView.h"
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVLayout.h"
+#include "ovengine/TableLayoutBuilder.h"
 #include "print/DSDocPreviewController.h"
 #include "viewkit/IView.h"
 
@@ -271,7 +272,7 @@ void DSDocWindow::BuildColumnList(TableViewColumnList& list) {
     const int32_t order = rowSet ? rowSet->GetRowOrder() : 0;
     const bool sorted = order == 1 || order == 2;
     int32_t index = 0;
-    // Columns go left to right, as the table lays them out.
+    // Left to right, as the rows show them.
     for (const LayoutObject* object : Quarn::TableLayoutBuilder::BuildColumnIndexList(*layout)) {
         const Quarn::DBFieldSpec& field = object->GetFieldSpec();
         const bool qualified = field.GetTableAliasKey() != layout->GetTableAliasKey();

@@ -2,6 +2,7 @@
 
 #include "basekit/Coord.h"
 #include "constants/TableViewColumns.h"
+#include "ovengine/SelectedFieldList.h"
 #include "docwindow/DSActiveObjectBase.h"
 #include "ovengine/OVStyle.h"
 #include "ovengine/OVWindowModel.h"
@@ -98,6 +99,10 @@ public:
     WindowRefreshCoordinator& GetRefreshCoordinator() const { return *mRefreshCoordinator; }
     /// The table view's column editing state; the table-view editing code sets it.
     FieldEditState& GetFieldEditState() { return mFieldEdit; }
+    const FieldEditState& GetFieldEditState() const { return mFieldEdit; }
+    /// The fields of the table view's selected columns, kept by field so that
+    /// a rebuild of the layout's objects can put the selection back.
+    Quarn::SelectedFieldList& GetTableViewFieldSelection() { return mTableViewSelection; }
     const Quarn::KTSerialKey<9>& GetEditedColumnObjectKey() const { return mEditedColumnObjectKey; }
     void SetEditedColumnObjectKey(const Quarn::KTAbstractKey& key) { mEditedColumnObjectKey = key; }
     uint32_t GetSubclassValue() const { return mSubclassValue; }
@@ -183,6 +188,7 @@ protected:
 
 private:
     FieldEditState mFieldEdit;
+    Quarn::SelectedFieldList mTableViewSelection;
     Quarn::KTSerialKey<9> mEditedColumnObjectKey;
     std::unique_ptr<WindowRefreshCoordinator> mRefreshCoordinator;
     uint32_t mSubclassValue{0};

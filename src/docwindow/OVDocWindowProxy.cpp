@@ -16,6 +16,7 @@
 #include "docwindow/host/ScreenDpiCache.h"
 #include "entry/ActiveObject.h"
 #include "entry/EntryServices.h"
+#include "layout/render/tableview/TableViewFieldEditing.h"
 #include "layoutmode/inspector/PropertyManagers.h"
 #include "layoutmode/views/ProLayoutViewController.h"
 #include "layoutmode/views/SelectionViewManager.h"
@@ -296,6 +297,9 @@ bool OVDocWindow::OnKeyDown(const ViewEvent& event) {
         SelectionPropMgr& manager;
         ~MarkDirty() { manager.SetDirty(); }
     } markDirty{*mSelectionPropMgr};
+
+    // A column title being typed in table view takes the keys first.
+    if (GetFieldEditState().editOpen && HandleColumnHeaderKey(*this, event)) return true;
 
     // Text being edited in layout mode takes the keys first.
     if (GetUserMode() == kLayoutMode && GetDocViewController())

@@ -825,7 +825,7 @@ TEST_F(SampleRunScripts, TheContactTableShowsHeadersGutterAndARowPerRecord) {
     sMoments.clear();
     Testing::ScriptedUser::SetPictureWriter(WritePictureNotingTheWindow);
     ASSERT_EQ(Play("table.txt"), 0);
-    ASSERT_EQ(sMoments.size(), 2u);
+    ASSERT_EQ(sMoments.size(), 3u);
     EXPECT_EQ(sMoments[0].layout, u"Contact Table");
     const IImage::Ptr table = Picture("table.png");
     ASSERT_TRUE(table);
@@ -866,6 +866,100 @@ TEST_F(SampleRunScripts, TheContactTableShowsHeadersGutterAndARowPerRecord) {
     };
     EXPECT_TRUE(plusIn(*table, kGutter + 660, kGutter + 680, 15, 25)) << "the new-field column's plus";
     EXPECT_FALSE(plusIn(*table, 0, kGutter, kHeader, table->GetHeight() - 40)) << "no plus beside records";
+
+    // Sorted from Z by the header's menu; record 51 made; "Rating" typed into
+    // the title of the column the plus made.
+    EXPECT_TRUE(std::ranges::is_sorted(sMoments[1].lastNames, std::greater<>())) << "Z first";
+    EXPECT_EQ(sMoments[2].found, 51u);
+    const IImage::Ptr named = Picture("table-named.png");
+    ASSERT_TRUE(named);
+    // Company closed up by 40: the new column (110 wide) stands from 23 + 580.
+    EXPECT_GT(InkIn(*named, kGutter + 585, kGutter + 685, 12, 29), 0) << "Rating's title";
+
+    // After a restart: the widths, the record and the field are kept; the
+    // sort belonged to the found set.
+    sMoments.clear();
+    ASSERT_EQ(Play("table-reopen.txt"), 0);
+    ASSERT_EQ(sMoments.size(), 1u);
+    EXPECT_EQ(sMoments[0].found, 51u);
+    EXPECT_FALSE(std::ranges::is_sorted(sMoments[0].lastNames, std::greater<>())) << "no longer sorted";
+    EXPECT_EQ(sMoments[0].lastNames.front(), ContactText(Copy(), u"Last Name", 1));
+    Quarn::OVSession session;
+    Quarn::DBError error;
+    Quarn::RefCountedObjPtr<Quarn::DBFileUser> opened;
+    session.OpenFileUser(error, opened, Quarn::UniversalPath::FromPlatform(Copy()), nullptr, {}, 0);
+    ASSERT_FALSE(error.IsError());
+    auto* file = dynamic_cast<Quarn::OVFileUser*>(opened.get());
+    ASSERT_NE(file, nullptr);
+    Quarn::KTSerialKey<9> key;
+    ASSERT_TRUE(file->GetLayoutCatalog().GetKeyByName(u"Contact Table", key));
+    Quarn::OVLayout stored(file->GetLayoutCatalog(), key);
+    ASSERT_FALSE(stored.Open().IsError());
+    std::vector<std::pair<Quarn::unistring, double>> columns;
+    for (const Quarn::LayoutObject* column : Quarn::TableLayoutBuilder::BuildColumnIndexList(stored))
+        columns.emplace_back(column->GetFieldSpec().GetName(*file), column->GetBounds().width.Value());
+    ASSERT_EQ(columns.size(), 6u);
+    EXPECT_EQ(columns[2], (std::pair<Quarn::unistring, double>{u"Company", 110}));
+    EXPECT_EQ(columns[5].first, u"Rating");
+    session.CloseFileUser(error, opened.get());
+}
+
+// The table's column headers worked through their menus: a right click on
+// Last Name answered Sort Descending sorts the contacts from Z with the sort
+// icon in the header; one on City answered Remove Column hides City, which
+// the layout keeps.
+TEST_F(SampleRunScripts, TheColumnMenusSortTheTableAndHideAColumn) {
+    sMoments.clear();
+    Testing::ScriptedUser::SetPictureWriter(WritePictureNotingTheWindow);
+    ASSERT_EQ(Play("table-menus.txt"), 0);
+    ASSERT_EQ(sMoments.size(), 2u);
+    const std::vector<Quarn::unistring>& names = sMoments[0].lastNames;
+    ASSERT_GT(names.size(), 2u);
+    EXPECT_TRUE(std::ranges::is_sorted(names, std::greater<>())) << "Z first";
+    EXPECT_FALSE(std::ranges::is_sorted(names)) << "not as they were made";
+
+    const IImage::Ptr sorted = Picture("table-sorted.png"), hidden = Picture("table-hidden.png");
+    ASSERT_TRUE(sorted && hidden);
+    // The icon stands 6 right of the title's left edge, the title being
+    // centred in Last Name's 120; the unsorted City has none.
+    constexpr int kGutter = 23;
+    const auto iconIn = [](const IImage& image, int left, int top) {
+        for (int y = top; y < top + 10; ++y)
+            for (int x = left; x < left + 10; ++x)
+                if ((image.GetPixel(x, y) & 0xFFFFFF) == 0x666666) return true;
+        return false;
+    };
+    EXPECT_TRUE(iconIn(*sorted, kGutter + 7, 15)) << "the sort icon beside Last Name";
+    EXPECT_FALSE(iconIn(*sorted, kGutter + 380 + 7, 15)) << "none beside City";
+    // City's column is gone: the columns after it close up, so the plus of
+    // the column that makes a field moves 110 to the left.
+    const auto plusAt = [](const IImage& image, int middle) {
+        for (int y = 15; y < 25; ++y)
+            for (int x = middle - 10; x < middle + 10; ++x)
+                if ((image.GetPixel(x, y) & 0xFFFFFF) == 0x666666) return true;
+        return false;
+    };
+    EXPECT_TRUE(plusAt(*sorted, kGutter + 670));
+    EXPECT_FALSE(plusAt(*hidden, kGutter + 670));
+    EXPECT_TRUE(plusAt(*hidden, kGutter + 560));
+
+    Quarn::OVSession session;
+    Quarn::DBError error;
+    Quarn::RefCountedObjPtr<Quarn::DBFileUser> opened;
+    session.OpenFileUser(error, opened, Quarn::UniversalPath::FromPlatform(Copy()), nullptr, {}, 0);
+    ASSERT_FALSE(error.IsError());
+    auto* file = dynamic_cast<Quarn::OVFileUser*>(opened.get());
+    ASSERT_NE(file, nullptr);
+    Quarn::KTSerialKey<9> key;
+    ASSERT_TRUE(file->GetLayoutCatalog().GetKeyByName(u"Contact Table", key));
+    Quarn::OVLayout stored(file->GetLayoutCatalog(), key);
+    ASSERT_FALSE(stored.Open().IsError());
+    std::vector<Quarn::unistring> hiddenFields;
+    for (const auto& object : stored.GetObjectStore())
+        if (object->HasFlag(OVDocWindow::kHiddenInTableViewFlag))
+            hiddenFields.push_back(object->GetFieldSpec().GetName(*file));
+    EXPECT_EQ(hiddenFields, std::vector<Quarn::unistring>{u"City"});
+    session.CloseFileUser(error, opened.get());
 }
 
 // The Contact Table's headers dragged: Company's right edge 40 to the left

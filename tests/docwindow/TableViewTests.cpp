@@ -352,11 +352,12 @@ protected:
         event.modifiers = modifiers;
         return event;
     }
+    // The selection changes as the button goes down, with the modifiers held then.
     void Click(size_t index, uint64_t modifiers) {
-        CVColumnHeaderCellView& cell = *Headers().GetCell(index);
-        // The cell of the column that makes a field takes no click.
-        if (cell.OnMouseDown(Mouse(ViewEvent::Kind::MouseDown, 20, 20)))
-            cell.OnMouseUp(Mouse(ViewEvent::Kind::MouseUp, 20, 20, modifiers));
+        // A click on the new-field column rebuilds the headers: the cell is held as the view system holds it.
+        Quarn::RefCountedObjPtr<IView> cell(Headers().GetCell(index));
+        cell->OnMouseDown(Mouse(ViewEvent::Kind::MouseDown, 20, 20, modifiers));
+        cell->OnMouseUp(Mouse(ViewEvent::Kind::MouseUp, 20, 20, modifiers));
     }
     void Drag(size_t index, double from, double to, uint64_t modifiers = 0) {
         CVColumnHeaderCellView& cell = *Headers().GetCell(index);
@@ -404,16 +405,23 @@ TEST_F(ColumnHeaderEditingTest, ClicksSelectAColumnShiftARangeAndTheToggleOneMor
     const Step kSteps[] = {
         {1, 0, {1}},
         {3, ViewEvent::kShift, {1, 2, 3}},
-        {2, CVColumnHeaderCellView::kToggleModifier, {1, 3}},
-        {4, CVColumnHeaderCellView::kToggleModifier, {1, 3, 4}},
+        {2, ViewEvent::kControl, {1, 3}},
+        {4, ViewEvent::kControl, {1, 3, 4}},
         {0, 0, {0}},
-        {5, 0, {0}}, // the column that makes a field has no object to select
     };
     for (const Step& step : kSteps) {
         Click(step.cell, step.modifiers);
         EXPECT_EQ(Selected(), step.selected) << "after cell " << step.cell;
     }
     EXPECT_EQ(Headers().GetSelectedFieldList().GetCount(), 1u);
+    // The column that makes a field has no object to select: its click clears
+    // the selection and makes a field, whose column comes before the plus.
+    Click(5, 0);
+    EXPECT_EQ(Selected(), std::set<size_t>{});
+    EXPECT_EQ(Headers().GetSelectedFieldList().GetCount(), 0u);
+    ASSERT_EQ(Headers().GetCellCount(), 7u);
+    EXPECT_TRUE(Headers().GetCell(5)->HasField());
+    EXPECT_FALSE(Headers().GetCell(6)->HasField());
 }
 
 TEST_F(ColumnHeaderEditingTest, AnEdgeDragResizesTheColumnOrEverySelectedOneAndIsStored) {
@@ -430,7 +438,7 @@ TEST_F(ColumnHeaderEditingTest, AnEdgeDragResizesTheColumnOrEverySelectedOneAndI
     const Case kCases[] = {
         {"below the least width", {}, 0, -300, 0, {20, 110, 150, 110, 130}},
         {"a selected column takes the others along", {1, 2}, 1, 10, 0, {20, 120, 120, 110, 130}},
-        {"unless the toggle is held", {1, 2}, 2, 30, CVColumnHeaderCellView::kToggleModifier,
+        {"unless the toggle is held", {1, 2}, 2, 30, ViewEvent::kControl,
          {20, 120, 150, 110, 130}},
         {"a column not selected goes alone", {3}, 4, -30, 0, {20, 120, 150, 110, 100}},
     };
@@ -463,7 +471,7 @@ TEST_F(ColumnHeaderEditingTest, ColumnsMoveByADragOnlyWhereTheLayoutLetsThem) {
     // Last Name dragged into City's right half.
     Drag(0, 50, 120 + 110 + 150 + 80);
     EXPECT_EQ(order(), kStart);
-    EXPECT_TRUE(Selected().empty());
+    EXPECT_EQ(Selected(), std::set<size_t>{0}) << "the press selects the column; the drag moves nothing";
 
     layout.SetLayoutFlags(flags | Quarn::OVLayout::kTableColumnsMovableFlag);
     Drag(0, 50, 120 + 110 + 150 + 80);

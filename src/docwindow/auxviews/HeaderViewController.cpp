@@ -3,6 +3,7 @@
 #include "docwindow/OVDocWindow.h"
 #include "docwindow/OVDocWindowProxy.h"
 #include "layout/render/ColumnHeaderViews.h"
+#include "layout/render/tableview/ProColumnHeaderViews.h"
 #include "layout/render/rows/GutterViews.h"
 #include "ovengine/OVLayout.h"
 #include "ovengine/OVWindowModel.h"
@@ -225,7 +226,8 @@ ColumnHeaderViewController::ColumnHeaderViewController(OVDocWindowProxy* proxy)
           view->Init(true);
           return view;
       }()) {
-    auto* header = new CVColumnHeaderView;
+    // The headers the user works: selecting, resizing and moving columns, their menus.
+    CVColumnHeaderView* header = new ProColumnHeaderView;
     Viewkit::AutoReleaseView(header);
     if (proxy) header->SetDataEntryView(&proxy->GetWindow());
     GetView()->AddChild(header);

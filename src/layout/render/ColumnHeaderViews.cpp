@@ -8,14 +8,11 @@
 #include "ovengine/LayoutPart.h"
 #include "ovengine/OVLayout.h"
 #include "ovengine/SelectedFieldList.h"
-#include "ovengine/TableLayoutBuilder.h"
 #include "viewkit/TextShaping.h"
 #include "viewkit/ViewEvent.h"
 #include "viewkit/Viewkit.h"
 
-#include <algorithm>
 #include <cmath>
-#include <utility>
 
 using Quarn::CoordRect;
 using Quarn::unistring;
@@ -137,9 +134,23 @@ double CVColumnHeaderLayoutObjectView::MeasureTitle() const {
     return MeasureTitleText(mShown);
 }
 
+void CVColumnHeaderLayoutObjectView::SetEditing(bool editing) {
+    if (mEditing == editing) return;
+    mEditing = editing;
+    NeedsDisplay(true);
+}
+
 void CVColumnHeaderLayoutObjectView::DrawView(IGraphics& graphics, const CoordRect&) {
-    if (mShown.empty()) return;
     const CoordRect b = GetBounds();
+    if (mEditing) {
+        const CoordRect frame{b.x - 0.5, b.y, b.width, b.height};
+        graphics.SetFillColor(igColor::kWhite);
+        graphics.FillRect(frame);
+        graphics.SetStrokeColor(ColumnHeaderColors::kOutline);
+        graphics.SetStrokeWidth(1.0);
+        graphics.StrokeRect(frame);
+    }
+    if (mShown.empty()) return;
     const igTextSpan style = TitleStyle();
     const igFontMetrics metrics = igGetFontMetrics(style);
     const double x = b.x + (b.width - MeasureTitleText(mShown)) / 2;
@@ -210,7 +221,17 @@ void CVColumnHeaderCellView::BuildSubviews() {
 
 void CVColumnHeaderCellView::ApplyTitleStyle() {
     CVColumnHeaderLayoutObjectView* title = GetTitleView();
-    if (title && !mTitle.empty()) title->SetTitleText(mTitle);
+    if (!title) return;
+    // The title being typed shows in place of the field's name.
+    const DSDocWindow* window = GetDataEntryView();
+    const FieldEditState* edit = window ? &window->GetFieldEditState() : nullptr;
+    if (mHasField && edit && edit->editOpen && edit->columnIndex == mColumn->index) {
+        title->SetEditing(true);
+        title->SetTitleText(edit->title);
+        return;
+    }
+    title->SetEditing(false);
+    if (!mTitle.empty()) title->SetTitleText(mTitle);
 }
 
 void CVColumnHeaderCellView::RefreshTitle() {
@@ -273,66 +294,6 @@ bool CVColumnHeaderCellView::OnMouseEnter(const ViewEvent&) {
 
 bool CVColumnHeaderCellView::OnMouseLeave(const ViewEvent&) {
     SetHovered(false);
-    return true;
-}
-
-bool CVColumnHeaderCellView::OnMouseDown(const ViewEvent& event) {
-    if (event.button != ViewEvent::kLeftButton || !GetLayoutObject()) return false;
-    mPressed = true;
-    mDragged = false;
-    mDragMode = kNoDrag;
-    return true;
-}
-
-bool CVColumnHeaderCellView::OnMouseDrag(const ViewEvent& event) {
-    if (!mPressed) return false;
-    if (!mDragged) {
-        mDragged = true;
-        const DSDocWindow* window = GetDataEntryView();
-        const Quarn::OVLayout* layout = window ? window->GetLayout() : nullptr;
-        if (!layout) return true;
-        if (event.startLocation.x >= GetBounds().Right() - kResizeZone &&
-            layout->HasLayoutFlag(Quarn::OVLayout::kTableColumnsResizableFlag))
-            mDragMode = kResizeDrag;
-        else if (layout->HasLayoutFlag(Quarn::OVLayout::kTableColumnsMovableFlag))
-            mDragMode = kMoveDrag;
-    }
-    return true;
-}
-
-bool CVColumnHeaderCellView::OnMouseUp(const ViewEvent& event) {
-    if (!mPressed) return false;
-    mPressed = false;
-    const int32_t mode = std::exchange(mDragMode, kNoDrag);
-    // A drag the layout does not let move or resize anything does nothing.
-    if (std::exchange(mDragged, false) && mode == kNoDrag) return true;
-    auto* row = dynamic_cast<CVColumnHeaderView*>(GetParent());
-    DSDocWindow* window = GetDataEntryView();
-    const Quarn::LayoutObject* object = GetLayoutObject();
-    if (!row || !window || !object) return true;
-    // The cell may go while the window rebuilds the headers: what the call
-    // needs is taken first and the cell held.
-    Quarn::RefCountedObjPtr<IView> hold(this);
-    const Quarn::KTSerialKey<9> key = object->GetKey();
-    if (mode == kResizeDrag) {
-        const double width = std::max(std::round(GetBounds().width + event.location.x - event.startLocation.x),
-                                      Quarn::TableLayoutBuilder::kMinColumnWidth.Value());
-        const bool alone = !IsSelected() || (event.modifiers & kToggleModifier) != 0;
-        window->ResizeTableViewColumns(width, alone ? key : Quarn::LayoutObject::kNoObjectKey);
-    } else if (mode == kMoveDrag) {
-        const Quarn::CoordPoint end = ConvertPointToView(event.location, row);
-        CVColumnHeaderCellView* target = row->CellAt(end.x);
-        const Quarn::LayoutObject* targetObject = target ? target->GetLayoutObject() : nullptr;
-        if (!targetObject || target == this) return true;
-        if (!IsSelected()) {
-            ClearAllSelection();
-            SetSelected(true);
-        }
-        const Quarn::CoordRect frame = target->GetFrame();
-        window->ReorderTableViewColumns(targetObject->GetKey(), end.x < frame.x + frame.width / 2);
-    } else {
-        row->ClickCell(*this, event.modifiers);
-    }
     return true;
 }
 
@@ -418,42 +379,8 @@ CVColumnHeaderCellView* CVColumnHeaderView::GetCell(size_t index) const {
     return nullptr;
 }
 
-CVColumnHeaderCellView* CVColumnHeaderView::CellAt(double x) const {
-    for (IView* child : GetChildren()) {
-        auto* cell = dynamic_cast<CVColumnHeaderCellView*>(child);
-        if (cell && cell->GetFrame().x <= x && x < cell->GetFrame().Right()) return cell;
-    }
-    return nullptr;
-}
-
-int32_t CVColumnHeaderView::IndexOf(const CVColumnHeaderCellView& cell) const {
-    int32_t index = 0;
-    for (IView* child : GetChildren()) {
-        if (child == &cell) return index;
-        if (dynamic_cast<CVColumnHeaderCellView*>(child)) ++index;
-    }
-    return -1;
-}
-
-void CVColumnHeaderView::ClickCell(CVColumnHeaderCellView& cell, uint64_t modifiers) {
-    const int32_t index = IndexOf(cell);
-    if (index < 0 || !cell.GetLayoutObject()) return;
-    if (modifiers & CVColumnHeaderCellView::kToggleModifier) {
-        cell.SetSelected(!cell.IsSelected());
-    } else if ((modifiers & ViewEvent::kShift) && mActiveColumn >= 0) {
-        cell.ClearAllSelection();
-        const int32_t from = std::min(mActiveColumn, index);
-        const int32_t to = std::max(mActiveColumn, index);
-        for (int32_t i = from; i <= to; ++i)
-            if (CVColumnHeaderCellView* selected = GetCell(size_t(i)); selected && selected->GetLayoutObject())
-                selected->SetSelected(true);
-        // The range keeps growing from where it began.
-        return;
-    } else {
-        cell.ClearAllSelection();
-        cell.SetSelected(true);
-    }
-    mActiveColumn = index;
+Quarn::SelectedFieldList& CVColumnHeaderView::GetSelectedFieldList() {
+    return mWindow ? mWindow->GetTableViewFieldSelection() : mSelectedFields;
 }
 
 bool CVColumnHeaderView::ShowsSortIndicators() const {
@@ -474,7 +401,7 @@ void CVColumnHeaderView::RebuildCells() {
         AddChild(cell);
         cell->BuildSubviews();
     }
-    mSelectedFields.RestoreSelection(*layout);
+    GetSelectedFieldList().RestoreSelection(*layout);
     NeedsDisplay(true);
 }
 

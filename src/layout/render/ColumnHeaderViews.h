@@ -7,7 +7,6 @@
 #include "viewkit/BaseView.h"
 #include "viewkit/CVComposite.h"
 #include "viewkit/IGraphics.h"
-#include "viewkit/ViewEvent.h"
 
 #include <cstdint>
 #include <functional>
@@ -65,6 +64,9 @@ public:
     static constexpr double kFontSize = 12;
 
     void SetTitleText(const Quarn::unistring& title);
+    /// While the title is typed: drawn whole on a white frame.
+    void SetEditing(bool editing);
+    bool IsEditing() const { return mEditing; }
     const Quarn::unistring& GetTitleText() const { return mTitle; }
     /// The text shown: the title, cut to the view's width.
     const Quarn::unistring& GetShownText() const { return mShown; }
@@ -82,6 +84,7 @@ private:
 
     Quarn::unistring mTitle;
     Quarn::unistring mShown;
+    bool mEditing{false};
 };
 
 /// One cell of the column headers: the column's title and sort icon over a
@@ -101,7 +104,7 @@ public:
     CVColumnHeaderSortView* GetSortView() const;
 
     void SetFrameFromColumn();
-    void BuildSubviews();
+    virtual void BuildSubviews();
     void RefreshTitle();
     void UpdateSortIndicator(bool show);
 
@@ -114,20 +117,6 @@ public:
     void DrawView(IGraphics& graphics, const Quarn::CoordRect& dirty) override;
     bool OnMouseEnter(const ViewEvent& event) override;
     bool OnMouseLeave(const ViewEvent& event) override;
-    /// A click selects the column (Shift: the columns from the last clicked
-    /// one to it; the toggle modifier: adds or takes it out). A drag from
-    /// the right edge resizes the column, one from elsewhere moves the
-    /// selected columns where it ends when the layout lets columns move.
-    bool OnMouseDown(const ViewEvent& event) override;
-    bool OnMouseDrag(const ViewEvent& event) override;
-    bool OnMouseUp(const ViewEvent& event) override;
-
-    /// Within this of a header's right edge a drag resizes the column.
-    static constexpr double kResizeZone = 4;
-    /// Held at a click it adds the column to the selection or takes it
-    /// out; held at the end of a resize it keeps the resize to the one column.
-    static constexpr uint64_t kToggleModifier = ViewEvent::kControl;
-    enum DragMode : int32_t { kNoDrag = 0, kResizeDrag = 1, kMoveDrag = 2 };
 
     /// The four bars of the plus of the new-field cell in `bounds`: dark
     /// across, light across, dark down, light down.
@@ -145,9 +134,6 @@ private:
     uint64_t mSortViewID{0};
     bool mHasField{false};
     bool mHovered{false};
-    bool mPressed{false};
-    bool mDragged{false};
-    int32_t mDragMode{kNoDrag};
     Quarn::unistring mTitle;
 };
 
@@ -170,17 +156,9 @@ public:
     void DrawView(IGraphics& graphics, const Quarn::CoordRect& dirty) override;
     bool OnMouseDown(const ViewEvent&) override { return true; }
 
-    /// The cell under the point (the row's coordinates) across; none.
-    CVColumnHeaderCellView* CellAt(double x) const;
-    int32_t IndexOf(const CVColumnHeaderCellView& cell) const;
-    /// A click on the cell with the modifiers (see CVColumnHeaderCellView).
-    void ClickCell(CVColumnHeaderCellView& cell, uint64_t modifiers);
-    /// The column a Shift-click selects from; -1 after a rebuild.
-    int32_t GetActiveColumn() const { return mActiveColumn; }
-
-    /// The fields of the selected columns, put back on the layout's objects
-    /// after every rebuild.
-    Quarn::SelectedFieldList& GetSelectedFieldList() { return mSelectedFields; }
+    /// The fields of the selected columns (the window's), put back on the
+    /// layout's objects after every rebuild.
+    Quarn::SelectedFieldList& GetSelectedFieldList();
 
 protected:
     virtual CVColumnHeaderCellView* CreateCell(std::unique_ptr<TableViewColumn> column);

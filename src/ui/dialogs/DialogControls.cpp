@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 
 namespace {
 
@@ -116,6 +117,72 @@ bool COVWholeEditCtl::Validate() {
     if (ReadNumber(value) && value >= mMinimum && value <= mMaximum) return true;
     Refuse(kNumberOutOfRangeError, mMinimum, Quarn::unistring::FromNumber(mMaximum));
     return false;
+}
+
+// ---- COVRealEditCtl ------------------------------------------------------------
+
+void COVRealEditCtl::SetRange(double minimum, double maximum) {
+    mMinimum = std::min(minimum, maximum);
+    mMaximum = std::max(minimum, maximum);
+}
+
+bool COVRealEditCtl::ReadNumber(double& value) const {
+    Quarn::unistring text = GetText();
+    StripOuterSpaces(text);
+    if (text.empty()) return false;
+    std::string digits;
+    for (char16_t c : text) {
+        if (c > 0x7F) return false;
+        digits.push_back(static_cast<char>(c));
+    }
+    double read = 0;
+    const char* end = digits.data() + digits.size();
+    const auto [at, error] = std::from_chars(digits.data(), end, read);
+    if (error != std::errc() || at != end || !std::isfinite(read)) return false;
+    value = read;
+    return true;
+}
+
+double COVRealEditCtl::GetValue() const {
+    double value = mMinimum;
+    ReadNumber(value);
+    return std::clamp(value, mMinimum, mMaximum);
+}
+
+void COVRealEditCtl::SetValue(double value) {
+    // Fixed digits, then the zeros and point that carry nothing dropped.
+    char buffer[64];
+    const auto [end, error] =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, mPrecision);
+    std::string text = error == std::errc() ? std::string(buffer, end) : std::string("0");
+    if (text.find('.') != std::string::npos) {
+        while (text.back() == '0') text.pop_back();
+        if (text.back() == '.') text.pop_back();
+    }
+    if (text == "-0") text = "0";
+    SetText(Quarn::unistring(text.begin(), text.end()));
+}
+
+bool COVRealEditCtl::Validate() {
+    if (!COVEditCtl::Validate()) return false;
+    double value = 0;
+    if (ReadNumber(value) && value >= mMinimum && value <= mMaximum) return true;
+    COVRealEditCtl bounds;
+    bounds.SetPrecision(mPrecision);
+    bounds.SetValue(mMaximum);
+    Refuse(kNumberOutOfRangeError, int64_t(std::ceil(mMinimum)), bounds.GetText());
+    return false;
+}
+
+COVRealEditCtl* AttachRealEditCtl(XWndView& view, int item, double value, double minimum, double maximum,
+                                  int32_t precision) {
+    COVRealEditCtl* edit = Attach<COVRealEditCtl>(view, item);
+    if (!edit) return nullptr;
+    edit->SetRange(minimum, maximum);
+    edit->SetPrecision(precision);
+    edit->SetValue(value);
+    edit->SetSelection(0, -1);
+    return edit;
 }
 
 COVEditCtl* AttachEditCtl(XWndView& view, int item, uint32_t textLimit) {

@@ -66,11 +66,38 @@ private:
     int64_t mMaximum{INT32_MAX};
 };
 
+/// An edit field of real numbers within a range, shown with at most `precision`
+/// digits after the point. A text that is no number of the range is refused
+/// with 3351 ("from ^1 to ^2").
+class COVRealEditCtl : public COVEditCtl {
+public:
+    void SetRange(double minimum, double maximum);
+    double GetMinimum() const { return mMinimum; }
+    double GetMaximum() const { return mMaximum; }
+    void SetPrecision(int32_t digits) { mPrecision = digits < 0 ? 0 : digits; }
+    /// What the text reads as, kept within the range.
+    double GetValue() const;
+    void SetValue(double value);
+
+    bool Validate() override;
+
+private:
+    bool ReadNumber(double& value) const;
+
+    double mMinimum{0};
+    double mMaximum{1e9};
+    int32_t mPrecision{3};
+};
+
 /// Makes the dialog's item a COVEditCtl (unless it is one) with the text limit;
 /// none when the dialog has no such item.
 COVEditCtl* AttachEditCtl(XWndView& view, int item, uint32_t textLimit);
 /// Selects a range of an attached edit field's text; nothing for another item.
 void SetEditCtlSelection(XWndView& view, int item, int32_t start, int32_t end);
+/// Makes the item a COVRealEditCtl with its range, precision and value, its
+/// whole text selected; none when the item is missing.
+COVRealEditCtl* AttachRealEditCtl(XWndView& view, int item, double value, double minimum, double maximum,
+                                  int32_t precision);
 /// Makes the item a COVWholeEditCtl (made anew when it is another kind of
 /// control) with its range, value and text limit; none when the item is missing.
 COVWholeEditCtl* AttachWholeEditCtl(XWndView& view, int item, int64_t value, int64_t minimum, int64_t maximum,

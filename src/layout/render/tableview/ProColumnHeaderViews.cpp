@@ -1,0 +1,394 @@
+#include "layout/render/tableview/ProColumnHeaderViews.h"
+
+#include "docwindow/OVDocWindow.h"
+#include "layout/render/tableview/ColumnWidthDialog.h"
+#include "layout/render/tableview/TableColumnEdits.h"
+#include "layout/render/tableview/TableViewCommands.h"
+#include "layout/render/tableview/TableViewFieldEditing.h"
+#include "ovengine/LayoutObject.h"
+#include "ovengine/OVLayout.h"
+#include "platkit/XMenu.h"
+#include "scripting/ScriptRuntime.h"
+#include "viewkit/ViewEvent.h"
+#include "viewkit/Viewkit.h"
+#include "win/AfxApp.h"
+#include "win/AfxWin.h"
+
+#include <cmath>
+
+using Quarn::CoordPoint;
+using Quarn::CoordRect;
+
+namespace {
+
+constexpr igColor kGuideColor{0.2f, 0.4f, 0.9f, 1};
+constexpr igColor kButtonSeparator{0.705f, 0.705f, 0.705f, 1};
+
+/// The guide: a thin line over the header where a resize or a move ends.
+class ColumnHeaderGuideView : public BaseBackedView {
+public:
+    ColumnHeaderGuideView() { SetDoesDrawContent(true); }
+    void DrawView(IGraphics& graphics, const CoordRect&) override {
+        graphics.SetFillColor(kGuideColor);
+        graphics.FillRect(GetBounds());
+    }
+};
+
+ProColumnHeaderView* HeaderOf(const IView* cell) {
+    return cell ? dynamic_cast<ProColumnHeaderView*>(cell->GetParent()) : nullptr;
+}
+
+bool ScriptBlocksInput() {
+    const ScriptRuntime* runtime = GetScriptRuntime();
+    return runtime && (runtime->IsRunning() || runtime->IsPaused());
+}
+
+} // namespace
+
+// The pop-up button
+
+ProColumnHeaderPopupView::ProColumnHeaderPopupView() {
+    SetDoesDrawContent(true);
+    SetVisible(false);
+}
+
+void ProColumnHeaderPopupView::DrawView(IGraphics& graphics, const CoordRect&) {
+    CoordRect b = GetBounds();
+    b.width = b.width - 0.5;
+    const double half = b.height.Value() / 2;
+    graphics.SetFillColor(ColumnHeaderColors::kHoveredTop);
+    graphics.FillRect({b.x, b.y, b.width, half});
+    graphics.SetFillColor(ColumnHeaderColors::kHoveredBottom);
+    graphics.FillRect({b.x, b.y + half - 0.5, b.width, b.height - half + 0.5});
+    const double cx = b.x + b.width / 2;
+    const double cy = b.y + b.height / 2;
+    graphics.SetFillColor(igColor::kBlack);
+    graphics.BeginPath();
+    graphics.MoveToPoint({cx - 3, cy - 1});
+    graphics.AddLineToPoint({cx + 3, cy - 1});
+    graphics.AddLineToPoint({cx, cy + 3});
+    graphics.ClosePath();
+    graphics.FillPath();
+    graphics.SetStrokeColor(kButtonSeparator);
+    graphics.SetStrokeWidth(0.75);
+    graphics.StrokeLine({b.x, b.y}, {b.x, b.Bottom()});
+}
+
+bool ProColumnHeaderPopupView::OnMouseDown(const ViewEvent& event) {
+    auto* cell = dynamic_cast<ProColumnHeaderCellView*>(GetParent());
+    if (!cell || !cell->CanInteract()) return true;
+    const CoordPoint inCell = ConvertPointToView(event.location, cell);
+    if (cell->IsInResizeZone(inCell)) return false;
+    const bool modifiers = event.modifiers & (ProColumnHeaderCellView::kRangeModifier |
+                                              ProColumnHeaderCellView::kToggleModifiers);
+    const CoordRect bounds = cell->GetBounds();
+    cell->ShowCellMenu({bounds.Right(), bounds.Bottom()}, !modifiers && !cell->IsSelected());
+    return true;
+}
+
+// Cells
+
+ProColumnHeaderCellView::ProColumnHeaderCellView(std::unique_ptr<TableViewColumn> column)
+    : CVColumnHeaderCellView(std::move(column)) {}
+
+OVDocWindow* ProColumnHeaderCellView::GetWindow() const {
+    return dynamic_cast<OVDocWindow*>(GetDataEntryView());
+}
+
+void ProColumnHeaderCellView::BuildSubviews() {
+    CVColumnHeaderCellView::BuildSubviews();
+    if (!HasField() && GetTitle().empty()) return;
+    auto* button = new ProColumnHeaderPopupView;
+    Viewkit::AutoReleaseView(button);
+    button->SetFrame(GetColumnHeaderButtonRect(GetBounds()));
+    button->SetAutoresizingMask(IView::kMinXMargin);
+    AddChild(button);
+    mPopupID = button->ID();
+}
+
+ProColumnHeaderPopupView* ProColumnHeaderCellView::GetPopupButton() const {
+    return dynamic_cast<ProColumnHeaderPopupView*>(IView::ViewByIDIfExists(mPopupID));
+}
+
+void ProColumnHeaderCellView::ShowPopupButton(bool show) {
+    if (ProColumnHeaderPopupView* button = GetPopupButton()) {
+        button->SetVisible(show);
+        button->NeedsDisplay(true);
+    }
+}
+
+bool ProColumnHeaderCellView::CanInteract() const {
+    const OVDocWindow* window = GetWindow();
+    return !window || !ScriptBlocksInput();
+}
+
+bool ProColumnHeaderCellView::IsInResizeZone(CoordPoint point) const {
+    OVDocWindow* window = GetWindow();
+    const IView* header = GetParent();
+    if (!window || !header) return false;
+    return IsPointOnColumnHeaderEdge(*window, ConvertPointToView(point, header), GetFrame());
+}
+
+bool ProColumnHeaderCellView::OnMouseDown(const ViewEvent& event) {
+    OVDocWindow* window = GetWindow();
+    ProColumnHeaderView* header = HeaderOf(this);
+    if (!header || (window && !CanInteract())) return true;
+    header->SetNewFieldClick(false);
+    // A click on another header ends the title being typed, naming its field;
+    // the headers are built anew, so the click does nothing more. The column
+    // that makes a field names the edited one first itself.
+    if (window && HasField() && window->GetFieldEditState().editOpen) {
+        Quarn::RefCountedObjPtr<IView> hold(this);
+        (void)EndColumnTitleEdit(*window, true);
+        return true;
+    }
+    const bool range = event.modifiers & kRangeModifier;
+    const bool toggle = event.modifiers & kToggleModifiers;
+    const int32_t index = GetColumn().index;
+    if (event.button == ViewEvent::kRightButton) {
+        if (!window) return true;
+        if (range && HasField()) {
+            header->SelectRangeTo(*this);
+            ShowCellMenu({event.location.x, GetBounds().Bottom()}, false);
+        } else {
+            ShowCellMenu({event.location.x, GetBounds().Bottom()}, !toggle && !IsSelected());
+        }
+        return true;
+    }
+    if (event.clickCount == 2) return true;
+    if (!HasField()) {
+        header->SetNewFieldClick(true);
+        header->ClearSelectionAndCreateField();
+        return true;
+    }
+    if (IsInResizeZone(event.location)) {
+        header->ShowGuide(GetFrame().Right().Value());
+        header->SetDragMode(ProColumnHeaderView::kResizing);
+        return true;
+    }
+    if (range) {
+        header->SelectRangeTo(*this);
+    } else if (IsSelected()) {
+        if (toggle) SetSelected(false);
+        header->SetAnchorColumn(index);
+    } else {
+        if (!toggle) ClearAllSelection();
+        SetSelected(true);
+        header->SetAnchorColumn(index);
+    }
+    if (ProColumnHeaderPopupView* button = GetPopupButton();
+        button && window && CanEditTableViewFields(*window) &&
+        button->GetFrame().Contains(event.location)) {
+        ShowPopupButton(true);
+        button->OnMouseDown(event);
+        ShowPopupButton(false);
+    }
+    return true;
+}
+
+bool ProColumnHeaderCellView::OnMouseDrag(const ViewEvent& event) {
+    ProColumnHeaderView* header = HeaderOf(this);
+    OVDocWindow* window = GetWindow();
+    if (!header || !window || header->HasNewFieldClick() || !HasField()) return true;
+    const IView* row = header;
+    if (header->GetDragMode() == ProColumnHeaderView::kNoDrag) {
+        const Quarn::OVLayout* layout = window->GetLayout();
+        if (layout && layout->HasLayoutFlag(Quarn::OVLayout::kTableColumnsMovableFlag) && IsSelected()) {
+            header->SetDragMode(ProColumnHeaderView::kMoving);
+            header->ShowGuide(GetFrame().x.Value());
+        }
+        if (header->GetDragMode() == ProColumnHeaderView::kNoDrag) return true;
+    }
+    const double x = ConvertPointToView(event.location, row).x.Value();
+    if (header->GetDragMode() == ProColumnHeaderView::kResizing) {
+        header->MoveGuide(std::round(std::max(x, GetFrame().x.Value() + kMinimumColumnWidth)));
+        return true;
+    }
+    // Moving: the guide goes to the near edge of the cell under the pointer.
+    for (size_t i = 0; i < header->GetCellCount(); ++i) {
+        const CoordRect frame = header->GetCell(i)->GetFrame();
+        if (x < frame.x.Value() || x >= frame.Right().Value()) continue;
+        header->MoveGuide(x <= frame.x.Value() + frame.width.Value() / 2 ? frame.x.Value() : frame.Right().Value());
+        break;
+    }
+    return true;
+}
+
+void ProColumnHeaderCellView::EndDrag(const ViewEvent& event) {
+    ProColumnHeaderView* header = HeaderOf(this);
+    OVDocWindow* window = GetWindow();
+    if (!header || !window) return;
+    const ProColumnHeaderView::DragMode mode = header->GetDragMode();
+    header->RemoveGuide();
+    if (mode == ProColumnHeaderView::kNoDrag) return;
+    // The window's operations rebuild the headers: this cell may go with them.
+    Quarn::RefCountedObjPtr<IView> hold(this);
+    if (mode == ProColumnHeaderView::kMoving) {
+        header->DropMovedColumns(ConvertPointToView(event.location, header));
+        return;
+    }
+    const double width =
+        std::max(std::round(GetFrame().width.Value() + event.location.x.Value() - event.startLocation.x.Value()),
+                 kMinimumColumnWidth);
+    const bool onlyThis = !IsSelected() || (event.modifiers & kToggleModifiers);
+    const Quarn::LayoutObject* object = GetLayoutObject();
+    if (onlyThis && !object) return;
+    const Quarn::KTSerialKey<9> key = onlyThis ? object->GetKey() : Quarn::LayoutObject::kNoObjectKey;
+    (void)window->ResizeTableViewColumns(width, key);
+}
+
+bool ProColumnHeaderCellView::OnMouseUp(const ViewEvent& event) {
+    ProColumnHeaderView* header = HeaderOf(this);
+    if (!header) return true;
+    if (header->HasNewFieldClick()) {
+        header->SetNewFieldClick(false);
+        return true;
+    }
+    if (event.button != ViewEvent::kLeftButton) return true;
+    OVDocWindow* window = GetWindow();
+    // A double-click on a field's title starts typing its new name.
+    if (event.clickCount == 2 && window && HasField() && header->GetDragMode() == ProColumnHeaderView::kNoDrag &&
+        CanInteract() && !IsInResizeZone(event.location)) {
+        header->RemoveGuide();
+        Quarn::RefCountedObjPtr<IView> hold(this);
+        (void)BeginColumnTitleEdit(*window, GetColumn().index);
+        return true;
+    }
+    EndDrag(event);
+    return true;
+}
+
+bool ProColumnHeaderCellView::OnMouseEnter(const ViewEvent& event) {
+    OVDocWindow* window = GetWindow();
+    const ProColumnHeaderView* header = HeaderOf(this);
+    if (!window || (header && header->GetDragMode() != ProColumnHeaderView::kNoDrag)) return true;
+    if (!HasField() && GetTitle().empty()) return CVColumnHeaderCellView::OnMouseEnter(event);
+    ShowPopupButton(!IsInResizeZone(event.location) && CanEditTableViewFields(*window));
+    return true;
+}
+
+bool ProColumnHeaderCellView::OnMouseMove(const ViewEvent& event) {
+    OVDocWindow* window = GetWindow();
+    const ProColumnHeaderView* header = HeaderOf(this);
+    if (!window || !HasField() || (header && header->GetDragMode() != ProColumnHeaderView::kNoDrag)) return true;
+    ShowPopupButton(!IsInResizeZone(event.location) && CanEditTableViewFields(*window));
+    return true;
+}
+
+bool ProColumnHeaderCellView::OnMouseLeave(const ViewEvent& event) {
+    if (mMenuOpen) return true;
+    if (HasField() || !GetTitle().empty()) {
+        ShowPopupButton(false);
+        NeedsDisplay(true);
+        return true;
+    }
+    return CVColumnHeaderCellView::OnMouseLeave(event);
+}
+
+void ProColumnHeaderCellView::ShowCellMenu(CoordPoint, bool exclusive) {
+    OVDocWindow* window = GetWindow();
+    if (!window) return;
+    Quarn::RefCountedObjPtr<IView> hold(this);
+    if (exclusive) ClearAllSelection();
+    if (HasField()) SetSelected(true);
+    if (window->GetUserMode() != Quarn::DataEntryView::kBrowseMode) return;
+    const std::unique_ptr<XMenu> menu = HasField() ? BuildColumnHeaderMenu(*window) : BuildNewFieldColumnMenu(*window);
+    mMenuOpen = true;
+    window->UpdateViewsNow(false);
+    CWnd* main = AfxGetMainWnd();
+    const UINT chosen = main ? menu->Track(main->GetSafeHwnd()) : 0;
+    mMenuOpen = false;
+    if (chosen && main) ::SendMessageW(main->GetSafeHwnd(), WM_COMMAND, chosen, 0);
+}
+
+// The row
+
+CVColumnHeaderCellView* ProColumnHeaderView::CreateCell(std::unique_ptr<TableViewColumn> column) {
+    auto* cell = new ProColumnHeaderCellView(std::move(column));
+    Viewkit::AutoReleaseView(cell);
+    return cell;
+}
+
+bool ProColumnHeaderView::OnMouseDown(const ViewEvent& event) {
+    auto* window = dynamic_cast<OVDocWindow*>(GetDataEntryView());
+    if (!window || ScriptBlocksInput()) return true;
+    if (window->GetFieldEditState().editOpen) {
+        (void)EndColumnTitleEdit(*window, true);
+        return true;
+    }
+    if (event.button != ViewEvent::kRightButton)
+        ClearTableViewSelection(*window);
+    else
+        (void)window->ShowContextMenu(ConvertPointToView(event.location, nullptr));
+    return true;
+}
+
+bool ProColumnHeaderView::OnMouseUp(const ViewEvent&) {
+    RemoveGuide();
+    return true;
+}
+
+void ProColumnHeaderView::SelectRangeTo(CVColumnHeaderCellView& cell) {
+    const int32_t index = cell.GetColumn().index;
+    if (mAnchor < 0) mAnchor = index;
+    const int32_t low = std::min(mAnchor, index), high = std::max(mAnchor, index);
+    for (size_t i = 0; i < GetCellCount(); ++i) {
+        CVColumnHeaderCellView* each = GetCell(i);
+        const int32_t at = each->GetColumn().index;
+        if (each->HasField() && at >= low && at <= high) each->SetSelected(true);
+    }
+}
+
+void ProColumnHeaderView::ClearSelectionAndCreateField() {
+    auto* window = dynamic_cast<OVDocWindow*>(GetDataEntryView());
+    if (!window) return;
+    if (Quarn::OVLayout* layout = window->GetLayout())
+        for (const auto& object : layout->GetObjectStore()) object->Select(false);
+    window->GetTableViewFieldSelection().ClearList();
+    RedrawAllCells();
+    (void)DispatchTableViewCommand(*window, TableViewCommand::kCreateField);
+}
+
+void ProColumnHeaderView::DropMovedColumns(CoordPoint point) {
+    auto* window = dynamic_cast<OVDocWindow*>(GetDataEntryView());
+    if (!window) return;
+    const double x = point.x.Value();
+    for (size_t i = 0; i < GetCellCount(); ++i) {
+        const CVColumnHeaderCellView* cell = GetCell(i);
+        const CoordRect frame = cell->GetFrame();
+        if (x < frame.x.Value() || x > frame.Right().Value()) continue;
+        // The column that makes a new field has no object: nothing drops there.
+        const Quarn::LayoutObject* target = cell->GetLayoutObject();
+        if (!cell->HasField() || !target) return;
+        (void)window->ReorderTableViewColumns(target->GetKey(), x <= frame.x.Value() + frame.width.Value() / 2);
+        return;
+    }
+}
+
+void ProColumnHeaderView::ShowGuide(double x) {
+    if (GetGuide()) return;
+    auto* guide = new ColumnHeaderGuideView;
+    Viewkit::AutoReleaseView(guide);
+    guide->SetFrame({x - 0.5, 0, 1, GetBounds().height});
+    AddChild(guide);
+    mGuideID = guide->ID();
+}
+
+void ProColumnHeaderView::MoveGuide(double x) {
+    if (IView* guide = GetGuide()) {
+        const double clamped = std::clamp(x, 0.0, 32000.0);
+        guide->SetFrame({clamped - 0.5, 0, 1, GetBounds().height});
+        NeedsDisplay(true);
+    }
+}
+
+void ProColumnHeaderView::RemoveGuide() {
+    if (IView* guide = GetGuide()) guide->RemoveFromParent();
+    mGuideID = 0;
+    mDragMode = kNoDrag;
+    NeedsDisplay(true);
+}
+
+IView* ProColumnHeaderView::GetGuide() const {
+    return IView::ViewByIDIfExists(mGuideID);
+}

@@ -1,0 +1,93 @@
+#pragma once
+
+// The column headers as the user works them: selecting columns with the
+// keyboard modifiers, the small menu button of a cell, resizing a column by
+// dragging its right edge, moving columns by dragging them, the context menus
+// and the cell that makes a new field.
+
+#include "layout/render/ColumnHeaderViews.h"
+
+#include <cstdint>
+
+class OVDocWindow;
+
+/// The small menu button at a cell's right end.
+class ProColumnHeaderPopupView : public BaseBackedView {
+public:
+    ProColumnHeaderPopupView();
+    void DrawView(IGraphics& graphics, const Quarn::CoordRect& dirty) override;
+    bool OnMouseDown(const ViewEvent& event) override;
+};
+
+class ProColumnHeaderCellView : public CVColumnHeaderCellView {
+public:
+    /// Modifier bits: the range modifier, and either of the two toggles.
+    static constexpr uint64_t kRangeModifier = 0x1;
+    static constexpr uint64_t kToggleModifiers = 0x4 | 0x10;
+
+    explicit ProColumnHeaderCellView(std::unique_ptr<TableViewColumn> column);
+
+    void BuildSubviews() override;
+    bool OnMouseDown(const ViewEvent& event) override;
+    bool OnMouseDrag(const ViewEvent& event) override;
+    bool OnMouseUp(const ViewEvent& event) override;
+    bool OnMouseEnter(const ViewEvent& event) override;
+    bool OnMouseMove(const ViewEvent& event) override;
+    bool OnMouseLeave(const ViewEvent& event) override;
+
+    /// No window, or one that takes the user's input with no script paused.
+    bool CanInteract() const;
+    /// Opens the column's menu (or the new-field column's) at the point of the
+    /// cell; exclusive first makes this column the only one selected.
+    void ShowCellMenu(Quarn::CoordPoint point, bool exclusive);
+    /// Whether the point of the cell lies where a drag resizes the column.
+    bool IsInResizeZone(Quarn::CoordPoint point) const;
+    ProColumnHeaderPopupView* GetPopupButton() const;
+    bool IsMenuOpen() const { return mMenuOpen; }
+
+private:
+    OVDocWindow* GetWindow() const;
+    void ShowPopupButton(bool show);
+    void EndDrag(const ViewEvent& event);
+
+    uint64_t mPopupID{0};
+    bool mMenuOpen{false};
+};
+
+class ProColumnHeaderView : public CVColumnHeaderView {
+public:
+    enum DragMode : int32_t { kNoDrag = 0, kResizing = 1, kMoving = 2 };
+
+    bool OnMouseDown(const ViewEvent& event) override;
+    bool OnMouseUp(const ViewEvent& event) override;
+
+    /// Selects every cell from the anchor (set to the cell when there is
+    /// none) to the cell, both included.
+    void SelectRangeTo(CVColumnHeaderCellView& cell);
+    int32_t GetAnchorColumn() const { return mAnchor; }
+    void SetAnchorColumn(int32_t index) { mAnchor = index; }
+    /// Clears every selection and makes a field from the new-field column.
+    void ClearSelectionAndCreateField();
+    /// Moves the selected columns before or after the cell under the point (of the header).
+    void DropMovedColumns(Quarn::CoordPoint point);
+
+    /// The line that shows where a resize or a move ends, at x of the header.
+    void ShowGuide(double x);
+    void MoveGuide(double x);
+    void RemoveGuide();
+    IView* GetGuide() const;
+
+    DragMode GetDragMode() const { return mDragMode; }
+    void SetDragMode(DragMode mode) { mDragMode = mode; }
+    bool HasNewFieldClick() const { return mNewFieldClick; }
+    void SetNewFieldClick(bool on) { mNewFieldClick = on; }
+
+protected:
+    CVColumnHeaderCellView* CreateCell(std::unique_ptr<TableViewColumn> column) override;
+
+private:
+    bool mNewFieldClick{false};
+    DragMode mDragMode{kNoDrag};
+    uint64_t mGuideID{0};
+    int32_t mAnchor{-1};
+};

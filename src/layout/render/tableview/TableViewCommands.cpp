@@ -1,0 +1,530 @@
+#include "layout/render/tableview/TableViewCommands.h"
+
+#include "commands/CustomMenuManager.h"
+#include "dbcore/DBFieldCatalog.h"
+#include "dbcore/DBResource.h"
+#include "dbcore/DBRowSet.h"
+#include "dbcore/DBSortSpec.h"
+#include "dbcore/DBTableAliasCatalog.h"
+#include "dbcore/DBValueListCatalog.h"
+#include "docwindow/DSActiveObjectBase.h"
+#include "docwindow/OVDocWindow.h"
+#include "layout/render/tableview/ColumnWidthDialog.h"
+#include "layout/render/tableview/ModifyTableViewDialog.h"
+#include "layout/render/tableview/TableColumnEdits.h"
+#include "layout/render/tableview/TableViewFieldEditing.h"
+#include "ovengine/LayoutPart.h"
+#include "ovengine/OVFileUser.h"
+#include "ovengine/OVLayout.h"
+#include "platkit/XMenu.h"
+#include "ui/dialogs/ErrorReporting.h"
+#include "ui/dialogs/QuestionAlerts.h"
+#include "win/AfxCmdTarget.h"
+#include "win/AfxApp.h"
+
+#include <algorithm>
+#include <initializer_list>
+
+using Quarn::DBError;
+using Quarn::DBField;
+using Quarn::DBFieldSpec;
+using Quarn::LayoutPart;
+using Quarn::unistring;
+namespace TV = TableViewCommand;
+
+namespace {
+
+constexpr int32_t kTexts = 329;
+constexpr int32_t kColumnMenu = 136, kValueListMenu = 30, kTableViewMenu = 216;
+constexpr int32_t kSortAscendingText = 1069, kSortDescendingText = 1070, kValueListText = 1071,
+                  kNoValueListsText = 1047, kRemoveFieldsFromSortText = 1072, kRemoveFieldFromSortText = 1073,
+                  kUnsortText = 1078, kTableViewText = 1080, kModifyText = 1081, kResetText = 1082,
+                  kColumnWidthText = 1074, kHideColumnText = 1096, kNewFieldText = 983;
+constexpr uint32_t kSortCommand = 50196, kUnsortCommand = 50213;
+constexpr int32_t kResetQuestion = 4695;
+constexpr int32_t kCancelled = 1;
+/// An indexed block holds this many items; the rest take its last number.
+constexpr uint32_t kBlockItems = 256;
+constexpr int32_t kNameQualified = DBFieldSpec::kNameQualified, kNameField = DBFieldSpec::kNameField;
+/// Part options of a sub-summary: not in table view; a part of table view's own.
+constexpr uint16_t kPartNotInTableView = 0x800, kTableViewPart = 0x1000;
+
+unistring Text(int32_t id, int32_t group = kTexts) {
+    return Quarn::DBResource::GetResourceString(group, id);
+}
+
+unistring WithParam(unistring text, const unistring& param) {
+    if (const size_t at = text.find(u"^1"); at != unistring::npos) text.replace(at, 2, param);
+    return text;
+}
+
+bool InList(uint32_t command, std::initializer_list<uint32_t> list) {
+    return std::ranges::find(list, command) != list.end();
+}
+
+uint32_t BlockOf(uint32_t command) {
+    return command >= 0x8000 && command <= 0xBFFF ? command & 0xFF00 : 0;
+}
+
+const DBFieldSpec* FirstSelectedField(OVDocWindow& window) {
+    const auto& fields = window.GetTableViewFieldSelection().GetFields();
+    return fields.empty() ? nullptr : &fields.front();
+}
+
+Quarn::KTSerialKey<9> BaseTableOf(OVDocWindow& window, const Quarn::KTAbstractKey& occurrence) {
+    return window.GetFileUser().GetTableAliasCatalog().GetBaseTableKey(occurrence);
+}
+
+/// The field of the spec as the file holds it; none when it is not there.
+std::unique_ptr<DBField> OpenField(OVDocWindow& window, const DBFieldSpec& spec) {
+    Quarn::DBFieldCatalog* catalog = window.GetFileUser().GetFieldCatalog(BaseTableOf(window, spec.GetTableAliasKey()));
+    if (!catalog || !catalog->MemberExists(spec.GetFieldKey())) return nullptr;
+    return std::make_unique<DBField>(*catalog, spec.GetFieldKey());
+}
+
+/// A field that is neither a summary nor a container can order records.
+bool IsSortableField(OVDocWindow& window, const DBFieldSpec& spec) {
+    const std::unique_ptr<DBField> field = OpenField(window, spec);
+    return field && field->GetFieldType() != DBField::kFieldTypeSummary &&
+           field->GetDataType() != DBField::kDataContainer;
+}
+
+bool IsOwnTableField(OVDocWindow& window, const DBFieldSpec& spec) {
+    const Quarn::OVLayout* layout = window.GetLayout();
+    return layout && BaseTableOf(window, spec.GetTableAliasKey()) == BaseTableOf(window, layout->GetTableAliasKey());
+}
+
+int32_t LayoutAccess(OVDocWindow& window) {
+    return window.GetLayoutAccess();
+}
+
+/// Changing the table's layout from table view: the layout may be changed and
+/// the account has the editing access that table view's changes need.
+bool CanChangeTableLayout(OVDocWindow& window) {
+    return window.IsTableView() && LayoutAccess(window) >= 2 &&
+           window.GetFileUser().HasAccess(kTableViewEditAccess);
+}
+
+const LayoutPart* FindPartByField(const Quarn::OVLayout& layout, int32_t type, const DBFieldSpec& field) {
+    for (const LayoutPart& part : layout.GetPartList())
+        if (part.GetType() == type && part.GetBreakField() == field) return &part;
+    return nullptr;
+}
+
+const LayoutPart* SelectedPart(OVDocWindow& window) {
+    const Quarn::OVLayout* layout = window.GetLayout();
+    return layout ? layout->GetPartList().GetPart(window.GetSelectedPartIndex()) : nullptr;
+}
+
+bool IsSortedByField(OVDocWindow& window, const DBFieldSpec& field) {
+    const Quarn::DBRowSet* rows = window.GetRowSet();
+    return rows && rows->GetRowOrder() != 0 && rows->GetSortSpec().FindEntryLevel(field) != 0;
+}
+
+// The colour rule of a sub-summary part by the selected field.
+bool SubSummaryColorRule(OVDocWindow& window, uint32_t command, const DBFieldSpec& field) {
+    const Quarn::OVLayout* layout = window.GetLayout();
+    if (!layout || LayoutAccess(window) < 2) return false;
+    const bool leading = command == TV::kLeadingSubSummaryColor || BlockOf(command) == TV::kLeadingSubSummaryPaletteBlock;
+    const LayoutPart* part = FindPartByField(
+        *layout, leading ? LayoutPart::kLeadingSubSummaryPart : LayoutPart::kTrailingSubSummaryPart, field);
+    return part && !part->HasOptions(kPartNotInTableView) && part->HasOptions(kTableViewPart) &&
+           IsSortedByField(window, field);
+}
+
+DBError LeaveActiveObject(OVDocWindow& window) {
+    DSActiveObjectBase* active = window.GetActiveObject();
+    return active && active->IsActive() ? active->Exit(true) : DBError();
+}
+
+DBError ShowColumnWidthDialog(OVDocWindow& window) {
+    RestoreTableViewSelection(window);
+    Quarn::OVLayout* layout = window.GetLayout();
+    if (!layout) return {};
+    int32_t count = 0;
+    Quarn::Coord width;
+    bool differ = false;
+    for (const auto& object : layout->GetObjectStore()) {
+        if (!object->IsSelected()) continue;
+        if (count++ == 0)
+            width = object->GetBounds().width;
+        else if (object->GetBounds().width != width)
+            differ = true;
+    }
+    if (count == 0) return {};
+    CColumnWidthDialog dialog(window, width, count);
+    if (dialog.DoModal() != IDOK) return DBError(kCancelled);
+    if (!differ && dialog.GetWidth() == width) return {};
+    // The window says why a width it could not store was not taken.
+    if (!window.ResizeTableViewColumns(dialog.GetWidth(), Quarn::LayoutObject::kNoObjectKey))
+        return DBError(kCancelled);
+    return {};
+}
+
+DBError HideSelectedColumns(OVDocWindow& window) {
+    if (LayoutAccess(window) < 2) return {};
+    if (DBError error = LeaveActiveObject(window); error.IsError()) return error;
+    if (!OpenTableLayout(window)) return {};
+    Quarn::OVLayout& layout = *window.GetLayout();
+    bool hidden = false;
+    for (const auto& object : layout.GetObjectStore()) {
+        if (!object->IsSelected() || object->GetType() != Quarn::LayoutObject::kFieldObject) continue;
+        object->Select(false);
+        object->SetFlag(OVDocWindow::kHiddenInTableViewFlag, true);
+        hidden = true;
+    }
+    if (!hidden) return {};
+    // The columns after a hidden one close up.
+    layout.RebuildTableView(false);
+    layout.SetDirty(true);
+    window.GetTableViewFieldSelection().ClearList();
+    return CommitTableLayout(window);
+}
+
+DBError ResetTableView(OVDocWindow& window) {
+    // Kept, so that a reset not confirmed leaves the columns selected as they were.
+    const Quarn::SelectedFieldList kept = window.GetTableViewFieldSelection();
+    ClearTableViewSelection(window);
+    if (ShowCodeAlert(DBError(kResetQuestion)) != 1) {
+        window.GetTableViewFieldSelection() = kept;
+        RestoreTableViewSelection(window);
+        return {};
+    }
+    if (!OpenTableLayout(window)) return {};
+    // Every field of the body shows again as a column of its own.
+    Quarn::OVLayout& layout = *window.GetLayout();
+    for (const auto& object : layout.GetObjectStore())
+        if (object->GetType() == Quarn::LayoutObject::kFieldObject)
+            object->SetFlag(OVDocWindow::kHiddenInTableViewFlag, false);
+    layout.RebuildTableView(false);
+    layout.SetDirty(true);
+    const DBError error = CommitTableLayout(window);
+    if (!error.IsError()) ClearTableViewSelection(window);
+    return error;
+}
+
+DBError ShowModifyTableView(OVDocWindow& window, bool openAdd) {
+    const Quarn::OVLayout* layout = window.GetLayout();
+    if (!layout || !layout->IsTableLayout()) return {};
+    if (DBError error = LeaveActiveObject(window); error.IsError()) return error;
+    if (!OpenTableLayout(window)) return {};
+    ClearTableViewSelection(window);
+    CModifyTableViewDlog dialog(window, openAdd);
+    if (dialog.DoModal() == IDOK) return {};
+    return DBError(kCancelled);
+}
+
+DBError SortByValueList(OVDocWindow& window, const Quarn::DBSortSpec& order, uint32_t item) {
+    Quarn::KTSerialKey<9> list;
+    if (!window.GetFileUser().GetValueListCatalog().GetKeyByIndex(Quarn::KList, item + 1, list)) return {};
+    return SortBySelectedFields(window, order, false, 1, list);
+}
+
+DBError RemoveSelectedFieldsFromSortOrder(OVDocWindow& window, const Quarn::DBSortSpec& current) {
+    Quarn::DBSortSpec order = current;
+    const Quarn::SelectedFieldList& selection = window.GetTableViewFieldSelection();
+    std::erase_if(order.GetEntryVector(), [&](const Quarn::DBSortSpec::Entry& entry) {
+        return std::ranges::any_of(selection.GetFields(), [&](const DBFieldSpec& field) {
+            return field.GetTableAliasKey() == entry.field.GetTableAliasKey() &&
+                   field.GetFieldKey() == entry.field.GetFieldKey();
+        });
+    });
+    if (order.IsEmpty()) return window.UnsortRecords();
+    return window.SortRecords(false, &order);
+}
+
+DBError AddFieldColumnByIndex(OVDocWindow& window, uint32_t item) {
+    const std::vector<DBFieldSpec> available = CollectAvailableFields(window);
+    if (item >= available.size()) return {};
+    if (!OpenTableLayout(window)) return {};
+    DBError error = AddFieldColumns(window, {available[item]});
+    if (error.IsError()) {
+        AbortTableLayout(window);
+        return error;
+    }
+    return CommitTableLayout(window);
+}
+
+DBError RunTableViewCommand(OVDocWindow& window, uint32_t command) {
+    // Every command works on the order the found set had when it began.
+    const Quarn::DBRowSet* rows = window.GetRowSet();
+    const Quarn::DBSortSpec order = rows ? rows->GetSortSpec() : Quarn::DBSortSpec();
+    switch (command) {
+    case TV::kColumnWidth:
+        return ShowColumnWidthDialog(window);
+    case TV::kSortAscending:
+    case TV::kSortDescending:
+        return SortBySelectedFields(window, order, command == TV::kSortDescending, 1, Quarn::KTSerialKey<9>());
+    case TV::kRemoveFromSort:
+        return RemoveSelectedFieldsFromSortOrder(window, order);
+    case TV::kHideColumns:
+        return HideSelectedColumns(window);
+    case TV::kResetTableView:
+        return ResetTableView(window);
+    case TV::kModifyTableView:
+        return ShowModifyTableView(window, false);
+    case TV::kCreateField:
+        return CreateFieldFromNewFieldColumn(window);
+    case TV::kDeleteFields:
+        return DeleteSelectedFieldsCommand(window);
+    default:
+        break;
+    }
+    switch (BlockOf(command)) {
+    case TV::kSortByValueListBlock:
+        return SortByValueList(window, order, command & 0xFF);
+    case TV::kAddFieldColumnBlock:
+        return AddFieldColumnByIndex(window, command & 0xFF);
+    default:
+        break;
+    }
+    // What is not built answers so, and changes nothing.
+    return DBError(DBError::kInvalidRequest);
+}
+
+bool HasValueLists(OVDocWindow& window) {
+    return window.GetFileUser().GetValueListCatalog().GetOrderCount(Quarn::KList) > 0;
+}
+
+void AddItem(XMenu& menu, uint32_t command, int32_t text) {
+    menu.AppendItem(command, Text(text));
+}
+
+void AppendSeparatorIfNeeded(XMenu& menu) {
+    const int count = menu.GetItemCount();
+    if (count == 0) return;
+    // A submenu's or a separator's place answers 0 as its command.
+    if (menu.GetItemCommand(count - 1) == 0 && !menu.GetSubMenuAt(count - 1)) return;
+    menu.AppendSeparator();
+}
+
+/// Each item's state as the command controller gives it now, as opening the
+/// menu does: the precondition of every command, then its own rule.
+void UpdateItemStates(XMenu& menu) {
+    CWnd* target = AfxGetMainWnd();
+    for (int i = 0; i < menu.GetItemCount(); ++i) {
+        if (XMenu* sub = menu.GetSubMenuAt(i)) {
+            UpdateItemStates(*sub);
+            continue;
+        }
+        const UINT command = menu.GetItemCommand(i);
+        // Titles stay as they were made.
+        if (command == 0 || !menu.IsCommandEnabled(command)) continue;
+        if (!target) {
+            menu.EnableCommand(command, false);
+            continue;
+        }
+        XMenuCmdUI ui(menu, command);
+        ui.DoUpdate(target, TRUE);
+    }
+}
+
+} // namespace
+
+bool IsTableViewCommand(uint32_t command) {
+    if (command >= TV::kColumnWidth && command <= TV::kSortDescending) return true;
+    if (command >= TV::kChangeFieldType && command <= TV::kRemoveFromSort) return true;
+    if (command == TV::kModifyTableView || (command >= TV::kAddLeadingGrandSummary && command <= TV::kTableProperties))
+        return true;
+    const uint32_t block = BlockOf(command);
+    return block == TV::kSortByValueListBlock || (block >= TV::kAddLeadingSummaryBlock && block <= TV::kAddFieldColumnBlock);
+}
+
+bool CanSortBySelectedFields(OVDocWindow& window, uint32_t command) {
+    const Quarn::DBRowSet* rows = window.GetRowSet();
+    if (window.GetUserMode() == Quarn::DataEntryView::kFindMode || !rows || rows->IsEmpty()) return false;
+    const auto& fields = window.GetTableViewFieldSelection().GetFields();
+    if (fields.empty()) return command != TV::kRemoveFromSort || rows->GetRowOrder() != 0;
+    return std::ranges::any_of(fields, [&](const DBFieldSpec& field) {
+        return IsSortableField(window, field) &&
+               (command != TV::kRemoveFromSort || rows->GetSortSpec().FindEntryLevel(field) != 0);
+    });
+}
+
+bool IsSelectedFieldCommandEnabled(OVDocWindow& window, CCmdUI& ui) {
+    const uint32_t c = ui.m_nID;
+    const uint32_t block = BlockOf(c);
+    const DBFieldSpec* selected = FirstSelectedField(window);
+    if (!selected) return false;
+    const std::unique_ptr<DBField> field = OpenField(window, *selected);
+    const bool judgedWhenInvalid =
+        InList(c, {TV::kRemoveLeadingSubSummary, TV::kRemoveTrailingSubSummary, TV::kLeadingSubSummaryColor,
+                   TV::kTrailingSubSummaryColor, TV::kRemoveLeadingGrandSummary, TV::kRemoveTrailingGrandSummary}) ||
+        block == TV::kLeadingSubSummaryPaletteBlock || block == TV::kTrailingSubSummaryPaletteBlock;
+    if (!field && !judgedWhenInvalid) return false;
+    const int32_t access = LayoutAccess(window);
+    const int32_t fieldType = field ? field->GetFieldType() : 0;
+    const int32_t dataType = field ? field->GetDataType() : 0;
+    if (c == TV::kChangeFieldType || block == TV::kFieldTypeBlock) {
+        const Quarn::OVLayout* layout = window.GetLayout();
+        const auto selectedObjects = layout ? std::ranges::count_if(layout->GetObjectStore(),
+                                                                    [](const auto& o) { return o->IsSelected(); })
+                                            : 0;
+        return window.GetFileUser().HasGlobalAccess() && IsOwnTableField(window, *selected) && selectedObjects <= 1;
+    }
+    if (c == TV::kAddLeadingSubSummary || c == TV::kAddTrailingSubSummary)
+        return access >= 2 && fieldType != 0 && fieldType != DBField::kFieldTypeSummary &&
+               !field->HasAnyOfOptions(DBField::kOptionGlobal) && dataType != DBField::kDataContainer;
+    if (c == TV::kDeleteFields) return window.GetFileUser().HasGlobalAccess() && IsOwnTableField(window, *selected);
+    if (InList(c, {TV::kLeadingSubSummaryColor, TV::kTrailingSubSummaryColor}) ||
+        block == TV::kLeadingSubSummaryPaletteBlock || block == TV::kTrailingSubSummaryPaletteBlock) {
+        const bool enabled = SubSummaryColorRule(window, c, *selected);
+        if (enabled && !block) ui.SetCheck(0);
+        return enabled;
+    }
+    if (c == TV::kAddLeadingGrandSummary || c == TV::kAddTrailingGrandSummary) return access >= 2 && fieldType != 0;
+    return access >= 2;
+}
+
+bool IsTableViewCommandEnabled(OVDocWindow& window, uint32_t command) {
+    CCmdUI ui;
+    ui.m_nID = command;
+    UpdateTableViewCommandState(window, ui);
+    return ui.m_bEnabled;
+}
+
+void UpdateTableViewCommandState(OVDocWindow& window, CCmdUI& ui) {
+    const uint32_t c = ui.m_nID;
+    const uint32_t block = BlockOf(c);
+    const Quarn::OVLayout* layout = window.GetLayout();
+    const bool selectedFieldRule =
+        InList(c, {TV::kChangeFieldType, TV::kAddLeadingSubSummary, TV::kAddTrailingSubSummary,
+                   TV::kRemoveLeadingSubSummary, TV::kRemoveTrailingSubSummary, TV::kDeleteFields,
+                   TV::kLeadingSubSummaryColor, TV::kTrailingSubSummaryColor, TV::kAddLeadingGrandSummary,
+                   TV::kAddTrailingGrandSummary, TV::kRemoveLeadingGrandSummary, TV::kRemoveTrailingGrandSummary}) ||
+        (block >= TV::kAddLeadingSummaryBlock && block <= TV::kTrailingSubSummaryPaletteBlock);
+    if (selectedFieldRule) return ui.Enable(IsSelectedFieldCommandEnabled(window, ui));
+
+    switch (c) {
+    case TV::kColumnWidth:
+        return ui.Enable(CanChangeTableLayout(window) && layout && layout->HasLayoutFlag(Quarn::OVLayout::kTableColumnsResizableFlag));
+    case TV::kSortAscending:
+    case TV::kSortDescending:
+    case TV::kRemoveFromSort:
+        return ui.Enable(CanSortBySelectedFields(window, c));
+    case TV::kLeadingSummaries:
+    case TV::kTrailingSummaries:
+        return ui.Enable(FirstSelectedField(window) != nullptr);
+    case TV::kHideColumns:
+        return ui.Enable(window.IsTableView() && LayoutAccess(window) >= 2);
+    case TV::kResetTableView:
+    case TV::kModifyTableView:
+    case TV::kTableProperties:
+        return ui.Enable(CanChangeTableLayout(window));
+    case TV::kShowBreakField:
+    case TV::kHideBreakField: {
+        const LayoutPart* part = SelectedPart(window);
+        const std::unique_ptr<DBField> breakField = part ? OpenField(window, part->GetBreakField()) : nullptr;
+        return ui.Enable(CanChangeTableLayout(window) && breakField != nullptr);
+    }
+    case TV::kCreateField:
+        return ui.Enable(CanCreateFieldFromTableView(window) && CanEditTableViewFields(window));
+    default:
+        break;
+    }
+    if (block == TV::kSortByValueListBlock) {
+        const Quarn::DBRowSet* rows = window.GetRowSet();
+        return ui.Enable(window.GetUserMode() != Quarn::DataEntryView::kFindMode && rows && !rows->IsEmpty());
+    }
+    if (block == TV::kAddFieldColumnBlock) return ui.Enable(LayoutAccess(window) >= 2);
+    // Part colours and alternate styling: the part's own style is not kept
+    // with the layout here, so these stay off.
+    ui.Enable(FALSE);
+}
+
+DBError DispatchTableViewCommand(OVDocWindow& window, uint32_t command) {
+    DBError error;
+    if (!IsTableViewCommandEnabled(window, command))
+        error = DBError(DBError::kAccessDenied);
+    else
+        error = RunTableViewCommand(window, command);
+    if (error.GetError() == 3000) {
+        // A script trigger took over: the command comes again after it.
+        return error;
+    }
+    if (error.GetError() != kCancelled) ReportError(error);
+    return error;
+}
+
+DBError SortBySelectedFields(OVDocWindow& window, const Quarn::DBSortSpec& current, bool descending,
+                             int32_t editAction, const Quarn::KTAbstractKey& valueList) {
+    Quarn::DBSortSpec order;
+    if (editAction == 0) order = current;
+    std::vector<Quarn::DBSortSpec::Entry> added;
+    for (const DBFieldSpec& field : window.GetTableViewFieldSelection().GetFields()) {
+        if (!IsSortableField(window, field)) continue;
+        Quarn::DBSortSpec::Entry entry(field, !descending, Quarn::KTSerialKey<9>(valueList));
+        if (editAction == 0 && order.FindEntryLevel(field) != 0) continue;
+        added.push_back(entry);
+    }
+    if (added.empty()) return {};
+    auto& entries = order.GetEntryVector();
+    entries.insert(entries.begin(), added.begin(), added.end());
+    DBError error = window.SortRecords(false, &order);
+    window.InvalidateColumnHeaders();
+    return error;
+}
+
+unistring GetColumnHeaderFieldName(const DBFieldSpec& field, OVDocWindow& window) {
+    const Quarn::OVLayout* layout = window.GetLayout();
+    const bool own = layout && field.GetTableAliasKey() == layout->GetTableAliasKey();
+    return XDoubleAmpersands(field.GetName(window.GetFileUser(), own ? kNameField : kNameQualified));
+}
+
+std::unique_ptr<XMenu> BuildColumnHeaderMenu(OVDocWindow& window) {
+    auto menu = std::make_unique<XMenu>(kColumnMenu);
+    const auto& fields = window.GetTableViewFieldSelection().GetFields();
+    const DBFieldSpec* selected = FirstSelectedField(window);
+    if (CustomMenuManager::Instance().IsCommandOffered(kSortCommand)) {
+        AddItem(*menu, TV::kSortAscending, kSortAscendingText);
+        AddItem(*menu, TV::kSortDescending, kSortDescendingText);
+        auto lists = std::make_unique<XMenu>(kValueListMenu, Text(kValueListText));
+        const bool sortable = !selected || IsSortableField(window, *selected);
+        if (sortable && HasValueLists(window)) {
+            Quarn::DBValueListCatalog& catalog = window.GetFileUser().GetValueListCatalog();
+            uint32_t position = 0;
+            for (const Quarn::KTSerialKey<9>& key : catalog.GetOrder(Quarn::KList)) {
+                // Past the block's last number no item could name its list.
+                if (position >= kBlockItems) break;
+                lists->AppendItem(TV::kSortByValueListBlock + position++, XDoubleAmpersands(catalog.GetMemberName(key)));
+            }
+        } else if (sortable) {
+            lists->AppendItem(TV::kSortByValueListBlock, Text(kNoValueListsText));
+            lists->EnableCommand(TV::kSortByValueListBlock, false);
+        }
+        menu->AppendSubMenu(std::move(lists));
+        AppendSeparatorIfNeeded(*menu);
+        const unistring removeText = fields.size() > 1 || !selected
+                                         ? Text(kRemoveFieldsFromSortText)
+                                         : WithParam(Text(kRemoveFieldFromSortText), GetColumnHeaderFieldName(*selected, window));
+        menu->AppendItem(TV::kRemoveFromSort, removeText);
+        menu->AppendItem(CustomMenuManager::Instance().MapToBaseCommand(&window, kUnsortCommand), Text(kUnsortText));
+    }
+    AppendSeparatorIfNeeded(*menu);
+    if (selected && OpenField(window, *selected)) AddItem(*menu, TV::kHideColumns, kHideColumnText);
+    AppendSeparatorIfNeeded(*menu);
+    auto tableView = std::make_unique<XMenu>(kTableViewMenu, Text(kTableViewText));
+    constexpr uint32_t kStatusLockedFlag = 0x1000000, kStatusAreaFlag = 0x80;
+    if (!(window.HasFlag(kStatusLockedFlag) && !window.HasFlag(kStatusAreaFlag)))
+        AddItem(*tableView, TV::kModifyTableView, kModifyText);
+    if (window.IsTableView()) AddItem(*tableView, TV::kResetTableView, kResetText);
+    tableView->AppendSeparator();
+    AddItem(*tableView, TV::kColumnWidth, kColumnWidthText);
+    menu->AppendSubMenu(std::move(tableView));
+    UpdateItemStates(*menu);
+    return menu;
+}
+
+std::unique_ptr<XMenu> BuildNewFieldColumnMenu(OVDocWindow& window) {
+    auto menu = std::make_unique<XMenu>(kColumnMenu);
+    menu->AppendItem(TV::kCreateField, Text(kNewFieldText, 129));
+    const std::vector<DBFieldSpec> available = CollectAvailableFields(window);
+    if (!available.empty()) {
+        menu->AppendSeparator();
+        for (uint32_t i = 0; i < available.size() && i < kBlockItems; ++i)
+            menu->AppendItem(TV::kAddFieldColumnBlock + i,
+                             u"  " + XDoubleAmpersands(available[i].GetName(window.GetFileUser(), kNameField)));
+    }
+    UpdateItemStates(*menu);
+    return menu;
+}

@@ -1,0 +1,360 @@
+#include "layout/render/tableview/TableViewFieldEditing.h"
+
+#include "commands/CustomMenuManager.h"
+#include "dbcore/DBFieldCatalog.h"
+#include "dbcore/DBFile.h"
+#include "dbcore/DBResource.h"
+#include "dbcore/DBSchema.h"
+#include "dbcore/DBPrivilegesCatalog.h"
+#include "dbcore/DBTableAliasCatalog.h"
+#include "docwindow/DSActiveObjectBase.h"
+#include "docwindow/OVDocWindow.h"
+#include "layout/render/tableview/ColumnWidthDialog.h"
+#include "ovengine/LayoutPart.h"
+#include "ovengine/OVFileUser.h"
+#include "ovengine/FieldSchemaEdit.h"
+#include "ovengine/OVLayout.h"
+#include "ovengine/TableLayoutBuilder.h"
+#include "layout/render/tableview/TableColumnEdits.h"
+#include "platkit/XKeyDown.h"
+#include "scripting/ScriptRuntime.h"
+#include "ui/dialogs/COVAlert.h"
+#include "ui/dialogs/DialogControls.h"
+#include "ui/dialogs/ErrorReporting.h"
+#include "ui/dialogs/QuestionAlerts.h"
+
+#include <algorithm>
+#include <functional>
+#include <string>
+
+#include "viewkit/ViewEvent.h"
+
+using Quarn::DataEntryView;
+
+namespace {
+
+constexpr uint32_t kNewRecordCommand = 50157;
+
+bool AnyObjectSelected(const Quarn::OVLayout& layout) {
+    return std::ranges::any_of(layout.GetObjectStore(), [](const auto& object) { return object->IsSelected(); });
+}
+
+} // namespace
+
+void ClearTableViewSelection(OVDocWindow& window) {
+    Quarn::OVLayout* layout = window.GetLayout();
+    if (!layout || !AnyObjectSelected(*layout)) return;
+    for (const auto& object : layout->GetObjectStore()) object->Select(false);
+    window.GetTableViewFieldSelection().ClearList();
+    window.InvalidateColumnHeaders();
+}
+
+void RestoreTableViewSelection(OVDocWindow& window) {
+    if (Quarn::OVLayout* layout = window.GetLayout()) window.GetTableViewFieldSelection().RestoreSelection(*layout);
+    window.InvalidateColumnHeaders();
+}
+
+void RefreshTableViewWindow(OVDocWindow& window) {
+    window.ForceViewUpdate(true, true);
+    window.ReapplyZoomAndScroll();
+    window.RefreshWindowLayout();
+    window.InvalidateColumnHeaders();
+}
+
+bool CanEditTableViewFields(OVDocWindow& window) {
+    return window.GetUserMode() == DataEntryView::kBrowseMode && window.IsTableView() &&
+           window.GetFileUser().HasAccess(kTableViewEditAccess) && !window.IsKioskWindow();
+}
+
+bool CanCreateFieldFromTableView(OVDocWindow& window) {
+    return window.IsTableView() && window.GetUserMode() == DataEntryView::kBrowseMode &&
+           window.GetLayoutDataAccess() >= Quarn::kModifyAccess &&
+           window.GetFileUser().HasAccess(Quarn::DBPrivileges::kEditPrivilege) &&
+           CustomMenuManager::Instance().IsCommandOffered(kNewRecordCommand) &&
+           window.GetFileUser().HasNormalMenuAccess();
+}
+
+bool IsPointOnColumnHeaderEdge(OVDocWindow& window, Quarn::CoordPoint point, const Quarn::CoordRect& column) {
+    const Quarn::OVLayout* layout = window.GetLayout();
+    if (!layout || !layout->HasLayoutFlag(Quarn::OVLayout::kTableColumnsResizableFlag) ||
+        !window.GetFileUser().HasAccess(kTableViewEditAccess))
+        return false;
+    Quarn::CoordRect header, edge;
+    GetColumnHeaderEdgeRects(*layout, column, header, edge);
+    return edge.Contains(point);
+}
+
+std::vector<Quarn::DBFieldSpec> CollectAvailableFields(OVDocWindow& window) {
+    std::vector<Quarn::DBFieldSpec> fields;
+    const Quarn::OVLayout* layout = window.GetLayout();
+    if (!layout) return fields;
+    Quarn::OVFileUser& file = window.GetFileUser();
+    const Quarn::KTSerialKey<9> occurrence = layout->GetTableAliasKey();
+    Quarn::DBFieldCatalog* catalog = file.GetFieldCatalog(file.GetTableAliasCatalog().GetBaseTableKey(occurrence));
+    if (!catalog) return fields;
+    const int32_t body = layout->GetPartList().FindPart(Quarn::LayoutPart::kBodyPart);
+    for (const Quarn::KTSerialKey<9>& key : catalog->GetOrder(Quarn::KList)) {
+        const Quarn::DBFieldSpec field(occurrence, key);
+        const bool shown = std::ranges::any_of(layout->GetObjectStore(), [&](const auto& object) {
+            return object->GetType() == Quarn::LayoutObject::kFieldObject && layout->FindPart(*object) == body &&
+                   !object->HasFlag(OVDocWindow::kHiddenInTableViewFlag) &&
+                   object->GetFieldSpec().GetTableAliasKey() == occurrence &&
+                   object->GetFieldSpec().GetFieldKey() == key;
+        });
+        if (!shown) fields.push_back(field);
+    }
+    return fields;
+}
+
+// Field editing
+
+namespace {
+
+constexpr int32_t kDefaultFieldNameText = 1084;
+constexpr int32_t kDeleteQuestion = 4694;
+
+bool ScriptRunsOrPaused() {
+    const ScriptRuntime* runtime = GetScriptRuntime();
+    return runtime && (runtime->IsRunning() || runtime->IsPaused());
+}
+
+Quarn::DBFieldCatalog* LayoutFieldCatalog(OVDocWindow& window) {
+    const Quarn::OVLayout* layout = window.GetLayout();
+    if (!layout) return nullptr;
+    Quarn::OVFileUser& file = window.GetFileUser();
+    return file.GetFieldCatalog(file.GetTableAliasCatalog().GetBaseTableKey(layout->GetTableAliasKey()));
+}
+
+/// Runs the change inside one schema edit of the window's file: committed
+/// when it succeeds (or only warns that a formula must quote a name), else
+/// aborted.
+Quarn::DBError InSchemaEdit(OVDocWindow& window, const std::function<Quarn::DBError(Quarn::DBSchema&)>& change) {
+    Quarn::DBFile* file = window.GetFileUser().GetMainFile();
+    if (!file) return Quarn::DBError(Quarn::DBError::kInvalidRequest);
+    Quarn::DBSchema schema(*file);
+    Quarn::DBError error = schema.Begin();
+    if (error.IsError()) return error;
+    error = change(schema);
+    if (error.IsError() && error != Quarn::DBError::kFieldNameNeedsQuoting) {
+        (void)schema.Abort();
+        return error;
+    }
+    if (Quarn::DBError commit = schema.Commit(); commit.IsError()) return commit;
+    return error;
+}
+
+bool FieldExists(OVDocWindow& window, const Quarn::DBFieldSpec& field) {
+    Quarn::DBFieldCatalog* catalog = field.GetFieldCatalog(window.GetFileUser());
+    return catalog && catalog->MemberExists(field.GetFieldKey());
+}
+
+} // namespace
+
+Quarn::DBError CreateFieldFromNewFieldColumn(OVDocWindow& window) {
+    if (ScriptRunsOrPaused()) return {};
+    // The title being typed names its field first.
+    if (Quarn::DBError error = EndColumnTitleEdit(window, true); error.IsError()) return error;
+    Quarn::DBFieldCatalog* catalog = LayoutFieldCatalog(window);
+    if (!catalog) return Quarn::DBError(Quarn::DBError::kDataMissing);
+    Quarn::KTSerialKey<9> key;
+    const Quarn::unistring prefix = Quarn::DBResource::GetResourceString(329, kDefaultFieldNameText);
+    Quarn::DBError error =
+        InSchemaEdit(window, [&](Quarn::DBSchema&) { return Quarn::CreateFieldWithDefaultName(*catalog, prefix, key); });
+    if (error.IsError()) return error;
+    const Quarn::DBFieldSpec field(window.GetLayout()->GetTableAliasKey(), key);
+    if (!OpenTableLayout(window)) return {};
+    if (error = AddFieldColumns(window, {field}); error.IsError()) {
+        AbortTableLayout(window);
+        return error;
+    }
+    ClearTableViewSelection(window);
+    error = CommitTableLayout(window);
+    if (error.IsError()) return error;
+    // The new column's title is the one to name next: typing names the field.
+    const std::vector<Quarn::LayoutObject*> columns = Quarn::TableLayoutBuilder::BuildColumnIndexList(*window.GetLayout());
+    for (size_t i = 0; i < columns.size(); ++i)
+        if (columns[i]->GetFieldSpec() == field && BeginColumnTitleEdit(window, int32_t(i)))
+            window.GetFieldEditState().newColumn = true;
+    return {};
+}
+
+Quarn::DBError DeleteSelectedFieldsCommand(OVDocWindow& window) {
+    if (DSActiveObjectBase* active = window.GetActiveObject())
+        if (Quarn::DBError error = active->ExitNonDataEntry(); error.IsError()) return error;
+    if (Quarn::DBError error = window.GetFileUser().CommitAllWindows(false); error.IsError()) return error;
+    return DeleteFields(window, window.GetTableViewFieldSelection().GetFields());
+}
+
+Quarn::DBError DeleteFields(OVDocWindow& window, std::vector<Quarn::DBFieldSpec> fields) {
+    std::erase_if(fields, [&](const Quarn::DBFieldSpec& field) { return !FieldExists(window, field); });
+    if (fields.empty()) return {};
+    if (ShowCodeAlert(Quarn::DBError(kDeleteQuestion)) != 1) return Quarn::DBError(1);
+    const std::vector<Quarn::DBFieldSpec> asked = fields;
+    const Quarn::DBError error = InSchemaEdit(
+        window, [&](Quarn::DBSchema&) { return Quarn::DeleteFieldsInPasses(window.GetFileUser(), fields); });
+    if (error.IsError()) return error;
+    // Their columns go with them.
+    window.GetTableViewFieldSelection().ClearList();
+    if (!OpenTableLayout(window)) return {};
+    Quarn::OVLayout& layout = *window.GetLayout();
+    std::vector<Quarn::KTSerialKey<9>> gone;
+    for (const auto& object : layout.GetObjectStore())
+        if (object->GetType() == Quarn::LayoutObject::kFieldObject &&
+            std::ranges::find(asked, object->GetFieldSpec()) != asked.end())
+            gone.push_back(object->GetKey());
+    for (const auto& key : gone) layout.GetObjectStore().Remove(key);
+    layout.RebuildTableView(false);
+    layout.SetDirty(true);
+    return CommitTableLayout(window);
+}
+
+Quarn::DBError CommitColumnHeaderFieldRename(OVDocWindow& window, const Quarn::DBFieldSpec& field,
+                                             Quarn::unistring title, bool commit) {
+    StripOuterSpaces(title);
+    if (!commit || !FieldExists(window, field)) return {};
+    if (title == field.GetName(window.GetFileUser())) return {};
+    const Quarn::DBError error = InSchemaEdit(window, [&](Quarn::DBSchema& schema) {
+        return Quarn::RenameFieldInSchema(schema, window.GetFileUser(), field, title);
+    });
+    if (error.IsError() && error != Quarn::DBError::kFieldNameNeedsQuoting) {
+        ReportError(error);
+        return error;
+    }
+    window.InvalidateColumnHeaders();
+    return {};
+}
+
+int32_t FindAdjacentTitleColumn(const std::vector<bool>& entrySet, int32_t from, bool backwards) {
+    const int32_t count = int32_t(entrySet.size());
+    if (count == 0) return -1;
+    int32_t at = from;
+    // One round at most: a list without an empty entry ends the walk.
+    for (int32_t steps = 0; steps < count; ++steps) {
+        if (backwards) {
+            at = at - 1;
+            if (at < 0) at = count >= 2 ? count - 2 : 0;
+        } else if (++at >= count) {
+            return -1;
+        }
+        if (!entrySet[size_t(at)]) return at;
+    }
+    return -1;
+}
+
+// Title editing
+
+namespace {
+
+/// A field's name typed into its header is at most this long (error 3951).
+constexpr size_t kColumnNameLimit = 100;
+constexpr int32_t kColumnNameTooLongError = 3951;
+
+/// The window's columns left to right; the entry of a column without a field
+/// (the one that makes a field) is set: no title of its own to name.
+std::vector<bool> TitleEntriesSet(OVDocWindow& window) {
+    std::vector<bool> set;
+    const Quarn::OVLayout* layout = window.GetLayout();
+    if (!layout) return set;
+    for (const Quarn::LayoutObject* column : Quarn::TableLayoutBuilder::BuildColumnIndexList(*layout))
+        set.push_back(column->GetType() != Quarn::LayoutObject::kFieldObject);
+    // The column that makes a field closes the list.
+    set.push_back(true);
+    return set;
+}
+
+void ShowEditedTitle(OVDocWindow& window) {
+    window.InvalidateColumnHeaders();
+}
+
+} // namespace
+
+bool BeginColumnTitleEdit(OVDocWindow& window, int32_t columnIndex) {
+    if (!CanEditTableViewFields(window) || !window.GetLayout()) return false;
+    const std::vector<Quarn::LayoutObject*> columns = Quarn::TableLayoutBuilder::BuildColumnIndexList(*window.GetLayout());
+    if (columnIndex < 0 || size_t(columnIndex) >= columns.size() ||
+        columns[size_t(columnIndex)]->GetType() != Quarn::LayoutObject::kFieldObject)
+        return false;
+    const Quarn::DBFieldSpec field = columns[size_t(columnIndex)]->GetFieldSpec();
+    if (!FieldExists(window, field)) return false;
+    // The keys go to the title: the field being entered is left, its value kept.
+    if (DSActiveObjectBase* active = window.GetActiveObject(); active && active->IsActive())
+        if (active->Exit(true).IsError()) return false;
+    FieldEditState& edit = window.GetFieldEditState();
+    edit.Reset();
+    edit.editOpen = true;
+    edit.field = field;
+    edit.columnIndex = columnIndex;
+    edit.title = field.GetName(window.GetFileUser());
+    edit.titleSelected = true;
+    ShowEditedTitle(window);
+    return true;
+}
+
+Quarn::DBError EndColumnTitleEdit(OVDocWindow& window, bool commit) {
+    FieldEditState& edit = window.GetFieldEditState();
+    if (!edit.editOpen) return {};
+    const Quarn::DBError error = CommitColumnHeaderFieldRename(window, edit.field, edit.title, commit);
+    // A refused name leaves the title to be put right.
+    if (error.IsError()) return error;
+    edit.Reset();
+    ShowEditedTitle(window);
+    return {};
+}
+
+bool HandleColumnHeaderKey(OVDocWindow& window, const ViewEvent& event) {
+    FieldEditState& edit = window.GetFieldEditState();
+    if (!edit.editOpen) return false;
+    if (!window.IsTableView() || window.GetUserMode() != DataEntryView::kBrowseMode) {
+        // The table is gone from the window: the edit goes with it.
+        edit.Reset();
+        return false;
+    }
+    // A field entered since takes the keys: the title is named as it stands.
+    if (const DSActiveObjectBase* active = window.GetActiveObject(); active && active->IsActive()) {
+        (void)EndColumnTitleEdit(window, true);
+        return false;
+    }
+    switch (XGetKeyDownType(event)) {
+    case kKeyEscape:
+    case kKeyEnter:
+    case kKeyReturn: {
+        const bool commit = XGetKeyDownType(event) != kKeyEscape;
+        if (EndColumnTitleEdit(window, commit).IsError()) return true;
+        RestoreTableViewSelection(window);
+        return true;
+    }
+    case kKeyTab: {
+        const int32_t from = edit.columnIndex;
+        if (EndColumnTitleEdit(window, true).IsError()) return true;
+        const int32_t next = FindAdjacentTitleColumn(TitleEntriesSet(window), from, event.modifiers & ViewEvent::kShift);
+        if (next >= 0) {
+            ClearTableViewSelection(window);
+            (void)BeginColumnTitleEdit(window, next);
+        }
+        return true;
+    }
+    case kKeyBackspace:
+        if (edit.titleSelected)
+            edit.title.clear();
+        else if (!edit.title.empty())
+            edit.title.pop_back();
+        edit.titleSelected = false;
+        ShowEditedTitle(window);
+        return true;
+    case kKeyCharacter:
+    case kKeySpace:
+        if (event.character < 0x20 || (event.modifiers & (ViewEvent::kControl | ViewEvent::kAlt))) return true;
+        if (edit.titleSelected) edit.title.clear();
+        edit.titleSelected = false;
+        if (edit.title.size() >= kColumnNameLimit) {
+            SetAlertParams(Quarn::unistring::FromUTF8(std::to_string(kColumnNameLimit)));
+            ReportError(Quarn::DBError(kColumnNameTooLongError));
+            return true;
+        }
+        edit.title.push_back(event.character);
+        ShowEditedTitle(window);
+        return true;
+    default:
+        return true;
+    }
+}

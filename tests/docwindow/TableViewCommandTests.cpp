@@ -1,0 +1,652 @@
+// Table view's commands, their menus and dialogs, and the column headers
+// worked with the mouse, on the sample's "Contact Table" (Last Name, First
+// Name, Company, City and Phone, 120, 110, 150, 110 and 130 wide).
+#include "DocWindowFixture.h"
+#include "ClerkAccount.h"
+
+#include "app/WindowList.h"
+#include "dbcore/DBFieldCatalog.h"
+#include "dbcore/DBRowSet.h"
+#include "dbcore/DBSortSpec.h"
+#include "dbcore/DBTableAliasCatalog.h"
+#include "docwindow/OVDocWindow.h"
+#include "docwindow/auxviews/HeaderViewController.h"
+#include "docwindow/controllers/DocViewController.h"
+#include "layout/render/WindowRefreshCoordinator.h"
+#include "layout/render/tableview/ColumnWidthDialog.h"
+#include "layout/render/tableview/ModifyTableViewDialog.h"
+#include "layout/render/tableview/ProColumnHeaderViews.h"
+#include "layout/render/tableview/TableColumnEdits.h"
+#include "layout/render/tableview/TableViewCommands.h"
+#include "layout/render/tableview/TableViewFieldEditing.h"
+#include "ovengine/LayoutPart.h"
+#include "ovengine/OVFileUser.h"
+#include "ovengine/OVLayout.h"
+#include "platkit/XMenu.h"
+#include "testing/ScriptedUser.h"
+#include "viewkit/ViewEvent.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Quarn::CoordRect;
+using Quarn::DBError;
+using Quarn::DBFieldSpec;
+using Quarn::LayoutObject;
+using Quarn::unistring;
+namespace TV = TableViewCommand;
+
+constexpr int32_t kTableLayout = 4;
+
+OVDocWindow* GoToTable(OVDocWindow* window) {
+    if (!window) return nullptr;
+    ::MoveWindow(window->GetPlatformWindow(), 0, 0, 900, 500, TRUE);
+    Quarn::KTSerialKey<9> table;
+    if (!window->GetFileUser().GetLayoutCatalog().GetLayoutKey(kTableLayout, table)) return nullptr;
+    if (window->GotoLayout(table).IsError()) return nullptr;
+    window->RelayoutWindow();
+    window->UpdateViewsIfNeeded();
+    window->GetRefreshCoordinator().Flush(true);
+    return window;
+}
+
+class TableCommandTest : public DocWindowFixture {
+protected:
+    void SetUp() override {
+        DocWindowFixture::SetUp();
+        ASSERT_EQ(GoToTable(window), window);
+        ASSERT_TRUE(window->IsTableView());
+    }
+    Quarn::OVLayout& Layout() const { return *window->GetLayout(); }
+    LayoutObject* Column(const char16_t* name) const {
+        for (LayoutObject* object : GetTableColumnObjects(Layout(), true))
+            if (object->GetFieldSpec().GetName(window->GetFileUser()) == name) return object;
+        return nullptr;
+    }
+    DBFieldSpec Field(const char16_t* name) const {
+        Quarn::OVFileUser& file = window->GetFileUser();
+        Quarn::DBFieldCatalog* catalog =
+            file.GetFieldCatalog(file.GetTableAliasCatalog().GetBaseTableKey(Layout().GetTableAliasKey()));
+        Quarn::KTSerialKey<9> key;
+        if (catalog) catalog->GetKeyByName(name, key);
+        return {Layout().GetTableAliasKey(), key};
+    }
+    /// A column for a field the table does not show yet, at its right end.
+    LayoutObject* AddColumn(const DBFieldSpec& field) {
+        const CoordRect body{700, 30, 100, 22};
+        return &Layout().AddFieldObject(field, body);
+    }
+    void Select(std::initializer_list<LayoutObject*> columns) {
+        Quarn::SelectedFieldList& selection = window->GetTableViewFieldSelection();
+        selection.ClearList();
+        for (LayoutObject* column : columns) selection.SaveSelection(Layout(), column->GetKey());
+        selection.RestoreSelection(Layout());
+    }
+    bool Enabled(uint32_t command) const { return IsTableViewCommandEnabled(*window, command); }
+    CVColumnHeaderView& Headers() const {
+        return *window->GetDocViewController()
+                    ->GetTableHeaderController()
+                    ->GetColumnHeaderController()
+                    ->GetColumnHeaderView();
+    }
+    std::vector<unistring> Titles() const {
+        std::vector<unistring> titles;
+        for (size_t i = 0; i < Headers().GetCellCount(); ++i)
+            if (Headers().GetCell(i)->HasField()) titles.push_back(Headers().GetCell(i)->GetTitle());
+        return titles;
+    }
+    void SortBy(const char16_t* name, bool ascending) {
+        Quarn::DBSortSpec order;
+        order.AddEntry({Field(name), ascending});
+        ASSERT_FALSE(window->SortRecords(false, &order).IsError());
+    }
+    /// Gives the stored layout the flag, or takes it away, and shows it again.
+    void AllowInLayout(uint64_t flag, bool allow = true) {
+        const std::unique_ptr<Quarn::OVLayout> stored = StoredLayout();
+        stored->SetLayoutFlags(allow ? stored->GetLayoutFlags() | flag : stored->GetLayoutFlags() & ~flag);
+        ASSERT_FALSE(stored->Commit().IsError());
+        ASSERT_EQ(GoToTable(window), window);
+    }
+    /// Stored, as a restart reads it.
+    std::unique_ptr<Quarn::OVLayout> StoredLayout() const {
+        auto stored = std::make_unique<Quarn::OVLayout>(window->GetFileUser().GetLayoutCatalog(), window->GetLayoutKey());
+        EXPECT_FALSE(stored->Open().IsError());
+        return stored;
+    }
+};
+
+} // namespace
+
+TEST(ColumnHeaderGeometryTest, TheButtonNeedsMoreThan21AndAHalfAndTheEdgeIsFourEachSide) {
+    EXPECT_TRUE(GetColumnHeaderButtonRect({0, 0, 21.5, 20}).IsEmpty());
+    EXPECT_EQ(GetColumnHeaderButtonRect({10, 0, 100, 20}), (CoordRect{94.5, 0.5, 15, 19}));
+    EXPECT_EQ(GetColumnHeaderButtonRect({0, 0, 22, 20}), (CoordRect{6.5, 0.5, 15, 19}));
+}
+
+TEST(ColumnHeaderGeometryTest, TheWidthEditTakesAtMostTheLayoutsLargestCoordinate) {
+    EXPECT_DOUBLE_EQ(CColumnWidthDialog::GetMaximumInUnits(2), 32000);
+    EXPECT_DOUBLE_EQ(CColumnWidthDialog::GetMaximumInUnits(0), 32000.0 / 72);
+}
+
+TEST_F(TableCommandTest, TheEdgeStripFollowsTheResizeFlagAndTheAccount) {
+    Quarn::CoordRect header, edge;
+    GetColumnHeaderEdgeRects(Layout(), {120, 30, 110, 22}, header, edge);
+    EXPECT_EQ(header, (CoordRect{120, 0, 110, 20}));
+    EXPECT_EQ(edge, (CoordRect{226, 0, 8, 20}));
+}
+
+// The width comes back in whole points whatever units it was typed in; the
+// units chosen become the window's.
+TEST_F(TableCommandTest, TheColumnWidthDialogConvertsThroughWholePoints) {
+    struct Case {
+        const char* what;
+        int32_t units;
+        std::vector<std::pair<int, std::variant<unistring, int64_t>>> items;
+        double width;
+        int32_t unitsAfter;
+    };
+    const Case kCases[] = {
+        {"unchanged in inches", 0, {}, 73, 0},
+        {"typed in inches", 0, {{101, unistring(u"2.5")}}, 180, 0},
+        {"switched to points", 0, {{102, int64_t(2)}}, 73, 2},
+        {"switched to centimetres and typed", 0, {{102, int64_t(1)}, {101, unistring(u"2.54")}}, 72, 1},
+    };
+    for (const Case& c : kCases) {
+        window->SetRulerUnits(c.units);
+        Testing::Answer answer = Testing::Answer::Button(1);
+        for (const auto& [item, value] : c.items) {
+            if (const auto* text = std::get_if<unistring>(&value))
+                answer.SetItem(item, *text);
+            else
+                answer.SetItem(item, std::get<int64_t>(value));
+        }
+        Testing::ScriptedUser::Queue(answer);
+        CColumnWidthDialog dialog(*window, 73, 2);
+        EXPECT_EQ(dialog.DoModal(), IDOK) << c.what;
+        EXPECT_EQ(dialog.GetWidth(), c.width) << c.what;
+        EXPECT_EQ(window->GetRulerUnits(), c.unitsAfter) << c.what;
+    }
+}
+
+// The rules of the commands as one table: each case sets the window up and
+// names what it expects of one command.
+TEST_F(TableCommandTest, CommandsAreEnabledByTheirRules) {
+    Quarn::OVFileUser& file = window->GetFileUser();
+    Quarn::DBFieldCatalog* catalog =
+        file.GetFieldCatalog(file.GetTableAliasCatalog().GetBaseTableKey(Layout().GetTableAliasKey()));
+    ASSERT_NE(catalog, nullptr);
+    Quarn::KTSerialKey<9> summaryKey;
+    ASSERT_FALSE(catalog->CreateField(u"Total Orders", Quarn::DBField::kDataNumber, summaryKey,
+                                      Quarn::DBField::kFieldTypeSummary)
+                     .IsError());
+    LayoutObject* summary = AddColumn({Layout().GetTableAliasKey(), summaryKey});
+    LayoutObject* photo = AddColumn(Field(u"Photo"));
+    LayoutObject* missing = AddColumn({Layout().GetTableAliasKey(), Quarn::KTSerialKey<9>(uint64_t{9999})});
+    LayoutObject* last = Column(u"Last Name");
+    LayoutObject* first = Column(u"First Name");
+    ASSERT_TRUE(last && first);
+
+    struct Case {
+        const char* what;
+        std::function<void()> setUp;
+        uint32_t command;
+        bool enabled;
+    };
+    const Case kCases[] = {
+        {"no field selected sorts", [&] { Select({}); }, TV::kSortAscending, true},
+        {"a text field sorts", [&] { Select({last}); }, TV::kSortDescending, true},
+        {"a container alone does not", [&] { Select({photo}); }, TV::kSortAscending, false},
+        {"a summary alone does not", [&] { Select({summary}); }, TV::kSortAscending, false},
+        {"summaries and containers only", [&] { Select({summary, photo}); }, TV::kSortDescending, false},
+        {"a text field among them does", [&] { Select({summary, photo, first}); }, TV::kSortAscending, true},
+        {"unsorted: nothing to take out", [&] { Select({last}); }, TV::kRemoveFromSort, false},
+        {"sorted by the selected field",
+         [&] {
+             SortBy(u"Last Name", true);
+             Select({last});
+         },
+         TV::kRemoveFromSort, true},
+        {"sorted by another field",
+         [&] {
+             SortBy(u"Last Name", true);
+             Select({first});
+         },
+         TV::kRemoveFromSort, false},
+        {"a field that is not there keeps its removals", [&] { Select({missing}); },
+         TV::kRemoveLeadingSubSummary, true},
+        {"but adds nothing", [&] { Select({missing}); }, TV::kAddLeadingSubSummary, false},
+        {"a text field adds a group", [&] { Select({last}); }, TV::kAddLeadingSubSummary, true},
+        {"a container adds none", [&] { Select({photo}); }, TV::kAddTrailingSubSummary, false},
+        {"a summary adds none", [&] { Select({summary}); }, TV::kAddTrailingSubSummary, false},
+        {"no selected field: no field command", [&] { Select({}); }, TV::kDeleteFields, false},
+        {"the column width needs the layout's flag",
+         [&] { Layout().SetLayoutFlags(Layout().GetLayoutFlags() & ~Quarn::OVLayout::kTableColumnsResizableFlag); }, TV::kColumnWidth,
+         false},
+        {"which allows it", [&] { Layout().SetLayoutFlags(Layout().GetLayoutFlags() | Quarn::OVLayout::kTableColumnsResizableFlag); },
+         TV::kColumnWidth, true},
+        {"reset", [] {}, TV::kResetTableView, true},
+        {"Modify Table View", [] {}, TV::kModifyTableView, true},
+        {"a field from the new-field column", [] {}, TV::kCreateField, true},
+        {"a value list's order", [] {}, TV::kSortByValueListBlock + 3, true},
+    };
+    for (const Case& c : kCases) {
+        (void)window->UnsortRecords();
+        c.setUp();
+        EXPECT_EQ(Enabled(c.command), c.enabled) << c.what << " (" << c.command << ")";
+    }
+
+    // In find mode nothing sorts, and outside table view its own commands are off.
+    Select({last});
+    ASSERT_FALSE(window->SetUserMode(Quarn::DataEntryView::kFindMode, false, false).IsError());
+    EXPECT_FALSE(Enabled(TV::kSortAscending));
+    EXPECT_FALSE(Enabled(TV::kCreateField));
+    ASSERT_FALSE(window->SetUserMode(Quarn::DataEntryView::kBrowseMode, false, false).IsError());
+    ASSERT_FALSE(window->SetViewStyle(Quarn::DataEntryView::kListView).IsError());
+    for (uint32_t command : {TV::kResetTableView, TV::kModifyTableView, TV::kTableProperties, TV::kCreateField})
+        EXPECT_FALSE(Enabled(command)) << command;
+}
+
+TEST_F(TableCommandTest, SortingFromTheHeadersSortsTheFoundSetAndShowsTheIcon) {
+    Select({Column(u"Last Name")});
+    ASSERT_FALSE(DispatchTableViewCommand(*window, TV::kSortDescending).IsError());
+    const Quarn::DBRowSet& rows = *window->GetRowSet();
+    ASSERT_EQ(rows.GetSortSpec().GetMaxLevel(), 1);
+    EXPECT_FALSE(rows.GetSortSpec().GetEntryVector()[0].ascending);
+    EXPECT_EQ(rows.GetRowOrder(), 1);
+    const CVColumnHeaderSortView* icon = Headers().GetCell(0)->GetSortView();
+    ASSERT_NE(icon, nullptr);
+    EXPECT_TRUE(icon->IsVisible());
+    EXPECT_EQ(icon->GetIconName(), u"SortDescendingTableView");
+
+    // Taken out of the order, the last level unsorts.
+    ASSERT_FALSE(DispatchTableViewCommand(*window, TV::kRemoveFromSort).IsError());
+    EXPECT_EQ(window->GetRowSet()->GetRowOrder(), 0);
+}
+
+TEST_F(TableCommandTest, HiddenColumnsAreKeptAndResetBringsThemBackOnlyWhenConfirmed) {
+    Select({Column(u"City")});
+    ASSERT_FALSE(DispatchTableViewCommand(*window, TV::kHideColumns).IsError());
+    const std::vector<unistring> hidden{u"Last Name", u"First Name", u"Company", u"Phone"};
+    EXPECT_EQ(Titles(), hidden);
+    EXPECT_EQ(Headers().GetCell(3)->GetFrame().x, 380) << "Phone moved into City's place";
+    const auto storedHidden = [&] {
+        std::vector<unistring> names;
+        const std::unique_ptr<Quarn::OVLayout> stored = StoredLayout();
+        for (const auto& object : stored->GetObjectStore())
+            if (object->HasFlag(OVDocWindow::kHiddenInTableViewFlag))
+                names.push_back(object->GetFieldSpec().GetName(window->GetFileUser()));
+        return names;
+    };
+    EXPECT_EQ(storedHidden(), std::vector<unistring>{u"City"}) << "the layout keeps it";
+    EXPECT_TRUE(window->GetTableViewFieldSelection().IsEmpty());
+
+    // Answered other than with its first button, reset changes nothing and
+    // gives the columns their selection back.
+    Select({Column(u"First Name")});
+    Testing::ScriptedUser::Queue(Testing::Answer::Button(2));
+    EXPECT_FALSE(DispatchTableViewCommand(*window, TV::kResetTableView).IsError());
+    EXPECT_EQ(Titles(), hidden);
+    EXPECT_TRUE(Headers().GetCell(1)->IsSelected());
+    EXPECT_EQ(window->GetTableViewFieldSelection().GetCount(), 1u);
+
+    Testing::ScriptedUser::Queue(Testing::Answer::Button(1));
+    EXPECT_FALSE(DispatchTableViewCommand(*window, TV::kResetTableView).IsError());
+    EXPECT_EQ(Titles(), (std::vector<unistring>{u"Last Name", u"First Name", u"Company", u"City", u"Phone"}));
+    EXPECT_EQ(Headers().GetCell(4)->GetFrame().x, 490);
+    EXPECT_TRUE(storedHidden().empty());
+}
+
+TEST_F(TableCommandTest, TheColumnMenuOffersTheSelectionsCommands) {
+    Select({Column(u"Last Name")});
+    const std::unique_ptr<XMenu> menu = BuildColumnHeaderMenu(*window);
+    ASSERT_TRUE(menu);
+    EXPECT_EQ(menu->GetCommandText(TV::kSortAscending), u"Sort Ascending");
+    EXPECT_TRUE(menu->IsCommandEnabled(TV::kSortDescending));
+    EXPECT_EQ(menu->GetCommandText(TV::kRemoveFromSort), u"Remove \"Last Name\" from Sort");
+    EXPECT_FALSE(menu->IsCommandEnabled(TV::kRemoveFromSort)) << "unsorted";
+    EXPECT_TRUE(menu->HasCommand(TV::kHideColumns));
+    XMenu* tableView = menu->FindSubMenu(216);
+    ASSERT_NE(tableView, nullptr);
+    EXPECT_TRUE(tableView->IsCommandEnabled(TV::kModifyTableView));
+    EXPECT_TRUE(tableView->IsCommandEnabled(TV::kResetTableView));
+
+    // The new-field column offers the fields no column shows.
+    const std::unique_ptr<XMenu> plus = BuildNewFieldColumnMenu(*window);
+    EXPECT_TRUE(plus->HasCommand(TV::kCreateField));
+    EXPECT_EQ(plus->GetCommandText(TV::kAddFieldColumnBlock), u"  Email");
+
+    // Past the block's 256 numbers the list stops: no entry takes the next block's.
+    Quarn::DBFieldCatalog& catalog = *Field(u"Email").GetFieldCatalog(window->GetFileUser());
+    for (int i = 0; i < 260; ++i) {
+        Quarn::KTSerialKey<9> key;
+        ASSERT_FALSE(catalog.CreateField(u"Extra " + unistring::FromUTF8(std::to_string(i)), Quarn::DBField::kDataText, key)
+                         .IsError());
+    }
+    const std::unique_ptr<XMenu> capped = BuildNewFieldColumnMenu(*window);
+    EXPECT_TRUE(capped->HasCommand(TV::kAddFieldColumnBlock + 255));
+    EXPECT_FALSE(capped->HasCommand(TV::kAddFieldColumnBlock + 256));
+}
+
+TEST_F(TableCommandTest, TheModifyDialogHidesAtOnceCancelRestoresAndRemovesOnlyAddedColumns) {
+    ASSERT_TRUE(Layout().Open().IsError() == false);
+    {
+        CModifyTableViewDlog dialog(*window, false);
+        auto& rows = dialog.GetListData();
+        ASSERT_EQ(rows.GetItemCount(), 5);
+        EXPECT_EQ(rows.GetItemText(2, CModifyTableViewDlog::kNameColumn), u"Company");
+        rows.SetCheck(2, false);
+        EXPECT_EQ(Titles(), (std::vector<unistring>{u"Last Name", u"First Name", u"City", u"Phone"}))
+            << "the table behind the dialog follows at once";
+
+        // Delete with only the layout's columns selected removes none of them.
+        dialog.GetListCtrl().SelectItem(0);
+        dialog.GetListCtrl().SelectItem(3, true, true);
+        EXPECT_EQ(rows.RemoveSelected(dialog.GetListCtrl()), -1);
+        EXPECT_EQ(rows.GetItemCount(), 5);
+        EXPECT_EQ(dialog.GetListCtrl().GetSelectedCount(), 0);
+
+        // Added columns go, the last selected first, whatever lies between.
+        rows.AddColumns({Field(u"Email"), Field(u"Category")});
+        ASSERT_EQ(rows.GetItemCount(), 7);
+        dialog.GetListCtrl().SelectItem(1);
+        dialog.GetListCtrl().SelectItem(5, true, true);
+        dialog.GetListCtrl().SelectItem(6, true, true);
+        EXPECT_EQ(rows.RemoveSelected(dialog.GetListCtrl()), 5);
+        EXPECT_EQ(rows.GetItemCount(), 5);
+        dialog.OnCancel();
+    }
+    EXPECT_EQ(Titles(), (std::vector<unistring>{u"Last Name", u"First Name", u"Company", u"City", u"Phone"}))
+        << "cancel shows the layout as it was";
+}
+
+TEST_F(TableCommandTest, DraggingAnEdgeResizesAndSelectedColumnsResizeTogether) {
+    AllowInLayout(Quarn::OVLayout::kTableColumnsResizableFlag);
+    struct Case {
+        const char* what;
+        std::vector<size_t> selected;
+        uint64_t modifiers;
+        double drag;
+        std::vector<double> widths;
+    };
+    const Case kCases[] = {
+        {"an unselected column alone", {}, 0, 30, {150, 110, 150, 110, 130}},
+        {"never below 20", {}, 0, -200, {20, 110, 150, 110, 130}},
+        {"every selected column, to this one's new width", {0, 2}, 0, -20, {100, 110, 100, 110, 130}},
+        {"only this one with a toggle held", {0, 2}, ViewEvent::kControl, 10, {130, 110, 150, 110, 130}},
+    };
+    for (const Case& c : kCases) {
+        // Back to the sample's widths.
+        ASSERT_TRUE(OpenTableLayout(*window));
+        const double sample[] = {120, 110, 150, 110, 130};
+        std::vector<LayoutObject*> columns = GetTableColumnObjects(Layout(), false);
+        for (size_t i = 0; i < columns.size(); ++i) {
+            CoordRect b = columns[i]->GetBounds();
+            b.width = sample[i];
+            columns[i]->SetBounds(b);
+        }
+        Layout().RebuildTableView(false);
+        Layout().SetDirty(true);
+        ASSERT_FALSE(CommitTableLayout(*window).IsError());
+        std::vector<LayoutObject*> chosen;
+        for (size_t i : c.selected) chosen.push_back(GetTableColumnObjects(Layout(), false)[i]);
+        window->GetTableViewFieldSelection().ClearList();
+        for (LayoutObject* o : chosen) window->GetTableViewFieldSelection().SaveSelection(Layout(), o->GetKey());
+        window->InvalidateColumnHeaders();
+
+        auto* cell = dynamic_cast<ProColumnHeaderCellView*>(Headers().GetCell(0));
+        ASSERT_NE(cell, nullptr) << c.what;
+        const CoordRect frame = cell->GetFrame();
+        ViewEvent down;
+        down.kind = ViewEvent::Kind::MouseDown;
+        down.clickCount = 1;
+        down.location = {frame.width - 1, 10};
+        down.startLocation = down.location;
+        down.modifiers = c.modifiers;
+        ASSERT_TRUE(cell->IsInResizeZone(down.location))
+            << c.what << " flags " << std::hex << Layout().GetLayoutFlags() << " frame " << frame.x.Value() << ","
+            << frame.width.Value();
+        cell->OnMouseDown(down);
+        ViewEvent up = down;
+        up.kind = ViewEvent::Kind::MouseUp;
+        up.location = {down.location.x + c.drag, 10};
+        cell->OnMouseUp(up);
+        std::vector<double> widths;
+        for (LayoutObject* o : GetTableColumnObjects(Layout(), false)) widths.push_back(o->GetBounds().width.Value());
+        EXPECT_EQ(widths, c.widths) << c.what;
+    }
+    std::vector<double> stored;
+    const std::unique_ptr<Quarn::OVLayout> layout = StoredLayout();
+    for (LayoutObject* o : GetTableColumnObjects(*layout, false)) stored.push_back(o->GetBounds().width.Value());
+    EXPECT_EQ(stored, (std::vector<double>{130, 110, 150, 110, 130})) << "the layout keeps the last widths";
+}
+
+TEST_F(TableCommandTest, ClicksSelectRangesAndTogglesAndMovesNeedTheLayoutsFlag) {
+    const auto click = [&](size_t index, uint64_t modifiers) {
+        auto* cell = dynamic_cast<ProColumnHeaderCellView*>(Headers().GetCell(index));
+        ASSERT_NE(cell, nullptr);
+        ViewEvent down;
+        down.kind = ViewEvent::Kind::MouseDown;
+        down.clickCount = 1;
+        down.location = {10, 10};
+        down.modifiers = modifiers;
+        cell->OnMouseDown(down);
+        ViewEvent up = down;
+        up.kind = ViewEvent::Kind::MouseUp;
+        cell->OnMouseUp(up);
+    };
+    const auto selected = [&] {
+        std::vector<size_t> cells;
+        for (size_t i = 0; i < Headers().GetCellCount(); ++i)
+            if (Headers().GetCell(i)->IsSelected()) cells.push_back(i);
+        return cells;
+    };
+    click(1, 0);
+    click(3, ViewEvent::kShift);
+    EXPECT_EQ(selected(), (std::vector<size_t>{1, 2, 3})) << "Shift-click on the fourth after the second";
+    click(2, ViewEvent::kControl);
+    EXPECT_EQ(selected(), (std::vector<size_t>{1, 3})) << "a toggle takes one out";
+    click(0, 0);
+    EXPECT_EQ(selected(), (std::vector<size_t>{0}));
+
+    // Dragging a selected column over another moves nothing without the layout's flag.
+    AllowInLayout(Quarn::OVLayout::kTableColumnsMovableFlag, false);
+    const auto drag = [&] {
+        auto* cell = dynamic_cast<ProColumnHeaderCellView*>(Headers().GetCell(0));
+        ViewEvent down;
+        down.kind = ViewEvent::Kind::MouseDown;
+        down.clickCount = 1;
+        down.location = {10, 10};
+        cell->OnMouseDown(down);
+        ViewEvent move = down;
+        move.kind = ViewEvent::Kind::MouseDrag;
+        move.startLocation = down.location;
+        move.location = {400, 10};
+        cell->OnMouseDrag(move);
+        ViewEvent up = move;
+        up.kind = ViewEvent::Kind::MouseUp;
+        cell->OnMouseUp(up);
+    };
+    drag();
+    EXPECT_EQ(Titles(), (std::vector<unistring>{u"Last Name", u"First Name", u"Company", u"City", u"Phone"}));
+    AllowInLayout(Quarn::OVLayout::kTableColumnsMovableFlag);
+    drag();
+    EXPECT_EQ(Titles(), (std::vector<unistring>{u"First Name", u"Company", u"Last Name", u"City", u"Phone"}))
+        << "dropped before City, short of its middle";
+}
+
+// An account without the editing access sees table view's layout changes
+// disabled, and a call that comes all the same is refused with nothing done.
+TEST_F(AppFixture, ARestrictedAccountCannotChangeTheTableFromTableView) {
+    AddClerkAccount(PlaceSolution(), u"Contact List");
+    StartProgram();
+    OVDocWindow* window = GoToTable(dynamic_cast<OVDocWindow*>(GetFrontWindowModel()));
+    ASSERT_NE(window, nullptr);
+    ASSERT_FALSE(window->GetFileUser().HasAccess(0x6000));
+    Quarn::OVLayout& layout = *window->GetLayout();
+    layout.SetLayoutFlags(layout.GetLayoutFlags() | Quarn::OVLayout::kTableColumnsResizableFlag);
+    const std::vector<LayoutObject*> columns = GetTableColumnObjects(layout, false);
+    ASSERT_FALSE(columns.empty());
+    window->GetTableViewFieldSelection().SaveSelection(layout, columns[0]->GetKey());
+    window->GetTableViewFieldSelection().RestoreSelection(layout);
+    for (uint32_t command : {TV::kColumnWidth, TV::kResetTableView, TV::kShowBreakField, TV::kHideBreakField,
+                             TV::kModifyTableView, TV::kTableProperties, TV::kCreateField}) {
+        EXPECT_FALSE(IsTableViewCommandEnabled(*window, command)) << command;
+        const size_t shown = Testing::ScriptedUser::GetTranscript().size();
+        EXPECT_EQ(DispatchTableViewCommand(*window, command).GetError(), DBError::kAccessDenied) << command;
+        EXPECT_EQ(Testing::ScriptedUser::GetTranscript().size(), shown + 1) << "the refusal is told: " << command;
+    }
+    EXPECT_EQ(GetTableColumnObjects(*window->GetLayout(), false).size(), columns.size());
+}
+
+TEST(TitleWalkTest, TheWalkStopsAtTheNextEmptyEntryAndMakesOneRoundAtMost) {
+    struct Case {
+        const char* what;
+        std::vector<bool> set;
+        int32_t from;
+        bool backwards;
+        int32_t expected;
+    };
+    const Case kCases[] = {
+        {"forwards over a set entry", {false, true, false, false}, 0, false, 2},
+        {"forwards past the last: no edit", {false, false, false}, 2, false, -1},
+        {"backwards", {false, false, true, false}, 3, true, 1},
+        {"backwards before the first: the last but one", {false, false, false, false}, 0, true, 2},
+        {"backwards with every entry set ends", {true, true, true}, 1, true, -1},
+        {"no entries", {}, 0, true, -1},
+    };
+    for (const Case& c : kCases) EXPECT_EQ(FindAdjacentTitleColumn(c.set, c.from, c.backwards), c.expected) << c.what;
+}
+
+TEST_F(TableCommandTest, TheNewFieldColumnMakesAFieldWhoseTakenDefaultNameBecomesUnique) {
+    Quarn::DBFieldCatalog& catalog = *Field(u"Email").GetFieldCatalog(window->GetFileUser());
+    // The next field takes the serial after the probe's: its default name is made taken first.
+    Quarn::KTSerialKey<9> probe, taken;
+    ASSERT_FALSE(catalog.CreateField(u"Probe", Quarn::DBField::kDataText, probe).IsError());
+    const unistring takenName = u"Field" + unistring::FromUTF8(std::to_string(probe.GetValue() + 2));
+    ASSERT_FALSE(catalog.CreateField(takenName, Quarn::DBField::kDataText, taken).IsError());
+
+    ASSERT_FALSE(DispatchTableViewCommand(*window, TV::kCreateField).IsError());
+    const std::vector<unistring> titles = Titles();
+    ASSERT_EQ(titles.size(), 6u);
+    const unistring made = titles.back();
+    EXPECT_NE(made, takenName);
+    EXPECT_EQ(made.substr(0, 5), u"Field");
+    Quarn::KTSerialKey<9> key;
+    EXPECT_TRUE(catalog.GetKeyByName(made, key)) << "the field is in the table";
+    EXPECT_TRUE(window->GetFieldEditState().newColumn);
+    EXPECT_EQ(window->GetFieldEditState().columnIndex, 5) << "its title is the one to name";
+    bool kept = false;
+    const std::unique_ptr<Quarn::OVLayout> stored = StoredLayout();
+    for (const auto& object : stored->GetObjectStore())
+        kept = kept || (object->GetFieldSpec().GetFieldKey() == key);
+    EXPECT_TRUE(kept) << "the layout keeps its column";
+}
+
+TEST_F(TableCommandTest, ATitleRenamesItsFieldAnEmptyOneIsRefusedAndAnUnchangedOneRenamesNothing) {
+    struct Case {
+        const char* what;
+        unistring title;
+        bool commit;
+        int32_t error;
+        unistring name; // Phone's name afterwards
+    };
+    const Case kCases[] = {
+        {"outer blanks go", u"  Mobile  ", true, 0, u"Mobile"},
+        {"unchanged", u"Mobile", true, 0, u"Mobile"},
+        {"not committed", u"Landline", false, 0, u"Mobile"},
+        {"empty: refused, not taken as unchanged", u"", true, DBError::kInvalidRequest, u"Mobile"},
+        {"another field's name", u"City", true, DBError::kFieldNameInUse, u"Mobile"},
+    };
+    const DBFieldSpec phone = Field(u"Phone");
+    for (const Case& c : kCases) {
+        EXPECT_EQ(CommitColumnHeaderFieldRename(*window, phone, c.title, c.commit).GetError(), c.error) << c.what;
+        EXPECT_EQ(phone.GetName(window->GetFileUser()), c.name) << c.what;
+    }
+    EXPECT_EQ(Titles().back(), u"Mobile") << "the header shows the new name";
+}
+
+// Typing a field's name into its header: the keys go to the title until
+// Return, Escape or Tab ends it.
+TEST_F(TableCommandTest, TypedTitlesNameTheirFieldsAndTabGoesOnToTheNextTitle) {
+    const auto key = [&](char16_t character, uint32_t virtualKey = 0, uint64_t modifiers = 0) {
+        ViewEvent event;
+        event.kind = ViewEvent::Kind::KeyDown;
+        event.character = character;
+        event.virtualKey = virtualKey;
+        event.modifiers = modifiers;
+        return window->OnKeyDown(event);
+    };
+    const auto type = [&](std::u16string_view text) {
+        for (char16_t c : text) EXPECT_TRUE(key(c));
+    };
+    const FieldEditState& edit = window->GetFieldEditState();
+    const auto editedTitle = [&] {
+        CVColumnHeaderLayoutObjectView* title = Headers().GetCell(size_t(edit.columnIndex))->GetTitleView();
+        return title && title->IsEditing() ? title->GetTitleText() : unistring(u"(not editing)");
+    };
+
+    // The plus column's field takes the name typed over its selected default.
+    ASSERT_FALSE(DispatchTableViewCommand(*window, TV::kCreateField).IsError());
+    ASSERT_TRUE(edit.editOpen);
+    type(u"Ratinx");
+    EXPECT_TRUE(key(8)); // Backspace takes back one character
+    type(u"g");
+    EXPECT_EQ(editedTitle(), u"Rating") << "the header shows what is typed";
+    EXPECT_TRUE(key(13, 0x0D));
+    EXPECT_FALSE(edit.editOpen);
+    EXPECT_EQ(Titles().back(), u"Rating");
+
+    // Escape leaves the name as it was.
+    ASSERT_TRUE(BeginColumnTitleEdit(*window, 3));
+    type(u"Town");
+    EXPECT_TRUE(key(27, 0x1B));
+    EXPECT_EQ(Titles()[3], u"City");
+
+    // Tab names the field and goes on to the next title; Shift-Tab from the
+    // first goes round to the last; Tab past the last ends the editing.
+    ASSERT_TRUE(BeginColumnTitleEdit(*window, 3));
+    type(u"Town");
+    EXPECT_TRUE(key(9, 0x09));
+    EXPECT_EQ(Titles()[3], u"Town");
+    EXPECT_TRUE(edit.editOpen);
+    EXPECT_EQ(edit.columnIndex, 4);
+    EXPECT_EQ(editedTitle(), u"Phone");
+    EXPECT_TRUE(key(9, 0x09));
+    EXPECT_TRUE(edit.editOpen);
+    EXPECT_EQ(edit.columnIndex, 5);
+    EXPECT_TRUE(key(9, 0x09));
+    EXPECT_FALSE(edit.editOpen) << "past the last title";
+    ASSERT_TRUE(BeginColumnTitleEdit(*window, 0));
+    EXPECT_TRUE(key(9, 0x09, ViewEvent::kShift));
+    EXPECT_EQ(edit.columnIndex, 5);
+
+    // A name the table refuses keeps the title in editing to be put right.
+    EXPECT_TRUE(key(8));
+    EXPECT_TRUE(key(13, 0x0D));
+    EXPECT_TRUE(edit.editOpen) << "an empty name is refused";
+    type(u"Score");
+    EXPECT_TRUE(key(13, 0x0D));
+    EXPECT_FALSE(edit.editOpen);
+    EXPECT_EQ(Titles().back(), u"Score");
+
+    // A title the layout cannot name: the column that makes a field.
+    EXPECT_FALSE(BeginColumnTitleEdit(*window, 6));
+}
+
+TEST_F(TableCommandTest, DeletingAFieldNeededByAnotherSelectedWithItTakesBoth) {
+    const DBFieldSpec lastName = Field(u"Last Name"), fullName = Field(u"Full Name");
+    ASSERT_FALSE(fullName.GetFieldKey() == Quarn::KTSerialKey<9>());
+    Testing::ScriptedUser::Queue(Testing::Answer::Button(2));
+    EXPECT_EQ(DeleteFields(*window, {lastName, fullName}).GetError(), 1) << "not confirmed";
+    EXPECT_TRUE(Column(u"Last Name"));
+
+    Testing::ScriptedUser::Queue(Testing::Answer::Button(1));
+    ASSERT_FALSE(DeleteFields(*window, {lastName, fullName}).IsError());
+    Quarn::DBFieldCatalog& catalog = *lastName.GetFieldCatalog(window->GetFileUser());
+    EXPECT_FALSE(catalog.MemberExists(lastName.GetFieldKey())) << "needed by Full Name: gone in the second pass";
+    EXPECT_FALSE(catalog.MemberExists(fullName.GetFieldKey()));
+    EXPECT_EQ(Titles(), (std::vector<unistring>{u"First Name", u"Company", u"City", u"Phone"}));
+}
