@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dbcore/DBCatalog.h"
+#include "dbcore/DBFieldSpec.h"
 #include "dbcore/DBKeyIterator.h"
 #include "dbcore/KTKeyConstants.h"
 
@@ -57,6 +58,57 @@ public:
     /// What a formula of the field is for: the calculation itself, the value
     /// entered automatically, the validation, the path of stored containers.
     enum CalcSelector : int32_t { kCalcFormula = 0, kCalcAutoEnter = 1, kCalcValidation = 2, kCalcStoragePath = 3 };
+
+    /// What a summary field computes over a found set: its kind, the field it
+    /// summarises (of its own table) and, for some kinds, a second field.
+    class SummaryDef {
+    public:
+        /// Kinds. Flags: kOptionFlag weights an average by the second field,
+        /// takes a standard deviation by population and a fraction of the
+        /// total within the groups of equal second-field values;
+        /// kRunningFlag makes a total or a count running from the first row,
+        /// and kRestartFlag starts it again where the second field's value changes.
+        enum Type : int32_t {
+            kTotal = 1,
+            kAverage = 2,
+            kCount = 3,
+            kMinimum = 4,
+            kMaximum = 5,
+            kStandardDeviation = 6,
+            kFractionOfTotal = 7,
+            kList = 9
+        };
+        enum : uint8_t { kOptionFlag = 0x1, kRepetitionsFlag = 0x2, kRunningFlag = 0x4, kRestartFlag = 0x10 };
+        /// The table view's summary functions, 0 to 9: total, average,
+        /// minimum, count, list, maximum, standard deviation, by population,
+        /// fraction of total, running total.
+        static constexpr int32_t kSubTotalFunctionCount = 10;
+
+        int32_t GetSummaryType() const { return mType; }
+        void SetSummaryType(int32_t type) { mType = type; }
+        uint8_t GetFlags() const { return mFlags; }
+        void SetFlags(uint8_t flags) { mFlags = flags; }
+        /// Whether any of the bits is set.
+        bool HasFlags(uint8_t bits) const { return (mFlags & bits) != 0; }
+        const DBFieldSpec& GetField() const { return mField; }
+        void SetField(const DBFieldSpec& field) { mField = field; }
+        const DBFieldSpec& GetAuxField() const { return mAuxField; }
+        void SetAuxField(const DBFieldSpec& field) { mAuxField = field; }
+        /// Whether the kind is one of those above.
+        static bool IsSummaryType(int32_t type);
+
+        /// The summary function of a kind and its flags; -1 for one the
+        /// table view does not offer.
+        static int32_t GetSubTotalFunctionFromSummaryInfo(int32_t type, uint8_t flags);
+        /// The kind and flags of a summary function; false outside 0 to 9.
+        static bool GetSummaryInfoFromSubTotalFunction(int32_t function, int32_t& type, uint8_t& flags);
+
+    private:
+        int32_t mType{kTotal};
+        uint8_t mFlags{0};
+        DBFieldSpec mField;
+        DBFieldSpec mAuxField;
+    };
 
     DBField(DBFieldCatalog& catalog, const KTAbstractKey& key) : DBCatalogMember(catalog, key) {}
 
@@ -115,6 +167,15 @@ public:
                                const std::string& locale = {}) const;
     /// Removes the formula of the selector.
     DBError ClearCalculation(int32_t selector);
+
+    /// kDataMissing for a field that keeps no summary definition.
+    DBError GetSummaryDef(SummaryDef& summary) const;
+    /// Keeps the definition beside a summary field. kInvalidRequest for a
+    /// field that is no summary, an unknown kind, a summarised or second field
+    /// that is not a stored or calculated field of the table, or a kind that
+    /// needs a second field (a weighted average, a restarting running total)
+    /// without one.
+    DBError SetSummaryDef(const SummaryDef& summary);
 
 private:
     struct Profile {

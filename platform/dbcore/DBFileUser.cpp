@@ -1,4 +1,5 @@
 #include "dbcore/DBFileUser.h"
+#include "dbcore/DBSummary.h"
 
 #include "dbcore/DBCursor.h"
 #include "dbcore/DBData.h"
@@ -376,9 +377,12 @@ DBError DBFileUser::GetFieldData(const DBFieldSpec& fieldSpec, const DBCursor& c
     DBError error = ResolveTable(fieldSpec.GetTableAliasKey(), tableKey);
     if (error.IsError()) return error;
     if (!rows || !(rows->GetTableKey() == tableKey)) return DBError(DBError::kInvalidRequest);
-    // A global field's value is there with no record at all.
+    // A global field's value is there with no record at all, a summary's
+    // with the set.
     if (DBFieldCatalog* fields = GetFieldCatalog(tableKey)) {
-        if (const DBField field(*fields, fieldSpec.GetFieldKey()); field.IsGlobalData()) {
+        const DBField field(*fields, fieldSpec.GetFieldKey());
+        if (field.GetFieldType() == DBField::kFieldTypeSummary) return ComputeSummaryValue(*this, field, cursor, data);
+        if (field.IsGlobalData()) {
             if (fieldSpec.GetRepetition() < 1 || fieldSpec.GetRepetition() > field.GetMaxRepetitions())
                 return DBError(DBError::kInvalidRequest);
             return field.GetGlobalValue(data, fieldSpec.GetRepetition());
@@ -541,6 +545,50 @@ std::vector<uint64_t> SerialsOf(const DBRowSet& rows) {
 }
 
 } // namespace
+
+DBError DBFileUser::ReadFieldColumn(const DBRowSet& rows, const KTAbstractKey& fieldKey, uint16_t repetition,
+                                    std::vector<DBData>& column) {
+    column.assign(rows.GetRowCount(), DBData());
+    DBFieldCatalog* fields = GetFieldCatalog(rows.GetTableKey());
+    if (!fields || !fields->MemberExists(fieldKey)) return DBError(DBError::kDataMissing);
+    const DBField field(*fields, fieldKey);
+    const int32_t dataType = field.GetDataType();
+    if (repetition < 1 || repetition > field.GetMaxRepetitions()) return DBError(DBError::kInvalidRequest);
+    if (field.IsGlobalData()) {
+        DBData value;
+        DBError error = field.GetGlobalValue(value, repetition);
+        std::fill(column.begin(), column.end(), value);
+        return error;
+    }
+    if (field.GetFieldType() != DBField::kFieldTypeData) {
+        // A calculation's value follows the record's other values: each is computed.
+        uint64_t offset = 0;
+        DBError error;
+        rows.ForEachRow([&](uint64_t serial) {
+            const DBRecord record(*this, rows.GetTableKey(), KTSerialKey<9>(serial));
+            DBData& value = column[offset++];
+            if (!record.Exists()) return true;
+            const DBError read = record.GetFieldData(fieldKey, value, repetition);
+            if (read.IsError() && read.GetError() != DBError::kDataMissing) error = read;
+            return !error.IsError();
+        });
+        return error;
+    }
+    std::vector<uint64_t> serials = SerialsOf(rows);
+    std::vector<uint64_t> sorted = serials;
+    std::sort(sorted.begin(), sorted.end());
+    sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
+    std::vector<std::vector<DBData>> read;
+    const ValueSlot slot{KTSerialKey<9>(fieldKey), repetition, dataType};
+    if (DBError error = ReadColumns(*mFile, rows.GetTableKey(), sorted, {slot}, read); error.IsError()) return error;
+    for (size_t row = 0; row < serials.size(); ++row) {
+        const auto at = std::lower_bound(sorted.begin(), sorted.end(), serials[row]);
+        column[row] = read[0][size_t(at - sorted.begin())];
+        // A record without the value has the field's empty value.
+        if (column[row].IsEmpty()) column[row].Clear(dataType);
+    }
+    return {};
+}
 
 DBError DBFileUser::FindRecords(const DBRequestSet& requests, RefCountedObjPtr<DBRowSet>& rowSet) {
     RefCountedObjPtr<DBRowSet> all;

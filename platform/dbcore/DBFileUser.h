@@ -113,7 +113,15 @@ public:
     /// occurrence must be one of the cursor's table (kInvalidRequest), the
     /// cursor on a row of it whose record is there (kDataMissing), the field
     /// one of the table's (kDataMissing). An empty value has the field's data type.
+    /// A summary field's value is computed over the cursor's set (and, for
+    /// a running total or a fraction, at the cursor's row).
     DBError GetFieldData(const DBFieldSpec& fieldSpec, const DBCursor& cursor, DBData& data);
+    /// The values of a field of the set's table for every row of the set, in
+    /// row order: stored values in one walk of the table, a calculation's
+    /// computed record by record, a global field's one value in every row.
+    /// kDataMissing for a field that is not there.
+    DBError ReadFieldColumn(const DBRowSet& rows, const KTAbstractKey& fieldKey, uint16_t repetition,
+                            std::vector<DBData>& column);
     /// Every record of the table occurrence's table, in the order of creation.
     DBError FindAll(const KTAbstractKey& tableAliasKey, RefCountedObjPtr<DBRowSet>& rowSet);
     /// The records of an occurrence whose field holds the value (compared as

@@ -237,6 +237,7 @@ void DBRowSet::SetRows(std::vector<KTSerialKey<9>> rows, const DBSortSpec& sortS
 
 void DBRowSet::SetSerials(std::vector<uint64_t> serials, const DBSortSpec& sortSpec) {
     mRows = MakeList(std::move(serials));
+    mSummaryCache.reset();
     mSortSpec = sortSpec;
     mChangedSinceSort = false;
 }
@@ -244,6 +245,7 @@ void DBRowSet::SetSerials(std::vector<uint64_t> serials, const DBSortSpec& sortS
 DBError DBRowSet::OmitRow(uint64_t offset) {
     if (offset == 0 || offset > mRows->Count()) return DBError(DBError::kDataMissing);
     mRows = mRows->Without(offset);
+    mSummaryCache.reset();
     return DBError();
 }
 

@@ -81,6 +81,10 @@ public:
 
     /// The two forms of the rows, known only to DBRowSet.cpp.
     class Rows;
+    /// Summaries computed over the rows (DBSummary.cpp), dropped whenever
+    /// the rows change; made on first use.
+    class SummaryCache;
+    SummaryCache& GetSummaryCache() const;
 
 private:
     KTSerialKey<9> mTableAliasKey;
@@ -90,6 +94,7 @@ private:
     bool mChangedSinceSort{false};
     bool mSummariesTouched{false};
     bool mBinned{false};
+    mutable std::shared_ptr<SummaryCache> mSummaryCache;
 };
 
 } // namespace Quarn

@@ -158,6 +158,11 @@ TEST(SolutionDescription, EveryMalformedLineIsReportedWithItsLine) {
     };
     const Case cases[] = {
         {"    field Name text", "    field Name blob", "sol.txt:3: unknown field type \"blob\""},
+        {"    field \"Born On\" date", "    summary Count tally of=Name", "sol.txt:4: unknown summary \"tally\""},
+        {"    field \"Born On\" date", "    summary Count count of=Nome",
+         "sol.txt:4: no field \"Nome\" in \"People\""},
+        {"    field \"Born On\" date", "    summary Count minimum of=Name running",
+         "sol.txt:4: only a total or a count runs"},
         {"    field Name text", "field Name text", "sol.txt:3: \"field\" does not belong in the top level"},
         {"    field Name text", "    value Name", "sol.txt:3: \"value\" does not belong in a table"},
         {"    value \"Friend \\\"close\\\"\"", "    value \"Friend",

@@ -33,6 +33,18 @@ constexpr std::array<NamedNumber, 6> kDataTypes{{
     {"container", 6},
 }};
 
+// Summary kinds, as the engine numbers them.
+constexpr std::array<NamedNumber, 8> kSummaryKinds{{
+    {"total", 1},
+    {"average", 2},
+    {"count", 3},
+    {"minimum", 4},
+    {"maximum", 5},
+    {"deviation", 6},
+    {"fraction", 7},
+    {"list", 9},
+}};
+
 // Parts must be written in this order, the order they stack on a layout.
 constexpr std::array<NamedNumber, 5> kPartTypes{{
     {"header", 1},
@@ -320,6 +332,21 @@ public:
         field.formula = l.Attribute("formula");
         field.occurrence = l.HasAttribute("occurrence") ? l.Attribute("occurrence") : std::string();
         field.unstored = l.HasFlag("unstored");
+        p.mSolution.tables.back().fields.push_back(std::move(field));
+    }
+    static void OnSummary(Parser& p, const ParsedLine& l) {
+        const auto kind = Lookup(kSummaryKinds, l.words[1]);
+        if (!kind)
+            return p.Report(l.origin,
+                            "unknown summary \"" + l.words[1] + "\" (use " + Choices(kSummaryKinds) + ")");
+        FieldDef field;
+        field.origin = l.origin;
+        field.name = l.words[0];
+        field.summaryType = *kind;
+        field.summaryOf = l.Attribute("of");
+        field.running = l.HasFlag("running");
+        if (field.running && *kind != 1 && *kind != 3)
+            return p.Report(l.origin, "only a total or a count runs");
         p.mSolution.tables.back().fields.push_back(std::move(field));
     }
     static void OnFunction(Parser& p, const ParsedLine& l) {
@@ -773,12 +800,14 @@ private:
     Block mBlock{Block::kNone};
 };
 
-constexpr std::array<LineKind, 24> kLineKinds{{
+constexpr std::array<LineKind, 25> kLineKinds{{
     {"table", "table <name>", Block::kNone, 1, 1, "", "", &Parser::OnTable},
     {"field", "field <name> <type> [repetitions=<count>]", Block::kTable, 2, 2, "", "", &Parser::OnTableField,
      "repetitions"},
     {"calculation", "calculation <name> <result type> formula=<formula> [occurrence=<occurrence>] [unstored]",
      Block::kTable, 2, 2, "formula", "unstored", &Parser::OnCalculation, "occurrence"},
+    {"summary", "summary <name> total|average|count|minimum|maximum|deviation|fraction|list of=<field> [running]",
+     Block::kTable, 2, 2, "of", "running", &Parser::OnSummary},
     {"function", "function <name> formula=<formula> [parameters=<name>;<name>...]", Block::kNone, 1, 1,
      "formula", "", &Parser::OnFunction, "parameters"},
     {"occurrence", "occurrence <name> table=<table>", Block::kNone, 1, 1, "table", "", &Parser::OnOccurrence},
@@ -1016,6 +1045,14 @@ void Parser::Check() {
     }
     CheckNames(s.functions, "a custom function");
     for (const TableDef& table : s.tables) {
+        for (const FieldDef& field : table.fields) {
+            if (field.summaryType == 0) continue;
+            const FieldDef* of = FindField(table, field.summaryOf);
+            if (!of)
+                Report(field.origin, "no field \"" + field.summaryOf + "\" in \"" + table.name + "\"");
+            else if (of->summaryType != 0)
+                Report(field.origin, "a summary does not summarise the summary \"" + of->name + "\"");
+        }
         for (const FieldDef& field : table.fields) {
             if (!field.calculation) continue;
             const OccurrenceDef* occurrence = nullptr;

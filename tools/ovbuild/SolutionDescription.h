@@ -29,6 +29,12 @@ struct FieldDef {
     std::string formula;
     std::string occurrence;
     bool unstored{false};
+    /// A summary field: its kind (a summary type of the engine, 0 for no
+    /// summary), the field of its table it summarises, and whether a total
+    /// or count runs from the first record.
+    int32_t summaryType{0};
+    std::string summaryOf;
+    bool running{false};
 };
 
 /// A custom function of the file: its parameters' names and its formula.

@@ -56,7 +56,7 @@ public:
 
     bool Write(std::string& problem) {
         return WriteTables(problem) && WriteOccurrences(problem) && WriteRelationships(problem) &&
-               WriteFunctions(problem) && WriteCalculations(problem) && WriteValueLists(problem) &&
+               WriteFunctions(problem) && WriteCalculations(problem) && WriteSummaries(problem) && WriteValueLists(problem) &&
                WriteAccounts(problem) && WriteLayouts(problem) && WriteScripts(problem) &&
                WriteButtonSteps(problem) && WriteRecords(problem) && WriteSavedFinds(problem);
     }
@@ -80,9 +80,10 @@ private:
             mFieldKeys.emplace_back();
             for (const FieldDef& field : table.fields) {
                 KTSerialKey<9> fieldKey;
-                error = fields->CreateField(Text(field.name), field.dataType, fieldKey,
-                                            field.calculation ? Quarn::DBField::kFieldTypeCalculation
-                                                              : Quarn::DBField::kFieldTypeData);
+                error = fields->CreateField(Text(field.name), SummaryDataType(table, field), fieldKey,
+                                            field.summaryType != 0 ? Quarn::DBField::kFieldTypeSummary
+                                            : field.calculation    ? Quarn::DBField::kFieldTypeCalculation
+                                                                   : Quarn::DBField::kFieldTypeData);
                 if (!error.IsError() && field.unstored)
                     error = Quarn::DBField(*fields, fieldKey).SetOptions(Quarn::DBField::kOptionUnstored);
                 if (!error.IsError() && field.repetitions != 1)
@@ -165,6 +166,37 @@ private:
             KTSerialKey<9> key;
             error = functions.CreateFunction(Text(function.name), parameters, Text(function.formula), key);
             if (Failed(error, "cannot make the function \"" + function.name + "\"", problem)) return false;
+        }
+        return true;
+    }
+
+    /// A summary's values: a list is text, a minimum or maximum of its
+    /// field's kind, the others numbers.
+    static int32_t SummaryDataType(const TableDef& table, const FieldDef& field) {
+        using Def = Quarn::DBField::SummaryDef;
+        if (field.summaryType == 0) return field.dataType;
+        if (field.summaryType == Def::kList) return Quarn::DBField::kDataText;
+        const FieldDef* of = FindField(table, field.summaryOf);
+        if (of && (field.summaryType == Def::kMinimum || field.summaryType == Def::kMaximum)) return of->dataType;
+        return Quarn::DBField::kDataNumber;
+    }
+
+    bool WriteSummaries(std::string& problem) {
+        const Solution& solution = mSource.solution;
+        for (size_t t = 0; t < solution.tables.size(); ++t) {
+            const TableDef& table = solution.tables[t];
+            for (size_t f = 0; f < table.fields.size(); ++f) {
+                const FieldDef& field = table.fields[f];
+                if (field.summaryType == 0) continue;
+                const size_t of = IndexOf(table.fields, FindField(table, field.summaryOf));
+                Quarn::DBField::SummaryDef def;
+                def.SetSummaryType(field.summaryType);
+                def.SetFlags(field.running ? Quarn::DBField::SummaryDef::kRunningFlag : 0);
+                def.SetField(Quarn::DBFieldSpec(KTSerialKey<9>(), mFieldKeys[t][of]));
+                const DBError error =
+                    Quarn::DBField(*mFileUser.GetFieldCatalog(mTableKeys[t]), mFieldKeys[t][f]).SetSummaryDef(def);
+                if (Failed(error, "cannot define the summary \"" + field.name + "\"", problem)) return false;
+            }
         }
         return true;
     }
