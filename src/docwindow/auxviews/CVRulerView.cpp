@@ -59,8 +59,9 @@ std::vector<RulerTick> ComputeRulerTicks(const RulerScale& scale, double visible
     std::vector<RulerTick> ticks;
     const double unitSpan = scale.zoom * scale.unitLength;
     if (!(unitSpan > 0) || scale.subdivisions < 1) return ticks;
-    const double first = std::floor((visibleStart - scale.zoom * scale.origin) / unitSpan);
-    const double last = std::floor((visibleEnd - scale.zoom * scale.origin) / unitSpan);
+    const double first = scale.textRuler ? 0 : std::floor((visibleStart - scale.zoom * scale.origin) / unitSpan);
+    const double last = scale.textRuler ? std::floor(scale.textWidth / unitSpan)
+                                        : std::floor((visibleEnd - scale.zoom * scale.origin) / unitSpan);
     const double step = scale.unitLength / scale.subdivisions * scale.zoom;
     for (double k = first; k <= last; ++k) {
         const auto unitIndex = int64_t(k);
@@ -83,17 +84,36 @@ void CVRulerView::InitRuler(bool vertical, double textHeight) {
 
 RulerScale CVRulerView::GetScale() const {
     RulerScale scale;
-    if (mRuler) {
-        scale = RulerScale::ForWindowUnits(mRuler->GetWindowRulerUnits(), RulerViewController::kPointsPerInch);
+    scale.zoom = mZoom;
+    if (!mRuler) return scale;
+    scale = RulerScale::ForWindowUnits(mRuler->GetWindowRulerUnits(), RulerViewController::kPointsPerInch);
+    scale.zoom = mZoom;
+    if (IsTextRuler()) {
+        const CoordPoint area = mRuler->GetTextAreaOrigin();
+        scale.textRuler = true;
+        scale.zoom = mRuler->GetTextZoom();
+        scale.textLeft = area.x;
+        scale.textWidth = area.y * scale.zoom;
+    } else {
         scale.origin = mRuler->GetOriginOffset();
     }
-    scale.zoom = mZoom;
     return scale;
+}
+
+bool CVRulerView::IsTextRuler() const {
+    return mRuler && mRuler->IsTextRuler();
 }
 
 double CVRulerView::Baseline() const {
     const CoordRect visible = GetVisibleBounds();
-    return mVertical ? visible.x + 0.5 : visible.y + 0.5;
+    if (mVertical) return visible.x + 0.5;
+    return IsTextRuler() ? visible.Bottom() - 3.5 : visible.y + 0.5;
+}
+
+CoordRect CVRulerView::GetTextArea() const {
+    if (!IsTextRuler()) return GetVisibleBounds();
+    const RulerScale scale = GetScale();
+    return {scale.textLeft, Baseline() - kScaleBandHeight, scale.textWidth, kScaleBandHeight};
 }
 
 void CVRulerView::DrawView(IGraphics& graphics, const CoordRect& dirty) {
@@ -134,6 +154,14 @@ void CVRulerView::DrawBackground(IGraphics& graphics) {
 }
 
 void CVRulerView::DrawTextArea(IGraphics& graphics) {
+    if (IsTextRuler()) {
+        const CoordRect area = GetTextArea();
+        graphics.SetFillColor(igColor::kWhite);
+        graphics.FillRect(area);
+        graphics.SetStrokeColor(kScaleColor);
+        graphics.SetStrokeWidth(1);
+        graphics.StrokeRect({area.x - 1, area.y - 1, area.width + 2, area.height + 2});
+    }
     if (!DrawsEdgeLine()) return;
     const CoordRect visible = GetVisibleBounds();
     graphics.SetStrokeColor(kScaleColor);
@@ -172,7 +200,8 @@ void CVRulerView::DrawVerticalTicks(IGraphics& graphics) {
 
 void CVRulerView::DrawTicks(IGraphics& graphics, bool vertical) {
     const CoordRect visible = GetVisibleBounds();
-    const CoordRect clip = visible.Intersection(mDrawRect);
+    const bool textRuler = !vertical && IsTextRuler();
+    const CoordRect clip = GetTextArea().Intersection(mDrawRect);
     if (clip.IsEmpty()) return;
     const CoordRect bounds = GetBounds();
     const double b = Baseline();
@@ -182,6 +211,8 @@ void CVRulerView::DrawTicks(IGraphics& graphics, bool vertical) {
     for (const RulerTick& tick : ticks) {
         if (vertical)
             graphics.StrokeLine({b, tick.position}, {b + tick.length, tick.position});
+        else if (textRuler)
+            graphics.StrokeLine({tick.position, b - tick.length}, {tick.position, b});
         else
             graphics.StrokeLine({tick.position, b}, {tick.position, b + tick.length});
         if (!tick.labelled) continue;
@@ -194,6 +225,8 @@ void CVRulerView::DrawTicks(IGraphics& graphics, bool vertical) {
             // Upright, its right end at the ruler's right edge, below its mark.
             const double width = igFontModel::Measure(label) * kLabelFontSize;
             graphics.DrawText(label, {bounds.Right() - 2 - width, tick.position + 2 + kLabelFontSize}, kLabelFontSize);
+        } else if (textRuler) {
+            graphics.DrawText(label, {tick.position + 2, b - kScaleBandHeight + kLabelFontSize}, kLabelFontSize);
         } else {
             graphics.DrawText(label, {tick.position + 2, bounds.Bottom() - 2}, kLabelFontSize);
         }
@@ -204,7 +237,7 @@ void CVRulerView::DrawTicks(IGraphics& graphics, bool vertical) {
 bool CVRulerView::PointerLineApplies() const {
     OVDocWindowProxy* proxy = GetProxy();
     return mRuler && proxy && proxy->GetUserMode() == Quarn::DataEntryView::kLayoutMode &&
-           proxy->GetWindow().IsWindowActive();
+           proxy->GetWindow().IsWindowActive() && !IsTextRuler();
 }
 
 // A hooked view consumes the events it answers true for: the ruler only watches.
@@ -226,8 +259,10 @@ bool CVRulerView::OnHookedEvent(const ViewEvent& event) {
     return false;
 }
 
-bool CVRulerView::OnMouseDown(const ViewEvent&) {
-    // Guides and the units menu come with layout mode's guide work.
+bool CVRulerView::OnMouseDown(const ViewEvent& event) {
+    // Guides dragged out of the ruler come with layout mode's guide work.
+    if (event.button == ViewEvent::kRightButton && mRuler)
+        mRuler->ShowUnitsMenu(ConvertPointToView(event.location, nullptr));
     return true;
 }
 

@@ -19,6 +19,11 @@ struct RulerScale {
     int32_t subdivisions{10};
     double origin{0};
     double zoom{1};
+    /// A text ruler measures the active text area from its left edge (in the
+    /// ruler's coordinates) to its width, and no further.
+    bool textRuler{false};
+    double textLeft{0};
+    double textWidth{0};
 
     /// The scale of the window's ruler units (0 inches, 1 centimetres, any
     /// other points) at `pointsPerInch`.
@@ -28,7 +33,9 @@ struct RulerScale {
     /// The number a unit's mark is labelled with.
     int64_t Label(int64_t unitIndex) const;
     /// Where the mark of unit `k` lies, in the ruler's coordinates.
-    double UnitPosition(int64_t k) const { return (double(k) * unitLength + origin) * zoom; }
+    double UnitPosition(int64_t k) const {
+        return textRuler ? double(k) * unitLength * zoom + textLeft : (double(k) * unitLength + origin) * zoom;
+    }
 };
 
 /// One mark of a ruler: where it lies along the ruler, how long it is, and
@@ -66,7 +73,7 @@ public:
     RulerScale GetScale() const;
 
     void DrawView(IGraphics& graphics, const Quarn::CoordRect& dirty) override;
-    /// A right click opens the units menu, not built: nothing happens.
+    /// A right click opens the units menu.
     bool OnMouseDown(const ViewEvent& event) override;
     bool OnMouseUp(const ViewEvent& event) override;
     bool OnKeyDown(const ViewEvent&) override { return true; }
@@ -85,8 +92,13 @@ protected:
     virtual void DrawBaseline(IGraphics& graphics);
     virtual bool DrawsEdgeLine() const { return true; }
 
+    /// The band a text ruler measures in: the active text area's width just
+    /// above the baseline; the visible bounds for any other ruler.
+    Quarn::CoordRect GetTextArea() const;
+
 private:
     bool PointerLineApplies() const;
+    bool IsTextRuler() const;
     double Baseline() const;
     void DrawTicks(IGraphics& graphics, bool vertical);
 

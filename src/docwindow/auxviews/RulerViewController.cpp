@@ -4,7 +4,13 @@
 #include "docwindow/controllers/DocViewController.h"
 #include "docwindow/OVDocWindow.h"
 #include "docwindow/OVDocWindowProxy.h"
+#include "entry/ActiveObjectView.h"
+#include "ovengine/ActiveObjectBase.h"
 #include "ovengine/OVLayout.h"
+#include "platkit/XMenu.h"
+#include "dbcore/DBResource.h"
+#include "layout/objects/ActiveTextView.h"
+#include "win/WinUser.h"
 
 RulerViewController::RulerViewController(OVDocWindowProxy* proxy, bool horizontal)
     : AuxRulerViewController(proxy, new CVRulerView), mHorizontal(horizontal) {
@@ -99,4 +105,52 @@ void RulerViewController::SetTrackingMarks(double start, double length) {
     mTrackingStart = start;
     mTrackingLength = length;
     RedrawTrackingMarks();
+}
+
+bool RulerViewController::IsTextRuler() const {
+    if (!mHorizontal || !GetProxy()) return false;
+    const OVDocWindow& window = GetProxy()->GetWindow();
+    const int32_t mode = window.GetUserMode();
+    if (mode != Quarn::DataEntryView::kBrowseMode && mode != Quarn::DataEntryView::kFindMode) return false;
+    if (!window.AreRulersShown()) return false;
+    return GetTextAreaOrigin() != Quarn::CoordPoint{};
+}
+
+Quarn::CoordPoint RulerViewController::GetTextAreaOrigin() const {
+    CVRulerView* ruler = GetRulerView();
+    const DocViewController* document = GetProxy() ? GetProxy()->GetWindow().GetDocViewController() : nullptr;
+    const ActiveObjectView* active = document ? document->GetActiveObjectView() : nullptr;
+    IView* text = active ? static_cast<IView*>(active->GetTextView()) : nullptr;
+    if (!ruler || !text || !text->GetParent() || text->GetTopLevelView() != ruler->GetTopLevelView() ||
+        !ruler->GetTopLevelView())
+        return {};
+    const Quarn::CoordRect frame = text->GetParent()->GetBoundingRectOfRectInTermsOfView(text->GetFrame(), ruler);
+    return {frame.x, frame.width / GetTextZoom()};
+}
+
+double RulerViewController::GetTextZoom() const {
+    if (!GetProxy()) return 1;
+    const OVDocWindow& window = GetProxy()->GetWindow();
+    const Quarn::ActiveObjectBase* editing = window.GetActiveObject();
+    const int32_t part = editing ? editing->GetOwningViewPartType() : 0;
+    if (part == Quarn::LayoutPart::kTopNavPart || part == Quarn::LayoutPart::kBottomNavPart) return 1;
+    return window.GetScaleFactor() > 0 ? window.GetScaleFactor() : 1.0;
+}
+
+void RulerViewController::ShowUnitsMenu(Quarn::CoordPoint) {
+    if (!GetProxy()) return;
+    OVDocWindow& window = GetProxy()->GetWindow();
+    // The items' numbers are the window's units, one above.
+    constexpr int32_t kFirstUnitText = 1075;
+    XMenu menu(kUnitsMenu);
+    for (int32_t units = 0; units < 3; ++units)
+        menu.AppendItem(UINT(units + 1), Quarn::DBResource::GetResourceString(329, kFirstUnitText + units));
+    const int32_t current = window.GetRulerUnits();
+    menu.CheckCommand(UINT((current >= 0 && current < 3 ? current : Quarn::OVWindowModel::kPoints) + 1), true);
+    HWND owner = ::GetActiveWindow();
+    if (!owner) owner = window.GetPlatformWindow();
+    const UINT chosen = menu.Track(owner);
+    if (chosen == 0 || int32_t(chosen) - 1 == current) return;
+    window.SetRulerUnits(int32_t(chosen) - 1);
+    window.UpdateRulers();
 }

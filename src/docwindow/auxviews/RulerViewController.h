@@ -34,6 +34,20 @@ public:
     /// and, in layout mode, the part labels' column.
     double GetOriginOffset() const;
 
+    /// A horizontal ruler in browse or find mode with the text ruler on,
+    /// while a text is being edited: it measures that text's area.
+    bool IsTextRuler() const;
+    /// The active text area's left edge in the ruler's coordinates and its
+    /// width in layout units; the zero point when no text is being edited
+    /// in this ruler's window.
+    Quarn::CoordPoint GetTextAreaOrigin() const;
+    /// The zoom of the text being edited: 1 in a navigation part, else the window's.
+    double GetTextZoom() const;
+    /// The ruler units menu (menu 31): inches, centimetres or points, the
+    /// window's own checked; the one chosen becomes the window's.
+    void ShowUnitsMenu(Quarn::CoordPoint point);
+    static constexpr int kUnitsMenu = 31;
+
     /// White marks over the scale for an object being moved or resized: its
     /// start along the ruler and its length, in layout units.
     void SetShowsTrackingMarks(bool shown);

@@ -1,0 +1,128 @@
+// The rulers and the bands around a window's records: the text ruler's
+// scale, the units menu, and bands following the document's scroll.
+#include "DocWindowFixture.h"
+
+#include "docwindow/OVDocWindow.h"
+#include "docwindow/auxviews/CVRulerView.h"
+#include "docwindow/auxviews/HeaderViewController.h"
+#include "docwindow/auxviews/RulerViewController.h"
+#include "docwindow/controllers/DocViewController.h"
+#include "docwindow/controllers/ScrollerViewController.h"
+#include "layout/render/WindowRefreshCoordinator.h"
+#include "docwindow/DocWindowOperations.h"
+#include "ovengine/OVFileUser.h"
+#include "ovengine/OVLayout.h"
+#include "testing/ScriptedUser.h"
+#include "viewkit/ScrollView.h"
+#include "viewkit/ViewEvent.h"
+#include "win/WinUser.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+using Quarn::CoordPoint;
+
+TEST(TextRulerScaleTest, MeasuresFromTheTextAreasLeftEdgeToItsWidth) {
+    RulerScale scale = RulerScale::ForWindowUnits(0, RulerViewController::kPointsPerInch);
+    scale.textRuler = true;
+    scale.textLeft = 40;
+    scale.textWidth = 150;
+    scale.origin = 23; // the gutter's offset has no part in a text ruler
+    // Scrolled far: the text ruler starts at unit 0 whatever is visible.
+    const std::vector<RulerTick> ticks = ComputeRulerTicks(scale, 500, 900, 40, 190);
+    std::vector<double> labelled;
+    std::vector<int64_t> labels;
+    for (const RulerTick& tick : ticks)
+        if (tick.labelled) {
+            labelled.push_back(tick.position);
+            labels.push_back(tick.label);
+        }
+    EXPECT_EQ(labels, (std::vector<int64_t>{0, 1, 2})) << "no unit beyond the width";
+    EXPECT_EQ(labelled, (std::vector<double>{40, 112, 184}));
+    EXPECT_LE(ticks.back().position, 190);
+
+    // At zoom 2 a unit spans twice as much from the same left edge.
+    scale.zoom = 2;
+    scale.textWidth = 300;
+    const std::vector<RulerTick> zoomed = ComputeRulerTicks(scale, 0, 900, 40, 340);
+    ASSERT_GE(zoomed.size(), 9u);
+    EXPECT_EQ(zoomed[0].position, 40);
+    EXPECT_EQ(zoomed[8].position, 40 + 144);
+    EXPECT_EQ(zoomed[8].label, 1);
+}
+
+/// The sample's "Contact Table": rows of 22 under a 30-high header, with the row gutter.
+class AuxViewTest : public DocWindowFixture {
+protected:
+    void SetUp() override {
+        DocWindowFixture::SetUp();
+        ::MoveWindow(window->GetPlatformWindow(), 0, 0, 900, 500, TRUE);
+        Quarn::KTSerialKey<9> table;
+        ASSERT_TRUE(window->GetFileUser().GetLayoutCatalog().GetLayoutKey(4, table));
+        ASSERT_FALSE(window->GotoLayout(table).IsError());
+        Update();
+    }
+    void Update() {
+        window->RelayoutWindow();
+        window->UpdateViewsIfNeeded();
+        window->GetRefreshCoordinator().Flush(true);
+    }
+    RulerViewController& HorizontalRuler() const {
+        return *window->GetScrollerViewController()->GetHorizontalRulerController();
+    }
+};
+
+TEST_F(AuxViewTest, AZoomedTopBandFollowsTheDocumentAcrossOnly) {
+    window->GetOperations().SetZoom(2.0f);
+    Update();
+    ScrollView& scroller = *window->GetScrollerViewController()->GetScrollView();
+    scroller.ScrollTo({200, 50});
+    TableHeaderViewController& header = *window->GetDocViewController()->GetTableHeaderController();
+    ASSERT_TRUE(header.IsAttached());
+    ASSERT_TRUE(header.ScalesWithZoom());
+    const double yBefore = header.GetAuxView()->GetVisibleBounds().y.Value();
+    header.FollowDocumentScroll(scroller.GetDocumentView());
+    EXPECT_EQ(header.GetAuxView()->GetVisibleBounds().x, 100) << "200 at zoom 2";
+    EXPECT_EQ(header.GetAuxView()->GetVisibleBounds().y, yBefore);
+}
+
+TEST_F(AuxViewTest, TheRulersZeroSitsAtTheGutterAndItsUnitsMenuSetsTheWindowsUnits) {
+    RulerViewController& ruler = HorizontalRuler();
+    CVRulerView& view = *ruler.GetRulerView();
+    const std::vector<RulerTick> ticks = ComputeRulerTicks(view.GetScale(), 0, 300, 0, 300);
+    const auto zero = std::ranges::find_if(ticks, [](const RulerTick& t) { return t.labelled && t.label == 0; });
+    ASSERT_NE(zero, ticks.end());
+    EXPECT_EQ(zero->position, window->GetGutterWidth());
+    EXPECT_FALSE(ruler.IsTextRuler()) << "no text is being edited";
+
+    struct Case {
+        const char16_t* chosen; // none: the menu is dismissed
+        int32_t units;
+        int32_t rulerUnit;
+    };
+    const Case kCases[] = {
+        {u"Centimeters", Quarn::OVWindowModel::kCentimeters, RulerScale::kCentimeterUnit},
+        {nullptr, Quarn::OVWindowModel::kCentimeters, RulerScale::kCentimeterUnit},
+        {u"Points", Quarn::OVWindowModel::kPoints, RulerScale::kPointUnit},
+        {u"Inches", Quarn::OVWindowModel::kInches, RulerScale::kInchUnit},
+    };
+    ViewEvent rightClick;
+    rightClick.kind = ViewEvent::Kind::MouseDown;
+    rightClick.button = ViewEvent::kRightButton;
+    for (const Case& c : kCases) {
+        Testing::ScriptedUser::Queue(c.chosen ? Testing::Answer::Choice(c.chosen) : Testing::Answer::Button(0));
+        view.OnMouseDown(rightClick);
+        EXPECT_EQ(Testing::ScriptedUser::GetPendingCount(), 0u) << "the menu was shown";
+        EXPECT_EQ(window->GetRulerUnits(), c.units);
+        EXPECT_EQ(view.GetScale().unit, c.rulerUnit);
+    }
+    // A left click opens nothing.
+    ViewEvent leftClick = rightClick;
+    leftClick.button = ViewEvent::kLeftButton;
+    view.OnMouseDown(leftClick);
+    EXPECT_EQ(window->GetRulerUnits(), Quarn::OVWindowModel::kInches);
+}
+
+} // namespace
