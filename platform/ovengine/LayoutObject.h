@@ -452,7 +452,7 @@ public:
 
     uint8_t GetIconPosition() const { return mIconPosition; }
     /// A value past kIconRight counts as kLabelOnly.
-    void SetIconPosition(uint8_t position) { mIconPosition = position <= kIconRight ? position : kLabelOnly; }
+    void SetIconPosition(uint8_t position) { mIconPosition = position <= kIconRight ? position : static_cast<uint8_t>(kLabelOnly); }
     bool HasIcon() const { return mIconPosition != kLabelOnly; }
     bool HasLabel() const { return mIconPosition != kIconOnly; }
     /// The icon's size in points, at least 1.
