@@ -3,14 +3,72 @@
 #include "layout/objects/LayoutObjectImageCacheEntryDelegate.h"
 #include "layout/objects/LayoutObjectView.h"
 
-/// The view of a portal: its rows show the related records. The rows and
-/// their scrolling come with the portal views proper.
+#include <memory>
+#include <vector>
+
+class PortalRowView;
+namespace Quarn {
+class DBRelatedSet;
+class PortalLayoutObject;
+} // namespace Quarn
+
+/// The view of a portal: one row view per row of the portal's box, each
+/// showing the fields of one related record of the window's record, read
+/// through the record's related set. Past the related records a portal that
+/// may make new ones keeps one add row; the rest stay empty.
 class PortalLayoutObjectView : public LayoutObjectView {
 public:
-    using LayoutObjectView::LayoutObjectView;
+    PortalLayoutObjectView(const Quarn::KTAbstractKey& objectKey, const Quarn::KTAbstractKey& recordKey);
+    PortalLayoutObjectView(DSDocWindow& window, const Quarn::KTAbstractKey& objectKey,
+                           const Quarn::KTAbstractKey& recordKey, int16_t repetition);
+    ~PortalLayoutObjectView() override;
+
+    /// Width of the scroll bar along the right edge of a scrolling portal.
+    static constexpr Quarn::Coord kScrollBarWidth = 12;
+
+    /// One field of a row: where it lies in the row and what it shows.
+    struct Cell {
+        Quarn::CoordRect frame;
+        Quarn::unistring text;
+    };
+    /// What one row shows now.
+    struct Row {
+        int64_t relatedIndex{0}; ///< the related record's place in the set, from 1; 0 for none
+        Quarn::KTSerialKey<9> recordKey;
+        bool alternate{false};
+        bool addRow{false};
+        std::vector<Cell> cells;
+    };
 
     std::shared_ptr<IImageCacheEntryDelegate> CreateImageCacheEntryDelegate() override {
-        if (!GetSelfBlockView()) return nullptr;
+        if (!GetSelfBlockView() || !IsLayoutModeWindow()) return nullptr;
         return std::make_shared<LayoutObjectImageCacheEntryDelegate>(GetLayoutObject(), this);
     }
+    /// Outside layout mode the rows draw the portal's fields themselves.
+    bool BuildContainedObjectViews(bool buildFlag, LayoutViewBuilder& builder) override;
+    void BuildPortalRows() override;
+    void DrawView(IGraphics& graphics, const Quarn::CoordRect& dirty) override;
+    void OnRecordDataChanged() override;
+
+    /// The row shown in the slot (from 0) now; an empty row past the last slot.
+    Row GetRow(int64_t slot);
+    int64_t GetSlotCount() const { return int64_t(mRowViews.size()); }
+    PortalRowView* GetRowView(int64_t slot) const;
+    /// The first related record in sight (from 1).
+    int64_t GetFirstVisibleRow();
+    /// Scrolls by whole rows (negative: up), within the related records and
+    /// the add row; no effect on a portal that does not scroll.
+    void ScrollByRows(int64_t rows);
+    /// The related set of the window's record; none in find mode, on no
+    /// record, or when the portal's occurrence is not related.
+    Quarn::DBRelatedSet* GetRelatedSet();
+    Quarn::PortalLayoutObject* GetPortalObject() const;
+
+private:
+    int64_t RowLimit();
+
+    std::unique_ptr<Quarn::DBRelatedSet> mRelatedSet;
+    std::vector<PortalRowView*> mRowViews;
+    /// The direction of the last scroll: the row hint of the next read.
+    int32_t mRowHint{0};
 };

@@ -21,9 +21,18 @@ public:
     PortalLayoutObjectView* GetPortalView() { return FindEnclosingPortalView(GetParent()); }
     bool IsInReusePool() const { return mInReusePool; }
     void SetInReusePool(bool on) { mInReusePool = on; }
+    /// The row's place among the portal's rows, from 0.
+    int64_t GetSlot() const { return mSlot; }
+    void SetSlot(int64_t slot) { mSlot = slot; }
+
+    /// Draws the related record the portal shows in the row's slot now; never
+    /// kept as a picture, since the records change under it.
+    void DrawView(IGraphics& graphics, const Quarn::CoordRect& dirty) override;
+    ImageCacheEntry::Ptr CreateImageCacheForView() override { return nullptr; }
 
 private:
     uint64_t mRecordNumber{0};
     Quarn::KTSerialKey<9> mRowKey;
+    int64_t mSlot{0};
     bool mInReusePool{false};
 };

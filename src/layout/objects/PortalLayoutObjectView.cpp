@@ -1,0 +1,226 @@
+#include "layout/objects/PortalLayoutObjectView.h"
+
+#include "basekit/RefCountedObj.h"
+#include "dbcore/DBCursor.h"
+#include "dbcore/DBData.h"
+#include "dbcore/DBFileUser.h"
+#include "dbcore/DBRelatedSet.h"
+#include "docwindow/DSDocWindow.h"
+#include "layout/objects/ObjectViewGeometry.h"
+#include "layout/objects/PortalRowView.h"
+#include "ovengine/DataEntryView.h"
+#include "ovengine/LayoutObject.h"
+#include "ovengine/OVFileUser.h"
+#include "ovengine/OVLayout.h"
+#include "viewkit/IGraphics.h"
+#include "viewkit/Viewkit.h"
+
+#include <algorithm>
+
+using Quarn::Coord;
+using Quarn::CoordRect;
+using Quarn::LayoutObject;
+using Quarn::PortalLayoutObject;
+
+namespace {
+constexpr igColor kAlternateRowColor{0.93f, 0.95f, 0.98f, 1};
+constexpr igColor kRowLineColor{0.82f, 0.85f, 0.9f, 1};
+constexpr igColor kTrackColor{0.94f, 0.94f, 0.94f, 1};
+constexpr igColor kKnobColor{0.6f, 0.6f, 0.6f, 1};
+constexpr double kCellFontSize = 12;
+constexpr Coord kCellInset = 4;
+} // namespace
+
+PortalLayoutObjectView::PortalLayoutObjectView(const Quarn::KTAbstractKey& objectKey,
+                                               const Quarn::KTAbstractKey& recordKey)
+    : LayoutObjectView(objectKey, recordKey) {}
+
+PortalLayoutObjectView::PortalLayoutObjectView(DSDocWindow& window, const Quarn::KTAbstractKey& objectKey,
+                                               const Quarn::KTAbstractKey& recordKey, int16_t repetition)
+    : LayoutObjectView(window, objectKey, recordKey, repetition) {}
+
+PortalLayoutObjectView::~PortalLayoutObjectView() = default;
+
+PortalLayoutObject* PortalLayoutObjectView::GetPortalObject() const {
+    return dynamic_cast<PortalLayoutObject*>(GetLayoutObject());
+}
+
+bool PortalLayoutObjectView::BuildContainedObjectViews(bool buildFlag, LayoutViewBuilder& builder) {
+    if (IsLayoutModeWindow()) return LayoutObjectView::BuildContainedObjectViews(buildFlag, builder);
+    MarkContentObjectViewsBuilt();
+    return true;
+}
+
+void PortalLayoutObjectView::BuildPortalRows() {
+    for (PortalRowView* row : mRowViews) row->RemoveFromParent();
+    mRowViews.clear();
+    mRelatedSet.reset();
+    const PortalLayoutObject* portal = GetPortalObject();
+    if (!portal || IsLayoutModeWindow()) return;
+    const Coord height = portal->GetRowHeight();
+    const Coord width = std::max(0.0, double(portal->GetBounds().width) - (portal->Scrolls() ? double(kScrollBarWidth) : 0.0));
+    for (int64_t slot = 0; slot < portal->GetRowCount(); ++slot) {
+        auto* row = new PortalRowView;
+        row->SetSlot(slot);
+        row->SetFrame({0, Coord(double(height) * double(slot)), width, height});
+        AddChild(row);
+        row->Release();
+        mRowViews.push_back(row);
+    }
+}
+
+PortalRowView* PortalLayoutObjectView::GetRowView(int64_t slot) const {
+    return slot >= 0 && slot < int64_t(mRowViews.size()) ? mRowViews[size_t(slot)] : nullptr;
+}
+
+void PortalLayoutObjectView::OnRecordDataChanged() {
+    // Related records may have come or gone: read the set again as it is drawn.
+    mRelatedSet.reset();
+    for (PortalRowView* row : mRowViews) row->NeedsDisplay(true);
+    NeedsDisplay(true);
+}
+
+Quarn::DBRelatedSet* PortalLayoutObjectView::GetRelatedSet() {
+    DSDocWindow* window = GetWindow();
+    const PortalLayoutObject* portal = GetPortalObject();
+    if (!window || !portal || window->GetUserMode() == Quarn::DataEntryView::kFindMode) {
+        mRelatedSet.reset();
+        return nullptr;
+    }
+    const Quarn::DBRecordCursor* cursor = window->GetCursor();
+    if (!cursor || !cursor->IsValid()) {
+        mRelatedSet.reset();
+        return nullptr;
+    }
+    if (mRelatedSet && mRelatedSet->GetParentRecordKey() == cursor->GetRowKey()) return mRelatedSet.get();
+    // The set's cursors take the window cursor's own access, never more: a
+    // portal shows no record its account may not see.
+    if (portal->SetupRelatedSet(window->GetFileUser(), *cursor, mRelatedSet).IsError()) mRelatedSet.reset();
+    return mRelatedSet.get();
+}
+
+int64_t PortalLayoutObjectView::RowLimit() {
+    const Quarn::DBRelatedSet* set = GetRelatedSet();
+    if (!set) return 0;
+    return int64_t(set->GetRecordCount()) + (set->CanCreateRelated() ? 1 : 0);
+}
+
+int64_t PortalLayoutObjectView::GetFirstVisibleRow() {
+    const PortalLayoutObject* portal = GetPortalObject();
+    DSDocWindow* window = GetWindow();
+    if (!portal) return 1;
+    int64_t first = portal->GetInitialRow();
+    PortalLayoutObject::ScrollSettings settings;
+    if (portal->Scrolls() && window && window->GetCursor() &&
+        portal->GetScrollSettings(window->GetCursor()->GetRowKey(), settings))
+        first = settings.firstVisibleRow;
+    return std::max<int64_t>(first, 1);
+}
+
+void PortalLayoutObjectView::ScrollByRows(int64_t rows) {
+    PortalLayoutObject* portal = GetPortalObject();
+    DSDocWindow* window = GetWindow();
+    if (!portal || !portal->Scrolls() || !window || !window->GetCursor() || rows == 0) return;
+    const int64_t lastFirst = std::max<int64_t>(1, RowLimit() - portal->GetRowCount() + 1);
+    const int64_t first = std::clamp<int64_t>(GetFirstVisibleRow() + rows, 1, lastFirst);
+    mRowHint = rows > 0 ? int32_t(portal->GetRowCount()) : -int32_t(portal->GetRowCount());
+    const Coord height = portal->GetRowHeight();
+    portal->RememberScrollPosition(Coord(double(height) * double(first - 1)), height, window->GetCursor()->GetRowKey());
+    for (PortalRowView* row : mRowViews) row->NeedsDisplay(true);
+    NeedsDisplay(true);
+}
+
+PortalLayoutObjectView::Row PortalLayoutObjectView::GetRow(int64_t slot) {
+    Row row;
+    const PortalLayoutObject* portal = GetPortalObject();
+    DSDocWindow* window = GetWindow();
+    const Quarn::OVLayout* layout = window ? window->GetLayout() : nullptr;
+    if (!portal || !layout || slot < 0 || slot >= portal->GetRowCount()) return row;
+    const int64_t first = GetFirstVisibleRow();
+    const int64_t index = first + slot;
+    row.alternate = PortalRowGeometry::IsAlternateRow(portal->GetInitialRow(), index - 1);
+    if (window->GetUserMode() == Quarn::DataEntryView::kFindMode) {
+        // A find request fills the first row only.
+        if (slot == 0) row.relatedIndex = 1;
+        return row;
+    }
+    Quarn::DBRelatedSet* set = GetRelatedSet();
+    if (!set) return row;
+    const int64_t count = int64_t(set->GetRecordCount());
+    if (index > count) {
+        row.addRow = index == count + 1 && set->CanCreateRelated();
+        return row;
+    }
+    if (portal->KeepsRowsBeyondRawEmpty() && slot >= portal->GetRawRowCount()) return row;
+    const Quarn::RefCountedObjPtr<Quarn::DBCursor> cursor = set->MakeCursor(uint64_t(index), mRowHint);
+    if (!cursor || !cursor->IsValid()) return row;
+    row.relatedIndex = index;
+    row.recordKey = cursor->GetRowKey();
+    const CoordRect portalBounds = portal->GetBounds();
+    std::vector<Cell> cells;
+    for (const LayoutObject* child : layout->GetObjectStore().GetChildren(portal->GetKey())) {
+        if (child->GetType() != LayoutObject::kFieldObject) continue;
+        const Quarn::DBFieldSpec& field = child->GetFieldSpec();
+        if (!(field.GetTableAliasKey() == set->GetRelatedAliasKey())) continue;
+        Quarn::DBData data;
+        // A record deleted meanwhile reads nothing: the row shows empty,
+        // never another record's values.
+        if (window->GetFileUser().GetFieldData(field, *cursor, data).IsError()) {
+            row.relatedIndex = 0;
+            row.recordKey = Quarn::KTSerialKey<9>();
+            return row;
+        }
+        const CoordRect bounds = child->GetBounds();
+        cells.push_back({{bounds.x - portalBounds.x, bounds.y - portalBounds.y, bounds.width, bounds.height},
+                         data.GetAsText()});
+    }
+    row.cells = std::move(cells);
+    return row;
+}
+
+void PortalLayoutObjectView::DrawView(IGraphics& graphics, const CoordRect& dirty) {
+    LayoutObjectView::DrawView(graphics, dirty);
+    const PortalLayoutObject* portal = GetPortalObject();
+    if (!portal || IsLayoutModeWindow() || !portal->Scrolls()) return;
+    const CoordRect bounds = GetBounds();
+    const CoordRect track{bounds.Right() - kScrollBarWidth, bounds.y, kScrollBarWidth, bounds.height};
+    graphics.SaveState();
+    graphics.SetFillColor(kTrackColor);
+    graphics.FillRect(track);
+    const int64_t limit = RowLimit();
+    const int64_t rows = portal->GetRowCount();
+    if (limit > rows) {
+        const double share = double(rows) / double(limit);
+        const double top = double(GetFirstVisibleRow() - 1) / double(limit);
+        graphics.SetFillColor(kKnobColor);
+        graphics.FillRect({track.x + 2, track.y + double(track.height) * top, kScrollBarWidth - 4,
+                           std::max(8.0, double(track.height) * share)});
+    }
+    graphics.RestoreState();
+}
+
+void PortalRowView::DrawView(IGraphics& graphics, const CoordRect&) {
+    PortalLayoutObjectView* portal = GetPortalView();
+    if (!portal) return;
+    const PortalLayoutObjectView::Row row = portal->GetRow(mSlot);
+    SetRow(uint64_t(row.relatedIndex), row.recordKey);
+    const CoordRect bounds = GetBounds();
+    graphics.SaveState();
+    if (row.alternate) {
+        graphics.SetFillColor(kAlternateRowColor);
+        graphics.FillRect(bounds);
+    }
+    graphics.SetStrokeWidth(1);
+    graphics.SetStrokeColor(kRowLineColor);
+    graphics.StrokeLine({bounds.x, bounds.Bottom() - 0.5}, {bounds.Right(), bounds.Bottom() - 0.5});
+    graphics.SetFillColor(igColor::kBlack);
+    for (const PortalLayoutObjectView::Cell& cell : row.cells) {
+        if (cell.text.empty()) continue;
+        graphics.SaveState();
+        graphics.ClipToRect(cell.frame);
+        const double baseline = double(cell.frame.y) + (double(cell.frame.height) + kCellFontSize * 0.7) / 2;
+        graphics.DrawText(cell.text, {cell.frame.x + kCellInset, baseline}, kCellFontSize);
+        graphics.RestoreState();
+    }
+    graphics.RestoreState();
+}
