@@ -1,6 +1,11 @@
 #pragma once
 
+#include "dbcore/DBError.h"
+
 class OVDocWindow;
+namespace Quarn {
+class LayoutObject;
+}
 
 /// The field-entry side of a document window's views: what the active-object
 /// view asks of field entry goes through it. Field entry's own work fills it.
@@ -11,6 +16,12 @@ public:
     ProActiveObjectHandler& operator=(const ProActiveObjectHandler&) = delete;
 
     OVDocWindow& GetWindow() const { return mWindow; }
+
+    /// Performs the step of a clicked button in the window through the script
+    /// runtime (a Perform Script step starts its script); a button without a
+    /// step performs nothing. The runtime reports what fails. Steps other than
+    /// Perform Script are not performed from buttons: kStepNotAvailable.
+    Quarn::DBError PerformButtonAction(const Quarn::LayoutObject& button);
 
 private:
     OVDocWindow& mWindow;

@@ -74,6 +74,7 @@ public:
     NDSDocumentView* GetDocumentView() const;
     ProLayoutViewController* GetLayoutViewController() const { return mLayoutViewController.get(); }
     ActiveObjectView* GetActiveObjectView() const { return mActiveObjectView; }
+    ProActiveObjectHandler* GetActiveObjectHandler() const { return mActiveObjectHandler.get(); }
     /// Present in layout mode only, from the pass that entered it.
     SelectionViewManager* GetSelectionViewManager() const { return mSelectionViewManager.get(); }
 

@@ -66,6 +66,9 @@ private:
 class BrowseButtonLayoutObjectBehavior : public BrowseLayoutObjectBehavior {
 public:
     using BrowseLayoutObjectBehavior::BrowseLayoutObjectBehavior;
+    /// A release over the button while it looks pressed performs its action
+    /// once; a release elsewhere only clears the pressed look.
+    bool OnMouseUp(const ViewEvent& event) override;
 };
 
 class DesignButtonLayoutObjectBehavior : public DesignLayoutObjectBehavior {
