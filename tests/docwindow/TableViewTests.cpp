@@ -14,6 +14,8 @@
 #include "docwindow/controllers/DocWinControllerWin32.h"
 #include "docwindow/controllers/ScrollerViewController.h"
 #include "docwindow/host/CTopLevelView.h"
+#include "docwindow/host/TopLevelViewWin32.h"
+#include "docwindow/host/CTopLevelView.h"
 #include "layout/render/ColumnHeaderViews.h"
 #include "layout/render/LayoutViewController.h"
 #include "layout/render/MultiRowViewBuilder.h"
@@ -253,6 +255,54 @@ TEST_F(TableViewTest, GutterCellsAreReusedByTop) {
         }
     EXPECT_GT(shared, 3u);
     EXPECT_EQ(after.size(), Document().GetGutterController()->GetGutterView()->GetChildren().size());
+}
+
+// The wheel over the rows and the page keys scroll the table; the gutter's
+// cells stand beside the rows they mark wherever the rows went.
+TEST_F(TableViewTest, TheWheelAndThePageKeysScrollTheRowsAndTheGutterFollows) {
+    CTopLevelView& host = *window->GetWindowController()->GetTopLevelView();
+    IView* root = host.GetTopLevelView();
+    ScrollView& scroller = *window->GetScrollerViewController()->GetScrollView();
+    const auto top = [&](const IView* view) { return view->ConvertPointToView(view->GetBounds().Origin(), root).y; };
+    const auto expectCellsBesideRows = [&](const char* after) {
+        const std::vector<IView*> rows =
+            window->GetLayoutViewController()->GetMultiRowViewBuilder()->GetRowStack()->GetLoadedViews();
+        const std::vector<IView*>& cells = Document().GetGutterController()->GetGutterView()->GetChildren();
+        ASSERT_GT(rows.size(), 3u) << after;
+        ASSERT_EQ(cells.size(), rows.size()) << after;
+        const IView& band = *Document().GetGutterController()->GetAuxView();
+        for (size_t i = 0; i < rows.size(); ++i) {
+            EXPECT_EQ(top(cells[i]), top(rows[i])) << after << ", row " << i;
+            // Inside the band, or the band clips the cell away.
+            const CoordRect cell = cells[i]->GetBounds();
+            const double bottom = cells[i]->ConvertPointToView({cell.x, cell.Bottom()}, &band).y.Value();
+            EXPECT_LE(bottom, band.GetBounds().Bottom().Value()) << after << ", row " << i;
+        }
+    };
+    POINT middle{300, 250};
+    ::ClientToScreen(host.GetSafeHwnd(), &middle);
+    const auto turn = [&](int notches) {
+        const WPARAM delta = WPARAM(uint32_t(uint16_t(int16_t(notches * 120))) << 16);
+        ::SendMessageW(host.GetSafeHwnd(), WM_MOUSEWHEEL, delta, LPARAM(uint32_t(uint16_t(middle.x)) | (uint32_t(uint16_t(middle.y)) << 16)));
+        Update();
+    };
+    expectCellsBesideRows("at the start");
+    turn(-2);
+    const double down = scroller.GetCurScrollPos().y.Value();
+    EXPECT_GT(down, 0) << "two notches towards the end";
+    expectCellsBesideRows("the wheel");
+    turn(1);
+    EXPECT_LT(scroller.GetCurScrollPos().y.Value(), down) << "a notch back";
+    turn(-100);
+    EXPECT_GT(scroller.GetCurScrollPos().y.Value(), down) << "far towards the end, as far as the rows go";
+    expectCellsBesideRows("a long turn");
+
+    window->GetOperations().ScrollByKinds(DocWindowOperations::kToStart, DocWindowOperations::kToStart, 1);
+    Update();
+    window->GetOperations().ScrollByKinds(DocWindowOperations::kNoScroll, DocWindowOperations::kPageForward, 1);
+    Update();
+    EXPECT_GT(scroller.GetCurScrollPos().y.Value(), 200);
+    expectCellsBesideRows("a page down");
 }
 
 TEST_F(TableViewTest, SortIconsShowForASortedFoundSetInBrowseModeOnly) {

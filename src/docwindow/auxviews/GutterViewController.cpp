@@ -9,6 +9,8 @@
 #include "viewkit/ViewEvent.h"
 #include "viewkit/Viewkit.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr uint32_t kNewRecordCommand = 50157;
@@ -110,4 +112,14 @@ void GutterViewController::UpdateCells() {
     const Quarn::CoordRect bounds = band->GetBounds();
     if (!(gutter->GetFrame() == bounds)) gutter->SetFrame(bounds);
     gutter->LayoutCells();
+    // The band scrolls with the document: it reaches down to the last row
+    // loaded, or the cells of rows scrolled into view would lie past its end.
+    Quarn::Coord bottom = bounds.Bottom();
+    for (const IView* cell : gutter->GetChildren()) bottom = std::max(bottom, cell->GetFrame().Bottom());
+    if (bottom > bounds.Bottom()) {
+        Quarn::CoordRect frame = band->GetFrame();
+        frame.height = frame.height + (bottom - bounds.Bottom());
+        band->SetFrame(frame);
+        gutter->SetFrame(band->GetBounds());
+    }
 }

@@ -335,8 +335,13 @@ LRESULT CTopLevelView::HandleMouseMessage(UINT message, WPARAM wParam, LPARAM lP
         EventSystem::SystemEventRelativeToView_MouseUp(view, point, 1, now, clicks, modifiers);
         return 0;
     case WM_MOUSEWHEEL: {
+        if (!view) return 0;
         const double vector[3] = {0, double(HighWord(wParam)), 0};
-        EventSystem::SystemEventRelativeToView_ScrollWheel(view, point, now, vector, 0, 0, modifiers);
+        if (EventSystem::SystemEventRelativeToView_ScrollWheel(view, point, now, vector, 0, 0, modifiers)) return 0;
+        // A turn no view takes (a field's own scroll bar takes it first) scrolls
+        // the window, or zooms it with Control held.
+        if (auto* proxy = dynamic_cast<OVDocWindowProxy*>(view->GetWindowModel()))
+            proxy->OnScrollWheel(point, 0, vector[1], 0, (modifiers & ViewEvent::kControl) != 0, 0);
         return 0;
     }
     }
