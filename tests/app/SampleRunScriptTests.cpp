@@ -1274,8 +1274,10 @@ TEST_F(SampleRunScripts, EditsScrollingAndABorderDragRedrawWhatChanged) {
     EXPECT_GT(InkIn(*edited, 141, 220, kLastNameTop, kLastNameBottom), 0);
     EXPECT_EQ(resized->GetWidth(), 900);
     EXPECT_EQ(resized->GetHeight(), 400);
-    // Rows down to the window's new bottom.
-    EXPECT_GT(InkIn(*resized, 22, 300, 330, 395), 0);
+    // Rows down to the window's new bottom: the last one ends where the
+    // 30-high band under the rows begins, 65 above the picture's foot.
+    EXPECT_GT(InkIn(*resized, 22, 300, 300, 335), 0);
+    EXPECT_EQ(InkIn(*resized, 22, 300, 336, 365), 0) << "the band under the rows";
     // At the top again, rows where the list begins, built once the thumb was let go.
     const IImage::Ptr top = Picture("refresh-5-top.png");
     ASSERT_TRUE(top);
