@@ -195,6 +195,24 @@ protected:
         Quarn::DBRowSet* rows = window->GetRowSet();
         rows->SetRows(rows->GetRows(), order);
     }
+    // The gutter's cells stand beside the rows they mark, inside the band
+    // that shows them.
+    void ExpectCellsBesideRows(const char* after) const {
+        const IView* root = window->GetWindowController()->GetTopLevelView()->GetTopLevelView();
+        const auto top = [&](const IView* view) { return view->ConvertPointToView(view->GetBounds().Origin(), root).y; };
+        const std::vector<IView*> rows =
+            window->GetLayoutViewController()->GetMultiRowViewBuilder()->GetRowStack()->GetLoadedViews();
+        const std::vector<IView*>& cells = Document().GetGutterController()->GetGutterView()->GetChildren();
+        ASSERT_GT(rows.size(), 3u) << after;
+        ASSERT_EQ(cells.size(), rows.size()) << after;
+        const IView& band = *Document().GetGutterController()->GetAuxView();
+        for (size_t i = 0; i < rows.size(); ++i) {
+            EXPECT_EQ(top(cells[i]), top(rows[i])) << after << ", row " << i;
+            const CoordRect cell = cells[i]->GetBounds();
+            const double bottom = cells[i]->ConvertPointToView({cell.x, cell.Bottom()}, &band).y.Value();
+            EXPECT_LE(bottom, band.GetBounds().Bottom().Value()) << after << ", row " << i;
+        }
+    }
     // Each gutter cell's top, by cell.
     std::map<double, ViewID> CellsByTop() const {
         std::map<double, ViewID> cells;
@@ -261,48 +279,44 @@ TEST_F(TableViewTest, GutterCellsAreReusedByTop) {
 // cells stand beside the rows they mark wherever the rows went.
 TEST_F(TableViewTest, TheWheelAndThePageKeysScrollTheRowsAndTheGutterFollows) {
     CTopLevelView& host = *window->GetWindowController()->GetTopLevelView();
-    IView* root = host.GetTopLevelView();
     ScrollView& scroller = *window->GetScrollerViewController()->GetScrollView();
-    const auto top = [&](const IView* view) { return view->ConvertPointToView(view->GetBounds().Origin(), root).y; };
-    const auto expectCellsBesideRows = [&](const char* after) {
-        const std::vector<IView*> rows =
-            window->GetLayoutViewController()->GetMultiRowViewBuilder()->GetRowStack()->GetLoadedViews();
-        const std::vector<IView*>& cells = Document().GetGutterController()->GetGutterView()->GetChildren();
-        ASSERT_GT(rows.size(), 3u) << after;
-        ASSERT_EQ(cells.size(), rows.size()) << after;
-        const IView& band = *Document().GetGutterController()->GetAuxView();
-        for (size_t i = 0; i < rows.size(); ++i) {
-            EXPECT_EQ(top(cells[i]), top(rows[i])) << after << ", row " << i;
-            // Inside the band, or the band clips the cell away.
-            const CoordRect cell = cells[i]->GetBounds();
-            const double bottom = cells[i]->ConvertPointToView({cell.x, cell.Bottom()}, &band).y.Value();
-            EXPECT_LE(bottom, band.GetBounds().Bottom().Value()) << after << ", row " << i;
-        }
-    };
     POINT middle{300, 250};
     ::ClientToScreen(host.GetSafeHwnd(), &middle);
+    const LPARAM at = LPARAM(uint32_t(uint16_t(middle.x)) | (uint32_t(uint16_t(middle.y)) << 16));
     const auto turn = [&](int notches) {
         const WPARAM delta = WPARAM(uint32_t(uint16_t(int16_t(notches * 120))) << 16);
-        ::SendMessageW(host.GetSafeHwnd(), WM_MOUSEWHEEL, delta, LPARAM(uint32_t(uint16_t(middle.x)) | (uint32_t(uint16_t(middle.y)) << 16)));
+        ::SendMessageW(host.GetSafeHwnd(), WM_MOUSEWHEEL, delta, at);
         Update();
     };
-    expectCellsBesideRows("at the start");
+    ExpectCellsBesideRows("at the start");
     turn(-2);
     const double down = scroller.GetCurScrollPos().y.Value();
     EXPECT_GT(down, 0) << "two notches towards the end";
-    expectCellsBesideRows("the wheel");
+    ExpectCellsBesideRows("the wheel");
     turn(1);
     EXPECT_LT(scroller.GetCurScrollPos().y.Value(), down) << "a notch back";
     turn(-100);
     EXPECT_GT(scroller.GetCurScrollPos().y.Value(), down) << "far towards the end, as far as the rows go";
-    expectCellsBesideRows("a long turn");
+    ExpectCellsBesideRows("a long turn");
 
     window->GetOperations().ScrollByKinds(DocWindowOperations::kToStart, DocWindowOperations::kToStart, 1);
     Update();
     window->GetOperations().ScrollByKinds(DocWindowOperations::kNoScroll, DocWindowOperations::kPageForward, 1);
     Update();
     EXPECT_GT(scroller.GetCurScrollPos().y.Value(), 200);
-    expectCellsBesideRows("a page down");
+    ExpectCellsBesideRows("a page down");
+}
+
+// A taller window loads rows down to its new bottom, each with its cell.
+TEST_F(TableViewTest, ATallerWindowShowsMoreRowsWithTheirCells) {
+    const auto rowCount = [&] {
+        return window->GetLayoutViewController()->GetMultiRowViewBuilder()->GetRowStack()->GetLoadedViews().size();
+    };
+    const size_t before = rowCount();
+    ::MoveWindow(window->GetPlatformWindow(), 0, 0, 900, 900, TRUE);
+    Update();
+    EXPECT_GE(rowCount(), before + 400 / 22 - 1);
+    ExpectCellsBesideRows("a taller window");
 }
 
 TEST_F(TableViewTest, SortIconsShowForASortedFoundSetInBrowseModeOnly) {
