@@ -121,6 +121,9 @@ void TableLayoutBuilder::RebuildTableView(OVLayout& layout, const std::vector<DB
         bounds.height = bodyPart->GetHeight();
         column->SetBounds(bounds);
     }
+    // The parts reach across every column and the one that makes a field: a
+    // column added or removed widens or narrows the bands under the headers.
+    if (!columns.empty()) layout.SetBaseWidth(RightOf(columns) + layout.GetCreateNewFieldColumnWidth());
     // A summary stands under the column of the field beside it in the body;
     // one whose column went follows the last.
     Coord next = RightOf(columns);

@@ -488,6 +488,20 @@ TEST_F(ColumnHeaderEditingTest, ClicksSelectAColumnShiftARangeAndTheToggleOneMor
     EXPECT_FALSE(Headers().GetCell(6)->HasField());
 }
 
+// A column made by the plus widens the rows and the bands under the headers.
+TEST_F(ColumnHeaderEditingTest, AColumnMadeByThePlusWidensTheRowsAndBands) {
+    Click(5, 0);
+    Update();
+    ASSERT_EQ(Headers().GetCellCount(), 7u);
+    const double right = Headers().GetCell(5)->GetFrame().Right().Value();
+    EXPECT_GT(right, 620);
+    const std::vector<IView*> rows =
+        window->GetLayoutViewController()->GetMultiRowViewBuilder()->GetRowStack()->GetLoadedViews();
+    ASSERT_FALSE(rows.empty());
+    for (const IView* row : rows) EXPECT_GE(row->GetFrame().width.Value(), right);
+    EXPECT_EQ(window->GetLayoutContentWidth(), right) << "the bands reach across the new column";
+}
+
 TEST_F(ColumnHeaderEditingTest, AnEdgeDragResizesTheColumnOrEverySelectedOneAndIsStored) {
     const std::vector<double> kStart{120, 110, 150, 110, 130};
     ASSERT_EQ(Widths(), kStart);
