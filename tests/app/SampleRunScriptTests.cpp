@@ -1277,7 +1277,9 @@ TEST_F(SampleRunScripts, EditsScrollingAndABorderDragRedrawWhatChanged) {
     // Rows down to the window's new bottom: the last one ends where the
     // 30-high band under the rows begins, 65 above the picture's foot.
     EXPECT_GT(InkIn(*resized, 22, 300, 300, 335), 0);
-    EXPECT_EQ(InkIn(*resized, 22, 300, 336, 365), 0) << "the band under the rows";
+    // The band holds the footer's text at its left and nothing of a row.
+    EXPECT_GT(InkIn(*resized, 22, 220, 336, 365), 0) << "the footer's text";
+    EXPECT_EQ(InkIn(*resized, 230, 300, 336, 365), 0) << "the band under the rows";
     // At the top again, rows where the list begins, built once the thumb was let go.
     const IImage::Ptr top = Picture("refresh-5-top.png");
     ASSERT_TRUE(top);
