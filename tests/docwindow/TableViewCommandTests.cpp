@@ -9,6 +9,7 @@
 #include "dbcore/DBRowSet.h"
 #include "dbcore/DBSortSpec.h"
 #include "dbcore/DBTableAliasCatalog.h"
+#include "docwindow/DSActiveObjectBase.h"
 #include "docwindow/OVDocWindow.h"
 #include "docwindow/auxviews/HeaderViewController.h"
 #include "docwindow/controllers/DocViewController.h"
@@ -23,10 +24,12 @@
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVLayout.h"
 #include "platkit/XMenu.h"
+#include "scripting/ScriptRuntime.h"
 #include "testing/ScriptedUser.h"
 #include "viewkit/ViewEvent.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -52,6 +55,33 @@ OVDocWindow* GoToTable(OVDocWindow* window) {
     window->GetRefreshCoordinator().Flush(true);
     return window;
 }
+
+// A table window whose entered field hands its exit to a script trigger
+// (3000) while `trigger` is on.
+class TriggeredExit : public DSActiveObjectBase {
+public:
+    TriggeredExit(Quarn::OVWindowModel& window, const bool& trigger) : DSActiveObjectBase(window), mTrigger(trigger) {}
+    DBError ExitObject(bool save) override {
+        return mTrigger ? DBError(Quarn::ActiveObjectBase::kTriggerTookEvent) : DSActiveObjectBase::ExitObject(save);
+    }
+
+private:
+    const bool& mTrigger;
+};
+
+class TriggeredWindow : public OVDocWindow {
+public:
+    TriggeredWindow(OVDocWindow& like, uint32_t id)
+        : OVDocWindow(like.GetFileUser(), like.GetLayoutKey(), nullptr, nullptr, id),
+          mEntered(std::make_unique<TriggeredExit>(*this, trigger)) {
+        (void)mEntered->Enter(Quarn::ActiveObjectBase::kTextKind, Quarn::KTSerialKey<9>(uint64_t{1}));
+    }
+    DSActiveObjectBase* GetActiveObject() const override { return mEntered->IsActive() ? mEntered.get() : nullptr; }
+    bool trigger{true};
+
+private:
+    std::unique_ptr<TriggeredExit> mEntered;
+};
 
 class TableCommandTest : public DocWindowFixture {
 protected:
@@ -297,6 +327,34 @@ TEST_F(TableCommandTest, HiddenColumnsAreKeptAndResetBringsThemBackOnlyWhenConfi
     EXPECT_EQ(Titles(), (std::vector<unistring>{u"Last Name", u"First Name", u"Company", u"City", u"Phone"}));
     EXPECT_EQ(Headers().GetCell(4)->GetFrame().x, 490);
     EXPECT_TRUE(storedHidden().empty());
+}
+
+TEST_F(TableCommandTest, ACommandAScriptTriggerTookComesAgainAfterIt) {
+    Quarn::RefCountedObjPtr<TriggeredWindow> other(new TriggeredWindow(*window, 81));
+    ASSERT_FALSE(other->Init().IsError());
+    ASSERT_EQ(GoToTable(other.get()), other.get());
+    Quarn::OVLayout& layout = *other->GetLayout();
+    Quarn::SelectedFieldList& selection = other->GetTableViewFieldSelection();
+    for (LayoutObject* column : GetTableColumnObjects(layout, true))
+        if (column->GetFieldSpec().GetName(other->GetFileUser()) == u"City") selection.SaveSelection(layout, column->GetKey());
+    selection.RestoreSelection(layout);
+    const auto hiddenCity = [&] {
+        for (LayoutObject* column : GetTableColumnObjects(*other->GetLayout(), true))
+            if (column->GetFieldSpec().GetName(other->GetFileUser()) == u"City")
+                return column->HasFlag(OVDocWindow::kHiddenInTableViewFlag);
+        return false;
+    };
+
+    const size_t before = runtime->GetCapturedActionCount();
+    EXPECT_EQ(DispatchTableViewCommand(*other, TV::kHideColumns).GetError(), Quarn::ActiveObjectBase::kTriggerTookEvent);
+    EXPECT_FALSE(hiddenCity()) << "nothing done while the trigger's script runs";
+    ASSERT_EQ(runtime->GetCapturedActionCount(), before + 1);
+
+    // The script let the field go: the same command runs then.
+    other->trigger = false;
+    runtime->PerformCapturedActions(*other);
+    EXPECT_TRUE(hiddenCity());
+    EXPECT_EQ(runtime->GetCapturedActionCount(), before);
 }
 
 TEST_F(TableCommandTest, TheColumnMenuOffersTheSelectionsCommands) {

@@ -17,6 +17,8 @@
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVLayout.h"
 #include "platkit/XMenu.h"
+#include "scripting/ScriptRuntime.h"
+#include "scripting/ScriptTriggerGate.h"
 #include "ui/dialogs/ErrorReporting.h"
 #include "ui/dialogs/QuestionAlerts.h"
 #include "win/AfxCmdTarget.h"
@@ -24,6 +26,7 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <memory>
 
 using Quarn::DBError;
 using Quarn::DBField;
@@ -438,8 +441,11 @@ DBError DispatchTableViewCommand(OVDocWindow& window, uint32_t command) {
         error = DBError(DBError::kAccessDenied);
     else
         error = RunTableViewCommand(window, command);
-    if (error.GetError() == 3000) {
-        // A script trigger took over: the command comes again after it.
+    if (error.GetError() == Quarn::ActiveObjectBase::kTriggerTookEvent) {
+        // A script trigger took over while the active object was left: the
+        // command comes again once the trigger's script is done.
+        if (ScriptRuntime* runtime = GetScriptRuntime())
+            runtime->CaptureTriggerAction(std::make_unique<UserCommandEvent>(command), false);
         return error;
     }
     if (error.GetError() != kCancelled) ReportError(error);
