@@ -113,7 +113,7 @@ TEST_F(ContainerInsertTest, APDFMayBeStoredAsAReferenceAndTheAnswerIsRemembered)
     EXPECT_EQ(Types(Active().GetData()), std::vector<QuadChar>{QuadChar::kType_PDF});
 }
 
-TEST_F(ContainerInsertTest, InsertFileStoresAReferenceOrCompressesAsTheBoxesAndTheFilterSpecSays) {
+TEST_F(ContainerInsertTest, InsertFileStoresAReferenceOrCompressesAsTheBoxesAndTheFilterSays) {
     const std::string notes = Place("notes.txt", std::string(4000, 'n'));
     using Filter = ContainerInsert::FileFilterSpec;
     Filter always;
@@ -142,7 +142,9 @@ TEST_F(ContainerInsertTest, InsertFileStoresAReferenceOrCompressesAsTheBoxesAndT
         ScriptedUser::Queue(Choose(notes, c.boxes));
         ASSERT_FALSE(ContainerInsert::InsertFile(*Window(), c.fileFilter, 1).IsError()) << c.what;
         EXPECT_EQ(Types(Active().GetData()), c.types) << c.what;
-        if (c.types.empty()) EXPECT_EQ(Active().GetData().GetAsText().substr(0, 5), u"file:") << c.what;
+        if (c.types.empty()) {
+            EXPECT_EQ(Active().GetData().GetAsText().substr(0, 5), u"file:") << c.what;
+        }
     }
     // Cancel leaves the value as it was.
     const DBData before = Active().GetData();

@@ -513,10 +513,14 @@ TEST(ThemeStyle, APictureIsTheFrontLayerDrawnOnceAtItsPlaceAndKeptWithTheTheme) 
     const ThemeStyleLine mark{"header", "picture", {"mark.png", "0", "0", "10", "10"}};
     for (bool gradientFirst : {true, false}) {
         Quarn::ThemeDef theme;
-        if (gradientFirst) EXPECT_FALSE(ApplyThemeStyle(gradient, theme, &pictures));
+        if (gradientFirst) {
+            EXPECT_FALSE(ApplyThemeStyle(gradient, theme, &pictures));
+        }
         EXPECT_FALSE(ApplyThemeStyle(mark, theme, &pictures));
         EXPECT_FALSE(ApplyThemeStyle(logo, theme, &pictures));
-        if (!gradientFirst) EXPECT_FALSE(ApplyThemeStyle(gradient, theme, &pictures));
+        if (!gradientFirst) {
+            EXPECT_FALSE(ApplyThemeStyle(gradient, theme, &pictures));
+        }
         const OVStyle* header = theme.GetStyle(OVStyle::kHeaderPart);
         ASSERT_NE(header, nullptr);
         const auto value = [&](OVStyle::Property property) {

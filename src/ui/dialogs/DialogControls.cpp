@@ -39,6 +39,18 @@ bool IsBlank(char16_t c) {
     return c == u' ' || c == u'\t' || c == u'\u00A0' || c == u'\u3000';
 }
 
+// A number is written in plain ASCII: the text without its outer spaces, or
+// false when that is empty or holds anything else.
+bool NumberText(Quarn::unistring text, std::string& digits) {
+    StripOuterSpaces(text);
+    if (text.empty()) return false;
+    for (char16_t c : text) {
+        if (c > 0x7F) return false;
+        digits.push_back(static_cast<char>(c));
+    }
+    return true;
+}
+
 } // namespace
 
 // ---- COVEditCtl --------------------------------------------------------------
@@ -85,14 +97,8 @@ void COVWholeEditCtl::SetRange(int64_t minimum, int64_t maximum) {
 }
 
 bool COVWholeEditCtl::ReadNumber(int64_t& value) const {
-    Quarn::unistring text = GetText();
-    StripOuterSpaces(text);
-    if (text.empty()) return false;
     std::string digits;
-    for (char16_t c : text) {
-        if (c > 0x7F) return false;
-        digits.push_back(static_cast<char>(c));
-    }
+    if (!NumberText(GetText(), digits)) return false;
     int64_t read = 0;
     const char* end = digits.data() + digits.size();
     const auto [at, error] = std::from_chars(digits.data(), end, read);
@@ -127,14 +133,8 @@ void COVRealEditCtl::SetRange(double minimum, double maximum) {
 }
 
 bool COVRealEditCtl::ReadNumber(double& value) const {
-    Quarn::unistring text = GetText();
-    StripOuterSpaces(text);
-    if (text.empty()) return false;
     std::string digits;
-    for (char16_t c : text) {
-        if (c > 0x7F) return false;
-        digits.push_back(static_cast<char>(c));
-    }
+    if (!NumberText(GetText(), digits)) return false;
     double read = 0;
     const char* end = digits.data() + digits.size();
     const auto [at, error] = std::from_chars(digits.data(), end, read);

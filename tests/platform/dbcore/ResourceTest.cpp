@@ -314,7 +314,9 @@ TEST(ResourceCompiler, NamedImagesKeepTheirTypeAndSignaturesAreChecked) {
     for (const Case& c : cases) {
         const std::string* found = module->FindImage(c.name, c.type);
         EXPECT_EQ(found != nullptr, c.bytes != nullptr) << c.name << " " << c.type;
-        if (found && c.bytes) EXPECT_EQ(*found, *c.bytes) << c.name << " " << c.type;
+        if (found && c.bytes) {
+            EXPECT_EQ(*found, *c.bytes) << c.name << " " << c.type;
+        }
     }
     EXPECT_FALSE(module->Find(ResourceModule::Kind::kImage, "Logo")); // no PNG of it
 
