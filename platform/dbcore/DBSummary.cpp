@@ -39,16 +39,16 @@ constexpr FunctionInfo kFunctions[Def::kSubTotalFunctionCount] = {
 
 // type, flags, then the summarised and the second field, each as its
 // occurrence's and its field's serial (8 bytes each) and its repetition (2).
-constexpr size_t kSpecSize = 18;
-constexpr size_t kDefSize = 2 + 2 * kSpecSize;
+constexpr size_t kFieldRefSize = 18;
+constexpr size_t kDefSize = 2 + 2 * kFieldRefSize;
 
-void PutSpec(const DBFieldSpec& spec, uint8_t* bytes) {
-    KTByteOrder::ToBigEndian(spec.GetTableAliasKey().GetValue(), bytes);
-    KTByteOrder::ToBigEndian(spec.GetFieldKey().GetValue(), bytes + 8);
-    KTByteOrder::ToBigEndian(spec.GetRepetition(), bytes + 16);
+void PutFieldRef(const DBFieldSpec& fieldRef, uint8_t* bytes) {
+    KTByteOrder::ToBigEndian(fieldRef.GetTableAliasKey().GetValue(), bytes);
+    KTByteOrder::ToBigEndian(fieldRef.GetFieldKey().GetValue(), bytes + 8);
+    KTByteOrder::ToBigEndian(fieldRef.GetRepetition(), bytes + 16);
 }
 
-DBFieldSpec GetSpec(const uint8_t* bytes) {
+DBFieldSpec GetFieldRef(const uint8_t* bytes) {
     uint64_t alias = 0, field = 0;
     for (size_t i = 0; i < 8; ++i) {
         alias = alias << 8 | bytes[i];
@@ -58,8 +58,8 @@ DBFieldSpec GetSpec(const uint8_t* bytes) {
     return DBFieldSpec(KTSerialKey<9>(alias), KTSerialKey<9>(field), repetition);
 }
 
-bool IsEmptySpec(const DBFieldSpec& spec) {
-    return spec.GetFieldKey().GetValue() == 0;
+bool IsEmptyFieldRef(const DBFieldSpec& fieldRef) {
+    return fieldRef.GetFieldKey().GetValue() == 0;
 }
 
 } // namespace
@@ -91,8 +91,8 @@ DBError DBField::GetSummaryDef(SummaryDef& summary) const {
     summary = SummaryDef();
     summary.SetSummaryType(bytes[0]);
     summary.SetFlags(bytes[1]);
-    summary.SetField(GetSpec(bytes.data() + 2));
-    summary.SetAuxField(GetSpec(bytes.data() + 2 + kSpecSize));
+    summary.SetField(GetFieldRef(bytes.data() + 2));
+    summary.SetAuxField(GetFieldRef(bytes.data() + 2 + kFieldRefSize));
     return {};
 }
 
@@ -101,15 +101,15 @@ DBError DBField::SetSummaryDef(const SummaryDef& summary) {
     if (GetFieldType() != kFieldTypeSummary || !SummaryDef::IsSummaryType(type))
         return DBError(DBError::kInvalidRequest);
     DBFieldCatalog& catalog = GetFieldCatalog();
-    const auto summarisable = [&catalog](const DBFieldSpec& spec) {
-        if (!catalog.MemberExists(spec.GetFieldKey())) return false;
-        const DBField field(catalog, spec.GetFieldKey());
+    const auto summarisable = [&catalog](const DBFieldSpec& fieldRef) {
+        if (!catalog.MemberExists(fieldRef.GetFieldKey())) return false;
+        const DBField field(catalog, fieldRef.GetFieldKey());
         const int32_t fieldType = field.GetFieldType();
-        return (fieldType == kFieldTypeData || fieldType == kFieldTypeCalculation) && spec.GetRepetition() >= 1 &&
-               spec.GetRepetition() <= field.GetMaxRepetitions();
+        return (fieldType == kFieldTypeData || fieldType == kFieldTypeCalculation) && fieldRef.GetRepetition() >= 1 &&
+               fieldRef.GetRepetition() <= field.GetMaxRepetitions();
     };
     if (!summarisable(summary.GetField())) return DBError(DBError::kInvalidRequest);
-    const bool hasAux = !IsEmptySpec(summary.GetAuxField());
+    const bool hasAux = !IsEmptyFieldRef(summary.GetAuxField());
     if (hasAux && !summarisable(summary.GetAuxField())) return DBError(DBError::kInvalidRequest);
     const bool needsAux =
         ((type == SummaryDef::kTotal || type == SummaryDef::kCount) && summary.HasFlags(SummaryDef::kRestartFlag)) ||
@@ -119,8 +119,8 @@ DBError DBField::SetSummaryDef(const SummaryDef& summary) {
     uint8_t bytes[kDefSize]{};
     bytes[0] = static_cast<uint8_t>(type);
     bytes[1] = summary.GetFlags();
-    PutSpec(summary.GetField(), bytes + 2);
-    PutSpec(summary.GetAuxField(), bytes + 2 + kSpecSize);
+    PutFieldRef(summary.GetField(), bytes + 2);
+    PutFieldRef(summary.GetAuxField(), bytes + 2 + kFieldRefSize);
     return WriteItem(KSummary, bytes);
 }
 

@@ -168,8 +168,8 @@ void CModifyTableViewDlog::UpdateRemoveButton() {
 void CModifyTableViewDlog::AddFields() {
     const Quarn::OVLayout* layout = mWindow.GetLayout();
     if (!layout) return;
-    DBFieldSpec spec(layout->GetTableAliasKey(), Quarn::KTSerialKey<9>());
-    CSpecifyFieldDialog dialog(spec, mWindow.GetFileUser(), false, false, {}, layout->GetTableAliasKey(), true);
+    DBFieldSpec fieldRef(layout->GetTableAliasKey(), Quarn::KTSerialKey<9>());
+    CSpecifyFieldDialog dialog(fieldRef, mWindow.GetFileUser(), false, false, {}, layout->GetTableAliasKey(), true);
     if (dialog.DoModal() == IDOK && dialog.IsFieldChosen())
         mListData->AddColumns(dialog.GetChosenSpecs());
     else

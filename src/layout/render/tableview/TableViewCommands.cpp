@@ -78,23 +78,23 @@ Quarn::KTSerialKey<9> BaseTableOf(OVDocWindow& window, const Quarn::KTAbstractKe
     return window.GetFileUser().GetTableAliasCatalog().GetBaseTableKey(occurrence);
 }
 
-/// The field of the spec as the file holds it; none when it is not there.
-std::unique_ptr<DBField> OpenField(OVDocWindow& window, const DBFieldSpec& spec) {
-    Quarn::DBFieldCatalog* catalog = window.GetFileUser().GetFieldCatalog(BaseTableOf(window, spec.GetTableAliasKey()));
-    if (!catalog || !catalog->MemberExists(spec.GetFieldKey())) return nullptr;
-    return std::make_unique<DBField>(*catalog, spec.GetFieldKey());
+/// The field referred to as the file holds it; none when it is not there.
+std::unique_ptr<DBField> OpenField(OVDocWindow& window, const DBFieldSpec& fieldRef) {
+    Quarn::DBFieldCatalog* catalog = window.GetFileUser().GetFieldCatalog(BaseTableOf(window, fieldRef.GetTableAliasKey()));
+    if (!catalog || !catalog->MemberExists(fieldRef.GetFieldKey())) return nullptr;
+    return std::make_unique<DBField>(*catalog, fieldRef.GetFieldKey());
 }
 
 /// A field that is neither a summary nor a container can order records.
-bool IsSortableField(OVDocWindow& window, const DBFieldSpec& spec) {
-    const std::unique_ptr<DBField> field = OpenField(window, spec);
+bool IsSortableField(OVDocWindow& window, const DBFieldSpec& fieldRef) {
+    const std::unique_ptr<DBField> field = OpenField(window, fieldRef);
     return field && field->GetFieldType() != DBField::kFieldTypeSummary &&
            field->GetDataType() != DBField::kDataContainer;
 }
 
-bool IsOwnTableField(OVDocWindow& window, const DBFieldSpec& spec) {
+bool IsOwnTableField(OVDocWindow& window, const DBFieldSpec& fieldRef) {
     const Quarn::OVLayout* layout = window.GetLayout();
-    return layout && BaseTableOf(window, spec.GetTableAliasKey()) == BaseTableOf(window, layout->GetTableAliasKey());
+    return layout && BaseTableOf(window, fieldRef.GetTableAliasKey()) == BaseTableOf(window, layout->GetTableAliasKey());
 }
 
 int32_t LayoutAccess(OVDocWindow& window) {
