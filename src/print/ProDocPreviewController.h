@@ -25,6 +25,7 @@ public:
 
     /// Only clears complete: the pages arranged so far stay.
     void BeginPagination() override { SetFlags(kPaginationComplete, 0); }
+    /// Pages stay across arrangements (see BeginPagination), so there is nothing to reset.
     void ResetAll() override {}
     bool HasPicture() const override { return !mPictureBytes.empty(); }
     void ClearPicture() override;

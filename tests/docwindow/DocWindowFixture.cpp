@@ -2,6 +2,9 @@
 
 #include "app/WindowList.h"
 #include "docwindow/OVDocWindow.h"
+#include "ovengine/OVFileUser.h"
+#include "ovengine/OVLayout.h"
+#include "win/WinUser.h"
 #include "scripting/ScriptRuntime.h"
 
 void DocWindowFixture::SetUp() {
@@ -12,6 +15,13 @@ void DocWindowFixture::SetUp() {
     ASSERT_NE(window, nullptr);
     runtime = GetScriptRuntime();
     ASSERT_NE(runtime, nullptr);
+}
+
+void DocWindowFixture::ShowContactTable() {
+    ::MoveWindow(window->GetPlatformWindow(), 0, 0, 900, 500, TRUE);
+    Quarn::KTSerialKey<9> table;
+    ASSERT_TRUE(window->GetFileUser().GetLayoutCatalog().GetLayoutKey(4, table));
+    ASSERT_FALSE(window->GotoLayout(table).IsError());
 }
 
 void DocWindowFixture::TearDown() {

@@ -11,6 +11,8 @@ class DocWindowFixture : public AppFixture {
 protected:
     void SetUp() override;
     void TearDown() override;
+    /// The window made 900 by 500 and showing the sample's "Contact Table".
+    void ShowContactTable();
 
     OVDocWindow* window{nullptr};
     ScriptRuntime* runtime{nullptr};

@@ -35,10 +35,8 @@ class TableSummaryTest : public DocWindowFixture {
 protected:
     void SetUp() override {
         DocWindowFixture::SetUp();
-        ::MoveWindow(window->GetPlatformWindow(), 0, 0, 900, 500, TRUE);
-        Quarn::KTSerialKey<9> table;
-        ASSERT_TRUE(window->GetFileUser().GetLayoutCatalog().GetLayoutKey(4, table));
-        ASSERT_FALSE(window->GotoLayout(table).IsError());
+        ShowContactTable();
+        if (HasFatalFailure()) return;
         Quarn::OVLayout& layout = *window->GetLayout();
         const Quarn::KTSerialKey<9> occurrence = layout.GetTableAliasKey();
         lastName = FieldNamed(u"Last Name");

@@ -160,10 +160,8 @@ class TableViewTest : public DocWindowFixture {
 protected:
     void SetUp() override {
         DocWindowFixture::SetUp();
-        ::MoveWindow(window->GetPlatformWindow(), 0, 0, 900, 500, TRUE);
-        Quarn::KTSerialKey<9> table;
-        ASSERT_TRUE(window->GetFileUser().GetLayoutCatalog().GetLayoutKey(4, table));
-        ASSERT_FALSE(window->GotoLayout(table).IsError());
+        ShowContactTable();
+        if (HasFatalFailure()) return;
         ASSERT_TRUE(window->IsTableView());
         Update();
     }
