@@ -251,8 +251,8 @@ TEST_F(SampleRunScripts, TheRunsPictureShowsTheFormWithItsPartsTitleNameAndLabel
     const Point kPoints[] = {
         {"header", 4, 2, 0x3D6A9E, 14},
         {"body", 4, 70, 0xF4F7FB, 6},
-        {"footer", 4, 425, 0xDCE5F0, 6},
-        {"backdrop below the layout", 4, 445, 0xE5E5E5, 3},
+        {"footer", 4, 595, 0xDCE5F0, 6},
+        {"backdrop below the layout", 4, 615, 0xE5E5E5, 3},
     };
     for (const Point& p : kPoints)
         EXPECT_TRUE(near(form->GetPixel(p.x, p.y), p.rgb, p.tolerance))
@@ -271,7 +271,7 @@ TEST_F(SampleRunScripts, TheRunsPictureShowsTheFormWithItsPartsTitleNameAndLabel
     EXPECT_TRUE(inked(20, 16, 320, 44)) << "the title";
     EXPECT_TRUE(inked(20, 80, 130, 100)) << "First Name's label";
     EXPECT_TRUE(inked(20, 320, 130, 340)) << "Customer Since's label";
-    EXPECT_TRUE(inked(20, 400, 220, 420)) << "the footer's text";
+    EXPECT_TRUE(inked(20, 570, 220, 590)) << "the footer's text";
     // The contact's name in the header keeps its distance to the window's right edge.
     EXPECT_TRUE(inked(form->GetWidth() - 300, 20, form->GetWidth() - 20, 40)) << "the contact's name";
 

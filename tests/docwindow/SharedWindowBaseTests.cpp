@@ -176,7 +176,7 @@ TEST_F(SharedWindowBaseTest, AnObjectAnchoredToTheRightWidensTheContentToTheWind
     EXPECT_EQ(widths[0], widths[1]);
 }
 
-// The sample's form (header 60, body 330, footer 40) is lower than the window:
+// The sample's form (header 60, body 500, footer 40) is lower than the window:
 // an object anchored to the top and the bottom of the body stretches down
 // with it, the footer below moves down, and the layout reaches the window's bottom.
 TEST_F(SharedWindowBaseTest, AnObjectAnchoredToTheBottomGrowsTheBodyToTheWindow) {
@@ -184,7 +184,7 @@ TEST_F(SharedWindowBaseTest, AnObjectAnchoredToTheBottomGrowsTheBodyToTheWindow)
     layout.GetObjectStore().RemoveAll();
     LayoutObject& tall = layout.AddTextObject(u"tall", {20, 100, 60, 20});
     tall.SetAnchors(LayoutObject::kAnchorLeft | LayoutObject::kAnchorTop | LayoutObject::kAnchorBottom);
-    LayoutObject& footer = layout.AddTextObject(u"footer", {20, 400, 60, 20});
+    LayoutObject& footer = layout.AddTextObject(u"footer", {20, 570, 60, 20});
     RebuildViews();
     window->SetNeedsAutoresize();
     window->UpdateAutoresizeSize(false);
@@ -192,12 +192,12 @@ TEST_F(SharedWindowBaseTest, AnObjectAnchoredToTheBottomGrowsTheBodyToTheWindow)
 
     Quarn::CoordRect shown;
     window->GetScrollableViewBounds(shown);
-    const double growth = std::floor(shown.height) - 430;
+    const double growth = std::floor(shown.height) - 600;
     ASSERT_GT(growth, 50) << "the window is taller than the layout";
-    EXPECT_EQ(layout.GetLayoutHeight(), 430 + growth);
-    EXPECT_EQ(window->GetLayoutViewController()->GetLayoutView()->GetFrame().height, 430 + growth);
+    EXPECT_EQ(layout.GetLayoutHeight(), 600 + growth);
+    EXPECT_EQ(window->GetLayoutViewController()->GetLayoutView()->GetFrame().height, 600 + growth);
     EXPECT_EQ(ViewOf(tall)->GetFrame(), (Quarn::CoordRect{20, 100, 60, 20 + growth}));
-    EXPECT_EQ(ViewOf(footer)->GetFrame(), (Quarn::CoordRect{20, 400 + growth, 60, 20}));
+    EXPECT_EQ(ViewOf(footer)->GetFrame(), (Quarn::CoordRect{20, 570 + growth, 60, 20}));
 }
 
 TEST_F(SharedWindowBaseTest, AnchoredObjectsAreRedrawnAfterAnAutoresize) {

@@ -98,7 +98,7 @@ TEST_F(LayoutViewBuildTest, UpdatePassBuildsTheFormsPartsAndOneViewPerObjectInsi
     // The layout's extent: its width (the window's, which the sample's fields
     // follow) and the height of the parts shown.
     EXPECT_GT(Layout().GetLayoutWidth(), 640);
-    EXPECT_EQ(View().GetLayoutBounds(false), (Quarn::CoordRect{0, 0, Layout().GetLayoutWidth(), 60 + 330 + 40}));
+    EXPECT_EQ(View().GetLayoutBounds(false), (Quarn::CoordRect{0, 0, Layout().GetLayoutWidth(), 60 + 500 + 40}));
     EXPECT_TRUE(View().GetObjectViews().empty()) << "browse mode keeps no object map";
 }
 
@@ -204,7 +204,7 @@ TEST_F(LayoutViewBuildTest, PopoversAndNeverShownObjectsGetNoViewsFromTheParts) 
 TEST_F(LayoutViewBuildTest, LayoutBoundsStartBelowTheTopNavigationPart) {
     ASSERT_FALSE(Layout().GetPartList().AddPart(LayoutPart::kTopNavPart, 30).IsError());
     Rebuild();
-    EXPECT_EQ(View().GetLayoutBounds(false), (Quarn::CoordRect{0, 30, Layout().GetLayoutWidth(), 60 + 330 + 40}));
+    EXPECT_EQ(View().GetLayoutBounds(false), (Quarn::CoordRect{0, 30, Layout().GetLayoutWidth(), 60 + 500 + 40}));
     for (int32_t index : View().GetPartsView()->GetShownParts())
         EXPECT_NE(Layout().GetPartList().GetPart(index)->GetType(), LayoutPart::kTopNavPart);
 }

@@ -339,7 +339,7 @@ TEST_F(SelectionAnalysis, ASelectedPartShowsItsBandAndTheBodyItsAlternateRows) {
     EXPECT_FALSE(P(PropKeys::NoPartSelected).GetBool());
     EXPECT_FALSE(P(PropKeys::ObjectPositionTop).IsEnabled());
     EXPECT_TRUE(P(PropKeys::ObjectSizeH).IsEnabled());
-    EXPECT_FLOAT_EQ(P(PropKeys::ObjectSizeH).GetFloat(), static_cast<float>(ConvertPointsToRulerUnits(330, units)));
+    EXPECT_FLOAT_EQ(P(PropKeys::ObjectSizeH).GetFloat(), static_cast<float>(ConvertPointsToRulerUnits(500, units)));
 
     // The alternate rows chosen in the inspector.
     Views().SetObjectStateType(1);
