@@ -962,6 +962,56 @@ TEST_F(SampleRunScripts, TheColumnMenusSortTheTableAndHideAColumn) {
     session.CloseFileUser(error, opened.get());
 }
 
+// The City header's menu groups the table by City, which sorts it by City
+// (the header shows the sort icon), and its Leading Subtotals/Count puts the
+// count of cities in a grand summary row above the rows. The file keeps the
+// summary field and both parts.
+TEST_F(SampleRunScripts, TheColumnMenuGroupsAndCountsTheTableByCity) {
+    ASSERT_EQ(Play("table-summaries.txt"), 0);
+    const IImage::Ptr grouped = Picture("table-grouped.png"), counted = Picture("table-counted.png");
+    ASSERT_TRUE(grouped && counted);
+    constexpr int kGutter = 23, kCityLeft = kGutter + 380;
+    const auto iconIn = [](const IImage& image, int left) {
+        for (int y = 15; y < 25; ++y)
+            for (int x = left; x < left + 10; ++x)
+                if ((image.GetPixel(x, y) & 0xFFFFFF) == 0x666666) return true;
+        return false;
+    };
+    EXPECT_TRUE(iconIn(*grouped, kCityLeft + 7)) << "sorted by City";
+    EXPECT_FALSE(iconIn(*grouped, kGutter + 7)) << "not by Last Name";
+    // The first row below the headers: a record's, then the summary's, which
+    // shows only under City.
+    EXPECT_GT(InkIn(*grouped, kGutter + 2, kGutter + 118, 33, 47), 0);
+    EXPECT_EQ(InkIn(*counted, kGutter + 2, kGutter + 118, 33, 47), 0);
+    EXPECT_GT(InkIn(*counted, kCityLeft + 2, kCityLeft + 40, 33, 47), 0) << "the count";
+
+    Quarn::OVSession session;
+    Quarn::DBError error;
+    Quarn::RefCountedObjPtr<Quarn::DBFileUser> opened;
+    session.OpenFileUser(error, opened, Quarn::UniversalPath::FromPlatform(Copy()), nullptr, {}, 0);
+    ASSERT_FALSE(error.IsError());
+    auto* file = dynamic_cast<Quarn::OVFileUser*>(opened.get());
+    ASSERT_NE(file, nullptr);
+    Quarn::KTSerialKey<9> key;
+    ASSERT_TRUE(file->GetLayoutCatalog().GetKeyByName(u"Contact Table", key));
+    Quarn::OVLayout stored(file->GetLayoutCatalog(), key);
+    ASSERT_FALSE(stored.Open().IsError());
+    std::vector<int32_t> types;
+    Quarn::unistring groupedBy;
+    for (const Quarn::LayoutPart& part : stored.GetPartList()) {
+        types.push_back(part.GetType());
+        if (part.GetType() == Quarn::LayoutPart::kLeadingSubSummaryPart) groupedBy = part.GetBreakField().GetName(*file);
+    }
+    EXPECT_TRUE(std::ranges::find(types, Quarn::LayoutPart::kLeadingGrandSummaryPart) != types.end());
+    EXPECT_EQ(groupedBy, u"City");
+    std::vector<Quarn::unistring> summaries;
+    for (const auto& object : stored.GetObjectStore())
+        if (stored.GetPartList().GetPart(stored.FindPart(*object))->GetType() == Quarn::LayoutPart::kLeadingGrandSummaryPart)
+            summaries.push_back(object->GetFieldSpec().GetName(*file));
+    EXPECT_EQ(summaries, std::vector<Quarn::unistring>{u"City Count"});
+    session.CloseFileUser(error, opened.get());
+}
+
 // The Contact Table's headers dragged: Company's right edge 40 to the left
 // (150 becomes 110), then Last Name by its title into City's right half. The
 // file keeps the new widths and order when it is opened again, and the
