@@ -8,8 +8,8 @@ constexpr BuiltCommandRange kBuiltCommands[] = {
     // menu; the Scripts menu's further entries; the Window menu's hidden windows
     // and windowless files; sort by a field.
     {0x8400, 0x89FF},
-    {0x8C00, 0x8DFF}, // the recent and saved finds
-    {0x8E00, 0x91FF}, // table view: a summary into or out of the grand summaries
+    {0x8C00, 0x91FF}, // the recent and saved finds; table view: a summary into or out of the
+                      // grand summaries
     {0x9700, 0x97FF}, // table view: a column for a field no column shows
     {0xA100, 0xA1FF}, // fill colours
     {0xA300, 0xA3FF}, // text colours
@@ -49,9 +49,8 @@ constexpr BuiltCommandRange kBuiltCommands[] = {
     {50235, 50235},   // delete record
     {50238, 50245},   // table view: groups by the selected field and their summary menus; hide the
                       // selected columns, delete their fields
-    {50250, 50252},   // table view: reset; show or hide a group's break field
-
-    {50253, 50253},   // table view: a field from the column that makes one
+    {50250, 50253},   // table view: reset; show or hide a group's break field; a field from the
+                      // column that makes one
     {50255, 50255},   // table view: take the selected fields out of the sort order
     {50257, 50257},   // insert a file into the container field being edited
     {50264, 50264},   // the last text colour
