@@ -8,6 +8,7 @@
 #include "docwindow/controllers/DocViewController.h"
 #include "entry/ActiveObjectView.h"
 #include "entry/DocWindowKeys.h"
+#include "entry/DropDownWindows.h"
 #include "layout/render/LayoutObjectRenderProxyManager.h"
 #include "layout/render/WindowRefreshCoordinator.h"
 #include "ovengine/FieldDrawing.h"
@@ -83,7 +84,9 @@ public:
 };
 
 ActiveObject::ActiveObject(Quarn::OVWindowModel& window)
-    : DSActiveObjectBase(window), mValidationHandler(std::make_unique<FieldValidationHandler>()) {}
+    : DSActiveObjectBase(window),
+      mDropDownMaker(&MakeDropDownWindow),
+      mValidationHandler(std::make_unique<FieldValidationHandler>()) {}
 
 ActiveObject::~ActiveObject() = default;
 
@@ -257,42 +260,6 @@ bool ActiveObject::AcceptClickInText(bool entering) {
     FinishInput();
     if (mText) mText->FinishInput();
     return !(entering && !mRefocused && GetSelectAllOnEntry());
-}
-
-bool ActiveObject::HasOpenPopup() const {
-    return HasFlag(kPopupOpenFlag) || mFieldPopupMenu != nullptr;
-}
-
-void ActiveObject::ToggleDropDown() {
-    if (HasFlag(kPopupOpenFlag)) {
-        CloseDropDown(false, true);
-        return;
-    }
-    if (GetKind() == kTextKind) SetFlag(kPopupOpenFlag, true);
-}
-
-void ActiveObject::CloseDropDown(bool, bool now) {
-    SetFlag(kOpenDropDownAtIdleFlag, false);
-    if (!HasFlag(kPopupOpenFlag)) return;
-    if (now) {
-        SetFlag(kPopupOpenFlag | kCloseDropDownAtIdleFlag, false);
-        return;
-    }
-    SetFlag(kCloseDropDownAtIdleFlag, true);
-}
-
-void ActiveObject::ClosePopupWindow(bool, bool) {
-    CloseDropDown(false, true);
-}
-
-void ActiveObject::DoIdle() {
-    if (HasFlag(kCloseDropDownAtIdleFlag)) {
-        SetFlag(kCloseDropDownAtIdleFlag | kPopupOpenFlag, false);
-        return;
-    }
-    if (!HasFlag(kOpenDropDownAtIdleFlag)) return;
-    SetFlag(kOpenDropDownAtIdleFlag, false);
-    if (IsActive() && !HasFlag(kPopupOpenFlag)) ToggleDropDown();
 }
 
 void ActiveObject::RevealActiveObject(bool scrollNow, bool b) {
