@@ -8,6 +8,8 @@
 #include "viewkit/WindowPicture.h"
 #include "win/AfxDialog.h"
 #include "win/WinGdi.h"
+#include "win/WinHost.h"
+#include "win/WinMonthCal.h"
 #include "win/WinToolTip.h"
 
 #include <algorithm>
@@ -134,6 +136,82 @@ void DrawToolTip(RasterGraphics& g, HWND frame, const Win::ToolTipWindow& tip) {
     }
 }
 
+/// The window kind of document windows (XMLWindow's).
+constexpr int kDocumentWindowKind = 10;
+
+void FindMonthCalendars(HWND window, std::vector<HWND>& found) {
+    if (!IsWindowVisible(window)) return;
+    Win::MonthCalView view;
+    if (Win::GetMonthCalView(window, view)) found.push_back(window);
+    for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+        FindMonthCalendars(child, found);
+}
+
+// The drop-downs that lie over the document windows: the other children of
+// their MDI client.
+std::vector<HWND> DropDownCalendarsOver(HWND frame) {
+    std::vector<HWND> found;
+    const HWND client = GetParent(frame);
+    if (!client) return found;
+    for (HWND child = GetWindow(client, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+        if (child != frame && Win::GetWindowKind(child) != kDocumentWindowKind) FindMonthCalendars(child, found);
+    return found;
+}
+
+RECT Offset(const RECT& r, LONG dx, LONG dy) {
+    return {r.left + dx, r.top + dy, r.right + dx, r.bottom + dy};
+}
+
+std::u16string Numeral(int number) {
+    const std::string digits = std::to_string(number);
+    return std::u16string(digits.begin(), digits.end());
+}
+
+// A month calendar where it lies in the picture (`at`: its client's top-left).
+void DrawMonthCalendar(RasterGraphics& g, HWND calendar, POINT at) {
+    Win::MonthCalView view;
+    RECT client{};
+    if (!Win::GetMonthCalView(calendar, view) || !GetClientRect(calendar, &client)) return;
+    static constexpr const char16_t* kMonths[] = {u"January", u"February", u"March",     u"April",
+                                                  u"May",     u"June",     u"July",      u"August",
+                                                  u"September", u"October", u"November", u"December"};
+    static constexpr const char16_t* kDayNames[] = {u"Su", u"Mo", u"Tu", u"We", u"Th", u"Fr", u"Sa"};
+    using Layout = Win::MonthCalLayout;
+    Box(g, Offset(client, at.x, at.y), kWhite);
+    const std::u16string title = std::u16string(kMonths[view.month - 1]) + u" " + Numeral(view.year);
+    DrawTextIn(g, title, Offset(Layout::Title(), at.x, at.y), kText, true);
+    DrawTextIn(g, u"<", Offset(Layout::PreviousArrow(), at.x, at.y), kText, true);
+    DrawTextIn(g, u">", Offset(Layout::NextArrow(), at.x, at.y), kText, true);
+    for (int column = 0; column < 7; ++column) {
+        RECT name = Layout::Cell(0, column);
+        name = Offset(name, at.x, at.y - Layout::kCellHeight);
+        DrawTextIn(g, kDayNames[column], name, kGreyText, true);
+    }
+    const int32_t selected = Win::SystemTimeToDays(view.selection);
+    const int32_t today = Win::SystemTimeToDays(view.today);
+    for (int week = 0; week < Layout::kWeeks; ++week)
+        for (int column = 0; column < 7; ++column) {
+            const int32_t days = view.firstCellDays + week * 7 + column;
+            const SYSTEMTIME day = Win::DaysToSystemTime(days);
+            const RECT cell = Offset(Layout::Cell(week, column), at.x, at.y);
+            const Quarn::CoordRect area{Quarn::Coord(cell.left + 2), Quarn::Coord(cell.top + 1),
+                                        Quarn::Coord(cell.right - cell.left - 4), Quarn::Coord(cell.bottom - cell.top - 2)};
+            if (days == selected) {
+                g.SetFillColor(igColor{0.20f, 0.42f, 0.80f, 1});
+                g.FillRect(area);
+            } else if (days == today) {
+                g.SetStrokeColor(igColor{0.80f, 0.20f, 0.20f, 1});
+                g.SetStrokeWidth(1);
+                g.StrokeRect({area.x + 0.5, area.y + 0.5, area.width - 1, area.height - 1});
+            }
+            const igColor& ink = days == selected ? kWhite : day.wMonth == view.month ? kText : kGreyText;
+            DrawTextIn(g, Numeral(day.wDay), cell, ink, true);
+        }
+    const std::u16string todayText = u"Today: " + Numeral(view.today.wMonth) + u"/" + Numeral(view.today.wDay) +
+                                     u"/" + Numeral(view.today.wYear);
+    DrawTextIn(g, todayText, Offset(Layout::Today(), at.x, at.y), kText, false);
+}
+
 } // namespace
 
 bool WriteFrontWindowPicture(void* window, const std::string& path, std::string& error) {
@@ -157,7 +235,8 @@ bool WriteFrontWindowPicture(void* window, const std::string& path, std::string&
     while (inside && inside != frame)
         inside = GetParent(inside);
     if (!inside) tip.shown = false;
-    if (host.top <= 0 && !tip.shown)
+    const std::vector<HWND> calendars = DropDownCalendarsOver(frame);
+    if (host.top <= 0 && !tip.shown && calendars.empty())
         return written(WriteWindowPicturePNG(drawn, Quarn::UniversalPath::FromPlatform(path)));
     Win::WindowSurface surface;
     if (!Win::ReadWindowSurface(drawn, surface) || surface.pixels.empty())
@@ -179,6 +258,12 @@ bool WriteFrontWindowPicture(void* window, const std::string& path, std::string&
     for (int y = 0; y < surface.height; ++y)
         std::copy_n(surface.pixels.begin() + ptrdiff_t(y) * surface.width, surface.width,
                     bits + ptrdiff_t(y + top) * width + std::max<LONG>(host.left, 0));
+    for (HWND calendar : calendars) {
+        POINT at{0, 0};
+        ClientToScreen(calendar, &at);
+        ScreenToClient(drawn, &at);
+        DrawMonthCalendar(g, calendar, POINT{at.x + std::max<LONG>(host.left, 0), at.y + top});
+    }
     if (tip.shown) DrawToolTip(g, frame, tip);
     return written(RasterGraphics(image.get()).WritePNG(Quarn::UniversalPath::FromPlatform(path)));
 }

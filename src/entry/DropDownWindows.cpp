@@ -1,9 +1,10 @@
 #include "entry/DropDownWindows.h"
 
+#include "entry/PopupCalendarWindow.h"
 #include "ovengine/FieldDrawing.h"
 
 std::unique_ptr<PopupWindow> MakeDropDownWindow(ActiveObject& active, int32_t displayType) {
-    // The calendar comes with the drop-down calendar.
-    if (displayType == Quarn::FieldLayoutObject::kDropDownCalendar) return nullptr;
+    if (displayType == Quarn::FieldLayoutObject::kDropDownCalendar)
+        return std::make_unique<PopupCalendarWindow>(active);
     return MakeValueListWindow(active);
 }
