@@ -483,6 +483,34 @@ TEST_F(SampleRunScripts, ADateThatDoesNotExistIsExplainedKeptAndPutRight) {
     EXPECT_GT(fixedInk, 0);
 }
 
+// Customer Since (box at 140,320) drops down a calendar under it: the
+// record's day is selected; Right and Return write the next day, which the
+// file keeps.
+TEST_F(SampleRunScripts, TheCalendarUnderCustomerSinceWritesTheChosenDay) {
+    ASSERT_EQ(Play("calendar.txt"), 0);
+    EXPECT_EQ(ContactText(Copy(), u"Customer Since"), u"2015-03-13");
+    const IImage::Ptr open = Picture("calendar.png");
+    const IImage::Ptr written = Picture("calendar-written.png");
+    ASSERT_TRUE(open && written);
+    // The selected day's cell is filled blue: 12 March 2015, a Thursday in the
+    // month's second week, lies 126 to 156 pixels right of the calendar's
+    // left edge (one left of the field's) and 74 to 94 below the field.
+    const auto selectedBlue = [](const IImage& image, int left, int right, int top, int bottom) {
+        int count = 0;
+        for (int y = top; y < bottom; ++y)
+            for (int x = left; x < right; ++x) {
+                const uint32_t pixel = image.GetPixel(x, y);
+                const int red = int((pixel >> 16) & 0xFF), green = int((pixel >> 8) & 0xFF), blue = int(pixel & 0xFF);
+                if (blue > 180 && red < 90 && green > 80 && green < 140) ++count;
+            }
+        return count;
+    };
+    EXPECT_GT(selectedBlue(*open, 139 + 128, 139 + 154, 340 + 76, 340 + 92), 200);
+    EXPECT_EQ(selectedBlue(*open, 139, 139 + 120, 340, 340 + 190), 0) << "no other day is selected";
+    EXPECT_GT(InkIn(*open, 200, 300, 346, 372), 0) << "the month's title";
+    EXPECT_EQ(selectedBlue(*written, 139, 361, 340, 536), 0) << "the calendar closed";
+}
+
 // Full Name, a calculation of the form (box at 140,350), is computed when
 // shown: it follows First Name as soon as Tab stores it.
 TEST_F(SampleRunScripts, TheCalculatedFullNameFollowsAnEditOfFirstNameAfterTab) {
