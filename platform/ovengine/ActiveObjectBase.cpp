@@ -4,6 +4,7 @@
 #include "dbcore/DBErrorDetails.h"
 #include "dbcore/DBFieldCatalog.h"
 #include "dbcore/DBRecord.h"
+#include "dbcore/DBRelatedSet.h"
 #include "dbcore/DBResource.h"
 #include "dbcore/DBRowSet.h"
 #include "dbcore/DBTableAliasCatalog.h"
@@ -82,6 +83,31 @@ int32_t ActiveObjectBase::KindOfObject(const LayoutObject& object, int32_t dataT
         if (entry.objectType == object.GetType()) return entry.kind;
     return kNoObject;
 }
+
+namespace {
+
+/// A portal's field entered without a related record is in its add row.
+bool IsInPortalAddRow(const ActiveObjectBase& active) {
+    return active.GetPortalObjKey().GetValue() != 0 && active.GetPortalRow().GetValue() == 0 &&
+           IsFieldKind(active.GetKind()) && active.GetWindow().GetUserMode() != OVWindowModel::kFindMode;
+}
+
+/// Makes the related record of a portal's add row for the window's record,
+/// which must still be the record the row was entered for.
+DBError CreateRelatedRecord(OVWindowModel& window, const LayoutObject* portalObject, const KTAbstractKey& recordKey,
+                            KTSerialKey<9>& made) {
+    const auto* portal = dynamic_cast<const PortalLayoutObject*>(portalObject);
+    const DBRecordCursor* cursor = window.GetCursor();
+    if (!portal || !cursor || !cursor->IsValid() || !(cursor->GetRowKey() == recordKey))
+        return DBError(DBError::kInvalidRequest);
+    std::unique_ptr<DBRelatedSet> related;
+    if (DBError error = portal->SetupRelatedSet(window.GetFileUser(), *cursor, related); error.IsError())
+        return error;
+    if (!related->CanCreateRelated()) return DBError(DBError::kAccessDenied);
+    return related->CreateRelated(made);
+}
+
+} // namespace
 
 DBError ActiveObjectBase::EnterObject(const KTAbstractKey& objectKey, int16_t repetition,
                                       const KTAbstractKey& rowKey, uint32_t flags, const ViewEvent* event,
@@ -300,8 +326,16 @@ DBError ActiveObjectBase::ResolveField(KTSerialKey<9>& tableKey, int32_t& dataTy
     if (dataType == 0) return DBError(DBError::kDataMissing);
     if (field.GetFieldType() != DBField::kFieldTypeData) return DBError(DBError::kInvalidRequest);
     tableKey = fields->GetBaseTableKey();
-    // Outside a portal the field must be one of the window's own records.
+    // Outside a portal the field must be one of the window's own records;
+    // in the add row, one of the portal's related records.
     const DBRecordCursor* cursor = GetCursor();
+    if (IsInPortalAddRow(*this)) {
+        const auto* portal = dynamic_cast<const PortalLayoutObject*>(GetPortalObj());
+        DBTableAliasCatalog& aliases = mWindow->GetFileUser().GetTableAliasCatalog();
+        if (!portal || !(aliases.GetBaseTableKey(portal->GetTableAliasKey()) == tableKey))
+            return DBError(DBError::kInvalidRequest);
+        return DBError();
+    }
     if (mRowKey.GetValue() == 0 && (!cursor || !cursor->IsValid() || !cursor->GetRowSet() ||
                                     !(cursor->GetRowSet()->GetTableKey() == tableKey)))
         return DBError(DBError::kInvalidRequest);
@@ -321,6 +355,8 @@ DBError ActiveObjectBase::LoadField() {
     int32_t dataType = 0;
     if (mWindow->GetUserMode() == OVWindowModel::kFindMode) {
         mText = mWindow->GetCriterion(mFieldSpec);
+    } else if (IsInPortalAddRow(*this)) {
+        // No record yet: the add row starts empty.
     } else if (!ResolveField(tableKey, dataType).IsError()) {
         // A field the window cannot reach shows empty and takes no entry.
         const KTSerialKey<9> recordKey = GetEntryRecordKey();
@@ -356,6 +392,19 @@ DBError ActiveObjectBase::SaveField() {
         const bool converted = dataType == DBField::kDataDate || dataType == DBField::kDataTime ||
                                dataType == DBField::kDataTimestamp;
         return converted ? RefuseValue(dataType) : error;
+    }
+    if (IsInPortalAddRow(*this)) {
+        // Nothing typed makes no record.
+        if (value.GetAsText().empty() && dataType != DBField::kDataContainer) {
+            mDirty = false;
+            OnSaveField();
+            return DBError();
+        }
+        KTSerialKey<9> made;
+        if (DBError error = CreateRelatedRecord(*mWindow, GetPortalObj(), mRecordKey, made); error.IsError())
+            return error;
+        // The entry goes on in the record made, as in any other row.
+        mRowKey = made;
     }
     const KTSerialKey<9> recordKey = GetEntryRecordKey();
     DBRecord record(mWindow->GetFileUser(), tableKey, recordKey);

@@ -14,7 +14,11 @@
 #include "docwindow/controllers/DocWinControllerWin32.h"
 #include "docwindow/controllers/ScrollerViewController.h"
 #include "entry/ActiveObject.h"
+#include "layout/objects/PortalLayoutObjectView.h"
 #include "layout/objects/ProLayoutObjectRenderProxyManager.h"
+#include "layout/render/LayoutView.h"
+#include "layout/render/LayoutViewController.h"
+#include "ovengine/LayoutObject.h"
 #include "layout/render/WindowRefreshCoordinator.h"
 #include "layoutmode/inspector/PropertyManagers.h"
 #include "ovengine/OVFileUser.h"
@@ -25,11 +29,39 @@
 #include "viewkit/ScrollView.h"
 #include "viewkit/Viewkit.h"
 
+#include <algorithm>
+#include <vector>
+
 // Deferred window updates: callers record work as bits of the pending-update
 // mask or as requests to the refresh coordinator, and the idle pass (or an
 // explicit refresh) performs it once however often it was asked for.
 
 namespace {
+
+/// The portal views under the view, the view's own portal first.
+void CollectPortalViews(IView& view, std::vector<PortalLayoutObjectView*>& portals) {
+    if (auto* portal = dynamic_cast<PortalLayoutObjectView*>(&view)) {
+        portals.push_back(portal);
+        return;
+    }
+    for (IView* child : view.GetChildren()) CollectPortalViews(*child, portals);
+}
+
+/// Portal rows have no field views of their own: a portal draws again when
+/// the window's entry in it changed.
+void RedisplayPortalEntries(OVDocWindow& window) {
+    const Quarn::OVLayout* layout = window.GetLayout();
+    LayoutViewController* controller = window.GetLayoutViewController();
+    LayoutView* layoutView = controller ? controller->GetLayoutView() : nullptr;
+    if (!layout || !layoutView || window.GetUserMode() != Quarn::DataEntryView::kBrowseMode) return;
+    const bool hasPortal = std::ranges::any_of(layout->GetObjectStore(), [](const auto& object) {
+        return object->GetType() == Quarn::LayoutObject::kPortalObject;
+    });
+    if (!hasPortal) return;
+    std::vector<PortalLayoutObjectView*> portals;
+    CollectPortalViews(*layoutView, portals);
+    for (PortalLayoutObjectView* portal : portals) portal->RedisplayIfEntryChanged();
+}
 
 bool ScriptRunning() {
     const ScriptRuntime* runtime = GetScriptRuntime();
@@ -144,6 +176,7 @@ void OVDocWindow::OnIdle(bool busy) {
         // Drop-down lists and calendars open and close here, out of the
         // handlers that asked for them.
         if (auto* active = dynamic_cast<ActiveObject*>(DSDocWindow::GetActiveObject())) active->DoIdle();
+        RedisplayPortalEntries(*this);
         Quarn::DBRowSet* rows = GetRowSet();
         if (rows && rows->SummariesTouched() && !HasActiveRowHereOrInFront())
             GetRefreshCoordinator().NoteSummaryChange();

@@ -7,10 +7,14 @@
 #include "dbcore/DBFieldCatalog.h"
 #include "dbcore/DBFieldSpec.h"
 #include "dbcore/DBRecord.h"
+#include "dbcore/DBRelatedSet.h"
 #include "dbcore/DBTableAliasCatalog.h"
 #include "docwindow/OVDocWindow.h"
 #include "layout/objects/PortalLayoutObjectView.h"
 #include "layout/objects/PortalRowView.h"
+#include "layout/objects/behaviors/KindLayoutObjectBehaviors.h"
+#include "ovengine/ActiveObjectBase.h"
+#include "viewkit/ViewEvent.h"
 #include "ovengine/FieldDrawing.h"
 #include "ovengine/LayoutObject.h"
 #include "ovengine/OVFileUser.h"
@@ -44,7 +48,11 @@ protected:
         callsTable = user.GetTableAliasCatalog().GetBaseTableKey(callsAlias);
         const DBFieldSpec contacts(contactsAlias, KTSerialKey<9>());
         ASSERT_TRUE(contacts.GetFieldCatalog(user)->GetKeyByName(u"Email", contactEmail));
+        // The sample gives its first contacts calls of their own: the tests
+        // start from a contact without any.
+        ASSERT_FALSE(window->GetCursor()->Get(kBareContact).IsError());
     }
+    static constexpr uint64_t kBareContact = 5, kOtherBareContact = 4;
     /// The e-mail address of the window's record.
     Quarn::unistring CurrentEmail() {
         DBData email;
@@ -78,14 +86,34 @@ protected:
         window->GetLayout()->GetObjectStore().Add(std::move(note));
         return portal;
     }
-    PortalLayoutObjectView* ShowPortal(const PortalLayoutObject& portal) {
+    PortalLayoutObjectView* ShowPortal(const PortalLayoutObject& portal, bool browsing = false) {
         auto* view = new PortalLayoutObjectView(*window, portal.GetKey(), KTSerialKey<9>(), 1);
         root->AddChild(view);
         view->Release();
-        view->InitWithBehavior(nullptr, nullptr, &manager);
+        view->InitWithBehavior(
+            browsing ? std::make_shared<BrowsePortalLayoutObjectBehavior>(view, window, &portal) : nullptr, nullptr,
+            &manager);
         view->SyncFrameWithObject();
         view->BuildPortalRows();
         return view;
+    }
+    /// A press of the primary button at a point of the portal, as the row
+    /// under it hands it on to the portal.
+    static bool Press(PortalLayoutObjectView& view, Quarn::CoordPoint point) {
+        ViewEvent event{ViewEvent::Kind::MouseDown};
+        event.location = point;
+        if (PortalRowView* row = view.GetRowView(view.SlotAt(point))) row->OnMouseDown(event);
+        return view.OnMouseDown(event);
+    }
+    KTSerialKey<9> NoteObject(const PortalLayoutObject& portal) {
+        for (const LayoutObject* child : window->GetLayout()->GetObjectStore().GetChildren(portal.GetKey()))
+            return child->GetKey();
+        return {};
+    }
+    Quarn::unistring NoteOf(const KTSerialKey<9>& call) {
+        DBData note;
+        EXPECT_FALSE(Quarn::DBRecord(window->GetFileUser(), callsTable, call).GetFieldData(callNote, note).IsError());
+        return note.GetAsText();
     }
     /// The text each row draws, in row order.
     static std::vector<std::string> DrawnRows(PortalLayoutObjectView& view) {
@@ -134,7 +162,7 @@ TEST_F(PortalViewTest, RowsShowTheRelatedRecordsThenTheAddRowThenNothing) {
     ASSERT_FALSE(Quarn::DBRecord(window->GetFileUser(), callsTable, first).Delete().IsError());
     EXPECT_EQ(DrawnRows(*view)[0], "");
     EXPECT_EQ(view->GetRow(0).relatedIndex, 0);
-    ASSERT_FALSE(window->GetCursor()->Get(2).IsError());
+    ASSERT_FALSE(window->GetCursor()->Get(kOtherBareContact).IsError());
     ASSERT_NE(CurrentEmail(), email);
     EXPECT_EQ(DrawnRows(*view), (std::vector<std::string>{"", "", "", "", ""}));
 }
@@ -142,6 +170,9 @@ TEST_F(PortalViewTest, RowsShowTheRelatedRecordsThenTheAddRowThenNothing) {
 TEST_F(PortalViewTest, ScrollingMovesTheRowsWithinTheRecordsAndFindModeFillsRowOne) {
     const Quarn::unistring email = CurrentEmail();
     for (const char16_t* note : {u"c1", u"c2", u"c3", u"c4", u"c5"}) AddCall(email, note);
+    // No add row here: the last place shows the last two calls.
+    ASSERT_FALSE(
+        window->GetFileUser().GetTableAliasCatalog().SetCreatesRelated(contactsAlias, callsAlias, false).IsError());
     PortalLayoutObjectView* fixed = ShowPortal(AddPortal(2, false));
     fixed->ScrollByRows(1);
     EXPECT_EQ(DrawnRows(*fixed), (std::vector<std::string>{"c1", "c2"}));
@@ -157,15 +188,92 @@ TEST_F(PortalViewTest, ScrollingMovesTheRowsWithinTheRecordsAndFindModeFillsRowO
     }
     // Each record keeps its own place.
     view->ScrollByRows(2);
-    ASSERT_FALSE(window->GetCursor()->Get(2).IsError());
+    ASSERT_FALSE(window->GetCursor()->Get(kOtherBareContact).IsError());
     EXPECT_EQ(view->GetFirstVisibleRow(), 1);
-    ASSERT_FALSE(window->GetCursor()->Get(1).IsError());
+    ASSERT_FALSE(window->GetCursor()->Get(kBareContact).IsError());
     EXPECT_EQ(view->GetFirstVisibleRow(), 3);
 
     ASSERT_FALSE(window->SetUserMode(Quarn::DataEntryView::kFindMode).IsError());
     EXPECT_EQ(view->GetRow(0).relatedIndex, 1);
     EXPECT_EQ(view->GetRow(1).relatedIndex, 0);
     EXPECT_EQ(DrawnRows(*view), (std::vector<std::string>{"", ""}));
+}
+
+// A press on a row's field enters that field at that row's record: typing
+// shows in the row, survives scrolling the row away and back, and leaving
+// writes it into that related record alone.
+TEST_F(PortalViewTest, APressOnARowsFieldTypesIntoThatRowsRecord) {
+    const Quarn::unistring email = CurrentEmail();
+    std::vector<KTSerialKey<9>> calls;
+    for (const char16_t* note : {u"c1", u"c2", u"c3", u"c4", u"c5"}) calls.push_back(AddCall(email, note));
+    PortalLayoutObject& portal = AddPortal(2, true);
+    PortalLayoutObjectView* view = ShowPortal(portal, true);
+
+    // The second row's Note (the field lies 10 points into the row).
+    EXPECT_TRUE(Press(*view, {20, 25}));
+    const Quarn::ActiveObjectBase* active = window->Quarn::OVWindowModel::GetActiveObject();
+    ASSERT_TRUE(active && active->IsActive());
+    EXPECT_EQ(active->GetObjKey(), NoteObject(portal));
+    EXPECT_EQ(active->GetPortalRow(), calls[1]);
+    EXPECT_EQ(active->GetPortalObjKey(), portal.GetKey());
+    ASSERT_FALSE(window->Quarn::OVWindowModel::GetActiveObject()->SetText(u"c2 changed").IsError());
+    EXPECT_EQ(DrawnRows(*view), (std::vector<std::string>{"c1", "c2 changed"}));
+
+    // Scrolling down then up flips the sign of the rows read ahead; the row
+    // typed into shows its text as typed when it comes back.
+    view->ScrollByRows(2);
+    EXPECT_GT(view->GetRowHint(), 0);
+    EXPECT_EQ(DrawnRows(*view), (std::vector<std::string>{"c3", "c4"}));
+    view->ScrollByRows(-2);
+    EXPECT_LT(view->GetRowHint(), 0);
+    EXPECT_EQ(DrawnRows(*view), (std::vector<std::string>{"c1", "c2 changed"}));
+
+    ASSERT_FALSE(window->Quarn::OVWindowModel::GetActiveObject()->Exit(true).IsError());
+    EXPECT_EQ(NoteOf(calls[1]), u"c2 changed");
+    EXPECT_EQ(NoteOf(calls[0]), u"c1");
+    // A press on the row outside its fields enters the portal at that row.
+    EXPECT_TRUE(Press(*view, {195, 5}));
+    EXPECT_EQ(active->GetObjKey(), portal.GetKey());
+    EXPECT_EQ(active->GetPortalRow(), calls[0]);
+}
+
+// The add row's field starts empty and makes the related record only when
+// something was typed; without creation allowed there is no add row to press.
+TEST_F(PortalViewTest, TheAddRowMakesARelatedRecordOnceSomethingIsTyped) {
+    const Quarn::unistring email = CurrentEmail();
+    AddCall(email, u"c1");
+    PortalLayoutObject& portal = AddPortal(3, false);
+    PortalLayoutObjectView* view = ShowPortal(portal, true);
+    Quarn::ActiveObjectBase* active = window->Quarn::OVWindowModel::GetActiveObject();
+
+    ASSERT_TRUE(Press(*view, {20, 25}));
+    ASSERT_TRUE(active->IsActive());
+    EXPECT_EQ(active->GetObjKey(), NoteObject(portal));
+    EXPECT_EQ(active->GetPortalRow(), KTSerialKey<9>()) << "no record yet";
+    EXPECT_EQ(active->GetTextObj(), u"");
+    ASSERT_FALSE(active->Exit(true).IsError());
+    EXPECT_EQ(view->GetRelatedSet()->GetRecordCount(), 1u) << "nothing typed, nothing made";
+
+    ASSERT_TRUE(Press(*view, {20, 25}));
+    ASSERT_FALSE(active->SetText(u"new call").IsError());
+    EXPECT_EQ(DrawnRows(*view), (std::vector<std::string>{"c1", "new call", ""}));
+    ASSERT_FALSE(active->Exit(true).IsError());
+    view->OnRecordDataChanged();
+    ASSERT_EQ(view->GetRelatedSet()->GetRecordCount(), 2u);
+    const PortalLayoutObjectView::Row made = view->GetRow(1);
+    EXPECT_EQ(NoteOf(made.recordKey), u"new call");
+    DBData related;
+    ASSERT_FALSE(
+        Quarn::DBRecord(window->GetFileUser(), callsTable, made.recordKey).GetFieldData(callEmail, related).IsError());
+    EXPECT_EQ(related.GetAsText(), email);
+    EXPECT_TRUE(view->GetRow(2).addRow);
+
+    ASSERT_FALSE(
+        window->GetFileUser().GetTableAliasCatalog().SetCreatesRelated(contactsAlias, callsAlias, false).IsError());
+    view->OnRecordDataChanged();
+    EXPECT_FALSE(view->GetRow(2).addRow);
+    Press(*view, {20, 45});
+    EXPECT_FALSE(active->IsActive() && active->GetKind() == Quarn::ActiveObjectBase::kTextKind);
 }
 
 } // namespace

@@ -8,14 +8,17 @@
 #include "docwindow/DSDocWindow.h"
 #include "layout/objects/ObjectViewGeometry.h"
 #include "layout/objects/PortalRowView.h"
+#include "ovengine/ActiveObjectBase.h"
 #include "ovengine/DataEntryView.h"
 #include "ovengine/LayoutObject.h"
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVLayout.h"
 #include "viewkit/IGraphics.h"
+#include "viewkit/ViewEvent.h"
 #include "viewkit/Viewkit.h"
 
 #include <algorithm>
+#include <cmath>
 
 using Quarn::Coord;
 using Quarn::CoordRect;
@@ -27,6 +30,7 @@ constexpr igColor kAlternateRowColor{0.93f, 0.95f, 0.98f, 1};
 constexpr igColor kRowLineColor{0.82f, 0.85f, 0.9f, 1};
 constexpr igColor kTrackColor{0.94f, 0.94f, 0.94f, 1};
 constexpr igColor kKnobColor{0.6f, 0.6f, 0.6f, 1};
+constexpr igColor kEnteredColor{0.24f, 0.42f, 0.62f, 1};
 constexpr double kCellFontSize = 12;
 constexpr Coord kCellInset = 4;
 } // namespace
@@ -149,6 +153,7 @@ PortalLayoutObjectView::Row PortalLayoutObjectView::GetRow(int64_t slot) {
     const int64_t count = int64_t(set->GetRecordCount());
     if (index > count) {
         row.addRow = index == count + 1 && set->CanCreateRelated();
+        if (row.addRow) AddRowCells(row);
         return row;
     }
     if (portal->KeepsRowsBeyondRawEmpty() && slot >= portal->GetRawRowCount()) return row;
@@ -172,13 +177,93 @@ PortalLayoutObjectView::Row PortalLayoutObjectView::GetRow(int64_t slot) {
         }
         const CoordRect bounds = child->GetBounds();
         cells.push_back({{bounds.x - portalBounds.x, bounds.y - portalBounds.y, bounds.width, bounds.height},
-                         data.GetAsText()});
+                         data.GetAsText(), child->GetKey()});
     }
     row.cells = std::move(cells);
+    ShowEntry(row);
     return row;
 }
 
+void PortalLayoutObjectView::AddRowCells(Row& row) {
+    const PortalLayoutObject* portal = GetPortalObject();
+    DSDocWindow* window = GetWindow();
+    const Quarn::OVLayout* layout = window ? window->GetLayout() : nullptr;
+    Quarn::DBRelatedSet* set = GetRelatedSet();
+    if (!portal || !layout || !set) return;
+    const CoordRect portalBounds = portal->GetBounds();
+    for (const LayoutObject* child : layout->GetObjectStore().GetChildren(portal->GetKey())) {
+        if (child->GetType() != LayoutObject::kFieldObject ||
+            !(child->GetFieldSpec().GetTableAliasKey() == set->GetRelatedAliasKey()))
+            continue;
+        const CoordRect bounds = child->GetBounds();
+        row.cells.push_back(
+            {{bounds.x - portalBounds.x, bounds.y - portalBounds.y, bounds.width, bounds.height}, {}, child->GetKey()});
+    }
+    ShowEntry(row);
+}
+
+void PortalLayoutObjectView::ShowEntry(Row& row) {
+    DSDocWindow* window = GetWindow();
+    const Quarn::ActiveObjectBase* active = window ? window->Quarn::OVWindowModel::GetActiveObject() : nullptr;
+    const PortalLayoutObject* portal = GetPortalObject();
+    if (!active || !active->IsActive() || !portal || !(active->GetPortalObjKey() == portal->GetKey())) return;
+    // The row being typed into shows the text as typed, not as stored.
+    // A field of the portal entered without a record is the add row's.
+    const bool sameRow = row.addRow ? active->GetPortalRow().GetValue() == 0
+                                    : row.recordKey.GetValue() != 0 && active->GetPortalRow() == row.recordKey;
+    if (!sameRow) return;
+    for (Cell& cell : row.cells) {
+        if (!(cell.objectKey == active->GetObjKey())) continue;
+        cell.text = active->GetTextObj();
+        cell.entered = true;
+    }
+}
+
+uint64_t PortalLayoutObjectView::EntrySignature() const {
+    DSDocWindow* window = GetWindow();
+    const Quarn::ActiveObjectBase* active = window ? window->Quarn::OVWindowModel::GetActiveObject() : nullptr;
+    const PortalLayoutObject* portal = GetPortalObject();
+    if (!active || !active->IsActive() || !portal || !(active->GetPortalObjKey() == portal->GetKey())) return 0;
+    uint64_t signature = 1469598103934665603ull;
+    for (const uint64_t part : {active->GetObjKey().GetValue(), active->GetPortalRow().GetValue(),
+                                active->GetTextSequence()})
+        signature = (signature ^ part) * 1099511628211ull;
+    return signature | 1;
+}
+
+void PortalLayoutObjectView::RedisplayIfEntryChanged() {
+    if (EntrySignature() == mDrawnEntry) return;
+    for (PortalRowView* row : mRowViews) row->NeedsDisplay(true);
+    NeedsDisplay(true);
+}
+
+int64_t PortalLayoutObjectView::SlotAt(Quarn::CoordPoint point) const {
+    const PortalLayoutObject* portal = GetPortalObject();
+    if (!portal || portal->GetRowCount() < 1) return -1;
+    const double height = double(portal->GetRowHeight());
+    if (height <= 0 || double(point.y) < 0 || double(point.x) < 0) return -1;
+    const int64_t slot = int64_t(double(point.y) / height);
+    return slot < portal->GetRowCount() ? slot : -1;
+}
+
+bool PortalLayoutObjectView::OnScrollWheel(const ViewEvent& event) {
+    const PortalLayoutObject* portal = GetPortalObject();
+    DSDocWindow* window = GetWindow();
+    if (!portal || !portal->Scrolls() || IsLayoutModeWindow() || !window ||
+        window->GetUserMode() != Quarn::DataEntryView::kBrowseMode)
+        return false;
+    constexpr double kNotch = 120;
+    const double notches = double(event.wheelDelta.y) / kNotch;
+    const int64_t rows = notches < 0 ? int64_t(std::ceil(-notches)) : -int64_t(std::ceil(notches));
+    ScrollByRows(rows);
+    return true;
+}
+
 void PortalLayoutObjectView::DrawView(IGraphics& graphics, const CoordRect& dirty) {
+    // Each drawing reads the related records again: one made or deleted
+    // since shows at once.
+    mRelatedSet.reset();
+    mDrawnEntry = EntrySignature();
     LayoutObjectView::DrawView(graphics, dirty);
     const PortalLayoutObject* portal = GetPortalObject();
     if (!portal || IsLayoutModeWindow() || !portal->Scrolls()) return;
@@ -215,6 +300,14 @@ void PortalRowView::DrawView(IGraphics& graphics, const CoordRect&) {
     graphics.StrokeLine({bounds.x, bounds.Bottom() - 0.5}, {bounds.Right(), bounds.Bottom() - 0.5});
     graphics.SetFillColor(igColor::kBlack);
     for (const PortalLayoutObjectView::Cell& cell : row.cells) {
+        if (cell.entered) {
+            graphics.SaveState();
+            graphics.SetFillColor(igColor::kWhite);
+            graphics.FillRect(cell.frame);
+            graphics.SetStrokeColor(kEnteredColor);
+            graphics.StrokeRect({cell.frame.x + 0.5, cell.frame.y + 0.5, cell.frame.width - 1, cell.frame.height - 1});
+            graphics.RestoreState();
+        }
         if (cell.text.empty()) continue;
         graphics.SaveState();
         graphics.ClipToRect(cell.frame);
@@ -223,4 +316,12 @@ void PortalRowView::DrawView(IGraphics& graphics, const CoordRect&) {
         graphics.RestoreState();
     }
     graphics.RestoreState();
+}
+
+bool PortalRowView::OnMouseDown(const ViewEvent&) {
+    PortalLayoutObjectView* portal = GetPortalView();
+    DSDocWindow* window = portal ? portal->GetWindow() : nullptr;
+    if (window && window->GetUserMode() == Quarn::DataEntryView::kBrowseMode)
+        portal->SetClickedRow(portal->GetFirstVisibleRow() + mSlot);
+    return false;
 }

@@ -4,6 +4,7 @@
 #include "layout/objects/LayoutObjectView.h"
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 class PortalRowView;
@@ -30,6 +31,8 @@ public:
     struct Cell {
         Quarn::CoordRect frame;
         Quarn::unistring text;
+        Quarn::KTSerialKey<9> objectKey; ///< the field object shown
+        bool entered{false};             ///< the window's active field: its text as typed
     };
     /// What one row shows now.
     struct Row {
@@ -59,6 +62,23 @@ public:
     /// Scrolls by whole rows (negative: up), within the related records and
     /// the add row; no effect on a portal that does not scroll.
     void ScrollByRows(int64_t rows);
+    /// The slot (from 0) under a point of the portal view; -1 outside the rows.
+    int64_t SlotAt(Quarn::CoordPoint point) const;
+    /// The record number (from 1) of the row last pressed, 0 for none; taking
+    /// it clears it, so that each press enters at its own row once.
+    void SetClickedRow(int64_t recordNumber) { mClickedRow = recordNumber; }
+    int64_t TakeClickedRow() { return std::exchange(mClickedRow, 0); }
+    /// The wheel scrolls a scrolling portal by a row a notch (negative turns
+    /// downwards), never the window behind it; other portals let it pass.
+    bool OnScrollWheel(const ViewEvent& event) override;
+
+    /// Draws the portal again when the window's entry changed since it was
+    /// drawn (entered, left, typed into), so that the row typed into shows
+    /// the text as typed and the record as saved.
+    void RedisplayIfEntryChanged();
+    /// The hint the next read gives the related set's cursors: the rows in
+    /// sight, negative when the last scroll went up.
+    int32_t GetRowHint() const { return mRowHint; }
     /// The related set of the window's record; none in find mode, on no
     /// record, or when the portal's occurrence is not related.
     Quarn::DBRelatedSet* GetRelatedSet();
@@ -66,9 +86,17 @@ public:
 
 private:
     int64_t RowLimit();
+    /// The add row's cells: the portal's fields, empty.
+    void AddRowCells(Row& row);
+    /// Marks the cell the window's active field is typed into in this row.
+    void ShowEntry(Row& row);
+    uint64_t EntrySignature() const;
 
     std::unique_ptr<Quarn::DBRelatedSet> mRelatedSet;
     std::vector<PortalRowView*> mRowViews;
     /// The direction of the last scroll: the row hint of the next read.
     int32_t mRowHint{0};
+    int64_t mClickedRow{0};
+    /// The window's entry as the portal was last drawn.
+    uint64_t mDrawnEntry{0};
 };

@@ -10,6 +10,8 @@
 /// record. Rows scrolled out of sight wait in the portal's reuse pool.
 class PortalRowView : public CVComposite {
 public:
+    /// Unlike a plain composite, a row draws its own background and fields.
+    PortalRowView() { SetDoesDrawContent(true); }
     /// The related record's number in the portal (from 1); 0 for none.
     uint64_t GetRecordNumber() const { return mRecordNumber; }
     const Quarn::KTSerialKey<9>& GetRowKey() const { return mRowKey; }
@@ -29,6 +31,9 @@ public:
     /// kept as a picture, since the records change under it.
     void DrawView(IGraphics& graphics, const Quarn::CoordRect& dirty) override;
     ImageCacheEntry::Ptr CreateImageCacheForView() override { return nullptr; }
+    /// A press notes the row's record number in the portal, which enters
+    /// there, and goes on to the portal.
+    bool OnMouseDown(const ViewEvent& event) override;
 
 private:
     uint64_t mRecordNumber{0};

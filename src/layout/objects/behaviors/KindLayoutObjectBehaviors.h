@@ -21,9 +21,22 @@ public:
     using BrowseLayoutObjectBehavior::BrowseLayoutObjectBehavior;
 };
 
+/// A portal in browse mode: a press enters it at the row pressed, or types
+/// into the field of the row under the pointer.
 class BrowsePortalLayoutObjectBehavior : public BrowseLayoutObjectBehavior {
 public:
     using BrowseLayoutObjectBehavior::BrowseLayoutObjectBehavior;
+    /// Makes the portal the active object at the row last pressed, else at
+    /// the active object's row when that lies in the portal, else at none.
+    bool EnterObject(const ViewEvent* event) override;
+    bool OnMouseDown(const ViewEvent& event) override;
+    bool OnMouseUp(const ViewEvent& /*event*/) override { return true; }
+    void HandleDrag(Quarn::CoordPoint, Quarn::CoordPoint, uint64_t) override {}
+
+private:
+    /// Enters the field of the related record's row under the point (the add
+    /// row's field when the point lies there); false when no field lies there.
+    bool EnterRowField(const ViewEvent& event);
 };
 
 class DesignTabPanelLayoutObjectBehavior : public DesignLayoutObjectBehavior {

@@ -1,0 +1,72 @@
+#include "dbcore/DBCursor.h"
+#include "dbcore/DBRelatedSet.h"
+#include "docwindow/DSDocWindow.h"
+#include "entry/ActiveObjectView.h"
+#include "layout/objects/PortalLayoutObjectView.h"
+#include "layout/objects/PortalRowView.h"
+#include "layout/objects/behaviors/KindLayoutObjectBehaviors.h"
+#include "ovengine/ActiveObjectBase.h"
+#include "ovengine/LayoutObject.h"
+#include "ovengine/OVSession.h"
+#include "viewkit/ViewEvent.h"
+
+using Quarn::OVStyle;
+
+namespace {
+
+ActiveObjectView* FindActiveObjectView(DSDocWindow& window) {
+    return dynamic_cast<ActiveObjectView*>(window.GetActiveObjectView());
+}
+
+} // namespace
+
+bool BrowsePortalLayoutObjectBehavior::EnterObject(const ViewEvent* event) {
+    auto* view = dynamic_cast<PortalLayoutObjectView*>(GetView());
+    DSDocWindow* window = GetDocWindow();
+    if (!view || !window) return false;
+    SetState(OVStyle::kFocus, IsActiveObject(false));
+    Quarn::KTSerialKey<9> rowKey;
+    if (const int64_t clicked = view->TakeClickedRow(); clicked > 0) {
+        Quarn::DBRelatedSet* set = view->GetRelatedSet();
+        if (const auto cursor = set ? set->MakeCursor(uint64_t(clicked)) : nullptr; cursor && cursor->IsValid())
+            rowKey = cursor->GetRowKey();
+    } else if (IsActiveObjectInPortal()) {
+        rowKey = window->Quarn::OVWindowModel::GetActiveObject()->GetPortalRow();
+    }
+    ActiveObjectView* host = FindActiveObjectView(*window);
+    // The engine's answer is the portal's own: nothing to show the user.
+    const Quarn::DBError error = host ? host->GotoObjectWithOptions(*view, event, rowKey, OVStyle::kNormal)
+                                      : Quarn::DBError(Quarn::DBError::kInvalidRequest);
+    return !error.IsError();
+}
+
+bool BrowsePortalLayoutObjectBehavior::EnterRowField(const ViewEvent& event) {
+    auto* view = dynamic_cast<PortalLayoutObjectView*>(GetView());
+    DSDocWindow* window = GetDocWindow();
+    if (!view || !window || window->GetUserMode() != Quarn::DataEntryView::kBrowseMode) return false;
+    const int64_t slot = view->SlotAt(event.location);
+    if (slot < 0) return false;
+    const PortalLayoutObjectView::Row row = view->GetRow(slot);
+    if (row.relatedIndex == 0 && !row.addRow) return false;
+    const Quarn::CoordPoint point = event.location;
+    const Quarn::Coord top = Quarn::Coord(double(view->GetPortalObject()->GetRowHeight()) * double(slot));
+    for (const PortalLayoutObjectView::Cell& cell : row.cells) {
+        const Quarn::CoordRect frame{cell.frame.x, cell.frame.y + top, cell.frame.width, cell.frame.height};
+        if (!frame.Contains(point)) continue;
+        // A field of the add row is entered without a record: the record is
+        // made once something is typed into it.
+        const Quarn::DBError error =
+            window->Quarn::DataEntryView::GotoObject(cell.objectKey, 1, row.recordKey, nullptr, &event, OVStyle::kNormal.value);
+        window->GetSession().HandleError(error);
+        view->NeedsDisplay(true);
+        return true;
+    }
+    return false;
+}
+
+bool BrowsePortalLayoutObjectBehavior::OnMouseDown(const ViewEvent& event) {
+    if (event.button == ViewEvent::kLeftButton && EnterRowField(event)) return true;
+    const bool entered = EnterObject(&event);
+    if (auto* view = GetView()) view->NeedsDisplay(true);
+    return entered;
+}
