@@ -560,6 +560,70 @@ TEST_F(SampleRunScripts, ANewRecordTakesTypedAndPastedValuesAndGoesAgainWhenDele
     EXPECT_EQ(ContactText(Copy(), u"City", 1), u"Marrowby");
 }
 
+// The form's Calls portal: the first contact's calls in tinted rows with a
+// scroll bar; the wheel scrolls the portal and not the window; a call's note
+// typed into and a call made from the add row are in the file after the run;
+// the Contact List button shows the list.
+TEST_F(SampleRunScripts, ThePortalScrollsTypesIntoACallMakesOneAndItsButtonShowsTheList) {
+    sMoments.clear();
+    Testing::ScriptedUser::SetPictureWriter(WritePictureNotingTheWindow);
+    ASSERT_EQ(Play("portal.txt"), 0);
+    ASSERT_EQ(sMoments.size(), 6u);
+    for (size_t i = 0; i < 5; ++i) {
+        EXPECT_EQ(sMoments[i].layout, u"Contacts") << i;
+        EXPECT_EQ(sMoments[i].record, 1) << i;
+        EXPECT_EQ(sMoments[i].scrollY, 0) << "the wheel over the portal leaves the window where it is";
+    }
+    EXPECT_EQ(sMoments[5].layout, u"Contact List");
+
+    const auto near = [](uint32_t pixel, uint32_t rgb, int tolerance) {
+        for (int shift : {0, 8, 16})
+            if (std::abs(int((pixel >> shift) & 0xFF) - int((rgb >> shift) & 0xFF)) > tolerance) return false;
+        return true;
+    };
+    // Rows of 23 from y = 390; the Called On column from x = 140, Note from
+    // 230 to the scroll bar at 428.
+    constexpr int kRow = 23, kTop = 390;
+    const auto rowY = [&](int row) { return kTop + row * kRow + kRow / 2; };
+    const auto noteInk = [&](const IImage& picture, int row) {
+        return InkIn(picture, 232, 426, kTop + row * kRow + 2, kTop + (row + 1) * kRow - 2);
+    };
+    const IImage::Ptr first = Picture("portal-1.png");
+    ASSERT_TRUE(first);
+    EXPECT_TRUE(near(first->GetPixel(226, rowY(1)), 0xEDF2FA, 4)) << "the second row is tinted";
+    EXPECT_FALSE(near(first->GetPixel(226, rowY(0)), 0xEDF2FA, 4)) << "the first is not";
+    EXPECT_TRUE(near(first->GetPixel(434, kTop + 10), 0x999999, 4)) << "the scroll bar's knob at the top";
+    EXPECT_TRUE(near(first->GetPixel(434, kTop + 85), 0xF0F0F0, 4)) << "its track below";
+    for (int row = 0; row < 4; ++row) EXPECT_GT(noteInk(*first, row), 0) << row;
+
+    // One notch down: the rows move up by one, the knob goes down.
+    const IImage::Ptr scrolled = Picture("portal-2.png");
+    ASSERT_TRUE(scrolled);
+    EXPECT_TRUE(near(scrolled->GetPixel(434, kTop + 3), 0xF0F0F0, 4));
+    EXPECT_NE(noteInk(*scrolled, 0), noteInk(*first, 0));
+    EXPECT_EQ(noteInk(*scrolled, 0), noteInk(*first, 1)) << "the second call is at the top now";
+    // Typed into the top row's note: the text grows there, and stays after Tab.
+    const IImage::Ptr typed = Picture("portal-3.png");
+    const IImage::Ptr kept = Picture("portal-4.png");
+    ASSERT_TRUE(typed && kept);
+    EXPECT_GT(InkIn(*typed, 330, 426, kTop + 2, kTop + kRow - 2), InkIn(*scrolled, 330, 426, kTop + 2, kTop + kRow - 2));
+    EXPECT_GT(InkIn(*kept, 330, 426, kTop + 2, kTop + kRow - 2), 0);
+    // The new call shows in the last row, under the last call.
+    const IImage::Ptr made = Picture("portal-5.png");
+    ASSERT_TRUE(made);
+    EXPECT_GT(noteInk(*made, 3), 0);
+    EXPECT_EQ(InkIn(*made, 142, 228, kTop + 3 * kRow + 2, kTop + 4 * kRow - 2), 0) << "no date typed";
+
+    // Opened again after the run: the second call's note changed, the others
+    // not, and the new call belongs to the first contact.
+    const std::string file = Copy();
+    EXPECT_EQ(TableText(file, u"Calls", u"Note", 1), u"Asked for the spring catalogue");
+    EXPECT_EQ(TableText(file, u"Calls", u"Note", 2), u"Order of lamp frames (urgent)");
+    EXPECT_EQ(TableText(file, u"Calls", u"Note", 10), u"Called back");
+    EXPECT_EQ(TableText(file, u"Calls", u"Email", 10), ContactText(file, u"Email", 1));
+    EXPECT_EQ(TableText(file, u"Calls", u"Note", 11), u"<no record>");
+}
+
 // A protected copy of the sample: a wrong password is refused with its
 // message and the login asked again; the right one opens the file. What was
 // typed as a password shows nowhere in what the program printed.
