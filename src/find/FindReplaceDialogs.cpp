@@ -178,6 +178,13 @@ WindowFindReplaceTarget::WindowFindReplaceTarget(OVWindowModel& window) : mWindo
     if (!layout) return;
     for (const auto& object : layout->GetObjectStore()) {
         if (object->GetType() != LayoutObject::kFieldObject) continue;
+        // A portal's fields show related records, not the found set's: its
+        // rows are not searched.
+        const auto ancestors = layout->GetObjectStore().GetAncestors(*object);
+        if (std::ranges::any_of(ancestors, [](const LayoutObject* parent) {
+                return parent->GetType() == LayoutObject::kPortalObject;
+            }))
+            continue;
         mFields.push_back(object->GetKey());
         mContainers.push_back(object->GetFieldSpec().GetDataType(window.GetFileUser()) ==
                               DBField::kDataContainer);

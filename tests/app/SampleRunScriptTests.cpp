@@ -1356,6 +1356,8 @@ TEST_F(SampleRunScripts, ContactsSavedAsAWorkbookHoldTheFoundSet) {
         const std::vector<WorkbookReader::Cell>& header = book.rows[0];
         for (size_t column = 0; column < header.size(); ++column) {
             const Quarn::unistring field = Quarn::unistring::FromUTF8(header[column].text);
+            // The form's portal fields are the calls', not the contact's own.
+            if (field == u"Called On" || field == u"Note") continue;
             for (uint64_t offset = 1; offset <= 50; ++offset) {
                 const std::vector<WorkbookReader::Cell>& row = book.rows[offset];
                 // A repeating field's cell holds its repetitions joined by U+001D; the first is compared.
@@ -1380,6 +1382,8 @@ TEST_F(SampleRunScripts, ContactsSavedAsAWorkbookHoldTheFoundSet) {
     EXPECT_EQ(rows[0][0], "First Name");
     for (size_t column = 0; column < rows[0].size(); ++column) {
         const Quarn::unistring field = Quarn::unistring::FromUTF8(rows[0][column]);
+        // The form's portal fields are the calls', not the contact's own.
+        if (field == u"Called On" || field == u"Note") continue;
         for (uint64_t offset = 1; offset <= 50; ++offset) {
             ASSERT_EQ(rows[offset].size(), rows[0].size()) << offset;
             // The reader shows the repetitions' separator in the format's escaped form.

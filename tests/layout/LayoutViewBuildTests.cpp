@@ -63,6 +63,12 @@ protected:
         field.SetRepetitionsShown(shown);
         return field.GetKey();
     }
+    /// Outside layout mode a portal's rows draw the objects inside it: those
+    /// have no views of their own.
+    bool InPortal(const LayoutObject& object) {
+        const LayoutObject* parent = Layout().GetObjectStore().Get(object.GetParentKey());
+        return parent && parent->GetType() == LayoutObject::kPortalObject;
+    }
 };
 
 TEST_F(LayoutViewBuildTest, UpdatePassBuildsTheFormsPartsAndOneViewPerObjectInsideTheDocumentView) {
@@ -92,7 +98,7 @@ TEST_F(LayoutViewBuildTest, UpdatePassBuildsTheFormsPartsAndOneViewPerObjectInsi
     }
     std::vector<KTSerialKey<9>> objects;
     for (const auto& object : Layout().GetObjectStore())
-        objects.push_back(object->GetKey());
+        if (!InPortal(*object)) objects.push_back(object->GetKey());
     EXPECT_EQ(shown, objects);
 
     // The layout's extent: its width (the window's, which the sample's fields
@@ -118,7 +124,9 @@ TEST_F(LayoutViewBuildTest, ObjectMapIsKeptInLayoutModeAndWhilePrinting) {
         SCOPED_TRACE(c.name);
         View().SetPrintFlags(c.printFlags);
         EnterMode(c.mode);
+        const bool rowsDrawPortals = c.mode != DataEntryView::kLayoutMode;
         for (const auto& object : Layout().GetObjectStore()) {
+            if (rowsDrawPortals && InPortal(*object)) continue;
             LayoutObjectView* view = View().FindViewForObject(*object, true);
             EXPECT_EQ(view != nullptr, c.mapped);
             if (view) {
@@ -128,7 +136,8 @@ TEST_F(LayoutViewBuildTest, ObjectMapIsKeptInLayoutModeAndWhilePrinting) {
         // One view for each repetition a field shows.
         size_t views = 0;
         for (const auto& object : Layout().GetObjectStore())
-            views += size_t(std::max(1, std::abs(int32_t(object->GetRepetitionsShown()))));
+            if (!rowsDrawPortals || !InPortal(*object))
+                views += size_t(std::max(1, std::abs(int32_t(object->GetRepetitionsShown()))));
         EXPECT_EQ(View().GetObjectViews().size(), c.mapped ? views : 0u);
     }
     View().SetPrintFlags(0);

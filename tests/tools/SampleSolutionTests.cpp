@@ -212,7 +212,7 @@ TEST_F(BuiltSample, HasTheFormListAndTableLayoutsInOrder) {
         size_t objects;
     };
     const Expected expected[] = {
-        {Quarn::OVLayout::kFormView, 640, {{1, 0, 60}, {4, 60, 500}, {7, 560, 40}}, 28},
+        {Quarn::OVLayout::kFormView, 640, {{1, 0, 60}, {4, 60, 500}, {7, 560, 40}}, 33},
         {Quarn::OVLayout::kListView, 720, {{1, 0, 50}, {4, 50, 30}, {7, 80, 30}}, 11},
         {Quarn::OVLayout::kListView, 720, {{1, 0, 50}, {4, 50, 30}, {5, 80, 30}, {6, 110, 30}, {7, 140, 30}}, 10},
         {Quarn::OVLayout::kTableView, 720, {{1, 0, 30}, {4, 30, 22}}, 5},
@@ -236,11 +236,17 @@ TEST_F(BuiltSample, HasTheFormListAndTableLayoutsInOrder) {
         }
         const Quarn::LayoutObjectStore& objects = layout.GetObjectStore();
         ASSERT_EQ(objects.GetCount(), e.objects);
-        // Every field object shows a field of the layout's occurrence and lies in one part.
+        // Every field object shows a field of the layout's occurrence, or of
+        // its portal's, and lies in one part.
         for (const auto& object : objects) {
             EXPECT_GE(layout.FindPart(*object), 0);
             if (object->GetType() != Quarn::LayoutObject::kFieldObject) continue;
-            EXPECT_EQ(object->GetFieldSpec().GetTableAliasKey(), mContacts);
+            const Quarn::LayoutObject* portal = objects.Get(object->GetParentKey());
+            if (portal && portal->GetType() == Quarn::LayoutObject::kPortalObject)
+                EXPECT_EQ(object->GetFieldSpec().GetTableAliasKey(),
+                          KTSerialKey<9>(static_cast<const Quarn::PortalLayoutObject*>(portal)->GetTableAliasKey()));
+            else
+                EXPECT_EQ(object->GetFieldSpec().GetTableAliasKey(), mContacts);
             EXPECT_FALSE(object->GetFieldSpec().GetName(*mFile).empty());
         }
     }
@@ -291,11 +297,11 @@ TEST_F(BuiltSample, HasTheFormListAndTableLayoutsInOrder) {
     EXPECT_EQ(phones->GetRepetitionsShown(), 3);
     EXPECT_EQ(phones->GetFirstRepetition(), 1);
     EXPECT_EQ(phones->GetBounds().height.Value(), 60);
-    // Every field of the table is on the form.
+    // Every field of the table is on the form, and the two of the calls in its portal.
     size_t fieldObjects = 0;
     for (const auto& object : objects)
         fieldObjects += object->GetType() == Quarn::LayoutObject::kFieldObject;
-    EXPECT_EQ(fieldObjects, mFile->GetFieldCatalog(mTable)->GetMemberCount());
+    EXPECT_EQ(fieldObjects, mFile->GetFieldCatalog(mTable)->GetMemberCount() + 2);
 }
 
 TEST_F(BuiltSample, TheFormGroupsThePhotoWithItsCaptionNamesTheContactAndTheListAlternates) {
