@@ -30,6 +30,7 @@
 #include "ovbuild/SolutionBuilder.h"
 #include "ovengine/LayoutObject.h"
 #include "ovengine/OVFileUser.h"
+#include "ovengine/OVLayout.h"
 
 #include <sqlite3.h>
 
@@ -99,7 +100,7 @@ double PlainSQLiteScreen(const std::string& path, const CallsPlace& place, uint6
     sqlite3_stmt* values = nullptr;
     // The records below the table's node whose e-mail value is the contact's.
     sqlite3_prepare_v2(db,
-                       "SELECT r.key FROM kt r JOIN kt v ON v.parent = ?1 || r.key AND v.key = ?2 "
+                       "SELECT r.key FROM kt r JOIN kt v ON v.parent = CAST(?1 || r.key AS BLOB) AND v.key = ?2 "
                        "WHERE r.parent = ?1 AND r.key > x'04' AND v.value = ?3 ORDER BY r.key LIMIT ?4 OFFSET ?5",
                        -1, &matching, nullptr);
     sqlite3_prepare_v2(db, "SELECT key, value FROM kt WHERE parent = ?1", -1, &values, nullptr);
