@@ -7,6 +7,7 @@
 #include "viewkit/ScrollView.h"
 #include "viewkit/ViewCast.h"
 #include "viewkit/ViewEvent.h"
+#include "viewkit/ViewGeometryObservers.h"
 #include "viewkit/Viewkit.h"
 #include "viewkit/ViewkitInternal.h"
 
@@ -151,6 +152,7 @@ void IView::SetFrame(const CoordRect& frame) {
     if (moved) InvalidateFrameInParent();
     mUnrotatedFrame = frame;
     mRotation = 0;
+    if (moved) BaseViewGeometry::NotifyGeometryChange(this);
 }
 
 void IView::SetFrame(const CoordRect& frame, const CoordRect& unrotatedFrame, double rotationDegrees) {

@@ -298,6 +298,24 @@ TEST_F(SampleRunScripts, TheRunsPictureShowsTheFormWithItsPartsTitleNameAndLabel
     EXPECT_EQ(InkIn(*form, 220, categoryRight - 19, 262, 278), 0) << "nothing between the value and the arrow";
     EXPECT_GT(InkIn(*form, 142, 215, 322, 338), 0) << "Customer Since's value";
     EXPECT_EQ(InkIn(*form, 215, 221, 322, 338), 0) << "the date ends before the calendar";
+
+    // The rounded rectangle (at 440,430, 160 by 50, kept at the window's right
+    // edge as Category's right edge is: x 1206 to 1366) filled pale green inside
+    // its 2-point blue border with corners of radius 12, and under it the
+    // 4-point red line rising across 1206,530 to 1366,490.
+    const Point kShapes[] = {
+        {"the rounded rectangle's fill", 1286, 455, 0xE2F0D9, 6},
+        {"its left border", 1207, 455, 0x2B4F7A, 20},
+        {"its top border", 1286, 431, 0x2B4F7A, 20},
+        {"the body beyond its rounded corner", 1207, 431, 0xF4F7FB, 6},
+        {"the line a quarter along, rising", 1246, 520, 0xC8553D, 30},
+        {"the line three quarters along", 1326, 500, 0xC8553D, 30},
+        {"the body where a falling line would be", 1246, 500, 0xF4F7FB, 6},
+        {"the body below the rectangle", 1286, 485, 0xF4F7FB, 6},
+    };
+    for (const Point& p : kShapes)
+        EXPECT_TRUE(near(form->GetPixel(p.x, p.y), p.rgb, p.tolerance))
+            << p.what << ": " << std::hex << (form->GetPixel(p.x, p.y) & 0xFFFFFF);
 }
 
 TEST_F(SampleRunScripts, TypedTextIsShownWithItsCaretAndKeptThroughCloseAndRestart) {

@@ -212,7 +212,7 @@ TEST_F(BuiltSample, HasTheFormListAndTableLayoutsInOrder) {
         size_t objects;
     };
     const Expected expected[] = {
-        {Quarn::OVLayout::kFormView, 640, {{1, 0, 60}, {4, 60, 500}, {7, 560, 40}}, 33},
+        {Quarn::OVLayout::kFormView, 640, {{1, 0, 60}, {4, 60, 500}, {7, 560, 40}}, 35},
         {Quarn::OVLayout::kListView, 720, {{1, 0, 50}, {4, 50, 30}, {7, 80, 30}}, 11},
         {Quarn::OVLayout::kListView, 720, {{1, 0, 50}, {4, 50, 30}, {5, 80, 30}, {6, 110, 30}, {7, 140, 30}}, 10},
         {Quarn::OVLayout::kTableView, 720, {{1, 0, 30}, {4, 30, 22}}, 5},

@@ -19,11 +19,15 @@ struct NamedValue {
     int32_t value;
 };
 
-constexpr std::array<NamedValue, 8> kKinds{{
+constexpr std::array<NamedValue, 12> kKinds{{
     {"field", OVStyle::kField},
     {"dropdown", OVStyle::kFieldDropDownList},
     {"calendar", OVStyle::kFieldDropDownCalendar},
     {"text", OVStyle::kTextBox},
+    {"line", OVStyle::kLine},
+    {"rectangle", OVStyle::kRectangle},
+    {"roundrect", OVStyle::kRoundedRectangle},
+    {"oval", OVStyle::kOval},
     {"header", OVStyle::kHeaderPart},
     {"body", OVStyle::kBodyPart},
     {"altbody", OVStyle::kAlternateBodyPart},
@@ -191,7 +195,7 @@ std::optional<std::string> ApplyThemeStyle(const ThemeStyleLine& line, Quarn::Th
     const auto kind = Find(kKinds, kindName);
     if (!kind)
         return "unknown kind \"" + kindName +
-               "\" (use field, dropdown, calendar, text, header, body, altbody or footer)";
+               "\" (use field, dropdown, calendar, text, line, rectangle, roundrect, oval, header, body, altbody or footer)";
     OVStyle::State state = OVStyle::kNormal;
     if (colon != std::string::npos) {
         const auto named = Find(kStates, std::string_view(line.kind).substr(colon + 1));

@@ -3,6 +3,7 @@
 #include "layout/render/boxes/CSSBlockView.h"
 #include "layout/render/svg/SVGDocument.h"
 #include "layout/objects/IconBlockView.h"
+#include "layout/objects/behaviors/KindLayoutObjectBehaviors.h"
 #include "ovengine/LayoutObject.h"
 #include "viewkit/IGraphics.h"
 #include "viewkit/TextShaping.h"
@@ -140,4 +141,18 @@ void ButtonLayoutObjectView::DrawContent(IGraphics& graphics) {
         graphics.DrawText(label, {x, baseline}, kLabelFontSize);
     }
     graphics.RestoreState();
+}
+
+int32_t ButtonLayoutObjectView::Automation_GetViewType() const {
+    const auto* button = dynamic_cast<const Quarn::ButtonLayoutObject*>(GetLayoutObject());
+    return button && button->IsSegment() ? kSegmentViewType : kButtonViewType;
+}
+
+std::string ButtonLayoutObjectView::Automation_GetAutomationIdentificationAsUTF8String() const {
+    return "Button: " + std::to_string(ID());
+}
+
+bool ButtonLayoutObjectView::Automation_IsSelected() const {
+    const auto* segment = dynamic_cast<const BrowseSegmentLayoutObjectBehavior*>(GetBehavior().get());
+    return segment && segment->IsChecked();
 }

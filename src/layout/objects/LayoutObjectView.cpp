@@ -797,7 +797,11 @@ void LayoutObjectView::DrawView(IGraphics& graphics, const Quarn::CoordRect&) {
     graphics.SaveState();
     graphics.SetStrokeWidth(w);
     if (box) graphics.SetStrokeColor(box->borders.top.color);
-    graphics.StrokeLine({rect.x + sx, rect.y + sy}, {rect.Right() + sx, rect.Bottom() + sy});
+    // A line mirrored once rises from its bottom left corner.
+    const bool rising = Quarn::ShapeLayoutObject::IsLineSlopePositive(object->GetFlags());
+    const double fromY = rising ? double(rect.Bottom()) : double(rect.y);
+    const double toY = rising ? double(rect.y) : double(rect.Bottom());
+    graphics.StrokeLine({rect.x + sx, fromY + sy}, {rect.Right() + sx, toY + sy});
     graphics.RestoreState();
 }
 

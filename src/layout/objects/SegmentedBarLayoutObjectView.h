@@ -2,6 +2,10 @@
 
 #include "layout/objects/LayoutObjectView.h"
 
+namespace Quarn {
+class OVLayout;
+}
+
 /// The view of a button bar that holds buttons.
 class SegmentedBarLayoutObjectView : public LayoutObjectView {
 public:
@@ -18,6 +22,16 @@ public:
     const Quarn::KTSerialKey<9>& GetNextSegmentKey(const Quarn::KTAbstractKey& key) {
         return GetAdjacentSegmentKey(key, 1);
     }
+
+    /// Where a segment of a bar lies, in layout coordinates as the window's
+    /// size places the bar: the bar's box divided evenly among its segments,
+    /// left to right (top to bottom for a bar with kVerticalBarFlag). Empty
+    /// for an object that is no segment of a bar.
+    static Quarn::CoordRect GetSegmentRect(const Quarn::OVLayout& layout, const Quarn::LayoutObject& segment);
+    /// Segments stacked top to bottom.
+    static constexpr uint32_t kVerticalBarFlag = 0x1;
+    /// One segment shows checked at a time: the others of the bar are cleared.
+    void RefreshSegments(LayoutObjectView& checked);
 
 private:
     const Quarn::KTSerialKey<9>& GetAdjacentSegmentKey(const Quarn::KTAbstractKey& key, int32_t step);

@@ -28,7 +28,7 @@ public:
     /// A non-printing object is hidden in preview and print even when forced.
     bool IsVisibleByHideCondition(bool force) override;
 
-private:
+protected:
     /// Hands the event to the parent of the view, where the layout view
     /// enters objects and selects rows.
     bool PassToParent(const ViewEvent& event);

@@ -3,20 +3,254 @@
 #include "docwindow/OVDocWindow.h"
 #include "docwindow/controllers/DocViewController.h"
 #include "entry/ProActiveObjectHandler.h"
+#include "layout/objects/FocusRingView.h"
 #include "layout/objects/LayoutObjectView.h"
+#include "layout/objects/SegmentedBarLayoutObjectView.h"
+#include "layout/objects/ShapeLayoutObjectView.h"
 #include "ovengine/LayoutObject.h"
+#include "ovengine/OVLayout.h"
+#include "ovengine/OVStyle.h"
+#include "viewkit/ShadowView.h"
 #include "viewkit/ViewEvent.h"
+#include "viewkit/Viewkit.h"
+
+using Quarn::LayoutObject;
+using Quarn::OVStyle;
+
+namespace {
+
+/// Object flag of buttons that show the pointing hand over them.
+constexpr uint32_t kHandCursorObjectFlag = 0x10000;
+constexpr int32_t kHandCursor = 14;
+
+/// Whether the view's object has a look of its own for the state (a value
+/// of its own or of its theme's style in that state); a group has one when
+/// each of its members has.
+bool DefinesLook(LayoutObjectView& view, OVStyle::State state) {
+    const LayoutObject* object = view.GetLayoutObject();
+    if (!object) return false;
+    if (object->GetType() == LayoutObject::kGroupObject) {
+        bool all = true;
+        for (IView* child : view.GetChildren())
+            if (auto* member = dynamic_cast<LayoutObjectView*>(child)) all = all && DefinesLook(*member, state);
+        return all;
+    }
+    bool found = false;
+    const auto visit = [&](OVStyle::Component, OVStyle::State valueState, OVStyle::Property, const OVStyle::Value&) {
+        found = found || valueState == state;
+    };
+    object->GetOwnStyle().ForEachValue(visit);
+    if (const auto* style = dynamic_cast<const Quarn::ObjectStyle*>(view.GetObjectStyle()))
+        if (const OVStyle* theme = style->GetThemeStyle()) theme->ForEachValue(visit);
+    return found;
+}
+
+ProActiveObjectHandler* HandlerOf(DSDocWindow* window) {
+    auto* docWindow = dynamic_cast<OVDocWindow*>(window);
+    DocViewController* controller = docWindow ? docWindow->GetDocViewController() : nullptr;
+    return controller ? controller->GetActiveObjectHandler() : nullptr;
+}
+
+bool IsClassicThemeLayout(DSDocWindow* window) {
+    const Quarn::OVLayout* layout = window ? window->GetLayout() : nullptr;
+    return layout && layout->IsClassicTheme();
+}
+
+} // namespace
+
+// Groups ------------------------------------------------------------------------
+
+BrowseGroupLayoutObjectBehavior::~BrowseGroupLayoutObjectBehavior() {
+    // The shades lie outside the group's view; the ring goes with it.
+    for (ViewID id : mPressShades)
+        if (IView* shade = IView::ViewByIDIfExists(id); shade && shade->GetParent()) shade->RemoveFromParent();
+}
+
+bool BrowseGroupLayoutObjectBehavior::ActsAsButton() {
+    const LayoutObject* object = GetLayoutObject();
+    return object && (object->IsButton() || ShapeLayoutObjectView::FindOwningGroupButton(GetDocWindow(), *object));
+}
+
+int32_t BrowseGroupLayoutObjectBehavior::GetDefaultCursor() {
+    const LayoutObject* object = GetLayoutObject();
+    return object && object->IsButton() && object->HasFlag(kHandCursorObjectFlag) ? kHandCursor : 0;
+}
+
+bool BrowseGroupLayoutObjectBehavior::IsEnterLeaveEventReceived(Quarn::CoordPoint point) {
+    if (!ActsAsButton()) return BrowseLayoutObjectBehavior::IsEnterLeaveEventReceived(point);
+    return LayoutObjectBehavior::IsEnterLeaveEventReceived(point);
+}
+
+IView* BrowseGroupLayoutObjectBehavior::GetFocusRing() const {
+    return IView::ViewByIDIfExists(mFocusRing);
+}
+
+void BrowseGroupLayoutObjectBehavior::SetState(State state, bool on, LayoutObjectView* view) {
+    LayoutObjectView* groupView = view ? view : GetView();
+    if (!groupView || !ActsAsButton()) return BrowseLayoutObjectBehavior::SetState(state, on, view);
+    const LayoutObject* object = GetLayoutObject();
+    // Only the group that is the button shows the shade and the ring; the
+    // groups inside it pass the states on to their members.
+    const bool outermost = object && object->IsButton();
+    std::vector<LayoutObjectView*> members;
+    for (IView* child : groupView->GetChildren())
+        if (auto* member = dynamic_cast<LayoutObjectView*>(child)) members.push_back(member);
+    if (state == OVStyle::kPressed || state == OVStyle::kHover) {
+        const bool shadeWanted = outermost && state == OVStyle::kPressed && on && mPressShades.empty();
+        bool lacksLook = false;
+        for (LayoutObjectView* member : members) {
+            if (member->GetBehavior()) member->GetBehavior()->SetState(state, on);
+            if (shadeWanted && !DefinesLook(*member, state)) lacksLook = true;
+        }
+        if (shadeWanted && lacksLook) CreatePressShade(*groupView);
+        if (state == OVStyle::kPressed && !on) RemovePressShades();
+    } else if (state == OVStyle::kFocus) {
+        bool anyFocusLook = false;
+        for (LayoutObjectView* member : members) {
+            anyFocusLook = anyFocusLook || DefinesLook(*member, state);
+            if (member->GetBehavior()) member->GetBehavior()->SetState(state, on);
+        }
+        if (outermost && !anyFocusLook) {
+            if (on && !GetFocusRing()) CreateFocusRing(*groupView);
+            if (!on) RemoveFocusRing();
+        }
+    }
+    LayoutObjectBehavior::SetState(state, on, view);
+}
+
+void BrowseGroupLayoutObjectBehavior::CreatePressShade(LayoutObjectView& groupView) {
+    IView* host = groupView.GetParent();
+    if (!host) return;
+    auto* shade = new ShadowView;
+    Viewkit::AutoReleaseView(shade);
+    shade->Init(groupView.ID(), true);
+    shade->SetBlurRadius(0);
+    shade->SetShadowColor(kPressShadeColor);
+    host->AddChild(shade);
+    host->BringChildViewToFront(shade);
+    shade->SetFrame(groupView.GetBoundingRectOfRectInTermsOfView(groupView.GetBounds(), host));
+    mPressShades.push_back(shade->ID());
+}
+
+void BrowseGroupLayoutObjectBehavior::RemovePressShades() {
+    for (ViewID id : mPressShades)
+        if (IView* shade = IView::ViewByIDIfExists(id); shade && shade->GetParent()) shade->RemoveFromParent();
+    mPressShades.clear();
+}
+
+void BrowseGroupLayoutObjectBehavior::CreateFocusRing(LayoutObjectView& groupView) {
+    mFocusRing = FocusRingView::AttachTo(groupView)->ID();
+}
+
+void BrowseGroupLayoutObjectBehavior::RemoveFocusRing() {
+    if (auto* ring = dynamic_cast<FocusRingView*>(GetFocusRing())) ring->Detach();
+    mFocusRing = 0;
+}
+
+bool BrowseGroupLayoutObjectBehavior::OnMouseDown(const ViewEvent& event) {
+    const LayoutObject* object = GetLayoutObject();
+    if (!object || !object->IsButton()) return BrowseLayoutObjectBehavior::OnMouseDown(event);
+    // The second click of a double click goes to what lies under the group.
+    if (event.clickCount > 1) return PassToParent(event);
+    SetState(OVStyle::kPressed, true);
+    mEnteredOnPress = EnterObject(&event);
+    return true;
+}
+
+bool BrowseGroupLayoutObjectBehavior::OnMouseUp(const ViewEvent& event) {
+    const LayoutObject* object = GetLayoutObject();
+    if (!object || !object->IsButton()) return BrowseLayoutObjectBehavior::OnMouseUp(event);
+    if (event.clickCount > 1) {
+        SetState(OVStyle::kPressed, false);
+        return PassToParent(event);
+    }
+    LayoutObjectView* view = GetView();
+    const bool perform =
+        mEnteredOnPress && view && view->HitTest(event.location) && event.button == ViewEvent::kLeftButton;
+    // The pressed look goes first: what the action runs may take the object away.
+    SetState(OVStyle::kPressed, false);
+    mEnteredOnPress = false;
+    if (perform)
+        if (ProActiveObjectHandler* handler = HandlerOf(GetDocWindow())) handler->PerformButtonAction(*object);
+    return true;
+}
+
+// Buttons -----------------------------------------------------------------------
+
+BrowseButtonLayoutObjectBehavior::~BrowseButtonLayoutObjectBehavior() = default;
+
+int32_t BrowseButtonLayoutObjectBehavior::GetDefaultCursor() {
+    const LayoutObject* object = GetLayoutObject();
+    return object && object->HasFlag(kHandCursorObjectFlag) ? kHandCursor : 0;
+}
+
+IView* BrowseButtonLayoutObjectBehavior::GetFocusRing() const {
+    return IView::ViewByIDIfExists(mFocusRing);
+}
+
+void BrowseButtonLayoutObjectBehavior::SetState(State state, bool on, LayoutObjectView* view) {
+    LayoutObjectView* buttonView = view ? view : GetView();
+    // A classic theme gives buttons no focus look of their own.
+    if (state == OVStyle::kFocus && buttonView && IsClassicThemeLayout(GetDocWindow())) {
+        if (on && !GetFocusRing()) mFocusRing = FocusRingView::AttachTo(*buttonView)->ID();
+        if (!on) {
+            if (auto* ring = dynamic_cast<FocusRingView*>(GetFocusRing())) ring->Detach();
+            mFocusRing = 0;
+        }
+    }
+    BrowseLayoutObjectBehavior::SetState(state, on, view);
+}
+
+bool BrowseButtonLayoutObjectBehavior::OnMouseDown(const ViewEvent& event) {
+    // The second click of a double click goes to what lies under the button.
+    if (event.clickCount > 1) return PassToParent(event);
+    SetState(OVStyle::kPressed, true);
+    mPressedInside = EnterObject(&event);
+    return true;
+}
 
 bool BrowseButtonLayoutObjectBehavior::OnMouseUp(const ViewEvent& event) {
-    const bool pressed = GetTransition().HasState(Quarn::OVStyle::kPressed);
+    if (event.clickCount > 1) {
+        SetState(OVStyle::kPressed, false);
+        return PassToParent(event);
+    }
     LayoutObjectView* view = GetView();
-    const bool inside = view && view->HitTest(event.location) != nullptr;
-    const bool handled = BrowseLayoutObjectBehavior::OnMouseUp(event);
-    if (!pressed || !inside || event.button != ViewEvent::kLeftButton) return handled;
-    const Quarn::LayoutObject* object = GetLayoutObject();
-    auto* window = dynamic_cast<OVDocWindow*>(GetDocWindow());
-    DocViewController* controller = window ? window->GetDocViewController() : nullptr;
-    ProActiveObjectHandler* handler = controller ? controller->GetActiveObjectHandler() : nullptr;
-    if (object && handler) handler->PerformButtonAction(*object);
+    const LayoutObject* object = GetLayoutObject();
+    const bool performed = mPressedInside && object && view && view->HitTest(event.location) &&
+                           event.button == ViewEvent::kLeftButton;
+    // The looks change first: what the action runs may take the object away.
+    SetState(OVStyle::kPressed, false);
+    UpdateSegmentCheck(performed);
+    mPressedInside = false;
+    if (performed)
+        if (ProActiveObjectHandler* handler = HandlerOf(GetDocWindow())) handler->PerformButtonAction(*object);
     return true;
+}
+
+// Segments ----------------------------------------------------------------------
+
+Quarn::CoordRect BrowseSegmentLayoutObjectBehavior::GetBounds() {
+    const LayoutObject* object = GetLayoutObject();
+    const Quarn::OVLayout* layout = GetDocWindow() ? GetDocWindow()->GetLayout() : nullptr;
+    const Quarn::CoordRect rect =
+        object && layout ? SegmentedBarLayoutObjectView::GetSegmentRect(*layout, *object) : Quarn::CoordRect{};
+    return rect.IsEmpty() ? BrowseButtonLayoutObjectBehavior::GetBounds() : rect;
+}
+
+void BrowseSegmentLayoutObjectBehavior::SetState(State state, bool on, LayoutObjectView* view) {
+    BrowseButtonLayoutObjectBehavior::SetState(state, on, view);
+    LayoutObjectView* segmentView = view ? view : GetView();
+    if (state != OVStyle::kChecked || !on || !segmentView) return;
+    if (auto* bar = dynamic_cast<SegmentedBarLayoutObjectView*>(segmentView->GetOwnerOrParent()))
+        bar->RefreshSegments(*segmentView);
+}
+
+void BrowseSegmentLayoutObjectBehavior::UpdateSegmentCheck(bool performed) {
+    // A segment that runs nothing is never the bar's chosen one; a popover's
+    // segment is chosen when it opens.
+    const LayoutObject* object = GetLayoutObject();
+    const auto* step = dynamic_cast<const Quarn::ScriptStepButtonLayoutObject*>(object);
+    const bool runsNothing = object && object->GetType() == LayoutObject::kButtonObject && (!step || !step->HasAction());
+    if (!object || runsNothing || IsChecked()) return;
+    SetState(OVStyle::kChecked, performed);
 }

@@ -2,13 +2,48 @@
 
 #include "layout/objects/behaviors/BrowseLayoutObjectBehavior.h"
 #include "layout/objects/behaviors/DesignLayoutObjectBehavior.h"
+#include "viewkit/IGraphics.h"
+#include "viewkit/IView.h"
+
+#include <vector>
 
 // The behaviours of the object kinds with rules of their own. What sets each
 // apart comes with its kind's views; until then they act as their bases.
 
+/// A group of objects; one that is a button (or lies in one) acts as one:
+/// its members look hovered, pressed and focused together, a press gives
+/// the group one shade when a member has no pressed look of its own, focus
+/// one ring around it when no member has a focus look, and a release over it
+/// performs the button once.
 class BrowseGroupLayoutObjectBehavior : public BrowseLayoutObjectBehavior {
 public:
+    /// Translucent grey laid over a pressed group.
+    static constexpr igColor kPressShadeColor{0.7f, 0.7f, 0.7f, 0.5f};
+
     using BrowseLayoutObjectBehavior::BrowseLayoutObjectBehavior;
+    ~BrowseGroupLayoutObjectBehavior() override;
+
+    int32_t GetDefaultCursor() override;
+    bool IsEnterLeaveEventReceived(Quarn::CoordPoint point) override;
+    void SetState(State state, bool on, LayoutObjectView* view = nullptr) override;
+    bool OnMouseDown(const ViewEvent& event) override;
+    bool OnMouseUp(const ViewEvent& event) override;
+
+    /// The ring and the shades shown now, for the views that draw the group.
+    IView* GetFocusRing() const;
+    size_t GetPressShadeCount() const { return mPressShades.size(); }
+
+private:
+    /// A button group, or a group inside one.
+    bool ActsAsButton();
+    void CreatePressShade(LayoutObjectView& groupView);
+    void CreateFocusRing(LayoutObjectView& groupView);
+    void RemoveFocusRing();
+    void RemovePressShades();
+
+    ViewID mFocusRing{0};
+    std::vector<ViewID> mPressShades;
+    bool mEnteredOnPress{false};
 };
 
 class BrowseTabPanelLayoutObjectBehavior : public BrowseLayoutObjectBehavior {
@@ -76,12 +111,27 @@ private:
     bool IsBeingEdited();
 };
 
+/// A button: a press enters it, a release over it performs it once, a
+/// double click goes to what lies under it. In a classic-theme layout, which
+/// gives buttons no focus look, a ring marks its focus.
 class BrowseButtonLayoutObjectBehavior : public BrowseLayoutObjectBehavior {
 public:
     using BrowseLayoutObjectBehavior::BrowseLayoutObjectBehavior;
-    /// A release over the button while it looks pressed performs its action
-    /// once; a release elsewhere only clears the pressed look.
+    ~BrowseButtonLayoutObjectBehavior() override;
+
+    int32_t GetDefaultCursor() override;
+    void SetState(State state, bool on, LayoutObjectView* view = nullptr) override;
+    bool OnMouseDown(const ViewEvent& event) override;
+    /// A release over the button while the press that entered it lasts
+    /// performs its action once; a release elsewhere only clears the pressed look.
     bool OnMouseUp(const ViewEvent& event) override;
+    /// A segment's checked look after a click; plain buttons have none.
+    virtual void UpdateSegmentCheck(bool /*performed*/) {}
+    IView* GetFocusRing() const;
+
+private:
+    bool mPressedInside{false};
+    ViewID mFocusRing{0};
 };
 
 class DesignButtonLayoutObjectBehavior : public DesignLayoutObjectBehavior {
@@ -89,10 +139,16 @@ public:
     using DesignLayoutObjectBehavior::DesignLayoutObjectBehavior;
 };
 
-/// A button of a button bar.
+/// A button of a button bar: the bar gives it its share of its box, and a
+/// click that performs it checks it (one checked segment to a bar).
 class BrowseSegmentLayoutObjectBehavior : public BrowseButtonLayoutObjectBehavior {
 public:
     using BrowseButtonLayoutObjectBehavior::BrowseButtonLayoutObjectBehavior;
+    Quarn::CoordRect GetBounds() override;
+    void SetState(State state, bool on, LayoutObjectView* view = nullptr) override;
+    /// A segment without a step never checks; a checked one stays checked.
+    void UpdateSegmentCheck(bool performed) override;
+    bool IsChecked() const { return GetTransition().HasState(Quarn::OVStyle::kChecked); }
 };
 
 class DesignSegmentLayoutObjectBehavior : public DesignButtonLayoutObjectBehavior {

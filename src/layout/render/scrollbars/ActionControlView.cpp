@@ -11,3 +11,8 @@ void ActionControlView::InvokeActionCallbacks(int32_t part) {
     for (const auto& callback : callbacks)
         callback(*this, part);
 }
+
+void ActionControlView::SetFrameFromOriginAndSize(Quarn::CoordPoint origin, Quarn::CoordSize size) {
+    ResetAction();
+    SetFrame({origin.x, origin.y, size.width, size.height});
+}

@@ -20,9 +20,17 @@ public:
 
     void AddActionCallback(ActionCallback callback) { mCallbacks.push_back(std::move(callback)); }
 
+    /// Which part of the control is being pressed; 0 while none is.
+    int32_t GetActionState() const { return mActionState; }
+    void SetActionState(int32_t state) { mActionState = state; }
+    void ResetAction() { mActionState = 0; }
+    /// Places the control anew, ending any press on it.
+    void SetFrameFromOriginAndSize(Quarn::CoordPoint origin, Quarn::CoordSize size);
+
 protected:
     void InvokeActionCallbacks(int32_t part);
 
 private:
     std::vector<ActionCallback> mCallbacks;
+    int32_t mActionState{0};
 };

@@ -43,7 +43,7 @@ ScrollBar::~ScrollBar() {
 void ScrollBar::Init() {
     StopRepeatTimer();
     mTracking = false;
-    mPressedPart = kNoPart;
+    SetActionState(kNoPart);
     mInsidePressedPart = false;
     mFirstRepeatPending = false;
     mRepeatCountdown = 0;
@@ -226,7 +226,7 @@ bool ScrollBar::OnMouseDown(const ViewEvent& event) {
     const int32_t part = HitTestPart(event.location);
     if (part == kNoPart) return true;
 
-    mPressedPart = part;
+    SetActionState(part);
     mLastPoint = event.location;
     mDragStartPoint = event.location;
     mDragStartValue = mValue;
@@ -244,7 +244,7 @@ bool ScrollBar::OnMouseDown(const ViewEvent& event) {
 bool ScrollBar::OnMouseDrag(const ViewEvent& event) {
     if (!mTracking) return PassToParent(event);
     if (!IsScrollEnabled()) return true;
-    if (mPressedPart == kThumb) {
+    if (GetActionState() == kThumb) {
         const CoordRect& track = mParts[kTrack];
         const CoordRect& thumb = mParts[kThumb];
         const double room = mVertical ? track.height - thumb.height : track.width - thumb.width;
@@ -260,7 +260,7 @@ bool ScrollBar::OnMouseDrag(const ViewEvent& event) {
         InvokeActionCallbacks(kThumb);
         return true;
     }
-    const bool inside = mParts[size_t(mPressedPart)].Contains(event.location);
+    const bool inside = mParts[size_t(GetActionState())].Contains(event.location);
     if (inside != mInsidePressedPart) {
         mInsidePressedPart = inside;
         NeedsDisplay();
@@ -278,12 +278,12 @@ bool ScrollBar::OnMouseUp(const ViewEvent& event) {
         mTracking = false;
         StopRepeatTimer();
         // A click shorter than the first repeat still scrolls once.
-        if (mInsidePressedPart && mPressedPart != kThumb && mFirstRepeatPending) {
+        if (mInsidePressedPart && GetActionState() != kThumb && mFirstRepeatPending) {
             mFirstRepeatPending = false;
-            InvokeActionCallbacks(mPressedPart);
+            InvokeActionCallbacks(GetActionState());
         }
     }
-    mPressedPart = kNoPart;
+    SetActionState(kNoPart);
     NeedsDisplay();
     return true;
 }
@@ -291,7 +291,7 @@ bool ScrollBar::OnMouseUp(const ViewEvent& event) {
 void ScrollBar::OnTimer(ViewTimerID timer) {
     if (timer != mRepeatTimer || timer == 0) return ActionControlView::OnTimer(timer);
     if (!mTracking || !IsScrollEnabled()) return;
-    if (HitTestPart(mLastPoint) != mPressedPart) {
+    if (HitTestPart(mLastPoint) != GetActionState()) {
         mInsidePressedPart = false;
         NeedsDisplay();
         return;
@@ -300,11 +300,11 @@ void ScrollBar::OnTimer(ViewTimerID timer) {
     if (mFirstRepeatPending) {
         mFirstRepeatPending = false;
         mRepeatCountdown = kRepeatPauseTicks;
-        InvokeActionCallbacks(mPressedPart);
+        InvokeActionCallbacks(GetActionState());
     } else if (mRepeatCountdown > 0) {
         --mRepeatCountdown;
     } else {
-        InvokeActionCallbacks(mPressedPart);
+        InvokeActionCallbacks(GetActionState());
     }
 }
 

@@ -80,7 +80,7 @@ public:
 
     // Tracking state.
     bool IsTracking() const { return mTracking; }
-    int32_t GetPressedPart() const { return mPressedPart; }
+    int32_t GetPressedPart() const { return GetActionState(); }
     bool IsInsidePressedPart() const { return mInsidePressedPart; }
     bool IsFullyShown() const { return mFullyShown; }
 
@@ -111,7 +111,7 @@ protected:
     void PaintClassicPart(IGraphics& graphics, const PartPaint& paint) const;
     /// Pressed: the part is pressed and the pointer is inside it.
     bool IsPartPressed(int32_t part) const {
-        return part != kWholeBar && part == mPressedPart && mInsidePressedPart;
+        return part != kWholeBar && part == GetActionState() && mInsidePressedPart;
     }
     /// Whether the proportion leaves anything to scroll.
     bool HasScrollRange() const { return mProportion != 0 && mProportion != 1; }
@@ -133,7 +133,6 @@ protected:
 private:
     Quarn::OVWindowModel* mWindow{nullptr};
     int32_t mStyle{kLegacyStyle};
-    int32_t mPressedPart{kNoPart};
     int32_t mRepeatCountdown{0};
     bool mFirstRepeatPending{false};
     bool mVertical{true};

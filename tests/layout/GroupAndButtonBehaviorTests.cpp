@@ -1,0 +1,250 @@
+// Groups that act as one button, buttons and the segments of button bars:
+// their pressed shade, focus ring, clicks and checked segment.
+#include "ObjectViewFixture.h"
+
+#include "dbcore/DBRowSet.h"
+#include "layout/objects/ButtonLayoutObjectView.h"
+#include "layout/objects/FocusRingView.h"
+#include "layout/objects/GroupLayoutObjectView.h"
+#include "layout/objects/SegmentedBarLayoutObjectView.h"
+#include "layout/objects/ShapeLayoutObjectView.h"
+#include "layout/objects/behaviors/KindLayoutObjectBehaviors.h"
+#include "ovengine/LayoutObject.h"
+#include "ovengine/OVFileUser.h"
+#include "ovengine/OVLayout.h"
+#include "ovengine/OVScript.h"
+#include "ovengine/ScriptStep.h"
+#include "viewkit/RecordingGraphics.h"
+#include "viewkit/ShadowView.h"
+#include "viewkit/ViewEvent.h"
+
+#include <gtest/gtest.h>
+
+using Quarn::CoordRect;
+using Quarn::KTSerialKey;
+using Quarn::LayoutObject;
+using Quarn::OVStyle;
+
+namespace {
+
+class GroupAndButtonBehaviorTest : public ObjectViewFixture {
+protected:
+    LayoutObject& Add(int32_t type, const CoordRect& bounds, const LayoutObject* parent = nullptr) {
+        LayoutObject& object = *window->GetLayout()->AddObject(type, bounds);
+        if (parent) object.SetParentKey(parent->GetKey());
+        return object;
+    }
+    template <typename View, typename Behavior>
+    View* Show(const LayoutObject& object, IView* parent) {
+        auto* view = new View(*window, object.GetKey(), KTSerialKey<9>(), 1);
+        parent->AddChild(view);
+        view->Release();
+        view->InitWithBehavior(std::make_shared<Behavior>(view, window, &object), nullptr, &manager);
+        view->SyncFrameWithObject();
+        view->BuildSubviewsIfNeeded();
+        return view;
+    }
+    /// A button group at 100,100 of two rectangles, the first with a pressed
+    /// and a focus look of its own when asked, the second when asked too.
+    GroupLayoutObjectView* ShowButtonGroup(bool firstHasLooks, bool secondHasLooks) {
+        LayoutObject& group = Add(LayoutObject::kGroupObject, {100, 100, 200, 60});
+        group.SetFlag(LayoutObject::kButtonGroupFlag, true);
+        auto* groupView = Show<GroupLayoutObjectView, BrowseGroupLayoutObjectBehavior>(group, root);
+        const bool looks[] = {firstHasLooks, secondHasLooks};
+        for (int index = 0; index < 2; ++index) {
+            LayoutObject& member = Add(LayoutObject::kRectangleObject, {100.0 + 100 * index, 100, 100, 60}, &group);
+            if (looks[index])
+                for (OVStyle::State state : {OVStyle::kPressed, OVStyle::kFocus})
+                    member.EditOwnStyle().Set(OVStyle::kSelf, state, OVStyle::kBackgroundColor,
+                                              OVStyle::Color{0.2f, 0.3f, 0.4f, 1});
+            Show<ShapeLayoutObjectView, BrowseLayoutObjectBehavior>(member, groupView);
+        }
+        return groupView;
+    }
+    static size_t ShadesIn(const IView& view) {
+        return size_t(std::ranges::count_if(view.GetChildren(),
+                                            [](IView* child) { return dynamic_cast<ShadowView*>(child) != nullptr; }));
+    }
+    static ViewEvent Mouse(ViewEvent::Kind kind, Quarn::CoordPoint at, int32_t clicks = 1) {
+        ViewEvent event{kind};
+        event.location = at;
+        event.clickCount = clicks;
+        return event;
+    }
+};
+
+TEST_F(GroupAndButtonBehaviorTest, APressedButtonGroupIsShadedOnlyWhenAMemberLacksAPressedLook) {
+    struct Case {
+        const char* name;
+        bool first, second;
+        size_t shades;
+    } const cases[] = {
+        {"every member has a pressed look", true, true, 0},
+        {"one member lacks it", true, false, 1},
+        {"none has it", false, false, 1},
+    };
+    for (const Case& c : cases) {
+        GroupLayoutObjectView* group = ShowButtonGroup(c.first, c.second);
+        auto& behavior = dynamic_cast<BrowseGroupLayoutObjectBehavior&>(*group->GetBehavior());
+        behavior.OnMouseDown(Mouse(ViewEvent::Kind::MouseDown, {10, 10}));
+        EXPECT_EQ(behavior.GetState(), OVStyle::kPressed) << c.name;
+        EXPECT_EQ(behavior.GetPressShadeCount(), c.shades) << c.name;
+        EXPECT_EQ(ShadesIn(*root), c.shades) << c.name << ": the shade lies over the group, in its parent";
+        if (c.shades) {
+            const auto shade = std::ranges::find_if(root->GetChildren(), [](IView* child) {
+                return dynamic_cast<ShadowView*>(child) != nullptr;
+            });
+            EXPECT_EQ((*shade)->GetFrame(), group->GetFrame()) << c.name;
+            EXPECT_EQ(root->GetChildren().back(), *shade) << c.name << ": in front";
+        }
+        // Released outside the group: nothing is performed, the look goes.
+        behavior.HandleDrag({10, 10}, {500, 500}, 0);
+        behavior.OnMouseUp(Mouse(ViewEvent::Kind::MouseUp, {500, 500}));
+        EXPECT_NE(behavior.GetState(), OVStyle::kPressed) << c.name;
+        EXPECT_EQ(behavior.GetPressShadeCount(), 0u) << c.name;
+        EXPECT_EQ(ShadesIn(*root), 0u) << c.name;
+        group->RemoveFromParent();
+    }
+}
+
+TEST_F(GroupAndButtonBehaviorTest, AFocusedButtonGroupWithoutFocusLooksGetsOneRingThatFollowsIt) {
+    GroupLayoutObjectView* plain = ShowButtonGroup(false, false);
+    LayoutObjectBehavior& behavior = *plain->GetBehavior();
+    behavior.SetState(OVStyle::kFocus, true);
+    auto* ring = dynamic_cast<FocusRingView*>(dynamic_cast<BrowseGroupLayoutObjectBehavior&>(behavior).GetFocusRing());
+    ASSERT_NE(ring, nullptr);
+    EXPECT_EQ(ring->GetParent(), plain);
+    EXPECT_EQ(plain->GetChildren().back(), ring) << "in front of the members";
+    EXPECT_EQ(ring->GetFrame(), plain->GetBounds());
+    behavior.SetState(OVStyle::kFocus, true);
+    EXPECT_EQ(std::ranges::count_if(plain->GetChildren(),
+                                    [](IView* child) { return dynamic_cast<FocusRingView*>(child) != nullptr; }),
+              1)
+        << "focused again, still one ring";
+
+    // The ring follows the group's size at once, and clicks pass through it
+    // to the member below.
+    plain->SetFrame({90, 90, 240, 80});
+    EXPECT_EQ(ring->GetFrame(), (CoordRect{0, 0, 240, 80}));
+    EXPECT_EQ(ring->HitTest({2, 2}), nullptr);
+    IView* hit = plain->HitTest({5, 30});
+    EXPECT_NE(hit, nullptr);
+    EXPECT_EQ(dynamic_cast<FocusRingView*>(hit), nullptr);
+
+    behavior.SetState(OVStyle::kFocus, false);
+    EXPECT_EQ(dynamic_cast<BrowseGroupLayoutObjectBehavior&>(behavior).GetFocusRing(), nullptr);
+    EXPECT_EQ(std::ranges::count_if(plain->GetChildren(),
+                                    [](IView* child) { return dynamic_cast<FocusRingView*>(child) != nullptr; }),
+              0);
+
+    // A member with a focus look of its own shows the focus: no ring.
+    GroupLayoutObjectView* styled = ShowButtonGroup(true, false);
+    styled->GetBehavior()->SetState(OVStyle::kFocus, true);
+    EXPECT_EQ(dynamic_cast<BrowseGroupLayoutObjectBehavior&>(*styled->GetBehavior()).GetFocusRing(), nullptr);
+}
+
+TEST_F(GroupAndButtonBehaviorTest, TheRingIsThreeLinesJustInsideItsBounds) {
+    LayoutObject& object = Add(LayoutObject::kRectangleObject, {0, 0, 40, 20});
+    auto* view = Show<ShapeLayoutObjectView, BrowseLayoutObjectBehavior>(object, root);
+    FocusRingView* ring = FocusRingView::AttachTo(*view);
+    RecordingGraphics graphics;
+    ring->DrawView(graphics, ring->GetBounds());
+    struct Stroke {
+        CoordRect rect;
+        double width;
+        igColor color;
+    };
+    std::vector<Stroke> strokes;
+    double width = 0;
+    igColor color;
+    for (const RecordingGraphics::Call& call : graphics.GetCalls()) {
+        if (call.op == RecordingGraphics::Op::StrokeWidth) width = call.value;
+        if (call.op == RecordingGraphics::Op::StrokeColor) color = call.color;
+        if (call.op == RecordingGraphics::Op::StrokeRect) strokes.push_back({call.rect, width, color});
+    }
+    ASSERT_EQ(strokes.size(), 3u);
+    EXPECT_EQ(strokes[0].rect, (CoordRect{0.5, 0.5, 39, 19}));
+    EXPECT_EQ(strokes[0].color, igColor::kBlack);
+    EXPECT_EQ(strokes[1].rect, (CoordRect{1.5, 1.5, 37, 17}));
+    EXPECT_EQ(strokes[1].color, igColor::kWhite);
+    EXPECT_EQ(strokes[2].rect, (CoordRect{3, 3, 34, 14}));
+    EXPECT_EQ(strokes[2].width, 2);
+    EXPECT_EQ(strokes[2].color, igColor::kBlack);
+    EXPECT_EQ(strokes[0].width, 1);
+    EXPECT_EQ(strokes[1].width, 1);
+}
+
+TEST_F(GroupAndButtonBehaviorTest, ADoubleClickOnAButtonGoesToItsParentAndPerformsItOnce) {
+    LayoutObject* added = window->GetLayout()->AddObject(LayoutObject::kButtonObject, {300, 20, 160, 30});
+    auto* button = dynamic_cast<Quarn::ScriptStepButtonLayoutObject*>(added);
+    ASSERT_NE(button, nullptr);
+    KTSerialKey<9> script;
+    ASSERT_TRUE(window->GetFileUser().GetScriptCatalog().GetKeyByName(u"New Prospect", script));
+    Quarn::ScriptStep step(Quarn::ScriptStepID::kPerformScript);
+    step.SetKey(script);
+    button->SetScriptStep(step);
+    auto* view = Show<ButtonLayoutObjectView, BrowseButtonLayoutObjectBehavior>(*button, root);
+    LayoutObjectBehavior& behavior = *view->GetBehavior();
+    const uint64_t before = window->GetRowSet()->GetRowCount();
+
+    behavior.OnMouseDown(Mouse(ViewEvent::Kind::MouseDown, {10, 10}, 1));
+    behavior.OnMouseUp(Mouse(ViewEvent::Kind::MouseUp, {10, 10}, 1));
+    behavior.OnMouseDown(Mouse(ViewEvent::Kind::MouseDown, {10, 10}, 2));
+    EXPECT_NE(behavior.GetState(), OVStyle::kPressed) << "the second press is not the button's";
+    behavior.OnMouseUp(Mouse(ViewEvent::Kind::MouseUp, {10, 10}, 2));
+    EXPECT_EQ(window->GetRowSet()->GetRowCount(), before + 1) << "one new prospect";
+    EXPECT_NE(behavior.GetState(), OVStyle::kPressed);
+
+    EXPECT_EQ(view->Automation_GetViewType(), ButtonLayoutObjectView::kButtonViewType);
+    EXPECT_FALSE(view->Automation_IsSelected());
+    EXPECT_EQ(view->Automation_GetAutomationIdentificationAsUTF8String(), "Button: " + std::to_string(view->ID()));
+}
+
+TEST_F(GroupAndButtonBehaviorTest, ABarsSegmentsShareItsBoxAndOnlyOneThatRunsAStepIsChecked) {
+    LayoutObject& bar = Add(LayoutObject::kButtonBarObject, {100, 200, 300, 30});
+    KTSerialKey<9> script;
+    ASSERT_TRUE(window->GetFileUser().GetScriptCatalog().GetKeyByName(u"Count Contacts", script));
+    auto* barView = Show<SegmentedBarLayoutObjectView, BrowseLayoutObjectBehavior>(bar, root);
+    std::vector<ButtonLayoutObjectView*> segments;
+    for (int index = 0; index < 3; ++index) {
+        auto& segment = dynamic_cast<Quarn::ScriptStepButtonLayoutObject&>(
+            Add(LayoutObject::kButtonObject, {0, 0, 10, 10}, &bar));
+        segment.SetSegment(true);
+        // The last segment runs nothing.
+        if (index < 2) {
+            Quarn::ScriptStep step(Quarn::ScriptStepID::kPerformScript);
+            step.SetKey(script);
+            segment.SetScriptStep(step);
+        }
+        segments.push_back(Show<ButtonLayoutObjectView, BrowseSegmentLayoutObjectBehavior>(segment, barView));
+    }
+    // Each takes a third of the bar, in the bar's coordinates.
+    for (int index = 0; index < 3; ++index) {
+        segments[size_t(index)]->SyncFrameWithObject();
+        EXPECT_EQ(segments[size_t(index)]->GetFrame(), (CoordRect{100.0 * index, 0, 100, 30})) << index;
+    }
+    EXPECT_EQ(barView->HitTest({150, 15}), segments[1]) << "a click in the middle third reaches the second";
+
+    const auto click = [&](ButtonLayoutObjectView* segment) {
+        segment->GetBehavior()->OnMouseDown(Mouse(ViewEvent::Kind::MouseDown, {10, 10}));
+        segment->GetBehavior()->OnMouseUp(Mouse(ViewEvent::Kind::MouseUp, {10, 10}));
+    };
+    const auto checked = [&] {
+        std::vector<bool> states;
+        for (ButtonLayoutObjectView* segment : segments)
+            states.push_back(dynamic_cast<BrowseSegmentLayoutObjectBehavior&>(*segment->GetBehavior()).IsChecked());
+        return states;
+    };
+    click(segments[2]);
+    EXPECT_EQ(checked(), (std::vector<bool>{false, false, false})) << "a segment without a step never checks";
+    click(segments[0]);
+    EXPECT_EQ(checked(), (std::vector<bool>{true, false, false}));
+    EXPECT_TRUE(segments[0]->Automation_IsSelected());
+    EXPECT_EQ(segments[0]->Automation_GetViewType(), ButtonLayoutObjectView::kSegmentViewType);
+    click(segments[1]);
+    EXPECT_EQ(checked(), (std::vector<bool>{false, true, false})) << "one checked segment to a bar";
+    click(segments[2]);
+    EXPECT_EQ(checked(), (std::vector<bool>{false, true, false}));
+}
+
+} // namespace
