@@ -418,6 +418,7 @@ void LayoutObjectView::LayoutIfNeeded(bool force) {
 }
 
 void LayoutObjectView::Restyle() {
+    mShadowCastMemo.known = false;
     if (!GetTopLevelView() || IsInOrphanedHierarchy()) return;
     if (mSelfBlockView) RequestBlockLayout(true, false);
     SyncFrameWithObject();
@@ -480,14 +481,26 @@ void LayoutObjectView::SetFrame(const Quarn::CoordRect& frame) {
 std::optional<Quarn::CoordRect> LayoutObjectView::GetShadowCastRect() {
     if (!mSelfBlockView || !DrawsComponentBox(OVStyle::kSelf)) return std::nullopt;
     const CoordRect block = GetBlockRect();
-    const StyleImagedBox* box = GetStyleBox(block, OVStyle::kSelf, BehaviorState());
-    if (!box || !box->hasShadow || box->shadow.inset) return std::nullopt;
-    const BoxShadow& shadow = box->shadow;
-    const double reach = GetPaddingRequiredForConvolvedIImageWithCSSGausianBlur(shadow.blurRadius) +
-                         std::max(0.0, shadow.spread.Value());
-    CoordRect cast = block.Outset(reach, reach);
-    cast.x += shadow.offsetX;
-    cast.y += shadow.offsetY;
+    const State state = BehaviorState();
+    ShadowCastMemo& memo = mShadowCastMemo;
+    const uint64_t generation = mProxyManager ? mProxyManager->GetBoxRendererCache().GetGeneration() : 0;
+    if (mProxyManager && memo.known && memo.block == block && memo.state == state.value &&
+        memo.parent == GetParent() && memo.proxy == mRenderProxy && memo.boxGeneration == generation)
+        return memo.cast;
+    std::optional<CoordRect> cast;
+    if (const StyleImagedBox* box = GetStyleBox(block, OVStyle::kSelf, state);
+        box && box->hasShadow && !box->shadow.inset) {
+        const BoxShadow& shadow = box->shadow;
+        const double reach = GetPaddingRequiredForConvolvedIImageWithCSSGausianBlur(shadow.blurRadius) +
+                             std::max(0.0, shadow.spread.Value());
+        cast = block.Outset(reach, reach);
+        cast->x += shadow.offsetX;
+        cast->y += shadow.offsetY;
+    }
+    // Read again: making the box may have moved the cache on.
+    if (mProxyManager)
+        memo = {true, block, state.value, GetParent(), mRenderProxy,
+                mProxyManager->GetBoxRendererCache().GetGeneration(), cast};
     return cast;
 }
 
@@ -1065,6 +1078,7 @@ void LayoutObjectView::QueueMessage(uint64_t message, bool requestVisibility) {
 }
 
 void LayoutObjectView::OnMessage(void*, uint64_t message, int64_t, bool) {
+    mShadowCastMemo.known = false;
     if (IsBeingClosed() || message == Manager::kDeferredRemovalMessage) {
         Viewkit::RetainView(this);
         RemoveFromParent();

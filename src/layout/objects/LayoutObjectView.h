@@ -428,6 +428,20 @@ private:
     ViewID mPortalRowView{0};
     Quarn::CoordRect mBlockRectOverride{kNoBlockRectOverride};
     Quarn::CoordRect mCachedFrame;
+    // The reach of the outer shadow, asked for by every pass over the view and
+    // every dirty rectangle that climbs through it: kept for the block rect,
+    // state, parent, proxy and boxes it was worked out from, and forgotten with any
+    // message the view takes.
+    struct ShadowCastMemo {
+        bool known{false};
+        Quarn::CoordRect block;
+        int32_t state{0};
+        const IView* parent{nullptr};
+        const LayoutObjectRenderProxy* proxy{nullptr};
+        uint64_t boxGeneration{0};
+        std::optional<Quarn::CoordRect> cast;
+    };
+    ShadowCastMemo mShadowCastMemo;
     static constexpr Quarn::CoordRect kNoBlockRectOverride{Quarn::Coord::kMaximum, Quarn::Coord::kMaximum,
                                                            Quarn::Coord::kMaximum, Quarn::Coord::kMaximum};
     DSDocWindow* mWindow{nullptr};

@@ -99,11 +99,13 @@ BoxRendererCache::GetOrMakeBox(BoxRef& slot, int32_t shape, const Quarn::IStyle*
     if (!rect) return slot;
     slot = std::make_shared<StyleImagedBox>(*rect, window, style, component, state, shape, options.layoutView,
                                             options.ignoreBlankForm, object);
+    ++mGeneration;
     if (changed) *changed = true;
     return slot;
 }
 
 void BoxRendererCache::RemoveObject(const Quarn::KTAbstractKey& objectKey) {
+    ++mGeneration;
     const uint64_t value = ObjectKeyValue(objectKey);
     if (value == 0)
         mObjects.clear();
@@ -112,10 +114,12 @@ void BoxRendererCache::RemoveObject(const Quarn::KTAbstractKey& objectKey) {
 }
 
 void BoxRendererCache::ClearParts() {
+    ++mGeneration;
     mParts.clear();
 }
 
 void BoxRendererCache::Clear() {
+    ++mGeneration;
     mObjects.clear();
     mParts.clear();
 }

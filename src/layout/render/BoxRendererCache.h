@@ -64,6 +64,9 @@ public:
     /// Every part's boxes.
     void ClearParts();
     void Clear();
+    /// Moves on whenever a box is made, let go or cleared: an answer worked out
+    /// from this cache's boxes holds while it stands still.
+    uint64_t GetGeneration() const { return mGeneration; }
 
     /// The rectangle record kept with the object's box, when its size is `size`.
     std::optional<std::pair<Quarn::CoordRect, Quarn::CoordSize>>
@@ -104,9 +107,9 @@ private:
     struct PartHash {
         size_t operator()(const PartKey& key) const;
     };
-    static BoxRef& GetOrMakeBox(BoxRef& slot, int32_t shape, const Quarn::IStyle* style, Component component,
-                                State state, const Quarn::CoordRect* rect, Quarn::OVWindowModel* window,
-                                const BoxOptions& options, bool* changed, const Quarn::LayoutObject* object);
+    BoxRef& GetOrMakeBox(BoxRef& slot, int32_t shape, const Quarn::IStyle* style, Component component,
+                         State state, const Quarn::CoordRect* rect, Quarn::OVWindowModel* window,
+                         const BoxOptions& options, bool* changed, const Quarn::LayoutObject* object);
     /// Reads the layout's theme when it is not the one read last.
     void UseThemeOf(const Quarn::OVLayout& layout);
     const Quarn::IStyle* StyleOfKind(int32_t kind);
@@ -118,6 +121,7 @@ private:
 
     std::unordered_map<uint64_t, BoxMap, ObjectHash> mObjects;
     std::unordered_map<PartKey, BoxMap, PartHash> mParts;
+    uint64_t mGeneration{0};
     /// The theme of the last layout asked about, with one style per kind.
     std::optional<Quarn::KTSerialKey<9>> mThemeLayout;
     std::unique_ptr<Quarn::ThemeDef> mTheme;
