@@ -79,6 +79,8 @@ int32_t ActiveObjectBase::KindOfObject(const LayoutObject& object, int32_t dataT
             if (entry.displayType == display) return entry.kind;
         return kTextKind;
     }
+    // A group that acts as one button is entered as a button; other groups never.
+    if (object.GetType() == LayoutObject::kGroupObject) return object.IsButton() ? kButtonKind : kNoObject;
     for (const KindOfType& entry : kKindOfType)
         if (entry.objectType == object.GetType()) return entry.kind;
     return kNoObject;

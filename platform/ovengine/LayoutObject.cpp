@@ -32,8 +32,9 @@ namespace {
 // older records have none of them. Version 8 added a portal's occurrence and
 // rows; version 9 a button's library icon; older ones have none. Version 10
 // added a portal's flags, a button's icon placement and size, its own icon
-// and its script step; older ones take the defaults.
-constexpr uint8_t kObjectRecordVersion = 10;
+// and its script step; older ones take the defaults. Version 11 added a
+// group's script step; older groups perform nothing.
+constexpr uint8_t kObjectRecordVersion = 11;
 constexpr size_t kMinTriggerBytes = 4 + 4 + 4;
 
 // The least bytes a stored conditional format and one of its colours take, so
@@ -401,6 +402,7 @@ bool ContainerLayoutObject::IsContainerType(int32_t type) {
 std::unique_ptr<LayoutObject> LayoutObjectFactory::Create(int32_t type) {
     if (!LayoutObject::IsValidType(type)) return nullptr;
     if (type == LayoutObject::kPortalObject) return std::make_unique<PortalLayoutObject>();
+    if (type == LayoutObject::kGroupObject) return std::make_unique<GroupLayoutObject>();
     if (ContainerLayoutObject::IsContainerType(type)) return std::make_unique<ContainerLayoutObject>(type);
     if (type == LayoutObject::kFieldObject) return std::make_unique<FieldLayoutObject>();
     if (type == LayoutObject::kButtonObject) return std::make_unique<ScriptStepButtonLayoutObject>();
@@ -741,17 +743,16 @@ bool ButtonLayoutObject::ReadKindData(SwapIStream& in, uint8_t version) {
     return true;
 }
 
-void ScriptStepButtonLayoutObject::WriteKindData(SwapOStream& out) const {
-    ButtonLayoutObject::WriteKindData(out);
-    out.Put(mStep.GetStepID());
-    out.Put(mStep.GetStepValue());
-    out.Put(mStep.GetFlags());
-    out.Put(mStep.GetKey().GetBytes());
+namespace {
+
+void WriteStep(SwapOStream& out, const ScriptStep& step) {
+    out.Put(step.GetStepID());
+    out.Put(step.GetStepValue());
+    out.Put(step.GetFlags());
+    out.Put(step.GetKey().GetBytes());
 }
 
-bool ScriptStepButtonLayoutObject::ReadKindData(SwapIStream& in, uint8_t version) {
-    if (!ButtonLayoutObject::ReadKindData(in, version)) return false;
-    if (version < 10) return true;
+bool ReadStep(SwapIStream& in, ScriptStep& out) {
     int16_t id = 0;
     uint16_t value = 0;
     uint32_t flags = 0;
@@ -771,8 +772,34 @@ bool ScriptStepButtonLayoutObject::ReadKindData(SwapIStream& in, uint8_t version
     key.SetContent(content, length);
     step.SetKey(key);
     step.SetDirty(false);
-    mStep = step;
+    out = step;
     return true;
+}
+
+} // namespace
+
+void ScriptStepButtonLayoutObject::WriteKindData(SwapOStream& out) const {
+    ButtonLayoutObject::WriteKindData(out);
+    WriteStep(out, mStep);
+}
+
+bool ScriptStepButtonLayoutObject::ReadKindData(SwapIStream& in, uint8_t version) {
+    if (!ButtonLayoutObject::ReadKindData(in, version)) return false;
+    return version < 10 || ReadStep(in, mStep);
+}
+
+void GroupLayoutObject::WriteKindData(SwapOStream& out) const {
+    WriteStep(out, mStep);
+}
+
+bool GroupLayoutObject::ReadKindData(SwapIStream& in, uint8_t version) {
+    return version < 11 || ReadStep(in, mStep);
+}
+
+const ScriptStep* GetButtonScriptStep(const LayoutObject& object) {
+    if (const auto* button = dynamic_cast<const ScriptStepButtonLayoutObject*>(&object)) return &button->GetScriptStep();
+    const auto* group = dynamic_cast<const GroupLayoutObject*>(&object);
+    return group && group->IsButton() ? &group->GetScriptStep() : nullptr;
 }
 
 void ShapeLayoutObject::GetLineStrokePoints(const CoordRect& frame, CoordPoint& from, CoordPoint& to) const {

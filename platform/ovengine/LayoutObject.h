@@ -317,6 +317,25 @@ public:
     bool IsPanel() const { return GetType() == kTabPanelObject || GetType() == kSlidePanelObject; }
 };
 
+/// A group of objects. A group that acts as one button (kButtonGroupFlag)
+/// performs its script step when it is clicked or pressed, as a button
+/// does; a step id of 0 performs nothing.
+class GroupLayoutObject : public ContainerLayoutObject {
+public:
+    GroupLayoutObject() : ContainerLayoutObject(kGroupObject) {}
+
+    const ScriptStep& GetScriptStep() const { return mStep; }
+    void SetScriptStep(const ScriptStep& step) { mStep = step; }
+    bool HasAction() const { return mStep.GetStepID() != 0; }
+
+protected:
+    void WriteKindData(SwapOStream& out) const override;
+    bool ReadKindData(SwapIStream& in, uint8_t version) override;
+
+private:
+    ScriptStep mStep;
+};
+
 /// A portal: the related records of one table occurrence, in rows. Its
 /// bounds hold all its rows on the layout, each of the same height.
 class PortalLayoutObject : public ContainerLayoutObject {
@@ -491,6 +510,10 @@ protected:
 private:
     ScriptStep mStep;
 };
+
+/// The step a button or a button group performs; none for other objects and
+/// for groups that are no buttons.
+const ScriptStep* GetButtonScriptStep(const LayoutObject& object);
 
 /// A drawn shape: a line, a rectangle, a rounded rectangle or an oval. A
 /// line runs across its bounds from one corner to the opposite one: from

@@ -9,6 +9,8 @@
 #include "entry/ActiveObjectView.h"
 #include "entry/DocWindowKeys.h"
 #include "entry/DropDownWindows.h"
+#include "entry/ProActiveObjectHandler.h"
+#include "layout/objects/LayoutObjectView.h"
 #include "layout/render/LayoutObjectRenderProxyManager.h"
 #include "layout/render/WindowRefreshCoordinator.h"
 #include "ovengine/FieldDrawing.h"
@@ -16,6 +18,7 @@
 #include "ovengine/OVLayout.h"
 #include "ovengine/OVSession.h"
 #include "platkit/XKeyDown.h"
+#include "platkit/XSound.h"
 #include "platkit/XText.h"
 #include "scripting/ScriptRuntime.h"
 #include "ui/dialogs/FieldValidationHandler.h"
@@ -36,6 +39,8 @@ constexpr uint32_t kDeletePortalRowCommand = 50234;
 constexpr uint32_t kPendingRecordPosition = 0x200;
 /// Field option: the field shows no list arrow, so its list opens on entry.
 constexpr uint32_t kNoListArrowFlag = 1024;
+/// How long a button pressed by a key keeps its pressed look.
+constexpr double kPressedLookSeconds = 0.1;
 
 /// How a kind's key handler answers: its own result, or consumed after the
 /// menu bar was brought up to date.
@@ -284,6 +289,29 @@ bool ActiveObject::HandlePortalRowKeyDown(const ViewEvent& event) {
     if (!IsDeleteKey(event)) return false;
     const bool confirm = (event.modifiers & ViewEvent::kShift) == 0;
     return PerformCommand(&GetWindow(), kDeletePortalRowCommand, 0, confirm ? 1 : 0);
+}
+
+bool ActiveObject::HandleButtonKeyDown(const ViewEvent& event) {
+    const XKeyDownType key = XGetKeyDownType(event);
+    if (key != kKeyReturn && key != kKeySpace) {
+        XSound::SysBeep(1);
+        return false;
+    }
+    ActiveObjectView* host = GetActiveObjectView();
+    PressButtonView(host ? host->GetActiveView() : nullptr);
+    return true;
+}
+
+void ActiveObject::PressButtonView(LayoutObjectView* view) {
+    if (!view) return;
+    const ViewID id = view->ID();
+    IView::PostMessage(id, nullptr, LayoutObjectRenderProxyManager::kPressedOnMessage, 0);
+    const OVDocWindow* window = GetDocWindow();
+    const DocViewController* controller = window ? window->GetDocViewController() : nullptr;
+    ProActiveObjectHandler* handler = controller ? controller->GetActiveObjectHandler() : nullptr;
+    const LayoutObject* object = GetLayoutObj();
+    if (handler && object) (void)handler->PerformButtonAction(*object);
+    IView::PostMessage(id, nullptr, LayoutObjectRenderProxyManager::kPressedOffMessage, 0, kPressedLookSeconds);
 }
 
 bool ActiveObject::HandleKeyDown(const ViewEvent& event) {

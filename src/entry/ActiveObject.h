@@ -8,6 +8,7 @@
 
 class ActiveObjectView;
 class FieldValidationHandler;
+class LayoutObjectView;
 class OVDocWindow;
 class OVFieldPopupMenu_Win;
 class XInteractiveText;
@@ -168,11 +169,15 @@ protected:
     virtual bool HandleContainerKeyDown(const ViewEvent& event);
     virtual bool HandleOptionSetKeyDown(const ViewEvent& /*event*/) { return false; }
     virtual bool HandlePopupMenuKeyDown(const ViewEvent& /*event*/) { return false; }
-    virtual bool HandleButtonKeyDown(const ViewEvent& /*event*/) { return false; }
+    /// Return or Space presses the button (or button group); other keys beep.
+    virtual bool HandleButtonKeyDown(const ViewEvent& event);
     virtual bool HandleButtonBarKeyDown(const ViewEvent& /*event*/) { return false; }
     virtual bool HandlePanelTabKeyDown(const ViewEvent& /*event*/) { return false; }
     /// A portal row takes only the delete keys: they delete the row.
     bool HandlePortalRowKeyDown(const ViewEvent& event);
+    /// Shows the view pressed, performs its object's step, and lets the
+    /// pressed look go a moment later.
+    void PressButtonView(LayoutObjectView* view);
 
 private:
     friend class ActiveObjectKeys;

@@ -20,27 +20,64 @@ constexpr int32_t kNoObjectToEnter = 101;
 
 } // namespace
 
+namespace {
+
+/// Whether Tab stops at the object: fields, buttons, popover buttons, button
+/// bars (entered at a segment) and groups acting as buttons. What lies in a
+/// button group is reached through the group, a segment through its bar.
+bool IsInTabOrder(const Quarn::OVLayout& layout, const Quarn::LayoutObject& object) {
+    using Quarn::LayoutObject;
+    switch (object.GetType()) {
+    case LayoutObject::kFieldObject:
+    case LayoutObject::kButtonObject:
+    case LayoutObject::kPopoverButtonObject:
+    case LayoutObject::kButtonBarObject:
+    case LayoutObject::kGroupObject:
+        break;
+    default:
+        return false;
+    }
+    if (object.GetType() == LayoutObject::kGroupObject && !object.IsButton()) return false;
+    if (const auto* button = dynamic_cast<const Quarn::ButtonLayoutObject*>(&object); button && button->IsSegment())
+        return false;
+    for (const LayoutObject* parent : layout.GetObjectStore().GetAncestors(object))
+        if (parent->IsButton() || parent->GetType() == LayoutObject::kButtonBarObject) return false;
+    return true;
+}
+
+/// Whether the active object is the object of the walk: the object itself,
+/// or for a bar the segment it was entered at.
+bool IsActiveStop(const ActiveObject& active, const Quarn::LayoutObject& object) {
+    if (!active.IsActive()) return false;
+    if (object.GetKey() == active.GetObjKey()) return true;
+    const Quarn::LayoutObject* entered = active.GetLayoutObj();
+    return object.GetType() == Quarn::LayoutObject::kButtonBarObject && entered &&
+           entered->GetParentKey() == object.GetKey();
+}
+
+} // namespace
+
 int32_t GotoNextObject(ActiveObject& active, bool forward) {
     Quarn::OVWindowModel& window = active.GetWindow();
     const Quarn::OVLayout* layout = window.GetLayout();
     if (!layout) return kNoObjectToEnter;
-    std::vector<const Quarn::LayoutObject*> fields;
+    std::vector<const Quarn::LayoutObject*> stops;
     size_t current = 0;
     bool found = false;
     for (const auto& object : layout->GetObjectStore()) {
-        if (object->GetType() != Quarn::LayoutObject::kFieldObject) continue;
-        if (active.IsActive() && object->GetKey() == active.GetObjKey()) {
-            current = fields.size();
+        if (!IsInTabOrder(*layout, *object)) continue;
+        if (!found && IsActiveStop(active, *object)) {
+            current = stops.size();
             found = true;
         }
-        fields.push_back(object.get());
+        stops.push_back(object.get());
     }
-    const size_t count = fields.size();
+    const size_t count = stops.size();
     for (size_t step = 1; step <= count; ++step) {
-        // Without an active field the first (or last) field comes first.
+        // Without an active object the first (or last) stop comes first.
         const size_t start = found ? current : (forward ? count - 1 : 0);
         const size_t index = forward ? (start + step) % count : (start + count - step % count) % count;
-        const Quarn::LayoutObject* next = fields[index];
+        const Quarn::LayoutObject* next = stops[index];
         if (!window.CanEnterObject(next->GetKey())) continue;
         const Quarn::DBError error = window.GotoObject(next->GetKey());
         if (error.IsError() || active.IsActive()) return error.GetError();

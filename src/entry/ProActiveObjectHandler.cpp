@@ -7,9 +7,10 @@
 #include "ovengine/ScriptStep.h"
 
 Quarn::DBError ProActiveObjectHandler::PerformButtonAction(const Quarn::LayoutObject& button) {
-    const auto* stepButton = dynamic_cast<const Quarn::ScriptStepButtonLayoutObject*>(&button);
-    if (!stepButton || !stepButton->HasAction()) return {};
-    const Quarn::ScriptStep& step = stepButton->GetScriptStep();
+    const Quarn::ScriptStep* action = Quarn::GetButtonScriptStep(button);
+    if (!action || action->GetStepID() == 0) return {};
+    // A copy: what the step runs may take the layout, and so the button, away.
+    const Quarn::ScriptStep step = *action;
     if (step.GetStepID() != Quarn::ScriptStepID::kPerformScript)
         return Quarn::DBError(Quarn::ScriptRuntimeBase::kStepNotAvailable);
     return RunScriptFromMenu(&mWindow, step.GetScriptKey());

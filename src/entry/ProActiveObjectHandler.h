@@ -17,7 +17,7 @@ public:
 
     OVDocWindow& GetWindow() const { return mWindow; }
 
-    /// Performs the step of a clicked button in the window through the script
+    /// Performs the step of a clicked button (or button group) in the window through the script
     /// runtime (a Perform Script step starts its script); a button without a
     /// step performs nothing. The runtime reports what fails. Steps other than
     /// Perform Script are not performed from buttons: kStepNotAvailable.

@@ -300,11 +300,11 @@ TEST_F(SampleRunScripts, TheRunsPictureShowsTheFormWithItsPartsTitleNameAndLabel
     EXPECT_EQ(InkIn(*form, 215, 221, 322, 338), 0) << "the date ends before the calendar";
 
     // The rounded rectangle (at 440,430, 160 by 50, kept at the window's right
-    // edge as Category's right edge is: x 1206 to 1366) filled pale green inside
+    // edge as Category's right edge is: x 1206 to 1366, "New Prospect" on it) filled pale green inside
     // its 2-point blue border with corners of radius 12, and under it the
     // 4-point red line rising across 1206,530 to 1366,490.
     const Point kShapes[] = {
-        {"the rounded rectangle's fill", 1286, 455, 0xE2F0D9, 6},
+        {"the rounded rectangle's fill", 1286, 436, 0xE2F0D9, 6},
         {"its left border", 1207, 455, 0x2B4F7A, 20},
         {"its top border", 1286, 431, 0x2B4F7A, 20},
         {"the body beyond its rounded corner", 1207, 431, 0xF4F7FB, 6},
@@ -316,6 +316,48 @@ TEST_F(SampleRunScripts, TheRunsPictureShowsTheFormWithItsPartsTitleNameAndLabel
     for (const Point& p : kShapes)
         EXPECT_TRUE(near(form->GetPixel(p.x, p.y), p.rgb, p.tolerance))
             << p.what << ": " << std::hex << (form->GetPixel(p.x, p.y) & 0xFFFFFF);
+}
+
+// The "New Prospect" button group (the rounded rectangle at x 1206 to 1366,
+// y 430 to 480, and its text) reached by Tab from Other Phones: a ring just
+// inside its box, black, white, then a 2-point black line 3 in, over its
+// blue border; Return performs its script, and the ring goes with the focus.
+TEST_F(SampleRunScripts, TabReachesTheButtonGroupWhoseRingShowsAndReturnPerformsIt) {
+    ASSERT_EQ(Play("button-group.txt"), 0);
+    const auto near = [](uint32_t pixel, uint32_t rgb, int tolerance) {
+        for (int shift : {0, 8, 16})
+            if (std::abs(int((pixel >> shift) & 0xFF) - int((rgb >> shift) & 0xFF)) > tolerance) return false;
+        return true;
+    };
+    struct Point {
+        const char* what;
+        int x, y;
+        uint32_t focused, after;
+    };
+    const Point kPoints[] = {
+        {"the ring's outer line on the left border", 1206, 455, 0x000000, 0x2B4F7A},
+        {"its white line", 1207, 455, 0xFFFFFF, 0x2B4F7A},
+        {"its inner line", 1209, 455, 0x000000, 0xE2F0D9},
+        {"its inner line at the top", 1286, 433, 0x000000, 0xE2F0D9},
+        {"the fill inside the ring", 1286, 437, 0xE2F0D9, 0xE2F0D9},
+    };
+    const IImage::Ptr focused = Picture("button-group.png");
+    const IImage::Ptr performed = Picture("button-group-performed.png");
+    ASSERT_TRUE(focused);
+    ASSERT_TRUE(performed);
+    for (const Point& p : kPoints) {
+        EXPECT_TRUE(near(focused->GetPixel(p.x, p.y), p.focused, 24))
+            << "focused: " << p.what << ": " << std::hex << (focused->GetPixel(p.x, p.y) & 0xFFFFFF);
+        EXPECT_TRUE(near(performed->GetPixel(p.x, p.y), p.after, 24))
+            << "performed: " << p.what << ": " << std::hex << (performed->GetPixel(p.x, p.y) & 0xFFFFFF);
+    }
+    EXPECT_GT(InkIn(*focused, 1250, 1322, 446, 464), 0) << "the group's text";
+    EXPECT_GT(InkIn(*performed, 141, 300, 82, 98), 0) << "the new record's first name is shown";
+    // Opened again after the run: the one new prospect is there.
+    EXPECT_EQ(ContactText(Copy(), u"First Name", 51), u"New");
+    EXPECT_EQ(ContactText(Copy(), u"Last Name", 51), u"Prospect");
+    EXPECT_EQ(ContactText(Copy(), u"Category", 51), u"Prospect");
+    EXPECT_EQ(ContactText(Copy(), u"First Name", 52), u"<no record>");
 }
 
 TEST_F(SampleRunScripts, TypedTextIsShownWithItsCaretAndKeptThroughCloseAndRestart) {

@@ -200,6 +200,29 @@ TEST_F(GroupAndButtonBehaviorTest, ADoubleClickOnAButtonGoesToItsParentAndPerfor
     EXPECT_EQ(view->Automation_GetAutomationIdentificationAsUTF8String(), "Button: " + std::to_string(view->ID()));
 }
 
+TEST_F(GroupAndButtonBehaviorTest, AButtonGroupPerformsItsStepOnceOnAReleaseOverIt) {
+    GroupLayoutObjectView* view = ShowButtonGroup(false, false);
+    auto* group = dynamic_cast<Quarn::GroupLayoutObject*>(
+        window->GetLayout()->GetObjectStore().Get(view->GetLayoutObject()->GetKey()));
+    ASSERT_NE(group, nullptr);
+    KTSerialKey<9> script;
+    ASSERT_TRUE(window->GetFileUser().GetScriptCatalog().GetKeyByName(u"New Prospect", script));
+    Quarn::ScriptStep step(Quarn::ScriptStepID::kPerformScript);
+    step.SetKey(script);
+    group->SetScriptStep(step);
+    LayoutObjectBehavior& behavior = *view->GetBehavior();
+    const uint64_t before = window->GetRowSet()->GetRowCount();
+
+    // Released outside: nothing; released over it: one new prospect.
+    behavior.OnMouseDown(Mouse(ViewEvent::Kind::MouseDown, {10, 10}));
+    behavior.OnMouseUp(Mouse(ViewEvent::Kind::MouseUp, {500, 500}));
+    EXPECT_EQ(window->GetRowSet()->GetRowCount(), before);
+    behavior.OnMouseDown(Mouse(ViewEvent::Kind::MouseDown, {10, 10}));
+    behavior.OnMouseUp(Mouse(ViewEvent::Kind::MouseUp, {150, 30}));
+    EXPECT_EQ(window->GetRowSet()->GetRowCount(), before + 1);
+    EXPECT_NE(behavior.GetState(), OVStyle::kPressed);
+}
+
 TEST_F(GroupAndButtonBehaviorTest, ABarsSegmentsShareItsBoxAndOnlyOneThatRunsAStepIsChecked) {
     LayoutObject& bar = Add(LayoutObject::kButtonBarObject, {100, 200, 300, 30});
     KTSerialKey<9> script;

@@ -275,6 +275,8 @@ TEST(SolutionDescription, EveryMalformedLineIsReportedWithItsLine) {
          "sol.txt:12: no table occurrence \"Others\""},
         {"    text \"Name\" at=10,50 size=80,20", "    button Go at=10,50 size=80,20 script=Stop",
          "sol.txt:12: no script \"Stop\""},
+        {"    text \"Name\" at=10,50 size=80,20", "    group Go at=10,50 size=80,20 script=Stop",
+         "sol.txt:12: no script \"Stop\""},
         {"    text \"Name\" at=10,50 size=80,20", "    button Go at=10,50 size=80,20 script=Start iconat=left",
          "sol.txt:12: iconat= needs icon="},
         {"    text \"Name\" at=10,50 size=80,20",

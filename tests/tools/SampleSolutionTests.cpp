@@ -636,6 +636,7 @@ TEST(SampleBuilder, WritesPortalsButtonsAndShapes) {
            "    portal N at=10,10 size=200,80 rows=4 scroll\n    field B at=10,10 size=180,20 group=N\n"
            "    button Go at=220,10 size=70,20 script=S icon=list iconat=left glyph=20\n"
            "    shape line at=10,100 size=100,1 rising\n"
+           "    group G at=120,100 size=100,50 script=S\n    shape roundrect at=120,100 size=100,50 group=G\n"
            "script S\n    step \"Show All Records\"\n";
     const std::string output = folder.Append("out.ovp12");
     std::string printed;
@@ -673,5 +674,13 @@ TEST(SampleBuilder, WritesPortalsButtonsAndShapes) {
     const Quarn::LayoutObject* line = layout.GetObjectStore().GetAt(3);
     EXPECT_EQ(line->GetType(), Quarn::LayoutObject::kLineObject);
     EXPECT_TRUE(Quarn::ShapeLayoutObject::IsLineSlopePositive(line->GetFlags()));
+    // A group with a script is a button group performing it; its members are its own.
+    const Quarn::LayoutObject* group = layout.GetObjectStore().GetAt(4);
+    ASSERT_NE(group, nullptr);
+    EXPECT_TRUE(group->IsButton());
+    const Quarn::ScriptStep* action = Quarn::GetButtonScriptStep(*group);
+    ASSERT_NE(action, nullptr);
+    EXPECT_EQ(action->GetScriptKey(), script);
+    EXPECT_EQ(layout.GetObjectStore().GetAt(5)->GetParentKey(), group->GetKey());
     session.CloseFileUser(error, opened.get());
 }

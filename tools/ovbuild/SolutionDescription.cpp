@@ -605,6 +605,8 @@ public:
         for (const ObjectDef& other : p.mSolution.layouts.back().objects)
             if (other.kind == ObjectDef::Kind::kGroup && other.text == object.text)
                 return p.Report(l.origin, "the layout has a group \"" + object.text + "\" already");
+        // A group with a script acts as one button that performs it.
+        if (l.HasAttribute("script")) object.script = l.Attribute("script");
         p.AddObject(l, std::move(object));
     }
     static void OnPortal(Parser& p, const ParsedLine& l) {
@@ -846,8 +848,8 @@ constexpr std::array<LineKind, 25> kLineKinds{{
      "[tooltip=<calculation>] [triggers=<event>:<script>;...] [format=<test>:<value>:<colour>]",
      Block::kLayout, 1, 1, "at size", "bold italic underline strike quickfind", &Parser::OnText,
      "anchors group font color align tooltip triggers format"},
-    {"group", "group <name> at=<left>,<top> size=<width>,<height> [anchors=<sides>]", Block::kLayout, 1, 1,
-     "at size", "", &Parser::OnGroup, "anchors"},
+    {"group", "group <name> at=<left>,<top> size=<width>,<height> [script=<script>] [anchors=<sides>]",
+     Block::kLayout, 1, 1, "at size", "", &Parser::OnGroup, "script anchors"},
     {"portal",
      "portal <occurrence> at=<left>,<top> size=<width>,<height> rows=<count> [first=<row>] [scroll] "
      "[anchors=<sides>]",
@@ -856,8 +858,10 @@ constexpr std::array<LineKind, 25> kLineKinds{{
      "button <label> at=<left>,<top> size=<width>,<height> script=<script> [icon=<name>] "
      "[iconat=left|right|above|below|only] [glyph=<points>] [anchors=<sides>]",
      Block::kLayout, 1, 1, "at size script", "", &Parser::OnButton, "icon iconat glyph anchors"},
-    {"shape", "shape line|rectangle|roundrect|oval at=<left>,<top> size=<width>,<height> [rising] [anchors=<sides>]",
-     Block::kLayout, 1, 1, "at size", "rising", &Parser::OnShape, "anchors"},
+    {"shape",
+     "shape line|rectangle|roundrect|oval at=<left>,<top> size=<width>,<height> [rising] [anchors=<sides>] "
+     "[group=<group>]",
+     Block::kLayout, 1, 1, "at size", "rising", &Parser::OnShape, "anchors group"},
     {"records", "records <table> file=<file name>", Block::kNone, 1, 1, "file", "", &Parser::OnRecords},
     {"theme", "theme <name>", Block::kNone, 1, 1, "", "", &Parser::OnTheme},
     {"style", "style <kind> <property> [<value>...]", Block::kTheme, 2, 7, "", "", &Parser::OnStyle},
@@ -992,7 +996,7 @@ void Parser::CheckLayout(const LayoutDef& layout) {
                 Report(object.origin, "the occurrence \"" + object.text + "\" is not related to \"" +
                                           layout.occurrence + "\"");
         }
-        if (object.kind == ObjectDef::Kind::kButton &&
+        if ((object.kind == ObjectDef::Kind::kButton || !object.script.empty()) &&
             std::ranges::none_of(mSolution.scripts, [&](const ScriptDef& s) { return s.name == object.script; }))
             Report(object.origin, "no script \"" + object.script + "\"");
         const FieldDef* field =

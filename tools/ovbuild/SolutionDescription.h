@@ -171,7 +171,7 @@ struct ObjectDef {
     int32_t rows{1};
     int32_t firstRow{1};
     bool scrolls{false};
-    /// A button: its label (in text), the script it performs, its icon among
+    /// A button (or a group acting as one): its label (in text), the script it performs, its icon among
     /// the program's own, where the icon sits (ButtonLayoutObject::IconPosition)
     /// and its size in points.
     std::string script;

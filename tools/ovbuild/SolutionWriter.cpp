@@ -341,6 +341,10 @@ private:
                     Quarn::LayoutObject& added = *layout.AddObject(Quarn::LayoutObject::kGroupObject, bounds);
                     Anchor(added, object.anchors);
                     groups[object.text] = added.GetKey();
+                    if (!object.script.empty()) {
+                        added.SetFlag(Quarn::LayoutObject::kButtonGroupFlag, true);
+                        mButtonScripts.push_back({layout.GetKey(), added.GetKey(), object.script});
+                    }
                     continue;
                 }
                 if (object.kind == ObjectDef::Kind::kPortal) {
@@ -495,19 +499,22 @@ private:
         return true;
     }
 
-    // Each button performs its script.
+    // Each button, and each group acting as one, performs its script.
     bool WriteButtonSteps(std::string& problem) {
         for (const ButtonScript& entry : mButtonScripts) {
             Quarn::OVLayout layout(mFileUser.GetLayoutCatalog(), entry.layout);
             DBError error = layout.Open();
             KTSerialKey<9> script;
             mFileUser.GetScriptCatalog().GetKeyByName(Text(entry.script), script);
-            auto* button = dynamic_cast<Quarn::ScriptStepButtonLayoutObject*>(layout.GetObjectStore().Get(entry.button));
-            if (!error.IsError() && button) {
+            Quarn::LayoutObject* object = layout.GetObjectStore().Get(entry.button);
+            auto* button = dynamic_cast<Quarn::ScriptStepButtonLayoutObject*>(object);
+            auto* group = dynamic_cast<Quarn::GroupLayoutObject*>(object);
+            if (!error.IsError() && (button || group)) {
                 Quarn::ScriptStep step(Quarn::ScriptStepID::kPerformScript);
                 step.SetKey(script);
                 step.SetDirty(false);
-                button->SetScriptStep(step);
+                if (button) button->SetScriptStep(step);
+                if (group) group->SetScriptStep(step);
                 error = layout.Commit();
             }
             if (Failed(error, "cannot set the script of a button to \"" + entry.script + "\"", problem)) return false;

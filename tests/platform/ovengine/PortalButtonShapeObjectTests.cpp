@@ -150,6 +150,28 @@ TEST(ButtonLayoutObject, IconPlacementAndStepComeBack) {
               nullptr);
 }
 
+TEST(GroupLayoutObject, AButtonGroupKeepsItsStepAndOnlyItPerforms) {
+    auto made = LayoutObjectFactory::Create(LayoutObject::kGroupObject);
+    auto* group = dynamic_cast<GroupLayoutObject*>(made.get());
+    ASSERT_NE(group, nullptr);
+    ScriptStep step(ScriptStepID::kPerformScript);
+    step.SetKey(KTSerialKey<9>(uint64_t(7)));
+    group->SetScriptStep(step);
+    EXPECT_EQ(GetButtonScriptStep(*group), nullptr) << "a plain group is no button";
+    group->SetFlag(LayoutObject::kButtonGroupFlag, true);
+    auto read = RoundTrip<GroupLayoutObject>(*group);
+    ASSERT_TRUE(read);
+    EXPECT_TRUE(read->IsButton());
+    const ScriptStep* action = GetButtonScriptStep(*read);
+    ASSERT_NE(action, nullptr);
+    EXPECT_EQ(action->GetStepID(), ScriptStepID::kPerformScript);
+    EXPECT_EQ(action->GetScriptKey(), KTSerialKey<9>(uint64_t(7)));
+    // Shapes and texts perform nothing, whatever their flags say.
+    ShapeLayoutObject shape(LayoutObject::kRectangleObject);
+    shape.SetFlag(LayoutObject::kButtonGroupFlag, true);
+    EXPECT_EQ(GetButtonScriptStep(shape), nullptr);
+}
+
 TEST(ShapeLayoutObject, MirroringALineFlipsItsSlope) {
     ShapeLayoutObject line(LayoutObject::kLineObject);
     ASSERT_TRUE(line.IsLine());
