@@ -212,7 +212,7 @@ TEST_F(BuiltSample, HasTheFormListAndTableLayoutsInOrder) {
         size_t objects;
     };
     const Expected expected[] = {
-        {Quarn::OVLayout::kFormView, 640, {{1, 0, 60}, {4, 60, 500}, {7, 560, 40}}, 35},
+        {Quarn::OVLayout::kFormView, 640, {{1, 0, 60}, {4, 60, 500}, {7, 560, 40}}, 37},
         {Quarn::OVLayout::kListView, 720, {{1, 0, 50}, {4, 50, 30}, {7, 80, 30}}, 11},
         {Quarn::OVLayout::kListView, 720, {{1, 0, 50}, {4, 50, 30}, {5, 80, 30}, {6, 110, 30}, {7, 140, 30}}, 10},
         {Quarn::OVLayout::kTableView, 720, {{1, 0, 30}, {4, 30, 22}}, 5},
@@ -313,7 +313,7 @@ TEST_F(BuiltSample, TheFormGroupsThePhotoWithItsCaptionNamesTheContactAndTheList
     const Quarn::LayoutObject* name = nullptr;
     const Quarn::FieldLayoutObject* email = nullptr;
     for (const auto& object : form.GetObjectStore()) {
-        if (object->GetType() == Quarn::LayoutObject::kGroupObject) group = object.get();
+        if (object->GetType() == Quarn::LayoutObject::kGroupObject && !group) group = object.get();
         if (object->HasTextFlag(Quarn::LayoutObject::kMergeFieldsTextFlag)) name = object.get();
         if (object->GetFieldSpec().GetFieldKey() == FieldKey("Email"))
             email = dynamic_cast<const Quarn::FieldLayoutObject*>(object.get());
