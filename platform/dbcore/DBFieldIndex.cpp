@@ -257,6 +257,28 @@ bool DBFieldIndex::ReadValueOrder(std::vector<std::pair<uint64_t, uint32_t>>& re
     return !error.IsError();
 }
 
+bool DBFieldIndex::EqualCandidates(const DBData& value, std::vector<uint64_t>& records) const {
+    records.clear();
+    const std::vector<Entry> entries = EntriesOf(value);
+    if (entries.empty()) return false;
+    bool first = true;
+    for (const Entry& entry : entries) {
+        std::vector<uint64_t> met;
+        Scan(entry, PrefixEnd(entry), met);
+        std::sort(met.begin(), met.end());
+        met.erase(std::unique(met.begin(), met.end()), met.end());
+        if (first) {
+            records.swap(met);
+            first = false;
+            continue;
+        }
+        std::vector<uint64_t> both;
+        std::set_intersection(records.begin(), records.end(), met.begin(), met.end(), std::back_inserter(both));
+        records.swap(both);
+    }
+    return true;
+}
+
 bool DBFieldIndex::Candidates(const DBFindCriterion& criterion, std::vector<uint64_t>& records) const {
     records.clear();
     // A value's entry, and the entry after every value that begins with a key.

@@ -52,6 +52,12 @@ public:
     /// the index cannot answer the criterion (the caller then reads every record).
     bool Candidates(const DBFindCriterion& criterion, std::vector<uint64_t>& records) const;
 
+    /// The records that may hold the value (every one that does, in serial
+    /// order): those with its entry, for a text those with all its words;
+    /// false when the value has no entry to look up (empty, of another
+    /// type, a text without words).
+    bool EqualCandidates(const DBData& value, std::vector<uint64_t>& records) const;
+
     /// Every record that has a value, as the values order (ties side by
     /// side), each with the place of its value among the different values
     /// (from 0). False, and nothing, for a text index, whose entries are

@@ -3,6 +3,7 @@
 #include "dbcore/KTFile.h"
 
 #include <cstdint>
+#include <unordered_map>
 
 namespace Quarn {
 
@@ -16,8 +17,21 @@ public:
     uint32_t GetFlags() const { return mFlags; }
     void SetFlags(uint32_t flags) { mFlags = flags; }
 
+    /// A number that differs from any it was before once a record of the
+    /// table was made, changed or deleted, or once the file's definitions
+    /// changed: what was read from the table's records is still good as
+    /// long as it stays the same. Kept for this run only.
+    uint64_t GetRecordsStamp(uint64_t tableSerial) const {
+        const auto found = mRecordChanges.find(tableSerial);
+        return mDefinitionChanges + (found == mRecordChanges.end() ? 0 : found->second);
+    }
+    void NoteRecordsChange(uint64_t tableSerial) { ++mRecordChanges[tableSerial]; }
+    void NoteDefinitionsChange() { ++mDefinitionChanges; }
+
 private:
     uint32_t mFlags{0};
+    std::unordered_map<uint64_t, uint64_t> mRecordChanges;
+    uint64_t mDefinitionChanges{0};
 };
 
 } // namespace Quarn

@@ -249,6 +249,8 @@ DBFileUser::~DBFileUser() {
 template <typename Catalog> std::unique_ptr<Catalog> DBFileUser::Watched(std::unique_ptr<Catalog> catalog) {
     catalog->SetFileUser(this);
     catalog->SetChangeCallback([this](const KTAbstractKey& catalogKey, const KTAbstractKey& memberKey) {
+        // Relationships, fields and global values decide what records show.
+        if (mFile) mFile->NoteDefinitionsChange();
         OnCatalogChange(catalogKey, memberKey);
     });
     return catalog;
@@ -980,19 +982,57 @@ DBError DBFileUser::FindRelatedRecords(const KTAbstractKey& tableAliasKey, const
     const DBField field(*fields, matchFieldKey);
     if (!field.Exists()) return DBError(DBError::kDataMissing);
     std::vector<uint64_t> found;
-    if (!matchValue.empty()) {
-        const std::vector<uint64_t> serials = SerialsOf(*all);
-        const ValueSlot slot{KTSerialKey<9>(matchFieldKey), 1, field.GetDataType()};
-        std::vector<std::vector<DBData>> columns;
-        if (DBError error = ReadColumns(*mFile, all->GetTableKey(), serials, {slot}, columns); error.IsError())
-            return error;
-        ShowGlobalValue(*fields, slot, columns[0]);
-        for (size_t row = 0; row < serials.size(); ++row)
-            if (columns[0][row].GetAsText() == matchValue) found.push_back(serials[row]);
+    const ValueSlot slot{KTSerialKey<9>(matchFieldKey), 1, field.GetDataType()};
+    const auto done = [&]() {
+        rowSet = new DBRowSet(tableAliasKey, all->GetTableKey());
+        rowSet->SetSerials(std::move(found));
+        return DBError();
+    };
+    if (matchValue.empty()) return done();
+
+    // Through the match field's index (made on first use) only the records
+    // that may hold the value are read, so finding them costs what they are,
+    // not the table. The index looks up the value in the field's own type;
+    // a text that type writes otherwise is looked for record by record.
+    DBData typed;
+    if (DBFieldIndex::Indexes(slot.dataType) && !field.IsGlobalData() &&
+        !typed.SetAsText(matchValue, slot.dataType).IsError() && typed.GetAsText() == matchValue) {
+        DBFieldIndex index(*mFile, all->GetTableKey(), slot.fieldKey, 1, slot.dataType, field.GetIndexLanguage());
+        bool usable = index.Exists();
+        if (!usable && !IsReadOnly() && !field.HasAnyOfOptions(DBFieldIndex::kNoIndexOption)) {
+            const std::vector<uint64_t> serials = SerialsOf(*all);
+            std::vector<std::vector<DBData>> column;
+            if (DBError error = ReadColumns(*mFile, all->GetTableKey(), serials, {slot}, column); error.IsError())
+                return error;
+            if (DBError error = index.Build(serials, column[0]); error.IsError()) return error;
+            usable = true;
+        }
+        std::vector<uint64_t> candidates;
+        if (usable && index.EqualCandidates(typed, candidates)) {
+            KTPosition records;
+            if (!records.GetAnchor(*mFile, KTAbstractKey::Concat(KRecords, all->GetTableKey()))) return done();
+            std::vector<uint8_t> stored;
+            DBData value;
+            for (const uint64_t serial : candidates) {
+                // Entries of records gone since are no matches.
+                if (all->FindRow(KTSerialKey<9>(serial)) == 0) continue;
+                KTKey<255> path{KTSerialKey<9>(serial)};
+                path.Append(slot.fieldKey);
+                value.Clear(slot.dataType);
+                if (records.Get(path, stored) != 0) (void)DBRecord::DecodeValue(stored, slot.dataType, value);
+                if (value.GetAsText() == matchValue) found.push_back(serial);
+            }
+            return done();
+        }
     }
-    rowSet = new DBRowSet(tableAliasKey, all->GetTableKey());
-    rowSet->SetSerials(std::move(found));
-    return {};
+    const std::vector<uint64_t> serials = SerialsOf(*all);
+    std::vector<std::vector<DBData>> columns;
+    if (DBError error = ReadColumns(*mFile, all->GetTableKey(), serials, {slot}, columns); error.IsError())
+        return error;
+    ShowGlobalValue(*fields, slot, columns[0]);
+    for (size_t row = 0; row < serials.size(); ++row)
+        if (columns[0][row].GetAsText() == matchValue) found.push_back(serials[row]);
+    return done();
 }
 
 } // namespace Quarn

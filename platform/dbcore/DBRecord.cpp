@@ -229,6 +229,8 @@ DBError DBRecord::Commit() {
         flattened.emplace_back();
         if (DBError error = pending.second.Flatten(flattened.back()); error.IsError()) return error;
     }
+    // What was read of the table's records before may no longer hold.
+    file->NoteRecordsChange(mTableKey.GetValue());
     KTTransaction transaction(*file);
     KTPosition records;
     DBError error = transaction.GetError();
@@ -323,6 +325,7 @@ DBError DBRecord::Delete() {
     DBFile* file = mFileUser.GetMainFile();
     if (!file || mFileUser.IsReadOnly()) return DBError(DBError::kInvalidRequest);
     if (!Exists()) return DBError(DBError::kDataMissing);
+    file->NoteRecordsChange(mTableKey.GetValue());
     KTTransaction transaction(*file);
     KTPosition records;
     DBError error = transaction.GetError();

@@ -2,6 +2,7 @@
 
 #include "dbcore/DBCursor.h"
 #include "dbcore/DBFieldSpec.h"
+#include "dbcore/DBFile.h"
 #include "dbcore/DBFileUser.h"
 #include "dbcore/DBRecord.h"
 #include "dbcore/DBTableAliasCatalog.h"
@@ -34,28 +35,54 @@ DBRelatedSet::~DBRelatedSet() {
 
 DBError DBRelatedSet::Setup(DBFileUser& fileUser, const DBCursor& recordCursor, const KTAbstractKey& relatedAliasKey,
                             std::unique_ptr<DBRelatedSet>& set) {
-    set.reset();
     const DBRowSet* parentRows = recordCursor.GetRowSet();
-    if (!parentRows) return DBError(DBError::kInvalidRequest);
+    DBFile* file = fileUser.GetMainFile();
+    if (!parentRows || !file) {
+        set.reset();
+        return DBError(DBError::kInvalidRequest);
+    }
     DBTableAliasCatalog& aliases = fileUser.GetTableAliasCatalog();
     const KTSerialKey<9> parentAlias = parentRows->GetTableAliasKey();
     KTSerialKey<9> ownField, farField;
-    if (!aliases.GetRelationship(parentAlias, relatedAliasKey, ownField, farField))
+    if (!aliases.GetRelationship(parentAlias, relatedAliasKey, ownField, farField)) {
+        set.reset();
         return DBError(DBError::kInvalidRequest);
-    if (!recordCursor.IsValid()) return DBError(DBError::kDataMissing);
+    }
+    if (!recordCursor.IsValid()) {
+        set.reset();
+        return DBError(DBError::kDataMissing);
+    }
     DBData matchValue;
     DBError error = fileUser.GetFieldData(DBFieldSpec(parentAlias, ownField), recordCursor, matchValue);
-    if (error.IsError()) return error;
+    if (error.IsError()) {
+        set.reset();
+        return error;
+    }
+    // The same records as long as the same match value finds them in a
+    // table nothing was written to since.
+    if (set && &set->mFileUser == &fileUser && set->mParentAliasKey == parentAlias &&
+        set->GetRelatedAliasKey() == KTSerialKey<9>(relatedAliasKey) && set->mFarMatchField == farField &&
+        set->mAccessFlags == recordCursor.GetAccessFlags() &&
+        set->mMatchValue.GetAsText() == matchValue.GetAsText() &&
+        set->mRecordsStamp == file->GetRecordsStamp(set->mRows->GetTableKey().GetValue())) {
+        set->mParentTableKey = parentRows->GetTableKey();
+        set->mParentRecordKey = recordCursor.GetRowKey();
+        set->mMatchValue = matchValue;
+        return {};
+    }
+    set.reset();
     RefCountedObjPtr<DBRowSet> rows;
     if (error = fileUser.FindRelatedRecords(relatedAliasKey, farField, matchValue.GetAsText(), rows); error.IsError())
         return error;
     std::unique_ptr<DBRelatedSet> made(new DBRelatedSet(fileUser, std::move(rows)));
     made->mParentTableKey = parentRows->GetTableKey();
     made->mParentRecordKey = recordCursor.GetRowKey();
+    made->mParentAliasKey = parentAlias;
     made->mFarMatchField = farField;
     made->mMatchValue = matchValue;
     made->mCanCreate = aliases.CreatesRelated(parentAlias, relatedAliasKey);
     made->mAccessFlags = recordCursor.GetAccessFlags();
+    made->mRecordsStamp = file->GetRecordsStamp(made->mRows->GetTableKey().GetValue());
     set = std::move(made);
     return {};
 }
@@ -81,6 +108,12 @@ RefCountedObjPtr<DBCursor> DBRelatedSet::MakeCursor(uint64_t offset, int32_t row
 
 DBError DBRelatedSet::CreateRelated(KTSerialKey<9>& recordKey) {
     if (!CanCreateRelated()) return DBError(DBError::kInvalidRequest);
+    DBFile* file = mFileUser.GetMainFile();
+    if (!file) return DBError(DBError::kInvalidRequest);
+    const uint64_t table = mRows->GetTableKey().GetValue();
+    // The set takes in its own new record; a change from elsewhere since it
+    // was read still has it read anew.
+    const bool current = mRecordsStamp == file->GetRecordsStamp(table);
     DBRecord record(mFileUser, mRows->GetTableKey());
     DBError error = record.SetFieldData(mFarMatchField, mMatchValue);
     if (!error.IsError()) error = record.Commit();
@@ -94,6 +127,7 @@ DBError DBRelatedSet::CreateRelated(KTSerialKey<9>& recordKey) {
     });
     serials.push_back(recordKey.GetValue());
     mRows->SetSerials(std::move(serials));
+    if (current) mRecordsStamp = file->GetRecordsStamp(table);
     return {};
 }
 

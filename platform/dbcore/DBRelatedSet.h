@@ -22,7 +22,10 @@ class DBRecordCursor;
 ///
 /// A set is read once and kept until its holder drops it; while it lives,
 /// IsCached finds it, so that a change to one of its records reaches the
-/// windows that show it.
+/// windows that show it. Setting up again over a set still held keeps it as
+/// long as it is the same relationship and match value and no record of the
+/// related table was made, changed or deleted since: drawing and scrolling a
+/// portal cost the rows they show, not the set.
 class DBRelatedSet {
 public:
     DBRelatedSet(const DBRelatedSet&) = delete;
@@ -32,7 +35,9 @@ public:
     /// Reads the set of the cursor's record through the relationship between
     /// the cursor's occurrence and `relatedAliasKey`: kInvalidRequest when the
     /// two are not related directly, kDataMissing when the cursor is on no
-    /// record. The cursor's access flags go with the set's cursors.
+    /// record. The cursor's access flags go with the set's cursors. A set
+    /// already in `set` that is still current is kept (its parent record the
+    /// cursor's); any other is read anew.
     static DBError Setup(DBFileUser& fileUser, const DBCursor& recordCursor, const KTAbstractKey& relatedAliasKey,
                          std::unique_ptr<DBRelatedSet>& set);
 
@@ -67,7 +72,10 @@ private:
     RefCountedObjPtr<DBRowSet> mRows;
     KTSerialKey<9> mParentTableKey;
     KTSerialKey<9> mParentRecordKey;
+    KTSerialKey<9> mParentAliasKey;
     KTSerialKey<9> mFarMatchField;
+    /// The related table's records stamp when the set was read.
+    uint64_t mRecordsStamp{0};
     DBData mMatchValue;
     bool mCanCreate{false};
     uint32_t mAccessFlags{0};

@@ -678,8 +678,10 @@ void PortalLayoutObject::ApplyRowHeight(Coord height) {
 
 DBError PortalLayoutObject::SetupRelatedSet(DBFileUser& fileUser, const DBCursor& recordCursor,
                                             std::unique_ptr<DBRelatedSet>& set) const {
-    set.reset();
-    if (mTableAliasKey.IsEmpty()) return DBError(DBError::kInvalidRequest);
+    if (mTableAliasKey.IsEmpty()) {
+        set.reset();
+        return DBError(DBError::kInvalidRequest);
+    }
     return DBRelatedSet::Setup(fileUser, recordCursor, mTableAliasKey, set);
 }
 

@@ -8,6 +8,7 @@
 #include "dbcore/DBFieldSpec.h"
 #include "dbcore/DBRecord.h"
 #include "dbcore/DBRelatedSet.h"
+#include "dbcore/DBRowSet.h"
 #include "dbcore/DBTableAliasCatalog.h"
 #include "docwindow/OVDocWindow.h"
 #include "layout/objects/PortalLayoutObjectView.h"
@@ -23,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -157,11 +159,11 @@ TEST_F(PortalViewTest, RowsShowTheRelatedRecordsThenTheAddRowThenNothing) {
     EXPECT_EQ(view->GetRowView(1)->GetRecordNumber(), 2u);
 
     // A record with no related records shows empty rows; a related record
-    // deleted meanwhile leaves its row empty, never showing another's.
+    // deleted meanwhile leaves the rows at once, the next one taking its row.
     const Quarn::KTSerialKey<9> first = view->GetRow(0).recordKey;
     ASSERT_FALSE(Quarn::DBRecord(window->GetFileUser(), callsTable, first).Delete().IsError());
-    EXPECT_EQ(DrawnRows(*view)[0], "");
-    EXPECT_EQ(view->GetRow(0).relatedIndex, 0);
+    EXPECT_EQ(DrawnRows(*view), (std::vector<std::string>{"Second call", "", "", "", ""}));
+    for (int64_t slot = 0; slot < 5; ++slot) EXPECT_NE(view->GetRow(slot).recordKey, first) << slot;
     ASSERT_FALSE(window->GetCursor()->Get(kOtherBareContact).IsError());
     ASSERT_NE(CurrentEmail(), email);
     EXPECT_EQ(DrawnRows(*view), (std::vector<std::string>{"", "", "", "", ""}));
@@ -197,6 +199,68 @@ TEST_F(PortalViewTest, ScrollingMovesTheRowsWithinTheRecordsAndFindModeFillsRowO
     EXPECT_EQ(view->GetRow(0).relatedIndex, 1);
     EXPECT_EQ(view->GetRow(1).relatedIndex, 0);
     EXPECT_EQ(DrawnRows(*view), (std::vector<std::string>{"", ""}));
+}
+
+// The related set stays read across drawings and scroll steps, which read
+// only the rows shown; a related record made, changed or deleted, or a new
+// match value of the window's record, shows at the next drawing.
+TEST_F(PortalViewTest, TheRelatedSetIsKeptUntilARelatedRecordOrTheMatchValueChanges) {
+    Quarn::OVFileUser& user = window->GetFileUser();
+    const Quarn::unistring email = CurrentEmail();
+    std::vector<KTSerialKey<9>> calls;
+    for (const char16_t* note : {u"c1", u"c2", u"c3", u"c4"}) calls.push_back(AddCall(email, note));
+    ASSERT_FALSE(user.GetTableAliasCatalog().SetCreatesRelated(contactsAlias, callsAlias, false).IsError());
+    PortalLayoutObjectView* view = ShowPortal(AddPortal(2, true));
+    EXPECT_EQ(DrawnRows(*view), (std::vector<std::string>{"c1", "c2"}));
+    ASSERT_TRUE(view->GetRelatedSet());
+    // Held, so that a set read anew can never take its place in memory.
+    Quarn::RefCountedObjPtr<Quarn::DBRowSet> rows(view->GetRelatedSet()->GetRowSet());
+
+    const KTSerialKey<9> contactsTable = user.GetTableAliasCatalog().GetBaseTableKey(contactsAlias);
+    const auto setField = [&](const KTSerialKey<9>& table, uint64_t record, const KTSerialKey<9>& field,
+                              const char16_t* text) {
+        Quarn::DBRecord changed(user, table, KTSerialKey<9>(record));
+        DBData data;
+        data.SetAsText(text);
+        ASSERT_FALSE(changed.SetFieldData(field, data).IsError());
+        ASSERT_FALSE(changed.Commit().IsError());
+    };
+    // Scroll steps, drawings and a change to another contact read no set.
+    view->ScrollByRows(1);
+    EXPECT_EQ(DrawnRows(*view), (std::vector<std::string>{"c2", "c3"}));
+    EXPECT_EQ(view->GetRelatedSet()->GetRowSet(), rows.get());
+    view->ScrollByRows(-1);
+    RecordingGraphics graphics;
+    view->DrawView(graphics, view->GetBounds());
+    EXPECT_EQ(view->GetRelatedSet()->GetRowSet(), rows.get());
+    setField(contactsTable, kOtherBareContact, contactEmail, u"other@calls.example");
+    EXPECT_EQ(DrawnRows(*view), (std::vector<std::string>{"c1", "c2"}));
+    EXPECT_EQ(view->GetRelatedSet()->GetRowSet(), rows.get());
+
+    const struct {
+        const char* change;
+        std::function<void()> make;
+        std::vector<std::string> shown;
+        uint64_t count;
+    } changes[] = {
+        {"a shown call's note", [&] { setField(callsTable, calls[0].GetValue(), callNote, u"c1 again"); },
+         {"c1 again", "c2"}, 4},
+        {"a call moved away", [&] { setField(callsTable, calls[1].GetValue(), callEmail, u"gone@calls.example"); },
+         {"c1 again", "c3"}, 3},
+        {"a call deleted",
+         [&] { ASSERT_FALSE(Quarn::DBRecord(user, callsTable, calls[0]).Delete().IsError()); }, {"c3", "c4"}, 2},
+        {"a call made", [&] { calls.push_back(AddCall(email, u"c5")); }, {"c3", "c4"}, 3},
+        {"the contact's own e-mail", [&] { setField(contactsTable, kBareContact, contactEmail, u"gone@calls.example"); },
+         {"c2", ""}, 1},
+    };
+    for (const auto& change : changes) {
+        change.make();
+        EXPECT_EQ(DrawnRows(*view), change.shown) << change.change;
+        ASSERT_TRUE(view->GetRelatedSet()) << change.change;
+        EXPECT_EQ(view->GetRelatedSet()->GetRecordCount(), change.count) << change.change;
+        EXPECT_NE(view->GetRelatedSet()->GetRowSet(), rows.get()) << change.change;
+        rows = view->GetRelatedSet()->GetRowSet();
+    }
 }
 
 // A press on a row's field enters that field at that row's record: typing

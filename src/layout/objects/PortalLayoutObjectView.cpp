@@ -78,8 +78,7 @@ PortalRowView* PortalLayoutObjectView::GetRowView(int64_t slot) const {
 }
 
 void PortalLayoutObjectView::OnRecordDataChanged() {
-    // Related records may have come or gone: read the set again as it is drawn.
-    mRelatedSet.reset();
+    // Related records may have come or gone: the set is checked as it is drawn.
     for (PortalRowView* row : mRowViews) row->NeedsDisplay(true);
     NeedsDisplay(true);
 }
@@ -96,9 +95,10 @@ Quarn::DBRelatedSet* PortalLayoutObjectView::GetRelatedSet() {
         mRelatedSet.reset();
         return nullptr;
     }
-    if (mRelatedSet && mRelatedSet->GetParentRecordKey() == cursor->GetRowKey()) return mRelatedSet.get();
     // The set's cursors take the window cursor's own access, never more: a
-    // portal shows no record its account may not see.
+    // portal shows no record its account may not see. The set held is kept
+    // while it is current, so that a drawing or a scroll step reads only the
+    // rows it shows, and one made, changed or deleted since shows at once.
     if (portal->SetupRelatedSet(window->GetFileUser(), *cursor, mRelatedSet).IsError()) mRelatedSet.reset();
     return mRelatedSet.get();
 }
@@ -260,9 +260,6 @@ bool PortalLayoutObjectView::OnScrollWheel(const ViewEvent& event) {
 }
 
 void PortalLayoutObjectView::DrawView(IGraphics& graphics, const CoordRect& dirty) {
-    // Each drawing reads the related records again: one made or deleted
-    // since shows at once.
-    mRelatedSet.reset();
     mDrawnEntry = EntrySignature();
     LayoutObjectView::DrawView(graphics, dirty);
     const PortalLayoutObject* portal = GetPortalObject();

@@ -107,6 +107,35 @@ TEST_F(DBRelatedSetTest, IsCachedWhileTheSetLives) {
     EXPECT_FALSE(DBRelatedSet::IsCached(parent, keys.notes, KTSerialKey<9>(uint64_t(5))));
 }
 
+TEST_F(DBRelatedSetTest, SettingUpAgainKeepsTheSetUntilItsTableOrMatchValueChanges) {
+    DBRecordCursor cursor(contacts.get(), 3);
+    std::unique_ptr<DBRelatedSet> set;
+    ASSERT_FALSE(DBRelatedSet::Setup(*user, cursor, keys.notesAlias, set).IsError());
+    const DBRelatedSet* first = set.get();
+    ASSERT_FALSE(DBRelatedSet::Setup(*user, cursor, keys.notesAlias, set).IsError());
+    EXPECT_EQ(set.get(), first);
+    // A record of another table changes nothing the set holds.
+    DBRecord other(*user, keys.contacts, KTSerialKey<9>(uint64_t(1)));
+    DBData text;
+    text.SetAsText(u"Someone else");
+    ASSERT_FALSE(other.SetFieldData(keys.name, text).IsError());
+    ASSERT_FALSE(other.Commit().IsError());
+    ASSERT_FALSE(DBRelatedSet::Setup(*user, cursor, keys.notesAlias, set).IsError());
+    EXPECT_EQ(set.get(), first);
+
+    // A note made, one deleted, and another contact with its own notes: each read anew.
+    AddNote(u"Person 3");
+    ASSERT_FALSE(DBRelatedSet::Setup(*user, cursor, keys.notesAlias, set).IsError());
+    EXPECT_EQ(Serials(*set), (std::vector<uint64_t>{3, 5, 6, 7}));
+    ASSERT_FALSE(DBRecord(*user, keys.notes, KTSerialKey<9>(uint64_t(5))).Delete().IsError());
+    ASSERT_FALSE(DBRelatedSet::Setup(*user, cursor, keys.notesAlias, set).IsError());
+    EXPECT_EQ(Serials(*set), (std::vector<uint64_t>{3, 6, 7}));
+    DBRecordCursor fifth(contacts.get(), 5);
+    ASSERT_FALSE(DBRelatedSet::Setup(*user, fifth, keys.notesAlias, set).IsError());
+    EXPECT_EQ(Serials(*set), (std::vector<uint64_t>{4}));
+    EXPECT_EQ(set->GetParentRecordKey().GetValue(), 5u);
+}
+
 TEST_F(DBRelatedSetTest, CreatesRelatedRecordsOnlyWhereTheRelationshipAllows) {
     auto set = SetOf(3);
     ASSERT_TRUE(set);
