@@ -1009,13 +1009,22 @@ DBError DBFileUser::FindRelatedRecords(const KTAbstractKey& tableAliasKey, const
         }
         std::vector<uint64_t> candidates;
         if (usable && index.EqualCandidates(typed, candidates)) {
+            // Entries of records gone since are no matches.
+            std::erase_if(candidates, [&all](uint64_t serial) { return all->FindRow(KTSerialKey<9>(serial)) == 0; });
+            // Many candidates read faster in one walk of the table than one by one.
+            if (candidates.size() * 8 > all->GetRowCount()) {
+                std::vector<std::vector<DBData>> column;
+                if (DBError error = ReadColumns(*mFile, all->GetTableKey(), candidates, {slot}, column); error.IsError())
+                    return error;
+                for (size_t row = 0; row < candidates.size(); ++row)
+                    if (column[0][row].GetAsText() == matchValue) found.push_back(candidates[row]);
+                return done();
+            }
             KTPosition records;
             if (!records.GetAnchor(*mFile, KTAbstractKey::Concat(KRecords, all->GetTableKey()))) return done();
             std::vector<uint8_t> stored;
             DBData value;
             for (const uint64_t serial : candidates) {
-                // Entries of records gone since are no matches.
-                if (all->FindRow(KTSerialKey<9>(serial)) == 0) continue;
                 KTKey<255> path{KTSerialKey<9>(serial)};
                 path.Append(slot.fieldKey);
                 value.Clear(slot.dataType);
