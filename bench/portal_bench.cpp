@@ -183,9 +183,9 @@ int main(int argc, char** argv) {
         const Quarn::DBRowSet* calls = set->GetRowSet();
         const Quarn::KTKey<255> records = Quarn::KTAbstractKey::Concat(Quarn::KRecords, calls->GetTableKey());
         place.recordsPath.assign(reinterpret_cast<const char*>(records.GetContent()), records.GetLength());
-        const Quarn::DBFieldSpec spec(set->GetRelatedAliasKey(), Quarn::KTSerialKey<9>());
+        const Quarn::DBFieldSpec related(set->GetRelatedAliasKey(), Quarn::KTSerialKey<9>());
         Quarn::KTSerialKey<9> email;
-        if (!spec.GetFieldCatalog(user)->GetKeyByName(u"Email", email)) return 1;
+        if (!related.GetFieldCatalog(user)->GetKeyByName(u"Email", email)) return 1;
         place.emailKey.assign(reinterpret_cast<const char*>(email.GetContent()), email.GetLength());
         Quarn::DBData value;
         (void)value.SetAsText(Quarn::unistring::FromUTF8(kEmail));
