@@ -3,11 +3,14 @@
 #include "commands/CommandController.h"
 #include "commands/MenuBar.h"
 #include "dbcore/DBCursor.h"
+#include "dbcore/DBValueListCatalog.h"
 #include "definitions/OVFieldPopupMenu_Win.h"
 #include "docwindow/OVDocWindow.h"
 #include "docwindow/controllers/DocViewController.h"
 #include "entry/ActiveObjectView.h"
 #include "entry/DocWindowKeys.h"
+#include "entry/PopupWindow.h"
+#include "platkit/CWinKeyDownEvent.h"
 #include "layout/render/LayoutObjectRenderProxyManager.h"
 #include "layout/render/WindowRefreshCoordinator.h"
 #include "ovengine/FieldDrawing.h"
@@ -264,15 +267,34 @@ bool ActiveObject::HasOpenPopup() const {
 }
 
 void ActiveObject::ToggleDropDown() {
+    if (mPopupWindow) {
+        ClosePopupWindow(false, false);
+        return;
+    }
     if (HasFlag(kPopupOpenFlag)) {
         CloseDropDown(false, true);
         return;
     }
-    if (GetKind() == kTextKind) SetFlag(kPopupOpenFlag, true);
+    if (GetKind() != kTextKind) return;
+    const Quarn::LayoutObject* object = GetLayoutObj();
+    if (object && Quarn::FieldLayoutObject::DisplayTypeOf(*object) == Quarn::FieldLayoutObject::kDropDownList) {
+        (void)OpenValueListWindow();
+        return;
+    }
+    SetFlag(kPopupOpenFlag, true);
 }
 
 void ActiveObject::CloseDropDown(bool, bool now) {
+    // A window inside one of its own callbacks is closed at the next idle pass.
+    if (mPopupWindow && mPopupWindow->IsBusy()) {
+        SetFlag(kCloseDropDownAtIdleFlag, true);
+        return;
+    }
     SetFlag(kOpenDropDownAtIdleFlag, false);
+    if (mPopupWindow) {
+        ClosePopupWindow(false, false);
+        return;
+    }
     if (!HasFlag(kPopupOpenFlag)) return;
     if (now) {
         SetFlag(kPopupOpenFlag | kCloseDropDownAtIdleFlag, false);
@@ -282,13 +304,39 @@ void ActiveObject::CloseDropDown(bool, bool now) {
 }
 
 void ActiveObject::ClosePopupWindow(bool, bool) {
-    CloseDropDown(false, true);
+    if (!mPopupWindow) {
+        CloseDropDown(false, true);
+        return;
+    }
+    std::unique_ptr<PopupWindow> window = std::move(mPopupWindow);
+    window->Hide(false);
+    SetFlag(kPopupOpenFlag | kCloseDropDownAtIdleFlag, false);
 }
 
 void ActiveObject::DoIdle() {
     if (HasFlag(kCloseDropDownAtIdleFlag)) {
-        SetFlag(kCloseDropDownAtIdleFlag | kPopupOpenFlag, false);
-        return;
+        SetFlag(kCloseDropDownAtIdleFlag, false);
+        if (mPopupWindow) {
+            const int32_t move = mPopupWindow->GetExitMove();
+            std::unique_ptr<CWinKeyDownEvent> pending(mPopupWindow->TakePendingEvent());
+            const bool close = !mPopupWindow->IsVisible() || mPopupWindow->CommitSelection();
+            if (close) ClosePopupWindow(false, false);
+            if (pending) {
+                // The key the window kept acts on the field now that it is closed.
+                ViewEvent key;
+                key.kind = ViewEvent::Kind::KeyDown;
+                uint32_t code = 0;
+                if (pending->GetVirtualKeyCode(code)) key.virtualKey = code;
+                key.character = pending->GetInputChar();
+                if (pending->IsShiftKeyDown()) key.modifiers |= ViewEvent::kShift;
+                (void)HandleKeyDown(key);
+                return;
+            }
+            if (move != kPopupStay && IsActive()) (void)GotoNextObject(*this, move == kPopupNextObject);
+        } else {
+            SetFlag(kPopupOpenFlag, false);
+            return;
+        }
     }
     if (!HasFlag(kOpenDropDownAtIdleFlag)) return;
     SetFlag(kOpenDropDownAtIdleFlag, false);

@@ -1,11 +1,17 @@
 #pragma once
 
+#include "basekit/RefCountedObj.h"
 #include "docwindow/DSActiveObjectBase.h"
+#include "win/WinUser.h"
 
 #include <cstdint>
 #include <memory>
 
+namespace Quarn {
+class DBValueListIter;
+}
 class ActiveObjectView;
+class PopupWindow;
 class FieldValidationHandler;
 class OVDocWindow;
 class OVFieldPopupMenu_Win;
@@ -130,6 +136,30 @@ public:
     Quarn::DBError OpenContainerContent(bool alt);
     Quarn::DBError PlayContainerSound();
 
+    // Value lists (ActiveObjectValueLists.cpp).
+    /// The iterator over the field's value list, made at its first use; none
+    /// when the field offers no value list or it is gone.
+    Quarn::DBValueListIter* GetValueListIter();
+    void ResetValueListIter();
+    /// How many entries the drop-down lists.
+    int32_t GetValueListEntryCount();
+    /// Whether the user may edit the field's value list from the drop-down.
+    bool CanEditValueList();
+    /// Whether a value equals the text typed ahead.
+    bool HasExactValueMatch() const { return mExactValueMatch; }
+    /// The drop-down window held, if any.
+    PopupWindow* GetPopupWindow() const { return mPopupWindow.get(); }
+    /// Opens the value-list drop-down under the field at once; false when it
+    /// could not be shown.
+    bool OpenValueListWindow();
+    /// The anchor (the view's coordinates) on the screen, and the screen's rectangle.
+    bool MapAnchorToScreen(const Quarn::CoordRect& anchor, RECT& screenAnchor, RECT& monitor) const;
+    /// The field's frame in the coordinates of the window's views.
+    Quarn::CoordRect GetDropDownAnchorRect() const;
+    /// The user chose in the value-list drop-down: the chosen values are
+    /// written, all of them or none; true when the drop-down may close.
+    bool CommitDropDownSelection();
+
 protected:
     // The key handlers of each kind; they come with the editing of each kind
     // and consume nothing here.
@@ -154,6 +184,11 @@ private:
     bool IsRotated() const { return mRotation == 900 || mRotation == 2700; }
 
     std::unique_ptr<OVFieldPopupMenu_Win> mFieldPopupMenu;
+    std::unique_ptr<PopupWindow> mPopupWindow;
+    Quarn::RefCountedObjPtr<Quarn::DBValueListIter> mValueListIter;
+    bool mExactValueMatch{false};
+    /// A completion may be offered for what is typed.
+    bool mAutoCompletePending{false};
     std::unique_ptr<FieldValidationHandler> mValidationHandler;
     int16_t mRotation{0};
     bool mPortalScrolls{false};

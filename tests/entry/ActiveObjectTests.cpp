@@ -3,6 +3,7 @@
 #include "app/WindowList.h"
 #include "basekit/ResourceModule.h"
 #include "dbcore/DBError.h"
+#include "dbcore/DBValueListCatalog.h"
 #include "docwindow/OVDocWindow.h"
 #include "entry/ActiveObject.h"
 #include "ovengine/FieldDrawing.h"
@@ -187,9 +188,15 @@ TEST_F(ActiveObjectTest, LeavingFollowsTheOwner) {
 }
 
 TEST_F(ActiveObjectTest, DropDownsOpenAndCloseAtTheNextIdlePass) {
+    Quarn::KTSerialKey<9> valueList;
+    ASSERT_FALSE(window->GetFileUser()
+                     .GetValueListCatalog()
+                     .CreateValueList(u"Kinds", {u"Customer", u"Partner"}, valueList)
+                     .IsError());
     auto list = std::make_unique<Quarn::FieldLayoutObject>();
     list->SetFieldSpec(Field(u"Category")->GetFieldSpec());
     list->SetDisplayType(Quarn::FieldLayoutObject::kDropDownList);
+    list->SetValueListKey(valueList);
     LayoutObject* category = &Store().Add(std::move(list));
     window->ShowWindow();
     ASSERT_TRUE(window->IsFrontWindow());
@@ -200,8 +207,14 @@ TEST_F(ActiveObjectTest, DropDownsOpenAndCloseAtTheNextIdlePass) {
     EXPECT_FALSE(Active().HasFlag(ActiveObjectBase::kOpenDropDownAtIdleFlag));
     EXPECT_TRUE(Active().IsDropDownShown());
 
+    // A list that is not busy in a callback of its own closes at once.
     Active().CloseDropDown(false, false);
-    EXPECT_TRUE(Active().HasFlag(ActiveObjectBase::kCloseDropDownAtIdleFlag));
+    EXPECT_FALSE(Active().IsDropDownShown());
+
+    // A close request closes it at the idle pass.
+    Active().ToggleDropDown();
+    EXPECT_TRUE(Active().IsDropDownShown());
+    Active().SetFlag(ActiveObjectBase::kCloseDropDownAtIdleFlag, true);
     EXPECT_TRUE(Active().IsDropDownShown());
     Active().DoIdle();
     EXPECT_FALSE(Active().HasFlag(ActiveObjectBase::kCloseDropDownAtIdleFlag));
