@@ -396,8 +396,15 @@ DBError ActiveObjectBase::GrabWriteAccess() {
     return DBError();
 }
 
+namespace {
+/// Option sets and pop-up menus hold their chosen values as text, one a line.
+bool HoldsChosenValues(int32_t kind) {
+    return kind == ActiveObjectBase::kOptionSetKind || kind == ActiveObjectBase::kPopupMenuKind;
+}
+} // namespace
+
 DBError ActiveObjectBase::SetText(const unistring& text) {
-    if (!HasActiveText()) return DBError(DBError::kInvalidRequest);
+    if (!HasActiveText() && !HoldsChosenValues(mKind)) return DBError(DBError::kInvalidRequest);
     if (DBError error = BeginModify(); error.IsError()) return error;
     mUndoText = mText;
     mHasUndoText = true;
@@ -434,7 +441,8 @@ bool IsContainer(int32_t kind) {
 } // namespace
 
 DBError ActiveObjectBase::BeginModify() {
-    if (!HasActiveText() && !IsContainer(mKind)) return DBError(DBError::kInvalidRequest);
+    if (!HasActiveText() && !IsContainer(mKind) && !HoldsChosenValues(mKind))
+        return DBError(DBError::kInvalidRequest);
     if (DBError error = GrabWriteAccess(); error.IsError()) return error;
     ++mModifyDepth;
     return DBError();

@@ -134,6 +134,48 @@ void DrawToolTip(RasterGraphics& g, HWND frame, const Win::ToolTipWindow& tip) {
     }
 }
 
+// The windows of the main window's client area that lie over the document
+// window (a drop-down under a field), nearest first: each with its drawn
+// surface and its place in the frame.
+struct Overlay {
+    RECT place;
+    RECT surfacePlace;
+    Win::WindowSurface surface;
+};
+std::vector<Overlay> OverlaysOf(HWND frame) {
+    std::vector<Overlay> overlays;
+    for (HWND above = GetWindow(frame, GW_HWNDPREV); above; above = GetWindow(above, GW_HWNDPREV)) {
+        if (!IsWindowVisible(above)) continue;
+        const HWND drawn = Win::FindLargestDrawnWindow(above);
+        Overlay overlay;
+        if (!drawn || !Win::ReadWindowSurface(drawn, overlay.surface) || overlay.surface.pixels.empty()) continue;
+        overlay.place = PlaceIn(frame, above);
+        overlay.surfacePlace = PlaceIn(frame, drawn);
+        overlays.push_back(std::move(overlay));
+    }
+    return overlays;
+}
+
+// A window over the picture, with its one-pixel border, where it stands.
+void DrawOverlay(RasterGraphics& g, IImage& image, const Overlay& overlay) {
+    const RECT& r = overlay.place;
+    uint32_t* bits = image.GetBits();
+    const int width = image.GetWidth(), height = image.GetHeight();
+    const int left = overlay.surfacePlace.left, surfaceTop = overlay.surfacePlace.top;
+    for (int y = 0; y < overlay.surface.height; ++y) {
+        const int row = surfaceTop + y;
+        if (row < 0 || row >= height) continue;
+        for (int x = 0; x < overlay.surface.width; ++x) {
+            const int column = left + x;
+            if (column >= 0 && column < width) bits[ptrdiff_t(row) * width + column] = overlay.surface.At(x, y);
+        }
+    }
+    g.SetStrokeColor(kBorder);
+    g.SetStrokeWidth(1);
+    g.StrokeRect({Quarn::Coord(r.left + 0.5), Quarn::Coord(r.top + 0.5), Quarn::Coord(r.right - r.left - 1),
+                  Quarn::Coord(r.bottom - r.top - 1)});
+}
+
 } // namespace
 
 bool WriteFrontWindowPicture(void* window, const std::string& path, std::string& error) {
@@ -157,7 +199,8 @@ bool WriteFrontWindowPicture(void* window, const std::string& path, std::string&
     while (inside && inside != frame)
         inside = GetParent(inside);
     if (!inside) tip.shown = false;
-    if (host.top <= 0 && !tip.shown)
+    const std::vector<Overlay> overlays = OverlaysOf(frame);
+    if (host.top <= 0 && !tip.shown && overlays.empty())
         return written(WriteWindowPicturePNG(drawn, Quarn::UniversalPath::FromPlatform(path)));
     Win::WindowSurface surface;
     if (!Win::ReadWindowSurface(drawn, surface) || surface.pixels.empty())
@@ -179,6 +222,9 @@ bool WriteFrontWindowPicture(void* window, const std::string& path, std::string&
     for (int y = 0; y < surface.height; ++y)
         std::copy_n(surface.pixels.begin() + ptrdiff_t(y) * surface.width, surface.width,
                     bits + ptrdiff_t(y + top) * width + std::max<LONG>(host.left, 0));
+    // The farthest first, so that the nearest lies on top.
+    for (auto overlay = overlays.rbegin(); overlay != overlays.rend(); ++overlay)
+        DrawOverlay(g, *image, *overlay);
     if (tip.shown) DrawToolTip(g, frame, tip);
     return written(RasterGraphics(image.get()).WritePNG(Quarn::UniversalPath::FromPlatform(path)));
 }

@@ -179,13 +179,26 @@ void ValueListCtrlWin::OnKeyDown(UINT virtualKey) {
         return std::clamp(row, 0, std::max(mList.GetItemCount() - 1, 0));
     };
     switch (virtualKey) {
-    case VK_DOWN: MoveSelectionTo(current < 0 ? step(-1, 1) : step(current, 1), extend); return;
-    case VK_UP: MoveSelectionTo(current < 0 ? step(-1, 1) : step(current, -1), extend); return;
-    case VK_NEXT: MoveSelectionTo(step(std::max(current, 0), page), extend); return;
-    case VK_PRIOR: MoveSelectionTo(step(std::max(current, 0), -page), extend); return;
-    case VK_HOME: MoveSelectionTo(step(-1, 1), extend); return;
-    case VK_END: MoveSelectionTo(mList.GetItemCount() - 1, extend); return;
-    default: break;
+    case VK_DOWN:
+        MoveSelectionTo(current < 0 ? step(-1, 1) : step(current, 1), extend);
+        return;
+    case VK_UP:
+        MoveSelectionTo(current < 0 ? step(-1, 1) : step(current, -1), extend);
+        return;
+    case VK_NEXT:
+        MoveSelectionTo(step(std::max(current, 0), page), extend);
+        return;
+    case VK_PRIOR:
+        MoveSelectionTo(step(std::max(current, 0), -page), extend);
+        return;
+    case VK_HOME:
+        MoveSelectionTo(step(-1, 1), extend);
+        return;
+    case VK_END:
+        MoveSelectionTo(mList.GetItemCount() - 1, extend);
+        return;
+    default:
+        break;
     }
 }
 
@@ -237,7 +250,8 @@ void ValueListCtrlWin::Paint() {
             g.SaveState();
             g.ClipToRect({0, top, Quarn::Coord(textWidth), Quarn::Coord(mRowHeight)});
             g.SetFillColor(mStyle.color);
-            const double baseline = top + (mRowHeight - (metrics.ascent + metrics.descent)) / 2.0 + metrics.ascent;
+            const double baseline =
+                top + (mRowHeight - (metrics.ascent + metrics.descent)) / 2.0 + metrics.ascent;
             g.DrawText(text, {Quarn::Coord(kWidthPadding / 2.0), Quarn::Coord(baseline)}, mStyle.size);
             g.RestoreState();
         }
@@ -304,7 +318,8 @@ LRESULT ValueListCtrlWin::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 
 // The drop-down.
 
-OVValueListPopupWindow_Base::OVValueListPopupWindow_Base(const Quarn::DBValueListIter* iter, ActiveObject& object)
+OVValueListPopupWindow_Base::OVValueListPopupWindow_Base(const Quarn::DBValueListIter* iter,
+                                                         ActiveObject& object)
     : mObject(object), mModel(iter) {}
 
 OVValueListPopupWindow_Base::~OVValueListPopupWindow_Base() = default;
@@ -312,8 +327,8 @@ OVValueListPopupWindow_Base::~OVValueListPopupWindow_Base() = default;
 void OVValueListPopupWindow_Base::Show(const Quarn::CoordRect& anchor, bool /*activate*/) {
     const uint32_t fieldFlags = FieldFlagsOf(mObject);
     const bool typeAhead = mObject.HasFlag(Quarn::ActiveObjectBase::kAutoCompleteFlag);
-    const bool showAll =
-        typeAhead && mObject.HasFlag(Quarn::ActiveObjectBase::kValueListIterFlag) && mObject.HasExactValueMatch();
+    const bool showAll = typeAhead && mObject.HasFlag(Quarn::ActiveObjectBase::kValueListIterFlag) &&
+                         mObject.HasExactValueMatch();
     mModel.Build(mObject.GetValueListEntryCount(), showAll, (fieldFlags & kOtherValueFieldFlag) != 0,
                  (fieldFlags & kEditValuesFieldFlag) != 0 && mObject.CanEditValueList());
     mRowHeight = ComputeRowHeight();
@@ -375,8 +390,8 @@ CWinKeyDownEvent* OVValueListPopupWindow_Base::TakePendingEvent() {
     return mPendingEvent.release();
 }
 
-OVValueListPopupWindow_Base::Placement OVValueListPopupWindow_Base::ComputePlacement(const RECT& area,
-                                                                                     const RECT& anchor) const {
+OVValueListPopupWindow_Base::Placement
+OVValueListPopupWindow_Base::ComputePlacement(const RECT& area, const RECT& anchor) const {
     Placement placed;
     const int32_t items = mModel.GetItemCount();
     const int32_t mostRows = (area.bottom - area.top) / std::max(mRowHeight, kLeastRowHeightForCount);
@@ -404,7 +419,8 @@ int32_t OVValueListPopupWindow_Base::ComputeRowHeight() const {
 int32_t OVValueListPopupWindow_Base::MeasureWidestItem(int32_t rows) const {
     int32_t widest = 0;
     for (int32_t row = 0; row < rows; ++row)
-        widest = std::max<int32_t>(widest, int32_t(std::lround(igMeasureText(mModel.GetItemText(row, 0), mStyle))));
+        widest = std::max<int32_t>(widest,
+                                   int32_t(std::lround(igMeasureText(mModel.GetItemText(row, 0), mStyle))));
     return widest;
 }
 
@@ -485,7 +501,8 @@ void OVValueListPopupWindowWin::DestroyWindows() {
     if (m_hWnd) DestroyWindow();
 }
 
-bool OVValueListPopupWindowWin::PlaceOnScreen(const Quarn::CoordRect& anchor, RECT& rect, bool& scrollBar) const {
+bool OVValueListPopupWindowWin::PlaceOnScreen(const Quarn::CoordRect& anchor, RECT& rect,
+                                              bool& scrollBar) const {
     const auto* frame = dynamic_cast<const CMDIFrameWnd*>(AfxGetMainWnd());
     if (!frame || !frame->m_hWndMDIClient) return false;
     RECT screenAnchor{};
@@ -500,7 +517,8 @@ bool OVValueListPopupWindowWin::PlaceOnScreen(const Quarn::CoordRect& anchor, RE
     return true;
 }
 
-bool OVValueListPopupWindowWin::CreatePopupWindow(const Quarn::CoordRect& anchor, RECT& size, bool& scrollBar) {
+bool OVValueListPopupWindowWin::CreatePopupWindow(const Quarn::CoordRect& anchor, RECT& size,
+                                                  bool& scrollBar) {
     RECT rect{};
     if (!PlaceOnScreen(anchor, rect, scrollBar)) return false;
     const auto* frame = dynamic_cast<const CMDIFrameWnd*>(AfxGetMainWnd());
@@ -531,7 +549,8 @@ void OVValueListPopupWindowWin::FitToRowHeight(const Quarn::CoordRect& anchor) {
     if (!PlaceOnScreen(anchor, rect, scrollBar)) return;
     ::SetWindowPos(m_hWnd, nullptr, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top,
                    SWP_NOZORDER);
-    ::SetWindowPos(mListWin->m_hWnd, nullptr, 0, 0, rect.right - rect.left, rect.bottom - rect.top, SWP_NOZORDER);
+    ::SetWindowPos(mListWin->m_hWnd, nullptr, 0, 0, rect.right - rect.left, rect.bottom - rect.top,
+                   SWP_NOZORDER);
 }
 
 void OVValueListPopupWindowWin::Redraw(int32_t, int32_t) {

@@ -195,4 +195,3 @@ private:
     bool PlaceOnScreen(const Quarn::CoordRect& anchor, RECT& rect, bool& scrollBar) const;
     std::unique_ptr<ValueListCtrlWin> mListWin;
 };
-

@@ -14,8 +14,8 @@
 #include "ovengine/LayoutObject.h"
 #include "ovengine/OVFileUser.h"
 #include "platkit/CWinKeyDownEvent.h"
-#include "testing/ScriptedUser.h"
 #include "testing/HostState.h"
+#include "testing/ScriptedUser.h"
 #include "win/WinKeyState.h"
 
 #include <string>
@@ -31,7 +31,8 @@ constexpr UINT VK_BACK = 0x08, VK_TAB = 0x09, VK_RETURN = 0x0D, VK_ESCAPE = 0x1B
 /// and its widest row is as many pixels as the row's text has characters × 7.
 class ListOnly : public OVValueListPopupWindow_Base {
 public:
-    ListOnly(const Quarn::DBValueListIter* iter, ActiveObject& object) : OVValueListPopupWindow_Base(iter, object) {
+    ListOnly(const Quarn::DBValueListIter* iter, ActiveObject& object)
+        : OVValueListPopupWindow_Base(iter, object) {
         mList.SetModel(&GetModel());
     }
     void Redraw(int32_t, int32_t) override {}
@@ -68,7 +69,8 @@ protected:
     Quarn::DBValueListIter* MakeIter(const std::vector<unistring>& values) {
         Quarn::KTSerialKey<9> key;
         auto& catalog = Window()->GetFileUser().GetValueListCatalog();
-        EXPECT_FALSE(catalog.CreateValueList(u"Test " + unistring::FromNumber(++mLists), values, key).IsError());
+        EXPECT_FALSE(
+            catalog.CreateValueList(u"Test " + unistring::FromNumber(++mLists), values, key).IsError());
         mIters.emplace_back(new Quarn::DBValueListIter(Quarn::DBValueList(catalog, key)));
         return mIters.back().get();
     }
@@ -127,13 +129,33 @@ TEST_F(ValueListPopupTest, SizeAndPlaceFollowTheValuesTheFieldAndTheArea) {
         RECT expected;
     };
     const Case cases[] = {
-        {"2 values: 5 rows, no scroll bar, as wide as the field", {u"A", u"B"}, {0, 0, 800, 600}, {100, 100, 300, 120},
-         5, false, {100, 122, 300, 222}},
-        {"40 values in 600 pixels: 10 rows and a scroll bar", forty, {0, 0, 800, 600}, {100, 100, 150, 120}, 10, true,
+        {"2 values: 5 rows, no scroll bar, as wide as the field",
+         {u"A", u"B"},
+         {0, 0, 800, 600},
+         {100, 100, 300, 120},
+         5,
+         false,
+         {100, 122, 300, 222}},
+        {"40 values in 600 pixels: 10 rows and a scroll bar",
+         forty,
+         {0, 0, 800, 600},
+         {100, 100, 150, 120},
+         10,
+         true,
          {100, 122, 100 + 8 * 7 + 12 + 16, 322}},
-        {"a very long value: up to the area's width", {wide}, {0, 0, 800, 600}, {100, 100, 300, 120}, 5, false,
+        {"a very long value: up to the area's width",
+         {wide},
+         {0, 0, 800, 600},
+         {100, 100, 300, 120},
+         5,
+         false,
          {0, 122, 800, 222}},
-        {"no room below: above the field", {u"A", u"B"}, {0, 0, 800, 600}, {100, 500, 300, 520}, 5, false,
+        {"no room below: above the field",
+         {u"A", u"B"},
+         {0, 0, 800, 600},
+         {100, 500, 300, 520},
+         5,
+         false,
          {100, 398, 300, 498}},
     };
     for (const Case& c : cases) {
