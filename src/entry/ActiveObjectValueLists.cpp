@@ -98,7 +98,7 @@ bool ActiveObject::OpenValueListWindow() {
         mPopupWindow->Hide(false);
         mPopupWindow.reset();
     }
-    const Quarn::DBValueListIter* iter = GetValueListIter();
+    Quarn::DBValueListIter* iter = GetValueListIter();
     const Quarn::FieldLayoutObject* field = GetFieldLayoutObj();
     // Nothing to list and nothing to offer instead: no list.
     if ((!iter || iter->GetCount() == 0) && field && !field->HasFieldFlag(kOtherValueFieldFlag) &&

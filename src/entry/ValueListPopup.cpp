@@ -318,8 +318,7 @@ LRESULT ValueListCtrlWin::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 
 // The drop-down.
 
-OVValueListPopupWindow_Base::OVValueListPopupWindow_Base(const Quarn::DBValueListIter* iter,
-                                                         ActiveObject& object)
+OVValueListPopupWindow_Base::OVValueListPopupWindow_Base(Quarn::DBValueListIter* iter, ActiveObject& object)
     : mObject(object), mModel(iter) {}
 
 OVValueListPopupWindow_Base::~OVValueListPopupWindow_Base() = default;
@@ -486,7 +485,7 @@ void OVValueListPopupWindow_Base::OnListClick(bool shift, bool control, bool alt
 
 // The window.
 
-OVValueListPopupWindowWin::OVValueListPopupWindowWin(const Quarn::DBValueListIter* iter, ActiveObject& object)
+OVValueListPopupWindowWin::OVValueListPopupWindowWin(Quarn::DBValueListIter* iter, ActiveObject& object)
     : OVValueListPopupWindow_Base(iter, object) {}
 
 OVValueListPopupWindowWin::~OVValueListPopupWindowWin() {

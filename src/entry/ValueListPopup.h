@@ -1,6 +1,8 @@
 #pragma once
 
+#include "basekit/RefCountedObj.h"
 #include "basekit/unistring.h"
+#include "dbcore/DBValueListCatalog.h"
 #include "entry/PopupWindow.h"
 #include "platkit/XListData.h"
 #include "viewkit/TextShaping.h"
@@ -10,10 +12,6 @@
 #include <memory>
 #include <vector>
 
-namespace Quarn {
-class ActiveObjectBase;
-class DBValueListIter;
-} // namespace Quarn
 class ActiveObject;
 class OVValueListPopupWindow_Base;
 
@@ -22,7 +20,8 @@ class OVValueListPopupWindow_Base;
 /// edit-list.
 class OVValueDataListData : public XListDataSpec {
 public:
-    explicit OVValueDataListData(const Quarn::DBValueListIter* iter) : mIter(iter) {}
+    /// The model keeps the iterator alive while it lists its entries.
+    explicit OVValueDataListData(Quarn::DBValueListIter* iter) : mIter(iter) {}
 
     /// Makes the rows: `entries` of the iterator's, then each special row asked for.
     void Build(int32_t entries, bool showAll, bool otherValue, bool editList);
@@ -51,7 +50,7 @@ private:
     };
     Quarn::unistring EntryText(int32_t row) const;
 
-    const Quarn::DBValueListIter* mIter;
+    Quarn::RefCountedObjPtr<Quarn::DBValueListIter> mIter;
     int32_t mEntries{0};
     int32_t mOtherValueRow{-1};
     int32_t mEditListRow{-1};
@@ -106,7 +105,7 @@ private:
 /// shows it and, on a close request, lets it commit and closes it.
 class OVValueListPopupWindow_Base : public PopupWindow {
 public:
-    OVValueListPopupWindow_Base(const Quarn::DBValueListIter* iter, ActiveObject& object);
+    OVValueListPopupWindow_Base(Quarn::DBValueListIter* iter, ActiveObject& object);
     ~OVValueListPopupWindow_Base() override;
 
     // PopupWindow.
@@ -176,7 +175,7 @@ private:
 /// control filling it.
 class OVValueListPopupWindowWin : public CWnd, public OVValueListPopupWindow_Base {
 public:
-    OVValueListPopupWindowWin(const Quarn::DBValueListIter* iter, ActiveObject& object);
+    OVValueListPopupWindowWin(Quarn::DBValueListIter* iter, ActiveObject& object);
     ~OVValueListPopupWindowWin() override;
 
     void Redraw(int32_t a, int32_t b) override;

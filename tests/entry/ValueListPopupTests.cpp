@@ -31,7 +31,7 @@ constexpr UINT VK_BACK = 0x08, VK_TAB = 0x09, VK_RETURN = 0x0D, VK_ESCAPE = 0x1B
 /// and its widest row is as many pixels as the row's text has characters × 7.
 class ListOnly : public OVValueListPopupWindow_Base {
 public:
-    ListOnly(const Quarn::DBValueListIter* iter, ActiveObject& object)
+    ListOnly(Quarn::DBValueListIter* iter, ActiveObject& object)
         : OVValueListPopupWindow_Base(iter, object) {
         mList.SetModel(&GetModel());
     }
