@@ -9,6 +9,8 @@
 #include "docwindow/controllers/DocWinControllerWin32.h"
 #include "docwindow/host/CTopLevelView.h"
 #include "docwindow/host/TopLevelViewWin32.h"
+#include "ovengine/OVFileUser.h"
+#include "ovengine/OVLayout.h"
 #include "testing/Testing.h"
 #include "win/AfxWin.h"
 #include "win/RegistryStore.h"
@@ -81,6 +83,16 @@ OVDocWindow* Program::Open(const std::string& path) {
     Quarn::OVWindowModel* window =
         mApp->OpenDatabaseFile(Quarn::UniversalPath::FromPlatform(path), error, {}, {}, false, false, false);
     return error.IsError() ? nullptr : dynamic_cast<OVDocWindow*>(window);
+}
+
+OVDocWindow* Program::OpenOnLayout(const std::string& path, const char16_t* layout) {
+    OVDocWindow* window = mStarted ? Open(path) : nullptr;
+    return window && GotoLayoutNamed(*window, layout) ? window : nullptr;
+}
+
+bool GotoLayoutNamed(OVDocWindow& window, const char16_t* layout) {
+    Quarn::KTSerialKey<9> key;
+    return window.GetFileUser().GetLayoutCatalog().GetKeyByName(layout, key) && !window.GotoLayout(key).IsError();
 }
 
 void Program::Close(OVDocWindow& window) {

@@ -48,6 +48,9 @@ public:
     bool IsRunning() const { return mStarted; }
     /// Opens a database file as File > Open does; its window, or none.
     OVDocWindow* Open(const std::string& path);
+    /// Opens the file and shows the layout of that name in its window; the
+    /// window, or none when either could not be done.
+    OVDocWindow* OpenOnLayout(const std::string& path, const char16_t* layout);
     /// Closes the window and with it its file.
     void Close(OVDocWindow& window);
 
@@ -57,6 +60,10 @@ private:
     std::unique_ptr<COVProApp> mApp;
     bool mStarted{false};
 };
+
+/// Shows the window's layout of that name; false when there is none or it
+/// could not be shown.
+bool GotoLayoutNamed(OVDocWindow& window, const char16_t* layout);
 
 /// Draws what the window shows, as the program's render ticks would: passes
 /// until nothing more is asked for. The number of pixels of the picture.

@@ -21,6 +21,7 @@
 #include "ovengine/OVLayout.h"
 #include "print/DSDocPageArranger.h"
 #include "print/DSDocPreviewController.h"
+#include "print/ProDocPreviewController.h"
 #include "BenchTiming.h"
 
 #include <algorithm>
@@ -40,11 +41,6 @@ constexpr int kRuns = 9;
 constexpr Quarn::CoordRect kPage{0, 0, 540, 720};
 
 using Clock = std::chrono::steady_clock;
-
-bool GotoLayout(OVDocWindow& window, const char16_t* name) {
-    Quarn::KTSerialKey<9> key;
-    return window.GetFileUser().GetLayoutCatalog().GetKeyByName(name, key) && !window.GotoLayout(key).IsError();
-}
 
 /// Arranges the page from a controller that holds none; false on an error.
 bool ArrangePage(OVDocWindow& window, DSDocPreviewControllerBase& controller, int64_t page) {
@@ -106,8 +102,8 @@ int main() {
         return 1;
     }
     Bench::Program program;
-    OVDocWindow* window = program.IsRunning() ? program.Open(path) : nullptr;
-    if (!window || !GotoLayout(*window, u"Contact List")) {
+    OVDocWindow* window = program.OpenOnLayout(path, u"Contact List");
+    if (!window) {
         std::fprintf(stderr, "pagination_bench: the list of contacts could not be shown\n");
         return 1;
     }
@@ -117,7 +113,7 @@ int main() {
     std::printf("list, page    1 alone: %8.3f ms\n", first);
     std::printf("list, page 1000 alone: %8.3f ms (%.2f times page 1)\n", thousandth, thousandth / first);
 
-    if (!GotoLayout(*window, u"Contacts by Category") || !SortByCategory(*window)) {
+    if (!Bench::GotoLayoutNamed(*window, u"Contacts by Category") || !SortByCategory(*window)) {
         std::fprintf(stderr, "pagination_bench: the sub-summary layout could not be shown sorted\n");
         return 1;
     }

@@ -29,11 +29,6 @@ using Bench::Milliseconds;
 constexpr uint64_t kRecords = 1'000;
 constexpr int kRuns = 15;
 
-bool GotoLayout(OVDocWindow& window, const char16_t* name) {
-    Quarn::KTSerialKey<9> key;
-    return window.GetFileUser().GetLayoutCatalog().GetKeyByName(name, key) && !window.GotoLayout(key).IsError();
-}
-
 } // namespace
 
 int main() {
@@ -45,8 +40,8 @@ int main() {
         return 1;
     }
     Bench::Program program;
-    OVDocWindow* window = program.IsRunning() ? program.Open(path) : nullptr;
-    if (!window || !GotoLayout(*window, u"Contact List") ||
+    OVDocWindow* window = program.OpenOnLayout(path, u"Contact List");
+    if (!window ||
         window->SetUserMode(Quarn::DataEntryView::kPreviewMode).IsError()) {
         std::fprintf(stderr, "preview_bench: the contact list could not be previewed\n");
         return 1;

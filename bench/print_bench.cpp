@@ -47,10 +47,8 @@ int main() {
         return 1;
     }
     Bench::Program program;
-    OVDocWindow* window = program.IsRunning() ? program.Open(path) : nullptr;
-    Quarn::KTSerialKey<9> list;
-    if (!window || !window->GetFileUser().GetLayoutCatalog().GetKeyByName(u"Contact List", list) ||
-        window->GotoLayout(list).IsError()) {
+    OVDocWindow* window = program.OpenOnLayout(path, u"Contact List");
+    if (!window) {
         std::fprintf(stderr, "print_bench: the list of contacts could not be shown\n");
         return 1;
     }

@@ -320,6 +320,19 @@ WPARAM HeldButtonFlags(const std::vector<uint32_t>& heldKeys) {
     return held;
 }
 
+// Whether the window belongs to a window that lies in the document window's
+// MDI client beside it (a drop-down under a field), rather than to another
+// document window.
+bool LiesOverDocument(HWND window, HWND documentWindow) {
+    constexpr int kDocumentKind = 10;
+    const HWND client = GetParent(documentWindow);
+    if (!client) return false;
+    HWND top = window;
+    while (top && GetParent(top) != client)
+        top = GetParent(top);
+    return top && top != documentWindow && Win::GetWindowKind(top) != kDocumentKind && IsWindowVisible(top);
+}
+
 // A point of the document window's picture is a point of the frame's client
 // area: the view host lies in it below whatever bars show above it. Inside the
 // host the point is the host's; elsewhere it is the shown, enabled window of
@@ -327,6 +340,12 @@ WPARAM HeldButtonFlags(const std::vector<uint32_t>& heldKeys) {
 HWND WindowAtPicturePoint(HWND documentWindow, HWND host, POINT& point) {
     POINT screen = point;
     ClientToScreen(documentWindow, &screen);
+    // A drop-down lying over the document window takes the clicks on it.
+    if (HWND over = WindowFromPoint(screen); over && LiesOverDocument(over, documentWindow)) {
+        point = screen;
+        ScreenToClient(over, &point);
+        return over;
+    }
     RECT hostRect{};
     GetWindowRect(host, &hostRect);
     const bool inHost = screen.x >= hostRect.left && screen.x < hostRect.right && screen.y >= hostRect.top &&
@@ -441,6 +460,7 @@ void DeliverPointerOrKeys(const Testing::Input& input, HWND documentWindow) {
     HWND inside = focus;
     while (inside && inside != documentWindow)
         inside = GetParent(inside);
+    if (!inside && focus && LiesOverDocument(focus, documentWindow)) inside = focus;
     if (!inside) {
         focus = Win::FindLargestDrawnWindow(documentWindow);
         if (focus) SetFocus(focus);

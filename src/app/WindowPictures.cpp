@@ -8,6 +8,8 @@
 #include "viewkit/WindowPicture.h"
 #include "win/AfxDialog.h"
 #include "win/WinGdi.h"
+#include "win/WinHost.h"
+#include "win/WinMonthCal.h"
 #include "win/WinToolTip.h"
 
 #include <algorithm>
@@ -134,27 +136,12 @@ void DrawToolTip(RasterGraphics& g, HWND frame, const Win::ToolTipWindow& tip) {
     }
 }
 
-// The windows of the main window's client area that lie over the document
-// window (a drop-down under a field), nearest first: each with its drawn
-// surface and its place in the frame.
+// A drop-down's drawn surface and its place in the frame.
 struct Overlay {
     RECT place;
     RECT surfacePlace;
     Win::WindowSurface surface;
 };
-std::vector<Overlay> OverlaysOf(HWND frame) {
-    std::vector<Overlay> overlays;
-    for (HWND above = GetWindow(frame, GW_HWNDPREV); above; above = GetWindow(above, GW_HWNDPREV)) {
-        if (!IsWindowVisible(above)) continue;
-        const HWND drawn = Win::FindLargestDrawnWindow(above);
-        Overlay overlay;
-        if (!drawn || !Win::ReadWindowSurface(drawn, overlay.surface) || overlay.surface.pixels.empty()) continue;
-        overlay.place = PlaceIn(frame, above);
-        overlay.surfacePlace = PlaceIn(frame, drawn);
-        overlays.push_back(std::move(overlay));
-    }
-    return overlays;
-}
 
 // A window over the picture, with its one-pixel border, where it stands.
 void DrawOverlay(RasterGraphics& g, IImage& image, const Overlay& overlay) {
@@ -174,6 +161,83 @@ void DrawOverlay(RasterGraphics& g, IImage& image, const Overlay& overlay) {
     g.SetStrokeWidth(1);
     g.StrokeRect({Quarn::Coord(r.left + 0.5), Quarn::Coord(r.top + 0.5), Quarn::Coord(r.right - r.left - 1),
                   Quarn::Coord(r.bottom - r.top - 1)});
+}
+
+/// The window kind of document windows (XMLWindow's).
+constexpr int kDocumentWindowKind = 10;
+
+void FindMonthCalendars(HWND window, std::vector<HWND>& found) {
+    if (!IsWindowVisible(window)) return;
+    Win::MonthCalView view;
+    if (Win::GetMonthCalView(window, view)) found.push_back(window);
+    for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+        FindMonthCalendars(child, found);
+}
+
+// The drop-downs that lie over the document windows: the other visible
+// children of their MDI client, nearest first.
+std::vector<HWND> DropDownsOver(HWND frame) {
+    std::vector<HWND> found;
+    const HWND client = GetParent(frame);
+    if (!client) return found;
+    for (HWND child = GetWindow(client, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+        if (child != frame && IsWindowVisible(child) && Win::GetWindowKind(child) != kDocumentWindowKind)
+            found.push_back(child);
+    return found;
+}
+
+RECT Offset(const RECT& r, LONG dx, LONG dy) {
+    return {r.left + dx, r.top + dy, r.right + dx, r.bottom + dy};
+}
+
+std::u16string Numeral(int number) {
+    const std::string digits = std::to_string(number);
+    return std::u16string(digits.begin(), digits.end());
+}
+
+// A month calendar where it lies in the picture (`at`: its client's top-left).
+void DrawMonthCalendar(RasterGraphics& g, HWND calendar, POINT at) {
+    Win::MonthCalView view;
+    RECT client{};
+    if (!Win::GetMonthCalView(calendar, view) || !GetClientRect(calendar, &client)) return;
+    static constexpr const char16_t* kMonths[] = {u"January", u"February", u"March",     u"April",
+                                                  u"May",     u"June",     u"July",      u"August",
+                                                  u"September", u"October", u"November", u"December"};
+    static constexpr const char16_t* kDayNames[] = {u"Su", u"Mo", u"Tu", u"We", u"Th", u"Fr", u"Sa"};
+    using Layout = Win::MonthCalLayout;
+    Box(g, Offset(client, at.x, at.y), kWhite);
+    const std::u16string title = std::u16string(kMonths[view.month - 1]) + u" " + Numeral(view.year);
+    DrawTextIn(g, title, Offset(Layout::Title(), at.x, at.y), kText, true);
+    DrawTextIn(g, u"<", Offset(Layout::PreviousArrow(), at.x, at.y), kText, true);
+    DrawTextIn(g, u">", Offset(Layout::NextArrow(), at.x, at.y), kText, true);
+    for (int column = 0; column < 7; ++column) {
+        RECT name = Layout::Cell(0, column);
+        name = Offset(name, at.x, at.y - Layout::kCellHeight);
+        DrawTextIn(g, kDayNames[column], name, kGreyText, true);
+    }
+    const int32_t selected = Win::SystemTimeToDays(view.selection);
+    const int32_t today = Win::SystemTimeToDays(view.today);
+    for (int week = 0; week < Layout::kWeeks; ++week)
+        for (int column = 0; column < 7; ++column) {
+            const int32_t days = view.firstCellDays + week * 7 + column;
+            const SYSTEMTIME day = Win::DaysToSystemTime(days);
+            const RECT cell = Offset(Layout::Cell(week, column), at.x, at.y);
+            const Quarn::CoordRect area{Quarn::Coord(cell.left + 2), Quarn::Coord(cell.top + 1),
+                                        Quarn::Coord(cell.right - cell.left - 4), Quarn::Coord(cell.bottom - cell.top - 2)};
+            if (days == selected) {
+                g.SetFillColor(igColor{0.20f, 0.42f, 0.80f, 1});
+                g.FillRect(area);
+            } else if (days == today) {
+                g.SetStrokeColor(igColor{0.80f, 0.20f, 0.20f, 1});
+                g.SetStrokeWidth(1);
+                g.StrokeRect({area.x + 0.5, area.y + 0.5, area.width - 1, area.height - 1});
+            }
+            const igColor& ink = days == selected ? kWhite : day.wMonth == view.month ? kText : kGreyText;
+            DrawTextIn(g, Numeral(day.wDay), cell, ink, true);
+        }
+    const std::u16string todayText = u"Today: " + Numeral(view.today.wMonth) + u"/" + Numeral(view.today.wDay) +
+                                     u"/" + Numeral(view.today.wYear);
+    DrawTextIn(g, todayText, Offset(Layout::Today(), at.x, at.y), kText, false);
 }
 
 } // namespace
@@ -199,8 +263,8 @@ bool WriteFrontWindowPicture(void* window, const std::string& path, std::string&
     while (inside && inside != frame)
         inside = GetParent(inside);
     if (!inside) tip.shown = false;
-    const std::vector<Overlay> overlays = OverlaysOf(frame);
-    if (host.top <= 0 && !tip.shown && overlays.empty())
+    const std::vector<HWND> dropDowns = DropDownsOver(frame);
+    if (host.top <= 0 && !tip.shown && dropDowns.empty())
         return written(WriteWindowPicturePNG(drawn, Quarn::UniversalPath::FromPlatform(path)));
     Win::WindowSurface surface;
     if (!Win::ReadWindowSurface(drawn, surface) || surface.pixels.empty())
@@ -222,9 +286,27 @@ bool WriteFrontWindowPicture(void* window, const std::string& path, std::string&
     for (int y = 0; y < surface.height; ++y)
         std::copy_n(surface.pixels.begin() + ptrdiff_t(y) * surface.width, surface.width,
                     bits + ptrdiff_t(y + top) * width + std::max<LONG>(host.left, 0));
-    // The farthest first, so that the nearest lies on top.
-    for (auto overlay = overlays.rbegin(); overlay != overlays.rend(); ++overlay)
-        DrawOverlay(g, *image, *overlay);
+    // The farthest first, so that the nearest lies on top. A calendar is
+    // drawn from what it shows; any other drop-down from its drawn surface.
+    for (auto dropDown = dropDowns.rbegin(); dropDown != dropDowns.rend(); ++dropDown) {
+        std::vector<HWND> calendars;
+        FindMonthCalendars(*dropDown, calendars);
+        for (HWND calendar : calendars) {
+            POINT at{0, 0};
+            ClientToScreen(calendar, &at);
+            ScreenToClient(drawn, &at);
+            DrawMonthCalendar(g, calendar, POINT{at.x + std::max<LONG>(host.left, 0), at.y + top});
+        }
+        if (!calendars.empty()) continue;
+        Overlay overlay;
+        const HWND surfaceWindow = Win::FindLargestDrawnWindow(*dropDown);
+        if (!surfaceWindow || !Win::ReadWindowSurface(surfaceWindow, overlay.surface) ||
+            overlay.surface.pixels.empty())
+            continue;
+        overlay.place = PlaceIn(frame, *dropDown);
+        overlay.surfacePlace = PlaceIn(frame, surfaceWindow);
+        DrawOverlay(g, *image, overlay);
+    }
     if (tip.shown) DrawToolTip(g, frame, tip);
     return written(RasterGraphics(image.get()).WritePNG(Quarn::UniversalPath::FromPlatform(path)));
 }

@@ -8,7 +8,8 @@ constexpr BuiltCommandRange kBuiltCommands[] = {
     // menu; the Scripts menu's further entries; the Window menu's hidden windows
     // and windowless files; sort by a field.
     {0x8400, 0x89FF},
-    {0x8C00, 0x8DFF}, // the recent and saved finds
+    {0x8C00, 0x91FF}, // the recent and saved finds; table view: a summary into or out of the
+                      // grand summaries
     {0x9700, 0x97FF}, // table view: a column for a field no column shows
     {0xA100, 0xA1FF}, // fill colours
     {0xA300, 0xA3FF}, // text colours
@@ -46,9 +47,10 @@ constexpr BuiltCommandRange kBuiltCommands[] = {
     {50222, 50227},   // sort by a field up, down; revert record; next, previous, go to request
     {50233, 50233},   // clear the recent finds
     {50235, 50235},   // delete record
-    {50244, 50245},   // table view: hide the selected columns, delete their fields
-    {50250, 50250},   // table view: reset
-    {50253, 50253},   // table view: a field from the column that makes one
+    {50238, 50245},   // table view: groups by the selected field and their summary menus; hide the
+                      // selected columns, delete their fields
+    {50250, 50253},   // table view: reset; show or hide a group's break field; a field from the
+                      // column that makes one
     {50255, 50255},   // table view: take the selected fields out of the sort order
     {50257, 50257},   // insert a file into the container field being edited
     {50264, 50264},   // the last text colour
@@ -56,6 +58,7 @@ constexpr BuiltCommandRange kBuiltCommands[] = {
     {50279, 50279},   // minimize window
     {50281, 50281},   // save records as a workbook
     {50283, 50283},   // table view: Modify Table View
+    {50290, 50293},   // table view: the grand summaries
     {50301, 50302},   // insert audio or video, insert a PDF into the container field being edited
     {50304, 50308},   // cut, copy, paste, clear of the shortcut menus; forget the remembered layout part
     {51153, 51153},   // snap to grid

@@ -56,7 +56,7 @@ public:
     virtual bool RepositionDropDown() { return false; }
     virtual void ChooseValueListItemAt(int32_t item) { (void)ChooseValueListItem(item); }
     virtual bool IsDropDownShown() const { return false; }
-    virtual void CloseDropDown(bool /*apply*/, bool /*now*/) {}
+    virtual void CloseDropDown(bool /*clearPending*/, bool /*clearSubset*/) {}
     /// The active object view attached a view to the entry; nothing here.
     virtual void OnViewAttached() {}
     /// The object's own commands (open the address in its text, play or

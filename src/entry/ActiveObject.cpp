@@ -9,8 +9,7 @@
 #include "docwindow/controllers/DocViewController.h"
 #include "entry/ActiveObjectView.h"
 #include "entry/DocWindowKeys.h"
-#include "entry/PopupWindow.h"
-#include "platkit/CWinKeyDownEvent.h"
+#include "entry/DropDownWindows.h"
 #include "layout/render/LayoutObjectRenderProxyManager.h"
 #include "layout/render/WindowRefreshCoordinator.h"
 #include "ovengine/FieldDrawing.h"
@@ -88,7 +87,9 @@ public:
 };
 
 ActiveObject::ActiveObject(Quarn::OVWindowModel& window)
-    : DSActiveObjectBase(window), mValidationHandler(std::make_unique<FieldValidationHandler>()) {}
+    : DSActiveObjectBase(window),
+      mDropDownMaker(&MakeDropDownWindow),
+      mValidationHandler(std::make_unique<FieldValidationHandler>()) {}
 
 ActiveObject::~ActiveObject() = default;
 
@@ -274,87 +275,6 @@ bool ActiveObject::AcceptClickInText(bool entering) {
     FinishInput();
     if (mText) mText->FinishInput();
     return !(entering && !mRefocused && GetSelectAllOnEntry());
-}
-
-bool ActiveObject::HasOpenPopup() const {
-    return HasFlag(kPopupOpenFlag) || mFieldPopupMenu != nullptr;
-}
-
-void ActiveObject::ToggleDropDown() {
-    if (mPopupWindow) {
-        ClosePopupWindow(false, false);
-        return;
-    }
-    if (HasFlag(kPopupOpenFlag)) {
-        CloseDropDown(false, true);
-        return;
-    }
-    if (GetKind() != kTextKind) return;
-    const Quarn::LayoutObject* object = GetLayoutObj();
-    if (object && Quarn::FieldLayoutObject::DisplayTypeOf(*object) == Quarn::FieldLayoutObject::kDropDownList) {
-        (void)OpenValueListWindow();
-        return;
-    }
-    SetFlag(kPopupOpenFlag, true);
-}
-
-void ActiveObject::CloseDropDown(bool, bool now) {
-    // A window inside one of its own callbacks is closed at the next idle pass.
-    if (mPopupWindow && mPopupWindow->IsBusy()) {
-        SetFlag(kCloseDropDownAtIdleFlag, true);
-        return;
-    }
-    SetFlag(kOpenDropDownAtIdleFlag, false);
-    if (mPopupWindow) {
-        ClosePopupWindow(false, false);
-        return;
-    }
-    if (!HasFlag(kPopupOpenFlag)) return;
-    if (now) {
-        SetFlag(kPopupOpenFlag | kCloseDropDownAtIdleFlag, false);
-        return;
-    }
-    SetFlag(kCloseDropDownAtIdleFlag, true);
-}
-
-void ActiveObject::ClosePopupWindow(bool, bool) {
-    if (!mPopupWindow) {
-        CloseDropDown(false, true);
-        return;
-    }
-    std::unique_ptr<PopupWindow> window = std::move(mPopupWindow);
-    window->Hide(false);
-    SetFlag(kPopupOpenFlag | kCloseDropDownAtIdleFlag, false);
-}
-
-void ActiveObject::DoIdle() {
-    if (HasFlag(kCloseDropDownAtIdleFlag)) {
-        SetFlag(kCloseDropDownAtIdleFlag, false);
-        if (mPopupWindow) {
-            const int32_t move = mPopupWindow->GetExitMove();
-            std::unique_ptr<CWinKeyDownEvent> pending(mPopupWindow->TakePendingEvent());
-            const bool close = !mPopupWindow->IsVisible() || mPopupWindow->CommitSelection();
-            if (close) ClosePopupWindow(false, false);
-            if (pending) {
-                // The key the window kept acts on the field now that it is closed.
-                ViewEvent key;
-                key.kind = ViewEvent::Kind::KeyDown;
-                uint32_t code = 0;
-                if (pending->GetVirtualKeyCode(code)) key.virtualKey = code;
-                key.character = pending->GetInputChar();
-                if (pending->IsShiftKeyDown()) key.modifiers |= ViewEvent::kShift;
-                (void)HandleKeyDown(key);
-                return;
-            }
-            if (move != kPopupStay && IsActive()) (void)GotoNextObject(*this, move == kPopupNextObject);
-        } else {
-            SetFlag(kPopupOpenFlag, false);
-            return;
-        }
-    }
-    if (!HasFlag(kOpenDropDownAtIdleFlag)) return;
-    SetFlag(kOpenDropDownAtIdleFlag, false);
-    if (IsActive() && !HasFlag(kPopupOpenFlag)) ToggleDropDown();
 }
 
 void ActiveObject::RevealActiveObject(bool scrollNow, bool b) {

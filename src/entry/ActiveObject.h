@@ -2,6 +2,7 @@
 
 #include "basekit/RefCountedObj.h"
 #include "docwindow/DSActiveObjectBase.h"
+#include "entry/PopupWindow.h"
 #include "win/WinUser.h"
 
 #include <cstdint>
@@ -53,9 +54,13 @@ public:
     /// Input in progress ends; the click that enters a field which selects
     /// its value on entry leaves that selection alone.
     bool AcceptClickInText(bool entering) override;
-    bool IsDropDownShown() const override { return HasFlag(kPopupOpenFlag); }
+    /// True while the drop-down window is visible.
+    bool IsDropDownShown() const override;
+    /// Closes the drop-down window, or opens it.
     void ToggleDropDown() override;
-    void CloseDropDown(bool apply, bool now) override;
+    /// Closes the drop-down window now, unless it is inside one of its own
+    /// callbacks: then at the next idle pass.
+    void CloseDropDown(bool clearPending, bool clearSubset) override;
     void RevealActiveObject(bool scrollNow, bool b) override;
 
     /// The text view's focus: a text entry takes or loses the keyboard; other
@@ -64,7 +69,9 @@ public:
     /// Dispatches a key-down by kind; true when the entry consumed it.
     bool HandleKeyDown(const ViewEvent& event);
     bool HandleKey(const ViewEvent& event) override { return HandleKeyDown(event); }
-    /// The idle pass: opens (flag 64) or closes (flag 256) the drop-down.
+    /// The idle pass: closes the drop-down window a close request asked for
+    /// (flag 256), replaying the key it kept or making its exit move, and
+    /// opens the one asked for (flag 64).
     void DoIdle();
     /// The active object view of the window's document view; none without views.
     ActiveObjectView* GetActiveObjectView() const;
@@ -72,8 +79,31 @@ public:
     /// object entered it.
     void RevealAfterEnter(const ViewEvent* event);
 
-    /// Closes the open drop-down list or calendar at once.
+    /// Closes the open drop-down list or calendar.
     void ClosePopupWindow(bool clearTypeAhead, bool clearSubset);
+
+    // Drop-down windows (ActiveObjectDropDown.cpp).
+    /// Makes the drop-down window of a field's display type (1 list, 6
+    /// calendar; the type-ahead list of an edit box asks with 0).
+    using DropDownMaker = std::unique_ptr<PopupWindow> (*)(ActiveObject& active, int32_t displayType);
+    /// Opens the field's drop-down list or calendar under it.
+    void OpenDropDown(bool activate);
+    /// Moves a visible drop-down window to where the object is now.
+    bool RepositionDropDown() override;
+    /// A shown drop-down is closed and opened again at the next idle pass.
+    void DeferDropDownReopen();
+    void CommitOpenDropDown() override;
+    /// Shows a visible drop-down window in front again; whether it was visible.
+    bool RedrawDropDown();
+    /// True without a visible drop-down window, else what its commit says.
+    bool CommitDropDownIfShown();
+    PopupWindow* GetDropDownWindow() const { return mDropDown.get(); }
+    /// The object's frame in its view's coordinates, cut to what shows of it.
+    Quarn::CoordRect GetDropDownAnchorRect() const;
+    /// The anchor on the screen, and the screen area of the monitor it lies on;
+    /// false while the object has no view in a window.
+    bool MapAnchorToScreen(const Quarn::CoordRect& anchor, RECT& screen, RECT& monitor) const;
+    void SetDropDownMaker(DropDownMaker maker) { mDropDownMaker = maker; }
     /// The text engine's line-break option (0-3) for the text being edited.
     void SetLineBreakOption(int32_t option) { mLineBreakOption = option; }
     int32_t GetLineBreakOption() const { return mLineBreakOption; }
@@ -148,15 +178,9 @@ public:
     bool CanEditValueList();
     /// Whether a value equals the text typed ahead.
     bool HasExactValueMatch() const { return mExactValueMatch; }
-    /// The drop-down window held, if any.
-    PopupWindow* GetPopupWindow() const { return mPopupWindow.get(); }
-    /// Opens the value-list drop-down under the field at once; false when it
-    /// could not be shown.
-    bool OpenValueListWindow();
-    /// The anchor (the view's coordinates) on the screen, and the screen's rectangle.
-    bool MapAnchorToScreen(const Quarn::CoordRect& anchor, RECT& screenAnchor, RECT& monitor) const;
-    /// The field's frame in the coordinates of the window's views.
-    Quarn::CoordRect GetDropDownAnchorRect() const;
+    /// Whether the field's drop-down list has anything to show: values, or
+    /// the other-value or edit-values row.
+    bool HasValueListToShow();
     /// The user chose in the value-list drop-down: the chosen values are
     /// written, all of them or none; true when the drop-down may close.
     bool CommitDropDownSelection();
@@ -224,8 +248,14 @@ private:
     bool FindURLInField(Quarn::unistring& url) const;
     bool IsRotated() const { return mRotation == 900 || mRotation == 2700; }
 
+    /// Takes the drop-down window out of the object, hides and destroys it.
+    void DestroyDropDown();
+    /// Hands a key a drop-down window kept to the document window.
+    void ReplayKeyDown(const CWinKeyDownEvent& key);
+
+    std::unique_ptr<PopupWindow> mDropDown;
+    DropDownMaker mDropDownMaker;
     std::unique_ptr<OVFieldPopupMenu_Win> mFieldPopupMenu;
-    std::unique_ptr<PopupWindow> mPopupWindow;
     Quarn::RefCountedObjPtr<Quarn::DBValueListIter> mValueListIter;
     bool mExactValueMatch{false};
     /// A completion may be offered for what is typed, and one is shown.

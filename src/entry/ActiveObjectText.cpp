@@ -358,7 +358,7 @@ bool ActiveObject::HandleTextKeyDown(const ViewEvent& event) {
         }
         // A completion shown is taken instead of a new line.
         if (autoComplete && AcceptAutoComplete()) {
-            if (GetPopupWindow()) ClosePopupWindow(true, false);
+            if (GetDropDownWindow()) ClosePopupWindow(true, false);
             return true;
         }
         CloseDropDown(true, true);

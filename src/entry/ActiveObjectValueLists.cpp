@@ -64,57 +64,15 @@ bool ActiveObject::CanEditValueList() {
     return list.Exists() && list.GetValueListType() == Quarn::DBValueList::kCustomValues;
 }
 
-Quarn::CoordRect ActiveObject::GetDropDownAnchorRect() const {
-    const ActiveObjectView* view = GetActiveObjectView();
-    const IView* shown = view ? static_cast<const IView*>(view->GetActiveView()) : nullptr;
-    if (!shown) return GetLayoutObjBounds();
-    const Quarn::CoordRect bounds = shown->GetBounds();
-    const Quarn::CoordPoint topLeft = shown->ConvertPointToView({bounds.x, bounds.y}, nullptr);
-    const Quarn::CoordPoint bottomRight =
-        shown->ConvertPointToView({bounds.x + bounds.width, bounds.y + bounds.height}, nullptr);
-    return {topLeft.x, topLeft.y, bottomRight.x - topLeft.x, bottomRight.y - topLeft.y};
-}
-
-bool ActiveObject::MapAnchorToScreen(const Quarn::CoordRect& anchor, RECT& screenAnchor,
-                                     RECT& monitor) const {
-    const OVDocWindow* window = GetDocWindow();
-    const HWND frame = window ? window->GetPlatformWindow() : nullptr;
-    if (!frame) return false;
-    // The views are drawn in the window's view host.
-    HWND host = Win::FindLargestDrawnWindow(frame);
-    if (!host) host = frame;
-    POINT topLeft{LONG(std::lround(double(anchor.x))), LONG(std::lround(double(anchor.y)))};
-    POINT bottomRight{LONG(std::lround(double(anchor.x + anchor.width))),
-                      LONG(std::lround(double(anchor.y + anchor.height)))};
-    ::ClientToScreen(host, &topLeft);
-    ::ClientToScreen(host, &bottomRight);
-    screenAnchor = RECT{topLeft.x, topLeft.y, bottomRight.x, bottomRight.y};
-    monitor = RECT{0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)};
-    return true;
-}
-
-bool ActiveObject::OpenValueListWindow() {
-    if (mPopupWindow) {
-        mPopupWindow->Hide(false);
-        mPopupWindow.reset();
-    }
-    Quarn::DBValueListIter* iter = GetValueListIter();
+bool ActiveObject::HasValueListToShow() {
+    const Quarn::DBValueListIter* iter = GetValueListIter();
     const Quarn::FieldLayoutObject* field = GetFieldLayoutObj();
-    // Nothing to list and nothing to offer instead: no list.
-    if ((!iter || iter->GetCount() == 0) && field && !field->HasFieldFlag(kOtherValueFieldFlag) &&
-        !CanEditValueList())
-        return false;
-    auto window = std::make_unique<OVValueListPopupWindowWin>(iter, *this);
-    window->Show(GetDropDownAnchorRect(), true);
-    if (!window->IsVisible()) return false;
-    window->Refresh();
-    mPopupWindow = std::move(window);
-    SetFlag(kPopupOpenFlag, true);
-    return true;
+    return (iter && iter->GetCount() > 0) || (field && field->HasFieldFlag(kOtherValueFieldFlag)) ||
+           CanEditValueList();
 }
 
 bool ActiveObject::CommitDropDownSelection() {
-    auto* window = dynamic_cast<OVValueListPopupWindow_Base*>(mPopupWindow.get());
+    auto* window = dynamic_cast<OVValueListPopupWindow_Base*>(mDropDown.get());
     if (!window) return true;
     bool close = true;
     const OVValueDataListData& model = window->GetModel();
@@ -250,17 +208,17 @@ void ActiveObject::AutoCompleteFromValueList() {
     SetFlag(kValueListIterFlag, true);
     mAutoCompletePending = true;
     if (!MatchValueListPrefix(text.substr(start, end - start))) {
-        if (mPopupWindow) ClosePopupWindow(false, false);
+        if (mDropDown) ClosePopupWindow(false, false);
         mAutoCompletePending = mAutoCompleteShown = false;
         return;
     }
     mAutoCompleteShown = true;
     const Quarn::FieldLayoutObject* field = GetFieldLayoutObj();
     if (mValueListSubset.size() <= 1) {
-        if (mPopupWindow) ClosePopupWindow(false, false);
+        if (mDropDown) ClosePopupWindow(false, false);
     } else if (!(field && field->HasFieldFlag(kNoListArrowFieldFlag))) {
-        (void)OpenValueListWindow();
-        auto* window = dynamic_cast<OVValueListPopupWindow_Base*>(mPopupWindow.get());
+        OpenDropDown(false);
+        auto* window = dynamic_cast<OVValueListPopupWindow_Base*>(mDropDown.get());
         if (CWinListCtrl* list = window ? window->GetListControl() : nullptr) list->SelectItem(0);
     }
     ShowAutoCompleteSuggestion(0);
@@ -294,7 +252,7 @@ bool ActiveObject::AcceptAutoComplete() {
     int32_t index = mValueListSubset[size_t(
         std::clamp<int32_t>(mSuggestedIndex, 0, int32_t(mValueListSubset.size()) - 1))];
     // A value chosen in the list shown stands for the one suggested.
-    if (auto* window = dynamic_cast<OVValueListPopupWindow_Base*>(mPopupWindow.get());
+    if (auto* window = dynamic_cast<OVValueListPopupWindow_Base*>(mDropDown.get());
         window && window->IsVisible()) {
         const CWinListCtrl* list = window->GetListControl();
         const int32_t row = list ? list->GetNextSelection(-1) : -1;

@@ -1,5 +1,9 @@
 #include "entry/EntryServices.h"
 
+#include "app/WindowList.h"
+#include "docwindow/DSActiveObjectBase.h"
+#include "ovengine/OVWindowModel.h"
+
 namespace {
 bool sSpellingReady = false;
 int sLockHolderMessageRequests = 0;
@@ -16,7 +20,10 @@ bool IsSpellingReady() {
     return sSpellingReady;
 }
 void InitKeyboardLayoutSupport() {}
-void* CloseFrontWindowPopup(int) {
+void* CloseFrontWindowPopup(int flag) {
+    Quarn::OVWindowModel* window = GetFrontWindowModel();
+    auto* active = window ? dynamic_cast<DSActiveObjectBase*>(window->GetActiveObject()) : nullptr;
+    if (active) active->CloseDropDown(flag != 0, false);
     return nullptr;
 }
 

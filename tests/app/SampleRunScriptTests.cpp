@@ -483,6 +483,34 @@ TEST_F(SampleRunScripts, ADateThatDoesNotExistIsExplainedKeptAndPutRight) {
     EXPECT_GT(fixedInk, 0);
 }
 
+// Customer Since (box at 140,320) drops down a calendar under it: the
+// record's day is selected; Right and Return write the next day, which the
+// file keeps.
+TEST_F(SampleRunScripts, TheCalendarUnderCustomerSinceWritesTheChosenDay) {
+    ASSERT_EQ(Play("calendar.txt"), 0);
+    EXPECT_EQ(ContactText(Copy(), u"Customer Since"), u"2015-03-13");
+    const IImage::Ptr open = Picture("calendar.png");
+    const IImage::Ptr written = Picture("calendar-written.png");
+    ASSERT_TRUE(open && written);
+    // The selected day's cell is filled blue: 12 March 2015, a Thursday in the
+    // month's second week, lies 126 to 156 pixels right of the calendar's
+    // left edge (one left of the field's) and 74 to 94 below the field.
+    const auto selectedBlue = [](const IImage& image, int left, int right, int top, int bottom) {
+        int count = 0;
+        for (int y = top; y < bottom; ++y)
+            for (int x = left; x < right; ++x) {
+                const uint32_t pixel = image.GetPixel(x, y);
+                const int red = int((pixel >> 16) & 0xFF), green = int((pixel >> 8) & 0xFF), blue = int(pixel & 0xFF);
+                if (blue > 180 && red < 90 && green > 80 && green < 140) ++count;
+            }
+        return count;
+    };
+    EXPECT_GT(selectedBlue(*open, 139 + 128, 139 + 154, 340 + 76, 340 + 92), 200);
+    EXPECT_EQ(selectedBlue(*open, 139, 139 + 120, 340, 340 + 190), 0) << "no other day is selected";
+    EXPECT_GT(InkIn(*open, 200, 300, 346, 372), 0) << "the month's title";
+    EXPECT_EQ(selectedBlue(*written, 139, 361, 340, 536), 0) << "the calendar closed";
+}
+
 // Full Name, a calculation of the form (box at 140,350), is computed when
 // shown: it follows First Name as soon as Tab stores it.
 TEST_F(SampleRunScripts, TheCalculatedFullNameFollowsAnEditOfFirstNameAfterTab) {
@@ -959,6 +987,56 @@ TEST_F(SampleRunScripts, TheColumnMenusSortTheTableAndHideAColumn) {
         if (object->HasFlag(OVDocWindow::kHiddenInTableViewFlag))
             hiddenFields.push_back(object->GetFieldSpec().GetName(*file));
     EXPECT_EQ(hiddenFields, std::vector<Quarn::unistring>{u"City"});
+    session.CloseFileUser(error, opened.get());
+}
+
+// The City header's menu groups the table by City, which sorts it by City
+// (the header shows the sort icon), and its Leading Subtotals/Count puts the
+// count of cities in a grand summary row above the rows. The file keeps the
+// summary field and both parts.
+TEST_F(SampleRunScripts, TheColumnMenuGroupsAndCountsTheTableByCity) {
+    ASSERT_EQ(Play("table-summaries.txt"), 0);
+    const IImage::Ptr grouped = Picture("table-grouped.png"), counted = Picture("table-counted.png");
+    ASSERT_TRUE(grouped && counted);
+    constexpr int kGutter = 23, kCityLeft = kGutter + 380;
+    const auto iconIn = [](const IImage& image, int left) {
+        for (int y = 15; y < 25; ++y)
+            for (int x = left; x < left + 10; ++x)
+                if ((image.GetPixel(x, y) & 0xFFFFFF) == 0x666666) return true;
+        return false;
+    };
+    EXPECT_TRUE(iconIn(*grouped, kCityLeft + 7)) << "sorted by City";
+    EXPECT_FALSE(iconIn(*grouped, kGutter + 7)) << "not by Last Name";
+    // The first row below the headers: a record's, then the summary's, which
+    // shows only under City.
+    EXPECT_GT(InkIn(*grouped, kGutter + 2, kGutter + 118, 33, 47), 0);
+    EXPECT_EQ(InkIn(*counted, kGutter + 2, kGutter + 118, 33, 47), 0);
+    EXPECT_GT(InkIn(*counted, kCityLeft + 2, kCityLeft + 40, 33, 47), 0) << "the count";
+
+    Quarn::OVSession session;
+    Quarn::DBError error;
+    Quarn::RefCountedObjPtr<Quarn::DBFileUser> opened;
+    session.OpenFileUser(error, opened, Quarn::UniversalPath::FromPlatform(Copy()), nullptr, {}, 0);
+    ASSERT_FALSE(error.IsError());
+    auto* file = dynamic_cast<Quarn::OVFileUser*>(opened.get());
+    ASSERT_NE(file, nullptr);
+    Quarn::KTSerialKey<9> key;
+    ASSERT_TRUE(file->GetLayoutCatalog().GetKeyByName(u"Contact Table", key));
+    Quarn::OVLayout stored(file->GetLayoutCatalog(), key);
+    ASSERT_FALSE(stored.Open().IsError());
+    std::vector<int32_t> types;
+    Quarn::unistring groupedBy;
+    for (const Quarn::LayoutPart& part : stored.GetPartList()) {
+        types.push_back(part.GetType());
+        if (part.GetType() == Quarn::LayoutPart::kLeadingSubSummaryPart) groupedBy = part.GetBreakField().GetName(*file);
+    }
+    EXPECT_TRUE(std::ranges::find(types, Quarn::LayoutPart::kLeadingGrandSummaryPart) != types.end());
+    EXPECT_EQ(groupedBy, u"City");
+    std::vector<Quarn::unistring> summaries;
+    for (const auto& object : stored.GetObjectStore())
+        if (stored.GetPartList().GetPart(stored.FindPart(*object))->GetType() == Quarn::LayoutPart::kLeadingGrandSummaryPart)
+            summaries.push_back(object->GetFieldSpec().GetName(*file));
+    EXPECT_EQ(summaries, std::vector<Quarn::unistring>{u"City Count"});
     session.CloseFileUser(error, opened.get());
 }
 

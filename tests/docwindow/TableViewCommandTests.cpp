@@ -23,6 +23,7 @@
 #include "ovengine/LayoutPart.h"
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVLayout.h"
+#include "ovengine/TableLayoutBuilder.h"
 #include "platkit/XMenu.h"
 #include "scripting/ScriptRuntime.h"
 #include "testing/ScriptedUser.h"
@@ -707,4 +708,83 @@ TEST_F(TableCommandTest, DeletingAFieldNeededByAnotherSelectedWithItTakesBoth) {
     EXPECT_FALSE(catalog.MemberExists(lastName.GetFieldKey())) << "needed by Full Name: gone in the second pass";
     EXPECT_FALSE(catalog.MemberExists(fullName.GetFieldKey()));
     EXPECT_EQ(Titles(), (std::vector<unistring>{u"First Name", u"Company", u"City", u"Phone"}));
+}
+
+// The column menu groups and summarises the table by the selected field: its
+// summary functions make summary fields named after the field, placed in a
+// grand summary under its column; groups sort the found set by the field.
+TEST_F(TableCommandTest, TheColumnMenuGroupsAndSummarisesByTheSelectedField) {
+    using Quarn::LayoutPart;
+    const DBFieldSpec city = Field(u"City");
+    Select({Column(u"City")});
+    const auto partOf = [&](const Quarn::OVLayout& layout, int32_t type) -> const LayoutPart* {
+        for (const LayoutPart& part : layout.GetPartList())
+            if (part.GetType() == type) return &part;
+        return nullptr;
+    };
+
+    std::unique_ptr<XMenu> menu = BuildColumnHeaderMenu(*window);
+    EXPECT_EQ(menu->GetCommandText(TV::kAddLeadingSubSummary), u"Add Leading Group by City");
+    EXPECT_EQ(menu->GetCommandText(TV::kAddTrailingGrandSummary), u"Add Trailing Grand Summary");
+    XMenu* trailing = menu->FindSubMenu(202);
+    ASSERT_NE(trailing, nullptr);
+    EXPECT_EQ(trailing->GetTitle(), u"Trailing Subtotals");
+    // A text field is counted and listed; totals and the like need numbers or dates.
+    EXPECT_TRUE(trailing->IsCommandEnabled(TV::kAddTrailingSummaryBlock + 3));
+    EXPECT_TRUE(trailing->IsCommandEnabled(TV::kAddTrailingSummaryBlock + 4));
+    EXPECT_FALSE(trailing->IsCommandEnabled(TV::kAddTrailingSummaryBlock + 0));
+    EXPECT_EQ(trailing->GetCommandText(TV::kAddTrailingSummaryBlock + 3), u"Count");
+
+    // Count: a summary field "City Count" in a trailing grand summary under City.
+    ASSERT_FALSE(DispatchTableViewCommand(*window, TV::kAddTrailingSummaryBlock + 3).IsError());
+    {
+        const std::unique_ptr<Quarn::OVLayout> stored = StoredLayout();
+        const LayoutPart* grand = partOf(*stored, LayoutPart::kTrailingGrandSummaryPart);
+        ASSERT_NE(grand, nullptr);
+        const std::vector<DBFieldSpec> summaries = CollectSummaryFields(*window, city);
+        ASSERT_FALSE(summaries[3] == DBFieldSpec());
+        EXPECT_EQ(summaries[3].GetName(window->GetFileUser()), u"City Count");
+        EXPECT_TRUE(Quarn::TableLayoutBuilder::IsFieldInPart(*stored, summaries[3], LayoutPart::kTrailingGrandSummaryPart));
+    }
+    Select({Column(u"City")});
+    menu = BuildColumnHeaderMenu(*window);
+    trailing = menu->FindSubMenu(202);
+    ASSERT_TRUE(trailing->HasCommand(TV::kRemoveTrailingSummaryBlock + 3)) << "chosen again, it comes out";
+    EXPECT_TRUE(trailing->IsCommandChecked(TV::kRemoveTrailingSummaryBlock + 3));
+    EXPECT_EQ(trailing->GetCommandText(TV::kRemoveTrailingSummaryBlock + 3), u"Count  (City Count)");
+    EXPECT_EQ(menu->GetCommandText(TV::kRemoveTrailingGrandSummary), u"Remove Trailing Grand Summary");
+    ASSERT_FALSE(DispatchTableViewCommand(*window, TV::kRemoveTrailingSummaryBlock + 3).IsError());
+    EXPECT_FALSE(Quarn::TableLayoutBuilder::IsFieldInPart(*StoredLayout(), CollectSummaryFields(*window, city)[3],
+                                                          LayoutPart::kTrailingGrandSummaryPart));
+    EXPECT_EQ(CollectSummaryFields(*window, city).size(), kSummaryFieldPlaces) << "the field stays, made once";
+    Select({Column(u"City")});
+    ASSERT_FALSE(DispatchTableViewCommand(*window, TV::kRemoveTrailingGrandSummary).IsError());
+    EXPECT_EQ(partOf(*StoredLayout(), LayoutPart::kTrailingGrandSummaryPart), nullptr);
+
+    // A leading group by City sorts the unsorted found set by City.
+    Select({Column(u"City")});
+    ASSERT_FALSE(DispatchTableViewCommand(*window, TV::kAddLeadingSubSummary).IsError());
+    const LayoutPart* group = partOf(*StoredLayout(), LayoutPart::kLeadingSubSummaryPart);
+    ASSERT_NE(group, nullptr);
+    EXPECT_TRUE(group->GetBreakField() == city);
+    EXPECT_NE(window->GetRowSet()->GetRowOrder(), 0);
+    EXPECT_EQ(window->GetRowSet()->GetSortSpec().FindEntryLevel(city), 1);
+    // Its break field shown as a column of the group's row.
+    const int32_t groupIndex = Layout().GetPartList().FindPart(LayoutPart::kLeadingSubSummaryPart);
+    ASSERT_GE(groupIndex, 0);
+    window->SetSelectedPartIndex(int16_t(groupIndex));
+    ASSERT_TRUE(Enabled(TV::kShowBreakField));
+    ASSERT_FALSE(DispatchTableViewCommand(*window, TV::kShowBreakField).IsError());
+    EXPECT_TRUE(Quarn::TableLayoutBuilder::IsFieldInPart(*StoredLayout(), city, LayoutPart::kLeadingSubSummaryPart));
+    Select({Column(u"City")});
+    EXPECT_EQ(BuildColumnHeaderMenu(*window)->GetCommandText(TV::kRemoveLeadingSubSummary),
+              u"Remove Leading Group by City");
+    ASSERT_FALSE(DispatchTableViewCommand(*window, TV::kRemoveLeadingSubSummary).IsError());
+    EXPECT_EQ(partOf(*StoredLayout(), LayoutPart::kLeadingSubSummaryPart), nullptr);
+
+    // What needs a type chooser, part styles or the properties dialog stays off.
+    for (uint32_t command : {uint32_t(TV::kChangeFieldType), uint32_t(TV::kFieldTypeBlock + 1),
+                             uint32_t(TV::kLeadingSubSummaryColor), uint32_t(TV::kLeadingSubSummaryPaletteBlock + 2),
+                             uint32_t(TV::kTableProperties)})
+        EXPECT_FALSE(Enabled(command)) << command;
 }

@@ -225,12 +225,14 @@ TEST_F(ActiveObjectTest, DropDownsOpenAndCloseAtTheNextIdlePass) {
     Active().DoIdle();
     EXPECT_FALSE(Active().HasFlag(ActiveObjectBase::kCloseDropDownAtIdleFlag));
     EXPECT_FALSE(Active().IsDropDownShown());
+    EXPECT_FALSE(Active().HasOpenPopup());
 
-    // A field left while its list is open closes the list without applying it.
-    Active().ToggleDropDown();
+    // A field left while its list is to open closes the list without applying it.
+    Active().SetFlag(ActiveObjectBase::kOpenDropDownAtIdleFlag, true);
     ASSERT_FALSE(Active().SetText(u"Partner").IsError());
     ASSERT_FALSE(Active().ExitObject(false).IsError());
     Active().DoIdle();
+    EXPECT_FALSE(Active().HasFlag(ActiveObjectBase::kOpenDropDownAtIdleFlag));
     EXPECT_FALSE(Active().IsDropDownShown());
     ASSERT_TRUE(Enter(*category));
     EXPECT_EQ(Active().GetTextObj(), u"Customer");
@@ -428,7 +430,7 @@ TEST_F(ValueListEntryTest, TypingCompletesFromTheValueList) {
         Type(c.typed);
         EXPECT_EQ(Active().GetTextObj(), c.text) << c.what;
         EXPECT_EQ(size_t(Active().GetSelectionEnd() - Active().GetSelectionStart()), c.selected) << c.what;
-        EXPECT_EQ(Active().GetPopupWindow() != nullptr, c.listShown) << c.what;
+        EXPECT_EQ(Active().GetDropDownWindow() != nullptr, c.listShown) << c.what;
         Active().ClosePopupWindow(false, false);
     }
 }

@@ -304,6 +304,8 @@ TEST_F(ActiveObjectViewTest, SegmentsKnowTheirNeighbours) {
 TEST_F(ActiveObjectViewTest, TheWindowsIdlePassRunsTheDeferredDropDownWork) {
     DSActiveObjectBase* active = window->GetActiveObject();
     ASSERT_NE(active, nullptr);
+    // The work is a text entry's.
+    ASSERT_FALSE(active->Enter(Quarn::ActiveObjectBase::kTextKind, Quarn::KTSerialKey<9>(uint64_t{1})).IsError());
     struct Case {
         uint32_t set;
         uint32_t cleared;

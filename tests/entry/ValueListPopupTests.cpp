@@ -289,8 +289,8 @@ TEST_F(ValueListPopupTest, ChosenValuesAreWrittenAllOrNone) {
     const unistring before = Active().GetTextObj();
 
     // The list lost its last value while it was shown: nothing is written.
-    ASSERT_TRUE(Active().OpenValueListWindow());
-    auto* window = dynamic_cast<OVValueListPopupWindow_Base*>(Active().GetPopupWindow());
+    Active().OpenDropDown(true);
+    auto* window = dynamic_cast<OVValueListPopupWindow_Base*>(Active().GetDropDownWindow());
     ASSERT_NE(window, nullptr);
     window->GetListControl()->SelectItem(0, true, true);
     window->GetListControl()->SelectItem(2, true, true);
@@ -304,8 +304,8 @@ TEST_F(ValueListPopupTest, ChosenValuesAreWrittenAllOrNone) {
     Active().ClosePopupWindow(false, false);
 
     // Both values are there: both are written, one a line.
-    ASSERT_TRUE(Active().OpenValueListWindow());
-    window = dynamic_cast<OVValueListPopupWindow_Base*>(Active().GetPopupWindow());
+    Active().OpenDropDown(true);
+    window = dynamic_cast<OVValueListPopupWindow_Base*>(Active().GetDropDownWindow());
     ASSERT_NE(window, nullptr);
     window->GetListControl()->SelectNone();
     window->GetListControl()->SelectItem(0, true, true);
@@ -313,7 +313,7 @@ TEST_F(ValueListPopupTest, ChosenValuesAreWrittenAllOrNone) {
     EXPECT_TRUE(Active().CommitDropDownSelection());
     EXPECT_EQ(Active().GetTextObj(), u"A\rB");
     Active().ClosePopupWindow(false, false);
-    EXPECT_EQ(Active().GetPopupWindow(), nullptr);
+    EXPECT_EQ(Active().GetDropDownWindow(), nullptr);
 }
 
 } // namespace

@@ -16,6 +16,7 @@
 #include "ovengine/LayoutPart.h"
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVLayout.h"
+#include "ovengine/TableLayoutBuilder.h"
 #include "platkit/XMenu.h"
 #include "scripting/ScriptRuntime.h"
 #include "scripting/ScriptTriggerGate.h"
@@ -43,6 +44,12 @@ constexpr int32_t kSortAscendingText = 1069, kSortDescendingText = 1070, kValueL
                   kNoValueListsText = 1047, kRemoveFieldsFromSortText = 1072, kRemoveFieldFromSortText = 1073,
                   kUnsortText = 1078, kTableViewText = 1080, kModifyText = 1081, kResetText = 1082,
                   kColumnWidthText = 1074, kHideColumnText = 1096, kNewFieldText = 983;
+constexpr int32_t kLeadingSummaryMenu = 201, kTrailingSummaryMenu = 202;
+constexpr int32_t kAddLeadingGroupText = 1089, kRemoveLeadingGroupText = 1090, kAddTrailingGroupText = 1091,
+                  kRemoveTrailingGroupText = 1092, kLeadingSubtotalsText = 1094, kTrailingSubtotalsText = 1095,
+                  kAddLeadingGrandText = 1098, kRemoveLeadingGrandText = 1099, kAddTrailingGrandText = 1100,
+                  kRemoveTrailingGrandText = 1101, kFirstFunctionText = 1102, kOtherSummariesText = 1112,
+                  kInUseText = 1125;
 constexpr uint32_t kSortCommand = 50196, kUnsortCommand = 50213;
 constexpr int32_t kResetQuestion = 4695;
 constexpr int32_t kCancelled = 1;
@@ -51,6 +58,8 @@ constexpr uint32_t kBlockItems = 256;
 constexpr int32_t kNameQualified = DBFieldSpec::kNameQualified, kNameField = DBFieldSpec::kNameField;
 /// Part options of a sub-summary: not in table view; a part of table view's own.
 constexpr uint16_t kPartNotInTableView = 0x800, kTableViewPart = 0x1000;
+/// Part option: the sub-summary's break-field column is hidden.
+constexpr uint16_t kBreakFieldHidden = 0x2000;
 
 unistring Text(int32_t id, int32_t group = kTexts) {
     return Quarn::DBResource::GetResourceString(group, id);
@@ -248,6 +257,82 @@ DBError AddFieldColumnByIndex(OVDocWindow& window, uint32_t item) {
     return CommitTableLayout(window);
 }
 
+int32_t SubSummaryType(uint32_t command) {
+    return command == TV::kAddLeadingSubSummary || command == TV::kRemoveLeadingSubSummary
+               ? LayoutPart::kLeadingSubSummaryPart
+               : LayoutPart::kTrailingSubSummaryPart;
+}
+
+int32_t GrandSummaryType(uint32_t command) {
+    return command == TV::kAddLeadingGrandSummary || command == TV::kRemoveLeadingGrandSummary
+               ? LayoutPart::kLeadingGrandSummaryPart
+               : LayoutPart::kTrailingGrandSummaryPart;
+}
+
+/// A sub-summary by the selected field, added (the found set then sorted by
+/// the field, so that its groups show) or removed.
+DBError AddOrRemoveSubSummaryPart(OVDocWindow& window, bool add, int32_t type, const Quarn::DBSortSpec& order) {
+    const DBFieldSpec* selected = FirstSelectedField(window);
+    if (!selected) {
+        window.InvalidateColumnHeaders();
+        return {};
+    }
+    const DBFieldSpec field = *selected;
+    if (!OpenTableLayout(window)) return {};
+    Quarn::OVLayout& layout = *window.GetLayout();
+    const bool changed = add ? Quarn::TableLayoutBuilder::AddPart(layout, type, field) >= 0
+                             : Quarn::TableLayoutBuilder::RemovePart(layout, type, field);
+    if (!changed) {
+        AbortTableLayout(window);
+        return add ? DBError(DBError::kInvalidRequest) : DBError();
+    }
+    layout.SetDirty(true);
+    if (DBError error = CommitTableLayout(window); error.IsError() || !add) return error;
+    const Quarn::DBRowSet* rows = window.GetRowSet();
+    Quarn::DBSortSpec current = order;
+    if (!rows || rows->GetRowOrder() == 0 || rows->GetRowOrder() == 3) current.GetEntryVector().clear();
+    return SortBySelectedFields(window, current, false, 0, Quarn::KTSerialKey<9>());
+}
+
+/// A grand summary part above (type 2) or below (type 6) the rows, added or
+/// removed with its summaries.
+DBError AddOrRemoveTablePart(OVDocWindow& window, bool add, int32_t type) {
+    if (!OpenTableLayout(window)) {
+        window.InvalidateColumnHeaders();
+        return {};
+    }
+    Quarn::OVLayout& layout = *window.GetLayout();
+    const bool changed = add ? Quarn::TableLayoutBuilder::AddGrandSummaryPart(layout, type) >= 0
+                             : Quarn::TableLayoutBuilder::RemovePart(layout, type);
+    if (!changed) {
+        AbortTableLayout(window);
+        return add ? DBError(DBError::kInvalidRequest) : DBError();
+    }
+    layout.SetDirty(true);
+    return CommitTableLayout(window);
+}
+
+/// Shows the selected sub-summary's break field as a column of its row, or
+/// hides that column again.
+DBError ShowOrHideBreakField(OVDocWindow& window, bool show) {
+    const int32_t index = window.GetSelectedPartIndex();
+    if (!OpenTableLayout(window)) return {};
+    Quarn::OVLayout& layout = *window.GetLayout();
+    LayoutPart* part = layout.GetPartList().GetPart(index);
+    if (!part) {
+        AbortTableLayout(window);
+        return {};
+    }
+    part->SetOptions(show ? uint16_t(part->GetOptions() & ~kBreakFieldHidden)
+                          : uint16_t(part->GetOptions() | kBreakFieldHidden));
+    if (show && !Quarn::TableLayoutBuilder::AddBreakField(layout, index)) {
+        AbortTableLayout(window);
+        return DBError(DBError::kInvalidRequest);
+    }
+    layout.SetDirty(true);
+    return CommitTableLayout(window);
+}
+
 DBError RunTableViewCommand(OVDocWindow& window, uint32_t command) {
     // Every command works on the order the found set had when it began.
     const Quarn::DBRowSet* rows = window.GetRowSet();
@@ -270,10 +355,35 @@ DBError RunTableViewCommand(OVDocWindow& window, uint32_t command) {
         return CreateFieldFromNewFieldColumn(window);
     case TV::kDeleteFields:
         return DeleteSelectedFieldsCommand(window);
+    case TV::kAddLeadingSubSummary:
+    case TV::kAddTrailingSubSummary:
+        return AddOrRemoveSubSummaryPart(window, true, SubSummaryType(command), order);
+    case TV::kRemoveLeadingSubSummary:
+    case TV::kRemoveTrailingSubSummary:
+        return AddOrRemoveSubSummaryPart(window, false, SubSummaryType(command), order);
+    case TV::kAddLeadingGrandSummary:
+    case TV::kAddTrailingGrandSummary:
+        return AddOrRemoveTablePart(window, true, GrandSummaryType(command));
+    case TV::kRemoveLeadingGrandSummary:
+    case TV::kRemoveTrailingGrandSummary:
+        return AddOrRemoveTablePart(window, false, GrandSummaryType(command));
+    case TV::kShowBreakField:
+    case TV::kHideBreakField:
+        return ShowOrHideBreakField(window, command == TV::kShowBreakField);
+    case TV::kLeadingSummaries:
+    case TV::kTrailingSummaries:
+        // The summary submenus' titles: nothing to do.
+        return {};
     default:
         break;
     }
     switch (BlockOf(command)) {
+    case TV::kAddLeadingSummaryBlock:
+    case TV::kAddTrailingSummaryBlock:
+        return AddSummaryToGrandSummary(window, BlockOf(command) == TV::kAddLeadingSummaryBlock, command & 0xFF);
+    case TV::kRemoveLeadingSummaryBlock:
+    case TV::kRemoveTrailingSummaryBlock:
+        return RemoveSummaryFromGrandSummary(window, BlockOf(command) == TV::kRemoveLeadingSummaryBlock, command & 0xFF);
     case TV::kSortByValueListBlock:
         return SortByValueList(window, order, command & 0xFF);
     case TV::kAddFieldColumnBlock:
@@ -320,6 +430,109 @@ void UpdateItemStates(XMenu& menu) {
         XMenuCmdUI ui(menu, command);
         ui.DoUpdate(target, TRUE);
     }
+}
+
+bool HasPartFor(const Quarn::OVLayout& layout, int32_t type, const DBFieldSpec& field) {
+    return FindPartByField(layout, type, field) != nullptr;
+}
+
+/// An add or remove item for a part, titled with the field's name.
+void AddPartToggleMenuItem(XMenu& menu, OVDocWindow& window, const DBFieldSpec& field, bool exists,
+                           uint32_t addCommand, int32_t addText, uint32_t removeCommand, int32_t removeText) {
+    const unistring name = GetColumnHeaderFieldName(field, window);
+    if (exists)
+        menu.AppendItem(removeCommand, WithParam(Text(removeText), name));
+    else
+        menu.AppendItem(addCommand, WithParam(Text(addText), name));
+}
+
+/// Whether the table-view function may summarise a field of these types.
+bool IsFunctionAvailable(int32_t function, int32_t fieldType, int32_t dataType) {
+    if (fieldType != DBField::kFieldTypeData && fieldType != DBField::kFieldTypeCalculation) return false;
+    if (function == 3 || function == 4) return dataType != 0;
+    return dataType >= DBField::kDataNumber && dataType <= DBField::kDataTimestamp;
+}
+
+/// An item that stands for no command: shown, never chosen.
+void AppendInertItem(XMenu& menu, uint32_t number, const unistring& title) {
+    menu.AppendItem(number, title);
+    menu.EnableCommand(number, false);
+}
+
+/// The summaries offered for the field on one side: functions 0 to 9, then
+/// the field's other summary fields.
+std::unique_ptr<XMenu> BuildSummaryFieldMenu(OVDocWindow& window, const DBFieldSpec& field, bool leading) {
+    auto menu = std::make_unique<XMenu>(leading ? kLeadingSummaryMenu : kTrailingSummaryMenu,
+                                        Text(leading ? kLeadingSubtotalsText : kTrailingSubtotalsText));
+    const Quarn::OVLayout* layout = window.GetLayout();
+    const std::unique_ptr<DBField> source = OpenField(window, field);
+    if (!layout || !source) return menu;
+    const int32_t grandType = leading ? LayoutPart::kLeadingGrandSummaryPart : LayoutPart::kTrailingGrandSummaryPart;
+    const int32_t subType = leading ? LayoutPart::kLeadingSubSummaryPart : LayoutPart::kTrailingSubSummaryPart;
+    const uint32_t addBlock = leading ? TV::kAddLeadingSummaryBlock : TV::kAddTrailingSummaryBlock;
+    const uint32_t removeBlock = leading ? TV::kRemoveLeadingSummaryBlock : TV::kRemoveTrailingSummaryBlock;
+    const std::vector<DBFieldSpec> list = CollectSummaryFields(window, field);
+    const bool globalAccess = window.GetFileUser().HasGlobalAccess();
+    // Checked where the summary lies in the grand summary; in use where it
+    // lies only in the side's sub-summary, which this menu does not change.
+    const auto place = [&](XMenu& target, uint32_t item, unistring title, const DBFieldSpec& summary) {
+        const bool inGrand = Quarn::TableLayoutBuilder::IsFieldInPart(*layout, summary, grandType);
+        const bool inSub = !inGrand && Quarn::TableLayoutBuilder::IsFieldInPart(*layout, summary, subType);
+        if (inSub) {
+            AppendInertItem(target, addBlock + item, title + u" " + Text(kInUseText));
+            target.CheckCommand(addBlock + item, true);
+            return;
+        }
+        const uint32_t command = inGrand ? removeBlock + item : addBlock + item;
+        target.AppendItem(command, title);
+        target.CheckCommand(command, inGrand);
+    };
+    for (int32_t i = 0; i < DBField::SummaryDef::kSubTotalFunctionCount; ++i) {
+        unistring title = Text(kFirstFunctionText + i);
+        const DBFieldSpec& summary = list[size_t(i)];
+        const bool held = !(summary == DBFieldSpec());
+        if (held) title += u"  (" + GetColumnHeaderFieldName(summary, window) + u")";
+        if (!IsFunctionAvailable(i, source->GetFieldType(), source->GetDataType()))
+            AppendInertItem(*menu, addBlock + uint32_t(i), title);
+        else if (held)
+            place(*menu, uint32_t(i), title, summary);
+        else if (globalAccess)
+            menu->AppendItem(addBlock + uint32_t(i), title);
+        else
+            AppendInertItem(*menu, addBlock + uint32_t(i), title);
+    }
+    if (list.size() > kSummaryFieldPlaces) {
+        menu->AppendSeparator();
+        AppendInertItem(*menu, addBlock + kBlockItems - 1, Text(kOtherSummariesText));
+        for (size_t i = kSummaryFieldPlaces; i < list.size() && i < kBlockItems - 1; ++i) {
+            if (list[i] == DBFieldSpec()) continue;
+            place(*menu, uint32_t(i), u"  " + GetColumnHeaderFieldName(list[i], window), list[i]);
+        }
+    }
+    return menu;
+}
+
+/// The parts the selected field can group and summarise the table by.
+void AppendPartToggles(XMenu& menu, OVDocWindow& window, const DBFieldSpec& field) {
+    const Quarn::OVLayout* layout = window.GetLayout();
+    if (!layout) return;
+    const bool leadingGrand = layout->GetPartList().FindPart(LayoutPart::kLeadingGrandSummaryPart) >= 0;
+    const bool trailingGrand = layout->GetPartList().FindPart(LayoutPart::kTrailingGrandSummaryPart) >= 0;
+    const auto grand = [&](bool exists, uint32_t add, int32_t addText, uint32_t remove, int32_t removeText) {
+        menu.AppendItem(exists ? remove : add, Text(exists ? removeText : addText));
+    };
+    grand(leadingGrand, TV::kAddLeadingGrandSummary, kAddLeadingGrandText, TV::kRemoveLeadingGrandSummary,
+          kRemoveLeadingGrandText);
+    AddPartToggleMenuItem(menu, window, field, HasPartFor(*layout, LayoutPart::kLeadingSubSummaryPart, field),
+                          TV::kAddLeadingSubSummary, kAddLeadingGroupText, TV::kRemoveLeadingSubSummary,
+                          kRemoveLeadingGroupText);
+    menu.AppendSubMenu(BuildSummaryFieldMenu(window, field, true));
+    grand(trailingGrand, TV::kAddTrailingGrandSummary, kAddTrailingGrandText, TV::kRemoveTrailingGrandSummary,
+          kRemoveTrailingGrandText);
+    AddPartToggleMenuItem(menu, window, field, HasPartFor(*layout, LayoutPart::kTrailingSubSummaryPart, field),
+                          TV::kAddTrailingSubSummary, kAddTrailingGroupText, TV::kRemoveTrailingSubSummary,
+                          kRemoveTrailingGroupText);
+    menu.AppendSubMenu(BuildSummaryFieldMenu(window, field, false));
 }
 
 } // namespace
@@ -396,6 +609,12 @@ void UpdateTableViewCommandState(OVDocWindow& window, CCmdUI& ui) {
                    TV::kLeadingSubSummaryColor, TV::kTrailingSubSummaryColor, TV::kAddLeadingGrandSummary,
                    TV::kAddTrailingGrandSummary, TV::kRemoveLeadingGrandSummary, TV::kRemoveTrailingGrandSummary}) ||
         (block >= TV::kAddLeadingSummaryBlock && block <= TV::kTrailingSubSummaryPaletteBlock);
+    // Changing a field's type needs the type chooser, and the sub-summary
+    // colours the part styles, which the file does not keep: both stay off.
+    if (c == TV::kChangeFieldType || block == TV::kFieldTypeBlock || c == TV::kLeadingSubSummaryColor ||
+        c == TV::kTrailingSubSummaryColor || block == TV::kLeadingSubSummaryPaletteBlock ||
+        block == TV::kTrailingSubSummaryPaletteBlock)
+        return ui.Enable(FALSE);
     if (selectedFieldRule) return ui.Enable(IsSelectedFieldCommandEnabled(window, ui));
 
     switch (c) {
@@ -412,7 +631,6 @@ void UpdateTableViewCommandState(OVDocWindow& window, CCmdUI& ui) {
         return ui.Enable(window.IsTableView() && LayoutAccess(window) >= 2);
     case TV::kResetTableView:
     case TV::kModifyTableView:
-    case TV::kTableProperties:
         return ui.Enable(CanChangeTableLayout(window));
     case TV::kShowBreakField:
     case TV::kHideBreakField: {
@@ -507,6 +725,7 @@ std::unique_ptr<XMenu> BuildColumnHeaderMenu(OVDocWindow& window) {
         menu->AppendItem(CustomMenuManager::Instance().MapToBaseCommand(&window, kUnsortCommand), Text(kUnsortText));
     }
     AppendSeparatorIfNeeded(*menu);
+    if (selected) AppendPartToggles(*menu, window, *selected);
     if (selected && OpenField(window, *selected)) AddItem(*menu, TV::kHideColumns, kHideColumnText);
     AppendSeparatorIfNeeded(*menu);
     auto tableView = std::make_unique<XMenu>(kTableViewMenu, Text(kTableViewText));

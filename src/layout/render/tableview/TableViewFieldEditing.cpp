@@ -358,3 +358,117 @@ bool HandleColumnHeaderKey(OVDocWindow& window, const ViewEvent& event) {
         return true;
     }
 }
+
+// Summary fields
+
+namespace {
+
+constexpr int32_t kFirstFunctionNameText = 1102;
+constexpr size_t kSummaryNameRoom = 97;
+
+const Quarn::DBFieldSpec* FirstSelected(OVDocWindow& window) {
+    const auto& fields = window.GetTableViewFieldSelection().GetFields();
+    return fields.empty() ? nullptr : &fields.front();
+}
+
+} // namespace
+
+std::vector<Quarn::DBFieldSpec> CollectSummaryFields(OVDocWindow& window, const Quarn::DBFieldSpec& field) {
+    std::vector<Quarn::DBFieldSpec> list(kSummaryFieldPlaces);
+    Quarn::DBFieldCatalog* catalog = field.GetFieldCatalog(window.GetFileUser());
+    if (!catalog) return list;
+    using Def = Quarn::DBField::SummaryDef;
+    for (const Quarn::KTSerialKey<9>& key : catalog->GetSummaryFieldList()) {
+        Def def;
+        if (Quarn::DBField(*catalog, key).GetSummaryDef(def).IsError()) continue;
+        if (def.GetField().GetFieldKey() != field.GetFieldKey()) continue;
+        const Quarn::DBFieldSpec spec(field.GetTableAliasKey(), key);
+        const int32_t function = Def::GetSubTotalFunctionFromSummaryInfo(def.GetSummaryType(), def.GetFlags());
+        if (function >= 0 && size_t(function) < kSummaryFieldPlaces && list[size_t(function)] == Quarn::DBFieldSpec())
+            list[size_t(function)] = spec;
+        else
+            list.push_back(spec);
+    }
+    return list;
+}
+
+Quarn::DBError CreateSummaryField(OVDocWindow& window, const Quarn::DBFieldSpec& field, int32_t function,
+                                  Quarn::DBFieldSpec& created) {
+    using Def = Quarn::DBField::SummaryDef;
+    int32_t type = 0;
+    uint8_t flags = 0;
+    if (!Def::GetSummaryInfoFromSubTotalFunction(function, type, flags))
+        return Quarn::DBError(Quarn::DBError::kInvalidRequest);
+    Quarn::DBFieldCatalog* catalog = field.GetFieldCatalog(window.GetFileUser());
+    if (!catalog || !catalog->MemberExists(field.GetFieldKey())) return Quarn::DBError(Quarn::DBError::kDataMissing);
+    const Quarn::DBField source(*catalog, field.GetFieldKey());
+    // The function's name after the field's, the whole cut to its room.
+    Quarn::unistring name = source.GetName() + u" " +
+                            Quarn::DBResource::GetResourceString(329, kFirstFunctionNameText + function);
+    if (name.size() > kSummaryNameRoom) name.resize(kSummaryNameRoom);
+    Quarn::DBField summary(*catalog, Quarn::KUnknown);
+    Quarn::DBError error = summary.Create(name, Quarn::DBField::kFieldTypeSummary);
+    if (error == Quarn::DBError::kFieldNameInUse) {
+        const Quarn::unistring unique = catalog->MakeUniqueName(name, Quarn::KUnknown, Quarn::DBCatalog::kMaxNameLength);
+        error = unique.empty() ? Quarn::DBError(Quarn::DBError::kFieldNameInUse)
+                               : summary.Create(unique, Quarn::DBField::kFieldTypeSummary);
+    }
+    if (!error.IsError() || error == Quarn::DBError::kFieldNameNeedsQuoting) {
+        // A summary keeps the data type of what it summarises.
+        error = summary.SetFieldType(Quarn::DBField::kFieldTypeSummary);
+        if (!error.IsError()) error = summary.SetDataType(source.GetDataType());
+        Def def;
+        def.SetSummaryType(type);
+        def.SetFlags(flags);
+        def.SetField(Quarn::DBFieldSpec(Quarn::KTSerialKey<9>(), field.GetFieldKey()));
+        if (!error.IsError()) error = summary.SetSummaryDef(def);
+        if (!error.IsError()) error = summary.Commit();
+    }
+    if (error.IsError()) {
+        summary.Abort();
+        return error;
+    }
+    created = Quarn::DBFieldSpec(field.GetTableAliasKey(), summary.GetKey());
+    return {};
+}
+
+Quarn::DBError AddSummaryToGrandSummary(OVDocWindow& window, bool leading, uint32_t place) {
+    const Quarn::DBFieldSpec* selected = FirstSelected(window);
+    if (!selected) return {};
+    const Quarn::DBFieldSpec field = *selected;
+    std::vector<Quarn::DBFieldSpec> list = CollectSummaryFields(window, field);
+    if (place < Quarn::DBField::SummaryDef::kSubTotalFunctionCount && list[place] == Quarn::DBFieldSpec()) {
+        Quarn::DBFieldSpec created;
+        const Quarn::DBError error = InSchemaEdit(
+            window, [&](Quarn::DBSchema&) { return CreateSummaryField(window, field, int32_t(place), created); });
+        if (error.IsError()) return error;
+        list[place] = created;
+    }
+    if (place >= list.size() || list[place] == Quarn::DBFieldSpec()) return {};
+    if (!OpenTableLayout(window)) return {};
+    const int32_t type = leading ? Quarn::LayoutPart::kLeadingGrandSummaryPart : Quarn::LayoutPart::kTrailingGrandSummaryPart;
+    Quarn::OVLayout& layout = *window.GetLayout();
+    Quarn::LayoutObject* object = Quarn::TableLayoutBuilder::AddSummaryField(layout, type, list[place], field);
+    if (!object) {
+        AbortTableLayout(window);
+        return Quarn::DBError(Quarn::DBError::kInvalidRequest);
+    }
+    layout.SetDirty(true);
+    return CommitTableLayout(window);
+}
+
+Quarn::DBError RemoveSummaryFromGrandSummary(OVDocWindow& window, bool leading, uint32_t place) {
+    const Quarn::DBFieldSpec* selected = FirstSelected(window);
+    if (!selected) return {};
+    const std::vector<Quarn::DBFieldSpec> list = CollectSummaryFields(window, *selected);
+    if (place >= list.size() || list[place] == Quarn::DBFieldSpec()) return {};
+    if (!OpenTableLayout(window)) return {};
+    const int32_t type = leading ? Quarn::LayoutPart::kLeadingGrandSummaryPart : Quarn::LayoutPart::kTrailingGrandSummaryPart;
+    Quarn::OVLayout& layout = *window.GetLayout();
+    if (!Quarn::TableLayoutBuilder::RemoveSummaryField(layout, type, list[place])) {
+        AbortTableLayout(window);
+        return {};
+    }
+    layout.SetDirty(true);
+    return CommitTableLayout(window);
+}

@@ -78,3 +78,21 @@ bool HandleColumnHeaderKey(OVDocWindow& window, const ViewEvent& event);
 /// forwards, none past the last; backwards, before the first the walk goes on
 /// at the last but one. -1 when no entry is empty: the walk makes one round.
 int32_t FindAdjacentTitleColumn(const std::vector<bool>& entrySet, int32_t from, bool backwards);
+
+/// The summary fields of the field's table that summarise the field: twelve
+/// places first, place i (0 to 9) holding the one of summary function i;
+/// another of a function already placed, or of no table-view function,
+/// follows the twelve. Each names the field's occurrence.
+std::vector<Quarn::DBFieldSpec> CollectSummaryFields(OVDocWindow& window, const Quarn::DBFieldSpec& field);
+/// Places 0 to 11 of CollectSummaryFields' list; empty ones are default specs.
+inline constexpr size_t kSummaryFieldPlaces = 12;
+/// A summary field of the field's table with the kind and flags over the
+/// field, named after the field and its function (a unique name when that
+/// one is taken), made and committed inside the caller's schema edit.
+Quarn::DBError CreateSummaryField(OVDocWindow& window, const Quarn::DBFieldSpec& field, int32_t function,
+                                  Quarn::DBFieldSpec& created);
+/// Adds the summary field at `place` of the field's list (for places 0 to 9
+/// made when missing) to the leading (type 2) or trailing (type 6) grand
+/// summary, under the field's column; or removes it.
+Quarn::DBError AddSummaryToGrandSummary(OVDocWindow& window, bool leading, uint32_t place);
+Quarn::DBError RemoveSummaryFromGrandSummary(OVDocWindow& window, bool leading, uint32_t place);
