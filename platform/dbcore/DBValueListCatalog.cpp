@@ -113,11 +113,8 @@ DBError DBValueListCatalog::CreateFieldValueList(const unistring& name, const KT
 }
 
 KTSerialKey<9> DBValueListCatalog::FindValueList(const unistring& name) const {
-    DBKeyIterator<DBValueListCatalog, DBValueList> it(const_cast<DBValueListCatalog&>(*this), 0);
-    const unistring folded = FoldCase(name);
-    while (it.Next())
-        if (FoldCase(it.Current()->GetName()) == folded) return it.Current()->GetKey();
-    return KTSerialKey<9>(KUnknown);
+    KTSerialKey<9> key;
+    return GetKeyByName(name, key) ? key : KTSerialKey<9>(KUnknown);
 }
 
 bool DBValueList::GetSourceField(KTSerialKey<9>& tableKey, KTSerialKey<9>& fieldKey) const {
