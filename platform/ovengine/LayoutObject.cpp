@@ -32,8 +32,9 @@ namespace {
 // older records have none of them. Version 8 added a portal's occurrence and
 // rows; version 9 a button's library icon; older ones have none. Version 10
 // added a portal's flags, a button's icon placement and size, its own icon
-// and its script step; older ones take the defaults.
-constexpr uint8_t kObjectRecordVersion = 10;
+// and its script step; older ones take the defaults. Version 11 added the
+// value list a field offers; older fields offer none.
+constexpr uint8_t kObjectRecordVersion = 11;
 constexpr size_t kMinTriggerBytes = 4 + 4 + 4;
 
 // The least bytes a stored conditional format and one of its colours take, so

@@ -37,8 +37,6 @@ constexpr uint32_t kDeletePortalRowCommand = 50234;
 constexpr uint32_t kPendingRecordPosition = 0x200;
 /// Field option: the field shows no list arrow, so its list opens on entry.
 constexpr uint32_t kNoListArrowFlag = 1024;
-/// Field option: typing completes from the field's value list.
-constexpr uint32_t kAutoCompleteFieldFlag = 0x40000;
 
 /// How a kind's key handler answers: its own result, or consumed after the
 /// menu bar was brought up to date.
@@ -160,12 +158,9 @@ Quarn::DBError ActiveObject::ExitObject(bool save) {
 
 void ActiveObject::OnSetupField(bool, const ViewEvent*, int32_t) {
     SetOptionFocusItem(0);
-    // Each field reads its own value list, and typing ahead starts afresh.
-    ResetValueListIter();
-    mValueListSubset.clear();
+    // Typing ahead starts afresh in each field.
     mAutoCompletePending = mAutoCompleteShown = mExactValueMatch = false;
     mTypeAheadText.clear();
-    SetFlag(kAutoCompleteFlag | kValueListIterFlag, false);
     const LayoutObject* object = GetLayoutObj();
     mRotation = object ? static_cast<int16_t>(object->GetRotation()) : 0;
     mBoundsFlag = false;
@@ -174,16 +169,10 @@ void ActiveObject::OnSetupField(bool, const ViewEvent*, int32_t) {
 void ActiveObject::OnEnterField(bool, const ViewEvent* event) {
     OVDocWindow* window = GetDocWindow();
     switch (GetKind()) {
-    case kTextKind: {
-        // An edit box with a value list may complete what is typed from it.
-        const Quarn::FieldLayoutObject* field = GetFieldLayoutObj();
-        SetFlag(kAutoCompleteFlag, field && field->HasFieldFlag(kAutoCompleteFieldFlag) &&
-                                       field->GetDisplayType() == Quarn::FieldLayoutObject::kEditBox &&
-                                       !(field->GetValueListKey() == Quarn::KTKey<5>(Quarn::KUnknown)));
+    case kTextKind:
         mDrawingByText = true;
         RevealAfterEnter(event);
         break;
-    }
     case kContainerKind:
     case kInteractiveContainerKind:
         if (!HasFlag(kInteractiveContentFlag) || HasFlag(kInteractiveChangedFlag)) RevealAfterEnter(event);

@@ -168,19 +168,16 @@ public:
     Quarn::DBError PlayContainerSound();
 
     // Value lists (ActiveObjectValueLists.cpp).
-    /// The iterator over the field's value list, made at its first use; none
-    /// when the field offers no value list or it is gone.
-    Quarn::DBValueListIter* GetValueListIter();
-    void ResetValueListIter();
     /// How many entries the drop-down lists.
     int32_t GetValueListEntryCount();
-    /// Whether the user may edit the field's value list from the drop-down.
-    bool CanEditValueList();
     /// Whether a value equals the text typed ahead.
     bool HasExactValueMatch() const { return mExactValueMatch; }
     /// Whether the field's drop-down list has anything to show: values, or
     /// the other-value or edit-values row.
     bool HasValueListToShow();
+    /// Edits the custom values of the field's list in the Edit Values dialog;
+    /// true when they changed.
+    bool EditOwnValueList();
     /// The user chose in the value-list drop-down: the chosen values are
     /// written, all of them or none; true when the drop-down may close.
     bool CommitDropDownSelection();
@@ -199,8 +196,6 @@ public:
     /// Takes the completion shown as the paragraph's text; false when none is shown.
     bool AcceptAutoComplete();
     bool IsAutoCompleteShown() const { return mAutoCompleteShown; }
-    /// The values that match what is typed, as indexes into the value list.
-    const std::vector<int32_t>& GetValueListSubset() const { return mValueListSubset; }
 
     // Check-box and radio-button sets: items are laid out column by column.
     void SetOptionLayout(int32_t rows, int32_t columns);
@@ -256,13 +251,11 @@ private:
     std::unique_ptr<PopupWindow> mDropDown;
     DropDownMaker mDropDownMaker;
     std::unique_ptr<OVFieldPopupMenu_Win> mFieldPopupMenu;
-    Quarn::RefCountedObjPtr<Quarn::DBValueListIter> mValueListIter;
     bool mExactValueMatch{false};
     /// A completion may be offered for what is typed, and one is shown.
     bool mAutoCompletePending{false};
     bool mAutoCompleteShown{false};
     int32_t mSuggestedIndex{0};
-    std::vector<int32_t> mValueListSubset;
     int32_t mOptionRows{1};
     int32_t mOptionColumns{1};
     Quarn::unistring mTypeAheadText;

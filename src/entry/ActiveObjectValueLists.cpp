@@ -6,6 +6,7 @@
 #include "definitions/OVFieldPopupMenu_Win.h"
 #include "docwindow/OVDocWindow.h"
 #include "entry/ActiveObjectView.h"
+#include "definitions/EditCustomValueListDialog.h"
 #include "entry/SpecifyTextDialog.h"
 #include "entry/ValueListPopup.h"
 #include "layout/objects/ActiveTextView.h"
@@ -29,45 +30,20 @@ namespace {
 
 /// A chosen value could not be read (the list lost it while it was shown).
 constexpr int32_t kValueMissingError = 103;
-/// Field option: the list may be edited from the field.
-constexpr uint32_t kEditValuesFieldFlagForLists = 8;
-/// Field option: the list offers a value of the user's own.
-constexpr uint32_t kOtherValueFieldFlag = 1;
+constexpr uint32_t kOtherValueFieldFlag = Quarn::FieldLayoutObject::kOtherValueFlag;
+constexpr uint32_t kEditValuesFieldFlag = Quarn::FieldLayoutObject::kEditValuesFlag;
 
 } // namespace
 
-Quarn::DBValueListIter* ActiveObject::GetValueListIter() {
-    if (mValueListIter) return mValueListIter.get();
-    const Quarn::FieldLayoutObject* field = GetFieldLayoutObj();
-    if (!field) return nullptr;
-    Quarn::DBValueList list(GetWindow().GetFileUser().GetValueListCatalog(), field->GetValueListKey());
-    if (!list.Exists()) return nullptr;
-    mValueListIter = new Quarn::DBValueListIter(list);
-    return mValueListIter.get();
-}
-
-void ActiveObject::ResetValueListIter() {
-    mValueListIter = nullptr;
-}
-
 int32_t ActiveObject::GetValueListEntryCount() {
     const Quarn::DBValueListIter* iter = GetValueListIter();
-    return iter ? static_cast<int32_t>(iter->GetCount()) : 0;
-}
-
-bool ActiveObject::CanEditValueList() {
-    // Only a field that offers it edits its list, only a list of custom
-    // values, and a read-only entry edits nothing.
-    const Quarn::FieldLayoutObject* field = GetFieldLayoutObj();
-    if (!field || IsReadOnly() || !field->HasFieldFlag(kEditValuesFieldFlagForLists)) return false;
-    Quarn::DBValueList list(GetWindow().GetFileUser().GetValueListCatalog(), field->GetValueListKey());
-    return list.Exists() && list.GetValueListType() == Quarn::DBValueList::kCustomValues;
+    return iter ? static_cast<int32_t>(iter->GetSubsetCount()) : 0;
 }
 
 bool ActiveObject::HasValueListToShow() {
     const Quarn::DBValueListIter* iter = GetValueListIter();
     const Quarn::FieldLayoutObject* field = GetFieldLayoutObj();
-    return (iter && iter->GetCount() > 0) || (field && field->HasFieldFlag(kOtherValueFieldFlag)) ||
+    return (iter && iter->GetSubsetCount() > 0) || (field && field->HasFieldFlag(kOtherValueFieldFlag)) ||
            CanEditValueList();
 }
 
@@ -79,8 +55,8 @@ bool ActiveObject::CommitDropDownSelection() {
     CWinListCtrl* list = window->GetListControl();
     const int32_t first = list ? list->GetNextSelection(-1) : -1;
     if (first >= 0 && first == model.GetEditListRow()) {
-        // Editing the list itself is not offered yet: the list stays as it is.
-        ReportError(Quarn::DBError(Quarn::DBError::kInvalidRequest));
+        window->Hide(false);
+        if (EditOwnValueList()) RefreshObjectData();
     } else if (first >= 0 && first == model.GetShowAllRow()) {
         SetFlag(kValueListIterFlag, false);
         close = false;
@@ -94,11 +70,12 @@ bool ActiveObject::CommitDropDownSelection() {
         for (int32_t row = first; row >= 0 && !error.IsError(); row = list->GetNextSelection(row)) {
             if (model.IsSpecialRow(row)) continue;
             const Quarn::DBValueListIter* iter = GetValueListIter();
-            if (!iter || row >= model.GetEntryCount() || size_t(row) >= iter->GetCount()) {
+            Quarn::unistring value;
+            if (!iter || row >= model.GetEntryCount() || !iter->GetSubsetEntryText(size_t(row), value)) {
                 error = Quarn::DBError(kValueMissingError);
                 break;
             }
-            joined += iter->GetValue(size_t(row));
+            joined += value;
             joined += u'\r';
         }
         if (!error.IsError() && !joined.empty()) {
@@ -128,7 +105,6 @@ constexpr size_t kLongestCompletedParagraph = 100;
 constexpr size_t kMostTypeAheadValues = 100;
 /// Field option: the field shows no list arrow, so typing ahead never opens its list.
 constexpr uint32_t kNoListArrowFieldFlag = 1024;
-constexpr uint32_t kEditValuesFieldFlag = 8;
 constexpr int32_t kFieldTextTable = 129;
 constexpr int32_t kNoValueListText = 64;
 constexpr int32_t kOtherValueText = 68;
@@ -181,18 +157,15 @@ std::vector<Quarn::unistring> LinesOf(const Quarn::unistring& text) {
 } // namespace
 
 bool ActiveObject::MatchValueListPrefix(const Quarn::unistring& text) {
-    mValueListSubset.clear();
     mExactValueMatch = false;
-    const Quarn::DBValueListIter* iter = GetValueListIter();
-    if (!iter) return false;
+    Quarn::DBValueListIter* iter = GetValueListIter();
+    if (!iter || iter->GetStatus().IsError()) return false;
     const bool typing = HasFlag(kValueListIterFlag);
-    for (size_t i = 0; i < iter->GetCount(); ++i) {
-        const Quarn::unistring& value = iter->GetValue(i);
-        if (value == u"-" || !BeginsWith(value, text)) continue;
-        if (typing && SameText(value, text)) mExactValueMatch = true;
-        if (!typing || mValueListSubset.size() < kMostTypeAheadValues) mValueListSubset.push_back(int32_t(i));
-    }
-    return !mValueListSubset.empty();
+    bool exact = false;
+    const bool matched =
+        iter->MatchPrefix(text, typing ? Quarn::DBValueListIter::kTypingSubsetLimit : 0, exact);
+    mExactValueMatch = typing && exact;
+    return matched;
 }
 
 void ActiveObject::AutoCompleteFromValueList() {
@@ -214,7 +187,7 @@ void ActiveObject::AutoCompleteFromValueList() {
     }
     mAutoCompleteShown = true;
     const Quarn::FieldLayoutObject* field = GetFieldLayoutObj();
-    if (mValueListSubset.size() <= 1) {
+    if (GetValueListIter()->GetSubsetCount() <= 1) {
         if (mDropDown) ClosePopupWindow(false, false);
     } else if (!(field && field->HasFieldFlag(kNoListArrowFieldFlag))) {
         OpenDropDown(false);
@@ -226,14 +199,17 @@ void ActiveObject::AutoCompleteFromValueList() {
 
 void ActiveObject::ShowAutoCompleteSuggestion(int32_t n) {
     const Quarn::DBValueListIter* iter = GetValueListIter();
-    if (!iter || !mText || n < 0 || size_t(n) >= mValueListSubset.size() ||
-        size_t(mValueListSubset[size_t(n)]) >= iter->GetCount()) {
+    Quarn::unistring value;
+    if (!iter || !mText || n < 0 || !iter->GetSubsetEntryText(size_t(n), value)) {
         mSuggestedIndex = 0;
         return;
     }
-    const Quarn::unistring& value = iter->GetValue(size_t(mValueListSubset[size_t(n)]));
     const size_t caret = mText->GetSelectionStart();
-    const size_t typed = caret - ParagraphAround(mText->GetCharacters(), caret).first;
+    const size_t start = ParagraphAround(mText->GetCharacters(), caret).first;
+    const Quarn::unistring typedText = mText->GetCharacters().substr(start, caret - start);
+    // The typed text may stand for more or fewer characters of the value.
+    size_t typed = Quarn::DBValueListIter::GetPrefixMatchLength(typedText, value);
+    if (typed == 0) typed = typedText.size();
     mSuggestedIndex = n;
     const Quarn::unistring rest = typed < value.size() ? value.substr(typed) : Quarn::unistring();
     if (rest.empty()) {
@@ -248,22 +224,21 @@ void ActiveObject::ShowAutoCompleteSuggestion(int32_t n) {
 
 bool ActiveObject::AcceptAutoComplete() {
     const Quarn::DBValueListIter* iter = GetValueListIter();
-    if (!mAutoCompleteShown || mValueListSubset.empty() || !iter || !mText) return false;
-    int32_t index = mValueListSubset[size_t(
-        std::clamp<int32_t>(mSuggestedIndex, 0, int32_t(mValueListSubset.size()) - 1))];
+    if (!mAutoCompleteShown || !iter || iter->GetSubsetCount() == 0 || !mText) return false;
+    size_t row = size_t(std::clamp<int32_t>(mSuggestedIndex, 0, int32_t(iter->GetSubsetCount()) - 1));
     // A value chosen in the list shown stands for the one suggested.
     if (auto* window = dynamic_cast<OVValueListPopupWindow_Base*>(mDropDown.get());
         window && window->IsVisible()) {
         const CWinListCtrl* list = window->GetListControl();
-        const int32_t row = list ? list->GetNextSelection(-1) : -1;
-        if (row >= 0 && size_t(row) < mValueListSubset.size()) index = mValueListSubset[size_t(row)];
+        const int32_t chosen = list ? list->GetNextSelection(-1) : -1;
+        if (chosen >= 0 && size_t(chosen) < iter->GetSubsetCount()) row = size_t(chosen);
     }
-    if (size_t(index) >= iter->GetCount()) return false;
-    const Quarn::unistring value = iter->GetValue(size_t(index));
+    Quarn::unistring value;
+    if (!iter->GetSubsetEntryText(row, value)) return false;
     const Quarn::unistring& text = mText->GetCharacters();
     const size_t caret = mText->GetSelectionStart();
     const auto [start, end] = ParagraphAround(text, caret);
-    if (caret - start >= value.size() || mText->GetSelectionStart() == mText->GetSelectionEnd()) {
+    if (mText->GetSelectionStart() == mText->GetSelectionEnd()) {
         mAutoCompleteShown = false;
         return false;
     }
@@ -343,17 +318,11 @@ bool ActiveObject::ContinueTypeAhead(const ViewEvent& event) {
 }
 
 void ActiveObject::TypeAheadSelectOption(int32_t start) {
-    const Quarn::DBValueListIter* iter = GetValueListIter();
+    Quarn::DBValueListIter* iter = GetValueListIter();
     if (mTypeAheadText.empty() || !iter || iter->GetCount() == 0) return;
-    const size_t count = iter->GetCount();
-    const size_t from = size_t(std::max(start - 1, 0)) % count;
-    for (size_t step = 0; step < count; ++step) {
-        const size_t index = (from + step) % count;
-        const Quarn::unistring& value = iter->GetValue(index);
-        if (value == u"-" || !BeginsWith(value, mTypeAheadText)) continue;
-        SetOptionFocusItem(int32_t(index) + 1);
-        break;
-    }
+    iter->ClearSubset();
+    const size_t row = iter->FindPrefixFrom(size_t(std::max(start - 1, 0)) % iter->GetCount(), mTypeAheadText);
+    if (row != Quarn::DBValueListIter::kNoRow) SetOptionFocusItem(int32_t(row) + 1);
     RestyleForRecord();
 }
 
@@ -375,7 +344,10 @@ Quarn::DBError ActiveObject::ChooseValueListItem(int32_t n, bool shift, bool* re
             (void)RunSpecifyTextDialog(*this);
             return {};
         }
-        // Editing the list itself is not offered yet.
+        if (field && field->HasFieldFlag(kEditValuesFieldFlag) && CanEditValueList() && n == values + (other ? 1 : 0)) {
+            if (EditOwnValueList()) RefreshObjectData();
+            return {};
+        }
         return Quarn::DBError(Quarn::DBError::kInvalidRequest);
     }
     const Quarn::unistring value = iter->GetValue(size_t(n));
@@ -468,8 +440,8 @@ void ActiveObject::BuildFieldPopupMenu() {
         return;
     }
     const Quarn::DBValueListIter* iter = GetValueListIter();
-    if (!iter) {
-        // A list that is gone (or that the account may not see).
+    if (!iter || iter->GetStatus().IsError()) {
+        // A list that is gone, or whose field is gone (or that the account may not see).
         mFieldPopupMenu->AddItem(0, Quarn::DBResource::GetResourceString(kFieldTextTable, kNoAccessText));
         return;
     }
@@ -491,9 +463,19 @@ void ActiveObject::BuildFieldPopupMenu() {
     if (field->HasFieldFlag(kOtherValueFieldFlag))
         mFieldPopupMenu->AddItem(++number,
                                  Quarn::DBResource::GetResourceString(kFieldTextTable, kOtherValueText));
-    if (CanEditValueList())
+    if (field->HasFieldFlag(kEditValuesFieldFlag) && CanEditValueList())
         mFieldPopupMenu->AddItem(++number,
                                  Quarn::DBResource::GetResourceString(kProgramTextTable, kEditValuesText));
     if (mFieldPopupMenu->GetItemCount() == 0)
         mFieldPopupMenu->AddItem(0, Quarn::DBResource::GetResourceString(kFieldTextTable, kNoValuesText));
+}
+
+bool ActiveObject::EditOwnValueList() {
+    const Quarn::KTSerialKey<9> key = GetValueList();
+    if (key == Quarn::KTSerialKey<9>(Quarn::KUnknown) || !CanEditValueList()) return false;
+    Quarn::DBValueList list(GetWindow().GetFileUser().GetValueListCatalog(), key);
+    if (!EditCustomValueList(list)) return false;
+    // The list changed: the next use reads it again.
+    ResetValueListIter();
+    return true;
 }

@@ -31,8 +31,8 @@ constexpr int32_t kProgramTextTable = 329;
 constexpr int32_t kEditValuesText = 878;
 constexpr int32_t kShowAllText = 879;
 /// Field options the drop-down reads: an other-value row, replaying Tab, an edit-values row.
-constexpr uint32_t kOtherValueFieldFlag = 1;
-constexpr uint32_t kEditValuesFieldFlag = 8;
+constexpr uint32_t kOtherValueFieldFlag = Quarn::FieldLayoutObject::kOtherValueFlag;
+constexpr uint32_t kEditValuesFieldFlag = Quarn::FieldLayoutObject::kEditValuesFlag;
 constexpr uint32_t kReplayTabFieldFlag = 32;
 /// The fewest rows a list shows, and the least height a row counts for when
 /// the rows that fit the area are reckoned.
@@ -92,8 +92,9 @@ void OVValueDataListData::Build(int32_t entries, bool showAll, bool otherValue, 
 }
 
 Quarn::unistring OVValueDataListData::EntryText(int32_t row) const {
-    if (!mIter || row < 0 || row >= mEntries || size_t(row) >= mIter->GetCount()) return {};
-    return mIter->GetValue(size_t(row));
+    Quarn::unistring text;
+    if (!mIter || row < 0 || row >= mEntries || !mIter->GetSubsetEntryText(size_t(row), text)) return {};
+    return text;
 }
 
 Quarn::unistring OVValueDataListData::GetItemText(int32_t row, int32_t subItem) const {
@@ -111,9 +112,8 @@ bool OVValueDataListData::IsItemSeparator(int32_t row) const {
 }
 
 int32_t OVValueDataListData::FindEntryRow(const Quarn::unistring& value) const {
-    for (int32_t row = 0; row < mEntries; ++row)
-        if (EntryText(row) == value) return row;
-    return -1;
+    const size_t row = mIter ? mIter->FindRow(value) : Quarn::DBValueListIter::kNoRow;
+    return row == Quarn::DBValueListIter::kNoRow || row >= size_t(mEntries) ? -1 : int32_t(row);
 }
 
 // The list control.
@@ -325,9 +325,10 @@ OVValueListPopupWindow_Base::~OVValueListPopupWindow_Base() = default;
 
 void OVValueListPopupWindow_Base::Show(const Quarn::CoordRect& anchor, bool /*activate*/) {
     const uint32_t fieldFlags = FieldFlagsOf(mObject);
-    const bool typeAhead = mObject.HasFlag(Quarn::ActiveObjectBase::kAutoCompleteFlag);
-    const bool showAll = typeAhead && mObject.HasFlag(Quarn::ActiveObjectBase::kValueListIterFlag) &&
-                         mObject.HasExactValueMatch();
+    // Typing ahead: the list shows what matches what is typed.
+    const bool typeAhead = mObject.HasFlag(Quarn::ActiveObjectBase::kAutoCompleteFlag) &&
+                           mObject.HasFlag(Quarn::ActiveObjectBase::kValueListIterFlag);
+    const bool showAll = typeAhead && mObject.HasExactValueMatch();
     mModel.Build(mObject.GetValueListEntryCount(), showAll, (fieldFlags & kOtherValueFieldFlag) != 0,
                  (fieldFlags & kEditValuesFieldFlag) != 0 && mObject.CanEditValueList());
     mRowHeight = ComputeRowHeight();

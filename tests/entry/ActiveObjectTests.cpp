@@ -400,7 +400,7 @@ TEST_F(ValueListEntryTest, ChoosingAValueReplacesTakesOutOrWithShiftAddsIt) {
 }
 
 TEST_F(ValueListEntryTest, TypingCompletesFromTheValueList) {
-    constexpr uint32_t kAutoComplete = 0x40000;
+    constexpr uint32_t kAutoComplete = Quarn::FieldLayoutObject::kAutoCompleteFlag;
     window->ShowWindow();
     struct Case {
         const char* what;
@@ -437,7 +437,7 @@ TEST_F(ValueListEntryTest, TypingCompletesFromTheValueList) {
 
 TEST_F(ValueListEntryTest, ReturnTakesAShownCompletionElseStartsANewLine) {
     window->ShowWindow();
-    LayoutObject& city = ListField(Quarn::FieldLayoutObject::kEditBox, {u"Quillford", u"Paris"}, 0x40000, u"City");
+    LayoutObject& city = ListField(Quarn::FieldLayoutObject::kEditBox, {u"Quillford", u"Paris"}, Quarn::FieldLayoutObject::kAutoCompleteFlag, u"City");
     ASSERT_TRUE(Enter(city));
     ASSERT_FALSE(Active().SetText(u"").IsError());
     Type(u"Qu");
