@@ -33,7 +33,8 @@ namespace {
 // rows; version 9 a button's library icon; older ones have none. Version 10
 // added a portal's flags, a button's icon placement and size, its own icon
 // and its script step; older ones take the defaults. Version 11 added a
-// group's script step; older groups perform nothing.
+// group's script step, older groups performing nothing, and the value list a
+// field offers, older fields offering none.
 constexpr uint8_t kObjectRecordVersion = 11;
 constexpr size_t kMinTriggerBytes = 4 + 4 + 4;
 

@@ -136,6 +136,33 @@ void DrawToolTip(RasterGraphics& g, HWND frame, const Win::ToolTipWindow& tip) {
     }
 }
 
+// A drop-down's drawn surface and its place in the frame.
+struct Overlay {
+    RECT place;
+    RECT surfacePlace;
+    Win::WindowSurface surface;
+};
+
+// A window over the picture, with its one-pixel border, where it stands.
+void DrawOverlay(RasterGraphics& g, IImage& image, const Overlay& overlay) {
+    const RECT& r = overlay.place;
+    uint32_t* bits = image.GetBits();
+    const int width = image.GetWidth(), height = image.GetHeight();
+    const int left = overlay.surfacePlace.left, surfaceTop = overlay.surfacePlace.top;
+    for (int y = 0; y < overlay.surface.height; ++y) {
+        const int row = surfaceTop + y;
+        if (row < 0 || row >= height) continue;
+        for (int x = 0; x < overlay.surface.width; ++x) {
+            const int column = left + x;
+            if (column >= 0 && column < width) bits[ptrdiff_t(row) * width + column] = overlay.surface.At(x, y);
+        }
+    }
+    g.SetStrokeColor(kBorder);
+    g.SetStrokeWidth(1);
+    g.StrokeRect({Quarn::Coord(r.left + 0.5), Quarn::Coord(r.top + 0.5), Quarn::Coord(r.right - r.left - 1),
+                  Quarn::Coord(r.bottom - r.top - 1)});
+}
+
 /// The window kind of document windows (XMLWindow's).
 constexpr int kDocumentWindowKind = 10;
 
@@ -147,14 +174,15 @@ void FindMonthCalendars(HWND window, std::vector<HWND>& found) {
         FindMonthCalendars(child, found);
 }
 
-// The drop-downs that lie over the document windows: the other children of
-// their MDI client.
-std::vector<HWND> DropDownCalendarsOver(HWND frame) {
+// The drop-downs that lie over the document windows: the other visible
+// children of their MDI client, nearest first.
+std::vector<HWND> DropDownsOver(HWND frame) {
     std::vector<HWND> found;
     const HWND client = GetParent(frame);
     if (!client) return found;
     for (HWND child = GetWindow(client, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
-        if (child != frame && Win::GetWindowKind(child) != kDocumentWindowKind) FindMonthCalendars(child, found);
+        if (child != frame && IsWindowVisible(child) && Win::GetWindowKind(child) != kDocumentWindowKind)
+            found.push_back(child);
     return found;
 }
 
@@ -235,8 +263,8 @@ bool WriteFrontWindowPicture(void* window, const std::string& path, std::string&
     while (inside && inside != frame)
         inside = GetParent(inside);
     if (!inside) tip.shown = false;
-    const std::vector<HWND> calendars = DropDownCalendarsOver(frame);
-    if (host.top <= 0 && !tip.shown && calendars.empty())
+    const std::vector<HWND> dropDowns = DropDownsOver(frame);
+    if (host.top <= 0 && !tip.shown && dropDowns.empty())
         return written(WriteWindowPicturePNG(drawn, Quarn::UniversalPath::FromPlatform(path)));
     Win::WindowSurface surface;
     if (!Win::ReadWindowSurface(drawn, surface) || surface.pixels.empty())
@@ -258,11 +286,26 @@ bool WriteFrontWindowPicture(void* window, const std::string& path, std::string&
     for (int y = 0; y < surface.height; ++y)
         std::copy_n(surface.pixels.begin() + ptrdiff_t(y) * surface.width, surface.width,
                     bits + ptrdiff_t(y + top) * width + std::max<LONG>(host.left, 0));
-    for (HWND calendar : calendars) {
-        POINT at{0, 0};
-        ClientToScreen(calendar, &at);
-        ScreenToClient(drawn, &at);
-        DrawMonthCalendar(g, calendar, POINT{at.x + std::max<LONG>(host.left, 0), at.y + top});
+    // The farthest first, so that the nearest lies on top. A calendar is
+    // drawn from what it shows; any other drop-down from its drawn surface.
+    for (auto dropDown = dropDowns.rbegin(); dropDown != dropDowns.rend(); ++dropDown) {
+        std::vector<HWND> calendars;
+        FindMonthCalendars(*dropDown, calendars);
+        for (HWND calendar : calendars) {
+            POINT at{0, 0};
+            ClientToScreen(calendar, &at);
+            ScreenToClient(drawn, &at);
+            DrawMonthCalendar(g, calendar, POINT{at.x + std::max<LONG>(host.left, 0), at.y + top});
+        }
+        if (!calendars.empty()) continue;
+        Overlay overlay;
+        const HWND surfaceWindow = Win::FindLargestDrawnWindow(*dropDown);
+        if (!surfaceWindow || !Win::ReadWindowSurface(surfaceWindow, overlay.surface) ||
+            overlay.surface.pixels.empty())
+            continue;
+        overlay.place = PlaceIn(frame, *dropDown);
+        overlay.surfacePlace = PlaceIn(frame, surfaceWindow);
+        DrawOverlay(g, *image, overlay);
     }
     if (tip.shown) DrawToolTip(g, frame, tip);
     return written(RasterGraphics(image.get()).WritePNG(Quarn::UniversalPath::FromPlatform(path)));

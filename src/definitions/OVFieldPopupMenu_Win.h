@@ -16,6 +16,13 @@ public:
     void AddItem(int32_t number, const Quarn::unistring& text) { mItems.push_back({number, text, false}); }
     void AddSeparator() { mItems.push_back({0, {}, false}); }
     int32_t GetItemCount() const { return static_cast<int32_t>(mItems.size()); }
+    /// The text and number (0: a disabled item) of item n, from 1; empty and 0 outside the menu.
+    Quarn::unistring GetItemText(int32_t n) const {
+        return n >= 1 && n <= GetItemCount() ? mItems[n - 1].text : Quarn::unistring();
+    }
+    int32_t GetItemNumber(int32_t n) const {
+        return n >= 1 && n <= GetItemCount() ? mItems[n - 1].number : 0;
+    }
     /// Items are counted from 1; false outside the menu.
     bool IsItemChecked(int32_t n) const { return n >= 1 && n <= GetItemCount() && mItems[n - 1].checked; }
     void CheckItem(int32_t n) {

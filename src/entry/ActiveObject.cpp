@@ -3,6 +3,7 @@
 #include "commands/CommandController.h"
 #include "commands/MenuBar.h"
 #include "dbcore/DBCursor.h"
+#include "dbcore/DBValueListCatalog.h"
 #include "definitions/OVFieldPopupMenu_Win.h"
 #include "docwindow/OVDocWindow.h"
 #include "docwindow/controllers/DocViewController.h"
@@ -162,6 +163,9 @@ Quarn::DBError ActiveObject::ExitObject(bool save) {
 
 void ActiveObject::OnSetupField(bool, const ViewEvent*, int32_t) {
     SetOptionFocusItem(0);
+    // Typing ahead starts afresh in each field.
+    mAutoCompletePending = mAutoCompleteShown = mExactValueMatch = false;
+    mTypeAheadText.clear();
     const LayoutObject* object = GetLayoutObj();
     mRotation = object ? static_cast<int16_t>(object->GetRotation()) : 0;
     mBoundsFlag = false;

@@ -1,12 +1,19 @@
 #pragma once
 
+#include "basekit/RefCountedObj.h"
 #include "docwindow/DSActiveObjectBase.h"
 #include "entry/PopupWindow.h"
+#include "win/WinUser.h"
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
+namespace Quarn {
+class DBValueListIter;
+}
 class ActiveObjectView;
+class PopupWindow;
 class FieldValidationHandler;
 class LayoutObjectView;
 class OVDocWindow;
@@ -161,13 +168,64 @@ public:
     Quarn::DBError OpenContainerContent(bool alt);
     Quarn::DBError PlayContainerSound();
 
+    // Value lists (ActiveObjectValueLists.cpp).
+    /// How many entries the drop-down lists.
+    int32_t GetValueListEntryCount();
+    /// Whether a value equals the text typed ahead.
+    bool HasExactValueMatch() const { return mExactValueMatch; }
+    /// Whether the field's drop-down list has anything to show: values, or
+    /// the other-value or edit-values row.
+    bool HasValueListToShow();
+    /// Edits the custom values of the field's list in the Edit Values dialog;
+    /// true when they changed.
+    bool EditOwnValueList();
+    /// The user chose in the value-list drop-down: the chosen values are
+    /// written, all of them or none; true when the drop-down may close.
+    bool CommitDropDownSelection();
+
+    // Typing ahead in an edit box that completes from its value list.
+    /// After each typed character: offers the first value that begins with
+    /// the paragraph typed (at most 100 characters, the caret at its end),
+    /// its rest selected after the caret, and lists the matches when there
+    /// are several.
+    void AutoCompleteFromValueList();
+    /// Restricts the values listed to those that begin with the text; false
+    /// when none does.
+    bool MatchValueListPrefix(const Quarn::unistring& text);
+    /// Puts the rest of the n-th matching value after the caret, selected.
+    void ShowAutoCompleteSuggestion(int32_t n);
+    /// Takes the completion shown as the paragraph's text; false when none is shown.
+    bool AcceptAutoComplete();
+    bool IsAutoCompleteShown() const { return mAutoCompleteShown; }
+
+    // Check-box and radio-button sets: items are laid out column by column.
+    void SetOptionLayout(int32_t rows, int32_t columns);
+    int32_t GetOptionRows() const { return mOptionRows; }
+    int32_t GetOptionColumns() const { return mOptionColumns; }
+    /// Moves the keyboard-focus item by an arrow key, wrapping around and
+    /// passing over items that are missing, empty or separators.
+    void MoveOptionFocus(int32_t keyType);
+    /// A key within the double-click time of the last one goes on with the
+    /// typed-ahead text; true then, with the key's text appended.
+    bool ContinueTypeAhead(const ViewEvent& event);
+    /// Focuses the next value at or after the item that begins with the text typed ahead.
+    void TypeAheadSelectOption(int32_t start);
+    /// Chooses the focused item.
+    void ToggleFocusedOption(bool shift);
+    /// Chooses item n (from 0): a value is put in or taken out of the field
+    /// (a radio value replaces the others unless Shift adds it); the
+    /// other-value item asks for a text. `reset` tells that the list was reset.
+    Quarn::DBError ChooseValueListItem(int32_t n, bool shift, bool* reset = nullptr);
+    /// The field's pop-up menu made from its value list.
+    void BuildFieldPopupMenu();
+
 protected:
     // The key handlers of each kind; they come with the editing of each kind
     // and consume nothing here.
     virtual bool HandleTextKeyDown(const ViewEvent& event);
     /// Delete empties the container, Space opens its content, other keys beep.
     virtual bool HandleContainerKeyDown(const ViewEvent& event);
-    virtual bool HandleOptionSetKeyDown(const ViewEvent& /*event*/) { return false; }
+    virtual bool HandleOptionSetKeyDown(const ViewEvent& event);
     virtual bool HandlePopupMenuKeyDown(const ViewEvent& /*event*/) { return false; }
     /// Return or Space presses the button (or button group); other keys beep.
     virtual bool HandleButtonKeyDown(const ViewEvent& event);
@@ -184,6 +242,8 @@ private:
     OVDocWindow* GetDocWindow() const;
     /// The views of the object fetch its data again.
     void RefreshObjectData();
+    /// The views of the object take the style of the current record again.
+    void RestyleForRecord();
     /// The first address in a text field's text.
     bool FindURLInField(Quarn::unistring& url) const;
     bool IsRotated() const { return mRotation == 900 || mRotation == 2700; }
@@ -196,6 +256,15 @@ private:
     std::unique_ptr<PopupWindow> mDropDown;
     DropDownMaker mDropDownMaker;
     std::unique_ptr<OVFieldPopupMenu_Win> mFieldPopupMenu;
+    bool mExactValueMatch{false};
+    /// A completion may be offered for what is typed, and one is shown.
+    bool mAutoCompletePending{false};
+    bool mAutoCompleteShown{false};
+    int32_t mSuggestedIndex{0};
+    int32_t mOptionRows{1};
+    int32_t mOptionColumns{1};
+    Quarn::unistring mTypeAheadText;
+    int64_t mTypeAheadTime{0};
     std::unique_ptr<FieldValidationHandler> mValidationHandler;
     int16_t mRotation{0};
     bool mPortalScrolls{false};

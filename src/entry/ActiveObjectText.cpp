@@ -315,8 +315,10 @@ bool ActiveObject::HandleTextKeyDown(const ViewEvent& event) {
     case kKeyCharacter:
     case kKeySpace:
     case kKeyTab:
-        (void)InputCharacters(key == kKeyTab ? Quarn::unistring(u"\t") : Quarn::unistring(1, event.character),
-                              -1, -1);
+        if (InputCharacters(key == kKeyTab ? Quarn::unistring(u"\t") : Quarn::unistring(1, event.character), -1,
+                            -1) &&
+            key != kKeyTab)
+            AutoCompleteFromValueList();
         return true;
     case kKeyHome:
     case kKeyEnd:
@@ -352,6 +354,11 @@ bool ActiveObject::HandleTextKeyDown(const ViewEvent& event) {
     case kKeyReturn:
         if (HasFlag(kReturnRefusedFlag)) {
             XSound::SysBeep(1);
+            return true;
+        }
+        // A completion shown is taken instead of a new line.
+        if (autoComplete && AcceptAutoComplete()) {
+            if (GetDropDownWindow()) ClosePopupWindow(true, false);
             return true;
         }
         CloseDropDown(true, true);

@@ -3,6 +3,11 @@
 #include "app/WindowList.h"
 #include "basekit/ResourceModule.h"
 #include "dbcore/DBError.h"
+#include "dbcore/DBResource.h"
+#include "definitions/OVFieldPopupMenu_Win.h"
+#include "platkit/XEvt.h"
+#include "testing/Clock.h"
+#include "dbcore/DBValueListCatalog.h"
 #include "docwindow/OVDocWindow.h"
 #include "entry/ActiveObject.h"
 #include "ovengine/FieldDrawing.h"
@@ -13,7 +18,9 @@
 #include "scripting/ScriptRuntime.h"
 #include "viewkit/ViewEvent.h"
 
+#include <cwctype>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -186,18 +193,37 @@ TEST_F(ActiveObjectTest, LeavingFollowsTheOwner) {
     }
 }
 
-TEST_F(ActiveObjectTest, AListFieldAsksForItsDropDownAtTheNextIdlePass) {
+TEST_F(ActiveObjectTest, DropDownsOpenAndCloseAtTheNextIdlePass) {
+    Quarn::KTSerialKey<9> valueList;
+    ASSERT_FALSE(window->GetFileUser()
+                     .GetValueListCatalog()
+                     .CreateValueList(u"Kinds", {u"Customer", u"Partner"}, valueList)
+                     .IsError());
     auto list = std::make_unique<Quarn::FieldLayoutObject>();
     list->SetFieldSpec(Field(u"Category")->GetFieldSpec());
     list->SetDisplayType(Quarn::FieldLayoutObject::kDropDownList);
+    list->SetValueListKey(valueList);
     LayoutObject* category = &Store().Add(std::move(list));
     window->ShowWindow();
     ASSERT_TRUE(window->IsFrontWindow());
     ASSERT_TRUE(Enter(*category));
     EXPECT_TRUE(Active().HasFlag(ActiveObjectBase::kOpenDropDownAtIdleFlag));
     EXPECT_FALSE(Active().IsDropDownShown());
-    // Value lists do not drop down yet: the idle pass opens no window.
     Active().DoIdle();
+    EXPECT_FALSE(Active().HasFlag(ActiveObjectBase::kOpenDropDownAtIdleFlag));
+    EXPECT_TRUE(Active().IsDropDownShown());
+
+    // A list that is not busy in a callback of its own closes at once.
+    Active().CloseDropDown(false, false);
+    EXPECT_FALSE(Active().IsDropDownShown());
+
+    // A close request closes it at the idle pass.
+    Active().ToggleDropDown();
+    EXPECT_TRUE(Active().IsDropDownShown());
+    Active().SetFlag(ActiveObjectBase::kCloseDropDownAtIdleFlag, true);
+    EXPECT_TRUE(Active().IsDropDownShown());
+    Active().DoIdle();
+    EXPECT_FALSE(Active().HasFlag(ActiveObjectBase::kCloseDropDownAtIdleFlag));
     EXPECT_FALSE(Active().IsDropDownShown());
     EXPECT_FALSE(Active().HasOpenPopup());
 
@@ -274,6 +300,166 @@ TEST_F(ActiveObjectTest, ACommittedEditChangesTheRecordInTheFile) {
     ASSERT_NE(window, nullptr);
     ASSERT_TRUE(Enter(*Field(u"First Name")));
     EXPECT_EQ(Active().GetTextObj(), u"Adaline");
+}
+
+} // namespace
+
+namespace {
+
+/// A field object of the sample's Category field shown as `display`, offering
+/// a value list of its own with the values given.
+class ValueListEntryTest : public ActiveObjectTest {
+protected:
+    LayoutObject& ListField(int32_t display, const std::vector<Quarn::unistring>& values, uint32_t fieldFlags = 0,
+                            const char16_t* name = u"Category") {
+        Quarn::KTSerialKey<9> key;
+        EXPECT_FALSE(window->GetFileUser()
+                         .GetValueListCatalog()
+                         .CreateValueList(u"List " + Quarn::unistring::FromNumber(++mLists), values, key)
+                         .IsError());
+        auto field = std::make_unique<Quarn::FieldLayoutObject>();
+        field->SetFieldSpec(Field(name)->GetFieldSpec());
+        field->SetDisplayType(display);
+        field->SetValueListKey(key);
+        field->SetFieldFlags(fieldFlags);
+        field->SetBounds({20, 420, 160, 20});
+        return Store().Add(std::move(field));
+    }
+    void Type(const Quarn::unistring& text) {
+        for (char16_t c : text)
+            EXPECT_TRUE(Active().HandleKeyDown(Key(uint32_t(std::towupper(c)), c)));
+    }
+    int mLists{0};
+};
+
+constexpr uint32_t kVkReturn = 0x0D, kVkLeft = 0x25, kVkUp = 0x26, kVkRight = 0x27, kVkDown = 0x28;
+
+TEST_F(ValueListEntryTest, ArrowsInAnOptionSetSkipMissingItemsAndWrap) {
+    // Five values in two rows and three columns: 1 3 5 / 2 4 -.
+    LayoutObject& set = ListField(Quarn::FieldLayoutObject::kCheckBoxSet, {u"A", u"B", u"C", u"D", u"E"});
+    window->ShowWindow();
+    ASSERT_TRUE(Enter(set));
+    ASSERT_EQ(Active().GetKind(), ActiveObjectBase::kOptionSetKind);
+    Active().SetOptionLayout(2, 3);
+    struct Case {
+        int32_t from;
+        uint32_t key;
+        int32_t to;
+    };
+    const Case cases[] = {
+        {0, kVkDown, 1},  {4, kVkRight, 2}, {2, kVkLeft, 4}, {5, kVkRight, 1}, {1, kVkLeft, 5},
+        {1, kVkUp, 2},    {2, kVkDown, 1},  {3, kVkRight, 5}, {5, kVkDown, 5},
+    };
+    for (const Case& c : cases) {
+        Active().SetOptionFocusItem(c.from);
+        EXPECT_TRUE(Active().HandleKeyDown(Key(c.key)));
+        EXPECT_EQ(Active().GetOptionFocusItem(), c.to) << c.from << " key " << c.key;
+    }
+}
+
+TEST_F(ValueListEntryTest, TypingAheadGoesOnWithinTheDoubleClickTime) {
+    LayoutObject& set =
+        ListField(Quarn::FieldLayoutObject::kRadioButtonSet, {u"Friend", u"-", u"Partner", u"Paris", u"Press"});
+    window->ShowWindow();
+    ASSERT_TRUE(Enter(set));
+    Active().SetOptionFocusItem(0);
+    Type(u"P");
+    EXPECT_EQ(Active().GetOptionFocusItem(), 3);
+    Testing::Clock::Advance(100);
+    Type(u"r");
+    EXPECT_EQ(Active().GetOptionFocusItem(), 5) << "\"Pr\"";
+    // Later than a double click: a new search from the next item on.
+    Testing::Clock::Advance(int64_t(XEvt::GetDblTime()) + 100);
+    Type(u"p");
+    EXPECT_EQ(Active().GetOptionFocusItem(), 3) << "\"p\" again, wrapping past the end";
+}
+
+TEST_F(ValueListEntryTest, ChoosingAValueReplacesTakesOutOrWithShiftAddsIt) {
+    struct Case {
+        const char* what;
+        int32_t display;
+        const char16_t* before;
+        int32_t item;
+        bool shift;
+        const char16_t* after;
+    };
+    const Case cases[] = {
+        {"a radio value replaces", Quarn::FieldLayoutObject::kRadioButtonSet, u"A", 1, false, u"B"},
+        {"Shift adds a radio value", Quarn::FieldLayoutObject::kRadioButtonSet, u"A", 1, true, u"A\rB"},
+        {"a check box adds", Quarn::FieldLayoutObject::kCheckBoxSet, u"A", 2, false, u"A\rC"},
+        {"a chosen value is taken out", Quarn::FieldLayoutObject::kCheckBoxSet, u"A\rC", 0, false, u"C"},
+    };
+    window->ShowWindow();
+    for (const Case& c : cases) {
+        LayoutObject& set = ListField(c.display, {u"A", u"B", u"C"});
+        ASSERT_TRUE(Enter(set)) << c.what;
+        ASSERT_FALSE(Active().SetText(c.before).IsError()) << c.what;
+        EXPECT_FALSE(Active().ChooseValueListItem(c.item, c.shift).IsError()) << c.what;
+        EXPECT_EQ(Active().GetTextObj(), c.after) << c.what;
+    }
+}
+
+TEST_F(ValueListEntryTest, TypingCompletesFromTheValueList) {
+    constexpr uint32_t kAutoComplete = Quarn::FieldLayoutObject::kAutoCompleteFlag;
+    window->ShowWindow();
+    struct Case {
+        const char* what;
+        std::vector<Quarn::unistring> values;
+        Quarn::unistring before;
+        Quarn::unistring typed;
+        Quarn::unistring text;
+        size_t selected; // characters selected after the caret
+        bool listShown;
+    };
+    const Quarn::unistring hundred(100, u'Q');
+    const Case cases[] = {
+        {"one match: the list closes, the rest is written and selected", {u"Quillford", u"Paris"}, u"", u"Qu",
+         u"Quillford", 7, false},
+        {"several matches: the list shows them", {u"Quillford", u"Quarry", u"Paris"}, u"", u"Qu", u"Quillford", 7,
+         true},
+        {"no match: nothing offered", {u"Paris"}, u"", u"Qu", u"Qu", 0, false},
+        {"a paragraph of 101 characters is not completed", {hundred + u"Q and more"}, hundred, u"Q",
+         hundred + u"Q", 0, false},
+    };
+    for (const Case& c : cases) {
+        LayoutObject& city = ListField(Quarn::FieldLayoutObject::kEditBox, c.values, kAutoComplete, u"City");
+        ASSERT_TRUE(Enter(city)) << c.what;
+        ASSERT_TRUE(Active().HasFlag(ActiveObjectBase::kAutoCompleteFlag)) << c.what;
+        ASSERT_FALSE(Active().SetText(c.before).IsError()) << c.what;
+        ASSERT_FALSE(Active().DoSetSelection(int32_t(c.before.size()), int32_t(c.before.size())).IsError());
+        Type(c.typed);
+        EXPECT_EQ(Active().GetTextObj(), c.text) << c.what;
+        EXPECT_EQ(size_t(Active().GetSelectionEnd() - Active().GetSelectionStart()), c.selected) << c.what;
+        EXPECT_EQ(Active().GetDropDownWindow() != nullptr, c.listShown) << c.what;
+        Active().ClosePopupWindow(false, false);
+    }
+}
+
+TEST_F(ValueListEntryTest, ReturnTakesAShownCompletionElseStartsANewLine) {
+    window->ShowWindow();
+    LayoutObject& city = ListField(Quarn::FieldLayoutObject::kEditBox, {u"Quillford", u"Paris"}, Quarn::FieldLayoutObject::kAutoCompleteFlag, u"City");
+    ASSERT_TRUE(Enter(city));
+    ASSERT_FALSE(Active().SetText(u"").IsError());
+    Type(u"Qu");
+    ASSERT_TRUE(Active().IsAutoCompleteShown());
+    EXPECT_TRUE(Active().HandleKeyDown(Key(kVkReturn, u'\r')));
+    EXPECT_EQ(Active().GetTextObj(), u"Quillford");
+    EXPECT_FALSE(Active().IsAutoCompleteShown());
+    // Nothing shown now: Return breaks the line.
+    EXPECT_TRUE(Active().HandleKeyDown(Key(kVkReturn, u'\r')));
+    EXPECT_EQ(Active().GetTextObj(), u"Quillford\r");
+}
+
+TEST_F(ValueListEntryTest, APopupMenuOfAnEmptyValueListShowsOnlyThatItHasNoValues) {
+    window->ShowWindow();
+    LayoutObject& menu = ListField(Quarn::FieldLayoutObject::kPopUpMenu, {});
+    ASSERT_TRUE(Enter(menu));
+    Active().BuildFieldPopupMenu();
+    const OVFieldPopupMenu_Win* built = Active().GetFieldPopupMenu();
+    ASSERT_NE(built, nullptr);
+    ASSERT_EQ(built->GetItemCount(), 1);
+    EXPECT_EQ(built->GetItemText(1), Quarn::DBResource::GetResourceString(129, 69));
+    EXPECT_EQ(built->GetItemNumber(1), 0);
 }
 
 } // namespace
