@@ -764,7 +764,8 @@ TEST_F(TableCommandTest, TheColumnMenuGroupsAndSummarisesByTheSelectedField) {
     // A leading group by City sorts the unsorted found set by City.
     Select({Column(u"City")});
     ASSERT_FALSE(DispatchTableViewCommand(*window, TV::kAddLeadingSubSummary).IsError());
-    const LayoutPart* group = partOf(*StoredLayout(), LayoutPart::kLeadingSubSummaryPart);
+    const std::unique_ptr<Quarn::OVLayout> grouped = StoredLayout();
+    const LayoutPart* group = partOf(*grouped, LayoutPart::kLeadingSubSummaryPart);
     ASSERT_NE(group, nullptr);
     EXPECT_TRUE(group->GetBreakField() == city);
     EXPECT_NE(window->GetRowSet()->GetRowOrder(), 0);
