@@ -176,7 +176,7 @@ public:
     DBValueListIterPtr() = default;
 
     /// A new iterator over the values of a field (`field` may be null; the
-    /// field spec names it), ordered in the locale's language. `byValue`
+    /// field reference names it), ordered in the locale's language. `byValue`
     /// lists whole values (this engine lists no words); `forTyping` and
     /// `otherLanguage` are kept for the callers' sake and change nothing
     /// that is loaded. The status is the iterator's.

@@ -382,12 +382,12 @@ std::vector<Quarn::DBFieldSpec> CollectSummaryFields(OVDocWindow& window, const 
         Def def;
         if (Quarn::DBField(*catalog, key).GetSummaryDef(def).IsError()) continue;
         if (def.GetField().GetFieldKey() != field.GetFieldKey()) continue;
-        const Quarn::DBFieldSpec spec(field.GetTableAliasKey(), key);
+        const Quarn::DBFieldSpec summary(field.GetTableAliasKey(), key);
         const int32_t function = Def::GetSubTotalFunctionFromSummaryInfo(def.GetSummaryType(), def.GetFlags());
         if (function >= 0 && size_t(function) < kSummaryFieldPlaces && list[size_t(function)] == Quarn::DBFieldSpec())
-            list[size_t(function)] = spec;
+            list[size_t(function)] = summary;
         else
-            list.push_back(spec);
+            list.push_back(summary);
     }
     return list;
 }
