@@ -62,11 +62,6 @@ uint32_t FieldFlagsOf(const ActiveObject& object) {
     return field ? field->GetFieldFlags() : 0;
 }
 
-RECT ToRect(const Quarn::CoordRect& r) {
-    return RECT{LONG(std::lround(double(r.x))), LONG(std::lround(double(r.y))),
-                LONG(std::lround(double(r.x + r.width))), LONG(std::lround(double(r.y + r.height)))};
-}
-
 /// The key type a key-down message has, as the drop-down reads it.
 XKeyDownType KeyTypeOf(const CWinKeyDownEvent& event) {
     ViewEvent view;
