@@ -47,6 +47,7 @@ public:
     CWinKeyDownEvent* TakePendingEvent() override { return mPendingEvent.release(); }
     bool IsVisible() const override { return mShown; }
     void SetExitMove(const int32_t& move) override { mExitMove = move; }
+    /// The calendar control draws its own days as they change.
     void Redraw(int32_t, int32_t) override {}
 
     /// Writes the day (-1s for none) as the field's text, with the time of

@@ -155,6 +155,37 @@ bool WritePictureNotingTheWindow(void* window, const std::string& path, std::str
     return WriteFrontWindowPicture(window, path, error);
 }
 
+/// The run's copy opened again, as a restart reads it, with one of its
+/// layouts as the file keeps it; the file is closed when this goes.
+class ReopenedLayout {
+public:
+    ReopenedLayout(const std::string& path, const char16_t* name) {
+        mSession.OpenFileUser(mError, mOpened, Quarn::UniversalPath::FromPlatform(path), nullptr, {}, 0);
+        mFile = mError.IsError() ? nullptr : dynamic_cast<Quarn::OVFileUser*>(mOpened.get());
+        Quarn::KTSerialKey<9> key;
+        if (!mFile || !mFile->GetLayoutCatalog().GetKeyByName(name, key)) return;
+        mLayout = std::make_unique<Quarn::OVLayout>(mFile->GetLayoutCatalog(), key);
+        if (mLayout->Open().IsError()) mLayout.reset();
+    }
+    ~ReopenedLayout() {
+        mLayout.reset();
+        if (mOpened) mSession.CloseFileUser(mError, mOpened.get());
+    }
+    ReopenedLayout(const ReopenedLayout&) = delete;
+    ReopenedLayout& operator=(const ReopenedLayout&) = delete;
+
+    bool IsOpen() const { return mLayout != nullptr; }
+    Quarn::OVFileUser* GetFile() const { return mFile; }
+    Quarn::OVLayout& GetLayout() const { return *mLayout; }
+
+private:
+    Quarn::OVSession mSession;
+    Quarn::DBError mError;
+    Quarn::RefCountedObjPtr<Quarn::DBFileUser> mOpened;
+    Quarn::OVFileUser* mFile{nullptr};
+    std::unique_ptr<Quarn::OVLayout> mLayout;
+};
+
 /// The inked pixels of a band of the picture.
 int InkIn(const IImage& image, int left, int right, int top, int bottom) {
     int total = 0;
@@ -882,17 +913,10 @@ TEST_F(SampleRunScripts, LayoutModeByCtrlLSelectsByClickShiftClickAndMarquee) {
     ASSERT_TRUE(untyped && typed);
     EXPECT_GT(InkIn(*typed, 115, 170, 18, 36), InkIn(*untyped, 115, 170, 18, 36) + 20);
     {
-        Quarn::OVSession session;
-        Quarn::DBError error;
-        Quarn::RefCountedObjPtr<Quarn::DBFileUser> opened;
-        session.OpenFileUser(error, opened, Quarn::UniversalPath::FromPlatform(Copy()), nullptr, {}, 0);
-        ASSERT_FALSE(error.IsError());
-        auto* file = dynamic_cast<Quarn::OVFileUser*>(opened.get());
-        ASSERT_NE(file, nullptr);
-        Quarn::KTSerialKey<9> key;
-        ASSERT_TRUE(file->GetLayoutCatalog().GetKeyByName(u"Contacts", key));
-        Quarn::OVLayout stored(file->GetLayoutCatalog(), key);
-        ASSERT_FALSE(stored.Open().IsError());
+        const ReopenedLayout reopened(Copy(), u"Contacts");
+        ASSERT_TRUE(reopened.IsOpen());
+        Quarn::OVFileUser* file = reopened.GetFile();
+        Quarn::OVLayout& stored = reopened.GetLayout();
         const Quarn::LayoutObject* title = stored.GetObjectStore().GetAt(0);
         ASSERT_NE(title, nullptr);
         EXPECT_EQ(title->GetText(), u"Contacts Book");
@@ -916,7 +940,6 @@ TEST_F(SampleRunScripts, LayoutModeByCtrlLSelectsByClickShiftClickAndMarquee) {
         EXPECT_EQ(fields[u"Photo"]->GetBounds().width, dragged[1].bounds.width);
         EXPECT_EQ(fields[u"Photo"]->GetBounds().Bottom(), dragged[1].bounds.Bottom());
         EXPECT_EQ(fields[u"Orders"]->GetBounds(), dragged[4].bounds);
-        session.CloseFileUser(error, opened.get());
     }
     // Yellow behind Company, and its text larger than Last Name's above it.
     const auto yellow = [](const IImage& image, int x, int y) {
@@ -1036,24 +1059,16 @@ TEST_F(SampleRunScripts, TheContactTableShowsHeadersGutterAndARowPerRecord) {
     EXPECT_EQ(sMoments[0].found, 51u);
     EXPECT_FALSE(std::ranges::is_sorted(sMoments[0].lastNames, std::greater<>())) << "no longer sorted";
     EXPECT_EQ(sMoments[0].lastNames.front(), ContactText(Copy(), u"Last Name", 1));
-    Quarn::OVSession session;
-    Quarn::DBError error;
-    Quarn::RefCountedObjPtr<Quarn::DBFileUser> opened;
-    session.OpenFileUser(error, opened, Quarn::UniversalPath::FromPlatform(Copy()), nullptr, {}, 0);
-    ASSERT_FALSE(error.IsError());
-    auto* file = dynamic_cast<Quarn::OVFileUser*>(opened.get());
-    ASSERT_NE(file, nullptr);
-    Quarn::KTSerialKey<9> key;
-    ASSERT_TRUE(file->GetLayoutCatalog().GetKeyByName(u"Contact Table", key));
-    Quarn::OVLayout stored(file->GetLayoutCatalog(), key);
-    ASSERT_FALSE(stored.Open().IsError());
+    const ReopenedLayout reopened(Copy(), u"Contact Table");
+    ASSERT_TRUE(reopened.IsOpen());
+    Quarn::OVFileUser* file = reopened.GetFile();
+    Quarn::OVLayout& stored = reopened.GetLayout();
     std::vector<std::pair<Quarn::unistring, double>> columns;
     for (const Quarn::LayoutObject* column : Quarn::TableLayoutBuilder::BuildColumnIndexList(stored))
         columns.emplace_back(column->GetFieldSpec().GetName(*file), column->GetBounds().width.Value());
     ASSERT_EQ(columns.size(), 6u);
     EXPECT_EQ(columns[2], (std::pair<Quarn::unistring, double>{u"Company", 110}));
     EXPECT_EQ(columns[5].first, u"Rating");
-    session.CloseFileUser(error, opened.get());
 }
 
 // The table's column headers worked through their menus: a right click on
@@ -1095,23 +1110,15 @@ TEST_F(SampleRunScripts, TheColumnMenusSortTheTableAndHideAColumn) {
     EXPECT_FALSE(plusAt(*hidden, kGutter + 670));
     EXPECT_TRUE(plusAt(*hidden, kGutter + 560));
 
-    Quarn::OVSession session;
-    Quarn::DBError error;
-    Quarn::RefCountedObjPtr<Quarn::DBFileUser> opened;
-    session.OpenFileUser(error, opened, Quarn::UniversalPath::FromPlatform(Copy()), nullptr, {}, 0);
-    ASSERT_FALSE(error.IsError());
-    auto* file = dynamic_cast<Quarn::OVFileUser*>(opened.get());
-    ASSERT_NE(file, nullptr);
-    Quarn::KTSerialKey<9> key;
-    ASSERT_TRUE(file->GetLayoutCatalog().GetKeyByName(u"Contact Table", key));
-    Quarn::OVLayout stored(file->GetLayoutCatalog(), key);
-    ASSERT_FALSE(stored.Open().IsError());
+    const ReopenedLayout reopened(Copy(), u"Contact Table");
+    ASSERT_TRUE(reopened.IsOpen());
+    Quarn::OVFileUser* file = reopened.GetFile();
+    Quarn::OVLayout& stored = reopened.GetLayout();
     std::vector<Quarn::unistring> hiddenFields;
     for (const auto& object : stored.GetObjectStore())
         if (object->HasFlag(OVDocWindow::kHiddenInTableViewFlag))
             hiddenFields.push_back(object->GetFieldSpec().GetName(*file));
     EXPECT_EQ(hiddenFields, std::vector<Quarn::unistring>{u"City"});
-    session.CloseFileUser(error, opened.get());
 }
 
 // The City header's menu groups the table by City, which sorts it by City
@@ -1137,17 +1144,10 @@ TEST_F(SampleRunScripts, TheColumnMenuGroupsAndCountsTheTableByCity) {
     EXPECT_EQ(InkIn(*counted, kGutter + 2, kGutter + 118, 33, 47), 0);
     EXPECT_GT(InkIn(*counted, kCityLeft + 2, kCityLeft + 40, 33, 47), 0) << "the count";
 
-    Quarn::OVSession session;
-    Quarn::DBError error;
-    Quarn::RefCountedObjPtr<Quarn::DBFileUser> opened;
-    session.OpenFileUser(error, opened, Quarn::UniversalPath::FromPlatform(Copy()), nullptr, {}, 0);
-    ASSERT_FALSE(error.IsError());
-    auto* file = dynamic_cast<Quarn::OVFileUser*>(opened.get());
-    ASSERT_NE(file, nullptr);
-    Quarn::KTSerialKey<9> key;
-    ASSERT_TRUE(file->GetLayoutCatalog().GetKeyByName(u"Contact Table", key));
-    Quarn::OVLayout stored(file->GetLayoutCatalog(), key);
-    ASSERT_FALSE(stored.Open().IsError());
+    const ReopenedLayout reopened(Copy(), u"Contact Table");
+    ASSERT_TRUE(reopened.IsOpen());
+    Quarn::OVFileUser* file = reopened.GetFile();
+    Quarn::OVLayout& stored = reopened.GetLayout();
     std::vector<int32_t> types;
     Quarn::unistring groupedBy;
     for (const Quarn::LayoutPart& part : stored.GetPartList()) {
@@ -1161,7 +1161,6 @@ TEST_F(SampleRunScripts, TheColumnMenuGroupsAndCountsTheTableByCity) {
         if (stored.GetPartList().GetPart(stored.FindPart(*object))->GetType() == Quarn::LayoutPart::kLeadingGrandSummaryPart)
             summaries.push_back(object->GetFieldSpec().GetName(*file));
     EXPECT_EQ(summaries, std::vector<Quarn::unistring>{u"City Count"});
-    session.CloseFileUser(error, opened.get());
 }
 
 // The Contact Table's headers dragged: Company's right edge 40 to the left
@@ -1173,21 +1172,12 @@ TEST_F(SampleRunScripts, DraggingTheContactTablesHeadersResizesAndMovesColumnsFo
     ASSERT_EQ(Play("table-columns.txt"), 0);
     std::vector<std::pair<Quarn::unistring, double>> columns;
     {
-        Quarn::OVSession session;
-        Quarn::DBError error;
-        Quarn::RefCountedObjPtr<Quarn::DBFileUser> opened;
-        session.OpenFileUser(error, opened, Quarn::UniversalPath::FromPlatform(Copy()), nullptr, {}, 0);
-        ASSERT_FALSE(error.IsError());
-        auto* file = dynamic_cast<Quarn::OVFileUser*>(opened.get());
-        ASSERT_NE(file, nullptr);
-        Quarn::OVLayoutCatalog& layouts = file->GetLayoutCatalog();
-        Quarn::KTSerialKey<9> key;
-        ASSERT_TRUE(layouts.GetKeyByName(u"Contact Table", key));
-        Quarn::OVLayout table(layouts, key);
-        ASSERT_FALSE(table.Open().IsError());
+        const ReopenedLayout reopened(Copy(), u"Contact Table");
+        ASSERT_TRUE(reopened.IsOpen());
+        Quarn::OVFileUser* file = reopened.GetFile();
+        Quarn::OVLayout& table = reopened.GetLayout();
         for (const Quarn::LayoutObject* column : Quarn::TableLayoutBuilder::BuildColumnIndexList(table))
             columns.emplace_back(column->GetFieldSpec().GetName(*file), column->GetBounds().width.Value());
-        session.CloseFileUser(error, opened.get());
     }
     const std::vector<std::pair<Quarn::unistring, double>> expected{
         {u"First Name", 110}, {u"Company", 110}, {u"City", 110}, {u"Last Name", 120}, {u"Phone", 130}};

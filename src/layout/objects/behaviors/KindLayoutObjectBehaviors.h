@@ -66,6 +66,7 @@ public:
     bool EnterObject(const ViewEvent* event) override;
     bool OnMouseDown(const ViewEvent& event) override;
     bool OnMouseUp(const ViewEvent& /*event*/) override { return true; }
+    /// A portal has no pressed look for a drag over it to follow.
     void HandleDrag(Quarn::CoordPoint, Quarn::CoordPoint, uint64_t) override {}
 
 private:
