@@ -298,6 +298,22 @@ TEST_F(SampleRunScripts, TheRunsPictureShowsTheFormWithItsPartsTitleNameAndLabel
     EXPECT_EQ(InkIn(*form, 220, categoryRight - 19, 262, 278), 0) << "nothing between the value and the arrow";
     EXPECT_GT(InkIn(*form, 142, 215, 322, 338), 0) << "Customer Since's value";
     EXPECT_EQ(InkIn(*form, 215, 221, 322, 338), 0) << "the date ends before the calendar";
+
+    // Photo (160 square at 440,110, kept at the window's right like Category:
+    // 1206,110) shows Ada's 24-pixel portrait as it is, no larger, in the
+    // middle of its box: its blue ground and the lighter disc on it, and the
+    // field's white around it.
+    const Point kPortrait[] = {
+        {"the portrait's ground, top left", 1276, 180, 0x466EA0, 4},
+        {"the portrait's ground, bottom right", 1296, 200, 0x466EA0, 4},
+        {"the portrait's disc", 1286, 188, 0x96BEF0, 4},
+        {"the field left of the portrait", 1268, 190, 0xFFFFFF, 4},
+        {"the field right of the portrait", 1304, 190, 0xFFFFFF, 4},
+        {"the field above the portrait", 1286, 172, 0xFFFFFF, 4},
+    };
+    for (const Point& p : kPortrait)
+        EXPECT_TRUE(near(form->GetPixel(p.x, p.y), p.rgb, p.tolerance))
+            << p.what << ": " << std::hex << (form->GetPixel(p.x, p.y) & 0xFFFFFF);
 }
 
 TEST_F(SampleRunScripts, TypedTextIsShownWithItsCaretAndKeptThroughCloseAndRestart) {
