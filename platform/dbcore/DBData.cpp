@@ -300,3 +300,23 @@ bool DBData::Unflatten(std::span<const uint8_t> bytes) {
 }
 
 } // namespace Quarn
+
+namespace Quarn {
+
+bool DBData::FindValueInList(const DBData& value, bool caseSensitive) const {
+    if (IsEmpty() || value.IsEmpty()) return false;
+    const unistring wanted = caseSensitive ? value.GetAsText() : FoldCase(value.GetAsText());
+    if (wanted.empty()) return false;
+    const unistring text = GetAsText();
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find_first_of(u"\r\n", start);
+        if (end == unistring::npos) end = text.size();
+        const unistring line(text.substr(start, end - start));
+        if ((caseSensitive ? line : FoldCase(line)) == wanted) return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+} // namespace Quarn

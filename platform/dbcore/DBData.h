@@ -80,6 +80,11 @@ public:
 
     bool operator==(const DBData& other) const = default;
 
+    /// Whether the value's text holds `value` as one of its lines (a field
+    /// keeps the values chosen from a value list one a line); letter case
+    /// counts only when asked.
+    bool FindValueInList(const DBData& value, bool caseSensitive) const;
+
 private:
     void SetCount(int32_t dataType, int64_t count);
 

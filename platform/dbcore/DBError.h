@@ -21,6 +21,8 @@ public:
         kAccessDenied = 200,
         /// The node or member asked for is not there.
         kDataMissing = 10,
+        /// A value list of a field's values whose field (or table) is gone.
+        kValueListFieldMissing = 9,
         /// The file is open already (the open hands back its file user), or
         /// the member is still needed by another.
         kInUse = 13,

@@ -146,6 +146,16 @@ DBError ActiveObjectBase::EnterObject(const KTAbstractKey& objectKey, int16_t re
         int32_t type = 0;
         mReadOnly = !findMode && (window.GetFileUser().IsReadOnly() || ResolveField(tableKey, type).IsError());
         mHasText = kind != kContainerKind;
+        // Typing completes from the value list in edit boxes and drop-down
+        // lists that ask for it; criteria are typed freely.
+        mValueListIter = nullptr;
+        const auto* field = dynamic_cast<const FieldLayoutObject*>(object);
+        const int32_t display = FieldLayoutObject::DisplayTypeOf(*object);
+        SetFlag(kAutoCompleteFlag | kValueListIterFlag, false);
+        SetFlag(kAutoCompleteFlag, !findMode && kind == kTextKind && field &&
+                                       field->HasFieldFlag(FieldLayoutObject::kAutoCompleteFlag) &&
+                                       (display == FieldLayoutObject::kEditBox ||
+                                        display == FieldLayoutObject::kDropDownList));
         OnSetupField(byEvent, event, styleState);
         if (DBError error = LoadField(); error.IsError()) {
             ResetState();
@@ -244,7 +254,121 @@ void ActiveObjectBase::ResetState(int32_t kind) {
     mSelStart = mSelEnd = 0;
     mOptionFocusItem = 0;
     mReadOnly = mHasText = mDirty = mSelectAllOnEntry = false;
+    mValueListIter = nullptr;
+    SetFlag(kAutoCompleteFlag | kValueListIterFlag, false);
     ResetUndo();
+}
+
+KTSerialKey<9> ActiveObjectBase::GetValueList() const {
+    const FieldLayoutObject* field = GetFieldLayoutObj();
+    if (!field || !IsActive()) return KTSerialKey<9>(KUnknown);
+    return KTSerialKey<9>(field->GetValueListKey());
+}
+
+DBValueListIter* ActiveObjectBase::GetValueListIter() {
+    if (mValueListIter) return mValueListIter.get();
+    const KTSerialKey<9> listKey = GetValueList();
+    if (listKey == KTSerialKey<9>(KUnknown)) return nullptr;
+    // A list that cannot be read is held too: its status says why.
+    mValueListIter = new DBValueListIter();
+    (void)mValueListIter->Load(mWindow->GetFileUser(), listKey);
+    return mValueListIter.get();
+}
+
+DBError ActiveObjectBase::GetValueListItem(size_t n, DBData& value, bool& isOther, bool& isEdit) {
+    value.Clear();
+    isOther = isEdit = false;
+    DBValueListIter* iter = GetValueListIter();
+    if (!iter) return DBError(DBError::kDataMissing);
+    if (iter->GetStatus().IsError()) return iter->GetStatus();
+    const size_t count = iter->GetCount();
+    if (n < count) {
+        iter->GetEntryValue(n, value);
+        return DBError();
+    }
+    const FieldLayoutObject* field = GetFieldLayoutObj();
+    size_t next = count;
+    if (field && field->HasFieldFlag(FieldLayoutObject::kOtherValueFlag) && n == next++) {
+        isOther = true;
+        return DBError();
+    }
+    if (field && field->HasFieldFlag(FieldLayoutObject::kEditValuesFlag) && CanEditValueList() && n == next) {
+        isEdit = true;
+        return DBError();
+    }
+    return DBError(DBError::kDataMissing);
+}
+
+namespace {
+
+/// The values a field's text holds, one a line.
+std::vector<unistring> ChosenValues(const unistring& text) {
+    std::vector<unistring> values;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find_first_of(u"\r\n", start);
+        if (end == unistring::npos) end = text.size();
+        if (end > start) values.emplace_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return values;
+}
+
+} // namespace
+
+DBError ActiveObjectBase::PutValueListEntry(const DBData& value, bool exclusive, bool select, bool saveNow) {
+    if (!IsFieldKind(mKind) || mKind == kContainerKind || mKind == kInteractiveContainerKind)
+        return DBError(DBError::kInvalidRequest);
+    if (DBError error = GrabWriteAccess(); error.IsError()) return error;
+    const DBValueListIter* iter = GetValueListIter();
+    const bool caseSensitive = !iter || iter->IsCaseSensitive();
+    const unistring chosen = value.GetAsText();
+    std::vector<unistring> values;
+    if (!exclusive) {
+        values = ChosenValues(mText);
+        const unistring folded = FoldCase(chosen);
+        std::erase_if(values, [&](const unistring& held) {
+            return caseSensitive ? held == chosen : FoldCase(held) == folded;
+        });
+    }
+    if ((select || exclusive) && !chosen.empty()) values.push_back(chosen);
+    unistring text;
+    for (const unistring& held : values) {
+        if (!text.empty()) text += u'\r';
+        text += held;
+    }
+    if (text != mText) {
+        ++mModifyDepth;
+        mUndoText = mText;
+        mHasUndoText = true;
+        mUndoStepOpen = false;
+        mText = std::move(text);
+        ++mTextSequence;
+        mSelStart = mSelEnd = static_cast<int32_t>(mText.size());
+        mDirty = true;
+        MakeUndoDirty();
+        (void)EndModify();
+    }
+    return saveNow ? SaveField() : DBError();
+}
+
+std::vector<size_t> ActiveObjectBase::FindValueListSelection() {
+    std::vector<size_t> rows;
+    const DBValueListIter* iter = GetValueListIter();
+    if (!iter || iter->GetStatus().IsError()) return rows;
+    DBData held;
+    held.SetAsText(mText);
+    DBData entry;
+    for (size_t row = 0; row < iter->GetCount(); ++row) {
+        if (!iter->GetEntryValue(row, entry) || DBValueListIter::IsSeparator(iter->GetValue(row))) continue;
+        if (held.FindValueInList(entry, iter->IsCaseSensitive())) rows.push_back(row);
+    }
+    return rows;
+}
+
+bool ActiveObjectBase::CanEditValueList() {
+    const DBValueListIter* iter = GetValueListIter();
+    return iter && !iter->GetStatus().IsError() && iter->CanEditValueList() && !mWindow->GetFileUser().IsReadOnly();
 }
 
 DBError ActiveObjectBase::Enter(int32_t kind, const KTAbstractKey& objectKey) {

@@ -5,6 +5,7 @@
 #include "dbcore/DBData.h"
 #include "dbcore/DBError.h"
 #include "dbcore/DBFieldSpec.h"
+#include "dbcore/DBValueListCatalog.h"
 #include "dbcore/KTKey.h"
 
 #include <cstdint>
@@ -252,6 +253,34 @@ public:
     int32_t GetSelectionStart() const { return mSelStart; }
     int32_t GetSelectionEnd() const { return mSelEnd; }
 
+    // Value lists of the entered field.
+    /// The value list the entered field's object offers; KUnknown when none.
+    KTSerialKey<9> GetValueList() const;
+    /// The iterator over the entered field's value list, loaded when first
+    /// asked for (its status tells whether the values could be read); null
+    /// without a value list. The active object holds it until reset.
+    DBValueListIter* GetValueListIter();
+    bool HasValueListIter() const { return static_cast<bool>(mValueListIter); }
+    /// Holds another iterator (one set up for typing) in its place.
+    void SetValueListIter(DBValueListIter* iter) { mValueListIter = iter; }
+    /// Drops the iterator: the next GetValueListIter reads the values again.
+    void ResetValueListIter() { mValueListIter = nullptr; }
+    /// Item n (from 0) as a field shows the list: its values, then the
+    /// other-value item (field flag 1) and the edit-values item (field flag
+    /// 8, when the list may be edited). `isOther` and `isEdit` name the two
+    /// special items, whose value is empty. kDataMissing past the last item.
+    DBError GetValueListItem(size_t n, DBData& value, bool& isOther, bool& isEdit);
+    /// Enters a value-list choice into the field's text, where the values
+    /// chosen stand one a line: `exclusive` makes it the only value,
+    /// otherwise `select` adds it (once) or removes it. `saveNow` writes
+    /// the field at once instead of when the object is left.
+    DBError PutValueListEntry(const DBData& value, bool exclusive, bool select, bool saveNow);
+    /// The rows of the iterator whose values the field's text holds, in
+    /// list order.
+    std::vector<size_t> FindValueListSelection();
+    /// Whether the entered field's value list may be edited by the user.
+    bool CanEditValueList();
+
     // Panels and popovers.
     const KTSerialKey<9>& GetSelectedPanelKey() const { return mPanelKey; }
     void SetSelectedPanelKey(const KTAbstractKey& key) { mPanelKey = key; }
@@ -314,6 +343,7 @@ private:
     bool mSelectAllOnEntry{false};
     bool mRefreshRelated{false};
     bool mDrawingEnabled{true};
+    DBValueListIterPtr mValueListIter;
 };
 
 } // namespace Quarn

@@ -295,9 +295,10 @@ void FieldLayoutObject::WriteKindData(SwapOStream& out) const {
     out.Put(mFormat.dateFormat);
     out.Put(mFormat.timeFormat);
     out.Put(mPlaceholder);
+    out.Put(mValueListKey.GetBytes());
 }
 
-bool FieldLayoutObject::ReadKindData(SwapIStream& in, uint8_t) {
+bool FieldLayoutObject::ReadKindData(SwapIStream& in, uint8_t version) {
     uint8_t entry = 0, negativeInColor = 0;
     in.Get(mDisplayType);
     in.Get(mFieldFlags);
@@ -307,7 +308,18 @@ bool FieldLayoutObject::ReadKindData(SwapIStream& in, uint8_t) {
     in.Get(mFormat.dateFormat);
     in.Get(mFormat.timeFormat);
     // A failed read leaves the stream failed, so the last one tells.
-    const bool good = bool(in.Get(mPlaceholder));
+    bool good = bool(in.Get(mPlaceholder));
+    mValueListKey = KTKey<5>(KUnknown);
+    if (version >= 11 && good) {
+        unsigned char length = 0;
+        in.Get(length);
+        uint8_t content[5]{};
+        good = !in->fail() && length <= 5;
+        for (unsigned char i = 0; good && i < length; ++i)
+            in.Get(content[i]);
+        good = good && !in->fail();
+        if (good) mValueListKey.SetContent(content, length);
+    }
     mBrowseEntry = (entry & 0x1) != 0;
     mFindEntry = (entry & 0x2) != 0;
     mFormat.negativeInColor = negativeInColor != 0;

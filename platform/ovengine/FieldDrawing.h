@@ -85,11 +85,18 @@ public:
     const unistring& GetPlaceholder() const { return mPlaceholder; }
     void SetPlaceholder(const unistring& text) { mPlaceholder = text; }
 
-    /// Field option bits (0x20 Tab moves to the next object, 0x80 Enter does,
-    /// 0x100 vertical scroll bar, 0x400 icon, 0x40000 overlay scroll bar).
+    /// Field option bits (0x1 the value list offers another value, 0x8 it
+    /// offers to edit its values, 0x20 Tab moves to the next object, 0x80
+    /// Enter does, 0x100 vertical scroll bar, 0x400 icon (the list arrow of
+    /// a drop-down), 0x4000 typing completes from the value list, 0x40000
+    /// overlay scroll bar).
+    static constexpr uint32_t kOtherValueFlag = 0x1;
+    static constexpr uint32_t kEditValuesFlag = 0x8;
     static constexpr uint32_t kTabMovesFlag = 0x20;
     static constexpr uint32_t kEnterMovesFlag = 0x80;
     static constexpr uint32_t kIconFlag = 0x400;
+    static constexpr uint32_t kListArrowFlag = kIconFlag;
+    static constexpr uint32_t kAutoCompleteFlag = 0x4000;
     uint32_t GetFieldFlags() const { return mFieldFlags; }
     void SetFieldFlags(uint32_t flags) { mFieldFlags = flags; }
     bool HasFieldFlag(uint32_t flag) const { return (mFieldFlags & flag) != 0; }

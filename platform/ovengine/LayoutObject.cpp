@@ -32,8 +32,10 @@ namespace {
 // older records have none of them. Version 8 added a portal's occurrence and
 // rows; version 9 a button's library icon; older ones have none. Version 10
 // added a portal's flags, a button's icon placement and size, its own icon
-// and its script step; older ones take the defaults.
-constexpr uint8_t kObjectRecordVersion = 11;
+// and its script step; older ones take the defaults. Version 11 added the
+// value list a field offers; older fields offer none. Version 12 added a
+// graphic's picture; older graphics have none.
+constexpr uint8_t kObjectRecordVersion = 12;
 constexpr size_t kMinTriggerBytes = 4 + 4 + 4;
 
 // The least bytes a stored conditional format and one of its colours take, so
@@ -758,8 +760,8 @@ void GraphicLayoutObject::WriteKindData(SwapOStream& out) const {
 }
 
 bool GraphicLayoutObject::ReadKindData(SwapIStream& in, uint8_t version) {
-    // Graphics kept their pictures from version 11.
-    if (version < 11) return true;
+    // Graphics kept their pictures from version 12.
+    if (version < 12) return true;
     QuadChar type;
     unistring name;
     uint32_t size = 0;

@@ -65,6 +65,7 @@ TEST(SolutionDescription, ReadsBlocksQuotesAndPlacesInOrder) {
     EXPECT_EQ(solution.tables[0].fields[1].name, "Born On");
     EXPECT_EQ(solution.tables[0].fields[1].dataType, 3);
     EXPECT_EQ(solution.valueLists[0].values, std::vector<std::string>{"Friend \"close\""});
+    EXPECT_EQ(solution.valueLists[0].field, "");
     EXPECT_TRUE(solution.accounts[0].fullAccess);
     EXPECT_TRUE(solution.accounts[0].autoLogin);
 
@@ -284,6 +285,12 @@ TEST(SolutionDescription, EveryMalformedLineIsReportedWithItsLine) {
          "sol.txt:12: unknown shape \"star\""},
         {"    text \"Name\" at=10,50 size=80,20", "    shape oval at=10,50 size=80,20 rising",
          "sol.txt:12: only a line takes rising"},
+        {"    field Name at=100,50 size=150,20", "    field Name at=100,50 size=150,20 valuelist=Sorts",
+         "sol.txt:13: no value list \"Sorts\""},
+        {"    field Name at=100,50 size=150,20", "    field Name at=100,50 size=150,20 autocomplete",
+         "sol.txt:13: othervalue, editvalues and autocomplete need a valuelist="},
+        {"", "valuelist Names field=Nome", "sol.txt:18: no table has a field \"Nome\""},
+        {"", "valuelist Names field=Name\n    value Ann", "sol.txt:19: the value list \"Names\" takes its values"},
     };
     for (const Case& c : cases) {
         std::string text = kGoodSolution;

@@ -196,6 +196,53 @@ TEST_F(BuiltSample, HasTheContactsSchemaAndValueList) {
               (std::vector<unistring>{u"Customer", u"Supplier", u"Partner", u"Prospect"}));
 }
 
+TEST_F(BuiltSample, TheFormsCategoryAndCityOfferTheirValueLists) {
+    Quarn::DBValueListCatalog& lists = mFile->GetValueListCatalog();
+    KTSerialKey<9> categories, cities;
+    ASSERT_TRUE(lists.GetKeyByName(u"Categories", categories));
+    ASSERT_TRUE(lists.GetKeyByName(u"Cities", cities));
+    // The cities are the City field's different values, in alphabetical order.
+    Quarn::DBValueListIter iter;
+    ASSERT_FALSE(iter.Load(*mFile, cities).IsError());
+    std::vector<unistring> values;
+    for (size_t row = 0; row < iter.GetCount(); ++row)
+        values.push_back(iter.GetValue(row));
+    EXPECT_EQ(values, (std::vector<unistring>{u"Duncarrow", u"Fairholm", u"Harrowmere", u"Marrowby", u"Ostendale",
+                                              u"Quillford", u"Velmora"}));
+    bool exact = true;
+    ASSERT_TRUE(iter.MatchPrefix(u"Qu", Quarn::DBValueListIter::kTypingSubsetLimit, exact));
+    EXPECT_EQ(iter.GetSubsetCount(), 1u);
+    EXPECT_FALSE(exact);
+
+    using Field = Quarn::FieldLayoutObject;
+    struct Expected {
+        const char* field;
+        KTSerialKey<9> list;
+        int32_t display;
+        uint32_t flags;
+    };
+    const Expected expected[] = {
+        {"Category", categories, Field::kDropDownList, Field::kOtherValueFlag | Field::kEditValuesFlag},
+        {"City", cities, Field::kEditBox, Field::kAutoCompleteFlag},
+        {"Customer Since", KTSerialKey<9>(Quarn::KUnknown), Field::kDropDownCalendar, 0},
+    };
+    Quarn::OVLayoutCatalog& catalog = mFile->GetLayoutCatalog();
+    Quarn::OVLayout form(catalog, catalog.GetOrder(Quarn::KList)[0]);
+    ASSERT_EQ(form.Open().GetError(), 0);
+    for (const Expected& e : expected) {
+        const Field* field = nullptr;
+        for (const auto& object : form.GetObjectStore())
+            if (object->GetType() == Quarn::LayoutObject::kFieldObject &&
+                object->GetFieldSpec().GetFieldKey() == FieldKey(e.field))
+                field = dynamic_cast<const Field*>(object.get());
+        ASSERT_NE(field, nullptr) << e.field;
+        EXPECT_EQ(KTSerialKey<9>(field->GetValueListKey()), e.list) << e.field;
+        EXPECT_EQ(field->GetDisplayType(), e.display) << e.field;
+        const uint32_t listFlags = Field::kOtherValueFlag | Field::kEditValuesFlag | Field::kAutoCompleteFlag;
+        EXPECT_EQ(field->GetFieldFlags() & listFlags, e.flags) << e.field;
+    }
+}
+
 TEST_F(BuiltSample, HasTheFormListAndTableLayoutsInOrder) {
     Quarn::OVLayoutCatalog& catalog = mFile->GetLayoutCatalog();
     EXPECT_EQ(Names(catalog),

@@ -375,11 +375,14 @@ public:
                                      l.HasAttribute("name") ? l.Attribute("name") : std::string()});
     }
     static void OnValueList(Parser& p, const ParsedLine& l) {
-        p.mSolution.valueLists.push_back({l.origin, l.words[0], {}});
+        p.mSolution.valueLists.push_back(
+            {l.origin, l.words[0], {}, l.HasAttribute("field") ? l.Attribute("field") : std::string()});
         p.mBlock = Block::kValueList;
     }
     static void OnValue(Parser& p, const ParsedLine& l) {
         ValueListDef& list = p.mSolution.valueLists.back();
+        if (!list.field.empty())
+            return p.Report(l.origin, "the value list \"" + list.name + "\" takes its values from a field");
         if (std::ranges::find(list.values, l.words[0]) != list.values.end())
             return p.Report(l.origin, "the value \"" + l.words[0] + "\" is given twice");
         list.values.push_back(l.words[0]);
@@ -588,6 +591,12 @@ public:
                                                                         "checkbox or radio)");
             object.display = found->second;
         }
+        if (l.HasAttribute("valuelist")) object.valueList = l.Attribute("valuelist");
+        object.otherValue = l.HasFlag("othervalue");
+        object.editValues = l.HasFlag("editvalues");
+        object.autoComplete = l.HasFlag("autocomplete");
+        if ((object.otherValue || object.editValues || object.autoComplete) && object.valueList.empty())
+            return p.Report(l.origin, "othervalue, editvalues and autocomplete need a valuelist=");
         const auto repetitions = p.Repetitions(l);
         if (!repetitions) return;
         object.repetitions = *repetitions;
@@ -824,7 +833,7 @@ constexpr std::array<LineKind, 26> kLineKinds{{
     {"occurrence", "occurrence <name> table=<table>", Block::kNone, 1, 1, "table", "", &Parser::OnOccurrence},
     {"relationship", "relationship <occurrence> <field> <occurrence> <field> [create]", Block::kNone, 4, 4, "",
      "create", &Parser::OnRelationship},
-    {"valuelist", "valuelist <name>", Block::kNone, 1, 1, "", "", &Parser::OnValueList},
+    {"valuelist", "valuelist <name> [field=<field>]", Block::kNone, 1, 1, "", "", &Parser::OnValueList, "field"},
     {"value", "value <text>", Block::kValueList, 1, 1, "", "", &Parser::OnValue},
     {"account", "account <name> access=full [autologin] [hash=pbkdf2-sha256:<rounds>:<salt>:<hash>]",
      Block::kNone, 1, 1, "access", "autologin", &Parser::OnAccount, "hash"},
@@ -845,12 +854,14 @@ constexpr std::array<LineKind, 26> kLineKinds{{
      Block::kLayout, 1, 1, "height", "alternate currentrow", &Parser::OnPart, "by"},
     {"field",
      "field <field> at=<left>,<top> size=<width>,<height> [repetitions=<count>] [across] [tabmoves] "
-     "[entermoves] [anchors=<sides>] [placeholder=<text>] [display=dropdown|calendar|popup|checkbox|radio] [group=<group>] [font=<points>] [bold] [italic] "
+     "[entermoves] [anchors=<sides>] [placeholder=<text>] [display=dropdown|calendar|popup|checkbox|radio] "
+     "[valuelist=<name>] [othervalue] [editvalues] [autocomplete] [group=<group>] [font=<points>] [bold] [italic] "
      "[underline] [strike] [color=<colour>] [align=left|center|right|justify] [quickfind] "
      "[tooltip=<calculation>] [triggers=<event>:<script>;...] [format=<test>:<value>:<colour>]",
-     Block::kLayout, 1, 1, "at size", "across tabmoves entermoves bold italic underline strike quickfind",
+     Block::kLayout, 1, 1, "at size",
+     "across tabmoves entermoves bold italic underline strike quickfind othervalue editvalues autocomplete",
      &Parser::OnLayoutField,
-     "repetitions anchors placeholder display group font color align tooltip triggers format"},
+     "repetitions anchors placeholder display valuelist group font color align tooltip triggers format"},
     {"text",
      "text <text> at=<left>,<top> size=<width>,<height> [anchors=<sides>] [group=<group>] [font=<points>] "
      "[bold] [italic] [underline] [strike] [color=<colour>] [align=left|center|right|justify] [quickfind] "
@@ -1108,8 +1119,16 @@ void Parser::Check() {
             Report(find.origin, "no field \"" + find.field + "\" in \"" + table->name + "\"");
     }
     for (const ValueListDef& list : s.valueLists) {
-        if (list.values.empty()) Report(list.origin, "the value list \"" + list.name + "\" has no values");
+        if (!list.field.empty()) {
+            if (!s.FindValueListField(list)) Report(list.origin, "no table has a field \"" + list.field + "\"");
+        } else if (list.values.empty()) {
+            Report(list.origin, "the value list \"" + list.name + "\" has no values");
+        }
     }
+    for (const LayoutDef& layout : s.layouts)
+        for (const ObjectDef& object : layout.objects)
+            if (!object.valueList.empty() && !s.FindValueList(object.valueList))
+                Report(object.origin, "no value list \"" + object.valueList + "\"");
     if (std::ranges::count_if(s.accounts, &AccountDef::autoLogin) > 1)
         Report(s.accounts.back().origin, "only one account can log in automatically");
     for (const LayoutDef& layout : s.layouts)
@@ -1181,6 +1200,14 @@ const OccurrenceDef* Solution::FindOccurrence(std::string_view name) const {
 }
 const ValueListDef* Solution::FindValueList(std::string_view name) const {
     return FindByName(valueLists, name);
+}
+const OccurrenceDef* Solution::FindValueListField(const ValueListDef& list) const {
+    if (list.field.empty()) return nullptr;
+    for (const OccurrenceDef& occurrence : occurrences) {
+        const TableDef* table = FindTable(occurrence.table);
+        if (table && FindField(*table, list.field)) return &occurrence;
+    }
+    return nullptr;
 }
 const LayoutDef* Solution::FindLayout(std::string_view name) const {
     return FindByName(layouts, name);

@@ -77,6 +77,9 @@ struct ValueListDef {
     Origin origin;
     std::string name;
     std::vector<std::string> values;
+    /// A list of a field's values names the field (field=), of the first
+    /// occurrence of a table that has it; it has no values of its own.
+    std::string field;
 };
 
 struct AccountDef {
@@ -150,6 +153,10 @@ struct ObjectDef {
     bool across{false};      // the repetitions lie side by side, not stacked
     std::string placeholder; // a field's text shown while it is empty
     int32_t display{0};      // a field's FieldLayoutObject::DisplayType
+    std::string valueList;   // the value list a field offers (valuelist=)
+    bool otherValue{false};  // its list offers another value (othervalue)
+    bool editValues{false};  // its list offers to edit its values (editvalues)
+    bool autoComplete{false}; // typing completes from its list (autocomplete)
     bool quickFind{false};   // quick find searches the object's values
     std::string tooltip;     // the calculation shown as the object's tooltip
     /// The scripts the object's events start: event number and script name.
@@ -231,6 +238,9 @@ struct Solution {
     const TableDef* FindTable(std::string_view name) const;
     const OccurrenceDef* FindOccurrence(std::string_view name) const;
     const ValueListDef* FindValueList(std::string_view name) const;
+    /// The first occurrence of a table that has the list's field; none for
+    /// a list of custom values or a field no table has.
+    const OccurrenceDef* FindValueListField(const ValueListDef& list) const;
     const LayoutDef* FindLayout(std::string_view name) const;
     const ThemeDescriptionDef* FindTheme(std::string_view name) const;
 };

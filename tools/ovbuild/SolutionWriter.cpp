@@ -256,14 +256,25 @@ private:
     }
 
     bool WriteValueLists(std::string& problem) {
-        for (const ValueListDef& list : mSource.solution.valueLists) {
-            std::vector<unistring> values;
-            for (const std::string& value : list.values)
-                values.push_back(Text(value));
+        const Solution& solution = mSource.solution;
+        for (const ValueListDef& list : solution.valueLists) {
             KTSerialKey<9> key;
-            const DBError error =
-                mFileUser.GetValueListCatalog().CreateValueList(Text(list.name), values, key);
+            DBError error;
+            if (const OccurrenceDef* occurrence = solution.FindValueListField(list)) {
+                const size_t table = IndexOf(solution.tables, solution.FindTable(occurrence->table));
+                const size_t field =
+                    IndexOf(solution.tables[table].fields, FindField(solution.tables[table], list.field));
+                error = mFileUser.GetValueListCatalog().CreateFieldValueList(
+                    Text(list.name), mOccurrenceKeys[IndexOf(solution.occurrences, occurrence)],
+                    mFieldKeys[table][field], key);
+            } else {
+                std::vector<unistring> values;
+                for (const std::string& value : list.values)
+                    values.push_back(Text(value));
+                error = mFileUser.GetValueListCatalog().CreateValueList(Text(list.name), values, key);
+            }
             if (Failed(error, "cannot make the value list \"" + list.name + "\"", problem)) return false;
+            mValueListKeys.push_back(key);
         }
         return true;
     }
@@ -423,7 +434,13 @@ private:
                         object.display == Field::kDropDownList || object.display == Field::kDropDownCalendar;
                     fieldObject->SetFieldFlags((object.tabMoves ? Field::kTabMovesFlag : 0) |
                                                (object.enterMoves ? Field::kEnterMovesFlag : 0) |
-                                               (icon ? Field::kIconFlag : 0));
+                                               (icon ? Field::kIconFlag : 0) |
+                                               (object.otherValue ? Field::kOtherValueFlag : 0) |
+                                               (object.editValues ? Field::kEditValuesFlag : 0) |
+                                               (object.autoComplete ? Field::kAutoCompleteFlag : 0));
+                    if (!object.valueList.empty())
+                        fieldObject->SetValueListKey(mValueListKeys[IndexOf(
+                            solution.valueLists, solution.FindValueList(object.valueList))]);
                     fieldObject->SetPlaceholder(Text(object.placeholder));
                     fieldObject->SetDisplayType(object.display);
                 }
@@ -596,6 +613,7 @@ private:
     std::vector<KTSerialKey<9>> mAccountKeys;            // by account
     std::vector<std::vector<KTSerialKey<9>>> mFieldKeys; // by table, then field
     std::vector<KTSerialKey<9>> mOccurrenceKeys;         // by occurrence
+    std::vector<KTSerialKey<9>> mValueListKeys;          // by value list
     struct ButtonScript {
         KTSerialKey<9> layout, button;
         std::string script;

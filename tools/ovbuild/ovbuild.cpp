@@ -15,6 +15,7 @@
 //   occurrence <name> table=<table>       a table occurrence
 //   valuelist <name>                      a value list of custom values:
 //       value <text>
+//   valuelist <name> field=<field>        a value list of a field's values
 //   account <name> access=full [autologin] [hash=<hash>]
 //                                         an account; with a password only as
 //                                         its hash, pbkdf2-sha256:<rounds>:<salt>:<hash>
@@ -23,6 +24,7 @@
 //       part header|body|footer height=<height>   in this order, stacked from 0
 //       text <text> at=<left>,<top> size=<width>,<height>
 //       field <field> at=<left>,<top> size=<width>,<height>
+//             [valuelist=<name>] [othervalue] [editvalues] [autocomplete]
 //   script <name>
 //       step "Go to Layout" <layout>  |  step "Show All Records"
 //       step "Go to Record/Request/Page" First|Last|Previous|Next
