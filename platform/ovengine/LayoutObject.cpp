@@ -34,8 +34,9 @@ namespace {
 // added a portal's flags, a button's icon placement and size, its own icon
 // and its script step; older ones take the defaults. Version 11 added a
 // group's script step, older groups performing nothing, and the value list a
-// field offers, older fields offering none.
-constexpr uint8_t kObjectRecordVersion = 11;
+// field offers, older fields offering none. Version 12 added a graphic's
+// picture; older graphics have none.
+constexpr uint8_t kObjectRecordVersion = 12;
 constexpr size_t kMinTriggerBytes = 4 + 4 + 4;
 
 // The least bytes a stored conditional format and one of its colours take, so
@@ -409,6 +410,7 @@ std::unique_ptr<LayoutObject> LayoutObjectFactory::Create(int32_t type) {
     if (type == LayoutObject::kButtonObject) return std::make_unique<ScriptStepButtonLayoutObject>();
     if (type == LayoutObject::kPopoverButtonObject) return std::make_unique<ButtonLayoutObject>(type);
     if (ShapeLayoutObject::IsShapeType(type)) return std::make_unique<ShapeLayoutObject>(type);
+    if (type == LayoutObject::kGraphicObject) return std::make_unique<GraphicLayoutObject>();
     return std::make_unique<LayoutObject>(type);
 }
 
@@ -743,6 +745,40 @@ bool ButtonLayoutObject::ReadKindData(SwapIStream& in, uint8_t version) {
         SetGlyphSize(glyph);
         mSegment = segment != 0;
     }
+    return true;
+}
+
+bool GraphicLayoutObject::SetPicture(QuadChar type, std::vector<uint8_t> bytes, const unistring& name) {
+    if (bytes.size() > kMaxPictureBytes) return false;
+    mPictureType = type;
+    mPicture = std::move(bytes);
+    mPictureName = name;
+    return true;
+}
+
+void GraphicLayoutObject::WriteKindData(SwapOStream& out) const {
+    out.Put(mPictureType);
+    out.Put(mPictureName);
+    out.Put(uint32_t(mPicture.size()));
+    out->write(reinterpret_cast<const char*>(mPicture.data()), std::streamsize(mPicture.size()));
+}
+
+bool GraphicLayoutObject::ReadKindData(SwapIStream& in, uint8_t version) {
+    // Graphics kept their pictures from version 12.
+    if (version < 12) return true;
+    QuadChar type;
+    unistring name;
+    uint32_t size = 0;
+    in.Get(type);
+    in.Get(name);
+    in.Get(size);
+    if (in->fail() || size > kMaxPictureBytes) return false;
+    std::vector<uint8_t> bytes(size);
+    in->read(reinterpret_cast<char*>(bytes.data()), std::streamsize(size));
+    if (in->fail()) return false;
+    mPictureType = type;
+    mPicture = std::move(bytes);
+    mPictureName = name;
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include "basekit/Coord.h"
 #include "basekit/Forward.h"
+#include "basekit/QuadChar.h"
 #include "basekit/unistring.h"
 #include "dbcore/DBError.h"
 #include "dbcore/DBFieldSpec.h"
@@ -514,6 +515,31 @@ private:
 /// The step a button or a button group performs; none for other objects and
 /// for groups that are no buttons.
 const ScriptStep* GetButtonScriptStep(const LayoutObject& object);
+
+/// A picture placed on the layout: its bytes (PNG, JPEG, GIF...), their
+/// type and the name of the file it came from. It draws as a container does.
+class GraphicLayoutObject : public LayoutObject {
+public:
+    GraphicLayoutObject() : LayoutObject(kGraphicObject) {}
+
+    /// A picture larger than this is not kept in a layout.
+    static constexpr uint32_t kMaxPictureBytes = 16u << 20;
+
+    QuadChar GetPictureType() const { return mPictureType; }
+    const std::vector<uint8_t>& GetPictureBytes() const { return mPicture; }
+    const unistring& GetPictureName() const { return mPictureName; }
+    /// False, keeping the old picture, for one over kMaxPictureBytes.
+    bool SetPicture(QuadChar type, std::vector<uint8_t> bytes, const unistring& name);
+
+protected:
+    void WriteKindData(SwapOStream& out) const override;
+    bool ReadKindData(SwapIStream& in, uint8_t version) override;
+
+private:
+    QuadChar mPictureType;
+    std::vector<uint8_t> mPicture;
+    unistring mPictureName;
+};
 
 /// A drawn shape: a line, a rectangle, a rounded rectangle or an oval. A
 /// line runs across its bounds from one corner to the opposite one: from

@@ -10,6 +10,7 @@
 #include <tiffio.h>
 
 #include <algorithm>
+#include <atomic>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -287,9 +288,11 @@ IImage::Ptr DecodeRecordedDrawing(std::span<const uint8_t> bytes) {
 
 namespace PictureCodecs {
 
-IImage::Ptr Decode(std::span<const uint8_t> bytes, QuadChar type) {
-    const QuadChar detected = Quarn::PictureHeader::DetectType(bytes);
-    if (type != QuadChar::kType_None && type != detected) return {};
+namespace {
+std::atomic<uint64_t> sDecodedPictures{0};
+std::atomic<uint64_t> sDecodedPixels{0};
+
+IImage::Ptr DecodeDetected(std::span<const uint8_t> bytes, QuadChar detected) {
     if (detected == QuadChar::kType_PNG) return IImage::CreateFromEncodedRawBits(bytes.data(), bytes.size());
     if (detected == QuadChar::kType_JPEG) return DecodeJPEG(bytes);
     if (detected == QuadChar::kType_GIFf) return DecodeGIF(bytes);
@@ -297,6 +300,20 @@ IImage::Ptr Decode(std::span<const uint8_t> bytes, QuadChar type) {
     if (detected == StreamTypes::kType_BMP) return DecodeBMP(bytes);
     if (detected == QuadChar::kType_META) return DecodeRecordedDrawing(bytes);
     return {};
+}
+} // namespace
+
+DecodeStatistics GetDecodeStatistics() { return {sDecodedPictures.load(), sDecodedPixels.load()}; }
+
+IImage::Ptr Decode(std::span<const uint8_t> bytes, QuadChar type) {
+    const QuadChar detected = Quarn::PictureHeader::DetectType(bytes);
+    if (type != QuadChar::kType_None && type != detected) return {};
+    IImage::Ptr image = DecodeDetected(bytes, detected);
+    if (image) {
+        ++sDecodedPictures;
+        sDecodedPixels += uint64_t(image->GetWidth()) * uint64_t(image->GetHeight());
+    }
+    return image;
 }
 
 std::vector<uint8_t> EncodeJPEG(const IImage& image, int quality) {
@@ -342,6 +359,67 @@ std::vector<uint8_t> EncodeJPEG(const IImage& image, int quality) {
     std::vector<uint8_t> out(buffer, buffer + size);
     free(buffer);
     return out;
+}
+
+namespace {
+
+int GifWrite(GifFileType* gif, const GifByteType* bytes, int length) {
+    auto* out = static_cast<std::vector<uint8_t>*>(gif->UserData);
+    out->insert(out->end(), bytes, bytes + length);
+    return length;
+}
+
+// Premultiplied colour over white, as 0xRRGGBB.
+uint32_t OverWhite(uint32_t p) {
+    const uint32_t blank = 255 - (p >> 24);
+    const auto channel = [&](int shift) { return std::min<uint32_t>(255, ((p >> shift) & 0xFF) + blank); };
+    return channel(16) << 16 | channel(8) << 8 | channel(0);
+}
+
+} // namespace
+
+std::vector<uint8_t> EncodeGIF(const IImage& image) {
+    const int width = image.GetWidth(), height = image.GetHeight();
+    if (width <= 0 || height <= 0 || width > 65535 || height > 65535) return {};
+    const size_t count = size_t(width) * size_t(height);
+    std::vector<uint32_t> colours(count);
+    for (size_t i = 0; i < count; ++i) colours[i] = OverWhite(image.GetBits()[i]);
+    std::vector<uint32_t> palette(colours);
+    std::sort(palette.begin(), palette.end());
+    palette.erase(std::unique(palette.begin(), palette.end()), palette.end());
+    std::vector<GifByteType> indices(count);
+    if (palette.size() <= 256) {
+        for (size_t i = 0; i < count; ++i)
+            indices[i] = GifByteType(std::lower_bound(palette.begin(), palette.end(), colours[i]) - palette.begin());
+    } else {
+        palette.clear();
+        for (uint32_t r = 0; r < 6; ++r)
+            for (uint32_t g = 0; g < 7; ++g)
+                for (uint32_t b = 0; b < 6; ++b) palette.push_back((r * 51) << 16 | (g * 255 / 6) << 8 | (b * 51));
+        for (size_t i = 0; i < count; ++i) {
+            const uint32_t c = colours[i];
+            const uint32_t r = (((c >> 16) & 0xFF) * 5 + 127) / 255, g = (((c >> 8) & 0xFF) * 6 + 127) / 255,
+                           b = ((c & 0xFF) * 5 + 127) / 255;
+            indices[i] = GifByteType((r * 7 + g) * 6 + b);
+        }
+    }
+    int bits = 1;
+    while ((size_t(1) << bits) < palette.size()) ++bits;
+    std::vector<GifColorType> entries(size_t(1) << bits, GifColorType{0, 0, 0});
+    for (size_t i = 0; i < palette.size(); ++i)
+        entries[i] = {GifByteType(palette[i] >> 16), GifByteType(palette[i] >> 8), GifByteType(palette[i])};
+    std::vector<uint8_t> out;
+    int error = 0;
+    GifFileType* gif = EGifOpen(&out, GifWrite, &error);
+    if (!gif) return {};
+    ColorMapObject* map = GifMakeMapObject(1 << bits, entries.data());
+    bool ok = map && EGifPutScreenDesc(gif, width, height, bits, 0, map) == GIF_OK &&
+              EGifPutImageDesc(gif, 0, 0, width, height, false, nullptr) == GIF_OK;
+    for (int y = 0; ok && y < height; ++y)
+        ok = EGifPutLine(gif, indices.data() + size_t(y) * size_t(width), width) == GIF_OK;
+    if (map) GifFreeMapObject(map);
+    if (EGifCloseFile(gif, &error) != GIF_OK) ok = false;
+    return ok ? out : std::vector<uint8_t>();
 }
 
 std::vector<uint8_t> EncodeBMP(const IImage& image) {

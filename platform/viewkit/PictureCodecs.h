@@ -11,9 +11,18 @@
 /// first frame), PNG (libpng), TIFF (libtiff, the first page), BMP (its own
 /// small reader: 1, 4, 8, 16, 24 and 32 bits, uncompressed or with bit
 /// fields) and the program's recorded drawings (META, replayed at their page
-/// size), and encodes JPEG. Every decoder refuses sizes beyond IImage's
+/// size), and encodes JPEG and GIF. Every decoder refuses sizes beyond IImage's
 /// limits before it allocates.
 namespace PictureCodecs {
+
+/// What the library has decoded in this process: whole pictures and their
+/// pixels, counted as they are made, so that a caller can see what a piece
+/// of work cost (a screen of photos drawn from thumbnails, say).
+struct DecodeStatistics {
+    uint64_t pictures{0};
+    uint64_t pixels{0};
+};
+DecodeStatistics GetDecodeStatistics();
 
 /// Null when the bytes are not a whole picture of a type decoded here. A
 /// type of kType_None detects it from the content.
@@ -21,6 +30,11 @@ IImage::Ptr Decode(std::span<const uint8_t> bytes, Quarn::QuadChar type = Quarn:
 /// The image as a baseline JPEG (alpha composed over white); empty when the
 /// image is empty or encoding fails.
 std::vector<uint8_t> EncodeJPEG(const IImage& image, int quality = 80);
+
+/// The image as a GIF (alpha composed over white): its own colours when it
+/// has at most 256, else a fixed palette of 6 x 7 x 6 levels; empty when the
+/// image is empty or encoding fails.
+std::vector<uint8_t> EncodeGIF(const IImage& image);
 
 /// The image as a 32-bit bitmap file (straight alpha, bottom row first).
 std::vector<uint8_t> EncodeBMP(const IImage& image);

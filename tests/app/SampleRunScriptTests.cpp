@@ -26,6 +26,7 @@
 #include "ovengine/TableLayoutBuilder.h"
 #include "ovengine/ThemeDef.h"
 #include "viewkit/IImage.h"
+#include "viewkit/PictureCodecs.h"
 #include "viewkit/RecordingGraphics.h"
 #include "viewkit/XWinMetafileRecorder.h"
 #include "win/RegistryStore.h"
@@ -345,6 +346,21 @@ TEST_F(SampleRunScripts, TheRunsPictureShowsTheFormWithItsPartsTitleNameAndLabel
         {"the body below the rectangle", 1286, 485, 0xF4F7FB, 6},
     };
     for (const Point& p : kShapes)
+        EXPECT_TRUE(near(form->GetPixel(p.x, p.y), p.rgb, p.tolerance))
+            << p.what << ": " << std::hex << (form->GetPixel(p.x, p.y) & 0xFFFFFF);
+    // Photo (160 square at 440,110, kept at the window's right like Category:
+    // 1206,110) shows Ada's 24-pixel portrait as it is, no larger, in the
+    // middle of its box: its blue ground and the lighter disc on it, and the
+    // field's white around it.
+    const Point kPortrait[] = {
+        {"the portrait's ground, top left", 1276, 180, 0x466EA0, 4},
+        {"the portrait's ground, bottom right", 1296, 200, 0x466EA0, 4},
+        {"the portrait's disc", 1286, 188, 0x96BEF0, 4},
+        {"the field left of the portrait", 1268, 190, 0xFFFFFF, 4},
+        {"the field right of the portrait", 1304, 190, 0xFFFFFF, 4},
+        {"the field above the portrait", 1286, 172, 0xFFFFFF, 4},
+    };
+    for (const Point& p : kPortrait)
         EXPECT_TRUE(near(form->GetPixel(p.x, p.y), p.rgb, p.tolerance))
             << p.what << ": " << std::hex << (form->GetPixel(p.x, p.y) & 0xFFFFFF);
 }
@@ -1582,6 +1598,56 @@ TEST_F(SampleRunScripts, InsertedPictureAndFileAreStoredAsTheirStreams) {
     const std::string expected = FileBytes(mFiles.Append("samples/pictures/notes.txt"));
     EXPECT_EQ(std::string(text.begin(), text.end()), expected);
     EXPECT_NE(Picture("container-picture.png"), nullptr);
+}
+
+// containers.txt: the first contact's portrait in Photo; the third contact's
+// 1600 x 1200 camera photo shown reduced from its own thumbnail, so that no
+// picture as large is ever decoded in the run; the sixth contact's empty
+// Photo given the sample's GIF stamp by Insert Picture.
+TEST_F(SampleRunScripts, ContainersShowPortraitStampThumbnailAndAnInsertedGif) {
+    std::filesystem::create_directories(mFiles.Append("samples/contacts/images"));
+    const char* runs = std::getenv("OV_TEST_RUN_SCRIPTS");
+    const std::filesystem::path images =
+        std::filesystem::path(runs ? runs : "samples/runs") / "../contacts/images/orvel-stamp.gif";
+    std::filesystem::copy_file(images, mFiles.Append("samples/contacts/images/orvel-stamp.gif"));
+    const PictureCodecs::DecodeStatistics before = PictureCodecs::GetDecodeStatistics();
+    ASSERT_EQ(Play("containers.txt"), 0);
+    const PictureCodecs::DecodeStatistics after = PictureCodecs::GetDecodeStatistics();
+    EXPECT_LT(after.pixels - before.pixels, uint64_t(1600) * 1200) << "the photo itself was decoded";
+
+    const auto near = [](uint32_t pixel, uint32_t rgb, int tolerance) {
+        for (int shift : {0, 8, 16})
+            if (std::abs(int((pixel >> shift) & 0xFF) - int((rgb >> shift) & 0xFF)) > tolerance) return false;
+        return true;
+    };
+    struct Point {
+        const char* picture;
+        const char* what;
+        int x, y;
+        uint32_t rgb;
+        int tolerance;
+    };
+    // Photo is 160 square at the window's right (1206,110).
+    const Point kPoints[] = {
+        {"containers-1.png", "the portrait's ground", 1276, 180, 0x466EA0, 4},
+        {"containers-1.png", "the portrait's disc", 1286, 188, 0x96BEF0, 4},
+        {"containers-3.png", "the photo's sky, reduced", 1230, 150, 0x7AA6E5, 24},
+        {"containers-3.png", "the photo's hills, reduced", 1230, 244, 0x4A7C40, 40},
+        {"containers-3.png", "the field above the reduced photo", 1286, 120, 0xFFFFFF, 4},
+    };
+    std::map<std::string, IImage::Ptr> pictures;
+    for (const Point& p : kPoints) {
+        IImage::Ptr& picture = pictures[p.picture];
+        if (!picture) picture = Picture(p.picture);
+        ASSERT_TRUE(picture) << p.picture;
+        EXPECT_TRUE(near(picture->GetPixel(p.x, p.y), p.rgb, p.tolerance))
+            << p.picture << ", " << p.what << ": " << std::hex << (picture->GetPixel(p.x, p.y) & 0xFFFFFF);
+    }
+
+    const Quarn::DBBinaryData stamp = Quarn::DBBinaryData::FromValue(ContactData(Copy(), u"Photo", 6));
+    ASSERT_GE(stamp.CountStreams(), 1);
+    EXPECT_EQ(stamp.GetStream(0).type, Quarn::QuadChar::kType_GIFf);
+    EXPECT_EQ(stamp.GetFileName(), u"image:orvel-stamp.gif");
 }
 
 namespace {

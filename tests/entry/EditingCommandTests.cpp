@@ -3,6 +3,7 @@
 // a field's text.
 
 #include "EntryFixture.h"
+#include "dbcore/DBBinaryData.h"
 
 #include "docwindow/OVDocWindow.h"
 #include "entry/ActiveObject.h"
@@ -299,8 +300,8 @@ TEST_F(EditingCommandTest, ThroughTheEditMenuPicturesAreCopiedCutAndPastedIntoOt
         Testing::ScriptedUser::QueueInput(input);
     PlayUser();
     EXPECT_EQ(Shown(), 0u);
-    // The cut picture is what the clipboard holds now.
-    EXPECT_EQ(Scrap(QuadChar::kType_PNG), third.GetContainerBytes());
+    // The cut picture (the third contact's photo) is what the clipboard holds now.
+    EXPECT_EQ(Scrap(QuadChar::kType_JPEG), Quarn::DBBinaryData::FromValue(third).GetStream(0).bytes);
     EndProgram();
     EXPECT_EQ(ContactData(mPath, u"Photo", 1), first);
     EXPECT_EQ(ContactData(mPath, u"Photo", 2), first);

@@ -1,7 +1,9 @@
 #include "basekit/PictureHeader.h"
 #include "basekit/ResourceModule.h"
 #include "dbcore/DBSession.h"
+#include "basekit/StreamTypes.h"
 #include "layout/render/ContainerRenderer.h"
+#include "layout/render/PictureConversion.h"
 #include "ovengine/ApplyFormat.h"
 #include "ovengine/FieldDrawing.h"
 #include "testing/TemporaryFolder.h"
@@ -352,6 +354,138 @@ TEST_F(ContainerRendererTest, DamagedOrUnknownDataShowsTheFileIconAndName) {
         ASSERT_EQ(images.size(), 1u) << c.what;
         EXPECT_EQ(images[0].rect.width, 48) << c.what;
     }
+}
+
+// A PNG whose header claims the size given and whose only pixel data is a
+// few bytes: a decompression bomb, if anything believed the header.
+std::vector<uint8_t> ClaimedPNG(uint32_t width, uint32_t height) {
+    std::vector<uint8_t> png = Solid(1, 1, 0xFF00FF00, false);
+    for (int i = 0; i < 4; ++i) {
+        png[16 + i] = uint8_t(width >> (24 - 8 * i));
+        png[20 + i] = uint8_t(height >> (24 - 8 * i));
+    }
+    // The header's checksum stays right, so that only the size can refuse it.
+    uint32_t crc = 0xFFFFFFFFu;
+    for (size_t i = 12; i < 29; ++i) {
+        crc ^= png[i];
+        for (int k = 0; k < 8; ++k) crc = crc & 1 ? 0xEDB88320u ^ (crc >> 1) : crc >> 1;
+    }
+    crc ^= 0xFFFFFFFFu;
+    for (int i = 0; i < 4; ++i) png[29 + i] = uint8_t(crc >> (24 - 8 * i));
+    return png;
+}
+
+// Pictures in records come from anywhere: one too large or cut short is no
+// picture, and the field shows the file's icon and name instead.
+TEST_F(ContainerRendererTest, UntrustedPicturesBeyondTheLimitsOrCutShortShowTheFileIcon) {
+    renderer.source.objectRect = {0, 0, 120, 120};
+    const std::vector<uint8_t> jpeg = Solid(64, 64, 0xFF0000FF);
+    struct Case {
+        const char* what;
+        QuadChar type;
+        std::vector<uint8_t> bytes;
+    };
+    const Case cases[] = {
+        {"more than 2^26 pixels", QuadChar::kType_PNG, ClaimedPNG(8192, 8193)},
+        {"a side over 16384", QuadChar::kType_PNG, ClaimedPNG(16385, 1)},
+        {"a JPEG cut in its pixels", QuadChar::kType_JPEG, std::vector<uint8_t>(jpeg.begin(), jpeg.end() - jpeg.size() / 3)},
+    };
+    for (const Case& c : cases) {
+        EXPECT_FALSE(PictureCodecs::Decode(c.bytes)) << c.what;
+        Quarn::DBBinaryData data;
+        data.AddStream(c.type, c.bytes);
+        data.GenerateFNAM(Quarn::UniversalPath::FromPlatform(std::string("/home/ada/photo.png")), u"image");
+        renderer.source.data = data;
+        renderer.Reset();
+        EXPECT_EQ(renderer.GetContentKind(), ContainerRenderer::kFileIcon) << c.what;
+        EXPECT_EQ(renderer.GetPicture(), nullptr) << c.what;
+        EXPECT_EQ(DrawnImages().size(), 1u) << c.what;
+    }
+    // The same sizes within the limits decode: the limits, not the trick, refuse them.
+    EXPECT_TRUE(PictureCodecs::Decode(Solid(1, 1, 0xFF00FF00, false)));
+    EXPECT_TRUE(PictureCodecs::Decode(jpeg));
+}
+
+// A file's icon is chosen by a plain extension in the program's own table;
+// anything else in the name (paths, long or odd extensions) gets the plain
+// file's icon, and nothing is made on disk for it.
+TEST(FileIcons, TheFamilyComesFromAPlainKnownExtensionOnly) {
+    const std::pair<const char16_t*, const char*> cases[] = {
+        {u"portrait.JPG", "FileIcon_image_32x32"},
+        {u"/home/ada/notes.txt", "FileIcon_text_32x32"},
+        {u"report.pdf", "FileIcon_document_32x32"},
+        {u"song.mp3", "FileIcon_audio_32x32"},
+        {u"clip.mov", "FileIcon_video_32x32"},
+        {u"backup.tar", "FileIcon_archive_32x32"},
+        {u"unknown.xyz", "file_32x32"},
+        {u"no-extension", "file_32x32"},
+        {u"dir.png/file", "file_32x32"},
+        {u"evil.png/../../x", "file_32x32"},
+        {u"a.p ng", "file_32x32"},
+        {u"a.pngpngpng", "file_32x32"},
+        {u"a.", "file_32x32"},
+    };
+    for (const auto& [path, icon] : cases)
+        EXPECT_EQ(ProContainerRenderer::GetFileIconName(path), icon) << Quarn::unistring(path).ToUTF8();
+}
+
+// Converting picture bytes goes through the encoder of the MIME type that
+// the picture type names; there is none for BMP and TIFF, none for types
+// outside the table, and empty input converts to nothing.
+TEST(PictureConversion, TypesConvertThroughTheirEncodersOrToNothing) {
+    IImage::Ptr image = IImage::CreateWithSize(6, 4);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 6; ++x) image->SetPixel(x, y, x < 3 ? 0xFFFF0000u : 0xFF0000FFu);
+    const std::vector<uint8_t> png = image->EncodePNG();
+    struct Case {
+        QuadChar type;
+        const char* mime;
+        bool converts;
+    };
+    const Case cases[] = {
+        {QuadChar::kType_PNG, "image/png", true},
+        {QuadChar::kType_JPEG, "image/jpeg", true},
+        {QuadChar::kType_GIFf, "image/gif", true},
+        {Quarn::StreamTypes::kType_BMP, "image/bmp", false},
+        {Quarn::StreamTypes::kType_TIFF, "image/tiff", false},
+        {QuadChar::kType_PDF, nullptr, false},
+    };
+    for (const Case& c : cases) {
+        const std::string label = c.type.ToString();
+        std::string mime;
+        EXPECT_EQ(GetMimeTypeForPictureType(c.type, mime), c.mime != nullptr) << label;
+        if (c.mime) {
+            EXPECT_EQ(mime, c.mime) << label;
+        }
+        std::vector<uint8_t> out = {0xAA};
+        EXPECT_EQ(ConvertPictureToType(c.type, png, out), c.converts) << label;
+        if (!c.converts) {
+            EXPECT_EQ(out, std::vector<uint8_t>{0xAA}) << label << ": the output is left alone";
+            continue;
+        }
+        EXPECT_EQ(Quarn::PictureHeader::DetectType(out), c.type) << label;
+        const IImage::Ptr back = PictureCodecs::Decode(out);
+        ASSERT_TRUE(back) << label;
+        ASSERT_EQ(back->GetWidth(), 6) << label;
+        EXPECT_GT((back->GetPixel(0, 0) >> 16) & 0xFF, 0xD0u) << label;
+        EXPECT_GT(back->GetPixel(5, 3) & 0xFF, 0xD0u) << label;
+    }
+    std::vector<uint8_t> out;
+    EXPECT_FALSE(ConvertPictureBytes("image/png", {}, out));
+    EXPECT_FALSE(ConvertPictureBytes("image/PNG", png, out)) << "MIME types match exactly";
+    EXPECT_FALSE(ConvertPictureBytes("image/png", {1, 2, 3}, out)) << "bytes that are no picture";
+    EXPECT_TRUE(out.empty());
+}
+
+// EPS and PDF pictures make no image: only the program's recorded drawings
+// are rendered from picture bytes.
+TEST_F(ContainerRendererTest, OnlyRecordedDrawingsMakeAnImageFromPictureBytes) {
+    struct Probe : ProContainerRenderer {
+        Probe() : ProContainerRenderer(nullptr) {}
+        using ProContainerRenderer::CreateImageFromData;
+    } probe;
+    for (QuadChar type : {QuadChar::kType_EPS, QuadChar::kType_PDF, QuadChar::kType_PNG})
+        EXPECT_FALSE(probe.CreateImageFromData(Solid(4, 4, 0xFF00FF00, false), type, {4, 4})) << type.ToString();
 }
 
 TEST_F(ContainerRendererTest, NamedImagesAreSearchedByTypeInOrder) {

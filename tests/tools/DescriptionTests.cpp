@@ -412,7 +412,9 @@ TEST(RecordTable, ValuesAreCheckedAgainstTheirFieldsType) {
         {"1.,,,", "r.csv:2: N: \"1.\" is not a number"},
         {",2023-02-29,,", "r.csv:2: D: \"2023-02-29\" is not a date"},
         {",2023-2-1,,", "r.csv:2: D: \"2023-2-1\" is not a date"},
-        {",,../a.png,", "r.csv:2: P: \"../a.png\" is not the name of a .png file"},
+        {",,../a.png,", "r.csv:2: P: \"../a.png\" is not the name of a .png, .jpg, .jpeg or .gif file"},
+        {",,a.jpeg,", ""},
+        {",,a.bmp,", "r.csv:2: P: \"a.bmp\" is not the name of a .png, .jpg, .jpeg or .gif file"},
         {",,,2024-01-01 24:00:00", "r.csv:2: S: \"2024-01-01 24:00:00\" is not a timestamp"},
     };
     for (const Case& c : cases) {

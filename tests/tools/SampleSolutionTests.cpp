@@ -1,6 +1,7 @@
 #include "basekit/ResourceModule.h"
 #include "basekit/UniversalPath.h"
 #include "dbcore/DBAuthenticationInfo.h"
+#include "dbcore/DBBinaryData.h"
 #include "dbcore/DBCursor.h"
 #include "dbcore/DBData.h"
 #include "dbcore/DBFieldCatalog.h"
@@ -15,6 +16,7 @@
 #include "dbcore/DBUserAccountCatalog.h"
 #include "dbcore/DBValueListCatalog.h"
 #include "ovengine/FieldDrawing.h"
+#include "ovengine/LayoutObject.h"
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVLayout.h"
 #include "ovengine/OVScript.h"
@@ -259,7 +261,7 @@ TEST_F(BuiltSample, HasTheFormListAndTableLayoutsInOrder) {
         size_t objects;
     };
     const Expected expected[] = {
-        {Quarn::OVLayout::kFormView, 640, {{1, 0, 60}, {4, 60, 500}, {7, 560, 40}}, 37},
+        {Quarn::OVLayout::kFormView, 640, {{1, 0, 60}, {4, 60, 500}, {7, 560, 40}}, 38},
         {Quarn::OVLayout::kListView, 720, {{1, 0, 50}, {4, 50, 30}, {7, 80, 30}}, 11},
         {Quarn::OVLayout::kListView, 720, {{1, 0, 50}, {4, 50, 30}, {5, 80, 30}, {6, 110, 30}, {7, 140, 30}}, 10},
         {Quarn::OVLayout::kTableView, 720, {{1, 0, 30}, {4, 30, 22}}, 5},
@@ -564,6 +566,39 @@ TEST_F(BuiltSample, HoldsTheFiftyRecordsOfTheCSV) {
             EXPECT_EQ(photo.GetContainerType(), Quarn::QuadChar("PNGf"));
         }
     }
+}
+
+// The third contact's photo goes in as Insert Picture stores it: the JPEG
+// with the thumbnail it carries, its size and its name; the form's footer
+// holds the GIF stamp as a graphic object.
+TEST_F(BuiltSample, StoresThePhotoWithItsThumbnailAndTheFooterGraphic) {
+    Quarn::RefCountedObjPtr<Quarn::DBRowSet> rows;
+    ASSERT_EQ(mFile->FindAll(mContacts, rows).GetError(), 0);
+    Quarn::DBCursor cursor(rows.get(), 3);
+    DBData photo;
+    ASSERT_EQ(mFile->GetFieldData(Quarn::DBFieldSpec(mContacts, FieldKey("Photo")), cursor, photo).GetError(), 0);
+    const Quarn::DBBinaryData streams = Quarn::DBBinaryData::FromValue(photo);
+    ASSERT_EQ(streams.CountStreams(), 1);
+    EXPECT_EQ(streams.GetStream(0).type, Quarn::QuadChar::kType_JPEG);
+    EXPECT_EQ(streams.GetDimensions().width, 1600);
+    EXPECT_EQ(streams.GetDimensions().height, 1200);
+    EXPECT_EQ(streams.GetFileName(), u"image:corin-halvane.jpg");
+    EXPECT_TRUE(streams.ThumbnailCanBeUsed(Quarn::QuadChar::kType_JPEG, {320, 240}));
+    EXPECT_FALSE(streams.ThumbnailCanBeUsed(Quarn::QuadChar::kType_JPEG, {321, 240}));
+
+    KTSerialKey<9> key;
+    ASSERT_TRUE(mFile->GetLayoutCatalog().GetLayoutKey(1, key));
+    Quarn::OVLayout layout(mFile->GetLayoutCatalog(), key);
+    ASSERT_EQ(layout.Open().GetError(), 0);
+    const Quarn::GraphicLayoutObject* stamp = nullptr;
+    for (const auto& object : layout.GetObjectStore())
+        if (auto* graphic = dynamic_cast<const Quarn::GraphicLayoutObject*>(object.get())) stamp = graphic;
+    ASSERT_NE(stamp, nullptr);
+    EXPECT_EQ(stamp->GetBounds(), (Quarn::CoordRect{240, 562, 120, 36}));
+    EXPECT_EQ(stamp->GetPictureType(), Quarn::QuadChar::kType_GIFf);
+    EXPECT_EQ(stamp->GetPictureName(), u"orvel-stamp.gif");
+    EXPECT_EQ(stamp->GetPictureBytes().size(),
+              ReadFile((fs::path(OV_SAMPLE_DESCRIPTION).parent_path() / "images/orvel-stamp.gif").string()).size());
 }
 
 // Runs the builder; its exit status, and what it printed in `output`.

@@ -169,13 +169,16 @@ Picture DrawSampleData() {
 
 // A container's file of a type without a picture of its own: a page with its
 // corner folded.
-Picture DrawFile() {
-    return DrawSmooth(32, [](double x, double y) {
+// A file's sheet with a band of its family's colour across its lower part
+// (0xFF000000: no band, the plain file).
+Picture DrawFile(uint32_t band = kNone) {
+    return DrawSmooth(32, [band](double x, double y) {
         if (x < 6 || x >= 26 || y < 3 || y >= 29) return kNone;
         const double fold = x - 19 - (y - 3); // beyond the fold line: cut away
         if (fold > 0) return kNone;
         if (fold > -1.5 || (x >= 19 && x < 20.5 && y < 10) || (y >= 9 && y < 10.5 && x >= 19)) return 0x606060u;
         if (x < 7.5 || x >= 24.5 || y < 4.5 || y >= 27.5) return 0x606060u;
+        if (band != kNone && y >= 17 && y < 24) return band;
         return 0xFAFAFAu;
     });
 }
@@ -350,6 +353,13 @@ int main(int argc, char** argv) {
     emit("sound_32x32", DrawSound());
     emit("SampleData", DrawSampleData());
     emit("file_32x32", DrawFile());
+    // The file icons of the families of file types.
+    const std::pair<const char*, uint32_t> kFamilies[] = {
+        {"image", 0x3C9F4A}, {"text", 0x5A7FB8}, {"document", 0xC8442F},
+        {"audio", 0xE0932B}, {"video", 0x7B5BC4}, {"archive", 0x8A6D3B},
+    };
+    for (const auto& [family, colour] : kFamilies)
+        emit(std::string("FileIcon_") + family + "_32x32", DrawFile(colour));
     for (const auto& [number, picture] : kSortImages) {
         const std::string file = std::string("SortLevel_") + number + ".png";
         if (!WritePNG(picture, folder / file)) {

@@ -41,7 +41,7 @@ constexpr std::array<ValueRule, 6> kValueRules{{
     {3, [](std::string_view t) { return ParseDate(t).has_value(); }, "a date written YYYY-MM-DD"},
     {4, [](std::string_view t) { return ParseTime(t).has_value(); }, "a time written HH:MM:SS"},
     {5, IsTimestamp, "a timestamp written YYYY-MM-DD HH:MM:SS"},
-    {6, IsImageName, "the name of a .png file in the images folder"},
+    {6, IsImageName, "the name of a .png, .jpg, .jpeg or .gif file in the images folder"},
 }};
 
 } // namespace
@@ -129,7 +129,9 @@ bool IsDecimalNumber(std::string_view text) {
 
 bool IsImageName(std::string_view text) {
     // A bare name: records never reach outside the images folder.
-    return text.size() > 4 && text.ends_with(".png") && !text.starts_with('.') &&
+    const bool picture = text.ends_with(".png") || text.ends_with(".jpg") || text.ends_with(".jpeg") ||
+                         text.ends_with(".gif");
+    return text.size() > 4 && picture && !text.starts_with('.') &&
            text.find_first_of("/\\") == std::string_view::npos;
 }
 

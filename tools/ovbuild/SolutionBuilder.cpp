@@ -1,4 +1,5 @@
 #include "SolutionBuilder.h"
+#include "ovengine/LayoutObject.h"
 
 #include "ThemeDescription.h"
 #include "ovengine/ThemeDef.h"
@@ -71,6 +72,22 @@ bool LoadSolution(const std::string& path, SolutionSource& source, std::vector<s
             }
         }
     }
+    // The pictures of graphic objects, from the images folder.
+    for (const LayoutDef& layout : source.solution.layouts)
+        for (const ObjectDef& object : layout.objects) {
+            if (object.kind != ObjectDef::Kind::kGraphic || source.images.contains(object.text)) continue;
+            std::string bytes;
+            const fs::path file = folder / "images" / object.text;
+            if (!ReadWholeFile(file, bytes) || bytes.empty() ||
+                bytes.size() > Quarn::GraphicLayoutObject::kMaxPictureBytes) {
+                problems.push_back(object.origin.file + ":" + std::to_string(object.origin.line) + ": the picture images/" +
+                                   object.text + " cannot be read or is larger than " +
+                                   std::to_string(Quarn::GraphicLayoutObject::kMaxPictureBytes) + " bytes");
+                continue;
+            }
+            source.images.emplace(object.text, std::move(bytes));
+            source.imagePaths.emplace(object.text, file.string());
+        }
     for (const RecordsDef& def : source.solution.records) {
         const std::string file = (folder / def.file).string();
         RecordTable table;
@@ -100,6 +117,7 @@ bool LoadSolution(const std::string& path, SolutionSource& source, std::vector<s
                         continue;
                     }
                     source.images.emplace(name, std::move(bytes));
+                    source.imagePaths.emplace(name, (folder / "images" / name).string());
                 }
             }
         }

@@ -15,6 +15,7 @@ struct SolutionSource {
     Solution solution;
     std::vector<RecordTable> records;          // one for each of solution.records
     std::map<std::string, std::string> images; // picture name -> the file's bytes
+    std::map<std::string, std::string> imagePaths; // picture name -> the file's path
     /// The pictures the themes draw, by the name their lines give.
     std::map<std::string, std::string> pictures;
 };

@@ -1,4 +1,5 @@
 #include "SolutionDescription.h"
+#include "RecordTable.h"
 
 #include "basekit/unistring.h"
 #include "dbcore/DBUserAccountCatalog.h"
@@ -680,6 +681,16 @@ public:
         if (object.rising && object.shapeType != 4) return p.Report(l.origin, "only a line takes rising");
         p.AddObject(l, std::move(object));
     }
+    static void OnGraphic(Parser& p, const ParsedLine& l) {
+        ObjectDef object;
+        object.kind = ObjectDef::Kind::kGraphic;
+        object.text = l.words[0];
+        if (!IsImageName(object.text))
+            return p.Report(l.origin, "\"" + object.text +
+                                          "\" is no picture of the images folder (a bare name ending .png, .jpg, "
+                                          ".jpeg or .gif)");
+        p.AddObject(l, std::move(object));
+    }
     static void OnRecords(Parser& p, const ParsedLine& l) {
         const std::string& file = l.Attribute("file");
         // The records file lies beside the description: a bare name keeps a
@@ -811,7 +822,7 @@ private:
     Block mBlock{Block::kNone};
 };
 
-constexpr std::array<LineKind, 25> kLineKinds{{
+constexpr std::array<LineKind, 26> kLineKinds{{
     {"table", "table <name>", Block::kNone, 1, 1, "", "", &Parser::OnTable},
     {"field", "field <name> <type> [repetitions=<count>]", Block::kTable, 2, 2, "", "", &Parser::OnTableField,
      "repetitions"},
@@ -873,6 +884,8 @@ constexpr std::array<LineKind, 25> kLineKinds{{
      "shape line|rectangle|roundrect|oval at=<left>,<top> size=<width>,<height> [rising] [anchors=<sides>] "
      "[group=<group>]",
      Block::kLayout, 1, 1, "at size", "rising", &Parser::OnShape, "anchors group"},
+    {"graphic", "graphic <picture> at=<left>,<top> size=<width>,<height> [anchors=<sides>]", Block::kLayout, 1, 1,
+     "at size", "", &Parser::OnGraphic, "anchors"},
     {"records", "records <table> file=<file name>", Block::kNone, 1, 1, "file", "", &Parser::OnRecords},
     {"theme", "theme <name>", Block::kNone, 1, 1, "", "", &Parser::OnTheme},
     {"style", "style <kind> <property> [<value>...]", Block::kTheme, 2, 7, "", "", &Parser::OnStyle},

@@ -1,9 +1,11 @@
 #include "SolutionBuilder.h"
 
 #include "basekit/Coord.h"
+#include "basekit/PictureHeader.h"
 #include "basekit/QuadChar.h"
 #include "basekit/UniversalPath.h"
 #include "dbcore/DBAuthenticationInfo.h"
+#include "dbcore/DBBinaryData.h"
 #include "dbcore/DBCalc.h"
 #include "dbcore/DBData.h"
 #include "dbcore/DBFieldCatalog.h"
@@ -25,6 +27,7 @@
 #include "ovengine/OVScript.h"
 #include "ovengine/OVSession.h"
 #include "ovengine/ThemeDef.h"
+#include "web/ContainerFileLoading.h"
 
 #include <algorithm>
 #include <map>
@@ -390,6 +393,22 @@ private:
                     if (object.rising) added.SetFlag(Quarn::ShapeLayoutObject::kLineMirroredAcross, true);
                     continue;
                 }
+                if (object.kind == ObjectDef::Kind::kGraphic) {
+                    Quarn::LayoutObject& added = *layout.AddObject(Quarn::LayoutObject::kGraphicObject, bounds);
+                    Anchor(added, object.anchors);
+                    join(added, object);
+                    const std::string& bytes = mSource.images.at(object.text);
+                    std::vector<uint8_t> picture(bytes.begin(), bytes.end());
+                    const Quarn::QuadChar type = Quarn::PictureHeader::DetectType(picture);
+                    if (type == Quarn::QuadChar::kType_None) {
+                        problem = object.origin.file + ":" + std::to_string(object.origin.line) + ": images/" +
+                                  object.text + " holds no picture";
+                        return false;
+                    }
+                    (void)static_cast<Quarn::GraphicLayoutObject&>(added).SetPicture(type, std::move(picture),
+                                                                                     Text(object.text));
+                    continue;
+                }
                 if (object.kind == ObjectDef::Kind::kText) {
                     Quarn::LayoutObject& added = layout.AddTextObject(Text(object.text), bounds);
                     Anchor(added, object.anchors);
@@ -543,7 +562,20 @@ private:
         if (field.dataType != Quarn::DBData::kTypeContainer)
             return !data.SetAsText(Text(text), field.dataType).IsError();
         const std::string& bytes = mSource.images.at(text);
-        data.SetAsContainer(kPNGType, std::vector<uint8_t>(bytes.begin(), bytes.end()));
+        if (text.ends_with(".png")) {
+            data.SetAsContainer(kPNGType, std::vector<uint8_t>(bytes.begin(), bytes.end()));
+            return true;
+        }
+        // Photos and GIFs go in as Insert Picture puts them: the file's own
+        // stream (a photo keeps the thumbnail it carries), its size and name.
+        const auto path = mSource.imagePaths.find(text);
+        if (path == mSource.imagePaths.end()) return false;
+        Quarn::DBBinaryData streams;
+        if (ContainerFileLoading::LoadContainerFileData(streams, Quarn::UniversalPath::FromPlatform(path->second),
+                                                        ContainerFileLoading::kInsertPicture, false, true, nullptr)
+                .IsError())
+            return false;
+        streams.StoreInto(data);
         return true;
     }
 

@@ -32,8 +32,10 @@
 //
 // A records file is CSV: a header line of field names, then a record a line.
 // Numbers are written 12 or -3.25, dates YYYY-MM-DD, times HH:MM:SS,
-// timestamps "YYYY-MM-DD HH:MM:SS"; a container names a .png file in the
-// images folder beside the description; an empty value stays empty.
+// timestamps "YYYY-MM-DD HH:MM:SS"; a container names a .png, .jpg, .jpeg or
+// .gif file in the images folder beside the description (photos and GIFs go
+// in as Insert Picture stores them, a photo with the thumbnail it carries);
+// an empty value stays empty.
 //
 // Everything is read and checked, with the records and pictures, before any
 // file is made; every problem is printed as "file:line: problem" and the exit

@@ -10,7 +10,6 @@ import zlib
 PICTURES = {
     "ada-quillfeather.png": (70, 110, 160),
     "bram-oakhollow.png": (150, 90, 60),
-    "corin-halvane.png": (60, 130, 90),
     "delphine-marsk.png": (140, 70, 130),
     "edric-summerlea.png": (170, 140, 50),
 }

@@ -1,6 +1,7 @@
 #include "layout/render/ContainerRenderer.h"
 
 #include "basekit/File.h"
+#include "ovengine/LayoutObject.h"
 #include "basekit/PictureHeader.h"
 #include "basekit/ResourceModule.h"
 #include "basekit/StreamTypes.h"
@@ -151,6 +152,13 @@ void ContainerRenderer::ReadSource(Source& source, bool fetch) {
     if (source.isField && (fetch || !mProxy->IsStale())) {
         source.value = mProxy->GetDisplayData();
         DBBinaryData::FromValue(source.value, source.data);
+    }
+    // A graphic's picture lies in the layout itself.
+    if (const auto* graphic = dynamic_cast<const Quarn::GraphicLayoutObject*>(object);
+        graphic && !graphic->GetPictureBytes().empty()) {
+        source.data.AddStream(graphic->GetPictureType(), graphic->GetPictureBytes());
+        (void)source.data.GenerateDimensions();
+        (void)source.data.GenerateFNAM(Quarn::UniversalPath::FromPlatform(graphic->GetPictureName().ToUTF8()), u"image");
     }
 }
 
@@ -632,6 +640,42 @@ IImage::Ptr ProContainerRenderer::GetStandardIcon(StandardIcon kind, CoordSize) 
     return nullptr;
 }
 
-IImage::Ptr ProContainerRenderer::GetFileIcon(const unistring&, CoordSize) {
+std::string ProContainerRenderer::GetFileIconName(const unistring& path) {
+    // The name comes from the record: only a plain extension is looked up,
+    // and only in the program's own table; nothing is made on disk for it.
+    const std::string name = path.ToUTF8();
+    const size_t slash = name.find_last_of("/\\");
+    const size_t dot = name.rfind('.');
+    std::string extension;
+    if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) extension = name.substr(dot + 1);
+    constexpr size_t kLongestExtension = 8;
+    const bool plain = !extension.empty() && extension.size() <= kLongestExtension &&
+                       std::all_of(extension.begin(), extension.end(), [](char c) {
+                           return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+                       });
+    if (plain) {
+        for (char& c : extension)
+            if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+        struct Family {
+            const char* family;
+            std::initializer_list<const char*> extensions;
+        };
+        static const Family kFamilies[] = {
+            {"image", {"png", "jpg", "jpeg", "gif", "bmp", "tif", "tiff", "svg", "webp", "heic"}},
+            {"text", {"txt", "csv", "tab", "md", "rtf", "xml", "json", "html", "htm", "log"}},
+            {"document", {"pdf", "doc", "docx", "odt", "xls", "xlsx", "ods", "ppt", "pptx", "odp", "eps"}},
+            {"audio", {"wav", "mp3", "aif", "aiff", "m4a", "ogg", "flac", "snd"}},
+            {"video", {"mov", "mp4", "avi", "m4v", "mkv", "webm", "mpg", "mpeg"}},
+            {"archive", {"zip", "gz", "tgz", "tar", "bz2", "xz", "7z", "rar"}},
+        };
+        for (const Family& family : kFamilies)
+            for (const char* known : family.extensions)
+                if (extension == known) return std::string("FileIcon_") + family.family + "_32x32";
+    }
+    return "file_32x32";
+}
+
+IImage::Ptr ProContainerRenderer::GetFileIcon(const unistring& path, CoordSize) {
+    if (IImage::Ptr icon = LoadImageFromResourceModule(GetFileIconName(path))) return icon;
     return LoadImageFromResourceModule("file_32x32");
 }

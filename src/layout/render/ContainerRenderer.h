@@ -216,10 +216,15 @@ private:
 
 /// The renderer of this platform: pictures through the program's picture
 /// library (recorded drawings replayed at their size), icons from the
-/// resource module; there is no EPS interpreter and no icon per file type.
+/// resource module, one per family of file types; there is no EPS interpreter.
 class ProContainerRenderer : public ContainerRenderer {
 public:
     using ContainerRenderer::ContainerRenderer;
+
+    /// The resource name of the icon for a file's type, by its extension
+    /// ("FileIcon_image_32x32", ...); the plain file's for an extension that
+    /// is unknown, long or not plain letters and digits.
+    static std::string GetFileIconName(const Quarn::unistring& path);
 
 protected:
     IImage::Ptr CreateImageFromData(const std::vector<uint8_t>& bytes, Quarn::QuadChar type,

@@ -193,9 +193,12 @@ void LayoutObjectRenderProxy::DeliverMessage(uint64_t message, bool mayPost) {
         IView::SendMessage(mViewID, nullptr, message, 0);
 }
 
-// The container renderer comes with the container views; until then a proxy has none to reset.
 void LayoutObjectRenderProxy::ResetContainerRenderer() {
     if (mContainerRenderer) mContainerRenderer->Reset();
+}
+
+void LayoutObjectRenderProxy::SetContainerRenderer(std::unique_ptr<ContainerRenderer> renderer) {
+    mContainerRenderer = std::move(renderer);
 }
 
 ContainerRenderer& LayoutObjectRenderProxy::GetContainerRenderer() {

@@ -92,6 +92,8 @@ public:
     void ResetContainerRenderer();
     /// The renderer of a container field or graphic, made on first use.
     ContainerRenderer& GetContainerRenderer();
+    /// A window that draws containers its own way gives the proxy its renderer.
+    void SetContainerRenderer(std::unique_ptr<ContainerRenderer> renderer);
     /// The object's box for the component and state at the rectangle, from the
     /// window's box cache (`object` none: the proxy's own). When a new box was
     /// built, the view adjusts it (MapStyleComponent). None when no style

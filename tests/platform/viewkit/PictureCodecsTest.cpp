@@ -75,6 +75,9 @@ TEST(PictureCodecs, EveryFormatDecodesToItsPixels) {
         0xFF, 0, 0, 0, 0, 0xFF,                                     // red, blue
         0x2C, 0, 0, 0, 0, 2, 0, 1, 0, 0,                            // the image
         2, 2, 0x44, 0x0A, 0, 0x3B};                                 // codes: clear, 0, 1, end
+    // The same with a second frame whose colours are swapped: only the first shows.
+    std::vector<uint8_t> animated(gif.begin(), gif.end() - 1);
+    for (uint8_t b : {0x2C, 0, 0, 0, 0, 2, 0, 1, 0, 0, 2, 2, 0x0C, 0x0A, 0, 0x3B}) animated.push_back(b);
     struct Case {
         const char* name;
         std::vector<uint8_t> bytes;
@@ -88,6 +91,8 @@ TEST(PictureCodecs, EveryFormatDecodesToItsPixels) {
         {"jpeg", PictureCodecs::EncodeJPEG(*source, 95), QuadChar::kType_JPEG, 8, 8, kRed, kBlue, 40},
         {"bmp", PictureCodecs::EncodeBMP(*source), StreamTypes::kType_BMP, 8, 8, kRed, kBlue, 0},
         {"gif", gif, QuadChar::kType_GIFf, 2, 1, kRed, kBlue, 0},
+        {"gif of two frames", animated, QuadChar::kType_GIFf, 2, 1, kRed, kBlue, 0},
+        {"gif encoded", PictureCodecs::EncodeGIF(*source), QuadChar::kType_GIFf, 8, 8, kRed, kBlue, 0},
         {"dib v5", PictureCodecs::MakeBitmapFileFromDIB(BitfieldDIB(124)), StreamTypes::kType_BMP, 2, 1, kRed, kBlue, 0},
         {"dib v4", PictureCodecs::MakeBitmapFileFromDIB(BitfieldDIB(108)), StreamTypes::kType_BMP, 2, 1, kRed, kBlue, 0},
         {"dib 40", PictureCodecs::MakeBitmapFileFromDIB(BitfieldDIB(40)), StreamTypes::kType_BMP, 2, 1, kRed, kBlue, 0},

@@ -11,6 +11,7 @@
 #include "entry/ActiveObject.h"
 #include "entry/ActiveObjectView.h"
 #include "layout/objects/ActiveTextView.h"
+#include "layout/objects/ContainerLayoutObjectView.h"
 #include "layout/objects/FieldTextView.h"
 #include "layout/objects/LayoutObjectView.h"
 #include "layout/objects/behaviors/FieldDrops.h"
@@ -575,4 +576,19 @@ bool ProBrowseFieldLayoutObjectBehavior::DragTextOut(const ViewEvent& event) {
     FieldDrops::UnregisterDragSource(record);
     XDrag::DisposeDrag(drag);
     return added;
+}
+
+bool ContainerBrowseLayoutObjectBehavior::ShouldPassEventToParent(Quarn::CoordPoint point) {
+    const Quarn::LayoutObject* object = GetLayoutObject();
+    if (object && object->GetType() == Quarn::LayoutObject::kGraphicObject) return true;
+    return BrowseContainerFieldLayoutObjectBehavior::ShouldPassEventToParent(point);
+}
+
+bool ContainerBrowseLayoutObjectBehavior::OnMouseDown(const ViewEvent& event) {
+    const bool handled = BrowseContainerFieldLayoutObjectBehavior::OnMouseDown(event);
+    auto* view = dynamic_cast<ContainerLayoutObjectView*>(GetView());
+    if (!view || !view->BelongsToActiveObject(false)) return handled;
+    view->ForwardOwnerMouseEvent(event);
+    view->ActivateChild(&event);
+    return handled;
 }

@@ -144,6 +144,13 @@ public:
 class ContainerBrowseLayoutObjectBehavior : public BrowseContainerFieldLayoutObjectBehavior {
 public:
     using BrowseContainerFieldLayoutObjectBehavior::BrowseContainerFieldLayoutObjectBehavior;
+
+    /// Graphics never take the mouse: a click goes to what lies under them.
+    bool ShouldPassEventToParent(Quarn::CoordPoint point) override;
+    /// Enters the field as any field does, then hands the click to the content child.
+    bool OnMouseDown(const ViewEvent& event) override;
+    /// Containers redraw on every state change.
+    bool IgnoresStateChange(State) override { return false; }
 };
 
 /// Interactive containers, web viewers and charts in browse and find mode.

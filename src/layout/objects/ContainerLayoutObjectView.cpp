@@ -1,0 +1,327 @@
+#include "layout/objects/ContainerLayoutObjectView.h"
+
+#include "docwindow/DSDocWindow.h"
+#include "entry/ActiveObjectView.h"
+#include "layout/objects/EnclosingViewLookups.h"
+#include "layout/objects/behaviors/FieldLayoutObjectBehaviors.h"
+#include "layout/render/ContainerRenderer.h"
+#include "layout/render/LayoutObjectRenderProxy.h"
+#include "layout/render/LayoutObjectRenderProxyManager.h"
+#include "layout/render/LayoutView.h"
+#include "layout/render/LayoutViewController.h"
+#include "layout/render/boxes/CSSBlockView.h"
+#include "layout/render/boxes/CSSBlockViewClipView.h"
+#include "ovengine/DataAccessFilter.h"
+#include "dbcore/DBRowSet.h"
+#include "ovengine/OVLayout.h"
+#include "scripting/ScriptRuntime.h"
+#include "viewkit/IGraphics.h"
+#include "viewkit/TextShaping.h"
+#include "viewkit/Viewkit.h"
+
+#include <algorithm>
+#include <optional>
+
+using Quarn::CoordRect;
+using Quarn::OVStyle;
+using Quarn::LayoutObject;
+using Quarn::unistring;
+using Manager = LayoutObjectRenderProxyManager;
+
+namespace {
+
+ContainerRenderer* RendererOf(ContainerLayoutObjectView* owner) {
+    LayoutObjectRenderProxy* proxy = owner ? owner->GetRenderProxy() : nullptr;
+    return proxy ? &proxy->GetContainerRenderer() : nullptr;
+}
+
+Quarn::ScriptRuntimeBase* RuntimeOf(LayoutObjectView& view) {
+    DSDocWindow* window = view.GetWindow();
+    Quarn::ScriptRuntimeBase* runtime = window ? window->GetScriptRuntime() : nullptr;
+    return runtime ? runtime : GetScriptRuntime();
+}
+
+} // namespace
+
+// Child ----------------------------------------------------------------------
+
+void ContainerChildView::SetOwner(ContainerLayoutObjectView* owner) { mOwner = owner ? owner->ID() : 0; }
+
+ContainerLayoutObjectView* ContainerChildView::GetOwner() const {
+    return dynamic_cast<ContainerLayoutObjectView*>(ViewByIDIfExists(mOwner));
+}
+
+void ContainerChildView::EnterOwnerObject(const ViewEvent* event) {
+    ContainerLayoutObjectView* owner = GetOwner();
+    DSDocWindow* window = owner ? owner->GetWindow() : nullptr;
+    if (!window) return;
+    const LayoutView* layoutView = FindEnclosingLayoutView(owner);
+    const LayoutViewController* controller = layoutView ? layoutView->GetController() : nullptr;
+    IView* host = controller ? controller->GetActiveObjectView() : window->GetActiveObjectView();
+    if (auto* active = dynamic_cast<ActiveObjectView*>(host))
+        (void)active->GotoObjectWithOptions(*owner, event, owner->GetPortalRowKey(), Quarn::OVStyle::kNormal);
+}
+
+// Captions -------------------------------------------------------------------
+
+void ContainerCaptionView::SetCaption(const unistring& text, uint32_t flags) {
+    mText = text;
+    mFlags = flags;
+    NeedsDisplay(true);
+}
+
+void ContainerCaptionView::DrawView(IGraphics& graphics, const CoordRect&) {
+    if (mText.empty()) return;
+    const CoordRect bounds = GetBounds();
+    igTextSpan span;
+    span.length = mText.size();
+    span.size = kFontSize;
+    const double width = igMeasureText(mText, span);
+    const double lineHeight = kFontSize * 1.25;
+    double top = bounds.y + (bounds.height - lineHeight) / 2;
+    if (mFlags & kTopFlag)
+        top = bounds.y;
+    else if (mFlags & kBottomFlag)
+        top = bounds.Bottom() - lineHeight;
+    graphics.SaveState();
+    graphics.ClipToRect(bounds);
+    graphics.SetFillColor(igColor::kBlack);
+    const double x = bounds.x + std::max(0.0, (double(bounds.width) - width) / 2);
+    graphics.DrawText(mText, {x, top + lineHeight * 0.8}, kFontSize);
+    graphics.RestoreState();
+}
+
+ContainerImageViewCommon::~ContainerImageViewCommon() {
+    for (ContainerCaptionView* view : {mCaption1, mCaption2})
+        if (view) {
+            view->RemoveFromParent();
+            view->Release();
+        }
+}
+
+ContainerCaptionView* ContainerImageViewCommon::CreateCaptionView() { return new ContainerCaptionView; }
+
+void ContainerImageViewCommon::Draw(ContainerLayoutObjectView* owner, IGraphics& graphics, const CoordRect&) {
+    ContainerRenderer* renderer = RendererOf(owner);
+    if (!renderer) return;
+    LayoutView* layoutView = FindEnclosingLayoutView(owner);
+    // A blank form prints no container contents; graphics are part of the form.
+    if (layoutView && layoutView->IsPrinting() && !owner->IsGraphic() &&
+        (layoutView->GetPrintFlags() & LayoutView::kBlankFormFlag))
+        return;
+    renderer->Draw(graphics);
+}
+
+void ContainerImageViewCommon::SetCaption(IView& host, ContainerCaptionView*& view, const unistring& text,
+                                          uint32_t flags, const CoordRect& frame) {
+    if (!view) {
+        view = CreateCaptionView();
+        host.AddChild(view);
+    }
+    view->SetFrame(frame);
+    view->SetCaption(text, flags);
+}
+
+void ContainerImageViewCommon::UpdateCaptions(ContainerLayoutObjectView* owner, IView& host, uint64_t, bool) {
+    const LayoutObject* object = owner ? owner->GetLayoutObject() : nullptr;
+    if (!object || (object->GetType() != LayoutObject::kFieldObject && !owner->IsGraphic())) return;
+    ContainerRenderer* renderer = RendererOf(owner);
+    if (!renderer) return;
+    renderer->Refresh();
+    uint32_t flags = 0;
+    if (renderer->GetContentKind() == ContainerRenderer::kFileIcon && !renderer->GetCaptionsBeside())
+        flags = ContainerCaptionView::kTopFlag;
+    const unistring line1 = renderer->GetCaptionLine1();
+    if (!line1.empty()) SetCaption(host, mCaption1, line1, flags, renderer->GetCaption1Frame());
+    if (mCaption1) mCaption1->SetVisible(!line1.empty());
+    const unistring line2 = renderer->GetCaptionLine2();
+    if (!line2.empty()) SetCaption(host, mCaption2, line2, flags, renderer->GetCaption2Frame());
+    if (mCaption2) mCaption2->SetVisible(!line2.empty());
+}
+
+void ContainerImageView::DrawView(IGraphics& graphics, const CoordRect& dirty) {
+    ContainerImageViewCommon::Draw(GetOwner(), graphics, dirty);
+}
+
+void ContainerImageView::Update(uint64_t message, bool posted) {
+    ContainerImageViewCommon::UpdateCaptions(GetOwner(), *this, message, posted);
+}
+
+// The container view ---------------------------------------------------------
+
+ContainerLayoutObjectView::~ContainerLayoutObjectView() {
+    DropChild();
+    if (mContentBlock) mContentBlock->Release();
+}
+
+bool ContainerLayoutObjectView::IsGraphic() const {
+    const LayoutObject* object = GetLayoutObject();
+    return object && object->GetType() == LayoutObject::kGraphicObject;
+}
+
+LayoutObjectView* ContainerLayoutObjectView::CreateClone() {
+    DSDocWindow* window = GetWindow();
+    if (!window) return nullptr;
+    auto* clone = new ContainerLayoutObjectView(*window, GetObjectKey(), GetRecordKey(), GetRepetition());
+    clone->SetViewFlag(kBuiltApartFlag, HasViewFlag(kBuiltApartFlag));
+    clone->SetControlViewFactory(GetControlViewFactory());
+    clone->InitWithBehavior(GetBehavior(), GetDelegate(), GetRenderProxyManager());
+    return clone;
+}
+
+CSSBlockView* ContainerLayoutObjectView::BuildSubviews() {
+    CSSBlockView* parent = LayoutObjectView::BuildSubviews();
+    if (!parent) return parent;
+    LayoutView* sharingView = IsBlockViewSharingEnabled() ? GetEnclosingLayoutView() : nullptr;
+    if (sharingView)
+        if (LayoutView::SharedBlockViewEntry* entry = sharingView->FindSharedBlockViewEntry(GetObjectKey(), GetRepetition()))
+            if (auto* shared = dynamic_cast<CSSBlockView*>(entry->GetView(OVStyle::kContents))) {
+                if (shared != mContentBlock) {
+                    shared->AddReference();
+                    if (mContentBlock) Viewkit::AutoReleaseView(mContentBlock);
+                    mContentBlock = shared;
+                }
+                mContentBlock->SetBlockHost(this);
+                return parent;
+            }
+    if (mContentBlock) return parent;
+    auto* block = new CSSBlockView;
+    // A table's cells are the boxes themselves: no padding, margins or offsets.
+    const bool tableCell = GetWindow() && GetWindow()->GetViewStyle() == Quarn::DataEntryView::kTableView;
+    block->appliesPadding = !tableCell;
+    block->appliesMarginsAndOffsets = !tableCell;
+    const std::shared_ptr<LayoutObjectBehavior>& behavior = GetBehavior();
+    block->Init(this, OVStyle::kContents, GetBounds(),
+                behavior ? behavior->GetComponentEventDelegate(OVStyle::kContents) : nullptr, true);
+    mContentBlock = block;
+    parent->AddChild(block);
+    if (sharingView)
+        sharingView->GetSharedBlockViewEntry(GetObjectKey(), GetRepetition()).SetView(OVStyle::kContents, block);
+    return parent;
+}
+
+void ContainerLayoutObjectView::LayoutIfNeeded(bool force) {
+    const bool pending = GetSelfBlockView() && HasViewFlag(kNeedsBlockLayoutFlag);
+    LayoutObjectView::LayoutIfNeeded(force);
+    if (!pending) return;
+    UpdateChildView();
+    if (mChild) mChild->Update(Manager::kDeferredContentMessage, false);
+}
+
+void ContainerLayoutObjectView::RegisterForSliding(SlideMgr& manager) {
+    LayoutObjectView::RegisterForSliding(manager);
+}
+
+void ContainerLayoutObjectView::ApplySliding(SlideMgr& manager) {
+    const LayoutObject* object = GetLayoutObject();
+    if (!object || !object->HasFlag(0x30)) return;
+    LayoutObjectView::ApplySliding(manager);
+    LayoutIfNeeded(true);
+}
+
+IView* ContainerLayoutObjectView::GetInteractiveContentView() { return mChild; }
+
+void ContainerLayoutObjectView::UpdateContentFrame() {
+    if (!mContentBlock || !mChild) return;
+    CSSBlockView* self = GetSelfBlockView();
+    const CoordRect content = mContentBlock->GetBoundingRectOfRectInTermsOfView(
+        mContentBlock->GetBounds(), self ? static_cast<IView*>(self) : static_cast<IView*>(this));
+    if (mClipView) mClipView->SetFrame(content);
+    mChild->SetFrame({0, 0, content.width, content.height});
+}
+
+void ContainerLayoutObjectView::AttachBlockViews() {
+    LayoutObjectView::AttachBlockViews();
+    if (mContentBlock) mContentBlock->SetBlockHost(this);
+}
+
+void ContainerLayoutObjectView::HandleViewMessage(uint64_t message) {
+    if (message == Manager::kContentsChangedMessage || message == Manager::kDataChangedMessage) {
+        UpdateChildView();
+        if (mChild) mChild->Update(message, false);
+        if (!(message == Manager::kDataChangedMessage && IsGraphic())) {
+            const bool changed = message == Manager::kContentsChangedMessage;
+            NeedsDisplay(changed);
+            if (mChild) mChild->NeedsDisplay(changed);
+        }
+    } else if (message == Manager::kDeferredContentMessage && HasViewFlag(kNeedsBlockLayoutFlag)) {
+        if (ContainerRenderer* renderer = RendererOf(this)) renderer->Refresh();
+    }
+    LayoutObjectView::HandleViewMessage(message);
+}
+
+bool ContainerLayoutObjectView::HasEventPriority(const ViewEvent*, Quarn::CoordPoint) {
+    if (IsLayoutModeWindow()) return false;
+    const LayoutObject* object = GetLayoutObject();
+    if (!object || object->GetType() != LayoutObject::kFieldObject) return false;
+    auto* behavior = dynamic_cast<BrowseFieldLayoutObjectBehavior*>(GetBehavior().get());
+    if (!behavior) return false;
+    DSDocWindow* window = GetWindow();
+    if (const Quarn::OVLayout* layout = window ? window->GetLayout() : nullptr)
+        if (const LayoutObject* parent = layout->GetObjectStore().Get(object->GetParentKey());
+            parent && parent->IsButton())
+            return false;
+    if (!behavior->CanEnterObject(nullptr)) return false;
+    const Quarn::DBRowSet* rows = window ? window->GetRowSet() : nullptr;
+    return (rows && !rows->IsEmpty()) || behavior->IsGlobalField();
+}
+
+void ContainerLayoutObjectView::ActivateChild(const ViewEvent* event) {
+    if (!mChild) UpdateChildView();
+    if (mChild && !BelongsToActiveObject(false)) mChild->EnterOwnerObject(event);
+}
+
+void ContainerLayoutObjectView::ForwardOwnerMouseDown(const ViewEvent& event) {
+    if (mChild) mChild->OnOwnerMouseDown(event);
+}
+
+void ContainerLayoutObjectView::ForwardOwnerExit() {
+    if (mChild) mChild->OnOwnerExit();
+}
+
+void ContainerLayoutObjectView::ForwardOwnerMouseEvent(const ViewEvent& event) {
+    if (mChild) mChild->OnOwnerMouseEvent(event);
+}
+
+void ContainerLayoutObjectView::DropChild() {
+    if (mChild) {
+        mChild->SetOwner(nullptr);
+        mChild->Release();
+        mChild = nullptr;
+    }
+    if (mClipView) {
+        mClipView->RemoveFromParent();
+        mClipView = nullptr;
+    }
+}
+
+int32_t ContainerLayoutObjectView::UpdateChildView() {
+    // What is drawn follows the account's privileges, also inside a script
+    // with full access; printing keeps the script's access. The guard gives
+    // the setting back on every way out.
+    DSDocWindow* window = GetWindow();
+    const bool printing = window && window->GetUserMode() == Quarn::DataEntryView::kPrintMode;
+    std::optional<Quarn::TemporaryFullAccessDisabler> disabler;
+    if (!printing) disabler.emplace(RuntimeOf(*this));
+
+    if (!mContentBlock) BuildSubviews();
+    ContainerRenderer* renderer = RendererOf(this);
+    const int32_t kind = renderer ? int32_t(renderer->GetContentKind()) : 0;
+    if (mChild && kind == mContentKind) return kind;
+    if (mChild) {
+        mChild->OnOwnerDetach();
+        DropChild();
+    }
+    mContentKind = kind;
+    if (kind < 1 || kind > 6) return kind;
+    mChild = new ContainerImageView;
+    mChild->SetOwner(this);
+    mClipView = new CSSBlockViewClipView;
+    mClipView->Init(mChild->ID(), GetSelfBlockView(), mChild);
+    mClipView->SetRenderFullSourceViewHierarchy(true);
+    AddChild(mClipView);
+    mClipView->Release();
+    mChild->OnOwnerAttached();
+    UpdateContentFrame();
+    return kind;
+}

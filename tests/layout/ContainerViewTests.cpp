@@ -1,0 +1,172 @@
+// Container views: the content child made for the renderer's content kind,
+// its captions, when the view takes events first, and a graphic's clicks.
+#include "ObjectViewFixture.h"
+
+#include "layout/objects/ContainerLayoutObjectView.h"
+#include "layout/objects/behaviors/FieldLayoutObjectBehaviors.h"
+#include "layout/render/ContainerRenderer.h"
+#include "layout/render/LayoutObjectRenderProxy.h"
+#include "layout/render/boxes/CSSBlockViewClipView.h"
+#include "ovengine/LayoutObject.h"
+#include "ovengine/OVFileUser.h"
+#include "ovengine/OVLayout.h"
+#include "scripting/ScriptRuntime.h"
+
+#include <gtest/gtest.h>
+
+using Quarn::KTSerialKey;
+using Quarn::LayoutObject;
+
+namespace {
+
+/// The platform's renderer reading what the test sets in place of the record,
+/// and noting whether full access was off while it loaded.
+class SetRenderer : public ProContainerRenderer {
+public:
+    SetRenderer(LayoutObjectRenderProxy* proxy, Quarn::ScriptRuntimeBase* runtime)
+        : ProContainerRenderer(proxy), mRuntime(runtime) {}
+    Source source;
+    bool loadedWithFullAccessOff{false};
+
+protected:
+    void ReadSource(Source& out, bool) override {
+        out = source;
+        loadedWithFullAccessOff = mRuntime && mRuntime->IsFullAccessDisabled();
+    }
+
+private:
+    Quarn::ScriptRuntimeBase* mRuntime;
+};
+
+class ContainerViewTest : public ObjectViewFixture {
+protected:
+    const LayoutObject* Photo() {
+        for (const auto& object : window->GetLayout()->GetObjectStore())
+            if (object->GetType() == LayoutObject::kFieldObject &&
+                object->GetFieldSpec().GetName(window->GetFileUser()) == u"Photo")
+                return object.get();
+        return nullptr;
+    }
+    ContainerLayoutObjectView* Show(const LayoutObject& object) {
+        auto* view = new ContainerLayoutObjectView(*window, object.GetKey(), KTSerialKey<9>(), 1);
+        root->AddChild(view);
+        view->Release();
+        view->InitWithBehavior(std::make_shared<ContainerBrowseLayoutObjectBehavior>(view, window, &object, 1),
+                               nullptr, &manager);
+        view->SyncFrameWithObject();
+        view->BuildSubviewsIfNeeded();
+        auto renderer = std::make_unique<SetRenderer>(view->GetRenderProxy(), window->GetScriptRuntime());
+        mRenderer = renderer.get();
+        renderer->source.object = &object;
+        renderer->source.isField = object.GetType() == LayoutObject::kFieldObject;
+        renderer->source.isGraphic = object.GetType() == LayoutObject::kGraphicObject;
+        renderer->source.objectRect = {0, 0, 160, 160};
+        view->GetRenderProxy()->SetContainerRenderer(std::move(renderer));
+        return view;
+    }
+    // A file in the record: the file icon with its name under it.
+    void HoldFile(const char* name) {
+        Quarn::DBBinaryData data;
+        data.AddStream(Quarn::QuadChar::kType_FILE, {'P', 'K', 3, 4});
+        data.GenerateFNAM(Quarn::UniversalPath::FromPlatform(std::string("/home/ada/") + name), u"file");
+        mRenderer->source.data = data;
+        mRenderer->Reset();
+    }
+
+    SetRenderer* mRenderer{nullptr};
+};
+
+// Kind 0 (nothing loaded) makes no child; a kind makes the child and its clip
+// view, the same kind keeps them, another kind replaces them. Loading runs
+// with the script's full access off, and the setting is back as it was after.
+TEST_F(ContainerViewTest, TheChildFollowsTheContentKind) {
+    const LayoutObject* photo = Photo();
+    ASSERT_NE(photo, nullptr);
+    ContainerLayoutObjectView* view = Show(*photo);
+    Quarn::ScriptRuntimeBase* runtime = window->GetScriptRuntime();
+    ASSERT_NE(runtime, nullptr);
+    const bool before = runtime->IsFullAccessDisabled();
+
+    mRenderer->source.object = nullptr;
+    mRenderer->Reset();
+    EXPECT_EQ(view->UpdateChildView(), ContainerRenderer::kNotLoaded);
+    EXPECT_EQ(view->GetContentChild(), nullptr);
+    EXPECT_EQ(view->GetClipView(), nullptr);
+    EXPECT_NE(view->GetContentBlockView(), nullptr);
+
+    mRenderer->source.object = photo;
+    mRenderer->Reset();
+    EXPECT_EQ(view->UpdateChildView(), ContainerRenderer::kNothing);
+    EXPECT_TRUE(mRenderer->loadedWithFullAccessOff);
+    ContainerChildView* first = view->GetContentChild();
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(view->GetClipView(), nullptr);
+    EXPECT_EQ(view->GetClipView()->GetParent(), view);
+    EXPECT_EQ(view->GetClipView()->GetSourceViewID(), first->ID());
+    EXPECT_EQ(view->GetInteractiveContentView(), first);
+    EXPECT_EQ(runtime->IsFullAccessDisabled(), before);
+
+    // Unchanged: the same child, and the setting restored on the early way out too.
+    EXPECT_EQ(view->UpdateChildView(), ContainerRenderer::kNothing);
+    EXPECT_EQ(view->GetContentChild(), first);
+    EXPECT_EQ(runtime->IsFullAccessDisabled(), before);
+
+    HoldFile("cv.zip");
+    EXPECT_EQ(view->UpdateChildView(), ContainerRenderer::kFileIcon);
+    EXPECT_NE(view->GetContentChild(), nullptr);
+    EXPECT_NE(view->GetContentChild(), first);
+    EXPECT_EQ(view->GetClipView()->GetSourceViewID(), view->GetContentChild()->ID());
+    EXPECT_EQ(runtime->IsFullAccessDisabled(), before);
+}
+
+// New record data on a graphic brings its captions up to date without
+// redrawing it. A caption line that empties hides its
+// view, which is kept and shows again with the next line.
+TEST_F(ContainerViewTest, RecordDataUpdatesCaptionsAndAnEmptyLineHidesItsView) {
+    LayoutObject* graphic = window->GetLayout()->AddObject(LayoutObject::kGraphicObject, {20, 400, 160, 160});
+    ASSERT_NE(graphic, nullptr);
+    ContainerLayoutObjectView* view = Show(*graphic);
+    SetRenderer* renderer = mRenderer;
+    HoldFile("cv.zip");
+    view->UpdateChildView();
+    Viewkit::DeliverPostedMessages();
+    root->ClearDirty();
+    view->HandleViewMessage(LayoutObjectRenderProxyManager::kDataChangedMessage);
+    auto* image = dynamic_cast<ContainerImageView*>(view->GetContentChild());
+    ASSERT_NE(image, nullptr);
+    ContainerCaptionView* caption = image->GetCaptionView(1);
+    ASSERT_NE(caption, nullptr);
+    EXPECT_EQ(caption->GetText(), u"cv.zip");
+    EXPECT_TRUE(caption->IsVisible());
+    EXPECT_EQ(image->GetCaptionView(2), nullptr) << "no second line, no view";
+    EXPECT_TRUE(root->GetDirtyRect().IsEmpty()) << "a graphic is not redrawn for record data";
+
+    renderer->source.data = Quarn::DBBinaryData();
+    renderer->Reset();
+    image->Update(LayoutObjectRenderProxyManager::kDataChangedMessage, false);
+    EXPECT_EQ(image->GetCaptionView(1), caption);
+    EXPECT_FALSE(caption->IsVisible());
+    HoldFile("notes.txt");
+    image->Update(LayoutObjectRenderProxyManager::kDataChangedMessage, false);
+    EXPECT_EQ(image->GetCaptionView(1), caption);
+    EXPECT_TRUE(caption->IsVisible());
+    EXPECT_EQ(caption->GetText(), u"notes.txt");
+}
+
+// Which container takes the events aimed at what lies inside it first.
+TEST_F(ContainerViewTest, EventPriorityNeedsBrowseModeAFieldAndRecordsOrGlobalStorage) {
+    const LayoutObject* photo = Photo();
+    ASSERT_NE(photo, nullptr);
+    ContainerLayoutObjectView* field = Show(*photo);
+    EXPECT_TRUE(field->HasEventPriority(nullptr, {10, 10})) << "browse mode, records found";
+
+    LayoutObject* graphic = window->GetLayout()->AddObject(LayoutObject::kGraphicObject, {20, 400, 160, 160});
+    ContainerLayoutObjectView* picture = Show(*graphic);
+    EXPECT_FALSE(picture->HasEventPriority(nullptr, {10, 10})) << "a graphic";
+
+    // A graphic lets every click through to what lies under it.
+    EXPECT_TRUE(picture->GetBehavior()->ShouldPassEventToParent({10, 10}));
+    EXPECT_FALSE(field->GetBehavior()->ShouldPassEventToParent({10, 10}));
+}
+
+} // namespace
