@@ -8,6 +8,7 @@
 #include "dbcore/KTPosition.h"
 #include "ovengine/NodeRecord.h"
 #include "ovengine/OwnStyleRecord.h"
+#include "ovengine/TabLayoutObject.h"
 
 #include <algorithm>
 #include <cmath>
@@ -32,8 +33,9 @@ namespace {
 // older records have none of them. Version 8 added a portal's occurrence and
 // rows; version 9 a button's library icon; older ones have none. Version 10
 // added a portal's flags, a button's icon placement and size, its own icon
-// and its script step; older ones take the defaults.
-constexpr uint8_t kObjectRecordVersion = 10;
+// and its script step; older ones take the defaults. Version 11 added a tab
+// control's strip height and its panels' tab places and flags.
+constexpr uint8_t kObjectRecordVersion = 11;
 constexpr size_t kMinTriggerBytes = 4 + 4 + 4;
 
 // The least bytes a stored conditional format and one of its colours take, so
@@ -401,6 +403,8 @@ bool ContainerLayoutObject::IsContainerType(int32_t type) {
 std::unique_ptr<LayoutObject> LayoutObjectFactory::Create(int32_t type) {
     if (!LayoutObject::IsValidType(type)) return nullptr;
     if (type == LayoutObject::kPortalObject) return std::make_unique<PortalLayoutObject>();
+    if (type == LayoutObject::kTabControlObject) return std::make_unique<TabLayoutObject>();
+    if (type == LayoutObject::kTabPanelObject) return std::make_unique<TabLayoutObject::Panel>();
     if (ContainerLayoutObject::IsContainerType(type)) return std::make_unique<ContainerLayoutObject>(type);
     if (type == LayoutObject::kFieldObject) return std::make_unique<FieldLayoutObject>();
     if (type == LayoutObject::kButtonObject) return std::make_unique<ScriptStepButtonLayoutObject>();
