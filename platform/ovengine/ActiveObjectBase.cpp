@@ -193,6 +193,8 @@ DBError ActiveObjectBase::SelectPanel(const KTAbstractKey& panelKey) {
     const auto* panel = layout ? dynamic_cast<const TabLayoutObject::Panel*>(layout->GetObjectStore().Get(panelKey))
                                : nullptr;
     if (!panel) return DBError(DBError::kDataMissing);
+    // A panel on no control has nothing to come in front of.
+    if (!panel->GetControl(layout->GetObjectStore())) return DBError();
     if (panel->IsActivePanel(layout->GetObjectStore())) return DBError();
     if (!panel->MakePanelActive(layout->GetObjectStore())) return DBError(DBError::kInvalidRequest);
     OnSwitchPanel();
