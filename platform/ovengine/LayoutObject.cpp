@@ -33,9 +33,11 @@ namespace {
 // older records have none of them. Version 8 added a portal's occurrence and
 // rows; version 9 a button's library icon; older ones have none. Version 10
 // added a portal's flags, a button's icon placement and size, its own icon
-// and its script step; older ones take the defaults. Version 11 added a tab
-// control's strip height and its panels' tab places and flags.
-constexpr uint8_t kObjectRecordVersion = 11;
+// and its script step; older ones take the defaults. Version 13 added, after
+// everything else, a tab control's strip height and its panels' tab places
+// and flags; older ones are laid out again when shown.
+constexpr uint8_t kObjectRecordVersion = 13;
+constexpr uint8_t kLateKindDataVersion = 13;
 constexpr size_t kMinTriggerBytes = 4 + 4 + 4;
 
 // The least bytes a stored conditional format and one of its colours take, so
@@ -197,6 +199,7 @@ void LayoutObject::WriteRecord(NodeRecordWriter& record) const {
         record.Stream().Put(trigger.fileReference);
     }
     record.Stream().Put(mTooltipCalc);
+    WriteLateKindData(record.Stream());
 }
 
 DBError LayoutObject::Read(KTPosition& objectPosition) {
@@ -256,6 +259,7 @@ DBError LayoutObject::ReadRecord(NodeRecordReader& record) {
         }
         record.Stream().Get(tooltip);
     }
+    if (version >= kLateKindDataVersion && !ReadLateKindData(record.Stream())) return DBError(DBError::kFileDamaged);
     if (!record.IsGood()) return DBError(DBError::kFileDamaged);
     mQuickFind = quickFind != 0;
     mScriptTriggers.clear();

@@ -9,9 +9,6 @@
 namespace Quarn {
 
 namespace {
-// Tabs and panels kept nothing of their own before this record version.
-constexpr uint8_t kTabKindDataVersion = 11;
-
 int16_t ToShort(double value) {
     return static_cast<int16_t>(std::clamp(std::lround(value), 0L, 32767L));
 }
@@ -32,15 +29,14 @@ bool TabLayoutObject::Panel::MakePanelActive(LayoutObjectStore& store) const {
     return control && store.SetVisiblePanel(*control, *this);
 }
 
-void TabLayoutObject::Panel::WriteKindData(SwapOStream& out) const {
+void TabLayoutObject::Panel::WriteLateKindData(SwapOStream& out) const {
     out.Put(mTabLeft);
     out.Put(mTabWidth);
     out.Put(mCornerFlags);
     out.Put(mPanelFlags);
 }
 
-bool TabLayoutObject::Panel::ReadKindData(SwapIStream& in, uint8_t version) {
-    if (version < kTabKindDataVersion) return true;
+bool TabLayoutObject::Panel::ReadLateKindData(SwapIStream& in) {
     int16_t left = 0, width = 0;
     uint8_t corners = 0;
     in.Get(left);
@@ -93,12 +89,11 @@ bool TabLayoutObject::IsAllPanelTextConstant(const LayoutObjectStore& store) con
     return true;
 }
 
-void TabLayoutObject::WriteKindData(SwapOStream& out) const {
+void TabLayoutObject::WriteLateKindData(SwapOStream& out) const {
     out.Put(mTabStripHeight);
 }
 
-bool TabLayoutObject::ReadKindData(SwapIStream& in, uint8_t version) {
-    if (version < kTabKindDataVersion) return true;
+bool TabLayoutObject::ReadLateKindData(SwapIStream& in) {
     in.Get(mTabStripHeight);
     return !in->fail();
 }

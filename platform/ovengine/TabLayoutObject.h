@@ -50,8 +50,8 @@ public:
         bool MakePanelActive(LayoutObjectStore& store) const;
 
     protected:
-        void WriteKindData(SwapOStream& out) const override;
-        bool ReadKindData(SwapIStream& in, uint8_t version) override;
+        void WriteLateKindData(SwapOStream& out) const override;
+        bool ReadLateKindData(SwapIStream& in) override;
 
     private:
         int16_t mTabLeft{0};
@@ -90,8 +90,8 @@ public:
     bool IsAllPanelTextConstant(const LayoutObjectStore& store) const;
 
 protected:
-    void WriteKindData(SwapOStream& out) const override;
-    bool ReadKindData(SwapIStream& in, uint8_t version) override;
+    void WriteLateKindData(SwapOStream& out) const override;
+    bool ReadLateKindData(SwapIStream& in) override;
 
 private:
     int16_t mTabStripHeight{0};

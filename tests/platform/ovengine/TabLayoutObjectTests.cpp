@@ -108,10 +108,22 @@ TEST(TabLayoutObject, ControlAndPanelsKeepTheirTabsInTheirRecords) {
     EXPECT_EQ(panel.GetCornerFlags(), Panel::kSquareTopLeftCorner);
     EXPECT_TRUE(panel.HasPanelFlag(Panel::kNoSharedBlockViewsFlag));
     EXPECT_EQ(panel.GetLabel(), u"Notes");
-    // A record cut short in the tab's data is damaged, not half read.
-    std::string bytes = tabs.panels[0]->GetRecordBytes();
-    bytes.resize(bytes.size() - 40);
-    EXPECT_TRUE(LayoutObjectFactory::Create(LayoutObject::kTabPanelObject)->SetFromRecordBytes(bytes).IsError());
+    // The tab's data close the record: a record cut short in them is
+    // damaged, not half read.
+    const std::string bytes = tabs.panels[0]->GetRecordBytes();
+    constexpr size_t kPanelBytes = 2 + 2 + 1 + 4;
+    EXPECT_TRUE(LayoutObjectFactory::Create(LayoutObject::kTabPanelObject)
+                    ->SetFromRecordBytes(bytes.substr(0, bytes.size() - 3))
+                    .IsError());
+    // An older record, without them, reads whole with the tab still to lay out.
+    for (const uint8_t version : {10, 12}) {
+        std::string older = bytes.substr(0, bytes.size() - kPanelBytes);
+        older[0] = char(version);
+        std::unique_ptr<LayoutObject> old = LayoutObjectFactory::Create(LayoutObject::kTabPanelObject);
+        ASSERT_FALSE(old->SetFromRecordBytes(older).IsError()) << int(version);
+        EXPECT_EQ(dynamic_cast<Panel&>(*old).GetTabWidth().Value(), 0) << int(version);
+        EXPECT_EQ(old->GetText(), u"Notes") << int(version);
+    }
 }
 
 /// Counts the panel switches the engine reports.
