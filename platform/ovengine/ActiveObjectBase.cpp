@@ -1,5 +1,7 @@
 #include "ovengine/ActiveObjectBase.h"
 
+#include "ovengine/TabLayoutObject.h"
+
 #include "dbcore/DBCursor.h"
 #include "dbcore/DBErrorDetails.h"
 #include "dbcore/DBFieldCatalog.h"
@@ -206,6 +208,10 @@ DBError ActiveObjectBase::EnterObject(const KTAbstractKey& objectKey, int16_t re
         mPanelKey = objectKey;
         OnEnterPanelContainer();
         OnSelectPanel();
+        if (DBError error = SelectPanel(objectKey); error.IsError()) {
+            ResetState();
+            return error;
+        }
         break;
     case kPopoverKind:
         OnOpenPopover();
@@ -217,6 +223,19 @@ DBError ActiveObjectBase::EnterObject(const KTAbstractKey& objectKey, int16_t re
         break;
     }
     entered = IsActive();
+    return DBError();
+}
+
+DBError ActiveObjectBase::SelectPanel(const KTAbstractKey& panelKey) {
+    OVLayout* layout = mWindow->GetLayout();
+    const auto* panel = layout ? dynamic_cast<const TabLayoutObject::Panel*>(layout->GetObjectStore().Get(panelKey))
+                               : nullptr;
+    if (!panel) return DBError(DBError::kDataMissing);
+    // A panel on no control has nothing to come in front of.
+    if (!panel->GetControl(layout->GetObjectStore())) return DBError();
+    if (panel->IsActivePanel(layout->GetObjectStore())) return DBError();
+    if (!panel->MakePanelActive(layout->GetObjectStore())) return DBError(DBError::kInvalidRequest);
+    OnSwitchPanel();
     return DBError();
 }
 

@@ -282,6 +282,10 @@ public:
     bool CanEditValueList();
 
     // Panels and popovers.
+    /// Brings a tab panel in front of its control, telling OnSwitchPanel;
+    /// nothing for the panel in front already. kDataMissing for a key that
+    /// is no tab panel of the layout.
+    DBError SelectPanel(const KTAbstractKey& panelKey);
     const KTSerialKey<9>& GetSelectedPanelKey() const { return mPanelKey; }
     void SetSelectedPanelKey(const KTAbstractKey& key) { mPanelKey = key; }
 

@@ -8,6 +8,7 @@
 #include "dbcore/KTPosition.h"
 #include "ovengine/NodeRecord.h"
 #include "ovengine/OwnStyleRecord.h"
+#include "ovengine/TabLayoutObject.h"
 
 #include <algorithm>
 #include <cmath>
@@ -35,8 +36,11 @@ namespace {
 // and its script step; older ones take the defaults. Version 11 added a
 // group's script step, older groups performing nothing, and the value list a
 // field offers, older fields offering none. Version 12 added a graphic's
-// picture; older graphics have none.
-constexpr uint8_t kObjectRecordVersion = 12;
+// picture; older graphics have none. Version 13 added, after everything else,
+// a tab control's strip height and its panels' tab places and flags; older
+// ones are laid out again when shown.
+constexpr uint8_t kObjectRecordVersion = 13;
+constexpr uint8_t kLateKindDataVersion = 13;
 constexpr size_t kMinTriggerBytes = 4 + 4 + 4;
 
 // The least bytes a stored conditional format and one of its colours take, so
@@ -198,6 +202,7 @@ void LayoutObject::WriteRecord(NodeRecordWriter& record) const {
         record.Stream().Put(trigger.fileReference);
     }
     record.Stream().Put(mTooltipCalc);
+    WriteLateKindData(record.Stream());
 }
 
 DBError LayoutObject::Read(KTPosition& objectPosition) {
@@ -257,6 +262,7 @@ DBError LayoutObject::ReadRecord(NodeRecordReader& record) {
         }
         record.Stream().Get(tooltip);
     }
+    if (version >= kLateKindDataVersion && !ReadLateKindData(record.Stream())) return DBError(DBError::kFileDamaged);
     if (!record.IsGood()) return DBError(DBError::kFileDamaged);
     mQuickFind = quickFind != 0;
     mScriptTriggers.clear();
@@ -405,6 +411,8 @@ std::unique_ptr<LayoutObject> LayoutObjectFactory::Create(int32_t type) {
     if (!LayoutObject::IsValidType(type)) return nullptr;
     if (type == LayoutObject::kPortalObject) return std::make_unique<PortalLayoutObject>();
     if (type == LayoutObject::kGroupObject) return std::make_unique<GroupLayoutObject>();
+    if (type == LayoutObject::kTabControlObject) return std::make_unique<TabLayoutObject>();
+    if (type == LayoutObject::kTabPanelObject) return std::make_unique<TabLayoutObject::Panel>();
     if (ContainerLayoutObject::IsContainerType(type)) return std::make_unique<ContainerLayoutObject>(type);
     if (type == LayoutObject::kFieldObject) return std::make_unique<FieldLayoutObject>();
     if (type == LayoutObject::kButtonObject) return std::make_unique<ScriptStepButtonLayoutObject>();

@@ -276,6 +276,10 @@ protected:
     /// its record; `version` is the record's. False: the data are damaged.
     virtual void WriteKindData(SwapOStream& /*out*/) const {}
     virtual bool ReadKindData(SwapIStream& /*in*/, uint8_t /*version*/) { return true; }
+    /// What a kind of object keeps after all the rest of its record, read
+    /// from records of version 13 on. False: the data are damaged.
+    virtual void WriteLateKindData(SwapOStream& /*out*/) const {}
+    virtual bool ReadLateKindData(SwapIStream& /*in*/) { return true; }
 
 private:
     friend class LayoutObjectStore;

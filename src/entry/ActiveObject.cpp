@@ -138,6 +138,12 @@ Quarn::DBError ActiveObject::EnterObject(const Quarn::KTAbstractKey& objectKey, 
     return error;
 }
 
+void ActiveObject::OnSwitchPanel() {
+    OVDocWindow* window = GetDocWindow();
+    if (LayoutObjectRenderProxyManager* manager = window ? window->GetRenderProxyManager() : nullptr)
+        manager->NotifyObjectBoundsChanged(GetSelectedPanelKey());
+}
+
 Quarn::DBError ActiveObject::ExitObject(bool save) {
     mRefocused = false;
     Quarn::DBError error;

@@ -42,6 +42,8 @@ public:
     void OnSetupPortal(double scale) override;
     void OnExitPortal() override;
     void OnSelectionChange() override {}
+    /// The views of the panel brought in front hear that its bounds changed.
+    void OnSwitchPanel() override;
     void OnRefocusObject(const ViewEvent* event) override;
     /// Error 307 asks the user: only an explicit answer other than 2 drops the
     /// edit; when the question could not be shown the edit is kept.

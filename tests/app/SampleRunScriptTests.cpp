@@ -22,6 +22,7 @@
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVLayout.h"
 #include "ovengine/OVSession.h"
+#include "ovengine/TabLayoutObject.h"
 #include "print/ProDocPreviewController.h"
 #include "ovengine/TableLayoutBuilder.h"
 #include "ovengine/ThemeDef.h"
@@ -1717,6 +1718,50 @@ TEST_F(SampleRunScripts, PreviewShowsThePaperAndItsPagesFirstAndLast) {
     EXPECT_GT(InkIn(*first, 58, 170, 92, 106), 40) << "the first contact's text";
     EXPECT_GT(blueness(first->GetPixel(300, 600)), 8) << "page 1 is full of rows";
     EXPECT_TRUE(near(last->GetPixel(300, 600), 0xFFFFFF, 2)) << "the last page's rows end earlier";
+}
+
+
+// The label of the form's tab panel in front as each picture was written.
+std::vector<std::u16string> sFrontPanels;
+
+bool WritePictureNotingTheFrontPanel(void* window, const std::string& path, std::string& error) {
+    std::u16string front;
+    if (auto* model = dynamic_cast<OVDocWindow*>(GetFrontWindowModel()); model && model->GetLayout()) {
+        const Quarn::LayoutObjectStore& store = model->GetLayout()->GetObjectStore();
+        for (const auto& object : store)
+            if (const auto* panel = dynamic_cast<const Quarn::TabLayoutObject::Panel*>(object.get());
+                panel && panel->IsActivePanel(store))
+                front = panel->GetLabel();
+    }
+    sFrontPanels.push_back(front);
+    return WriteFrontWindowPicture(window, path, error);
+}
+
+// tabs.txt: the form's tab control (20,488, 420 by 70, below the calls)
+// shows "Notes" in front with its tab at the left, "Web" behind it shaded to
+// 92 % of its white; a click on "Web" brings the "Web" panel and the
+// contact's website (its field from x 110) forward.
+TEST_F(SampleRunScripts, AClickOnTheWebTabBringsItsPanelInFront) {
+    sFrontPanels.clear();
+    Testing::ScriptedUser::SetPictureWriter(WritePictureNotingTheFrontPanel);
+    ASSERT_EQ(Play("tabs.txt"), 0);
+    EXPECT_EQ(sFrontPanels, (std::vector<std::u16string>{u"Notes", u"Web"}));
+    const IImage::Ptr before = Picture("tabs-before.png");
+    const IImage::Ptr after = Picture("tabs-after.png");
+    ASSERT_TRUE(before && after);
+    const auto grey = [](uint32_t pixel) { return int((pixel >> 8) & 0xFF); };
+    const auto white = [](uint32_t pixel) { return (pixel & 0xFFFFFF) == 0xFFFFFF; };
+    // Inside the "Web" tab, clear of its border, corners and text.
+    constexpr int kWebTabX = 90, kWebTabY = 502;
+    EXPECT_NEAR(grey(before->GetPixel(kWebTabX, kWebTabY)), 235, 2) << "92 % of white behind";
+    EXPECT_TRUE(white(after->GetPixel(kWebTabX, kWebTabY))) << "its own white in front";
+    // The Web panel's body, below its field, is white in front.
+    EXPECT_TRUE(white(after->GetPixel(300, 548)));
+    // The notes' start shows only while their panel is in front; the
+    // website's field begins further right.
+    EXPECT_GT(InkIn(*before, 30, 105, 517, 531), 0) << "the notes";
+    EXPECT_EQ(InkIn(*after, 30, 105, 517, 535), 0) << "no notes behind the Web panel";
+    EXPECT_GT(InkIn(*after, 112, 430, 517, 533), 0) << "the website";
 }
 
 } // namespace

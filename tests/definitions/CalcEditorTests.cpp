@@ -163,7 +163,7 @@ TEST_F(CalcEditorTest, GivenALayoutTheFieldListStartsWithTheFieldsPlacedOnIt) {
         return texts[size_t(model.GetFieldTableIndex())] + u": " + names;
     };
     const unistring placed = u"Current Layout (\"Contacts\"): Category,City,Company,Customer Since,Email,First Name,"
-                             u"Full Name,Last Name,Orders,Other Phones,Phone,Photo,Calls::Called On,Calls::Note,";
+                             u"Full Name,Last Name,Notes,Orders,Other Phones,Phone,Photo,Website,Calls::Called On,Calls::Note,";
     EXPECT_EQ(shown(), placed);
     model.SetFieldTableIndex(3); // a heading
     EXPECT_EQ(shown(), placed);

@@ -99,6 +99,11 @@ TEST_F(LayoutViewBuildTest, UpdatePassBuildsTheFormsPartsAndOneViewPerObjectInsi
     std::vector<KTSerialKey<9>> objects;
     for (const auto& object : Layout().GetObjectStore())
         if (!InPortal(*object)) objects.push_back(object->GetKey());
+    // One view per object; a tab control's panel in front lies above the
+    // others, its objects with it, so the views' order is not the store's.
+    const auto byKey = [](const KTSerialKey<9>& a, const KTSerialKey<9>& b) { return a.GetValue() < b.GetValue(); };
+    std::sort(shown.begin(), shown.end(), byKey);
+    std::sort(objects.begin(), objects.end(), byKey);
     EXPECT_EQ(shown, objects);
 
     // The layout's extent: its width (the window's, which the sample's fields

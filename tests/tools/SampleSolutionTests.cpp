@@ -23,6 +23,7 @@
 #include "ovengine/OVSession.h"
 #include "ovengine/OVWindowModel.h"
 #include "ovengine/ScriptRuntimeBase.h"
+#include "ovengine/TabLayoutObject.h"
 #include "ovengine/ThemeDef.h"
 #include "testing/TemporaryFolder.h"
 
@@ -162,7 +163,8 @@ TEST_F(BuiltSample, HasTheContactsSchemaAndValueList) {
     constexpr Expected kFields[] = {{"First Name", 1}, {"Last Name", 1},      {"Company", 1},
                                     {"Email", 1},      {"Phone", 1},          {"City", 1},
                                     {"Category", 1},   {"Orders", 2},         {"Customer Since", 3},
-                                    {"Photo", 6},      {"Other Phones", 1, 3}, {"Full Name", 1}};
+                                    {"Photo", 6},      {"Other Phones", 1, 3}, {"Notes", 1},
+                                    {"Website", 1},    {"Full Name", 1}};
     Quarn::DBFieldCatalog& fields = *mFile->GetFieldCatalog(mTable);
     const std::vector<KTSerialKey<9>> order = fields.GetOrder(Quarn::KList);
     ASSERT_EQ(order.size(), std::size(kFields));
@@ -261,7 +263,7 @@ TEST_F(BuiltSample, HasTheFormListAndTableLayoutsInOrder) {
         size_t objects;
     };
     const Expected expected[] = {
-        {Quarn::OVLayout::kFormView, 640, {{1, 0, 60}, {4, 60, 500}, {7, 560, 40}}, 38},
+        {Quarn::OVLayout::kFormView, 640, {{1, 0, 60}, {4, 60, 500}, {7, 560, 40}}, 43},
         {Quarn::OVLayout::kListView, 720, {{1, 0, 50}, {4, 50, 30}, {7, 80, 30}}, 11},
         {Quarn::OVLayout::kListView, 720, {{1, 0, 50}, {4, 50, 30}, {5, 80, 30}, {6, 110, 30}, {7, 140, 30}}, 10},
         {Quarn::OVLayout::kTableView, 720, {{1, 0, 30}, {4, 30, 22}}, 5},
@@ -346,6 +348,26 @@ TEST_F(BuiltSample, HasTheFormListAndTableLayoutsInOrder) {
     EXPECT_EQ(phones->GetRepetitionsShown(), 3);
     EXPECT_EQ(phones->GetFirstRepetition(), 1);
     EXPECT_EQ(phones->GetBounds().height.Value(), 60);
+    // The tab control's panels, in order, each holding its own field, Notes in front.
+    const Quarn::TabLayoutObject* tabs = nullptr;
+    for (const auto& object : objects)
+        if (object->GetType() == Quarn::LayoutObject::kTabControlObject)
+            tabs = static_cast<const Quarn::TabLayoutObject*>(object.get());
+    ASSERT_NE(tabs, nullptr);
+    const std::vector<Quarn::TabLayoutObject::Panel*> panels = tabs->GetPanels(objects);
+    ASSERT_EQ(panels.size(), 2u);
+    EXPECT_EQ(panels[0]->GetLabel(), u"Notes");
+    EXPECT_EQ(panels[1]->GetLabel(), u"Web");
+    EXPECT_TRUE(panels[0]->IsActivePanel(objects));
+    for (const auto& [name, panel] : {std::pair{"Notes", panels[0]}, {"Website", panels[1]}}) {
+        const Quarn::LayoutObject* placed = nullptr;
+        for (const auto& object : objects)
+            if (object->GetType() == Quarn::LayoutObject::kFieldObject &&
+                object->GetFieldSpec().GetFieldKey() == FieldKey(name))
+                placed = object.get();
+        ASSERT_NE(placed, nullptr) << name;
+        EXPECT_EQ(placed->GetParentKey(), panel->GetKey()) << name;
+    }
     // Every field of the table is on the form, and the two of the calls in its portal.
     size_t fieldObjects = 0;
     for (const auto& object : objects)

@@ -619,12 +619,52 @@ public:
         if (l.HasAttribute("script")) object.script = l.Attribute("script");
         p.AddObject(l, std::move(object));
     }
+    /// Whether the layout has a group, portal, tab control or panel of the name.
+    static bool HasContainerNamed(Parser& p, const std::string& name) {
+        return std::ranges::any_of(p.mSolution.layouts.back().objects, [&](const ObjectDef& other) {
+            return (other.kind == ObjectDef::Kind::kGroup || other.kind == ObjectDef::Kind::kPortal ||
+                    other.kind == ObjectDef::Kind::kTabs || other.kind == ObjectDef::Kind::kPanel) &&
+                   other.text == name;
+        });
+    }
+    static void OnTabs(Parser& p, const ParsedLine& l) {
+        ObjectDef object;
+        object.kind = ObjectDef::Kind::kTabs;
+        object.text = l.words[0];
+        if (HasContainerNamed(p, object.text))
+            return p.Report(l.origin, "the layout has a group, portal, tab control or panel \"" + object.text +
+                                          "\" already");
+        p.AddObject(l, std::move(object));
+    }
+    static void OnPanel(Parser& p, const ParsedLine& l) {
+        ObjectDef object;
+        object.kind = ObjectDef::Kind::kPanel;
+        object.text = l.words[0];
+        object.group = l.Attribute("tabs");
+        object.origin = l.origin;
+        auto& objects = p.mSolution.layouts.back().objects;
+        const auto tabs = std::ranges::find_if(objects, [&](const ObjectDef& o) {
+            return o.kind == ObjectDef::Kind::kTabs && o.text == object.group;
+        });
+        if (tabs == objects.end()) return p.Report(l.origin, "no tab control \"" + object.group + "\" above in the layout");
+        if (HasContainerNamed(p, object.text))
+            return p.Report(l.origin, "the layout has a group, portal, tab control or panel \"" + object.text +
+                                          "\" already");
+        // A panel fills its control; the objects on it name it with group=.
+        object.left = tabs->left;
+        object.top = tabs->top;
+        object.width = tabs->width;
+        object.height = tabs->height;
+        object.anchors = tabs->anchors;
+        objects.push_back(std::move(object));
+    }
     static void OnPortal(Parser& p, const ParsedLine& l) {
         ObjectDef object;
         object.kind = ObjectDef::Kind::kPortal;
         object.text = l.words[0];
         for (const ObjectDef& other : p.mSolution.layouts.back().objects)
-            if ((other.kind == ObjectDef::Kind::kGroup || other.kind == ObjectDef::Kind::kPortal) &&
+            if ((other.kind == ObjectDef::Kind::kGroup || other.kind == ObjectDef::Kind::kPortal ||
+                 other.kind == ObjectDef::Kind::kTabs || other.kind == ObjectDef::Kind::kPanel) &&
                 other.text == object.text)
                 return p.Report(l.origin, "the layout has a group or portal \"" + object.text + "\" already");
         const auto rows = ParseInt(l.Attribute("rows"));
@@ -730,7 +770,8 @@ private:
             object.group = l.Attribute("group");
             const auto& objects = mSolution.layouts.back().objects;
             const auto group = std::ranges::find_if(objects, [&](const ObjectDef& o) {
-                return (o.kind == ObjectDef::Kind::kGroup || o.kind == ObjectDef::Kind::kPortal) &&
+                return (o.kind == ObjectDef::Kind::kGroup || o.kind == ObjectDef::Kind::kPortal ||
+                        o.kind == ObjectDef::Kind::kPanel) &&
                        o.text == object.group;
             });
             if (group == objects.end())
@@ -822,7 +863,7 @@ private:
     Block mBlock{Block::kNone};
 };
 
-constexpr std::array<LineKind, 26> kLineKinds{{
+constexpr std::array<LineKind, 28> kLineKinds{{
     {"table", "table <name>", Block::kNone, 1, 1, "", "", &Parser::OnTable},
     {"field", "field <name> <type> [repetitions=<count>]", Block::kTable, 2, 2, "", "", &Parser::OnTableField,
      "repetitions"},
@@ -880,6 +921,9 @@ constexpr std::array<LineKind, 26> kLineKinds{{
      "button <label> at=<left>,<top> size=<width>,<height> script=<script> [icon=<name>] "
      "[iconat=left|right|above|below|only] [glyph=<points>] [anchors=<sides>]",
      Block::kLayout, 1, 1, "at size script", "", &Parser::OnButton, "icon iconat glyph anchors"},
+    {"tabs", "tabs <name> at=<left>,<top> size=<width>,<height> [anchors=<sides>]", Block::kLayout, 1, 1,
+     "at size", "", &Parser::OnTabs, "anchors"},
+    {"panel", "panel <label> tabs=<tab control>", Block::kLayout, 1, 1, "tabs", "", &Parser::OnPanel},
     {"shape",
      "shape line|rectangle|roundrect|oval at=<left>,<top> size=<width>,<height> [rising] [anchors=<sides>] "
      "[group=<group>]",

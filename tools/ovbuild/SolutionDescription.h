@@ -137,11 +137,11 @@ struct PartDef {
 
 /// A layout object, placed in layout coordinates (the parts stack from 0 down).
 struct ObjectDef {
-    enum class Kind { kField, kText, kGroup, kPortal, kButton, kShape, kGraphic };
+    enum class Kind { kField, kText, kGroup, kPortal, kButton, kShape, kGraphic, kTabs, kPanel };
     Origin origin;
     Kind kind{Kind::kText};
     std::string field;      // a field of the layout's occurrence, for kField
-    std::string text;       // for kText; a kGroup's name; a kGraphic's picture in the images folder
+    std::string text;       // for kText; a kGroup's, kTabs' or kPanel's name (a panel's label); a kGraphic's picture in the images folder
     std::string group;      // the name of the group or portal above that the object belongs to
     bool tabMoves{false};   // a field that Tab leaves for the next one
     bool enterMoves{false}; // a field that Enter leaves for the next one

@@ -373,6 +373,21 @@ private:
                     portal.SetPortalFlag(Quarn::PortalLayoutObject::kScrollsFlag, object.scrolls);
                     continue;
                 }
+                if (object.kind == ObjectDef::Kind::kTabs) {
+                    Quarn::LayoutObject& added = *layout.AddObject(Quarn::LayoutObject::kTabControlObject, bounds);
+                    Anchor(added, object.anchors);
+                    groups[object.text] = added.GetKey();
+                    continue;
+                }
+                if (object.kind == ObjectDef::Kind::kPanel) {
+                    // The first panel is in front until the user picks another.
+                    Quarn::LayoutObject& added = *layout.AddObject(Quarn::LayoutObject::kTabPanelObject, bounds);
+                    Anchor(added, object.anchors);
+                    added.SetParentKey(groups[object.group]);
+                    added.SetText(Text(object.text));
+                    groups[object.text] = added.GetKey();
+                    continue;
+                }
                 if (object.kind == ObjectDef::Kind::kButton) {
                     Quarn::LayoutObject& added = *layout.AddObject(Quarn::LayoutObject::kButtonObject, bounds);
                     Anchor(added, object.anchors);

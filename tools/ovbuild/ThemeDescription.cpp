@@ -19,7 +19,7 @@ struct NamedValue {
     int32_t value;
 };
 
-constexpr std::array<NamedValue, 12> kKinds{{
+constexpr std::array<NamedValue, 14> kKinds{{
     {"field", OVStyle::kField},
     {"dropdown", OVStyle::kFieldDropDownList},
     {"calendar", OVStyle::kFieldDropDownCalendar},
@@ -32,6 +32,8 @@ constexpr std::array<NamedValue, 12> kKinds{{
     {"body", OVStyle::kBodyPart},
     {"altbody", OVStyle::kAlternateBodyPart},
     {"footer", OVStyle::kFooterPart},
+    {"tabs", OVStyle::kTabControl},
+    {"panel", OVStyle::kTabPanel},
 }};
 
 /// States a kind's style may be given for, after a colon: body:current.
@@ -195,7 +197,7 @@ std::optional<std::string> ApplyThemeStyle(const ThemeStyleLine& line, Quarn::Th
     const auto kind = Find(kKinds, kindName);
     if (!kind)
         return "unknown kind \"" + kindName +
-               "\" (use field, dropdown, calendar, text, line, rectangle, roundrect, oval, header, body, altbody or footer)";
+               "\" (use field, dropdown, calendar, text, line, rectangle, roundrect, oval, header, body, altbody, footer, tabs or panel)";
     OVStyle::State state = OVStyle::kNormal;
     if (colon != std::string::npos) {
         const auto named = Find(kStates, std::string_view(line.kind).substr(colon + 1));
@@ -304,6 +306,20 @@ std::optional<std::string> ApplyThemeStyle(const ThemeStyleLine& line, Quarn::Th
                       OVStyle::Radius{OVStyle::Length::Pixels(*radius), OVStyle::Length::Pixels(*radius)});
         return std::nullopt;
     }
+    if (line.property == "tabradius") {
+        if (auto problem = wants(1, "<radius>")) return problem;
+        const auto radius = ParseLength(v[0], false);
+        if (!radius) return "\"" + v[0] + "\" is no radius";
+        for (OVStyle::Property corner : {OVStyle::kTabTopLeftRadius, OVStyle::kTabTopRightRadius})
+            style.Set(corner,
+                      OVStyle::Radius{OVStyle::Length::Pixels(*radius), OVStyle::Length::Pixels(*radius)});
+        return std::nullopt;
+    }
+    if (line.property == "appearance") {
+        if (v.size() != 1 || v[0] != "default") return std::string("write appearance default");
+        style.Set(OVStyle::kUseDefaultAppearance, int32_t(1));
+        return std::nullopt;
+    }
     if (line.property == "shadow") {
         if (auto problem = wants(4, "<x> <y> <blur> <colour>")) return problem;
         const auto x = ParseLength(v[0], true), y = ParseLength(v[1], true), blur = ParseLength(v[2], false);
@@ -338,7 +354,7 @@ std::optional<std::string> ApplyThemeStyle(const ThemeStyleLine& line, Quarn::Th
     }
     if (IsTextStyleProperty(line.property)) return ApplyTextStyle(line.property, v, themeStyle, state);
     return "unknown property \"" + line.property +
-           "\" (use background, gradient, border, radius, shadow, icon, picture, " +
+           "\" (use background, gradient, border, radius, tabradius, appearance, shadow, icon, picture, " +
            kTextStyleUsage + ")";
 }
 

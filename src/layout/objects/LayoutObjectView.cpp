@@ -1,5 +1,7 @@
 #include "layout/objects/LayoutObjectView.h"
 
+#include "viewkit/IOwningView.h"
+
 #include "docwindow/DSDocWindow.h"
 #include "layout/objects/EnclosingViewLookups.h"
 #include "layout/objects/ILayoutObjectViewDelegate.h"
@@ -289,8 +291,12 @@ void LayoutObjectView::BindToRow(bool, bool buildNow, PartsView* partsView, Port
     if (BehaviorIsActiveObject()) mBehavior->EnterObject(nullptr);
 }
 
+CSSBlockView* LayoutObjectView::NewBlockView(Component) {
+    return new CSSBlockView;
+}
+
 CSSBlockView* LayoutObjectView::MakeBlockView(Component component) {
-    auto* block = new CSSBlockView;
+    CSSBlockView* block = NewBlockView(component);
     const bool tableCell = IsTableViewBodyCell();
     // A table cell's box is the cell itself: no padding, margins or offsets.
     block->appliesPadding = !tableCell;
@@ -439,8 +445,13 @@ Quarn::CoordRect LayoutObjectView::ComputeFrameRect(Quarn::CoordRect* unrotated)
     CoordRect frame = mBehavior ? mBehavior->GetBounds()
                       : layout  ? layout->GetAutoresizedBounds(*object)
                                 : object->GetBounds();
+    // A view in a container that lies at its owner's origin is placed as in the owner.
+    IView* parent = GetParent();
+    if (auto* owning = dynamic_cast<IOwningView*>(parent); owning && owning->GetOwner() &&
+                                                          parent->GetParent() == owning->GetOwner())
+        parent = owning->GetOwner();
     if (!HasViewFlag(kBuiltApartFlag))
-        if (auto* container = dynamic_cast<LayoutObjectView*>(GetParent()))
+        if (auto* container = dynamic_cast<LayoutObjectView*>(parent))
             if (const LayoutObject* outer = container->GetLayoutObject()) {
                 const CoordRect placed = layout ? layout->GetAutoresizedBounds(*outer) : outer->GetBounds();
                 frame.x -= placed.x;

@@ -370,6 +370,9 @@ public:
 
 protected:
     void RenderContent(IGraphics& graphics, const Quarn::CoordRect& dirty) override;
+    /// A new block view for the component, before it is set up; kinds whose
+    /// box has a shape of its own make theirs.
+    virtual CSSBlockView* NewBlockView(Component component);
 
 private:
     /// Whether a message may be handled now (see OnMessage).

@@ -6,4 +6,9 @@
 class PanelLayoutObjectView : public LayoutObjectView {
 public:
     using LayoutObjectView::LayoutObjectView;
+
+    /// Whether this panel is its control's panel in front.
+    virtual bool IsFrontPanel() { return false; }
+    /// Makes this panel the one in front, in its control's view and in the engine.
+    virtual void BringToFront(bool /*keepFocus*/) {}
 };

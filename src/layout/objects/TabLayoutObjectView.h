@@ -1,9 +1,81 @@
 #pragma once
 
+#include "layout/objects/LayoutObjectImageCacheEntryDelegate.h"
 #include "layout/objects/LayoutObjectView.h"
 
-/// The view of a tab control.
+#include <cstdint>
+#include <map>
+#include <vector>
+
+class TabPanelLayoutObjectView;
+namespace Quarn {
+class TabLayoutObject;
+}
+
+/// The view of a tab control. Its panels' views are its children; it keeps
+/// them by panel key (the tab order), decides which is in front, following
+/// the engine's active panel, and lays the tabs out through the engine.
 class TabLayoutObjectView : public LayoutObjectView {
 public:
     using LayoutObjectView::LayoutObjectView;
+
+    Quarn::TabLayoutObject* GetTabObject() const;
+    /// The panel views in key order.
+    std::vector<TabPanelLayoutObjectView*> GetPanelViews() const;
+    /// None until a panel is brought to front.
+    TabPanelLayoutObjectView* GetFrontPanel() const;
+    /// The panel in front becomes `panel` (none: no panel): the old one loses
+    /// its checked look and hides its objects, the new one shows them.
+    void SetFrontPanel(TabPanelLayoutObjectView* panel);
+    /// The panels' labels' views in key order; the index of the front panel's,
+    /// -1 when there is none.
+    int32_t GetTabLabels(std::vector<IView*>& labels);
+    /// Whether the tabs have been laid out since the content views were built.
+    bool AreTabsLaidOut() const { return mTabsLaidOut; }
+
+    /// A panel view is kept under its key (a later one of the same key
+    /// replaces it); the engine's active panel comes in front as it is added.
+    void AddChild(IView* child) override;
+    /// The panels' views are built: the front panel is set up afresh with
+    /// everything in place, and the tabs are laid out.
+    void OnContentsComplete() override;
+    void MarkContentObjectViewsBuilt() override;
+    void LayoutIfNeeded(bool force) override;
+    /// Measures the tabs through the engine and places every panel.
+    void LayoutTabs();
+    void NeedsDisplay(bool contentChanged = true) override;
+    Quarn::CoordRect GetDisplayRect() override;
+    /// Sharing stays on only while no panel forbids it (panel flag 0x2).
+    void SetBlockViewSharingEnabled(bool on) override;
+    /// Only while no tab's label changes with the record.
+    bool CanCacheImage() override;
+    /// The first panel's key; empty without panels.
+    Quarn::unistring BuildImageCacheKey() override;
+    std::shared_ptr<IImageCacheEntryDelegate> CreateImageCacheEntryDelegate() override;
+
+    /// Size of the tabs' labels.
+    static constexpr double kLabelFontSize = 12;
+    /// The width of a panel's label: the wider of its normal and its checked
+    /// look, so that a tab keeps its width whichever panel is in front.
+    double MeasurePanelText(const TabPanelLayoutObjectView& panel) const;
+
+private:
+    std::map<uint64_t, ViewID> mPanels;
+    ViewID mFrontPanel{0};
+    bool mTabsLaidOut{false};
+};
+
+/// Answers the image cache for a tab control from its panel in front.
+class TabImageCacheEntryDelegate : public LayoutObjectImageCacheEntryDelegate {
+public:
+    TabImageCacheEntryDelegate(Quarn::LayoutObject* object, TabLayoutObjectView* view)
+        : LayoutObjectImageCacheEntryDelegate(object, view), mTabView(view) {}
+
+    Quarn::OVStyle::State GetState() const override;
+    /// Nothing at the sides; at the top the tab strip and the front panel's
+    /// top corners and strokes, at the bottom its bottom ones.
+    StretchInsets GetStretchInsets() const override;
+
+private:
+    TabLayoutObjectView* mTabView;
 };

@@ -1,9 +1,88 @@
 #pragma once
 
 #include "layout/objects/PanelLayoutObjectView.h"
+#include "layout/render/boxes/NonStandardShapeBoxView.h"
+#include "layout/render/boxes/TabBoxRenderer.h"
 
-/// The view of one panel of a tab control.
+class LayoutObjectViewContainerView;
+class TabLayoutObjectView;
+
+/// The view of one panel of a tab control: its tab with the label, its body
+/// below the tab strip (both drawn by its self block as one shape), and a
+/// container holding the views of the objects on it, shown only while the
+/// panel is in front.
 class TabPanelLayoutObjectView : public PanelLayoutObjectView {
 public:
     using PanelLayoutObjectView::PanelLayoutObjectView;
+
+    TabLayoutObjectView* GetTabControlView() const;
+    void SetTabControlView(TabLayoutObjectView* control);
+    /// The control's strip height and this panel's tab, from the tab layout.
+    void SetTabPlace(Quarn::Coord stripHeight, Quarn::Coord tabLeft, Quarn::Coord tabWidth);
+    Quarn::Coord GetTabStripHeight() const { return mTabStripHeight; }
+    Quarn::Coord GetTabLeft() const { return mTabLeft; }
+    Quarn::Coord GetTabWidth() const { return mTabWidth; }
+    /// The label: the panel object's text.
+    Quarn::unistring GetLabel() const;
+    IView* GetLabelView() const;
+    LayoutObjectViewContainerView* GetObjectContainer() const;
+    /// What the self block's painter draws, in this view's coordinates.
+    TabShape GetTabShape();
+
+    bool IsFrontPanel() override;
+    void BringToFront(bool keepFocus) override;
+    /// Shows or hides the objects on the panel (the front panel's only).
+    void ShowContents(bool shown);
+    /// Places the label over the tab and lays the blocks out again.
+    void LayoutTabAndPanel();
+    /// The front panel takes its body and its tab, a panel behind only its
+    /// tab, which starts just right of the tab's left edge.
+    bool HitTestTabOrBody(Quarn::CoordPoint point, bool tabOnly);
+
+    IView* HitTest(Quarn::CoordPoint point) override;
+    /// Object views go into the object container.
+    void AddChild(IView* child) override;
+    CSSBlockView* BuildSubviews() override;
+    bool OnMouseDown(const ViewEvent& event) override;
+    void HandleViewMessage(uint64_t message) override;
+    void Restyle() override;
+    /// A panel has no frame of its own: it fills its control.
+    Quarn::CoordRect GetCachedFrame() override { return {}; }
+    Quarn::CoordRect GetObjectFrame() override;
+    void NeedsDisplay(bool contentChanged = true) override;
+    /// Marks only this view, for the control that marks every panel.
+    void NeedsDisplayOwn(bool contentChanged) { LayoutObjectView::NeedsDisplay(contentChanged); }
+    bool IsVisibleOrActive() override;
+    /// Only while the control shares too.
+    void SetBlockViewSharingEnabled(bool on) override;
+    /// A tab behind, drawn with the default appearance in a plain colour, is
+    /// filled with 92 % of its colour.
+    bool GetBackgroundColorOverride(Component component, State state, igColor& color) override;
+    /// The panel in front is drawn checked.
+    State GetBlockState() override;
+
+    static constexpr double kBackTabShade = 0.92;
+
+protected:
+    CSSBlockView* NewBlockView(Component component) override;
+
+private:
+    LayoutObjectViewContainerView* EnsureObjectContainer();
+
+    ViewID mTabControl{0};
+    ViewID mLabel{0};
+    ViewID mObjectContainer{0};
+    Quarn::Coord mTabStripHeight{0};
+    Quarn::Coord mTabLeft{0};
+    Quarn::Coord mTabWidth{0};
+};
+
+/// A tab panel's self block: it paints the tab and the body as one shape.
+class TabPanelBlockView : public NonStandardShapeBoxView {
+public:
+    std::unique_ptr<CSSBoxRenderer> MakeBoxRenderer(IGraphics* graphics) override;
+    /// The panel's box in its state now, whichever state the block was laid out in.
+    const StyleImagedBox* GetStyleBox() override;
+    /// The shape follows the panel's place in front or behind: drawn afresh each time.
+    ImageCacheEntry::Ptr CreateImageCacheForView() override { return nullptr; }
 };

@@ -1,0 +1,101 @@
+#include "ovengine/TabLayoutObject.h"
+
+#include "basekit/SwapStream.h"
+
+#include <algorithm>
+#include <istream>
+#include <cmath>
+
+namespace Quarn {
+
+namespace {
+int16_t ToShort(double value) {
+    return static_cast<int16_t>(std::clamp(std::lround(value), 0L, 32767L));
+}
+} // namespace
+
+TabLayoutObject* TabLayoutObject::Panel::GetControl(const LayoutObjectStore& store) const {
+    auto* control = dynamic_cast<TabLayoutObject*>(store.Get(GetParentKey()));
+    return control;
+}
+
+bool TabLayoutObject::Panel::IsActivePanel(const LayoutObjectStore& store) const {
+    const TabLayoutObject* control = GetControl(store);
+    return control && store.GetVisiblePanel(*control) == this;
+}
+
+bool TabLayoutObject::Panel::MakePanelActive(LayoutObjectStore& store) const {
+    const TabLayoutObject* control = GetControl(store);
+    return control && store.SetVisiblePanel(*control, *this);
+}
+
+void TabLayoutObject::Panel::WriteLateKindData(SwapOStream& out) const {
+    out.Put(mTabLeft);
+    out.Put(mTabWidth);
+    out.Put(mCornerFlags);
+    out.Put(mPanelFlags);
+}
+
+bool TabLayoutObject::Panel::ReadLateKindData(SwapIStream& in) {
+    int16_t left = 0, width = 0;
+    uint8_t corners = 0;
+    in.Get(left);
+    in.Get(width);
+    in.Get(corners);
+    in.Get(mPanelFlags);
+    if (in->fail()) return false;
+    SetTabPlace(left, width);
+    SetCornerFlags(corners);
+    return true;
+}
+
+std::vector<TabLayoutObject::Panel*> TabLayoutObject::GetPanels(const LayoutObjectStore& store) const {
+    std::vector<Panel*> panels;
+    for (LayoutObject* child : store.GetChildren(GetKey()))
+        if (auto* panel = dynamic_cast<Panel*>(child)) panels.push_back(panel);
+    return panels;
+}
+
+void TabLayoutObject::LayoutPanels(const LayoutObjectStore& store, IPanelTextMetric& metric, Coord ascent,
+                                   Coord descent) {
+    const double textHeight = std::max(0.0, double(ascent)) + std::max(0.0, double(descent));
+    mTabStripHeight = ToShort(std::ceil(textHeight) + 2 * kTabTextPaddingY);
+    const std::vector<Panel*> panels = GetPanels(store);
+    std::vector<double> widths;
+    double total = 0;
+    for (const Panel* panel : panels) {
+        const double text = std::max(0.0, double(metric.GetPanelTextWidth(*panel)));
+        widths.push_back(std::max<double>(std::ceil(text) + 2 * kTabTextPaddingX, kMinTabWidth));
+        total += widths.back();
+    }
+    const double room = std::max(0.0, double(GetBounds().width));
+    const double scale = total > room && total > 0 ? room / total : 1.0;
+    double left = 0;
+    for (size_t i = 0; i < panels.size(); ++i) {
+        const int16_t tabLeft = ToShort(std::floor(left));
+        left += widths[i] * scale;
+        const int16_t tabRight = ToShort(std::floor(left));
+        panels[i]->SetTabPlace(tabLeft, int16_t(tabRight - tabLeft));
+        uint8_t corners = 0;
+        if (tabLeft == 0) corners |= Panel::kSquareTopLeftCorner;
+        if (tabRight >= ToShort(room)) corners |= Panel::kSquareTopRightCorner;
+        panels[i]->SetCornerFlags(corners);
+    }
+}
+
+bool TabLayoutObject::IsAllPanelTextConstant(const LayoutObjectStore& store) const {
+    for (const Panel* panel : GetPanels(store))
+        if (panel->HasTextFlag(kMergeFieldsTextFlag)) return false;
+    return true;
+}
+
+void TabLayoutObject::WriteLateKindData(SwapOStream& out) const {
+    out.Put(mTabStripHeight);
+}
+
+bool TabLayoutObject::ReadLateKindData(SwapIStream& in) {
+    in.Get(mTabStripHeight);
+    return !in->fail();
+}
+
+} // namespace Quarn

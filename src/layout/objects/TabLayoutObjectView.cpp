@@ -1,0 +1,223 @@
+#include "layout/objects/TabLayoutObjectView.h"
+
+#include "docwindow/DSDocWindow.h"
+#include "layout/objects/LayoutObjectViewContainerView.h"
+#include "layout/objects/TabPanelLayoutObjectView.h"
+#include "layout/objects/behaviors/LayoutObjectBehavior.h"
+#include "layout/render/boxes/CSSBlockView.h"
+#include "layout/render/boxes/StyleImagedBox.h"
+#include "layoutmode/views/LayoutObjectBadgeView.h"
+#include "ovengine/OVLayout.h"
+#include "ovengine/TabLayoutObject.h"
+#include "viewkit/TextShaping.h"
+
+#include <algorithm>
+
+using Quarn::Coord;
+using Quarn::CoordRect;
+using Quarn::OVStyle;
+using Quarn::TabLayoutObject;
+
+namespace {
+
+/// Measures the tabs' texts for the engine through the control's view.
+class DSPanelTextMetric : public TabLayoutObject::IPanelTextMetric {
+public:
+    explicit DSPanelTextMetric(TabLayoutObjectView& view) : mView(view) {}
+    Coord GetPanelTextWidth(const TabLayoutObject::Panel& panel) override {
+        for (TabPanelLayoutObjectView* panelView : mView.GetPanelViews())
+            if (panelView->GetLayoutObjectKey() == panel.GetKey()) return mView.MeasurePanelText(*panelView);
+        return 0;
+    }
+
+private:
+    TabLayoutObjectView& mView;
+};
+
+const Quarn::LayoutObjectStore* StoreOf(const LayoutObjectView& view) {
+    const Quarn::OVLayout* layout = view.GetWindow() ? view.GetWindow()->GetLayout() : nullptr;
+    return layout ? &layout->GetObjectStore() : nullptr;
+}
+
+} // namespace
+
+TabLayoutObject* TabLayoutObjectView::GetTabObject() const {
+    return dynamic_cast<TabLayoutObject*>(GetLayoutObject());
+}
+
+std::vector<TabPanelLayoutObjectView*> TabLayoutObjectView::GetPanelViews() const {
+    std::vector<TabPanelLayoutObjectView*> panels;
+    for (const auto& [key, id] : mPanels)
+        if (auto* panel = dynamic_cast<TabPanelLayoutObjectView*>(IView::ViewByIDIfExists(id)))
+            panels.push_back(panel);
+    return panels;
+}
+
+TabPanelLayoutObjectView* TabLayoutObjectView::GetFrontPanel() const {
+    return dynamic_cast<TabPanelLayoutObjectView*>(IView::ViewByIDIfExists(mFrontPanel));
+}
+
+void TabLayoutObjectView::AddChild(IView* child) {
+    auto* panel = dynamic_cast<TabPanelLayoutObjectView*>(child);
+    if (panel) {
+        mPanels[panel->GetLayoutObjectKey().GetValue()] = panel->ID();
+        panel->SetTabControlView(this);
+    }
+    LayoutObjectView::AddChild(child);
+    if (!panel) return;
+    const auto* object = dynamic_cast<const TabLayoutObject::Panel*>(panel->GetLayoutObject());
+    const Quarn::LayoutObjectStore* store = StoreOf(*this);
+    // Noted only: the panel is set up in front once its views are all built.
+    if (object && store && object->IsActivePanel(*store)) mFrontPanel = panel->ID();
+}
+
+void TabLayoutObjectView::SetFrontPanel(TabPanelLayoutObjectView* panel) {
+    if (TabPanelLayoutObjectView* old = GetFrontPanel(); old && old != panel) {
+        if (const auto& behavior = old->GetBehavior()) behavior->SetState(OVStyle::kChecked, false, old);
+        old->ShowContents(false);
+        old->RequestBlockLayout(true, true);
+        old->NeedsDisplayOwn(true);
+    }
+    mFrontPanel = panel ? panel->ID() : 0;
+    if (!panel) return;
+    if (const auto& behavior = panel->GetBehavior()) behavior->SetState(OVStyle::kChecked, true, panel);
+    panel->ShowContents(true);
+    panel->RequestBlockLayout(true, true);
+    panel->NeedsDisplayOwn(true);
+}
+
+int32_t TabLayoutObjectView::GetTabLabels(std::vector<IView*>& labels) {
+    int32_t front = -1;
+    for (TabPanelLayoutObjectView* panel : GetPanelViews()) {
+        IView* label = panel->GetLabelView();
+        if (!label) continue;
+        if (panel == GetFrontPanel()) front = int32_t(labels.size());
+        labels.push_back(label);
+    }
+    return front;
+}
+
+void TabLayoutObjectView::OnContentsComplete() {
+    MarkContentObjectViewsBuilt();
+}
+
+void TabLayoutObjectView::MarkContentObjectViewsBuilt() {
+    mTabsLaidOut = true;
+    if (TabPanelLayoutObjectView* front = GetFrontPanel()) {
+        // Set up afresh now that the panel's objects are all there.
+        mFrontPanel = 0;
+        front->ShowContents(false);
+        front->BringToFront(true);
+    }
+    RequestBlockLayout(true, false);
+    LayoutObjectView::MarkContentObjectViewsBuilt();
+}
+
+void TabLayoutObjectView::LayoutIfNeeded(bool force) {
+    const bool needed = force || HasViewFlag(kNeedsBlockLayoutFlag);
+    LayoutObjectView::LayoutIfNeeded(force);
+    if (needed && mTabsLaidOut) LayoutTabs();
+}
+
+double TabLayoutObjectView::MeasurePanelText(const TabPanelLayoutObjectView& panel) const {
+    const Quarn::unistring label = panel.GetLabel();
+    igTextSpan span;
+    span.length = label.size();
+    span.size = kLabelFontSize;
+    const double normal = igMeasureText(label, span);
+    // The front tab's label is drawn bold.
+    span.bold = true;
+    return std::max(normal, igMeasureText(label, span));
+}
+
+void TabLayoutObjectView::LayoutTabs() {
+    TabLayoutObject* tabs = GetTabObject();
+    const Quarn::LayoutObjectStore* store = StoreOf(*this);
+    if (!tabs || !store) return;
+    igTextSpan span;
+    span.size = kLabelFontSize;
+    const igFontMetrics metrics = igGetFontMetrics(span);
+    DSPanelTextMetric metric(*this);
+    tabs->LayoutPanels(*store, metric, metrics.ascent, metrics.descent);
+    const CoordRect bounds = GetBounds();
+    for (TabPanelLayoutObjectView* panel : GetPanelViews()) {
+        const auto* object = dynamic_cast<const TabLayoutObject::Panel*>(panel->GetLayoutObject());
+        if (!object) continue;
+        panel->SetTabPlace(tabs->GetTabStripHeight(), object->GetTabLeft(), object->GetTabWidth());
+        panel->SetFrame(bounds);
+        panel->LayoutTabAndPanel();
+    }
+}
+
+void TabLayoutObjectView::NeedsDisplay(bool contentChanged) {
+    LayoutObjectView::NeedsDisplay(contentChanged);
+    for (TabPanelLayoutObjectView* panel : GetPanelViews())
+        panel->NeedsDisplayOwn(contentChanged);
+}
+
+CoordRect TabLayoutObjectView::GetDisplayRect() {
+    CoordRect rect = LayoutObjectView::GetDisplayRect();
+    if (TabPanelLayoutObjectView* front = GetFrontPanel())
+        rect = rect.Union(front->GetBoundingRectOfRectInTermsOfView(front->GetDisplayRect(), this));
+    return rect;
+}
+
+void TabLayoutObjectView::SetBlockViewSharingEnabled(bool on) {
+    const TabLayoutObject* tabs = GetTabObject();
+    const Quarn::LayoutObjectStore* store = StoreOf(*this);
+    bool allowed = on;
+    if (allowed && tabs && store)
+        for (const TabLayoutObject::Panel* panel : tabs->GetPanels(*store))
+            if (panel->HasPanelFlag(TabLayoutObject::Panel::kNoSharedBlockViewsFlag)) allowed = false;
+    LayoutObjectView::SetBlockViewSharingEnabled(allowed);
+}
+
+bool TabLayoutObjectView::CanCacheImage() {
+    const TabLayoutObject* tabs = GetTabObject();
+    const Quarn::LayoutObjectStore* store = StoreOf(*this);
+    return LayoutObjectView::CanCacheImage() && tabs && store && tabs->IsAllPanelTextConstant(*store);
+}
+
+Quarn::unistring TabLayoutObjectView::BuildImageCacheKey() {
+    const std::vector<TabPanelLayoutObjectView*> panels = GetPanelViews();
+    return panels.empty() ? Quarn::unistring() : panels.front()->BuildImageCacheKey();
+}
+
+std::shared_ptr<IImageCacheEntryDelegate> TabLayoutObjectView::CreateImageCacheEntryDelegate() {
+    if (!GetFrontPanel()) return nullptr;
+    return std::make_shared<TabImageCacheEntryDelegate>(GetLayoutObject(), this);
+}
+
+Quarn::OVStyle::State TabImageCacheEntryDelegate::GetState() const {
+    TabPanelLayoutObjectView* front = mTabView ? mTabView->GetFrontPanel() : nullptr;
+    return front ? front->GetBlockState() : LayoutObjectImageCacheEntryDelegate::GetState();
+}
+
+AbstractImageCacheEntryDelegate::StretchInsets TabImageCacheEntryDelegate::GetStretchInsets() const {
+    StretchInsets insets;
+    TabPanelLayoutObjectView* front = mTabView ? mTabView->GetFrontPanel() : nullptr;
+    const TabLayoutObject* tabs = mTabView ? mTabView->GetTabObject() : nullptr;
+    auto* block = front ? dynamic_cast<TabPanelBlockView*>(front->GetSelfBlockView()) : nullptr;
+    if (!front || !tabs || !block) return insets;
+    std::unique_ptr<CSSBoxRenderer> made = block->MakeBoxRenderer(nullptr);
+    auto* painter = dynamic_cast<TabBoxRenderer*>(made.get());
+    if (!painter || !painter->styleBox) return insets;
+    block->ConfigureRenderer(*painter);
+    const StyleImagedBox& box = *painter->styleBox;
+    const double rt = std::max(box.topLeftRadius.height, box.topRightRadius.height);
+    const double rb = std::max(box.bottomRightRadius.height, box.bottomLeftRadius.height);
+    const auto strokes = [&](double& top, double& bottom) {
+        const StyleImagedBox* current = painter->GetStyleBox();
+        top = painter->forcedOutline ? 1.0 : (painter->hideTop ? 0.0 : TabBoxRenderer::BorderWidthOf(current));
+        bottom = current ? double(current->borders.BottomWidth()) : 0.0;
+    };
+    double t1 = 0, b1 = 0, t2 = 0, b2 = 0;
+    strokes(t1, b1);
+    painter->SetInnerPass(true);
+    strokes(t2, b2);
+    painter->SetInnerPass(false);
+    insets.left = insets.right = 0;
+    insets.top = double(tabs->GetTabStripHeight()) + std::max(rt, t1 + t2);
+    insets.bottom = std::max(rb, b1 + b2);
+    return insets;
+}

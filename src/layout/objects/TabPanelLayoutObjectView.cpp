@@ -1,0 +1,288 @@
+#include "layout/objects/TabPanelLayoutObjectView.h"
+
+#include "docwindow/DSDocWindow.h"
+#include "layout/objects/LayoutObjectViewContainerView.h"
+#include "layout/objects/TabLayoutObjectView.h"
+#include "layout/objects/behaviors/LayoutObjectBehavior.h"
+#include "layout/render/LayoutObjectRenderProxyManager.h"
+#include "layout/render/boxes/StyleConverter.h"
+#include "layout/render/boxes/StyleImagedBox.h"
+#include "layoutmode/views/LayoutObjectBadgeView.h"
+#include "ovengine/OVLayout.h"
+#include "ovengine/TabLayoutObject.h"
+#include "viewkit/IGraphics.h"
+#include "viewkit/TextShaping.h"
+#include "viewkit/ViewEvent.h"
+
+#include <algorithm>
+
+using Quarn::Coord;
+using Quarn::CoordPoint;
+using Quarn::CoordRect;
+using Quarn::OVStyle;
+using Quarn::TabLayoutObject;
+
+namespace {
+
+/// Follows the owner's width and height.
+constexpr uint32_t kFollowSize = 18;
+
+/// The tab's label over the tab: the panel's text, bold on the tab in front.
+class PanelLabelView : public BaseView {
+public:
+    explicit PanelLabelView(TabPanelLayoutObjectView& panel) : mPanel(panel.ID()) {}
+    void DrawView(IGraphics& graphics, const CoordRect&) override {
+        auto* panel = dynamic_cast<TabPanelLayoutObjectView*>(IView::ViewByIDIfExists(mPanel));
+        if (!panel) return;
+        const Quarn::unistring label = panel->GetLabel();
+        const CoordRect bounds = GetBounds();
+        if (label.empty() || bounds.IsEmpty()) return;
+        igTextSpan span;
+        span.length = label.size();
+        span.size = TabLayoutObjectView::kLabelFontSize;
+        span.bold = panel->IsFrontPanel();
+        const double width = igMeasureText(label, span);
+        const igFontMetrics metrics = igGetFontMetrics(span);
+        igFontSpec font;
+        font.size = span.size;
+        font.bold = span.bold;
+        graphics.SaveState();
+        graphics.ClipToRect(bounds);
+        const double x = double(bounds.x) + std::max(0.0, (double(bounds.width) - width) / 2);
+        const double baseline =
+            double(bounds.y) + (double(bounds.height) - metrics.ascent - metrics.descent) / 2 + metrics.ascent;
+        graphics.DrawStyledText(label, {x, baseline}, font, igColor::kBlack);
+        graphics.RestoreState();
+    }
+    // The label follows the panel's state: drawn afresh each time.
+    ImageCacheEntry::Ptr CreateImageCacheForView() override { return nullptr; }
+    IView* HitTest(CoordPoint) override { return nullptr; }
+
+private:
+    ViewID mPanel;
+};
+
+} // namespace
+
+std::unique_ptr<CSSBoxRenderer> TabPanelBlockView::MakeBoxRenderer(IGraphics* graphics) {
+    auto* panel = dynamic_cast<TabPanelLayoutObjectView*>(GetBlockHost());
+    if (!panel) return nullptr;
+    return std::make_unique<TabBoxRenderer>(graphics, GetStyleBox(), GetInnerBorderBox(), panel->GetTabShape());
+}
+
+const StyleImagedBox* TabPanelBlockView::GetStyleBox() {
+    auto* panel = dynamic_cast<TabPanelLayoutObjectView*>(GetBlockHost());
+    if (!panel) return NonStandardShapeBoxView::GetStyleBox();
+    return panel->GetStyleBox(panel->GetBlockRect(), OVStyle::kSelf, panel->GetBlockState());
+}
+
+TabLayoutObjectView* TabPanelLayoutObjectView::GetTabControlView() const {
+    return dynamic_cast<TabLayoutObjectView*>(IView::ViewByIDIfExists(mTabControl));
+}
+
+void TabPanelLayoutObjectView::SetTabControlView(TabLayoutObjectView* control) {
+    mTabControl = control ? control->ID() : 0;
+}
+
+void TabPanelLayoutObjectView::SetTabPlace(Coord stripHeight, Coord tabLeft, Coord tabWidth) {
+    mTabStripHeight = stripHeight;
+    mTabLeft = tabLeft;
+    mTabWidth = tabWidth;
+}
+
+Quarn::unistring TabPanelLayoutObjectView::GetLabel() const {
+    const Quarn::LayoutObject* object = GetLayoutObject();
+    return object ? object->GetText() : Quarn::unistring();
+}
+
+IView* TabPanelLayoutObjectView::GetLabelView() const {
+    return IView::ViewByIDIfExists(mLabel);
+}
+
+LayoutObjectViewContainerView* TabPanelLayoutObjectView::GetObjectContainer() const {
+    return dynamic_cast<LayoutObjectViewContainerView*>(IView::ViewByIDIfExists(mObjectContainer));
+}
+
+LayoutObjectViewContainerView* TabPanelLayoutObjectView::EnsureObjectContainer() {
+    if (LayoutObjectViewContainerView* container = GetObjectContainer()) return container;
+    auto* container = new LayoutObjectViewContainerView(*this);
+    LayoutObjectView::AddChild(container);
+    container->Release();
+    container->SetFrame(GetBounds());
+    container->SetAutoresizingMask(kFollowSize);
+    container->SetVisible(IsFrontPanel());
+    mObjectContainer = container->ID();
+    return container;
+}
+
+TabShape TabPanelLayoutObjectView::GetTabShape() {
+    TabShape shape;
+    shape.panelBounds = GetBounds();
+    TabLayoutObjectView* control = GetTabControlView();
+    shape.controlBounds =
+        control ? control->GetBoundingRectOfRectInTermsOfView(control->GetBounds(), this) : shape.panelBounds;
+    shape.stripHeight = mTabStripHeight;
+    shape.tabLeft = mTabLeft;
+    shape.tabWidth = mTabWidth;
+    shape.front = IsFrontPanel();
+    const Quarn::OVLayout* layout = GetWindow() ? GetWindow()->GetLayout() : nullptr;
+    shape.classicTheme = layout && layout->IsClassicTheme();
+    if (const auto* panel = dynamic_cast<const TabLayoutObject::Panel*>(GetLayoutObject()))
+        shape.cornerFlags = panel->GetCornerFlags();
+    return shape;
+}
+
+bool TabPanelLayoutObjectView::IsFrontPanel() {
+    TabLayoutObjectView* control = GetTabControlView();
+    return control && control->GetFrontPanel() == this;
+}
+
+void TabPanelLayoutObjectView::BringToFront(bool keepFocus) {
+    TabLayoutObjectView* control = GetTabControlView();
+    if (!control || IsFrontPanel()) return;
+    Quarn::OVLayout* layout = GetWindow() ? GetWindow()->GetLayout() : nullptr;
+    if (const auto* panel = dynamic_cast<const TabLayoutObject::Panel*>(GetLayoutObject()); panel && layout)
+        panel->MakePanelActive(layout->GetObjectStore());
+    if (IView* parent = GetParent()) parent->BringChildViewToFront(this);
+    if (LayoutObjectBadgeView* badge = control->GetBadgeView()) control->BringChildViewToFront(badge);
+    control->SetFrontPanel(this);
+    control->NeedsDisplay(!keepFocus);
+    if (LayoutObjectViewContainerView* container = GetObjectContainer()) container->NeedsDisplay(true);
+}
+
+void TabPanelLayoutObjectView::ShowContents(bool shown) {
+    if (LayoutObjectViewContainerView* container = GetObjectContainer()) {
+        container->SetVisible(shown);
+        container->NeedsDisplay(true);
+    }
+}
+
+void TabPanelLayoutObjectView::LayoutTabAndPanel() {
+    AttachBlockViews();
+    LayoutObjectView::LayoutIfNeeded(true);
+    if (IView* label = GetLabelView()) label->SetFrame({mTabLeft, 0, mTabWidth, mTabStripHeight});
+    if (LayoutObjectViewContainerView* container = GetObjectContainer()) container->SetFrame(GetBounds());
+    NeedsDisplayOwn(true);
+}
+
+bool TabPanelLayoutObjectView::HitTestTabOrBody(CoordPoint point, bool tabOnly) {
+    const CoordRect bounds = GetBounds();
+    if (!tabOnly && IsFrontPanel()) {
+        const CoordRect body{bounds.x, bounds.y + mTabStripHeight, bounds.width, bounds.height - mTabStripHeight};
+        if (body.Contains(point)) return true;
+    }
+    const CoordRect tab{mTabLeft + 1, bounds.y, mTabWidth - 1, mTabStripHeight + 1};
+    return tab.Contains(point);
+}
+
+IView* TabPanelLayoutObjectView::HitTest(CoordPoint point) {
+    if (!IsVisible() || !GetLayoutObject() || !HitTestTabOrBody(point, false)) return nullptr;
+    if (LayoutObjectViewContainerView* container = GetObjectContainer(); container && container->IsVisible()) {
+        IView* hit = container->HitTest(container->ConvertPointFromParent(point));
+        if (hit && hit != container) return hit;
+    }
+    return this;
+}
+
+void TabPanelLayoutObjectView::AddChild(IView* child) {
+    if (dynamic_cast<LayoutObjectView*>(child)) {
+        EnsureObjectContainer()->AddChild(child);
+        return;
+    }
+    LayoutObjectView::AddChild(child);
+    if (IView* label = GetLabelView(); label && label != child) BringChildViewToFront(label);
+}
+
+CSSBlockView* TabPanelLayoutObjectView::BuildSubviews() {
+    CSSBlockView* inner = LayoutObjectView::BuildSubviews();
+    if (!GetLabelView()) {
+        auto* label = new PanelLabelView(*this);
+        LayoutObjectView::AddChild(label);
+        label->Release();
+        label->SetFrame({mTabLeft, 0, mTabWidth, mTabStripHeight});
+        mLabel = label->ID();
+    }
+    EnsureObjectContainer();
+    BringChildViewToFront(GetLabelView());
+    return inner;
+}
+
+CSSBlockView* TabPanelLayoutObjectView::NewBlockView(Component component) {
+    if (component == OVStyle::kSelf) return new TabPanelBlockView;
+    return LayoutObjectView::NewBlockView(component);
+}
+
+bool TabPanelLayoutObjectView::OnMouseDown(const ViewEvent& event) {
+    if (!IsFrontPanel() && event.button == ViewEvent::kLeftButton) {
+        // Layout mode brings the panel forward at once; browse mode selects it
+        // through the active object, and it comes forward when the engine
+        // reports it active (10004).
+        if (IsLayoutModeWindow()) {
+            BringToFront(false);
+            return true;
+        }
+        if (const auto& behavior = GetBehavior()) behavior->EnterObject(&event);
+        return true;
+    }
+    return LayoutObjectView::OnMouseDown(event);
+}
+
+void TabPanelLayoutObjectView::HandleViewMessage(uint64_t message) {
+    LayoutObjectView::HandleViewMessage(message);
+    if (message != LayoutObjectRenderProxyManager::kBoundsChangedMessage) return;
+    const auto* panel = dynamic_cast<const TabLayoutObject::Panel*>(GetLayoutObject());
+    const Quarn::OVLayout* layout = GetWindow() ? GetWindow()->GetLayout() : nullptr;
+    if (panel && layout && panel->IsActivePanel(layout->GetObjectStore())) BringToFront(false);
+}
+
+void TabPanelLayoutObjectView::Restyle() {
+    LayoutObjectView::Restyle();
+    if (!GetTopLevelView()) return;
+    const auto* panel = dynamic_cast<const TabLayoutObject::Panel*>(GetLayoutObject());
+    const Quarn::OVLayout* layout = GetWindow() ? GetWindow()->GetLayout() : nullptr;
+    if (panel && layout && panel->IsActivePanel(layout->GetObjectStore())) BringToFront(false);
+}
+
+CoordRect TabPanelLayoutObjectView::GetObjectFrame() {
+    TabLayoutObjectView* control = GetTabControlView();
+    if (!control) return LayoutObjectView::GetObjectFrame();
+    const CoordRect frame = control->GetCachedFrame();
+    return {0, 0, frame.width, frame.height};
+}
+
+void TabPanelLayoutObjectView::NeedsDisplay(bool contentChanged) {
+    if (TabLayoutObjectView* control = GetTabControlView())
+        control->NeedsDisplay(contentChanged);
+    else
+        NeedsDisplayOwn(contentChanged);
+}
+
+bool TabPanelLayoutObjectView::IsVisibleOrActive() {
+    const auto* panel = dynamic_cast<const TabLayoutObject::Panel*>(GetLayoutObject());
+    const Quarn::OVLayout* layout = GetWindow() ? GetWindow()->GetLayout() : nullptr;
+    if (!panel || !layout || !panel->IsActivePanel(layout->GetObjectStore())) return false;
+    return LayoutObjectView::IsVisibleOrActive();
+}
+
+void TabPanelLayoutObjectView::SetBlockViewSharingEnabled(bool on) {
+    TabLayoutObjectView* control = GetTabControlView();
+    // Before it joins its control a panel shares nothing.
+    LayoutObjectView::SetBlockViewSharingEnabled(on && control && control->IsBlockViewSharingEnabled());
+}
+
+bool TabPanelLayoutObjectView::GetBackgroundColorOverride(Component component, State state, igColor& color) {
+    if (LayoutObjectView::GetBackgroundColorOverride(component, state, color)) return true;
+    if (component != OVStyle::kSelf || state == OVStyle::kChecked || IsFrontPanel()) return false;
+    const StyleImagedBox* box = GetStyleBox(GetBlockRect(), OVStyle::kSelf, state);
+    if (!box || !box->useDefaultAppearance || box->backgroundFillKind != StyleConverter::kColorFill) return false;
+    color = box->backgroundLayers.backgroundColor;
+    color.red *= float(kBackTabShade);
+    color.green *= float(kBackTabShade);
+    color.blue *= float(kBackTabShade);
+    return true;
+}
+
+TabPanelLayoutObjectView::State TabPanelLayoutObjectView::GetBlockState() {
+    const State state = LayoutObjectView::GetBlockState();
+    return IsFrontPanel() && state == OVStyle::kNormal ? OVStyle::kChecked : state;
+}

@@ -1,0 +1,332 @@
+// Tab controls: the tab-and-panel outline and the popover's arrow outline,
+// the panel in front following the engine, clicks on tabs in browse and
+// layout mode, and what the control tells the image cache.
+#include "ObjectViewFixture.h"
+
+#include "docwindow/OVDocWindow.h"
+#include "layoutmode/views/ProLayoutViewController.h"
+#include "layout/objects/LayoutObjectViewContainerView.h"
+#include "layout/objects/TabLayoutObjectView.h"
+#include "layout/objects/TabPanelLayoutObjectView.h"
+#include "layout/render/boxes/PopoverBoxRenderer.h"
+#include "layout/render/boxes/StyleImagedBox.h"
+#include "layout/render/boxes/TabBoxRenderer.h"
+#include "ovengine/ActiveObjectBase.h"
+#include "ovengine/OVLayout.h"
+#include "ovengine/TabLayoutObject.h"
+#include "viewkit/RecordingGraphics.h"
+#include "viewkit/ViewEvent.h"
+
+#include <gtest/gtest.h>
+
+using Quarn::CoordPoint;
+using Quarn::CoordRect;
+using Quarn::LayoutObject;
+using Quarn::OVStyle;
+using Quarn::TabLayoutObject;
+using Op = RecordingGraphics::Op;
+
+namespace {
+
+// A control 200 by 100 whose strip is 24 high.
+TabShape Shape(double tabLeft, double tabWidth, bool front = true) {
+    TabShape shape;
+    shape.panelBounds = shape.controlBounds = {0, 0, 200, 100};
+    shape.stripHeight = 24;
+    shape.tabLeft = tabLeft;
+    shape.tabWidth = tabWidth;
+    shape.front = front;
+    return shape;
+}
+
+void Round(StyleImagedBox& box, double body, double tab) {
+    box.topLeftRadius = box.topRightRadius = box.bottomLeftRadius = box.bottomRightRadius = {body, body};
+    box.tabTopLeftRadius = box.tabTopRightRadius = {tab, tab};
+}
+
+std::vector<RecordingGraphics::Call> Outline(const StyleImagedBox& box, const TabShape& shape) {
+    RecordingGraphics g;
+    TabBoxRenderer(&g, &box, nullptr, shape).EmitOuterPath();
+    return g.GetCalls();
+}
+
+TEST(TabBoxRenderer, TheBodysTopCornersMeetTheTabAsItsPlaceAllows) {
+    StyleImagedBox box;
+    box.rect = {0, 0, 200, 100};
+    Round(box, 20, 6);
+    const struct {
+        const char* what;
+        double tabLeft;
+        Op second;          // what follows the move to the body's left side
+        CoordPoint secondTo; // where it ends
+    } cases[] = {
+        // At the far left the side runs straight up into the tab's corner.
+        {"tab at the left edge", 0, Op::LineTo, {0, 6}},
+        // 10 from the edge: the body's corner of 20 shrinks to 10 both ways.
+        {"corner wider than the room", 10, Op::CurveTo, {10, 24}},
+        {"room for the whole corner", 60, Op::CurveTo, {20, 24}},
+    };
+    for (const auto& c : cases) {
+        const auto calls = Outline(box, Shape(c.tabLeft, 60));
+        ASSERT_GE(calls.size(), 3u) << c.what;
+        EXPECT_EQ(calls[0].op, Op::MoveTo) << c.what;
+        EXPECT_EQ(calls[1].op, c.second) << c.what;
+        EXPECT_EQ(calls[1].to, c.secondTo) << c.what;
+        EXPECT_EQ(calls.back().op, Op::ClosePath) << c.what;
+    }
+    // A tab that starts left of the body's edge leaves that corner square.
+    TabShape outside = Shape(0, 60);
+    outside.panelBounds = {10, 0, 190, 100};
+    const auto calls = Outline(box, outside);
+    EXPECT_EQ(calls[1].op, Op::LineTo);
+    EXPECT_EQ(calls[1].to, (CoordPoint{10, 6}));
+
+    // No tab: the body alone, rounded; a body of no height: the tab alone, square below.
+    const auto bodyOnly = Outline(box, Shape(0, 0));
+    ASSERT_EQ(bodyOnly.size(), 1u);
+    EXPECT_EQ(bodyOnly[0].op, Op::RoundedRect);
+    EXPECT_EQ(bodyOnly[0].rect, (CoordRect{0, 24, 200, 76}));
+    TabShape tabOnly = Shape(30, 60);
+    tabOnly.stripHeight = 100;
+    const auto tab = Outline(box, tabOnly);
+    ASSERT_EQ(tab.size(), 1u);
+    EXPECT_EQ(tab[0].rect, (CoordRect{30, 0, 60, 100}));
+    EXPECT_EQ(tab[0].values, (std::vector<double>{6, 6, 6, 6, 0, 0, 0, 0}));
+}
+
+TEST(TabBoxRenderer, ClassicBackTabsSitLowerAndBackPanelsPaintOnlyTheirTab) {
+    StyleImagedBox box;
+    box.rect = {0, 0, 200, 100};
+    box.backgroundLayers.backgroundColor = {1, 1, 1, 1};
+    box.borders.top = {{0, 0, 0, 1}, 1, OVStyle::kBorderSolid};
+    const struct {
+        bool classic, front;
+        double tabTop;
+    } tops[] = {{false, false, 0}, {true, true, 0}, {true, false, 2}};
+    for (const auto& c : tops) {
+        TabShape shape = Shape(40, 60, c.front);
+        shape.classicTheme = c.classic;
+        EXPECT_EQ(double(TabBoxRenderer(nullptr, &box, nullptr, shape).TabRect(false).y), c.tabTop)
+            << c.classic << c.front;
+    }
+    const auto clipOf = [&](bool front) {
+        RecordingGraphics g;
+        TabBoxRenderer(&g, &box, nullptr, Shape(40, 60, front)).Paint();
+        for (const auto& call : g.GetCalls())
+            if (call.op == Op::Clip) return call.rect;
+        return CoordRect{};
+    };
+    EXPECT_EQ(clipOf(false), (CoordRect{-100, 0, 400, 24})) << "nothing below the strip";
+    EXPECT_TRUE(clipOf(true).IsEmpty()) << "the front panel paints tab and body";
+
+    // A border of no alpha paints no ring: only the background's fill.
+    const auto fills = [&]() {
+        RecordingGraphics g;
+        TabBoxRenderer(&g, &box, nullptr, Shape(40, 60)).Paint();
+        return std::count_if(g.GetCalls().begin(), g.GetCalls().end(),
+                             [](const auto& call) { return call.op == Op::FillPathEvenOdd; });
+    };
+    EXPECT_EQ(fills(), 2);
+    box.borders.top.color.alpha = 0;
+    EXPECT_EQ(fills(), 1);
+}
+
+TEST(PopoverOutline, TheArrowIsClampedClearOfTheCornersAndHitInsideItsTriangle) {
+    const CoordRect rect{0, 0, 200, 100};
+    const std::array<double, 4> radii{6, 6, 6, 6};
+    const PopoverOutline::Arrow arrow = PopoverOutline::ComputeArrow(rect, radii, {1, {5, 0}});
+    ASSERT_TRUE(arrow.has);
+    EXPECT_EQ(arrow.points[0], (CoordPoint{6, 0}));
+    EXPECT_EQ(arrow.points[1], (CoordPoint{17, -11}));
+    EXPECT_EQ(arrow.points[2], (CoordPoint{28, 0}));
+    EXPECT_TRUE(PopoverOutline::IsPointInArrow({17, -5}, rect, radii, {1, {5, 0}}));
+    EXPECT_TRUE(PopoverOutline::IsPointInArrow({17, 0}, rect, radii, {1, {5, 0}})) << "on its base";
+    EXPECT_FALSE(PopoverOutline::IsPointInArrow({40, -5}, rect, radii, {1, {5, 0}}));
+
+    // Beyond its side (edge 0 runs down the left side): no arrow, no hit.
+    for (double y : {0.0, -4.0, 100.0, 130.0}) {
+        EXPECT_FALSE(PopoverOutline::ComputeArrow(rect, radii, {0, {0, y}}).has) << y;
+        EXPECT_FALSE(PopoverOutline::IsPointInArrow({-5, 50}, rect, radii, {0, {0, y}})) << y;
+    }
+    // The outline starts on the left side 11 above the bottom and runs through the tip.
+    RecordingGraphics g;
+    PopoverOutline::Emit(g, rect, radii, {1, {5, 0}});
+    EXPECT_EQ(g.GetCalls().front().to, (CoordPoint{0, 89}));
+    EXPECT_TRUE(std::any_of(g.GetCalls().begin(), g.GetCalls().end(), [](const auto& call) {
+        return call.op == Op::LineTo && call.to == CoordPoint{17, -11};
+    }));
+    EXPECT_EQ(g.GetCalls().back().op, Op::ClosePath);
+}
+
+/// The sample's form, whose tab control "Details" has the panels "Notes"
+/// (in front) and "Web".
+class TabViewTest : public ObjectViewFixture {
+protected:
+    void SetUp() override {
+        ObjectViewFixture::SetUp();
+        if (HasFatalFailure()) return;
+        for (const auto& object : window->GetLayout()->GetObjectStore()) {
+            if (auto* tabs = dynamic_cast<TabLayoutObject*>(object.get())) control = tabs;
+            if (object->GetType() == LayoutObject::kTabPanelObject)
+                (object->GetText() == u"Notes" ? notes : web) = dynamic_cast<TabLayoutObject::Panel*>(object.get());
+        }
+        ASSERT_TRUE(control && notes && web);
+    }
+    LayoutView& Layout() { return *window->GetDocViewController()->GetLayoutViewController()->GetLayoutView(); }
+    /// Browse mode keeps no map of object views: the tree is searched.
+    static LayoutObjectView* Find(IView* view, const Quarn::KTAbstractKey& key) {
+        if (auto* objectView = dynamic_cast<LayoutObjectView*>(view);
+            objectView && objectView->GetLayoutObjectKey() == key)
+            return objectView;
+        for (IView* child : view->GetChildren())
+            if (LayoutObjectView* found = Find(child, key)) return found;
+        return nullptr;
+    }
+    template <typename View> View* ViewOf(const LayoutObject& object) {
+        if (LayoutObjectView* mapped = Layout().FindViewForObjectKey(object.GetKey(), 1, true))
+            return dynamic_cast<View*>(mapped);
+        return dynamic_cast<View*>(Find(&Layout(), object.GetKey()));
+    }
+    /// The control's view with its panels' blocks built and its tabs laid out.
+    TabLayoutObjectView* Control() {
+        TabLayoutObjectView* view = ViewOf<TabLayoutObjectView>(*control);
+        if (!view) return nullptr;
+        for (TabPanelLayoutObjectView* panel : view->GetPanelViews())
+            panel->BuildSubviewsIfNeeded();
+        view->LayoutIfNeeded(true);
+        return view;
+    }
+    TabPanelLayoutObjectView* Panel(const LayoutObject& panel) { return ViewOf<TabPanelLayoutObjectView>(panel); }
+    bool InFront(const TabLayoutObject::Panel& panel) {
+        return panel.IsActivePanel(window->GetLayout()->GetObjectStore());
+    }
+    ViewEvent Press(TabPanelLayoutObjectView& view, CoordPoint at) {
+        ViewEvent event;
+        event.kind = ViewEvent::Kind::MouseDown;
+        event.button = ViewEvent::kLeftButton;
+        event.location = at;
+        event.startLocation = at;
+        event.clickCount = 1;
+        view.OnMouseDown(event);
+        Viewkit::DeliverPostedMessages();
+        return event;
+    }
+    /// A point inside the panel's tab, clear of its edges.
+    static CoordPoint OnTab(const TabPanelLayoutObjectView& view) {
+        return {view.GetTabLeft() + view.GetTabWidth() / 2, view.GetTabStripHeight() / 2};
+    }
+
+    TabLayoutObject* control{nullptr};
+    TabLayoutObject::Panel* notes{nullptr};
+    TabLayoutObject::Panel* web{nullptr};
+};
+
+TEST_F(TabViewTest, TheEnginesPanelIsInFrontAndEachTabKeepsItsWidth) {
+    TabLayoutObjectView* view = Control();
+    ASSERT_TRUE(view);
+    TabPanelLayoutObjectView* front = Panel(*notes);
+    TabPanelLayoutObjectView* back = Panel(*web);
+    ASSERT_TRUE(view && front && back);
+    ASSERT_TRUE(view->AreTabsLaidOut());
+    EXPECT_EQ(view->GetFrontPanel(), front);
+    EXPECT_TRUE(front->GetObjectContainer()->IsVisible());
+    EXPECT_FALSE(back->GetObjectContainer()->IsVisible()) << "the objects behind are hidden";
+    EXPECT_GT(front->GetTabStripHeight(), 0);
+    EXPECT_EQ(back->GetTabLeft(), front->GetTabLeft() + front->GetTabWidth());
+    std::vector<IView*> labels;
+    EXPECT_EQ(view->GetTabLabels(labels), 0);
+    EXPECT_EQ(labels.size(), 2u);
+
+    // The front tab's label is bold, yet no tab changes width as it comes forward.
+    const double notesWidth = front->GetTabWidth(), webWidth = back->GetTabWidth();
+    back->BringToFront(false);
+    view->LayoutIfNeeded(true);
+    EXPECT_EQ(view->GetFrontPanel(), back);
+    EXPECT_TRUE(InFront(*web));
+    EXPECT_TRUE(back->GetObjectContainer()->IsVisible());
+    EXPECT_FALSE(front->GetObjectContainer()->IsVisible());
+    EXPECT_EQ(front->GetTabWidth(), notesWidth);
+    EXPECT_EQ(back->GetTabWidth(), webWidth);
+    EXPECT_EQ(back->GetBlockState(), OVStyle::kChecked);
+
+    // Bringing the front panel forward again changes nothing, even when the
+    // engine was told otherwise meanwhile.
+    notes->MakePanelActive(window->GetLayout()->GetObjectStore());
+    back->BringToFront(false);
+    EXPECT_TRUE(InFront(*notes));
+    EXPECT_EQ(view->GetFrontPanel(), back);
+}
+
+TEST_F(TabViewTest, ABackTabsClickInBrowseModeGoesThroughTheActiveObject) {
+    ASSERT_TRUE(Control());
+    TabPanelLayoutObjectView* front = Panel(*notes);
+    TabPanelLayoutObjectView* back = Panel(*web);
+    ASSERT_TRUE(front && back);
+    // The tab starts just right of its left edge; the front panel takes its
+    // body, a back panel does not.
+    const double tabLeft = back->GetTabLeft();
+    EXPECT_FALSE(back->HitTestTabOrBody({tabLeft, 5}, true));
+    EXPECT_TRUE(back->HitTestTabOrBody({tabLeft + 1, 5}, true));
+    const CoordPoint body{20, front->GetTabStripHeight() + 20};
+    EXPECT_TRUE(front->HitTestTabOrBody(body, false));
+    EXPECT_FALSE(back->HitTestTabOrBody(body, false));
+    EXPECT_EQ(back->HitTest(body), nullptr);
+
+    Press(*back, OnTab(*back));
+    Quarn::ActiveObjectBase* active = window->GetActiveObject();
+    ASSERT_NE(active, nullptr);
+    EXPECT_EQ(active->GetKind(), Quarn::ActiveObjectBase::kPanelTabKind);
+    EXPECT_EQ(active->GetSelectedPanelKey(), web->GetKey());
+    EXPECT_TRUE(InFront(*web));
+    EXPECT_EQ(Control()->GetFrontPanel(), back);
+    // The shaded look is the back tab's now: 92 % of its white.
+    igColor color;
+    ASSERT_TRUE(front->GetBackgroundColorOverride(OVStyle::kSelf, front->GetBlockState(), color));
+    EXPECT_FLOAT_EQ(color.red, 0.92f);
+    EXPECT_FLOAT_EQ(color.alpha, 1.0f);
+    EXPECT_FALSE(back->GetBackgroundColorOverride(OVStyle::kSelf, back->GetBlockState(), color));
+}
+
+TEST_F(TabViewTest, ABackTabsClickInLayoutModeBringsItForwardAtOnce) {
+    ASSERT_FALSE(window->SetUserMode(Quarn::DataEntryView::kLayoutMode).IsError());
+    BuildWindowViews();
+    ASSERT_TRUE(Control());
+    TabPanelLayoutObjectView* back = Panel(*web);
+    ASSERT_TRUE(back);
+    ASSERT_FALSE(back->IsFrontPanel());
+    ViewEvent event = Press(*back, OnTab(*back));
+    (void)event;
+    EXPECT_TRUE(back->IsFrontPanel());
+    EXPECT_TRUE(InFront(*web));
+}
+
+TEST_F(TabViewTest, PanelsCacheKeysSharingAndStretchInsets) {
+    TabLayoutObjectView* view = Control();
+    ASSERT_TRUE(view);
+    EXPECT_FALSE(view->BuildImageCacheKey().empty());
+    view->SetBlockViewSharingEnabled(true);
+    EXPECT_TRUE(view->IsBlockViewSharingEnabled());
+    web->SetPanelFlag(TabLayoutObject::Panel::kNoSharedBlockViewsFlag, true);
+    view->SetBlockViewSharingEnabled(true);
+    EXPECT_FALSE(view->IsBlockViewSharingEnabled()) << "one panel stops all of them sharing";
+
+    TabImageCacheEntryDelegate delegate(control, view);
+    const auto insets = delegate.GetStretchInsets();
+    EXPECT_EQ(insets.left, 0);
+    EXPECT_EQ(insets.right, 0);
+    EXPECT_GE(insets.top, double(control->GetTabStripHeight()));
+    EXPECT_GT(insets.top, 0);
+
+    // A control without panels: no labels, no front, an empty key.
+    LayoutObject* bare = window->GetLayout()->AddObject(LayoutObject::kTabControlObject, {20, 420, 100, 80});
+    BuildWindowViews();
+    TabLayoutObjectView* empty = ViewOf<TabLayoutObjectView>(*bare);
+    ASSERT_TRUE(empty);
+    std::vector<IView*> labels;
+    EXPECT_EQ(empty->GetTabLabels(labels), -1);
+    EXPECT_TRUE(labels.empty());
+    EXPECT_TRUE(empty->BuildImageCacheKey().empty());
+    EXPECT_EQ(empty->GetFrontPanel(), nullptr);
+}
+
+} // namespace

@@ -1,0 +1,173 @@
+// Tab controls in the engine: the tab layout through a text metric, the
+// panel in front and switching it through the active object, and what the
+// control and its panels keep in their records.
+#include "EntrySession.h"
+#include "SolutionFixture.h"
+
+#include "ovengine/ActiveObjectBase.h"
+#include "ovengine/OVLayout.h"
+#include "ovengine/TabLayoutObject.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace {
+
+using namespace OVTest;
+using Panel = TabLayoutObject::Panel;
+
+/// Widths by label, 0 for a label it does not know.
+class FixedMetric : public TabLayoutObject::IPanelTextMetric {
+public:
+    explicit FixedMetric(std::map<std::u16string, double> widths) : mWidths(std::move(widths)) {}
+    Coord GetPanelTextWidth(const Panel& panel) override {
+        const auto found = mWidths.find(panel.GetLabel());
+        return found == mWidths.end() ? 0 : found->second;
+    }
+
+private:
+    std::map<std::u16string, double> mWidths;
+};
+
+struct Tabs {
+    LayoutObjectStore store;
+    TabLayoutObject* control{nullptr};
+    std::vector<Panel*> panels;
+
+    explicit Tabs(std::vector<std::u16string> labels, double width = 300) {
+        control = &dynamic_cast<TabLayoutObject&>(store.Add(LayoutObjectFactory::Create(LayoutObject::kTabControlObject)));
+        control->SetBounds({10, 10, width, 120});
+        for (const std::u16string& label : labels) {
+            auto& panel = dynamic_cast<Panel&>(store.Add(LayoutObjectFactory::Create(LayoutObject::kTabPanelObject)));
+            panel.SetParentKey(control->GetKey());
+            panel.SetBounds(control->GetBounds());
+            panel.SetText(label);
+            panels.push_back(&panel);
+        }
+    }
+};
+
+TEST(TabLayoutObject, LaysTabsOutFromTheLeftAndNarrowsThemToFit) {
+    const struct {
+        double controlWidth;
+        std::vector<double> lefts, widths;
+        std::vector<uint8_t> corners;
+    } cases[] = {
+        // Text + 24 each; the first tab starts at the left edge.
+        {300, {0, 64}, {64, 24}, {Panel::kSquareTopLeftCorner, 0}},
+        // 88 together in 44: each halved; the last reaches the right edge.
+        {44, {0, 32}, {32, 12}, {Panel::kSquareTopLeftCorner, Panel::kSquareTopRightCorner}},
+    };
+    for (const auto& c : cases) {
+        Tabs tabs({u"Notes", u"Web"}, c.controlWidth);
+        FixedMetric metric({{u"Notes", 39.2}, {u"Web", 0}});
+        tabs.control->LayoutPanels(tabs.store, metric, 11.2, 2.9);
+        EXPECT_DOUBLE_EQ(tabs.control->GetTabStripHeight(), 15 + 2 * TabLayoutObject::kTabTextPaddingY);
+        for (size_t i = 0; i < 2; ++i) {
+            EXPECT_DOUBLE_EQ(tabs.panels[i]->GetTabLeft(), c.lefts[i]) << c.controlWidth << " tab " << i;
+            EXPECT_DOUBLE_EQ(tabs.panels[i]->GetTabWidth(), c.widths[i]) << c.controlWidth << " tab " << i;
+            EXPECT_EQ(tabs.panels[i]->GetCornerFlags(), c.corners[i]) << c.controlWidth << " tab " << i;
+        }
+    }
+    Tabs none({});
+    FixedMetric metric({});
+    none.control->LayoutPanels(none.store, metric, 10, 3);
+    EXPECT_TRUE(none.control->GetPanels(none.store).empty());
+    EXPECT_TRUE(none.control->IsAllPanelTextConstant(none.store));
+}
+
+TEST(TabLayoutObject, TheFirstPanelIsInFrontUntilAnotherIsMadeActive) {
+    Tabs tabs({u"Notes", u"Web"});
+    EXPECT_TRUE(tabs.panels[0]->IsActivePanel(tabs.store));
+    EXPECT_FALSE(tabs.panels[1]->IsActivePanel(tabs.store));
+    ASSERT_TRUE(tabs.panels[1]->MakePanelActive(tabs.store));
+    EXPECT_FALSE(tabs.panels[0]->IsActivePanel(tabs.store));
+    EXPECT_TRUE(tabs.panels[1]->IsActivePanel(tabs.store));
+
+    Panel loose;
+    EXPECT_FALSE(loose.MakePanelActive(tabs.store)) << "a panel outside any control";
+    EXPECT_FALSE(loose.IsActivePanel(tabs.store));
+    // A label that shows a field's value differs by record.
+    tabs.panels[1]->SetText(u"<<City>>");
+    EXPECT_FALSE(tabs.control->IsAllPanelTextConstant(tabs.store));
+}
+
+TEST(TabLayoutObject, ControlAndPanelsKeepTheirTabsInTheirRecords) {
+    Tabs tabs({u"Notes"});
+    FixedMetric metric({{u"Notes", 40}});
+    tabs.control->LayoutPanels(tabs.store, metric, 12, 3);
+    tabs.panels[0]->SetPanelFlag(Panel::kNoSharedBlockViewsFlag, true);
+    std::unique_ptr<LayoutObject> control = LayoutObjectFactory::Create(LayoutObject::kTabControlObject);
+    ASSERT_FALSE(control->SetFromRecordBytes(tabs.control->GetRecordBytes()).IsError());
+    EXPECT_DOUBLE_EQ(dynamic_cast<TabLayoutObject&>(*control).GetTabStripHeight(), tabs.control->GetTabStripHeight());
+    std::unique_ptr<LayoutObject> read = LayoutObjectFactory::Create(LayoutObject::kTabPanelObject);
+    ASSERT_FALSE(read->SetFromRecordBytes(tabs.panels[0]->GetRecordBytes()).IsError());
+    const auto& panel = dynamic_cast<Panel&>(*read);
+    EXPECT_DOUBLE_EQ(panel.GetTabWidth(), 64);
+    EXPECT_EQ(panel.GetCornerFlags(), Panel::kSquareTopLeftCorner);
+    EXPECT_TRUE(panel.HasPanelFlag(Panel::kNoSharedBlockViewsFlag));
+    EXPECT_EQ(panel.GetLabel(), u"Notes");
+    // The tab's data close the record: a record cut short in them is
+    // damaged, not half read.
+    const std::string bytes = tabs.panels[0]->GetRecordBytes();
+    constexpr size_t kPanelBytes = 2 + 2 + 1 + 4;
+    EXPECT_TRUE(LayoutObjectFactory::Create(LayoutObject::kTabPanelObject)
+                    ->SetFromRecordBytes(bytes.substr(0, bytes.size() - 3))
+                    .IsError());
+    // An older record, without them, reads whole with the tab still to lay out.
+    for (const uint8_t version : {10, 12}) {
+        std::string older = bytes.substr(0, bytes.size() - kPanelBytes);
+        older[0] = char(version);
+        std::unique_ptr<LayoutObject> old = LayoutObjectFactory::Create(LayoutObject::kTabPanelObject);
+        ASSERT_FALSE(old->SetFromRecordBytes(older).IsError()) << int(version);
+        EXPECT_EQ(dynamic_cast<Panel&>(*old).GetTabWidth().Value(), 0) << int(version);
+        EXPECT_EQ(old->GetText(), u"Notes") << int(version);
+    }
+}
+
+/// Counts the panel switches the engine reports.
+class SwitchCounter : public ActiveObjectBase {
+public:
+    using ActiveObjectBase::ActiveObjectBase;
+    void OnSwitchPanel() override { ++switches; }
+    int switches{0};
+};
+
+class TabSelectTest : public SolutionTest<EntrySession<SwitchCounter>> {
+protected:
+    void SetUp() override {
+        SolutionTest::SetUp();
+        window = session.OpenWindow(*fileUser, false, true);
+        ASSERT_NE(window, nullptr);
+        OVLayout& layout = *window->GetLayout();
+        control = layout.AddObject(LayoutObject::kTabControlObject, {300, 20, 200, 100});
+        for (LayoutObject*& panel : panels) {
+            panel = layout.AddObject(LayoutObject::kTabPanelObject, {300, 20, 200, 100});
+            panel->SetParentKey(control->GetKey());
+        }
+    }
+    SwitchCounter& Active() const { return dynamic_cast<SwitchCounter&>(*window->GetActiveObject()); }
+    bool InFront(int i) const {
+        return dynamic_cast<Panel&>(*panels[i]).IsActivePanel(window->GetLayout()->GetObjectStore());
+    }
+
+    OVWindowModel* window{nullptr};
+    LayoutObject* control{nullptr};
+    LayoutObject* panels[2]{};
+};
+
+TEST_F(TabSelectTest, EnteringAPanelBringsItInFrontOnce) {
+    ASSERT_FALSE(window->GotoObject(panels[1]->GetKey(), 1, KTSerialKey<9>(), nullptr, nullptr, 0).IsError());
+    EXPECT_TRUE(InFront(1));
+    EXPECT_FALSE(InFront(0));
+    EXPECT_EQ(Active().switches, 1);
+    EXPECT_EQ(Active().GetSelectedPanelKey(), panels[1]->GetKey());
+    // The panel in front already: nothing switches.
+    EXPECT_FALSE(Active().SelectPanel(panels[1]->GetKey()).IsError());
+    EXPECT_EQ(Active().switches, 1);
+    EXPECT_EQ(Active().SelectPanel(control->GetKey()), DBError::kDataMissing) << "no panel";
+    EXPECT_TRUE(InFront(1));
+}
+
+} // namespace
