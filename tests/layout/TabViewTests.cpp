@@ -15,6 +15,8 @@
 #include "ovengine/OVLayout.h"
 #include "ovengine/TabLayoutObject.h"
 #include "viewkit/RecordingGraphics.h"
+#include "viewkit/RasterGraphics.h"
+#include "basekit/UniversalPath.h"
 #include "viewkit/ViewEvent.h"
 
 #include <gtest/gtest.h>
@@ -191,6 +193,7 @@ protected:
     TabLayoutObjectView* Control() {
         TabLayoutObjectView* view = ViewOf<TabLayoutObjectView>(*control);
         if (!view) return nullptr;
+        view->BuildSubviewsIfNeeded();
         for (TabPanelLayoutObjectView* panel : view->GetPanelViews())
             panel->BuildSubviewsIfNeeded();
         view->LayoutIfNeeded(true);
@@ -255,6 +258,43 @@ TEST_F(TabViewTest, TheEnginesPanelIsInFrontAndEachTabKeepsItsWidth) {
     back->BringToFront(false);
     EXPECT_TRUE(InFront(*notes));
     EXPECT_EQ(view->GetFrontPanel(), back);
+}
+
+// The window draws the control's own blocks as well as its panels': neither
+// may stand in for the other's picture.
+TEST_F(TabViewTest, ThePanelInFrontDrawsItsBodysOutlineFromTheFirstPicture) {
+    TabLayoutObjectView* view = Control();
+    ASSERT_TRUE(view);
+    const CoordRect frame = view->GetBoundingRectOfRectInTermsOfView(view->GetBounds(), &Layout());
+    const auto picture = [&]() {
+        auto graphics = std::make_unique<RasterGraphics>(int(Layout().GetBounds().width),
+                                                         int(Layout().GetBounds().height));
+        graphics->SetFillColor(igColor::kBlack);
+        graphics->FillRect(Layout().GetBounds());
+        Layout().Draw(*graphics, frame);
+        return graphics;
+    };
+    // The sample's panel body: border 1 solid #8AA4C8 round a white box.
+    const auto isBorder = [](uint32_t p) {
+        const auto near = [](uint32_t v, uint32_t want) { return (v > want ? v - want : want - v) <= 24; };
+        return near((p >> 16) & 0xFF, 0x8A) && near((p >> 8) & 0xFF, 0xA4) && near(p & 0xFF, 0xC8);
+    };
+    const int left = int(frame.x), right = int(frame.Right()) - 1,
+              bottom = int(frame.Bottom()) - 1, middle = int(frame.y + frame.height * 0.7);
+    const struct {
+        const char* front;
+        TabLayoutObject::Panel* panel;
+    } cases[] = {{"as first built", notes}, {"once the other is brought forward", web}};
+    for (const auto& c : cases) {
+        Panel(*c.panel)->BringToFront(false);
+        view->LayoutIfNeeded(true);
+        const auto graphics = picture();
+        const IImage& image = *graphics->GetImage();
+        EXPECT_TRUE(isBorder(image.GetPixel(left, middle))) << c.front << ": left side";
+        EXPECT_TRUE(isBorder(image.GetPixel(right, middle))) << c.front << ": right side";
+        EXPECT_TRUE(isBorder(image.GetPixel(int(frame.x + frame.width / 2), bottom))) << c.front << ": bottom";
+        EXPECT_EQ(image.GetPixel(left + 4, middle), 0xFFFFFFFFu) << c.front << ": white inside";
+    }
 }
 
 TEST_F(TabViewTest, ABackTabsClickInBrowseModeGoesThroughTheActiveObject) {
@@ -330,3 +370,4 @@ TEST_F(TabViewTest, PanelsCacheKeysSharingAndStretchInsets) {
 }
 
 } // namespace
+

@@ -1046,9 +1046,13 @@ Quarn::unistring LayoutObjectView::BlockImageCacheSource::GetImageCacheKey(Compo
     LayoutView* layoutView = mView.GetEnclosingLayoutView();
     if (!layoutView || !mView.GetLayoutObject()) return {};
     Quarn::unistring key = mView.BuildImageCacheKey();
-    const std::string scope =
-        " in:" + std::to_string(layoutView->ID()) + " component:" + std::to_string(component);
-    key.append(Quarn::unistring::FromUTF8(scope));
+    // A view may answer another object's key (a tab control answers its first
+    // panel's); the blocks' pictures are still their own object's.
+    std::ostringstream scope;
+    scope << " in:" << layoutView->ID() << " of:";
+    WriteKeyForDebug(scope, mView.GetLayoutObjectKey());
+    scope << " component:" << component;
+    key.append(Quarn::unistring::FromUTF8(scope.str()));
     return key;
 }
 
