@@ -8,6 +8,7 @@
 #include "layout/objects/LayoutObjectViewContainerView.h"
 #include "layout/objects/TabLayoutObjectView.h"
 #include "layout/objects/TabPanelLayoutObjectView.h"
+#include "layout/render/LayoutObjectRenderProxyManager.h"
 #include "layout/render/boxes/PopoverBoxRenderer.h"
 #include "layout/render/boxes/StyleImagedBox.h"
 #include "layout/render/boxes/TabBoxRenderer.h"
@@ -297,6 +298,33 @@ TEST_F(TabViewTest, ThePanelInFrontDrawsItsBodysOutlineFromTheFirstPicture) {
     }
 }
 
+TEST_F(TabViewTest, APanelBehindPaintsNothingBelowTheStrip) {
+    TabLayoutObjectView* view = Control();
+    ASSERT_TRUE(view);
+    const struct {
+        const char* what;
+        TabLayoutObject::Panel* front;
+        TabLayoutObject::Panel* behind;
+    } cases[] = {{"behind from the first", notes, web}, {"sent behind", web, notes}};
+    for (const auto& c : cases) {
+        Panel(*c.front)->BringToFront(false);
+        view->LayoutIfNeeded(true);
+        TabPanelLayoutObjectView* back = Panel(*c.behind);
+        ASSERT_FALSE(back->IsFrontPanel()) << c.what;
+        const CoordRect bounds = back->GetBounds();
+        RasterGraphics graphics(int(bounds.width), int(bounds.height));
+        back->Draw(graphics, bounds);
+        const IImage& image = *graphics.GetImage();
+        const int strip = int(back->GetTabStripHeight());
+        bool tabInked = false, bodyInked = false;
+        for (int y = 0; y < image.GetHeight(); ++y)
+            for (int x = 0; x < image.GetWidth(); ++x)
+                (y < strip ? tabInked : bodyInked) |= image.GetPixel(x, y) != 0;
+        EXPECT_TRUE(tabInked) << c.what;
+        EXPECT_FALSE(bodyInked) << c.what;
+    }
+}
+
 TEST_F(TabViewTest, ABackTabsClickInBrowseModeGoesThroughTheActiveObject) {
     ASSERT_TRUE(Control());
     TabPanelLayoutObjectView* front = Panel(*notes);
@@ -325,6 +353,15 @@ TEST_F(TabViewTest, ABackTabsClickInBrowseModeGoesThroughTheActiveObject) {
     EXPECT_FLOAT_EQ(color.red, 0.92f);
     EXPECT_FLOAT_EQ(color.alpha, 1.0f);
     EXPECT_FALSE(back->GetBackgroundColorOverride(OVStyle::kSelf, back->GetBlockState(), color));
+
+    // The views follow the engine only as it reports a panel moved (10004),
+    // and only for the panel it has active.
+    notes->MakePanelActive(window->GetLayout()->GetObjectStore());
+    EXPECT_EQ(Control()->GetFrontPanel(), back) << "not before the report";
+    back->HandleViewMessage(LayoutObjectRenderProxyManager::kBoundsChangedMessage);
+    EXPECT_EQ(Control()->GetFrontPanel(), back) << "a report on a panel the engine has behind";
+    front->HandleViewMessage(LayoutObjectRenderProxyManager::kBoundsChangedMessage);
+    EXPECT_EQ(Control()->GetFrontPanel(), front);
 }
 
 TEST_F(TabViewTest, ABackTabsClickInLayoutModeBringsItForwardAtOnce) {
@@ -349,6 +386,10 @@ TEST_F(TabViewTest, PanelsCacheKeysSharingAndStretchInsets) {
     web->SetPanelFlag(TabLayoutObject::Panel::kNoSharedBlockViewsFlag, true);
     view->SetBlockViewSharingEnabled(true);
     EXPECT_FALSE(view->IsBlockViewSharingEnabled()) << "one panel stops all of them sharing";
+    for (TabPanelLayoutObjectView* panel : view->GetPanelViews()) {
+        panel->SetBlockViewSharingEnabled(true);
+        EXPECT_FALSE(panel->IsBlockViewSharingEnabled()) << panel->GetLabel().ToUTF8();
+    }
 
     TabImageCacheEntryDelegate delegate(control, view);
     const auto insets = delegate.GetStretchInsets();
