@@ -347,6 +347,22 @@ TEST_F(TabViewTest, ABackTabsClickInBrowseModeGoesThroughTheActiveObject) {
     EXPECT_EQ(active->GetSelectedPanelKey(), web->GetKey());
     EXPECT_TRUE(InFront(*web));
     EXPECT_EQ(Control()->GetFrontPanel(), back);
+    // The clicked tab holds the keyboard and shows it by a black ring inside its edge.
+    const auto ringShown = [&]() {
+        TabLayoutObjectView* view = Control();
+        const CoordRect frame = view->GetBoundingRectOfRectInTermsOfView(view->GetBounds(), &Layout());
+        RasterGraphics graphics(int(Layout().GetBounds().width), int(Layout().GetBounds().height));
+        Layout().Draw(graphics, frame);
+        const uint32_t pixel =
+            graphics.GetImage()->GetPixel(int(frame.x + back->GetTabLeft() + 1), int(frame.y + 12));
+        return (pixel & 0xFFFFFF) == 0;
+    };
+    EXPECT_TRUE(back->LabelHasFocus());
+    EXPECT_FALSE(front->LabelHasFocus());
+    EXPECT_TRUE(ringShown());
+    ASSERT_FALSE(active->ExitObject(true).IsError());
+    EXPECT_FALSE(back->LabelHasFocus());
+    EXPECT_FALSE(ringShown());
     // The shaded look is the back tab's now: 92 % of its white.
     igColor color;
     ASSERT_TRUE(front->GetBackgroundColorOverride(OVStyle::kSelf, front->GetBlockState(), color));

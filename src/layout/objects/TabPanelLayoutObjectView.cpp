@@ -53,6 +53,18 @@ public:
             double(bounds.y) + (double(bounds.height) - metrics.ascent - metrics.descent) / 2 + metrics.ascent;
         graphics.DrawStyledText(label, {x, baseline}, font, igColor::kBlack);
         graphics.RestoreState();
+        if (!panel->LabelHasFocus()) return;
+        // The keyboard's place: a black ring on a white one, seen on any fill.
+        const CoordRect ring = bounds.Inset(1, 1);
+        graphics.SaveState();
+        graphics.SetStrokeColor(igColor::kWhite);
+        graphics.SetStrokeWidth(3);
+        graphics.StrokeRect(ring);
+        graphics.SetAntiAlias(false);
+        graphics.SetStrokeColor(igColor::kBlack);
+        graphics.SetStrokeWidth(2);
+        graphics.StrokeRect(ring);
+        graphics.RestoreState();
     }
     // The label follows the panel's state: drawn afresh each time.
     ImageCacheEntry::Ptr CreateImageCacheForView() override { return nullptr; }
@@ -130,6 +142,14 @@ TabShape TabPanelLayoutObjectView::GetTabShape() {
     if (const auto* panel = dynamic_cast<const TabLayoutObject::Panel*>(GetLayoutObject()))
         shape.cornerFlags = panel->GetCornerFlags();
     return shape;
+}
+
+bool TabPanelLayoutObjectView::LabelHasFocus() {
+    const Quarn::LayoutObject* object = GetLayoutObject();
+    if (!object || !GetLabelView()) return false;
+    if (IsLayoutModeWindow()) return object->IsSelected();
+    const auto& behavior = GetBehavior();
+    return behavior && behavior->IsActiveObject(false);
 }
 
 bool TabPanelLayoutObjectView::IsFrontPanel() {

@@ -29,6 +29,9 @@ public:
     /// What the self block's painter draws, in this view's coordinates.
     TabShape GetTabShape();
 
+    /// The tab holds the keyboard: the panel is the active object in the
+    /// current record, or its object is selected in layout mode.
+    bool LabelHasFocus();
     bool IsFrontPanel() override;
     void BringToFront(bool keepFocus) override;
     /// Shows or hides the objects on the panel (the front panel's only).
