@@ -387,10 +387,14 @@ TEST_F(TabViewTest, ABackTabsClickInLayoutModeBringsItForwardAtOnce) {
     TabPanelLayoutObjectView* back = Panel(*web);
     ASSERT_TRUE(back);
     ASSERT_FALSE(back->IsFrontPanel());
-    ViewEvent event = Press(*back, OnTab(*back));
-    (void)event;
+    Press(*back, OnTab(*back));
     EXPECT_TRUE(back->IsFrontPanel());
     EXPECT_TRUE(InFront(*web));
+    // In layout mode the tab holds the keyboard while its panel is selected.
+    for (bool selected : {true, false}) {
+        web->Select(selected);
+        EXPECT_EQ(back->LabelHasFocus(), selected);
+    }
 }
 
 TEST_F(TabViewTest, PanelsCacheKeysSharingAndStretchInsets) {
