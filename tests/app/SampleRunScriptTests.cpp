@@ -1601,10 +1601,11 @@ TEST_F(SampleRunScripts, InsertedPictureAndFileAreStoredAsTheirStreams) {
     EXPECT_NE(Picture("container-picture.png"), nullptr);
 }
 
-// containers.txt: the first contact's portrait in Photo; the third contact's
-// 1600 x 1200 camera photo shown reduced from its own thumbnail, so that no
-// picture as large is ever decoded in the run; the sixth contact's empty
-// Photo given the sample's GIF stamp by Insert Picture.
+// containers.txt: the first contact's portrait in Photo and the footer's
+// graphic; the third contact's 1600 x 1200 camera photo shown reduced from its
+// own thumbnail, so that no picture as large is ever decoded in the run; the
+// sixth contact's empty Photo given the sample's GIF stamp by Insert Picture,
+// shown at once, before the record is saved.
 TEST_F(SampleRunScripts, ContainersShowPortraitStampThumbnailAndAnInsertedGif) {
     std::filesystem::create_directories(mFiles.Append("samples/contacts/images"));
     const char* runs = std::getenv("OV_TEST_RUN_SCRIPTS");
@@ -1628,13 +1629,20 @@ TEST_F(SampleRunScripts, ContainersShowPortraitStampThumbnailAndAnInsertedGif) {
         uint32_t rgb;
         int tolerance;
     };
-    // Photo is 160 square at the window's right (1206,110).
+    // Photo is 160 square at the window's right (1206,110); the footer's
+    // graphic, the 120 by 36 stamp (orange with blue squares), at (240,562).
     const Point kPoints[] = {
         {"containers-1.png", "the portrait's ground", 1276, 180, 0x466EA0, 4},
         {"containers-1.png", "the portrait's disc", 1286, 188, 0x96BEF0, 4},
+        {"containers-1.png", "the footer's stamp", 245, 567, 0xF2A541, 4},
+        {"containers-1.png", "a square of the footer's stamp", 260, 580, 0x2B4F7A, 4},
         {"containers-3.png", "the photo's sky, reduced", 1230, 150, 0x7AA6E5, 24},
         {"containers-3.png", "the photo's hills, reduced", 1230, 244, 0x4A7C40, 40},
         {"containers-3.png", "the field above the reduced photo", 1286, 120, 0xFFFFFF, 4},
+        {"containers-6.png", "the inserted stamp, centred in Photo", 1230, 176, 0xF2A541, 4},
+        {"containers-6.png", "a square of the inserted stamp", 1245, 189, 0x2B4F7A, 4},
+        {"containers-6.png", "Photo above the stamp", 1286, 160, 0xFFFFFF, 4},
+        {"containers-6.png", "the footer's stamp, on every record", 300, 570, 0x2B4F7A, 4},
     };
     std::map<std::string, IImage::Ptr> pictures;
     for (const Point& p : kPoints) {
