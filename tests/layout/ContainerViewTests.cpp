@@ -178,6 +178,14 @@ TEST_F(ContainerViewTest, EventPriorityNeedsBrowseModeAFieldAndRecordsOrGlobalSt
     // A graphic lets every click through to what lies under it.
     EXPECT_TRUE(picture->GetBehavior()->ShouldPassEventToParent({10, 10}));
     EXPECT_FALSE(field->GetBehavior()->ShouldPassEventToParent({10, 10}));
+
+    // Photo keeps a value per record: with none found it has nothing to take
+    // events for, and in layout mode the selection takes them all.
+    ASSERT_FALSE(window->FindOmittedRecords().IsError());
+    ASSERT_TRUE(window->GetRowSet()->IsEmpty());
+    EXPECT_FALSE(field->HasEventPriority(nullptr, {10, 10})) << "no record found";
+    ASSERT_FALSE(window->SetUserMode(Quarn::DataEntryView::kLayoutMode).IsError());
+    EXPECT_FALSE(field->HasEventPriority(nullptr, {10, 10})) << "layout mode";
 }
 
 /// The tasks begun, by id and the text they were begun with.
