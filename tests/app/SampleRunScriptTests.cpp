@@ -1601,16 +1601,40 @@ TEST_F(SampleRunScripts, InsertedPictureAndFileAreStoredAsTheirStreams) {
     EXPECT_NE(Picture("container-picture.png"), nullptr);
 }
 
-// containers.txt: the first contact's portrait in Photo; the third contact's
-// 1600 x 1200 camera photo shown reduced from its own thumbnail, so that no
-// picture as large is ever decoded in the run; the sixth contact's empty
-// Photo given the sample's GIF stamp by Insert Picture.
-TEST_F(SampleRunScripts, ContainersShowPortraitStampThumbnailAndAnInsertedGif) {
+namespace {
+
+// The label of the form's tab panel in front as each picture was written.
+std::vector<std::u16string> sFrontPanels;
+
+bool WritePictureNotingTheFrontPanel(void* window, const std::string& path, std::string& error) {
+    std::u16string front;
+    if (auto* model = dynamic_cast<OVDocWindow*>(GetFrontWindowModel()); model && model->GetLayout()) {
+        const Quarn::LayoutObjectStore& store = model->GetLayout()->GetObjectStore();
+        for (const auto& object : store)
+            if (const auto* panel = dynamic_cast<const Quarn::TabLayoutObject::Panel*>(object.get());
+                panel && panel->IsActivePanel(store))
+                front = panel->GetLabel();
+    }
+    sFrontPanels.push_back(front);
+    return WriteFrontWindowPicture(window, path, error);
+}
+
+} // namespace
+
+// containers.txt: the first contact's portrait in Photo and the footer's
+// graphic; the third contact's 1600 x 1200 camera photo shown reduced from its
+// own thumbnail, so that no picture as large is ever decoded in the run; the
+// sixth contact's empty Photo given the sample's GIF stamp by Insert Picture,
+// shown at once, before the record is saved; a click on the tab control's
+// "Web" tab, and the first contact's website on the panel brought in front.
+TEST_F(SampleRunScripts, ContainersShowPortraitStampThumbnailAnInsertedGifAndTheWebTab) {
     std::filesystem::create_directories(mFiles.Append("samples/contacts/images"));
     const char* runs = std::getenv("OV_TEST_RUN_SCRIPTS");
     const std::filesystem::path images =
         std::filesystem::path(runs ? runs : "samples/runs") / "../contacts/images/orvel-stamp.gif";
     std::filesystem::copy_file(images, mFiles.Append("samples/contacts/images/orvel-stamp.gif"));
+    sFrontPanels.clear();
+    Testing::ScriptedUser::SetPictureWriter(WritePictureNotingTheFrontPanel);
     const PictureCodecs::DecodeStatistics before = PictureCodecs::GetDecodeStatistics();
     ASSERT_EQ(Play("containers.txt"), 0);
     const PictureCodecs::DecodeStatistics after = PictureCodecs::GetDecodeStatistics();
@@ -1628,13 +1652,20 @@ TEST_F(SampleRunScripts, ContainersShowPortraitStampThumbnailAndAnInsertedGif) {
         uint32_t rgb;
         int tolerance;
     };
-    // Photo is 160 square at the window's right (1206,110).
+    // Photo is 160 square at the window's right (1206,110); the footer's
+    // graphic, the 120 by 36 stamp (orange with blue squares), at (240,562).
     const Point kPoints[] = {
         {"containers-1.png", "the portrait's ground", 1276, 180, 0x466EA0, 4},
         {"containers-1.png", "the portrait's disc", 1286, 188, 0x96BEF0, 4},
+        {"containers-1.png", "the footer's stamp", 245, 567, 0xF2A541, 4},
+        {"containers-1.png", "a square of the footer's stamp", 260, 580, 0x2B4F7A, 4},
         {"containers-3.png", "the photo's sky, reduced", 1230, 150, 0x7AA6E5, 24},
         {"containers-3.png", "the photo's hills, reduced", 1230, 244, 0x4A7C40, 40},
         {"containers-3.png", "the field above the reduced photo", 1286, 120, 0xFFFFFF, 4},
+        {"containers-6.png", "the inserted stamp, centred in Photo", 1230, 176, 0xF2A541, 4},
+        {"containers-6.png", "a square of the inserted stamp", 1245, 189, 0x2B4F7A, 4},
+        {"containers-6.png", "Photo above the stamp", 1286, 160, 0xFFFFFF, 4},
+        {"containers-6.png", "the footer's stamp, on every record", 300, 570, 0x2B4F7A, 4},
     };
     std::map<std::string, IImage::Ptr> pictures;
     for (const Point& p : kPoints) {
@@ -1644,6 +1675,27 @@ TEST_F(SampleRunScripts, ContainersShowPortraitStampThumbnailAndAnInsertedGif) {
         EXPECT_TRUE(near(picture->GetPixel(p.x, p.y), p.rgb, p.tolerance))
             << p.picture << ", " << p.what << ": " << std::hex << (picture->GetPixel(p.x, p.y) & 0xFFFFFF);
     }
+
+    // The tab control (20,488, 420 by 70, below the calls): "Notes" in front
+    // until the click on "Web", whose tab, behind, is shaded to 92 % of its
+    // white; in front the "Web" panel shows the website (its field from x 110)
+    // and hides the notes.
+    EXPECT_EQ(sFrontPanels, (std::vector<std::u16string>{u"Notes", u"Notes", u"Notes", u"Web", u"Web"}));
+    const IImage::Ptr notes = pictures["containers-1.png"];
+    const IImage::Ptr webBehind = pictures["containers-6.png"];
+    const IImage::Ptr web = Picture("containers-web.png");
+    const IImage::Ptr website = Picture("containers-web-1.png");
+    ASSERT_TRUE(web && website);
+    const auto grey = [](uint32_t pixel) { return int((pixel >> 8) & 0xFF); };
+    const auto white = [](uint32_t pixel) { return (pixel & 0xFFFFFF) == 0xFFFFFF; };
+    // Inside the "Web" tab, clear of its border, corners and text.
+    constexpr int kWebTabX = 90, kWebTabY = 502;
+    EXPECT_NEAR(grey(webBehind->GetPixel(kWebTabX, kWebTabY)), 235, 2) << "92 % of white behind";
+    EXPECT_TRUE(white(web->GetPixel(kWebTabX, kWebTabY))) << "its own white in front";
+    EXPECT_TRUE(white(web->GetPixel(300, 548))) << "the Web panel's body";
+    EXPECT_GT(InkIn(*notes, 30, 105, 517, 531), 0) << "the notes";
+    EXPECT_EQ(InkIn(*website, 30, 105, 517, 535), 0) << "no notes behind the Web panel";
+    EXPECT_GT(InkIn(*website, 112, 430, 517, 533), 0) << "the website";
 
     const Quarn::DBBinaryData stamp = Quarn::DBBinaryData::FromValue(ContactData(Copy(), u"Photo", 6));
     ASSERT_GE(stamp.CountStreams(), 1);
@@ -1718,50 +1770,6 @@ TEST_F(SampleRunScripts, PreviewShowsThePaperAndItsPagesFirstAndLast) {
     EXPECT_GT(InkIn(*first, 58, 170, 92, 106), 40) << "the first contact's text";
     EXPECT_GT(blueness(first->GetPixel(300, 600)), 8) << "page 1 is full of rows";
     EXPECT_TRUE(near(last->GetPixel(300, 600), 0xFFFFFF, 2)) << "the last page's rows end earlier";
-}
-
-
-// The label of the form's tab panel in front as each picture was written.
-std::vector<std::u16string> sFrontPanels;
-
-bool WritePictureNotingTheFrontPanel(void* window, const std::string& path, std::string& error) {
-    std::u16string front;
-    if (auto* model = dynamic_cast<OVDocWindow*>(GetFrontWindowModel()); model && model->GetLayout()) {
-        const Quarn::LayoutObjectStore& store = model->GetLayout()->GetObjectStore();
-        for (const auto& object : store)
-            if (const auto* panel = dynamic_cast<const Quarn::TabLayoutObject::Panel*>(object.get());
-                panel && panel->IsActivePanel(store))
-                front = panel->GetLabel();
-    }
-    sFrontPanels.push_back(front);
-    return WriteFrontWindowPicture(window, path, error);
-}
-
-// tabs.txt: the form's tab control (20,488, 420 by 70, below the calls)
-// shows "Notes" in front with its tab at the left, "Web" behind it shaded to
-// 92 % of its white; a click on "Web" brings the "Web" panel and the
-// contact's website (its field from x 110) forward.
-TEST_F(SampleRunScripts, AClickOnTheWebTabBringsItsPanelInFront) {
-    sFrontPanels.clear();
-    Testing::ScriptedUser::SetPictureWriter(WritePictureNotingTheFrontPanel);
-    ASSERT_EQ(Play("tabs.txt"), 0);
-    EXPECT_EQ(sFrontPanels, (std::vector<std::u16string>{u"Notes", u"Web"}));
-    const IImage::Ptr before = Picture("tabs-before.png");
-    const IImage::Ptr after = Picture("tabs-after.png");
-    ASSERT_TRUE(before && after);
-    const auto grey = [](uint32_t pixel) { return int((pixel >> 8) & 0xFF); };
-    const auto white = [](uint32_t pixel) { return (pixel & 0xFFFFFF) == 0xFFFFFF; };
-    // Inside the "Web" tab, clear of its border, corners and text.
-    constexpr int kWebTabX = 90, kWebTabY = 502;
-    EXPECT_NEAR(grey(before->GetPixel(kWebTabX, kWebTabY)), 235, 2) << "92 % of white behind";
-    EXPECT_TRUE(white(after->GetPixel(kWebTabX, kWebTabY))) << "its own white in front";
-    // The Web panel's body, below its field, is white in front.
-    EXPECT_TRUE(white(after->GetPixel(300, 548)));
-    // The notes' start shows only while their panel is in front; the
-    // website's field begins further right.
-    EXPECT_GT(InkIn(*before, 30, 105, 517, 531), 0) << "the notes";
-    EXPECT_EQ(InkIn(*after, 30, 105, 517, 535), 0) << "no notes behind the Web panel";
-    EXPECT_GT(InkIn(*after, 112, 430, 517, 533), 0) << "the website";
 }
 
 } // namespace

@@ -7,12 +7,23 @@
 #include "layout/render/ContainerRenderer.h"
 #include "layout/render/LayoutObjectRenderProxy.h"
 #include "layout/render/boxes/CSSBlockViewClipView.h"
+#include "basekit/Task.h"
+#include "dbcore/DBBinaryData.h"
+#include "dbcore/DBCursor.h"
+#include "dbcore/DBRecord.h"
+#include "dbcore/DBTableAliasCatalog.h"
+#include "layout/objects/behaviors/FieldDrops.h"
 #include "ovengine/LayoutObject.h"
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVLayout.h"
+#include "platkit/XDrag.h"
 #include "scripting/ScriptRuntime.h"
+#include "testing/TemporaryFolder.h"
+#include "viewkit/IImage.h"
 
 #include <gtest/gtest.h>
+
+#include <fstream>
 
 using Quarn::KTSerialKey;
 using Quarn::LayoutObject;
@@ -167,6 +178,102 @@ TEST_F(ContainerViewTest, EventPriorityNeedsBrowseModeAFieldAndRecordsOrGlobalSt
     // A graphic lets every click through to what lies under it.
     EXPECT_TRUE(picture->GetBehavior()->ShouldPassEventToParent({10, 10}));
     EXPECT_FALSE(field->GetBehavior()->ShouldPassEventToParent({10, 10}));
+
+    // Photo keeps a value per record: with none found it has nothing to take
+    // events for, and in layout mode the selection takes them all.
+    ASSERT_FALSE(window->FindOmittedRecords().IsError());
+    ASSERT_TRUE(window->GetRowSet()->IsEmpty());
+    EXPECT_FALSE(field->HasEventPriority(nullptr, {10, 10})) << "no record found";
+    ASSERT_FALSE(window->SetUserMode(Quarn::DataEntryView::kLayoutMode).IsError());
+    EXPECT_FALSE(field->HasEventPriority(nullptr, {10, 10})) << "layout mode";
+}
+
+/// The tasks begun, by id and the text they were begun with.
+class TaskNotes : public Quarn::TaskHandler {
+public:
+    void BeginTask(Quarn::Task& task, const Quarn::unistring* text) override {
+        begun.emplace_back(task.GetId(), text ? *text : Quarn::unistring());
+    }
+    std::vector<std::pair<int32_t, Quarn::unistring>> begun;
+};
+
+/// A drag of one file, as the file manager offers it (a DROPFILES block of
+/// wide characters), with the drag-source record `source` when not empty.
+XDragRef* FileDrag(HWND platformWindow, const std::string& path, const std::string& source = {}) {
+    std::vector<uint8_t> block(20, 0);
+    block[0] = 20;  // the list follows the header
+    block[16] = 1;  // wide characters
+    for (char16_t c : Quarn::unistring::FromUTF8(path)) {
+        block.push_back(uint8_t(c & 0xFF));
+        block.push_back(uint8_t(c >> 8));
+    }
+    block.insert(block.end(), {0, 0, 0, 0});
+    XDragRef* drag = nullptr;
+    EXPECT_EQ(XDrag::NewDrag(platformWindow, &drag), 0);
+    EXPECT_EQ(XDrag::AddDragItemFlavor(drag, 1, Quarn::QuadChar::kType_HDrop.GetValue(), block.data(),
+                                       int32_t(block.size()), 0),
+              0);
+    if (!source.empty())
+        EXPECT_EQ(XDrag::AddDragItemFlavor(drag, 1, FieldDrops::DragSourceFlavor(), source.data(),
+                                           int32_t(source.size()), 0),
+                  0);
+    return drag;
+}
+
+// A file dropped on Photo, not being edited, goes into the current record at
+// once: in a progress task named after the file, and written there for good.
+// The container's own content dragged back onto it is refused and changes
+// nothing.
+TEST_F(ContainerViewTest, AFileDroppedOnAFieldNotBeingEditedIsWrittenInATaskNamedAfterIt) {
+    const LayoutObject* photo = Photo();
+    ASSERT_NE(photo, nullptr);
+    ContainerLayoutObjectView* view = Show(*photo);
+    Testing::TemporaryFolder folder;
+    const std::string path = folder.Append("badge.png");
+    {
+        IImage::Ptr image = IImage::CreateWithSize(6, 4);
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 6; ++x) image->SetPixel(x, y, 0xFF2B4F7Au);
+        const std::vector<uint8_t> png = image->EncodePNG();
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
+    }
+    ASSERT_TRUE(window->GetCursor() && window->GetCursor()->IsValid());
+    const Quarn::DBFieldSpec spec = photo->GetFieldSpec();
+    Quarn::DBRecord record(window->GetFileUser(),
+                           window->GetFileUser().GetTableAliasCatalog().GetBaseTableKey(spec.GetTableAliasKey()),
+                           window->GetCursor()->GetRowKey());
+    const auto stored = [&] {
+        Quarn::DBData value;
+        EXPECT_FALSE(record.GetFieldData(spec.GetFieldKey(), value, 1).IsError());
+        return Quarn::DBBinaryData::FromValue(value);
+    };
+    const Quarn::DBBinaryData before = stored();
+    ASSERT_NE(before.GetFileName(), u"image:badge.png");
+    ASSERT_TRUE(view->GetBehavior()->CanBeDragTarget());
+
+    TaskNotes notes;
+    Quarn::TaskHandler* shown = Quarn::TaskHandler::GetCurrent();
+    Quarn::TaskHandler::SetDefault(&notes);
+    const FieldDrops::DragSourceRecord self = FieldDrops::RegisterDragSource({view->ID(), window, {}, 0});
+    XDragRef* back = FileDrag(window->GetPlatformWindow(), path, FieldDrops::EncodeDragSourceRecord(self));
+    const bool refused = !view->GetBehavior()->OnDragTargetDrop(back);
+    XDrag::DisposeDrag(back);
+    FieldDrops::UnregisterDragSource(self);
+    const size_t tasksOfRefusal = notes.begun.size();
+    XDragRef* drag = FileDrag(window->GetPlatformWindow(), path);
+    const bool taken = view->GetBehavior()->OnDragTargetDrop(drag);
+    XDrag::DisposeDrag(drag);
+    Quarn::TaskHandler::SetDefault(shown);
+
+    EXPECT_TRUE(refused) << "onto itself";
+    EXPECT_EQ(tasksOfRefusal, 0u);
+    ASSERT_TRUE(taken);
+    EXPECT_EQ(notes.begun, (std::vector<std::pair<int32_t, Quarn::unistring>>{
+                               {ContainerBrowseLayoutObjectBehavior::kDropWriteTask, u"badge.png"}}));
+    const Quarn::DBBinaryData after = stored();
+    EXPECT_EQ(after.GetFileName(), u"image:badge.png");
+    ASSERT_GE(after.CountStreams(), 1);
+    EXPECT_EQ(after.GetStream(0).type, Quarn::QuadChar::kType_PNG);
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "dbcore/DBSession.h"
 #include "layout/objects/LayoutObjectView.h"
 #include "layout/render/LayoutObjectRenderProxy.h"
+#include "ovengine/ActiveObjectBase.h"
 #include "ovengine/ApplyFormat.h"
 #include "ovengine/FieldDrawing.h"
 #include "ovengine/OVFileUser.h"
@@ -59,6 +60,17 @@ bool ReadFile(const Quarn::UniversalPath& path, std::vector<uint8_t>& bytes) {
     std::ifstream in(native, std::ios::binary);
     bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     return bool(in) || in.eof();
+}
+
+/// Whether the active object edits the container shown by the view: its
+/// object, repetition and record.
+bool EditsContainer(const Quarn::ActiveObjectBase& active, const Quarn::LayoutObject& object,
+                    const LayoutObjectView& view) {
+    const int32_t kind = active.GetKind();
+    return (kind == Quarn::ActiveObjectBase::kContainerKind ||
+            kind == Quarn::ActiveObjectBase::kInteractiveContainerKind) &&
+           active.GetObjKey() == object.GetKey() && active.GetRepetition() == view.GetRepetition() &&
+           active.GetEntryRecordKey() == view.GetRecordKey();
 }
 
 } // namespace
@@ -150,7 +162,13 @@ void ContainerRenderer::ReadSource(Source& source, bool fetch) {
     source.file = &window->GetFileUser();
     source.fileID = reinterpret_cast<uintptr_t>(source.file);
     if (source.isField && (fetch || !mProxy->IsStale())) {
-        source.value = mProxy->GetDisplayData();
+        // The field being edited shows what is put into it before the record
+        // is saved: the active object's data, not the stored value.
+        const Quarn::ActiveObjectBase* active = window->GetActiveObject();
+        if (active && EditsContainer(*active, *object, *view))
+            source.value = active->GetData();
+        else
+            source.value = mProxy->GetDisplayData();
         DBBinaryData::FromValue(source.value, source.data);
     }
     // A graphic's picture lies in the layout itself.

@@ -1,6 +1,9 @@
 #include "layout/objects/behaviors/FieldLayoutObjectBehaviors.h"
 
 #include "app/Preferences.h"
+#include "basekit/StreamTypes.h"
+#include "basekit/Task.h"
+#include "dbcore/DBBinaryData.h"
 #include "dbcore/DBCursor.h"
 #include "dbcore/DBFieldCatalog.h"
 #include "dbcore/DBRecord.h"
@@ -15,6 +18,7 @@
 #include "layout/objects/FieldTextView.h"
 #include "layout/objects/LayoutObjectView.h"
 #include "layout/objects/behaviors/FieldDrops.h"
+#include "layout/render/LayoutObjectRenderProxy.h"
 #include "layout/render/LayoutObjectRenderProxyManager.h"
 #include "layout/render/LayoutView.h"
 #include "layout/render/boxes/StyleImagedBox.h"
@@ -26,6 +30,7 @@
 #include "ovengine/OVSession.h"
 #include "platkit/XDrag.h"
 #include "platkit/XText.h"
+#include "web/ContainerDataAccessor.h"
 
 #include <algorithm>
 #include <cmath>
@@ -582,6 +587,97 @@ bool ContainerBrowseLayoutObjectBehavior::ShouldPassEventToParent(Quarn::CoordPo
     const Quarn::LayoutObject* object = GetLayoutObject();
     if (object && object->GetType() == Quarn::LayoutObject::kGraphicObject) return true;
     return BrowseContainerFieldLayoutObjectBehavior::ShouldPassEventToParent(point);
+}
+
+bool ContainerBrowseLayoutObjectBehavior::CanBeDragTarget() {
+    const auto* field = dynamic_cast<const Quarn::FieldLayoutObject*>(GetLayoutObject());
+    DSDocWindow* window = GetDocWindow();
+    if (!field || !window || IsEmptyTableCell()) return false;
+    // A drop writes a record: browse mode only.
+    if (window->GetUserMode() != Quarn::DataEntryView::kBrowseMode) return false;
+    const std::optional<Quarn::DBField> definition = FieldOf(window->GetFileUser(), field->GetFieldSpec());
+    const Quarn::DBRowSet* rows = window->GetRowSet();
+    if (!definition ||
+        !FieldDrops::CanDropIntoField(*definition, window->GetUserMode(), rows ? rows->GetRowCount() : 0))
+        return false;
+    return field->DisplayAsModifiable(*window, false);
+}
+
+void ContainerBrowseLayoutObjectBehavior::OnDragTargetEntered(void* dragReference) {
+    if (auto* drag = static_cast<XDragRef*>(dragReference)) drag->SetDragAction(XDragRef::kCopy);
+}
+
+bool ContainerBrowseLayoutObjectBehavior::OnDragTargetDrop(void* dragReference) {
+    auto* drag = static_cast<XDragRef*>(dragReference);
+    auto* view = dynamic_cast<ContainerLayoutObjectView*>(GetView());
+    DSDocWindow* window = GetDocWindow();
+    const auto* field = dynamic_cast<const Quarn::FieldLayoutObject*>(GetLayoutObject());
+    if (!drag || !view || !window || !field || !CanBeDragTarget()) return false;
+    uint16_t count = 0;
+    uint32_t item = 0;
+    if (XDrag::CountDragItems(drag, &count) != 0 || count == 0 ||
+        XDrag::GetDragItemReferenceNumber(drag, 1, &item) != 0)
+        return false;
+    // A container is not dropped onto itself.
+    if (std::optional<std::string> record = ReadFlavor(drag, item, FieldDrops::DragSourceFlavor()))
+        if (std::optional<FieldDrops::DragSource> from = FieldDrops::ResolveDragSource(record->data(), record->size());
+            from && from->view == view->ID() && from->window == window)
+            return false;
+
+    Quarn::DBFieldSpec spec = field->GetFieldSpec();
+    spec.SetRepetition(uint16_t(std::max<int16_t>(1, GetRepetition())));
+    auto* active = dynamic_cast<ActiveObject*>(window->Quarn::OVWindowModel::GetActiveObject());
+    const bool edited = active && IsActiveObject(false);
+    Quarn::DBError error;
+    bool inserted = false;
+    if (edited) {
+        // A movie goes into an edited container through its own insert only.
+        if (Offers(drag, item, Quarn::StreamTypes::kType_moov.GetValue())) return false;
+        error = active->BeginModify();
+        if (!error.IsError()) {
+            // What the user sees saved with the record when the entry ends.
+            Quarn::DBData value = active->GetData();
+            ContainerDataAccessor accessor(value, nullptr);
+            error = accessor.InsertFromDrop(*window, drag, &spec);
+            inserted = !error.IsError() && !value.IsEmpty();
+            if (inserted) error = active->SetContainerData(value);
+            const Quarn::DBError ended = active->EndModify();
+            if (!error.IsError()) error = ended;
+        }
+    } else {
+        if (active) active->ResetUndo();
+        LayoutObjectRenderProxy* proxy = view->GetRenderProxy();
+        Quarn::KTSerialKey<9> recordKey = view->GetRecordKey();
+        if (recordKey.GetValue() == 0 && window->GetCursor() && window->GetCursor()->IsValid())
+            recordKey = window->GetCursor()->GetRowKey();
+        if (!proxy || recordKey.GetValue() == 0) return false;
+        Quarn::DBData& value = proxy->GetScratchData();
+        value = Quarn::DBData();
+        ContainerDataAccessor accessor(value, nullptr);
+        error = accessor.InsertFromDrop(*window, drag, &spec);
+        // Nothing taken is no drop: an empty value would only clear the field.
+        inserted = !error.IsError() && !value.IsEmpty();
+        if (inserted) {
+            const std::u16string stored = Quarn::DBBinaryData::FromValue(value).GetFileName();
+            const size_t colon = stored.find(u':');
+            const Quarn::unistring name(colon == std::u16string::npos ? stored : stored.substr(colon + 1));
+            // The record is written in a transaction of its own, whatever the
+            // window's current record holds uncommitted.
+            Quarn::Task task(kDropWriteTask, &name);
+            const Quarn::KTSerialKey<9> table =
+                window->GetFileUser().GetTableAliasCatalog().GetBaseTableKey(spec.GetTableAliasKey());
+            Quarn::DBRecord target(window->GetFileUser(), table, recordKey);
+            error = target.SetFieldData(spec.GetFieldKey(), value, spec.GetRepetition());
+            if (!error.IsError()) error = target.Commit();
+        }
+    }
+    if (LayoutObjectRenderProxyManager* manager = window->GetRenderProxyManager()) manager->RefreshAllObjectData();
+    if (inserted && !error.IsError()) SetState(OVStyle::kPlaceholder, false);
+    // A file of the container cache itself is left where it is, and that is no failure.
+    const bool cached = error.GetError() == ContainerDataAccessor::kCacheFile;
+    if (cached) error = Quarn::DBError();
+    window->GetSession().HandleError(error);
+    return (inserted || cached) && !error.IsError();
 }
 
 bool ContainerBrowseLayoutObjectBehavior::OnMouseDown(const ViewEvent& event) {

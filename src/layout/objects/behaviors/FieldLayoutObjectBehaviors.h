@@ -151,6 +151,20 @@ public:
     bool OnMouseDown(const ViewEvent& event) override;
     /// Containers redraw on every state change.
     bool IgnoresStateChange(State) override { return false; }
+
+    /// A field that takes entry in browse mode takes any drag: what it holds
+    /// is for the container's loading to sort out.
+    bool CanBeDragTarget() override;
+    void OnDragTargetEntered(void* drag) override;
+    /// Puts the drag's data into the field: into the active object's data
+    /// when the field is being edited (saved with the record), else straight
+    /// into the record the view shows, in a progress task named after the
+    /// file and a transaction of its own. A drag from this very container is
+    /// refused. True when the data went in.
+    bool OnDragTargetDrop(void* drag) override;
+
+    /// Progress task of a file dropped onto a container that is not being edited.
+    static constexpr int32_t kDropWriteTask = 14113;
 };
 
 /// Interactive containers, web viewers and charts in browse and find mode.

@@ -18,7 +18,14 @@ void CSSBlockViewClipView::Init(ViewID contentID, CSSBlockView* block, IView* co
 void CSSBlockViewClipView::DrawView(IGraphics& graphics, const CoordRect&) {
     graphics.SetAntiAlias(true);
     const StyleImagedBox* box = mBlock ? mBlock->GetStyleBox(std::nullopt) : nullptr;
-    if (!box) return;
+    if (!box) {
+        // An object its theme does not style (a graphic) has no borders: its
+        // interior is the whole of its bounds, and so is the mask.
+        if (!mBlock) return;
+        graphics.SetFillColor(igColor::kBlack);
+        graphics.FillRect(GetBounds());
+        return;
+    }
     CSSBoxRenderer renderer(&graphics, box);
     mBlock->ConfigureRenderer(renderer);
     renderer.rectOverride = mBlock->GetBoundingRectOfRectInTermsOfView(box->rect, this);
