@@ -13,6 +13,7 @@
 #include "ovengine/FieldDrawing.h"
 #include "ovengine/LayoutObject.h"
 #include "ovengine/OVFileUser.h"
+#include "ovengine/OVLayout.h"
 #include "platkit/CWinKeyDownEvent.h"
 #include "testing/HostState.h"
 #include "testing/ScriptedUser.h"
@@ -314,6 +315,101 @@ TEST_F(ValueListPopupTest, ChosenValuesAreWrittenAllOrNone) {
     EXPECT_EQ(Active().GetTextObj(), u"A\rB");
     Active().ClosePopupWindow(false, false);
     EXPECT_EQ(Active().GetDropDownWindow(), nullptr);
+}
+
+// The other-value row's dialog: the record must take an edit before it
+// opens; it shows the field's text, at most 30,000 characters of it, and what
+// it holds on OK becomes the field's one value whether the list holds it or not.
+TEST_F(ValueListPopupTest, TheOtherValueDialogNeedsWriteAccessAndKeepsAtMost30000Characters) {
+    ShowWindow();
+    struct Case {
+        const char* what;
+        const char16_t* field;
+        unistring held; // the field's text first; empty: as the record has it
+        unistring typed; // empty: the dialog's text is left as it opened
+        bool opens;
+        unistring written;
+    };
+    const unistring longText = unistring(29999, u'x') + u"yz";
+    const Case cases[] = {
+        {"a value the list does not hold", u"Category", u"", u"Zed", true, u"Zed"},
+        {"a field's text past the limit is cut", u"Category", longText, u"", true, longText.substr(0, 30000)},
+        {"a field that takes no edit", u"Full Name", u"", u"Zed", false, u""},
+    };
+    for (const Case& c : cases) {
+        Enter(c.field);
+        if (!c.held.empty()) ASSERT_FALSE(Active().SetText(c.held).IsError()) << c.what;
+        const unistring before = Active().GetTextObj();
+        Testing::Answer answer = Testing::Answer::Button(1);
+        if (!c.typed.empty()) answer.SetItem(CSpecifyTextDlog::kTextItem, c.typed);
+        Testing::ScriptedUser::Queue(answer);
+        const size_t shown = Testing::ScriptedUser::GetTranscript().size();
+        const int result = RunSpecifyTextDialog(Active());
+        const auto& transcript = Testing::ScriptedUser::GetTranscript();
+        ASSERT_EQ(transcript.size(), shown + 1) << c.what;
+        if (c.opens) {
+            EXPECT_EQ(result, IDOK) << c.what;
+            EXPECT_EQ(transcript.back().shown.id, CSpecifyTextDlog::kTemplate) << c.what;
+            EXPECT_EQ(Active().GetTextObj(), c.written) << c.what;
+        } else {
+            EXPECT_NE(result, IDOK) << c.what;
+            EXPECT_EQ(transcript.back().shown.kind, Testing::ShownKind::kAlert) << c.what;
+            EXPECT_EQ(Active().GetTextObj(), before) << c.what;
+            Testing::ScriptedUser::Reset();
+        }
+    }
+}
+
+// A pop-up-menu field opens its menu when clicked into: the values (a "-"
+// parts them), the rows its options add, the field's values checked, or only
+// the greyed "no values" text for an empty list; the item chosen is written.
+TEST_F(ValueListPopupTest, APopUpMenuFieldClickedIntoShowsItsValuesAndWritesTheChoice) {
+    ShowWindow();
+    using FieldObject = Quarn::FieldLayoutObject;
+    const unistring other = Quarn::DBResource::GetResourceString(129, 68);
+    const unistring edit = Quarn::DBResource::GetResourceString(329, 878);
+    struct Case {
+        const char* what;
+        std::vector<unistring> values;
+        uint32_t flags;
+        const char16_t* choice;
+        unistring menu;
+        unistring written;
+    };
+    const Case cases[] = {
+        {"an empty list", {}, 0, nullptr, Quarn::DBResource::GetResourceString(129, 69), u"Customer"},
+        {"values and both rows", {u"Red", u"-", u"Blue"}, FieldObject::kOtherValueFlag | FieldObject::kEditValuesFlag,
+         u"Blue",
+         u"Red | Blue | " + other + u" | " + edit, u"Blue"},
+    };
+    const Quarn::LayoutObject* category = Field(u"Category");
+    ASSERT_NE(category, nullptr);
+    const Quarn::CoordPoint point = CentreOf(*category);
+    for (const Case& c : cases) {
+        Quarn::KTSerialKey<9> key;
+        auto& catalog = Window()->GetFileUser().GetValueListCatalog();
+        ASSERT_FALSE(catalog.CreateValueList(u"Menu " + unistring::FromNumber(++mLists), c.values, key).IsError());
+        ASSERT_FALSE(Window()->CommitRecord().IsError()) << c.what;
+        for (const auto& object : Window()->GetLayout()->GetObjectStore())
+            if (auto* field = dynamic_cast<FieldObject*>(object.get()); field && field->GetKey() == category->GetKey()) {
+                field->SetDisplayType(FieldObject::kPopUpMenu);
+                field->SetValueListKey(key);
+                field->SetFieldFlags(c.flags);
+            }
+        if (c.choice) Testing::ScriptedUser::Queue(Testing::Answer::Choice(c.choice));
+        const size_t shown = Testing::ScriptedUser::GetTranscript().size();
+        Testing::ScriptedUser::QueueInput(Testing::Input::Click(int(point.x), int(point.y)));
+        PlayUser();
+        for (int pass = 0; pass < 3; ++pass) {
+            Window()->OnIdle(false);
+            PlayUser();
+        }
+        const auto& transcript = Testing::ScriptedUser::GetTranscript();
+        ASSERT_EQ(transcript.size(), shown + 1) << c.what;
+        EXPECT_EQ(transcript.back().shown.kind, Testing::ShownKind::kPopupMenu) << c.what;
+        EXPECT_EQ(transcript.back().shown.text, c.menu) << c.what;
+        EXPECT_EQ(Active().GetTextObj(), c.written) << c.what;
+    }
 }
 
 } // namespace
