@@ -2,7 +2,7 @@
 // keys and clicks that close it, what it selects when it opens, and the
 // other-value dialog.
 
-#include "EntryFixture.h"
+#include "DropDownFixture.h"
 
 #include "dbcore/DBResource.h"
 #include "dbcore/DBValueListCatalog.h"
@@ -58,13 +58,10 @@ private:
 };
 
 /// A value list of its own for the tests, its values given.
-class ValueListPopupTest : public EntryFixture {
+class ValueListPopupTest : public DropDownFixture {
 protected:
     void SetUp() override {
-        EntryFixture::SetUp();
-        PlaceSolution();
-        StartProgram();
-        ASSERT_NE(Window(), nullptr);
+        DropDownFixture::SetUp();
         Testing::ScriptedUser::Reset();
     }
     Quarn::DBValueListIter* MakeIter(const std::vector<unistring>& values) {
@@ -276,7 +273,6 @@ TEST_F(ValueListPopupTest, OpensWithTheFieldsValuesSelectedAndAnyOtherOnTheOther
 }
 
 TEST_F(ValueListPopupTest, ChosenValuesAreWrittenAllOrNone) {
-    ShowWindow();
     const Quarn::LayoutObject* object = Field(u"Category");
     ASSERT_NE(object, nullptr);
     Quarn::KTSerialKey<9> key;
@@ -321,7 +317,6 @@ TEST_F(ValueListPopupTest, ChosenValuesAreWrittenAllOrNone) {
 // opens; it shows the field's text, at most 30,000 characters of it, and what
 // it holds on OK becomes the field's one value whether the list holds it or not.
 TEST_F(ValueListPopupTest, TheOtherValueDialogNeedsWriteAccessAndKeepsAtMost30000Characters) {
-    ShowWindow();
     struct Case {
         const char* what;
         const char16_t* field;
@@ -364,7 +359,6 @@ TEST_F(ValueListPopupTest, TheOtherValueDialogNeedsWriteAccessAndKeepsAtMost3000
 // parts them), the rows its options add, the field's values checked, or only
 // the greyed "no values" text for an empty list; the item chosen is written.
 TEST_F(ValueListPopupTest, APopUpMenuFieldClickedIntoShowsItsValuesAndWritesTheChoice) {
-    ShowWindow();
     using FieldObject = Quarn::FieldLayoutObject;
     const unistring other = Quarn::DBResource::GetResourceString(129, 68);
     const unistring edit = Quarn::DBResource::GetResourceString(329, 878);
@@ -384,7 +378,6 @@ TEST_F(ValueListPopupTest, APopUpMenuFieldClickedIntoShowsItsValuesAndWritesTheC
     };
     const Quarn::LayoutObject* category = Field(u"Category");
     ASSERT_NE(category, nullptr);
-    const Quarn::CoordPoint point = CentreOf(*category);
     for (const Case& c : cases) {
         Quarn::KTSerialKey<9> key;
         auto& catalog = Window()->GetFileUser().GetValueListCatalog();
@@ -398,12 +391,7 @@ TEST_F(ValueListPopupTest, APopUpMenuFieldClickedIntoShowsItsValuesAndWritesTheC
             }
         if (c.choice) Testing::ScriptedUser::Queue(Testing::Answer::Choice(c.choice));
         const size_t shown = Testing::ScriptedUser::GetTranscript().size();
-        Testing::ScriptedUser::QueueInput(Testing::Input::Click(int(point.x), int(point.y)));
-        PlayUser();
-        for (int pass = 0; pass < 3; ++pass) {
-            Window()->OnIdle(false);
-            PlayUser();
-        }
+        ASSERT_NO_FATAL_FAILURE(ClickInto(u"Category")) << c.what;
         const auto& transcript = Testing::ScriptedUser::GetTranscript();
         ASSERT_EQ(transcript.size(), shown + 1) << c.what;
         EXPECT_EQ(transcript.back().shown.kind, Testing::ShownKind::kPopupMenu) << c.what;
