@@ -293,48 +293,43 @@ DBError DBValueListIter::LoadFieldValues(DBFileUser& fileUser, const KTAbstractK
 
     // Each distinct value once, in the order of the field: texts collated in
     // the language, the other types by their values.
-    std::vector<Entry> entries;
-    if (dataType == DBField::kDataText) {
+    const bool isText = dataType == DBField::kDataText;
+    std::unique_ptr<UCollator, CollatorCloser> collator;
+    if (isText) {
         UErrorCode status = U_ZERO_ERROR;
         const std::string locale = language.empty() ? field.GetIndexLanguage() : language;
-        std::unique_ptr<UCollator, CollatorCloser> collator(ucol_open(locale.c_str(), &status));
+        collator.reset(ucol_open(locale.c_str(), &status));
         if (U_FAILURE(status)) collator.reset();
         // Values differing in letter case only are one value, as an index sees them.
         if (collator) ucol_setStrength(collator.get(), UCOL_SECONDARY);
-        std::vector<std::pair<std::string, size_t>> keyed;
-        keyed.reserve(column.size());
-        for (size_t row = 0; row < column.size(); ++row) {
-            if (column[row].IsEmpty()) continue;
+    }
+    std::vector<std::string> keys(isText ? column.size() : 0);
+    std::vector<size_t> order;
+    order.reserve(column.size());
+    for (size_t row = 0; row < column.size(); ++row) {
+        if (column[row].IsEmpty()) continue;
+        if (isText) {
             const unistring text = column[row].GetAsText();
             if (text.empty()) continue;
-            keyed.emplace_back(SortKeyOf(collator.get(), text), row);
+            keys[row] = SortKeyOf(collator.get(), text);
         }
-        std::sort(keyed.begin(), keyed.end());
-        for (size_t i = 0; i < keyed.size(); ++i) {
-            if (i > 0 && keyed[i].first == keyed[i - 1].first) continue;
-            Entry entry;
-            entry.value = column[keyed[i].second];
-            entry.text = entry.value.GetAsText();
-            entry.folded = FoldCase(entry.text);
-            entries.push_back(std::move(entry));
-        }
-    } else {
-        std::vector<size_t> order;
-        for (size_t row = 0; row < column.size(); ++row)
-            if (!column[row].IsEmpty()) order.push_back(row);
-        const auto less = [&](size_t a, size_t b) {
-            if (dataType == DBField::kDataNumber) return column[a].GetAsNumber() < column[b].GetAsNumber();
-            return OrdinalOf(column[a]) < OrdinalOf(column[b]);
-        };
-        std::sort(order.begin(), order.end(), less);
-        for (size_t i = 0; i < order.size(); ++i) {
-            if (i > 0 && !less(order[i - 1], order[i])) continue;
-            Entry entry;
-            entry.value = column[order[i]];
-            entry.text = entry.value.GetAsText();
-            entry.folded = FoldCase(entry.text);
-            entries.push_back(std::move(entry));
-        }
+        order.push_back(row);
+    }
+    const auto less = [&](size_t a, size_t b) {
+        if (isText) return keys[a] < keys[b];
+        if (dataType == DBField::kDataNumber) return column[a].GetAsNumber() < column[b].GetAsNumber();
+        return OrdinalOf(column[a]) < OrdinalOf(column[b]);
+    };
+    // Stable: of equal values the first record's is kept.
+    std::stable_sort(order.begin(), order.end(), less);
+    std::vector<Entry> entries;
+    for (size_t i = 0; i < order.size(); ++i) {
+        if (i > 0 && !less(order[i - 1], order[i])) continue;
+        Entry entry;
+        entry.value = column[order[i]];
+        entry.text = entry.value.GetAsText();
+        entry.folded = FoldCase(entry.text);
+        entries.push_back(std::move(entry));
     }
     SetEntries(std::move(entries));
     return {};

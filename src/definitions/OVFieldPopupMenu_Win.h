@@ -7,8 +7,7 @@
 #include <vector>
 
 /// The pop-up menu window of a pop-up-menu field: the field's value-list
-/// items with the current values checked. Tracking it comes with the value
-/// lists; here it holds its items.
+/// items with the current values checked, shown at the field.
 class OVFieldPopupMenu_Win {
 public:
     OVFieldPopupMenu_Win(const Quarn::CoordRect& frame, double scale) : mFrame(frame), mScale(scale) {}
@@ -32,8 +31,10 @@ public:
         for (Item& item : mItems)
             item.checked = false;
     }
-    /// The chosen item's number (from 1); 0 when none was chosen.
-    int32_t Track() { return 0; }
+    /// Shows the menu and follows the user's choice: the chosen item's number
+    /// (from 1); 0 when none was chosen. Items of number 0 are shown greyed.
+    int32_t Track(int32_t focusItem);
+    int32_t GetFocusItem() const { return mFocusItem; }
     const Quarn::CoordRect& GetFrame() const { return mFrame; }
     double GetScale() const { return mScale; }
 
@@ -45,5 +46,6 @@ private:
     };
     Quarn::CoordRect mFrame;
     double mScale{1.0};
+    int32_t mFocusItem{0};
     std::vector<Item> mItems;
 };

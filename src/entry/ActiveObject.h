@@ -220,6 +220,9 @@ public:
     Quarn::DBError ChooseValueListItem(int32_t n, bool shift, bool* reset = nullptr);
     /// The field's pop-up menu made from its value list.
     void BuildFieldPopupMenu();
+    /// Shows the field's pop-up menu with the field's values checked and
+    /// applies the item chosen; without the field's text view it opens at idle.
+    void OpenFieldPopupMenu() override;
 
 protected:
     // The key handlers of each kind; they come with the editing of each kind
@@ -228,7 +231,8 @@ protected:
     /// Delete empties the container, Space opens its content, other keys beep.
     virtual bool HandleContainerKeyDown(const ViewEvent& event);
     virtual bool HandleOptionSetKeyDown(const ViewEvent& event);
-    virtual bool HandlePopupMenuKeyDown(const ViewEvent& /*event*/) { return false; }
+    /// Delete keys empty the field, Escape opens its menu.
+    virtual bool HandlePopupMenuKeyDown(const ViewEvent& event);
     /// Return or Space presses the button (or button group); other keys beep.
     virtual bool HandleButtonKeyDown(const ViewEvent& event);
     virtual bool HandleButtonBarKeyDown(const ViewEvent& /*event*/) { return false; }

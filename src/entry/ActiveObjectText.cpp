@@ -230,7 +230,8 @@ CoordPoint ActiveObject::AutoScrollDelta(CoordPoint mouse, void* context) {
 void ActiveObject::InputText(const Quarn::unistring& text, int32_t replaceFirst, int32_t replaceLast) {
     if (GetKind() != kTextKind) return;
     SyncTextFromEntry();
-    (void)InputCharacters(text, replaceFirst, replaceLast);
+    // Typed text completes from the value list as typed keys do.
+    if (InputCharacters(text, replaceFirst, replaceLast)) AutoCompleteFromValueList();
 }
 
 void ActiveObject::ComposeText(const Quarn::unistring& text, int32_t cursor) {

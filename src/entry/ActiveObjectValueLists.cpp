@@ -21,10 +21,10 @@
 #include "ui/dialogs/ErrorReporting.h"
 #include "viewkit/ViewEvent.h"
 #include "win/WinGdi.h"
+#include "win/WinKeyState.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cwctype>
 
 namespace {
 
@@ -126,32 +126,6 @@ std::pair<size_t, size_t> ParagraphAround(const Quarn::unistring& text, size_t o
     while (end < text.size() && !IsParagraphEnd(text[end]))
         ++end;
     return {start, end};
-}
-
-/// Whether the value begins with the text, letters of either case alike.
-bool BeginsWith(const Quarn::unistring& value, const Quarn::unistring& text) {
-    if (text.size() > value.size()) return false;
-    for (size_t i = 0; i < text.size(); ++i)
-        if (std::towlower(wint_t(value[i])) != std::towlower(wint_t(text[i]))) return false;
-    return true;
-}
-
-bool SameText(const Quarn::unistring& a, const Quarn::unistring& b) {
-    return a.size() == b.size() && BeginsWith(a, b);
-}
-
-/// The field's values, one a line.
-std::vector<Quarn::unistring> LinesOf(const Quarn::unistring& text) {
-    std::vector<Quarn::unistring> lines;
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = start;
-        while (end < text.size() && !IsParagraphEnd(text[end]))
-            ++end;
-        if (end > start) lines.push_back(text.substr(start, end - start));
-        start = end + 1;
-    }
-    return lines;
 }
 
 } // namespace
@@ -350,28 +324,17 @@ Quarn::DBError ActiveObject::ChooseValueListItem(int32_t n, bool shift, bool* re
         }
         return Quarn::DBError(Quarn::DBError::kInvalidRequest);
     }
-    const Quarn::unistring value = iter->GetValue(size_t(n));
+    Quarn::DBData value;
+    if (!iter->GetEntryValue(size_t(n), value)) return Quarn::DBError(kValueMissingError);
     const bool exclusive =
         !(field && field->GetDisplayType() == Quarn::FieldLayoutObject::kCheckBoxSet) && !shift;
-    std::vector<Quarn::unistring> lines = LinesOf(GetTextObj());
-    const auto found =
-        std::find_if(lines.begin(), lines.end(), [&](const auto& line) { return SameText(line, value); });
-    const bool select = found == lines.end();
-    if (select && exclusive)
-        lines = {value};
-    else if (select)
-        lines.push_back(value);
-    else
-        lines.erase(found);
-    Quarn::unistring joined;
-    for (const Quarn::unistring& line : lines)
-        joined += (joined.empty() ? u"" : u"\r") + line;
-    Quarn::DBError error = BeginModify();
-    if (!error.IsError()) {
-        error = SetText(joined);
-        const Quarn::DBError ended = EndModify();
-        if (!error.IsError()) error = ended;
-    }
+    const bool held = [&] {
+        if (GetKind() == kPopupMenuKind && mFieldPopupMenu) return mFieldPopupMenu->IsItemChecked(n + 1);
+        Quarn::DBData text;
+        text.SetAsText(GetTextObj());
+        return text.FindValueInList(value, iter->IsCaseSensitive());
+    }();
+    const Quarn::DBError error = PutValueListEntry(value, exclusive, !held, false);
     RefreshObjectData();
     return error;
 }
@@ -468,6 +431,46 @@ void ActiveObject::BuildFieldPopupMenu() {
                                  Quarn::DBResource::GetResourceString(kProgramTextTable, kEditValuesText));
     if (mFieldPopupMenu->GetItemCount() == 0)
         mFieldPopupMenu->AddItem(0, Quarn::DBResource::GetResourceString(kFieldTextTable, kNoValuesText));
+}
+
+void ActiveObject::OpenFieldPopupMenu() {
+    const ActiveObjectView* view = GetActiveObjectView();
+    if (!view || !view->GetTextView() || !mFieldPopupMenu || !IsActive()) {
+        SetFlag(kOpenDropDownAtIdleFlag, true);
+        return;
+    }
+    if (mFieldPopupMenu->GetItemCount() == 0) BuildFieldPopupMenu();
+    mFieldPopupMenu->ClearChecks();
+    int32_t focus = 0;
+    // Menu items count from 1 in the list's order, as the values do.
+    for (size_t row : FindValueListSelection()) {
+        mFieldPopupMenu->CheckItem(int32_t(row) + 1);
+        if (focus == 0) focus = int32_t(row) + 1;
+    }
+    SetFlag(kTrackingPopupMenuFlag, true);
+    const int32_t chosen = mFieldPopupMenu->Track(focus);
+    if (chosen > 0) {
+        bool reset = false;
+        const Quarn::DBError error = ChooseValueListItem(chosen - 1, (GetKeyState(VK_SHIFT) & 0x8000) != 0, &reset);
+        if (error.IsError()) ReportError(error);
+        if (reset) BuildFieldPopupMenu();
+    }
+    SetFlag(kTrackingPopupMenuFlag | kOpenDropDownAtIdleFlag, false);
+}
+
+bool ActiveObject::HandlePopupMenuKeyDown(const ViewEvent& event) {
+    switch (XGetKeyDownType(event)) {
+    case kKeyBackspace:
+    case kKeyForwardDelete:
+        (void)DeleteSelection();
+        break;
+    case kKeyEscape:
+        OpenFieldPopupMenu();
+        break;
+    default:
+        break;
+    }
+    return true;
 }
 
 bool ActiveObject::EditOwnValueList() {

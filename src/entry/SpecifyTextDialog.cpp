@@ -47,13 +47,10 @@ int RunSpecifyTextDialog(ActiveObject& object) {
     CSpecifyTextDlog dialog(object);
     const int result = dialog.DoModal();
     if (result != IDOK) return result;
-    Quarn::DBError error = object.BeginModify();
-    if (!error.IsError()) {
-        (void)object.DoSetSelection(0, static_cast<int32_t>(object.GetTextObj().size()));
-        error = object.InsertData(dialog.GetText());
-        const Quarn::DBError ended = object.EndModify();
-        if (!error.IsError()) error = ended;
-    }
+    // The text typed is the field's one value, whether the list has it or not.
+    Quarn::DBData value;
+    value.SetAsText(dialog.GetText());
+    const Quarn::DBError error = object.PutValueListEntry(value, true, true, false);
     if (error.IsError()) ReportError(error);
     return result;
 }

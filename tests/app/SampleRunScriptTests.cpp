@@ -591,15 +591,35 @@ TEST_F(SampleRunScripts, ADateThatDoesNotExistIsExplainedKeptAndPutRight) {
     EXPECT_GT(fixedInk, 0);
 }
 
-// Customer Since (box at 140,320) drops down a calendar under it: the
-// record's day is selected; Right and Return write the next day, which the
-// file keeps.
-TEST_F(SampleRunScripts, TheCalendarUnderCustomerSinceWritesTheChosenDay) {
-    ASSERT_EQ(Play("calendar.txt"), 0);
+// Value lists on the form. Category (box at 140,260) drops its list of
+// Categories under it, rows of 15 pixels from y = 282: the four values, then
+// the other-value and edit-values rows, the record's Customer chosen; Down
+// twice and Return write Partner. Customer Since (box at 140,320) drops down a
+// calendar on the record's day; Right and Return write the next day. In a new
+// record, "Qu" typed into City (box at 140,230) is completed to Quillford, the
+// rest selected, and Return takes it. The file keeps all three.
+TEST_F(SampleRunScripts, ValueListsDropDownAndCompleteAndTheCalendarWritesTheChosenDay) {
+    ASSERT_EQ(Play("valuelists.txt"), 0);
+    EXPECT_EQ(ContactText(Copy(), u"Category"), u"Partner");
     EXPECT_EQ(ContactText(Copy(), u"Customer Since"), u"2015-03-13");
+    EXPECT_EQ(ContactText(Copy(), u"City", 51), u"Quillford");
+    const IImage::Ptr list = Picture("valuelist.png");
     const IImage::Ptr open = Picture("calendar.png");
     const IImage::Ptr written = Picture("calendar-written.png");
-    ASSERT_TRUE(open && written);
+    const IImage::Ptr completed = Picture("completed.png");
+    ASSERT_TRUE(list && open && written && completed);
+
+    // Six rows of text under the field, and the body bare below the list.
+    constexpr int kListTop = 282, kRowHeight = 15;
+    for (int row = 0; row < 6; ++row)
+        EXPECT_GT(InkIn(*list, 144, 260, kListTop + row * kRowHeight + 1, kListTop + (row + 1) * kRowHeight - 1), 0)
+            << "row " << row;
+    EXPECT_EQ(InkIn(*list, 144, 400, kListTop + 6 * kRowHeight + 3, 388), 0) << "nothing below the list";
+    const auto white = [](const IImage& image, int x, int y) { return (image.GetPixel(x, y) & 0xFFFFFF) == 0xFFFFFF; };
+    EXPECT_FALSE(white(*list, 600, kListTop + kRowHeight / 2)) << "Customer, the record's value, is selected";
+    for (int row = 1; row < 6; ++row)
+        EXPECT_TRUE(white(*list, 600, kListTop + row * kRowHeight + kRowHeight / 2)) << "row " << row;
+
     // The selected day's cell is filled blue: 12 March 2015, a Thursday in the
     // month's second week, lies 126 to 156 pixels right of the calendar's
     // left edge (one left of the field's) and 74 to 94 below the field.
@@ -617,6 +637,21 @@ TEST_F(SampleRunScripts, TheCalendarUnderCustomerSinceWritesTheChosenDay) {
     EXPECT_EQ(selectedBlue(*open, 139, 139 + 120, 340, 340 + 190), 0) << "no other day is selected";
     EXPECT_GT(InkIn(*open, 200, 300, 346, 372), 0) << "the month's title";
     EXPECT_EQ(selectedBlue(*written, 139, 361, 340, 536), 0) << "the calendar closed";
+
+    // "Qu" (two characters of about 6 pixels from x = 142) typed, "illford"
+    // written after it on the selection's colour, and the field bare beyond.
+    const auto selectionShaded = [&](int left, int right) {
+        int count = 0;
+        for (int x = left; x < right; ++x) {
+            const uint32_t pixel = completed->GetPixel(x, 239);
+            if (int(pixel & 0xFF) - int((pixel >> 16) & 0xFF) > 25) ++count;
+        }
+        return count;
+    };
+    EXPECT_EQ(selectionShaded(142, 154), 0) << "what was typed is not selected";
+    EXPECT_GT(selectionShaded(160, 188), 10) << "the completion is selected";
+    EXPECT_GT(InkIn(*completed, 160, 195, 231, 247), 0) << "the completion's text";
+    EXPECT_EQ(InkIn(*completed, 200, 400, 231, 247), 0) << "nothing after Quillford";
 }
 
 // Full Name, a calculation of the form (box at 140,350), is computed when

@@ -2,7 +2,7 @@
 // test's own: opened at the idle pass after the field is entered, closed on
 // request at the next one (committing, replaying a kept key or moving on),
 // and closed before dialogs.
-#include "EntryFixture.h"
+#include "DropDownFixture.h"
 
 #include "docwindow/OVDocWindow.h"
 #include "entry/ActiveObject.h"
@@ -69,39 +69,22 @@ std::unique_ptr<PopupWindow> MakeFake(ActiveObject&, int32_t) {
     return std::make_unique<FakeDropDown>();
 }
 
-class DropDownLifecycleTest : public EntryFixture {
+class DropDownLifecycleTest : public DropDownFixture {
 protected:
-    /// The user's input, then the idle passes that the program's main timer
-    /// runs once the input is handled (what they ask for may post more).
-    void PlayUserThenIdle() const {
-        PlayUser();
-        for (int pass = 0; pass < 3; ++pass) {
-            Window()->OnIdle(false);
-            PlayUser();
-        }
-    }
     void SetUp() override {
-        EntryFixture::SetUp();
         sLog = FakeLog{};
-        PlaceSolution();
-        StartProgram();
-        ASSERT_NE(Window(), nullptr);
-        ShowWindow();
+        DropDownFixture::SetUp();
+        if (HasFatalFailure()) return;
         Active().SetDropDownMaker(&MakeFake);
     }
     void TearDown() override {
         delete sLog.pending;
         sLog.pending = nullptr;
-        EntryFixture::TearDown();
+        DropDownFixture::TearDown();
     }
     /// The user clicks into the calendar field; its window opens at the idle pass.
     void ClickCustomerSince() {
-        const Quarn::LayoutObject* field = Field(u"Customer Since");
-        ASSERT_NE(field, nullptr);
-        const Quarn::CoordPoint point = CentreOf(*field);
-        Testing::ScriptedUser::QueueInput(Testing::Input::Click(int(point.x), int(point.y)));
-        PlayUserThenIdle();
-        ASSERT_EQ(Active().GetObjKey(), field->GetKey());
+        ASSERT_NO_FATAL_FAILURE(ClickInto(u"Customer Since"));
         ASSERT_TRUE(Active().IsDropDownShown());
     }
     /// The window asks to be closed, as its keys do, and the idle pass runs.

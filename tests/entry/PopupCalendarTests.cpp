@@ -2,7 +2,7 @@
 // opens under the field on the field's day, its keys and clicks write the
 // chosen day (or nothing) and move on or stay, and it never writes a day
 // that does not exist.
-#include "EntryFixture.h"
+#include "DropDownFixture.h"
 
 #include "dbcore/DBCursor.h"
 #include "dbcore/DBFieldCatalog.h"
@@ -31,36 +31,15 @@ namespace {
 
 constexpr const char16_t* kDateField = u"Customer Since";
 
-class PopupCalendarTest : public EntryFixture {
+class PopupCalendarTest : public DropDownFixture {
 protected:
-    /// The user's input, then the idle passes that the program's main timer
-    /// runs once the input is handled (what they ask for may post more).
-    void PlayUserThenIdle() const {
-        PlayUser();
-        for (int pass = 0; pass < 3; ++pass) {
-            Window()->OnIdle(false);
-            PlayUser();
-        }
-    }
-    void SetUp() override {
-        EntryFixture::SetUp();
-        PlaceSolution();
-        StartProgram();
-        ASSERT_NE(Window(), nullptr);
-        ShowWindow();
-    }
     void TearDown() override {
         Win::SetUserCalendar(CAL_GREGORIAN);
-        EntryFixture::TearDown();
+        DropDownFixture::TearDown();
     }
     /// The user clicks into the date field; its calendar opens at the idle pass.
     void ClickDateField() {
-        const Quarn::LayoutObject* field = Field(kDateField);
-        ASSERT_NE(field, nullptr);
-        const Quarn::CoordPoint point = CentreOf(*field);
-        Testing::ScriptedUser::QueueInput(Testing::Input::Click(int(point.x), int(point.y)));
-        PlayUserThenIdle();
-        ASSERT_EQ(Active().GetObjKey(), field->GetKey());
+        ASSERT_NO_FATAL_FAILURE(ClickInto(kDateField));
         ASSERT_NE(Calendar(), nullptr);
         ASSERT_TRUE(Calendar()->IsVisible());
     }

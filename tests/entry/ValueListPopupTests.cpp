@@ -2,7 +2,7 @@
 // keys and clicks that close it, what it selects when it opens, and the
 // other-value dialog.
 
-#include "EntryFixture.h"
+#include "DropDownFixture.h"
 
 #include "dbcore/DBResource.h"
 #include "dbcore/DBValueListCatalog.h"
@@ -13,6 +13,7 @@
 #include "ovengine/FieldDrawing.h"
 #include "ovengine/LayoutObject.h"
 #include "ovengine/OVFileUser.h"
+#include "ovengine/OVLayout.h"
 #include "platkit/CWinKeyDownEvent.h"
 #include "testing/HostState.h"
 #include "testing/ScriptedUser.h"
@@ -57,13 +58,10 @@ private:
 };
 
 /// A value list of its own for the tests, its values given.
-class ValueListPopupTest : public EntryFixture {
+class ValueListPopupTest : public DropDownFixture {
 protected:
     void SetUp() override {
-        EntryFixture::SetUp();
-        PlaceSolution();
-        StartProgram();
-        ASSERT_NE(Window(), nullptr);
+        DropDownFixture::SetUp();
         Testing::ScriptedUser::Reset();
     }
     Quarn::DBValueListIter* MakeIter(const std::vector<unistring>& values) {
@@ -275,7 +273,6 @@ TEST_F(ValueListPopupTest, OpensWithTheFieldsValuesSelectedAndAnyOtherOnTheOther
 }
 
 TEST_F(ValueListPopupTest, ChosenValuesAreWrittenAllOrNone) {
-    ShowWindow();
     const Quarn::LayoutObject* object = Field(u"Category");
     ASSERT_NE(object, nullptr);
     Quarn::KTSerialKey<9> key;
@@ -314,6 +311,93 @@ TEST_F(ValueListPopupTest, ChosenValuesAreWrittenAllOrNone) {
     EXPECT_EQ(Active().GetTextObj(), u"A\rB");
     Active().ClosePopupWindow(false, false);
     EXPECT_EQ(Active().GetDropDownWindow(), nullptr);
+}
+
+// The other-value row's dialog: the record must take an edit before it
+// opens; it shows the field's text, at most 30,000 characters of it, and what
+// it holds on OK becomes the field's one value whether the list holds it or not.
+TEST_F(ValueListPopupTest, TheOtherValueDialogNeedsWriteAccessAndKeepsAtMost30000Characters) {
+    struct Case {
+        const char* what;
+        const char16_t* field;
+        unistring held; // the field's text first; empty: as the record has it
+        unistring typed; // empty: the dialog's text is left as it opened
+        bool opens;
+        unistring written;
+    };
+    const unistring longText = unistring(29999, u'x') + u"yz";
+    const Case cases[] = {
+        {"a value the list does not hold", u"Category", u"", u"Zed", true, u"Zed"},
+        {"a field's text past the limit is cut", u"Category", longText, u"", true, longText.substr(0, 30000)},
+        {"a field that takes no edit", u"Full Name", u"", u"Zed", false, u""},
+    };
+    for (const Case& c : cases) {
+        Enter(c.field);
+        if (!c.held.empty()) ASSERT_FALSE(Active().SetText(c.held).IsError()) << c.what;
+        const unistring before = Active().GetTextObj();
+        Testing::Answer answer = Testing::Answer::Button(1);
+        if (!c.typed.empty()) answer.SetItem(CSpecifyTextDlog::kTextItem, c.typed);
+        Testing::ScriptedUser::Queue(answer);
+        const size_t shown = Testing::ScriptedUser::GetTranscript().size();
+        const int result = RunSpecifyTextDialog(Active());
+        const auto& transcript = Testing::ScriptedUser::GetTranscript();
+        ASSERT_EQ(transcript.size(), shown + 1) << c.what;
+        if (c.opens) {
+            EXPECT_EQ(result, IDOK) << c.what;
+            EXPECT_EQ(transcript.back().shown.id, CSpecifyTextDlog::kTemplate) << c.what;
+            EXPECT_EQ(Active().GetTextObj(), c.written) << c.what;
+        } else {
+            EXPECT_NE(result, IDOK) << c.what;
+            EXPECT_EQ(transcript.back().shown.kind, Testing::ShownKind::kAlert) << c.what;
+            EXPECT_EQ(Active().GetTextObj(), before) << c.what;
+            Testing::ScriptedUser::Reset();
+        }
+    }
+}
+
+// A pop-up-menu field opens its menu when clicked into: the values (a "-"
+// parts them), the rows its options add, the field's values checked, or only
+// the greyed "no values" text for an empty list; the item chosen is written.
+TEST_F(ValueListPopupTest, APopUpMenuFieldClickedIntoShowsItsValuesAndWritesTheChoice) {
+    using FieldObject = Quarn::FieldLayoutObject;
+    const unistring other = Quarn::DBResource::GetResourceString(129, 68);
+    const unistring edit = Quarn::DBResource::GetResourceString(329, 878);
+    struct Case {
+        const char* what;
+        std::vector<unistring> values;
+        uint32_t flags;
+        const char16_t* choice;
+        unistring menu;
+        unistring written;
+    };
+    const Case cases[] = {
+        {"an empty list", {}, 0, nullptr, Quarn::DBResource::GetResourceString(129, 69), u"Customer"},
+        {"values and both rows", {u"Red", u"-", u"Blue"}, FieldObject::kOtherValueFlag | FieldObject::kEditValuesFlag,
+         u"Blue",
+         u"Red | Blue | " + other + u" | " + edit, u"Blue"},
+    };
+    const Quarn::LayoutObject* category = Field(u"Category");
+    ASSERT_NE(category, nullptr);
+    for (const Case& c : cases) {
+        Quarn::KTSerialKey<9> key;
+        auto& catalog = Window()->GetFileUser().GetValueListCatalog();
+        ASSERT_FALSE(catalog.CreateValueList(u"Menu " + unistring::FromNumber(++mLists), c.values, key).IsError());
+        ASSERT_FALSE(Window()->CommitRecord().IsError()) << c.what;
+        for (const auto& object : Window()->GetLayout()->GetObjectStore())
+            if (auto* field = dynamic_cast<FieldObject*>(object.get()); field && field->GetKey() == category->GetKey()) {
+                field->SetDisplayType(FieldObject::kPopUpMenu);
+                field->SetValueListKey(key);
+                field->SetFieldFlags(c.flags);
+            }
+        if (c.choice) Testing::ScriptedUser::Queue(Testing::Answer::Choice(c.choice));
+        const size_t shown = Testing::ScriptedUser::GetTranscript().size();
+        ASSERT_NO_FATAL_FAILURE(ClickInto(u"Category")) << c.what;
+        const auto& transcript = Testing::ScriptedUser::GetTranscript();
+        ASSERT_EQ(transcript.size(), shown + 1) << c.what;
+        EXPECT_EQ(transcript.back().shown.kind, Testing::ShownKind::kPopupMenu) << c.what;
+        EXPECT_EQ(transcript.back().shown.text, c.menu) << c.what;
+        EXPECT_EQ(Active().GetTextObj(), c.written) << c.what;
+    }
 }
 
 } // namespace
