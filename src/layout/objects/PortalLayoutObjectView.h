@@ -85,6 +85,8 @@ public:
     Quarn::PortalLayoutObject* GetPortalObject() const;
 
 private:
+    /// Gives each row the related record its slot shows now.
+    void BindRows(bool reread = false);
     int64_t RowLimit();
     /// The add row's cells: the portal's fields, empty.
     void AddRowCells(Row& row);
