@@ -290,21 +290,61 @@ void PortalLayoutObjectView::DrawView(IGraphics& graphics, const CoordRect& dirt
     LayoutObjectView::DrawView(graphics, dirty);
     const PortalLayoutObject* portal = GetPortalObject();
     if (!portal || IsLayoutModeWindow() || !portal->Scrolls()) return;
-    const CoordRect bounds = GetBounds();
-    const CoordRect track{bounds.Right() - kScrollBarWidth, bounds.y, kScrollBarWidth, bounds.height};
+    const CoordRect track = GetScrollTrackFrame();
     graphics.SaveState();
     graphics.SetFillColor(kTrackColor);
     graphics.FillRect(track);
-    const int64_t limit = RowLimit();
-    const int64_t rows = portal->GetRowCount();
-    if (limit > rows) {
-        const double share = double(rows) / double(limit);
-        const double top = double(GetFirstVisibleRow() - 1) / double(limit);
+    const CoordRect knob = GetScrollKnobFrame();
+    if (!knob.IsEmpty()) {
         graphics.SetFillColor(kKnobColor);
-        graphics.FillRect({track.x + 2, track.y + double(track.height) * top, kScrollBarWidth - 4,
-                           std::max(8.0, double(track.height) * share)});
+        graphics.FillRect(knob);
     }
     graphics.RestoreState();
+}
+
+CoordRect PortalLayoutObjectView::GetScrollTrackFrame() const {
+    const PortalLayoutObject* portal = GetPortalObject();
+    if (!portal || !portal->Scrolls()) return {};
+    const CoordRect bounds = GetBounds();
+    return {bounds.Right() - kScrollBarWidth, bounds.y, kScrollBarWidth, bounds.height};
+}
+
+CoordRect PortalLayoutObjectView::GetScrollKnobFrame() {
+    const PortalLayoutObject* portal = GetPortalObject();
+    const CoordRect track = GetScrollTrackFrame();
+    const int64_t limit = RowLimit();
+    if (!portal || track.IsEmpty() || limit <= portal->GetRowCount()) return {};
+    const double share = double(portal->GetRowCount()) / double(limit);
+    const double top = double(GetFirstVisibleRow() - 1) / double(limit);
+    return {track.x + 2, track.y + double(track.height) * top, kScrollBarWidth - 4,
+            std::max(8.0, double(track.height) * share)};
+}
+
+bool PortalLayoutObjectView::PressScrollBar(Quarn::CoordPoint point) {
+    mKnobDrag.reset();
+    const CoordRect track = GetScrollTrackFrame();
+    if (track.IsEmpty() || !track.Contains(point) || IsLayoutModeWindow()) return false;
+    const CoordRect knob = GetScrollKnobFrame();
+    if (knob.IsEmpty()) return true;
+    const PortalLayoutObject* portal = GetPortalObject();
+    if (double(point.y) < double(knob.y)) {
+        ScrollByRows(-portal->GetRowCount());
+    } else if (double(point.y) >= double(knob.Bottom())) {
+        ScrollByRows(portal->GetRowCount());
+    } else {
+        mKnobDrag = KnobDrag{double(point.y), GetFirstVisibleRow()};
+    }
+    return true;
+}
+
+void PortalLayoutObjectView::DragScrollKnob(Quarn::CoordPoint point) {
+    const CoordRect track = GetScrollTrackFrame();
+    if (!mKnobDrag || track.IsEmpty() || double(track.height) <= 0) return;
+    // The knob follows the pointer: a track's height of movement is the
+    // whole set of rows.
+    const double rows = (double(point.y) - mKnobDrag->startY) / double(track.height) * double(RowLimit());
+    const int64_t first = mKnobDrag->firstRow + int64_t(std::lround(rows));
+    ScrollByRows(first - GetFirstVisibleRow());
 }
 
 void PortalRowView::DrawView(IGraphics& graphics, const CoordRect&) {
