@@ -725,16 +725,16 @@ TEST_F(SampleRunScripts, ThePortalScrollsTypesIntoACallMakesOneAndItsButtonShows
         return true;
     };
     // Rows of 23 from y = 390; the Called On column from x = 140, Note from
-    // 230 to the scroll bar at 428.
+    // 230 to 420, the row's own background from there to the scroll bar at 428.
     constexpr int kRow = 23, kTop = 390;
     const auto rowY = [&](int row) { return kTop + row * kRow + kRow / 2; };
     const auto noteInk = [&](const IImage& picture, int row) {
-        return InkIn(picture, 232, 426, kTop + row * kRow + 2, kTop + (row + 1) * kRow - 2);
+        return InkIn(picture, 232, 418, kTop + row * kRow + 2, kTop + (row + 1) * kRow - 2);
     };
     const IImage::Ptr first = Picture("portal-1.png");
     ASSERT_TRUE(first);
-    EXPECT_TRUE(near(first->GetPixel(226, rowY(1)), 0xEDF2FA, 4)) << "the second row is tinted";
-    EXPECT_FALSE(near(first->GetPixel(226, rowY(0)), 0xEDF2FA, 4)) << "the first is not";
+    EXPECT_TRUE(near(first->GetPixel(426, rowY(1)), 0xEDF2FA, 4)) << "the second row is tinted";
+    EXPECT_FALSE(near(first->GetPixel(426, rowY(0)), 0xEDF2FA, 4)) << "the first is not";
     EXPECT_TRUE(near(first->GetPixel(434, kTop + 10), 0x999999, 4)) << "the scroll bar's knob at the top";
     EXPECT_TRUE(near(first->GetPixel(434, kTop + 85), 0xF0F0F0, 4)) << "its track below";
     for (int row = 0; row < 4; ++row) EXPECT_GT(noteInk(*first, row), 0) << row;
@@ -749,8 +749,16 @@ TEST_F(SampleRunScripts, ThePortalScrollsTypesIntoACallMakesOneAndItsButtonShows
     const IImage::Ptr typed = Picture("portal-3.png");
     const IImage::Ptr kept = Picture("portal-4.png");
     ASSERT_TRUE(typed && kept);
-    EXPECT_GT(InkIn(*typed, 330, 426, kTop + 2, kTop + kRow - 2), InkIn(*scrolled, 330, 426, kTop + 2, kTop + kRow - 2));
-    EXPECT_GT(InkIn(*kept, 330, 426, kTop + 2, kTop + kRow - 2), 0);
+    EXPECT_GT(InkIn(*typed, 330, 418, kTop + 2, kTop + kRow - 2), InkIn(*scrolled, 330, 418, kTop + 2, kTop + kRow - 2));
+    EXPECT_GT(InkIn(*kept, 330, 418, kTop + 2, kTop + kRow - 2), 0);
+    // The row's field is edited as any field: the caret stands after the text
+    // typed, an upright line as tall as the text that is gone once Tab left.
+    const std::vector<int> typedColumns = InkByColumn(*typed, 330, 420, kTop + 1, kTop + kRow - 1);
+    const std::vector<int> keptColumns = InkByColumn(*kept, 330, 420, kTop + 1, kTop + kRow - 1);
+    int caret = -1;
+    for (size_t i = 0; i < typedColumns.size(); ++i)
+        if (typedColumns[i] >= 12 && keptColumns[i] < 4) caret = int(i) + 330;
+    EXPECT_GT(caret, 380) << "a caret after \"(urgent)\"";
     // The new call shows in the last row, under the last call.
     const IImage::Ptr made = Picture("portal-5.png");
     ASSERT_TRUE(made);

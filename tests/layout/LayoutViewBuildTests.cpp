@@ -8,6 +8,8 @@
 #include "docwindow/host/TopLevelViewWin32.h"
 #include "layout/objects/LayoutObjectView.h"
 #include "layout/objects/PopoverLayoutObjectView.h"
+#include "layout/objects/PortalLayoutObjectView.h"
+#include "layout/objects/PortalRowView.h"
 #include "layout/render/BoxRendererCache.h"
 #include "layout/render/LayoutObjectRenderProxyManager.h"
 #include "layout/render/LayoutView.h"
@@ -21,6 +23,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <map>
 
 using Quarn::DataEntryView;
 using Quarn::KTSerialKey;
@@ -63,8 +66,8 @@ protected:
         field.SetRepetitionsShown(shown);
         return field.GetKey();
     }
-    /// Outside layout mode a portal's rows draw the objects inside it: those
-    /// have no views of their own.
+    /// Outside layout mode the objects inside a portal have their views in
+    /// the portal's rows, one in each row.
     bool InPortal(const LayoutObject& object) {
         const LayoutObject* parent = Layout().GetObjectStore().Get(object.GetParentKey());
         return parent && parent->GetType() == LayoutObject::kPortalObject;
@@ -84,8 +87,14 @@ TEST_F(LayoutViewBuildTest, UpdatePassBuildsTheFormsPartsAndOneViewPerObjectInsi
                                            LayoutPart::kFooterPart}));
 
     std::vector<KTSerialKey<9>> shown;
+    std::map<uint64_t, int64_t> inRows;
     for (const LayoutObjectView* view : ObjectViews()) {
         EXPECT_NE(view->GetRenderProxy(), nullptr);
+        if (PortalRowView* row = view->GetPortalRowView()) {
+            ++inRows[view->GetLayoutObjectKey().GetValue()];
+            EXPECT_EQ(view->GetFrame().y, view->GetLayoutObject()->GetBounds().y - row->GetPortalView()->GetLayoutObject()->GetBounds().y);
+            continue;
+        }
         // A repeating field's later repetitions are views of the same object,
         // each framed in its own part of the object's box (RepeatingFieldTests).
         if (view->GetRepetition() != view->GetLayoutObject()->GetFirstRepetition()) continue;
@@ -97,8 +106,18 @@ TEST_F(LayoutViewBuildTest, UpdatePassBuildsTheFormsPartsAndOneViewPerObjectInsi
         }
     }
     std::vector<KTSerialKey<9>> objects;
-    for (const auto& object : Layout().GetObjectStore())
-        if (!InPortal(*object)) objects.push_back(object->GetKey());
+    std::map<uint64_t, int64_t> portalFields;
+    for (const auto& object : Layout().GetObjectStore()) {
+        if (!InPortal(*object)) {
+            objects.push_back(object->GetKey());
+            continue;
+        }
+        const auto* portal = static_cast<const Quarn::PortalLayoutObject*>(
+            Layout().GetObjectStore().Get(object->GetParentKey()));
+        portalFields[object->GetKey().GetValue()] = portal->GetRowCount();
+    }
+    EXPECT_FALSE(portalFields.empty());
+    EXPECT_EQ(inRows, portalFields);
     // One view per object; a tab control's panel in front lies above the
     // others, its objects with it, so the views' order is not the store's.
     const auto byKey = [](const KTSerialKey<9>& a, const KTSerialKey<9>& b) { return a.GetValue() < b.GetValue(); };
@@ -129,20 +148,18 @@ TEST_F(LayoutViewBuildTest, ObjectMapIsKeptInLayoutModeAndWhilePrinting) {
         SCOPED_TRACE(c.name);
         View().SetPrintFlags(c.printFlags);
         EnterMode(c.mode);
-        const bool rowsDrawPortals = c.mode != DataEntryView::kLayoutMode;
         for (const auto& object : Layout().GetObjectStore()) {
-            if (rowsDrawPortals && InPortal(*object)) continue;
             LayoutObjectView* view = View().FindViewForObject(*object, true);
             EXPECT_EQ(view != nullptr, c.mapped);
             if (view) {
                 EXPECT_EQ(view->GetLayoutObjectKey(), object->GetKey());
             }
         }
-        // One view for each repetition a field shows.
+        // One view for each repetition a field shows; a portal's field is
+        // mapped once, whatever the rows it shows in.
         size_t views = 0;
         for (const auto& object : Layout().GetObjectStore())
-            if (!rowsDrawPortals || !InPortal(*object))
-                views += size_t(std::max(1, std::abs(int32_t(object->GetRepetitionsShown()))));
+            views += size_t(std::max(1, std::abs(int32_t(object->GetRepetitionsShown()))));
         EXPECT_EQ(View().GetObjectViews().size(), c.mapped ? views : 0u);
     }
     View().SetPrintFlags(0);

@@ -201,6 +201,48 @@ TEST_F(PortalViewTest, ScrollingMovesTheRowsWithinTheRecordsAndFindModeFillsRowO
     EXPECT_EQ(DrawnRows(*view), (std::vector<std::string>{"", ""}));
 }
 
+// The scroll bar with the mouse: a press in the track above or below the knob
+// pages by the portal's rows, a drag of the knob moves the rows with it, and
+// a press beside the bar is no scroll.
+TEST_F(PortalViewTest, TheScrollBarPagesOnATrackPressAndFollowsADraggedKnob) {
+    const Quarn::unistring email = CurrentEmail();
+    for (const char16_t* note : {u"c1", u"c2", u"c3", u"c4", u"c5"}) AddCall(email, note);
+    ASSERT_FALSE(
+        window->GetFileUser().GetTableAliasCatalog().SetCreatesRelated(contactsAlias, callsAlias, false).IsError());
+    PortalLayoutObjectView* view = ShowPortal(AddPortal(2, true), true);
+    // 2 rows of 5 calls: a track 40 high along x 188 to 200, its knob 16 high.
+    ASSERT_EQ(view->GetScrollTrackFrame(), (Quarn::CoordRect{188, 0, 12, 40}));
+    const auto press = [&](Quarn::CoordPoint point) {
+        ViewEvent event{ViewEvent::Kind::MouseDown};
+        event.location = point;
+        return view->OnMouseDown(event);
+    };
+    const auto drag = [&](Quarn::CoordPoint from, Quarn::CoordPoint to) {
+        EXPECT_TRUE(press(from));
+        view->GetBehavior()->HandleDrag(from, to, 0);
+    };
+    const struct {
+        const char* what;
+        std::function<void()> act;
+        int64_t first;
+    } steps[] = {
+        {"a press below the knob pages down", [&] { press({194, 35}); }, 3},
+        {"another stops at the last page", [&] { press({194, 39}); }, 4},
+        {"a press above the knob pages up", [&] { press({194, 2}); }, 2},
+        {"the knob dragged 16 down moves 2 rows", [&] { drag({194, 10}, {194, 26}); }, 4},
+        {"dragged up past the top stops at the first row", [&] { drag({194, 30}, {194, -80}); }, 1},
+    };
+    for (const auto& step : steps) {
+        step.act();
+        EXPECT_EQ(view->GetFirstVisibleRow(), step.first) << step.what;
+    }
+    EXPECT_EQ(DrawnRows(*view), (std::vector<std::string>{"c1", "c2"}));
+    EXPECT_FALSE(view->PressScrollBar({100, 5})) << "beside the bar";
+    view->ScrollByRows(2);
+    view->DragScrollKnob({194, 100});
+    EXPECT_EQ(view->GetFirstVisibleRow(), 3) << "a press beside the bar starts no knob drag";
+}
+
 // The related set stays read across drawings and scroll steps, which read
 // only the rows shown; a related record made, changed or deleted, or a new
 // match value of the window's record, shows at the next drawing.
@@ -296,7 +338,7 @@ TEST_F(PortalViewTest, APressOnARowsFieldTypesIntoThatRowsRecord) {
     EXPECT_EQ(NoteOf(calls[1]), u"c2 changed");
     EXPECT_EQ(NoteOf(calls[0]), u"c1");
     // A press on the row outside its fields enters the portal at that row.
-    EXPECT_TRUE(Press(*view, {195, 5}));
+    EXPECT_TRUE(Press(*view, {180, 5}));
     EXPECT_EQ(active->GetObjKey(), portal.GetKey());
     EXPECT_EQ(active->GetPortalRow(), calls[0]);
 }

@@ -7,6 +7,7 @@
 #include "layout/objects/ILayoutObjectViewDelegate.h"
 #include "layout/objects/LayoutObjectImageCacheEntryDelegate.h"
 #include "layout/objects/PopoverLayoutObjectView.h"
+#include "layout/objects/PortalLayoutObjectView.h"
 #include "layout/objects/PortalRowView.h"
 #include "layout/objects/SegmentedBarLayoutObjectView.h"
 #include "layout/objects/behaviors/DesignLayoutObjectBehavior.h"
@@ -450,6 +451,10 @@ Quarn::CoordRect LayoutObjectView::ComputeFrameRect(Quarn::CoordRect* unrotated)
     if (auto* owning = dynamic_cast<IOwningView*>(parent); owning && owning->GetOwner() &&
                                                           parent->GetParent() == owning->GetOwner())
         parent = owning->GetOwner();
+    // A portal row lies at its portal's origin: its fields are placed as the
+    // portal's first row shows them.
+    if (auto* row = dynamic_cast<PortalRowView*>(parent))
+        parent = row->GetPortalView();
     if (!HasViewFlag(kBuiltApartFlag))
         if (auto* container = dynamic_cast<LayoutObjectView*>(parent))
             if (const LayoutObject* outer = container->GetLayoutObject()) {

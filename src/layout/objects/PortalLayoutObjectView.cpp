@@ -8,6 +8,8 @@
 #include "docwindow/DSDocWindow.h"
 #include "layout/objects/ObjectViewGeometry.h"
 #include "layout/objects/PortalRowView.h"
+#include "layout/render/LayoutObjectRenderProxy.h"
+#include "layout/render/LayoutViewBuilder.h"
 #include "ovengine/ActiveObjectBase.h"
 #include "ovengine/DataEntryView.h"
 #include "ovengine/LayoutObject.h"
@@ -52,7 +54,29 @@ PortalLayoutObject* PortalLayoutObjectView::GetPortalObject() const {
 bool PortalLayoutObjectView::BuildContainedObjectViews(bool buildFlag, LayoutViewBuilder& builder) {
     if (IsLayoutModeWindow()) return LayoutObjectView::BuildContainedObjectViews(buildFlag, builder);
     MarkContentObjectViewsBuilt();
+    const PortalLayoutObject* portal = GetPortalObject();
+    DSDocWindow* window = GetWindow();
+    const Quarn::OVLayout* layout = window ? window->GetLayout() : nullptr;
+    if (!portal || !layout) return true;
+    // Each row holds a view of each of the portal's related fields, so that
+    // the active object enters and edits a row's field as any other field.
+    BindRows();
+    for (PortalRowView* row : mRowViews)
+        for (const LayoutObject* child : layout->GetObjectStore().GetChildren(portal->GetKey())) {
+            if (child->GetType() != LayoutObject::kFieldObject ||
+                !(child->GetFieldSpec().GetTableAliasKey() == portal->GetTableAliasKey()))
+                continue;
+            if (LayoutObjectView* cell = builder.CreateObjectViews(*row, *child, false, buildFlag))
+                cell->BindToRow(false, false, cell->GetPartsView(), row);
+        }
     return true;
+}
+
+void PortalLayoutObjectView::BindRows(bool reread) {
+    for (PortalRowView* row : mRowViews) {
+        const Row shown = GetRow(row->GetSlot());
+        row->Bind(uint64_t(shown.relatedIndex), shown.recordKey, shown.relatedIndex != 0 || shown.addRow, reread);
+    }
 }
 
 void PortalLayoutObjectView::BuildPortalRows() {
@@ -79,6 +103,7 @@ PortalRowView* PortalLayoutObjectView::GetRowView(int64_t slot) const {
 
 void PortalLayoutObjectView::OnRecordDataChanged() {
     // Related records may have come or gone: the set is checked as it is drawn.
+    BindRows(true);
     for (PortalRowView* row : mRowViews) row->NeedsDisplay(true);
     NeedsDisplay(true);
 }
@@ -130,6 +155,7 @@ void PortalLayoutObjectView::ScrollByRows(int64_t rows) {
     mRowHint = rows > 0 ? int32_t(portal->GetRowCount()) : -int32_t(portal->GetRowCount());
     const Coord height = portal->GetRowHeight();
     portal->RememberScrollPosition(Coord(double(height) * double(first - 1)), height, window->GetCursor()->GetRowKey());
+    BindRows();
     for (PortalRowView* row : mRowViews) row->NeedsDisplay(true);
     NeedsDisplay(true);
 }
@@ -264,28 +290,68 @@ void PortalLayoutObjectView::DrawView(IGraphics& graphics, const CoordRect& dirt
     LayoutObjectView::DrawView(graphics, dirty);
     const PortalLayoutObject* portal = GetPortalObject();
     if (!portal || IsLayoutModeWindow() || !portal->Scrolls()) return;
-    const CoordRect bounds = GetBounds();
-    const CoordRect track{bounds.Right() - kScrollBarWidth, bounds.y, kScrollBarWidth, bounds.height};
+    const CoordRect track = GetScrollTrackFrame();
     graphics.SaveState();
     graphics.SetFillColor(kTrackColor);
     graphics.FillRect(track);
-    const int64_t limit = RowLimit();
-    const int64_t rows = portal->GetRowCount();
-    if (limit > rows) {
-        const double share = double(rows) / double(limit);
-        const double top = double(GetFirstVisibleRow() - 1) / double(limit);
+    const CoordRect knob = GetScrollKnobFrame();
+    if (!knob.IsEmpty()) {
         graphics.SetFillColor(kKnobColor);
-        graphics.FillRect({track.x + 2, track.y + double(track.height) * top, kScrollBarWidth - 4,
-                           std::max(8.0, double(track.height) * share)});
+        graphics.FillRect(knob);
     }
     graphics.RestoreState();
+}
+
+CoordRect PortalLayoutObjectView::GetScrollTrackFrame() const {
+    const PortalLayoutObject* portal = GetPortalObject();
+    if (!portal || !portal->Scrolls()) return {};
+    const CoordRect bounds = GetBounds();
+    return {bounds.Right() - kScrollBarWidth, bounds.y, kScrollBarWidth, bounds.height};
+}
+
+CoordRect PortalLayoutObjectView::GetScrollKnobFrame() {
+    const PortalLayoutObject* portal = GetPortalObject();
+    const CoordRect track = GetScrollTrackFrame();
+    const int64_t limit = RowLimit();
+    if (!portal || track.IsEmpty() || limit <= portal->GetRowCount()) return {};
+    const double share = double(portal->GetRowCount()) / double(limit);
+    const double top = double(GetFirstVisibleRow() - 1) / double(limit);
+    return {track.x + 2, track.y + double(track.height) * top, kScrollBarWidth - 4,
+            std::max(8.0, double(track.height) * share)};
+}
+
+bool PortalLayoutObjectView::PressScrollBar(Quarn::CoordPoint point) {
+    mKnobDrag.reset();
+    const CoordRect track = GetScrollTrackFrame();
+    if (track.IsEmpty() || !track.Contains(point) || IsLayoutModeWindow()) return false;
+    const CoordRect knob = GetScrollKnobFrame();
+    if (knob.IsEmpty()) return true;
+    const PortalLayoutObject* portal = GetPortalObject();
+    if (double(point.y) < double(knob.y)) {
+        ScrollByRows(-portal->GetRowCount());
+    } else if (double(point.y) >= double(knob.Bottom())) {
+        ScrollByRows(portal->GetRowCount());
+    } else {
+        mKnobDrag = KnobDrag{double(point.y), GetFirstVisibleRow()};
+    }
+    return true;
+}
+
+void PortalLayoutObjectView::DragScrollKnob(Quarn::CoordPoint point) {
+    const CoordRect track = GetScrollTrackFrame();
+    if (!mKnobDrag || track.IsEmpty() || double(track.height) <= 0) return;
+    // The knob follows the pointer: a track's height of movement is the
+    // whole set of rows.
+    const double rows = (double(point.y) - mKnobDrag->startY) / double(track.height) * double(RowLimit());
+    const int64_t first = mKnobDrag->firstRow + int64_t(std::lround(rows));
+    ScrollByRows(first - GetFirstVisibleRow());
 }
 
 void PortalRowView::DrawView(IGraphics& graphics, const CoordRect&) {
     PortalLayoutObjectView* portal = GetPortalView();
     if (!portal) return;
     const PortalLayoutObjectView::Row row = portal->GetRow(mSlot);
-    SetRow(uint64_t(row.relatedIndex), row.recordKey);
+    Bind(uint64_t(row.relatedIndex), row.recordKey, row.relatedIndex != 0 || row.addRow);
     const CoordRect bounds = GetBounds();
     graphics.SaveState();
     if (row.alternate) {
@@ -296,7 +362,11 @@ void PortalRowView::DrawView(IGraphics& graphics, const CoordRect&) {
     graphics.SetStrokeColor(kRowLineColor);
     graphics.StrokeLine({bounds.x, bounds.Bottom() - 0.5}, {bounds.Right(), bounds.Bottom() - 0.5});
     graphics.SetFillColor(igColor::kBlack);
+    // Rows with field views of their own leave the fields to them.
+    const bool fieldViews = std::any_of(GetChildren().begin(), GetChildren().end(),
+                                        [](IView* child) { return dynamic_cast<LayoutObjectView*>(child) != nullptr; });
     for (const PortalLayoutObjectView::Cell& cell : row.cells) {
+        if (fieldViews) break;
         if (cell.entered) {
             graphics.SaveState();
             graphics.SetFillColor(igColor::kWhite);
@@ -321,4 +391,18 @@ bool PortalRowView::OnMouseDown(const ViewEvent&) {
     if (window && window->GetUserMode() == Quarn::DataEntryView::kBrowseMode)
         portal->SetClickedRow(portal->GetFirstVisibleRow() + mSlot);
     return false;
+}
+
+void PortalRowView::Bind(uint64_t recordNumber, const Quarn::KTAbstractKey& rowKey, bool shown, bool reread) {
+    const bool changed = recordNumber != mRecordNumber || !(Quarn::KTSerialKey<9>(rowKey) == mRowKey);
+    SetRow(recordNumber, rowKey);
+    if (!changed && !reread) return;
+    for (IView* child : GetChildren()) {
+        auto* cell = dynamic_cast<LayoutObjectView*>(child);
+        if (!cell) continue;
+        cell->SetPortalRow(rowKey);
+        cell->SetVisible(shown);
+        if (LayoutObjectRenderProxy* proxy = cell->GetRenderProxy()) proxy->ClearFetched();
+        cell->NeedsDisplay(true);
+    }
 }

@@ -4,6 +4,7 @@
 #include "layout/objects/LayoutObjectView.h"
 
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -72,6 +73,16 @@ public:
     /// downwards), never the window behind it; other portals let it pass.
     bool OnScrollWheel(const ViewEvent& event) override;
 
+    /// The scroll bar's track along the right edge, and its knob (empty when
+    /// all the rows are in sight), in the view's coordinates.
+    Quarn::CoordRect GetScrollTrackFrame() const;
+    Quarn::CoordRect GetScrollKnobFrame();
+    /// A press in the scroll bar: above or below the knob it pages by the
+    /// portal's rows, on the knob it starts a drag that DragScrollKnob
+    /// follows. False outside the scroll bar.
+    bool PressScrollBar(Quarn::CoordPoint point);
+    void DragScrollKnob(Quarn::CoordPoint point);
+
     /// Draws the portal again when the window's entry changed since it was
     /// drawn (entered, left, typed into), so that the row typed into shows
     /// the text as typed and the record as saved.
@@ -85,6 +96,8 @@ public:
     Quarn::PortalLayoutObject* GetPortalObject() const;
 
 private:
+    /// Gives each row the related record its slot shows now.
+    void BindRows(bool reread = false);
     int64_t RowLimit();
     /// The add row's cells: the portal's fields, empty.
     void AddRowCells(Row& row);
@@ -92,6 +105,12 @@ private:
     void ShowEntry(Row& row);
     uint64_t EntrySignature() const;
 
+    struct KnobDrag {
+        double startY{0};
+        int64_t firstRow{1};
+    };
+    /// The knob's drag under way: where it was pressed and the first row then.
+    std::optional<KnobDrag> mKnobDrag;
     std::unique_ptr<Quarn::DBRelatedSet> mRelatedSet;
     std::vector<PortalRowView*> mRowViews;
     /// The direction of the last scroll: the row hint of the next read.

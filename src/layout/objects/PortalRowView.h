@@ -19,6 +19,10 @@ public:
         mRecordNumber = recordNumber;
         mRowKey = rowKey;
     }
+    /// Takes the related record the row shows (none: 0 and the null key);
+    /// its field views follow it, read again when it changed or when asked,
+    /// and show only when the row shows a record or is the add row.
+    void Bind(uint64_t recordNumber, const Quarn::KTAbstractKey& rowKey, bool shown, bool reread = false);
     /// The portal's view, which the row lies in.
     PortalLayoutObjectView* GetPortalView() { return FindEnclosingPortalView(GetParent()); }
     bool IsInReusePool() const { return mInReusePool; }

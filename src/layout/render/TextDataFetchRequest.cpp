@@ -2,7 +2,10 @@
 
 #include "dbcore/DBCursor.h"
 #include "dbcore/DBData.h"
+#include "dbcore/DBRelatedSet.h"
 #include "layout/objects/LayoutObjectView.h"
+#include "layout/objects/PortalLayoutObjectView.h"
+#include "layout/objects/PortalRowView.h"
 #include "layout/render/LayoutObjectRenderProxy.h"
 #include "layout/render/LayoutObjectRenderProxyManager.h"
 #include "layout/render/RenderProxyTextProxy.h"
@@ -99,6 +102,24 @@ bool TextDataFetchRequest::Fetch() {
     return ok;
 }
 
+Quarn::DBError TextDataFetchRequest::FetchPortalRowField(const PortalRowView& row, const Quarn::DBFieldSpec& field,
+                                                        Quarn::DBData& data) {
+    data.Clear();
+    // The add row and the rows past the related records show nothing.
+    if (row.GetRecordNumber() == 0) return Quarn::DBError(Quarn::kDrawNoRecord);
+    PortalLayoutObjectView* portal = const_cast<PortalRowView&>(row).GetPortalView();
+    Quarn::DBRelatedSet* set = portal ? portal->GetRelatedSet() : nullptr;
+    const Quarn::RefCountedObjPtr<Quarn::DBCursor> cursor =
+        set ? set->MakeCursor(row.GetRecordNumber(), portal->GetRowHint()) : nullptr;
+    // A related record gone meanwhile, or another one in its place, shows
+    // nothing rather than another record's values.
+    if (!cursor || !cursor->IsValid() || !(cursor->GetRowKey() == row.GetRowKey()))
+        return Quarn::DBError(Quarn::kDrawNoRecord);
+    const Quarn::DBError error = mWindow.GetFileUser().GetFieldData(field, *cursor, data);
+    if (error.IsError()) data.Clear();
+    return error.IsError() ? Quarn::DBError(Quarn::kDrawNoRecord) : error;
+}
+
 bool TextDataFetchRequest::FetchField(const LayoutObject& object, ProxyText& text) {
     Quarn::DBData& data = mProxy.GetTextProxy().GetData();
     const LayoutObjectView* view = mProxy.GetView();
@@ -121,12 +142,18 @@ bool TextDataFetchRequest::FetchField(const LayoutObject& object, ProxyText& tex
     const Quarn::OVLayout* layout = mWindow.GetLayout();
     const int32_t partIndex = layout ? layout->FindPart(object) : -1;
 
-    Quarn::DBRecordCursor& cursor = mProxy.GetRecordCursor();
-    const uint32_t access = cursor.GetAccessFlags();
-    if (mWindow.GetUserMode() == Quarn::DataEntryView::kBrowseMode)
-        cursor.SetAccessFlags(access | kBrowseReadAccess);
-    Quarn::DBError error = Quarn::GetFieldData(mWindow, RowParams(), &cursor, object, field, partIndex, data);
-    cursor.SetAccessFlags(access);
+    Quarn::DBError error;
+    const PortalRowView* portalRow = view ? view->GetPortalRowView() : nullptr;
+    if (portalRow && mWindow.GetUserMode() != Quarn::DataEntryView::kFindMode) {
+        error = FetchPortalRowField(*portalRow, field, data);
+    } else {
+        Quarn::DBRecordCursor& cursor = mProxy.GetRecordCursor();
+        const uint32_t access = cursor.GetAccessFlags();
+        if (mWindow.GetUserMode() == Quarn::DataEntryView::kBrowseMode)
+            cursor.SetAccessFlags(access | kBrowseReadAccess);
+        error = Quarn::GetFieldData(mWindow, RowParams(), &cursor, object, field, partIndex, data);
+        cursor.SetAccessFlags(access);
+    }
 
     const int32_t displayType = FieldLayoutObject::DisplayTypeOf(object);
     // No record to read from is no failure: the field shows nothing.

@@ -3,6 +3,7 @@
 #include "ovengine/FieldDrawing.h"
 
 class LayoutObjectRenderProxy;
+class PortalRowView;
 struct ProxyText;
 namespace Quarn {
 class LayoutObject;
@@ -32,6 +33,8 @@ public:
 
 private:
     bool FetchField(const Quarn::LayoutObject& object, ProxyText& text);
+    /// A field of a portal row: read from the row's related record.
+    Quarn::DBError FetchPortalRowField(const PortalRowView& row, const Quarn::DBFieldSpec& field, Quarn::DBData& data);
     bool FetchText(const Quarn::LayoutObject& object, ProxyText& text);
     bool FetchCalculatedTitle(const Quarn::LayoutObject& object, ProxyText& text);
     bool InLayoutMode() const;
