@@ -32,6 +32,7 @@
 #include "platkit/XMenu.h"
 #include "scripting/ScriptRuntime.h"
 #include "testing/ScriptedUser.h"
+#include "ui/dialogs/TablePropertiesDialog.h"
 #include "viewkit/ViewEvent.h"
 
 #include <functional>
@@ -366,6 +367,72 @@ TEST_F(TableCommandTest, AFieldTypeChosenFromTheHeaderKeepsTheRecordsValues) {
     EXPECT_EQ(ChangeFieldTypeInPlace(*window, phone, 7).GetError(), DBError::kInvalidRequest);
     EXPECT_EQ(ChangeFieldTypeInPlace(*window, phone, std::nullopt).GetError(), DBError::kInvalidRequest);
     EXPECT_EQ(field.GetFieldType(), Quarn::DBField::kFieldTypeData);
+}
+
+TEST(TablePropertiesTest, PopUpsMapTheirItemsBothWays) {
+    struct Case {
+        const char* what;
+        int32_t got, expected;
+    };
+    const Case kCases[] = {
+        {"no units chosen reads as points", PopupSelectionToIndex(0), 2},
+        {"the first units item is inches", PopupSelectionToIndex(1), 0},
+        {"units past the three show inches", RulerUnitsToPopupSelection(3), 1},
+        {"centimetres show as the second item", RulerUnitsToPopupSelection(1), 2},
+        {"a style the pop-up lacks shows its first item", CTablePropertiesDlog::LineStyleToItem(2), 1},
+        {"style 5 is the second item", CTablePropertiesDlog::LineStyleToItem(5), 2},
+        {"the fourth item is style 3", CTablePropertiesDlog::ItemToLineStyle(4), 3},
+        {"no item is style 0", CTablePropertiesDlog::ItemToLineStyle(0), 0},
+    };
+    for (const Case& c : kCases) EXPECT_EQ(c.got, c.expected) << c.what;
+}
+
+// Table View Properties, from the column menu's Table View submenu: cancelled,
+// the layout and the column selection stay as they were; confirmed, the
+// boxes, the grid's line style and the row height (typed in points, kept in
+// whole points) are the layout's for good and the window keeps the units.
+TEST_F(TableCommandTest, TablePropertiesAreKeptWhenConfirmedAndLeftWhenCancelled) {
+    using Quarn::OVLayout;
+    using Quarn::OVStyle;
+    Select({Column(u"City")});
+    const std::unique_ptr<XMenu> menu = BuildColumnHeaderMenu(*window);
+    XMenu* tableView = menu->FindSubMenu(216);
+    ASSERT_TRUE(tableView && tableView->HasCommand(TV::kTableProperties));
+    EXPECT_TRUE(tableView->IsCommandEnabled(TV::kTableProperties));
+    window->SetRulerUnits(Quarn::OVWindowModel::kInches);
+    const uint64_t before = StoredLayout()->GetLayoutFlags();
+    ASSERT_TRUE(before & OVLayout::kTableColumnsResizableFlag);
+
+    Testing::Answer cancel = Testing::Answer::Button(2);
+    cancel.SetItem(100, int64_t(1)).SetItem(111, int64_t(1));
+    Testing::ScriptedUser::Queue(cancel);
+    EXPECT_EQ(DispatchTableViewCommand(*window, TV::kTableProperties).GetError(), 1);
+    EXPECT_EQ(StoredLayout()->GetLayoutFlags(), before);
+    EXPECT_EQ(Layout().GetLayoutFlags(), before);
+    EXPECT_EQ(window->GetRulerUnits(), Quarn::OVWindowModel::kInches);
+    EXPECT_TRUE(Headers().GetCell(3)->IsSelected()) << "City's column stays selected";
+
+    Testing::Answer confirm = Testing::Answer::Button(1);
+    confirm.SetItem(100, int64_t(1))
+        .SetItem(109, int64_t(2))
+        .SetItem(105, int64_t(0))
+        .SetItem(111, int64_t(1))
+        .SetItem(113, int64_t(2))
+        .SetItem(112, u"20.4");
+    Testing::ScriptedUser::Queue(confirm);
+    ASSERT_FALSE(DispatchTableViewCommand(*window, TV::kTableProperties).IsError());
+    const std::unique_ptr<OVLayout> stored = StoredLayout();
+    EXPECT_TRUE(stored->HasLayoutFlag(0x10000)) << "horizontal grid lines";
+    EXPECT_TRUE(stored->HasLayoutFlag(OVLayout::kTableCustomRowHeightFlag));
+    EXPECT_FALSE(stored->HasLayoutFlag(OVLayout::kTableColumnsResizableFlag));
+    EXPECT_EQ(stored->GetCustomRowHeight(), 20);
+    for (const auto property : {OVStyle::kBorderTopStyle, OVStyle::kBorderRightStyle}) {
+        const OVStyle::Value* style = stored->GetTableViewGridStyle().Find(OVStyle::kSelf, OVStyle::kNormal, property);
+        ASSERT_NE(style, nullptr);
+        EXPECT_EQ(std::get<int32_t>(*style), 4) << "the third item, dashed";
+    }
+    EXPECT_EQ(window->GetRulerUnits(), Quarn::OVWindowModel::kPoints);
+    EXPECT_FALSE(Enabled(TV::kColumnWidth)) << "columns no longer resize";
 }
 
 TEST_F(TableCommandTest, SortingFromTheHeadersSortsTheFoundSetAndShowsTheIcon) {
@@ -873,9 +940,8 @@ TEST_F(TableCommandTest, TheColumnMenuGroupsAndSummarisesByTheSelectedField) {
     ASSERT_FALSE(DispatchTableViewCommand(*window, TV::kRemoveLeadingSubSummary).IsError());
     EXPECT_EQ(partOf(*StoredLayout(), LayoutPart::kLeadingSubSummaryPart), nullptr);
 
-    // What needs a definition dialog, part styles or the properties dialog stays off.
+    // What needs a definition dialog or part styles stays off.
     for (uint32_t command : {uint32_t(TV::kChangeFieldType), uint32_t(TV::kFieldTypeBlock + 7),
-                             uint32_t(TV::kLeadingSubSummaryColor), uint32_t(TV::kLeadingSubSummaryPaletteBlock + 2),
-                             uint32_t(TV::kTableProperties)})
+                             uint32_t(TV::kLeadingSubSummaryColor), uint32_t(TV::kLeadingSubSummaryPaletteBlock + 2)})
         EXPECT_FALSE(Enabled(command)) << command;
 }

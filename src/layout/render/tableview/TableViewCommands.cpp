@@ -23,6 +23,7 @@
 #include "scripting/ScriptTriggerGate.h"
 #include "ui/dialogs/ErrorReporting.h"
 #include "ui/dialogs/QuestionAlerts.h"
+#include "ui/dialogs/TablePropertiesDialog.h"
 #include "win/AfxCmdTarget.h"
 #include "win/AfxApp.h"
 
@@ -44,7 +45,7 @@ constexpr int32_t kColumnMenu = 136, kValueListMenu = 30, kTableViewMenu = 216;
 constexpr int32_t kSortAscendingText = 1069, kSortDescendingText = 1070, kValueListText = 1071,
                   kNoValueListsText = 1047, kRemoveFieldsFromSortText = 1072, kRemoveFieldFromSortText = 1073,
                   kUnsortText = 1078, kTableViewText = 1080, kModifyText = 1081, kResetText = 1082,
-                  kColumnWidthText = 1074, kHideColumnText = 1096, kNewFieldText = 983;
+                  kColumnWidthText = 1074, kHideColumnText = 1096, kNewFieldText = 983, kPropertiesText = 1083;
 constexpr int32_t kFieldTypeMenu = 210, kFieldTypeText = 1113, kFirstFieldTypeChoiceText = 1114;
 /// The field-type menu's choices: 0 to 5 the data types, 6 a separator, 7 and 8 the computed types.
 constexpr int32_t kFieldTypeChoices = 9, kFieldTypeSeparatorChoice = 6;
@@ -230,6 +231,23 @@ DBError ShowModifyTableView(OVDocWindow& window, bool openAdd) {
     return DBError(kCancelled);
 }
 
+/// The layout's table-view properties: kept when the dialog is confirmed,
+/// else the layout and the column selection as they were.
+DBError ShowTableViewPropertiesDialog(OVDocWindow& window) {
+    if (DBError error = LeaveActiveObject(window); error.IsError()) return error;
+    if (!OpenTableLayout(window)) return {};
+    Quarn::OVLayout& layout = *window.GetLayout();
+    CTablePropertiesDlog dialog(window, layout);
+    if (dialog.DoModal() != IDOK) {
+        AbortTableLayout(window);
+        RestoreTableViewSelection(window);
+        window.InvalidateColumnHeaders();
+        return DBError(kCancelled);
+    }
+    layout.SetDirty(true);
+    return CommitTableLayout(window);
+}
+
 DBError SortByValueList(OVDocWindow& window, const Quarn::DBSortSpec& order, uint32_t item) {
     Quarn::KTSerialKey<9> list;
     if (!window.GetFileUser().GetValueListCatalog().GetKeyByIndex(Quarn::KList, item + 1, list)) return {};
@@ -355,6 +373,8 @@ DBError RunTableViewCommand(OVDocWindow& window, uint32_t command) {
         return ResetTableView(window);
     case TV::kModifyTableView:
         return ShowModifyTableView(window, false);
+    case TV::kTableProperties:
+        return ShowTableViewPropertiesDialog(window);
     case TV::kCreateField:
         return CreateFieldFromNewFieldColumn(window);
     case TV::kDeleteFields:
@@ -655,6 +675,7 @@ void UpdateTableViewCommandState(OVDocWindow& window, CCmdUI& ui) {
         return ui.Enable(window.IsTableView() && LayoutAccess(window) >= 2);
     case TV::kResetTableView:
     case TV::kModifyTableView:
+    case TV::kTableProperties:
         return ui.Enable(CanChangeTableLayout(window));
     case TV::kShowBreakField:
     case TV::kHideBreakField: {
@@ -762,6 +783,7 @@ std::unique_ptr<XMenu> BuildColumnHeaderMenu(OVDocWindow& window) {
     if (window.IsTableView()) AddItem(*tableView, TV::kResetTableView, kResetText);
     tableView->AppendSeparator();
     AddItem(*tableView, TV::kColumnWidth, kColumnWidthText);
+    AddItem(*tableView, TV::kTableProperties, kPropertiesText);
     menu->AppendSubMenu(std::move(tableView));
     UpdateItemStates(*menu);
     return menu;
