@@ -129,6 +129,19 @@ bool DBFieldIndex::Indexes(int32_t dataType) {
     return dataType >= DBData::kTypeText && dataType <= DBData::kTypeTimestamp;
 }
 
+DBError DBFieldIndex::DropField(KTFile& file, const KTAbstractKey& tableKey, const KTAbstractKey& fieldKey) {
+    KTKey<255> path(KFieldIndexes);
+    path.Append(KTSerialKey<9>(tableKey));
+    path.Append(KTSerialKey<9>(fieldKey));
+    KTPosition root;
+    if (!root.GetAnchor(file, KNull) || !root.NodeExists(path)) return {};
+    KTTransaction transaction(file);
+    DBError error = transaction.GetError();
+    if (!error.IsError()) error = root.Delete(path);
+    if (!error.IsError()) error = transaction.Commit();
+    return error;
+}
+
 bool DBFieldIndex::Exists() const {
     KTPosition root;
     if (!root.GetAnchor(mFile, KNull) || !root.NodeExists(mPath)) return false;

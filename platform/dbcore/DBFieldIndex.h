@@ -39,6 +39,9 @@ public:
 
     /// Whether a field of the type can have an index.
     static bool Indexes(int32_t dataType);
+    /// Removes every index of the field (all its repetitions): one made while
+    /// the field had another data type orders values that it no longer has.
+    static DBError DropField(KTFile& file, const KTAbstractKey& tableKey, const KTAbstractKey& fieldKey);
     /// Whether the index is there, made in the field's language.
     bool Exists() const;
     /// Makes the index from the values of the records (serials and values

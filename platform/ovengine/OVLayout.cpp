@@ -17,12 +17,15 @@ namespace Quarn {
 namespace {
 
 // Version 2 adds the print columns; version 1 definitions read with one column.
-// Version 3 adds the width of the table view's new-field column.
-constexpr uint8_t kLayoutDefVersion = 3;
+// Version 3 adds the width of the table view's new-field column; version 4
+// table view's own row height.
+constexpr uint8_t kLayoutDefVersion = 4;
 // The layout's theme key sits under the key the program builds from 11.
 const KTKey<2> kThemeKeyEntry{uint8_t{11}};
 // The layout's own background values, when it has any.
 const KTKey<2> kBackgroundStyleEntry{uint8_t{12}};
+// Table view's grid lines, when they were given a style.
+const KTKey<2> kTableGridStyleEntry{uint8_t{13}};
 // A trigger holds its event and two texts, each at least a length.
 constexpr size_t kMinTriggerBytes = 4 + 4 + 4;
 
@@ -74,14 +77,17 @@ DBError OVLayout::Read(KTPosition& member) {
             reader.Stream().GetInRange(columnWidth, 0, Coord::kMaximum);
         }
         if (version >= 3) reader.Stream().GetInRange(newFieldWidth, 0, Coord::kMaximum);
+        int16_t rowHeight = 0;
+        if (version >= 4) reader.Stream().Get(rowHeight);
         if (!reader.IsGood() || version < 1 || version > kLayoutDefVersion || viewStyle < kFormView || columns < 1 ||
-            viewStyle > kTableView)
+            viewStyle > kTableView || rowHeight < 0)
             return DBError(DBError::kFileDamaged);
         mDef.baseWidth = width;
         mDef.viewStyle = viewStyle;
         mDef.columnCount = columns;
         mDef.columnWidth = columnWidth;
         mDef.newFieldColumnWidth = newFieldWidth;
+        mDef.customRowHeight = rowHeight;
     }
 
     mThemeKey = KUnknown;
@@ -94,6 +100,13 @@ DBError OVLayout::Read(KTPosition& member) {
     NodeRecordReader background;
     if (background.ReadFrom(member, kBackgroundStyleEntry) &&
         (!ReadOwnStyle(background.Stream(), mBackgroundStyle) || !background.IsGood()))
+        return DBError(DBError::kFileDamaged);
+
+    // Nor a table grid style before it kept one.
+    mTableGridStyle = OVStyle();
+    NodeRecordReader grid;
+    if (grid.ReadFrom(member, kTableGridStyleEntry) &&
+        (!ReadOwnStyle(grid.Stream(), mTableGridStyle) || !grid.IsGood()))
         return DBError(DBError::kFileDamaged);
 
     // A layout written before it kept its triggers has none.
@@ -134,6 +147,7 @@ DBError OVLayout::Write(KTPosition& member) const {
     def.Stream().Put(mDef.columnCount);
     def.Stream().Put(mDef.columnWidth.Value());
     def.Stream().Put(mDef.newFieldColumnWidth.Value());
+    def.Stream().Put(mDef.customRowHeight);
     DBError error = def.PutAt(member, KType);
 
     if (!error.IsError()) {
@@ -150,6 +164,14 @@ DBError OVLayout::Write(KTPosition& member) const {
             NodeRecordWriter background;
             WriteOwnStyle(background.Stream(), mBackgroundStyle);
             error = background.PutAt(member, kBackgroundStyleEntry);
+        }
+    }
+    if (!error.IsError()) {
+        member.Delete(kTableGridStyleEntry);
+        if (!mTableGridStyle.IsEmpty()) {
+            NodeRecordWriter grid;
+            WriteOwnStyle(grid.Stream(), mTableGridStyle);
+            error = grid.PutAt(member, kTableGridStyleEntry);
         }
     }
     if (!error.IsError()) {
@@ -207,6 +229,7 @@ DBError OVLayout::ReadSnapshot(KTPosition& node) {
     mDef = read.mDef;
     mThemeKey = read.mThemeKey;
     mBackgroundStyle = read.mBackgroundStyle;
+    mTableGridStyle = read.mTableGridStyle;
     mScriptTriggers = std::move(read.mScriptTriggers);
     mParts = read.mParts;
     mObjects.Swap(read.mObjects);

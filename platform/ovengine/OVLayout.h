@@ -54,6 +54,8 @@ public:
         /// Table view: columns may be resized and moved from their headers.
         kTableColumnsResizableFlag = 0x200000,
         kTableColumnsMovableFlag = 0x400000,
+        /// Table view: the rows take the custom row height.
+        kTableCustomRowHeightFlag = 0x1000000,
     };
     /// The width table view gives its column that creates a new field.
     static constexpr Coord kCreateNewFieldColumnWidth{100};
@@ -71,6 +73,8 @@ public:
         Coord columnWidth;
         /// The width of the table view's column that makes a new field.
         Coord newFieldColumnWidth{kCreateNewFieldColumnWidth};
+        /// Table view's own row height in points (with kTableCustomRowHeightFlag).
+        int16_t customRowHeight{0};
     };
 
     OVLayout(OVLayoutCatalog& catalog, const KTAbstractKey& key);
@@ -117,6 +121,13 @@ public:
     bool IsClassicTheme() const { return HasLayoutFlag(kClassicThemeFlag); }
     Coord GetCreateNewFieldColumnWidth() const { return mDef.newFieldColumnWidth; }
     void SetCreateNewFieldColumnWidth(Coord width) { mDef.newFieldColumnWidth = width; }
+    /// Table view's own row height, in whole points (0 when none was set).
+    int16_t GetCustomRowHeight() const { return mDef.customRowHeight; }
+    void SetCustomRowHeight(int16_t height) { mDef.customRowHeight = height < 0 ? int16_t(0) : height; }
+    /// The lines between table view's cells: style and colour of its top
+    /// border (kBorderTopStyle, kBorderTopColor) and right border.
+    const OVStyle& GetTableViewGridStyle() const { return mTableGridStyle; }
+    void SetTableViewGridStyle(const OVStyle& style) { mTableGridStyle = style; }
 
     /// Table view changes (TableLayoutBuilder); the layout must be open.
     /// Moves the selected columns before or after the key's column.
@@ -252,6 +263,7 @@ private:
     double mAutoresizeScale{1.0};
     bool mAutoresizeSet{false};
     CoordSize mGrowth;
+    OVStyle mTableGridStyle;
     OVStyle mBackgroundStyle;
     DBPrivileges::LayoutAccess mAccess;
 };

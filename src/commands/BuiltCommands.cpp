@@ -8,8 +8,8 @@ constexpr BuiltCommandRange kBuiltCommands[] = {
     // menu; the Scripts menu's further entries; the Window menu's hidden windows
     // and windowless files; sort by a field.
     {0x8400, 0x89FF},
-    {0x8C00, 0x91FF}, // the recent and saved finds; table view: a summary into or out of the
-                      // grand summaries
+    {0x8C00, 0x92FF}, // the recent and saved finds; table view: a summary into or out of the
+                      // grand summaries, a field's type
     {0x9700, 0x97FF}, // table view: a column for a field no column shows
     {0xA100, 0xA1FF}, // fill colours
     {0xA300, 0xA3FF}, // text colours
@@ -58,7 +58,7 @@ constexpr BuiltCommandRange kBuiltCommands[] = {
     {50279, 50279},   // minimize window
     {50281, 50281},   // save records as a workbook
     {50283, 50283},   // table view: Modify Table View
-    {50290, 50293},   // table view: the grand summaries
+    {50290, 50294},   // table view: the grand summaries; the table's properties
     {50301, 50302},   // insert audio or video, insert a PDF into the container field being edited
     {50304, 50308},   // cut, copy, paste, clear of the shortcut menus; forget the remembered layout part
     {51153, 51153},   // snap to grid

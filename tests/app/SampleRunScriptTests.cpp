@@ -1221,6 +1221,12 @@ TEST_F(SampleRunScripts, TheColumnMenuGroupsAndCountsTheTableByCity) {
         if (stored.GetPartList().GetPart(stored.FindPart(*object))->GetType() == Quarn::LayoutPart::kLeadingGrandSummaryPart)
             summaries.push_back(object->GetFieldSpec().GetName(*file));
     EXPECT_EQ(summaries, std::vector<Quarn::unistring>{u"City Count"});
+    Quarn::DBFieldCatalog* fields = file->GetFieldCatalog(
+        file->GetTableAliasCatalog().GetBaseTableKey(stored.GetTableAliasKey()));
+    ASSERT_NE(fields, nullptr);
+    Quarn::KTSerialKey<9> phone;
+    ASSERT_TRUE(fields->GetKeyByName(u"Phone", phone));
+    EXPECT_EQ(Quarn::DBField(*fields, phone).GetDataType(), Quarn::DBField::kDataNumber);
 }
 
 // The Contact Table's headers dragged: Company's right edge 40 to the left

@@ -87,7 +87,7 @@ TEST_F(CommandEnablingTest, RuleFamiliesFollowModeScriptAndKind) {
         {49332, false, {true, true, true, false, false, true}},  // an open-recent item
         {57665, false, {true, true, true, true, true, true}},    // exit
         {50200, false, {true, true, false, false, true, false}}, // ruler formats: not in layout mode
-        {50294, false, {true, true, true, false, false, false}}, // table view state
+        {50294, false, {false, false, false, false, false, false}}, // table view's own: not outside it
         {0x8401,
          false,
          {true, false, true, false, false, false}}, // a table-view block item: not in find mode
@@ -232,7 +232,7 @@ TEST_F(CommandEnablingTest, AccessLevelsGateTheLayoutAndDataRules) {
         {51192, 2, 3, 3, true},  {51192, 2, 2, 3, false},  // view options
         {51282, 2, 3, 3, true},  {51282, 2, 2, 3, false},  // the format painter needs more than 2
         {0x9701, 0, 2, 3, true}, {0x9701, 0, 1, 3, false}, // block 0x9700 needs above 1
-        {50294, 0, 0, 3, true},                            // the table view refuses only access 1
+        {0x8401, 0, 0, 3, true}, {0x8401, 0, 1, 3, false}, // the table view refuses only access 1
     };
     for (const Case& c : cases) {
         ASSERT_FALSE(window->SetUserMode(c.mode).IsError());

@@ -5,7 +5,11 @@
 #include "ClerkAccount.h"
 
 #include "app/WindowList.h"
+#include "dbcore/DBCursor.h"
+#include "dbcore/DBData.h"
+#include "dbcore/DBFile.h"
 #include "dbcore/DBFieldCatalog.h"
+#include "dbcore/DBFieldIndex.h"
 #include "dbcore/DBRowSet.h"
 #include "dbcore/DBSortSpec.h"
 #include "dbcore/DBTableAliasCatalog.h"
@@ -20,6 +24,7 @@
 #include "layout/render/tableview/TableColumnEdits.h"
 #include "layout/render/tableview/TableViewCommands.h"
 #include "layout/render/tableview/TableViewFieldEditing.h"
+#include "layoutmode/commands/FieldTypeChange.h"
 #include "ovengine/LayoutPart.h"
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVLayout.h"
@@ -27,6 +32,7 @@
 #include "platkit/XMenu.h"
 #include "scripting/ScriptRuntime.h"
 #include "testing/ScriptedUser.h"
+#include "ui/dialogs/TablePropertiesDialog.h"
 #include "viewkit/ViewEvent.h"
 
 #include <functional>
@@ -278,6 +284,155 @@ TEST_F(TableCommandTest, CommandsAreEnabledByTheirRules) {
     ASSERT_FALSE(window->SetViewStyle(Quarn::DataEntryView::kListView).IsError());
     for (uint32_t command : {TV::kResetTableView, TV::kModifyTableView, TV::kTableProperties, TV::kCreateField})
         EXPECT_FALSE(Enabled(command)) << command;
+}
+
+TEST(FieldTypeChoiceTest, AChangeThatCanHideValuesAsksFirst) {
+    using F = Quarn::DBField;
+    struct Case {
+        const char* what;
+        FieldTypes from;
+        int32_t choice;
+        int32_t question;
+    };
+    const Case kCases[] = {
+        {"text to number", {F::kFieldTypeData, F::kDataText}, 1, 0},
+        {"number to date", {F::kFieldTypeData, F::kDataNumber}, 2, 3200},
+        {"text to timestamp", {F::kFieldTypeData, F::kDataText}, 4, 3200},
+        {"timestamp to date", {F::kFieldTypeData, F::kDataTimestamp}, 2, 0},
+        {"container to text", {F::kFieldTypeData, F::kDataContainer}, 0, 3204},
+        {"text to calculation", {F::kFieldTypeData, F::kDataText}, 7, 3203},
+        {"calculation to summary", {F::kFieldTypeCalculation, F::kDataNumber}, 8, 0},
+        {"calculation to date", {F::kFieldTypeCalculation, F::kDataText}, 2, 3200},
+    };
+    for (const Case& c : kCases)
+        EXPECT_EQ(FieldTypeChangeQuestion(c.from, FieldTypeMenuChoiceToTypes(c.choice, c.from.dataType)), c.question)
+            << c.what;
+    // The separator's place names no type.
+    EXPECT_EQ(FieldTypeMenuChoiceToTypes(6, F::kDataText).fieldType, 0);
+}
+
+// Phone (text) given another type from its header's Field Type menu: the
+// records keep their values, which read as before once the type is back;
+// the index made for the old type goes; a change that could hide values
+// asks first, and a cancel changes nothing.
+TEST_F(TableCommandTest, AFieldTypeChosenFromTheHeaderKeepsTheRecordsValues) {
+    const DBFieldSpec phone = Field(u"Phone");
+    Quarn::OVFileUser& file = window->GetFileUser();
+    Quarn::DBFieldCatalog& catalog = *phone.GetFieldCatalog(file);
+    const Quarn::DBField field(catalog, phone.GetFieldKey());
+    const Quarn::DBCursor& cursor = *window->GetCursor();
+    const auto value = [&] {
+        Quarn::DBData data;
+        EXPECT_FALSE(file.GetFieldData(phone, cursor, data).IsError());
+        return data.GetAsText();
+    };
+    const unistring before = value();
+    ASSERT_FALSE(before.empty());
+    Quarn::DBFieldIndex index(*file.GetMainFile(), catalog.GetBaseTableKey(), phone.GetFieldKey(), 1,
+                              Quarn::DBField::kDataText, field.GetIndexLanguage());
+    Quarn::DBData text;
+    ASSERT_FALSE(text.SetAsText(before).IsError());
+    ASSERT_FALSE(index.Build({1}, {text}).IsError());
+
+    Select({Column(u"Phone")});
+    const std::unique_ptr<XMenu> menu = BuildColumnHeaderMenu(*window);
+    XMenu* types = nullptr;
+    for (int i = 0; i < menu->GetItemCount(); ++i)
+        if (XMenu* sub = menu->GetSubMenuAt(i); sub && sub->GetTitle() == u"Field Type") types = sub;
+    ASSERT_NE(types, nullptr);
+    EXPECT_TRUE(types->IsCommandChecked(TV::kFieldTypeBlock + 0)) << "Text, the field's own";
+    EXPECT_TRUE(types->IsCommandEnabled(TV::kFieldTypeBlock + 1));
+    EXPECT_FALSE(types->IsCommandEnabled(TV::kFieldTypeBlock + 7)) << "a calculation needs its formula first";
+
+    ASSERT_FALSE(DispatchTableViewCommand(*window, TV::kFieldTypeBlock + 1).IsError());
+    EXPECT_EQ(field.GetDataType(), Quarn::DBField::kDataNumber);
+    EXPECT_FALSE(index.Exists()) << "ordered for text, the index went";
+    ASSERT_FALSE(DispatchTableViewCommand(*window, TV::kFieldTypeBlock + 0).IsError());
+    EXPECT_EQ(field.GetDataType(), Quarn::DBField::kDataText);
+    EXPECT_EQ(value(), before);
+
+    // To a date: asked (its first button goes on); cancelled, nothing changes.
+    const size_t shown = Testing::ScriptedUser::GetTranscript().size();
+    Testing::ScriptedUser::Queue(Testing::Answer::Button(2));
+    EXPECT_EQ(DispatchTableViewCommand(*window, TV::kFieldTypeBlock + 2).GetError(), 1);
+    EXPECT_EQ(Testing::ScriptedUser::GetTranscript().size(), shown + 1);
+    EXPECT_EQ(field.GetDataType(), Quarn::DBField::kDataText);
+    Testing::ScriptedUser::Queue(Testing::Answer::Button(1));
+    ASSERT_FALSE(DispatchTableViewCommand(*window, TV::kFieldTypeBlock + 2).IsError());
+    EXPECT_EQ(field.GetDataType(), Quarn::DBField::kDataDate);
+    EXPECT_FALSE(DispatchTableViewCommand(*window, TV::kFieldTypeBlock + 0).IsError());
+    EXPECT_EQ(value(), before) << "a value that is no date is kept";
+
+    // Past the menu's rule a computed type, or none, is refused unchanged.
+    EXPECT_EQ(ChangeFieldTypeInPlace(*window, phone, 7).GetError(), DBError::kInvalidRequest);
+    EXPECT_EQ(ChangeFieldTypeInPlace(*window, phone, std::nullopt).GetError(), DBError::kInvalidRequest);
+    EXPECT_EQ(field.GetFieldType(), Quarn::DBField::kFieldTypeData);
+}
+
+TEST(TablePropertiesTest, PopUpsMapTheirItemsBothWays) {
+    struct Case {
+        const char* what;
+        int32_t got, expected;
+    };
+    const Case kCases[] = {
+        {"no units chosen reads as points", PopupSelectionToIndex(0), 2},
+        {"the first units item is inches", PopupSelectionToIndex(1), 0},
+        {"units past the three show inches", RulerUnitsToPopupSelection(3), 1},
+        {"centimetres show as the second item", RulerUnitsToPopupSelection(1), 2},
+        {"a style the pop-up lacks shows its first item", CTablePropertiesDlog::LineStyleToItem(2), 1},
+        {"style 5 is the second item", CTablePropertiesDlog::LineStyleToItem(5), 2},
+        {"the fourth item is style 3", CTablePropertiesDlog::ItemToLineStyle(4), 3},
+        {"no item is style 0", CTablePropertiesDlog::ItemToLineStyle(0), 0},
+    };
+    for (const Case& c : kCases) EXPECT_EQ(c.got, c.expected) << c.what;
+}
+
+// Table View Properties, from the column menu's Table View submenu: cancelled,
+// the layout and the column selection stay as they were; confirmed, the
+// boxes, the grid's line style and the row height (typed in points, kept in
+// whole points) are the layout's for good and the window keeps the units.
+TEST_F(TableCommandTest, TablePropertiesAreKeptWhenConfirmedAndLeftWhenCancelled) {
+    using Quarn::OVLayout;
+    using Quarn::OVStyle;
+    Select({Column(u"City")});
+    const std::unique_ptr<XMenu> menu = BuildColumnHeaderMenu(*window);
+    XMenu* tableView = menu->FindSubMenu(216);
+    ASSERT_TRUE(tableView && tableView->HasCommand(TV::kTableProperties));
+    EXPECT_TRUE(tableView->IsCommandEnabled(TV::kTableProperties));
+    window->SetRulerUnits(Quarn::OVWindowModel::kInches);
+    const uint64_t before = StoredLayout()->GetLayoutFlags();
+    ASSERT_TRUE(before & OVLayout::kTableColumnsResizableFlag);
+
+    Testing::Answer cancel = Testing::Answer::Button(2);
+    cancel.SetItem(100, int64_t(1)).SetItem(111, int64_t(1));
+    Testing::ScriptedUser::Queue(cancel);
+    EXPECT_EQ(DispatchTableViewCommand(*window, TV::kTableProperties).GetError(), 1);
+    EXPECT_EQ(StoredLayout()->GetLayoutFlags(), before);
+    EXPECT_EQ(Layout().GetLayoutFlags(), before);
+    EXPECT_EQ(window->GetRulerUnits(), Quarn::OVWindowModel::kInches);
+    EXPECT_TRUE(Headers().GetCell(3)->IsSelected()) << "City's column stays selected";
+
+    Testing::Answer confirm = Testing::Answer::Button(1);
+    confirm.SetItem(100, int64_t(1))
+        .SetItem(109, int64_t(2))
+        .SetItem(105, int64_t(0))
+        .SetItem(111, int64_t(1))
+        .SetItem(113, int64_t(2))
+        .SetItem(112, u"20.4");
+    Testing::ScriptedUser::Queue(confirm);
+    ASSERT_FALSE(DispatchTableViewCommand(*window, TV::kTableProperties).IsError());
+    const std::unique_ptr<OVLayout> stored = StoredLayout();
+    EXPECT_TRUE(stored->HasLayoutFlag(0x10000)) << "horizontal grid lines";
+    EXPECT_TRUE(stored->HasLayoutFlag(OVLayout::kTableCustomRowHeightFlag));
+    EXPECT_FALSE(stored->HasLayoutFlag(OVLayout::kTableColumnsResizableFlag));
+    EXPECT_EQ(stored->GetCustomRowHeight(), 20);
+    for (const auto property : {OVStyle::kBorderTopStyle, OVStyle::kBorderRightStyle}) {
+        const OVStyle::Value* style = stored->GetTableViewGridStyle().Find(OVStyle::kSelf, OVStyle::kNormal, property);
+        ASSERT_NE(style, nullptr);
+        EXPECT_EQ(std::get<int32_t>(*style), 4) << "the third item, dashed";
+    }
+    EXPECT_EQ(window->GetRulerUnits(), Quarn::OVWindowModel::kPoints);
+    EXPECT_FALSE(Enabled(TV::kColumnWidth)) << "columns no longer resize";
 }
 
 TEST_F(TableCommandTest, SortingFromTheHeadersSortsTheFoundSetAndShowsTheIcon) {
@@ -550,8 +705,10 @@ TEST_F(AppFixture, ARestrictedAccountCannotChangeTheTableFromTableView) {
     ASSERT_FALSE(columns.empty());
     window->GetTableViewFieldSelection().SaveSelection(layout, columns[0]->GetKey());
     window->GetTableViewFieldSelection().RestoreSelection(layout);
-    for (uint32_t command : {TV::kColumnWidth, TV::kResetTableView, TV::kShowBreakField, TV::kHideBreakField,
-                             TV::kModifyTableView, TV::kTableProperties, TV::kCreateField}) {
+    for (uint32_t command : {uint32_t(TV::kColumnWidth), uint32_t(TV::kResetTableView), uint32_t(TV::kShowBreakField),
+                             uint32_t(TV::kHideBreakField), uint32_t(TV::kModifyTableView),
+                             uint32_t(TV::kTableProperties), uint32_t(TV::kCreateField),
+                             uint32_t(TV::kFieldTypeBlock + 1)}) {
         EXPECT_FALSE(IsTableViewCommandEnabled(*window, command)) << command;
         const size_t shown = Testing::ScriptedUser::GetTranscript().size();
         EXPECT_EQ(DispatchTableViewCommand(*window, command).GetError(), DBError::kAccessDenied) << command;
@@ -783,9 +940,8 @@ TEST_F(TableCommandTest, TheColumnMenuGroupsAndSummarisesByTheSelectedField) {
     ASSERT_FALSE(DispatchTableViewCommand(*window, TV::kRemoveLeadingSubSummary).IsError());
     EXPECT_EQ(partOf(*StoredLayout(), LayoutPart::kLeadingSubSummaryPart), nullptr);
 
-    // What needs a type chooser, part styles or the properties dialog stays off.
-    for (uint32_t command : {uint32_t(TV::kChangeFieldType), uint32_t(TV::kFieldTypeBlock + 1),
-                             uint32_t(TV::kLeadingSubSummaryColor), uint32_t(TV::kLeadingSubSummaryPaletteBlock + 2),
-                             uint32_t(TV::kTableProperties)})
+    // What needs a definition dialog or part styles stays off.
+    for (uint32_t command : {uint32_t(TV::kChangeFieldType), uint32_t(TV::kFieldTypeBlock + 7),
+                             uint32_t(TV::kLeadingSubSummaryColor), uint32_t(TV::kLeadingSubSummaryPaletteBlock + 2)})
         EXPECT_FALSE(Enabled(command)) << command;
 }

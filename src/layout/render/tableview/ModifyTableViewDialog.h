@@ -85,14 +85,3 @@ private:
     std::unique_ptr<OVTableViewListData> mListData;
     std::unique_ptr<CWinListCtrl> mListCtrl;
 };
-
-/// The least form of the table view's properties: there are none to set here
-/// yet, so it shows nothing and answers Cancel.
-class CTablePropertiesDlog {
-public:
-    explicit CTablePropertiesDlog(OVDocWindow& window) : mWindow(window) {}
-    int DoModal() { return IDCANCEL; }
-
-private:
-    [[maybe_unused]] OVDocWindow& mWindow;
-};

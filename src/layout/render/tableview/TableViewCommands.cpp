@@ -13,6 +13,7 @@
 #include "layout/render/tableview/ModifyTableViewDialog.h"
 #include "layout/render/tableview/TableColumnEdits.h"
 #include "layout/render/tableview/TableViewFieldEditing.h"
+#include "layoutmode/commands/FieldTypeChange.h"
 #include "ovengine/LayoutPart.h"
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVLayout.h"
@@ -22,6 +23,7 @@
 #include "scripting/ScriptTriggerGate.h"
 #include "ui/dialogs/ErrorReporting.h"
 #include "ui/dialogs/QuestionAlerts.h"
+#include "ui/dialogs/TablePropertiesDialog.h"
 #include "win/AfxCmdTarget.h"
 #include "win/AfxApp.h"
 
@@ -43,7 +45,10 @@ constexpr int32_t kColumnMenu = 136, kValueListMenu = 30, kTableViewMenu = 216;
 constexpr int32_t kSortAscendingText = 1069, kSortDescendingText = 1070, kValueListText = 1071,
                   kNoValueListsText = 1047, kRemoveFieldsFromSortText = 1072, kRemoveFieldFromSortText = 1073,
                   kUnsortText = 1078, kTableViewText = 1080, kModifyText = 1081, kResetText = 1082,
-                  kColumnWidthText = 1074, kHideColumnText = 1096, kNewFieldText = 983;
+                  kColumnWidthText = 1074, kHideColumnText = 1096, kNewFieldText = 983, kPropertiesText = 1083;
+constexpr int32_t kFieldTypeMenu = 210, kFieldTypeText = 1113, kFirstFieldTypeChoiceText = 1114;
+/// The field-type menu's choices: 0 to 5 the data types, 6 a separator, 7 and 8 the computed types.
+constexpr int32_t kFieldTypeChoices = 9, kFieldTypeSeparatorChoice = 6;
 constexpr int32_t kLeadingSummaryMenu = 201, kTrailingSummaryMenu = 202;
 constexpr int32_t kAddLeadingGroupText = 1089, kRemoveLeadingGroupText = 1090, kAddTrailingGroupText = 1091,
                   kRemoveTrailingGroupText = 1092, kLeadingSubtotalsText = 1094, kTrailingSubtotalsText = 1095,
@@ -226,6 +231,23 @@ DBError ShowModifyTableView(OVDocWindow& window, bool openAdd) {
     return DBError(kCancelled);
 }
 
+/// The layout's table-view properties: kept when the dialog is confirmed,
+/// else the layout and the column selection as they were.
+DBError ShowTableViewPropertiesDialog(OVDocWindow& window) {
+    if (DBError error = LeaveActiveObject(window); error.IsError()) return error;
+    if (!OpenTableLayout(window)) return {};
+    Quarn::OVLayout& layout = *window.GetLayout();
+    CTablePropertiesDlog dialog(window, layout);
+    if (dialog.DoModal() != IDOK) {
+        AbortTableLayout(window);
+        RestoreTableViewSelection(window);
+        window.InvalidateColumnHeaders();
+        return DBError(kCancelled);
+    }
+    layout.SetDirty(true);
+    return CommitTableLayout(window);
+}
+
 DBError SortByValueList(OVDocWindow& window, const Quarn::DBSortSpec& order, uint32_t item) {
     Quarn::KTSerialKey<9> list;
     if (!window.GetFileUser().GetValueListCatalog().GetKeyByIndex(Quarn::KList, item + 1, list)) return {};
@@ -351,6 +373,8 @@ DBError RunTableViewCommand(OVDocWindow& window, uint32_t command) {
         return ResetTableView(window);
     case TV::kModifyTableView:
         return ShowModifyTableView(window, false);
+    case TV::kTableProperties:
+        return ShowTableViewPropertiesDialog(window);
     case TV::kCreateField:
         return CreateFieldFromNewFieldColumn(window);
     case TV::kDeleteFields:
@@ -386,6 +410,10 @@ DBError RunTableViewCommand(OVDocWindow& window, uint32_t command) {
         return RemoveSummaryFromGrandSummary(window, BlockOf(command) == TV::kRemoveLeadingSummaryBlock, command & 0xFF);
     case TV::kSortByValueListBlock:
         return SortByValueList(window, order, command & 0xFF);
+    case TV::kFieldTypeBlock:
+        if (const DBFieldSpec* selected = FirstSelectedField(window))
+            return ChangeFieldTypeInPlace(window, DBFieldSpec(*selected), int32_t(command & 0xFF));
+        return {};
     case TV::kAddFieldColumnBlock:
         return AddFieldColumnByIndex(window, command & 0xFF);
     default:
@@ -512,6 +540,21 @@ std::unique_ptr<XMenu> BuildSummaryFieldMenu(OVDocWindow& window, const DBFieldS
     return menu;
 }
 
+/// The types the selected field can be given, its own marked.
+std::unique_ptr<XMenu> BuildFieldTypeMenu(OVDocWindow& window, const DBFieldSpec& field) {
+    auto menu = std::make_unique<XMenu>(kFieldTypeMenu, Text(kFieldTypeText));
+    for (int32_t choice = 0; choice < kFieldTypeChoices; ++choice) {
+        if (choice == kFieldTypeSeparatorChoice)
+            menu->AppendSeparator();
+        else
+            menu->AppendItem(TV::kFieldTypeBlock + uint32_t(choice), Text(kFirstFieldTypeChoiceText + choice));
+    }
+    if (const std::unique_ptr<DBField> source = OpenField(window, field))
+        if (const int32_t current = FieldTypesToMenuChoice(source->GetFieldType(), source->GetDataType()); current >= 0)
+            menu->CheckCommand(TV::kFieldTypeBlock + uint32_t(current), true);
+    return menu;
+}
+
 /// The parts the selected field can group and summarise the table by.
 void AppendPartToggles(XMenu& menu, OVDocWindow& window, const DBFieldSpec& field) {
     const Quarn::OVLayout* layout = window.GetLayout();
@@ -609,11 +652,12 @@ void UpdateTableViewCommandState(OVDocWindow& window, CCmdUI& ui) {
                    TV::kLeadingSubSummaryColor, TV::kTrailingSubSummaryColor, TV::kAddLeadingGrandSummary,
                    TV::kAddTrailingGrandSummary, TV::kRemoveLeadingGrandSummary, TV::kRemoveTrailingGrandSummary}) ||
         (block >= TV::kAddLeadingSummaryBlock && block <= TV::kTrailingSubSummaryPaletteBlock);
-    // Changing a field's type needs the type chooser, and the sub-summary
-    // colours the part styles, which the file does not keep: both stay off.
-    if (c == TV::kChangeFieldType || block == TV::kFieldTypeBlock || c == TV::kLeadingSubSummaryColor ||
-        c == TV::kTrailingSubSummaryColor || block == TV::kLeadingSubSummaryPaletteBlock ||
-        block == TV::kTrailingSubSummaryPaletteBlock)
+    // Without a chosen type, and for a computed one, the field's definition
+    // dialog would come first, which is not there; the sub-summary colours
+    // need the part styles, which the file does not keep: these stay off.
+    if (c == TV::kChangeFieldType || (block == TV::kFieldTypeBlock && !IsFieldTypeChoiceAvailable(int32_t(c & 0xFF))) ||
+        c == TV::kLeadingSubSummaryColor || c == TV::kTrailingSubSummaryColor ||
+        block == TV::kLeadingSubSummaryPaletteBlock || block == TV::kTrailingSubSummaryPaletteBlock)
         return ui.Enable(FALSE);
     if (selectedFieldRule) return ui.Enable(IsSelectedFieldCommandEnabled(window, ui));
 
@@ -631,6 +675,7 @@ void UpdateTableViewCommandState(OVDocWindow& window, CCmdUI& ui) {
         return ui.Enable(window.IsTableView() && LayoutAccess(window) >= 2);
     case TV::kResetTableView:
     case TV::kModifyTableView:
+    case TV::kTableProperties:
         return ui.Enable(CanChangeTableLayout(window));
     case TV::kShowBreakField:
     case TV::kHideBreakField: {
@@ -726,7 +771,10 @@ std::unique_ptr<XMenu> BuildColumnHeaderMenu(OVDocWindow& window) {
     }
     AppendSeparatorIfNeeded(*menu);
     if (selected) AppendPartToggles(*menu, window, *selected);
-    if (selected && OpenField(window, *selected)) AddItem(*menu, TV::kHideColumns, kHideColumnText);
+    if (selected && OpenField(window, *selected)) {
+        AddItem(*menu, TV::kHideColumns, kHideColumnText);
+        menu->AppendSubMenu(BuildFieldTypeMenu(window, *selected));
+    }
     AppendSeparatorIfNeeded(*menu);
     auto tableView = std::make_unique<XMenu>(kTableViewMenu, Text(kTableViewText));
     constexpr uint32_t kStatusLockedFlag = 0x1000000, kStatusAreaFlag = 0x80;
@@ -735,6 +783,7 @@ std::unique_ptr<XMenu> BuildColumnHeaderMenu(OVDocWindow& window) {
     if (window.IsTableView()) AddItem(*tableView, TV::kResetTableView, kResetText);
     tableView->AppendSeparator();
     AddItem(*tableView, TV::kColumnWidth, kColumnWidthText);
+    AddItem(*tableView, TV::kTableProperties, kPropertiesText);
     menu->AppendSubMenu(std::move(tableView));
     UpdateItemStates(*menu);
     return menu;

@@ -1,0 +1,120 @@
+#include "layoutmode/commands/FieldTypeChange.h"
+
+#include "app/OVAppFileUser.h"
+#include "dbcore/DBFieldCatalog.h"
+#include "dbcore/DBFieldIndex.h"
+#include "dbcore/DBFieldSpec.h"
+#include "dbcore/DBFile.h"
+#include "dbcore/DBRowSet.h"
+#include "dbcore/DBSchema.h"
+#include "docwindow/OVDocWindow.h"
+#include "layoutmode/commands/SchemaChangeLayoutUpdater.h"
+#include "ovengine/OVFileUser.h"
+#include "ovengine/OVLayout.h"
+#include "ui/dialogs/QuestionAlerts.h"
+
+using Quarn::DBError;
+using Quarn::DBField;
+
+namespace {
+
+constexpr int32_t kToComputedQuestion = 3203, kToDateQuestion = 3200, kFromContainerQuestion = 3204;
+constexpr int32_t kCancelled = 1;
+constexpr int32_t kCalculationChoice = 7, kSummaryChoice = 8, kLastDataChoice = 5;
+
+bool IsComputed(int32_t fieldType) {
+    return fieldType == DBField::kFieldTypeCalculation || fieldType == DBField::kFieldTypeSummary;
+}
+
+bool IsDateBearing(int32_t dataType) {
+    return dataType == DBField::kDataDate || dataType == DBField::kDataTimestamp;
+}
+
+bool TableHasRecords(OVDocWindow& window) {
+    const Quarn::OVLayout* layout = window.GetLayout();
+    Quarn::RefCountedObjPtr<Quarn::DBRowSet> rows;
+    return layout && !window.GetFileUser().FindAll(layout->GetTableAliasKey(), rows).IsError() && rows &&
+           !rows->IsEmpty();
+}
+
+} // namespace
+
+FieldTypes FieldTypeMenuChoiceToTypes(int32_t choice, int32_t currentDataType) {
+    if (choice >= 0 && choice <= kLastDataChoice) return {DBField::kFieldTypeData, choice + 1};
+    if (choice == kCalculationChoice) return {DBField::kFieldTypeCalculation, currentDataType};
+    if (choice == kSummaryChoice) return {DBField::kFieldTypeSummary, DBField::kDataNumber};
+    return {};
+}
+
+int32_t FieldTypesToMenuChoice(int32_t fieldType, int32_t dataType) {
+    if (fieldType == DBField::kFieldTypeCalculation) return kCalculationChoice;
+    if (fieldType == DBField::kFieldTypeSummary) return kSummaryChoice;
+    if (fieldType == DBField::kFieldTypeData && dataType >= DBField::kDataText && dataType <= DBField::kDataContainer)
+        return dataType - 1;
+    return -1;
+}
+
+bool IsFieldTypeChoiceAvailable(int32_t choice) {
+    return choice >= 0 && choice <= kLastDataChoice;
+}
+
+int32_t FieldTypeChangeQuestion(const FieldTypes& from, const FieldTypes& to) {
+    const int32_t fieldType = from.fieldType, dataType = from.dataType;
+    if (IsComputed(to.fieldType)) return IsComputed(fieldType) ? 0 : kToComputedQuestion;
+    if (IsDateBearing(to.dataType) && !IsDateBearing(dataType)) return kToDateQuestion;
+    if (dataType == DBField::kDataContainer && !IsComputed(fieldType) && to.dataType != dataType)
+        return kFromContainerQuestion;
+    return 0;
+}
+
+DBError ChangeFieldTypeInPlace(OVDocWindow& window, const Quarn::DBFieldSpec& fieldSpec, std::optional<int32_t> choice) {
+    Quarn::OVFileUser& file = window.GetFileUser();
+    Quarn::DBFieldCatalog* catalog = fieldSpec.GetFieldCatalog(file);
+    if (!catalog || !catalog->MemberExists(fieldSpec.GetFieldKey())) return DBError(DBError::kDataMissing);
+    DBField field(*catalog, fieldSpec.GetFieldKey());
+    const FieldTypes from{field.GetFieldType(), field.GetDataType()};
+    const FieldTypes to = choice ? FieldTypeMenuChoiceToTypes(*choice, from.dataType) : FieldTypes{};
+    if (choice && to.fieldType == from.fieldType && to.dataType == from.dataType) return {};
+    // A computed type needs its definition first, and so does a change
+    // without a chosen type: that dialog is not there.
+    if (!choice || !IsFieldTypeChoiceAvailable(*choice)) return DBError(DBError::kInvalidRequest);
+
+    // The title being edited belongs to this very change: nothing to ask.
+    const bool edited = window.GetFieldEditState().field == fieldSpec;
+    if (!edited && TableHasRecords(window)) {
+        if (const int32_t question = FieldTypeChangeQuestion(from, to)) {
+            DBError answer(question);
+            ShowCalcErrorAlert(answer, fieldSpec.GetName(file), {}, false);
+            if (answer.IsError()) return DBError(kCancelled);
+        }
+    }
+
+    Quarn::DBFile* main = file.GetMainFile();
+    if (!main) return DBError(DBError::kInvalidRequest);
+    if (DBError error = file.CommitAllWindows(false); error.IsError()) return error;
+    SchemaChangeLayoutUpdater updater(file);
+    Quarn::DBSchema schema(*main);
+    DBError error = schema.Begin();
+    if (error.IsError()) return error;
+    error = field.Open();
+    if (!error.IsError()) {
+        error = field.SetDataType(to.dataType);
+        if (!error.IsError()) error = field.SetFieldType(to.fieldType);
+        if (!error.IsError()) error = field.Commit();
+        if (error.IsError()) field.Abort();
+    }
+    if (!error.IsError() && to.dataType != from.dataType)
+        error = Quarn::DBFieldIndex::DropField(*main, catalog->GetBaseTableKey(), fieldSpec.GetFieldKey());
+    if (error.IsError()) {
+        (void)schema.Abort();
+    } else {
+        error = schema.Commit();
+    }
+    if (!error.IsError()) {
+        error = updater.UpdateLayouts(window);
+        if (auto* appFile = dynamic_cast<OVAppFileUser*>(&file)) appFile->MarkLayoutViewsForUpdate();
+    }
+    window.GetFieldEditState().Reset();
+    window.InvalidateColumnHeaders();
+    return error;
+}
