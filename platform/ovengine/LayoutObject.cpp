@@ -476,7 +476,13 @@ LayoutObject* LayoutObjectStore::Get(const KTAbstractKey& key) const {
     return nullptr;
 }
 
+uint64_t LayoutObjectStore::NextStamp() {
+    static uint64_t last = 0;
+    return ++last;
+}
+
 void LayoutObjectStore::IndexObjects() {
+    mStamp = NextStamp();
     mByKey.clear();
     for (const auto& object : mObjects)
         if (object->GetKey().IsSerial()) mByKey.emplace(object->GetKey().GetValue(), object.get());
@@ -494,6 +500,7 @@ LayoutObject& LayoutObjectStore::Add(std::unique_ptr<LayoutObject> object) {
     object->mKey = KTSerialKey<9>(++mLastSerial);
     mByKey[mLastSerial] = object.get();
     mObjects.push_back(std::move(object));
+    mStamp = NextStamp();
     return *mObjects.back();
 }
 
@@ -503,6 +510,7 @@ bool LayoutObjectStore::Remove(const KTAbstractKey& key) {
     if (found == mObjects.end()) return false;
     if ((*found)->GetKey().IsSerial()) mByKey.erase((*found)->GetKey().GetValue());
     mObjects.erase(found);
+    mStamp = NextStamp();
     return true;
 }
 
@@ -510,6 +518,7 @@ void LayoutObjectStore::RemoveAll() {
     // Keys are never handed out twice, so the serial stays.
     mObjects.clear();
     mByKey.clear();
+    mStamp = NextStamp();
 }
 
 void LayoutObjectStore::Swap(LayoutObjectStore& other) noexcept {
@@ -517,6 +526,8 @@ void LayoutObjectStore::Swap(LayoutObjectStore& other) noexcept {
     mByKey.swap(other.mByKey);
     std::swap(mLastSerial, other.mLastSerial);
     std::swap(mActivePopoverKey, other.mActivePopoverKey);
+    mStamp = NextStamp();
+    other.mStamp = NextStamp();
 }
 
 DBError LayoutObjectStore::Load(KTPosition& position) {

@@ -596,6 +596,10 @@ public:
     /// None for a key that is not there. Found through an index by key, since
     /// every view and behaviour looks its object up on each use.
     LayoutObject* Get(const KTAbstractKey& key) const;
+    /// Changes with every object added, removed, loaded or traded, and is
+    /// never the same in two stores: an object found by key here stays the
+    /// answer while the stamp is unchanged. Never 0.
+    uint64_t GetStamp() const { return mStamp; }
     LayoutObject* FindObjectByName(const unistring& name) const;
     size_t GetCount() const { return mObjects.size(); }
     LayoutObject* GetAt(size_t index) const {
@@ -647,6 +651,7 @@ private:
     DBError CheckKeysAndParents() const;
     DBError LoadObjects(KTPosition& position);
     void IndexObjects();
+    static uint64_t NextStamp();
 
     std::vector<std::unique_ptr<LayoutObject>> mObjects;
     /// The objects by the value of their serial keys.
@@ -654,6 +659,7 @@ private:
     uint64_t mLastSerial{0};
     KTSerialKey<9> mActivePopoverKey;
     VisiblePanelsMap mVisiblePanels;
+    uint64_t mStamp{NextStamp()};
 };
 
 } // namespace Quarn

@@ -53,6 +53,7 @@ IView::IView() : mID(sNextViewID++) {
 }
 
 IView::~IView() {
+    ++sHierarchyStamp;
     sViewsByID.erase(mID);
     std::erase(sHookChain, mID);
     if (sCaptureView == mID) sCaptureView = kNullViewID;
@@ -105,6 +106,7 @@ bool IView::IsDescendantOf(const IView* ancestor) const {
 }
 
 void IView::DetachChild(IView* child) {
+    ++sHierarchyStamp;
     std::erase(mChildren, child);
     child->mParent = nullptr;
 }
@@ -123,6 +125,7 @@ void IView::InsertChildViewBelowChildView(IView* child, IView* sibling) {
     const auto at = std::find(mChildren.begin(), mChildren.end(), sibling);
     mChildren.insert(at, child);
     child->mParent = this;
+    ++sHierarchyStamp;
     // What the child gathered as a top-level view now shows through this tree.
     child->mDirtyRect = {};
     child->InvalidateFrameInParent();

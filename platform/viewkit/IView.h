@@ -65,6 +65,10 @@ public:
     /// and has one, else the parent. Owned views are shown away from their owner
     /// (a popover's content, a portal's rows) but belong to it.
     IView* GetOwnerOrParent() const;
+    /// Changes whenever a view gains or loses a parent or is destroyed (an
+    /// owner is named by its ID, so its end counts too): what a walk up the
+    /// tree found stays true while this is unchanged.
+    static uint64_t GetHierarchyStamp() { return sHierarchyStamp; }
     const std::vector<IView*>& GetChildren() const { return mChildren; }
     IView* GetTopLevelView();
     bool IsDescendantOf(const IView* ancestor) const;
@@ -308,6 +312,8 @@ private:
     void InvalidateFrameInParent();
     /// The display rect in the parent's coordinates.
     Quarn::CoordRect GetDisplayRectInParent();
+
+    static inline uint64_t sHierarchyStamp{0};
 
     ViewID mID{kNullViewID};
     IView* mParent{nullptr};

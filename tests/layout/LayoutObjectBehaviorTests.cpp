@@ -264,6 +264,46 @@ TEST_F(LayoutObjectBehaviorTest, BrowseStateFollowsThePointerAndTheFocus) {
     EXPECT_EQ(button.GetState(), OVStyle::kNormal);
 }
 
+TEST_F(LayoutObjectBehaviorTest, TheObjectFoundFollowsTheStoreAndTheLayoutShown) {
+    LayoutObject& text = Add(LayoutObject::kTextObject);
+    LayoutObjectView* view = Make(proFactory, text, DataEntryView::kBrowseMode);
+    ASSERT_NE(view, nullptr);
+    View().AddChild(view);
+    LayoutObjectBehavior& behavior = *view->GetBehavior();
+    ASSERT_EQ(behavior.GetLayoutObject(), &text);
+
+    // The layout view switched to another layout: the view has no object until
+    // it shows the window's layout again.
+    const Quarn::KTSerialKey<9> shown = View().GetLayoutKey();
+    const Quarn::KTSerialKey<9> elsewhere(window->GetLayoutKey().GetValue() + 1000);
+    View().SetLayoutKey(elsewhere);
+    EXPECT_EQ(behavior.GetLayoutObject(), nullptr);
+    View().SetLayoutKey(shown);
+    EXPECT_EQ(behavior.GetLayoutObject(), &text);
+
+    // Moved into a layout view of another layout, and back.
+    auto* other = new LayoutView();
+    other->SetLayoutKey(elsewhere);
+    other->AddChild(view);
+    EXPECT_EQ(behavior.GetLayoutObject(), nullptr);
+    View().AddChild(view);
+    EXPECT_EQ(behavior.GetLayoutObject(), &text);
+    other->Release();
+
+    // The objects traded away, as an undo of the layout does, and back.
+    Quarn::LayoutObjectStore traded;
+    Layout().GetObjectStore().Swap(traded);
+    EXPECT_EQ(behavior.GetLayoutObject(), nullptr);
+    Layout().GetObjectStore().Swap(traded);
+    EXPECT_EQ(behavior.GetLayoutObject(), &text);
+
+    // Removed: no object, and none of a later object either.
+    ASSERT_TRUE(Layout().GetObjectStore().Remove(text.GetKey()));
+    EXPECT_EQ(behavior.GetLayoutObject(), nullptr);
+    Add(LayoutObject::kTextObject);
+    EXPECT_EQ(behavior.GetLayoutObject(), nullptr);
+}
+
 TEST_F(LayoutObjectBehaviorTest, ClickInBrowseModeEntersTheFieldThroughTheActiveObject) {
     LayoutObject& field = AddField();
     field.SetFirstRepetition(1);

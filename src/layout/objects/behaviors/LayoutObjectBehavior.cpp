@@ -38,6 +38,7 @@ LayoutObjectBehavior::~LayoutObjectBehavior() = default;
 
 void LayoutObjectBehavior::HandleNotification(Quarn::NotificationSubject&, int32_t, const void*) {
     mObject = nullptr;
+    mObjectStamp = 0;
     if (LayoutObjectRenderProxy* proxy = mOriginalView ? mOriginalView->GetRenderProxy() : nullptr)
         proxy->SetFetched(false);
 }
@@ -63,18 +64,32 @@ void LayoutObjectBehavior::SetInteractiveView(LayoutObjectView* view) {
 }
 
 LayoutObject* LayoutObjectBehavior::FetchLayoutObject(bool forget) {
-    // The object store tells nobody of its changes, so the object is looked up
-    // by key on every use: a cached pointer could outlive its object.
-    (void)forget;
-    mObject = nullptr;
-    if (!mWindow || mObjectKey == LayoutObject::kNoObjectKey) return nullptr;
+    // Views ask for their object thousands of times a drawing. What was found
+    // is kept while the object store (whose stamp changes with every object
+    // added, removed or reloaded, and differs between stores) and the view
+    // tree above the view stay as they were; the layout the window shows is
+    // compared on every call.
+    const auto none = [this]() -> LayoutObject* {
+        mObjectStamp = 0;
+        return mObject = nullptr;
+    };
+    if (!mWindow || mObjectKey == LayoutObject::kNoObjectKey) return none();
     Quarn::OVLayout* layout = mWindow->GetLayout();
-    if (!layout) return nullptr;
-    const LayoutView* shown = mOriginalView ? FindEnclosingLayoutView(mOriginalView) : nullptr;
+    if (!layout) return none();
+    const uint64_t tree = IView::GetHierarchyStamp();
+    if (forget || tree != mShownStamp) {
+        mShownView = mOriginalView ? FindEnclosingLayoutView(mOriginalView) : nullptr;
+        mShownStamp = tree;
+    }
     // A view of a layout the window no longer shows has no object.
-    if (shown && shown->GetLayoutKey().GetValue() != 0 && shown->GetLayoutKey() != mWindow->GetLayoutKey())
-        return nullptr;
-    mObject = layout->GetObjectStore().Get(mObjectKey);
+    if (mShownView && mShownView->GetLayoutKey().GetValue() != 0 &&
+        mShownView->GetLayoutKey() != mWindow->GetLayoutKey())
+        return none();
+    const Quarn::LayoutObjectStore& store = layout->GetObjectStore();
+    if (forget || store.GetStamp() != mObjectStamp) {
+        mObject = store.Get(mObjectKey);
+        mObjectStamp = store.GetStamp();
+    }
     return mObject;
 }
 

@@ -12,6 +12,7 @@ class DSDocWindow;
 class IBlockViewDelegate;
 class IView;
 class LayoutObjectView;
+class LayoutView;
 struct ViewEvent;
 namespace Quarn {
 class LayoutObject;
@@ -155,6 +156,12 @@ protected:
 private:
     Quarn::KTSerialKey<9> mObjectKey;
     Quarn::LayoutObject* mObject{nullptr};
+    /// The object store's stamp when mObject was found there; 0: not found yet.
+    uint64_t mObjectStamp{0};
+    /// The layout view the original view lies in, as found at the view tree's
+    /// mShownStamp.
+    const LayoutView* mShownView{nullptr};
+    uint64_t mShownStamp{~uint64_t(0)};
     LayoutObjectView* mOriginalView{nullptr};
     LayoutObjectView* mInteractiveView{nullptr};
     DSDocWindow* mWindow{nullptr};
