@@ -9,10 +9,14 @@
 // them, and the rows draw from it; in the other the same photos are stored
 // without it, so that every row decodes the whole picture.
 //
+// A third file, its contacts holding no photo, gives what the rest of the
+// screen costs.
+//
 // Printed, for each file: the median time of a screen (scroll step and
 // drawing), the rows in sight, the pictures decoded and their pixels for a
 // screen; then how many times as long a screen takes by full decoding as
-// through the thumbnails.
+// through the thumbnails, and the same for the photos' share of the screen
+// (each time less that of the screen without photos).
 
 #include "BenchContacts.h"
 #include "BenchTiming.h"
@@ -68,7 +72,7 @@ bool MakeFile(const std::string& folder, const std::string& path, const char* ph
         problem = "the sample has no photo";
         return false;
     }
-    if (std::string(photo) == kPlainPhoto) {
+    if (photo == std::string(kPlainPhoto)) {
         const std::string plain = WithoutExif(source.images[kPhoto]);
         if (plain.empty()) {
             problem = "the sample's photo carries no thumbnail";
@@ -191,16 +195,18 @@ int main() {
     // Every screen shows rows not shown before, and the last has rows below it.
     const int count = (kScreens + 2) * kRowsAScreen;
     const std::string thumbnails = folder.Append("thumbnails.ovp12"), plain = folder.Append("plain.ovp12");
+    const std::string empty = folder.Append("empty.ovp12");
     std::string problem;
     if (!MakeFile(folder.GetPath(), thumbnails, kPhoto, count, problem) ||
-        !MakeFile(folder.GetPath(), plain, kPlainPhoto, count, problem)) {
+        !MakeFile(folder.GetPath(), plain, kPlainPhoto, count, problem) ||
+        !MakeFile(folder.GetPath(), empty, "", count, problem)) {
         std::fprintf(stderr, "container_bench: %s\n", problem.c_str());
         return 1;
     }
     Bench::Program program;
-    Result byThumbnail, byWhole;
+    Result byThumbnail, byWhole, none;
     if (!program.IsRunning() || !MeasureScreens(program, thumbnails, byThumbnail, problem) ||
-        !MeasureScreens(program, plain, byWhole, problem)) {
+        !MeasureScreens(program, plain, byWhole, problem) || !MeasureScreens(program, empty, none, problem)) {
         std::fprintf(stderr, "container_bench: %s\n", problem.empty() ? "the program did not start" : problem.c_str());
         return 1;
     }
@@ -211,7 +217,11 @@ int main() {
     };
     line("through thumbnails", byThumbnail);
     line("by full decoding", byWhole);
+    line("no photos", none);
     if (byThumbnail.milliseconds > 0)
         std::printf("full decoding / thumbnails: %.1f times as long\n", byWhole.milliseconds / byThumbnail.milliseconds);
+    if (const double share = byThumbnail.milliseconds - none.milliseconds; share > 0)
+        std::printf("the photos' share, full decoding / thumbnails: %.1f times as long\n",
+                    (byWhole.milliseconds - none.milliseconds) / share);
     return 0;
 }
