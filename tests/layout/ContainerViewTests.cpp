@@ -10,6 +10,7 @@
 #include "basekit/Task.h"
 #include "dbcore/DBBinaryData.h"
 #include "dbcore/DBCursor.h"
+#include "dbcore/DBFieldCatalog.h"
 #include "dbcore/DBRecord.h"
 #include "dbcore/DBTableAliasCatalog.h"
 #include "layout/objects/behaviors/FieldDrops.h"
@@ -180,10 +181,16 @@ TEST_F(ContainerViewTest, EventPriorityNeedsBrowseModeAFieldAndRecordsOrGlobalSt
     EXPECT_FALSE(field->GetBehavior()->ShouldPassEventToParent({10, 10}));
 
     // Photo keeps a value per record: with none found it has nothing to take
-    // events for, and in layout mode the selection takes them all.
+    // events for, unless it keeps one value for the whole table; in layout
+    // mode the selection takes them all.
     ASSERT_FALSE(window->FindOmittedRecords().IsError());
     ASSERT_TRUE(window->GetRowSet()->IsEmpty());
     EXPECT_FALSE(field->HasEventPriority(nullptr, {10, 10})) << "no record found";
+    Quarn::DBFieldCatalog* fields = photo->GetFieldSpec().GetFieldCatalog(window->GetFileUser());
+    ASSERT_NE(fields, nullptr);
+    Quarn::DBField definition(*fields, photo->GetFieldSpec().GetFieldKey());
+    ASSERT_FALSE(definition.SetOptions(definition.GetOptions() | Quarn::DBField::kOptionGlobal).IsError());
+    EXPECT_TRUE(field->HasEventPriority(nullptr, {10, 10})) << "no record found, one value for the table";
     ASSERT_FALSE(window->SetUserMode(Quarn::DataEntryView::kLayoutMode).IsError());
     EXPECT_FALSE(field->HasEventPriority(nullptr, {10, 10})) << "layout mode";
 }
