@@ -333,7 +333,9 @@ TEST_F(ValueListPopupTest, TheOtherValueDialogNeedsWriteAccessAndKeepsAtMost3000
     };
     for (const Case& c : cases) {
         Enter(c.field);
-        if (!c.held.empty()) ASSERT_FALSE(Active().SetText(c.held).IsError()) << c.what;
+        if (!c.held.empty()) {
+            ASSERT_FALSE(Active().SetText(c.held).IsError()) << c.what;
+        }
         const unistring before = Active().GetTextObj();
         Testing::Answer answer = Testing::Answer::Button(1);
         if (!c.typed.empty()) answer.SetItem(CSpecifyTextDlog::kTextItem, c.typed);

@@ -220,10 +220,11 @@ XDragRef* FileDrag(HWND platformWindow, const std::string& path, const std::stri
     EXPECT_EQ(XDrag::AddDragItemFlavor(drag, 1, Quarn::QuadChar::kType_HDrop.GetValue(), block.data(),
                                        int32_t(block.size()), 0),
               0);
-    if (!source.empty())
+    if (!source.empty()) {
         EXPECT_EQ(XDrag::AddDragItemFlavor(drag, 1, FieldDrops::DragSourceFlavor(), source.data(),
                                            int32_t(source.size()), 0),
                   0);
+    }
     return drag;
 }
 
