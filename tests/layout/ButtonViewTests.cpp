@@ -15,6 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <optional>
+
 using Quarn::ButtonLayoutObject;
 using Quarn::KTSerialKey;
 using Quarn::LayoutObject;
@@ -95,6 +98,48 @@ TEST_F(ButtonViewTest, DrawsItsIconAndLabelAsPlaced) {
             EXPECT_GE(drawn.textX, placed.label.x) << int(c.position);
             EXPECT_LT(drawn.textX, placed.label.Right()) << int(c.position);
         }
+    }
+}
+
+TEST_F(ButtonViewTest, ALongLabelWidensTheButtonAroundItsAlignment) {
+    const std::u16string longLabel = u"Contact List with every related record and a note";
+    const struct {
+        const char16_t* label;
+        int32_t align;
+        int32_t mode;
+        bool grows;
+        double keptEdge; // 0 left, 0.5 centre, 1 right
+    } cases[] = {
+        {longLabel.c_str(), Quarn::OVStyle::kAlignLeft, Quarn::DataEntryView::kBrowseMode, true, 0},
+        {longLabel.c_str(), Quarn::OVStyle::kAlignRight, Quarn::DataEntryView::kBrowseMode, true, 1},
+        {longLabel.c_str(), Quarn::OVStyle::kAlignCenter, Quarn::DataEntryView::kBrowseMode, true, 0.5},
+        {longLabel.c_str(), Quarn::OVStyle::kAlignRight, Quarn::DataEntryView::kLayoutMode, false, 0},
+        {u"OK", Quarn::OVStyle::kAlignCenter, Quarn::DataEntryView::kBrowseMode, false, 0},
+    };
+    for (const auto& c : cases) {
+        ASSERT_FALSE(window->SetUserMode(c.mode).IsError());
+        Quarn::ScriptStepButtonLayoutObject& button = AddButton(ButtonLayoutObject::kIconLeft, nullptr);
+        button.SetText(c.label);
+        button.EditOwnStyle().Set(Quarn::OVStyle::kTextAlign, c.align);
+        ButtonLayoutObjectView* view = Show(button);
+        const Quarn::CoordRect designed = view->GetFrame();
+        view->LayoutIfNeeded(true);
+        const Quarn::CoordRect frame = view->GetFrame();
+        const auto edge = [&](const Quarn::CoordRect& r) { return double(r.x) + c.keptEdge * double(r.width); };
+        if (!c.grows) {
+            EXPECT_EQ(frame, designed) << int(c.align) << " mode " << c.mode;
+            continue;
+        }
+        // The whole label and the icon beside it fit, with the insets.
+        const std::optional<Quarn::CoordSize> needed = view->MeasureLabel();
+        ASSERT_TRUE(needed.has_value());
+        EXPECT_GT(needed->width, 22 + 4);
+        EXPECT_DOUBLE_EQ(frame.width, std::ceil(double(needed->width) + 8)) << int(c.align);
+        EXPECT_GT(frame.width, designed.width);
+        EXPECT_DOUBLE_EQ(edge(frame), edge(designed)) << int(c.align);
+        // Laid out afresh, the label is no longer cut: the pair fits in the content.
+        const ButtonContentLayout::Placed placed = view->PlaceContent();
+        EXPECT_LE(double(placed.label.Right()), double(frame.width) - 4 + 1e-9) << int(c.align);
     }
 }
 

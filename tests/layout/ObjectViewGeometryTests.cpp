@@ -118,17 +118,51 @@ TEST(ButtonContentLayout, LabelOnlyAndIconOnlyFillTheContent) {
 }
 
 TEST(ButtonContentLayout, FittingToTheTextGrowsAroundTheAlignment) {
+    // Designed 80 wide; the text needs 110.5 with 10 of insets, or less than designed.
     const CoordRect frame{100, 10, 80, 20};
     const struct {
+        double text;
         int32_t alignment;
         bool layoutMode;
         double x, width;
-    } cases[] = {{1, false, 100, 121}, {3, false, 59, 121}, {2, false, 79.5, 121}, {3, true, 100, 80}};
+    } cases[] = {
+        {110.5, 1, false, 100, 121},  // left: the left edge stays
+        {110.5, 3, false, 59, 121},   // right: grows to the left
+        {110.5, 2, false, 79.5, 121}, // centred: grows both ways
+        {110.5, 4, false, 100, 121},  // justified keeps the left edge too
+        {110.5, 3, true, 100, 80},    // never in layout mode
+        {30, 2, false, 100, 80},      // a short text leaves the design as it is
+    };
     for (const auto& c : cases) {
-        const CoordRect fitted = FitButtonWidthToText(frame, 110.5, 5, 5, c.alignment, c.layoutMode);
-        EXPECT_DOUBLE_EQ(fitted.x, c.x) << c.alignment;
-        EXPECT_DOUBLE_EQ(fitted.width, c.width) << c.alignment;
+        const CoordRect fitted = FitButtonWidthToText(frame, c.text, 10, 80, c.alignment, c.layoutMode);
+        EXPECT_DOUBLE_EQ(fitted.x, c.x) << c.alignment << " " << c.text;
+        EXPECT_DOUBLE_EQ(fitted.width, c.width) << c.alignment << " " << c.text;
         EXPECT_DOUBLE_EQ(fitted.y, 10);
+    }
+    // A wider button goes back to its designed width around the same centre.
+    const CoordRect back = FitButtonWidthToText({79.5, 10, 121, 20}, 30, 10, 80, 2, false);
+    EXPECT_DOUBLE_EQ(back.x, 100);
+    EXPECT_DOUBLE_EQ(back.width, 80);
+}
+
+TEST(ButtonContentLayout, FittingToTheTextHeightStopsAtTheRow) {
+    const CoordRect frame{100, 10, 80, 20};
+    const struct {
+        double text, maxBottom;
+        bool layoutMode;
+        double height;
+    } cases[] = {
+        {40.2, 1000, false, 49}, // grows down, the top stays
+        {40.2, 40, false, 30},   // up to the row's bottom
+        {40.2, 25, false, 20},   // never below the design, even past the row
+        {5, 1000, false, 20},    // a short text leaves the design as it is
+        {40.2, 1000, true, 20},  // never in layout mode
+    };
+    for (const auto& c : cases) {
+        const CoordRect fitted = FitButtonHeightToText(frame, c.text, 8, 20, c.maxBottom, c.layoutMode);
+        EXPECT_DOUBLE_EQ(fitted.height, c.height) << c.text << " " << c.maxBottom;
+        EXPECT_DOUBLE_EQ(fitted.y, 10);
+        EXPECT_DOUBLE_EQ(fitted.width, 80);
     }
 }
 

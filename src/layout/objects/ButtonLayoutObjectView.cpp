@@ -4,15 +4,19 @@
 #include "layout/render/svg/SVGDocument.h"
 #include "layout/objects/IconBlockView.h"
 #include "layout/objects/behaviors/KindLayoutObjectBehaviors.h"
+#include "layout/render/rows/PartsView.h"
 #include "ovengine/LayoutObject.h"
+#include "ovengine/OVStyle.h"
 #include "viewkit/IGraphics.h"
 #include "viewkit/TextShaping.h"
 #include "viewkit/Viewkit.h"
 
 #include <algorithm>
+#include <variant>
 
 using Quarn::Coord;
 using Quarn::CoordRect;
+using Quarn::OVStyle;
 
 namespace {
 
@@ -20,6 +24,15 @@ namespace {
 constexpr uint32_t kFollowSize = 18;
 constexpr Coord kIconSpacing = 4;
 constexpr Coord kContentPadding = 4;
+/// The height of the label's line.
+constexpr double kLabelLineHeight = ButtonLayoutObjectView::kLabelFontSize * 1.25;
+
+double MeasureLabelText(const std::u16string& label) {
+    igTextSpan span;
+    span.length = label.size();
+    span.size = ButtonLayoutObjectView::kLabelFontSize;
+    return igMeasureText(label, span);
+}
 
 struct NamedIcon {
     const char16_t* name;
@@ -87,25 +100,99 @@ ButtonContentLayout::Placed ButtonLayoutObjectView::PlaceContent() {
     layout.paddingLeft = kContentPadding;
     layout.paddingTop = kContentPadding;
     layout.iconSpacing = kIconSpacing;
-    layout.textAlign = 2;
+    layout.textAlign = GetTextAlign();
     layout.textVerticalAlign = 1;
     if (const auto* button = dynamic_cast<const Quarn::ButtonLayoutObject*>(GetLayoutObject())) {
         layout.iconPosition = button->GetIconPosition();
         layout.glyphSize = button->GetGlyphSize();
     }
     const std::u16string label = GetLabel();
-    ButtonContentLayout::Placed placed = layout.Arrange([&](const CoordRect& box) {
-        igTextSpan span;
-        span.length = label.size();
-        span.size = kLabelFontSize;
-        const double width = std::min(double(box.width), igMeasureText(label, span));
-        return Quarn::CoordSize{width, std::min(double(box.height), kLabelFontSize * 1.25)};
+    return layout.Arrange([&](const CoordRect& box) {
+        const double width = std::min(double(box.width), MeasureLabelText(label));
+        return Quarn::CoordSize{width, std::min(double(box.height), kLabelLineHeight)};
     });
-    for (CoordRect* rect : {&placed.icon, &placed.label}) {
-        rect->x = rect->x + kContentPadding;
-        rect->y = rect->y + kContentPadding;
+}
+
+int32_t ButtonLayoutObjectView::GetTextAlign() const {
+    const Quarn::LayoutObject* object = GetLayoutObject();
+    const OVStyle::Value* value =
+        object ? object->GetOwnStyle().Find(OVStyle::kSelf, OVStyle::kNormal, OVStyle::kTextAlign) : nullptr;
+    const int32_t* align = value ? std::get_if<int32_t>(value) : nullptr;
+    return align ? *align : int32_t(OVStyle::kAlignCenter);
+}
+
+std::optional<Quarn::CoordSize> ButtonLayoutObjectView::MeasureLabel() const {
+    const auto* button = dynamic_cast<const Quarn::ButtonLayoutObject*>(GetLayoutObject());
+    if (!button || button->GetIconPosition() == Quarn::ButtonLayoutObject::kIconOnly) return std::nullopt;
+    const Quarn::unistring label = GetLabel();
+    if (label.empty()) return std::nullopt;
+    double width = MeasureLabelText(label);
+    double height = kLabelLineHeight;
+    // The icon keeps its place beside or above the label: the text alone
+    // would leave the two overlapping.
+    const double icon = Coord(button->GetGlyphSize() + 2.0);
+    switch (button->GetIconPosition()) {
+    case Quarn::ButtonLayoutObject::kIconLeft:
+    case Quarn::ButtonLayoutObject::kIconRight:
+        width += icon + double(kIconSpacing);
+        height = std::max(height, icon);
+        break;
+    case Quarn::ButtonLayoutObject::kIconAbove:
+    case Quarn::ButtonLayoutObject::kIconBelow:
+        width = std::max(width, icon);
+        height += icon + double(kIconSpacing);
+        break;
+    default:
+        break;
     }
-    return placed;
+    return Quarn::CoordSize{width, height};
+}
+
+void ButtonLayoutObjectView::LayoutContents(const CoordRect& bounds) {
+    LayoutObjectView::LayoutContents(bounds);
+    if (mFittingToText) return;
+    if (const std::optional<Quarn::CoordSize> needed = MeasureLabel()) {
+        FitWidthToText(needed->width, GetTextAlign());
+        FitHeightToText(needed->height);
+    }
+}
+
+bool ButtonLayoutObjectView::MayFitToText() {
+    const auto* button = dynamic_cast<const Quarn::ButtonLayoutObject*>(GetLayoutObject());
+    // A bar places its segments itself.
+    if (!button || button->IsSegment() || IsLayoutModeWindow()) return false;
+    return GetTopLevelView() && !IsInOrphanedHierarchy();
+}
+
+void ButtonLayoutObjectView::ApplyFittedFrame(const CoordRect& frame) {
+    mFittingToText = true;
+    SetFrame(frame);
+    LayoutIfNeeded(true);
+    NeedsDisplay(true);
+    mFittingToText = false;
+}
+
+Quarn::CoordSize ButtonLayoutObjectView::FitWidthToText(Coord textWidth, int32_t alignment) {
+    if (!MayFitToText()) return {};
+    const CoordRect frame = GetFrame();
+    const CoordRect fitted = FitButtonWidthToText(frame, textWidth, 2 * double(kContentPadding),
+                                                  ComputeFrameRect(nullptr).width, alignment, false);
+    if (!(fitted == frame)) ApplyFittedFrame(fitted);
+    return {fitted.width, fitted.height};
+}
+
+Quarn::CoordSize ButtonLayoutObjectView::FitHeightToText(Coord textHeight) {
+    if (!MayFitToText()) return {};
+    const CoordRect frame = GetFrame();
+    double maxBottom = Coord::kMaximum;
+    if (const PartsView* row = GetPartsView(); row && row->GetOwnRow()) {
+        const CoordRect inRow = GetParent() ? GetParent()->GetBoundingRectOfRectInTermsOfView(frame, row) : frame;
+        maxBottom = double(frame.y) + (double(row->GetBounds().Bottom()) - double(inRow.y));
+    }
+    const CoordRect fitted = FitButtonHeightToText(frame, textHeight, 2 * double(kContentPadding),
+                                                   ComputeFrameRect(nullptr).height, maxBottom, false);
+    if (!(fitted == frame)) ApplyFittedFrame(fitted);
+    return {fitted.width, fitted.height};
 }
 
 void ButtonLayoutObjectView::DrawContent(IGraphics& graphics) {
@@ -128,15 +215,15 @@ void ButtonLayoutObjectView::DrawContent(IGraphics& graphics) {
     }
     const Quarn::unistring label = GetLabel();
     if (button->HasLabel() && !label.empty()) {
-        const std::u16string& text = label;
-        igTextSpan span;
-        span.length = text.size();
-        span.size = kLabelFontSize;
-        const double width = igMeasureText(text, span);
+        const double width = MeasureLabelText(label);
         const CoordRect& box = placed.label;
         graphics.ClipToRect(box);
         graphics.SetFillColor(igColor::kBlack);
-        const double x = double(box.x) + std::max(0.0, (double(box.width) - width) / 2);
+        const double room = std::max(0.0, double(box.width) - width);
+        const int32_t align = GetTextAlign();
+        const double x = double(box.x) + (align == OVStyle::kAlignLeft || align == OVStyle::kAlignJustify ? 0.0
+                                          : align == OVStyle::kAlignRight                                 ? room
+                                                                                                          : room / 2);
         const double baseline = double(box.y) + (double(box.height) + kLabelFontSize * 0.7) / 2;
         graphics.DrawText(label, {x, baseline}, kLabelFontSize);
     }

@@ -66,10 +66,10 @@ ButtonContentLayout::Placed ButtonContentLayout::ArrangeMeasured(std::optional<C
     return placed;
 }
 
-CoordRect FitButtonWidthToText(const CoordRect& frame, Coord textWidth, Coord insetLeft, Coord insetRight,
+CoordRect FitButtonWidthToText(const CoordRect& frame, Coord textWidth, Coord insets, Coord designedWidth,
                                int32_t alignment, bool layoutMode) {
     if (layoutMode) return frame;
-    const double width = std::ceil(double(textWidth) + insetLeft + insetRight);
+    const double width = std::max(std::ceil(double(textWidth) + insets), double(designedWidth));
     if (width == double(frame.width)) return frame;
     CoordRect fitted = frame;
     fitted.width = width;
@@ -77,6 +77,15 @@ CoordRect FitButtonWidthToText(const CoordRect& frame, Coord textWidth, Coord in
         fitted.x = frame.x + (frame.width - width) / 2;
     else if (alignment == 3)
         fitted.x = frame.Right() - width;
+    return fitted;
+}
+
+CoordRect FitButtonHeightToText(const CoordRect& frame, Coord textHeight, Coord insets, Coord designedHeight,
+                                Coord maxBottom, bool layoutMode) {
+    if (layoutMode) return frame;
+    const double wanted = std::min(std::ceil(double(textHeight) + insets), double(maxBottom) - frame.y);
+    CoordRect fitted = frame;
+    fitted.height = std::max(wanted, double(designedHeight));
     return fitted;
 }
 

@@ -67,12 +67,16 @@ ButtonContentLayout::Placed ButtonContentLayout::Arrange(Measure measure, bool e
     return ArrangeMeasured(text);
 }
 
-/// The new frame of a button whose label's text wants a width of its own:
-/// the text and the box's left and right insets, rounded up; alignment 2
-/// keeps the centre, 3 the right edge, any other the left. Unchanged in
-/// layout mode.
-Quarn::CoordRect FitButtonWidthToText(const Quarn::CoordRect& frame, Quarn::Coord textWidth, Quarn::Coord insetLeft,
-                                      Quarn::Coord insetRight, int32_t alignment, bool layoutMode);
+/// The new frame of a button whose label wants a size of its own: the
+/// label's extent and the box's insets, rounded up, never smaller than the
+/// button as designed. Widening keeps the edge the label is aligned to (a
+/// text-align style value: 2 keeps the centre, 3 the right edge, any other
+/// the left); heightening keeps the top and stops at maxBottom unless the
+/// design already reaches further. Unchanged in layout mode.
+Quarn::CoordRect FitButtonWidthToText(const Quarn::CoordRect& frame, Quarn::Coord textWidth, Quarn::Coord insets,
+                                      Quarn::Coord designedWidth, int32_t alignment, bool layoutMode);
+Quarn::CoordRect FitButtonHeightToText(const Quarn::CoordRect& frame, Quarn::Coord textHeight, Quarn::Coord insets,
+                                       Quarn::Coord designedHeight, Quarn::Coord maxBottom, bool layoutMode);
 
 /// The rectangle a line's stroke may paint, from its block rectangle and its
 /// style's line width (truncated; 0 or less counts as 1): a side thinner
