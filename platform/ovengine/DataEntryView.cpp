@@ -434,14 +434,14 @@ DBError DataEntryView::SortRecords(bool ask, const DBSortSpec* sortSpec) {
     DBRowSet* rows = GetRowSet();
     if (!rows || mUserMode == kFindMode || mUserMode == kLayoutMode) return DBError(DBError::kInvalidRequest);
     if (DBError error = LeaveEntry(true); error.IsError()) return error;
-    DBSortSpec spec = sortSpec ? *sortSpec : rows->GetSortSpec();
+    DBSortSpec sorting = sortSpec ? *sortSpec : rows->GetSortSpec();
     if (ask) {
         bool unsort = false;
-        if (!SpecifySortSpec(spec, unsort)) return DBError(DBError::kUserCancel);
+        if (!SpecifySortSpec(sorting, unsort)) return DBError(DBError::kUserCancel);
         if (unsort) return UnsortRecords();
     }
     const KTSerialKey<9> current = CurrentRowKey();
-    if (DBError error = mFileUser->SortRecords(*rows, spec); error.IsError()) return error;
+    if (DBError error = mFileUser->SortRecords(*rows, sorting); error.IsError()) return error;
     const uint64_t offset = current.GetValue() ? rows->FindRow(current) : 0;
     SetFoundSet(rows, offset ? offset : 1);
     OnRowsReordered();
@@ -504,9 +504,9 @@ bool DataEntryView::CanEnterObject(const KTAbstractKey& objectKey) const {
 DBError DataEntryView::GotoField(const DBFileUser& fileUser, const DBFieldSpec& field) {
     if (&fileUser != static_cast<const DBFileUser*>(mFileUser.get()) || !mLayout)
         return DBError(DBError::kDataMissing);
-    const auto shows = [&field](const DBFieldSpec& spec) {
-        return spec.GetTableAliasKey() == field.GetTableAliasKey() &&
-               spec.GetFieldKey() == field.GetFieldKey();
+    const auto shows = [&field](const DBFieldSpec& fieldSpec) {
+        return fieldSpec.GetTableAliasKey() == field.GetTableAliasKey() &&
+               fieldSpec.GetFieldKey() == field.GetFieldKey();
     };
     if (mActiveObject && mActiveObject->IsActive() && shows(mActiveObject->GetFieldSpec()) &&
         mActiveObject->GetRepetition() == field.GetRepetition())

@@ -174,8 +174,8 @@ std::vector<ITextRun*> NativeCalcCompletionResult::GetTextRuns(bool usePrototype
 }
 
 NativeFieldResult::NativeFieldResult(const unistring& name, int32_t fieldType, int32_t dataType,
-                                     const DBFieldSpec& spec, uint32_t options, bool external)
-    : name(name), fieldType(fieldType), dataType(dataType), spec(spec), options(options), external(external) {
+                                     const DBFieldSpec& fieldSpec, uint32_t options, bool external)
+    : name(name), fieldType(fieldType), dataType(dataType), fieldSpec(fieldSpec), options(options), external(external) {
     typeText = FieldTypeText(fieldType, dataType);
     if (IsExternal()) typeText += u"\n[External]";
 }
@@ -401,9 +401,9 @@ bool CalcModel::InsertOperator(int32_t number) {
 
 bool CalcModel::InsertField(IFieldResult* field) {
     if (!field || !field->GetFieldSpec()) return false;
-    const DBFieldSpec& spec = *field->GetFieldSpec();
-    const bool contextField = spec.GetTableAliasKey() == contextKey && GetDialogType() != kCalcDialogPortalFilter;
-    unistring name = spec.GetName(GetFileUser(), contextField ? DBFieldSpec::kNameFormula
+    const DBFieldSpec& fieldSpec = *field->GetFieldSpec();
+    const bool contextField = fieldSpec.GetTableAliasKey() == contextKey && GetDialogType() != kCalcDialogPortalFilter;
+    unistring name = fieldSpec.GetName(GetFileUser(), contextField ? DBFieldSpec::kNameFormula
                                                               : DBFieldSpec::kNameFormulaQualified);
     if (contextField) QualifyFieldName(name);
     return edit.InsertName(name);
@@ -485,11 +485,11 @@ std::vector<IFieldResult*> CalcModel::GetFields(const unistring& filter, int32_t
     const unistring folded = FoldCase(filter);
     for (const KTSerialKey<9>& key : fields->GetOrdered(ordering)) {
         const DBField field(*fields, key);
-        const DBFieldSpec spec(table, key);
-        unistring name = spec.GetName(GetFileUser(), DBFieldSpec::kNameList);
+        const DBFieldSpec fieldSpec(table, key);
+        unistring name = fieldSpec.GetName(GetFileUser(), DBFieldSpec::kNameList);
         if (!filter.empty() && FoldCase(name).find(folded) == unistring::npos) continue;
         if (qualify) name = u"::" + name;
-        list.push_back(std::make_unique<NativeFieldResult>(name, field.GetFieldType(), field.GetDataType(), spec,
+        list.push_back(std::make_unique<NativeFieldResult>(name, field.GetFieldType(), field.GetDataType(), fieldSpec,
                                                            field.GetOptions(), false));
         results.push_back(list.back().get());
     }

@@ -72,13 +72,13 @@ private:
 class NativeFieldResult : public IFieldResult {
 public:
     NativeFieldResult(const Quarn::unistring& name, int32_t fieldType, int32_t dataType,
-                      const Quarn::DBFieldSpec& spec, uint32_t options, bool external);
+                      const Quarn::DBFieldSpec& fieldSpec, uint32_t options, bool external);
 
     Quarn::unistring GetName() const override { return name; }
     int32_t GetFieldType() const override { return fieldType; }
     int32_t GetDataType() const override { return dataType; }
     Quarn::unistring GetTypeText() const override { return typeText; }
-    const Quarn::DBFieldSpec* GetFieldSpec() const override { return &spec; }
+    const Quarn::DBFieldSpec* GetFieldSpec() const override { return &fieldSpec; }
     bool IsExternal() const override;
 
 private:
@@ -86,7 +86,7 @@ private:
     int32_t fieldType;
     int32_t dataType;
     Quarn::unistring typeText;
-    Quarn::DBFieldSpec spec;
+    Quarn::DBFieldSpec fieldSpec;
     uint32_t options;
     bool external;
 };

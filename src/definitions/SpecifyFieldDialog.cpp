@@ -19,11 +19,11 @@ constexpr UINT kSelectionChanged = 1;
 constexpr uint32_t kMaskColour = 0xC0C0C0;
 } // namespace
 
-CSpecifyFieldDialog::CSpecifyFieldDialog(DBFieldSpec& spec, DBFileUser& fileUser, bool checkBoxShown,
+CSpecifyFieldDialog::CSpecifyFieldDialog(DBFieldSpec& fieldSpec, DBFileUser& fileUser, bool checkBoxShown,
                                          bool checkBoxState, std::vector<int32_t> excludedFieldTypes,
                                          const KTAbstractKey& contextKey, bool several, bool showButton103,
                                          bool showButton104)
-    : COVDialog(several ? kTemplateSeveral : kTemplate), mSpec(spec), mFileUser(fileUser), mContextKey(contextKey),
+    : COVDialog(several ? kTemplateSeveral : kTemplate), mSpec(fieldSpec), mFileUser(fileUser), mContextKey(contextKey),
       mCheckBoxShown(checkBoxShown), mCheckBoxState(checkBoxState), mShowButton103(showButton103),
       mShowButton104(showButton104), mExcludedFieldTypes(std::move(excludedFieldTypes)) {}
 
@@ -129,8 +129,8 @@ void CSpecifyFieldDialog::OnOK() {
     }
     mChosenSpecs.clear();
     for (int32_t row = first; row >= 0; row = mListCtrl->GetNextSelection(row)) {
-        DBFieldSpec spec;
-        if (mMediator->GetFieldSpec(row, spec)) mChosenSpecs.push_back(spec);
+        DBFieldSpec fieldSpec;
+        if (mMediator->GetFieldSpec(row, fieldSpec)) mChosenSpecs.push_back(fieldSpec);
     }
     COVDialog::OnOK();
 }

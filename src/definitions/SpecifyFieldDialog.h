@@ -17,7 +17,7 @@ class DBFileUser;
 }
 
 /// Asks for a field (or several) of the file: a pop-up of table occurrences
-/// above the fields of the chosen one. The caller's field spec names the field to
+/// above the fields of the chosen one. The caller's field names the field to
 /// start on and receives the one chosen, keeping the repetition it had.
 class CSpecifyFieldDialog : public COVDialog {
 public:
@@ -27,7 +27,7 @@ public:
     /// The two image buttons' pictures and tips (group 329).
     enum : uint32_t { kButton103Image = 5055, kButton104Image = 5067, kButton103Tip = 519, kButton104Tip = 1556 };
 
-    CSpecifyFieldDialog(Quarn::DBFieldSpec& spec, Quarn::DBFileUser& fileUser, bool checkBoxShown,
+    CSpecifyFieldDialog(Quarn::DBFieldSpec& fieldSpec, Quarn::DBFileUser& fileUser, bool checkBoxShown,
                         bool checkBoxState, std::vector<int32_t> excludedFieldTypes,
                         const Quarn::KTAbstractKey& contextKey, bool several, bool showButton103 = false,
                         bool showButton104 = false);

@@ -126,11 +126,11 @@ int32_t OVSortGenFieldListPicker::SelectedField() const {
 }
 
 bool OVSortGenFieldListPicker::GetSourceFieldTypes(int32_t row, int32_t& fieldType, int32_t& dataType) const {
-    DBFieldSpec spec;
-    if (!mMediator->GetFieldSpec(row, spec)) return false;
-    DBFieldCatalog* fields = spec.GetFieldCatalog(mFileUser);
-    if (!fields || !fields->MemberExists(spec.GetFieldKey())) return false;
-    const DBField field(*fields, spec.GetFieldKey());
+    DBFieldSpec fieldSpec;
+    if (!mMediator->GetFieldSpec(row, fieldSpec)) return false;
+    DBFieldCatalog* fields = fieldSpec.GetFieldCatalog(mFileUser);
+    if (!fields || !fields->MemberExists(fieldSpec.GetFieldKey())) return false;
+    const DBField field(*fields, fieldSpec.GetFieldKey());
     fieldType = field.GetFieldType();
     dataType = field.GetDataType();
     return true;
@@ -162,8 +162,8 @@ void OVSortGenFieldListPicker::EnableSortControls(bool enabled, int32_t fieldTyp
     mDialog.EnableCtl(kLanguagePopup, language && mDialog.IsDlgButtonChecked(kLanguageCheck));
 }
 
-void OVSortGenFieldListPicker::ShowSummaryName(const DBFieldSpec& spec) {
-    unistring name = spec.GetName(mFileUser, DBFieldSpec::kNameField);
+void OVSortGenFieldListPicker::ShowSummaryName(const DBFieldSpec& fieldSpec) {
+    unistring name = fieldSpec.GetName(mFileUser, DBFieldSpec::kNameField);
     if (!name.empty()) name = u"\u201C" + name + u"\u201D";
     mDialog.SetCtlText(kSummaryName, name);
     mDialog.ShowCtl(kSummaryName, !name.empty());
@@ -221,16 +221,16 @@ void OVSortGenFieldListPicker::OnSummaryButton(int button) {
         mPendingSummary = {};
         if (row >= 0) mSortList->SetSummarySpec(row, {});
     } else {
-        DBFieldSpec spec = row >= 0 ? mSortList->GetSummarySpec(row) : mPendingSummary;
-        if (IsNullKey(spec.GetTableAliasKey())) spec.Set(mContextKey, spec.GetFieldKey(), spec.GetRepetition());
+        DBFieldSpec fieldSpec = row >= 0 ? mSortList->GetSummarySpec(row) : mPendingSummary;
+        if (IsNullKey(fieldSpec.GetTableAliasKey())) fieldSpec.Set(mContextKey, fieldSpec.GetFieldKey(), fieldSpec.GetRepetition());
         if (button == kSummarySpecify && !checked) mDialog.CheckDlgButton(kSummaryCheck, 1);
         // Only summary fields may order the groups.
-        CSpecifyFieldDialog dialog(spec, mFileUser, false, false,
+        CSpecifyFieldDialog dialog(fieldSpec, mFileUser, false, false,
                                    {DBField::kFieldTypeData, DBField::kFieldTypeCalculation}, mContextKey, false);
         if (dialog.DoModal() == IDOK && dialog.IsFieldChosen()) {
-            mPendingSummary = spec;
+            mPendingSummary = fieldSpec;
             if (row >= 0) {
-                mSortList->SetSummarySpec(row, spec);
+                mSortList->SetSummarySpec(row, fieldSpec);
                 if (mDialog.IsDlgButtonChecked(kByValueList)) {
                     mDialog.CheckDlgButton(kByValueList, 0);
                     mDialog.CheckDlgButton(kAscending, 1);
@@ -256,16 +256,16 @@ void OVSortGenFieldListPicker::OnMove() {
     if (row >= 0 && GetSourceFieldTypes(row, fieldType, dataType) && dataType != DBField::kDataContainer &&
         fieldType != DBField::kFieldTypeSummary) {
         const int32_t code = mDialog.IsDlgButtonChecked(kByValueList) ? 2 : mDialog.IsDlgButtonChecked(kDescending);
-        DBFieldSpec spec;
-        mMediator->GetFieldSpec(row, spec);
+        DBFieldSpec fieldSpec;
+        mMediator->GetFieldSpec(row, fieldSpec);
         int32_t existing = -1;
-        if (mSortList->FindField(spec, existing)) {
+        if (mSortList->FindField(fieldSpec, existing)) {
             ReportError(DBError(kFieldInSortOrder));
         } else {
-            DBSortSpec::Entry entry(spec, code != 1, code == 2 ? mValueList : KTSerialKey<9>());
+            DBSortSpec::Entry entry(fieldSpec, code != 1, code == 2 ? mValueList : KTSerialKey<9>());
             if (mDialog.IsDlgButtonChecked(kSummaryCheck)) entry.summaryField = mPendingSummary;
             if (mDialog.IsDlgButtonChecked(kLanguageCheck)) entry.locale = ChosenLanguage();
-            mSortList->InsertField(mSortList->GetItemCount(), spec, &entry);
+            mSortList->InsertField(mSortList->GetItemCount(), fieldSpec, &entry);
         }
     }
     EnableSortControls(false, 0, 0);

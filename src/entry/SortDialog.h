@@ -73,7 +73,7 @@ private:
     void EnableSortControls(bool enabled, int32_t fieldType, int32_t dataType);
     void ShowSortEntry(int32_t row);
     void ShowSourceField(int32_t row);
-    void ShowSummaryName(const Quarn::DBFieldSpec& spec);
+    void ShowSummaryName(const Quarn::DBFieldSpec& fieldSpec);
     void ApplySortOrder(int button);
     void OnSummaryButton(int button);
     void OnMove();

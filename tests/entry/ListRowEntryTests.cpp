@@ -95,11 +95,11 @@ protected:
     /// The field's value in the file's record at the offset of the found set.
     Quarn::unistring Stored(const char16_t* name, uint64_t offset) const {
         Quarn::OVFileUser& file = Window()->GetFileUser();
-        const Quarn::DBFieldSpec& spec = Field(name)->GetFieldSpec();
-        const Quarn::KTSerialKey<9> table = spec.GetFieldCatalog(file)->GetBaseTableKey();
+        const Quarn::DBFieldSpec& fieldSpec = Field(name)->GetFieldSpec();
+        const Quarn::KTSerialKey<9> table = fieldSpec.GetFieldCatalog(file)->GetBaseTableKey();
         Quarn::DBData value;
         EXPECT_FALSE(Quarn::DBRecord(file, table, Window()->GetRowSet()->GetRowKey(offset))
-                         .GetFieldData(spec.GetFieldKey(), value)
+                         .GetFieldData(fieldSpec.GetFieldKey(), value)
                          .IsError());
         return value.GetAsText();
     }

@@ -246,13 +246,13 @@ TEST_F(ContainerViewTest, AFileDroppedOnAFieldNotBeingEditedIsWrittenInATaskName
         std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
     }
     ASSERT_TRUE(window->GetCursor() && window->GetCursor()->IsValid());
-    const Quarn::DBFieldSpec spec = photo->GetFieldSpec();
+    const Quarn::DBFieldSpec fieldSpec = photo->GetFieldSpec();
     Quarn::DBRecord record(window->GetFileUser(),
-                           window->GetFileUser().GetTableAliasCatalog().GetBaseTableKey(spec.GetTableAliasKey()),
+                           window->GetFileUser().GetTableAliasCatalog().GetBaseTableKey(fieldSpec.GetTableAliasKey()),
                            window->GetCursor()->GetRowKey());
     const auto stored = [&] {
         Quarn::DBData value;
-        EXPECT_FALSE(record.GetFieldData(spec.GetFieldKey(), value, 1).IsError());
+        EXPECT_FALSE(record.GetFieldData(fieldSpec.GetFieldKey(), value, 1).IsError());
         return Quarn::DBBinaryData::FromValue(value);
     };
     const Quarn::DBBinaryData before = stored();

@@ -80,13 +80,13 @@ protected:
     /// the window hearing of it.
     void ChangeBehindTheViews(const Quarn::LayoutObject& field, const char16_t* value) {
         Quarn::OVFileUser& file = window->GetFileUser();
-        const Quarn::DBFieldSpec& spec = field.GetFieldSpec();
+        const Quarn::DBFieldSpec& fieldSpec = field.GetFieldSpec();
         const auto table =
             file.GetTableAliasCatalog().GetBaseTableKey(window->GetLayout()->GetTableAliasKey());
         Quarn::DBRecord record(file, table, window->GetCursor()->GetRowKey());
         Quarn::DBData data;
         ASSERT_FALSE(data.SetAsText(value).IsError());
-        ASSERT_FALSE(record.SetFieldData(spec.GetFieldKey(), data).IsError());
+        ASSERT_FALSE(record.SetFieldData(fieldSpec.GetFieldKey(), data).IsError());
         ASSERT_FALSE(record.Commit().IsError());
     }
     /// Text: some pixel much darker than the field's white.

@@ -83,9 +83,9 @@ protected:
         layout->SetColumns(columns, columnWidth);
     }
     void SortByCity() {
-        DBSortSpec spec;
-        spec.AddEntry(DBSortSpec::Entry(DBFieldSpec(keys.occurrence, keys.city)));
-        ASSERT_FALSE(window->SortRecords(false, &spec).IsError());
+        DBSortSpec sortSpec;
+        sortSpec.AddEntry(DBSortSpec::Entry(DBFieldSpec(keys.occurrence, keys.city)));
+        ASSERT_FALSE(window->SortRecords(false, &sortSpec).IsError());
     }
 
     /// A page as text: "#n" with the page number the window counts, then

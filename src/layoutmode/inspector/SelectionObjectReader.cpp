@@ -32,10 +32,10 @@ bool IsPanelContainer(const LayoutObject& object) {
 }
 
 int32_t DataTypeOf(Quarn::OVFileUser& file, const LayoutObject& object) {
-    const Quarn::DBFieldSpec& spec = object.GetFieldSpec();
-    Quarn::DBFieldCatalog* fields = spec.GetFieldCatalog(file);
-    if (!fields || !fields->MemberExists(spec.GetFieldKey())) return 0;
-    return Quarn::DBField(*fields, spec.GetFieldKey()).GetDataType();
+    const Quarn::DBFieldSpec& fieldSpec = object.GetFieldSpec();
+    Quarn::DBFieldCatalog* fields = fieldSpec.GetFieldCatalog(file);
+    if (!fields || !fields->MemberExists(fieldSpec.GetFieldKey())) return 0;
+    return Quarn::DBField(*fields, fieldSpec.GetFieldKey()).GetDataType();
 }
 
 } // namespace

@@ -165,14 +165,14 @@ TEST_F(DBCalcTest, NamesAreQuotedWhereTheyCannotStandAsTheyAre) {
 
     DBField field = Field(first);
     ASSERT_FALSE(field.SetName(u"Cost (net)").IsError());
-    const DBFieldSpec spec(peopleAlias, first);
-    EXPECT_EQ(spec.GetName(*user, DBFieldSpec::kNameList), u"Cost (net)");
-    EXPECT_EQ(spec.GetName(*user, DBFieldSpec::kNameFormula), u"${Cost (net)}");
-    EXPECT_EQ(spec.GetName(*user, DBFieldSpec::kNameFormulaQualified), u"People::${Cost (net)}");
-    EXPECT_EQ(spec.GetName(*user, DBFieldSpec::kNameQualified), u"People::Cost (net)");
-    EXPECT_EQ(spec.GetName(*user, DBFieldSpec::kNameField), u"Cost (net)");
+    const DBFieldSpec fieldSpec(peopleAlias, first);
+    EXPECT_EQ(fieldSpec.GetName(*user, DBFieldSpec::kNameList), u"Cost (net)");
+    EXPECT_EQ(fieldSpec.GetName(*user, DBFieldSpec::kNameFormula), u"${Cost (net)}");
+    EXPECT_EQ(fieldSpec.GetName(*user, DBFieldSpec::kNameFormulaQualified), u"People::${Cost (net)}");
+    EXPECT_EQ(fieldSpec.GetName(*user, DBFieldSpec::kNameQualified), u"People::Cost (net)");
+    EXPECT_EQ(fieldSpec.GetName(*user, DBFieldSpec::kNameField), u"Cost (net)");
     // The quoted name reads back as the field.
-    EXPECT_FALSE(Check(spec.GetName(*user, DBFieldSpec::kNameFormulaQualified) + u" & \"\"").IsError());
+    EXPECT_FALSE(Check(fieldSpec.GetName(*user, DBFieldSpec::kNameFormulaQualified) + u" & \"\"").IsError());
 }
 
 TEST_F(DBCalcTest, EvaluatesEveryFunctionWithItsResultType) {

@@ -152,13 +152,13 @@ TEST_F(DBSortTest, EachLevelOrdersByItsFieldsKindLanguageAndList) {
             SCOPED_TRACE(std::string(how) + ": " + c.what);
             // Each case starts from the order of creation, which ties keep.
             ASSERT_FALSE(user->SortRecords(*rows, {}).IsError());
-            DBSortSpec spec;
+            DBSortSpec sortSpec;
             for (const DBSortSpec::Entry& entry : c.levels)
-                spec.AddEntry(entry);
-            ASSERT_FALSE(user->SortRecords(*rows, spec).IsError());
+                sortSpec.AddEntry(entry);
+            ASSERT_FALSE(user->SortRecords(*rows, sortSpec).IsError());
             EXPECT_EQ(Serials(), c.order);
             EXPECT_EQ(rows->GetRowOrder(), 1);
-            EXPECT_EQ(rows->GetSortSpec(), spec);
+            EXPECT_EQ(rows->GetSortSpec(), sortSpec);
         }
     };
     run("without indexes");
@@ -201,9 +201,9 @@ TEST_F(DBSortTest, EachLevelOrdersByItsFieldsKindLanguageAndList) {
 TEST_F(DBSortTest, AnOrderTheFileCannotSortByFailsValidateAndMovesNothing) {
     ASSERT_FALSE(user->SortRecords(*rows,
                                    [&] {
-                                       DBSortSpec spec;
-                                       spec.AddEntry(By(name, false));
-                                       return spec;
+                                       DBSortSpec sortSpec;
+                                       sortSpec.AddEntry(By(name, false));
+                                       return sortSpec;
                                    }())
                      .IsError());
     const std::vector<uint64_t> before = Serials();
@@ -224,11 +224,11 @@ TEST_F(DBSortTest, AnOrderTheFileCannotSortByFailsValidateAndMovesNothing) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        DBSortSpec spec;
-        spec.AddEntry(By(count));
-        spec.AddEntry(c.entry);
-        EXPECT_EQ(spec.Validate(*user), c.error);
-        EXPECT_EQ(user->SortRecords(*rows, spec), c.error);
+        DBSortSpec sortSpec;
+        sortSpec.AddEntry(By(count));
+        sortSpec.AddEntry(c.entry);
+        EXPECT_EQ(sortSpec.Validate(*user), c.error);
+        EXPECT_EQ(user->SortRecords(*rows, sortSpec), c.error);
         EXPECT_EQ(Serials(), before);
         EXPECT_EQ(rows->GetSortSpec().GetEntryVector().front(), By(name, false));
     }

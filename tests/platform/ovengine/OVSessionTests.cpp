@@ -316,9 +316,9 @@ TEST_F(SessionWindowsTest, ASortKeepsTheCurrentRecordAndEachWindowItsOwnOrder) {
     const auto rows = [](TestWindow& shown) { return shown.GetRowSet()->GetRows(); };
     const std::vector<KTSerialKey<9>> created = rows(*window);
     const auto byName = [&](bool ascending) {
-        DBSortSpec spec;
-        spec.AddEntry({DBFieldSpec(keys.occurrence, keys.firstName), ascending});
-        return spec;
+        DBSortSpec sorting;
+        sorting.AddEntry({DBFieldSpec(keys.occurrence, keys.firstName), ascending});
+        return sorting;
     };
 
     // The engine's window has no one to ask: the sort counts as cancelled.

@@ -356,11 +356,11 @@ TEST_F(FieldListTest, PickedFieldsKeepTheirChecksThroughMovesAndRemovals) {
 }
 
 TEST_F(FieldListTest, SortLevelsAreTheOrdersEntriesWithTheirImages) {
-    DBSortSpec spec;
+    DBSortSpec sortSpec;
     DBSortSpec::Entry locked(DBFieldSpec(items, keys[0]));
     locked.applicationFlags = DBSortSpec::Entry::kLocked;
-    spec.AddEntry(locked);
-    OVSortFieldListData list(*user, nullptr, spec, items);
+    sortSpec.AddEntry(locked);
+    OVSortFieldListData list(*user, nullptr, sortSpec, items);
     CWinListCtrl control(&list);
     ASSERT_EQ(list.GetItemCount(), 1);
     const KTSerialKey<9> valueList(uint64_t{7});
@@ -390,8 +390,8 @@ TEST_F(FieldListTest, SortLevelsAreTheOrdersEntriesWithTheirImages) {
     // Rows and levels move together; a locked level stays where it is.
     EXPECT_FALSE(list.IsItemMoveable(0));
     ASSERT_TRUE(list.MoveItem(2, 1));
-    EXPECT_EQ(spec.GetEntryVector()[1].field, DBFieldSpec(items, keys[2]));
-    EXPECT_EQ(spec.GetEntryVector()[2].valueListKey, valueList);
+    EXPECT_EQ(sortSpec.GetEntryVector()[1].field, DBFieldSpec(items, keys[2]));
+    EXPECT_EQ(sortSpec.GetEntryVector()[2].valueListKey, valueList);
     int32_t row = -1;
     EXPECT_TRUE(list.FindField(DBFieldSpec(otherItems, keys[1]), row));
     EXPECT_EQ(row, 2);
@@ -399,7 +399,7 @@ TEST_F(FieldListTest, SortLevelsAreTheOrdersEntriesWithTheirImages) {
     // Clear All keeps the locked level only.
     list.ClearUnlocked();
     EXPECT_EQ(Rows(list), (std::vector<std::u16string>{u"Zeta"}));
-    ASSERT_EQ(spec.GetMaxLevel(), 1);
+    ASSERT_EQ(sortSpec.GetMaxLevel(), 1);
     list.ClearLockFlags();
     EXPECT_FALSE(list.IsLocked(0));
     control.SelectItem(0);
@@ -472,19 +472,19 @@ TEST_F(SortDialogTest, MovingAFieldInMakesSortTheDefaultAndSortsByIt) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.answer);
         Testing::ScriptedUser::Reset();
-        DBSortSpec spec;
+        DBSortSpec sortSpec;
         Answer(c.answer);
-        CSortDialog dialog(*user, items, spec);
+        CSortDialog dialog(*user, items, sortSpec);
         EXPECT_EQ(dialog.DoModal(), c.result);
-        EXPECT_EQ(static_cast<size_t>(spec.GetMaxLevel()), c.levels);
+        EXPECT_EQ(static_cast<size_t>(sortSpec.GetMaxLevel()), c.levels);
     }
-    DBSortSpec spec;
+    DBSortSpec sortSpec;
     Answer("answer 102 item 105 0 item 108 1");
-    CSortDialog dialog(*user, items, spec);
+    CSortDialog dialog(*user, items, sortSpec);
     ASSERT_EQ(dialog.DoModal(), kSortDialogSort);
-    ASSERT_EQ(spec.GetMaxLevel(), 1);
-    EXPECT_EQ(spec.GetEntryVector()[0].field, DBFieldSpec(items, keys[0]));
-    EXPECT_FALSE(spec.GetEntryVector()[0].ascending);
+    ASSERT_EQ(sortSpec.GetMaxLevel(), 1);
+    EXPECT_EQ(sortSpec.GetEntryVector()[0].field, DBFieldSpec(items, keys[0]));
+    EXPECT_FALSE(sortSpec.GetEntryVector()[0].ascending);
     bool unsort = true;
     EXPECT_TRUE(AnswerSortDialog(kSortDialogSort, unsort));
     EXPECT_FALSE(unsort);
@@ -518,11 +518,11 @@ std::vector<uint32_t> ImageCell(const IImage& picture, int row, int left) {
 }
 
 TEST_F(SortDialogTest, TheLevelListShowsEachLevelsFieldAndDirectionImages) {
-    DBSortSpec spec;
-    spec.AddEntry(DBSortSpec::Entry(DBFieldSpec(items, keys[0]), true));
-    spec.AddEntry(DBSortSpec::Entry(DBFieldSpec(items, keys[2]), false));
+    DBSortSpec sortSpec;
+    sortSpec.AddEntry(DBSortSpec::Entry(DBFieldSpec(items, keys[0]), true));
+    sortSpec.AddEntry(DBSortSpec::Entry(DBFieldSpec(items, keys[2]), false));
     Answer("answer 100");
-    PicturedSortDialog dialog(*user, items, spec);
+    PicturedSortDialog dialog(*user, items, sortSpec);
     ASSERT_EQ(dialog.DoModal(), kSortDialogSort);
     ASSERT_TRUE(dialog.picture);
     ASSERT_EQ(dialog.picture->GetHeight(), 2 * CWinListCtrl::kRowHeight);
@@ -537,12 +537,12 @@ TEST_F(SortDialogTest, TheLevelListShowsEachLevelsFieldAndDirectionImages) {
 }
 
 TEST_F(SortDialogTest, AFieldAlreadySortedByIsRefusedAndNothingIsAdded) {
-    DBSortSpec spec;
-    spec.AddEntry(DBSortSpec::Entry(DBFieldSpec(items, keys[0])));
+    DBSortSpec sortSpec;
+    sortSpec.AddEntry(DBSortSpec::Entry(DBFieldSpec(items, keys[0])));
     Answer("answer 102 item 105 0");
-    CSortDialog dialog(*user, items, spec);
+    CSortDialog dialog(*user, items, sortSpec);
     EXPECT_EQ(dialog.DoModal(), kSortDialogSort);
-    EXPECT_EQ(spec.GetMaxLevel(), 1);
+    EXPECT_EQ(sortSpec.GetMaxLevel(), 1);
     // Error 4052's words.
     EXPECT_TRUE(AlertShownWith(ResourceModule::GetCurrent()->GetString(329, 578)));
 }
@@ -557,10 +557,10 @@ TEST_F(SortDialogTest, LanguageControlsServeTextOnlyAndValueListsNoSummary) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.row);
         Testing::ScriptedUser::Reset();
-        DBSortSpec spec;
-        spec.AddEntry(DBSortSpec::Entry(DBFieldSpec(items, keys[3])));
+        DBSortSpec sortSpec;
+        sortSpec.AddEntry(DBSortSpec::Entry(DBFieldSpec(items, keys[3])));
         Answer("answer 100 item 105 " + std::to_string(c.row));
-        ProbedSortDialog dialog(*user, items, spec);
+        ProbedSortDialog dialog(*user, items, sortSpec);
         EXPECT_EQ(dialog.DoModal(), kSortDialogSort);
         EXPECT_EQ(dialog.enabled, c.enabled);
     }
@@ -575,14 +575,14 @@ TEST_F(SortDialogTest, SpecifyFieldOffersOnlySummaryFieldsAndKeepsTheCallersRepe
     for (const Case& c : cases) {
         SCOPED_TRACE(c.answer);
         Testing::ScriptedUser::Reset();
-        DBFieldSpec spec(KTSerialKey<9>(), keys[3], 3);
+        DBFieldSpec fieldSpec(KTSerialKey<9>(), keys[3], 3);
         Answer(c.answer);
-        CSpecifyFieldDialog dialog(spec, *user, false, false,
+        CSpecifyFieldDialog dialog(fieldSpec, *user, false, false,
                                    {DBField::kFieldTypeData, DBField::kFieldTypeCalculation}, items, false);
         dialog.DoModal();
         EXPECT_EQ(dialog.IsFieldChosen(), c.chosen);
         if (c.chosen) {
-            EXPECT_EQ(spec, DBFieldSpec(items, keys[1], 3));
+            EXPECT_EQ(fieldSpec, DBFieldSpec(items, keys[1], 3));
             EXPECT_EQ(dialog.GetChosenSpecs(), std::vector<DBFieldSpec>{DBFieldSpec(items, keys[1], 1)});
         }
     }
@@ -820,8 +820,8 @@ TEST_F(TableAliasPopupTest, TheLayoutRowLeadsAndIsSelectedOnEveryRebuild) {
 
     // The layout's own fields first, by name, each once; then the others'.
     std::vector<DBFieldSpec> fieldsShown;
-    for (DBFieldSpec spec; model.GetFieldSpec(spec, static_cast<int32_t>(fieldsShown.size()));)
-        fieldsShown.push_back(spec);
+    for (DBFieldSpec fieldSpec; model.GetFieldSpec(fieldSpec, static_cast<int32_t>(fieldsShown.size()));)
+        fieldsShown.push_back(fieldSpec);
     EXPECT_EQ(fieldsShown, (std::vector<DBFieldSpec>{DBFieldSpec(items, keys[1]), DBFieldSpec(items, keys[2]),
                                                       DBFieldSpec(otherItems, keys[0])}));
 }
@@ -881,15 +881,15 @@ TEST_F(TableAliasPopupTest, SpecifyFieldOpensOnTheCallersOccurrenceInTheGroupedP
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Testing::ScriptedUser::Reset();
-        DBFieldSpec spec(c.start, keys[0], 3);
+        DBFieldSpec fieldSpec(c.start, keys[0], 3);
         Answer(c.answer);
-        ProbedSpecifyFieldDialog dialog(spec, *user, false, false, {}, items, false, c.buttons, c.buttons);
+        ProbedSpecifyFieldDialog dialog(fieldSpec, *user, false, false, {}, items, false, c.buttons, c.buttons);
         ASSERT_EQ(dialog.DoModal(), IDOK);
         EXPECT_EQ(dialog.selectedItem, c.selectedItem);
         EXPECT_EQ(dialog.indents, (std::vector<int32_t>{0, 0, 0, 1, 0, 1}));
         EXPECT_EQ(dialog.firstRow, c.firstRow);
         EXPECT_EQ(dialog.buttons, c.buttonStates);
-        EXPECT_EQ(spec, DBFieldSpec(c.chosen, keys[0], 3));
+        EXPECT_EQ(fieldSpec, DBFieldSpec(c.chosen, keys[0], 3));
         if (c.buttons) {
             EXPECT_EQ(dialog.tip, ResourceModule::GetCurrent()->GetString(329, 1556));
         }
@@ -919,11 +919,11 @@ public:
 };
 
 TEST_F(TableAliasPopupTest, SortRecordsListsTheWindowsOccurrenceFirstAndItsRelatedOnes) {
-    DBSortSpec spec;
-    spec.AddEntry(DBSortSpec::Entry(DBFieldSpec(items, keys[0])));
+    DBSortSpec sortSpec;
+    sortSpec.AddEntry(DBSortSpec::Entry(DBFieldSpec(items, keys[0])));
     // Lines, related to Items, is chosen: its fields come with "::".
     Answer("answer 100 item 110 3");
-    PopupProbedSortDialog dialog(*user, items, spec);
+    PopupProbedSortDialog dialog(*user, items, sortSpec);
     ASSERT_EQ(dialog.DoModal(), kSortDialogSort);
     EXPECT_EQ(dialog.texts, (std::vector<std::string>{"Current Table (\"Items\")", "", "Related Tables", "Lines",
                                                       "Unrelated Tables", "Other Items"}));
@@ -962,17 +962,17 @@ TEST_F(TableAliasPopupTest, SortRecordsGivenALayoutStartsOnItsFieldsAndComesBack
     for (const Case& c : cases) {
         SCOPED_TRACE(c.answer);
         Testing::ScriptedUser::Reset();
-        DBSortSpec spec;
+        DBSortSpec sortSpec;
         Answer(c.answer);
-        PopupProbedSortDialog dialog(*user, items, spec, 0, &layout);
+        PopupProbedSortDialog dialog(*user, items, sortSpec, 0, &layout);
         ASSERT_EQ(dialog.DoModal(), kSortDialogSort);
         ASSERT_EQ(dialog.texts.size(), 7u);
         EXPECT_EQ(dialog.texts[0], "Current Layout (\"Entry\")");
         EXPECT_EQ(dialog.texts[1], "Current Table (\"Items\")");
         EXPECT_EQ(dialog.selectedItem, c.selectedItem);
         EXPECT_EQ(dialog.fieldRows, c.fieldRows);
-        ASSERT_EQ(spec.GetMaxLevel(), 1);
-        EXPECT_EQ(spec.GetEntryVector()[0].field, c.level);
+        ASSERT_EQ(sortSpec.GetMaxLevel(), 1);
+        EXPECT_EQ(sortSpec.GetEntryVector()[0].field, c.level);
     }
 }
 

@@ -475,8 +475,8 @@ bool ProBrowseFieldLayoutObjectBehavior::OnDragTargetDrop(void* dragReference) {
     const std::optional<Quarn::unistring> dropped = ReadDroppedText(drag, item);
     if (!dropped) return false;
 
-    const Quarn::DBFieldSpec spec = field->GetFieldSpec();
-    const std::optional<Quarn::DBField> definition = FieldOf(window->GetFileUser(), spec);
+    const Quarn::DBFieldSpec fieldSpec = field->GetFieldSpec();
+    const std::optional<Quarn::DBField> definition = FieldOf(window->GetFileUser(), fieldSpec);
     if (!definition) return false;
     const int32_t dataType = definition->GetDataType();
     const int32_t display = field->GetDisplayType();
@@ -491,13 +491,13 @@ bool ProBrowseFieldLayoutObjectBehavior::OnDragTargetDrop(void* dragReference) {
 
     // The new value goes into the record the view shows.
     const Quarn::KTSerialKey<9> table =
-        window->GetFileUser().GetTableAliasCatalog().GetBaseTableKey(spec.GetTableAliasKey());
+        window->GetFileUser().GetTableAliasCatalog().GetBaseTableKey(fieldSpec.GetTableAliasKey());
     Quarn::DBData data;
     Quarn::DBError error = data.SetAsText(FieldDrops::NormaliseForField(result.text, dataType), dataType);
     if (!error.IsError()) {
         Quarn::DBRecord record(window->GetFileUser(), table, recordKey);
         error =
-            record.SetFieldData(spec.GetFieldKey(), data, uint16_t(std::max<int16_t>(1, GetRepetition())));
+            record.SetFieldData(fieldSpec.GetFieldKey(), data, uint16_t(std::max<int16_t>(1, GetRepetition())));
         if (!error.IsError()) error = record.Commit();
     }
     if (LayoutObjectRenderProxyManager* manager = window->GetRenderProxyManager())
@@ -514,16 +514,16 @@ bool ProBrowseFieldLayoutObjectBehavior::DropIntoRequest(XDragRef* drag, DSDocWi
     const std::optional<Quarn::unistring> dropped = ReadDroppedText(drag, item);
     if (!dropped) return false;
     const Quarn::DBFieldSpec shown = field->GetFieldSpec();
-    const Quarn::DBFieldSpec spec(shown.GetTableAliasKey(), shown.GetFieldKey(),
+    const Quarn::DBFieldSpec fieldSpec(shown.GetTableAliasKey(), shown.GetFieldKey(),
                                   uint16_t(std::max<int16_t>(1, GetRepetition())));
     // A criterion is typed text whatever the field's type: the dropped text
     // joins what the request holds, as typing at its end would.
     FieldDrops::DropTarget target;
-    target.text = window.GetCriterion(spec);
+    target.text = window.GetCriterion(fieldSpec);
     target.insert = true;
     const FieldDrops::DropResult result = FieldDrops::ApplyDrop(target, *dropped, {});
     if (result.error != 0) return false;
-    const Quarn::DBError error = window.SetCriterion(spec, result.text);
+    const Quarn::DBError error = window.SetCriterion(fieldSpec, result.text);
     if (LayoutObjectRenderProxyManager* manager = window.GetRenderProxyManager())
         manager->RefreshAllObjectData();
     window.GetSession().HandleError(error);
@@ -624,8 +624,8 @@ bool ContainerBrowseLayoutObjectBehavior::OnDragTargetDrop(void* dragReference) 
             from && from->view == view->ID() && from->window == window)
             return false;
 
-    Quarn::DBFieldSpec spec = field->GetFieldSpec();
-    spec.SetRepetition(uint16_t(std::max<int16_t>(1, GetRepetition())));
+    Quarn::DBFieldSpec fieldSpec = field->GetFieldSpec();
+    fieldSpec.SetRepetition(uint16_t(std::max<int16_t>(1, GetRepetition())));
     auto* active = dynamic_cast<ActiveObject*>(window->Quarn::OVWindowModel::GetActiveObject());
     const bool edited = active && IsActiveObject(false);
     Quarn::DBError error;
@@ -638,7 +638,7 @@ bool ContainerBrowseLayoutObjectBehavior::OnDragTargetDrop(void* dragReference) 
             // What the user sees saved with the record when the entry ends.
             Quarn::DBData value = active->GetData();
             ContainerDataAccessor accessor(value, nullptr);
-            error = accessor.InsertFromDrop(*window, drag, &spec);
+            error = accessor.InsertFromDrop(*window, drag, &fieldSpec);
             inserted = !error.IsError() && !value.IsEmpty();
             if (inserted) error = active->SetContainerData(value);
             const Quarn::DBError ended = active->EndModify();
@@ -654,7 +654,7 @@ bool ContainerBrowseLayoutObjectBehavior::OnDragTargetDrop(void* dragReference) 
         Quarn::DBData& value = proxy->GetScratchData();
         value = Quarn::DBData();
         ContainerDataAccessor accessor(value, nullptr);
-        error = accessor.InsertFromDrop(*window, drag, &spec);
+        error = accessor.InsertFromDrop(*window, drag, &fieldSpec);
         // Nothing taken is no drop: an empty value would only clear the field.
         inserted = !error.IsError() && !value.IsEmpty();
         if (inserted) {
@@ -665,9 +665,9 @@ bool ContainerBrowseLayoutObjectBehavior::OnDragTargetDrop(void* dragReference) 
             // window's current record holds uncommitted.
             Quarn::Task task(kDropWriteTask, &name);
             const Quarn::KTSerialKey<9> table =
-                window->GetFileUser().GetTableAliasCatalog().GetBaseTableKey(spec.GetTableAliasKey());
+                window->GetFileUser().GetTableAliasCatalog().GetBaseTableKey(fieldSpec.GetTableAliasKey());
             Quarn::DBRecord target(window->GetFileUser(), table, recordKey);
-            error = target.SetFieldData(spec.GetFieldKey(), value, spec.GetRepetition());
+            error = target.SetFieldData(fieldSpec.GetFieldKey(), value, fieldSpec.GetRepetition());
             if (!error.IsError()) error = target.Commit();
         }
     }

@@ -182,14 +182,14 @@ bool OVUserFieldListData::IsItemEnabled(int32_t row) const {
     return XListDataSpec::IsItemEnabled(row);
 }
 
-bool OVUserFieldListData::GetFieldSpec(int32_t row, DBFieldSpec& spec) const {
+bool OVUserFieldListData::GetFieldSpec(int32_t row, DBFieldSpec& fieldSpec) const {
     if (row < 0 || row >= GetFieldSpecCount()) return false;
-    spec = mPicks[static_cast<size_t>(row)];
+    fieldSpec = mPicks[static_cast<size_t>(row)];
     return true;
 }
 
-int32_t OVUserFieldListData::InsertField(int32_t row, const DBFieldSpec& spec) {
-    mPending = spec;
+int32_t OVUserFieldListData::InsertField(int32_t row, const DBFieldSpec& fieldSpec) {
+    mPending = fieldSpec;
     return InsertItem(row);
 }
 
@@ -212,8 +212,8 @@ void OVUserFieldListData::ReloadLayout() {
     } else {
         specs = LayoutFieldSpecs(*mLayout);
     }
-    for (const DBFieldSpec& spec : specs)
-        InsertField(GetFieldSpecCount(), spec);
+    for (const DBFieldSpec& fieldSpec : specs)
+        InsertField(GetFieldSpecCount(), fieldSpec);
     NotifyDependents(XListDataNotification::kReloaded);
 }
 
@@ -340,14 +340,14 @@ bool OVSortFieldListData::IsItemMoveable(int32_t row) const {
     return !entry || !entry->IsLocked();
 }
 
-bool OVSortFieldListData::GetFieldSpec(int32_t row, DBFieldSpec& spec) const {
+bool OVSortFieldListData::GetFieldSpec(int32_t row, DBFieldSpec& fieldSpec) const {
     const DBSortSpec::Entry* entry = EntryAt(row);
-    if (entry) spec = entry->field;
+    if (entry) fieldSpec = entry->field;
     return entry != nullptr;
 }
 
-int32_t OVSortFieldListData::InsertField(int32_t row, const DBFieldSpec& spec, const DBSortSpec::Entry* entry) {
-    mPending = entry ? *entry : DBSortSpec::Entry(spec);
+int32_t OVSortFieldListData::InsertField(int32_t row, const DBFieldSpec& fieldSpec, const DBSortSpec::Entry* entry) {
+    mPending = entry ? *entry : DBSortSpec::Entry(fieldSpec);
     return InsertItem(row);
 }
 
@@ -379,8 +379,8 @@ DBFieldSpec OVSortFieldListData::GetSummarySpec(int32_t row) const {
     return entry ? entry->summaryField : DBFieldSpec();
 }
 
-void OVSortFieldListData::SetSummarySpec(int32_t row, const DBFieldSpec& spec) {
-    if (DBSortSpec::Entry* entry = EntryAt(row)) entry->summaryField = spec;
+void OVSortFieldListData::SetSummarySpec(int32_t row, const DBFieldSpec& fieldSpec) {
+    if (DBSortSpec::Entry* entry = EntryAt(row)) entry->summaryField = fieldSpec;
 }
 
 std::string OVSortFieldListData::GetLocaleOverride(int32_t row) const {
@@ -402,10 +402,10 @@ bool OVSortFieldListData::GetFieldTypes(int32_t row, int32_t& fieldType, int32_t
     return true;
 }
 
-bool OVSortFieldListData::FindField(const DBFieldSpec& spec, int32_t& row) const {
+bool OVSortFieldListData::FindField(const DBFieldSpec& fieldSpec, int32_t& row) const {
     const auto& entries = mSortSpec.GetEntryVector();
     for (size_t i = 0; i < entries.size(); ++i) {
-        if (entries[i].field == spec) {
+        if (entries[i].field == fieldSpec) {
             row = static_cast<int32_t>(i);
             return true;
         }

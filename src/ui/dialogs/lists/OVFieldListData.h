@@ -70,9 +70,9 @@ public:
     void SetCheck(int32_t row, bool on) override;
     bool IsItemEnabled(int32_t row) const override;
 
-    virtual bool GetFieldSpec(int32_t row, Quarn::DBFieldSpec& spec) const;
+    virtual bool GetFieldSpec(int32_t row, Quarn::DBFieldSpec& fieldSpec) const;
     /// The row made, or a negative value for a row outside 0 to the count.
-    virtual int32_t InsertField(int32_t row, const Quarn::DBFieldSpec& spec);
+    virtual int32_t InsertField(int32_t row, const Quarn::DBFieldSpec& fieldSpec);
     /// Removes the control's selected rows, a run of neighbours at a time.
     virtual void RemoveSelected(CWinListCtrl& control);
     int32_t GetFieldSpecCount() const { return static_cast<int32_t>(mPicks.size()); }
@@ -143,20 +143,20 @@ public:
     int32_t GetItemImage(int32_t row, int32_t subItem) const override;
     bool IsItemMoveable(int32_t row) const override;
 
-    bool GetFieldSpec(int32_t row, Quarn::DBFieldSpec& spec) const;
+    bool GetFieldSpec(int32_t row, Quarn::DBFieldSpec& fieldSpec) const;
     /// A new ascending level of the field, or the level given, at the row.
-    int32_t InsertField(int32_t row, const Quarn::DBFieldSpec& spec, const Quarn::DBSortSpec::Entry* entry = nullptr);
+    int32_t InsertField(int32_t row, const Quarn::DBFieldSpec& fieldSpec, const Quarn::DBSortSpec::Entry* entry = nullptr);
     void RemoveSelected(CWinListCtrl& control);
 
     void SetEntryOrder(int32_t row, bool descending, const Quarn::KTSerialKey<9>& valueListKey);
     /// 0 ascending, 1 descending, 2 by a value list.
     int32_t GetOrderCode(int32_t row, Quarn::KTSerialKey<9>& valueListKey) const;
     Quarn::DBFieldSpec GetSummarySpec(int32_t row) const;
-    void SetSummarySpec(int32_t row, const Quarn::DBFieldSpec& spec);
+    void SetSummarySpec(int32_t row, const Quarn::DBFieldSpec& fieldSpec);
     std::string GetLocaleOverride(int32_t row) const;
     void SetLocaleOverride(int32_t row, const std::string& locale);
     bool GetFieldTypes(int32_t row, int32_t& fieldType, int32_t& dataType) const;
-    bool FindField(const Quarn::DBFieldSpec& spec, int32_t& row) const;
+    bool FindField(const Quarn::DBFieldSpec& fieldSpec, int32_t& row) const;
     bool IsLocked(int32_t row) const;
     bool HasEntries() const { return !mSortSpec.IsEmpty(); }
     void ClearUnlocked();

@@ -24,10 +24,10 @@ bool OVFieldListMediator::GetFieldKey(int32_t row, KTSerialKey<9>& key) const {
     return mFieldList && mFieldList->GetMemberKey(row, key);
 }
 
-bool OVFieldListMediator::GetFieldSpec(int32_t row, DBFieldSpec& spec) const {
+bool OVFieldListMediator::GetFieldSpec(int32_t row, DBFieldSpec& fieldSpec) const {
     KTSerialKey<9> field;
     const bool found = GetFieldKey(row, field);
-    spec.Set(GetTableKey(), field, 1);
+    fieldSpec.Set(GetTableKey(), field, 1);
     return found;
 }
 
@@ -73,16 +73,16 @@ bool OVFieldListLayoutMediator::GetFieldKey(int32_t row, KTSerialKey<9>& key) co
     if (!mLayoutMode) return OVFieldListMediator::GetFieldKey(row, key);
     key = KTSerialKey<9>(KUnknown);
     if (!mLayoutList) return true;
-    DBFieldSpec spec;
-    if (!mLayoutList->GetFieldSpec(row, spec)) return false;
-    key = spec.GetFieldKey();
+    DBFieldSpec fieldSpec;
+    if (!mLayoutList->GetFieldSpec(row, fieldSpec)) return false;
+    key = fieldSpec.GetFieldKey();
     return true;
 }
 
-bool OVFieldListLayoutMediator::GetFieldSpec(int32_t row, DBFieldSpec& spec) const {
-    if (!mLayoutMode) return OVFieldListMediator::GetFieldSpec(row, spec);
-    if (mLayoutList) return mLayoutList->GetFieldSpec(row, spec);
-    spec.Set(KTSerialKey<9>(KUnknown), KTSerialKey<9>(KUnknown), 1);
+bool OVFieldListLayoutMediator::GetFieldSpec(int32_t row, DBFieldSpec& fieldSpec) const {
+    if (!mLayoutMode) return OVFieldListMediator::GetFieldSpec(row, fieldSpec);
+    if (mLayoutList) return mLayoutList->GetFieldSpec(row, fieldSpec);
+    fieldSpec.Set(KTSerialKey<9>(KUnknown), KTSerialKey<9>(KUnknown), 1);
     return false;
 }
 

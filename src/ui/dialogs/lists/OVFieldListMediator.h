@@ -25,7 +25,7 @@ public:
     Quarn::KTSerialKey<9> GetTableKey() const;
     virtual bool GetFieldKey(int32_t row, Quarn::KTSerialKey<9>& key) const;
     /// The chosen occurrence, the row's field, repetition 1.
-    virtual bool GetFieldSpec(int32_t row, Quarn::DBFieldSpec& spec) const;
+    virtual bool GetFieldSpec(int32_t row, Quarn::DBFieldSpec& fieldSpec) const;
     /// Shows the fields of the occurrence the pop-up now shows; the list
     /// control is the one that shows them.
     virtual void OnPopupChanged(CWinListCtrl* control = nullptr);
@@ -51,7 +51,7 @@ public:
                               OVUserFieldListData* layoutList, const Quarn::KTAbstractKey& contextKey);
 
     bool GetFieldKey(int32_t row, Quarn::KTSerialKey<9>& key) const override;
-    bool GetFieldSpec(int32_t row, Quarn::DBFieldSpec& spec) const override;
+    bool GetFieldSpec(int32_t row, Quarn::DBFieldSpec& fieldSpec) const override;
     void OnPopupChanged(CWinListCtrl* control = nullptr) override;
     /// Chooses the layout's row and shows its fields in the control.
     void ResetPopupSelection(CWinListCtrl* control);

@@ -235,8 +235,8 @@ void TableAliasLayoutPopupModel::RebuildFieldList() {
     if (mLayout) mFieldList = LayoutFieldSpecs(*mLayout);
 }
 
-bool TableAliasLayoutPopupModel::GetFieldSpec(DBFieldSpec& spec, int32_t index) const {
+bool TableAliasLayoutPopupModel::GetFieldSpec(DBFieldSpec& fieldSpec, int32_t index) const {
     if (index < 0 || index >= static_cast<int32_t>(mFieldList.size())) return false;
-    spec = mFieldList[static_cast<size_t>(index)];
+    fieldSpec = mFieldList[static_cast<size_t>(index)];
     return true;
 }

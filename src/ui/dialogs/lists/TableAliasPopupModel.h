@@ -112,7 +112,7 @@ public:
     /// The layout's fields: those of its own occurrence first, each by name,
     /// every field once.
     void RebuildFieldList() override;
-    bool GetFieldSpec(Quarn::DBFieldSpec& spec, int32_t index) const override;
+    bool GetFieldSpec(Quarn::DBFieldSpec& fieldSpec, int32_t index) const override;
     int32_t GetFieldCount() const { return static_cast<int32_t>(mFieldList.size()); }
 
 private:
