@@ -146,6 +146,47 @@ TEST_F(FieldBitmapCacheTest, ViewsWithOneKeyShareOneEntryKeptIdleUntilPurged) {
     EXPECT_EQ(Cache().GetTotalBytes(), 0);
 }
 
+/// A view that takes a picture of its own key when it is drawn, as a field
+/// lying within another field's picture does.
+class AcquiringView : public CVBasic {
+public:
+    AcquiringView(FieldBitmapCache& cache, const FieldBitmapKey& key) : mCache(cache), mKey(key) {}
+    void DrawView(IGraphics&, const Quarn::CoordRect&) override {
+        // Its own picture draws it again, as it is: no picture within it.
+        if (held || mAcquiring) return;
+        mAcquiring = true;
+        held = mCache.Acquire(*this, mKey);
+        mAcquiring = false;
+    }
+    FieldBitmapEntry* held{nullptr};
+
+private:
+    bool mAcquiring{false};
+    FieldBitmapCache& mCache;
+    FieldBitmapKey mKey;
+};
+
+TEST_F(FieldBitmapCacheTest, AViewOfTheSameKeyDrawnIntoAPictureSharesItsEntry) {
+    IView* outer = AddView({0, 0, 40, 20});
+    const FieldBitmapKey key = MakeKey(7);
+    auto* inner = new AcquiringView(Cache(), key);
+    inner->SetFrame({10, 5, 40, 20});
+    mRoot->AddChild(inner);
+    inner->Release();
+
+    FieldBitmapEntry* entry = Cache().Acquire(*outer, key);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(inner->held, entry);
+    EXPECT_EQ(Cache().GetEntryCount(), 1u);
+    EXPECT_EQ(entry->refCount, 3u);
+    EXPECT_EQ(Cache().GetTotalBytes(), entry->neededBytes);
+    Cache().ReleaseEntry(entry);
+    Cache().ReleaseEntry(entry);
+    Cache().PurgeIdle();
+    EXPECT_EQ(Cache().GetEntryCount(), 0u);
+    EXPECT_EQ(Cache().GetTotalBytes(), 0);
+}
+
 TEST_F(FieldBitmapCacheTest, RefusesViewsAboveThePerEntryLimitAndViewsNotShown) {
     struct Case {
         double side;

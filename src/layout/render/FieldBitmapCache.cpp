@@ -86,9 +86,20 @@ FieldBitmapEntry* FieldBitmapCache::Acquire(IView& view, const FieldBitmapKey& k
         delete entry;
         return nullptr;
     }
+    const auto [kept, inserted] = mEntries.emplace(key, entry);
+    if (!inserted) {
+        // A view drawn into this picture had the same key and made its entry
+        // first (empty portal rows look alike): share that one, or this
+        // entry would be held by the view yet owned by no one.
+        DropImage(*entry);
+        delete entry;
+        FieldBitmapEntry* shared = kept->second;
+        if (shared->IsKept() && shared->refCount == 1 && mIdleCount > 0) --mIdleCount;
+        ++shared->refCount;
+        return shared;
+    }
     entry->flags |= FieldBitmapEntry::kKept;
     entry->refCount = 2;
-    mEntries.emplace(key, entry);
     return entry;
 }
 
