@@ -2,12 +2,14 @@
 // its captions, when the view takes events first, and a graphic's clicks.
 #include "ObjectViewFixture.h"
 
+#include "entry/ActiveObject.h"
 #include "layout/objects/ContainerLayoutObjectView.h"
 #include "layout/objects/behaviors/FieldLayoutObjectBehaviors.h"
 #include "layout/render/ContainerRenderer.h"
 #include "layout/render/LayoutObjectRenderProxy.h"
 #include "layout/render/boxes/CSSBlockViewClipView.h"
 #include "basekit/Task.h"
+#include "basekit/StreamTypes.h"
 #include "dbcore/DBBinaryData.h"
 #include "dbcore/DBCursor.h"
 #include "dbcore/DBFieldCatalog.h"
@@ -21,6 +23,7 @@
 #include "scripting/ScriptRuntime.h"
 #include "testing/TemporaryFolder.h"
 #include "viewkit/IImage.h"
+#include "viewkit/ViewEvent.h"
 
 #include <gtest/gtest.h>
 
@@ -28,6 +31,7 @@
 
 using Quarn::KTSerialKey;
 using Quarn::LayoutObject;
+using Quarn::OVStyle;
 
 namespace {
 
@@ -59,8 +63,8 @@ protected:
                 return object.get();
         return nullptr;
     }
-    ContainerLayoutObjectView* Show(const LayoutObject& object) {
-        auto* view = new ContainerLayoutObjectView(*window, object.GetKey(), KTSerialKey<9>(), 1);
+    ContainerLayoutObjectView* Show(const LayoutObject& object, KTSerialKey<9> record = {}) {
+        auto* view = new ContainerLayoutObjectView(*window, object.GetKey(), record, 1);
         root->AddChild(view);
         view->Release();
         view->InitWithBehavior(std::make_shared<ContainerBrowseLayoutObjectBehavior>(view, window, &object, 1),
@@ -282,6 +286,110 @@ TEST_F(ContainerViewTest, AFileDroppedOnAFieldNotBeingEditedIsWrittenInATaskName
     EXPECT_EQ(after.GetFileName(), u"image:badge.png");
     ASSERT_GE(after.CountStreams(), 1);
     EXPECT_EQ(after.GetStream(0).type, Quarn::QuadChar::kType_PNG);
+}
+
+/// What the top-level view does for a drag begun in its window: asks the
+/// source view for a promised flavour.
+int32_t AskSourceView(uint32_t flavor, void* refCon, uint32_t item, XDragRef* drag) {
+    auto* source = static_cast<IView*>(refCon);
+    return source->OnDragSourceDataRequest(flavor, drag, item) ? 0 : XDrag::kBadDragFlavor;
+}
+
+// A drag begun on Photo while it is edited offers the record that names it,
+// the list of its stream types and each of them promised; asked for, the
+// picture's type yields the picture's bytes. Emptied, it offers nothing.
+TEST_F(ContainerViewTest, DraggingAPictureOutOffersItsStreamsAndSuppliesThemOnRequest) {
+    const LayoutObject* photo = Photo();
+    ASSERT_NE(photo, nullptr);
+    ASSERT_TRUE(window->GetCursor() && window->GetCursor()->IsValid());
+    ContainerLayoutObjectView* view = Show(*photo, window->GetCursor()->GetRowKey());
+    const Quarn::DBFieldSpec spec = photo->GetFieldSpec();
+    Quarn::DBRecord record(window->GetFileUser(),
+                           window->GetFileUser().GetTableAliasCatalog().GetBaseTableKey(spec.GetTableAliasKey()),
+                           window->GetCursor()->GetRowKey());
+    const auto store = [&](const Quarn::DBData& value) {
+        ASSERT_FALSE(record.SetFieldData(spec.GetFieldKey(), value, 1).IsError());
+        ASSERT_FALSE(record.Commit().IsError());
+        manager.RefreshAllObjectData();
+    };
+    const auto drag = [&](const std::string& source) {
+        XDragRef* made = nullptr;
+        EXPECT_EQ(XDrag::NewDrag(window->GetPlatformWindow(), &made), 0);
+        XDrag::SetDragSendProc(made, &AskSourceView, static_cast<IView*>(view));
+        const bool offered =
+            dynamic_cast<ContainerBrowseLayoutObjectBehavior&>(*view->GetBehavior()).AddContainerDragFlavors(made,
+                                                                                                           source);
+        return std::make_pair(made, offered);
+    };
+    const auto flavor = [](XDragRef* from, Quarn::QuadChar type) {
+        int32_t size = 0;
+        if (XDrag::GetFlavorDataSize(from, 1, type.GetValue(), &size) != 0) return std::optional<std::string>();
+        std::string bytes(size_t(size), '\0');
+        EXPECT_EQ(XDrag::GetFlavorData(from, 1, type.GetValue(), bytes.data(), &size, 0), 0);
+        return std::optional<std::string>(bytes);
+    };
+    ViewEvent click{ViewEvent::Kind::MouseDown};
+    click.button = ViewEvent::kLeftButton;
+    click.location = {5, 5};
+
+    IImage::Ptr image = IImage::CreateWithSize(3, 2);
+    const std::vector<uint8_t> png = image->EncodePNG();
+    Quarn::DBBinaryData picture;
+    picture.AddStream(Quarn::QuadChar::kType_PNG, png);
+    picture.AddStream(Quarn::StreamTypes::kType_REMO, {1, 2});
+    Quarn::DBData value;
+    picture.StoreInto(value);
+    store(value);
+    ASSERT_TRUE(view->GetBehavior()->EnterObject(&click));
+    const FieldDrops::DragSourceRecord self = FieldDrops::RegisterDragSource({view->ID(), window, {}, 0});
+    auto [out, offered] = drag(FieldDrops::EncodeDragSourceRecord(self));
+    ASSERT_TRUE(offered);
+
+    const std::optional<std::string> source = flavor(out, Quarn::QuadChar::FromValue(FieldDrops::DragSourceFlavor()));
+    ASSERT_TRUE(source);
+    const std::optional<FieldDrops::DragSource> named = FieldDrops::ResolveDragSource(source->data(), source->size());
+    ASSERT_TRUE(named);
+    EXPECT_EQ(named->view, view->ID());
+    EXPECT_EQ(named->window, window);
+    EXPECT_EQ(flavor(out, Quarn::QuadChar::kType_LIST), std::string(Quarn::QuadChar::kType_PNG.Bytes(), 4))
+        << "the remote-only stream is left out";
+    uint32_t flags = 0;
+    ASSERT_EQ(XDrag::GetFlavorFlags(out, 1, Quarn::QuadChar::kType_PNG.GetValue(), &flags), 0);
+    EXPECT_TRUE(flags & XDrag::kFlavorDataPromised);
+    EXPECT_EQ(flavor(out, Quarn::QuadChar::kType_PNG), std::string(png.begin(), png.end()));
+    EXPECT_FALSE(flavor(out, Quarn::StreamTypes::kType_REMO));
+    XDrag::DisposeDrag(out);
+    FieldDrops::UnregisterDragSource(self);
+
+    auto* active = dynamic_cast<ActiveObject*>(window->Quarn::OVWindowModel::GetActiveObject());
+    ASSERT_NE(active, nullptr);
+    ASSERT_FALSE(active->SetContainerData(Quarn::DBData()).IsError());
+    auto [empty, offeredEmpty] = drag("source");
+    EXPECT_FALSE(offeredEmpty) << "an empty container";
+    XDrag::DisposeDrag(empty);
+}
+
+// Hover follows the pointer over a container only while its field may be
+// entered: with records found, or never with none.
+TEST_F(ContainerViewTest, HoverNeedsARecordToEnter) {
+    const LayoutObject* photo = Photo();
+    ASSERT_NE(photo, nullptr);
+    ContainerLayoutObjectView* view = Show(*photo);
+    const auto hovered = [&] { return view->GetBehavior()->GetState() == OVStyle::kHover; };
+    ViewEvent enter{ViewEvent::Kind::MouseEnter};
+    ViewEvent leave{ViewEvent::Kind::MouseLeave};
+    enter.location = leave.location = {5, 5};
+    ASSERT_TRUE(window->IsWindowActive());
+
+    view->GetBehavior()->OnMouseEnter(enter);
+    EXPECT_TRUE(hovered()) << "records found";
+    view->GetBehavior()->OnMouseLeave(leave);
+    EXPECT_FALSE(hovered());
+
+    ASSERT_FALSE(window->FindOmittedRecords().IsError());
+    ASSERT_TRUE(window->GetRowSet()->IsEmpty());
+    view->GetBehavior()->OnMouseEnter(enter);
+    EXPECT_FALSE(hovered()) << "no record found";
 }
 
 } // namespace

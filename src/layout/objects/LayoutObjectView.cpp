@@ -1313,6 +1313,10 @@ bool LayoutObjectView::OnMouseDrag(const ViewEvent& event) {
     return DragHandlerView::OnMouseDrag(event);
 }
 
+bool LayoutObjectView::OnDragSourceDataRequest(uint32_t flavor, void* drag, uint32_t) {
+    return mBehavior && mBehavior->OnDragSourceDataRequest(flavor, drag);
+}
+
 bool LayoutObjectView::OnMouseEnter(const ViewEvent& event) {
     if (!mBehavior || mBehavior->PassesEventsThrough(event.location)) return false;
     mBehavior->OnMouseEnter(event);

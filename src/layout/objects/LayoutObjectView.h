@@ -316,6 +316,8 @@ public:
     void OnMouseDragBegin(const ViewEvent& event) override;
     void OnMouseDragEnd(const ViewEvent& event) override;
     void OnEndMouseTracking() override;
+    /// A promised flavour of a drag begun on this view: the behaviour's answer.
+    bool OnDragSourceDataRequest(uint32_t flavor, void* drag, uint32_t item) override;
     bool CanBeDragTarget(void* drag) override;
     void OnDragTargetEntered(void* drag) override;
     void OnDragTargetUpdated(void* drag) override;

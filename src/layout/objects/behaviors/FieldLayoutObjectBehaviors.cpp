@@ -34,6 +34,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <optional>
 #include <string>
 
@@ -687,4 +688,119 @@ bool ContainerBrowseLayoutObjectBehavior::OnMouseDown(const ViewEvent& event) {
     view->ForwardOwnerMouseEvent(event);
     view->ActivateChild(&event);
     return handled;
+}
+
+bool ContainerBrowseLayoutObjectBehavior::IsEnterableNow() {
+    DSDocWindow* window = GetDocWindow();
+    const Quarn::DBRowSet* rows = window ? window->GetRowSet() : nullptr;
+    return (rows && !rows->IsEmpty()) || IsGlobalField();
+}
+
+void ContainerBrowseLayoutObjectBehavior::OnMouseEnter(const ViewEvent& event) {
+    if (!IsEnterableNow()) return;
+    BrowseContainerFieldLayoutObjectBehavior::OnMouseEnter(event);
+    if (auto* view = dynamic_cast<ContainerLayoutObjectView*>(GetView())) view->ForwardOwnerMouseEvent(event);
+}
+
+void ContainerBrowseLayoutObjectBehavior::OnMouseLeave(const ViewEvent& event) {
+    if (!IsEnterableNow()) return;
+    BrowseContainerFieldLayoutObjectBehavior::OnMouseLeave(event);
+    if (auto* view = dynamic_cast<ContainerLayoutObjectView*>(GetView())) view->ForwardOwnerMouseEvent(event);
+}
+
+namespace {
+
+std::vector<uint8_t> TerminatedUTF16(const Quarn::unistring& text) {
+    std::vector<uint8_t> bytes((text.size() + 1) * 2, 0);
+    std::memcpy(bytes.data(), text.data(), text.size() * 2);
+    return bytes;
+}
+
+} // namespace
+
+bool ContainerBrowseLayoutObjectBehavior::AddContainerDragFlavors(XDragRef* drag, const std::string& source) {
+    DSDocWindow* window = GetDocWindow();
+    auto* active = window ? dynamic_cast<ActiveObject*>(window->Quarn::OVWindowModel::GetActiveObject()) : nullptr;
+    if (!drag || !active) return false;
+    Quarn::DBData value = active->GetData();
+    if (value.IsEmpty()) return false;
+    ContainerDataAccessor accessor(value, nullptr);
+    accessor.Classify();
+    if (accessor.GetStorageKind() == ContainerDataAccessor::kStorageEmpty) return false;
+    const Quarn::DBBinaryData data = Quarn::DBBinaryData::FromValue(value);
+    if (data.LoadAll().IsError()) return false;
+    if (XDrag::AddDragItemFlavor(drag, 1, FieldDrops::DragSourceFlavor(), source.data(), int32_t(source.size()),
+                                 0) != 0)
+        return false;
+    if (value.GetDataType() == Quarn::DBData::kTypeContainer && !data.IsEmpty()) {
+        std::vector<uint8_t> list;
+        std::vector<Quarn::QuadChar> promised;
+        for (const Quarn::DBBinaryData::Stream& stream : data.GetStreams()) {
+            const Quarn::QuadChar type = stream.type;
+            if (type == Quarn::StreamTypes::kType_REMO || type == Quarn::StreamTypes::kType_ENCR ||
+                Quarn::StreamTypes::IsRemoteType(type))
+                continue;
+            list.insert(list.end(), type.Bytes(), type.Bytes() + 4);
+            promised.push_back(type);
+        }
+        if (XDrag::AddDragItemFlavor(drag, 1, Quarn::QuadChar::kType_LIST.GetValue(), list.data(),
+                                     int32_t(list.size()), 0) != 0)
+            return false;
+        for (const Quarn::QuadChar type : promised)
+            if (XDrag::AddDragItemFlavor(drag, 1, type.GetValue(), nullptr, 0, XDrag::kFlavorDataPromised) != 0)
+                return false;
+        return true;
+    }
+    const Quarn::unistring text = value.GetAsText();
+    if (accessor.GetStorageKind() == ContainerDataAccessor::kStorageText) {
+        const std::vector<uint8_t> utf16 = TerminatedUTF16(text);
+        const std::string eightBit = ToEightBit(text);
+        return XDrag::AddDragItemFlavor(drag, 1, Quarn::QuadChar::kType_utxt.GetValue(), utf16.data(),
+                                        int32_t(utf16.size()), 0) == 0 &&
+               XDrag::AddDragItemFlavor(drag, 1, Quarn::QuadChar::kType_TEXT.GetValue(), eightBit.data(),
+                                        int32_t(eightBit.size()), 0) == 0;
+    }
+    if (accessor.GetStorageKind() == ContainerDataAccessor::kStorageReference) {
+        const std::vector<uint8_t> utf16 = TerminatedUTF16(text);
+        return XDrag::AddDragItemFlavor(drag, 1, Quarn::QuadChar::kType_FPth.GetValue(), utf16.data(),
+                                        int32_t(utf16.size()), 0) == 0;
+    }
+    return true;
+}
+
+void ContainerBrowseLayoutObjectBehavior::OnMouseDragBegin(const ViewEvent& event) {
+    auto* view = dynamic_cast<ContainerLayoutObjectView*>(GetView());
+    DSDocWindow* window = GetDocWindow();
+    if (!view || !window || !IsActiveObject(false)) return;
+    void* dragObject = nullptr;
+    if (!view->CreateDragObject(dragObject) || !dragObject) return;
+    auto* drag = static_cast<XDragRef*>(dragObject);
+    const FieldDrops::DragSourceRecord record = FieldDrops::RegisterDragSource({view->ID(), window, {}, 0});
+    if (AddContainerDragFlavors(drag, FieldDrops::EncodeDragSourceRecord(record))) {
+        SetState(Quarn::OVStyle::kPressed, false);
+        // The view and the window may go while the drag runs; BeginDrag keeps both.
+        (void)view->BeginDrag(event, drag, {}, nullptr);
+    }
+    FieldDrops::UnregisterDragSource(record);
+    XDrag::DisposeDrag(drag);
+}
+
+bool ContainerBrowseLayoutObjectBehavior::OnDragSourceDataRequest(uint32_t flavor, void* dragReference) {
+    auto* drag = static_cast<XDragRef*>(dragReference);
+    auto* view = dynamic_cast<ContainerLayoutObjectView*>(GetView());
+    LayoutObjectRenderProxy* proxy = view ? view->GetRenderProxy() : nullptr;
+    if (!drag || !proxy) return false;
+    const Quarn::DBData& value = proxy->GetDisplayData();
+    if (value.GetDataType() != Quarn::DBData::kTypeContainer) return false;
+    const Quarn::DBBinaryData data = Quarn::DBBinaryData::FromValue(value);
+    const Quarn::QuadChar type = Quarn::QuadChar::FromValue(flavor);
+    std::vector<uint8_t> bytes;
+    if (data.GetData(type, bytes).IsError()) return false;
+    if (type == Quarn::QuadChar::kType_META) {
+        // A metafile goes as a packet: its length, then its bytes.
+        const uint32_t size = uint32_t(bytes.size());
+        bytes.insert(bytes.begin(), reinterpret_cast<const uint8_t*>(&size),
+                     reinterpret_cast<const uint8_t*>(&size) + sizeof size);
+    }
+    return XDrag::SetDragItemFlavorData(drag, 1, flavor, bytes.data(), int32_t(bytes.size()), 0) == 0;
 }

@@ -3,6 +3,8 @@
 #include "layout/objects/behaviors/BrowseLayoutObjectBehavior.h"
 #include "layout/objects/behaviors/DesignLayoutObjectBehavior.h"
 
+#include <string>
+
 class XDragRef;
 
 /// How a field object lays out its repetitions: the count's absolute value
@@ -162,6 +164,24 @@ public:
     /// file and a transaction of its own. A drag from this very container is
     /// refused. True when the data went in.
     bool OnDragTargetDrop(void* drag) override;
+
+    /// Drags the content of the container being edited out of it.
+    void OnMouseDragBegin(const ViewEvent& event) override;
+    /// Hover and the content child follow the pointer only while the field
+    /// may be entered.
+    void OnMouseEnter(const ViewEvent& event) override;
+    void OnMouseLeave(const ViewEvent& event) override;
+    /// Supplies a promised flavour of a drag begun here from the record's
+    /// data the view shows; false when there is none of that type.
+    bool OnDragSourceDataRequest(uint32_t flavor, void* drag) override;
+
+    /// Adds the flavours of the active object's container data to item 1 of
+    /// the drag: the drag-source record `source`, the list of stream types
+    /// and each of them promised, the text, the file reference's text. False
+    /// for an empty container or a flavour that cannot be added.
+    bool AddContainerDragFlavors(XDragRef* drag, const std::string& source);
+    /// The found set may hold records, or the field keeps one value for its table.
+    bool IsEnterableNow();
 
     /// Progress task of a file dropped onto a container that is not being edited.
     static constexpr int32_t kDropWriteTask = 14113;
