@@ -303,12 +303,12 @@ TEST_F(ContainerViewTest, DraggingAPictureOutOffersItsStreamsAndSuppliesThemOnRe
     ASSERT_NE(photo, nullptr);
     ASSERT_TRUE(window->GetCursor() && window->GetCursor()->IsValid());
     ContainerLayoutObjectView* view = Show(*photo, window->GetCursor()->GetRowKey());
-    const Quarn::DBFieldSpec spec = photo->GetFieldSpec();
+    const Quarn::DBFieldSpec fieldSpec = photo->GetFieldSpec();
     Quarn::DBRecord record(window->GetFileUser(),
-                           window->GetFileUser().GetTableAliasCatalog().GetBaseTableKey(spec.GetTableAliasKey()),
+                           window->GetFileUser().GetTableAliasCatalog().GetBaseTableKey(fieldSpec.GetTableAliasKey()),
                            window->GetCursor()->GetRowKey());
     const auto store = [&](const Quarn::DBData& value) {
-        ASSERT_FALSE(record.SetFieldData(spec.GetFieldKey(), value, 1).IsError());
+        ASSERT_FALSE(record.SetFieldData(fieldSpec.GetFieldKey(), value, 1).IsError());
         ASSERT_FALSE(record.Commit().IsError());
         manager.RefreshAllObjectData();
     };
