@@ -45,6 +45,11 @@ DBError DBValueListCatalog::CreateValueList(const unistring& name, const std::ve
     DBError error = transaction.GetError();
     if (!error.IsError()) error = list.Create(name, DBValueList::kCustomValues);
     if (!error.IsError()) error = list.SetCustomValues(values);
+    return CommitNewList(transaction, list, error, key);
+}
+
+DBError DBValueListCatalog::CommitNewList(KTTransaction& transaction, DBValueList& list, DBError error,
+                                          KTSerialKey<9>& key) {
     if (!error.IsError()) error = list.Commit();
     if (!error.IsError()) error = transaction.Commit();
     if (error.IsError()) {
@@ -101,15 +106,7 @@ DBError DBValueListCatalog::CreateFieldValueList(const unistring& name, const KT
     DBError error = transaction.GetError();
     if (!error.IsError()) error = list.Create(name, DBValueList::kFromField);
     if (!error.IsError()) error = list.SetSourceField(tableKey, fieldKey);
-    if (!error.IsError()) error = list.Commit();
-    if (!error.IsError()) error = transaction.Commit();
-    if (error.IsError()) {
-        list.SetKey(KUnknown);
-        return error;
-    }
-    key = list.GetKey();
-    NoteChange(key);
-    return {};
+    return CommitNewList(transaction, list, error, key);
 }
 
 KTSerialKey<9> DBValueListCatalog::FindValueList(const unistring& name) const {

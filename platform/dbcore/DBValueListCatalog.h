@@ -17,6 +17,7 @@ namespace Quarn {
 class DBCursor;
 class DBField;
 class DBFileUser;
+class DBValueList;
 
 /// The value lists of a file, below KValueListCatalog. A list's kind is its
 /// KType; custom values are one SCSU text under KList, the values separated
@@ -33,6 +34,11 @@ public:
                                  KTSerialKey<9>& key);
     /// The list of that name (case does not count); KUnknown when there is none.
     KTSerialKey<9> FindValueList(const unistring& name) const;
+
+private:
+    /// Commits a list just made and filled (unless `error` says it failed),
+    /// then its transaction; answers the list's key in `key` on success.
+    DBError CommitNewList(KTTransaction& transaction, DBValueList& list, DBError error, KTSerialKey<9>& key);
 };
 
 class DBValueList : public DBCatalogMember {
