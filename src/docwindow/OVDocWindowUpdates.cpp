@@ -47,8 +47,8 @@ void CollectPortalViews(IView& view, std::vector<PortalLayoutObjectView*>& porta
     for (IView* child : view.GetChildren()) CollectPortalViews(*child, portals);
 }
 
-/// Portal rows have no field views of their own: a portal draws again when
-/// the window's entry in it changed.
+/// A portal draws again when the window's entry in it or the rows its scroll
+/// bar stands for changed: neither is a field's redisplay.
 void RedisplayPortalEntries(OVDocWindow& window) {
     const Quarn::OVLayout* layout = window.GetLayout();
     LayoutViewController* controller = window.GetLayoutViewController();

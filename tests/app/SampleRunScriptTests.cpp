@@ -652,6 +652,10 @@ TEST_F(SampleRunScripts, ValueListsDropDownAndCompleteAndTheCalendarWritesTheCho
     EXPECT_GT(selectionShaded(160, 188), 10) << "the completion is selected";
     EXPECT_GT(InkIn(*completed, 160, 195, 231, 247), 0) << "the completion's text";
     EXPECT_EQ(InkIn(*completed, 200, 400, 231, 247), 0) << "nothing after Quillford";
+    // The new record has no calls: the Calls portal's scroll bar (x 428 to
+    // 440) shows no knob left over from the first contact's six.
+    for (int y = 392; y < 480; y += 8)
+        EXPECT_EQ(completed->GetPixel(434, y) & 0xFFFFFF, 0xF0F0F0u) << "track at y " << y;
 }
 
 // Full Name, a calculation of the form (box at 140,350), is computed when

@@ -257,8 +257,19 @@ uint64_t PortalLayoutObjectView::EntrySignature() const {
     return signature | 1;
 }
 
+uint64_t PortalLayoutObjectView::ScrollBarSignature() {
+    const PortalLayoutObject* portal = GetPortalObject();
+    if (!portal || !portal->Scrolls() || IsLayoutModeWindow()) return 0;
+    uint64_t signature = 1469598103934665603ull;
+    for (const int64_t part : {RowLimit(), GetFirstVisibleRow()})
+        signature = (signature ^ uint64_t(part)) * 1099511628211ull;
+    return signature | 1;
+}
+
 void PortalLayoutObjectView::RedisplayIfEntryChanged() {
-    if (EntrySignature() == mDrawnEntry) return;
+    // The cells redraw themselves for another record, but the scroll bar
+    // beside them belongs to the portal.
+    if (EntrySignature() == mDrawnEntry && ScrollBarSignature() == mDrawnScrollBar) return;
     for (PortalRowView* row : mRowViews) row->NeedsDisplay(true);
     NeedsDisplay(true);
 }
@@ -291,6 +302,10 @@ void PortalLayoutObjectView::DrawView(IGraphics& graphics, const CoordRect& dirt
     const PortalLayoutObject* portal = GetPortalObject();
     if (!portal || IsLayoutModeWindow() || !portal->Scrolls()) return;
     const CoordRect track = GetScrollTrackFrame();
+    // A drawing of a cell alone leaves the bar as it was: it is drawn again
+    // at the next update when it stands for other rows now.
+    if (dirty.x <= track.x && dirty.y <= track.y && dirty.Right() >= track.Right() && dirty.Bottom() >= track.Bottom())
+        mDrawnScrollBar = ScrollBarSignature();
     graphics.SaveState();
     graphics.SetFillColor(kTrackColor);
     graphics.FillRect(track);

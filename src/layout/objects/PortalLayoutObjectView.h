@@ -85,7 +85,8 @@ public:
 
     /// Draws the portal again when the window's entry changed since it was
     /// drawn (entered, left, typed into), so that the row typed into shows
-    /// the text as typed and the record as saved.
+    /// the text as typed and the record as saved, or when its scroll bar
+    /// would show other rows (another record, a row made or deleted).
     void RedisplayIfEntryChanged();
     /// The hint the next read gives the related set's cursors: the rows in
     /// sight, negative when the last scroll went up.
@@ -104,6 +105,9 @@ private:
     /// Marks the cell the window's active field is typed into in this row.
     void ShowEntry(Row& row);
     uint64_t EntrySignature() const;
+    /// What the scroll bar shows: the related rows' count and the first row
+    /// in sight, both of the record the window is on.
+    uint64_t ScrollBarSignature();
 
     struct KnobDrag {
         double startY{0};
@@ -118,4 +122,6 @@ private:
     int64_t mClickedRow{0};
     /// The window's entry as the portal was last drawn.
     uint64_t mDrawnEntry{0};
+    /// The scroll bar as the portal was last drawn.
+    uint64_t mDrawnScrollBar{0};
 };
