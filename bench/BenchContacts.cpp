@@ -17,6 +17,7 @@
 #include "win/WinGdi.h"
 #include "win/WinHost.h"
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 
@@ -88,6 +89,20 @@ OVDocWindow* Program::Open(const std::string& path) {
 OVDocWindow* Program::OpenOnLayout(const std::string& path, const char16_t* layout) {
     OVDocWindow* window = mStarted ? Open(path) : nullptr;
     return window && GotoLayoutNamed(*window, layout) ? window : nullptr;
+}
+
+OpenedContacts::OpenedContacts(const char* bench, uint64_t count, const char16_t* layout) {
+    std::string error;
+    mPath = MakeContactsFile(mFolder.GetPath(), count, error);
+    if (mPath.empty()) {
+        std::fprintf(stderr, "%s: %s\n", bench, error.c_str());
+        return;
+    }
+    mWindow = !mProgram.IsRunning() ? nullptr : layout ? mProgram.OpenOnLayout(mPath, layout) : mProgram.Open(mPath);
+    if (!mWindow || !mWindow->GetLayout()) {
+        mWindow = nullptr;
+        std::fprintf(stderr, "%s: the sample's contacts cannot be shown\n", bench);
+    }
 }
 
 bool GotoLayoutNamed(OVDocWindow& window, const char16_t* layout) {

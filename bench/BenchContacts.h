@@ -61,6 +61,29 @@ private:
     bool mStarted{false};
 };
 
+/// How most benchmarks start: a file of `count` contacts in a folder of its
+/// own, the program running and the file open in a window, on the layout of
+/// that name when one is given. When any of that fails the window is none and
+/// why has been printed under the benchmark's name.
+class OpenedContacts {
+public:
+    OpenedContacts(const char* bench, uint64_t count, const char16_t* layout = nullptr);
+    OpenedContacts(const OpenedContacts&) = delete;
+    OpenedContacts& operator=(const OpenedContacts&) = delete;
+
+    OVDocWindow* GetWindow() const { return mWindow; }
+    Program& GetProgram() { return mProgram; }
+    Testing::TemporaryFolder& GetFolder() { return mFolder; }
+    const std::string& GetPath() const { return mPath; }
+
+private:
+    // The folder outlives the program that has its file open.
+    Testing::TemporaryFolder mFolder;
+    std::string mPath;
+    Program mProgram;
+    OVDocWindow* mWindow{nullptr};
+};
+
 /// Shows the window's layout of that name; false when there is none or it
 /// could not be shown.
 bool GotoLayoutNamed(OVDocWindow& window, const char16_t* layout);

@@ -34,15 +34,8 @@ using Clock = std::chrono::steady_clock;
 } // namespace
 
 int main() {
-    Testing::TemporaryFolder folder;
-    std::string error;
-    const std::string path = Bench::MakeContactsFile(folder.GetPath(), 100, error);
-    if (path.empty()) {
-        std::fprintf(stderr, "apply_bench: %s\n", error.c_str());
-        return 1;
-    }
-    Bench::Program program;
-    OVDocWindow* window = program.IsRunning() ? program.Open(path) : nullptr;
+    Bench::OpenedContacts opened("apply_bench", 100);
+    OVDocWindow* window = opened.GetWindow();
     if (!window || !window->GetLayout() || window->SetUserMode(Quarn::DataEntryView::kLayoutMode).IsError()) {
         std::fprintf(stderr, "apply_bench: the sample's form cannot be edited\n");
         return 1;
@@ -80,7 +73,7 @@ int main() {
         analyses.push_back(Milliseconds(start, Clock::now()));
     }
     const uint32_t shown = props.GetProp(PropKeys::VisibleSelectionCount)->GetUInt();
-    program.Close(*window);
+    opened.GetProgram().Close(*window);
 
     const double apply = Median(applies), snapshot = Median(snapshots), analysis = Median(analyses);
     std::printf("fill colour applied to %d selected objects: %8.2f ms\n", kObjects, apply);

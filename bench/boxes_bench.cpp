@@ -80,15 +80,8 @@ Run Repaint(OVDocWindow& window, bool afresh) {
 } // namespace
 
 int main() {
-    Testing::TemporaryFolder folder;
-    std::string error;
-    const std::string path = Bench::MakeContactsFile(folder.GetPath(), kContacts, error);
-    if (path.empty()) {
-        std::fprintf(stderr, "boxes_bench: %s\n", error.c_str());
-        return 1;
-    }
-    Bench::Program program;
-    OVDocWindow* window = program.IsRunning() ? program.Open(path) : nullptr;
+    Bench::OpenedContacts opened("boxes_bench", kContacts);
+    OVDocWindow* window = opened.GetWindow();
     Quarn::KTSerialKey<9> list;
     if (!window || !window->GetFileUser().GetLayoutCatalog().GetLayoutKey(2, list) ||
         window->GotoLayout(list).IsError() ||
@@ -99,7 +92,7 @@ int main() {
     }
     const Run cached = Repaint(*window, false);
     const Run fresh = Repaint(*window, true);
-    program.Close(*window);
+    opened.GetProgram().Close(*window);
 
     const auto print = [](const char* name, const Run& run) {
         size_t later = 0;

@@ -147,19 +147,9 @@ double GridTime(const CoordRect& dirty) {
 } // namespace
 
 int main() {
-    Testing::TemporaryFolder folder;
-    std::string error;
-    const std::string path = Bench::MakeContactsFile(folder.GetPath(), 100, error);
-    if (path.empty()) {
-        std::fprintf(stderr, "drag_bench: %s\n", error.c_str());
-        return 1;
-    }
-    Bench::Program program;
-    OVDocWindow* window = program.IsRunning() ? program.Open(path) : nullptr;
-    if (!window || !window->GetLayout()) {
-        std::fprintf(stderr, "drag_bench: the sample's form cannot be shown\n");
-        return 1;
-    }
+    Bench::OpenedContacts opened("drag_bench", 100);
+    OVDocWindow* window = opened.GetWindow();
+    if (!window) return 1;
     std::vector<Quarn::LayoutObject*> objects;
     for (int i = 0; i < kObjects; ++i)
         objects.push_back(
@@ -191,7 +181,7 @@ int main() {
     window->SetGuideFlag(LayoutSnapper::kDynamicGuidesFlag, true);
     const double snapFew = SnapTime(*manager, 50), snapMany = SnapTime(*manager, 5000);
     const double gridDirty = GridTime({1000, 1000, 200, 150}), gridWhole = GridTime({0, 0, 32000, 32000});
-    program.Close(*window);
+    opened.GetProgram().Close(*window);
 
     for (size_t i = 0; i < 3; ++i)
         std::printf("%4zu of %d selected: move step %8.3f ms, resize step %8.3f ms\n", counts[i], kObjects,

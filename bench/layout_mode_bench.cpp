@@ -51,19 +51,9 @@ double BuildTime(OVDocWindow& window, int32_t mode) {
 } // namespace
 
 int main() {
-    Testing::TemporaryFolder folder;
-    std::string error;
-    const std::string path = Bench::MakeContactsFile(folder.GetPath(), 100, error);
-    if (path.empty()) {
-        std::fprintf(stderr, "layout_mode_bench: %s\n", error.c_str());
-        return 1;
-    }
-    Bench::Program program;
-    OVDocWindow* window = program.IsRunning() ? program.Open(path) : nullptr;
-    if (!window || !window->GetLayout()) {
-        std::fprintf(stderr, "layout_mode_bench: the sample's form cannot be shown\n");
-        return 1;
-    }
+    Bench::OpenedContacts opened("layout_mode_bench", 100);
+    OVDocWindow* window = opened.GetWindow();
+    if (!window) return 1;
     // Fifty columns of small boxes over the form.
     for (int i = 0; i < kObjects; ++i)
         window->GetLayout()->AddObject(Quarn::LayoutObject::kRectangleObject,
@@ -89,7 +79,7 @@ int main() {
     }
     selection->EndMarquee();
     selection->ClearSelection();
-    program.Close(*window);
+    opened.GetProgram().Close(*window);
 
     std::printf("build of %d objects, browse mode:  %8.2f ms\n", kObjects, browse);
     std::printf("build of %d objects, layout mode:  %8.2f ms\n", kObjects, layout);

@@ -94,19 +94,9 @@ bool SortByCategory(OVDocWindow& window) {
 } // namespace
 
 int main() {
-    Testing::TemporaryFolder folder;
-    std::string error;
-    const std::string path = Bench::MakeContactsFile(folder.GetPath(), kRecords, error);
-    if (path.empty()) {
-        std::fprintf(stderr, "pagination_bench: %s\n", error.c_str());
-        return 1;
-    }
-    Bench::Program program;
-    OVDocWindow* window = program.OpenOnLayout(path, u"Contact List");
-    if (!window) {
-        std::fprintf(stderr, "pagination_bench: the list of contacts could not be shown\n");
-        return 1;
-    }
+    Bench::OpenedContacts opened("pagination_bench", kRecords, u"Contact List");
+    OVDocWindow* window = opened.GetWindow();
+    if (!window) return 1;
     bool ok = true;
     const double first = TimePage(*window, 1, ok);
     const double thousandth = TimePage(*window, 1000, ok);
@@ -125,7 +115,7 @@ int main() {
                 1000 / (all / 1000));
     std::printf("temporary store: %.0f bytes a page\n", double(StoredBytes(ordered)) / 1000);
     ordered.Reset(true);
-    program.Close(*window);
+    opened.GetProgram().Close(*window);
     if (!ok) std::fprintf(stderr, "pagination_bench: a page was not arranged\n");
     return ok ? 0 : 1;
 }

@@ -32,15 +32,8 @@ constexpr int kRuns = 15;
 } // namespace
 
 int main() {
-    Testing::TemporaryFolder folder;
-    std::string error;
-    const std::string path = Bench::MakeContactsFile(folder.GetPath(), kRecords, error);
-    if (path.empty()) {
-        std::fprintf(stderr, "preview_bench: %s\n", error.c_str());
-        return 1;
-    }
-    Bench::Program program;
-    OVDocWindow* window = program.OpenOnLayout(path, u"Contact List");
+    Bench::OpenedContacts opened("preview_bench", kRecords, u"Contact List");
+    OVDocWindow* window = opened.GetWindow();
     if (!window ||
         window->SetUserMode(Quarn::DataEntryView::kPreviewMode).IsError()) {
         std::fprintf(stderr, "preview_bench: the contact list could not be previewed\n");
@@ -96,7 +89,7 @@ int main() {
                 double(imageBytes) / double(size_t(width) * size_t(height) * 4));
     window->RetainScaleFactor(1.0);
     (void)window->SetUserMode(Quarn::DataEntryView::kBrowseMode);
-    program.Close(*window);
+    opened.GetProgram().Close(*window);
     if (!ok) std::fprintf(stderr, "preview_bench: a page was not drawn\n");
     return ok ? 0 : 1;
 }

@@ -39,21 +39,11 @@ double Seconds(Clock::time_point start, Clock::time_point end) {
 } // namespace
 
 int main() {
-    Testing::TemporaryFolder folder;
-    std::string error;
-    const std::string path = Bench::MakeContactsFile(folder.GetPath(), kRecords, error);
-    if (path.empty()) {
-        std::fprintf(stderr, "print_bench: %s\n", error.c_str());
-        return 1;
-    }
-    Bench::Program program;
-    OVDocWindow* window = program.OpenOnLayout(path, u"Contact List");
-    if (!window) {
-        std::fprintf(stderr, "print_bench: the list of contacts could not be shown\n");
-        return 1;
-    }
+    Bench::OpenedContacts opened("print_bench", kRecords, u"Contact List");
+    OVDocWindow* window = opened.GetWindow();
+    if (!window) return 1;
     auto* file = dynamic_cast<OVAppFileUser*>(&window->GetFileUser());
-    const std::string pdf = folder.Append("contacts.pdf");
+    const std::string pdf = opened.GetFolder().Append("contacts.pdf");
     file->GetPrintSettings().SetPrintToFile(true);
     SetPrintToFilePath(pdf);
 
