@@ -60,9 +60,12 @@ bool TakesOccurrence(int item) {
     return TakesGrouping(item) || item == CSummaryDlog::kFraction;
 }
 
-bool TypeInfo(const OVFieldListData& list, int32_t row, int32_t& fieldType, int32_t& dataType) {
+bool TypeInfo(const OVFieldListData& list, const CSummaryDlog& dialog, int32_t row, int32_t& fieldType,
+              int32_t& dataType) {
     uint32_t options = 0;
-    return row >= 0 && list.GetFieldTypeInfo(row, fieldType, dataType, options);
+    KTSerialKey<9> key;
+    return row >= 0 && list.GetMemberKey(row, key) && !dialog.IsDefinedField(list.GetCatalog(), key) &&
+           list.GetFieldTypeInfo(row, fieldType, dataType, options);
 }
 
 bool IsSummarisable(int32_t fieldType) {
@@ -85,7 +88,7 @@ OVSummaryOfFieldListData::OVSummaryOfFieldListData(DBFieldCatalog* catalog, cons
 
 bool OVSummaryOfFieldListData::IsItemEnabled(int32_t row) const {
     int32_t fieldType = 0, dataType = 0;
-    if (!TypeInfo(*this, row, fieldType, dataType) || !IsSummarisable(fieldType)) return false;
+    if (!TypeInfo(*this, mDialog, row, fieldType, dataType) || !IsSummarisable(fieldType)) return false;
     switch (mDialog.GetKindItem()) {
     case CSummaryDlog::kCount:
         return dataType != 0;
@@ -96,12 +99,12 @@ bool OVSummaryOfFieldListData::IsItemEnabled(int32_t row) const {
     }
 }
 
-OVSummaryByFieldListData::OVSummaryByFieldListData(DBFieldCatalog* catalog)
-    : OVFieldListData(catalog, nullptr, false, false) {}
+OVSummaryByFieldListData::OVSummaryByFieldListData(DBFieldCatalog* catalog, const CSummaryDlog& dialog)
+    : OVFieldListData(catalog, nullptr, false, false), mDialog(dialog) {}
 
 bool OVSummaryByFieldListData::IsItemEnabled(int32_t row) const {
     int32_t fieldType = 0, dataType = 0;
-    return TypeInfo(*this, row, fieldType, dataType) && IsSummarisable(fieldType) &&
+    return TypeInfo(*this, mDialog, row, fieldType, dataType) && IsSummarisable(fieldType) &&
            dataType >= DBField::kDataText && dataType <= DBField::kDataTimestamp;
 }
 
@@ -115,6 +118,10 @@ CSummaryDlog::~CSummaryDlog() = default;
 int32_t CSummaryDlog::SummaryTypeOfItem(int item) {
     const KindRow* row = RowOfItem(item);
     return row ? row->type : 0;
+}
+
+bool CSummaryDlog::IsDefinedField(const DBCatalog* catalog, const KTSerialKey<9>& key) const {
+    return catalog == &mField.GetFieldCatalog() && key == mField.GetKey();
 }
 
 int CSummaryDlog::GetKindItem() const {
@@ -142,7 +149,7 @@ BOOL CSummaryDlog::OnInitDialog() {
 
     DBFieldCatalog& fields = mField.GetFieldCatalog();
     mSummarised = std::make_unique<OVSummaryOfFieldListData>(&fields, *this);
-    mSecond = std::make_unique<OVSummaryByFieldListData>(&fields);
+    mSecond = std::make_unique<OVSummaryByFieldListData>(&fields, *this);
     mSummarisedCtrl = std::make_unique<CWinListCtrl>(mSummarised.get());
     mSecondCtrl = std::make_unique<CWinListCtrl>(mSecond.get());
     COVPopupCtl* tables = AttachPopupCtl(*this, kTablePopup);
@@ -355,6 +362,14 @@ void CSummaryDlog::OnOK() {
         return;
     }
     EndDialog(IDOK);
+}
+
+std::u16string CSummaryDlog::GetMainText() const {
+    std::u16string text = GetDlgItemText(GetKindItem());
+    if (mSummarisedCtrl)
+        if (const int32_t row = mSummarisedCtrl->GetNextSelection(-1); row >= 0)
+            text += u" " + std::u16string(mSummarised->GetItemText(row, 0));
+    return text;
 }
 
 void CSummaryDlog::OnCancel() {

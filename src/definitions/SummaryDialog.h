@@ -14,7 +14,8 @@ class DBField;
 }
 
 /// The fields a summary can summarise: stored and calculated fields whose
-/// data type suits the kind the dialog has chosen.
+/// data type suits the kind the dialog has chosen, the summary itself not
+/// among them (its type may be changing to a summary and not yet kept).
 class OVSummaryOfFieldListData : public OVFieldListData {
 public:
     OVSummaryOfFieldListData(Quarn::DBFieldCatalog* catalog, const CSummaryDlog& dialog);
@@ -28,8 +29,11 @@ private:
 /// calculated fields of any data type but container.
 class OVSummaryByFieldListData : public OVFieldListData {
 public:
-    explicit OVSummaryByFieldListData(Quarn::DBFieldCatalog* catalog);
+    OVSummaryByFieldListData(Quarn::DBFieldCatalog* catalog, const CSummaryDlog& dialog);
     bool IsItemEnabled(int32_t row) const override;
+
+private:
+    const CSummaryDlog& mDialog;
 };
 
 /// Defines a summary field: the kind of summary, the field summarised and,
@@ -69,10 +73,15 @@ public:
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
     void OnOK() override;
     void OnCancel() override;
+    /// What the dialog stands on: its kind and the field summarised.
+    std::u16string GetMainText() const override;
 
     /// The kind's radio button in force: one just checked wins over the one
     /// before (a check set without a click reaches the dialog unannounced).
     int GetKindItem() const;
+    /// Whether the catalog's member is the field being defined, which no
+    /// list offers.
+    bool IsDefinedField(const Quarn::DBCatalog* catalog, const Quarn::KTSerialKey<9>& key) const;
     /// The Dbcore summary type of a kind's item; 0 for none.
     static int32_t SummaryTypeOfItem(int item);
 

@@ -139,10 +139,31 @@ TEST_F(SummaryDialogTest, OkWaitsForANeededSecondFieldAndCancelKeepsNothing) {
     EXPECT_EQ(CSummaryDlog(field).DoModal(), IDOK);
     Answer("answer 1 item 102 0 item 100 1");
     EXPECT_EQ(CSummaryDlog(field).DoModal(), IDOK);
+    EXPECT_EQ(Testing::ScriptedUser::GetTranscript().back().shown.text, u"Count of City") << "as it opened";
     Summary stored;
     ASSERT_FALSE(field.GetSummaryDef(stored).IsError());
     EXPECT_EQ(stored.GetSummaryType(), Summary::kTotal);
     EXPECT_EQ(stored.GetField().GetFieldKey(), FieldKey(u"Orders"));
+}
+
+// A text field made a summary where it stands is not yet kept as one: the
+// lists still must not offer it, nor may the engine take a summary of itself.
+TEST_F(SummaryDialogTest, ASummaryIsNeverOfItself) {
+    const KTSerialKey<9> key = NewField(u"Self", DBField::kFieldTypeData, DBField::kDataText);
+    DBField field(Fields(), key);
+    ASSERT_FALSE(field.Open().IsError());
+    ASSERT_FALSE(field.SetFieldType(DBField::kFieldTypeSummary).IsError());
+    Answer("answer 1 item 100 0 item 102 1 item 109 " + Row(u"Self") + " item 127 1 item 108 1 item 110 " + Row(u"Self"));
+    EXPECT_NE(CSummaryDlog(field).DoModal(), IDOK) << "no second field could be picked";
+    ASSERT_FALSE(field.Open().IsError());
+    ASSERT_FALSE(field.SetFieldType(DBField::kFieldTypeSummary).IsError());
+    Answer("answer 1 item 100 0 item 102 1 item 109 " + Row(u"Self"));
+    ASSERT_EQ(CSummaryDlog(field).DoModal(), IDOK);
+    Summary stored;
+    ASSERT_FALSE(field.GetSummaryDef(stored).IsError());
+    EXPECT_NE(stored.GetField().GetFieldKey(), key);
+    stored.SetField(DBFieldSpec(KTSerialKey<9>(Quarn::KUnknown), key));
+    EXPECT_EQ(field.SetSummaryDef(stored).GetError(), DBError::kInvalidRequest);
 }
 
 TEST_F(SummaryDialogTest, ChangesThatWouldLeaveTheRecordsValuesBehindAreRefused) {
