@@ -1,4 +1,5 @@
 #include "dbcore/DBRecord.h"
+#include "dbcore/DBFieldValues.h"
 #include "dbcore/DBCalc.h"
 
 #include "dbcore/DBFieldCatalog.h"
@@ -320,6 +321,27 @@ DBError RemoveFromIndexes(DBFileUser& fileUser, KTFile& file, const KTSerialKey<
 }
 
 } // namespace
+
+DBError ClearFieldValues(DBFileUser& fileUser, const KTAbstractKey& tableKey,
+                         std::span<const KTSerialKey<9>> recordKeys, const KTAbstractKey& fieldKey) {
+    DBFile* file = fileUser.GetMainFile();
+    if (!file || fileUser.IsReadOnly()) return DBError(DBError::kInvalidRequest);
+    const KTSerialKey<9> table(tableKey);
+    file->NoteRecordsChange(table.GetValue());
+    KTTransaction transaction(*file);
+    KTPosition records;
+    DBError error = transaction.GetError();
+    if (!error.IsError()) error = records.SetAnchor(*file, TablePath(tableKey));
+    for (const KTSerialKey<9>& record : recordKeys) {
+        if (error.IsError()) break;
+        // A value never set is no node: nothing to remove.
+        if (const DBError removed = records.Delete(ValuePath(record, fieldKey, 1));
+            removed.IsError() && removed.GetError() != DBError::kDataMissing)
+            error = removed;
+    }
+    if (!error.IsError()) error = transaction.Commit();
+    return error;
+}
 
 DBError DBRecord::Delete() {
     DBFile* file = mFileUser.GetMainFile();

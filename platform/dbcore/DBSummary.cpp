@@ -101,8 +101,9 @@ DBError DBField::SetSummaryDef(const SummaryDef& summary) {
     if (GetFieldType() != kFieldTypeSummary || !SummaryDef::IsSummaryType(type))
         return DBError(DBError::kInvalidRequest);
     DBFieldCatalog& catalog = GetFieldCatalog();
-    const auto summarisable = [&catalog](const DBFieldSpec& fieldRef) {
-        if (!catalog.MemberExists(fieldRef.GetFieldKey())) return false;
+    const auto summarisable = [&catalog, this](const DBFieldSpec& fieldRef) {
+        // A summary of itself would be computed from its own value, forever.
+        if (!catalog.MemberExists(fieldRef.GetFieldKey()) || fieldRef.GetFieldKey() == GetKey()) return false;
         const DBField field(catalog, fieldRef.GetFieldKey());
         const int32_t fieldType = field.GetFieldType();
         return (fieldType == kFieldTypeData || fieldType == kFieldTypeCalculation) && fieldRef.GetRepetition() >= 1 &&

@@ -10,6 +10,7 @@
 #include "app/WindowPictures.h"
 #include "dbcore/DBBinaryData.h"
 #include "dbcore/DBCursor.h"
+#include "dbcore/DBData.h"
 #include "dbcore/DBRowSet.h"
 #include "dbcore/DBFieldCatalog.h"
 #include "dbcore/DBTableAliasCatalog.h"
@@ -33,6 +34,7 @@
 #include "win/RegistryStore.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -1188,7 +1190,8 @@ TEST_F(SampleRunScripts, TheColumnMenusSortTheTableAndHideAColumn) {
 // The City header's menu groups the table by City, which sorts it by City
 // (the header shows the sort icon), and its Leading Subtotals/Count puts the
 // count of cities in a grand summary row above the rows. The file keeps the
-// summary field and both parts.
+// summary field and both parts, and the types other headers gave their
+// fields: a total of Orders, a calculation, a number.
 TEST_F(SampleRunScripts, TheColumnMenuGroupsAndCountsTheTableByCity) {
     ASSERT_EQ(Play("table-summaries.txt"), 0);
     const IImage::Ptr grouped = Picture("table-grouped.png"), counted = Picture("table-counted.png");
@@ -1231,6 +1234,46 @@ TEST_F(SampleRunScripts, TheColumnMenuGroupsAndCountsTheTableByCity) {
     Quarn::KTSerialKey<9> phone;
     ASSERT_TRUE(fields->GetKeyByName(u"Phone", phone));
     EXPECT_EQ(Quarn::DBField(*fields, phone).GetDataType(), Quarn::DBField::kDataNumber);
+
+    // First Name became a total of Orders, Company a calculation: both kept,
+    // and read from the records as the table showed them.
+    Quarn::KTSerialKey<9> firstName, company, orders, city;
+    ASSERT_TRUE(fields->GetKeyByName(u"First Name", firstName) && fields->GetKeyByName(u"Company", company) &&
+                fields->GetKeyByName(u"Orders", orders) && fields->GetKeyByName(u"City", city));
+    const Quarn::DBField summary(*fields, firstName), calculation(*fields, company);
+    ASSERT_EQ(summary.GetFieldType(), Quarn::DBField::kFieldTypeSummary);
+    Quarn::DBField::SummaryDef total;
+    ASSERT_FALSE(summary.GetSummaryDef(total).IsError());
+    EXPECT_EQ(total.GetSummaryType(), Quarn::DBField::SummaryDef::kTotal);
+    EXPECT_EQ(total.GetField().GetFieldKey(), orders);
+    ASSERT_EQ(calculation.GetFieldType(), Quarn::DBField::kFieldTypeCalculation);
+    Quarn::KTSerialKey<9> context;
+    Quarn::unistring formula;
+    ASSERT_FALSE(calculation.GetCalculationText(Quarn::DBField::kCalcFormula, context, formula).IsError());
+    EXPECT_EQ(formula, u"Upper ( City )");
+    const Quarn::KTSerialKey<9> occurrence = stored.GetTableAliasKey();
+    Quarn::RefCountedObjPtr<Quarn::DBRowSet> rows;
+    ASSERT_FALSE(file->FindAll(occurrence, rows).IsError());
+    const auto value = [&](const Quarn::KTSerialKey<9>& field, uint64_t row) {
+        Quarn::DBCursor cursor(rows.get(), row);
+        Quarn::DBData data;
+        EXPECT_FALSE(file->GetFieldData(Quarn::DBFieldSpec(occurrence, field), cursor, data).IsError());
+        return data.GetAsText();
+    };
+    double sum = 0;
+    for (uint64_t row = 1; row <= rows->GetRowCount(); ++row) {
+        sum += std::stod(Quarn::ToUTF8(value(orders, row)));
+        std::string upper = Quarn::ToUTF8(value(city, row));
+        std::ranges::transform(upper, upper.begin(), [](unsigned char c) { return char(std::toupper(c)); });
+        EXPECT_EQ(Quarn::ToUTF8(value(company, row)), upper) << row;
+    }
+    EXPECT_EQ(std::stod(Quarn::ToUTF8(value(firstName, 1))), sum);
+    // The columns drawn anew: First Name's rows show the total, not names.
+    const IImage::Ptr retyped = Picture("table-retyped.png");
+    ASSERT_TRUE(retyped);
+    constexpr int kFirstNameLeft = kGutter + 120;
+    EXPECT_NE(InkIn(*retyped, kFirstNameLeft + 2, kFirstNameLeft + 108, 50, 200),
+              InkIn(*counted, kFirstNameLeft + 2, kFirstNameLeft + 108, 50, 200));
 }
 
 // The Contact Table's headers dragged: Company's right edge 40 to the left

@@ -342,7 +342,7 @@ TEST_F(TableCommandTest, AFieldTypeChosenFromTheHeaderKeepsTheRecordsValues) {
     ASSERT_NE(types, nullptr);
     EXPECT_TRUE(types->IsCommandChecked(TV::kFieldTypeBlock + 0)) << "Text, the field's own";
     EXPECT_TRUE(types->IsCommandEnabled(TV::kFieldTypeBlock + 1));
-    EXPECT_FALSE(types->IsCommandEnabled(TV::kFieldTypeBlock + 7)) << "a calculation needs its formula first";
+    EXPECT_TRUE(types->IsCommandEnabled(TV::kFieldTypeBlock + 7)) << "a calculation, defined in its dialog";
 
     ASSERT_FALSE(DispatchTableViewCommand(*window, TV::kFieldTypeBlock + 1).IsError());
     EXPECT_EQ(field.GetDataType(), Quarn::DBField::kDataNumber);
@@ -363,10 +363,61 @@ TEST_F(TableCommandTest, AFieldTypeChosenFromTheHeaderKeepsTheRecordsValues) {
     EXPECT_FALSE(DispatchTableViewCommand(*window, TV::kFieldTypeBlock + 0).IsError());
     EXPECT_EQ(value(), before) << "a value that is no date is kept";
 
-    // Past the menu's rule a computed type, or none, is refused unchanged.
-    EXPECT_EQ(ChangeFieldTypeInPlace(*window, phone, 7).GetError(), DBError::kInvalidRequest);
+    // Past the menu's rule the separator, or no type for a stored field
+    // (whose options dialog is not there), is refused unchanged.
+    EXPECT_EQ(ChangeFieldTypeInPlace(*window, phone, 6).GetError(), DBError::kInvalidRequest);
     EXPECT_EQ(ChangeFieldTypeInPlace(*window, phone, std::nullopt).GetError(), DBError::kInvalidRequest);
     EXPECT_EQ(field.GetFieldType(), Quarn::DBField::kFieldTypeData);
+}
+
+void QueueAnswers(const std::string& lines) {
+    Testing::RunScript script;
+    std::string error;
+    ASSERT_TRUE(Testing::ScriptedUser::ParseRunScript(lines, "answers.txt", script, error)) << error;
+    for (const Testing::Answer& answer : script.answers) Testing::ScriptedUser::Queue(answer);
+}
+
+// Phone made a calculation, then a summary, from its header: the question
+// first (the table has records), then the definition dialog; a cancel at
+// either keeps everything as it was. The calculation's results replace the
+// values the records kept, and its formula is edited again without a type
+// (50237); the summary shows its value over the found set.
+TEST_F(TableCommandTest, AComputedTypeChosenFromTheHeaderIsDefinedInItsDialogFirst) {
+    const DBFieldSpec phone = Field(u"Phone"), city = Field(u"City");
+    Quarn::OVFileUser& file = window->GetFileUser();
+    const Quarn::DBField field(*phone.GetFieldCatalog(file), phone.GetFieldKey());
+    const auto value = [&](const DBFieldSpec& of) {
+        Quarn::DBData data;
+        EXPECT_FALSE(file.GetFieldData(of, *window->GetCursor(), data).IsError());
+        return data.GetAsText();
+    };
+    const unistring before = value(phone);
+    Select({Column(u"Phone")});
+    EXPECT_FALSE(Enabled(TV::kChangeFieldType)) << "a stored field's options are not there";
+    for (const char* cancelled : {"answer 2", "answer 1\nanswer 2"}) {
+        QueueAnswers(cancelled);
+        EXPECT_EQ(DispatchTableViewCommand(*window, TV::kFieldTypeBlock + 7).GetError(), 1) << cancelled;
+        EXPECT_EQ(field.GetFieldType(), Quarn::DBField::kFieldTypeData);
+        EXPECT_EQ(value(phone), before);
+    }
+    QueueAnswers("answer 1\nanswer 1 item 101 \"City & City\"");
+    ASSERT_FALSE(DispatchTableViewCommand(*window, TV::kFieldTypeBlock + 7).IsError());
+    EXPECT_EQ(field.GetFieldType(), Quarn::DBField::kFieldTypeCalculation);
+    EXPECT_EQ(value(phone), value(city) + value(city));
+    EXPECT_TRUE(Enabled(TV::kChangeFieldType));
+    QueueAnswers("answer 1 item 101 City");
+    ASSERT_FALSE(DispatchTableViewCommand(*window, TV::kChangeFieldType).IsError());
+    EXPECT_EQ(value(phone), value(city));
+
+    // From a calculation nothing is asked: the summary dialog comes at once.
+    QueueAnswers("answer 1");
+    ASSERT_FALSE(DispatchTableViewCommand(*window, TV::kFieldTypeBlock + 8).IsError());
+    EXPECT_EQ(field.GetFieldType(), Quarn::DBField::kFieldTypeSummary);
+    Quarn::DBField::SummaryDef summary;
+    ASSERT_FALSE(field.GetSummaryDef(summary).IsError());
+    EXPECT_EQ(summary.GetField().GetFieldKey(), Field(u"Orders").GetFieldKey());
+    EXPECT_FALSE(value(phone).empty());
+    EXPECT_EQ(Testing::ScriptedUser::GetPendingCount(), 0u);
 }
 
 TEST(TablePropertiesTest, PopUpsMapTheirItemsBothWays) {
@@ -940,8 +991,9 @@ TEST_F(TableCommandTest, TheColumnMenuGroupsAndSummarisesByTheSelectedField) {
     ASSERT_FALSE(DispatchTableViewCommand(*window, TV::kRemoveLeadingSubSummary).IsError());
     EXPECT_EQ(partOf(*StoredLayout(), LayoutPart::kLeadingSubSummaryPart), nullptr);
 
-    // What needs a definition dialog or part styles stays off.
-    for (uint32_t command : {uint32_t(TV::kChangeFieldType), uint32_t(TV::kFieldTypeBlock + 7),
-                             uint32_t(TV::kLeadingSubSummaryColor), uint32_t(TV::kLeadingSubSummaryPaletteBlock + 2)})
+    // What needs the stored field's options or part styles stays off.
+    for (uint32_t command : {uint32_t(TV::kChangeFieldType), uint32_t(TV::kLeadingSubSummaryColor),
+                             uint32_t(TV::kLeadingSubSummaryPaletteBlock + 2)})
         EXPECT_FALSE(Enabled(command)) << command;
+    EXPECT_TRUE(Enabled(TV::kFieldTypeBlock + 7)) << "a calculation is defined in its dialog";
 }

@@ -3,7 +3,9 @@
 #include "app/OVAppFileUser.h"
 #include "dbcore/DBFieldCatalog.h"
 #include "dbcore/DBFieldIndex.h"
+#include "commands/FieldTypeChecks.h"
 #include "dbcore/DBFieldSpec.h"
+#include "dbcore/DBFieldValues.h"
 #include "dbcore/DBFile.h"
 #include "dbcore/DBRowSet.h"
 #include "dbcore/DBSchema.h"
@@ -37,6 +39,15 @@ bool TableHasRecords(OVDocWindow& window) {
            !rows->IsEmpty();
 }
 
+DBError ClearValues(OVDocWindow& window, const Quarn::DBFieldSpec& fieldSpec) {
+    Quarn::OVFileUser& file = window.GetFileUser();
+    Quarn::RefCountedObjPtr<Quarn::DBRowSet> rows;
+    if (DBError error = file.FindAll(fieldSpec.GetTableAliasKey(), rows); error.IsError() || !rows) return error;
+    std::vector<Quarn::KTSerialKey<9>> keys;
+    for (uint64_t row = 1; row <= rows->GetRowCount(); ++row) keys.push_back(rows->GetRowKey(row));
+    return Quarn::ClearFieldValues(file, rows->GetTableKey(), keys, fieldSpec.GetFieldKey());
+}
+
 } // namespace
 
 FieldTypes FieldTypeMenuChoiceToTypes(int32_t choice, int32_t currentDataType) {
@@ -55,7 +66,7 @@ int32_t FieldTypesToMenuChoice(int32_t fieldType, int32_t dataType) {
 }
 
 bool IsFieldTypeChoiceAvailable(int32_t choice) {
-    return choice >= 0 && choice <= kLastDataChoice;
+    return (choice >= 0 && choice <= kLastDataChoice) || choice == kCalculationChoice || choice == kSummaryChoice;
 }
 
 int32_t FieldTypeChangeQuestion(const FieldTypes& from, const FieldTypes& to) {
@@ -73,15 +84,17 @@ DBError ChangeFieldTypeInPlace(OVDocWindow& window, const Quarn::DBFieldSpec& fi
     if (!catalog || !catalog->MemberExists(fieldSpec.GetFieldKey())) return DBError(DBError::kDataMissing);
     DBField field(*catalog, fieldSpec.GetFieldKey());
     const FieldTypes from{field.GetFieldType(), field.GetDataType()};
-    const FieldTypes to = choice ? FieldTypeMenuChoiceToTypes(*choice, from.dataType) : FieldTypes{};
+    const FieldTypes to = choice ? FieldTypeMenuChoiceToTypes(*choice, from.dataType) : from;
     if (choice && to.fieldType == from.fieldType && to.dataType == from.dataType) return {};
-    // A computed type needs its definition first, and so does a change
-    // without a chosen type: that dialog is not there.
-    if (!choice || !IsFieldTypeChoiceAvailable(*choice)) return DBError(DBError::kInvalidRequest);
+    if (choice && !IsFieldTypeChoiceAvailable(*choice)) return DBError(DBError::kInvalidRequest);
+    // Without a chosen type, and for a computed one, the definition comes
+    // from the field type's dialog.
+    const bool defines = !choice || IsComputed(to.fieldType);
+    if (defines && !HasFieldDefinitionDialog(to.fieldType)) return DBError(DBError::kInvalidRequest);
 
     // The title being edited belongs to this very change: nothing to ask.
     const bool edited = window.GetFieldEditState().field == fieldSpec;
-    if (!edited && TableHasRecords(window)) {
+    if (choice && !edited && TableHasRecords(window)) {
         if (const int32_t question = FieldTypeChangeQuestion(from, to)) {
             DBError answer(question);
             ShowCalcErrorAlert(answer, fieldSpec.GetName(file), {}, false);
@@ -97,14 +110,20 @@ DBError ChangeFieldTypeInPlace(OVDocWindow& window, const Quarn::DBFieldSpec& fi
     DBError error = schema.Begin();
     if (error.IsError()) return error;
     error = field.Open();
-    if (!error.IsError()) {
+    if (!error.IsError() && choice) {
         error = field.SetDataType(to.dataType);
         if (!error.IsError()) error = field.SetFieldType(to.fieldType);
-        if (!error.IsError()) error = field.Commit();
-        if (error.IsError()) field.Abort();
     }
-    if (!error.IsError() && to.dataType != from.dataType)
+    if (!error.IsError() && defines && !RunFieldDefinitionForType(field, to.fieldType, 0)) error = DBError(kCancelled);
+    // The summary dialog keeps what it defined itself.
+    if (!error.IsError() && field.IsOpen()) error = field.Commit();
+    if (error.IsError()) field.Abort();
+    const int32_t dataType = field.GetDataType();
+    if (!error.IsError() && (dataType != from.dataType || IsComputed(to.fieldType)))
         error = Quarn::DBFieldIndex::DropField(*main, catalog->GetBaseTableKey(), fieldSpec.GetFieldKey());
+    // A calculation's results are computed anew: a value the records kept
+    // before (a stored field's, an earlier formula's) is no result of it.
+    if (!error.IsError() && to.fieldType == DBField::kFieldTypeCalculation) error = ClearValues(window, fieldSpec);
     if (error.IsError()) {
         (void)schema.Abort();
     } else {

@@ -27,8 +27,7 @@ struct FieldTypes {
 FieldTypes FieldTypeMenuChoiceToTypes(int32_t choice, int32_t currentDataType);
 /// The choice that shows the field's types in the menu; -1 for none.
 int32_t FieldTypesToMenuChoice(int32_t fieldType, int32_t dataType);
-/// Whether a change to the choice can be made here: a computed field needs
-/// its definition dialog before it can be committed, which is not built.
+/// Whether the choice names a type the menu offers (not its separator).
 bool IsFieldTypeChoiceAvailable(int32_t choice);
 
 /// The question a change from the stored types to `to` asks first: 3203 to
@@ -40,10 +39,13 @@ int32_t FieldTypeChangeQuestion(const FieldTypes& from, const FieldTypes& to);
 /// window's file. Choosing the current types does nothing. Unless the field
 /// is the one whose title the table view is editing, a change that can make
 /// the records' values read otherwise asks first when the table has records;
-/// a cancel answers 1 and changes nothing. The records keep their values as
-/// they were stored (each reads through its text in the new type, and reads
-/// as before once the type is changed back); the field's indexes, ordered
-/// for the old type, go. Without a choice, or for a computed type, the
-/// definition dialog would be needed: kInvalidRequest, nothing changed. The
-/// error is answered, not reported.
+/// a cancel answers 1 and changes nothing. A stored type keeps the records'
+/// values as they were stored (each reads through its text in the new type,
+/// and reads as before once the type is changed back); the field's indexes,
+/// ordered for the old type, go. A calculation or summary, and a change
+/// without a choice, is defined in the field type's dialog first: a
+/// cancelled dialog answers 1 and nothing is kept; a calculation's records
+/// keep no values of before. Without a dialog for the field's type (a
+/// stored field's options): kInvalidRequest, nothing changed. The error is
+/// answered, not reported.
 Quarn::DBError ChangeFieldTypeInPlace(OVDocWindow& window, const Quarn::DBFieldSpec& field, std::optional<int32_t> choice);

@@ -1,6 +1,7 @@
 #include "layout/render/tableview/TableViewCommands.h"
 
 #include "commands/CustomMenuManager.h"
+#include "commands/FieldTypeChecks.h"
 #include "dbcore/DBFieldCatalog.h"
 #include "dbcore/DBResource.h"
 #include "dbcore/DBRowSet.h"
@@ -377,6 +378,10 @@ DBError RunTableViewCommand(OVDocWindow& window, uint32_t command) {
         return ShowTableViewPropertiesDialog(window);
     case TV::kCreateField:
         return CreateFieldFromNewFieldColumn(window);
+    case TV::kChangeFieldType:
+        if (const DBFieldSpec* selected = FirstSelectedField(window))
+            return ChangeFieldTypeInPlace(window, DBFieldSpec(*selected), std::nullopt);
+        return {};
     case TV::kDeleteFields:
         return DeleteSelectedFieldsCommand(window);
     case TV::kAddLeadingSubSummary:
@@ -619,7 +624,10 @@ bool IsSelectedFieldCommandEnabled(OVDocWindow& window, CCmdUI& ui) {
         const auto selectedObjects = layout ? std::ranges::count_if(layout->GetObjectStore(),
                                                                     [](const auto& o) { return o->IsSelected(); })
                                             : 0;
-        return window.GetFileUser().HasGlobalAccess() && IsOwnTableField(window, *selected) && selectedObjects <= 1;
+        // Without a chosen type the field's own definition dialog is shown,
+        // which a stored field does not have yet.
+        return window.GetFileUser().HasGlobalAccess() && IsOwnTableField(window, *selected) && selectedObjects <= 1 &&
+               (c != TV::kChangeFieldType || HasFieldDefinitionDialog(fieldType));
     }
     if (c == TV::kAddLeadingSubSummary || c == TV::kAddTrailingSubSummary)
         return access >= 2 && fieldType != 0 && fieldType != DBField::kFieldTypeSummary &&
@@ -652,10 +660,9 @@ void UpdateTableViewCommandState(OVDocWindow& window, CCmdUI& ui) {
                    TV::kLeadingSubSummaryColor, TV::kTrailingSubSummaryColor, TV::kAddLeadingGrandSummary,
                    TV::kAddTrailingGrandSummary, TV::kRemoveLeadingGrandSummary, TV::kRemoveTrailingGrandSummary}) ||
         (block >= TV::kAddLeadingSummaryBlock && block <= TV::kTrailingSubSummaryPaletteBlock);
-    // Without a chosen type, and for a computed one, the field's definition
-    // dialog would come first, which is not there; the sub-summary colours
-    // need the part styles, which the file does not keep: these stay off.
-    if (c == TV::kChangeFieldType || (block == TV::kFieldTypeBlock && !IsFieldTypeChoiceAvailable(int32_t(c & 0xFF))) ||
+    // The sub-summary colours need the part styles, which the file does not
+    // keep: these stay off.
+    if ((block == TV::kFieldTypeBlock && !IsFieldTypeChoiceAvailable(int32_t(c & 0xFF))) ||
         c == TV::kLeadingSubSummaryColor || c == TV::kTrailingSubSummaryColor ||
         block == TV::kLeadingSubSummaryPaletteBlock || block == TV::kTrailingSubSummaryPaletteBlock)
         return ui.Enable(FALSE);
