@@ -14,6 +14,7 @@
 #include "layout/render/boxes/TabBoxRenderer.h"
 #include "ovengine/ActiveObjectBase.h"
 #include "ovengine/OVLayout.h"
+#include "ovengine/StyleStateSet.h"
 #include "ovengine/TabLayoutObject.h"
 #include "viewkit/RecordingGraphics.h"
 #include "viewkit/RasterGraphics.h"
@@ -378,6 +379,45 @@ TEST_F(TabViewTest, ABackTabsClickInBrowseModeGoesThroughTheActiveObject) {
     EXPECT_EQ(Control()->GetFrontPanel(), back) << "a report on a panel the engine has behind";
     front->HandleViewMessage(LayoutObjectRenderProxyManager::kBoundsChangedMessage);
     EXPECT_EQ(Control()->GetFrontPanel(), front);
+}
+
+// The tab holding the keyboard is checked and focused at once: its checked
+// fill stays, and what its focus look sets is drawn over it.
+TEST_F(TabViewTest, TheFrontTabTakingTheKeyboardKeepsItsCheckedLook) {
+    const OVStyle::Color red{1, 0, 0, 1}, green{0, 1, 0, 1};
+    for (TabLayoutObject::Panel* panel : {notes, web}) {
+        panel->EditOwnStyle().Set(OVStyle::kSelf, OVStyle::kChecked, OVStyle::kBackgroundColor, red);
+        panel->EditOwnStyle().Set(OVStyle::kSelf, OVStyle::kFocus, OVStyle::kBorderTopColor, green);
+        window->GetRenderProxyManager()->InvalidateObjectAppearance(panel->GetKey());
+    }
+    ASSERT_TRUE(Control());
+    TabPanelLayoutObjectView* back = Panel(*web);
+    ASSERT_TRUE(back);
+    const auto tabFill = [&]() {
+        TabLayoutObjectView* view = Control();
+        const CoordRect frame = view->GetBoundingRectOfRectInTermsOfView(view->GetBounds(), &Layout());
+        RasterGraphics graphics(int(Layout().GetBounds().width), int(Layout().GetBounds().height));
+        Layout().Draw(graphics, frame);
+        // Inside the tab, clear of the keyboard's ring and of the label's text.
+        return graphics.GetImage()->GetPixel(int(frame.x + back->GetTabLeft() + 6),
+                                             int(frame.y + back->GetTabStripHeight() / 2));
+    };
+    Press(*back, OnTab(*back));
+    ASSERT_TRUE(back->IsFrontPanel());
+    ASSERT_TRUE(back->LabelHasFocus());
+    const OVStyle::State state = back->GetBlockState();
+    EXPECT_EQ(Quarn::StyleStateSet::Shown(state), OVStyle::kFocus);
+    EXPECT_TRUE(Quarn::StyleStateSet::Has(state, OVStyle::kChecked));
+    const StyleImagedBox* box = back->GetStyleBox(back->GetBlockRect(), OVStyle::kSelf, state);
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->backgroundLayers.backgroundColor, (igColor{1, 0, 0, 1}));
+    EXPECT_EQ(box->borders.top.color, (igColor{0, 1, 0, 1}));
+    EXPECT_EQ(tabFill(), 0xFFFF0000u);
+
+    // Leaving it: checked only, and still red.
+    ASSERT_FALSE(window->GetActiveObject()->ExitObject(true).IsError());
+    EXPECT_EQ(back->GetBlockState(), OVStyle::kChecked);
+    EXPECT_EQ(tabFill(), 0xFFFF0000u);
 }
 
 TEST_F(TabViewTest, ABackTabsClickInLayoutModeBringsItForwardAtOnce) {

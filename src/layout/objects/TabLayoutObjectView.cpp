@@ -80,7 +80,10 @@ void TabLayoutObjectView::SetFrontPanel(TabPanelLayoutObjectView* panel) {
     }
     mFrontPanel = panel ? panel->ID() : 0;
     if (!panel) return;
-    if (const auto& behavior = panel->GetBehavior()) behavior->SetState(OVStyle::kChecked, true, panel);
+    if (const auto& behavior = panel->GetBehavior()) {
+        behavior->SetState(OVStyle::kChecked, true, panel);
+        if (panel->GetLabelView()) behavior->SetState(OVStyle::kFocus, panel->LabelHasFocus(), panel);
+    }
     panel->ShowContents(true);
     panel->RequestBlockLayout(true, true);
     panel->NeedsDisplayOwn(true);
