@@ -23,6 +23,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using Quarn::CoordPoint;
 using Quarn::CoordRect;
 using Quarn::LayoutObject;
@@ -468,6 +470,57 @@ TEST_F(TabViewTest, PanelsCacheKeysSharingAndStretchInsets) {
     EXPECT_TRUE(labels.empty());
     EXPECT_TRUE(empty->BuildImageCacheKey().empty());
     EXPECT_EQ(empty->GetFrontPanel(), nullptr);
+}
+
+// What the cached picture must keep whole beyond the outline: the body's own
+// boxes' borders, and what the control casts.
+TEST_F(TabViewTest, StretchInsetsKeepTheBodysBordersAndTheControlsShadowWhole) {
+    using Px = OVStyle::Length;
+    const auto set = [&](LayoutObject& object, OVStyle::Component component, OVStyle::Property property,
+                         OVStyle::Value value) {
+        object.EditOwnStyle().Set(component, OVStyle::kNormal, property, std::move(value));
+        window->GetRenderProxyManager()->InvalidateObjectAppearance(object.GetKey());
+    };
+    for (LayoutObject* panel : {static_cast<LayoutObject*>(notes), static_cast<LayoutObject*>(web)})
+        for (auto component : {OVStyle::kPanel, OVStyle::kPanelInnerBorder})
+            for (auto property : {OVStyle::kBorderTopWidth, OVStyle::kBorderBottomWidth})
+                set(*panel, component, property, Px::Pixels(0));
+    TabLayoutObjectView* view = Control();
+    ASSERT_TRUE(view);
+    const auto insets = [&]() {
+        Control();
+        return TabImageCacheEntryDelegate(control, view).GetStretchInsets();
+    };
+    const auto base = insets();
+    const OVStyle::Shadow below{OVStyle::kShadowOn, false, {0, 0, 0, 1}, Px::Pixels(0), Px::Pixels(4),
+                                Px::Pixels(0), Px::Pixels(0)};
+    const struct {
+        const char* what;
+        std::function<void()> change;
+        double top, bottom; // grown by, from the start, over the rows so far
+    } rows[] = {
+        {"the body's borders",
+         [&] {
+             set(*notes, OVStyle::kPanel, OVStyle::kBorderTopWidth, Px::Pixels(3));
+             set(*notes, OVStyle::kPanel, OVStyle::kBorderTopStyle, int32_t(OVStyle::kBorderSolid));
+             set(*notes, OVStyle::kPanel, OVStyle::kBorderBottomWidth, Px::Pixels(2));
+         },
+         3, 2},
+        {"the inner border's, though of no style",
+         [&] { set(*notes, OVStyle::kPanelInnerBorder, OVStyle::kBorderTopWidth, Px::Pixels(4)); }, 7, 2},
+        {"a panel behind changes nothing",
+         [&] { set(*web, OVStyle::kPanel, OVStyle::kBorderTopWidth, Px::Pixels(9)); }, 7, 2},
+        {"a shadow cast 4 below the control",
+         [&] { set(*control, OVStyle::kSelf, OVStyle::kBoxShadow, std::vector{below}); }, 7, 6},
+    };
+    for (const auto& row : rows) {
+        row.change();
+        const auto now = insets();
+        EXPECT_EQ(now.top, base.top + row.top) << row.what;
+        EXPECT_EQ(now.bottom, base.bottom + row.bottom) << row.what;
+        EXPECT_EQ(now.left, 0) << row.what;
+        EXPECT_EQ(now.right, 0) << row.what;
+    }
 }
 
 } // namespace
