@@ -932,7 +932,8 @@ void LayoutObjectView::PlaceShadowView(IView* view, CSSBlockView*) {
 
 bool LayoutObjectView::ConditionalColorsSuppressed(State state) {
     const LayoutObject* object = GetLayoutObject();
-    if (!object || !object->HasConditionalFormatting() || Quarn::StyleStateSet::Shown(state) == OVStyle::kFocus) return true;
+    if (!object || !object->HasConditionalFormatting() || Quarn::StyleStateSet::Shown(state) == OVStyle::kFocus)
+        return true;
     const LayoutView* layoutView = GetEnclosingLayoutView();
     const uint32_t flags = layoutView ? layoutView->GetPrintFlags() : 0;
     return (flags & LayoutView::kBlankFormFlag) &&

@@ -304,7 +304,8 @@ void TabPanelLayoutObjectView::SetBlockViewSharingEnabled(bool on) {
 
 bool TabPanelLayoutObjectView::GetBackgroundColorOverride(Component component, State state, igColor& color) {
     if (LayoutObjectView::GetBackgroundColorOverride(component, state, color)) return true;
-    if (component != OVStyle::kSelf || Quarn::StyleStateSet::Has(state, OVStyle::kChecked) || IsFrontPanel()) return false;
+    if (component != OVStyle::kSelf || Quarn::StyleStateSet::Has(state, OVStyle::kChecked) || IsFrontPanel())
+        return false;
     const StyleImagedBox* box = GetStyleBox(GetBlockRect(), OVStyle::kSelf, state);
     if (!box || !box->useDefaultAppearance || box->backgroundFillKind != StyleConverter::kColorFill) return false;
     color = box->backgroundLayers.backgroundColor;
@@ -318,5 +319,6 @@ TabPanelLayoutObjectView::State TabPanelLayoutObjectView::GetBlockState() {
     const State state = LayoutObjectView::GetBlockState();
     if (!IsFrontPanel()) return state;
     // The front tab keeps its checked look beneath its focus, hover or press.
-    return state == OVStyle::kNormal ? OVStyle::kChecked : Quarn::StyleStateSet::Over(state, OVStyle::kChecked);
+    if (state == OVStyle::kNormal) return OVStyle::kChecked;
+    return Quarn::StyleStateSet::Over(state, OVStyle::kChecked);
 }

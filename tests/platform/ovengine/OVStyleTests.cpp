@@ -60,8 +60,8 @@ TEST(OVStyle, AStateShownOverAnotherTakesItsValuesWhereItHasNone) {
         {"focus alone: the normal fill", OVStyle::kFocus, OVStyle::kBackgroundColor, {1, 1, 1, 1}},
         {"focus over checked: the checked fill", focusOverChecked, OVStyle::kBackgroundColor, {1, 0, 0, 1}},
         {"focus over checked: the focus border", focusOverChecked, OVStyle::kBorderTopColor, {0, 1, 0, 1}},
-        {"hover over checked: the checked fill", StyleStateSet::Over(OVStyle::kHover, OVStyle::kChecked), OVStyle::kBackgroundColor,
-         {1, 0, 0, 1}},
+        {"hover over checked: the checked fill", StyleStateSet::Over(OVStyle::kHover, OVStyle::kChecked),
+         OVStyle::kBackgroundColor, {1, 0, 0, 1}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(color(c.state, c.property), c.expected) << c.what;
