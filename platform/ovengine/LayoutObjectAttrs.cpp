@@ -2,6 +2,7 @@
 
 #include "basekit/SwapStream.h"
 #include "ovengine/LayoutObject.h"
+#include "ovengine/StyleStateSet.h"
 
 #include <istream>
 
@@ -80,7 +81,9 @@ bool TLayoutBaseObjectAttrs::Read(const LayoutObject& reference, SwapIStream& in
 }
 
 CharacterStyle TLayoutObjectAttrs::GetTextStyle(OVStyle::State state) const {
-    auto found = mTextStyles.find(state.value);
+    auto found = mTextStyles.find(StyleStateSet::Shown(state).value);
+    if (found == mTextStyles.end() && StyleStateSet::Has(state, OVStyle::kChecked))
+        found = mTextStyles.find(OVStyle::kChecked.value);
     if (found == mTextStyles.end()) found = mTextStyles.find(OVStyle::kNormal.value);
     return found == mTextStyles.end() ? CharacterStyle() : found->second;
 }
@@ -90,7 +93,9 @@ void TLayoutObjectAttrs::SetTextStyle(const CharacterStyle& style, OVStyle::Stat
 }
 
 ParagraphStyle TLayoutObjectAttrs::GetParaStyle(OVStyle::State state) const {
-    auto found = mParaStyles.find(state.value);
+    auto found = mParaStyles.find(StyleStateSet::Shown(state).value);
+    if (found == mParaStyles.end() && StyleStateSet::Has(state, OVStyle::kChecked))
+        found = mParaStyles.find(OVStyle::kChecked.value);
     if (found == mParaStyles.end()) found = mParaStyles.find(OVStyle::kNormal.value);
     return found == mParaStyles.end() ? ParagraphStyle() : found->second;
 }

@@ -1,4 +1,5 @@
 #include "ovengine/OVStyle.h"
+#include "ovengine/StyleStateSet.h"
 
 #include "basekit/Coord.h"
 #include "basekit/SwapStream.h"
@@ -276,7 +277,14 @@ void OVStyle::Set(Component component, State state, Property property, Value val
 }
 
 const OVStyle::Value* OVStyle::Find(Component component, State state, Property property) const {
-    auto it = mValues.find({component, state.value, property});
+    const OVStyleState shown = StyleStateSet::Shown(state);
+    auto it = mValues.find({component, shown.value, property});
+    // The states beneath, most telling first, then the checked state.
+    for (OVStyleState beneath : kStatePriority)
+        if (it == mValues.end() && beneath != shown && StyleStateSet::Has(state, beneath))
+            it = mValues.find({component, beneath.value, property});
+    if (it == mValues.end() && shown != kChecked && StyleStateSet::Has(state, kChecked))
+        it = mValues.find({component, kChecked.value, property});
     if (it == mValues.end() && state != kNormal) it = mValues.find({component, kNormal.value, property});
     return it == mValues.end() ? nullptr : &it->second;
 }

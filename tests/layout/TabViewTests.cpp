@@ -14,6 +14,7 @@
 #include "layout/render/boxes/TabBoxRenderer.h"
 #include "ovengine/ActiveObjectBase.h"
 #include "ovengine/OVLayout.h"
+#include "ovengine/StyleStateSet.h"
 #include "ovengine/TabLayoutObject.h"
 #include "viewkit/RecordingGraphics.h"
 #include "viewkit/RasterGraphics.h"
@@ -21,6 +22,8 @@
 #include "viewkit/ViewEvent.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using Quarn::CoordPoint;
 using Quarn::CoordRect;
@@ -380,6 +383,45 @@ TEST_F(TabViewTest, ABackTabsClickInBrowseModeGoesThroughTheActiveObject) {
     EXPECT_EQ(Control()->GetFrontPanel(), front);
 }
 
+// The tab holding the keyboard is checked and focused at once: its checked
+// fill stays, and what its focus look sets is drawn over it.
+TEST_F(TabViewTest, TheFrontTabTakingTheKeyboardKeepsItsCheckedLook) {
+    const OVStyle::Color red{1, 0, 0, 1}, green{0, 1, 0, 1};
+    for (TabLayoutObject::Panel* panel : {notes, web}) {
+        panel->EditOwnStyle().Set(OVStyle::kSelf, OVStyle::kChecked, OVStyle::kBackgroundColor, red);
+        panel->EditOwnStyle().Set(OVStyle::kSelf, OVStyle::kFocus, OVStyle::kBorderTopColor, green);
+        window->GetRenderProxyManager()->InvalidateObjectAppearance(panel->GetKey());
+    }
+    ASSERT_TRUE(Control());
+    TabPanelLayoutObjectView* back = Panel(*web);
+    ASSERT_TRUE(back);
+    const auto tabFill = [&]() {
+        TabLayoutObjectView* view = Control();
+        const CoordRect frame = view->GetBoundingRectOfRectInTermsOfView(view->GetBounds(), &Layout());
+        RasterGraphics graphics(int(Layout().GetBounds().width), int(Layout().GetBounds().height));
+        Layout().Draw(graphics, frame);
+        // Inside the tab, clear of the keyboard's ring and of the label's text.
+        return graphics.GetImage()->GetPixel(int(frame.x + back->GetTabLeft() + 6),
+                                             int(frame.y + back->GetTabStripHeight() / 2));
+    };
+    Press(*back, OnTab(*back));
+    ASSERT_TRUE(back->IsFrontPanel());
+    ASSERT_TRUE(back->LabelHasFocus());
+    const OVStyle::State state = back->GetBlockState();
+    EXPECT_EQ(Quarn::StyleStateSet::Shown(state), OVStyle::kFocus);
+    EXPECT_TRUE(Quarn::StyleStateSet::Has(state, OVStyle::kChecked));
+    const StyleImagedBox* box = back->GetStyleBox(back->GetBlockRect(), OVStyle::kSelf, state);
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->backgroundLayers.backgroundColor, (igColor{1, 0, 0, 1}));
+    EXPECT_EQ(box->borders.top.color, (igColor{0, 1, 0, 1}));
+    EXPECT_EQ(tabFill(), 0xFFFF0000u);
+
+    // Leaving it: checked only, and still red.
+    ASSERT_FALSE(window->GetActiveObject()->ExitObject(true).IsError());
+    EXPECT_EQ(back->GetBlockState(), OVStyle::kChecked);
+    EXPECT_EQ(tabFill(), 0xFFFF0000u);
+}
+
 TEST_F(TabViewTest, ABackTabsClickInLayoutModeBringsItForwardAtOnce) {
     ASSERT_FALSE(window->SetUserMode(Quarn::DataEntryView::kLayoutMode).IsError());
     BuildWindowViews();
@@ -428,6 +470,57 @@ TEST_F(TabViewTest, PanelsCacheKeysSharingAndStretchInsets) {
     EXPECT_TRUE(labels.empty());
     EXPECT_TRUE(empty->BuildImageCacheKey().empty());
     EXPECT_EQ(empty->GetFrontPanel(), nullptr);
+}
+
+// What the cached picture must keep whole beyond the outline: the body's own
+// boxes' borders, and what the control casts.
+TEST_F(TabViewTest, StretchInsetsKeepTheBodysBordersAndTheControlsShadowWhole) {
+    using Px = OVStyle::Length;
+    const auto set = [&](LayoutObject& object, OVStyle::Component component, OVStyle::Property property,
+                         OVStyle::Value value) {
+        object.EditOwnStyle().Set(component, OVStyle::kNormal, property, std::move(value));
+        window->GetRenderProxyManager()->InvalidateObjectAppearance(object.GetKey());
+    };
+    for (LayoutObject* panel : {static_cast<LayoutObject*>(notes), static_cast<LayoutObject*>(web)})
+        for (auto component : {OVStyle::kPanel, OVStyle::kPanelInnerBorder})
+            for (auto property : {OVStyle::kBorderTopWidth, OVStyle::kBorderBottomWidth})
+                set(*panel, component, property, Px::Pixels(0));
+    TabLayoutObjectView* view = Control();
+    ASSERT_TRUE(view);
+    const auto insets = [&]() {
+        Control();
+        return TabImageCacheEntryDelegate(control, view).GetStretchInsets();
+    };
+    const auto base = insets();
+    const OVStyle::Shadow below{OVStyle::kShadowOn, false, {0, 0, 0, 1}, Px::Pixels(0), Px::Pixels(4),
+                                Px::Pixels(0), Px::Pixels(0)};
+    const struct {
+        const char* what;
+        std::function<void()> change;
+        double top, bottom; // grown by, from the start, over the rows so far
+    } rows[] = {
+        {"the body's borders",
+         [&] {
+             set(*notes, OVStyle::kPanel, OVStyle::kBorderTopWidth, Px::Pixels(3));
+             set(*notes, OVStyle::kPanel, OVStyle::kBorderTopStyle, int32_t(OVStyle::kBorderSolid));
+             set(*notes, OVStyle::kPanel, OVStyle::kBorderBottomWidth, Px::Pixels(2));
+         },
+         3, 2},
+        {"the inner border's, though of no style",
+         [&] { set(*notes, OVStyle::kPanelInnerBorder, OVStyle::kBorderTopWidth, Px::Pixels(4)); }, 7, 2},
+        {"a panel behind changes nothing",
+         [&] { set(*web, OVStyle::kPanel, OVStyle::kBorderTopWidth, Px::Pixels(9)); }, 7, 2},
+        {"a shadow cast 4 below the control",
+         [&] { set(*control, OVStyle::kSelf, OVStyle::kBoxShadow, std::vector{below}); }, 7, 6},
+    };
+    for (const auto& row : rows) {
+        row.change();
+        const auto now = insets();
+        EXPECT_EQ(now.top, base.top + row.top) << row.what;
+        EXPECT_EQ(now.bottom, base.bottom + row.bottom) << row.what;
+        EXPECT_EQ(now.left, 0) << row.what;
+        EXPECT_EQ(now.right, 0) << row.what;
+    }
 }
 
 } // namespace

@@ -26,6 +26,7 @@
 #include "layoutmode/views/LayoutObjectBadgeView.h"
 #include "ovengine/FieldDrawing.h"
 #include "ovengine/OVLayout.h"
+#include "ovengine/StyleStateSet.h"
 #include "scripting/ScriptRuntime.h"
 #include "viewkit/IImage.h"
 #include "viewkit/ScrollView.h"
@@ -931,7 +932,8 @@ void LayoutObjectView::PlaceShadowView(IView* view, CSSBlockView*) {
 
 bool LayoutObjectView::ConditionalColorsSuppressed(State state) {
     const LayoutObject* object = GetLayoutObject();
-    if (!object || !object->HasConditionalFormatting() || state == OVStyle::kFocus) return true;
+    if (!object || !object->HasConditionalFormatting() || Quarn::StyleStateSet::Shown(state) == OVStyle::kFocus)
+        return true;
     const LayoutView* layoutView = GetEnclosingLayoutView();
     const uint32_t flags = layoutView ? layoutView->GetPrintFlags() : 0;
     return (flags & LayoutView::kBlankFormFlag) &&

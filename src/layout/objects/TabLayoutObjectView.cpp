@@ -12,6 +12,7 @@
 #include "viewkit/TextShaping.h"
 
 #include <algorithm>
+#include <cmath>
 
 using Quarn::Coord;
 using Quarn::CoordRect;
@@ -80,7 +81,10 @@ void TabLayoutObjectView::SetFrontPanel(TabPanelLayoutObjectView* panel) {
     }
     mFrontPanel = panel ? panel->ID() : 0;
     if (!panel) return;
-    if (const auto& behavior = panel->GetBehavior()) behavior->SetState(OVStyle::kChecked, true, panel);
+    if (const auto& behavior = panel->GetBehavior()) {
+        behavior->SetState(OVStyle::kChecked, true, panel);
+        if (panel->GetLabelView()) behavior->SetState(OVStyle::kFocus, panel->LabelHasFocus(), panel);
+    }
     panel->ShowContents(true);
     panel->RequestBlockLayout(true, true);
     panel->NeedsDisplayOwn(true);
@@ -219,5 +223,18 @@ AbstractImageCacheEntryDelegate::StretchInsets TabImageCacheEntryDelegate::GetSt
     insets.left = insets.right = 0;
     insets.top = double(tabs->GetTabStripHeight()) + std::max(rt, t1 + t2);
     insets.bottom = std::max(rb, b1 + b2);
+    // The body's own boxes lie inside the outline: their borders, as stored
+    // whatever their style, stay whole too.
+    const Quarn::OVStyle::State state = front->GetBlockState();
+    for (Quarn::OVStyle::Component component : {OVStyle::kPanel, OVStyle::kPanelInnerBorder})
+        if (const StyleImagedBox* body = front->GetStyleBox(front->GetBlockRect(), component, state)) {
+            insets.top += double(body->borders.top.width.Value());
+            insets.bottom += double(body->borders.bottom.width.Value());
+        }
+    // And so does what the control casts beyond its bounds.
+    const CoordRect bounds = mTabView->GetBounds();
+    const CoordRect effects = mTabView->InsetByEffects(bounds);
+    insets.top += std::fabs(double(effects.y - bounds.y));
+    insets.bottom += std::fabs(double(effects.Bottom() - bounds.Bottom()));
     return insets;
 }

@@ -73,7 +73,8 @@ public:
 
     Quarn::OVStyle::State GetState() const override;
     /// Nothing at the sides; at the top the tab strip and the front panel's
-    /// top corners and strokes, at the bottom its bottom ones.
+    /// top corners and strokes, at the bottom its bottom ones; at both the
+    /// borders of its body's boxes and what the control casts beyond itself.
     StretchInsets GetStretchInsets() const override;
 
 private:

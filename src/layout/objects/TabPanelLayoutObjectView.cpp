@@ -9,6 +9,7 @@
 #include "layout/render/boxes/StyleImagedBox.h"
 #include "layoutmode/views/LayoutObjectBadgeView.h"
 #include "ovengine/OVLayout.h"
+#include "ovengine/StyleStateSet.h"
 #include "ovengine/TabLayoutObject.h"
 #include "viewkit/IGraphics.h"
 #include "viewkit/TextShaping.h"
@@ -261,6 +262,17 @@ void TabPanelLayoutObjectView::Restyle() {
     const auto* panel = dynamic_cast<const TabLayoutObject::Panel*>(GetLayoutObject());
     const Quarn::OVLayout* layout = GetWindow() ? GetWindow()->GetLayout() : nullptr;
     if (panel && layout && panel->IsActivePanel(layout->GetObjectStore())) BringToFront(false);
+    const bool focused = LabelHasFocus();
+    if (const auto& behavior = GetBehavior()) behavior->SetState(OVStyle::kFocus, focused, this);
+    if (!focused) return;
+    // The tab holding the keyboard is drawn over its neighbours, and over it
+    // only the panel in front and the badge.
+    TabLayoutObjectView* control = GetTabControlView();
+    if (IView* parent = GetParent()) parent->BringChildViewToFront(this);
+    if (!control) return;
+    if (TabPanelLayoutObjectView* front = control->GetFrontPanel(); front && front != this)
+        if (IView* parent = front->GetParent()) parent->BringChildViewToFront(front);
+    if (LayoutObjectBadgeView* badge = control->GetBadgeView()) control->BringChildViewToFront(badge);
 }
 
 CoordRect TabPanelLayoutObjectView::GetObjectFrame() {
@@ -292,7 +304,8 @@ void TabPanelLayoutObjectView::SetBlockViewSharingEnabled(bool on) {
 
 bool TabPanelLayoutObjectView::GetBackgroundColorOverride(Component component, State state, igColor& color) {
     if (LayoutObjectView::GetBackgroundColorOverride(component, state, color)) return true;
-    if (component != OVStyle::kSelf || state == OVStyle::kChecked || IsFrontPanel()) return false;
+    if (component != OVStyle::kSelf || Quarn::StyleStateSet::Has(state, OVStyle::kChecked) || IsFrontPanel())
+        return false;
     const StyleImagedBox* box = GetStyleBox(GetBlockRect(), OVStyle::kSelf, state);
     if (!box || !box->useDefaultAppearance || box->backgroundFillKind != StyleConverter::kColorFill) return false;
     color = box->backgroundLayers.backgroundColor;
@@ -304,5 +317,8 @@ bool TabPanelLayoutObjectView::GetBackgroundColorOverride(Component component, S
 
 TabPanelLayoutObjectView::State TabPanelLayoutObjectView::GetBlockState() {
     const State state = LayoutObjectView::GetBlockState();
-    return IsFrontPanel() && state == OVStyle::kNormal ? OVStyle::kChecked : state;
+    if (!IsFrontPanel()) return state;
+    // The front tab keeps its checked look beneath its focus, hover or press.
+    if (state == OVStyle::kNormal) return OVStyle::kChecked;
+    return Quarn::StyleStateSet::Over(state, OVStyle::kChecked);
 }

@@ -1,5 +1,6 @@
 #include "ovengine/OVStyle.h"
 #include "ovengine/OVStyleConverter.h"
+#include "ovengine/StyleStateSet.h"
 #include "ovengine/ThemeDef.h"
 
 #include <gtest/gtest.h>
@@ -38,6 +39,39 @@ TEST(OVStyle, StatesFallBackToNormalAndObjectValuesCoverTheTheme) {
     EXPECT_EQ(style.FindValue(OVStyle::kContents, OVStyle::kNormal, OVStyle::kBackgroundColor), nullptr);
     EXPECT_TRUE(style.IsFieldType());
     EXPECT_TRUE(ObjectStyle::IsPartType(OVStyle::kFooterPart));
+}
+
+TEST(OVStyle, AStateShownOverAnotherTakesItsValuesWhereItHasNone) {
+    OVStyle style;
+    style.Set(OVStyle::kSelf, OVStyle::kNormal, OVStyle::kBackgroundColor, OVStyle::Color{1, 1, 1, 1});
+    style.Set(OVStyle::kSelf, OVStyle::kChecked, OVStyle::kBackgroundColor, OVStyle::Color{1, 0, 0, 1});
+    style.Set(OVStyle::kSelf, OVStyle::kFocus, OVStyle::kBorderTopColor, OVStyle::Color{0, 1, 0, 1});
+    const OVStyle::State focusOverChecked = StyleStateSet::Over(OVStyle::kFocus, OVStyle::kChecked);
+    const auto color = [&](OVStyle::State state, OVStyle::Property property) {
+        const OVStyle::Value* value = style.Find(OVStyle::kSelf, state, property);
+        return value ? std::get<OVStyle::Color>(*value) : OVStyle::kNoColor;
+    };
+    const struct {
+        const char* what;
+        OVStyle::State state;
+        OVStyle::Property property;
+        OVStyle::Color expected;
+    } cases[] = {
+        {"focus alone: the normal fill", OVStyle::kFocus, OVStyle::kBackgroundColor, {1, 1, 1, 1}},
+        {"focus over checked: the checked fill", focusOverChecked, OVStyle::kBackgroundColor, {1, 0, 0, 1}},
+        {"focus over checked: the focus border", focusOverChecked, OVStyle::kBorderTopColor, {0, 1, 0, 1}},
+        {"hover over checked: the checked fill", StyleStateSet::Over(OVStyle::kHover, OVStyle::kChecked),
+         OVStyle::kBackgroundColor, {1, 0, 0, 1}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(color(c.state, c.property), c.expected) << c.what;
+
+    EXPECT_TRUE(StyleStateSet::Has(focusOverChecked, OVStyle::kChecked));
+    EXPECT_TRUE(StyleStateSet::Has(focusOverChecked, OVStyle::kFocus));
+    EXPECT_FALSE(StyleStateSet::Has(focusOverChecked, OVStyle::kHover));
+    EXPECT_NE(focusOverChecked, OVStyle::kFocus) << "a cache keyed by state tells them apart";
+    EXPECT_EQ(StyleStateSet::Over(OVStyle::kChecked, OVStyle::kChecked), OVStyle::kChecked);
+    EXPECT_EQ(StyleStateSet::Over(OVStyle::kFocus, OVStyle::kNormal), OVStyle::kFocus);
 }
 
 TEST(BaseStyleConverter, PercentagesResolveAgainstTheirAxisAndMarkTheRectDependency) {
