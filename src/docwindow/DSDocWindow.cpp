@@ -114,7 +114,9 @@ Quarn::Coord DSDocWindow::GetLayoutContentWidth() {
     if (const LayoutViewController* controller = GetLayoutViewController())
         if (const LayoutView* view = controller->GetLayoutView()) view->HasAnchoredObjects(&anchoredHorizontally, nullptr);
     if (!layoutMode) {
-        if (IsTableView() && !SuppressesNewFieldColumn()) width -= layout->GetCreateNewFieldColumnWidth();
+        // Only a layout made as a table keeps room for the column that makes a field.
+        if (IsTableView() && layout->IsTableLayout() && !SuppressesNewFieldColumn())
+            width -= layout->GetCreateNewFieldColumnWidth();
         if (!IsTableView() && (layout->IsClassicTheme() || anchoredHorizontally))
             width = std::max<Quarn::Coord>(width, layout->GetMinimumContentWidth());
     }
@@ -262,7 +264,9 @@ bool DSDocWindow::IsActiveObjectOrAncestorView(IView* view) const {
 
 void DSDocWindow::BuildColumnList(TableViewColumnList& list) {
     const Quarn::OVLayout* layout = GetLayout();
-    if (!layout || !(layout->IsTableLayout() || layout->HasLayoutFlag(Quarn::OVLayout::kTableViewFlag))) return;
+    // Any layout the window shows as a table has columns, made as one or not.
+    if (!layout || !(layout->IsTableLayout() || IsTableView() || layout->HasLayoutFlag(Quarn::OVLayout::kTableViewFlag)))
+        return;
     const int32_t body = layout->GetPartList().FindPart(Quarn::LayoutPart::kBodyPart);
     if (body < 0) return;
     const Quarn::Coord headerSize = layout->GetTableHeaderSize();
