@@ -114,9 +114,13 @@ Quarn::Coord DSDocWindow::GetLayoutContentWidth() {
     if (const LayoutViewController* controller = GetLayoutViewController())
         if (const LayoutView* view = controller->GetLayoutView()) view->HasAnchoredObjects(&anchoredHorizontally, nullptr);
     if (!layoutMode) {
-        // Only a layout made as a table keeps room for the column that makes a field.
-        if (IsTableView() && layout->IsTableLayout() && !SuppressesNewFieldColumn())
+        if (IsTableView() && !SuppressesNewFieldColumn()) {
             width -= layout->GetCreateNewFieldColumnWidth();
+            // A layout not made as a table keeps no room for that column: its
+            // columns are never cut.
+            for (const Quarn::LayoutObject* column : Quarn::TableLayoutBuilder::BuildColumnIndexList(*layout))
+                width = std::max<Quarn::Coord>(width, column->GetBounds().Right());
+        }
         if (!IsTableView() && (layout->IsClassicTheme() || anchoredHorizontally))
             width = std::max<Quarn::Coord>(width, layout->GetMinimumContentWidth());
     }
