@@ -182,6 +182,11 @@ bool OVWindowModel::IsCommandEnabled(uint32_t command, bool) const {
         return browse && hasRecord;
     case 50159: // delete the found set
         return browse && !rows->IsEmpty();
+    case 50199: { // view as table: the body's fields make the columns
+        const OVLayout* layout = GetLayout();
+        return (browse || GetUserMode() == kFindMode) && layout &&
+               layout->GetPartList().FindPart(LayoutPart::kBodyPart) >= 0;
+    }
     case 50213: // unsort
         return (browse || GetUserMode() == kPreviewMode) && rows->GetRowOrder() != 0;
     case 50190: // replace the contents of the field being edited

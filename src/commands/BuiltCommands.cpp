@@ -38,7 +38,7 @@ constexpr BuiltCommandRange kBuiltCommands[] = {
     {50167, 50167},   // export records
     {50170, 50171},   // import records from a file; modify the last find
     {50190, 50192},   // replace field contents; delete without asking; new record
-    {50196, 50198},   // sort records; view as form, as list
+    {50196, 50199},   // sort records; view as form, as list, as table
     {50201, 50201},   // use system formats
     {50204, 50204},   // formatting bar
     {50206, 50211},   // table view: column width, sort up and down; new, duplicate and delete record

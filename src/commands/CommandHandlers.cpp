@@ -108,7 +108,7 @@ DBError RunRecordOperation(Quarn::OVWindowModel& window, uint32_t command, bool 
         return window.SortRecords(true, nullptr);
     case 50197:
     case 50198:
-        // Table view (50199) is not built.
+    case 50199:
         return window.SetViewStyle(int32_t(command - 50197));
     case 50211:
     case 50235:

@@ -114,7 +114,13 @@ Quarn::Coord DSDocWindow::GetLayoutContentWidth() {
     if (const LayoutViewController* controller = GetLayoutViewController())
         if (const LayoutView* view = controller->GetLayoutView()) view->HasAnchoredObjects(&anchoredHorizontally, nullptr);
     if (!layoutMode) {
-        if (IsTableView() && !SuppressesNewFieldColumn()) width -= layout->GetCreateNewFieldColumnWidth();
+        if (IsTableView() && !SuppressesNewFieldColumn()) {
+            width -= layout->GetCreateNewFieldColumnWidth();
+            // A layout not made as a table keeps no room for that column: its
+            // columns are never cut.
+            for (const Quarn::LayoutObject* column : Quarn::TableLayoutBuilder::BuildColumnIndexList(*layout))
+                width = std::max<Quarn::Coord>(width, column->GetBounds().Right());
+        }
         if (!IsTableView() && (layout->IsClassicTheme() || anchoredHorizontally))
             width = std::max<Quarn::Coord>(width, layout->GetMinimumContentWidth());
     }
@@ -262,7 +268,9 @@ bool DSDocWindow::IsActiveObjectOrAncestorView(IView* view) const {
 
 void DSDocWindow::BuildColumnList(TableViewColumnList& list) {
     const Quarn::OVLayout* layout = GetLayout();
-    if (!layout || !(layout->IsTableLayout() || layout->HasLayoutFlag(Quarn::OVLayout::kTableViewFlag))) return;
+    // Any layout the window shows as a table has columns, made as one or not.
+    if (!layout || !(layout->IsTableLayout() || IsTableView() || layout->HasLayoutFlag(Quarn::OVLayout::kTableViewFlag)))
+        return;
     const int32_t body = layout->GetPartList().FindPart(Quarn::LayoutPart::kBodyPart);
     if (body < 0) return;
     const Quarn::Coord headerSize = layout->GetTableHeaderSize();

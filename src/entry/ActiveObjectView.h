@@ -46,9 +46,10 @@ public:
     };
     /// A change of the needed size this small leaves the frame alone.
     static constexpr double kGrowthThreshold = 0.9;
-    /// Text alignments that move the left edge while the text grows.
-    static constexpr int32_t kCenterAlignment = 2;
-    static constexpr int32_t kRightAlignment = 3;
+    /// Text alignments that move the left edge while the text grows, as the
+    /// text view reports them (XText::Alignment: 1 centred, 2 right).
+    static constexpr int32_t kCenterAlignment = 1;
+    static constexpr int32_t kRightAlignment = 2;
     /// The portal's first option bit lets a text grow past the portal's contents.
     static constexpr uint32_t kPortalGrowthOptionFlag = 0x1;
     /// Pending reveals.
@@ -121,9 +122,10 @@ public:
     /// The caret or selection the mouse set becomes the entry's; the
     /// placeholder follows the text.
     void OnTextSelectionChanged() override;
-    /// The frame for a needed width: alignment 2 keeps the centre, 3 the right
-    /// edge, others the left edge; never left of 0. A change of 0.9 or less
-    /// keeps the frame.
+    /// The frame for a needed width: centred text (kCenterAlignment) keeps the
+    /// centre, right-aligned text (kRightAlignment) the right edge, left and
+    /// justified text the left edge; never left of 0. A change of 0.9 or
+    /// less keeps the frame.
     static Quarn::CoordRect GrowWidth(const Quarn::CoordRect& frame, Quarn::Coord neededWidth,
                                       int32_t alignment);
     /// The frame for a needed height within the limits; a change of 0.9 or

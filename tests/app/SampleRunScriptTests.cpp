@@ -95,6 +95,8 @@ struct PictureMoment {
     std::vector<Quarn::CoordRect> lastNameBounds;
     /// In preview, the texts the page's recorded picture draws, in its order.
     std::vector<std::u16string> pageText;
+    /// Form, list or table (0, 1, 2).
+    int32_t viewStyle{0};
 };
 
 std::vector<Quarn::unistring> LastNamesInOrder(OVDocWindow& window) {
@@ -120,6 +122,7 @@ bool WritePictureNotingTheWindow(void* window, const std::string& path, std::str
     if (auto* front = dynamic_cast<OVDocWindow*>(GetFrontWindowModel())) {
         moment.record = front->GetCursor() ? int64_t(front->GetCursor()->GetRowOffset()) : 0;
         moment.mode = front->GetUserMode();
+        moment.viewStyle = front->GetViewStyle();
         moment.layout = front->GetFileUser().GetLayoutCatalog().GetMemberName(front->GetLayoutKey());
         moment.zoom = front->GetOperations().GetZoom();
         moment.found = front->GetRowSet() ? front->GetRowSet()->GetRowCount() : 0;
@@ -1066,7 +1069,7 @@ TEST_F(SampleRunScripts, TheContactTableShowsHeadersGutterAndARowPerRecord) {
     sMoments.clear();
     Testing::ScriptedUser::SetPictureWriter(WritePictureNotingTheWindow);
     ASSERT_EQ(Play("table.txt"), 0);
-    ASSERT_EQ(sMoments.size(), 3u);
+    ASSERT_EQ(sMoments.size(), 4u);
     EXPECT_EQ(sMoments[0].layout, u"Contact Table");
     const IImage::Ptr table = Picture("table.png");
     ASSERT_TRUE(table);
@@ -1116,6 +1119,28 @@ TEST_F(SampleRunScripts, TheContactTableShowsHeadersGutterAndARowPerRecord) {
     ASSERT_TRUE(named);
     // Company closed up by 40: the new column (110 wide) stands from 23 + 580.
     EXPECT_GT(InkIn(*named, kGutter + 585, kGutter + 685, 12, 29), 0) << "Rating's title";
+
+    // Table View Properties: grid lines across and down in their light grey,
+    // no header part (the column headers at the top), rows 30 high.
+    const IImage::Ptr gridded = Picture("table-properties.png");
+    ASSERT_TRUE(gridded);
+    constexpr uint32_t kGrid = 0xBFBFBF;
+    EXPECT_FALSE(near(gridded->GetPixel(300, 3), 0x3D6A9E, 12)) << "no header part";
+    EXPECT_TRUE(near(gridded->GetPixel(kGutter + 150, 3), 0xE1E1E1, 12)) << "a column header at the top";
+    std::vector<int> across;
+    for (int y = 20; y < int(gridded->GetHeight()); ++y)
+        if ((gridded->GetPixel(kGutter + 60, y) & 0xFFFFFF) == kGrid) across.push_back(y);
+    ASSERT_GT(across.size(), 5u);
+    int spaced = 0;
+    for (size_t i = 1; i < across.size(); ++i) spaced += across[i] - across[i - 1] == 30;
+    EXPECT_GT(spaced, 10) << "a line under each 30-high row";
+    // Down each column's right edge: Last Name 120, First Name 110, Company
+    // 110, City 110, Phone 130 and Rating 120 wide, just above a line across.
+    const int y = across[2] - 3;
+    std::vector<int> down;
+    for (int x = kGutter; x < kGutter + 760; ++x)
+        if ((gridded->GetPixel(x, y) & 0xFFFFFF) == kGrid) down.push_back(x - kGutter);
+    EXPECT_EQ(down, (std::vector<int>{119, 229, 339, 449, 579, 699}));
 
     // After a restart: the widths, the record and the field are kept; the
     // sort belonged to the found set.
@@ -1205,11 +1230,23 @@ TEST_F(SampleRunScripts, TheColumnMenuGroupsAndCountsTheTableByCity) {
     };
     EXPECT_TRUE(iconIn(*grouped, kCityLeft + 7)) << "sorted by City";
     EXPECT_FALSE(iconIn(*grouped, kGutter + 7)) << "not by Last Name";
-    // The first row below the headers: a record's, then the summary's, which
-    // shows only under City.
-    EXPECT_GT(InkIn(*grouped, kGutter + 2, kGutter + 118, 33, 47), 0);
+    // Below the headers (from 30) each city's 22-high rows follow a 20-high
+    // group row, empty as its part is; the first group stands at the top.
+    std::map<Quarn::unistring, int> perCity;
+    for (uint64_t offset = 1; offset <= 50; ++offset) ++perCity[ContactText(Copy(), u"City", offset)];
+    ASSERT_GT(perCity.size(), 2u);
+    int top = 30;
+    for (const auto& [city, records] : perCity) {
+        if (top + 20 + 22 > int(grouped->GetHeight())) break;
+        EXPECT_EQ(InkIn(*grouped, kGutter + 2, kGutter + 118, top + 3, top + 17), 0) << "the group row before " << city.ToUTF8();
+        EXPECT_GT(InkIn(*grouped, kGutter + 2, kGutter + 118, top + 23, top + 37), 0) << "the first of " << city.ToUTF8();
+        top += 20 + records * 22;
+    }
+    // Then the grand summary's row above them, which shows only under City.
     EXPECT_EQ(InkIn(*counted, kGutter + 2, kGutter + 118, 33, 47), 0);
     EXPECT_GT(InkIn(*counted, kCityLeft + 2, kCityLeft + 40, 33, 47), 0) << "the count";
+    EXPECT_EQ(InkIn(*counted, kGutter + 2, kGutter + 118, 53, 67), 0) << "the first group row";
+    EXPECT_GT(InkIn(*counted, kGutter + 2, kGutter + 118, 73, 87), 0) << "its first record";
 
     const ReopenedLayout reopened(Copy(), u"Contact Table");
     ASSERT_TRUE(reopened.IsOpen());
@@ -1274,6 +1311,40 @@ TEST_F(SampleRunScripts, TheColumnMenuGroupsAndCountsTheTableByCity) {
     constexpr int kFirstNameLeft = kGutter + 120;
     EXPECT_NE(InkIn(*retyped, kFirstNameLeft + 2, kFirstNameLeft + 108, 50, 200),
               InkIn(*counted, kFirstNameLeft + 2, kFirstNameLeft + 108, 50, 200));
+}
+
+// View/View as Table shows the Contact List, made as a list, as a table:
+// the column headers of its body's fields at the top (the list's header part
+// is not shown), the gutter beside its 30-high rows, the current record's
+// cell darker. View/View as List brings the list's header back.
+TEST_F(SampleRunScripts, ViewAsTableShowsAListLayoutAsATable) {
+    sMoments.clear();
+    Testing::ScriptedUser::SetPictureWriter(WritePictureNotingTheWindow);
+    ASSERT_EQ(Play("view-as-table.txt"), 0);
+    ASSERT_EQ(sMoments.size(), 2u);
+    EXPECT_EQ(sMoments[0].layout, u"Contact List");
+    EXPECT_EQ(sMoments[0].viewStyle, 2);
+    EXPECT_EQ(sMoments[1].viewStyle, 1);
+    const IImage::Ptr table = Picture("view-as-table.png"), list = Picture("view-as-list.png");
+    ASSERT_TRUE(table && list);
+    const auto near = [](uint32_t pixel, uint32_t rgb) {
+        for (int shift : {0, 8, 16})
+            if (std::abs(int((pixel >> shift) & 0xFF) - int((rgb >> shift) & 0xFF)) > 12) return false;
+        return true;
+    };
+    // Last Name's column stands where its field does, 20 from the layout's left.
+    constexpr int kGutter = 23, kLastName = kGutter + 20, kTop = 20, kRow = 30;
+    EXPECT_TRUE(near(table->GetPixel(kLastName + 4, 4), 0xE1E1E1)) << "a column header's upper half";
+    EXPECT_GT(InkIn(*table, kLastName + 2, kLastName + 118, 2, 18), 0) << "Last Name's title";
+    EXPECT_TRUE(near(table->GetPixel(4, kTop + 6), 0xBFBFBF)) << "the current record's gutter cell";
+    EXPECT_TRUE(near(table->GetPixel(4, kTop + kRow + 6), 0xE1E1E1)) << "another record's gutter cell";
+    for (int row = 0; row < 10; ++row)
+        EXPECT_GT(InkIn(*table, kLastName + 2, kLastName + 118, kTop + row * kRow + 7, kTop + row * kRow + 23), 0)
+            << "row " << row;
+    // As a list again (its gutter 3 wide): the header part's bold titles over
+    // the rows, no column headers.
+    EXPECT_FALSE(near(list->GetPixel(kLastName + 4, 4), 0xE1E1E1));
+    EXPECT_GT(InkIn(*list, 3 + 20, 3 + 110, 22, 38), 0) << "the list's own title";
 }
 
 // The Contact Table's headers dragged: Company's right edge 40 to the left

@@ -49,7 +49,6 @@ TEST_F(CommandControllerTest, ACommandThatIsNotBuiltIsDisabledAndRefusedWithABee
     const Case cases[] = {
         {50163, 0},   // omit several records
         {50218, 0},   // import records from an ODBC source
-        {50199, 3},   // view as table
         {57606, 0},   // page setup
         {57650, 9},   // cascade windows
         {57664, 156}, // about

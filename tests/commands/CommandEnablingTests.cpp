@@ -83,6 +83,7 @@ TEST_F(CommandEnablingTest, RuleFamiliesFollowModeScriptAndKind) {
         // A record command: the engine agrees in browse mode only (find requests are not kept).
         {50157, false, {true, false, false, false, true, false}},
         {50164, false, {true, true, true, false, true, false}}, // show all records: any mode
+        {50199, false, {true, true, false, false, true, false}}, // view as table: browse or find
         {49271, false, {true, true, true, false, false, true}},  // needs an open file
         {49332, false, {true, true, true, false, false, true}},  // an open-recent item
         {57665, false, {true, true, true, true, true, true}},    // exit
@@ -123,6 +124,19 @@ TEST_F(CommandEnablingTest, ModeCommandsCarryTheRadioMarkOfTheCurrentMode) {
                                 (command == 49156 && mode == 2);
             EXPECT_EQ(ui.m_nCheck != 0, marked) << mode << " " << command;
             EXPECT_EQ(bool(ui.m_bEnabled), Offered(command, command != 49156)) << command; // 49156: never
+        }
+    }
+}
+
+TEST_F(CommandEnablingTest, ViewStyleCommandsCarryTheRadioMarkOfTheWindowsViewStyle) {
+    for (int32_t style : {0, 1, 2}) {
+        ASSERT_FALSE(window->SetViewStyle(style).IsError());
+        for (uint32_t command : {50197u, 50198u, 50199u}) {
+            CCmdUI ui;
+            ui.m_nID = command;
+            UpdateCommandUI(window, &ui, 0);
+            EXPECT_EQ(ui.m_nCheck != 0, int32_t(command - 50197) == style) << style << " " << command;
+            EXPECT_TRUE(ui.m_bEnabled) << style << " " << command;
         }
     }
 }

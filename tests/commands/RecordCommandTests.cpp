@@ -127,6 +127,7 @@ TEST_F(RecordCommandTest, OneTableFromCommandToEngineCall) {
         {"show all", 50164, 0, false, false, false, false, 0, "show all"},
         {"show omitted", 50165, 0, false, false, false, false, 0, "show omitted"},
         {"view as list", 50198, 0, false, false, false, false, 0, "view 1"},
+        {"view as table", 50199, 0, false, false, false, false, 0, "view 2"},
         {"a record in use", 50235, 0, false, false, false, false, 301, "delete record", true, &cannotChange},
         {"no access", 50211, 0, false, false, false, false, 200, "delete record", true, &noAccess},
         {"user cancel shows nothing", 50211, 0, false, false, false, false, 1, "delete record", true},
@@ -210,6 +211,8 @@ TEST_F(RecordCommandTest, RecordsChangeThroughTheMenuCommands) {
     // View as list and back: the window shows its view style, and the menu marks it.
     ASSERT_TRUE(ExecuteCommand(window, 50198, 1));
     EXPECT_TRUE(window->IsListView());
+    ASSERT_TRUE(ExecuteCommand(window, 50199, 1));
+    EXPECT_TRUE(window->IsTableView());
     ASSERT_TRUE(ExecuteCommand(window, 50197, 1));
     EXPECT_FALSE(window->IsMultiRowView());
 

@@ -708,7 +708,7 @@ TEST_F(LayoutBarWindowTest, ItShowsTheBrowseControlsUnderTheToolbarAndComesAndGo
     EXPECT_TRUE(Checked(CStatusLayoutBar::kFormView));
     EXPECT_FALSE(Checked(CStatusLayoutBar::kListView));
     EXPECT_TRUE(Enabled(CStatusLayoutBar::kListView));
-    EXPECT_FALSE(Enabled(CStatusLayoutBar::kTableView)) << "table view is not built";
+    EXPECT_TRUE(Enabled(CStatusLayoutBar::kTableView)) << "any layout with a body may be viewed as a table";
 
     const HWND first = bar->GetSafeHwnd();
     window->ToggleStatusArea();

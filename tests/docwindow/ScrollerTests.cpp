@@ -1,5 +1,6 @@
 #include "DocWindowFixture.h"
 
+#include "constants/TableViewFlags.h"
 #include "docwindow/OVDocWindow.h"
 #include "docwindow/auxviews/CVToggleArea.h"
 #include "docwindow/auxviews/GutterViewController.h"
@@ -74,6 +75,9 @@ protected:
             ASSERT_FALSE(parts.AddPart(LayoutPart::kTopNavPart, 30).IsError());
         }
         ASSERT_FALSE(parts.AddPart(LayoutPart::kBottomNavPart, 40).IsError());
+        // A table shows the header and footer parts where its properties say so.
+        Quarn::OVLayout& layout = *window->GetLayout();
+        layout.SetLayoutFlags(layout.GetLayoutFlags() | TableViewFlags::kHeaderPart | TableViewFlags::kFooterPart);
     }
 
     void Show(int32_t mode, int32_t style) {
@@ -273,6 +277,14 @@ TEST_F(ScrollerTest, EachModeAndViewArrangesItsBands) {
         RunPass();
         EXPECT_EQ(ListedBands(), c.bands);
     }
+    // A table whose properties hide the footer part has no footer band; its
+    // header band stays for the column headers.
+    Quarn::OVLayout& layout = *window->GetLayout();
+    layout.SetLayoutFlags(layout.GetLayoutFlags() & ~(TableViewFlags::kHeaderPart | TableViewFlags::kFooterPart));
+    Show(DataEntryView::kBrowseMode, DataEntryView::kTableView);
+    MakeScroller();
+    RunPass();
+    EXPECT_EQ(ListedBands(), (Bands{"background", "top navigation", "table header", "bottom navigation", "gutter"}));
 }
 
 TEST_F(ScrollerTest, ChangingModeOrViewTakesDownWhatNoLongerBelongs) {

@@ -25,6 +25,10 @@
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVLayout.h"
 #include "ovengine/TableLayoutBuilder.h"
+#include "constants/TableViewFlags.h"
+#include "layout/render/rows/PartsView.h"
+#include "layout/render/rows/TableGridView.h"
+#include "viewkit/RasterGraphics.h"
 #include "testing/ScriptedUser.h"
 #include "viewkit/ViewEvent.h"
 #include "viewkit/RecordingGraphics.h"
@@ -400,6 +404,100 @@ TEST_F(TableViewTest, TheTableBackgroundIsTheBodysColourElseLightGrey) {
     layout.SetAccess({Quarn::kNoAccess, Quarn::kModifyAccess});
     const Quarn::OVStyle::Color grey = GetTableViewBackgroundColor(*window);
     EXPECT_EQ(grey, (Quarn::OVStyle::Color{242 / 255.0f, 242 / 255.0f, 242 / 255.0f, 1}));
+}
+
+// What Table View Properties keeps with the layout decides the bands and
+// the rows: the header part shows only with its flag (the column headers'
+// 20 stay), the rows take the layout's own height only with theirs.
+TEST_F(TableViewTest, TheTablesPropertiesDecideItsBandsAndItsRowHeight) {
+    Quarn::OVLayout& layout = *window->GetLayout();
+    const uint64_t made = layout.GetLayoutFlags();
+    struct Case {
+        const char* what;
+        uint64_t flags;
+        int16_t rowHeight;
+        double band, rows;
+        bool headerPart;
+    };
+    const uint64_t ownHeight = Quarn::OVLayout::kTableCustomRowHeightFlag;
+    const Case kCases[] = {
+        {"as made", made, 0, 30, 22, true},
+        {"no header part", made & ~TableViewFlags::kHeaderPart, 0, 20, 22, false},
+        {"a row height of its own", made | ownHeight, 34, 30, 34, true},
+        {"a height without its flag", made & ~ownHeight, 34, 30, 22, true},
+    };
+    for (const Case& c : kCases) {
+        layout.SetLayoutFlags(c.flags);
+        layout.SetCustomRowHeight(c.rowHeight);
+        window->ForceViewUpdate(true, true);
+        window->RefreshWindowLayout();
+        Update();
+        EXPECT_EQ(TableHeader().GetContainerView()->GetFrame().height, c.band) << c.what;
+        EXPECT_EQ(TableHeader().GetPartContentView() != nullptr, c.headerPart) << c.what;
+        EXPECT_EQ(TableHeader().GetColumnHeaderController()->GetView()->GetFrame().y, c.band - 20) << c.what;
+        const std::vector<IView*> rows =
+            window->GetLayoutViewController()->GetMultiRowViewBuilder()->GetRowStack()->GetLoadedViews();
+        ASSERT_GT(rows.size(), 2u) << c.what;
+        EXPECT_EQ(rows[0]->GetFrame().height, c.rows) << c.what;
+        EXPECT_EQ(rows[1]->GetFrame().y, rows[0]->GetFrame().Bottom()) << c.what;
+        ExpectCellsBesideRows(c.what);
+    }
+}
+
+// The grid over a row of the table's columns (120, 110, 150, 110, 130 from
+// 0): a line along the row's last unit under the columns, one in each
+// column's last unit, in the grid style's colour and line style.
+TEST_F(TableViewTest, TheGridDrawsTheLinesThePropertiesAskForInTheirStyleAndColour) {
+    Quarn::OVLayout& layout = *window->GetLayout();
+    const uint64_t made = layout.GetLayoutFlags();
+    const auto grid = [&](int32_t style, Quarn::OVStyle::Color color) {
+        Quarn::OVStyle look;
+        for (auto property : {Quarn::OVStyle::kBorderTopStyle, Quarn::OVStyle::kBorderRightStyle})
+            look.Set(property, style);
+        for (auto property : {Quarn::OVStyle::kBorderTopColor, Quarn::OVStyle::kBorderRightColor})
+            look.Set(property, color);
+        layout.SetTableViewGridStyle(look);
+    };
+    const Quarn::OVStyle::Color red{1, 0, 0, 1}, none{};
+    struct Case {
+        const char* what;
+        uint64_t flags;
+        int32_t style; // the grid's: 1 solid, 5 dotted, 4 dashed, 3 double
+        Quarn::OVStyle::Color color;
+        uint32_t across, down; // the pixels on the lines, 0 for none
+        bool broken, twice;
+    };
+    const uint64_t both = TableViewFlags::kHorizontalGrid | TableViewFlags::kVerticalGrid;
+    const Case kCases[] = {
+        {"none asked for", 0, 1, red, 0, 0, false, false},
+        {"across, solid red", TableViewFlags::kHorizontalGrid, 1, red, 0xFF0000, 0, false, false},
+        {"down, solid red", TableViewFlags::kVerticalGrid, 1, red, 0, 0xFF0000, false, false},
+        {"both, no colour chosen, no style", both, 0, none, 0xBFBFBF, 0xBFBFBF, false, false},
+        {"dotted", both, 5, red, 0xFF0000, 0xFF0000, true, false},
+        {"dashed", both, 4, red, 0xFF0000, 0xFF0000, true, false},
+        {"double", both, 3, red, 0xFF0000, 0xFF0000, false, true},
+    };
+    for (const Case& c : kCases) {
+        layout.SetLayoutFlags(made | c.flags);
+        grid(c.style, c.color);
+        RasterGraphics graphics(720, 40);
+        graphics.SetFillColor({1, 1, 1, 1});
+        graphics.FillRect({0, 0, 720, 40});
+        TableGridView::DrawGrid(graphics, layout, {0, 0, 720, 22});
+        const IImage& image = *graphics.GetImage();
+        const auto rgb = [&](int x, int y) { return image.GetPixel(x, y) & 0xFFFFFF; };
+        const uint32_t blank = 0xFFFFFF;
+        EXPECT_EQ(rgb(60, 21), c.across ? c.across : blank) << c.what << ": under Last Name";
+        EXPECT_EQ(rgb(119, 12), c.down ? c.down : blank) << c.what << ": Last Name's right edge";
+        EXPECT_EQ(rgb(619, 12), c.down ? c.down : blank) << c.what << ": Phone's right edge";
+        EXPECT_EQ(rgb(660, 21), blank) << c.what << ": nothing under the column that makes a field";
+        EXPECT_EQ(rgb(60, 20), blank) << c.what << ": one unit high";
+        EXPECT_EQ(rgb(118, 12), blank) << c.what << ": one unit wide";
+        EXPECT_EQ(rgb(60, 19) != blank, c.twice) << c.what << ": a second line inside";
+        int gaps = 0;
+        for (int x = 10; x < 110; ++x) gaps += c.across && rgb(x, 21) == blank;
+        EXPECT_EQ(gaps > 0, c.broken) << c.what;
+    }
 }
 
 // Clicks and drags on the column headers, as the view system hands them to a

@@ -9,6 +9,7 @@
 #include "layout/objects/PortalLayoutObjectView.h"
 #include "layout/objects/SegmentedBarLayoutObjectView.h"
 #include "layout/render/LayoutView.h"
+#include "platkit/XText.h"
 #include "layoutmode/views/ProLayoutViewController.h"
 #include "ovengine/ActiveObjectBase.h"
 #include "ovengine/FieldDrawing.h"
@@ -158,10 +159,11 @@ TEST_F(ActiveObjectViewTest, TheFrameGrowsWithTheTextAsAligned) {
         {{100, 50, 100, 20}, 99.2, 0, {100, 50, 100, 20}},
         {{100, 50, 100, 20}, 100.1, 0, {100, 50, 101, 20}}, // a whole point more
         {{100, 50, 100, 20}, 139.5, 0, {100, 50, 140, 20}}, // rounded up, left edge kept
-        {{100, 50, 100, 20}, 140, 2, {80, 50, 140, 20}},    // centred
-        {{100, 50, 100, 20}, 140, 3, {60, 50, 140, 20}},    // right-aligned grows left
-        {{10, 50, 100, 20}, 140, 3, {0, 50, 140, 20}},      // never left of 0
-        {{100, 50, 100, 20}, 80, 3, {120, 50, 80, 20}},     // shrinks back
+        {{100, 50, 100, 20}, 140, XText::kAlignCenter, {80, 50, 140, 20}},    // centred
+        {{100, 50, 100, 20}, 140, XText::kAlignRight, {60, 50, 140, 20}},     // right-aligned grows left
+        {{100, 50, 100, 20}, 140, XText::kAlignJustified, {100, 50, 140, 20}}, // justified keeps the left edge
+        {{10, 50, 100, 20}, 140, XText::kAlignRight, {0, 50, 140, 20}},       // never left of 0
+        {{100, 50, 100, 20}, 80, XText::kAlignRight, {120, 50, 80, 20}},      // shrinks back
     };
     for (const Case& c : cases)
         EXPECT_EQ(ActiveObjectView::GrowWidth(c.frame, c.needed, c.alignment), c.grown)

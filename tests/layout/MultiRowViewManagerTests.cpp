@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 #include <vector>
 
@@ -68,8 +69,12 @@ public:
         static_cast<RowView&>(view).record = row.offset;
     }
     void RowViewReshown(IView&, const RowContext&) override {}
+    std::vector<GroupPart> GetGroupParts() const override { return groups; }
+    std::vector<int32_t> GetBreakLevels() const override { return breaks; }
 
     Quarn::LayoutPartList parts;
+    std::vector<GroupPart> groups;
+    std::vector<int32_t> breaks;
     uint64_t count;
     bool newRecordRow{false};
     uint64_t held{0};
@@ -214,6 +219,55 @@ TEST_F(MultiRowViewManagerTest, StackShowsSummariesBodiesAndTheNewRecordRowWithV
     EXPECT_TRUE(stack.ReachedLast());
     EXPECT_EQ(rows.GetFirstLoadedRecord(), 1u);
     EXPECT_EQ(rows.GetLastLoadedRecord(), 4u);
+}
+
+// Six records grouped by their first sort field as 1-2, 3-5 and 6: a 15-high
+// group row before each group, a 10-high one after it.
+TEST_F(MultiRowViewManagerTest, GroupRowsStandBeforeAndAfterEachGroupWhereTheyTakeRoom) {
+    constexpr double kLead = 15, kTrail = 10;
+    MultiRowViewManager& rows = Manager(6);
+    ASSERT_FALSE(records->parts.AddPart(LayoutPart::kLeadingSubSummaryPart, kLead).IsError());
+    ASSERT_FALSE(records->parts.AddPart(LayoutPart::kTrailingSubSummaryPart, kTrail).IsError());
+    const int32_t lead = records->parts.FindPart(LayoutPart::kLeadingSubSummaryPart);
+    const int32_t trail = records->parts.FindPart(LayoutPart::kTrailingSubSummaryPart);
+    const int32_t leading = records->parts.FindPart(LayoutPart::kLeadingGrandSummaryPart);
+    const int32_t body = records->parts.FindPart(LayoutPart::kBodyPart);
+    const int32_t trailing = records->parts.FindPart(LayoutPart::kTrailingGrandSummaryPart);
+    records->groups = {{lead, 1, true}, {trail, 1, false}};
+    constexpr int32_t kSame = std::numeric_limits<int32_t>::max();
+    records->breaks = {kSame, 1, kSame, kSame, 1};
+    rows.Reset();
+
+    EXPECT_EQ(rows.CalcDocumentRect(true).height, kLeading + 6 * kBody + 3 * (kLead + kTrail) + kTrailing);
+    EXPECT_EQ(rows.CalcRecordRect(3, true), (CoordRect{0, kLeading + kLead + 2 * kBody + kTrail + kLead, kWidth, kBody}));
+    EXPECT_EQ(rows.CalcRecordRect(3, false), (CoordRect{0, kLeading + kLead + 2 * kBody + kTrail, kWidth, kLead + kBody}));
+
+    ScrollableViewStack stack(false);
+    stack.SetProvider(&rows);
+    stack.SetDocumentBounds(rows.CalcDocumentRect(true));
+    stack.SetLoadRect({0, 0, kWidth, 1000});
+    std::vector<std::pair<int32_t, uint64_t>> shown;
+    double bottom = 0;
+    for (IView* view : stack.GetLoadedViews()) {
+        const auto& row = static_cast<const RowView&>(*view);
+        shown.emplace_back(row.part, row.record);
+        EXPECT_EQ(view->GetFrame().y, bottom) << "rows abut";
+        bottom = view->GetFrame().Bottom();
+    }
+    const std::vector<std::pair<int32_t, uint64_t>> expected = {
+        {leading, 1}, {lead, 1}, {body, 1}, {body, 2}, {trail, 2},  {lead, 3},  {body, 3},    {body, 4},
+        {body, 5},    {trail, 5}, {lead, 6}, {body, 6}, {trail, 6}, {trailing, 6},
+    };
+    EXPECT_EQ(shown, expected);
+    EXPECT_EQ(bottom, rows.CalcDocumentRect(true).Bottom());
+
+    // A position in the second group's row lands on it, in front of record 3.
+    StackedRowEntry entry;
+    const double groupTop = kLeading + kLead + 2 * kBody + kTrail;
+    ASSERT_TRUE(rows.GetRowAtPosition(entry, groupTop + 5));
+    EXPECT_EQ(static_cast<const MultiRowViewPartViewInstanceInfo&>(*entry.instanceInfo).GetOffset(), 3u);
+    EXPECT_EQ(static_cast<const MultiRowViewPartViewTypeKey&>(*entry.typeKey).GetPartIndex(), lead);
+    EXPECT_EQ(entry.offset, -5);
 }
 
 TEST_F(MultiRowViewManagerTest, ScrollingReusesPlainAndAlternateViewsOnlyForTheirOwnKind) {

@@ -1,5 +1,6 @@
 #include "SolutionBuilder.h"
 
+#include "constants/TableViewFlags.h"
 #include "basekit/Coord.h"
 #include "basekit/PictureHeader.h"
 #include "basekit/QuadChar.h"
@@ -311,10 +312,12 @@ private:
             layout.SetViewStyle(def.view == LayoutDef::View::kTable  ? Quarn::OVLayout::kTableView
                                 : def.view == LayoutDef::View::kList ? Quarn::OVLayout::kListView
                                                                      : Quarn::OVLayout::kFormView);
-            // A table shows its body's fields as columns, which its headers resize and move.
+            // A table shows its body's fields as columns, which its headers resize
+            // and move, under its header part and over its footer part.
             if (def.view == LayoutDef::View::kTable)
                 layout.SetLayoutFlags(Quarn::OVLayout::kTableViewFlag | Quarn::OVLayout::kTableColumnsResizableFlag |
-                                      Quarn::OVLayout::kTableColumnsMovableFlag);
+                                      Quarn::OVLayout::kTableColumnsMovableFlag |
+                                      TableViewFlags::kHeaderPart | TableViewFlags::kFooterPart);
             layout.SetBaseWidth(def.width);
             for (const PartDef& part : def.parts) {
                 const uint16_t options = (part.alternate ? Quarn::LayoutPart::kAltStylingOption : 0) |

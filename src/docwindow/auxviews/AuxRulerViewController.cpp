@@ -1,5 +1,7 @@
 #include "docwindow/auxviews/AuxRulerViewController.h"
 
+#include "constants/TableViewFlags.h"
+
 #include "docwindow/OVDocWindow.h"
 #include "docwindow/OVDocWindowProxy.h"
 #include "layout/render/LayoutBackgroundView.h"
@@ -39,12 +41,25 @@ bool ShouldDisplayAnyMultiRowViews(const Quarn::OVWindowModel& window) {
     return InBrowseOrFind(window) && window.IsMultiRowView();
 }
 
+bool ShowsMultiRowViewPart(const Quarn::OVWindowModel& window, int32_t type) {
+    const Quarn::OVLayout* layout = window.GetLayout();
+    if (!layout || layout->GetPartList().FindPart(type) < 0) return false;
+    // A table shows its header and footer parts only where its properties say so.
+    if (!window.IsTableView()) return true;
+    if (type == LayoutPart::kHeaderPart) return layout->HasLayoutFlag(TableViewFlags::kHeaderPart);
+    if (type == LayoutPart::kFooterPart) return layout->HasLayoutFlag(TableViewFlags::kFooterPart);
+    return true;
+}
+
 bool ShouldDisplayMultiRowViewHeader(const Quarn::OVWindowModel& window) {
-    return ShouldDisplayAnyMultiRowViews(window) && LayoutHasPart(window, LayoutPart::kHeaderPart);
+    if (!ShouldDisplayAnyMultiRowViews(window)) return false;
+    // A table's header band carries its column headers, with or without the part.
+    if (window.IsTableView() && ShouldDisplayTableViewColumnHeaders(window)) return true;
+    return ShowsMultiRowViewPart(window, LayoutPart::kHeaderPart);
 }
 
 bool ShouldDisplayMultiRowViewFooter(const Quarn::OVWindowModel& window) {
-    return ShouldDisplayAnyMultiRowViews(window) && LayoutHasPart(window, LayoutPart::kFooterPart);
+    return ShouldDisplayAnyMultiRowViews(window) && ShowsMultiRowViewPart(window, LayoutPart::kFooterPart);
 }
 
 bool ShouldDisplayMultiRowViewTopNavigation(const Quarn::OVWindowModel& window) {

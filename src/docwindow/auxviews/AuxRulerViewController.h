@@ -15,6 +15,9 @@ class OVWindowModel;
 /// multi-row view when the layout has the part, the navigation parts when the
 /// layout has them, the row gutter in any multi-row view.
 bool ShouldDisplayAnyMultiRowViews(const Quarn::OVWindowModel& window);
+/// Whether a list or table shows the layout's part of the type in its band:
+/// the layout has it and, in table view, its properties show it.
+bool ShowsMultiRowViewPart(const Quarn::OVWindowModel& window, int32_t type);
 bool ShouldDisplayMultiRowViewHeader(const Quarn::OVWindowModel& window);
 bool ShouldDisplayMultiRowViewFooter(const Quarn::OVWindowModel& window);
 bool ShouldDisplayMultiRowViewTopNavigation(const Quarn::OVWindowModel& window);
@@ -89,6 +92,11 @@ protected:
     /// The scroll view the controller is docked in; none while detached.
     ScrollView* GetScrollView() const;
     CVScrollableContent* GetContainer() const { return mContainer; }
+    /// The band shows no part.
+    void DropPartContent() {
+        RemovePartContent();
+        mPartIndex = -1;
+    }
 
 private:
     bool mAttached{false};

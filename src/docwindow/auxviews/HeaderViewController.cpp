@@ -1,5 +1,7 @@
 #include "docwindow/auxviews/HeaderViewController.h"
 
+#include "constants/TableViewFlags.h"
+
 #include "docwindow/OVDocWindow.h"
 #include "docwindow/OVDocWindowProxy.h"
 #include "layout/render/ColumnHeaderViews.h"
@@ -122,8 +124,21 @@ void TableHeaderViewController::FollowDocumentScroll(IView* documentView) {
 }
 
 void TableHeaderViewController::RebuildPartContent() {
-    HeaderViewController::RebuildPartContent();
+    const Quarn::OVWindowModel* window = GetWindowModel();
+    if (window && ShowsMultiRowViewPart(*window, Quarn::LayoutPart::kHeaderPart))
+        HeaderViewController::RebuildPartContent();
+    else
+        DropPartContent();
     UpdateColumnHeaders();
+}
+
+Coord TableHeaderViewController::GetBandHeight() const {
+    const Quarn::OVWindowModel* window = GetWindowModel();
+    const Quarn::OVLayout* layout = LayoutOf(window);
+    if (!layout) return 0;
+    double height = ShowsMultiRowViewPart(*window, Quarn::LayoutPart::kHeaderPart) ? layout->GetHeaderHeight().Value() : 0.0;
+    if (ShouldDisplayTableViewColumnHeaders(*window)) height = std::max<double>(height, layout->GetTableHeaderSize());
+    return height * GetScaleFactor();
 }
 
 void TableHeaderViewController::UpdateColumnHeaders() {
@@ -161,7 +176,7 @@ void TableHeaderViewController::PositionColumnHeaders() {
     if (!columnsView || !band || !layout || columnsView->GetParent() != band) return;
     const Coord height = layout->GetTableHeaderSize();
     Coord width = window->GetLayoutContentWidth();
-    if (layout->HasLayoutFlag(0x40000)) width = layout->GetLayoutWidth() - layout->GetCreateNewFieldColumnWidth();
+    if (layout->HasLayoutFlag(TableViewFlags::kHeaderPart)) width = layout->GetLayoutWidth() - layout->GetCreateNewFieldColumnWidth();
     width = std::max<double>(width, band->GetBounds().width);
     const CoordRect bounds = band->GetBounds();
     const CoordRect frame{0, bounds.y + bounds.height - height, width, height};

@@ -66,6 +66,8 @@ public:
     void FollowDocumentScroll(IView* documentView) override;
     void RebuildPartContent() override;
     virtual void UpdateColumnHeaders();
+    /// The header part where the table shows it, and at least the column headers' row.
+    Quarn::Coord GetBandHeight() const override;
     virtual bool ContainsColumnHeaders() const;
     void PositionColumnHeaders();
 

@@ -1,6 +1,8 @@
 #include "layout/render/rows/MultiRowViewManager.h"
 
 #include "dbcore/DBCursor.h"
+#include "dbcore/DBData.h"
+#include "dbcore/DBRecord.h"
 #include "dbcore/DBRowSet.h"
 #include "docwindow/DSDocWindow.h"
 #include "layout/objects/LayoutObjectView.h"
@@ -10,11 +12,14 @@
 #include "layout/render/rows/PartsView.h"
 #include "ovengine/ActiveObjectBase.h"
 #include "ovengine/LayoutPart.h"
+#include "ovengine/OVFileUser.h"
 #include "ovengine/OVLayout.h"
 #include "viewkit/Viewkit.h"
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <limits>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -82,6 +87,7 @@ public:
             builder->BuildObjectViewsForParts(
                 *partsView, LayoutViewBuilder::GetPartObjects(mWindow, partIndex), mWindow, emptyRow);
         }
+        if (mWindow.IsTableView() && !emptyRow) partsView->AddTableGrid();
         return partsView;
     }
 
@@ -118,6 +124,54 @@ public:
         Refresh(*partsView);
     }
 
+    Coord GetPartHeight(int32_t partIndex) const override { return MultiRowPartHeight(mWindow, partIndex); }
+
+    // Groups are those of a sorted found set: find mode's requests have none.
+    std::vector<GroupPart> GetGroupParts() const override {
+        std::vector<GroupPart> groups;
+        const Quarn::OVLayout* layout = mWindow.GetLayout();
+        const Quarn::DBRowSet* rows = mWindow.GetRowSet();
+        if (InFindMode() || !layout || !rows || rows->GetRowOrder() == 0) return groups;
+        const Quarn::LayoutPartList& parts = layout->GetPartList();
+        for (int32_t index = 0; index < static_cast<int32_t>(parts.GetCount()); ++index) {
+            const LayoutPart& part = *parts.GetPart(index);
+            const bool leading = part.GetType() == LayoutPart::kLeadingSubSummaryPart;
+            if ((!leading && part.GetType() != LayoutPart::kTrailingSubSummaryPart) || part.IsHidden()) continue;
+            if (mWindow.IsTableView() && part.HasOptions(LayoutPart::kNotInTableViewOption)) continue;
+            if (const int32_t level = rows->GetSortSpec().FindEntryLevel(part.GetBreakField()); level > 0)
+                groups.push_back({index, level, leading});
+        }
+        return groups;
+    }
+
+    std::vector<int32_t> GetBreakLevels() const override {
+        std::vector<int32_t> levels;
+        const Quarn::DBRowSet* rows = mWindow.GetRowSet();
+        if (!rows) return levels;
+        size_t depth = 0;
+        for (const GroupPart& group : GetGroupParts()) depth = std::max(depth, size_t(group.level));
+        const auto& entries = rows->GetSortSpec().GetEntryVector();
+        depth = std::min(depth, entries.size());
+        const uint64_t count = rows->GetRowCount();
+        levels.reserve(count > 0 ? count - 1 : 0);
+        std::vector<Quarn::DBData> previous, values(depth);
+        for (uint64_t offset = 1; offset <= count; ++offset) {
+            Quarn::DBRecord record(mWindow.GetFileUser(), rows->GetTableKey(), rows->GetRowKey(offset));
+            for (size_t level = 0; level < depth; ++level) {
+                values[level] = Quarn::DBData();
+                (void)record.GetFieldData(entries[level].field.GetFieldKey(), values[level]);
+            }
+            if (offset > 1) {
+                size_t level = 0;
+                while (level < depth && values[level] == previous[level]) ++level;
+                levels.push_back(level < depth ? int32_t(level + 1) : std::numeric_limits<int32_t>::max());
+            }
+            previous.swap(values);
+            values.resize(depth);
+        }
+        return levels;
+    }
+
 private:
     bool InFindMode() const { return mWindow.GetUserMode() == Quarn::DataEntryView::kFindMode; }
     bool IsCurrentRecord(uint64_t offset) const {
@@ -135,6 +189,18 @@ private:
 };
 
 } // namespace
+
+Coord MultiRowPartHeight(const DSDocWindow& window, int32_t partIndex) {
+    const Quarn::OVLayout* layout = window.GetLayout();
+    const LayoutPart* part = layout ? layout->GetPartList().GetPart(partIndex) : nullptr;
+    if (!part) return 0;
+    // A table's rows may take a height of their own, its other parts keep theirs.
+    if (part->GetType() == LayoutPart::kBodyPart && window.IsTableView() &&
+        window.GetUserMode() != Quarn::DataEntryView::kLayoutMode &&
+        layout->HasLayoutFlag(Quarn::OVLayout::kTableCustomRowHeightFlag) && layout->GetCustomRowHeight() > 0)
+        return layout->GetCustomRowHeight();
+    return part->GetHeight();
+}
 
 bool MultiRowViewPartViewTypeKey::IsLess(const IStackedScrollableViewTypeKey& other) const {
     const auto& key = static_cast<const MultiRowViewPartViewTypeKey&>(other);
@@ -162,6 +228,12 @@ MultiRowViewManager::MultiRowViewManager(std::unique_ptr<IMultiRowViewSource> so
 
 MultiRowViewManager::~MultiRowViewManager() = default;
 
+Quarn::Coord IMultiRowViewSource::GetPartHeight(int32_t partIndex) const {
+    const Quarn::LayoutPartList* parts = GetPartList();
+    const LayoutPart* part = parts ? parts->GetPart(partIndex) : nullptr;
+    return part ? part->GetHeight() : Coord(0);
+}
+
 int32_t MultiRowViewManager::FindPartIndex(int32_t type) const {
     const Quarn::LayoutPartList* parts = mSource->GetPartList();
     return parts ? parts->FindPart(type) : -1;
@@ -171,9 +243,9 @@ MultiRowViewManager::Heights MultiRowViewManager::GetHeights() const {
     Heights heights;
     const Quarn::LayoutPartList* parts = mSource->GetPartList();
     if (!parts) return heights;
-    auto heightOf = [parts](int32_t type) -> Coord {
-        const LayoutPart* part = parts->GetPart(parts->FindPart(type));
-        return part ? part->GetHeight() : Coord(0);
+    auto heightOf = [&](int32_t type) -> Coord {
+        const int32_t index = parts->FindPart(type);
+        return index >= 0 ? mSource->GetPartHeight(index) : Coord(0);
     };
     heights.leading = heightOf(LayoutPart::kLeadingGrandSummaryPart);
     heights.body = heightOf(LayoutPart::kBodyPart);
@@ -182,51 +254,110 @@ MultiRowViewManager::Heights MultiRowViewManager::GetHeights() const {
     return heights;
 }
 
+const MultiRowViewManager::Groups* MultiRowViewManager::GetGroups() {
+    const uint64_t count = mSource->GetRecordCount();
+    if (mGroupsKnown && (!mGroups || mGroups->count == count)) return mGroups.get();
+    mGroupsKnown = true;
+    mGroups.reset();
+    std::vector<IMultiRowViewSource::GroupPart> parts = mSource->GetGroupParts();
+    if (parts.empty() || count == 0) return nullptr;
+    auto groups = std::make_unique<Groups>();
+    groups->count = count;
+    for (const auto& part : parts) (part.leading ? groups->leading : groups->trailing).push_back(part);
+    // Outer groups open first and close last.
+    std::ranges::stable_sort(groups->leading, std::less<>(), &IMultiRowViewSource::GroupPart::level);
+    std::ranges::stable_sort(groups->trailing, std::greater<>(), &IMultiRowViewSource::GroupPart::level);
+    groups->breaks = mSource->GetBreakLevels();
+    groups->breaks.resize(count > 0 ? count - 1 : 0, std::numeric_limits<int32_t>::max());
+    mGroups = std::move(groups);
+    const Heights heights = GetHeights();
+    std::vector<double>& tops = mGroups->tops;
+    tops.assign(count + 2, 0);
+    tops[1] = heights.leading;
+    for (uint64_t record = 1; record <= count; ++record) {
+        double height = heights.body;
+        const int32_t before = BreakLevelBefore(record), after = BreakLevelBefore(record + 1);
+        for (const auto& part : mGroups->leading)
+            if (part.level >= before) height += mSource->GetPartHeight(part.partIndex);
+        for (const auto& part : mGroups->trailing)
+            if (part.level >= after) height += mSource->GetPartHeight(part.partIndex);
+        tops[record + 1] = tops[record] + height;
+    }
+    return mGroups.get();
+}
+
+int32_t MultiRowViewManager::BreakLevelBefore(uint64_t offset) const {
+    if (!mGroups || offset <= 1 || offset > mGroups->count) return 1;
+    return mGroups->breaks[offset - 2];
+}
+
+int32_t MultiRowViewManager::BodySlot() const {
+    return 1 + (mGroups ? int32_t(mGroups->leading.size()) : 0);
+}
+
+int32_t MultiRowViewManager::TrailingSummarySlot() const {
+    return BodySlot() + 1 + (mGroups ? int32_t(mGroups->trailing.size()) : 0);
+}
+
+int32_t MultiRowViewManager::NewRecordSlot() const {
+    return TrailingSummarySlot() + 1;
+}
+
+int32_t MultiRowViewManager::SlotPartIndex(int32_t slot) const {
+    if (slot == kLeadingSummary) return FindPartIndex(LayoutPart::kLeadingGrandSummaryPart);
+    const int32_t body = BodySlot(), trailing = TrailingSummarySlot();
+    if (slot < body) return mGroups->leading[size_t(slot - 1)].partIndex;
+    if (slot == body || slot == NewRecordSlot()) return FindPartIndex(LayoutPart::kBodyPart);
+    if (slot < trailing) return mGroups->trailing[size_t(slot - body - 1)].partIndex;
+    return FindPartIndex(LayoutPart::kTrailingGrandSummaryPart);
+}
+
 bool MultiRowViewManager::HasSlot(uint64_t offset, int32_t slot) const {
     const uint64_t count = mSource->GetRecordCount();
     if (offset < 1 || offset > count) return false;
-    switch (slot) {
-    case kLeadingSummary:
-        return offset == 1 && FindPartIndex(LayoutPart::kLeadingGrandSummaryPart) >= 0;
-    case kBody:
-        return FindPartIndex(LayoutPart::kBodyPart) >= 0;
-    case kTrailingSummary:
+    const int32_t body = BodySlot(), trailing = TrailingSummarySlot();
+    if (slot == kLeadingSummary) return offset == 1 && FindPartIndex(LayoutPart::kLeadingGrandSummaryPart) >= 0;
+    if (slot < body) return mGroups->leading[size_t(slot - 1)].level >= BreakLevelBefore(offset);
+    if (slot == body) return FindPartIndex(LayoutPart::kBodyPart) >= 0;
+    if (slot < trailing) return mGroups->trailing[size_t(slot - body - 1)].level >= BreakLevelBefore(offset + 1);
+    if (slot == trailing)
         return offset == count && FindPartIndex(LayoutPart::kTrailingGrandSummaryPart) >= 0;
-    case kNewRecord:
+    if (slot == NewRecordSlot())
         return offset == count && mSource->HasNewRecordRow() && FindPartIndex(LayoutPart::kBodyPart) >= 0;
-    default:
-        return false;
-    }
+    return false;
+}
+
+Coord MultiRowViewManager::RecordTop(uint64_t offset, const Heights& heights) const {
+    if (mGroups) return mGroups->tops[std::clamp<uint64_t>(offset, 1, mGroups->count + 1)];
+    return heights.leading + static_cast<double>(offset - 1) * heights.body;
 }
 
 Coord MultiRowViewManager::SlotTop(uint64_t offset, int32_t slot, const Heights& heights) const {
-    const Coord records = static_cast<double>(mSource->GetRecordCount());
-    switch (slot) {
-    case kLeadingSummary:
-        return 0;
-    case kBody:
-        return heights.leading + static_cast<double>(offset - 1) * heights.body;
-    case kTrailingSummary:
-        return heights.leading + records * heights.body;
-    default:
-        return heights.leading + records * heights.body + heights.trailing;
-    }
+    const uint64_t count = mSource->GetRecordCount();
+    if (slot == kLeadingSummary) return 0;
+    const int32_t trailing = TrailingSummarySlot();
+    if (slot == trailing) return RecordTop(count + 1, heights);
+    if (slot > trailing) return RecordTop(count + 1, heights) + heights.trailing;
+    double top = RecordTop(offset, heights);
+    for (int32_t before = 1; before < slot; ++before)
+        if (HasSlot(offset, before)) top += SlotHeight(before, heights);
+    return top;
 }
 
 Coord MultiRowViewManager::SlotHeight(int32_t slot, const Heights& heights) const {
-    constexpr Coord Heights::*kSlotHeights[] = {&Heights::leading, &Heights::body, &Heights::trailing,
-                                                &Heights::newRecord};
-    return heights.*kSlotHeights[slot];
+    if (slot == kLeadingSummary) return heights.leading;
+    if (slot == BodySlot()) return heights.body;
+    if (slot == TrailingSummarySlot()) return heights.trailing;
+    if (slot == NewRecordSlot()) return heights.newRecord;
+    return mSource->GetPartHeight(SlotPartIndex(slot));
 }
 
 void MultiRowViewManager::FillRowEntry(StackedRowEntry& entry, uint64_t offset, int32_t slot,
                                        Coord rowOffset) {
-    constexpr int32_t kSlotPartTypes[] = {LayoutPart::kLeadingGrandSummaryPart, LayoutPart::kBodyPart,
-                                          LayoutPart::kTrailingGrandSummaryPart, LayoutPart::kBodyPart};
-    const int32_t partIndex = FindPartIndex(kSlotPartTypes[slot]);
+    const int32_t partIndex = SlotPartIndex(slot);
     const LayoutPart* part = mSource->GetPartList()->GetPart(partIndex);
-    const bool emptyRow = slot == kNewRecord;
-    const bool altRow = !emptyRow && part && part->UseAltStyling() && offset % 2 == 0;
+    const bool emptyRow = slot == NewRecordSlot();
+    const bool altRow = slot == BodySlot() && part && part->UseAltStyling() && offset % 2 == 0;
     const Quarn::KTSerialKey<9> key = emptyRow ? Quarn::KTSerialKey<9>{} : mSource->GetRecordKey(offset);
     entry.typeKey =
         std::make_shared<MultiRowViewPartViewTypeKey>(static_cast<int16_t>(partIndex), emptyRow, altRow);
@@ -242,12 +373,14 @@ void MultiRowViewManager::NoteLoaded(uint64_t offset) {
 
 bool MultiRowViewManager::GetNextRow(StackedRowEntry& entry,
                                      const IStackedScrollableViewInstanceInfo& current) {
+    GetGroups();
     const auto& info = static_cast<const MultiRowViewPartViewInstanceInfo&>(current);
     uint64_t offset = info.GetOffset();
     int32_t slot = info.GetSlot();
     const uint64_t count = mSource->GetRecordCount();
+    const int32_t last = NewRecordSlot();
     while (offset <= count) {
-        if (++slot > kNewRecord) {
+        if (++slot > last) {
             slot = kLeadingSummary;
             ++offset;
         }
@@ -261,12 +394,14 @@ bool MultiRowViewManager::GetNextRow(StackedRowEntry& entry,
 
 bool MultiRowViewManager::GetPreviousRow(StackedRowEntry& entry,
                                          const IStackedScrollableViewInstanceInfo& current) {
+    GetGroups();
     const auto& info = static_cast<const MultiRowViewPartViewInstanceInfo&>(current);
     uint64_t offset = std::min(info.GetOffset(), mSource->GetRecordCount() + 1);
     int32_t slot = info.GetSlot();
+    const int32_t last = NewRecordSlot();
     while (offset >= 1) {
         if (--slot < kLeadingSummary) {
-            slot = kNewRecord;
+            slot = last;
             --offset;
         }
         if (!HasSlot(offset, slot)) continue;
@@ -280,11 +415,12 @@ bool MultiRowViewManager::GetPreviousRow(StackedRowEntry& entry,
 bool MultiRowViewManager::GetRowAtPosition(StackedRowEntry& entry, Coord position) {
     const uint64_t count = mSource->GetRecordCount();
     if (count == 0) return false;
+    GetGroups();
     const Heights heights = GetHeights();
     const Coord p = std::max<double>(position, 0);
     uint64_t offset = 0;
     int32_t slot = kLeadingSummary;
-    const Coord bodiesBottom = heights.leading + static_cast<double>(count) * heights.body;
+    const Coord bodiesBottom = RecordTop(count + 1, heights);
     const CoordRect bodies = CalcDocumentRect(false);
     if (p < heights.leading && HasSlot(1, kLeadingSummary)) {
         offset = 1;
@@ -295,18 +431,26 @@ bool MultiRowViewManager::GetRowAtPosition(StackedRowEntry& entry, Coord positio
         const double fraction = std::clamp((p - bodies.y) / std::max<double>(bodies.height, 1), 0.0, 1.0);
         const double exact = 1 + fraction * static_cast<double>(count);
         offset = std::min<uint64_t>(count, static_cast<uint64_t>(exact));
-        FillRowEntry(entry, offset, kBody, -(exact - std::floor(exact)) * heights.body);
+        FillRowEntry(entry, offset, BodySlot(), -(exact - std::floor(exact)) * heights.body);
         mFirstRecord = mLastRecord = offset;
         return true;
     } else if (heights.body > 0 && p < bodiesBottom) {
-        offset = std::min<uint64_t>(count, static_cast<uint64_t>((p - heights.leading) / heights.body) + 1);
-        slot = kBody;
+        if (mGroups) {
+            // The last record whose rows start at or above the position.
+            const auto first = mGroups->tops.begin() + 1, end = mGroups->tops.begin() + std::ptrdiff_t(count + 1);
+            offset = std::max<uint64_t>(1, uint64_t(std::upper_bound(first, end, double(p)) - first));
+            for (slot = 1; slot < TrailingSummarySlot(); ++slot)
+                if (HasSlot(offset, slot) && p < SlotTop(offset, slot, heights) + SlotHeight(slot, heights)) break;
+        } else {
+            offset = std::min<uint64_t>(count, static_cast<uint64_t>((p - heights.leading) / heights.body) + 1);
+            slot = BodySlot();
+        }
     } else {
         offset = count;
-        for (slot = kTrailingSummary; slot <= kNewRecord; ++slot) {
+        for (slot = TrailingSummarySlot(); slot <= NewRecordSlot(); ++slot) {
             if (HasSlot(count, slot) && p < SlotTop(count, slot, heights) + SlotHeight(slot, heights)) break;
         }
-        if (slot > kNewRecord) return false;
+        if (slot > NewRecordSlot()) return false;
     }
     if (!HasSlot(offset, slot)) return false;
     FillRowEntry(entry, offset, slot, SlotTop(offset, slot, heights) - position);
@@ -337,13 +481,14 @@ void MultiRowViewManager::RowViewReshown(IView& view, const IStackedScrollableVi
 
 bool MultiRowViewManager::CanReuseRowView(const IStackedScrollableViewInstanceInfo& instance) {
     const auto& info = static_cast<const MultiRowViewPartViewInstanceInfo&>(instance);
-    return info.GetSlot() == kNewRecord || !mSource->IsRecordHeld(info.GetOffset());
+    return info.GetSlot() == NewRecordSlot() || !mSource->IsRecordHeld(info.GetOffset());
 }
 
 CoordRect MultiRowViewManager::CalcDocumentRect(bool withSummaries) {
     const uint64_t count = mSource->GetRecordCount();
+    GetGroups();
     const Heights heights = GetHeights();
-    const Coord bodies = static_cast<double>(count) * heights.body;
+    const Coord bodies = RecordTop(count + 1, heights) - heights.leading;
     CoordRect rect{0, 0, mSource->GetContentWidth(), 0};
     if (count == 0) return rect;
     if (withSummaries) {
@@ -360,12 +505,14 @@ CoordRect MultiRowViewManager::CalcRecordRect(uint64_t offset, bool bodyOnly) {
     const uint64_t count = mSource->GetRecordCount();
     const uint64_t record = offset == 0 ? count : offset;
     if (record < 1 || record > count) return {};
+    GetGroups();
     const Heights heights = GetHeights();
-    Coord top = SlotTop(record, kBody, heights);
+    Coord top = SlotTop(record, BodySlot(), heights);
     Coord bottom = top + heights.body;
     if (!bodyOnly) {
-        if (record == 1) top = 0;
-        if (record == count) bottom = SlotTop(count, kNewRecord, heights) + heights.newRecord;
+        top = record == 1 ? Coord(0) : RecordTop(record, heights);
+        bottom = record == count ? Coord(SlotTop(count, NewRecordSlot(), heights) + heights.newRecord)
+                                 : RecordTop(record + 1, heights);
     }
     return {0, top, mSource->GetContentWidth(), bottom - top};
 }
@@ -401,4 +548,6 @@ void MultiRowViewManager::RebuildFromTopCursor() {
 void MultiRowViewManager::Reset() {
     mFirstRecord = 0;
     mLastRecord = 0;
+    mGroups.reset();
+    mGroupsKnown = false;
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <vector>
 
 class DSDocWindow;
 class IView;
@@ -37,7 +38,27 @@ public:
     /// The view is to show the record; `firstBind` on the view's first record.
     virtual void BindRowView(IView& view, const RowContext& row, bool firstBind, bool sizeChanged) = 0;
     virtual void RowViewReshown(IView& view, const RowContext& row) = 0;
+    /// How high the rows of the part are: the part's height unless the view
+    /// gives its rows a height of their own.
+    virtual Quarn::Coord GetPartHeight(int32_t partIndex) const;
+    /// A sub-summary part shown between the groups of the found set, with the
+    /// level of its break field in the set's sort order (from 1).
+    struct GroupPart {
+        int32_t partIndex{-1};
+        int32_t level{0};
+        bool leading{true};
+    };
+    /// The sub-summary parts the found set's order groups it by; none when it
+    /// is not sorted by their break fields.
+    virtual std::vector<GroupPart> GetGroupParts() const { return {}; }
+    /// For each record from the second, the first sort level whose value
+    /// differs from the record before it (one past the levels when none does).
+    virtual std::vector<int32_t> GetBreakLevels() const { return {}; }
 };
+
+/// How high the window's list or table shows the rows of the part: a
+/// table's body takes the layout's own row height where it has one.
+Quarn::Coord MultiRowPartHeight(const DSDocWindow& window, int32_t partIndex);
 
 /// The kind of a list or table row: rows share views only when all three agree,
 /// so an alternate row never gets a view styled for a plain one.
@@ -84,7 +105,10 @@ private:
 /// one body row per record of the found set, the trailing grand summary and,
 /// where the table view lets the user add records, an empty row. Every
 /// record's rows have the layout's part heights, so the position of any
-/// record follows from its offset without measuring the records before it.
+/// record follows from its offset without measuring the records before it;
+/// a found set sorted by a sub-summary part's break field also has group
+/// rows before or after the records where that field's value changes, whose
+/// places are worked out once for the set.
 class MultiRowViewManager : public IScrollableViewStackProvider {
 public:
     static constexpr Quarn::Coord kLoadBudget = 20000.0;
@@ -134,18 +158,39 @@ public:
     void SetExtentLimit(Quarn::Coord limit) { mExtentLimit = limit; }
 
 private:
-    /// Rows of a record, in order; a record has those its place in the set gives it.
-    enum Slot : int32_t { kLeadingSummary = 0, kBody = 1, kTrailingSummary = 2, kNewRecord = 3 };
+    /// Rows of a record, in order: the leading grand summary, the leading
+    /// group rows (outer groups first), the body, the trailing group rows
+    /// (inner groups first), the trailing grand summary, the new-record row;
+    /// a record has those its place in the set gives it.
+    enum Slot : int32_t { kLeadingSummary = 0 };
     struct Heights {
         Quarn::Coord leading{0};
         Quarn::Coord body{0};
         Quarn::Coord trailing{0};
         Quarn::Coord newRecord{0};
     };
+    /// Where the group rows go: the parts in slot order, and the top of each
+    /// record's first row (tops[r] for record r, tops[count + 1] below the last).
+    struct Groups {
+        std::vector<IMultiRowViewSource::GroupPart> leading, trailing;
+        std::vector<int32_t> breaks;
+        std::vector<double> tops;
+        uint64_t count{0};
+    };
 
     Heights GetHeights() const;
     int32_t FindPartIndex(int32_t type) const;
+    const Groups* GetGroups();
+    int32_t BodySlot() const;
+    int32_t TrailingSummarySlot() const;
+    int32_t NewRecordSlot() const;
+    int32_t SlotPartIndex(int32_t slot) const;
+    /// The first sort level whose value changes before the record (1 for the first and past the last).
+    int32_t BreakLevelBefore(uint64_t offset) const;
     bool HasSlot(uint64_t offset, int32_t slot) const;
+    /// The top of the record's first row after the leading summary, and of
+    /// the rows after the last record for count + 1.
+    Quarn::Coord RecordTop(uint64_t offset, const Heights& heights) const;
     Quarn::Coord SlotTop(uint64_t offset, int32_t slot, const Heights& heights) const;
     Quarn::Coord SlotHeight(int32_t slot, const Heights& heights) const;
     void FillRowEntry(StackedRowEntry& entry, uint64_t offset, int32_t slot, Quarn::Coord rowOffset);
@@ -160,4 +205,7 @@ private:
     bool mFollowActiveRow{false};
     /// Views that have shown a record, so that a later bind is not the first.
     std::set<uint64_t> mBoundViewIDs;
+    /// Made on first use for a grouped found set; dropped with the loaded rows.
+    std::unique_ptr<Groups> mGroups;
+    bool mGroupsKnown{false};
 };

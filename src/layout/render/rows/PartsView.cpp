@@ -7,6 +7,8 @@
 #include "layout/objects/behaviors/LayoutObjectBehavior.h"
 #include "layout/render/LayoutView.h"
 #include "layout/render/rows/LayoutPartBlockView.h"
+#include "layout/render/rows/MultiRowViewManager.h"
+#include "layout/render/rows/TableGridView.h"
 #include "ovengine/ActiveObjectBase.h"
 #include "ovengine/OVLayout.h"
 #include "ovengine/OVSession.h"
@@ -177,6 +179,7 @@ Quarn::CoordRect PartsView::ComputePartBlockRect(int32_t partIndex) const {
     // the room the engine gives it.
     const bool rowBody =
         part->GetType() == Quarn::LayoutPart::kBodyPart && (mWindow.IsListView() || mWindow.IsTableView());
+    if (rowBody) height = MultiRowPartHeight(mWindow, partIndex);
     if (mode != Quarn::DataEntryView::kLayoutMode && !rowBody)
         height += layout->GetPartExtraHeight(partIndex);
     // A layout whose objects keep to its width is shown that wide, the window
@@ -205,6 +208,17 @@ void PartsView::SetFrame(const Quarn::CoordRect& frame) {
     const Quarn::CoordSize before = GetFrame().Size();
     CVComposite::SetFrame(frame);
     if (!(before == frame.Size())) UpdatePartBlocks(true, false);
+    if (IView* grid = mGridID ? IView::ViewByIDIfExists(mGridID) : nullptr) grid->SetFrame(GetBounds());
+}
+
+void PartsView::AddTableGrid() {
+    if (mGridID && IView::ViewByIDIfExists(mGridID)) return;
+    auto* grid = new TableGridView(mWindow);
+    grid->SetDoesDrawContent(true);
+    grid->SetFrame(GetBounds());
+    AddChild(grid);
+    mGridID = grid->ID();
+    grid->Release();
 }
 
 void PartsView::OnMessage(void* data, uint64_t message, int64_t argument, bool flag) {

@@ -106,6 +106,8 @@ public:
     void OnMessage(void* data, uint64_t message, int64_t argument, bool flag) override;
     /// The blocks follow the view's size: a row gets its width after it is made.
     void SetFrame(const Quarn::CoordRect& frame) override;
+    /// A table row shows the layout's grid lines in front of its objects.
+    void AddTableGrid();
     /// The height of the shown parts; sub-summaries count only when asked
     /// for, since they show only in sorted previews.
     Quarn::Coord CalcHeight(bool withSubSummaries = false) const;
@@ -121,4 +123,5 @@ private:
     std::vector<int32_t> mShownParts;
     std::map<int16_t, std::unique_ptr<LayoutPartBlockViewController>> mBlocks;
     bool mBlocksBuilt{false};
+    ViewID mGridID{0};
 };
