@@ -222,9 +222,13 @@ TEST_F(FieldOptionsSheetTest, StorageSettingsAreStoredAndADefinitionThatDoesNotV
     EXPECT_TRUE(Stored(u"Notes").HasAnyOfOptions(DBField::kOptionGlobal));
 
     ScriptedUser::Reset();
-    EXPECT_TRUE(Run(u"Website", {Answer::Button(P::kIndexAll), Answer::Button(IDOK).SetItem(P::kRepetitions, u"4")}));
+    // The fifth row of the language list is Catalan.
+    EXPECT_TRUE(Run(u"Website", {Answer::Button(P::kIndexAll), Answer::Button(IDOK)
+                                                                  .SetItem(P::kRepetitions, u"4")
+                                                                  .SetItem(P::kLanguagePopup, int64_t{4})}));
     EXPECT_EQ(Stored(u"Website").GetMaxRepetitions(), 4);
     EXPECT_EQ(Stored(u"Website").GetIndexingChoice(), 2);
+    EXPECT_EQ(Stored(u"Website").GetIndexLanguage(), "ca");
 
     // A range without bounds cannot go in: OK keeps the sheet on this page until the user gives up.
     DBField phone = Stored(u"Phone");
