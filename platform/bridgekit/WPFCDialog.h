@@ -33,7 +33,7 @@ public:
 
 class WPFCPropertySheet : public CPropertySheet, public WPFCBase {
 public:
-    explicit WPFCPropertySheet(const std::u16string& caption = {}, CWnd* parent = nullptr)
-        : CPropertySheet(caption, parent) {}
+    explicit WPFCPropertySheet(const std::u16string& caption = {}, CWnd* parent = nullptr, int startPage = 0)
+        : CPropertySheet(caption, parent, startPage) {}
     int DoModal() override { return CPropertySheet::DoModal(); }
 };

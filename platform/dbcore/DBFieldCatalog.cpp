@@ -1,5 +1,7 @@
 #include "dbcore/DBFieldCatalog.h"
 
+#include <algorithm>
+
 #include "dbcore/DBData.h"
 #include "dbcore/DBRecord.h"
 #include "dbcore/KTFile.h"
@@ -19,6 +21,35 @@ KTKey<255> FieldCatalogRoot(const KTAbstractKey& tableKey) {
 
 constexpr size_t kProfileSize = 12;
 constexpr size_t kMaxIndexLanguageSize = 32;
+
+// The items of a field's entry, validation, pairing and storage settings,
+// below KProfileExtended; their numbers are part of the file format.
+enum SettingItem : uint16_t {
+    kEntryVariableItem = 1,
+    kSerialIncrementItem = 2,
+    kNextSerialItem = 3,
+    kEntryConstantItem = 4,
+    kValidationOptionsItem = 5,
+    kValueListItem = 6,
+    kRangeMinItem = 7,
+    kRangeMaxItem = 8,
+    kMaxLengthItem = 9,
+    kValidationMessageItem = 10,
+    kYomiganaFormItem = 11,
+    kYomiganaFieldItem = 12,
+    kIndexingChoiceItem = 13,
+    kBaseDirectoryItem = 14,
+};
+
+KTKey<255> SettingPath(SettingItem item) {
+    KTKey<255> path(KProfileExtended);
+    path.Append(KTInt16Key(item));
+    return path;
+}
+
+constexpr int32_t kMaxSerialIncrement = 32767;
+constexpr size_t kMaxSerialText = 255;
+constexpr int32_t kReadingFormCount = 6;
 
 KTKey<255> GlobalValuePath(uint16_t repetition) {
     KTKey<255> path(KDefaults);
@@ -147,6 +178,171 @@ DBError DBField::SetGlobalValue(const DBData& data, uint16_t repetition) {
     std::vector<uint8_t> stored;
     if (DBError error = data.Flatten(stored); error.IsError()) return error;
     return WriteItem(GlobalValuePath(repetition), stored);
+}
+
+bool DBField::IsValidEntryVariable(int32_t variable) const {
+    if (variable < 0 || variable >= kEntryVariableCount) return false;
+    // Creation and modification offer the same five values.
+    const int32_t value = variable % 5;
+    switch (GetDataType()) {
+    case kDataText: return true;
+    case kDataNumber: return value <= 2;
+    case kDataDate: return value == 0;
+    case kDataTime: return value == 1;
+    case kDataTimestamp: return value == 2;
+    default: return false;
+    }
+}
+
+int32_t DBField::GetEntryVariable() const {
+    int32_t variable = 0;
+    return ReadSwapped(SettingPath(kEntryVariableItem), variable) && variable >= 0 &&
+                   variable < kEntryVariableCount
+               ? variable
+               : 0;
+}
+
+DBError DBField::SetEntryVariable(int32_t variable) {
+    if (variable < 0 || variable >= kEntryVariableCount) return DBError(DBError::kInvalidRequest);
+    return WriteSwapped(SettingPath(kEntryVariableItem), variable);
+}
+
+int32_t DBField::GetSerialIncrement() const {
+    int32_t increment = 1;
+    return ReadSwapped(SettingPath(kSerialIncrementItem), increment) && increment >= 1 &&
+                   increment <= kMaxSerialIncrement
+               ? increment
+               : 1;
+}
+
+DBError DBField::SetSerialIncrement(int32_t increment) {
+    if (increment < 1 || increment > kMaxSerialIncrement) return DBError(DBError::kInvalidRequest);
+    return WriteSwapped(SettingPath(kSerialIncrementItem), increment);
+}
+
+unistring DBField::GetNextSerialValue() const {
+    unistring value = ReadTextItem(SettingPath(kNextSerialItem));
+    return value.empty() ? unistring(u"1") : value;
+}
+
+DBError DBField::SetNextSerialValue(const unistring& value) {
+    if (value.empty() || value.size() > kMaxSerialText) return DBError(DBError::kInvalidRequest);
+    if (GetDataType() == kDataNumber &&
+        std::none_of(value.begin(), value.end(), [](char16_t c) { return c >= u'0' && c <= u'9'; }))
+        return DBError(DBError::kInvalidRequest);
+    return WriteTextItem(SettingPath(kNextSerialItem), value);
+}
+
+unistring DBField::GetEntryConstant() const {
+    return ReadTextItem(SettingPath(kEntryConstantItem));
+}
+
+DBError DBField::SetEntryConstant(const unistring& value) {
+    return WriteTextItem(SettingPath(kEntryConstantItem), value);
+}
+
+uint32_t DBField::GetValidationOptions() const {
+    uint32_t options = 0;
+    return ReadSwapped(SettingPath(kValidationOptionsItem), options) ? options : 0;
+}
+
+DBError DBField::SetValidationOptions(uint32_t options) {
+    return WriteSwapped(SettingPath(kValidationOptionsItem), options);
+}
+
+KTSerialKey<9> DBField::GetValidValueListKey() const {
+    KTSerialKey<9> key;
+    return ReadKeyItem(SettingPath(kValueListItem), key) ? key : KTSerialKey<9>();
+}
+
+DBError DBField::SetValidValueListKey(const KTAbstractKey& key) {
+    return WriteKeyItem(SettingPath(kValueListItem), key);
+}
+
+unistring DBField::GetValidRangeMinValue() const {
+    return ReadTextItem(SettingPath(kRangeMinItem));
+}
+
+unistring DBField::GetValidRangeMaxValue() const {
+    return ReadTextItem(SettingPath(kRangeMaxItem));
+}
+
+DBError DBField::SetValidRangeValues(const unistring& minimum, const unistring& maximum) {
+    DBError error = WriteTextItem(SettingPath(kRangeMinItem), minimum);
+    if (!error.IsError()) error = WriteTextItem(SettingPath(kRangeMaxItem), maximum);
+    return error;
+}
+
+int32_t DBField::GetValidMaxDataLength() const {
+    int32_t length = 0;
+    return ReadSwapped(SettingPath(kMaxLengthItem), length) && length > 0 ? length : 0;
+}
+
+DBError DBField::SetValidMaxDataLength(int32_t length) {
+    if (length < 1) return DBError(DBError::kInvalidRequest);
+    return WriteSwapped(SettingPath(kMaxLengthItem), length);
+}
+
+unistring DBField::GetValidationMessage() const {
+    return ReadTextItem(SettingPath(kValidationMessageItem));
+}
+
+DBError DBField::SetValidationMessage(const unistring& message) {
+    return WriteTextItem(SettingPath(kValidationMessageItem), message);
+}
+
+bool DBField::GetYomiganaInput(int32_t& form, KTSerialKey<9>& fieldKey) const {
+    int32_t stored = 0;
+    KTSerialKey<9> key;
+    if (!ReadSwapped(SettingPath(kYomiganaFormItem), stored) || !ReadKeyItem(SettingPath(kYomiganaFieldItem), key))
+        return false;
+    form = stored >= 0 && stored < kReadingFormCount ? stored : 0;
+    fieldKey = key;
+    return true;
+}
+
+DBError DBField::SetYomiganaInput(int32_t form, const KTAbstractKey& fieldKey) {
+    if (form < 0 || form >= kReadingFormCount) return DBError(DBError::kInvalidRequest);
+    DBError error = WriteSwapped(SettingPath(kYomiganaFormItem), form);
+    if (!error.IsError()) error = WriteKeyItem(SettingPath(kYomiganaFieldItem), fieldKey);
+    return error;
+}
+
+int32_t DBField::GetIndexingChoice() const {
+    int32_t choice = 0;
+    return ReadSwapped(SettingPath(kIndexingChoiceItem), choice) && choice >= 0 && choice <= 2 ? choice : 0;
+}
+
+DBError DBField::SetIndexingChoice(int32_t choice) {
+    if (choice < 0 || choice > 2) return DBError(DBError::kInvalidRequest);
+    return WriteSwapped(SettingPath(kIndexingChoiceItem), choice);
+}
+
+uint32_t DBField::GetBaseDirectoryID() const {
+    uint32_t id = 0;
+    return ReadSwapped(SettingPath(kBaseDirectoryItem), id) ? id : 0;
+}
+
+DBError DBField::SetBaseDirectoryID(uint32_t id) {
+    return WriteSwapped(SettingPath(kBaseDirectoryItem), id);
+}
+
+unistring DBField::GetOpenStoragePath() const {
+    KTSerialKey<9> context;
+    unistring text;
+    if (!GetCalculationText(kCalcStoragePath, context, text).IsError() && !text.empty()) return text;
+    return u"\"" + GetName() + u"/\"";
+}
+
+DBError DBField::Validate() const {
+    const uint32_t options = GetOptions();
+    if ((options & kOptionGlobal) && (options & kOptionStoredExternally) && GetDataType() == kDataContainer)
+        return DBError(kGlobalStoredExternally);
+    const uint32_t validation = GetValidationOptions();
+    if ((validation & kValidRange) && (GetValidRangeMinValue().empty() || GetValidRangeMaxValue().empty()))
+        return DBError(DBError::kInvalidRequest);
+    if ((validation & kValidValueList) && GetValidValueListKey() == KUnknown) return DBError(DBError::kInvalidRequest);
+    return {};
 }
 
 } // namespace Quarn

@@ -168,6 +168,113 @@ public:
     /// Removes the formula of the selector.
     DBError ClearCalculation(int32_t selector);
 
+    /// What a stored field enters by itself and checks when a value is
+    /// entered, its pairing for readings and its index and container
+    /// storage: each kept as one item below KProfileExtended of the field, a
+    /// field that never had one reads the default. The engine checks none
+    /// of the validation settings and enters none of the values by itself.
+    ///
+    /// Option bits of the entry: a creation or modification value (which
+    /// one is the entry variable), a serial number when the record is made
+    /// or committed, constant data, a calculated value, a looked-up value;
+    /// the container bits of external storage.
+    enum : uint32_t {
+        kOptionEntryVariable = 0x1,
+        kOptionSerialOnCreate = 0x2,
+        kOptionEntryConstant = 0x4,
+        kOptionEntryCalc = 0x8,
+        kOptionKeepCalcOnEmpty = 0x80,
+        kOptionSerialOnCommit = 0x200,
+        kOptionLookup = 0x400,
+        kOptionStoredExternally = 0x1000,
+        kOptionOpenStorage = 0x2000,
+        kOptionFurigana = 0x40,
+    };
+    /// The entry variables: creation (0 to 4) and modification (5 to 9) of
+    /// the date, time, timestamp, user name and account name.
+    static constexpr int32_t kEntryVariableCount = 10;
+    /// Whether a field of this data type can take the variable.
+    bool IsValidEntryVariable(int32_t variable) const;
+    int32_t GetEntryVariable() const;
+    /// kInvalidRequest outside 0 to 9.
+    DBError SetEntryVariable(int32_t variable);
+    /// 1 when none is kept.
+    int32_t GetSerialIncrement() const;
+    /// kInvalidRequest outside 1 to 32767.
+    DBError SetSerialIncrement(int32_t increment);
+    /// "1" when none is kept.
+    unistring GetNextSerialValue() const;
+    /// kInvalidRequest for an empty text, one longer than 255 characters, or,
+    /// for a number field, one without a digit.
+    DBError SetNextSerialValue(const unistring& value);
+    unistring GetEntryConstant() const;
+    DBError SetEntryConstant(const unistring& value);
+    bool HasOptions(uint32_t options) const { return (GetOptions() & options) == options; }
+    /// A field kept by an outside data source: none in this engine.
+    bool IsShadow() const { return false; }
+
+    /// Validation bits: the value a calculation accepts, an empty value
+    /// refused, unique values, existing values, a range, a custom message,
+    /// a value-list member, a maximum length, strict data types.
+    enum : uint32_t {
+        kValidCalc = 0x1,
+        kValidAllowOverride = 0x4,
+        kValidNotEmpty = 0x8,
+        kValidUnique = 0x10,
+        kValidExisting = 0x20,
+        kValidRange = 0x40,
+        kValidMessage = 0x80,
+        kValidValueList = 0x100,
+        kValidMaxLength = 0x200,
+        kValidAlways = 0x400,
+        kValidStrictNumber = 0x1000,
+        kValidStrictDate = 0x2000,
+        kValidStrictTime = 0x4000,
+    };
+    uint32_t GetValidationOptions() const;
+    DBError SetValidationOptions(uint32_t options);
+    bool HasValidationOptions(uint32_t options) const { return (GetValidationOptions() & options) == options; }
+    bool HasAnyOfValidationOptions(uint32_t options) const { return (GetValidationOptions() & options) != 0; }
+    /// KUnknown when none is kept.
+    KTSerialKey<9> GetValidValueListKey() const;
+    DBError SetValidValueListKey(const KTAbstractKey& key);
+    unistring GetValidRangeMinValue() const;
+    unistring GetValidRangeMaxValue() const;
+    DBError SetValidRangeValues(const unistring& minimum, const unistring& maximum);
+    /// 0 when none is kept.
+    int32_t GetValidMaxDataLength() const;
+    /// kInvalidRequest below 1.
+    DBError SetValidMaxDataLength(int32_t length);
+    unistring GetValidationMessage() const;
+    DBError SetValidationMessage(const unistring& message);
+
+    /// The field whose reading this one takes, and the form of the reading;
+    /// false when no pairing is kept.
+    bool GetYomiganaInput(int32_t& form, KTSerialKey<9>& fieldKey) const;
+    /// kInvalidRequest for a form outside 0 to 5.
+    DBError SetYomiganaInput(int32_t form, const KTAbstractKey& fieldKey);
+
+    /// How the field is indexed: 0 none, 1 minimal, 2 all.
+    int32_t GetIndexingChoice() const;
+    /// kInvalidRequest outside 0 to 2.
+    DBError SetIndexingChoice(int32_t choice);
+
+    /// The base directory of externally stored containers: a key value of
+    /// the file's base-directory catalog, 0 when none is chosen.
+    uint32_t GetBaseDirectoryID() const;
+    DBError SetBaseDirectoryID(uint32_t id);
+    /// Secure storage unless open storage is chosen.
+    bool IsSecureContainer() const { return !HasAnyOfOptions(kOptionOpenStorage); }
+    /// The path formula of open storage: the storage path calculation when
+    /// there is one, else a folder named like the field ("Field/").
+    unistring GetOpenStoragePath() const;
+
+    /// Checks the definition as a whole: a global field cannot keep its
+    /// containers outside (kGlobalStoredExternally); a range check needs
+    /// both bounds and a value-list check a value list (kInvalidRequest).
+    static constexpr int32_t kGlobalStoredExternally = 3219;
+    DBError Validate() const;
+
     /// kDataMissing for a field that keeps no summary definition.
     DBError GetSummaryDef(SummaryDef& summary) const;
     /// Keeps the definition beside a summary field. kInvalidRequest for a

@@ -84,11 +84,10 @@ bool DataEntryView::FetchSerialNumData(const DBField& field, ReplaceSerialNumTyp
     const int32_t dataType = field.GetDataType();
     serial.possible = field.GetFieldType() == DBField::kFieldTypeData &&
                       (dataType == DBField::kDataText || dataType == DBField::kDataNumber);
-    // Fields keep no serial of their own yet: a run counts from 1 by 1, and
-    // there is no entry option for it to move on.
-    serial.increment = 1;
-    serial.nextValue = u"1";
-    return false;
+    serial.increment = field.GetSerialIncrement();
+    serial.nextValue = field.GetNextSerialValue();
+    return serial.possible &&
+           field.HasAnyOfOptions(DBField::kOptionSerialOnCreate | DBField::kOptionSerialOnCommit);
 }
 
 void DataEntryView::SpecifyReplace(DBError& error, ReplaceSettings&, const DBData&, DBField&) {
@@ -207,6 +206,12 @@ DBError DataEntryView::ReplaceRecords() {
         }
     }
     OnRecordChange();
+    // The field's own serial goes on from the last number handed out, so that
+    // new records continue the run.
+    if (!result.IsError() && action == ReplaceSettings::kSerialNumbers && settings.ShouldUpdateSerialNode() &&
+        field.HasAnyOfOptions(DBField::kOptionSerialOnCreate | DBField::kOptionSerialOnCommit)) {
+        result = field.SetNextSerialValue(serials.Next());
+    }
     if (result.IsError() || held == 0) return result;
     DBError locked(kRecordsLocked);
     locked.AttachCounts(static_cast<int64_t>(held), static_cast<int64_t>(count));

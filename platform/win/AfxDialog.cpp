@@ -834,27 +834,54 @@ CPropertySheet::~CPropertySheet() {
 
 namespace {
 
-// The sheet's own window ends through this stand-in dialog: its OK applies every
-// page, and the scripted user sees the sheet as one dialog.
+// The sheet's own window ends through this stand-in dialog: its OK leaves the
+// page in front before the sheet's OK runs, and the scripted user sees the
+// sheet as one dialog showing its page in front.
 class SheetFrame : public CDialog {
 public:
     explicit SheetFrame(CPropertySheet& sheet) : mSheet(sheet) {}
     void OnOK() override {
-        for (int i = 0; i < mSheet.GetPageCount(); ++i)
-            if (!mSheet.GetPage(i)->OnApply()) return;
-        EndDialog(IDOK);
+        CPropertyPage* page = mSheet.GetActivePage();
+        if (page && !page->OnKillActive()) return;
+        mSheet.OnOK();
     }
-    void ApplyValues(const std::vector<Testing::ItemValue>& values) {
-        for (const Testing::ItemValue& v : values)
-            for (int i = 0; i < mSheet.GetPageCount(); ++i)
-                if (mSheet.GetPage(i)->GetDlgItem(v.item)) ApplyItemValues(*mSheet.GetPage(i), {v});
-    }
+    void OnCancel() override { mSheet.OnCancel(); }
 
 private:
     CPropertySheet& mSheet;
 };
 
 } // namespace
+
+void CPropertySheet::OnOK() {
+    for (CPropertyPage* page : m_pages)
+        if (page->m_hWnd && !page->OnApply()) return;
+    EndDialog(IDOK);
+}
+
+void CPropertySheet::EndDialog(int result) {
+    if (m_pFrame) m_pFrame->EndDialog(result);
+}
+
+bool CPropertySheet::ShowPage(int index) {
+    CPropertyPage* page = GetPage(index);
+    if (!page->m_hWnd) {
+        if (!page->CreateDialogWindow(m_pFrame->m_hWnd, WS_CHILD)) return false;
+        page->SendMessage(WM_INITDIALOG, 0, 0);
+    }
+    if (CPropertyPage* shown = GetActivePage(); shown && shown != page) shown->ShowWindow(SW_HIDE);
+    m_nActive = index;
+    page->ShowWindow(SW_SHOW);
+    page->OnSetActive();
+    return true;
+}
+
+BOOL CPropertySheet::SetActivePage(int index) {
+    if (index < 0 || index >= GetPageCount() || !m_pFrame) return FALSE;
+    if (index == m_nActive) return TRUE;
+    if (CPropertyPage* page = GetActivePage(); page && !page->OnKillActive()) return FALSE;
+    return ShowPage(index) ? TRUE : FALSE;
+}
 
 int CPropertySheet::DoModal() {
     HWND owner = m_pParentWnd ? m_pParentWnd->m_hWnd : ::GetActiveWindow();
@@ -863,30 +890,51 @@ int CPropertySheet::DoModal() {
     frame.SetWindowText(m_strCaption.c_str());
     frame.AddItem(DialogItemKind::kDefaultButton, IDOK, u"OK");
     frame.AddItem(DialogItemKind::kButton, IDCANCEL, u"Cancel");
-    for (CPropertyPage* page : m_pages) {
-        if (!page->CreateDialogWindow(frame.m_hWnd, WS_CHILD)) return -1;
-        page->SendMessage(WM_INITDIALOG, 0, 0);
+    m_pFrame = &frame;
+    m_nActive = -1;
+    for (CPropertyPage* page : m_pages)
+        page->m_pSheet = this;
+    auto finish = [&](int result) {
+        for (CPropertyPage* page : m_pages)
+            if (page->m_hWnd) page->DestroyWindow();
+        m_pFrame = nullptr;
+        frame.DestroyWindow();
+        return result;
+    };
+    frame.ShowWindow(SW_SHOW);
+    OnInitDialog();
+    if (!frame.IsEnded() && !m_pages.empty()) {
+        const int start = m_nStartPage >= 0 && m_nStartPage < GetPageCount() ? m_nStartPage : 0;
+        if (!ShowPage(start)) return finish(-1);
     }
     const bool disableOwner = owner && ::IsWindowEnabled(owner);
     if (disableOwner) ::EnableWindow(owner, FALSE);
-    const std::u16string text = m_pages.empty() ? std::u16string() : m_pages.front()->GetMainText();
-    std::vector<int> secrets;
-    for (CPropertyPage* page : m_pages)
-        for (int id : SecretItems(*page))
-            secrets.push_back(id);
-    Testing::Answer answer = Testing::ScriptedUser::Take(
-        {Testing::ShownKind::kDialog,
-         m_pages.empty() ? 0 : static_cast<int>(m_pages.front()->GetTemplateId()), m_strCaption, text},
-        Testing::Answer::Button(IDOK), secrets);
-    frame.ApplyValues(answer.items);
-    Testing::ScriptedUser::WipeSecretItems(answer, secrets);
-    frame.PressButton(answer.button);
-    if (!frame.IsEnded()) frame.PressButton(IDOK);
-    if (!frame.IsEnded()) frame.EndDialog(IDCANCEL);
+    while (!frame.IsEnded()) {
+        CPropertyPage* page = GetActivePage();
+        const std::vector<int> secrets = page ? SecretItems(*page) : std::vector<int>();
+        Testing::Answer answer = Testing::ScriptedUser::Take(
+            {Testing::ShownKind::kDialog, page ? static_cast<int>(page->GetTemplateId()) : 0, m_strCaption,
+             page ? page->GetMainText() : std::u16string()},
+            Testing::Answer::Button(IDOK), secrets);
+        if (page) ApplyItemValues(*page, answer.items);
+        Testing::ScriptedUser::WipeSecretItems(answer, secrets);
+        const int button = answer.button;
+        if (button >= kPageTabBase && button < kPageTabBase + GetPageCount()) {
+            SetActivePage(button - kPageTabBase);
+            continue;
+        }
+        if (page && button != IDOK && button != IDCANCEL && page->GetDlgItem(button)) {
+            // A click: a check box flips, a radio button checks, the page hears of it.
+            if (CanPress(*page, button)) page->GetDlgItem(button)->SendMessage(WM_LBUTTONUP, 0, 0);
+            continue;
+        }
+        frame.PressButton(button);
+        if (frame.IsEnded() || Testing::ScriptedUser::GetPendingCount() != 0) continue;
+        // No more answers: the user presses OK, and gives up when even that is refused.
+        if (button != IDOK) frame.PressButton(IDOK);
+        if (!frame.IsEnded()) OnCancel();
+        if (!frame.IsEnded()) frame.EndDialog(IDCANCEL);
+    }
     if (disableOwner) ::EnableWindow(owner, TRUE);
-    for (CPropertyPage* page : m_pages)
-        if (page->m_hWnd) page->DestroyWindow();
-    const int ended = frame.GetModalResult();
-    frame.DestroyWindow();
-    return ended;
+    return finish(frame.GetModalResult());
 }

@@ -195,24 +195,46 @@ private:
     std::vector<int> m_itemIds;
 };
 
-/// A page of a property sheet: a child dialog of the sheet's window.
+class CPropertySheet;
+
+/// A page of a property sheet: a child dialog of the sheet's window, made the
+/// first time the sheet shows it.
 class CPropertyPage : public CDialog {
     DECLARE_DYNAMIC(CPropertyPage)
 public:
     CPropertyPage() = default;
     explicit CPropertyPage(UINT templateId) { Construct(templateId); }
     void Construct(UINT templateId) { m_nIDTemplate = templateId; }
-    /// The sheet's OK: the page's values are saved; FALSE keeps the sheet open.
+    /// The sheet's OK, for every page that was shown: the page's values are
+    /// saved; FALSE keeps the sheet open.
     virtual BOOL OnApply() { return UpdateData(TRUE); }
+    /// The page comes to the front.
+    virtual BOOL OnSetActive() { return TRUE; }
+    /// The page is left (for another page, or by OK): its values are saved;
+    /// FALSE keeps it in front.
+    virtual BOOL OnKillActive() { return UpdateData(TRUE); }
+    /// The sheet that shows the page; none before it is shown.
+    CPropertySheet* GetSheet() const { return m_pSheet; }
+
+private:
+    friend class CPropertySheet;
+    CPropertySheet* m_pSheet{nullptr};
 };
 
-/// A sheet of pages. Headless, every page is made at once, so the scripted user's
-/// item values reach items of any page.
+/// A sheet of pages; one page is in front at a time. Headless, the scripted
+/// user answers the sheet once for each thing done with it: item values go to
+/// the page in front; a button of that page is clicked there (a check box
+/// toggles first) and the sheet waits for the next answer; a button
+/// kPageTabBase + n brings page n to the front; OK and Cancel end the sheet,
+/// unless a page or the sheet keeps it open and another answer is queued.
 class CPropertySheet : public CWnd {
     DECLARE_DYNAMIC(CPropertySheet)
 public:
-    explicit CPropertySheet(const std::u16string& caption = {}, CWnd* parent = nullptr)
-        : m_strCaption(caption), m_pParentWnd(parent) {}
+    /// The buttons of the page tabs, from the first page's.
+    static constexpr int kPageTabBase = 0x3100;
+
+    explicit CPropertySheet(const std::u16string& caption = {}, CWnd* parent = nullptr, int startPage = 0)
+        : m_strCaption(caption), m_pParentWnd(parent), m_nStartPage(startPage) {}
     ~CPropertySheet() override;
 
     void AddPage(CPropertyPage* page) { m_pages.push_back(page); }
@@ -221,8 +243,31 @@ public:
     /// IDOK when every page applied, IDCANCEL; -1 when a window could not be made.
     virtual int DoModal();
 
+    /// The page shown first: a number no page has shows the first.
+    int GetStartPage() const { return m_nStartPage; }
+    int GetActiveIndex() const { return m_nActive; }
+    CPropertyPage* GetActivePage() const { return m_nActive < 0 ? nullptr : GetPage(m_nActive); }
+    /// Leaves the page in front (which may refuse) and shows the other one,
+    /// making it the first time; FALSE when the page stays as it was.
+    BOOL SetActivePage(int index);
+
+    /// Runs when the sheet's window is made, before a page is shown; a sheet
+    /// that ends itself here shows none.
+    virtual BOOL OnInitDialog() { return TRUE; }
+    /// OK once the page in front has been left: applies every page shown.
+    virtual void OnOK();
+    virtual void OnCancel() { EndDialog(IDCANCEL); }
+    void EndDialog(int result);
+
 protected:
     std::u16string m_strCaption;
     CWnd* m_pParentWnd{nullptr};
     std::vector<CPropertyPage*> m_pages;
+    int m_nStartPage{0};
+    int m_nActive{-1};
+    /// The stand-in dialog of the sheet's window while it runs.
+    CDialog* m_pFrame{nullptr};
+
+private:
+    bool ShowPage(int index);
 };

@@ -195,6 +195,26 @@ TEST_F(ReplaceFieldDialogTest, SerialNumbersReplaceEveryCityAndTheNextRunStartsW
     EXPECT_EQ(next.texts[CSpecifyReplaceAllDlog::kInitialValueItem], u"1");
 }
 
+TEST_F(ReplaceFieldDialogTest, AFieldsOwnSerialStartsTheRunAndGoesOnPastIt) {
+    Quarn::DBField city = FieldNamed(u"City");
+    ASSERT_FALSE(city.SetOptions(Quarn::DBField::kOptionSerialOnCreate).IsError());
+    ASSERT_FALSE(city.SetNextSerialValue(u"C-5").IsError());
+    ASSERT_FALSE(city.SetSerialIncrement(2).IsError());
+    const uint64_t count = Window()->GetRowSet()->GetRowCount();
+    Enter(u"City");
+    Answer("answer 1 item 101 0 item 102 1");
+    DoRecordCommand(Window(), kReplaceCommand, true);
+    EXPECT_EQ(Stored(u"City", 1), u"C-5");
+    EXPECT_EQ(Stored(u"City", 2), u"C-7");
+    const unistring after = u"C-" + unistring::FromNumber(static_cast<int64_t>(5 + 2 * count));
+    EXPECT_EQ(FieldNamed(u"City").GetNextSerialValue(), after);
+
+    // Without "Update serial number" the field's next value stays.
+    Answer("answer 1 item 101 0 item 102 1 item 107 0");
+    DoRecordCommand(Window(), kReplaceCommand, true);
+    EXPECT_EQ(FieldNamed(u"City").GetNextSerialValue(), after);
+}
+
 TEST_F(ReplaceFieldDialogTest, ASerialStartWithoutANumberIsRefusedWithItsAlertAndChangesNothing) {
     const unistring before = Stored(u"City", 2);
     Enter(u"City");
