@@ -210,11 +210,12 @@ public:
     }
 };
 
-// The pixels of a 40x40 window holding a 20x20 source at (10, 10) and its shadow.
+// The pixels of a 40x40 window holding a hidden 20x20 source at (10, 10) and its
+// shadow, which lies over it and is clipped to its frame.
 std::vector<uint32_t> ShadowPixels(const igColor& color, int blur) {
     IView* root = MakeView({0, 0, 40, 40});
     auto* source = MakeView<Filled>({10, 10, 20, 20}, root);
-    auto* shadow = MakeView<ShadowView>({0, 0, 40, 40}, root);
+    auto* shadow = MakeView<ShadowView>({10, 10, 20, 20}, root);
     source->SetVisible(false);
     shadow->Init(source->ID(), false);
     shadow->SetShadowColor(color);
@@ -234,9 +235,8 @@ TEST_F(BackedViewTest, EqualSilhouettesShareAShadowOnlyInTheSameColourAndBlur) {
     EXPECT_EQ(other[20 * 40 + 20], 0x80000080u);
     const std::vector<uint32_t> sharper = ShadowPixels(red, 2);
     EXPECT_NE(sharper, first);
-    // Blur 2 reaches 3 units past the source's edge, blur 4 reaches 6.
-    EXPECT_EQ(sharper[20 * 40 + 6] >> 24, 0u);
-    EXPECT_GT(first[20 * 40 + 6] >> 24, 0u);
+    // Just inside the edge the sharper blur keeps more of the colour.
+    EXPECT_GT(sharper[20 * 40 + 10] >> 24, first[20 * 40 + 10] >> 24);
 }
 
 } // namespace
