@@ -56,6 +56,17 @@ std::vector<Grapheme> SplitGraphemes(const Quarn::unistring& text) {
     return graphemes;
 }
 
+// The texts drawn lately, split: a window draws the same labels and values
+// in every pass, and splitting walks ICU's break rules each time. The table
+// is dropped whole when full.
+const std::vector<Grapheme>& GraphemesOf(const Quarn::unistring& text) {
+    static thread_local std::unordered_map<std::u16string, std::vector<Grapheme>> split;
+    const std::u16string key(text);
+    if (const auto found = split.find(key); found != split.end()) return found->second;
+    if (split.size() >= 4096) split.clear();
+    return split.emplace(key, SplitGraphemes(text)).first->second;
+}
+
 struct LayoutDeleter {
     void operator()(PangoLayout* layout) const { g_object_unref(layout); }
 };
@@ -851,7 +862,7 @@ void RasterGraphics::DrawModelText(const Quarn::unistring& text, CoordPoint orig
     const double fontSize = font.size;
     if (text.empty() || fontSize <= 0) return;
     Prepare();
-    const std::vector<Grapheme> graphemes = SplitGraphemes(text);
+    const std::vector<Grapheme>& graphemes = GraphemesOf(text);
     double width = 0;
     for (const Grapheme& g : graphemes)
         width += g.advance * fontSize;
