@@ -56,6 +56,17 @@ std::vector<Grapheme> SplitGraphemes(const Quarn::unistring& text) {
     return graphemes;
 }
 
+// The texts drawn lately, split: a window draws the same labels and values
+// in every pass, and splitting walks ICU's break rules each time. The table
+// is dropped whole when full.
+const std::vector<Grapheme>& GraphemesOf(const Quarn::unistring& text) {
+    static thread_local std::unordered_map<std::u16string, std::vector<Grapheme>> split;
+    const std::u16string key(text);
+    if (const auto found = split.find(key); found != split.end()) return found->second;
+    if (split.size() >= 4096) split.clear();
+    return split.emplace(key, SplitGraphemes(text)).first->second;
+}
+
 struct LayoutDeleter {
     void operator()(PangoLayout* layout) const { g_object_unref(layout); }
 };
@@ -537,11 +548,26 @@ bool IsOpaqueWhereDrawn(cairo_t* cr, const IImage& image) {
     return IsOpaque(image, int(std::floor(x1)), int(std::floor(y1)), int(std::ceil(x2)), int(std::ceil(y2)));
 }
 
+// Whether one rectangle of the clip holds the whole target, in a user space
+// that maps whole pixels (see MapsWholePixels).
+bool ClipHoldsTarget(cairo_t* cr, int width, int height) {
+    cairo_rectangle_list_t* clips = cairo_copy_clip_rectangle_list(cr);
+    bool holds = false;
+    for (int i = 0; clips->status == CAIRO_STATUS_SUCCESS && i < clips->num_rectangles && !holds; ++i) {
+        const cairo_rectangle_t& r = clips->rectangles[i];
+        double left = r.x, top = r.y, right = r.x + r.width, bottom = r.y + r.height;
+        cairo_user_to_device(cr, &left, &top);
+        cairo_user_to_device(cr, &right, &bottom);
+        holds = left <= 0 && top <= 0 && right >= width && bottom >= height;
+    }
+    cairo_rectangle_list_destroy(clips);
+    return holds;
+}
+
 } // namespace
 
 void RasterGraphics::DrawImage(const IImage* image, const CoordRect& rect) {
     if (!image || image->GetWidth() <= 0 || image->GetHeight() <= 0 || rect.IsEmpty()) return;
-    Prepare();
     // Cairo only reads a source surface.
     auto* bits = reinterpret_cast<unsigned char*>(const_cast<uint32_t*>(image->GetBits()));
     WithOwnPath([&] {
@@ -556,6 +582,10 @@ void RasterGraphics::DrawImage(const IImage* image, const CoordRect& rect) {
         const bool copies = !mPDF && mState.alpha >= 1 && cairo_get_operator(mCairo) == CAIRO_OPERATOR_OVER &&
                             cairo_surface_get_type(mSurface) == CAIRO_SURFACE_TYPE_IMAGE &&
                             MapsWholePixels(mCairo) && IsOpaqueWhereDrawn(mCairo, *image);
+        // A copy that covers the whole target sets every pixel of it: a field's
+        // picture begins with the part's picture under all of it.
+        if (mTarget && !mTarget->IsWritten())
+            mTarget->PrepareForDrawing(copies && ClipHoldsTarget(mCairo, mPixelWidth, mPixelHeight));
         cairo_surface_t* source =
             cairo_image_surface_create_for_data(bits, copies ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32,
                                                 image->GetWidth(), image->GetHeight(), image->GetWidth() * 4);
@@ -832,7 +862,7 @@ void RasterGraphics::DrawModelText(const Quarn::unistring& text, CoordPoint orig
     const double fontSize = font.size;
     if (text.empty() || fontSize <= 0) return;
     Prepare();
-    const std::vector<Grapheme> graphemes = SplitGraphemes(text);
+    const std::vector<Grapheme>& graphemes = GraphemesOf(text);
     double width = 0;
     for (const Grapheme& g : graphemes)
         width += g.advance * fontSize;

@@ -4,6 +4,9 @@
 
 #include <array>
 #include <cmath>
+#include <deque>
+#include <memory>
+#include <vector>
 
 using Quarn::CoordRect;
 
@@ -36,6 +39,57 @@ uint32_t Tint(const igColor& color, uint32_t coverage) {
     const double alpha = coverage / 255.0 * color.alpha;
     const auto channel = [alpha](double v) { return uint32_t(std::lround(v * alpha * 255)); };
     return channel(1) << 24 | channel(color.red) << 16 | channel(color.green) << 8 | channel(color.blue);
+}
+
+// A coverage is one of 256 values: each is tinted once a colour, not once a
+// pixel or a shadow. A window shows its shadows in a few colours.
+using Tints = std::array<uint32_t, 256>;
+const Tints& TintsOf(const igColor& color) {
+    static thread_local std::vector<std::pair<igColor, std::unique_ptr<Tints>>> tables;
+    for (const auto& [tinted, table] : tables)
+        if (tinted == color) return *table;
+    if (tables.size() >= 16) tables.erase(tables.begin());
+    auto table = std::make_unique<Tints>();
+    for (uint32_t coverage = 0; coverage < table->size(); ++coverage)
+        (*table)[coverage] = Tint(color, coverage);
+    return *tables.emplace_back(color, std::move(table)).second;
+}
+
+// The finished shadows made lately, the newest last, each under the silhouette
+// it was made from: equal boxes cast equal silhouettes, and a silhouette
+// compared costs far less than one tinted and blurred. The pictures are
+// shared, never drawn into once finished, and kept by the thread that drew them.
+struct Finished {
+    igColor color;
+    double radius;
+    int width;
+    int height;
+    std::vector<uint32_t> silhouette;
+    IImage::Ptr picture;
+};
+constexpr size_t kFinishedPixels = size_t(1) << 20;
+thread_local std::deque<Finished> sFinished;
+thread_local size_t sFinishedPixels = 0;
+
+IImage::Ptr RecallFinished(const IImage& silhouette, const igColor& color, double radius) {
+    const uint32_t* bits = silhouette.GetBits();
+    for (auto it = sFinished.rbegin(); it != sFinished.rend(); ++it)
+        if (it->width == silhouette.GetWidth() && it->height == silhouette.GetHeight() && it->radius == radius &&
+            it->color == color && std::equal(it->silhouette.begin(), it->silhouette.end(), bits))
+            return it->picture;
+    return {};
+}
+
+void RememberFinished(std::vector<uint32_t> silhouette, const IImage::Ptr& picture, const igColor& color,
+                      double radius) {
+    const size_t count = silhouette.size();
+    if (count > kFinishedPixels / 4) return;
+    sFinished.push_back({color, radius, picture->GetWidth(), picture->GetHeight(), std::move(silhouette), picture});
+    sFinishedPixels += count;
+    while (sFinishedPixels > kFinishedPixels) {
+        sFinishedPixels -= sFinished.front().silhouette.size();
+        sFinished.pop_front();
+    }
 }
 
 } // namespace
@@ -94,14 +148,19 @@ void ShadowView::DrawSourceShadow(IGraphics& graphics) {
             painter.Translate(-b.x, -b.y);
             DrawSilhouette(*source, painter, mFullHierarchy);
         }
-        // A coverage is one of 256 values: each is tinted once, not once a pixel.
-        std::array<uint32_t, 256> tints;
-        for (uint32_t coverage = 0; coverage < tints.size(); ++coverage)
-            tints[coverage] = Tint(mColor, coverage);
-        uint32_t* bits = mPicture->GetBits();
-        for (size_t i = 0, n = size_t(mPicture->GetWidth()) * mPicture->GetHeight(); i < n; ++i)
-            bits[i] = tints[bits[i] >> 24];
-        BlurImageWithCSSGaussianBlur(*mPicture, mBlurRadius * scale);
+        const double radius = mBlurRadius * scale;
+        if (IImage::Ptr finished = RecallFinished(*mPicture, mColor, radius)) {
+            mPicture = finished;
+        } else {
+            const size_t count = size_t(mPicture->GetWidth()) * mPicture->GetHeight();
+            uint32_t* bits = mPicture->GetBits();
+            std::vector<uint32_t> silhouette(bits, bits + count);
+            const Tints& tints = TintsOf(mColor);
+            for (size_t i = 0; i < count; ++i)
+                bits[i] = tints[bits[i] >> 24];
+            BlurImageWithCSSGaussianBlur(*mPicture, radius);
+            RememberFinished(std::move(silhouette), mPicture, mColor, radius);
+        }
     }
     graphics.DrawImage(mPicture.get(),
                        {area.x, area.y, mPicture->GetWidth() / scale, mPicture->GetHeight() / scale});

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace {
 
 using Quarn::CoordRect;
@@ -197,6 +199,44 @@ TEST_F(BackedViewTest, AShadowIsTheBlurredRectangleMovedByItsOffset) {
     EXPECT_EQ(alphaAt(12, 30), 0u);    // nothing past the padding
     // The shadow takes no clicks.
     EXPECT_EQ(root->HitTest({30, 30}), root);
+}
+
+// A source that casts its whole bounds.
+class Filled : public BaseView {
+public:
+    void DrawView(IGraphics& g, const CoordRect&) override {
+        g.SetFillColor({0, 0, 0, 1});
+        g.FillRect(GetBounds());
+    }
+};
+
+// The pixels of a 40x40 window holding a hidden 20x20 source at (10, 10) and its
+// shadow, which lies over it and is clipped to its frame.
+std::vector<uint32_t> ShadowPixels(const igColor& color, int blur) {
+    IView* root = MakeView({0, 0, 40, 40});
+    auto* source = MakeView<Filled>({10, 10, 20, 20}, root);
+    auto* shadow = MakeView<ShadowView>({10, 10, 20, 20}, root);
+    source->SetVisible(false);
+    shadow->Init(source->ID(), false);
+    shadow->SetShadowColor(color);
+    shadow->SetBlurRadius(blur);
+    RasterGraphics g(40, 40);
+    root->Draw(g, root->GetBounds());
+    const uint32_t* bits = g.GetImage()->GetBits();
+    return {bits, bits + 40 * 40};
+}
+
+TEST_F(BackedViewTest, EqualSilhouettesShareAShadowOnlyInTheSameColourAndBlur) {
+    const igColor red{1, 0, 0, 0.5f}, blue{0, 0, 1, 0.5f};
+    const std::vector<uint32_t> first = ShadowPixels(red, 4);
+    EXPECT_EQ(first[20 * 40 + 20], 0x80800000u);
+    EXPECT_EQ(ShadowPixels(red, 4), first);
+    const std::vector<uint32_t> other = ShadowPixels(blue, 4);
+    EXPECT_EQ(other[20 * 40 + 20], 0x80000080u);
+    const std::vector<uint32_t> sharper = ShadowPixels(red, 2);
+    EXPECT_NE(sharper, first);
+    // Just inside the edge the sharper blur keeps more of the colour.
+    EXPECT_GT(sharper[20 * 40 + 10] >> 24, first[20 * 40 + 10] >> 24);
 }
 
 } // namespace

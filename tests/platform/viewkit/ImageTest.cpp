@@ -374,6 +374,11 @@ TEST(RasterGraphicsDrawing, PicturesOverUnclearedMemoryDrawAsOverClearedOnes) {
             g.ClosePath();
         };
     };
+    const auto picture = [](uint32_t pixel) {
+        IImage::Ptr made = IImage::CreateWithSize(kWidth, kHeight);
+        std::fill_n(made->GetBits(), kWidth * kHeight, pixel);
+        return made;
+    };
     const struct Case {
         const char* name;
         Drawing draw;
@@ -443,6 +448,19 @@ TEST(RasterGraphicsDrawing, PicturesOverUnclearedMemoryDrawAsOverClearedOnes) {
              g.FillPath();
          }},
         {"a line", [](RasterGraphics& g) { g.StrokeLine({0, 3}, {kWidth, 3}); }},
+        {"opaque picture over all",
+         [&](RasterGraphics& g) { g.DrawImage(picture(0xFF00FF00).get(), {0, 0, kWidth, kHeight}); }},
+        {"opaque picture over part",
+         [&](RasterGraphics& g) { g.DrawImage(picture(0xFF00FF00).get(), {4, 0, kWidth, kHeight}); }},
+        {"opaque picture at a fractional place",
+         [&](RasterGraphics& g) { g.DrawImage(picture(0xFF00FF00).get(), {0.5, 0, kWidth, kHeight}); }},
+        {"opaque picture over all through a smaller clip",
+         [&](RasterGraphics& g) {
+             g.ClipToRect({2, 2, 10, 10});
+             g.DrawImage(picture(0xFF00FF00).get(), {0, 0, kWidth, kHeight});
+         }},
+        {"translucent picture over all",
+         [&](RasterGraphics& g) { g.DrawImage(picture(0x80008000).get(), {0, 0, kWidth, kHeight}); }},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
