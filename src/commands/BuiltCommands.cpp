@@ -47,8 +47,8 @@ constexpr BuiltCommandRange kBuiltCommands[] = {
     {50222, 50227},   // sort by a field up, down; revert record; next, previous, go to request
     {50233, 50233},   // clear the recent finds
     {50235, 50235},   // delete record
-    {50238, 50245},   // table view: groups by the selected field and their summary menus; hide the
-                      // selected columns, delete their fields
+    {50237, 50245},   // table view: the selected field's definition; groups by it and their summary
+                      // menus; hide the selected columns, delete their fields
     {50250, 50253},   // table view: reset; show or hide a group's break field; a field from the
                       // column that makes one
     {50255, 50255},   // table view: take the selected fields out of the sort order

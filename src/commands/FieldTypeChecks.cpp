@@ -2,6 +2,7 @@
 
 #include "dbcore/DBFieldCatalog.h"
 #include "definitions/CalcModelVariants.h"
+#include "definitions/CDefFieldsOptionsSheet.h"
 #include "definitions/CalculationDialog.h"
 #include "definitions/SummaryDialog.h"
 #include "ui/dialogs/QuestionAlerts.h"
@@ -45,16 +46,10 @@ DBError CheckFieldTypeChange(DBField& field, bool allowAll) {
     return error;
 }
 
-// The field options sheet is not there: a stored field cannot be defined
-// here. Both answers change together once it is.
-bool HasFieldDefinitionDialog(int32_t kind) {
-    return kind != kOptionsKind;
-}
-
 bool RunFieldDefinitionForType(DBField& field, int32_t kind, int32_t option) {
     switch (kind) {
     case kOptionsKind:
-        return false;
+        return RunFieldOptionsSheet(field, option, nullptr);
     case kCalculationKind: {
         FieldCalcModel model(field, DBField::kCalcFormula);
         return RunCalculationDialog(&model);

@@ -20,11 +20,8 @@ class DBField;
 Quarn::DBError CheckFieldTypeChange(Quarn::DBField& field, bool allowAll);
 
 /// The definition dialog of a field type for the open field: 1 the field
-/// options, 2 the calculation editor on the field's formula, 3 the summary
+/// options sheet, 2 the calculation editor on the field's formula, 3 the summary
 /// options (the option picks the dialog's form). True when it ended with OK;
 /// a kind without a dialog is true at once. The calculation editor leaves
 /// the field open for its caller to commit; the summary dialog commits it.
 bool RunFieldDefinitionForType(Quarn::DBField& field, int32_t kind, int32_t option);
-/// Whether RunFieldDefinitionForType has a dialog for the field type: the
-/// field options of a stored field are not there yet.
-bool HasFieldDefinitionDialog(int32_t kind);

@@ -1160,6 +1160,15 @@ TEST_F(SampleRunScripts, TheContactTableShowsHeadersGutterAndARowPerRecord) {
     ASSERT_EQ(columns.size(), 6u);
     EXPECT_EQ(columns[2], (std::pair<Quarn::unistring, double>{u"Company", 110}));
     EXPECT_EQ(columns[5].first, u"Rating");
+    // First Name's Options sheet, reached from its column's Field Type menu,
+    // gave it a constant for new records.
+    const Quarn::DBFieldSpec firstName = columns[1].first == u"First Name"
+                                             ? Quarn::TableLayoutBuilder::BuildColumnIndexList(stored)[1]->GetFieldSpec()
+                                             : Quarn::DBFieldSpec();
+    ASSERT_EQ(columns[1].first, u"First Name");
+    const Quarn::DBField field(*firstName.GetFieldCatalog(*file), firstName.GetFieldKey());
+    EXPECT_NE(field.GetOptions() & Quarn::DBField::kOptionEntryConstant, 0u);
+    EXPECT_EQ(field.GetEntryConstant(), u"Unnamed");
 }
 
 // The table's column headers worked through their menus: a right click on

@@ -214,9 +214,10 @@ TEST_F(SummaryDialogTest, EachFieldTypeRunsItsOwnDefinitionDialog) {
     EXPECT_FALSE(RunFieldDefinitionForType(total, DBField::kFieldTypeSummary, 0));
     Answer("answer 1");
     EXPECT_TRUE(RunFieldDefinitionForType(total, DBField::kFieldTypeSummary, 0));
-    // No options dialog for a stored field yet; a kind without a dialog passes.
+    // A stored field's options sheet: Cancel is no definition; a kind without
+    // a dialog passes.
+    Answer("answer 2");
     EXPECT_FALSE(RunFieldDefinitionForType(field, DBField::kFieldTypeData, 0));
-    EXPECT_FALSE(HasFieldDefinitionDialog(DBField::kFieldTypeData));
     EXPECT_TRUE(RunFieldDefinitionForType(field, 4, 0));
 }
 

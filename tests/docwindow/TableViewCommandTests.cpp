@@ -363,10 +363,11 @@ TEST_F(TableCommandTest, AFieldTypeChosenFromTheHeaderKeepsTheRecordsValues) {
     EXPECT_FALSE(DispatchTableViewCommand(*window, TV::kFieldTypeBlock + 0).IsError());
     EXPECT_EQ(value(), before) << "a value that is no date is kept";
 
-    // Past the menu's rule the separator, or no type for a stored field
-    // (whose options dialog is not there), is refused unchanged.
+    // Past the menu's rule the separator is refused unchanged; no type opens
+    // the stored field's options, whose Cancel changes nothing.
     EXPECT_EQ(ChangeFieldTypeInPlace(*window, phone, 6).GetError(), DBError::kInvalidRequest);
-    EXPECT_EQ(ChangeFieldTypeInPlace(*window, phone, std::nullopt).GetError(), DBError::kInvalidRequest);
+    Testing::ScriptedUser::Queue(Testing::Answer::Button(2));
+    EXPECT_EQ(ChangeFieldTypeInPlace(*window, phone, std::nullopt).GetError(), 1);
     EXPECT_EQ(field.GetFieldType(), Quarn::DBField::kFieldTypeData);
 }
 
@@ -381,7 +382,8 @@ void QueueAnswers(const std::string& lines) {
 // first (the table has records), then the definition dialog; a cancel at
 // either keeps everything as it was. The calculation's results replace the
 // values the records kept, and its formula is edited again without a type
-// (50237); the summary shows its value over the found set.
+// (50237), as a stored field's options are; the summary shows its value over
+// the found set.
 TEST_F(TableCommandTest, AComputedTypeChosenFromTheHeaderIsDefinedInItsDialogFirst) {
     const DBFieldSpec phone = Field(u"Phone"), city = Field(u"City");
     Quarn::OVFileUser& file = window->GetFileUser();
@@ -393,7 +395,14 @@ TEST_F(TableCommandTest, AComputedTypeChosenFromTheHeaderIsDefinedInItsDialogFir
     };
     const unistring before = value(phone);
     Select({Column(u"Phone")});
-    EXPECT_FALSE(Enabled(TV::kChangeFieldType)) << "a stored field's options are not there";
+    // Without a type, a stored field's own definition: its options sheet.
+    EXPECT_TRUE(Enabled(TV::kChangeFieldType));
+    QueueAnswers("answer 2");
+    EXPECT_EQ(DispatchTableViewCommand(*window, TV::kChangeFieldType).GetError(), 1);
+    QueueAnswers("answer 1");
+    EXPECT_FALSE(DispatchTableViewCommand(*window, TV::kChangeFieldType).IsError());
+    EXPECT_EQ(field.GetFieldType(), Quarn::DBField::kFieldTypeData);
+    EXPECT_EQ(value(phone), before);
     for (const char* cancelled : {"answer 2", "answer 1\nanswer 2"}) {
         QueueAnswers(cancelled);
         EXPECT_EQ(DispatchTableViewCommand(*window, TV::kFieldTypeBlock + 7).GetError(), 1) << cancelled;
@@ -991,9 +1000,8 @@ TEST_F(TableCommandTest, TheColumnMenuGroupsAndSummarisesByTheSelectedField) {
     ASSERT_FALSE(DispatchTableViewCommand(*window, TV::kRemoveLeadingSubSummary).IsError());
     EXPECT_EQ(partOf(*StoredLayout(), LayoutPart::kLeadingSubSummaryPart), nullptr);
 
-    // What needs the stored field's options or part styles stays off.
-    for (uint32_t command : {uint32_t(TV::kChangeFieldType), uint32_t(TV::kLeadingSubSummaryColor),
-                             uint32_t(TV::kLeadingSubSummaryPaletteBlock + 2)})
+    // What needs part styles stays off.
+    for (uint32_t command : {uint32_t(TV::kLeadingSubSummaryColor), uint32_t(TV::kLeadingSubSummaryPaletteBlock + 2)})
         EXPECT_FALSE(Enabled(command)) << command;
     EXPECT_TRUE(Enabled(TV::kFieldTypeBlock + 7)) << "a calculation is defined in its dialog";
 }

@@ -90,7 +90,6 @@ DBError ChangeFieldTypeInPlace(OVDocWindow& window, const Quarn::DBFieldSpec& fi
     // Without a chosen type, and for a computed one, the definition comes
     // from the field type's dialog.
     const bool defines = !choice || IsComputed(to.fieldType);
-    if (defines && !HasFieldDefinitionDialog(to.fieldType)) return DBError(DBError::kInvalidRequest);
 
     // The title being edited belongs to this very change: nothing to ask.
     const bool edited = window.GetFieldEditState().field == fieldSpec;

@@ -48,6 +48,7 @@ constexpr int32_t kSortAscendingText = 1069, kSortDescendingText = 1070, kValueL
                   kUnsortText = 1078, kTableViewText = 1080, kModifyText = 1081, kResetText = 1082,
                   kColumnWidthText = 1074, kHideColumnText = 1096, kNewFieldText = 983, kPropertiesText = 1083;
 constexpr int32_t kFieldTypeMenu = 210, kFieldTypeText = 1113, kFirstFieldTypeChoiceText = 1114;
+constexpr int32_t kFieldOptionsText = 1123;
 /// The field-type menu's choices: 0 to 5 the data types, 6 a separator, 7 and 8 the computed types.
 constexpr int32_t kFieldTypeChoices = 9, kFieldTypeSeparatorChoice = 6;
 constexpr int32_t kLeadingSummaryMenu = 201, kTrailingSummaryMenu = 202;
@@ -545,7 +546,8 @@ std::unique_ptr<XMenu> BuildSummaryFieldMenu(OVDocWindow& window, const DBFieldS
     return menu;
 }
 
-/// The types the selected field can be given, its own marked.
+/// The types the selected field can be given, its own marked, and the
+/// definition of the type it has.
 std::unique_ptr<XMenu> BuildFieldTypeMenu(OVDocWindow& window, const DBFieldSpec& field) {
     auto menu = std::make_unique<XMenu>(kFieldTypeMenu, Text(kFieldTypeText));
     for (int32_t choice = 0; choice < kFieldTypeChoices; ++choice) {
@@ -554,6 +556,8 @@ std::unique_ptr<XMenu> BuildFieldTypeMenu(OVDocWindow& window, const DBFieldSpec
         else
             menu->AppendItem(TV::kFieldTypeBlock + uint32_t(choice), Text(kFirstFieldTypeChoiceText + choice));
     }
+    menu->AppendSeparator();
+    menu->AppendItem(TV::kChangeFieldType, Text(kFieldOptionsText));
     if (const std::unique_ptr<DBField> source = OpenField(window, field))
         if (const int32_t current = FieldTypesToMenuChoice(source->GetFieldType(), source->GetDataType()); current >= 0)
             menu->CheckCommand(TV::kFieldTypeBlock + uint32_t(current), true);
@@ -624,10 +628,7 @@ bool IsSelectedFieldCommandEnabled(OVDocWindow& window, CCmdUI& ui) {
         const auto selectedObjects = layout ? std::ranges::count_if(layout->GetObjectStore(),
                                                                     [](const auto& o) { return o->IsSelected(); })
                                             : 0;
-        // Without a chosen type the field's own definition dialog is shown,
-        // which a stored field does not have yet.
-        return window.GetFileUser().HasGlobalAccess() && IsOwnTableField(window, *selected) && selectedObjects <= 1 &&
-               (c != TV::kChangeFieldType || HasFieldDefinitionDialog(fieldType));
+        return window.GetFileUser().HasGlobalAccess() && IsOwnTableField(window, *selected) && selectedObjects <= 1;
     }
     if (c == TV::kAddLeadingSubSummary || c == TV::kAddTrailingSubSummary)
         return access >= 2 && fieldType != 0 && fieldType != DBField::kFieldTypeSummary &&
