@@ -20,7 +20,8 @@ public:
     std::optional<uint32_t> Read(size_t count) {
         if (count > Left()) return std::nullopt;
         uint32_t value = 0;
-        for (size_t i = 0; i < count; ++i) value = value << 8 | mBytes[mAt++];
+        for (size_t i = 0; i < count; ++i)
+            value = value << 8 | mBytes[mAt++];
         return value;
     }
     bool Skip(size_t count) {
@@ -46,10 +47,13 @@ constexpr uint8_t kExtendedHeader = 0xFF;
 constexpr uint32_t kMostChannels = 32;
 
 void PutLE(std::vector<uint8_t>& out, uint32_t value, int bytes) {
-    for (int i = 0; i < bytes; ++i) out.push_back(uint8_t(value >> (8 * i)));
+    for (int i = 0; i < bytes; ++i)
+        out.push_back(uint8_t(value >> (8 * i)));
 }
 
-void PutTag(std::vector<uint8_t>& out, const char* tag) { out.insert(out.end(), tag, tag + 4); }
+void PutTag(std::vector<uint8_t>& out, const char* tag) {
+    out.insert(out.end(), tag, tag + 4);
+}
 
 /// The offset of the sound header the first sound or buffer command points at.
 std::optional<size_t> FindSoundHeader(Reader& in) {

@@ -448,9 +448,9 @@ TEST_F(ContainerViewTest, DraggingASoundOutOffersAWaveCopyMadeOnRequest) {
     ContainerLayoutObjectView* view = Show(*photo, window->GetCursor()->GetRowKey());
     // A format 2 sound resource: one buffer command pointing at a standard
     // header of four 8-bit samples at 11025 Hz.
-    const std::vector<uint8_t> sound{0,    2,    0, 0, 0, 1, 0x80, 81, 0,    0,    0,    0,    0,   14,
-                                     0,    0,    0, 0, 0, 0, 0,    4,  0x2B, 0x11, 0,    0,    0,   0,
-                                     0,    0,    0, 0, 0, 0, 0,    0,  0,    60,   0x80, 0x90, 0x70, 0x80};
+    const std::vector<uint8_t> sound{0, 2, 0, 0, 0, 1, 0x80, 81, 0, 0, 0, 0, 0, 14, // one buffer command, header at 14
+                                     0, 0, 0, 0, 0, 0, 0, 4, 0x2B, 0x11, 0, 0,          // 4 samples at 11025 Hz
+                                     0, 0, 0, 0, 0, 0, 0, 0, 0, 60, 0x80, 0x90, 0x70, 0x80};
     const std::vector<uint8_t> wave = XSound::SndToWave(sound.data(), sound.size());
     ASSERT_FALSE(wave.empty());
     Quarn::DBBinaryData streams;

@@ -11,12 +11,14 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 
 void PutBE(Bytes& out, uint32_t value, int bytes) {
-    for (int i = bytes - 1; i >= 0; --i) out.push_back(uint8_t(value >> (8 * i)));
+    for (int i = bytes - 1; i >= 0; --i)
+        out.push_back(uint8_t(value >> (8 * i)));
 }
 
 uint32_t LE(const Bytes& in, size_t at, int bytes) {
     uint32_t value = 0;
-    for (int i = bytes - 1; i >= 0; --i) value = value << 8 | in.at(at + size_t(i));
+    for (int i = bytes - 1; i >= 0; --i)
+        value = value << 8 | in.at(at + size_t(i));
     return value;
 }
 
