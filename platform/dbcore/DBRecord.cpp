@@ -145,6 +145,11 @@ DBError DBRecord::RecomputeStoredCalculations() {
     return {};
 }
 
+bool DBRecord::HoldsAsIs(int32_t dataType, const DBData& data) {
+    // A container field holds a file reference, or a plain text, as text.
+    return dataType == DBData::kTypeContainer && data.GetDataType() == DBData::kTypeText;
+}
+
 DBError DBRecord::ReadValue(KTFile& file, const KTAbstractKey& tableKey, const KTAbstractKey& recordKey,
                             const KTAbstractKey& fieldKey, uint16_t repetition, int32_t dataType,
                             DBData& data) {
@@ -167,7 +172,7 @@ DBError DBRecord::DecodeValue(std::span<const uint8_t> stored, int32_t dataType,
     }
     // A value kept before its field changed type reads through its text; one
     // that has no form in the new type reads as empty.
-    if (data.GetDataType() != dataType) data.SetAsText(data.GetAsText(), dataType);
+    if (data.GetDataType() != dataType && !HoldsAsIs(dataType, data)) data.SetAsText(data.GetAsText(), dataType);
     return {};
 }
 
@@ -209,7 +214,7 @@ DBError DBRecord::SetFieldData(const KTAbstractKey& fieldKey, const DBData& data
     if (error.IsError()) return error;
     DBField field(*mFileUser.GetFieldCatalog(mTableKey), fieldKey);
     if (mFileUser.IsReadOnly() || field.GetFieldType() != DBField::kFieldTypeData ||
-        (!data.IsEmpty() && data.GetDataType() != dataType))
+        (!data.IsEmpty() && data.GetDataType() != dataType && !HoldsAsIs(dataType, data)))
         return DBError(DBError::kInvalidRequest);
     DBData& pending = mPending[{KTSerialKey<9>(fieldKey).GetValue(), repetition}];
     pending = data;

@@ -61,6 +61,8 @@ public:
     /// A value's stored bytes as a value of the data type (no bytes: empty);
     /// kFileDamaged, and the value empty, for bytes that are no stored value.
     static DBError DecodeValue(std::span<const uint8_t> stored, int32_t dataType, DBData& data);
+    /// Whether a field of the data type keeps the value without converting it.
+    static bool HoldsAsIs(int32_t dataType, const DBData& data);
 
 private:
     DBError CheckField(const KTAbstractKey& fieldKey, uint16_t repetition, int32_t& dataType,

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
 /// Platkit's sounds. There is no sound device here; the switch is kept so that
 /// the program can mute itself while the session is locked or disconnected.
 class XSound {
@@ -11,6 +15,12 @@ public:
     static void SysBeep(int count) { sBeepCount += count > 0 ? count : 0; }
     static int GetBeepCount() { return sBeepCount; }
     static void ResetBeepCount() { sBeepCount = 0; }
+
+    /// A clipboard sound (a sampled-sound resource of format 1 or 2 whose
+    /// buffer command points at a standard or extended header of 8- or
+    /// 16-bit samples) as a WAVE file of PCM samples. Compressed samples,
+    /// and bytes that are no such resource or are cut short, give nothing.
+    static std::vector<uint8_t> SndToWave(const uint8_t* sound, size_t size);
 
 private:
     static inline bool sEnabled{true};

@@ -11,6 +11,7 @@
 #include "ovengine/OVWindowModel.h"
 #include "platkit/XDrag.h"
 #include "platkit/XScrap.h"
+#include "platkit/XSound.h"
 #include "ui/dialogs/ErrorReporting.h"
 #include "viewkit/PictureCodecs.h"
 #include "web/ContainerFileLoading.h"
@@ -69,8 +70,11 @@ void PutScrapBMP(const std::vector<uint8_t>& bitmapFile) {
                      std::vector<uint8_t>(bitmapFile.begin() + kFileHeaderSize, bitmapFile.end()));
 }
 
-/// A sound goes on the clipboard as WAVE.
-void PutScrapSND(std::vector<uint8_t> sound) { XScrap::PutScrap(QuadChar::kType_WAVE, std::move(sound)); }
+/// A sound goes on the clipboard as WAVE too, when it converts.
+void PutScrapSND(const std::vector<uint8_t>& sound) {
+    std::vector<uint8_t> wave = XSound::SndToWave(sound.data(), sound.size());
+    if (!wave.empty()) XScrap::PutScrap(QuadChar::kType_WAVE, std::move(wave));
+}
 
 /// The path relative to the database's folder; only the file name when it
 /// lies on another volume or there is no database file.
@@ -415,8 +419,14 @@ DBError ContainerDataAccessor::CopyToClipboard() const {
     return DBError();
 }
 
-DBError ContainerDataAccessor::InsertFile(const Quarn::DBFileUser& fileUser, const UniversalPath& path,
+DBError ContainerDataAccessor::InsertFile(const Quarn::DBFileUser& fileUser, const UniversalPath& chosen,
                                           int32_t insertKind) {
+    // A path the user gave from the working folder names the same file from anywhere.
+    std::error_code failed;
+    const std::filesystem::path whole = std::filesystem::absolute(chosen.GetPlatformFormat(), failed);
+    const UniversalPath path = failed || chosen.GetPlatformFormat().empty()
+                                   ? chosen
+                                   : UniversalPath::FromPlatform(whole.lexically_normal().string());
     unistring native;
     if (!path.MakePlatformSpec(native) || !path.IsLocal()) return DBError(kPathNotConvertible);
     if (Quarn::Directory::IsFolder(path)) return DBError(Loading::kPathIsFolder);

@@ -32,6 +32,7 @@
 #include "viewkit/RecordingGraphics.h"
 #include "viewkit/XWinMetafileRecorder.h"
 #include "win/RegistryStore.h"
+#include "win/WinShellExecute.h"
 
 #include <algorithm>
 #include <cctype>
@@ -1753,7 +1754,16 @@ TEST_F(SampleRunScripts, InsertedPictureAndFileAreStoredAsTheirStreams) {
     std::filesystem::create_directories(mFiles.Append("samples/pictures"));
     for (const char* name : {"portrait.tif", "notes.txt"})
         std::filesystem::copy_file(pictures / name, mFiles.Append(std::string("samples/pictures/") + name));
+    (void)Win::TakeShellRequests();
     ASSERT_EQ(Play("container-insert.txt"), 0);
+    // The double click on the fourth contact's reference asked the shell to open the file, once.
+    const std::vector<Win::ShellRequest> opened = Win::TakeShellRequests();
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0].verb, u"open");
+    EXPECT_TRUE(std::filesystem::equivalent(Quarn::ToUTF8(opened[0].file), mFiles.Append("samples/pictures/notes.txt")))
+        << Quarn::ToUTF8(opened[0].file);
+    const Quarn::DBData reference = ContactData(Copy(), u"Photo", 4);
+    EXPECT_EQ(reference.GetDataType(), Quarn::DBData::kTypeText) << "a reference, not the file";
 
     const Quarn::DBData photo = ContactData(Copy(), u"Photo", 1);
     const Quarn::DBBinaryData streams = Quarn::DBBinaryData::FromValue(photo);

@@ -22,11 +22,15 @@
 #include "platkit/XDrag.h"
 #include "scripting/ScriptRuntime.h"
 #include "testing/TemporaryFolder.h"
+#include "platkit/XSound.h"
 #include "viewkit/IImage.h"
+#include "viewkit/XWinMetafileRecorder.h"
+#include "win/WinShellExecute.h"
 #include "viewkit/ViewEvent.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fstream>
 
 using Quarn::KTSerialKey;
@@ -87,6 +91,39 @@ protected:
         data.GenerateFNAM(Quarn::UniversalPath::FromPlatform(std::string("/home/ada/") + name), u"file");
         mRenderer->source.data = data;
         mRenderer->Reset();
+    }
+
+    /// Writes the value into Photo of the current record for good.
+    void StoreInPhoto(const Quarn::DBData& value) {
+        const Quarn::DBFieldSpec fieldSpec = Photo()->GetFieldSpec();
+        Quarn::DBRecord record(
+            window->GetFileUser(),
+            window->GetFileUser().GetTableAliasCatalog().GetBaseTableKey(fieldSpec.GetTableAliasKey()),
+            window->GetCursor()->GetRowKey());
+        ASSERT_FALSE(record.SetFieldData(fieldSpec.GetFieldKey(), value, 1).IsError());
+        ASSERT_FALSE(record.Commit().IsError());
+        manager.RefreshAllObjectData();
+    }
+    /// A drag from the view whose flavours the behaviour adds, promised ones
+    /// asked of the view; whether they went in.
+    std::pair<XDragRef*, bool> DragOut(ContainerLayoutObjectView* view, const std::string& source);
+    static std::optional<std::string> FlavorOf(XDragRef* from, Quarn::QuadChar type) {
+        int32_t size = 0;
+        if (XDrag::GetFlavorDataSize(from, 1, type.GetValue(), &size) != 0) return std::optional<std::string>();
+        std::string bytes(size_t(size), '\0');
+        EXPECT_EQ(XDrag::GetFlavorData(from, 1, type.GetValue(), bytes.data(), &size, 0), 0);
+        return std::optional<std::string>(bytes);
+    }
+    static bool IsPromised(XDragRef* drag, Quarn::QuadChar type) {
+        uint32_t flags = 0;
+        return XDrag::GetFlavorFlags(drag, 1, type.GetValue(), &flags) == 0 && (flags & XDrag::kFlavorDataPromised);
+    }
+    static ViewEvent Press(int32_t clicks = 1) {
+        ViewEvent click{ViewEvent::Kind::MouseDown};
+        click.button = ViewEvent::kLeftButton;
+        click.location = {5, 5};
+        click.clickCount = clicks;
+        return click;
     }
 
     SetRenderer* mRenderer{nullptr};
@@ -295,6 +332,15 @@ int32_t AskSourceView(uint32_t flavor, void* refCon, uint32_t item, XDragRef* dr
     return source->OnDragSourceDataRequest(flavor, drag, item) ? 0 : XDrag::kBadDragFlavor;
 }
 
+std::pair<XDragRef*, bool> ContainerViewTest::DragOut(ContainerLayoutObjectView* view, const std::string& source) {
+    XDragRef* made = nullptr;
+    EXPECT_EQ(XDrag::NewDrag(window->GetPlatformWindow(), &made), 0);
+    XDrag::SetDragSendProc(made, &AskSourceView, static_cast<IView*>(view));
+    const bool offered =
+        dynamic_cast<ContainerBrowseLayoutObjectBehavior&>(*view->GetBehavior()).AddContainerDragFlavors(made, source);
+    return {made, offered};
+}
+
 // A drag begun on Photo while it is edited offers the record that names it,
 // the list of its stream types and each of them promised; asked for, the
 // picture's type yields the picture's bytes. Emptied, it offers nothing.
@@ -390,6 +436,146 @@ TEST_F(ContainerViewTest, HoverNeedsARecordToEnter) {
     ASSERT_TRUE(window->GetRowSet()->IsEmpty());
     view->GetBehavior()->OnMouseEnter(enter);
     EXPECT_FALSE(hovered()) << "no record found";
+}
+
+// A sound dragged out of the container being edited is offered as its own
+// stream and as a WAVE file, both promised; asked for, the WAVE is the sound
+// converted.
+TEST_F(ContainerViewTest, DraggingASoundOutOffersAWaveCopyMadeOnRequest) {
+    const LayoutObject* photo = Photo();
+    ASSERT_NE(photo, nullptr);
+    ASSERT_TRUE(window->GetCursor() && window->GetCursor()->IsValid());
+    ContainerLayoutObjectView* view = Show(*photo, window->GetCursor()->GetRowKey());
+    // A format 2 sound resource: one buffer command pointing at a standard
+    // header of four 8-bit samples at 11025 Hz.
+    const std::vector<uint8_t> sound{0, 2, 0, 0, 0, 1, 0x80, 81, 0, 0, 0, 0, 0, 14, // one buffer command, header at 14
+                                     0, 0, 0, 0, 0, 0, 0, 4, 0x2B, 0x11, 0, 0,          // 4 samples at 11025 Hz
+                                     0, 0, 0, 0, 0, 0, 0, 0, 0, 60, 0x80, 0x90, 0x70, 0x80};
+    const std::vector<uint8_t> wave = XSound::SndToWave(sound.data(), sound.size());
+    ASSERT_FALSE(wave.empty());
+    Quarn::DBBinaryData streams;
+    streams.AddStream(Quarn::QuadChar::kType_snd, sound);
+    Quarn::DBData value;
+    streams.StoreInto(value);
+    StoreInPhoto(value);
+    ViewEvent click = Press();
+    ASSERT_TRUE(view->GetBehavior()->EnterObject(&click));
+
+    auto [out, offered] = DragOut(view, "source");
+    ASSERT_TRUE(offered);
+    EXPECT_EQ(FlavorOf(out, Quarn::QuadChar::kType_LIST), std::string(Quarn::QuadChar::kType_snd.Bytes(), 4));
+    EXPECT_TRUE(IsPromised(out, Quarn::QuadChar::kType_snd));
+    EXPECT_TRUE(IsPromised(out, Quarn::QuadChar::kType_WAVE));
+    EXPECT_EQ(FlavorOf(out, Quarn::QuadChar::kType_snd), std::string(sound.begin(), sound.end()));
+    EXPECT_EQ(FlavorOf(out, Quarn::QuadChar::kType_WAVE), std::string(wave.begin(), wave.end()));
+    XDrag::DisposeDrag(out);
+}
+
+// A reference dragged out goes as its path; a referenced metafile is also
+// promised, and supplied as a packet of its length and the file's bytes. A
+// referenced file of another kind offers no metafile.
+TEST_F(ContainerViewTest, AReferencedMetafileIsSuppliedAsAPacket) {
+    const LayoutObject* photo = Photo();
+    ASSERT_NE(photo, nullptr);
+    ASSERT_TRUE(window->GetCursor() && window->GetCursor()->IsValid());
+    ContainerLayoutObjectView* view = Show(*photo, window->GetCursor()->GetRowKey());
+    Testing::TemporaryFolder folder;
+    const std::string drawing = folder.Append("plan.emf");
+    const std::string notes = folder.Append("notes.txt");
+    XWinMetafileRecorder recorder(40, 30);
+    recorder.FillRect({0, 0, 40, 30});
+    const std::vector<uint8_t> recorded = recorder.GetBytes();
+    std::ofstream(drawing, std::ios::binary)
+        .write(reinterpret_cast<const char*>(recorded.data()), std::streamsize(recorded.size()));
+    std::ofstream(notes) << "call back";
+
+    struct Case {
+        const char* name;
+        Quarn::unistring reference;
+        bool metafile;
+    };
+    const Case cases[] = {
+        {"metafile", u"image:" + Quarn::unistring::FromUTF8(drawing), true},
+        {"text file", u"file:" + Quarn::unistring::FromUTF8(notes), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Quarn::DBData value;
+        ASSERT_FALSE(value.SetAsText(c.reference).IsError());
+        StoreInPhoto(value);
+        ViewEvent click = Press();
+        ASSERT_TRUE(view->GetBehavior()->EnterObject(&click));
+        auto [out, offered] = DragOut(view, "source");
+        ASSERT_TRUE(offered);
+        const std::optional<std::string> path = FlavorOf(out, Quarn::QuadChar::kType_FPth);
+        ASSERT_TRUE(path);
+        EXPECT_EQ(path->size(), (c.reference.size() + 1) * 2);
+        EXPECT_EQ(IsPromised(out, Quarn::QuadChar::kType_META), c.metafile);
+        const std::optional<std::string> packet = FlavorOf(out, Quarn::QuadChar::kType_META);
+        if (c.metafile) {
+            ASSERT_TRUE(packet);
+            ASSERT_EQ(packet->size(), recorded.size() + 4);
+            uint32_t length = 0;
+            std::memcpy(&length, packet->data(), 4);
+            EXPECT_EQ(length, recorded.size());
+            EXPECT_EQ(packet->substr(4), std::string(recorded.begin(), recorded.end()));
+        } else {
+            EXPECT_FALSE(packet);
+        }
+        XDrag::DisposeDrag(out);
+        if (auto* active = dynamic_cast<ActiveObject*>(window->Quarn::OVWindowModel::GetActiveObject()))
+            ASSERT_FALSE(active->ExitObject(false).IsError());
+    }
+}
+
+// A double click on the container being edited opens what it refers to,
+// which is handed to the shell (and refused there); a single click opens
+// nothing. In a group that acts as one button the press only reaches the
+// content, and nothing opens.
+TEST_F(ContainerViewTest, ADoubleClickOpensTheReferencedFileOutsideAButtonGroup) {
+    const LayoutObject* photo = Photo();
+    ASSERT_NE(photo, nullptr);
+    ASSERT_TRUE(window->GetCursor() && window->GetCursor()->IsValid());
+    Testing::TemporaryFolder folder;
+    const std::string notes = folder.Append("notes.txt");
+    std::ofstream(notes) << "call back";
+    Quarn::DBData value;
+    ASSERT_FALSE(value.SetAsText(u"file:" + Quarn::unistring::FromUTF8(notes)).IsError());
+    StoreInPhoto(value);
+    LayoutObject* group = window->GetLayout()->AddObject(LayoutObject::kGroupObject, photo->GetBounds());
+    ASSERT_NE(group, nullptr);
+    group->SetFlag(LayoutObject::kButtonGroupFlag, true);
+
+    struct Case {
+        const char* name;
+        int32_t clicks;
+        bool inButtonGroup;
+        bool opens;
+    };
+    const Case cases[] = {
+        {"single", 1, false, false},
+        {"double", 2, false, true},
+        {"double in a button group", 2, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const_cast<LayoutObject*>(photo)->SetParentKey(c.inButtonGroup ? group->GetKey() : KTSerialKey<9>());
+        ContainerLayoutObjectView* view = Show(*photo, window->GetCursor()->GetRowKey());
+        ViewEvent first = Press();
+        ASSERT_TRUE(view->GetBehavior()->EnterObject(&first));
+        (void)Win::TakeShellRequests();
+        view->GetBehavior()->OnMouseDown(Press(c.clicks));
+        const std::vector<Win::ShellRequest> asked = Win::TakeShellRequests();
+        if (c.opens) {
+            ASSERT_EQ(asked.size(), 1u);
+            EXPECT_EQ(asked[0].file, std::u16string(Quarn::unistring::FromUTF8(notes)));
+        } else {
+            EXPECT_TRUE(asked.empty());
+        }
+        if (auto* active = dynamic_cast<ActiveObject*>(window->Quarn::OVWindowModel::GetActiveObject()))
+            ASSERT_FALSE(active->ExitObject(false).IsError());
+        view->RemoveFromParent();
+    }
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include "ovengine/OVWindowModel.h"
 #include "platkit/XDrag.h"
 #include "platkit/XScrap.h"
+#include "platkit/XSound.h"
 #include "testing/ScriptedUser.h"
 #include "testing/TemporaryFolder.h"
 #include "viewkit/XWinMetafileRecorder.h"
@@ -188,6 +189,24 @@ TEST_F(ContainerAccessorTest, CopyThenPasteKeepsEveryStreamInOrderWithoutTheAdde
     Accessor into(back, nullptr);
     ASSERT_FALSE(into.PasteFromClipboard(*Window(), nullptr).IsError());
     EXPECT_EQ(back.GetAsText(), u"file:notes.txt");
+
+    // A sound goes as its stream and as a WAVE file of its samples; one
+    // that does not convert goes without the WAVE.
+    const std::vector<uint8_t> sound{0, 2, 0, 0, 0, 1, 0x80, 81, 0, 0, 0, 0, 0, 14, // one buffer command, header at 14
+                                     0, 0, 0, 0, 0, 0, 0, 4, 0x2B, 0x11, 0, 0,          // 4 samples at 11025 Hz
+                                     0, 0, 0, 0, 0, 0, 0, 0, 0, 60, 0x80, 0x90, 0x70, 0x80};
+    for (const bool whole : {true, false}) {
+        SCOPED_TRACE(whole ? "whole" : "cut short");
+        DBBinaryData streams;
+        streams.AddStream(QuadChar::kType_snd, whole ? sound : std::vector<uint8_t>(sound.begin(), sound.end() - 1));
+        DBData value;
+        streams.StoreInto(value);
+        ASSERT_FALSE(Accessor(value, nullptr).CopyToClipboard().IsError());
+        EXPECT_TRUE(XScrap::TestScrap(QuadChar::kType_snd));
+        std::vector<uint8_t> wave;
+        EXPECT_EQ(XScrap::GetScrap(QuadChar::kType_WAVE, wave), whole);
+        if (whole) EXPECT_EQ(wave, XSound::SndToWave(sound.data(), sound.size()));
+    }
 }
 
 TEST_F(ContainerAccessorTest, PasteTakesTheFirstRuleTheClipboardMeetsAndARefusalKeepsTheValue) {

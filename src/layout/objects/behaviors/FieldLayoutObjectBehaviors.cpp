@@ -17,6 +17,7 @@
 #include "layout/objects/ContainerLayoutObjectView.h"
 #include "layout/objects/FieldTextView.h"
 #include "layout/objects/LayoutObjectView.h"
+#include "layout/objects/ShapeLayoutObjectView.h"
 #include "layout/objects/behaviors/FieldDrops.h"
 #include "layout/render/LayoutObjectRenderProxy.h"
 #include "layout/render/LayoutObjectRenderProxyManager.h"
@@ -29,8 +30,12 @@
 #include "ovengine/OVLayout.h"
 #include "ovengine/OVSession.h"
 #include "platkit/XDrag.h"
+#include "platkit/XSound.h"
 #include "platkit/XText.h"
+#include "viewkit/ViewEvent.h"
 #include "web/ContainerDataAccessor.h"
+#include "web/ContainerFileLoading.h"
+#include "web/ContainerFileReference.h"
 
 #include <algorithm>
 #include <cmath>
@@ -684,9 +689,25 @@ bool ContainerBrowseLayoutObjectBehavior::OnDragTargetDrop(void* dragReference) 
 bool ContainerBrowseLayoutObjectBehavior::OnMouseDown(const ViewEvent& event) {
     const bool handled = BrowseContainerFieldLayoutObjectBehavior::OnMouseDown(event);
     auto* view = dynamic_cast<ContainerLayoutObjectView*>(GetView());
-    if (!view || !view->BelongsToActiveObject(false)) return handled;
+    // The entry's own view may stand apart from this one: the object is what counts.
+    if (!view || !IsActiveObject(false)) return handled;
     view->ForwardOwnerMouseEvent(event);
+    const bool primary = event.button == ViewEvent::kLeftButton;
+    // In a group that acts as one button the press is the group's: the
+    // content only hears of it.
+    const Quarn::LayoutObject* object = GetLayoutObject();
+    if (primary && object && ShapeLayoutObjectView::FindOwningGroupButton(GetDocWindow(), *object)) {
+        view->ForwardOwnerMouseDown(event);
+        return handled;
+    }
     view->ActivateChild(&event);
+    if (primary && event.clickCount > 1) {
+        DSDocWindow* window = GetDocWindow();
+        // What opening does is the entry's to say; a refusal is no news to the user here.
+        if (auto* active = window ? dynamic_cast<ActiveObject*>(window->Quarn::OVWindowModel::GetActiveObject())
+                                  : nullptr)
+            (void)active->OpenContainerContent((event.modifiers & ViewEvent::kAlt) != 0);
+    }
     return handled;
 }
 
@@ -713,6 +734,22 @@ namespace {
 std::vector<uint8_t> TerminatedUTF16(const Quarn::unistring& text) {
     std::vector<uint8_t> bytes((text.size() + 1) * 2, 0);
     std::memcpy(bytes.data(), text.data(), text.size() * 2);
+    return bytes;
+}
+
+/// The local file a reference names, resolved from the database's folder.
+std::optional<Quarn::UniversalPath> ReferencedFile(const Quarn::DBData& value, DSDocWindow& window) {
+    Quarn::UniversalPath resolved;
+    if (ContainerFileReference::Resolve(value, window.GetFileUser().GetPath().GetParent(), resolved).IsError())
+        return std::nullopt;
+    return resolved;
+}
+
+/// A metafile goes as a packet: its length, then its bytes.
+std::vector<uint8_t> MetafilePacket(std::vector<uint8_t> bytes) {
+    const uint32_t size = uint32_t(bytes.size());
+    bytes.insert(bytes.begin(), reinterpret_cast<const uint8_t*>(&size),
+                 reinterpret_cast<const uint8_t*>(&size) + sizeof size);
     return bytes;
 }
 
@@ -746,9 +783,15 @@ bool ContainerBrowseLayoutObjectBehavior::AddContainerDragFlavors(XDragRef* drag
         if (XDrag::AddDragItemFlavor(drag, 1, Quarn::QuadChar::kType_LIST.GetValue(), list.data(),
                                      int32_t(list.size()), 0) != 0)
             return false;
-        for (const Quarn::QuadChar type : promised)
+        for (const Quarn::QuadChar type : promised) {
             if (XDrag::AddDragItemFlavor(drag, 1, type.GetValue(), nullptr, 0, XDrag::kFlavorDataPromised) != 0)
                 return false;
+            // A sound is offered as a WAVE file too, made when asked for.
+            if (type == Quarn::QuadChar::kType_snd &&
+                XDrag::AddDragItemFlavor(drag, 1, Quarn::QuadChar::kType_WAVE.GetValue(), nullptr, 0,
+                                         XDrag::kFlavorDataPromised) != 0)
+                return false;
+        }
         return true;
     }
     const Quarn::unistring text = value.GetAsText();
@@ -762,8 +805,15 @@ bool ContainerBrowseLayoutObjectBehavior::AddContainerDragFlavors(XDragRef* drag
     }
     if (accessor.GetStorageKind() == ContainerDataAccessor::kStorageReference) {
         const std::vector<uint8_t> utf16 = TerminatedUTF16(text);
-        return XDrag::AddDragItemFlavor(drag, 1, Quarn::QuadChar::kType_FPth.GetValue(), utf16.data(),
-                                        int32_t(utf16.size()), 0) == 0;
+        if (XDrag::AddDragItemFlavor(drag, 1, Quarn::QuadChar::kType_FPth.GetValue(), utf16.data(),
+                                     int32_t(utf16.size()), 0) != 0)
+            return false;
+        // A referenced metafile is offered as the picture itself, read when asked for.
+        const std::optional<Quarn::UniversalPath> file = ReferencedFile(value, *window);
+        if (file && ContainerFileLoading::DetectContainerFileType(*file) == Quarn::QuadChar::kType_META)
+            return XDrag::AddDragItemFlavor(drag, 1, Quarn::QuadChar::kType_META.GetValue(), nullptr, 0,
+                                            XDrag::kFlavorDataPromised) == 0;
+        return true;
     }
     return true;
 }
@@ -791,16 +841,35 @@ bool ContainerBrowseLayoutObjectBehavior::OnDragSourceDataRequest(uint32_t flavo
     LayoutObjectRenderProxy* proxy = view ? view->GetRenderProxy() : nullptr;
     if (!drag || !proxy) return false;
     const Quarn::DBData& value = proxy->GetDisplayData();
-    if (value.GetDataType() != Quarn::DBData::kTypeContainer) return false;
-    const Quarn::DBBinaryData data = Quarn::DBBinaryData::FromValue(value);
     const Quarn::QuadChar type = Quarn::QuadChar::FromValue(flavor);
     std::vector<uint8_t> bytes;
-    if (data.GetData(type, bytes).IsError()) return false;
-    if (type == Quarn::QuadChar::kType_META) {
-        // A metafile goes as a packet: its length, then its bytes.
-        const uint32_t size = uint32_t(bytes.size());
-        bytes.insert(bytes.begin(), reinterpret_cast<const uint8_t*>(&size),
-                     reinterpret_cast<const uint8_t*>(&size) + sizeof size);
+    if (value.GetDataType() != Quarn::DBData::kTypeContainer) {
+        // A file reference supplies only the metafile of the file it names.
+        DSDocWindow* window = GetDocWindow();
+        if (type != Quarn::QuadChar::kType_META || !window || value.IsEmpty()) return false;
+        Quarn::DBData reference = value;
+        ContainerDataAccessor accessor(reference, nullptr);
+        accessor.Classify();
+        if (accessor.GetStorageKind() != ContainerDataAccessor::kStorageReference) return false;
+        const std::optional<Quarn::UniversalPath> file = ReferencedFile(value, *window);
+        Quarn::DBBinaryData loaded;
+        if (!file ||
+            ContainerFileLoading::LoadContainerFileData(loaded, *file, ContainerFileLoading::kInsertPicture, false,
+                                                        false, nullptr)
+                .IsError() ||
+            loaded.GetData(Quarn::QuadChar::kType_META, bytes).IsError())
+            return false;
+        bytes = MetafilePacket(std::move(bytes));
+        return XDrag::SetDragItemFlavorData(drag, 1, flavor, bytes.data(), int32_t(bytes.size()), 0) == 0;
     }
+    const Quarn::DBBinaryData data = Quarn::DBBinaryData::FromValue(value);
+    if (type == Quarn::QuadChar::kType_WAVE) {
+        if (data.GetData(Quarn::QuadChar::kType_snd, bytes).IsError()) return false;
+        bytes = XSound::SndToWave(bytes.data(), bytes.size());
+        if (bytes.empty()) return false;
+    } else if (data.GetData(type, bytes).IsError()) {
+        return false;
+    }
+    if (type == Quarn::QuadChar::kType_META) bytes = MetafilePacket(std::move(bytes));
     return XDrag::SetDragItemFlavorData(drag, 1, flavor, bytes.data(), int32_t(bytes.size()), 0) == 0;
 }

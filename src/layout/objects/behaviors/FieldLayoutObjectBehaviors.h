@@ -149,7 +149,9 @@ public:
 
     /// Graphics never take the mouse: a click goes to what lies under them.
     bool ShouldPassEventToParent(Quarn::CoordPoint point) override;
-    /// Enters the field as any field does, then hands the click to the content child.
+    /// Enters the field as any field does, then hands the click to the content
+    /// child; a double click opens what the container refers to. Inside a
+    /// group that acts as one button the content only hears of the press.
     bool OnMouseDown(const ViewEvent& event) override;
     /// Containers redraw on every state change.
     bool IgnoresStateChange(State) override { return false; }
@@ -177,7 +179,8 @@ public:
 
     /// Adds the flavours of the active object's container data to item 1 of
     /// the drag: the drag-source record `source`, the list of stream types
-    /// and each of them promised, the text, the file reference's text. False
+    /// and each of them promised (a sound as WAVE too), the text, the file
+    /// reference's text (and a referenced metafile, promised). False
     /// for an empty container or a flavour that cannot be added.
     bool AddContainerDragFlavors(XDragRef* drag, const std::string& source);
     /// The found set may hold records, or the field keeps one value for its table.
