@@ -21,6 +21,7 @@
 #include "viewkit/Viewkit.h"
 
 #include <algorithm>
+#include <cmath>
 #include <variant>
 
 using Quarn::Coord;
@@ -192,7 +193,7 @@ bool ButtonLayoutObjectView::DrawsComponentBox(Component component) {
 
 bool ButtonLayoutObjectView::IsInteractiveTextEnabled() {
     const auto* button = dynamic_cast<const Quarn::ButtonLayoutObject*>(GetLayoutObject());
-    return button && button->HasLabel() && mTextView &&
+    return button && button->HasLabel() &&
            dynamic_cast<DesignButtonLayoutObjectBehavior*>(GetBehavior().get()) != nullptr;
 }
 
@@ -219,7 +220,12 @@ XText& ButtonLayoutObjectView::LabelText() {
 }
 
 XText* ButtonLayoutObjectView::AcquireTextObject() {
-    return &LabelText();
+    XText& text = LabelText();
+    if (mTextView) {
+        const CoordRect frame = mTextView->GetFrame();
+        text.SetDestRect({0, 0, std::ceil(double(frame.width)), frame.height});
+    }
+    return &text;
 }
 
 // The view keeps the label's text for as long as it lives; a caller gives nothing back.
