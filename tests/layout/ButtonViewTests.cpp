@@ -6,6 +6,8 @@
 #include "layout/objects/ButtonLayoutObjectView.h"
 #include "layout/objects/OVControlViewFactory.h"
 #include "layout/objects/TextView.h"
+#include "layout/render/LayoutObjectRenderProxy.h"
+#include "layout/render/LayoutObjectRenderProxyManager.h"
 #include "layout/objects/behaviors/KindLayoutObjectBehaviors.h"
 #include "ovengine/LayoutObject.h"
 #include "ovengine/OVFileUser.h"
@@ -163,6 +165,29 @@ TEST_F(ButtonViewTest, ALongLabelWidensTheButtonAroundItsAlignment) {
         const ButtonContentLayout::Placed placed = view->PlaceContent();
         EXPECT_LE(double(placed.label.Right()), double(frame.width) - 4 + 1e-9) << int(c.align);
     }
+}
+
+// A label that changes while shown is laid out again by its text view, and
+// the button fits itself to it once more.
+TEST_F(ButtonViewTest, ALabelThatGrowsWhileShownWidensTheButton) {
+    Quarn::ScriptStepButtonLayoutObject& button = AddButton(ButtonLayoutObject::kLabelOnly, nullptr);
+    ButtonLayoutObjectView* view = Show(button);
+    (void)Draw(*view);
+    const Quarn::CoordRect designed = view->GetFrame();
+    TextView* label = view->GetOwnTextView();
+    ASSERT_NE(label, nullptr);
+
+    button.SetText(u"Contact List with every related record and a note");
+    view->GetRenderProxy()->InvalidateData();
+    view->HandleViewMessage(LayoutObjectRenderProxyManager::kContentsChangedMessage);
+    label->PerformDeferredUpdate();
+    RecordingGraphics graphics;
+    label->Draw(graphics, label->GetBounds());
+    Viewkit::DeliverPostedMessages();
+    const Quarn::CoordRect frame = view->GetFrame();
+    EXPECT_GT(frame.width, designed.width);
+    EXPECT_DOUBLE_EQ(double(frame.x) + double(frame.width) / 2, double(designed.x) + double(designed.width) / 2)
+        << "a centred label grows both ways";
 }
 
 TEST_F(ButtonViewTest, AReleaseOverThePressedButtonRunsItsStepOnce) {
