@@ -911,7 +911,8 @@ TEST_F(SampleRunScripts, LayoutModeByCtrlLSelectsByClickShiftClickAndMarquee) {
                               {u"Orders"},
                               {},
                               {},
-                              {u"Company"}};
+                              {u"Company"},
+                              {}};
     // The last picture is taken in browse mode.
     ASSERT_EQ(sMoments.size(), std::size(expected) + 1);
     for (size_t i = 0; i < std::size(expected); ++i) {
@@ -990,6 +991,12 @@ TEST_F(SampleRunScripts, LayoutModeByCtrlLSelectsByClickShiftClickAndMarquee) {
         const Quarn::LayoutObject* title = stored.GetObjectStore().GetAt(0);
         ASSERT_NE(title, nullptr);
         EXPECT_EQ(title->GetText(), u"Contacts Book");
+        // The button's label, typed into in place, was kept as typed.
+        const Quarn::LayoutObject* button = nullptr;
+        for (const auto& object : stored.GetObjectStore())
+            if (object->GetType() == Quarn::LayoutObject::kButtonObject) button = object.get();
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->GetText(), u"Contact List Now");
 
         // Browse mode's question was answered Save: Company keeps its size
         // and fill, the moved and resized objects their places.
@@ -1011,6 +1018,11 @@ TEST_F(SampleRunScripts, LayoutModeByCtrlLSelectsByClickShiftClickAndMarquee) {
         EXPECT_EQ(fields[u"Photo"]->GetBounds().Bottom(), dragged[1].bounds.Bottom());
         EXPECT_EQ(fields[u"Orders"]->GetBounds(), dragged[4].bounds);
     }
+    // The typed label is drawn at once, right of where the old one ended.
+    const IImage::Ptr relabelled = Picture("layout-button.png");
+    ASSERT_TRUE(relabelled);
+    EXPECT_GT(InkIn(*relabelled, 556, 600, 396, 412), InkIn(*typed, 556, 600, 396, 412) + 20);
+    EXPECT_EQ(sMoments[14].layoutUndoSteps, sMoments[13].layoutUndoSteps + 1) << "the label is one step";
     // Yellow behind Company, and its text larger than Last Name's above it.
     const auto yellow = [](const IImage& image, int x, int y) {
         const uint32_t pixel = image.GetPixel(x, y);

@@ -4,6 +4,10 @@
 
 #include "docwindow/OVDocWindow.h"
 #include "layout/objects/ButtonLayoutObjectView.h"
+#include "layout/objects/OVControlViewFactory.h"
+#include "layout/objects/TextView.h"
+#include "layout/render/LayoutObjectRenderProxy.h"
+#include "layout/render/LayoutObjectRenderProxyManager.h"
 #include "layout/objects/behaviors/KindLayoutObjectBehaviors.h"
 #include "ovengine/LayoutObject.h"
 #include "ovengine/OVFileUser.h"
@@ -47,30 +51,43 @@ protected:
         auto* view = new ButtonLayoutObjectView(*window, button.GetKey(), KTSerialKey<9>(), 1);
         root->AddChild(view);
         view->Release();
+        view->SetControlViewFactory(&GetSharedControlViewFactory());
         view->InitWithBehavior(std::make_shared<BrowseButtonLayoutObjectBehavior>(view, window, &button), nullptr,
                                &manager);
         view->SyncFrameWithObject();
         view->BuildSubviewsIfNeeded();
         return view;
     }
-    /// Where the label's text starts and whether any icon shape was filled
-    /// left of it.
+    /// Where the label's text starts (in the button's coordinates) and
+    /// whether any icon shape was filled left of it.
     struct Drawn {
         double textX{-1};
         bool iconLeft{false}, text{false}, icon{false};
     };
     static Drawn Draw(ButtonLayoutObjectView& view) {
+        view.LayoutIfNeeded(true);
+        // The label's text reaches its text view with the view's deferred update.
+        if (TextView* label = view.GetOwnTextView()) label->PerformDeferredUpdate();
         RecordingGraphics graphics;
-        view.DrawContent(graphics);
+        view.Draw(graphics, view.GetBounds());
         Drawn drawn;
-        std::vector<double> fills;
+        // The view tree draws each child translated to its frame.
+        std::vector<double> saved;
+        double dx = 0;
         for (const RecordingGraphics::Call& call : graphics.GetCalls()) {
-            if (call.op == RecordingGraphics::Op::Text && call.text == u"Contact List") {
-                drawn.text = true;
-                drawn.textX = call.from.x;
+            if (call.op == RecordingGraphics::Op::SaveState) saved.push_back(dx);
+            if (call.op == RecordingGraphics::Op::RestoreState && !saved.empty()) {
+                dx = saved.back();
+                saved.pop_back();
             }
-            if (call.op == RecordingGraphics::Op::FillPath || call.op == RecordingGraphics::Op::FillPathEvenOdd ||
-                call.op == RecordingGraphics::Op::FillRect)
+            if (call.op == RecordingGraphics::Op::Translate) dx += double(call.to.x);
+            const bool text =
+                call.op == RecordingGraphics::Op::Text || call.op == RecordingGraphics::Op::StyledText;
+            if (text && call.text == u"Contact List") {
+                drawn.text = true;
+                drawn.textX = dx + double(call.from.x);
+            }
+            if (call.op == RecordingGraphics::Op::FillPath || call.op == RecordingGraphics::Op::FillPathEvenOdd)
                 drawn.icon = true;
         }
         const ButtonContentLayout::Placed placed = view.PlaceContent();
@@ -93,8 +110,15 @@ TEST_F(ButtonViewTest, DrawsItsIconAndLabelAsPlaced) {
         EXPECT_EQ(drawn.text, c.text) << int(c.position);
         EXPECT_EQ(drawn.icon, c.icon) << int(c.position);
         EXPECT_EQ(drawn.iconLeft, c.iconLeft) << int(c.position);
+        // The label is its own text view's, placed in the label's box; the
+        // button is its delegate.
+        TextView* label = view->GetOwnTextView();
+        ASSERT_EQ(label != nullptr, c.text) << int(c.position);
         if (c.text) {
             const ButtonContentLayout::Placed placed = view->PlaceContent();
+            EXPECT_EQ(label->GetDelegate(), static_cast<ITextViewDelegate*>(view));
+            EXPECT_EQ(label->GetBoundingRectOfRectInTermsOfView(label->GetBounds(), view), placed.label)
+                << int(c.position);
             EXPECT_GE(drawn.textX, placed.label.x) << int(c.position);
             EXPECT_LT(drawn.textX, placed.label.Right()) << int(c.position);
         }
@@ -141,6 +165,29 @@ TEST_F(ButtonViewTest, ALongLabelWidensTheButtonAroundItsAlignment) {
         const ButtonContentLayout::Placed placed = view->PlaceContent();
         EXPECT_LE(double(placed.label.Right()), double(frame.width) - 4 + 1e-9) << int(c.align);
     }
+}
+
+// A label that changes while shown is laid out again by its text view, and
+// the button fits itself to it once more.
+TEST_F(ButtonViewTest, ALabelThatGrowsWhileShownWidensTheButton) {
+    Quarn::ScriptStepButtonLayoutObject& button = AddButton(ButtonLayoutObject::kLabelOnly, nullptr);
+    ButtonLayoutObjectView* view = Show(button);
+    (void)Draw(*view);
+    const Quarn::CoordRect designed = view->GetFrame();
+    TextView* label = view->GetOwnTextView();
+    ASSERT_NE(label, nullptr);
+
+    button.SetText(u"Contact List with every related record and a note");
+    view->GetRenderProxy()->InvalidateData();
+    view->HandleViewMessage(LayoutObjectRenderProxyManager::kContentsChangedMessage);
+    label->PerformDeferredUpdate();
+    RecordingGraphics graphics;
+    label->Draw(graphics, label->GetBounds());
+    Viewkit::DeliverPostedMessages();
+    const Quarn::CoordRect frame = view->GetFrame();
+    EXPECT_GT(frame.width, designed.width);
+    EXPECT_DOUBLE_EQ(double(frame.x) + double(frame.width) / 2, double(designed.x) + double(designed.width) / 2)
+        << "a centred label grows both ways";
 }
 
 TEST_F(ButtonViewTest, AReleaseOverThePressedButtonRunsItsStepOnce) {

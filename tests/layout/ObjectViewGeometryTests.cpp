@@ -134,13 +134,13 @@ TEST(ButtonContentLayout, FittingToTheTextGrowsAroundTheAlignment) {
         {30, 2, false, 100, 80},      // a short text leaves the design as it is
     };
     for (const auto& c : cases) {
-        const CoordRect fitted = FitButtonWidthToText(frame, c.text, 10, 80, c.alignment, c.layoutMode);
+        const CoordRect fitted = FitButtonWidthToText(frame, c.text, 10, frame, c.alignment, 0, c.layoutMode);
         EXPECT_DOUBLE_EQ(fitted.x, c.x) << c.alignment << " " << c.text;
         EXPECT_DOUBLE_EQ(fitted.width, c.width) << c.alignment << " " << c.text;
         EXPECT_DOUBLE_EQ(fitted.y, 10);
     }
     // A wider button goes back to its designed width around the same centre.
-    const CoordRect back = FitButtonWidthToText({79.5, 10, 121, 20}, 30, 10, 80, 2, false);
+    const CoordRect back = FitButtonWidthToText({79.5, 10, 121, 20}, 30, 10, frame, 2, 0, false);
     EXPECT_DOUBLE_EQ(back.x, 100);
     EXPECT_DOUBLE_EQ(back.width, 80);
 }
@@ -159,10 +159,51 @@ TEST(ButtonContentLayout, FittingToTheTextHeightStopsAtTheRow) {
         {40.2, 1000, true, 20},  // never in layout mode
     };
     for (const auto& c : cases) {
-        const CoordRect fitted = FitButtonHeightToText(frame, c.text, 8, 20, c.maxBottom, c.layoutMode);
+        const CoordRect fitted = FitButtonHeightToText(frame, c.text, 8, frame, c.maxBottom, 0, c.layoutMode);
         EXPECT_DOUBLE_EQ(fitted.height, c.height) << c.text << " " << c.maxBottom;
         EXPECT_DOUBLE_EQ(fitted.y, 10);
         EXPECT_DOUBLE_EQ(fitted.width, 80);
+    }
+}
+
+// A turned button grows along its label: a quarter turn makes a wider label
+// a taller frame, its kept edge the one the turned label starts or ends at,
+// and a taller label a wider frame on the side away from the label's top.
+TEST(ButtonContentLayout, ATurnedButtonIsFittedAlongItsLabel) {
+    const CoordRect upright{100, 10, 80, 20}, sideways{100, 10, 20, 80};
+    const struct {
+        int32_t rotation;
+        int32_t alignment; // 0: fitting the height
+        CoordRect expected;
+    } cases[] = {
+        // A quarter turn clockwise: the label reads downwards, its top faces right.
+        {900, 1, {100, 10, 20, 121}},
+        {900, 3, {100, -31, 20, 121}},
+        {900, 2, {100, -10.5, 20, 121}},
+        {900, 0, {71, 10, 49, 80}},
+        // Three quarters: it reads upwards, its top faces left.
+        {2700, 1, {100, -31, 20, 121}},
+        {2700, 3, {100, 10, 20, 121}},
+        {2700, 0, {100, 10, 49, 80}},
+        // Upside down: it starts at the right and grows up, past no row.
+        {1800, 1, {59, 10, 121, 20}},
+        {1800, 3, {100, 10, 121, 20}},
+        {1800, 0, {100, -19, 80, 49}},
+    };
+    for (const auto& c : cases) {
+        const bool quarter = c.rotation == 900 || c.rotation == 2700;
+        const CoordRect& frame = quarter ? sideways : upright;
+        // The row ends 10 below the frame: only an upright label's growth meets it.
+        const CoordRect fitted =
+            c.alignment == 0 ? FitButtonHeightToText(frame, 40.2, 8, frame, frame.Bottom() + 10, c.rotation, false)
+                             : FitButtonWidthToText(frame, 110.5, 10, frame, c.alignment, c.rotation, false);
+        EXPECT_EQ(fitted, c.expected) << c.rotation << " " << c.alignment;
+        // Fitting again to the same text changes nothing.
+        const CoordRect again =
+            c.alignment == 0
+                ? FitButtonHeightToText(fitted, 40.2, 8, frame, frame.Bottom() + 10, c.rotation, false)
+                : FitButtonWidthToText(fitted, 110.5, 10, frame, c.alignment, c.rotation, false);
+        EXPECT_EQ(again, fitted) << c.rotation << " " << c.alignment;
     }
 }
 

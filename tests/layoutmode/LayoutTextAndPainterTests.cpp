@@ -157,6 +157,61 @@ TEST_F(LayoutTextAndPainterTest, TypingEditsTheTextAndTheClickBesideItKeepsItAsO
     EXPECT_EQ(window->GetLayout()->GetObjectStore().Get(key)->GetText(), u"Title");
 }
 
+// A button's label is edited where it stands as a text is: the text tool's
+// click or a double click puts the caret in it, typing shows at once, and
+// the click beside it keeps the label as one step; a button without a label
+// has nothing to edit.
+TEST_F(LayoutTextAndPainterTest, AButtonsLabelIsEditedInPlaceLikeAText) {
+    const struct {
+        const char* what;
+        uint8_t iconPosition;
+        int32_t tool;
+        int32_t clicks;
+        bool edits;
+    } cases[] = {
+        {"a double click on a label beside its icon", Quarn::ButtonLayoutObject::kIconLeft,
+         ProLayoutViewController::kPointerTool, 2, true},
+        {"the text tool's click on a label alone", Quarn::ButtonLayoutObject::kLabelOnly,
+         ProLayoutViewController::kTextTool, 1, true},
+        {"a single click only selects", Quarn::ButtonLayoutObject::kIconLeft, ProLayoutViewController::kPointerTool,
+         1, false},
+        {"an icon alone has no label", Quarn::ButtonLayoutObject::kIconOnly, ProLayoutViewController::kTextTool, 1,
+         false},
+    };
+    for (const auto& c : cases) {
+        auto* button = dynamic_cast<Quarn::ButtonLayoutObject*>(
+            window->GetLayout()->AddObject(LayoutObject::kButtonObject, {300, 100, 160, 30}));
+        ASSERT_NE(button, nullptr);
+        button->SetText(u"Go");
+        button->SetIconName(u"list");
+        button->SetIconPosition(c.iconPosition);
+        window->GetDocViewController()->SetNeedsUpdate(0);
+        window->GetDocViewController()->UpdateIfNeeded();
+        Viewkit::DeliverPostedMessages();
+        const auto key = button->GetKey();
+        const size_t steps = Undo().GetUndoCount();
+
+        window->SetCurrentToolState(c.tool, true);
+        Click(*button, {380, 115}, c.clicks);
+        ASSERT_EQ(Editor().IsEditing(*button), c.edits) << c.what;
+        window->SetCurrentToolState(ProLayoutViewController::kPointerTool, true);
+        if (c.edits) {
+            EXPECT_NE(Editor().GetCaretRect(), CoordRect{}) << c.what;
+            Key(0, 0x23); // End
+            Type(u" on");
+            EXPECT_EQ(button->GetText(), u"Go on") << c.what;
+            EXPECT_EQ(Undo().GetUndoCount(), steps) << "no step while typing";
+        }
+        ClickBackground({700, 5});
+        EXPECT_FALSE(Editor().IsEditing()) << c.what;
+        EXPECT_EQ(Undo().GetUndoCount(), steps + (c.edits ? 1 : 0)) << c.what;
+        if (!c.edits) continue;
+        ASSERT_FALSE(Undo().Undo().IsError());
+        EXPECT_EQ(window->GetLayout()->GetObjectStore().Get(key)->GetText(), u"Go") << c.what;
+        ASSERT_FALSE(Undo().Redo().IsError());
+    }
+}
+
 TEST_F(LayoutTextAndPainterTest, EditingEndsWithEscapeOrAClickOnAnotherObjectAndAnUnchangedTextLeavesNoStep) {
     const size_t steps = Undo().GetUndoCount();
     window->SetCurrentToolState(ProLayoutViewController::kTextTool, true);

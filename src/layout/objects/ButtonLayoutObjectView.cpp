@@ -1,6 +1,15 @@
 #include "layout/objects/ButtonLayoutObjectView.h"
 
+#include "docwindow/DSDocWindow.h"
+#include "layout/objects/IPlatformControlViewFactory.h"
+#include "layout/objects/TextView.h"
+#include "layout/render/LayoutObjectRenderProxy.h"
+#include "layout/render/LayoutObjectRenderProxyManager.h"
+#include "layout/render/RenderProxyTextProxy.h"
+#include "layout/render/LayoutView.h"
+#include "layout/render/LayoutViewController.h"
 #include "layout/render/boxes/CSSBlockView.h"
+#include "platkit/XText.h"
 #include "layout/render/svg/SVGDocument.h"
 #include "layout/objects/IconBlockView.h"
 #include "layout/objects/behaviors/KindLayoutObjectBehaviors.h"
@@ -12,6 +21,7 @@
 #include "viewkit/Viewkit.h"
 
 #include <algorithm>
+#include <cmath>
 #include <variant>
 
 using Quarn::Coord;
@@ -24,14 +34,51 @@ namespace {
 constexpr uint32_t kFollowSize = 18;
 constexpr Coord kIconSpacing = 4;
 constexpr Coord kContentPadding = 4;
-/// The height of the label's line.
-constexpr double kLabelLineHeight = ButtonLayoutObjectView::kLabelFontSize * 1.25;
+/// Wide enough that no label wraps while it is measured.
+constexpr double kUnwrappedWidth = 1e6;
 
-double MeasureLabelText(const std::u16string& label) {
-    igTextSpan span;
-    span.length = label.size();
-    span.size = ButtonLayoutObjectView::kLabelFontSize;
-    return igMeasureText(label, span);
+using Manager = LayoutObjectRenderProxyManager;
+
+const IXTextMetrics* GetTextMetricsOf(const TextView* view) {
+    return view ? view->GetTextMetrics() : nullptr;
+}
+
+/// The label's extent laid out on one line with the metrics its text view
+/// lays it out with; a copy is laid out, so that the text the view shows
+/// keeps its layout and reports nothing.
+Quarn::CoordSize MeasureLabelText(const XText& label, const IXTextMetrics* metrics) {
+    XText scratch;
+    scratch.SetMetrics(metrics);
+    scratch.CopyFrom(label);
+    scratch.SetDestRect({0, 0, kUnwrappedWidth, 0});
+    return {scratch.GetTextWidth(), scratch.GetTextHeight()};
+}
+
+/// The text engine's alignment for a text-align style value, and back.
+int32_t TextAlignmentOf(int32_t styleValue) {
+    switch (styleValue) {
+    case OVStyle::kAlignLeft:
+        return XText::kAlignLeft;
+    case OVStyle::kAlignRight:
+        return XText::kAlignRight;
+    case OVStyle::kAlignJustify:
+        return XText::kAlignJustified;
+    default:
+        return XText::kAlignCenter;
+    }
+}
+
+int32_t StyleAlignmentOf(int32_t textAlignment) {
+    switch (textAlignment) {
+    case XText::kAlignLeft:
+        return OVStyle::kAlignLeft;
+    case XText::kAlignRight:
+        return OVStyle::kAlignRight;
+    case XText::kAlignJustified:
+        return OVStyle::kAlignJustify;
+    default:
+        return OVStyle::kAlignCenter;
+    }
 }
 
 struct NamedIcon {
@@ -74,22 +121,121 @@ const char* ButtonLayoutObjectView::FindIconSource(const Quarn::unistring& name)
     return nullptr;
 }
 
+ButtonLayoutObjectView::~ButtonLayoutObjectView() {
+    if (mTextView) {
+        mTextView->SetTextObjectProvider(nullptr);
+        mTextView->SetDelegate(nullptr);
+        mTextView->Release();
+    }
+    delete mLabelText;
+    if (mTextBlock) mTextBlock->Release();
+}
+
 CSSBlockView* ButtonLayoutObjectView::BuildSubviews() {
     CSSBlockView* inner = LayoutObjectView::BuildSubviews();
     if (!inner) return inner;
+    bool hasContent = false;
     for (IView* child : inner->GetChildren())
-        if (dynamic_cast<ButtonContentView*>(child)) return inner;
-    auto* content = new ButtonContentView(*this);
-    inner->AddChild(content);
-    content->Release();
-    content->SetFrame(inner->GetBounds());
-    content->SetAutoresizingMask(kFollowSize);
+        hasContent = hasContent || dynamic_cast<ButtonContentView*>(child) != nullptr;
+    if (!hasContent) {
+        auto* content = new ButtonContentView(*this);
+        inner->AddChild(content);
+        content->Release();
+        content->SetFrame(inner->GetBounds());
+        content->SetAutoresizingMask(kFollowSize);
+    }
+    const auto* button = dynamic_cast<const Quarn::ButtonLayoutObject*>(GetLayoutObject());
+    // An icon-only button has no label to show or edit.
+    if (!button || !button->HasLabel()) return inner;
+    if (!mTextBlock) {
+        mTextBlock = new CSSBlockView;
+        mTextBlock->Init(this, OVStyle::kText, GetBounds(), nullptr, true);
+    }
+    if (mTextBlock->GetParent() != inner) {
+        if (mTextBlock->GetParent()) mTextBlock->RemoveFromParent();
+        inner->AddChild(mTextBlock);
+    }
+    DSDocWindow* window = GetWindow();
+    if (!mTextView && GetControlViewFactory() && window)
+        if (TextView* view = GetControlViewFactory()->CreateTextView(window, this)) SetTextView(view);
+    if (mTextView && mTextView->GetParent() != inner) {
+        if (mTextView->GetParent()) mTextView->RemoveFromParent();
+        mTextView->Init(nullptr);
+        inner->AddChild(mTextView);
+        mTextView->SetTextObjectProvider(this);
+    }
     return inner;
 }
 
+void ButtonLayoutObjectView::SetTextView(TextView* view) {
+    if (view == mTextView) return;
+    if (view) Viewkit::RetainView(view);
+    if (mTextView) {
+        mTextView->SetTextObjectProvider(nullptr);
+        mTextView->SetDelegate(nullptr);
+        mTextView->RemoveFromParent();
+        mTextView->Release();
+    }
+    mTextView = view;
+    if (mTextView) mTextView->SetDelegate(this);
+}
+
+IView* ButtonLayoutObjectView::GetTextView() {
+    return mTextView;
+}
+
+bool ButtonLayoutObjectView::DrawsComponentBox(Component component) {
+    if (!LayoutObjectView::DrawsComponentBox(component)) return false;
+    const auto* button = dynamic_cast<const Quarn::ButtonLayoutObject*>(GetLayoutObject());
+    if (component != OVStyle::kText || !button) return true;
+    return !(button->GetIconPosition() >= 2 && button->GetIconPosition() <= 5);
+}
+
+bool ButtonLayoutObjectView::IsInteractiveTextEnabled() {
+    const auto* button = dynamic_cast<const Quarn::ButtonLayoutObject*>(GetLayoutObject());
+    return button && button->HasLabel() &&
+           dynamic_cast<DesignButtonLayoutObjectBehavior*>(GetBehavior().get()) != nullptr;
+}
+
 Quarn::unistring ButtonLayoutObjectView::GetLabel() const {
+    if (LayoutObjectRenderProxy* proxy = GetRenderProxy()) {
+        bool placeholder = false;
+        return proxy->GetDisplayTextAndState(placeholder).text;
+    }
     const Quarn::LayoutObject* object = GetLayoutObject();
     return object ? object->GetText() : Quarn::unistring();
+}
+
+XText& ButtonLayoutObjectView::LabelText() {
+    if (!mLabelText) mLabelText = new XText;
+    const Quarn::unistring label = GetLabel();
+    if (!(mLabelText->GetCharacters() == label)) mLabelText->SetCharacters(label);
+    ObjectTextStyle style = GetTextStyle(GetBlockState());
+    // A button's label is centred unless its style says otherwise.
+    style.alignment = TextAlignmentOf(GetTextAlign());
+    style.ApplyTo(*mLabelText);
+    if (mLabelText->GetVerticalJustification() != XText::kVJustifyCenter)
+        mLabelText->SetVerticalJustification(XText::kVJustifyCenter);
+    return *mLabelText;
+}
+
+XText* ButtonLayoutObjectView::AcquireTextObject() {
+    XText& text = LabelText();
+    if (mTextView) {
+        const CoordRect frame = mTextView->GetFrame();
+        text.SetDestRect({0, 0, std::ceil(double(frame.width)), frame.height});
+    }
+    return &text;
+}
+
+// The view keeps the label's text for as long as it lives; a caller gives nothing back.
+void ButtonLayoutObjectView::ReleaseTextObject(XText*) {}
+
+bool ButtonLayoutObjectView::IsLabelBeingEdited() {
+    LayoutView* layoutView = IsLayoutModeWindow() ? GetEnclosingLayoutView() : nullptr;
+    LayoutViewController* controller = layoutView ? layoutView->GetController() : nullptr;
+    const Quarn::LayoutObject* object = GetLayoutObject();
+    return controller && object && controller->IsEditingText(*object);
 }
 
 ButtonContentLayout::Placed ButtonLayoutObjectView::PlaceContent() {
@@ -106,11 +252,15 @@ ButtonContentLayout::Placed ButtonLayoutObjectView::PlaceContent() {
         layout.iconPosition = button->GetIconPosition();
         layout.glyphSize = button->GetGlyphSize();
     }
-    const std::u16string label = GetLabel();
-    return layout.Arrange([&](const CoordRect& box) {
-        const double width = std::min(double(box.width), MeasureLabelText(label));
-        return Quarn::CoordSize{width, std::min(double(box.height), kLabelLineHeight)};
-    });
+    // The label being edited keeps the whole label box: its caret follows the
+    // text as it grows.
+    return layout.Arrange(
+        [&](const CoordRect& box) {
+            const Quarn::CoordSize text = MeasureLabelText(LabelText(), GetTextMetricsOf(mTextView));
+            return Quarn::CoordSize{std::min(double(box.width), double(text.width)),
+                                    std::min(double(box.height), double(text.height))};
+        },
+        IsLabelBeingEdited());
 }
 
 int32_t ButtonLayoutObjectView::GetTextAlign() const {
@@ -121,13 +271,14 @@ int32_t ButtonLayoutObjectView::GetTextAlign() const {
     return align ? *align : int32_t(OVStyle::kAlignCenter);
 }
 
-std::optional<Quarn::CoordSize> ButtonLayoutObjectView::MeasureLabel() const {
+std::optional<Quarn::CoordSize> ButtonLayoutObjectView::MeasureLabel() {
     const auto* button = dynamic_cast<const Quarn::ButtonLayoutObject*>(GetLayoutObject());
-    if (!button || button->GetIconPosition() == Quarn::ButtonLayoutObject::kIconOnly) return std::nullopt;
-    const Quarn::unistring label = GetLabel();
-    if (label.empty()) return std::nullopt;
-    double width = MeasureLabelText(label);
-    double height = kLabelLineHeight;
+    if (!button || !button->HasLabel()) return std::nullopt;
+    XText& text = LabelText();
+    if (text.GetCharacters().empty()) return std::nullopt;
+    const Quarn::CoordSize measured = MeasureLabelText(text, GetTextMetricsOf(mTextView));
+    double width = measured.width;
+    double height = measured.height;
     // The icon keeps its place beside or above the label: the text alone
     // would leave the two overlapping.
     const double icon = Coord(button->GetGlyphSize() + 2.0);
@@ -148,14 +299,70 @@ std::optional<Quarn::CoordSize> ButtonLayoutObjectView::MeasureLabel() const {
     return Quarn::CoordSize{width, height};
 }
 
+void ButtonLayoutObjectView::UpdateContentFrame() {
+    if (!mTextBlock) return;
+    const ButtonContentLayout::Placed placed = PlaceContent();
+    mTextBlock->SetBlockRect(placed.label);
+    mTextBlock->LayoutFromHost();
+    if (!mTextView) return;
+    IView* container = mTextView->GetParent();
+    const CoordRect frame = container && mTextBlock->GetParent()
+                                ? mTextBlock->GetParent()->GetBoundingRectOfRectInTermsOfView(
+                                      mTextBlock->GetFrame(), container)
+                                : mTextBlock->GetFrame();
+    const bool empty = frame.width <= 0 || frame.height <= 0;
+    mTextView->SetVisible(!empty);
+    if (!empty) mTextView->SetFrame(frame);
+}
+
 void ButtonLayoutObjectView::LayoutContents(const CoordRect& bounds) {
     LayoutObjectView::LayoutContents(bounds);
+    if (mTextView && mTextView->GetTextObjectProvider() != this) mTextView->SetTextObjectProvider(this);
+    FitToLabel(std::nullopt);
+}
+
+void ButtonLayoutObjectView::FitToLabel(std::optional<int32_t> alignment) {
     if (mFittingToText) return;
     if (const std::optional<Quarn::CoordSize> needed = MeasureLabel()) {
-        FitWidthToText(needed->width, GetTextAlign());
+        FitWidthToText(needed->width, alignment.value_or(GetTextAlign()));
         FitHeightToText(needed->height);
     }
 }
+
+void ButtonLayoutObjectView::Restyle() {
+    LayoutObjectView::Restyle();
+    if (mTextView) {
+        mTextView->SetTextObjectProvider(nullptr);
+        mTextView->SetTextObjectProvider(this);
+    }
+}
+
+void ButtonLayoutObjectView::HandleViewMessage(uint64_t message) {
+    LayoutObjectView::HandleViewMessage(message);
+    if (message != Manager::kDataChangedMessage && message != Manager::kContentsChangedMessage) return;
+    if (mTextView) {
+        mTextView->SetTextObjectProvider(nullptr);
+        mTextView->SetTextObjectProvider(this);
+    }
+    // A label beside or above an icon moves the icon when its size changes.
+    RequestBlockLayout(true, false);
+    NeedsDisplay(message == Manager::kContentsChangedMessage);
+}
+
+void ButtonLayoutObjectView::NeedsDisplay(bool contentChanged) {
+    LayoutObjectView::NeedsDisplay(contentChanged);
+    if (mTextView) mTextView->NeedsDisplay(contentChanged);
+}
+
+void ButtonLayoutObjectView::ResizeObjectBy(const CoordRect& bounds, int32_t a, int32_t b, bool skip, bool keep) {
+    LayoutObjectView::ResizeObjectBy(bounds, a, b, skip, keep);
+    const Quarn::LayoutObject* object = GetLayoutObject();
+    // A label being edited is laid out again in the new size.
+    if (!object || object->IsLocked() || !mTextView || !IsLabelBeingEdited()) return;
+    if (XText* text = mTextView->GetText()) mTextView->TextChanged(text, false);
+}
+
+// Fitting the label ---------------------------------------------------------------------
 
 bool ButtonLayoutObjectView::MayFitToText() {
     const auto* button = dynamic_cast<const Quarn::ButtonLayoutObject*>(GetLayoutObject());
@@ -165,18 +372,25 @@ bool ButtonLayoutObjectView::MayFitToText() {
 }
 
 void ButtonLayoutObjectView::ApplyFittedFrame(const CoordRect& frame) {
-    mFittingToText = true;
-    SetFrame(frame);
+    const Quarn::LayoutObject* object = GetLayoutObject();
+    struct Fitting {
+        bool& flag;
+        explicit Fitting(bool& f) : flag(f) { flag = true; }
+        ~Fitting() { flag = false; }
+    } fitting(mFittingToText);
+    // The frame is set again with the object's turn, as placing it does.
+    IView::SetFrame(frame, {0, 0, frame.width, frame.height}, object ? -object->GetRotationDegrees() : 0.0);
+    RequestBlockLayout(true, false);
     LayoutIfNeeded(true);
     NeedsDisplay(true);
-    mFittingToText = false;
 }
 
 Quarn::CoordSize ButtonLayoutObjectView::FitWidthToText(Coord textWidth, int32_t alignment) {
     if (!MayFitToText()) return {};
     const CoordRect frame = GetFrame();
+    const int32_t rotation = GetLayoutObject()->GetRotation();
     const CoordRect fitted = FitButtonWidthToText(frame, textWidth, 2 * double(kContentPadding),
-                                                  ComputeFrameRect(nullptr).width, alignment, false);
+                                                  ComputeFrameRect(nullptr), alignment, rotation, false);
     if (!(fitted == frame)) ApplyFittedFrame(fitted);
     return {fitted.width, fitted.height};
 }
@@ -189,45 +403,50 @@ Quarn::CoordSize ButtonLayoutObjectView::FitHeightToText(Coord textHeight) {
         const CoordRect inRow = GetParent() ? GetParent()->GetBoundingRectOfRectInTermsOfView(frame, row) : frame;
         maxBottom = double(frame.y) + (double(row->GetBounds().Bottom()) - double(inRow.y));
     }
+    const int32_t rotation = GetLayoutObject()->GetRotation();
     const CoordRect fitted = FitButtonHeightToText(frame, textHeight, 2 * double(kContentPadding),
-                                                   ComputeFrameRect(nullptr).height, maxBottom, false);
+                                                   ComputeFrameRect(nullptr), maxBottom, rotation, false);
     if (!(fitted == frame)) ApplyFittedFrame(fitted);
     return {fitted.width, fitted.height};
 }
 
+Coord ButtonLayoutObjectView::TextWidthChanged(Coord, int32_t alignment) {
+    // The text wraps in the label's box, so the width it reports can be no
+    // guide to what the label needs: the label is measured on one line.
+    if (!MayFitToText() || mFittingToText) return 0;
+    FitToLabel(StyleAlignmentOf(alignment));
+    return GetFrame().width;
+}
+
+Coord ButtonLayoutObjectView::TextHeightChanged(Coord) {
+    if (!MayFitToText() || mFittingToText) return 0;
+    FitToLabel(std::nullopt);
+    return GetFrame().height;
+}
+
+IView* ButtonLayoutObjectView::GetRowView() {
+    return GetPartsView();
+}
+
+void ButtonLayoutObjectView::GetBackgroundColor(igColor& color) {
+    color = {1, 1, 1, 0};
+}
+
 void ButtonLayoutObjectView::DrawContent(IGraphics& graphics) {
     const auto* button = dynamic_cast<const Quarn::ButtonLayoutObject*>(GetLayoutObject());
-    if (!button) return;
+    if (!button || !button->HasIcon()) return;
     const ButtonContentLayout::Placed placed = PlaceContent();
-    graphics.SaveState();
-    if (button->HasIcon()) {
-        const double glyph = std::min({double(button->GetGlyphSize()), double(placed.icon.width),
-                                       double(placed.icon.height)});
-        const CoordRect target{placed.icon.x + (placed.icon.width - glyph) / 2,
-                               placed.icon.y + (placed.icon.height - glyph) / 2, glyph, glyph};
-        if (const SVGDocument* document = GetFieldIconDocument(FindIconSource(button->GetIconName()))) {
-            SVGFillPaint paint;
-            paint.color = igColor::kBlack;
-            graphics.SaveState();
-            document->DrawInRect(&graphics, target, &paint);
-            graphics.RestoreState();
-        }
+    const double glyph =
+        std::min({double(button->GetGlyphSize()), double(placed.icon.width), double(placed.icon.height)});
+    const CoordRect target{placed.icon.x + (placed.icon.width - glyph) / 2,
+                           placed.icon.y + (placed.icon.height - glyph) / 2, glyph, glyph};
+    if (const SVGDocument* document = GetFieldIconDocument(FindIconSource(button->GetIconName()))) {
+        SVGFillPaint paint;
+        paint.color = igColor::kBlack;
+        graphics.SaveState();
+        document->DrawInRect(&graphics, target, &paint);
+        graphics.RestoreState();
     }
-    const Quarn::unistring label = GetLabel();
-    if (button->HasLabel() && !label.empty()) {
-        const double width = MeasureLabelText(label);
-        const CoordRect& box = placed.label;
-        graphics.ClipToRect(box);
-        graphics.SetFillColor(igColor::kBlack);
-        const double room = std::max(0.0, double(box.width) - width);
-        const int32_t align = GetTextAlign();
-        const double x = double(box.x) + (align == OVStyle::kAlignLeft || align == OVStyle::kAlignJustify ? 0.0
-                                          : align == OVStyle::kAlignRight                                 ? room
-                                                                                                          : room / 2);
-        const double baseline = double(box.y) + (double(box.height) + kLabelFontSize * 0.7) / 2;
-        graphics.DrawText(label, {x, baseline}, kLabelFontSize);
-    }
-    graphics.RestoreState();
 }
 
 int32_t ButtonLayoutObjectView::Automation_GetViewType() const {

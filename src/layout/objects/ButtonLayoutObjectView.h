@@ -1,48 +1,88 @@
 #pragma once
 
+#include "layout/objects/ITextViewDelegate.h"
+#include "layout/objects/ITextViewTextObjectProvider.h"
 #include "layout/objects/LayoutObjectView.h"
 #include "layout/objects/ObjectViewGeometry.h"
 
 #include <optional>
 #include <string>
 
+class TextView;
+class XText;
+
 /// The view of a button, a popover button or a button of a button bar: its
-/// box, and above it the icon and the label placed as the button asks.
-class ButtonLayoutObjectView : public LayoutObjectView {
+/// box, and above it the icon and the label placed as the button asks. The
+/// label is shown by a text view of its own in the label's box; the button
+/// hands it the label's text and fits itself to that text when it asks.
+class ButtonLayoutObjectView : public LayoutObjectView,
+                               public ITextViewTextObjectProvider,
+                               public ITextViewDelegate {
 public:
     using LayoutObjectView::LayoutObjectView;
-
-    /// Size of the label's text.
-    static constexpr double kLabelFontSize = 12;
+    ~ButtonLayoutObjectView() override;
 
     CSSBlockView* BuildSubviews() override;
-    /// Each new layout of the box lays the label out again: the button then
+    /// Places the label's box and its text view where the content layout puts them.
+    void UpdateContentFrame() override;
+    /// Each new layout of the box measures the label again: the button then
     /// fits itself to it.
     void LayoutContents(const Quarn::CoordRect& bounds) override;
+    void Restyle() override;
+    void HandleViewMessage(uint64_t message) override;
+    void NeedsDisplay(bool contentChanged = true) override;
+    void ResizeObjectBy(const Quarn::CoordRect& bounds, int32_t a, int32_t b, bool skip, bool keep) override;
+    IView* GetTextView() override;
+    /// The label's box draws nothing of its own beside an icon.
+    bool DrawsComponentBox(Component component) override;
+
+    /// Keeps the label's text view and becomes its delegate.
+    void SetTextView(TextView* view);
+    TextView* GetOwnTextView() const { return mTextView; }
+    CSSBlockView* GetTextBlockView() const { return mTextBlock; }
+    /// Whether the label may be edited in place: in layout mode, with a label.
+    bool IsInteractiveTextEnabled();
+
     /// The icon and label boxes in the view's bounds.
     ButtonContentLayout::Placed PlaceContent();
-    /// The label: the object's text.
+    /// The label: the text the button shows (the object's text, merge fields filled).
     Quarn::unistring GetLabel() const;
     /// The label's text-align style value (centred unless the style says).
     int32_t GetTextAlign() const;
     /// What the icon and the label's text take side by side or stacked, as
-    /// the icon position arranges them; none without a label to fit to.
-    std::optional<Quarn::CoordSize> MeasureLabel() const;
+    /// the icon position arranges them, the text measured on one line as the
+    /// text view lays it out; none without a label to fit to.
+    std::optional<Quarn::CoordSize> MeasureLabel();
 
     /// Resizes the button to the label's width plus the content insets,
     /// never narrower than designed, around the alignment (a text-align
-    /// style value); answers the new size. Zero in layout mode and when the
-    /// view is not live.
+    /// style value) and along the label's own axis when the button is turned;
+    /// answers the new size. Zero in layout mode and when the view is not live.
     Quarn::CoordSize FitWidthToText(Quarn::Coord textWidth, int32_t alignment);
-    /// The same for the height: the top stays and the button does not grow
-    /// past the bottom of its row.
+    /// The same for the height: the label's top stays and the button does not
+    /// grow past the bottom of its row.
     Quarn::CoordSize FitHeightToText(Quarn::Coord textHeight);
 
-    /// Draws the icon and the label in the view's bounds.
+    /// Draws the icon in its box.
     void DrawContent(IGraphics& graphics);
     /// The SVG text of one of the program's button icons by name; none for a
     /// name it does not know.
     static const char* FindIconSource(const Quarn::unistring& name);
+
+    // The label's text, lent to its text view.
+    bool IsProvidingText() const override { return true; }
+    XText* AcquireTextObject() override;
+    void ReleaseTextObject(XText* text) override;
+
+    // The label's text view delegate.
+    Quarn::Coord TextHeightChanged(Quarn::Coord height) override;
+    Quarn::Coord TextWidthChanged(Quarn::Coord width, int32_t alignment) override;
+    IView* GetRowView() override;
+    void GetBackgroundColor(igColor& color) override;
+    // The label is not edited with the mouse in its text view: a press is the button's.
+    bool ShouldHandleMouseEvent(const ViewEvent* /*event*/) override { return false; }
+    void OnTextMouseUp() override {}
+    void OnTextSelectionChanged() override {}
 
     /// What assistive tools are told a button and a button bar's segment are.
     static constexpr int32_t kButtonViewType = 2;
@@ -58,7 +98,16 @@ public:
 private:
     bool MayFitToText();
     void ApplyFittedFrame(const Quarn::CoordRect& frame);
+    void FitToLabel(std::optional<int32_t> alignment);
+    /// Whether the label is being edited in layout mode now.
+    bool IsLabelBeingEdited();
+    /// The label's text styled as the button shows it (made on first need).
+    XText& LabelText();
 
+    TextView* mTextView{nullptr};
+    CSSBlockView* mTextBlock{nullptr};
+    /// The label's text lent to the text view; owned.
+    XText* mLabelText{nullptr};
     /// Set while a fit re-lays the box out, which would otherwise fit again.
     bool mFittingToText{false};
 };

@@ -66,27 +66,74 @@ ButtonContentLayout::Placed ButtonContentLayout::ArrangeMeasured(std::optional<C
     return placed;
 }
 
-CoordRect FitButtonWidthToText(const CoordRect& frame, Coord textWidth, Coord insets, Coord designedWidth,
-                               int32_t alignment, bool layoutMode) {
-    if (layoutMode) return frame;
-    const double width = std::max(std::ceil(double(textWidth) + insets), double(designedWidth));
-    if (width == double(frame.width)) return frame;
-    CoordRect fitted = frame;
-    fitted.width = width;
-    if (alignment == 2)
-        fitted.x = frame.x + (frame.width - width) / 2;
-    else if (alignment == 3)
-        fitted.x = frame.Right() - width;
-    return fitted;
+namespace {
+
+/// The turn's direction of the label's x axis on the screen (its y axis is
+/// that turned a further quarter clockwise).
+struct Turn {
+    double cos{1}, sin{0};
+    explicit Turn(int32_t rotation) {
+        const double radians = double(rotation) / 10.0 * std::acos(-1.0) / 180.0;
+        // Quarter turns are exact: no stray fraction of a point.
+        cos = std::round(std::cos(radians) * 1e12) / 1e12;
+        sin = std::round(std::sin(radians) * 1e12) / 1e12;
+    }
+    /// The label's unturned size for a frame that covers the turned label.
+    CoordSize Unturned(const CoordRect& frame) const {
+        // Only quarter turns are stored; any other turn is taken as the
+        // nearest of them.
+        return std::abs(sin) > std::abs(cos) ? CoordSize{frame.height, frame.width}
+                                             : CoordSize{frame.width, frame.height};
+    }
+    /// The frame covering a label of that unturned size turned around the centre.
+    CoordRect Covering(double cx, double cy, double width, double height) const {
+        const double w = std::abs(cos) * width + std::abs(sin) * height;
+        const double h = std::abs(sin) * width + std::abs(cos) * height;
+        return {cx - w / 2, cy - h / 2, w, h};
+    }
+};
+
+/// The frame after the label's unturned box grew by dw across and dh down,
+/// its centre moved by shift along its own x axis and shiftDown along its y axis.
+CoordRect Regrown(const CoordRect& frame, const Turn& turn, double width, double height, double shift,
+                  double shiftDown) {
+    const double cx = double(frame.x) + double(frame.width) / 2 + shift * turn.cos - shiftDown * turn.sin;
+    const double cy = double(frame.y) + double(frame.height) / 2 + shift * turn.sin + shiftDown * turn.cos;
+    return turn.Covering(cx, cy, width, height);
 }
 
-CoordRect FitButtonHeightToText(const CoordRect& frame, Coord textHeight, Coord insets, Coord designedHeight,
-                                Coord maxBottom, bool layoutMode) {
+} // namespace
+
+CoordRect FitButtonWidthToText(const CoordRect& frame, Coord textWidth, Coord insets, const CoordRect& designed,
+                               int32_t alignment, int32_t rotation, bool layoutMode) {
     if (layoutMode) return frame;
-    const double wanted = std::min(std::ceil(double(textHeight) + insets), double(maxBottom) - frame.y);
-    CoordRect fitted = frame;
-    fitted.height = std::max(wanted, double(designedHeight));
-    return fitted;
+    const Turn turn(rotation);
+    const CoordSize size = turn.Unturned(frame);
+    const double width =
+        std::max(std::ceil(double(textWidth) + insets), double(turn.Unturned(designed).width));
+    const double change = width - double(size.width);
+    if (change == 0) return frame;
+    // The kept edge stays where it is: the centre moves by half the change
+    // towards the label's end (left kept), not at all, or towards its start.
+    const double shift = alignment == 2 ? 0.0 : alignment == 3 ? -change / 2 : change / 2;
+    return Regrown(frame, turn, width, size.height, shift, 0);
+}
+
+CoordRect FitButtonHeightToText(const CoordRect& frame, Coord textHeight, Coord insets, const CoordRect& designed,
+                                Coord maxBottom, int32_t rotation, bool layoutMode) {
+    if (layoutMode) return frame;
+    const Turn turn(rotation);
+    const CoordSize size = turn.Unturned(frame);
+    double wanted = std::ceil(double(textHeight) + insets);
+    // How far the frame's bottom moves for each point the label grows down:
+    // all of it unturned, none once the label's top no longer faces up.
+    const double bottomShare = (turn.cos + std::abs(turn.cos)) / 2;
+    if (bottomShare > 0)
+        wanted = std::min(wanted, double(size.height) + (double(maxBottom) - double(frame.Bottom())) / bottomShare);
+    const double height = std::max(wanted, double(turn.Unturned(designed).height));
+    const double change = height - double(size.height);
+    if (change == 0) return frame;
+    return Regrown(frame, turn, size.width, height, 0, change / 2);
 }
 
 CoordRect LineDisplayRect(const CoordRect& blockRect, double lineWidth) {

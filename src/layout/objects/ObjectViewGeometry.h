@@ -71,12 +71,19 @@ ButtonContentLayout::Placed ButtonContentLayout::Arrange(Measure measure, bool e
 /// label's extent and the box's insets, rounded up, never smaller than the
 /// button as designed. Widening keeps the edge the label is aligned to (a
 /// text-align style value: 2 keeps the centre, 3 the right edge, any other
-/// the left); heightening keeps the top and stops at maxBottom unless the
-/// design already reaches further. Unchanged in layout mode.
+/// the left); heightening keeps the label's top and stops at maxBottom
+/// unless the design already reaches further. Unchanged in layout mode.
+///
+/// A button turned by `rotation` (tenths of a degree, clockwise on the
+/// screen) is fitted along its label's own axes: the frame, which is what
+/// the turned button covers, grows where the turned label's width or height
+/// points, so a quarter turn makes a wider label a taller frame.
 Quarn::CoordRect FitButtonWidthToText(const Quarn::CoordRect& frame, Quarn::Coord textWidth, Quarn::Coord insets,
-                                      Quarn::Coord designedWidth, int32_t alignment, bool layoutMode);
+                                      const Quarn::CoordRect& designed, int32_t alignment, int32_t rotation,
+                                      bool layoutMode);
 Quarn::CoordRect FitButtonHeightToText(const Quarn::CoordRect& frame, Quarn::Coord textHeight, Quarn::Coord insets,
-                                       Quarn::Coord designedHeight, Quarn::Coord maxBottom, bool layoutMode);
+                                       const Quarn::CoordRect& designed, Quarn::Coord maxBottom, int32_t rotation,
+                                       bool layoutMode);
 
 /// The rectangle a line's stroke may paint, from its block rectangle and its
 /// style's line width (truncated; 0 or less counts as 1): a side thinner

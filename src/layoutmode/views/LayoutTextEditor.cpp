@@ -3,7 +3,8 @@
 #include "docwindow/OVDocWindow.h"
 #include "docwindow/controllers/DocViewController.h"
 #include "layoutmode/views/ProLayoutViewController.h"
-#include "layout/objects/TextLayoutObjectView.h"
+#include "layout/objects/ButtonLayoutObjectView.h"
+#include "layout/objects/ITextViewTextObjectProvider.h"
 #include "layout/objects/TextView.h"
 #include "layout/render/LayoutObjectRenderProxy.h"
 #include "layout/render/LayoutObjectRenderProxyManager.h"
@@ -56,6 +57,27 @@ IView* FrontLayerContainer(LayoutView& layoutView) {
     return nullptr;
 }
 
+/// The text a view shows in its own text view, and that view: a text
+/// object's text, a button's label; none for other views.
+struct ShownText {
+    TextView* view{nullptr};
+    XText* text{nullptr};
+};
+ShownText ShownTextOf(LayoutObjectView* view) {
+    auto* provider = dynamic_cast<ITextViewTextObjectProvider*>(view);
+    auto* textView = view ? dynamic_cast<TextView*>(view->GetTextView()) : nullptr;
+    if (!provider || !textView) return {};
+    return {textView, provider->AcquireTextObject()};
+}
+
+/// Whether the object's own text is edited in place: a text object's, or
+/// the label of a button shown with one.
+bool HasEditableText(LayoutObjectView& view, const LayoutObject& object) {
+    if (object.GetType() == LayoutObject::kTextObject) return true;
+    auto* button = dynamic_cast<ButtonLayoutObjectView*>(&view);
+    return button && button->IsInteractiveTextEnabled();
+}
+
 } // namespace
 
 LayoutTextEditor::~LayoutTextEditor() {
@@ -84,9 +106,12 @@ bool LayoutTextEditor::Begin(LayoutObjectView& view, const CoordPoint* at) {
     }
     End();
     SelectionViewManager* selection = mWindow.GetSelectionViewManager();
-    if (!object || object->GetType() != LayoutObject::kTextObject || object->IsLocked() || !selection ||
+    if (!object || !HasEditableText(view, *object) || object->IsLocked() || !selection ||
         !selection->ReloadLayout())
         return false;
+    // The caret is placed in the view's text view: a view not drawn yet makes it now.
+    view.BuildSubviewsIfNeeded();
+    view.LayoutIfNeeded(false);
     mObjectKey = object->GetKey();
     mOriginal = mText = object->GetText();
     mCaret = mText.size();
@@ -97,9 +122,9 @@ bool LayoutTextEditor::Begin(LayoutObjectView& view, const CoordPoint* at) {
 }
 
 void LayoutTextEditor::PlaceCaret(LayoutView& layoutView, CoordPoint at) {
-    auto* view = dynamic_cast<TextLayoutObjectView*>(EditedView());
-    TextView* textView = view ? view->GetOwnTextView() : nullptr;
-    XText* text = view ? view->AcquireTextObject() : nullptr;
+    const ShownText shown = ShownTextOf(EditedView());
+    TextView* textView = shown.view;
+    XText* text = shown.text;
     if (!textView || !text) return;
     mCaret = std::min(text->GetOffsetAtPoint(layoutView.ConvertPointToView(at, textView)), mText.size());
     ShowCaret();
@@ -204,10 +229,10 @@ bool LayoutTextEditor::HandleKey(const ViewEvent& event) {
 }
 
 CoordRect LayoutTextEditor::GetCaretRect() const {
-    auto* view = dynamic_cast<TextLayoutObjectView*>(EditedView());
-    TextView* textView = view ? view->GetOwnTextView() : nullptr;
+    const ShownText shown = ShownTextOf(EditedView());
+    TextView* textView = shown.view;
     LayoutView* layoutView = LayoutViewOf(mWindow);
-    XText* text = view ? view->AcquireTextObject() : nullptr;
+    XText* text = shown.text;
     if (!textView || !text || !layoutView) return {};
     CoordRect caret = text->GetCaretRect(std::min(mCaret, text->GetCharacters().size()));
     caret.width = 1;

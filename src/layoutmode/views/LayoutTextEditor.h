@@ -15,7 +15,7 @@ namespace Quarn {
 class LayoutObject;
 }
 
-/// The editing of one text object's own text in layout mode: a caret in the
+/// The editing of one text object's own text, or a button's label, in layout mode: a caret in the
 /// text, the keys typed into it, and the end of the editing, which keeps the
 /// new text as one step of the layout's undo. The text shows each change at
 /// once; only the end records it.
@@ -26,10 +26,11 @@ public:
     LayoutTextEditor(const LayoutTextEditor&) = delete;
     LayoutTextEditor& operator=(const LayoutTextEditor&) = delete;
 
-    /// Starts editing the text object the view shows, with the caret at the
-    /// point (layout-view coordinates) or, without one, after the text. Any
-    /// other editing ends first. False for an object that is no text, is
-    /// locked, or whose layout cannot be changed.
+    /// Starts editing the text object or button label the view shows, with
+    /// the caret at the point (layout-view coordinates) or, without one,
+    /// after the text. Any other editing ends first. False for an object
+    /// that is neither (an icon-only button), is locked, or whose layout
+    /// cannot be changed.
     bool Begin(LayoutObjectView& view, const Quarn::CoordPoint* at);
     /// Ends the editing; a text that changed becomes one undo step. Nothing
     /// when no text is being edited, or when the object is gone or its text

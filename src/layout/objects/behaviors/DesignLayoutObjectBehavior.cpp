@@ -50,6 +50,25 @@ LayoutObjectView* DesignLayoutObjectBehavior::FindObjectView() {
     return layoutView->FindViewForObjectKey(GetObjectKey(), first, false);
 }
 
+// An object's own text edited in place -------------------------------------------------
+
+bool DesignLayoutObjectBehavior::IsTextBeingEdited() {
+    LayoutObjectView* view = FindObjectView();
+    LayoutView* layoutView = view ? view->GetEnclosingLayoutView() : nullptr;
+    LayoutViewController* controller = layoutView ? layoutView->GetController() : nullptr;
+    const Quarn::LayoutObject* object = GetLayoutObject();
+    return controller && object && controller->IsEditingText(*object);
+}
+
+bool DesignLayoutObjectBehavior::EnterTextEditing(const ViewEvent& event) {
+    LayoutObjectView* view = FindObjectView();
+    LayoutView* layoutView = view ? view->GetEnclosingLayoutView() : nullptr;
+    LayoutViewController* controller = layoutView ? layoutView->GetController() : nullptr;
+    if (!controller) return false;
+    const Quarn::CoordPoint at = view->ConvertPointToView(event.location, layoutView);
+    return controller->BeginTextEditing(*view, &at);
+}
+
 // Text objects ------------------------------------------------------------------------
 
 bool DesignTextLayoutObjectBehavior::ShouldPassEventToParent(Quarn::CoordPoint point) {
@@ -64,35 +83,44 @@ bool DesignTextLayoutObjectBehavior::CanEnterObject(const ViewEvent*) {
     return ToolOf(GetWindowModel()) == kTextTool;
 }
 
-bool DesignTextLayoutObjectBehavior::IsBeingEdited() {
-    LayoutObjectView* view = FindObjectView();
-    LayoutView* layoutView = view ? view->GetEnclosingLayoutView() : nullptr;
-    LayoutViewController* controller = layoutView ? layoutView->GetController() : nullptr;
-    const Quarn::LayoutObject* object = GetLayoutObject();
-    return controller && object && controller->IsEditingText(*object);
-}
-
-bool DesignTextLayoutObjectBehavior::EnterText(const ViewEvent& event) {
-    LayoutObjectView* view = FindObjectView();
-    LayoutView* layoutView = view ? view->GetEnclosingLayoutView() : nullptr;
-    LayoutViewController* controller = layoutView ? layoutView->GetController() : nullptr;
-    if (!controller) return false;
-    const Quarn::CoordPoint at = view->ConvertPointToView(event.location, layoutView);
-    return controller->BeginTextEditing(*view, &at);
-}
-
 bool DesignTextLayoutObjectBehavior::OnMouseDown(const ViewEvent& event) {
     if (event.button != ViewEvent::kLeftButton) return false;
     const int32_t tool = ToolOf(GetWindowModel());
     // While the text is edited a click in it places the caret, whatever the tool.
-    if (tool == kTextTool || IsBeingEdited()) return EnterText(event);
+    if (tool == kTextTool || IsTextBeingEdited()) return EnterTextEditing(event);
     return false;
 }
 
 bool DesignTextLayoutObjectBehavior::OnMouseUp(const ViewEvent& event) {
     if (event.button == ViewEvent::kLeftButton && event.clickCount >= 2 &&
         ToolOf(GetWindowModel()) == kPointerTool)
-        (void)EnterText(event);
+        (void)EnterTextEditing(event);
+    // The release still ends the click's selection gesture.
+    return false;
+}
+
+// Buttons ------------------------------------------------------------------------------
+
+bool DesignButtonLayoutObjectBehavior::ShouldPassEventToParent(Quarn::CoordPoint point) {
+    if (!GetLayoutObject() || ToolOf(GetWindowModel()) == kTextTool) return false;
+    return DesignLayoutObjectBehavior::ShouldPassEventToParent(point);
+}
+
+bool DesignButtonLayoutObjectBehavior::CanEnterObject(const ViewEvent*) {
+    return ToolOf(GetWindowModel()) == kTextTool;
+}
+
+bool DesignButtonLayoutObjectBehavior::OnMouseDown(const ViewEvent& event) {
+    if (event.button != ViewEvent::kLeftButton) return false;
+    // While the label is edited a click in it places the caret, whatever the tool.
+    if (ToolOf(GetWindowModel()) == kTextTool || IsTextBeingEdited()) return EnterTextEditing(event);
+    return false;
+}
+
+bool DesignButtonLayoutObjectBehavior::OnMouseUp(const ViewEvent& event) {
+    if (event.button == ViewEvent::kLeftButton && event.clickCount >= 2 &&
+        ToolOf(GetWindowModel()) == kPointerTool)
+        (void)EnterTextEditing(event);
     // The release still ends the click's selection gesture.
     return false;
 }

@@ -31,6 +31,13 @@ public:
     int32_t GetLabelPickingMode() const { return mLabelPickingMode; }
     void SetLabelPickingMode(int32_t mode) { mLabelPickingMode = mode; }
 
+protected:
+    /// Starts (or goes on with) the editing of the object's own text in
+    /// place, the caret at the event's point; false when it has none to edit.
+    bool EnterTextEditing(const ViewEvent& event);
+    /// Whether the object's own text is being edited in place now.
+    bool IsTextBeingEdited();
+
 private:
     int32_t mLabelPickingMode{0};
 };

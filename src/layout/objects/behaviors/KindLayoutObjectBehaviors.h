@@ -106,11 +106,6 @@ public:
     bool CanEnterObject(const ViewEvent* event) override;
     bool OnMouseDown(const ViewEvent& event) override;
     bool OnMouseUp(const ViewEvent& event) override;
-
-private:
-    /// Starts (or goes on with) the editing, the caret at the event's point.
-    bool EnterText(const ViewEvent& event);
-    bool IsBeingEdited();
 };
 
 /// A button: a press enters it, a release over it performs it once, a
@@ -136,9 +131,15 @@ private:
     ViewID mFocusRing{0};
 };
 
+/// A button in layout mode: its label is edited in place as a text object's
+/// text is, entered by the text tool's click or a double click with the pointer.
 class DesignButtonLayoutObjectBehavior : public DesignLayoutObjectBehavior {
 public:
     using DesignLayoutObjectBehavior::DesignLayoutObjectBehavior;
+    bool ShouldPassEventToParent(Quarn::CoordPoint point) override;
+    bool CanEnterObject(const ViewEvent* event) override;
+    bool OnMouseDown(const ViewEvent& event) override;
+    bool OnMouseUp(const ViewEvent& event) override;
 };
 
 /// A button of a button bar: the bar gives it its share of its box, and a
