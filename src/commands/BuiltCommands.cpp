@@ -8,10 +8,9 @@ constexpr BuiltCommandRange kBuiltCommands[] = {
     // menu; the Scripts menu's further entries; the Window menu's hidden windows
     // and windowless files; sort by a field.
     {0x8400, 0x89FF},
-    {0x8C00, 0x92FF}, // the recent and saved finds; table view: a summary into or out of the
-                      // grand summaries, a field's type
-    {0x9300, 0x96FF}, // table view: a group's, a part's and alternate rows' colours from a colour menu
-    {0x9700, 0x97FF}, // table view: a column for a field no column shows
+    {0x8C00, 0x97FF}, // the recent and saved finds; table view: a summary into or out of the
+                      // grand summaries, a field's type, a group's, a part's and alternate
+                      // rows' colours from a colour menu, a column for a field no column shows
     {0xA100, 0xA1FF}, // fill colours
     {0xA300, 0xA3FF}, // text colours
     {49154, 49160},   // File Options; browse, layout, preview and find mode; cancel a paused

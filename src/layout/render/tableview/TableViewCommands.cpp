@@ -283,8 +283,7 @@ DBError RunColorCommand(OVDocWindow& window, uint32_t command) {
     }
     if (!OpenTableLayout(window)) return {};
     uint32_t chosen = StyleColorToColorRef(ShownPartColor(window, index, alternate));
-    CWnd* main = AfxGetMainWnd();
-    if (!XDoColorDialog(chosen, main)) {
+    if (!XDoColorDialog(chosen)) {
         AbortTableLayout(window);
         return DBError(kCancelled);
     }
