@@ -3,6 +3,7 @@
 #include "dbcore/KTKeyConstants.h"
 #include "dbcore/KTPosition.h"
 #include "ovengine/NodeRecord.h"
+#include "ovengine/OwnStyleRecord.h"
 
 #include <algorithm>
 
@@ -38,10 +39,26 @@ const PartTypeInfo* FindPartType(int32_t type) {
     return nullptr;
 }
 
-// Version 2 adds the break field and the break count; version 1 records read as having neither.
-constexpr uint8_t kPartRecordVersion = 2;
+// Version 2 adds the break field and the break count, version 3 the part's
+// own style and its alternate rows' style; older records read as having none.
+constexpr uint8_t kPartRecordVersion = 3;
 
 } // namespace
+
+OVStyle::Color LayoutPart::BackgroundOf(const OVStyle& style) {
+    const OVStyle::Value* value = style.Find(OVStyle::kSelf, OVStyle::kNormal, OVStyle::kBackgroundColor);
+    const OVStyle::Color* color = value ? std::get_if<OVStyle::Color>(value) : nullptr;
+    return color ? *color : OVStyle::kNoColor;
+}
+
+void LayoutPart::SetAlternateBackgroundColor(const OVStyle::Color& color) {
+    mAlternateStyle.Set(OVStyle::kBackgroundColor, color);
+    mOptions |= kAltStylingOption;
+}
+
+bool LayoutPart::HasAlternateBackgroundColor() const {
+    return UseAltStyling() && !GetAlternateBackgroundColor().IsNoColor();
+}
 
 bool LayoutPart::IsStorableType(int32_t type) {
     return FindPartType(type) != nullptr;
@@ -147,6 +164,9 @@ DBError LayoutPartList::Load(KTPosition& position) {
             reader.GetKey(breakField);
             reader.Stream().Get(breakCount);
         }
+        OVStyle style, alternateStyle;
+        if (version >= 3 && (!ReadOwnStyle(reader.Stream(), style) || !ReadOwnStyle(reader.Stream(), alternateStyle)))
+            return DBError(DBError::kFileDamaged);
         if (!reader.IsGood() || version < 1 || version > kPartRecordVersion || !LayoutPart::IsStorableType(type))
             return DBError(DBError::kFileDamaged);
         // Parts are stored top to bottom, each single type once, as AddPart keeps them.
@@ -159,6 +179,8 @@ DBError LayoutPartList::Load(KTPosition& position) {
         LayoutPart& part = mParts.emplace_back(type, height, options);
         part.SetBreakField(DBFieldSpec(breakAlias, breakField));
         part.SetBreakCount(breakCount);
+        part.mStyle = std::move(style);
+        part.mAlternateStyle = std::move(alternateStyle);
     }
     RecalcOffsets();
     return DBError();
@@ -179,6 +201,8 @@ DBError LayoutPartList::Save(KTPosition& position) const {
         writer.PutKey(part.GetBreakField().GetTableAliasKey());
         writer.PutKey(part.GetBreakField().GetFieldKey());
         writer.Stream().Put(part.GetBreakCount());
+        WriteOwnStyle(writer.Stream(), part.GetStyle());
+        WriteOwnStyle(writer.Stream(), part.GetAlternateStyle());
         KTKey<255> entry(KTSerialKey<5>(static_cast<uint64_t>(i + 1)));
         entry.Append(KType);
         error = writer.PutAt(parts, entry);

@@ -3,6 +3,7 @@
 #include "basekit/Coord.h"
 #include "dbcore/DBError.h"
 #include "dbcore/DBFieldSpec.h"
+#include "ovengine/OVStyle.h"
 
 #include <cstdint>
 #include <vector>
@@ -49,6 +50,9 @@ public:
     static constexpr uint16_t kShrinkToContentOption = 0x80;
     static constexpr uint16_t kDiscardRemainderOption = 0x100;
     static constexpr uint16_t kNotInTableViewOption = 0x800;
+    /// Option bit: the part was made by table view (its groups and summaries),
+    /// whose colour commands may style it.
+    static constexpr uint16_t kTableViewPartOption = 0x1000;
 
     LayoutPart() = default;
     LayoutPart(int32_t type, Coord height, uint16_t options = 0)
@@ -71,6 +75,21 @@ public:
     /// The field whose value changes end a sub-summary's group; none for other parts.
     const DBFieldSpec& GetBreakField() const { return mBreakField; }
     void SetBreakField(const DBFieldSpec& field) { mBreakField = field; }
+    /// The part's own style values over its theme's, and those of the
+    /// alternate rows of a body that styles them (kAltStylingOption).
+    const OVStyle& GetStyle() const { return mStyle; }
+    OVStyle& EditStyle() { return mStyle; }
+    const OVStyle& GetAlternateStyle() const { return mAlternateStyle; }
+    OVStyle& EditAlternateStyle() { return mAlternateStyle; }
+    /// The background colour of the part's own style; none when it sets none.
+    OVStyle::Color GetBackgroundColor() const { return BackgroundOf(mStyle); }
+    void SetBackgroundColor(const OVStyle::Color& color) { mStyle.Set(OVStyle::kBackgroundColor, color); }
+    OVStyle::Color GetAlternateBackgroundColor() const { return BackgroundOf(mAlternateStyle); }
+    /// Also turns alternate styling on.
+    void SetAlternateBackgroundColor(const OVStyle::Color& color);
+    /// Whether alternate rows are styled and their style gives them a colour.
+    bool HasAlternateBackgroundColor() const;
+
     /// N of a page break after every N occurrences.
     int16_t GetBreakCount() const { return mBreakCount; }
     void SetBreakCount(int16_t count) { mBreakCount = count; }
@@ -85,12 +104,16 @@ public:
 private:
     friend class LayoutPartList;
 
+    static OVStyle::Color BackgroundOf(const OVStyle& style);
+
     int32_t mType{kBodyPart};
     Coord mHeight;
     Coord mTop;
     uint16_t mOptions{0};
     DBFieldSpec mBreakField;
     int16_t mBreakCount{0};
+    OVStyle mStyle;
+    OVStyle mAlternateStyle;
 };
 
 /// The parts of one layout, top to bottom. Stored under the layout's

@@ -363,6 +363,8 @@ public:
                      std::vector<Image>, std::vector<BackgroundSize>, std::vector<BackgroundRepeat>,
                      std::vector<BackgroundPosition>, std::vector<int32_t>, std::vector<Shadow>>;
 
+    bool operator==(const OVStyle&) const = default;
+
     void Set(Component component, State state, Property property, Value value);
     void Set(Property property, Value value) { Set(kSelf, kNormal, property, std::move(value)); }
     /// The value of the state, else of the normal state; none when neither has one.

@@ -206,7 +206,8 @@ bool TableLayoutBuilder::ResizeColumns(OVLayout& layout, Coord width, const KTAb
 int32_t TableLayoutBuilder::AddPart(OVLayout& layout, int32_t type, const DBFieldSpec& breakField) {
     if (!IsSummaryPartType(type)) return -1;
     if (const int32_t existing = FindPart(layout, type, breakField); existing >= 0) return existing;
-    LayoutPart part(type, kDefaultPartHeight);
+    // Table view's own parts take its colour commands.
+    LayoutPart part(type, kDefaultPartHeight, LayoutPart::kTableViewPartOption);
     part.SetBreakField(breakField);
     int32_t index = -1;
     LayoutPartList& parts = layout.GetPartList();

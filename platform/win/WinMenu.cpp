@@ -114,10 +114,23 @@ bool OffersCommand(HMENU handle, UINT id) {
 }
 
 // The first enabled command item whose text the user's choice names, in the
-// menu or its pop-ups; 0 when there is none.
+// menu or its pop-ups; 0 when there is none. "Pop-up/Item" looks first in the
+// pop-ups whose title the part before the "/" names.
 UINT FindChoice(HMENU handle, const Quarn::unistring& choice) {
     const Menu* menu = Find(handle);
     if (!menu) return 0;
+    if (const size_t slash = choice.find(u'/'); slash != Quarn::unistring::npos) {
+        const Quarn::unistring popupTitle = choice.substr(0, slash), rest = choice.substr(slash + 1);
+        for (const MenuItem& item : menu->items) {
+            if (!item.popup || (item.flags & (MF_GRAYED | MF_DISABLED))) continue;
+            if (Testing::Input::MenuTextMatches(item.text, popupTitle))
+                if (const UINT found = FindChoice(item.popup, rest)) return found;
+        }
+        for (const MenuItem& item : menu->items)
+            if (item.popup && !(item.flags & (MF_GRAYED | MF_DISABLED)))
+                if (const UINT found = FindChoice(item.popup, choice)) return found;
+        // Else an item may show the "/" itself.
+    }
     for (const MenuItem& item : menu->items) {
         if (item.flags & (MF_GRAYED | MF_DISABLED | MF_SEPARATOR)) continue;
         if (item.popup) {

@@ -8,9 +8,9 @@ constexpr BuiltCommandRange kBuiltCommands[] = {
     // menu; the Scripts menu's further entries; the Window menu's hidden windows
     // and windowless files; sort by a field.
     {0x8400, 0x89FF},
-    {0x8C00, 0x92FF}, // the recent and saved finds; table view: a summary into or out of the
-                      // grand summaries, a field's type
-    {0x9700, 0x97FF}, // table view: a column for a field no column shows
+    {0x8C00, 0x97FF}, // the recent and saved finds; table view: a summary into or out of the
+                      // grand summaries, a field's type, a group's, a part's and alternate
+                      // rows' colours from a colour menu, a column for a field no column shows
     {0xA100, 0xA1FF}, // fill colours
     {0xA300, 0xA3FF}, // text colours
     {49154, 49160},   // File Options; browse, layout, preview and find mode; cancel a paused
@@ -47,11 +47,11 @@ constexpr BuiltCommandRange kBuiltCommands[] = {
     {50222, 50227},   // sort by a field up, down; revert record; next, previous, go to request
     {50233, 50233},   // clear the recent finds
     {50235, 50235},   // delete record
-    {50237, 50245},   // table view: the selected field's definition; groups by it and their summary
-                      // menus; hide the selected columns, delete their fields
-    {50250, 50253},   // table view: reset; show or hide a group's break field; a field from the
-                      // column that makes one
-    {50255, 50255},   // table view: take the selected fields out of the sort order
+    {50237, 50255},   // table view: the selected field's definition; groups by it and their summary
+                      // menus; hide the selected columns, delete their fields; group, part and
+                      // alternate row colours from the colour dialog; reset; show or hide a group's
+                      // break field; a field from the column that makes one; alternate rows off;
+                      // take the selected fields out of the sort order
     {50257, 50257},   // insert a file into the container field being edited
     {50264, 50264},   // the last text colour
     {50269, 50269},   // hide window

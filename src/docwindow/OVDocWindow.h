@@ -228,6 +228,9 @@ public:
     /// chrome font and its margins.
     Quarn::Coord GetChromeBarHeight() const override;
     int32_t ShowContextMenu(Quarn::CoordPoint point) override;
+    /// A right click on a part of a table's rows in browse mode opens the
+    /// part's menu; elsewhere the window's own.
+    void ShowContextMenuAt(Quarn::CoordPoint point, int32_t partIndex) override;
     void OnRightMouseRequest(const ViewEvent& event, int32_t a, bool consumed) override;
     void UpdateCursor() override;
     bool HasActiveText() const override;

@@ -16,6 +16,7 @@
 #include "docwindow/host/ScreenDpiCache.h"
 #include "entry/ActiveObject.h"
 #include "entry/EntryServices.h"
+#include "layout/render/tableview/TableViewCommands.h"
 #include "layout/render/tableview/TableViewFieldEditing.h"
 #include "layoutmode/inspector/PropertyManagers.h"
 #include "layoutmode/views/ProLayoutViewController.h"
@@ -475,6 +476,14 @@ int32_t OVDocWindow::ShowContextMenu(Quarn::CoordPoint point) {
     UpdateViewsNow(false);
     if (GetUserMode() == kPreviewMode && GetFileUser().HasAccess(0x6000)) ShowPreviewContextMenu(*this, point);
     return 0;
+}
+
+void OVDocWindow::ShowContextMenuAt(Quarn::CoordPoint point, int32_t partIndex) {
+    if (IsTableView() && GetUserMode() == kBrowseMode && partIndex >= 0) {
+        ShowTablePartMenu(*this, partIndex);
+        return;
+    }
+    (void)ShowContextMenu(point);
 }
 
 void OVDocWindow::OnRightMouseRequest(const ViewEvent&, int32_t, bool consumed) {

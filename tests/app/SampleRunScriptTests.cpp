@@ -1236,13 +1236,15 @@ TEST_F(SampleRunScripts, TheColumnMenusSortTheTableAndHideAColumn) {
 
 // The City header's menu groups the table by City, which sorts it by City
 // (the header shows the sort icon), and its Leading Subtotals/Count puts the
-// count of cities in a grand summary row above the rows. The file keeps the
-// summary field and both parts, and the types other headers gave their
-// fields: a total of Orders, a calculation, a number.
+// count of cities in a grand summary row above the rows. The rows' menus
+// colour the summary row, the records' rows and every other row. The file
+// keeps the summary field, both parts, the colours and the types other
+// headers gave their fields: a total of Orders, a calculation, a number.
 TEST_F(SampleRunScripts, TheColumnMenuGroupsAndCountsTheTableByCity) {
     ASSERT_EQ(Play("table-summaries.txt"), 0);
-    const IImage::Ptr grouped = Picture("table-grouped.png"), counted = Picture("table-counted.png");
-    ASSERT_TRUE(grouped && counted);
+    const IImage::Ptr grouped = Picture("table-grouped.png"), counted = Picture("table-counted.png"),
+                      coloured = Picture("table-coloured.png");
+    ASSERT_TRUE(grouped && counted && coloured);
     constexpr int kGutter = 23, kCityLeft = kGutter + 380;
     const auto iconIn = [](const IImage& image, int left) {
         for (int y = 15; y < 25; ++y)
@@ -1269,6 +1271,18 @@ TEST_F(SampleRunScripts, TheColumnMenuGroupsAndCountsTheTableByCity) {
     EXPECT_GT(InkIn(*counted, kCityLeft + 2, kCityLeft + 40, 33, 47), 0) << "the count";
     EXPECT_EQ(InkIn(*counted, kGutter + 2, kGutter + 118, 53, 67), 0) << "the first group row";
     EXPECT_GT(InkIn(*counted, kGutter + 2, kGutter + 118, 73, 87), 0) << "its first record";
+    const auto near = [](uint32_t pixel, uint32_t rgb) {
+        for (int shift : {0, 8, 16})
+            if (std::abs(int((pixel >> shift) & 0xFF) - int((rgb >> shift) & 0xFF)) > 6) return false;
+        return true;
+    };
+    // The summary row is yellow where no field covers it, beside the count as
+    // before it; the records' rows are covered by their fields' boxes.
+    constexpr uint32_t kYellow = 0xFFFFCC, kBlue = 0xCCCCFF, kPeach = 0xFFF0E0;
+    for (const int x : {30, 300, 600})
+        EXPECT_TRUE(near(coloured->GetPixel(x, 40), kYellow)) << x << ": " << std::hex << coloured->GetPixel(x, 40);
+    EXPECT_FALSE(near(counted->GetPixel(300, 40), kYellow));
+    EXPECT_GT(InkIn(*coloured, kCityLeft + 2, kCityLeft + 40, 33, 47), 0) << "the count still shows";
 
     const ReopenedLayout reopened(Copy(), u"Contact Table");
     ASSERT_TRUE(reopened.IsOpen());
@@ -1282,6 +1296,18 @@ TEST_F(SampleRunScripts, TheColumnMenuGroupsAndCountsTheTableByCity) {
     }
     EXPECT_TRUE(std::ranges::find(types, Quarn::LayoutPart::kLeadingGrandSummaryPart) != types.end());
     EXPECT_EQ(groupedBy, u"City");
+    const auto colourRef = [](const Quarn::OVStyle::Color& colour) {
+        return uint32_t(colour.red * 255 + 0.5F) << 16 | uint32_t(colour.green * 255 + 0.5F) << 8 |
+               uint32_t(colour.blue * 255 + 0.5F);
+    };
+    const Quarn::LayoutPartList& parts = stored.GetPartList();
+    const Quarn::LayoutPart* summaryPart = parts.GetPart(parts.FindPart(Quarn::LayoutPart::kLeadingGrandSummaryPart));
+    const Quarn::LayoutPart* body = parts.GetPart(parts.FindPart(Quarn::LayoutPart::kBodyPart));
+    ASSERT_TRUE(summaryPart && body);
+    EXPECT_EQ(colourRef(summaryPart->GetBackgroundColor()), kYellow);
+    EXPECT_EQ(colourRef(body->GetBackgroundColor()), kPeach);
+    EXPECT_EQ(colourRef(body->GetAlternateBackgroundColor()), kBlue);
+    EXPECT_TRUE(body->UseAltStyling());
     std::vector<Quarn::unistring> summaries;
     for (const auto& object : stored.GetObjectStore())
         if (stored.GetPartList().GetPart(stored.FindPart(*object))->GetType() == Quarn::LayoutPart::kLeadingGrandSummaryPart)

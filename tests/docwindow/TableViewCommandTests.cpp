@@ -24,11 +24,14 @@
 #include "layout/render/tableview/TableColumnEdits.h"
 #include "layout/render/tableview/TableViewCommands.h"
 #include "layout/render/tableview/TableViewFieldEditing.h"
+#include "layoutmode/commands/ColorLineCommands.h"
 #include "layoutmode/commands/FieldTypeChange.h"
 #include "ovengine/LayoutPart.h"
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVLayout.h"
 #include "ovengine/TableLayoutBuilder.h"
+#include "platkit/XColorDialog.h"
+#include "platkit/XColorPalette.h"
 #include "platkit/XMenu.h"
 #include "scripting/ScriptRuntime.h"
 #include "testing/ScriptedUser.h"
@@ -768,7 +771,10 @@ TEST_F(AppFixture, ARestrictedAccountCannotChangeTheTableFromTableView) {
     for (uint32_t command : {uint32_t(TV::kColumnWidth), uint32_t(TV::kResetTableView), uint32_t(TV::kShowBreakField),
                              uint32_t(TV::kHideBreakField), uint32_t(TV::kModifyTableView),
                              uint32_t(TV::kTableProperties), uint32_t(TV::kCreateField),
-                             uint32_t(TV::kFieldTypeBlock + 1)}) {
+                             uint32_t(TV::kFieldTypeBlock + 1), uint32_t(TV::kPartColor),
+                             uint32_t(TV::kPartPaletteBlock + 20), uint32_t(TV::kPartAlternatePaletteBlock + 20),
+                             uint32_t(TV::kAlternateStylingOff)}) {
+        window->SetSelectedPartIndex(int16_t(layout.GetPartList().FindPart(Quarn::LayoutPart::kBodyPart)));
         EXPECT_FALSE(IsTableViewCommandEnabled(*window, command)) << command;
         const size_t shown = Testing::ScriptedUser::GetTranscript().size();
         EXPECT_EQ(DispatchTableViewCommand(*window, command).GetError(), DBError::kAccessDenied) << command;
@@ -1000,8 +1006,134 @@ TEST_F(TableCommandTest, TheColumnMenuGroupsAndSummarisesByTheSelectedField) {
     ASSERT_FALSE(DispatchTableViewCommand(*window, TV::kRemoveLeadingSubSummary).IsError());
     EXPECT_EQ(partOf(*StoredLayout(), LayoutPart::kLeadingSubSummaryPart), nullptr);
 
-    // What needs part styles stays off.
+    // The colours of a group that is gone stay off.
     for (uint32_t command : {uint32_t(TV::kLeadingSubSummaryColor), uint32_t(TV::kLeadingSubSummaryPaletteBlock + 2)})
         EXPECT_FALSE(Enabled(command)) << command;
     EXPECT_TRUE(Enabled(TV::kFieldTypeBlock + 7)) << "a calculation is defined in its dialog";
+}
+
+// The colours of table view's parts: a group's by the selected field, a
+// part's and the body's alternate rows' by the part the menu was opened on,
+// from a colour menu's entry (the palette or the theme's swatches) or from
+// the colour dialog. Each is kept with the layout.
+TEST_F(TableCommandTest, PartColoursComeFromTheColourMenusAndTheColourDialog) {
+    using Quarn::LayoutPart;
+    using Quarn::OVStyle;
+    const auto paletteColour = [](int index) { return ColorRefToStyleColor(XColorPalette::CmdIndexToColorRef(index)); };
+    const auto storedPart = [&](int32_t index) {
+        const std::unique_ptr<Quarn::OVLayout> stored = StoredLayout();
+        return *stored->GetPartList().GetPart(index);
+    };
+    Select({Column(u"City")});
+    ASSERT_FALSE(DispatchTableViewCommand(*window, TV::kAddLeadingSubSummary).IsError());
+    const int32_t group = Layout().GetPartList().FindPart(LayoutPart::kLeadingSubSummaryPart);
+    const int32_t body = Layout().GetPartList().FindPart(LayoutPart::kBodyPart);
+    ASSERT_GE(group, 0);
+    ASSERT_TRUE(Layout().GetPartList().GetPart(group)->HasOptions(LayoutPart::kTableViewPartOption));
+
+    struct Case {
+        const char* what;
+        std::function<void()> setUp;
+        uint32_t command;
+        bool enabled;
+    };
+    const Case kCases[] = {
+        {"the group of the sorted field", [&] { Select({Column(u"City")}); }, TV::kLeadingSubSummaryPaletteBlock + 20, true},
+        {"its dialog", [&] { Select({Column(u"City")}); }, TV::kLeadingSubSummaryColor, true},
+        {"no trailing group", [&] { Select({Column(u"City")}); }, TV::kTrailingSubSummaryColor, false},
+        {"a field without a group", [&] { Select({Column(u"Last Name")}); }, TV::kLeadingSubSummaryPaletteBlock + 20, false},
+        {"unsorted", [&] { Select({Column(u"City")}); (void)window->UnsortRecords(); }, TV::kLeadingSubSummaryColor, false},
+        {"no part selected", [&] { window->SetSelectedPartIndex(-1); }, TV::kPartPaletteBlock + 20, false},
+        {"the group as a part", [&] { window->SetSelectedPartIndex(int16_t(group)); }, TV::kPartPaletteBlock + 20, true},
+        {"alternate rows are the body's", [&] { window->SetSelectedPartIndex(int16_t(group)); }, TV::kPartAlternatePaletteBlock + 20, false},
+        {"the body", [&] { window->SetSelectedPartIndex(int16_t(body)); }, TV::kPartColor, true},
+        {"its alternate rows", [&] { window->SetSelectedPartIndex(int16_t(body)); }, TV::kPartAlternateColor, true},
+        {"no alternate rows to turn off", [&] { window->SetSelectedPartIndex(int16_t(body)); }, TV::kAlternateStylingOff, false},
+    };
+    for (const Case& c : kCases) {
+        SortBy(u"City", true);
+        c.setUp();
+        EXPECT_EQ(Enabled(c.command), c.enabled) << c.what << " (" << std::hex << c.command << ")";
+    }
+
+    // Palette entries: the group's by the field, the body's and its alternate rows' by the part.
+    SortBy(u"City", true);
+    Select({Column(u"City")});
+    ASSERT_FALSE(DispatchTableViewCommand(*window, TV::kLeadingSubSummaryPaletteBlock + 14).IsError());
+    window->SetSelectedPartIndex(int16_t(body));
+    ASSERT_FALSE(DispatchTableViewCommand(*window, TV::kPartPaletteBlock + 20).IsError());
+    window->SetSelectedPartIndex(int16_t(body));
+    ASSERT_FALSE(DispatchTableViewCommand(*window, TV::kPartAlternatePaletteBlock + 16).IsError());
+    EXPECT_EQ(storedPart(group).GetBackgroundColor(), paletteColour(14));
+    EXPECT_EQ(storedPart(body).GetBackgroundColor(), paletteColour(20));
+    EXPECT_EQ(storedPart(body).GetAlternateBackgroundColor(), paletteColour(16));
+    EXPECT_TRUE(storedPart(body).UseAltStyling());
+    window->SetSelectedPartIndex(int16_t(body));
+    EXPECT_FALSE(Enabled(TV::kPartAlternateColor)) << "the body has its alternate colour";
+    EXPECT_TRUE(Enabled(TV::kAlternateStylingOff));
+    // The part's menu marks its colour.
+    std::unique_ptr<XMenu> menu = BuildTablePartMenu(*window, body);
+    XMenu* colours = menu->FindSubMenu(206);
+    ASSERT_NE(colours, nullptr);
+    EXPECT_EQ(colours->GetTitle(), u"Part Colour");
+    EXPECT_TRUE(colours->IsCommandChecked(TV::kPartPaletteBlock + 20));
+    EXPECT_FALSE(colours->IsCommandChecked(TV::kPartPaletteBlock + 21));
+    EXPECT_FALSE(colours->IsCommandChecked(TV::kPartColor)) << "a palette colour";
+    ASSERT_NE(menu->FindSubMenu(207), nullptr);
+    EXPECT_EQ(menu->FindSubMenu(207)->GetTitle(), u"Alternate Row Colour (chosen)");
+    EXPECT_FALSE(menu->FindSubMenu(207)->IsCommandEnabled(TV::kPartAlternatePaletteBlock + 20));
+    EXPECT_EQ(BuildTablePartMenu(*window, group)->FindSubMenu(207), nullptr) << "a group has no alternate rows";
+    window->SetSelectedPartIndex(int16_t(body));
+    ASSERT_FALSE(DispatchTableViewCommand(*window, TV::kAlternateStylingOff).IsError());
+    EXPECT_FALSE(storedPart(body).UseAltStyling());
+
+    // The theme's swatches: row 1 as stored, row 0 darker, row 2 lighter.
+    {
+        const std::unique_ptr<Quarn::OVLayout> stored = StoredLayout();
+        Quarn::ThemeMetadata swatches = stored->GetMetadata();
+        swatches.Set(u"swatch2", u"#336699");
+        stored->SetMetadata(swatches);
+        ASSERT_FALSE(stored->Commit().IsError());
+        ASSERT_EQ(GoToTable(window), window);
+    }
+    EXPECT_EQ(StyleColorToColorRef(GetThemeSwatchColor(13, Layout())), 0x996633u);
+    EXPECT_LT(GetThemeSwatchColor(1, Layout()).blue, GetThemeSwatchColor(13, Layout()).blue);
+    EXPECT_GT(GetThemeSwatchColor(25, Layout()).red, GetThemeSwatchColor(13, Layout()).red);
+    EXPECT_TRUE(GetThemeSwatchColor(12, Layout()).IsNoColor()) << "swatch 1 is not set";
+    window->SetSelectedPartIndex(int16_t(group));
+    ASSERT_FALSE(DispatchTableViewCommand(*window, TV::kPartPaletteBlock + 120 + 13).IsError());
+    EXPECT_EQ(StyleColorToColorRef(storedPart(group).GetBackgroundColor()), 0x996633u);
+    window->SetSelectedPartIndex(int16_t(group));
+    EXPECT_TRUE(BuildTablePartMenu(*window, group)->FindSubMenu(206)->IsCommandChecked(TV::kPartPaletteBlock + 133));
+    window->SetSelectedPartIndex(int16_t(group));
+    EXPECT_EQ(DispatchTableViewCommand(*window, TV::kPartPaletteBlock + 120 + 12), DBError::kInvalidRequest)
+        << "a swatch that is not set names no colour";
+
+    // The colour dialog: a colour typed in, a cancel, a value out of range.
+    struct DialogCase {
+        const char* what;
+        int button;
+        const char16_t* red;
+        int32_t result;
+        uint32_t kept;
+    };
+    const DialogCase kDialogCases[] = {
+        {"chosen", 1, u"200", 0, 0xFFDCC8},
+        {"cancelled", 2, u"10", 1, 0xFFDCC8},
+        {"out of range", 1, u"256", 1, 0xFFDCC8},
+    };
+    for (const DialogCase& c : kDialogCases) {
+        window->SetSelectedPartIndex(int16_t(body));
+        Testing::Answer answer = Testing::Answer::Button(c.button);
+        answer.SetItem(XColorDialogItems::kRedItem, unistring(c.red))
+            .SetItem(XColorDialogItems::kGreenItem, int64_t(220))
+            .SetItem(XColorDialogItems::kBlueItem, int64_t(255));
+        Testing::ScriptedUser::Queue(answer);
+        EXPECT_EQ(DispatchTableViewCommand(*window, TV::kPartColor).GetError(), c.result) << c.what;
+        EXPECT_EQ(StyleColorToColorRef(storedPart(body).GetBackgroundColor()), c.kept) << c.what;
+        EXPECT_FALSE(Layout().IsDirty()) << c.what;
+    }
+    window->SetSelectedPartIndex(int16_t(body));
+    EXPECT_TRUE(BuildTablePartMenu(*window, body)->FindSubMenu(206)->IsCommandChecked(TV::kPartColor))
+        << "a colour the palette does not hold checks the dialog's item";
 }

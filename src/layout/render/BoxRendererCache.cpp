@@ -47,7 +47,7 @@ size_t BoxRendererCache::SlotHash::operator()(const SlotKey& key) const {
 }
 
 size_t BoxRendererCache::PartHash::operator()(const PartKey& key) const {
-    return SlotHash()(SlotKey{key.kind, key.alternate});
+    return SlotHash()(SlotKey{key.kind * 2 + key.alternate, key.index});
 }
 
 size_t BoxRendererCache::ObjectHash::operator()(uint64_t key) const {
@@ -73,9 +73,9 @@ BoxRendererCache::BoxRef BoxRendererCache::GetForObject(const Quarn::LayoutObjec
 BoxRendererCache::BoxRef BoxRendererCache::GetForPart(const Quarn::IStyle* style, int16_t partKind,
                                                       bool alternate, Component component, State state,
                                                       const CoordRect* rect, Quarn::OVWindowModel* window,
-                                                      const BoxOptions& options) {
-    BoxMap& boxes =
-        mParts.try_emplace(PartKey{partKind, uint8_t(alternate ? 1 : 0)}, kFirstBucketCount).first->second;
+                                                      const BoxOptions& options, int16_t partIndex) {
+    BoxMap& boxes = mParts.try_emplace(PartKey{partKind, uint8_t(alternate ? 1 : 0), partIndex}, kFirstBucketCount)
+                        .first->second;
     return GetOrMakeBox(boxes[SlotKey{component, state.value}], 0, style, component, state, rect, window,
                         options, nullptr, nullptr);
 }
@@ -154,6 +154,7 @@ void BoxRendererCache::UseThemeOf(const Quarn::OVLayout& layout) {
     Clear();
     mStyles.clear();
     mOwnStyles.clear();
+    mPartOwnStyles.clear();
     mLayeredStyles.clear();
     mTheme = std::make_unique<Quarn::ThemeDef>();
     if (Quarn::ThemeDef::ReadLayoutTheme(layout, *mTheme).IsError()) *mTheme = Quarn::ThemeDef();
@@ -206,4 +207,28 @@ const Quarn::IStyle* BoxRendererCache::GetPartStyle(const Quarn::OVLayout& layou
     if (alternate && partType == Quarn::LayoutPart::kBodyPart)
         if (const Quarn::IStyle* style = StyleOfKind(Quarn::OVStyle::kAlternateBodyPart)) return style;
     return StyleOfKind(Quarn::OVStyle::kFirstPart + partType);
+}
+
+const Quarn::IStyle* BoxRendererCache::GetPartStyleAt(const Quarn::OVLayout& layout, int32_t partIndex,
+                                                      bool alternate, bool* own) {
+    if (own) *own = false;
+    const Quarn::LayoutPart* part = layout.GetPartList().GetPart(partIndex);
+    if (!part) return nullptr;
+    const Quarn::IStyle* themed = GetPartStyle(layout, part->GetType(), alternate);
+    const Quarn::OVStyle& values = alternate ? part->GetAlternateStyle() : part->GetStyle();
+    if (values.IsEmpty()) return themed;
+    if (own) *own = true;
+    const int32_t kind = themed ? themed->GetObjectType() : Quarn::OVStyle::kFirstPart + part->GetType();
+    const Quarn::OVStyle* themeStyle = ThemeStyleOf(kind);
+    std::unique_ptr<Quarn::ObjectStyle>& style = mPartOwnStyles[{partIndex, alternate}];
+    if (style && style->GetObjectType() == kind && style->GetThemeStyle() == themeStyle &&
+        style->GetOwnStyle() == values)
+        return style.get();
+    // The part's values changed (a colour chosen, another layout loaded):
+    // its boxes were built over the old ones.
+    style = std::make_unique<Quarn::ObjectStyle>(kind, themeStyle);
+    style->GetOwnStyle() = values;
+    ++mGeneration;
+    mParts.erase(PartKey{int16_t(part->GetType()), uint8_t(alternate ? 1 : 0), int16_t(partIndex)});
+    return style.get();
 }

@@ -54,9 +54,11 @@ public:
     /// The box of a layout part's component: parts of one kind share their
     /// boxes, the alternate rows of a list apart from the others. Kept and
     /// rebuilt as an object's box is.
+    /// A part with a style of its own (its index given, from 0) has boxes of
+    /// its own, built anew when its own style changes.
     BoxRef GetForPart(const Quarn::IStyle* style, int16_t partKind, bool alternate, Component component,
                       State state, const Quarn::CoordRect* rect, Quarn::OVWindowModel* window,
-                      const BoxOptions& options);
+                      const BoxOptions& options, int16_t partIndex = -1);
 
     /// Every box of the object; with the unknown key, every object's boxes
     /// (the parts keep theirs).
@@ -84,6 +86,11 @@ public:
     /// type; for the alternate rows of a body, the theme's alternate body
     /// style when it has one.
     const Quarn::IStyle* GetPartStyle(const Quarn::OVLayout& layout, int32_t partType, bool alternate);
+    /// The style of the layout's part at the index: its own values (or its
+    /// alternate rows' own values) over its theme's style. `own` is set when
+    /// the part has values of its own, whose boxes are then the part's alone.
+    const Quarn::IStyle* GetPartStyleAt(const Quarn::OVLayout& layout, int32_t partIndex, bool alternate,
+                                        bool* own = nullptr);
 
 private:
     struct SlotKey {
@@ -102,6 +109,8 @@ private:
     struct PartKey {
         int16_t kind{0};
         uint8_t alternate{0};
+        /// -1 for the boxes every part of the kind shares.
+        int16_t index{-1};
         bool operator==(const PartKey&) const = default;
     };
     struct PartHash {
@@ -130,4 +139,6 @@ private:
     std::map<int32_t, Quarn::OVStyle> mLayeredStyles;
     /// The styles of objects with values of their own, by object serial.
     std::map<uint64_t, std::unique_ptr<Quarn::ObjectStyle>> mOwnStyles;
+    /// The styles of parts with values of their own, by part index and alternate rows.
+    std::map<std::pair<int32_t, bool>, std::unique_ptr<Quarn::ObjectStyle>> mPartOwnStyles;
 };

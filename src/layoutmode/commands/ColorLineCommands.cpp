@@ -10,6 +10,9 @@
 #include "win/AfxCmdTarget.h"
 
 #include <algorithm>
+#include <cctype>
+#include <optional>
+#include <string>
 
 using Quarn::OVStyle;
 
@@ -53,6 +56,78 @@ uint32_t StyleColorToColorRef(const OVStyle::Color& color) {
 OVStyle::Color ColorRefToStyleColor(uint32_t colorRef) {
     if (colorRef == XColorPalette::kNoColorRef) return OVStyle::kNoColor;
     return ColorFromRGBBytes(uint8_t(colorRef), uint8_t(colorRef >> 8), uint8_t(colorRef >> 16));
+}
+
+bool IsThemeColorMenuIndex(uint32_t index) {
+    const uint32_t low = index & 0xFF;
+    return low >= uint32_t(kFirstThemeColorMenuIndex) && low < uint32_t(kFirstThemeColorMenuIndex + kThemeColorCells);
+}
+
+namespace {
+
+constexpr int32_t kSwatchesPerRow = 12;
+constexpr float kSwatchShade = 0.16F;
+
+/// "#rrggbb" (or "#rgb") as a colour; none for any other text.
+std::optional<OVStyle::Color> ColorFromCSS(const Quarn::unistring& text) {
+    const std::string css = text.ToUTF8();
+    if (css.empty() || css[0] != '#' || (css.size() != 7 && css.size() != 4)) return std::nullopt;
+    uint32_t digits[6] = {};
+    const size_t count = css.size() - 1;
+    for (size_t i = 0; i < count; ++i) {
+        const char c = char(std::tolower(static_cast<unsigned char>(css[i + 1])));
+        if (c >= '0' && c <= '9')
+            digits[i] = uint32_t(c - '0');
+        else if (c >= 'a' && c <= 'f')
+            digits[i] = uint32_t(c - 'a' + 10);
+        else
+            return std::nullopt;
+    }
+    const auto channel = [&](int n) {
+        return count == 6 ? uint8_t(digits[2 * n] * 16 + digits[2 * n + 1]) : uint8_t(digits[n] * 17);
+    };
+    return ColorFromRGBBytes(channel(0), channel(1), channel(2));
+}
+
+} // namespace
+
+OVStyle::Color GetThemeSwatchColor(int32_t cell, const Quarn::OVLayout& layout) {
+    if (cell < 0 || cell >= kThemeColorCells) return OVStyle::kNoColor;
+    const int32_t swatch = cell % kSwatchesPerRow + 1;
+    const std::optional<OVStyle::Color> stored =
+        ColorFromCSS(layout.GetMetadata().Get(u"swatch" + Quarn::unistring::FromNumber(static_cast<long long>(swatch))));
+    if (!stored) return OVStyle::kNoColor;
+    OVStyle::Color color = *stored;
+    const int32_t row = cell / kSwatchesPerRow;
+    for (float* channel : {&color.red, &color.green, &color.blue}) {
+        if (row == 0) *channel *= 1.0F - kSwatchShade;
+        if (row == 2) *channel += (1.0F - *channel) * kSwatchShade;
+    }
+    color.alpha = 1;
+    return color;
+}
+
+bool HasThemeSwatches(const Quarn::OVLayout& layout) {
+    for (int32_t cell = 0; cell < kSwatchesPerRow; ++cell)
+        if (!GetThemeSwatchColor(cell, layout).IsNoColor()) return true;
+    return false;
+}
+
+OVStyle::Color PaletteIndexToColor(uint32_t index, const Quarn::OVLayout* layout) {
+    if (index < uint32_t(XColorPalette::kColorCount)) return ColorRefToStyleColor(XColorPalette::CmdIndexToColorRef(int(index)));
+    if (!layout || !IsThemeColorMenuIndex(index)) return OVStyle::kNoColor;
+    return GetThemeSwatchColor(int32_t(index & 0xFF) - kFirstThemeColorMenuIndex, *layout);
+}
+
+int32_t ColorToMenuIndex(const OVStyle::Color& color, const Quarn::OVLayout* layout, bool themeGrid) {
+    if (themeGrid && layout && !color.IsNoColor()) {
+        const uint32_t wanted = StyleColorToColorRef(color);
+        for (int32_t cell = 0; cell < kThemeColorCells; ++cell) {
+            const OVStyle::Color swatch = GetThemeSwatchColor(cell, *layout);
+            if (!swatch.IsNoColor() && StyleColorToColorRef(swatch) == wanted) return kFirstThemeColorMenuIndex + cell;
+        }
+    }
+    return XColorPalette::ColorRefToCmdIndex(StyleColorToColorRef(color));
 }
 
 void PerformColorLineCommand(OVDocWindow& window, uint32_t command) {

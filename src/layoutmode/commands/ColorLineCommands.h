@@ -7,6 +7,9 @@
 
 class CCmdUI;
 class OVDocWindow;
+namespace Quarn {
+class OVLayout;
+}
 
 /// A style colour from three bytes, each divided by 255, opaque.
 Quarn::OVStyle::Color ColorFromRGBBytes(uint8_t red, uint8_t green, uint8_t blue);
@@ -15,6 +18,27 @@ Quarn::OVStyle::Color ColorFromRGBBytes(uint8_t red, uint8_t green, uint8_t blue
 uint32_t StyleColorToColorRef(const Quarn::OVStyle::Color& color);
 /// The style colour of a COLORREF; kNoColorRef gives no colour.
 Quarn::OVStyle::Color ColorRefToStyleColor(uint32_t colorRef);
+
+/// Colour menus number their items by index in the low byte: 0-119 the
+/// global palette, 120-155 the cells of the layout theme's swatch grid.
+constexpr int32_t kFirstThemeColorMenuIndex = 120;
+constexpr int32_t kThemeColorCells = 36;
+bool IsThemeColorMenuIndex(uint32_t index);
+/// Cell n (0-35) of the layout theme's swatch grid: row n / 12 of swatch
+/// n mod 12 + 1, the swatch as stored (metadata "swatch1" to "swatch12", a
+/// CSS colour "#rrggbb", "-" for none) in row 1, darkened by 0.16 in row 0
+/// and lightened by 0.16 in row 2; no colour when the swatch is not set.
+Quarn::OVStyle::Color GetThemeSwatchColor(int32_t cell, const Quarn::OVLayout& layout);
+/// The colour of a colour-menu index; no colour for index 0 and for an index
+/// that names none.
+Quarn::OVStyle::Color PaletteIndexToColor(uint32_t index, const Quarn::OVLayout* layout);
+/// The index a colour menu marks for the colour: its theme cell (from 120)
+/// when the menu shows the theme grid and the theme has it, else its palette
+/// index; -1 when neither holds it.
+int32_t ColorToMenuIndex(const Quarn::OVStyle::Color& color, const Quarn::OVLayout* layout, bool themeGrid);
+/// Whether the layout's theme has a swatch of its own, so that colour menus
+/// show its grid.
+bool HasThemeSwatches(const Quarn::OVLayout& layout);
 
 /// The colour and line commands of layout mode: the fill, line and text
 /// colour blocks (0xA100, 0xA200, 0xA300 with the palette index in the low

@@ -4,6 +4,7 @@
 #include "dbcore/KTPosition.h"
 #include "ovengine/FieldDrawing.h"
 #include "ovengine/LayoutObject.h"
+#include "ovengine/NodeRecord.h"
 
 #include <gtest/gtest.h>
 
@@ -351,4 +352,67 @@ TEST_F(StoredLayoutsTest, TheLayoutsScriptTriggersAreKeptInTheFile) {
     OVLayout third(fileUser->GetLayoutCatalog(), keys.formLayout);
     ASSERT_FALSE(third.Open().IsError());
     EXPECT_FALSE(third.HasScriptTrigger());
+}
+
+TEST_F(StoredLayoutsTest, PartColoursAreKeptWithTheLayoutAndOlderPartRecordsReadWithout) {
+    const OVStyle::Color rose{1, 0.8F, 0.8F, 1}, mint{0.8F, 1, 0.9F, 1}, sky{0.7F, 0.85F, 1, 1};
+    OVLayout form(fileUser->GetLayoutCatalog(), keys.formLayout);
+    ASSERT_FALSE(form.Open().IsError());
+    LayoutPartList& parts = form.GetPartList();
+    int32_t group = -1;
+    LayoutPart subSummary(LayoutPart::kLeadingSubSummaryPart, 20);
+    ASSERT_FALSE(parts.AddPart(subSummary, &group).IsError());
+    const int32_t body = parts.FindPart(LayoutPart::kBodyPart);
+    parts.GetPart(group)->SetBackgroundColor(rose);
+    parts.GetPart(body)->SetBackgroundColor(sky);
+    parts.GetPart(body)->SetAlternateBackgroundColor(mint);
+    EXPECT_TRUE(parts.GetPart(body)->UseAltStyling()) << "an alternate colour turns alternate rows on";
+    form.SetDirty(true);
+    ASSERT_FALSE(form.Commit().IsError());
+
+    OVLayout again(fileUser->GetLayoutCatalog(), keys.formLayout);
+    ASSERT_FALSE(again.Open().IsError());
+    const LayoutPartList& kept = again.GetPartList();
+    const struct {
+        int32_t index;
+        OVStyle::Color background, alternate;
+        bool alternateRows;
+    } expected[] = {
+        {group, rose, OVStyle::kNoColor, false},
+        {body, sky, mint, true},
+        {kept.FindPart(LayoutPart::kHeaderPart), OVStyle::kNoColor, OVStyle::kNoColor, false},
+    };
+    for (const auto& e : expected) {
+        SCOPED_TRACE(e.index);
+        ASSERT_NE(kept.GetPart(e.index), nullptr);
+        EXPECT_EQ(kept.GetPart(e.index)->GetBackgroundColor(), e.background);
+        EXPECT_EQ(kept.GetPart(e.index)->GetAlternateBackgroundColor(), e.alternate);
+        EXPECT_EQ(kept.GetPart(e.index)->HasAlternateBackgroundColor(), e.alternateRows);
+    }
+
+    // A part record of the format before part styles: read as before, with no colours.
+    KTKey<255> record(fileUser->GetLayoutCatalog().GetRootKey());
+    record.Append(KItems);
+    record.Append(keys.formLayout);
+    record.Append(KCustomList);
+    record.Append(KTSerialKey<5>(static_cast<uint64_t>(body + 1)));
+    record.Append(KType);
+    NodeRecordWriter older;
+    older.Stream().Put(uint8_t(2));
+    older.Stream().Put(int16_t(LayoutPart::kBodyPart));
+    older.Stream().Put(uint16_t(0));
+    older.Stream().Put(kept.GetPart(body)->GetHeight().Value());
+    older.PutKey(KTSerialKey<9>());
+    older.PutKey(KTSerialKey<9>());
+    older.Stream().Put(int16_t(0));
+    KTPosition root = fileUser->GetMainFile()->GetRootPosition();
+    ASSERT_FALSE(older.PutAt(root, record).IsError());
+    OVLayout third(fileUser->GetLayoutCatalog(), keys.formLayout);
+    ASSERT_FALSE(third.Open().IsError());
+    const LayoutPart* olderBody = third.GetPartList().GetPart(body);
+    ASSERT_NE(olderBody, nullptr);
+    EXPECT_EQ(olderBody->GetHeight(), kept.GetPart(body)->GetHeight());
+    EXPECT_TRUE(olderBody->GetStyle().IsEmpty());
+    EXPECT_TRUE(olderBody->GetAlternateStyle().IsEmpty());
+    EXPECT_EQ(third.GetPartList().GetPart(group)->GetBackgroundColor(), rose);
 }

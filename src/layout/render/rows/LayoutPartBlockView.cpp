@@ -68,6 +68,11 @@ Quarn::unistring LayoutPartBlockView::GetImageCacheKey() const {
     std::string key = "LayoutPartBlockView;index:" + std::to_string(mPartIndex) +
                       ";size:" + FormatLength(bounds.width) + "x" + FormatLength(bounds.height) +
                       ";in:" + std::to_string(layoutView->ID());
+    // A colour of the part's own tells its picture from the one before it was chosen.
+    for (const Quarn::OVStyle::Color& colour : {part->GetBackgroundColor(), part->GetAlternateBackgroundColor()})
+        if (!colour.IsNoColor())
+            key += ";fill:" + FormatLength(colour.red) + "," + FormatLength(colour.green) + "," +
+                   FormatLength(colour.blue) + "," + FormatLength(colour.alpha);
     if ((window.IsListView() || window.IsTableView()) && part->GetType() == LayoutPart::kBodyPart) {
         if (mPartsView.IsCurrentRow() && window.IsListView() && mode != DataEntryView::kPreviewMode &&
             part->UseCurrentRowStyling())
@@ -129,18 +134,22 @@ const StyleImagedBox* LayoutPartBlockViewController::GetStyleBox(const CoordRect
     LayoutObjectRenderProxyManager* manager = mPartsView->GetRenderProxyManager();
     if (!layout || !manager) return nullptr;
     const Quarn::LayoutPartList& parts = layout->GetPartList();
-    const LayoutPart* part = parts.GetPart(mPartIndex);
+    int32_t partIndex = mPartIndex;
     // A part that went away draws as the body until the view is rebuilt.
-    if (!part) part = parts.GetPart(parts.FindPart(LayoutPart::kBodyPart));
+    if (!parts.GetPart(partIndex)) partIndex = parts.FindPart(LayoutPart::kBodyPart);
+    const LayoutPart* part = parts.GetPart(partIndex);
     if (!part) return nullptr;
     // Only the rows of a list or table alternate; a checked row shows the plain style's state.
     const bool rows =
         (window.IsListView() || window.IsTableView()) && window.GetUserMode() != DataEntryView::kLayoutMode;
     const bool alternate = rows && mPartsView->IsAltRow(part) && state != Quarn::OVStyle::kChecked;
     BoxRendererCache& cache = manager->GetBoxRendererCache();
-    const Quarn::IStyle* style = cache.GetPartStyle(*layout, part->GetType(), alternate);
+    bool own = false;
+    const Quarn::IStyle* style = cache.GetPartStyleAt(*layout, partIndex, alternate, &own);
     if (!style) return nullptr;
-    return cache.GetForPart(style, int16_t(part->GetType()), alternate, component, state, &rect, &window, {})
+    return cache
+        .GetForPart(style, int16_t(part->GetType()), alternate, component, state, &rect, &window, {},
+                    own ? int16_t(partIndex) : int16_t(-1))
         .get();
 }
 

@@ -248,6 +248,10 @@ bool PartsView::OnMouseDown(const ViewEvent& event) {
     const int32_t mode = mWindow.GetUserMode();
     // In layout mode the layout view handles the press; previews take none.
     if (mode != Quarn::DataEntryView::kBrowseMode && mode != Quarn::DataEntryView::kFindMode) return false;
+    if (event.button == ViewEvent::kRightButton && mWindow.IsTableView() && mode == Quarn::DataEntryView::kBrowseMode) {
+        mWindow.ShowContextMenuAt(ConvertPointToView(event.location, nullptr), FindPartIndexAt(event.location));
+        return true;
+    }
     if (mWindow.IsTableView() && GetRowOffset() == 0) return false;
     if (IsTakenByObject(*this, event)) return false;
     LayoutView* host = GetOwningLayoutView();
@@ -257,6 +261,18 @@ bool PartsView::OnMouseDown(const ViewEvent& event) {
     // The session shows the alert that belongs to the error.
     mWindow.GetSession().HandleError(error);
     return true;
+}
+
+int32_t PartsView::FindPartIndexAt(Quarn::CoordPoint point) const {
+    int32_t found = -1;
+    for (int32_t index : mShownParts) {
+        if (!FindShownPart(index)) continue;
+        if (found < 0) found = index;
+        const Quarn::CoordRect rect = ComputePartBlockRect(index);
+        if (point.y >= rect.y && point.y < rect.Bottom()) return index;
+    }
+    // A row shows one part: a point anywhere on it is that part's.
+    return found;
 }
 
 bool PartsView::IsPartShown(int32_t partIndex) const {

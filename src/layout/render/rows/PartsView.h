@@ -100,6 +100,9 @@ public:
     Quarn::CoordRect ComputePartBlockRect(int32_t partIndex) const;
     /// The state the part's block shows: a list's current row shows the body checked.
     Quarn::OVStyle::State GetPartStyleState(int32_t partIndex) const;
+    /// The shown part whose block holds the point (in this view), else the
+    /// first shown part; -1 when none is shown.
+    int32_t FindPartIndexAt(Quarn::CoordPoint point) const;
     /// The part's block view; none for a part without one.
     IView* GetPartBlockView(int32_t partIndex) const;
 

@@ -14,11 +14,16 @@
 #include "layout/render/tableview/ModifyTableViewDialog.h"
 #include "layout/render/tableview/TableColumnEdits.h"
 #include "layout/render/tableview/TableViewFieldEditing.h"
+#include "layout/render/BoxRendererCache.h"
+#include "layout/render/LayoutObjectRenderProxyManager.h"
+#include "layoutmode/commands/ColorLineCommands.h"
 #include "layoutmode/commands/FieldTypeChange.h"
 #include "ovengine/LayoutPart.h"
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVLayout.h"
 #include "ovengine/TableLayoutBuilder.h"
+#include "platkit/XColorDialog.h"
+#include "platkit/XColorPalette.h"
 #include "platkit/XMenu.h"
 #include "scripting/ScriptRuntime.h"
 #include "scripting/ScriptTriggerGate.h"
@@ -57,6 +62,9 @@ constexpr int32_t kAddLeadingGroupText = 1089, kRemoveLeadingGroupText = 1090, k
                   kAddLeadingGrandText = 1098, kRemoveLeadingGrandText = 1099, kAddTrailingGrandText = 1100,
                   kRemoveTrailingGrandText = 1101, kFirstFunctionText = 1102, kOtherSummariesText = 1112,
                   kInUseText = 1125;
+constexpr int32_t kPartColorMenu = 206, kAlternateColorMenu = 207, kPartMenu = 39;
+constexpr int32_t kPartColorText = 1126, kPartColorGivenText = 1127, kAlternateColorText = 1128,
+                  kAlternateColorChosenText = 1129, kOtherColorText = 1134;
 constexpr uint32_t kSortCommand = 50196, kUnsortCommand = 50213;
 constexpr int32_t kResetQuestion = 4695;
 constexpr int32_t kCancelled = 1;
@@ -64,7 +72,8 @@ constexpr int32_t kCancelled = 1;
 constexpr uint32_t kBlockItems = 256;
 constexpr int32_t kNameQualified = DBFieldSpec::kNameQualified, kNameField = DBFieldSpec::kNameField;
 /// Part options of a sub-summary: not in table view; a part of table view's own.
-constexpr uint16_t kPartNotInTableView = 0x800, kTableViewPart = 0x1000;
+constexpr uint16_t kPartNotInTableView = LayoutPart::kNotInTableViewOption,
+                   kTableViewPart = LayoutPart::kTableViewPartOption;
 /// Part option: the sub-summary's break-field column is hidden.
 constexpr uint16_t kBreakFieldHidden = 0x2000;
 
@@ -149,6 +158,153 @@ bool SubSummaryColorRule(OVDocWindow& window, uint32_t command, const DBFieldSpe
         *layout, leading ? LayoutPart::kLeadingSubSummaryPart : LayoutPart::kTrailingSubSummaryPart, field);
     return part && !part->HasOptions(kPartNotInTableView) && part->HasOptions(kTableViewPart) &&
            IsSortedByField(window, field);
+}
+
+bool IsLeadingColorCommand(uint32_t command) {
+    return command == TV::kLeadingSubSummaryColor || BlockOf(command) == TV::kLeadingSubSummaryPaletteBlock;
+}
+
+int32_t PartIndexOf(const Quarn::OVLayout& layout, const LayoutPart* part) {
+    int32_t index = 0;
+    for (const LayoutPart& each : layout.GetPartList()) {
+        if (&each == part) return index;
+        ++index;
+    }
+    return -1;
+}
+
+/// The part a colour command colours: the selected field's group for the
+/// sub-summary commands, else the selected part; -1 when there is none.
+int32_t ColorTargetPart(OVDocWindow& window, uint32_t command) {
+    const Quarn::OVLayout* layout = window.GetLayout();
+    if (!layout) return -1;
+    const uint32_t block = BlockOf(command);
+    const bool subSummary = command == TV::kLeadingSubSummaryColor || command == TV::kTrailingSubSummaryColor ||
+                            block == TV::kLeadingSubSummaryPaletteBlock || block == TV::kTrailingSubSummaryPaletteBlock;
+    if (!subSummary) return layout->GetPartList().IsValidIndex(window.GetSelectedPartIndex()) ? window.GetSelectedPartIndex() : -1;
+    const DBFieldSpec* selected = FirstSelectedField(window);
+    if (!selected) return -1;
+    const int32_t type =
+        IsLeadingColorCommand(command) ? LayoutPart::kLeadingSubSummaryPart : LayoutPart::kTrailingSubSummaryPart;
+    return PartIndexOf(*layout, FindPartByField(*layout, type, *selected));
+}
+
+bool IsAlternateColorCommand(uint32_t command) {
+    return command == TV::kPartAlternateColor || BlockOf(command) == TV::kPartAlternatePaletteBlock;
+}
+
+/// The colour a part shows: its own, else its theme's.
+Quarn::OVStyle::Color ShownPartColor(OVDocWindow& window, int32_t partIndex, bool alternate) {
+    const Quarn::OVLayout* layout = window.GetLayout();
+    const LayoutPart* part = layout ? layout->GetPartList().GetPart(partIndex) : nullptr;
+    if (!part) return Quarn::OVStyle::kNoColor;
+    const Quarn::OVStyle::Color own = alternate ? part->GetAlternateBackgroundColor() : part->GetBackgroundColor();
+    if (!own.IsNoColor()) return own;
+    LayoutObjectRenderProxyManager* manager = window.GetRenderProxyManager();
+    const Quarn::IStyle* style = manager ? manager->GetBoxRendererCache().GetPartStyleAt(*layout, partIndex, alternate) : nullptr;
+    const Quarn::OVStyle::Value* value =
+        style ? style->FindValue(Quarn::OVStyle::kSelf, Quarn::OVStyle::kNormal, Quarn::OVStyle::kBackgroundColor) : nullptr;
+    const auto* colour = value ? std::get_if<Quarn::OVStyle::Color>(value) : nullptr;
+    return colour ? *colour : Quarn::OVStyle::kNoColor;
+}
+
+/// The body's fill of its own, given it outside table view: table view's
+/// colours then leave it alone.
+bool DoesBodyPartHaveFillColor(const LayoutPart& body) {
+    return !body.HasOptions(kTableViewPart) && !body.GetBackgroundColor().IsNoColor();
+}
+
+const LayoutPart* BodyPart(OVDocWindow& window) {
+    const Quarn::OVLayout* layout = window.GetLayout();
+    return layout ? layout->GetPartList().GetPart(layout->GetPartList().FindPart(LayoutPart::kBodyPart)) : nullptr;
+}
+
+/// The rule of the part colour commands (50248, 0x9500) and the alternate
+/// row colour ones (50249, 0x9600), with their marks.
+bool PartColorRule(OVDocWindow& window, CCmdUI& ui) {
+    const uint32_t c = ui.m_nID;
+    if (!CanChangeTableLayout(window)) return false;
+    const int32_t index = ColorTargetPart(window, c);
+    const LayoutPart* part = SelectedPart(window);
+    if (index < 0 || !part) return false;
+    const bool alternate = IsAlternateColorCommand(c);
+    if (alternate) {
+        // Alternate rows are the body's.
+        if (part->GetType() != LayoutPart::kBodyPart || part->HasAlternateBackgroundColor()) return false;
+    } else if (!part->HasOptions(kTableViewPart) &&
+               (part->GetType() != LayoutPart::kBodyPart || DoesBodyPartHaveFillColor(*part))) {
+        return false;
+    }
+    const Quarn::OVLayout* layout = window.GetLayout();
+    const int32_t marked = ColorToMenuIndex(ShownPartColor(window, index, alternate), layout, HasThemeSwatches(*layout));
+    if (BlockOf(c))
+        ui.SetCheck(int32_t(c & 0xFF) == marked ? 1 : 0);
+    else
+        ui.SetCheck(marked < 0 ? 1 : 0);
+    return true;
+}
+
+/// Gives the part the colour, as its background or its alternate rows'
+/// (which turns alternate rows on), and keeps it with the layout.
+DBError StorePartColor(OVDocWindow& window, int32_t partIndex, bool alternate, const Quarn::OVStyle::Color& colour) {
+    Quarn::OVLayout& layout = *window.GetLayout();
+    LayoutPart* part = layout.GetPartList().GetPart(partIndex);
+    if (!part) {
+        AbortTableLayout(window);
+        return DBError(DBError::kInvalidRequest);
+    }
+    if (alternate) {
+        part->SetAlternateBackgroundColor(colour);
+    } else {
+        part->SetBackgroundColor(colour);
+        // A body coloured here is table view's to colour again.
+        part->SetOptions(uint16_t(part->GetOptions() | kTableViewPart));
+    }
+    layout.SetDirty(true);
+    return CommitTableLayout(window);
+}
+
+/// The colour commands: the system colour dialog (50246-50249) or a colour
+/// menu's entry (blocks 0x9300-0x9600).
+DBError RunColorCommand(OVDocWindow& window, uint32_t command) {
+    const int32_t index = ColorTargetPart(window, command);
+    if (index < 0) return {};
+    const bool alternate = IsAlternateColorCommand(command);
+    Quarn::OVStyle::Color colour;
+    if (BlockOf(command)) {
+        const uint32_t entry = command & 0xFF;
+        const bool subSummary = BlockOf(command) == TV::kLeadingSubSummaryPaletteBlock ||
+                                BlockOf(command) == TV::kTrailingSubSummaryPaletteBlock;
+        colour = subSummary ? ColorRefToStyleColor(XColorPalette::CmdIndexToColorRef(int(entry)))
+                            : PaletteIndexToColor(entry, window.GetLayout());
+        // An entry that names no colour; and alternate rows of no colour are none.
+        const bool none = colour.IsNoColor() && (entry != 0 || alternate);
+        if (none) return DBError(DBError::kInvalidRequest);
+        if (!OpenTableLayout(window)) return {};
+        return StorePartColor(window, index, alternate, colour);
+    }
+    if (!OpenTableLayout(window)) return {};
+    uint32_t chosen = StyleColorToColorRef(ShownPartColor(window, index, alternate));
+    if (!XDoColorDialog(chosen)) {
+        AbortTableLayout(window);
+        return DBError(kCancelled);
+    }
+    return StorePartColor(window, index, alternate, ColorRefToStyleColor(chosen));
+}
+
+/// Alternate rows back to the body's own style.
+DBError TurnAlternateStylingOff(OVDocWindow& window) {
+    const int32_t index = window.GetSelectedPartIndex();
+    if (!OpenTableLayout(window)) return {};
+    Quarn::OVLayout& layout = *window.GetLayout();
+    LayoutPart* part = layout.GetPartList().GetPart(index);
+    if (!part) {
+        AbortTableLayout(window);
+        return {};
+    }
+    part->SetOptions(uint16_t(part->GetOptions() & ~LayoutPart::kAltStylingOption));
+    layout.SetDirty(true);
+    return CommitTableLayout(window);
 }
 
 DBError LeaveActiveObject(OVDocWindow& window) {
@@ -404,6 +560,13 @@ DBError RunTableViewCommand(OVDocWindow& window, uint32_t command) {
     case TV::kTrailingSummaries:
         // The summary submenus' titles: nothing to do.
         return {};
+    case TV::kLeadingSubSummaryColor:
+    case TV::kTrailingSubSummaryColor:
+    case TV::kPartColor:
+    case TV::kPartAlternateColor:
+        return RunColorCommand(window, command);
+    case TV::kAlternateStylingOff:
+        return TurnAlternateStylingOff(window);
     default:
         break;
     }
@@ -422,6 +585,11 @@ DBError RunTableViewCommand(OVDocWindow& window, uint32_t command) {
         return {};
     case TV::kAddFieldColumnBlock:
         return AddFieldColumnByIndex(window, command & 0xFF);
+    case TV::kLeadingSubSummaryPaletteBlock:
+    case TV::kTrailingSubSummaryPaletteBlock:
+    case TV::kPartPaletteBlock:
+    case TV::kPartAlternatePaletteBlock:
+        return RunColorCommand(window, command);
     default:
         break;
     }
@@ -636,8 +804,12 @@ bool IsSelectedFieldCommandEnabled(OVDocWindow& window, CCmdUI& ui) {
     if (c == TV::kDeleteFields) return window.GetFileUser().HasGlobalAccess() && IsOwnTableField(window, *selected);
     if (InList(c, {TV::kLeadingSubSummaryColor, TV::kTrailingSubSummaryColor}) ||
         block == TV::kLeadingSubSummaryPaletteBlock || block == TV::kTrailingSubSummaryPaletteBlock) {
-        const bool enabled = SubSummaryColorRule(window, c, *selected);
-        if (enabled && !block) ui.SetCheck(0);
+        const bool enabled = SubSummaryColorRule(window, c, *selected) && CanChangeTableLayout(window);
+        if (enabled) {
+            const int32_t marked =
+                XColorPalette::ColorRefToCmdIndex(StyleColorToColorRef(ShownPartColor(window, ColorTargetPart(window, c), false)));
+            ui.SetCheck(block ? int32_t(c & 0xFF) == marked : marked < 0);
+        }
         return enabled;
     }
     if (c == TV::kAddLeadingGrandSummary || c == TV::kAddTrailingGrandSummary) return access >= 2 && fieldType != 0;
@@ -661,11 +833,7 @@ void UpdateTableViewCommandState(OVDocWindow& window, CCmdUI& ui) {
                    TV::kLeadingSubSummaryColor, TV::kTrailingSubSummaryColor, TV::kAddLeadingGrandSummary,
                    TV::kAddTrailingGrandSummary, TV::kRemoveLeadingGrandSummary, TV::kRemoveTrailingGrandSummary}) ||
         (block >= TV::kAddLeadingSummaryBlock && block <= TV::kTrailingSubSummaryPaletteBlock);
-    // The sub-summary colours need the part styles, which the file does not
-    // keep: these stay off.
-    if ((block == TV::kFieldTypeBlock && !IsFieldTypeChoiceAvailable(int32_t(c & 0xFF))) ||
-        c == TV::kLeadingSubSummaryColor || c == TV::kTrailingSubSummaryColor ||
-        block == TV::kLeadingSubSummaryPaletteBlock || block == TV::kTrailingSubSummaryPaletteBlock)
+    if (block == TV::kFieldTypeBlock && !IsFieldTypeChoiceAvailable(int32_t(c & 0xFF)))
         return ui.Enable(FALSE);
     if (selectedFieldRule) return ui.Enable(IsSelectedFieldCommandEnabled(window, ui));
 
@@ -701,8 +869,14 @@ void UpdateTableViewCommandState(OVDocWindow& window, CCmdUI& ui) {
         return ui.Enable(window.GetUserMode() != Quarn::DataEntryView::kFindMode && rows && !rows->IsEmpty());
     }
     if (block == TV::kAddFieldColumnBlock) return ui.Enable(LayoutAccess(window) >= 2);
-    // Part colours and alternate styling: the part's own style is not kept
-    // with the layout here, so these stay off.
+    if (c == TV::kPartColor || c == TV::kPartAlternateColor || block == TV::kPartPaletteBlock ||
+        block == TV::kPartAlternatePaletteBlock)
+        return ui.Enable(PartColorRule(window, ui));
+    if (c == TV::kAlternateStylingOff) {
+        const LayoutPart* body = BodyPart(window);
+        const LayoutPart* part = SelectedPart(window);
+        return ui.Enable(CanChangeTableLayout(window) && part == body && body && body->HasAlternateBackgroundColor());
+    }
     ui.Enable(FALSE);
 }
 
@@ -795,6 +969,73 @@ std::unique_ptr<XMenu> BuildColumnHeaderMenu(OVDocWindow& window) {
     menu->AppendSubMenu(std::move(tableView));
     UpdateItemStates(*menu);
     return menu;
+}
+
+namespace {
+
+/// A colour submenu: the palette's entries (from `first`), the theme's swatch
+/// grid when the layout has one, and the system colour dialog's item.
+std::unique_ptr<XMenu> BuildColorMenu(OVDocWindow& window, int32_t id, const unistring& title, uint32_t block,
+                                      int32_t first, uint32_t otherCommand) {
+    auto menu = std::make_unique<XMenu>(id, title);
+    for (int32_t index = first; index < XColorPalette::kColorCount; ++index)
+        menu->AppendItem(block + uint32_t(index), XColorPalette::ColorTitle(XColorPalette::CmdIndexToColorRef(index)));
+    const Quarn::OVLayout* layout = window.GetLayout();
+    if (layout && HasThemeSwatches(*layout)) {
+        menu->AppendSeparator();
+        for (int32_t cell = 0; cell < kThemeColorCells; ++cell) {
+            const Quarn::OVStyle::Color colour = GetThemeSwatchColor(cell, *layout);
+            if (colour.IsNoColor()) continue;
+            menu->AppendItem(block + uint32_t(kFirstThemeColorMenuIndex + cell),
+                             XColorPalette::ColorTitle(StyleColorToColorRef(colour)));
+        }
+    }
+    menu->AppendSeparator();
+    menu->AppendItem(otherCommand, Text(kOtherColorText));
+    return menu;
+}
+
+} // namespace
+
+std::unique_ptr<XMenu> BuildTablePartMenu(OVDocWindow& window, int32_t partIndex) {
+    auto menu = std::make_unique<XMenu>(kPartMenu);
+    if (!window.IsTableView() || window.GetUserMode() != Quarn::DataEntryView::kBrowseMode) return menu;
+    auto tableView = std::make_unique<XMenu>(kTableViewMenu, Text(kTableViewText));
+    constexpr uint32_t kStatusLockedFlag = 0x1000000, kStatusAreaFlag = 0x80;
+    if (!(window.HasFlag(kStatusLockedFlag) && !window.HasFlag(kStatusAreaFlag)))
+        AddItem(*tableView, TV::kModifyTableView, kModifyText);
+    AddItem(*tableView, TV::kResetTableView, kResetText);
+    menu->AppendSubMenu(std::move(tableView));
+    const Quarn::OVLayout* layout = window.GetLayout();
+    const LayoutPart* part = layout ? layout->GetPartList().GetPart(partIndex) : nullptr;
+    if (part) {
+        menu->AppendSeparator();
+        // The colour commands work on the part the menu was opened on.
+        window.SetSelectedPartIndex(int16_t(partIndex));
+        const bool body = part->GetType() == LayoutPart::kBodyPart;
+        const bool colourable = part->HasOptions(kTableViewPart) || (body && !DoesBodyPartHaveFillColor(*part));
+        menu->AppendSubMenu(BuildColorMenu(window, kPartColorMenu,
+                                           Text(colourable ? kPartColorText : kPartColorGivenText),
+                                           TV::kPartPaletteBlock, 0, TV::kPartColor));
+        if (body)
+            menu->AppendSubMenu(BuildColorMenu(
+                window, kAlternateColorMenu,
+                Text(part->HasAlternateBackgroundColor() ? kAlternateColorChosenText : kAlternateColorText),
+                TV::kPartAlternatePaletteBlock, 1, TV::kPartAlternateColor));
+    }
+    UpdateItemStates(*menu);
+    return menu;
+}
+
+void ShowTablePartMenu(OVDocWindow& window, int32_t partIndex) {
+    window.SetSelectedPartIndex(int16_t(-1));
+    const std::unique_ptr<XMenu> menu = BuildTablePartMenu(window, partIndex);
+    window.UpdateViewsNow(false);
+    CWnd* main = AfxGetMainWnd();
+    const UINT chosen = main && menu->GetItemCount() > 0 ? menu->Track(main->GetSafeHwnd()) : 0;
+    if (chosen && main) ::SendMessageW(main->GetSafeHwnd(), WM_COMMAND, chosen, 0);
+    // The part is the menu's: once its command ran, no part is remembered.
+    window.SetSelectedPartIndex(int16_t(-1));
 }
 
 std::unique_ptr<XMenu> BuildNewFieldColumnMenu(OVDocWindow& window) {

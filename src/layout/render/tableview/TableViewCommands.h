@@ -103,3 +103,12 @@ Quarn::unistring GetColumnHeaderFieldName(const Quarn::DBFieldSpec& field, OVDoc
 /// state brought up to date.
 std::unique_ptr<XMenu> BuildColumnHeaderMenu(OVDocWindow& window);
 std::unique_ptr<XMenu> BuildNewFieldColumnMenu(OVDocWindow& window);
+
+/// The menu of a part of a table view's rows in browse mode: the table view
+/// submenu, then the part's colour (and for the body its alternate rows'
+/// colour), each a colour submenu. Building it makes the part the window's
+/// selected part, which the colour commands colour.
+std::unique_ptr<XMenu> BuildTablePartMenu(OVDocWindow& window, int32_t partIndex);
+/// Shows that menu and runs the command chosen; the window then has no
+/// selected part again.
+void ShowTablePartMenu(OVDocWindow& window, int32_t partIndex);
