@@ -168,16 +168,7 @@ CSSBlockView* ButtonLayoutObjectView::BuildSubviews() {
 }
 
 void ButtonLayoutObjectView::SetTextView(TextView* view) {
-    if (view == mTextView) return;
-    if (view) Viewkit::RetainView(view);
-    if (mTextView) {
-        mTextView->SetTextObjectProvider(nullptr);
-        mTextView->SetDelegate(nullptr);
-        mTextView->RemoveFromParent();
-        mTextView->Release();
-    }
-    mTextView = view;
-    if (mTextView) mTextView->SetDelegate(this);
+    TextView::Replace(mTextView, view, this);
 }
 
 IView* ButtonLayoutObjectView::GetTextView() {

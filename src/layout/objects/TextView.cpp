@@ -8,6 +8,7 @@
 #include "platkit/XText.h"
 #include "viewkit/CVScrollableContent.h"
 #include "viewkit/ScrollView.h"
+#include "viewkit/Viewkit.h"
 
 #include <algorithm>
 #include <cmath>
@@ -457,4 +458,17 @@ void TextViewWindowDestroyed(uint64_t topLevelViewID) {
     TextViewRegistry::RemoveEntries(0);
     for (uint64_t id : orphans)
         IView::SendMessage(id, nullptr, TextView::kDeferredUpdateMessage, 0);
+}
+
+void TextView::Replace(TextView*& held, TextView* view, ITextViewDelegate* delegate) {
+    if (view == held) return;
+    if (view) Viewkit::RetainView(view);
+    if (held) {
+        held->SetTextObjectProvider(nullptr);
+        held->SetDelegate(nullptr);
+        held->RemoveFromParent();
+        held->Release();
+    }
+    held = view;
+    if (held) held->SetDelegate(delegate);
 }

@@ -73,6 +73,10 @@ public:
     void TextChanged(XText* text, bool recalculate) override;
     Quarn::Coord GetVisibleWidth() const override;
     void SetDelegate(ITextViewDelegate* delegate) override { mDelegate = delegate; }
+    /// Puts the view in the place of the one an object holds (retained, with
+    /// the holder as its delegate), taking the old one out of its parent and
+    /// releasing it.
+    static void Replace(TextView*& held, TextView* view, ITextViewDelegate* delegate);
     void GetVisibleRect(Quarn::CoordRect& out) const override;
     Quarn::CoordPoint ConvertPointToContent(Quarn::CoordPoint point) const override;
     void SetScrollerHost(IView* host) override;

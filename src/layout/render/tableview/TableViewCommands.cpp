@@ -292,18 +292,22 @@ DBError RunColorCommand(OVDocWindow& window, uint32_t command) {
     return StorePartColor(window, index, alternate, ColorRefToStyleColor(chosen));
 }
 
+/// The window's selected part in its layout opened for editing; none, with
+/// nothing left open, when either is missing.
+LayoutPart* OpenSelectedPart(OVDocWindow& window) {
+    const int32_t index = window.GetSelectedPartIndex();
+    if (!OpenTableLayout(window)) return nullptr;
+    LayoutPart* part = window.GetLayout()->GetPartList().GetPart(index);
+    if (!part) AbortTableLayout(window);
+    return part;
+}
+
 /// Alternate rows back to the body's own style.
 DBError TurnAlternateStylingOff(OVDocWindow& window) {
-    const int32_t index = window.GetSelectedPartIndex();
-    if (!OpenTableLayout(window)) return {};
-    Quarn::OVLayout& layout = *window.GetLayout();
-    LayoutPart* part = layout.GetPartList().GetPart(index);
-    if (!part) {
-        AbortTableLayout(window);
-        return {};
-    }
+    LayoutPart* part = OpenSelectedPart(window);
+    if (!part) return {};
     part->SetOptions(uint16_t(part->GetOptions() & ~LayoutPart::kAltStylingOption));
-    layout.SetDirty(true);
+    window.GetLayout()->SetDirty(true);
     return CommitTableLayout(window);
 }
 
@@ -496,13 +500,9 @@ DBError AddOrRemoveTablePart(OVDocWindow& window, bool add, int32_t type) {
 /// hides that column again.
 DBError ShowOrHideBreakField(OVDocWindow& window, bool show) {
     const int32_t index = window.GetSelectedPartIndex();
-    if (!OpenTableLayout(window)) return {};
+    LayoutPart* part = OpenSelectedPart(window);
+    if (!part) return {};
     Quarn::OVLayout& layout = *window.GetLayout();
-    LayoutPart* part = layout.GetPartList().GetPart(index);
-    if (!part) {
-        AbortTableLayout(window);
-        return {};
-    }
     part->SetOptions(show ? uint16_t(part->GetOptions() & ~kBreakFieldHidden)
                           : uint16_t(part->GetOptions() | kBreakFieldHidden));
     if (show && !Quarn::TableLayoutBuilder::AddBreakField(layout, index)) {
