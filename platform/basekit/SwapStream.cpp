@@ -19,14 +19,17 @@ template <> struct UIntOf<2> { using type = uint16_t; };
 template <> struct UIntOf<4> { using type = uint32_t; };
 template <> struct UIntOf<8> { using type = uint64_t; };
 
-// Stores each byte as it arrives, most significant first, so that a short read
-// leaves the low bytes as they were.
+// Stores the bytes that arrived, most significant first, so that a short read
+// leaves the low bytes as they were. One read for the value: the stream's
+// checks for every byte cost more than the bytes.
 template <typename Bits> void ReadBigEndian(std::istream& s, Bits& bits) {
-    for (int shift = int(sizeof(Bits) * 8) - 8; shift >= 0; shift -= 8) {
-        const auto c = s.get();
-        if (s.fail()) return;
+    char bytes[sizeof(Bits)];
+    s.read(bytes, sizeof(Bits));
+    const auto arrived = static_cast<size_t>(s.gcount());
+    for (size_t i = 0; i < arrived && i < sizeof(Bits); ++i) {
+        const int shift = int(sizeof(Bits) - 1 - i) * 8;
         const uint64_t mask = uint64_t(0xFF) << shift;
-        bits = Bits((uint64_t(bits) & ~mask) | uint64_t(uint8_t(c)) << shift);
+        bits = Bits((uint64_t(bits) & ~mask) | uint64_t(uint8_t(bytes[i])) << shift);
     }
 }
 

@@ -3,6 +3,8 @@
 #include <unicode/uchar.h>
 #include <unicode/ustring.h>
 
+#include <cstddef>
+
 namespace Quarn {
 
 namespace {
@@ -68,8 +70,14 @@ void AppendUTF8(std::string& out, char32_t c) {
 
 unistring unistring::FromUTF8(std::string_view utf8) {
     unistring out;
+    // Most texts (keys, names, numbers) are ASCII, whose bytes are their own
+    // code units: those are widened in one go.
+    size_t i = 0;
+    while (i < utf8.size() && static_cast<unsigned char>(utf8[i]) < 0x80)
+        ++i;
     out.reserve(utf8.size());
-    for (size_t i = 0; i < utf8.size();)
+    out.assign(utf8.begin(), utf8.begin() + static_cast<std::ptrdiff_t>(i));
+    while (i < utf8.size())
         AppendUTF16(out, DecodeUTF8(utf8, i));
     return out;
 }

@@ -20,6 +20,8 @@
 #include <string>
 #include <tuple>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 using Quarn::CoordPoint;
 using Quarn::CoordRect;
@@ -158,6 +160,17 @@ public:
         PangoLayoutLine* line{nullptr};
         double x{0};
         double baseline{0};
+        // The line's glyphs, for a line that needs nothing but its glyphs
+        // shown: each run's font and its glyphs' places in pango units, as
+        // pango's renderer works them out. Handing them to cairo at once
+        // spares the renderer's walk for every grapheme drawn.
+        struct Run {
+            cairo_scaled_font_t* font{nullptr};
+            int x{0};
+            std::vector<std::pair<unsigned long, int>> glyphs;
+        };
+        std::vector<Run> runs;
+        bool plain{false};
     };
 
     // The grapheme laid out in the font under the matrix.
@@ -165,7 +178,12 @@ public:
                           const cairo_matrix_t& matrix) {
         Key key = MakeKey(font, utf8, matrix);
         if (const auto found = mLayouts.find(key); found != mLayouts.end()) return found->second;
-        if (mLayouts.size() >= kMostLayouts) mLayouts.clear();
+        if (mLayouts.size() >= kMostLayouts) {
+            mLayouts.clear();
+            // The plans point at the layouts.
+            mPlans.clear();
+            ++mLayoutsCleared;
+        }
         LaidOut laid;
         laid.layout = MakeLayoutUnder(cr, font, matrix);
         PangoLayout* layout = laid.layout.get();
@@ -177,10 +195,71 @@ public:
         laid.x = static_cast<double>(logical.x) / PANGO_SCALE;
         laid.baseline = static_cast<double>(pango_layout_iter_get_baseline(iter)) / PANGO_SCALE;
         pango_layout_iter_free(iter);
+        laid.plain = laid.line && ReadGlyphs(*laid.line, laid.runs);
         return mLayouts.emplace(std::move(key), std::move(laid)).first->second;
     }
 
+    // A text drawn in a font, grapheme by grapheme: each one's cell, measure
+    // and layout (none where it draws nothing). The steps follow from the
+    // text, the font and the linear part of the transformation the text is
+    // drawn under, so a text drawn again finds them without splitting it and
+    // looking every grapheme up twice.
+    struct Step {
+        double cell{0};
+        GraphemeMeasure measured;
+        const LaidOut* laid{nullptr};
+    };
+    struct Plan {
+        std::vector<Step> steps;
+        double width{0};
+    };
+
+    const Plan* FindPlan(const igFontSpec& font, const Quarn::unistring& text, const cairo_matrix_t& matrix) {
+        mPlanKey = MakePlanKey(font, text, matrix);
+        const auto found = mPlans.find(mPlanKey);
+        return found == mPlans.end() ? nullptr : &found->second;
+    }
+
+    // Counts the times the layouts were dropped: a plan made while they were
+    // points at layouts that are gone.
+    uint64_t GetLayoutsCleared() const { return mLayoutsCleared; }
+
+    // Keeps the plan for the text that FindPlan last missed.
+    void KeepPlan(Plan plan) {
+        if (mPlans.size() >= kMostPlans) mPlans.clear();
+        mPlans.emplace(std::move(mPlanKey), std::move(plan));
+    }
+
 private:
+    // False where the line asks for more than its glyphs: attributes (colour,
+    // lines, rise), shifted runs, glyphs the font lacks, or a font that is
+    // not cairo's.
+    static bool ReadGlyphs(PangoLayoutLine& line, std::vector<LaidOut::Run>& runs) {
+        int x = 0;
+        for (GSList* item = line.runs; item; item = item->next) {
+            const auto* run = static_cast<const PangoGlyphItem*>(item->data);
+            if (run->item->analysis.extra_attrs || run->y_offset != 0 || run->start_x_offset != 0 ||
+                run->end_x_offset != 0 || !PANGO_IS_CAIRO_FONT(run->item->analysis.font))
+                return false;
+            cairo_scaled_font_t* font = pango_cairo_font_get_scaled_font(PANGO_CAIRO_FONT(run->item->analysis.font));
+            if (!font || cairo_scaled_font_status(font) != CAIRO_STATUS_SUCCESS) return false;
+            LaidOut::Run& out = runs.emplace_back();
+            out.font = font;
+            out.x = x;
+            int position = 0;
+            for (int i = 0; i < run->glyphs->num_glyphs; ++i) {
+                const PangoGlyphInfo& glyph = run->glyphs->glyphs[i];
+                if (glyph.glyph != PANGO_GLYPH_EMPTY) {
+                    if ((glyph.glyph & PANGO_GLYPH_UNKNOWN_FLAG) || glyph.geometry.y_offset != 0) return false;
+                    out.glyphs.emplace_back(glyph.glyph, position + glyph.geometry.x_offset);
+                }
+                position += glyph.geometry.width;
+            }
+            x += position;
+        }
+        return true;
+    }
+
     static constexpr size_t kMostLayouts = 2048;
     static constexpr size_t kMostMeasures = 16384;
     using Key = std::tuple<std::u16string, double, bool, bool, std::string, double, double, double, double>;
@@ -196,6 +275,26 @@ private:
             return h;
         }
     };
+
+    using PlanKey = std::tuple<std::u16string, double, bool, bool, std::u16string, double, double, double, double>;
+    struct PlanKeyHash {
+        size_t operator()(const PlanKey& key) const {
+            size_t h = std::hash<std::u16string>()(std::get<0>(key));
+            const auto mix = [&h](size_t v) { h ^= v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2); };
+            mix(std::hash<double>()(std::get<1>(key)));
+            mix(size_t(std::get<2>(key)) << 1 | size_t(std::get<3>(key)));
+            mix(std::hash<std::u16string>()(std::get<4>(key)));
+            for (const double v : {std::get<5>(key), std::get<6>(key), std::get<7>(key), std::get<8>(key)})
+                mix(std::hash<double>()(v));
+            return h;
+        }
+    };
+    static constexpr size_t kMostPlans = 4096;
+
+    static PlanKey MakePlanKey(const igFontSpec& font, const Quarn::unistring& text, const cairo_matrix_t& matrix) {
+        return {std::u16string(font.family), font.size, font.bold, font.italic, std::u16string(text),
+                matrix.xx,                   matrix.yx, matrix.xy, matrix.yy};
+    }
 
     static Key MakeKey(const igFontSpec& font, const std::string& utf8, const cairo_matrix_t& matrix) {
         return {std::u16string(font.family), font.size, font.bold, font.italic, utf8,
@@ -213,7 +312,28 @@ private:
     std::unordered_map<Key, GraphemeMeasure, KeyHash> mMeasures;
     std::unordered_map<Key, LayoutPtr, KeyHash> mMeasurers;
     std::unordered_map<Key, LaidOut, KeyHash> mLayouts;
+    std::unordered_map<PlanKey, Plan, PlanKeyHash> mPlans;
+    PlanKey mPlanKey;
+    uint64_t mLayoutsCleared{0};
 };
+
+// What pango's renderer does for a line of glyphs alone: the current point
+// read back (cairo keeps it in its own precision), each run's glyphs placed
+// from there, shown in the run's font.
+void ShowGlyphs(cairo_t* cr, const ShapedGraphemes::LaidOut& laid) {
+    static thread_local std::vector<cairo_glyph_t> glyphs;
+    double originX = 0, originY = 0;
+    cairo_get_current_point(cr, &originX, &originY);
+    for (const ShapedGraphemes::LaidOut::Run& run : laid.runs) {
+        if (run.glyphs.empty()) continue;
+        const double baseX = originX + static_cast<double>(run.x) / PANGO_SCALE;
+        glyphs.clear();
+        for (const auto& [index, x] : run.glyphs)
+            glyphs.push_back({index, baseX + static_cast<double>(x) / PANGO_SCALE, originY});
+        cairo_set_scaled_font(cr, run.font);
+        cairo_show_glyphs(cr, glyphs.data(), static_cast<int>(glyphs.size()));
+    }
+}
 
 // Pango's objects belong to the thread that made them.
 ShapedGraphemes& ShapedGraphemesOfThread() {
@@ -862,10 +982,20 @@ void RasterGraphics::DrawModelText(const Quarn::unistring& text, CoordPoint orig
     const double fontSize = font.size;
     if (text.empty() || fontSize <= 0) return;
     Prepare();
-    const std::vector<Grapheme>& graphemes = GraphemesOf(text);
-    double width = 0;
-    for (const Grapheme& g : graphemes)
-        width += g.advance * fontSize;
+    ShapedGraphemes& shaped = ShapedGraphemesOfThread();
+    cairo_matrix_t drawnAt;
+    cairo_get_matrix(mCairo, &drawnAt);
+    const ShapedGraphemes::Plan* kept = shaped.FindPlan(font, text, drawnAt);
+    ShapedGraphemes::Plan made;
+    const uint64_t layoutsCleared = shaped.GetLayoutsCleared();
+    std::vector<Grapheme> graphemes;
+    if (!kept) {
+        // A copy: drawing may split other texts, which can drop the table.
+        graphemes = GraphemesOf(text);
+        for (const Grapheme& g : graphemes)
+            made.width += g.advance * fontSize;
+    }
+    const double width = kept ? kept->width : made.width;
     if (width <= 0) return;
 
     WithOwnPath([&] {
@@ -879,42 +1009,57 @@ void RasterGraphics::DrawModelText(const Quarn::unistring& text, CoordPoint orig
         else
             SetSource(mState.fill);
 
-        ShapedGraphemes& shaped = ShapedGraphemesOfThread();
-        // Each grapheme is measured as laid out under the transformation the
-        // one before it was drawn at (the first under the graphics' own), the
-        // way a single layout carried from grapheme to grapheme measures them.
-        cairo_matrix_t measuredAt;
-        cairo_get_matrix(mCairo, &measuredAt);
         double x = origin.x;
-        for (const Grapheme& g : graphemes) {
-            const double cell = g.advance * fontSize;
-            if (cell <= 0) continue;
-            const GraphemeMeasure measured = shaped.Measure(mCairo, font, g.utf8, measuredAt);
-            const double ascent = measured.ascent;
-            const double descent = measured.descent;
-            const double glyphWidth = measured.width;
-            const double left = measured.left;
-            if (ascent > 0 && descent > 0 && glyphWidth > 0) {
-                // Shrink the font's line to the model's ascent and descent, and a glyph
-                // wider than its cell to the cell; narrower glyphs sit in the middle.
-                const double sy = std::min(kAscent * fontSize / ascent, kDescent * fontSize / descent);
-                const double sx = std::min(sy, cell / glyphWidth);
-                cairo_save(mCairo);
-                cairo_translate(mCairo, x + (cell - glyphWidth * sx) / 2, origin.y);
-                cairo_scale(mCairo, sx, sy);
-                cairo_get_matrix(mCairo, &measuredAt);
-                const auto& laid = shaped.Layout(mCairo, font, g.utf8, measuredAt);
-                if (laid.line) {
-                    // The line alone: walking the layout to find it again cost more than drawing it.
-                    cairo_move_to(mCairo, -left + laid.x, -ascent + laid.baseline);
-                    pango_cairo_show_layout_line(mCairo, laid.line);
-                }
-                cairo_restore(mCairo);
+        // One grapheme in its cell: shrink the font's line to the model's
+        // ascent and descent, and a glyph wider than its cell to the cell;
+        // narrower glyphs sit in the middle.
+        const auto draw = [&](const ShapedGraphemes::Step& step, const std::string* utf8) {
+            const GraphemeMeasure& measured = step.measured;
+            const double sy =
+                std::min(kAscent * fontSize / measured.ascent, kDescent * fontSize / measured.descent);
+            const double sx = std::min(sy, step.cell / measured.width);
+            cairo_save(mCairo);
+            cairo_translate(mCairo, x + (step.cell - measured.width * sx) / 2, origin.y);
+            cairo_scale(mCairo, sx, sy);
+            const ShapedGraphemes::LaidOut* laid = step.laid;
+            if (utf8) {
+                cairo_get_matrix(mCairo, &drawnAt);
+                laid = &shaped.Layout(mCairo, font, *utf8, drawnAt);
             }
-            x += cell;
+            if (laid->line) {
+                // The line alone: walking the layout to find it again cost more than drawing it.
+                cairo_move_to(mCairo, -measured.left + laid->x, -measured.ascent + laid->baseline);
+                if (laid->plain)
+                    ShowGlyphs(mCairo, *laid);
+                else
+                    pango_cairo_show_layout_line(mCairo, laid->line);
+            }
+            cairo_restore(mCairo);
+            return laid;
+        };
+        if (kept) {
+            for (const ShapedGraphemes::Step& step : kept->steps) {
+                if (step.laid) draw(step, nullptr);
+                x += step.cell;
+            }
+        } else {
+            // Each grapheme is measured as laid out under the transformation the
+            // one before it was drawn at (the first under the graphics' own), the
+            // way a single layout carried from grapheme to grapheme measures them.
+            for (const Grapheme& g : graphemes) {
+                ShapedGraphemes::Step step;
+                step.cell = g.advance * fontSize;
+                if (step.cell <= 0) continue;
+                step.measured = shaped.Measure(mCairo, font, g.utf8, drawnAt);
+                if (step.measured.ascent > 0 && step.measured.descent > 0 && step.measured.width > 0)
+                    step.laid = draw(step, &g.utf8);
+                made.steps.push_back(step);
+                x += step.cell;
+            }
         }
         cairo_restore(mCairo);
     });
+    if (!kept && shaped.GetLayoutsCleared() == layoutsCleared) shaped.KeepPlan(std::move(made));
 }
 
 Quarn::Error RasterGraphics::WritePNG(const Quarn::UniversalPath& path) const {

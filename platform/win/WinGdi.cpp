@@ -110,16 +110,22 @@ Pixels PixelsOf(HDC handle) {
     if (width != w->surfaceWidth || height != w->surfaceHeight) {
         auto fitted = std::make_unique_for_overwrite<uint32_t[]>(size_t(width) * size_t(height));
         std::vector<bool> unwritten(size_t(height), true);
+        std::vector<uint32_t> colours(size_t(height), 0u);
         const int kept = std::min(width, w->surfaceWidth);
         for (int y = 0; y < std::min(height, w->surfaceHeight); ++y) {
-            if (w->surfaceRowUnwritten[size_t(y)]) continue;
             uint32_t* row = fitted.get() + size_t(y) * size_t(width);
-            std::copy_n(w->surface.get() + size_t(y) * size_t(w->surfaceWidth), kept, row);
+            if (!w->surfaceRowUnwritten[size_t(y)])
+                std::copy_n(w->surface.get() + size_t(y) * size_t(w->surfaceWidth), kept, row);
+            else if (const uint32_t colour = w->surfaceRowColour[size_t(y)])
+                std::fill_n(row, kept, colour);
+            else
+                continue;
             std::fill(row + kept, row + width, 0u);
             unwritten[size_t(y)] = false;
         }
         w->surface = std::move(fitted);
         w->surfaceRowUnwritten = std::move(unwritten);
+        w->surfaceRowColour = std::move(colours);
         w->surfaceWidth = width;
         w->surfaceHeight = height;
     }
@@ -139,8 +145,22 @@ void SettleRows(HDC handle, int top, int bottom, int left, int right, bool writt
         if (!w->surfaceRowUnwritten[size_t(y)]) continue;
         w->surfaceRowUnwritten[size_t(y)] = false;
         if (!whole)
-            std::fill_n(w->surface.get() + size_t(y) * size_t(w->surfaceWidth), w->surfaceWidth, 0u);
+            std::fill_n(w->surface.get() + size_t(y) * size_t(w->surfaceWidth), w->surfaceWidth,
+                        w->surfaceRowColour[size_t(y)]);
     }
+}
+
+// Rows [top, bottom) of a window's surface filled whole with one colour are
+// only marked with it; false for any other context.
+bool MarkFilledRows(HDC handle, int top, int bottom, uint32_t colour) {
+    Dc* dc = FindDc(handle);
+    Window* w = dc && dc->kind == DcKind::kWindow ? Find(dc->window, false) : nullptr;
+    if (!w) return false;
+    for (int y = std::max(0, top); y < std::min(bottom, w->surfaceHeight); ++y) {
+        w->surfaceRowUnwritten[size_t(y)] = true;
+        w->surfaceRowColour[size_t(y)] = colour;
+    }
+    return true;
 }
 
 } // namespace
@@ -243,6 +263,7 @@ int FillRect(HDC dc, const RECT* rect, HBRUSH brush) {
     const uint32_t pixel = 0xFF000000u | uint32_t(GetRValue(c)) << 16 | uint32_t(GetGValue(c)) << 8 | GetBValue(c);
     const int left = std::max(0, int(rect->left)), right = std::min(to.width, int(rect->right));
     if (left >= right) return 1;
+    if (left == 0 && right == to.width && MarkFilledRows(dc, int(rect->top), int(rect->bottom), pixel)) return 1;
     SettleRows(dc, int(rect->top), int(rect->bottom), left, right, true);
     for (int y = std::max(0, int(rect->top)); y < std::min(to.height, int(rect->bottom)); ++y)
         std::fill(to.data + size_t(y) * size_t(to.width) + size_t(left),
@@ -307,12 +328,14 @@ bool ReadWindowSurface(HWND window, WindowSurface& surface) {
     const size_t area = size_t(w->surfaceWidth) * size_t(w->surfaceHeight);
     surface.width = w->surfaceWidth;
     surface.height = w->surfaceHeight;
-    // Rows nothing wrote read as zeros.
+    // Rows nothing wrote read as zeros, rows only filled as their colour.
     surface.pixels.assign(area, 0u);
     for (int y = 0; y < w->surfaceHeight; ++y) {
         const size_t row = size_t(y) * size_t(w->surfaceWidth);
         if (!w->surfaceRowUnwritten[size_t(y)])
             std::copy_n(w->surface.get() + row, w->surfaceWidth, surface.pixels.begin() + ptrdiff_t(row));
+        else if (w->surfaceRowColour[size_t(y)])
+            std::fill_n(surface.pixels.begin() + ptrdiff_t(row), w->surfaceWidth, w->surfaceRowColour[size_t(y)]);
     }
     return true;
 }

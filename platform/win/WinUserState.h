@@ -52,10 +52,14 @@ struct Window {
     // What was copied to the window's device context (WinGdi.h). A row that
     // nothing wrote yet is marked instead of zeroed: windows mostly paint every
     // row whole first, and it is zeroed only when it is read or partly written.
+    // A row filled whole with one colour is marked the same way, with its
+    // colour: the first paint fills the window, and the first copy of the
+    // back buffer mostly replaces those rows whole.
     int surfaceWidth{0};
     int surfaceHeight{0};
     std::unique_ptr<uint32_t[]> surface;
     std::vector<bool> surfaceRowUnwritten;
+    std::vector<uint32_t> surfaceRowColour;
 };
 
 struct Timer {

@@ -11,9 +11,11 @@
 #include <cairo.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -149,6 +151,26 @@ TEST(RasterGraphics, TextPaintsOnlyInsideItsMeasuredBox) {
     }
     for (int ink : inkPerCell)
         EXPECT_GT(ink, 5);
+}
+
+// Text drawn again reuses what its first drawing worked out; it must paint
+// the same pixels, and what was worked out under one scale must not serve
+// another.
+TEST(RasterGraphics, TextDrawnAgainPaintsTheSamePixelsAtEachScale) {
+    const Quarn::unistring text(u"Quill\u00E9 fj\u6F22");
+    const auto draw = [&](double scale) {
+        RasterGraphics g(160, 60, scale);
+        g.SetFillColor({0.2f, 0.1f, 0.6f, 1});
+        g.DrawText(text, {5.25, 20.5}, 13);
+        const IImage* image = g.GetImage();
+        const uint32_t* pixels = image->GetBits();
+        return std::vector<uint32_t>(pixels, pixels + size_t(image->GetWidth()) * size_t(image->GetHeight()));
+    };
+    const std::vector<uint32_t> doubled = draw(2);
+    const std::vector<uint32_t> plain = draw(1);
+    EXPECT_NE(std::count(plain.begin(), plain.end(), 0u), std::ptrdiff_t(plain.size())) << "the text shows";
+    EXPECT_EQ(draw(2), doubled);
+    EXPECT_EQ(draw(1), plain);
 }
 
 } // namespace

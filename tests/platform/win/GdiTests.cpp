@@ -191,3 +191,42 @@ TEST_F(GdiTest, ThePerformanceCounterAndDoubleClickTimeFollowTheHarness) {
     SetDoubleClickTime(300);
     EXPECT_EQ(GetDoubleClickTime(), 300u);
 }
+
+TEST_F(GdiTest, RowsFilledWholeKeepTheirColourUnderPartialCopiesAndLaterFills) {
+    const HWND window = MakeWindow(4, 3);
+    const auto white = reinterpret_cast<HBRUSH>(uintptr_t(COLOR_WINDOW + 1));
+    // Every system colour but the window's is grey here.
+    const auto grey = reinterpret_cast<HBRUSH>(uintptr_t(COLOR_WINDOW + 2));
+    HDC memory = CreateCompatibleDC(nullptr);
+    BITMAPINFO info{};
+    info.bmiHeader.biWidth = 2;
+    info.bmiHeader.biHeight = -3;
+    info.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    ASSERT_NE(bits, nullptr);
+    std::fill_n(static_cast<uint32_t*>(bits), 6, 0xFF112233u);
+    HGDIOBJ stock = SelectObject(memory, bitmap);
+
+    HDC target = GetDC(window);
+    const RECT all{0, 0, 4, 3}, lastRow{0, 2, 4, 3};
+    FillRect(target, &all, white);
+    // Two columns of the first two rows copied over the white; the last row
+    // painted grey whole, over a copy that reached it.
+    EXPECT_TRUE(BitBlt(target, 1, 0, 2, 3, memory, 0, 0, SRCCOPY));
+    FillRect(target, &lastRow, grey);
+    ReleaseDC(window, target);
+
+    Win::WindowSurface surface;
+    ASSERT_TRUE(Win::ReadWindowSurface(window, surface));
+    const uint32_t greyPixel = 0xFFC0C0C0u;
+    for (int y = 0; y < 3; ++y) {
+        for (int x = 0; x < 4; ++x) {
+            const uint32_t expected = y == 2 ? greyPixel : (x == 1 || x == 2) ? 0xFF112233u : 0xFFFFFFFFu;
+            EXPECT_EQ(surface.At(x, y), expected) << x << "," << y;
+        }
+    }
+    SelectObject(memory, stock);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+}

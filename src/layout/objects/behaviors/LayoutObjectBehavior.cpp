@@ -17,6 +17,10 @@
 #include "ovengine/LayoutPart.h"
 #include "ovengine/OVLayout.h"
 
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
 using Quarn::DataEntryView;
 using Quarn::LayoutObject;
 
@@ -63,6 +67,28 @@ void LayoutObjectBehavior::SetInteractiveView(LayoutObjectView* view) {
     mInteractiveView = view;
 }
 
+namespace {
+
+// Asked on every call below, thousands of times a drawing: equal keys have
+// the same length and bytes. The content (at most nine bytes) is read a word
+// at a time and compared as far as the length reaches, without the ordering
+// comparison's call.
+bool SameKey(const Quarn::KTSerialKey<9>& a, const Quarn::KTSerialKey<9>& b) {
+    static_assert(std::endian::native == std::endian::little);
+    static_assert(sizeof(Quarn::KTSerialKey<9>) == 10);
+    const uint8_t* x = a.GetBytes();
+    const uint8_t* y = b.GetBytes();
+    if (x[0] != y[0]) return false;
+    const size_t length = x[0];
+    uint64_t u = 0, v = 0;
+    std::memcpy(&u, x + 1, sizeof u);
+    std::memcpy(&v, y + 1, sizeof v);
+    if (length >= 8) return u == v && (length == 8 || x[9] == y[9]);
+    return ((u ^ v) & ((uint64_t(1) << (8 * length)) - 1)) == 0;
+}
+
+} // namespace
+
 LayoutObject* LayoutObjectBehavior::FetchLayoutObject(bool forget) {
     // Views ask for their object thousands of times a drawing. What was found
     // is kept while the object store (whose stamp changes with every object
@@ -73,7 +99,7 @@ LayoutObject* LayoutObjectBehavior::FetchLayoutObject(bool forget) {
         mObjectStamp = 0;
         return mObject = nullptr;
     };
-    if (!mWindow || mObjectKey == LayoutObject::kNoObjectKey) return none();
+    if (!mWindow || SameKey(mObjectKey, LayoutObject::kNoObjectKey)) return none();
     Quarn::OVLayout* layout = mWindow->GetLayout();
     if (!layout) return none();
     const uint64_t tree = IView::GetHierarchyStamp();
@@ -83,7 +109,7 @@ LayoutObject* LayoutObjectBehavior::FetchLayoutObject(bool forget) {
     }
     // A view of a layout the window no longer shows has no object.
     if (mShownView && mShownView->GetLayoutKey().GetValue() != 0 &&
-        mShownView->GetLayoutKey() != mWindow->GetLayoutKey())
+        !SameKey(mShownView->GetLayoutKey(), mWindow->GetLayoutKey()))
         return none();
     const Quarn::LayoutObjectStore& store = layout->GetObjectStore();
     if (forget || store.GetStamp() != mObjectStamp) {
