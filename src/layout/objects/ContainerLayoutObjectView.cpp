@@ -1,5 +1,6 @@
 #include "layout/objects/ContainerLayoutObjectView.h"
 
+#include "dbcore/DBRowSet.h"
 #include "docwindow/DSDocWindow.h"
 #include "entry/ActiveObjectView.h"
 #include "layout/objects/EnclosingViewLookups.h"
@@ -12,7 +13,6 @@
 #include "layout/render/boxes/CSSBlockView.h"
 #include "layout/render/boxes/CSSBlockViewClipView.h"
 #include "ovengine/DataAccessFilter.h"
-#include "dbcore/DBRowSet.h"
 #include "ovengine/OVLayout.h"
 #include "scripting/ScriptRuntime.h"
 #include "viewkit/IGraphics.h"

@@ -690,7 +690,8 @@ bool ContainerBrowseLayoutObjectBehavior::OnMouseDown(const ViewEvent& event) {
     auto* view = dynamic_cast<ContainerLayoutObjectView*>(GetView());
     // Taken before the field is entered, which may move the view.
     LayoutView* layoutView = view ? view->GetEnclosingLayoutView() : nullptr;
-    const Quarn::CoordPoint at = layoutView ? view->ConvertPointToView(event.location, layoutView) : event.location;
+    const Quarn::CoordPoint at =
+        layoutView ? view->ConvertPointToView(event.location, layoutView) : event.location;
     const bool handled = BrowseContainerFieldLayoutObjectBehavior::OnMouseDown(event);
     view = dynamic_cast<ContainerLayoutObjectView*>(GetView());
     // The entry's own view may stand apart from this one: the object is what counts.
