@@ -47,15 +47,50 @@ public:
         : ProContainerRenderer(proxy), mRuntime(runtime) {}
     Source source;
     bool loadedWithFullAccessOff{false};
+    int32_t loads{0};
 
 protected:
-    void ReadSource(Source& out, bool) override {
+    void ReadSource(Source& out, bool fetch) override {
+        if (fetch) ++loads;
         out = source;
         loadedWithFullAccessOff = mRuntime && mRuntime->IsFullAccessDisabled();
     }
 
 private:
     Quarn::ScriptRuntimeBase* mRuntime;
+};
+
+/// A content child that notes which of its owner's events reached it, and
+/// where the last one lay.
+class NotingChild : public ContainerImageView {
+public:
+    std::vector<std::string> heard;
+    Quarn::CoordPoint lastAt;
+
+    void EnterOwnerObject(const ViewEvent* event) override {
+        heard.push_back("enter");
+        if (event) lastAt = event->location;
+    }
+    void OnOwnerMouseDown(const ViewEvent& event) override {
+        heard.push_back("down");
+        lastAt = event.location;
+    }
+    void OnOwnerExit() override { heard.push_back("exit"); }
+    void OnOwnerMouseEvent(const ViewEvent& event) override {
+        heard.push_back("mouse");
+        lastAt = event.location;
+    }
+};
+
+class NotingContainerView : public ContainerLayoutObjectView {
+public:
+    using ContainerLayoutObjectView::ContainerLayoutObjectView;
+    NotingChild* Child() const { return dynamic_cast<NotingChild*>(GetContentChild()); }
+
+protected:
+    ContainerChildView* CreateContentChild(int32_t kind) override {
+        return kind >= 1 && kind <= 6 ? new NotingChild : nullptr;
+    }
 };
 
 class ContainerViewTest : public ObjectViewFixture {
@@ -67,8 +102,9 @@ protected:
                 return object.get();
         return nullptr;
     }
-    ContainerLayoutObjectView* Show(const LayoutObject& object, KTSerialKey<9> record = {}) {
-        auto* view = new ContainerLayoutObjectView(*window, object.GetKey(), record, 1);
+    template <class View = ContainerLayoutObjectView>
+    View* Show(const LayoutObject& object, KTSerialKey<9> record = {}) {
+        auto* view = new View(*window, object.GetKey(), record, 1);
         root->AddChild(view);
         view->Release();
         view->InitWithBehavior(std::make_shared<ContainerBrowseLayoutObjectBehavior>(view, window, &object, 1),
@@ -576,6 +612,99 @@ TEST_F(ContainerViewTest, ADoubleClickOpensTheReferencedFileOutsideAButtonGroup)
             ASSERT_FALSE(active->ExitObject(false).IsError());
         view->RemoveFromParent();
     }
+}
+
+// Once the field is entered, the content child hears of each release and of
+// the field being left, after the field itself has had them.
+TEST_F(ContainerViewTest, TheContentHearsOfTheReleaseAndOfLeavingTheField) {
+    const LayoutObject* photo = Photo();
+    ASSERT_NE(photo, nullptr);
+    ASSERT_TRUE(window->GetCursor() && window->GetCursor()->IsValid());
+    NotingContainerView* view = Show<NotingContainerView>(*photo, window->GetCursor()->GetRowKey());
+    HoldFile("plans.zip");
+    view->UpdateChildView();
+    NotingChild* child = view->Child();
+    ASSERT_NE(child, nullptr);
+    LayoutObjectBehavior& behavior = *view->GetBehavior();
+
+    ViewEvent press = Press();
+    ASSERT_TRUE(behavior.EnterObject(&press));
+    behavior.SetState(OVStyle::kPressed, true);
+    ViewEvent release{ViewEvent::Kind::MouseUp};
+    release.button = ViewEvent::kLeftButton;
+    release.location = {7, 9};
+    child->heard.clear();
+    behavior.OnMouseUp(release);
+    EXPECT_EQ(child->heard, std::vector<std::string>{"mouse"});
+    EXPECT_EQ(child->lastAt, release.location);
+    EXPECT_NE(behavior.GetState(), OVStyle::kPressed);
+
+    behavior.ExitObject(nullptr);
+    EXPECT_EQ(child->heard, (std::vector<std::string>{"mouse", "exit"}));
+    EXPECT_NE(behavior.GetState(), OVStyle::kFocus);
+    if (auto* active = dynamic_cast<ActiveObject*>(window->Quarn::OVWindowModel::GetActiveObject()))
+        ASSERT_FALSE(active->ExitObject(false).IsError());
+}
+
+// A click enters the object through the content child where it lay on the
+// layout: a view moved meanwhile gets the point in its new coordinates.
+TEST_F(ContainerViewTest, TheChildEntersWhereTheClickLayOnTheLayout) {
+    const LayoutObject* photo = Photo();
+    ASSERT_NE(photo, nullptr);
+    ASSERT_TRUE(window->GetCursor() && window->GetCursor()->IsValid());
+    NotingContainerView* view = Show<NotingContainerView>(*photo, window->GetCursor()->GetRowKey());
+    HoldFile("plans.zip");
+    const ViewEvent press = Press();
+    const Quarn::CoordPoint at = view->ConvertPointToView(press.location, root);
+
+    Quarn::CoordRect frame = view->GetFrame();
+    frame.x += 10;
+    frame.y += 20;
+    view->SetFrame(frame);
+    view->ActivateChild(at, &press);
+    ASSERT_NE(view->Child(), nullptr) << "made on the click";
+    EXPECT_EQ(view->Child()->heard, std::vector<std::string>{"enter"});
+    EXPECT_EQ(view->Child()->lastAt, (Quarn::CoordPoint{press.location.x - 10, press.location.y - 20}));
+
+    // Through the behaviour, in the field entered: the child hears of the
+    // press and enters at the same point.
+    ViewEvent first = Press();
+    ASSERT_TRUE(view->GetBehavior()->EnterObject(&first));
+    view->Child()->heard.clear();
+    view->GetBehavior()->OnMouseDown(press);
+    EXPECT_EQ(view->Child()->heard, (std::vector<std::string>{"mouse", "enter"}));
+    EXPECT_EQ(view->Child()->lastAt, press.location);
+    if (auto* active = dynamic_cast<ActiveObject*>(window->Quarn::OVWindowModel::GetActiveObject()))
+        ASSERT_FALSE(active->ExitObject(false).IsError());
+}
+
+// Objects added to or taken from the layout drop what the container's
+// renderer loaded, so that the content is loaded again; while the layout's
+// objects stay as they are, what was loaded is kept.
+TEST_F(ContainerViewTest, ChangedLayoutObjectsHaveTheContentLoadedAgain) {
+    const LayoutObject* photo = Photo();
+    ASSERT_NE(photo, nullptr);
+    ContainerLayoutObjectView* view = Show(*photo);
+    HoldFile("plans.zip");
+    LayoutObjectBehavior& behavior = *view->GetBehavior();
+    ASSERT_EQ(behavior.GetLayoutObject(), photo);
+    ASSERT_EQ(mRenderer->GetContentKind(), ContainerRenderer::kFileIcon);
+    const int32_t loads = mRenderer->loads;
+
+    ASSERT_EQ(behavior.GetLayoutObject(), photo);
+    EXPECT_EQ(mRenderer->GetContentKind(), ContainerRenderer::kFileIcon);
+    EXPECT_EQ(mRenderer->loads, loads) << "layout unchanged";
+
+    LayoutObject* added = window->GetLayout()->AddObject(LayoutObject::kGroupObject, photo->GetBounds());
+    ASSERT_NE(added, nullptr);
+    ASSERT_EQ(behavior.GetLayoutObject(), photo);
+    EXPECT_EQ(mRenderer->GetContentKind(), ContainerRenderer::kFileIcon);
+    EXPECT_EQ(mRenderer->loads, loads + 1) << "object added";
+
+    ASSERT_TRUE(window->GetLayout()->GetObjectStore().Remove(added->GetKey()));
+    ASSERT_EQ(behavior.GetLayoutObject(), photo);
+    EXPECT_EQ(mRenderer->GetContentKind(), ContainerRenderer::kFileIcon);
+    EXPECT_EQ(mRenderer->loads, loads + 2) << "object removed";
 }
 
 } // namespace

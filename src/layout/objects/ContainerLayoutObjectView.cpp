@@ -1,5 +1,6 @@
 #include "layout/objects/ContainerLayoutObjectView.h"
 
+#include "dbcore/DBRowSet.h"
 #include "docwindow/DSDocWindow.h"
 #include "entry/ActiveObjectView.h"
 #include "layout/objects/EnclosingViewLookups.h"
@@ -12,11 +13,11 @@
 #include "layout/render/boxes/CSSBlockView.h"
 #include "layout/render/boxes/CSSBlockViewClipView.h"
 #include "ovengine/DataAccessFilter.h"
-#include "dbcore/DBRowSet.h"
 #include "ovengine/OVLayout.h"
 #include "scripting/ScriptRuntime.h"
 #include "viewkit/IGraphics.h"
 #include "viewkit/TextShaping.h"
+#include "viewkit/ViewEvent.h"
 #include "viewkit/Viewkit.h"
 
 #include <algorithm>
@@ -266,9 +267,16 @@ bool ContainerLayoutObjectView::HasEventPriority(const ViewEvent*, Quarn::CoordP
     return (rows && !rows->IsEmpty()) || behavior->IsGlobalField();
 }
 
-void ContainerLayoutObjectView::ActivateChild(const ViewEvent* event) {
+void ContainerLayoutObjectView::ActivateChild(Quarn::CoordPoint at, const ViewEvent* event) {
     if (!mChild) UpdateChildView();
-    if (mChild && !BelongsToActiveObject(false)) mChild->EnterOwnerObject(event);
+    if (!mChild || BelongsToActiveObject(false)) return;
+    LayoutView* layoutView = GetEnclosingLayoutView();
+    if (!event || !layoutView) return mChild->EnterOwnerObject(event);
+    // Entering the field may have moved this view since the press: the
+    // click stays where it was on the layout.
+    ViewEvent click = *event;
+    click.location = layoutView->ConvertPointToView(at, this);
+    mChild->EnterOwnerObject(&click);
 }
 
 void ContainerLayoutObjectView::ForwardOwnerMouseDown(const ViewEvent& event) {
@@ -281,6 +289,10 @@ void ContainerLayoutObjectView::ForwardOwnerExit() {
 
 void ContainerLayoutObjectView::ForwardOwnerMouseEvent(const ViewEvent& event) {
     if (mChild) mChild->OnOwnerMouseEvent(event);
+}
+
+ContainerChildView* ContainerLayoutObjectView::CreateContentChild(int32_t kind) {
+    return kind >= 1 && kind <= 6 ? new ContainerImageView : nullptr;
 }
 
 void ContainerLayoutObjectView::DropChild() {
@@ -313,8 +325,8 @@ int32_t ContainerLayoutObjectView::UpdateChildView() {
         DropChild();
     }
     mContentKind = kind;
-    if (kind < 1 || kind > 6) return kind;
-    mChild = new ContainerImageView;
+    mChild = CreateContentChild(kind);
+    if (!mChild) return kind;
     mChild->SetOwner(this);
     mClipView = new CSSBlockViewClipView;
     mClipView->Init(mChild->ID(), GetSelfBlockView(), mChild);

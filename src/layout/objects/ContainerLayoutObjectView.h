@@ -104,8 +104,10 @@ public:
     bool HasEventPriority(const ViewEvent* event, Quarn::CoordPoint point) override;
 
     /// Makes the child when there is none and enters the object from the click
-    /// unless the view is already the active object's.
-    void ActivateChild(const ViewEvent* event);
+    /// unless the view is already the active object's. `at` is the click on
+    /// the enclosing layout view: the child gets it in this view's coordinates
+    /// as they are now.
+    void ActivateChild(Quarn::CoordPoint at, const ViewEvent* event);
     void ForwardOwnerMouseDown(const ViewEvent& event);
     void ForwardOwnerExit();
     void ForwardOwnerMouseEvent(const ViewEvent& event);
@@ -117,6 +119,11 @@ public:
     CSSBlockView* GetContentBlockView() const { return mContentBlock; }
     int32_t GetContentKind() const { return mContentKind; }
     bool IsGraphic() const;
+
+protected:
+    /// The child that shows content of the kind (held by the caller); none
+    /// for a kind shown without one.
+    virtual ContainerChildView* CreateContentChild(int32_t kind);
 
 private:
     void DropChild();

@@ -687,8 +687,13 @@ bool ContainerBrowseLayoutObjectBehavior::OnDragTargetDrop(void* dragReference) 
 }
 
 bool ContainerBrowseLayoutObjectBehavior::OnMouseDown(const ViewEvent& event) {
-    const bool handled = BrowseContainerFieldLayoutObjectBehavior::OnMouseDown(event);
     auto* view = dynamic_cast<ContainerLayoutObjectView*>(GetView());
+    // Taken before the field is entered, which may move the view.
+    LayoutView* layoutView = view ? view->GetEnclosingLayoutView() : nullptr;
+    const Quarn::CoordPoint at =
+        layoutView ? view->ConvertPointToView(event.location, layoutView) : event.location;
+    const bool handled = BrowseContainerFieldLayoutObjectBehavior::OnMouseDown(event);
+    view = dynamic_cast<ContainerLayoutObjectView*>(GetView());
     // The entry's own view may stand apart from this one: the object is what counts.
     if (!view || !IsActiveObject(false)) return handled;
     view->ForwardOwnerMouseEvent(event);
@@ -700,7 +705,7 @@ bool ContainerBrowseLayoutObjectBehavior::OnMouseDown(const ViewEvent& event) {
         view->ForwardOwnerMouseDown(event);
         return handled;
     }
-    view->ActivateChild(&event);
+    view->ActivateChild(at, &event);
     if (primary && event.clickCount > 1) {
         DSDocWindow* window = GetDocWindow();
         // What opening does is the entry's to say; a refusal is no news to the user here.
@@ -709,6 +714,31 @@ bool ContainerBrowseLayoutObjectBehavior::OnMouseDown(const ViewEvent& event) {
             (void)active->OpenContainerContent((event.modifiers & ViewEvent::kAlt) != 0);
     }
     return handled;
+}
+
+bool ContainerBrowseLayoutObjectBehavior::OnMouseUp(const ViewEvent& event) {
+    const bool handled = BrowseContainerFieldLayoutObjectBehavior::OnMouseUp(event);
+    if (auto* view = dynamic_cast<ContainerLayoutObjectView*>(GetView())) view->ForwardOwnerMouseEvent(event);
+    return handled;
+}
+
+void ContainerBrowseLayoutObjectBehavior::ExitObject(const ViewEvent* event) {
+    BrowseContainerFieldLayoutObjectBehavior::ExitObject(event);
+    if (auto* view = dynamic_cast<ContainerLayoutObjectView*>(GetView())) view->ForwardOwnerExit();
+}
+
+Quarn::LayoutObject* ContainerBrowseLayoutObjectBehavior::FetchLayoutObject(bool forget) {
+    Quarn::LayoutObject* object = BrowseContainerFieldLayoutObjectBehavior::FetchLayoutObject(forget);
+    DSDocWindow* window = GetDocWindow();
+    const Quarn::OVLayout* layout = window ? window->GetLayout() : nullptr;
+    const uint64_t stamp = layout ? layout->GetObjectStore().GetStamp() : 0;
+    if (mStoreSeen && stamp == mStoreStamp) return object;
+    const bool changed = mStoreSeen;
+    mStoreStamp = stamp;
+    mStoreSeen = true;
+    if (LayoutObjectView* view = GetView(); changed && view)
+        if (LayoutObjectRenderProxy* proxy = view->GetRenderProxy()) proxy->ResetContainerRenderer();
+    return object;
 }
 
 bool ContainerBrowseLayoutObjectBehavior::IsEnterableNow() {

@@ -153,6 +153,9 @@ public:
     /// child; a double click opens what the container refers to. Inside a
     /// group that acts as one button the content only hears of the press.
     bool OnMouseDown(const ViewEvent& event) override;
+    /// The content child hears of the release and of the field being left.
+    bool OnMouseUp(const ViewEvent& event) override;
+    void ExitObject(const ViewEvent* event) override;
     /// Containers redraw on every state change.
     bool IgnoresStateChange(State) override { return false; }
 
@@ -188,6 +191,15 @@ public:
 
     /// Progress task of a file dropped onto a container that is not being edited.
     static constexpr int32_t kDropWriteTask = 14113;
+
+    /// Once the layout's objects have changed (added, removed, reloaded), what
+    /// the container's renderer made from the old ones is dropped, so that the
+    /// content is loaded again.
+    Quarn::LayoutObject* FetchLayoutObject(bool forget) override;
+
+private:
+    uint64_t mStoreStamp{0};
+    bool mStoreSeen{false};
 };
 
 /// Interactive containers, web viewers and charts in browse and find mode.
