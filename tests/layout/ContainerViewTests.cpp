@@ -559,8 +559,9 @@ TEST_F(ContainerViewTest, AReferencedMetafileIsSuppliedAsAPacket) {
             EXPECT_FALSE(packet);
         }
         XDrag::DisposeDrag(out);
-        if (auto* active = dynamic_cast<ActiveObject*>(window->Quarn::OVWindowModel::GetActiveObject()))
+        if (auto* active = dynamic_cast<ActiveObject*>(window->Quarn::OVWindowModel::GetActiveObject())) {
             ASSERT_FALSE(active->ExitObject(false).IsError());
+        }
     }
 }
 
@@ -608,8 +609,9 @@ TEST_F(ContainerViewTest, ADoubleClickOpensTheReferencedFileOutsideAButtonGroup)
         } else {
             EXPECT_TRUE(asked.empty());
         }
-        if (auto* active = dynamic_cast<ActiveObject*>(window->Quarn::OVWindowModel::GetActiveObject()))
+        if (auto* active = dynamic_cast<ActiveObject*>(window->Quarn::OVWindowModel::GetActiveObject())) {
             ASSERT_FALSE(active->ExitObject(false).IsError());
+        }
         view->RemoveFromParent();
     }
 }
@@ -642,8 +644,9 @@ TEST_F(ContainerViewTest, TheContentHearsOfTheReleaseAndOfLeavingTheField) {
     behavior.ExitObject(nullptr);
     EXPECT_EQ(child->heard, (std::vector<std::string>{"mouse", "exit"}));
     EXPECT_NE(behavior.GetState(), OVStyle::kFocus);
-    if (auto* active = dynamic_cast<ActiveObject*>(window->Quarn::OVWindowModel::GetActiveObject()))
+    if (auto* active = dynamic_cast<ActiveObject*>(window->Quarn::OVWindowModel::GetActiveObject())) {
         ASSERT_FALSE(active->ExitObject(false).IsError());
+    }
 }
 
 // A click enters the object through the content child where it lay on the
@@ -674,8 +677,9 @@ TEST_F(ContainerViewTest, TheChildEntersWhereTheClickLayOnTheLayout) {
     view->GetBehavior()->OnMouseDown(press);
     EXPECT_EQ(view->Child()->heard, (std::vector<std::string>{"mouse", "enter"}));
     EXPECT_EQ(view->Child()->lastAt, press.location);
-    if (auto* active = dynamic_cast<ActiveObject*>(window->Quarn::OVWindowModel::GetActiveObject()))
+    if (auto* active = dynamic_cast<ActiveObject*>(window->Quarn::OVWindowModel::GetActiveObject())) {
         ASSERT_FALSE(active->ExitObject(false).IsError());
+    }
 }
 
 // Objects added to or taken from the layout drop what the container's

@@ -205,7 +205,9 @@ TEST_F(ContainerAccessorTest, CopyThenPasteKeepsEveryStreamInOrderWithoutTheAdde
         EXPECT_TRUE(XScrap::TestScrap(QuadChar::kType_snd));
         std::vector<uint8_t> wave;
         EXPECT_EQ(XScrap::GetScrap(QuadChar::kType_WAVE, wave), whole);
-        if (whole) EXPECT_EQ(wave, XSound::SndToWave(sound.data(), sound.size()));
+        if (whole) {
+            EXPECT_EQ(wave, XSound::SndToWave(sound.data(), sound.size()));
+        }
     }
 }
 
