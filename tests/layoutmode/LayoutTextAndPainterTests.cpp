@@ -232,24 +232,25 @@ TEST_F(LayoutTextAndPainterTest, LeavingALabelPlacesItBesideItsIconAgainAndKeeps
     window->GetDocViewController()->SetNeedsUpdate(0);
     window->GetDocViewController()->UpdateIfNeeded();
     Viewkit::DeliverPostedMessages();
-    auto labelWidth = [&] {
+    // Laid out again only where something asked for it.
+    auto labelWidth = [&](bool force) {
         auto* view = dynamic_cast<ButtonLayoutObjectView*>(View().FindViewForObjectKey(button->GetKey(), 1, false));
         if (!view) return -1.0;
         view->BuildSubviewsIfNeeded();
-        view->LayoutIfNeeded(true);
+        view->LayoutIfNeeded(force);
         if (!view->GetOwnTextView()) return -1.0;
         return double(view->GetOwnTextView()->GetFrame().width);
     };
-    const double shown = labelWidth();
+    const double shown = labelWidth(true);
     ASSERT_GT(shown, 0);
 
     Click(*button, {380, 115}, 2);
     ASSERT_TRUE(Editor().IsEditing(*button));
-    const double edited = labelWidth();
+    const double edited = labelWidth(true);
     EXPECT_GT(edited, shown) << "the label being edited takes its whole box";
     EXPECT_TRUE(Key(0, 0x1B)) << "Escape, nothing typed";
     Viewkit::DeliverPostedMessages();
-    EXPECT_DOUBLE_EQ(labelWidth(), shown);
+    EXPECT_DOUBLE_EQ(labelWidth(false), shown);
     EXPECT_EQ(button->GetBounds(), (CoordRect{300, 100, 160, 30}));
 }
 
