@@ -227,3 +227,36 @@ TEST_F(ButtonViewTest, AButtonWithoutAStepPerformsNothing) {
 }
 
 } // namespace
+
+TEST_F(ButtonViewTest, ALabelTakesNewDataAndNewContentsOnlyWhenItsTextAsksForThem) {
+    const struct {
+        const char* what;
+        uint64_t message;
+        uint32_t textFlags;
+        bool refreshed;
+    } cases[] = {
+        {"new data", LayoutObjectRenderProxyManager::kDataChangedMessage, 0, true},
+        {"new contents of a plain label", LayoutObjectRenderProxyManager::kContentsChangedMessage, 0, false},
+        {"new contents of a label to lay out again", LayoutObjectRenderProxyManager::kContentsChangedMessage,
+         LayoutObject::kRelayoutTextFlag, true},
+        {"new contents of a label with fields", LayoutObjectRenderProxyManager::kContentsChangedMessage,
+         LayoutObject::kMergeFieldsTextFlag, true},
+    };
+    for (const auto& c : cases) {
+        Quarn::ScriptStepButtonLayoutObject& button = AddButton(ButtonLayoutObject::kIconLeft, nullptr);
+        ButtonLayoutObjectView* view = Show(button);
+        (void)Draw(*view);
+        TextView* label = view->GetOwnTextView();
+        ASSERT_NE(label, nullptr);
+        const double before = double(label->GetFrame().width);
+
+        // A shorter label: its box beside the icon narrows once the label is laid out again.
+        button.SetText(u"Contacts");
+        button.SetTextFlag(LayoutObject::kRelayoutTextFlag | LayoutObject::kMergeFieldsTextFlag, false);
+        button.SetTextFlag(c.textFlags, true);
+        view->GetRenderProxy()->ClearFetched();
+        view->HandleViewMessage(c.message);
+        view->LayoutIfNeeded(false);
+        EXPECT_EQ(double(label->GetFrame().width) < before, c.refreshed) << c.what;
+    }
+}

@@ -1,11 +1,13 @@
 #include "LayoutModeFixture.h"
 
+#include "app/AppUIState.h"
 #include "app/COVProApp.h"
 #include "commands/CommandController.h"
 #include "commands/CommandEnabling.h"
 #include "docwindow/DocWindowOperations.h"
 #include "docwindow/OVDocWindow.h"
 #include "docwindow/controllers/DocViewController.h"
+#include "layout/objects/ButtonLayoutObjectView.h"
 #include "layout/objects/LayoutObjectView.h"
 #include "layout/objects/TextLayoutObjectView.h"
 #include "layout/objects/TextView.h"
@@ -168,6 +170,8 @@ TEST_F(LayoutTextAndPainterTest, AButtonsLabelIsEditedInPlaceLikeAText) {
         int32_t tool;
         int32_t clicks;
         bool edits;
+        int32_t type = LayoutObject::kButtonObject;
+        bool modeless = false;
     } cases[] = {
         {"a double click on a label beside its icon", Quarn::ButtonLayoutObject::kIconLeft,
          ProLayoutViewController::kPointerTool, 2, true},
@@ -177,10 +181,14 @@ TEST_F(LayoutTextAndPainterTest, AButtonsLabelIsEditedInPlaceLikeAText) {
          1, false},
         {"an icon alone has no label", Quarn::ButtonLayoutObject::kIconOnly, ProLayoutViewController::kTextTool, 1,
          false},
+        {"a popover button's label", Quarn::ButtonLayoutObject::kLabelOnly, ProLayoutViewController::kTextTool, 1,
+         false, LayoutObject::kPopoverButtonObject},
+        {"a double click while a modeless dialog is up", Quarn::ButtonLayoutObject::kIconLeft,
+         ProLayoutViewController::kPointerTool, 2, false, LayoutObject::kButtonObject, true},
     };
     for (const auto& c : cases) {
         auto* button = dynamic_cast<Quarn::ButtonLayoutObject*>(
-            window->GetLayout()->AddObject(LayoutObject::kButtonObject, {300, 100, 160, 30}));
+            window->GetLayout()->AddObject(c.type, {300, 100, 160, 30}));
         ASSERT_NE(button, nullptr);
         button->SetText(u"Go");
         button->SetIconName(u"list");
@@ -192,7 +200,9 @@ TEST_F(LayoutTextAndPainterTest, AButtonsLabelIsEditedInPlaceLikeAText) {
         const size_t steps = Undo().GetUndoCount();
 
         window->SetCurrentToolState(c.tool, true);
+        SetCurrentModelessDialog(c.modeless ? window->GetPlatformWindow() : nullptr);
         Click(*button, {380, 115}, c.clicks);
+        SetCurrentModelessDialog(nullptr);
         ASSERT_EQ(Editor().IsEditing(*button), c.edits) << c.what;
         window->SetCurrentToolState(ProLayoutViewController::kPointerTool, true);
         if (c.edits) {
@@ -210,6 +220,38 @@ TEST_F(LayoutTextAndPainterTest, AButtonsLabelIsEditedInPlaceLikeAText) {
         EXPECT_EQ(window->GetLayout()->GetObjectStore().Get(key)->GetText(), u"Go") << c.what;
         ASSERT_FALSE(Undo().Redo().IsError());
     }
+}
+
+TEST_F(LayoutTextAndPainterTest, LeavingALabelPlacesItBesideItsIconAgainAndKeepsTheButtonsBounds) {
+    auto* button = dynamic_cast<Quarn::ButtonLayoutObject*>(
+        window->GetLayout()->AddObject(LayoutObject::kButtonObject, {300, 100, 160, 30}));
+    ASSERT_NE(button, nullptr);
+    button->SetText(u"Go");
+    button->SetIconName(u"list");
+    button->SetIconPosition(Quarn::ButtonLayoutObject::kIconLeft);
+    window->GetDocViewController()->SetNeedsUpdate(0);
+    window->GetDocViewController()->UpdateIfNeeded();
+    Viewkit::DeliverPostedMessages();
+    // Laid out again only where something asked for it.
+    auto labelWidth = [&](bool force) {
+        auto* view = dynamic_cast<ButtonLayoutObjectView*>(View().FindViewForObjectKey(button->GetKey(), 1, false));
+        if (!view) return -1.0;
+        view->BuildSubviewsIfNeeded();
+        view->LayoutIfNeeded(force);
+        if (!view->GetOwnTextView()) return -1.0;
+        return double(view->GetOwnTextView()->GetFrame().width);
+    };
+    const double shown = labelWidth(true);
+    ASSERT_GT(shown, 0);
+
+    Click(*button, {380, 115}, 2);
+    ASSERT_TRUE(Editor().IsEditing(*button));
+    const double edited = labelWidth(true);
+    EXPECT_GT(edited, shown) << "the label being edited takes its whole box";
+    EXPECT_TRUE(Key(0, 0x1B)) << "Escape, nothing typed";
+    Viewkit::DeliverPostedMessages();
+    EXPECT_DOUBLE_EQ(labelWidth(false), shown);
+    EXPECT_EQ(button->GetBounds(), (CoordRect{300, 100, 160, 30}));
 }
 
 TEST_F(LayoutTextAndPainterTest, EditingEndsWithEscapeOrAClickOnAnotherObjectAndAnUnchangedTextLeavesNoStep) {

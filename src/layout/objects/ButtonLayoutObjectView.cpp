@@ -330,14 +330,24 @@ void ButtonLayoutObjectView::Restyle() {
 
 void ButtonLayoutObjectView::HandleViewMessage(uint64_t message) {
     LayoutObjectView::HandleViewMessage(message);
-    if (message != Manager::kDataChangedMessage && message != Manager::kContentsChangedMessage) return;
+    const auto* button = dynamic_cast<const Quarn::ButtonLayoutObject*>(GetLayoutObject());
+    if (!button) return;
+    // New contents matter to a label only when it is to be laid out again
+    // or shows the record's fields; new data always does.
+    const bool labelChanged =
+        message == Manager::kDataChangedMessage ||
+        (message == Manager::kContentsChangedMessage &&
+         button->HasTextFlag(Quarn::LayoutObject::kRelayoutTextFlag | Quarn::LayoutObject::kMergeFieldsTextFlag));
+    if (!labelChanged) return;
     if (mTextView) {
         mTextView->SetTextObjectProvider(nullptr);
         mTextView->SetTextObjectProvider(this);
     }
     // A label beside or above an icon moves the icon when its size changes.
-    RequestBlockLayout(true, false);
-    NeedsDisplay(message == Manager::kContentsChangedMessage);
+    const uint8_t position = button->GetIconPosition();
+    if (position >= Quarn::ButtonLayoutObject::kIconAbove && position <= Quarn::ButtonLayoutObject::kIconRight)
+        RequestBlockLayout(true, false);
+    NeedsDisplay(true);
 }
 
 void ButtonLayoutObjectView::NeedsDisplay(bool contentChanged) {

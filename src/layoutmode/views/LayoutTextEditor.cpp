@@ -1,5 +1,6 @@
 #include "layoutmode/views/LayoutTextEditor.h"
 
+#include "app/AppUIState.h"
 #include "docwindow/OVDocWindow.h"
 #include "docwindow/controllers/DocViewController.h"
 #include "layoutmode/views/ProLayoutViewController.h"
@@ -75,7 +76,17 @@ ShownText ShownTextOf(LayoutObjectView* view) {
 bool HasEditableText(LayoutObjectView& view, const LayoutObject& object) {
     if (object.GetType() == LayoutObject::kTextObject) return true;
     auto* button = dynamic_cast<ButtonLayoutObjectView*>(&view);
-    return button && button->IsInteractiveTextEnabled();
+    // While a modeless dialog is up the layout is the dialog's to change.
+    return button && button->IsInteractiveTextEnabled() && !GetCurrentModelessDialog();
+}
+
+/// Shows the object's new text in its view at once: a text object takes it
+/// as new contents, a button as new data for its label.
+void TellTextChanged(LayoutObjectView& view) {
+    if (LayoutObjectRenderProxy* proxy = view.GetRenderProxy()) proxy->InvalidateData();
+    view.HandleViewMessage(dynamic_cast<ButtonLayoutObjectView*>(&view)
+                               ? LayoutObjectRenderProxyManager::kDataChangedMessage
+                               : LayoutObjectRenderProxyManager::kContentsChangedMessage);
 }
 
 } // namespace
@@ -135,6 +146,25 @@ void LayoutTextEditor::End() {
     HideCaret();
     LayoutObject* object = EditedObject();
     const Quarn::KTSerialKey<9> key = std::exchange(mObjectKey, Quarn::KTSerialKey<9>());
+    RecordEditedText(object, key);
+    if (object) LeaveEditedObject(key);
+}
+
+void LayoutTextEditor::LeaveEditedObject(const Quarn::KTAbstractKey& key) {
+    LayoutView* layoutView = LayoutViewOf(mWindow);
+    auto* button = layoutView ? dynamic_cast<ButtonLayoutObjectView*>(layoutView->FindViewForObjectKey(key, 1, false))
+                              : nullptr;
+    LayoutObjectRenderProxyManager* manager = mWindow.GetRenderProxyManager();
+    if (!button || !manager) return;
+    // The label kept the whole of its box while it was edited; it goes back
+    // to the place its text and the icon give it. The button keeps its own
+    // bounds: they frame the label and the icon, and the label's box alone
+    // would shrink the button by its insets and its icon at every edit.
+    manager->RestyleObject(key, true);
+    manager->InvalidateObjectAppearance(key);
+}
+
+void LayoutTextEditor::RecordEditedText(LayoutObject* object, const Quarn::KTAbstractKey& key) {
     // Something else (an undo while typing) may have changed the object: its
     // text is then no longer the editor's to record.
     if (!object || !(object->GetText() == mText) || mText == mOriginal) return;
@@ -148,8 +178,7 @@ void LayoutTextEditor::End() {
     }
     if (LayoutView* layoutView = LayoutViewOf(mWindow))
         if (LayoutObjectView* view = layoutView->FindViewForObjectKey(key, 1, false)) {
-            if (LayoutObjectRenderProxy* proxy = view->GetRenderProxy()) proxy->InvalidateData();
-            view->HandleViewMessage(LayoutObjectRenderProxyManager::kContentsChangedMessage);
+            TellTextChanged(*view);
         }
 }
 
@@ -160,8 +189,7 @@ void LayoutTextEditor::SetText(Quarn::unistring text, size_t caret) {
     mCaret = std::min(caret, mText.size());
     object->SetText(mText);
     if (LayoutObjectView* view = EditedView()) {
-        if (LayoutObjectRenderProxy* proxy = view->GetRenderProxy()) proxy->InvalidateData();
-        view->HandleViewMessage(LayoutObjectRenderProxyManager::kContentsChangedMessage);
+        TellTextChanged(*view);
     }
     ShowCaret();
 }

@@ -61,6 +61,10 @@ private:
     Quarn::LayoutObject* EditedObject() const;
     LayoutObjectView* EditedView() const;
     void SetText(Quarn::unistring text, size_t caret);
+    /// Keeps the edited text as one undo step when it changed.
+    void RecordEditedText(Quarn::LayoutObject* object, const Quarn::KTAbstractKey& key);
+    /// What leaving the object asks of its view: a button's label is placed anew.
+    void LeaveEditedObject(const Quarn::KTAbstractKey& key);
     void HideCaret();
 
     OVDocWindow& mWindow;

@@ -110,17 +110,23 @@ bool DesignButtonLayoutObjectBehavior::CanEnterObject(const ViewEvent*) {
     return ToolOf(GetWindowModel()) == kTextTool;
 }
 
+bool DesignButtonLayoutObjectBehavior::EnterObject(const ViewEvent* event) {
+    const Quarn::LayoutObject* object = GetLayoutObject();
+    if (object && object->GetType() == Quarn::LayoutObject::kPopoverButtonObject) return false;
+    return event ? EnterTextEditing(*event) : DesignLayoutObjectBehavior::EnterObject(event);
+}
+
 bool DesignButtonLayoutObjectBehavior::OnMouseDown(const ViewEvent& event) {
     if (event.button != ViewEvent::kLeftButton) return false;
     // While the label is edited a click in it places the caret, whatever the tool.
-    if (ToolOf(GetWindowModel()) == kTextTool || IsTextBeingEdited()) return EnterTextEditing(event);
+    if (ToolOf(GetWindowModel()) == kTextTool || IsTextBeingEdited()) return EnterObject(&event);
     return false;
 }
 
 bool DesignButtonLayoutObjectBehavior::OnMouseUp(const ViewEvent& event) {
     if (event.button == ViewEvent::kLeftButton && event.clickCount >= 2 &&
         ToolOf(GetWindowModel()) == kPointerTool)
-        (void)EnterTextEditing(event);
+        (void)EnterObject(&event);
     // The release still ends the click's selection gesture.
     return false;
 }

@@ -138,6 +138,9 @@ public:
     using DesignLayoutObjectBehavior::DesignLayoutObjectBehavior;
     bool ShouldPassEventToParent(Quarn::CoordPoint point) override;
     bool CanEnterObject(const ViewEvent* event) override;
+    /// Starts editing the label at the event's point; a popover button's
+    /// label is not edited in place.
+    bool EnterObject(const ViewEvent* event) override;
     bool OnMouseDown(const ViewEvent& event) override;
     bool OnMouseUp(const ViewEvent& event) override;
 };
