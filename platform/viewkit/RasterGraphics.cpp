@@ -58,17 +58,6 @@ std::vector<Grapheme> SplitGraphemes(const Quarn::unistring& text) {
     return graphemes;
 }
 
-// The texts drawn lately, split: a window draws the same labels and values
-// in every pass, and splitting walks ICU's break rules each time. The table
-// is dropped whole when full.
-const std::vector<Grapheme>& GraphemesOf(const Quarn::unistring& text) {
-    static thread_local std::unordered_map<std::u16string, std::vector<Grapheme>> split;
-    const std::u16string key(text);
-    if (const auto found = split.find(key); found != split.end()) return found->second;
-    if (split.size() >= 4096) split.clear();
-    return split.emplace(key, SplitGraphemes(text)).first->second;
-}
-
 struct LayoutDeleter {
     void operator()(PangoLayout* layout) const { g_object_unref(layout); }
 };
@@ -990,8 +979,9 @@ void RasterGraphics::DrawModelText(const Quarn::unistring& text, CoordPoint orig
     const uint64_t layoutsCleared = shaped.GetLayoutsCleared();
     std::vector<Grapheme> graphemes;
     if (!kept) {
-        // A copy: drawing may split other texts, which can drop the table.
-        graphemes = GraphemesOf(text);
+        // Split only for a text not drawn lately in this font at this scale:
+        // the plan kept for it stands for its split too.
+        graphemes = SplitGraphemes(text);
         for (const Grapheme& g : graphemes)
             made.width += g.advance * fontSize;
     }
