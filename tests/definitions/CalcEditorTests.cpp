@@ -3,7 +3,7 @@
 // is open), the storage options of a calculation field, and the function list
 // of one file beside another.
 
-#include "EntryFixture.h"
+#include "ContactsFieldsFixture.h"
 
 #include "app/MainLoop.h"
 #include "basekit/UniversalPath.h"
@@ -27,32 +27,13 @@ using Quarn::DBField;
 using Quarn::KTSerialKey;
 using Quarn::unistring;
 
-class CalcEditorTest : public EntryFixture {
+class CalcEditorTest : public ContactsFieldsFixture {
 protected:
-    void SetUp() override {
-        EntryFixture::SetUp();
-        PlaceSolution();
-        StartProgram();
-        ASSERT_NE(Window(), nullptr);
-        ASSERT_TRUE(File().GetTableAliasCatalog().GetKeyByName(u"Contacts", mContacts));
-        Testing::ScriptedUser::Reset();
-    }
-    Quarn::OVFileUser& File() const { return Window()->GetFileUser(); }
-    Quarn::DBFieldCatalog& Fields() const {
-        return *File().GetFieldCatalog(File().GetTableAliasCatalog().GetBaseTableKey(mContacts));
-    }
-    KTSerialKey<9> FieldKey(const char16_t* name) const {
-        KTSerialKey<9> key;
-        EXPECT_TRUE(Fields().GetKeyByName(name, key)) << ToUTF8(name);
-        return key;
-    }
     static const Testing::TranscriptEntry* LastShown() {
         const auto& transcript = Testing::ScriptedUser::GetTranscript();
         return transcript.empty() ? nullptr : &transcript.back();
     }
     static std::string ToUTF8(const unistring& text) { return Quarn::ToUTF8(text); }
-
-    KTSerialKey<9> mContacts;
 };
 
 TEST_F(CalcEditorTest, EachKindOfFormulaReportsItsDialogAndResultType) {

@@ -2,7 +2,7 @@
 // would; the checks of a field type changed in place and the definition
 // dialog each field type runs.
 
-#include "EntryFixture.h"
+#include "ContactsFieldsFixture.h"
 
 #include "commands/FieldTypeChecks.h"
 #include "dbcore/DBFieldCatalog.h"
@@ -23,25 +23,8 @@ using Quarn::DBFieldSpec;
 using Quarn::KTSerialKey;
 using Summary = Quarn::DBField::SummaryDef;
 
-class SummaryDialogTest : public EntryFixture {
+class SummaryDialogTest : public ContactsFieldsFixture {
 protected:
-    void SetUp() override {
-        EntryFixture::SetUp();
-        PlaceSolution();
-        StartProgram();
-        ASSERT_NE(Window(), nullptr);
-        ASSERT_TRUE(File().GetTableAliasCatalog().GetKeyByName(u"Contacts", mContacts));
-        Testing::ScriptedUser::Reset();
-    }
-    Quarn::OVFileUser& File() const { return Window()->GetFileUser(); }
-    Quarn::DBFieldCatalog& Fields() const {
-        return *File().GetFieldCatalog(File().GetTableAliasCatalog().GetBaseTableKey(mContacts));
-    }
-    KTSerialKey<9> FieldKey(const char16_t* name) const {
-        KTSerialKey<9> key;
-        EXPECT_TRUE(Fields().GetKeyByName(name, key));
-        return key;
-    }
     KTSerialKey<9> NewField(const std::u16string& name, int32_t fieldType, int32_t dataType) const {
         KTSerialKey<9> key;
         EXPECT_FALSE(Fields().CreateField(name, dataType, key, fieldType).IsError());
@@ -58,8 +41,6 @@ protected:
         ASSERT_TRUE(Testing::ScriptedUser::ParseRunScript(line, "summary.txt", script, error)) << error;
         for (const Testing::Answer& answer : script.answers) Testing::ScriptedUser::Queue(answer);
     }
-
-    KTSerialKey<9> mContacts;
 };
 
 // Each kind with its option, second field and repetitions, as stored on OK

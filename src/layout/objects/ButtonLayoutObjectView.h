@@ -79,7 +79,8 @@ public:
     Quarn::Coord TextWidthChanged(Quarn::Coord width, int32_t alignment) override;
     IView* GetRowView() override;
     void GetBackgroundColor(igColor& color) override;
-    // The label is not edited with the mouse in its text view: a press is the button's.
+    // The label is not edited with the mouse in its text view: a press is the
+    // button's, so its text view reports no release and no selection to act on.
     bool ShouldHandleMouseEvent(const ViewEvent* /*event*/) override { return false; }
     void OnTextMouseUp() override {}
     void OnTextSelectionChanged() override {}
