@@ -382,4 +382,107 @@ TEST_F(PortalViewTest, TheAddRowMakesARelatedRecordOnceSomethingIsTyped) {
     EXPECT_FALSE(active->IsActive() && active->GetKind() == Quarn::ActiveObjectBase::kTextKind);
 }
 
+// The related set's cursors read for showing in browse mode unless the portal
+// keeps the window cursor's own access; the mark grants nothing, so both
+// portals list the same records. Before any scroll the row hint reads down.
+TEST_F(PortalViewTest, RelatedCursorsAreMarkedForBrowsingUnlessThePortalKeepsTheCursorsAccess) {
+    const Quarn::unistring email = CurrentEmail();
+    for (const char16_t* note : {u"c1", u"c2", u"c3"}) AddCall(email, note);
+    window->GetCursor()->SetAccessFlags(0x10);
+    const struct {
+        bool keep;
+        uint32_t access;
+    } cases[] = {{false, 0x10 | Quarn::DBCursor::kAccessBrowse}, {true, 0x10}};
+    for (const auto& c : cases) {
+        PortalLayoutObject& portal = AddPortal(2, true);
+        portal.SetPortalFlag(PortalLayoutObject::kKeepCursorAccessFlag, c.keep);
+        PortalLayoutObjectView* view = ShowPortal(portal);
+        EXPECT_EQ(view->GetRowHint(), 2) << c.keep;
+        Quarn::DBRelatedSet* set = view->GetRelatedSet();
+        ASSERT_TRUE(set) << c.keep;
+        EXPECT_EQ(set->GetAccessFlags(), c.access) << c.keep;
+        EXPECT_EQ(set->MakeCursor(1)->GetAccessFlags(), c.access) << c.keep;
+        EXPECT_EQ(set->GetRecordCount(), 3u) << c.keep;
+        EXPECT_EQ(DrawnRows(*view), (std::vector<std::string>{"c1", "c2"})) << c.keep;
+    }
+    EXPECT_EQ(window->GetCursor()->GetAccessFlags(), 0x10u) << "the window's cursor keeps its own";
+}
+
+// Layout mode sums a portal up at its foot; assistive tools see a table of
+// its rows and objects, named by the object or else as a portal.
+TEST_F(PortalViewTest, TheSummaryNamesTheOccurrenceTheRowsAndTheFlags) {
+    const struct {
+        int16_t initial, rows;
+        bool scrolls;
+        uint32_t flags;
+        const char16_t* summary;
+    } cases[] = {
+        {1, 4, true, 0, u"Calls [1..4+]"},
+        {3, 2, false, 0, u"Calls [3..4]"},
+        {1, 4, true, PortalLayoutObject::kKeepCursorAccessFlag | PortalLayoutObject::kSummaryNoteFlag,
+         u"Calls [1..4+, own access, noted]"},
+    };
+    for (const auto& c : cases) {
+        PortalLayoutObject& portal = AddPortal(c.rows, c.scrolls);
+        portal.SetInitialRow(c.initial);
+        portal.SetPortalFlag(c.flags, true);
+        PortalLayoutObjectView* view = ShowPortal(portal);
+        EXPECT_EQ(view->GetSummaryText(), c.summary);
+        EXPECT_EQ(view->Automation_GetRowCount(), c.rows);
+        EXPECT_EQ(view->Automation_GetColumnCount(), 1);
+        EXPECT_EQ(view->Automation_GetMeaningfulTitleForUserAsUTF8String(), "Portal");
+        EXPECT_EQ(view->Automation_GetAutomationDescriptionAsUTF8String(), "Portal Calls");
+    }
+}
+
+// A portal whose style gives its rows looks draws every other row in the
+// alternate look, the row it is entered at in the active look and the row
+// under the pointer in the hover look; rows it gives no look keep the plain
+// drawing.
+TEST_F(PortalViewTest, RowsTakeTheAlternateActiveAndHoverLooksTheStyleGives) {
+    using Quarn::OVStyle;
+    const Quarn::unistring email = CurrentEmail();
+    for (const char16_t* note : {u"c1", u"c2", u"c3"}) AddCall(email, note);
+    ASSERT_FALSE(
+        window->GetFileUser().GetTableAliasCatalog().SetCreatesRelated(contactsAlias, callsAlias, false).IsError());
+    PortalLayoutObject& portal = AddPortal(3, false);
+    const OVStyle::Color red{1, 0, 0, 1}, green{0, 1, 0, 1}, blue{0, 0, 1, 1};
+    portal.EditOwnStyle().Set(OVStyle::kAltPortalRow, OVStyle::kNormal, OVStyle::kBackgroundColor, red);
+    portal.EditOwnStyle().Set(OVStyle::kActivePortalRow, OVStyle::kNormal, OVStyle::kBackgroundColor, green);
+    portal.EditOwnStyle().Set(OVStyle::kPortalRow, OVStyle::kHover, OVStyle::kBackgroundColor, blue);
+    PortalLayoutObjectView* view = ShowPortal(portal, true);
+    // The first colour a row fills with: its background, or the ink of its
+    // text when it draws none.
+    const auto background = [&](int64_t slot) {
+        RecordingGraphics graphics;
+        PortalRowView* row = view->GetRowView(slot);
+        row->DrawView(graphics, row->GetBounds());
+        for (const RecordingGraphics::Call& call : graphics.GetCalls())
+            if (call.op == RecordingGraphics::Op::FillColor) return call.color;
+        return igColor{};
+    };
+    const igColor plain = igColor::kBlack, alternate{1, 0, 0, 1}, active{0, 1, 0, 1}, hovered{0, 0, 1, 1};
+    EXPECT_EQ(background(0), plain);
+    EXPECT_EQ(background(1), alternate);
+    EXPECT_EQ(background(2), plain);
+
+    // Entered at the third row (its note lies 10 into the row): that row is
+    // the active one once the press is over.
+    ASSERT_TRUE(Press(*view, {20, 45}));
+    ViewEvent up{ViewEvent::Kind::MouseUp};
+    view->GetRowView(2)->OnMouseUp(up);
+    EXPECT_TRUE(view->GetRowView(2)->IsActiveObjectRow());
+    EXPECT_FALSE(view->GetRowView(0)->IsActiveObjectRow());
+    EXPECT_EQ(background(2), active);
+
+    ViewEvent enter{ViewEvent::Kind::MouseEnter};
+    view->GetRowView(0)->OnMouseEnter(enter);
+    EXPECT_EQ(background(0), hovered);
+    view->GetRowView(0)->OnMouseLeave(enter);
+    EXPECT_EQ(background(0), plain);
+    // The alternate row hovered takes the plain row's hover look.
+    view->GetRowView(1)->OnMouseEnter(enter);
+    EXPECT_EQ(background(1), hovered);
+}
+
 } // namespace

@@ -5,11 +5,15 @@
 #include "dbcore/DBData.h"
 #include "dbcore/DBFileUser.h"
 #include "dbcore/DBRelatedSet.h"
+#include "dbcore/DBResource.h"
+#include "dbcore/DBTableAliasCatalog.h"
 #include "docwindow/DSDocWindow.h"
 #include "layout/objects/ObjectViewGeometry.h"
 #include "layout/objects/PortalRowView.h"
 #include "layout/render/LayoutObjectRenderProxy.h"
 #include "layout/render/LayoutViewBuilder.h"
+#include "layout/render/boxes/CSSBoxRenderer.h"
+#include "layout/render/boxes/StyleImagedBox.h"
 #include "ovengine/ActiveObjectBase.h"
 #include "ovengine/DataEntryView.h"
 #include "ovengine/LayoutObject.h"
@@ -35,6 +39,9 @@ constexpr igColor kKnobColor{0.6f, 0.6f, 0.6f, 1};
 constexpr igColor kEnteredColor{0.24f, 0.42f, 0.62f, 1};
 constexpr double kCellFontSize = 12;
 constexpr Coord kCellInset = 4;
+constexpr igColor kSummaryColor{0.35f, 0.35f, 0.35f, 1};
+constexpr int32_t kSummaryTextGroup = 129;
+constexpr int32_t kKeepAccessText = 1260, kNoteText = 1261, kPortalName = 1268;
 } // namespace
 
 PortalLayoutObjectView::PortalLayoutObjectView(const Quarn::KTAbstractKey& objectKey,
@@ -120,12 +127,29 @@ Quarn::DBRelatedSet* PortalLayoutObjectView::GetRelatedSet() {
         mRelatedSet.reset();
         return nullptr;
     }
-    // The set's cursors take the window cursor's own access, never more: a
-    // portal shows no record its account may not see. The set held is kept
-    // while it is current, so that a drawing or a scroll step reads only the
-    // rows it shows, and one made, changed or deleted since shows at once.
-    if (portal->SetupRelatedSet(window->GetFileUser(), *cursor, mRelatedSet).IsError()) mRelatedSet.reset();
+    // The set's cursors read for showing in browse mode unless the portal
+    // keeps the window cursor's own access: the mark says why a record is
+    // read and grants nothing, so a portal shows no record its account may
+    // not see. The set held is kept while it is current, so that a drawing
+    // or a scroll step reads only the rows it shows, and one made, changed or
+    // deleted since shows at once.
+    Quarn::DBRecordCursor related(cursor->GetRowSet());
+    if (related.Set(cursor->GetRowKey()).IsError()) {
+        mRelatedSet.reset();
+        return nullptr;
+    }
+    uint32_t access = cursor->GetAccessFlags();
+    if (!portal->HasPortalFlag(PortalLayoutObject::kKeepCursorAccessFlag)) access |= Quarn::DBCursor::kAccessBrowse;
+    related.SetAccessFlags(access);
+    related.SetReadAheadHint(GetRowHint());
+    if (portal->SetupRelatedSet(window->GetFileUser(), related, mRelatedSet).IsError()) mRelatedSet.reset();
     return mRelatedSet.get();
+}
+
+int32_t PortalLayoutObjectView::GetRowHint() const {
+    const PortalLayoutObject* portal = GetPortalObject();
+    const int32_t rows = portal ? portal->GetRowCount() : 0;
+    return mScrollingDown ? rows : -rows;
 }
 
 int64_t PortalLayoutObjectView::RowLimit() {
@@ -152,7 +176,7 @@ void PortalLayoutObjectView::ScrollByRows(int64_t rows) {
     if (!portal || !portal->Scrolls() || !window || !window->GetCursor() || rows == 0) return;
     const int64_t lastFirst = std::max<int64_t>(1, RowLimit() - portal->GetRowCount() + 1);
     const int64_t first = std::clamp<int64_t>(GetFirstVisibleRow() + rows, 1, lastFirst);
-    mRowHint = rows > 0 ? int32_t(portal->GetRowCount()) : -int32_t(portal->GetRowCount());
+    mScrollingDown = rows > 0;
     const Coord height = portal->GetRowHeight();
     portal->RememberScrollPosition(Coord(double(height) * double(first - 1)), height, window->GetCursor()->GetRowKey());
     BindRows();
@@ -183,7 +207,7 @@ PortalLayoutObjectView::Row PortalLayoutObjectView::GetRow(int64_t slot) {
         return row;
     }
     if (portal->KeepsRowsBeyondRawEmpty() && slot >= portal->GetRawRowCount()) return row;
-    const Quarn::RefCountedObjPtr<Quarn::DBCursor> cursor = set->MakeCursor(uint64_t(index), mRowHint);
+    const Quarn::RefCountedObjPtr<Quarn::DBCursor> cursor = set->MakeCursor(uint64_t(index), GetRowHint());
     if (!cursor || !cursor->IsValid()) return row;
     row.relatedIndex = index;
     row.recordKey = cursor->GetRowKey();
@@ -296,10 +320,69 @@ bool PortalLayoutObjectView::OnScrollWheel(const ViewEvent& event) {
     return true;
 }
 
+Quarn::unistring PortalLayoutObjectView::GetSummaryText() const {
+    const PortalLayoutObject* portal = GetPortalObject();
+    DSDocWindow* window = GetWindow();
+    if (!portal || !window) return {};
+    Quarn::unistring text =
+        Quarn::DBTableAlias(window->GetFileUser().GetTableAliasCatalog(), portal->GetTableAliasKey()).GetName();
+    const auto number = [](int64_t value) { return Quarn::unistring::FromUTF8(std::to_string(value)); };
+    const int64_t first = portal->GetInitialRow();
+    text += u" [" + number(first) + u".." + number(first + portal->GetRowCount() - 1);
+    if (portal->Scrolls()) text += u"+";
+    if (portal->HasPortalFlag(PortalLayoutObject::kKeepCursorAccessFlag))
+        text += Quarn::DBResource::GetResourceString(kSummaryTextGroup, kKeepAccessText);
+    if (portal->HasPortalFlag(PortalLayoutObject::kSummaryNoteFlag))
+        text += Quarn::DBResource::GetResourceString(kSummaryTextGroup, kNoteText);
+    return text + u"]";
+}
+
+int64_t PortalLayoutObjectView::Automation_GetRowCount() const {
+    const PortalLayoutObject* portal = GetPortalObject();
+    return portal ? portal->GetRowCount() : 0;
+}
+
+int64_t PortalLayoutObjectView::Automation_GetColumnCount() const {
+    const PortalLayoutObject* portal = GetPortalObject();
+    DSDocWindow* window = GetWindow();
+    const Quarn::OVLayout* layout = window ? window->GetLayout() : nullptr;
+    return portal && layout ? int64_t(layout->GetObjectStore().GetChildren(portal->GetKey()).size()) : 0;
+}
+
+std::string PortalLayoutObjectView::Automation_GetMeaningfulTitleForUserAsUTF8String() const {
+    const PortalLayoutObject* portal = GetPortalObject();
+    if (portal && !portal->GetObjectName().empty()) return portal->GetObjectName().ToUTF8();
+    return Quarn::DBResource::GetResourceString(kSummaryTextGroup, kPortalName).ToUTF8();
+}
+
+std::string PortalLayoutObjectView::Automation_GetAutomationDescriptionAsUTF8String() const {
+    const PortalLayoutObject* portal = GetPortalObject();
+    DSDocWindow* window = GetWindow();
+    std::string description =
+        portal && window
+            ? Quarn::DBTableAlias(window->GetFileUser().GetTableAliasCatalog(), portal->GetTableAliasKey())
+                  .GetName()
+                  .ToUTF8()
+            : std::string();
+    if (description.empty()) description = Quarn::DBResource::GetResourceString(kSummaryTextGroup, kPortalName).ToUTF8();
+    const std::string title = Automation_GetMeaningfulTitleForUserAsUTF8String();
+    return title.empty() ? description : title + " " + description;
+}
+
 void PortalLayoutObjectView::DrawView(IGraphics& graphics, const CoordRect& dirty) {
     mDrawnEntry = EntrySignature();
     LayoutObjectView::DrawView(graphics, dirty);
     const PortalLayoutObject* portal = GetPortalObject();
+    if (portal && IsLayoutModeWindow()) {
+        // The summary sits at the foot of the box, over the repeated rows.
+        const CoordRect bounds = GetBounds();
+        graphics.SaveState();
+        graphics.ClipToRect(bounds);
+        graphics.SetFillColor(kSummaryColor);
+        graphics.DrawText(GetSummaryText(), {bounds.x + 4, bounds.Bottom() - 2 - kCellFontSize * 0.25}, kCellFontSize);
+        graphics.RestoreState();
+        return;
+    }
     if (!portal || IsLayoutModeWindow() || !portal->Scrolls()) return;
     const CoordRect track = GetScrollTrackFrame();
     // A drawing of a cell alone leaves the bar as it was: it is drawn again
@@ -362,6 +445,65 @@ void PortalLayoutObjectView::DragScrollKnob(Quarn::CoordPoint point) {
     ScrollByRows(first - GetFirstVisibleRow());
 }
 
+bool PortalLayoutObjectView::StyleDefines(Quarn::OVStyle::Component component, Quarn::OVStyle::State state) {
+    const LayoutObject* object = GetLayoutObject();
+    if (!object) return false;
+    bool found = false;
+    const auto visit = [&](Quarn::OVStyle::Component valueComponent, Quarn::OVStyle::State valueState,
+                           Quarn::OVStyle::Property, const Quarn::OVStyle::Value&) {
+        found = found || (valueComponent == component && valueState == state);
+    };
+    object->GetOwnStyle().ForEachValue(visit);
+    if (const auto* style = dynamic_cast<const Quarn::ObjectStyle*>(GetObjectStyle()))
+        if (const Quarn::OVStyle* theme = style->GetThemeStyle()) theme->ForEachValue(visit);
+    return found;
+}
+
+bool PortalRowView::IsSelectableRow() {
+    PortalLayoutObjectView* portal = GetPortalView();
+    DSDocWindow* window = portal ? portal->GetWindow() : nullptr;
+    if (!portal || !window || !portal->GetPortalObject() ||
+        window->GetUserMode() != Quarn::DataEntryView::kBrowseMode)
+        return false;
+    const PortalLayoutObjectView::Row row = portal->GetRow(mSlot);
+    return row.relatedIndex != 0 || row.addRow;
+}
+
+bool PortalRowView::IsActiveObjectRow() {
+    PortalLayoutObjectView* portal = GetPortalView();
+    DSDocWindow* window = portal ? portal->GetWindow() : nullptr;
+    const PortalLayoutObject* object = portal ? portal->GetPortalObject() : nullptr;
+    if (!object || !window || portal->IsLayoutModeWindow()) return false;
+    const Quarn::ActiveObjectBase* active = window->Quarn::OVWindowModel::GetActiveObject();
+    if (!active || !active->IsActive() || !(active->GetPortalObjKey() == object->GetKey())) return false;
+    // The add row holds an entry that has no record yet.
+    const PortalLayoutObjectView::Row row = portal->GetRow(mSlot);
+    return row.addRow ? active->GetPortalRow().GetValue() == 0
+                      : row.recordKey.GetValue() != 0 && active->GetPortalRow() == row.recordKey;
+}
+
+PortalRowView::Look PortalRowView::GetLook() {
+    using Quarn::OVStyle;
+    Look look;
+    PortalLayoutObjectView* portal = GetPortalView();
+    if (!portal || !portal->GetPortalObject()) return look;
+    const bool selectable = IsSelectableRow();
+    const bool pressed = mPressed && selectable;
+    const bool hover = mHover && selectable && portal->StyleDefines(OVStyle::kPortalRow, OVStyle::kHover);
+    // The active row's look is the portal's only when its style gives one.
+    const bool active = portal->StyleDefines(OVStyle::kActivePortalRow, OVStyle::kNormal) && IsActiveObjectRow();
+    const bool alternate = portal->StyleDefines(OVStyle::kAltPortalRow, OVStyle::kNormal) &&
+                           portal->GetRow(mSlot).alternate;
+    if (active && !pressed)
+        look.component = OVStyle::kActivePortalRow;
+    else if (!alternate || hover || pressed)
+        look.component = OVStyle::kPortalRow;
+    else
+        look.component = OVStyle::kAltPortalRow;
+    look.state = pressed ? OVStyle::kPressed : hover ? OVStyle::kHover : OVStyle::kNormal;
+    return look;
+}
+
 void PortalRowView::DrawView(IGraphics& graphics, const CoordRect&) {
     PortalLayoutObjectView* portal = GetPortalView();
     if (!portal) return;
@@ -369,13 +511,24 @@ void PortalRowView::DrawView(IGraphics& graphics, const CoordRect&) {
     Bind(uint64_t(row.relatedIndex), row.recordKey, row.relatedIndex != 0 || row.addRow);
     const CoordRect bounds = GetBounds();
     graphics.SaveState();
-    if (row.alternate) {
-        graphics.SetFillColor(kAlternateRowColor);
-        graphics.FillRect(bounds);
+    // A portal whose style gives its rows looks draws them; one without any
+    // tints every other row and rules them off.
+    const Look look = GetLook();
+    const bool styled = portal->StyleDefines(look.component, look.state) ||
+                        portal->StyleDefines(look.component, Quarn::OVStyle::kNormal);
+    const StyleImagedBox* box = styled ? portal->GetStyleBox(bounds, look.component, look.state) : nullptr;
+    if (box) {
+        CSSBoxRenderer renderer(&graphics, box);
+        renderer.PaintInRect(bounds);
+    } else {
+        if (row.alternate) {
+            graphics.SetFillColor(kAlternateRowColor);
+            graphics.FillRect(bounds);
+        }
+        graphics.SetStrokeWidth(1);
+        graphics.SetStrokeColor(kRowLineColor);
+        graphics.StrokeLine({bounds.x, bounds.Bottom() - 0.5}, {bounds.Right(), bounds.Bottom() - 0.5});
     }
-    graphics.SetStrokeWidth(1);
-    graphics.SetStrokeColor(kRowLineColor);
-    graphics.StrokeLine({bounds.x, bounds.Bottom() - 0.5}, {bounds.Right(), bounds.Bottom() - 0.5});
     graphics.SetFillColor(igColor::kBlack);
     // Rows with field views of their own leave the fields to them.
     const bool fieldViews = std::any_of(GetChildren().begin(), GetChildren().end(),
@@ -403,8 +556,39 @@ void PortalRowView::DrawView(IGraphics& graphics, const CoordRect&) {
 bool PortalRowView::OnMouseDown(const ViewEvent&) {
     PortalLayoutObjectView* portal = GetPortalView();
     DSDocWindow* window = portal ? portal->GetWindow() : nullptr;
-    if (window && window->GetUserMode() == Quarn::DataEntryView::kBrowseMode)
+    if (window && window->GetUserMode() == Quarn::DataEntryView::kBrowseMode) {
         portal->SetClickedRow(portal->GetFirstVisibleRow() + mSlot);
+        mPressed = true;
+        NeedsDisplay(true);
+    }
+    return false;
+}
+
+bool PortalRowView::OnMouseUp(const ViewEvent&) {
+    PortalLayoutObjectView* portal = GetPortalView();
+    DSDocWindow* window = portal ? portal->GetWindow() : nullptr;
+    if (window && window->GetUserMode() == Quarn::DataEntryView::kBrowseMode) {
+        mPressed = false;
+        NeedsDisplay(true);
+    }
+    return false;
+}
+
+bool PortalRowView::OnMouseEnter(const ViewEvent&) {
+    PortalLayoutObjectView* portal = GetPortalView();
+    DSDocWindow* window = portal ? portal->GetWindow() : nullptr;
+    if (window && window->GetUserMode() == Quarn::DataEntryView::kBrowseMode && !mHover) {
+        mHover = true;
+        NeedsDisplay(true);
+    }
+    return false;
+}
+
+bool PortalRowView::OnMouseLeave(const ViewEvent&) {
+    if (mHover) {
+        mHover = false;
+        NeedsDisplay(true);
+    }
     return false;
 }
 

@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -90,11 +91,28 @@ public:
     void RedisplayIfEntryChanged();
     /// The hint the next read gives the related set's cursors: the rows in
     /// sight, negative when the last scroll went up.
-    int32_t GetRowHint() const { return mRowHint; }
+    int32_t GetRowHint() const;
     /// The related set of the window's record; none in find mode, on no
     /// record, or when the portal's occurrence is not related.
     Quarn::DBRelatedSet* GetRelatedSet();
     Quarn::PortalLayoutObject* GetPortalObject() const;
+
+    /// What layout mode writes over the rows: the occurrence shown, the rows
+    /// from the initial row on, "+" when it scrolls, and its access and
+    /// note flags, as "Calls [1..4+]".
+    Quarn::unistring GetSummaryText() const;
+    /// Whether the portal's style (its own or its theme's) gives the
+    /// component a value in the state: the rows take only the looks it gives.
+    bool StyleDefines(Quarn::OVStyle::Component component, Quarn::OVStyle::State state);
+
+    // What assistive tools are told: a table of the portal's rows and objects.
+    static constexpr int32_t kPortalViewType = 0;
+    int32_t Automation_GetViewType() const { return kPortalViewType; }
+    int64_t Automation_GetRowCount() const;
+    int64_t Automation_GetColumnCount() const;
+    /// The object's name, else "Portal"; the description adds the occurrence.
+    std::string Automation_GetMeaningfulTitleForUserAsUTF8String() const;
+    std::string Automation_GetAutomationDescriptionAsUTF8String() const;
 
 private:
     /// Gives each row the related record its slot shows now.
@@ -117,8 +135,8 @@ private:
     std::optional<KnobDrag> mKnobDrag;
     std::unique_ptr<Quarn::DBRelatedSet> mRelatedSet;
     std::vector<PortalRowView*> mRowViews;
-    /// The direction of the last scroll: the row hint of the next read.
-    int32_t mRowHint{0};
+    /// The direction of the last scroll (down before any): the row hint's sign.
+    bool mScrollingDown{true};
     int64_t mClickedRow{0};
     /// The window's entry as the portal was last drawn.
     uint64_t mDrawnEntry{0};

@@ -2,6 +2,7 @@
 
 #include "dbcore/KTKey.h"
 #include "layout/objects/EnclosingViewLookups.h"
+#include "ovengine/OVStyle.h"
 #include "viewkit/CVComposite.h"
 
 #include <cstdint>
@@ -38,8 +39,30 @@ public:
     /// A press notes the row's record number in the portal, which enters
     /// there, and goes on to the portal.
     bool OnMouseDown(const ViewEvent& event) override;
+    /// The release, and the pointer coming and going, change the row's look
+    /// and go on to the portal.
+    bool OnMouseUp(const ViewEvent& event) override;
+    bool OnMouseEnter(const ViewEvent& event) override;
+    bool OnMouseLeave(const ViewEvent& event) override;
+
+    /// Which of the portal's row looks the row takes now: the active row's,
+    /// the alternate row's or the plain row's, pressed, hovered or normal.
+    struct Look {
+        Quarn::OVStyle::Component component{Quarn::OVStyle::kPortalRow};
+        Quarn::OVStyle::State state{Quarn::OVStyle::kNormal};
+    };
+    Look GetLook();
+    /// Whether the window's active object is the portal entered at this row.
+    bool IsActiveObjectRow();
+    bool IsHovered() const { return mHover; }
+    bool IsPressed() const { return mPressed; }
 
 private:
+    /// A row that takes presses: the portal's related records and add row in
+    /// browse mode.
+    bool IsSelectableRow();
+    bool mHover{false};
+    bool mPressed{false};
     uint64_t mRecordNumber{0};
     Quarn::KTSerialKey<9> mRowKey;
     int64_t mSlot{0};

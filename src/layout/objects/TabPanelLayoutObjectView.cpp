@@ -1,4 +1,5 @@
 #include "layout/objects/TabPanelLayoutObjectView.h"
+#include "layout/objects/behaviors/KindLayoutObjectBehaviors.h"
 
 #include "docwindow/DSDocWindow.h"
 #include "layout/objects/LayoutObjectViewContainerView.h"
@@ -317,6 +318,8 @@ bool TabPanelLayoutObjectView::GetBackgroundColorOverride(Component component, S
 
 TabPanelLayoutObjectView::State TabPanelLayoutObjectView::GetBlockState() {
     const State state = LayoutObjectView::GetBlockState();
+    // In layout mode the behaviour tells when the front tab looks checked.
+    if (dynamic_cast<DesignTabPanelLayoutObjectBehavior*>(GetBehavior().get())) return state;
     if (!IsFrontPanel()) return state;
     // The front tab keeps its checked look beneath its focus, hover or press.
     if (state == OVStyle::kNormal) return OVStyle::kChecked;

@@ -7,6 +7,7 @@
 #include "layout/objects/LayoutObjectView.h"
 #include "layout/objects/SegmentedBarLayoutObjectView.h"
 #include "layout/objects/ShapeLayoutObjectView.h"
+#include "layout/objects/TabPanelLayoutObjectView.h"
 #include "ovengine/LayoutObject.h"
 #include "ovengine/OVLayout.h"
 #include "ovengine/OVStyle.h"
@@ -173,6 +174,16 @@ bool BrowseGroupLayoutObjectBehavior::OnMouseUp(const ViewEvent& event) {
     if (perform)
         if (ProActiveObjectHandler* handler = HandlerOf(GetDocWindow())) handler->PerformButtonAction(*object);
     return true;
+}
+
+// Panels ------------------------------------------------------------------------
+
+DesignTabPanelLayoutObjectBehavior::State DesignTabPanelLayoutObjectBehavior::GetState() const {
+    const State design = DesignLayoutObjectBehavior::GetState();
+    auto* panel = dynamic_cast<TabPanelLayoutObjectView*>(GetViewConst());
+    const LayoutObject* object = const_cast<DesignTabPanelLayoutObjectBehavior*>(this)->GetLayoutObject();
+    if (!panel || !object || object->IsSelected() || !panel->IsFrontPanel()) return design;
+    return OVStyle::kChecked;
 }
 
 // Buttons -----------------------------------------------------------------------

@@ -76,9 +76,12 @@ private:
     bool EnterRowField(const ViewEvent& event);
 };
 
+/// A tab panel in layout mode: the front panel shows its tab checked, as in
+/// browse mode, unless it is selected, when it shows the look being edited.
 class DesignTabPanelLayoutObjectBehavior : public DesignLayoutObjectBehavior {
 public:
     using DesignLayoutObjectBehavior::DesignLayoutObjectBehavior;
+    State GetState() const override;
 };
 
 class DesignDotPanelLayoutObjectBehavior : public DesignLayoutObjectBehavior {
