@@ -439,6 +439,26 @@ TEST_F(TabViewTest, ABackTabsClickInLayoutModeBringsItForwardAtOnce) {
     }
 }
 
+// In layout mode the front tab looks checked unless its panel is selected,
+// when it shows the look the inspector edits; a tab behind is never checked.
+TEST_F(TabViewTest, InLayoutModeTheFrontTabLooksCheckedUnlessItIsSelected) {
+    ASSERT_FALSE(window->SetUserMode(Quarn::DataEntryView::kLayoutMode).IsError());
+    BuildWindowViews();
+    TabPanelLayoutObjectView* front = Panel(*notes);
+    TabPanelLayoutObjectView* back = Panel(*web);
+    ASSERT_TRUE(front && back && front->IsFrontPanel());
+    const struct {
+        bool selected;
+        OVStyle::State front;
+    } cases[] = {{false, OVStyle::kChecked}, {true, OVStyle::kNormal}};
+    for (const auto& c : cases) {
+        notes->Select(c.selected);
+        web->Select(c.selected);
+        EXPECT_EQ(front->GetBlockState(), c.front) << c.selected;
+        EXPECT_EQ(back->GetBlockState(), OVStyle::kNormal) << c.selected;
+    }
+}
+
 TEST_F(TabViewTest, PanelsCacheKeysSharingAndStretchInsets) {
     TabLayoutObjectView* view = Control();
     ASSERT_TRUE(view);
