@@ -13,6 +13,7 @@
 #include "docwindow/OVDocWindow.h"
 #include "layout/objects/PortalLayoutObjectView.h"
 #include "layout/objects/PortalRowView.h"
+#include "layout/render/LayoutObjectRenderProxyManager.h"
 #include "layout/objects/behaviors/KindLayoutObjectBehaviors.h"
 #include "ovengine/ActiveObjectBase.h"
 #include "viewkit/ViewEvent.h"
@@ -483,6 +484,29 @@ TEST_F(PortalViewTest, RowsTakeTheAlternateActiveAndHoverLooksTheStyleGives) {
     // The alternate row hovered takes the plain row's hover look.
     view->GetRowView(1)->OnMouseEnter(enter);
     EXPECT_EQ(background(1), hovered);
+}
+
+// Told to reveal the active row, the portal scrolls the least that brings
+// the row its field is entered at into sight, and not at all when it is.
+TEST_F(PortalViewTest, ARevealScrollsTheActiveRowIntoSight) {
+    const Quarn::unistring email = CurrentEmail();
+    std::vector<KTSerialKey<9>> calls;
+    for (const char16_t* note : {u"c1", u"c2", u"c3", u"c4", u"c5"}) calls.push_back(AddCall(email, note));
+    PortalLayoutObject& portal = AddPortal(2, true);
+    PortalLayoutObjectView* view = ShowPortal(portal, true);
+    const struct {
+        size_t call;
+        int64_t first;
+    } steps[] = {{4, 4}, {3, 4}, {1, 2}, {0, 1}, {1, 1}};
+    for (const auto& step : steps) {
+        ASSERT_FALSE(window->Quarn::DataEntryView::GotoObject(NoteObject(portal), 1, calls[step.call], nullptr,
+                                                              nullptr, Quarn::OVStyle::kNormal.value)
+                         .IsError());
+        view->HandleViewMessage(LayoutObjectRenderProxyManager::kPortalRevealMessage);
+        EXPECT_EQ(view->GetFirstVisibleRow(), step.first) << step.call;
+    }
+    ASSERT_FALSE(window->Quarn::OVWindowModel::GetActiveObject()->Exit(true).IsError());
+    EXPECT_FALSE(view->RevealActiveRow()) << "nothing entered";
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "layout/objects/ObjectViewGeometry.h"
 #include "layout/objects/PortalRowView.h"
 #include "layout/render/LayoutObjectRenderProxy.h"
+#include "layout/render/LayoutObjectRenderProxyManager.h"
 #include "layout/render/LayoutViewBuilder.h"
 #include "layout/render/boxes/CSSBoxRenderer.h"
 #include "layout/render/boxes/StyleImagedBox.h"
@@ -113,6 +114,52 @@ void PortalLayoutObjectView::OnRecordDataChanged() {
     BindRows(true);
     for (PortalRowView* row : mRowViews) row->NeedsDisplay(true);
     NeedsDisplay(true);
+}
+
+void PortalLayoutObjectView::HandleViewMessage(uint64_t message) {
+    using Manager = LayoutObjectRenderProxyManager;
+    LayoutObjectView::HandleViewMessage(message);
+    switch (message) {
+    case Manager::kRecordDataChangedMessage:
+    case Manager::kContentsChangedMessage:
+        mRelatedSet.reset();
+        OnRecordDataChanged();
+        break;
+    case Manager::kPortalFollowUpMessage:
+    case Manager::kNewFrameMessage:
+        // Each record keeps its own scroll place: binding the rows again
+        // shows the record's, or the top for a record without one.
+        OnRecordDataChanged();
+        break;
+    case Manager::kPortalRevealMessage:
+        RevealActiveRow();
+        break;
+    default:
+        break;
+    }
+}
+
+bool PortalLayoutObjectView::RevealActiveRow() {
+    DSDocWindow* window = GetWindow();
+    const PortalLayoutObject* portal = GetPortalObject();
+    const Quarn::ActiveObjectBase* active = window ? window->Quarn::OVWindowModel::GetActiveObject() : nullptr;
+    if (!portal || !active || !active->IsActive() || !(active->GetPortalObjKey() == portal->GetKey()) ||
+        window->GetUserMode() != Quarn::DataEntryView::kBrowseMode)
+        return false;
+    Quarn::DBRelatedSet* set = GetRelatedSet();
+    if (!set) return false;
+    // An entry without a record is the add row's, past the related records.
+    const uint64_t found = active->GetPortalRow().GetValue() == 0 ? set->GetRecordCount() + 1
+                                                                  : set->GetRowSet()->FindRow(active->GetPortalRow());
+    if (found == 0) return false;
+    const int64_t row = int64_t(found);
+    const int64_t first = GetFirstVisibleRow();
+    const int64_t last = first + portal->GetRowCount() - 1;
+    if (row < first)
+        ScrollByRows(row - first);
+    else if (row > last)
+        ScrollByRows(row - last);
+    return true;
 }
 
 Quarn::DBRelatedSet* PortalLayoutObjectView::GetRelatedSet() {

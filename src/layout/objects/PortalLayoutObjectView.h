@@ -54,6 +54,14 @@ public:
     void BuildPortalRows() override;
     void DrawView(IGraphics& graphics, const Quarn::CoordRect& dirty) override;
     void OnRecordDataChanged() override;
+    /// Beyond the messages every object view takes: a change of the record's
+    /// data reads the related set again; a follow-up or a new frame binds
+    /// the rows again; a reveal scrolls the row the window's active object is
+    /// entered at into sight.
+    void HandleViewMessage(uint64_t message) override;
+    /// Scrolls the least that brings the row of the window's active object,
+    /// entered in this portal, into sight; false when there is none to show.
+    bool RevealActiveRow();
 
     /// The row shown in the slot (from 0) now; an empty row past the last slot.
     Row GetRow(int64_t slot);
