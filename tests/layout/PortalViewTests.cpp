@@ -89,8 +89,9 @@ protected:
         window->GetLayout()->GetObjectStore().Add(std::move(note));
         return portal;
     }
-    PortalLayoutObjectView* ShowPortal(const PortalLayoutObject& portal, bool browsing = false) {
-        auto* view = new PortalLayoutObjectView(*window, portal.GetKey(), KTSerialKey<9>(), 1);
+    PortalLayoutObjectView* ShowPortal(const PortalLayoutObject& portal, bool browsing = false,
+                                       const KTSerialKey<9>& record = {}) {
+        auto* view = new PortalLayoutObjectView(*window, portal.GetKey(), record, 1);
         root->AddChild(view);
         view->Release();
         view->InitWithBehavior(
@@ -507,6 +508,29 @@ TEST_F(PortalViewTest, ARevealScrollsTheActiveRowIntoSight) {
     }
     ASSERT_FALSE(window->Quarn::OVWindowModel::GetActiveObject()->Exit(true).IsError());
     EXPECT_FALSE(view->RevealActiveRow()) << "nothing entered";
+}
+
+// A portal bound to a record of its own (a list's row) lists that record's
+// related records and keeps its scroll place under that record, whichever
+// record the window is on.
+TEST_F(PortalViewTest, APortalInARowShowsThatRowsRecord) {
+    const Quarn::unistring email = CurrentEmail();
+    for (const char16_t* note : {u"c1", u"c2", u"c3"}) AddCall(email, note);
+    const KTSerialKey<9> bare = window->GetCursor()->GetRowKey();
+    ASSERT_FALSE(window->GetCursor()->Get(kOtherBareContact).IsError());
+    AddCall(CurrentEmail(), u"theirs");
+    ASSERT_FALSE(
+        window->GetFileUser().GetTableAliasCatalog().SetCreatesRelated(contactsAlias, callsAlias, false).IsError());
+    PortalLayoutObject& portal = AddPortal(2, true);
+    PortalLayoutObjectView* inRow = ShowPortal(portal, false, bare);
+    PortalLayoutObjectView* ofWindow = ShowPortal(portal);
+    EXPECT_EQ(DrawnRows(*inRow), (std::vector<std::string>{"c1", "c2"}));
+    EXPECT_EQ(DrawnRows(*ofWindow), (std::vector<std::string>{"theirs", ""}));
+    inRow->ScrollByRows(1);
+    EXPECT_EQ(DrawnRows(*inRow), (std::vector<std::string>{"c2", "c3"}));
+    PortalLayoutObject::ScrollSettings settings;
+    EXPECT_TRUE(portal.GetScrollSettings(bare, settings));
+    EXPECT_FALSE(portal.GetScrollSettings(window->GetCursor()->GetRowKey(), settings));
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "docwindow/DSDocWindow.h"
 #include "layout/objects/ObjectViewGeometry.h"
 #include "layout/objects/PortalRowView.h"
+#include "layout/objects/behaviors/LayoutObjectBehavior.h"
 #include "layout/render/LayoutObjectRenderProxy.h"
 #include "layout/render/LayoutObjectRenderProxyManager.h"
 #include "layout/render/LayoutViewBuilder.h"
@@ -162,6 +163,26 @@ bool PortalLayoutObjectView::RevealActiveRow() {
     return true;
 }
 
+Quarn::KTSerialKey<9> PortalLayoutObjectView::GetPortalRecordKey() const {
+    // A portal in a list's row shows that row's record; one in no row the
+    // window's record.
+    const Quarn::KTSerialKey<9>& own = GetRecordKey();
+    if (own.GetValue() != 0) return own;
+    DSDocWindow* window = GetWindow();
+    const Quarn::DBRecordCursor* cursor = window ? window->GetCursor() : nullptr;
+    return cursor ? cursor->GetRowKey() : Quarn::KTSerialKey<9>();
+}
+
+bool PortalLayoutObjectView::MayUserScroll() {
+    const PortalLayoutObject* portal = GetPortalObject();
+    DSDocWindow* window = GetWindow();
+    if (!portal || !portal->Scrolls() || IsLayoutModeWindow() || !window ||
+        window->GetUserMode() != Quarn::DataEntryView::kBrowseMode)
+        return false;
+    // Only the portal of the record the window is on scrolls.
+    return !GetBehavior() || GetBehavior()->IsInCurrentRecordRow();
+}
+
 Quarn::DBRelatedSet* PortalLayoutObjectView::GetRelatedSet() {
     DSDocWindow* window = GetWindow();
     const PortalLayoutObject* portal = GetPortalObject();
@@ -181,7 +202,7 @@ Quarn::DBRelatedSet* PortalLayoutObjectView::GetRelatedSet() {
     // or a scroll step reads only the rows it shows, and one made, changed or
     // deleted since shows at once.
     Quarn::DBRecordCursor related(cursor->GetRowSet());
-    if (related.Set(cursor->GetRowKey()).IsError()) {
+    if (related.Set(GetPortalRecordKey()).IsError()) {
         mRelatedSet.reset();
         return nullptr;
     }
@@ -211,8 +232,7 @@ int64_t PortalLayoutObjectView::GetFirstVisibleRow() {
     if (!portal) return 1;
     int64_t first = portal->GetInitialRow();
     PortalLayoutObject::ScrollSettings settings;
-    if (portal->Scrolls() && window && window->GetCursor() &&
-        portal->GetScrollSettings(window->GetCursor()->GetRowKey(), settings))
+    if (portal->Scrolls() && window && window->GetCursor() && portal->GetScrollSettings(GetPortalRecordKey(), settings))
         first = settings.firstVisibleRow;
     return std::max<int64_t>(first, 1);
 }
@@ -225,7 +245,7 @@ void PortalLayoutObjectView::ScrollByRows(int64_t rows) {
     const int64_t first = std::clamp<int64_t>(GetFirstVisibleRow() + rows, 1, lastFirst);
     mScrollingDown = rows > 0;
     const Coord height = portal->GetRowHeight();
-    portal->RememberScrollPosition(Coord(double(height) * double(first - 1)), height, window->GetCursor()->GetRowKey());
+    portal->RememberScrollPosition(Coord(double(height) * double(first - 1)), height, GetPortalRecordKey());
     BindRows();
     for (PortalRowView* row : mRowViews) row->NeedsDisplay(true);
     NeedsDisplay(true);
@@ -355,11 +375,7 @@ int64_t PortalLayoutObjectView::SlotAt(Quarn::CoordPoint point) const {
 }
 
 bool PortalLayoutObjectView::OnScrollWheel(const ViewEvent& event) {
-    const PortalLayoutObject* portal = GetPortalObject();
-    DSDocWindow* window = GetWindow();
-    if (!portal || !portal->Scrolls() || IsLayoutModeWindow() || !window ||
-        window->GetUserMode() != Quarn::DataEntryView::kBrowseMode)
-        return false;
+    if (!MayUserScroll()) return false;
     constexpr double kNotch = 120;
     const double notches = double(event.wheelDelta.y) / kNotch;
     const int64_t rows = notches < 0 ? int64_t(std::ceil(-notches)) : -int64_t(std::ceil(notches));
@@ -469,6 +485,8 @@ bool PortalLayoutObjectView::PressScrollBar(Quarn::CoordPoint point) {
     mKnobDrag.reset();
     const CoordRect track = GetScrollTrackFrame();
     if (track.IsEmpty() || !track.Contains(point) || IsLayoutModeWindow()) return false;
+    // The bar of another record's portal takes the press without scrolling.
+    if (!MayUserScroll()) return true;
     const CoordRect knob = GetScrollKnobFrame();
     if (knob.IsEmpty()) return true;
     const PortalLayoutObject* portal = GetPortalObject();

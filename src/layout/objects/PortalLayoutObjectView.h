@@ -104,6 +104,12 @@ public:
     /// record, or when the portal's occurrence is not related.
     Quarn::DBRelatedSet* GetRelatedSet();
     Quarn::PortalLayoutObject* GetPortalObject() const;
+    /// The record whose related records the portal shows: its row's in a
+    /// list, else the window's.
+    Quarn::KTSerialKey<9> GetPortalRecordKey() const;
+    /// Whether the user may scroll the portal now: a scrolling portal of the
+    /// window's current record in browse mode.
+    bool MayUserScroll();
 
     /// What layout mode writes over the rows: the occurrence shown, the rows
     /// from the initial row on, "+" when it scrolls, and its access and
