@@ -434,6 +434,9 @@ TEST_F(PortalViewTest, TheSummaryNamesTheOccurrenceTheRowsAndTheFlags) {
         EXPECT_EQ(view->Automation_GetColumnCount(), 1);
         EXPECT_EQ(view->Automation_GetMeaningfulTitleForUserAsUTF8String(), "Portal");
         EXPECT_EQ(view->Automation_GetAutomationDescriptionAsUTF8String(), "Portal Calls");
+        EXPECT_EQ(view->GetRowView(1)->Automation_GetViewType(), PortalRowView::kRowViewType);
+        EXPECT_EQ(view->GetRowView(1)->Automation_GetMeaningfulTitleForUserAsUTF8String(),
+                  "Row " + std::to_string(c.initial + 1));
     }
 }
 
@@ -531,6 +534,43 @@ TEST_F(PortalViewTest, APortalInARowShowsThatRowsRecord) {
     PortalLayoutObject::ScrollSettings settings;
     EXPECT_TRUE(portal.GetScrollSettings(bare, settings));
     EXPECT_FALSE(portal.GetScrollSettings(window->GetCursor()->GetRowKey(), settings));
+}
+
+// The grey over the row the portal is entered at: drawn on that row alone,
+// short of the row's rule below.
+TEST_F(PortalViewTest, TheGreyOverlayMarksTheActiveRowAlone) {
+    using Quarn::OVStyle;
+    const Quarn::unistring email = CurrentEmail();
+    for (const char16_t* note : {u"c1", u"c2"}) AddCall(email, note);
+    PortalLayoutObject& portal = AddPortal(2, false);
+    portal.SetFlagByte(PortalLayoutObject::kLegacyRowHighlight);
+    portal.EditOwnStyle().Set(OVStyle::kPortalRow, OVStyle::kNormal, OVStyle::kBorderBottomStyle,
+                              int32_t(OVStyle::kBorderSolid));
+    portal.EditOwnStyle().Set(OVStyle::kPortalRow, OVStyle::kNormal, OVStyle::kBorderBottomWidth,
+                              OVStyle::Length::Pixels(2));
+    PortalLayoutObjectView* view = ShowPortal(portal, true);
+    ASSERT_FALSE(view->UsesCurrentRowStyle());
+    std::vector<PortalRowOverlayView*> overlays;
+    for (int64_t slot = 0; slot < 2; ++slot) {
+        PortalRowView* row = view->GetRowView(slot);
+        auto* overlay = new PortalRowOverlayView(*row);
+        overlay->SetFrame(row->GetBounds());
+        row->AddChild(overlay);
+        overlay->Release();
+        overlays.push_back(overlay);
+    }
+    const auto shade = [&](size_t slot) {
+        RecordingGraphics graphics;
+        overlays[slot]->DrawView(graphics, overlays[slot]->GetBounds());
+        for (const RecordingGraphics::Call& call : graphics.GetCalls())
+            if (call.op == RecordingGraphics::Op::FillRect) return call.rect;
+        return Quarn::CoordRect{};
+    };
+    EXPECT_TRUE(shade(0).IsEmpty() && shade(1).IsEmpty()) << "nothing entered";
+    ASSERT_TRUE(Press(*view, {20, 25}));
+    EXPECT_TRUE(shade(0).IsEmpty());
+    EXPECT_EQ(shade(1), (Quarn::CoordRect{0, 0, 200, 18}));
+    EXPECT_EQ(overlays[1]->HitTest({5, 5}), nullptr) << "clicks reach the row's fields";
 }
 
 } // namespace

@@ -43,7 +43,7 @@ constexpr double kCellFontSize = 12;
 constexpr Coord kCellInset = 4;
 constexpr igColor kSummaryColor{0.35f, 0.35f, 0.35f, 1};
 constexpr int32_t kSummaryTextGroup = 129;
-constexpr int32_t kKeepAccessText = 1260, kNoteText = 1261, kPortalName = 1268;
+constexpr int32_t kKeepAccessText = 1260, kNoteText = 1261, kPortalName = 1268, kRowName = 1269;
 } // namespace
 
 PortalLayoutObjectView::PortalLayoutObjectView(const Quarn::KTAbstractKey& objectKey,
@@ -77,6 +77,16 @@ bool PortalLayoutObjectView::BuildContainedObjectViews(bool buildFlag, LayoutVie
                 continue;
             if (LayoutObjectView* cell = builder.CreateObjectViews(*row, *child, false, buildFlag))
                 cell->BindToRow(false, false, cell->GetPartsView(), row);
+        }
+    // A portal that marks its active row in grey lays the grey over each
+    // row's fields.
+    if (portal->LegacyRowGrayHighlightDrawing() && !UsesCurrentRowStyle())
+        for (PortalRowView* row : mRowViews) {
+            auto* overlay = new PortalRowOverlayView(*row);
+            overlay->SetFrame(row->GetBounds());
+            row->AddChild(overlay);
+            row->BringChildViewToFront(overlay);
+            overlay->Release();
         }
     return true;
 }
@@ -524,6 +534,37 @@ bool PortalLayoutObjectView::StyleDefines(Quarn::OVStyle::Component component, Q
     return found;
 }
 
+bool PortalLayoutObjectView::UsesCurrentRowStyle() {
+    return StyleDefines(Quarn::OVStyle::kActivePortalRow, Quarn::OVStyle::kNormal);
+}
+
+PortalRowOverlayView::PortalRowOverlayView(PortalRowView& row) : mRow(row.ID()) {}
+
+void PortalRowOverlayView::DrawView(IGraphics& graphics, const CoordRect&) {
+    auto* row = dynamic_cast<PortalRowView*>(IView::ViewByIDIfExists(mRow));
+    PortalLayoutObjectView* portal = row ? row->GetPortalView() : nullptr;
+    if (!portal || !row->IsActiveObjectRow()) return;
+    CoordRect shaded = GetBounds();
+    // The row's rule below stays as it is.
+    if (const StyleImagedBox* box = portal->GetStyleBox(row->GetBounds(), Quarn::OVStyle::kPortalRow,
+                                                        Quarn::OVStyle::kNormal);
+        box && box->borders.bottom.style != Quarn::OVStyle::kBorderNone)
+        shaded.height = std::max(0.0, double(shaded.height) - double(box->borders.BottomWidth()));
+    graphics.SaveState();
+    graphics.SetFillColor(kShade);
+    graphics.FillRect(shaded);
+    graphics.RestoreState();
+}
+
+std::string PortalRowView::Automation_GetMeaningfulTitleForUserAsUTF8String() {
+    // The row's number among the related records, from the portal's first
+    // row; the slot's own number when it shows none.
+    PortalLayoutObjectView* portal = GetPortalView();
+    const int64_t number = portal ? portal->GetFirstVisibleRow() + mSlot : mSlot + 1;
+    return Quarn::DBResource::GetResourceString(kSummaryTextGroup, kRowName).ToUTF8() + " " +
+           std::to_string(number);
+}
+
 bool PortalRowView::IsSelectableRow() {
     PortalLayoutObjectView* portal = GetPortalView();
     DSDocWindow* window = portal ? portal->GetWindow() : nullptr;
@@ -556,7 +597,7 @@ PortalRowView::Look PortalRowView::GetLook() {
     const bool pressed = mPressed && selectable;
     const bool hover = mHover && selectable && portal->StyleDefines(OVStyle::kPortalRow, OVStyle::kHover);
     // The active row's look is the portal's only when its style gives one.
-    const bool active = portal->StyleDefines(OVStyle::kActivePortalRow, OVStyle::kNormal) && IsActiveObjectRow();
+    const bool active = portal->UsesCurrentRowStyle() && IsActiveObjectRow();
     const bool alternate = portal->StyleDefines(OVStyle::kAltPortalRow, OVStyle::kNormal) &&
                            portal->GetRow(mSlot).alternate;
     if (active && !pressed)

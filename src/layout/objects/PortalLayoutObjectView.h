@@ -118,6 +118,9 @@ public:
     /// Whether the portal's style (its own or its theme's) gives the
     /// component a value in the state: the rows take only the looks it gives.
     bool StyleDefines(Quarn::OVStyle::Component component, Quarn::OVStyle::State state);
+    /// Whether the style gives the row the window's active object is entered
+    /// at a look of its own.
+    bool UsesCurrentRowStyle();
 
     // What assistive tools are told: a table of the portal's rows and objects.
     static constexpr int32_t kPortalViewType = 0;

@@ -3,9 +3,12 @@
 #include "dbcore/KTKey.h"
 #include "layout/objects/EnclosingViewLookups.h"
 #include "ovengine/OVStyle.h"
+#include "viewkit/BaseView.h"
 #include "viewkit/CVComposite.h"
+#include "viewkit/IGraphics.h"
 
 #include <cstdint>
+#include <string>
 
 /// One row of a portal: the views of the portal's objects for one related
 /// record. Rows scrolled out of sight wait in the portal's reuse pool.
@@ -54,6 +57,11 @@ public:
     Look GetLook();
     /// Whether the window's active object is the portal entered at this row.
     bool IsActiveObjectRow();
+
+    // What assistive tools are told: a row of its portal's table, "Row 3".
+    static constexpr int32_t kRowViewType = 17;
+    int32_t Automation_GetViewType() const { return kRowViewType; }
+    std::string Automation_GetMeaningfulTitleForUserAsUTF8String();
     bool IsHovered() const { return mHover; }
     bool IsPressed() const { return mPressed; }
 
@@ -67,4 +75,19 @@ private:
     Quarn::KTSerialKey<9> mRowKey;
     int64_t mSlot{0};
     bool mInReusePool{false};
+};
+
+/// The grey laid over the row the window's active object is entered at, in
+/// portals that mark it so rather than with an active row look of their
+/// style. It lies over the row's fields and takes no mouse events.
+class PortalRowOverlayView : public BaseBackedView {
+public:
+    static constexpr igColor kShade{0.625f, 0.625f, 0.625f, 0.5f};
+    explicit PortalRowOverlayView(PortalRowView& row);
+    IView* HitTest(Quarn::CoordPoint) override { return nullptr; }
+    void DrawView(IGraphics& graphics, const Quarn::CoordRect& dirty) override;
+    ImageCacheEntry::Ptr CreateImageCacheForView() override { return nullptr; }
+
+private:
+    ViewID mRow{0};
 };
