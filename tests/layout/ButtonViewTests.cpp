@@ -260,3 +260,39 @@ TEST_F(ButtonViewTest, ALabelTakesNewDataAndNewContentsOnlyWhenItsTextAsksForThe
         EXPECT_EQ(double(label->GetFrame().width) < before, c.refreshed) << c.what;
     }
 }
+
+// A button taken out of the window while its label's text view still has
+// work waiting (a new label to take, a new layout to report) goes without
+// that work reaching it, in the same turn and in a later one.
+TEST_F(ButtonViewTest, AButtonRemovedWhileItsLabelHasWorkWaitingIsNotCalledBack) {
+    const struct {
+        const char* what;
+        bool flushFirst;
+    } cases[] = {{"removed in the turn that made it", false}, {"removed in a later turn", true}};
+    for (const auto& c : cases) {
+        Quarn::ScriptStepButtonLayoutObject& button = AddButton(ButtonLayoutObject::kIconLeft, nullptr);
+        ButtonLayoutObjectView* view = Show(button);
+        (void)Draw(*view);
+        if (c.flushFirst) Viewkit::ForceFlushAutoReleasedViews();
+        TextView* label = view->GetOwnTextView();
+        ASSERT_NE(label, nullptr) << c.what;
+        const ViewID labelID = label->ID();
+        // New data: the label is to be taken again and laid out anew.
+        button.SetText(u"Contact List with every related record and a note");
+        view->GetRenderProxy()->InvalidateData();
+        view->HandleViewMessage(LayoutObjectRenderProxyManager::kDataChangedMessage);
+        label->NeedsDisplay(true);
+        view->RemoveFromParent();
+        // What waits runs now; a label view still alive draws on its own.
+        Viewkit::DeliverPostedMessages();
+        if (IView* left = IView::ViewByIDIfExists(labelID)) {
+            RecordingGraphics graphics;
+            left->Draw(graphics, left->GetBounds());
+            if (auto* text = dynamic_cast<TextView*>(left)) text->PerformDeferredUpdate();
+        }
+        SetActiveTextViewHost(nullptr);
+        Viewkit::ForceFlushAutoReleasedViews();
+        Viewkit::DeliverPostedMessages();
+        EXPECT_FALSE(IView::Exists(labelID)) << c.what;
+    }
+}

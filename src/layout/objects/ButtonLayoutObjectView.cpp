@@ -123,8 +123,7 @@ const char* ButtonLayoutObjectView::FindIconSource(const Quarn::unistring& name)
 
 ButtonLayoutObjectView::~ButtonLayoutObjectView() {
     if (mTextView) {
-        mTextView->SetTextObjectProvider(nullptr);
-        mTextView->SetDelegate(nullptr);
+        mTextView->DetachOwner();
         mTextView->Release();
     }
     delete mLabelText;
