@@ -4,6 +4,7 @@
 
 #include "docwindow/OVDocWindow.h"
 #include "layout/objects/ButtonLayoutObjectView.h"
+#include "layout/objects/IconBlockView.h"
 #include "layout/objects/OVControlViewFactory.h"
 #include "layout/objects/TextView.h"
 #include "layout/render/LayoutObjectRenderProxy.h"
@@ -87,7 +88,9 @@ protected:
                 drawn.text = true;
                 drawn.textX = dx + double(call.from.x);
             }
-            if (call.op == RecordingGraphics::Op::FillPath || call.op == RecordingGraphics::Op::FillPathEvenOdd)
+            // The icon's block view draws its glyph, or the picture it keeps of it.
+            if (call.op == RecordingGraphics::Op::FillPath || call.op == RecordingGraphics::Op::FillPathEvenOdd ||
+                call.op == RecordingGraphics::Op::Image)
                 drawn.icon = true;
         }
         const ButtonContentLayout::Placed placed = view.PlaceContent();
@@ -110,6 +113,12 @@ TEST_F(ButtonViewTest, DrawsItsIconAndLabelAsPlaced) {
         EXPECT_EQ(drawn.text, c.text) << int(c.position);
         EXPECT_EQ(drawn.icon, c.icon) << int(c.position);
         EXPECT_EQ(drawn.iconLeft, c.iconLeft) << int(c.position);
+        // The icon is its own block view's, in the icon's box.
+        IconBlockView* icon = view->GetIconBlockView();
+        ASSERT_EQ(icon != nullptr, c.icon) << int(c.position);
+        if (icon)
+            EXPECT_EQ(icon->GetBoundingRectOfRectInTermsOfView(icon->GetBounds(), view), view->PlaceContent().icon)
+                << int(c.position);
         // The label is its own text view's, placed in the label's box; the
         // button is its delegate.
         TextView* label = view->GetOwnTextView();

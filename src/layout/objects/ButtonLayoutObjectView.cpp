@@ -30,8 +30,6 @@ using Quarn::OVStyle;
 
 namespace {
 
-/// Follows the block's width and height.
-constexpr uint32_t kFollowSize = 18;
 constexpr Coord kIconSpacing = 4;
 constexpr Coord kContentPadding = 4;
 /// Wide enough that no label wraps while it is measured.
@@ -97,22 +95,6 @@ constexpr NamedIcon kIcons[] = {
                 "<path d='M1 15 C1 10 15 10 15 15 Z'/></g></svg>"},
 };
 
-/// The icon and the label, drawn above the button's boxes.
-class ButtonContentView : public BaseView {
-public:
-    explicit ButtonContentView(ButtonLayoutObjectView& owner) : mOwner(owner.ID()) {}
-    void DrawView(IGraphics& graphics, const CoordRect&) override {
-        if (auto* owner = dynamic_cast<ButtonLayoutObjectView*>(ViewByIDIfExists(mOwner)))
-            owner->DrawContent(graphics);
-    }
-    // The label follows the object's text and state: drawn afresh each time.
-    ImageCacheEntry::Ptr CreateImageCacheForView() override { return nullptr; }
-    IView* HitTest(Quarn::CoordPoint) override { return nullptr; }
-
-private:
-    ViewID mOwner;
-};
-
 } // namespace
 
 const char* ButtonLayoutObjectView::FindIconSource(const Quarn::unistring& name) {
@@ -128,32 +110,28 @@ ButtonLayoutObjectView::~ButtonLayoutObjectView() {
     }
     delete mLabelText;
     if (mTextBlock) mTextBlock->Release();
+    if (mIconBlock) mIconBlock->Release();
 }
 
 CSSBlockView* ButtonLayoutObjectView::BuildSubviews() {
     CSSBlockView* inner = LayoutObjectView::BuildSubviews();
     if (!inner) return inner;
-    bool hasContent = false;
-    for (IView* child : inner->GetChildren())
-        hasContent = hasContent || dynamic_cast<ButtonContentView*>(child) != nullptr;
-    if (!hasContent) {
-        auto* content = new ButtonContentView(*this);
-        inner->AddChild(content);
-        content->Release();
-        content->SetFrame(inner->GetBounds());
-        content->SetAutoresizingMask(kFollowSize);
-    }
     const auto* button = dynamic_cast<const Quarn::ButtonLayoutObject*>(GetLayoutObject());
+    if (!button) return inner;
+    if (button->HasIcon()) {
+        if (!mIconBlock) {
+            mIconBlock = new IconBlockView(this);
+            mIconBlock->Init(this, OVStyle::kIcon, GetBounds(), nullptr, true);
+        }
+        AdoptBlock(mIconBlock, inner);
+    }
     // An icon-only button has no label to show or edit.
-    if (!button || !button->HasLabel()) return inner;
+    if (!button->HasLabel()) return inner;
     if (!mTextBlock) {
         mTextBlock = new CSSBlockView;
         mTextBlock->Init(this, OVStyle::kText, GetBounds(), nullptr, true);
     }
-    if (mTextBlock->GetParent() != inner) {
-        if (mTextBlock->GetParent()) mTextBlock->RemoveFromParent();
-        inner->AddChild(mTextBlock);
-    }
+    AdoptBlock(mTextBlock, inner);
     DSDocWindow* window = GetWindow();
     if (!mTextView && GetControlViewFactory() && window)
         if (TextView* view = GetControlViewFactory()->CreateTextView(window, this)) SetTextView(view);
@@ -164,6 +142,12 @@ CSSBlockView* ButtonLayoutObjectView::BuildSubviews() {
         mTextView->SetTextObjectProvider(this);
     }
     return inner;
+}
+
+void ButtonLayoutObjectView::AdoptBlock(CSSBlockView* block, CSSBlockView* inner) {
+    if (block->GetParent() == inner) return;
+    if (block->GetParent()) block->RemoveFromParent();
+    inner->AddChild(block);
 }
 
 void ButtonLayoutObjectView::SetTextView(TextView* view) {
@@ -290,8 +274,13 @@ std::optional<Quarn::CoordSize> ButtonLayoutObjectView::MeasureLabel() {
 }
 
 void ButtonLayoutObjectView::UpdateContentFrame() {
-    if (!mTextBlock) return;
+    if (!mTextBlock && !mIconBlock) return;
     const ButtonContentLayout::Placed placed = PlaceContent();
+    if (mIconBlock) {
+        mIconBlock->SetBlockRect(placed.icon);
+        mIconBlock->LayoutFromHost();
+    }
+    if (!mTextBlock) return;
     mTextBlock->SetBlockRect(placed.label);
     mTextBlock->LayoutFromHost();
     if (!mTextView) return;
@@ -432,14 +421,11 @@ void ButtonLayoutObjectView::GetBackgroundColor(igColor& color) {
     color = {1, 1, 1, 0};
 }
 
-void ButtonLayoutObjectView::DrawContent(IGraphics& graphics) {
+void ButtonLayoutObjectView::DrawIcon(IGraphics& graphics, const CoordRect& box) {
     const auto* button = dynamic_cast<const Quarn::ButtonLayoutObject*>(GetLayoutObject());
     if (!button || !button->HasIcon()) return;
-    const ButtonContentLayout::Placed placed = PlaceContent();
-    const double glyph =
-        std::min({double(button->GetGlyphSize()), double(placed.icon.width), double(placed.icon.height)});
-    const CoordRect target{placed.icon.x + (placed.icon.width - glyph) / 2,
-                           placed.icon.y + (placed.icon.height - glyph) / 2, glyph, glyph};
+    const double glyph = std::min({double(button->GetGlyphSize()), double(box.width), double(box.height)});
+    const CoordRect target{box.x + (box.width - glyph) / 2, box.y + (box.height - glyph) / 2, glyph, glyph};
     if (const SVGDocument* document = GetFieldIconDocument(FindIconSource(button->GetIconName()))) {
         SVGFillPaint paint;
         paint.color = igColor::kBlack;

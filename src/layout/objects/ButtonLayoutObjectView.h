@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+class IconBlockView;
 class TextView;
 class XText;
 
@@ -63,8 +64,9 @@ public:
     /// grow past the bottom of its row.
     Quarn::CoordSize FitHeightToText(Quarn::Coord textHeight);
 
-    /// Draws the icon in its box.
-    void DrawContent(IGraphics& graphics);
+    IconBlockView* GetIconBlockView() const { return mIconBlock; }
+    /// Draws the icon's glyph centred in the box (its icon block view's bounds).
+    void DrawIcon(IGraphics& graphics, const Quarn::CoordRect& box);
     /// The SVG text of one of the program's button icons by name; none for a
     /// name it does not know.
     static const char* FindIconSource(const Quarn::unistring& name);
@@ -97,6 +99,7 @@ public:
     bool Automation_IsIgnored() const { return false; }
 
 private:
+    static void AdoptBlock(CSSBlockView* block, CSSBlockView* inner);
     bool MayFitToText();
     void ApplyFittedFrame(const Quarn::CoordRect& frame);
     void FitToLabel(std::optional<int32_t> alignment);
@@ -107,6 +110,7 @@ private:
 
     TextView* mTextView{nullptr};
     CSSBlockView* mTextBlock{nullptr};
+    IconBlockView* mIconBlock{nullptr};
     /// The label's text lent to the text view; owned.
     XText* mLabelText{nullptr};
     /// Set while a fit re-lays the box out, which would otherwise fit again.
