@@ -7,6 +7,7 @@
 #include "layout/objects/IconBlockView.h"
 #include "layout/objects/OVControlViewFactory.h"
 #include "layout/objects/TextView.h"
+#include "layout/render/rows/PartsView.h"
 #include "layout/render/LayoutObjectRenderProxy.h"
 #include "layout/render/LayoutObjectRenderProxyManager.h"
 #include "layout/objects/behaviors/KindLayoutObjectBehaviors.h"
@@ -31,8 +32,9 @@ namespace {
 
 class ButtonViewTest : public ObjectViewFixture {
 protected:
-    Quarn::ScriptStepButtonLayoutObject& AddButton(uint8_t iconPosition, const char16_t* script) {
-        LayoutObject* added = window->GetLayout()->AddObject(LayoutObject::kButtonObject, {300, 20, 160, 30});
+    Quarn::ScriptStepButtonLayoutObject& AddButton(uint8_t iconPosition, const char16_t* script,
+                                                   Quarn::CoordRect frame = {300, 20, 160, 30}) {
+        LayoutObject* added = window->GetLayout()->AddObject(LayoutObject::kButtonObject, frame);
         auto* button = dynamic_cast<Quarn::ScriptStepButtonLayoutObject*>(added);
         EXPECT_NE(button, nullptr);
         button->SetText(u"Contact List");
@@ -304,4 +306,60 @@ TEST_F(ButtonViewTest, AButtonRemovedWhileItsLabelHasWorkWaitingIsNotCalledBack)
         Viewkit::DeliverPostedMessages();
         EXPECT_FALSE(IView::Exists(labelID)) << c.what;
     }
+}
+
+// Rows of a list that show one button share its boxes in layout mode, but
+// each row's button keeps a label view of its own: it is that row's to fit
+// and to edit, and a row draws its own label once.
+TEST_F(ButtonViewTest, RowsShareAButtonsBoxesButNotItsLabelView) {
+    ASSERT_FALSE(window->SetUserMode(Quarn::DataEntryView::kLayoutMode).IsError());
+    // Out of sight, so that binding builds nothing before sharing is chosen.
+    Quarn::ScriptStepButtonLayoutObject& button =
+        AddButton(ButtonLayoutObject::kIconLeft, nullptr, {900, 900, 160, 30});
+    ButtonLayoutObjectView* rows[2] = {};
+    for (uint64_t record : {1, 2}) {
+        auto* row = new PartsView(*window, &manager, nullptr);
+        root->AddChild(row);
+        row->Release();
+        row->SetFrame({0, 0, 400, 400});
+        auto* view = new ButtonLayoutObjectView(*window, button.GetKey(), KTSerialKey<9>(record), 1);
+        row->AddChild(view);
+        view->Release();
+        view->SetControlViewFactory(&GetSharedControlViewFactory());
+        view->InitWithBehavior(std::make_shared<BrowseButtonLayoutObjectBehavior>(view, window, &button), nullptr,
+                               &manager);
+        view->BindToRow(false, false, row, nullptr);
+        view->SetBlockViewSharingEnabled(true);
+        view->SetFrame({0, 0, 160, 30});
+        view->BuildSubviews();
+        rows[record - 1] = view;
+    }
+    ASSERT_TRUE(rows[0]->IsBlockViewSharingEnabled());
+    ASSERT_NE(rows[0]->GetTextBlockView(), nullptr);
+    EXPECT_EQ(rows[0]->GetTextBlockView(), rows[1]->GetTextBlockView());
+    EXPECT_EQ(rows[0]->GetIconBlockView(), rows[1]->GetIconBlockView());
+    for (ButtonLayoutObjectView* view : rows) {
+        TextView* label = view->GetOwnTextView();
+        ASSERT_NE(label, nullptr);
+        EXPECT_TRUE(label->IsDescendantOf(view));
+        EXPECT_EQ(label->GetDelegate(), static_cast<ITextViewDelegate*>(view));
+    }
+    EXPECT_NE(rows[0]->GetOwnTextView(), rows[1]->GetOwnTextView());
+
+    // The first row goes; the second draws its label once with the shared boxes.
+    const ViewID gone = rows[0]->ID();
+    rows[0]->GetParent()->RemoveFromParent();
+    Viewkit::ForceFlushAutoReleasedViews();
+    ASSERT_FALSE(IView::Exists(gone));
+    rows[1]->LayoutIfNeeded(true);
+    rows[1]->GetOwnTextView()->PerformDeferredUpdate();
+    RecordingGraphics graphics;
+    rows[1]->Draw(graphics, rows[1]->GetBounds());
+    int labels = 0;
+    for (const RecordingGraphics::Call& call : graphics.GetCalls())
+        if ((call.op == RecordingGraphics::Op::Text || call.op == RecordingGraphics::Op::StyledText) &&
+            call.text == u"Contact List")
+            ++labels;
+    EXPECT_EQ(labels, 1);
+    EXPECT_EQ(rows[1]->GetIconBlockView()->GetBlockHost(), static_cast<IBlockHostView*>(rows[1]));
 }

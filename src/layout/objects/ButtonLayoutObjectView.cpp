@@ -118,27 +118,45 @@ CSSBlockView* ButtonLayoutObjectView::BuildSubviews() {
     if (!inner) return inner;
     const auto* button = dynamic_cast<const Quarn::ButtonLayoutObject*>(GetLayoutObject());
     if (!button) return inner;
-    if (button->HasIcon()) {
-        if (!mIconBlock) {
-            mIconBlock = new IconBlockView(this);
-            mIconBlock->Init(this, OVStyle::kIcon, GetBounds(), nullptr, true);
+    LayoutView* sharingView = IsBlockViewSharingEnabled() ? GetEnclosingLayoutView() : nullptr;
+    LayoutView::SharedBlockViewEntry* entry =
+        sharingView ? &sharingView->GetSharedBlockViewEntry(GetObjectKey(), GetRepetition()) : nullptr;
+    auto* sharedText = entry ? dynamic_cast<CSSBlockView*>(entry->GetView(OVStyle::kText)) : nullptr;
+    if (sharedText) {
+        // Another row's view of the button made the boxes: they are drawn by
+        // whichever row draws, each row with a label view of its own.
+        TakeSharedBlock(mTextBlock, sharedText);
+        TakeSharedBlock(mIconBlock, dynamic_cast<IconBlockView*>(entry->GetView(OVStyle::kIcon)));
+        AttachBlockViews();
+    } else {
+        if (button->HasIcon()) {
+            if (!mIconBlock) {
+                mIconBlock = new IconBlockView(this);
+                mIconBlock->Init(this, OVStyle::kIcon, GetBounds(), nullptr, true);
+            }
+            AdoptBlock(mIconBlock, inner);
+            if (entry) entry->SetView(OVStyle::kIcon, mIconBlock);
         }
-        AdoptBlock(mIconBlock, inner);
+        // An icon-only button has no label to show or edit.
+        if (button->HasLabel()) {
+            if (!mTextBlock) {
+                mTextBlock = new CSSBlockView;
+                mTextBlock->Init(this, OVStyle::kText, GetBounds(), nullptr, true);
+            }
+            AdoptBlock(mTextBlock, inner);
+            if (entry) entry->SetView(OVStyle::kText, mTextBlock);
+        }
     }
-    // An icon-only button has no label to show or edit.
-    if (!button->HasLabel()) return inner;
-    if (!mTextBlock) {
-        mTextBlock = new CSSBlockView;
-        mTextBlock->Init(this, OVStyle::kText, GetBounds(), nullptr, true);
-    }
-    AdoptBlock(mTextBlock, inner);
+    if (!mTextBlock) return inner;
+    // The label's view is never shared: each row edits and fits its own.
+    IView* labelParent = entry ? static_cast<IView*>(this) : inner;
     DSDocWindow* window = GetWindow();
     if (!mTextView && GetControlViewFactory() && window)
         if (TextView* view = GetControlViewFactory()->CreateTextView(window, this)) SetTextView(view);
-    if (mTextView && mTextView->GetParent() != inner) {
+    if (mTextView && mTextView->GetParent() != labelParent) {
         if (mTextView->GetParent()) mTextView->RemoveFromParent();
         mTextView->Init(nullptr);
-        inner->AddChild(mTextView);
+        labelParent->AddChild(mTextView);
         mTextView->SetTextObjectProvider(this);
     }
     return inner;
@@ -148,6 +166,23 @@ void ButtonLayoutObjectView::AdoptBlock(CSSBlockView* block, CSSBlockView* inner
     if (block->GetParent() == inner) return;
     if (block->GetParent()) block->RemoveFromParent();
     inner->AddChild(block);
+}
+
+template <typename Block> void ButtonLayoutObjectView::TakeSharedBlock(Block*& held, Block* shared) {
+    if (held == shared) return;
+    if (shared) shared->AddReference();
+    if (held) Viewkit::AutoReleaseView(held);
+    held = shared;
+}
+
+bool ButtonLayoutObjectView::IsBlockViewSharingEnabled() const {
+    return LayoutObjectView::IsBlockViewSharingEnabled() && IsLayoutModeWindow();
+}
+
+void ButtonLayoutObjectView::AttachBlockViews() {
+    LayoutObjectView::AttachBlockViews();
+    for (CSSBlockView* block : {mTextBlock, static_cast<CSSBlockView*>(mIconBlock)})
+        if (block) block->SetBlockHost(this);
 }
 
 void ButtonLayoutObjectView::SetTextView(TextView* view) {
@@ -284,11 +319,17 @@ void ButtonLayoutObjectView::UpdateContentFrame() {
     mTextBlock->SetBlockRect(placed.label);
     mTextBlock->LayoutFromHost();
     if (!mTextView) return;
+    // Shared boxes may lie under another row's view just now: the label's
+    // place is then where the box sits in this view's own inner box.
     IView* container = mTextView->GetParent();
-    const CoordRect frame = container && mTextBlock->GetParent()
-                                ? mTextBlock->GetParent()->GetBoundingRectOfRectInTermsOfView(
-                                      mTextBlock->GetFrame(), container)
-                                : mTextBlock->GetFrame();
+    IView* blockParent = mTextBlock->GetParent();
+    const bool underThis = blockParent && blockParent->IsDescendantOf(this);
+    if (!underThis) blockParent = GetInnerBlockView();
+    const CoordRect frame =
+        container && blockParent && blockParent->IsDescendantOf(this)
+            ? blockParent->GetBoundingRectOfRectInTermsOfView(underThis ? mTextBlock->GetFrame() : placed.label,
+                                                               container)
+            : placed.label;
     const bool empty = frame.width <= 0 || frame.height <= 0;
     mTextView->SetVisible(!empty);
     if (!empty) mTextView->SetFrame(frame);

@@ -36,6 +36,10 @@ public:
     IView* GetTextView() override;
     /// The label's box draws nothing of its own beside an icon.
     bool DrawsComponentBox(Component component) override;
+    /// Rows share a button's boxes only in layout mode.
+    bool IsBlockViewSharingEnabled() const override;
+    /// The label's and the icon's boxes answer to this view as well.
+    void AttachBlockViews() override;
 
     /// Keeps the label's text view and becomes its delegate.
     void SetTextView(TextView* view);
@@ -100,6 +104,7 @@ public:
 
 private:
     static void AdoptBlock(CSSBlockView* block, CSSBlockView* inner);
+    template <typename Block> static void TakeSharedBlock(Block*& held, Block* shared);
     bool MayFitToText();
     void ApplyFittedFrame(const Quarn::CoordRect& frame);
     void FitToLabel(std::optional<int32_t> alignment);
