@@ -7,6 +7,7 @@
 #include "layout/objects/IconBlockView.h"
 #include "layout/objects/OVControlViewFactory.h"
 #include "layout/objects/TextView.h"
+#include "layout/render/boxes/StyleImagedBox.h"
 #include "layout/render/rows/PartsView.h"
 #include "layout/render/LayoutObjectRenderProxy.h"
 #include "layout/render/LayoutObjectRenderProxyManager.h"
@@ -362,4 +363,20 @@ TEST_F(ButtonViewTest, RowsShareAButtonsBoxesButNotItsLabelView) {
             ++labels;
     EXPECT_EQ(labels, 1);
     EXPECT_EQ(rows[1]->GetIconBlockView()->GetBlockHost(), static_cast<IBlockHostView*>(rows[1]));
+}
+
+// In layout mode an unfilled box is picked by its outline only; a button
+// is picked anywhere inside.
+TEST_F(ButtonViewTest, AnUnfilledButtonIsPickedInsideInLayoutMode) {
+    ASSERT_FALSE(window->SetUserMode(Quarn::DataEntryView::kLayoutMode).IsError());
+    ButtonLayoutObjectView* view = Show(AddButton(ButtonLayoutObject::kLabelOnly, nullptr));
+    auto* shape = new LayoutObjectView(
+        *window, window->GetLayout()->AddObject(LayoutObject::kRectangleObject, {300, 80, 160, 30})->GetKey(),
+        KTSerialKey<9>(), 1);
+    root->AddChild(shape);
+    shape->Release();
+    StyleImagedBox unfilled;
+    unfilled.backgroundFillKind = StyleConverter::kNoFill;
+    EXPECT_TRUE(shape->IsHitOnOutlineOnly(&unfilled));
+    EXPECT_FALSE(view->IsHitOnOutlineOnly(&unfilled));
 }

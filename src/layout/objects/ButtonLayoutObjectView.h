@@ -36,6 +36,8 @@ public:
     IView* GetTextView() override;
     /// The label's box draws nothing of its own beside an icon.
     bool DrawsComponentBox(Component component) override;
+    /// A button is picked anywhere in its box, filled or not.
+    bool IsHitOnOutlineOnly(const StyleImagedBox*) override { return false; }
     /// Rows share a button's boxes only in layout mode.
     bool IsBlockViewSharingEnabled() const override;
     /// The label's and the icon's boxes answer to this view as well.
