@@ -380,3 +380,13 @@ TEST_F(ButtonViewTest, AnUnfilledButtonIsPickedInsideInLayoutMode) {
     EXPECT_TRUE(shape->IsHitOnOutlineOnly(&unfilled));
     EXPECT_FALSE(view->IsHitOnOutlineOnly(&unfilled));
 }
+
+TEST_F(ButtonViewTest, AssistiveToolsSeeTheLabelAndInvokeTheButtonsStep) {
+    ButtonLayoutObjectView* view = Show(AddButton(ButtonLayoutObject::kIconLeft, u"Show Contact List"));
+    EXPECT_EQ(view->Automation_GetMeaningfulTitleForUserAsUTF8String(), "Contact List");
+    EXPECT_EQ(view->Automation_GetAutomationIdentificationAsUTF8String(), "Button: " + std::to_string(view->ID()));
+    KTSerialKey<9> list;
+    ASSERT_TRUE(window->GetFileUser().GetLayoutCatalog().GetKeyByName(u"Contact List", list));
+    EXPECT_TRUE(view->Automation_Invoke());
+    EXPECT_EQ(window->GetLayoutKey(), list);
+}

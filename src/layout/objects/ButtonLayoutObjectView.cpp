@@ -1,6 +1,9 @@
 #include "layout/objects/ButtonLayoutObjectView.h"
 
 #include "docwindow/DSDocWindow.h"
+#include "docwindow/OVDocWindow.h"
+#include "docwindow/controllers/DocViewController.h"
+#include "entry/ProActiveObjectHandler.h"
 #include "layout/objects/IPlatformControlViewFactory.h"
 #include "layout/objects/TextView.h"
 #include "layout/render/LayoutObjectRenderProxy.h"
@@ -483,6 +486,24 @@ int32_t ButtonLayoutObjectView::Automation_GetViewType() const {
 
 std::string ButtonLayoutObjectView::Automation_GetAutomationIdentificationAsUTF8String() const {
     return "Button: " + std::to_string(ID());
+}
+
+std::string ButtonLayoutObjectView::Automation_GetMeaningfulTitleForUserAsUTF8String() const {
+    return GetLabel().ToUTF8();
+}
+
+std::string ButtonLayoutObjectView::Automation_GetAutomationDescriptionAsUTF8String() const {
+    return Automation_GetMeaningfulTitleForUserAsUTF8String();
+}
+
+bool ButtonLayoutObjectView::Automation_Invoke() {
+    const Quarn::LayoutObject* object = GetLayoutObject();
+    if (!object || (object->IsLocked() && IsLayoutModeWindow())) return false;
+    if (!dynamic_cast<const Quarn::ScriptStepButtonLayoutObject*>(object)) return false;
+    auto* window = dynamic_cast<OVDocWindow*>(GetWindow());
+    DocViewController* controller = window ? window->GetDocViewController() : nullptr;
+    ProActiveObjectHandler* handler = controller ? controller->GetActiveObjectHandler() : nullptr;
+    return handler && !handler->PerformButtonAction(*object).IsError();
 }
 
 bool ButtonLayoutObjectView::Automation_IsSelected() const {

@@ -101,7 +101,14 @@ public:
     std::string Automation_GetAutomationIdentificationAsUTF8String() const;
     /// A segment is selected while it is its bar's checked one.
     bool Automation_IsSelected() const;
+    /// The label as shown; a button without one is untitled.
+    std::string Automation_GetMeaningfulTitleForUserAsUTF8String() const;
+    std::string Automation_GetAutomationDescriptionAsUTF8String() const;
+    /// Runs the button as a click does: a script-step button's step; false
+    /// for a locked button in layout mode and for a popover button.
+    bool Automation_Invoke();
     bool Automation_CanReceiveKeyboardFocus() const { return true; }
+    bool Automation_CanClickToFocus() const { return true; }
     bool Automation_IsIgnored() const { return false; }
 
 private:
