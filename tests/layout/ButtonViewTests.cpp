@@ -4,8 +4,11 @@
 
 #include "docwindow/OVDocWindow.h"
 #include "layout/objects/ButtonLayoutObjectView.h"
+#include "layout/objects/IconBlockView.h"
 #include "layout/objects/OVControlViewFactory.h"
 #include "layout/objects/TextView.h"
+#include "layout/render/boxes/StyleImagedBox.h"
+#include "layout/render/rows/PartsView.h"
 #include "layout/render/LayoutObjectRenderProxy.h"
 #include "layout/render/LayoutObjectRenderProxyManager.h"
 #include "layout/objects/behaviors/KindLayoutObjectBehaviors.h"
@@ -30,8 +33,9 @@ namespace {
 
 class ButtonViewTest : public ObjectViewFixture {
 protected:
-    Quarn::ScriptStepButtonLayoutObject& AddButton(uint8_t iconPosition, const char16_t* script) {
-        LayoutObject* added = window->GetLayout()->AddObject(LayoutObject::kButtonObject, {300, 20, 160, 30});
+    Quarn::ScriptStepButtonLayoutObject& AddButton(uint8_t iconPosition, const char16_t* script,
+                                                   Quarn::CoordRect frame = {300, 20, 160, 30}) {
+        LayoutObject* added = window->GetLayout()->AddObject(LayoutObject::kButtonObject, frame);
         auto* button = dynamic_cast<Quarn::ScriptStepButtonLayoutObject*>(added);
         EXPECT_NE(button, nullptr);
         button->SetText(u"Contact List");
@@ -87,7 +91,9 @@ protected:
                 drawn.text = true;
                 drawn.textX = dx + double(call.from.x);
             }
-            if (call.op == RecordingGraphics::Op::FillPath || call.op == RecordingGraphics::Op::FillPathEvenOdd)
+            // The icon's block view draws its glyph, or the picture it keeps of it.
+            if (call.op == RecordingGraphics::Op::FillPath || call.op == RecordingGraphics::Op::FillPathEvenOdd ||
+                call.op == RecordingGraphics::Op::Image)
                 drawn.icon = true;
         }
         const ButtonContentLayout::Placed placed = view.PlaceContent();
@@ -110,6 +116,12 @@ TEST_F(ButtonViewTest, DrawsItsIconAndLabelAsPlaced) {
         EXPECT_EQ(drawn.text, c.text) << int(c.position);
         EXPECT_EQ(drawn.icon, c.icon) << int(c.position);
         EXPECT_EQ(drawn.iconLeft, c.iconLeft) << int(c.position);
+        // The icon is its own block view's, in the icon's box.
+        IconBlockView* icon = view->GetIconBlockView();
+        ASSERT_EQ(icon != nullptr, c.icon) << int(c.position);
+        if (icon)
+            EXPECT_EQ(icon->GetBoundingRectOfRectInTermsOfView(icon->GetBounds(), view), view->PlaceContent().icon)
+                << int(c.position);
         // The label is its own text view's, placed in the label's box; the
         // button is its delegate.
         TextView* label = view->GetOwnTextView();
@@ -259,4 +271,122 @@ TEST_F(ButtonViewTest, ALabelTakesNewDataAndNewContentsOnlyWhenItsTextAsksForThe
         view->LayoutIfNeeded(false);
         EXPECT_EQ(double(label->GetFrame().width) < before, c.refreshed) << c.what;
     }
+}
+
+// A button taken out of the window while its label's text view still has
+// work waiting (a new label to take, a new layout to report) goes without
+// that work reaching it, in the same turn and in a later one.
+TEST_F(ButtonViewTest, AButtonRemovedWhileItsLabelHasWorkWaitingIsNotCalledBack) {
+    const struct {
+        const char* what;
+        bool flushFirst;
+    } cases[] = {{"removed in the turn that made it", false}, {"removed in a later turn", true}};
+    for (const auto& c : cases) {
+        Quarn::ScriptStepButtonLayoutObject& button = AddButton(ButtonLayoutObject::kIconLeft, nullptr);
+        ButtonLayoutObjectView* view = Show(button);
+        (void)Draw(*view);
+        if (c.flushFirst) Viewkit::ForceFlushAutoReleasedViews();
+        TextView* label = view->GetOwnTextView();
+        ASSERT_NE(label, nullptr) << c.what;
+        const ViewID labelID = label->ID();
+        // New data: the label is to be taken again and laid out anew.
+        button.SetText(u"Contact List with every related record and a note");
+        view->GetRenderProxy()->InvalidateData();
+        view->HandleViewMessage(LayoutObjectRenderProxyManager::kDataChangedMessage);
+        label->NeedsDisplay(true);
+        view->RemoveFromParent();
+        // What waits runs now; a label view still alive draws on its own.
+        Viewkit::DeliverPostedMessages();
+        if (IView* left = IView::ViewByIDIfExists(labelID)) {
+            RecordingGraphics graphics;
+            left->Draw(graphics, left->GetBounds());
+            if (auto* text = dynamic_cast<TextView*>(left)) text->PerformDeferredUpdate();
+        }
+        SetActiveTextViewHost(nullptr);
+        Viewkit::ForceFlushAutoReleasedViews();
+        Viewkit::DeliverPostedMessages();
+        EXPECT_FALSE(IView::Exists(labelID)) << c.what;
+    }
+}
+
+// Rows of a list that show one button share its boxes in layout mode, but
+// each row's button keeps a label view of its own: it is that row's to fit
+// and to edit, and a row draws its own label once.
+TEST_F(ButtonViewTest, RowsShareAButtonsBoxesButNotItsLabelView) {
+    ASSERT_FALSE(window->SetUserMode(Quarn::DataEntryView::kLayoutMode).IsError());
+    // Out of sight, so that binding builds nothing before sharing is chosen.
+    Quarn::ScriptStepButtonLayoutObject& button =
+        AddButton(ButtonLayoutObject::kIconLeft, nullptr, {900, 900, 160, 30});
+    ButtonLayoutObjectView* rows[2] = {};
+    for (uint64_t record : {1, 2}) {
+        auto* row = new PartsView(*window, &manager, nullptr);
+        root->AddChild(row);
+        row->Release();
+        row->SetFrame({0, 0, 400, 400});
+        auto* view = new ButtonLayoutObjectView(*window, button.GetKey(), KTSerialKey<9>(record), 1);
+        row->AddChild(view);
+        view->Release();
+        view->SetControlViewFactory(&GetSharedControlViewFactory());
+        view->InitWithBehavior(std::make_shared<BrowseButtonLayoutObjectBehavior>(view, window, &button), nullptr,
+                               &manager);
+        view->BindToRow(false, false, row, nullptr);
+        view->SetBlockViewSharingEnabled(true);
+        view->SetFrame({0, 0, 160, 30});
+        view->BuildSubviews();
+        rows[record - 1] = view;
+    }
+    ASSERT_TRUE(rows[0]->IsBlockViewSharingEnabled());
+    ASSERT_NE(rows[0]->GetTextBlockView(), nullptr);
+    EXPECT_EQ(rows[0]->GetTextBlockView(), rows[1]->GetTextBlockView());
+    EXPECT_EQ(rows[0]->GetIconBlockView(), rows[1]->GetIconBlockView());
+    for (ButtonLayoutObjectView* view : rows) {
+        TextView* label = view->GetOwnTextView();
+        ASSERT_NE(label, nullptr);
+        EXPECT_TRUE(label->IsDescendantOf(view));
+        EXPECT_EQ(label->GetDelegate(), static_cast<ITextViewDelegate*>(view));
+    }
+    EXPECT_NE(rows[0]->GetOwnTextView(), rows[1]->GetOwnTextView());
+
+    // The first row goes; the second draws its label once with the shared boxes.
+    const ViewID gone = rows[0]->ID();
+    rows[0]->GetParent()->RemoveFromParent();
+    Viewkit::ForceFlushAutoReleasedViews();
+    ASSERT_FALSE(IView::Exists(gone));
+    rows[1]->LayoutIfNeeded(true);
+    rows[1]->GetOwnTextView()->PerformDeferredUpdate();
+    RecordingGraphics graphics;
+    rows[1]->Draw(graphics, rows[1]->GetBounds());
+    int labels = 0;
+    for (const RecordingGraphics::Call& call : graphics.GetCalls())
+        if ((call.op == RecordingGraphics::Op::Text || call.op == RecordingGraphics::Op::StyledText) &&
+            call.text == u"Contact List")
+            ++labels;
+    EXPECT_EQ(labels, 1);
+    EXPECT_EQ(rows[1]->GetIconBlockView()->GetBlockHost(), static_cast<IBlockHostView*>(rows[1]));
+}
+
+// In layout mode an unfilled box is picked by its outline only; a button
+// is picked anywhere inside.
+TEST_F(ButtonViewTest, AnUnfilledButtonIsPickedInsideInLayoutMode) {
+    ASSERT_FALSE(window->SetUserMode(Quarn::DataEntryView::kLayoutMode).IsError());
+    ButtonLayoutObjectView* view = Show(AddButton(ButtonLayoutObject::kLabelOnly, nullptr));
+    auto* shape = new LayoutObjectView(
+        *window, window->GetLayout()->AddObject(LayoutObject::kRectangleObject, {300, 80, 160, 30})->GetKey(),
+        KTSerialKey<9>(), 1);
+    root->AddChild(shape);
+    shape->Release();
+    StyleImagedBox unfilled;
+    unfilled.backgroundFillKind = StyleConverter::kNoFill;
+    EXPECT_TRUE(shape->IsHitOnOutlineOnly(&unfilled));
+    EXPECT_FALSE(view->IsHitOnOutlineOnly(&unfilled));
+}
+
+TEST_F(ButtonViewTest, AssistiveToolsSeeTheLabelAndInvokeTheButtonsStep) {
+    ButtonLayoutObjectView* view = Show(AddButton(ButtonLayoutObject::kIconLeft, u"Show Contact List"));
+    EXPECT_EQ(view->Automation_GetMeaningfulTitleForUserAsUTF8String(), "Contact List");
+    EXPECT_EQ(view->Automation_GetAutomationIdentificationAsUTF8String(), "Button: " + std::to_string(view->ID()));
+    KTSerialKey<9> list;
+    ASSERT_TRUE(window->GetFileUser().GetLayoutCatalog().GetKeyByName(u"Contact List", list));
+    EXPECT_TRUE(view->Automation_Invoke());
+    EXPECT_EQ(window->GetLayoutKey(), list);
 }

@@ -1,6 +1,9 @@
 #include "layout/objects/ButtonLayoutObjectView.h"
 
 #include "docwindow/DSDocWindow.h"
+#include "docwindow/OVDocWindow.h"
+#include "docwindow/controllers/DocViewController.h"
+#include "entry/ProActiveObjectHandler.h"
 #include "layout/objects/IPlatformControlViewFactory.h"
 #include "layout/objects/TextView.h"
 #include "layout/render/LayoutObjectRenderProxy.h"
@@ -30,8 +33,6 @@ using Quarn::OVStyle;
 
 namespace {
 
-/// Follows the block's width and height.
-constexpr uint32_t kFollowSize = 18;
 constexpr Coord kIconSpacing = 4;
 constexpr Coord kContentPadding = 4;
 /// Wide enough that no label wraps while it is measured.
@@ -97,22 +98,6 @@ constexpr NamedIcon kIcons[] = {
                 "<path d='M1 15 C1 10 15 10 15 15 Z'/></g></svg>"},
 };
 
-/// The icon and the label, drawn above the button's boxes.
-class ButtonContentView : public BaseView {
-public:
-    explicit ButtonContentView(ButtonLayoutObjectView& owner) : mOwner(owner.ID()) {}
-    void DrawView(IGraphics& graphics, const CoordRect&) override {
-        if (auto* owner = dynamic_cast<ButtonLayoutObjectView*>(ViewByIDIfExists(mOwner)))
-            owner->DrawContent(graphics);
-    }
-    // The label follows the object's text and state: drawn afresh each time.
-    ImageCacheEntry::Ptr CreateImageCacheForView() override { return nullptr; }
-    IView* HitTest(Quarn::CoordPoint) override { return nullptr; }
-
-private:
-    ViewID mOwner;
-};
-
 } // namespace
 
 const char* ButtonLayoutObjectView::FindIconSource(const Quarn::unistring& name) {
@@ -123,48 +108,84 @@ const char* ButtonLayoutObjectView::FindIconSource(const Quarn::unistring& name)
 
 ButtonLayoutObjectView::~ButtonLayoutObjectView() {
     if (mTextView) {
-        mTextView->SetTextObjectProvider(nullptr);
-        mTextView->SetDelegate(nullptr);
+        mTextView->DetachOwner();
         mTextView->Release();
     }
     delete mLabelText;
     if (mTextBlock) mTextBlock->Release();
+    if (mIconBlock) mIconBlock->Release();
 }
 
 CSSBlockView* ButtonLayoutObjectView::BuildSubviews() {
     CSSBlockView* inner = LayoutObjectView::BuildSubviews();
     if (!inner) return inner;
-    bool hasContent = false;
-    for (IView* child : inner->GetChildren())
-        hasContent = hasContent || dynamic_cast<ButtonContentView*>(child) != nullptr;
-    if (!hasContent) {
-        auto* content = new ButtonContentView(*this);
-        inner->AddChild(content);
-        content->Release();
-        content->SetFrame(inner->GetBounds());
-        content->SetAutoresizingMask(kFollowSize);
-    }
     const auto* button = dynamic_cast<const Quarn::ButtonLayoutObject*>(GetLayoutObject());
-    // An icon-only button has no label to show or edit.
-    if (!button || !button->HasLabel()) return inner;
-    if (!mTextBlock) {
-        mTextBlock = new CSSBlockView;
-        mTextBlock->Init(this, OVStyle::kText, GetBounds(), nullptr, true);
+    if (!button) return inner;
+    LayoutView* sharingView = IsBlockViewSharingEnabled() ? GetEnclosingLayoutView() : nullptr;
+    LayoutView::SharedBlockViewEntry* entry =
+        sharingView ? &sharingView->GetSharedBlockViewEntry(GetObjectKey(), GetRepetition()) : nullptr;
+    auto* sharedText = entry ? dynamic_cast<CSSBlockView*>(entry->GetView(OVStyle::kText)) : nullptr;
+    if (sharedText) {
+        // Another row's view of the button made the boxes: they are drawn by
+        // whichever row draws, each row with a label view of its own.
+        TakeSharedBlock(mTextBlock, sharedText);
+        TakeSharedBlock(mIconBlock, dynamic_cast<IconBlockView*>(entry->GetView(OVStyle::kIcon)));
+        AttachBlockViews();
+    } else {
+        if (button->HasIcon()) {
+            if (!mIconBlock) {
+                mIconBlock = new IconBlockView(this);
+                mIconBlock->Init(this, OVStyle::kIcon, GetBounds(), nullptr, true);
+            }
+            AdoptBlock(mIconBlock, inner);
+            if (entry) entry->SetView(OVStyle::kIcon, mIconBlock);
+        }
+        // An icon-only button has no label to show or edit.
+        if (button->HasLabel()) {
+            if (!mTextBlock) {
+                mTextBlock = new CSSBlockView;
+                mTextBlock->Init(this, OVStyle::kText, GetBounds(), nullptr, true);
+            }
+            AdoptBlock(mTextBlock, inner);
+            if (entry) entry->SetView(OVStyle::kText, mTextBlock);
+        }
     }
-    if (mTextBlock->GetParent() != inner) {
-        if (mTextBlock->GetParent()) mTextBlock->RemoveFromParent();
-        inner->AddChild(mTextBlock);
-    }
+    if (!mTextBlock) return inner;
+    // The label's view is never shared: each row edits and fits its own.
+    IView* labelParent = entry ? static_cast<IView*>(this) : inner;
     DSDocWindow* window = GetWindow();
     if (!mTextView && GetControlViewFactory() && window)
         if (TextView* view = GetControlViewFactory()->CreateTextView(window, this)) SetTextView(view);
-    if (mTextView && mTextView->GetParent() != inner) {
+    if (mTextView && mTextView->GetParent() != labelParent) {
         if (mTextView->GetParent()) mTextView->RemoveFromParent();
         mTextView->Init(nullptr);
-        inner->AddChild(mTextView);
+        labelParent->AddChild(mTextView);
         mTextView->SetTextObjectProvider(this);
     }
     return inner;
+}
+
+void ButtonLayoutObjectView::AdoptBlock(CSSBlockView* block, CSSBlockView* inner) {
+    if (block->GetParent() == inner) return;
+    if (block->GetParent()) block->RemoveFromParent();
+    inner->AddChild(block);
+}
+
+template <typename Block> void ButtonLayoutObjectView::TakeSharedBlock(Block*& held, Block* shared) {
+    if (held == shared) return;
+    if (shared) shared->AddReference();
+    if (held) Viewkit::AutoReleaseView(held);
+    held = shared;
+}
+
+bool ButtonLayoutObjectView::IsBlockViewSharingEnabled() const {
+    return LayoutObjectView::IsBlockViewSharingEnabled() && IsLayoutModeWindow();
+}
+
+void ButtonLayoutObjectView::AttachBlockViews() {
+    LayoutObjectView::AttachBlockViews();
+    for (CSSBlockView* block : {mTextBlock, static_cast<CSSBlockView*>(mIconBlock)})
+        if (block) block->SetBlockHost(this);
 }
 
 void ButtonLayoutObjectView::SetTextView(TextView* view) {
@@ -291,16 +312,27 @@ std::optional<Quarn::CoordSize> ButtonLayoutObjectView::MeasureLabel() {
 }
 
 void ButtonLayoutObjectView::UpdateContentFrame() {
-    if (!mTextBlock) return;
+    if (!mTextBlock && !mIconBlock) return;
     const ButtonContentLayout::Placed placed = PlaceContent();
+    if (mIconBlock) {
+        mIconBlock->SetBlockRect(placed.icon);
+        mIconBlock->LayoutFromHost();
+    }
+    if (!mTextBlock) return;
     mTextBlock->SetBlockRect(placed.label);
     mTextBlock->LayoutFromHost();
     if (!mTextView) return;
+    // Shared boxes may lie under another row's view just now: the label's
+    // place is then where the box sits in this view's own inner box.
     IView* container = mTextView->GetParent();
-    const CoordRect frame = container && mTextBlock->GetParent()
-                                ? mTextBlock->GetParent()->GetBoundingRectOfRectInTermsOfView(
-                                      mTextBlock->GetFrame(), container)
-                                : mTextBlock->GetFrame();
+    IView* blockParent = mTextBlock->GetParent();
+    const bool underThis = blockParent && blockParent->IsDescendantOf(this);
+    if (!underThis) blockParent = GetInnerBlockView();
+    const CoordRect frame =
+        container && blockParent && blockParent->IsDescendantOf(this)
+            ? blockParent->GetBoundingRectOfRectInTermsOfView(underThis ? mTextBlock->GetFrame() : placed.label,
+                                                               container)
+            : placed.label;
     const bool empty = frame.width <= 0 || frame.height <= 0;
     mTextView->SetVisible(!empty);
     if (!empty) mTextView->SetFrame(frame);
@@ -433,14 +465,11 @@ void ButtonLayoutObjectView::GetBackgroundColor(igColor& color) {
     color = {1, 1, 1, 0};
 }
 
-void ButtonLayoutObjectView::DrawContent(IGraphics& graphics) {
+void ButtonLayoutObjectView::DrawIcon(IGraphics& graphics, const CoordRect& box) {
     const auto* button = dynamic_cast<const Quarn::ButtonLayoutObject*>(GetLayoutObject());
     if (!button || !button->HasIcon()) return;
-    const ButtonContentLayout::Placed placed = PlaceContent();
-    const double glyph =
-        std::min({double(button->GetGlyphSize()), double(placed.icon.width), double(placed.icon.height)});
-    const CoordRect target{placed.icon.x + (placed.icon.width - glyph) / 2,
-                           placed.icon.y + (placed.icon.height - glyph) / 2, glyph, glyph};
+    const double glyph = std::min({double(button->GetGlyphSize()), double(box.width), double(box.height)});
+    const CoordRect target{box.x + (box.width - glyph) / 2, box.y + (box.height - glyph) / 2, glyph, glyph};
     if (const SVGDocument* document = GetFieldIconDocument(FindIconSource(button->GetIconName()))) {
         SVGFillPaint paint;
         paint.color = igColor::kBlack;
@@ -457,6 +486,24 @@ int32_t ButtonLayoutObjectView::Automation_GetViewType() const {
 
 std::string ButtonLayoutObjectView::Automation_GetAutomationIdentificationAsUTF8String() const {
     return "Button: " + std::to_string(ID());
+}
+
+std::string ButtonLayoutObjectView::Automation_GetMeaningfulTitleForUserAsUTF8String() const {
+    return GetLabel().ToUTF8();
+}
+
+std::string ButtonLayoutObjectView::Automation_GetAutomationDescriptionAsUTF8String() const {
+    return Automation_GetMeaningfulTitleForUserAsUTF8String();
+}
+
+bool ButtonLayoutObjectView::Automation_Invoke() {
+    const Quarn::LayoutObject* object = GetLayoutObject();
+    if (!object || (object->IsLocked() && IsLayoutModeWindow())) return false;
+    if (!dynamic_cast<const Quarn::ScriptStepButtonLayoutObject*>(object)) return false;
+    auto* window = dynamic_cast<OVDocWindow*>(GetWindow());
+    DocViewController* controller = window ? window->GetDocViewController() : nullptr;
+    ProActiveObjectHandler* handler = controller ? controller->GetActiveObjectHandler() : nullptr;
+    return handler && !handler->PerformButtonAction(*object).IsError();
 }
 
 bool ButtonLayoutObjectView::Automation_IsSelected() const {

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+class IconBlockView;
 class TextView;
 class XText;
 
@@ -35,6 +36,12 @@ public:
     IView* GetTextView() override;
     /// The label's box draws nothing of its own beside an icon.
     bool DrawsComponentBox(Component component) override;
+    /// A button is picked anywhere in its box, filled or not.
+    bool IsHitOnOutlineOnly(const StyleImagedBox*) override { return false; }
+    /// Rows share a button's boxes only in layout mode.
+    bool IsBlockViewSharingEnabled() const override;
+    /// The label's and the icon's boxes answer to this view as well.
+    void AttachBlockViews() override;
 
     /// Keeps the label's text view and becomes its delegate.
     void SetTextView(TextView* view);
@@ -63,8 +70,9 @@ public:
     /// grow past the bottom of its row.
     Quarn::CoordSize FitHeightToText(Quarn::Coord textHeight);
 
-    /// Draws the icon in its box.
-    void DrawContent(IGraphics& graphics);
+    IconBlockView* GetIconBlockView() const { return mIconBlock; }
+    /// Draws the icon's glyph centred in the box (its icon block view's bounds).
+    void DrawIcon(IGraphics& graphics, const Quarn::CoordRect& box);
     /// The SVG text of one of the program's button icons by name; none for a
     /// name it does not know.
     static const char* FindIconSource(const Quarn::unistring& name);
@@ -93,10 +101,19 @@ public:
     std::string Automation_GetAutomationIdentificationAsUTF8String() const;
     /// A segment is selected while it is its bar's checked one.
     bool Automation_IsSelected() const;
+    /// The label as shown; a button without one is untitled.
+    std::string Automation_GetMeaningfulTitleForUserAsUTF8String() const;
+    std::string Automation_GetAutomationDescriptionAsUTF8String() const;
+    /// Runs the button as a click does: a script-step button's step; false
+    /// for a locked button in layout mode and for a popover button.
+    bool Automation_Invoke();
     bool Automation_CanReceiveKeyboardFocus() const { return true; }
+    bool Automation_CanClickToFocus() const { return true; }
     bool Automation_IsIgnored() const { return false; }
 
 private:
+    static void AdoptBlock(CSSBlockView* block, CSSBlockView* inner);
+    template <typename Block> static void TakeSharedBlock(Block*& held, Block* shared);
     bool MayFitToText();
     void ApplyFittedFrame(const Quarn::CoordRect& frame);
     void FitToLabel(std::optional<int32_t> alignment);
@@ -107,6 +124,7 @@ private:
 
     TextView* mTextView{nullptr};
     CSSBlockView* mTextBlock{nullptr};
+    IconBlockView* mIconBlock{nullptr};
     /// The label's text lent to the text view; owned.
     XText* mLabelText{nullptr};
     /// Set while a fit re-lays the box out, which would otherwise fit again.

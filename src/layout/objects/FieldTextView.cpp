@@ -39,7 +39,7 @@ FieldTextView::~FieldTextView() {
     ReleaseCacheEntry();
     if (mSearchGlass) mSearchGlass->Release();
     if (mTextView) {
-        mTextView->SetTextObjectProvider(nullptr);
+        mTextView->DetachOwner();
         mTextView->Release();
     }
     delete mProvidedText;

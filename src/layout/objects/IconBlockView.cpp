@@ -1,5 +1,6 @@
 #include "layout/objects/IconBlockView.h"
 
+#include "layout/objects/ButtonLayoutObjectView.h"
 #include "layout/objects/FieldTextView.h"
 #include "layout/objects/behaviors/LayoutObjectBehavior.h"
 #include "layout/render/boxes/StyleImagedBox.h"
@@ -89,6 +90,12 @@ CoordRect IconBlockView::CalendarRect(const CoordRect& content, bool nativeLook,
 
 void IconBlockView::DrawView(IGraphics& graphics, const CoordRect& dirty) {
     LayoutObjectView* owner = GetOwner();
+    // A button's icon is the glyph it names, drawn in its box.
+    if (auto* button = dynamic_cast<ButtonLayoutObjectView*>(owner)) {
+        CSSBlockView::DrawView(graphics, dirty);
+        button->DrawIcon(graphics, GetBounds());
+        return;
+    }
     LayoutObjectBehavior* behavior = owner ? owner->GetBehavior().get() : nullptr;
     if (!behavior || !behavior->DrawsBordersAndBackground(OVStyle::kIcon) ||
         !behavior->DrawsIconOrScrollbar())

@@ -70,6 +70,12 @@ void TextContentView::SetCurrentText(XText* text) {
     if (IsEditable() && window && window == GetFrontWindowModel()) TextCaretStart();
 }
 
+void TextContentView::ForgetProvider() {
+    mProvider = nullptr;
+    mPendingHeights.clear();
+    mPendingWidths.clear();
+}
+
 XText* TextContentView::AcquireText() {
     if (mProvider && mProvider->IsProvidingText()) {
         if (XText* text = mProvider->AcquireTextObject()) {

@@ -45,6 +45,8 @@ public:
     void SetCurrentText(XText* text);
     ITextViewTextObjectProvider* GetProvider() const { return mProvider; }
     void SetProvider(ITextViewTextObjectProvider* provider) { mProvider = provider; }
+    /// Drops the provider at once, with the sizes its text reported while drawing.
+    void ForgetProvider();
     /// The provider's text while it provides one, else the current text.
     XText* AcquireText();
     void ReleaseText(XText* text);

@@ -27,8 +27,7 @@ using Manager = LayoutObjectRenderProxyManager;
 
 TextLayoutObjectView::~TextLayoutObjectView() {
     if (mTextView) {
-        mTextView->SetTextObjectProvider(nullptr);
-        mTextView->SetDelegate(nullptr);
+        mTextView->DetachOwner();
         mTextView->Release();
     }
     delete mProvidedText;

@@ -460,6 +460,14 @@ void TextViewWindowDestroyed(uint64_t topLevelViewID) {
         IView::SendMessage(id, nullptr, TextView::kDeferredUpdateMessage, 0);
 }
 
+void TextView::DetachOwner() {
+    mDelegate = nullptr;
+    mRequestedProvider = nullptr;
+    mSavedProvider = nullptr;
+    mFlags &= static_cast<uint8_t>(~kProviderPendingFlag);
+    if (mContentView) mContentView->ForgetProvider();
+}
+
 void TextView::Replace(TextView*& held, TextView* view, ITextViewDelegate* delegate) {
     if (view == held) return;
     if (view) Viewkit::RetainView(view);

@@ -77,6 +77,11 @@ public:
     /// the holder as its delegate), taking the old one out of its parent and
     /// releasing it.
     static void Replace(TextView*& held, TextView* view, ITextViewDelegate* delegate);
+    /// The owner that lends the text and hears of its layout is going away:
+    /// both are forgotten now, not at the deferred update, so that no work
+    /// still waiting (that update, a size the text reported while drawing)
+    /// reaches it. The view may outlive it, released later.
+    void DetachOwner();
     void GetVisibleRect(Quarn::CoordRect& out) const override;
     Quarn::CoordPoint ConvertPointToContent(Quarn::CoordPoint point) const override;
     void SetScrollerHost(IView* host) override;
