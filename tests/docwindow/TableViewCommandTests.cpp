@@ -498,6 +498,49 @@ TEST_F(TableCommandTest, TablePropertiesAreKeptWhenConfirmedAndLeftWhenCancelled
     EXPECT_FALSE(Enabled(TV::kColumnWidth)) << "columns no longer resize";
 }
 
+// The grid colour button opens the colour dialog: the colour chosen is the
+// grid's (both its lines) once the properties are confirmed; a cancelled
+// colour dialog keeps the old one, and without grid lines the button cannot
+// be pressed.
+TEST_F(TableCommandTest, TheGridColourComesFromTheColourDialog) {
+    using Quarn::OVStyle;
+    const auto storedGrid = [&](OVStyle::Property property) -> uint32_t {
+        const std::unique_ptr<Quarn::OVLayout> stored = StoredLayout();
+        const OVStyle::Value* value = stored->GetTableViewGridStyle().Find(OVStyle::kSelf, OVStyle::kNormal, property);
+        const auto* colour = value ? std::get_if<OVStyle::Color>(value) : nullptr;
+        return colour ? StyleColorToColorRef(*colour) : XColorPalette::kNoColorRef;
+    };
+    struct Case {
+        const char* what;
+        bool gridLines;
+        int colourButton; // 0: the colour dialog is not reached
+        uint32_t expected;
+    };
+    const Case kCases[] = {
+        {"chosen and confirmed", true, 1, 0x336699},
+        {"the colour dialog cancelled", true, 2, 0x336699},
+        {"chosen again", true, 1, 0x102030},
+        {"no grid lines: the button is greyed", false, 0, 0x102030},
+    };
+    const uint32_t colours[] = {0x336699, 0x445566, 0x102030, 0x0000FF};
+    for (size_t i = 0; i < std::size(kCases); ++i) {
+        const Case& c = kCases[i];
+        AllowInLayout(0x10000, c.gridLines);
+        Testing::ScriptedUser::Queue(Testing::Answer::Button(CTablePropertiesDlog::kGridColorItem));
+        if (c.colourButton) {
+            Testing::Answer colour = Testing::Answer::Button(c.colourButton);
+            colour.SetItem(XColorDialogItems::kRedItem, int64_t(colours[i] & 0xFF))
+                .SetItem(XColorDialogItems::kGreenItem, int64_t((colours[i] >> 8) & 0xFF))
+                .SetItem(XColorDialogItems::kBlueItem, int64_t((colours[i] >> 16) & 0xFF));
+            Testing::ScriptedUser::Queue(colour);
+        }
+        EXPECT_FALSE(DispatchTableViewCommand(*window, TV::kTableProperties).IsError()) << c.what;
+        EXPECT_EQ(Testing::ScriptedUser::GetPendingCount(), 0u) << c.what;
+        EXPECT_EQ(storedGrid(OVStyle::kBorderTopColor), c.expected) << c.what;
+        EXPECT_EQ(storedGrid(OVStyle::kBorderRightColor), c.expected) << c.what;
+    }
+}
+
 TEST_F(TableCommandTest, SortingFromTheHeadersSortsTheFoundSetAndShowsTheIcon) {
     Select({Column(u"Last Name")});
     ASSERT_FALSE(DispatchTableViewCommand(*window, TV::kSortDescending).IsError());

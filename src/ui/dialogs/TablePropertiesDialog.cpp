@@ -1,10 +1,12 @@
 #include "ui/dialogs/TablePropertiesDialog.h"
 
 #include "dbcore/DBResource.h"
+#include "layoutmode/commands/ColorLineCommands.h"
 #include "layoutmode/inspector/Props.h"
 #include "ovengine/OVLayout.h"
 #include "ovengine/OVWindowModel.h"
 #include "ovengine/TableLayoutBuilder.h"
+#include "platkit/XColorDialog.h"
 #include "platkit/XMenu.h"
 #include "ui/dialogs/DialogControls.h"
 
@@ -173,12 +175,18 @@ void CTablePropertiesDlog::OnUnitsChanged() {
     SetUpRowHeight(ConvertPointsToRulerUnits(points, units));
 }
 
+void CTablePropertiesDlog::OnGridColor() {
+    uint32_t chosen = StyleColorToColorRef(mGridColor);
+    if (XDoColorDialog(chosen, this)) mGridColor = ColorRefToStyleColor(chosen);
+}
+
 BOOL CTablePropertiesDlog::OnCommand(WPARAM wParam, LPARAM lParam) {
     const int id = LOWORD(wParam);
     const UINT code = HIWORD(wParam);
     if (code == BN_CLICKED &&
         (id == kHorizontalGridItem || id == kVerticalGridItem || id == kResizeItem || id == kCustomRowHeightItem)) {
         UpdateEnabling();
+        if (id == kCustomRowHeightItem && IsDlgButtonChecked(kCustomRowHeightItem) == 1) GotoDlgCtrl(kRowHeightItem);
         return TRUE;
     }
     if (code == kSelectionChanged && id == kLineStyleItem) {
@@ -186,6 +194,10 @@ BOOL CTablePropertiesDlog::OnCommand(WPARAM wParam, LPARAM lParam) {
             mLineStyle = ItemToLineStyle(popup->GetSelectedItem());
             mLoadedLineItem = popup->GetSelectedItem();
         }
+        return TRUE;
+    }
+    if (code == BN_CLICKED && id == kGridColorItem) {
+        OnGridColor();
         return TRUE;
     }
     if (code == kSelectionChanged && id == kUnitsItem) {

@@ -55,6 +55,8 @@ private:
     void UpdateEnabling();
     void SetUpRowHeight(double value);
     void OnUnitsChanged();
+    /// The grid's colour from the colour dialog; the layout takes it on OK.
+    void OnGridColor();
 
     Quarn::OVWindowModel& mWindow;
     Quarn::OVLayout& mLayout;
