@@ -1059,6 +1059,71 @@ TEST_F(TableCommandTest, TheColumnMenuGroupsAndSummarisesByTheSelectedField) {
 // part's and the body's alternate rows' by the part the menu was opened on,
 // from a colour menu's entry (the palette or the theme's swatches) or from
 // the colour dialog. Each is kept with the layout.
+// The row menus and the column menu carry the commands that colour a group,
+// show or hide its break field's column and turn alternate rows off: each
+// item titled with its field, each command toggling what the next menu shows.
+TEST_F(TableCommandTest, GroupRowsAndAlternateRowsAreWorkedFromTheirMenus) {
+    using Quarn::LayoutPart;
+    Select({Column(u"City")});
+    ASSERT_FALSE(DispatchTableViewCommand(*window, TV::kAddLeadingSubSummary).IsError());
+    const int32_t group = Layout().GetPartList().FindPart(LayoutPart::kLeadingSubSummaryPart);
+    const int32_t body = Layout().GetPartList().FindPart(LayoutPart::kBodyPart);
+    ASSERT_GE(group, 0);
+
+    // The group's colour, by the field, in the column menu once the group exists.
+    Select({Column(u"City")});
+    std::unique_ptr<XMenu> columnMenu = BuildColumnHeaderMenu(*window);
+    XMenu* groupColours = columnMenu->FindSubMenu(203);
+    ASSERT_NE(groupColours, nullptr);
+    EXPECT_EQ(groupColours->GetTitle(), u"Leading Group Colour");
+    EXPECT_TRUE(groupColours->IsCommandEnabled(TV::kLeadingSubSummaryPaletteBlock + 14));
+    EXPECT_TRUE(groupColours->IsCommandEnabled(TV::kLeadingSubSummaryColor));
+    EXPECT_EQ(columnMenu->FindSubMenu(204), nullptr) << "no trailing group";
+    ASSERT_FALSE(DispatchTableViewCommand(*window, TV::kLeadingSubSummaryPaletteBlock + 14).IsError());
+    Select({Column(u"City")});
+    columnMenu = BuildColumnHeaderMenu(*window);
+    EXPECT_TRUE(columnMenu->FindSubMenu(203)->IsCommandChecked(TV::kLeadingSubSummaryPaletteBlock + 14));
+    Select({Column(u"Last Name")});
+    EXPECT_EQ(BuildColumnHeaderMenu(*window)->FindSubMenu(203), nullptr) << "Last Name groups nothing";
+
+    // The group row's menu shows its break field's column, then hides it.
+    struct Step {
+        const char* what;
+        uint32_t offered;
+        const char16_t* text;
+        bool shownAfter;
+    };
+    const Step kSteps[] = {
+        {"an empty group row", TV::kShowBreakField, u"Show City Column", true},
+        {"the row showing City", TV::kHideBreakField, u"Hide City Column", false},
+    };
+    for (const Step& step : kSteps) {
+        std::unique_ptr<XMenu> rowMenu = BuildTablePartMenu(*window, group);
+        ASSERT_TRUE(rowMenu->HasCommand(step.offered)) << step.what;
+        EXPECT_EQ(rowMenu->GetCommandText(step.offered), step.text) << step.what;
+        EXPECT_TRUE(rowMenu->IsCommandEnabled(step.offered)) << step.what;
+        ASSERT_FALSE(DispatchTableViewCommand(*window, step.offered).IsError()) << step.what;
+        const std::unique_ptr<Quarn::OVLayout> stored = StoredLayout();
+        const int32_t storedGroup = stored->GetPartList().FindPart(LayoutPart::kLeadingSubSummaryPart);
+        EXPECT_EQ(Quarn::TableLayoutBuilder::FindBreakField(*stored, storedGroup) != nullptr, step.shownAfter)
+            << step.what;
+        EXPECT_EQ(stored->GetPartList().GetPart(storedGroup)->HasOptions(0x2000), !step.shownAfter) << step.what;
+    }
+    EXPECT_FALSE(BuildTablePartMenu(*window, body)->HasCommand(TV::kShowBreakField)) << "the body has no break field";
+
+    // Alternate rows: the body's menu offers to turn them off once they are on.
+    std::unique_ptr<XMenu> bodyMenu = BuildTablePartMenu(*window, body);
+    ASSERT_TRUE(bodyMenu->HasCommand(TV::kAlternateStylingOff));
+    EXPECT_EQ(bodyMenu->GetCommandText(TV::kAlternateStylingOff), u"No Alternate Rows");
+    EXPECT_FALSE(bodyMenu->IsCommandEnabled(TV::kAlternateStylingOff));
+    EXPECT_FALSE(BuildTablePartMenu(*window, group)->HasCommand(TV::kAlternateStylingOff));
+    window->SetSelectedPartIndex(int16_t(body));
+    ASSERT_FALSE(DispatchTableViewCommand(*window, TV::kPartAlternatePaletteBlock + 16).IsError());
+    EXPECT_TRUE(BuildTablePartMenu(*window, body)->IsCommandEnabled(TV::kAlternateStylingOff));
+    ASSERT_FALSE(DispatchTableViewCommand(*window, TV::kAlternateStylingOff).IsError());
+    EXPECT_FALSE(StoredLayout()->GetPartList().GetPart(body)->UseAltStyling());
+}
+
 TEST_F(TableCommandTest, PartColoursComeFromTheColourMenusAndTheColourDialog) {
     using Quarn::LayoutPart;
     using Quarn::OVStyle;
