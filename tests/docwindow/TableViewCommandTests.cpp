@@ -4,6 +4,7 @@
 #include "DocWindowFixture.h"
 #include "ClerkAccount.h"
 
+#include "app/OVAppFileUser.h"
 #include "app/WindowList.h"
 #include "dbcore/DBCursor.h"
 #include "dbcore/DBData.h"
@@ -676,6 +677,14 @@ TEST_F(TableCommandTest, TheModifyDialogHidesAtOnceCancelRestoresAndRemovesOnlyA
         dialog.GetListCtrl().SelectItem(6, true, true);
         EXPECT_EQ(rows.RemoveSelected(dialog.GetListCtrl()), 5);
         EXPECT_EQ(rows.GetItemCount(), 5);
+
+        // A change to the file may rename a field: the names blank until the next rebuild.
+        auto* file = dynamic_cast<OVAppFileUser*>(&window->GetFileUser());
+        ASSERT_NE(file, nullptr);
+        GetCatalogChangeListenerRegistry().Broadcast(*file, Quarn::KTSerialKey<9>(), Quarn::KTSerialKey<9>());
+        EXPECT_EQ(rows.GetItemText(0, CModifyTableViewDlog::kNameColumn), u"");
+        rows.Rebuild();
+        EXPECT_EQ(rows.GetItemText(0, CModifyTableViewDlog::kNameColumn), u"Last Name");
         dialog.OnCancel();
     }
     EXPECT_EQ(Titles(), (std::vector<unistring>{u"Last Name", u"First Name", u"Company", u"City", u"Phone"}))
