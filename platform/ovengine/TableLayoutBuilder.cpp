@@ -282,11 +282,27 @@ bool TableLayoutBuilder::IsFieldInPart(const OVLayout& layout, const DBFieldSpec
     return false;
 }
 
-LayoutObject* TableLayoutBuilder::AddBreakField(OVLayout& layout, int32_t partIndex) {
+LayoutObject* TableLayoutBuilder::FindBreakField(const OVLayout& layout, int32_t partIndex) {
     const LayoutPart* part = layout.GetPartList().GetPart(partIndex);
     if (!part || part->GetBreakField().GetFieldKey() == KUnknown) return nullptr;
     for (LayoutObject* object : FieldsOfPart(layout, partIndex))
         if (object->GetFieldSpec() == part->GetBreakField()) return object;
+    return nullptr;
+}
+
+bool TableLayoutBuilder::RemoveBreakField(OVLayout& layout, int32_t partIndex) {
+    bool removed = false;
+    while (LayoutObject* object = FindBreakField(layout, partIndex)) {
+        if (!layout.GetObjectStore().Remove(object->GetKey())) break;
+        removed = true;
+    }
+    return removed;
+}
+
+LayoutObject* TableLayoutBuilder::AddBreakField(OVLayout& layout, int32_t partIndex) {
+    const LayoutPart* part = layout.GetPartList().GetPart(partIndex);
+    if (!part || part->GetBreakField().GetFieldKey() == KUnknown) return nullptr;
+    if (LayoutObject* shown = FindBreakField(layout, partIndex)) return shown;
     const CoordRect bounds{Coord::kZero, part->GetTop(), kDefaultColumnWidth, part->GetHeight()};
     return &layout.AddFieldObject(part->GetBreakField(), bounds);
 }

@@ -79,6 +79,10 @@ public:
     static bool IsFieldInPart(const OVLayout& layout, const DBFieldSpec& field, int32_t partType);
     /// A field object of the part's break field in the part, at the left.
     static LayoutObject* AddBreakField(OVLayout& layout, int32_t partIndex);
+    /// The part's field object of its break field; none when it shows none.
+    static LayoutObject* FindBreakField(const OVLayout& layout, int32_t partIndex);
+    /// Takes the part's break-field objects off it; false when it had none.
+    static bool RemoveBreakField(OVLayout& layout, int32_t partIndex);
 };
 
 /// The largest coordinate a layout object may take.

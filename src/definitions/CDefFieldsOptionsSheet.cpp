@@ -124,9 +124,24 @@ void CDefFieldsOptionsSheet::OnCancel() {
     mField->Abort();
 }
 
+void CFieldOptionsPage::DoDataExchange(CDataExchange* pDX) {
+    COVPropertyPage::DoDataExchange(pDX);
+    if (pDX->m_bSaveAndValidate)
+        SaveValues();
+    else
+        LoadValues();
+}
+
+BOOL CFieldOptionsPage::OnSetActive() {
+    const BOOL result = COVPropertyPage::OnSetActive();
+    CDefFieldsOptionsSheet::SetStartPage(mPageIndex);
+    OnShown();
+    return result;
+}
+
 // ---- auto-enter --------------------------------------------------------------------
 
-CAutoEnterOptionsPage::CAutoEnterOptionsPage(DBField& field) : COVPropertyPage(kTemplate), mField(field) {}
+CAutoEnterOptionsPage::CAutoEnterOptionsPage(DBField& field) : CFieldOptionsPage(kTemplate, 0, field) {}
 
 CAutoEnterOptionsPage::~CAutoEnterOptionsPage() = default;
 
@@ -140,7 +155,7 @@ XMenu* CAutoEnterOptionsPage::BuildValueMenu(int firstVariable) {
 }
 
 BOOL CAutoEnterOptionsPage::OnInitDialog() {
-    const BOOL result = COVPropertyPage::OnInitDialog();
+    const BOOL result = CFieldOptionsPage::OnInitDialog();
     SetParamTexts(mField.GetName());
     const int32_t dataType = mField.GetDataType();
     notContainer = dataType != DBField::kDataContainer;
@@ -203,17 +218,6 @@ BOOL CAutoEnterOptionsPage::OnInitDialog() {
     return result;
 }
 
-void CAutoEnterOptionsPage::DoDataExchange(CDataExchange* pDX) {
-    COVPropertyPage::DoDataExchange(pDX);
-    if (pDX->m_bSaveAndValidate) SaveToField();
-}
-
-BOOL CAutoEnterOptionsPage::OnSetActive() {
-    const BOOL result = COVPropertyPage::OnSetActive();
-    CDefFieldsOptionsSheet::SetStartPage(0);
-    return result;
-}
-
 void CAutoEnterOptionsPage::UpdateControls() {
     for (int id : {kCreation, kCreationPopup, kModification, kModificationPopup, kConstant})
         EnableCtl(id, notContainer);
@@ -257,7 +261,7 @@ BOOL CAutoEnterOptionsPage::OnCommand(WPARAM wParam, LPARAM lParam) {
         UpdateControls();
         return TRUE;
     }
-    if (code != BN_CLICKED) return COVPropertyPage::OnCommand(wParam, lParam);
+    if (code != BN_CLICKED) return CFieldOptionsPage::OnCommand(wParam, lParam);
     switch (id) {
     case kCreation:
     case kModification:
@@ -294,7 +298,7 @@ BOOL CAutoEnterOptionsPage::OnCommand(WPARAM wParam, LPARAM lParam) {
         if (id != kReplaceExisting) CheckRadio(*this, kSerialOnCreate, kSerialOnCommit, id);
         UpdateControls();
         return TRUE;
-    default: return COVPropertyPage::OnCommand(wParam, lParam);
+    default: return CFieldOptionsPage::OnCommand(wParam, lParam);
     }
 }
 
@@ -332,12 +336,12 @@ void CAutoEnterOptionsPage::SaveToField() {
 
 // ---- validation ----------------------------------------------------------------------
 
-CValidationOptionsPage::CValidationOptionsPage(DBField& field) : COVPropertyPage(kTemplate), mField(field) {}
+CValidationOptionsPage::CValidationOptionsPage(DBField& field) : CFieldOptionsPage(kTemplate, 1, field) {}
 
 CValidationOptionsPage::~CValidationOptionsPage() = default;
 
 BOOL CValidationOptionsPage::OnInitDialog() {
-    const BOOL result = COVPropertyPage::OnInitDialog();
+    const BOOL result = CFieldOptionsPage::OnInitDialog();
     const int32_t dataType = mField.GetDataType();
     notContainer = dataType != DBField::kDataContainer;
     for (int id : {kStrictPopup, kValueListPopup, kRangeLabel})
@@ -436,18 +440,6 @@ BOOL CValidationOptionsPage::OnInitDialog() {
     return result;
 }
 
-void CValidationOptionsPage::DoDataExchange(CDataExchange* pDX) {
-    COVPropertyPage::DoDataExchange(pDX);
-    if (pDX->m_bSaveAndValidate) SaveToField();
-}
-
-BOOL CValidationOptionsPage::OnSetActive() {
-    const BOOL result = COVPropertyPage::OnSetActive();
-    CDefFieldsOptionsSheet::SetStartPage(1);
-    UpdateControls(0);
-    return result;
-}
-
 void CValidationOptionsPage::UpdateControls(int changed) {
     const bool shadow = mField.IsShadow();
     if (!notContainer) SetDlgItemText(kMaxLength, XGetResString(329, 958));
@@ -505,7 +497,7 @@ BOOL CValidationOptionsPage::OnCommand(WPARAM wParam, LPARAM lParam) {
         UpdateControls(kValueList);
         return TRUE;
     }
-    if (code != BN_CLICKED) return COVPropertyPage::OnCommand(wParam, lParam);
+    if (code != BN_CLICKED) return CFieldOptionsPage::OnCommand(wParam, lParam);
     switch (id) {
     case kStrict:
         UpdateControls(kStrict);
@@ -556,7 +548,7 @@ BOOL CValidationOptionsPage::OnCommand(WPARAM wParam, LPARAM lParam) {
         return TRUE;
     case kAlways:
     case kOnlyDuringEntry: CheckRadio(*this, kAlways, kOnlyDuringEntry, id); return TRUE;
-    default: return COVPropertyPage::OnCommand(wParam, lParam);
+    default: return CFieldOptionsPage::OnCommand(wParam, lParam);
     }
 }
 
@@ -590,7 +582,7 @@ void CValidationOptionsPage::SaveToField() {
 // ---- storage -------------------------------------------------------------------------
 
 CStorageOptionsPage::CStorageOptionsPage(DBField& field, ContainerStorageChangeSet* changes)
-    : COVPropertyPage(kTemplate), mField(field), mChanges(changes) {
+    : CFieldOptionsPage(kTemplate, 2, field), mChanges(changes) {
     if (DBFileUser* fileUser = field.GetFileUser()) mLanguages.Load(*fileUser);
 }
 
@@ -610,7 +602,7 @@ int CStorageOptionsPage::IndexChoice() const {
 
 BOOL CStorageOptionsPage::OnInitDialog() {
     busy = true;
-    BOOL result = COVPropertyPage::OnInitDialog();
+    BOOL result = CFieldOptionsPage::OnInitDialog();
     SetParamTexts(mField.GetName());
     AttachWholeEditCtl(*this, kRepetitions, mField.GetMaxRepetitions(), 1, DBField::kMaxRepetitions, kTextLimit);
     initialIndexChoice = mField.GetIndexingChoice();
@@ -658,24 +650,12 @@ BOOL CStorageOptionsPage::OnInitDialog() {
     return result;
 }
 
-void CStorageOptionsPage::DoDataExchange(CDataExchange* pDX) {
-    COVPropertyPage::DoDataExchange(pDX);
-    if (!pDX->m_bSaveAndValidate) UpdateControls();
-}
-
-BOOL CStorageOptionsPage::OnSetActive() {
-    const BOOL result = COVPropertyPage::OnSetActive();
-    CDefFieldsOptionsSheet::SetStartPage(2);
-    UpdateControls();
-    return result;
-}
-
 bool CStorageOptionsPage::IsOkayToSwitch() {
     return SaveToField();
 }
 
 BOOL CStorageOptionsPage::OnKillActive() {
-    return IsOkayToSwitch() && COVPropertyPage::OnKillActive();
+    return IsOkayToSwitch() && CFieldOptionsPage::OnKillActive();
 }
 
 void CStorageOptionsPage::UpdateControls() {
@@ -800,7 +780,7 @@ BOOL CStorageOptionsPage::OnCommand(WPARAM wParam, LPARAM lParam) {
         CommitStoragePath();
         return TRUE;
     }
-    if (code != BN_CLICKED) return COVPropertyPage::OnCommand(wParam, lParam);
+    if (code != BN_CLICKED) return CFieldOptionsPage::OnCommand(wParam, lParam);
     switch (id) {
     case kIndexNone:
     case kIndexMinimal:
@@ -848,13 +828,13 @@ BOOL CStorageOptionsPage::OnCommand(WPARAM wParam, LPARAM lParam) {
         }
         return TRUE;
     }
-    default: return COVPropertyPage::OnCommand(wParam, lParam);
+    default: return CFieldOptionsPage::OnCommand(wParam, lParam);
     }
 }
 
 // ---- furigana ------------------------------------------------------------------------
 
-CEnterFuriganaPage::CEnterFuriganaPage(DBField& field) : COVPropertyPage(kTemplate), mField(field) {}
+CEnterFuriganaPage::CEnterFuriganaPage(DBField& field) : CFieldOptionsPage(kTemplate, 3, field) {}
 
 CEnterFuriganaPage::~CEnterFuriganaPage() = default;
 
@@ -865,7 +845,7 @@ bool CEnterFuriganaPage::IsRowEnabled(size_t row) const {
 }
 
 BOOL CEnterFuriganaPage::OnInitDialog() {
-    const BOOL result = COVPropertyPage::OnInitDialog();
+    const BOOL result = CFieldOptionsPage::OnInitDialog();
     const bool on = mField.HasAnyOfOptions(DBField::kOptionFurigana);
     int32_t form = 0;
     KTSerialKey<9> paired;
@@ -899,17 +879,6 @@ BOOL CEnterFuriganaPage::OnInitDialog() {
     return result;
 }
 
-void CEnterFuriganaPage::DoDataExchange(CDataExchange* pDX) {
-    COVPropertyPage::DoDataExchange(pDX);
-    if (pDX->m_bSaveAndValidate) SaveToField();
-}
-
-BOOL CEnterFuriganaPage::OnSetActive() {
-    const BOOL result = COVPropertyPage::OnSetActive();
-    CDefFieldsOptionsSheet::SetStartPage(3);
-    return result;
-}
-
 void CEnterFuriganaPage::UpdateControls() {
     EnableCtl(kOn, anyEnabled);
     const bool on = Checked(*this, kOn);
@@ -937,5 +906,5 @@ BOOL CEnterFuriganaPage::OnCommand(WPARAM wParam, LPARAM lParam) {
         UpdateControls();
         return TRUE;
     }
-    return COVPropertyPage::OnCommand(wParam, lParam);
+    return CFieldOptionsPage::OnCommand(wParam, lParam);
 }

@@ -20,9 +20,35 @@ class DBField;
 /// the field's name put in; true when the user pressed OK.
 bool RunFieldOptionsSheet(Quarn::DBField& field, int option, ContainerStorageChangeSet* changes);
 
+/// A page of the Options sheet: the field it edits; showing it makes it the
+/// page the next sheet opens on; its values go into the field definition (or
+/// come from it) through the data exchange.
+class CFieldOptionsPage : public COVPropertyPage {
+public:
+    CFieldOptionsPage(UINT templateId, uint16_t pageIndex, Quarn::DBField& field)
+        : COVPropertyPage(templateId), mField(field), mPageIndex(pageIndex) {}
+
+    void DoDataExchange(CDataExchange* pDX) override;
+    BOOL OnSetActive() override;
+    BOOL OnApply() override { return TRUE; }
+
+protected:
+    /// The page's values into the field, as the data exchange saves.
+    virtual void SaveValues() {}
+    /// The data exchange loaded the page.
+    virtual void LoadValues() {}
+    /// The page was brought to the front.
+    virtual void OnShown() {}
+
+    Quarn::DBField& mField;
+
+private:
+    uint16_t mPageIndex;
+};
+
 /// What a stored field enters by itself: a creation or modification value, a
 /// serial number, constant data, a calculated or looked-up value.
-class CAutoEnterOptionsPage : public COVPropertyPage {
+class CAutoEnterOptionsPage : public CFieldOptionsPage {
 public:
     static constexpr UINT kTemplate = 5001;
     enum : int {
@@ -55,19 +81,16 @@ public:
     ~CAutoEnterOptionsPage() override;
 
     BOOL OnInitDialog() override;
-    void DoDataExchange(CDataExchange* pDX) override;
-    BOOL OnSetActive() override;
-    BOOL OnApply() override { return TRUE; }
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
 
 private:
     void UpdateControls();
     void SaveToField();
+    void SaveValues() override { SaveToField(); }
     void ClearAllBut(int keep);
     void RunCalculation();
     XMenu* BuildValueMenu(int firstVariable);
 
-    Quarn::DBField& mField;
     std::unique_ptr<XMenu> mCreationMenu;
     std::unique_ptr<XMenu> mModificationMenu;
     COVPopupCtl* mCreationPopup{nullptr};
@@ -77,7 +100,7 @@ private:
 };
 
 /// The rules a value entered into a stored field must meet.
-class CValidationOptionsPage : public COVPropertyPage {
+class CValidationOptionsPage : public CFieldOptionsPage {
 public:
     static constexpr UINT kTemplate = 5002;
     enum : int {
@@ -111,17 +134,15 @@ public:
     ~CValidationOptionsPage() override;
 
     BOOL OnInitDialog() override;
-    void DoDataExchange(CDataExchange* pDX) override;
-    BOOL OnSetActive() override;
-    BOOL OnApply() override { return TRUE; }
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
 
 private:
     void UpdateControls(int changed);
     void SaveToField();
+    void SaveValues() override { SaveToField(); }
+    void OnShown() override { UpdateControls(0); }
     void RunCalculation();
 
-    Quarn::DBField& mField;
     std::unique_ptr<XMenu> mStrictMenu;
     std::unique_ptr<XMenu> mValueListMenu;
     std::vector<uint64_t> mValueListKeys;
@@ -133,7 +154,7 @@ private:
 /// Global storage, repetitions, indexing and the index language of a stored
 /// field; for containers, where their data is kept. The definition must
 /// validate before the page can be left.
-class CStorageOptionsPage : public COVPropertyPage {
+class CStorageOptionsPage : public CFieldOptionsPage {
 public:
     static constexpr UINT kTemplate = 8422;
     enum : int {
@@ -172,22 +193,20 @@ public:
     ~CStorageOptionsPage() override;
 
     BOOL OnInitDialog() override;
-    void DoDataExchange(CDataExchange* pDX) override;
-    BOOL OnSetActive() override;
     BOOL OnKillActive() override;
-    BOOL OnApply() override { return TRUE; }
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
     bool IsOkayToSwitch();
 
 private:
     void UpdateControls();
     bool SaveToField();
+    void LoadValues() override { UpdateControls(); }
+    void OnShown() override { UpdateControls(); }
     void CommitStoragePath();
     void ChangeBaseDirectory();
     int IndexChoice() const;
     void NoteChange();
 
-    Quarn::DBField& mField;
     IndexLanguageList mLanguages;
     std::vector<uint32_t> baseDirectoryIds;
     std::unique_ptr<XMenu> mDirectoryMenu;
@@ -202,7 +221,7 @@ private:
 
 /// Pairs a stored field with another text field of its table that takes its
 /// reading, and the form of that reading.
-class CEnterFuriganaPage : public COVPropertyPage {
+class CEnterFuriganaPage : public CFieldOptionsPage {
 public:
     static constexpr UINT kTemplate = 5007;
     enum : int { kOn = 100, kFieldLabel = 101, kFieldList = 102, kFormLabel = 103, kFormPopup = 104 };
@@ -211,9 +230,6 @@ public:
     ~CEnterFuriganaPage() override;
 
     BOOL OnInitDialog() override;
-    void DoDataExchange(CDataExchange* pDX) override;
-    BOOL OnSetActive() override;
-    BOOL OnApply() override { return TRUE; }
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
 
 private:
@@ -221,8 +237,8 @@ private:
     bool IsRowEnabled(size_t row) const;
     void UpdateControls();
     void SaveToField();
+    void SaveValues() override { SaveToField(); }
 
-    Quarn::DBField& mField;
     /// The table's fields, in the list's order.
     std::vector<uint64_t> mRowKeys;
     std::unique_ptr<XMenu> mFormMenu;

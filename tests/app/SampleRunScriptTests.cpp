@@ -1313,6 +1313,13 @@ TEST_F(SampleRunScripts, TheColumnMenuGroupsAndCountsTheTableByCity) {
         if (stored.GetPartList().GetPart(stored.FindPart(*object))->GetType() == Quarn::LayoutPart::kLeadingGrandSummaryPart)
             summaries.push_back(object->GetFieldSpec().GetName(*file));
     EXPECT_EQ(summaries, std::vector<Quarn::unistring>{u"City Count"});
+    // The group rows show City and the colour City's menu gave them.
+    const int32_t groupIndex = parts.FindPart(Quarn::LayoutPart::kLeadingSubSummaryPart);
+    ASSERT_GE(groupIndex, 0);
+    EXPECT_EQ(colourRef(parts.GetPart(groupIndex)->GetBackgroundColor()), 0xCCFFCCu);
+    const Quarn::LayoutObject* groupField = Quarn::TableLayoutBuilder::FindBreakField(stored, groupIndex);
+    ASSERT_NE(groupField, nullptr);
+    EXPECT_EQ(groupField->GetFieldSpec().GetName(*file), u"City");
     Quarn::DBFieldCatalog* fields = file->GetFieldCatalog(
         file->GetTableAliasCatalog().GetBaseTableKey(stored.GetTableAliasKey()));
     ASSERT_NE(fields, nullptr);

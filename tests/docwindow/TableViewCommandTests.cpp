@@ -4,6 +4,7 @@
 #include "DocWindowFixture.h"
 #include "ClerkAccount.h"
 
+#include "app/OVAppFileUser.h"
 #include "app/WindowList.h"
 #include "dbcore/DBCursor.h"
 #include "dbcore/DBData.h"
@@ -498,6 +499,49 @@ TEST_F(TableCommandTest, TablePropertiesAreKeptWhenConfirmedAndLeftWhenCancelled
     EXPECT_FALSE(Enabled(TV::kColumnWidth)) << "columns no longer resize";
 }
 
+// The grid colour button opens the colour dialog: the colour chosen is the
+// grid's (both its lines) once the properties are confirmed; a cancelled
+// colour dialog keeps the old one, and without grid lines the button cannot
+// be pressed.
+TEST_F(TableCommandTest, TheGridColourComesFromTheColourDialog) {
+    using Quarn::OVStyle;
+    const auto storedGrid = [&](OVStyle::Property property) -> uint32_t {
+        const std::unique_ptr<Quarn::OVLayout> stored = StoredLayout();
+        const OVStyle::Value* value = stored->GetTableViewGridStyle().Find(OVStyle::kSelf, OVStyle::kNormal, property);
+        const auto* colour = value ? std::get_if<OVStyle::Color>(value) : nullptr;
+        return colour ? StyleColorToColorRef(*colour) : XColorPalette::kNoColorRef;
+    };
+    struct Case {
+        const char* what;
+        bool gridLines;
+        int colourButton; // 0: the colour dialog is not reached
+        uint32_t expected;
+    };
+    const Case kCases[] = {
+        {"chosen and confirmed", true, 1, 0x336699},
+        {"the colour dialog cancelled", true, 2, 0x336699},
+        {"chosen again", true, 1, 0x102030},
+        {"no grid lines: the button is greyed", false, 0, 0x102030},
+    };
+    const uint32_t colours[] = {0x336699, 0x445566, 0x102030, 0x0000FF};
+    for (size_t i = 0; i < std::size(kCases); ++i) {
+        const Case& c = kCases[i];
+        AllowInLayout(0x10000, c.gridLines);
+        Testing::ScriptedUser::Queue(Testing::Answer::Button(CTablePropertiesDlog::kGridColorItem));
+        if (c.colourButton) {
+            Testing::Answer colour = Testing::Answer::Button(c.colourButton);
+            colour.SetItem(XColorDialogItems::kRedItem, int64_t(colours[i] & 0xFF))
+                .SetItem(XColorDialogItems::kGreenItem, int64_t((colours[i] >> 8) & 0xFF))
+                .SetItem(XColorDialogItems::kBlueItem, int64_t((colours[i] >> 16) & 0xFF));
+            Testing::ScriptedUser::Queue(colour);
+        }
+        EXPECT_FALSE(DispatchTableViewCommand(*window, TV::kTableProperties).IsError()) << c.what;
+        EXPECT_EQ(Testing::ScriptedUser::GetPendingCount(), 0u) << c.what;
+        EXPECT_EQ(storedGrid(OVStyle::kBorderTopColor), c.expected) << c.what;
+        EXPECT_EQ(storedGrid(OVStyle::kBorderRightColor), c.expected) << c.what;
+    }
+}
+
 TEST_F(TableCommandTest, SortingFromTheHeadersSortsTheFoundSetAndShowsTheIcon) {
     Select({Column(u"Last Name")});
     ASSERT_FALSE(DispatchTableViewCommand(*window, TV::kSortDescending).IsError());
@@ -633,6 +677,14 @@ TEST_F(TableCommandTest, TheModifyDialogHidesAtOnceCancelRestoresAndRemovesOnlyA
         dialog.GetListCtrl().SelectItem(6, true, true);
         EXPECT_EQ(rows.RemoveSelected(dialog.GetListCtrl()), 5);
         EXPECT_EQ(rows.GetItemCount(), 5);
+
+        // A change to the file may rename a field: the names blank until the next rebuild.
+        auto* file = dynamic_cast<OVAppFileUser*>(&window->GetFileUser());
+        ASSERT_NE(file, nullptr);
+        GetCatalogChangeListenerRegistry().Broadcast(*file, Quarn::KTSerialKey<9>(), Quarn::KTSerialKey<9>());
+        EXPECT_EQ(rows.GetItemText(0, CModifyTableViewDlog::kNameColumn), u"");
+        rows.Rebuild();
+        EXPECT_EQ(rows.GetItemText(0, CModifyTableViewDlog::kNameColumn), u"Last Name");
         dialog.OnCancel();
     }
     EXPECT_EQ(Titles(), (std::vector<unistring>{u"Last Name", u"First Name", u"Company", u"City", u"Phone"}))
@@ -1016,6 +1068,71 @@ TEST_F(TableCommandTest, TheColumnMenuGroupsAndSummarisesByTheSelectedField) {
 // part's and the body's alternate rows' by the part the menu was opened on,
 // from a colour menu's entry (the palette or the theme's swatches) or from
 // the colour dialog. Each is kept with the layout.
+// The row menus and the column menu carry the commands that colour a group,
+// show or hide its break field's column and turn alternate rows off: each
+// item titled with its field, each command toggling what the next menu shows.
+TEST_F(TableCommandTest, GroupRowsAndAlternateRowsAreWorkedFromTheirMenus) {
+    using Quarn::LayoutPart;
+    Select({Column(u"City")});
+    ASSERT_FALSE(DispatchTableViewCommand(*window, TV::kAddLeadingSubSummary).IsError());
+    const int32_t group = Layout().GetPartList().FindPart(LayoutPart::kLeadingSubSummaryPart);
+    const int32_t body = Layout().GetPartList().FindPart(LayoutPart::kBodyPart);
+    ASSERT_GE(group, 0);
+
+    // The group's colour, by the field, in the column menu once the group exists.
+    Select({Column(u"City")});
+    std::unique_ptr<XMenu> columnMenu = BuildColumnHeaderMenu(*window);
+    XMenu* groupColours = columnMenu->FindSubMenu(203);
+    ASSERT_NE(groupColours, nullptr);
+    EXPECT_EQ(groupColours->GetTitle(), u"Leading Group Colour");
+    EXPECT_TRUE(groupColours->IsCommandEnabled(TV::kLeadingSubSummaryPaletteBlock + 14));
+    EXPECT_TRUE(groupColours->IsCommandEnabled(TV::kLeadingSubSummaryColor));
+    EXPECT_EQ(columnMenu->FindSubMenu(204), nullptr) << "no trailing group";
+    ASSERT_FALSE(DispatchTableViewCommand(*window, TV::kLeadingSubSummaryPaletteBlock + 14).IsError());
+    Select({Column(u"City")});
+    columnMenu = BuildColumnHeaderMenu(*window);
+    EXPECT_TRUE(columnMenu->FindSubMenu(203)->IsCommandChecked(TV::kLeadingSubSummaryPaletteBlock + 14));
+    Select({Column(u"Last Name")});
+    EXPECT_EQ(BuildColumnHeaderMenu(*window)->FindSubMenu(203), nullptr) << "Last Name groups nothing";
+
+    // The group row's menu shows its break field's column, then hides it.
+    struct Step {
+        const char* what;
+        uint32_t offered;
+        const char16_t* text;
+        bool shownAfter;
+    };
+    const Step kSteps[] = {
+        {"an empty group row", TV::kShowBreakField, u"Show City Column", true},
+        {"the row showing City", TV::kHideBreakField, u"Hide City Column", false},
+    };
+    for (const Step& step : kSteps) {
+        std::unique_ptr<XMenu> rowMenu = BuildTablePartMenu(*window, group);
+        ASSERT_TRUE(rowMenu->HasCommand(step.offered)) << step.what;
+        EXPECT_EQ(rowMenu->GetCommandText(step.offered), step.text) << step.what;
+        EXPECT_TRUE(rowMenu->IsCommandEnabled(step.offered)) << step.what;
+        ASSERT_FALSE(DispatchTableViewCommand(*window, step.offered).IsError()) << step.what;
+        const std::unique_ptr<Quarn::OVLayout> stored = StoredLayout();
+        const int32_t storedGroup = stored->GetPartList().FindPart(LayoutPart::kLeadingSubSummaryPart);
+        EXPECT_EQ(Quarn::TableLayoutBuilder::FindBreakField(*stored, storedGroup) != nullptr, step.shownAfter)
+            << step.what;
+        EXPECT_EQ(stored->GetPartList().GetPart(storedGroup)->HasOptions(0x2000), !step.shownAfter) << step.what;
+    }
+    EXPECT_FALSE(BuildTablePartMenu(*window, body)->HasCommand(TV::kShowBreakField)) << "the body has no break field";
+
+    // Alternate rows: the body's menu offers to turn them off once they are on.
+    std::unique_ptr<XMenu> bodyMenu = BuildTablePartMenu(*window, body);
+    ASSERT_TRUE(bodyMenu->HasCommand(TV::kAlternateStylingOff));
+    EXPECT_EQ(bodyMenu->GetCommandText(TV::kAlternateStylingOff), u"No Alternate Rows");
+    EXPECT_FALSE(bodyMenu->IsCommandEnabled(TV::kAlternateStylingOff));
+    EXPECT_FALSE(BuildTablePartMenu(*window, group)->HasCommand(TV::kAlternateStylingOff));
+    window->SetSelectedPartIndex(int16_t(body));
+    ASSERT_FALSE(DispatchTableViewCommand(*window, TV::kPartAlternatePaletteBlock + 16).IsError());
+    EXPECT_TRUE(BuildTablePartMenu(*window, body)->IsCommandEnabled(TV::kAlternateStylingOff));
+    ASSERT_FALSE(DispatchTableViewCommand(*window, TV::kAlternateStylingOff).IsError());
+    EXPECT_FALSE(StoredLayout()->GetPartList().GetPart(body)->UseAltStyling());
+}
+
 TEST_F(TableCommandTest, PartColoursComeFromTheColourMenusAndTheColourDialog) {
     using Quarn::LayoutPart;
     using Quarn::OVStyle;

@@ -8,8 +8,8 @@
 #include "ovengine/ActiveObjectBase.h"
 #include "ovengine/OVLayout.h"
 #include "platkit/XMenu.h"
-#include "dbcore/DBResource.h"
 #include "layout/objects/ActiveTextView.h"
+#include "ui/dialogs/TablePropertiesDialog.h"
 #include "win/WinUser.h"
 
 RulerViewController::RulerViewController(OVDocWindowProxy* proxy, bool horizontal)
@@ -141,10 +141,8 @@ void RulerViewController::ShowUnitsMenu(Quarn::CoordPoint) {
     if (!GetProxy()) return;
     OVDocWindow& window = GetProxy()->GetWindow();
     // The items' numbers are the window's units, one above.
-    constexpr int32_t kFirstUnitText = 1075;
-    XMenu menu(kUnitsMenu);
-    for (int32_t units = 0; units < 3; ++units)
-        menu.AppendItem(UINT(units + 1), Quarn::DBResource::GetResourceString(329, kFirstUnitText + units));
+    const std::unique_ptr<XMenu> units = BuildRulerUnitsMenu(kUnitsMenu);
+    XMenu& menu = *units;
     const int32_t current = window.GetRulerUnits();
     menu.CheckCommand(UINT((current >= 0 && current < 3 ? current : Quarn::OVWindowModel::kPoints) + 1), true);
     HWND owner = ::GetActiveWindow();

@@ -1,10 +1,12 @@
 #include "ui/dialogs/TablePropertiesDialog.h"
 
 #include "dbcore/DBResource.h"
+#include "layoutmode/commands/ColorLineCommands.h"
 #include "layoutmode/inspector/Props.h"
 #include "ovengine/OVLayout.h"
 #include "ovengine/OVWindowModel.h"
 #include "ovengine/TableLayoutBuilder.h"
+#include "platkit/XColorDialog.h"
 #include "platkit/XMenu.h"
 #include "ui/dialogs/DialogControls.h"
 
@@ -17,13 +19,13 @@ using Quarn::OVStyle;
 namespace {
 
 constexpr int32_t kTexts = 329;
-constexpr int32_t kFirstUnitText = 1075; // inches, centimetres, points
-constexpr int32_t kFirstLineStyleText = 1130;
+constexpr int32_t kFirstUnitText = 1144; // inches, centimetres, points
+constexpr int32_t kFirstLineStyleText = 1185;
 constexpr int32_t kUnitCount = 3;
 constexpr UINT kSelectionChanged = 1;
 constexpr int32_t kPrecision = 3;
-/// The tallest row, in points, before the layout's own limit.
-constexpr double kMaximumRowHeight = 32767;
+/// The longest length, in points, before the layout's own limit.
+constexpr double kMaximumLength = 32767;
 
 struct FlagItem {
     int item;
@@ -37,23 +39,6 @@ constexpr FlagItem kFlagItems[] = {
 /// The line-style pop-up's items 1 to 4 and their style values.
 constexpr int32_t kLineStyles[] = {1, 5, 4, 3};
 
-double MaximumInUnits(int32_t units) {
-    const double points = std::min(kMaximumRowHeight,
-                                   Quarn::ClampToMaxLayoutExtent(Quarn::Coord(kMaximumRowHeight)).Value());
-    return ConvertPointsToRulerUnits(points, units);
-}
-
-/// Through whole points, so that switching units back and forth never drifts;
-/// rounded, since a length shown in three decimals may read just below them.
-double WholePoints(double value, int32_t units) {
-    return double(std::lround(ConvertRulerUnitsToPoints(value, units)));
-}
-
-/// The units the dialog shows for the window's: a value past the three reads as inches.
-int32_t ShownUnits(int32_t units) {
-    return PopupSelectionToIndex(RulerUnitsToPopupSelection(units));
-}
-
 } // namespace
 
 int32_t PopupSelectionToIndex(int32_t selection) {
@@ -62,6 +47,13 @@ int32_t PopupSelectionToIndex(int32_t selection) {
 
 int32_t RulerUnitsToPopupSelection(int32_t units) {
     return units >= 0 && units < kUnitCount ? units + 1 : 1;
+}
+
+std::unique_ptr<XMenu> BuildRulerUnitsMenu(int menuId) {
+    auto menu = std::make_unique<XMenu>(menuId);
+    for (int32_t i = 0; i < kUnitCount; ++i)
+        menu->AppendItem(UINT(i + 1), Quarn::DBResource::GetResourceString(kTexts, kFirstUnitText + i));
+    return menu;
 }
 
 int32_t CTablePropertiesDlog::LineStyleToItem(int32_t style) {
@@ -73,18 +65,58 @@ int32_t CTablePropertiesDlog::ItemToLineStyle(int32_t item) {
     return item >= 1 && item <= int32_t(std::size(kLineStyles)) ? kLineStyles[item - 1] : 0;
 }
 
+RulerUnitsLength::RulerUnitsLength(int editItem, int popupItem) : mEditItem(editItem), mPopupItem(popupItem) {}
+
+RulerUnitsLength::~RulerUnitsLength() = default;
+
+double RulerUnitsLength::GetMaximumInUnits(int32_t units) {
+    const double points =
+        std::min(kMaximumLength, Quarn::ClampToMaxLayoutExtent(Quarn::Coord(kMaximumLength)).Value());
+    return ConvertPointsToRulerUnits(points, units);
+}
+
+void RulerUnitsLength::SetUpEdit(XWndView& dialog, double value) const {
+    AttachRealEditCtl(dialog, mEditItem, value, 0, GetMaximumInUnits(mUnits), kPrecision);
+}
+
+void RulerUnitsLength::Load(XWndView& dialog, int32_t units, double points) {
+    // A value past the three reads as inches.
+    mUnits = PopupSelectionToIndex(RulerUnitsToPopupSelection(units));
+    SetUpEdit(dialog, ConvertPointsToRulerUnits(points, mUnits));
+    if (!mMenu) mMenu = BuildRulerUnitsMenu(CTablePropertiesDlog::kUnitsMenu);
+    if (COVPopupCtl* popup = AttachPopupCtl(dialog, mPopupItem)) popup->SetItems(0, mUnits + 1, *mMenu);
+}
+
+int32_t RulerUnitsLength::GetChosenUnits(const XWndView& dialog) const {
+    const auto* popup = dynamic_cast<COVPopupCtl*>(dialog.GetCtl(mPopupItem));
+    return popup ? PopupSelectionToIndex(popup->GetSelectedItem()) : mUnits;
+}
+
+double RulerUnitsLength::GetWholePoints(const XWndView& dialog) const {
+    const auto* edit = dynamic_cast<COVRealEditCtl*>(dialog.GetCtl(mEditItem));
+    // Rounded: a length shown in three decimals may read just below its points.
+    return edit ? double(std::lround(ConvertRulerUnitsToPoints(edit->GetValue(), GetChosenUnits(dialog)))) : 0;
+}
+
+void RulerUnitsLength::OnUnitsChanged(XWndView& dialog) {
+    const auto* popup = dynamic_cast<COVPopupCtl*>(dialog.GetCtl(mPopupItem));
+    const auto* edit = dynamic_cast<COVRealEditCtl*>(dialog.GetCtl(mEditItem));
+    if (!popup || !edit) return;
+    const int32_t units = PopupSelectionToIndex(popup->GetSelectedItem());
+    if (units == mUnits) return;
+    const double points = double(std::lround(ConvertRulerUnitsToPoints(edit->GetValue(), mUnits)));
+    mUnits = units;
+    SetUpEdit(dialog, ConvertPointsToRulerUnits(points, units));
+}
+
 CTablePropertiesDlog::CTablePropertiesDlog(Quarn::OVWindowModel& window, Quarn::OVLayout& layout)
-    : COVDialog(kTemplate), mWindow(window), mLayout(layout), mUnits(ShownUnits(window.GetRulerUnits())) {
+    : COVDialog(kTemplate), mWindow(window), mLayout(layout) {
     const OVStyle& grid = layout.GetTableViewGridStyle();
     if (const auto* color = grid.Find(OVStyle::kSelf, OVStyle::kNormal, OVStyle::kBorderTopColor))
         if (const auto* value = std::get_if<OVStyle::Color>(color)) mGridColor = *value;
 }
 
 CTablePropertiesDlog::~CTablePropertiesDlog() = default;
-
-BOOL CTablePropertiesDlog::OnInitDialog() {
-    return COVDialog::OnInitDialog();
-}
 
 void CTablePropertiesDlog::DoDataExchange(CDataExchange* pDX) {
     COVDialog::DoDataExchange(pDX);
@@ -93,10 +125,6 @@ void CTablePropertiesDlog::DoDataExchange(CDataExchange* pDX) {
         SaveValues();
     else
         LoadValues();
-}
-
-void CTablePropertiesDlog::SetUpRowHeight(double value) {
-    AttachRealEditCtl(*this, kRowHeightItem, value, 0, MaximumInUnits(mUnits), kPrecision);
 }
 
 void CTablePropertiesDlog::LoadValues() {
@@ -113,15 +141,7 @@ void CTablePropertiesDlog::LoadValues() {
 
     for (const FlagItem& box : kFlagItems) CheckDlgButton(box.item, mLayout.HasLayoutFlag(box.flag) ? 1 : 0);
 
-    mUnits = ShownUnits(mWindow.GetRulerUnits());
-    SetUpRowHeight(ConvertPointsToRulerUnits(mLayout.GetCustomRowHeight(), mUnits));
-    if (!mUnitsMenu) {
-        mUnitsMenu = std::make_unique<XMenu>(kUnitsMenu);
-        for (int32_t i = 0; i < kUnitCount; ++i)
-            mUnitsMenu->AppendItem(UINT(i + 1), Quarn::DBResource::GetResourceString(kTexts, kFirstUnitText + i));
-    }
-    if (COVPopupCtl* popup = AttachPopupCtl(*this, kUnitsItem))
-        popup->SetItems(0, mUnits + 1, *mUnitsMenu);
+    mRowHeight.Load(*this, mWindow.GetRulerUnits(), mLayout.GetCustomRowHeight());
     UpdateEnabling();
 }
 
@@ -143,11 +163,8 @@ void CTablePropertiesDlog::SaveValues() {
     }
     mLayout.SetLayoutFlags(flags);
 
-    const auto* units = dynamic_cast<COVPopupCtl*>(GetCtl(kUnitsItem));
-    const int32_t chosen = PopupSelectionToIndex(units ? units->GetSelectedItem() : 0);
-    mWindow.SetRulerUnits(chosen);
-    if (const auto* edit = dynamic_cast<COVRealEditCtl*>(GetCtl(kRowHeightItem)))
-        mLayout.SetCustomRowHeight(int16_t(WholePoints(edit->GetValue(), chosen)));
+    mWindow.SetRulerUnits(mRowHeight.GetChosenUnits(*this));
+    mLayout.SetCustomRowHeight(int16_t(mRowHeight.GetWholePoints(*this)));
 }
 
 void CTablePropertiesDlog::UpdateEnabling() {
@@ -162,15 +179,9 @@ void CTablePropertiesDlog::UpdateEnabling() {
     EnableCtl(kUnitsItem, rowHeight);
 }
 
-void CTablePropertiesDlog::OnUnitsChanged() {
-    const auto* popup = dynamic_cast<COVPopupCtl*>(GetCtl(kUnitsItem));
-    const auto* edit = dynamic_cast<COVRealEditCtl*>(GetCtl(kRowHeightItem));
-    if (!popup || !edit) return;
-    const int32_t units = PopupSelectionToIndex(popup->GetSelectedItem());
-    if (units == mUnits) return;
-    const double points = WholePoints(edit->GetValue(), mUnits);
-    mUnits = units;
-    SetUpRowHeight(ConvertPointsToRulerUnits(points, units));
+void CTablePropertiesDlog::OnGridColor() {
+    uint32_t chosen = StyleColorToColorRef(mGridColor);
+    if (XDoColorDialog(chosen, this)) mGridColor = ColorRefToStyleColor(chosen);
 }
 
 BOOL CTablePropertiesDlog::OnCommand(WPARAM wParam, LPARAM lParam) {
@@ -179,6 +190,7 @@ BOOL CTablePropertiesDlog::OnCommand(WPARAM wParam, LPARAM lParam) {
     if (code == BN_CLICKED &&
         (id == kHorizontalGridItem || id == kVerticalGridItem || id == kResizeItem || id == kCustomRowHeightItem)) {
         UpdateEnabling();
+        if (id == kCustomRowHeightItem && IsDlgButtonChecked(kCustomRowHeightItem) == 1) GotoDlgCtrl(kRowHeightItem);
         return TRUE;
     }
     if (code == kSelectionChanged && id == kLineStyleItem) {
@@ -188,8 +200,12 @@ BOOL CTablePropertiesDlog::OnCommand(WPARAM wParam, LPARAM lParam) {
         }
         return TRUE;
     }
+    if (code == BN_CLICKED && id == kGridColorItem) {
+        OnGridColor();
+        return TRUE;
+    }
     if (code == kSelectionChanged && id == kUnitsItem) {
-        OnUnitsChanged();
+        mRowHeight.OnUnitsChanged(*this);
         return TRUE;
     }
     return COVDialog::OnCommand(wParam, lParam);

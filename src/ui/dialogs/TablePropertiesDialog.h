@@ -21,6 +21,41 @@ class OVWindowModel;
 int32_t PopupSelectionToIndex(int32_t selection);
 /// The units pop-up's selection of the ruler units: units + 1, 1 from 3 on.
 int32_t RulerUnitsToPopupSelection(int32_t units);
+/// A menu of the ruler units (the units pop-ups' is 42): inches, centimetres
+/// and points, each numbered with its units + 1.
+std::unique_ptr<XMenu> BuildRulerUnitsMenu(int menuId);
+
+class XWndView;
+
+/// A length shown in ruler units: a real-number edit beside a units pop-up
+/// (menu 42). Another unit chosen converts the shown value through whole
+/// points, so that switching back and forth never drifts.
+class RulerUnitsLength {
+public:
+    RulerUnitsLength(int editItem, int popupItem);
+    ~RulerUnitsLength();
+
+    /// Shows the length in the units (a value past the three as inches) and
+    /// fills the pop-up.
+    void Load(XWndView& dialog, int32_t units, double points);
+    /// The pop-up's selection changed.
+    void OnUnitsChanged(XWndView& dialog);
+    /// The units chosen in the pop-up.
+    int32_t GetChosenUnits(const XWndView& dialog) const;
+    /// The edit's value in the chosen units, as whole points.
+    double GetWholePoints(const XWndView& dialog) const;
+    /// The largest length the edit takes: 32767 points or the layout's
+    /// largest coordinate, whichever is smaller, in the units.
+    static double GetMaximumInUnits(int32_t units);
+
+private:
+    void SetUpEdit(XWndView& dialog, double value) const;
+
+    int mEditItem;
+    int mPopupItem;
+    int32_t mUnits{0};
+    std::unique_ptr<XMenu> mMenu;
+};
 
 class CTablePropertiesDlog : public COVDialog {
 public:
@@ -40,7 +75,6 @@ public:
     CTablePropertiesDlog(Quarn::OVWindowModel& window, Quarn::OVLayout& layout);
     ~CTablePropertiesDlog() override;
 
-    BOOL OnInitDialog() override;
     void DoDataExchange(CDataExchange* pDX) override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
 
@@ -53,8 +87,8 @@ private:
     void LoadValues();
     void SaveValues();
     void UpdateEnabling();
-    void SetUpRowHeight(double value);
-    void OnUnitsChanged();
+    /// The grid's colour from the colour dialog; the layout takes it on OK.
+    void OnGridColor();
 
     Quarn::OVWindowModel& mWindow;
     Quarn::OVLayout& mLayout;
@@ -62,7 +96,6 @@ private:
     int32_t mLineStyle{0};
     /// The pop-up's item as loaded: another one chosen replaces the style.
     int32_t mLoadedLineItem{0};
-    int32_t mUnits{0};
+    RulerUnitsLength mRowHeight{kRowHeightItem, kUnitsItem};
     std::unique_ptr<XMenu> mLineStyleMenu;
-    std::unique_ptr<XMenu> mUnitsMenu;
 };

@@ -6,6 +6,7 @@
 
 #include "basekit/Coord.h"
 #include "ui/dialogs/COVDialog.h"
+#include "ui/dialogs/TablePropertiesDialog.h"
 
 #include <cstdint>
 #include <memory>
@@ -31,30 +32,21 @@ public:
     static constexpr UINT kTemplate = 5517;
     static constexpr int kUnitsMenu = 42;
     enum : int { kCountItem = 100, kWidthItem = 101, kUnitsItem = 102 };
-    /// The widest column, in points, before the layout's own limit.
-    static constexpr double kMaximumWidth = 32767;
 
     CColumnWidthDialog(Quarn::OVWindowModel& window, Quarn::Coord width, int32_t count);
     ~CColumnWidthDialog() override;
 
     Quarn::Coord GetWidth() const { return mWidth; }
 
-    BOOL OnInitDialog() override;
     void DoDataExchange(CDataExchange* pDX) override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
 
     /// The largest width the edit takes in the units.
-    static double GetMaximumInUnits(int32_t units);
+    static double GetMaximumInUnits(int32_t units) { return RulerUnitsLength::GetMaximumInUnits(units); }
 
 private:
-    void LoadValues();
-    void SaveValues();
-    void OnUnitsChanged();
-    void SetUpEdit(double value);
-
     Quarn::OVWindowModel& mWindow;
-    int32_t mUnits{0};
-    std::unique_ptr<XMenu> mUnitsMenu;
+    RulerUnitsLength mEditedWidth{kWidthItem, kUnitsItem};
     Quarn::Coord mWidth;
     int32_t mCount{0};
 };

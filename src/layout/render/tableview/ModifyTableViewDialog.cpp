@@ -1,6 +1,7 @@
 #include "layout/render/tableview/ModifyTableViewDialog.h"
 
 #include "definitions/SpecifyFieldDialog.h"
+#include "app/OVAppFileUser.h"
 #include "docwindow/OVDocWindow.h"
 #include "layout/render/tableview/ColumnWidthDialog.h"
 #include "layout/render/tableview/TableColumnEdits.h"
@@ -31,6 +32,15 @@ ListData::OVTableViewListData(OVDocWindow& window) : mWindow(window) {
     const Quarn::OVLayout* layout = window.GetLayout();
     mReorderable = layout && layout->HasLayoutFlag(Quarn::OVLayout::kTableColumnsMovableFlag);
     BuildColumnList();
+    GetCatalogChangeListenerRegistry().Add(this);
+}
+
+ListData::~OVTableViewListData() {
+    GetCatalogChangeListenerRegistry().Remove(this);
+}
+
+void ListData::OnCatalogChange(OVAppFileUser& fileUser, const Quarn::KTAbstractKey&, const Quarn::KTAbstractKey&) {
+    if (static_cast<Quarn::OVFileUser*>(&fileUser) == &mWindow.GetFileUser()) mNamesValid = false;
 }
 
 void ListData::BuildColumnList() {
@@ -53,7 +63,7 @@ bool ListData::IsUserAdded(int32_t row) const {
 
 unistring ListData::GetItemText(int32_t row, int32_t subItem) const {
     const LayoutObject* object = GetObject(row);
-    if (!object || (subItem != 0 && subItem != kNameColumn)) return {};
+    if (!mNamesValid || !object || (subItem != 0 && subItem != kNameColumn)) return {};
     const Quarn::OVLayout* layout = mWindow.GetLayout();
     const DBFieldSpec& field = object->GetFieldSpec();
     const bool own = layout && field.GetTableAliasKey() == layout->GetTableAliasKey();
@@ -136,6 +146,7 @@ int32_t ListData::RemoveSelected(CWinListCtrl& list) {
 void ListData::Rebuild() {
     RefreshTableViewWindow(mWindow);
     BuildColumnList();
+    mNamesValid = true;
 }
 
 CModifyTableViewDlog::CModifyTableViewDlog(OVDocWindow& window, bool openAdd)

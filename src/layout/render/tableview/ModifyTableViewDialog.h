@@ -10,6 +10,7 @@
 #include "dbcore/KTKey.h"
 #include "platkit/XListData.h"
 #include "ui/dialogs/COVDialog.h"
+#include "ui/dialogs/CatalogChangeListenerRegistry.h"
 
 #include <memory>
 #include <vector>
@@ -30,9 +31,12 @@ public:
     enum : int32_t { kShownColumn = 2000, kImageColumn = 2001, kNameColumn = 2002 };
 
     /// The list's rows: the table's columns in their order.
-    class OVTableViewListData : public XListDataSpec {
+    class OVTableViewListData : public XListDataSpec, public ICatalogChangeListener {
     public:
         explicit OVTableViewListData(OVDocWindow& window);
+        ~OVTableViewListData() override;
+        OVTableViewListData(const OVTableViewListData&) = delete;
+        OVTableViewListData& operator=(const OVTableViewListData&) = delete;
 
         Quarn::unistring GetItemText(int32_t row, int32_t subItem) const override;
         int32_t GetItemImage(int32_t row, int32_t subItem) const override;
@@ -42,6 +46,10 @@ public:
         void SetCheck(int32_t row, bool checked) override;
         /// Puts the row's column before the target row's (moving up) or after it.
         bool MoveItem(int32_t from, int32_t to) override;
+        /// A change to the window's own file may have renamed a field: the
+        /// names show blank until the next rebuild reads them again.
+        void OnCatalogChange(OVAppFileUser& fileUser, const Quarn::KTAbstractKey& catalogKey,
+                             const Quarn::KTAbstractKey& memberKey) override;
 
         void AddColumns(const std::vector<Quarn::DBFieldSpec>& fields);
         /// Removes the selected rows the user added; the others are only
@@ -61,6 +69,7 @@ public:
         std::vector<Quarn::KTSerialKey<9>> mColumns;
         bool mChanged{false};
         bool mReorderable{false};
+        bool mNamesValid{true};
     };
 
     CModifyTableViewDlog(OVDocWindow& window, bool openAdd);

@@ -64,7 +64,10 @@ constexpr int32_t kAddLeadingGroupText = 1089, kRemoveLeadingGroupText = 1090, k
                   kInUseText = 1125;
 constexpr int32_t kPartColorMenu = 206, kAlternateColorMenu = 207, kPartMenu = 39;
 constexpr int32_t kPartColorText = 1126, kPartColorGivenText = 1127, kAlternateColorText = 1128,
-                  kAlternateColorChosenText = 1129, kOtherColorText = 1134;
+                  kAlternateColorChosenText = 1129, kOtherColorText = 1134, kAlternateRowsOffText = 1135,
+                  kShowBreakFieldText = 1076, kHideBreakFieldText = 1077;
+constexpr int32_t kLeadingGroupColorMenu = 203, kTrailingGroupColorMenu = 204;
+constexpr int32_t kLeadingGroupColorText = 1137, kTrailingGroupColorText = 1138;
 constexpr uint32_t kSortCommand = 50196, kUnsortCommand = 50213;
 constexpr int32_t kResetQuestion = 4695;
 constexpr int32_t kCancelled = 1;
@@ -505,7 +508,10 @@ DBError ShowOrHideBreakField(OVDocWindow& window, bool show) {
     Quarn::OVLayout& layout = *window.GetLayout();
     part->SetOptions(show ? uint16_t(part->GetOptions() & ~kBreakFieldHidden)
                           : uint16_t(part->GetOptions() | kBreakFieldHidden));
-    if (show && !Quarn::TableLayoutBuilder::AddBreakField(layout, index)) {
+    // A hidden column is no object of the row: the row's menu then offers to show it.
+    const bool changed = show ? Quarn::TableLayoutBuilder::AddBreakField(layout, index) != nullptr
+                              : Quarn::TableLayoutBuilder::RemoveBreakField(layout, index);
+    if (!changed) {
         AbortTableLayout(window);
         return DBError(DBError::kInvalidRequest);
     }
@@ -732,6 +738,28 @@ std::unique_ptr<XMenu> BuildFieldTypeMenu(OVDocWindow& window, const DBFieldSpec
     return menu;
 }
 
+/// A colour submenu: the palette's entries (from `first`), the theme's swatch
+/// grid when the layout has one, and the system colour dialog's item.
+std::unique_ptr<XMenu> BuildColorMenu(OVDocWindow& window, int32_t id, const unistring& title, uint32_t block,
+                                      int32_t first, uint32_t otherCommand, bool themeGrid = true) {
+    auto menu = std::make_unique<XMenu>(id, title);
+    for (int32_t index = first; index < XColorPalette::kColorCount; ++index)
+        menu->AppendItem(block + uint32_t(index), XColorPalette::ColorTitle(XColorPalette::CmdIndexToColorRef(index)));
+    const Quarn::OVLayout* layout = window.GetLayout();
+    if (themeGrid && layout && HasThemeSwatches(*layout)) {
+        menu->AppendSeparator();
+        for (int32_t cell = 0; cell < kThemeColorCells; ++cell) {
+            const Quarn::OVStyle::Color colour = GetThemeSwatchColor(cell, *layout);
+            if (colour.IsNoColor()) continue;
+            menu->AppendItem(block + uint32_t(kFirstThemeColorMenuIndex + cell),
+                             XColorPalette::ColorTitle(StyleColorToColorRef(colour)));
+        }
+    }
+    menu->AppendSeparator();
+    menu->AppendItem(otherCommand, Text(kOtherColorText));
+    return menu;
+}
+
 /// The parts the selected field can group and summarise the table by.
 void AppendPartToggles(XMenu& menu, OVDocWindow& window, const DBFieldSpec& field) {
     const Quarn::OVLayout* layout = window.GetLayout();
@@ -743,15 +771,21 @@ void AppendPartToggles(XMenu& menu, OVDocWindow& window, const DBFieldSpec& fiel
     };
     grand(leadingGrand, TV::kAddLeadingGrandSummary, kAddLeadingGrandText, TV::kRemoveLeadingGrandSummary,
           kRemoveLeadingGrandText);
-    AddPartToggleMenuItem(menu, window, field, HasPartFor(*layout, LayoutPart::kLeadingSubSummaryPart, field),
-                          TV::kAddLeadingSubSummary, kAddLeadingGroupText, TV::kRemoveLeadingSubSummary,
-                          kRemoveLeadingGroupText);
+    const bool leadingGroup = HasPartFor(*layout, LayoutPart::kLeadingSubSummaryPart, field);
+    AddPartToggleMenuItem(menu, window, field, leadingGroup, TV::kAddLeadingSubSummary, kAddLeadingGroupText,
+                          TV::kRemoveLeadingSubSummary, kRemoveLeadingGroupText);
+    if (leadingGroup)
+        menu.AppendSubMenu(BuildColorMenu(window, kLeadingGroupColorMenu, Text(kLeadingGroupColorText),
+                                          TV::kLeadingSubSummaryPaletteBlock, 0, TV::kLeadingSubSummaryColor, false));
     menu.AppendSubMenu(BuildSummaryFieldMenu(window, field, true));
     grand(trailingGrand, TV::kAddTrailingGrandSummary, kAddTrailingGrandText, TV::kRemoveTrailingGrandSummary,
           kRemoveTrailingGrandText);
-    AddPartToggleMenuItem(menu, window, field, HasPartFor(*layout, LayoutPart::kTrailingSubSummaryPart, field),
-                          TV::kAddTrailingSubSummary, kAddTrailingGroupText, TV::kRemoveTrailingSubSummary,
-                          kRemoveTrailingGroupText);
+    const bool trailingGroup = HasPartFor(*layout, LayoutPart::kTrailingSubSummaryPart, field);
+    AddPartToggleMenuItem(menu, window, field, trailingGroup, TV::kAddTrailingSubSummary, kAddTrailingGroupText,
+                          TV::kRemoveTrailingSubSummary, kRemoveTrailingGroupText);
+    if (trailingGroup)
+        menu.AppendSubMenu(BuildColorMenu(window, kTrailingGroupColorMenu, Text(kTrailingGroupColorText),
+                                          TV::kTrailingSubSummaryPaletteBlock, 0, TV::kTrailingSubSummaryColor, false));
     menu.AppendSubMenu(BuildSummaryFieldMenu(window, field, false));
 }
 
@@ -971,31 +1005,6 @@ std::unique_ptr<XMenu> BuildColumnHeaderMenu(OVDocWindow& window) {
     return menu;
 }
 
-namespace {
-
-/// A colour submenu: the palette's entries (from `first`), the theme's swatch
-/// grid when the layout has one, and the system colour dialog's item.
-std::unique_ptr<XMenu> BuildColorMenu(OVDocWindow& window, int32_t id, const unistring& title, uint32_t block,
-                                      int32_t first, uint32_t otherCommand) {
-    auto menu = std::make_unique<XMenu>(id, title);
-    for (int32_t index = first; index < XColorPalette::kColorCount; ++index)
-        menu->AppendItem(block + uint32_t(index), XColorPalette::ColorTitle(XColorPalette::CmdIndexToColorRef(index)));
-    const Quarn::OVLayout* layout = window.GetLayout();
-    if (layout && HasThemeSwatches(*layout)) {
-        menu->AppendSeparator();
-        for (int32_t cell = 0; cell < kThemeColorCells; ++cell) {
-            const Quarn::OVStyle::Color colour = GetThemeSwatchColor(cell, *layout);
-            if (colour.IsNoColor()) continue;
-            menu->AppendItem(block + uint32_t(kFirstThemeColorMenuIndex + cell),
-                             XColorPalette::ColorTitle(StyleColorToColorRef(colour)));
-        }
-    }
-    menu->AppendSeparator();
-    menu->AppendItem(otherCommand, Text(kOtherColorText));
-    return menu;
-}
-
-} // namespace
 
 std::unique_ptr<XMenu> BuildTablePartMenu(OVDocWindow& window, int32_t partIndex) {
     auto menu = std::make_unique<XMenu>(kPartMenu);
@@ -1017,11 +1026,22 @@ std::unique_ptr<XMenu> BuildTablePartMenu(OVDocWindow& window, int32_t partIndex
         menu->AppendSubMenu(BuildColorMenu(window, kPartColorMenu,
                                            Text(colourable ? kPartColorText : kPartColorGivenText),
                                            TV::kPartPaletteBlock, 0, TV::kPartColor));
-        if (body)
+        if (body) {
             menu->AppendSubMenu(BuildColorMenu(
                 window, kAlternateColorMenu,
                 Text(part->HasAlternateBackgroundColor() ? kAlternateColorChosenText : kAlternateColorText),
                 TV::kPartAlternatePaletteBlock, 1, TV::kPartAlternateColor));
+            AddItem(*menu, TV::kAlternateStylingOff, kAlternateRowsOffText);
+        }
+        if (part->GetType() == LayoutPart::kLeadingSubSummaryPart ||
+            part->GetType() == LayoutPart::kTrailingSubSummaryPart) {
+            const bool shown = Quarn::TableLayoutBuilder::FindBreakField(*layout, partIndex) != nullptr;
+            const bool own = part->GetBreakField().GetTableAliasKey() == layout->GetTableAliasKey();
+            const unistring name = XDoubleAmpersands(
+                part->GetBreakField().GetName(window.GetFileUser(), own ? kNameField : kNameQualified));
+            menu->AppendItem(shown ? TV::kHideBreakField : TV::kShowBreakField,
+                             WithParam(Text(shown ? kHideBreakFieldText : kShowBreakFieldText), name));
+        }
     }
     UpdateItemStates(*menu);
     return menu;
