@@ -1,4 +1,5 @@
 #include "ovengine/DataEntryView.h"
+#include "ovengine/TableLayoutBuilder.h"
 
 #include "dbcore/DBCursor.h"
 #include "dbcore/DBData.h"
@@ -64,6 +65,7 @@ DBError DataEntryView::Init() {
     DBError error = LoadLayout(mLayoutKey, mLayout);
     if (error.IsError()) return error;
     if (mLayout && !mCopied) mViewStyle = mLayout->GetViewStyle();
+    if (error = UpdateTableLayoutLoad(); error.IsError()) return error;
     // A copy keeps its source's records while they are of the layout's table occurrence.
     const bool keepRecords =
         mCopied && mLayout && GetRowSet() && GetRowSet()->GetTableAliasKey() == mLayout->GetTableAliasKey();
@@ -85,6 +87,39 @@ DBError DataEntryView::LoadLayout(const KTAbstractKey& layoutKey, std::unique_pt
     loaded->SetAccess(mFileUser->GetLayoutAccess(layoutKey));
     layout = std::move(loaded);
     return DBError();
+}
+
+DBError DataEntryView::UpdateTableLayoutLoad() {
+    if (!mLayout) return DBError();
+    const bool load =
+        mViewStyle == kTableView && mUserMode != kLayoutMode && mLayout->GetViewStyle() != OVLayout::kTableView;
+    if (load == mLayout->IsTableLayoutLoaded()) return DBError();
+    // The active object stands on an object of the set that goes.
+    if (mActiveObject) {
+        if (DBError error = mActiveObject->Exit(true); error.IsError()) return error;
+    }
+    if (load && !mLayout->HasTableLayout()) StoreNewTableLayout();
+    mLayout->SetLoadTableLayout(load);
+    if (load && !mLayout->HasTableLayout()) TableLayoutBuilder::Rebuild(*mLayout);
+    return DBError();
+}
+
+// The table layout made the first time the layout is shown as a table is
+// kept with it. It is stored from the stored layout, never from this
+// window's copy, which may be older than what another window stored since;
+// the window makes its own from its copy alike. When the layout cannot take
+// it (the account may not change layouts, another window holds it in layout
+// mode, the file refuses the write) the next window tries again.
+void DataEntryView::StoreNewTableLayout() {
+    if (mLayout->GetLayoutAccess() < kModifyAccess) return;
+    const bool claimed = mLayoutClaimed;
+    if (!claimed && OpenLayoutForEditing().IsError()) return;
+    OVLayout stored(mFileUser->GetLayoutCatalog(), mLayoutKey);
+    if (!stored.Open().IsError() && !stored.HasTableLayout()) {
+        TableLayoutBuilder::Rebuild(stored);
+        if (stored.Commit().IsError()) stored.Abort();
+    }
+    if (!claimed) ReleaseLayoutClaim();
 }
 
 DBError DataEntryView::FindAllRecords(const KTAbstractKey& keepRow) {
@@ -144,6 +179,7 @@ DBError DataEntryView::GotoLayout(const KTAbstractKey& layoutKey) {
     mLayout = std::move(layout);
     // Another layout is shown in the view it was designed for.
     if (switched) mViewStyle = mLayout->GetViewStyle();
+    (void)UpdateTableLayoutLoad();
     if (!sameTable) {
         error = FindAllRecords(CurrentRowKey());
         if (error.IsError()) return error;
@@ -164,6 +200,7 @@ DBError DataEntryView::SetUserMode(int32_t mode, bool commit, bool notify) {
     const int32_t oldMode = mUserMode;
     mPreviousUserMode = oldMode;
     mUserMode = mode;
+    (void)UpdateTableLayoutLoad();
     // The changes of layout mode end with it.
     if (oldMode == kLayoutMode) ReleaseLayoutClaim();
     // Find mode begins with one empty request to type into.
@@ -203,7 +240,12 @@ DBError DataEntryView::ExitMode(int32_t) {
 DBError DataEntryView::SetViewStyle(int32_t style) {
     if (style < kFormView || style > kTableView) return DBError(DBError::kInvalidRequest);
     if (style == mViewStyle) return DBError();
+    const int32_t was = mViewStyle;
     mViewStyle = style;
+    if (DBError error = UpdateTableLayoutLoad(); error.IsError()) {
+        mViewStyle = was;
+        return error;
+    }
     OnViewChange();
     return DBError();
 }

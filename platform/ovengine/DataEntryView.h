@@ -310,6 +310,10 @@ protected:
 
 private:
     DBError LoadLayout(const KTAbstractKey& layoutKey, std::unique_ptr<OVLayout>& layout);
+    /// Table view outside layout mode shows a layout not made as a table
+    /// through its table layout; any other view through its form.
+    DBError UpdateTableLayoutLoad();
+    void StoreNewTableLayout();
     DBError FindAllRecords(const KTAbstractKey& keepRow);
     KTSerialKey<9> CurrentRowKey() const;
     DBError PerformRequests(bool constrain, bool extend);

@@ -40,6 +40,11 @@ DBError OVLayout::Create(const unistring& name) {
     mThemeKey = KUnknown;
     mParts.RemoveAll();
     mObjects.RemoveAll();
+    mOtherParts.RemoveAll();
+    mOtherObjects.RemoveAll();
+    mOtherBaseWidth = kDefaultLayoutWidth;
+    mHasTableLayout = false;
+    mTableLayoutLoaded = false;
     mGuides.RemoveAll();
     mMetadata = ThemeMetadata();
     return DBError();
@@ -54,6 +59,10 @@ DBError OVLayout::Open() {
 }
 
 DBError OVLayout::Read(KTPosition& member) {
+    // What is read replaces both sets: the form's is read into the loaded
+    // place, and the table layout loaded again at the end when it was.
+    const bool tableLoaded = mTableLayoutLoaded;
+    mTableLayoutLoaded = false;
     mDef = LayoutDef();
     uint32_t length = 0;
     // A member made through the plain catalog has only the catalog's 4-byte type:
@@ -130,7 +139,63 @@ DBError OVLayout::Read(KTPosition& member) {
     if (!error.IsError()) error = mMetadata.Load(member);
     if (!error.IsError()) error = mParts.Load(member);
     if (!error.IsError()) error = mObjects.Load(member);
+    if (!error.IsError()) error = ReadTableLayout(member, mOtherParts, mOtherObjects, mOtherBaseWidth);
+    if (error.IsError()) return error;
+    if (tableLoaded) {
+        SetLoadTableLayout(true);
+        if (!mHasTableLayout) TableLayoutBuilder::Rebuild(*this);
+    }
     return error;
+}
+
+DBError OVLayout::ReadTableLayout(KTPosition& member, LayoutPartList& parts, LayoutObjectStore& objects,
+                                  Coord& width) {
+    parts.RemoveAll();
+    objects.RemoveAll();
+    width = kDefaultLayoutWidth;
+    mHasTableLayout = false;
+    KTPosition table;
+    // A layout that was never shown as a table has none.
+    if (table.SetAnchor(member, KFormat).IsError()) return DBError();
+    NodeRecordReader def;
+    uint8_t version = 0;
+    double stored = 0;
+    if (!def.ReadFrom(table, KType)) return DBError(DBError::kFileDamaged);
+    def.Stream().Get(version);
+    def.Stream().GetInRange(stored, 0, Coord::kMaximum);
+    if (!def.IsGood() || version != 1) return DBError(DBError::kFileDamaged);
+    DBError error = parts.Load(table);
+    if (!error.IsError()) error = objects.Load(table);
+    if (error.IsError()) return error;
+    width = stored;
+    mHasTableLayout = true;
+    return DBError();
+}
+
+DBError OVLayout::WriteTableLayout(KTPosition& member, const LayoutPartList& parts, const LayoutObjectStore& objects,
+                                   Coord width) const {
+    member.Delete(KFormat);
+    if (!mHasTableLayout) return DBError();
+    KTPosition table;
+    DBError error = table.PutAnchor(member, KFormat);
+    NodeRecordWriter def;
+    def.Stream().Put(uint8_t{1});
+    def.Stream().Put(width.Value());
+    if (!error.IsError()) error = def.PutAt(table, KType);
+    if (!error.IsError()) error = parts.Save(table);
+    if (!error.IsError()) error = objects.Save(table);
+    return error;
+}
+
+void OVLayout::SetLoadTableLayout(bool load) {
+    if (load == mTableLayoutLoaded) return;
+    mTableLayoutLoaded = load;
+    std::swap(mParts, mOtherParts);
+    mObjects.Swap(mOtherObjects);
+    std::swap(mDef.baseWidth, mOtherBaseWidth);
+    // The other set was never measured at the view's size.
+    mAutoresizeSet = false;
+    mGrowth = CoordSize();
 }
 
 DBError OVLayout::Commit() {
@@ -141,7 +206,8 @@ DBError OVLayout::Write(KTPosition& member) const {
     NodeRecordWriter def;
     def.Stream().Put(kLayoutDefVersion);
     def.PutKey(mDef.tableAliasKey);
-    def.Stream().Put(mDef.baseWidth.Value());
+    // The form's width is the layout's; the table layout keeps its own.
+    def.Stream().Put((mTableLayoutLoaded ? mOtherBaseWidth : mDef.baseWidth).Value());
     def.Stream().Put(mDef.flags);
     def.Stream().Put(static_cast<int16_t>(mDef.viewStyle));
     def.Stream().Put(mDef.columnCount);
@@ -189,8 +255,13 @@ DBError OVLayout::Write(KTPosition& member) const {
     }
     if (!error.IsError()) error = mGuides.Write(member, KGuides);
     if (!error.IsError()) error = mMetadata.Save(member);
-    if (!error.IsError()) error = mParts.Save(member);
-    if (!error.IsError()) error = mObjects.Save(member);
+    const LayoutPartList& formParts = mTableLayoutLoaded ? mOtherParts : mParts;
+    const LayoutObjectStore& formObjects = mTableLayoutLoaded ? mOtherObjects : mObjects;
+    if (!error.IsError()) error = formParts.Save(member);
+    if (!error.IsError()) error = formObjects.Save(member);
+    if (!error.IsError())
+        error = mTableLayoutLoaded ? WriteTableLayout(member, mParts, mObjects, mDef.baseWidth)
+                                   : WriteTableLayout(member, mOtherParts, mOtherObjects, mOtherBaseWidth);
     return error;
 }
 
@@ -218,6 +289,11 @@ DBError OVLayout::ReadSnapshot(KTPosition& node) {
     OVLayout read(static_cast<OVLayoutCatalog&>(GetParentCatalog()), GetKey());
     DBError error = read.Read(node);
     if (error.IsError()) return error;
+    // The snapshot comes back with the same set loaded as now.
+    if (mTableLayoutLoaded) {
+        read.SetLoadTableLayout(true);
+        if (!read.mHasTableLayout) TableLayoutBuilder::Rebuild(read);
+    }
     if (read.mDef.flags != flags) return DBError(DBError::kFileDamaged);
     ThemeDef localStyles;
     error = localStyles.Read(node);
@@ -233,6 +309,10 @@ DBError OVLayout::ReadSnapshot(KTPosition& node) {
     mScriptTriggers = std::move(read.mScriptTriggers);
     mParts = read.mParts;
     mObjects.Swap(read.mObjects);
+    mOtherParts = read.mOtherParts;
+    mOtherObjects.Swap(read.mOtherObjects);
+    mOtherBaseWidth = read.mOtherBaseWidth;
+    mHasTableLayout = read.mHasTableLayout;
     mGuides = read.mGuides;
     mMetadata = read.mMetadata;
     return DBError();

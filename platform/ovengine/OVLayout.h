@@ -25,6 +25,9 @@ class OVLayoutCatalog;
 ///   KCustomList    the parts (LayoutPartList)
 ///   KItems, KList  the objects and their order (LayoutObjectStore)
 ///   [1][11]        the key of its theme, when one is set
+///   KFormat        its table layout, when it has one: the parts and objects
+///                  table view shows it with, in the same sub-structure, and
+///                  at KFormat/KType the table layout's width
 /// The object is a working copy: Open reads it, Commit writes it back in one
 /// transaction. The catalog's KType of a layout is its definition record, so
 /// DBCatalog::GetMemberType gives 0 for layouts.
@@ -110,7 +113,22 @@ public:
     void SetTableAliasKey(const KTAbstractKey& key) { mDef.tableAliasKey = key; }
     int32_t GetViewStyle() const { return mDef.viewStyle; }
     void SetViewStyle(int32_t style) { mDef.viewStyle = style; }
-    bool IsTableLayout() const { return mDef.viewStyle == kTableView; }
+    /// Whether the layout is shown as a table now: it was made as one, or its
+    /// table layout is loaded.
+    bool IsTableLayout() const { return mDef.viewStyle == kTableView || mTableLayoutLoaded; }
+    /// A layout keeps a table layout of its own beside its parts and objects:
+    /// table view shows those instead, so that a form keeps every object where
+    /// it stands while its fields are columns side by side. Loading it makes
+    /// GetPartList, GetObjectStore and the width answer the table layout's,
+    /// until it is unloaded again; Open and Commit keep both, whichever is loaded.
+    /// Loading a layout without one gives an empty table layout: the caller
+    /// builds it (TableLayoutBuilder::Rebuild).
+    void SetLoadTableLayout(bool load);
+    bool IsTableLayoutLoaded() const { return mTableLayoutLoaded; }
+    /// Whether the layout has a table layout, read or built.
+    bool HasTableLayout() const { return mHasTableLayout; }
+    /// Marks the loaded table layout as one the layout has (the builder's end).
+    void SetHasTableLayout() { mHasTableLayout = true; }
     int16_t GetColumnCount() const { return mDef.columnCount; }
     Coord GetColumnWidth() const { return mDef.columnWidth; }
     /// A count below 1 is taken as 1.
@@ -244,6 +262,16 @@ private:
     DBError Write(KTPosition& member) const;
 
     LayoutDef mDef;
+    /// The parts, objects and width that are not loaded: the table layout's
+    /// while the form's are loaded, the form's while the table layout is.
+    LayoutPartList mOtherParts;
+    LayoutObjectStore mOtherObjects;
+    Coord mOtherBaseWidth{kDefaultLayoutWidth};
+    bool mHasTableLayout{false};
+    bool mTableLayoutLoaded{false};
+    DBError ReadTableLayout(KTPosition& member, LayoutPartList& parts, LayoutObjectStore& objects, Coord& width);
+    DBError WriteTableLayout(KTPosition& member, const LayoutPartList& parts, const LayoutObjectStore& objects,
+                             Coord width) const;
     CoordRect mFixedMargins;
     std::vector<ScriptTrigger> mScriptTriggers;
     KTSerialKey<9> mThemeKey;

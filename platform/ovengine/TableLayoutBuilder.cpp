@@ -4,6 +4,8 @@
 #include "ovengine/OVLayout.h"
 
 #include <algorithm>
+#include <memory>
+#include <unordered_map>
 
 namespace Quarn {
 
@@ -144,6 +146,78 @@ void TableLayoutBuilder::RebuildTableView(OVLayout& layout, const std::vector<DB
             object->SetBounds(bounds);
         }
     }
+}
+
+void TableLayoutBuilder::Rebuild(OVLayout& layout) {
+    const bool wasLoaded = layout.IsTableLayoutLoaded();
+    layout.SetLoadTableLayout(false);
+    const LayoutObjectStore& form = layout.GetObjectStore();
+    LayoutPartList parts = layout.GetPartList();
+    const int32_t body = parts.FindPart(LayoutPart::kBodyPart);
+    const Coord formBodyBottom =
+        body >= 0 ? Coord(parts.GetPart(body)->GetTop() + parts.GetPart(body)->GetHeight()) : Coord();
+    if (body >= 0) parts.SetPartHeight(body, kDefaultPartHeight);
+    else parts.AddPart(LayoutPart::kBodyPart, kDefaultPartHeight);
+    const int32_t tableBody = parts.FindPart(LayoutPart::kBodyPart);
+    const Coord rowTop = parts.GetPart(tableBody)->GetTop();
+    // The parts below the body move up by what the body lost.
+    const Coord below = rowTop + kDefaultPartHeight - formBodyBottom;
+
+    struct Copy {
+        std::unique_ptr<LayoutObject> object;
+        KTSerialKey<9> formKey;
+        KTSerialKey<9> formParent;
+    };
+    std::vector<Copy> copies;
+    Coord left = Coord::kZero;
+    for (const auto& object : form) {
+        const std::vector<LayoutObject*> ancestors = form.GetAncestors(*object);
+        const LayoutObject& outermost = ancestors.empty() ? *object : *ancestors.back();
+        const int32_t part = layout.FindPart(outermost);
+        if (part < 0) continue;
+        std::unique_ptr<LayoutObject> copy = LayoutObjectFactory::Create(object->GetType());
+        if (!copy || copy->SetFromRecordBytes(object->GetRecordBytes()).IsError()) continue;
+        copy->SetLabelKey(LayoutObject::kNoObjectKey);
+        copy->Select(false);
+        CoordRect bounds = object->GetBounds();
+        if (part == body) {
+            // A row holds the fields alone, each once: a portal's fields show its rows.
+            const bool inPortal = std::any_of(ancestors.begin(), ancestors.end(), [](const LayoutObject* up) {
+                return up->GetType() == LayoutObject::kPortalObject;
+            });
+            if (object->GetType() != LayoutObject::kFieldObject || inPortal) continue;
+            bounds = CoordRect{left, rowTop, std::max(bounds.width, kMinColumnWidth), kDefaultPartHeight};
+            left += bounds.width;
+            copy->SetParentKey(LayoutObject::kNoObjectKey);
+            copy->SetAnchors(LayoutObject::kAnchorLeft | LayoutObject::kAnchorTop);
+            copy->SetFirstRepetition(1);
+            copy->SetRepetitionsShown(1);
+            copies.push_back({std::move(copy), object->GetKey(), LayoutObject::kNoObjectKey});
+        } else {
+            if (parts.GetPart(part)->GetTop() > rowTop) bounds.y += below;
+            copies.push_back({std::move(copy), object->GetKey(), object->GetParentKey()});
+        }
+        copies.back().object->SetBounds(bounds);
+    }
+
+    layout.SetLoadTableLayout(true);
+    layout.GetPartList() = parts;
+    LayoutObjectStore& table = layout.GetObjectStore();
+    table.RemoveAll();
+    std::unordered_map<uint64_t, KTSerialKey<9>> keys;
+    std::vector<LayoutObject*> added;
+    for (Copy& copy : copies) {
+        LayoutObject& object = table.Add(std::move(copy.object));
+        keys[copy.formKey.GetValue()] = object.GetKey();
+        added.push_back(&object);
+    }
+    for (size_t i = 0; i < copies.size(); ++i) {
+        const auto parent = keys.find(copies[i].formParent.GetValue());
+        added[i]->SetParentKey(parent != keys.end() ? parent->second : LayoutObject::kNoObjectKey);
+    }
+    layout.SetBaseWidth(left + layout.GetCreateNewFieldColumnWidth());
+    layout.SetHasTableLayout();
+    layout.SetLoadTableLayout(wasLoaded);
 }
 
 void TableLayoutBuilder::ClearTableLayout(OVLayout& layout) {

@@ -47,6 +47,13 @@ public:
     /// of the fields they stand under; fields not shown yet get a column.
     /// Makes a body part when there is none.
     static void RebuildTableView(OVLayout& layout, const std::vector<DBFieldSpec>& fields = {});
+    /// Makes the layout's table layout from its form: the form's parts, the
+    /// body one row tall (kDefaultPartHeight), with the objects of the other
+    /// parts as they stand; in the body a column for every field of the form's
+    /// body (those of portals aside), in the form's object order, as wide as
+    /// the field and drawn as it is, one repetition shown. The form itself is
+    /// not touched; the table layout is loaded afterwards as it was before.
+    static void Rebuild(OVLayout& layout);
     /// Removes every column and every object of the summary parts.
     static void ClearTableLayout(OVLayout& layout);
 

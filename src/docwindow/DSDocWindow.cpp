@@ -268,9 +268,8 @@ bool DSDocWindow::IsActiveObjectOrAncestorView(IView* view) const {
 
 void DSDocWindow::BuildColumnList(TableViewColumnList& list) {
     const Quarn::OVLayout* layout = GetLayout();
-    // Any layout the window shows as a table has columns, made as one or not.
-    if (!layout || !(layout->IsTableLayout() || IsTableView() || layout->HasLayoutFlag(Quarn::OVLayout::kTableViewFlag)))
-        return;
+    // A layout shown as a table has its table layout loaded, made as one or not.
+    if (!layout || !layout->IsTableLayout()) return;
     const int32_t body = layout->GetPartList().FindPart(Quarn::LayoutPart::kBodyPart);
     if (body < 0) return;
     const Quarn::Coord headerSize = layout->GetTableHeaderSize();

@@ -140,7 +140,10 @@ public:
     void SetDragAnchorPoint(Quarn::CoordPoint point) override { mDragAnchorPoint = point; }
     void SetDragState(bool value) override { mDragState = value; }
     bool SuppressesNewFieldColumn() const override { return false; }
-    Quarn::OVStyle::Color GetTableViewBackgroundColor() override { return mTableViewBackgroundColor; }
+    /// The body part's background colour where the account may see the
+    /// layout's styles, else light grey (242/255); kept until the layout is
+    /// loaded again.
+    Quarn::OVStyle::Color GetTableViewBackgroundColor() override;
     bool ReorderTableViewColumns(const Quarn::KTAbstractKey& key, bool before) override;
     bool ResizeTableViewColumns(Quarn::Coord width, const Quarn::KTAbstractKey& key) override;
     ContainerRenderer* CreateContainerRenderer(const Quarn::LayoutObject& object) override;
@@ -533,7 +536,7 @@ private:
     uint64_t mSerialNumber{0};
     std::unique_ptr<ProLayoutObjectRenderProxyManager> mRenderProxyManager;
     std::unique_ptr<ProLayoutObjectRenderProxyManager> mPreviewRenderProxyManager;
-    Quarn::OVStyle::Color mTableViewBackgroundColor{0.9f, 0.9f, 0.9f, 1.0f};
+    Quarn::OVStyle::Color mTableViewBackgroundColor{Quarn::OVStyle::kNoColor};
     std::unique_ptr<LMU_CommandFactory> mLayoutCommandFactory;
     void SetFullStatusRefresh();
     /// The layout view is built anew at the next update pass, when there is one.

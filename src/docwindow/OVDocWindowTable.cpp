@@ -2,6 +2,8 @@
 
 #include "docwindow/controllers/DocViewController.h"
 #include "layout/render/ColumnHeaderViews.h"
+#include "layout/render/BoxRendererCache.h"
+#include "layout/render/LayoutObjectRenderProxyManager.h"
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVLayout.h"
 #include "ovengine/TableLayoutBuilder.h"
@@ -11,6 +13,23 @@
 #include <vector>
 
 using Quarn::DBError;
+
+Quarn::OVStyle::Color OVDocWindow::GetTableViewBackgroundColor() {
+    if (mTableViewBackgroundColor.HasColorFill()) return mTableViewBackgroundColor;
+    const Quarn::OVLayout* layout = GetLayout();
+    LayoutObjectRenderProxyManager* manager = GetRenderProxyManager();
+    if (layout && manager && layout->GetLayoutAccess() > 1) {
+        const Quarn::IStyle* style =
+            manager->GetBoxRendererCache().GetPartStyle(*layout, Quarn::LayoutPart::kBodyPart, false);
+        const Quarn::OVStyle::Value* value =
+            style ? style->FindValue(Quarn::OVStyle::kSelf, Quarn::OVStyle::kNormal, Quarn::OVStyle::kBackgroundColor)
+                  : nullptr;
+        if (const auto* found = value ? std::get_if<Quarn::OVStyle::Color>(value) : nullptr)
+            mTableViewBackgroundColor = *found;
+    }
+    if (!mTableViewBackgroundColor.HasColorFill()) mTableViewBackgroundColor = {0.9490196f, 0.9490196f, 0.9490196f, 1.0f};
+    return mTableViewBackgroundColor;
+}
 
 // The key is copied first: it may be a key of an object that reading the
 // layout again replaces.

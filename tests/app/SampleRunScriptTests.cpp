@@ -40,6 +40,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <numeric>
 #include <sstream>
 #include <string>
 
@@ -1370,13 +1371,16 @@ TEST_F(SampleRunScripts, TheColumnMenuGroupsAndCountsTheTableByCity) {
 
 // View/View as Table shows the Contact List, made as a list, as a table:
 // the column headers of its body's fields at the top (the list's header part
-// is not shown), the gutter beside its 30-high rows, the current record's
-// cell darker. View/View as List brings the list's header back.
-TEST_F(SampleRunScripts, ViewAsTableShowsAListLayoutAsATable) {
+// is not shown), side by side from the left in the table's 20-high rows, the
+// gutter beside them, the current record's cell darker. View/View as List
+// brings the list's header back. The Contacts form as a table shows its
+// fields as columns that do not overlap, a record a row; as a form again,
+// and in the file, it is what it was.
+TEST_F(SampleRunScripts, ViewAsTableShowsListAndFormLayoutsAsTablesAndLeavesThemAlone) {
     sMoments.clear();
     Testing::ScriptedUser::SetPictureWriter(WritePictureNotingTheWindow);
     ASSERT_EQ(Play("view-as-table.txt"), 0);
-    ASSERT_EQ(sMoments.size(), 2u);
+    ASSERT_EQ(sMoments.size(), 4u);
     EXPECT_EQ(sMoments[0].layout, u"Contact List");
     EXPECT_EQ(sMoments[0].viewStyle, 2);
     EXPECT_EQ(sMoments[1].viewStyle, 1);
@@ -1387,19 +1391,70 @@ TEST_F(SampleRunScripts, ViewAsTableShowsAListLayoutAsATable) {
             if (std::abs(int((pixel >> shift) & 0xFF) - int((rgb >> shift) & 0xFF)) > 12) return false;
         return true;
     };
-    // Last Name's column stands where its field does, 20 from the layout's left.
-    constexpr int kGutter = 23, kLastName = kGutter + 20, kTop = 20, kRow = 30;
+    // Last Name's column is the first, 120 wide.
+    constexpr int kGutter = 23, kLastName = kGutter, kTop = 20, kRow = 20;
     EXPECT_TRUE(near(table->GetPixel(kLastName + 4, 4), 0xE1E1E1)) << "a column header's upper half";
     EXPECT_GT(InkIn(*table, kLastName + 2, kLastName + 118, 2, 18), 0) << "Last Name's title";
     EXPECT_TRUE(near(table->GetPixel(4, kTop + 6), 0xBFBFBF)) << "the current record's gutter cell";
     EXPECT_TRUE(near(table->GetPixel(4, kTop + kRow + 6), 0xE1E1E1)) << "another record's gutter cell";
     for (int row = 0; row < 10; ++row)
-        EXPECT_GT(InkIn(*table, kLastName + 2, kLastName + 118, kTop + row * kRow + 7, kTop + row * kRow + 23), 0)
+        EXPECT_GT(InkIn(*table, kLastName + 2, kLastName + 118, kTop + row * kRow + 3, kTop + row * kRow + 17), 0)
             << "row " << row;
     // As a list again (its gutter 3 wide): the header part's bold titles over
     // the rows, no column headers.
-    EXPECT_FALSE(near(list->GetPixel(kLastName + 4, 4), 0xE1E1E1));
+    EXPECT_FALSE(near(list->GetPixel(kLastName + 20 + 4, 4), 0xE1E1E1));
     EXPECT_GT(InkIn(*list, 3 + 20, 3 + 110, 22, 38), 0) << "the list's own title";
+
+    // The form as a table: First Name then Last Name, each 260 wide, the
+    // rows 20 high under the headers.
+    const PictureMoment& formTable = sMoments[2];
+    const PictureMoment& formAgain = sMoments[3];
+    EXPECT_EQ(formTable.layout, u"Contacts");
+    EXPECT_EQ(formTable.viewStyle, 2);
+    ASSERT_EQ(formTable.lastNameBounds.size(), 1u);
+    EXPECT_EQ(formTable.lastNameBounds[0], (Quarn::CoordRect{260, 60, 260, 20}))
+        << formTable.lastNameBounds[0].x.Value() << "," << formTable.lastNameBounds[0].y.Value();
+    const IImage::Ptr formAsTable = Picture("form-as-table.png"), formAsForm = Picture("form-as-form.png");
+    ASSERT_TRUE(formAsTable && formAsForm);
+    constexpr int kFirst = kGutter, kSecond = kGutter + 260;
+    EXPECT_GT(InkIn(*formAsTable, kFirst + 2, kFirst + 258, 2, 18), 0) << "First Name's title";
+    EXPECT_GT(InkIn(*formAsTable, kSecond + 2, kSecond + 258, 2, 18), 0) << "Last Name's title";
+    // Each column's rows hold one name each: ink in every row's band of both
+    // columns, none on the lines between the rows.
+    for (int row = 0; row < 10; ++row) {
+        const int top = kTop + row * kRow;
+        EXPECT_GT(InkIn(*formAsTable, kFirst + 2, kFirst + 258, top + 3, top + 17), 0) << "First Name, row " << row;
+        EXPECT_GT(InkIn(*formAsTable, kSecond + 2, kSecond + 258, top + 3, top + 17), 0) << "Last Name, row " << row;
+    }
+    // No column overlaps another: the first's text ends before the second
+    // begins, and the edge between them is a single grid line.
+    const std::vector<int> ink = InkByColumn(*formAsTable, kSecond - 12, kSecond + 3, kTop + 3, kTop + 17);
+    EXPECT_EQ(std::accumulate(ink.begin(), ink.begin() + 10, 0), 0) << "a name running into the next column";
+
+    // As a form again: Last Name where the form has it, the form's objects all there.
+    EXPECT_EQ(formAgain.viewStyle, 0);
+    ASSERT_EQ(formAgain.lastNameBounds.size(), 1u);
+    EXPECT_EQ(formAgain.lastNameBounds[0], (Quarn::CoordRect{140, 110, 260, 20}));
+    EXPECT_GT(InkIn(*formAsForm, 140 + 2, 140 + 200, kLastNameTop, kLastNameBottom), 0) << "Last Name on the form";
+
+    // Started again: the file keeps the form as the sample has it, its table
+    // layout beside it.
+    const auto shapes = [](const Quarn::OVLayout& layout) {
+        std::vector<std::pair<int32_t, Quarn::CoordRect>> objects;
+        for (const auto& object : layout.GetObjectStore()) objects.emplace_back(object->GetType(), object->GetBounds());
+        return objects;
+    };
+    const ReopenedLayout original(PlaceSolution(), u"Contacts"), kept(Copy(), u"Contacts");
+    ASSERT_TRUE(original.IsOpen() && kept.IsOpen());
+    EXPECT_FALSE(original.GetLayout().HasTableLayout());
+    EXPECT_EQ(shapes(kept.GetLayout()), shapes(original.GetLayout()));
+    EXPECT_EQ(kept.GetLayout().GetBaseWidth(), original.GetLayout().GetBaseWidth());
+    EXPECT_EQ(kept.GetLayout().GetPartList().GetTotalHeight(), original.GetLayout().GetPartList().GetTotalHeight());
+    ASSERT_TRUE(kept.GetLayout().HasTableLayout());
+    kept.GetLayout().SetLoadTableLayout(true);
+    const std::vector<Quarn::LayoutObject*> columns = Quarn::TableLayoutBuilder::BuildColumnIndexList(kept.GetLayout());
+    ASSERT_GE(columns.size(), 2u);
+    EXPECT_EQ(columns[1]->GetFieldSpec().GetName(*kept.GetFile()), u"Last Name");
 }
 
 // The Contact Table's headers dragged: Company's right edge 40 to the left

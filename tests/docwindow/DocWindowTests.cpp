@@ -80,7 +80,7 @@ TEST_F(DocWindowTest, TheBundledSolutionsWindowIsADocumentWindowInTheWindowList)
     EXPECT_EQ(window->GetLayoutUndoManager().GetLayoutCommandFactory(), &window->GetLayoutCommandFactory());
     EXPECT_EQ(window->GetRenderProxyManager()->GetWindow(), window);
     EXPECT_NE(window->GetRenderProxyManager(), window->GetPreviewRenderProxyManager());
-    EXPECT_EQ(window->GetTableViewBackgroundColor(), (Quarn::OVStyle::Color{0.9f, 0.9f, 0.9f, 1.0f}));
+    EXPECT_TRUE(window->GetTableViewBackgroundColor().HasColorFill());
     EXPECT_NE(dynamic_cast<ActiveObject*>(window->GetActiveObject()), nullptr);
 }
 

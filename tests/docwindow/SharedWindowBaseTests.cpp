@@ -134,12 +134,14 @@ TEST_F(SharedWindowBaseTest, ContentWidthIsKeptOutsideLayoutModeAndMeasuredInIt)
     ASSERT_FALSE(window->SetViewStyle(Quarn::DataEntryView::kTableView).IsError());
     window->SetNeedsAutoresize();
     window->UpdateAutoresizeSize(true);
-    EXPECT_EQ(window->GetLayoutContentWidth(), width + 80 - Layout().GetCreateNewFieldColumnWidth());
+    // As a table the layout shows its table layout, whose width is its own.
+    const Quarn::Coord table = Layout().GetBaseWidth() - Layout().GetCreateNewFieldColumnWidth();
+    EXPECT_EQ(window->GetLayoutContentWidth(), table);
     EXPECT_FALSE(window->NeedsAutoresize());
     // A pass without the window's size marked changed keeps the width.
     Layout().SetBaseWidth(width);
     window->UpdateAutoresizeSize(true);
-    EXPECT_EQ(window->GetLayoutContentWidth(), width + 80 - Layout().GetCreateNewFieldColumnWidth());
+    EXPECT_EQ(window->GetLayoutContentWidth(), table);
 
     // The classic theme keeps form view at least as wide as the objects reach.
     ASSERT_FALSE(window->SetViewStyle(Quarn::DataEntryView::kFormView).IsError());
@@ -263,9 +265,9 @@ TEST_F(SharedWindowBaseTest, TheColumnListHasTheBodysFieldsWithTheirSortIndicato
     Quarn::OVLayout& layout = Layout();
     TableViewColumnList list;
     window->BuildColumnList(list);
-    EXPECT_EQ(list.GetCount(), 0u) << "a layout without the table-view flag gives no columns";
+    EXPECT_EQ(list.GetCount(), 0u) << "a layout not shown as a table gives no columns";
 
-    layout.SetLayoutFlags(Quarn::OVLayout::kTableViewFlag);
+    layout.SetViewStyle(Quarn::OVLayout::kTableView);
     LayoutObject* skipped = nullptr;
     LayoutObject* readOnly = nullptr;
     size_t fields = 0;

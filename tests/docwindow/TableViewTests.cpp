@@ -396,14 +396,18 @@ TEST_F(TableViewTest, BandsTakeTheirHeightFromTheLayoutTheNavigationPartsNotTheZ
     EXPECT_EQ(nav.GetContainerView()->GetFrame().height, scrollerHeight) << "no taller than the scroller";
 }
 
+// The colour is kept until the layout is loaded again.
 TEST_F(TableViewTest, TheTableBackgroundIsTheBodysColourElseLightGrey) {
-    Quarn::OVLayout& layout = *window->GetLayout();
-    const Quarn::OVStyle::Color themed = GetTableViewBackgroundColor(*window);
-    EXPECT_TRUE(themed.HasColorFill());
     // Where no style is read, the table is light grey.
-    layout.SetAccess({Quarn::kNoAccess, Quarn::kModifyAccess});
-    const Quarn::OVStyle::Color grey = GetTableViewBackgroundColor(*window);
-    EXPECT_EQ(grey, (Quarn::OVStyle::Color{242 / 255.0f, 242 / 255.0f, 242 / 255.0f, 1}));
+    window->GetLayout()->SetAccess({Quarn::kNoAccess, Quarn::kModifyAccess});
+    const Quarn::OVStyle::Color grey{242 / 255.0f, 242 / 255.0f, 242 / 255.0f, 1};
+    EXPECT_EQ(window->GetTableViewBackgroundColor(), grey);
+    window->GetLayout()->SetAccess({Quarn::kModifyAccess, Quarn::kModifyAccess});
+    EXPECT_EQ(GetTableViewBackgroundColor(*window), grey) << "kept";
+    ASSERT_FALSE(window->GotoLayout(window->GetLayoutKey()).IsError());
+    const Quarn::OVStyle::Color themed = window->GetTableViewBackgroundColor();
+    EXPECT_TRUE(themed.HasColorFill());
+    EXPECT_NE(themed, grey) << "the body's own colour";
 }
 
 // What Table View Properties keeps with the layout decides the bands and

@@ -42,7 +42,12 @@ protected:
                                 int32_t display = FieldLayoutObject::kEditBox) {
         auto field = std::make_unique<FieldLayoutObject>();
         field->SetFieldSpec(FirstField().GetFieldSpec());
-        field->SetBounds(bounds);
+        // A body field stands at the top of the body of what is shown: a
+        // table shows the layout's table layout, whose body is one row.
+        const Quarn::LayoutPartList& parts = window->GetLayout()->GetPartList();
+        const Quarn::LayoutPart* body = parts.GetPart(parts.FindPart(Quarn::LayoutPart::kBodyPart));
+        field->SetBounds(bounds == kInBody && body ? CoordRect{bounds.x, body->GetTop(), bounds.width, bounds.height}
+                                                    : bounds);
         field->SetFieldFlags(flags);
         field->SetDisplayType(display);
         return static_cast<FieldLayoutObject&>(window->GetLayout()->GetObjectStore().Add(std::move(field)));

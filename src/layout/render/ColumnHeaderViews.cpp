@@ -38,19 +38,8 @@ bool SortedBrowse(const DSDocWindow& window) {
 } // namespace
 
 Quarn::OVStyle::Color GetTableViewBackgroundColor(DSDocWindow& window) {
-    Quarn::OVStyle::Color colour = Quarn::OVStyle::kNoColor;
-    const Quarn::OVLayout* layout = window.GetLayout();
-    LayoutObjectRenderProxyManager* manager = window.GetRenderProxyManager();
-    if (layout && manager && layout->GetLayoutAccess() > 1) {
-        const Quarn::IStyle* style =
-            manager->GetBoxRendererCache().GetPartStyle(*layout, Quarn::LayoutPart::kBodyPart, false);
-        const Quarn::OVStyle::Value* value =
-            style ? style->FindValue(Quarn::OVStyle::kSelf, Quarn::OVStyle::kNormal, Quarn::OVStyle::kBackgroundColor)
-                  : nullptr;
-        if (const auto* found = value ? std::get_if<Quarn::OVStyle::Color>(value) : nullptr) colour = *found;
-    }
-    if (!colour.HasColorFill()) colour = {0.9490196f, 0.9490196f, 0.9490196f, 1.0f};
-    return colour;
+    const Quarn::OVStyle::Color colour = window.GetTableViewBackgroundColor();
+    return colour.HasColorFill() ? colour : Quarn::OVStyle::Color{0.9490196f, 0.9490196f, 0.9490196f, 1.0f};
 }
 
 // Sort icons

@@ -4,6 +4,7 @@
 
 #include "dbcore/DBFieldCatalog.h"
 #include "dbcore/DBSchema.h"
+#include "dbcore/KTPosition.h"
 #include "ovengine/FieldSchemaEdit.h"
 #include "ovengine/OVSession.h"
 #include "ovengine/TableLayoutBuilder.h"
@@ -235,3 +236,112 @@ TEST_F(TableLayoutTest, AFieldStillNeededByOneKeptStaysWithItsError) {
 }
 
 } // namespace
+
+// A form shown as a table: its table layout is made beside it from its body's
+// fields, kept with it in the file, and loading it never moves the form.
+class FormTableLayoutTest : public TableLayoutTest {
+protected:
+    /// A form: a header with its title, a 200-high body with labels, two
+    /// fields (the city's of three repetitions) and a portal holding a field,
+    /// a footer with a text.
+    void MakeForm() {
+        layout = std::make_unique<OVLayout>(fileUser->GetLayoutCatalog());
+        ASSERT_FALSE(layout->Create(u"Form").IsError());
+        layout->SetTableAliasKey(keys.occurrence);
+        ASSERT_FALSE(layout->GetPartList().AddPart(LayoutPart::kHeaderPart, 40).IsError());
+        ASSERT_FALSE(layout->GetPartList().AddPart(LayoutPart::kBodyPart, 200).IsError());
+        ASSERT_FALSE(layout->GetPartList().AddPart(LayoutPart::kFooterPart, 30).IsError());
+        layout->AddTextObject(u"Title", {10, 10, 200, 20});
+        layout->AddTextObject(u"First", {10, 50, 100, 20});
+        layout->AddFieldObject(Spec(keys.firstName), {120, 50, 260, 20});
+        LayoutObject& city = layout->AddFieldObject(Spec(keys.city), {120, 80, 10, 60});
+        city.SetRepetitionsShown(3);
+        LayoutObject* portal = layout->AddObject(LayoutObject::kPortalObject, {120, 150, 200, 80});
+        layout->AddFieldObject(Spec(keys.firstName), {120, 150, 200, 20}).SetParentKey(portal->GetKey());
+        layout->AddTextObject(u"Foot", {10, 245, 100, 20});
+        ASSERT_FALSE(layout->Commit().IsError());
+        ASSERT_FALSE(layout->Open().IsError());
+    }
+    /// Type and bounds of every object, in order: what the form is.
+    std::vector<std::pair<int32_t, CoordRect>> Objects(const OVLayout& shown) const {
+        std::vector<std::pair<int32_t, CoordRect>> objects;
+        for (const auto& object : shown.GetObjectStore()) objects.emplace_back(object->GetType(), object->GetBounds());
+        return objects;
+    }
+};
+
+TEST_F(FormTableLayoutTest, TheTableLayoutLaysTheFormsFieldsSideBySideAndLeavesTheFormAlone) {
+    MakeForm();
+    const auto form = Objects(*layout);
+    const Coord formWidth = layout->GetBaseWidth();
+    EXPECT_FALSE(layout->HasTableLayout());
+    EXPECT_FALSE(layout->IsTableLayout());
+
+    layout->SetLoadTableLayout(true);
+    EXPECT_TRUE(layout->IsTableLayout());
+    EXPECT_EQ(layout->GetObjectStore().GetCount(), 0u) << "none made yet";
+    TableLayoutBuilder::Rebuild(*layout);
+    EXPECT_TRUE(layout->HasTableLayout());
+    ASSERT_TRUE(layout->IsTableLayoutLoaded()) << "loaded as it was";
+    // A column per field of the body in the form's order, the portal's aside,
+    // as wide as its field (at least 20), a row of 20 under the 40 header.
+    EXPECT_EQ(Columns(), (Spans{{0, 260}, {260, 20}}));
+    const std::vector<LayoutObject*> columns = TableLayoutBuilder::BuildColumnIndexList(*layout);
+    for (const LayoutObject* column : columns) {
+        EXPECT_EQ(column->GetBounds().y.Value(), 40);
+        EXPECT_EQ(column->GetBounds().height, TableLayoutBuilder::kDefaultPartHeight);
+    }
+    EXPECT_EQ(columns[1]->GetRepetitionsShown(), 1);
+    EXPECT_EQ(layout->GetPartList().GetPartHeight(LayoutPart::kBodyPart), TableLayoutBuilder::kDefaultPartHeight);
+    // The header's and footer's objects stay in their parts, the footer's
+    // moved up with its part.
+    std::vector<std::pair<unistring, double>> texts;
+    for (const auto& object : layout->GetObjectStore())
+        if (object->GetType() == LayoutObject::kTextObject)
+            texts.emplace_back(object->GetText(), object->GetBounds().y.Value());
+    EXPECT_EQ(texts, (std::vector<std::pair<unistring, double>>{{u"Title", 10}, {u"Foot", 65}}));
+    EXPECT_EQ(layout->GetBaseWidth(), Coord(280) + layout->GetCreateNewFieldColumnWidth());
+
+    // A column resized in the table layout; the form is as it was.
+    ASSERT_TRUE(layout->ResizeTableColumns(100, columns[0]->GetKey()));
+    layout->SetLoadTableLayout(false);
+    EXPECT_EQ(Objects(*layout), form);
+    EXPECT_EQ(layout->GetBaseWidth(), formWidth);
+    EXPECT_EQ(layout->GetPartList().GetPartHeight(LayoutPart::kBodyPart).Value(), 200);
+
+    // Stored with the table layout loaded, read back into a fresh object: the
+    // form at the member, the table layout beside it.
+    layout->SetLoadTableLayout(true);
+    ASSERT_FALSE(layout->Commit().IsError());
+    OVLayout reread(fileUser->GetLayoutCatalog(), layout->GetKey());
+    ASSERT_FALSE(reread.Open().IsError());
+    EXPECT_TRUE(reread.HasTableLayout());
+    EXPECT_FALSE(reread.IsTableLayout());
+    EXPECT_EQ(Objects(reread), form);
+    reread.SetLoadTableLayout(true);
+    EXPECT_EQ(TableLayoutBuilder::BuildColumnIndexList(reread).front()->GetBounds().width.Value(), 100);
+    // Read again while loaded, it stays loaded.
+    ASSERT_FALSE(reread.Open().IsError());
+    EXPECT_TRUE(reread.IsTableLayoutLoaded());
+    EXPECT_EQ(Objects(reread), Objects(*layout));
+}
+
+TEST_F(FormTableLayoutTest, ASnapshotTakesBothSetsBackWithTheLoadedOneLoaded) {
+    MakeForm();
+    const auto form = Objects(*layout);
+    TableLayoutBuilder::Rebuild(*layout);
+    EXPECT_FALSE(layout->IsTableLayoutLoaded());
+    KTPosition root = fileUser->GetTempFilePos();
+    KTPosition node;
+    ASSERT_FALSE(node.PutAnchor(root, KTKey<2>(uint8_t{77})).IsError());
+    ASSERT_FALSE(layout->WriteSnapshot(node).IsError());
+
+    OVLayout other(fileUser->GetLayoutCatalog(), layout->GetKey());
+    ASSERT_FALSE(other.Open().IsError());
+    other.SetLoadTableLayout(true);
+    ASSERT_FALSE(other.ReadSnapshot(node).IsError());
+    EXPECT_TRUE(other.IsTableLayoutLoaded());
+    EXPECT_EQ(TableLayoutBuilder::BuildColumnIndexList(other).size(), 2u);
+    other.SetLoadTableLayout(false);
+    EXPECT_EQ(Objects(other), form);
+}
