@@ -73,6 +73,7 @@ namespace {
 const IView* sUpdatingRoot = nullptr;
 const std::vector<Quarn::CoordRect>* sUpdatingRects = nullptr;
 size_t sUpdatingIndex = 0;
+const IGraphics* sUpdatingGraphics = nullptr;
 
 } // namespace
 
@@ -82,12 +83,14 @@ void ITopLevelViewBackEnd::UpdateRectList(IView& root, IGraphics& graphics,
     const IView* outerRoot = sUpdatingRoot;
     const std::vector<Quarn::CoordRect>* outerRects = sUpdatingRects;
     const size_t outerIndex = sUpdatingIndex;
+    const IGraphics* outerGraphics = sUpdatingGraphics;
     for (size_t index = 0; index < rects.size(); ++index) {
         const Quarn::CoordRect& rect = rects[index];
         if (rect.IsEmpty()) continue;
         sUpdatingRoot = &root;
         sUpdatingRects = &rects;
         sUpdatingIndex = index;
+        sUpdatingGraphics = &graphics;
         graphics.SaveState();
         // The root's coordinates start at its bounds origin.
         graphics.Translate(-bounds.x, -bounds.y);
@@ -98,6 +101,7 @@ void ITopLevelViewBackEnd::UpdateRectList(IView& root, IGraphics& graphics,
     sUpdatingRoot = outerRoot;
     sUpdatingRects = outerRects;
     sUpdatingIndex = outerIndex;
+    sUpdatingGraphics = outerGraphics;
 }
 
 bool ITopLevelViewBackEnd::IsUpdatingWhole(const IView& view, const Quarn::CoordRect& rect) {
@@ -105,6 +109,14 @@ bool ITopLevelViewBackEnd::IsUpdatingWhole(const IView& view, const Quarn::Coord
     const Quarn::CoordRect inRoot = view.GetBoundingRectOfRectInTermsOfView(rect, nullptr);
     return std::any_of(sUpdatingRects->begin() + ptrdiff_t(sUpdatingIndex), sUpdatingRects->end(),
                        [&](const Quarn::CoordRect& drawn) { return drawn.Intersection(inRoot) == inRoot; });
+}
+
+bool ITopLevelViewBackEnd::IsDrawingWholeNow(const IView& view, const Quarn::CoordRect& rect,
+                                             const IGraphics& graphics) {
+    if (!sUpdatingRoot || &graphics != sUpdatingGraphics) return false;
+    if (const_cast<IView&>(view).GetTopLevelView() != sUpdatingRoot) return false;
+    const Quarn::CoordRect inRoot = view.GetBoundingRectOfRectInTermsOfView(rect, nullptr);
+    return (*sUpdatingRects)[sUpdatingIndex].Intersection(inRoot) == inRoot;
 }
 
 void ScrollARGBBitmap(uint32_t* bits, int width, int height, int strideBytes, int left, int top, int right,

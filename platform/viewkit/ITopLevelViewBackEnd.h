@@ -83,6 +83,11 @@ public:
     /// whole of `rect` (in the view's coordinates): what the view draws
     /// there in this pass is what the window shows.
     static bool IsUpdatingWhole(const IView& view, const Quarn::CoordRect& rect);
+    /// Whether `graphics` is the one UpdateRectList draws the view's window
+    /// with now and the rectangle it draws now holds the whole of `rect` (in
+    /// the view's coordinates): everything the tree draws before the view is
+    /// then already in the target there, as this pass drew it.
+    static bool IsDrawingWholeNow(const IView& view, const Quarn::CoordRect& rect, const IGraphics& graphics);
 
 private:
     std::vector<Quarn::CoordRect> mScheduledRects;

@@ -4,6 +4,7 @@
 #include "viewkit/IEventPriorityView.h"
 #include "viewkit/IGraphics.h"
 #include "viewkit/IOwningView.h"
+#include "viewkit/RasterGraphics.h"
 #include "viewkit/ScrollView.h"
 #include "viewkit/ViewCast.h"
 #include "viewkit/ViewEvent.h"
@@ -25,6 +26,8 @@ ViewID sNextViewID = 1;
 std::unordered_map<ViewID, IView*> sViewsByID;
 std::vector<ViewID> sHookChain;
 ViewID sCaptureView = IView::kNullViewID;
+// The view DrawFrom starts at, while the drawing has not reached it yet.
+const IView* sDrawFrom = nullptr;
 
 using Handler = bool (IView::*)(const ViewEvent&);
 struct EventRoute {
@@ -308,10 +311,17 @@ IView* IView::HitTest(CoordPoint point) {
 
 void IView::Draw(IGraphics& graphics, const CoordRect& dirty) {
     if (!mVisible) return;
-    if (mDrawsContent) RenderContent(graphics, dirty);
+    if (sDrawFrom == this) sDrawFrom = nullptr;
+    if (mDrawsContent && !sDrawFrom) RenderContent(graphics, dirty);
     if (mExcludedUserFlags) return;
+    // Before the first view is reached, only the child that holds it is drawn.
+    const IView* onWay = nullptr;
+    if (sDrawFrom)
+        for (const IView* v = sDrawFrom; v && !onWay; v = v->mParent)
+            if (v->mParent == this) onWay = v;
     for (IView* child : mChildren) {
         if (!child->mVisible) continue;
+        if (sDrawFrom && child != onWay) continue;
         // What a child draws beyond its frame (a shadow) is kept: it is
         // clipped to its display rect.
         const CoordRect display = child->GetDisplayRect();
@@ -335,6 +345,15 @@ void IView::Draw(IGraphics& graphics, const CoordRect& dirty) {
         child->Draw(graphics, asked);
         graphics.RestoreState();
     }
+}
+
+bool DrawViewTreeFrom(IView& root, IGraphics& graphics, const CoordRect& dirty, const IView& first) {
+    const IView* outer = sDrawFrom;
+    sDrawFrom = &first;
+    root.Draw(graphics, dirty);
+    const bool reached = sDrawFrom == nullptr;
+    sDrawFrom = outer;
+    return reached;
 }
 
 void IView::DrawView(IGraphics&, const CoordRect&) {}

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -674,6 +675,39 @@ bool ClipHoldsTarget(cairo_t* cr, int width, int height) {
 }
 
 } // namespace
+
+bool RasterGraphics::CopyOpaquePixelsUnder(const CoordRect& rect, IImage& into) const {
+    if (mPDF || !mSurface || cairo_surface_get_type(mSurface) != CAIRO_SURFACE_TYPE_IMAGE) return false;
+    // A target that nothing painted yet holds no pixels worth copying.
+    if ((mTarget && !mTarget->IsWritten()) || into.GetWidth() <= 0 || into.GetHeight() <= 0) return false;
+    cairo_matrix_t matrix;
+    cairo_get_matrix(mCairo, &matrix);
+    if (matrix.xy != 0 || matrix.yx != 0) return false;
+    double left = rect.x, top = rect.y, right = rect.Right(), bottom = rect.Bottom();
+    cairo_user_to_device(mCairo, &left, &top);
+    cairo_user_to_device(mCairo, &right, &bottom);
+    if (!IsWhole(left) || !IsWhole(top) || right - left != into.GetWidth() || bottom - top != into.GetHeight())
+        return false;
+    if (left < 0 || top < 0 || right > mPixelWidth || bottom > mPixelHeight) return false;
+    cairo_surface_flush(mSurface);
+    const unsigned char* data = cairo_image_surface_get_data(mSurface);
+    const int stride = cairo_image_surface_get_stride(mSurface);
+    if (!data) return false;
+    const int x = int(left), y = int(top), width = into.GetWidth(), height = into.GetHeight();
+    const auto row = [&](int r) { return reinterpret_cast<const uint32_t*>(data + size_t(y + r) * stride) + x; };
+    for (int r = 0; r < height; ++r) {
+        const uint32_t* pixels = row(r);
+        uint32_t all = 0xFF000000;
+        for (int c = 0; c < width; ++c)
+            all &= pixels[c];
+        if ((all & 0xFF000000) != 0xFF000000) return false;
+    }
+    into.PrepareForDrawing(true);
+    uint32_t* target = into.GetStorage();
+    for (int r = 0; r < height; ++r)
+        std::memcpy(target + size_t(r) * width, row(r), size_t(width) * 4);
+    return true;
+}
 
 void RasterGraphics::DrawImage(const IImage* image, const CoordRect& rect) {
     if (!image || image->GetWidth() <= 0 || image->GetHeight() <= 0 || rect.IsEmpty()) return;

@@ -83,6 +83,11 @@ public:
     Quarn::CoordSize GetEffectiveScaling() const override;
     bool IsPDFGraphics() const override { return mPDF; }
     bool IsPrintEnvironment() const override { return mPDF; }
+    /// Copies the target's pixels under `rect` (user space) into `into`, pixel
+    /// for pixel, when the rectangle lies on whole pixels of the target that
+    /// are `into`'s size and every one of them is opaque; false, and `into`
+    /// untouched, otherwise (and where the target keeps no pixels).
+    bool CopyOpaquePixelsUnder(const Quarn::CoordRect& rect, IImage& into) const;
 
     int GetPixelWidth() const { return mPixelWidth; }
     int GetPixelHeight() const { return mPixelHeight; }
@@ -140,3 +145,9 @@ private:
 /// Draws the view and its visible children into a picture of the view's size
 /// times `scale` (whole pixels, rounded up) and writes it as PNG.
 Quarn::Error DrawViewTreeToPNG(IView* root, const Quarn::UniversalPath& path, double scale = 1);
+
+/// Draws the tree as `root->Draw` does, but only `first` and what is drawn
+/// after it: the content of its ancestors and every view drawn before it are
+/// left out, for a target that already holds them. False when the drawing
+/// never reached `first` (hidden, or outside `dirty`).
+bool DrawViewTreeFrom(IView& root, IGraphics& graphics, const Quarn::CoordRect& dirty, const IView& first);

@@ -571,16 +571,16 @@ bool FieldTextView::UpdateBitmapCacheEntry() {
         if (!mPassShowsWhole) NeedsDisplayInRect(GetVisibleBounds(), true);
         if (keyChanged) {
             ReleaseCacheEntry();
-            mCacheEntry = cache->Acquire(*this, key);
+            mCacheEntry = cache->Acquire(*this, key, mDrawnWith);
             if (mCacheEntry) mLastCacheKey = key;
         }
     }
     if (!mCacheEntry) return false;
     if (mCacheEntry->IsReady()) return true;
     if (!mCacheEntry->IsRendered())
-        cache->Render(*mCacheEntry, *this, FieldBitmapCache::kEvictAsNeeded);
+        cache->Render(*mCacheEntry, *this, FieldBitmapCache::kEvictAsNeeded, mDrawnWith);
     else if (cache->GetFreeBytes() >= mCacheEntry->neededBytes)
-        cache->Render(*mCacheEntry, *this, FieldBitmapCache::kNoEviction);
+        cache->Render(*mCacheEntry, *this, FieldBitmapCache::kNoEviction, mDrawnWith);
     return mCacheEntry->IsReady();
 }
 
@@ -590,10 +590,24 @@ void FieldTextView::RenderContent(IGraphics& graphics, const CoordRect& dirty) {
     const bool showsWhole = !graphics.IsPrintEnvironment() && !graphics.IsMonochrome() &&
                             !FieldBitmapCache::IsRendering() &&
                             ITopLevelViewBackEnd::IsUpdatingWhole(*this, GetVisibleBounds());
+    // A picture not made yet waits for the rectangle of the pass that shows
+    // all of it (that one paints every pixel of the view again), so that it
+    // can take the window under the view from the pass. Rows of lists and
+    // portals are bound afresh as they are drawn, and draw where they are.
+    CoordRect pictureRect;
+    if (showsWhole && !GetRow() && !IsInPortalRow() && !IsTableView() && (!mCacheEntry || !mCacheEntry->IsReady()) &&
+        CanUseBitmapCache() &&
+        FieldBitmapCache::GetPictureRect(*this, 1, pictureRect) &&
+        ITopLevelViewBackEnd::IsUpdatingWhole(*this, pictureRect) &&
+        !ITopLevelViewBackEnd::IsDrawingWholeNow(*this, pictureRect, graphics))
+        return;
     const bool outer = mPassShowsWhole;
+    const IGraphics* outerGraphics = mDrawnWith;
     mPassShowsWhole = showsWhole;
+    mDrawnWith = &graphics;
     LayoutObjectView::RenderContent(graphics, dirty);
     mPassShowsWhole = outer;
+    mDrawnWith = outerGraphics;
 }
 
 void FieldTextView::DrawView(IGraphics& graphics, const CoordRect& dirty) {

@@ -167,6 +167,9 @@ private:
     /// While the window's pass draws the view: whether it shows the whole
     /// visible part of the view, so that a picture made now is seen whole.
     bool mPassShowsWhole{false};
+    /// The graphics the view tree draws this view with while it does (its
+    /// picture, if it keeps one, is drawn with another); null meanwhile.
+    const IGraphics* mDrawnWith{nullptr};
     bool mSelfColorInKey{false};
     bool mIconColorInKey{false};
     /// The text lent to the text view while it draws or measures; owned.

@@ -1,6 +1,7 @@
 #include "layout/render/FieldBitmapCache.h"
 
 #include "docwindow/host/TopLevelViewWin32.h"
+#include "viewkit/ITopLevelViewBackEnd.h"
 #include "viewkit/IView.h"
 #include "viewkit/RasterGraphics.h"
 
@@ -58,16 +59,16 @@ FieldBitmapEntry* FieldBitmapCache::Find(const FieldBitmapKey& key) const {
     return found == mEntries.end() ? nullptr : found->second;
 }
 
-FieldBitmapEntry* FieldBitmapCache::Acquire(IView& view, const FieldBitmapKey& key) {
+FieldBitmapEntry* FieldBitmapCache::Acquire(IView& view, const FieldBitmapKey& key, const IGraphics* under) {
     if (FieldBitmapEntry* entry = Find(key)) {
         // The caller's reference comes first, so that making room while
         // rendering cannot purge the entry as idle.
         if (entry->IsKept() && entry->refCount == 1 && mIdleCount > 0) --mIdleCount;
         ++entry->refCount;
         if (entry->IsEvicted()) {
-            if (GetFreeBytes() >= entry->neededBytes) Render(*entry, view, kNoEviction);
+            if (GetFreeBytes() >= entry->neededBytes) Render(*entry, view, kNoEviction, under);
         } else if (!entry->IsRendered()) {
-            Render(*entry, view, kEvictAsNeeded);
+            Render(*entry, view, kEvictAsNeeded, under);
         }
         return entry;
     }
@@ -80,7 +81,7 @@ FieldBitmapEntry* FieldBitmapCache::Acquire(IView& view, const FieldBitmapKey& k
     auto* entry = new FieldBitmapEntry;
     entry->key = key;
     entry->cache = this;
-    Render(*entry, view, kEvictAsNeeded);
+    Render(*entry, view, kEvictAsNeeded, under);
     if (!entry->IsRendered()) {
         mTotalBytes -= entry->chargedBytes;
         delete entry;
@@ -196,19 +197,24 @@ FieldBitmapEntry* FieldBitmapCache::OldestRenderedEntry() const {
     return oldest;
 }
 
-void FieldBitmapCache::Render(FieldBitmapEntry& entry, IView& view, RoomMode mode) {
+bool FieldBitmapCache::GetPictureRect(IView& view, double renderScale, CoordRect& rect) {
     CoordRect visible;
-    if (!view.IsVisibleInHierarchy() || !view.GetVisibleBounds_Accurate(visible) || visible.IsEmpty()) return;
-    IView* top = view.GetTopLevelView();
-    if (!top) return;
-
+    if (!view.IsVisibleInHierarchy() || !view.GetVisibleBounds_Accurate(visible) || visible.IsEmpty()) return false;
     // Whole units at the rendering scale, so that the picture's pixels line up.
-    const double scale = entry.key.renderScale > 0 ? entry.key.renderScale : 1.0;
+    const double scale = renderScale > 0 ? renderScale : 1.0;
     const double left = std::floor(visible.x * scale);
     const double topEdge = std::floor(visible.y * scale);
     const double right = std::ceil(visible.Right() * scale);
     const double bottom = std::ceil(visible.Bottom() * scale);
-    const CoordRect rect{left / scale, topEdge / scale, (right - left) / scale, (bottom - topEdge) / scale};
+    rect = {left / scale, topEdge / scale, (right - left) / scale, (bottom - topEdge) / scale};
+    return true;
+}
+
+void FieldBitmapCache::Render(FieldBitmapEntry& entry, IView& view, RoomMode mode, const IGraphics* under) {
+    CoordRect rect;
+    if (!GetPictureRect(view, entry.key.renderScale, rect)) return;
+    IView* top = view.GetTopLevelView();
+    if (!top) return;
 
     const double r = GetPixelRatio(view);
     const int pixelWidth = int(rect.width * r);
@@ -229,8 +235,16 @@ void FieldBitmapCache::Render(FieldBitmapEntry& entry, IView& view, RoomMode mod
     }
     entry.rect = rect;
     const CoordRect inTop = view.GetBoundingRectOfRectInTermsOfView(rect, nullptr);
-    {
-        RasterGraphics graphics(image.get());
+    // Drawn in the window's pass, the window under the view is already in the
+    // pass's target, drawn by this very pass: its pixels are taken from there
+    // and only the view and what lies above it are drawn.
+    const auto* pass = dynamic_cast<const RasterGraphics*>(under);
+    const bool taken = pass && sRenderDepth == 0 && !pass->IsPrintEnvironment() && !pass->IsMonochrome() &&
+                       ITopLevelViewBackEnd::IsDrawingWholeNow(view, rect, *pass) &&
+                       pass->CopyOpaquePixelsUnder(rect, *image);
+    // Whether the drawing reached the view (always, drawing the whole window).
+    const auto draw = [&](IImage& target, bool fromView) {
+        RasterGraphics graphics(&target);
         graphics.Translate(-inTop.x * r, -inTop.y * r);
         graphics.Scale(r, r);
         graphics.ClipToRect(inTop);
@@ -240,10 +254,25 @@ void FieldBitmapCache::Render(FieldBitmapEntry& entry, IView& view, RoomMode mod
         IView* outer = sRenderingView;
         sRenderingView = &view;
         ++sRenderDepth;
-        top->Draw(graphics, inTop);
+        bool reached = true;
+        if (fromView)
+            reached = DrawViewTreeFrom(*top, graphics, inTop, view);
+        else
+            top->Draw(graphics, inTop);
         --sRenderDepth;
         sRenderingView = outer;
         view.SetDescendentsExcludedFromRenderByUserFlags(excluded);
+        return reached;
+    };
+    if (!draw(*image, taken)) {
+        // What lies above the view was drawn without the view: drawn whole
+        // instead, as the window is drawn anywhere else.
+        image = IImage::CreateWithSize(pixelWidth, pixelHeight);
+        if (!image) {
+            Evict(entry);
+            return;
+        }
+        draw(*image, false);
     }
 
     entry.image = image;

@@ -96,12 +96,15 @@ public:
 
     /// An entry with one more reference for the caller; null when the view is
     /// too large or its picture cannot be made.
-    FieldBitmapEntry* Acquire(IView& view, const FieldBitmapKey& key);
+    /// `under` is the graphics the view is being drawn with, if any.
+    FieldBitmapEntry* Acquire(IView& view, const FieldBitmapKey& key, const IGraphics* under = nullptr);
     void ReleaseEntry(FieldBitmapEntry* entry);
     /// Renders the entry again when it is stale and there is room; its rectangle.
     Quarn::CoordRect GetEntryRect(FieldBitmapEntry& entry, IView& view);
-    /// Renders the view's visible part into the entry's picture.
-    void Render(FieldBitmapEntry& entry, IView& view, RoomMode mode);
+    /// Renders the view's visible part into the entry's picture. `under` is
+    /// the graphics the view is being drawn with now, if any: where it is the
+    /// window's pass, what lies under the view is taken from it.
+    void Render(FieldBitmapEntry& entry, IView& view, RoomMode mode, const IGraphics* under = nullptr);
 
     /// Whether the free budget is now at least `bytes`.
     bool EnsureRoom(int64_t bytes, RoomMode mode);
@@ -121,6 +124,9 @@ public:
     FieldBitmapEntry* Find(const FieldBitmapKey& key) const;
     const Quarn::KTSerialKey<9>& GetInvalidateKey() const { return mInvalidateKey; }
 
+    /// The part of the view a picture at `renderScale` holds (its visible
+    /// part, out to whole units at that scale); false when none shows.
+    static bool GetPictureRect(IView& view, double renderScale, Quarn::CoordRect& rect);
     /// Device pixels per view unit of the screen the view shows on.
     static double GetPixelRatio(IView& view);
     /// Whether a field's picture is being drawn now, in any window.

@@ -485,3 +485,42 @@ TEST(RasterGraphicsDrawing, PicturesOverUnclearedMemoryDrawAsOverClearedOnes) {
 }
 
 } // namespace
+
+// A field's picture takes the window's pixels under it only where they are
+// exactly what drawing them again would give: whole pixels of its own size,
+// all opaque; anything else leaves the picture untouched.
+TEST(RasterGraphicsDrawing, PixelsUnderARectangleAreCopiedOnlyWhenWholeAndOpaque) {
+    struct Case {
+        const char* name;
+        Quarn::CoordPoint shift;
+        Quarn::CoordRect rect;
+        int width, height;
+        bool translucentUnder;
+        bool copied;
+    };
+    const Case kCases[] = {
+        {"whole pixels, opaque", {2, 1}, {3, 1, 4, 2}, 4, 2, false, true},
+        {"a fraction of a pixel off", {0.5, 0}, {3, 1, 4, 2}, 4, 2, false, false},
+        {"another size", {0, 0}, {3, 1, 4, 2}, 5, 2, false, false},
+        {"beyond the target", {0, 0}, {18, 1, 4, 2}, 4, 2, false, false},
+        {"one pixel translucent", {0, 0}, {3, 1, 4, 2}, 4, 2, true, false},
+    };
+    for (const Case& c : kCases) {
+        RasterGraphics g(20, 6);
+        g.SetFillColor({0, 0, 1, 1});
+        g.FillRect({0, 0, 20, 6});
+        g.SetFillColor({1, 0, 0, 1});
+        g.FillRect({5, 2, 2, 1});
+        if (c.translucentUnder) g.GetImage()->SetPixel(4, 2, 0x80000080);
+        g.Translate(c.shift.x, c.shift.y);
+        IImage::Ptr into = IImage::CreateWithSize(c.width, c.height);
+        EXPECT_EQ(g.CopyOpaquePixelsUnder(c.rect, *into), c.copied) << c.name;
+        if (!c.copied) {
+            EXPECT_FALSE(into->IsWritten()) << c.name;
+            continue;
+        }
+        for (int y = 0; y < c.height; ++y)
+            for (int x = 0; x < c.width; ++x)
+                EXPECT_EQ(into->GetPixel(x, y), At(g, x + 5, y + 2)) << c.name << " at " << x << "," << y;
+    }
+}
