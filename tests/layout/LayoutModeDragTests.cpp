@@ -223,6 +223,36 @@ TEST_F(LayoutModeDragTest, KnobDragsResizeTheWholeSelection) {
     }
 }
 
+TEST_F(LayoutModeDragTest, APortalResizesByWholeRowsOfTheSameHeight) {
+    struct Case {
+        const char* what;
+        int32_t knob;
+        CoordPoint by;
+        int16_t rows;
+        CoordRect bounds;
+    };
+    // Three rows of 20 at (100, 100), 200 wide.
+    const Case cases[] = {
+        {"the bottom knob two rows down adds two rows", 6, {0, 40}, 5, {100, 100, 200, 100}},
+        {"the bottom knob a row up takes one away", 6, {0, -20}, 2, {100, 100, 200, 40}},
+        {"less than half a row keeps the rows", 6, {0, 9}, 3, {100, 100, 200, 60}},
+        {"the bottom knob past the top leaves one row", 6, {0, -58}, 1, {100, 100, 200, 20}},
+        {"the right knob widens every row", 4, {30, 0}, 3, {100, 100, 230, 60}},
+    };
+    for (const Case& c : cases) {
+        LayoutObject& object = Add({100, 100, 200, 60}, LayoutObject::kPortalObject);
+        auto& portal = static_cast<Quarn::PortalLayoutObject&>(object);
+        portal.SetRowCount(3);
+        Build();
+        Select({&object});
+        DragKnob(c.knob, c.by, kAlt);
+        EXPECT_EQ(portal.GetRowCount(), c.rows) << c.what;
+        EXPECT_NEAR(portal.GetRowHeight(), 20, 0.001) << c.what;
+        ExpectNear(portal.GetBounds(), c.bounds, c.what);
+        window->GetLayout()->GetObjectStore().Remove(object.GetKey());
+    }
+}
+
 TEST_F(LayoutModeDragTest, AResizeStaysInsideTheLayoutAndAboveItsLimits) {
     LayoutObject& a = Add({100, 100, 60, 40});
     LayoutObject& b = Add({200, 120, 40, 20});

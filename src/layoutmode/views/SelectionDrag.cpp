@@ -404,6 +404,8 @@ void SelectionViewManager::CollectResizeRecords() {
         const CoordRect frame = object->GetBounds();
         mResizeRecords.push_back({object->GetKey(), repetition, frame, reference,
                                   {frame.x - reference.x, frame.y - reference.y}, object->GetFlags()});
+        // A portal grows by rows; the fields in its rows keep their size.
+        if (object->GetType() == LayoutObject::kPortalObject) continue;
         for (const LayoutObject* child : layout->GetObjectStore().GetChildren(object->GetKey()))
             pending.push_back({child, repetition});
     }

@@ -15,6 +15,9 @@
 #include "viewkit/ViewEvent.h"
 #include "viewkit/Viewkit.h"
 
+#include <algorithm>
+#include <cmath>
+
 using Quarn::LayoutObject;
 using Quarn::OVStyle;
 
@@ -184,6 +187,23 @@ DesignTabPanelLayoutObjectBehavior::State DesignTabPanelLayoutObjectBehavior::Ge
     const LayoutObject* object = const_cast<DesignTabPanelLayoutObjectBehavior*>(this)->GetLayoutObject();
     if (!panel || !object || object->IsSelected() || !panel->IsFrontPanel()) return design;
     return OVStyle::kChecked;
+}
+
+// Portals -----------------------------------------------------------------------
+
+void DesignPortalLayoutObjectBehavior::SetBounds(const Quarn::CoordRect& rect, bool flag) {
+    auto* portal = dynamic_cast<Quarn::PortalLayoutObject*>(GetLayoutObject());
+    if (!portal) return DesignLayoutObjectBehavior::SetBounds(rect, flag);
+    // The frame handed in is the whole portal; the first row sets the height
+    // that every row shares, so the row count is what changes.
+    const double rowHeight = portal->GetRowHeight();
+    double rows = rowHeight > 0 ? std::round(rect.height / rowHeight) : double(portal->GetRowCount());
+    rows = std::clamp(rows, 1.0, 32767.0);
+    Quarn::CoordRect firstRow = rect;
+    if (rowHeight > 0) firstRow.height = rowHeight;
+    portal->SetRawRowCount(1);
+    DesignLayoutObjectBehavior::SetBounds(firstRow, flag);
+    portal->ApplyRowCount(int16_t(rows));
 }
 
 // Buttons -----------------------------------------------------------------------

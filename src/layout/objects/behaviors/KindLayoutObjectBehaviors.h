@@ -89,9 +89,12 @@ public:
     using DesignLayoutObjectBehavior::DesignLayoutObjectBehavior;
 };
 
+/// A portal in layout mode resizes by whole rows: its rows keep their height
+/// and the new frame holds as many of them as fit best.
 class DesignPortalLayoutObjectBehavior : public DesignLayoutObjectBehavior {
 public:
     using DesignLayoutObjectBehavior::DesignLayoutObjectBehavior;
+    void SetBounds(const Quarn::CoordRect& rect, bool flag) override;
 };
 
 class BrowseTextLayoutObjectBehavior : public BrowseLayoutObjectBehavior {
