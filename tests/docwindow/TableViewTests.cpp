@@ -21,6 +21,7 @@
 #include "layout/render/MultiRowViewBuilder.h"
 #include "layout/render/WindowRefreshCoordinator.h"
 #include "layout/render/rows/GutterViews.h"
+#include "layout/render/rows/MultiRowViewManager.h"
 #include "layout/render/rows/ScrollableViewStack.h"
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVLayout.h"
@@ -378,7 +379,6 @@ TEST_F(TableViewTest, BandsTakeTheirHeightFromTheLayoutTheNavigationPartsNotTheZ
     parts.RemoveAll();
     ASSERT_FALSE(parts.AddPart(LayoutPart::kHeaderPart, 40).IsError());
     ASSERT_FALSE(parts.AddPart(LayoutPart::kBodyPart, 22).IsError());
-    ASSERT_FALSE(parts.AddPart(LayoutPart::kTopNavPart, 2000).IsError());
     window->GetOperations().SetZoom(1.5f);
     Update();
     const CoordRect content{0, 0, 600, 300};
@@ -389,11 +389,56 @@ TEST_F(TableViewTest, BandsTakeTheirHeightFromTheLayoutTheNavigationPartsNotTheZ
         EXPECT_EQ(spacer->GetFrame().width, window->GetGutterWidth());
         EXPECT_TRUE(spacer->HasBottomLine());
     }
+    ASSERT_FALSE(parts.AddPart(LayoutPart::kTopNavPart, 2000).IsError());
+    Update();
     NavPartViewController& nav = *Document().GetTopNavPartController();
     nav.LayoutInRect(content);
     const double scrollerHeight = window->GetScrollerViewController()->GetScrollView()->GetFrame().height;
     ASSERT_LT(scrollerHeight, 2000);
     EXPECT_EQ(nav.GetContainerView()->GetFrame().height, scrollerHeight) << "no taller than the scroller";
+}
+
+// The header band shows only while it is lower than the scroller's height
+// less 5 (zoomed) and the navigation parts; the footer besides leaves room
+// for the header. Heights are set against the window's own scroller.
+TEST_F(TableViewTest, AWindowTooShortForTheHeaderOrFooterHidesThem) {
+    const double s = window->GetScrollerViewController()->GetScrollView()->GetFrame().height.Value();
+    ASSERT_GT(s, 200);
+    struct Case {
+        const char* what;
+        double zoom, header, footer, topNav;
+        bool headerShown, footerShown;
+    };
+    const Case kCases[] = {
+        {"header just fits", 1, s - 6, 0, 0, true, false},
+        {"header too high", 1, s - 5, 0, 0, false, false},
+        {"footer just fits under the header", 1, 40, s - 46, 0, true, true},
+        {"footer too high", 1, 40, s - 45, 0, true, false},
+        {"the navigation part takes its room", 1, s - 105, 0, 100, false, false},
+        {"beside the navigation part", 1, s - 106, 0, 100, true, false},
+        {"zoomed too high", 2, (s - 10) / 2, 0, 0, false, false},
+        {"zoomed just fits", 2, (s - 10) / 2 - 1, 0, 0, true, false},
+    };
+    Quarn::OVLayout& layout = *window->GetLayout();
+    for (const Case& c : kCases) {
+        Quarn::LayoutPartList& parts = layout.GetPartList();
+        parts.RemoveAll();
+        ASSERT_FALSE(parts.AddPart(LayoutPart::kHeaderPart, Quarn::Coord(c.header)).IsError());
+        ASSERT_FALSE(parts.AddPart(LayoutPart::kBodyPart, 22).IsError());
+        if (c.footer > 0) {
+            ASSERT_FALSE(parts.AddPart(LayoutPart::kFooterPart, Quarn::Coord(c.footer)).IsError());
+        }
+        if (c.topNav > 0) {
+            ASSERT_FALSE(parts.AddPart(LayoutPart::kTopNavPart, Quarn::Coord(c.topNav)).IsError());
+        }
+        window->GetOperations().SetZoom(float(c.zoom));
+        Update();
+        ASSERT_EQ(window->GetScrollerViewController()->GetScrollView()->GetFrame().height.Value(), s) << c.what;
+        EXPECT_EQ(ShouldDisplayMultiRowViewHeader(*window), c.headerShown) << c.what;
+        EXPECT_EQ(ShouldDisplayMultiRowViewFooter(*window), c.footerShown) << c.what;
+        TableHeader().LayoutInRect({0, 0, 600, s});
+        EXPECT_EQ(TableHeader().GetContainerView()->GetFrame().height > 1, c.headerShown) << c.what;
+    }
 }
 
 TEST_F(TableViewTest, TheTableBackgroundIsTheBodysColourElseLightGrey) {
@@ -498,6 +543,33 @@ TEST_F(TableViewTest, TheGridDrawsTheLinesThePropertiesAskForInTheirStyleAndColo
         for (int x = 10; x < 110; ++x) gaps += c.across && rgb(x, 21) == blank;
         EXPECT_EQ(gaps > 0, c.broken) << c.what;
     }
+}
+
+// The row that makes a record is a row of the table: the grid lies over it
+// as over the records' rows.
+TEST_F(TableViewTest, TheNewRecordRowHasTheRowsGrid) {
+    // Tall enough for every row.
+    ::MoveWindow(window->GetPlatformWindow(), 0, 0, 900, 1400, TRUE);
+    Update();
+    const auto gridOf = [](const IView& row) -> const IView* {
+        for (const IView* child : row.GetChildren())
+            if (dynamic_cast<const TableGridView*>(child)) return child;
+        return nullptr;
+    };
+    const StackedRowEntry* plus = nullptr;
+    const StackedRowEntry* record = nullptr;
+    for (const StackedRowEntry& row :
+         window->GetLayoutViewController()->GetMultiRowViewBuilder()->GetRowStack()->GetLoadedRows()) {
+        const auto& key = static_cast<const MultiRowViewPartViewTypeKey&>(*row.typeKey);
+        (key.IsEmptyRow() ? plus : record) = &row;
+    }
+    ASSERT_NE(plus, nullptr);
+    ASSERT_NE(record, nullptr);
+    const IView* grid = gridOf(*plus->GetView());
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(grid->GetFrame(), plus->GetView()->GetBounds());
+    ASSERT_NE(gridOf(*record->GetView()), nullptr);
+    EXPECT_EQ(grid->GetFrame().height, gridOf(*record->GetView())->GetFrame().height);
 }
 
 // Clicks and drags on the column headers, as the view system hands them to a

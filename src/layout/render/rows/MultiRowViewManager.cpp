@@ -87,7 +87,8 @@ public:
             builder->BuildObjectViewsForParts(
                 *partsView, LayoutViewBuilder::GetPartObjects(mWindow, partIndex), mWindow, emptyRow);
         }
-        if (mWindow.IsTableView() && !emptyRow) partsView->AddTableGrid();
+        // The new-record row is a row of the table: it has its grid too.
+        if (mWindow.IsTableView()) partsView->AddTableGrid();
         return partsView;
     }
 
