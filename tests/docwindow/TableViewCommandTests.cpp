@@ -819,6 +819,27 @@ TEST_F(TableCommandTest, AHeaderClickSortsAndTheColumnMenuOpenOnlyWhereTheLayout
     }
 }
 
+// A click on a column's title, left or right, leaves the record's field being
+// edited.
+TEST_F(TableCommandTest, AClickOnATitleLeavesTheFieldBeingEdited) {
+    AllowInLayout(TableViewFlags::kSortByHeaderClick | TableViewFlags::kColumnMenus, false);
+    for (const ViewEvent::Button button : {ViewEvent::kLeftButton, ViewEvent::kRightButton}) {
+        ASSERT_FALSE(window->GotoField(window->GetFileUser(), Field(u"City")).IsError());
+        const Quarn::ActiveObjectBase* active = window->Quarn::OVWindowModel::GetActiveObject();
+        ASSERT_TRUE(active && active->IsActive());
+        auto* cell = dynamic_cast<ProColumnHeaderCellView*>(Headers().GetCell(1));
+        ASSERT_NE(cell, nullptr);
+        ViewEvent down;
+        down.kind = ViewEvent::Kind::MouseDown;
+        down.button = button;
+        down.clickCount = 1;
+        down.location = {10, 10};
+        cell->OnMouseDown(down);
+        active = window->Quarn::OVWindowModel::GetActiveObject();
+        EXPECT_FALSE(active && active->IsActive()) << int(button);
+    }
+}
+
 // An account without the editing access sees table view's layout changes
 // disabled, and a call that comes all the same is refused with nothing done.
 TEST_F(AppFixture, ARestrictedAccountCannotChangeTheTableFromTableView) {

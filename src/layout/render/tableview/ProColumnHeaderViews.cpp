@@ -3,6 +3,9 @@
 #include "constants/TableViewFlags.h"
 #include "dbcore/DBRowSet.h"
 #include "docwindow/OVDocWindow.h"
+#include "docwindow/controllers/DocViewController.h"
+#include "entry/ActiveObjectView.h"
+#include "ovengine/ActiveObjectBase.h"
 #include "layout/render/tableview/ColumnWidthDialog.h"
 #include "layout/render/tableview/TableColumnEdits.h"
 #include "layout/render/tableview/TableViewCommands.h"
@@ -154,6 +157,13 @@ bool ProColumnHeaderCellView::OnMouseDown(const ViewEvent& event) {
     const bool toggle = event.modifiers & kToggleModifiers;
     const int32_t index = GetColumn().index;
     mSortOnRelease = false;
+    // A click on a column's title leaves the record's field being edited once
+    // the cell has handled it, the menu included.
+    Quarn::RefCountedObjPtr<IView> hold(this);
+    struct LeaveAfter {
+        ProColumnHeaderCellView& cell;
+        ~LeaveAfter() { cell.LeaveActiveObject(); }
+    } leave{*this};
     if (event.button == ViewEvent::kRightButton) {
         if (!window) return true;
         if (range && HasField()) {
@@ -195,6 +205,17 @@ bool ProColumnHeaderCellView::OnMouseDown(const ViewEvent& event) {
     }
     mSortOnRelease = !range && !toggle && event.button == ViewEvent::kLeftButton;
     return true;
+}
+
+void ProColumnHeaderCellView::LeaveActiveObject() {
+    OVDocWindow* window = GetWindow();
+    if (!window || !HasField() || !GetParent() || !GetLayoutObject()) return;
+    Quarn::ActiveObjectBase* active = window->Quarn::OVWindowModel::GetActiveObject();
+    if (!active || !active->IsActive()) return;
+    // What was typed is kept; a refused value stays in its field, unreported here.
+    if (active->Exit(true).IsError()) return;
+    if (DocViewController* document = window->GetDocViewController())
+        if (ActiveObjectView* view = document->GetActiveObjectView()) (void)view->GotoNoObject(nullptr);
 }
 
 void ProColumnHeaderCellView::SortByClick() {

@@ -45,6 +45,8 @@ public:
     bool IsInResizeZone(Quarn::CoordPoint point) const;
     ProColumnHeaderPopupView* GetPopupButton() const;
     bool IsMenuOpen() const { return mMenuOpen; }
+    /// Leaves the record's field being edited, keeping what was typed.
+    void LeaveActiveObject();
 
 private:
     OVDocWindow* GetWindow() const;
