@@ -17,12 +17,14 @@
 #include "docwindow/host/TopLevelViewWin32.h"
 #include "docwindow/host/CTopLevelView.h"
 #include "layout/render/ColumnHeaderViews.h"
+#include "layout/render/tableview/ProColumnHeaderViews.h"
 #include "layout/render/LayoutViewController.h"
 #include "layout/render/MultiRowViewBuilder.h"
 #include "layout/render/WindowRefreshCoordinator.h"
 #include "layout/render/rows/GutterViews.h"
 #include "layout/render/rows/MultiRowViewManager.h"
 #include "layout/render/rows/ScrollableViewStack.h"
+#include "viewkit/CVScrollableContent.h"
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVLayout.h"
 #include "ovengine/TableLayoutBuilder.h"
@@ -572,6 +574,28 @@ TEST_F(TableViewTest, TheNewRecordRowHasTheRowsGrid) {
     EXPECT_EQ(grid->GetFrame().height, gridOf(*record->GetView())->GetFrame().height);
 }
 
+// Scrolled to the end, the row that makes a record shows at once and whole:
+// laying out the bands around the rows again keeps the position.
+TEST_F(TableViewTest, ScrolledToTheEndTheNewRecordRowShowsAtOnce) {
+    ScrollView& scroller = *window->GetScrollerViewController()->GetScrollView();
+    window->GetOperations().ScrollByKinds(DocWindowOperations::kNoScroll, DocWindowOperations::kToEnd, 1);
+    Update();
+    EXPECT_EQ(scroller.GetCurScrollPos().y, scroller.GetMaxScrollPos().y);
+    const IView* plus = nullptr;
+    for (const StackedRowEntry& row :
+         window->GetLayoutViewController()->GetMultiRowViewBuilder()->GetRowStack()->GetLoadedRows())
+        if (static_cast<const MultiRowViewPartViewTypeKey&>(*row.typeKey).IsEmptyRow()) plus = row.GetView();
+    ASSERT_NE(plus, nullptr);
+    const IView* root = window->GetWindowController()->GetTopLevelView()->GetTopLevelView();
+    const auto rootY = [&](const IView& view, bool bottom) {
+        const CoordRect b = view.GetBounds();
+        return view.ConvertPointToView({b.x, bottom ? b.Bottom() : b.y}, root).y.Value();
+    };
+    const IView& content = *scroller.GetContentView();
+    EXPECT_GE(rootY(*plus, false), rootY(content, false));
+    EXPECT_LE(rootY(*plus, true), rootY(content, true)) << "the whole row is in reach";
+}
+
 // Clicks and drags on the column headers, as the view system hands them to a
 // cell: in the cell's coordinates, the drag's start kept.
 class ColumnHeaderEditingTest : public TableViewTest {
@@ -727,6 +751,17 @@ TEST_F(ColumnHeaderEditingTest, ColumnsMoveByADragOnlyWhereTheLayoutLetsThem) {
     for (const auto& column : Stored()) stored.push_back(column.first);
     EXPECT_EQ(stored, moved);
     EXPECT_EQ(Selected(), std::set<size_t>{3}) << "the moved column stays selected";
+
+    // A drag starts a move on a column the press left unselected too.
+    CVColumnHeaderCellView& cell = *Headers().GetCell(3);
+    cell.OnMouseDown(Mouse(ViewEvent::Kind::MouseDown, 50, 50, ViewEvent::kControl));
+    ASSERT_FALSE(cell.IsSelected());
+    cell.OnMouseDrag(Mouse(ViewEvent::Kind::MouseDrag, 70, 50));
+    const auto& header = dynamic_cast<const ProColumnHeaderView&>(Headers());
+    EXPECT_EQ(header.GetDragMode(), ProColumnHeaderView::kMoving);
+    EXPECT_NE(header.GetGuide(), nullptr);
+    cell.OnMouseUp(Mouse(ViewEvent::Kind::MouseUp, 70, 50));
+    EXPECT_EQ(header.GetGuide(), nullptr);
 }
 
 // Writes fail as on a full disk: the limit is the process's own.

@@ -246,7 +246,8 @@ bool ProColumnHeaderCellView::OnMouseDrag(const ViewEvent& event) {
     const IView* row = header;
     if (header->GetDragMode() == ProColumnHeaderView::kNoDrag) {
         const Quarn::OVLayout* layout = window->GetLayout();
-        if (layout && layout->HasLayoutFlag(Quarn::OVLayout::kTableColumnsMovableFlag) && IsSelected()) {
+        // Where the layout lets columns move, any drag on a title moves the selected ones.
+        if (layout && layout->HasLayoutFlag(Quarn::OVLayout::kTableColumnsMovableFlag)) {
             header->SetDragMode(ProColumnHeaderView::kMoving);
             header->ShowGuide(GetFrame().x.Value());
         }
