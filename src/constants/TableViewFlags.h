@@ -11,4 +11,10 @@ constexpr uint64_t kVerticalGrid = 0x20000;
 /// The header and footer parts show above and below the rows.
 constexpr uint64_t kHeaderPart = 0x40000;
 constexpr uint64_t kFooterPart = 0x80000;
+/// A click on a column's header sorts by its field.
+constexpr uint64_t kSortByHeaderClick = 0x20000000;
+/// The column headers offer their menus.
+constexpr uint64_t kColumnMenus = 0x40000000;
+/// What a new layout allows of its table view.
+constexpr uint64_t kNewLayoutDefaults = kSortByHeaderClick | kColumnMenus;
 } // namespace TableViewFlags

@@ -1,7 +1,10 @@
 // Summary parts of a table: their summary fields show values of the found set.
 #include "DocWindowFixture.h"
 
+#include "dbcore/DBData.h"
 #include "dbcore/DBFieldCatalog.h"
+#include "dbcore/DBRecord.h"
+#include "dbcore/DBSortSpec.h"
 #include "dbcore/DBRowSet.h"
 #include "docwindow/OVDocWindow.h"
 #include "docwindow/controllers/ScrollerViewController.h"
@@ -9,6 +12,7 @@
 #include "layout/render/LayoutViewController.h"
 #include "layout/render/MultiRowViewBuilder.h"
 #include "layout/render/WindowRefreshCoordinator.h"
+#include "layout/render/rows/MultiRowViewManager.h"
 #include "layout/render/rows/PartsView.h"
 #include "layout/render/rows/ScrollableViewStack.h"
 #include "ovengine/OVFileUser.h"
@@ -131,4 +135,64 @@ TEST_F(TableSummaryTest, TheSummaryRowShowsTheFoundSetsCountAndListUnderTheirCol
     row = SummaryRow();
     ASSERT_EQ(row.size(), 2u);
     EXPECT_EQ(row[0], std::to_string(records - 1));
+}
+
+// A table grouped by City: a record whose city is changed keeps its place in
+// the set, and the group rows around it follow its new value.
+TEST_F(TableSummaryTest, GroupRowsFollowAnEditOfTheBreakField) {
+    Quarn::OVLayout& layout = *window->GetLayout();
+    const int32_t group = Quarn::TableLayoutBuilder::AddPart(layout, LayoutPart::kLeadingSubSummaryPart, city);
+    ASSERT_GE(group, 0);
+    Quarn::DBSortSpec order;
+    order.AddEntry({city, true});
+    ASSERT_FALSE(window->SortRecords(false, &order).IsError());
+    const auto show = [&] {
+        window->GetScrollerViewController()->GetScrollView()->ScrollTo({0, 0});
+        window->RelayoutWindow();
+        window->UpdateViewsIfNeeded();
+        window->GetRefreshCoordinator().Flush(true);
+    };
+    // The offsets of the records that a group row stands before, of those shown.
+    const auto groupStarts = [&] {
+        std::vector<uint64_t> starts;
+        MultiRowViewBuilder* rows = window->GetLayoutViewController()->GetMultiRowViewBuilder();
+        for (const StackedRowEntry& row : rows->GetRowStack()->GetLoadedRows()) {
+            const auto& key = static_cast<const MultiRowViewPartViewTypeKey&>(*row.typeKey);
+            if (key.GetPartIndex() == group)
+                starts.push_back(static_cast<const MultiRowViewPartViewInstanceInfo&>(*row.instanceInfo).GetOffset());
+        }
+        return starts;
+    };
+    show();
+    const Quarn::DBRowSet& rows = *window->GetRowSet();
+    const auto cityOf = [&](uint64_t offset) {
+        Quarn::DBRecord record(window->GetFileUser(), rows.GetTableKey(), rows.GetRowKey(offset));
+        Quarn::DBData value;
+        (void)record.GetFieldData(city.GetFieldKey(), value);
+        return value;
+    };
+    // The second record joins the first's group, whatever it was in before.
+    const Quarn::KTSerialKey<9> secondKey = rows.GetRowKey(2);
+    const auto setCity = [&](const Quarn::DBData& value) {
+        Quarn::DBRecord second(window->GetFileUser(), rows.GetTableKey(), secondKey);
+        ASSERT_FALSE(second.SetFieldData(city.GetFieldKey(), value).IsError());
+        ASSERT_FALSE(second.Commit().IsError());
+        window->GetFileUser().NotifyFieldChange(rows.GetTableKey(), secondKey, city);
+    };
+    setCity(cityOf(1));
+    show();
+    std::vector<uint64_t> starts = groupStarts();
+    ASSERT_FALSE(starts.empty());
+    EXPECT_EQ(starts[0], 1u);
+    EXPECT_TRUE(std::ranges::find(starts, 2u) == starts.end()) << "no group row inside the group";
+    EXPECT_EQ(window->GetRowSet()->GetRowKey(2), secondKey) << "the record keeps its place";
+
+    // Given a city of its own it stands between two group rows.
+    Quarn::DBData own;
+    ASSERT_FALSE(own.SetAsText(u"~ A city of its own").IsError());
+    setCity(own);
+    show();
+    starts = groupStarts();
+    EXPECT_TRUE(std::ranges::find(starts, 2u) != starts.end());
+    EXPECT_TRUE(std::ranges::find(starts, 3u) != starts.end());
 }

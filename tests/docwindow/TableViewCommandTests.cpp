@@ -2,6 +2,7 @@
 // worked with the mouse, on the sample's "Contact Table" (Last Name, First
 // Name, Company, City and Phone, 120, 110, 150, 110 and 130 wide).
 #include "DocWindowFixture.h"
+#include "constants/TableViewFlags.h"
 #include "ClerkAccount.h"
 
 #include "app/OVAppFileUser.h"
@@ -804,6 +805,91 @@ TEST_F(TableCommandTest, ClicksSelectRangesAndTogglesAndMovesNeedTheLayoutsFlag)
     drag();
     EXPECT_EQ(Titles(), (std::vector<unistring>{u"First Name", u"Company", u"Last Name", u"City", u"Phone"}))
         << "dropped before City, short of its middle";
+}
+
+// A plain click on a title sorts by its field where the layout allows it,
+// ascending and then descending; the column menu, from a right click or the
+// title's button, opens only where the layout offers column menus.
+TEST_F(TableCommandTest, AHeaderClickSortsAndTheColumnMenuOpenOnlyWhereTheLayoutAllows) {
+    const auto press = [&](size_t index, ViewEvent::Button button, uint64_t modifiers = 0) {
+        auto* cell = dynamic_cast<ProColumnHeaderCellView*>(Headers().GetCell(index));
+        ASSERT_NE(cell, nullptr);
+        ViewEvent down;
+        down.kind = ViewEvent::Kind::MouseDown;
+        down.button = button;
+        down.clickCount = 1;
+        down.location = {10, 10};
+        down.modifiers = modifiers;
+        cell->OnMouseDown(down);
+        ViewEvent up = down;
+        up.kind = ViewEvent::Kind::MouseUp;
+        cell->OnMouseUp(up);
+    };
+    const auto order = [&] {
+        const Quarn::DBRowSet& rows = *window->GetRowSet();
+        const auto& entries = rows.GetSortSpec().GetEntryVector();
+        if (rows.GetRowOrder() == 0 || entries.size() != 1) return std::string("unsorted");
+        return entries[0].field.GetName(window->GetFileUser()).ToUTF8() + (entries[0].ascending ? " up" : " down");
+    };
+    const auto menusShown = [] {
+        return std::ranges::count_if(Testing::ScriptedUser::GetTranscript(), [](const auto& entry) {
+            return entry.shown.kind == Testing::ShownKind::kPopupMenu;
+        });
+    };
+
+    press(0, ViewEvent::kLeftButton);
+    EXPECT_EQ(order(), "Last Name up");
+    press(0, ViewEvent::kLeftButton);
+    EXPECT_EQ(order(), "Last Name down") << "the second click turns the order";
+    press(1, ViewEvent::kLeftButton, ViewEvent::kControl);
+    EXPECT_EQ(order(), "Last Name down") << "a click that selects more sorts nothing";
+    press(1, ViewEvent::kLeftButton);
+    EXPECT_EQ(order(), "First Name up");
+
+    ASSERT_FALSE(window->UnsortRecords().IsError());
+    AllowInLayout(TableViewFlags::kSortByHeaderClick, false);
+    press(0, ViewEvent::kLeftButton);
+    EXPECT_EQ(order(), "unsorted");
+    EXPECT_TRUE(Headers().GetCell(0)->IsSelected()) << "the click still selects";
+
+    struct Case {
+        bool menus;
+        long shown;
+    };
+    for (const Case& c : {Case{true, 1}, Case{false, 0}}) {
+        AllowInLayout(TableViewFlags::kColumnMenus, c.menus);
+        const long before = menusShown();
+        press(2, ViewEvent::kRightButton);
+        EXPECT_EQ(menusShown() - before, c.shown) << c.menus;
+        auto* cell = dynamic_cast<ProColumnHeaderCellView*>(Headers().GetCell(2));
+        ViewEvent enter;
+        enter.kind = ViewEvent::Kind::MouseEnter;
+        enter.location = {10, 10};
+        cell->OnMouseEnter(enter);
+        ASSERT_NE(cell->GetPopupButton(), nullptr);
+        EXPECT_EQ(cell->GetPopupButton()->IsVisible(), c.menus);
+    }
+}
+
+// A click on a column's title, left or right, leaves the record's field being
+// edited.
+TEST_F(TableCommandTest, AClickOnATitleLeavesTheFieldBeingEdited) {
+    AllowInLayout(TableViewFlags::kSortByHeaderClick | TableViewFlags::kColumnMenus, false);
+    for (const ViewEvent::Button button : {ViewEvent::kLeftButton, ViewEvent::kRightButton}) {
+        ASSERT_FALSE(window->GotoField(window->GetFileUser(), Field(u"City")).IsError());
+        const Quarn::ActiveObjectBase* active = window->Quarn::OVWindowModel::GetActiveObject();
+        ASSERT_TRUE(active && active->IsActive());
+        auto* cell = dynamic_cast<ProColumnHeaderCellView*>(Headers().GetCell(1));
+        ASSERT_NE(cell, nullptr);
+        ViewEvent down;
+        down.kind = ViewEvent::Kind::MouseDown;
+        down.button = button;
+        down.clickCount = 1;
+        down.location = {10, 10};
+        cell->OnMouseDown(down);
+        active = window->Quarn::OVWindowModel::GetActiveObject();
+        EXPECT_FALSE(active && active->IsActive()) << int(button);
+    }
 }
 
 // An account without the editing access sees table view's layout changes

@@ -17,11 +17,14 @@
 #include "docwindow/host/TopLevelViewWin32.h"
 #include "docwindow/host/CTopLevelView.h"
 #include "layout/render/ColumnHeaderViews.h"
+#include "layout/render/tableview/ProColumnHeaderViews.h"
 #include "layout/render/LayoutViewController.h"
 #include "layout/render/MultiRowViewBuilder.h"
 #include "layout/render/WindowRefreshCoordinator.h"
 #include "layout/render/rows/GutterViews.h"
+#include "layout/render/rows/MultiRowViewManager.h"
 #include "layout/render/rows/ScrollableViewStack.h"
+#include "viewkit/CVScrollableContent.h"
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVLayout.h"
 #include "ovengine/TableLayoutBuilder.h"
@@ -378,7 +381,6 @@ TEST_F(TableViewTest, BandsTakeTheirHeightFromTheLayoutTheNavigationPartsNotTheZ
     parts.RemoveAll();
     ASSERT_FALSE(parts.AddPart(LayoutPart::kHeaderPart, 40).IsError());
     ASSERT_FALSE(parts.AddPart(LayoutPart::kBodyPart, 22).IsError());
-    ASSERT_FALSE(parts.AddPart(LayoutPart::kTopNavPart, 2000).IsError());
     window->GetOperations().SetZoom(1.5f);
     Update();
     const CoordRect content{0, 0, 600, 300};
@@ -389,11 +391,56 @@ TEST_F(TableViewTest, BandsTakeTheirHeightFromTheLayoutTheNavigationPartsNotTheZ
         EXPECT_EQ(spacer->GetFrame().width, window->GetGutterWidth());
         EXPECT_TRUE(spacer->HasBottomLine());
     }
+    ASSERT_FALSE(parts.AddPart(LayoutPart::kTopNavPart, 2000).IsError());
+    Update();
     NavPartViewController& nav = *Document().GetTopNavPartController();
     nav.LayoutInRect(content);
     const double scrollerHeight = window->GetScrollerViewController()->GetScrollView()->GetFrame().height;
     ASSERT_LT(scrollerHeight, 2000);
     EXPECT_EQ(nav.GetContainerView()->GetFrame().height, scrollerHeight) << "no taller than the scroller";
+}
+
+// The header band shows only while it is lower than the scroller's height
+// less 5 (zoomed) and the navigation parts; the footer besides leaves room
+// for the header. Heights are set against the window's own scroller.
+TEST_F(TableViewTest, AWindowTooShortForTheHeaderOrFooterHidesThem) {
+    const double s = window->GetScrollerViewController()->GetScrollView()->GetFrame().height.Value();
+    ASSERT_GT(s, 200);
+    struct Case {
+        const char* what;
+        double zoom, header, footer, topNav;
+        bool headerShown, footerShown;
+    };
+    const Case kCases[] = {
+        {"header just fits", 1, s - 6, 0, 0, true, false},
+        {"header too high", 1, s - 5, 0, 0, false, false},
+        {"footer just fits under the header", 1, 40, s - 46, 0, true, true},
+        {"footer too high", 1, 40, s - 45, 0, true, false},
+        {"the navigation part takes its room", 1, s - 105, 0, 100, false, false},
+        {"beside the navigation part", 1, s - 106, 0, 100, true, false},
+        {"zoomed too high", 2, (s - 10) / 2, 0, 0, false, false},
+        {"zoomed just fits", 2, (s - 10) / 2 - 1, 0, 0, true, false},
+    };
+    Quarn::OVLayout& layout = *window->GetLayout();
+    for (const Case& c : kCases) {
+        Quarn::LayoutPartList& parts = layout.GetPartList();
+        parts.RemoveAll();
+        ASSERT_FALSE(parts.AddPart(LayoutPart::kHeaderPart, Quarn::Coord(c.header)).IsError());
+        ASSERT_FALSE(parts.AddPart(LayoutPart::kBodyPart, 22).IsError());
+        if (c.footer > 0) {
+            ASSERT_FALSE(parts.AddPart(LayoutPart::kFooterPart, Quarn::Coord(c.footer)).IsError());
+        }
+        if (c.topNav > 0) {
+            ASSERT_FALSE(parts.AddPart(LayoutPart::kTopNavPart, Quarn::Coord(c.topNav)).IsError());
+        }
+        window->GetOperations().SetZoom(float(c.zoom));
+        Update();
+        ASSERT_EQ(window->GetScrollerViewController()->GetScrollView()->GetFrame().height.Value(), s) << c.what;
+        EXPECT_EQ(ShouldDisplayMultiRowViewHeader(*window), c.headerShown) << c.what;
+        EXPECT_EQ(ShouldDisplayMultiRowViewFooter(*window), c.footerShown) << c.what;
+        TableHeader().LayoutInRect({0, 0, 600, s});
+        EXPECT_EQ(TableHeader().GetContainerView()->GetFrame().height > 1, c.headerShown) << c.what;
+    }
 }
 
 // The colour is kept until the layout is loaded again.
@@ -502,6 +549,55 @@ TEST_F(TableViewTest, TheGridDrawsTheLinesThePropertiesAskForInTheirStyleAndColo
         for (int x = 10; x < 110; ++x) gaps += c.across && rgb(x, 21) == blank;
         EXPECT_EQ(gaps > 0, c.broken) << c.what;
     }
+}
+
+// The row that makes a record is a row of the table: the grid lies over it
+// as over the records' rows.
+TEST_F(TableViewTest, TheNewRecordRowHasTheRowsGrid) {
+    // Tall enough for every row.
+    ::MoveWindow(window->GetPlatformWindow(), 0, 0, 900, 1400, TRUE);
+    Update();
+    const auto gridOf = [](const IView& row) -> const IView* {
+        for (const IView* child : row.GetChildren())
+            if (dynamic_cast<const TableGridView*>(child)) return child;
+        return nullptr;
+    };
+    const StackedRowEntry* plus = nullptr;
+    const StackedRowEntry* record = nullptr;
+    for (const StackedRowEntry& row :
+         window->GetLayoutViewController()->GetMultiRowViewBuilder()->GetRowStack()->GetLoadedRows()) {
+        const auto& key = static_cast<const MultiRowViewPartViewTypeKey&>(*row.typeKey);
+        (key.IsEmptyRow() ? plus : record) = &row;
+    }
+    ASSERT_NE(plus, nullptr);
+    ASSERT_NE(record, nullptr);
+    const IView* grid = gridOf(*plus->GetView());
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(grid->GetFrame(), plus->GetView()->GetBounds());
+    ASSERT_NE(gridOf(*record->GetView()), nullptr);
+    EXPECT_EQ(grid->GetFrame().height, gridOf(*record->GetView())->GetFrame().height);
+}
+
+// Scrolled to the end, the row that makes a record shows at once and whole:
+// laying out the bands around the rows again keeps the position.
+TEST_F(TableViewTest, ScrolledToTheEndTheNewRecordRowShowsAtOnce) {
+    ScrollView& scroller = *window->GetScrollerViewController()->GetScrollView();
+    window->GetOperations().ScrollByKinds(DocWindowOperations::kNoScroll, DocWindowOperations::kToEnd, 1);
+    Update();
+    EXPECT_EQ(scroller.GetCurScrollPos().y, scroller.GetMaxScrollPos().y);
+    const IView* plus = nullptr;
+    for (const StackedRowEntry& row :
+         window->GetLayoutViewController()->GetMultiRowViewBuilder()->GetRowStack()->GetLoadedRows())
+        if (static_cast<const MultiRowViewPartViewTypeKey&>(*row.typeKey).IsEmptyRow()) plus = row.GetView();
+    ASSERT_NE(plus, nullptr);
+    const IView* root = window->GetWindowController()->GetTopLevelView()->GetTopLevelView();
+    const auto rootY = [&](const IView& view, bool bottom) {
+        const CoordRect b = view.GetBounds();
+        return view.ConvertPointToView({b.x, bottom ? b.Bottom() : b.y}, root).y.Value();
+    };
+    const IView& content = *scroller.GetContentView();
+    EXPECT_GE(rootY(*plus, false), rootY(content, false));
+    EXPECT_LE(rootY(*plus, true), rootY(content, true)) << "the whole row is in reach";
 }
 
 // Clicks and drags on the column headers, as the view system hands them to a
@@ -659,6 +755,17 @@ TEST_F(ColumnHeaderEditingTest, ColumnsMoveByADragOnlyWhereTheLayoutLetsThem) {
     for (const auto& column : Stored()) stored.push_back(column.first);
     EXPECT_EQ(stored, moved);
     EXPECT_EQ(Selected(), std::set<size_t>{3}) << "the moved column stays selected";
+
+    // A drag starts a move on a column the press left unselected too.
+    CVColumnHeaderCellView& cell = *Headers().GetCell(3);
+    cell.OnMouseDown(Mouse(ViewEvent::Kind::MouseDown, 50, 50, ViewEvent::kControl));
+    ASSERT_FALSE(cell.IsSelected());
+    cell.OnMouseDrag(Mouse(ViewEvent::Kind::MouseDrag, 70, 50));
+    const auto& header = dynamic_cast<const ProColumnHeaderView&>(Headers());
+    EXPECT_EQ(header.GetDragMode(), ProColumnHeaderView::kMoving);
+    EXPECT_NE(header.GetGuide(), nullptr);
+    cell.OnMouseUp(Mouse(ViewEvent::Kind::MouseUp, 70, 50));
+    EXPECT_EQ(header.GetGuide(), nullptr);
 }
 
 // Writes fail as on a full disk: the limit is the process's own.

@@ -189,6 +189,8 @@ TEST_F(ContainerViewTest, TheChildFollowsTheContentKind) {
     EXPECT_TRUE(mRenderer->loadedWithFullAccessOff);
     ContainerChildView* first = view->GetContentChild();
     ASSERT_NE(first, nullptr);
+    // A new child may take the freed one's memory: it is known by its id.
+    const auto firstID = first->ID();
     ASSERT_NE(view->GetClipView(), nullptr);
     EXPECT_EQ(view->GetClipView()->GetParent(), view);
     EXPECT_EQ(view->GetClipView()->GetSourceViewID(), first->ID());
@@ -203,7 +205,7 @@ TEST_F(ContainerViewTest, TheChildFollowsTheContentKind) {
     HoldFile("cv.zip");
     EXPECT_EQ(view->UpdateChildView(), ContainerRenderer::kFileIcon);
     EXPECT_NE(view->GetContentChild(), nullptr);
-    EXPECT_NE(view->GetContentChild(), first);
+    EXPECT_NE(view->GetContentChild()->ID(), firstID);
     EXPECT_EQ(view->GetClipView()->GetSourceViewID(), view->GetContentChild()->ID());
     EXPECT_EQ(runtime->IsFullAccessDisabled(), before);
 }

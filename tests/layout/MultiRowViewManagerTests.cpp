@@ -70,11 +70,16 @@ public:
     }
     void RowViewReshown(IView&, const RowContext&) override {}
     std::vector<GroupPart> GetGroupParts() const override { return groups; }
-    std::vector<int32_t> GetBreakLevels() const override { return breaks; }
+    std::vector<int32_t> GetBreakLevels(uint64_t first, uint64_t last) const override {
+        ++breakReads;
+        const auto end = breaks.begin() + std::ptrdiff_t(std::min<uint64_t>(last - 1, breaks.size()));
+        return {breaks.begin() + std::ptrdiff_t(std::min<uint64_t>(first - 2, breaks.size())), end};
+    }
 
     Quarn::LayoutPartList parts;
     std::vector<GroupPart> groups;
     std::vector<int32_t> breaks;
+    mutable int breakReads{0};
     uint64_t count;
     bool newRecordRow{false};
     uint64_t held{0};
@@ -268,6 +273,54 @@ TEST_F(MultiRowViewManagerTest, GroupRowsStandBeforeAndAfterEachGroupWhereTheyTa
     EXPECT_EQ(static_cast<const MultiRowViewPartViewInstanceInfo&>(*entry.instanceInfo).GetOffset(), 3u);
     EXPECT_EQ(static_cast<const MultiRowViewPartViewTypeKey&>(*entry.typeKey).GetPartIndex(), lead);
     EXPECT_EQ(entry.offset, -5);
+}
+
+// A large set grouped every ten records: only the records near the rows
+// asked for are read, and a record whose sort field changed is read again,
+// its group rows moving with the change.
+TEST_F(MultiRowViewManagerTest, GroupChangesAreReadWhereRowsAreShownAndAgainForAChangedRecord) {
+    constexpr double kLead = 15;
+    constexpr uint64_t kCount = 100000;
+    MultiRowViewManager& rows = Manager(kCount);
+    ASSERT_FALSE(records->parts.AddPart(LayoutPart::kLeadingSubSummaryPart, kLead).IsError());
+    records->groups = {{records->parts.FindPart(LayoutPart::kLeadingSubSummaryPart), 1, true}};
+    constexpr int32_t kSame = std::numeric_limits<int32_t>::max();
+    records->breaks.assign(kCount - 1, kSame);
+    for (uint64_t record = 11; record <= kCount; record += 10) records->breaks[record - 2] = 1;
+    rows.Reset();
+
+    ScrollableViewStack stack(false);
+    stack.SetProvider(&rows);
+    stack.SetDocumentBounds(rows.CalcDocumentRect(true));
+    stack.SetLoadRect({0, 0, kWidth, 400});
+    EXPECT_LE(rows.GetGroupedRecordsRead(), 2 * MultiRowViewManager::kBreakChunk);
+    // Record 5 is in the first group: no group row before it.
+    const double fifth = kLeading + kLead + 4 * kBody;
+    EXPECT_EQ(rows.CalcRecordRect(5, true).y, fifth);
+
+    // Its sort value now differs from both neighbours: a group of its own.
+    records->breaks[5 - 2] = 1;
+    records->breaks[6 - 2] = 1;
+    rows.NoteRecordChanged(5);
+    EXPECT_EQ(rows.CalcRecordRect(5, true).y, fifth + kLead);
+    EXPECT_EQ(rows.CalcRecordRect(6, true).y, fifth + kBody + 2 * kLead);
+    EXPECT_EQ(rows.CalcRecordRect(4, true).y, fifth - kBody) << "the rows above stay";
+    EXPECT_LE(rows.GetGroupedRecordsRead(), 2 * MultiRowViewManager::kBreakChunk);
+
+    // A position far down reads down to it, not the whole set.
+    StackedRowEntry entry;
+    // Record 497 is in the group from 491, the 52nd: 52 group rows above its body.
+    const double farDown = kLeading + 496 * kBody + 52 * kLead + 5;
+    ASSERT_TRUE(rows.GetRowAtPosition(entry, farDown));
+    const uint64_t reached = static_cast<const MultiRowViewPartViewInstanceInfo&>(*entry.instanceInfo).GetOffset();
+    EXPECT_EQ(reached, 497u);
+    EXPECT_EQ(entry.offset, -5);
+    EXPECT_LT(rows.GetGroupedRecordsRead(), kCount / 10);
+    // Every record read, the document holds every group row.
+    const double last = rows.CalcRecordRect(kCount, true).Bottom().Value();
+    EXPECT_EQ(last + kTrailing, rows.CalcDocumentRect(true).Bottom());
+    EXPECT_EQ(rows.CalcDocumentRect(true).height,
+              kLeading + double(kCount) * kBody + double(kCount / 10 + 2) * kLead + kTrailing);
 }
 
 TEST_F(MultiRowViewManagerTest, ScrollingReusesPlainAndAlternateViewsOnlyForTheirOwnKind) {

@@ -314,10 +314,14 @@ private:
                                                                      : Quarn::OVLayout::kFormView);
             // A table shows its body's fields as columns, which its headers resize
             // and move, under its header part and over its footer part.
+            // Any layout, seen as a table, sorts by a header's click and offers column menus.
             if (def.view == LayoutDef::View::kTable)
                 layout.SetLayoutFlags(Quarn::OVLayout::kTableViewFlag | Quarn::OVLayout::kTableColumnsResizableFlag |
                                       Quarn::OVLayout::kTableColumnsMovableFlag |
-                                      TableViewFlags::kHeaderPart | TableViewFlags::kFooterPart);
+                                      TableViewFlags::kHeaderPart | TableViewFlags::kFooterPart |
+                                      TableViewFlags::kNewLayoutDefaults);
+            else
+                layout.SetLayoutFlags(TableViewFlags::kNewLayoutDefaults);
             layout.SetBaseWidth(def.width);
             for (const PartDef& part : def.parts) {
                 const uint16_t options = (part.alternate ? Quarn::LayoutPart::kAltStylingOption : 0) |

@@ -4,6 +4,7 @@
 
 #include "docwindow/OVDocWindow.h"
 #include "docwindow/OVDocWindowProxy.h"
+#include "docwindow/controllers/ScrollerViewController.h"
 #include "layout/render/LayoutBackgroundView.h"
 #include "layout/render/LayoutView.h"
 #include "layout/render/LayoutViewBuilder.h"
@@ -35,6 +36,29 @@ bool LayoutHasPart(const Quarn::OVWindowModel& window, int32_t type) {
     return window.GetLayout()->GetPartList().FindPart(type) >= 0;
 }
 
+/// The header band's height before zoom: its part's, and in a table at least the column headers'.
+double HeaderBandHeight(const Quarn::OVWindowModel& window) {
+    const Quarn::OVLayout& layout = *window.GetLayout();
+    double height = ShowsMultiRowViewPart(window, LayoutPart::kHeaderPart) ? layout.GetHeaderHeight().Value() : 0.0;
+    if (ShouldDisplayTableViewColumnHeaders(window)) height = std::max<double>(height, layout.GetTableHeaderSize());
+    return height;
+}
+
+/// Whether a band of the height (before zoom) fits the window's scroller
+/// beside the navigation parts, a margin and what stands above it; a window
+/// without a scroller yet is not limited.
+bool FitsScroller(const Quarn::OVWindowModel& window, double height, double above) {
+    const auto* docWindow = dynamic_cast<const OVDocWindow*>(&window);
+    const ScrollerViewController* scroller = docWindow ? docWindow->GetScrollerViewController() : nullptr;
+    const ScrollView* scrollView = scroller ? scroller->GetScrollView() : nullptr;
+    if (!scrollView) return true;
+    const Quarn::OVLayout& layout = *window.GetLayout();
+    const double scale = window.GetScaleFactor();
+    const double available = scrollView->GetFrame().height.Value() - (5 + above) * scale -
+                             layout.GetTopNavPartHeight().Value() - layout.GetBottomNavPartHeight().Value();
+    return height * scale < available;
+}
+
 } // namespace
 
 bool ShouldDisplayAnyMultiRowViews(const Quarn::OVWindowModel& window) {
@@ -54,12 +78,15 @@ bool ShowsMultiRowViewPart(const Quarn::OVWindowModel& window, int32_t type) {
 bool ShouldDisplayMultiRowViewHeader(const Quarn::OVWindowModel& window) {
     if (!ShouldDisplayAnyMultiRowViews(window)) return false;
     // A table's header band carries its column headers, with or without the part.
-    if (window.IsTableView() && ShouldDisplayTableViewColumnHeaders(window)) return true;
-    return ShowsMultiRowViewPart(window, LayoutPart::kHeaderPart);
+    const bool shown = (window.IsTableView() && ShouldDisplayTableViewColumnHeaders(window)) ||
+                       ShowsMultiRowViewPart(window, LayoutPart::kHeaderPart);
+    // A window too short for the band gives its room to the rows.
+    return shown && FitsScroller(window, HeaderBandHeight(window), 0);
 }
 
 bool ShouldDisplayMultiRowViewFooter(const Quarn::OVWindowModel& window) {
-    return ShouldDisplayAnyMultiRowViews(window) && ShowsMultiRowViewPart(window, LayoutPart::kFooterPart);
+    return ShouldDisplayAnyMultiRowViews(window) && ShowsMultiRowViewPart(window, LayoutPart::kFooterPart) &&
+           FitsScroller(window, window.GetLayout()->GetFooterHeight().Value(), HeaderBandHeight(window));
 }
 
 bool ShouldDisplayMultiRowViewTopNavigation(const Quarn::OVWindowModel& window) {

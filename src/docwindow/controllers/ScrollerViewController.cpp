@@ -327,34 +327,33 @@ void ScrollerViewController::Layout() {
         rect.width = std::max<double>(0, rect.width - GetScrollerSize());
         rect.height = std::max<double>(0, rect.height - GetScrollerSize());
     }
-    content->SetFrame(rect);
-
-    IView* documentView = GetDocumentView();
+    // The content takes its final frame once: a passing larger frame would
+    // pull a position at the document's end back by the bands' room.
     for (AuxRulerViewController* controller : mAuxiliaryControllers) {
-        controller->LayoutInRect(content->GetFrame());
+        controller->LayoutInRect(rect);
         if (const IView* container = ShownContainer(controller)) {
-            CoordRect frame = content->GetFrame();
             const CoordRect taken = container->GetFrame();
             switch (controller->GetEdge()) {
             case AuxRulerViewController::kTopEdge:
-                frame.SetTop(frame.y + taken.height);
+                rect.SetTop(rect.y + taken.height);
                 break;
             case AuxRulerViewController::kBottomEdge:
-                frame.height -= taken.height;
+                rect.height -= taken.height;
                 break;
             case AuxRulerViewController::kLeftEdge:
-                frame.SetLeft(frame.x + taken.width);
+                rect.SetLeft(rect.x + taken.width);
                 break;
             default:
                 break;
             }
-            scrollView->SnapRectToPhysicalPixels_ToEnsureAbuttment(frame);
-            frame.width = std::max<double>(0, frame.width);
-            frame.height = std::max<double>(0, frame.height);
-            content->SetFrame(frame);
+            scrollView->SnapRectToPhysicalPixels_ToEnsureAbuttment(rect);
+            rect.width = std::max<double>(0, rect.width);
+            rect.height = std::max<double>(0, rect.height);
         }
-        controller->FollowDocumentScroll(documentView);
     }
+    content->SetFrame(rect);
+    IView* documentView = GetDocumentView();
+    for (AuxRulerViewController* controller : mAuxiliaryControllers) controller->FollowDocumentScroll(documentView);
 }
 
 void ScrollerViewController::PositionHorizontalScroller() {

@@ -1,5 +1,6 @@
 #include "exchange/export/OVExportManagerUI.h"
 
+#include "constants/TableViewFlags.h"
 #include "exchange/export/CExportMapDialog.h"
 #include "exchange/export/CExportPutDlg.h"
 #include "exchange/export/SaveAsExcel.h"
@@ -57,7 +58,7 @@ bool AddExportedFileLayout(Quarn::OVFileUser& file) {
     Quarn::OVLayout layout(file.GetLayoutCatalog());
     if (layout.Create(occurrences.GetMemberName(occurrence)).IsError()) return false;
     layout.SetTableAliasKey(occurrence);
-    layout.SetLayoutFlags(Quarn::OVLayout::kClassicThemeFlag);
+    layout.SetLayoutFlags(Quarn::OVLayout::kClassicThemeFlag | TableViewFlags::kNewLayoutDefaults);
     return !PlaceFieldsOnNewLayout(file, layout, false, true, false, false, Quarn::KUnknown).IsError();
 }
 

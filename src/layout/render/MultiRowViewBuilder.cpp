@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 using Quarn::Coord;
 using Quarn::CoordRect;
@@ -133,6 +134,12 @@ void MultiRowViewBuilder::UpdateRows() {
         mRowStack->UnloadAll();
         mRowStack->RemoveAllViews();
         mRebuildPending = false;
+        mReloadPending = false;
+    }
+    if (std::exchange(mReloadPending, false)) {
+        // Group rows came or went: the rows move, their views stay bound.
+        mRowStack->SetDocumentBounds(mRowManager->CalcDocumentRect(true));
+        mRowStack->Reload();
     }
     mRowStack->Update();
     UpdateLayoutSize();
@@ -186,6 +193,12 @@ void MultiRowViewBuilder::RefreshRow(uint64_t offset) {
     }
     if (!rect.IsEmpty()) mRowStack->GetHostView()->NeedsDisplayInRect(rect);
     UpdateLayoutSize();
+}
+
+void MultiRowViewBuilder::NoteRecordChanged(uint64_t offset) {
+    if (!mRowManager) return;
+    mRowManager->NoteRecordChanged(offset);
+    mReloadPending = true;
 }
 
 bool MultiRowViewBuilder::ShowsRecord(const Quarn::KTAbstractKey& recordKey) const {

@@ -47,6 +47,9 @@ public:
     /// Forgets the rows; another builder fills the layout view.
     void DropRows();
 
+    /// A sort field of the record at the offset changed: its group rows are
+    /// worked out again and the rows placed afresh at the next update.
+    void NoteRecordChanged(uint64_t offset);
     void SetResetPending() { mResetPending = true; }
     void SetRebuildPending() { mRebuildPending = true; }
     bool IsRebuildPending() const { return mRebuildPending; }
@@ -66,6 +69,7 @@ private:
     std::unique_ptr<ScrollableViewStack> mRowStack;
     bool mResetPending{false};
     bool mRebuildPending{false};
+    bool mReloadPending{false};
     bool mFollowActiveRow{false};
     Quarn::Coord mInitialDistance{std::numeric_limits<double>::infinity()};
     Quarn::Coord mLastVisibleTop{0};

@@ -196,6 +196,7 @@ bool WindowRefreshCoordinator::IsRecordDisplayed(const KTAbstractKey& recordKey)
 void WindowRefreshCoordinator::NoteDataChange(int32_t, const KTAbstractKey& tableKey, const KTAbstractKey& recordKey,
                                               const Quarn::DBFieldSpec& field) {
     if (!IsEmptyKey(field.GetFieldKey())) {
+        NoteSortFieldChange(tableKey, field, recordKey);
         NoteFieldChange(tableKey, field, recordKey);
         return;
     }
@@ -210,6 +211,24 @@ void WindowRefreshCoordinator::NoteDataChange(int32_t, const KTAbstractKey& tabl
     } else {
         mFullRefresh = true;
         mPending = true;
+    }
+}
+
+void WindowRefreshCoordinator::NoteSortFieldChange(const KTAbstractKey& tableKey, const Quarn::DBFieldSpec& field,
+                                                   const KTAbstractKey& recordKey) {
+    // The record keeps its place in the set; what changes is which of its
+    // neighbours share its group, so the group rows around it move.
+    const Quarn::DBRowSet* rows = mWindow.GetRowSet();
+    MultiRowViewBuilder* builder = GetRowBuilder();
+    if (!builder || !rows || mWindow.GetUserMode() != Quarn::OVWindowModel::kBrowseMode) return;
+    if (!(rows->GetTableKey() == KTSerialKey<9>(tableKey))) return;
+    // The field may have been set through another occurrence of the table.
+    const auto& entries = rows->GetSortSpec().GetEntryVector();
+    if (std::ranges::none_of(entries, [&](const auto& entry) { return entry.field.GetFieldKey() == field.GetFieldKey(); }))
+        return;
+    if (const uint64_t offset = rows->FindRow(recordKey); offset != 0) {
+        builder->NoteRecordChanged(offset);
+        RequestRowRebuild(false);
     }
 }
 

@@ -43,6 +43,8 @@ public:
     // The engine's notices.
     void NoteDataChange(int32_t change, const Quarn::KTAbstractKey& tableKey, const Quarn::KTAbstractKey& recordKey,
                         const Quarn::DBFieldSpec& field);
+    void NoteSortFieldChange(const Quarn::KTAbstractKey& tableKey, const Quarn::DBFieldSpec& field,
+                             const Quarn::KTAbstractKey& recordKey);
     void NoteFieldChange(const Quarn::KTAbstractKey& tableKey, const Quarn::DBFieldSpec& field,
                          const Quarn::KTAbstractKey& recordKey);
     void NoteRelatedRecordChange(const Quarn::KTAbstractKey& tableKey, const Quarn::KTAbstractKey& recordKey);

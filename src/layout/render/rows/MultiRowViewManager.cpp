@@ -87,7 +87,8 @@ public:
             builder->BuildObjectViewsForParts(
                 *partsView, LayoutViewBuilder::GetPartObjects(mWindow, partIndex), mWindow, emptyRow);
         }
-        if (mWindow.IsTableView() && !emptyRow) partsView->AddTableGrid();
+        // The new-record row is a row of the table: it has its grid too.
+        if (mWindow.IsTableView()) partsView->AddTableGrid();
         return partsView;
     }
 
@@ -144,24 +145,26 @@ public:
         return groups;
     }
 
-    std::vector<int32_t> GetBreakLevels() const override {
+    std::vector<int32_t> GetBreakLevels(uint64_t first, uint64_t last) const override {
         std::vector<int32_t> levels;
         const Quarn::DBRowSet* rows = mWindow.GetRowSet();
         if (!rows) return levels;
+        first = std::max<uint64_t>(first, 2);
+        last = std::min(last, rows->GetRowCount());
+        if (first > last) return levels;
         size_t depth = 0;
         for (const GroupPart& group : GetGroupParts()) depth = std::max(depth, size_t(group.level));
         const auto& entries = rows->GetSortSpec().GetEntryVector();
         depth = std::min(depth, entries.size());
-        const uint64_t count = rows->GetRowCount();
-        levels.reserve(count > 0 ? count - 1 : 0);
+        levels.reserve(last - first + 1);
         std::vector<Quarn::DBData> previous, values(depth);
-        for (uint64_t offset = 1; offset <= count; ++offset) {
+        for (uint64_t offset = first - 1; offset <= last; ++offset) {
             Quarn::DBRecord record(mWindow.GetFileUser(), rows->GetTableKey(), rows->GetRowKey(offset));
             for (size_t level = 0; level < depth; ++level) {
                 values[level] = Quarn::DBData();
                 (void)record.GetFieldData(entries[level].field.GetFieldKey(), values[level]);
             }
-            if (offset > 1) {
+            if (offset >= first) {
                 size_t level = 0;
                 while (level < depth && values[level] == previous[level]) ++level;
                 levels.push_back(level < depth ? int32_t(level + 1) : std::numeric_limits<int32_t>::max());
@@ -267,28 +270,69 @@ const MultiRowViewManager::Groups* MultiRowViewManager::GetGroups() {
     // Outer groups open first and close last.
     std::ranges::stable_sort(groups->leading, std::less<>(), &IMultiRowViewSource::GroupPart::level);
     std::ranges::stable_sort(groups->trailing, std::greater<>(), &IMultiRowViewSource::GroupPart::level);
-    groups->breaks = mSource->GetBreakLevels();
-    groups->breaks.resize(count > 0 ? count - 1 : 0, std::numeric_limits<int32_t>::max());
+    groups->breaks.assign(count - 1, 0);
+    groups->tops.assign(count + 2, 0);
     mGroups = std::move(groups);
-    const Heights heights = GetHeights();
-    std::vector<double>& tops = mGroups->tops;
-    tops.assign(count + 2, 0);
-    tops[1] = heights.leading;
-    for (uint64_t record = 1; record <= count; ++record) {
-        double height = heights.body;
-        const int32_t before = BreakLevelBefore(record), after = BreakLevelBefore(record + 1);
-        for (const auto& part : mGroups->leading)
-            if (part.level >= before) height += mSource->GetPartHeight(part.partIndex);
-        for (const auto& part : mGroups->trailing)
-            if (part.level >= after) height += mSource->GetPartHeight(part.partIndex);
-        tops[record + 1] = tops[record] + height;
-    }
+    mGroups->tops[1] = GetHeights().leading;
     return mGroups.get();
 }
 
-int32_t MultiRowViewManager::BreakLevelBefore(uint64_t offset) const {
+int32_t MultiRowViewManager::BreakLevelBefore(uint64_t offset) {
     if (!mGroups || offset <= 1 || offset > mGroups->count) return 1;
-    return mGroups->breaks[offset - 2];
+    int32_t& level = mGroups->breaks[offset - 2];
+    if (level == 0) {
+        // A chunk from the record on, up to the first one already read.
+        uint64_t last = std::min(mGroups->count, offset + kBreakChunk - 1);
+        for (uint64_t next = offset + 1; next <= last; ++next)
+            if (mGroups->breaks[next - 2] != 0) last = next - 1;
+        const std::vector<int32_t> read = mSource->GetBreakLevels(offset, last);
+        for (uint64_t next = offset; next <= last; ++next) {
+            const size_t index = size_t(next - offset);
+            // A record the source could not read stands in a group of its own.
+            mGroups->breaks[next - 2] = index < read.size() && read[index] > 0 ? read[index] : 1;
+        }
+    }
+    return level;
+}
+
+void MultiRowViewManager::ReadTopsTo(uint64_t offset, const Heights& heights) {
+    Groups& groups = *mGroups;
+    // The last record's top gives the bottom too: nothing more is read for it.
+    offset = offset >= groups.count ? groups.count + 1 : offset;
+    for (uint64_t record = groups.topsKnown; record < offset; ++record) {
+        double height = heights.body;
+        const int32_t before = BreakLevelBefore(record), after = BreakLevelBefore(record + 1);
+        for (const auto& part : groups.leading)
+            if (part.level >= before) height += mSource->GetPartHeight(part.partIndex);
+        for (const auto& part : groups.trailing)
+            if (part.level >= after) height += mSource->GetPartHeight(part.partIndex);
+        groups.tops[record + 1] = groups.tops[record] + height;
+        groups.topsKnown = record + 1;
+    }
+}
+
+void MultiRowViewManager::ReadTopsPast(Coord position, const Heights& heights) {
+    Groups& groups = *mGroups;
+    while (groups.topsKnown <= groups.count && groups.tops[groups.topsKnown] <= position)
+        ReadTopsTo(groups.topsKnown + kBreakChunk, heights);
+}
+
+Coord MultiRowViewManager::EstimatedBottom(const Heights& heights) const {
+    if (!mGroups) return heights.leading + static_cast<double>(mSource->GetRecordCount()) * heights.body;
+    return mGroups->tops[mGroups->topsKnown] +
+           static_cast<double>(mGroups->count + 1 - mGroups->topsKnown) * heights.body;
+}
+
+void MultiRowViewManager::NoteRecordChanged(uint64_t offset) {
+    if (!mGroups || offset < 1 || offset > mGroups->count) return;
+    if (offset >= 2) mGroups->breaks[offset - 2] = 0;
+    if (offset < mGroups->count) mGroups->breaks[offset - 1] = 0;
+    mGroups->topsKnown = std::min(mGroups->topsKnown, offset);
+}
+
+uint64_t MultiRowViewManager::GetGroupedRecordsRead() const {
+    if (!mGroups) return 0;
+    return uint64_t(std::ranges::count_if(mGroups->breaks, [](int32_t level) { return level != 0; }));
 }
 
 int32_t MultiRowViewManager::BodySlot() const {
@@ -312,7 +356,7 @@ int32_t MultiRowViewManager::SlotPartIndex(int32_t slot) const {
     return FindPartIndex(LayoutPart::kTrailingGrandSummaryPart);
 }
 
-bool MultiRowViewManager::HasSlot(uint64_t offset, int32_t slot) const {
+bool MultiRowViewManager::HasSlot(uint64_t offset, int32_t slot) {
     const uint64_t count = mSource->GetRecordCount();
     if (offset < 1 || offset > count) return false;
     const int32_t body = BodySlot(), trailing = TrailingSummarySlot();
@@ -327,12 +371,16 @@ bool MultiRowViewManager::HasSlot(uint64_t offset, int32_t slot) const {
     return false;
 }
 
-Coord MultiRowViewManager::RecordTop(uint64_t offset, const Heights& heights) const {
-    if (mGroups) return mGroups->tops[std::clamp<uint64_t>(offset, 1, mGroups->count + 1)];
+Coord MultiRowViewManager::RecordTop(uint64_t offset, const Heights& heights) {
+    if (mGroups) {
+        offset = std::clamp<uint64_t>(offset, 1, mGroups->count + 1);
+        ReadTopsTo(offset, heights);
+        return mGroups->tops[offset];
+    }
     return heights.leading + static_cast<double>(offset - 1) * heights.body;
 }
 
-Coord MultiRowViewManager::SlotTop(uint64_t offset, int32_t slot, const Heights& heights) const {
+Coord MultiRowViewManager::SlotTop(uint64_t offset, int32_t slot, const Heights& heights) {
     const uint64_t count = mSource->GetRecordCount();
     if (slot == kLeadingSummary) return 0;
     const int32_t trailing = TrailingSummarySlot();
@@ -420,7 +468,8 @@ bool MultiRowViewManager::GetRowAtPosition(StackedRowEntry& entry, Coord positio
     const Coord p = std::max<double>(position, 0);
     uint64_t offset = 0;
     int32_t slot = kLeadingSummary;
-    const Coord bodiesBottom = RecordTop(count + 1, heights);
+    if (mGroups) ReadTopsPast(p, heights);
+    const Coord bodiesBottom = EstimatedBottom(heights);
     const CoordRect bodies = CalcDocumentRect(false);
     if (p < heights.leading && HasSlot(1, kLeadingSummary)) {
         offset = 1;
@@ -437,7 +486,8 @@ bool MultiRowViewManager::GetRowAtPosition(StackedRowEntry& entry, Coord positio
     } else if (heights.body > 0 && p < bodiesBottom) {
         if (mGroups) {
             // The last record whose rows start at or above the position.
-            const auto first = mGroups->tops.begin() + 1, end = mGroups->tops.begin() + std::ptrdiff_t(count + 1);
+            const auto first = mGroups->tops.begin() + 1,
+                       end = mGroups->tops.begin() + std::ptrdiff_t(std::min(count, mGroups->topsKnown) + 1);
             offset = std::max<uint64_t>(1, uint64_t(std::upper_bound(first, end, double(p)) - first));
             for (slot = 1; slot < TrailingSummarySlot(); ++slot)
                 if (HasSlot(offset, slot) && p < SlotTop(offset, slot, heights) + SlotHeight(slot, heights)) break;
@@ -488,7 +538,9 @@ CoordRect MultiRowViewManager::CalcDocumentRect(bool withSummaries) {
     const uint64_t count = mSource->GetRecordCount();
     GetGroups();
     const Heights heights = GetHeights();
-    const Coord bodies = RecordTop(count + 1, heights) - heights.leading;
+    // The rows read so far, and a first chunk: a small set is measured exactly.
+    if (mGroups) ReadTopsTo(std::max<uint64_t>(mLastRecord + 1, kBreakChunk), heights);
+    const Coord bodies = EstimatedBottom(heights) - heights.leading;
     CoordRect rect{0, 0, mSource->GetContentWidth(), 0};
     if (count == 0) return rect;
     if (withSummaries) {

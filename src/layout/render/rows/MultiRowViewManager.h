@@ -51,9 +51,10 @@ public:
     /// The sub-summary parts the found set's order groups it by; none when it
     /// is not sorted by their break fields.
     virtual std::vector<GroupPart> GetGroupParts() const { return {}; }
-    /// For each record from the second, the first sort level whose value
-    /// differs from the record before it (one past the levels when none does).
-    virtual std::vector<int32_t> GetBreakLevels() const { return {}; }
+    /// For each record from `first` (at least 2) to `last`, the first sort
+    /// level whose value differs from the record before it (the largest
+    /// int32_t when none does): the records from first - 1 to last are read.
+    virtual std::vector<int32_t> GetBreakLevels(uint64_t /*first*/, uint64_t /*last*/) const { return {}; }
 };
 
 /// How high the window's list or table shows the rows of the part: a
@@ -107,12 +108,16 @@ private:
 /// record's rows have the layout's part heights, so the position of any
 /// record follows from its offset without measuring the records before it;
 /// a found set sorted by a sub-summary part's break field also has group
-/// rows before or after the records where that field's value changes, whose
-/// places are worked out once for the set.
+/// rows before or after the records where that field's value changes. Those
+/// changes are read from the records as far down as rows are asked for, a
+/// chunk at a time, and the rows' places below what was read are estimated
+/// from the body's height; a record whose sort field changed is read again.
 class MultiRowViewManager : public IScrollableViewStackProvider {
 public:
     static constexpr Quarn::Coord kLoadBudget = 20000.0;
     static constexpr Quarn::Coord kVirtualExtentLimit = 1000000.0;
+    /// Records whose group changes are read together.
+    static constexpr uint64_t kBreakChunk = 256;
 
     /// Rows of the window's found set whose object views `builder` builds
     /// (without one, the window's layout view controller's builder).
@@ -147,6 +152,11 @@ public:
     void RebuildFromTopCursor();
     /// Forgets the loaded records.
     void Reset();
+    /// A sort field of the record at the offset changed: the group rows
+    /// around it are read again, and the places of the rows from it on.
+    void NoteRecordChanged(uint64_t offset);
+    /// How many records the group rows' places have been read for.
+    uint64_t GetGroupedRecordsRead() const;
     uint64_t GetFirstLoadedRecord() const { return mFirstRecord; }
     uint64_t GetLastLoadedRecord() const { return mLastRecord; }
 
@@ -169,13 +179,16 @@ private:
         Quarn::Coord trailing{0};
         Quarn::Coord newRecord{0};
     };
-    /// Where the group rows go: the parts in slot order, and the top of each
-    /// record's first row (tops[r] for record r, tops[count + 1] below the last).
+    /// Where the group rows go: the parts in slot order, the break level
+    /// before each record from the second (0 while not read), and the top of
+    /// each record's first row (tops[r] for record r, tops[count + 1] below
+    /// the last), known from 1 to `topsKnown`.
     struct Groups {
         std::vector<IMultiRowViewSource::GroupPart> leading, trailing;
         std::vector<int32_t> breaks;
         std::vector<double> tops;
         uint64_t count{0};
+        uint64_t topsKnown{1};
     };
 
     Heights GetHeights() const;
@@ -186,12 +199,18 @@ private:
     int32_t NewRecordSlot() const;
     int32_t SlotPartIndex(int32_t slot) const;
     /// The first sort level whose value changes before the record (1 for the first and past the last).
-    int32_t BreakLevelBefore(uint64_t offset) const;
-    bool HasSlot(uint64_t offset, int32_t slot) const;
+    int32_t BreakLevelBefore(uint64_t offset);
+    bool HasSlot(uint64_t offset, int32_t slot);
     /// The top of the record's first row after the leading summary, and of
     /// the rows after the last record for count + 1.
-    Quarn::Coord RecordTop(uint64_t offset, const Heights& heights) const;
-    Quarn::Coord SlotTop(uint64_t offset, int32_t slot, const Heights& heights) const;
+    Quarn::Coord RecordTop(uint64_t offset, const Heights& heights);
+    /// Where the rows after the last record start: exact once every group
+    /// change is read, else the read part plus a body's height a record.
+    Quarn::Coord EstimatedBottom(const Heights& heights) const;
+    /// Reads the tops of records until one starts below the position, or all.
+    void ReadTopsPast(Quarn::Coord position, const Heights& heights);
+    void ReadTopsTo(uint64_t offset, const Heights& heights);
+    Quarn::Coord SlotTop(uint64_t offset, int32_t slot, const Heights& heights);
     Quarn::Coord SlotHeight(int32_t slot, const Heights& heights) const;
     void FillRowEntry(StackedRowEntry& entry, uint64_t offset, int32_t slot, Quarn::Coord rowOffset);
     void NoteLoaded(uint64_t offset);

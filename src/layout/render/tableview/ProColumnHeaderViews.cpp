@@ -1,6 +1,11 @@
 #include "layout/render/tableview/ProColumnHeaderViews.h"
 
+#include "constants/TableViewFlags.h"
+#include "dbcore/DBRowSet.h"
 #include "docwindow/OVDocWindow.h"
+#include "docwindow/controllers/DocViewController.h"
+#include "entry/ActiveObjectView.h"
+#include "ovengine/ActiveObjectBase.h"
 #include "layout/render/tableview/ColumnWidthDialog.h"
 #include "layout/render/tableview/TableColumnEdits.h"
 #include "layout/render/tableview/TableViewCommands.h"
@@ -15,6 +20,7 @@
 #include "win/AfxWin.h"
 
 #include <cmath>
+#include <utility>
 
 using Quarn::CoordPoint;
 using Quarn::CoordRect;
@@ -36,6 +42,11 @@ public:
 
 ProColumnHeaderView* HeaderOf(const IView* cell) {
     return cell ? dynamic_cast<ProColumnHeaderView*>(cell->GetParent()) : nullptr;
+}
+
+bool AllowsColumnMenus(const OVDocWindow& window) {
+    const Quarn::OVLayout* layout = window.GetLayout();
+    return layout && layout->HasLayoutFlag(TableViewFlags::kColumnMenus);
 }
 
 bool ScriptBlocksInput() {
@@ -145,6 +156,14 @@ bool ProColumnHeaderCellView::OnMouseDown(const ViewEvent& event) {
     const bool range = event.modifiers & kRangeModifier;
     const bool toggle = event.modifiers & kToggleModifiers;
     const int32_t index = GetColumn().index;
+    mSortOnRelease = false;
+    // A click on a column's title leaves the record's field being edited once
+    // the cell has handled it, the menu included.
+    Quarn::RefCountedObjPtr<IView> hold(this);
+    struct LeaveAfter {
+        ProColumnHeaderCellView& cell;
+        ~LeaveAfter() { cell.LeaveActiveObject(); }
+    } leave{*this};
     if (event.button == ViewEvent::kRightButton) {
         if (!window) return true;
         if (range && HasField()) {
@@ -177,13 +196,47 @@ bool ProColumnHeaderCellView::OnMouseDown(const ViewEvent& event) {
         header->SetAnchorColumn(index);
     }
     if (ProColumnHeaderPopupView* button = GetPopupButton();
-        button && window && CanEditTableViewFields(*window) &&
+        button && window && CanEditTableViewFields(*window) && AllowsColumnMenus(*window) &&
         button->GetFrame().Contains(event.location)) {
         ShowPopupButton(true);
         button->OnMouseDown(event);
         ShowPopupButton(false);
+        return true;
     }
+    mSortOnRelease = !range && !toggle && event.button == ViewEvent::kLeftButton;
     return true;
+}
+
+void ProColumnHeaderCellView::LeaveActiveObject() {
+    OVDocWindow* window = GetWindow();
+    if (!window || !HasField() || !GetParent() || !GetLayoutObject()) return;
+    Quarn::ActiveObjectBase* active = window->Quarn::OVWindowModel::GetActiveObject();
+    if (!active || !active->IsActive()) return;
+    // What was typed is kept; a refused value stays in its field, unreported here.
+    if (active->Exit(true).IsError()) return;
+    if (DocViewController* document = window->GetDocViewController())
+        if (ActiveObjectView* view = document->GetActiveObjectView()) (void)view->GotoNoObject(nullptr);
+}
+
+void ProColumnHeaderCellView::SortByClick() {
+    OVDocWindow* window = GetWindow();
+    const Quarn::OVLayout* layout = window ? window->GetLayout() : nullptr;
+    const Quarn::LayoutObject* object = GetLayoutObject();
+    if (!layout || !object || !layout->HasLayoutFlag(TableViewFlags::kSortByHeaderClick) ||
+        window->GetUserMode() != Quarn::DataEntryView::kBrowseMode)
+        return;
+    const Quarn::DBRowSet* rows = window->GetRowSet();
+    bool descending = false;
+    if (rows && rows->GetRowOrder() != 0) {
+        const auto& entries = rows->GetSortSpec().GetEntryVector();
+        descending = entries.size() == 1 && entries[0].ascending &&
+                     entries[0].field.GetFieldKey() == object->GetFieldSpec().GetFieldKey();
+    }
+    // The command sorts by the selected columns: this one alone.
+    ClearAllSelection();
+    SetSelected(true);
+    const uint32_t command = descending ? TableViewCommand::kSortDescending : TableViewCommand::kSortAscending;
+    if (IsTableViewCommandEnabled(*window, command)) (void)DispatchTableViewCommand(*window, command);
 }
 
 bool ProColumnHeaderCellView::OnMouseDrag(const ViewEvent& event) {
@@ -193,7 +246,8 @@ bool ProColumnHeaderCellView::OnMouseDrag(const ViewEvent& event) {
     const IView* row = header;
     if (header->GetDragMode() == ProColumnHeaderView::kNoDrag) {
         const Quarn::OVLayout* layout = window->GetLayout();
-        if (layout && layout->HasLayoutFlag(Quarn::OVLayout::kTableColumnsMovableFlag) && IsSelected()) {
+        // Where the layout lets columns move, any drag on a title moves the selected ones.
+        if (layout && layout->HasLayoutFlag(Quarn::OVLayout::kTableColumnsMovableFlag)) {
             header->SetDragMode(ProColumnHeaderView::kMoving);
             header->ShowGuide(GetFrame().x.Value());
         }
@@ -254,7 +308,14 @@ bool ProColumnHeaderCellView::OnMouseUp(const ViewEvent& event) {
         (void)BeginColumnTitleEdit(*window, GetColumn().index);
         return true;
     }
+    const bool sort = std::exchange(mSortOnRelease, false) && event.clickCount == 1 &&
+                      GetBounds().Contains(event.location) &&
+                      header->GetDragMode() == ProColumnHeaderView::kNoDrag && HasField() && CanInteract();
     EndDrag(event);
+    if (sort) {
+        Quarn::RefCountedObjPtr<IView> hold(this);
+        SortByClick();
+    }
     return true;
 }
 
@@ -263,7 +324,7 @@ bool ProColumnHeaderCellView::OnMouseEnter(const ViewEvent& event) {
     const ProColumnHeaderView* header = HeaderOf(this);
     if (!window || (header && header->GetDragMode() != ProColumnHeaderView::kNoDrag)) return true;
     if (!HasField() && GetTitle().empty()) return CVColumnHeaderCellView::OnMouseEnter(event);
-    ShowPopupButton(!IsInResizeZone(event.location) && CanEditTableViewFields(*window));
+    ShowPopupButton(!IsInResizeZone(event.location) && CanEditTableViewFields(*window) && AllowsColumnMenus(*window));
     return true;
 }
 
@@ -271,7 +332,7 @@ bool ProColumnHeaderCellView::OnMouseMove(const ViewEvent& event) {
     OVDocWindow* window = GetWindow();
     const ProColumnHeaderView* header = HeaderOf(this);
     if (!window || !HasField() || (header && header->GetDragMode() != ProColumnHeaderView::kNoDrag)) return true;
-    ShowPopupButton(!IsInResizeZone(event.location) && CanEditTableViewFields(*window));
+    ShowPopupButton(!IsInResizeZone(event.location) && CanEditTableViewFields(*window) && AllowsColumnMenus(*window));
     return true;
 }
 
@@ -291,7 +352,7 @@ void ProColumnHeaderCellView::ShowCellMenu(CoordPoint, bool exclusive) {
     Quarn::RefCountedObjPtr<IView> hold(this);
     if (exclusive) ClearAllSelection();
     if (HasField()) SetSelected(true);
-    if (window->GetUserMode() != Quarn::DataEntryView::kBrowseMode) return;
+    if (window->GetUserMode() != Quarn::DataEntryView::kBrowseMode || !AllowsColumnMenus(*window)) return;
     const std::unique_ptr<XMenu> menu = HasField() ? BuildColumnHeaderMenu(*window) : BuildNewFieldColumnMenu(*window);
     mMenuOpen = true;
     window->UpdateViewsNow(false);

@@ -38,20 +38,28 @@ public:
     /// No window, or one that takes the user's input with no script paused.
     bool CanInteract() const;
     /// Opens the column's menu (or the new-field column's) at the point of the
-    /// cell; exclusive first makes this column the only one selected.
+    /// cell, where the layout offers column menus; exclusive first makes this
+    /// column the only one selected.
     void ShowCellMenu(Quarn::CoordPoint point, bool exclusive);
     /// Whether the point of the cell lies where a drag resizes the column.
     bool IsInResizeZone(Quarn::CoordPoint point) const;
     ProColumnHeaderPopupView* GetPopupButton() const;
     bool IsMenuOpen() const { return mMenuOpen; }
+    /// Leaves the record's field being edited, keeping what was typed.
+    void LeaveActiveObject();
 
 private:
     OVDocWindow* GetWindow() const;
     void ShowPopupButton(bool show);
     void EndDrag(const ViewEvent& event);
+    /// A plain click sorts by the column's field where the layout allows it:
+    /// ascending, or descending when the set is sorted by it alone ascending.
+    void SortByClick();
 
     uint64_t mPopupID{0};
     bool mMenuOpen{false};
+    /// Set by a plain click on the title, for its release to sort.
+    bool mSortOnRelease{false};
 };
 
 class ProColumnHeaderView : public CVColumnHeaderView {
