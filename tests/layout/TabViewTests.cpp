@@ -8,6 +8,7 @@
 #include "layout/objects/LayoutObjectViewContainerView.h"
 #include "layout/objects/TabLayoutObjectView.h"
 #include "layout/objects/TabPanelLayoutObjectView.h"
+#include "layout/render/LayoutObjectRenderProxy.h"
 #include "layout/render/LayoutObjectRenderProxyManager.h"
 #include "layout/render/boxes/PopoverBoxRenderer.h"
 #include "layout/render/boxes/StyleImagedBox.h"
@@ -135,6 +136,30 @@ TEST(TabBoxRenderer, ClassicBackTabsSitLowerAndBackPanelsPaintOnlyTheirTab) {
     EXPECT_EQ(fills(), 2);
     box.borders.top.color.alpha = 0;
     EXPECT_EQ(fills(), 1);
+}
+
+// The one ring round tab and body takes the top border's style as well as
+// its colour and width.
+TEST(TabBoxRenderer, TheRingIsDrawnInTheTopBordersStyle) {
+    const struct {
+        int32_t style;
+        bool gaps;
+    } cases[] = {{OVStyle::kBorderSolid, false}, {OVStyle::kBorderDashed, true}, {OVStyle::kBorderDotted, true}};
+    for (const auto& c : cases) {
+        StyleImagedBox box;
+        box.rect = {0, 0, 200, 100};
+        box.backgroundLayers.backgroundColor = {0, 0, 0, 0};
+        box.borders.top = {{0, 0, 0, 1}, 2, c.style};
+        RasterGraphics graphics(200, 100);
+        TabBoxRenderer renderer(&graphics, &box, nullptr, Shape(40, 60));
+        renderer.paintBorders = true;
+        renderer.Paint();
+        // Down the body's left side, below the strip.
+        int inked = 0, blank = 0;
+        for (int y = 30; y < 90; ++y) (graphics.GetImage()->GetPixel(0, y) >> 24 ? inked : blank)++;
+        EXPECT_GT(inked, 0) << c.style;
+        EXPECT_EQ(blank > 0, c.gaps) << c.style;
+    }
 }
 
 TEST(PopoverOutline, TheArrowIsClampedClearOfTheCornersAndHitInsideItsTriangle) {
@@ -383,6 +408,34 @@ TEST_F(TabViewTest, ABackTabsClickInBrowseModeGoesThroughTheActiveObject) {
     EXPECT_EQ(Control()->GetFrontPanel(), front);
 }
 
+// A panel behind claims the events on its own tab before the views inside
+// it; never a mouse-up, never the front panel.
+TEST_F(TabViewTest, APanelBehindClaimsTheEventsOnItsTab) {
+    ASSERT_TRUE(Control());
+    TabPanelLayoutObjectView* front = Panel(*notes);
+    TabPanelLayoutObjectView* back = Panel(*web);
+    ASSERT_TRUE(front && back);
+    ViewEvent down, up;
+    down.kind = ViewEvent::Kind::MouseDown;
+    up.kind = ViewEvent::Kind::MouseUp;
+    const CoordPoint body{20, back->GetTabStripHeight() + 20};
+    const struct {
+        const char* what;
+        TabPanelLayoutObjectView* panel;
+        const ViewEvent* event;
+        CoordPoint at;
+        bool claims;
+    } cases[] = {
+        {"a press on the tab behind", back, &down, OnTab(*back), true},
+        {"no event, anywhere", back, nullptr, {-1, -1}, true},
+        {"a release on the tab behind", back, &up, OnTab(*back), false},
+        {"the body behind", back, &down, body, false},
+        {"the tab's left edge", back, &down, {back->GetTabLeft(), 5}, false},
+        {"the front panel's tab", front, &down, OnTab(*front), false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.panel->HasEventPriority(c.event, c.at), c.claims) << c.what;
+}
+
 // The tab holding the keyboard is checked and focused at once: its checked
 // fill stays, and what its focus look sets is drawn over it.
 TEST_F(TabViewTest, TheFrontTabTakingTheKeyboardKeepsItsCheckedLook) {
@@ -437,6 +490,73 @@ TEST_F(TabViewTest, ABackTabsClickInLayoutModeBringsItForwardAtOnce) {
         web->Select(selected);
         EXPECT_EQ(back->LabelHasFocus(), selected);
     }
+}
+
+// In layout mode a popover open from a button on the panel going behind
+// closes; one opened from elsewhere stays open.
+TEST_F(TabViewTest, APopoverOfAPanelGoingBehindClosesInLayoutMode) {
+    ASSERT_FALSE(window->SetUserMode(Quarn::DataEntryView::kLayoutMode).IsError());
+    Quarn::OVLayout& layout = *window->GetLayout();
+    const CoordRect onNotes = notes->GetBounds();
+    const struct {
+        const char* where;
+        LayoutObject* parent;
+        CoordRect bounds;
+        bool closes;
+    } cases[] = {
+        {"on the panel in front", notes, {onNotes.x + 10, onNotes.y + 40, 60, 20}, true},
+        {"outside the control", nullptr, {20, 20, 60, 20}, false},
+    };
+    for (const auto& c : cases) {
+        notes->MakePanelActive(layout.GetObjectStore());
+        LayoutObject* button = layout.AddObject(LayoutObject::kPopoverButtonObject, c.bounds);
+        if (c.parent) button->SetParentKey(c.parent->GetKey());
+        LayoutObject* popover = layout.AddObject(LayoutObject::kPopoverObject, {c.bounds.x, 200, 200, 100});
+        popover->SetParentKey(button->GetKey());
+        layout.GetObjectStore().SetActivePopover(popover->GetKey());
+        BuildWindowViews();
+        ASSERT_TRUE(Control()) << c.where;
+        ASSERT_NE(Layout().GetActivePopoverView(), nullptr) << c.where;
+        ASSERT_TRUE(Panel(*notes)->IsFrontPanel()) << c.where;
+        Press(*Panel(*web), OnTab(*Panel(*web)));
+        ASSERT_TRUE(Panel(*web)->IsFrontPanel()) << c.where;
+        EXPECT_EQ(layout.GetObjectStore().GetActivePopover() == nullptr, c.closes) << c.where;
+        EXPECT_EQ(Layout().GetActivePopoverView() == nullptr, c.closes) << c.where;
+        layout.GetObjectStore().SetActivePopover(Quarn::KUnknown);
+    }
+}
+
+// A panel whose blocks are not shared has the whole control laid out again
+// as its data changes; the objects of a panel coming forward that format by
+// conditions look at their data again.
+TEST_F(TabViewTest, DataChangesAndComingForwardRefreshWhatDependsOnThem) {
+    TabLayoutObjectView* view = Control();
+    ASSERT_TRUE(view);
+    TabPanelLayoutObjectView* back = Panel(*web);
+    ASSERT_TRUE(back);
+    for (bool unshared : {false, true}) {
+        web->SetPanelFlag(TabLayoutObject::Panel::kNoSharedBlockViewsFlag, unshared);
+        for (uint64_t message : {LayoutObjectRenderProxyManager::kDataChangedMessage,
+                                 LayoutObjectRenderProxyManager::kContentsChangedMessage}) {
+            view->LayoutIfNeeded(true);
+            ASSERT_FALSE(view->HasViewFlag(LayoutObjectView::kNeedsBlockLayoutFlag));
+            back->HandleViewMessage(message);
+            EXPECT_EQ(view->HasViewFlag(LayoutObjectView::kNeedsBlockLayoutFlag), unshared) << message;
+        }
+    }
+    web->SetPanelFlag(TabLayoutObject::Panel::kNoSharedBlockViewsFlag, false);
+
+    // The field on "Web": fetched while behind, stale once its panel comes forward.
+    LayoutObject* field = nullptr;
+    for (LayoutObject* child : window->GetLayout()->GetObjectStore().GetChildren(web->GetKey())) field = child;
+    ASSERT_TRUE(field);
+    field->SetFlag(LayoutObject::kConditionalFormattingFlag, true);
+    LayoutObjectView* fieldView = Find(&Layout(), field->GetKey());
+    ASSERT_TRUE(fieldView && fieldView->GetRenderProxy());
+    fieldView->GetRenderProxy()->RefetchIfStale();
+    ASSERT_FALSE(fieldView->GetRenderProxy()->IsStale());
+    back->BringToFront(false);
+    EXPECT_TRUE(fieldView->GetRenderProxy()->IsStale());
 }
 
 TEST_F(TabViewTest, PanelsCacheKeysSharingAndStretchInsets) {

@@ -2,8 +2,10 @@
 
 #include "docwindow/DSDocWindow.h"
 #include "layout/objects/LayoutObjectViewContainerView.h"
+#include "layout/objects/PopoverLayoutObjectView.h"
 #include "layout/objects/TabPanelLayoutObjectView.h"
 #include "layout/objects/behaviors/LayoutObjectBehavior.h"
+#include "layout/render/LayoutView.h"
 #include "layout/render/boxes/CSSBlockView.h"
 #include "layout/render/boxes/StyleImagedBox.h"
 #include "layoutmode/views/LayoutObjectBadgeView.h"
@@ -65,6 +67,8 @@ void TabLayoutObjectView::AddChild(IView* child) {
         panel->SetTabControlView(this);
     }
     LayoutObjectView::AddChild(child);
+    // The layout-mode badge stays over everything in the control.
+    if (LayoutObjectBadgeView* badge = GetBadgeView(); badge && badge != child) BringChildViewToFront(badge);
     if (!panel) return;
     const auto* object = dynamic_cast<const TabLayoutObject::Panel*>(panel->GetLayoutObject());
     const Quarn::LayoutObjectStore* store = StoreOf(*this);
@@ -74,6 +78,7 @@ void TabLayoutObjectView::AddChild(IView* child) {
 
 void TabLayoutObjectView::SetFrontPanel(TabPanelLayoutObjectView* panel) {
     if (TabPanelLayoutObjectView* old = GetFrontPanel(); old && old != panel) {
+        if (panel && IsLayoutModeWindow()) CloseLayoutPopoverIn(*old);
         if (const auto& behavior = old->GetBehavior()) behavior->SetState(OVStyle::kChecked, false, old);
         old->ShowContents(false);
         old->RequestBlockLayout(true, true);
@@ -88,6 +93,20 @@ void TabLayoutObjectView::SetFrontPanel(TabPanelLayoutObjectView* panel) {
     panel->ShowContents(true);
     panel->RequestBlockLayout(true, true);
     panel->NeedsDisplayOwn(true);
+}
+
+void TabLayoutObjectView::CloseLayoutPopoverIn(TabPanelLayoutObjectView& panel) {
+    // A popover opened from a button on a panel going behind would point at
+    // nothing once the panel's objects are hidden.
+    LayoutView* layoutView = GetEnclosingLayoutView();
+    PopoverLayoutObjectView* popover = layoutView ? layoutView->GetActivePopoverView() : nullptr;
+    LayoutObjectView* button = popover ? popover->GetButtonView() : nullptr;
+    if (!button || !button->IsDescendantOf(&panel)) return;
+    if (Quarn::OVLayout* layout = GetWindow() ? GetWindow()->GetLayout() : nullptr)
+        layout->GetObjectStore().SetActivePopover(Quarn::KUnknown);
+    layoutView->SetActivePopoverView(nullptr);
+    popover->SetVisible(false);
+    layoutView->NeedsDisplay(true);
 }
 
 int32_t TabLayoutObjectView::GetTabLabels(std::vector<IView*>& labels) {
@@ -123,24 +142,32 @@ void TabLayoutObjectView::LayoutIfNeeded(bool force) {
     if (needed && mTabsLaidOut) LayoutTabs();
 }
 
-double TabLayoutObjectView::MeasurePanelText(const TabPanelLayoutObjectView& panel) const {
-    const Quarn::unistring label = panel.GetLabel();
+igTextSpan TabLayoutObjectView::LabelSpan(LayoutObjectView& view, Quarn::OVStyle::State state, size_t length) {
+    const XCharStyle characters = view.GetTextStyle(state).characters;
     igTextSpan span;
-    span.length = label.size();
-    span.size = kLabelFontSize;
-    const double normal = igMeasureText(label, span);
-    // The front tab's label is drawn bold.
-    span.bold = true;
-    return std::max(normal, igMeasureText(label, span));
+    span.length = length;
+    span.family = std::u16string(characters.fontName.begin(), characters.fontName.end());
+    span.size = characters.size;
+    span.bold = characters.bold;
+    span.italic = characters.italic;
+    span.color = characters.color;
+    span.letterSpacing = characters.letterSpacing;
+    return span;
+}
+
+double TabLayoutObjectView::MeasurePanelText(TabPanelLayoutObjectView& panel) const {
+    const Quarn::unistring label = panel.GetLabel();
+    // The wider of the tab's looks behind and in front: a tab keeps its
+    // width whichever panel is in front.
+    const double normal = igMeasureText(label, LabelSpan(panel, OVStyle::kNormal, label.size()));
+    return std::max(normal, igMeasureText(label, LabelSpan(panel, OVStyle::kChecked, label.size())));
 }
 
 void TabLayoutObjectView::LayoutTabs() {
     TabLayoutObject* tabs = GetTabObject();
     const Quarn::LayoutObjectStore* store = StoreOf(*this);
     if (!tabs || !store) return;
-    igTextSpan span;
-    span.size = kLabelFontSize;
-    const igFontMetrics metrics = igGetFontMetrics(span);
+    const igFontMetrics metrics = igGetFontMetrics(LabelSpan(*this, OVStyle::kNormal, 0));
     DSPanelTextMetric metric(*this);
     tabs->LayoutPanels(*store, metric, metrics.ascent, metrics.descent);
     const CoordRect bounds = GetBounds();

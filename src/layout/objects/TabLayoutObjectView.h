@@ -2,6 +2,7 @@
 
 #include "layout/objects/LayoutObjectImageCacheEntryDelegate.h"
 #include "layout/objects/LayoutObjectView.h"
+#include "viewkit/TextShaping.h"
 
 #include <cstdint>
 #include <map>
@@ -25,7 +26,8 @@ public:
     /// None until a panel is brought to front.
     TabPanelLayoutObjectView* GetFrontPanel() const;
     /// The panel in front becomes `panel` (none: no panel): the old one loses
-    /// its checked look and hides its objects, the new one shows them.
+    /// its checked look and hides its objects, the new one shows them. In
+    /// layout mode a popover open from a button on the old one closes.
     void SetFrontPanel(TabPanelLayoutObjectView* panel);
     /// The panels' labels' views in key order; the index of the front panel's,
     /// -1 when there is none.
@@ -53,13 +55,16 @@ public:
     Quarn::unistring BuildImageCacheKey() override;
     std::shared_ptr<IImageCacheEntryDelegate> CreateImageCacheEntryDelegate() override;
 
-    /// Size of the tabs' labels.
-    static constexpr double kLabelFontSize = 12;
+    /// The look of a label's text in the view's style for the state.
+    static igTextSpan LabelSpan(LayoutObjectView& view, Quarn::OVStyle::State state, size_t length);
     /// The width of a panel's label: the wider of its normal and its checked
     /// look, so that a tab keeps its width whichever panel is in front.
-    double MeasurePanelText(const TabPanelLayoutObjectView& panel) const;
+    double MeasurePanelText(TabPanelLayoutObjectView& panel) const;
 
 private:
+    /// In layout mode, closes the open popover whose button lies on `panel`.
+    void CloseLayoutPopoverIn(TabPanelLayoutObjectView& panel);
+
     std::map<uint64_t, ViewID> mPanels;
     ViewID mFrontPanel{0};
     bool mTabsLaidOut{false};

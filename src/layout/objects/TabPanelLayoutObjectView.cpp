@@ -1,9 +1,13 @@
 #include "layout/objects/TabPanelLayoutObjectView.h"
 
 #include "docwindow/DSDocWindow.h"
+#include "layout/objects/ILayoutObjectViewDelegate.h"
 #include "layout/objects/LayoutObjectViewContainerView.h"
+#include "layout/objects/PopoverLayoutObjectView.h"
 #include "layout/objects/TabLayoutObjectView.h"
 #include "layout/objects/behaviors/LayoutObjectBehavior.h"
+#include "layout/render/LayoutObjectRenderProxy.h"
+#include "layout/render/LayoutView.h"
 #include "layout/render/LayoutObjectRenderProxyManager.h"
 #include "layout/render/boxes/StyleConverter.h"
 #include "layout/render/boxes/StyleImagedBox.h"
@@ -38,21 +42,22 @@ public:
         const Quarn::unistring label = panel->GetLabel();
         const CoordRect bounds = GetBounds();
         if (label.empty() || bounds.IsEmpty()) return;
-        igTextSpan span;
-        span.length = label.size();
-        span.size = TabLayoutObjectView::kLabelFontSize;
-        span.bold = panel->IsFrontPanel();
+        const igTextSpan span =
+            TabLayoutObjectView::LabelSpan(*panel, panel->IsFrontPanel() ? OVStyle::kChecked : OVStyle::kNormal,
+                                           label.size());
         const double width = igMeasureText(label, span);
         const igFontMetrics metrics = igGetFontMetrics(span);
         igFontSpec font;
+        font.family = span.family;
         font.size = span.size;
         font.bold = span.bold;
+        font.italic = span.italic;
         graphics.SaveState();
         graphics.ClipToRect(bounds);
         const double x = double(bounds.x) + std::max(0.0, (double(bounds.width) - width) / 2);
         const double baseline =
             double(bounds.y) + (double(bounds.height) - metrics.ascent - metrics.descent) / 2 + metrics.ascent;
-        graphics.DrawStyledText(label, {x, baseline}, font, igColor::kBlack);
+        graphics.DrawStyledText(label, {x, baseline}, font, span.color);
         graphics.RestoreState();
         if (!panel->LabelHasFocus()) return;
         // The keyboard's place: a black ring on a white one, seen on any fill.
@@ -164,11 +169,36 @@ void TabPanelLayoutObjectView::BringToFront(bool keepFocus) {
     Quarn::OVLayout* layout = GetWindow() ? GetWindow()->GetLayout() : nullptr;
     if (const auto* panel = dynamic_cast<const TabLayoutObject::Panel*>(GetLayoutObject()); panel && layout)
         panel->MakePanelActive(layout->GetObjectStore());
+    RefreshConditionalFormats(*control);
     if (IView* parent = GetParent()) parent->BringChildViewToFront(this);
     if (LayoutObjectBadgeView* badge = control->GetBadgeView()) control->BringChildViewToFront(badge);
     control->SetFrontPanel(this);
     control->NeedsDisplay(!keepFocus);
     if (LayoutObjectViewContainerView* container = GetObjectContainer()) container->NeedsDisplay(true);
+}
+
+void TabPanelLayoutObjectView::RefreshConditionalFormats(TabLayoutObjectView& control) {
+    // What the objects coming forward show by their conditions was last
+    // worked out while they were hidden.
+    LayoutObjectRenderProxyManager* manager = GetWindow() ? GetWindow()->GetRenderProxyManager() : nullptr;
+    const Quarn::OVLayout* layout = GetWindow() ? GetWindow()->GetLayout() : nullptr;
+    const Quarn::LayoutObject* tabs = control.GetLayoutObject();
+    if (!manager || !layout || !tabs || manager->AreMessagesSuppressed()) return;
+    std::vector<const Quarn::LayoutObject*> pending{tabs};
+    while (!pending.empty()) {
+        const Quarn::LayoutObject* object = pending.back();
+        pending.pop_back();
+        for (const Quarn::LayoutObject* child : layout->GetObjectStore().GetChildren(object->GetKey())) {
+            pending.push_back(child);
+            if (!child->HasConditionalFormatting()) continue;
+            manager->ForEachProxyOfObject(
+                [](LayoutObjectRenderProxy& proxy) {
+                    proxy.InvalidateData();
+                    proxy.DeliverMessage(LayoutObjectRenderProxyManager::kRestyleMessage, true);
+                },
+                [](LayoutObjectRenderProxy&) { return true; }, child->GetKey());
+        }
+    }
 }
 
 void TabPanelLayoutObjectView::ShowContents(bool shown) {
@@ -203,6 +233,18 @@ IView* TabPanelLayoutObjectView::HitTest(CoordPoint point) {
         if (hit && hit != container) return hit;
     }
     return this;
+}
+
+bool TabPanelLayoutObjectView::HasEventPriority(const ViewEvent* event, CoordPoint point) {
+    if (IsFrontPanel()) return false;
+    if (event && event->kind == ViewEvent::Kind::MouseUp) return false;
+    if (!(point == CoordPoint{-1, -1}) && !HitTestTabOrBody(point, true)) return false;
+    if (!event || !IsLayoutModeWindow()) return true;
+    LayoutView* layoutView = GetEnclosingLayoutView();
+    PopoverLayoutObjectView* popover = layoutView ? layoutView->GetActivePopoverView() : nullptr;
+    if (!popover || IsDescendantOf(popover)) return true;
+    const IView* target = IView::ViewByIDIfExists(event->target);
+    return !(target && (target == popover || target->IsDescendantOf(popover)));
 }
 
 void TabPanelLayoutObjectView::AddChild(IView* child) {
@@ -240,6 +282,9 @@ bool TabPanelLayoutObjectView::OnMouseDown(const ViewEvent& event) {
         // reports it active (10004).
         if (IsLayoutModeWindow()) {
             BringToFront(false);
+            // Shift extends the selection: its looks are settled as the gesture ends.
+            if (!(event.modifiers & ViewEvent::kShift))
+                if (ILayoutObjectViewDelegate* delegate = GetDelegate()) delegate->RefreshSelection();
             return true;
         }
         if (const auto& behavior = GetBehavior()) behavior->EnterObject(&event);
@@ -250,10 +295,22 @@ bool TabPanelLayoutObjectView::OnMouseDown(const ViewEvent& event) {
 
 void TabPanelLayoutObjectView::HandleViewMessage(uint64_t message) {
     LayoutObjectView::HandleViewMessage(message);
-    if (message != LayoutObjectRenderProxyManager::kBoundsChangedMessage) return;
     const auto* panel = dynamic_cast<const TabLayoutObject::Panel*>(GetLayoutObject());
-    const Quarn::OVLayout* layout = GetWindow() ? GetWindow()->GetLayout() : nullptr;
-    if (panel && layout && panel->IsActivePanel(layout->GetObjectStore())) BringToFront(false);
+    if (!panel) return;
+    if (message == LayoutObjectRenderProxyManager::kBoundsChangedMessage) {
+        const Quarn::OVLayout* layout = GetWindow() ? GetWindow()->GetLayout() : nullptr;
+        if (layout && panel->IsActivePanel(layout->GetObjectStore())) BringToFront(false);
+        return;
+    }
+    if (message != LayoutObjectRenderProxyManager::kDataChangedMessage &&
+        message != LayoutObjectRenderProxyManager::kContentsChangedMessage)
+        return;
+    if (panel->HasConditionalFormatting())
+        NeedsDisplay(message == LayoutObjectRenderProxyManager::kContentsChangedMessage);
+    // Blocks not shared may take another size with the data: the whole
+    // control is laid out again.
+    if (panel->HasPanelFlag(TabLayoutObject::Panel::kNoSharedBlockViewsFlag))
+        if (TabLayoutObjectView* control = GetTabControlView()) control->RequestBlockLayout(true, false);
 }
 
 void TabPanelLayoutObjectView::Restyle() {

@@ -3,6 +3,7 @@
 #include "layout/objects/PanelLayoutObjectView.h"
 #include "layout/render/boxes/NonStandardShapeBoxView.h"
 #include "layout/render/boxes/TabBoxRenderer.h"
+#include "viewkit/IEventPriorityView.h"
 
 class LayoutObjectViewContainerView;
 class TabLayoutObjectView;
@@ -11,7 +12,7 @@ class TabLayoutObjectView;
 /// below the tab strip (both drawn by its self block as one shape), and a
 /// container holding the views of the objects on it, shown only while the
 /// panel is in front.
-class TabPanelLayoutObjectView : public PanelLayoutObjectView {
+class TabPanelLayoutObjectView : public PanelLayoutObjectView, public IEventPriorityView {
 public:
     using PanelLayoutObjectView::PanelLayoutObjectView;
 
@@ -43,6 +44,10 @@ public:
     bool HitTestTabOrBody(Quarn::CoordPoint point, bool tabOnly);
 
     IView* HitTest(Quarn::CoordPoint point) override;
+    /// A panel behind claims the events on its tab (or at (-1, -1)), but for
+    /// a mouse-up; in layout mode it leaves the events aimed into an open
+    /// popover it is not in to the popover.
+    bool HasEventPriority(const ViewEvent* event, Quarn::CoordPoint point) override;
     /// Object views go into the object container.
     void AddChild(IView* child) override;
     CSSBlockView* BuildSubviews() override;
@@ -71,6 +76,8 @@ protected:
 
 private:
     LayoutObjectViewContainerView* EnsureObjectContainer();
+    /// The objects of the control with conditional formats look at their data again.
+    void RefreshConditionalFormats(TabLayoutObjectView& control);
 
     ViewID mTabControl{0};
     ViewID mLabel{0};
