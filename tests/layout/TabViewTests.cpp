@@ -189,6 +189,31 @@ TEST(PopoverOutline, TheArrowIsClampedClearOfTheCornersAndHitInsideItsTriangle) 
     EXPECT_EQ(g.GetCalls().back().op, Op::ClosePath);
 }
 
+// The popover's border ring keeps its style; its shadow takes the arrow in.
+TEST(PopoverBoxRenderer, TheRingKeepsItsStyleAndTheShadowTakesTheArrowIn) {
+    const struct {
+        int32_t style;
+        bool gaps;
+    } cases[] = {{OVStyle::kBorderSolid, false}, {OVStyle::kBorderDashed, true}};
+    for (const auto& c : cases) {
+        StyleImagedBox box;
+        box.rect = {20, 20, 200, 100};
+        box.backgroundLayers.backgroundColor = {0, 0, 0, 0};
+        box.borders.top = box.borders.right = box.borders.bottom = box.borders.left = {{0, 0, 0, 1}, 2, c.style};
+        RasterGraphics graphics(240, 140);
+        PopoverBoxRenderer renderer(&graphics, &box, nullptr, {1, {60, 0}});
+        renderer.Paint();
+        int inked = 0, blank = 0;
+        for (int y = 40; y < 100; ++y) (graphics.GetImage()->GetPixel(20, y) >> 24 ? inked : blank)++;
+        EXPECT_GT(inked, 0) << c.style;
+        EXPECT_EQ(blank > 0, c.gaps) << c.style;
+        const CoordRect shadow = renderer.GetShadowRect(BoxShadow{}, &box.rect, false);
+        // A shadow of no blur or offset reaches 1 beyond what it shades: here the paint bounds.
+        EXPECT_EQ(shadow, renderer.GetPaintBounds().Outset(1, 1)) << c.style;
+        EXPECT_LT(double(shadow.y), 20 - PopoverOutline::kArrowLength / 2) << "round the arrow";
+    }
+}
+
 /// The sample's form, whose tab control "Details" has the panels "Notes"
 /// (in front) and "Web".
 class TabViewTest : public ObjectViewFixture {
