@@ -412,9 +412,11 @@ TEST_F(TabViewTest, ABackTabsClickInBrowseModeGoesThroughTheActiveObject) {
     };
     EXPECT_TRUE(back->LabelHasFocus());
     EXPECT_FALSE(front->LabelHasFocus());
+    EXPECT_EQ(Control()->GetFocusedPanel(), back);
     EXPECT_TRUE(ringShown());
     ASSERT_FALSE(active->ExitObject(true).IsError());
     EXPECT_FALSE(back->LabelHasFocus());
+    EXPECT_EQ(Control()->GetFocusedPanel(), nullptr);
     EXPECT_FALSE(ringShown());
     // The shaded look is the back tab's now: 92 % of its white.
     igColor color;

@@ -109,6 +109,13 @@ void TabLayoutObjectView::CloseLayoutPopoverIn(TabPanelLayoutObjectView& panel) 
     layoutView->NeedsDisplay(true);
 }
 
+TabPanelLayoutObjectView* TabLayoutObjectView::GetFocusedPanel() {
+    BuildContentObjectViews(false, nullptr);
+    for (TabPanelLayoutObjectView* panel : GetPanelViews())
+        if (panel->LabelHasFocus()) return panel;
+    return nullptr;
+}
+
 int32_t TabLayoutObjectView::GetTabLabels(std::vector<IView*>& labels) {
     int32_t front = -1;
     for (TabPanelLayoutObjectView* panel : GetPanelViews()) {

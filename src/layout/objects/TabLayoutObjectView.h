@@ -29,6 +29,8 @@ public:
     /// its checked look and hides its objects, the new one shows them. In
     /// layout mode a popover open from a button on the old one closes.
     void SetFrontPanel(TabPanelLayoutObjectView* panel);
+    /// The first panel in key order whose tab holds the keyboard; none when no tab does.
+    TabPanelLayoutObjectView* GetFocusedPanel();
     /// The panels' labels' views in key order; the index of the front panel's,
     /// -1 when there is none.
     int32_t GetTabLabels(std::vector<IView*>& labels);
