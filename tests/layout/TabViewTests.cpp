@@ -601,6 +601,8 @@ TEST_F(TabViewTest, PanelsCacheKeysSharingAndStretchInsets) {
     }
 
     TabImageCacheEntryDelegate delegate(control, view);
+    EXPECT_EQ(delegate.GetStyle(), view->GetFrontPanel()->GetObjectStyle()) << "the panel in front's";
+    EXPECT_EQ(delegate.GetState(), view->GetFrontPanel()->GetBlockState());
     const auto insets = delegate.GetStretchInsets();
     EXPECT_EQ(insets.left, 0);
     EXPECT_EQ(insets.right, 0);

@@ -231,6 +231,11 @@ Quarn::OVStyle::State TabImageCacheEntryDelegate::GetState() const {
     return front ? front->GetBlockState() : LayoutObjectImageCacheEntryDelegate::GetState();
 }
 
+const Quarn::IStyle* TabImageCacheEntryDelegate::GetStyle() const {
+    TabPanelLayoutObjectView* front = mTabView ? mTabView->GetFrontPanel() : nullptr;
+    return front ? front->GetObjectStyle() : LayoutObjectImageCacheEntryDelegate::GetStyle();
+}
+
 AbstractImageCacheEntryDelegate::StretchInsets TabImageCacheEntryDelegate::GetStretchInsets() const {
     StretchInsets insets;
     TabPanelLayoutObjectView* front = mTabView ? mTabView->GetFrontPanel() : nullptr;

@@ -79,6 +79,8 @@ public:
         : LayoutObjectImageCacheEntryDelegate(object, view), mTabView(view) {}
 
     Quarn::OVStyle::State GetState() const override;
+    /// The panel in front's style: its box is what the picture shows.
+    const Quarn::IStyle* GetStyle() const override;
     /// Nothing at the sides; at the top the tab strip and the front panel's
     /// top corners and strokes, at the bottom its bottom ones; at both the
     /// borders of its body's boxes and what the control casts beyond itself.
