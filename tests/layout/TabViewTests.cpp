@@ -11,6 +11,8 @@
 #include "layout/render/LayoutObjectRenderProxy.h"
 #include "layout/render/LayoutObjectRenderProxyManager.h"
 #include "layout/render/boxes/PopoverBoxRenderer.h"
+#include "layout/objects/behaviors/DesignLayoutObjectBehavior.h"
+#include "layout/render/boxes/StyleConverter.h"
 #include "layout/render/boxes/StyleImagedBox.h"
 #include "layout/render/boxes/TabBoxRenderer.h"
 #include "ovengine/ActiveObjectBase.h"
@@ -24,7 +26,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <optional>
 
 using Quarn::CoordPoint;
 using Quarn::CoordRect;
@@ -99,6 +103,24 @@ TEST(TabBoxRenderer, TheBodysTopCornersMeetTheTabAsItsPlaceAllows) {
     ASSERT_EQ(tab.size(), 1u);
     EXPECT_EQ(tab[0].rect, (CoordRect{30, 0, 60, 100}));
     EXPECT_EQ(tab[0].values, (std::vector<double>{6, 6, 6, 6, 0, 0, 0, 0}));
+}
+
+// The sides of the box and what lies inside the corners are the body's, not the tab's.
+TEST(TabBoxRenderer, SideClipsAndContentsKeepToTheBody) {
+    StyleImagedBox box;
+    box.rect = {0, 0, 200, 100};
+    Round(box, 20, 6);
+    RecordingGraphics g;
+    TabBoxRenderer renderer(&g, &box, nullptr, Shape(30, 60));
+    renderer.ClipToSideRange(0, 0);
+    ASSERT_EQ(g.GetCalls().size(), 1u);
+    const auto& clip = g.GetCalls()[0];
+    ASSERT_EQ(clip.op, Op::ClipPolygon);
+    // The band of the top side reaches halfway into the body (76 high) from its top at 24.
+    double inner = -1e9;
+    for (size_t i = 1; i < clip.values.size(); i += 2) inner = std::max(inner, clip.values[i]);
+    EXPECT_EQ(inner, 24 + 38) << "the top side is the body's, below the strip";
+    EXPECT_EQ(renderer.GetHomogeneousRect(false), (CoordRect{20, 44, 160, 36}));
 }
 
 TEST(TabBoxRenderer, ClassicBackTabsSitLowerAndBackPanelsPaintOnlyTheirTab) {
@@ -512,6 +534,9 @@ TEST_F(TabViewTest, ABackTabsClickInLayoutModeBringsItForwardAtOnce) {
     Press(*back, OnTab(*back));
     EXPECT_TRUE(back->IsFrontPanel());
     EXPECT_TRUE(InFront(*web));
+    auto* design = dynamic_cast<DesignLayoutObjectBehavior*>(back->GetBehavior().get());
+    ASSERT_TRUE(design);
+    EXPECT_TRUE(design->IsDragVetoed()) << "bringing a panel forward does not start a move";
     // In layout mode the tab holds the keyboard while its panel is selected.
     for (bool selected : {true, false}) {
         web->Select(selected);
@@ -619,6 +644,69 @@ TEST_F(TabViewTest, PanelsCacheKeysSharingAndStretchInsets) {
     EXPECT_TRUE(labels.empty());
     EXPECT_TRUE(empty->BuildImageCacheKey().empty());
     EXPECT_EQ(empty->GetFrontPanel(), nullptr);
+    auto bareDelegate = empty->CreateImageCacheEntryDelegate();
+    ASSERT_TRUE(bareDelegate) << "with no panel in front it answers as for any object";
+    EXPECT_EQ(bareDelegate->GetStyle(), empty->GetObjectStyle());
+}
+
+// The cached picture stretches up and down only, and only over a fill and a
+// top border a stretch keeps.
+TEST_F(TabViewTest, ThePictureStretchesOnlyOverAFillThatKeepsItsLook) {
+    TabLayoutObjectView* view = Control();
+    ASSERT_TRUE(view);
+    TabImageCacheEntryDelegate delegate(control, view);
+    const CoordRect bounds = view->GetBounds();
+    const struct {
+        int32_t fillEffect;
+        std::optional<OVStyle::Color> background;
+        bool stretches;
+    } rows[] = {
+        {0, std::nullopt, true},
+        {0, OVStyle::Color{0.2f, 0.4f, 0.6f, 1}, true},
+        {1, OVStyle::Color{0.2f, 0.4f, 0.6f, 1}, true},
+        {2, std::nullopt, true},
+        {4, std::nullopt, false},
+    };
+    for (const auto& row : rows) {
+        notes->EditOwnStyle().Set(OVStyle::kSelf, OVStyle::kNormal, OVStyle::kFillEffect, row.fillEffect);
+        if (row.background)
+            notes->EditOwnStyle().Set(OVStyle::kSelf, OVStyle::kNormal, OVStyle::kBackgroundColor, *row.background);
+        const StyleConverter converter(bounds, Panel(*notes)->GetObjectStyle(), OVStyle::kSelf, OVStyle::kNormal);
+        EXPECT_EQ(delegate.CanStretchBackground(converter), row.stretches) << row.fillEffect;
+        EXPECT_EQ(delegate.GetStretchMode(converter), 1);
+        EXPECT_FALSE(delegate.HasBorderImageBackground(converter));
+    }
+}
+
+// A panel stands for its control: shown and hidden with it, drawn over its
+// tab as well, and sized with it.
+TEST_F(TabViewTest, APanelFollowsItsControl) {
+    TabLayoutObjectView* view = Control();
+    ASSERT_TRUE(view);
+    TabPanelLayoutObjectView* back = Panel(*web);
+    ASSERT_TRUE(back);
+    const CoordRect tab = back->GetTabRect();
+    ASSERT_FALSE(tab.IsEmpty());
+    EXPECT_EQ(back->GetDisplayRect().Union(tab), back->GetDisplayRect());
+    EXPECT_EQ(back->GetTabLabelOffset(), (CoordPoint{0, 0})) << "the label covers the tab";
+
+    back->SetVisibleAndRedisplay(false);
+    EXPECT_FALSE(view->IsVisible());
+    back->SetVisibleAndRedisplay(true);
+    EXPECT_TRUE(view->IsVisible());
+
+    // The panels' objects are resized with the control's; its view tells theirs.
+    CoordRect grown = control->GetBounds();
+    grown.width += 40;
+    grown.height += 20;
+    for (LayoutObject* object : {static_cast<LayoutObject*>(control), static_cast<LayoutObject*>(notes),
+                                 static_cast<LayoutObject*>(web)})
+        object->SetBounds(grown);
+    view->OnObjectBoundsChanged();
+    for (TabPanelLayoutObjectView* panel : view->GetPanelViews()) {
+        EXPECT_EQ(panel->GetBounds().width, grown.width) << panel->GetLabel().ToUTF8();
+        EXPECT_EQ(panel->GetBounds().height, grown.height) << panel->GetLabel().ToUTF8();
+    }
 }
 
 // What the cached picture must keep whole beyond the outline: the body's own

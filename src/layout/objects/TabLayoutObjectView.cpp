@@ -7,6 +7,7 @@
 #include "layout/objects/behaviors/LayoutObjectBehavior.h"
 #include "layout/render/LayoutView.h"
 #include "layout/render/boxes/CSSBlockView.h"
+#include "layout/render/boxes/StyleConverter.h"
 #include "layout/render/boxes/StyleImagedBox.h"
 #include "layoutmode/views/LayoutObjectBadgeView.h"
 #include "ovengine/OVLayout.h"
@@ -72,8 +73,8 @@ void TabLayoutObjectView::AddChild(IView* child) {
     if (!panel) return;
     const auto* object = dynamic_cast<const TabLayoutObject::Panel*>(panel->GetLayoutObject());
     const Quarn::LayoutObjectStore* store = StoreOf(*this);
-    // Noted only: the panel is set up in front once its views are all built.
-    if (object && store && object->IsActivePanel(*store)) mFrontPanel = panel->ID();
+    // Set up again once the panel's objects are all built.
+    if (object && store && object->IsActivePanel(*store)) SetFrontPanel(panel);
 }
 
 void TabLayoutObjectView::SetFrontPanel(TabPanelLayoutObjectView* panel) {
@@ -87,6 +88,7 @@ void TabLayoutObjectView::SetFrontPanel(TabPanelLayoutObjectView* panel) {
     mFrontPanel = panel ? panel->ID() : 0;
     if (!panel) return;
     if (const auto& behavior = panel->GetBehavior()) {
+        behavior->SetState(OVStyle::kNormal, true, panel);
         behavior->SetState(OVStyle::kChecked, true, panel);
         if (panel->GetLabelView()) behavior->SetState(OVStyle::kFocus, panel->LabelHasFocus(), panel);
     }
@@ -136,6 +138,7 @@ void TabLayoutObjectView::MarkContentObjectViewsBuilt() {
     if (TabPanelLayoutObjectView* front = GetFrontPanel()) {
         // Set up afresh now that the panel's objects are all there.
         mFrontPanel = 0;
+        if (const auto& behavior = front->GetBehavior()) behavior->SetState(OVStyle::kChecked, false, front);
         front->ShowContents(false);
         front->BringToFront(true);
     }
@@ -221,8 +224,25 @@ Quarn::unistring TabLayoutObjectView::BuildImageCacheKey() {
     return panels.empty() ? Quarn::unistring() : panels.front()->BuildImageCacheKey();
 }
 
+void TabLayoutObjectView::OnObjectBoundsChanged() {
+    LayoutObjectView::OnObjectBoundsChanged();
+    // The panels fill the control and follow it; so do the selected objects'
+    // views, whose handles stand on their bounds. Locked objects stay put in
+    // layout mode.
+    const bool layoutMode = IsLayoutModeWindow();
+    std::vector<IView*> pending(GetChildren().begin(), GetChildren().end());
+    while (!pending.empty()) {
+        IView* view = pending.back();
+        pending.pop_back();
+        for (IView* child : view->GetChildren()) pending.push_back(child);
+        auto* objectView = dynamic_cast<LayoutObjectView*>(view);
+        const Quarn::LayoutObject* object = objectView ? objectView->GetLayoutObject() : nullptr;
+        if (!object || (layoutMode && object->IsLocked())) continue;
+        if (dynamic_cast<TabPanelLayoutObjectView*>(view) || object->IsSelected()) objectView->OnObjectBoundsChanged();
+    }
+}
+
 std::shared_ptr<IImageCacheEntryDelegate> TabLayoutObjectView::CreateImageCacheEntryDelegate() {
-    if (!GetFrontPanel()) return nullptr;
     return std::make_shared<TabImageCacheEntryDelegate>(GetLayoutObject(), this);
 }
 
@@ -234,6 +254,20 @@ Quarn::OVStyle::State TabImageCacheEntryDelegate::GetState() const {
 const Quarn::IStyle* TabImageCacheEntryDelegate::GetStyle() const {
     TabPanelLayoutObjectView* front = mTabView ? mTabView->GetFrontPanel() : nullptr;
     return front ? front->GetObjectStyle() : LayoutObjectImageCacheEntryDelegate::GetStyle();
+}
+
+bool TabImageCacheEntryDelegate::CanStretchBackground(const StyleConverter& converter) const {
+    switch (converter.GetFillDisplayMode(OVStyle::kBorderTopStyle)) {
+    case 0:
+    case 1:
+    case 4:
+    case 5:
+        break;
+    default:
+        return false;
+    }
+    const int32_t fill = converter.GetBackgroundFillKind();
+    return fill == StyleConverter::kNoFill || fill == StyleConverter::kColorFill;
 }
 
 AbstractImageCacheEntryDelegate::StretchInsets TabImageCacheEntryDelegate::GetStretchInsets() const {

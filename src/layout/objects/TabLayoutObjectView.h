@@ -55,7 +55,12 @@ public:
     bool CanCacheImage() override;
     /// The first panel's key; empty without panels.
     Quarn::unistring BuildImageCacheKey() override;
+    /// Made whether or not a panel is in front; without one it answers as
+    /// for any object.
     std::shared_ptr<IImageCacheEntryDelegate> CreateImageCacheEntryDelegate() override;
+    /// The panels follow, and the views of selected objects inside (not
+    /// locked ones in layout mode).
+    void OnObjectBoundsChanged() override;
 
     /// The look of a label's text in the view's style for the state.
     static igTextSpan LabelSpan(LayoutObjectView& view, Quarn::OVStyle::State state, size_t length);
@@ -85,6 +90,11 @@ public:
     /// top corners and strokes, at the bottom its bottom ones; at both the
     /// borders of its body's boxes and what the control casts beyond itself.
     StretchInsets GetStretchInsets() const override;
+    /// The tabs and the body stretch up and down only.
+    int32_t GetStretchMode(const StyleConverter&) const override { return 1; }
+    /// No fill or a colour, under a top border of a look a stretch keeps.
+    bool CanStretchBackground(const StyleConverter& converter) const;
+    bool HasBorderImageBackground(const StyleConverter&) const { return false; }
 
 private:
     TabLayoutObjectView* mTabView;

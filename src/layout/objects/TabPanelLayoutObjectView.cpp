@@ -5,6 +5,7 @@
 #include "layout/objects/LayoutObjectViewContainerView.h"
 #include "layout/objects/PopoverLayoutObjectView.h"
 #include "layout/objects/TabLayoutObjectView.h"
+#include "layout/objects/behaviors/DesignLayoutObjectBehavior.h"
 #include "layout/objects/behaviors/LayoutObjectBehavior.h"
 #include "layout/render/LayoutObjectRenderProxy.h"
 #include "layout/render/LayoutView.h"
@@ -170,7 +171,11 @@ void TabPanelLayoutObjectView::BringToFront(bool keepFocus) {
     if (const auto* panel = dynamic_cast<const TabLayoutObject::Panel*>(GetLayoutObject()); panel && layout)
         panel->MakePanelActive(layout->GetObjectStore());
     RefreshConditionalFormats(*control);
-    if (IView* parent = GetParent()) parent->BringChildViewToFront(this);
+    if (IView* parent = GetParent()) {
+        if (IView* shadow = IView::ViewByIDIfExists(mShadowView); shadow && shadow->GetParent() == parent)
+            parent->BringChildViewToFront(shadow);
+        parent->BringChildViewToFront(this);
+    }
     if (LayoutObjectBadgeView* badge = control->GetBadgeView()) control->BringChildViewToFront(badge);
     control->SetFrontPanel(this);
     control->NeedsDisplay(!keepFocus);
@@ -211,9 +216,59 @@ void TabPanelLayoutObjectView::ShowContents(bool shown) {
 void TabPanelLayoutObjectView::LayoutTabAndPanel() {
     AttachBlockViews();
     LayoutObjectView::LayoutIfNeeded(true);
-    if (IView* label = GetLabelView()) label->SetFrame({mTabLeft, 0, mTabWidth, mTabStripHeight});
+    UpdateContentFrame();
     if (LayoutObjectViewContainerView* container = GetObjectContainer()) container->SetFrame(GetBounds());
     NeedsDisplayOwn(true);
+}
+
+CoordRect TabPanelLayoutObjectView::GetTabRect() {
+    return {mTabLeft, 0, std::max(0.0, double(mTabWidth)), std::max(0.0, double(mTabStripHeight))};
+}
+
+CoordPoint TabPanelLayoutObjectView::GetTabLabelOffset() {
+    IView* label = GetLabelView();
+    if (!label) return {};
+    const CoordRect tab = GetTabRect();
+    const CoordRect labelRect = label->GetBoundingRectOfRectInTermsOfView(label->GetBounds(), this);
+    return {tab.Right() - labelRect.Right(), tab.Bottom() - labelRect.Bottom()};
+}
+
+void TabPanelLayoutObjectView::UpdateContentFrame() {
+    if (IView* label = GetLabelView()) label->SetFrame(GetTabRect());
+}
+
+void TabPanelLayoutObjectView::LayoutContents(const CoordRect&) {
+    UpdateContentFrame();
+    if (IView* label = GetLabelView()) label->NeedsDisplay(true);
+}
+
+void TabPanelLayoutObjectView::UpdateVisibility(bool force) {
+    if (TabLayoutObjectView* control = GetTabControlView())
+        control->UpdateVisibility(force);
+    else
+        LayoutObjectView::UpdateVisibility(force);
+}
+
+void TabPanelLayoutObjectView::SetVisibleAndRedisplay(bool visible) {
+    if (TabLayoutObjectView* control = GetTabControlView())
+        control->SetVisibleAndRedisplay(visible);
+    else
+        LayoutObjectView::SetVisibleAndRedisplay(visible);
+}
+
+CoordRect TabPanelLayoutObjectView::GetDisplayRect() {
+    return LayoutObjectView::GetDisplayRect().Union(GetTabRect());
+}
+
+void TabPanelLayoutObjectView::PlaceShadowView(IView* view, CSSBlockView* block) {
+    mShadowView = view ? view->ID() : 0;
+    TabLayoutObjectView* control = GetTabControlView();
+    const auto& behavior = GetBehavior();
+    if (!view || !control || !block || block->GetBlockHost() != this || !behavior ||
+        !behavior->DrawsBordersAndBackground(OVStyle::kSelf) || GetParent() != control)
+        return;
+    control->InsertChildViewBelowChildView(view, this);
+    view->SetVisible(true);
 }
 
 bool TabPanelLayoutObjectView::HitTestTabOrBody(CoordPoint point, bool tabOnly) {
@@ -262,8 +317,8 @@ CSSBlockView* TabPanelLayoutObjectView::BuildSubviews() {
         auto* label = new PanelLabelView(*this);
         LayoutObjectView::AddChild(label);
         label->Release();
-        label->SetFrame({mTabLeft, 0, mTabWidth, mTabStripHeight});
         mLabel = label->ID();
+        UpdateContentFrame();
     }
     EnsureObjectContainer();
     BringChildViewToFront(GetLabelView());
@@ -280,6 +335,8 @@ bool TabPanelLayoutObjectView::OnMouseDown(const ViewEvent& event) {
         // Layout mode brings the panel forward at once; browse mode selects it
         // through the active object, and it comes forward when the engine
         // reports it active (10004).
+        if (auto* design = dynamic_cast<DesignLayoutObjectBehavior*>(GetBehavior().get()))
+            design->SetDragVetoed(true);
         if (IsLayoutModeWindow()) {
             BringToFront(false);
             // Shift extends the selection: its looks are settled as the gesture ends.

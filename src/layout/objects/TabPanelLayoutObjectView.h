@@ -39,6 +39,12 @@ public:
     void ShowContents(bool shown);
     /// Places the label over the tab and lays the blocks out again.
     void LayoutTabAndPanel();
+    /// The tab's box in this view: the strip's height, from the tab's left.
+    Quarn::CoordRect GetTabRect();
+    /// From the label's bottom-right corner to the tab's.
+    Quarn::CoordPoint GetTabLabelOffset();
+    /// The view last placed for the panel's shadow, 0 for none.
+    ViewID GetShadowView() const { return mShadowView; }
     /// The front panel takes its body and its tab, a panel behind only its
     /// tab, which starts just right of the tab's left edge.
     bool HitTestTabOrBody(Quarn::CoordPoint point, bool tabOnly);
@@ -61,6 +67,17 @@ public:
     /// Marks only this view, for the control that marks every panel.
     void NeedsDisplayOwn(bool contentChanged) { LayoutObjectView::NeedsDisplay(contentChanged); }
     bool IsVisibleOrActive() override;
+    /// A panel is shown and hidden with its control.
+    void UpdateVisibility(bool force) override;
+    void SetVisibleAndRedisplay(bool visible) override;
+    /// The tab reaches out of the panel's own rect.
+    Quarn::CoordRect GetDisplayRect() override;
+    void LayoutContents(const Quarn::CoordRect& bounds) override;
+    /// The label lies over the tab.
+    void UpdateContentFrame() override;
+    /// The shadow of the panel's own box goes into the control right below
+    /// the panel, so that it falls on the panels behind.
+    void PlaceShadowView(IView* view, CSSBlockView* block) override;
     /// Only while the control shares too.
     void SetBlockViewSharingEnabled(bool on) override;
     /// A tab behind, drawn with the default appearance in a plain colour, is
@@ -82,6 +99,7 @@ private:
     ViewID mTabControl{0};
     ViewID mLabel{0};
     ViewID mObjectContainer{0};
+    ViewID mShadowView{0};
     Quarn::Coord mTabStripHeight{0};
     Quarn::Coord mTabLeft{0};
     Quarn::Coord mTabWidth{0};

@@ -157,6 +157,10 @@ CoordRect TabBoxRenderer::GetHomogeneousRect(bool) const {
             std::max(0.0, double(rect.height) - top - bottom)};
 }
 
+void TabBoxRenderer::ClipToSideRange(int32_t from, int32_t to) {
+    AddSideRangeClip(from, to, PanelRect(false));
+}
+
 void TabBoxRenderer::PaintBorders() {
     const StyleImagedBox* box = GetStyleBox();
     if (!box || !graphics) return;
