@@ -8,6 +8,7 @@
 #include "layout/objects/LayoutObjectViewContainerView.h"
 #include "layout/objects/TabLayoutObjectView.h"
 #include "layout/objects/TabPanelLayoutObjectView.h"
+#include "layout/objects/TextView.h"
 #include "layout/render/LayoutObjectRenderProxy.h"
 #include "layout/render/LayoutObjectRenderProxyManager.h"
 #include "layout/render/boxes/PopoverBoxRenderer.h"
@@ -675,6 +676,29 @@ TEST_F(TabViewTest, ThePictureStretchesOnlyOverAFillThatKeepsItsLook) {
         EXPECT_EQ(delegate.CanStretchBackground(converter), row.stretches) << row.fillEffect;
         EXPECT_EQ(delegate.GetStretchMode(converter), 1);
         EXPECT_FALSE(delegate.HasBorderImageBackground(converter));
+    }
+}
+
+// The tab's text is shown by its label's text view; drawn with the default
+// appearance, it stands 2 taller than the label and is not cut off by it.
+TEST_F(TabViewTest, TheDefaultAppearanceGivesTheTabsTextRoomBelow) {
+    for (int32_t defaultAppearance : {0, 1}) {
+        notes->EditOwnStyle().Set(OVStyle::kSelf, OVStyle::kNormal, OVStyle::kUseDefaultAppearance,
+                                  defaultAppearance);
+        window->GetRenderProxyManager()->InvalidateObjectAppearance(notes->GetKey());
+        TabLayoutObjectView* view = Control();
+        ASSERT_TRUE(view);
+        TabPanelLayoutObjectView* panel = Panel(*notes);
+        ASSERT_TRUE(panel && panel->GetLabelView());
+        IView* label = panel->GetLabelView();
+        IView* text = panel->GetLabelTextView();
+        ASSERT_TRUE(text) << defaultAppearance;
+        EXPECT_EQ(label->GetFrame(), panel->GetTabRect());
+        EXPECT_EQ(text->GetFrame().height, label->GetBounds().height + 2 * defaultAppearance) << defaultAppearance;
+        EXPECT_EQ(label->GetDisplayRect().Bottom(), text->GetFrame().Bottom()) << defaultAppearance;
+        // New record data gives the text view its text afresh.
+        panel->HandleViewMessage(LayoutObjectRenderProxyManager::kDataChangedMessage);
+        EXPECT_NE(static_cast<TextView*>(text)->GetTextObjectProvider(), nullptr);
     }
 }
 

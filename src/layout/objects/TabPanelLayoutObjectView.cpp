@@ -2,7 +2,10 @@
 
 #include "docwindow/DSDocWindow.h"
 #include "layout/objects/ILayoutObjectViewDelegate.h"
+#include "layout/objects/IPlatformControlViewFactory.h"
+#include "layout/objects/ITextViewTextObjectProvider.h"
 #include "layout/objects/LayoutObjectViewContainerView.h"
+#include "layout/objects/TextView.h"
 #include "layout/objects/PopoverLayoutObjectView.h"
 #include "layout/objects/TabLayoutObjectView.h"
 #include "layout/objects/behaviors/DesignLayoutObjectBehavior.h"
@@ -19,8 +22,10 @@
 #include "viewkit/IGraphics.h"
 #include "viewkit/TextShaping.h"
 #include "viewkit/ViewEvent.h"
+#include "viewkit/Viewkit.h"
 
 #include <algorithm>
+#include <cmath>
 
 using Quarn::Coord;
 using Quarn::CoordPoint;
@@ -33,36 +38,83 @@ namespace {
 /// Follows the owner's width and height.
 constexpr uint32_t kFollowSize = 18;
 
-/// The tab's label over the tab: the panel's text, bold on the tab in front.
-class PanelLabelView : public BaseView {
+/// The tab's label over the tab: it carries the text view that shows the
+/// panel's text, bold on the tab in front, and rings the tab that holds the
+/// keyboard.
+class PanelLabelView : public BaseView, public ITextViewTextObjectProvider {
 public:
     explicit PanelLabelView(TabPanelLayoutObjectView& panel) : mPanel(panel.ID()) {}
-    void DrawView(IGraphics& graphics, const CoordRect&) override {
-        auto* panel = dynamic_cast<TabPanelLayoutObjectView*>(IView::ViewByIDIfExists(mPanel));
+    ~PanelLabelView() override {
+        if (!mTextView) return;
+        mTextView->SetTextObjectProvider(nullptr);
+        mTextView->Release();
+    }
+
+    TabPanelLayoutObjectView* GetPanel() const {
+        return dynamic_cast<TabPanelLayoutObjectView*>(IView::ViewByIDIfExists(mPanel));
+    }
+    TextView* GetTextView() const { return mTextView; }
+
+    /// Places the text view over `rect`, made on first use. Drawn with the
+    /// default appearance, the text stands 2 units taller and reaches out of
+    /// the label.
+    void Layout(const CoordRect& rect) {
+        TabPanelLayoutObjectView* panel = GetPanel();
         if (!panel) return;
+        const bool unclipped = UsesDefaultAppearance(*panel);
+        if (!mTextView && panel->GetControlViewFactory() && panel->GetWindow()) {
+            mTextView = panel->GetControlViewFactory()->CreateTextView(panel->GetWindow(), this);
+            if (mTextView) {
+                Viewkit::RetainView(mTextView);
+                mTextView->Init(nullptr);
+                mTextView->SetDoesDrawContent(true);
+                AddChild(mTextView);
+            }
+        }
+        mUnclipped = unclipped;
+        if (!mTextView) return;
+        CoordRect frame = rect;
+        if (unclipped) frame.height += kDefaultAppearanceGrowth;
+        mTextView->SetFrame(frame);
+        ResetProvider();
+    }
+    /// The text view fetches the text afresh.
+    void ResetProvider() {
+        if (!mTextView) return;
+        mTextView->SetTextObjectProvider(nullptr);
+        mTextView->SetTextObjectProvider(this);
+    }
+
+    bool IsProvidingText() const override { return GetPanel() != nullptr; }
+    XText* AcquireTextObject() override {
+        TabPanelLayoutObjectView* panel = GetPanel();
+        if (!panel) return nullptr;
         const Quarn::unistring label = panel->GetLabel();
-        const CoordRect bounds = GetBounds();
-        if (label.empty() || bounds.IsEmpty()) return;
-        const igTextSpan span =
-            TabLayoutObjectView::LabelSpan(*panel, panel->IsFrontPanel() ? OVStyle::kChecked : OVStyle::kNormal,
-                                           label.size());
-        const double width = igMeasureText(label, span);
-        const igFontMetrics metrics = igGetFontMetrics(span);
-        igFontSpec font;
-        font.family = span.family;
-        font.size = span.size;
-        font.bold = span.bold;
-        font.italic = span.italic;
-        graphics.SaveState();
-        graphics.ClipToRect(bounds);
-        const double x = double(bounds.x) + std::max(0.0, (double(bounds.width) - width) / 2);
-        const double baseline =
-            double(bounds.y) + (double(bounds.height) - metrics.ascent - metrics.descent) / 2 + metrics.ascent;
-        graphics.DrawStyledText(label, {x, baseline}, font, span.color);
-        graphics.RestoreState();
-        if (!panel->LabelHasFocus()) return;
+        if (!(mText.GetCharacters() == label)) mText.SetCharacters(label);
+        ObjectTextStyle style = panel->GetTextStyle(panel->IsFrontPanel() ? OVStyle::kChecked : OVStyle::kNormal);
+        style.alignment = XText::kAlignCenter;
+        style.ApplyTo(mText);
+        if (mText.GetVerticalJustification() != XText::kVJustifyCenter)
+            mText.SetVerticalJustification(XText::kVJustifyCenter);
+        if (mTextView) {
+            const CoordRect frame = mTextView->GetFrame();
+            mText.SetDestRect({0, 0, std::ceil(double(frame.width)), frame.height});
+        }
+        return &mText;
+    }
+    // The label keeps its text for as long as it lives.
+    void ReleaseTextObject(XText*) override {}
+
+    CoordRect GetDisplayRect() override {
+        CoordRect rect = GetBounds();
+        if (mUnclipped && mTextView) rect = rect.Union(mTextView->GetFrame());
+        return rect;
+    }
+    void DrawView(IGraphics& graphics, const CoordRect&) override {
+        TabPanelLayoutObjectView* panel = GetPanel();
+        if (!panel || !panel->LabelHasFocus()) return;
         // The keyboard's place: a black ring on a white one, seen on any fill.
-        const CoordRect ring = bounds.Inset(1, 1);
+        const CoordRect ring = GetBounds().Inset(1, 1);
         graphics.SaveState();
         graphics.SetStrokeColor(igColor::kWhite);
         graphics.SetStrokeWidth(3);
@@ -77,8 +129,18 @@ public:
     ImageCacheEntry::Ptr CreateImageCacheForView() override { return nullptr; }
     IView* HitTest(CoordPoint) override { return nullptr; }
 
+    static constexpr double kDefaultAppearanceGrowth = 2;
+
 private:
+    static bool UsesDefaultAppearance(TabPanelLayoutObjectView& panel) {
+        const StyleImagedBox* box = panel.GetStyleBox(panel.GetBlockRect(), OVStyle::kSelf, OVStyle::kNormal);
+        return box && box->useDefaultAppearance;
+    }
+
     ViewID mPanel;
+    TextView* mTextView{nullptr};
+    XText mText;
+    bool mUnclipped{false};
 };
 
 } // namespace
@@ -233,13 +295,20 @@ CoordPoint TabPanelLayoutObjectView::GetTabLabelOffset() {
     return {tab.Right() - labelRect.Right(), tab.Bottom() - labelRect.Bottom()};
 }
 
+IView* TabPanelLayoutObjectView::GetLabelTextView() const {
+    auto* label = dynamic_cast<PanelLabelView*>(GetLabelView());
+    return label ? label->GetTextView() : nullptr;
+}
+
 void TabPanelLayoutObjectView::UpdateContentFrame() {
-    if (IView* label = GetLabelView()) label->SetFrame(GetTabRect());
+    auto* label = dynamic_cast<PanelLabelView*>(GetLabelView());
+    if (!label) return;
+    label->SetFrame(GetTabRect());
+    label->Layout(label->GetBounds());
 }
 
 void TabPanelLayoutObjectView::LayoutContents(const CoordRect&) {
-    UpdateContentFrame();
-    if (IView* label = GetLabelView()) label->NeedsDisplay(true);
+    if (auto* label = dynamic_cast<PanelLabelView*>(GetLabelView())) label->Layout(label->GetBounds());
 }
 
 void TabPanelLayoutObjectView::UpdateVisibility(bool force) {
@@ -362,6 +431,7 @@ void TabPanelLayoutObjectView::HandleViewMessage(uint64_t message) {
     if (message != LayoutObjectRenderProxyManager::kDataChangedMessage &&
         message != LayoutObjectRenderProxyManager::kContentsChangedMessage)
         return;
+    if (auto* label = dynamic_cast<PanelLabelView*>(GetLabelView())) label->ResetProvider();
     if (panel->HasConditionalFormatting())
         NeedsDisplay(message == LayoutObjectRenderProxyManager::kContentsChangedMessage);
     // Blocks not shared may take another size with the data: the whole

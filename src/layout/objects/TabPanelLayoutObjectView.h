@@ -26,6 +26,8 @@ public:
     /// The label: the panel object's text.
     Quarn::unistring GetLabel() const;
     IView* GetLabelView() const;
+    /// The view that shows the label's text; none before the label's first layout.
+    IView* GetLabelTextView() const;
     LayoutObjectViewContainerView* GetObjectContainer() const;
     /// What the self block's painter draws, in this view's coordinates.
     TabShape GetTabShape();
