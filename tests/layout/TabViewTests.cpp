@@ -8,8 +8,12 @@
 #include "layout/objects/LayoutObjectViewContainerView.h"
 #include "layout/objects/TabLayoutObjectView.h"
 #include "layout/objects/TabPanelLayoutObjectView.h"
+#include "layout/objects/TextView.h"
+#include "layout/render/LayoutObjectRenderProxy.h"
 #include "layout/render/LayoutObjectRenderProxyManager.h"
 #include "layout/render/boxes/PopoverBoxRenderer.h"
+#include "layout/objects/behaviors/DesignLayoutObjectBehavior.h"
+#include "layout/render/boxes/StyleConverter.h"
 #include "layout/render/boxes/StyleImagedBox.h"
 #include "layout/render/boxes/TabBoxRenderer.h"
 #include "ovengine/ActiveObjectBase.h"
@@ -23,7 +27,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <optional>
 
 using Quarn::CoordPoint;
 using Quarn::CoordRect;
@@ -100,6 +106,24 @@ TEST(TabBoxRenderer, TheBodysTopCornersMeetTheTabAsItsPlaceAllows) {
     EXPECT_EQ(tab[0].values, (std::vector<double>{6, 6, 6, 6, 0, 0, 0, 0}));
 }
 
+// The sides of the box and what lies inside the corners are the body's, not the tab's.
+TEST(TabBoxRenderer, SideClipsAndContentsKeepToTheBody) {
+    StyleImagedBox box;
+    box.rect = {0, 0, 200, 100};
+    Round(box, 20, 6);
+    RecordingGraphics g;
+    TabBoxRenderer renderer(&g, &box, nullptr, Shape(30, 60));
+    renderer.ClipToSideRange(0, 0);
+    ASSERT_EQ(g.GetCalls().size(), 1u);
+    const auto& clip = g.GetCalls()[0];
+    ASSERT_EQ(clip.op, Op::ClipPolygon);
+    // The band of the top side reaches halfway into the body (76 high) from its top at 24.
+    double inner = -1e9;
+    for (size_t i = 1; i < clip.values.size(); i += 2) inner = std::max(inner, clip.values[i]);
+    EXPECT_EQ(inner, 24 + 38) << "the top side is the body's, below the strip";
+    EXPECT_EQ(renderer.GetHomogeneousRect(false), (CoordRect{20, 44, 160, 36}));
+}
+
 TEST(TabBoxRenderer, ClassicBackTabsSitLowerAndBackPanelsPaintOnlyTheirTab) {
     StyleImagedBox box;
     box.rect = {0, 0, 200, 100};
@@ -137,6 +161,30 @@ TEST(TabBoxRenderer, ClassicBackTabsSitLowerAndBackPanelsPaintOnlyTheirTab) {
     EXPECT_EQ(fills(), 1);
 }
 
+// The one ring round tab and body takes the top border's style as well as
+// its colour and width.
+TEST(TabBoxRenderer, TheRingIsDrawnInTheTopBordersStyle) {
+    const struct {
+        int32_t style;
+        bool gaps;
+    } cases[] = {{OVStyle::kBorderSolid, false}, {OVStyle::kBorderDashed, true}, {OVStyle::kBorderDotted, true}};
+    for (const auto& c : cases) {
+        StyleImagedBox box;
+        box.rect = {0, 0, 200, 100};
+        box.backgroundLayers.backgroundColor = {0, 0, 0, 0};
+        box.borders.top = {{0, 0, 0, 1}, 2, c.style};
+        RasterGraphics graphics(200, 100);
+        TabBoxRenderer renderer(&graphics, &box, nullptr, Shape(40, 60));
+        renderer.paintBorders = true;
+        renderer.Paint();
+        // Down the body's left side, below the strip.
+        int inked = 0, blank = 0;
+        for (int y = 30; y < 90; ++y) (graphics.GetImage()->GetPixel(0, y) >> 24 ? inked : blank)++;
+        EXPECT_GT(inked, 0) << c.style;
+        EXPECT_EQ(blank > 0, c.gaps) << c.style;
+    }
+}
+
 TEST(PopoverOutline, TheArrowIsClampedClearOfTheCornersAndHitInsideItsTriangle) {
     const CoordRect rect{0, 0, 200, 100};
     const std::array<double, 4> radii{6, 6, 6, 6};
@@ -162,6 +210,31 @@ TEST(PopoverOutline, TheArrowIsClampedClearOfTheCornersAndHitInsideItsTriangle) 
         return call.op == Op::LineTo && call.to == CoordPoint{17, -11};
     }));
     EXPECT_EQ(g.GetCalls().back().op, Op::ClosePath);
+}
+
+// The popover's border ring keeps its style; its shadow takes the arrow in.
+TEST(PopoverBoxRenderer, TheRingKeepsItsStyleAndTheShadowTakesTheArrowIn) {
+    const struct {
+        int32_t style;
+        bool gaps;
+    } cases[] = {{OVStyle::kBorderSolid, false}, {OVStyle::kBorderDashed, true}};
+    for (const auto& c : cases) {
+        StyleImagedBox box;
+        box.rect = {20, 20, 200, 100};
+        box.backgroundLayers.backgroundColor = {0, 0, 0, 0};
+        box.borders.top = box.borders.right = box.borders.bottom = box.borders.left = {{0, 0, 0, 1}, 2, c.style};
+        RasterGraphics graphics(240, 140);
+        PopoverBoxRenderer renderer(&graphics, &box, nullptr, {1, {60, 0}});
+        renderer.Paint();
+        int inked = 0, blank = 0;
+        for (int y = 40; y < 100; ++y) (graphics.GetImage()->GetPixel(20, y) >> 24 ? inked : blank)++;
+        EXPECT_GT(inked, 0) << c.style;
+        EXPECT_EQ(blank > 0, c.gaps) << c.style;
+        const CoordRect shadow = renderer.GetShadowRect(BoxShadow{}, &box.rect, false);
+        // A shadow of no blur or offset reaches 1 beyond what it shades: here the paint bounds.
+        EXPECT_EQ(shadow, renderer.GetPaintBounds().Outset(1, 1)) << c.style;
+        EXPECT_LT(double(shadow.y), 20 - PopoverOutline::kArrowLength / 2) << "round the arrow";
+    }
 }
 
 /// The sample's form, whose tab control "Details" has the panels "Notes"
@@ -362,9 +435,11 @@ TEST_F(TabViewTest, ABackTabsClickInBrowseModeGoesThroughTheActiveObject) {
     };
     EXPECT_TRUE(back->LabelHasFocus());
     EXPECT_FALSE(front->LabelHasFocus());
+    EXPECT_EQ(Control()->GetFocusedPanel(), back);
     EXPECT_TRUE(ringShown());
     ASSERT_FALSE(active->ExitObject(true).IsError());
     EXPECT_FALSE(back->LabelHasFocus());
+    EXPECT_EQ(Control()->GetFocusedPanel(), nullptr);
     EXPECT_FALSE(ringShown());
     // The shaded look is the back tab's now: 92 % of its white.
     igColor color;
@@ -381,6 +456,34 @@ TEST_F(TabViewTest, ABackTabsClickInBrowseModeGoesThroughTheActiveObject) {
     EXPECT_EQ(Control()->GetFrontPanel(), back) << "a report on a panel the engine has behind";
     front->HandleViewMessage(LayoutObjectRenderProxyManager::kBoundsChangedMessage);
     EXPECT_EQ(Control()->GetFrontPanel(), front);
+}
+
+// A panel behind claims the events on its own tab before the views inside
+// it; never a mouse-up, never the front panel.
+TEST_F(TabViewTest, APanelBehindClaimsTheEventsOnItsTab) {
+    ASSERT_TRUE(Control());
+    TabPanelLayoutObjectView* front = Panel(*notes);
+    TabPanelLayoutObjectView* back = Panel(*web);
+    ASSERT_TRUE(front && back);
+    ViewEvent down, up;
+    down.kind = ViewEvent::Kind::MouseDown;
+    up.kind = ViewEvent::Kind::MouseUp;
+    const CoordPoint body{20, back->GetTabStripHeight() + 20};
+    const struct {
+        const char* what;
+        TabPanelLayoutObjectView* panel;
+        const ViewEvent* event;
+        CoordPoint at;
+        bool claims;
+    } cases[] = {
+        {"a press on the tab behind", back, &down, OnTab(*back), true},
+        {"no event, anywhere", back, nullptr, {-1, -1}, true},
+        {"a release on the tab behind", back, &up, OnTab(*back), false},
+        {"the body behind", back, &down, body, false},
+        {"the tab's left edge", back, &down, {back->GetTabLeft(), 5}, false},
+        {"the front panel's tab", front, &down, OnTab(*front), false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.panel->HasEventPriority(c.event, c.at), c.claims) << c.what;
 }
 
 // The tab holding the keyboard is checked and focused at once: its checked
@@ -432,6 +535,9 @@ TEST_F(TabViewTest, ABackTabsClickInLayoutModeBringsItForwardAtOnce) {
     Press(*back, OnTab(*back));
     EXPECT_TRUE(back->IsFrontPanel());
     EXPECT_TRUE(InFront(*web));
+    auto* design = dynamic_cast<DesignLayoutObjectBehavior*>(back->GetBehavior().get());
+    ASSERT_TRUE(design);
+    EXPECT_TRUE(design->IsDragVetoed()) << "bringing a panel forward does not start a move";
     // In layout mode the tab holds the keyboard while its panel is selected.
     for (bool selected : {true, false}) {
         web->Select(selected);
@@ -459,6 +565,73 @@ TEST_F(TabViewTest, InLayoutModeTheFrontTabLooksCheckedUnlessItIsSelected) {
     }
 }
 
+// In layout mode a popover open from a button on the panel going behind
+// closes; one opened from elsewhere stays open.
+TEST_F(TabViewTest, APopoverOfAPanelGoingBehindClosesInLayoutMode) {
+    ASSERT_FALSE(window->SetUserMode(Quarn::DataEntryView::kLayoutMode).IsError());
+    Quarn::OVLayout& layout = *window->GetLayout();
+    const CoordRect onNotes = notes->GetBounds();
+    const struct {
+        const char* where;
+        LayoutObject* parent;
+        CoordRect bounds;
+        bool closes;
+    } cases[] = {
+        {"on the panel in front", notes, {onNotes.x + 10, onNotes.y + 40, 60, 20}, true},
+        {"outside the control", nullptr, {20, 20, 60, 20}, false},
+    };
+    for (const auto& c : cases) {
+        notes->MakePanelActive(layout.GetObjectStore());
+        LayoutObject* button = layout.AddObject(LayoutObject::kPopoverButtonObject, c.bounds);
+        if (c.parent) button->SetParentKey(c.parent->GetKey());
+        LayoutObject* popover = layout.AddObject(LayoutObject::kPopoverObject, {c.bounds.x, 200, 200, 100});
+        popover->SetParentKey(button->GetKey());
+        layout.GetObjectStore().SetActivePopover(popover->GetKey());
+        BuildWindowViews();
+        ASSERT_TRUE(Control()) << c.where;
+        ASSERT_NE(Layout().GetActivePopoverView(), nullptr) << c.where;
+        ASSERT_TRUE(Panel(*notes)->IsFrontPanel()) << c.where;
+        Press(*Panel(*web), OnTab(*Panel(*web)));
+        ASSERT_TRUE(Panel(*web)->IsFrontPanel()) << c.where;
+        EXPECT_EQ(layout.GetObjectStore().GetActivePopover() == nullptr, c.closes) << c.where;
+        EXPECT_EQ(Layout().GetActivePopoverView() == nullptr, c.closes) << c.where;
+        layout.GetObjectStore().SetActivePopover(Quarn::KUnknown);
+    }
+}
+
+// A panel whose blocks are not shared has the whole control laid out again
+// as its data changes; the objects of a panel coming forward that format by
+// conditions look at their data again.
+TEST_F(TabViewTest, DataChangesAndComingForwardRefreshWhatDependsOnThem) {
+    TabLayoutObjectView* view = Control();
+    ASSERT_TRUE(view);
+    TabPanelLayoutObjectView* back = Panel(*web);
+    ASSERT_TRUE(back);
+    for (bool unshared : {false, true}) {
+        web->SetPanelFlag(TabLayoutObject::Panel::kNoSharedBlockViewsFlag, unshared);
+        for (uint64_t message : {LayoutObjectRenderProxyManager::kDataChangedMessage,
+                                 LayoutObjectRenderProxyManager::kContentsChangedMessage}) {
+            view->LayoutIfNeeded(true);
+            ASSERT_FALSE(view->HasViewFlag(LayoutObjectView::kNeedsBlockLayoutFlag));
+            back->HandleViewMessage(message);
+            EXPECT_EQ(view->HasViewFlag(LayoutObjectView::kNeedsBlockLayoutFlag), unshared) << message;
+        }
+    }
+    web->SetPanelFlag(TabLayoutObject::Panel::kNoSharedBlockViewsFlag, false);
+
+    // The field on "Web": fetched while behind, stale once its panel comes forward.
+    LayoutObject* field = nullptr;
+    for (LayoutObject* child : window->GetLayout()->GetObjectStore().GetChildren(web->GetKey())) field = child;
+    ASSERT_TRUE(field);
+    field->SetFlag(LayoutObject::kConditionalFormattingFlag, true);
+    LayoutObjectView* fieldView = Find(&Layout(), field->GetKey());
+    ASSERT_TRUE(fieldView && fieldView->GetRenderProxy());
+    fieldView->GetRenderProxy()->RefetchIfStale();
+    ASSERT_FALSE(fieldView->GetRenderProxy()->IsStale());
+    back->BringToFront(false);
+    EXPECT_TRUE(fieldView->GetRenderProxy()->IsStale());
+}
+
 TEST_F(TabViewTest, PanelsCacheKeysSharingAndStretchInsets) {
     TabLayoutObjectView* view = Control();
     ASSERT_TRUE(view);
@@ -474,6 +647,8 @@ TEST_F(TabViewTest, PanelsCacheKeysSharingAndStretchInsets) {
     }
 
     TabImageCacheEntryDelegate delegate(control, view);
+    EXPECT_EQ(delegate.GetStyle(), view->GetFrontPanel()->GetObjectStyle()) << "the panel in front's";
+    EXPECT_EQ(delegate.GetState(), view->GetFrontPanel()->GetBlockState());
     const auto insets = delegate.GetStretchInsets();
     EXPECT_EQ(insets.left, 0);
     EXPECT_EQ(insets.right, 0);
@@ -490,6 +665,92 @@ TEST_F(TabViewTest, PanelsCacheKeysSharingAndStretchInsets) {
     EXPECT_TRUE(labels.empty());
     EXPECT_TRUE(empty->BuildImageCacheKey().empty());
     EXPECT_EQ(empty->GetFrontPanel(), nullptr);
+    auto bareDelegate = empty->CreateImageCacheEntryDelegate();
+    ASSERT_TRUE(bareDelegate) << "with no panel in front it answers as for any object";
+    EXPECT_EQ(bareDelegate->GetStyle(), empty->GetObjectStyle());
+}
+
+// The cached picture stretches up and down only, and only over a fill and a
+// top border a stretch keeps.
+TEST_F(TabViewTest, ThePictureStretchesOnlyOverAFillThatKeepsItsLook) {
+    TabLayoutObjectView* view = Control();
+    ASSERT_TRUE(view);
+    TabImageCacheEntryDelegate delegate(control, view);
+    const CoordRect bounds = view->GetBounds();
+    const struct {
+        int32_t fillEffect;
+        std::optional<OVStyle::Color> background;
+        bool stretches;
+    } rows[] = {
+        {0, std::nullopt, true},
+        {0, OVStyle::Color{0.2f, 0.4f, 0.6f, 1}, true},
+        {1, OVStyle::Color{0.2f, 0.4f, 0.6f, 1}, true},
+        {2, std::nullopt, true},
+        {4, std::nullopt, false},
+    };
+    for (const auto& row : rows) {
+        notes->EditOwnStyle().Set(OVStyle::kSelf, OVStyle::kNormal, OVStyle::kFillEffect, row.fillEffect);
+        if (row.background)
+            notes->EditOwnStyle().Set(OVStyle::kSelf, OVStyle::kNormal, OVStyle::kBackgroundColor, *row.background);
+        const StyleConverter converter(bounds, Panel(*notes)->GetObjectStyle(), OVStyle::kSelf, OVStyle::kNormal);
+        EXPECT_EQ(delegate.CanStretchBackground(converter), row.stretches) << row.fillEffect;
+        EXPECT_EQ(delegate.GetStretchMode(converter), 1);
+        EXPECT_FALSE(delegate.HasBorderImageBackground(converter));
+    }
+}
+
+// The tab's text is shown by its label's text view; drawn with the default
+// appearance, it stands 2 taller than the label and is not cut off by it.
+TEST_F(TabViewTest, TheDefaultAppearanceGivesTheTabsTextRoomBelow) {
+    for (int32_t defaultAppearance : {0, 1}) {
+        notes->EditOwnStyle().Set(OVStyle::kSelf, OVStyle::kNormal, OVStyle::kUseDefaultAppearance,
+                                  defaultAppearance);
+        window->GetRenderProxyManager()->InvalidateObjectAppearance(notes->GetKey());
+        TabLayoutObjectView* view = Control();
+        ASSERT_TRUE(view);
+        TabPanelLayoutObjectView* panel = Panel(*notes);
+        ASSERT_TRUE(panel && panel->GetLabelView());
+        IView* label = panel->GetLabelView();
+        IView* text = panel->GetLabelTextView();
+        ASSERT_TRUE(text) << defaultAppearance;
+        EXPECT_EQ(label->GetFrame(), panel->GetTabRect());
+        EXPECT_EQ(text->GetFrame().height, label->GetBounds().height + 2 * defaultAppearance) << defaultAppearance;
+        EXPECT_EQ(label->GetDisplayRect().Bottom(), text->GetFrame().Bottom()) << defaultAppearance;
+        // New record data gives the text view its text afresh.
+        panel->HandleViewMessage(LayoutObjectRenderProxyManager::kDataChangedMessage);
+        EXPECT_NE(static_cast<TextView*>(text)->GetTextObjectProvider(), nullptr);
+    }
+}
+
+// A panel stands for its control: shown and hidden with it, drawn over its
+// tab as well, and sized with it.
+TEST_F(TabViewTest, APanelFollowsItsControl) {
+    TabLayoutObjectView* view = Control();
+    ASSERT_TRUE(view);
+    TabPanelLayoutObjectView* back = Panel(*web);
+    ASSERT_TRUE(back);
+    const CoordRect tab = back->GetTabRect();
+    ASSERT_FALSE(tab.IsEmpty());
+    EXPECT_EQ(back->GetDisplayRect().Union(tab), back->GetDisplayRect());
+    EXPECT_EQ(back->GetTabLabelOffset(), (CoordPoint{0, 0})) << "the label covers the tab";
+
+    back->SetVisibleAndRedisplay(false);
+    EXPECT_FALSE(view->IsVisible());
+    back->SetVisibleAndRedisplay(true);
+    EXPECT_TRUE(view->IsVisible());
+
+    // The panels' objects are resized with the control's; its view tells theirs.
+    CoordRect grown = control->GetBounds();
+    grown.width += 40;
+    grown.height += 20;
+    for (LayoutObject* object : {static_cast<LayoutObject*>(control), static_cast<LayoutObject*>(notes),
+                                 static_cast<LayoutObject*>(web)})
+        object->SetBounds(grown);
+    view->OnObjectBoundsChanged();
+    for (TabPanelLayoutObjectView* panel : view->GetPanelViews()) {
+        EXPECT_EQ(panel->GetBounds().width, grown.width) << panel->GetLabel().ToUTF8();
+        EXPECT_EQ(panel->GetBounds().height, grown.height) << panel->GetLabel().ToUTF8();
+    }
 }
 
 // What the cached picture must keep whole beyond the outline: the body's own

@@ -2,9 +2,12 @@
 
 #include "docwindow/DSDocWindow.h"
 #include "layout/objects/LayoutObjectViewContainerView.h"
+#include "layout/objects/PopoverLayoutObjectView.h"
 #include "layout/objects/TabPanelLayoutObjectView.h"
 #include "layout/objects/behaviors/LayoutObjectBehavior.h"
+#include "layout/render/LayoutView.h"
 #include "layout/render/boxes/CSSBlockView.h"
+#include "layout/render/boxes/StyleConverter.h"
 #include "layout/render/boxes/StyleImagedBox.h"
 #include "layoutmode/views/LayoutObjectBadgeView.h"
 #include "ovengine/OVLayout.h"
@@ -65,15 +68,18 @@ void TabLayoutObjectView::AddChild(IView* child) {
         panel->SetTabControlView(this);
     }
     LayoutObjectView::AddChild(child);
+    // The layout-mode badge stays over everything in the control.
+    if (LayoutObjectBadgeView* badge = GetBadgeView(); badge && badge != child) BringChildViewToFront(badge);
     if (!panel) return;
     const auto* object = dynamic_cast<const TabLayoutObject::Panel*>(panel->GetLayoutObject());
     const Quarn::LayoutObjectStore* store = StoreOf(*this);
-    // Noted only: the panel is set up in front once its views are all built.
-    if (object && store && object->IsActivePanel(*store)) mFrontPanel = panel->ID();
+    // Set up again once the panel's objects are all built.
+    if (object && store && object->IsActivePanel(*store)) SetFrontPanel(panel);
 }
 
 void TabLayoutObjectView::SetFrontPanel(TabPanelLayoutObjectView* panel) {
     if (TabPanelLayoutObjectView* old = GetFrontPanel(); old && old != panel) {
+        if (panel && IsLayoutModeWindow()) CloseLayoutPopoverIn(*old);
         if (const auto& behavior = old->GetBehavior()) behavior->SetState(OVStyle::kChecked, false, old);
         old->ShowContents(false);
         old->RequestBlockLayout(true, true);
@@ -82,12 +88,34 @@ void TabLayoutObjectView::SetFrontPanel(TabPanelLayoutObjectView* panel) {
     mFrontPanel = panel ? panel->ID() : 0;
     if (!panel) return;
     if (const auto& behavior = panel->GetBehavior()) {
+        behavior->SetState(OVStyle::kNormal, true, panel);
         behavior->SetState(OVStyle::kChecked, true, panel);
         if (panel->GetLabelView()) behavior->SetState(OVStyle::kFocus, panel->LabelHasFocus(), panel);
     }
     panel->ShowContents(true);
     panel->RequestBlockLayout(true, true);
     panel->NeedsDisplayOwn(true);
+}
+
+void TabLayoutObjectView::CloseLayoutPopoverIn(TabPanelLayoutObjectView& panel) {
+    // A popover opened from a button on a panel going behind would point at
+    // nothing once the panel's objects are hidden.
+    LayoutView* layoutView = GetEnclosingLayoutView();
+    PopoverLayoutObjectView* popover = layoutView ? layoutView->GetActivePopoverView() : nullptr;
+    LayoutObjectView* button = popover ? popover->GetButtonView() : nullptr;
+    if (!button || !button->IsDescendantOf(&panel)) return;
+    if (Quarn::OVLayout* layout = GetWindow() ? GetWindow()->GetLayout() : nullptr)
+        layout->GetObjectStore().SetActivePopover(Quarn::KUnknown);
+    layoutView->SetActivePopoverView(nullptr);
+    popover->SetVisible(false);
+    layoutView->NeedsDisplay(true);
+}
+
+TabPanelLayoutObjectView* TabLayoutObjectView::GetFocusedPanel() {
+    BuildContentObjectViews(false, nullptr);
+    for (TabPanelLayoutObjectView* panel : GetPanelViews())
+        if (panel->LabelHasFocus()) return panel;
+    return nullptr;
 }
 
 int32_t TabLayoutObjectView::GetTabLabels(std::vector<IView*>& labels) {
@@ -110,6 +138,7 @@ void TabLayoutObjectView::MarkContentObjectViewsBuilt() {
     if (TabPanelLayoutObjectView* front = GetFrontPanel()) {
         // Set up afresh now that the panel's objects are all there.
         mFrontPanel = 0;
+        if (const auto& behavior = front->GetBehavior()) behavior->SetState(OVStyle::kChecked, false, front);
         front->ShowContents(false);
         front->BringToFront(true);
     }
@@ -123,24 +152,32 @@ void TabLayoutObjectView::LayoutIfNeeded(bool force) {
     if (needed && mTabsLaidOut) LayoutTabs();
 }
 
-double TabLayoutObjectView::MeasurePanelText(const TabPanelLayoutObjectView& panel) const {
-    const Quarn::unistring label = panel.GetLabel();
+igTextSpan TabLayoutObjectView::LabelSpan(LayoutObjectView& view, Quarn::OVStyle::State state, size_t length) {
+    const XCharStyle characters = view.GetTextStyle(state).characters;
     igTextSpan span;
-    span.length = label.size();
-    span.size = kLabelFontSize;
-    const double normal = igMeasureText(label, span);
-    // The front tab's label is drawn bold.
-    span.bold = true;
-    return std::max(normal, igMeasureText(label, span));
+    span.length = length;
+    span.family = std::u16string(characters.fontName.begin(), characters.fontName.end());
+    span.size = characters.size;
+    span.bold = characters.bold;
+    span.italic = characters.italic;
+    span.color = characters.color;
+    span.letterSpacing = characters.letterSpacing;
+    return span;
+}
+
+double TabLayoutObjectView::MeasurePanelText(TabPanelLayoutObjectView& panel) const {
+    const Quarn::unistring label = panel.GetLabel();
+    // The wider of the tab's looks behind and in front: a tab keeps its
+    // width whichever panel is in front.
+    const double normal = igMeasureText(label, LabelSpan(panel, OVStyle::kNormal, label.size()));
+    return std::max(normal, igMeasureText(label, LabelSpan(panel, OVStyle::kChecked, label.size())));
 }
 
 void TabLayoutObjectView::LayoutTabs() {
     TabLayoutObject* tabs = GetTabObject();
     const Quarn::LayoutObjectStore* store = StoreOf(*this);
     if (!tabs || !store) return;
-    igTextSpan span;
-    span.size = kLabelFontSize;
-    const igFontMetrics metrics = igGetFontMetrics(span);
+    const igFontMetrics metrics = igGetFontMetrics(LabelSpan(*this, OVStyle::kNormal, 0));
     DSPanelTextMetric metric(*this);
     tabs->LayoutPanels(*store, metric, metrics.ascent, metrics.descent);
     const CoordRect bounds = GetBounds();
@@ -187,14 +224,50 @@ Quarn::unistring TabLayoutObjectView::BuildImageCacheKey() {
     return panels.empty() ? Quarn::unistring() : panels.front()->BuildImageCacheKey();
 }
 
+void TabLayoutObjectView::OnObjectBoundsChanged() {
+    LayoutObjectView::OnObjectBoundsChanged();
+    // The panels fill the control and follow it; so do the selected objects'
+    // views, whose handles stand on their bounds. Locked objects stay put in
+    // layout mode.
+    const bool layoutMode = IsLayoutModeWindow();
+    std::vector<IView*> pending(GetChildren().begin(), GetChildren().end());
+    while (!pending.empty()) {
+        IView* view = pending.back();
+        pending.pop_back();
+        for (IView* child : view->GetChildren()) pending.push_back(child);
+        auto* objectView = dynamic_cast<LayoutObjectView*>(view);
+        const Quarn::LayoutObject* object = objectView ? objectView->GetLayoutObject() : nullptr;
+        if (!object || (layoutMode && object->IsLocked())) continue;
+        if (dynamic_cast<TabPanelLayoutObjectView*>(view) || object->IsSelected()) objectView->OnObjectBoundsChanged();
+    }
+}
+
 std::shared_ptr<IImageCacheEntryDelegate> TabLayoutObjectView::CreateImageCacheEntryDelegate() {
-    if (!GetFrontPanel()) return nullptr;
     return std::make_shared<TabImageCacheEntryDelegate>(GetLayoutObject(), this);
 }
 
 Quarn::OVStyle::State TabImageCacheEntryDelegate::GetState() const {
     TabPanelLayoutObjectView* front = mTabView ? mTabView->GetFrontPanel() : nullptr;
     return front ? front->GetBlockState() : LayoutObjectImageCacheEntryDelegate::GetState();
+}
+
+const Quarn::IStyle* TabImageCacheEntryDelegate::GetStyle() const {
+    TabPanelLayoutObjectView* front = mTabView ? mTabView->GetFrontPanel() : nullptr;
+    return front ? front->GetObjectStyle() : LayoutObjectImageCacheEntryDelegate::GetStyle();
+}
+
+bool TabImageCacheEntryDelegate::CanStretchBackground(const StyleConverter& converter) const {
+    switch (converter.GetFillDisplayMode(OVStyle::kBorderTopStyle)) {
+    case 0:
+    case 1:
+    case 4:
+    case 5:
+        break;
+    default:
+        return false;
+    }
+    const int32_t fill = converter.GetBackgroundFillKind();
+    return fill == StyleConverter::kNoFill || fill == StyleConverter::kColorFill;
 }
 
 AbstractImageCacheEntryDelegate::StretchInsets TabImageCacheEntryDelegate::GetStretchInsets() const {

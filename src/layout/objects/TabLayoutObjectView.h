@@ -2,6 +2,7 @@
 
 #include "layout/objects/LayoutObjectImageCacheEntryDelegate.h"
 #include "layout/objects/LayoutObjectView.h"
+#include "viewkit/TextShaping.h"
 
 #include <cstdint>
 #include <map>
@@ -25,8 +26,11 @@ public:
     /// None until a panel is brought to front.
     TabPanelLayoutObjectView* GetFrontPanel() const;
     /// The panel in front becomes `panel` (none: no panel): the old one loses
-    /// its checked look and hides its objects, the new one shows them.
+    /// its checked look and hides its objects, the new one shows them. In
+    /// layout mode a popover open from a button on the old one closes.
     void SetFrontPanel(TabPanelLayoutObjectView* panel);
+    /// The first panel in key order whose tab holds the keyboard; none when no tab does.
+    TabPanelLayoutObjectView* GetFocusedPanel();
     /// The panels' labels' views in key order; the index of the front panel's,
     /// -1 when there is none.
     int32_t GetTabLabels(std::vector<IView*>& labels);
@@ -51,15 +55,23 @@ public:
     bool CanCacheImage() override;
     /// The first panel's key; empty without panels.
     Quarn::unistring BuildImageCacheKey() override;
+    /// Made whether or not a panel is in front; without one it answers as
+    /// for any object.
     std::shared_ptr<IImageCacheEntryDelegate> CreateImageCacheEntryDelegate() override;
+    /// The panels follow, and the views of selected objects inside (not
+    /// locked ones in layout mode).
+    void OnObjectBoundsChanged() override;
 
-    /// Size of the tabs' labels.
-    static constexpr double kLabelFontSize = 12;
+    /// The look of a label's text in the view's style for the state.
+    static igTextSpan LabelSpan(LayoutObjectView& view, Quarn::OVStyle::State state, size_t length);
     /// The width of a panel's label: the wider of its normal and its checked
     /// look, so that a tab keeps its width whichever panel is in front.
-    double MeasurePanelText(const TabPanelLayoutObjectView& panel) const;
+    double MeasurePanelText(TabPanelLayoutObjectView& panel) const;
 
 private:
+    /// In layout mode, closes the open popover whose button lies on `panel`.
+    void CloseLayoutPopoverIn(TabPanelLayoutObjectView& panel);
+
     std::map<uint64_t, ViewID> mPanels;
     ViewID mFrontPanel{0};
     bool mTabsLaidOut{false};
@@ -72,10 +84,17 @@ public:
         : LayoutObjectImageCacheEntryDelegate(object, view), mTabView(view) {}
 
     Quarn::OVStyle::State GetState() const override;
+    /// The panel in front's style: its box is what the picture shows.
+    const Quarn::IStyle* GetStyle() const override;
     /// Nothing at the sides; at the top the tab strip and the front panel's
     /// top corners and strokes, at the bottom its bottom ones; at both the
     /// borders of its body's boxes and what the control casts beyond itself.
     StretchInsets GetStretchInsets() const override;
+    /// The tabs and the body stretch up and down only.
+    int32_t GetStretchMode(const StyleConverter&) const override { return 1; }
+    /// No fill or a colour, under a top border of a look a stretch keeps.
+    bool CanStretchBackground(const StyleConverter& converter) const;
+    bool HasBorderImageBackground(const StyleConverter&) const { return false; }
 
 private:
     TabLayoutObjectView* mTabView;

@@ -2,9 +2,17 @@
 #include "layout/objects/behaviors/KindLayoutObjectBehaviors.h"
 
 #include "docwindow/DSDocWindow.h"
+#include "layout/objects/ILayoutObjectViewDelegate.h"
+#include "layout/objects/IPlatformControlViewFactory.h"
+#include "layout/objects/ITextViewTextObjectProvider.h"
 #include "layout/objects/LayoutObjectViewContainerView.h"
+#include "layout/objects/TextView.h"
+#include "layout/objects/PopoverLayoutObjectView.h"
 #include "layout/objects/TabLayoutObjectView.h"
+#include "layout/objects/behaviors/DesignLayoutObjectBehavior.h"
 #include "layout/objects/behaviors/LayoutObjectBehavior.h"
+#include "layout/render/LayoutObjectRenderProxy.h"
+#include "layout/render/LayoutView.h"
 #include "layout/render/LayoutObjectRenderProxyManager.h"
 #include "layout/render/boxes/StyleConverter.h"
 #include "layout/render/boxes/StyleImagedBox.h"
@@ -15,8 +23,10 @@
 #include "viewkit/IGraphics.h"
 #include "viewkit/TextShaping.h"
 #include "viewkit/ViewEvent.h"
+#include "viewkit/Viewkit.h"
 
 #include <algorithm>
+#include <cmath>
 
 using Quarn::Coord;
 using Quarn::CoordPoint;
@@ -29,35 +39,83 @@ namespace {
 /// Follows the owner's width and height.
 constexpr uint32_t kFollowSize = 18;
 
-/// The tab's label over the tab: the panel's text, bold on the tab in front.
-class PanelLabelView : public BaseView {
+/// The tab's label over the tab: it carries the text view that shows the
+/// panel's text, bold on the tab in front, and rings the tab that holds the
+/// keyboard.
+class PanelLabelView : public BaseView, public ITextViewTextObjectProvider {
 public:
     explicit PanelLabelView(TabPanelLayoutObjectView& panel) : mPanel(panel.ID()) {}
-    void DrawView(IGraphics& graphics, const CoordRect&) override {
-        auto* panel = dynamic_cast<TabPanelLayoutObjectView*>(IView::ViewByIDIfExists(mPanel));
+    ~PanelLabelView() override {
+        if (!mTextView) return;
+        mTextView->SetTextObjectProvider(nullptr);
+        mTextView->Release();
+    }
+
+    TabPanelLayoutObjectView* GetPanel() const {
+        return dynamic_cast<TabPanelLayoutObjectView*>(IView::ViewByIDIfExists(mPanel));
+    }
+    TextView* GetTextView() const { return mTextView; }
+
+    /// Places the text view over `rect`, made on first use. Drawn with the
+    /// default appearance, the text stands 2 units taller and reaches out of
+    /// the label.
+    void Layout(const CoordRect& rect) {
+        TabPanelLayoutObjectView* panel = GetPanel();
         if (!panel) return;
+        const bool unclipped = UsesDefaultAppearance(*panel);
+        if (!mTextView && panel->GetControlViewFactory() && panel->GetWindow()) {
+            mTextView = panel->GetControlViewFactory()->CreateTextView(panel->GetWindow(), this);
+            if (mTextView) {
+                Viewkit::RetainView(mTextView);
+                mTextView->Init(nullptr);
+                mTextView->SetDoesDrawContent(true);
+                AddChild(mTextView);
+            }
+        }
+        mUnclipped = unclipped;
+        if (!mTextView) return;
+        CoordRect frame = rect;
+        if (unclipped) frame.height += kDefaultAppearanceGrowth;
+        mTextView->SetFrame(frame);
+        ResetProvider();
+    }
+    /// The text view fetches the text afresh.
+    void ResetProvider() {
+        if (!mTextView) return;
+        mTextView->SetTextObjectProvider(nullptr);
+        mTextView->SetTextObjectProvider(this);
+    }
+
+    bool IsProvidingText() const override { return GetPanel() != nullptr; }
+    XText* AcquireTextObject() override {
+        TabPanelLayoutObjectView* panel = GetPanel();
+        if (!panel) return nullptr;
         const Quarn::unistring label = panel->GetLabel();
-        const CoordRect bounds = GetBounds();
-        if (label.empty() || bounds.IsEmpty()) return;
-        igTextSpan span;
-        span.length = label.size();
-        span.size = TabLayoutObjectView::kLabelFontSize;
-        span.bold = panel->IsFrontPanel();
-        const double width = igMeasureText(label, span);
-        const igFontMetrics metrics = igGetFontMetrics(span);
-        igFontSpec font;
-        font.size = span.size;
-        font.bold = span.bold;
-        graphics.SaveState();
-        graphics.ClipToRect(bounds);
-        const double x = double(bounds.x) + std::max(0.0, (double(bounds.width) - width) / 2);
-        const double baseline =
-            double(bounds.y) + (double(bounds.height) - metrics.ascent - metrics.descent) / 2 + metrics.ascent;
-        graphics.DrawStyledText(label, {x, baseline}, font, igColor::kBlack);
-        graphics.RestoreState();
-        if (!panel->LabelHasFocus()) return;
+        if (!(mText.GetCharacters() == label)) mText.SetCharacters(label);
+        ObjectTextStyle style = panel->GetTextStyle(panel->IsFrontPanel() ? OVStyle::kChecked : OVStyle::kNormal);
+        style.alignment = XText::kAlignCenter;
+        style.ApplyTo(mText);
+        if (mText.GetVerticalJustification() != XText::kVJustifyCenter)
+            mText.SetVerticalJustification(XText::kVJustifyCenter);
+        if (mTextView) {
+            const CoordRect frame = mTextView->GetFrame();
+            mText.SetDestRect({0, 0, std::ceil(double(frame.width)), frame.height});
+        }
+        return &mText;
+    }
+    // The label keeps its text for as long as it lives.
+    void ReleaseTextObject(XText*) override {}
+
+    CoordRect GetDisplayRect() override {
+        CoordRect rect = GetBounds();
+        if (mUnclipped && mTextView) rect = rect.Union(mTextView->GetFrame());
+        return rect;
+    }
+    void DrawView(IGraphics& graphics, const CoordRect&) override {
+        TabPanelLayoutObjectView* panel = GetPanel();
+        if (!panel || !panel->LabelHasFocus()) return;
         // The keyboard's place: a black ring on a white one, seen on any fill.
-        const CoordRect ring = bounds.Inset(1, 1);
+        const CoordRect ring = GetBounds().Inset(1, 1);
         graphics.SaveState();
         graphics.SetStrokeColor(igColor::kWhite);
         graphics.SetStrokeWidth(3);
@@ -72,8 +130,18 @@ public:
     ImageCacheEntry::Ptr CreateImageCacheForView() override { return nullptr; }
     IView* HitTest(CoordPoint) override { return nullptr; }
 
+    static constexpr double kDefaultAppearanceGrowth = 2;
+
 private:
+    static bool UsesDefaultAppearance(TabPanelLayoutObjectView& panel) {
+        const StyleImagedBox* box = panel.GetStyleBox(panel.GetBlockRect(), OVStyle::kSelf, OVStyle::kNormal);
+        return box && box->useDefaultAppearance;
+    }
+
     ViewID mPanel;
+    TextView* mTextView{nullptr};
+    XText mText;
+    bool mUnclipped{false};
 };
 
 } // namespace
@@ -165,11 +233,40 @@ void TabPanelLayoutObjectView::BringToFront(bool keepFocus) {
     Quarn::OVLayout* layout = GetWindow() ? GetWindow()->GetLayout() : nullptr;
     if (const auto* panel = dynamic_cast<const TabLayoutObject::Panel*>(GetLayoutObject()); panel && layout)
         panel->MakePanelActive(layout->GetObjectStore());
-    if (IView* parent = GetParent()) parent->BringChildViewToFront(this);
+    RefreshConditionalFormats(*control);
+    if (IView* parent = GetParent()) {
+        if (IView* shadow = IView::ViewByIDIfExists(mShadowView); shadow && shadow->GetParent() == parent)
+            parent->BringChildViewToFront(shadow);
+        parent->BringChildViewToFront(this);
+    }
     if (LayoutObjectBadgeView* badge = control->GetBadgeView()) control->BringChildViewToFront(badge);
     control->SetFrontPanel(this);
     control->NeedsDisplay(!keepFocus);
     if (LayoutObjectViewContainerView* container = GetObjectContainer()) container->NeedsDisplay(true);
+}
+
+void TabPanelLayoutObjectView::RefreshConditionalFormats(TabLayoutObjectView& control) {
+    // What the objects coming forward show by their conditions was last
+    // worked out while they were hidden.
+    LayoutObjectRenderProxyManager* manager = GetWindow() ? GetWindow()->GetRenderProxyManager() : nullptr;
+    const Quarn::OVLayout* layout = GetWindow() ? GetWindow()->GetLayout() : nullptr;
+    const Quarn::LayoutObject* tabs = control.GetLayoutObject();
+    if (!manager || !layout || !tabs || manager->AreMessagesSuppressed()) return;
+    std::vector<const Quarn::LayoutObject*> pending{tabs};
+    while (!pending.empty()) {
+        const Quarn::LayoutObject* object = pending.back();
+        pending.pop_back();
+        for (const Quarn::LayoutObject* child : layout->GetObjectStore().GetChildren(object->GetKey())) {
+            pending.push_back(child);
+            if (!child->HasConditionalFormatting()) continue;
+            manager->ForEachProxyOfObject(
+                [](LayoutObjectRenderProxy& proxy) {
+                    proxy.InvalidateData();
+                    proxy.DeliverMessage(LayoutObjectRenderProxyManager::kRestyleMessage, true);
+                },
+                [](LayoutObjectRenderProxy&) { return true; }, child->GetKey());
+        }
+    }
 }
 
 void TabPanelLayoutObjectView::ShowContents(bool shown) {
@@ -182,9 +279,66 @@ void TabPanelLayoutObjectView::ShowContents(bool shown) {
 void TabPanelLayoutObjectView::LayoutTabAndPanel() {
     AttachBlockViews();
     LayoutObjectView::LayoutIfNeeded(true);
-    if (IView* label = GetLabelView()) label->SetFrame({mTabLeft, 0, mTabWidth, mTabStripHeight});
+    UpdateContentFrame();
     if (LayoutObjectViewContainerView* container = GetObjectContainer()) container->SetFrame(GetBounds());
     NeedsDisplayOwn(true);
+}
+
+CoordRect TabPanelLayoutObjectView::GetTabRect() {
+    return {mTabLeft, 0, std::max(0.0, double(mTabWidth)), std::max(0.0, double(mTabStripHeight))};
+}
+
+CoordPoint TabPanelLayoutObjectView::GetTabLabelOffset() {
+    IView* label = GetLabelView();
+    if (!label) return {};
+    const CoordRect tab = GetTabRect();
+    const CoordRect labelRect = label->GetBoundingRectOfRectInTermsOfView(label->GetBounds(), this);
+    return {tab.Right() - labelRect.Right(), tab.Bottom() - labelRect.Bottom()};
+}
+
+IView* TabPanelLayoutObjectView::GetLabelTextView() const {
+    auto* label = dynamic_cast<PanelLabelView*>(GetLabelView());
+    return label ? label->GetTextView() : nullptr;
+}
+
+void TabPanelLayoutObjectView::UpdateContentFrame() {
+    auto* label = dynamic_cast<PanelLabelView*>(GetLabelView());
+    if (!label) return;
+    label->SetFrame(GetTabRect());
+    label->Layout(label->GetBounds());
+}
+
+void TabPanelLayoutObjectView::LayoutContents(const CoordRect&) {
+    if (auto* label = dynamic_cast<PanelLabelView*>(GetLabelView())) label->Layout(label->GetBounds());
+}
+
+void TabPanelLayoutObjectView::UpdateVisibility(bool force) {
+    if (TabLayoutObjectView* control = GetTabControlView())
+        control->UpdateVisibility(force);
+    else
+        LayoutObjectView::UpdateVisibility(force);
+}
+
+void TabPanelLayoutObjectView::SetVisibleAndRedisplay(bool visible) {
+    if (TabLayoutObjectView* control = GetTabControlView())
+        control->SetVisibleAndRedisplay(visible);
+    else
+        LayoutObjectView::SetVisibleAndRedisplay(visible);
+}
+
+CoordRect TabPanelLayoutObjectView::GetDisplayRect() {
+    return LayoutObjectView::GetDisplayRect().Union(GetTabRect());
+}
+
+void TabPanelLayoutObjectView::PlaceShadowView(IView* view, CSSBlockView* block) {
+    mShadowView = view ? view->ID() : 0;
+    TabLayoutObjectView* control = GetTabControlView();
+    const auto& behavior = GetBehavior();
+    if (!view || !control || !block || block->GetBlockHost() != this || !behavior ||
+        !behavior->DrawsBordersAndBackground(OVStyle::kSelf) || GetParent() != control)
+        return;
+    control->InsertChildViewBelowChildView(view, this);
+    view->SetVisible(true);
 }
 
 bool TabPanelLayoutObjectView::HitTestTabOrBody(CoordPoint point, bool tabOnly) {
@@ -206,6 +360,18 @@ IView* TabPanelLayoutObjectView::HitTest(CoordPoint point) {
     return this;
 }
 
+bool TabPanelLayoutObjectView::HasEventPriority(const ViewEvent* event, CoordPoint point) {
+    if (IsFrontPanel()) return false;
+    if (event && event->kind == ViewEvent::Kind::MouseUp) return false;
+    if (!(point == CoordPoint{-1, -1}) && !HitTestTabOrBody(point, true)) return false;
+    if (!event || !IsLayoutModeWindow()) return true;
+    LayoutView* layoutView = GetEnclosingLayoutView();
+    PopoverLayoutObjectView* popover = layoutView ? layoutView->GetActivePopoverView() : nullptr;
+    if (!popover || IsDescendantOf(popover)) return true;
+    const IView* target = IView::ViewByIDIfExists(event->target);
+    return !(target && (target == popover || target->IsDescendantOf(popover)));
+}
+
 void TabPanelLayoutObjectView::AddChild(IView* child) {
     if (dynamic_cast<LayoutObjectView*>(child)) {
         EnsureObjectContainer()->AddChild(child);
@@ -221,8 +387,8 @@ CSSBlockView* TabPanelLayoutObjectView::BuildSubviews() {
         auto* label = new PanelLabelView(*this);
         LayoutObjectView::AddChild(label);
         label->Release();
-        label->SetFrame({mTabLeft, 0, mTabWidth, mTabStripHeight});
         mLabel = label->ID();
+        UpdateContentFrame();
     }
     EnsureObjectContainer();
     BringChildViewToFront(GetLabelView());
@@ -239,8 +405,13 @@ bool TabPanelLayoutObjectView::OnMouseDown(const ViewEvent& event) {
         // Layout mode brings the panel forward at once; browse mode selects it
         // through the active object, and it comes forward when the engine
         // reports it active (10004).
+        if (auto* design = dynamic_cast<DesignLayoutObjectBehavior*>(GetBehavior().get()))
+            design->SetDragVetoed(true);
         if (IsLayoutModeWindow()) {
             BringToFront(false);
+            // Shift extends the selection: its looks are settled as the gesture ends.
+            if (!(event.modifiers & ViewEvent::kShift))
+                if (ILayoutObjectViewDelegate* delegate = GetDelegate()) delegate->RefreshSelection();
             return true;
         }
         if (const auto& behavior = GetBehavior()) behavior->EnterObject(&event);
@@ -251,10 +422,23 @@ bool TabPanelLayoutObjectView::OnMouseDown(const ViewEvent& event) {
 
 void TabPanelLayoutObjectView::HandleViewMessage(uint64_t message) {
     LayoutObjectView::HandleViewMessage(message);
-    if (message != LayoutObjectRenderProxyManager::kBoundsChangedMessage) return;
     const auto* panel = dynamic_cast<const TabLayoutObject::Panel*>(GetLayoutObject());
-    const Quarn::OVLayout* layout = GetWindow() ? GetWindow()->GetLayout() : nullptr;
-    if (panel && layout && panel->IsActivePanel(layout->GetObjectStore())) BringToFront(false);
+    if (!panel) return;
+    if (message == LayoutObjectRenderProxyManager::kBoundsChangedMessage) {
+        const Quarn::OVLayout* layout = GetWindow() ? GetWindow()->GetLayout() : nullptr;
+        if (layout && panel->IsActivePanel(layout->GetObjectStore())) BringToFront(false);
+        return;
+    }
+    if (message != LayoutObjectRenderProxyManager::kDataChangedMessage &&
+        message != LayoutObjectRenderProxyManager::kContentsChangedMessage)
+        return;
+    if (auto* label = dynamic_cast<PanelLabelView*>(GetLabelView())) label->ResetProvider();
+    if (panel->HasConditionalFormatting())
+        NeedsDisplay(message == LayoutObjectRenderProxyManager::kContentsChangedMessage);
+    // Blocks not shared may take another size with the data: the whole
+    // control is laid out again.
+    if (panel->HasPanelFlag(TabLayoutObject::Panel::kNoSharedBlockViewsFlag))
+        if (TabLayoutObjectView* control = GetTabControlView()) control->RequestBlockLayout(true, false);
 }
 
 void TabPanelLayoutObjectView::Restyle() {

@@ -3,6 +3,7 @@
 #include "layout/objects/PanelLayoutObjectView.h"
 #include "layout/render/boxes/NonStandardShapeBoxView.h"
 #include "layout/render/boxes/TabBoxRenderer.h"
+#include "viewkit/IEventPriorityView.h"
 
 class LayoutObjectViewContainerView;
 class TabLayoutObjectView;
@@ -11,7 +12,7 @@ class TabLayoutObjectView;
 /// below the tab strip (both drawn by its self block as one shape), and a
 /// container holding the views of the objects on it, shown only while the
 /// panel is in front.
-class TabPanelLayoutObjectView : public PanelLayoutObjectView {
+class TabPanelLayoutObjectView : public PanelLayoutObjectView, public IEventPriorityView {
 public:
     using PanelLayoutObjectView::PanelLayoutObjectView;
 
@@ -25,6 +26,8 @@ public:
     /// The label: the panel object's text.
     Quarn::unistring GetLabel() const;
     IView* GetLabelView() const;
+    /// The view that shows the label's text; none before the label's first layout.
+    IView* GetLabelTextView() const;
     LayoutObjectViewContainerView* GetObjectContainer() const;
     /// What the self block's painter draws, in this view's coordinates.
     TabShape GetTabShape();
@@ -38,11 +41,21 @@ public:
     void ShowContents(bool shown);
     /// Places the label over the tab and lays the blocks out again.
     void LayoutTabAndPanel();
+    /// The tab's box in this view: the strip's height, from the tab's left.
+    Quarn::CoordRect GetTabRect();
+    /// From the label's bottom-right corner to the tab's.
+    Quarn::CoordPoint GetTabLabelOffset();
+    /// The view last placed for the panel's shadow, 0 for none.
+    ViewID GetShadowView() const { return mShadowView; }
     /// The front panel takes its body and its tab, a panel behind only its
     /// tab, which starts just right of the tab's left edge.
     bool HitTestTabOrBody(Quarn::CoordPoint point, bool tabOnly);
 
     IView* HitTest(Quarn::CoordPoint point) override;
+    /// A panel behind claims the events on its tab (or at (-1, -1)), but for
+    /// a mouse-up; in layout mode it leaves the events aimed into an open
+    /// popover it is not in to the popover.
+    bool HasEventPriority(const ViewEvent* event, Quarn::CoordPoint point) override;
     /// Object views go into the object container.
     void AddChild(IView* child) override;
     CSSBlockView* BuildSubviews() override;
@@ -56,6 +69,17 @@ public:
     /// Marks only this view, for the control that marks every panel.
     void NeedsDisplayOwn(bool contentChanged) { LayoutObjectView::NeedsDisplay(contentChanged); }
     bool IsVisibleOrActive() override;
+    /// A panel is shown and hidden with its control.
+    void UpdateVisibility(bool force) override;
+    void SetVisibleAndRedisplay(bool visible) override;
+    /// The tab reaches out of the panel's own rect.
+    Quarn::CoordRect GetDisplayRect() override;
+    void LayoutContents(const Quarn::CoordRect& bounds) override;
+    /// The label lies over the tab.
+    void UpdateContentFrame() override;
+    /// The shadow of the panel's own box goes into the control right below
+    /// the panel, so that it falls on the panels behind.
+    void PlaceShadowView(IView* view, CSSBlockView* block) override;
     /// Only while the control shares too.
     void SetBlockViewSharingEnabled(bool on) override;
     /// A tab behind, drawn with the default appearance in a plain colour, is
@@ -71,10 +95,13 @@ protected:
 
 private:
     LayoutObjectViewContainerView* EnsureObjectContainer();
+    /// The objects of the control with conditional formats look at their data again.
+    void RefreshConditionalFormats(TabLayoutObjectView& control);
 
     ViewID mTabControl{0};
     ViewID mLabel{0};
     ViewID mObjectContainer{0};
+    ViewID mShadowView{0};
     Quarn::Coord mTabStripHeight{0};
     Quarn::Coord mTabLeft{0};
     Quarn::Coord mTabWidth{0};

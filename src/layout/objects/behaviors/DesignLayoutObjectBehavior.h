@@ -30,6 +30,10 @@ public:
     /// 1 while the user picks the object's label; see LayoutObjectView::SetLabelPickingMode.
     int32_t GetLabelPickingMode() const { return mLabelPickingMode; }
     void SetLabelPickingMode(int32_t mode) { mLabelPickingMode = mode; }
+    /// Set by a click that is not to start a move of the object (a panel
+    /// behind brought forward); while set, drags do nothing.
+    bool IsDragVetoed() const { return mDragVetoed; }
+    void SetDragVetoed(bool vetoed) { mDragVetoed = vetoed; }
 
 protected:
     /// Starts (or goes on with) the editing of the object's own text in
@@ -40,4 +44,5 @@ protected:
 
 private:
     int32_t mLabelPickingMode{0};
+    bool mDragVetoed{false};
 };

@@ -172,18 +172,35 @@ CoordRect PopoverBoxRenderer::GetPaintBounds() const {
 void PopoverBoxRenderer::PaintBorders() {
     const StyleImagedBox* box = GetStyleBox();
     if (!box || !graphics) return;
+    if (box->borders.HasBorderImage()) {
+        // The picture fills the outline, arrow and all.
+        graphics->SaveState();
+        graphics->BeginPath();
+        EmitOuterPath();
+        graphics->IntersectClipWithCurrentPath();
+        graphics->DrawImagedBox(GetPaintBounds(), box->borders.borderImage);
+        graphics->RestoreState();
+        return;
+    }
     BorderSide line = box->borders.top;
     line.width = box->borders.TopWidth();
     if (hideTop) line = BorderSide{igColor::kWhite, 1, Quarn::OVStyle::kBorderSolid};
     const igColor color = GetBorderColor(line);
-    if (color.alpha <= 0 || PathRect(false).IsEmpty()) return;
+    if (color.alpha <= 0 || PathRect(false).IsEmpty() || line.width <= 0) return;
+    // The ring between the two outlines, drawn in the line's style.
     graphics->SaveState();
     graphics->BeginPath();
     EmitOuterPath();
     EmitInnerPath(false);
-    graphics->SetFillColor(color);
-    graphics->FillPathEvenOdd();
+    graphics->IntersectClipWithCurrentPath();
+    StrokeBorder(line, float(line.width.Value()), true);
     graphics->RestoreState();
+}
+
+CoordRect PopoverBoxRenderer::GetShadowRect(const BoxShadow& shadow, const CoordRect*, bool inner) const {
+    // Around the arrow too.
+    const CoordRect bounds = GetPaintBounds();
+    return CSSBoxRenderer::GetShadowRect(shadow, &bounds, inner);
 }
 
 void PopoverBoxRenderer::Paint() {

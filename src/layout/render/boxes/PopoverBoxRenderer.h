@@ -49,6 +49,9 @@ public:
     void EmitInnerPath(bool forFill) override;
     Quarn::CoordRect GetHomogeneousRect(bool includeBorders) const override;
     void PaintBorders() override;
+    /// Over the paint bounds, so that the shadow takes the arrow in.
+    Quarn::CoordRect GetShadowRect(const BoxShadow& shadow, const Quarn::CoordRect* rect,
+                                   bool inner) const override;
     void Paint() override;
     const StyleImagedBox* GetStyleBox() const override;
     igColor GetBorderColor(const BorderSide& side) const override;

@@ -157,6 +157,10 @@ CoordRect TabBoxRenderer::GetHomogeneousRect(bool) const {
             std::max(0.0, double(rect.height) - top - bottom)};
 }
 
+void TabBoxRenderer::ClipToSideRange(int32_t from, int32_t to) {
+    AddSideRangeClip(from, to, PanelRect(false));
+}
+
 void TabBoxRenderer::PaintBorders() {
     const StyleImagedBox* box = GetStyleBox();
     if (!box || !graphics) return;
@@ -167,14 +171,17 @@ void TabBoxRenderer::PaintBorders() {
         line = box->borders.top;
         line.width = BorderWidthOf(box);
     }
-    const igColor color = GetBorderColor(line);
-    if (color.alpha <= 0 || GetRect().IsEmpty() || line.width <= 0) return;
+    // In black-and-white every border shows, whatever its colour.
+    const bool monochrome = graphics->IsMonochrome() && !keepColors;
+    if (!monochrome && (GetBorderColor(line).alpha <= 0 || GetRect().IsEmpty())) return;
+    if (line.width <= 0) return;
+    // The ring between the two outlines, drawn in the line's style.
     graphics->SaveState();
     graphics->BeginPath();
     EmitTabPath(false);
     EmitTabPath(true);
-    graphics->SetFillColor(color);
-    graphics->FillPathEvenOdd();
+    graphics->IntersectClipWithCurrentPath();
+    StrokeBorder(line, float(line.width.Value()), true);
     graphics->RestoreState();
 }
 
@@ -194,6 +201,10 @@ void TabBoxRenderer::Paint() {
     PaintBorders();
     if (mInnerBox) {
         mInnerPass = true;
+        const auto& layers = mInnerBox->backgroundLayers.layers;
+        // The first layer listed lies on top, so it is painted last.
+        for (auto it = layers.rbegin(); it != layers.rend(); ++it)
+            if (*it) PaintBackgroundLayer(**it);
         PaintBorders();
         mInnerPass = false;
     }

@@ -44,6 +44,8 @@ public:
     /// The body inset on each side by the larger of the two corner radii on it.
     Quarn::CoordRect GetHomogeneousRect(bool includeBorders) const override;
     void PaintBorders() override;
+    /// The sides are those of the body.
+    void ClipToSideRange(int32_t from, int32_t to) override;
     void Paint() override;
     const StyleImagedBox* GetStyleBox() const override;
     igColor GetBorderColor(const BorderSide& side) const override;
