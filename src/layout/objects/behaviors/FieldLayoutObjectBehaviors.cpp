@@ -11,6 +11,8 @@
 #include "dbcore/DBTableAliasCatalog.h"
 #include "docwindow/DSActiveObjectBase.h"
 #include "docwindow/DSDocWindow.h"
+#include "docwindow/DocWindowOperations.h"
+#include "docwindow/OVDocWindow.h"
 #include "entry/ActiveObject.h"
 #include "entry/ActiveObjectView.h"
 #include "layout/objects/ActiveTextView.h"
@@ -22,6 +24,7 @@
 #include "layout/render/LayoutObjectRenderProxy.h"
 #include "layout/render/LayoutObjectRenderProxyManager.h"
 #include "layout/render/LayoutView.h"
+#include "layout/render/boxes/CSSBlockViewClipView.h"
 #include "layout/render/boxes/StyleImagedBox.h"
 #include "layout/render/rows/PartsView.h"
 #include "ovengine/FieldDrawing.h"
@@ -32,6 +35,7 @@
 #include "platkit/XDrag.h"
 #include "platkit/XSound.h"
 #include "platkit/XText.h"
+#include "viewkit/RasterGraphics.h"
 #include "viewkit/ViewEvent.h"
 #include "web/ContainerDataAccessor.h"
 #include "web/ContainerFileLoading.h"
@@ -848,6 +852,26 @@ bool ContainerBrowseLayoutObjectBehavior::AddContainerDragFlavors(XDragRef* drag
     return true;
 }
 
+IImage::Ptr ContainerBrowseLayoutObjectBehavior::CreateContentDragImage(const ViewEvent& event,
+                                                                        Quarn::CoordPoint& origin) {
+    auto* view = dynamic_cast<ContainerLayoutObjectView*>(GetView());
+    IView* content = view ? view->GetInteractiveContentView() : nullptr;
+    if (!content) return nullptr;
+    // The content is drawn where its clip view stands when it is not in the tree itself.
+    IView* placed = content->GetParent() ? content : view->GetClipView();
+    if (!placed) return nullptr;
+    LayoutView* layoutView = view->GetEnclosingLayoutView();
+    IView* reference = layoutView && placed->IsDescendantOf(layoutView) ? layoutView : view->GetTopLevelView();
+    const auto* window = dynamic_cast<OVDocWindow*>(GetDocWindow());
+    const double scale = window ? window->GetOperations().GetScreenScale() : 1.0;
+    const Quarn::CoordRect bounds = placed->GetBoundingRectOfRectInTermsOfView(placed->GetBounds(), reference);
+    IImage::Ptr image = CreateImageFromViews(reference, bounds, scale, 0.7);
+    if (!image) return nullptr;
+    const Quarn::CoordPoint at = view->ConvertPointToView(event.location, reference);
+    origin = {(double(bounds.x) - double(at.x)) * scale, (double(bounds.y) - double(at.y)) * scale};
+    return image;
+}
+
 void ContainerBrowseLayoutObjectBehavior::OnMouseDragBegin(const ViewEvent& event) {
     auto* view = dynamic_cast<ContainerLayoutObjectView*>(GetView());
     DSDocWindow* window = GetDocWindow();
@@ -858,8 +882,10 @@ void ContainerBrowseLayoutObjectBehavior::OnMouseDragBegin(const ViewEvent& even
     const FieldDrops::DragSourceRecord record = FieldDrops::RegisterDragSource({view->ID(), window, {}, 0});
     if (AddContainerDragFlavors(drag, FieldDrops::EncodeDragSourceRecord(record))) {
         SetState(Quarn::OVStyle::kPressed, false);
+        Quarn::CoordPoint origin;
+        IImage::Ptr image = CreateContentDragImage(event, origin);
         // The view and the window may go while the drag runs; BeginDrag keeps both.
-        (void)view->BeginDrag(event, drag, {}, nullptr);
+        (void)view->BeginDrag(event, drag, origin, image.get());
     }
     FieldDrops::UnregisterDragSource(record);
     XDrag::DisposeDrag(drag);

@@ -2,6 +2,7 @@
 
 #include "layout/objects/behaviors/BrowseLayoutObjectBehavior.h"
 #include "layout/objects/behaviors/DesignLayoutObjectBehavior.h"
+#include "viewkit/IImage.h"
 
 #include <string>
 
@@ -188,6 +189,11 @@ public:
     bool AddContainerDragFlavors(XDragRef* drag, const std::string& source);
     /// The found set may hold records, or the field keeps one value for its table.
     bool IsEnterableNow();
+    /// The picture that follows the mouse while the content is dragged out:
+    /// what the content shows, at the window's screen scale and opacity 0.7;
+    /// `origin` is its top left from the pointer of `event`, in pixels. None
+    /// without content shown.
+    IImage::Ptr CreateContentDragImage(const ViewEvent& event, Quarn::CoordPoint& origin);
 
     /// Progress task of a file dropped onto a container that is not being edited.
     static constexpr int32_t kDropWriteTask = 14113;
