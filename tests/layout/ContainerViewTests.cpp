@@ -9,6 +9,7 @@
 #include "layout/objects/behaviors/FieldLayoutObjectBehaviors.h"
 #include "layout/render/ContainerRenderer.h"
 #include "layout/render/LayoutObjectRenderProxy.h"
+#include "layout/render/boxes/CSSBlockView.h"
 #include "layout/render/boxes/CSSBlockViewClipView.h"
 #include "basekit/Task.h"
 #include "basekit/StreamTypes.h"
@@ -210,6 +211,32 @@ TEST_F(ContainerViewTest, TheChildFollowsTheContentKind) {
     EXPECT_NE(view->GetContentChild(), first);
     EXPECT_EQ(view->GetClipView()->GetSourceViewID(), view->GetContentChild()->ID());
     EXPECT_EQ(runtime->IsFullAccessDisabled(), before);
+}
+
+// In table view the content box is a cell: no padding, margins or offsets,
+// in browse and layout mode alike; elsewhere it has them.
+TEST_F(ContainerViewTest, InTableViewTheContentBoxIsACell) {
+    const LayoutObject* photo = Photo();
+    ASSERT_NE(photo, nullptr);
+    const struct {
+        int32_t viewStyle;
+        int32_t mode;
+        bool cell;
+    } cases[] = {
+        {Quarn::DataEntryView::kFormView, Quarn::DataEntryView::kBrowseMode, false},
+        {Quarn::DataEntryView::kTableView, Quarn::DataEntryView::kBrowseMode, true},
+        {Quarn::DataEntryView::kTableView, Quarn::DataEntryView::kLayoutMode, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "view style " << c.viewStyle << ", mode " << c.mode);
+        ASSERT_FALSE(window->SetUserMode(c.mode).IsError());
+        ASSERT_FALSE(window->SetViewStyle(c.viewStyle).IsError());
+        ContainerLayoutObjectView* view = Show(*photo);
+        ASSERT_NE(view->GetContentBlockView(), nullptr);
+        EXPECT_EQ(view->GetContentBlockView()->appliesPadding, !c.cell);
+        EXPECT_EQ(view->GetContentBlockView()->appliesMarginsAndOffsets, !c.cell);
+        view->RemoveFromParent();
+    }
 }
 
 // New record data on a graphic brings its captions up to date without
