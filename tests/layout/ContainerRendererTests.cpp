@@ -514,8 +514,8 @@ TEST_F(ContainerRendererTest, ARecordedDrawingIsRenderedAtTwiceItsScaledSize) {
 
     EXPECT_EQ(ConstrainThumbnailDimensions({150, 75}).width, 150);
     const Quarn::CoordSize reduced = ConstrainThumbnailDimensions({8192, 1024});
-    EXPECT_EQ(reduced.width, 2048);
-    EXPECT_EQ(reduced.height, 256);
+    EXPECT_EQ(reduced.width, 1024);
+    EXPECT_EQ(reduced.height, 128);
     std::vector<uint8_t> png = {1};
     EXPECT_FALSE(RenderMetafileToPng({1, 2, 3}, png, 10, 10)) << "no metafile";
     EXPECT_FALSE(RenderMetafileToPng(recorder.GetBytes(), png, 0, 10)) << "no size";

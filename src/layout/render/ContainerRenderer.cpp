@@ -650,7 +650,7 @@ std::vector<uint8_t> ContainerRenderer::LoadDataFromResourceModule(const std::st
 
 Quarn::CoordSize ConstrainThumbnailDimensions(CoordSize size) {
     // Twice the largest side stays well inside the picture limits.
-    constexpr double kLargestSide = 2048;
+    constexpr double kLargestSide = 1024;
     double width = std::max(1.0, double(size.width)), height = std::max(1.0, double(size.height));
     const double larger = std::max(width, height);
     if (larger > kLargestSide) {
