@@ -1,6 +1,7 @@
 #pragma once
 
 #include "basekit/Coord.h"
+#include "viewkit/IImage.h"
 #include "win/WinUser.h"
 
 #include <cstdint>
@@ -43,6 +44,14 @@ public:
     uint32_t GetDragAction() const { return mAction; }
     /// Where the drag began, as its sender gave it to TrackDrag.
     Quarn::CoordPoint GetDragOrigin() const { return mOrigin; }
+    /// The picture that follows the mouse, its top left `offset` pixels from
+    /// the pointer; none for a drag without one.
+    void SetDragImage(IImage::Ptr image, Quarn::CoordPoint offset) {
+        mImage = std::move(image);
+        mImageOffset = offset;
+    }
+    const IImage* GetDragImage() const { return mImage.get(); }
+    Quarn::CoordPoint GetDragImageOffset() const { return mImageOffset; }
 
 private:
     friend class XDrag;
@@ -64,6 +73,8 @@ private:
     uint32_t mModifiers{0};
     uint32_t mAction{0};
     Quarn::CoordPoint mOrigin;
+    IImage::Ptr mImage;
+    Quarn::CoordPoint mImageOffset;
     std::vector<Item> mItems;
     XDragSendProc mSendProc{nullptr};
     void* mSendRefCon{nullptr};
@@ -119,7 +130,8 @@ public:
     /// drop; other messages, view messages and view timers are delivered as
     /// the program's loop does, and typed keys are dropped. `start` is where the drag
     /// began in the sender's view and becomes the drag's origin; `mainFrame`
-    /// would own the picture that follows the mouse, which nothing shows here.
+    /// would own the picture that follows the mouse (the drag's image), which
+    /// nothing shows here.
     /// 0 when a target took the drop; kDragNotAccepted when the release fell
     /// where no target took it; kUserCanceled for Escape, for the program's
     /// end, and when the user will do nothing more (no input waits), since

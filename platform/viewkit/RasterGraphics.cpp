@@ -1113,6 +1113,27 @@ Quarn::Error RasterGraphics::WritePNG(const Quarn::UniversalPath& path) const {
     return Quarn::Error();
 }
 
+IImage::Ptr CreateImageFromViews(IView* view, const CoordRect& rect, double scale, double opacity) {
+    if (!view || rect.IsEmpty() || scale <= 0) return nullptr;
+    const double width = std::ceil(double(rect.width) * scale), height = std::ceil(double(rect.height) * scale);
+    if (width > IImage::kMaxSide || height > IImage::kMaxSide || int64_t(width) * int64_t(height) > IImage::kMaxPixels)
+        return nullptr;
+    IImage::Ptr picture = IImage::CreateWithSize(int(width), int(height));
+    if (!picture) return nullptr;
+    {
+        RasterGraphics graphics(picture.get(), scale);
+        graphics.Translate(-rect.x, -rect.y);
+        graphics.ClipToRect(rect);
+        view->Draw(graphics, rect);
+    }
+    if (opacity >= 1) return picture;
+    IImage::Ptr faded = IImage::CreateWithSize(picture->GetWidth(), picture->GetHeight());
+    RasterGraphics graphics(faded.get());
+    graphics.SetAlpha(std::max(0.0, opacity));
+    graphics.DrawImage(picture.get(), {0, 0, double(picture->GetWidth()), double(picture->GetHeight())});
+    return faded;
+}
+
 Quarn::Error DrawViewTreeToPNG(IView* root, const Quarn::UniversalPath& path, double scale) {
     if (!root || scale <= 0) return RasterGraphics::kNoViewError;
     const CoordRect bounds = root->GetBounds();

@@ -142,6 +142,12 @@ private:
     std::vector<State> mSavedStates;
 };
 
+/// A picture of what the view and its visible children show in `rect` (in the
+/// view's coordinates), `scale` pixels to the unit (whole pixels, rounded up),
+/// drawn at `opacity`; null without a view, for an empty rectangle or a
+/// picture over IImage's limits.
+IImage::Ptr CreateImageFromViews(IView* view, const Quarn::CoordRect& rect, double scale, double opacity = 1);
+
 /// Draws the view and its visible children into a picture of the view's size
 /// times `scale` (whole pixels, rounded up) and writes it as PNG.
 Quarn::Error DrawViewTreeToPNG(IView* root, const Quarn::UniversalPath& path, double scale = 1);

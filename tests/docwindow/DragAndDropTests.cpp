@@ -33,7 +33,7 @@ public:
         void* drag = nullptr;
         if (!CreateDragObject(drag)) return true;
         XDrag::AddDragItemFlavor(static_cast<XDragRef*>(drag), 1, promised, nullptr, 0, 0);
-        taken = BeginDrag(event, drag, {}, nullptr);
+        taken = BeginDrag(event, drag, imageOffset, image.get());
         origin = static_cast<XDragRef*>(drag)->GetDragOrigin();
         XDrag::DisposeDrag(static_cast<XDragRef*>(drag));
         return true;
@@ -51,6 +51,8 @@ public:
     bool taken{false};
     bool askedWhileTracking{false};
     CoordPoint origin;
+    IImage::Ptr image{IImage::CreateWithSize(3, 2)};
+    CoordPoint imageOffset{-4, -6};
 };
 
 // A view that takes text dropped on it and keeps what reading it gave.
@@ -67,6 +69,8 @@ public:
     }
     bool OnDragTargetDrop(void* drag) override {
         if (beforeReading) beforeReading();
+        image = static_cast<XDragRef*>(drag)->GetDragImage();
+        imageOffset = static_cast<XDragRef*>(drag)->GetDragImageOffset();
         char16_t buffer[64]{};
         int32_t size = sizeof buffer;
         result = XDrag::GetFlavorData(static_cast<XDragRef*>(drag), 1, kText, buffer, &size, 0);
@@ -76,6 +80,8 @@ public:
     std::function<void()> beforeReading;
     int32_t result{1};
     std::u16string dropped;
+    const IImage* image{nullptr};
+    CoordPoint imageOffset;
 };
 
 LPARAM PointParam(POINT p) {
@@ -135,6 +141,9 @@ TEST_F(DragAndDropTest, TextDraggedFromOneWindowIsDroppedInAnotherAsTheSourceVie
     ASSERT_TRUE(source->dragged);
     EXPECT_EQ(target->result, 0);
     EXPECT_EQ(target->dropped, u"dragged text");
+    // The picture that follows the mouse goes with the drag.
+    EXPECT_EQ(target->image, source->image.get());
+    EXPECT_EQ(target->imageOffset, source->imageOffset);
     EXPECT_TRUE(source->taken);
     EXPECT_TRUE(source->askedWhileTracking);
     // The drag starts where the mouse had moved to when the view began it.

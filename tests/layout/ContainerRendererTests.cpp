@@ -197,7 +197,7 @@ TEST_F(ContainerRendererTest, SmallObjectsTakeTheJPEGPreviewLargerOnesTheMetafil
     };
     const Case cases[] = {
         {"20 units: the 100-pixel preview as it is", 20, &drawing, 100},
-        {"40 units: the recorded drawing", 40, &drawing, 60},
+        {"40 units: the recorded drawing, rendered at twice its size", 40, &drawing, 120},
         {"40 units, a metafile nothing decodes: the preview again", 40, &windowsMetafile, 100},
     };
     for (const Case& c : cases) {
@@ -353,6 +353,8 @@ TEST_F(ContainerRendererTest, DamagedOrUnknownDataShowsTheFileIconAndName) {
         const auto images = DrawnImages();
         ASSERT_EQ(images.size(), 1u) << c.what;
         EXPECT_EQ(images[0].rect.width, 48) << c.what;
+        ASSERT_TRUE(images[0].image) << c.what;
+        EXPECT_EQ(images[0].image->GetWidth(), 48) << c.what << ": the icon is made at the size it shows at";
     }
 }
 
@@ -482,10 +484,62 @@ TEST(PictureConversion, TypesConvertThroughTheirEncodersOrToNothing) {
 TEST_F(ContainerRendererTest, OnlyRecordedDrawingsMakeAnImageFromPictureBytes) {
     struct Probe : ProContainerRenderer {
         Probe() : ProContainerRenderer(nullptr) {}
-        using ProContainerRenderer::CreateImageFromData;
+        using ProContainerRenderer::CreateImageFromPicture;
     } probe;
     for (QuadChar type : {QuadChar::kType_EPS, QuadChar::kType_PDF, QuadChar::kType_PNG})
-        EXPECT_FALSE(probe.CreateImageFromData(Solid(4, 4, 0xFF00FF00, false), type, {4, 4})) << type.ToString();
+        EXPECT_FALSE(probe.CreateImageFromPicture(Solid(4, 4, 0xFF00FF00, false), type, {4, 4})) << type.ToString();
+}
+
+// A recorded drawing is rendered at its size times the window's scale, into
+// twice as many pixels, transparent where it draws nothing; a size beyond the
+// thumbnail limit is reduced in proportion.
+TEST_F(ContainerRendererTest, ARecordedDrawingIsRenderedAtTwiceItsScaledSize) {
+    XWinMetafileRecorder recorder(100, 50);
+    recorder.SetFillColor(igColor{1, 0, 0, 1});
+    recorder.FillRect({0, 0, 50, 50});
+    Quarn::DBBinaryData data;
+    data.AddStream(QuadChar::kType_META, recorder.GetBytes());
+    data.SetDimensions({100, 50});
+    renderer.source.data = data;
+    renderer.source.objectRect = {0, 0, 100, 50};
+    renderer.source.pixelScale = 1.5;
+    renderer.Reset();
+    ASSERT_EQ(renderer.GetContentKind(), ContainerRenderer::kPicture);
+    const IImage* picture = renderer.GetPicture();
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->GetWidth(), 300);
+    EXPECT_EQ(picture->GetHeight(), 150);
+    EXPECT_EQ(picture->GetPixel(10, 10), 0xFFFF0000u);
+    EXPECT_EQ(picture->GetPixel(290, 140) >> 24, 0u) << "nothing drawn there";
+
+    EXPECT_EQ(ConstrainThumbnailDimensions({150, 75}).width, 150);
+    const Quarn::CoordSize reduced = ConstrainThumbnailDimensions({8192, 1024});
+    EXPECT_EQ(reduced.width, 1024);
+    EXPECT_EQ(reduced.height, 128);
+    std::vector<uint8_t> png = {1};
+    EXPECT_FALSE(RenderMetafileToPng({1, 2, 3}, png, 10, 10)) << "no metafile";
+    EXPECT_FALSE(RenderMetafileToPng(recorder.GetBytes(), png, 0, 10)) << "no size";
+    EXPECT_EQ(png, std::vector<uint8_t>{1});
+}
+
+// A picture file is read as container data and its picture decoded; an EPS
+// file without a preview, or a missing file, makes none.
+TEST_F(ContainerRendererTest, APictureFileIsDecodedByItsContent) {
+    struct Probe : ProContainerRenderer {
+        Probe() : ProContainerRenderer(nullptr) {}
+        using ProContainerRenderer::LoadImageFromFile;
+    } probe;
+    Testing::TemporaryFolder folder;
+    const std::string picture = folder.Append("scan.png");
+    const std::vector<uint8_t> png = Solid(5, 3, 0xFF00FF00, false);
+    std::ofstream(picture, std::ios::binary).write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
+    const std::string text = folder.Append("notes.eps");
+    std::ofstream(text) << "%!PS-Adobe-3.0 EPSF-3.0";
+    const IImage::Ptr image = probe.LoadImageFromFile(Quarn::UniversalPath::FromPlatform(picture));
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->GetWidth(), 5);
+    EXPECT_FALSE(probe.LoadImageFromFile(Quarn::UniversalPath::FromPlatform(text)));
+    EXPECT_FALSE(probe.LoadImageFromFile(Quarn::UniversalPath::FromPlatform(folder.Append("missing.eps"))));
 }
 
 TEST_F(ContainerRendererTest, NamedImagesAreSearchedByTypeInOrder) {

@@ -3,10 +3,13 @@
 #include "ObjectViewFixture.h"
 
 #include "entry/ActiveObject.h"
+#include "docwindow/DocWindowOperations.h"
+#include "entry/ActiveObjectView.h"
 #include "layout/objects/ContainerLayoutObjectView.h"
 #include "layout/objects/behaviors/FieldLayoutObjectBehaviors.h"
 #include "layout/render/ContainerRenderer.h"
 #include "layout/render/LayoutObjectRenderProxy.h"
+#include "layout/render/boxes/CSSBlockView.h"
 #include "layout/render/boxes/CSSBlockViewClipView.h"
 #include "basekit/Task.h"
 #include "basekit/StreamTypes.h"
@@ -24,12 +27,14 @@
 #include "testing/TemporaryFolder.h"
 #include "platkit/XSound.h"
 #include "viewkit/IImage.h"
+#include "viewkit/RasterGraphics.h"
 #include "viewkit/XWinMetafileRecorder.h"
 #include "win/WinShellExecute.h"
 #include "viewkit/ViewEvent.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <fstream>
 
@@ -210,6 +215,32 @@ TEST_F(ContainerViewTest, TheChildFollowsTheContentKind) {
     EXPECT_EQ(runtime->IsFullAccessDisabled(), before);
 }
 
+// In table view the content box is a cell: no padding, margins or offsets,
+// in browse and layout mode alike; elsewhere it has them.
+TEST_F(ContainerViewTest, InTableViewTheContentBoxIsACell) {
+    const LayoutObject* photo = Photo();
+    ASSERT_NE(photo, nullptr);
+    const struct {
+        int32_t viewStyle;
+        int32_t mode;
+        bool cell;
+    } cases[] = {
+        {Quarn::DataEntryView::kFormView, Quarn::DataEntryView::kBrowseMode, false},
+        {Quarn::DataEntryView::kTableView, Quarn::DataEntryView::kBrowseMode, true},
+        {Quarn::DataEntryView::kTableView, Quarn::DataEntryView::kLayoutMode, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "view style " << c.viewStyle << ", mode " << c.mode);
+        ASSERT_FALSE(window->SetUserMode(c.mode).IsError());
+        ASSERT_FALSE(window->SetViewStyle(c.viewStyle).IsError());
+        ContainerLayoutObjectView* view = Show(*photo);
+        ASSERT_NE(view->GetContentBlockView(), nullptr);
+        EXPECT_EQ(view->GetContentBlockView()->appliesPadding, !c.cell);
+        EXPECT_EQ(view->GetContentBlockView()->appliesMarginsAndOffsets, !c.cell);
+        view->RemoveFromParent();
+    }
+}
+
 // New record data on a graphic brings its captions up to date without
 // redrawing it. A caption line that empties hides its
 // view, which is kept and shows again with the next line.
@@ -244,6 +275,36 @@ TEST_F(ContainerViewTest, RecordDataUpdatesCaptionsAndAnEmptyLineHidesItsView) {
     EXPECT_EQ(caption->GetText(), u"notes.txt");
 }
 
+// A placeholder caption puts the field in its placeholder state and takes
+// that state's text style; a file's name takes the normal one.
+TEST_F(ContainerViewTest, CaptionsTakeTheTextStyleOfTheStateShown) {
+    const LayoutObject* photo = Photo();
+    ASSERT_NE(photo, nullptr);
+    ContainerLayoutObjectView* view = Show(*photo);
+    mRenderer->source.placeholderAllowed = true;
+    mRenderer->source.placeholder = u"Drop a photo";
+    mRenderer->Reset();
+    view->HandleViewMessage(LayoutObjectRenderProxyManager::kContentsChangedMessage);
+    auto* image = dynamic_cast<ContainerImageView*>(view->GetContentChild());
+    ASSERT_NE(image, nullptr);
+    ContainerCaptionView* caption = image->GetCaptionView(1);
+    ASSERT_NE(caption, nullptr);
+    EXPECT_EQ(caption->GetText(), u"Drop a photo");
+    EXPECT_EQ(caption->GetStyle(), view->GetTextStyle(OVStyle::kPlaceholder).characters);
+    EXPECT_EQ(view->GetBehavior()->GetState(), OVStyle::kPlaceholder);
+
+    HoldFile("cv.zip");
+    view->HandleViewMessage(LayoutObjectRenderProxyManager::kContentsChangedMessage);
+    image = dynamic_cast<ContainerImageView*>(view->GetContentChild());
+    ASSERT_NE(image, nullptr);
+    caption = image->GetCaptionView(1);
+    ASSERT_NE(caption, nullptr);
+    EXPECT_EQ(caption->GetText(), u"cv.zip");
+    EXPECT_EQ(caption->GetStyle(), view->GetTextStyle(OVStyle::kNormal).characters);
+    EXPECT_NE(view->GetBehavior()->GetState(), OVStyle::kPlaceholder);
+    EXPECT_FALSE(view->GetRenderProxy()->ShowsPlaceholder()) << "the proxy no longer shows a placeholder";
+}
+
 // Which container takes the events aimed at what lies inside it first.
 TEST_F(ContainerViewTest, EventPriorityNeedsBrowseModeAFieldAndRecordsOrGlobalStorage) {
     const LayoutObject* photo = Photo();
@@ -259,12 +320,27 @@ TEST_F(ContainerViewTest, EventPriorityNeedsBrowseModeAFieldAndRecordsOrGlobalSt
     EXPECT_TRUE(picture->GetBehavior()->ShouldPassEventToParent({10, 10}));
     EXPECT_FALSE(field->GetBehavior()->ShouldPassEventToParent({10, 10}));
 
+    // Inside a group acting as one button, even through a plain group, the press is the button's.
+    LayoutObject* buttons = window->GetLayout()->AddObject(LayoutObject::kGroupObject, photo->GetBounds());
+    LayoutObject* inner = window->GetLayout()->AddObject(LayoutObject::kGroupObject, photo->GetBounds());
+    ASSERT_TRUE(buttons && inner);
+    buttons->SetFlag(LayoutObject::kButtonGroupFlag, true);
+    inner->SetParentKey(buttons->GetKey());
+    const_cast<LayoutObject*>(photo)->SetParentKey(inner->GetKey());
+    EXPECT_FALSE(field->HasEventPriority(nullptr, {10, 10})) << "in a button group";
+    const_cast<LayoutObject*>(photo)->SetParentKey(KTSerialKey<9>());
+
     // Photo keeps a value per record: with none found it has nothing to take
     // events for, unless it keeps one value for the whole table; in layout
     // mode the selection takes them all.
     ASSERT_FALSE(window->FindOmittedRecords().IsError());
     ASSERT_TRUE(window->GetRowSet()->IsEmpty());
     EXPECT_FALSE(field->HasEventPriority(nullptr, {10, 10})) << "no record found";
+    auto* activeObjectView = dynamic_cast<ActiveObjectView*>(field->FindActiveObjectView());
+    ASSERT_NE(activeObjectView, nullptr);
+    activeObjectView->SetActiveView(field, nullptr, false);
+    EXPECT_TRUE(field->HasEventPriority(nullptr, {10, 10})) << "no record found, the view being edited";
+    activeObjectView->SetActiveView(nullptr, nullptr, false);
     Quarn::DBFieldCatalog* fields = photo->GetFieldSpec().GetFieldCatalog(window->GetFileUser());
     ASSERT_NE(fields, nullptr);
     Quarn::DBField definition(*fields, photo->GetFieldSpec().GetFieldKey());
@@ -479,6 +555,48 @@ TEST_F(ContainerViewTest, HoverNeedsARecordToEnter) {
 // A sound dragged out of the container being edited is offered as its own
 // stream and as a WAVE file, both promised; asked for, the WAVE is the sound
 // converted.
+// The picture that follows a drag of the content is what the content shows,
+// faded to 0.7, placed where the content lies from the pointer.
+TEST_F(ContainerViewTest, TheDragImageIsTheContentFaded) {
+    const LayoutObject* photo = Photo();
+    ASSERT_NE(photo, nullptr);
+    ContainerLayoutObjectView* view = Show(*photo);
+    HoldFile("plans.zip");
+    view->UpdateChildView();
+    ASSERT_NE(view->GetClipView(), nullptr);
+    auto& behavior = dynamic_cast<ContainerBrowseLayoutObjectBehavior&>(*view->GetBehavior());
+    const double scale = window->GetOperations().GetScreenScale();
+    const ViewEvent press = Press();
+    Quarn::CoordPoint origin;
+    IImage::Ptr image = behavior.CreateContentDragImage(press, origin);
+    ASSERT_TRUE(image);
+
+    const Quarn::CoordRect content =
+        view->GetClipView()->GetBoundingRectOfRectInTermsOfView(view->GetClipView()->GetBounds(), root);
+    EXPECT_EQ(image->GetWidth(), int(std::ceil(double(content.width) * scale)));
+    EXPECT_EQ(image->GetHeight(), int(std::ceil(double(content.height) * scale)));
+    const Quarn::CoordPoint at = view->ConvertPointToView(press.location, root);
+    EXPECT_DOUBLE_EQ(double(origin.x), (double(content.x) - double(at.x)) * scale);
+    EXPECT_DOUBLE_EQ(double(origin.y), (double(content.y) - double(at.y)) * scale);
+
+    IImage::Ptr shown = CreateImageFromViews(root, content, scale);
+    ASSERT_TRUE(shown);
+    int opaque = 0;
+    for (int y = 0; y < shown->GetHeight(); ++y)
+        for (int x = 0; x < shown->GetWidth(); ++x)
+            if ((shown->GetPixel(x, y) >> 24) == 0xFF) {
+                ++opaque;
+                EXPECT_NEAR(double(image->GetPixel(x, y) >> 24), 0.7 * 255, 1.5);
+            }
+    EXPECT_GT(opaque, 0) << "the content shows something";
+
+    // No content shown, no picture.
+    mRenderer->source.object = nullptr;
+    mRenderer->Reset();
+    view->UpdateChildView();
+    EXPECT_FALSE(behavior.CreateContentDragImage(press, origin));
+}
+
 TEST_F(ContainerViewTest, DraggingASoundOutOffersAWaveCopyMadeOnRequest) {
     const LayoutObject* photo = Photo();
     ASSERT_NE(photo, nullptr);
@@ -570,7 +688,7 @@ TEST_F(ContainerViewTest, AReferencedMetafileIsSuppliedAsAPacket) {
 // A double click on the container being edited opens what it refers to,
 // which is handed to the shell (and refused there); a single click opens
 // nothing. In a group that acts as one button the press only reaches the
-// content, and nothing opens.
+// content's mouse-down hook: the content is not entered and nothing opens.
 TEST_F(ContainerViewTest, ADoubleClickOpensTheReferencedFileOutsideAButtonGroup) {
     const LayoutObject* photo = Photo();
     ASSERT_NE(photo, nullptr);
@@ -590,20 +708,25 @@ TEST_F(ContainerViewTest, ADoubleClickOpensTheReferencedFileOutsideAButtonGroup)
         int32_t clicks;
         bool inButtonGroup;
         bool opens;
+        std::vector<std::string> heard;
     };
     const Case cases[] = {
-        {"single", 1, false, false},
-        {"double", 2, false, true},
-        {"double in a button group", 2, true, false},
+        {"single", 1, false, false, {"mouse", "enter"}},
+        {"double", 2, false, true, {"mouse", "enter"}},
+        {"double in a button group", 2, true, false, {"mouse", "down"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const_cast<LayoutObject*>(photo)->SetParentKey(c.inButtonGroup ? group->GetKey() : KTSerialKey<9>());
-        ContainerLayoutObjectView* view = Show(*photo, window->GetCursor()->GetRowKey());
+        NotingContainerView* view = Show<NotingContainerView>(*photo, window->GetCursor()->GetRowKey());
+        HoldFile("plans.zip");
+        view->UpdateChildView();
         ViewEvent first = Press();
         ASSERT_TRUE(view->GetBehavior()->EnterObject(&first));
         (void)Win::TakeShellRequests();
+        view->Child()->heard.clear();
         view->GetBehavior()->OnMouseDown(Press(c.clicks));
+        EXPECT_EQ(view->Child()->heard, c.heard);
         const std::vector<Win::ShellRequest> asked = Win::TakeShellRequests();
         if (c.opens) {
             ASSERT_EQ(asked.size(), 1u);

@@ -510,11 +510,12 @@ void TopLevelViewWin32::DestroyDragObjectForView(IView*, void* drag) {
     XDrag::DisposeDrag(static_cast<XDragRef*>(drag));
 }
 
-bool TopLevelViewWin32::BeginDragForView(IView* view, const ViewEvent& event, void* drag, CoordPoint,
-                                         IImage*) {
+bool TopLevelViewWin32::BeginDragForView(IView* view, const ViewEvent& event, void* drag, CoordPoint offset,
+                                         IImage* image) {
     auto* platformDrag = static_cast<XDragRef*>(drag);
     const HWND owner = OwnerHWND();
     if (!view || !platformDrag || !owner) return false;
+    platformDrag->SetDragImage(IImage::Ptr(image), offset);
     mDragSourceView = view->ID();
     XDrag::SetDragSendProc(platformDrag, &TopLevelViewWin32::DragSendProc,
                            reinterpret_cast<void*>(uintptr_t(ID())));

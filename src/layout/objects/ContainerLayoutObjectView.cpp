@@ -4,6 +4,7 @@
 #include "docwindow/DSDocWindow.h"
 #include "entry/ActiveObjectView.h"
 #include "layout/objects/EnclosingViewLookups.h"
+#include "layout/objects/ShapeLayoutObjectView.h"
 #include "layout/objects/behaviors/FieldLayoutObjectBehaviors.h"
 #include "layout/render/ContainerRenderer.h"
 #include "layout/render/LayoutObjectRenderProxy.h"
@@ -65,9 +66,11 @@ void ContainerChildView::EnterOwnerObject(const ViewEvent* event) {
 
 // Captions -------------------------------------------------------------------
 
-void ContainerCaptionView::SetCaption(const unistring& text, uint32_t flags) {
+void ContainerCaptionView::SetCaption(const unistring& text, uint32_t flags, const XCharStyle& style, bool beside) {
     mText = text;
     mFlags = flags;
+    mStyle = style;
+    mBeside = beside;
     NeedsDisplay(true);
 }
 
@@ -76,9 +79,12 @@ void ContainerCaptionView::DrawView(IGraphics& graphics, const CoordRect&) {
     const CoordRect bounds = GetBounds();
     igTextSpan span;
     span.length = mText.size();
-    span.size = kFontSize;
+    span.family = mStyle.fontName;
+    span.size = mStyle.size;
+    span.bold = mStyle.bold;
+    span.italic = mStyle.italic;
     const double width = igMeasureText(mText, span);
-    const double lineHeight = kFontSize * 1.25;
+    const double lineHeight = mStyle.size * 1.25;
     double top = bounds.y + (bounds.height - lineHeight) / 2;
     if (mFlags & kTopFlag)
         top = bounds.y;
@@ -86,9 +92,9 @@ void ContainerCaptionView::DrawView(IGraphics& graphics, const CoordRect&) {
         top = bounds.Bottom() - lineHeight;
     graphics.SaveState();
     graphics.ClipToRect(bounds);
-    graphics.SetFillColor(igColor::kBlack);
-    const double x = bounds.x + std::max(0.0, (double(bounds.width) - width) / 2);
-    graphics.DrawText(mText, {x, top + lineHeight * 0.8}, kFontSize);
+    const double x = mBeside ? double(bounds.x) : bounds.x + std::max(0.0, (double(bounds.width) - width) / 2);
+    graphics.DrawStyledText(mText, {x, top + lineHeight * 0.8},
+                            igFontSpec{mStyle.fontName, mStyle.size, mStyle.bold, mStyle.italic}, mStyle.color);
     graphics.RestoreState();
 }
 
@@ -113,14 +119,23 @@ void ContainerImageViewCommon::Draw(ContainerLayoutObjectView* owner, IGraphics&
     renderer->Draw(graphics);
 }
 
-void ContainerImageViewCommon::SetCaption(IView& host, ContainerCaptionView*& view, const unistring& text,
-                                          uint32_t flags, const CoordRect& frame) {
+void ContainerImageViewCommon::SetCaption(ContainerLayoutObjectView* owner, IView& host, ContainerCaptionView*& view,
+                                          const unistring& text, uint32_t flags, const CoordRect& frame,
+                                          bool beside) {
     if (!view) {
         view = CreateCaptionView();
         host.AddChild(view);
     }
+    // The field shows its placeholder state while the caption is the placeholder text.
+    LayoutObjectRenderProxy* proxy = owner->GetRenderProxy();
+    const bool placeholder = proxy && proxy->ShowsPlaceholder();
+    DSDocWindow* window = owner->GetWindow();
+    const std::shared_ptr<LayoutObjectBehavior>& behavior = owner->GetBehavior();
+    if (behavior && !(window && window->GetUserMode() == Quarn::DataEntryView::kLayoutMode))
+        behavior->SetState(OVStyle::kPlaceholder, placeholder);
+    const XCharStyle style = owner->GetTextStyle(placeholder ? OVStyle::kPlaceholder : OVStyle::kNormal).characters;
     view->SetFrame(frame);
-    view->SetCaption(text, flags);
+    view->SetCaption(text, flags, style, beside);
 }
 
 void ContainerImageViewCommon::UpdateCaptions(ContainerLayoutObjectView* owner, IView& host, uint64_t, bool) {
@@ -132,11 +147,12 @@ void ContainerImageViewCommon::UpdateCaptions(ContainerLayoutObjectView* owner, 
     uint32_t flags = 0;
     if (renderer->GetContentKind() == ContainerRenderer::kFileIcon && !renderer->GetCaptionsBeside())
         flags = ContainerCaptionView::kTopFlag;
+    const bool beside = renderer->GetCaptionsBeside();
     const unistring line1 = renderer->GetCaptionLine1();
-    if (!line1.empty()) SetCaption(host, mCaption1, line1, flags, renderer->GetCaption1Frame());
+    if (!line1.empty()) SetCaption(owner, host, mCaption1, line1, flags, renderer->GetCaption1Frame(), beside);
     if (mCaption1) mCaption1->SetVisible(!line1.empty());
     const unistring line2 = renderer->GetCaptionLine2();
-    if (!line2.empty()) SetCaption(host, mCaption2, line2, flags, renderer->GetCaption2Frame());
+    if (!line2.empty()) SetCaption(owner, host, mCaption2, line2, flags, renderer->GetCaption2Frame(), beside);
     if (mCaption2) mCaption2->SetVisible(!line2.empty());
 }
 
@@ -257,10 +273,14 @@ bool ContainerLayoutObjectView::HasEventPriority(const ViewEvent*, Quarn::CoordP
     if (!object || object->GetType() != LayoutObject::kFieldObject) return false;
     auto* behavior = dynamic_cast<BrowseFieldLayoutObjectBehavior*>(GetBehavior().get());
     if (!behavior) return false;
+    // The view being edited takes its events whatever the found set holds.
+    if (auto* active = dynamic_cast<ActiveObjectView*>(FindActiveObjectView()); active && active->GetActiveView() == this)
+        return true;
     DSDocWindow* window = GetWindow();
+    // Inside a button, or a group acting as one button at any depth, the press is the button's.
     if (const Quarn::OVLayout* layout = window ? window->GetLayout() : nullptr)
         if (const LayoutObject* parent = layout->GetObjectStore().Get(object->GetParentKey());
-            parent && parent->IsButton())
+            (parent && parent->IsButton()) || ShapeLayoutObjectView::FindOwningGroupButton(window, *object))
             return false;
     if (!behavior->CanEnterObject(nullptr)) return false;
     const Quarn::DBRowSet* rows = window ? window->GetRowSet() : nullptr;

@@ -2,6 +2,7 @@
 
 #include "layout/objects/LayoutObjectImageCacheEntryDelegate.h"
 #include "layout/objects/LayoutObjectView.h"
+#include "platkit/XText.h"
 #include "viewkit/BaseView.h"
 #include "viewkit/IEventPriorityView.h"
 
@@ -31,9 +32,13 @@ private:
 /// One caption line under or beside a container's icon.
 class ContainerCaptionView : public BaseView {
 public:
-    void SetCaption(const Quarn::unistring& text, uint32_t flags);
+    /// `beside`: the line stands beside the picture, from its left edge;
+    /// else it is centred under it.
+    void SetCaption(const Quarn::unistring& text, uint32_t flags, const XCharStyle& style = {}, bool beside = false);
     const Quarn::unistring& GetText() const { return mText; }
     uint32_t GetFlags() const { return mFlags; }
+    const XCharStyle& GetStyle() const { return mStyle; }
+    bool IsBeside() const { return mBeside; }
     void DrawView(IGraphics& graphics, const Quarn::CoordRect& dirty) override;
     IView* HitTest(Quarn::CoordPoint) override { return nullptr; }
     ImageCacheEntry::Ptr CreateImageCacheForView() override { return nullptr; }
@@ -41,11 +46,12 @@ public:
     /// Caption flags: the text stands at the top, else (0x80) at the bottom, else centred.
     static constexpr uint32_t kTopFlag = 0x10;
     static constexpr uint32_t kBottomFlag = 0x80;
-    static constexpr double kFontSize = 11;
 
 private:
     Quarn::unistring mText;
     uint32_t mFlags{0};
+    XCharStyle mStyle;
+    bool mBeside{false};
 };
 
 /// The caption views of a container's content child.
@@ -61,8 +67,8 @@ public:
     ContainerCaptionView* GetCaptionView(int line) const { return line == 1 ? mCaption1 : mCaption2; }
 
 private:
-    void SetCaption(IView& host, ContainerCaptionView*& view, const Quarn::unistring& text, uint32_t flags,
-                    const Quarn::CoordRect& frame);
+    void SetCaption(ContainerLayoutObjectView* owner, IView& host, ContainerCaptionView*& view,
+                    const Quarn::unistring& text, uint32_t flags, const Quarn::CoordRect& frame, bool beside);
 
     ContainerCaptionView* mCaption1{nullptr};
     ContainerCaptionView* mCaption2{nullptr};

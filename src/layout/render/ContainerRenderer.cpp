@@ -17,6 +17,8 @@
 #include "viewkit/IGraphics.h"
 #include "viewkit/PictureCodecs.h"
 #include "viewkit/XWinMetafileRecorder.h"
+#include "viewkit/RasterGraphics.h"
+#include "web/ContainerFileLoading.h"
 #include "web/ContainerFileReference.h"
 
 #include <algorithm>
@@ -185,6 +187,9 @@ void ContainerRenderer::Load(bool fetch) {
     Source source;
     ReadSource(source, fetch);
     if (!source.object) return;
+    // Content that is no placeholder takes the placeholder state off the view,
+    // or the renderer would count itself stale for ever after.
+    if (mProxy) mProxy->SetShowsPlaceholder(false);
     mSource = source;
     mLayoutObject = source.object;
     mObjectRect = source.objectRect;
@@ -236,7 +241,7 @@ void ContainerRenderer::LoadImage(const DBBinaryData& data) {
         // No EPS interpreter: a platform that has one makes the image; else the previews.
         std::vector<uint8_t> bytes;
         if (!data.GetData(type, bytes).IsError()) {
-            if (IImage::Ptr image = CreateImageFromData(bytes, type, mObjectRect.Size())) {
+            if (IImage::Ptr image = CreateImageFromPicture(bytes, type, mObjectRect.Size())) {
                 mPicture = image;
                 mNaturalSize = {double(image->GetWidth()), double(image->GetHeight())};
                 mContentKind = kPicture;
@@ -292,10 +297,12 @@ bool ContainerRenderer::LoadMetafile(const DBBinaryData& data) {
         }
         if (!error.IsError()) {
             CoordSize size = {double(dimensions.width), double(dimensions.height)};
-            if (IImage::Ptr image = CreateImageFromData(bytes, QuadChar::kType_META, size)) {
+            int32_t pageWidth = 0, pageHeight = 0;
+            if (dimensions.IsEmpty() && XWinMetafileRecorder::ReadPageSize(bytes, pageWidth, pageHeight))
+                size = {double(pageWidth), double(pageHeight)};
+            if (IImage::Ptr image = CreateImageFromPicture(bytes, QuadChar::kType_META, size)) {
                 mPicture = image;
-                mNaturalSize = dimensions.IsEmpty() ? CoordSize{double(image->GetWidth()), double(image->GetHeight())}
-                                                    : size;
+                mNaturalSize = size;
                 mNaturalSize = ApplyFormat::CalcPictFrame({0, 0, mNaturalSize.width, mNaturalSize.height},
                                                           mObjectRect, mPictureFormat)
                                    .Size();
@@ -415,16 +422,20 @@ void ContainerRenderer::LoadFileReference(const unistring& text) {
     std::vector<uint8_t> bytes;
     if (type == QuadChar::kType_META) {
         if (ReadFile(path, bytes)) {
-            if (IImage::Ptr image = CreateImageFromData(bytes, type, mObjectRect.Size())) {
+            int32_t pageWidth = 0, pageHeight = 0;
+            const CoordSize size = XWinMetafileRecorder::ReadPageSize(bytes, pageWidth, pageHeight)
+                                       ? CoordSize{double(pageWidth), double(pageHeight)}
+                                       : mObjectRect.Size();
+            if (IImage::Ptr image = CreateImageFromPicture(bytes, type, size)) {
                 mPicture = image;
-                mNaturalSize = {double(image->GetWidth()), double(image->GetHeight())};
+                mNaturalSize = size;
                 mContentKind = kPicture;
                 LayoutFrames();
                 return;
             }
         }
     } else if (type == QuadChar::kType_EPS || type == StreamTypes::kType_EPSF) {
-        if (IImage::Ptr image = CreateImageFromFile(path, type)) {
+        if (IImage::Ptr image = LoadImageFromFile(path)) {
             mPicture = image;
             mNaturalSize = {double(image->GetWidth()), double(image->GetHeight())};
             mContentKind = kPicture;
@@ -472,7 +483,7 @@ void ContainerRenderer::ShowFileIcon(const unistring& path) {
     mContentKind = kFileIcon;
     mFileIconMode = true;
     LayoutFrames();
-    if (IImage::Ptr icon = GetFileIcon(path, mIconFrame.Size())) {
+    if (IImage::Ptr icon = GetFileIconImage(path)) {
         mIcon = icon;
         mSmallIcon = false;
         LayoutFrames();
@@ -480,7 +491,7 @@ void ContainerRenderer::ShowFileIcon(const unistring& path) {
 }
 
 bool ContainerRenderer::ShowStandardIcon(StandardIcon kind) {
-    IImage::Ptr icon = GetStandardIcon(kind, {32, 32});
+    IImage::Ptr icon = GetContentIcon(kind);
     if (!icon) return false;
     mPictureFormat &= uint16_t(~ApplyFormat::kScaleMask);
     mIcon = icon;
@@ -490,7 +501,7 @@ bool ContainerRenderer::ShowStandardIcon(StandardIcon kind) {
 }
 
 void ContainerRenderer::ShowSampleData() {
-    IImage::Ptr sample = GetStandardIcon(kSampleDataKind, {});
+    IImage::Ptr sample = GetContentIcon(kSampleDataKind);
     if (!sample) {
         mContentKind = kNothing;
         return;
@@ -637,21 +648,71 @@ std::vector<uint8_t> ContainerRenderer::LoadDataFromResourceModule(const std::st
     return bytes ? std::vector<uint8_t>(bytes->begin(), bytes->end()) : std::vector<uint8_t>();
 }
 
-IImage::Ptr ProContainerRenderer::CreateImageFromData(const std::vector<uint8_t>& bytes, QuadChar type,
-                                                      CoordSize /*size*/) {
-    // Only the program's own recorded drawings are replayed; other metafiles have no decoder here.
-    if (type != QuadChar::kType_META) return nullptr;
-    return PictureCodecs::Decode(bytes, QuadChar::kType_META);
+Quarn::CoordSize ConstrainThumbnailDimensions(CoordSize size) {
+    // Twice the largest side stays well inside the picture limits.
+    constexpr double kLargestSide = 1024;
+    double width = std::max(1.0, double(size.width)), height = std::max(1.0, double(size.height));
+    const double larger = std::max(width, height);
+    if (larger > kLargestSide) {
+        width = std::max(1.0, width * kLargestSide / larger);
+        height = std::max(1.0, height * kLargestSide / larger);
+    }
+    return {width, height};
 }
 
-IImage::Ptr ProContainerRenderer::CreateImageFromFile(const Quarn::UniversalPath&, QuadChar) { return nullptr; }
+bool RenderMetafileToPng(const std::vector<uint8_t>& bytes, std::vector<uint8_t>& out, int32_t width, int32_t height) {
+    int32_t pageWidth = 0, pageHeight = 0;
+    if (width <= 0 || height <= 0 || !XWinMetafileRecorder::ReadPageSize(bytes, pageWidth, pageHeight) ||
+        pageWidth <= 0 || pageHeight <= 0)
+        return false;
+    const CoordSize constrained = ConstrainThumbnailDimensions({double(width), double(height)});
+    const int W = int(constrained.width), H = int(constrained.height);
+    // Made in memory: no file of a fixed name is written for it.
+    IImage::Ptr bitmap = IImage::CreateWithSize(2 * W, 2 * H);
+    if (!bitmap) return false;
+    {
+        RasterGraphics graphics(bitmap.get());
+        graphics.Scale(2.0 * W / pageWidth, 2.0 * H / pageHeight);
+        if (!XWinMetafileRecorder::Replay(bytes, graphics)) return false;
+    }
+    std::vector<uint8_t> png = bitmap->EncodePNG();
+    if (png.empty()) return false;
+    out = std::move(png);
+    return true;
+}
 
-IImage::Ptr ProContainerRenderer::GetStandardIcon(StandardIcon kind, CoordSize) {
+IImage::Ptr ProContainerRenderer::CreateImageFromPicture(const std::vector<uint8_t>& bytes, QuadChar type,
+                                                         CoordSize size) {
+    // Only the program's own recorded drawings are rendered; other picture bytes have no renderer here.
+    if (type != QuadChar::kType_META) return nullptr;
+    const double scale = GetPixelScale();
+    const auto width = int32_t(double(int32_t(double(size.width))) * scale);
+    const auto height = int32_t(double(int32_t(double(size.height))) * scale);
+    std::vector<uint8_t> png;
+    if (!RenderMetafileToPng(bytes, png, width, height)) return nullptr;
+    return IImage::CreateFromEncodedRawBits(png.data(), png.size());
+}
+
+IImage::Ptr ProContainerRenderer::LoadImageFromFile(const Quarn::UniversalPath& path) {
+    DBBinaryData data;
+    if (ContainerFileLoading::LoadContainerFileData(data, path, ContainerFileLoading::kInsertPictureUnchanged, false,
+                                                    true, nullptr)
+            .IsError() ||
+        data.IsEmpty())
+        return nullptr;
+    QuadChar type = data.DetermineTypeToThumbnail();
+    if (type == QuadChar::kType_None) type = data.GetStream(0).type;
+    std::vector<uint8_t> bytes;
+    if (data.GetData(type, bytes).IsError()) return nullptr;
+    return PictureCodecs::Decode(bytes);
+}
+
+IImage::Ptr ProContainerRenderer::GetContentIcon(StandardIcon kind) {
     switch (kind) {
     case kWaitingIconKind:
-        return LoadImageFromResourceModule("deferred_32x32");
+        return LoadImageFromResourceModule(std::string("deferred") + "_32x32");
     case kSoundIconKind:
-        return LoadImageFromResourceModule("sound_32x32");
+        return LoadImageFromResourceModule(std::string("sound") + "_32x32");
     case kSampleDataKind:
         return LoadImageFromResourceModule("SampleData");
     }
@@ -693,7 +754,15 @@ std::string ProContainerRenderer::GetFileIconName(const unistring& path) {
     return "file_32x32";
 }
 
-IImage::Ptr ProContainerRenderer::GetFileIcon(const unistring& path, CoordSize) {
-    if (IImage::Ptr icon = LoadImageFromResourceModule(GetFileIconName(path))) return icon;
-    return LoadImageFromResourceModule("file_32x32");
+IImage::Ptr ProContainerRenderer::GetFileIconImage(const unistring& path) {
+    IImage::Ptr icon = LoadImageFromResourceModule(GetFileIconName(path));
+    if (!icon) icon = LoadImageFromResourceModule("file_32x32");
+    if (!icon) return nullptr;
+    // Drawn at the size it shows at, so that it stays sharp on a scaled screen.
+    const int side = int(std::ceil(kFileIconSide * GetPixelScale()));
+    IImage::Ptr sized = IImage::CreateWithSize(side, side);
+    if (!sized) return icon;
+    RasterGraphics graphics(sized.get());
+    graphics.DrawImage(icon.get(), {0, 0, double(side), double(side)});
+    return sized;
 }

@@ -155,14 +155,16 @@ public:
     static std::vector<uint8_t> LoadDataFromResourceModule(const std::string& name);
 
 protected:
-    /// An image from a stream of the type at the size (metafiles); none for others.
-    virtual IImage::Ptr CreateImageFromData(const std::vector<uint8_t>& bytes, Quarn::QuadChar type,
-                                            Quarn::CoordSize size) = 0;
-    /// An image from a file (EPS files); none when it cannot be drawn.
-    virtual IImage::Ptr CreateImageFromFile(const Quarn::UniversalPath& path, Quarn::QuadChar type) = 0;
-    virtual IImage::Ptr GetStandardIcon(StandardIcon kind, Quarn::CoordSize size) = 0;
-    /// The icon of a file's type at the size.
-    virtual IImage::Ptr GetFileIcon(const Quarn::unistring& path, Quarn::CoordSize size) = 0;
+    /// An image from picture bytes of the type at the size (metafiles); none for others.
+    virtual IImage::Ptr CreateImageFromPicture(const std::vector<uint8_t>& bytes, Quarn::QuadChar type,
+                                               Quarn::CoordSize size) = 0;
+    /// An image from a picture file (EPS files); none when it cannot be drawn.
+    virtual IImage::Ptr LoadImageFromFile(const Quarn::UniversalPath& path) = 0;
+    virtual IImage::Ptr GetContentIcon(StandardIcon kind) = 0;
+    /// The icon of a file's type.
+    virtual IImage::Ptr GetFileIconImage(const Quarn::unistring& path) = 0;
+    /// Pixels per unit of the window drawn into (zoom and screen scale).
+    double GetPixelScale() const { return mSource.pixelScale > 0 ? mSource.pixelScale : 1; }
     virtual bool CanDisplayPictures() { return true; }
     /// What a load reads; the base reads the proxy's window, object and record.
     virtual void ReadSource(Source& source, bool fetch);
@@ -225,11 +227,25 @@ public:
     /// ("FileIcon_image_32x32", ...); the plain file's for an extension that
     /// is unknown, long or not plain letters and digits.
     static std::string GetFileIconName(const Quarn::unistring& path);
+    /// The side of a file-type icon, in units.
+    static constexpr int kFileIconSide = 48;
 
 protected:
-    IImage::Ptr CreateImageFromData(const std::vector<uint8_t>& bytes, Quarn::QuadChar type,
-                                    Quarn::CoordSize size) override;
-    IImage::Ptr CreateImageFromFile(const Quarn::UniversalPath& path, Quarn::QuadChar type) override;
-    IImage::Ptr GetStandardIcon(StandardIcon kind, Quarn::CoordSize size) override;
-    IImage::Ptr GetFileIcon(const Quarn::unistring& path, Quarn::CoordSize size) override;
+    /// Metafiles only: rendered at the size times the window's scale.
+    IImage::Ptr CreateImageFromPicture(const std::vector<uint8_t>& bytes, Quarn::QuadChar type,
+                                       Quarn::CoordSize size) override;
+    /// The file read as a picture; none for what the picture library cannot decode.
+    IImage::Ptr LoadImageFromFile(const Quarn::UniversalPath& path) override;
+    IImage::Ptr GetContentIcon(StandardIcon kind) override;
+    /// The icon of the file's family, kFileIconSide units at the window's scale.
+    IImage::Ptr GetFileIconImage(const Quarn::unistring& path) override;
 };
+
+/// The largest side of a picture rendered at thumbnail size: larger sizes
+/// are reduced to it, keeping their proportions; sides below one become one.
+Quarn::CoordSize ConstrainThumbnailDimensions(Quarn::CoordSize size);
+/// Renders the program's metafile at the constrained size, into a picture of
+/// twice that many pixels each way, transparent where the drawing leaves it
+/// empty; its PNG bytes go to `out`. False for bytes that are no whole
+/// metafile or an empty size, with `out` untouched.
+bool RenderMetafileToPng(const std::vector<uint8_t>& bytes, std::vector<uint8_t>& out, int32_t width, int32_t height);

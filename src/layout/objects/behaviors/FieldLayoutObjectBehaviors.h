@@ -2,10 +2,16 @@
 
 #include "layout/objects/behaviors/BrowseLayoutObjectBehavior.h"
 #include "layout/objects/behaviors/DesignLayoutObjectBehavior.h"
+#include "dbcore/DBError.h"
+#include "viewkit/IImage.h"
 
 #include <string>
 
 class XDragRef;
+namespace Quarn {
+class DBData;
+class DBFieldSpec;
+} // namespace Quarn
 
 /// How a field object lays out its repetitions: the count's absolute value
 /// is how many are shown, a negative count lays them out across.
@@ -96,8 +102,27 @@ private:
     uint8_t mEmptyTableCell{0};
 };
 
+/// What fields that take drops share: writing a dropped value into the
+/// record the view shows.
+class ProDropTargetSupport {
+public:
+    /// The script trigger a drop runs before it writes, and its flags.
+    static constexpr int32_t kDropTrigger = 3;
+    static constexpr uint32_t kDropTriggerFlags = 4;
+
+protected:
+    /// Writes the value into the field of the record the view shows: the
+    /// portal row's related record in a portal, else the window's record of
+    /// the view. The object's script trigger runs first; the value is set as
+    /// the entry sets it, a value the field cannot hold refused through the
+    /// window's validation handler, and committed. Outside browse records
+    /// (find mode, a row that is gone) the answer is an error.
+    static Quarn::DBError WriteDroppedData(DSDocWindow& window, LayoutObjectView& view, const Quarn::DBData& data,
+                                           const Quarn::DBFieldSpec& fieldSpec, const Quarn::LayoutObject& object);
+};
+
 /// Text-like fields and check-box and radio-button sets in browse and find mode.
-class ProBrowseFieldLayoutObjectBehavior : public BrowseFieldLayoutObjectBehavior {
+class ProBrowseFieldLayoutObjectBehavior : public BrowseFieldLayoutObjectBehavior, public ProDropTargetSupport {
 public:
     ProBrowseFieldLayoutObjectBehavior(LayoutObjectView* view, DSDocWindow* window,
                                        const Quarn::LayoutObject* object, int16_t repetition,
@@ -143,7 +168,8 @@ public:
 };
 
 /// Container fields and graphic objects in browse and find mode.
-class ContainerBrowseLayoutObjectBehavior : public BrowseContainerFieldLayoutObjectBehavior {
+class ContainerBrowseLayoutObjectBehavior : public BrowseContainerFieldLayoutObjectBehavior,
+                                            public ProDropTargetSupport {
 public:
     using BrowseContainerFieldLayoutObjectBehavior::BrowseContainerFieldLayoutObjectBehavior;
 
@@ -188,6 +214,11 @@ public:
     bool AddContainerDragFlavors(XDragRef* drag, const std::string& source);
     /// The found set may hold records, or the field keeps one value for its table.
     bool IsEnterableNow();
+    /// The picture that follows the mouse while the content is dragged out:
+    /// what the content shows, at the window's screen scale and opacity 0.7;
+    /// `origin` is its top left from the pointer of `event`, in pixels. None
+    /// without content shown.
+    IImage::Ptr CreateContentDragImage(const ViewEvent& event, Quarn::CoordPoint& origin);
 
     /// Progress task of a file dropped onto a container that is not being edited.
     static constexpr int32_t kDropWriteTask = 14113;
