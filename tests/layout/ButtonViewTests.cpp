@@ -157,6 +157,11 @@ TEST_F(ButtonViewTest, ALongLabelWidensTheButtonAroundItsAlignment) {
         Quarn::ScriptStepButtonLayoutObject& button = AddButton(ButtonLayoutObject::kIconLeft, nullptr);
         button.SetText(c.label);
         button.EditOwnStyle().Set(Quarn::OVStyle::kTextAlign, c.align);
+        for (Quarn::OVStyle::Property side : {Quarn::OVStyle::kPaddingLeft, Quarn::OVStyle::kPaddingRight,
+                                              Quarn::OVStyle::kPaddingTop, Quarn::OVStyle::kPaddingBottom})
+            button.EditOwnStyle().Set(side, Quarn::OVStyle::Length::Pixels(4));
+        button.EditOwnStyle().Set(Quarn::OVStyle::kIcon, Quarn::OVStyle::kNormal, Quarn::OVStyle::kPaddingLeft,
+                                  Quarn::OVStyle::Length::Pixels(4));
         ButtonLayoutObjectView* view = Show(button);
         const Quarn::CoordRect designed = view->GetFrame();
         view->LayoutIfNeeded(true);
@@ -176,6 +181,97 @@ TEST_F(ButtonViewTest, ALongLabelWidensTheButtonAroundItsAlignment) {
         // Laid out afresh, the label is no longer cut: the pair fits in the content.
         const ButtonContentLayout::Placed placed = view->PlaceContent();
         EXPECT_LE(double(placed.label.Right()), double(frame.width) - 4 + 1e-9) << int(c.align);
+    }
+}
+
+// The button's border, padding and icon padding, and its alignments in the
+// state it is in, place the icon and the label.
+TEST_F(ButtonViewTest, TheStyleInsetsSpacesAndAlignsTheContent) {
+    using Quarn::OVStyle;
+    const struct {
+        uint8_t position;
+        int32_t vertical; // -1 unset
+        bool hovered;     // the hover state centres the label
+        double iconY;     // -1: at the bottom
+    } cases[] = {
+        // Border 2, padding left 6 top 3 right 10 bottom 5: the content is
+        // 140 x 58 from (8, 5).
+        {ButtonLayoutObject::kIconLeft, -1, false, 5},
+        {ButtonLayoutObject::kIconLeft, -1, true, 5},
+        {ButtonLayoutObject::kIconAbove, 0, false, 5},
+        {ButtonLayoutObject::kIconAbove, 2, false, -1},
+    };
+    for (const auto& c : cases) {
+        Quarn::ScriptStepButtonLayoutObject& button =
+            AddButton(c.position, nullptr, {300, 20, 160, 30 + 40});
+        OVStyle& style = button.EditOwnStyle();
+        style.Set(OVStyle::kTextAlign, int32_t(OVStyle::kAlignLeft));
+        style.Set(OVStyle::kSelf, OVStyle::kHover, OVStyle::kTextAlign, int32_t(OVStyle::kAlignCenter));
+        if (c.vertical >= 0) style.Set(OVStyle::kVerticalAlign, c.vertical);
+        for (auto [side, length] : {std::pair{OVStyle::kPaddingLeft, 6}, {OVStyle::kPaddingTop, 3},
+                                    {OVStyle::kPaddingRight, 10}, {OVStyle::kPaddingBottom, 5}})
+            style.Set(side, OVStyle::Length::Pixels(length));
+        for (auto [kind, width] : {std::pair{OVStyle::kBorderLeftStyle, OVStyle::kBorderLeftWidth},
+                                   {OVStyle::kBorderTopStyle, OVStyle::kBorderTopWidth},
+                                   {OVStyle::kBorderRightStyle, OVStyle::kBorderRightWidth},
+                                   {OVStyle::kBorderBottomStyle, OVStyle::kBorderBottomWidth}}) {
+            style.Set(kind, int32_t(OVStyle::kBorderSolid));
+            style.Set(width, OVStyle::Length::Pixels(2));
+        }
+        style.Set(OVStyle::kIcon, OVStyle::kNormal, OVStyle::kPaddingLeft, OVStyle::Length::Pixels(7));
+        ButtonLayoutObjectView* view = Show(button);
+        if (c.hovered) view->GetBehavior()->SetState(OVStyle::kHover, true, view);
+        const ButtonContentLayout::Placed placed = view->PlaceContent();
+        const std::string at = std::to_string(c.position) + " vertical " + std::to_string(c.vertical) +
+                               (c.hovered ? " hovered" : "");
+        if (c.position == ButtonLayoutObject::kIconLeft) {
+            EXPECT_DOUBLE_EQ(placed.icon.width, 18) << at;
+            EXPECT_DOUBLE_EQ(placed.icon.y, c.iconY) << at;
+            EXPECT_DOUBLE_EQ(placed.icon.height, 58) << at;
+            EXPECT_DOUBLE_EQ(placed.label.x, placed.icon.x + 18 + 7) << at;
+            if (c.hovered) {
+                // The pair is centred in the content.
+                EXPECT_GT(double(placed.icon.x), 8) << at;
+                EXPECT_NEAR(double(placed.icon.x) - 8, 148 - double(placed.label.Right()), 1e-9) << at;
+            } else {
+                EXPECT_DOUBLE_EQ(placed.icon.x, 8) << at;
+            }
+        } else {
+            EXPECT_DOUBLE_EQ(placed.icon.x, 8) << at;
+            EXPECT_DOUBLE_EQ(placed.label.y, placed.icon.y + 18 + 7) << at;
+            if (c.iconY >= 0)
+                EXPECT_DOUBLE_EQ(placed.icon.y, c.iconY) << at;
+            else // at the bottom: the label ends at the content's end
+                EXPECT_DOUBLE_EQ(placed.label.Bottom(), 70 - 7) << at;
+        }
+    }
+}
+
+// The icon's glyph takes the icon style's colour, black when it sets none.
+TEST_F(ButtonViewTest, TheIconIsDrawnInTheIconStylesColour) {
+    using Quarn::OVStyle;
+    const std::optional<OVStyle::Color> colours[] = {std::nullopt, OVStyle::Color{0.8f, 0.1f, 0.2f, 1}};
+    for (const auto& colour : colours) {
+        Quarn::ScriptStepButtonLayoutObject& button = AddButton(ButtonLayoutObject::kIconOnly, nullptr);
+        if (colour) button.EditOwnStyle().Set(OVStyle::kIcon, OVStyle::kNormal, OVStyle::kIconColor, *colour);
+        ButtonLayoutObjectView* view = Show(button);
+        view->LayoutIfNeeded(true);
+        IconBlockView* icon = view->GetIconBlockView();
+        ASSERT_NE(icon, nullptr);
+        RecordingGraphics graphics;
+        icon->DrawView(graphics, icon->GetBounds());
+        const igColor wanted = colour ? igColor{colour->red, colour->green, colour->blue, colour->alpha}
+                                      : igColor::kBlack;
+        igColor fill{};
+        int glyphFills = 0;
+        for (const RecordingGraphics::Call& call : graphics.GetCalls()) {
+            if (call.op == RecordingGraphics::Op::FillColor) fill = call.color;
+            if (call.op == RecordingGraphics::Op::FillPath || call.op == RecordingGraphics::Op::FillPathEvenOdd) {
+                ++glyphFills;
+                EXPECT_EQ(fill, wanted) << (colour ? "styled" : "unstyled");
+            }
+        }
+        EXPECT_GT(glyphFills, 0);
     }
 }
 

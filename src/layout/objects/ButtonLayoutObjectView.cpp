@@ -12,6 +12,7 @@
 #include "layout/render/LayoutView.h"
 #include "layout/render/LayoutViewController.h"
 #include "layout/render/boxes/CSSBlockView.h"
+#include "layout/render/boxes/StyleConverter.h"
 #include "platkit/XText.h"
 #include "layout/render/svg/SVGDocument.h"
 #include "layout/objects/IconBlockView.h"
@@ -33,8 +34,6 @@ using Quarn::OVStyle;
 
 namespace {
 
-constexpr Coord kIconSpacing = 4;
-constexpr Coord kContentPadding = 4;
 /// Wide enough that no label wraps while it is measured.
 constexpr double kUnwrappedWidth = 1e6;
 
@@ -226,8 +225,11 @@ XText& ButtonLayoutObjectView::LabelText() {
     // A button's label is centred unless its style says otherwise.
     style.alignment = TextAlignmentOf(GetTextAlign());
     style.ApplyTo(*mLabelText);
-    if (mLabelText->GetVerticalJustification() != XText::kVJustifyCenter)
-        mLabelText->SetVerticalJustification(XText::kVJustifyCenter);
+    const int32_t vertical = GetTextVerticalAlign();
+    const int32_t justification = vertical == 0   ? XText::kVJustifyTop
+                                  : vertical == 2 ? XText::kVJustifyBottom
+                                                  : XText::kVJustifyCenter;
+    if (mLabelText->GetVerticalJustification() != justification) mLabelText->SetVerticalJustification(justification);
     return *mLabelText;
 }
 
@@ -250,16 +252,32 @@ bool ButtonLayoutObjectView::IsLabelBeingEdited() {
     return controller && object && controller->IsEditingText(*object);
 }
 
+ButtonLayoutObjectView::ContentOffsets ButtonLayoutObjectView::GetContentOffsets(State state) {
+    const CoordRect bounds = GetBounds();
+    const StyleConverter self(bounds, GetObjectStyle(), OVStyle::kSelf, state);
+    const CoordRect content = self.GetBackgroundBox(OVStyle::kContentBox);
+    return {double(content.x) - double(bounds.x), double(content.y) - double(bounds.y),
+            double(bounds.Right()) - double(content.Right()), double(bounds.Bottom()) - double(content.Bottom())};
+}
+
+Coord ButtonLayoutObjectView::GetIconSpacing() {
+    // The icon's padding is the room it keeps from the label.
+    const StyleConverter icon(GetBounds(), GetObjectStyle(), OVStyle::kIcon, GetBlockState());
+    return std::max(0.0, double(icon.Convert(icon.GetLengthValue(OVStyle::kPaddingLeft), OVStyle::kPaddingLeft)));
+}
+
 ButtonContentLayout::Placed ButtonLayoutObjectView::PlaceContent() {
     const CoordRect bounds = GetBounds();
+    const ContentOffsets offsets = GetContentOffsets(GetBlockState());
     ButtonContentLayout layout;
-    layout.contentWidth = std::max(0.0, double(bounds.width) - 2 * kContentPadding);
-    layout.contentHeight = std::max(0.0, double(bounds.height) - 2 * kContentPadding);
-    layout.paddingLeft = kContentPadding;
-    layout.paddingTop = kContentPadding;
-    layout.iconSpacing = kIconSpacing;
+    layout.contentWidth = std::max(0.0, double(bounds.width) - offsets.left - offsets.right);
+    layout.contentHeight = std::max(0.0, double(bounds.height) - offsets.top - offsets.bottom);
+    // The boxes are placed in the button's own box, border included.
+    layout.paddingLeft = offsets.left;
+    layout.paddingTop = offsets.top;
+    layout.iconSpacing = GetIconSpacing();
     layout.textAlign = GetTextAlign();
-    layout.textVerticalAlign = 1;
+    layout.textVerticalAlign = GetTextVerticalAlign();
     if (const auto* button = dynamic_cast<const Quarn::ButtonLayoutObject*>(GetLayoutObject())) {
         layout.iconPosition = button->GetIconPosition();
         layout.glyphSize = button->GetGlyphSize();
@@ -275,12 +293,19 @@ ButtonContentLayout::Placed ButtonLayoutObjectView::PlaceContent() {
         IsLabelBeingEdited());
 }
 
-int32_t ButtonLayoutObjectView::GetTextAlign() const {
-    const Quarn::LayoutObject* object = GetLayoutObject();
-    const OVStyle::Value* value =
-        object ? object->GetOwnStyle().Find(OVStyle::kSelf, OVStyle::kNormal, OVStyle::kTextAlign) : nullptr;
-    const int32_t* align = value ? std::get_if<int32_t>(value) : nullptr;
-    return align ? *align : int32_t(OVStyle::kAlignCenter);
+int32_t ButtonLayoutObjectView::GetStyleEnum(Quarn::OVStyle::Property property, int32_t unset) {
+    const Quarn::IStyle* style = GetObjectStyle();
+    const OVStyle::Value* value = style ? style->FindValue(OVStyle::kSelf, GetBlockState(), property) : nullptr;
+    const int32_t* number = value ? std::get_if<int32_t>(value) : nullptr;
+    return number ? *number : unset;
+}
+
+int32_t ButtonLayoutObjectView::GetTextAlign() {
+    return GetStyleEnum(OVStyle::kTextAlign, OVStyle::kAlignCenter);
+}
+
+int32_t ButtonLayoutObjectView::GetTextVerticalAlign() {
+    return GetStyleEnum(OVStyle::kVerticalAlign, 1);
 }
 
 std::optional<Quarn::CoordSize> ButtonLayoutObjectView::MeasureLabel() {
@@ -297,13 +322,13 @@ std::optional<Quarn::CoordSize> ButtonLayoutObjectView::MeasureLabel() {
     switch (button->GetIconPosition()) {
     case Quarn::ButtonLayoutObject::kIconLeft:
     case Quarn::ButtonLayoutObject::kIconRight:
-        width += icon + double(kIconSpacing);
+        width += icon + double(GetIconSpacing());
         height = std::max(height, icon);
         break;
     case Quarn::ButtonLayoutObject::kIconAbove:
     case Quarn::ButtonLayoutObject::kIconBelow:
         width = std::max(width, icon);
-        height += icon + double(kIconSpacing);
+        height += icon + double(GetIconSpacing());
         break;
     default:
         break;
@@ -422,7 +447,8 @@ Quarn::CoordSize ButtonLayoutObjectView::FitWidthToText(Coord textWidth, int32_t
     if (!MayFitToText()) return {};
     const CoordRect frame = GetFrame();
     const int32_t rotation = GetLayoutObject()->GetRotation();
-    const CoordRect fitted = FitButtonWidthToText(frame, textWidth, 2 * double(kContentPadding),
+    const ContentOffsets offsets = GetContentOffsets(OVStyle::kNormal);
+    const CoordRect fitted = FitButtonWidthToText(frame, textWidth, offsets.left + offsets.right,
                                                   ComputeFrameRect(nullptr), alignment, rotation, false);
     if (!(fitted == frame)) ApplyFittedFrame(fitted);
     return {fitted.width, fitted.height};
@@ -437,7 +463,8 @@ Quarn::CoordSize ButtonLayoutObjectView::FitHeightToText(Coord textHeight) {
         maxBottom = double(frame.y) + (double(row->GetBounds().Bottom()) - double(inRow.y));
     }
     const int32_t rotation = GetLayoutObject()->GetRotation();
-    const CoordRect fitted = FitButtonHeightToText(frame, textHeight, 2 * double(kContentPadding),
+    const ContentOffsets offsets = GetContentOffsets(OVStyle::kNormal);
+    const CoordRect fitted = FitButtonHeightToText(frame, textHeight, offsets.top + offsets.bottom,
                                                    ComputeFrameRect(nullptr), maxBottom, rotation, false);
     if (!(fitted == frame)) ApplyFittedFrame(fitted);
     return {fitted.width, fitted.height};
@@ -465,14 +492,14 @@ void ButtonLayoutObjectView::GetBackgroundColor(igColor& color) {
     color = {1, 1, 1, 0};
 }
 
-void ButtonLayoutObjectView::DrawIcon(IGraphics& graphics, const CoordRect& box) {
+void ButtonLayoutObjectView::DrawIcon(IGraphics& graphics, const CoordRect& box, const igColor& color) {
     const auto* button = dynamic_cast<const Quarn::ButtonLayoutObject*>(GetLayoutObject());
     if (!button || !button->HasIcon()) return;
     const double glyph = std::min({double(button->GetGlyphSize()), double(box.width), double(box.height)});
     const CoordRect target{box.x + (box.width - glyph) / 2, box.y + (box.height - glyph) / 2, glyph, glyph};
     if (const SVGDocument* document = GetFieldIconDocument(FindIconSource(button->GetIconName()))) {
         SVGFillPaint paint;
-        paint.color = igColor::kBlack;
+        paint.color = color;
         graphics.SaveState();
         document->DrawInRect(&graphics, target, &paint);
         graphics.RestoreState();

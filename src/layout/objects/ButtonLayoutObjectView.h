@@ -54,8 +54,20 @@ public:
     ButtonContentLayout::Placed PlaceContent();
     /// The label: the text the button shows (the object's text, merge fields filled).
     Quarn::unistring GetLabel() const;
-    /// The label's text-align style value (centred unless the style says).
-    int32_t GetTextAlign() const;
+    /// The label's text-align style value in the button's state (centred
+    /// unless the style says).
+    int32_t GetTextAlign();
+    /// The label's vertical-align style value in the button's state: 0 top,
+    /// 2 bottom, else centred (centred unless the style says).
+    int32_t GetTextVerticalAlign();
+    /// How far the content lies inside the button's box on each side: its
+    /// border and padding in the state.
+    struct ContentOffsets {
+        double left{0}, top{0}, right{0}, bottom{0};
+    };
+    ContentOffsets GetContentOffsets(State state);
+    /// The room between the icon and the label: the icon's padding.
+    Quarn::Coord GetIconSpacing();
     /// What the icon and the label's text take side by side or stacked, as
     /// the icon position arranges them, the text measured on one line as the
     /// text view lays it out; none without a label to fit to.
@@ -71,8 +83,9 @@ public:
     Quarn::CoordSize FitHeightToText(Quarn::Coord textHeight);
 
     IconBlockView* GetIconBlockView() const { return mIconBlock; }
-    /// Draws the icon's glyph centred in the box (its icon block view's bounds).
-    void DrawIcon(IGraphics& graphics, const Quarn::CoordRect& box);
+    /// Draws the icon's glyph centred in the box (its icon block view's
+    /// bounds) in the colour given (the icon style's).
+    void DrawIcon(IGraphics& graphics, const Quarn::CoordRect& box, const igColor& color);
     /// The SVG text of one of the program's button icons by name; none for a
     /// name it does not know.
     static const char* FindIconSource(const Quarn::unistring& name);
@@ -115,6 +128,7 @@ private:
     static void AdoptBlock(CSSBlockView* block, CSSBlockView* inner);
     template <typename Block> static void TakeSharedBlock(Block*& held, Block* shared);
     bool MayFitToText();
+    int32_t GetStyleEnum(Quarn::OVStyle::Property property, int32_t unset);
     void ApplyFittedFrame(const Quarn::CoordRect& frame);
     void FitToLabel(std::optional<int32_t> alignment);
     /// Whether the label is being edited in layout mode now.

@@ -93,7 +93,8 @@ void IconBlockView::DrawView(IGraphics& graphics, const CoordRect& dirty) {
     // A button's icon is the glyph it names, drawn in its box.
     if (auto* button = dynamic_cast<ButtonLayoutObjectView*>(owner)) {
         CSSBlockView::DrawView(graphics, dirty);
-        button->DrawIcon(graphics, GetBounds());
+        const StyleImagedBox* box = GetStyleBox();
+        button->DrawIcon(graphics, GetBounds(), box ? GetIconColor(*box) : igColor::kBlack);
         return;
     }
     LayoutObjectBehavior* behavior = owner ? owner->GetBehavior().get() : nullptr;
