@@ -508,8 +508,14 @@ DBError ShowOrHideBreakField(OVDocWindow& window, bool show) {
     Quarn::OVLayout& layout = *window.GetLayout();
     part->SetOptions(show ? uint16_t(part->GetOptions() & ~kBreakFieldHidden)
                           : uint16_t(part->GetOptions() | kBreakFieldHidden));
+    // The break field's column looks as it does in the body, over the row's own background.
+    Quarn::OVStyle attributes;
+    if (show && !CopyBodyFieldAttributes(layout, part->GetBreakField(), attributes))
+        attributes = DefaultColumnAttributes(window);
+    attributes.Set(Quarn::OVStyle::kBackgroundColor, Quarn::OVStyle::kNoColor);
+    attributes.Set(Quarn::OVStyle::kBackgroundImage, std::vector<Quarn::OVStyle::Image>());
     // A hidden column is no object of the row: the row's menu then offers to show it.
-    const bool changed = show ? Quarn::TableLayoutBuilder::AddBreakField(layout, index) != nullptr
+    const bool changed = show ? Quarn::TableLayoutBuilder::AddBreakField(layout, index, &attributes) != nullptr
                               : Quarn::TableLayoutBuilder::RemoveBreakField(layout, index);
     if (!changed) {
         AbortTableLayout(window);
