@@ -274,7 +274,15 @@ TEST_F(TableCommandTest, CommandsAreEnabledByTheirRules) {
         {"reset", [] {}, TV::kResetTableView, true},
         {"Modify Table View", [] {}, TV::kModifyTableView, true},
         {"a field from the new-field column", [] {}, TV::kCreateField, true},
-        {"a value list's order", [] {}, TV::kSortByValueListBlock + 3, true},
+        {"a value list's order held by the window's state word", [&] { window->SetStateWord(0x41); },
+         TV::kSortByValueListBlock + 3, false},
+        {"or by its state byte",
+         [&] {
+             window->SetStateWord(1);
+             window->SetStateByte(2);
+         },
+         TV::kSortByValueListBlock + 3, false},
+        {"a value list's order", [&] { window->SetStateByte(0); }, TV::kSortByValueListBlock + 3, true},
     };
     for (const Case& c : kCases) {
         (void)window->UnsortRecords();

@@ -906,7 +906,8 @@ void UpdateTableViewCommandState(OVDocWindow& window, CCmdUI& ui) {
     }
     if (block == TV::kSortByValueListBlock) {
         const Quarn::DBRowSet* rows = window.GetRowSet();
-        return ui.Enable(window.GetUserMode() != Quarn::DataEntryView::kFindMode && rows && !rows->IsEmpty());
+        return ui.Enable(window.GetUserMode() != Quarn::DataEntryView::kFindMode && rows && !rows->IsEmpty() &&
+                         !(window.GetStateWord() & OVDocWindow::kValueListSortHeld) && window.GetStateByte() == 0);
     }
     if (block == TV::kAddFieldColumnBlock) return ui.Enable(LayoutAccess(window) >= 2);
     if (c == TV::kPartColor || c == TV::kPartAlternateColor || block == TV::kPartPaletteBlock ||
