@@ -373,12 +373,14 @@ bool TableLayoutBuilder::RemoveBreakField(OVLayout& layout, int32_t partIndex) {
     return removed;
 }
 
-LayoutObject* TableLayoutBuilder::AddBreakField(OVLayout& layout, int32_t partIndex) {
+LayoutObject* TableLayoutBuilder::AddBreakField(OVLayout& layout, int32_t partIndex, const OVStyle* attributes) {
     const LayoutPart* part = layout.GetPartList().GetPart(partIndex);
     if (!part || part->GetBreakField().GetFieldKey() == KUnknown) return nullptr;
     if (LayoutObject* shown = FindBreakField(layout, partIndex)) return shown;
     const CoordRect bounds{Coord::kZero, part->GetTop(), kDefaultColumnWidth, part->GetHeight()};
-    return &layout.AddFieldObject(part->GetBreakField(), bounds);
+    LayoutObject& object = layout.AddFieldObject(part->GetBreakField(), bounds);
+    if (attributes) object.EditOwnStyle() = *attributes;
+    return &object;
 }
 
 } // namespace Quarn

@@ -12,6 +12,7 @@ namespace Quarn {
 
 class LayoutObject;
 class OVLayout;
+class OVStyle;
 
 /// The table view of a layout: one column per field object of the body part,
 /// laid side by side from the left in the order of their left edges; the
@@ -84,8 +85,9 @@ public:
     static bool RemoveSummaryField(OVLayout& layout, int32_t partType, const DBFieldSpec& summary);
     /// Whether a field object of the field lies in a part of the type.
     static bool IsFieldInPart(const OVLayout& layout, const DBFieldSpec& field, int32_t partType);
-    /// A field object of the part's break field in the part, at the left.
-    static LayoutObject* AddBreakField(OVLayout& layout, int32_t partIndex);
+    /// A field object of the part's break field in the part, at the left,
+    /// with the look given (none: the object's own).
+    static LayoutObject* AddBreakField(OVLayout& layout, int32_t partIndex, const OVStyle* attributes = nullptr);
     /// The part's field object of its break field; none when it shows none.
     static LayoutObject* FindBreakField(const OVLayout& layout, int32_t partIndex);
     /// Takes the part's break-field objects off it; false when it had none.

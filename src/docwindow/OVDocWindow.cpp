@@ -649,6 +649,8 @@ void OVDocWindow::LoadDefaultObjectAttrs() {
     paragraph.EnableAll();
     attrs.SetParaStyle(paragraph, Quarn::OVStyle::kNormal);
     mSelectionPropMgr->ResetSummary();
+    mStateWord = 1;
+    mStateByte = 0;
 }
 
 namespace {

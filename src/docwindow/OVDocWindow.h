@@ -440,6 +440,14 @@ public:
     void EndRenderPass();
     uint32_t GetAutomationCookie() const { return mAutomationCookie; }
     bool IsKioskWindow() const { return mKioskFlag == 1; }
+    /// A state word and byte the window keeps beside its defaults for new
+    /// objects (1 and 0 once they are loaded); while bit 0x40 of the word
+    /// or the byte is set, no value list's order sorts the table.
+    static constexpr uint16_t kValueListSortHeld = 0x40;
+    uint16_t GetStateWord() const { return mStateWord; }
+    void SetStateWord(uint16_t word) { mStateWord = word; }
+    uint8_t GetStateByte() const { return mStateByte; }
+    void SetStateByte(uint8_t byte) { mStateByte = byte; }
     float GetPreviewZoom() const { return mPreviewZoom; }
     float GetOtherModesZoom() const { return mOtherZoom; }
     const Quarn::CoordRect& GetCardFrameRect() const { return mCardFrameRect; }
@@ -528,6 +536,8 @@ private:
     int32_t mReservedValues[3]{};
     // 1 while the platform window was made for kiosk mode.
     int32_t mKioskFlag{0};
+    uint16_t mStateWord{1};
+    uint8_t mStateByte{0};
     Quarn::CoordRect mHighlightedColumnRect;
     bool mActiveObjectInputFlag{false};
     bool mComposing{false};

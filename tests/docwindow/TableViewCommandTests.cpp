@@ -28,6 +28,9 @@
 #include "layout/render/tableview/TableViewFieldEditing.h"
 #include "layoutmode/commands/ColorLineCommands.h"
 #include "layoutmode/commands/FieldTypeChange.h"
+#include "layoutmode/inspector/PropertyManagers.h"
+#include "layoutmode/inspector/SelectionAttrs.h"
+#include "ovengine/FieldDrawing.h"
 #include "ovengine/LayoutPart.h"
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVLayout.h"
@@ -272,7 +275,15 @@ TEST_F(TableCommandTest, CommandsAreEnabledByTheirRules) {
         {"reset", [] {}, TV::kResetTableView, true},
         {"Modify Table View", [] {}, TV::kModifyTableView, true},
         {"a field from the new-field column", [] {}, TV::kCreateField, true},
-        {"a value list's order", [] {}, TV::kSortByValueListBlock + 3, true},
+        {"a value list's order held by the window's state word", [&] { window->SetStateWord(0x41); },
+         TV::kSortByValueListBlock + 3, false},
+        {"or by its state byte",
+         [&] {
+             window->SetStateWord(1);
+             window->SetStateByte(2);
+         },
+         TV::kSortByValueListBlock + 3, false},
+        {"a value list's order", [&] { window->SetStateByte(0); }, TV::kSortByValueListBlock + 3, true},
     };
     for (const Case& c : kCases) {
         (void)window->UnsortRecords();
@@ -1217,6 +1228,49 @@ TEST_F(TableCommandTest, GroupRowsAndAlternateRowsAreWorkedFromTheirMenus) {
     EXPECT_TRUE(BuildTablePartMenu(*window, body)->IsCommandEnabled(TV::kAlternateStylingOff));
     ASSERT_FALSE(DispatchTableViewCommand(*window, TV::kAlternateStylingOff).IsError());
     EXPECT_FALSE(StoredLayout()->GetPartList().GetPart(body)->UseAltStyling());
+}
+
+TEST_F(TableCommandTest, AGroupRowsFieldColumnLooksLikeTheFieldsColumnOverTheRowsOwnBackground) {
+    using Quarn::LayoutPart;
+    using Quarn::OVStyle;
+    const OVStyle::Color red{1, 0, 0, 1}, green{0, 1, 0, 1}, blue{0, 0, 1, 1};
+    {
+        // City's column: red text over blue and a picture; Email has no column.
+        const std::unique_ptr<Quarn::OVLayout> stored = StoredLayout();
+        for (LayoutObject* column : GetTableColumnObjects(*stored, true)) {
+            if (column->GetFieldSpec() != Field(u"City")) continue;
+            column->EditOwnStyle().Set(OVStyle::kTextColor, red);
+            column->EditOwnStyle().Set(OVStyle::kBackgroundColor, blue);
+            column->EditOwnStyle().Set(OVStyle::kBackgroundImage, std::vector<OVStyle::Image>(1));
+        }
+        ASSERT_GE(Quarn::TableLayoutBuilder::AddPart(*stored, LayoutPart::kLeadingSubSummaryPart, Field(u"City")), 0);
+        ASSERT_GE(Quarn::TableLayoutBuilder::AddPart(*stored, LayoutPart::kTrailingSubSummaryPart, Field(u"Email")), 0);
+        ASSERT_FALSE(stored->Commit().IsError());
+        ASSERT_EQ(GoToTable(window), window);
+    }
+    // The window's look for new objects: green text.
+    window->GetSelectionPropMgr().GetDefaultAttrs().GetFieldObject().EditOwnStyle().Set(OVStyle::kTextColor, green);
+    struct Case {
+        int32_t partType;
+        OVStyle::Color text;
+    };
+    for (const Case& c : {Case{LayoutPart::kLeadingSubSummaryPart, red}, Case{LayoutPart::kTrailingSubSummaryPart, green}}) {
+        window->SetSelectedPartIndex(int16_t(Layout().GetPartList().FindPart(c.partType)));
+        ASSERT_FALSE(DispatchTableViewCommand(*window, TV::kShowBreakField).IsError()) << c.partType;
+        const std::unique_ptr<Quarn::OVLayout> stored = StoredLayout();
+        const LayoutObject* shown =
+            Quarn::TableLayoutBuilder::FindBreakField(*stored, stored->GetPartList().FindPart(c.partType));
+        ASSERT_NE(shown, nullptr) << c.partType;
+        const OVStyle& style = shown->GetOwnStyle();
+        const auto* text = style.Find(OVStyle::kSelf, OVStyle::kNormal, OVStyle::kTextColor);
+        ASSERT_NE(text, nullptr) << c.partType;
+        EXPECT_TRUE(std::get<OVStyle::Color>(*text) == c.text) << c.partType;
+        const auto* background = style.Find(OVStyle::kSelf, OVStyle::kNormal, OVStyle::kBackgroundColor);
+        ASSERT_NE(background, nullptr) << c.partType;
+        EXPECT_TRUE(std::get<OVStyle::Color>(*background).IsNoColor()) << c.partType;
+        const auto* images = style.Find(OVStyle::kSelf, OVStyle::kNormal, OVStyle::kBackgroundImage);
+        EXPECT_TRUE(!images || std::get<std::vector<OVStyle::Image>>(*images).empty()) << "no picture " << c.partType;
+    }
 }
 
 TEST_F(TableCommandTest, PartColoursComeFromTheColourMenusAndTheColourDialog) {

@@ -2,6 +2,9 @@
 
 #include "docwindow/OVDocWindow.h"
 #include "layout/render/tableview/TableViewFieldEditing.h"
+#include "layoutmode/inspector/PropertyManagers.h"
+#include "layoutmode/inspector/SelectionAttrs.h"
+#include "ovengine/FieldDrawing.h"
 #include "ovengine/LayoutObject.h"
 #include "ovengine/LayoutPart.h"
 #include "ovengine/OVLayout.h"
@@ -75,4 +78,18 @@ DBError AddFieldColumns(OVDocWindow& window, const std::vector<Quarn::DBFieldSpe
     layout->RebuildTableView(false);
     layout->SetDirty(true);
     return {};
+}
+
+bool CopyBodyFieldAttributes(const Quarn::OVLayout& layout, const Quarn::DBFieldSpec& field,
+                             Quarn::OVStyle& attributes) {
+    for (const LayoutObject* column : GetTableColumnObjects(layout, true)) {
+        if (column->GetFieldSpec() != field) continue;
+        attributes = column->GetOwnStyle();
+        return true;
+    }
+    return false;
+}
+
+Quarn::OVStyle DefaultColumnAttributes(const OVDocWindow& window) {
+    return window.GetSelectionPropMgr().GetDefaultAttrs().GetFieldObject().GetOwnStyle();
 }

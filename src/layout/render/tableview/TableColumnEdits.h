@@ -7,6 +7,7 @@
 #include "basekit/Coord.h"
 #include "dbcore/DBError.h"
 #include "dbcore/DBFieldSpec.h"
+#include "ovengine/OVStyle.h"
 
 #include <vector>
 
@@ -38,3 +39,9 @@ void AbortTableLayout(OVDocWindow& window);
 /// Adds a column for each field at the right end of the table (in the open
 /// layout; the caller commits).
 Quarn::DBError AddFieldColumns(OVDocWindow& window, const std::vector<Quarn::DBFieldSpec>& fields);
+
+/// The look of the field's column in the body, when the body shows the field.
+bool CopyBodyFieldAttributes(const Quarn::OVLayout& layout, const Quarn::DBFieldSpec& field,
+                             Quarn::OVStyle& attributes);
+/// The look the window gives the objects it makes.
+Quarn::OVStyle DefaultColumnAttributes(const OVDocWindow& window);

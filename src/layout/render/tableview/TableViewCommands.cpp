@@ -508,8 +508,14 @@ DBError ShowOrHideBreakField(OVDocWindow& window, bool show) {
     Quarn::OVLayout& layout = *window.GetLayout();
     part->SetOptions(show ? uint16_t(part->GetOptions() & ~kBreakFieldHidden)
                           : uint16_t(part->GetOptions() | kBreakFieldHidden));
+    // The break field's column looks as it does in the body, over the row's own background.
+    Quarn::OVStyle attributes;
+    if (show && !CopyBodyFieldAttributes(layout, part->GetBreakField(), attributes))
+        attributes = DefaultColumnAttributes(window);
+    attributes.Set(Quarn::OVStyle::kBackgroundColor, Quarn::OVStyle::kNoColor);
+    attributes.Set(Quarn::OVStyle::kBackgroundImage, std::vector<Quarn::OVStyle::Image>());
     // A hidden column is no object of the row: the row's menu then offers to show it.
-    const bool changed = show ? Quarn::TableLayoutBuilder::AddBreakField(layout, index) != nullptr
+    const bool changed = show ? Quarn::TableLayoutBuilder::AddBreakField(layout, index, &attributes) != nullptr
                               : Quarn::TableLayoutBuilder::RemoveBreakField(layout, index);
     if (!changed) {
         AbortTableLayout(window);
@@ -900,7 +906,8 @@ void UpdateTableViewCommandState(OVDocWindow& window, CCmdUI& ui) {
     }
     if (block == TV::kSortByValueListBlock) {
         const Quarn::DBRowSet* rows = window.GetRowSet();
-        return ui.Enable(window.GetUserMode() != Quarn::DataEntryView::kFindMode && rows && !rows->IsEmpty());
+        return ui.Enable(window.GetUserMode() != Quarn::DataEntryView::kFindMode && rows && !rows->IsEmpty() &&
+                         !(window.GetStateWord() & OVDocWindow::kValueListSortHeld) && window.GetStateByte() == 0);
     }
     if (block == TV::kAddFieldColumnBlock) return ui.Enable(LayoutAccess(window) >= 2);
     if (c == TV::kPartColor || c == TV::kPartAlternateColor || block == TV::kPartPaletteBlock ||
