@@ -3,6 +3,7 @@
 #include "basekit/Coord.h"
 #include "basekit/unistring.h"
 #include "dbcore/DBError.h"
+#include "dbcore/DBFieldSpec.h"
 #include "ovengine/TriggerAction.h"
 #include "win/WinUser.h"
 
@@ -237,6 +238,22 @@ public:
 private:
     int32_t mUserMode;
     int64_t mTarget;
+};
+
+/// A click in the table's empty row that a script trigger took first, made
+/// again after the trigger's script unless the window shows another layout.
+class TableViewEmptyRowClickTrigger : public Quarn::TriggerAction {
+public:
+    TableViewEmptyRowClickTrigger(const Quarn::DBFieldSpec& field, const Quarn::KTAbstractKey& objectKey,
+                                  uint64_t recordId, const Quarn::KTAbstractKey& layoutKey)
+        : mField(field), mObjectKey(objectKey), mRecordId(recordId), mLayoutKey(layoutKey) {}
+    void PerformAction(Quarn::OVWindowModel& window) override;
+
+private:
+    Quarn::DBFieldSpec mField;
+    Quarn::KTSerialKey<9> mObjectKey;
+    uint64_t mRecordId;
+    Quarn::KTSerialKey<9> mLayoutKey;
 };
 
 /// A zoom that a script trigger interrupted, made again after the trigger's script.

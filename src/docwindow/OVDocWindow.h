@@ -146,6 +146,12 @@ public:
     Quarn::OVStyle::Color GetTableViewBackgroundColor() override;
     bool ReorderTableViewColumns(const Quarn::KTAbstractKey& key, bool before) override;
     bool ResizeTableViewColumns(Quarn::Coord width, const Quarn::KTAbstractKey& key) override;
+    /// A click in the empty row after the last record: a new record is made
+    /// and the clicked field entered in it, else the next object that can be
+    /// entered after it. A click a script trigger takes first is made again
+    /// after the trigger's script; errors are reported.
+    static void ClickEmptyTableRow(OVDocWindow& window, const Quarn::DBFieldSpec& field,
+                                   const Quarn::KTAbstractKey& objectKey, uint64_t recordId);
     ContainerRenderer* CreateContainerRenderer(const Quarn::LayoutObject& object) override;
     IDocPreviewController* GetActivePreviewController() override;
     void BuildPreviewViews(IView& layoutView) override;

@@ -1,5 +1,13 @@
 #include "docwindow/OVDocWindow.h"
 
+#include "commands/CustomMenuManager.h"
+#include "docwindow/DocWindowOperations.h"
+#include "entry/ClickRouting.h"
+#include "entry/DocWindowKeys.h"
+#include "docwindow/DSActiveObjectBase.h"
+#include "ovengine/ViewTargetDescriptor.h"
+#include "scripting/ScriptRuntime.h"
+
 #include "docwindow/controllers/DocViewController.h"
 #include "layout/render/ColumnHeaderViews.h"
 #include "layout/render/BoxRendererCache.h"
@@ -9,6 +17,7 @@
 #include "ovengine/TableLayoutBuilder.h"
 #include "ui/dialogs/ErrorReporting.h"
 
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -81,4 +90,65 @@ bool OVDocWindow::ChangeTableColumns(const std::function<bool(Quarn::OVLayout&)>
     InvalidateColumnHeaders();
     RefreshWindowLayout();
     return true;
+}
+
+namespace {
+
+constexpr uint32_t kNewRecordCommand = 50157;
+
+void CaptureTrigger(std::unique_ptr<Quarn::TriggerAction> action) {
+    if (ScriptRuntime* runtime = GetScriptRuntime()) runtime->CaptureTriggerAction(std::move(action), false);
+}
+
+} // namespace
+
+void OVDocWindow::ClickEmptyTableRow(OVDocWindow& window, const Quarn::DBFieldSpec& field,
+                                     const Quarn::KTAbstractKey& objectKey, uint64_t recordId) {
+    DBError error;
+    // What was typed in the record left is kept, as any click that leaves a field keeps it.
+    if (Quarn::ActiveObjectBase* active = window.GetActiveObject(); active && active->IsActive())
+        error = active->Exit(true);
+    if (error.GetError() == Quarn::ActiveObjectBase::kTriggerTookEvent) {
+        CaptureTrigger(
+            std::make_unique<TableViewEmptyRowClickTrigger>(field, objectKey, recordId, window.GetLayoutKey()));
+        return;
+    }
+    if (!error.IsError()) {
+        const uint32_t command = CustomMenuManager::Instance().MapToBaseCommand(&window, kNewRecordCommand);
+        if (!window.IsCommandEnabled(command, false)) return;
+        // A custom menu set that puts its own item in place of New Record runs that item instead.
+        if (CustomMenuManager::Instance().ExecuteOverride(&window, command)) return;
+        error = window.CreateRow(false, false, false, true);
+        if (error.GetError() == Quarn::ActiveObjectBase::kTriggerTookEvent) {
+            // The trigger's script decides about the record; the click's field is entered after it.
+            Quarn::ViewTargetDescriptor target(window);
+            target.partType = Quarn::LayoutPart::kBodyPart;
+            target.objectKey = Quarn::KTSerialKey<9>(objectKey);
+            target.objectKind = Quarn::LayoutObject::kFieldObject;
+            target.repetition = static_cast<int16_t>(field.GetRepetition() ? field.GetRepetition() : 1);
+            target.row = static_cast<int64_t>(Quarn::ActiveObjectState(window).GetRowOffset());
+            CaptureTrigger(std::make_unique<AOGotoObjectTrigger>(window, target, nullptr, nullptr));
+            return;
+        }
+    }
+    if (!error.IsError()) {
+        if (window.CanEnterObject(objectKey)) error = window.GotoField(window.GetFileUser(), field);
+        if (!window.CanEnterObject(objectKey) || error.IsError()) {
+            // A layout with nothing to enter leaves the new record shown, which is no fault.
+            const int32_t next = GotoNextObjectAfter(window, objectKey);
+            error = DBError(next == kNoObjectToEnter ? 0 : next);
+        }
+        Quarn::ActiveObjectBase* active = window.GetActiveObject();
+        // A pop-up menu entered by the click opens, as a click on it opens it.
+        if (!error.IsError() && active && active->GetOriginalLayoutObj() &&
+            active->GetKind() == Quarn::ActiveObjectBase::kPopupMenuKind)
+            active->SetFlag(Quarn::ActiveObjectBase::kOpenDropDownAtIdleFlag, true);
+    }
+    if (error.IsError()) ReportError(error);
+}
+
+void TableViewEmptyRowClickTrigger::PerformAction(Quarn::OVWindowModel& window) {
+    auto* document = dynamic_cast<OVDocWindow*>(&window);
+    if (document && document->GetLayoutKey() == mLayoutKey)
+        OVDocWindow::ClickEmptyTableRow(*document, mField, mObjectKey, mRecordId);
 }

@@ -14,14 +14,6 @@
 
 namespace {
 
-/// Field flags: the key leaves the field for the next object.
-/// No object could be entered.
-constexpr int32_t kNoObjectToEnter = 101;
-
-} // namespace
-
-namespace {
-
 /// Whether Tab stops at the object: fields, buttons, popover buttons, button
 /// bars (entered at a segment) and groups acting as buttons. What lies in a
 /// button group is reached through the group, a segment through its bar.
@@ -57,6 +49,27 @@ bool IsActiveStop(const ActiveObject& active, const Quarn::LayoutObject& object)
 
 } // namespace
 
+namespace {
+
+/// Enters the first stop after `current` (before it when not `forward`) that
+/// can be entered; without a current stop the walk starts at the first (or last).
+int32_t EnterNextStop(Quarn::OVWindowModel& window, const std::vector<const Quarn::LayoutObject*>& stops,
+                      const size_t* current, bool forward) {
+    const size_t count = stops.size();
+    for (size_t step = 1; step <= count; ++step) {
+        const size_t start = current ? *current : (forward ? count - 1 : 0);
+        const size_t index = forward ? (start + step) % count : (start + count - step % count) % count;
+        const Quarn::LayoutObject* next = stops[index];
+        if (!window.CanEnterObject(next->GetKey())) continue;
+        const Quarn::DBError error = window.GotoObject(next->GetKey());
+        const Quarn::ActiveObjectBase* entered = window.GetActiveObject();
+        if (error.IsError() || (entered && entered->IsActive())) return error.GetError();
+    }
+    return kNoObjectToEnter;
+}
+
+} // namespace
+
 int32_t GotoNextObject(ActiveObject& active, bool forward) {
     Quarn::OVWindowModel& window = active.GetWindow();
     const Quarn::OVLayout* layout = window.GetLayout();
@@ -72,17 +85,26 @@ int32_t GotoNextObject(ActiveObject& active, bool forward) {
         }
         stops.push_back(object.get());
     }
-    const size_t count = stops.size();
-    for (size_t step = 1; step <= count; ++step) {
-        // Without an active object the first (or last) stop comes first.
-        const size_t start = found ? current : (forward ? count - 1 : 0);
-        const size_t index = forward ? (start + step) % count : (start + count - step % count) % count;
-        const Quarn::LayoutObject* next = stops[index];
-        if (!window.CanEnterObject(next->GetKey())) continue;
-        const Quarn::DBError error = window.GotoObject(next->GetKey());
-        if (error.IsError() || active.IsActive()) return error.GetError();
+    return EnterNextStop(window, stops, found ? &current : nullptr, forward);
+}
+
+int32_t GotoNextObjectAfter(Quarn::OVWindowModel& window, const Quarn::KTAbstractKey& objectKey) {
+    const Quarn::OVLayout* layout = window.GetLayout();
+    if (!layout) return kNoObjectToEnter;
+    std::vector<const Quarn::LayoutObject*> stops;
+    size_t current = 0;
+    bool found = false;
+    for (const auto& object : layout->GetObjectStore()) {
+        // The object itself stands in the walk even when Tab passes it by.
+        const bool clicked = object->GetKey() == objectKey;
+        if (!clicked && !IsInTabOrder(*layout, *object)) continue;
+        if (clicked && !found) {
+            current = stops.size();
+            found = true;
+        }
+        stops.push_back(object.get());
     }
-    return kNoObjectToEnter;
+    return EnterNextStop(window, stops, found ? &current : nullptr, true);
 }
 
 namespace {

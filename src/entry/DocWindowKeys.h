@@ -3,7 +3,14 @@
 #include <cstdint>
 
 class ActiveObject;
+namespace Quarn {
+class KTAbstractKey;
+class OVWindowModel;
+} // namespace Quarn
 struct ViewEvent;
+
+/// No object could be entered.
+inline constexpr int32_t kNoObjectToEnter = 101;
 
 /// The keys the window takes before the active object sees them: Tab and
 /// Enter leave a field that asks for it (field flags 32 and 128) for the next
@@ -13,3 +20,6 @@ bool HandleDocWindowKeyDown(ActiveObject& active, const ViewEvent& event);
 /// when `forward` is false), wrapping at the end; the active object is left
 /// first, keeping its changes. Error 101 when no field can be entered.
 int32_t GotoNextObject(ActiveObject& active, bool forward);
+/// Enters the first object in layout order after the given one that can be
+/// entered, wrapping at the end. Error 101 when none can be entered.
+int32_t GotoNextObjectAfter(Quarn::OVWindowModel& window, const Quarn::KTAbstractKey& objectKey);

@@ -35,6 +35,7 @@
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVLayout.h"
 #include "ovengine/TableLayoutBuilder.h"
+#include "ovengine/ViewTargetDescriptor.h"
 #include "platkit/XColorDialog.h"
 #include "platkit/XColorPalette.h"
 #include "platkit/XMenu.h"
@@ -92,6 +93,7 @@ public:
         (void)mEntered->Enter(Quarn::ActiveObjectBase::kTextKind, Quarn::KTSerialKey<9>(uint64_t{1}));
     }
     DSActiveObjectBase* GetActiveObject() const override { return mEntered->IsActive() ? mEntered.get() : nullptr; }
+    DBError Enter() { return mEntered->Enter(Quarn::ActiveObjectBase::kTextKind, Quarn::KTSerialKey<9>(uint64_t{1})); }
     bool trigger{true};
 
 private:
@@ -629,6 +631,68 @@ TEST_F(TableCommandTest, ACommandAScriptTriggerTookComesAgainAfterIt) {
     other->trigger = false;
     runtime->PerformCapturedActions(*other);
     EXPECT_TRUE(hiddenCity());
+    EXPECT_EQ(runtime->GetCapturedActionCount(), before);
+}
+
+// A click in the empty row after the last record makes a record and enters
+// the clicked column's field in it, else the next object that can be entered.
+TEST_F(TableCommandTest, AClickInTheEmptyRowMakesARecordAndEntersTheClickedField) {
+    struct Case {
+        const char* what;
+        DBFieldSpec field;
+        const char16_t* clicked;
+        const char16_t* entered;
+    };
+    const Case kCases[] = {
+        {"its own field", Field(u"City"), u"City", u"City"},
+        {"a field the layout does not show", DBFieldSpec(Layout().GetTableAliasKey(), Quarn::KTSerialKey<9>(uint64_t{999})),
+         u"City", u"Phone"},
+    };
+    for (const Case& c : kCases) {
+        const size_t rows = window->GetRowSet()->GetRows().size();
+        const LayoutObject* clicked = Column(c.clicked);
+        ASSERT_NE(clicked, nullptr) << c.what;
+        OVDocWindow::ClickEmptyTableRow(*window, c.field, clicked->GetKey(), 0);
+        EXPECT_EQ(window->GetRowSet()->GetRows().size(), rows + 1) << c.what;
+        const Quarn::ActiveObjectState state(*window);
+        EXPECT_EQ(state.GetRowOffset(), rows + 1) << c.what << ": the new record is current";
+        const LayoutObject* entered = Column(c.entered);
+        ASSERT_NE(entered, nullptr) << c.what;
+        EXPECT_EQ(state.GetObjectKey(), entered->GetKey()) << c.what;
+    }
+}
+
+// A click a script trigger took is made again after the trigger's script,
+// unless the window went to another layout meanwhile.
+TEST_F(TableCommandTest, AnEmptyRowClickATriggerTookComesAgainOnTheSameLayoutOnly) {
+    Quarn::RefCountedObjPtr<TriggeredWindow> other(new TriggeredWindow(*window, 82));
+    ASSERT_FALSE(other->Init().IsError());
+    ASSERT_EQ(GoToTable(other.get()), other.get());
+    const auto rows = [&] { return other->GetRowSet()->GetRows().size(); };
+    const DBFieldSpec city = Field(u"City");
+    const Quarn::KTSerialKey<9> cityKey = Column(u"City")->GetKey();
+    const size_t before = runtime->GetCapturedActionCount();
+    const size_t count = rows();
+
+    OVDocWindow::ClickEmptyTableRow(*other, city, cityKey, 0);
+    EXPECT_EQ(rows(), count) << "no record while the trigger's script runs";
+    ASSERT_EQ(runtime->GetCapturedActionCount(), before + 1);
+    other->trigger = false;
+    runtime->PerformCapturedActions(*other);
+    EXPECT_EQ(rows(), count + 1);
+
+    other->trigger = true;
+    (void)other->Enter();
+    OVDocWindow::ClickEmptyTableRow(*other, city, cityKey, 0);
+    ASSERT_EQ(runtime->GetCapturedActionCount(), before + 1);
+    other->trigger = false;
+    Quarn::KTSerialKey<9> form;
+    ASSERT_TRUE(other->GetFileUser().GetLayoutCatalog().GetLayoutKey(1, form));
+    ASSERT_NE(form, other->GetLayoutKey());
+    ASSERT_FALSE(other->GotoLayout(form).IsError());
+    const size_t onForm = rows();
+    runtime->PerformCapturedActions(*other);
+    EXPECT_EQ(rows(), onForm) << "the click was for the table";
     EXPECT_EQ(runtime->GetCapturedActionCount(), before);
 }
 
