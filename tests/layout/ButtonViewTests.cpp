@@ -119,9 +119,10 @@ TEST_F(ButtonViewTest, DrawsItsIconAndLabelAsPlaced) {
         // The icon is its own block view's, in the icon's box.
         IconBlockView* icon = view->GetIconBlockView();
         ASSERT_EQ(icon != nullptr, c.icon) << int(c.position);
-        if (icon)
+        if (icon) {
             EXPECT_EQ(icon->GetBoundingRectOfRectInTermsOfView(icon->GetBounds(), view), view->PlaceContent().icon)
                 << int(c.position);
+        }
         // The label is its own text view's, placed in the label's box; the
         // button is its delegate.
         TextView* label = view->GetOwnTextView();
