@@ -15,7 +15,6 @@ struct ViewEvent;
 namespace Quarn {
 
 class DataEntryValidationHandler;
-class DBCursor;
 class DBRecordCursor;
 class FieldLayoutObject;
 class LayoutObject;
@@ -301,15 +300,6 @@ public:
     /// Starts a new undo step.
     void ResetUndo();
     void MakeUndoDirty() { mUndoDirty = true; }
-
-    /// Writes a value into one field of the record under the cursor, as the
-    /// entry saves a field: converted to the field's data type, a value that
-    /// is none of that type refused through the handler (when there is one),
-    /// and the record committed in a transaction of its own. kDataMissing for
-    /// a cursor on no row; kInvalidRequest for a field that is no data field
-    /// or not of the cursor's table (global fields excepted).
-    static DBError SetCursorFieldData(OVWindowModel& window, const DBCursor& cursor, const DBFieldSpec& fieldSpec,
-                                      const DBData& value, DataEntryValidationHandler* handler);
 
 protected:
     /// The kind an object takes when entered; kNoObject for objects without entry.

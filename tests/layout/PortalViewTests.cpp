@@ -22,9 +22,6 @@
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVLayout.h"
 #include "viewkit/RecordingGraphics.h"
-#include "layout/objects/behaviors/FieldDrops.h"
-#include "platkit/XDrag.h"
-#include "testing/ScriptedUser.h"
 
 #include <gtest/gtest.h>
 
@@ -346,74 +343,6 @@ TEST_F(PortalViewTest, APressOnARowsFieldTypesIntoThatRowsRecord) {
     EXPECT_TRUE(Press(*view, {180, 5}));
     EXPECT_EQ(active->GetObjKey(), portal.GetKey());
     EXPECT_EQ(active->GetPortalRow(), calls[0]);
-}
-
-// Text dropped on a field of a portal row goes into that row's related
-// record, the window's own record untouched; a value the field cannot hold
-// is refused, the user told, and nothing written.
-TEST_F(PortalViewTest, TextDroppedOnARowsFieldIsWrittenIntoThatRowsRecord) {
-    const Quarn::unistring email = CurrentEmail();
-    const KTSerialKey<9> first = AddCall(email, u"c1"), second = AddCall(email, u"c2");
-    Quarn::OVFileUser& user = window->GetFileUser();
-    KTSerialKey<9> callWhen;
-    ASSERT_FALSE(DBFieldSpec(callsAlias, KTSerialKey<9>())
-                     .GetFieldCatalog(user)
-                     ->CreateField(u"When", Quarn::DBField::kDataDate, callWhen)
-                     .IsError());
-    PortalLayoutObject& portal = AddPortal(2, false);
-    auto when = std::make_unique<Quarn::FieldLayoutObject>();
-    when->SetBounds({460, 200, 40, 20});
-    when->SetFieldSpec(DBFieldSpec(callsAlias, callWhen));
-    when->SetParentKey(portal.GetKey());
-    window->GetLayout()->GetObjectStore().Add(std::move(when));
-    PortalLayoutObjectView* view = ShowPortal(portal, true);
-
-    const auto fieldOfRow = [&](int64_t slot, const KTSerialKey<9>& fieldKey) -> LayoutObjectView* {
-        std::function<LayoutObjectView*(IView*)> search = [&](IView* at) -> LayoutObjectView* {
-            auto* field = dynamic_cast<LayoutObjectView*>(at);
-            const auto* object = field ? dynamic_cast<const Quarn::FieldLayoutObject*>(field->GetLayoutObject())
-                                       : nullptr;
-            if (object && object->GetFieldSpec().GetFieldKey() == fieldKey) return field;
-            for (IView* child : at->GetChildren())
-                if (LayoutObjectView* found = search(child)) return found;
-            return nullptr;
-        };
-        return search(view->GetRowView(slot));
-    };
-    const auto drop = [&](LayoutObjectView* target, const std::u16string& text) {
-        XDragRef* drag = nullptr;
-        EXPECT_EQ(XDrag::NewDrag(window->GetPlatformWindow(), &drag), 0);
-        EXPECT_EQ(XDrag::AddDragItemFlavor(drag, 1, FieldDrops::UnicodeTextFlavor(), text.data(),
-                                           int32_t(text.size() * sizeof(char16_t)), 0),
-                  0);
-        const bool taken = target->GetBehavior()->OnDragTargetDrop(drag);
-        XDrag::DisposeDrag(drag);
-        return taken;
-    };
-
-    LayoutObjectView* note = fieldOfRow(1, callNote);
-    ASSERT_NE(note, nullptr);
-    ASSERT_NE(note->GetBehavior(), nullptr);
-    ASSERT_TRUE(note->GetBehavior()->CanBeDragTarget());
-    const int32_t triggers = window->GetScriptTriggerCallCount();
-    ASSERT_TRUE(drop(note, u" later"));
-    EXPECT_EQ(NoteOf(second), u"c2 later");
-    EXPECT_EQ(NoteOf(first), u"c1");
-    EXPECT_EQ(CurrentEmail(), email) << "the window's record is untouched";
-    EXPECT_EQ(window->GetScriptTriggerCallCount(), triggers + 1) << "the object's trigger ran first";
-
-    LayoutObjectView* date = fieldOfRow(1, callWhen);
-    ASSERT_NE(date, nullptr);
-    Testing::ScriptedUser::Reset();
-    EXPECT_FALSE(drop(date, u"no date"));
-    EXPECT_FALSE(Testing::ScriptedUser::GetTranscript().empty()) << "the user is told why";
-    Testing::ScriptedUser::Reset();
-    DBData stored;
-    ASSERT_FALSE(Quarn::DBRecord(user, callsTable, second).GetFieldData(callWhen, stored).IsError());
-    EXPECT_TRUE(stored.IsEmpty());
-    ASSERT_TRUE(drop(date, u"3/4/2026"));
-    ASSERT_FALSE(Quarn::DBRecord(user, callsTable, second).GetFieldData(callWhen, stored).IsError());
-    EXPECT_EQ(stored.GetDataType(), DBData::kTypeDate);
 }
 
 // The add row's field starts empty and makes the related record only when

@@ -19,10 +19,6 @@
 #include "layout/objects/ContainerLayoutObjectView.h"
 #include "layout/objects/FieldTextView.h"
 #include "layout/objects/LayoutObjectView.h"
-#include "layout/objects/PortalLayoutObjectView.h"
-#include "layout/objects/EnclosingViewLookups.h"
-#include "dbcore/DBRelatedSet.h"
-#include "ui/dialogs/FieldValidationHandler.h"
 #include "layout/objects/ShapeLayoutObjectView.h"
 #include "layout/objects/behaviors/FieldDrops.h"
 #include "layout/render/LayoutObjectRenderProxy.h"
@@ -481,6 +477,10 @@ bool ProBrowseFieldLayoutObjectBehavior::OnDragTargetDrop(void* dragReference) {
     // drag showed; the record is written when the entry is.
     if (IsActiveObject(false)) return DropIntoEditedField(drag, *window, *view);
     if (window->GetUserMode() == Quarn::DataEntryView::kFindMode) return DropIntoRequest(drag, *window);
+    Quarn::KTSerialKey<9> recordKey = view->GetRecordKey();
+    if (recordKey.GetValue() == 0 && window->GetCursor() && window->GetCursor()->IsValid())
+        recordKey = window->GetCursor()->GetRowKey();
+    if (recordKey.GetValue() == 0) return false;
     uint32_t item = 0;
     const std::optional<Quarn::unistring> dropped = ReadDroppedText(drag, item);
     if (!dropped) return false;
@@ -499,11 +499,17 @@ bool ProBrowseFieldLayoutObjectBehavior::OnDragTargetDrop(void* dragReference) {
     const FieldDrops::DropResult result = FieldDrops::ApplyDrop(target, *dropped, {});
     if (result.error != 0) return false;
 
+    // The new value goes into the record the view shows.
+    const Quarn::KTSerialKey<9> table =
+        window->GetFileUser().GetTableAliasCatalog().GetBaseTableKey(fieldSpec.GetTableAliasKey());
     Quarn::DBData data;
-    Quarn::DBError error = data.SetAsText(FieldDrops::NormaliseForField(result.text, dataType));
-    Quarn::DBFieldSpec written = fieldSpec;
-    written.SetRepetition(uint16_t(std::max<int16_t>(1, GetRepetition())));
-    if (!error.IsError()) error = WriteDroppedData(*window, *view, data, written, *field);
+    Quarn::DBError error = data.SetAsText(FieldDrops::NormaliseForField(result.text, dataType), dataType);
+    if (!error.IsError()) {
+        Quarn::DBRecord record(window->GetFileUser(), table, recordKey);
+        error =
+            record.SetFieldData(fieldSpec.GetFieldKey(), data, uint16_t(std::max<int16_t>(1, GetRepetition())));
+        if (!error.IsError()) error = record.Commit();
+    }
     if (LayoutObjectRenderProxyManager* manager = window->GetRenderProxyManager())
         manager->RefreshAllObjectData();
     // A value the record did not take is no drop: the user is told why.
@@ -532,39 +538,6 @@ bool ProBrowseFieldLayoutObjectBehavior::DropIntoRequest(XDragRef* drag, DSDocWi
         manager->RefreshAllObjectData();
     window.GetSession().HandleError(error);
     return !error.IsError();
-}
-
-Quarn::DBError ProDropTargetSupport::WriteDroppedData(DSDocWindow& window, LayoutObjectView& view,
-                                                      const Quarn::DBData& data, const Quarn::DBFieldSpec& fieldSpec,
-                                                      const Quarn::LayoutObject& object) {
-    if (window.GetUserMode() == Quarn::DataEntryView::kFindMode) return Quarn::DBError(Quarn::DBError::kInvalidRequest);
-    Quarn::DBRowSet* rows = nullptr;
-    Quarn::KTSerialKey<9> rowKey;
-    if (view.IsInPortalRow()) {
-        PortalLayoutObjectView* portal = FindEnclosingPortalView(&view);
-        Quarn::DBRelatedSet* related = portal ? portal->GetRelatedSet() : nullptr;
-        rows = related ? related->GetRowSet() : nullptr;
-        rowKey = view.GetPortalRowKey();
-    } else if (Quarn::DBRecordCursor* cursor = window.GetCursor()) {
-        rows = cursor->GetRowSet();
-        rowKey = view.GetRecordKey();
-        if (rowKey.GetValue() == 0 && cursor->IsValid()) rowKey = cursor->GetRowKey();
-    }
-    if (!rows) return Quarn::DBError(Quarn::DBError::kDataMissing);
-    const Quarn::RefCountedObjPtr<Quarn::DBCursor> cursor = Quarn::DBCursor::MakeCursor(rows, rowKey);
-    if (!cursor || !cursor->IsValid()) return Quarn::DBError(Quarn::DBError::kDataMissing);
-    if (Quarn::DBError error = window.CallScriptTrigger(kDropTrigger, kDropTriggerFlags, &object); error.IsError())
-        return error;
-    // The entry's handler when there is one, so the user is asked as typing asks.
-    auto* active = dynamic_cast<ActiveObject*>(window.Quarn::OVWindowModel::GetActiveObject());
-    FieldValidationHandler own;
-    Quarn::DataEntryValidationHandler* handler =
-        active ? active->GetValidationHandler(Quarn::DataEntryValidationHandler::kFieldLevel, 0) : nullptr;
-    if (!handler) {
-        own.Reset(true, Quarn::DataEntryValidationHandler::kFieldLevel, 0, 0, &window);
-        handler = &own;
-    }
-    return Quarn::ActiveObjectBase::SetCursorFieldData(window, *cursor, fieldSpec, data, handler);
 }
 
 // Dragging text out ------------------------------------------------------------------------
@@ -684,7 +657,10 @@ bool ContainerBrowseLayoutObjectBehavior::OnDragTargetDrop(void* dragReference) 
     } else {
         if (active) active->ResetUndo();
         LayoutObjectRenderProxy* proxy = view->GetRenderProxy();
-        if (!proxy) return false;
+        Quarn::KTSerialKey<9> recordKey = view->GetRecordKey();
+        if (recordKey.GetValue() == 0 && window->GetCursor() && window->GetCursor()->IsValid())
+            recordKey = window->GetCursor()->GetRowKey();
+        if (!proxy || recordKey.GetValue() == 0) return false;
         Quarn::DBData& value = proxy->GetScratchData();
         value = Quarn::DBData();
         ContainerDataAccessor accessor(value, nullptr);
@@ -695,8 +671,14 @@ bool ContainerBrowseLayoutObjectBehavior::OnDragTargetDrop(void* dragReference) 
             const std::u16string stored = Quarn::DBBinaryData::FromValue(value).GetFileName();
             const size_t colon = stored.find(u':');
             const Quarn::unistring name(colon == std::u16string::npos ? stored : stored.substr(colon + 1));
+            // The record is written in a transaction of its own, whatever the
+            // window's current record holds uncommitted.
             Quarn::Task task(kDropWriteTask, &name);
-            error = WriteDroppedData(*window, *view, value, fieldSpec, *field);
+            const Quarn::KTSerialKey<9> table =
+                window->GetFileUser().GetTableAliasCatalog().GetBaseTableKey(fieldSpec.GetTableAliasKey());
+            Quarn::DBRecord target(window->GetFileUser(), table, recordKey);
+            error = target.SetFieldData(fieldSpec.GetFieldKey(), value, fieldSpec.GetRepetition());
+            if (!error.IsError()) error = target.Commit();
         }
     }
     if (LayoutObjectRenderProxyManager* manager = window->GetRenderProxyManager()) manager->RefreshAllObjectData();

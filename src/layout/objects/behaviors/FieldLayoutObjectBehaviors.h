@@ -2,16 +2,11 @@
 
 #include "layout/objects/behaviors/BrowseLayoutObjectBehavior.h"
 #include "layout/objects/behaviors/DesignLayoutObjectBehavior.h"
-#include "dbcore/DBError.h"
 #include "viewkit/IImage.h"
 
 #include <string>
 
 class XDragRef;
-namespace Quarn {
-class DBData;
-class DBFieldSpec;
-} // namespace Quarn
 
 /// How a field object lays out its repetitions: the count's absolute value
 /// is how many are shown, a negative count lays them out across.
@@ -102,27 +97,8 @@ private:
     uint8_t mEmptyTableCell{0};
 };
 
-/// What fields that take drops share: writing a dropped value into the
-/// record the view shows.
-class ProDropTargetSupport {
-public:
-    /// The script trigger a drop runs before it writes, and its flags.
-    static constexpr int32_t kDropTrigger = 3;
-    static constexpr uint32_t kDropTriggerFlags = 4;
-
-protected:
-    /// Writes the value into the field of the record the view shows: the
-    /// portal row's related record in a portal, else the window's record of
-    /// the view. The object's script trigger runs first; the value is set as
-    /// the entry sets it, a value the field cannot hold refused through the
-    /// window's validation handler, and committed. Outside browse records
-    /// (find mode, a row that is gone) the answer is an error.
-    static Quarn::DBError WriteDroppedData(DSDocWindow& window, LayoutObjectView& view, const Quarn::DBData& data,
-                                           const Quarn::DBFieldSpec& fieldSpec, const Quarn::LayoutObject& object);
-};
-
 /// Text-like fields and check-box and radio-button sets in browse and find mode.
-class ProBrowseFieldLayoutObjectBehavior : public BrowseFieldLayoutObjectBehavior, public ProDropTargetSupport {
+class ProBrowseFieldLayoutObjectBehavior : public BrowseFieldLayoutObjectBehavior {
 public:
     ProBrowseFieldLayoutObjectBehavior(LayoutObjectView* view, DSDocWindow* window,
                                        const Quarn::LayoutObject* object, int16_t repetition,
@@ -168,8 +144,7 @@ public:
 };
 
 /// Container fields and graphic objects in browse and find mode.
-class ContainerBrowseLayoutObjectBehavior : public BrowseContainerFieldLayoutObjectBehavior,
-                                            public ProDropTargetSupport {
+class ContainerBrowseLayoutObjectBehavior : public BrowseContainerFieldLayoutObjectBehavior {
 public:
     using BrowseContainerFieldLayoutObjectBehavior::BrowseContainerFieldLayoutObjectBehavior;
 
