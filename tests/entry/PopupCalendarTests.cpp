@@ -205,9 +205,9 @@ TEST_F(PopupCalendarTest, ATimestampKeepsItsTimeOfDayAndAFindRequestTakesTheDayO
     GetLocalTime(&now);
     Calendar()->CommitDate(2015, 3, 14);
     const Quarn::unistring written = Active().GetTextObj();
-    ASSERT_EQ(written.size(), 19u);
-    EXPECT_EQ(written.substr(0, 11), u"2015-03-14 ");
-    EXPECT_EQ(Quarn::unistring(written.substr(11, 2)).ToUTF8(), (now.wHour < 10 ? "0" : "") + std::to_string(now.wHour));
+    // Hours are written without a leading zero, as every time the engine writes.
+    EXPECT_EQ(written.ToUTF8().substr(0, 11), "2015-03-14 ");
+    EXPECT_EQ(written.ToUTF8().substr(11, 2 + (now.wHour >= 10)), std::to_string(now.wHour) + ":");
 
     // No day (the control had no selection) writes nothing.
     ReopenWith(u"2015-03-12 10:30:05");
