@@ -158,6 +158,7 @@ void IView::SetFrame(const CoordRect& frame) {
     if (moved) InvalidateFrameInParent();
     mUnrotatedFrame = frame;
     mRotation = 0;
+    mQuarterTurns = 0;
     if (moved) BaseViewGeometry::NotifyGeometryChange(this);
 }
 
@@ -165,6 +166,31 @@ void IView::SetFrame(const CoordRect& frame, const CoordRect& unrotatedFrame, do
     SetFrame(frame);
     mUnrotatedFrame = unrotatedFrame;
     mRotation = rotationDegrees;
+    // Degrees run counter-clockwise; the turn is kept clockwise, in quarters.
+    const int turns = int(((-std::lround(rotationDegrees / 90.0)) % 4 + 4) % 4);
+    if (turns != mQuarterTurns) {
+        mQuarterTurns = turns;
+        InvalidateFrameInParent();
+        BaseViewGeometry::NotifyGeometryChange(this);
+    }
+}
+
+Quarn::Coord3x3Matrix IView::GetTurnMatrix() const {
+    // The unturned content's size in parent units; its corners go to the
+    // footprint's corners.
+    const bool sideways = mQuarterTurns % 2 != 0;
+    const double width = sideways ? mFrame.height : mFrame.width;
+    const double height = sideways ? mFrame.width : mFrame.height;
+    switch (mQuarterTurns) {
+    case 1:
+        return {0, 1, -1, 0, height, 0};
+    case 2:
+        return {-1, 0, 0, -1, width, height};
+    case 3:
+        return {0, -1, 1, 0, 0, width};
+    default:
+        return {};
+    }
 }
 
 void IView::SetAffineTransform(const ViewAffineTransform& transform) {
@@ -184,21 +210,44 @@ Quarn::CoordSize IView::GetScaleToTopLevel() const {
 }
 
 CoordPoint IView::ConvertPointToParent(CoordPoint p) const {
-    return {mFrame.x + mTransform.translation.x + mTransform.sx * (p.x - mBoundsOrigin.x),
-            mFrame.y + mTransform.translation.y + mTransform.sy * (p.y - mBoundsOrigin.y)};
+    CoordPoint local{mTransform.sx * (p.x - mBoundsOrigin.x), mTransform.sy * (p.y - mBoundsOrigin.y)};
+    if (mQuarterTurns) local = GetTurnMatrix().Apply(local);
+    return {mFrame.x + mTransform.translation.x + local.x, mFrame.y + mTransform.translation.y + local.y};
 }
 
 CoordPoint IView::ConvertPointFromParent(CoordPoint p) const {
-    return {(p.x - mFrame.x - mTransform.translation.x) / mTransform.sx + mBoundsOrigin.x,
-            (p.y - mFrame.y - mTransform.translation.y) / mTransform.sy + mBoundsOrigin.y};
+    CoordPoint local{p.x - mFrame.x - mTransform.translation.x, p.y - mFrame.y - mTransform.translation.y};
+    if (mQuarterTurns) {
+        // A quarter turn's inverse is its transpose, less the turned offset.
+        const Quarn::Coord3x3Matrix m = GetTurnMatrix();
+        const double x = double(local.x) - m.e, y = double(local.y) - m.f;
+        local = {m.a * x + m.b * y, m.c * x + m.d * y};
+    }
+    return {local.x / mTransform.sx + mBoundsOrigin.x, local.y / mTransform.sy + mBoundsOrigin.y};
 }
 
+namespace {
+
+/// The upright rectangle covering the four corners of a rectangle, each
+/// converted: a turned view's rectangles are upright again after a quarter turn.
+template <typename Convert> CoordRect CoveringOfCorners(const CoordRect& rect, Convert convert) {
+    const CoordPoint a = convert(rect.Origin());
+    const CoordPoint b = convert(CoordPoint{rect.Right(), rect.Bottom()});
+    const double left = std::min(double(a.x), double(b.x)), top = std::min(double(a.y), double(b.y));
+    return {left, top, std::max(double(a.x), double(b.x)) - left, std::max(double(a.y), double(b.y)) - top};
+}
+
+} // namespace
+
 CoordRect IView::ConvertRectToParent(const CoordRect& rect) const {
+    if (mQuarterTurns) return CoveringOfCorners(rect, [this](CoordPoint p) { return ConvertPointToParent(p); });
     const CoordPoint origin = ConvertPointToParent(rect.Origin());
     return {origin.x, origin.y, rect.width * mTransform.sx, rect.height * mTransform.sy};
 }
 
 CoordRect IView::ConvertRectFromParent(const CoordRect& rect) const {
+    if (mQuarterTurns)
+        return CoveringOfCorners(rect, [this](CoordPoint p) { return ConvertPointFromParent(p); });
     const CoordPoint origin = ConvertPointFromParent(rect.Origin());
     return {origin.x, origin.y, rect.width / mTransform.sx, rect.height / mTransform.sy};
 }
@@ -225,10 +274,9 @@ CoordPoint IView::ConvertPointFromView(CoordPoint point, const IView* other) con
 }
 
 CoordRect IView::GetBoundingRectOfRectInTermsOfView(const CoordRect& rect, const IView* other) const {
-    // Scales and shifts keep rectangles upright: two corners say it all.
-    const CoordPoint origin = ConvertPointToView(rect.Origin(), other);
-    const CoordPoint far = ConvertPointToView({rect.Right(), rect.Bottom()}, other);
-    return {origin.x, origin.y, far.x - origin.x, far.y - origin.y};
+    // Scales, shifts and quarter turns keep rectangles upright: two opposite
+    // corners say it all.
+    return CoveringOfCorners(rect, [this, other](CoordPoint p) { return ConvertPointToView(p, other); });
 }
 
 namespace {
@@ -330,7 +378,12 @@ void IView::Draw(IGraphics& graphics, const CoordRect& dirty) {
         const CoordPoint origin{child->mFrame.x + transform.translation.x,
                                 child->mFrame.y + transform.translation.y};
         graphics.SaveState();
-        if (transform.sx == 1 && transform.sy == 1) {
+        if (child->mQuarterTurns) {
+            graphics.Translate(origin.x, origin.y);
+            graphics.ConcatenateAffineTransform(child->GetTurnMatrix());
+            graphics.Scale(transform.sx, transform.sy);
+            graphics.Translate(-child->mBoundsOrigin.x, -child->mBoundsOrigin.y);
+        } else if (transform.sx == 1 && transform.sy == 1) {
             graphics.Translate(origin.x - child->mBoundsOrigin.x, origin.y - child->mBoundsOrigin.y);
         } else {
             graphics.Translate(origin.x, origin.y);
@@ -384,9 +437,7 @@ CoordRect IView::GetVisibleBounds() const {
         visible = v->ConvertRectToParent(visible);
         v = v->mParent;
     }
-    const CoordPoint origin = FromTop(visible.Origin());
-    const CoordPoint far = FromTop({visible.Right(), visible.Bottom()});
-    return CoordRect{origin.x, origin.y, far.x - origin.x, far.y - origin.y}.Intersection(GetBounds());
+    return CoveringOfCorners(visible, [this](CoordPoint p) { return FromTop(p); }).Intersection(GetBounds());
 }
 
 bool IView::GetVisibleBounds_Accurate(CoordRect& visible) const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "basekit/Coord.h"
+#include "basekit/Coord3x3Matrix.h"
 #include "basekit/RefCountedObj.h"
 #include "basekit/unistring.h"
 #include "viewkit/Forward.h"
@@ -27,8 +28,10 @@ struct ViewAffineTransform {
 ///
 /// Geometry: the frame is in the parent's coordinates; the bounds are the view's
 /// own coordinates, at its bounds origin (0, 0 unless scrolled) with the frame's
-/// size, divided by the view's scale. Rotation is kept for callers but
-/// conversions treat views as unrotated.
+/// size, divided by the view's scale. A view turned by a quarter, half or
+/// three-quarter turn (its rotation) keeps its frame as the turned footprint
+/// in its parent; its bounds are the unturned size, and drawing, hit testing,
+/// conversions and invalidation turn its content about the footprint.
 ///
 /// Transform: drawing, hit testing, conversions and invalidation all go
 /// through the view's affine transform.
@@ -88,9 +91,14 @@ public:
     const Quarn::CoordRect& GetUnrotatedFrame() const { return mUnrotatedFrame; }
     double GetRotation() const { return mRotation; }
     Quarn::CoordRect GetBounds() const {
-        return {mBoundsOrigin.x, mBoundsOrigin.y, mFrame.width / mTransform.sx,
-                mFrame.height / mTransform.sy};
+        const bool sideways = mQuarterTurns % 2 != 0;
+        return {mBoundsOrigin.x, mBoundsOrigin.y, (sideways ? mFrame.height : mFrame.width) / mTransform.sx,
+                (sideways ? mFrame.width : mFrame.height) / mTransform.sy};
     }
+    /// Clockwise quarter turns of the view's content on the screen (0 to 3):
+    /// a rotation in degrees is counter-clockwise, and only whole quarter
+    /// turns are drawn turned.
+    int GetQuarterTurns() const { return mQuarterTurns; }
     /// Scrolls the view's content; the caller marks what it wants redrawn.
     void SetBoundsOrigin(Quarn::CoordPoint origin) { mBoundsOrigin = origin; }
     const ViewAffineTransform& GetAffineTransform() const { return mTransform; }
@@ -308,6 +316,9 @@ private:
     /// The point in the top-level view's coordinates.
     Quarn::CoordPoint ToTop(Quarn::CoordPoint point) const;
     Quarn::CoordPoint FromTop(Quarn::CoordPoint point) const;
+    /// The turn of the content into the frame's footprint, in parent units
+    /// from the frame's origin (identity without a turn).
+    Quarn::Coord3x3Matrix GetTurnMatrix() const;
     /// The area the view covers in its parent, for a change of frame, visibility or parent.
     void InvalidateFrameInParent();
     /// The display rect in the parent's coordinates.
@@ -321,6 +332,7 @@ private:
     Quarn::CoordRect mFrame;
     Quarn::CoordRect mUnrotatedFrame;
     double mRotation{0};
+    int mQuarterTurns{0};
     Quarn::CoordPoint mBoundsOrigin;
     ViewAffineTransform mTransform;
     Quarn::CoordRect mDirtyRect;

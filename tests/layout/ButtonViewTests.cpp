@@ -18,6 +18,7 @@
 #include "ovengine/OVScript.h"
 #include "ovengine/ScriptStep.h"
 #include "viewkit/RecordingGraphics.h"
+#include "viewkit/UIAutomation.h"
 #include "viewkit/ViewEvent.h"
 
 #include <gtest/gtest.h>
@@ -323,6 +324,82 @@ TEST_F(ButtonViewTest, AReleaseOverThePressedButtonRunsItsStepOnce) {
     EXPECT_EQ(window->GetLayoutKey(), list);
 }
 
+// A button turned a quarter clockwise: its content is laid out unturned and
+// shown turned in its tall footprint, the icon above the label, and a click
+// in the footprint reaches it.
+TEST_F(ButtonViewTest, ATurnedButtonIsDrawnAndHitTurned) {
+    Quarn::ScriptStepButtonLayoutObject& button = AddButton(ButtonLayoutObject::kIconLeft, nullptr, {300, 20, 30, 160});
+    button.SetRotation(900);
+    ButtonLayoutObjectView* view = Show(button);
+    (void)Draw(*view);
+    EXPECT_EQ(view->GetFrame(), (Quarn::CoordRect{300, 20, 30, 160}));
+    EXPECT_EQ(view->GetBounds(), (Quarn::CoordRect{0, 0, 160, 30})) << "laid out unturned";
+    IconBlockView* icon = view->GetIconBlockView();
+    TextView* label = view->GetOwnTextView();
+    ASSERT_TRUE(icon && label);
+    const Quarn::CoordRect iconOnScreen = icon->GetBoundingRectOfRectInTermsOfView(icon->GetBounds(), root);
+    const Quarn::CoordRect labelOnScreen = label->GetBoundingRectOfRectInTermsOfView(label->GetBounds(), root);
+    EXPECT_LE(double(iconOnScreen.Bottom()), double(labelOnScreen.y)) << "the icon's left is the top";
+    EXPECT_GT(double(labelOnScreen.height), double(labelOnScreen.width));
+    EXPECT_TRUE(view->GetFrame().Contains(labelOnScreen.Origin()));
+    IView* hit = root->HitTest({315, 170});
+    EXPECT_TRUE(hit == view || (hit && hit->IsDescendantOf(view)));
+
+    // The view tree turns the button's drawing a quarter clockwise.
+    RecordingGraphics graphics;
+    root->Draw(graphics, root->GetBounds());
+    bool turned = false;
+    for (const RecordingGraphics::Call& call : graphics.GetCalls())
+        if (call.op == RecordingGraphics::Op::Concat && call.values.size() == 6)
+            turned = turned || (call.values[0] == 0 && call.values[1] == 1 && call.values[2] == -1);
+    EXPECT_TRUE(turned);
+}
+
+// Which clicks a button takes, and how a segment looks, in each mode.
+TEST_F(ButtonViewTest, AButtonTakesItsClicksAsItsModeAndItsBarSay) {
+    ButtonLayoutObjectView* performing = Show(AddButton(ButtonLayoutObject::kIconLeft, u"Show Contact List"));
+    ButtonLayoutObjectView* idle = Show(AddButton(ButtonLayoutObject::kLabelOnly, nullptr, {300, 60, 160, 30}));
+    LayoutObject* bar = window->GetLayout()->AddObject(LayoutObject::kButtonBarObject, {300, 100, 160, 30});
+    ButtonLayoutObject& segment = AddButton(ButtonLayoutObject::kLabelOnly, nullptr, {300, 100, 80, 30});
+    segment.SetSegment(true);
+    segment.SetParentKey(bar->GetKey());
+    ButtonLayoutObjectView* segmentView = Show(segment);
+    ViewEvent down{ViewEvent::Kind::MouseDown};
+    down.location = {10, 10};
+    EXPECT_TRUE(performing->HasEventPriority(&down, down.location)) << "a button that runs a step";
+    EXPECT_FALSE(idle->HasEventPriority(&down, down.location)) << "a button that runs nothing";
+
+    ASSERT_FALSE(window->SetUserMode(Quarn::DataEntryView::kLayoutMode).IsError());
+    EXPECT_FALSE(performing->HasEventPriority(&down, down.location)) << "layout mode";
+    for (ButtonLayoutObjectView* view : {performing, segmentView})
+        window->GetLayout()->GetObjectStore().Get(view->GetObjectKey())->SetFlag(LayoutObjectView::kLockedObjectFlag, true);
+    EXPECT_TRUE(performing->RefusesMouseEvent(down)) << "a locked button";
+    EXPECT_FALSE(segmentView->RefusesMouseEvent(down)) << "a locked segment's clicks are its bar's";
+    EXPECT_TRUE(segmentView->GetCachedFrame().IsEmpty()) << "its bar places a segment";
+
+    // A selected segment shows checked while only segments are selected.
+    DesignButtonLayoutObjectBehavior design(segmentView, window, &segment);
+    EXPECT_EQ(design.GetState(), Quarn::OVStyle::kNormal);
+    segment.Select(true);
+    EXPECT_EQ(design.GetState(), Quarn::OVStyle::kChecked);
+    window->GetLayout()->GetObjectStore().Get(performing->GetObjectKey())->Select(true);
+    EXPECT_EQ(design.GetState(), Quarn::OVStyle::kNormal);
+}
+
+// Only layout mode makes a copy of a button's view, for its label's editing.
+TEST_F(ButtonViewTest, AButtonViewIsClonedOnlyInLayoutMode) {
+    Quarn::ScriptStepButtonLayoutObject& button = AddButton(ButtonLayoutObject::kLabelOnly, nullptr);
+    ButtonLayoutObjectView* view = Show(button);
+    EXPECT_EQ(view->CreateClone(), nullptr);
+    ASSERT_FALSE(window->SetUserMode(Quarn::DataEntryView::kLayoutMode).IsError());
+    LayoutObjectView* clone = view->CreateClone();
+    ASSERT_NE(clone, nullptr);
+    EXPECT_NE(dynamic_cast<ButtonLayoutObjectView*>(clone), nullptr);
+    EXPECT_EQ(clone->GetObjectKey(), view->GetObjectKey());
+    EXPECT_EQ(clone->GetBehavior(), view->GetBehavior());
+    EXPECT_EQ(clone->GetRenderProxyManager(), view->GetRenderProxyManager());
+}
+
 TEST_F(ButtonViewTest, AButtonWithoutAStepPerformsNothing) {
     ButtonLayoutObjectView* view = Show(AddButton(ButtonLayoutObject::kLabelOnly, nullptr));
     const KTSerialKey<9> form = window->GetLayoutKey();
@@ -484,6 +561,21 @@ TEST_F(ButtonViewTest, AssistiveToolsSeeTheLabelAndInvokeTheButtonsStep) {
     EXPECT_EQ(view->Automation_GetAutomationIdentificationAsUTF8String(), "Button: " + std::to_string(view->ID()));
     KTSerialKey<9> list;
     ASSERT_TRUE(window->GetFileUser().GetLayoutCatalog().GetKeyByName(u"Contact List", list));
+    struct Heard : IAutomationEventListener {
+        std::vector<std::pair<ViewID, int32_t>> events;
+        void OnAutomationEvent(IView& target, int32_t event) override { events.emplace_back(target.ID(), event); }
+    } heard;
+    UIAutomationProxyForIView::SetEventListener(&heard);
     EXPECT_TRUE(view->Automation_Invoke());
     EXPECT_EQ(window->GetLayoutKey(), list);
+    // A popover button opens nothing and says so; both are heard as invoked.
+    LayoutObject* popover = window->GetLayout()->AddObject(LayoutObject::kPopoverButtonObject, {300, 60, 160, 30});
+    auto* popoverButton = dynamic_cast<ButtonLayoutObject*>(popover);
+    ASSERT_NE(popoverButton, nullptr);
+    ButtonLayoutObjectView* popoverView = Show(*popoverButton);
+    EXPECT_FALSE(popoverView->Automation_Invoke());
+    UIAutomationProxyForIView::SetEventListener(nullptr);
+    EXPECT_EQ(heard.events, (std::vector<std::pair<ViewID, int32_t>>{
+                                {view->ID(), UIAutomationProxyForIView::kInvokedEvent},
+                                {popoverView->ID(), UIAutomationProxyForIView::kInvokedEvent}}));
 }

@@ -9,6 +9,7 @@
 #include "layout/objects/SegmentedBarLayoutObjectView.h"
 #include "layout/objects/ShapeLayoutObjectView.h"
 #include "layout/objects/behaviors/KindLayoutObjectBehaviors.h"
+#include "layout/render/LayoutObjectRenderProxyManager.h"
 #include "ovengine/LayoutObject.h"
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVLayout.h"
@@ -268,6 +269,58 @@ TEST_F(GroupAndButtonBehaviorTest, ABarsSegmentsShareItsBoxAndOnlyOneThatRunsASt
     EXPECT_EQ(checked(), (std::vector<bool>{false, true, false})) << "one checked segment to a bar";
     click(segments[2]);
     EXPECT_EQ(checked(), (std::vector<bool>{false, true, false}));
+}
+
+TEST_F(GroupAndButtonBehaviorTest, ASegmentsPressAndPlaceAreItsBars) {
+    LayoutObject& bar = Add(LayoutObject::kButtonBarObject, {100, 200, 300, 30});
+    KTSerialKey<9> script;
+    ASSERT_TRUE(window->GetFileUser().GetScriptCatalog().GetKeyByName(u"Count Contacts", script));
+    auto* barView = Show<SegmentedBarLayoutObjectView, BrowseLayoutObjectBehavior>(bar, root);
+    std::vector<ButtonLayoutObjectView*> segments;
+    const char16_t* labels[] = {u"One", u"Two", u""};
+    for (int index = 0; index < 3; ++index) {
+        auto& segment = dynamic_cast<Quarn::ScriptStepButtonLayoutObject&>(
+            Add(LayoutObject::kButtonObject, {0, 0, 10, 10}, &bar));
+        segment.SetSegment(true);
+        segment.SetText(labels[index]);
+        // The last segment runs nothing.
+        if (index < 2) {
+            Quarn::ScriptStep step(Quarn::ScriptStepID::kPerformScript);
+            step.SetKey(script);
+            segment.SetScriptStep(step);
+        }
+        segments.push_back(Show<ButtonLayoutObjectView, BrowseSegmentLayoutObjectBehavior>(segment, barView));
+    }
+    EXPECT_EQ(ButtonLayoutObjectView::FindEnclosingSegmentedBarView(segments[1]), barView);
+    EXPECT_EQ(segments[1]->Automation_GetMeaningfulTitleForUserAsUTF8String(), "Two 2 of 3");
+    EXPECT_EQ(segments[2]->Automation_GetMeaningfulTitleForUserAsUTF8String(), "3 of 3");
+    // A hidden segment no longer counts.
+    segments[0]->SetVisibleAndRedisplay(false);
+    EXPECT_EQ(segments[1]->Automation_GetMeaningfulTitleForUserAsUTF8String(), "Two 1 of 2");
+    EXPECT_EQ(segments[0]->Automation_GetMeaningfulTitleForUserAsUTF8String(), "One");
+    segments[0]->SetVisibleAndRedisplay(true);
+
+    // New data waits while a press on a segment lasts; the press's end
+    // checks a segment that runs a step, never one that runs nothing.
+    using Manager = LayoutObjectRenderProxyManager;
+    const auto checked = [](ButtonLayoutObjectView* segment) {
+        return dynamic_cast<BrowseSegmentLayoutObjectBehavior&>(*segment->GetBehavior()).IsChecked();
+    };
+    segments[1]->HandleViewMessage(Manager::kPressedOnMessage);
+    EXPECT_EQ(barView->GetPressCount(), 1);
+    barView->HandleViewMessage(Manager::kDataChangedMessage);
+    EXPECT_TRUE(barView->IsUpdatePending());
+    segments[1]->HandleViewMessage(Manager::kPressedOffMessage);
+    EXPECT_EQ(barView->GetPressCount(), 0);
+    EXPECT_FALSE(barView->IsUpdatePending());
+    EXPECT_TRUE(checked(segments[1]));
+    segments[2]->HandleViewMessage(Manager::kPressedOnMessage);
+    segments[2]->HandleViewMessage(Manager::kPressedOffMessage);
+    EXPECT_FALSE(checked(segments[2]));
+    EXPECT_TRUE(checked(segments[1]));
+    // An end without a start changes no count.
+    barView->HandleViewMessage(Manager::kPressedOffMessage);
+    EXPECT_EQ(barView->GetPressCount(), 0);
 }
 
 } // namespace

@@ -16,12 +16,16 @@
 #include "platkit/XText.h"
 #include "layout/render/svg/SVGDocument.h"
 #include "layout/objects/IconBlockView.h"
+#include "layout/objects/SegmentedBarLayoutObjectView.h"
 #include "layout/objects/behaviors/KindLayoutObjectBehaviors.h"
 #include "layout/render/rows/PartsView.h"
 #include "ovengine/LayoutObject.h"
+#include "ovengine/OVLayout.h"
 #include "ovengine/OVStyle.h"
 #include "viewkit/IGraphics.h"
 #include "viewkit/TextShaping.h"
+#include "viewkit/UIAutomation.h"
+#include "viewkit/ViewEvent.h"
 #include "viewkit/Viewkit.h"
 
 #include <algorithm>
@@ -204,8 +208,24 @@ bool ButtonLayoutObjectView::DrawsComponentBox(Component component) {
 
 bool ButtonLayoutObjectView::IsInteractiveTextEnabled() {
     const auto* button = dynamic_cast<const Quarn::ButtonLayoutObject*>(GetLayoutObject());
+    const DSDocWindow* window = GetWindow();
     return button && button->HasLabel() &&
-           dynamic_cast<DesignButtonLayoutObjectBehavior*>(GetBehavior().get()) != nullptr;
+           dynamic_cast<DesignButtonLayoutObjectBehavior*>(GetBehavior().get()) != nullptr &&
+           !(window && window->HasModelessDialog());
+}
+
+bool ButtonLayoutObjectView::HasEventPriority(const ViewEvent* event, Quarn::CoordPoint) {
+    DSDocWindow* window = GetWindow();
+    const Quarn::LayoutObject* object = GetLayoutObject();
+    if (!window || !object || window->IsViewRebuildPending()) return false;
+    const bool layoutMode = IsLayoutModeWindow();
+    if (const auto* step = dynamic_cast<const Quarn::ScriptStepButtonLayoutObject*>(object))
+        return !layoutMode && step->HasAction();
+    if (object->GetType() != Quarn::LayoutObject::kPopoverButtonObject) return false;
+    if (!layoutMode) return true;
+    constexpr int32_t kSelectionTool = 1;
+    return window->HasModelessDialog() && window->GetCurrentTool() == kSelectionTool && event &&
+           (event->kind == ViewEvent::Kind::MouseDown || event->kind == ViewEvent::Kind::MouseUp);
 }
 
 Quarn::unistring ButtonLayoutObjectView::GetLabel() const {
@@ -385,10 +405,93 @@ void ButtonLayoutObjectView::Restyle() {
     }
 }
 
+SegmentedBarLayoutObjectView* ButtonLayoutObjectView::FindEnclosingSegmentedBarView(IView* view) {
+    for (IView* v = view; v; v = v->GetOwnerOrParent())
+        if (auto* bar = dynamic_cast<SegmentedBarLayoutObjectView*>(v)) return bar;
+    return nullptr;
+}
+
+ButtonLayoutObjectView* ButtonLayoutObjectView::FindEnclosingButtonView(IView* view) {
+    for (IView* v = view; v; v = v->GetOwnerOrParent())
+        if (auto* button = dynamic_cast<ButtonLayoutObjectView*>(v)) return button;
+    return nullptr;
+}
+
+LayoutObjectView* ButtonLayoutObjectView::CreateClone() {
+    DSDocWindow* window = GetWindow();
+    if (!window || !IsLayoutModeWindow()) return nullptr;
+    auto* clone = new ButtonLayoutObjectView(*window, GetObjectKey(), GetRecordKey(), GetRepetition());
+    clone->SetViewFlag(kBuiltApartFlag, HasViewFlag(kBuiltApartFlag));
+    clone->SetControlViewFactory(GetControlViewFactory());
+    clone->InitWithBehavior(GetBehavior(), GetDelegate(), GetRenderProxyManager());
+    Viewkit::AutoReleaseView(clone);
+    return clone;
+}
+
+bool ButtonLayoutObjectView::RefusesMouseEvent(const ViewEvent& event) {
+    if (!LayoutObjectView::RefusesMouseEvent(event)) return false;
+    // A locked segment still lets its bar take the click.
+    const Quarn::LayoutObject* object = GetLayoutObject();
+    const DSDocWindow* window = GetWindow();
+    const Quarn::OVLayout* layout = window ? window->GetLayout() : nullptr;
+    const Quarn::LayoutObject* parent = object && layout ? layout->GetObjectStore().Get(object->GetParentKey()) : nullptr;
+    return !(parent && parent->GetType() == Quarn::LayoutObject::kButtonBarObject);
+}
+
+CoordRect ButtonLayoutObjectView::GetCachedFrame() {
+    const auto* button = dynamic_cast<const Quarn::ButtonLayoutObject*>(GetLayoutObject());
+    if (button && button->IsSegment()) return {};
+    return LayoutObjectView::GetCachedFrame();
+}
+
+Quarn::CoordPoint ButtonLayoutObjectView::GetBadgeAnchorPoint() {
+    const CoordRect frame = GetCachedFrame();
+    return {double(frame.Right()) - 2, double(frame.Bottom()) - 2};
+}
+
+bool ButtonLayoutObjectView::SetSelected(bool selected, bool exclusive) {
+    const bool changed = LayoutObjectView::SetSelected(selected, exclusive);
+    const auto* button = dynamic_cast<const Quarn::ButtonLayoutObject*>(GetLayoutObject());
+    if (button && button->IsSegment())
+        if (SegmentedBarLayoutObjectView* bar = FindEnclosingSegmentedBarView(GetOwnerOrParent())) bar->NeedsDisplay(true);
+    return changed;
+}
+
+IView* ButtonLayoutObjectView::GetPopoverView(bool) {
+    return nullptr;
+}
+
+bool ButtonLayoutObjectView::OpenPopover() {
+    // Popovers are not shown by this program: nothing opens, and nothing is
+    // said to have opened.
+    return false;
+}
+
+void ButtonLayoutObjectView::SetVisibleAndRedisplay(bool visible) {
+    const bool changed = IsVisible() != visible;
+    LayoutObjectView::SetVisibleAndRedisplay(visible);
+    const auto* button = dynamic_cast<const Quarn::ButtonLayoutObject*>(GetLayoutObject());
+    if (!changed || !button || !button->IsSegment()) return;
+    if (SegmentedBarLayoutObjectView* bar = FindEnclosingSegmentedBarView(GetOwnerOrParent()))
+        IView::PostMessage(bar->ID(), nullptr, Manager::kVisibilityMessage, 0);
+}
+
 void ButtonLayoutObjectView::HandleViewMessage(uint64_t message) {
     LayoutObjectView::HandleViewMessage(message);
     const auto* button = dynamic_cast<const Quarn::ButtonLayoutObject*>(GetLayoutObject());
     if (!button) return;
+    if (button->IsSegment() && (message == Manager::kPressedOnMessage || message == Manager::kPressedOffMessage ||
+                                message == Manager::kVisibilityMessage)) {
+        // A segment's press and visibility are its bar's to know: the bar
+        // keeps its chosen segment still while a press lasts.
+        if (message == Manager::kPressedOffMessage) {
+            const auto* step = dynamic_cast<const Quarn::ScriptStepButtonLayoutObject*>(button);
+            if (step && step->HasAction() && GetBehavior()) GetBehavior()->SetState(OVStyle::kChecked, true);
+        }
+        if (SegmentedBarLayoutObjectView* bar = FindEnclosingSegmentedBarView(GetOwnerOrParent()))
+            IView::SendMessage(bar->ID(), nullptr, message, 0);
+        return;
+    }
     // New contents matter to a label only when it is to be laid out again
     // or shows the record's fields; new data always does.
     const bool labelChanged =
@@ -437,7 +540,9 @@ void ButtonLayoutObjectView::ApplyFittedFrame(const CoordRect& frame) {
         ~Fitting() { flag = false; }
     } fitting(mFittingToText);
     // The frame is set again with the object's turn, as placing it does.
-    IView::SetFrame(frame, {0, 0, frame.width, frame.height}, object ? -object->GetRotationDegrees() : 0.0);
+    const bool sideways = object && (object->GetRotation() == 900 || object->GetRotation() == 2700);
+    IView::SetFrame(frame, sideways ? CoordRect{0, 0, frame.height, frame.width} : CoordRect{0, 0, frame.width, frame.height},
+                    object ? -object->GetRotationDegrees() : 0.0);
     RequestBlockLayout(true, false);
     LayoutIfNeeded(true);
     NeedsDisplay(true);
@@ -516,21 +621,49 @@ std::string ButtonLayoutObjectView::Automation_GetAutomationIdentificationAsUTF8
 }
 
 std::string ButtonLayoutObjectView::Automation_GetMeaningfulTitleForUserAsUTF8String() const {
-    return GetLabel().ToUTF8();
+    Quarn::unistring title = GetLabel();
+    // Without a label, the object's own accessibility title.
+    if (title.empty() && GetBehavior()) (void)GetBehavior()->GetHelpText(1, 0, title);
+    const auto* button = dynamic_cast<const Quarn::ButtonLayoutObject*>(GetLayoutObject());
+    if (button && button->IsSegment())
+        if (SegmentedBarLayoutObjectView* bar =
+                FindEnclosingSegmentedBarView(const_cast<ButtonLayoutObjectView*>(this)->GetOwnerOrParent())) {
+            const Quarn::unistring place = bar->GetSegmentPositionText(*this);
+            if (!place.empty()) title = title.empty() ? place : Quarn::unistring(title + u" " + place);
+        }
+    return title.ToUTF8();
 }
 
 std::string ButtonLayoutObjectView::Automation_GetAutomationDescriptionAsUTF8String() const {
-    return Automation_GetMeaningfulTitleForUserAsUTF8String();
+    // The title, then what the object's accessibility title adds.
+    std::string description = Automation_GetMeaningfulTitleForUserAsUTF8String();
+    Quarn::unistring base;
+    if (GetBehavior()) (void)GetBehavior()->GetHelpText(1, 0, base);
+    if (!base.empty()) description += " " + base.ToUTF8();
+    return description;
 }
 
 bool ButtonLayoutObjectView::Automation_Invoke() {
     const Quarn::LayoutObject* object = GetLayoutObject();
-    if (!object || (object->IsLocked() && IsLayoutModeWindow())) return false;
-    if (!dynamic_cast<const Quarn::ScriptStepButtonLayoutObject*>(object)) return false;
-    auto* window = dynamic_cast<OVDocWindow*>(GetWindow());
-    DocViewController* controller = window ? window->GetDocViewController() : nullptr;
-    ProActiveObjectHandler* handler = controller ? controller->GetActiveObjectHandler() : nullptr;
-    return handler && !handler->PerformButtonAction(*object).IsError();
+    if (!object) return false;
+    // The behaviour may take the click itself (a layout-mode click passed on).
+    const CoordRect bounds = GetBounds();
+    if (GetBehavior() &&
+        GetBehavior()->ShouldPassEventToParent({bounds.x + bounds.width / 2, bounds.y + bounds.height / 2}))
+        return true;
+    if (object->IsLocked() && IsLayoutModeWindow()) return false;
+    bool performed = false;
+    if (dynamic_cast<const Quarn::ScriptStepButtonLayoutObject*>(object)) {
+        auto* window = dynamic_cast<OVDocWindow*>(GetWindow());
+        DocViewController* controller = window ? window->GetDocViewController() : nullptr;
+        ProActiveObjectHandler* handler = controller ? controller->GetActiveObjectHandler() : nullptr;
+        performed = handler && !handler->PerformButtonAction(*object).IsError();
+    } else if (object->GetType() == Quarn::LayoutObject::kPopoverButtonObject) {
+        (void)GetPopoverView(true);
+        performed = OpenPopover();
+    }
+    UIAutomationProxyForIView::NotifyEvent(*this, UIAutomationProxyForIView::kInvokedEvent);
+    return performed;
 }
 
 bool ButtonLayoutObjectView::Automation_IsSelected() const {

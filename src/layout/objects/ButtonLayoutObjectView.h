@@ -4,11 +4,13 @@
 #include "layout/objects/ITextViewTextObjectProvider.h"
 #include "layout/objects/LayoutObjectView.h"
 #include "layout/objects/ObjectViewGeometry.h"
+#include "viewkit/IEventPriorityView.h"
 
 #include <optional>
 #include <string>
 
 class IconBlockView;
+class SegmentedBarLayoutObjectView;
 class TextView;
 class XText;
 
@@ -18,7 +20,8 @@ class XText;
 /// hands it the label's text and fits itself to that text when it asks.
 class ButtonLayoutObjectView : public LayoutObjectView,
                                public ITextViewTextObjectProvider,
-                               public ITextViewDelegate {
+                               public ITextViewDelegate,
+                               public IEventPriorityView {
 public:
     using LayoutObjectView::LayoutObjectView;
     ~ButtonLayoutObjectView() override;
@@ -31,6 +34,30 @@ public:
     void LayoutContents(const Quarn::CoordRect& bounds) override;
     void Restyle() override;
     void HandleViewMessage(uint64_t message) override;
+    /// In layout mode a locked button takes no clicks, except a segment: its
+    /// clicks are its bar's.
+    bool RefusesMouseEvent(const ViewEvent& event) override;
+    /// Outside layout mode a button that performs a step, and a popover
+    /// button, take the clicks aimed at their label and icon; in layout mode
+    /// only a popover button, for the selection tool's clicks while a
+    /// modeless dialog is up. None while the window's views are to be rebuilt.
+    bool HasEventPriority(const ViewEvent* event, Quarn::CoordPoint point) override;
+    /// A bar places its segments: a segment keeps no frame of its own.
+    Quarn::CoordRect GetCachedFrame() override;
+    /// Just inside the button's bottom-right corner, in its parent.
+    Quarn::CoordPoint GetBadgeAnchorPoint() override;
+    /// A segment's selection shows on its bar.
+    bool SetSelected(bool selected, bool exclusive) override;
+    /// A popover button's popover. Popovers are not shown by this program:
+    /// there is never one to give, and asking to open one does nothing and
+    /// answers false.
+    IView* GetPopoverView(bool create);
+    bool OpenPopover();
+    /// A segment's change of visibility is its bar's to lay out again.
+    void SetVisibleAndRedisplay(bool visible) override;
+    /// In layout mode, a view of the same button for editing its label apart;
+    /// none outside layout mode.
+    LayoutObjectView* CreateClone() override;
     void NeedsDisplay(bool contentChanged = true) override;
     void ResizeObjectBy(const Quarn::CoordRect& bounds, int32_t a, int32_t b, bool skip, bool keep) override;
     IView* GetTextView() override;
@@ -47,7 +74,8 @@ public:
     void SetTextView(TextView* view);
     TextView* GetOwnTextView() const { return mTextView; }
     CSSBlockView* GetTextBlockView() const { return mTextBlock; }
-    /// Whether the label may be edited in place: in layout mode, with a label.
+    /// Whether the label may be edited in place: in layout mode, with a
+    /// label, while no modeless dialog is up.
     bool IsInteractiveTextEnabled();
 
     /// The icon and label boxes in the view's bounds.
@@ -114,11 +142,19 @@ public:
     std::string Automation_GetAutomationIdentificationAsUTF8String() const;
     /// A segment is selected while it is its bar's checked one.
     bool Automation_IsSelected() const;
-    /// The label as shown; a button without one is untitled.
+    /// The bar a segment view lies in (the view itself included); none
+    /// outside button bars.
+    static SegmentedBarLayoutObjectView* FindEnclosingSegmentedBarView(IView* view);
+    /// The button view a view lies in (the view itself included).
+    static ButtonLayoutObjectView* FindEnclosingButtonView(IView* view);
+    /// The label as shown; a button without one is untitled. A segment's
+    /// title ends with its place among its bar's segments.
     std::string Automation_GetMeaningfulTitleForUserAsUTF8String() const;
     std::string Automation_GetAutomationDescriptionAsUTF8String() const;
-    /// Runs the button as a click does: a script-step button's step; false
-    /// for a locked button in layout mode and for a popover button.
+    /// Runs the button as a click does: the behaviour takes the click first;
+    /// else a script-step button's step. False for a locked button in layout
+    /// mode and for a popover button, whose popover does not open. Assistive
+    /// tools are told the button was invoked.
     bool Automation_Invoke();
     bool Automation_CanReceiveKeyboardFocus() const { return true; }
     bool Automation_CanClickToFocus() const { return true; }

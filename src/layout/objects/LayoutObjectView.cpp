@@ -463,7 +463,12 @@ Quarn::CoordRect LayoutObjectView::ComputeFrameRect(Quarn::CoordRect* unrotated)
                 frame.x -= placed.x;
                 frame.y -= placed.y;
             }
-    if (unrotated) *unrotated = {0, 0, frame.width, frame.height};
+    if (unrotated) {
+        // The object's bounds are its turned footprint: a quarter turn's
+        // unturned box has the sides exchanged.
+        const bool sideways = object->GetRotation() == 900 || object->GetRotation() == 2700;
+        *unrotated = sideways ? CoordRect{0, 0, frame.height, frame.width} : CoordRect{0, 0, frame.width, frame.height};
+    }
     if (IsTableBody() && mWindow && mWindow->GetUserMode() < DataEntryView::kPreviewMode) {
         SnapRectToPhysicalPixels_ToEnsureAbuttment(frame);
         if (unrotated) SnapRectToPhysicalPixels_ToEnsureAbuttment(*unrotated);
@@ -483,7 +488,10 @@ void LayoutObjectView::SyncFrameWithObject() {
     const bool tellDelegate =
         mDelegate && IsLayoutModeWindow() && object->IsSelected() && !(GetFrame() == frame);
     if (tellDelegate) mDelegate->SelectionFrameChanged();
-    IView::SetFrame(frame, unrotated, -object->GetRotationDegrees());
+    // A turned object is edited upright: the views of the active object are not turned.
+    const double rotation =
+        object->GetRotation() != 0 && !BelongsToActiveObject(false) ? -object->GetRotationDegrees() : 0.0;
+    IView::SetFrame(frame, unrotated, rotation);
     mCachedFrame = {};
     if (mBlockRectOverride == kNoBlockRectOverride) RequestBlockLayout(true, false);
 }

@@ -2,6 +2,8 @@
 
 #include "layout/objects/LayoutObjectView.h"
 
+#include <vector>
+
 namespace Quarn {
 class OVLayout;
 }
@@ -33,6 +35,23 @@ public:
     /// One segment shows checked at a time: the others of the bar are cleared.
     void RefreshSegments(LayoutObjectView& checked);
 
+    /// Presses on segments bracket a change of the chosen segment: while one
+    /// lasts, new data waits; new contents reach every segment; a segment
+    /// shown or hidden lays the bar out again.
+    void HandleViewMessage(uint64_t message) override;
+    /// Segments that count in the bar: shown ones, and all in layout mode, in
+    /// the bar's order.
+    std::vector<LayoutObjectView*> GetMappedSegmentViews();
+    /// The segment's place among the bar's counted segments ("2 of 3") for
+    /// assistive tools; empty for a segment that does not count.
+    Quarn::unistring GetSegmentPositionText(const LayoutObjectView& segment);
+    int32_t GetPressCount() const { return mPressCount; }
+    bool IsUpdatePending() const { return mUpdatePending; }
+
 private:
+    /// Shows the segments' checked looks as the bar's data now has them.
+    void ApplySegments();
+    int32_t mPressCount{0};
+    bool mUpdatePending{false};
     const Quarn::KTSerialKey<9>& GetAdjacentSegmentKey(const Quarn::KTAbstractKey& key, int32_t step);
 };

@@ -11,6 +11,7 @@
 #include "layout/render/boxes/StyleImagedBox.h"
 #include "ovengine/LayoutObject.h"
 #include "ovengine/OVLayout.h"
+#include "viewkit/UIAutomation.h"
 
 
 using Quarn::CoordRect;
@@ -23,6 +24,8 @@ namespace {
 /// The texts that name the shapes, by type from the line on.
 constexpr int32_t kShapeNameGroup = 129;
 constexpr int32_t kShapeNames[] = {1264, 1266, 1267, 1265};
+/// The kind of an object's help text that is its accessibility title.
+constexpr int32_t kAccessibilityTitleText = 1;
 
 } // namespace
 
@@ -128,8 +131,14 @@ std::string ShapeLayoutObjectView::ShapeTypeName() {
 }
 
 std::string ShapeLayoutObjectView::Automation_GetMeaningfulTitleForUserAsUTF8String() {
-    // A shape of a button group is titled by its button.
-    if (GetOwningGroupButton()) return {};
+    // A shape of a button group, and an object that is no shape, take the
+    // object's own accessibility title.
+    const LayoutObject* object = GetLayoutObject();
+    if (GetOwningGroupButton() || !object || !ShapeLayoutObject::IsShapeType(object->GetType())) {
+        Quarn::unistring title;
+        if (GetBehavior()) (void)GetBehavior()->GetHelpText(kAccessibilityTitleText, 0, title);
+        return title.ToUTF8();
+    }
     return ShapeTypeName();
 }
 
@@ -148,10 +157,14 @@ bool ShapeLayoutObjectView::Automation_Invoke() {
     const CoordRect bounds = GetBounds();
     if (GetBehavior() && GetBehavior()->ShouldPassEventToParent({bounds.x + bounds.width / 2, bounds.y + bounds.height / 2}))
         return true;
+    // A locked object in layout mode takes no action.
+    const LayoutObject* object = GetLayoutObject();
+    if (object && object->IsLocked() && IsLayoutModeWindow()) return false;
     auto* window = dynamic_cast<OVDocWindow*>(GetWindow());
     DocViewController* controller = window ? window->GetDocViewController() : nullptr;
     ProActiveObjectHandler* handler = controller ? controller->GetActiveObjectHandler() : nullptr;
     if (!handler) return false;
-    handler->PerformButtonAction(*group);
-    return true;
+    const bool performed = !handler->PerformButtonAction(*group).IsError();
+    UIAutomationProxyForIView::NotifyEvent(*this, UIAutomationProxyForIView::kInvokedEvent);
+    return performed;
 }

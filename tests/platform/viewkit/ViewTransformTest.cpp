@@ -83,6 +83,45 @@ TEST_F(ViewTransformTest, AScaledViewIsDrawnAtItsScale) {
     EXPECT_EQ(picture.GetPixel(142, 55), 0u);
 }
 
+// A view turned by quarter turns: its content, 60 wide and 20 high, shown in
+// a footprint at (50, 40); a black box marks its content's top-left corner.
+TEST_F(ViewTransformTest, ATurnedViewDrawsHitsAndConvertsItsContentTurned) {
+    const struct {
+        double degrees;
+        CoordRect footprint;
+        CoordRect corner; // the marked corner box, in the root
+    } cases[] = {{-90, {50, 40, 20, 60}, {60, 40, 10, 10}},
+                 {-180, {50, 40, 60, 20}, {100, 50, 10, 10}},
+                 {-270, {50, 40, 20, 60}, {50, 90, 10, 10}},
+                 {0, {50, 40, 60, 20}, {50, 40, 10, 10}}};
+    for (const auto& c : cases) {
+        IView* root = MakeView({0, 0, 200, 200});
+        root->SetIsWindowRoot(true);
+        IView* turned = MakeView({}, root);
+        turned->SetFrame(c.footprint, {0, 0, 60, 20}, c.degrees);
+        Filled* corner = MakeView<Filled>({0, 0, 10, 10}, turned);
+        EXPECT_EQ(turned->GetBounds(), (CoordRect{0, 0, 60, 20})) << c.degrees;
+        EXPECT_EQ(corner->GetBoundingRectOfRectInTermsOfView(corner->GetBounds(), root), c.corner) << c.degrees;
+        const CoordPoint middle{c.corner.x + 5, c.corner.y + 5};
+        EXPECT_EQ(root->HitTest(middle), corner) << c.degrees;
+        EXPECT_EQ(root->ConvertPointToView(middle, corner), (CoordPoint{5, 5})) << c.degrees;
+        // The far corner of the content is inside the footprint but not the box.
+        EXPECT_EQ(root->HitTest(turned->ConvertPointToView({55, 15}, root)), turned) << c.degrees;
+
+        root->ClearDirty();
+        corner->NeedsDisplay();
+        EXPECT_EQ(root->GetDirtyRect(), c.corner) << c.degrees;
+
+        RasterGraphics graphics(200, 200);
+        root->Draw(graphics, root->GetBounds());
+        const IImage& picture = *graphics.GetImage();
+        EXPECT_EQ(picture.GetPixel(int(middle.x), int(middle.y)), 0xFF000000u) << c.degrees;
+        const CoordPoint far = turned->ConvertPointToView({55, 15}, root);
+        EXPECT_EQ(picture.GetPixel(int(far.x), int(far.y)), 0u) << c.degrees;
+        root->RemoveFromParent();
+    }
+}
+
 // Counts the scroll view's reports of a new position.
 class CountingDelegate : public IScrollViewDelegate {
 public:

@@ -71,6 +71,34 @@ bool DesignLayoutObjectBehavior::EnterTextEditing(const ViewEvent& event) {
 
 // Text objects ------------------------------------------------------------------------
 
+namespace {
+
+/// Whether every selected object of the window's layout is a segment of a
+/// button bar, one at least: the selection then stands for segments.
+bool SelectionIsSegments(const Quarn::OVWindowModel* window) {
+    const Quarn::OVLayout* layout = window ? window->GetLayout() : nullptr;
+    if (!layout) return false;
+    const Quarn::LayoutObjectStore& store = layout->GetObjectStore();
+    bool any = false;
+    for (size_t index = 0; index < store.GetCount(); ++index) {
+        const Quarn::LayoutObject* object = store.GetAt(index);
+        if (!object || !object->IsSelected()) continue;
+        const auto* button = dynamic_cast<const Quarn::ButtonLayoutObject*>(object);
+        if (!button || !button->IsSegment()) return false;
+        any = true;
+    }
+    return any;
+}
+
+} // namespace
+
+DesignTextLayoutObjectBehavior::State DesignTextLayoutObjectBehavior::GetState() const {
+    // Editing the text in place makes the object the one being worked on.
+    if (const_cast<DesignTextLayoutObjectBehavior*>(this)->IsTextBeingEdited())
+        return GetTransition().GetCurrentState();
+    return DesignLayoutObjectBehavior::GetState();
+}
+
 bool DesignTextLayoutObjectBehavior::ShouldPassEventToParent(Quarn::CoordPoint point) {
     const Quarn::LayoutObject* object = GetLayoutObject();
     if (!object) return false;
@@ -92,14 +120,30 @@ bool DesignTextLayoutObjectBehavior::OnMouseDown(const ViewEvent& event) {
 }
 
 bool DesignTextLayoutObjectBehavior::OnMouseUp(const ViewEvent& event) {
-    if (event.button == ViewEvent::kLeftButton && event.clickCount >= 2 &&
-        ToolOf(GetWindowModel()) == kPointerTool)
+    const int32_t tool = ToolOf(GetWindowModel());
+    if (event.button == ViewEvent::kLeftButton && event.clickCount >= 2 && tool == kPointerTool)
         (void)EnterTextEditing(event);
+    // The format painter's click in a text being edited paints the whole
+    // text: the editor selects no part of it, so the selection is all of it.
+    if (tool == kFormatPainterTool && IsTextBeingEdited()) {
+        LayoutObjectView* view = FindObjectView();
+        LayoutView* layoutView = view ? view->GetEnclosingLayoutView() : nullptr;
+        if (LayoutViewController* controller = layoutView ? layoutView->GetController() : nullptr)
+            controller->ApplyFormatPainter();
+    }
     // The release still ends the click's selection gesture.
     return false;
 }
 
 // Buttons ------------------------------------------------------------------------------
+
+DesignButtonLayoutObjectBehavior::State DesignButtonLayoutObjectBehavior::GetState() const {
+    const auto* button =
+        dynamic_cast<const Quarn::ButtonLayoutObject*>(const_cast<DesignButtonLayoutObjectBehavior*>(this)->GetLayoutObject());
+    if (button && button->IsSegment() && button->IsSelected() && SelectionIsSegments(GetWindowModel()))
+        return Quarn::OVStyle::kChecked;
+    return DesignLayoutObjectBehavior::GetState();
+}
 
 bool DesignButtonLayoutObjectBehavior::ShouldPassEventToParent(Quarn::CoordPoint point) {
     if (!GetLayoutObject() || ToolOf(GetWindowModel()) == kTextTool) return false;

@@ -3,6 +3,7 @@
 #include "docwindow/OVDocWindow.h"
 #include "docwindow/controllers/DocViewController.h"
 #include "entry/ProActiveObjectHandler.h"
+#include "layout/objects/ButtonLayoutObjectView.h"
 #include "layout/objects/FocusRingView.h"
 #include "layout/objects/LayoutObjectView.h"
 #include "layout/objects/SegmentedBarLayoutObjectView.h"
@@ -247,13 +248,18 @@ bool BrowseButtonLayoutObjectBehavior::OnMouseUp(const ViewEvent& event) {
     }
     LayoutObjectView* view = GetView();
     const LayoutObject* object = GetLayoutObject();
-    const bool performed = mPressedInside && object && view && view->HitTest(event.location) &&
-                           event.button == ViewEvent::kLeftButton;
+    bool performed = mPressedInside && object && view && view->HitTest(event.location) &&
+                     event.button == ViewEvent::kLeftButton;
+    // A popover button opens its popover, which this program does not show:
+    // it counts as not performed.
+    const bool popover = object && object->GetType() == LayoutObject::kPopoverButtonObject;
+    if (performed && popover)
+        if (auto* button = dynamic_cast<ButtonLayoutObjectView*>(view)) performed = button->OpenPopover();
     // The looks change first: what the action runs may take the object away.
     SetState(OVStyle::kPressed, false);
     UpdateSegmentCheck(performed);
     mPressedInside = false;
-    if (performed)
+    if (performed && !popover)
         if (ProActiveObjectHandler* handler = HandlerOf(GetDocWindow())) handler->PerformButtonAction(*object);
     return true;
 }

@@ -108,6 +108,9 @@ public:
 class DesignTextLayoutObjectBehavior : public DesignLayoutObjectBehavior {
 public:
     using DesignLayoutObjectBehavior::DesignLayoutObjectBehavior;
+    /// While its text is edited the object shows the states it passes
+    /// through (focused); otherwise the layout-mode look.
+    State GetState() const override;
     bool ShouldPassEventToParent(Quarn::CoordPoint point) override;
     bool CanEnterObject(const ViewEvent* event) override;
     bool OnMouseDown(const ViewEvent& event) override;
@@ -142,6 +145,9 @@ private:
 class DesignButtonLayoutObjectBehavior : public DesignLayoutObjectBehavior {
 public:
     using DesignLayoutObjectBehavior::DesignLayoutObjectBehavior;
+    /// A selected segment shows checked while only segments are selected, so
+    /// that its checked look is the one edited.
+    State GetState() const override;
     bool ShouldPassEventToParent(Quarn::CoordPoint point) override;
     bool CanEnterObject(const ViewEvent* event) override;
     /// Starts editing the label at the event's point; a popover button's
