@@ -238,6 +238,8 @@ TEST_F(ContainerViewTest, AssistiveToolsHearWhatTheContainerShows) {
     EXPECT_EQ(view->Automation_GetAutomationDescriptionAsUTF8String(), "") << "form view: the object's own";
     ASSERT_FALSE(window->SetViewStyle(Quarn::DataEntryView::kTableView).IsError());
     EXPECT_EQ(view->Automation_GetAutomationDescriptionAsUTF8String(), "File Container");
+    ASSERT_FALSE(window->SetViewStyle(Quarn::DataEntryView::kFormView).IsError());
+    ASSERT_NE(view->GetLayoutObject(), nullptr);
     view->GetLayoutObject()->SetObjectName(u"Portrait");
     EXPECT_EQ(view->Automation_GetMeaningfulTitleForUserAsUTF8String(), "Portrait");
     EXPECT_EQ(view->Automation_GetAutomationIdentificationAsUTF8String(), "Container: Portrait");
