@@ -1,4 +1,5 @@
 #include "ovengine/ActiveObjectBase.h"
+#include "ovengine/CursorFieldData.h"
 
 #include "ovengine/TabLayoutObject.h"
 
@@ -581,6 +582,50 @@ DBError ActiveObjectBase::RefuseValue(int32_t dataType) {
     handler->Process(asked);
     if (handler->GetAnswer() == DataEntryValidationHandler::kRevertField) return LoadField();
     return refusal;
+}
+
+DBError SetCursorFieldData(OVWindowModel& window, const DBCursor& cursor, const DBFieldSpec& fieldSpec,
+                           const DBData& value, DataEntryValidationHandler* handler) {
+    OVFileUser& file = window.GetFileUser();
+    if (file.IsReadOnly()) return DBError(DBError::kAccessDenied);
+    if (!cursor.IsValid() || !cursor.GetRowSet()) return DBError(DBError::kDataMissing);
+    DBFieldCatalog* fields = fieldSpec.GetFieldCatalog(file);
+    if (!fields || !fields->MemberExists(fieldSpec.GetFieldKey())) return DBError(DBError::kDataMissing);
+    const DBField field(*fields, fieldSpec.GetFieldKey());
+    const int32_t dataType = field.GetDataType();
+    if (field.GetFieldType() != DBField::kFieldTypeData) return DBError(DBError::kInvalidRequest);
+    const KTSerialKey<9> tableKey = fields->GetBaseTableKey();
+    // The cursor's row is a record of its own table: a field of another
+    // table would land in a record that happens to share the key.
+    const bool global = field.HasAnyOfOptions(DBField::kOptionGlobal);
+    if (!global && !(cursor.GetRowSet()->GetTableKey() == tableKey)) return DBError(DBError::kInvalidRequest);
+
+    DBData stored = value;
+    if (!value.IsEmpty() && value.GetDataType() != dataType && dataType != DBField::kDataContainer &&
+        stored.SetAsText(value.GetAsText(), dataType).IsError()) {
+        const bool converted = dataType == DBField::kDataDate || dataType == DBField::kDataTime ||
+                               dataType == DBField::kDataTimestamp;
+        if (!converted) return DBError(DBError::kInvalidRequest);
+        const unistring fieldName = fieldSpec.GetName(file);
+        DBError refusal(DBError::kFieldValueNotValid);
+        refusal.AttachDetail(new DBFieldError(fieldName, fieldSpec, file));
+        unistring message = DBResource::GetResourceString(kEngineTexts, NotAValueText(dataType));
+        DBResource::SetParamText(message, {fieldName, value.GetAsText()});
+        refusal.AttachDetail(new ErrorString(message));
+        // Whatever the user answers, a text that is no value of the type is not stored.
+        if (handler) {
+            DBError asked = refusal;
+            handler->Process(asked);
+        }
+        return refusal;
+    }
+    DBRecord record(file, tableKey, cursor.GetRowKey());
+    if (DBError error = record.SetFieldData(fieldSpec.GetFieldKey(), stored, fieldSpec.GetRepetition());
+        error.IsError())
+        return error;
+    if (DBError error = record.Commit(); error.IsError()) return error;
+    file.NotifyFieldChange(tableKey, cursor.GetRowKey(), fieldSpec);
+    return DBError();
 }
 
 DBError ActiveObjectBase::GrabWriteAccess() {

@@ -13,7 +13,9 @@ namespace Quarn {
 namespace {
 
 // The states the style shows first, before those below them.
-constexpr OVStyleState kStatePriority[] = {{2}, {1}, {3}, {4}};
+// Drop target (6, set by the fields that take drops) over pressed over hover
+// over focus over placeholder.
+constexpr OVStyleState kStatePriority[] = {{6}, {2}, {1}, {3}, {4}};
 
 using SubObjects = OVStyle::SubObjectTypes;
 

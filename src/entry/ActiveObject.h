@@ -147,9 +147,15 @@ public:
     /// The outermost of nested modifications shows the wait cursor for a
     /// container and refreshes what its views show once, when it ends.
     Quarn::DBError BeginModify() override;
+    /// The outermost of them starts an undo step of its own for the
+    /// operation (19: a drop); a container keeps the value it held before, so
+    /// that undo puts it back.
+    Quarn::DBError BeginModify(int32_t undoOperation);
     Quarn::DBError EndModify() override;
     /// An interactive container that could not be emptied says so.
     Quarn::DBError DeleteSelection() override;
+    /// A container whose value changed since its undo step began gets the
+    /// value from before back; asked again, the change comes back.
     Quarn::DBError DoUndo() override;
     Quarn::DBError DoCut() override;
     Quarn::DBError DoCopy() override;
@@ -297,4 +303,9 @@ private:
     bool mTextSynced{false};
     bool mTypingRun{false};
     size_t mTypingCaret{0};
+    // A container's value before its undo step; it belongs to the step that
+    // began at the text sequence noted, and to no later one.
+    Quarn::DBData mUndoData;
+    uint64_t mUndoDataSequence{0};
+    bool mHasUndoData{false};
 };

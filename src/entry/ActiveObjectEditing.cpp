@@ -72,6 +72,18 @@ Quarn::DBError ActiveObject::BeginModify() {
     return error;
 }
 
+Quarn::DBError ActiveObject::BeginModify(int32_t undoOperation) {
+    if (GetModifyDepth() == 0) {
+        ResetTextUndo(undoOperation);
+        mHasUndoData = IsContainer(GetKind());
+        if (mHasUndoData) {
+            mUndoData = GetData();
+            mUndoDataSequence = GetTextSequence();
+        }
+    }
+    return BeginModify();
+}
+
 Quarn::DBError ActiveObject::EndModify() {
     const DBError error = DSActiveObjectBase::EndModify();
     if (GetModifyDepth() > 0) return error;
@@ -116,6 +128,13 @@ Quarn::DBError ActiveObject::DeleteSelection() {
 }
 
 Quarn::DBError ActiveObject::DoUndo() {
+    if (IsContainer(GetKind())) {
+        // Only the step the value was kept for: a later reset began another.
+        if (!mHasUndoData || mUndoDataSequence != GetTextSequence() || !CanUndo()) return DBError();
+        const Quarn::DBData before = mUndoData;
+        mUndoData = GetData();
+        return SetContainerData(before);
+    }
     const DBError error = DSActiveObjectBase::DoUndo();
     RefreshObjectData();
     return error;

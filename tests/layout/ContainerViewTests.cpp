@@ -167,6 +167,17 @@ protected:
         return click;
     }
 
+    /// A small PNG file "badge.png" in the folder; its path.
+    static std::string WriteBadge(Testing::TemporaryFolder& folder) {
+        const std::string path = folder.Append("badge.png");
+        IImage::Ptr image = IImage::CreateWithSize(6, 4);
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 6; ++x) image->SetPixel(x, y, 0xFF2B4F7Au);
+        const std::vector<uint8_t> png = image->EncodePNG();
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
+        return path;
+    }
+
     SetRenderer* mRenderer{nullptr};
 };
 
@@ -215,6 +226,25 @@ TEST_F(ContainerViewTest, TheChildFollowsTheContentKind) {
     EXPECT_EQ(runtime->IsFullAccessDisabled(), before);
 }
 
+// Assistive tools hear what a container shows, or its name once it has
+// one; in table view the description is that title too.
+TEST_F(ContainerViewTest, AssistiveToolsHearWhatTheContainerShows) {
+    LayoutObject* graphic = window->GetLayout()->AddObject(LayoutObject::kGraphicObject, {20, 400, 160, 160});
+    ASSERT_NE(graphic, nullptr);
+    ContainerLayoutObjectView* view = Show(*graphic);
+    HoldFile("cv.zip");
+    ASSERT_EQ(view->UpdateChildView(), ContainerRenderer::kFileIcon);
+    EXPECT_EQ(view->Automation_GetMeaningfulTitleForUserAsUTF8String(), "File Container");
+    EXPECT_EQ(view->Automation_GetAutomationDescriptionAsUTF8String(), "") << "form view: the object's own";
+    ASSERT_FALSE(window->SetViewStyle(Quarn::DataEntryView::kTableView).IsError());
+    EXPECT_EQ(view->Automation_GetAutomationDescriptionAsUTF8String(), "File Container");
+    ASSERT_FALSE(window->SetViewStyle(Quarn::DataEntryView::kFormView).IsError());
+    ASSERT_NE(view->GetLayoutObject(), nullptr);
+    view->GetLayoutObject()->SetObjectName(u"Portrait");
+    EXPECT_EQ(view->Automation_GetMeaningfulTitleForUserAsUTF8String(), "Portrait");
+    EXPECT_EQ(view->Automation_GetAutomationIdentificationAsUTF8String(), "Container: Portrait");
+}
+
 // In table view the content box is a cell: no padding, margins or offsets,
 // in browse and layout mode alike; elsewhere it has them.
 TEST_F(ContainerViewTest, InTableViewTheContentBoxIsACell) {
@@ -258,7 +288,7 @@ TEST_F(ContainerViewTest, RecordDataUpdatesCaptionsAndAnEmptyLineHidesItsView) {
     ASSERT_NE(image, nullptr);
     ContainerCaptionView* caption = image->GetCaptionView(1);
     ASSERT_NE(caption, nullptr);
-    EXPECT_EQ(caption->GetText(), u"cv.zip");
+    EXPECT_EQ(caption->GetCaptionText(), u"cv.zip");
     EXPECT_TRUE(caption->IsVisible());
     EXPECT_EQ(image->GetCaptionView(2), nullptr) << "no second line, no view";
     EXPECT_TRUE(root->GetDirtyRect().IsEmpty()) << "a graphic is not redrawn for record data";
@@ -272,7 +302,7 @@ TEST_F(ContainerViewTest, RecordDataUpdatesCaptionsAndAnEmptyLineHidesItsView) {
     image->Update(LayoutObjectRenderProxyManager::kDataChangedMessage, false);
     EXPECT_EQ(image->GetCaptionView(1), caption);
     EXPECT_TRUE(caption->IsVisible());
-    EXPECT_EQ(caption->GetText(), u"notes.txt");
+    EXPECT_EQ(caption->GetCaptionText(), u"notes.txt");
 }
 
 // A placeholder caption puts the field in its placeholder state and takes
@@ -289,18 +319,23 @@ TEST_F(ContainerViewTest, CaptionsTakeTheTextStyleOfTheStateShown) {
     ASSERT_NE(image, nullptr);
     ContainerCaptionView* caption = image->GetCaptionView(1);
     ASSERT_NE(caption, nullptr);
-    EXPECT_EQ(caption->GetText(), u"Drop a photo");
-    EXPECT_EQ(caption->GetStyle(), view->GetTextStyle(OVStyle::kPlaceholder).characters);
+    EXPECT_EQ(caption->GetCaptionText(), u"Drop a photo");
+    EXPECT_EQ(caption->GetText()->GetDefaultCharStyle(), view->GetTextStyle(OVStyle::kPlaceholder).characters);
     EXPECT_EQ(view->GetBehavior()->GetState(), OVStyle::kPlaceholder);
 
+    const_cast<LayoutObject*>(photo)->EditOwnStyle().Set(OVStyle::kTextAlign, int32_t(OVStyle::kAlignRight));
     HoldFile("cv.zip");
     view->HandleViewMessage(LayoutObjectRenderProxyManager::kContentsChangedMessage);
     image = dynamic_cast<ContainerImageView*>(view->GetContentChild());
     ASSERT_NE(image, nullptr);
     caption = image->GetCaptionView(1);
     ASSERT_NE(caption, nullptr);
-    EXPECT_EQ(caption->GetText(), u"cv.zip");
-    EXPECT_EQ(caption->GetStyle(), view->GetTextStyle(OVStyle::kNormal).characters);
+    EXPECT_EQ(caption->GetCaptionText(), u"cv.zip");
+    EXPECT_EQ(caption->GetText()->GetDefaultCharStyle(), view->GetTextStyle(OVStyle::kNormal).characters);
+    // A file's name under its icon: the object's paragraph alignment, at the top of its place.
+    EXPECT_EQ(caption->GetText()->GetAlignment(), XText::kAlignRight);
+    EXPECT_EQ(caption->GetText()->GetVerticalJustification(), XText::kVJustifyTop);
+    EXPECT_EQ(caption->HitTest({2, 2}), nullptr) << "a click on the caption is the container's";
     EXPECT_NE(view->GetBehavior()->GetState(), OVStyle::kPlaceholder);
     EXPECT_FALSE(view->GetRenderProxy()->ShowsPlaceholder()) << "the proxy no longer shows a placeholder";
 }
@@ -392,14 +427,7 @@ TEST_F(ContainerViewTest, AFileDroppedOnAFieldNotBeingEditedIsWrittenInATaskName
     ASSERT_NE(photo, nullptr);
     ContainerLayoutObjectView* view = Show(*photo);
     Testing::TemporaryFolder folder;
-    const std::string path = folder.Append("badge.png");
-    {
-        IImage::Ptr image = IImage::CreateWithSize(6, 4);
-        for (int y = 0; y < 4; ++y)
-            for (int x = 0; x < 6; ++x) image->SetPixel(x, y, 0xFF2B4F7Au);
-        const std::vector<uint8_t> png = image->EncodePNG();
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
-    }
+    const std::string path = WriteBadge(folder);
     ASSERT_TRUE(window->GetCursor() && window->GetCursor()->IsValid());
     const Quarn::DBFieldSpec fieldSpec = photo->GetFieldSpec();
     Quarn::DBRecord record(window->GetFileUser(),
@@ -414,6 +442,7 @@ TEST_F(ContainerViewTest, AFileDroppedOnAFieldNotBeingEditedIsWrittenInATaskName
     ASSERT_NE(before.GetFileName(), u"image:badge.png");
     ASSERT_TRUE(view->GetBehavior()->CanBeDragTarget());
 
+    const int32_t triggers = window->GetScriptTriggerCallCount();
     TaskNotes notes;
     Quarn::TaskHandler* shown = Quarn::TaskHandler::GetCurrent();
     Quarn::TaskHandler::SetDefault(&notes);
@@ -437,6 +466,46 @@ TEST_F(ContainerViewTest, AFileDroppedOnAFieldNotBeingEditedIsWrittenInATaskName
     EXPECT_EQ(after.GetFileName(), u"image:badge.png");
     ASSERT_GE(after.CountStreams(), 1);
     EXPECT_EQ(after.GetStream(0).type, Quarn::QuadChar::kType_PNG);
+    EXPECT_EQ(window->GetScriptTriggerCallCount(), triggers + 1) << "the object's trigger ran before the write";
+}
+
+// A drag over Photo shows it as a drop target until the drag leaves or
+// drops. A file dropped on Photo while it is edited goes into the entry's
+// value as one undo step: undo puts back what the field held, and asked
+// again brings the file back.
+TEST_F(ContainerViewTest, ADropIntoTheEditedFieldIsOneUndoStepAndTheLookFollowsTheDrag) {
+    const LayoutObject* photo = Photo();
+    ASSERT_NE(photo, nullptr);
+    ASSERT_TRUE(window->GetCursor() && window->GetCursor()->IsValid());
+    ContainerLayoutObjectView* view = Show(*photo, window->GetCursor()->GetRowKey());
+    Testing::TemporaryFolder folder;
+    const std::string path = WriteBadge(folder);
+    const ViewEvent click = Press();
+    LayoutObjectBehavior& behavior = *view->GetBehavior();
+    ASSERT_TRUE(behavior.EnterObject(&click));
+    auto* active = dynamic_cast<ActiveObject*>(window->Quarn::OVWindowModel::GetActiveObject());
+    ASSERT_NE(active, nullptr);
+    const auto nameOf = [](const Quarn::DBData& value) { return Quarn::DBBinaryData::FromValue(value).GetFileName(); };
+    const std::u16string before = nameOf(active->GetData());
+    ASSERT_NE(before, u"image:badge.png");
+
+    XDragRef* drag = FileDrag(window->GetPlatformWindow(), path);
+    behavior.OnDragTargetEntered(drag);
+    EXPECT_EQ(behavior.GetState(), ProDropTargetSupport::kDropTarget);
+    behavior.OnDragTargetExited(drag);
+    EXPECT_NE(behavior.GetState(), ProDropTargetSupport::kDropTarget);
+    behavior.OnDragTargetEntered(drag);
+    ASSERT_TRUE(behavior.OnDragTargetDrop(drag));
+    XDrag::DisposeDrag(drag);
+    EXPECT_NE(behavior.GetState(), ProDropTargetSupport::kDropTarget) << "a drop ends the look";
+
+    EXPECT_EQ(nameOf(active->GetData()), u"image:badge.png");
+    EXPECT_EQ(active->GetUndoOperation(), ProDropTargetSupport::kDropUndoOperation);
+    ASSERT_TRUE(active->CanUndo());
+    ASSERT_FALSE(active->DoUndo().IsError());
+    EXPECT_EQ(nameOf(active->GetData()), before);
+    ASSERT_FALSE(active->DoUndo().IsError());
+    EXPECT_EQ(nameOf(active->GetData()), u"image:badge.png");
 }
 
 /// What the top-level view does for a drag begun in its window: asks the

@@ -22,6 +22,9 @@
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVLayout.h"
 #include "viewkit/RecordingGraphics.h"
+#include "layout/objects/behaviors/FieldDrops.h"
+#include "platkit/XDrag.h"
+#include "testing/ScriptedUser.h"
 
 #include <gtest/gtest.h>
 
@@ -343,6 +346,72 @@ TEST_F(PortalViewTest, APressOnARowsFieldTypesIntoThatRowsRecord) {
     EXPECT_TRUE(Press(*view, {180, 5}));
     EXPECT_EQ(active->GetObjKey(), portal.GetKey());
     EXPECT_EQ(active->GetPortalRow(), calls[0]);
+}
+
+// Text dropped on a field of a portal row goes into that row's related
+// record, the window's own record untouched; a value the field cannot hold
+// is refused, the user told, and nothing written.
+TEST_F(PortalViewTest, TextDroppedOnARowsFieldIsWrittenIntoThatRowsRecord) {
+    const Quarn::unistring email = CurrentEmail();
+    const KTSerialKey<9> first = AddCall(email, u"c1"), second = AddCall(email, u"c2");
+    Quarn::OVFileUser& user = window->GetFileUser();
+    KTSerialKey<9> callWhen;
+    ASSERT_FALSE(DBFieldSpec(callsAlias, KTSerialKey<9>())
+                     .GetFieldCatalog(user)
+                     ->CreateField(u"When", Quarn::DBField::kDataDate, callWhen)
+                     .IsError());
+    PortalLayoutObject& portal = AddPortal(2, false);
+    auto when = std::make_unique<Quarn::FieldLayoutObject>();
+    when->SetBounds({460, 200, 40, 20});
+    when->SetFieldSpec(DBFieldSpec(callsAlias, callWhen));
+    when->SetParentKey(portal.GetKey());
+    window->GetLayout()->GetObjectStore().Add(std::move(when));
+    PortalLayoutObjectView* view = ShowPortal(portal, true);
+
+    // The rows draw their fields: a drop lands on the row, at the point of
+    // the field it was let go over.
+    PortalRowView* row = view->GetRowView(1);
+    ASSERT_NE(row, nullptr);
+    const auto fieldAt = [&](const KTSerialKey<9>& fieldKey) {
+        for (const PortalLayoutObjectView::Cell& cell : view->GetRow(1).cells) {
+            const auto* object =
+                dynamic_cast<const Quarn::FieldLayoutObject*>(window->GetLayout()->GetObjectStore().Get(cell.objectKey));
+            if (object && object->GetFieldSpec().GetFieldKey() == fieldKey)
+                return Quarn::CoordPoint{cell.frame.x + cell.frame.width / 2, cell.frame.y + cell.frame.height / 2};
+        }
+        ADD_FAILURE() << "no cell of the field";
+        return Quarn::CoordPoint{-1, -1};
+    };
+    const auto drop = [&](Quarn::CoordPoint at, const std::u16string& text) {
+        XDragRef* drag = nullptr;
+        EXPECT_EQ(XDrag::NewDrag(window->GetPlatformWindow(), &drag), 0);
+        EXPECT_EQ(XDrag::AddDragItemFlavor(drag, 1, FieldDrops::UnicodeTextFlavor(), text.data(),
+                                           int32_t(text.size() * sizeof(char16_t)), 0),
+                  0);
+        drag->SetMouseLocation(at);
+        const bool taken = row->CanBeDragTarget(drag) && row->OnDragTargetDrop(drag);
+        XDrag::DisposeDrag(drag);
+        return taken;
+    };
+
+    const int32_t triggers = window->GetScriptTriggerCallCount();
+    ASSERT_TRUE(drop(fieldAt(callNote), u" later"));
+    EXPECT_EQ(NoteOf(second), u"c2 later");
+    EXPECT_EQ(NoteOf(first), u"c1");
+    EXPECT_EQ(CurrentEmail(), email) << "the window's record is untouched";
+    EXPECT_EQ(window->GetScriptTriggerCallCount(), triggers + 1) << "the object's trigger ran first";
+    EXPECT_FALSE(drop({2, 1}, u"x")) << "no field there";
+
+    Testing::ScriptedUser::Reset();
+    EXPECT_FALSE(drop(fieldAt(callWhen), u"no date"));
+    EXPECT_FALSE(Testing::ScriptedUser::GetTranscript().empty()) << "the user is told why";
+    Testing::ScriptedUser::Reset();
+    DBData stored;
+    ASSERT_FALSE(Quarn::DBRecord(user, callsTable, second).GetFieldData(callWhen, stored).IsError());
+    EXPECT_TRUE(stored.IsEmpty());
+    ASSERT_TRUE(drop(fieldAt(callWhen), u"2026-03-04"));
+    ASSERT_FALSE(Quarn::DBRecord(user, callsTable, second).GetFieldData(callWhen, stored).IsError());
+    EXPECT_EQ(stored.GetDataType(), DBData::kTypeDate);
 }
 
 // The add row's field starts empty and makes the related record only when

@@ -10,6 +10,7 @@
 #include "entry/ActiveObjectView.h"
 #include "layout/objects/ActiveTextView.h"
 #include "layout/objects/LayoutObjectView.h"
+#include "layout/objects/PortalRowView.h"
 #include "layout/render/WindowRefreshCoordinator.h"
 #include "platkit/XDrag.h"
 #include "platkit/XEvt.h"
@@ -535,6 +536,8 @@ IView* TopLevelViewWin32::GetViewForDropAtPoint(CoordPoint point) {
         }
         // An object's boxes and text take no drops of their own: its view does.
         if (auto* object = dynamic_cast<LayoutObjectView*>(up)) return object;
+        // A portal row that draws its fields takes drops on them itself.
+        if (auto* row = dynamic_cast<PortalRowView*>(up)) return row;
     }
     return hit;
 }

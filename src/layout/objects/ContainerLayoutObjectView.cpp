@@ -1,5 +1,6 @@
 #include "layout/objects/ContainerLayoutObjectView.h"
 
+#include "dbcore/DBResource.h"
 #include "dbcore/DBRowSet.h"
 #include "docwindow/DSDocWindow.h"
 #include "entry/ActiveObjectView.h"
@@ -66,47 +67,38 @@ void ContainerChildView::EnterOwnerObject(const ViewEvent* event) {
 
 // Captions -------------------------------------------------------------------
 
-void ContainerCaptionView::SetCaption(const unistring& text, uint32_t flags, const XCharStyle& style, bool beside) {
-    mText = text;
-    mFlags = flags;
-    mStyle = style;
-    mBeside = beside;
-    NeedsDisplay(true);
+void ContainerCaptionView::SetCaption(const unistring& text, uint32_t flags, const ObjectTextStyle& style,
+                                      bool beside) {
+    XText caption;
+    caption.SetCharacters(text);
+    style.ApplyTo(caption);
+    // Beside the picture the line starts at the picture's edge.
+    if (beside) caption.SetAlignment(XText::kAlignLeft);
+    caption.SetVerticalJustification((flags & kTopFlag)      ? XText::kVJustifyTop
+                                     : (flags & kBottomFlag) ? XText::kVJustifyBottom
+                                                             : XText::kVJustifyCenter);
+    SetTextContent(caption);
 }
 
-void ContainerCaptionView::DrawView(IGraphics& graphics, const CoordRect&) {
-    if (mText.empty()) return;
-    const CoordRect bounds = GetBounds();
-    igTextSpan span;
-    span.length = mText.size();
-    span.family = mStyle.fontName;
-    span.size = mStyle.size;
-    span.bold = mStyle.bold;
-    span.italic = mStyle.italic;
-    const double width = igMeasureText(mText, span);
-    const double lineHeight = mStyle.size * 1.25;
-    double top = bounds.y + (bounds.height - lineHeight) / 2;
-    if (mFlags & kTopFlag)
-        top = bounds.y;
-    else if (mFlags & kBottomFlag)
-        top = bounds.Bottom() - lineHeight;
-    graphics.SaveState();
-    graphics.ClipToRect(bounds);
-    const double x = mBeside ? double(bounds.x) : bounds.x + std::max(0.0, (double(bounds.width) - width) / 2);
-    graphics.DrawStyledText(mText, {x, top + lineHeight * 0.8},
-                            igFontSpec{mStyle.fontName, mStyle.size, mStyle.bold, mStyle.italic}, mStyle.color);
-    graphics.RestoreState();
+unistring ContainerCaptionView::GetCaptionText() {
+    unistring text;
+    GetString(text);
+    return text;
 }
 
 ContainerImageViewCommon::~ContainerImageViewCommon() {
     for (ContainerCaptionView* view : {mCaption1, mCaption2})
         if (view) {
+            view->DetachOwner();
             view->RemoveFromParent();
             view->Release();
         }
 }
 
-ContainerCaptionView* ContainerImageViewCommon::CreateCaptionView() { return new ContainerCaptionView; }
+ContainerCaptionView* ContainerImageViewCommon::CreateCaptionView(ContainerLayoutObjectView* owner, IView& host) {
+    DSDocWindow* window = owner ? owner->GetWindow() : nullptr;
+    return new ContainerCaptionView(&host, window, window);
+}
 
 void ContainerImageViewCommon::Draw(ContainerLayoutObjectView* owner, IGraphics& graphics, const CoordRect&) {
     ContainerRenderer* renderer = RendererOf(owner);
@@ -123,7 +115,8 @@ void ContainerImageViewCommon::SetCaption(ContainerLayoutObjectView* owner, IVie
                                           const unistring& text, uint32_t flags, const CoordRect& frame,
                                           bool beside) {
     if (!view) {
-        view = CreateCaptionView();
+        view = CreateCaptionView(owner, host);
+        view->Init(nullptr);
         host.AddChild(view);
     }
     // The field shows its placeholder state while the caption is the placeholder text.
@@ -133,7 +126,7 @@ void ContainerImageViewCommon::SetCaption(ContainerLayoutObjectView* owner, IVie
     const std::shared_ptr<LayoutObjectBehavior>& behavior = owner->GetBehavior();
     if (behavior && !(window && window->GetUserMode() == Quarn::DataEntryView::kLayoutMode))
         behavior->SetState(OVStyle::kPlaceholder, placeholder);
-    const XCharStyle style = owner->GetTextStyle(placeholder ? OVStyle::kPlaceholder : OVStyle::kNormal).characters;
+    const ObjectTextStyle style = owner->GetTextStyle(placeholder ? OVStyle::kPlaceholder : OVStyle::kNormal);
     view->SetFrame(frame);
     view->SetCaption(text, flags, style, beside);
 }
@@ -169,6 +162,42 @@ void ContainerImageView::Update(uint64_t message, bool posted) {
 ContainerLayoutObjectView::~ContainerLayoutObjectView() {
     DropChild();
     if (mContentBlock) mContentBlock->Release();
+}
+
+namespace {
+constexpr int32_t kAutomationTextGroup = 129;
+constexpr int32_t kContainerWord = 1286;
+} // namespace
+
+std::string ContainerLayoutObjectView::Automation_GetMeaningfulTitleForUserAsUTF8String() const {
+    const LayoutObject* object = GetLayoutObject();
+    if (object && !object->GetObjectName().empty()) return object->GetObjectName().ToUTF8();
+    int32_t kindWord = 0;
+    switch (mContentKind) {
+    case ContainerRenderer::kNothing: kindWord = 1287; break;
+    case ContainerRenderer::kTextOnly: kindWord = 1291; break;
+    case ContainerRenderer::kPicture: kindWord = 1289; break;
+    case ContainerRenderer::kFileIcon: kindWord = 1290; break;
+    default: break;
+    }
+    std::string title =
+        kindWord ? Quarn::DBResource::GetResourceString(kAutomationTextGroup, kindWord).ToUTF8() : std::string();
+    if (!title.empty()) title += ' ';
+    return title + Quarn::DBResource::GetResourceString(kAutomationTextGroup, kContainerWord).ToUTF8();
+}
+
+std::string ContainerLayoutObjectView::Automation_GetAutomationIdentificationAsUTF8String() const {
+    const LayoutObject* object = GetLayoutObject();
+    const std::string name = object ? object->GetObjectName().ToUTF8() : std::string();
+    return "Container: " + (name.empty() ? std::to_string(ID()) : name);
+}
+
+std::string ContainerLayoutObjectView::Automation_GetAutomationDescriptionAsUTF8String() const {
+    DSDocWindow* window = GetWindow();
+    if (window && window->GetViewStyle() == Quarn::DataEntryView::kTableView)
+        return Automation_GetMeaningfulTitleForUserAsUTF8String();
+    const LayoutObject* object = GetLayoutObject();
+    return object ? object->GetObjectName().ToUTF8() : std::string();
 }
 
 bool ContainerLayoutObjectView::IsGraphic() const {

@@ -2,6 +2,7 @@
 
 #include "layout/objects/LayoutObjectImageCacheEntryDelegate.h"
 #include "layout/objects/LayoutObjectView.h"
+#include "layout/objects/TextView.h"
 #include "platkit/XText.h"
 #include "viewkit/BaseView.h"
 #include "viewkit/IEventPriorityView.h"
@@ -29,37 +30,29 @@ private:
     ViewID mOwner{0};
 };
 
-/// One caption line under or beside a container's icon.
-class ContainerCaptionView : public BaseView {
+/// One caption line under or beside a container's icon: a text view with a
+/// text of its own, never edited, that lets clicks through to the container.
+class ContainerCaptionView : public TextView {
 public:
+    ContainerCaptionView(IView* owner, Quarn::OVWindowModel* window, ITextReferenceIGraphicsProvider* provider)
+        : TextView(owner, window, provider, true) {}
     /// `beside`: the line stands beside the picture, from its left edge;
-    /// else it is centred under it.
-    void SetCaption(const Quarn::unistring& text, uint32_t flags, const XCharStyle& style = {}, bool beside = false);
-    const Quarn::unistring& GetText() const { return mText; }
-    uint32_t GetFlags() const { return mFlags; }
-    const XCharStyle& GetStyle() const { return mStyle; }
-    bool IsBeside() const { return mBeside; }
-    void DrawView(IGraphics& graphics, const Quarn::CoordRect& dirty) override;
+    /// else it takes the object's paragraph alignment.
+    void SetCaption(const Quarn::unistring& text, uint32_t flags, const ObjectTextStyle& style, bool beside = false);
+    Quarn::unistring GetCaptionText();
     IView* HitTest(Quarn::CoordPoint) override { return nullptr; }
-    ImageCacheEntry::Ptr CreateImageCacheForView() override { return nullptr; }
 
     /// Caption flags: the text stands at the top, else (0x80) at the bottom, else centred.
     static constexpr uint32_t kTopFlag = 0x10;
     static constexpr uint32_t kBottomFlag = 0x80;
-
-private:
-    Quarn::unistring mText;
-    uint32_t mFlags{0};
-    XCharStyle mStyle;
-    bool mBeside{false};
 };
 
 /// The caption views of a container's content child.
 class ContainerImageViewCommon {
 public:
     virtual ~ContainerImageViewCommon();
-    /// A new caption view, held by the caller.
-    virtual ContainerCaptionView* CreateCaptionView();
+    /// A new caption view for the owner's window, held by the caller.
+    virtual ContainerCaptionView* CreateCaptionView(ContainerLayoutObjectView* owner, IView& host);
     /// Draws the renderer's content, unless a blank form is printed.
     void Draw(ContainerLayoutObjectView* owner, IGraphics& graphics, const Quarn::CoordRect& bounds);
     /// Brings the caption views in line with the renderer's caption lines.
@@ -119,6 +112,13 @@ public:
     void ForwardOwnerMouseEvent(const ViewEvent& event);
     /// Makes, keeps or replaces the child for the renderer's content kind; answers the kind.
     int32_t UpdateChildView();
+
+    /// What assistive tools are told: the object's name, else what the
+    /// container shows ("Picture Container"); "Container: " and the name as
+    /// its identification; in table view the title as its description.
+    std::string Automation_GetMeaningfulTitleForUserAsUTF8String() const;
+    std::string Automation_GetAutomationIdentificationAsUTF8String() const;
+    std::string Automation_GetAutomationDescriptionAsUTF8String() const;
 
     ContainerChildView* GetContentChild() const { return mChild; }
     CSSBlockViewClipView* GetClipView() const { return mClipView; }

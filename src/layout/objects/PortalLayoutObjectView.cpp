@@ -10,7 +10,9 @@
 #include "docwindow/DSDocWindow.h"
 #include "layout/objects/ObjectViewGeometry.h"
 #include "layout/objects/PortalRowView.h"
+#include "layout/objects/behaviors/FieldLayoutObjectBehaviors.h"
 #include "layout/objects/behaviors/LayoutObjectBehavior.h"
+#include "platkit/XDrag.h"
 #include "layout/render/LayoutObjectRenderProxy.h"
 #include "layout/render/LayoutObjectRenderProxyManager.h"
 #include "layout/render/LayoutViewBuilder.h"
@@ -18,6 +20,7 @@
 #include "layout/render/boxes/StyleImagedBox.h"
 #include "ovengine/ActiveObjectBase.h"
 #include "ovengine/DataEntryView.h"
+#include "ovengine/FieldDrawing.h"
 #include "ovengine/LayoutObject.h"
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVLayout.h"
@@ -694,6 +697,33 @@ bool PortalRowView::OnMouseLeave(const ViewEvent&) {
     if (mHover) {
         mHover = false;
         NeedsDisplay(true);
+    }
+    return false;
+}
+
+bool PortalRowView::CanBeDragTarget(void*) {
+    PortalLayoutObjectView* portal = GetPortalView();
+    DSDocWindow* window = portal ? portal->GetWindow() : nullptr;
+    if (!window || window->GetUserMode() != Quarn::DataEntryView::kBrowseMode) return false;
+    const PortalLayoutObjectView::Row row = portal->GetRow(mSlot);
+    return row.relatedIndex != 0 && row.recordKey.GetValue() != 0;
+}
+
+bool PortalRowView::OnDragTargetDrop(void* dragReference) {
+    auto* drag = static_cast<XDragRef*>(dragReference);
+    PortalLayoutObjectView* portal = GetPortalView();
+    DSDocWindow* window = portal ? portal->GetWindow() : nullptr;
+    const Quarn::OVLayout* layout = window ? window->GetLayout() : nullptr;
+    if (!drag || !layout || !CanBeDragTarget(drag)) return false;
+    const PortalLayoutObjectView::Row row = portal->GetRow(mSlot);
+    Quarn::DBRelatedSet* related = portal->GetRelatedSet();
+    const Quarn::CoordPoint at = drag->GetMouseLocation();
+    for (const PortalLayoutObjectView::Cell& cell : row.cells) {
+        if (!cell.frame.Contains(at)) continue;
+        const auto* field = dynamic_cast<const Quarn::FieldLayoutObject*>(layout->GetObjectStore().Get(cell.objectKey));
+        if (!field) return false;
+        return ProDropTargetSupport::DropOnRowField(*window, related ? related->GetRowSet() : nullptr, row.recordKey,
+                                                    *field, cell.text, drag);
     }
     return false;
 }

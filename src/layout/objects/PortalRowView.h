@@ -48,6 +48,13 @@ public:
     bool OnMouseEnter(const ViewEvent& event) override;
     bool OnMouseLeave(const ViewEvent& event) override;
 
+    /// Text dragged onto a field the row draws goes into that field of the
+    /// row's related record, as a drop on the field's own view would: the
+    /// row takes drags in browse mode while it shows a record, and the drop
+    /// finds the field under the drag's point.
+    bool CanBeDragTarget(void* drag) override;
+    bool OnDragTargetDrop(void* drag) override;
+
     /// Which of the portal's row looks the row takes now: the active row's,
     /// the alternate row's or the plain row's, pressed, hovered or normal.
     struct Look {

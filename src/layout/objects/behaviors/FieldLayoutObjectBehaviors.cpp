@@ -19,6 +19,10 @@
 #include "layout/objects/ContainerLayoutObjectView.h"
 #include "layout/objects/FieldTextView.h"
 #include "layout/objects/LayoutObjectView.h"
+#include "layout/objects/PortalLayoutObjectView.h"
+#include "layout/objects/EnclosingViewLookups.h"
+#include "dbcore/DBRelatedSet.h"
+#include "ui/dialogs/FieldValidationHandler.h"
 #include "layout/objects/ShapeLayoutObjectView.h"
 #include "layout/objects/behaviors/FieldDrops.h"
 #include "layout/render/LayoutObjectRenderProxy.h"
@@ -27,6 +31,7 @@
 #include "layout/render/boxes/CSSBlockViewClipView.h"
 #include "layout/render/boxes/StyleImagedBox.h"
 #include "layout/render/rows/PartsView.h"
+#include "ovengine/CursorFieldData.h"
 #include "ovengine/FieldDrawing.h"
 #include "ovengine/LayoutObject.h"
 #include "ovengine/OVFileUser.h"
@@ -228,9 +233,8 @@ bool BrowseFieldLayoutObjectBehavior::RowCheck(bool tableForm) {
         return tableForm && IsInFixedPart();
     }
     if (IsCurrentRow()) return true;
-    // Other rows show their boxes only while something is dragged over them;
-    // the drop-target look is not tracked yet.
-    return false;
+    // Other rows show their boxes only while something is dragged over them.
+    return !tableForm && GetState() == ProDropTargetSupport::kDropTarget;
 }
 
 bool BrowseFieldLayoutObjectBehavior::DrawsBordersAndBackground(Component component) {
@@ -395,6 +399,29 @@ std::optional<Quarn::unistring> ReadDroppedText(XDragRef* drag, uint32_t& item) 
 
 } // namespace
 
+void ProDropTargetSupport::ShowDropTarget(LayoutObjectBehavior& behavior, bool on) {
+    behavior.SetState(kDropTarget, on);
+    // The look follows the pointer while the drag runs, not at the next idle.
+    if (auto* window = dynamic_cast<OVDocWindow*>(behavior.GetDocWindow())) window->UpdateViewsNow(true);
+}
+
+void ProBrowseFieldLayoutObjectBehavior::OnDragTargetEntered(void* drag) {
+    OfferDropAction(drag);
+    ShowDropTarget(*this, true);
+}
+
+void ProBrowseFieldLayoutObjectBehavior::OnDragTargetExited(void*) {
+    ShowDropTarget(*this, false);
+}
+
+bool ProBrowseFieldLayoutObjectBehavior::OnDragTargetDrop(void* drag) {
+    const ViewID viewID = GetView() ? GetView()->ID() : IView::kNullViewID;
+    const bool taken = TakeDrop(drag);
+    // The drop may have rebuilt the views: the look is cleared only on one that is still shown.
+    if (IView::ViewByIDIfExistsAndIsNotInOrphanedHierarchy(viewID)) ShowDropTarget(*this, false);
+    return taken;
+}
+
 void ProBrowseFieldLayoutObjectBehavior::OfferDropAction(void* dragReference) {
     auto* drag = static_cast<XDragRef*>(dragReference);
     const LayoutObjectView* view = dynamic_cast<LayoutObjectView*>(GetView());
@@ -467,7 +494,7 @@ bool ProBrowseFieldLayoutObjectBehavior::DropIntoEditedField(XDragRef* drag, DSD
     return changed;
 }
 
-bool ProBrowseFieldLayoutObjectBehavior::OnDragTargetDrop(void* dragReference) {
+bool ProBrowseFieldLayoutObjectBehavior::TakeDrop(void* dragReference) {
     auto* drag = static_cast<XDragRef*>(dragReference);
     auto* view = dynamic_cast<FieldTextView*>(GetView());
     DSDocWindow* window = GetDocWindow();
@@ -477,10 +504,6 @@ bool ProBrowseFieldLayoutObjectBehavior::OnDragTargetDrop(void* dragReference) {
     // drag showed; the record is written when the entry is.
     if (IsActiveObject(false)) return DropIntoEditedField(drag, *window, *view);
     if (window->GetUserMode() == Quarn::DataEntryView::kFindMode) return DropIntoRequest(drag, *window);
-    Quarn::KTSerialKey<9> recordKey = view->GetRecordKey();
-    if (recordKey.GetValue() == 0 && window->GetCursor() && window->GetCursor()->IsValid())
-        recordKey = window->GetCursor()->GetRowKey();
-    if (recordKey.GetValue() == 0) return false;
     uint32_t item = 0;
     const std::optional<Quarn::unistring> dropped = ReadDroppedText(drag, item);
     if (!dropped) return false;
@@ -499,17 +522,11 @@ bool ProBrowseFieldLayoutObjectBehavior::OnDragTargetDrop(void* dragReference) {
     const FieldDrops::DropResult result = FieldDrops::ApplyDrop(target, *dropped, {});
     if (result.error != 0) return false;
 
-    // The new value goes into the record the view shows.
-    const Quarn::KTSerialKey<9> table =
-        window->GetFileUser().GetTableAliasCatalog().GetBaseTableKey(fieldSpec.GetTableAliasKey());
     Quarn::DBData data;
-    Quarn::DBError error = data.SetAsText(FieldDrops::NormaliseForField(result.text, dataType), dataType);
-    if (!error.IsError()) {
-        Quarn::DBRecord record(window->GetFileUser(), table, recordKey);
-        error =
-            record.SetFieldData(fieldSpec.GetFieldKey(), data, uint16_t(std::max<int16_t>(1, GetRepetition())));
-        if (!error.IsError()) error = record.Commit();
-    }
+    Quarn::DBError error = data.SetAsText(FieldDrops::NormaliseForField(result.text, dataType));
+    Quarn::DBFieldSpec written = fieldSpec;
+    written.SetRepetition(uint16_t(std::max<int16_t>(1, GetRepetition())));
+    if (!error.IsError()) error = WriteDroppedData(*window, *view, data, written, *field);
     if (LayoutObjectRenderProxyManager* manager = window->GetRenderProxyManager())
         manager->RefreshAllObjectData();
     // A value the record did not take is no drop: the user is told why.
@@ -536,6 +553,83 @@ bool ProBrowseFieldLayoutObjectBehavior::DropIntoRequest(XDragRef* drag, DSDocWi
     const Quarn::DBError error = window.SetCriterion(fieldSpec, result.text);
     if (LayoutObjectRenderProxyManager* manager = window.GetRenderProxyManager())
         manager->RefreshAllObjectData();
+    window.GetSession().HandleError(error);
+    return !error.IsError();
+}
+
+Quarn::DBError ProDropTargetSupport::WriteDroppedData(DSDocWindow& window, LayoutObjectView& view,
+                                                      const Quarn::DBData& data, const Quarn::DBFieldSpec& fieldSpec,
+                                                      const Quarn::LayoutObject& object) {
+    if (window.GetUserMode() == Quarn::DataEntryView::kFindMode) return Quarn::DBError(Quarn::DBError::kInvalidRequest);
+    Quarn::DBRowSet* rows = nullptr;
+    Quarn::KTSerialKey<9> rowKey;
+    if (view.IsInPortalRow()) {
+        PortalLayoutObjectView* portal = FindEnclosingPortalView(&view);
+        Quarn::DBRelatedSet* related = portal ? portal->GetRelatedSet() : nullptr;
+        rows = related ? related->GetRowSet() : nullptr;
+        rowKey = view.GetPortalRowKey();
+    } else if (Quarn::DBRecordCursor* cursor = window.GetCursor()) {
+        rows = cursor->GetRowSet();
+        rowKey = view.GetRecordKey();
+        if (rowKey.GetValue() == 0 && cursor->IsValid()) rowKey = cursor->GetRowKey();
+    }
+    return WriteDroppedRow(window, rows, rowKey, data, fieldSpec, object);
+}
+
+Quarn::DBError ProDropTargetSupport::WriteDroppedRow(DSDocWindow& window, Quarn::DBRowSet* rows,
+                                                     const Quarn::KTSerialKey<9>& rowKey, const Quarn::DBData& data,
+                                                     const Quarn::DBFieldSpec& fieldSpec,
+                                                     const Quarn::LayoutObject& object) {
+    if (!rows) return Quarn::DBError(Quarn::DBError::kDataMissing);
+    const Quarn::RefCountedObjPtr<Quarn::DBCursor> cursor = Quarn::DBCursor::MakeCursor(rows, rowKey);
+    if (!cursor || !cursor->IsValid()) return Quarn::DBError(Quarn::DBError::kDataMissing);
+    if (Quarn::DBError error = window.CallScriptTrigger(kDropTrigger, kDropTriggerFlags, &object); error.IsError())
+        return error;
+    // The entry's handler when there is one, so the user is asked as typing asks.
+    auto* active = dynamic_cast<ActiveObject*>(window.Quarn::OVWindowModel::GetActiveObject());
+    FieldValidationHandler own;
+    Quarn::DataEntryValidationHandler* handler =
+        active ? active->GetValidationHandler(Quarn::DataEntryValidationHandler::kFieldLevel, 0) : nullptr;
+    if (!handler) {
+        own.Reset(true, Quarn::DataEntryValidationHandler::kFieldLevel, 0, 0, &window);
+        handler = &own;
+    }
+    return Quarn::SetCursorFieldData(window, *cursor, fieldSpec, data, handler);
+}
+
+bool ProDropTargetSupport::CanDropOnRowField(DSDocWindow& window, const Quarn::FieldLayoutObject& field) {
+    if (window.GetUserMode() != Quarn::DataEntryView::kBrowseMode) return false;
+    const std::optional<Quarn::DBField> definition = FieldOf(window.GetFileUser(), field.GetFieldSpec());
+    const Quarn::DBRowSet* rows = window.GetRowSet();
+    // Containers take files and pictures through a view of their own only.
+    return definition && definition->GetDataType() != Quarn::DBField::kDataContainer &&
+           FieldDrops::CanDropIntoField(*definition, window.GetUserMode(), rows ? rows->GetRowCount() : 0) &&
+           field.DisplayAsModifiable(window, false);
+}
+
+bool ProDropTargetSupport::DropOnRowField(DSDocWindow& window, Quarn::DBRowSet* rows,
+                                          const Quarn::KTSerialKey<9>& rowKey, const Quarn::FieldLayoutObject& field,
+                                          const Quarn::unistring& shown, XDragRef* drag) {
+    if (!drag || !CanDropOnRowField(window, field)) return false;
+    uint32_t item = 0;
+    const std::optional<Quarn::unistring> dropped = ReadDroppedText(drag, item);
+    if (!dropped) return false;
+    const std::optional<Quarn::DBField> definition = FieldOf(window.GetFileUser(), field.GetFieldSpec());
+    if (!definition) return false;
+    const int32_t dataType = definition->GetDataType();
+    const int32_t display = field.GetDisplayType();
+    FieldDrops::DropTarget target;
+    target.text = shown;
+    target.insert = dataType == Quarn::DBData::kTypeText &&
+                    (display == Quarn::FieldLayoutObject::kEditBox || display > 5);
+    const FieldDrops::DropResult result = FieldDrops::ApplyDrop(target, *dropped, {});
+    if (result.error != 0) return false;
+    Quarn::DBData data;
+    Quarn::DBError error = data.SetAsText(FieldDrops::NormaliseForField(result.text, dataType));
+    Quarn::DBFieldSpec written = field.GetFieldSpec();
+    written.SetRepetition(uint16_t(std::max<uint16_t>(1, written.GetRepetition())));
+    if (!error.IsError()) error = WriteDroppedRow(window, rows, rowKey, data, written, field);
+    if (LayoutObjectRenderProxyManager* manager = window.GetRenderProxyManager()) manager->RefreshAllObjectData();
     window.GetSession().HandleError(error);
     return !error.IsError();
 }
@@ -615,9 +709,21 @@ bool ContainerBrowseLayoutObjectBehavior::CanBeDragTarget() {
 
 void ContainerBrowseLayoutObjectBehavior::OnDragTargetEntered(void* dragReference) {
     if (auto* drag = static_cast<XDragRef*>(dragReference)) drag->SetDragAction(XDragRef::kCopy);
+    ShowDropTarget(*this, true);
 }
 
-bool ContainerBrowseLayoutObjectBehavior::OnDragTargetDrop(void* dragReference) {
+void ContainerBrowseLayoutObjectBehavior::OnDragTargetExited(void*) {
+    ShowDropTarget(*this, false);
+}
+
+bool ContainerBrowseLayoutObjectBehavior::OnDragTargetDrop(void* drag) {
+    const ViewID viewID = GetView() ? GetView()->ID() : IView::kNullViewID;
+    const bool taken = TakeDrop(drag);
+    if (IView::ViewByIDIfExistsAndIsNotInOrphanedHierarchy(viewID)) ShowDropTarget(*this, false);
+    return taken;
+}
+
+bool ContainerBrowseLayoutObjectBehavior::TakeDrop(void* dragReference) {
     auto* drag = static_cast<XDragRef*>(dragReference);
     auto* view = dynamic_cast<ContainerLayoutObjectView*>(GetView());
     DSDocWindow* window = GetDocWindow();
@@ -643,7 +749,7 @@ bool ContainerBrowseLayoutObjectBehavior::OnDragTargetDrop(void* dragReference) 
     if (edited) {
         // A movie goes into an edited container through its own insert only.
         if (Offers(drag, item, Quarn::StreamTypes::kType_moov.GetValue())) return false;
-        error = active->BeginModify();
+        error = active->BeginModify(kDropUndoOperation);
         if (!error.IsError()) {
             // What the user sees saved with the record when the entry ends.
             Quarn::DBData value = active->GetData();
@@ -657,10 +763,7 @@ bool ContainerBrowseLayoutObjectBehavior::OnDragTargetDrop(void* dragReference) 
     } else {
         if (active) active->ResetUndo();
         LayoutObjectRenderProxy* proxy = view->GetRenderProxy();
-        Quarn::KTSerialKey<9> recordKey = view->GetRecordKey();
-        if (recordKey.GetValue() == 0 && window->GetCursor() && window->GetCursor()->IsValid())
-            recordKey = window->GetCursor()->GetRowKey();
-        if (!proxy || recordKey.GetValue() == 0) return false;
+        if (!proxy) return false;
         Quarn::DBData& value = proxy->GetScratchData();
         value = Quarn::DBData();
         ContainerDataAccessor accessor(value, nullptr);
@@ -671,14 +774,8 @@ bool ContainerBrowseLayoutObjectBehavior::OnDragTargetDrop(void* dragReference) 
             const std::u16string stored = Quarn::DBBinaryData::FromValue(value).GetFileName();
             const size_t colon = stored.find(u':');
             const Quarn::unistring name(colon == std::u16string::npos ? stored : stored.substr(colon + 1));
-            // The record is written in a transaction of its own, whatever the
-            // window's current record holds uncommitted.
             Quarn::Task task(kDropWriteTask, &name);
-            const Quarn::KTSerialKey<9> table =
-                window->GetFileUser().GetTableAliasCatalog().GetBaseTableKey(fieldSpec.GetTableAliasKey());
-            Quarn::DBRecord target(window->GetFileUser(), table, recordKey);
-            error = target.SetFieldData(fieldSpec.GetFieldKey(), value, fieldSpec.GetRepetition());
-            if (!error.IsError()) error = target.Commit();
+            error = WriteDroppedData(*window, *view, value, fieldSpec, *field);
         }
     }
     if (LayoutObjectRenderProxyManager* manager = window->GetRenderProxyManager()) manager->RefreshAllObjectData();

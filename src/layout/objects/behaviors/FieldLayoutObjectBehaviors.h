@@ -2,11 +2,19 @@
 
 #include "layout/objects/behaviors/BrowseLayoutObjectBehavior.h"
 #include "layout/objects/behaviors/DesignLayoutObjectBehavior.h"
+#include "dbcore/DBError.h"
+#include "dbcore/KTKey.h"
 #include "viewkit/IImage.h"
 
 #include <string>
 
 class XDragRef;
+namespace Quarn {
+class DBData;
+class DBFieldSpec;
+class DBRowSet;
+class FieldLayoutObject;
+} // namespace Quarn
 
 /// How a field object lays out its repetitions: the count's absolute value
 /// is how many are shown, a negative count lays them out across.
@@ -97,8 +105,49 @@ private:
     uint8_t mEmptyTableCell{0};
 };
 
+/// What fields that take drops share: writing a dropped value into the
+/// record the view shows.
+class ProDropTargetSupport {
+public:
+    /// The script trigger a drop runs before it writes, and its flags.
+    static constexpr int32_t kDropTrigger = 3;
+    static constexpr uint32_t kDropTriggerFlags = 4;
+    /// The undo step a drop into the field being edited begins.
+    static constexpr int32_t kDropUndoOperation = 19;
+    /// The look of a field while a drag it would take is over it; it shows
+    /// over every other state.
+    static constexpr Quarn::OVStyle::State kDropTarget{6};
+
+    /// Whether a field a portal row draws (without a view of its own) takes
+    /// text dropped on it: in browse mode, a field that takes entry and drops,
+    /// containers excepted.
+    static bool CanDropOnRowField(DSDocWindow& window, const Quarn::FieldLayoutObject& field);
+    /// Text dropped on such a field: put into what the row shows of it
+    /// (`shown`) as a drop on the field's view would, and written into the
+    /// row's related record (`rows`, `rowKey`). True when written.
+    static bool DropOnRowField(DSDocWindow& window, Quarn::DBRowSet* rows, const Quarn::KTSerialKey<9>& rowKey,
+                               const Quarn::FieldLayoutObject& field, const Quarn::unistring& shown, XDragRef* drag);
+
+protected:
+    /// Switches the drop-target look of the behaviour's object on or off and
+    /// shows it at once.
+    static void ShowDropTarget(LayoutObjectBehavior& behavior, bool on);
+    /// Writes the value into the field of the record the view shows: the
+    /// portal row's related record in a portal, else the window's record of
+    /// the view. The object's script trigger runs first; the value is set as
+    /// the entry sets it, a value the field cannot hold refused through the
+    /// window's validation handler, and committed. Outside browse records
+    /// (find mode, a row that is gone) the answer is an error.
+    static Quarn::DBError WriteDroppedData(DSDocWindow& window, LayoutObjectView& view, const Quarn::DBData& data,
+                                           const Quarn::DBFieldSpec& fieldSpec, const Quarn::LayoutObject& object);
+    /// The same for the row `rowKey` of `rows`.
+    static Quarn::DBError WriteDroppedRow(DSDocWindow& window, Quarn::DBRowSet* rows,
+                                          const Quarn::KTSerialKey<9>& rowKey, const Quarn::DBData& data,
+                                          const Quarn::DBFieldSpec& fieldSpec, const Quarn::LayoutObject& object);
+};
+
 /// Text-like fields and check-box and radio-button sets in browse and find mode.
-class ProBrowseFieldLayoutObjectBehavior : public BrowseFieldLayoutObjectBehavior {
+class ProBrowseFieldLayoutObjectBehavior : public BrowseFieldLayoutObjectBehavior, public ProDropTargetSupport {
 public:
     ProBrowseFieldLayoutObjectBehavior(LayoutObjectView* view, DSDocWindow* window,
                                        const Quarn::LayoutObject* object, int16_t repetition,
@@ -113,8 +162,9 @@ public:
     bool CanBeDragTarget() override;
     /// The field offers to copy the dragged text in, or to move it when it
     /// comes from this very field without the copy modifier held.
-    void OnDragTargetEntered(void* drag) override { OfferDropAction(drag); }
+    void OnDragTargetEntered(void* drag) override;
     void OnDragTargetUpdated(void* drag) override { OfferDropAction(drag); }
+    void OnDragTargetExited(void* drag) override;
     /// Puts the dropped text into a field that is not being edited and
     /// writes the record; true only when the text went in and was written.
     bool OnDragTargetDrop(void* drag) override;
@@ -128,6 +178,7 @@ public:
 
 private:
     void OfferDropAction(void* drag);
+    bool TakeDrop(void* drag);
     /// The drop into the text being edited: inserted at the caret the drag
     /// showed (a move from this field takes the text from its old place) and
     /// selected; true when the text changed.
@@ -144,7 +195,8 @@ public:
 };
 
 /// Container fields and graphic objects in browse and find mode.
-class ContainerBrowseLayoutObjectBehavior : public BrowseContainerFieldLayoutObjectBehavior {
+class ContainerBrowseLayoutObjectBehavior : public BrowseContainerFieldLayoutObjectBehavior,
+                                            public ProDropTargetSupport {
 public:
     using BrowseContainerFieldLayoutObjectBehavior::BrowseContainerFieldLayoutObjectBehavior;
 
@@ -164,6 +216,7 @@ public:
     /// is for the container's loading to sort out.
     bool CanBeDragTarget() override;
     void OnDragTargetEntered(void* drag) override;
+    void OnDragTargetExited(void* drag) override;
     /// Puts the drag's data into the field: into the active object's data
     /// when the field is being edited (saved with the record), else straight
     /// into the record the view shows, in a progress task named after the
@@ -204,6 +257,8 @@ public:
     Quarn::LayoutObject* FetchLayoutObject(bool forget) override;
 
 private:
+    bool TakeDrop(void* drag);
+
     uint64_t mStoreStamp{0};
     bool mStoreSeen{false};
 };
