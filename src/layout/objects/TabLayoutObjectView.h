@@ -19,6 +19,7 @@ class TabLayoutObject;
 class TabLayoutObjectView : public LayoutObjectView {
 public:
     using LayoutObjectView::LayoutObjectView;
+    ~TabLayoutObjectView() override;
 
     Quarn::TabLayoutObject* GetTabObject() const;
     /// The panel views in key order.
@@ -34,12 +35,34 @@ public:
     /// The panels' labels' views in key order; the index of the front panel's,
     /// -1 when there is none.
     int32_t GetTabLabels(std::vector<IView*>& labels);
+    // Accessibility: the control stands for its tabs, one of which is always selected.
+    int32_t Automation_GetViewType() const { return kTabControlViewType; }
+    std::string Automation_GetMeaningfulTitleForUserAsUTF8String() const;
+    std::string Automation_GetAutomationIdentificationAsUTF8String() const;
+    /// The identification, and which tab is in front when one is.
+    std::string Automation_GetAutomationDescriptionAsUTF8String() const;
+    std::string Automation_GetLocalisedHelpTextAsUTF8String() const;
+    TabPanelLayoutObjectView* Automation_GetSelectedView() const { return GetFrontPanel(); }
+    TabPanelLayoutObjectView* Automation_GetActivePanel() const { return GetFrontPanel(); }
+    /// The tabs' labels once the panels' views are built; see GetTabLabels.
+    int32_t Automation_GetTabLabels(std::vector<IView*>& labels);
+    bool Automation_IsSelectionRequired() const { return true; }
+    static constexpr int32_t kTabControlViewType = 3;
+
+    /// The box of the whole control, inside its inner border.
+    CSSBlockView* GetContentsBlock() const { return mContentsBlock; }
+    /// The strip along the top that holds the tabs, behind everything in the control.
+    CSSBlockView* GetTabHeaderBlock() const { return mTabHeaderBlock; }
     /// Whether the tabs have been laid out since the content views were built.
     bool AreTabsLaidOut() const { return mTabsLaidOut; }
 
     /// A panel view is kept under its key (a later one of the same key
     /// replaces it); the engine's active panel comes in front as it is added.
     void AddChild(IView* child) override;
+    /// Besides the own boxes, the control's contents box and its tab strip's
+    /// box, both taken over from another view of the object when shared.
+    CSSBlockView* BuildSubviews() override;
+    void AttachBlockViews() override;
     /// The panels' views are built: the front panel is set up afresh with
     /// everything in place, and the tabs are laid out.
     void OnContentsComplete() override;
@@ -72,6 +95,8 @@ private:
     /// In layout mode, closes the open popover whose button lies on `panel`.
     void CloseLayoutPopoverIn(TabPanelLayoutObjectView& panel);
 
+    CSSBlockView* mContentsBlock{nullptr};
+    CSSBlockView* mTabHeaderBlock{nullptr};
     std::map<uint64_t, ViewID> mPanels;
     ViewID mFrontPanel{0};
     bool mTabsLaidOut{false};
