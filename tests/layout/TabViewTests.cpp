@@ -991,3 +991,41 @@ TEST_F(TabViewTest, AssistiveToolsSeeTheControlAndItsTabs) {
     EXPECT_TRUE(InFront(*notes));
     EXPECT_EQ(Control()->GetFrontPanel(), front);
 }
+
+// The box that carries the fill is shaded in its normal state when drawn with
+// the default appearance: its left border colour 30 % toward white.
+TEST_F(TabViewTest, TheFillCarryingBoxIsShadedInItsNormalState) {
+    TabLayoutObjectView* view = Control();
+    ASSERT_TRUE(view);
+    TabPanelLayoutObjectView* panel = Panel(*notes);
+    // The sample's panels: default appearance, border #8AA4C8.
+    const auto lightened = [](double c) { return float((c / 255 - 1) * 0.7 + 1); };
+    const struct {
+        const char* what;
+        int32_t fillEffect;
+        Quarn::OVStyle::Component component;
+        Quarn::OVStyle::State state;
+        bool shaded;
+    } cases[] = {
+        {"the self box carries the fill", 0, OVStyle::kSelf, OVStyle::kNormal, true},
+        {"not in another state", 0, OVStyle::kSelf, OVStyle::kChecked, false},
+        {"the inner border does not carry it", 0, OVStyle::kInnerBorder, OVStyle::kNormal, false},
+        {"under fill effect 2 the inner border does", 2, OVStyle::kInnerBorder, OVStyle::kNormal, true},
+        {"and the self box does not", 2, OVStyle::kSelf, OVStyle::kNormal, false},
+    };
+    for (const auto& c : cases) {
+        Quarn::OVStyle& own = notes->EditOwnStyle();
+        own.Set(OVStyle::kSelf, OVStyle::kNormal, OVStyle::kFillEffect, c.fillEffect);
+        own.Set(OVStyle::kInnerBorder, OVStyle::kNormal, OVStyle::kUseDefaultAppearance, 1);
+        own.Set(OVStyle::kInnerBorder, OVStyle::kNormal, OVStyle::kBorderLeftColor,
+                Quarn::OVStyle::Color{0x8A / 255.0f, 0xA4 / 255.0f, 0xC8 / 255.0f, 1.0f});
+        own.Set(OVStyle::kInnerBorder, OVStyle::kNormal, OVStyle::kBorderLeftStyle, OVStyle::kBorderSolid);
+        own.Set(OVStyle::kInnerBorder, OVStyle::kNormal, OVStyle::kBorderLeftWidth, Quarn::OVStyle::Length::Pixels(1));
+        window->GetRenderProxyManager()->InvalidateObjectAppearance(notes->GetKey());
+        EXPECT_EQ(panel->HasTintColor(c.component, c.state), c.shaded) << c.what;
+        if (!c.shaded) continue;
+        const igColor tint = panel->GetTintColor(c.component, c.state);
+        EXPECT_NEAR(tint.red, lightened(0x8A), 0.01) << c.what;
+        EXPECT_NEAR(tint.blue, lightened(0xC8), 0.01) << c.what;
+    }
+}

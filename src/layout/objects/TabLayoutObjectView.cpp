@@ -34,7 +34,9 @@ public:
     explicit DSPanelTextMetric(TabLayoutObjectView& view) : mView(view) {}
     Coord GetPanelTextWidth(const TabLayoutObject::Panel& panel) override {
         for (TabPanelLayoutObjectView* panelView : mView.GetPanelViews())
-            if (panelView->GetLayoutObjectKey() == panel.GetKey()) return mView.MeasurePanelText(*panelView);
+            if (panelView->GetLayoutObjectKey() == panel.GetKey())
+                // Measured as its label's text view will show it: nothing before that exists.
+                return panelView->GetLabelTextView() ? mView.MeasurePanelText(*panelView) : 0;
         return 0;
     }
 

@@ -731,6 +731,29 @@ bool TabPanelLayoutObjectView::GetBackgroundColorOverride(Component component, S
     return true;
 }
 
+TabPanelLayoutObjectView::Component TabPanelLayoutObjectView::FillComponent() {
+    const StyleConverter converter(GetBlockRect(), GetObjectStyle(), OVStyle::kSelf, OVStyle::kNormal);
+    return converter.GetEnumValue(OVStyle::kSelf, OVStyle::kFillEffect) == kInnerBorderFillEffect
+               ? OVStyle::kInnerBorder
+               : OVStyle::kSelf;
+}
+
+bool TabPanelLayoutObjectView::HasTintColor(Component component, State state) {
+    const Component fill = FillComponent();
+    if (component != fill || !(state == OVStyle::kNormal)) return false;
+    const StyleImagedBox* box = GetStyleBox(GetBlockRect(), fill, OVStyle::kNormal);
+    return box && box->useDefaultAppearance;
+}
+
+igColor TabPanelLayoutObjectView::GetTintColor(Component component, State state) {
+    const StyleImagedBox* box = GetStyleBox(GetBlockRect(), FillComponent(), state);
+    igColor color = box ? box->borders.left.color : igColor::kBlack;
+    if (!HasTintColor(component, state)) return color;
+    for (float* channel : {&color.red, &color.green, &color.blue})
+        *channel = float((*channel - 1) * (1 - kBorderLightening) + 1);
+    return color;
+}
+
 TabPanelLayoutObjectView::State TabPanelLayoutObjectView::GetBlockState() {
     const State state = LayoutObjectView::GetBlockState();
     // In layout mode the behaviour tells when the front tab looks checked.

@@ -123,10 +123,20 @@ public:
     /// A tab behind, drawn with the default appearance in a plain colour, is
     /// filled with 92 % of its colour.
     bool GetBackgroundColorOverride(Component component, State state, igColor& color) override;
+    /// The normal state of the component that carries the fill (the inner
+    /// border under fill effect 2, else the self box) is shaded when that
+    /// component is drawn with the default appearance.
+    bool HasTintColor(Component component, State state) override;
+    /// The left border colour of the box that carries the fill, 30 % toward
+    /// white where it is shaded.
+    igColor GetTintColor(Component component, State state) override;
     /// The panel in front is drawn checked.
     State GetBlockState() override;
 
     static constexpr double kBackTabShade = 0.92;
+    /// How far a shaded border goes toward white.
+    static constexpr double kBorderLightening = 0.3;
+    static constexpr int32_t kInnerBorderFillEffect = 2;
 
 protected:
     CSSBlockView* NewBlockView(Component component) override;
@@ -142,6 +152,7 @@ private:
     };
     /// The boxes inside the self block by component, in build order.
     std::array<BlockSlot, 6> InnerBlockSlots();
+    Component FillComponent();
 
     CSSBlockView* mTabBlock{nullptr};
     CSSBlockView* mTabInnerBlock{nullptr};
