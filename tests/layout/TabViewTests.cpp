@@ -1029,3 +1029,25 @@ TEST_F(TabViewTest, TheFillCarryingBoxIsShadedInItsNormalState) {
         EXPECT_NEAR(tint.blue, lightened(0xC8), 0.01) << c.what;
     }
 }
+
+// A print pass builds the objects of a panel in front never built, and only
+// for a control that prints.
+TEST_F(TabViewTest, PrintingBuildsThePanelInFrontOnlyForAPrintingControl) {
+    const struct {
+        const char* what;
+        bool nonPrinting;
+        bool built;
+    } cases[] = {{"non-printing", true, false}, {"printing", false, true}};
+    for (const auto& c : cases) {
+        control->SetFlag(TabLayoutObjectView::kNonPrintingFlag, c.nonPrinting);
+        BuildWindowViews();
+        TabLayoutObjectView* view = ViewOf<TabLayoutObjectView>(*control);
+        ASSERT_TRUE(view) << c.what;
+        TabPanelLayoutObjectView* front = view->GetFrontPanel();
+        ASSERT_TRUE(front) << c.what;
+        // As if the panel had come in front without its objects built.
+        front->SetViewFlag(LayoutObjectView::kContentsBuiltFlag, false);
+        view->AdjustForPageBreak(0);
+        EXPECT_EQ(front->HasViewFlag(LayoutObjectView::kContentsBuiltFlag), c.built) << c.what;
+    }
+}

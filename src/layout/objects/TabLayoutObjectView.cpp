@@ -341,6 +341,37 @@ Quarn::unistring TabLayoutObjectView::BuildImageCacheKey() {
     return panels.empty() ? Quarn::unistring() : panels.front()->BuildImageCacheKey();
 }
 
+bool TabLayoutObjectView::BuildFrontPanelForPrint() {
+    const Quarn::LayoutObject* object = GetLayoutObject();
+    TabPanelLayoutObjectView* front = GetFrontPanel();
+    if (!object || !front || object->HasFlag(kNonPrintingFlag)) return false;
+    if (object->HasHideCondition() && !IsVisible()) return false;
+    if (front->HasViewFlag(kContentsBuiltFlag)) return false;
+    return front->BuildContentObjectViews(true, nullptr);
+}
+
+std::vector<LayoutObjectView*> TabLayoutObjectView::GetViewsInside() {
+    std::vector<LayoutObjectView*> views;
+    std::vector<IView*> pending(GetChildren().begin(), GetChildren().end());
+    while (!pending.empty()) {
+        IView* view = pending.back();
+        pending.pop_back();
+        for (IView* child : view->GetChildren()) pending.push_back(child);
+        if (auto* objectView = dynamic_cast<LayoutObjectView*>(view)) views.push_back(objectView);
+    }
+    return views;
+}
+
+void TabLayoutObjectView::PrepareTextForPrint(bool a, bool b) {
+    if (!BuildFrontPanelForPrint()) return;
+    for (LayoutObjectView* view : GetViewsInside()) view->PrepareTextForPrint(a, b);
+}
+
+void TabLayoutObjectView::AdjustForPageBreak(Coord y) {
+    if (!BuildFrontPanelForPrint()) return;
+    for (LayoutObjectView* view : GetViewsInside()) view->AdjustForPageBreak(y);
+}
+
 void TabLayoutObjectView::OnObjectBoundsChanged() {
     LayoutObjectView::OnObjectBoundsChanged();
     // The panels fill the control and follow it; so do the selected objects'

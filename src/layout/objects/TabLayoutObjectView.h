@@ -81,6 +81,13 @@ public:
     /// Made whether or not a panel is in front; without one it answers as
     /// for any object.
     std::shared_ptr<IImageCacheEntryDelegate> CreateImageCacheEntryDelegate() override;
+    /// Printing a control whose panel in front was never built builds that
+    /// panel's objects and passes the call on to every view inside; a
+    /// non-printing or hidden control, or one already built, passes nothing on.
+    void PrepareTextForPrint(bool a, bool b) override;
+    void AdjustForPageBreak(Quarn::Coord y) override;
+    /// Object flag of an object left out of print and preview.
+    static constexpr uint32_t kNonPrintingFlag = 0x200;
     /// The panels follow, and the views of selected objects inside (not
     /// locked ones in layout mode).
     void OnObjectBoundsChanged() override;
@@ -92,6 +99,10 @@ public:
     double MeasurePanelText(TabPanelLayoutObjectView& panel) const;
 
 private:
+    /// Whether a print pass is to reach the views inside: see PrepareTextForPrint.
+    bool BuildFrontPanelForPrint();
+    /// Every object view below this one.
+    std::vector<LayoutObjectView*> GetViewsInside();
     /// In layout mode, closes the open popover whose button lies on `panel`.
     void CloseLayoutPopoverIn(TabPanelLayoutObjectView& panel);
 
