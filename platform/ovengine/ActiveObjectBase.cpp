@@ -236,6 +236,9 @@ DBError ActiveObjectBase::SelectPanel(const KTAbstractKey& panelKey) {
     if (!panel->GetControl(layout->GetObjectStore())) return DBError();
     if (panel->IsActivePanel(layout->GetObjectStore())) return DBError();
     if (!panel->MakePanelActive(layout->GetObjectStore())) return DBError(DBError::kInvalidRequest);
+    // The panel that came forward is the one selected now, and the one the
+    // switch is reported for.
+    if (mKind == kPanelTabKind) mPanelKey = panelKey;
     OnSwitchPanel();
     return DBError();
 }

@@ -15,7 +15,9 @@
 #include "layout/objects/behaviors/DesignLayoutObjectBehavior.h"
 #include "layout/render/boxes/StyleConverter.h"
 #include "layout/render/boxes/StyleImagedBox.h"
+#include "layout/render/boxes/IBlockPositionSource.h"
 #include "layout/render/boxes/TabBoxRenderer.h"
+#include "layout/render/boxes/TabComponents.h"
 #include "ovengine/ActiveObjectBase.h"
 #include "ovengine/OVLayout.h"
 #include "ovengine/StyleStateSet.h"
@@ -713,7 +715,11 @@ TEST_F(TabViewTest, TheDefaultAppearanceGivesTheTabsTextRoomBelow) {
         IView* label = panel->GetLabelView();
         IView* text = panel->GetLabelTextView();
         ASSERT_TRUE(text) << defaultAppearance;
-        EXPECT_EQ(label->GetFrame(), panel->GetTabRect());
+        CSSBlockView* textBlock = panel->GetTextBlock();
+        ASSERT_TRUE(textBlock);
+        EXPECT_EQ(label->GetFrame(),
+                  textBlock->GetBoundingRectOfRectInTermsOfView(textBlock->GetBounds(), panel->GetSelfBlockView()))
+            << "over the tab's text box";
         EXPECT_EQ(text->GetFrame().height, label->GetBounds().height + 2 * defaultAppearance) << defaultAppearance;
         EXPECT_EQ(label->GetDisplayRect().Bottom(), text->GetFrame().Bottom()) << defaultAppearance;
         // New record data gives the text view its text afresh.
@@ -732,7 +738,7 @@ TEST_F(TabViewTest, APanelFollowsItsControl) {
     const CoordRect tab = back->GetTabRect();
     ASSERT_FALSE(tab.IsEmpty());
     EXPECT_EQ(back->GetDisplayRect().Union(tab), back->GetDisplayRect());
-    EXPECT_EQ(back->GetTabLabelOffset(), (CoordPoint{0, 0})) << "the label covers the tab";
+    EXPECT_EQ(back->GetTabLabelOffset(), (CoordPoint{0, 0})) << "the label ends where the tab's box does";
 
     back->SetVisibleAndRedisplay(false);
     EXPECT_FALSE(view->IsVisible());
@@ -806,3 +812,242 @@ TEST_F(TabViewTest, StretchInsetsKeepTheBodysBordersAndTheControlsShadowWhole) {
 
 } // namespace
 
+
+// A block placed by its six lengths inside its parent's content box: auto
+// lengths take what the others leave.
+TEST(BasicBlockPositionSource, PlacesABlockByItsLengths) {
+    const auto abs = [](double v) { return BoxLength::Absolute(v); };
+    const BoxLength none = BoxLength::Auto();
+    const struct {
+        const char* what;
+        BoxLength left, top, right, bottom, width, height;
+        CoordRect want;
+    } cases[] = {
+        {"left, top and size", abs(30), abs(0), none, none, abs(60), abs(23), {40, 5, 60, 23}},
+        {"pinned on every side", abs(0), abs(24), abs(0), abs(0), none, none, {10, 29, 200, 56}},
+        {"from the right", none, none, abs(10), abs(5), abs(50), abs(20), {150, 60, 50, 20}},
+        {"a percentage of the box", BoxLength::Percent(50), abs(0), none, none, BoxLength::Percent(25), abs(10),
+         {110, 5, 50, 10}},
+        {"nothing left over", abs(150), abs(0), abs(150), abs(0), none, none, {160, 5, 0, 80}},
+    };
+    for (const auto& c : cases) {
+        BasicBlockPositionSource source;
+        source.left = c.left, source.top = c.top, source.right = c.right, source.bottom = c.bottom;
+        source.width = c.width, source.height = c.height;
+        EXPECT_EQ(PlaceBySource(source, {10, 5, 200, 80}), c.want) << c.what;
+    }
+}
+
+// The control's contents box and its strip, and each panel's tab with its
+// text and its body with its contents, are boxes of their own components,
+// laid out where the tabs are.
+TEST_F(TabViewTest, TheTabsAndBodiesAreBoxesOfTheirOwnComponents) {
+    TabLayoutObjectView* view = Control();
+    ASSERT_TRUE(view);
+    const double strip = double(control->GetTabStripHeight());
+    CSSBlockView* header = view->GetTabHeaderBlock();
+    CSSBlockView* contents = view->GetContentsBlock();
+    ASSERT_TRUE(header && contents);
+    EXPECT_EQ(header->GetComponent(), TabComponents::kTabHeader);
+    EXPECT_EQ(view->GetChildren().front(), header) << "behind everything in the control";
+    EXPECT_EQ(header->GetFrame(), (CoordRect{0, 0, view->GetBounds().width, strip}));
+    EXPECT_EQ(contents->GetComponent(), OVStyle::kContents);
+    EXPECT_EQ(contents->GetParent(), view->GetInnerBlockView());
+
+    for (TabPanelLayoutObjectView* panel : view->GetPanelViews()) {
+        const std::string name = panel->GetLabel().ToUTF8();
+        CSSBlockView* self = panel->GetSelfBlockView();
+        ASSERT_TRUE(dynamic_cast<TabPanelBlockView*>(self)) << name;
+        EXPECT_TRUE(dynamic_cast<TabPanelInnerBorderBlockView*>(panel->GetInnerBlockView()))
+            << name << ": the self block's shape draws the inner border";
+        const struct {
+            CSSBlockView* block;
+            Quarn::OVStyle::Component component;
+            CSSBlockView* parent;
+        } blocks[] = {
+            {panel->GetTabBlock(), TabComponents::kTab, self},
+            {panel->GetTabInnerBorderBlock(), OVStyle::kTabInnerBorder, panel->GetTabBlock()},
+            {panel->GetTextBlock(), OVStyle::kText, panel->GetTabInnerBorderBlock()},
+            {panel->GetPanelBlock(), OVStyle::kPanel, self},
+            {panel->GetPanelInnerBorderBlock(), OVStyle::kPanelInnerBorder, panel->GetPanelBlock()},
+            {panel->GetContentsBlock(), OVStyle::kContents, panel->GetPanelInnerBorderBlock()},
+        };
+        for (const auto& b : blocks) {
+            ASSERT_TRUE(b.block) << name << " " << b.component;
+            EXPECT_EQ(b.block->GetComponent(), b.component) << name;
+            EXPECT_EQ(b.block->GetParent(), b.parent) << name << " " << b.component;
+        }
+        EXPECT_TRUE(dynamic_cast<TabBlockView*>(panel->GetTabBlock())) << name;
+
+        // The tab stands at its place inside the self block's borders; the
+        // text fills it and the label lies over the text.
+        const double left = double(self->GetBorderLeft() + self->GetPaddingLeft()),
+                     right = double(self->GetBorderRight() + self->GetPaddingRight()),
+                     top = double(self->GetBorderTop() + self->GetPaddingTop());
+        EXPECT_GT(left, 0) << name << ": the sample's panels have a border";
+        const CoordRect tab{left + double(panel->GetTabLeft()), top, double(panel->GetTabWidth()) - left - right,
+                            strip - top};
+        EXPECT_EQ(panel->GetTabBlock()->GetFrame(), tab) << name;
+        CSSBlockView* text = panel->GetTextBlock();
+        const CoordRect textRect = text->GetBoundingRectOfRectInTermsOfView(text->GetBounds(), self);
+        EXPECT_EQ(textRect, tab) << name;
+        EXPECT_EQ(panel->GetLabelView()->GetFrame(), textRect) << name;
+        EXPECT_TRUE(panel->GetDisplayRect().Contains(tab.Origin())) << name;
+
+        // The body fills the control below the strip and shows only in front.
+        const CoordRect body = panel->GetPanelBlock()->GetFrame();
+        EXPECT_EQ(double(body.y), top + strip) << name;
+        EXPECT_EQ(double(body.Bottom()), double(panel->GetBounds().height) - top) << name;
+        EXPECT_EQ(panel->GetPanelBlock()->IsVisible(), panel->IsFrontPanel()) << name;
+    }
+    // Coming forward shows the body's box with the objects.
+    TabPanelLayoutObjectView* web_ = Panel(*web);
+    web_->BringToFront(false);
+    EXPECT_TRUE(web_->GetPanelBlock()->IsVisible());
+    EXPECT_FALSE(Panel(*notes)->GetPanelBlock()->IsVisible());
+}
+
+// With sharing on, the first view of a panel stores its eight boxes; the
+// next takes them all as they stand.
+TEST_F(TabViewTest, SharedViewsOfAPanelTakeEveryBoxFromTheFirst) {
+    TabLayoutObjectView* view = Control();
+    ASSERT_TRUE(view);
+    view->SetBlockViewSharingEnabled(true);
+    ASSERT_TRUE(view->IsBlockViewSharingEnabled());
+    TabPanelLayoutObjectView* panel = Panel(*web);
+    const auto make = [&]() {
+        auto* made = new TabPanelLayoutObjectView(*window, panel->GetLayoutObjectKey(), panel->GetRecordKey(), 1);
+        Layout().AddChild(made);
+        made->Release();
+        made->SetTabControlView(view);
+        made->SetBlockViewSharingEnabled(true);
+        made->BuildSubviews();
+        return made;
+    };
+    TabPanelLayoutObjectView* first = make();
+    ASSERT_TRUE(first->IsBlockViewSharingEnabled());
+    TabPanelLayoutObjectView* second = make();
+    LayoutView::SharedBlockViewEntry* entry =
+        Layout().FindSharedBlockViewEntry(panel->GetLayoutObjectKey(), 1);
+    ASSERT_TRUE(entry);
+    const struct {
+        Quarn::OVStyle::Component component;
+        std::function<CSSBlockView*(TabPanelLayoutObjectView&)> block;
+    } slots[] = {
+        {OVStyle::kSelf, [](auto& v) { return v.GetSelfBlockView(); }},
+        {OVStyle::kInnerBorder, [](auto& v) { return v.GetInnerBlockView(); }},
+        {TabComponents::kTab, [](auto& v) { return v.GetTabBlock(); }},
+        {OVStyle::kTabInnerBorder, [](auto& v) { return v.GetTabInnerBorderBlock(); }},
+        {OVStyle::kText, [](auto& v) { return v.GetTextBlock(); }},
+        {OVStyle::kPanel, [](auto& v) { return v.GetPanelBlock(); }},
+        {OVStyle::kPanelInnerBorder, [](auto& v) { return v.GetPanelInnerBorderBlock(); }},
+        {OVStyle::kContents, [](auto& v) { return v.GetContentsBlock(); }},
+    };
+    for (const auto& slot : slots) {
+        CSSBlockView* stored = slot.block(*first);
+        ASSERT_TRUE(stored) << slot.component;
+        EXPECT_EQ(entry->GetView(slot.component), stored) << slot.component;
+        EXPECT_EQ(slot.block(*second), stored) << slot.component;
+        EXPECT_EQ(stored->GetBlockHost(), second) << slot.component << ": lent to the view that took it";
+    }
+    for (TabPanelLayoutObjectView* made : {first, second}) made->RemoveFromParent();
+    Layout().ClearSharedBlockViews();
+}
+
+TEST_F(TabViewTest, AssistiveToolsSeeTheControlAndItsTabs) {
+    TabLayoutObjectView* view = Control();
+    ASSERT_TRUE(view);
+    TabPanelLayoutObjectView* front = Panel(*notes);
+    TabPanelLayoutObjectView* back = Panel(*web);
+    const std::string control = "Tab Control: " + std::to_string(view->ID());
+    EXPECT_EQ(view->Automation_GetViewType(), 3);
+    EXPECT_EQ(view->Automation_GetMeaningfulTitleForUserAsUTF8String(), "Tab Control");
+    EXPECT_EQ(view->Automation_GetAutomationIdentificationAsUTF8String(), control);
+    const std::string frontTab = "Tab Panel: " + std::to_string(front->GetLabelView()->ID());
+    EXPECT_EQ(front->Automation_GetAutomationIdentificationAsUTF8String(), frontTab);
+    EXPECT_EQ(front->Automation_GetAutomationDescriptionAsUTF8String(), frontTab) << "no accessibility title";
+    EXPECT_EQ(view->Automation_GetAutomationDescriptionAsUTF8String(), control + " selected: " + frontTab);
+    EXPECT_EQ(view->Automation_GetSelectedView(), front);
+    EXPECT_TRUE(view->Automation_IsSelectionRequired());
+    std::vector<IView*> labels;
+    EXPECT_EQ(view->Automation_GetTabLabels(labels), 0);
+    EXPECT_EQ(labels, (std::vector<IView*>{front->GetLabelView(), back->GetLabelView()}));
+    EXPECT_TRUE(front->Automation_IsSelected());
+    EXPECT_FALSE(back->Automation_IsSelected());
+    EXPECT_EQ(back->Automation_GetParentViewByType(), view);
+    EXPECT_EQ(back->Automation_GetLocalisedHelpTextAsUTF8String(), "");
+
+    // Selecting a tab behind goes, in browse mode, through the active object.
+    back->Automation_Select();
+    Viewkit::DeliverPostedMessages();
+    EXPECT_TRUE(InFront(*web));
+    EXPECT_EQ(Control()->GetFrontPanel(), back);
+    EXPECT_TRUE(back->Automation_IsSelected());
+    // Focusing the other one goes to the control first, then selects it.
+    front->Automation_SetFocus();
+    Viewkit::DeliverPostedMessages();
+    ASSERT_TRUE(window->GetActiveObject());
+    EXPECT_EQ(window->GetActiveObject()->GetSelectedPanelKey(), notes->GetKey()) << "reported for the new panel";
+    EXPECT_TRUE(InFront(*notes));
+    EXPECT_EQ(Control()->GetFrontPanel(), front);
+}
+
+// The box that carries the fill is shaded in its normal state when drawn with
+// the default appearance: its left border colour 30 % toward white.
+TEST_F(TabViewTest, TheFillCarryingBoxIsShadedInItsNormalState) {
+    TabLayoutObjectView* view = Control();
+    ASSERT_TRUE(view);
+    TabPanelLayoutObjectView* panel = Panel(*notes);
+    // The sample's panels: default appearance, border #8AA4C8.
+    const auto lightened = [](double c) { return float((c / 255 - 1) * 0.7 + 1); };
+    const struct {
+        const char* what;
+        int32_t fillEffect;
+        Quarn::OVStyle::Component component;
+        Quarn::OVStyle::State state;
+        bool shaded;
+    } cases[] = {
+        {"the self box carries the fill", 0, OVStyle::kSelf, OVStyle::kNormal, true},
+        {"not in another state", 0, OVStyle::kSelf, OVStyle::kChecked, false},
+        {"the inner border does not carry it", 0, OVStyle::kInnerBorder, OVStyle::kNormal, false},
+        {"under fill effect 2 the inner border does", 2, OVStyle::kInnerBorder, OVStyle::kNormal, true},
+        {"and the self box does not", 2, OVStyle::kSelf, OVStyle::kNormal, false},
+    };
+    for (const auto& c : cases) {
+        Quarn::OVStyle& own = notes->EditOwnStyle();
+        own.Set(OVStyle::kSelf, OVStyle::kNormal, OVStyle::kFillEffect, c.fillEffect);
+        own.Set(OVStyle::kInnerBorder, OVStyle::kNormal, OVStyle::kUseDefaultAppearance, 1);
+        own.Set(OVStyle::kInnerBorder, OVStyle::kNormal, OVStyle::kBorderLeftColor,
+                Quarn::OVStyle::Color{0x8A / 255.0f, 0xA4 / 255.0f, 0xC8 / 255.0f, 1.0f});
+        own.Set(OVStyle::kInnerBorder, OVStyle::kNormal, OVStyle::kBorderLeftStyle, OVStyle::kBorderSolid);
+        own.Set(OVStyle::kInnerBorder, OVStyle::kNormal, OVStyle::kBorderLeftWidth, Quarn::OVStyle::Length::Pixels(1));
+        window->GetRenderProxyManager()->InvalidateObjectAppearance(notes->GetKey());
+        EXPECT_EQ(panel->HasTintColor(c.component, c.state), c.shaded) << c.what;
+        if (!c.shaded) continue;
+        const igColor tint = panel->GetTintColor(c.component, c.state);
+        EXPECT_NEAR(tint.red, lightened(0x8A), 0.01) << c.what;
+        EXPECT_NEAR(tint.blue, lightened(0xC8), 0.01) << c.what;
+    }
+}
+
+// A print pass builds the objects of a panel in front never built, and only
+// for a control that prints.
+TEST_F(TabViewTest, PrintingBuildsThePanelInFrontOnlyForAPrintingControl) {
+    const struct {
+        const char* what;
+        bool nonPrinting;
+        bool built;
+    } cases[] = {{"non-printing", true, false}, {"printing", false, true}};
+    for (const auto& c : cases) {
+        control->SetFlag(TabLayoutObjectView::kNonPrintingFlag, c.nonPrinting);
+        BuildWindowViews();
+        TabLayoutObjectView* view = ViewOf<TabLayoutObjectView>(*control);
+        ASSERT_TRUE(view) << c.what;
+        TabPanelLayoutObjectView* front = view->GetFrontPanel();
+        ASSERT_TRUE(front) << c.what;
+        // As if the panel had come in front without its objects built.
+        front->SetViewFlag(LayoutObjectView::kContentsBuiltFlag, false);
+        view->AdjustForPageBreak(0);
+        EXPECT_EQ(front->HasViewFlag(LayoutObjectView::kContentsBuiltFlag), c.built) << c.what;
+    }
+}

@@ -1,5 +1,6 @@
 #include "layout/objects/TabLayoutObjectView.h"
 
+#include "dbcore/DBResource.h"
 #include "docwindow/DSDocWindow.h"
 #include "layout/objects/LayoutObjectViewContainerView.h"
 #include "layout/objects/PopoverLayoutObjectView.h"
@@ -7,12 +8,15 @@
 #include "layout/objects/behaviors/LayoutObjectBehavior.h"
 #include "layout/render/LayoutView.h"
 #include "layout/render/boxes/CSSBlockView.h"
+#include "layout/render/boxes/IBlockPositionSource.h"
+#include "layout/render/boxes/TabComponents.h"
 #include "layout/render/boxes/StyleConverter.h"
 #include "layout/render/boxes/StyleImagedBox.h"
 #include "layoutmode/views/LayoutObjectBadgeView.h"
 #include "ovengine/OVLayout.h"
 #include "ovengine/TabLayoutObject.h"
 #include "viewkit/TextShaping.h"
+#include "viewkit/Viewkit.h"
 
 #include <algorithm>
 #include <cmath>
@@ -30,7 +34,9 @@ public:
     explicit DSPanelTextMetric(TabLayoutObjectView& view) : mView(view) {}
     Coord GetPanelTextWidth(const TabLayoutObject::Panel& panel) override {
         for (TabPanelLayoutObjectView* panelView : mView.GetPanelViews())
-            if (panelView->GetLayoutObjectKey() == panel.GetKey()) return mView.MeasurePanelText(*panelView);
+            if (panelView->GetLayoutObjectKey() == panel.GetKey())
+                // Measured as its label's text view will show it: nothing before that exists.
+                return panelView->GetLabelTextView() ? mView.MeasurePanelText(*panelView) : 0;
         return 0;
     }
 
@@ -38,12 +44,71 @@ private:
     TabLayoutObjectView& mView;
 };
 
+// What assistive tools call a tab control, and its note of the tab in front.
+constexpr int32_t kAutomationStrings = 129;
+constexpr int32_t kTabControlTitle = 1276;
+constexpr int32_t kSelectedTab = 1277;
+
 const Quarn::LayoutObjectStore* StoreOf(const LayoutObjectView& view) {
     const Quarn::OVLayout* layout = view.GetWindow() ? view.GetWindow()->GetLayout() : nullptr;
     return layout ? &layout->GetObjectStore() : nullptr;
 }
 
 } // namespace
+
+TabLayoutObjectView::~TabLayoutObjectView() {
+    mPanels.clear();
+    for (CSSBlockView* block : {mContentsBlock, mTabHeaderBlock})
+        if (block) block->Release();
+}
+
+CSSBlockView* TabLayoutObjectView::BuildSubviews() {
+    CSSBlockView* blockParent = LayoutObjectView::BuildSubviews();
+    LayoutView* sharingView = IsBlockViewSharingEnabled() ? GetEnclosingLayoutView() : nullptr;
+    LayoutView::SharedBlockViewEntry* entry =
+        sharingView ? &sharingView->GetSharedBlockViewEntry(GetLayoutObjectKey(), GetRepetition()) : nullptr;
+    if (entry) {
+        auto* contents = dynamic_cast<CSSBlockView*>(entry->GetView(OVStyle::kContents));
+        auto* header = dynamic_cast<CSSBlockView*>(entry->GetView(TabComponents::kTabHeader));
+        if (contents && header) {
+            for (CSSBlockView* block : {contents, header})
+                block->AddReference();
+            for (CSSBlockView* old : {mContentsBlock, mTabHeaderBlock})
+                if (old) Viewkit::AutoReleaseView(old);
+            mContentsBlock = contents;
+            mTabHeaderBlock = header;
+            if (header->GetParent() != this) AddChild(header);
+            SendChildViewToBack(header);
+            AttachBlockViews();
+            return mContentsBlock;
+        }
+    }
+    if (!mContentsBlock) {
+        mContentsBlock = new CSSBlockView;
+        const auto& behavior = GetBehavior();
+        mContentsBlock->Init(this, OVStyle::kContents, GetBounds(),
+                             behavior ? behavior->GetComponentEventDelegate(OVStyle::kContents) : nullptr, true);
+        if (blockParent) blockParent->AddChild(mContentsBlock);
+    }
+    if (!mTabHeaderBlock) {
+        mTabHeaderBlock = new CSSBlockView;
+        mTabHeaderBlock->Init(this, TabComponents::kTabHeader, GetBounds(), nullptr, true);
+        mTabHeaderBlock->SetPositionSource(new BasicBlockPositionSource, true);
+        AddChild(mTabHeaderBlock);
+    }
+    SendChildViewToBack(mTabHeaderBlock);
+    if (entry) {
+        entry->SetView(OVStyle::kContents, mContentsBlock);
+        entry->SetView(TabComponents::kTabHeader, mTabHeaderBlock);
+    }
+    return mContentsBlock;
+}
+
+void TabLayoutObjectView::AttachBlockViews() {
+    LayoutObjectView::AttachBlockViews();
+    for (CSSBlockView* block : {mContentsBlock, mTabHeaderBlock})
+        if (block) block->SetBlockHost(this);
+}
 
 TabLayoutObject* TabLayoutObjectView::GetTabObject() const {
     return dynamic_cast<TabLayoutObject*>(GetLayoutObject());
@@ -129,6 +194,34 @@ int32_t TabLayoutObjectView::GetTabLabels(std::vector<IView*>& labels) {
     return front;
 }
 
+std::string TabLayoutObjectView::Automation_GetMeaningfulTitleForUserAsUTF8String() const {
+    return Quarn::DBResource::GetResourceString(kAutomationStrings, kTabControlTitle).ToUTF8();
+}
+
+std::string TabLayoutObjectView::Automation_GetAutomationIdentificationAsUTF8String() const {
+    return "Tab Control: " + std::to_string(ID());
+}
+
+std::string TabLayoutObjectView::Automation_GetAutomationDescriptionAsUTF8String() const {
+    std::string description = Automation_GetAutomationIdentificationAsUTF8String();
+    TabPanelLayoutObjectView* front = GetFrontPanel();
+    if (!front) return description;
+    Quarn::unistring selected = Quarn::DBResource::GetResourceString(kAutomationStrings, kSelectedTab);
+    Quarn::DBResource::SetParamText(
+        selected, Quarn::unistring::FromUTF8(front->Automation_GetAutomationIdentificationAsUTF8String()), 0);
+    return description + " " + selected.ToUTF8();
+}
+
+std::string TabLayoutObjectView::Automation_GetLocalisedHelpTextAsUTF8String() const {
+    TabPanelLayoutObjectView* front = GetFrontPanel();
+    return front ? front->Automation_GetLocalisedHelpTextAsUTF8String() : std::string();
+}
+
+int32_t TabLayoutObjectView::Automation_GetTabLabels(std::vector<IView*>& labels) {
+    BuildContentObjectViews(false, nullptr);
+    return GetTabLabels(labels);
+}
+
 void TabLayoutObjectView::OnContentsComplete() {
     MarkContentObjectViewsBuilt();
 }
@@ -180,14 +273,38 @@ void TabLayoutObjectView::LayoutTabs() {
     const igFontMetrics metrics = igGetFontMetrics(LabelSpan(*this, OVStyle::kNormal, 0));
     DSPanelTextMetric metric(*this);
     tabs->LayoutPanels(*store, metric, metrics.ascent, metrics.descent);
-    const CoordRect bounds = GetBounds();
+    // The panels fill the control's contents box.
+    CoordRect contents = GetBounds();
+    if (CSSBlockView* self = GetSelfBlockView(); self && mContentsBlock) {
+        if (auto* parent = dynamic_cast<CSSBlockView*>(mContentsBlock->GetParent())) {
+            // The contents box fills its parent inside its borders and paddings.
+            const CoordRect rect = parent->GetBlockRect();
+            const Coord left = parent->GetBorderLeft() + parent->GetPaddingLeft(),
+                        top = parent->GetBorderTop() + parent->GetPaddingTop();
+            mContentsBlock->SetBlockRect(
+                {left, top,
+                 std::max<double>(rect.width - left - parent->GetBorderRight() - parent->GetPaddingRight(), 0),
+                 std::max<double>(rect.height - top - parent->GetBorderBottom() - parent->GetPaddingBottom(), 0)});
+            mContentsBlock->LayoutFromHost();
+        }
+        contents = mContentsBlock->GetBoundingRectOfRectInTermsOfView(mContentsBlock->GetBounds(), self);
+    }
     for (TabPanelLayoutObjectView* panel : GetPanelViews()) {
         const auto* object = dynamic_cast<const TabLayoutObject::Panel*>(panel->GetLayoutObject());
         if (!object) continue;
         panel->SetTabPlace(tabs->GetTabStripHeight(), object->GetTabLeft(), object->GetTabWidth());
-        panel->SetFrame(bounds);
+        panel->SetFrame(contents);
         panel->LayoutTabAndPanel();
     }
+    if (!mTabHeaderBlock) return;
+    if (auto* place = dynamic_cast<BasicBlockPositionSource*>(mTabHeaderBlock->GetPositionSource())) {
+        place->left = place->top = place->right = BoxLength::Absolute(0);
+        place->width = BoxLength::Absolute(GetBounds().width);
+        place->height = BoxLength::Absolute(double(tabs->GetTabStripHeight()));
+    }
+    mTabHeaderBlock->MarkNeedsLayout();
+    mTabHeaderBlock->LayoutFromHost();
+    mTabHeaderBlock->NeedsDisplay();
 }
 
 void TabLayoutObjectView::NeedsDisplay(bool contentChanged) {
@@ -222,6 +339,37 @@ bool TabLayoutObjectView::CanCacheImage() {
 Quarn::unistring TabLayoutObjectView::BuildImageCacheKey() {
     const std::vector<TabPanelLayoutObjectView*> panels = GetPanelViews();
     return panels.empty() ? Quarn::unistring() : panels.front()->BuildImageCacheKey();
+}
+
+bool TabLayoutObjectView::BuildFrontPanelForPrint() {
+    const Quarn::LayoutObject* object = GetLayoutObject();
+    TabPanelLayoutObjectView* front = GetFrontPanel();
+    if (!object || !front || object->HasFlag(kNonPrintingFlag)) return false;
+    if (object->HasHideCondition() && !IsVisible()) return false;
+    if (front->HasViewFlag(kContentsBuiltFlag)) return false;
+    return front->BuildContentObjectViews(true, nullptr);
+}
+
+std::vector<LayoutObjectView*> TabLayoutObjectView::GetViewsInside() {
+    std::vector<LayoutObjectView*> views;
+    std::vector<IView*> pending(GetChildren().begin(), GetChildren().end());
+    while (!pending.empty()) {
+        IView* view = pending.back();
+        pending.pop_back();
+        for (IView* child : view->GetChildren()) pending.push_back(child);
+        if (auto* objectView = dynamic_cast<LayoutObjectView*>(view)) views.push_back(objectView);
+    }
+    return views;
+}
+
+void TabLayoutObjectView::PrepareTextForPrint(bool a, bool b) {
+    if (!BuildFrontPanelForPrint()) return;
+    for (LayoutObjectView* view : GetViewsInside()) view->PrepareTextForPrint(a, b);
+}
+
+void TabLayoutObjectView::AdjustForPageBreak(Coord y) {
+    if (!BuildFrontPanelForPrint()) return;
+    for (LayoutObjectView* view : GetViewsInside()) view->AdjustForPageBreak(y);
 }
 
 void TabLayoutObjectView::OnObjectBoundsChanged() {

@@ -19,6 +19,7 @@ class TabLayoutObject;
 class TabLayoutObjectView : public LayoutObjectView {
 public:
     using LayoutObjectView::LayoutObjectView;
+    ~TabLayoutObjectView() override;
 
     Quarn::TabLayoutObject* GetTabObject() const;
     /// The panel views in key order.
@@ -34,12 +35,34 @@ public:
     /// The panels' labels' views in key order; the index of the front panel's,
     /// -1 when there is none.
     int32_t GetTabLabels(std::vector<IView*>& labels);
+    // Accessibility: the control stands for its tabs, one of which is always selected.
+    int32_t Automation_GetViewType() const { return kTabControlViewType; }
+    std::string Automation_GetMeaningfulTitleForUserAsUTF8String() const;
+    std::string Automation_GetAutomationIdentificationAsUTF8String() const;
+    /// The identification, and which tab is in front when one is.
+    std::string Automation_GetAutomationDescriptionAsUTF8String() const;
+    std::string Automation_GetLocalisedHelpTextAsUTF8String() const;
+    TabPanelLayoutObjectView* Automation_GetSelectedView() const { return GetFrontPanel(); }
+    TabPanelLayoutObjectView* Automation_GetActivePanel() const { return GetFrontPanel(); }
+    /// The tabs' labels once the panels' views are built; see GetTabLabels.
+    int32_t Automation_GetTabLabels(std::vector<IView*>& labels);
+    bool Automation_IsSelectionRequired() const { return true; }
+    static constexpr int32_t kTabControlViewType = 3;
+
+    /// The box of the whole control, inside its inner border.
+    CSSBlockView* GetContentsBlock() const { return mContentsBlock; }
+    /// The strip along the top that holds the tabs, behind everything in the control.
+    CSSBlockView* GetTabHeaderBlock() const { return mTabHeaderBlock; }
     /// Whether the tabs have been laid out since the content views were built.
     bool AreTabsLaidOut() const { return mTabsLaidOut; }
 
     /// A panel view is kept under its key (a later one of the same key
     /// replaces it); the engine's active panel comes in front as it is added.
     void AddChild(IView* child) override;
+    /// Besides the own boxes, the control's contents box and its tab strip's
+    /// box, both taken over from another view of the object when shared.
+    CSSBlockView* BuildSubviews() override;
+    void AttachBlockViews() override;
     /// The panels' views are built: the front panel is set up afresh with
     /// everything in place, and the tabs are laid out.
     void OnContentsComplete() override;
@@ -58,6 +81,13 @@ public:
     /// Made whether or not a panel is in front; without one it answers as
     /// for any object.
     std::shared_ptr<IImageCacheEntryDelegate> CreateImageCacheEntryDelegate() override;
+    /// Printing a control whose panel in front was never built builds that
+    /// panel's objects and passes the call on to every view inside; a
+    /// non-printing or hidden control, or one already built, passes nothing on.
+    void PrepareTextForPrint(bool a, bool b) override;
+    void AdjustForPageBreak(Quarn::Coord y) override;
+    /// Object flag of an object left out of print and preview.
+    static constexpr uint32_t kNonPrintingFlag = 0x200;
     /// The panels follow, and the views of selected objects inside (not
     /// locked ones in layout mode).
     void OnObjectBoundsChanged() override;
@@ -69,9 +99,15 @@ public:
     double MeasurePanelText(TabPanelLayoutObjectView& panel) const;
 
 private:
+    /// Whether a print pass is to reach the views inside: see PrepareTextForPrint.
+    bool BuildFrontPanelForPrint();
+    /// Every object view below this one.
+    std::vector<LayoutObjectView*> GetViewsInside();
     /// In layout mode, closes the open popover whose button lies on `panel`.
     void CloseLayoutPopoverIn(TabPanelLayoutObjectView& panel);
 
+    CSSBlockView* mContentsBlock{nullptr};
+    CSSBlockView* mTabHeaderBlock{nullptr};
     std::map<uint64_t, ViewID> mPanels;
     ViewID mFrontPanel{0};
     bool mTabsLaidOut{false};

@@ -1,6 +1,7 @@
 #include "layout/objects/TabPanelLayoutObjectView.h"
 #include "layout/objects/behaviors/KindLayoutObjectBehaviors.h"
 
+#include "docwindow/DSActiveObjectBase.h"
 #include "docwindow/DSDocWindow.h"
 #include "layout/objects/ILayoutObjectViewDelegate.h"
 #include "layout/objects/IPlatformControlViewFactory.h"
@@ -14,9 +15,13 @@
 #include "layout/render/LayoutObjectRenderProxy.h"
 #include "layout/render/LayoutView.h"
 #include "layout/render/LayoutObjectRenderProxyManager.h"
+#include "layout/render/boxes/CSSBoxRenderer.h"
+#include "layout/render/boxes/IBlockPositionSource.h"
 #include "layout/render/boxes/StyleConverter.h"
 #include "layout/render/boxes/StyleImagedBox.h"
+#include "layout/render/boxes/TabComponents.h"
 #include "layoutmode/views/LayoutObjectBadgeView.h"
+#include "ovengine/ActiveObjectBase.h"
 #include "ovengine/OVLayout.h"
 #include "ovengine/StyleStateSet.h"
 #include "ovengine/TabLayoutObject.h"
@@ -126,6 +131,63 @@ public:
         graphics.StrokeRect(ring);
         graphics.RestoreState();
     }
+    bool Automation_IsSelected() const {
+        TabPanelLayoutObjectView* panel = GetPanel();
+        return panel && panel->IsFrontPanel();
+    }
+    bool Automation_HasFocus() const {
+        TabPanelLayoutObjectView* panel = GetPanel();
+        return panel && panel->LabelHasFocus();
+    }
+    void Automation_SetFocus() const {
+        TabPanelLayoutObjectView* panel = GetPanel();
+        DSDocWindow* window = panel ? panel->GetWindow() : nullptr;
+        if (!window || !window->GetLayout()) return;
+        const Quarn::LayoutObjectStore& store = window->GetLayout()->GetObjectStore();
+        const auto activeKind = [&]() -> int32_t {
+            Quarn::ActiveObjectBase* active = window->GetActiveObject();
+            const Quarn::LayoutObject* object = active ? store.Get(active->GetObjKey()) : nullptr;
+            return object ? object->GetType() : 0;
+        };
+        const int32_t kind = activeKind();
+        if (kind != Quarn::LayoutObject::kTabControlObject && kind != Quarn::LayoutObject::kTabPanelObject)
+            if (TabLayoutObjectView* control = panel->GetTabControlView()) control->GoToObject();
+        if (Quarn::ActiveObjectBase* active = window->GetActiveObject())
+            active->SelectPanel(panel->GetLayoutObjectKey());
+    }
+    void Automation_Select() const {
+        TabPanelLayoutObjectView* panel = GetPanel();
+        if (!panel) return;
+        if (panel->IsLayoutModeWindow()) {
+            panel->BringToFront(false);
+            return;
+        }
+        // Entering goes through the engine only for an event: selecting a
+        // tab stands for a press at its middle.
+        ViewEvent press;
+        press.kind = ViewEvent::Kind::MouseDown;
+        press.button = ViewEvent::kLeftButton;
+        press.clickCount = 1;
+        press.location = press.startLocation = {panel->GetTabLeft() + panel->GetTabWidth() / 2,
+                                                panel->GetTabStripHeight() / 2};
+        press.target = panel->ID();
+        if (const auto& behavior = panel->GetBehavior()) behavior->EnterObject(&press);
+    }
+    std::string Automation_GetAutomationIdentificationAsUTF8String() const {
+        return "Tab Panel: " + std::to_string(ID());
+    }
+    std::string Automation_GetAutomationDescriptionAsUTF8String() const {
+        std::string description = Automation_GetAutomationIdentificationAsUTF8String();
+        const std::string label = HelpText(kAccessibilityTitle);
+        return label.empty() ? description : description + " " + label;
+    }
+    std::string Automation_GetLocalisedHelpTextAsUTF8String() const { return HelpText(kAccessibilityHelp); }
+    TabLayoutObjectView* Automation_GetParentViewByType() const {
+        for (IView* view = GetOwnerOrParent(); view; view = view->GetOwnerOrParent())
+            if (auto* control = dynamic_cast<TabLayoutObjectView*>(view)) return control;
+        return nullptr;
+    }
+
     // The label follows the panel's state: drawn afresh each time.
     ImageCacheEntry::Ptr CreateImageCacheForView() override { return nullptr; }
     IView* HitTest(CoordPoint) override { return nullptr; }
@@ -133,6 +195,18 @@ public:
     static constexpr double kDefaultAppearanceGrowth = 2;
 
 private:
+    static constexpr int32_t kAccessibilityTitle = 1;
+    static constexpr int32_t kAccessibilityHelp = 2;
+
+    /// The panel's text of the kind, empty when it has none.
+    std::string HelpText(int32_t kind) const {
+        TabPanelLayoutObjectView* panel = GetPanel();
+        const auto& behavior = panel ? panel->GetBehavior() : nullptr;
+        Quarn::unistring text;
+        if (!behavior || !behavior->GetHelpText(kind, 0, text)) return {};
+        return text.ToUTF8();
+    }
+
     static bool UsesDefaultAppearance(TabPanelLayoutObjectView& panel) {
         const StyleImagedBox* box = panel.GetStyleBox(panel.GetBlockRect(), OVStyle::kSelf, OVStyle::kNormal);
         return box && box->useDefaultAppearance;
@@ -156,6 +230,29 @@ const StyleImagedBox* TabPanelBlockView::GetStyleBox() {
     auto* panel = dynamic_cast<TabPanelLayoutObjectView*>(GetBlockHost());
     if (!panel) return NonStandardShapeBoxView::GetStyleBox();
     return panel->GetStyleBox(panel->GetBlockRect(), OVStyle::kSelf, panel->GetBlockState());
+}
+
+void TabBlockView::DrawBox(IGraphics& graphics) {
+    const StyleImagedBox* box = GetStyleBox();
+    if (!box || !GetBlockHost()) return;
+    CSSBoxRenderer renderer(&graphics, box);
+    ConfigureRenderer(renderer);
+    renderer.rectOverride.reset();
+    renderer.Paint();
+}
+
+TabPanelLayoutObjectView::~TabPanelLayoutObjectView() {
+    for (const BlockSlot& slot : InnerBlockSlots())
+        if (*slot.block) (*slot.block)->Release();
+}
+
+std::array<TabPanelLayoutObjectView::BlockSlot, 6> TabPanelLayoutObjectView::InnerBlockSlots() {
+    return {{{TabComponents::kTab, &mTabBlock},
+             {OVStyle::kTabInnerBorder, &mTabInnerBlock},
+             {OVStyle::kText, &mTextBlock},
+             {OVStyle::kPanel, &mPanelBlock},
+             {OVStyle::kPanelInnerBorder, &mPanelInnerBlock},
+             {OVStyle::kContents, &mContentsBlock}}};
 }
 
 TabLayoutObjectView* TabPanelLayoutObjectView::GetTabControlView() const {
@@ -274,10 +371,32 @@ void TabPanelLayoutObjectView::ShowContents(bool shown) {
         container->SetVisible(shown);
         container->NeedsDisplay(true);
     }
+    if (mPanelBlock) mPanelBlock->SetVisible(shown);
 }
 
 void TabPanelLayoutObjectView::LayoutTabAndPanel() {
     AttachBlockViews();
+    CSSBlockView* self = GetSelfBlockView();
+    if (self && mTabBlock && mPanelBlock) {
+        // The tab stands on the strip at its place, inside the self block's
+        // borders and paddings; the body fills the control below the strip.
+        const Coord insetLeft = self->GetBorderLeft() + self->GetPaddingLeft(),
+                    insetRight = self->GetBorderRight() + self->GetPaddingRight(),
+                    insetTop = self->GetBorderTop() + self->GetPaddingTop();
+        if (auto* tab = dynamic_cast<BasicBlockPositionSource*>(mTabBlock->GetPositionSource())) {
+            tab->top = BoxLength::Absolute(0);
+            tab->left = BoxLength::Absolute(mTabLeft);
+            tab->width = BoxLength::Absolute(double(mTabWidth) - double(insetLeft) - double(insetRight));
+            tab->height = BoxLength::Absolute(double(mTabStripHeight) - double(insetTop));
+        }
+        TabLayoutObjectView* control = GetTabControlView();
+        const CoordRect controlRect =
+            control ? control->GetBoundingRectOfRectInTermsOfView(control->GetBounds(), this) : GetBounds();
+        if (auto* body = dynamic_cast<BasicBlockPositionSource*>(mPanelBlock->GetPositionSource())) {
+            body->top = BoxLength::Absolute(double(controlRect.y) + double(mTabStripHeight));
+            body->left = body->right = body->bottom = BoxLength::Absolute(0);
+        }
+    }
     LayoutObjectView::LayoutIfNeeded(true);
     UpdateContentFrame();
     if (LayoutObjectViewContainerView* container = GetObjectContainer()) container->SetFrame(GetBounds());
@@ -290,8 +409,8 @@ CoordRect TabPanelLayoutObjectView::GetTabRect() {
 
 CoordPoint TabPanelLayoutObjectView::GetTabLabelOffset() {
     IView* label = GetLabelView();
-    if (!label) return {};
-    const CoordRect tab = GetTabRect();
+    if (!label || !mTabBlock) return {};
+    const CoordRect tab = mTabBlock->GetBoundingRectOfRectInTermsOfView(mTabBlock->GetBounds(), this);
     const CoordRect labelRect = label->GetBoundingRectOfRectInTermsOfView(label->GetBounds(), this);
     return {tab.Right() - labelRect.Right(), tab.Bottom() - labelRect.Bottom()};
 }
@@ -303,8 +422,9 @@ IView* TabPanelLayoutObjectView::GetLabelTextView() const {
 
 void TabPanelLayoutObjectView::UpdateContentFrame() {
     auto* label = dynamic_cast<PanelLabelView*>(GetLabelView());
-    if (!label) return;
-    label->SetFrame(GetTabRect());
+    CSSBlockView* self = GetSelfBlockView();
+    if (!label || !mTextBlock || !self) return;
+    label->SetFrame(mTextBlock->GetBoundingRectOfRectInTermsOfView(mTextBlock->GetBounds(), self));
     label->Layout(label->GetBounds());
 }
 
@@ -327,7 +447,9 @@ void TabPanelLayoutObjectView::SetVisibleAndRedisplay(bool visible) {
 }
 
 CoordRect TabPanelLayoutObjectView::GetDisplayRect() {
-    return LayoutObjectView::GetDisplayRect().Union(GetTabRect());
+    const CoordRect rect = LayoutObjectView::GetDisplayRect();
+    if (!mTabBlock) return rect;
+    return rect.Union(mTabBlock->GetBoundingRectOfRectInTermsOfView(mTabBlock->GetBounds(), this));
 }
 
 void TabPanelLayoutObjectView::PlaceShadowView(IView* view, CSSBlockView* block) {
@@ -339,6 +461,57 @@ void TabPanelLayoutObjectView::PlaceShadowView(IView* view, CSSBlockView* block)
         return;
     control->InsertChildViewBelowChildView(view, this);
     view->SetVisible(true);
+}
+
+namespace {
+PanelLabelView* LabelOf(const TabPanelLayoutObjectView& panel) {
+    return dynamic_cast<PanelLabelView*>(panel.GetLabelView());
+}
+} // namespace
+
+bool TabPanelLayoutObjectView::Automation_IsSelected() {
+    PanelLabelView* label = LabelOf(*this);
+    return label && label->Automation_IsSelected();
+}
+
+bool TabPanelLayoutObjectView::Automation_HasFocus() {
+    PanelLabelView* label = LabelOf(*this);
+    return label && label->Automation_HasFocus();
+}
+
+void TabPanelLayoutObjectView::Automation_SetFocus() {
+    if (PanelLabelView* label = LabelOf(*this)) label->Automation_SetFocus();
+}
+
+void TabPanelLayoutObjectView::Automation_Select() {
+    if (PanelLabelView* label = LabelOf(*this)) label->Automation_Select();
+}
+
+TabLayoutObjectView* TabPanelLayoutObjectView::Automation_GetParentViewByType() {
+    PanelLabelView* label = LabelOf(*this);
+    return label ? label->Automation_GetParentViewByType() : nullptr;
+}
+
+CoordRect TabPanelLayoutObjectView::Automation_GetBoundingRect() {
+    PanelLabelView* label = LabelOf(*this);
+    if (!label) return {};
+    IView* top = label->GetTopLevelView();
+    return top ? label->GetBoundingRectOfRectInTermsOfView(label->GetBounds(), top) : label->GetFrame();
+}
+
+std::string TabPanelLayoutObjectView::Automation_GetAutomationIdentificationAsUTF8String() const {
+    PanelLabelView* label = LabelOf(*this);
+    return label ? label->Automation_GetAutomationIdentificationAsUTF8String() : std::string();
+}
+
+std::string TabPanelLayoutObjectView::Automation_GetAutomationDescriptionAsUTF8String() const {
+    PanelLabelView* label = LabelOf(*this);
+    return label ? label->Automation_GetAutomationDescriptionAsUTF8String() : std::string();
+}
+
+std::string TabPanelLayoutObjectView::Automation_GetLocalisedHelpTextAsUTF8String() const {
+    PanelLabelView* label = LabelOf(*this);
+    return label ? label->Automation_GetLocalisedHelpTextAsUTF8String() : std::string();
 }
 
 bool TabPanelLayoutObjectView::HitTestTabOrBody(CoordPoint point, bool tabOnly) {
@@ -383,20 +556,78 @@ void TabPanelLayoutObjectView::AddChild(IView* child) {
 
 CSSBlockView* TabPanelLayoutObjectView::BuildSubviews() {
     CSSBlockView* inner = LayoutObjectView::BuildSubviews();
-    if (!GetLabelView()) {
+    CSSBlockView* self = GetSelfBlockView();
+    LayoutView* sharingView = IsBlockViewSharingEnabled() ? GetEnclosingLayoutView() : nullptr;
+    LayoutView::SharedBlockViewEntry* entry =
+        sharingView ? sharingView->FindSharedBlockViewEntry(GetLayoutObjectKey(), GetRepetition()) : nullptr;
+    bool taken = entry != nullptr;
+    for (const BlockSlot& slot : InnerBlockSlots())
+        taken = taken && dynamic_cast<CSSBlockView*>(entry->GetView(slot.component));
+    if (taken) {
+        for (const BlockSlot& slot : InnerBlockSlots()) {
+            auto* block = dynamic_cast<CSSBlockView*>(entry->GetView(slot.component));
+            if (block == *slot.block) continue;
+            block->AddReference();
+            if (*slot.block) Viewkit::AutoReleaseView(*slot.block);
+            *slot.block = block;
+        }
+        AttachBlockViews();
+    } else if (self && !mTabBlock) {
+        const auto& behavior = GetBehavior();
+        const auto add = [&](Component component, CSSBlockView* parent, bool placed) {
+            CSSBlockView* block = NewBlockView(component);
+            block->Init(this, component, GetBounds(),
+                        behavior ? behavior->GetComponentEventDelegate(component) : nullptr, true);
+            if (placed) block->SetPositionSource(new BasicBlockPositionSource, true);
+            parent->AddChild(block);
+            return block;
+        };
+        mTabBlock = add(TabComponents::kTab, self, true);
+        mTabInnerBlock = add(OVStyle::kTabInnerBorder, mTabBlock, false);
+        mTextBlock = add(OVStyle::kText, mTabInnerBlock, false);
+        mPanelBlock = add(OVStyle::kPanel, self, true);
+        // Only the front panel shows its body's box.
+        mPanelBlock->SetVisible(IsFrontPanel());
+        mPanelInnerBlock = add(OVStyle::kPanelInnerBorder, mPanelBlock, false);
+        mContentsBlock = add(OVStyle::kContents, mPanelInnerBlock, false);
+        if (sharingView) {
+            LayoutView::SharedBlockViewEntry& shared =
+                sharingView->GetSharedBlockViewEntry(GetLayoutObjectKey(), GetRepetition());
+            for (const BlockSlot& slot : InnerBlockSlots())
+                shared.SetView(slot.component, *slot.block);
+        }
+    }
+    if (mTextBlock && !GetLabelView()) {
         auto* label = new PanelLabelView(*this);
         LayoutObjectView::AddChild(label);
         label->Release();
         mLabel = label->ID();
         UpdateContentFrame();
     }
+    if (IView* label = GetLabelView()) BringChildViewToFront(label);
     EnsureObjectContainer();
-    BringChildViewToFront(GetLabelView());
     return inner;
+}
+
+void TabPanelLayoutObjectView::AttachBlockViews() {
+    LayoutObjectView::AttachBlockViews();
+    for (const BlockSlot& slot : InnerBlockSlots())
+        if (*slot.block) (*slot.block)->SetBlockHost(this);
+}
+
+void TabPanelLayoutObjectView::BindToRow(bool select, bool buildNow, PartsView* partsView,
+                                         PortalRowView* portalRowView) {
+    LayoutObjectView::BindToRow(select, buildNow, partsView, portalRowView);
+    if (!HasViewFlag(kBlockViewsBuiltFlag)) return;
+    if (auto* label = dynamic_cast<PanelLabelView*>(GetLabelView())) label->Layout(label->GetBounds());
+    ShowContents(IsFrontPanel());
 }
 
 CSSBlockView* TabPanelLayoutObjectView::NewBlockView(Component component) {
     if (component == OVStyle::kSelf) return new TabPanelBlockView;
+    // The self block's shape paints the inner border with the outer one.
+    if (component == OVStyle::kInnerBorder) return new TabPanelInnerBorderBlockView;
+    if (component == TabComponents::kTab) return new TabBlockView;
     return LayoutObjectView::NewBlockView(component);
 }
 
@@ -498,6 +729,29 @@ bool TabPanelLayoutObjectView::GetBackgroundColorOverride(Component component, S
     color.green *= float(kBackTabShade);
     color.blue *= float(kBackTabShade);
     return true;
+}
+
+TabPanelLayoutObjectView::Component TabPanelLayoutObjectView::FillComponent() {
+    const StyleConverter converter(GetBlockRect(), GetObjectStyle(), OVStyle::kSelf, OVStyle::kNormal);
+    return converter.GetEnumValue(OVStyle::kSelf, OVStyle::kFillEffect) == kInnerBorderFillEffect
+               ? OVStyle::kInnerBorder
+               : OVStyle::kSelf;
+}
+
+bool TabPanelLayoutObjectView::HasTintColor(Component component, State state) {
+    const Component fill = FillComponent();
+    if (component != fill || !(state == OVStyle::kNormal)) return false;
+    const StyleImagedBox* box = GetStyleBox(GetBlockRect(), fill, OVStyle::kNormal);
+    return box && box->useDefaultAppearance;
+}
+
+igColor TabPanelLayoutObjectView::GetTintColor(Component component, State state) {
+    const StyleImagedBox* box = GetStyleBox(GetBlockRect(), FillComponent(), state);
+    igColor color = box ? box->borders.left.color : igColor::kBlack;
+    if (!HasTintColor(component, state)) return color;
+    for (float* channel : {&color.red, &color.green, &color.blue})
+        *channel = float((*channel - 1) * (1 - kBorderLightening) + 1);
+    return color;
 }
 
 TabPanelLayoutObjectView::State TabPanelLayoutObjectView::GetBlockState() {

@@ -5,6 +5,8 @@
 #include "layout/render/boxes/TabBoxRenderer.h"
 #include "viewkit/IEventPriorityView.h"
 
+#include <array>
+
 class LayoutObjectViewContainerView;
 class TabLayoutObjectView;
 
@@ -15,6 +17,7 @@ class TabLayoutObjectView;
 class TabPanelLayoutObjectView : public PanelLayoutObjectView, public IEventPriorityView {
 public:
     using PanelLayoutObjectView::PanelLayoutObjectView;
+    ~TabPanelLayoutObjectView() override;
 
     TabLayoutObjectView* GetTabControlView() const;
     void SetTabControlView(TabLayoutObjectView* control);
@@ -29,6 +32,15 @@ public:
     /// The view that shows the label's text; none before the label's first layout.
     IView* GetLabelTextView() const;
     LayoutObjectViewContainerView* GetObjectContainer() const;
+    /// The boxes inside the self block: the tab, its inner border and its
+    /// text; the body (shown only in front), its inner border and contents.
+    /// None before the blocks are built.
+    CSSBlockView* GetTabBlock() const { return mTabBlock; }
+    CSSBlockView* GetTabInnerBorderBlock() const { return mTabInnerBlock; }
+    CSSBlockView* GetTextBlock() const { return mTextBlock; }
+    CSSBlockView* GetPanelBlock() const { return mPanelBlock; }
+    CSSBlockView* GetPanelInnerBorderBlock() const { return mPanelInnerBlock; }
+    CSSBlockView* GetContentsBlock() const { return mContentsBlock; }
     /// What the self block's painter draws, in this view's coordinates.
     TabShape GetTabShape();
 
@@ -37,7 +49,7 @@ public:
     bool LabelHasFocus();
     bool IsFrontPanel() override;
     void BringToFront(bool keepFocus) override;
-    /// Shows or hides the objects on the panel (the front panel's only).
+    /// Shows or hides the objects on the panel and its body box (the front panel's only).
     void ShowContents(bool shown);
     /// Places the label over the tab and lays the blocks out again.
     void LayoutTabAndPanel();
@@ -51,6 +63,25 @@ public:
     /// tab, which starts just right of the tab's left edge.
     bool HitTestTabOrBody(Quarn::CoordPoint point, bool tabOnly);
 
+    // Accessibility: a panel stands for its tab, through its label; without
+    // a label it answers nothing.
+    bool Automation_IsSelected();
+    bool Automation_HasFocus();
+    /// Goes to the control when the keyboard is elsewhere, then selects the
+    /// panel through the active object.
+    void Automation_SetFocus();
+    /// Brings the panel forward: at once in layout mode, else by entering it.
+    void Automation_Select();
+    bool Automation_CanClickToFocus() const { return GetLabelView() != nullptr; }
+    bool Automation_CanReceiveKeyboardFocus() const { return GetLabelView() != nullptr; }
+    TabLayoutObjectView* Automation_GetParentViewByType();
+    /// The tab's rect in the window's top view.
+    Quarn::CoordRect Automation_GetBoundingRect();
+    std::string Automation_GetAutomationIdentificationAsUTF8String() const;
+    /// The identification, then the panel's accessibility title when it has one.
+    std::string Automation_GetAutomationDescriptionAsUTF8String() const;
+    std::string Automation_GetLocalisedHelpTextAsUTF8String() const;
+
     IView* HitTest(Quarn::CoordPoint point) override;
     /// A panel behind claims the events on its tab (or at (-1, -1)), but for
     /// a mouse-up; in layout mode it leaves the events aimed into an open
@@ -58,7 +89,14 @@ public:
     bool HasEventPriority(const ViewEvent* event, Quarn::CoordPoint point) override;
     /// Object views go into the object container.
     void AddChild(IView* child) override;
+    /// The self block (a tab panel block, also the inner border) and the
+    /// tab's and body's boxes inside it, shared between views of the object
+    /// when sharing is on; then the label over the text box and the object
+    /// container.
     CSSBlockView* BuildSubviews() override;
+    void AttachBlockViews() override;
+    /// Only the front panel shows its objects and its body box.
+    void BindToRow(bool select, bool buildNow, PartsView* partsView, PortalRowView* portalRowView) override;
     bool OnMouseDown(const ViewEvent& event) override;
     void HandleViewMessage(uint64_t message) override;
     void Restyle() override;
@@ -85,10 +123,20 @@ public:
     /// A tab behind, drawn with the default appearance in a plain colour, is
     /// filled with 92 % of its colour.
     bool GetBackgroundColorOverride(Component component, State state, igColor& color) override;
+    /// The normal state of the component that carries the fill (the inner
+    /// border under fill effect 2, else the self box) is shaded when that
+    /// component is drawn with the default appearance.
+    bool HasTintColor(Component component, State state) override;
+    /// The left border colour of the box that carries the fill, 30 % toward
+    /// white where it is shaded.
+    igColor GetTintColor(Component component, State state) override;
     /// The panel in front is drawn checked.
     State GetBlockState() override;
 
     static constexpr double kBackTabShade = 0.92;
+    /// How far a shaded border goes toward white.
+    static constexpr double kBorderLightening = 0.3;
+    static constexpr int32_t kInnerBorderFillEffect = 2;
 
 protected:
     CSSBlockView* NewBlockView(Component component) override;
@@ -98,6 +146,20 @@ private:
     /// The objects of the control with conditional formats look at their data again.
     void RefreshConditionalFormats(TabLayoutObjectView& control);
 
+    struct BlockSlot {
+        Component component;
+        CSSBlockView** block;
+    };
+    /// The boxes inside the self block by component, in build order.
+    std::array<BlockSlot, 6> InnerBlockSlots();
+    Component FillComponent();
+
+    CSSBlockView* mTabBlock{nullptr};
+    CSSBlockView* mTabInnerBlock{nullptr};
+    CSSBlockView* mTextBlock{nullptr};
+    CSSBlockView* mPanelBlock{nullptr};
+    CSSBlockView* mPanelInnerBlock{nullptr};
+    CSSBlockView* mContentsBlock{nullptr};
     ViewID mTabControl{0};
     ViewID mLabel{0};
     ViewID mObjectContainer{0};
@@ -105,6 +167,19 @@ private:
     Quarn::Coord mTabStripHeight{0};
     Quarn::Coord mTabLeft{0};
     Quarn::Coord mTabWidth{0};
+};
+
+/// The box of a panel's tab, painted as a plain box of its style each time.
+class TabBlockView : public CSSBlockView {
+public:
+    void DrawBox(IGraphics& graphics) override;
+};
+
+/// A tab panel's inner-border block: the self block paints the inner border
+/// along the tab-and-body shape, so this one paints nothing.
+class TabPanelInnerBorderBlockView : public CSSBlockView {
+public:
+    void DrawBox(IGraphics&) override {}
 };
 
 /// A tab panel's self block: it paints the tab and the body as one shape.

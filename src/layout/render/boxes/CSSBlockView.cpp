@@ -7,6 +7,7 @@
 #include "layout/render/boxes/InnerShadowMaskView.h"
 #include "layout/render/boxes/OuterShadowClipView.h"
 #include "layout/render/boxes/StyleImagedBox.h"
+#include "layout/render/boxes/TabComponents.h"
 #include "viewkit/ShadowView.h"
 #include "viewkit/ViewEvent.h"
 
@@ -45,6 +46,8 @@ constexpr ComponentName kComponentNames[] = {
     {OVStyle::kText, "text"},
     {OVStyle::kScrollbarTrack, "scroll bar track"},
     {OVStyle::kScrollbarThumb, "scroll bar thumb"},
+    {TabComponents::kTab, "tab"},
+    {TabComponents::kTabHeader, "tab header"},
 };
 
 const char* NameOf(OVStyle::Component component) {
@@ -252,14 +255,63 @@ void CSSBlockView::ReportHostRects() {
         if (auto* block = dynamic_cast<CSSBlockView*>(child)) block->ReportHostRects();
 }
 
+namespace {
+
+/// The block rect's size less its borders and paddings, at their offset.
+CoordRect ContentRectOf(CSSBlockView& block) {
+    const CoordRect rect = block.GetBlockRect();
+    const Coord left = block.GetBorderLeft() + block.GetPaddingLeft(),
+                top = block.GetBorderTop() + block.GetPaddingTop();
+    return {left, top, std::max<double>(rect.width - left - block.GetBorderRight() - block.GetPaddingRight(), 0),
+            std::max<double>(rect.height - top - block.GetBorderBottom() - block.GetPaddingBottom(), 0)};
+}
+
+/// Whether a block up to the top-level one is placed by a position source.
+bool LiesInPlacedBlock(const IView* view) {
+    for (auto* block = dynamic_cast<const CSSBlockView*>(view); block;
+         block = dynamic_cast<const CSSBlockView*>(block->GetParent()))
+        if (block->GetPositionSource()) return true;
+    return false;
+}
+
+} // namespace
+
+CoordRect PlaceBySource(const IBlockPositionSource& source, const CoordRect& within) {
+    // One length of a side, or none for auto.
+    const auto length = [](const BoxLength& l, Coord reference) -> std::optional<double> {
+        if (l.unit == BoxLength::kAbsolute) return double(l.value);
+        if (l.unit == BoxLength::kPercent) return double(l.value) * double(reference) / 100;
+        return std::nullopt;
+    };
+    const auto axis = [&](const BoxLength& startL, const BoxLength& endL, const BoxLength& sizeL, Coord origin,
+                          Coord extent, Coord& start, Coord& size) {
+        const std::optional<double> from = length(startL, extent), to = length(endL, extent),
+                                    given = length(sizeL, extent);
+        size = std::max(given ? *given : double(extent) - from.value_or(0) - to.value_or(0), 0.0);
+        start = double(origin) + (from ? *from : to ? double(extent) - *to - double(size) : 0.0);
+    };
+    CoordRect rect;
+    axis(source.GetLeft(), source.GetRight(), source.GetWidth(), within.x, within.width, rect.x, rect.width);
+    axis(source.GetTop(), source.GetBottom(), source.GetHeight(), within.y, within.height, rect.y, rect.height);
+    return rect;
+}
+
 void CSSBlockView::LayoutFromHostRecursive() {
     if (mHost && mHost->PositionsComponent(mComponent)) {
         const CoordRect* assigned = mHost->GetComponentRect(mComponent, mHost->GetBlockState());
-        const bool topLevel = !dynamic_cast<CSSBlockView*>(GetParent());
-        if (assigned)
+        auto* parent = dynamic_cast<CSSBlockView*>(GetParent());
+        if (assigned) {
             mBlockRect = *assigned;
-        else if (topLevel)
+        } else if (mPositionSource) {
+            // Placed by its lengths in the parent block's content box (the
+            // host's block rect at the top).
+            mBlockRect = PlaceBySource(*mPositionSource, parent ? ContentRectOf(*parent) : mHost->GetBlockRect());
+        } else if (!parent) {
             mBlockRect = mHost->GetBlockRect();
+        } else if (LiesInPlacedBlock(parent)) {
+            // The boxes inside a placed block fill it.
+            mBlockRect = ContentRectOf(*parent);
+        }
     }
     geometryChanged = !(mBlockRect == mFrameRect);
     for (IView* child : GetChildren())

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "basekit/Coord.h"
 #include "layout/render/boxes/BoxLength.h"
 
 #include <cstdint>
@@ -46,3 +47,7 @@ public:
     BoxLength right;
     BoxLength bottom;
 };
+
+/// The rect a source's six lengths give a block inside `within` (its
+/// parent's content box): auto lengths take what the others leave.
+Quarn::CoordRect PlaceBySource(const IBlockPositionSource& source, const Quarn::CoordRect& within);
