@@ -6,9 +6,14 @@
 // draws the screen: rows, gutter cells and column headers. The header rebuild
 // makes the cells of every column of a body of 200 columns anew.
 //
+// The grouped case shows the same screens with a trailing sub-summary by City
+// under each group of the found set sorted by City, so that group rows sit
+// between the records of every screen.
+//
 // Printed: the median time of a screen for each file and how many times
 // longer the large one takes (it should stay near 1: a screen binds only the
-// rows in sight), and the median time of one header rebuild at 200 columns.
+// rows in sight), the same for the grouped table, and the median time of one
+// header rebuild at 200 columns.
 
 #include "BenchContacts.h"
 
@@ -19,9 +24,11 @@
 #include "layout/render/LayoutView.h"
 #include "layout/render/LayoutViewController.h"
 #include "layout/render/WindowRefreshCoordinator.h"
+#include "dbcore/DBSortSpec.h"
 #include "ovengine/LayoutPart.h"
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVLayout.h"
+#include "ovengine/TableLayoutBuilder.h"
 #include "viewkit/ScrollView.h"
 #include "BenchTiming.h"
 
@@ -49,12 +56,13 @@ using Clock = std::chrono::steady_clock;
 /// The window on the file's table layout, its body `columns` fields wide.
 class Table {
 public:
-    Table(Bench::Program& program, const std::string& path, size_t columns) : mProgram(program) {
+    Table(Bench::Program& program, const std::string& path, size_t columns, bool grouped = false)
+        : mProgram(program) {
         mWindow = program.Open(path);
         if (!mWindow) return;
         Quarn::KTSerialKey<9> table;
         if (!mWindow->GetFileUser().GetLayoutCatalog().GetLayoutKey(4, table) || mWindow->GotoLayout(table).IsError() ||
-            !mWindow->IsTableView() || !Widen(columns)) {
+            !mWindow->IsTableView() || !Widen(columns) || (grouped && !GroupByCity())) {
             Close();
             return;
         }
@@ -108,6 +116,22 @@ private:
         layout.SetBaseWidth(right + layout.GetCreateNewFieldColumnWidth());
         return true;
     }
+    // A trailing group row under each City, the found set sorted by City.
+    bool GroupByCity() {
+        Quarn::OVLayout& layout = *mWindow->GetLayout();
+        for (const auto& object : layout.GetObjectStore()) {
+            if (object->GetType() != Quarn::LayoutObject::kFieldObject ||
+                object->GetFieldSpec().GetName(mWindow->GetFileUser()) != u"City")
+                continue;
+            const Quarn::DBFieldSpec city = object->GetFieldSpec();
+            if (Quarn::TableLayoutBuilder::AddPart(layout, Quarn::LayoutPart::kTrailingSubSummaryPart, city) < 0)
+                return false;
+            Quarn::DBSortSpec order;
+            order.AddEntry(Quarn::DBSortSpec::Entry(city));
+            return !mWindow->SortRecords(false, &order).IsError();
+        }
+        return false;
+    }
     void Settle() {
         mWindow->UpdateViewsIfNeeded();
         mWindow->GetRefreshCoordinator().Flush(true);
@@ -126,13 +150,52 @@ struct Size {
     uint64_t records;
     std::string path;
     std::vector<double> screens;
+    std::vector<double> groupedScreens;
 };
+
+/// Screens all over each file's table, the files taking turns; false when one was not drawn.
+bool TimeScreens(Bench::Program& program, std::vector<Size>& sizes, bool grouped) {
+    std::vector<std::unique_ptr<Table>> tables;
+    for (Size& size : sizes) {
+        tables.push_back(std::make_unique<Table>(program, size.path, kColumns, grouped));
+        if (!tables.back()->IsOpen()) {
+            std::fprintf(stderr, "table_bench: the %stable of %llu contacts could not be shown\n",
+                         grouped ? "grouped " : "", static_cast<unsigned long long>(size.records));
+            return false;
+        }
+        tables.back()->ShowScreenAt(0);
+    }
+    for (int screen = 0; screen < kScreens; ++screen) {
+        // Places all over the table, the two files taking turns.
+        const double fraction = std::fmod(0.37 * (screen + 1), 1.0);
+        for (size_t i = 0; i < sizes.size(); ++i) {
+            const auto begin = Clock::now();
+            if (!tables[i]->ShowScreenAt(fraction)) {
+                std::fprintf(stderr, "table_bench: a screen was not drawn\n");
+                return false;
+            }
+            (grouped ? sizes[i].groupedScreens : sizes[i].screens).push_back(Milliseconds(begin, Clock::now()));
+        }
+    }
+    return true;
+}
+
+void PrintScreens(const std::vector<Size>& sizes, bool grouped) {
+    const auto screens = [&](const Size& size) { return grouped ? size.groupedScreens : size.screens; };
+    for (const Size& size : sizes)
+        std::printf("one screen of the %zu-column table%s, %7llu contacts: %8.3f ms\n", kColumns,
+                    grouped ? " grouped by City" : "", static_cast<unsigned long long>(size.records),
+                    Median(screens(size)));
+    std::printf("%llu contacts take %.2f times as long as %llu%s\n", static_cast<unsigned long long>(sizes[1].records),
+                Median(screens(sizes[1])) / Median(screens(sizes[0])), static_cast<unsigned long long>(sizes[0].records),
+                grouped ? " (grouped)" : "");
+}
 
 } // namespace
 
 int main(int argc, char** argv) {
     Testing::TemporaryFolder folder;
-    std::vector<Size> sizes{{100, {}, {}}, {100'000, {}, {}}};
+    std::vector<Size> sizes{{100, {}, {}, {}}, {100'000, {}, {}, {}}};
     for (int i = 1; i < argc && i <= 2; ++i)
         sizes[size_t(i - 1)].records = std::stoull(argv[i]);
     for (size_t i = 0; i < sizes.size(); ++i) {
@@ -151,36 +214,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "table_bench: the program did not start\n");
         return 1;
     }
-    std::vector<std::unique_ptr<Table>> tables;
-    for (Size& size : sizes) {
-        tables.push_back(std::make_unique<Table>(program, size.path, kColumns));
-        if (!tables.back()->IsOpen()) {
-            std::fprintf(stderr, "table_bench: the table of %llu contacts could not be shown\n",
-                         static_cast<unsigned long long>(size.records));
-            return 1;
-        }
-        tables.back()->ShowScreenAt(0);
+    for (bool grouped : {false, true}) {
+        if (!TimeScreens(program, sizes, grouped)) return 1;
+        PrintScreens(sizes, grouped);
     }
-    for (int screen = 0; screen < kScreens; ++screen) {
-        // Places all over the table, the two files taking turns.
-        const double fraction = std::fmod(0.37 * (screen + 1), 1.0);
-        for (size_t i = 0; i < sizes.size(); ++i) {
-            const auto begin = Clock::now();
-            if (!tables[i]->ShowScreenAt(fraction)) {
-                std::fprintf(stderr, "table_bench: a screen was not drawn\n");
-                return 1;
-            }
-            sizes[i].screens.push_back(Milliseconds(begin, Clock::now()));
-        }
-    }
-    for (const Size& size : sizes)
-        std::printf("one screen of the %zu-column table, %7llu contacts: %8.3f ms\n", kColumns,
-                    static_cast<unsigned long long>(size.records), Median(size.screens));
-    std::printf("%llu contacts take %.2f times as long as %llu\n",
-                static_cast<unsigned long long>(sizes[1].records),
-                Median(sizes[1].screens) / Median(sizes[0].screens),
-                static_cast<unsigned long long>(sizes[0].records));
-    tables.clear();
 
     Table wide(program, sizes[0].path, kWideColumns);
     if (!wide.IsOpen()) {

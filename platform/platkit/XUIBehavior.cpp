@@ -94,6 +94,15 @@ LRESULT XDialogListItem::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) 
     case LB_ADDSTRING:
     case LB_RESETCONTENT:
         return LB_ERR;
+    case WM_KEYDOWN: {
+        // The dialog decides what a key does to its rows.
+        XListKeyDownNotify notify;
+        notify.header = {m_hWnd, static_cast<UINT_PTR>(GetDlgCtrlID()), kXListKeyDownNotification};
+        notify.virtualKey = static_cast<uint32_t>(wParam);
+        if (HWND parent = ::GetParent(m_hWnd))
+            ::SendMessageW(parent, WM_NOTIFY, notify.header.idFrom, reinterpret_cast<LPARAM>(&notify));
+        return 0;
+    }
     default:
         return CWnd::WindowProc(message, wParam, lParam);
     }

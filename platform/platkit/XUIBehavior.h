@@ -122,6 +122,14 @@ private:
 /// model's rows (their column 0), and a row the user selects there becomes
 /// the list control's one selected row. Separators and disabled rows cannot
 /// be selected; the rows are the model's, so none can be added to the item.
+/// A key pressed in a dialog's list: WM_NOTIFY to the dialog, the header's code
+/// kXListKeyDownNotification, with the key's virtual key.
+inline constexpr int kXListKeyDownNotification = -155;
+struct XListKeyDownNotify {
+    NMHDR header;
+    uint32_t virtualKey{0};
+};
+
 class XDialogListItem : public CWnd {
 public:
     explicit XDialogListItem(CWinListCtrl& list) : mList(list) {}

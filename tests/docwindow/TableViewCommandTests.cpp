@@ -11,10 +11,12 @@
 #include "dbcore/DBData.h"
 #include "dbcore/DBFile.h"
 #include "dbcore/DBFieldCatalog.h"
+#include "dbcore/DBFieldPrivileges.h"
 #include "dbcore/DBFieldIndex.h"
 #include "dbcore/DBRowSet.h"
 #include "dbcore/DBSortSpec.h"
 #include "dbcore/DBTableAliasCatalog.h"
+#include "dbcore/DBTableCatalog.h"
 #include "docwindow/DSActiveObjectBase.h"
 #include "docwindow/OVDocWindow.h"
 #include "docwindow/auxviews/HeaderViewController.h"
@@ -41,6 +43,8 @@
 #include "platkit/XMenu.h"
 #include "scripting/ScriptRuntime.h"
 #include "testing/ScriptedUser.h"
+#include "definitions/SpecifyFieldDialog.h"
+#include "win/WinToolTip.h"
 #include "ui/dialogs/TablePropertiesDialog.h"
 #include "viewkit/ViewEvent.h"
 
@@ -767,6 +771,88 @@ TEST_F(TableCommandTest, TheModifyDialogHidesAtOnceCancelRestoresAndRemovesOnlyA
         << "cancel shows the layout as it was";
 }
 
+// The dialog as a window: keys pressed in its list, the list's rebuild
+// notification, the buttons' tips and the delayed request for fields.
+TEST_F(TableCommandTest, TheModifyDialogsWindowTakesDeleteKeysTipsAndAsksForFieldsOnceAfterOpening) {
+    ASSERT_FALSE(Layout().Open().IsError());
+    {
+        CModifyTableViewDlog dialog(*window, false);
+        ASSERT_TRUE(dialog.CreateDialogWindow(nullptr));
+        dialog.SendMessage(WM_INITDIALOG, 0, 0);
+        dialog.ShowWindow(SW_SHOW);
+        auto& rows = dialog.GetListData();
+        CWinListCtrl& list = dialog.GetListCtrl();
+        const HWND listWindow = ::GetDlgItem(dialog.m_hWnd, CModifyTableViewDlog::kListItem);
+        ASSERT_NE(listWindow, nullptr);
+        rows.AddColumns({Field(u"Email"), Field(u"Category")});
+        ASSERT_EQ(rows.GetItemCount(), 7);
+        struct Case {
+            const char* what;
+            WPARAM key;
+            std::vector<int32_t> selected;
+            int32_t rowsAfter;
+        };
+        const Case kCases[] = {
+            {"a letter removes nothing", 'A', {6}, 7},
+            {"Delete on the layout's own columns removes none", VK_DELETE, {0, 2}, 7},
+            {"Delete removes an added column", VK_DELETE, {6}, 6},
+            {"Backspace too", VK_BACK, {5}, 5},
+        };
+        for (const Case& c : kCases) {
+            list.SelectNone();
+            for (int32_t row : c.selected) list.SelectItem(row, true, true);
+            ::SendMessageW(listWindow, WM_KEYDOWN, c.key, 0);
+            EXPECT_EQ(rows.GetItemCount(), c.rowsAfter) << c.what;
+        }
+
+        // The list's notification 40 reads the rows again: names blanked by a
+        // change to the file come back.
+        auto* file = dynamic_cast<OVAppFileUser*>(&window->GetFileUser());
+        ASSERT_NE(file, nullptr);
+        GetCatalogChangeListenerRegistry().Broadcast(*file, Quarn::KTSerialKey<9>(), Quarn::KTSerialKey<9>());
+        ASSERT_EQ(rows.GetItemText(0, CModifyTableViewDlog::kNameColumn), u"");
+        NMHDR rebuild{listWindow, UINT_PTR(CModifyTableViewDlog::kListItem), CModifyTableViewDlog::kListRebuildNotification};
+        dialog.SendMessage(WM_NOTIFY, rebuild.idFrom, reinterpret_cast<LPARAM>(&rebuild));
+        EXPECT_EQ(rows.GetItemText(0, CModifyTableViewDlog::kNameColumn), u"Last Name");
+
+        // Resting the pointer over a button shows its tip.
+        const HWND add = ::GetDlgItem(dialog.m_hWnd, CModifyTableViewDlog::kAddItem);
+        ASSERT_NE(add, nullptr);
+        MSG move{add, WM_MOUSEMOVE, 0, LPARAM(2 | (2 << 16))};
+        ::DispatchMessageW(&move);
+        MSG message;
+        const DWORD rested = ::GetTickCount();
+        while (!Win::GetToolTipWindow().shown && ::GetTickCount() - rested < 2 * Win::kToolTipRestMs &&
+               ::GetMessageW(&message, nullptr, 0, 0))
+            ::DispatchMessageW(&message);
+        EXPECT_TRUE(Win::GetToolTipWindow().shown);
+        EXPECT_EQ(Win::GetToolTipWindow().text, u"Add Fields");
+        dialog.OnCancel();
+        dialog.DestroyWindow();
+    }
+
+    // With the open-add flag the fields are asked for by themselves, 200 ms
+    // after the dialog opened, and only once.
+    ASSERT_FALSE(Layout().Open().IsError());
+    CModifyTableViewDlog dialog(*window, true);
+    ASSERT_TRUE(dialog.CreateDialogWindow(nullptr));
+    const DWORD opened = ::GetTickCount();
+    dialog.SendMessage(WM_INITDIALOG, 0, 0);
+    const size_t shownBefore = Testing::ScriptedUser::GetTranscript().size();
+    EXPECT_EQ(Testing::ScriptedUser::GetTranscript().size(), shownBefore) << "not while it opens";
+    Testing::ScriptedUser::Queue(Testing::Answer::Button(IDCANCEL));
+    MSG message;
+    while (Testing::ScriptedUser::GetTranscript().size() == shownBefore && ::GetMessageW(&message, nullptr, 0, 0))
+        ::DispatchMessageW(&message);
+    ASSERT_EQ(Testing::ScriptedUser::GetTranscript().size(), shownBefore + 1);
+    EXPECT_EQ(Testing::ScriptedUser::GetTranscript().back().shown.id, int(CSpecifyFieldDialog::kTemplateSeveral));
+    EXPECT_GE(::GetTickCount() - opened, CModifyTableViewDlog::kOpenAddDelayMs);
+    while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageW(&message);
+    EXPECT_EQ(Testing::ScriptedUser::GetTranscript().size(), shownBefore + 1) << "once";
+    dialog.OnCancel();
+    dialog.DestroyWindow();
+}
+
 TEST_F(TableCommandTest, DraggingAnEdgeResizesAndSelectedColumnsResizeTogether) {
     AllowInLayout(Quarn::OVLayout::kTableColumnsResizableFlag);
     struct Case {
@@ -994,6 +1080,64 @@ TEST_F(AppFixture, ARestrictedAccountCannotChangeTheTableFromTableView) {
         EXPECT_EQ(Testing::ScriptedUser::GetTranscript().size(), shown + 1) << "the refusal is told: " << command;
     }
     EXPECT_EQ(GetTableColumnObjects(*window->GetLayout(), false).size(), columns.size());
+}
+
+// A Clerk (see AddClerkAccount) who may change the table's layout but not
+// reach the City field sees no command that would show City as a column, and
+// a call that comes all the same is refused.
+TEST_F(AppFixture, ABreakFieldTheAccountCannotReachIsNotOfferedAsAColumn) {
+    const std::string path = PlaceSolution();
+    AddClerkAccount(path, u"Contact List",
+                    Quarn::DBPrivileges::kNormalMenusPrivilege | Quarn::DBPrivileges::kManageLayoutsPrivilege |
+                        0x6000);
+    {
+        Quarn::OVSession session;
+        DBError error;
+        Quarn::RefCountedObjPtr<Quarn::DBFileUser> opened;
+        session.OpenFileUser(error, opened, Quarn::UniversalPath::FromPlatform(path), nullptr,
+                             Quarn::DBAuthenticationInfo(), 0);
+        ASSERT_FALSE(error.IsError());
+        Quarn::KTSerialKey<9> clerks, table, city;
+        ASSERT_TRUE(opened->GetPrivilegesCatalog().GetKeyByName(u"Clerks", clerks));
+        ASSERT_TRUE(opened->GetTableCatalog().GetKeyByName(u"Contacts", table));
+        ASSERT_TRUE(opened->GetFieldCatalog(table)->GetKeyByName(u"City", city));
+        Quarn::DBFieldPrivileges set(opened->GetPrivilegesCatalog(), clerks);
+        ASSERT_FALSE(set.SetFieldAccess(table, city, Quarn::kNoAccess).IsError());
+        ASSERT_FALSE(session.CloseFileUser(error, opened.get()).IsError());
+    }
+    StartProgram();
+    OVDocWindow* window = GoToTable(dynamic_cast<OVDocWindow*>(GetFrontWindowModel()));
+    ASSERT_NE(window, nullptr);
+    using Quarn::LayoutPart;
+    for (const char16_t* name : {u"City", u"Company"}) {
+        const bool reachable = unistring(name) != u"City";
+        LayoutObject* column = nullptr;
+        for (LayoutObject* object : GetTableColumnObjects(*window->GetLayout(), true))
+            if (object->GetFieldSpec().GetName(window->GetFileUser()) == name) column = object;
+        ASSERT_NE(column, nullptr) << unistring(name).ToUTF8();
+        Quarn::SelectedFieldList& selection = window->GetTableViewFieldSelection();
+        selection.ClearList();
+        selection.SaveSelection(*window->GetLayout(), column->GetKey());
+        selection.RestoreSelection(*window->GetLayout());
+        const DBFieldSpec field = column->GetFieldSpec();
+        ASSERT_FALSE(DispatchTableViewCommand(*window, TV::kAddTrailingSubSummary).IsError()) << unistring(name).ToUTF8();
+        int32_t group = -1;
+        for (int32_t i = 0; i < int32_t(window->GetLayout()->GetPartList().GetCount()); ++i) {
+            const LayoutPart* part = window->GetLayout()->GetPartList().GetPart(i);
+            if (part->GetType() == LayoutPart::kTrailingSubSummaryPart &&
+                part->GetBreakField().GetFieldKey() == field.GetFieldKey())
+                group = i;
+        }
+        ASSERT_GE(group, 0) << unistring(name).ToUTF8();
+        window->SetSelectedPartIndex(int16_t(group));
+        EXPECT_EQ(IsTableViewCommandEnabled(*window, TV::kShowBreakField), reachable) << unistring(name).ToUTF8();
+        const DBError shown = DispatchTableViewCommand(*window, TV::kShowBreakField);
+        EXPECT_EQ(shown.GetError(), reachable ? 0 : int32_t(DBError::kAccessDenied)) << unistring(name).ToUTF8();
+        EXPECT_EQ(Quarn::TableLayoutBuilder::IsFieldInPart(*window->GetLayout(), field,
+                                                           LayoutPart::kTrailingSubSummaryPart),
+                  reachable)
+            << unistring(name).ToUTF8();
+    }
 }
 
 TEST(TitleWalkTest, TheWalkStopsAtTheNextEmptyEntryAndMakesOneRoundAtMost) {

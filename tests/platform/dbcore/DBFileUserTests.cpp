@@ -1,5 +1,6 @@
 #include "platform/dbcore/DBSampleFile.h"
 
+#include "dbcore/DBFieldPrivileges.h"
 #include "dbcore/DBCursor.h"
 #include "dbcore/DBFieldSpec.h"
 #include "dbcore/DBFile.h"
@@ -387,6 +388,49 @@ TEST_F(DBLayoutAccessTest, ASetWithoutAnEntryOrWithADamagedOneAllowsNothing) {
                           damaged, sizeof damaged)
                      .IsError());
     EXPECT_EQ(set.GetLayoutAccess(kOther), (Access{kNoAccess, kNoAccess}));
+}
+
+// A field's own entry, else its table's entry for the other fields, else
+// what the layouts allow; stored with the set, and never for the full-access set.
+TEST_F(DBLayoutAccessTest, TheAccountsSetGivesEachFieldItsOwnEntryOrItsTablesOrModifyAccess) {
+    constexpr KTSerialKey<9> kTable{uint64_t{130}}, kOtherTable{uint64_t{131}};
+    constexpr KTSerialKey<9> kHidden{uint64_t{1}}, kShown{uint64_t{2}}, kPlain{uint64_t{3}};
+    {
+        RefCountedObjPtr<DBFileUser> admin = Open(kAdmin);
+        ASSERT_TRUE(admin);
+        DBFieldPrivileges set(admin->GetPrivilegesCatalog(), clerks);
+        ASSERT_FALSE(set.SetFieldAccess(kTable, KUnknown, kViewOnlyAccess).IsError());
+        ASSERT_FALSE(set.SetFieldAccess(kTable, kHidden, kNoAccess).IsError());
+        ASSERT_FALSE(set.SetFieldAccess(kTable, kShown, kModifyAccess).IsError());
+        ASSERT_FALSE(set.SetFieldAccess(kOtherTable, kHidden, kNoAccess).IsError());
+        EXPECT_EQ(set.SetFieldAccess(kTable, kPlain, DBAccessLevel(0)).GetError(), DBError::kInvalidRequest);
+        for (const KTSerialKey<9>& field : {kHidden, kShown, kPlain})
+            EXPECT_EQ(GetFieldAccess(*admin, kTable, field), kModifyAccess) << "full access: " << field.GetValue();
+        ASSERT_FALSE(session.CloseFileUser(error, admin.get()).IsError());
+    }
+    RefCountedObjPtr<DBFileUser> clerk = Open(DBAuthenticationInfo(u"Clerk", u""));
+    ASSERT_TRUE(clerk);
+    struct Case {
+        KTSerialKey<9> table;
+        KTSerialKey<9> field;
+        DBAccessLevel clerkGets;
+    };
+    const Case kCases[] = {
+        {kTable, kHidden, kNoAccess},
+        {kTable, kShown, kModifyAccess},
+        {kTable, kPlain, kViewOnlyAccess},       // the table's entry; the refused level was not stored
+        {kOtherTable, kHidden, kNoAccess},
+        {kOtherTable, kPlain, kModifyAccess},    // no entry of its own nor of its table
+    };
+    for (const Case& c : kCases)
+        EXPECT_EQ(GetFieldAccess(*clerk, c.table, c.field), c.clerkGets) << c.table.GetValue() << "/" << c.field.GetValue();
+    // A stored level that is not one, as a damaged file would have it, allows nothing.
+    const uint8_t damaged[] = {9};
+    KTPosition root = clerk->GetMainFile()->GetRootPosition();
+    ASSERT_FALSE(root.Put(KTAbstractKey::Concat(KPrivilegesCatalog, KItems, clerks, KFieldCatalog, kTable, kShown),
+                          damaged, sizeof damaged)
+                     .IsError());
+    EXPECT_EQ(GetFieldAccess(*clerk, kTable, kShown), kNoAccess);
 }
 
 TEST_F(DBLayoutAccessTest, AClaimedDefinitionIsRefusedToOthersUntilItsClaimantReleasesIt) {

@@ -1,6 +1,7 @@
 #include "layout/render/tableview/ModifyTableViewDialog.h"
 
 #include "definitions/SpecifyFieldDialog.h"
+#include "dbcore/DBResource.h"
 #include "app/OVAppFileUser.h"
 #include "docwindow/OVDocWindow.h"
 #include "layout/render/tableview/ColumnWidthDialog.h"
@@ -10,7 +11,11 @@
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVLayout.h"
 #include "ovengine/TableLayoutBuilder.h"
+#include "platkit/XKeyDown.h"
 #include "platkit/XUIBehavior.h"
+#include "ui/dialogs/BusyCursor.h"
+#include "viewkit/ViewEvent.h"
+#include "win/WinToolTip.h"
 #include "ui/dialogs/DialogControls.h"
 #include "ui/dialogs/ErrorReporting.h"
 
@@ -25,6 +30,7 @@ namespace {
 
 constexpr UINT kSelectionChanged = 1;
 constexpr int32_t kNoImage = -2;
+constexpr int32_t kTexts = 329, kAddTip = 2021, kRemoveTip = 2022;
 
 } // namespace
 
@@ -158,15 +164,65 @@ CModifyTableViewDlog::CModifyTableViewDlog(OVDocWindow& window, bool openAdd)
 }
 
 CModifyTableViewDlog::~CModifyTableViewDlog() {
+    StopOpenAddTimer();
     mListCtrl.reset();
 }
+
+BEGIN_MESSAGE_MAP(CModifyTableViewDlog, COVDialog)
+ON_MESSAGE(WM_NOTIFY, OnNotifyMessage)
+ON_WM_TIMER()
+ON_WM_DESTROY()
+END_MESSAGE_MAP()
 
 BOOL CModifyTableViewDlog::OnInitDialog() {
     const BOOL result = COVDialog::OnInitDialog();
     AttachListCtrl(*this, kListItem, *mListCtrl);
+    for (const auto& [item, tip] : {std::pair{kAddItem, kAddTip}, std::pair{kRemoveItem, kRemoveTip}})
+        if (HWND button = ::GetDlgItem(m_hWnd, item))
+            Win::AddToolTip(button, Quarn::DBResource::GetResourceString(kTexts, tip));
     UpdateRemoveButton();
-    if (mOpenAdd) AddFields();
+    // The fields are asked for once the dialog shows, not while it opens.
+    if (mOpenAdd) mOpenAddTimer = SetTimer(kOpenAddTimer, kOpenAddDelayMs) != 0;
     return result;
+}
+
+void CModifyTableViewDlog::StopOpenAddTimer() {
+    if (mOpenAddTimer && m_hWnd) KillTimer(kOpenAddTimer);
+    mOpenAddTimer = false;
+}
+
+void CModifyTableViewDlog::OnTimer(UINT_PTR id) {
+    if (id != kOpenAddTimer) {
+        Default();
+        return;
+    }
+    StopOpenAddTimer();
+    AddFields();
+}
+
+void CModifyTableViewDlog::OnDestroy() {
+    StopOpenAddTimer();
+    for (int item : {kAddItem, kRemoveItem})
+        if (HWND button = ::GetDlgItem(m_hWnd, item)) Win::RemoveToolTip(button);
+    Default();
+}
+
+LRESULT CModifyTableViewDlog::OnNotifyMessage(WPARAM, LPARAM lParam) {
+    const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+    if (!header || header->idFrom != UINT_PTR(kListItem)) return Default();
+    if (header->code == kListRebuildNotification) {
+        mListData->Rebuild();
+        return 0;
+    }
+    if (header->code == kXListKeyDownNotification) {
+        ViewEvent key;
+        key.kind = ViewEvent::Kind::KeyDown;
+        key.virtualKey = reinterpret_cast<const XListKeyDownNotify*>(lParam)->virtualKey;
+        const XKeyDownType kind = XGetKeyDownType(key);
+        if (kind == kKeyForwardDelete || kind == kKeyBackspace || kind == kKeyClear) RemoveSelected();
+        return 0;
+    }
+    return Default();
 }
 
 void CModifyTableViewDlog::UpdateRemoveButton() {
@@ -189,11 +245,15 @@ void CModifyTableViewDlog::AddFields() {
 
 void CModifyTableViewDlog::RemoveSelected() {
     if (mListCtrl->GetSelectedCount() == 0) return;
+    SetCursorKind(kWaitCursor);
     const int32_t first = mListData->RemoveSelected(*mListCtrl);
     const int32_t count = mListCtrl->GetItemCount();
     if (first >= 0 && count > 0 && mListCtrl->GetSelectedCount() == 0)
         mListCtrl->SelectItem(std::min(first, count - 1));
+    if (m_hWnd)
+        if (HWND list = ::GetDlgItem(m_hWnd, kListItem)) ::SetFocus(list);
     UpdateRemoveButton();
+    SetCursorKind(kArrowCursor);
 }
 
 BOOL CModifyTableViewDlog::OnCommand(WPARAM wParam, LPARAM lParam) {

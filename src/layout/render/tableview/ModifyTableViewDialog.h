@@ -29,6 +29,11 @@ public:
     static constexpr UINT kTemplate = 5904;
     enum : int { kListItem = 100, kAddItem = 115, kRemoveItem = 118 };
     enum : int32_t { kShownColumn = 2000, kImageColumn = 2001, kNameColumn = 2002 };
+    /// The list's notification that its rows must be read again from the layout.
+    static constexpr int kListRebuildNotification = 40;
+    /// How long after opening the dialog asks for fields by itself, when asked to.
+    static constexpr UINT kOpenAddDelayMs = 200;
+    static constexpr UINT_PTR kOpenAddTimer = 10;
 
     /// The list's rows: the table's columns in their order.
     class OVTableViewListData : public XListDataSpec, public ICatalogChangeListener {
@@ -88,9 +93,20 @@ public:
     /// The remove button is enabled exactly while a selected row was added by the user.
     void UpdateRemoveButton();
 
+protected:
+    /// The list's key-downs (the delete keys remove) and its rebuild notification.
+    LRESULT OnNotifyMessage(WPARAM wParam, LPARAM lParam);
+    void OnTimer(UINT_PTR id);
+    void OnDestroy();
+
+    DECLARE_MESSAGE_MAP()
+
 private:
+    void StopOpenAddTimer();
+
     OVDocWindow& mWindow;
     bool mOpenAdd{false};
     std::unique_ptr<OVTableViewListData> mListData;
     std::unique_ptr<CWinListCtrl> mListCtrl;
+    bool mOpenAddTimer{false};
 };

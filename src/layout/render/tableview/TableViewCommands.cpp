@@ -3,6 +3,7 @@
 #include "commands/CustomMenuManager.h"
 #include "commands/FieldTypeChecks.h"
 #include "dbcore/DBFieldCatalog.h"
+#include "dbcore/DBFieldPrivileges.h"
 #include "dbcore/DBResource.h"
 #include "dbcore/DBRowSet.h"
 #include "dbcore/DBSortSpec.h"
@@ -897,7 +898,8 @@ void UpdateTableViewCommandState(OVDocWindow& window, CCmdUI& ui) {
     case TV::kHideBreakField: {
         const LayoutPart* part = SelectedPart(window);
         const std::unique_ptr<DBField> breakField = part ? OpenField(window, part->GetBreakField()) : nullptr;
-        return ui.Enable(CanChangeTableLayout(window) && breakField != nullptr);
+        return ui.Enable(CanChangeTableLayout(window) && breakField &&
+                         !Quarn::GetFieldAccessError(*breakField, window.GetFileUser()).IsError());
     }
     case TV::kCreateField:
         return ui.Enable(CanCreateFieldFromTableView(window) && CanEditTableViewFields(window));
