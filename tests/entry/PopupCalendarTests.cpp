@@ -205,9 +205,11 @@ TEST_F(PopupCalendarTest, ATimestampKeepsItsTimeOfDayAndAFindRequestTakesTheDayO
     GetLocalTime(&now);
     Calendar()->CommitDate(2015, 3, 14);
     const Quarn::unistring written = Active().GetTextObj();
-    ASSERT_EQ(written.size(), 19u);
+    // Timestamps write the hour without a leading zero ("0:05:00").
+    const std::string hour = std::to_string(now.wHour);
+    ASSERT_EQ(written.size(), 11 + hour.size() + 6);
     EXPECT_EQ(written.substr(0, 11), u"2015-03-14 ");
-    EXPECT_EQ(Quarn::unistring(written.substr(11, 2)).ToUTF8(), (now.wHour < 10 ? "0" : "") + std::to_string(now.wHour));
+    EXPECT_EQ(Quarn::unistring(written.substr(11, hour.size())).ToUTF8(), hour);
 
     // No day (the control had no selection) writes nothing.
     ReopenWith(u"2015-03-12 10:30:05");
