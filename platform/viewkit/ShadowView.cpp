@@ -2,13 +2,20 @@
 
 #include "viewkit/RasterGraphics.h"
 
+#include "basekit/Coord3x3Matrix.h"
+#include "basekit/unistring.h"
+
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <deque>
 #include <memory>
+#include <string>
 #include <vector>
 
+using Quarn::CoordPoint;
 using Quarn::CoordRect;
+using Quarn::CoordSize;
 
 namespace {
 
@@ -18,6 +25,165 @@ class SilhouetteGraphics : public RasterGraphics {
 public:
     using RasterGraphics::RasterGraphics;
     bool IsMonochrome() const override { return true; }
+};
+
+// Paints nothing: writes down every drawing call with its arguments (a
+// picture's pixels included), so that two silhouettes drawn onto pictures of
+// one size by the same calls are known to come out the same before either is
+// painted. It answers the questions a drawing asks (the scaling, monochrome)
+// as the silhouette's own target would. A call it cannot write down whole (a
+// shaped paragraph's line) leaves the notes incomplete, and they key nothing.
+class SilhouetteNotes : public IGraphics {
+public:
+    explicit SilhouetteNotes(double scale) {
+        if (scale > 0) mLinear = {scale, 0, 0, scale};
+    }
+
+    /// What the drawing goes onto and what is made of it: the picture's size
+    /// and scale, the shadow's colour and blur.
+    void NoteTarget(int width, int height, double scale, const igColor& color, double radius) {
+        Op('O', double(width), double(height));
+        Put(scale, radius);
+        Put(color);
+    }
+    bool IsComplete() const { return mComplete; }
+    std::string TakeNotes() { return std::move(mNotes); }
+    const std::string& GetNotes() const { return mNotes; }
+
+    void SaveState() override {
+        Op('s');
+        mSaved.push_back(mLinear);
+    }
+    void RestoreState() override {
+        Op('r');
+        if (mSaved.empty()) return;
+        mLinear = mSaved.back();
+        mSaved.pop_back();
+    }
+    void Translate(Quarn::Coord dx, Quarn::Coord dy) override { Op('t', double(dx), double(dy)); }
+    void Scale(double sx, double sy) override {
+        Op('S', sx, sy);
+        if (sx != 0 && sy != 0) Concatenate(sx, 0, 0, sy);
+    }
+    void ConcatenateAffineTransform(const Quarn::Coord3x3Matrix& m) override {
+        Op('m', m.a, m.b, m.c, m.d);
+        Put(m.e, m.f);
+        if (m.IsInvertible()) Concatenate(m.a, m.b, m.c, m.d);
+    }
+    void ClipToRect(const CoordRect& rect) override { Op('c', rect); }
+    void SetFillColor(const igColor& color) override { Op('f', color); }
+    void SetStrokeColor(const igColor& color) override { Op('k', color); }
+    void SetStrokeWidth(double width) override { Op('w', width); }
+    void SetLineDash(const igDashArray& dashes) override {
+        Op('d', dashes.phase, double(dashes.lengths.size()));
+        for (double length : dashes.lengths)
+            Put(length);
+    }
+    void SetAlpha(double alpha) override { Op('a', alpha); }
+    void FillRect(const CoordRect& rect) override { Op('F', rect); }
+    void StrokeRect(const CoordRect& rect) override { Op('K', rect); }
+    void StrokeLine(CoordPoint from, CoordPoint to) override { Op('l', from, to); }
+    void DrawText(const Quarn::unistring& text, CoordPoint origin, double fontSize) override {
+        Op('x', origin, fontSize);
+        Put(text);
+    }
+    void DrawStyledText(const Quarn::unistring& text, CoordPoint origin, const igFontSpec& font,
+                        const igColor& color) override {
+        Op('X', origin, font.size);
+        Put(double(font.bold), double(font.italic));
+        Put(color);
+        Put(std::u16string(font.family));
+        Put(text);
+    }
+    void DrawTextLine(const igTextParagraph&, size_t, CoordPoint) override { mComplete = false; }
+    void DrawImage(const IImage* image, const CoordRect& rect) override {
+        Op('i', rect);
+        Put(image);
+    }
+    void BeginPath() override { Op('b'); }
+    void MoveToPoint(CoordPoint point) override { Op('M', point); }
+    void AddLineToPoint(CoordPoint point) override { Op('L', point); }
+    void AddCurveToPoint(CoordPoint control1, CoordPoint control2, CoordPoint end) override {
+        Op('C', control1, control2);
+        Put(end);
+    }
+    void ClosePath() override { Op('z'); }
+    void FillPath() override { Op('P'); }
+    void FillPathEvenOdd() override { Op('E'); }
+    void StrokePath() override { Op('T'); }
+    void IntersectClipWithCurrentPath() override { Op('p'); }
+    void SetLinearGradient(const igGradient& gradient, CoordPoint start, CoordPoint end) override {
+        Op('g', start, end);
+        Put(gradient);
+    }
+    void FillLinearGradientRect(const CoordRect& rect) override { Op('G', rect); }
+    void SetRadialGradient(const igGradient& gradient, CoordPoint start, CoordPoint end) override {
+        Op('q', start, end);
+        Put(gradient);
+    }
+    void FillRadialGradientRect(const CoordRect& rect) override { Op('Q', rect); }
+    void DrawTiledImageFromRect(const CoordRect& area, const IImage* image, const CoordRect& source,
+                                const CoordRect& firstTile) override {
+        Op('I', area, source);
+        Put(firstTile);
+        Put(image);
+    }
+    void SetAntiAlias(bool on) override { Op(on ? 'A' : 'N'); }
+    CoordSize GetEffectiveScaling() const override {
+        return {std::hypot(mLinear[0], mLinear[1]), std::hypot(mLinear[2], mLinear[3])};
+    }
+    bool IsMonochrome() const override { return true; }
+
+private:
+    // The linear part of the transform as the drawing library keeps it (xx,
+    // yx, xy, yy), multiplied in the library's own order.
+    void Concatenate(double a, double b, double c, double d) {
+        const auto [xx, yx, xy, yy] = mLinear;
+        mLinear = {a * xx + b * xy, a * yx + b * yy, c * xx + d * xy, c * yx + d * yy};
+    }
+    void Raw(const void* bytes, size_t count) { mNotes.append(static_cast<const char*>(bytes), count); }
+    void Put(double value) { Raw(&value, sizeof value); }
+    void Put(double a, double b) {
+        Put(a);
+        Put(b);
+    }
+    void Put(CoordPoint point) { Put(point.x, point.y); }
+    void Put(const CoordRect& rect) {
+        Put(rect.x, rect.y);
+        Put(rect.width, rect.height);
+    }
+    void Put(const igColor& color) { Raw(&color, sizeof color); }
+    void Put(const std::u16string& text) {
+        Put(double(text.size()));
+        Raw(text.data(), text.size() * sizeof(char16_t));
+    }
+    void Put(const igGradient& gradient) {
+        Put(gradient.start);
+        Put(gradient.end);
+        Put(double(gradient.radial), double(gradient.stops.size()));
+        for (const igGradient::Stop& stop : gradient.stops) {
+            Put(stop.color);
+            Put(stop.offset);
+        }
+    }
+    // A picture by its pixels: the same pixels draw the same whatever picture holds them.
+    void Put(const IImage* image) {
+        if (!image) return Put(-1.0);
+        Put(double(image->GetWidth()), double(image->GetHeight()));
+        // One that nothing wrote is clear throughout; reading it would only clear it.
+        Put(double(image->IsWritten()));
+        if (image->IsWritten())
+            Raw(image->GetBits(), size_t(image->GetWidth()) * size_t(image->GetHeight()) * sizeof(uint32_t));
+    }
+    template <typename... Args> void Op(char tag, const Args&... args) {
+        mNotes.push_back(tag);
+        (Put(args), ...);
+    }
+
+    std::string mNotes;
+    bool mComplete{true};
+    std::array<double, 4> mLinear{1, 0, 0, 1};
+    std::vector<std::array<double, 4>> mSaved;
 };
 
 // Drawn whether the source shows or not: a shadow's source is often a hidden mask.
@@ -92,6 +258,36 @@ void RememberFinished(std::vector<uint32_t> silhouette, const IImage::Ptr& pictu
     }
 }
 
+// The finished shadows made lately, the newest last, under the notes of the
+// drawing that made their silhouettes: a later shadow whose silhouette would
+// be drawn by the same calls takes the picture without drawing it.
+struct Noted {
+    std::string notes;
+    IImage::Ptr picture;
+};
+constexpr size_t kNotedBytes = size_t(4) << 20;
+thread_local std::deque<Noted> sNoted;
+thread_local size_t sNotedBytes = 0;
+
+IImage::Ptr RecallNoted(const std::string& notes) {
+    for (auto it = sNoted.rbegin(); it != sNoted.rend(); ++it)
+        if (it->notes.size() == notes.size() && std::memcmp(it->notes.data(), notes.data(), notes.size()) == 0)
+            return it->picture;
+    return {};
+}
+
+void RememberNoted(std::string notes, const IImage::Ptr& picture) {
+    const size_t bytes = notes.size() + size_t(picture->GetWidth()) * size_t(picture->GetHeight()) * 4;
+    if (bytes > kNotedBytes / 4) return;
+    sNoted.push_back({std::move(notes), picture});
+    sNotedBytes += bytes;
+    while (sNotedBytes > kNotedBytes) {
+        const Noted& oldest = sNoted.front();
+        sNotedBytes -= oldest.notes.size() + size_t(oldest.picture->GetWidth()) * size_t(oldest.picture->GetHeight()) * 4;
+        sNoted.pop_front();
+    }
+}
+
 } // namespace
 
 void ShadowView::Init(ViewID source, bool fullHierarchy) {
@@ -136,30 +332,42 @@ void ShadowView::DrawSourceShadow(IGraphics& graphics) {
     const CoordRect area = scaled.Outset(padding, padding);
     const double scale = GetBackingScaleFactor();
     if (!mPicture || mPictureScale != scale || !(mPictureArea == area)) {
-        mPicture =
-            IImage::CreateWithSize(int(std::ceil(area.width * scale)), int(std::ceil(area.height * scale)));
+        const int width = int(std::ceil(area.width * scale)), height = int(std::ceil(area.height * scale));
+        const double radius = mBlurRadius * scale;
+        // The silhouette's drawing is written down first: when the same calls
+        // made a shadow lately, its picture is this one.
+        SilhouetteNotes notes(scale);
+        notes.NoteTarget(width, height, scale, mColor, radius);
+        notes.Translate(scaled.x - area.x, scaled.y - area.y);
+        notes.Scale(sx, sy);
+        notes.Translate(-b.x, -b.y);
+        DrawSilhouette(*source, notes, mFullHierarchy);
+        IImage::Ptr noted = notes.IsComplete() ? RecallNoted(notes.GetNotes()) : IImage::Ptr();
+        mPicture = noted ? noted : IImage::CreateWithSize(width, height);
         if (!mPicture) return;
         mPictureScale = scale;
         mPictureArea = area;
-        {
-            SilhouetteGraphics painter(mPicture.get(), scale);
-            painter.Translate(scaled.x - area.x, scaled.y - area.y);
-            painter.Scale(sx, sy);
-            painter.Translate(-b.x, -b.y);
-            DrawSilhouette(*source, painter, mFullHierarchy);
-        }
-        const double radius = mBlurRadius * scale;
-        if (IImage::Ptr finished = RecallFinished(*mPicture, mColor, radius)) {
-            mPicture = finished;
-        } else {
-            const size_t count = size_t(mPicture->GetWidth()) * mPicture->GetHeight();
-            uint32_t* bits = mPicture->GetBits();
-            std::vector<uint32_t> silhouette(bits, bits + count);
-            const Tints& tints = TintsOf(mColor);
-            for (size_t i = 0; i < count; ++i)
-                bits[i] = tints[bits[i] >> 24];
-            BlurImageWithCSSGaussianBlur(*mPicture, radius);
-            RememberFinished(std::move(silhouette), mPicture, mColor, radius);
+        if (!noted) {
+            {
+                SilhouetteGraphics painter(mPicture.get(), scale);
+                painter.Translate(scaled.x - area.x, scaled.y - area.y);
+                painter.Scale(sx, sy);
+                painter.Translate(-b.x, -b.y);
+                DrawSilhouette(*source, painter, mFullHierarchy);
+            }
+            if (IImage::Ptr finished = RecallFinished(*mPicture, mColor, radius)) {
+                mPicture = finished;
+            } else {
+                const size_t count = size_t(mPicture->GetWidth()) * mPicture->GetHeight();
+                uint32_t* bits = mPicture->GetBits();
+                std::vector<uint32_t> silhouette(bits, bits + count);
+                const Tints& tints = TintsOf(mColor);
+                for (size_t i = 0; i < count; ++i)
+                    bits[i] = tints[bits[i] >> 24];
+                BlurImageWithCSSGaussianBlur(*mPicture, radius);
+                RememberFinished(std::move(silhouette), mPicture, mColor, radius);
+            }
+            if (notes.IsComplete()) RememberNoted(notes.TakeNotes(), mPicture);
         }
     }
     graphics.DrawImage(mPicture.get(),

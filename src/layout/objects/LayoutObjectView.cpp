@@ -996,34 +996,42 @@ bool LayoutObjectView::GetIconColorOverride(Component component, State state, ig
 // Image cache keys -------------------------------------------------------------------
 
 Quarn::unistring LayoutObjectView::BuildImageCacheKey() {
-    std::ostringstream key;
-    key << "LOV[";
-    WriteKeyForDebug(key, mObjectKey);
-    key << "] state:" << BehaviorState().value;
+    // Built often (every picture a pass asks for), so without a stream where
+    // none is needed.
+    std::string key = "LOV[";
+    AppendKeyForDebug(key, mObjectKey);
+    key += "] state:";
+    key += std::to_string(BehaviorState().value);
     if (mBehavior && mBehavior->IsRepeating()) {
         const bool first = mBehavior->IsFirstRepetition(), last = mBehavior->IsLastRepetition();
-        if (first || last)
-            key << " rep:" << (last ? 0 : 1) << ":" << (first ? 0 : 1);
-        else
-            key << " rep:{" << static_cast<float>(GetFrame().height) << ", "
-                << static_cast<float>(GetFrame().width) << "}";
+        if (first || last) {
+            key += last ? " rep:0:" : " rep:1:";
+            key += first ? '0' : '1';
+        } else {
+            std::ostringstream size;
+            size << " rep:{" << static_cast<float>(GetFrame().height) << ", " << static_cast<float>(GetFrame().width)
+                 << "}";
+            key += size.str();
+        }
     }
-    if (DrawsComponentBox(OVStyle::kSelf)) key << " bordersAndBg";
-    if (mBehavior && mBehavior->DrawsActiveBorders(false)) key << " activeBorders";
-    if (mBehavior && mBehavior->DrawsIconOrScrollbar()) key << " iconOrScrollbar";
+    if (DrawsComponentBox(OVStyle::kSelf)) key += " bordersAndBg";
+    if (mBehavior && mBehavior->DrawsActiveBorders(false)) key += " activeBorders";
+    if (mBehavior && mBehavior->DrawsIconOrScrollbar()) key += " iconOrScrollbar";
     const LayoutObject* object = GetLayoutObject();
     if (object && object->HasConditionalFormatting()) {
+        std::ostringstream colors;
         igColor color;
         if (GetBackgroundColorOverride(OVStyle::kSelf, BehaviorState(), color)) {
-            key << " backgroundColor:";
-            WriteColor(key, color);
+            colors << " backgroundColor:";
+            WriteColor(colors, color);
         }
         if (GetIconColorOverride(OVStyle::kIcon, BehaviorState(), color)) {
-            key << " iconColor:";
-            WriteColor(key, color);
+            colors << " iconColor:";
+            WriteColor(colors, color);
         }
+        key += colors.str();
     }
-    return Quarn::unistring::FromUTF8(key.str());
+    return Quarn::unistring::FromUTF8(key);
 }
 
 bool LayoutObjectView::CanCacheImage() {
@@ -1063,11 +1071,11 @@ Quarn::unistring LayoutObjectView::BlockImageCacheSource::GetImageCacheKey(Compo
     Quarn::unistring key = mView.BuildImageCacheKey();
     // A view may answer another object's key (a tab control answers its first
     // panel's); the blocks' pictures are still their own object's.
-    std::ostringstream scope;
-    scope << " in:" << layoutView->ID() << " of:";
-    WriteKeyForDebug(scope, mView.GetLayoutObjectKey());
-    scope << " component:" << component;
-    key.append(Quarn::unistring::FromUTF8(scope.str()));
+    std::string scope = " in:" + std::to_string(layoutView->ID()) + " of:";
+    AppendKeyForDebug(scope, mView.GetLayoutObjectKey());
+    scope += " component:";
+    scope += std::to_string(static_cast<int32_t>(component));
+    key.append(Quarn::unistring::FromUTF8(scope));
     return key;
 }
 

@@ -6,8 +6,8 @@
 #include "layout/render/LayoutObjectRenderProxyManager.h"
 #include "viewkit/ViewCast.h"
 
-#include <iomanip>
 #include <ostream>
+#include <string>
 
 namespace {
 
@@ -17,8 +17,10 @@ template <class Wanted> Wanted* FindUp(IView* view) {
     return nullptr;
 }
 
-void WriteHex(std::ostream& out, uint8_t byte) {
-    out << std::setw(2) << std::setfill('0') << std::hex << std::nouppercase << int(byte);
+void AppendHex(std::string& out, uint8_t byte) {
+    static constexpr char kDigits[] = "0123456789abcdef";
+    out.push_back(kDigits[byte >> 4]);
+    out.push_back(kDigits[byte & 0xF]);
 }
 
 } // namespace
@@ -60,10 +62,12 @@ bool ObjectKeyRepetitionLess(const LayoutObjectView* a, const LayoutObjectView* 
 }
 
 void WriteKeyForDebug(std::ostream& out, const Quarn::KTAbstractKey& key) {
-    const std::ios_base::fmtflags flags = out.flags();
-    const std::streamsize width = out.width();
-    const char fill = out.fill();
-    out.width(0);
+    std::string text;
+    AppendKeyForDebug(text, key);
+    out.write(text.data(), std::streamsize(text.size()));
+}
+
+void AppendKeyForDebug(std::string& out, const Quarn::KTAbstractKey& key) {
     const uint8_t* bytes = key.GetBytes() + 1;
     const size_t length = key.GetLength();
     size_t at = 0;
@@ -74,19 +78,16 @@ void WriteKeyForDebug(std::ostream& out, const Quarn::KTAbstractKey& key) {
             // group's length has no marker to read.
             if (at >= length) break;
             const uint8_t marker = bytes[at++];
-            out << (marker == 1 ? "BH" : marker == 255 ? "EH" : "<invalid>");
+            out += marker == 1 ? "BH" : marker == 255 ? "EH" : "<invalid>";
         } else if (n > length - at) {
-            out << '!';
+            out += '!';
             for (; at < length; ++at)
-                WriteHex(out, bytes[at]);
-            out << '!';
+                AppendHex(out, bytes[at]);
+            out += '!';
         } else {
             for (size_t end = at + n; at < end; ++at)
-                WriteHex(out, bytes[at]);
+                AppendHex(out, bytes[at]);
         }
-        if (at < length) out << '.';
+        if (at < length) out += '.';
     }
-    out.flags(flags);
-    out.width(width);
-    out.fill(fill);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <iosfwd>
+#include <string>
 #include <vector>
 
 namespace Quarn {
@@ -34,3 +35,5 @@ bool ObjectKeyRepetitionLess(const LayoutObjectView* a, const LayoutObjectView* 
 /// Writes a key as dotted groups of hexadecimal bytes: "BH" and "EH" for the
 /// begin and end markers, a group that runs past the key's end between "!".
 void WriteKeyForDebug(std::ostream& out, const Quarn::KTAbstractKey& key);
+/// The same text appended to a string, without a stream.
+void AppendKeyForDebug(std::string& out, const Quarn::KTAbstractKey& key);

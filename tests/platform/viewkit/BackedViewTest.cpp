@@ -239,4 +239,52 @@ TEST_F(BackedViewTest, EqualSilhouettesShareAShadowOnlyInTheSameColourAndBlur) {
     EXPECT_GT(sharper[20 * 40 + 10] >> 24, first[20 * 40 + 10] >> 24);
 }
 
+// A source that casts the picture it draws.
+class Pictured : public BaseView {
+public:
+    void DrawView(IGraphics& g, const CoordRect&) override { g.DrawImage(picture.get(), GetBounds()); }
+    IImage::Ptr picture;
+};
+
+// The shadow's alpha at (x, 20) of a 40x40 window whose hidden 20x20 source
+// at (10, 10) draws the picture.
+std::vector<uint32_t> PicturedShadowAlphas(const IImage::Ptr& picture) {
+    IView* root = MakeView({0, 0, 40, 40});
+    auto* source = MakeView<Pictured>({10, 10, 20, 20}, root);
+    auto* shadow = MakeView<ShadowView>({10, 10, 20, 20}, root);
+    source->picture = picture;
+    source->SetVisible(false);
+    shadow->Init(source->ID(), false);
+    shadow->SetBlurRadius(2);
+    RasterGraphics g(40, 40);
+    root->Draw(g, root->GetBounds());
+    std::vector<uint32_t> alphas;
+    for (int x = 0; x < 40; ++x)
+        alphas.push_back(g.GetImage()->GetPixel(x, 20) >> 24);
+    return alphas;
+}
+
+TEST_F(BackedViewTest, AShadowFollowsThePixelsOfThePictureItsSourceDraws) {
+    // The same calls draw the same picture object, whose pixels change in
+    // between: the second shadow is cast by the new pixels, not recalled.
+    IImage::Ptr picture = IImage::CreateWithSize(20, 20);
+    const auto paintHalf = [&picture](bool left) {
+        for (int y = 0; y < 20; ++y)
+            for (int x = 0; x < 20; ++x)
+                picture->SetPixel(x, y, (x < 10) == left ? 0xFF000000u : 0u);
+    };
+    paintHalf(true);
+    const std::vector<uint32_t> leftHalf = PicturedShadowAlphas(picture);
+    EXPECT_GT(leftHalf[15], 0x70u);
+    EXPECT_LT(leftHalf[25], 0x10u);
+    paintHalf(false);
+    const std::vector<uint32_t> rightHalf = PicturedShadowAlphas(picture);
+    EXPECT_LT(rightHalf[15], 0x10u);
+    EXPECT_GT(rightHalf[25], 0x70u);
+    paintHalf(true);
+    EXPECT_EQ(PicturedShadowAlphas(picture), leftHalf);
+    // A picture nothing wrote casts nothing.
+    EXPECT_EQ(PicturedShadowAlphas(IImage::CreateWithSize(20, 20)), std::vector<uint32_t>(40, 0u));
+}
+
 } // namespace
