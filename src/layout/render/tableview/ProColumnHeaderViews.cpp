@@ -391,6 +391,10 @@ void ProColumnHeaderCellView::ShowCellMenu(CoordPoint, bool exclusive) {
 
 // The row
 
+ProColumnHeaderView::~ProColumnHeaderView() {
+    if (IView* guide = GetGuide()) guide->RemoveFromParent();
+}
+
 CVColumnHeaderCellView* ProColumnHeaderView::CreateCell(std::unique_ptr<TableViewColumn> column) {
     auto* cell = new ProColumnHeaderCellView(std::move(column));
     Viewkit::AutoReleaseView(cell);

@@ -74,6 +74,9 @@ class ProColumnHeaderView : public CVColumnHeaderView {
 public:
     enum DragMode : int32_t { kNoDrag = 0, kResizing = 1, kMoving = 2 };
 
+    /// The guide lies over the window's top-most view: it goes with the row.
+    ~ProColumnHeaderView() override;
+
     bool OnMouseDown(const ViewEvent& event) override;
     bool OnMouseUp(const ViewEvent& event) override;
 
