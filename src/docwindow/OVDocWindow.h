@@ -15,6 +15,7 @@ class DocWindowPropMgr;
 class DocWindowStatusController;
 class DocWindowStatusModel;
 class LMU_CommandFactory;
+class LayoutObjectView;
 class OVContentViewController;
 class OVDocFrameWnd;
 class CVPreviewDisplay;
@@ -152,6 +153,20 @@ public:
     /// after the trigger's script; errors are reported.
     static void ClickEmptyTableRow(OVDocWindow& window, const Quarn::DBFieldSpec& field,
                                    const Quarn::KTAbstractKey& objectKey, uint64_t recordId);
+    /// A click on an object of the empty row after the last record: the left
+    /// button makes a record there (ClickEmptyTableRow), the right one opens
+    /// the window's context menu.
+    void HandleColumnHeaderEvent(IView* view, const ViewEvent& event) override;
+    /// A click on a field shown over the table's columns: the left button
+    /// enters the field, the right one opens the menu of the object's part.
+    void HandleColumnHeaderMenuEvent(IView* view, const ViewEvent& event) override;
+    /// The column rectangle (of the header row) shown highlighted; only while
+    /// the table's fields may be changed from it.
+    void SetHighlightedColumnRect(const Quarn::CoordRect& rect);
+    const Quarn::CoordRect& GetHighlightedColumnRect() const { return mHighlightedColumnRect; }
+    /// The field a click on a column's object enters: an error when the object
+    /// shows no field or the field is gone.
+    Quarn::DBError ResolveColumnField(const LayoutObjectView& view);
     ContainerRenderer* CreateContainerRenderer(const Quarn::LayoutObject& object) override;
     IDocPreviewController* GetActivePreviewController() override;
     void BuildPreviewViews(IView& layoutView) override;

@@ -2,6 +2,7 @@
 
 #include "commands/CustomMenuManager.h"
 #include "docwindow/DocWindowOperations.h"
+#include "entry/ActiveObjectView.h"
 #include "entry/ClickRouting.h"
 #include "entry/DocWindowKeys.h"
 #include "docwindow/DSActiveObjectBase.h"
@@ -12,6 +13,12 @@
 #include "layout/render/ColumnHeaderViews.h"
 #include "layout/render/BoxRendererCache.h"
 #include "layout/render/LayoutObjectRenderProxyManager.h"
+#include "layout/objects/LayoutObjectView.h"
+#include "layout/render/rows/PartsView.h"
+#include "layout/render/tableview/TableViewFieldEditing.h"
+#include "layoutmode/commands/LayoutSaving.h"
+#include "dbcore/DBFieldCatalog.h"
+#include "viewkit/ViewEvent.h"
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVLayout.h"
 #include "ovengine/TableLayoutBuilder.h"
@@ -60,6 +67,10 @@ bool OVDocWindow::ResizeTableViewColumns(Quarn::Coord width, const Quarn::KTAbst
 bool OVDocWindow::ChangeTableColumns(const std::function<bool(Quarn::OVLayout&)>& change) {
     Quarn::OVLayout* layout = GetLayout();
     if (!layout || !layout->IsTableLayout()) return false;
+    // Changes to the layout still held only here are stored first: what the
+    // columns' change stores, or leaves unstored when it changes nothing,
+    // is then that change alone. A failed save has been said.
+    if (layout->IsOpen() && layout->IsDirty() && SaveLayoutChanges(*this, false, true).IsError()) return false;
     // What was typed into the records is stored first, as for any change of
     // a definition; then the layout is claimed for this window.
     DBError error = GetFileUser().CommitAllWindows(false);
@@ -151,4 +162,91 @@ void TableViewEmptyRowClickTrigger::PerformAction(Quarn::OVWindowModel& window) 
     auto* document = dynamic_cast<OVDocWindow*>(&window);
     if (document && document->GetLayoutKey() == mLayoutKey)
         OVDocWindow::ClickEmptyTableRow(*document, mField, mObjectKey, mRecordId);
+}
+
+namespace {
+
+bool ScriptHoldsInput() {
+    const ScriptRuntime* runtime = GetScriptRuntime();
+    return runtime && (runtime->IsRunning() || runtime->IsPaused());
+}
+
+ActiveObjectView* FindActiveObjectView(const OVDocWindow& window) {
+    DocViewController* controller = window.GetDocViewController();
+    return controller ? controller->GetActiveObjectView() : nullptr;
+}
+
+// A click on a row's object first makes that row's record the current one;
+// the empty row has no record to go to.
+Quarn::DBError GotoViewRow(const OVDocWindow& window, LayoutObjectView& view, const ViewEvent& event) {
+    PartsView* row = view.GetPartsView();
+    if (!row || !row->GetOwnRow() || row->GetRowOffset() == 0) return {};
+    ActiveObjectView* active = FindActiveObjectView(window);
+    return active ? active->GotoPartsViewRow(*row, &event) : Quarn::DBError{};
+}
+
+} // namespace
+
+void OVDocWindow::HandleColumnHeaderEvent(IView* view, const ViewEvent& event) {
+    auto* objectView = dynamic_cast<LayoutObjectView*>(view);
+    if (!objectView) return;
+    Quarn::RefCountedObjPtr<IView> hold(view);
+    Quarn::DBFieldSpec field;
+    Quarn::KTSerialKey<9> key = Quarn::LayoutObject::kNoObjectKey;
+    if (event.button == ViewEvent::kLeftButton)
+        if (const Quarn::LayoutObject* object = objectView->GetLayoutObject();
+            object && object->GetType() == Quarn::LayoutObject::kFieldObject) {
+            field = object->GetFieldSpec();
+            key = object->GetKey();
+        }
+    const Quarn::CoordPoint point = view->ConvertPointToView(event.location, nullptr);
+    if (GotoViewRow(*this, *objectView, event).IsError()) return;
+    if (event.button == ViewEvent::kLeftButton) {
+        field.SetRepetition(static_cast<uint16_t>(objectView->GetRepetition()));
+        ClickEmptyTableRow(*this, field, key, objectView->GetRecordKey().GetValue());
+    } else if (event.button == ViewEvent::kRightButton) {
+        (void)ShowContextMenu(point);
+    }
+}
+
+void OVDocWindow::HandleColumnHeaderMenuEvent(IView* view, const ViewEvent& event) {
+    auto* objectView = dynamic_cast<LayoutObjectView*>(view);
+    const Quarn::OVLayout* layout = GetLayout();
+    if (!objectView || !layout) return;
+    Quarn::RefCountedObjPtr<IView> hold(view);
+    const Quarn::LayoutObject* object = objectView->GetLayoutObject();
+    const int32_t partIndex = object ? layout->FindPart(*object) : -1;
+    const Quarn::CoordPoint point = view->ConvertPointToView(event.location, nullptr);
+    if (GotoViewRow(*this, *objectView, event).IsError()) return;
+    if (event.button == ViewEvent::kRightButton) {
+        ShowContextMenuAt(point, partIndex);
+        return;
+    }
+    if (event.button != ViewEvent::kLeftButton || ScriptHoldsInput()) return;
+    DBError error = ResolveColumnField(*objectView);
+    if (!error.IsError()) {
+        Quarn::DBFieldSpec field = object->GetFieldSpec();
+        field.SetRepetition(static_cast<uint16_t>(objectView->GetRepetition()));
+        // The field being entered is left first, what was typed kept.
+        if (Quarn::ActiveObjectBase* active = GetActiveObject(); active && active->IsActive()) error = active->Exit(true);
+        if (!error.IsError()) error = GotoField(GetFileUser(), field);
+    }
+    if (error.IsError()) ReportError(error);
+}
+
+DBError OVDocWindow::ResolveColumnField(const LayoutObjectView& view) {
+    const Quarn::LayoutObject* object = view.GetLayoutObject();
+    if (!object || object->GetType() != Quarn::LayoutObject::kFieldObject) return DBError(DBError::kInvalidRequest);
+    const Quarn::DBFieldSpec& field = object->GetFieldSpec();
+    const Quarn::DBFieldCatalog* fields = field.GetFieldCatalog(GetFileUser());
+    if (!fields || !fields->MemberExists(field.GetFieldKey())) return DBError(DBError::kDataMissing);
+    return {};
+}
+
+void OVDocWindow::SetHighlightedColumnRect(const Quarn::CoordRect& rect) {
+    if (rect == mHighlightedColumnRect || !CanEditTableViewFields(*this)) return;
+    CVColumnHeaderView* header = FindColumnHeaderView();
+    if (header && !mHighlightedColumnRect.IsEmpty()) header->NeedsDisplayInRect(mHighlightedColumnRect);
+    mHighlightedColumnRect = rect;
+    if (header && !rect.IsEmpty()) header->NeedsDisplayInRect(rect);
 }

@@ -25,9 +25,12 @@
 #include "layout/render/rows/MultiRowViewManager.h"
 #include "layout/render/rows/ScrollableViewStack.h"
 #include "viewkit/CVScrollableContent.h"
+#include "ui/dialogs/BusyCursor.h"
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVLayout.h"
 #include "ovengine/TableLayoutBuilder.h"
+#include "ovengine/ViewTargetDescriptor.h"
+#include "layout/objects/LayoutObjectView.h"
 #include "constants/TableViewFlags.h"
 #include "layout/render/rows/PartsView.h"
 #include "layout/render/rows/TableGridView.h"
@@ -600,6 +603,89 @@ TEST_F(TableViewTest, ScrolledToTheEndTheNewRecordRowShowsAtOnce) {
     EXPECT_LE(rootY(*plus, true), rootY(content, true)) << "the whole row is in reach";
 }
 
+// The view of the named column's field in the row, none when it has none.
+LayoutObjectView* FieldViewIn(IView& row, const OVDocWindow& window, std::u16string_view name) {
+    for (IView* child : row.GetChildren()) {
+        auto* view = dynamic_cast<LayoutObjectView*>(child);
+        const Quarn::LayoutObject* object = view ? view->GetLayoutObject() : nullptr;
+        if (object && object->GetType() == Quarn::LayoutObject::kFieldObject &&
+            object->GetFieldSpec().GetName(window.GetFileUser()) == name)
+            return view;
+    }
+    return nullptr;
+}
+
+ViewEvent PressIn(const IView& view, ViewEvent::Button button) {
+    ViewEvent event;
+    event.kind = ViewEvent::Kind::MouseDown;
+    event.button = button;
+    event.clickCount = 1;
+    const CoordRect b = view.GetBounds();
+    event.location = event.startLocation = {b.x + b.width / 2, b.y + b.height / 2};
+    return event;
+}
+
+// A click on a field of the empty row under the last record makes a record
+// and enters that field in it; a right click there makes none.
+TEST_F(TableViewTest, AClickOnAFieldOfTheEmptyRowMakesARecordThere) {
+    window->GetOperations().ScrollByKinds(DocWindowOperations::kNoScroll, DocWindowOperations::kToEnd, 1);
+    Update();
+    const auto emptyRow = [&]() -> IView* {
+        for (const StackedRowEntry& row :
+             window->GetLayoutViewController()->GetMultiRowViewBuilder()->GetRowStack()->GetLoadedRows())
+            if (static_cast<const MultiRowViewPartViewTypeKey&>(*row.typeKey).IsEmptyRow()) return row.GetView();
+        return nullptr;
+    };
+    const size_t rows = window->GetRowSet()->GetRows().size();
+    ASSERT_NE(emptyRow(), nullptr);
+    LayoutObjectView* city = FieldViewIn(*emptyRow(), *window, u"City");
+    ASSERT_NE(city, nullptr);
+    Quarn::RefCountedObjPtr<IView> hold(city);
+    city->OnMouseDown(PressIn(*city, ViewEvent::kRightButton));
+    EXPECT_EQ(window->GetRowSet()->GetRows().size(), rows);
+
+    const Quarn::KTSerialKey<9> cityKey = city->GetLayoutObject()->GetKey();
+    // The menu brought the views up to date: the rows may be new ones.
+    window->GetOperations().ScrollByKinds(DocWindowOperations::kNoScroll, DocWindowOperations::kToEnd, 1);
+    Update();
+    ASSERT_NE(emptyRow(), nullptr);
+    city = FieldViewIn(*emptyRow(), *window, u"City");
+    ASSERT_NE(city, nullptr);
+    hold = city;
+    city->OnMouseDown(PressIn(*city, ViewEvent::kLeftButton));
+    EXPECT_EQ(window->GetRowSet()->GetRows().size(), rows + 1);
+    const Quarn::ActiveObjectState state(*window);
+    EXPECT_EQ(state.GetRowOffset(), rows + 1) << "the new record is current";
+    EXPECT_EQ(state.GetObjectKey(), cityKey);
+}
+
+// A click on a field shown over the columns enters it in the record of its
+// row, when it lies in one.
+TEST_F(TableViewTest, AClickOnAColumnsFieldEntersItInItsRow) {
+    const std::vector<IView*> rows =
+        window->GetLayoutViewController()->GetMultiRowViewBuilder()->GetRowStack()->GetLoadedViews();
+    ASSERT_GT(rows.size(), 3u);
+    LayoutObjectView* phone = FieldViewIn(*rows[2], *window, u"Phone");
+    ASSERT_NE(phone, nullptr);
+    const uint64_t offset = dynamic_cast<PartsView&>(*rows[2]).GetRowOffset();
+    window->HandleColumnHeaderMenuEvent(phone, PressIn(*phone, ViewEvent::kLeftButton));
+    const Quarn::ActiveObjectState state(*window);
+    EXPECT_EQ(state.GetRowOffset(), offset);
+    EXPECT_EQ(state.GetObjectKey(), phone->GetLayoutObject()->GetKey());
+}
+
+// The highlighted column is kept only where the table's fields may be changed.
+TEST_F(TableViewTest, TheHighlightedColumnIsKeptWhereFieldsMayChange) {
+    const CoordRect city{380, 0, 110, 20};
+    window->SetHighlightedColumnRect(city);
+    EXPECT_EQ(window->GetHighlightedColumnRect(), city);
+    window->SetHighlightedColumnRect({});
+    EXPECT_TRUE(window->GetHighlightedColumnRect().IsEmpty());
+    ASSERT_FALSE(window->EnterFindMode(false).IsError());
+    window->SetHighlightedColumnRect(city);
+    EXPECT_TRUE(window->GetHighlightedColumnRect().IsEmpty()) << "no field changes outside browse mode";
+}
+
 // Clicks and drags on the column headers, as the view system hands them to a
 // cell: in the cell's coordinates, the drag's start kept.
 class ColumnHeaderEditingTest : public TableViewTest {
@@ -763,9 +849,54 @@ TEST_F(ColumnHeaderEditingTest, ColumnsMoveByADragOnlyWhereTheLayoutLetsThem) {
     cell.OnMouseDrag(Mouse(ViewEvent::Kind::MouseDrag, 70, 50));
     const auto& header = dynamic_cast<const ProColumnHeaderView&>(Headers());
     EXPECT_EQ(header.GetDragMode(), ProColumnHeaderView::kMoving);
-    EXPECT_NE(header.GetGuide(), nullptr);
+    const IView* guide = header.GetGuide();
+    ASSERT_NE(guide, nullptr);
+    // The guide stands at the near edge of the cell under the pointer, from
+    // the headers' top down across the rows.
+    EXPECT_EQ(header.GetGuideX(), cell.GetFrame().Right());
+    EXPECT_EQ(guide->GetParent(), Headers().GetTopLevelView());
+    CoordRect scrollable;
+    window->GetScrollableViewBounds(scrollable);
+    EXPECT_EQ(guide->GetFrame().height, scrollable.height + cell.GetFrame().height);
+    EXPECT_EQ(guide->GetFrame().y, cell.ConvertPointToView({0, 0}, guide->GetParent()).y);
+    EXPECT_EQ(GetCursorKind(), TopLevelViewWin32::MapCursorKind(ProColumnHeaderCellView::kResizeCursor))
+        << "a move shows the edge's cursor";
     cell.OnMouseUp(Mouse(ViewEvent::Kind::MouseUp, 70, 50));
     EXPECT_EQ(header.GetGuide(), nullptr);
+    EXPECT_EQ(GetCursorKind(), kArrowCursor);
+}
+
+// Over a column's right edge the cursor is the edge's, elsewhere the arrow.
+TEST_F(ColumnHeaderEditingTest, TheCursorShowsWhereADragResizes) {
+    CVColumnHeaderCellView& cell = *Headers().GetCell(1);
+    const double edge = cell.GetFrame().width.Value() - 2;
+    const struct {
+        double x;
+        int32_t cursor;
+    } kCases[] = {{edge, ProColumnHeaderCellView::kResizeCursor}, {20, ProColumnHeaderCellView::kDefaultCursor}};
+    for (const auto& c : kCases) {
+        cell.OnMouseMove(Mouse(ViewEvent::Kind::MouseMove, c.x, c.x));
+        EXPECT_EQ(GetCursorKind(), TopLevelViewWin32::MapCursorKind(c.cursor)) << "at " << c.x;
+    }
+}
+
+// A change of the layout held in the window is stored before the columns
+// change, also by a move that leaves the columns as they were.
+TEST_F(ColumnHeaderEditingTest, TheLayoutsPendingChangesAreStoredBeforeTheColumnsChange) {
+    Quarn::OVLayout& layout = *window->GetLayout();
+    if (!layout.IsOpen()) ASSERT_FALSE(layout.Open().IsError());
+    const auto storedCount = [&] {
+        Quarn::OVLayout stored(window->GetFileUser().GetLayoutCatalog(), layout.GetKey());
+        EXPECT_FALSE(stored.Open().IsError());
+        return stored.GetColumnCount();
+    };
+    const int16_t count = storedCount();
+    layout.SetColumns(int16_t(count + 2), 100);
+    layout.SetDirty(true);
+    const Quarn::KTSerialKey<9> first = Headers().GetCell(0)->GetLayoutObject()->GetKey();
+    window->ReorderTableViewColumns(first, true);
+    EXPECT_EQ(storedCount(), count + 2);
+    EXPECT_EQ(Titles().front(), u"Last Name");
 }
 
 // Writes fail as on a full disk: the limit is the process's own.

@@ -35,6 +35,23 @@ bool IsTakenByObject(const PartsView& row, const ViewEvent& event) {
     return false;
 }
 
+/// The view of the object under a press on the row, with an object.
+LayoutObjectView* ObjectViewAt(PartsView& row, const ViewEvent& event) {
+    IView* hit = EventSystem::GetPressedView();
+    if (!hit || !hit->IsDescendantOf(&row)) hit = row.HitTest(event.location);
+    for (IView* up = hit; up && up != &row; up = up->GetParent())
+        if (auto* objectView = dynamic_cast<LayoutObjectView*>(up); objectView && objectView->GetLayoutObject())
+            return objectView;
+    return nullptr;
+}
+
+ViewEvent InView(const ViewEvent& event, const IView& from, const IView& to) {
+    ViewEvent moved = event;
+    moved.location = from.ConvertPointToView(event.location, &to);
+    moved.startLocation = from.ConvertPointToView(event.startLocation, &to);
+    return moved;
+}
+
 } // namespace
 
 PartsView::~PartsView() {
@@ -248,7 +265,23 @@ bool PartsView::OnMouseDown(const ViewEvent& event) {
     const int32_t mode = mWindow.GetUserMode();
     // In layout mode the layout view handles the press; previews take none.
     if (mode != Quarn::DataEntryView::kBrowseMode && mode != Quarn::DataEntryView::kFindMode) return false;
-    if (event.button == ViewEvent::kRightButton && mWindow.IsTableView() && mode == Quarn::DataEntryView::kBrowseMode) {
+    const bool tableBrowse = mWindow.IsTableView() && mode == Quarn::DataEntryView::kBrowseMode;
+    // The empty row after the last record takes a click on one of its objects
+    // as one that makes a record there; the bands over and under the rows
+    // take one on a field as a click on the field's column.
+    if (tableBrowse && !mIsLayoutViewPartsView && (!mRow || GetRowOffset() == 0)) {
+        LayoutObjectView* objectView = ObjectViewAt(*this, event);
+        const Quarn::LayoutObject* object = objectView ? objectView->GetLayoutObject() : nullptr;
+        if (mRow && objectView) {
+            mWindow.HandleColumnHeaderEvent(objectView, InView(event, *this, *objectView));
+            return true;
+        }
+        if (!mRow && object && object->GetType() == Quarn::LayoutObject::kFieldObject) {
+            mWindow.HandleColumnHeaderMenuEvent(objectView, InView(event, *this, *objectView));
+            return true;
+        }
+    }
+    if (event.button == ViewEvent::kRightButton && tableBrowse) {
         mWindow.ShowContextMenuAt(ConvertPointToView(event.location, nullptr), FindPartIndexAt(event.location));
         return true;
     }

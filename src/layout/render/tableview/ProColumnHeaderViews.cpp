@@ -14,6 +14,7 @@
 #include "ovengine/OVLayout.h"
 #include "platkit/XMenu.h"
 #include "scripting/ScriptRuntime.h"
+#include "viewkit/ITopLevelViewBackEnd.h"
 #include "viewkit/ViewEvent.h"
 #include "viewkit/Viewkit.h"
 #include "win/AfxApp.h"
@@ -49,9 +50,16 @@ bool AllowsColumnMenus(const OVDocWindow& window) {
     return layout && layout->HasLayoutFlag(TableViewFlags::kColumnMenus);
 }
 
-bool ScriptBlocksInput() {
+/// A script running, waiting to run or paused keeps the user's clicks out.
+bool ScriptBlocksInput(const OVDocWindow& window) {
     const ScriptRuntime* runtime = GetScriptRuntime();
-    return runtime && (runtime->IsRunning() || runtime->IsPaused());
+    return !window.CanUserAct() || (runtime && runtime->IsPaused());
+}
+
+/// Shows the view system's cursor of the kind over the window of the view.
+void ShowCursor(IView& view, int32_t kind) {
+    if (auto* backEnd = dynamic_cast<ITopLevelViewBackEnd*>(view.GetTopLevelView()))
+        backEnd->SetCurrentVisibleCursor(kind);
 }
 
 } // namespace
@@ -87,7 +95,7 @@ void ProColumnHeaderPopupView::DrawView(IGraphics& graphics, const CoordRect&) {
 
 bool ProColumnHeaderPopupView::OnMouseDown(const ViewEvent& event) {
     auto* cell = dynamic_cast<ProColumnHeaderCellView*>(GetParent());
-    if (!cell || !cell->CanInteract()) return true;
+    if (!cell || !cell->IsInActiveWindow() || !cell->CanInteract()) return true;
     const CoordPoint inCell = ConvertPointToView(event.location, cell);
     if (cell->IsInResizeZone(inCell)) return false;
     const bool modifiers = event.modifiers & (ProColumnHeaderCellView::kRangeModifier |
@@ -130,7 +138,13 @@ void ProColumnHeaderCellView::ShowPopupButton(bool show) {
 
 bool ProColumnHeaderCellView::CanInteract() const {
     const OVDocWindow* window = GetWindow();
-    return !window || !ScriptBlocksInput();
+    if (!window) return true;
+    return !ScriptBlocksInput(*window);
+}
+
+bool ProColumnHeaderCellView::IsInActiveWindow() const {
+    const OVDocWindow* window = GetWindow();
+    return window && window->IsWindowActive();
 }
 
 bool ProColumnHeaderCellView::IsInResizeZone(CoordPoint point) const {
@@ -143,7 +157,7 @@ bool ProColumnHeaderCellView::IsInResizeZone(CoordPoint point) const {
 bool ProColumnHeaderCellView::OnMouseDown(const ViewEvent& event) {
     OVDocWindow* window = GetWindow();
     ProColumnHeaderView* header = HeaderOf(this);
-    if (!header || (window && !CanInteract())) return true;
+    if (!header || (window && (!window->IsWindowActive() || !CanInteract()))) return true;
     header->SetNewFieldClick(false);
     // A click on another header ends the title being typed, naming its field;
     // the headers are built anew, so the click does nothing more. The column
@@ -181,7 +195,7 @@ bool ProColumnHeaderCellView::OnMouseDown(const ViewEvent& event) {
         return true;
     }
     if (IsInResizeZone(event.location)) {
-        header->ShowGuide(GetFrame().Right().Value());
+        header->ShowGuide(*this);
         header->SetDragMode(ProColumnHeaderView::kResizing);
         return true;
     }
@@ -249,20 +263,24 @@ bool ProColumnHeaderCellView::OnMouseDrag(const ViewEvent& event) {
         // Where the layout lets columns move, any drag on a title moves the selected ones.
         if (layout && layout->HasLayoutFlag(Quarn::OVLayout::kTableColumnsMovableFlag)) {
             header->SetDragMode(ProColumnHeaderView::kMoving);
-            header->ShowGuide(GetFrame().x.Value());
+            ShowCursor(*this, ProColumnHeaderCellView::kResizeCursor);
+            header->ShowGuide(*this);
         }
         if (header->GetDragMode() == ProColumnHeaderView::kNoDrag) return true;
     }
-    const double x = ConvertPointToView(event.location, row).x.Value();
+    IView* top = GetTopLevelView();
+    if (!top) return true;
     if (header->GetDragMode() == ProColumnHeaderView::kResizing) {
-        header->MoveGuide(std::round(std::max(x, GetFrame().x.Value() + kMinimumColumnWidth)));
+        header->MoveGuide(std::round(ConvertPointToView(event.location, top).x.Value()));
         return true;
     }
     // Moving: the guide goes to the near edge of the cell under the pointer.
+    const double x = ConvertPointToView(event.location, row).x.Value();
     for (size_t i = 0; i < header->GetCellCount(); ++i) {
         const CoordRect frame = header->GetCell(i)->GetFrame();
         if (x < frame.x.Value() || x >= frame.Right().Value()) continue;
-        header->MoveGuide(x <= frame.x.Value() + frame.width.Value() / 2 ? frame.x.Value() : frame.Right().Value());
+        const double edge = x <= frame.x.Value() + frame.width.Value() / 2 ? frame.x.Value() : frame.Right().Value();
+        header->MoveGuide(row->ConvertPointToView({edge, frame.y}, top).x.Value());
         break;
     }
     return true;
@@ -273,12 +291,15 @@ void ProColumnHeaderCellView::EndDrag(const ViewEvent& event) {
     OVDocWindow* window = GetWindow();
     if (!header || !window) return;
     const ProColumnHeaderView::DragMode mode = header->GetDragMode();
+    // The drop goes where the guide shows it.
+    const double guideX = header->GetGuideX();
+    if (mode != ProColumnHeaderView::kNoDrag) ShowCursor(*this, kDefaultCursor);
     header->RemoveGuide();
     if (mode == ProColumnHeaderView::kNoDrag) return;
     // The window's operations rebuild the headers: this cell may go with them.
     Quarn::RefCountedObjPtr<IView> hold(this);
     if (mode == ProColumnHeaderView::kMoving) {
-        header->DropMovedColumns(ConvertPointToView(event.location, header));
+        header->DropMovedColumns({guideX, ConvertPointToView(event.location, header).y});
         return;
     }
     const double width =
@@ -322,17 +343,23 @@ bool ProColumnHeaderCellView::OnMouseUp(const ViewEvent& event) {
 bool ProColumnHeaderCellView::OnMouseEnter(const ViewEvent& event) {
     OVDocWindow* window = GetWindow();
     const ProColumnHeaderView* header = HeaderOf(this);
-    if (!window || (header && header->GetDragMode() != ProColumnHeaderView::kNoDrag)) return true;
+    if (!window || !window->IsWindowActive() || (header && header->GetDragMode() != ProColumnHeaderView::kNoDrag))
+        return true;
     if (!HasField() && GetTitle().empty()) return CVColumnHeaderCellView::OnMouseEnter(event);
     ShowPopupButton(!IsInResizeZone(event.location) && CanEditTableViewFields(*window) && AllowsColumnMenus(*window));
+    ShowCursor(*this, kDefaultCursor);
     return true;
 }
 
 bool ProColumnHeaderCellView::OnMouseMove(const ViewEvent& event) {
     OVDocWindow* window = GetWindow();
     const ProColumnHeaderView* header = HeaderOf(this);
-    if (!window || !HasField() || (header && header->GetDragMode() != ProColumnHeaderView::kNoDrag)) return true;
-    ShowPopupButton(!IsInResizeZone(event.location) && CanEditTableViewFields(*window) && AllowsColumnMenus(*window));
+    if (!window || !window->IsWindowActive() || !HasField() ||
+        (header && header->GetDragMode() != ProColumnHeaderView::kNoDrag))
+        return true;
+    const bool edge = IsInResizeZone(event.location);
+    ShowPopupButton(!edge && CanEditTableViewFields(*window) && AllowsColumnMenus(*window));
+    ShowCursor(*this, edge ? kResizeCursor : kDefaultCursor);
     return true;
 }
 
@@ -364,6 +391,10 @@ void ProColumnHeaderCellView::ShowCellMenu(CoordPoint, bool exclusive) {
 
 // The row
 
+ProColumnHeaderView::~ProColumnHeaderView() {
+    if (IView* guide = GetGuide()) guide->RemoveFromParent();
+}
+
 CVColumnHeaderCellView* ProColumnHeaderView::CreateCell(std::unique_ptr<TableViewColumn> column) {
     auto* cell = new ProColumnHeaderCellView(std::move(column));
     Viewkit::AutoReleaseView(cell);
@@ -372,7 +403,7 @@ CVColumnHeaderCellView* ProColumnHeaderView::CreateCell(std::unique_ptr<TableVie
 
 bool ProColumnHeaderView::OnMouseDown(const ViewEvent& event) {
     auto* window = dynamic_cast<OVDocWindow*>(GetDataEntryView());
-    if (!window || ScriptBlocksInput()) return true;
+    if (!window || ScriptBlocksInput(*window)) return true;
     if (window->GetFieldEditState().editOpen) {
         (void)EndColumnTitleEdit(*window, true);
         return true;
@@ -426,25 +457,44 @@ void ProColumnHeaderView::DropMovedColumns(CoordPoint point) {
     }
 }
 
-void ProColumnHeaderView::ShowGuide(double x) {
-    if (GetGuide()) return;
+void ProColumnHeaderView::ShowGuide(const CVColumnHeaderCellView& cell) {
+    auto* window = dynamic_cast<OVDocWindow*>(GetDataEntryView());
+    IView* top = GetTopLevelView();
+    if (GetGuide() || !window || !top) return;
+    const double scale = window->GetScaleFactor();
+    Quarn::CoordRect scrollable;
+    window->GetScrollableViewBounds(scrollable);
+    const CoordRect bounds = cell.GetBounds();
+    const CoordPoint rightTop = cell.ConvertPointToView({bounds.Right(), bounds.y}, top);
     auto* guide = new ColumnHeaderGuideView;
     Viewkit::AutoReleaseView(guide);
-    guide->SetFrame({x - 0.5, 0, 1, GetBounds().height});
-    AddChild(guide);
+    guide->SetFrame({rightTop.x - 0.5, rightTop.y, 1, (scrollable.height + bounds.height) * scale});
+    top->AddChild(guide);
     mGuideID = guide->ID();
 }
 
 void ProColumnHeaderView::MoveGuide(double x) {
-    if (IView* guide = GetGuide()) {
-        const double clamped = std::clamp(x, 0.0, 32000.0);
-        guide->SetFrame({clamped - 0.5, 0, 1, GetBounds().height});
-        NeedsDisplay(true);
-    }
+    IView* guide = GetGuide();
+    if (!guide) return;
+    CoordRect frame = guide->GetFrame();
+    frame.x = std::clamp(x, 0.0, 32000.0) - 0.5;
+    guide->SetFrame(frame);
+    if (IView* parent = guide->GetParent()) parent->NeedsDisplay(true);
+}
+
+double ProColumnHeaderView::GetGuideX() const {
+    const IView* guide = GetGuide();
+    const IView* parent = guide ? guide->GetParent() : nullptr;
+    if (!parent) return 0;
+    const CoordRect frame = guide->GetFrame();
+    return parent->ConvertPointToView({frame.x + 0.5, frame.y}, this).x.Value();
 }
 
 void ProColumnHeaderView::RemoveGuide() {
-    if (IView* guide = GetGuide()) guide->RemoveFromParent();
+    if (IView* guide = GetGuide()) {
+        if (IView* parent = guide->GetParent()) parent->NeedsDisplay(true);
+        guide->RemoveFromParent();
+    }
     mGuideID = 0;
     mDragMode = kNoDrag;
     NeedsDisplay(true);

@@ -24,6 +24,10 @@ public:
     /// Modifier bits: the range modifier, and either of the two toggles.
     static constexpr uint64_t kRangeModifier = 0x1;
     static constexpr uint64_t kToggleModifiers = 0x4 | 0x10;
+    /// The view system's cursors: the arrow, and the one of a column's edge
+    /// that also shows while columns move.
+    static constexpr int32_t kDefaultCursor = 0;
+    static constexpr int32_t kResizeCursor = 12;
 
     explicit ProColumnHeaderCellView(std::unique_ptr<TableViewColumn> column);
 
@@ -35,8 +39,12 @@ public:
     bool OnMouseMove(const ViewEvent& event) override;
     bool OnMouseLeave(const ViewEvent& event) override;
 
-    /// No window, or one that takes the user's input with no script paused.
+    /// No window, or one that takes the user's input: no script running,
+    /// queued or paused.
     bool CanInteract() const;
+    /// Whether the cell's window is the active one: clicks and hovering in
+    /// another window's headers do nothing.
+    bool IsInActiveWindow() const;
     /// Opens the column's menu (or the new-field column's) at the point of the
     /// cell, where the layout offers column menus; exclusive first makes this
     /// column the only one selected.
@@ -66,6 +74,9 @@ class ProColumnHeaderView : public CVColumnHeaderView {
 public:
     enum DragMode : int32_t { kNoDrag = 0, kResizing = 1, kMoving = 2 };
 
+    /// The guide lies over the window's top-most view: it goes with the row.
+    ~ProColumnHeaderView() override;
+
     bool OnMouseDown(const ViewEvent& event) override;
     bool OnMouseUp(const ViewEvent& event) override;
 
@@ -79,9 +90,14 @@ public:
     /// Moves the selected columns before or after the cell under the point (of the header).
     void DropMovedColumns(Quarn::CoordPoint point);
 
-    /// The line that shows where a resize or a move ends, at x of the header.
-    void ShowGuide(double x);
+    /// The line that shows where a resize or a move ends: over the window's
+    /// top-most view, from the cell's top down across the rows, at the cell's
+    /// right edge. Nothing while one shows.
+    void ShowGuide(const CVColumnHeaderCellView& cell);
+    /// To x of the top-most view, kept within 0 to 32000.
     void MoveGuide(double x);
+    /// The guide's x in the header's coordinates.
+    double GetGuideX() const;
     void RemoveGuide();
     IView* GetGuide() const;
 
