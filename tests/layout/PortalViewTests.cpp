@@ -691,3 +691,42 @@ TEST_F(PortalViewTest, RowViewsAreReusedExceptTheActiveRowsWhichStaysBound) {
 }
 
 } // namespace
+
+namespace {
+
+// Layout mode veils a portal's repeated rows, from the foot of its first row
+// down, and writes its summary there in the theme's text-box look; a portal
+// of one row has nothing repeated to veil.
+TEST_F(PortalViewTest, LayoutModeVeilsTheRepeatedRowsUnderTheSummary) {
+    ASSERT_FALSE(window->SetUserMode(Quarn::DataEntryView::kLayoutMode).IsError());
+    PortalLayoutObjectView* view = ShowPortal(AddPortal(4, true));
+    PortalLayoutModeSummaryView* summary = view->GetSummaryView();
+    ASSERT_TRUE(summary);
+    EXPECT_TRUE(summary->IsVisible());
+    EXPECT_EQ(summary->GetFrame(), (Quarn::CoordRect{0, 20, 200, 60}));
+    EXPECT_EQ(summary->HitTest({10, 10}), nullptr) << "clicks select the portal";
+    const PortalLayoutModeSummaryView::LabelStyle style = summary->GetLabelStyle();
+    EXPECT_EQ(summary->GetLabelFrame(), (Quarn::CoordRect{4, 58 - 1.25 * style.size, 196, 1.25 * style.size}));
+
+    RecordingGraphics graphics;
+    summary->DrawView(graphics, summary->GetBounds());
+    bool veiled = false;
+    std::u16string text, font;
+    for (const RecordingGraphics::Call& call : graphics.GetCalls()) {
+        if (call.op == RecordingGraphics::Op::FillColor && call.color == PortalLayoutModeSummaryView::kVeil)
+            veiled = true;
+        if (call.op == RecordingGraphics::Op::StyledText || call.op == RecordingGraphics::Op::Text) {
+            text += call.text;
+            font = call.font;
+        }
+    }
+    EXPECT_TRUE(veiled);
+    EXPECT_EQ(text, u"Calls [1..4+]");
+    if (!font.empty()) EXPECT_EQ(font, style.family);
+
+    PortalLayoutObjectView* single = ShowPortal(AddPortal(1, false));
+    ASSERT_TRUE(single->GetSummaryView());
+    EXPECT_FALSE(single->GetSummaryView()->IsVisible());
+}
+
+} // namespace

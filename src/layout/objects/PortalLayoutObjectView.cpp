@@ -3,6 +3,7 @@
 #include "basekit/RefCountedObj.h"
 #include "dbcore/DBCursor.h"
 #include "dbcore/DBData.h"
+#include "dbcore/DBFontManager.h"
 #include "dbcore/DBFileUser.h"
 #include "dbcore/DBRelatedSet.h"
 #include "dbcore/DBResource.h"
@@ -24,9 +25,11 @@
 #include "ovengine/LayoutObject.h"
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVLayout.h"
+#include "ovengine/ThemeDef.h"
 #include "viewkit/CVScrollableContent.h"
 #include "viewkit/IGraphics.h"
 #include "viewkit/ScrollView.h"
+#include "viewkit/TextShaping.h"
 #include "viewkit/ViewEvent.h"
 #include "viewkit/Viewkit.h"
 
@@ -46,7 +49,6 @@ constexpr igColor kKnobColor{0.6f, 0.6f, 0.6f, 1};
 constexpr igColor kEnteredColor{0.24f, 0.42f, 0.62f, 1};
 constexpr double kCellFontSize = 12;
 constexpr Coord kCellInset = 4;
-constexpr igColor kSummaryColor{0.35f, 0.35f, 0.35f, 1};
 constexpr int32_t kSummaryTextGroup = 129;
 constexpr int32_t kKeepAccessText = 1260, kNoteText = 1261, kPortalName = 1268, kRowName = 1269;
 } // namespace
@@ -117,9 +119,26 @@ void PortalLayoutObjectView::BindRows(bool reread) {
         if (auto* row = dynamic_cast<PortalRowView*>(view)) row->Rebind(reread);
 }
 
+void PortalLayoutObjectView::BindToRow(bool select, bool buildNow, PartsView* partsView,
+                                       PortalRowView* portalRowView) {
+    mRelatedSet.reset();
+    LayoutObjectView::BindToRow(select, buildNow, partsView, portalRowView);
+    if (mSummaryView) mSummaryView->Layout();
+}
+
 void PortalLayoutObjectView::BuildPortalRows() {
     const PortalLayoutObject* portal = GetPortalObject();
-    if (!portal || IsLayoutModeWindow()) return;
+    if (!portal) return;
+    if (IsLayoutModeWindow()) {
+        // Layout mode shows what the rows hold once and sums the rest up.
+        if (!mSummaryView) {
+            mSummaryView = new PortalLayoutModeSummaryView(*this);
+            AddChild(mSummaryView);
+            mSummaryView->Release();
+        }
+        mSummaryView->Layout();
+        return;
+    }
     if (!mScrollView) {
         // The rows scroll inside a clip view cut to the portal's box, so that
         // a row shown in part shows no more than its part.
@@ -170,6 +189,7 @@ void PortalLayoutObjectView::SetFrame(const CoordRect& frame) {
     const bool resized = !(frame.Size() == GetFrame().Size());
     LayoutObjectView::SetFrame(frame);
     if (resized && mScrollView) LayoutContents(GetBounds());
+    if (resized && mSummaryView) mSummaryView->Layout();
 }
 
 void PortalLayoutObjectView::LayoutContents(const CoordRect&) {
@@ -743,16 +763,6 @@ void PortalLayoutObjectView::DrawView(IGraphics& graphics, const CoordRect& dirt
     Synchronize();
     LayoutObjectView::DrawView(graphics, dirty);
     const PortalLayoutObject* portal = GetPortalObject();
-    if (portal && IsLayoutModeWindow()) {
-        // The summary sits at the foot of the box, over the repeated rows.
-        const CoordRect bounds = GetBounds();
-        graphics.SaveState();
-        graphics.ClipToRect(bounds);
-        graphics.SetFillColor(kSummaryColor);
-        graphics.DrawText(GetSummaryText(), {bounds.x + 4, bounds.Bottom() - 2 - kCellFontSize * 0.25}, kCellFontSize);
-        graphics.RestoreState();
-        return;
-    }
     if (!portal || IsLayoutModeWindow() || !portal->Scrolls()) return;
     const CoordRect track = GetScrollTrackFrame();
     // A drawing of a cell alone leaves the bar as it was: it is drawn again
@@ -1054,3 +1064,75 @@ bool PortalRowView::OnMouseLeave(const ViewEvent&) {
     return false;
 }
 
+PortalLayoutModeSummaryView::PortalLayoutModeSummaryView(PortalLayoutObjectView& portal) : mPortal(portal.ID()) {
+    SetDoesDrawContent(true);
+}
+
+PortalLayoutObjectView* PortalLayoutModeSummaryView::GetPortalView() const {
+    return dynamic_cast<PortalLayoutObjectView*>(IView::ViewByIDIfExists(mPortal));
+}
+
+void PortalLayoutModeSummaryView::Layout() {
+    PortalLayoutObjectView* portal = GetPortalView();
+    const PortalLayoutObject* object = portal ? portal->GetPortalObject() : nullptr;
+    if (!object || object->GetRowCount() < 2) {
+        SetVisible(false);
+        return;
+    }
+    // From the foot of the first row to the foot of the portal, as wide as a row.
+    const CoordRect bounds = portal->GetBounds();
+    const CoordRect first = object->CalcPortalFrame(1);
+    const double top = std::round(double(first.height));
+    SetFrame({bounds.x, bounds.y + top, first.width, std::max(0.0, double(bounds.height) - top)});
+    SetVisible(true);
+    NeedsDisplay(true);
+}
+
+PortalLayoutModeSummaryView::LabelStyle PortalLayoutModeSummaryView::GetLabelStyle() const {
+    LabelStyle style;
+    PortalLayoutObjectView* portal = GetPortalView();
+    DSDocWindow* window = portal ? portal->GetWindow() : nullptr;
+    const Quarn::OVLayout* layout = window ? window->GetLayout() : nullptr;
+    Quarn::ThemeDef theme;
+    if (!layout || Quarn::ThemeDef::ReadLayoutTheme(*layout, theme).IsError()) return style;
+    const Quarn::OVStyle* textBox = theme.GetStyle(Quarn::OVStyle::kTextBox);
+    if (!textBox) return style;
+    using Quarn::OVStyle;
+    if (const OVStyle::Value* value = textBox->Find(OVStyle::kSelf, OVStyle::kNormal, OVStyle::kFontSize))
+        if (const auto* length = std::get_if<OVStyle::Length>(value); length && length->value >= 1 && length->value <= 500)
+            style.size = length->value;
+    if (const OVStyle::Value* value = textBox->Find(OVStyle::kSelf, OVStyle::kNormal, OVStyle::kFontId))
+        if (const auto* font = std::get_if<int32_t>(value))
+            style.family = Quarn::DBFontManager::FontFamily(int16_t(std::clamp(*font, -1, 0x7FFF)));
+    if (const OVStyle::Value* value = textBox->Find(OVStyle::kSelf, OVStyle::kNormal, OVStyle::kTextColor))
+        if (const auto* color = std::get_if<OVStyle::Color>(value); color && !color->IsNoColor())
+            style.color = {color->red, color->green, color->blue, color->alpha};
+    return style;
+}
+
+CoordRect PortalLayoutModeSummaryView::GetLabelFrame() const {
+    const CoordRect bounds = GetBounds();
+    const double height = 1.25 * GetLabelStyle().size;
+    return {bounds.x + 4, bounds.Bottom() - 2 - height, std::max(0.0, double(bounds.width) - 4), height};
+}
+
+void PortalLayoutModeSummaryView::DrawView(IGraphics& graphics, const CoordRect&) {
+    PortalLayoutObjectView* portal = GetPortalView();
+    if (!portal) return;
+    graphics.SaveState();
+    graphics.SetFillColor(kVeil);
+    graphics.FillRect(GetBounds());
+    const LabelStyle style = GetLabelStyle();
+    const CoordRect label = GetLabelFrame();
+    graphics.ClipToRect(label);
+    const Quarn::unistring text = portal->GetSummaryText();
+    igTextSpan span;
+    span.length = text.size();
+    span.family = style.family;
+    span.size = style.size;
+    span.color = style.color;
+    const igTextParagraph paragraph(std::u16string_view(text.data(), text.size()), {span}, 0, igTextParagraph::kLeft);
+    graphics.SetFillColor(style.color);
+    if (!paragraph.GetLines().empty()) graphics.DrawTextLine(paragraph, 0, label.Origin());
+    graphics.RestoreState();
+}

@@ -12,6 +12,7 @@
 #include <vector>
 
 class CSSBlockViewClipView;
+class PortalLayoutModeSummaryView;
 class PortalLayoutObjectView;
 class PortalRowView;
 class ScrollView;
@@ -213,6 +214,9 @@ public:
     /// window's current record in browse mode.
     bool MayUserScroll();
 
+    PortalLayoutModeSummaryView* GetSummaryView() const { return mSummaryView; }
+    /// The base's binding; then the summary takes its place again.
+    void BindToRow(bool select, bool buildNow, PartsView* partsView, PortalRowView* portalRowView) override;
     /// What layout mode writes over the rows: the occurrence shown, the rows
     /// from the initial row on, "+" when it scrolls, and its access and
     /// note flags, as "Calls [1..4+]".
@@ -277,6 +281,8 @@ private:
     /// The record whose rows show now.
     Quarn::KTSerialKey<9> mShownRecord;
     bool mRecordShown{false};
+    /// Layout mode's summary over the repeated rows.
+    PortalLayoutModeSummaryView* mSummaryView{nullptr};
     /// The direction of the last scroll (down before any): the row hint's sign.
     bool mScrollingDown{true};
     int64_t mClickedRow{0};
@@ -284,4 +290,32 @@ private:
     uint64_t mDrawnEntry{0};
     /// The scroll bar as the portal was last drawn.
     uint64_t mDrawnScrollBar{0};
+};
+
+/// What layout mode lays over a portal's repeated rows, from the foot of its
+/// first row down: a grey veil and the portal's summary, in the look the
+/// theme gives text boxes. Clicks pass through to the portal.
+class PortalLayoutModeSummaryView : public BaseBackedView {
+public:
+    static constexpr igColor kVeil{0.5f, 0.5f, 0.5f, 0.25f};
+    static constexpr double kDefaultFontSize = 12;
+    explicit PortalLayoutModeSummaryView(PortalLayoutObjectView& portal);
+    /// Takes its place over the portal's rows; hidden on a portal of one row.
+    void Layout();
+    /// The label's face, size and colour: the theme's text-box look.
+    struct LabelStyle {
+        std::u16string family{u"Sans"};
+        double size{kDefaultFontSize};
+        igColor color{igColor::kBlack};
+    };
+    LabelStyle GetLabelStyle() const;
+    /// 4 from the left, 2 above the foot, 1.25 times the font size high.
+    Quarn::CoordRect GetLabelFrame() const;
+    IView* HitTest(Quarn::CoordPoint) override { return nullptr; }
+    void DrawView(IGraphics& graphics, const Quarn::CoordRect& dirty) override;
+    ImageCacheEntry::Ptr CreateImageCacheForView() override { return nullptr; }
+
+private:
+    PortalLayoutObjectView* GetPortalView() const;
+    ViewID mPortal{0};
 };
