@@ -21,6 +21,7 @@
 #include "ovengine/LayoutObject.h"
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVLayout.h"
+#include "ovengine/ScriptRuntimeBase.h"
 #include "viewkit/RecordingGraphics.h"
 
 #include <gtest/gtest.h>
@@ -727,6 +728,35 @@ TEST_F(PortalViewTest, LayoutModeVeilsTheRepeatedRowsUnderTheSummary) {
     PortalLayoutObjectView* single = ShowPortal(AddPortal(1, false));
     ASSERT_TRUE(single->GetSummaryView());
     EXPECT_FALSE(single->GetSummaryView()->IsVisible());
+}
+
+} // namespace
+
+namespace {
+
+// A pressed row looks pressed only where the press runs a script: the portal
+// starts one on it and the window lets scripts start.
+TEST_F(PortalViewTest, ARowLooksPressedOnlyWhenThePortalRunsAScriptOnIt) {
+    using Quarn::OVStyle;
+    const Quarn::unistring email = CurrentEmail();
+    AddCall(email, u"c1");
+    ASSERT_FALSE(
+        window->GetFileUser().GetTableAliasCatalog().SetCreatesRelated(contactsAlias, callsAlias, false).IsError());
+    PortalLayoutObject& portal = AddPortal(2, false);
+    PortalLayoutObjectView* view = ShowPortal(portal, true);
+    ViewEvent down{ViewEvent::Kind::MouseDown};
+    view->GetRowView(0)->OnMouseDown(down);
+    ASSERT_TRUE(view->GetRowView(0)->IsPressed());
+    EXPECT_EQ(view->GetRowView(0)->GetLook().state, OVStyle::kNormal) << "no script";
+    portal.SetScriptTrigger({1, u"Show Contact List", {}});
+    Quarn::ScriptRuntimeBase* runtime = window->GetScriptRuntime();
+    ASSERT_TRUE(runtime);
+    runtime->SetUserTriggersEnabled(false);
+    EXPECT_EQ(view->GetRowView(0)->GetLook().state, OVStyle::kNormal) << "scripts may not start";
+    runtime->SetUserTriggersEnabled(true);
+    EXPECT_EQ(view->GetRowView(0)->GetLook().state, OVStyle::kPressed);
+    view->GetRowView(1)->OnMouseDown(down);
+    EXPECT_EQ(view->GetRowView(1)->GetLook().state, OVStyle::kNormal) << "an empty row takes no press";
 }
 
 } // namespace

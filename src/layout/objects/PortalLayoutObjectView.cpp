@@ -25,6 +25,7 @@
 #include "ovengine/LayoutObject.h"
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVLayout.h"
+#include "ovengine/ScriptRuntimeBase.h"
 #include "ovengine/ThemeDef.h"
 #include "viewkit/CVScrollableContent.h"
 #include "viewkit/IGraphics.h"
@@ -50,6 +51,8 @@ constexpr igColor kEnteredColor{0.24f, 0.42f, 0.62f, 1};
 constexpr double kCellFontSize = 12;
 constexpr Coord kCellInset = 4;
 constexpr int32_t kSummaryTextGroup = 129;
+/// The script trigger a press on a row starts.
+constexpr int32_t kPressTrigger = 1;
 constexpr int32_t kKeepAccessText = 1260, kNoteText = 1261, kPortalName = 1268, kRowName = 1269;
 } // namespace
 
@@ -183,6 +186,11 @@ Coord PortalLayoutObjectView::ScrollPosition() const {
 Coord PortalLayoutObjectView::GetScrollY() {
     Synchronize();
     return ScrollPosition();
+}
+
+void PortalLayoutObjectView::NeedsDisplay(bool contentChanged) {
+    LayoutObjectView::NeedsDisplay(contentChanged);
+    for (IView* row : mRowStack.GetLoadedViews()) row->NeedsDisplay(contentChanged);
 }
 
 void PortalLayoutObjectView::SetFrame(const CoordRect& frame) {
@@ -348,6 +356,13 @@ void PortalLayoutObjectView::HandleViewMessage(uint64_t message) {
         Synchronize();
         OnRecordDataChanged();
         break;
+    case Manager::kPortalScrollResetMessage: {
+        // A record left without a place of its own starts at the top.
+        const PortalLayoutObject* portal = GetPortalObject();
+        if (portal && mScrollView && !portal->HasScrollSettingsForRow(GetPortalRecordKey()))
+            mScrollView->ScrollTo({0, 0});
+        break;
+    }
     case Manager::kPortalRevealMessage:
         RevealActiveRow();
         break;
@@ -959,7 +974,12 @@ PortalRowView::Look PortalRowView::GetLook() {
     PortalLayoutObjectView* portal = GetPortalView();
     if (!portal || !portal->GetPortalObject()) return look;
     const bool selectable = IsSelectableRow();
-    const bool pressed = mPressed && selectable;
+    // A row looks pressed only where a press runs something: the portal
+    // starts a script on it and the window's scripts may be started.
+    DSDocWindow* window = portal->GetWindow();
+    const Quarn::ScriptRuntimeBase* runtime = window ? window->GetScriptRuntime() : nullptr;
+    const bool pressed = mPressed && selectable && runtime && runtime->AllowTriggers() &&
+                         portal->GetPortalObject()->GetScriptTrigger(kPressTrigger) != nullptr;
     const bool hover = mHover && selectable && portal->StyleDefines(OVStyle::kPortalRow, OVStyle::kHover);
     // The active row's look is the portal's only when its style gives one.
     const bool active = portal->UsesCurrentRowStyle() && IsActiveObjectRow();

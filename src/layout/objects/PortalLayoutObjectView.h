@@ -90,6 +90,11 @@ public:
     void DrawView(IGraphics& graphics, const Quarn::CoordRect& dirty) override;
     void SetFrame(const Quarn::CoordRect& frame) override;
     using IView::SetFrame;
+    /// The rows in sight are drawn again with the portal.
+    void NeedsDisplay(bool contentChanged = true) override;
+    /// A portal is never drawn as a visible active object, nor shares its boxes.
+    bool IsVisibleOrActive() override { return false; }
+    bool IsBlockViewSharingEnabled() const override { return false; }
     /// Places the scroll view over the portal's box less its scroll bar,
     /// takes the row height and width, and loads the rows in sight.
     void LayoutContents(const Quarn::CoordRect& bounds) override;
