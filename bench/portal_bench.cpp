@@ -171,7 +171,8 @@ int main(int argc, char** argv) {
         jumps.push_back(Milliseconds(begin, Clock::now()));
     }
     int64_t rowViews = 0;
-    for (IView* child : portal->GetChildren())
+    // Every row view, shown, kept for its row or waiting in the pool.
+    for (IView* child : portal->GetRowStack().GetHostView()->GetChildren())
         if (dynamic_cast<PortalRowView*>(child)) ++rowViews;
 
     // A screen of related records, through the engine and through SQLite.

@@ -21,6 +21,7 @@
 #include "ovengine/LayoutObject.h"
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVLayout.h"
+#include "ovengine/ScriptRuntimeBase.h"
 #include "viewkit/RecordingGraphics.h"
 #include "layout/objects/behaviors/FieldDrops.h"
 #include "platkit/XDrag.h"
@@ -640,6 +641,191 @@ TEST_F(PortalViewTest, TheGreyOverlayMarksTheActiveRowAlone) {
     EXPECT_TRUE(shade(0).IsEmpty());
     EXPECT_EQ(shade(1), (Quarn::CoordRect{0, 0, 200, 18}));
     EXPECT_EQ(overlays[1]->HitTest({5, 5}), nullptr) << "clicks reach the row's fields";
+}
+
+} // namespace
+
+namespace {
+
+// The rows lie a row height apart in the scroll view's document: a position
+// falls in the row of trunc(y / height), whose top lies the rest of a row
+// above it; rows end at the larger of the rows and the layout's rows.
+TEST_F(PortalViewTest, TheRowSupplierPlacesRowsByPixelsUpToTheRowLimit) {
+    const Quarn::unistring email = CurrentEmail();
+    for (const char16_t* note : {u"c1", u"c2", u"c3"}) AddCall(email, note);
+    ASSERT_FALSE(
+        window->GetFileUser().GetTableAliasCatalog().SetCreatesRelated(contactsAlias, callsAlias, false).IsError());
+    PortalLayoutObject& portal = AddPortal(6, true);
+    PortalLayoutObjectView* view = ShowPortal(portal);
+    PortalRowScrollableViewStackProvider& supplier = view->GetRowSupplier();
+    EXPECT_EQ(view->GetRows(), 3);
+    EXPECT_EQ(supplier.GetRowLimit(), 6) << "never fewer rows than the layout shows";
+    const struct {
+        double y;
+        bool found;
+        int64_t index;
+        double offset;
+    } cases[] = {{0, true, 0, 0}, {50, true, 2, -10}, {119, true, 5, -19}, {120, false, 0, 0}, {130, false, 0, 0}};
+    for (const auto& c : cases) {
+        StackedRowEntry entry;
+        ASSERT_EQ(supplier.GetRowAtPosition(entry, c.y), c.found) << c.y;
+        if (!c.found) continue;
+        EXPECT_EQ(static_cast<const PortalRowViewInstanceInfo&>(*entry.instanceInfo).rowIndex, c.index) << c.y;
+        EXPECT_EQ(double(entry.offset), c.offset) << c.y;
+        EXPECT_EQ(entry.size, (Quarn::CoordSize{188, 20})) << c.y;
+    }
+    StackedRowEntry entry;
+    EXPECT_FALSE(supplier.GetNextRow(entry, PortalRowViewInstanceInfo(5)));
+    EXPECT_TRUE(supplier.GetNextRow(entry, PortalRowViewInstanceInfo(4)));
+    EXPECT_FALSE(supplier.GetPreviousRow(entry, PortalRowViewInstanceInfo(0)));
+
+    // A portal whose rows have no height gives no row.
+    PortalLayoutObject& flat = AddPortal(2, true);
+    flat.SetBounds({300, 200, 200, 0});
+    PortalLayoutObjectView* none = ShowPortal(flat);
+    EXPECT_FALSE(none->GetRowSupplier().GetRowAtPosition(entry, 0));
+    EXPECT_EQ(none->GetSlotCount(), 0);
+}
+
+// Scrolled by pixels, the rows at the top and bottom show in part; the
+// record keeps where it was left: the first row in sight and how far it lies
+// above the top, or nothing when it was left at the top.
+TEST_F(PortalViewTest, PartRowsShowAtAPixelOffsetAndTheRecordKeepsItsPlace) {
+    const Quarn::unistring email = CurrentEmail();
+    for (const char16_t* note : {u"c1", u"c2", u"c3", u"c4", u"c5", u"c6"}) AddCall(email, note);
+    ASSERT_FALSE(
+        window->GetFileUser().GetTableAliasCatalog().SetCreatesRelated(contactsAlias, callsAlias, false).IsError());
+    PortalLayoutObject& portal = AddPortal(2, true);
+    PortalLayoutObjectView* view = ShowPortal(portal);
+    const KTSerialKey<9> record = window->GetCursor()->GetRowKey();
+
+    view->ScrollToY(50);
+    EXPECT_EQ(DrawnRows(*view), (std::vector<std::string>{"c3", "c4", "c5"})) << "a part of c3 and of c5";
+    EXPECT_EQ(double(view->GetSlotTop(0)), -10);
+    EXPECT_EQ(view->GetRowView(0)->GetFrame(), (Quarn::CoordRect{0, 40, 188, 20})) << "in the document";
+    EXPECT_EQ(view->SlotAt({20, 5}), 0);
+    EXPECT_EQ(view->SlotAt({20, 35}), 2);
+    PortalLayoutObject::ScrollSettings settings;
+    ASSERT_TRUE(portal.GetScrollSettings(record, settings));
+    EXPECT_EQ(double(settings.position), 50);
+    EXPECT_EQ(settings.firstVisibleRow, 3);
+    EXPECT_EQ(double(settings.offset), -10);
+
+    // Another record starts at its top; back on this one, the place is its own.
+    ASSERT_FALSE(window->GetCursor()->Get(kOtherBareContact).IsError());
+    EXPECT_EQ(double(view->GetScrollY()), 0);
+    ASSERT_FALSE(window->GetCursor()->Get(kBareContact).IsError());
+    EXPECT_EQ(double(view->GetScrollY()), 50);
+    EXPECT_EQ(DrawnRows(*view), (std::vector<std::string>{"c3", "c4", "c5"}));
+
+    view->ScrollToY(0.5);
+    EXPECT_FALSE(portal.GetScrollSettings(record, settings)) << "half a pixel from the top is the top";
+    // The wheel scrolls by pixels: a row height a notch, a part for a part.
+    view->ScrollToY(0);
+    ViewEvent wheel{ViewEvent::Kind::ScrollWheel};
+    wheel.wheelDelta.y = -60;
+    EXPECT_TRUE(view->OnScrollWheel(wheel));
+    EXPECT_EQ(double(view->GetScrollY()), 10);
+}
+
+// Only the rows in sight have views: scrolling through many related records
+// reuses a screenful of row views, but the row the window's active object is
+// entered at keeps its own view, out of the pool, while it is out of sight.
+TEST_F(PortalViewTest, RowViewsAreReusedExceptTheActiveRowsWhichStaysBound) {
+    const Quarn::unistring email = CurrentEmail();
+    std::vector<KTSerialKey<9>> calls;
+    for (int i = 1; i <= 40; ++i)
+        calls.push_back(AddCall(email, Quarn::unistring::FromUTF8("c" + std::to_string(i))));
+    PortalLayoutObject& portal = AddPortal(3, true);
+    PortalLayoutObjectView* view = ShowPortal(portal, true);
+    ASSERT_TRUE(Press(*view, {20, 25}));
+    const Quarn::ActiveObjectBase* active = window->Quarn::OVWindowModel::GetActiveObject();
+    ASSERT_TRUE(active && active->IsActive());
+    ASSERT_EQ(active->GetPortalRow(), calls[1]);
+    PortalRowView* entered = view->GetRowView(1);
+    ASSERT_TRUE(entered);
+
+    for (double y = 0; y <= 800; y += 7) view->ScrollToY(y);
+    EXPECT_EQ(DrawnRows(*view), (std::vector<std::string>{"c39", "c40", ""})) << "then the add row";
+    const std::vector<IView*>& views = view->GetRowStack().GetHostView()->GetChildren();
+    EXPECT_LE(views.size(), 6u) << "a screenful and the entered row";
+    EXPECT_NE(std::find(views.begin(), views.end(), entered), views.end());
+    EXPECT_FALSE(entered->IsInReusePool());
+    EXPECT_FALSE(entered->IsVisible());
+    EXPECT_EQ(entered->GetRowIndex(), 1);
+
+    view->ScrollToY(0);
+    EXPECT_EQ(view->GetRowView(1), entered) << "the same view back at its row";
+    EXPECT_TRUE(entered->IsVisible());
+    EXPECT_EQ(DrawnRows(*view), (std::vector<std::string>{"c1", "c2", "c3"}));
+}
+
+} // namespace
+
+namespace {
+
+// Layout mode veils a portal's repeated rows, from the foot of its first row
+// down, and writes its summary there in the theme's text-box look; a portal
+// of one row has nothing repeated to veil.
+TEST_F(PortalViewTest, LayoutModeVeilsTheRepeatedRowsUnderTheSummary) {
+    ASSERT_FALSE(window->SetUserMode(Quarn::DataEntryView::kLayoutMode).IsError());
+    PortalLayoutObjectView* view = ShowPortal(AddPortal(4, true));
+    PortalLayoutModeSummaryView* summary = view->GetSummaryView();
+    ASSERT_TRUE(summary);
+    EXPECT_TRUE(summary->IsVisible());
+    EXPECT_EQ(summary->GetFrame(), (Quarn::CoordRect{0, 20, 200, 60}));
+    EXPECT_EQ(summary->HitTest({10, 10}), nullptr) << "clicks select the portal";
+    const PortalLayoutModeSummaryView::LabelStyle style = summary->GetLabelStyle();
+    EXPECT_EQ(summary->GetLabelFrame(), (Quarn::CoordRect{4, 58 - 1.25 * style.size, 196, 1.25 * style.size}));
+
+    RecordingGraphics graphics;
+    summary->DrawView(graphics, summary->GetBounds());
+    bool veiled = false;
+    std::u16string text, font;
+    for (const RecordingGraphics::Call& call : graphics.GetCalls()) {
+        if (call.op == RecordingGraphics::Op::FillColor && call.color == PortalLayoutModeSummaryView::kVeil)
+            veiled = true;
+        if (call.op == RecordingGraphics::Op::StyledText || call.op == RecordingGraphics::Op::Text) {
+            text += call.text;
+            font = call.font;
+        }
+    }
+    EXPECT_TRUE(veiled);
+    EXPECT_EQ(text, u"Calls [1..4+]");
+    if (!font.empty()) EXPECT_EQ(font, style.family);
+
+    PortalLayoutObjectView* single = ShowPortal(AddPortal(1, false));
+    ASSERT_TRUE(single->GetSummaryView());
+    EXPECT_FALSE(single->GetSummaryView()->IsVisible());
+}
+
+} // namespace
+
+namespace {
+
+// A pressed row looks pressed only where the press runs a script: the portal
+// starts one on it and the window lets scripts start.
+TEST_F(PortalViewTest, ARowLooksPressedOnlyWhenThePortalRunsAScriptOnIt) {
+    using Quarn::OVStyle;
+    const Quarn::unistring email = CurrentEmail();
+    AddCall(email, u"c1");
+    ASSERT_FALSE(
+        window->GetFileUser().GetTableAliasCatalog().SetCreatesRelated(contactsAlias, callsAlias, false).IsError());
+    PortalLayoutObject& portal = AddPortal(2, false);
+    PortalLayoutObjectView* view = ShowPortal(portal, true);
+    ViewEvent down{ViewEvent::Kind::MouseDown};
+    view->GetRowView(0)->OnMouseDown(down);
+    ASSERT_TRUE(view->GetRowView(0)->IsPressed());
+    EXPECT_EQ(view->GetRowView(0)->GetLook().state, OVStyle::kNormal) << "no script";
+    portal.SetScriptTrigger({1, u"Show Contact List", {}});
+    Quarn::ScriptRuntimeBase* runtime = window->GetScriptRuntime();
+    ASSERT_TRUE(runtime);
+    runtime->SetUserTriggersEnabled(false);
+    EXPECT_EQ(view->GetRowView(0)->GetLook().state, OVStyle::kNormal) << "scripts may not start";
+    runtime->SetUserTriggersEnabled(true);
+    EXPECT_EQ(view->GetRowView(0)->GetLook().state, OVStyle::kPressed);
+    view->GetRowView(1)->OnMouseDown(down);
+    EXPECT_EQ(view->GetRowView(1)->GetLook().state, OVStyle::kNormal) << "an empty row takes no press";
 }
 
 } // namespace

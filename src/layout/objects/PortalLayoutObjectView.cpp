@@ -3,6 +3,7 @@
 #include "basekit/RefCountedObj.h"
 #include "dbcore/DBCursor.h"
 #include "dbcore/DBData.h"
+#include "dbcore/DBFontManager.h"
 #include "dbcore/DBFileUser.h"
 #include "dbcore/DBRelatedSet.h"
 #include "dbcore/DBResource.h"
@@ -16,6 +17,9 @@
 #include "layout/render/LayoutObjectRenderProxy.h"
 #include "layout/render/LayoutObjectRenderProxyManager.h"
 #include "layout/render/LayoutViewBuilder.h"
+#include "layout/render/LayoutView.h"
+#include "layout/render/LayoutViewController.h"
+#include "layout/render/boxes/CSSBlockViewClipView.h"
 #include "layout/render/boxes/CSSBoxRenderer.h"
 #include "layout/render/boxes/StyleImagedBox.h"
 #include "ovengine/ActiveObjectBase.h"
@@ -24,7 +28,12 @@
 #include "ovengine/LayoutObject.h"
 #include "ovengine/OVFileUser.h"
 #include "ovengine/OVLayout.h"
+#include "ovengine/ScriptRuntimeBase.h"
+#include "ovengine/ThemeDef.h"
+#include "viewkit/CVScrollableContent.h"
 #include "viewkit/IGraphics.h"
+#include "viewkit/ScrollView.h"
+#include "viewkit/TextShaping.h"
 #include "viewkit/ViewEvent.h"
 #include "viewkit/Viewkit.h"
 
@@ -44,8 +53,9 @@ constexpr igColor kKnobColor{0.6f, 0.6f, 0.6f, 1};
 constexpr igColor kEnteredColor{0.24f, 0.42f, 0.62f, 1};
 constexpr double kCellFontSize = 12;
 constexpr Coord kCellInset = 4;
-constexpr igColor kSummaryColor{0.35f, 0.35f, 0.35f, 1};
 constexpr int32_t kSummaryTextGroup = 129;
+/// The script trigger a press on a row starts.
+constexpr int32_t kPressTrigger = 1;
 constexpr int32_t kKeepAccessText = 1260, kNoteText = 1261, kPortalName = 1268, kRowName = 1269;
 } // namespace
 
@@ -65,68 +75,267 @@ PortalLayoutObject* PortalLayoutObjectView::GetPortalObject() const {
 
 bool PortalLayoutObjectView::BuildContainedObjectViews(bool buildFlag, LayoutViewBuilder& builder) {
     if (IsLayoutModeWindow()) return LayoutObjectView::BuildContainedObjectViews(buildFlag, builder);
+    // The rows make the views of the portal's objects as they come into
+    // sight; the portal makes none as plain children.
     MarkContentObjectViewsBuilt();
-    const PortalLayoutObject* portal = GetPortalObject();
-    DSDocWindow* window = GetWindow();
-    const Quarn::OVLayout* layout = window ? window->GetLayout() : nullptr;
-    if (!portal || !layout) return true;
-    // Each row holds a view of each of the portal's related fields, so that
-    // the active object enters and edits a row's field as any other field.
-    BindRows();
-    for (PortalRowView* row : mRowViews)
-        for (const LayoutObject* child : layout->GetObjectStore().GetChildren(portal->GetKey())) {
-            if (child->GetType() != LayoutObject::kFieldObject ||
-                !(child->GetFieldSpec().GetTableAliasKey() == portal->GetTableAliasKey()))
-                continue;
-            if (LayoutObjectView* cell = builder.CreateObjectViews(*row, *child, false, buildFlag))
-                cell->BindToRow(false, false, cell->GetPartsView(), row);
-        }
-    // A portal that marks its active row in grey lays the grey over each
-    // row's fields.
-    if (portal->LegacyRowGrayHighlightDrawing() && !UsesCurrentRowStyle())
-        for (PortalRowView* row : mRowViews) {
-            auto* overlay = new PortalRowOverlayView(*row);
-            overlay->SetFrame(row->GetBounds());
-            row->AddChild(overlay);
-            row->BringChildViewToFront(overlay);
-            overlay->Release();
-        }
+    if (!mScrollView) BuildPortalRows();
+    Refresh();
     return true;
 }
 
-void PortalLayoutObjectView::BindRows(bool reread) {
-    for (PortalRowView* row : mRowViews) {
-        const Row shown = GetRow(row->GetSlot());
-        row->Bind(uint64_t(shown.relatedIndex), shown.recordKey, shown.relatedIndex != 0 || shown.addRow, reread);
+int16_t PortalLayoutObjectView::GetLayoutRowCount() const {
+    const PortalLayoutObject* portal = GetPortalObject();
+    return portal ? portal->GetRowCount() : 0;
+}
+
+void PortalLayoutObjectView::BuildRowObjectViews(PortalRowView& row) {
+    const PortalLayoutObject* portal = GetPortalObject();
+    DSDocWindow* window = GetWindow();
+    const Quarn::OVLayout* layout = window ? window->GetLayout() : nullptr;
+    LayoutView* layoutView = GetEnclosingLayoutView();
+    LayoutViewController* controller = layoutView ? layoutView->GetController() : nullptr;
+    LayoutViewBuilder* builder = controller ? controller->GetOrCreateViewBuilder() : nullptr;
+    if (!portal || !layout || !builder) return;
+    // The views are made for the portal's parts view and row, whatever the
+    // builder was making when the row scrolled into sight.
+    PartsView* savedParent = builder->GetCurrentParent();
+    RowContext* savedRow = builder->GetCurrentRow();
+    builder->SetCurrentContext(GetPartsView(), LayoutObjectView::GetRow());
+    for (const LayoutObject* child : layout->GetObjectStore().GetChildren(portal->GetKey())) {
+        if (child->GetType() == LayoutObject::kPopoverObject) continue;
+        LayoutObjectView* made = builder->CreateObjectViews(row, *child, false, false, 0, GetRenderProxyManager());
+        if (!made) continue;
+        made->BindToRow(false, false, made->GetPartsView(), &row);
+        if (made->IsVisible()) made->LayoutIfNeeded(false);
     }
+    builder->SetCurrentContext(savedParent, savedRow);
+    // A portal that marks its active row in grey lays the grey over the
+    // row's fields.
+    if (portal->LegacyRowGrayHighlightDrawing() && !UsesCurrentRowStyle()) {
+        auto* overlay = new PortalRowOverlayView(row);
+        overlay->SetFrame(row.GetBounds());
+        row.AddChild(overlay);
+        row.BringChildViewToFront(overlay);
+        overlay->Release();
+    }
+}
+
+void PortalLayoutObjectView::BindRows(bool reread) {
+    for (IView* view : mRowStack.GetLoadedViews())
+        if (auto* row = dynamic_cast<PortalRowView*>(view)) row->Rebind(reread);
+}
+
+void PortalLayoutObjectView::BindToRow(bool select, bool buildNow, PartsView* partsView,
+                                       PortalRowView* portalRowView) {
+    mRelatedSet.reset();
+    LayoutObjectView::BindToRow(select, buildNow, partsView, portalRowView);
+    if (mSummaryView) mSummaryView->Layout();
 }
 
 void PortalLayoutObjectView::BuildPortalRows() {
-    for (PortalRowView* row : mRowViews) row->RemoveFromParent();
-    mRowViews.clear();
-    mRelatedSet.reset();
     const PortalLayoutObject* portal = GetPortalObject();
-    if (!portal || IsLayoutModeWindow()) return;
-    const Coord height = portal->GetRowHeight();
-    const Coord width = std::max(0.0, double(portal->GetBounds().width) - (portal->Scrolls() ? double(kScrollBarWidth) : 0.0));
-    for (int64_t slot = 0; slot < portal->GetRowCount(); ++slot) {
-        auto* row = new PortalRowView;
-        row->SetSlot(slot);
-        row->SetFrame({0, Coord(double(height) * double(slot)), width, height});
-        AddChild(row);
-        row->Release();
-        mRowViews.push_back(row);
+    if (!portal) return;
+    if (IsLayoutModeWindow()) {
+        // Layout mode shows what the rows hold once and sums the rest up.
+        if (!mSummaryView) {
+            mSummaryView = new PortalLayoutModeSummaryView(*this);
+            AddChild(mSummaryView);
+            mSummaryView->Release();
+        }
+        mSummaryView->Layout();
+        return;
     }
+    if (!mScrollView) {
+        // The rows scroll inside a clip view cut to the portal's box, so that
+        // a row shown in part shows no more than its part.
+        mClipView = new CSSBlockViewClipView;
+        mClipView->SetBlock(GetSelfBlockView());
+        AddChild(mClipView);
+        mClipView->Release();
+        mScrollView = new ScrollView;
+        mScrollView->SetDelegate(this);
+        mClipView->AddChild(mScrollView);
+        mScrollView->Release();
+        mRowStack.UnloadAll();
+        mRowStack.RemoveAllViews();
+        mRowStack.SetProvider(&mRowSupplier);
+        mScrollView->SetDocumentView(mRowStack.GetHostView());
+        mRecordShown = false;
+    }
+    LayoutContents(GetBounds());
 }
 
-PortalRowView* PortalLayoutObjectView::GetRowView(int64_t slot) const {
-    return slot >= 0 && slot < int64_t(mRowViews.size()) ? mRowViews[size_t(slot)] : nullptr;
+CVScrollableContent* PortalLayoutObjectView::CreateScrollableContent(IView* view) {
+    auto* content = new CVScrollableContent;
+    content->Init(view, this, true);
+    return content;
+}
+
+bool PortalLayoutObjectView::CanScroll() const {
+    return const_cast<PortalLayoutObjectView*>(this)->MayUserScroll();
+}
+
+CoordRect PortalLayoutObjectView::GetContentsRect() const {
+    const PortalLayoutObject* portal = GetPortalObject();
+    CoordRect bounds = GetBounds();
+    if (portal && portal->Scrolls()) bounds.width = std::max(0.0, double(bounds.width) - double(kScrollBarWidth));
+    return bounds;
+}
+
+Coord PortalLayoutObjectView::ScrollPosition() const {
+    return mScrollView ? mScrollView->GetCurScrollPos().y : Coord(0);
+}
+
+Coord PortalLayoutObjectView::GetScrollY() {
+    Synchronize();
+    return ScrollPosition();
+}
+
+void PortalLayoutObjectView::NeedsDisplay(bool contentChanged) {
+    LayoutObjectView::NeedsDisplay(contentChanged);
+    for (IView* row : mRowStack.GetLoadedViews()) row->NeedsDisplay(contentChanged);
+}
+
+void PortalLayoutObjectView::SetFrame(const CoordRect& frame) {
+    const bool resized = !(frame.Size() == GetFrame().Size());
+    LayoutObjectView::SetFrame(frame);
+    if (resized && mScrollView) LayoutContents(GetBounds());
+    if (resized && mSummaryView) mSummaryView->Layout();
+}
+
+void PortalLayoutObjectView::LayoutContents(const CoordRect&) {
+    const PortalLayoutObject* portal = GetPortalObject();
+    if (!portal || !mScrollView || !mClipView) return;
+    const CoordRect old = mRowRect;
+    // The first row's frame holds its bottom border already: the rows tile
+    // the portal's box.
+    const CoordRect first = portal->CalcPortalFrame(1);
+    mRowRect = {0, 0, first.width, Coord(std::round(double(first.height)))};
+    const CoordRect contents = GetContentsRect();
+    const double heightBefore = double(mScrollView->GetFrame().height);
+    mClipView->SetFrame(contents);
+    mScrollView->SetFrame({0, 0, contents.width, contents.height});
+    mRowRect.width = std::min(double(mRowRect.width), double(contents.width));
+    if (double(contents.height) != heightBefore || mRows < 0) CountRows();
+    UpdateDocumentBounds();
+    const double docWidth = double(mRowStack.GetDocumentBounds().width);
+    if (docWidth > double(mRowRect.width)) mRowRect.width = docWidth;
+    if (!(old == mRowRect)) {
+        if (old.height == mRowRect.height)
+            mRowStack.SetRowWidth(mRowRect.width);
+        else
+            mRowStack.UnloadAll();
+        mRowStack.RemoveAllViews();
+    }
+    UpdateLoadRect();
+}
+
+void PortalLayoutObjectView::CountRows() {
+    const PortalLayoutObject* portal = GetPortalObject();
+    DSDocWindow* window = GetWindow();
+    if (!portal || !window || IsLayoutModeWindow()) return;
+    if (window->GetUserMode() == Quarn::DataEntryView::kFindMode) {
+        mDataRows = mRows = 1;
+        return;
+    }
+    const Quarn::DBRelatedSet* set = GetRelatedSet();
+    if (!set) {
+        mDataRows = mRows = 0;
+        return;
+    }
+    mDataRows = std::max<int64_t>(0, int64_t(set->GetRecordCount()) - portal->GetInitialRow() + 1);
+    mRows = mDataRows + (set->CanCreateRelated() ? 1 : 0);
+}
+
+void PortalLayoutObjectView::UpdateDocumentBounds() {
+    const PortalLayoutObject* portal = GetPortalObject();
+    if (!portal || !mScrollView) return;
+    const CoordRect contents = GetContentsRect();
+    const double rows = double(std::max<int64_t>(mRows, 0));
+    const double height = std::max(double(mRowRect.height) * rows, double(contents.height));
+    const CoordRect document{0, 0, std::max(double(mRowRect.width), double(contents.width)), height};
+    if (document == mRowStack.GetDocumentBounds() && document == mScrollView->GetDocumentBounds()) return;
+    mScrollView->SetDocumentBounds(document);
+    mRowStack.SetDocumentBounds(document);
+}
+
+void PortalLayoutObjectView::UpdateLoadRect() {
+    if (!mScrollView) return;
+    mRowStack.SetLoadRect(mScrollView->GetVisibleDocumentRect());
+}
+
+void PortalLayoutObjectView::Refresh() {
+    const PortalLayoutObject* portal = GetPortalObject();
+    if (!portal || IsLayoutModeWindow() || !mScrollView) return;
+    const bool wasRefreshing = std::exchange(mRefreshing, true);
+    CountRows();
+    UpdateDocumentBounds();
+    UpdateLoadRect();
+    BindRows(true);
+    mRefreshing = wasRefreshing;
+}
+
+void PortalLayoutObjectView::Synchronize() {
+    if (mSynchronizing || mRefreshing || !mScrollView || IsLayoutModeWindow()) return;
+    PortalLayoutObject* portal = GetPortalObject();
+    if (!portal) return;
+    mSynchronizing = true;
+    const Quarn::KTSerialKey<9> record = GetPortalRecordKey();
+    if (!mRecordShown || !(record == mShownRecord)) {
+        // Another record: its rows, at the place it was left scrolled.
+        mRecordShown = true;
+        mShownRecord = record;
+        const bool wasRefreshing = std::exchange(mRefreshing, true);
+        CountRows();
+        UpdateDocumentBounds();
+        PortalLayoutObject::ScrollSettings settings;
+        const bool stored = portal->Scrolls() && portal->GetScrollSettings(record, settings);
+        mScrollView->ScrollTo({0, stored ? settings.position : Coord(0)});
+        mLastScrollY = ScrollPosition();
+        UpdateLoadRect();
+        BindRows(true);
+        mRefreshing = wasRefreshing;
+    } else {
+        const int64_t rows = mRows;
+        CountRows();
+        if (rows != mRows) {
+            // Related records came or went: the document follows.
+            const bool wasRefreshing = std::exchange(mRefreshing, true);
+            UpdateDocumentBounds();
+            UpdateLoadRect();
+            mRefreshing = wasRefreshing;
+        }
+    }
+    mSynchronizing = false;
+}
+
+int64_t PortalLayoutObjectView::GetFirstRowIndex() {
+    Synchronize();
+    const double height = double(mRowRect.height);
+    return height > 0 ? int64_t(std::trunc(double(ScrollPosition()) / height)) : 0;
+}
+
+int64_t PortalLayoutObjectView::GetSlotCount() {
+    Synchronize();
+    return int64_t(mRowStack.GetLoadedRows().size());
+}
+
+PortalRowView* PortalLayoutObjectView::FindLoadedRowView(int64_t index) {
+    for (IView* view : mRowStack.GetLoadedViews())
+        if (auto* row = dynamic_cast<PortalRowView*>(view); row && row->GetRowIndex() == index) return row;
+    return nullptr;
+}
+
+PortalRowView* PortalLayoutObjectView::GetRowView(int64_t slot) {
+    if (slot < 0) return nullptr;
+    return FindLoadedRowView(GetFirstRowIndex() + slot);
 }
 
 void PortalLayoutObjectView::OnRecordDataChanged() {
     // Related records may have come or gone: the set is checked as it is drawn.
+    Synchronize();
     BindRows(true);
-    for (PortalRowView* row : mRowViews) row->NeedsDisplay(true);
+    for (IView* row : mRowStack.GetLoadedViews()) row->NeedsDisplay(true);
     NeedsDisplay(true);
 }
 
@@ -140,11 +349,23 @@ void PortalLayoutObjectView::HandleViewMessage(uint64_t message) {
         OnRecordDataChanged();
         break;
     case Manager::kPortalFollowUpMessage:
-    case Manager::kNewFrameMessage:
-        // Each record keeps its own scroll place: binding the rows again
-        // shows the record's, or the top for a record without one.
+        Refresh();
         OnRecordDataChanged();
         break;
+    case Manager::kNewFrameMessage:
+        // Each record keeps its own scroll place: the record's, or the top
+        // for a record without one.
+        mRecordShown = false;
+        Synchronize();
+        OnRecordDataChanged();
+        break;
+    case Manager::kPortalScrollResetMessage: {
+        // A record left without a place of its own starts at the top.
+        const PortalLayoutObject* portal = GetPortalObject();
+        if (portal && mScrollView && !portal->HasScrollSettingsForRow(GetPortalRecordKey()))
+            mScrollView->ScrollTo({0, 0});
+        break;
+    }
     case Manager::kPortalRevealMessage:
         RevealActiveRow();
         break;
@@ -153,26 +374,39 @@ void PortalLayoutObjectView::HandleViewMessage(uint64_t message) {
     }
 }
 
-bool PortalLayoutObjectView::RevealActiveRow() {
+int64_t PortalLayoutObjectView::GetActiveRowIndex() {
     DSDocWindow* window = GetWindow();
     const PortalLayoutObject* portal = GetPortalObject();
     const Quarn::ActiveObjectBase* active = window ? window->Quarn::OVWindowModel::GetActiveObject() : nullptr;
     if (!portal || !active || !active->IsActive() || !(active->GetPortalObjKey() == portal->GetKey()) ||
-        window->GetUserMode() != Quarn::DataEntryView::kBrowseMode)
-        return false;
+        IsLayoutModeWindow())
+        return -1;
+    if (window->GetUserMode() == Quarn::DataEntryView::kFindMode) return 0;
     Quarn::DBRelatedSet* set = GetRelatedSet();
-    if (!set) return false;
+    if (!set) return -1;
     // An entry without a record is the add row's, past the related records.
     const uint64_t found = active->GetPortalRow().GetValue() == 0 ? set->GetRecordCount() + 1
                                                                   : set->GetRowSet()->FindRow(active->GetPortalRow());
-    if (found == 0) return false;
-    const int64_t row = int64_t(found);
-    const int64_t first = GetFirstVisibleRow();
-    const int64_t last = first + portal->GetRowCount() - 1;
-    if (row < first)
-        ScrollByRows(row - first);
-    else if (row > last)
-        ScrollByRows(row - last);
+    if (found == 0) return -1;
+    return int64_t(found) - portal->GetInitialRow();
+}
+
+bool PortalLayoutObjectView::RevealActiveRow() {
+    DSDocWindow* window = GetWindow();
+    const PortalLayoutObject* portal = GetPortalObject();
+    if (!portal || !window || !mScrollView || window->GetUserMode() != Quarn::DataEntryView::kBrowseMode)
+        return false;
+    const int64_t index = GetActiveRowIndex();
+    if (index < 0) return false;
+    if (index >= mRows) Refresh();
+    // The least scroll that shows the whole of the active row.
+    const double height = double(mRowRect.height);
+    const double top = double(index) * height, bottom = top + height;
+    const double y = double(ScrollPosition()), shown = double(mScrollView->GetVisibleDocumentRect().height);
+    if (top < y)
+        ScrollToY(top);
+    else if (bottom > y + shown)
+        ScrollToY(bottom - shown);
     return true;
 }
 
@@ -233,49 +467,84 @@ int32_t PortalLayoutObjectView::GetRowHint() const {
     return mScrollingDown ? rows : -rows;
 }
 
+
 int64_t PortalLayoutObjectView::RowLimit() {
-    const Quarn::DBRelatedSet* set = GetRelatedSet();
-    if (!set) return 0;
-    return int64_t(set->GetRecordCount()) + (set->CanCreateRelated() ? 1 : 0);
+    Synchronize();
+    return mRowSupplier.GetRowLimit();
 }
 
 int64_t PortalLayoutObjectView::GetFirstVisibleRow() {
     const PortalLayoutObject* portal = GetPortalObject();
-    DSDocWindow* window = GetWindow();
     if (!portal) return 1;
-    int64_t first = portal->GetInitialRow();
-    PortalLayoutObject::ScrollSettings settings;
-    if (portal->Scrolls() && window && window->GetCursor() && portal->GetScrollSettings(GetPortalRecordKey(), settings))
-        first = settings.firstVisibleRow;
-    return std::max<int64_t>(first, 1);
+    return portal->GetInitialRow() + GetFirstRowIndex();
+}
+
+void PortalLayoutObjectView::ScrollToY(Coord y) {
+    const PortalLayoutObject* portal = GetPortalObject();
+    if (!portal || !portal->Scrolls() || !mScrollView) return;
+    Synchronize();
+    mScrollView->ScrollTo({0, y});
 }
 
 void PortalLayoutObjectView::ScrollByRows(int64_t rows) {
+    if (rows == 0) return;
+    const int64_t first = GetFirstRowIndex() + rows;
+    ScrollToY(Coord(double(mRowRect.height) * double(std::max<int64_t>(first, 0))));
+}
+
+void PortalLayoutObjectView::ScrollPositionChanged() {
     PortalLayoutObject* portal = GetPortalObject();
     DSDocWindow* window = GetWindow();
-    if (!portal || !portal->Scrolls() || !window || !window->GetCursor() || rows == 0) return;
-    const int64_t lastFirst = std::max<int64_t>(1, RowLimit() - portal->GetRowCount() + 1);
-    const int64_t first = std::clamp<int64_t>(GetFirstVisibleRow() + rows, 1, lastFirst);
-    mScrollingDown = rows > 0;
-    const Coord height = portal->GetRowHeight();
-    portal->RememberScrollPosition(Coord(double(height) * double(first - 1)), height, GetPortalRecordKey());
-    BindRows();
-    for (PortalRowView* row : mRowViews) row->NeedsDisplay(true);
+    if (!portal || !mScrollView) return;
+    const Coord y = ScrollPosition();
+    // A scroll by the user with nothing entered goes to the portal.
+    if (window && !mRefreshing && !IsLayoutModeWindow() &&
+        window->GetUserMode() == Quarn::DataEntryView::kBrowseMode) {
+        const Quarn::ActiveObjectBase* active = window->Quarn::OVWindowModel::GetActiveObject();
+        if (!active || !active->IsActive())
+            (void)window->Quarn::DataEntryView::GotoObject(portal->GetKey(), 1, Quarn::KTSerialKey<9>(), nullptr,
+                                                           nullptr, Quarn::OVStyle::kNormal.value);
+    }
+    if (double(y) != double(mLastScrollY)) mScrollingDown = double(y) > double(mLastScrollY);
+    mLastScrollY = y;
+    // The rows that left give their views to the rows that came.
+    UpdateLoadRect();
+    // The place is kept for the record shown, while it is the window's
+    // record and the portal is not printed.
+    const bool printing = window && window->GetUserMode() == Quarn::DataEntryView::kPrintMode;
+    const bool current = !GetBehavior() || GetBehavior()->IsInCurrentRecordRow();
+    if (!mRefreshing && current && !printing)
+        portal->RememberScrollPosition(y, mRowRect.height, GetPortalRecordKey());
     NeedsDisplay(true);
 }
 
+bool PortalLayoutObjectView::IsDataRow(int64_t index) {
+    const PortalLayoutObject* portal = GetPortalObject();
+    DSDocWindow* window = GetWindow();
+    if (!portal || !window || index < 0) return false;
+    const auto mode = window->GetUserMode();
+    if (mode == Quarn::DataEntryView::kFindMode || IsLayoutModeWindow()) return index == 0;
+    if (index >= mRows) return false;
+    // A portal that does not scroll may keep the rows past its raw count empty.
+    return !(portal->KeepsRowsBeyondRawEmpty() && index + 1 > portal->GetRawRowCount());
+}
+
 PortalLayoutObjectView::Row PortalLayoutObjectView::GetRow(int64_t slot) {
+    if (slot < 0) return {};
+    return GetRowForIndex(GetFirstRowIndex() + slot);
+}
+
+PortalLayoutObjectView::Row PortalLayoutObjectView::GetRowForIndex(int64_t rowIndex) {
     Row row;
     const PortalLayoutObject* portal = GetPortalObject();
     DSDocWindow* window = GetWindow();
     const Quarn::OVLayout* layout = window ? window->GetLayout() : nullptr;
-    if (!portal || !layout || slot < 0 || slot >= portal->GetRowCount()) return row;
-    const int64_t first = GetFirstVisibleRow();
-    const int64_t index = first + slot;
-    row.alternate = PortalRowGeometry::IsAlternateRow(portal->GetInitialRow(), index - 1);
+    if (!portal || !layout || rowIndex < 0) return row;
+    const int64_t index = portal->GetInitialRow() + rowIndex;
+    row.alternate = PortalRowGeometry::IsAlternateRow(portal->GetInitialRow(), rowIndex);
     if (window->GetUserMode() == Quarn::DataEntryView::kFindMode) {
         // A find request fills the first row only.
-        if (slot == 0) row.relatedIndex = 1;
+        if (rowIndex == 0) row.relatedIndex = 1;
         return row;
     }
     Quarn::DBRelatedSet* set = GetRelatedSet();
@@ -286,7 +555,7 @@ PortalLayoutObjectView::Row PortalLayoutObjectView::GetRow(int64_t slot) {
         if (row.addRow) AddRowCells(row);
         return row;
     }
-    if (portal->KeepsRowsBeyondRawEmpty() && slot >= portal->GetRawRowCount()) return row;
+    if (portal->KeepsRowsBeyondRawEmpty() && rowIndex >= portal->GetRawRowCount()) return row;
     const Quarn::RefCountedObjPtr<Quarn::DBCursor> cursor = set->MakeCursor(uint64_t(index), GetRowHint());
     if (!cursor || !cursor->IsValid()) return row;
     row.relatedIndex = index;
@@ -312,6 +581,61 @@ PortalLayoutObjectView::Row PortalLayoutObjectView::GetRow(int64_t slot) {
     row.cells = std::move(cells);
     ShowEntry(row);
     return row;
+}
+
+int64_t PortalRowScrollableViewStackProvider::GetRowLimit() const {
+    return std::max<int64_t>(mPortal.GetRows(), mPortal.GetLayoutRowCount());
+}
+
+void PortalRowScrollableViewStackProvider::FillEntry(StackedRowEntry& entry, int64_t index) const {
+    entry.instanceInfo = std::make_shared<PortalRowViewInstanceInfo>(index);
+    entry.typeKey = std::make_shared<PortalRowViewTypeKey>();
+    entry.size = {mPortal.GetRowHeight() > 0 ? mPortal.GetContentsRect().width : Coord(0), mPortal.GetRowHeight()};
+    entry.offset = 0;
+}
+
+bool PortalRowScrollableViewStackProvider::GetRowAtPosition(StackedRowEntry& entry, Coord position) {
+    const double height = double(mPortal.GetRowHeight());
+    if (height <= 0) return false;
+    const int64_t index = int64_t(std::trunc(double(position) / height));
+    if (index < 0 || index >= GetRowLimit()) return false;
+    FillEntry(entry, index);
+    // The row's top lies the part of a row above the position, on a device pixel.
+    const double scale = mPortal.GetBackingScaleFactor() > 0 ? mPortal.GetBackingScaleFactor() : 1.0;
+    entry.offset = Coord(std::round(-std::fmod(double(position), height) * scale) / scale);
+    return true;
+}
+
+bool PortalRowScrollableViewStackProvider::GetNextRow(StackedRowEntry& entry,
+                                                      const IStackedScrollableViewInstanceInfo& current) {
+    const int64_t index = static_cast<const PortalRowViewInstanceInfo&>(current).rowIndex + 1;
+    if (index < 0 || index >= GetRowLimit()) return false;
+    FillEntry(entry, index);
+    return true;
+}
+
+bool PortalRowScrollableViewStackProvider::GetPreviousRow(StackedRowEntry& entry,
+                                                          const IStackedScrollableViewInstanceInfo& current) {
+    const int64_t index = static_cast<const PortalRowViewInstanceInfo&>(current).rowIndex - 1;
+    if (index < 0 || index >= GetRowLimit()) return false;
+    FillEntry(entry, index);
+    return true;
+}
+
+IView* PortalRowScrollableViewStackProvider::CreateRowView(const IStackedScrollableViewTypeKey&) {
+    auto* row = new PortalRowView(&mPortal);
+    Viewkit::AutoReleaseView(row);
+    return row;
+}
+
+void PortalRowScrollableViewStackProvider::BindRowView(IView& view, const IStackedScrollableViewTypeKey&,
+                                                       const IStackedScrollableViewInstanceInfo& instance, bool) {
+    if (auto* row = dynamic_cast<PortalRowView*>(&view))
+        row->BindToRowIndex(static_cast<const PortalRowViewInstanceInfo&>(instance).rowIndex);
+}
+
+bool PortalRowScrollableViewStackProvider::CanReuseRowView(const IStackedScrollableViewInstanceInfo& instance) {
+    return static_cast<const PortalRowViewInstanceInfo&>(instance).rowIndex != mPortal.GetActiveRowIndex();
 }
 
 void PortalLayoutObjectView::AddRowCells(Row& row) {
@@ -364,8 +688,9 @@ uint64_t PortalLayoutObjectView::EntrySignature() const {
 uint64_t PortalLayoutObjectView::ScrollBarSignature() {
     const PortalLayoutObject* portal = GetPortalObject();
     if (!portal || !portal->Scrolls() || IsLayoutModeWindow()) return 0;
+    Synchronize();
     uint64_t signature = 1469598103934665603ull;
-    for (const int64_t part : {RowLimit(), GetFirstVisibleRow()})
+    for (const int64_t part : {mRows, int64_t(std::llround(double(ScrollPosition()) * 64))})
         signature = (signature ^ uint64_t(part)) * 1099511628211ull;
     return signature | 1;
 }
@@ -374,25 +699,31 @@ void PortalLayoutObjectView::RedisplayIfEntryChanged() {
     // The cells redraw themselves for another record, but the scroll bar
     // beside them belongs to the portal.
     if (EntrySignature() == mDrawnEntry && ScrollBarSignature() == mDrawnScrollBar) return;
-    for (PortalRowView* row : mRowViews) row->NeedsDisplay(true);
+    for (IView* row : mRowStack.GetLoadedViews()) row->NeedsDisplay(true);
     NeedsDisplay(true);
 }
 
-int64_t PortalLayoutObjectView::SlotAt(Quarn::CoordPoint point) const {
-    const PortalLayoutObject* portal = GetPortalObject();
-    if (!portal || portal->GetRowCount() < 1) return -1;
-    const double height = double(portal->GetRowHeight());
-    if (height <= 0 || double(point.y) < 0 || double(point.x) < 0) return -1;
-    const int64_t slot = int64_t(double(point.y) / height);
-    return slot < portal->GetRowCount() ? slot : -1;
+int64_t PortalLayoutObjectView::SlotAt(Quarn::CoordPoint point) {
+    const CoordRect contents = GetContentsRect();
+    const double height = double(mRowRect.height);
+    if (height <= 0 || !contents.Contains(point)) return -1;
+    const double y = double(point.y) - double(contents.y) + double(ScrollPosition());
+    const int64_t index = int64_t(std::trunc(y / height));
+    if (index >= mRowSupplier.GetRowLimit()) return -1;
+    return index - GetFirstRowIndex();
+}
+
+Coord PortalLayoutObjectView::GetSlotTop(int64_t slot) {
+    const int64_t index = GetFirstRowIndex() + slot;
+    return Coord(double(GetContentsRect().y) + double(index) * double(mRowRect.height) - double(ScrollPosition()));
 }
 
 bool PortalLayoutObjectView::OnScrollWheel(const ViewEvent& event) {
-    if (!MayUserScroll()) return false;
+    if (!MayUserScroll() || !mScrollView) return false;
+    // A notch is 120; a finer wheel scrolls by the pixels of its part.
     constexpr double kNotch = 120;
-    const double notches = double(event.wheelDelta.y) / kNotch;
-    const int64_t rows = notches < 0 ? int64_t(std::ceil(-notches)) : -int64_t(std::ceil(notches));
-    ScrollByRows(rows);
+    const double lines = double(event.wheelDelta.y) / kNotch;
+    mScrollView->Scroll({0, Coord(-lines * double(GetLineScrollAmount().y))});
     return true;
 }
 
@@ -447,18 +778,9 @@ std::string PortalLayoutObjectView::Automation_GetAutomationDescriptionAsUTF8Str
 
 void PortalLayoutObjectView::DrawView(IGraphics& graphics, const CoordRect& dirty) {
     mDrawnEntry = EntrySignature();
+    Synchronize();
     LayoutObjectView::DrawView(graphics, dirty);
     const PortalLayoutObject* portal = GetPortalObject();
-    if (portal && IsLayoutModeWindow()) {
-        // The summary sits at the foot of the box, over the repeated rows.
-        const CoordRect bounds = GetBounds();
-        graphics.SaveState();
-        graphics.ClipToRect(bounds);
-        graphics.SetFillColor(kSummaryColor);
-        graphics.DrawText(GetSummaryText(), {bounds.x + 4, bounds.Bottom() - 2 - kCellFontSize * 0.25}, kCellFontSize);
-        graphics.RestoreState();
-        return;
-    }
     if (!portal || IsLayoutModeWindow() || !portal->Scrolls()) return;
     const CoordRect track = GetScrollTrackFrame();
     // A drawing of a cell alone leaves the bar as it was: it is drawn again
@@ -484,12 +806,15 @@ CoordRect PortalLayoutObjectView::GetScrollTrackFrame() const {
 }
 
 CoordRect PortalLayoutObjectView::GetScrollKnobFrame() {
-    const PortalLayoutObject* portal = GetPortalObject();
     const CoordRect track = GetScrollTrackFrame();
-    const int64_t limit = RowLimit();
-    if (!portal || track.IsEmpty() || limit <= portal->GetRowCount()) return {};
-    const double share = double(portal->GetRowCount()) / double(limit);
-    const double top = double(GetFirstVisibleRow() - 1) / double(limit);
+    if (track.IsEmpty() || !mScrollView) return {};
+    Synchronize();
+    // The knob stands for the part of the rows in sight, where it lies.
+    const CoordRect document = mScrollView->GetDocumentBounds();
+    const double shown = double(mScrollView->GetVisibleDocumentRect().height);
+    if (double(document.height) <= shown || double(document.height) <= 0) return {};
+    const double share = shown / double(document.height);
+    const double top = (double(ScrollPosition()) - double(document.y)) / double(document.height);
     return {track.x + 2, track.y + double(track.height) * top, kScrollBarWidth - 4,
             std::max(8.0, double(track.height) * share)};
 }
@@ -502,25 +827,25 @@ bool PortalLayoutObjectView::PressScrollBar(Quarn::CoordPoint point) {
     if (!MayUserScroll()) return true;
     const CoordRect knob = GetScrollKnobFrame();
     if (knob.IsEmpty()) return true;
-    const PortalLayoutObject* portal = GetPortalObject();
+    const int64_t page = GetLayoutRowCount();
     if (double(point.y) < double(knob.y)) {
-        ScrollByRows(-portal->GetRowCount());
+        ScrollByRows(-page);
     } else if (double(point.y) >= double(knob.Bottom())) {
-        ScrollByRows(portal->GetRowCount());
+        ScrollByRows(page);
     } else {
-        mKnobDrag = KnobDrag{double(point.y), GetFirstVisibleRow()};
+        mKnobDrag = KnobDrag{double(point.y), double(ScrollPosition())};
     }
     return true;
 }
 
 void PortalLayoutObjectView::DragScrollKnob(Quarn::CoordPoint point) {
     const CoordRect track = GetScrollTrackFrame();
-    if (!mKnobDrag || track.IsEmpty() || double(track.height) <= 0) return;
+    if (!mKnobDrag || track.IsEmpty() || double(track.height) <= 0 || !mScrollView) return;
     // The knob follows the pointer: a track's height of movement is the
-    // whole set of rows.
-    const double rows = (double(point.y) - mKnobDrag->startY) / double(track.height) * double(RowLimit());
-    const int64_t first = mKnobDrag->firstRow + int64_t(std::lround(rows));
-    ScrollByRows(first - GetFirstVisibleRow());
+    // whole document of rows.
+    const double moved = (double(point.y) - mKnobDrag->startY) / double(track.height) *
+                         double(mScrollView->GetDocumentBounds().height);
+    ScrollToY(Coord(std::round(mKnobDrag->scrollY + moved)));
 }
 
 bool PortalLayoutObjectView::StyleDefines(Quarn::OVStyle::Component component, Quarn::OVStyle::State state) {
@@ -559,13 +884,33 @@ void PortalRowOverlayView::DrawView(IGraphics& graphics, const CoordRect&) {
     graphics.RestoreState();
 }
 
+
+PortalRowView::PortalRowView(PortalLayoutObjectView* portal) : mPortal(portal) {
+    SetDoesDrawContent(true);
+}
+
+PortalLayoutObjectView* PortalRowView::GetPortalView() {
+    return mPortal ? mPortal : FindEnclosingPortalView(GetParent());
+}
+
+uint64_t PortalRowView::GetRecordNumber() const {
+    PortalLayoutObjectView* portal = mPortal;
+    const Quarn::PortalLayoutObject* object = portal ? portal->GetPortalObject() : nullptr;
+    DSDocWindow* window = portal ? portal->GetWindow() : nullptr;
+    const int64_t index = std::max<int64_t>(mRowIndex, 0);
+    if (object && window && window->GetUserMode() == Quarn::DataEntryView::kBrowseMode)
+        return uint64_t(object->GetInitialRow() + index);
+    return uint64_t(1 + index);
+}
+
+std::string PortalRowView::DebugStr(bool brackets) const {
+    const std::string index = std::to_string(mRowIndex);
+    return " row-index: " + (brackets ? "[" + index + "]" : index);
+}
+
 std::string PortalRowView::Automation_GetMeaningfulTitleForUserAsUTF8String() {
-    // The row's number among the related records, from the portal's first
-    // row; the slot's own number when it shows none.
-    PortalLayoutObjectView* portal = GetPortalView();
-    const int64_t number = portal ? portal->GetFirstVisibleRow() + mSlot : mSlot + 1;
     return Quarn::DBResource::GetResourceString(kSummaryTextGroup, kRowName).ToUTF8() + " " +
-           std::to_string(number);
+           std::to_string(GetRecordNumber());
 }
 
 bool PortalRowView::IsSelectableRow() {
@@ -574,21 +919,56 @@ bool PortalRowView::IsSelectableRow() {
     if (!portal || !window || !portal->GetPortalObject() ||
         window->GetUserMode() != Quarn::DataEntryView::kBrowseMode)
         return false;
-    const PortalLayoutObjectView::Row row = portal->GetRow(mSlot);
+    const PortalLayoutObjectView::Row row = portal->GetRowForIndex(mRowIndex);
     return row.relatedIndex != 0 || row.addRow;
 }
 
 bool PortalRowView::IsActiveObjectRow() {
     PortalLayoutObjectView* portal = GetPortalView();
-    DSDocWindow* window = portal ? portal->GetWindow() : nullptr;
-    const PortalLayoutObject* object = portal ? portal->GetPortalObject() : nullptr;
-    if (!object || !window || portal->IsLayoutModeWindow()) return false;
-    const Quarn::ActiveObjectBase* active = window->Quarn::OVWindowModel::GetActiveObject();
-    if (!active || !active->IsActive() || !(active->GetPortalObjKey() == object->GetKey())) return false;
-    // The add row holds an entry that has no record yet.
-    const PortalLayoutObjectView::Row row = portal->GetRow(mSlot);
-    return row.addRow ? active->GetPortalRow().GetValue() == 0
-                      : row.recordKey.GetValue() != 0 && active->GetPortalRow() == row.recordKey;
+    if (!portal || mRowIndex < 0) return false;
+    return portal->GetActiveRowIndex() == mRowIndex;
+}
+
+void PortalRowView::BindToRowIndex(int64_t index) {
+    mRowIndex = index;
+    Rebind(true);
+}
+
+void PortalRowView::Rebind(bool reread) {
+    PortalLayoutObjectView* portal = GetPortalView();
+    if (!portal || mRowIndex < 0) return;
+    const PortalLayoutObjectView::Row row = portal->GetRowForIndex(mRowIndex);
+    const bool shown = row.relatedIndex != 0 || row.addRow;
+    const bool changed = !(row.recordKey == mRowKey) || shown != mShown;
+    mRowKey = row.recordKey;
+    mShown = shown;
+    if (!changed && !reread) return;
+    const bool hasViews = std::any_of(GetChildren().begin(), GetChildren().end(),
+                                      [](IView* child) { return dynamic_cast<LayoutObjectView*>(child) != nullptr; });
+    if (!portal->IsDataRow(mRowIndex)) {
+        // An empty row shows only its background.
+        if (hasViews) {
+            const std::vector<IView*> children = GetChildren();
+            for (IView* child : children) child->RemoveFromParent();
+        }
+        NeedsDisplay(true);
+        return;
+    }
+    if (!hasViews) portal->BuildRowObjectViews(*this);
+    BindObjectViews(shown);
+    NeedsDisplay(true);
+}
+
+void PortalRowView::BindObjectViews(bool shown) {
+    for (IView* child : GetChildren()) {
+        auto* cell = dynamic_cast<LayoutObjectView*>(child);
+        if (!cell) continue;
+        cell->SetPortalRow(mRowKey);
+        // A record deleted meanwhile shows nothing, never another's values.
+        cell->SetVisible(shown);
+        if (LayoutObjectRenderProxy* proxy = cell->GetRenderProxy()) proxy->ClearFetched();
+        cell->NeedsDisplay(true);
+    }
 }
 
 PortalRowView::Look PortalRowView::GetLook() {
@@ -597,12 +977,17 @@ PortalRowView::Look PortalRowView::GetLook() {
     PortalLayoutObjectView* portal = GetPortalView();
     if (!portal || !portal->GetPortalObject()) return look;
     const bool selectable = IsSelectableRow();
-    const bool pressed = mPressed && selectable;
+    // A row looks pressed only where a press runs something: the portal
+    // starts a script on it and the window's scripts may be started.
+    DSDocWindow* window = portal->GetWindow();
+    const Quarn::ScriptRuntimeBase* runtime = window ? window->GetScriptRuntime() : nullptr;
+    const bool pressed = mPressed && selectable && runtime && runtime->AllowTriggers() &&
+                         portal->GetPortalObject()->GetScriptTrigger(kPressTrigger) != nullptr;
     const bool hover = mHover && selectable && portal->StyleDefines(OVStyle::kPortalRow, OVStyle::kHover);
     // The active row's look is the portal's only when its style gives one.
     const bool active = portal->UsesCurrentRowStyle() && IsActiveObjectRow();
     const bool alternate = portal->StyleDefines(OVStyle::kAltPortalRow, OVStyle::kNormal) &&
-                           portal->GetRow(mSlot).alternate;
+                           portal->GetRowForIndex(mRowIndex).alternate;
     if (active && !pressed)
         look.component = OVStyle::kActivePortalRow;
     else if (!alternate || hover || pressed)
@@ -616,8 +1001,9 @@ PortalRowView::Look PortalRowView::GetLook() {
 void PortalRowView::DrawView(IGraphics& graphics, const CoordRect&) {
     PortalLayoutObjectView* portal = GetPortalView();
     if (!portal) return;
-    const PortalLayoutObjectView::Row row = portal->GetRow(mSlot);
-    Bind(uint64_t(row.relatedIndex), row.recordKey, row.relatedIndex != 0 || row.addRow);
+    // A record changed or gone since the row was bound shows as it is now.
+    Rebind(false);
+    const PortalLayoutObjectView::Row row = portal->GetRowForIndex(mRowIndex);
     const CoordRect bounds = GetBounds();
     graphics.SaveState();
     // A portal whose style gives its rows looks draws them; one without any
@@ -666,7 +1052,7 @@ bool PortalRowView::OnMouseDown(const ViewEvent&) {
     PortalLayoutObjectView* portal = GetPortalView();
     DSDocWindow* window = portal ? portal->GetWindow() : nullptr;
     if (window && window->GetUserMode() == Quarn::DataEntryView::kBrowseMode) {
-        portal->SetClickedRow(portal->GetFirstVisibleRow() + mSlot);
+        portal->SetClickedRow(int64_t(GetRecordNumber()));
         mPressed = true;
         NeedsDisplay(true);
     }
@@ -705,7 +1091,11 @@ bool PortalRowView::CanBeDragTarget(void*) {
     PortalLayoutObjectView* portal = GetPortalView();
     DSDocWindow* window = portal ? portal->GetWindow() : nullptr;
     if (!window || window->GetUserMode() != Quarn::DataEntryView::kBrowseMode) return false;
-    const PortalLayoutObjectView::Row row = portal->GetRow(mSlot);
+    // A row with field views of its own leaves drops to them.
+    if (std::any_of(GetChildren().begin(), GetChildren().end(),
+                    [](IView* child) { return dynamic_cast<LayoutObjectView*>(child) != nullptr; }))
+        return false;
+    const PortalLayoutObjectView::Row row = portal->GetRowForIndex(mRowIndex);
     return row.relatedIndex != 0 && row.recordKey.GetValue() != 0;
 }
 
@@ -715,7 +1105,7 @@ bool PortalRowView::OnDragTargetDrop(void* dragReference) {
     DSDocWindow* window = portal ? portal->GetWindow() : nullptr;
     const Quarn::OVLayout* layout = window ? window->GetLayout() : nullptr;
     if (!drag || !layout || !CanBeDragTarget(drag)) return false;
-    const PortalLayoutObjectView::Row row = portal->GetRow(mSlot);
+    const PortalLayoutObjectView::Row row = portal->GetRowForIndex(mRowIndex);
     Quarn::DBRelatedSet* related = portal->GetRelatedSet();
     const Quarn::CoordPoint at = drag->GetMouseLocation();
     for (const PortalLayoutObjectView::Cell& cell : row.cells) {
@@ -728,16 +1118,75 @@ bool PortalRowView::OnDragTargetDrop(void* dragReference) {
     return false;
 }
 
-void PortalRowView::Bind(uint64_t recordNumber, const Quarn::KTAbstractKey& rowKey, bool shown, bool reread) {
-    const bool changed = recordNumber != mRecordNumber || !(Quarn::KTSerialKey<9>(rowKey) == mRowKey);
-    SetRow(recordNumber, rowKey);
-    if (!changed && !reread) return;
-    for (IView* child : GetChildren()) {
-        auto* cell = dynamic_cast<LayoutObjectView*>(child);
-        if (!cell) continue;
-        cell->SetPortalRow(rowKey);
-        cell->SetVisible(shown);
-        if (LayoutObjectRenderProxy* proxy = cell->GetRenderProxy()) proxy->ClearFetched();
-        cell->NeedsDisplay(true);
+PortalLayoutModeSummaryView::PortalLayoutModeSummaryView(PortalLayoutObjectView& portal) : mPortal(portal.ID()) {
+    SetDoesDrawContent(true);
+}
+
+PortalLayoutObjectView* PortalLayoutModeSummaryView::GetPortalView() const {
+    return dynamic_cast<PortalLayoutObjectView*>(IView::ViewByIDIfExists(mPortal));
+}
+
+void PortalLayoutModeSummaryView::Layout() {
+    PortalLayoutObjectView* portal = GetPortalView();
+    const PortalLayoutObject* object = portal ? portal->GetPortalObject() : nullptr;
+    if (!object || object->GetRowCount() < 2) {
+        SetVisible(false);
+        return;
     }
+    // From the foot of the first row to the foot of the portal, as wide as a row.
+    const CoordRect bounds = portal->GetBounds();
+    const CoordRect first = object->CalcPortalFrame(1);
+    const double top = std::round(double(first.height));
+    SetFrame({bounds.x, bounds.y + top, first.width, std::max(0.0, double(bounds.height) - top)});
+    SetVisible(true);
+    NeedsDisplay(true);
+}
+
+PortalLayoutModeSummaryView::LabelStyle PortalLayoutModeSummaryView::GetLabelStyle() const {
+    LabelStyle style;
+    PortalLayoutObjectView* portal = GetPortalView();
+    DSDocWindow* window = portal ? portal->GetWindow() : nullptr;
+    const Quarn::OVLayout* layout = window ? window->GetLayout() : nullptr;
+    Quarn::ThemeDef theme;
+    if (!layout || Quarn::ThemeDef::ReadLayoutTheme(*layout, theme).IsError()) return style;
+    const Quarn::OVStyle* textBox = theme.GetStyle(Quarn::OVStyle::kTextBox);
+    if (!textBox) return style;
+    using Quarn::OVStyle;
+    if (const OVStyle::Value* value = textBox->Find(OVStyle::kSelf, OVStyle::kNormal, OVStyle::kFontSize))
+        if (const auto* length = std::get_if<OVStyle::Length>(value); length && length->value >= 1 && length->value <= 500)
+            style.size = length->value;
+    if (const OVStyle::Value* value = textBox->Find(OVStyle::kSelf, OVStyle::kNormal, OVStyle::kFontId))
+        if (const auto* font = std::get_if<int32_t>(value))
+            style.family = Quarn::DBFontManager::FontFamily(int16_t(std::clamp(*font, -1, 0x7FFF)));
+    if (const OVStyle::Value* value = textBox->Find(OVStyle::kSelf, OVStyle::kNormal, OVStyle::kTextColor))
+        if (const auto* color = std::get_if<OVStyle::Color>(value); color && !color->IsNoColor())
+            style.color = {color->red, color->green, color->blue, color->alpha};
+    return style;
+}
+
+CoordRect PortalLayoutModeSummaryView::GetLabelFrame() const {
+    const CoordRect bounds = GetBounds();
+    const double height = 1.25 * GetLabelStyle().size;
+    return {bounds.x + 4, bounds.Bottom() - 2 - height, std::max(0.0, double(bounds.width) - 4), height};
+}
+
+void PortalLayoutModeSummaryView::DrawView(IGraphics& graphics, const CoordRect&) {
+    PortalLayoutObjectView* portal = GetPortalView();
+    if (!portal) return;
+    graphics.SaveState();
+    graphics.SetFillColor(kVeil);
+    graphics.FillRect(GetBounds());
+    const LabelStyle style = GetLabelStyle();
+    const CoordRect label = GetLabelFrame();
+    graphics.ClipToRect(label);
+    const Quarn::unistring text = portal->GetSummaryText();
+    igTextSpan span;
+    span.length = text.size();
+    span.family = style.family;
+    span.size = style.size;
+    span.color = style.color;
+    const igTextParagraph paragraph(std::u16string_view(text.data(), text.size()), {span}, 0, igTextParagraph::kLeft);
+    graphics.SetFillColor(style.color);
+    if (!paragraph.GetLines().empty()) graphics.DrawTextLine(paragraph, 0, label.Origin());
+    graphics.RestoreState();
 }

@@ -2,6 +2,8 @@
 
 #include "layout/objects/LayoutObjectImageCacheEntryDelegate.h"
 #include "layout/objects/LayoutObjectView.h"
+#include "layout/render/rows/ScrollableViewStack.h"
+#include "viewkit/IScrollViewDelegate.h"
 
 #include <memory>
 #include <optional>
@@ -9,17 +11,48 @@
 #include <utility>
 #include <vector>
 
+class CSSBlockViewClipView;
+class PortalLayoutModeSummaryView;
+class PortalLayoutObjectView;
 class PortalRowView;
+class ScrollView;
 namespace Quarn {
 class DBRelatedSet;
 class PortalLayoutObject;
 } // namespace Quarn
 
-/// The view of a portal: one row view per row of the portal's box, each
-/// showing the fields of one related record of the window's record, read
-/// through the record's related set. Past the related records a portal that
-/// may make new ones keeps one add row; the rest stay empty.
-class PortalLayoutObjectView : public LayoutObjectView {
+/// Hands a portal's rows to its row stack: one row a row height, as many as
+/// the portal has rows (its related records from the initial row, and the
+/// add row) but never fewer than it shows on the layout.
+class PortalRowScrollableViewStackProvider : public IScrollableViewStackProvider {
+public:
+    explicit PortalRowScrollableViewStackProvider(PortalLayoutObjectView& portal) : mPortal(portal) {}
+    int64_t GetRowLimit() const;
+
+    bool GetNextRow(StackedRowEntry& entry, const IStackedScrollableViewInstanceInfo& current) override;
+    bool GetPreviousRow(StackedRowEntry& entry, const IStackedScrollableViewInstanceInfo& current) override;
+    /// The row at a position of the document, and how far its top lies above
+    /// the position (snapped to whole device pixels).
+    bool GetRowAtPosition(StackedRowEntry& entry, Quarn::Coord position) override;
+    IView* CreateRowView(const IStackedScrollableViewTypeKey& typeKey) override;
+    void BindRowView(IView& view, const IStackedScrollableViewTypeKey& typeKey,
+                     const IStackedScrollableViewInstanceInfo& instance, bool sizeChanged) override;
+    void RowViewReshown(IView&, const IStackedScrollableViewTypeKey&, const IStackedScrollableViewInstanceInfo&) override {}
+    /// The row the window's active object is entered at keeps its view.
+    bool CanReuseRowView(const IStackedScrollableViewInstanceInfo& instance) override;
+
+private:
+    void FillEntry(StackedRowEntry& entry, int64_t index) const;
+    PortalLayoutObjectView& mPortal;
+};
+
+/// The view of a portal: a scroll view, cut to the portal's box, whose
+/// document holds a stack of row views, each showing the fields of one
+/// related record of the portal's record, read through the record's related
+/// set. Only the rows in sight have views; the rows scroll by pixels, so the
+/// top and bottom rows may show in part. Past the related records a portal
+/// that may make new ones keeps one add row; the rest stay empty.
+class PortalLayoutObjectView : public LayoutObjectView, public IScrollViewDelegate {
 public:
     PortalLayoutObjectView(const Quarn::KTAbstractKey& objectKey, const Quarn::KTAbstractKey& recordKey);
     PortalLayoutObjectView(DSDocWindow& window, const Quarn::KTAbstractKey& objectKey,
@@ -51,8 +84,24 @@ public:
     }
     /// Outside layout mode the rows draw the portal's fields themselves.
     bool BuildContainedObjectViews(bool buildFlag, LayoutViewBuilder& builder) override;
+    /// Makes the clip view, the scroll view and the row stack once, then
+    /// lays them out.
     void BuildPortalRows() override;
     void DrawView(IGraphics& graphics, const Quarn::CoordRect& dirty) override;
+    void SetFrame(const Quarn::CoordRect& frame) override;
+    using IView::SetFrame;
+    /// The rows in sight are drawn again with the portal.
+    void NeedsDisplay(bool contentChanged = true) override;
+    /// A portal is never drawn as a visible active object, nor shares its boxes.
+    bool IsVisibleOrActive() override { return false; }
+    bool IsBlockViewSharingEnabled() const override { return false; }
+    /// Places the scroll view over the portal's box less its scroll bar,
+    /// takes the row height and width, and loads the rows in sight.
+    void LayoutContents(const Quarn::CoordRect& bounds) override;
+    /// Counts the rows afresh (the related records from the initial row and
+    /// the add row; one in find mode), sizes the document to them and binds
+    /// the rows in sight again.
+    void Refresh();
     void OnRecordDataChanged() override;
     /// Beyond the messages every object view takes: a change of the record's
     /// data reads the related set again; a follow-up or a new frame binds
@@ -63,22 +112,81 @@ public:
     /// entered in this portal, into sight; false when there is none to show.
     bool RevealActiveRow();
 
-    /// The row shown in the slot (from 0) now; an empty row past the last slot.
+    /// The row shown in the slot (from 0: the row at the top, in whole or in
+    /// part) now; an empty row past the rows.
     Row GetRow(int64_t slot);
-    int64_t GetSlotCount() const { return int64_t(mRowViews.size()); }
-    PortalRowView* GetRowView(int64_t slot) const;
-    /// The first related record in sight (from 1).
+    /// The row of a row index (from 0 at the initial row).
+    Row GetRowForIndex(int64_t index);
+    /// The rows that have views now, in sight.
+    int64_t GetSlotCount();
+    PortalRowView* GetRowView(int64_t slot);
+    /// The loaded row view that shows the row index; none.
+    PortalRowView* FindLoadedRowView(int64_t index);
+    /// The first related record in sight, in whole or in part (from 1).
     int64_t GetFirstVisibleRow();
-    /// Scrolls by whole rows (negative: up), within the related records and
-    /// the add row; no effect on a portal that does not scroll.
+    /// The row index at the top of the portal (from 0).
+    int64_t GetFirstRowIndex();
+    /// Scrolls to the top of the row whole rows away (negative: up), within
+    /// the related records and the add row; no effect on a portal that does
+    /// not scroll.
     void ScrollByRows(int64_t rows);
     /// The slot (from 0) under a point of the portal view; -1 outside the rows.
-    int64_t SlotAt(Quarn::CoordPoint point) const;
+    int64_t SlotAt(Quarn::CoordPoint point);
+    /// The top of the slot's row in the portal view (above 0 for a row shown in part).
+    Quarn::Coord GetSlotTop(int64_t slot);
+    /// The row height the rows are placed by; 0 for none.
+    Quarn::Coord GetRowHeight() const { return mRowRect.height; }
+    /// The rows counted by the last refresh: related records from the initial
+    /// row (data rows) and those with the add row.
+    int64_t GetDataRows() const { return mDataRows; }
+    int64_t GetRows() const { return mRows; }
+    /// The rows on the layout.
+    int16_t GetLayoutRowCount() const;
+    /// Whether the row index shows a record (or the add row, or a find
+    /// request's row) rather than nothing.
+    bool IsDataRow(int64_t index);
+    /// The row index the window's active object is entered at in this
+    /// portal; -1 for none.
+    int64_t GetActiveRowIndex();
+    /// Makes the views of the portal's objects in a row, through the window's
+    /// layout-view builder; nothing without one.
+    void BuildRowObjectViews(PortalRowView& row);
+    ScrollView* GetScrollView() const { return mScrollView; }
+    ScrollableViewStack& GetRowStack() { return mRowStack; }
+    PortalRowScrollableViewStackProvider& GetRowSupplier() { return mRowSupplier; }
+    /// Where the rows show, in the view: its bounds less the scroll bar.
+    Quarn::CoordRect GetContentsRect() const;
+    /// The scroll position, in pixels from the top of the first row.
+    Quarn::Coord GetScrollY();
+    /// Scrolls to a position of the rows' document (within it).
+    void ScrollToY(Quarn::Coord y);
+
+    // IScrollViewDelegate.
+    IViewScroller* CreateNativeScroller(IView*, bool) override { return nullptr; }
+    CVScrollableContent* CreateScrollableContent(IView* view) override;
+    bool CanScroll() const override;
+    bool WantsAnimatedScrolling() const override { return false; }
+    bool WantsElasticScrolling() const override { return false; }
+    void ScrollerStyleChanged() override {}
+    void DidScrollByUser() override {}
+    /// The rows in sight load and the scroll place is kept for the record.
+    void ScrollPositionChanged() override;
+    void DidResize() override {}
+    /// A line of a portal is a row.
+    Quarn::CoordPoint GetLineScrollAmount() const override { return {0, mRowRect.height}; }
+    Quarn::CoordPoint GetPageScrollOverlap() const override { return {0, 0}; }
+    bool PrefersDrawnScrollers() const override { return true; }
+    bool GetScrollIndicatorInsets(Quarn::Coord& left, Quarn::Coord& top, Quarn::Coord& right,
+                                  Quarn::Coord& bottom) const override {
+        left = top = right = bottom = 0;
+        return false;
+    }
     /// The record number (from 1) of the row last pressed, 0 for none; taking
     /// it clears it, so that each press enters at its own row once.
     void SetClickedRow(int64_t recordNumber) { mClickedRow = recordNumber; }
     int64_t TakeClickedRow() { return std::exchange(mClickedRow, 0); }
-    /// The wheel scrolls a scrolling portal by a row a notch (negative turns
+    /// The wheel scrolls a scrolling portal by pixels, a line (a row height)
+    /// a notch and a part of one for a part of a notch (negative turns
     /// downwards), never the window behind it; other portals let it pass.
     bool OnScrollWheel(const ViewEvent& event) override;
 
@@ -111,6 +219,9 @@ public:
     /// window's current record in browse mode.
     bool MayUserScroll();
 
+    PortalLayoutModeSummaryView* GetSummaryView() const { return mSummaryView; }
+    /// The base's binding; then the summary takes its place again.
+    void BindToRow(bool select, bool buildNow, PartsView* partsView, PortalRowView* portalRowView) override;
     /// What layout mode writes over the rows: the occurrence shown, the rows
     /// from the initial row on, "+" when it scrolls, and its access and
     /// note flags, as "Calls [1..4+]".
@@ -132,9 +243,19 @@ public:
     std::string Automation_GetAutomationDescriptionAsUTF8String() const;
 
 private:
-    /// Gives each row the related record its slot shows now.
+    /// Binds each loaded row again.
     void BindRows(bool reread = false);
+    /// After the window moved to another record, shows that record's rows at
+    /// its own scroll place; a change of mode or of the count of related
+    /// records resizes the document.
+    void Synchronize();
+    void CountRows();
+    /// Sizes the scroll view's and the stack's document to the rows.
+    void UpdateDocumentBounds();
+    /// Lets the stack load the rows the scroll view shows now.
+    void UpdateLoadRect();
     int64_t RowLimit();
+    Quarn::Coord ScrollPosition() const;
     /// The add row's cells: the portal's fields, empty.
     void AddRowCells(Row& row);
     /// Marks the cell the window's active field is typed into in this row.
@@ -146,12 +267,27 @@ private:
 
     struct KnobDrag {
         double startY{0};
-        int64_t firstRow{1};
+        double scrollY{0};
     };
     /// The knob's drag under way: where it was pressed and the first row then.
     std::optional<KnobDrag> mKnobDrag;
     std::unique_ptr<Quarn::DBRelatedSet> mRelatedSet;
-    std::vector<PortalRowView*> mRowViews;
+    bool mRefreshing{false};
+    bool mSynchronizing{false};
+    /// The first row's rectangle at (0, 0); its height is the row height.
+    Quarn::CoordRect mRowRect;
+    int64_t mDataRows{-1};
+    int64_t mRows{-1};
+    ScrollableViewStack mRowStack{false};
+    PortalRowScrollableViewStackProvider mRowSupplier{*this};
+    CSSBlockViewClipView* mClipView{nullptr};
+    ScrollView* mScrollView{nullptr};
+    Quarn::Coord mLastScrollY{0};
+    /// The record whose rows show now.
+    Quarn::KTSerialKey<9> mShownRecord;
+    bool mRecordShown{false};
+    /// Layout mode's summary over the repeated rows.
+    PortalLayoutModeSummaryView* mSummaryView{nullptr};
     /// The direction of the last scroll (down before any): the row hint's sign.
     bool mScrollingDown{true};
     int64_t mClickedRow{0};
@@ -159,4 +295,32 @@ private:
     uint64_t mDrawnEntry{0};
     /// The scroll bar as the portal was last drawn.
     uint64_t mDrawnScrollBar{0};
+};
+
+/// What layout mode lays over a portal's repeated rows, from the foot of its
+/// first row down: a grey veil and the portal's summary, in the look the
+/// theme gives text boxes. Clicks pass through to the portal.
+class PortalLayoutModeSummaryView : public BaseBackedView {
+public:
+    static constexpr igColor kVeil{0.5f, 0.5f, 0.5f, 0.25f};
+    static constexpr double kDefaultFontSize = 12;
+    explicit PortalLayoutModeSummaryView(PortalLayoutObjectView& portal);
+    /// Takes its place over the portal's rows; hidden on a portal of one row.
+    void Layout();
+    /// The label's face, size and colour: the theme's text-box look.
+    struct LabelStyle {
+        std::u16string family{u"Sans"};
+        double size{kDefaultFontSize};
+        igColor color{igColor::kBlack};
+    };
+    LabelStyle GetLabelStyle() const;
+    /// 4 from the left, 2 above the foot, 1.25 times the font size high.
+    Quarn::CoordRect GetLabelFrame() const;
+    IView* HitTest(Quarn::CoordPoint) override { return nullptr; }
+    void DrawView(IGraphics& graphics, const Quarn::CoordRect& dirty) override;
+    ImageCacheEntry::Ptr CreateImageCacheForView() override { return nullptr; }
+
+private:
+    PortalLayoutObjectView* GetPortalView() const;
+    ViewID mPortal{0};
 };

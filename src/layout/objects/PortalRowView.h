@@ -2,6 +2,7 @@
 
 #include "dbcore/KTKey.h"
 #include "layout/objects/EnclosingViewLookups.h"
+#include "layout/render/rows/ScrollableViewStack.h"
 #include "ovengine/OVStyle.h"
 #include "viewkit/BaseView.h"
 #include "viewkit/CVComposite.h"
@@ -10,33 +11,53 @@
 #include <cstdint>
 #include <string>
 
+/// Which of a portal's rows a row view shows: its index from the portal's
+/// initial row, from 0.
+class PortalRowViewInstanceInfo : public IStackedScrollableViewInstanceInfo {
+public:
+    explicit PortalRowViewInstanceInfo(int64_t index) : rowIndex(index) {}
+    bool IsLess(const IStackedScrollableViewInstanceInfo& other) const override {
+        return rowIndex < static_cast<const PortalRowViewInstanceInfo&>(other).rowIndex;
+    }
+    IStackedScrollableViewInstanceInfo* Clone() const override { return new PortalRowViewInstanceInfo(rowIndex); }
+    int64_t rowIndex{0};
+};
+
+/// All portal rows are of one kind, so any row view let go serves any row.
+class PortalRowViewTypeKey : public IStackedScrollableViewTypeKey {
+public:
+    bool IsLess(const IStackedScrollableViewTypeKey&) const override { return false; }
+    IStackedScrollableViewTypeKey* Clone() const override { return new PortalRowViewTypeKey; }
+    Quarn::unistring DebugDescription() const override { return u"PortalRowViewTypeKey[]"; }
+};
+
 /// One row of a portal: the views of the portal's objects for one related
-/// record. Rows scrolled out of sight wait in the portal's reuse pool.
-class PortalRowView : public CVComposite {
+/// record. The portal's row stack places it and binds it to a row as it
+/// scrolls into sight; rows scrolled out of sight wait in the stack's reuse
+/// pool for another row.
+class PortalRowView : public CVComposite, public IStackedViewObject {
 public:
     /// Unlike a plain composite, a row draws its own background and fields.
-    PortalRowView() { SetDoesDrawContent(true); }
-    /// The related record's number in the portal (from 1); 0 for none.
-    uint64_t GetRecordNumber() const { return mRecordNumber; }
+    explicit PortalRowView(PortalLayoutObjectView* portal = nullptr);
+    /// The related record's number in the portal (from 1): the initial row
+    /// plus the row index in browse mode, else the row index plus 1.
+    uint64_t GetRecordNumber() const;
     const Quarn::KTSerialKey<9>& GetRowKey() const { return mRowKey; }
-    void SetRow(uint64_t recordNumber, const Quarn::KTAbstractKey& rowKey) {
-        mRecordNumber = recordNumber;
-        mRowKey = rowKey;
-    }
-    /// Takes the related record the row shows (none: 0 and the null key);
-    /// its field views follow it, read again when it changed or when asked,
-    /// and show only when the row shows a record or is the add row.
-    void Bind(uint64_t recordNumber, const Quarn::KTAbstractKey& rowKey, bool shown, bool reread = false);
+    /// Takes the row from the portal's initial row (from 0): the related
+    /// record it shows, and the views of the portal's objects, made, read
+    /// again or dropped as the row shows a record, the add row or nothing.
+    void BindToRowIndex(int64_t index);
+    /// Binds the row again when the record its index shows changed since, or
+    /// always when asked.
+    void Rebind(bool reread);
+    int64_t GetRowIndex() const { return mRowIndex; }
     /// The portal's view, which the row lies in.
-    PortalLayoutObjectView* GetPortalView() { return FindEnclosingPortalView(GetParent()); }
-    bool IsInReusePool() const { return mInReusePool; }
-    void SetInReusePool(bool on) { mInReusePool = on; }
-    /// The row's place among the portal's rows, from 0.
-    int64_t GetSlot() const { return mSlot; }
-    void SetSlot(int64_t slot) { mSlot = slot; }
+    PortalLayoutObjectView* GetPortalView();
+    bool IsInReusePool() const override { return mInReusePool; }
+    void SetInReusePool(bool on) override { mInReusePool = on; }
 
-    /// Draws the related record the portal shows in the row's slot now; never
-    /// kept as a picture, since the records change under it.
+    /// Draws the related record the row shows; never kept as a picture,
+    /// since the records change under it.
     void DrawView(IGraphics& graphics, const Quarn::CoordRect& dirty) override;
     ImageCacheEntry::Ptr CreateImageCacheForView() override { return nullptr; }
     /// A press notes the row's record number in the portal, which enters
@@ -69,6 +90,7 @@ public:
     static constexpr int32_t kRowViewType = 17;
     int32_t Automation_GetViewType() const { return kRowViewType; }
     std::string Automation_GetMeaningfulTitleForUserAsUTF8String();
+    std::string DebugStr(bool brackets) const;
     bool IsHovered() const { return mHover; }
     bool IsPressed() const { return mPressed; }
 
@@ -76,11 +98,15 @@ private:
     /// A row that takes presses: the portal's related records and add row in
     /// browse mode.
     bool IsSelectableRow();
+    /// Points the row's object views at the row's record, read afresh.
+    void BindObjectViews(bool shown);
+    PortalLayoutObjectView* mPortal{nullptr};
+    int64_t mRowIndex{-1};
+    Quarn::KTSerialKey<9> mRowKey;
+    /// What the row showed when last bound: a record, the add row or nothing.
+    bool mShown{false};
     bool mHover{false};
     bool mPressed{false};
-    uint64_t mRecordNumber{0};
-    Quarn::KTSerialKey<9> mRowKey;
-    int64_t mSlot{0};
     bool mInReusePool{false};
 };
 

@@ -75,6 +75,15 @@ public:
     /// before: containers then build what they hold when asked.
     void SetPassBuildFlag(bool on) { mPassBuildFlag = on; }
     bool GetPassBuildFlag() const { return mPassBuildFlag; }
+    /// The parts view and row the views made next belong to; a portal that
+    /// makes its rows' views as they scroll into sight sets its own for a
+    /// while and gives the old ones back.
+    PartsView* GetCurrentParent() const { return mCurrentParent; }
+    RowContext* GetCurrentRow() const { return mCurrentRow; }
+    void SetCurrentContext(PartsView* parent, RowContext* row) {
+        mCurrentParent = parent;
+        mCurrentRow = row;
+    }
 
 protected:
     LayoutObjectViewFactory* GetFactory() const { return mFactory; }

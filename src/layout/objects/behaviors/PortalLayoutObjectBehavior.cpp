@@ -49,7 +49,8 @@ bool BrowsePortalLayoutObjectBehavior::EnterRowField(const ViewEvent& event) {
     const PortalLayoutObjectView::Row row = view->GetRow(slot);
     if (row.relatedIndex == 0 && !row.addRow) return false;
     const Quarn::CoordPoint point = event.location;
-    const Quarn::Coord top = Quarn::Coord(double(view->GetPortalObject()->GetRowHeight()) * double(slot));
+    // The row may lie partly above the portal's top, scrolled by pixels.
+    const Quarn::Coord top = view->GetSlotTop(slot);
     for (const PortalLayoutObjectView::Cell& cell : row.cells) {
         const Quarn::CoordRect frame{cell.frame.x, cell.frame.y + top, cell.frame.width, cell.frame.height};
         if (!frame.Contains(point)) continue;
