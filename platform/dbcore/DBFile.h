@@ -25,13 +25,19 @@ public:
         const auto found = mRecordChanges.find(tableSerial);
         return mDefinitionChanges + (found == mRecordChanges.end() ? 0 : found->second);
     }
-    void NoteRecordsChange(uint64_t tableSerial) { ++mRecordChanges[tableSerial]; }
+    /// The same for the records of every table at once.
+    uint64_t GetAllRecordsStamp() const { return mDefinitionChanges + mAllRecordChanges; }
+    void NoteRecordsChange(uint64_t tableSerial) {
+        ++mRecordChanges[tableSerial];
+        ++mAllRecordChanges;
+    }
     void NoteDefinitionsChange() { ++mDefinitionChanges; }
 
 private:
     uint32_t mFlags{0};
     std::unordered_map<uint64_t, uint64_t> mRecordChanges;
     uint64_t mDefinitionChanges{0};
+    uint64_t mAllRecordChanges{0};
 };
 
 } // namespace Quarn

@@ -12,6 +12,7 @@
 #include "dbcore/DBPrivilegesCatalog.h"
 #include "dbcore/DBRecord.h"
 #include "dbcore/DBRecordLedger.h"
+#include "dbcore/DBRecordViews.h"
 #include "dbcore/DBRequestSet.h"
 #include "dbcore/DBRowSet.h"
 #include "dbcore/DBTableAliasCatalog.h"
@@ -398,6 +399,14 @@ DBError DBFileUser::GetFieldData(const DBFieldSpec& fieldSpec, const DBCursor& c
 }
 
 DBError DBFileUser::FindAll(const KTAbstractKey& tableAliasKey, RefCountedObjPtr<DBRowSet>& rowSet) {
+    RefCountedObjPtr<DBRowSet> all;
+    if (DBError error = FindAllRecords(tableAliasKey, all); error.IsError()) return error;
+    if (DBError error = KeepViewableRecords(*all); error.IsError()) return error;
+    rowSet = std::move(all);
+    return {};
+}
+
+DBError DBFileUser::FindAllRecords(const KTAbstractKey& tableAliasKey, RefCountedObjPtr<DBRowSet>& rowSet) {
     KTSerialKey<9> tableKey;
     DBError error = ResolveTable(tableAliasKey, tableKey);
     if (error.IsError()) return error;
@@ -594,10 +603,14 @@ DBError DBFileUser::ReadFieldColumn(const DBRowSet& rows, const KTAbstractKey& f
 
 DBError DBFileUser::FindRecords(const DBRequestSet& requests, RefCountedObjPtr<DBRowSet>& rowSet) {
     RefCountedObjPtr<DBRowSet> all;
-    DBError error = FindAll(requests.GetTableAliasKey(), all);
+    DBError error = FindAllRecords(requests.GetTableAliasKey(), all);
     if (error.IsError()) return error;
     DBFieldCatalog* fields = GetFieldCatalog(all->GetTableKey());
     if (!fields) return DBError(DBError::kDataMissing);
+    // An index made here names every record, whoever finds; the find itself
+    // looks only at the records the account may see.
+    const std::vector<uint64_t> everyRecord = SerialsOf(*all);
+    if (error = KeepViewableRecords(*all); error.IsError()) return error;
     std::vector<uint64_t> serials = SerialsOf(*all);
     const int32_t today = TodayAsDays();
     // Each field's text compares by the collation of its own index language.
@@ -705,9 +718,9 @@ DBError DBFileUser::FindRecords(const DBRequestSet& requests, RefCountedObjPtr<D
                 if (IsReadOnly() || field.HasAnyOfOptions(DBFieldIndex::kNoIndexOption))
                     continue;
                 std::vector<std::vector<DBData>> column;
-                if (error = ReadColumns(*mFile, all->GetTableKey(), serials, {slot}, column); error.IsError())
+                if (error = ReadColumns(*mFile, all->GetTableKey(), everyRecord, {slot}, column); error.IsError())
                     return error;
-                if (error = index.Build(serials, column[0]); error.IsError()) return error;
+                if (error = index.Build(everyRecord, column[0]); error.IsError()) return error;
             }
             std::vector<uint64_t> met;
             if (!index.Candidates(test.criterion, met)) continue;
@@ -975,8 +988,10 @@ DBError DBFileUser::SortRecords(DBRowSet& rowSet, const DBSortSpec& sortSpec) {
 }
 DBError DBFileUser::FindRelatedRecords(const KTAbstractKey& tableAliasKey, const KTAbstractKey& matchFieldKey,
                                        const unistring& matchValue, RefCountedObjPtr<DBRowSet>& rowSet) {
+    // The records the account may not see are taken out of those found, so
+    // that a portal costs its related records, not the table.
     RefCountedObjPtr<DBRowSet> all;
-    if (DBError error = FindAll(tableAliasKey, all); error.IsError()) return error;
+    if (DBError error = FindAllRecords(tableAliasKey, all); error.IsError()) return error;
     DBFieldCatalog* fields = GetFieldCatalog(all->GetTableKey());
     if (!fields) return DBError(DBError::kDataMissing);
     const DBField field(*fields, matchFieldKey);
@@ -984,8 +999,10 @@ DBError DBFileUser::FindRelatedRecords(const KTAbstractKey& tableAliasKey, const
     std::vector<uint64_t> found;
     const ValueSlot slot{KTSerialKey<9>(matchFieldKey), 1, field.GetDataType()};
     const auto done = [&]() {
-        rowSet = new DBRowSet(tableAliasKey, all->GetTableKey());
-        rowSet->SetSerials(std::move(found));
+        RefCountedObjPtr<DBRowSet> made(new DBRowSet(tableAliasKey, all->GetTableKey()));
+        made->SetSerials(std::move(found));
+        if (DBError error = KeepViewableRecords(*made); error.IsError()) return error;
+        rowSet = std::move(made);
         return DBError();
     };
     if (matchValue.empty()) return done();

@@ -21,6 +21,7 @@ class DBFieldCatalog;
 class DBFieldSpec;
 class DBFieldSpec;
 class DBFile;
+class DBRecordViews;
 class DBRequestSet;
 class DBRowSet;
 class DBSession;
@@ -85,6 +86,18 @@ public:
     /// kAccessDenied with nothing done.
     DBError CheckAccess(uint32_t bits) const;
 
+    /// Whether the account's privilege set limits which records of the table
+    /// it sees (DBPrivileges::GetRecordViewRule). Never in a file without
+    /// accounts, with the full-access set, or while a rule is evaluated: a
+    /// rule reads every record it needs.
+    bool LimitsRecordView(const KTAbstractKey& tableKey) const;
+    /// Whether the account may see the record: its set's rule for the table
+    /// holds on it. A rule that cannot be evaluated shows nothing.
+    bool CanViewRecord(const KTAbstractKey& tableKey, const KTAbstractKey& recordKey);
+    /// Takes the records the account may not see out of the set, the others
+    /// keeping their order. Costs nothing for an account that sees every record.
+    DBError KeepViewableRecords(DBRowSet& rows);
+
     uint32_t GetPreferences() const;
     DBError SetPreferences(uint32_t preferences);
     bool HasDocumentPref(uint32_t bits) const { return (GetPreferences() & bits) == bits; }
@@ -122,11 +135,12 @@ public:
     /// kDataMissing for a field that is not there.
     DBError ReadFieldColumn(const DBRowSet& rows, const KTAbstractKey& fieldKey, uint16_t repetition,
                             std::vector<DBData>& column);
-    /// Every record of the table occurrence's table, in the order of creation.
+    /// Every record of the table occurrence's table that the account may see,
+    /// in the order of creation.
     DBError FindAll(const KTAbstractKey& tableAliasKey, RefCountedObjPtr<DBRowSet>& rowSet);
     /// The records of an occurrence whose field holds the value (compared as
-    /// text; an empty value matches nothing), in the order of creation; the
-    /// field's values are read in one query.
+    /// text; an empty value matches nothing) and that the account may see, in
+    /// the order of creation; the field's values are read in one query.
     DBError FindRelatedRecords(const KTAbstractKey& tableAliasKey, const KTAbstractKey& matchFieldKey,
                                const unistring& matchValue, RefCountedObjPtr<DBRowSet>& rowSet);
     /// The records that meet the requests, in the order of creation;
@@ -166,6 +180,11 @@ private:
     void SetLogin(const DBAuthenticationInfo& info, const KTAbstractKey& accountKey);
     template <typename Catalog> std::unique_ptr<Catalog> Watched(std::unique_ptr<Catalog> catalog);
     DBError ResolveTable(const KTAbstractKey& tableAliasKey, KTSerialKey<9>& tableKey);
+    /// Every record of the table, whoever may see it.
+    DBError FindAllRecords(const KTAbstractKey& tableAliasKey, RefCountedObjPtr<DBRowSet>& rowSet);
+    /// The account's verdicts on some records of a table, one a serial.
+    DBError JudgeRecords(const KTAbstractKey& tableKey, const std::vector<uint64_t>& serials,
+                         std::vector<char>& viewable);
 
     DBSession& mSession;
     RefCountedObjPtr<DBFile> mFile;
@@ -181,6 +200,10 @@ private:
     std::map<uint64_t, std::unique_ptr<DBFieldCatalog>> mFieldCatalogs;
     std::map<std::vector<uint8_t>, const void*, KTBytesLess> mClaims;
     bool mShareable{false};
+    /// The rules of the account's set as compiled, with the verdicts they gave
+    /// while no record and no definition of the file changed.
+    std::unique_ptr<DBRecordViews> mRecordViews;
+    int32_t mRuleDepth{0};
 };
 
 } // namespace Quarn

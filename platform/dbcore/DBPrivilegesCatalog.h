@@ -4,6 +4,8 @@
 #include "dbcore/DBKeyIterator.h"
 #include "dbcore/KTKeyConstants.h"
 
+#include "basekit/unistring.h"
+
 namespace Quarn {
 
 /// What a privilege set allows on one thing of a file (a layout, or the
@@ -56,6 +58,24 @@ public:
     /// Sets the entry of a layout; KUnknown sets the one of the layouts
     /// without an entry. kInvalidRequest for a level that is not one.
     DBError SetLayoutAccess(const KTAbstractKey& layoutKey, LayoutAccess access);
+
+    /// Which records of a table the set's accounts see: those for which the
+    /// calculation, evaluated on the record from the context occurrence (one
+    /// of the table's), is true. No formula: every record.
+    struct RecordViewRule {
+        KTSerialKey<9> contextAliasKey;
+        unistring formula;
+        bool Limits() const { return !formula.empty(); }
+        bool operator==(const RecordViewRule&) const = default;
+    };
+    /// The set's rule for the table; none for the full-access set or a table
+    /// without one.
+    RecordViewRule GetRecordViewRule(const KTAbstractKey& tableKey) const;
+    /// Sets the rule of a table, or with an empty formula lets the set see
+    /// all its records again. kInvalidRequest for the full-access set, which
+    /// sees everything, or a context occurrence of another table; the check's
+    /// error for a formula that does not compile, with nothing stored.
+    DBError SetRecordViewRule(const KTAbstractKey& tableKey, const RecordViewRule& rule);
 };
 
 /// A privilege-set walk always starts before the first set; the position

@@ -119,6 +119,9 @@ DBError DBRelatedSet::CreateRelated(KTSerialKey<9>& recordKey) {
     if (!error.IsError()) error = record.Commit();
     if (error.IsError()) return error;
     recordKey = record.GetKey();
+    // The new record joins the set only when the account may see it; made
+    // but not shown, it is left out as a new read of the set would leave it.
+    if (!mFileUser.CanViewRecord(mRows->GetTableKey(), recordKey)) return {};
     std::vector<uint64_t> serials;
     serials.reserve(mRows->GetRowCount() + 1);
     mRows->ForEachRow([&serials](uint64_t serial) {

@@ -20,6 +20,10 @@ class DBRecordCursor;
 /// occurrence whose match field holds the record's match value (compared as
 /// text; an empty value relates nothing), in the order they were created.
 ///
+/// Only records the file user's account may see are in the set, whatever the
+/// access flags of the cursors it is read through or gives out: the flags say
+/// why records are read and grant nothing.
+///
 /// A set is read once and kept until its holder drops it; while it lives,
 /// IsCached finds it, so that a change to one of its records reaches the
 /// windows that show it. Setting up again over a set still held keeps it as
@@ -62,7 +66,8 @@ public:
     /// relationship allows it and the parent has a match value to give them.
     bool CanCreateRelated() const { return mCanCreate && !mMatchValue.GetAsText().empty(); }
     /// Makes a related record holding the parent's match value and puts it at
-    /// the end of the set: kInvalidRequest when CanCreateRelated does not hold.
+    /// the end of the set when the account may see it: kInvalidRequest when
+    /// CanCreateRelated does not hold.
     DBError CreateRelated(KTSerialKey<9>& recordKey);
 
 private:
