@@ -6,6 +6,7 @@
 #include "docwindow/DocWindowOperations.h"
 #include "docwindow/DocWindowServices.h"
 #include "docwindow/OVDocWindow.h"
+#include "docwindow/auxviews/CVContentView.h"
 #include "docwindow/auxviews/HeaderViewController.h"
 #include "docwindow/controllers/DocViewController.h"
 #include "docwindow/controllers/ScrollerViewController.h"
@@ -413,4 +414,43 @@ TEST_F(ProxyTest, ViewPartControllersFollowTheModeAndView) {
     EXPECT_EQ(window->GetViewPartControllerForObject(title), doc->GetHeaderController());
     const Quarn::LayoutObject& below = layout.AddTextObject(u"below", {10, layout.GetLayoutHeight() + 100, 50, 20});
     EXPECT_EQ(window->GetViewPartControllerForObject(below), nullptr);
+}
+
+TEST_F(ProxyTest, ContentViewsHandInputAndTheWheelToTheirWindow) {
+    auto* view = new CVContentView;
+    ViewEvent wheel;
+    wheel.kind = ViewEvent::Kind::ScrollWheel;
+    wheel.wheelDelta = {0, -240};
+
+    // Without a window: neutral answers, and the wheel goes on up.
+    Quarn::unistring text = u"left over";
+    EXPECT_EQ(view->GetTextContentInRange(text, 0, 4), 0);
+    EXPECT_TRUE(text.empty());
+    Quarn::CoordRect bounds{1, 2, 3, 4};
+    view->GetRectForFirstLineInCharacterRange(bounds);
+    EXPECT_EQ(bounds, Quarn::CoordRect{});
+    EXPECT_FALSE(view->TextEditingIsAvailable());
+    EXPECT_FALSE(view->OnScrollWheel(wheel));
+    EXPECT_FALSE(view->OnMouseDown(ViewEvent{}));
+    EXPECT_EQ(XSound::GetBeepCount(), 0);
+
+    // With one, the wheel is the window's: two notches, two records on.
+    view->SetTextInputTarget(window, nullptr);
+    Quarn::DBRecordCursor* cursor = window->GetCursor();
+    ASSERT_NE(cursor, nullptr);
+    ASSERT_GE(window->GetRowSet()->GetRowCount(), 3u);
+    ASSERT_EQ(cursor->GetRowOffset(), 1u);
+    EXPECT_TRUE(view->OnScrollWheel(wheel));
+    EXPECT_EQ(cursor->GetRowOffset(), 3u);
+    EXPECT_FALSE(view->OnMouseDown(ViewEvent{})) << "the click goes on to the views above";
+    EXPECT_EQ(XSound::GetBeepCount(), 0);
+
+    // A script holds the window: a click beeps and the wheel moves nothing.
+    runtime->SetQueued(true);
+    EXPECT_FALSE(view->OnMouseDown(ViewEvent{}));
+    EXPECT_EQ(XSound::GetBeepCount(), 1);
+    EXPECT_TRUE(view->OnScrollWheel(wheel));
+    EXPECT_EQ(cursor->GetRowOffset(), 3u);
+    runtime->SetQueued(false);
+    view->Release();
 }

@@ -2,6 +2,7 @@
 // below the rows, the row gutter and the column headers.
 #include "DocWindowFixture.h"
 
+#include "dbcore/DBCursor.h"
 #include "dbcore/DBRowSet.h"
 #include "dbcore/DBSortSpec.h"
 #include "docwindow/DocWindowOperations.h"
@@ -937,3 +938,38 @@ TEST_F(ColumnHeaderEditingTest, AResizeThatCannotBeStoredIsSaidAndTheHeadersStay
 
 } // namespace
 
+
+TEST_F(TableViewTest, GutterCellsGoToTheirRecordAndARightClickGivesOneMenu) {
+    const auto cellAt = [&](size_t i) {
+        return dynamic_cast<CVGutterCellView*>(Document().GetGutterController()->GetGutterView()->GetChildren().at(i));
+    };
+    const auto popups = [] {
+        size_t n = 0;
+        for (const Testing::TranscriptEntry& e : Testing::ScriptedUser::GetTranscript())
+            n += e.shown.kind == Testing::ShownKind::kPopupMenu;
+        return n;
+    };
+    Quarn::DBRecordCursor* cursor = window->GetCursor();
+    ASSERT_NE(cursor, nullptr);
+    ASSERT_EQ(cursor->GetRowOffset(), 1u);
+    ViewEvent click;
+    click.kind = ViewEvent::Kind::MouseDown;
+    click.location = {5, 5};
+    ASSERT_NE(cellAt(2), nullptr);
+    cellAt(2)->OnMouseDown(click);
+    EXPECT_EQ(cursor->GetRowOffset(), 3u) << "a left click goes to the cell's record";
+
+    const size_t shown = popups();
+    click.button = ViewEvent::kRightButton;
+    cellAt(1)->OnMouseDown(click);
+    EXPECT_EQ(cursor->GetRowOffset(), 2u) << "so does a right click";
+    EXPECT_EQ(popups(), shown + 1) << "and its row's menu shows once";
+
+    // In a list the cells only mark the rows.
+    ASSERT_FALSE(window->SetViewStyle(Quarn::DataEntryView::kListView).IsError());
+    Update();
+    click.button = ViewEvent::kLeftButton;
+    ASSERT_NE(cellAt(3), nullptr);
+    cellAt(3)->OnMouseDown(click);
+    EXPECT_EQ(cursor->GetRowOffset(), 2u);
+}

@@ -22,6 +22,38 @@ public:
     /// Draws the controller's content inside an update of the rectangle.
     void DrawView(IGraphics& graphics, const Quarn::CoordRect& dirty) override;
 
+    // Text input and input methods belong to the window's active field: each
+    // goes to the window, and has a neutral answer without one.
+    bool OnKeyDown(const ViewEvent& event) override;
+    bool WillDisplayTextInputCandidates() override;
+    bool TextEditingIsAvailable() override;
+    void OnIMECompositionStart() override;
+    bool OnIMECompositionEnd() override;
+    void ShouldRepositionIMECompositionWindows() override;
+    void OnPositionableIMECandidateWindowOpen(int32_t value) override;
+    int32_t OnPositionableIMECandidateWindowClose() override;
+    int32_t GetTextContentInRange(Quarn::unistring& text, int32_t start, int32_t end) override;
+    bool HasMarkedText() override { return false; }
+    void GetMarkedTextRange(int32_t& start, int32_t& end) override { start = end = 0; }
+    void GetSelectedTextRange(int32_t& start, int32_t& end) override;
+    void GetRectForFirstLineInCharacterRange(Quarn::CoordRect& rect) override;
+    int32_t CharacterIndexAtPoint(Quarn::CoordPoint) override { return 0; }
+    void OnTextInsertion(const TextInput& input) override;
+    void OnSetMarkedText(const TextComposition& composition) override;
+    void OnUnmarkText(int32_t) override {}
+
+    /// A click while a script holds the window beeps; the click goes on up.
+    bool OnMouseDown(const ViewEvent& event) override;
+    bool OnMouseMove(const ViewEvent& event) override;
+    bool OnMouseUp(const ViewEvent& event) override;
+    bool OnMouseDrag(const ViewEvent& event) override;
+    /// The wheel scrolls the window, or zooms it with Control held.
+    bool OnScrollWheel(const ViewEvent& event) override;
+
+    /// The pointer moves over the view (the view's coordinates): the cursor
+    /// of a layout the account may not see is the arrow.
+    virtual void TrackPointer(Quarn::CoordPoint point);
+
 private:
     OVDocWindowProxy* mProxy{nullptr};
     OVContentViewController* mContentController{nullptr};

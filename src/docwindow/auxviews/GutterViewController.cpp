@@ -2,6 +2,8 @@
 
 #include "docwindow/OVDocWindow.h"
 #include "docwindow/OVDocWindowProxy.h"
+#include "entry/ActiveObjectView.h"
+#include "layout/render/LayoutView.h"
 #include "layout/render/rows/PartsView.h"
 #include "ovengine/OVWindowModel.h"
 #include "ovengine/ScriptRuntimeBase.h"
@@ -41,8 +43,8 @@ CVGutterCellViewBase* CVGutterView::CreateCell() {
 bool CVGutterView::OnMouseDown(const ViewEvent& event) {
     if (BlockedByScript(GetWindow())) return true;
     if (event.button == ViewEvent::kRightButton)
-        if (auto* window = dynamic_cast<OVDocWindow*>(&GetWindow()))
-            window->ShowContextMenu(ConvertPointToView(event.location, nullptr));
+        GetWindow().ShowContextMenuAt(ConvertPointToView(event.location, nullptr), -1);
+    ReleaseMouseCapture();
     return true;
 }
 
@@ -51,15 +53,29 @@ bool CVGutterCellView::OnMouseDown(const ViewEvent& event) {
     if (!gutter) return true;
     DSDocWindow& window = gutter->GetWindow();
     if (BlockedByScript(window)) return true;
-    auto* docWindow = dynamic_cast<OVDocWindow*>(&window);
-    if (!window.IsTableView() || !docWindow) return true;
-    if (IsNewRecord()) {
-        if (event.button == ViewEvent::kLeftButton) docWindow->PerformCommand(kNewRecordCommand);
-    } else if (PartsView* row = GetRow()) {
-        // The row's own handling goes to its record, as a click on its empty area does.
-        row->OnMouseDown(event);
+    PartsView* row = IsNewRecord() ? nullptr : GetRow();
+    if (window.IsTableView()) {
+        if (IsNewRecord()) {
+            auto* docWindow = dynamic_cast<OVDocWindow*>(&window);
+            if (docWindow && event.button == ViewEvent::kLeftButton) docWindow->PerformCommand(kNewRecordCommand);
+        } else if (row) {
+            // Either button goes to the cell's record; a refusal leaves the
+            // record where it is, and its alert is the engine's.
+            LayoutView* host = row->GetOwningLayoutView();
+            if (auto* active = dynamic_cast<ActiveObjectView*>(host ? host->GetActiveObjectView() : nullptr)) {
+                ViewEvent local = event;
+                local.location = ConvertPointToView(event.location, row);
+                (void)active->GotoObject(*row, &local);
+            }
+        }
+        // The menu is the one of the row's first part, as a right click on
+        // the row's empty area gives.
+        if (event.button == ViewEvent::kRightButton) {
+            const int32_t part = row && !row->GetShownParts().empty() ? row->GetShownParts().front() : -1;
+            window.ShowContextMenuAt(ConvertPointToView(event.location, nullptr), part);
+        }
     }
-    if (event.button == ViewEvent::kRightButton) docWindow->ShowContextMenu(ConvertPointToView(event.location, nullptr));
+    ReleaseMouseCapture();
     return true;
 }
 
