@@ -14,6 +14,7 @@
 namespace {
 
 std::vector<IView*> sAutoReleasePool;
+uint32_t sFlags = Viewkit::kDragTrackingFlag;
 
 struct PostedMessage {
     ViewID target{IView::kNullViewID};
@@ -61,6 +62,14 @@ void Viewkit::ForceFlushAutoReleasedViews() {
         for (IView* view : std::exchange(sAutoReleasePool, {}))
             view->Release();
     }
+}
+
+void Viewkit::SetFlag(uint32_t flag, bool on) {
+    sFlags = on ? (sFlags | flag) : (sFlags & ~flag);
+}
+
+bool Viewkit::HasFlag(uint32_t flag) {
+    return (sFlags & flag) == flag;
 }
 
 size_t Viewkit::GetAutoReleasedCount() {

@@ -18,6 +18,13 @@ public:
     static void ForceFlushAutoReleasedViews();
     static size_t GetAutoReleasedCount();
 
+    /// The view system's state word. With kDragTrackingFlag clear, a drag
+    /// held near the edge of the visible area does not scroll it: a pressed
+    /// control clears it while its press lasts.
+    static constexpr uint32_t kDragTrackingFlag = 0x2;
+    static void SetFlag(uint32_t flag, bool on);
+    static bool HasFlag(uint32_t flag);
+
     /// Delivers the posted messages that are due, in order; messages posted while
     /// delivering wait for the next pass. Returns how many reached a view.
     static size_t DeliverPostedMessages();

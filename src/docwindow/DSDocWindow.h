@@ -129,6 +129,8 @@ public:
     virtual void ReservedHook(int64_t /*a*/, int64_t /*b*/) {}
     virtual void ShowObjectContextMenu(IView* /*view*/, int32_t /*part*/) {}
     virtual void ShowContextMenuAt(Quarn::CoordPoint /*point*/, int32_t /*partIndex*/) {}
+    /// The layout-mode menu of the object the view shows, at a point in the view's coordinates.
+    virtual void ShowLayoutObjectContextMenu(IView* /*view*/, Quarn::CoordPoint /*location*/) {}
     virtual void SetDragAnchorPoint(Quarn::CoordPoint /*point*/) {}
     virtual void SetDragState(bool /*value*/) {}
     virtual Quarn::Coord GetChromeBarHeight() const { return 20.0; }

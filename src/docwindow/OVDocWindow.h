@@ -255,6 +255,7 @@ public:
     /// A right click on a part of a table's rows in browse mode opens the
     /// part's menu; elsewhere the window's own.
     void ShowContextMenuAt(Quarn::CoordPoint point, int32_t partIndex) override;
+    void ShowLayoutObjectContextMenu(IView* view, Quarn::CoordPoint location) override;
     void OnRightMouseRequest(const ViewEvent& event, int32_t a, bool consumed) override;
     void UpdateCursor() override;
     bool HasActiveText() const override;

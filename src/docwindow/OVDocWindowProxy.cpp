@@ -18,6 +18,9 @@
 #include "entry/EntryServices.h"
 #include "layout/render/tableview/TableViewCommands.h"
 #include "layout/render/tableview/TableViewFieldEditing.h"
+#include "layout/objects/LayoutObjectView.h"
+#include "layout/render/LayoutView.h"
+#include "layoutmode/commands/LayoutContextMenu.h"
 #include "layoutmode/inspector/PropertyManagers.h"
 #include "layoutmode/views/ProLayoutViewController.h"
 #include "layoutmode/views/SelectionViewManager.h"
@@ -476,6 +479,14 @@ int32_t OVDocWindow::ShowContextMenu(Quarn::CoordPoint point) {
     UpdateViewsNow(false);
     if (GetUserMode() == kPreviewMode && GetFileUser().HasAccess(0x6000)) ShowPreviewContextMenu(*this, point);
     return 0;
+}
+
+void OVDocWindow::ShowLayoutObjectContextMenu(IView* view, Quarn::CoordPoint location) {
+    auto* objectView = dynamic_cast<LayoutObjectView*>(view);
+    const Quarn::LayoutObject* object = objectView ? objectView->GetLayoutObject() : nullptr;
+    LayoutView* layoutView = objectView ? objectView->GetEnclosingLayoutView() : nullptr;
+    if (!object || !layoutView || GetUserMode() != kLayoutMode) return;
+    ShowLayoutContextMenu(*this, object->GetKey(), view->ConvertPointToView(location, layoutView));
 }
 
 void OVDocWindow::ShowContextMenuAt(Quarn::CoordPoint point, int32_t partIndex) {

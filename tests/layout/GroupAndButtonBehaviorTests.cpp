@@ -91,12 +91,14 @@ TEST_F(GroupAndButtonBehaviorTest, APressedButtonGroupIsShadedOnlyWhenAMemberLac
         EXPECT_EQ(behavior.GetState(), OVStyle::kPressed) << c.name;
         EXPECT_EQ(behavior.GetPressShadeCount(), c.shades) << c.name;
         EXPECT_EQ(ShadesIn(*root), c.shades) << c.name << ": the shade lies over the group, in its parent";
+        ViewID shadeID = 0;
         if (c.shades) {
             const auto shade = std::ranges::find_if(root->GetChildren(), [](IView* child) {
                 return dynamic_cast<ShadowView*>(child) != nullptr;
             });
             EXPECT_EQ((*shade)->GetFrame(), group->GetFrame()) << c.name;
             EXPECT_EQ(root->GetChildren().back(), *shade) << c.name << ": in front";
+            shadeID = (*shade)->ID();
         }
         // Released outside the group: nothing is performed, the look goes.
         behavior.HandleDrag({10, 10}, {500, 500}, 0);
@@ -104,6 +106,9 @@ TEST_F(GroupAndButtonBehaviorTest, APressedButtonGroupIsShadedOnlyWhenAMemberLac
         EXPECT_NE(behavior.GetState(), OVStyle::kPressed) << c.name;
         EXPECT_EQ(behavior.GetPressShadeCount(), 0u) << c.name;
         EXPECT_EQ(ShadesIn(*root), 0u) << c.name;
+        if (shadeID) {
+            EXPECT_EQ(IView::ViewByIDIfExists(shadeID), nullptr) << c.name << ": freed at once";
+        }
         group->RemoveFromParent();
     }
 }
@@ -189,7 +194,9 @@ TEST_F(GroupAndButtonBehaviorTest, ADoubleClickOnAButtonGoesToItsParentAndPerfor
     const uint64_t before = window->GetRowSet()->GetRowCount();
 
     behavior.OnMouseDown(Mouse(ViewEvent::Kind::MouseDown, {10, 10}, 1));
+    EXPECT_FALSE(Viewkit::HasFlag(Viewkit::kDragTrackingFlag)) << "a held button does not scroll the window";
     behavior.OnMouseUp(Mouse(ViewEvent::Kind::MouseUp, {10, 10}, 1));
+    EXPECT_TRUE(Viewkit::HasFlag(Viewkit::kDragTrackingFlag));
     behavior.OnMouseDown(Mouse(ViewEvent::Kind::MouseDown, {10, 10}, 2));
     EXPECT_NE(behavior.GetState(), OVStyle::kPressed) << "the second press is not the button's";
     behavior.OnMouseUp(Mouse(ViewEvent::Kind::MouseUp, {10, 10}, 2));
@@ -214,14 +221,45 @@ TEST_F(GroupAndButtonBehaviorTest, AButtonGroupPerformsItsStepOnceOnAReleaseOver
     LayoutObjectBehavior& behavior = *view->GetBehavior();
     const uint64_t before = window->GetRowSet()->GetRowCount();
 
-    // Released outside: nothing; released over it: one new prospect.
+    // Released outside: nothing; released over it: one new prospect. While
+    // the press lasts a drag near the window's edge does not scroll it.
     behavior.OnMouseDown(Mouse(ViewEvent::Kind::MouseDown, {10, 10}));
+    EXPECT_FALSE(Viewkit::HasFlag(Viewkit::kDragTrackingFlag));
     behavior.OnMouseUp(Mouse(ViewEvent::Kind::MouseUp, {500, 500}));
+    EXPECT_TRUE(Viewkit::HasFlag(Viewkit::kDragTrackingFlag));
     EXPECT_EQ(window->GetRowSet()->GetRowCount(), before);
     behavior.OnMouseDown(Mouse(ViewEvent::Kind::MouseDown, {10, 10}));
     behavior.OnMouseUp(Mouse(ViewEvent::Kind::MouseUp, {150, 30}));
     EXPECT_EQ(window->GetRowSet()->GetRowCount(), before + 1);
     EXPECT_NE(behavior.GetState(), OVStyle::kPressed);
+}
+
+TEST_F(GroupAndButtonBehaviorTest, APlainGroupShowsItsPressAndLeavesTheClickToWhatHoldsIt) {
+    // What holds the group counts the clicks it is handed.
+    struct Holder : BaseView {
+        int downs = 0, ups = 0;
+        bool OnMouseDown(const ViewEvent&) override { return ++downs, true; }
+        bool OnMouseUp(const ViewEvent&) override { return ++ups, true; }
+    };
+    auto* holder = new Holder;
+    holder->SetFrame({0, 0, 800, 800});
+    root->AddChild(holder);
+    holder->Release();
+    LayoutObject& group = Add(LayoutObject::kGroupObject, {100, 100, 200, 60});
+    LayoutObject& member = Add(LayoutObject::kRectangleObject, {100, 100, 100, 60}, &group);
+    auto* view = Show<GroupLayoutObjectView, BrowseGroupLayoutObjectBehavior>(group, holder);
+    Show<ShapeLayoutObjectView, BrowseLayoutObjectBehavior>(member, view);
+    auto& behavior = dynamic_cast<BrowseGroupLayoutObjectBehavior&>(*view->GetBehavior());
+
+    // A group that is no button takes no pointer: it never looks pressed,
+    // casts no shade and leaves dragging as it was.
+    EXPECT_TRUE(behavior.OnMouseDown(Mouse(ViewEvent::Kind::MouseDown, {10, 10})));
+    EXPECT_NE(behavior.GetState(), OVStyle::kPressed);
+    EXPECT_EQ(behavior.GetPressShadeCount(), 0u);
+    EXPECT_TRUE(Viewkit::HasFlag(Viewkit::kDragTrackingFlag));
+    EXPECT_TRUE(behavior.OnMouseUp(Mouse(ViewEvent::Kind::MouseUp, {10, 10})));
+    EXPECT_EQ(holder->downs, 1);
+    EXPECT_EQ(holder->ups, 1);
 }
 
 TEST_F(GroupAndButtonBehaviorTest, ABarsSegmentsShareItsBoxAndOnlyOneThatRunsAStepIsChecked) {

@@ -163,6 +163,32 @@ TEST_F(LayoutContextMenu, TheContextMenuKeyOpensTheMenuOfWhatLiesAtTheLastClick)
     }
 }
 
+// A right click into a text or a button label being edited opens the
+// object's menu and leaves the editing on.
+TEST_F(LayoutContextMenu, ARightClickInATextBeingEditedOpensItsMenuAndKeepsTheEditing) {
+    for (const int32_t type : {LayoutObject::kTextObject, LayoutObject::kButtonObject}) {
+        SCOPED_TRACE(type);
+        LayoutObject* object = Layout()->AddObject(type, {20, 400, 120, 24});
+        ASSERT_NE(object, nullptr);
+        object->SetText(u"Note");
+        SelectOnly({object});
+        Window()->GetDocViewController()->SetNeedsUpdate(0);
+        Window()->GetDocViewController()->UpdateIfNeeded();
+        ProLayoutViewController& controller = *Window()->GetDocViewController()->GetLayoutViewController();
+        LayoutObjectView* view = LayoutViewOf().FindViewForObjectKey(object->GetKey(), 1, false);
+        ASSERT_NE(view, nullptr);
+        ASSERT_TRUE(controller.GetTextEditor().Begin(*view, nullptr));
+        const Quarn::CoordRect frame =
+            view->GetParent()->GetBoundingRectOfRectInTermsOfView(view->GetFrame(), &LayoutViewOf());
+
+        const size_t shown = Testing::ScriptedUser::GetTranscript().size();
+        RightClick(*view, {frame.x + 5, frame.y + 5});
+        EXPECT_NE(LastMenuShown(shown).find(u"Cu&t"), std::u16string::npos) << "the object's menu";
+        EXPECT_TRUE(controller.GetTextEditor().IsEditing(*object));
+        controller.GetTextEditor().End();
+    }
+}
+
 } // namespace
 
 namespace {

@@ -1,4 +1,5 @@
 #include "layout/render/DragHandlerView.h"
+#include "viewkit/Viewkit.h"
 
 #include "viewkit/CVScrollableContent.h"
 #include "viewkit/ScrollView.h"
@@ -143,7 +144,7 @@ CoordPoint DragHandlerView::GetAutoScrollDelta(CoordPoint point) {
 }
 
 CoordPoint DragHandlerView::AutoScrollStep(CoordPoint point) {
-    const CoordPoint delta = GetAutoScrollDelta(point);
+    const CoordPoint delta = Viewkit::HasFlag(Viewkit::kDragTrackingFlag) ? GetAutoScrollDelta(point) : CoordPoint{};
     if (delta == CoordPoint{}) {
         mAutoScrollActive = false;
         ReleaseDragTimers();

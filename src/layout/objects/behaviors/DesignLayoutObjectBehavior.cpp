@@ -111,7 +111,15 @@ bool DesignTextLayoutObjectBehavior::CanEnterObject(const ViewEvent*) {
     return ToolOf(GetWindowModel()) == kTextTool;
 }
 
+bool DesignLayoutObjectBehavior::ShowContextMenuWhileEditing(const ViewEvent& event) {
+    if (event.button != ViewEvent::kRightButton || !IsTextBeingEdited()) return false;
+    // The menu opens over the text, which stays edited for the menu's commands.
+    if (DSDocWindow* window = GetDocWindow()) window->ShowLayoutObjectContextMenu(GetView(), event.location);
+    return true;
+}
+
 bool DesignTextLayoutObjectBehavior::OnMouseDown(const ViewEvent& event) {
+    if (ShowContextMenuWhileEditing(event)) return true;
     if (event.button != ViewEvent::kLeftButton) return false;
     const int32_t tool = ToolOf(GetWindowModel());
     // While the text is edited a click in it places the caret, whatever the tool.
@@ -161,6 +169,7 @@ bool DesignButtonLayoutObjectBehavior::EnterObject(const ViewEvent* event) {
 }
 
 bool DesignButtonLayoutObjectBehavior::OnMouseDown(const ViewEvent& event) {
+    if (ShowContextMenuWhileEditing(event)) return true;
     if (event.button != ViewEvent::kLeftButton) return false;
     // While the label is edited a click in it places the caret, whatever the tool.
     if (ToolOf(GetWindowModel()) == kTextTool || IsTextBeingEdited()) return EnterObject(&event);

@@ -41,6 +41,9 @@ protected:
     bool EnterTextEditing(const ViewEvent& event);
     /// Whether the object's own text is being edited in place now.
     bool IsTextBeingEdited();
+    /// A secondary click in the text being edited opens the object's
+    /// layout-mode menu; true when it did.
+    bool ShowContextMenuWhileEditing(const ViewEvent& event);
 
 private:
     int32_t mLabelPickingMode{0};

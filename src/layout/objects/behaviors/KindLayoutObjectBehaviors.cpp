@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 using Quarn::LayoutObject;
 using Quarn::OVStyle;
@@ -138,9 +139,12 @@ void BrowseGroupLayoutObjectBehavior::CreatePressShade(LayoutObjectView& groupVi
 }
 
 void BrowseGroupLayoutObjectBehavior::RemovePressShades() {
+    if (mPressShades.empty()) return;
     for (ViewID id : mPressShades)
         if (IView* shade = IView::ViewByIDIfExists(id); shade && shade->GetParent()) shade->RemoveFromParent();
     mPressShades.clear();
+    // A shade holds a picture of the whole group: it goes at once.
+    Viewkit::ForceFlushAutoReleasedViews();
 }
 
 void BrowseGroupLayoutObjectBehavior::CreateFocusRing(LayoutObjectView& groupView) {
@@ -154,17 +158,27 @@ void BrowseGroupLayoutObjectBehavior::RemoveFocusRing() {
 
 bool BrowseGroupLayoutObjectBehavior::OnMouseDown(const ViewEvent& event) {
     const LayoutObject* object = GetLayoutObject();
-    if (!object || !object->IsButton()) return BrowseLayoutObjectBehavior::OnMouseDown(event);
+    if (!object || !object->IsButton()) {
+        // A plain group shows the press and leaves the click to what holds it.
+        if (event.button == ViewEvent::kLeftButton) SetState(OVStyle::kPressed, true);
+        return PassToParent(event);
+    }
     // The second click of a double click goes to what lies under the group.
     if (event.clickCount > 1) return PassToParent(event);
     SetState(OVStyle::kPressed, true);
+    // Holding the press near the window's edge does not scroll it.
+    Viewkit::SetFlag(Viewkit::kDragTrackingFlag, false);
     mEnteredOnPress = EnterObject(&event);
+    if (!mEnteredOnPress) Viewkit::SetFlag(Viewkit::kDragTrackingFlag, true);
     return true;
 }
 
 bool BrowseGroupLayoutObjectBehavior::OnMouseUp(const ViewEvent& event) {
     const LayoutObject* object = GetLayoutObject();
-    if (!object || !object->IsButton()) return BrowseLayoutObjectBehavior::OnMouseUp(event);
+    if (!object || !object->IsButton()) {
+        SetState(OVStyle::kPressed, false);
+        return PassToParent(event);
+    }
     if (event.clickCount > 1) {
         SetState(OVStyle::kPressed, false);
         return PassToParent(event);
@@ -172,12 +186,19 @@ bool BrowseGroupLayoutObjectBehavior::OnMouseUp(const ViewEvent& event) {
     LayoutObjectView* view = GetView();
     const bool perform =
         mEnteredOnPress && view && view->HitTest(event.location) && event.button == ViewEvent::kLeftButton;
+    if (mEnteredOnPress) Viewkit::SetFlag(Viewkit::kDragTrackingFlag, true);
     // The pressed look goes first: what the action runs may take the object away.
     SetState(OVStyle::kPressed, false);
     mEnteredOnPress = false;
     if (perform)
         if (ProActiveObjectHandler* handler = HandlerOf(GetDocWindow())) handler->PerformButtonAction(*object);
     return true;
+}
+
+void BrowseGroupLayoutObjectBehavior::OnEndMouseTracking() {
+    // A press whose release never came leaves no trace.
+    if (std::exchange(mEnteredOnPress, false)) Viewkit::SetFlag(Viewkit::kDragTrackingFlag, true);
+    BrowseLayoutObjectBehavior::OnEndMouseTracking();
 }
 
 // Panels ------------------------------------------------------------------------
@@ -237,8 +258,17 @@ bool BrowseButtonLayoutObjectBehavior::OnMouseDown(const ViewEvent& event) {
     // The second click of a double click goes to what lies under the button.
     if (event.clickCount > 1) return PassToParent(event);
     SetState(OVStyle::kPressed, true);
+    // Holding the press near the window's edge does not scroll it.
+    Viewkit::SetFlag(Viewkit::kDragTrackingFlag, false);
     mPressedInside = EnterObject(&event);
+    if (!mPressedInside) Viewkit::SetFlag(Viewkit::kDragTrackingFlag, true);
     return true;
+}
+
+void BrowseButtonLayoutObjectBehavior::OnEndMouseTracking() {
+    // A press whose release never came leaves no trace.
+    if (std::exchange(mPressedInside, false)) Viewkit::SetFlag(Viewkit::kDragTrackingFlag, true);
+    BrowseLayoutObjectBehavior::OnEndMouseTracking();
 }
 
 bool BrowseButtonLayoutObjectBehavior::OnMouseUp(const ViewEvent& event) {
@@ -253,6 +283,7 @@ bool BrowseButtonLayoutObjectBehavior::OnMouseUp(const ViewEvent& event) {
     // A popover button opens its popover, which this program does not show:
     // it counts as not performed.
     const bool popover = object && object->GetType() == LayoutObject::kPopoverButtonObject;
+    if (mPressedInside) Viewkit::SetFlag(Viewkit::kDragTrackingFlag, true);
     if (performed && popover)
         if (auto* button = dynamic_cast<ButtonLayoutObjectView*>(view)) performed = button->OpenPopover();
     // The looks change first: what the action runs may take the object away.

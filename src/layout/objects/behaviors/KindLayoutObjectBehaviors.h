@@ -28,6 +28,7 @@ public:
     void SetState(State state, bool on, LayoutObjectView* view = nullptr) override;
     bool OnMouseDown(const ViewEvent& event) override;
     bool OnMouseUp(const ViewEvent& event) override;
+    void OnEndMouseTracking() override;
 
     /// The ring and the shades shown now, for the views that draw the group.
     IView* GetFocusRing() const;
@@ -131,6 +132,7 @@ public:
     /// A release over the button while the press that entered it lasts
     /// performs its action once; a release elsewhere only clears the pressed look.
     bool OnMouseUp(const ViewEvent& event) override;
+    void OnEndMouseTracking() override;
     /// A segment's checked look after a click; plain buttons have none.
     virtual void UpdateSegmentCheck(bool /*performed*/) {}
     IView* GetFocusRing() const;
