@@ -475,6 +475,12 @@ void IView::SnapRectToPhysicalPixels_ToEnsureAbuttment(CoordRect& rect) const {
     rect = {origin.x, origin.y, end.x - origin.x, end.y - origin.y};
 }
 
+CoordPoint IView::SnapPointToPhysicalPixelBoundary_Nearest(CoordPoint point) const {
+    const double scale = GetBackingScaleFactor();
+    const CoordPoint top = ToTop(point);
+    return FromTop({std::round(top.x * scale) / scale, std::round(top.y * scale) / scale});
+}
+
 void IView::SnapHeightToPhysicalPixels_ToEnsureAbuttment(Quarn::Coord& height, bool roundUp,
                                                          bool keepVisible) const {
     const double scale = GetBackingScaleFactor() * GetScaleToTopLevel().height;

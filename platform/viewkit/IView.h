@@ -136,6 +136,8 @@ public:
     /// Moves each edge of the rectangle (this view's coordinates) to the nearest
     /// device pixel of the window, so that views sharing an edge still share it.
     void SnapRectToPhysicalPixels_ToEnsureAbuttment(Quarn::CoordRect& rect) const;
+    /// The point (this view's coordinates) at the window's nearest device pixel.
+    Quarn::CoordPoint SnapPointToPhysicalPixelBoundary_Nearest(Quarn::CoordPoint point) const;
     /// Makes the height a whole number of device pixels: rounded up when
     /// `roundUp`, else to the nearest; with `keepVisible` a positive height never
     /// becomes 0 (it keeps one pixel).

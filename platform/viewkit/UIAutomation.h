@@ -16,8 +16,11 @@ public:
 /// count; a client that listens hears the events views raise.
 class UIAutomationProxyForIView {
 public:
-    /// Events raised by views: 3 a view was invoked.
+    /// Events raised by views: 2 a view took the focus, 3 a view was
+    /// invoked, 12 the selection within a view changed.
+    static constexpr int32_t kFocusChangedEvent = 2;
     static constexpr int32_t kInvokedEvent = 3;
+    static constexpr int32_t kSelectionChangedEvent = 12;
 
     static void LoadAutomationCoreServices() { sLoaded = true; }
     static void ReleaseAutomationCoreServices() { sLoaded = false; }

@@ -5,6 +5,7 @@
 #include "layout/render/boxes/InnerShadowMaskView.h"
 #include "layout/render/boxes/NonStandardShapeBoxView.h"
 #include "layout/render/boxes/OuterShadowClipView.h"
+#include "layout/render/boxes/PopoverBlockView.h"
 #include "layout/render/boxes/StyleImagedBox.h"
 #include "viewkit/RasterGraphics.h"
 #include "viewkit/RecordingGraphics.h"
@@ -473,5 +474,54 @@ TEST_F(CSSBlockViewTest, AShapedBoxTakesItsOutlineFromTheInnerBorderBox) {
     block->noDraw = true;
     block->DrawBox(graphics);
     EXPECT_EQ(block->made, 2);
+    block->RemoveFromParent();
+}
+
+// A popover's box keeps its place while its view spans the popover's bounds,
+// so that the arrow, drawn at the host's point, is not cut off.
+TEST_F(CSSBlockViewTest, APopoverBoxSpansItsViewAndDrawsItsArrowAtTheHostsPoint) {
+    class PopoverHost : public TestHost, public IPopoverArrowSource {
+    public:
+        const StyleImagedBox* GetStyleBox(const CoordRect& rect, Component component, State s) override {
+            if (component == OVStyle::kInnerBorder) return &inner;
+            return TestHost::GetStyleBox(rect, component, s);
+        }
+        CoordRect GetBlockBounds() override { return {0, 0, 240, 140}; }
+        PopoverArrowPlacement GetArrowPlacement() override { return arrow; }
+        StyleImagedBox inner;
+        PopoverArrowPlacement arrow{1, {25, 20}};
+    } popover;
+    root->SetFrame({0, 0, 240, 140});
+    StyleImagedBox& own = popover.Box();
+    own.rect = {0, 0, 200, 100};
+    SetFill(own, StyleConverter::kColorFill, 1);
+    own.backgroundLayers.backgroundColor = igColor::kBlack;
+    own.topLeftRadius = own.topRightRadius = own.bottomRightRadius = own.bottomLeftRadius = {6, 6};
+    own.borders.top = own.borders.right = own.borders.bottom = own.borders.left = {igColor::kBlack, 1,
+                                                                                   OVStyle::kBorderSolid};
+    popover.inner.borders = own.borders;
+    popover.blockRect = {20, 20, 200, 100};
+    auto* block = new PopoverBlockView;
+    block->Init(&popover, OVStyle::kSelf, popover.blockRect, nullptr, false);
+    root->AddChild(block);
+    block->Release();
+    block->ApplyFrame();
+
+    EXPECT_EQ(block->ConvertPointToParent({0, 0}), (CoordPoint{20, 20})) << "the box keeps its place";
+    EXPECT_EQ(block->ConvertRectToParent(block->GetBounds()), (CoordRect{0, 0, 240, 140}));
+
+    // The arrow's point, 5 in from the box's corner, is clamped clear of the
+    // 6-wide corner: centred 17 in, its tip 11 above the box.
+    RasterGraphics g(240, 140);
+    root->Draw(g, root->GetBounds());
+    const auto inked = [&](int x, int y) { return g.GetImage()->GetPixel(x, y) != 0xFFFFFFFFu; };
+    EXPECT_TRUE(inked(37, 14));
+    EXPECT_TRUE(inked(37, 60));
+    EXPECT_FALSE(inked(70, 14)) << "beside the arrow";
+    EXPECT_FALSE(inked(23, 14));
+
+    EXPECT_TRUE(IsPointInPopoverArrow({37, 14}, popover));
+    EXPECT_FALSE(IsPointInPopoverArrow({70, 14}, popover));
+    EXPECT_FALSE(IsPointInPopoverArrow({37, 14}, host)) << "a host without an arrow";
     block->RemoveFromParent();
 }

@@ -25,6 +25,7 @@
 #include "viewkit/RecordingGraphics.h"
 #include "viewkit/RasterGraphics.h"
 #include "basekit/UniversalPath.h"
+#include "viewkit/UIAutomation.h"
 #include "viewkit/ViewEvent.h"
 
 #include <gtest/gtest.h>
@@ -990,6 +991,50 @@ TEST_F(TabViewTest, AssistiveToolsSeeTheControlAndItsTabs) {
     EXPECT_EQ(window->GetActiveObject()->GetSelectedPanelKey(), notes->GetKey()) << "reported for the new panel";
     EXPECT_TRUE(InFront(*notes));
     EXPECT_EQ(Control()->GetFrontPanel(), front);
+}
+
+// Assistive tools hear the control's selection change whenever another panel
+// comes forward or the panels are set up afresh, and a panel take the focus
+// as it comes forward or restyles holding the keyboard.
+TEST_F(TabViewTest, AssistiveToolsHearThePanelsComeForward) {
+    TabLayoutObjectView* view = Control();
+    ASSERT_TRUE(view);
+    TabPanelLayoutObjectView* front = Panel(*notes);
+    TabPanelLayoutObjectView* back = Panel(*web);
+    using Heard = std::vector<std::pair<ViewID, int32_t>>;
+    struct : IAutomationEventListener {
+        Heard events;
+        void OnAutomationEvent(IView& target, int32_t event) override { events.emplace_back(target.ID(), event); }
+    } heard;
+    constexpr int32_t kSelection = UIAutomationProxyForIView::kSelectionChangedEvent;
+    constexpr int32_t kFocus = UIAutomationProxyForIView::kFocusChangedEvent;
+    UIAutomationProxyForIView::SetEventListener(&heard);
+    back->BringToFront(false);
+    EXPECT_EQ(heard.events, (Heard{{view->ID(), kSelection}, {back->ID(), kFocus}}));
+    heard.events.clear();
+    back->BringToFront(false);
+    front->Restyle();
+    back->Restyle();
+    EXPECT_EQ(heard.events, Heard{}) << "the front panel again, and restyles without the keyboard";
+
+    view->MarkContentObjectViewsBuilt();
+    EXPECT_EQ(heard.events, (Heard{{view->ID(), kSelection}, {view->ID(), kSelection}, {back->ID(), kFocus}}));
+    EXPECT_EQ(view->GetFrontPanel(), back);
+    UIAutomationProxyForIView::SetEventListener(nullptr);
+
+    // In layout mode a selected panel's tab holds the keyboard.
+    ASSERT_FALSE(window->SetUserMode(Quarn::DataEntryView::kLayoutMode).IsError());
+    BuildWindowViews();
+    ASSERT_TRUE(Control());
+    back = Panel(*web);
+    ASSERT_TRUE(back && back->IsFrontPanel());
+    web->Select(true);
+    ASSERT_TRUE(back->LabelHasFocus());
+    UIAutomationProxyForIView::SetEventListener(&heard);
+    heard.events.clear();
+    back->Restyle();
+    UIAutomationProxyForIView::SetEventListener(nullptr);
+    EXPECT_EQ(heard.events, (Heard{{back->ID(), kFocus}}));
 }
 
 // The box that carries the fill is shaded in its normal state when drawn with

@@ -16,6 +16,7 @@
 #include "ovengine/OVLayout.h"
 #include "ovengine/TabLayoutObject.h"
 #include "viewkit/TextShaping.h"
+#include "viewkit/UIAutomation.h"
 #include "viewkit/Viewkit.h"
 
 #include <algorithm>
@@ -151,15 +152,17 @@ void TabLayoutObjectView::SetFrontPanel(TabPanelLayoutObjectView* panel) {
         old->NeedsDisplayOwn(true);
     }
     mFrontPanel = panel ? panel->ID() : 0;
-    if (!panel) return;
-    if (const auto& behavior = panel->GetBehavior()) {
-        behavior->SetState(OVStyle::kNormal, true, panel);
-        behavior->SetState(OVStyle::kChecked, true, panel);
-        if (panel->GetLabelView()) behavior->SetState(OVStyle::kFocus, panel->LabelHasFocus(), panel);
+    if (panel) {
+        if (const auto& behavior = panel->GetBehavior()) {
+            behavior->SetState(OVStyle::kNormal, true, panel);
+            behavior->SetState(OVStyle::kChecked, true, panel);
+            if (panel->GetLabelView()) behavior->SetState(OVStyle::kFocus, panel->LabelHasFocus(), panel);
+        }
+        panel->ShowContents(true);
+        panel->RequestBlockLayout(true, true);
+        panel->NeedsDisplayOwn(true);
     }
-    panel->ShowContents(true);
-    panel->RequestBlockLayout(true, true);
-    panel->NeedsDisplayOwn(true);
+    UIAutomationProxyForIView::NotifyEvent(*this, UIAutomationProxyForIView::kSelectionChangedEvent);
 }
 
 void TabLayoutObjectView::CloseLayoutPopoverIn(TabPanelLayoutObjectView& panel) {
@@ -233,6 +236,7 @@ void TabLayoutObjectView::MarkContentObjectViewsBuilt() {
         mFrontPanel = 0;
         if (const auto& behavior = front->GetBehavior()) behavior->SetState(OVStyle::kChecked, false, front);
         front->ShowContents(false);
+        UIAutomationProxyForIView::NotifyEvent(*this, UIAutomationProxyForIView::kSelectionChangedEvent);
         front->BringToFront(true);
     }
     RequestBlockLayout(true, false);

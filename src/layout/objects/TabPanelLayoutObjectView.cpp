@@ -27,6 +27,7 @@
 #include "ovengine/TabLayoutObject.h"
 #include "viewkit/IGraphics.h"
 #include "viewkit/TextShaping.h"
+#include "viewkit/UIAutomation.h"
 #include "viewkit/ViewEvent.h"
 #include "viewkit/Viewkit.h"
 
@@ -340,6 +341,7 @@ void TabPanelLayoutObjectView::BringToFront(bool keepFocus) {
     control->SetFrontPanel(this);
     control->NeedsDisplay(!keepFocus);
     if (LayoutObjectViewContainerView* container = GetObjectContainer()) container->NeedsDisplay(true);
+    UIAutomationProxyForIView::NotifyEvent(*this, UIAutomationProxyForIView::kFocusChangedEvent);
 }
 
 void TabPanelLayoutObjectView::RefreshConditionalFormats(TabLayoutObjectView& control) {
@@ -685,10 +687,12 @@ void TabPanelLayoutObjectView::Restyle() {
     // only the panel in front and the badge.
     TabLayoutObjectView* control = GetTabControlView();
     if (IView* parent = GetParent()) parent->BringChildViewToFront(this);
-    if (!control) return;
-    if (TabPanelLayoutObjectView* front = control->GetFrontPanel(); front && front != this)
-        if (IView* parent = front->GetParent()) parent->BringChildViewToFront(front);
-    if (LayoutObjectBadgeView* badge = control->GetBadgeView()) control->BringChildViewToFront(badge);
+    if (control) {
+        if (TabPanelLayoutObjectView* front = control->GetFrontPanel(); front && front != this)
+            if (IView* parent = front->GetParent()) parent->BringChildViewToFront(front);
+        if (LayoutObjectBadgeView* badge = control->GetBadgeView()) control->BringChildViewToFront(badge);
+    }
+    UIAutomationProxyForIView::NotifyEvent(*this, UIAutomationProxyForIView::kFocusChangedEvent);
 }
 
 CoordRect TabPanelLayoutObjectView::GetObjectFrame() {
