@@ -461,6 +461,44 @@ TEST_F(TableViewTest, TheTableBackgroundIsTheBodysColourElseLightGrey) {
     EXPECT_NE(themed, grey) << "the body's own colour";
 }
 
+// Every title is drawn in the text style of the body's first object, in
+// black, whatever the style of its own column's field.
+TEST_F(TableViewTest, TitlesTakeTheBodysFirstObjectsTextStyleInBlack) {
+    using Quarn::OVStyle;
+    Quarn::LayoutObject* first = Headers().GetCell(0)->GetLayoutObject();
+    Quarn::LayoutObject* company = Headers().GetCell(2)->GetLayoutObject();
+    ASSERT_TRUE(first && company);
+    first->EditOwnStyle().Set(OVStyle::kFontSize, OVStyle::Length{20, OVStyle::kUnitPoints});
+    first->EditOwnStyle().Set(OVStyle::kFontWeight, int32_t(OVStyle::kWeightBold));
+    first->EditOwnStyle().Set(OVStyle::kTextColor, OVStyle::Color{1, 0, 0, 1});
+    company->EditOwnStyle().Set(OVStyle::kFontSize, OVStyle::Length{9, OVStyle::kUnitPoints});
+    company->EditOwnStyle().Set(OVStyle::kFontStyle, int32_t(OVStyle::kFontItalic));
+    Headers().RebuildCells();
+
+    for (size_t i = 0; i < 5; ++i) {
+        const CVColumnHeaderLayoutObjectView* title = Headers().GetCell(i)->GetTitleView();
+        ASSERT_NE(title, nullptr) << i;
+        EXPECT_EQ(title->GetTitleStyle().size, 20) << i;
+        EXPECT_TRUE(title->GetTitleStyle().bold) << i;
+        EXPECT_FALSE(title->GetTitleStyle().italic) << i;
+        EXPECT_LE(igMeasureText(title->GetShownText(), title->GetTitleStyle()), title->GetBounds().width - 2)
+            << "fitted in the font it is drawn in, " << i;
+    }
+    CVColumnHeaderLayoutObjectView& title = *Headers().GetCell(0)->GetTitleView();
+    RecordingGraphics graphics;
+    title.DrawView(graphics, title.GetBounds());
+    bool drawn = false;
+    for (const RecordingGraphics::Call& call : graphics.GetCalls())
+        if (call.op == RecordingGraphics::Op::StyledText) {
+            drawn = true;
+            EXPECT_EQ(call.value, 20);
+            EXPECT_EQ(call.values, (std::vector<double>{1, 0})) << "bold, upright";
+            EXPECT_EQ(call.color, igColor::kBlack);
+            EXPECT_EQ(call.text, title.GetShownText());
+        }
+    EXPECT_TRUE(drawn);
+}
+
 // What Table View Properties keeps with the layout decides the bands and
 // the rows: the header part shows only with its flag (the column headers'
 // 20 stay), the rows take the layout's own height only with theirs.

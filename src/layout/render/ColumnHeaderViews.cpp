@@ -5,6 +5,7 @@
 #include "ovengine/LayoutObject.h"
 #include "layout/render/BoxRendererCache.h"
 #include "layout/render/LayoutObjectRenderProxyManager.h"
+#include "layout/render/ObjectTextStyle.h"
 #include "ovengine/LayoutPart.h"
 #include "ovengine/OVLayout.h"
 #include "ovengine/SelectedFieldList.h"
@@ -19,15 +20,8 @@ using Quarn::unistring;
 
 namespace {
 
-igTextSpan TitleStyle() {
-    igTextSpan span;
-    span.size = CVColumnHeaderLayoutObjectView::kFontSize;
-    return span;
-}
-
-double MeasureTitleText(std::u16string_view text) {
-    return igMeasureText(text, TitleStyle());
-}
+/// The desktop's button text colour, for titles in high contrast.
+constexpr igColor kSystemButtonText{0, 0, 0, 1};
 
 bool SortedBrowse(const DSDocWindow& window) {
     const Quarn::DBRowSet* rows = window.GetRowSet();
@@ -113,14 +107,25 @@ void CVColumnHeaderLayoutObjectView::SetFrame(const CoordRect& frame) {
 
 void CVColumnHeaderLayoutObjectView::Refit() {
     // The text lies inset by one at either side.
-    const unistring shown = FitTitle(mTitle, GetBounds().width - 2, MeasureTitleText);
+    const unistring shown = FitTitle(mTitle, GetBounds().width - 2, [this](std::u16string_view text) { return MeasureText(text); });
     if (shown == mShown) return;
     mShown = shown;
     NeedsDisplay(true);
 }
 
+void CVColumnHeaderLayoutObjectView::SetTitleStyle(const igTextSpan& style) {
+    if (style.family == mStyle.family && style.size == mStyle.size && style.bold == mStyle.bold &&
+        style.italic == mStyle.italic && style.color == mStyle.color)
+        return;
+    mStyle = style;
+    // What fits changes with the font; force the refit.
+    mShown.clear();
+    Refit();
+    NeedsDisplay(true);
+}
+
 double CVColumnHeaderLayoutObjectView::MeasureTitle() const {
-    return MeasureTitleText(mShown);
+    return MeasureText(mShown);
 }
 
 void CVColumnHeaderLayoutObjectView::SetEditing(bool editing) {
@@ -140,13 +145,15 @@ void CVColumnHeaderLayoutObjectView::DrawView(IGraphics& graphics, const CoordRe
         graphics.StrokeRect(frame);
     }
     if (mShown.empty()) return;
-    const igTextSpan style = TitleStyle();
-    const igFontMetrics metrics = igGetFontMetrics(style);
-    const double x = b.x + (b.width - MeasureTitleText(mShown)) / 2;
+    const igFontMetrics metrics = igGetFontMetrics(mStyle);
+    const double x = b.x + (b.width - MeasureText(mShown)) / 2;
     const double baseline = b.y + (b.height - (metrics.ascent + metrics.descent)) / 2 + metrics.ascent;
     igFontSpec font;
-    font.size = style.size;
-    graphics.DrawStyledText(mShown, {x, baseline}, font, igColor::kBlack);
+    font.family = mStyle.family;
+    font.size = mStyle.size;
+    font.bold = mStyle.bold;
+    font.italic = mStyle.italic;
+    graphics.DrawStyledText(mShown, {x, baseline}, font, mStyle.color);
 }
 
 // Cells
@@ -208,9 +215,36 @@ void CVColumnHeaderCellView::BuildSubviews() {
     sort->SetAutoresizingMask(IView::kMinXMargin | IView::kMaxXMargin);
 }
 
+const Quarn::LayoutObject* CVColumnHeaderCellView::FindTitleStyleObject(const Quarn::OVLayout& layout) {
+    const int32_t body = layout.GetPartList().FindPart(Quarn::LayoutPart::kBodyPart);
+    if (body < 0) return nullptr;
+    for (const auto& object : layout.GetObjectStore())
+        if (layout.FindPart(*object) == body) return &*object;
+    return nullptr;
+}
+
+igTextSpan CVColumnHeaderCellView::ResolveTitleStyle() const {
+    igTextSpan span;
+    DSDocWindow* window = GetDataEntryView();
+    const Quarn::OVLayout* layout = window ? window->GetLayout() : nullptr;
+    const Quarn::LayoutObject* object = layout ? FindTitleStyleObject(*layout) : nullptr;
+    if (!object) return span;
+    LayoutObjectRenderProxyManager* manager = window->GetRenderProxyManager();
+    const Quarn::IStyle* theme = manager ? manager->GetBoxRendererCache().GetObjectStyle(*layout, *object) : nullptr;
+    const XCharStyle style = ObjectTextStyle::Resolve(*object, theme, Quarn::OVStyle::kNormal).characters;
+    span.family = style.fontName;
+    span.size = style.size;
+    span.bold = style.bold;
+    span.italic = style.italic;
+    // Titles are black on the headers' grey, whatever colour the fields have.
+    span.color = igColor::IsHighContrastMode() ? kSystemButtonText : igColor::kBlack;
+    return span;
+}
+
 void CVColumnHeaderCellView::ApplyTitleStyle() {
     CVColumnHeaderLayoutObjectView* title = GetTitleView();
     if (!title) return;
+    if (mHasField) title->SetTitleStyle(ResolveTitleStyle());
     // The title being typed shows in place of the field's name.
     const DSDocWindow* window = GetDataEntryView();
     const FieldEditState* edit = window ? &window->GetFieldEditState() : nullptr;

@@ -7,6 +7,7 @@
 #include "viewkit/BaseView.h"
 #include "viewkit/CVComposite.h"
 #include "viewkit/IGraphics.h"
+#include "viewkit/TextShaping.h"
 
 #include <cstdint>
 #include <functional>
@@ -16,6 +17,7 @@
 class DSDocWindow;
 namespace Quarn {
 class LayoutObject;
+class OVLayout;
 }
 
 /// The colour behind a table's rows and headers: the body part's background
@@ -61,9 +63,10 @@ private:
 /// a qualified one first to its part from the "::" on.
 class CVColumnHeaderLayoutObjectView : public CVBasic {
 public:
-    static constexpr double kFontSize = 12;
-
     void SetTitleText(const Quarn::unistring& title);
+    /// The font, size, face and colour the title is measured and drawn in.
+    void SetTitleStyle(const igTextSpan& style);
+    const igTextSpan& GetTitleStyle() const { return mStyle; }
     /// While the title is typed: drawn whole on a white frame.
     void SetEditing(bool editing);
     bool IsEditing() const { return mEditing; }
@@ -81,7 +84,9 @@ public:
 
 private:
     void Refit();
+    double MeasureText(std::u16string_view text) const { return igMeasureText(text, mStyle); }
 
+    igTextSpan mStyle;
     Quarn::unistring mTitle;
     Quarn::unistring mShown;
     bool mEditing{false};
@@ -125,6 +130,13 @@ public:
         Quarn::CoordRect bars[4];
     };
     static PlusBars ComputePlusBars(const Quarn::CoordRect& bounds);
+
+    /// The object every column's title takes its text style from: the first
+    /// object of the layout's body, whatever the column's own field's style.
+    static const Quarn::LayoutObject* FindTitleStyleObject(const Quarn::OVLayout& layout);
+    /// That object's character style, in black (the desktop's button text
+    /// colour in high contrast); the view's default when there is none.
+    igTextSpan ResolveTitleStyle() const;
 
 private:
     void ApplyTitleStyle();
