@@ -85,6 +85,9 @@ public:
     // The engine's virtual operations, in their order.
     virtual ~ActiveObjectBase();
     virtual bool WantsVerticalScrollbar() const { return HasFlag(kVerticalScrollBarFlag); }
+    /// An entered object with a scroll bar of its own scrolls itself: the
+    /// views around it leave the scroll to it.
+    virtual bool ClaimsScroll() const { return IsActive() && WantsVerticalScrollbar(); }
     /// Enters an object of the window's layout for the current record at a
     /// repetition (from 1), in a portal row (the null key outside portals).
     /// The active object is left first, keeping its changes. `entered` says

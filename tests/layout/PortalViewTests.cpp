@@ -829,3 +829,42 @@ TEST_F(PortalViewTest, ARowLooksPressedOnlyWhenThePortalRunsAScriptOnIt) {
 }
 
 } // namespace
+
+namespace {
+
+// A forced build counts the rows again and brings the active row into
+// sight; an entered field that scrolls itself keeps the wheel; the active
+// row's own look is read again when the object's appearance changes.
+TEST_F(PortalViewTest, AForcedBuildRevealsTheActiveRowAndAScrollingEntryKeepsTheWheel) {
+    using Quarn::OVStyle;
+    const Quarn::unistring email = CurrentEmail();
+    std::vector<KTSerialKey<9>> calls;
+    for (const char16_t* note : {u"c1", u"c2", u"c3", u"c4", u"c5"}) calls.push_back(AddCall(email, note));
+    PortalLayoutObject& portal = AddPortal(2, true);
+    PortalLayoutObjectView* view = ShowPortal(portal, true);
+    ASSERT_FALSE(window->Quarn::DataEntryView::GotoObject(NoteObject(portal), 1, calls[4], nullptr, nullptr,
+                                                          OVStyle::kNormal.value)
+                     .IsError());
+    ASSERT_EQ(view->GetFirstVisibleRow(), 1);
+    EXPECT_TRUE(view->BuildContentObjectViews(true, nullptr));
+    EXPECT_EQ(view->GetFirstVisibleRow(), 4);
+
+    ViewEvent wheel{ViewEvent::Kind::ScrollWheel};
+    wheel.wheelDelta.y = 120;
+    Quarn::ActiveObjectBase* active = window->Quarn::OVWindowModel::GetActiveObject();
+    active->SetFlag(Quarn::ActiveObjectBase::kVerticalScrollBarFlag, true);
+    EXPECT_FALSE(view->OnScrollWheel(wheel)) << "the entered field scrolls itself";
+    EXPECT_EQ(view->GetFirstVisibleRow(), 4);
+    active->SetFlag(Quarn::ActiveObjectBase::kVerticalScrollBarFlag, false);
+    EXPECT_TRUE(view->OnScrollWheel(wheel));
+    EXPECT_EQ(view->GetFirstVisibleRow(), 3);
+
+    EXPECT_FALSE(view->UsesCurrentRowStyle());
+    portal.EditOwnStyle().Set(OVStyle::kActivePortalRow, OVStyle::kNormal, OVStyle::kBackgroundColor,
+                              OVStyle::Color{0, 1, 0, 1});
+    EXPECT_FALSE(view->UsesCurrentRowStyle()) << "read once, until told";
+    view->HandleViewMessage(LayoutObjectRenderProxyManager::kAppearanceDirtyMessage);
+    EXPECT_TRUE(view->UsesCurrentRowStyle());
+}
+
+} // namespace

@@ -120,6 +120,42 @@ void PortalLayoutObjectView::BuildRowObjectViews(PortalRowView& row) {
     }
 }
 
+bool PortalLayoutObjectView::BuildContentObjectViews(bool force, LayoutViewBuilder* builder) {
+    LayoutObjectView::BuildContentObjectViews(force, builder);
+    if (!force) return true;
+    Refresh();
+    DSDocWindow* window = GetWindow();
+    const bool printing = window && window->GetUserMode() == Quarn::DataEntryView::kPrintMode;
+    if (!printing) RevealActiveRow();
+    // What was read for the build may be stale by the next drawing.
+    mRelatedSet.reset();
+    if (LayoutObjectRenderProxy* proxy = GetRenderProxy()) proxy->ClearFetched();
+    return true;
+}
+
+CoordRect PortalLayoutObjectView::GetCachedFrame() {
+    const CoordRect cached = LayoutObjectView::GetCachedFrame();
+    if (!cached.IsEmpty()) return cached;
+    const PortalLayoutObject* portal = GetPortalObject();
+    return portal ? portal->CalcKnobFrame() : cached;
+}
+
+void PortalLayoutObjectView::OnObjectBoundsChanged() {
+    LayoutObjectView::OnObjectBoundsChanged();
+    const bool layoutMode = IsLayoutModeWindow();
+    std::vector<IView*> pending(GetChildren().begin(), GetChildren().end());
+    for (IView* row : mRowStack.GetLoadedViews()) pending.push_back(row);
+    while (!pending.empty()) {
+        IView* view = pending.back();
+        pending.pop_back();
+        if (auto* inner = dynamic_cast<LayoutObjectView*>(view); inner && inner != this) {
+            const LayoutObject* object = inner->GetLayoutObject();
+            if (object && object->IsSelected() && !(layoutMode && object->IsLocked())) inner->OnObjectBoundsChanged();
+        }
+        for (IView* child : view->GetChildren()) pending.push_back(child);
+    }
+}
+
 void PortalLayoutObjectView::BindRows(bool reread) {
     for (IView* view : mRowStack.GetLoadedViews())
         if (auto* row = dynamic_cast<PortalRowView*>(view)) row->Rebind(reread);
@@ -135,6 +171,7 @@ void PortalLayoutObjectView::BindToRow(bool select, bool buildNow, PartsView* pa
 void PortalLayoutObjectView::BuildPortalRows() {
     const PortalLayoutObject* portal = GetPortalObject();
     if (!portal) return;
+    ReadUsesCurrentRowStyle();
     if (IsLayoutModeWindow()) {
         // Layout mode shows what the rows hold once and sums the rest up.
         if (!mSummaryView) {
@@ -348,6 +385,9 @@ void PortalLayoutObjectView::HandleViewMessage(uint64_t message) {
         mRelatedSet.reset();
         OnRecordDataChanged();
         break;
+    case Manager::kAppearanceDirtyMessage:
+        ReadUsesCurrentRowStyle();
+        break;
     case Manager::kPortalFollowUpMessage:
         Refresh();
         OnRecordDataChanged();
@@ -426,7 +466,10 @@ bool PortalLayoutObjectView::MayUserScroll() {
     if (!portal || !portal->Scrolls() || IsLayoutModeWindow() || !window ||
         window->GetUserMode() != Quarn::DataEntryView::kBrowseMode)
         return false;
-    // Only the portal of the record the window is on scrolls.
+    // An entered object that scrolls itself keeps the scroll; only the
+    // portal of the record the window is on scrolls.
+    const Quarn::ActiveObjectBase* active = window->Quarn::OVWindowModel::GetActiveObject();
+    if (active && active->ClaimsScroll()) return false;
     return !GetBehavior() || GetBehavior()->IsInCurrentRecordRow();
 }
 
@@ -862,8 +905,8 @@ bool PortalLayoutObjectView::StyleDefines(Quarn::OVStyle::Component component, Q
     return found;
 }
 
-bool PortalLayoutObjectView::UsesCurrentRowStyle() {
-    return StyleDefines(Quarn::OVStyle::kActivePortalRow, Quarn::OVStyle::kNormal);
+void PortalLayoutObjectView::ReadUsesCurrentRowStyle() {
+    mUsesCurrentRowStyle = StyleDefines(Quarn::OVStyle::kActivePortalRow, Quarn::OVStyle::kNormal);
 }
 
 PortalRowOverlayView::PortalRowOverlayView(PortalRowView& row) : mRow(row.ID()) {}

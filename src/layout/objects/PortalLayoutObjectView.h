@@ -84,6 +84,15 @@ public:
     }
     /// Outside layout mode the rows draw the portal's fields themselves.
     bool BuildContainedObjectViews(bool buildFlag, LayoutViewBuilder& builder) override;
+    /// With force the rows are counted afresh and the row of the window's
+    /// active object, entered in this portal, is scrolled into sight; the
+    /// related set is read again at the next need.
+    bool BuildContentObjectViews(bool force, LayoutViewBuilder* builder) override;
+    /// The frame the portal's knob calculation gives, until the view caches one.
+    Quarn::CoordRect GetCachedFrame() override;
+    /// The views of the portal's selected objects (not locked, in layout
+    /// mode) follow it.
+    void OnObjectBoundsChanged() override;
     /// Makes the clip view, the scroll view and the row stack once, then
     /// lays them out.
     void BuildPortalRows() override;
@@ -231,7 +240,7 @@ public:
     bool StyleDefines(Quarn::OVStyle::Component component, Quarn::OVStyle::State state);
     /// Whether the style gives the row the window's active object is entered
     /// at a look of its own.
-    bool UsesCurrentRowStyle();
+    bool UsesCurrentRowStyle() const { return mUsesCurrentRowStyle; }
 
     // What assistive tools are told: a table of the portal's rows and objects.
     static constexpr int32_t kPortalViewType = 0;
@@ -273,6 +282,10 @@ private:
     std::optional<KnobDrag> mKnobDrag;
     std::unique_ptr<Quarn::DBRelatedSet> mRelatedSet;
     bool mRefreshing{false};
+    /// Whether the style gives the active row a look of its own: read as
+    /// the rows are built and when the object's appearance changes.
+    bool mUsesCurrentRowStyle{false};
+    void ReadUsesCurrentRowStyle();
     bool mSynchronizing{false};
     /// The first row's rectangle at (0, 0); its height is the row height.
     Quarn::CoordRect mRowRect;
