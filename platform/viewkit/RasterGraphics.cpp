@@ -1144,3 +1144,44 @@ Quarn::Error DrawViewTreeToPNG(IView* root, const Quarn::UniversalPath& path, do
     root->Draw(graphics, bounds);
     return graphics.WritePNG(path);
 }
+
+void RasterGraphics::DrawImageAroundHole(const IImage* image, const CoordRect& rect, const CoordRect& hole) {
+    // Only whole pixels can be left out with the rest unchanged: the picture
+    // is drawn in bands clipped to whole device pixels around the hole. Each
+    // pixel of a band is composed as the single drawing composes it only when
+    // the picture's pixels lie one on one on the target's (a picture scaled or
+    // placed between pixels is sampled otherwise under a clip). A target not
+    // yet written is first cleared or not by what the whole drawing does.
+    cairo_matrix_t m;
+    if (mCairo) cairo_get_matrix(mCairo, &m);
+    if (!image || rect.IsEmpty() || hole.IsEmpty() || mPDF || !mSurface ||
+        cairo_surface_get_type(mSurface) != CAIRO_SURFACE_TYPE_IMAGE || (mTarget && !mTarget->IsWritten()) ||
+        m.xy != 0 || m.yx != 0 || m.xx <= 0 || m.yy <= 0)
+        return DrawImage(image, rect);
+    const auto x = [&m](double v) { return m.xx * v + m.x0; };
+    const auto y = [&m](double v) { return m.yy * v + m.y0; };
+    const double left = x(rect.x), top = y(rect.y);
+    const double right = left + image->GetWidth(), bottom = top + image->GetHeight();
+    if (!IsWhole(left) || !IsWhole(top) || x(rect.x + rect.width) != right || y(rect.y + rect.height) != bottom)
+        return DrawImage(image, rect);
+    const double holeLeft = std::max(left, std::ceil(x(hole.x))), holeTop = std::max(top, std::ceil(y(hole.y)));
+    const double holeRight = std::min(right, std::floor(x(hole.x + hole.width)));
+    const double holeBottom = std::min(bottom, std::floor(y(hole.y + hole.height)));
+    if (holeRight <= holeLeft || holeBottom <= holeTop) return DrawImage(image, rect);
+    const double bands[4][4] = {{left, top, right, holeTop},
+                                {left, holeTop, holeLeft, holeBottom},
+                                {holeRight, holeTop, right, holeBottom},
+                                {left, holeBottom, right, bottom}};
+    WithOwnPath([&] {
+        for (const auto& band : bands) {
+            if (band[2] <= band[0] || band[3] <= band[1]) continue;
+            cairo_save(mCairo);
+            cairo_identity_matrix(mCairo);
+            cairo_rectangle(mCairo, band[0], band[1], band[2] - band[0], band[3] - band[1]);
+            cairo_clip(mCairo);
+            cairo_set_matrix(mCairo, &m);
+            DrawImage(image, rect);
+            cairo_restore(mCairo);
+        }
+    });
+}
