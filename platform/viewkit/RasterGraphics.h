@@ -61,10 +61,6 @@ public:
     void DrawTextLine(const igTextParagraph& paragraph, size_t line, Quarn::CoordPoint origin) override;
 
     void DrawImage(const IImage* image, const Quarn::CoordRect& rect) override;
-    /// As DrawImage, but the target's whole pixels under `hole` (user space)
-    /// are left as they are, for something opaque to be painted over them
-    /// next. Every other pixel comes out as DrawImage makes it.
-    void DrawImageAroundHole(const IImage* image, const Quarn::CoordRect& rect, const Quarn::CoordRect& hole);
     void BeginPath() override;
     void MoveToPoint(Quarn::CoordPoint point) override;
     void AddLineToPoint(Quarn::CoordPoint point) override;

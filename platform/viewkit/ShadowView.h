@@ -4,8 +4,6 @@
 #include "viewkit/IGraphics.h"
 #include "viewkit/IImage.h"
 
-#include <functional>
-
 /// Draws the blurred shadow of a rectangle: the rectangle in the shadow's
 /// colour, moved by the offset and blurred as a CSS blur of the radius (see
 /// GetPaddingRequiredForConvolvedIImageWithCSSGausianBlur for how far the blur
@@ -27,11 +25,6 @@ public:
     void SetBlurRadius(int radius);
     void SetShadowColor(const igColor& color);
     void InvalidateShadowImage();
-    /// What the source paints opaque over its own shadow, drawing at the
-    /// effective scaling given: a rectangle of the source's coordinates, empty
-    /// where it paints none. When the source is drawn after this view, the
-    /// shadow's pixels wholly under it are left undrawn.
-    void SetOpaqueCover(std::function<Quarn::CoordRect(Quarn::CoordSize)> cover) { mCover = std::move(cover); }
     Quarn::CoordSize GetSpreadScale() const { return mSpreadScale; }
     Quarn::CoordPoint GetOffset() const { return mOffset; }
     double GetBlurRadius() const { return mBlurRadius; }
@@ -48,9 +41,6 @@ public:
 
 private:
     void DrawSourceShadow(IGraphics& graphics);
-    /// The part of this view (its coordinates) that the source paints over
-    /// after it, opaque; empty when none is known.
-    Quarn::CoordRect CoveredBySource(IView& source, const IGraphics& graphics) const;
 
     ViewID mSource{0};
     bool mFullHierarchy{false};
@@ -63,5 +53,4 @@ private:
     // The blurred picture, made again when the shadow or the window's scale changes.
     IImage::Ptr mPicture;
     double mPictureScale{0};
-    std::function<Quarn::CoordRect(Quarn::CoordSize)> mCover;
 };

@@ -12,7 +12,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -172,58 +171,6 @@ TEST(RasterGraphics, TextDrawnAgainPaintsTheSamePixelsAtEachScale) {
     EXPECT_NE(std::count(plain.begin(), plain.end(), 0u), std::ptrdiff_t(plain.size())) << "the text shows";
     EXPECT_EQ(draw(2), doubled);
     EXPECT_EQ(draw(1), plain);
-}
-
-// A picture drawn around a hole: when its pixels lie one on one on the
-// target's, the whole pixels under the hole keep what was there and every
-// other pixel is what drawing the whole picture makes; otherwise (sampled
-// under a clip, it could come out otherwise) the whole picture is drawn.
-TEST(RasterGraphics, APictureDrawnAroundAHoleLeavesOnlyTheHolesWholePixels) {
-    IImage::Ptr picture = IImage::CreateWithSize(24, 16);
-    for (int y = 0; y < 16; ++y)
-        for (int x = 0; x < 24; ++x) {
-            const uint32_t alpha = (x * 11 + y * 17) % 256;
-            picture->SetPixel(x, y, alpha << 24 | (alpha * x / 24) << 16 | (alpha * y / 16) << 8 | alpha / 2);
-        }
-    struct Case {
-        const char* name;
-        double scale;
-        Quarn::CoordPoint shift;
-        CoordRect rect;
-        CoordRect hole;
-        bool leavesOut;
-    };
-    const Case cases[] = {
-        {"on whole pixels", 1, {0, 0}, {4, 4, 24, 16}, {10, 8, 8, 6}, true},
-        {"at the window's scale", 2, {0, 0}, {4, 4, 12, 8}, {6.3, 5, 5, 3.6}, true},
-        {"hole at fractions of a pixel", 1, {0, 0}, {4, 4, 24, 16}, {9.6, 7.2, 8.3, 6.1}, true},
-        {"reaching past the picture", 1, {0, 0}, {4, 4, 24, 16}, {20, 0, 30, 40}, true},
-        {"between pixels", 1, {0.3, 0.6}, {4.25, 4.5, 24, 16}, {9.6, 7.2, 8.3, 6.1}, false},
-        {"scaled", 1.5, {0.2, 0}, {4, 4, 24, 16}, {9, 8, 9, 5}, false},
-    };
-    for (const Case& c : cases) {
-        RasterGraphics whole(60, 40, c.scale), around(60, 40, c.scale);
-        for (RasterGraphics* g : {&whole, &around}) {
-            g->SetFillColor(kWhite);
-            g->FillRect({0, 0, 60, 40});
-            g->Translate(c.shift.x, c.shift.y);
-        }
-        whole.DrawImage(picture.get(), c.rect);
-        around.DrawImageAroundHole(picture.get(), c.rect, c.hole);
-        const auto device = [&](double v, double shift) { return (v + shift) * c.scale; };
-        const double left = std::ceil(device(c.hole.x, c.shift.x)), top = std::ceil(device(c.hole.y, c.shift.y));
-        const double right = std::floor(device(c.hole.x + c.hole.width, c.shift.x));
-        const double bottom = std::floor(device(c.hole.y + c.hole.height, c.shift.y));
-        int kept = 0;
-        for (int y = 0; y < whole.GetPixelHeight(); ++y)
-            for (int x = 0; x < whole.GetPixelWidth(); ++x) {
-                const bool inHole = c.leavesOut && x >= left && x + 1 <= right && y >= top && y + 1 <= bottom;
-                const uint32_t expected = inHole ? kWhitePixel : whole.GetImage()->GetPixel(x, y);
-                kept += inHole && whole.GetImage()->GetPixel(x, y) != kWhitePixel;
-                ASSERT_EQ(around.GetImage()->GetPixel(x, y), expected) << c.name << " at " << x << ", " << y;
-            }
-        EXPECT_EQ(kept > 0, c.leavesOut) << c.name << ": pixels the picture paints left out";
-    }
 }
 
 } // namespace

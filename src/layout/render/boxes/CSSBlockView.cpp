@@ -10,7 +10,6 @@
 #include "viewkit/ShadowView.h"
 #include "viewkit/ViewEvent.h"
 
-#include <algorithm>
 #include <cmath>
 #include <ostream>
 
@@ -399,39 +398,6 @@ bool CSSBlockView::UpdateShadow(const StyleImagedBox* box) {
     } else {
         auto* view = new ShadowView;
         view->Init(ID(), true);
-        // The box's inside, away from its borders and corners, where its own
-        // fill is opaque: the shadow under it is painted over there.
-        view->SetOpaqueCover([self = ID()](Quarn::CoordSize scaling) -> CoordRect {
-            auto* block = dynamic_cast<CSSBlockView*>(IView::ViewByIDIfExists(self));
-            if (!block || !block->mHost || !block->IView::DoesDrawContent() || !block->DoesDrawContent() ||
-                !block->mHost->DrawsComponentBox(block->mComponent))
-                return {};
-            const StyleImagedBox* box = block->GetStyleBox();
-            if (!box || box->shape == StyleImagedBox::kEllipseShape ||
-                box->backgroundFillKind != StyleConverter::kColorFill)
-                return {};
-            igColor color = box->backgroundLayers.backgroundColor;
-            block->mHost->GetBackgroundColorOverride(block->mComponent, block->mHost->GetBlockState(), color);
-            if (color.alpha < 1) return {};
-            // A device pixel more on every side: the edges are antialiased, and
-            // the box's picture may be drawn at another scale.
-            const auto v = [](Quarn::Coord c) { return double(c.Value()); };
-            const double padX = v(scaling.width) > 0 ? 1 / v(scaling.width) : 1;
-            const double padY = v(scaling.height) > 0 ? 1 / v(scaling.height) : 1;
-            const BoxBorderSet& borders = box->borders;
-            const double left = std::max({v(box->topLeftRadius.width), v(box->bottomLeftRadius.width),
-                                          double(borders.UsableWidth(borders.left))}) + padX;
-            const double right = std::max({v(box->topRightRadius.width), v(box->bottomRightRadius.width),
-                                           double(borders.UsableWidth(borders.right))}) + padX;
-            const double top = std::max({v(box->topLeftRadius.height), v(box->topRightRadius.height),
-                                         double(borders.UsableWidth(borders.top))}) + padY;
-            const double bottom = std::max({v(box->bottomLeftRadius.height), v(box->bottomRightRadius.height),
-                                            double(borders.UsableWidth(borders.bottom))}) + padY;
-            const CoordRect& rect = box->rect;
-            const double width = v(rect.width) - left - right, height = v(rect.height) - top - bottom;
-            if (width <= 0 || height <= 0) return {};
-            return {v(rect.x) + left, v(rect.y) + top, width, height};
-        });
         SetShadowViews(view, nullptr, needsClip);
         view->Release();
     }
