@@ -818,7 +818,7 @@ TEST_F(TableCommandTest, TheModifyDialogsWindowTakesDeleteKeysTipsAndAsksForFiel
         // Resting the pointer over a button shows its tip.
         const HWND add = ::GetDlgItem(dialog.m_hWnd, CModifyTableViewDlog::kAddItem);
         ASSERT_NE(add, nullptr);
-        MSG move{add, WM_MOUSEMOVE, 0, LPARAM(2 | (2 << 16))};
+        MSG move{add, WM_MOUSEMOVE, 0, LPARAM(2 | (2 << 16)), 0, {}};
         ::DispatchMessageW(&move);
         MSG message;
         const DWORD rested = ::GetTickCount();

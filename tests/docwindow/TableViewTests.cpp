@@ -923,7 +923,9 @@ TEST_F(ColumnHeaderEditingTest, TheCursorShowsWhereADragResizes) {
 // change, also by a move that leaves the columns as they were.
 TEST_F(ColumnHeaderEditingTest, TheLayoutsPendingChangesAreStoredBeforeTheColumnsChange) {
     Quarn::OVLayout& layout = *window->GetLayout();
-    if (!layout.IsOpen()) ASSERT_FALSE(layout.Open().IsError());
+    if (!layout.IsOpen()) {
+        ASSERT_FALSE(layout.Open().IsError());
+    }
     const auto storedCount = [&] {
         Quarn::OVLayout stored(window->GetFileUser().GetLayoutCatalog(), layout.GetKey());
         EXPECT_FALSE(stored.Open().IsError());

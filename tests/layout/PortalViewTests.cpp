@@ -792,7 +792,9 @@ TEST_F(PortalViewTest, LayoutModeVeilsTheRepeatedRowsUnderTheSummary) {
     }
     EXPECT_TRUE(veiled);
     EXPECT_EQ(text, u"Calls [1..4+]");
-    if (!font.empty()) EXPECT_EQ(font, style.family);
+    if (!font.empty()) {
+        EXPECT_EQ(font, style.family);
+    }
 
     PortalLayoutObjectView* single = ShowPortal(AddPortal(1, false));
     ASSERT_TRUE(single->GetSummaryView());
